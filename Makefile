@@ -1,0 +1,35 @@
+# Two commands do all the set-up: `make run` and `make test`.
+BUILD_DIR   ?= build
+FUZZ_DIR    ?= build-fuzz
+JOBS        ?= $(shell nproc)
+CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 5
+
+.PHONY: all deps configure build run test fuzz clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh
+
+$(BUILD_DIR)/build.ninja:
+	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+
+configure: deps $(BUILD_DIR)/build.ninja
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@tools/run-game.sh $(BUILD_DIR)/bin/vexmoor
+
+test: build
+	@tools/run-tests.sh $(BUILD_DIR) $(JOBS)
+	@$(MAKE) --no-print-directory fuzz
+
+# The fuzz targets build with clang and sanitizers in their own tree and run briefly.
+fuzz: deps
+	@tools/run-fuzzers.sh $(FUZZ_DIR) $(JOBS) $(FUZZ_SECONDS)
+
+clean:
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR)

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang 14 and runs each one briefly.
+set -euo pipefail
+dir=${1:-build-fuzz}
+jobs=${2:-$(nproc)}
+seconds=${3:-5}
+if ! ls fuzz/*.cmake >/dev/null 2>&1; then
+  exit 0
+fi
+if [ ! -f "$dir/build.ninja" ]; then
+  CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -G Ninja -DVX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$dir" -j "$jobs" --target fuzzers
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+status=0
+for f in "$dir"/fuzzers/*; do
+  [ -x "$f" ] || continue
+  name=$(basename "$f")
+  corpus=$(mktemp -d)
+  seeds="fuzz/corpus/$name"
+  args=("$corpus")
+  [ -d "$seeds" ] && args+=("$seeds")
+  echo "fuzz: $name for ${seconds}s"
+  if ! "$f" -max_total_time="$seconds" -print_final_stats=0 "${args[@]}" >"$corpus.log" 2>&1; then
+    tail -n 40 "$corpus.log"
+    status=1
+  fi
+  rm -rf "$corpus" "$corpus.log"
+done
+exit $status
