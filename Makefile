@@ -1,4 +1,6 @@
 # Two commands do all the set-up: `make run` and `make test`.
+export CCACHE_BASEDIR := $(CURDIR)
+
 BUILD_DIR   ?= build
 FUZZ_DIR    ?= build-fuzz
 JOBS        ?= $(shell nproc)
