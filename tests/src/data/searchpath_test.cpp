@@ -1,0 +1,138 @@
+#include "datatest.h"
+#include "src/data/modding.h"
+#include "src/data/searchpath.h"
+
+#include <physfs.h>
+
+using namespace datatest;
+namespace fs = std::filesystem;
+
+namespace
+{
+class SearchPathTest : public VfsTest
+{
+protected:
+	void SetUp() override
+	{
+		VfsTest::SetUp();
+		clearSearchPathRegistry();
+		clearOverrideMods();
+		globalMods.clear();
+		campaignMods.clear();
+		multiplayMods.clear();
+		applyTerrainShaderQuality(MEDIUM);
+		data = root / "data";
+		fs::create_directories(data);
+	}
+	void TearDown() override
+	{
+		rebuildSearchPath(SEARCH_PATH_CLEAN, true);
+		clearSearchPathRegistry();
+		VfsTest::TearDown();
+	}
+	std::string dataPath() const { return data.string() + "/"; }
+	// Which mount serves a file.
+	std::string realDir(const char *file) const
+	{
+		const char *dir = PHYSFS_getRealDir(file);
+		return dir ? dir : "";
+	}
+	fs::path data;
+};
+
+TEST_F(SearchPathTest, RegistryKeepsPriorityOrderAndOneSeparator)
+{
+	registerSearchPath("/tmp/a", 2);
+	registerSearchPath("/tmp/b/", 1);
+	registerSearchPath("/tmp/c", 2);
+	{
+		LogCapture log;
+		registerSearchPath("", 5);
+		EXPECT_TRUE(log.contains(LOG_INFO, "Calling registerSearchPath with empty path, priority 5"));
+	}
+	const auto &reg = getSearchPathRegistry();
+	ASSERT_EQ(reg.size(), 3u);
+	EXPECT_EQ(reg[0].path, "/tmp/b/");
+	EXPECT_EQ(reg[1].path, "/tmp/a/");
+	EXPECT_EQ(reg[2].path, "/tmp/c/");
+}
+
+TEST_F(SearchPathTest, MultiplayOrderWritesDirFirstThenModsMpBaseFolder)
+{
+	writeFile(data / "mp" / "who.txt", "mp");
+	writeFile(data / "base" / "who.txt", "base");
+	writeFile(data / "base" / "onlybase.txt", "base");
+	writeFile(data / "mp" / "onlymp.txt", "mp");
+	writeFile(data / "mods/4.7.0/autoload/g1/who.txt", "mod");
+	writeFile(writeDir / "config.txt", "w");
+	registerSearchPath(dataPath(), 1);
+	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+
+	const auto mounted = getMountedSearchPaths();
+	ASSERT_FALSE(mounted.empty());
+	EXPECT_EQ(fs::path(mounted.front()), writeDir);
+	EXPECT_EQ(realDir("who.txt"), dataPath() + "mods/4.7.0/autoload/g1");
+	EXPECT_EQ(realDir("onlybase.txt"), dataPath() + "base");
+	ASSERT_EQ(getLoadedMods().size(), 1u);
+	EXPECT_EQ(getLoadedMods()[0].vfsPath, "mods/4.7.0/autoload/g1");
+
+	// The same mode again without force is a no-op; with force everything is remounted.
+	PHYSFS_unmount((dataPath() + "base").c_str());
+	EXPECT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, false));
+	EXPECT_EQ(realDir("onlybase.txt"), "");
+	EXPECT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+	EXPECT_EQ(realDir("onlybase.txt"), dataPath() + "base");
+
+	// Campaign mode leaves "mp" out.
+	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_CAMPAIGN, false));
+	EXPECT_EQ(realDir("onlymp.txt"), "");
+	EXPECT_EQ(realDir("onlybase.txt"), dataPath() + "base");
+}
+
+TEST_F(SearchPathTest, CleanAndUnknownModeLeaveOnlyWriteDir)
+{
+	writeFile(data / "base" / "x.txt", "x");
+	registerSearchPath(dataPath(), 1);
+	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+	searchPathMountErrors.push_back("stale");
+
+	LogCapture log;
+	EXPECT_FALSE(rebuildSearchPath(static_cast<searchPathMode>(3), false));
+	EXPECT_TRUE(log.contains(LOG_ERROR, "Can't switch to unknown mods 3"));
+	const auto mounted = getMountedSearchPaths();
+	ASSERT_EQ(mounted.size(), 1u);
+	EXPECT_EQ(fs::path(mounted[0]), writeDir);
+	EXPECT_TRUE(searchPathMountErrors.empty());
+}
+
+TEST_F(SearchPathTest, TerrainOverridesFollowQualityAndNeedTexpagesOrTileset)
+{
+	writeFile(data / "terrain_overrides/classic/texpages/t.png", "c");
+	writeZip(data / "terrain_overrides/high.vx", {{"readme.txt", "no folders"}});
+	registerSearchPath(dataPath(), 1);
+	const auto qualities = listTerrainOverrides();
+	EXPECT_EQ(qualities, (std::vector<TerrainShaderQuality>{CLASSIC, MEDIUM}));
+
+	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+	EXPECT_EQ(realDir("texpages/t.png"), "");
+	LogCapture log;
+	applyTerrainShaderQuality(CLASSIC);
+	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, false));
+	EXPECT_EQ(realDir("texpages/t.png"), dataPath() + "terrain_overrides/classic");
+	EXPECT_TRUE(log.contains(LOG_INFO, "Loaded terrain overrides from: " + dataPath()));
+}
+
+TEST_F(SearchPathTest, MissingOverrideModRaisesPopupAndKeepsRebuilding)
+{
+	writeZip(data / "mods/4.7.0/global/have.vx", {{"a.txt", "a"}});
+	registerSearchPath(dataPath(), 1);
+	setOverrideMods("have.vx, gone.vx");
+	LogCapture log;
+	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+	EXPECT_TRUE(log.contains(LOG_POPUP, "have.vx, gone.vx"));
+	EXPECT_EQ(getLoadedModListString(), "have.vx");
+	log.lines.clear();
+	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, false));
+	EXPECT_TRUE(log.contains("*** Switching to multiplay mods ***"));
+}
+} // namespace
