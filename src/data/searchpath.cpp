@@ -2,6 +2,7 @@
 #include "searchpath.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/version.h"
 #include "src/data/modding.h"
 
 #include <libintl.h>
@@ -16,8 +17,6 @@ std::vector<SearchPathEntry> searchPathRegistry;
 searchPathMode currentMode = SEARCH_PATH_CLEAN;
 TerrainShaderQuality lastTerrainQuality = MEDIUM;
 std::optional<std::vector<TerrainShaderQuality>> terrainOverrideCache;
-
-const char *const versionedModsFolder = "mods/4.7.0";
 
 const char *terrainOverrideFolder(int quality)
 {
@@ -347,11 +346,11 @@ std::vector<std::string> getMountedSearchPaths()
 const std::string &getModsFolderForKind(ModsFolderKind kind)
 {
 	static const std::string folders[] = {
-		std::string(versionedModsFolder) + "/music",
-		std::string(versionedModsFolder) + "/global",
-		std::string(versionedModsFolder) + "/autoload",
+		getModsVersionFolder("music"),
+		getModsVersionFolder("global"),
+		getModsVersionFolder("autoload"),
 		"mods/campaign",
-		std::string(versionedModsFolder) + "/multiplay",
+		getModsVersionFolder("multiplay"),
 	};
 	return folders[kind];
 }
