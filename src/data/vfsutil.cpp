@@ -52,3 +52,21 @@ Sha256 vfsSha256OfFile(const std::string &path)
 	PHYSFS_close(file);
 	return ok ? sha256Sum(data.data(), data.size()) : zero;
 }
+
+bool vfsLoadFile(const std::string &path, std::string &contents)
+{
+	PHYSFS_File *file = PHYSFS_openRead(path.c_str());
+	if (!file)
+	{
+		return false;
+	}
+	const PHYSFS_sint64 size = PHYSFS_fileLength(file);
+	bool ok = size >= 0 && size < 2147483647;
+	if (ok)
+	{
+		contents.resize(static_cast<size_t>(size));
+		ok = PHYSFS_readBytes(file, contents.data(), contents.size()) == size;
+	}
+	PHYSFS_close(file);
+	return ok;
+}

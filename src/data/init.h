@@ -1,0 +1,23 @@
+// Bringing modules up and down in order: the process, the front end and the three stages of a level.
+#pragma once
+
+#include <functional>
+
+bool systemInitialise(float horizScaleFactor, float vertScaleFactor);
+bool systemShutdown();
+bool frontendInitialise(const char *resourceFile);
+bool frontendShutdown();
+
+bool stageOneInitialise();
+bool stageOneShutDown();
+bool stageTwoInitialise();
+bool stageTwoShutDown();
+bool stageThreeInitialise();
+bool stageThreeShutDown();
+
+// Clear level state before a saved game is loaded into it.
+bool campaignReset();
+bool saveGameReset();
+
+void displayLoadingErrors();
+void executeFnAndProcessScriptQueuedRemovals(const std::function<void()> &fn);
