@@ -2,6 +2,7 @@
 #include "lib/framework/debug.h"
 
 #include "lib/framework/timeutil.h"
+#include "lib/framework/vxstring.h"
 
 #include <cerrno>
 #include <csignal>
@@ -60,7 +61,7 @@ struct ThreadSafeState
 };
 
 DebugOutput *outputs = nullptr;
-std::string debugFileName;
+VxString debugFileName;
 char logFilePath[MAX_LEN_LOG_LINE] = {};
 bool flushStderr = false;
 std::mutex warnedOnceMutex;
@@ -183,7 +184,8 @@ void debug_register_callback(DebugWriteFunction write, DebugInitFunction init, D
 	record->data = data;
 	if (init != nullptr && !init(&record->data))
 	{
-		fprintf(stderr, "Failed to initialise debug callback, debugfile set to [%s]!\n", debugFileName.c_str());
+		fprintf(stderr, "Failed to initialise debug callback, debugfile set to [%s]!\n",
+		        debugFileName.toUtf8().c_str());
 		delete record;
 		return;
 	}
@@ -524,23 +526,24 @@ void debug_callback_file(void **data, const char *text, code_part)
 
 bool debug_callback_file_init(void **data)
 {
-	const auto *name = static_cast<const std::string *>(*data);
-	if (!debugAssert(name != nullptr, "Debug filename required"))
+	const auto *vxName = static_cast<const VxString *>(*data);
+	if (!debugAssert(vxName != nullptr, "Debug filename required"))
 	{
 		return false;
 	}
-	debugFileName = *name;
-	FILE *file = fopen(name->c_str(), "w");
+	debugFileName = *vxName;
+	const std::string &name = vxName->toUtf8();
+	FILE *file = fopen(name.c_str(), "w");
 	if (file == nullptr)
 	{
-		fprintf(stderr, "Could not open %s for appending!\n", name->c_str());
+		fprintf(stderr, "Could not open %s for appending!\n", name.c_str());
 		return false;
 	}
 	fcntl(fileno(file), F_SETFD, FD_CLOEXEC);
-	copyTruncated(logFilePath, sizeof(logFilePath), name->c_str());
+	copyTruncated(logFilePath, sizeof(logFilePath), name.c_str());
 	setvbuf(file, nullptr, _IONBF, 0);
 
-	fprintf(file, "--- Starting log [%s]---\n", maskUserFolder(*name).c_str());
+	fprintf(file, "--- Starting log [%s]---\n", maskUserFolder(name).c_str());
 	*data = file;
 	return true;
 }

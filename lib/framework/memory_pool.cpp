@@ -11,7 +11,7 @@
 struct MemoryPool::Chunk
 {
 	Chunk(size_t blockSize_, size_t capacity_)
-		: blockSize(blockSize_), capacity(capacity_), freeCount(capacity_), ring(capacity_ + 1, nullptr)
+	    : blockSize(blockSize_), capacity(capacity_), freeCount(capacity_), ring(capacity_ + 1, nullptr)
 	{
 		// Aligned to the block size, so every block satisfies any alignment its class accepts.
 		memory = static_cast<uint8_t *>(std::aligned_alloc(blockSize, blockSize * capacity));

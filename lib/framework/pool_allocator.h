@@ -10,15 +10,13 @@
 #include <type_traits>
 #include <unordered_set>
 
-template <typename T, typename Pool = MemoryPool>
-class PoolAllocator
+template <typename T, typename Pool = MemoryPool> class PoolAllocator
 {
 public:
 	using value_type = T;
 	using propagate_on_container_move_assignment = std::true_type;
 	using propagate_on_container_swap = std::true_type;
-	template <typename U>
-	struct rebind
+	template <typename U> struct rebind
 	{
 		using other = PoolAllocator<U, Pool>;
 	};
@@ -61,20 +59,14 @@ public:
 		pool_->deallocate(p, bytes, alignof(T));
 	}
 
-	template <typename U>
-	bool operator==(const PoolAllocator<U, Pool> &other) const
+	template <typename U> bool operator==(const PoolAllocator<U, Pool> &other) const
 	{
 		return pool_ == other.pool_ && oversized_ == other.oversized_;
 	}
-	template <typename U>
-	bool operator!=(const PoolAllocator<U, Pool> &other) const
-	{
-		return !(*this == other);
-	}
+	template <typename U> bool operator!=(const PoolAllocator<U, Pool> &other) const { return !(*this == other); }
 
 private:
-	template <typename U, typename P>
-	friend class PoolAllocator;
+	template <typename U, typename P> friend class PoolAllocator;
 
 	static size_t byteCount(size_t n) { return (n == 0 ? 1 : n) * sizeof(T); }
 

@@ -124,8 +124,7 @@ uint32_t i64Sqrt(uint64_t n)
 		++r;
 	}
 	const bool ok = r * r <= n && (r == 0xFFFFFFFFu || n < (r + 1) * (r + 1));
-	ASSERT(ok, "Too badly broken sqrt function, i64Sqrt(%llu) = %llu.", (unsigned long long)n,
-	       (unsigned long long)r);
+	ASSERT(ok, "Too badly broken sqrt function, i64Sqrt(%llu) = %llu.", (unsigned long long)n, (unsigned long long)r);
 	return uint32_t(r);
 }
 
@@ -177,8 +176,8 @@ bool trigInitialise()
 		const uint64_t J = j;
 		const uint64_t sq = J * J;
 		const uint64_t nextMinus1 = (J + 1) * (J + 1) - 1;
-		ASSERT(i64Sqrt(sq) == j, "Sanity check failed, i64Sqrt(%llu) gave %u instead of %llu!",
-		       (unsigned long long)sq, i64Sqrt(sq), (unsigned long long)J);
+		ASSERT(i64Sqrt(sq) == j, "Sanity check failed, i64Sqrt(%llu) gave %u instead of %llu!", (unsigned long long)sq,
+		       i64Sqrt(sq), (unsigned long long)J);
 		ASSERT(i64Sqrt(nextMinus1) == j, "Sanity check failed, i64Sqrt(%llu) gave %u instead of %llu!",
 		       (unsigned long long)nextMinus1, i64Sqrt(nextMinus1), (unsigned long long)J);
 		if (j == 0x1FFFFu)

@@ -45,7 +45,11 @@ namespace
 bool nextCodePoint(const char *&pos, uint32_t &cp)
 {
 	const uint8_t b = uint8_t(*pos);
-	const size_t len = b < 0x80 ? 1 : (b >= 0xC0 && b < 0xE0) ? 2 : (b >= 0xE0 && b < 0xF0) ? 3 : (b >= 0xF0 && b < 0xF8) ? 4 : 0;
+	const size_t len = b < 0x80                  ? 1
+	                   : (b >= 0xC0 && b < 0xE0) ? 2
+	                   : (b >= 0xE0 && b < 0xF0) ? 3
+	                   : (b >= 0xF0 && b < 0xF8) ? 4
+	                                             : 0;
 	if (len == 0)
 	{
 		++pos;

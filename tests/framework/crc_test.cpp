@@ -1,8 +1,8 @@
 // CRC-32 registers and SHA-256 digests against published check values.
 #include "lib/framework/crc.h"
 
-#include <gtest/gtest.h>
 #include <glm/vec2.hpp>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>

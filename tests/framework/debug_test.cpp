@@ -1,4 +1,5 @@
 #include "lib/framework/debug.h"
+#include "lib/framework/vxstring.h"
 #include "log_capture.h"
 
 #include <gtest/gtest.h>
@@ -241,9 +242,9 @@ TEST(Debug, FileOutput)
 	const fs::path dir = makeTempDir(fs::temp_directory_path().string());
 	ASSERT_FALSE(dir.empty());
 	const std::string name = (dir / "run.log").string();
+	VxString vxName = VxString::fromUtf8(name);
 	debug_init();
-	debug_register_callback(debug_callback_file, debug_callback_file_init, debug_callback_file_exit,
-	                        const_cast<std::string *>(&name));
+	debug_register_callback(debug_callback_file, debug_callback_file_init, debug_callback_file_exit, &vxName);
 	EXPECT_EQ(std::string(debug_logFilePath()), name);
 	debug_log(1, LOG_ERROR, "f", "has\ninner");
 	debug_log(2, LOG_ERROR, "f", "plain");
@@ -256,10 +257,10 @@ TEST(Debug, FileOutput)
 
 	// A file that cannot be opened is reported and not registered.
 	const std::string missing = (dir / "no" / "such.log").string();
+	VxString vxMissing = VxString::fromUtf8(missing);
 	debug_init();
 	testing::internal::CaptureStderr();
-	debug_register_callback(debug_callback_file, debug_callback_file_init, debug_callback_file_exit,
-	                        const_cast<std::string *>(&missing));
+	debug_register_callback(debug_callback_file, debug_callback_file_init, debug_callback_file_exit, &vxMissing);
 	const std::string err = testing::internal::GetCapturedStderr();
 	EXPECT_NE(err.find("Could not open " + missing + " for appending!"), std::string::npos);
 	EXPECT_NE(err.find("Failed to initialise debug callback, debugfile set to [" + missing + "]!"), std::string::npos);
@@ -275,9 +276,9 @@ TEST(Debug, FileOutputMasksUserFolder)
 	const fs::path cwd = fs::current_path();
 	fs::current_path(dir);
 	const std::string windowsName = "C:\\Users\\alice\\logs\\run.log";
+	VxString vxWindows = VxString::fromUtf8(windowsName);
 	debug_init();
-	debug_register_callback(debug_callback_file, debug_callback_file_init, debug_callback_file_exit,
-	                        const_cast<std::string *>(&windowsName));
+	debug_register_callback(debug_callback_file, debug_callback_file_init, debug_callback_file_exit, &vxWindows);
 	debug_exit();
 	EXPECT_EQ(readAll(dir / windowsName), "--- Starting log [[WIN_USER_FOLDER]\\logs\\run.log]---\n");
 	fs::current_path(cwd);
@@ -289,9 +290,9 @@ TEST(Debug, FileOutputMasksUserFolder)
 		GTEST_SKIP() << "/home is not writable";
 	}
 	const std::string homeName = (home / "logs.txt").string();
+	VxString vxHome = VxString::fromUtf8(homeName);
 	debug_init();
-	debug_register_callback(debug_callback_file, debug_callback_file_init, debug_callback_file_exit,
-	                        const_cast<std::string *>(&homeName));
+	debug_register_callback(debug_callback_file, debug_callback_file_init, debug_callback_file_exit, &vxHome);
 	debug_exit();
 	EXPECT_EQ(readAll(homeName), "--- Starting log [[USER_HOME]/logs.txt]---\n");
 	fs::remove_all(home);

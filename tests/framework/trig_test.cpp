@@ -34,8 +34,7 @@ TEST_F(Trig, SineCosineAndArcTangent)
 		uint16_t angle;
 		int32_t sine, cosine;
 	};
-	for (const Case &c : {Case{0, 0, 65536}, Case{0x4000, 65536, 0}, Case{0x8000, 0, -65536},
-	                      Case{0xC000, -65536, 0}})
+	for (const Case &c : {Case{0, 0, 65536}, Case{0x4000, 65536, 0}, Case{0x8000, 0, -65536}, Case{0xC000, -65536, 0}})
 	{
 		EXPECT_EQ(iSine(c.angle), c.sine) << c.angle;
 		EXPECT_EQ(iCosine(c.angle), c.cosine) << c.angle;
@@ -51,9 +50,8 @@ TEST_F(Trig, SineCosineAndArcTangent)
 		int32_t y, x;
 		uint16_t angle;
 	};
-	for (const Atan &c : {Atan{0, 0, 0}, Atan{0, 5, 0}, Atan{5, 0, 0x4000}, Atan{0, -5, 0x8000},
-	                      Atan{-5, 0, 0xC000}, Atan{1, 0, 0x4000}, Atan{1, -1, 0x6000}, Atan{-1, 1, 0xE000},
-	                      Atan{1, 1, 0x2000}})
+	for (const Atan &c : {Atan{0, 0, 0}, Atan{0, 5, 0}, Atan{5, 0, 0x4000}, Atan{0, -5, 0x8000}, Atan{-5, 0, 0xC000},
+	                      Atan{1, 0, 0x4000}, Atan{1, -1, 0x6000}, Atan{-1, 1, 0xE000}, Atan{1, 1, 0x2000}})
 	{
 		EXPECT_EQ(iArcTan2(c.y, c.x), c.angle) << c.y << "," << c.x;
 	}
