@@ -27,6 +27,12 @@ pkg_check_modules(PHYSFS REQUIRED IMPORTED_TARGET physfs>=3.0)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
 pkg_check_modules(INIH REQUIRED IMPORTED_TARGET inih)
+# inih compiled by tools/install-deps.sh with the settings parser's options (static, in the prefix).
+find_library(VX_INIH_LIBRARY libvxinih.a PATHS "${VX_DEPS_PREFIX}/lib" NO_DEFAULT_PATH REQUIRED)
+add_library(VxInih::inih STATIC IMPORTED)
+set_target_properties(VxInih::inih PROPERTIES
+  IMPORTED_LOCATION "${VX_INIH_LIBRARY}"
+  INTERFACE_INCLUDE_DIRECTORIES "${VX_DEPS_PREFIX}/include")
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)

@@ -10,6 +10,7 @@ PREFIX=${VX_DEPS_PREFIX:-/opt/vexmoor-deps}
 SDL3_VERSION=3.2.10+ds-1
 QUICKJS_VERSION=2025.04.26-1
 VMA_VERSION=3.2.1+dfsg-1
+INIH_VERSION=59-1
 STAMP="$PREFIX/.stamp"
 # Any change to this script (a package added, a version moved) makes the next run check again.
 WANT_STAMP=$(sha256sum "${BASH_SOURCE[0]}" | cut -d" " -f1)
@@ -172,15 +173,33 @@ install_vma() {
   touch "$PREFIX/.vma-$VMA_VERSION"
 }
 
+# Debian 12's shared inih is built with a 200-byte line limit and inline comments; the settings
+# text wants 1023-byte lines (its reader hands them over, so the buffer holds one more byte and
+# the terminator), no inline comments and no multi-line values: a static build with those options.
+build_inih() {
+  [ -f "$PREFIX/.inih-$INIH_VERSION" ] && return 0
+  log "building inih $INIH_VERSION"
+  local src
+  src=$(fetch_source libinih "$INIH_VERSION")
+  mkdir -p "$PREFIX/lib" "$PREFIX/include/vxinih"
+  cc -O2 -fPIC -c "$src/ini.c" -o "$src/ini.o" \
+    -DINI_MAX_LINE=1025 -DINI_ALLOW_MULTILINE=0 -DINI_ALLOW_INLINE_COMMENTS=0 -DINI_ALLOW_BOM=1 \
+    -DINI_START_COMMENT_PREFIXES='";#"' -DINI_USE_STACK=1 -DINI_STOP_ON_FIRST_ERROR=0 -DINI_HANDLER_LINENO=0
+  ar rcs "$PREFIX/lib/libvxinih.a" "$src/ini.o"
+  cp "$src/ini.h" "$PREFIX/include/vxinih/ini.h"
+  touch "$PREFIX/.inih-$INIH_VERSION"
+}
+
 install_apt
 $SUDO mkdir -p "$PREFIX"
 if [ "$SUDO" = sudo ]; then $SUDO chown "$(id -u):$(id -g)" "$PREFIX"; fi
-if [ ! -f "$PREFIX/.sdl3-$SDL3_VERSION" ] || [ ! -f "$PREFIX/.quickjs-$QUICKJS_VERSION" ] || [ ! -f "$PREFIX/.vma-$VMA_VERSION" ]; then
+if [ ! -f "$PREFIX/.sdl3-$SDL3_VERSION" ] || [ ! -f "$PREFIX/.quickjs-$QUICKJS_VERSION" ] || [ ! -f "$PREFIX/.vma-$VMA_VERSION" ] || [ ! -f "$PREFIX/.inih-$INIH_VERSION" ]; then
   setup_trixie_apt
   trap 'rm -rf "$APTDIR"' EXIT
   build_sdl3
   build_quickjs
   install_vma
+  build_inih
 fi
 printf '%s' "$WANT_STAMP" >"$STAMP"
 log "done"
