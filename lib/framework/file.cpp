@@ -1,0 +1,462 @@
+// Whole-file loading and saving, enumeration and old-file clean-up over PhysicsFS.
+#include "lib/framework/file.h"
+
+#include "lib/framework/debug.h"
+
+#include <physfs.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifndef VX_SOURCE_RESOURCE_DIR
+#define VX_SOURCE_RESOURCE_DIR "."
+#endif
+
+namespace
+{
+const char *physfsError()
+{
+	return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+}
+
+bool isDirectory(const char *name)
+{
+	PHYSFS_Stat st;
+	return PHYSFS_stat(name, &st) != 0 && st.filetype == PHYSFS_FILETYPE_DIRECTORY;
+}
+
+// Steps shared by the loaders: not a folder, opened, length known and below the limit.
+PHYSFS_File *openForWholeLoad(const char *fileName, bool hard, PHYSFS_sint64 &length)
+{
+	if (isDirectory(fileName))
+	{
+		return nullptr;
+	}
+	PHYSFS_File *file = openLoadFile(fileName, hard);
+	if (file == nullptr)
+	{
+		return nullptr;
+	}
+	length = PHYSFS_fileLength(file);
+	if (length < 0)
+	{
+		PHYSFS_close(file);
+		return nullptr;
+	}
+	if (!debugAssert(length < std::numeric_limits<PHYSFS_sint32>::max(),
+	                 "\"%s\" filesize >= std::numeric_limits<PHYSFS_sint32>::max()", fileName))
+	{
+		PHYSFS_close(file);
+		return nullptr;
+	}
+	return file;
+}
+
+template <typename T>
+bool loadIntoVector(const char *fileName, std::vector<T> &out, bool hard, bool appendNullCharacter)
+{
+	PHYSFS_sint64 length = 0;
+	PHYSFS_File *file = openForWholeLoad(fileName, hard, length);
+	if (file == nullptr)
+	{
+		return false;
+	}
+	out.assign(static_cast<size_t>(length) + (appendNullCharacter ? 1 : 0), T(0));
+	if (PHYSFS_readBytes(file, out.data(), static_cast<PHYSFS_uint64>(length)) != length)
+	{
+		out.clear();
+		debug(LOG_ERROR, "Reading %s short: %s", fileName, physfsError());
+		PHYSFS_close(file);
+		return false;
+	}
+	if (!PHYSFS_close(file))
+	{
+		out.clear();
+		debug(LOG_ERROR, "Error closing %s: %s", fileName, physfsError());
+		return false;
+	}
+	return true;
+}
+
+bool isExistingFolder(const std::string &path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+} // namespace
+
+PHYSFS_File *openLoadFile(const char *fileName, bool hard)
+{
+	PHYSFS_File *file = PHYSFS_openRead(fileName);
+	if (debugPartEnabled[LOG_NEVER])
+	{
+		const char *realDir = PHYSFS_getRealDir(fileName);
+		debug(LOG_NEVER, "Reading...[directory: %s] %s", realDir ? realDir : "", fileName);
+	}
+	if (file == nullptr)
+	{
+		const char *error = physfsError();
+		if (hard)
+		{
+			ASSERT(false, "file %s could not be opened: %s", fileName, error);
+		}
+		else
+		{
+			debug(LOG_VX, "optional file %s could not be opened: %s", fileName, error);
+		}
+	}
+	return file;
+}
+
+PHYSFS_File *openSaveFile(const char *fileName)
+{
+	PHYSFS_File *file = PHYSFS_openWrite(fileName);
+	if (file == nullptr)
+	{
+		debug(LOG_ERROR, "%s could not be opened: %s", fileName, physfsError());
+		const char *found = PHYSFS_getRealDir(fileName);
+		if (found != nullptr)
+		{
+			debug(LOG_ERROR, "%s found as %s", fileName, found);
+		}
+	}
+	return file;
+}
+
+bool loadFile2(const char *fileName, char **data, uint32_t *size, bool allocate, bool hard)
+{
+	PHYSFS_sint64 length = 0;
+	PHYSFS_File *file = openForWholeLoad(fileName, hard, length);
+	if (file == nullptr)
+	{
+		return false;
+	}
+	if (allocate)
+	{
+		*data = static_cast<char *>(malloc(static_cast<size_t>(length) + 1));
+		if (*data == nullptr)
+		{
+			PHYSFS_close(file);
+			return false;
+		}
+	}
+	else if (*size <= length)
+	{
+		debug(LOG_ERROR, "No room for file %s, buffer is too small! Got: %d Need: %ld", fileName,
+		      static_cast<int>(*size), static_cast<long>(length + 1));
+		PHYSFS_close(file);
+		return false;
+	}
+
+	auto fail = [&](const char *format)
+	{
+		if (allocate)
+		{
+			free(*data);
+			*data = nullptr;
+		}
+		debug(LOG_ERROR, format, fileName, physfsError());
+		return false;
+	};
+	if (PHYSFS_readBytes(file, *data, static_cast<PHYSFS_uint64>(length)) != length)
+	{
+		PHYSFS_close(file);
+		return fail("Reading %s short: %s");
+	}
+	if (!PHYSFS_close(file))
+	{
+		return fail("Error closing %s: %s");
+	}
+	(*data)[length] = '\0';
+	*size = static_cast<uint32_t>(length);
+	return true;
+}
+
+bool loadFile(const char *fileName, char **data, uint32_t *size, bool hard)
+{
+	return loadFile2(fileName, data, size, true, hard);
+}
+
+bool loadFileToBuffer(const char *fileName, char *buffer, int bufferSize, uint32_t *fileSize)
+{
+	*fileSize = static_cast<uint32_t>(bufferSize);
+	return loadFile2(fileName, &buffer, fileSize, false, true);
+}
+
+bool loadFileToBufferNoError(const char *fileName, char *buffer, int bufferSize, uint32_t *fileSize)
+{
+	*fileSize = static_cast<uint32_t>(bufferSize);
+	return loadFile2(fileName, &buffer, fileSize, false, false);
+}
+
+bool loadFileToBufferVector(const char *fileName, std::vector<char> &out, bool hard, bool appendNullCharacter)
+{
+	return loadIntoVector(fileName, out, hard, appendNullCharacter);
+}
+
+bool loadFileToBufferVector(const char *fileName, std::vector<uint8_t> &out, bool hard, bool appendNullCharacter)
+{
+	return loadIntoVector(fileName, out, hard, appendNullCharacter);
+}
+
+bool saveFile(const char *fileName, const char *data, uint32_t size)
+{
+	debug(LOG_VX, "We are to write (%s) of size %d", fileName, static_cast<int>(size));
+	PHYSFS_File *file = openSaveFile(fileName);
+	if (!debugAssert(file != nullptr, "Couldn't save file %s (%s)?", fileName, physfsError()))
+	{
+		return false;
+	}
+	if (PHYSFS_writeBytes(file, data, size) != static_cast<PHYSFS_sint64>(size))
+	{
+		debug(LOG_ERROR, "%s could not write: %s", fileName, physfsError());
+		PHYSFS_close(file);
+		return false;
+	}
+	if (!PHYSFS_close(file))
+	{
+		debug(LOG_ERROR, "Error closing %s: %s", fileName, physfsError());
+		return false;
+	}
+	const char *realDir = PHYSFS_getRealDir(fileName);
+	if (realDir != nullptr)
+	{
+		debug(LOG_VX, "Successfully wrote to %s%s with %d bytes", realDir, fileName, static_cast<int>(size));
+	}
+	else
+	{
+		debug(LOG_ERROR, "PHYSFS_getRealDir(%s) returns NULL (%s)?!", fileName, physfsError());
+	}
+	return true;
+}
+
+Sha256 sha256OfFile(const char *fileName)
+{
+	char *data = nullptr;
+	uint32_t size = 0;
+	if (!loadFile2(fileName, &data, &size, true, true))
+	{
+		return Sha256{};
+	}
+	const Sha256 digest = sha256Sum(data, size);
+	free(data);
+	return digest;
+}
+
+bool VX_PHYSFS_enumerateFiles(const char *folder, const std::function<bool(const char *)> &callback)
+{
+	char **list = PHYSFS_enumerateFiles(folder);
+	if (list == nullptr)
+	{
+		debug(LOG_ERROR, "PHYSFS_enumerateFiles(\"%s\") failed: %s", folder, physfsError());
+		return false;
+	}
+	for (char **entry = list; *entry != nullptr; ++entry)
+	{
+		if (!callback(*entry))
+		{
+			break;
+		}
+	}
+	PHYSFS_freeList(list);
+	return true;
+}
+
+bool VX_PHYSFS_enumerateFolders(const char *folder, const std::function<bool(const char *)> &callback)
+{
+	char **list = PHYSFS_enumerateFiles(folder);
+	if (list == nullptr)
+	{
+		debug(LOG_ERROR, "PHYSFS_enumerateFiles(\"%s\") failed: %s", folder, physfsError());
+		return false;
+	}
+	std::string prefix = folder;
+	if (prefix.empty() || prefix.back() != '/')
+	{
+		prefix += '/';
+	}
+	for (char **entry = list; *entry != nullptr; ++entry)
+	{
+		if (isDirectory((prefix + *entry).c_str()) && !callback(*entry))
+		{
+			break;
+		}
+	}
+	PHYSFS_freeList(list);
+	return true;
+}
+
+namespace
+{
+enum class EnumerateOutcome
+{
+	Failed,
+	Stopped,
+	Finished
+};
+
+EnumerateOutcome VX_PHYSFS_enumerateFilesEx_Impl(const std::string &base, const std::string &relative,
+                                                 const std::function<bool(const char *)> &callback, bool recurse)
+{
+	std::string folder = relative.empty() ? base : base + "/" + relative;
+	char **list = PHYSFS_enumerateFiles(folder.c_str());
+	if (list == nullptr)
+	{
+		debug(LOG_ERROR, "PHYSFS_enumerateFiles(\"%s\") failed: %s", folder.c_str(), physfsError());
+		return EnumerateOutcome::Failed;
+	}
+	if (folder.empty() || folder.back() != '/')
+	{
+		folder += '/';
+	}
+	std::string prefix = relative;
+	if (!prefix.empty() && prefix.back() != '/')
+	{
+		prefix += '/';
+	}
+	EnumerateOutcome outcome = EnumerateOutcome::Finished;
+	for (char **entry = list; *entry != nullptr; ++entry)
+	{
+		const bool folderEntry = isDirectory((folder + *entry).c_str());
+		if (folderEntry)
+		{
+			if (recurse &&
+			    VX_PHYSFS_enumerateFilesEx_Impl(base, prefix + *entry, callback, recurse) == EnumerateOutcome::Stopped)
+			{
+				outcome = EnumerateOutcome::Stopped;
+				break;
+			}
+			continue;
+		}
+		if (!callback((prefix + *entry).c_str()))
+		{
+			outcome = EnumerateOutcome::Stopped;
+			break;
+		}
+	}
+	PHYSFS_freeList(list);
+	return outcome;
+}
+} // namespace
+
+bool VX_PHYSFS_enumerateFilesEx(const char *folder, const std::function<bool(const char *)> &callback, bool recurse)
+{
+	return VX_PHYSFS_enumerateFilesEx_Impl(folder, std::string(), callback, recurse) == EnumerateOutcome::Finished;
+}
+
+bool fileNameEndsWith(const char *name, const char *suffix)
+{
+	const size_t nameLength = strlen(name);
+	const size_t suffixLength = strlen(suffix);
+	return nameLength > suffixLength && strcmp(name + nameLength - suffixLength, suffix) == 0;
+}
+
+int VX_PHYSFS_cleanupOldFilesInFolder(const char *folder, const char *extension, int fileLimit,
+                                      const std::function<bool(const char *)> &deleteFile)
+{
+	if (!debugAssert(extension != nullptr, "Null extension"))
+	{
+		return -1;
+	}
+	const std::string suffix = extension;
+	CleanupFileFilters filters;
+	filters.fileNameFilter = [suffix](const char *name) { return fileNameEndsWith(name, suffix.c_str()); };
+	return VX_PHYSFS_cleanupOldFilesInFolder(folder, filters, fileLimit, deleteFile);
+}
+
+int VX_PHYSFS_cleanupOldFilesInFolder(const char *folder, const CleanupFileFilters &filters, int fileLimit,
+                                      const std::function<bool(const char *)> &deleteFile)
+{
+	if (!debugAssert(folder != nullptr, "Null path") || !debugAssert(bool(deleteFile), "No deleteFileFunction"))
+	{
+		return -1;
+	}
+	char **list = PHYSFS_enumerateFiles(folder);
+	if (!debugAssert(list != nullptr, "PHYSFS_enumerateFiles(\"%s\") failed: %s", folder, physfsError()))
+	{
+		return -1;
+	}
+	std::vector<std::string> accepted;
+	for (char **entry = list; *entry != nullptr; ++entry)
+	{
+		if (!filters.fileNameFilter || filters.fileNameFilter(*entry))
+		{
+			accepted.emplace_back(*entry);
+		}
+	}
+	PHYSFS_freeList(list);
+
+	int count = static_cast<int>(accepted.size());
+	if (count == 0 || count <= fileLimit)
+	{
+		return 0;
+	}
+	debug(LOG_SAVE, "found %i matching files in %s, limit is %i", count, folder, fileLimit);
+
+	// Oldest first; equal times keep the listing order. Unreadable times count as oldest.
+	std::multimap<PHYSFS_sint64, std::string> candidates;
+	for (const std::string &name : accepted)
+	{
+		PHYSFS_Stat st;
+		const PHYSFS_sint64 modified =
+		    PHYSFS_stat((std::string(folder) + "/" + name).c_str(), &st) != 0 ? st.modtime : -1;
+		if (filters.fileLastModifiedFilter && !filters.fileLastModifiedFilter(static_cast<std::time_t>(modified)))
+		{
+			continue;
+		}
+		candidates.emplace(modified, name);
+	}
+
+	int deleted = 0;
+	for (auto it = candidates.begin(); count > fileLimit && it != candidates.end();)
+	{
+		std::string path = std::string(folder) + "/" + it->second;
+		if (path.size() > 1023)
+		{
+			path.resize(1023);
+		}
+		it = candidates.erase(it);
+		if (deleteFile(path.c_str()))
+		{
+			--count;
+			++deleted;
+		}
+		if (fileLimit < 0)
+		{
+			break;
+		}
+	}
+	return deleted;
+}
+
+std::optional<VxString> vxMacAppBundleGetResourceDirectoryPath()
+{
+	char exe[4096];
+	const ssize_t length = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+	if (length > 0)
+	{
+		exe[length] = '\0';
+		std::string dir(exe);
+		dir.resize(dir.rfind('/'));
+		char *resolved = realpath((dir + "/../share/vexmoor").c_str(), nullptr);
+		if (resolved != nullptr)
+		{
+			const std::string installed = resolved;
+			free(resolved);
+			if (isExistingFolder(installed + "/data"))
+			{
+				return VxString::fromUtf8(installed);
+			}
+		}
+	}
+	if (!isExistingFolder(VX_SOURCE_RESOURCE_DIR))
+	{
+		debug(LOG_ERROR, "Could not get resources directory.");
+	}
+	return VxString::fromUtf8(VX_SOURCE_RESOURCE_DIR);
+}

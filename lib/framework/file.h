@@ -1,0 +1,53 @@
+// Whole-file access, enumeration and clean-up over the PhysicsFS virtual file system.
+// Names use '/' and are relative to the search path (reads) or the write directory (writes).
+// Failures return false/null/-1/empty after a log line; "hard" loads of missing files assert.
+#pragma once
+
+#include "lib/framework/crc.h"
+#include "lib/framework/vxstring.h"
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <vector>
+
+typedef struct PHYSFS_File PHYSFS_File;
+
+PHYSFS_File *openLoadFile(const char *fileName, bool hard);
+PHYSFS_File *openSaveFile(const char *fileName);
+
+// With `allocate`, *data receives a malloc'ed buffer (caller frees); otherwise *data is the caller's
+// buffer of *size bytes. On success the bytes are followed by a zero byte and *size is the file length.
+bool loadFile2(const char *fileName, char **data, uint32_t *size, bool allocate, bool hard);
+bool loadFile(const char *fileName, char **data, uint32_t *size, bool hard = true);
+bool loadFileToBuffer(const char *fileName, char *buffer, int bufferSize, uint32_t *fileSize);
+bool loadFileToBufferNoError(const char *fileName, char *buffer, int bufferSize, uint32_t *fileSize);
+bool loadFileToBufferVector(const char *fileName, std::vector<char> &out, bool hard, bool appendNullCharacter);
+bool loadFileToBufferVector(const char *fileName, std::vector<uint8_t> &out, bool hard, bool appendNullCharacter);
+bool saveFile(const char *fileName, const char *data, uint32_t size);
+Sha256 sha256OfFile(const char *fileName);
+
+bool VX_PHYSFS_enumerateFiles(const char *folder, const std::function<bool(const char *)> &callback);
+bool VX_PHYSFS_enumerateFolders(const char *folder, const std::function<bool(const char *)> &callback);
+// Relative paths of files ("sub/file.txt" when recursing); folders are never passed.
+bool VX_PHYSFS_enumerateFilesEx(const char *folder, const std::function<bool(const char *)> &callback, bool recurse);
+
+struct CleanupFileFilters
+{
+	std::function<bool(const char *fileName)> fileNameFilter;
+	std::function<bool(std::time_t modified)> fileLastModifiedFilter;
+};
+// Deletes the oldest files beyond `fileLimit` through `deleteFile` (full path → deleted?); returns the
+// number deleted or -1. A negative limit deletes exactly the oldest candidate.
+int VX_PHYSFS_cleanupOldFilesInFolder(const char *folder, const char *extension, int fileLimit,
+                                      const std::function<bool(const char *)> &deleteFile);
+int VX_PHYSFS_cleanupOldFilesInFolder(const char *folder, const CleanupFileFilters &filters, int fileLimit,
+                                      const std::function<bool(const char *)> &deleteFile);
+
+// True when `name` is strictly longer than `suffix` and ends with it.
+bool fileNameEndsWith(const char *name, const char *suffix);
+
+// The folder that holds the program's resources ("data", "locale"): an installed share folder next to
+// the executable, else the source tree this build came from.
+std::optional<VxString> vxMacAppBundleGetResourceDirectoryPath();

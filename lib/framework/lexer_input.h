@@ -1,0 +1,29 @@
+// The input function through which the generated lexers read a stream, a PhysicsFS file or memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+typedef struct PHYSFS_File PHYSFS_File;
+
+enum LexerInputType
+{
+	LEXINPUT_STDIO = 0,
+	LEXINPUT_PHYSFS = 1,
+	LEXINPUT_BUFFER = 2
+};
+
+struct LexerInput
+{
+	LexerInputType type;
+	union
+	{
+		FILE *stdiofile;
+		PHYSFS_File *physfsfile;
+		const char *buffer;
+	} input;
+	const char *end; // end of a memory range
+};
+
+// Bytes delivered into `buf`; 0 at the end of the input.
+int lexer_input(LexerInput *input, char *buf, size_t maxSize);
