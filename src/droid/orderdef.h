@@ -1,0 +1,145 @@
+// Order, action and movement records that units carry.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "objects/baseobject.h"
+
+struct BASE_STATS;
+struct STRUCTURE;
+
+enum DroidOrderType : int32_t
+{
+	DORDER_NONE = 0,
+	DORDER_STOP = 1,
+	DORDER_MOVE = 2,
+	DORDER_ATTACK = 3,
+	DORDER_BUILD = 4,
+	DORDER_HELPBUILD = 5,
+	DORDER_LINEBUILD = 6,
+	DORDER_DEMOLISH = 7,
+	DORDER_REPAIR = 8,
+	DORDER_OBSERVE = 9,
+	DORDER_FIRESUPPORT = 10,
+	DORDER_RTB = 13,
+	DORDER_RTR = 14,
+	DORDER_EMBARK = 16,
+	DORDER_DISEMBARK = 17,
+	DORDER_ATTACKTARGET = 18,
+	DORDER_COMMANDERSUPPORT = 19,
+	DORDER_BUILDMODULE = 20,
+	DORDER_RECYCLE = 21,
+	DORDER_GUARD = 25,
+	DORDER_DROIDREPAIR = 26,
+	DORDER_RESTORE = 27,
+	DORDER_SCOUT = 28,
+	DORDER_PATROL = 31,
+	DORDER_REARM = 32,
+	DORDER_RECOVER = 33,
+	DORDER_RTR_SPECIFIED = 35,
+	DORDER_CIRCLE = 40,
+	DORDER_HOLD = 41,
+};
+
+enum DROID_ACTION : int32_t
+{
+	DACTION_NONE = 0,
+	DACTION_MOVE = 1,
+	DACTION_BUILD = 2,
+	DACTION_DEMOLISH = 4,
+	DACTION_REPAIR = 5,
+	DACTION_ATTACK = 6,
+	DACTION_OBSERVE = 7,
+	DACTION_FIRESUPPORT = 8,
+	DACTION_SULK = 9,
+	DACTION_TRANSPORTOUT = 11,
+	DACTION_TRANSPORTWAITTOFLYIN = 12,
+	DACTION_TRANSPORTIN = 13,
+	DACTION_DROIDREPAIR = 14,
+	DACTION_RESTORE = 15,
+	DACTION_MOVEFIRE = 17,
+	DACTION_MOVETOBUILD = 18,
+	DACTION_MOVETODEMOLISH = 19,
+	DACTION_MOVETOREPAIR = 20,
+	DACTION_BUILDWANDER = 21,
+	DACTION_MOVETOATTACK = 23,
+	DACTION_ROTATETOATTACK = 24,
+	DACTION_MOVETOOBSERVE = 25,
+	DACTION_WAITFORREPAIR = 26,
+	DACTION_MOVETOREPAIRPOINT = 27,
+	DACTION_WAITDURINGREPAIR = 28,
+	DACTION_MOVETODROIDREPAIR = 29,
+	DACTION_MOVETORESTORE = 30,
+	DACTION_MOVETOREARM = 32,
+	DACTION_WAITFORREARM = 33,
+	DACTION_MOVETOREARMPOINT = 34,
+	DACTION_WAITDURINGREARM = 35,
+	DACTION_VTOLATTACK = 36,
+	DACTION_CLEARREARMPAD = 37,
+	DACTION_RETURNTOPOS = 38,
+	DACTION_FIRESUPPORT_RETREAT = 39,
+	DACTION_CIRCLE = 41,
+};
+
+enum SECONDARY_ORDER : int32_t
+{
+	DSO_ATTACK_RANGE = 0,
+	DSO_REPAIR_LEVEL = 2,
+	DSO_ATTACK_LEVEL = 3,
+	DSO_HALT = 9,
+	DSO_RETURN_TO_LOC = 10,
+};
+
+using SECONDARY_STATE = uint32_t;
+
+enum RtrDataType : int32_t
+{
+	RTR_TYPE_NO_RESULT,
+	RTR_TYPE_REPAIR_FACILITY,
+	RTR_TYPE_DROID,
+	RTR_TYPE_HQ,
+};
+
+struct DroidOrderInfo
+{
+	DroidOrderType type = DORDER_NONE;
+	Vector2i pos;
+	Vector2i pos2;
+	uint16_t direction = 0;
+	uint32_t index = 0;
+	RtrDataType rtrType = RTR_TYPE_NO_RESULT;
+	BASE_OBJECT *psObj = nullptr;
+	const BASE_STATS *psStats = nullptr;
+};
+
+enum MOVE_STATUS : int32_t
+{
+	MOVEINACTIVE = 0,
+};
+
+struct MOVE_CONTROL
+{
+	MOVE_STATUS Status = MOVEINACTIVE;
+	int32_t pathIndex = 0;
+	std::vector<Vector2i> asPath;
+	Vector2i destination;
+	Vector2i src;
+	Vector2i target;
+	int32_t speed = 0;
+	uint16_t moveDir = 0;
+	uint16_t bumpDir = 0;
+	uint32_t bumpTime = 0;
+	uint16_t lastBump = 0;
+	uint32_t pauseTime = 0;
+	Vector3i bumpPos;
+	uint32_t shuffleStart = 0;
+	int32_t iVertSpeed = 0;
+};
+
+struct DROID;
+// Changes a secondary order state; mode 0 queues the change for every peer, non-zero applies it now.
+void secondarySetState(DROID *psDroid, SECONDARY_ORDER sec, SECONDARY_STATE state, int mode);
+
+const char *getDroidOrderName(DroidOrderType order);
+const char *getDroidActionName(DROID_ACTION action);

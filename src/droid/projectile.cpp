@@ -1,0 +1,27 @@
+// Projectile checks and synchronisation-log lines.
+#include "droid/projectile.h"
+
+#include "objects/objdebug.h"
+#include "objects/objexternal.h"
+
+void checkProjectile(const PROJECTILE *proj, const char *location, const char *function, int recurse)
+{
+	if (recurse < 0)
+	{
+		return;
+	}
+	ASSERT_HELPER(proj != nullptr, location, function, "CHECK_PROJECTILE: NULL pointer");
+	if (proj == nullptr)
+	{
+		return;
+	}
+	ASSERT_HELPER(proj->type == OBJ_PROJECTILE, location, function, "CHECK_PROJECTILE: Invalid projectile type: %u",
+	              (unsigned)proj->type);
+}
+
+void _syncDebugProjectile(const char *function, const PROJECTILE *proj, char ch)
+{
+	syncLogLine(function, "%c projectile%d = p%d;pos(%d,%d,%d),rot(%d,%d,%d),state%d", ch, (int)proj->id,
+	            (int)proj->player, proj->pos.x, proj->pos.y, proj->pos.z, proj->rot.direction, proj->rot.pitch,
+	            proj->rot.roll, (int)proj->state);
+}

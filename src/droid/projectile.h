@@ -1,0 +1,23 @@
+// Projectiles in flight: the record the object code dispatches to.
+#pragma once
+
+#include "objects/baseobject.h"
+
+enum PROJ_STATUS : uint8_t
+{
+	PROJ_INFLIGHT,
+	PROJ_IMPACT,
+	PROJ_POSTIMPACT,
+	PROJ_INACTIVE
+};
+
+struct PROJECTILE : SIMPLE_OBJECT
+{
+	PROJECTILE(uint32_t id, unsigned player) : SIMPLE_OBJECT(OBJ_PROJECTILE, id, player) {}
+
+	PROJ_STATUS state = PROJ_INFLIGHT;
+	Spacetime prevSpacetime;
+};
+
+void checkProjectile(const PROJECTILE *proj, const char *location, const char *function, int recurse);
+void _syncDebugProjectile(const char *function, const PROJECTILE *proj, char ch);

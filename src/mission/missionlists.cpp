@@ -1,0 +1,10 @@
+// Mission lists exist from program start; no off-world map is loaded until missions run.
+#include "mission/missionlists.h"
+
+MISSION_LISTS mission;
+std::list<DROID *> apsLimboDroids[MAX_PLAYERS];
+
+bool missionIsOffworld()
+{
+	return false;
+}

@@ -1,0 +1,296 @@
+// The unit record: construction defaults, destruction, queries and consistency checks.
+#include "objects/droid.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "map/mapgrid.h"
+#include "map/pathfinding.h"
+#include "map/visibility.h"
+#include "mission/missionlists.h"
+#include "objects/group.h"
+#include "objects/objdebug.h"
+#include "objects/objexternal.h"
+#include "objects/objmem.h"
+#include "stats/stats.h"
+
+DROID::DROID(uint32_t id, unsigned player) : BASE_OBJECT(OBJ_DROID, id, player)
+{
+	group = UINT8_MAX;
+	for (unsigned vPlayer = 0; vPlayer < MAX_PLAYERS; ++vPlayer)
+	{
+		visible[vPlayer] = hasSharedVision(vPlayer, player) ? UINT8_MAX : 0;
+	}
+	std::fill(std::begin(seenInTick), std::end(seenInTick), 0);
+	sDisplay.screenX = 9999;
+	sDisplay.screenY = 9999;
+	sDisplay.screenR = 0;
+	numWeaps = 0;
+}
+
+DROID::~DROID()
+{
+	if (isTransporter() && psGroup != nullptr)
+	{
+		// The cargo stands before the transporter in the group list.
+		std::vector<DROID *> cargo;
+		for (DROID *psMember : psGroup->psList)
+		{
+			if (psMember == this)
+			{
+				break;
+			}
+			cargo.push_back(psMember);
+		}
+		for (DROID *psCargo : cargo)
+		{
+			DroidContainer::Location loc;
+			if (!droidStorage().findSlot(psCargo, loc))
+			{
+				ASSERT(false, "Droid not found in the global container! (it != droidContainer.end())");
+				continue;
+			}
+			droidStorage().eraseRetire(loc);
+		}
+	}
+	fpathForgetDroid(id);
+	psFormation = nullptr;
+	if (psGroup != nullptr)
+	{
+		psGroup->remove(this);
+	}
+}
+
+static PROPULSION_TYPE propulsionTypeOf(const DROID *psDroid)
+{
+	if (psDroid->asBits[COMP_PROPULSION] >= asPropulsionStats.size())
+	{
+		return PROPULSION_TYPE_NUM;
+	}
+	return asPropulsionStats[psDroid->asBits[COMP_PROPULSION]].propulsionType;
+}
+
+bool isTransporter(DROID_TYPE type)
+{
+	return type == DROID_TRANSPORTER || type == DROID_SUPERTRANSPORTER;
+}
+
+bool isCyborg(DROID_TYPE type)
+{
+	return type == DROID_CYBORG || type == DROID_CYB_CONSTRUCT || type == DROID_CYB_REPAIR || type == DROID_CYB_SUPER;
+}
+
+bool DROID::isVtol() const
+{
+	return propulsionTypeOf(this) == PROPULSION_TYPE_LIFT && !isTransporter();
+}
+
+bool DROID::isTransporter() const
+{
+	return ::isTransporter(droidType);
+}
+
+bool DROID::isFlightBasedTransporter() const
+{
+	return isTransporter() && propulsionTypeOf(this) == PROPULSION_TYPE_LIFT;
+}
+
+bool DROID::isFlying() const
+{
+	return propulsionTypeOf(this) == PROPULSION_TYPE_LIFT && sMove.Status != MOVEINACTIVE;
+}
+
+bool DROID::isCyborg() const
+{
+	return ::isCyborg(droidType);
+}
+
+bool DROID::isConstructionDroid() const
+{
+	return droidType == DROID_CONSTRUCT || droidType == DROID_CYB_CONSTRUCT;
+}
+
+bool DROID::isVtolRearming() const
+{
+	return propulsionTypeOf(this) == PROPULSION_TYPE_LIFT && droidType == DROID_WEAPON &&
+	       (action == DACTION_MOVETOREARM || action == DACTION_WAITFORREARM || action == DACTION_MOVETOREARMPOINT ||
+	        action == DACTION_WAITDURINGREARM);
+}
+
+bool DROID::isAttacking() const
+{
+	if (droidType != DROID_WEAPON && droidType != DROID_CYBORG && droidType != DROID_CYB_SUPER)
+	{
+		return false;
+	}
+	return action == DACTION_ATTACK || action == DACTION_MOVEFIRE || action == DACTION_MOVETOATTACK ||
+	       action == DACTION_ROTATETOATTACK || action == DACTION_VTOLATTACK;
+}
+
+int DROID::droidResistance() const
+{
+	CHECK_DROID(this);
+	const BODY_STATS *psStats = getBodyStats();
+	uint32_t resistance = uint32_t(std::max(psStats->upgrade[player].resistance, 0));
+	uint32_t fromExperience = experience / (65536u / std::max(resistance, 1u));
+	uint32_t result = std::max(resistance, fromExperience);
+	return int(std::min<uint32_t>(result, INT16_MAX));
+}
+
+BODY_STATS *DROID::getBodyStats() const
+{
+	return &asBodyStats[asBits[COMP_BODY]];
+}
+
+BRAIN_STATS *DROID::getBrainStats() const
+{
+	return &asBrainStats[asBits[COMP_BRAIN]];
+}
+
+PROPULSION_STATS *DROID::getPropulsionStats() const
+{
+	return &asPropulsionStats[asBits[COMP_PROPULSION]];
+}
+
+REPAIR_STATS *DROID::getRepairStats() const
+{
+	return &asRepairStats[asBits[COMP_REPAIRUNIT]];
+}
+
+ECM_STATS *DROID::getECMStats() const
+{
+	return &asECMStats[asBits[COMP_ECM]];
+}
+
+SENSOR_STATS *DROID::getSensorStats() const
+{
+	return &asSensorStats[asBits[COMP_SENSOR]];
+}
+
+CONSTRUCT_STATS *DROID::getConstructStats() const
+{
+	return &asConstructStats[asBits[COMP_CONSTRUCT]];
+}
+
+const char *droidGetName(const DROID *psDroid)
+{
+	ASSERT_OR_RETURN("", psDroid != nullptr, "%s should not be nullptr", "psDroid");
+	return psDroid->name;
+}
+
+void droidSetName(DROID *psDroid, const char *name)
+{
+	std::strncpy(psDroid->name, name, MAX_DROID_NAME - 1);
+	psDroid->name[MAX_DROID_NAME - 1] = '\0';
+}
+
+bool droidOnMap(const DROID *psDroid)
+{
+	if (psDroid->died == OFF_CURRENT_LISTS || psDroid->isTransporter() || psDroid->pos.x == INVALID_XY ||
+	    psDroid->pos.y == INVALID_XY || missionIsOffworld() || mapHeight == 0)
+	{
+		return true;
+	}
+	return psDroid->pos.x >= 0 && psDroid->pos.y >= 0 && psDroid->pos.x < mapWidth * TILE_UNITS &&
+	       psDroid->pos.y < mapHeight * TILE_UNITS;
+}
+
+bool droidIsSelectable(const DROID *psDroid)
+{
+	if (psDroid->testFlag(OBJECT_FLAG_UNSELECTABLE))
+	{
+		return false;
+	}
+	return !(psDroid->isTransporter() && !bMultiPlayer);
+}
+
+bool objIsConstructionDroid(const BASE_OBJECT *psObject)
+{
+	return psObject != nullptr && psObject->type == OBJ_DROID &&
+	       static_cast<const DROID *>(psObject)->isConstructionDroid();
+}
+
+int32_t droidMaxShieldPoints(const DROID *)
+{
+	return 0;
+}
+
+bool droidUnderRepair(const DROID *psDroid)
+{
+	CHECK_DROID(psDroid);
+	return psDroid->body < psDroid->originalBody && psDroid->underRepair != 0;
+}
+
+void droidRepairStarted(DROID *psDroid)
+{
+	ASSERT_OR_RETURN(, psDroid != nullptr, "Null droid");
+	ASSERT_OR_RETURN(, psDroid->underRepair < std::numeric_limits<decltype(psDroid->underRepair)>::max(),
+	                 "underRepair hit max for droid: [%d] %s", (int)psDroid->id, objDescription(psDroid));
+	psDroid->underRepair++;
+}
+
+void droidRepairStopped(DROID *psDroid)
+{
+	ASSERT_OR_RETURN(, psDroid != nullptr, "Null droid");
+	if (psDroid->underRepair == 0)
+	{
+		debug(LOG_WARNING, "underRepair count already 0 for droid: [%d] %s", (int)psDroid->id,
+		      objDescription(psDroid));
+		return;
+	}
+	psDroid->underRepair--;
+}
+
+void checkDroid(const DROID *droid, const char *location, const char *function, int recurse)
+{
+	if (recurse < 0)
+	{
+		return;
+	}
+	ASSERT_HELPER(droid != nullptr, location, function, "CHECK_DROID: NULL pointer");
+	if (droid == nullptr)
+	{
+		return;
+	}
+	ASSERT_HELPER(droid->type == OBJ_DROID, location, function, "CHECK_DROID: Not droid (type %d)", (int)droid->type);
+	ASSERT_HELPER(droid->numWeaps <= MAX_WEAPONS, location, function, "CHECK_DROID: Bad number of droid weapons %d",
+	              (int)droid->numWeaps);
+	ASSERT_HELPER((unsigned)droid->listSize <= droid->asOrderList.size() &&
+	                  (unsigned)droid->listPendingBegin <= droid->asOrderList.size(),
+	              location, function, "CHECK_DROID: Bad number of droid orders %d %d %d", (int)droid->listSize,
+	              (int)droid->listPendingBegin, (int)droid->asOrderList.size());
+	ASSERT_HELPER(droid->player < MAX_PLAYERS, location, function, "CHECK_DROID: Bad droid owner %d",
+	              (int)droid->player);
+	ASSERT_HELPER(droidOnMap(droid), location, function, "CHECK_DROID: Droid off map");
+	ASSERT_HELPER(droid->body <= droid->originalBody, location, function,
+	              "CHECK_DROID: More body points (%u) than original body points (%u).", droid->body,
+	              droid->originalBody);
+	for (unsigned i = 0; i < MAX_WEAPONS; ++i)
+	{
+		ASSERT_HELPER(droid->asWeaps[i].lastFired <= gameTime, location, function,
+		              "CHECK_DROID: Bad last fired time for turret %u", i);
+	}
+}
+
+void _syncDebugDroid(const char *function, const DROID *psDroid, char ch)
+{
+	if (psDroid->type != OBJ_DROID)
+	{
+		syncLogLine(function, "Broken psDroid->type %u!", (unsigned)psDroid->type);
+		ASSERT(false, "%c Broken psDroid->type %u!", ch, (unsigned)psDroid->type);
+		return;
+	}
+	const MOVE_CONTROL &m = psDroid->sMove;
+	syncLogLine(function,
+	            "%c droid%d = p%d;pos(%d,%d,%d),rot(%d,%d,%d),order%d(%d,%d)^%d,action%d,secondaryOrder%X,body%d,"
+	            "sMove(status%d,speed%d,moveDir%d,path%d/%d,src(%d,%d),target(%d,%d),destination(%d,%d),bump(%d,%d,%"
+	            "d,%d,(%d,%d),%d)),exp%u",
+	            ch, (int)psDroid->id, (int)psDroid->player, psDroid->pos.x, psDroid->pos.y, psDroid->pos.z,
+	            psDroid->rot.direction, psDroid->rot.pitch, psDroid->rot.roll, (int)psDroid->order.type,
+	            psDroid->order.pos.x, psDroid->order.pos.y, psDroid->listSize, (int)psDroid->action,
+	            psDroid->secondaryOrder, (int)psDroid->body, (int)m.Status, m.speed, (int)m.moveDir, m.pathIndex,
+	            (int)m.asPath.size(), m.src.x, m.src.y, m.target.x, m.target.y, m.destination.x, m.destination.y,
+	            (int)m.bumpDir, (int)m.bumpTime, (int)m.lastBump, (int)m.pauseTime, m.bumpPos.x, m.bumpPos.y,
+	            (int)m.shuffleStart, psDroid->experience);
+}

@@ -1,0 +1,107 @@
+// The unit record: a world object built from a template's components, with its queries and checks.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "droid/orderdef.h"
+#include "objects/baseobject.h"
+#include "stats/statsdef.h"
+
+struct DROID_GROUP;
+struct STRUCTURE;
+struct FORMATION;
+
+constexpr int32_t INVALID_XY = 0xfe00; // off-map marker of a unit position
+constexpr size_t MAX_DROID_NAME = 256;
+
+struct DROID : BASE_OBJECT
+{
+	DROID(uint32_t id, unsigned player);
+	~DROID() override;
+
+	char name[MAX_DROID_NAME] = {};
+	DROID_TYPE droidType = DROID_ANY;
+	uint8_t asBits[COMP_NUMCOMPONENTS - 1] = {};
+	uint32_t weight = 0;
+	uint32_t baseSpeed = 0;
+	uint32_t originalBody = 0;
+	uint32_t experience = 0;
+	int32_t shieldPoints = 0;
+	uint32_t shieldRegenTime = 0;
+	uint32_t shieldInterruptRegenTime = 0;
+	uint32_t kills = 0;
+	uint32_t lastFrustratedTime = 0;
+	int16_t resistance = 0;
+	DROID_GROUP *psGroup = nullptr;
+	STRUCTURE *psBaseStruct = nullptr;
+	int32_t listSize = 0;
+	std::vector<DroidOrderInfo> asOrderList;
+	uint32_t listPendingBegin = 0;
+	DroidOrderInfo order;
+	uint32_t secondaryOrder = 0x9e;
+	uint32_t secondaryOrderPending = 0x9e;
+	int32_t secondaryOrderPendingCount = 0;
+	DROID_ACTION action = DACTION_NONE;
+	Vector2i actionPos;
+	BASE_OBJECT *psActionTarget[MAX_WEAPONS] = {};
+	uint32_t timeLastTargetSearch[MAX_WEAPONS] = {};
+	uint32_t actionStarted = 0;
+	uint32_t actionPoints = 0;
+	uint32_t expectedDamageDirect = 0;
+	uint32_t expectedDamageIndirect = 0;
+	uint8_t illumination = 255;
+	MOVE_CONTROL sMove;
+	FORMATION *psFormation = nullptr;
+	int32_t vertSpeed = 0;
+	Spacetime prevSpacetime;
+	uint8_t blockingFlags = 0;
+	int32_t activeAudioId = -1;
+	int32_t heightAboveMap = 0;
+	uint16_t underRepair = 0;
+
+	bool isVtol() const;
+	bool isTransporter() const;
+	bool isFlightBasedTransporter() const;
+	bool isFlying() const;
+	bool isCyborg() const;
+	bool isConstructionDroid() const;
+	bool isDamaged() const { return body < originalBody; }
+	bool isRetreatingForRepair() const { return order.type == DORDER_RTR || order.type == DORDER_RTR_SPECIFIED; }
+	bool isReturningToBase() const { return order.type == DORDER_RTB; }
+	bool isVtolRearming() const;
+	bool isAttacking() const;
+	int droidResistance() const;
+
+	BODY_STATS *getBodyStats() const;
+	BRAIN_STATS *getBrainStats() const;
+	PROPULSION_STATS *getPropulsionStats() const;
+	REPAIR_STATS *getRepairStats() const;
+	ECM_STATS *getECMStats() const;
+	SENSOR_STATS *getSensorStats() const;
+	CONSTRUCT_STATS *getConstructStats() const;
+};
+
+inline DROID_TYPE droidType(const DROID *psDroid)
+{
+	return psDroid->droidType;
+}
+
+bool isTransporter(DROID_TYPE type);
+bool isCyborg(DROID_TYPE type);
+const char *droidGetName(const DROID *psDroid);
+void droidSetName(DROID *psDroid, const char *name);
+bool droidOnMap(const DROID *psDroid);
+bool droidIsSelectable(const DROID *psDroid);
+bool objIsConstructionDroid(const BASE_OBJECT *psObject);
+int32_t droidMaxShieldPoints(const DROID *psDroid);
+bool droidUnderRepair(const DROID *psDroid);
+void droidRepairStarted(DROID *psDroid);
+void droidRepairStopped(DROID *psDroid);
+
+void checkDroid(const DROID *droid, const char *location, const char *function, int recurse);
+#define CHECK_DROID_AT(droid, location, function, recurse) checkDroid((droid), (location), (function), (recurse))
+#define CHECK_DROID(droid) checkDroid((droid), __FILE__ ":" VX_STRINGIFY(__LINE__), __func__, 4)
+
+void _syncDebugDroid(const char *function, const DROID *psDroid, char ch);
+#define syncDebugDroid(psDroid, ch) _syncDebugDroid(__func__, psDroid, ch)

@@ -1,0 +1,80 @@
+// Object memory: the global containers and per-player lists of world objects, identifiers, lookups,
+// killing objects and freeing them one tick later, and the per-player flag positions.
+#pragma once
+
+#include <cstdint>
+#include <list>
+
+#include "objects/baseobject.h"
+#include "objects/pagedcontainer.h"
+
+struct DROID;
+struct STRUCTURE;
+struct FEATURE;
+struct FLAG_POSITION;
+
+using DroidContainer = PagedObjectContainer<DROID, 256>;
+using FeatureContainer = PagedObjectContainer<FEATURE, 128>;
+DroidContainer &droidStorage();
+FeatureContainer &featureStorage();
+
+using DroidList = std::list<DROID *>;
+using StructureList = std::list<STRUCTURE *>;
+using FeatureList = std::list<FEATURE *>;
+using BaseObjectList = std::list<BASE_OBJECT *>;
+using PerPlayerDroidLists = DroidList[MAX_PLAYERS];
+using PerPlayerStructureLists = StructureList[MAX_PLAYERS];
+
+extern PerPlayerDroidLists apsDroidLists;
+extern PerPlayerStructureLists apsStructLists;
+extern FeatureList apsFeatures;
+extern BaseObjectList apsSensorObjects;
+extern PerPlayerStructureLists apsExtractorLists;
+extern BaseObjectList apsOilResources;
+extern BaseObjectList destroyedObjects;
+extern std::list<FLAG_POSITION *> apsFlagPositions[MAX_PLAYERS];
+
+// Identifiers
+uint32_t generateSynchronisedObjectId();
+uint32_t newLocalObjectId();
+
+// List membership
+void addDroid(DROID *psDroidToAdd, PerPlayerDroidLists &list);
+void removeDroid(DROID *psDroidToRemove, PerPlayerDroidLists &list);
+void addStructToLists(STRUCTURE *psStructToAdd);
+void removeStructureFromList(STRUCTURE *psStructToRemove, PerPlayerStructureLists &list);
+void addFeatureToLists(FEATURE *psFeatureToAdd);
+void addObjectToFuncList(BaseObjectList &list, BASE_OBJECT *object);
+void removeObjectFromFuncList(BaseObjectList &list, BASE_OBJECT *object);
+
+// Lookup
+BASE_OBJECT *getBaseObjFromData(unsigned id, unsigned player, OBJECT_TYPE type);
+DROID *getBaseObjFromDroidId(const DroidList &list, unsigned id);
+BASE_OBJECT *getBaseObjFromId(unsigned id);
+void objCount(int *droids, int *structures, int *features);
+const char *objDescription(const SIMPLE_OBJECT *psObj);
+
+// Killing and freeing
+void killDroid(DROID *psDel);
+void killStruct(STRUCTURE *psDel);
+void killFeature(FEATURE *psDel);
+void objmemProcessDestroyedList();
+bool objmemDestroy(BASE_OBJECT *psObj, bool checkRefs);
+bool _checkStructReferences(BASE_OBJECT *psVictim, PerPlayerStructureLists &list, unsigned index, const char *listName);
+bool _checkDroidReferences(BASE_OBJECT *psVictim, PerPlayerDroidLists &list, unsigned index, const char *listName);
+void objmemFreeAllDroids();
+void objmemFreeAllMissionDroids();
+void objmemFreeAllLimboDroids();
+void objmemFreeAllStructures();
+void objmemFreeAllMissionStructures();
+void objmemFreeAllFeatures();
+bool objmemSetUp();
+bool objmemTearDown();
+
+// Flag positions
+bool createFlagPosition(FLAG_POSITION **ppsNew, uint32_t player);
+void addFlagPositionToList(FLAG_POSITION *psFlagPosToAdd);
+bool removeFlagPositionFromList(FLAG_POSITION *psFlagPosToRemove);
+void removeFlagPosition(FLAG_POSITION *psDel);
+void transferFlagPositionToPlayer(FLAG_POSITION *psFlagPos, uint32_t originalPlayer, uint32_t newPlayer);
+void freeAllFlagPositions();

@@ -1,0 +1,7 @@
+// Script events about world objects.
+#pragma once
+
+struct BASE_OBJECT;
+
+bool triggerEventDestroyed(BASE_OBJECT *psVictim);
+void scriptRemoveObjectFromGroups(const BASE_OBJECT *psObj);

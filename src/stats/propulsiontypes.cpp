@@ -1,0 +1,6 @@
+// Rule tables between components and the world.
+#include "stats/propulsiontypes.h"
+
+void releasePropulsionTables()
+{
+}

@@ -1,0 +1,76 @@
+// Shared set-up for tests that create world objects: clean object memory, groups and stats tables.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "objects/droid.h"
+#include "objects/feature.h"
+#include "objects/group.h"
+#include "objects/objexternal.h"
+#include "objects/objmem.h"
+#include "stats/stats.h"
+#include "structure/structuredef.h"
+
+class ObjectWorld : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		gameTime = 1000;
+		deltaGameTime = 100;
+		selectedPlayer = 0;
+		grpSetUp();
+		objmemSetUp();
+		// Every unit needs the empty components at index 0.
+		statsAllocBody(1);
+		statsAllocBrain(1);
+		statsAllocPropulsion(1);
+		statsAllocSensor(1);
+		statsAllocECM(1);
+		statsAllocRepair(1);
+		statsAllocConstruct(1);
+		statsAllocWeapons(1);
+	}
+
+	void TearDown() override
+	{
+		destroyedObjects.clear();
+		for (auto &list : apsDroidLists)
+		{
+			list.clear();
+		}
+		for (auto &list : apsStructLists)
+		{
+			list.clear();
+		}
+		for (auto &list : apsExtractorLists)
+		{
+			list.clear();
+		}
+		apsFeatures.clear();
+		apsSensorObjects.clear();
+		apsOilResources.clear();
+		objmemTearDown();
+		grpTearDown();
+		releaseComponentStats();
+	}
+
+	DROID *makeDroid(unsigned player, DROID_TYPE type = DROID_WEAPON, bool addToList = true)
+	{
+		DROID &d = droidStorage().emplace(generateSynchronisedObjectId(), player);
+		d.droidType = type;
+		if (addToList)
+		{
+			addDroid(&d, apsDroidLists);
+		}
+		return &d;
+	}
+
+	STRUCTURE *makeStructure(unsigned player, STRUCTURE_STATS *stats)
+	{
+		STRUCTURE &s = structureStorage().emplace(generateSynchronisedObjectId(), player);
+		s.pStructureType = stats;
+		addStructToLists(&s);
+		return &s;
+	}
+};

@@ -1,0 +1,258 @@
+// Object containers, lists, identifiers, lookups, killing and delayed freeing.
+#include "objects_fixture.h"
+
+#include "mission/missionlists.h"
+
+using ObjMem = ObjectWorld;
+
+TEST(PagedContainer, PagesGrowRetireAndClear)
+{
+	PagedObjectContainer<FEATURE, 128> c;
+	std::vector<FEATURE *> firstPage;
+	for (int i = 0; i < 128; ++i)
+	{
+		firstPage.push_back(&c.emplace(uint32_t(i), 0u));
+	}
+	EXPECT_EQ(c.capacity(), 128u);
+	FEATURE *next = &c.emplace(999u, 0u);
+	EXPECT_EQ(c.capacity(), 256u);
+	EXPECT_EQ(c.highestIndex(), 128);
+
+	// Erasing every object of the first page releases it; lookups skip it and new objects go to the last page.
+	for (FEATURE *f : firstPage)
+	{
+		PagedObjectContainer<FEATURE, 128>::Location loc;
+		ASSERT_TRUE(c.findSlot(f, loc));
+		c.eraseRetire(loc);
+	}
+	EXPECT_FALSE(c.contains(firstPage[0]));
+	EXPECT_EQ(c.liveCount(), 1u);
+	FEATURE *after = &c.emplace(1000u, 0u);
+	EXPECT_EQ(after, next + 1);
+
+	size_t visited = 0;
+	for (FEATURE &f : c)
+	{
+		EXPECT_TRUE(f.id == 999u || f.id == 1000u);
+		++visited;
+	}
+	EXPECT_EQ(visited, 2u);
+
+	c.clear();
+	EXPECT_EQ(c.liveCount(), 0u);
+	EXPECT_EQ(c.capacity(), 128u);
+	EXPECT_EQ(c.highestIndex(), -1);
+	EXPECT_EQ(c.begin(), c.end());
+}
+
+TEST(PagedContainer, ReuseQueueIsFirstInFirstOut)
+{
+	PagedObjectContainer<FEATURE, 4> c;
+	FEATURE *a = &c.emplace(1u, 0u);
+	FEATURE *b = &c.emplace(2u, 0u);
+	PagedObjectContainer<FEATURE, 4>::Location la, lb;
+	c.findSlot(a, la);
+	c.findSlot(b, lb);
+	c.eraseReuse(lb);
+	c.eraseReuse(la);
+	EXPECT_EQ(&c.emplace(3u, 0u), b);
+	EXPECT_EQ(&c.emplace(4u, 0u), a);
+}
+
+TEST_F(ObjMem, SecondPageAfter256UnitsAndRetiredSlotsAreNotReused)
+{
+	std::vector<DROID *> droids;
+	for (int i = 0; i < 257; ++i)
+	{
+		droids.push_back(makeDroid(0, DROID_WEAPON, false));
+	}
+	EXPECT_EQ(droidStorage().capacity(), 512u);
+	DroidContainer::Location loc;
+	ASSERT_TRUE(droidStorage().findSlot(droids[5], loc));
+	droidStorage().eraseRetire(loc);
+	DROID *fresh = makeDroid(0, DROID_WEAPON, false);
+	for (DROID *d : droids)
+	{
+		EXPECT_NE(fresh, d);
+	}
+}
+
+TEST_F(ObjMem, ErasedRecordIsMarkedDestroyed)
+{
+	FEATURE &f = featureStorage().emplace(5u, 10u);
+	FeatureContainer::Location loc;
+	ASSERT_TRUE(featureStorage().findSlot(&f, loc));
+	featureStorage().eraseRetire(loc);
+	// The page is still alive, so the marked record can be read through the stale pointer.
+	volatile uint32_t *typeField = reinterpret_cast<volatile uint32_t *>(&f.type);
+	volatile uint8_t *playerField = &f.player;
+	EXPECT_EQ(*typeField, 1000000002u);
+	EXPECT_EQ(*playerField, 110);
+}
+
+TEST_F(ObjMem, Identifiers)
+{
+	EXPECT_EQ(generateSynchronisedObjectId(), 160001u);
+	EXPECT_EQ(generateSynchronisedObjectId(), 160003u);
+	selectedPlayer = 3;
+	EXPECT_EQ(newLocalObjectId(), 220006u);
+	EXPECT_EQ(newLocalObjectId(), 220028u);
+	selectedPlayer = 0;
+}
+
+TEST_F(ObjMem, ListsAreNewestFirstAndFunctionListsRefuseDoubles)
+{
+	DROID *a = makeDroid(1);
+	DROID *b = makeDroid(1, DROID_SENSOR);
+	EXPECT_EQ(apsDroidLists[1].front(), b);
+	EXPECT_EQ(apsDroidLists[1].back(), a);
+	EXPECT_EQ(apsSensorObjects.size(), 1u);
+	addObjectToFuncList(apsSensorObjects, b);
+	EXPECT_EQ(apsSensorObjects.size(), 1u);
+
+	// A command unit gets its own group when added.
+	DROID *cmd = makeDroid(1, DROID_COMMAND);
+	ASSERT_NE(cmd->psGroup, nullptr);
+	EXPECT_EQ(cmd->psGroup->psCommander, cmd);
+
+	removeDroid(b, apsDroidLists);
+	EXPECT_EQ(b->died, OFF_CURRENT_LISTS);
+	EXPECT_TRUE(apsSensorObjects.empty());
+	EXPECT_FALSE(b->hasExtraFunction);
+}
+
+TEST_F(ObjMem, LookupByIdAndCounts)
+{
+	DROID *transporter = makeDroid(2, DROID_TRANSPORTER);
+	DROID_GROUP *g = grpCreate();
+	g->add(transporter);
+	DROID *cargo1 = makeDroid(2, DROID_WEAPON, false);
+	DROID *cargo2 = makeDroid(2, DROID_WEAPON, false);
+	g->add(cargo1);
+	g->add(cargo2);
+	for (int i = 0; i < 3; ++i)
+	{
+		makeDroid(3);
+	}
+	EXPECT_EQ(getBaseObjFromData(cargo2->id, 2, OBJ_DROID), cargo2);
+	EXPECT_EQ(getBaseObjFromId(transporter->id), transporter);
+	EXPECT_EQ(getBaseObjFromData(cargo2->id, 3, OBJ_DROID), nullptr);
+
+	int droids, structures, features;
+	objCount(&droids, &structures, &features);
+	EXPECT_EQ(droids, 7); // the transporter counts itself once more through its group
+
+	// Limbo units are found for player 0 only.
+	DROID *limbo = makeDroid(0, DROID_WEAPON, false);
+	apsLimboDroids[0].push_front(limbo);
+	EXPECT_EQ(getBaseObjFromData(limbo->id, 0, OBJ_DROID), limbo);
+	apsLimboDroids[2].push_front(limbo);
+	EXPECT_EQ(getBaseObjFromData(limbo->id, 2, OBJ_DROID), nullptr);
+	apsLimboDroids[0].clear();
+	apsLimboDroids[2].clear();
+
+	// A transporter without a group ends the search even when a later unit matches.
+	DROID *broken = makeDroid(4, DROID_TRANSPORTER);
+	DROID *later = makeDroid(4, DROID_WEAPON, false);
+	apsDroidLists[4].push_back(later);
+	EXPECT_EQ(getBaseObjFromData(later->id, 4, OBJ_DROID), nullptr);
+	(void)broken;
+}
+
+TEST_F(ObjMem, KilledObjectsGetOneEventThenAreFreedNextTick)
+{
+	gameTime = 5000;
+	deltaGameTime = 100;
+	DROID *first = makeDroid(0);
+	DROID *second = makeDroid(0);
+	killDroid(first);
+	killDroid(second);
+	EXPECT_EQ(first->died, 5000u);
+	EXPECT_EQ(destroyedObjects.front(), second); // newest first
+	EXPECT_TRUE(apsDroidLists[0].empty());
+
+	objmemProcessDestroyedList(); // same tick: events only
+	EXPECT_EQ(destroyedObjects.size(), 2u);
+	EXPECT_EQ(droidStorage().liveCount(), 2u);
+
+	gameTime = 5100;
+	objmemProcessDestroyedList();
+	EXPECT_TRUE(destroyedObjects.empty());
+	EXPECT_EQ(droidStorage().liveCount(), 0u);
+}
+
+TEST_F(ObjMem, DanglingReferenceKeepsObjectAllocated)
+{
+	STRUCTURE_STATS defence;
+	defence.type = REF_DEFENSE;
+	STRUCTURE *tower = makeStructure(3, &defence);
+	tower->numWeaps = 1;
+	DROID *victim = makeDroid(0);
+	tower->psTarget[0] = victim;
+	killDroid(victim);
+	gameTime += 100;
+	EXPECT_FALSE(objmemDestroy(victim, true));
+	EXPECT_TRUE(droidStorage().contains(victim));
+	EXPECT_FALSE(_checkStructReferences(victim, apsStructLists, 3, "apsStructLists"));
+	EXPECT_TRUE(_checkStructReferences(victim, apsStructLists, 2, "apsStructLists"));
+
+	// The bulk free clears everything regardless.
+	destroyedObjects.clear();
+	objmemFreeAllStructures();
+	EXPECT_EQ(structureStorage().liveCount(), 0u);
+	EXPECT_TRUE(objmemDestroy(victim, true));
+}
+
+TEST_F(ObjMem, KillingAFactoryDropsCommanderAndAssemblyPoint)
+{
+	STRUCTURE_STATS factoryStats;
+	factoryStats.type = REF_FACTORY;
+	STRUCTURE *factory = makeStructure(1, &factoryStats);
+	factory->pFunctionality = new FUNCTIONALITY();
+	DROID *commander = makeDroid(1, DROID_COMMAND);
+	factory->pFunctionality->factory.psCommander = commander;
+	FLAG_POSITION *point = nullptr;
+	ASSERT_TRUE(createFlagPosition(&point, 1));
+	point->coords = {100, 100, 0};
+	addFlagPositionToList(point);
+	factory->pFunctionality->factory.psAssemblyPoint = point;
+
+	killStruct(factory);
+	EXPECT_EQ(factory->pFunctionality->factory.psCommander, nullptr);
+	EXPECT_EQ(factory->pFunctionality->factory.psAssemblyPoint, nullptr);
+	EXPECT_TRUE(apsFlagPositions[1].empty());
+	EXPECT_EQ(factory->died, gameTime);
+}
+
+TEST_F(ObjMem, KilledFeatureMovesToPlayerZero)
+{
+	FEATURE_STATS oil;
+	oil.subType = FEAT_OIL_RESOURCE;
+	FEATURE &f = featureStorage().emplace(generateSynchronisedObjectId(), &oil);
+	addFeatureToLists(&f);
+	EXPECT_EQ(apsOilResources.size(), 1u);
+	EXPECT_EQ(f.player, PLAYER_FEATURE);
+	killFeature(&f);
+	EXPECT_EQ(f.player, 0);
+	EXPECT_TRUE(apsFeatures.empty());
+	EXPECT_TRUE(apsOilResources.empty());
+	EXPECT_EQ(destroyedObjects.front(), &f);
+}
+
+TEST_F(ObjMem, FlagPositions)
+{
+	FLAG_POSITION *flag = nullptr;
+	ASSERT_TRUE(createFlagPosition(&flag, 2));
+	EXPECT_EQ(flag->coords.x, ~0);
+	addFlagPositionToList(flag); // refused: unset position
+	EXPECT_TRUE(apsFlagPositions[2].empty());
+	flag->coords = {1, 2, 3};
+	addFlagPositionToList(flag);
+	addFlagPositionToList(flag); // refused: already listed
+	EXPECT_EQ(apsFlagPositions[2].size(), 1u);
+	transferFlagPositionToPlayer(flag, 2, 5);
+	EXPECT_TRUE(apsFlagPositions[2].empty());
+	EXPECT_EQ(apsFlagPositions[5].front(), flag);
+	freeAllFlagPositions();
+	EXPECT_TRUE(apsFlagPositions[5].empty());
+}
