@@ -1,0 +1,148 @@
+// Nothing is added to SDL's thread objects; SDL's mutexes are recursive.
+#include "lib/sdl/vxthreads.h"
+
+#include "lib/framework/debug.h"
+
+#include <atomic>
+
+#include <SDL3/SDL.h>
+
+namespace
+{
+constexpr uint32_t NotRegistered = 0xFFFFFFFFu;
+std::atomic<uint32_t> taskEventType{NotRegistered};
+} // namespace
+
+VX_THREAD *vxCreateThread(vxThreadFunc threadFunc, void *data, const char *name)
+{
+	return SDL_CreateThread(threadFunc, name != nullptr ? name : "vxThread", data);
+}
+
+void vxStartThread(VX_THREAD *)
+{
+}
+
+int vxJoinThread(VX_THREAD *thread)
+{
+	int result = 0;
+	SDL_WaitThread(thread, &result);
+	return result;
+}
+
+void vxDetachThread(VX_THREAD *thread)
+{
+	SDL_DetachThread(thread);
+}
+
+void vxDelay(uint32_t milliseconds)
+{
+	SDL_Delay(milliseconds);
+}
+
+void vxShortDelay()
+{
+	SDL_Delay(40);
+}
+
+VX_MUTEX *vxCreateMutex()
+{
+	return SDL_CreateMutex();
+}
+
+void vxDestroyMutex(VX_MUTEX *mutex)
+{
+	SDL_DestroyMutex(mutex);
+}
+
+void vxLockMutex(VX_MUTEX *mutex)
+{
+	SDL_LockMutex(mutex);
+}
+
+void vxUnlockMutex(VX_MUTEX *mutex)
+{
+	SDL_UnlockMutex(mutex);
+}
+
+VX_SEMAPHORE *vxCreateSemaphore(uint32_t initialCount)
+{
+	return SDL_CreateSemaphore(initialCount);
+}
+
+void vxDestroySemaphore(VX_SEMAPHORE *semaphore)
+{
+	SDL_DestroySemaphore(semaphore);
+}
+
+void vxWaitSemaphore(VX_SEMAPHORE *semaphore)
+{
+	SDL_WaitSemaphore(semaphore);
+}
+
+bool vxWaitSemaphoreTimeout(VX_SEMAPHORE *semaphore, int32_t timeoutMs)
+{
+	return SDL_WaitSemaphoreTimeout(semaphore, timeoutMs);
+}
+
+void vxPostSemaphore(VX_SEMAPHORE *semaphore)
+{
+	SDL_SignalSemaphore(semaphore);
+}
+
+void vxPostToMainThread(VX_MAINTHREADEXEC *task)
+{
+	const uint32_t type = taskEventType.load();
+	if (type == NotRegistered)
+	{
+		delete task;
+		return;
+	}
+	SDL_Event event;
+	SDL_zero(event);
+	event.type = type;
+	event.user.code = 0;
+	event.user.data1 = task;
+	if (!SDL_PushEvent(&event))
+	{
+		delete task;
+	}
+}
+
+bool vxRegisterMainThreadTaskEvent()
+{
+	if (!SDL_WasInit(SDL_INIT_EVENTS) && !SDL_Init(SDL_INIT_EVENTS))
+	{
+		debug(LOG_ERROR, "Error: Could not initialise SDL (%s).", SDL_GetError());
+		return false;
+	}
+	if (taskEventType.load() != NotRegistered)
+	{
+		return true;
+	}
+	const uint32_t type = SDL_RegisterEvents(1);
+	if (type == 0)
+	{
+		debug(LOG_ERROR, "Error: Failed to register app-defined SDL event (%s).", SDL_GetError());
+		return false;
+	}
+	taskEventType.exchange(type);
+	return true;
+}
+
+uint32_t vxMainThreadTaskEventType()
+{
+	return taskEventType.load();
+}
+
+bool vxRunMainThreadTask(const SDL_Event &event)
+{
+	const uint32_t type = taskEventType.load();
+	if (type == NotRegistered || event.type != type || event.user.code != 0 || event.user.data1 == nullptr)
+	{
+		return false;
+	}
+	VX_MAINTHREADEXEC *task = static_cast<VX_MAINTHREADEXEC *>(event.user.data1);
+	task->run();
+	delete task;
+	return true;
+}
