@@ -1,0 +1,23 @@
+// Translations: gettext set-up, the table of interface languages and switching between them.
+#pragma once
+
+#include <libintl.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#define _(text) gettext(text)
+#define N_(text) text
+
+void initI18n();
+// True when the language is in force (possibly only through the LANGUAGE variable).
+bool setLanguage(const char *language);
+// Short code of the message locale in force ("" for the system's own); valid until the next call.
+const char *getLanguageCode();
+const char *getLanguageName();
+// (code, untranslated display name) of every language, the system's own first.
+std::vector<std::pair<const char *, const char *>> getLanguageList();
+bool setLocaleUnix(const char *locale);
+// The folder gettext now uses for the domain, or "" when binding failed.
+std::string vxBindTextDomain(const char *domain, const char *folder);
