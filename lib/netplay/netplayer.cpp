@@ -1,0 +1,140 @@
+// The slot table and what resets it.
+#include "lib/netplay/netplayer.h"
+
+#include "lib/netplay/netqueue.h"
+#include "lib/netplay/vxfile.h"
+
+#include <cstring>
+
+NETPLAY NetPlay;
+uint32_t selectedPlayer = 0;
+uint32_t realSelectedPlayer = 0;
+bool netPlayersUpdated = false;
+bool &playersUpdatedFlag = netPlayersUpdated;
+
+PLAYER::PLAYER() : vxFiles(std::make_shared<std::vector<VXFile>>()) {}
+
+void PLAYER::setName(const char *newName)
+{
+	std::memset(name, 0, sizeof(name));
+	if (newName)
+	{
+		std::strncpy(name, newName, sizeof(name) - 1);
+	}
+}
+
+const PLAYER &PlayerReference::player() const
+{
+	if (detached_)
+	{
+		return *detached_;
+	}
+	static const PLAYER emptySlot;
+	return index_ < NetPlay.players.size() ? NetPlay.players[index_] : emptySlot;
+}
+
+void PlayerReference::disconnect()
+{
+	if (!detached_)
+	{
+		detached_ = std::make_unique<PLAYER>(player());
+	}
+}
+
+SpectatorInfo SpectatorInfo::currentNetPlayState()
+{
+	SpectatorInfo info;
+	for (const PLAYER &slot : NetPlay.players)
+	{
+		if (slot.isSpectator)
+		{
+			++info.spectatorSlots;
+			if (slot.allocated)
+			{
+				++info.spectatorsJoined;
+			}
+		}
+	}
+	return info;
+}
+
+NETPLAY::NETPLAY() : players(MAX_CONNECTED_PLAYERS), scriptSetPlayerDataStrings(MAX_CONNECTED_PLAYERS)
+{
+	playerReferences.reserve(MAX_CONNECTED_PLAYERS);
+	for (uint32_t i = 0; i < MAX_CONNECTED_PLAYERS; ++i)
+	{
+		playerReferences.push_back(std::make_shared<PlayerReference>(i));
+	}
+}
+
+void NET_InitPlayer(uint32_t index, bool initPosition, bool initTeams, bool initSpectator)
+{
+	if (index >= NetPlay.players.size())
+	{
+		return;
+	}
+	PLAYER &slot = NetPlay.players[index];
+	slot.allocated = false;
+	slot.heartattacktime = 0;
+	slot.heartbeat = true;
+	slot.kick = false;
+	slot.ready = false;
+	slot.isAdmin = false;
+	slot.autoGame = false;
+	slot.faction = 0;
+	slot.setName("");
+	slot.IPtextAddress.clear();
+	slot.vxFiles = std::make_shared<std::vector<VXFile>>();
+	if (initPosition)
+	{
+		slot.position = static_cast<int32_t>(index);
+		slot.colour = static_cast<int32_t>(index);
+	}
+	if (initTeams)
+	{
+		slot.team = static_cast<int32_t>(index);
+	}
+	if (initSpectator)
+	{
+		slot.isSpectator = false;
+	}
+	netPlayersUpdated = true;
+}
+
+void NET_InitPlayers(bool initTeams, bool initSpectator)
+{
+	NetPlay.players.resize(MAX_CONNECTED_PLAYERS);
+	NetPlay.scriptSetPlayerDataStrings.assign(MAX_CONNECTED_PLAYERS, {});
+	NetPlay.playerReferences.clear();
+	for (uint32_t i = 0; i < MAX_CONNECTED_PLAYERS; ++i)
+	{
+		NET_InitPlayer(i, true, initTeams, initSpectator);
+		NetPlay.playerReferences.push_back(std::make_shared<PlayerReference>(i));
+		NETcreateQueue(NETnetQueue(i));
+		NETcreateQueue(NETgameQueue(i));
+	}
+	NetPlay.playercount = 0;
+}
+
+int NETcountUnreadyPlayers()
+{
+	int count = 0;
+	for (uint32_t i = 0; i < NET_MAX_PLAYERS && i < NetPlay.players.size(); ++i)
+	{
+		if (NetPlay.players[i].allocated && !NetPlay.players[i].isSpectator)
+		{
+			++count;
+		}
+	}
+	return count;
+}
+
+bool NETisCurrentReplayFormat(uint32_t major, uint32_t minor)
+{
+	return major == NETreplayFormatMajor && minor == NETreplayFormatMinor;
+}
+
+bool NETisNewerNetcodeVersion(uint32_t major, uint32_t minor)
+{
+	return major > NETreplayFormatMajor || (major == NETreplayFormatMajor && minor > NETreplayFormatMinor);
+}
