@@ -237,6 +237,8 @@ MemoryPool::SubPoolInfo MemoryPool::subPoolInfo(size_t index) const
 
 MemoryPool &getNetMessageMemoryPool()
 {
-	static MemoryPool pool(MemoryPoolOptions{8, 65536, 512, 8});
-	return pool;
+	// Never destroyed: messages held by other static objects may be freed after this one would go,
+	// and the system reclaims the memory at exit anyway.
+	static MemoryPool *pool = new MemoryPool(MemoryPoolOptions{8, 65536, 512, 8});
+	return *pool;
 }

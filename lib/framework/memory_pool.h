@@ -58,5 +58,6 @@ private:
 	std::vector<std::unique_ptr<SubPool>> subPools;
 };
 
-// The process-wide pool of network message payloads: classes 8 … 65536 bytes, created on first use.
+// The process-wide pool of network message payloads: classes 8 … 65536 bytes, created on first use
+// (thread-safe) and kept until the process ends.
 MemoryPool &getNetMessageMemoryPool();
