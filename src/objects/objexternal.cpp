@@ -11,3 +11,8 @@ __attribute__((weak)) bool bMultiPlayer = false;
 __attribute__((weak)) void syncLogLine(const char *, const char *, ...)
 {
 }
+
+__attribute__((weak)) int getMainGameStatus()
+{
+	return 0;
+}

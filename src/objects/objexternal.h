@@ -11,5 +11,8 @@ extern uint32_t selectedPlayer; // local player's slot (11 or more: spectator)
 extern bool godMode;           // reveal-everything debug mode
 extern bool bMultiPlayer;      // a multiplayer game runs
 
+// 0 on the title screens, 1 while a game runs.
+int getMainGameStatus();
+
 // Appends one formatted line to the synchronisation log of the current tick.
 void syncLogLine(const char *function, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
