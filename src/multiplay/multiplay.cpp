@@ -1,0 +1,121 @@
+// Global multiplayer state, responsibility of slots, alliances and generic slot names.
+#include "src/multiplay/multiplay.h"
+
+#include "lib/framework/debug.h"
+#include "src/objects/baseobject.h"
+
+#include <algorithm>
+#include <iterator>
+
+MULTIPLAYERGAME game;
+MULTIPLAYERINGAME ingame;
+bool bMultiPlayer = false;
+bool bMultiMessages = false;
+bool &multiMessagesOn = bMultiMessages;
+uint32_t productionPlayer = 0;
+char sPlayer[MULTIPLAY_NAME_SIZE] = {};
+char (&localPlayerName)[MULTIPLAY_NAME_SIZE] = sPlayer;
+bool chatChannelOpen[MAX_CONNECTED_PLAYERS] = {};
+bool allPlayersLoading = false;
+
+uint8_t alliances[MAX_PLAYER_SLOTS][MAX_PLAYER_SLOTS] = {};
+uint8_t (&allianceStates)[MAX_PLAYER_SLOTS][MAX_PLAYER_SLOTS] = alliances;
+PlayerMask alliancebits[MAX_PLAYER_SLOTS] = {};
+PlayerMask (&allyMask)[MAX_PLAYER_SLOTS] = alliancebits;
+
+static_assert(MAX_PLAYER_SLOTS <= 16, "ally masks hold 16 players");
+static_assert(MAX_PLAYERS == NET_MAX_PLAYERS, "the network core's player count must match the game's");
+
+namespace
+{
+const bool alliancesReady = (resetAlliances(), true);
+}
+
+void resetAlliances()
+{
+	for (uint32_t a = 0; a < MAX_PLAYER_SLOTS; ++a)
+	{
+		for (uint32_t b = 0; b < MAX_PLAYER_SLOTS; ++b)
+		{
+			alliances[a][b] = a == b ? ALLIANCE_FORMED : ALLIANCE_BROKEN;
+		}
+		alliancebits[a] = static_cast<PlayerMask>(1u << a);
+	}
+}
+
+bool isHumanPlayer(uint32_t player)
+{
+	return player < MAX_CONNECTED_PLAYERS && player < NetPlay.players.size() && NetPlay.players[player].allocated;
+}
+
+uint32_t whosResponsible(uint32_t player)
+{
+	if (isHumanPlayer(player) || player == realSelectedPlayer)
+	{
+		return player;
+	}
+	return NetPlay.hostPlayer;
+}
+
+bool myResponsibility(uint32_t player)
+{
+	if (player >= MAX_CONNECTED_PLAYERS)
+	{
+		return player == selectedPlayer || player == realSelectedPlayer;
+	}
+	const uint32_t responsible = whosResponsible(player);
+	return responsible == selectedPlayer || responsible == realSelectedPlayer;
+}
+
+uint32_t scavengerSlotIndex()
+{
+	return std::max<uint32_t>(7, game.maxPlayers);
+}
+
+int scavengerPlayer()
+{
+	return game.scavengers != 0 ? static_cast<int>(scavengerSlotIndex()) : -1;
+}
+
+const char *getPlayerGenericName(int player)
+{
+	static const char *const names[] = {"Alpha", "Beta", "Gamma", "Delta",  "Epsilon", "Zeta", "Omega",
+	                                    "Theta", "Iota", "Kappa", "Lambda", "Omicron", "Pi"};
+	constexpr size_t maxGenericName = 16;
+	if (player < 0 || static_cast<size_t>(player) >= maxGenericName)
+	{
+		ASSERT(false, "player number (%d) exceeds maximum (%zu)", player, maxGenericName - 1);
+		return "Spectator";
+	}
+	if (static_cast<size_t>(player) < std::size(names))
+	{
+		return names[player];
+	}
+	return "Spectator";
+}
+
+void suppressMultiMessages(bool suppress)
+{
+	if (bMultiPlayer)
+	{
+		bMultiMessages = !suppress;
+	}
+}
+
+const char *blindModeName(BLIND_MODE mode)
+{
+	switch (mode)
+	{
+	case BLIND_MODE_NONE:
+		return "none";
+	case BLIND_LOBBY:
+		return "blind_lobby";
+	case BLIND_LOBBY_SIMPLE_LOBBY:
+		return "blind_lobby_simple_lobby";
+	case BLIND_GAME:
+		return "blind_game";
+	case BLIND_GAME_SIMPLE_LOBBY:
+		return "blind_game_simple_lobby";
+	}
+	return nullptr;
+}

@@ -1,0 +1,54 @@
+// Global multiplayer state and the small rules every subsystem asks: who runs a slot, the scavenger slot,
+// alliances and the generic slot names.
+#pragma once
+
+#include "lib/netplay/netplayer.h"
+#include "src/multiplay/multiplaydefs.h"
+
+#include <cstdint>
+
+extern MULTIPLAYERGAME game;
+extern MULTIPLAYERINGAME ingame;
+
+// A multiplayer or skirmish game is set up or running.
+extern bool bMultiPlayer;
+// Game actions travel as game messages to every player instead of happening at once.
+extern bool bMultiMessages;
+extern bool &multiMessagesOn;
+// The player whose factory production the local game runs.
+extern uint32_t productionPlayer;
+// The local player's name, also the name of its profile.
+extern char sPlayer[MULTIPLAY_NAME_SIZE];
+extern char (&localPlayerName)[MULTIPLAY_NAME_SIZE];
+extern bool chatChannelOpen[MAX_CONNECTED_PLAYERS];
+// Set while a multiplayer game waits for every player to finish loading.
+extern bool allPlayersLoading;
+
+// alliances[a][b]: the AllianceState of a towards b; a player is allied with itself.
+extern uint8_t alliances[MAX_PLAYER_SLOTS][MAX_PLAYER_SLOTS];
+extern uint8_t (&allianceStates)[MAX_PLAYER_SLOTS][MAX_PLAYER_SLOTS];
+// alliancebits[p]: one bit per player p is allied with, p's own included.
+using PlayerMask = uint16_t;
+extern PlayerMask alliancebits[MAX_PLAYER_SLOTS];
+extern PlayerMask (&allyMask)[MAX_PLAYER_SLOTS];
+// Every player allied only with itself.
+void resetAlliances();
+
+// A connected human holds the slot (never for 23 and above).
+bool isHumanPlayer(uint32_t player);
+// The slot entitled to request changes for a slot: itself when a human holds it or it is the local slot,
+// otherwise the host.
+uint32_t whosResponsible(uint32_t player);
+// This machine runs the slot.
+bool myResponsibility(uint32_t player);
+
+// The slot scavengers use: the larger of 7 and game.maxPlayers.
+uint32_t scavengerSlotIndex();
+// The scavenger player, -1 without scavengers.
+int scavengerPlayer();
+
+// Code names of slots in blind games: "Alpha" … "Pi" for 0-12, "Spectator" for 13-15.
+const char *getPlayerGenericName(int player);
+
+// Keeps the multiplayer messages from being sent while an arrived message is applied (multiplayer games only).
+void suppressMultiMessages(bool suppress);

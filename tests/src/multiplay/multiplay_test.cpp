@@ -1,0 +1,113 @@
+// Responsibility of slots, the scavenger slot, alliance defaults, generic names and the message switch.
+#include "src/multiplay/multiplay.h"
+#include "tests/framework/log_capture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class MultiplayRules : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		NET_InitPlayers();
+		selectedPlayer = realSelectedPlayer = 0;
+		NetPlay.hostPlayer = 0;
+		game = MULTIPLAYERGAME();
+	}
+	void TearDown() override
+	{
+		NET_InitPlayers();
+		selectedPlayer = realSelectedPlayer = 0;
+		bMultiPlayer = false;
+		bMultiMessages = false;
+	}
+};
+} // namespace
+
+TEST_F(MultiplayRules, ResponsibilityOfSlots)
+{
+	// This machine is the client in slot 2; the host sits in slot 0; slot 3 is another human, slot 5 a computer.
+	NetPlay.hostPlayer = 0;
+	selectedPlayer = realSelectedPlayer = 2;
+	NetPlay.players[0].allocated = true;
+	NetPlay.players[2].allocated = true;
+	NetPlay.players[3].allocated = true;
+	struct Case
+	{
+		uint32_t slot;
+		bool human;
+		uint32_t responsible;
+		bool mine;
+	};
+	for (const Case &c :
+	     {Case{0, true, 0, false}, Case{2, true, 2, true}, Case{3, true, 3, false}, Case{5, false, 0, false},
+	      Case{22, false, 0, false}, Case{23, false, 0, false}, Case{99, false, 0, false}})
+	{
+		EXPECT_EQ(isHumanPlayer(c.slot), c.human) << c.slot;
+		EXPECT_EQ(whosResponsible(c.slot), c.responsible) << c.slot;
+		EXPECT_EQ(myResponsibility(c.slot), c.mine) << c.slot;
+	}
+	// On the host, computer slots are its own; slots past the table only when they are the local slot.
+	selectedPlayer = realSelectedPlayer = 0;
+	EXPECT_TRUE(myResponsibility(5));
+	EXPECT_FALSE(myResponsibility(23));
+	selectedPlayer = realSelectedPlayer = 23;
+	EXPECT_TRUE(myResponsibility(23));
+}
+
+TEST_F(MultiplayRules, ScavengerSlot)
+{
+	for (auto [maxPlayers, slot] : {std::pair{2, 7u}, std::pair{7, 7u}, std::pair{8, 8u}, std::pair{10, 10u}})
+	{
+		game.maxPlayers = uint8_t(maxPlayers);
+		EXPECT_EQ(scavengerSlotIndex(), slot);
+		game.scavengers = 0;
+		EXPECT_EQ(scavengerPlayer(), -1);
+		game.scavengers = 2;
+		EXPECT_EQ(scavengerPlayer(), int(slot));
+	}
+}
+
+TEST_F(MultiplayRules, EveryPlayerStartsAlliedOnlyWithItself)
+{
+	alliances[1][2] = ALLIANCE_FORMED;
+	alliancebits[1] |= 1u << 2;
+	resetAlliances();
+	for (uint32_t a = 0; a < MAX_PLAYER_SLOTS; ++a)
+	{
+		for (uint32_t b = 0; b < MAX_PLAYER_SLOTS; ++b)
+		{
+			EXPECT_EQ(allianceStates[a][b], a == b ? ALLIANCE_FORMED : ALLIANCE_BROKEN);
+		}
+		EXPECT_EQ(allyMask[a], PlayerMask(1u << a));
+	}
+}
+
+TEST_F(MultiplayRules, GenericNames)
+{
+	LogCapture log;
+	EXPECT_STREQ(getPlayerGenericName(0), "Alpha");
+	EXPECT_STREQ(getPlayerGenericName(6), "Omega");
+	EXPECT_STREQ(getPlayerGenericName(12), "Pi");
+	EXPECT_STREQ(getPlayerGenericName(13), "Spectator");
+	EXPECT_STREQ(getPlayerGenericName(15), "Spectator");
+	EXPECT_FALSE(log.contains("exceeds maximum"));
+	EXPECT_STREQ(getPlayerGenericName(16), "Spectator");
+	EXPECT_TRUE(log.contains("player number (16) exceeds maximum (15)"));
+}
+
+TEST_F(MultiplayRules, MessageSwitchOnlyMovesInMultiplayerGames)
+{
+	bMultiPlayer = false;
+	bMultiMessages = false;
+	suppressMultiMessages(false);
+	EXPECT_FALSE(multiMessagesOn);
+	bMultiPlayer = true;
+	suppressMultiMessages(false);
+	EXPECT_TRUE(multiMessagesOn);
+	suppressMultiMessages(true);
+	EXPECT_FALSE(bMultiMessages);
+	EXPECT_EQ(&localPlayerName[0], &sPlayer[0]);
+}
