@@ -1,0 +1,67 @@
+#include "lib/sdl/frame.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/trig.h"
+#include "lib/sdl/inputstate.h"
+
+#include <SDL3/SDL_timer.h>
+
+namespace
+{
+uint64_t frameCount = 0;
+int32_t frameRate = 0;
+uint32_t secondStart = 0;
+uint64_t secondStartCount = 0;
+uint32_t (*clock)() = nullptr;
+
+uint32_t nowMs()
+{
+	return clock ? clock() : uint32_t(SDL_GetTicks());
+}
+} // namespace
+
+void frameSetClock(uint32_t (*clockMs)())
+{
+	clock = clockMs;
+}
+
+bool frameInitialise()
+{
+	if (!trigInitialise())
+	{
+		return false;
+	}
+	inputInitialise();
+	frameCount = 0;
+	frameRate = 0;
+	secondStart = 0;
+	secondStartCount = 0;
+	return true;
+}
+
+void frameUpdate()
+{
+	const uint32_t now = nowMs();
+	++frameCount;
+	if (now >= secondStart + 1000u)
+	{
+		frameRate = int32_t(uint32_t(frameCount) - uint32_t(secondStartCount));
+		secondStart = now;
+		secondStartCount = frameCount;
+	}
+}
+
+void frameShutDown()
+{
+	debug(LOG_NEVER, "No more resources!");
+}
+
+int frameGetFrameRate()
+{
+	return frameRate;
+}
+
+uint32_t frameGetFrameNumber()
+{
+	return uint32_t(frameCount);
+}
