@@ -113,6 +113,8 @@ void NET_InitPlayers(bool initTeams, bool initSpectator)
 		NETcreateQueue(NETnetQueue(i));
 		NETcreateQueue(NETgameQueue(i));
 	}
+	NETcreateQueue(NETgameQueue(MAX_CONNECTED_PLAYERS)); // the replay viewer's
+	NETcreateQueue(NETbroadcastQueue());
 	NetPlay.playercount = 0;
 }
 

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// Interim definition until game time provides the clock (that definition replaces this one at link time).
+__attribute__((weak)) uint32_t gameTime = 0;
+
 namespace
 {
 struct SyncLine
@@ -117,6 +120,11 @@ uint16_t nextDebugSyncAt(uint32_t gameTime)
 	current = (current + 1) % ring.size();
 	ring[current] = SyncLog{};
 	return checksum;
+}
+
+uint16_t nextDebugSync()
+{
+	return nextDebugSyncAt(gameTime);
 }
 
 void resetSyncDebug()

@@ -94,6 +94,18 @@ const char *getPlayerGenericName(int player)
 	return "Spectator";
 }
 
+void setPlayerName(uint32_t player, const char *name)
+{
+	ASSERT_OR_RETURN(, player < NetPlay.players.size(), "Invalid player %u", player);
+	NetPlay.players[player].setName(name);
+	netPlayersUpdated = true;
+}
+
+void clearPlayerName(uint32_t player)
+{
+	setPlayerName(player, "");
+}
+
 void suppressMultiMessages(bool suppress)
 {
 	if (bMultiPlayer)

@@ -50,5 +50,9 @@ int scavengerPlayer();
 // Code names of slots in blind games: "Alpha" … "Pi" for 0-12, "Spectator" for 13-15.
 const char *getPlayerGenericName(int player);
 
+// Sets and clears a slot's name.
+void setPlayerName(uint32_t player, const char *name);
+void clearPlayerName(uint32_t player);
+
 // Keeps the multiplayer messages from being sent while an arrived message is applied (multiplayer games only).
 void suppressMultiMessages(bool suppress);

@@ -111,3 +111,15 @@ TEST_F(MultiplayRules, MessageSwitchOnlyMovesInMultiplayerGames)
 	EXPECT_FALSE(bMultiMessages);
 	EXPECT_EQ(&localPlayerName[0], &sPlayer[0]);
 }
+
+TEST_F(MultiplayRules, PlayerNamesAreCutToTheSlotAndCleared)
+{
+	LogCapture log;
+	const std::string longName(100, 'n');
+	setPlayerName(4, longName.c_str());
+	EXPECT_EQ(std::string(NetPlay.players[4].name), std::string(NET_PLAYER_NAME_SIZE - 1, 'n'));
+	clearPlayerName(4);
+	EXPECT_STREQ(NetPlay.players[4].name, "");
+	setPlayerName(40, "nobody");
+	EXPECT_TRUE(log.contains("Invalid player 40"));
+}

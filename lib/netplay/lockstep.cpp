@@ -1,0 +1,33 @@
+// Game-queue depth as the lock-step sees it.
+#include "lib/netplay/lockstep.h"
+
+#include "lib/netplay/netplayer.h"
+#include "lib/netplay/netqueue.h"
+
+// Interim rule until game time provides its own (that definition replaces this one at link time): every
+// allocated slot matters.
+__attribute__((weak)) bool playerGameTimeMatters(uint32_t player)
+{
+	return player < NetPlay.players.size() && NetPlay.players[player].allocated;
+}
+
+bool NETgameQueuesHoldAtLeast(uint32_t count)
+{
+	if (playerGameTimeMatters(selectedPlayer))
+	{
+		return false;
+	}
+	for (uint32_t player = 0; player < MAX_CONNECTED_PLAYERS; ++player)
+	{
+		if (!playerGameTimeMatters(player))
+		{
+			continue;
+		}
+		const NetQueue *queue = NETreceiveQueue(NETgameQueue(player));
+		if (!queue || queue->numMessagesForProcessing() < count)
+		{
+			return false;
+		}
+	}
+	return true;
+}
