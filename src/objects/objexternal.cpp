@@ -16,3 +16,8 @@ __attribute__((weak)) int getMainGameStatus()
 {
 	return 0;
 }
+
+__attribute__((weak)) bool isHumanPlayer(int)
+{
+	return false;
+}

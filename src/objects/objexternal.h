@@ -11,6 +11,9 @@ extern uint32_t selectedPlayer; // local player's slot (11 or more: spectator)
 extern bool godMode;           // reveal-everything debug mode
 extern bool bMultiPlayer;      // a multiplayer game runs
 
+// Whether a slot is held by a connected human.
+bool isHumanPlayer(int player);
+
 // 0 on the title screens, 1 while a game runs.
 int getMainGameStatus();
 
