@@ -455,37 +455,42 @@ std::shared_ptr<Map> runMapScript(const std::vector<char> &fileBuffer, const std
 	JSRuntime *rt = JS_NewRuntime();
 	if (rt == nullptr)
 	{
-		VXMAP_LOG(logger, Error, "JS_NewRuntime failed");
+		VXMAP_LOG_AS(logger, Error, "runMapScript", "JS_NewRuntime failed");
 		return nullptr;
 	}
 	JSContext *ctx = JS_NewContextRaw(rt);
 	if (ctx == nullptr)
 	{
-		VXMAP_LOG(logger, Error, "JS_NewLimitedContext failed");
+		VXMAP_LOG_AS(logger, Error, "runMapScript", "JS_NewLimitedContext failed");
 		JS_FreeRuntime(rt);
 		return nullptr;
 	}
 	JS_AddIntrinsicBaseObjects(ctx);
 	JS_AddIntrinsicMapSet(ctx);
+	JS_AddIntrinsicEval(ctx);
 	JSValue global = JS_GetGlobalObject(ctx);
+	// The host needs the compiler, scripts get no eval of their own.
+	JSAtom evalAtom = JS_NewAtom(ctx, "eval");
+	JS_DeleteProperty(ctx, global, evalAtom, 0);
+	JS_FreeAtom(ctx, evalAtom);
 	std::shared_ptr<Map> result;
 
 	[&]() {
 		if (fileBuffer.empty())
 		{
-			VXMAP_LOG(logger, Error, "fileBuffer is empty");
+			VXMAP_LOG_AS(logger, Error, "runMapScript", "fileBuffer is empty");
 			return;
 		}
 		if (fileBuffer.back() != 0)
 		{
-			VXMAP_LOG(logger, Error, "fileBuffer must be null-terminated");
+			VXMAP_LOG_AS(logger, Error, "runMapScript", "fileBuffer must be null-terminated");
 			return;
 		}
 		JSValue compiled = JS_Eval(ctx, fileBuffer.data(), fileBuffer.size() - 1, scriptPath.c_str(),
 		                           JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_COMPILE_ONLY);
 		if (JS_IsException(compiled))
 		{
-			VXMAP_LOG(logger, Error, "Syntax / compilation error in %s: %s", scriptPath.c_str(),
+			VXMAP_LOG_AS(logger, Error, "runMapScript", "Syntax / compilation error in %s: %s", scriptPath.c_str(),
 			          exceptionText(ctx).c_str());
 			return;
 		}
@@ -511,7 +516,7 @@ std::shared_ptr<Map> runMapScript(const std::vector<char> &fileBuffer, const std
 		{
 			// Lift the limits so the exception text can still be built after running out of memory.
 			JS_SetMemoryLimit(rt, static_cast<size_t>(-1));
-			VXMAP_LOG(logger, Error, "Uncaught exception in %s: %s", scriptPath.c_str(), exceptionText(ctx).c_str());
+			VXMAP_LOG_AS(logger, Error, "runMapScript", "Uncaught exception in %s: %s", scriptPath.c_str(), exceptionText(ctx).c_str());
 			return;
 		}
 		JS_FreeValue(ctx, ret);
