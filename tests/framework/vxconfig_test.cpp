@@ -127,6 +127,7 @@ TEST_F(VxConfigTest, ReadingGroupsAndArrays)
 	config.endGroup();
 	EXPECT_TRUE(config.isAtDocumentRoot());
 	EXPECT_TRUE(config.beginGroup(VxString("g")));
+	EXPECT_EQ(config.group(), VxString("g"));
 	EXPECT_EQ(config.value(VxString("v")).toInt(), 7);
 	EXPECT_EQ(config.string(VxString("v")).toUtf8(), "7");
 	EXPECT_EQ(config.string(VxString("inner"), VxString("dflt")).toUtf8(), "dflt");
