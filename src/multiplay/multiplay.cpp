@@ -2,6 +2,7 @@
 #include "src/multiplay/multiplay.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
 #include "src/objects/baseobject.h"
 
 #include <algorithm>
@@ -92,6 +93,47 @@ const char *getPlayerGenericName(int player)
 		return names[player];
 	}
 	return "Spectator";
+}
+
+namespace
+{
+bool blindNamesHidden()
+{
+	switch (game.blindMode)
+	{
+	case BLIND_LOBBY:
+	case BLIND_LOBBY_SIMPLE_LOBBY:
+		return !ingame.startTime.has_value();
+	case BLIND_GAME:
+	case BLIND_GAME_SIMPLE_LOBBY:
+		return !ingame.endTime.has_value();
+	default:
+		return false;
+	}
+}
+} // namespace
+
+const char *getPlayerName(uint32_t player, bool treatAsNonHost)
+{
+	if (player >= NetPlay.players.size())
+	{
+		return _("Commander");
+	}
+	if (blindNamesHidden())
+	{
+		const bool hostSeesNames =
+		    NetPlay.isHost && !treatAsNonHost && NetPlay.hostPlayer >= NET_FIRST_SPECTATOR_ONLY_SLOT;
+		if (!hostSeesNames)
+		{
+			// Code names exist for slots 0-15; later spectator slots share the spectators' one.
+			return player < 16 ? getPlayerGenericName(static_cast<int>(player)) : "Spectator";
+		}
+	}
+	if (NetPlay.players[player].name[0] == '\0')
+	{
+		return _("Commander");
+	}
+	return NetPlay.players[player].name;
 }
 
 void setPlayerName(uint32_t player, const char *name)

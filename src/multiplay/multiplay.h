@@ -50,6 +50,10 @@ int scavengerPlayer();
 // Code names of slots in blind games: "Alpha" … "Pi" for 0-12, "Spectator" for 13-15.
 const char *getPlayerGenericName(int player);
 
+// The name to show for a slot: "Commander" for an invalid slot or an empty name; the generic name while a blind
+// game hides names (until the game starts in blind lobbies, until it ends in blind games), except on a host that
+// sits in a spectator-only slot unless treatAsNonHost asks for the name the other players see.
+const char *getPlayerName(uint32_t player, bool treatAsNonHost = false);
 // Sets and clears a slot's name.
 void setPlayerName(uint32_t player, const char *name);
 void clearPlayerName(uint32_t player);

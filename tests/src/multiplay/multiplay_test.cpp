@@ -123,3 +123,49 @@ TEST_F(MultiplayRules, PlayerNamesAreCutToTheSlotAndCleared)
 	setPlayerName(40, "nobody");
 	EXPECT_TRUE(log.contains("Invalid player 40"));
 }
+
+TEST_F(MultiplayRules, DisplayNamesFollowBlindModes)
+{
+	setPlayerName(2, "Ada");
+	ingame = MULTIPLAYERINGAME();
+	EXPECT_STREQ(getPlayerName(2), "Ada");
+	EXPECT_STREQ(getPlayerName(3), "Commander") << "empty name";
+	EXPECT_STREQ(getPlayerName(23), "Commander") << "past the slot table";
+
+	struct Case
+	{
+		BLIND_MODE mode;
+		bool started, ended;
+		const char *shown;
+	};
+	for (const Case &c : {Case{BLIND_LOBBY, false, false, "Gamma"}, Case{BLIND_LOBBY, true, false, "Ada"},
+	                      Case{BLIND_LOBBY_SIMPLE_LOBBY, false, false, "Gamma"}, Case{BLIND_GAME, true, false, "Gamma"},
+	                      Case{BLIND_GAME_SIMPLE_LOBBY, true, false, "Gamma"}, Case{BLIND_GAME, true, true, "Ada"},
+	                      Case{BLIND_MODE_NONE, false, false, "Ada"}})
+	{
+		game.blindMode = c.mode;
+		ingame.startTime.reset();
+		ingame.endTime.reset();
+		if (c.started)
+		{
+			ingame.startTime = std::chrono::steady_clock::now();
+		}
+		if (c.ended)
+		{
+			ingame.endTime = std::chrono::steady_clock::now();
+		}
+		EXPECT_STREQ(getPlayerName(2), c.shown) << blindModeName(c.mode) << c.started << c.ended;
+	}
+
+	// A host in a spectator-only slot sees the real names, unless it asks for what the others see.
+	game.blindMode = BLIND_GAME;
+	ingame = MULTIPLAYERINGAME();
+	NetPlay.isHost = true;
+	NetPlay.hostPlayer = 13;
+	EXPECT_STREQ(getPlayerName(2), "Ada");
+	EXPECT_STREQ(getPlayerName(2, true), "Gamma");
+	NetPlay.hostPlayer = 0;
+	EXPECT_STREQ(getPlayerName(2), "Gamma");
+	EXPECT_STREQ(getPlayerName(20), "Spectator");
+	game.blindMode = BLIND_MODE_NONE;
+}
