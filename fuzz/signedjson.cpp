@@ -1,6 +1,6 @@
 // Nothing here may read past the bytes given or throw on a well-formed call.
-#include "lib/framework/crypto.h"
 #include "lib/framework/signedjson.h"
+#include "lib/framework/crypto.h"
 
 #include <sodium.h>
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 PreprocessedASCIISearchString::PreprocessedASCIISearchString(const std::string &p)
-	: pattern(p), border(p.size() + 1, 0), goodSuffix(p.size() + 1, 0)
+    : pattern(p), border(p.size() + 1, 0), goodSuffix(p.size() + 1, 0)
 {
 	const int32_t m = int32_t(pattern.size());
 	badCharacter.fill(-1);

@@ -239,10 +239,9 @@ SessionKeys::SessionKeys(const EcKey &me, uint32_t me_playerIdx, const EcKey &ot
 
 	receiveKey.resize(crypto_kx_SESSIONKEYBYTES);
 	sendKey.resize(crypto_kx_SESSIONKEYBYTES);
-	const int kx = isClient ? crypto_kx_client_session_keys(receiveKey.data(), sendKey.data(), myCurvePk, myCurveSk,
-	                                                        otherCurvePk)
-	                        : crypto_kx_server_session_keys(receiveKey.data(), sendKey.data(), myCurvePk, myCurveSk,
-	                                                        otherCurvePk);
+	const int kx =
+	    isClient ? crypto_kx_client_session_keys(receiveKey.data(), sendKey.data(), myCurvePk, myCurveSk, otherCurvePk)
+	             : crypto_kx_server_session_keys(receiveKey.data(), sendKey.data(), myCurvePk, myCurveSk, otherCurvePk);
 	sodium_memzero(myCurveSk, sizeof(myCurveSk));
 	if (kx != 0)
 	{
@@ -275,8 +274,8 @@ std::vector<uint8_t> SessionKeys::encryptMessageForOther(const void *data, size_
 	std::vector<uint8_t> out(NonceBytes + paddedLen + TagBytes);
 	randombytes_buf(out.data(), NonceBytes);
 	unsigned long long cipherLen = 0;
-	if (crypto_aead_xchacha20poly1305_ietf_encrypt(out.data() + NonceBytes, &cipherLen, paddingBuffer.data(),
-	                                               paddedLen, nullptr, 0, nullptr, out.data(), sendKey.data()) != 0)
+	if (crypto_aead_xchacha20poly1305_ietf_encrypt(out.data() + NonceBytes, &cipherLen, paddingBuffer.data(), paddedLen,
+	                                               nullptr, 0, nullptr, out.data(), sendKey.data()) != 0)
 	{
 		debug(LOG_INFO, "Encryption failed?");
 		return {};
@@ -287,9 +286,9 @@ std::vector<uint8_t> SessionKeys::encryptMessageForOther(const void *data, size_
 
 bool SessionKeys::decryptMessageFromOther(const void *data, size_t dataLen, std::vector<uint8_t> &output) const
 {
-	ASSERT_OR_RETURN(false, data != nullptr && dataLen > NonceBytes && dataLen < 0xFFFFFFFFu &&
-	                            dataLen - NonceBytes >= TagBytes,
-	                 "Invalid dataLen");
+	ASSERT_OR_RETURN(
+	    false, data != nullptr && dataLen > NonceBytes && dataLen < 0xFFFFFFFFu && dataLen - NonceBytes >= TagBytes,
+	    "Invalid dataLen");
 	const unsigned char *bytes = static_cast<const unsigned char *>(data);
 	output.resize(dataLen - NonceBytes);
 	unsigned long long plainLen = 0;
@@ -343,7 +342,8 @@ std::vector<uint8_t> base64Decode(const std::string &text)
 	{
 		return {};
 	}
-	auto value = [](char c) -> uint32_t {
+	auto value = [](char c) -> uint32_t
+	{
 		if (c >= 'A' && c <= 'Z')
 		{
 			return uint32_t(c - 'A');

@@ -51,7 +51,8 @@ char *readLine(char *line, int num, void *stream)
 std::string oneLine(const std::string &value)
 {
 	std::string out = value;
-	std::replace_if(out.begin(), out.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+	std::replace_if(
+	    out.begin(), out.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
 	return out;
 }
 } // namespace

@@ -55,10 +55,13 @@ bool runDesktopCommand(const std::vector<std::string> &args)
 		}
 		usleep(10000);
 	}
-	std::thread([pid] {
-		int status = 0;
-		waitpid(pid, &status, 0);
-	}).detach();
+	std::thread(
+	    [pid]
+	    {
+		    int status = 0;
+		    waitpid(pid, &status, 0);
+	    })
+	    .detach();
 	return true;
 }
 

@@ -19,6 +19,5 @@ public:
 	// null or empty text, text that is not an object, a key that is not 32 bytes.
 	static bool verifySignedJson(const char *json, size_t len, const std::vector<uint8_t> &publicKey,
 	                             std::string &output);
-	static bool verifySignedJson(const char *json, size_t len, const std::string &base64PublicKey,
-	                             std::string &output);
+	static bool verifySignedJson(const char *json, size_t len, const std::string &base64PublicKey, std::string &output);
 };

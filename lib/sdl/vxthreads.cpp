@@ -18,9 +18,7 @@ VX_THREAD *vxCreateThread(vxThreadFunc threadFunc, void *data, const char *name)
 	return SDL_CreateThread(threadFunc, name != nullptr ? name : "vxThread", data);
 }
 
-void vxStartThread(VX_THREAD *)
-{
-}
+void vxStartThread(VX_THREAD *) {}
 
 int vxJoinThread(VX_THREAD *thread)
 {

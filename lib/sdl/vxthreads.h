@@ -18,7 +18,7 @@ typedef int (*vxThreadFunc)(void *data);
 
 // The thread runs at once; a null name becomes "vxThread". Null when creation failed.
 VX_THREAD *vxCreateThread(vxThreadFunc threadFunc, void *data, const char *name);
-void vxStartThread(VX_THREAD *thread); // nothing to do: threads start on creation
+void vxStartThread(VX_THREAD *thread);  // nothing to do: threads start on creation
 int vxJoinThread(VX_THREAD *thread);    // consumes the handle; the thread function's result
 void vxDetachThread(VX_THREAD *thread); // consumes the handle
 void vxDelay(uint32_t milliseconds);

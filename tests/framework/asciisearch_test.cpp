@@ -14,11 +14,10 @@ TEST(AsciiSearch, DriverMessagesAndEdgeCases)
 		std::string text;
 		bool found;
 	};
-	for (const Case &c : {Case{"GL_OUT_OF_MEMORY", true}, Case{"GL_OUT_OF_MEMORY error in glBufferData", true},
-	                      Case{"glBufferData failed: GL_OUT_OF_MEMORY", true},
-	                      Case{"failed: GL_OUT_OF_MEMORY (1285) in call", true},
-	                      Case{"failed: GL_OUT_OF_MEMOR", false}, Case{"", false},
-	                      Case{"gl_out_of_memory", false}})
+	for (const Case &c :
+	     {Case{"GL_OUT_OF_MEMORY", true}, Case{"GL_OUT_OF_MEMORY error in glBufferData", true},
+	      Case{"glBufferData failed: GL_OUT_OF_MEMORY", true}, Case{"failed: GL_OUT_OF_MEMORY (1285) in call", true},
+	      Case{"failed: GL_OUT_OF_MEMOR", false}, Case{"", false}, Case{"gl_out_of_memory", false}})
 	{
 		EXPECT_EQ(containsSearchString(c.text.data(), c.text.size(), oom), c.found) << c.text;
 	}
@@ -39,7 +38,8 @@ TEST(AsciiSearch, AgreesWithAPlainSearch)
 	std::mt19937 rng(20261216);
 	for (int round = 0; round < 3000; ++round)
 	{
-		auto make = [&](size_t maxLen) {
+		auto make = [&](size_t maxLen)
+		{
 			std::string s(rng() % (maxLen + 1), 'a');
 			for (char &ch : s)
 			{
@@ -51,6 +51,6 @@ TEST(AsciiSearch, AgreesWithAPlainSearch)
 		const std::string text = make(40);
 		const PreprocessedASCIISearchString p(pattern);
 		EXPECT_EQ(containsSearchString(text.data(), text.size(), p), text.find(pattern) != std::string::npos)
-			<< "pattern " << pattern << " text " << text;
+		    << "pattern " << pattern << " text " << text;
 	}
 }

@@ -21,12 +21,12 @@ TEST(INIReaderWriter, ParsingRules)
 		std::string key, value;
 	};
 	const Case cases[] = {
-		{"a:b=c", "a", "b=c"},
-		{"name = My Game ; x", "name", "My Game ; x"},
-		{"  spaced\t=\t value \r", "spaced", "value"},
-		{"path=C:\\games # not a comment", "path", "C:\\games # not a comment"},
-		{"=empty key", "", "empty key"},
-		{"quoted=\"kept\"", "quoted", "\"kept\""},
+	    {"a:b=c", "a", "b=c"},
+	    {"name = My Game ; x", "name", "My Game ; x"},
+	    {"  spaced\t=\t value \r", "spaced", "value"},
+	    {"path=C:\\games # not a comment", "path", "C:\\games # not a comment"},
+	    {"=empty key", "", "empty key"},
+	    {"quoted=\"kept\"", "quoted", "\"kept\""},
 	};
 	for (const Case &c : cases)
 	{

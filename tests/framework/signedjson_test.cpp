@@ -47,8 +47,8 @@ TEST(SignedJson, VerifiesAndStripsTheSignature)
 	std::string out;
 	EXPECT_TRUE(verify(doc, key, out));
 	EXPECT_EQ(out, t);
-	EXPECT_TRUE(EmbeddedJSONSignature::verifySignedJson(doc.data(), doc.size(),
-	                                                     base64Encode(key.toBytes(EcKey::Public)), out));
+	EXPECT_TRUE(
+	    EmbeddedJSONSignature::verifySignedJson(doc.data(), doc.size(), base64Encode(key.toBytes(EcKey::Public)), out));
 
 	// White space after the comma belongs to the signed bytes.
 	const std::string spaced = "{\n  \"a\": 1}";
@@ -71,15 +71,15 @@ TEST(SignedJson, MalformedDocumentsAreRejected)
 	const std::string good = makeSigned(key, t);
 	const std::string sig = EmbeddedJSONSignature::b64Encode(key.sign(t.data(), t.size()));
 	const std::string cases[] = {
-		"{\"SIGNATURE\": \"" + sig + "\"," + t.substr(1),   // space after the colon
-		makeSigned(key, t, " ,"),                            // space before the comma
-		"{\"a\":1,\"SIGNATURE\":\"" + sig + "\"}",           // not the first member
-		"{\"SIGNATURE\":\"" + sig + "\"}",                   // the only member
-		"{\"SIGNATURE\":\"" + sig,                           // no closing quote
-		"{\"SIGNATURE\":\"",                                 // 15 bytes
-		"{\"SIGNATURE\":\"" + sig.substr(4) + "\"," + t.substr(1), // too short a signature
-		"{\"SIGNATURE\":\"" + sig + "AAAA\"," + t.substr(1),       // too long
-		"{\"SIGNATURE\":\"" + sig.substr(0, 80) + "!!!!!!!=\"," + t.substr(1), // not Base64
+	    "{\"SIGNATURE\": \"" + sig + "\"," + t.substr(1),                      // space after the colon
+	    makeSigned(key, t, " ,"),                                              // space before the comma
+	    "{\"a\":1,\"SIGNATURE\":\"" + sig + "\"}",                             // not the first member
+	    "{\"SIGNATURE\":\"" + sig + "\"}",                                     // the only member
+	    "{\"SIGNATURE\":\"" + sig,                                             // no closing quote
+	    "{\"SIGNATURE\":\"",                                                   // 15 bytes
+	    "{\"SIGNATURE\":\"" + sig.substr(4) + "\"," + t.substr(1),             // too short a signature
+	    "{\"SIGNATURE\":\"" + sig + "AAAA\"," + t.substr(1),                   // too long
+	    "{\"SIGNATURE\":\"" + sig.substr(0, 80) + "!!!!!!!=\"," + t.substr(1), // not Base64
 	};
 	std::string out;
 	for (const std::string &doc : cases)

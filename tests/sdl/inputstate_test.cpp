@@ -2,8 +2,8 @@
 // driven by synthetic window-system events.
 #include "lib/sdl/inputstate.h"
 
-#include <gtest/gtest.h>
 #include <SDL3/SDL.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -278,8 +278,8 @@ TEST(KeyNames, KeysAndMouseButtons)
 	keyCodeName(KEY_F10, buf, 3); // cut to the buffer
 	EXPECT_STREQ(buf, "F1");
 
-	const char *mouse[] = {"Mouse ???", "Mouse Left", "Mouse Middle", "Mouse Right", "Mouse 4", "Mouse 5",
-	                       "Mouse Wheel Up", "Mouse Wheel Down", "Mouse ???"};
+	const char *mouse[] = {"Mouse ???", "Mouse Left",     "Mouse Middle",     "Mouse Right", "Mouse 4",
+	                       "Mouse 5",   "Mouse Wheel Up", "Mouse Wheel Down", "Mouse ???"};
 	for (int i = 0; i <= 8; ++i)
 	{
 		KeyMapping_mouseKeyName(MOUSE_KEY_CODE(i), buf);

@@ -1,8 +1,8 @@
 // Thread wrappers over SDL and the main-thread task queue riding on SDL's event queue.
 #include "lib/sdl/vxthreads.h"
 
-#include <gtest/gtest.h>
 #include <SDL3/SDL.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
@@ -34,8 +34,8 @@ void pumpTasks()
 TEST(VxThreads, JoinReturnsTheResultAndUnnamedThreadsGetTheDefaultName)
 {
 	std::string seenName;
-	VX_THREAD *t = vxCreateThread([](void *data) -> int { return *static_cast<int *>(data) * 2; },
-	                              new int(21), nullptr);
+	VX_THREAD *t =
+	    vxCreateThread([](void *data) -> int { return *static_cast<int *>(data) * 2; }, new int(21), nullptr);
 	ASSERT_NE(t, nullptr);
 	seenName = SDL_GetThreadName(t);
 	vxStartThread(t);
@@ -62,7 +62,8 @@ TEST(VxThreads, RecursiveMutexAndSemaphores)
 		VX_MUTEX *m;
 		long counter = 0;
 	} shared{m};
-	auto work = [](void *p) -> int {
+	auto work = [](void *p) -> int
+	{
 		Shared &s = *static_cast<Shared *>(p);
 		for (int i = 0; i < 100000; ++i)
 		{
@@ -90,12 +91,13 @@ TEST(VxThreads, RecursiveMutexAndSemaphores)
 
 	// A waiter is woken by a post from another thread.
 	VX_THREAD *poster = vxCreateThread(
-		[](void *s) -> int {
-			vxDelay(5);
-			vxPostSemaphore(static_cast<VX_SEMAPHORE *>(s));
-			return 0;
-		},
-		empty, "poster");
+	    [](void *s) -> int
+	    {
+		    vxDelay(5);
+		    vxPostSemaphore(static_cast<VX_SEMAPHORE *>(s));
+		    return 0;
+	    },
+	    empty, "poster");
 	vxWaitSemaphore(empty);
 	EXPECT_EQ(vxJoinThread(poster), 0);
 	vxDestroySemaphore(empty);
@@ -119,12 +121,14 @@ TEST(MainThreadTasks, QueueOrderOwnershipAndEarlyPosts)
 	pumpTasks();
 
 	vxPostToMainThread(new ProbeTask(log, "first"));
-	vxPostToMainThread(new VX_MAINTHREADEXECFUNC([&] {
-		log.push_back("second");
-		// Posted from inside a task: runs only after this task has returned.
-		vxPostToMainThread(new ProbeTask(log, "nested"));
-		log.push_back("second done");
-	}));
+	vxPostToMainThread(new VX_MAINTHREADEXECFUNC(
+	    [&]
+	    {
+		    log.push_back("second");
+		    // Posted from inside a task: runs only after this task has returned.
+		    vxPostToMainThread(new ProbeTask(log, "nested"));
+		    log.push_back("second done");
+	    }));
 	EXPECT_TRUE(log.empty()); // never inside the posting call
 	pumpTasks();
 	pumpTasks(); // SDL may leave events pushed while polling to the next pump
@@ -132,7 +136,8 @@ TEST(MainThreadTasks, QueueOrderOwnershipAndEarlyPosts)
 
 	// Posts from several threads all arrive, each exactly once.
 	std::atomic<int> ran{0};
-	auto poster = [](void *p) -> int {
+	auto poster = [](void *p) -> int
+	{
 		for (int i = 0; i < 50; ++i)
 		{
 			vxPostToMainThread(new VX_MAINTHREADEXECFUNC([p] { ++*static_cast<std::atomic<int> *>(p); }));
