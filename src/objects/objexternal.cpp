@@ -4,20 +4,9 @@
 __attribute__((weak)) uint32_t gameTime = 0;
 __attribute__((weak)) uint32_t deltaGameTime = 0;
 __attribute__((weak)) uint32_t graphicsTime = 0;
-__attribute__((weak)) uint32_t selectedPlayer = 0;
 __attribute__((weak)) bool godMode = false;
-__attribute__((weak)) bool bMultiPlayer = false;
-
-__attribute__((weak)) void syncLogLine(const char *, const char *, ...)
-{
-}
 
 __attribute__((weak)) int getMainGameStatus()
 {
 	return 0;
-}
-
-__attribute__((weak)) bool isHumanPlayer(int)
-{
-	return false;
 }

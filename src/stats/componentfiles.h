@@ -7,6 +7,18 @@
 
 #include "stats/statsdef.h"
 
+class VxConfig;
+
+// Each takes an open document positioned at its root, as the resource layer hands it over.
+bool loadBodyStats(VxConfig &ini);
+bool loadBrainStats(VxConfig &ini);
+bool loadPropulsionStats(VxConfig &ini);
+bool loadSensorStats(VxConfig &ini);
+bool loadECMStats(VxConfig &ini);
+bool loadRepairStats(VxConfig &ini);
+bool loadConstructStats(VxConfig &ini);
+bool loadWeaponStats(VxConfig &ini);
+
 // Each takes the whole document (a JSON object of groups) and the file name for messages.
 bool loadBodyStats(const nlohmann::json &root, const std::string &fileName);
 bool loadBrainStats(const nlohmann::json &root, const std::string &fileName);

@@ -16,7 +16,7 @@ std::vector<uint32_t> terrainSpeedTable;
 int16_t weaponModifiers[WE_NUMEFFECTS][PROPULSION_TYPE_NUM];
 int16_t weaponBodyModifiers[WE_NUMEFFECTS][SIZE_NUM];
 
-bool loadPropulsionTypes(const json &root)
+bool loadPropulsionTypesJson(const json &root)
 {
 	asPropulsionTypes.resize(PROPULSION_TYPE_NUM);
 	ASSERT(root.is_object(), "VxConfig instance is in the middle of traversal");
@@ -58,7 +58,7 @@ bool loadPropulsionTypes(const json &root)
 	return true;
 }
 
-bool loadTerrainTable(const json &root)
+bool loadTerrainTableJson(const json &root)
 {
 	static const char *const propulsionKeys[PROPULSION_TYPE_NUM] = {"wheeled", "tracked",   "legged",      "hover",
 	                                                                "lift",    "propellor", "half-tracked"};
@@ -83,7 +83,7 @@ bool loadTerrainTable(const json &root)
 	return true;
 }
 
-bool loadWeaponModifiers(const json &root)
+bool loadWeaponModifiersJson(const json &root)
 {
 	for (auto &row : weaponModifiers)
 	{

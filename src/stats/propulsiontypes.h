@@ -32,9 +32,14 @@ extern int16_t weaponModifiers[WE_NUMEFFECTS][PROPULSION_TYPE_NUM];
 extern int16_t weaponBodyModifiers[WE_NUMEFFECTS][SIZE_NUM];
 
 // Document forms, positioned at the root of an open document.
-bool loadPropulsionTypes(const nlohmann::json &root);
-bool loadTerrainTable(const nlohmann::json &root);
-bool loadWeaponModifiers(const nlohmann::json &root);
+bool loadPropulsionTypes(VxConfig &ini);
+bool loadTerrainTable(VxConfig &ini);
+bool loadWeaponModifiers(VxConfig &ini);
+// Opens the propulsion-sound file as a required document and loads it.
+bool loadPropulsionSounds(const char *fileName);
+bool loadPropulsionTypesJson(const nlohmann::json &root);
+bool loadTerrainTableJson(const nlohmann::json &root);
+bool loadWeaponModifiersJson(const nlohmann::json &root);
 bool loadPropulsionSoundsJson(const nlohmann::json &root);
 
 uint32_t getSpeedFactor(uint32_t terrainType, uint32_t propulsionType);

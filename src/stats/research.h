@@ -107,6 +107,8 @@ inline bool IsResearchCompleted(const PlayerResearchState *r)
 
 // Loads the topics of a research document (its root object); the path is used in messages.
 bool loadResearch(const nlohmann::json &root, const std::string &path);
+class VxConfig;
+bool loadResearch(VxConfig &ini);
 RESEARCH *getResearch(const char *researchName);
 uint16_t setIconID(const char *pIconName, const char *pName);
 int32_t researchIconIndexFromImage(uint16_t imageId);

@@ -7,9 +7,6 @@
 #include "objects/objdebug.h"
 #include "stats/propulsiontypes.h"
 
-#if __has_include("lib/framework/vxconfig.h")
-#include "lib/framework/vxconfig.h"
-#endif
 
 std::vector<WEAPON_STATS> asWeaponStats;
 std::vector<BODY_STATS> asBodyStats;
@@ -80,15 +77,6 @@ void registerComponentId(COMPONENT_STATS *psStats)
 	lookupCompStatPtr.emplace(psStats->id, psStats);
 }
 
-#if __has_include("lib/framework/vxconfig.h")
-void loadStats(VxConfig &json, BASE_STATS *psStats, size_t index)
-{
-	psStats->id = json.group().toUtf8();
-	psStats->name = json.string("name", "").toUtf8();
-	psStats->index = index;
-	registerStatsId(psStats);
-}
-#endif
 
 void unregisterStatsId(const BASE_STATS *psStats)
 {

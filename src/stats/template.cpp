@@ -229,7 +229,7 @@ json saveTemplateCommon(const DROID_TEMPLATE *psCurr)
 	return obj;
 }
 
-bool loadDroidTemplates(const json &root)
+bool loadDroidTemplatesJson(const json &root)
 {
 	for (const std::string &key : statsjson::childGroups(root))
 	{

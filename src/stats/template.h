@@ -43,7 +43,9 @@ extern std::list<DROID_TEMPLATE> localTemplates;
 bool loadTemplateCommon(const nlohmann::json &obj, DROID_TEMPLATE &outputTemplate);
 nlohmann::json saveTemplateCommon(const DROID_TEMPLATE *psCurr);
 // Loads the template data file's document into every player slot and the local list.
-bool loadDroidTemplates(const nlohmann::json &root);
+bool loadDroidTemplatesJson(const nlohmann::json &root);
+// Opens the template data file as a required document and loads it.
+bool loadDroidTemplates(const char *fileName);
 
 DROID_TEMPLATE *addTemplate(int player, std::unique_ptr<DROID_TEMPLATE> psTemplate);
 DROID_TEMPLATE *copyTemplateForPlayer(int player, const DROID_TEMPLATE &psTemplate);

@@ -14,10 +14,10 @@ inline void loadTestRuleset()
 {
 	using nlohmann::json;
 	const char *basics = R"("weaponClass": "KINETIC", "weaponEffect": "ANTI TANK", "movement": "DIRECT")";
-	ASSERT_TRUE(loadPropulsionTypes(json::parse(R"({"Half-Tracked": {"multiplier": 125}, "Hover": {"multiplier": 110},
+	ASSERT_TRUE(loadPropulsionTypesJson(json::parse(R"({"Half-Tracked": {"multiplier": 125}, "Hover": {"multiplier": 110},
 		"Legged": {"multiplier": 90}, "Lift": {"multiplier": 140, "flightName": "AIR"}, "Propellor": {"multiplier": 100},
 		"Tracked": {"multiplier": 150}, "Wheeled": {"multiplier": 100}})")));
-	ASSERT_TRUE(loadTerrainTable(json::parse(R"({"t0": {"id": 0, "speedFactor": {"wheeled": 50}}})")));
+	ASSERT_TRUE(loadTerrainTableJson(json::parse(R"({"t0": {"id": 0, "speedFactor": {"wheeled": 50}}})")));
 	ASSERT_TRUE(loadWeaponStats(json::parse(std::string(R"({"ZNULLWEAPON": {"weaponSubClass": "CANNON", )") + basics +
 	                                        R"(}, "Gun": {"name": "Gun", "weaponSubClass": "CANNON", )" + basics +
 	                                        R"(, "hitpoints": 20, "weight": 100, "buildPower": 10, "buildPoints": 30,

@@ -11,7 +11,7 @@ using nlohmann::json;
 
 TEST(RuleTables, WeaponModifiers)
 {
-	ASSERT_TRUE(loadWeaponModifiers(json::parse(R"({"ANTI TANK": {"Tracked": 50, "HEAVY": 120, "Bogus": 7},
+	ASSERT_TRUE(loadWeaponModifiersJson(json::parse(R"({"ANTI TANK": {"Tracked": 50, "HEAVY": 120, "Bogus": 7},
 		"ALL ROUNDER": {"Lift": 30}, "NOT AN EFFECT": {"Tracked": 1}})")));
 	EXPECT_EQ(weaponModifiers[WE_ANTI_TANK][PROPULSION_TYPE_TRACKED], 50);
 	EXPECT_EQ(weaponBodyModifiers[WE_ANTI_TANK][SIZE_HEAVY], 120);
@@ -26,7 +26,7 @@ TEST(RuleTables, PropulsionTypesTerrainAndSounds)
 		"Hover": {"multiplier": 70000, "flightName": "GROUND"}, "Legged": {"multiplier": 90, "flightName": "WALK"},
 		"Lift": {"multiplier": 140, "flightName": "AIR"}, "Propellor": {}, "Tracked": {"multiplier": 150},
 		"Wheeled": {"multiplier": 100}})");
-	ASSERT_TRUE(loadPropulsionTypes(types));
+	ASSERT_TRUE(loadPropulsionTypesJson(types));
 	ASSERT_EQ(asPropulsionTypes.size(), 7u);
 	EXPECT_EQ(asPropulsionTypes[PROPULSION_TYPE_HOVER].multiplier, 100);
 	EXPECT_EQ(asPropulsionTypes[PROPULSION_TYPE_LIFT].travelMedium, AIR);
@@ -37,13 +37,13 @@ TEST(RuleTables, PropulsionTypesTerrainAndSounds)
 	ASSERT_TRUE(loadPropulsionSoundsJson(sounds));
 	EXPECT_EQ(asPropulsionTypes[PROPULSION_TYPE_WHEELED].soundMoveOff, 0);
 	EXPECT_EQ(asPropulsionTypes[PROPULSION_TYPE_WHEELED].soundHiss, -1);
-	ASSERT_TRUE(loadPropulsionTypes(types)); // a reload resets the sounds
+	ASSERT_TRUE(loadPropulsionTypesJson(types)); // a reload resets the sounds
 	EXPECT_EQ(asPropulsionTypes[PROPULSION_TYPE_WHEELED].soundMoveOff, -1);
 	EXPECT_FALSE(loadPropulsionSoundsJson(json::parse(R"({"Wheeled": {"szStart": "-1"}})")));
 
-	EXPECT_FALSE(loadPropulsionTypes(json::parse(R"({"Boat": {"multiplier": 1}})")));
+	EXPECT_FALSE(loadPropulsionTypesJson(json::parse(R"({"Boat": {"multiplier": 1}})")));
 
-	ASSERT_TRUE(loadTerrainTable(json::parse(R"({"a": {"id": 3, "speedFactor": {"tracked": 80}}, "b": {"id": 7}})")));
+	ASSERT_TRUE(loadTerrainTableJson(json::parse(R"({"a": {"id": 3, "speedFactor": {"tracked": 80}}, "b": {"id": 7}})")));
 	EXPECT_EQ(getSpeedFactor(3, PROPULSION_TYPE_TRACKED), 80u);
 	EXPECT_EQ(getSpeedFactor(3, PROPULSION_TYPE_LIFT), 100u);
 	EXPECT_EQ(getSpeedFactor(7, PROPULSION_TYPE_WHEELED), 100u);

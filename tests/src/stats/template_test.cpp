@@ -63,7 +63,7 @@ TEST_F(Templates, BadTemplates)
 
 TEST_F(Templates, DataFileFillsEveryPlayer)
 {
-	ASSERT_TRUE(loadDroidTemplates(json::parse(R"({
+	ASSERT_TRUE(loadDroidTemplatesJson(json::parse(R"({
 		"Bad": {"name": "Bad", "body": "Missing"},
 		"Scout": {"name": "Scout", "type": "WEAPON", "body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]}
 	})")));

@@ -1,0 +1,49 @@
+// The bundled rule set loads through the document entry points, in the order the resource lists use.
+#include <gtest/gtest.h>
+
+#include <physfs.h>
+
+#include "../data/datatest.h"
+#include "lib/framework/vxconfig.h"
+#include "objects/objmem.h"
+#include "stats/componentfiles.h"
+#include "stats/propulsiontypes.h"
+#include "stats/research.h"
+#include "stats/stats.h"
+#include "stats/template.h"
+
+using BundledRules = datatest::VfsTest;
+
+TEST_F(BundledRules, StatsResearchAndTemplatesLoad)
+{
+	ASSERT_NE(PHYSFS_mount(VX_TEST_DATA_DIR "/base", nullptr, 1), 0);
+	auto load = [](const char *path, bool (*loader)(VxConfig &)) {
+		VxConfig ini(VxString::fromUtf8(path), VxConfig::OpenReadOnly);
+		EXPECT_TRUE(ini.isUsable()) << path;
+		return loader(ini);
+	};
+	EXPECT_TRUE(load("stats/propulsiontype.json", loadPropulsionTypes));
+	EXPECT_TRUE(load("stats/terraintable.json", loadTerrainTable));
+	EXPECT_TRUE(load("stats/weaponmodifier.json", loadWeaponModifiers));
+	EXPECT_TRUE(load("stats/weapons.json", loadWeaponStats));
+	EXPECT_TRUE(load("stats/propulsion.json", loadPropulsionStats));
+	EXPECT_TRUE(load("stats/body.json", loadBodyStats));
+	EXPECT_TRUE(load("stats/brain.json", loadBrainStats));
+	EXPECT_TRUE(load("stats/sensor.json", loadSensorStats));
+	EXPECT_TRUE(load("stats/ecm.json", loadECMStats));
+	EXPECT_TRUE(load("stats/repair.json", loadRepairStats));
+	EXPECT_TRUE(load("stats/construction.json", loadConstructStats));
+	researchInitVars();
+	EXPECT_TRUE(load("stats/research.json", loadResearch));
+	objmemSetUp();
+	EXPECT_TRUE(loadDroidTemplates("stats/templates.json"));
+
+	EXPECT_EQ(asWeaponStats[0].id, "ZNULLWEAPON");
+	EXPECT_EQ(asBodyStats[0].id, "ZNULLBODY");
+	EXPECT_FALSE(asResearch.empty());
+	EXPECT_NE(findTemplateById("Truck"), nullptr);
+
+	freeAllTemplates();
+	researchReleaseAll();
+	releaseComponentStats();
+}
