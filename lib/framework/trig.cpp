@@ -59,11 +59,13 @@ static uint16_t fractionAngle(int32_t numerator, int32_t denominator)
 
 int32_t iSineFraction(int32_t numerator, int32_t denominator, int32_t r)
 {
+	ASSERT_OR_RETURN(0, denominator != 0, "Zero denominator");
 	return iSineR(fractionAngle(numerator, denominator), r);
 }
 
 int32_t iCosineFraction(int32_t numerator, int32_t denominator, int32_t r)
 {
+	ASSERT_OR_RETURN(0, denominator != 0, "Zero denominator");
 	return iCosineR(fractionAngle(numerator, denominator), r);
 }
 

@@ -44,6 +44,8 @@ TEST_F(Trig, SineCosineAndArcTangent)
 	EXPECT_EQ(iCosineR(0x8000, 1000), -1000);
 	EXPECT_EQ(iSineFraction(1, 4, 1000), 1000);
 	EXPECT_EQ(iCosineFraction(-1, 2, 1000), -1000);
+	EXPECT_EQ(iSineFraction(1, 0, 1000), 0); // asserted, not a division by zero
+	EXPECT_EQ(iCosineFraction(1, 0, 1000), 0);
 
 	struct Atan
 	{
