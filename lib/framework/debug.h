@@ -5,6 +5,8 @@
 // and ASSERT()/debugAssert(), not debug_log() directly.
 #pragma once
 
+#include "lib/framework/platformglue.h"
+
 #include <cstdint>
 
 enum code_part
@@ -92,8 +94,9 @@ void debug_callback_file_exit(void **data);
 // Path of the open log file; empty when there is no file output.
 const char *debug_logFilePath();
 
-// The window and dialogs live in the platform layer above this library; it installs these at start-up.
-// Without them dialogs are not shown (headless runs and tests).
+// The window and dialogs live in the platform layer above this library; it installs them at start-up.
+// Without them dialogs are not shown (headless runs and tests). Links and folders open through the
+// desktop glue unless a caller replaces those too.
 enum class DebugDialogType
 {
 	Information,
@@ -107,9 +110,9 @@ struct DebugPlatformHooks
 	                  int buttonCount, int returnButton, int escapeButton) = nullptr;
 	bool (*isFullscreen)() = nullptr;
 	void (*setWindowed)() = nullptr;
-	bool (*openURL)(const char *url) = nullptr;
-	bool (*selectFileInFileManager)(const char *path) = nullptr;
-	bool (*openCrashReportFolder)() = nullptr;
+	bool (*openURL)(const char *url) = cocoaOpenURL;
+	bool (*selectFileInFileManager)(const char *path) = cocoaSelectFileInFinder;
+	bool (*openCrashReportFolder)() = cocoaOpenUserCrashReportFolder;
 };
 void debug_setPlatformHooks(const DebugPlatformHooks &hooks);
 

@@ -318,6 +318,12 @@ TEST(Debug, FatalAndPopupShowDialogs)
 		seen.urls.push_back(url);
 		return false;
 	};
+	hooks.selectFileInFileManager = [](const char *) { return true; };
+	hooks.openCrashReportFolder = []
+	{
+		seen.urls.push_back("crash folder");
+		return true;
+	};
 	debug_setPlatformHooks(hooks);
 	{
 		LogCapture log;
@@ -328,5 +334,7 @@ TEST(Debug, FatalAndPopupShowDialogs)
 	const std::vector<std::string> expected = {"Vexmoor has detected a problem.", "Vexmoor has quit unexpectedly.",
 	                                           "Failed to open URL", "Unable to open debug log."};
 	EXPECT_EQ(seen.titles, expected);
-	EXPECT_EQ(seen.urls.size(), 1u);
+	EXPECT_EQ(seen.urls.size(), 2u);
+	const DebugPlatformHooks defaults;
+	EXPECT_EQ(defaults.openURL, &cocoaOpenURL) << "links open through the desktop glue by default";
 }
