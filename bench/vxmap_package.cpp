@@ -1,93 +1,18 @@
 // Saving and loading a 256 x 256 map package: game.map, ttypes.ttp and placements, in memory and as a zip.
 #include "lib/vxmap/mappackage.h"
 #include "lib/vxmap/zipio.h"
+#include "tests/vxmap/testio.h"
 
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
 #include <cstring>
-#include <map>
 #include <random>
 
 namespace
 {
 
-// Files in memory, folders implied by their paths.
-class MemoryIO : public VxMap::IOProvider
-{
-public:
-	class Stream : public VxMap::BinaryIOStream
-	{
-	public:
-		Stream(std::vector<char> &data, bool write) : m_data(data), m_write(write) {}
-		std::optional<size_t> readBytes(void *buffer, size_t len) override
-		{
-			const size_t n = std::min(len, m_data.size() - m_pos);
-			memcpy(buffer, m_data.data() + m_pos, n);
-			m_pos += n;
-			return n;
-		}
-		std::optional<size_t> writeBytes(const void *buffer, size_t len) override
-		{
-			const char *p = static_cast<const char *>(buffer);
-			m_data.insert(m_data.end(), p, p + len);
-			return len;
-		}
-		bool endOfStream() override { return m_write || m_pos >= m_data.size(); }
-		bool close() override { return true; }
-
-	private:
-		std::vector<char> &m_data;
-		bool m_write;
-		size_t m_pos = 0;
-	};
-
-	std::unique_ptr<VxMap::BinaryIOStream> openBinaryStream(const std::string &path,
-	                                                        VxMap::BinaryIOStream::OpenMode mode) override
-	{
-		if (mode == VxMap::BinaryIOStream::OpenMode::WRITE)
-		{
-			files[path].clear();
-			return std::make_unique<Stream>(files[path], true);
-		}
-		auto it = files.find(path);
-		return it == files.end() ? nullptr : std::make_unique<Stream>(it->second, false);
-	}
-	VxMap::LoadFullFileResult loadFullFile(const std::string &path, std::vector<char> &out, uint32_t,
-	                                       bool appendNull) override
-	{
-		auto it = files.find(path);
-		if (it == files.end())
-		{
-			return VxMap::LoadFullFileResult::FAILURE_OPEN;
-		}
-		out = it->second;
-		if (appendNull)
-		{
-			out.push_back(0);
-		}
-		return VxMap::LoadFullFileResult::SUCCESS;
-	}
-	bool writeFullFile(const std::string &path, const char *ptr, uint32_t size) override
-	{
-		files[path].assign(ptr, ptr + size);
-		return true;
-	}
-	bool makeDirectory(const std::string &) override { return true; }
-	const char *pathSeparator() const override { return "/"; }
-	bool fileExists(const std::string &path) override { return files.count(path) != 0; }
-	bool enumerateFiles(const std::string &, const EnumerateCallback &) override { return true; }
-	bool enumerateFolders(const std::string &base, const EnumerateCallback &cb) override
-	{
-		if (base == "multiplay/maps")
-		{
-			cb("Big");
-		}
-		return true;
-	}
-
-	std::map<std::string, std::vector<char>> files;
-};
+using VxMapTest::MemoryIO;
 
 const char *folder = "multiplay/maps/Big";
 

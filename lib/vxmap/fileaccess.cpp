@@ -122,6 +122,32 @@ std::string IOProvider::pathDirName(const std::string &path) const
 	return std::string();
 }
 
+std::optional<std::vector<char>> loadFileForReader(IOProvider &io, const std::string &path, uint32_t maxFileSize,
+                                                   bool appendNullCharacter, LoggingProtocol *logger,
+                                                   const char *function)
+{
+	std::vector<char> data;
+	switch (io.loadFullFile(path, data, maxFileSize, appendNullCharacter))
+	{
+	case LoadFullFileResult::SUCCESS:
+		break;
+	case LoadFullFileResult::FAILURE_OPEN:
+		return std::nullopt;
+	case LoadFullFileResult::FAILURE_READ:
+		VXMAP_LOG_AS(logger, Error, function, "Failed to read file: %s", path.c_str());
+		return std::nullopt;
+	case LoadFullFileResult::FAILURE_EXCEEDS_MAXFILESIZE:
+		VXMAP_LOG_AS(logger, Error, function, "File is too large: %s", path.c_str());
+		return std::nullopt;
+	}
+	if (data.empty())
+	{
+		VXMAP_LOG_AS(logger, Error, function, "Empty file: %s", path.c_str());
+		return std::nullopt;
+	}
+	return data;
+}
+
 bool IOProvider::enumerateFoldersRecursive(const std::string &basePath, const EnumerateCallback &enumFunc)
 {
 	if (!enumFunc)

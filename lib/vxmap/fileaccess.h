@@ -99,6 +99,12 @@ public:
 	std::string pathDirName(const std::string &path) const;
 };
 
+// Reads a whole file for a text reader: nothing (silently) when it is missing, else the read, size and
+// empty-file failures are logged as from `function`.
+std::optional<std::vector<char>> loadFileForReader(IOProvider &io, const std::string &path, uint32_t maxFileSize,
+                                                   bool appendNullCharacter, LoggingProtocol *logger,
+                                                   const char *function);
+
 } // namespace VxMap
 
 #define VXMAP_LOG(logger, level, ...)                                                                          \

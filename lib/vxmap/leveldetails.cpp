@@ -48,25 +48,12 @@ std::optional<MapTileset> levelTilesetFromString(const std::string &value, Loggi
 std::optional<nlohmann::json> loadJsonObjectFromFile(const std::string &path, IOProvider &io,
                                                      LoggingProtocol *logger)
 {
-	std::vector<char> data;
-	switch (io.loadFullFile(path, data, MAX_JSON_FILE_SIZE, true))
+	auto loaded = loadFileForReader(io, path, MAX_JSON_FILE_SIZE, true, logger, __func__);
+	if (!loaded.has_value())
 	{
-	case LoadFullFileResult::SUCCESS:
-		break;
-	case LoadFullFileResult::FAILURE_OPEN:
-		return std::nullopt;
-	case LoadFullFileResult::FAILURE_READ:
-		VXMAP_LOG(logger, Error, "Failed to read file: %s", path.c_str());
-		return std::nullopt;
-	case LoadFullFileResult::FAILURE_EXCEEDS_MAXFILESIZE:
-		VXMAP_LOG(logger, Error, "File is too large: %s", path.c_str());
 		return std::nullopt;
 	}
-	if (data.empty())
-	{
-		VXMAP_LOG(logger, Error, "Empty file: %s", path.c_str());
-		return std::nullopt;
-	}
+	std::vector<char> &data = *loaded;
 	if (data.back() != 0)
 	{
 		data.push_back(0);

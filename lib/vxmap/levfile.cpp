@@ -470,25 +470,12 @@ std::optional<MapTileset> convertLevMapTilesetType(std::string dataset)
 
 std::optional<LevelDetails> loadLevelDetails_LEV(const std::string &path, IOProvider &io, LoggingProtocol *logger)
 {
-	std::vector<char> data;
-	switch (io.loadFullFile(path, data, MAX_LEV_FILE_SIZE, false))
+	auto loaded = loadFileForReader(io, path, MAX_LEV_FILE_SIZE, false, logger, __func__);
+	if (!loaded.has_value())
 	{
-	case LoadFullFileResult::SUCCESS:
-		break;
-	case LoadFullFileResult::FAILURE_OPEN:
-		return std::nullopt;
-	case LoadFullFileResult::FAILURE_READ:
-		VXMAP_LOG(logger, Error, "Failed to read file: %s", path.c_str());
-		return std::nullopt;
-	case LoadFullFileResult::FAILURE_EXCEEDS_MAXFILESIZE:
-		VXMAP_LOG(logger, Error, "File is too large: %s", path.c_str());
 		return std::nullopt;
 	}
-	if (data.empty())
-	{
-		VXMAP_LOG(logger, Error, "Empty file: %s", path.c_str());
-		return std::nullopt;
-	}
+	const std::vector<char> &data = *loaded;
 
 	LevReader reader{logger, {}, {}, {}, GeneratorKind::None};
 	levParseBasic(

@@ -190,6 +190,24 @@ JSValue readBaseObject(JSContext *ctx, MapScriptContext *context, JSValueConst o
 	return JS_UNDEFINED;
 }
 
+// Structures and droids: "player" from -1 (scavengers) to MAX_PLAYERS - 1; a missing one is player 0.
+JSValue readPlayer(JSContext *ctx, MapScriptContext *context, JSValueConst obj, int8_t &player, const char *kind)
+{
+	static constexpr const char *functionName = "runMap_setMapData";
+	struct
+	{
+		int32_t player = 0;
+	} sd;
+	if (!getInt32Property(ctx, obj, "player", sd.player))
+	{
+		return JS_EXCEPTION;
+	}
+	SCRIPT_ASSERT(ctx, context, functionName, sd.player >= -1 && sd.player < MAX_PLAYERS, "Invalid player (%d) for %s",
+	              sd.player, kind);
+	player = static_cast<int8_t>(sd.player);
+	return JS_UNDEFINED;
+}
+
 JSValue readStructure(JSContext *ctx, MapScriptContext *context, JSValueConst obj, Structure &record)
 {
 	static constexpr const char *functionName = "runMap_setMapData";
@@ -207,40 +225,17 @@ JSValue readStructure(JSContext *ctx, MapScriptContext *context, JSValueConst ob
 	SCRIPT_ASSERT(ctx, context, functionName, modules < static_cast<uint32_t>(std::numeric_limits<uint8_t>::max()),
 	              "Invalid modules (%u) for structure", modules);
 	record.modules = static_cast<uint8_t>(modules);
-	struct
-	{
-		int32_t player = 0;
-	} sd;
-	if (!getInt32Property(ctx, obj, "player", sd.player))
-	{
-		return JS_EXCEPTION;
-	}
-	SCRIPT_ASSERT(ctx, context, functionName, sd.player >= -1 && sd.player < MAX_PLAYERS,
-	              "Invalid player (%d) for structure", sd.player);
-	record.player = static_cast<int8_t>(sd.player);
-	return JS_UNDEFINED;
+	return readPlayer(ctx, context, obj, record.player, "structure");
 }
 
 JSValue readDroid(JSContext *ctx, MapScriptContext *context, JSValueConst obj, Droid &record)
 {
-	static constexpr const char *functionName = "runMap_setMapData";
 	JSValue base = readBaseObject(ctx, context, obj, record, "droid");
 	if (JS_IsException(base))
 	{
 		return base;
 	}
-	struct
-	{
-		int32_t player = 0;
-	} sd;
-	if (!getInt32Property(ctx, obj, "player", sd.player))
-	{
-		return JS_EXCEPTION;
-	}
-	SCRIPT_ASSERT(ctx, context, functionName, sd.player >= -1 && sd.player < MAX_PLAYERS,
-	              "Invalid player (%d) for droid", sd.player);
-	record.player = static_cast<int8_t>(sd.player);
-	return JS_UNDEFINED;
+	return readPlayer(ctx, context, obj, record.player, "droid");
 }
 
 JSValue readFeature(JSContext *ctx, MapScriptContext *context, JSValueConst obj, Feature &record)

@@ -103,21 +103,33 @@ void warnIfNotAtEnd(BinaryIOStream &stream, const std::string &path, LoggingProt
 	}
 }
 
+// Opens a placement file and reads its header; null (with the message, unless the file is missing) on failure.
+std::unique_ptr<BinaryIOStream> openPlacementFile(const std::string &path, IOProvider &mapIO, const char *magic,
+                                                  uint32_t &version, uint32_t &count, LoggingProtocol *logger)
+{
+	auto stream = mapIO.openBinaryStream(path, BinaryIOStream::OpenMode::READ);
+	if (!stream)
+	{
+		return nullptr;
+	}
+	VXMAP_LOG(logger, Info, "Loading: %s", path.c_str());
+	if (!readHeader(*stream, magic, version, count))
+	{
+		VXMAP_LOG(logger, Error, "%s: Bad header", path.c_str());
+		return nullptr;
+	}
+	return stream;
+}
+
 } // namespace
 
 std::optional<std::vector<Structure>> loadBJOStructureInit(const std::string &path, IOProvider &mapIO,
                                                            uint32_t maxPlayers, LoggingProtocol *logger)
 {
-	auto stream = mapIO.openBinaryStream(path, BinaryIOStream::OpenMode::READ);
+	uint32_t version = 0, count = 0;
+	auto stream = openPlacementFile(path, mapIO, "stru", version, count, logger);
 	if (!stream)
 	{
-		return std::nullopt;
-	}
-	VXMAP_LOG(logger, Info, "Loading: %s", path.c_str());
-	uint32_t version = 0, count = 0;
-	if (!readHeader(*stream, "stru", version, count))
-	{
-		VXMAP_LOG(logger, Error, "%s: Bad header", path.c_str());
 		return std::nullopt;
 	}
 	if (version != 7 && version != 8)
@@ -172,16 +184,10 @@ std::optional<std::vector<Structure>> loadBJOStructureInit(const std::string &pa
 std::optional<std::vector<Droid>> loadBJODroidInit(const std::string &path, IOProvider &mapIO, uint32_t maxPlayers,
                                                    LoggingProtocol *logger)
 {
-	auto stream = mapIO.openBinaryStream(path, BinaryIOStream::OpenMode::READ);
+	uint32_t version = 0, count = 0;
+	auto stream = openPlacementFile(path, mapIO, "dint", version, count, logger);
 	if (!stream)
 	{
-		return std::nullopt;
-	}
-	VXMAP_LOG(logger, Info, "Loading: %s", path.c_str());
-	uint32_t version = 0, count = 0;
-	if (!readHeader(*stream, "dint", version, count))
-	{
-		VXMAP_LOG(logger, Error, "%s: Bad header", path.c_str());
 		return std::nullopt;
 	}
 	const size_t nameWidth = version >= 20 ? NAME_WIDTH_DROID_V20 : NAME_WIDTH;
@@ -214,16 +220,10 @@ std::optional<std::vector<Droid>> loadBJODroidInit(const std::string &path, IOPr
 std::optional<std::vector<Feature>> loadBJOFeatureInit(const std::string &path, IOProvider &mapIO,
                                                        uint32_t maxPlayers, LoggingProtocol *logger)
 {
-	auto stream = mapIO.openBinaryStream(path, BinaryIOStream::OpenMode::READ);
+	uint32_t version = 0, count = 0;
+	auto stream = openPlacementFile(path, mapIO, "feat", version, count, logger);
 	if (!stream)
 	{
-		return std::nullopt;
-	}
-	VXMAP_LOG(logger, Info, "Loading: %s", path.c_str());
-	uint32_t version = 0, count = 0;
-	if (!readHeader(*stream, "feat", version, count))
-	{
-		VXMAP_LOG(logger, Error, "%s: Bad header", path.c_str());
 		return std::nullopt;
 	}
 	if (version < 7 || version > 19)

@@ -51,6 +51,26 @@ bool isSupportedCompression(const zip_stat_t &st)
 	return !(st.valid & ZIP_STAT_COMP_METHOD) || st.comp_method == ZIP_CM_STORE || st.comp_method == ZIP_CM_DEFLATE;
 }
 
+// The entry's name with the backslash workaround applied; empty when the entry has none.
+std::optional<std::string> entryName(zip_t *za, zip_int64_t index, bool workaround)
+{
+	const char *rawName = zip_get_name(za, static_cast<zip_uint64_t>(index), 0);
+	if (rawName == nullptr)
+	{
+		return std::nullopt;
+	}
+	std::string name = rawName;
+	zip_uint8_t opsys = 0;
+	zip_uint32_t attributes = 0;
+	if (workaround &&
+	    zip_file_get_external_attributes(za, static_cast<zip_uint64_t>(index), 0, &opsys, &attributes) == 0 &&
+	    opsys == ZIP_OPSYS_DOS)
+	{
+		std::replace(name.begin(), name.end(), '\\', '/');
+	}
+	return name;
+}
+
 class VxMapBinaryZipIOStream : public VxMap::BinaryIOStream
 {
 public:
@@ -459,17 +479,7 @@ bool VxMapZipIO::enumerateFilesImpl(const std::string &basePath, const Enumerate
 		{
 			continue;
 		}
-		std::string name = rawName;
-		if (workaround)
-		{
-			zip_uint8_t opsys = 0;
-			zip_uint32_t attributes = 0;
-			if (zip_file_get_external_attributes(za, static_cast<zip_uint64_t>(i), 0, &opsys, &attributes) == 0 &&
-			    opsys == ZIP_OPSYS_DOS)
-			{
-				std::replace(name.begin(), name.end(), '\\', '/');
-			}
-		}
+		std::string name = *entryName(za, i, workaround);
 		if (!atRoot && name.compare(0, prefix.size(), prefix) != 0)
 		{
 			continue;
@@ -508,22 +518,12 @@ bool VxMapZipIO::enumerateFoldersImpl(const std::string &basePath, const Enumera
 		std::set<std::string> folders;
 		for (zip_int64_t i = 0; i < count; ++i)
 		{
-			const char *rawName = zip_get_name(za, static_cast<zip_uint64_t>(i), 0);
-			if (rawName == nullptr)
+			auto named = entryName(za, i, workaround);
+			if (!named.has_value())
 			{
 				continue;
 			}
-			std::string name = rawName;
-			if (workaround)
-			{
-				zip_uint8_t opsys = 0;
-				zip_uint32_t attributes = 0;
-				if (zip_file_get_external_attributes(za, static_cast<zip_uint64_t>(i), 0, &opsys, &attributes) == 0 &&
-				    opsys == ZIP_OPSYS_DOS)
-				{
-					std::replace(name.begin(), name.end(), '\\', '/');
-				}
-			}
+			std::string name = std::move(*named);
 			if (isUnsafeName(name))
 			{
 				continue;

@@ -48,7 +48,7 @@ public:
 	class Stream : public VxMap::BinaryIOStream
 	{
 	public:
-		Stream(MemoryIO &io, std::string path, bool write) : m_io(io), m_path(std::move(path)), m_write(write) {}
+		Stream(MemoryIO &io, const std::string &path, bool write) : m_data(io.files[path]), m_write(write) {}
 		~Stream() override { close(); }
 		std::optional<size_t> readBytes(void *buffer, size_t len) override
 		{
@@ -56,11 +56,10 @@ public:
 			{
 				return std::nullopt;
 			}
-			const Bytes &data = m_io.files[m_path];
-			size_t n = std::min(len, data.size() - m_pos);
+			size_t n = std::min(len, m_data.size() - m_pos);
 			if (n > 0)
 			{
-				memcpy(buffer, data.data() + m_pos, n);
+				memcpy(buffer, m_data.data() + m_pos, n);
 			}
 			m_pos += n;
 			return n;
@@ -72,10 +71,10 @@ public:
 				return std::nullopt;
 			}
 			const char *p = static_cast<const char *>(buffer);
-			m_io.files[m_path].insert(m_io.files[m_path].end(), p, p + len);
+			m_data.insert(m_data.end(), p, p + len);
 			return len;
 		}
-		bool endOfStream() override { return m_write || m_closed || m_pos >= m_io.files[m_path].size(); }
+		bool endOfStream() override { return m_write || m_closed || m_pos >= m_data.size(); }
 		bool close() override
 		{
 			bool was = !m_closed;
@@ -84,8 +83,7 @@ public:
 		}
 
 	private:
-		MemoryIO &m_io;
-		std::string m_path;
+		Bytes &m_data; // std::map keeps element references valid
 		bool m_write;
 		size_t m_pos = 0;
 		bool m_closed = false;
