@@ -86,3 +86,11 @@ LEVEL_DATASET &levSingleResourceListRecord();
 // Parses level-list text; complete records join the level list. False on the first error.
 bool levParse(const char *buffer, size_t size, searchPathMode datadir, bool skipDataFiles, const char *realFileName);
 void lev_error(const char *message);
+
+namespace VxMap
+{
+struct LevelDetails;
+}
+// Registers the level of one map package (or in-memory archive `realFileName`).
+bool levAddVxMap(const VxMap::LevelDetails &levelDetails, searchPathMode pathMode, const char *realFileName, bool addToFront);
+std::string mapNameWithoutTechlevel(const char *mapName);

@@ -1,0 +1,350 @@
+// Level loading: choosing the record, keeping or releasing the base data set, remounting,
+// running the stages around the resource lists and recording the level as current.
+#include "levelload.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/frameresource.h"
+#include "src/data/init.h"
+#include "src/data/searchpath.h"
+
+#include <clocale>
+#include <cstring>
+#include <physfs.h>
+
+namespace
+{
+bool isCampaignClass(int type)
+{
+	return type < LDS_NONE;
+}
+
+bool levLoadSingleVRF(const char *name)
+{
+	debug(LOG_INFO, "Dataset %s not found - trying to load as VRF", name);
+	if (!levReleaseAll())
+	{
+		return false;
+	}
+	LEVEL_DATASET &single = levSingleResourceListRecord();
+	single.reset();
+	single.name = name;
+	if (!stageOneInitialise())
+	{
+		return false;
+	}
+	debug(LOG_VX, "Loading %s ...", name);
+	if (!resLoad(name, 0))
+	{
+		return false;
+	}
+	if (!stageThreeInitialise())
+	{
+		return false;
+	}
+	psCurrLevel = &single;
+	return true;
+}
+
+const char *missionStartLabel(int type, int &startType)
+{
+	startType = type;
+	switch (type)
+	{
+	case LDS_COMPLETE:
+	case LDS_CAMSTART:
+		startType = LDS_CAMSTART;
+		return "LDS_COMPLETE / LDS_CAMSTART";
+	case LDS_CAMCHANGE:
+		return "LDS_CAMCHANGE";
+	case LDS_EXPAND:
+		return "LDS_EXPAND";
+	case LDS_BETWEEN:
+		return "LDS_BETWEEN";
+	case LDS_MKEEP:
+		return "LDS_MKEEP";
+	case LDS_MCLEAR:
+		return "LDS_MCLEAR";
+	case LDS_EXPAND_LIMBO:
+		return "LDS_LIMBO";
+	case LDS_MKEEP_LIMBO:
+		return "LDS_MKEEP_LIMBO";
+	default:
+		ASSERT(type >= LDS_MULTI_TYPE_START, "Unexpected mission type");
+		startType = LDS_CAMSTART;
+		return "default (MULTIPLAYER)";
+	}
+}
+
+void releaseBaseBlocks(const LEVEL_DATASET *base)
+{
+	for (int i = LEVEL_MAXFILES - 1; i >= 0; --i)
+	{
+		if (!base->apDataFiles[i].empty())
+		{
+			resReleaseBlockData(i);
+		}
+	}
+}
+} // namespace
+
+bool levUnloadMissionData()
+{
+	if (psCurrLevel)
+	{
+		if (!stageThreeShutDown())
+		{
+			return false;
+		}
+		resDoLoadCallback();
+		for (int i = LEVEL_MAXFILES - 1; i >= 0; --i)
+		{
+			if (i == psCurrLevel->game)
+			{
+				if (psCurrLevel->psBaseData == nullptr && !stageTwoShutDown())
+				{
+					return false;
+				}
+			}
+			else
+			{
+				resReleaseBlockData(i + LEVEL_MAXFILES);
+			}
+		}
+	}
+	return true;
+}
+
+bool levReleaseAll()
+{
+	if (!psCurrLevel && !psBaseData)
+	{
+		return true;
+	}
+	if (psCurrLevel)
+	{
+		resDoLoadCallback();
+		if (!levUnloadMissionData())
+		{
+			debug(LOG_ERROR, "Failed to unload mission data");
+			return false;
+		}
+	}
+	resDoLoadCallback();
+	if (psBaseData || (psCurrLevel && psCurrLevel->psBaseData))
+	{
+		if (!stageTwoShutDown())
+		{
+			debug(LOG_ERROR, "Failed stage two shutdown");
+			return false;
+		}
+	}
+	if (psBaseData)
+	{
+		releaseBaseBlocks(psBaseData);
+	}
+	if (psCurrLevel && psCurrLevel->psBaseData && psCurrLevel->psBaseData != psBaseData)
+	{
+		debug(LOG_INFO, "psCurrLevel->psBaseData != psBaseData");
+		releaseBaseBlocks(psCurrLevel->psBaseData);
+	}
+	psCurrLevel = nullptr;
+	psBaseData = nullptr;
+	if (!stageOneShutDown())
+	{
+		debug(LOG_ERROR, "Failed stage one shutdown");
+		return false;
+	}
+	return true;
+}
+
+bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName, GAME_TYPE saveType)
+{
+	debug(LOG_VX, "Loading level %s hash %s (%s, type %d)", name, hash ? hash->toString().c_str() : "builtin",
+	      saveGameName ? saveGameName : "(null)", static_cast<int>(saveType));
+	const bool fromSave = saveType == GTYPE_SAVE_START || saveType == GTYPE_SAVE_MIDMISSION;
+	if (fromSave && !levReleaseAll())
+	{
+		debug(LOG_ERROR, "Failed to unload old data");
+		return false;
+	}
+	const char *numeric = setlocale(LC_NUMERIC, nullptr);
+	ASSERT(numeric && strcmp(numeric, "C") == 0,
+	       "The LC_NUMERIC locale is not \"C\" - this may break level-data parsing depending on the user's system locale settings");
+	levSetCurrentGameType(saveType);
+
+	LEVEL_DATASET *found = levFindDataSet(name, hash);
+	if (!found)
+	{
+		return levLoadSingleVRF(name);
+	}
+	debug(LOG_VX, "** Data set found is %s type %d", found->name.c_str(), static_cast<int>(found->type));
+	levSetCurrentLevelName(found->name);
+
+	// Choose the level actually loaded: a camstart record may be replaced by its camchange record.
+	LEVEL_DATASET *newLevel = found;
+	bool camChangeStart = false;
+	if (saveGameName && saveType == GTYPE_SAVE_START && found->psCamChange)
+	{
+		debug(LOG_VX, "** CAMCHANGE FOUND");
+		debug(LOG_VX, "Found CAMCHANGE dataset");
+		newLevel = found->psCamChange;
+		camChangeStart = true;
+	}
+	else if (found->psCamChange && psCurrLevel)
+	{
+		debug(LOG_VX, "Found CAMCHANGE dataset");
+		newLevel = found->psCamChange;
+	}
+	if (newLevel->type == LDS_CAMPAIGN)
+	{
+		debug(LOG_ERROR, "Cannot load a campaign dataset (%s)", newLevel->name.c_str());
+		return false;
+	}
+
+	LEVEL_DATASET *baseToLoad = nullptr;
+	if (psCurrLevel && psCurrLevel->psBaseData == newLevel->psBaseData &&
+	    isCampaignClass(psCurrLevel->type) == isCampaignClass(newLevel->type))
+	{
+		debug(LOG_VX, "Correct base dataset already loaded.");
+		debug(LOG_VX, "No base dataset to load");
+	}
+	else
+	{
+		if (psCurrLevel)
+		{
+			debug(LOG_VX, "Incorrect base dataset loaded (%p != %p, %d - %d)", static_cast<void *>(psCurrLevel->psBaseData),
+			      static_cast<void *>(newLevel->psBaseData), static_cast<int>(psCurrLevel->type), static_cast<int>(newLevel->type));
+			if (!levReleaseAll())
+			{
+				debug(LOG_ERROR, "Failed to release old data");
+				return false;
+			}
+		}
+		baseToLoad = newLevel->psBaseData;
+		if (baseToLoad)
+		{
+			debug(LOG_VX, "Setting base dataset to load: %s", baseToLoad->name.c_str());
+		}
+	}
+	psBaseData = baseToLoad;
+
+	if (!rebuildSearchPath(newLevel->dataDir, true))
+	{
+		debug(LOG_ERROR, "Failed to rebuild search path");
+		return false;
+	}
+	if (psCurrLevel)
+	{
+		debug(LOG_VX, "Resetting old mission data");
+		if (!levUnloadMissionData())
+		{
+			debug(LOG_ERROR, "Failed to unload old mission data");
+			return false;
+		}
+	}
+	if (!baseToLoad && saveGameName && !saveGameReset())
+	{
+		debug(LOG_ERROR, "Failed to saveGameReset()!");
+		return false;
+	}
+	if (newLevel->type == LDS_COMPLETE || baseToLoad)
+	{
+		debug(LOG_VX, "Calling stageOneInitialise!");
+		if (!stageOneInitialise())
+		{
+			debug(LOG_ERROR, "Failed stageOneInitialise!");
+			return false;
+		}
+	}
+	if (baseToLoad)
+	{
+		debug(LOG_VX, "Loading base dataset %s", baseToLoad->name.c_str());
+		for (int i = 0; i < LEVEL_MAXFILES; ++i)
+		{
+			const std::string &file = baseToLoad->apDataFiles[i];
+			if (file.empty())
+			{
+				continue;
+			}
+			const char *realDir = PHYSFS_getRealDir(file.c_str());
+			debug(LOG_VX, "Loading [directory: %s] %s ...", realDir ? realDir : "(null)", file.c_str());
+			if (!resLoad(file.c_str(), i))
+			{
+				debug(LOG_ERROR, "Failed resLoad(%s)!", file.c_str());
+				return false;
+			}
+		}
+	}
+
+	if (newLevel->type == LDS_CAMCHANGE && !campaignReset())
+	{
+		debug(LOG_ERROR, "Failed campaignReset()!");
+		return false;
+	}
+	if (newLevel->game == -1)
+	{
+		ASSERT(newLevel->type == LDS_BETWEEN, "Only BETWEEN missions do not need a .gam file");
+		debug(LOG_VX, "No .gam file for level: BETWEEN mission");
+		if (saveGameName && baseToLoad && !stageTwoInitialise())
+		{
+			debug(LOG_ERROR, "Failed stageTwoInitialise()!");
+			return false;
+		}
+		if (!saveGameName || saveType == GTYPE_SAVE_START)
+		{
+			debug(LOG_NEVER, "Start mission - no .gam");
+		}
+	}
+	if (camChangeStart)
+	{
+		if (baseToLoad && !stageTwoInitialise())
+		{
+			debug(LOG_ERROR, "Failed stageTwoInitialise() [camchange]!");
+			return false;
+		}
+		debug(LOG_NEVER, "loading savegame: %s", saveGameName);
+		campaignReset();
+	}
+
+	debug(LOG_NEVER, "Loading mission dataset: %s", newLevel->name.c_str());
+	for (int i = 0; i < LEVEL_MAXFILES; ++i)
+	{
+		const std::string &file = newLevel->apDataFiles[i];
+		if (i == newLevel->game)
+		{
+			if ((newLevel->type == LDS_COMPLETE || newLevel->type >= LDS_MULTI_TYPE_START || (baseToLoad && !camChangeStart)) &&
+			    !stageTwoInitialise())
+			{
+				debug(LOG_ERROR, "Failed stageTwoInitialise() [newdata]!");
+				return false;
+			}
+			if (saveGameName && !camChangeStart)
+			{
+				debug(LOG_NEVER, "Loading save game %s", saveGameName);
+			}
+			if (!saveGameName || saveType == GTYPE_SAVE_START)
+			{
+				debug(LOG_VX, "Loading scenario file %s", file.c_str());
+				int startType = 0;
+				debug(LOG_VX, "%s", missionStartLabel(newLevel->type, startType));
+			}
+		}
+		else if (!file.empty())
+		{
+			debug(LOG_VX, "Loading %s", file.c_str());
+			if (!resLoad(file.c_str(), i + LEVEL_MAXFILES))
+			{
+				debug(LOG_ERROR, "Failed resLoad(%s, %d) (default)!", file.c_str(), i + LEVEL_MAXFILES);
+				return false;
+			}
+		}
+	}
+
+	if (!stageThreeInitialise())
+	{
+		debug(LOG_ERROR, "Failed stageThreeInitialise()!");
+		return false;
+	}
+	psCurrLevel = found;
+	return true;
+}

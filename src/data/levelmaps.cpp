@@ -1,0 +1,93 @@
+// Level records of map packages.
+#include "levels.h"
+
+#include "lib/framework/debug.h"
+#include "lib/vxmap/leveldetails.h"
+
+#include <memory>
+
+namespace
+{
+std::string dirName(const std::string &path)
+{
+	const size_t slash = path.rfind('/');
+	return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string joinPath(const std::string &base, const std::string &relative)
+{
+	if (base.empty())
+	{
+		return relative;
+	}
+	return base.back() == '/' ? base + relative : base + "/" + relative;
+}
+} // namespace
+
+bool levAddVxMap(const VxMap::LevelDetails &levelDetails, searchPathMode pathMode, const char *realFileName, bool addToFront)
+{
+	auto level = std::make_unique<LEVEL_DATASET>();
+	level->type = LDS_COMPLETE;
+	level->dataDir = pathMode;
+	level->setRealFileName(realFileName);
+	const int mapType = static_cast<int>(levelDetails.type);
+	std::string mapFolder;
+	if (levelDetails.mapFolderPath.empty())
+	{
+		if (levelDetails.name.empty())
+		{
+			debug(LOG_ERROR, "Level File map load error: Map has empty name??: %s", realFileName ? realFileName : "");
+			return false;
+		}
+		if (mapType < static_cast<int>(VxMap::MapType::SKIRMISH))
+		{
+			debug(LOG_ERROR, "Level File map load error: Unsupported map type: %d", mapType);
+			return false;
+		}
+		if (mapType == static_cast<int>(VxMap::MapType::SKIRMISH))
+		{
+			mapFolder = "multiplay/maps/" + levelDetails.name;
+		}
+	}
+	else if (mapType < static_cast<int>(VxMap::MapType::SKIRMISH))
+	{
+		debug(LOG_ERROR, "Level File map load error: Unsupported map type: %d", mapType);
+		return false;
+	}
+	if (mapType == static_cast<int>(VxMap::MapType::SKIRMISH))
+	{
+		level->type = SKIRMISH;
+	}
+	level->players = levelDetails.players;
+	level->name = levelDetails.name;
+	level->apDataFiles[0] = joinPath(dirName(mapFolder), levelDetails.gamFilePath());
+	level->game = 0;
+
+	const int tileset = static_cast<int>(levelDetails.tileset);
+	const char *baseNames[] = {"MULTI_CAM_1", "MULTI_CAM_2", "MULTI_CAM_3"};
+	LEVEL_DATASET *base = (tileset >= 0 && tileset < 3) ? levFindDataSet(baseNames[tileset], nullptr) : nullptr;
+	if (!base)
+	{
+		debug(LOG_ERROR, "Level File map load error: Failed to find base tileset for: %d", tileset);
+		return false;
+	}
+	level->psBaseData = base;
+	if (addToFront)
+	{
+		ASSERT(realFileName != nullptr, "Inserting built-in map at front??");
+	}
+	levAppendDataSet(level.release(), addToFront);
+	return true;
+}
+
+std::string mapNameWithoutTechlevel(const char *mapName)
+{
+	if (!mapName)
+	{
+		ASSERT(false, "null mapName provided");
+		return {};
+	}
+	std::string name = mapName;
+	VxMap::trimTechLevelFromMapName(name);
+	return name;
+}

@@ -1,0 +1,124 @@
+#include "datatest.h"
+#include "lib/framework/frameresource.h"
+#include "src/data/levelload.h"
+#include "src/data/maplist.h"
+#include "src/data/searchpath.h"
+
+#include <physfs.h>
+
+using namespace datatest;
+namespace fs = std::filesystem;
+
+namespace
+{
+// Every file of type "TST" is loaded as its own name; releases are recorded.
+std::vector<std::string> loaded;
+std::vector<std::string> released;
+
+bool testLoad(const char *file, void **data)
+{
+	if (std::string(file).find("bad") != std::string::npos)
+	{
+		return false;
+	}
+	loaded.push_back(fs::path(file).filename());
+	*data = new std::string(fs::path(file).filename());
+	return true;
+}
+
+void testRelease(void *data)
+{
+	if (auto *name = static_cast<std::string *>(data))
+	{
+		released.push_back(*name);
+		delete name;
+	}
+}
+
+class LevelLoadTest : public VfsTest
+{
+protected:
+	void SetUp() override
+	{
+		VfsTest::SetUp();
+		levFreeAllDataSets();
+		clearSearchPathRegistry();
+		loaded.clear();
+		released.clear();
+		resRegisterFileType("TST", testLoad, testRelease);
+		const fs::path base = root / "data" / "base";
+		writeFile(base / "gamedesc.lev",
+		          "campaign CAMBASE data \"cam.vrf\"\n"
+		          "camstart M1 dataset CAMBASE game \"m1.gam\" data \"m1.vrf\"\n"
+		          "expand M2 dataset CAMBASE game \"m2.gam\" data \"m2.vrf\"\n"
+		          "camchange M1 dataset CAMBASE game \"m1c.gam\"\n");
+		writeFile(base / "addon.lev",
+		          "level Sk players 2 type 14 dataset CAMBASE game \"sk.gam\"\n"
+		          "level Broken data \"a.vrf\" data \"b.vrf\" data \"c.vrf\" data \"d.vrf\" data \"broken.vrf\" game \"b.gam\"\n");
+		for (const char *list : {"cam", "m1", "m2", "a", "b", "c", "d", "single"})
+		{
+			writeFile(base / (std::string(list) + ".vrf"), std::string("directory \"files\"\nfile TST \"") + list + ".txt\"\n");
+			writeFile(base / "files" / (std::string(list) + ".txt"), list);
+		}
+		writeFile(base / "broken.vrf", "directory \"files\"\nfile TST \"bad.txt\"\n");
+		registerSearchPath((root / "data").string(), 1);
+		ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+		ASSERT_TRUE(buildMapList(false));
+	}
+	void TearDown() override
+	{
+		levReleaseAll();
+		resReleaseAllAndFreeTypes();
+		levFreeAllDataSets();
+		rebuildSearchPath(SEARCH_PATH_CLEAN, true);
+		clearSearchPathRegistry();
+		VfsTest::TearDown();
+	}
+};
+
+TEST_F(LevelLoadTest, LoadsBaseSetThenOwnFilesAndReleasesByBlock)
+{
+	ASSERT_TRUE(levLoadData("M2", nullptr, nullptr, GTYPE_NEW_GAME));
+	EXPECT_EQ(loaded, (std::vector<std::string>{"cam.txt", "m2.txt"}));
+	EXPECT_EQ(psCurrLevel, levFindDataSet("M2"));
+	EXPECT_STREQ(levGetCurrentLevelName(), "M2");
+
+	// Same base set and class: only the mission's own blocks change.
+	loaded.clear();
+	ASSERT_TRUE(levLoadData("M1", nullptr, nullptr, GTYPE_NEW_GAME));
+	EXPECT_EQ(released, (std::vector<std::string>{"m2.txt"}));
+	EXPECT_TRUE(loaded.empty()); // M1 is replaced by its camchange record, which has no own lists
+	EXPECT_EQ(psCurrLevel, levFindDataSet("M1"));
+
+	// A multiplayer level on the same base set forces a full release first.
+	released.clear();
+	loaded.clear();
+	ASSERT_TRUE(levLoadData("Sk", nullptr, nullptr, GTYPE_NEW_GAME));
+	EXPECT_EQ(released, (std::vector<std::string>{"cam.txt"}));
+	EXPECT_EQ(loaded, (std::vector<std::string>{"cam.txt"}));
+
+	released.clear();
+	EXPECT_TRUE(levReleaseAll());
+	EXPECT_EQ(released, (std::vector<std::string>{"cam.txt"}));
+	EXPECT_EQ(psCurrLevel, nullptr);
+	EXPECT_TRUE(levReleaseAll()); // nothing loaded: nothing to do
+}
+
+TEST_F(LevelLoadTest, UnknownNameLoadsAsResourceListIntoBlockZero)
+{
+	ASSERT_TRUE(levLoadData("single.vrf", nullptr, nullptr, GTYPE_NEW_GAME));
+	EXPECT_EQ(loaded, (std::vector<std::string>{"single.txt"}));
+	EXPECT_EQ(psCurrLevel, &levSingleResourceListRecord());
+	EXPECT_EQ(psCurrLevel->name, "single.vrf");
+}
+
+TEST_F(LevelLoadTest, FailuresAreReportedAndNothingBecomesCurrent)
+{
+	LogCapture log;
+	EXPECT_FALSE(levLoadData("Broken", nullptr, nullptr, GTYPE_NEW_GAME));
+	EXPECT_TRUE(log.contains(LOG_ERROR, "Failed resLoad(broken.vrf, 13) (default)!"));
+	EXPECT_EQ(psCurrLevel, nullptr);
+	EXPECT_FALSE(levLoadData("CAMBASE", nullptr, nullptr, GTYPE_NEW_GAME));
+	EXPECT_TRUE(log.contains(LOG_ERROR, "Cannot load a campaign dataset (CAMBASE)"));
+}
+} // namespace
