@@ -1,4 +1,5 @@
 #include "datatest.h"
+#include "lib/vxmap/leveldetails.h"
 #include "src/data/levels.h"
 
 #include <cstring>
@@ -140,6 +141,51 @@ TEST_F(LevelListTest, HashesSelectPackagesAndRemovalSparesTheCurrentLevel)
 	EXPECT_EQ(count(), 2u);
 	EXPECT_NE(levFindDataSet("Y"), nullptr);
 	psCurrLevel = nullptr;
+}
+
+TEST_F(LevelListTest, MapPackagesBecomeSkirmishRecordsOnTheirTilesetBase)
+{
+	ASSERT_TRUE(parse("campaign MULTI_CAM_1 data \"b.vrf\" level Rush players 4 type 14 dataset MULTI_CAM_1 game \"r.gam\""));
+	VxMap::LevelDetails details;
+	details.name = "Rush";
+	details.type = VxMap::MapType::SKIRMISH;
+	details.players = 4;
+	ASSERT_TRUE(levAddVxMap(details, SEARCH_PATH_MULTIPLAY, "maps/4c-rush.vx", true));
+	LEVEL_DATASET *front = levGetDataSetList().front();
+	EXPECT_EQ(levFindDataSet("Rush"), front);
+	EXPECT_EQ(front->type, SKIRMISH);
+	EXPECT_EQ(front->players, 4);
+	EXPECT_EQ(front->apDataFiles[0], "multiplay/maps/Rush.gam");
+	EXPECT_EQ(front->game, 0);
+	EXPECT_EQ(front->psBaseData, levFindDataSet("MULTI_CAM_1"));
+	EXPECT_STREQ(front->realFileName, "maps/4c-rush.vx");
+
+	struct Case
+	{
+		const char *name;
+		VxMap::MapType type;
+		VxMap::MapTileset tileset;
+		const char *message;
+	};
+	const Case bad[] = {
+		{"", VxMap::MapType::SKIRMISH, VxMap::MapTileset::Arizona, "Map has empty name??: maps/x.vx"},
+		{"A", VxMap::MapType::SAVEGAME, VxMap::MapTileset::Arizona, "Unsupported map type: 1"},
+		{"B", VxMap::MapType::SKIRMISH, VxMap::MapTileset::Urban, "Failed to find base tileset for: 1"},
+		{"C", VxMap::MapType::SKIRMISH, static_cast<VxMap::MapTileset>(3), "Failed to find base tileset for: 3"},
+	};
+	for (const auto &c : bad)
+	{
+		SCOPED_TRACE(c.message);
+		LogCapture log;
+		VxMap::LevelDetails d;
+		d.name = c.name;
+		d.type = c.type;
+		d.tileset = c.tileset;
+		EXPECT_FALSE(levAddVxMap(d, SEARCH_PATH_MULTIPLAY, "maps/x.vx", false));
+		EXPECT_TRUE(log.contains(LOG_ERROR, std::string("Level File map load error: ") + c.message));
+	}
+	EXPECT_EQ(count(), 3u);
+	EXPECT_EQ(mapNameWithoutTechlevel("Rush-T2"), "Rush");
 }
 
 TEST_F(LevelListTest, CurrentLevelNameKeepsThirtyOneCharacters)
