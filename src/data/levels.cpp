@@ -2,7 +2,7 @@
 #include "levels.h"
 
 #include "lib/framework/debug.h"
-#include "src/data/vfsutil.h"
+#include "lib/framework/file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -82,7 +82,7 @@ Sha256 levGetFileHash(LEVEL_DATASET *level)
 {
 	if (level->realFileName && level->realFileHash.isZero())
 	{
-		level->realFileHash = vfsSha256OfFile(level->realFileName);
+		level->realFileHash = sha256OfFile(level->realFileName);
 		debug(LOG_VX, "Hash of file \"%s\" is %s.", level->realFileName, level->realFileHash.toString().c_str());
 	}
 	return level->realFileHash;

@@ -3,7 +3,7 @@
 
 #include "lib/framework/debug.h"
 #include "src/data/levels.h"
-#include "src/data/vfsutil.h"
+#include "lib/framework/file.h"
 
 #include <cstring>
 #include <physfs.h>
@@ -30,13 +30,16 @@ bool loadLevFile(const char *filename, searchPathMode datadir, bool skipDataFile
 	{
 		debug(LOG_VX, "Loading lev file: \"%s\", builtin\n", filename);
 	}
-	std::string contents;
-	if (!PHYSFS_exists(filename) || !vfsLoadFile(filename, contents))
+	char *buffer = nullptr;
+	uint32_t size = 0;
+	if (!PHYSFS_exists(filename) || !loadFile(filename, &buffer, &size, true))
 	{
 		debug(LOG_ERROR, "File not found: %s\n", filename);
 		return false;
 	}
-	if (!levParse(contents.data(), contents.size(), datadir, skipDataFiles, realFileName))
+	const bool parsed = levParse(buffer, size, datadir, skipDataFiles, realFileName);
+	free(buffer);
+	if (!parsed)
 	{
 		debug(LOG_ERROR, "Parse error in %s\n", filename);
 		return false;
@@ -47,7 +50,7 @@ bool loadLevFile(const char *filename, searchPathMode datadir, bool skipDataFile
 std::vector<std::string> listMapFiles()
 {
 	std::vector<std::string> files;
-	vfsEnumerateFiles("maps", [&](const char *entry) -> bool {
+	VX_PHYSFS_enumerateFiles("maps", [&](const char *entry) -> bool {
 		const std::string name = entry;
 		if (name.empty() || name[0] == '.')
 		{

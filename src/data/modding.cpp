@@ -2,7 +2,7 @@
 #include "modding.h"
 
 #include "lib/framework/debug.h"
-#include "src/data/vfsutil.h"
+#include "lib/framework/file.h"
 
 #include <algorithm>
 #include <physfs.h>
@@ -52,7 +52,7 @@ const Sha256 &VxMods::LoadedMod::getHash()
 {
 	if (hash.isZero())
 	{
-		hash = vfsSha256OfFile(vfsPath);
+		hash = sha256OfFile(vfsPath.c_str());
 	}
 	return hash;
 }
@@ -84,7 +84,7 @@ size_t addSubdirs(const char *basedir, const char *subdir, bool appendToPath,
 {
 	const std::string platformSubdir = makePlatformPath(subdir);
 	size_t count = 0;
-	vfsEnumerateFiles(subdir, [&](const char *entry) -> bool {
+	VX_PHYSFS_enumerateFiles(subdir, [&](const char *entry) -> bool {
 		if (entry[0] == '.')
 		{
 			return true;
@@ -126,7 +126,7 @@ void removeSubdirs(const char *basedir, const char *subdir)
 	ASSERT_OR_RETURN(, basedir != nullptr, "basedir is null");
 	ASSERT_OR_RETURN(, subdir != nullptr, "subdir is null");
 	const std::string platformSubdir = makePlatformPath(subdir);
-	vfsEnumerateFiles(subdir, [&](const char *entry) -> bool {
+	VX_PHYSFS_enumerateFiles(subdir, [&](const char *entry) -> bool {
 		std::string path = std::string(basedir) + platformSubdir + PHYSFS_getDirSeparator() + entry;
 		if (path.size() > 1023)
 		{
@@ -260,7 +260,7 @@ std::string findLoadedModFileByHash(const Sha256 &hash)
 {
 	for (const auto &mod : loadedMods)
 	{
-		if (vfsSha256OfFile(mod.vfsPath) == hash)
+		if (sha256OfFile(mod.vfsPath.c_str()) == hash)
 		{
 			return mod.vfsPath;
 		}
