@@ -3,6 +3,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/version.h"
+#include "lib/netplay/netplayer.h"
 #include "src/data/modding.h"
 
 #include <libintl.h>
@@ -31,11 +32,12 @@ const char *terrainOverrideFolder(int quality)
 	}
 }
 
-// The host's mods a networked client must mount instead of its own; empty while networking is off.
+// A client of a networked game mounts the host's mods instead of its own.
+// The host's digests arrive with the game options, which are not kept yet: none are mounted.
 bool networkClientModHashes(std::vector<Sha256> &hashes)
 {
 	hashes.clear();
-	return false;
+	return NetPlay.bComms && !NetPlay.isHost;
 }
 
 void mountPath(const std::string &path, bool append = true)

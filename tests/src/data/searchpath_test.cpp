@@ -1,4 +1,5 @@
 #include "datatest.h"
+#include "lib/netplay/netplayer.h"
 #include "src/data/modding.h"
 #include "src/data/searchpath.h"
 
@@ -134,5 +135,23 @@ TEST_F(SearchPathTest, MissingOverrideModRaisesPopupAndKeepsRebuilding)
 	log.lines.clear();
 	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, false));
 	EXPECT_TRUE(log.contains("*** Switching to multiplay mods ***"));
+}
+} // namespace
+
+namespace
+{
+TEST_F(SearchPathTest, NetworkClientLeavesItsOwnModsOut)
+{
+	writeZip(data / "mods/4.7.0/autoload/mine.vx", {{"mine.txt", "m"}});
+	registerSearchPath(dataPath(), 1);
+	NetPlay.bComms = true;
+	NetPlay.isHost = false;
+	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+	NetPlay.bComms = false;
+	NetPlay.isHost = true;
+	EXPECT_TRUE(getLoadedMods().empty());
+	EXPECT_FALSE(PHYSFS_exists("mine.txt"));
+	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+	EXPECT_TRUE(PHYSFS_exists("mine.txt"));
 }
 } // namespace
