@@ -3,24 +3,65 @@
 #include "init.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/frameresource.h"
+#include "lib/netplay/netplayer.h"
+#include "src/data/availability.h"
+#include "src/data/datatypes.h"
 #include "src/data/levels.h"
 #include "src/data/maplist.h"
 #include "src/data/modding.h"
 #include "src/data/searchpath.h"
+#include "src/objects/feature.h"
+#include "src/objects/group.h"
+#include "src/objects/objexternal.h"
+#include "src/objects/objmem.h"
+#include "src/stats/stats.h"
 
 #include <libintl.h>
 #include <physfs.h>
 #include <string>
 
+namespace
+{
+void *frontEndImages = nullptr;
+
+void resetLocalPlayerState()
+{
+	selectedPlayer = 0;
+	realSelectedPlayer = 0;
+	godMode = false;
+}
+
+// Stage one's own set-up, shared with the front end.
+bool initialiseGameState(bool forLevel)
+{
+	featureStatsShutdown();
+	if (!objmemSetUp())
+	{
+		return false;
+	}
+	if (forLevel && !grpSetUp())
+	{
+		return false;
+	}
+	return true;
+}
+} // namespace
+
 bool systemInitialise(float /*horizScaleFactor*/, float /*vertScaleFactor*/)
 {
 	buildMapList(false);
+	if (!dataRegisterResourceTypes())
+	{
+		return false;
+	}
 	return true;
 }
 
 bool systemShutdown()
 {
 	clearLoadedMods();
+	resReleaseAllAndFreeTypes();
 	debug(LOG_MAIN, "shutting down audio subsystems");
 	debug(LOG_MAIN, "shutting down CD audio");
 	debug(LOG_MAIN, "shutting down graphics subsystem");
@@ -34,37 +75,88 @@ bool systemShutdown()
 bool frontendInitialise(const char *resourceFile)
 {
 	debug(LOG_VX, "== Initializing frontend == : %s", resourceFile);
+	if (!initialiseGameState(false))
+	{
+		return false;
+	}
 	debug(LOG_MAIN, "frontEndInitialise: loading resource file .....");
+	if (!resLoad(resourceFile, 0))
+	{
+		return false;
+	}
+	frontEndImages = resGetData("IMG", "frontend.img");
+	if (!frontEndImages)
+	{
+		char buffer[256];
+		snprintf(buffer, sizeof(buffer), gettext("Unable to load: %s."), "frontend.img");
+		std::string message = buffer;
+		if (!getLoadedMods().empty())
+		{
+			message += " ";
+			message += gettext("Please remove all incompatible mods.");
+		}
+		debug(LOG_FATAL, "%s", message.c_str());
+		return false;
+	}
+	resetLocalPlayerState();
 	return true;
 }
 
 bool frontendShutdown()
 {
 	debug(LOG_VX, "== Shutting down frontend ==");
+	if (!mechanicsShutdown())
+	{
+		return false;
+	}
+	resReleaseAllData();
+	frontEndImages = nullptr;
+	if (!objmemTearDown())
+	{
+		return false;
+	}
+	debug(LOG_TEXTURE, "=== frontendShutdown ===");
+	freeComponentAvailability();
+	releaseComponentStats();
 	return true;
 }
 
 bool stageOneInitialise()
 {
 	debug(LOG_VX, "== stageOneInitialise ==");
-	return true;
+	return initialiseGameState(true);
 }
 
 bool stageOneShutDown()
 {
 	debug(LOG_VX, "== stageOneShutDown ==");
+	if (!objmemTearDown())
+	{
+		return false;
+	}
+	grpTearDown();
 	debug(LOG_TEXTURE, "== stageOneShutDown ==");
-	const bool hadModsOfCampaign = hasOverrideMods() || hasCampaignMods();
+	const bool hadCampaignMods = hasOverrideMods() || hasCampaignMods();
 	clearOverrideMods();
 	clearCampaignMods();
 	rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true);
-	(void)hadModsOfCampaign;
+	if (hadCampaignMods)
+	{
+		levFreeAllDataSets();
+		levResetDataSetList();
+		if (!buildMapList(false))
+		{
+			debug(LOG_FATAL, "Failed to rebuild map / level list?");
+		}
+	}
+	resetLocalPlayerState();
 	return true;
 }
 
 bool stageTwoInitialise()
 {
 	debug(LOG_VX, "== stageTwoInitialise ==");
+	debug(LOG_MAIN, "Init game queues, I am %d.", static_cast<int>(selectedPlayer));
 	debug(LOG_MAIN, "stageTwoInitialise: done");
 	return true;
 }
@@ -72,12 +164,21 @@ bool stageTwoInitialise()
 bool stageTwoShutDown()
 {
 	debug(LOG_VX, "== stageTwoShutDown ==");
+	objmemFreeAllStructures();
+	objmemFreeAllDroids();
+	objmemFreeAllFeatures();
+	freeAllFlagPositions();
+	if (!mechanicsShutdown())
+	{
+		return false;
+	}
 	return true;
 }
 
 bool stageThreeInitialise()
 {
 	debug(LOG_VX, "== stageThreeInitialise ==");
+	resDoLoadCallback();
 	displayLoadingErrors();
 	return true;
 }
@@ -97,11 +198,47 @@ bool campaignReset()
 bool saveGameReset()
 {
 	debug(LOG_MAIN, "saveGameReset");
+	objmemFreeAllStructures();
+	objmemFreeAllDroids();
+	objmemFreeAllFeatures();
+	freeAllFlagPositions();
 	return true;
 }
 
 void displayLoadingErrors()
 {
+	std::vector<std::string> errors;
+	const uint64_t missingModels = statsMissingModelCount();
+	if (missingModels != 0)
+	{
+		debug(LOG_INFO, "Failed to load model for %zu stats entries - please remove any outdated or broken mods",
+		      static_cast<size_t>(missingModels));
+		char line[256];
+		snprintf(line, sizeof(line), gettext("Failure to load model for %zu stat(s)"), static_cast<size_t>(missingModels));
+		errors.emplace_back(line);
+	}
+	if (errors.empty())
+	{
+		return;
+	}
+	std::string text = gettext("Vexmoor encountered error(s) loading game data:");
+	for (const auto &error : errors)
+	{
+		text += "\n- " + error;
+	}
+	text += "\n\n";
+	if (getLoadedMods().empty())
+	{
+		text += gettext("Base game files may be corrupt or outdated - please try reinstalling the game.");
+	}
+	else
+	{
+		text += gettext("Please try removing any new mods - they may have issues or be incompatible with this version.");
+		text += "\n\n";
+		text += gettext("Loaded mod(s):");
+		text += "\n- " + getLoadedModListString();
+	}
+	debug(LOG_ERROR, "%s: %s", gettext("Error Loading Game Data"), text.c_str());
 }
 
 void executeFnAndProcessScriptQueuedRemovals(const std::function<void()> &fn)
