@@ -2,6 +2,7 @@
 #include "modinfo.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/jsonfile.h"
 #include "lib/framework/version.h"
 
 #include <nlohmann/json.hpp>

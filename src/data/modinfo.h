@@ -2,7 +2,7 @@
 // campaign mods' extension of that document.
 #pragma once
 
-#include "lib/framework/json_standin.h"
+#include "lib/framework/localizedstring.h"
 #include "src/droid/difficultylevel.h"
 #include "src/titleui/campaignfile.h"
 

@@ -62,7 +62,7 @@ TEST(ModInfoTest, ReadsTheCommonDocument)
 	j["description"] = json{{"en", "Hello"}, {"de", "Hallo"}};
 	VXModInfo info = j.get<VXModInfo>();
 	EXPECT_EQ(info.type, VxModType::AlternateCampaign);
-	EXPECT_EQ(info.description.entries.size(), 2u);
+	EXPECT_STREQ(info.description.getLocalizedString(), "Hello");
 	EXPECT_FALSE(info.version.has_value());
 	EXPECT_EQ(info.getModCompatibility(), ModCompatibility::Compatible);
 }
