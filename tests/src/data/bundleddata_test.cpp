@@ -1,0 +1,93 @@
+#include "datatest.h"
+#include "lib/framework/frameresource.h"
+#include "src/data/availability.h"
+#include "src/data/datahash.h"
+#include "src/data/datatypes.h"
+#include "src/data/levels.h"
+#include "src/data/maplist.h"
+#include "src/data/searchpath.h"
+#include "src/objects/objexternal.h"
+#include "src/stats/stats.h"
+
+#include <physfs.h>
+
+using namespace datatest;
+
+namespace
+{
+// The game data shipped in data/, loaded through the registered resource types.
+class BundledDataTest : public VfsTest
+{
+protected:
+	void SetUp() override
+	{
+		VfsTest::SetUp();
+		clearSearchPathRegistry();
+		levFreeAllDataSets();
+		registerSearchPath(VX_TEST_DATA_DIR, 1);
+		ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+		ASSERT_TRUE(dataRegisterResourceTypes());
+	}
+	void TearDown() override
+	{
+		resReleaseAllAndFreeTypes();
+		freeComponentAvailability();
+		releaseComponentStats();
+		levFreeAllDataSets();
+		rebuildSearchPath(SEARCH_PATH_CLEAN, true);
+		clearSearchPathRegistry();
+		bMultiPlayer = false;
+		VfsTest::TearDown();
+	}
+};
+
+TEST_F(BundledDataTest, LevelListsDefineTheBaseSetAndTheSkirmishLevel)
+{
+	ASSERT_TRUE(buildMapList(false));
+	LEVEL_DATASET *base = levFindDataSet("MULTI_CAM_1");
+	LEVEL_DATASET *duel = levFindDataSet("Duel");
+	ASSERT_TRUE(base && duel);
+	EXPECT_EQ(base->type, LDS_CAMPAIGN);
+	EXPECT_EQ(base->dataDir, SEARCH_PATH_CAMPAIGN);
+	EXPECT_EQ(duel->type, SKIRMISH);
+	EXPECT_EQ(duel->dataDir, SEARCH_PATH_MULTIPLAY);
+	EXPECT_EQ(duel->psBaseData, base);
+	EXPECT_EQ(duel->players, 2);
+	EXPECT_TRUE(PHYSFS_exists(base->apDataFiles[0].c_str()));
+}
+
+TEST_F(BundledDataTest, ComponentRulesLoadAndFeedTheDataHash)
+{
+	writeFile(writeDir / "rules.vrf", "directory \"stats\"\n"
+	                                  "file SWEAPON \"weapons.json\"\n"
+	                                  "file SPROPTYPES \"propulsiontype.json\"\n"
+	                                  "file STERRTABLE \"terraintable.json\"\n"
+	                                  "file SWEAPMOD \"weaponmodifier.json\"\n"
+	                                  "file SPROP \"propulsion.json\"\n"
+	                                  "file SBODY \"body.json\"\n"
+	                                  "file SBRAIN \"brain.json\"\n"
+	                                  "file SSENSOR \"sensor.json\"\n"
+	                                  "file SECM \"ecm.json\"\n"
+	                                  "file SREPAIR \"repair.json\"\n"
+	                                  "file SCONSTR \"construction.json\"\n");
+	bMultiPlayer = true;
+	resetDataHash();
+	ASSERT_TRUE(resLoad("rules.vrf", 0));
+	EXPECT_EQ(componentCount(COMP_WEAPON), 3u);
+	EXPECT_EQ(componentCount(COMP_BODY), 3u);
+	EXPECT_EQ(componentCount(COMP_BRAIN), 1u);
+	EXPECT_NE(lookupStatsById("CannonSlug"), nullptr);
+	EXPECT_EQ(componentAvailabilityCount[COMP_WEAPON], 3u);
+	EXPECT_EQ(componentAvailability[4][COMP_PROPULSION][2], UNAVAILABLE);
+	for (unsigned slot : {DATA_SWEAPON, DATA_SBODY, DATA_SPROPTY, DATA_STERRT, DATA_SWEAPMOD, DATA_SCONSTR})
+	{
+		EXPECT_NE(DataHash[slot], 0xffffffffu) << slot;
+	}
+	EXPECT_EQ(DataHash[DATA_RESCH], 0xffffffffu);
+
+	// The block's kept markers release the component tables with it.
+	resReleaseBlockData(0);
+	EXPECT_EQ(componentCount(COMP_WEAPON), 0u);
+	EXPECT_EQ(componentAvailability[0][COMP_WEAPON], nullptr);
+}
+} // namespace
