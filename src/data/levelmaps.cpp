@@ -3,6 +3,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/vxmap/leveldetails.h"
+#include "src/multiplay/multiplay.h"
 
 #include <memory>
 
@@ -90,4 +91,63 @@ std::string mapNameWithoutTechlevel(const char *mapName)
 	std::string name = mapName;
 	VxMap::trimTechLevelFromMapName(name);
 	return name;
+}
+
+namespace
+{
+int skirmishTechLevel(int type)
+{
+	switch (type)
+	{
+	case SKIRMISH:
+		return 1;
+	case MULTI_SKIRMISH2:
+		return 2;
+	case MULTI_SKIRMISH3:
+		return 3;
+	case MULTI_SKIRMISH4:
+		return 4;
+	default:
+		return 0;
+	}
+}
+} // namespace
+
+std::vector<LEVEL_DATASET *> levListSkirmishMaps(int techLevel, int numPlayers)
+{
+	std::vector<LEVEL_DATASET *> result;
+	if (game.type != SKIRMISH)
+	{
+		return result;
+	}
+	const auto playersMatch = [&](const LEVEL_DATASET *level) { return numPlayers == 0 || level->players == numPlayers; };
+	for (LEVEL_DATASET *level : levGetDataSetList())
+	{
+		if (skirmishTechLevel(level->type) == techLevel && techLevel != 0 && playersMatch(level))
+		{
+			result.push_back(level);
+		}
+	}
+	for (LEVEL_DATASET *level : levGetDataSetList())
+	{
+		if (skirmishTechLevel(level->type) == 0 || level->name.empty() || !playersMatch(level))
+		{
+			continue;
+		}
+		const std::string plain = mapNameWithoutTechlevel(level->name.c_str());
+		bool present = false;
+		for (const LEVEL_DATASET *listed : result)
+		{
+			if (!listed->name.empty() && mapNameWithoutTechlevel(listed->name.c_str()) == plain)
+			{
+				present = true;
+				break;
+			}
+		}
+		if (!present)
+		{
+			result.push_back(level);
+		}
+	}
+	return result;
 }

@@ -4,6 +4,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/version.h"
 #include "lib/netplay/netplayer.h"
+#include "src/multiplay/multiplay.h"
 #include "src/data/modding.h"
 
 #include <libintl.h>
@@ -33,10 +34,9 @@ const char *terrainOverrideFolder(int quality)
 }
 
 // A client of a networked game mounts the host's mods instead of its own.
-// The host's digests arrive with the game options, which are not kept yet: none are mounted.
 bool networkClientModHashes(std::vector<Sha256> &hashes)
 {
-	hashes.clear();
+	hashes = game.modHashes;
 	return NetPlay.bComms && !NetPlay.isHost;
 }
 

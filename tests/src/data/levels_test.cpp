@@ -1,6 +1,7 @@
 #include "datatest.h"
 #include "lib/vxmap/leveldetails.h"
 #include "src/data/levels.h"
+#include "src/multiplay/multiplay.h"
 
 #include <cstring>
 
@@ -186,6 +187,21 @@ TEST_F(LevelListTest, MapPackagesBecomeSkirmishRecordsOnTheirTilesetBase)
 	}
 	EXPECT_EQ(count(), 3u);
 	EXPECT_EQ(mapNameWithoutTechlevel("Rush-T2"), "Rush");
+}
+
+TEST_F(LevelListTest, SkirmishMapsOfATechLevelComeFirst)
+{
+	ASSERT_TRUE(parse("level Rush players 4 type 14 data \"a\" level Rush-T2 players 4 type 18 data \"b\"\n"
+	                  "level Lake players 4 type 14 data \"c\" level Lake-T3 players 4 type 19 data \"d\"\n"
+	                  "level Duo players 2 type 14 data \"e\""));
+	game.type = SKIRMISH;
+	const auto maps = levListSkirmishMaps(2, 4);
+	ASSERT_EQ(maps.size(), 2u);
+	EXPECT_EQ(maps[0]->name, "Rush-T2");
+	EXPECT_EQ(maps[1]->name, "Lake");
+	EXPECT_EQ(levListSkirmishMaps(1, 0).size(), 3u);
+	game.type = CAMPAIGN;
+	EXPECT_TRUE(levListSkirmishMaps(2, 4).empty());
 }
 
 TEST_F(LevelListTest, CurrentLevelNameKeepsThirtyOneCharacters)

@@ -1,6 +1,7 @@
 #include "datatest.h"
 #include "lib/netplay/netplayer.h"
 #include "src/data/modding.h"
+#include "src/multiplay/multiplay.h"
 #include "src/data/searchpath.h"
 
 #include <physfs.h>
@@ -143,13 +144,20 @@ namespace
 TEST_F(SearchPathTest, NetworkClientLeavesItsOwnModsOut)
 {
 	writeZip(data / "mods/4.7.0/autoload/mine.vx", {{"mine.txt", "m"}});
+	const Sha256 first = sha256Sum("first", 5), second = sha256Sum("second", 6);
+	writeZip(data / "mods/downloads" / first.toString(), {{"first.txt", "1"}});
+	writeZip(data / "mods/downloads" / second.toString(), {{"second.txt", "2"}});
 	registerSearchPath(dataPath(), 1);
 	NetPlay.bComms = true;
 	NetPlay.isHost = false;
+	game.modHashes = {second, first};
 	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
 	NetPlay.bComms = false;
 	NetPlay.isHost = true;
-	EXPECT_TRUE(getLoadedMods().empty());
+	game.modHashes.clear();
+	ASSERT_EQ(getLoadedMods().size(), 2u);
+	EXPECT_EQ(getLoadedMods()[0].name, second.toString());
+	EXPECT_TRUE(PHYSFS_exists("first.txt"));
 	EXPECT_FALSE(PHYSFS_exists("mine.txt"));
 	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
 	EXPECT_TRUE(PHYSFS_exists("mine.txt"));
