@@ -2,17 +2,15 @@
 #include "datatypes.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/file.h"
 #include "lib/framework/frameresource.h"
+#include "lib/framework/vxconfig.h"
 #include "src/data/availability.h"
 #include "src/data/datahash.h"
 #include "src/stats/componentfiles.h"
 #include "src/stats/propulsiontypes.h"
 #include "src/stats/stats.h"
 
-#include <cstdlib>
 #include <nlohmann/json.hpp>
-#include <physfs.h>
 
 namespace
 {
@@ -21,32 +19,20 @@ void *const keptMarker = reinterpret_cast<void *>(1);
 
 using RuleLoader = bool (*)(const nlohmann::json &root, const std::string &fileName);
 
-// Reads a rule file (a missing one ends the process), feeds its compact text to the data hash and
-// hands it to its loader.
+// Opens a rule file as a required document (a missing one ends the process), feeds its compact text
+// to the data hash and hands the document to its loader.
+template <typename Loader>
+bool loadRuleDocument(const char *fileName, unsigned hashSlot, Loader &&loader)
+{
+	VxConfig ini(VxString::fromUtf8(fileName), VxConfig::OpenReadOnlyRequired);
+	const std::string compact = ini.compactStringRepresentation(false);
+	calcDataHash(compact.data(), compact.size(), hashSlot);
+	return loader(ini);
+}
+
 bool loadRuleFile(const char *fileName, unsigned hashSlot, RuleLoader loader)
 {
-	char *buffer = nullptr;
-	uint32_t size = 0;
-	if (!PHYSFS_exists(fileName) || !loadFile(fileName, &buffer, &size, true))
-	{
-		debug(LOG_FATAL, "Missing required file %s", fileName);
-		abort();
-	}
-	nlohmann::json root;
-	try
-	{
-		root = nlohmann::json::parse(buffer, buffer + size);
-	}
-	catch (const std::exception &e)
-	{
-		free(buffer);
-		debug(LOG_ERROR, "JSON document from %s is invalid: %s", fileName, e.what());
-		return false;
-	}
-	free(buffer);
-	const std::string compact = root.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-	calcDataHash(compact.data(), compact.size(), hashSlot);
-	return loader(root, fileName);
+	return loadRuleDocument(fileName, hashSlot, [&](VxConfig &ini) { return loader(ini.currentJsonValue(), fileName); });
 }
 
 template <RuleLoader loader, DataHashSlot slot, COMPONENT_TYPE kind>
@@ -74,16 +60,8 @@ bool tableLoad(const char *fileName, void **)
 
 bool propulsionSoundsLoad(const char *fileName, void **)
 {
-	char *buffer = nullptr;
-	uint32_t size = 0;
-	if (!PHYSFS_exists(fileName) || !loadFile(fileName, &buffer, &size, true))
-	{
-		debug(LOG_FATAL, "Missing required file %s", fileName);
-		abort();
-	}
-	nlohmann::json root = nlohmann::json::parse(buffer, buffer + size, nullptr, false);
-	free(buffer);
-	return !root.is_discarded() && loadPropulsionSoundsJson(root);
+	VxConfig ini(VxString::fromUtf8(fileName), VxConfig::OpenReadOnlyRequired);
+	return loadPropulsionSoundsJson(ini.currentJsonValue());
 }
 
 // Entries that are accepted and load nothing (models and textures are found by name when used).
