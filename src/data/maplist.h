@@ -4,8 +4,15 @@
 
 #include "src/data/searchpath.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace VxMap
+{
+class IOProvider;
+}
 
 bool loadLevFile(const char *filename, searchPathMode datadir, bool skipDataFiles, const char *realFileName);
 bool buildMapList(bool campaignOnly);
@@ -13,3 +20,9 @@ bool CheckForMod(const char *realFileName);
 bool CheckForRandom(const char *realFileName, const char *dataFile);
 // Virtual paths of the map packages ("maps/<name>.vx"), in enumeration order.
 std::vector<std::string> listMapFiles();
+
+// Keeps a zip map archive (moved in) in memory and registers its level under a name made from its digest.
+bool setSpecialInMemoryMap(std::vector<uint8_t> &&mapArchiveData);
+std::shared_ptr<VxMap::IOProvider> getSpecialInMemoryMapArchive(const std::string &mapName);
+void clearInMemoryMapFile(void *pData);
+void clearSpecialInMemoryMap();
