@@ -2,7 +2,7 @@
 #include "datatypes.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/frameresource.h"
+#include "lib/framework/resource.h"
 #include "lib/framework/vxconfig.h"
 #include "src/data/availability.h"
 #include "src/data/datahash.h"

@@ -3,7 +3,7 @@
 #include "init.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/frameresource.h"
+#include "lib/framework/resource.h"
 #include "lib/netplay/netplayer.h"
 #include "src/data/availability.h"
 #include "src/data/datatypes.h"

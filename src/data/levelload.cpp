@@ -3,7 +3,7 @@
 #include "levelload.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/frameresource.h"
+#include "lib/framework/resource.h"
 #include "src/data/init.h"
 #include "src/data/searchpath.h"
 

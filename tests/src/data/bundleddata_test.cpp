@@ -1,5 +1,5 @@
 #include "datatest.h"
-#include "lib/framework/frameresource.h"
+#include "lib/framework/resource.h"
 #include "src/data/availability.h"
 #include "src/data/datahash.h"
 #include "src/data/datatypes.h"

@@ -1,5 +1,5 @@
 #include "datatest.h"
-#include "lib/framework/frameresource.h"
+#include "lib/framework/resource.h"
 #include "src/data/levelload.h"
 #include "src/data/maplist.h"
 #include "src/data/searchpath.h"
