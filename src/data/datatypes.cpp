@@ -8,6 +8,8 @@
 #include "src/data/datahash.h"
 #include "src/stats/componentfiles.h"
 #include "src/stats/propulsiontypes.h"
+#include "src/stats/research.h"
+#include "src/stats/template.h"
 #include "src/stats/stats.h"
 
 #include <nlohmann/json.hpp>
@@ -64,6 +66,36 @@ bool propulsionSoundsLoad(const char *fileName, void **)
 	return loadPropulsionSoundsJson(ini.currentJsonValue());
 }
 
+bool templatesLoad(const char *fileName, void **data)
+{
+	VxConfig ini(VxString::fromUtf8(fileName), VxConfig::OpenReadOnlyRequired);
+	if (!loadDroidTemplates(ini.currentJsonValue()))
+	{
+		return false;
+	}
+	*data = keptMarker;
+	return true;
+}
+
+void templatesRelease(void *)
+{
+	freeAllTemplates();
+}
+
+bool researchLoad(const char *fileName, void **)
+{
+	if (!asResearch.empty())
+	{
+		researchReleaseAll();
+	}
+	return loadRuleFile(fileName, DATA_RESCH, loadResearch);
+}
+
+void researchRelease(void *)
+{
+	researchReleaseAll();
+}
+
 // Entries that are accepted and load nothing (models and textures are found by name when used).
 bool bufferLoadNothing(const char *, uint32_t, void **)
 {
@@ -103,6 +135,7 @@ bool dataRegisterResourceTypes()
 		{"IMD", bufferLoadNothing, nullptr},
 	};
 	const FileType fileTypes[] = {
+		{"STEMPL", templatesLoad, templatesRelease},
 		{"SWEAPON", componentLoad<loadWeaponStats, DATA_SWEAPON, COMP_WEAPON>, componentRelease},
 		{"SBPIMD", fileLoadNothing, componentRelease},
 		{"SBRAIN", componentLoad<loadBrainStats, DATA_SBRAIN, COMP_BRAIN>, componentRelease},
@@ -118,6 +151,7 @@ bool dataRegisterResourceTypes()
 		{"SPROPSND", propulsionSoundsLoad, componentRelease},
 		{"TEXPAGE", fileLoadNothing, nullptr},
 		{"TCMASK", fileLoadNothing, nullptr},
+		{"RESCH", researchLoad, researchRelease},
 	};
 	for (const auto &type : bufferTypes)
 	{

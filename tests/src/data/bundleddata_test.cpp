@@ -7,7 +7,9 @@
 #include "src/data/maplist.h"
 #include "src/data/searchpath.h"
 #include "src/objects/objexternal.h"
+#include "src/stats/research.h"
 #include "src/stats/stats.h"
+#include "src/stats/template.h"
 
 #include <physfs.h>
 
@@ -33,6 +35,8 @@ protected:
 		resReleaseAllAndFreeTypes();
 		freeComponentAvailability();
 		releaseComponentStats();
+		researchReleaseAll(); // research keeps no resource data, so releasing blocks leaves it
+		freeAllTemplates();
 		levFreeAllDataSets();
 		rebuildSearchPath(SEARCH_PATH_CLEAN, true);
 		clearSearchPathRegistry();
@@ -69,7 +73,9 @@ TEST_F(BundledDataTest, ComponentRulesLoadAndFeedTheDataHash)
 	                                  "file SSENSOR \"sensor.json\"\n"
 	                                  "file SECM \"ecm.json\"\n"
 	                                  "file SREPAIR \"repair.json\"\n"
-	                                  "file SCONSTR \"construction.json\"\n");
+	                                  "file SCONSTR \"construction.json\"\n"
+	                                  "file RESCH \"research.json\"\n"
+	                                  "file STEMPL \"templates.json\"\n");
 	bMultiPlayer = true;
 	resetDataHash();
 	ASSERT_TRUE(resLoad("rules.vrf", 0));
@@ -83,7 +89,11 @@ TEST_F(BundledDataTest, ComponentRulesLoadAndFeedTheDataHash)
 	{
 		EXPECT_NE(DataHash[slot], 0xffffffffu) << slot;
 	}
-	EXPECT_EQ(DataHash[DATA_RESCH], 0xffffffffu);
+	EXPECT_NE(DataHash[DATA_RESCH], 0xffffffffu);
+	EXPECT_EQ(DataHash[DATA_SFEAT], 0xffffffffu);
+	EXPECT_EQ(asResearch.size(), 5u);
+	EXPECT_NE(getResearch("R-Wpn-Slug"), nullptr);
+	EXPECT_NE(findTemplateById("Breaker"), nullptr);
 
 	// The block's kept markers release the component tables with it.
 	resReleaseBlockData(0);
