@@ -3,6 +3,9 @@
 
 #include "lib/framework/debug.h"
 #include "src/objects/objmem.h"
+#include "src/stats/research.h"
+#include "src/stats/researchcontrol.h"
+#include "src/structure/structurestats.h"
 
 #include <cstring>
 
@@ -40,8 +43,9 @@ void freeComponentAvailability()
 	}
 }
 
-bool allocStructureAvailability(size_t structureCount)
+bool allocStructureAvailability()
 {
+	const size_t structureCount = asStructureStats.size();
 	for (auto &array : structureAvailability)
 	{
 		// Freed first by the release operation; free here too so a second load cannot leak.
@@ -81,6 +85,13 @@ void makeEverythingAvailable()
 		if (structureAvailability[player])
 		{
 			memset(structureAvailability[player], AVAILABLE, structureAvailabilityCount);
+		}
+		for (RESEARCH &topic : asResearch)
+		{
+			if (!topic.excludeFromCheats)
+			{
+				enableResearch(&topic, player);
+			}
 		}
 	}
 }

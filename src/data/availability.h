@@ -27,7 +27,8 @@ extern size_t structureAvailabilityCount;
 
 bool allocComponentAvailability(int kind, size_t count);
 void freeComponentAvailability();
-bool allocStructureAvailability(size_t structureCount);
+// Sized by the loaded structure stats.
+bool allocStructureAvailability();
 void freeStructureAvailability();
 void makeEverythingAvailable();
 bool mechanicsShutdown();

@@ -1,4 +1,5 @@
 #include "src/data/availability.h"
+#include "src/structure/structurestats.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,8 @@ TEST(AvailabilityTest, FreshEntriesAreUnavailableUntilEverythingIsGiven)
 {
 	ASSERT_TRUE(allocComponentAvailability(COMP_WEAPON, 3));
 	ASSERT_TRUE(allocComponentAvailability(COMP_BODY, 0));
-	ASSERT_TRUE(allocStructureAvailability(2));
+	asStructureStats.resize(2);
+	ASSERT_TRUE(allocStructureAvailability());
 	EXPECT_EQ(componentAvailability[10][COMP_WEAPON][2], UNAVAILABLE);
 	EXPECT_EQ(structureAvailability[0][1], UNAVAILABLE);
 	makeEverythingAvailable();
@@ -16,7 +18,8 @@ TEST(AvailabilityTest, FreshEntriesAreUnavailableUntilEverythingIsGiven)
 	EXPECT_EQ(componentAvailability[10][COMP_WEAPON][2], AVAILABLE);
 	EXPECT_EQ(structureAvailability[5][1], AVAILABLE);
 
-	ASSERT_TRUE(allocStructureAvailability(0));
+	asStructureStats.clear();
+	ASSERT_TRUE(allocStructureAvailability());
 	EXPECT_EQ(structureAvailability[3], nullptr);
 	freeComponentAvailability();
 	freeStructureAvailability();

@@ -8,6 +8,7 @@
 #include "src/data/searchpath.h"
 #include "src/objects/objexternal.h"
 #include "src/stats/research.h"
+#include "src/stats/researchresult.h"
 #include "src/stats/stats.h"
 #include "src/stats/template.h"
 
@@ -94,6 +95,16 @@ TEST_F(BundledDataTest, ComponentRulesLoadAndFeedTheDataHash)
 	EXPECT_EQ(asResearch.size(), 5u);
 	EXPECT_NE(getResearch("R-Wpn-Slug"), nullptr);
 	EXPECT_NE(findTemplateById("Breaker"), nullptr);
+
+	// Completing research switches components on and makes a DEFAULT sensor the player's default.
+	const COMPONENT_STATS *mast = lookupStatsById("SensorMast");
+	researchResult(static_cast<uint32_t>(getResearch("R-Sens-Mast")->index), 1, false, nullptr);
+	EXPECT_EQ(aDefaultSensor[1], static_cast<int32_t>(mast->index));
+	EXPECT_EQ(componentAvailability[1][COMP_SENSOR][mast->index], AVAILABLE);
+	EXPECT_EQ(componentAvailability[2][COMP_SENSOR][mast->index], UNAVAILABLE);
+	makeEverythingAvailable();
+	EXPECT_EQ(playerResearchLists[4][getResearch("R-Wpn-Slug")->index].possible, 1);
+	EXPECT_EQ(playerResearchLists[4][getResearch("R-Sys-Repair")->index].possible, 0); // excluded from cheats
 
 	// The block's kept markers release the component tables with it.
 	resReleaseBlockData(0);

@@ -1,0 +1,165 @@
+#include "src/objects/objexternal.h"
+#include "src/stats/research.h"
+#include "src/stats/researchcontrol.h"
+#include "src/stats/researchresult.h"
+#include "src/structure/structuredef.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace
+{
+class ResearchControlTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		researchReleaseAll();
+		ASSERT_TRUE(researchInitVars());
+		const auto doc = nlohmann::json::parse(R"({
+			"A": {"name": "A", "researchPoints": 10},
+			"B": {"name": "B", "researchPoints": 20, "requiredResearch": ["A"]},
+			"C": {"name": "C", "researchPoints": 30, "requiredResearch": ["B"], "keyTopic": 1},
+			"D": {"name": "D", "researchPoints": 40}
+		})");
+		ASSERT_TRUE(loadResearch(doc, "test.json"));
+	}
+	void TearDown() override
+	{
+		researchReleaseAll();
+		bMultiPlayer = false;
+	}
+	static size_t idx(const char *id) { return getResearch(id)->index; }
+	static PlayerResearchState &state(unsigned player, const char *id) { return playerResearchLists[player][idx(id)]; }
+};
+
+TEST_F(ResearchControlTest, AvailabilityFollowsPrerequisitesEnablingAndDisabling)
+{
+	EXPECT_FALSE(researchTopicAvailable(idx("A"), 0, ModeQueue)); // no prerequisites: only when enabled
+	EXPECT_TRUE(enableResearch(getResearch("A"), 0));
+	EXPECT_TRUE(researchTopicAvailable(idx("A"), 0, ModeQueue));
+	EXPECT_FALSE(researchTopicAvailable(idx("B"), 0, ModeQueue));
+	researchResult(static_cast<uint32_t>(idx("A")), 0, false, nullptr);
+	EXPECT_FALSE(researchTopicAvailable(idx("A"), 0, ModeQueue));
+	EXPECT_TRUE(researchTopicAvailable(idx("B"), 0, ModeQueue));
+	EXPECT_FALSE(researchTopicAvailable(idx("B"), 1, ModeQueue));
+
+	// A key topic is offered in campaign games only when enabled or cancelled.
+	researchResult(static_cast<uint32_t>(idx("B")), 0, false, nullptr);
+	EXPECT_FALSE(researchTopicAvailable(idx("C"), 0, ModeQueue));
+	bMultiPlayer = true;
+	EXPECT_TRUE(researchTopicAvailable(idx("C"), 0, ModeQueue));
+
+	EXPECT_EQ(collectAvailableResearch(0, std::nullopt, 1).size(), 1u);
+	EXPECT_EQ(collectAvailableResearch(0, std::nullopt, 0), (std::vector<uint16_t>{static_cast<uint16_t>(idx("C"))}));
+	EXPECT_EQ(collectAvailableResearch(12, uint16_t(idx("D")), 5), (std::vector<uint16_t>{static_cast<uint16_t>(idx("D"))}));
+
+	disableResearchAndDependents(idx("A"));
+	for (const char *id : {"A", "B", "C"})
+	{
+		EXPECT_EQ(state(7, id).possible, 2) << id;
+	}
+	EXPECT_EQ(state(7, "D").possible, 0);
+	EXPECT_TRUE(enableResearch(getResearch("A"), 3));
+	EXPECT_EQ(state(3, "A").possible, 2);
+	state(3, "A").ResearchStatus = CANCELLED_RESEARCH;
+	EXPECT_TRUE(researchTopicAvailable(idx("A"), 3, ModeImmediate));
+}
+
+TEST_F(ResearchControlTest, FacilityRequestsRecordPendingStateThenApply)
+{
+	STRUCTURE_STATS labStats;
+	labStats.type = REF_RESEARCH;
+	STRUCTURE lab(1, 2);
+	lab.pStructureType = &labStats;
+	FUNCTIONALITY functionality;
+	lab.pFunctionality = &functionality;
+	auto &data = functionality.researchFacility;
+	data.psSubject = getResearch("D");
+	gameTime = 1234;
+
+	holdResearch(&lab, ModeQueue);
+	EXPECT_EQ(data.pendingSubject, getResearch("D"));
+	EXPECT_EQ(data.pendingStatus, 2);
+	EXPECT_EQ(data.pendingCount, 1u);
+	holdResearch(&lab, ModeImmediate);
+	EXPECT_EQ(data.timeStartHold, 1234u);
+	releaseResearch(&lab, ModeImmediate);
+	EXPECT_EQ(data.timeStartHold, 0u);
+
+	cancelResearch(&lab, ModeQueue);
+	EXPECT_EQ(state(2, "D").ResearchStatus, CANCELLED_RESEARCH_PENDING);
+	EXPECT_EQ(data.pendingStatus, 3);
+	cancelResearch(&lab, ModeImmediate);
+	EXPECT_EQ(state(2, "D").ResearchStatus, 0); // no points: no trace of the topic
+	EXPECT_EQ(data.psSubject, nullptr);
+
+	data.psSubject = getResearch("D");
+	state(2, "D").currentPoints = 5;
+	cancelResearch(&lab, ModeImmediate);
+	EXPECT_EQ(state(2, "D").ResearchStatus, CANCELLED_RESEARCH);
+	gameTime = 0;
+	lab.pFunctionality = nullptr;
+	lab.pStructureType = nullptr;
+}
+
+// Rule views over plain JSON, standing in for the scripts' views.
+struct FakeRules
+{
+	nlohmann::json stats;
+	nlohmann::json current; // [id][parameter]
+	vxapi::PerPlayerUpgrades upgrades;
+
+	void addItem(const std::string &cls, const std::string &id, const nlohmann::json &base)
+	{
+		stats[cls][id] = base;
+		current[id] = base;
+		upgrades.resize(MAX_PLAYERS);
+		upgrades[0][cls].emplace_back(
+			id, [this, id](const std::string &p) { return current[id][p]; },
+			[this, id](const std::string &p, const nlohmann::json &v) { current[id][p] = v; });
+	}
+};
+
+TEST_F(ResearchControlTest, UpgradesRoundPerCalculationMode)
+{
+	FakeRules rules;
+	rules.addItem("Body", "Light", {{"Armour", 25u}, {"BodyClass", "Droids"}, {"Zero", 0}});
+	rules.addItem("Body", "Heavy", {{"Armour", 25u}, {"BodyClass", "Droids"}, {"Zero", 0}});
+	RESEARCH topic;
+	topic.id = "T";
+	topic.results = nlohmann::json::parse(R"([{"class":"Body","parameter":"Armour","value":10},
+	                                          {"class":"Body","parameter":"Zero","value":500},
+	                                          {"class":"Body","value":1}])");
+	researchCalculationMode = ResearchCalculationMode::Compat;
+	applyResearchUpgrades(&topic, 0, rules.stats, rules.upgrades);
+	applyResearchUpgrades(&topic, 0, rules.stats, rules.upgrades);
+	EXPECT_EQ(rules.current["Light"]["Armour"], 31); // 25 + 3 + 3
+	EXPECT_EQ(rules.current["Light"]["Zero"], 0);
+	EXPECT_EQ(getNumBodyClassArmourUpgrades(0, BodyClass::Droids), 2u); // one grade per topic, not per body
+
+	researchResetResultState(true);
+	rules.current["Light"]["Armour"] = 25u;
+	researchCalculationMode = ResearchCalculationMode::Improved;
+	applyResearchUpgrades(&topic, 0, rules.stats, rules.upgrades);
+	applyResearchUpgrades(&topic, 0, rules.stats, rules.upgrades);
+	EXPECT_EQ(rules.current["Light"]["Armour"], 30); // 25 + 500 / 100
+	RESEARCH down;
+	down.id = "Down";
+	down.results = nlohmann::json::parse(R"([{"class":"Body","parameter":"Armour","value":-10}])");
+	applyResearchUpgrades(&down, 0, rules.stats, rules.upgrades);
+	applyResearchUpgrades(&down, 0, rules.stats, rules.upgrades);
+	EXPECT_EQ(rules.current["Light"]["Armour"], 25);
+
+	// An unsigned value never goes below zero.
+	researchCalculationMode = ResearchCalculationMode::Compat;
+	rules.current["Heavy"]["Armour"] = 2u;
+	RESEARCH crush;
+	crush.id = "Crush";
+	crush.results = nlohmann::json::parse(R"([{"class":"Body","parameter":"Armour","value":-20}])");
+	applyResearchUpgrades(&crush, 0, rules.stats, rules.upgrades);
+	EXPECT_EQ(rules.current["Heavy"]["Armour"], 0u);
+	EXPECT_TRUE(rules.current["Heavy"]["Armour"].is_number_unsigned());
+	researchCalculationMode = ResearchCalculationMode::Unset;
+}
+} // namespace
