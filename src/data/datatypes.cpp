@@ -19,22 +19,16 @@ namespace
 // Marks data that lives in another module's tables, so the loader still calls the release operation.
 void *const keptMarker = reinterpret_cast<void *>(1);
 
-using RuleLoader = bool (*)(const nlohmann::json &root, const std::string &fileName);
+using RuleLoader = bool (*)(VxConfig &ini);
 
 // Opens a rule file as a required document (a missing one ends the process), feeds its compact text
 // to the data hash and hands the document to its loader.
-template <typename Loader>
-bool loadRuleDocument(const char *fileName, unsigned hashSlot, Loader &&loader)
+bool loadRuleFile(const char *fileName, unsigned hashSlot, RuleLoader loader)
 {
 	VxConfig ini(VxString::fromUtf8(fileName), VxConfig::OpenReadOnlyRequired);
 	const std::string compact = ini.compactStringRepresentation(false);
 	calcDataHash(compact.data(), compact.size(), hashSlot);
 	return loader(ini);
-}
-
-bool loadRuleFile(const char *fileName, unsigned hashSlot, RuleLoader loader)
-{
-	return loadRuleDocument(fileName, hashSlot, [&](VxConfig &ini) { return loader(ini.currentJsonValue(), fileName); });
 }
 
 template <RuleLoader loader, DataHashSlot slot, COMPONENT_TYPE kind>
@@ -54,22 +48,20 @@ bool componentLoadKept(const char *fileName, void **data)
 	return true;
 }
 
-template <bool (*loader)(const nlohmann::json &), DataHashSlot slot>
+template <RuleLoader loader, DataHashSlot slot>
 bool tableLoad(const char *fileName, void **)
 {
-	return loadRuleFile(fileName, slot, [](const nlohmann::json &root, const std::string &) { return loader(root); });
+	return loadRuleFile(fileName, slot, loader);
 }
 
 bool propulsionSoundsLoad(const char *fileName, void **)
 {
-	VxConfig ini(VxString::fromUtf8(fileName), VxConfig::OpenReadOnlyRequired);
-	return loadPropulsionSoundsJson(ini.currentJsonValue());
+	return loadPropulsionSounds(fileName);
 }
 
 bool templatesLoad(const char *fileName, void **data)
 {
-	VxConfig ini(VxString::fromUtf8(fileName), VxConfig::OpenReadOnlyRequired);
-	if (!loadDroidTemplates(ini.currentJsonValue()))
+	if (!loadDroidTemplates(fileName))
 	{
 		return false;
 	}
@@ -88,7 +80,7 @@ bool researchLoad(const char *fileName, void **)
 	{
 		researchReleaseAll();
 	}
-	return loadRuleFile(fileName, DATA_RESCH, loadResearch);
+	return loadRuleFile(fileName, DATA_RESCH, [](VxConfig &ini) { return loadResearch(ini); });
 }
 
 void researchRelease(void *)
