@@ -1,0 +1,31 @@
+// What a player may do with a unit template: whether its components are researched, whether a human
+// could have designed it, which templates a factory offers, and removing one from production.
+#pragma once
+
+#include "src/droid/orderapplymode.h"
+#include "src/stats/template.h"
+
+#include <vector>
+
+struct STRUCTURE;
+
+// The design screen's choice to also offer templates with redundant components.
+extern bool includeRedundantDesigns;
+// The selected player has completed a command centre.
+extern bool playerBuiltHQ;
+
+bool researchedTemplate(const DROID_TEMPLATE *psCurr, unsigned player, bool allowRedundant, bool verbose);
+bool designableTemplate(const DROID_TEMPLATE *psTempl, unsigned player);
+void deleteTemplateFromProduction(DROID_TEMPLATE *psTemplate, unsigned player, OrderApplyMode mode);
+std::vector<DROID_TEMPLATE *> factoryTemplateList(STRUCTURE *psFactory);
+bool templateIsIndirect(const DROID_TEMPLATE *psTemplate);
+void notePlayerBuiltHQ(const STRUCTURE *psStruct);
+
+// Services of the factory and weapon code used here; weak interim definitions stand in until their
+// owners provide them.
+bool proj_Direct(const WEAPON_STATS *psStats);
+bool validTemplateForFactory(const DROID_TEMPLATE *psTemplate, STRUCTURE *psFactory, bool complain);
+// Quantity of the template in the factory's production run; 0 when it is not there.
+unsigned factoryProductionEntryQuantity(const STRUCTURE *psFactory, const DROID_TEMPLATE *psTemplate);
+void cancelProduction(STRUCTURE *psBuilding, OrderApplyMode mode, bool mayClearProductionRun);
+void factoryStartNextInRun(STRUCTURE *psBuilding, OrderApplyMode mode);
