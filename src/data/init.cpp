@@ -61,7 +61,7 @@ bool systemInitialise(float /*horizScaleFactor*/, float /*vertScaleFactor*/)
 bool systemShutdown()
 {
 	clearLoadedMods();
-	resReleaseAllAndFreeTypes();
+	resShutDown();
 	debug(LOG_MAIN, "shutting down audio subsystems");
 	debug(LOG_MAIN, "shutting down CD audio");
 	debug(LOG_MAIN, "shutting down graphics subsystem");

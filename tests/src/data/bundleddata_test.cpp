@@ -33,7 +33,7 @@ protected:
 	}
 	void TearDown() override
 	{
-		resReleaseAllAndFreeTypes();
+		resShutDown();
 		freeComponentAvailability();
 		releaseComponentStats();
 		researchReleaseAll(); // research keeps no resource data, so releasing blocks leaves it

@@ -68,7 +68,7 @@ protected:
 	void TearDown() override
 	{
 		levReleaseAll();
-		resReleaseAllAndFreeTypes();
+		resShutDown();
 		levFreeAllDataSets();
 		rebuildSearchPath(SEARCH_PATH_CLEAN, true);
 		clearSearchPathRegistry();
