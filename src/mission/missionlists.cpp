@@ -3,6 +3,7 @@
 
 MISSION_LISTS mission;
 std::list<DROID *> apsLimboDroids[MAX_PLAYERS];
+bool offWorldKeepLists = false;
 
 bool missionIsOffworld()
 {

@@ -19,5 +19,7 @@ struct MISSION_LISTS
 
 extern MISSION_LISTS mission;
 extern std::list<DROID *> apsLimboDroids[MAX_PLAYERS];
+// During an off-world mission the home base's structures stay in the mission lists and keep producing power.
+extern bool offWorldKeepLists;
 
 bool missionIsOffworld();

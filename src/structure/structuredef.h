@@ -55,6 +55,15 @@ struct STRUCTURE_STATS : BASE_STATS
 	SENSOR_STATS *pSensor = nullptr;
 	ECM_STATS *pECM = nullptr;
 	uint32_t powerToBuild = 0;
+
+	// Per-player upgraded values the object and power code read.
+	struct Upgrade
+	{
+		uint32_t powerPoints = 0;
+		uint32_t modulePowerPoints = 0;
+		uint32_t researchPoints = 0;
+		uint32_t moduleResearchPoints = 0;
+	} upgrade[MAX_PLAYERS];
 };
 
 struct FLAG_POSITION

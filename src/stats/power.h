@@ -1,0 +1,49 @@
+// Each player's power: 32.32 fixed-point amounts, per-tick income from derricks, and a first-come,
+// first-served queue of structure requests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct STRUCTURE;
+
+constexpr int64_t FP_ONE = int64_t(1) << 32;
+
+struct PowerRequest
+{
+	int64_t amount = 0;
+	uint32_t id = 0;
+};
+
+struct PlayerPower
+{
+	int64_t currentPower = 0;
+	std::vector<PowerRequest> powerQueue;
+	int32_t powerModifier = 100;
+	int64_t maxStorage = 1000000 * FP_ONE;
+	int64_t extractedPower = 0;
+	int64_t wastedPower = 0;
+	int64_t powerLastUpdate = 0;
+};
+
+void powerInitPlayers();
+void powerResetPlayers();
+void powerCalc(bool on);
+void setPowerModifier(int player, int32_t modifier);
+void setPowerStorageMaximum(int player, uint32_t max);
+void usePower(int player, uint32_t quantity);
+void addPower(int player, int32_t quantity);
+void setPower(unsigned player, int32_t power);
+int32_t getPower(unsigned player);
+int32_t getExtractedPower(unsigned player);
+int32_t getWastedPower(unsigned player);
+int32_t getQueuedPower(int player);
+int32_t getPowerMinusQueued(unsigned player);
+std::string powerIncomeText(unsigned player);
+void updatePlayerPower(unsigned player, int ticks = 1);
+bool requestPrecisePowerFor(STRUCTURE *psStruct, int64_t amount);
+bool requestWholePowerFor(STRUCTURE *psStruct, uint32_t amount);
+int32_t checkPrecisePowerRequest(const STRUCTURE *psStruct);
+void delPowerRequest(const STRUCTURE *psStruct);
+const PlayerPower &playerPowerRecord(unsigned player);
