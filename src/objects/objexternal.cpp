@@ -10,3 +10,42 @@ __attribute__((weak)) int getMainGameStatus()
 {
 	return 0;
 }
+
+__attribute__((weak)) int getNumDroids(unsigned)
+{
+	return 0;
+}
+
+__attribute__((weak)) int getNumConstructorDroids(unsigned)
+{
+	return 0;
+}
+
+__attribute__((weak)) int getNumCommandDroids(unsigned)
+{
+	return 0;
+}
+
+__attribute__((weak)) void adjustDroidCount(const DROID *, int)
+{
+}
+
+__attribute__((weak)) int getMaxDroids(unsigned)
+{
+	return 150;
+}
+
+__attribute__((weak)) int getMaxConstructors(unsigned)
+{
+	return 15;
+}
+
+__attribute__((weak)) int getMaxCommanders(unsigned)
+{
+	return 10;
+}
+
+__attribute__((weak)) bool isGameTimeStopped()
+{
+	return false;
+}

@@ -16,3 +16,15 @@ extern bool godMode;           // reveal-everything debug mode
 
 // 0 on the title screens, 1 while a game runs.
 int getMainGameStatus();
+
+struct DROID;
+// Per-player unit counters (start-up) and unit limits (structures).
+int getNumDroids(unsigned player);
+int getNumConstructorDroids(unsigned player);
+int getNumCommandDroids(unsigned player);
+void adjustDroidCount(const DROID *psDroid, int delta);
+int getMaxDroids(unsigned player);
+int getMaxConstructors(unsigned player);
+int getMaxCommanders(unsigned player);
+// Whether game time is stopped.
+bool isGameTimeStopped();

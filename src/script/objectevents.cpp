@@ -9,3 +9,7 @@ bool triggerEventDestroyed(BASE_OBJECT *)
 void scriptRemoveObjectFromGroups(const BASE_OBJECT *)
 {
 }
+
+void triggerEventObjectTransfer(BASE_OBJECT *, int)
+{
+}

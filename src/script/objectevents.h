@@ -5,3 +5,4 @@ struct BASE_OBJECT;
 
 bool triggerEventDestroyed(BASE_OBJECT *psVictim);
 void scriptRemoveObjectFromGroups(const BASE_OBJECT *psObj);
+void triggerEventObjectTransfer(BASE_OBJECT *psObj, int oldPlayer);

@@ -1,0 +1,17 @@
+// Combat services the object code uses: applying damage and the projectile kind of a weapon.
+#pragma once
+
+#include <cstdint>
+
+#include "stats/statsdef.h"
+
+struct BASE_OBJECT;
+struct PROJECTILE;
+
+// Subtracts damage after armour; returns the damage dealt as a 16.16 fraction of the full body, or minus the
+// remaining body's fraction when the blow is fatal (the caller destroys the object).
+int32_t objDamage(BASE_OBJECT *psObj, PROJECTILE *psProjectile, unsigned damage, unsigned originalhp,
+                  WEAPON_CLASS weaponClass, WEAPON_SUBCLASS weaponSubClass, bool isDamagePerSecond, int minDamage,
+                  bool empRadiusHit);
+// Whether the weapon fires directly.
+bool proj_Direct(const WEAPON_STATS *psStats);

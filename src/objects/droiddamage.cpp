@@ -1,0 +1,188 @@
+// The end of a unit's life: damage, destruction and the two removal routines.
+#include <algorithm>
+
+#include "droid/combat.h"
+#include "lib/framework/debug.h"
+#include "map/visibility.h"
+#include "mission/missionlists.h"
+#include "objects/droid.h"
+#include "objects/droidlife.h"
+#include "objects/group.h"
+#include "objects/objexternal.h"
+#include "objects/objmem.h"
+#include "stats/stats.h"
+#include "structure/structuredef.h"
+
+static bool onGroundForTripleDamage(const DROID *psDroid)
+{
+	bool vtolOrTransporter = psDroid->isVtol() || (psDroid->isTransporter() && bMultiPlayer);
+	return vtolOrTransporter && psDroid->sMove.Status == MOVEINACTIVE;
+}
+
+int32_t droidDamage(DROID *psDroid, PROJECTILE *psProjectile, unsigned damage, WEAPON_CLASS weaponClass,
+                    WEAPON_SUBCLASS weaponSubClass, unsigned impactTime, bool isDamagePerSecond, int minDamage,
+                    bool empRadiusHit)
+{
+	CHECK_DROID(psDroid);
+	if (onGroundForTripleDamage(psDroid))
+	{
+		damage *= 3;
+	}
+	int32_t relativeDamage = objDamage(psDroid, psProjectile, damage, psDroid->originalBody, weaponClass,
+	                                   weaponSubClass, isDamagePerSecond, minDamage, empRadiusHit);
+	if (relativeDamage == 0)
+	{
+		return 0;
+	}
+	if (relativeDamage > 0)
+	{
+		// A unit told never to fire answers fire once it is hit.
+		if ((psDroid->secondaryOrder & 0x30) == 0x20)
+		{
+			secondarySetState(psDroid, DSO_ATTACK_LEVEL, 0x10, 0);
+		}
+		CHECK_DROID(psDroid);
+		return relativeDamage;
+	}
+	debug(LOG_ATTACK, "droid (%d): DESTROYED", (int)psDroid->id);
+	debug(LOG_DEATH, "%s droid %d (%p) is toast", objDescription(psDroid), (int)psDroid->id,
+	      static_cast<void *>(psDroid));
+	bool setMessages = bMultiPlayer && !bMultiMessages;
+	if (setMessages)
+	{
+		bMultiMessages = true;
+	}
+	destroyDroid(psDroid, impactTime);
+	if (setMessages)
+	{
+		bMultiMessages = false;
+	}
+	return relativeDamage;
+}
+
+bool destroyDroid(DROID *psDel, unsigned impactTime)
+{
+	ASSERT(gameTime - deltaGameTime <= impactTime, "Expected %u <= %u, gameTime = %u, bad impactTime",
+	       gameTime - deltaGameTime, impactTime, gameTime);
+	CHECK_DROID(psDel);
+	removeDroidBase(psDel);
+	psDel->died = impactTime;
+	return true;
+}
+
+bool removeDroidBase(DROID *psDel)
+{
+	CHECK_DROID(psDel);
+	if (psDel->died > OFF_CURRENT_LISTS)
+	{
+		syncLogLine(__func__, "droid already dead");
+		return true;
+	}
+	_syncDebugDroid(__func__, psDel, '#');
+	psDel->psFormation = nullptr;
+	if (psDel->action == DACTION_DROIDREPAIR && psDel->psActionTarget[0] != nullptr &&
+	    psDel->psActionTarget[0]->type == OBJ_DROID)
+	{
+		droidRepairStopped(static_cast<DROID *>(psDel->psActionTarget[0]));
+	}
+	if (psDel->isTransporter() && psDel->psGroup != nullptr)
+	{
+		std::vector<DROID *> cargo;
+		for (DROID *psMember : psDel->psGroup->psList)
+		{
+			if (psMember == psDel)
+			{
+				break;
+			}
+			cargo.push_back(psMember);
+		}
+		for (DROID *psCargo : cargo)
+		{
+			addDroid(psCargo, apsDroidLists);
+			removeDroidBase(psCargo);
+		}
+	}
+	if (psDel->psGroup != nullptr)
+	{
+		psDel->psGroup->remove(psDel);
+		psDel->psGroup = nullptr;
+	}
+	if (psDel->droidType == DROID_COMMAND && psDel->player < MAX_PLAYERS)
+	{
+		for (STRUCTURE *psStruct : apsStructLists[psDel->player])
+		{
+			if (psStruct->isFactory() && psStruct->pFunctionality != nullptr &&
+			    psStruct->pFunctionality->factory.psCommander == psDel)
+			{
+				assignFactoryCommandDroid(psStruct, nullptr);
+			}
+		}
+	}
+	killDroid(psDel);
+	return true;
+}
+
+bool droidRemove(DROID *psDroid, PerPlayerDroidLists &pList)
+{
+	CHECK_DROID(psDroid);
+	if (psDroid->died > OFF_CURRENT_LISTS)
+	{
+		return false;
+	}
+	psDroid->psFormation = nullptr;
+	if (!psDroid->isTransporter() && psDroid->psGroup != nullptr)
+	{
+		psDroid->psGroup->remove(psDroid);
+		psDroid->psGroup = nullptr;
+	}
+	if (psDroid->underRepair != 0)
+	{
+		for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+		{
+			if (player != psDroid->player && alliances[player][psDroid->player] != ALLIANCE_FORMED)
+			{
+				continue;
+			}
+			for (DROID *psRepairer : pList[player])
+			{
+				if (psRepairer->action != DACTION_DROIDREPAIR)
+				{
+					continue;
+				}
+				bool matched = false;
+				for (int i = 0; i < MAX_WEAPONS; ++i)
+				{
+					if (psRepairer->psActionTarget[i] == psDroid)
+					{
+						if (i > 0)
+						{
+							debug(LOG_INFO, "Found actionTarget[%d] that matches droid", i);
+						}
+						psRepairer->psActionTarget[i] = nullptr;
+						matched = true;
+					}
+				}
+				if (matched)
+				{
+					droidRepairStopped(psDroid);
+				}
+			}
+			for (STRUCTURE *psStruct : apsStructLists[player])
+			{
+				if (psStruct->pStructureType != nullptr && psStruct->pStructureType->type == REF_REPAIR_FACILITY &&
+				    psStruct->pFunctionality != nullptr && psStruct->pFunctionality->repairFacility.state == 1 &&
+				    psStruct->pFunctionality->repairFacility.psObj == psDroid)
+				{
+					droidRepairStopped(psDroid);
+					psStruct->pFunctionality->repairFacility.psObj = nullptr;
+					psStruct->pFunctionality->repairFacility.state = 0;
+				}
+			}
+		}
+		_syncDebugObject(__func__, psDroid, 'r');
+		ASSERT(psDroid->underRepair == 0, "DROID.underRepair = %hu", psDroid->underRepair);
+	}
+	psDroid->psBaseStruct = nullptr;
+	removeDroid(psDroid, pList);
+	return true;
+}

@@ -1,0 +1,216 @@
+// Units from templates: statistics, creation, damage, removal, recycling and gifts.
+#include "objects_fixture.h"
+
+#include "../stats/ruleset_fixture.h"
+#include "map/mapgrid.h"
+#include "objects/droidlife.h"
+#include "objects/unitstats.h"
+#include "stats/power.h"
+
+namespace
+{
+// Keeps made templates alive for the test so their addresses can be taken.
+const DROID_TEMPLATE *keep(DROID_TEMPLATE t)
+{
+	static std::list<DROID_TEMPLATE> kept;
+	kept.push_back(t);
+	return &kept.back();
+}
+
+class Units : public ObjectWorld
+{
+protected:
+	void SetUp() override
+	{
+		ObjectWorld::SetUp();
+		loadTestRuleset();
+		powerInitPlayers();
+		droidInit();
+	}
+	void TearDown() override
+	{
+		ObjectWorld::TearDown();
+		freeAllTemplates();
+	}
+
+	DROID *build(const DROID_TEMPLATE &t, unsigned player)
+	{
+		DROID *d = reallyBuildDroid(&t, {640, 640, 0}, player, false);
+		if (d != nullptr)
+		{
+			addDroid(d, apsDroidLists);
+		}
+		return d;
+	}
+};
+} // namespace
+
+TEST_F(Units, TemplateKindsAndSums)
+{
+	EXPECT_EQ(templateDroidType(keep(makeTemplate(R"({"body": "Light", "propulsion": "Wheels"})"))), DROID_GENERIC);
+	DROID_TEMPLATE twoWeapons = makeTemplate(R"({"body": "Light", "weapons": ["Gun", "Gun"]})");
+	twoWeapons.asWeaps[0] = 0;
+	EXPECT_EQ(templateDroidType(&twoWeapons), DROID_WEAPON);
+	EXPECT_EQ(templateDroidType(keep(makeTemplate(R"({"body": "Light", "type": "CYBORG", "construct": "Arm"})"))),
+	          DROID_CYBORG);
+	EXPECT_EQ(templateDroidType(keep(makeTemplate(R"({"body": "Light", "brain": "Cmd", "sensor": "Mast"})"))), DROID_COMMAND);
+	EXPECT_EQ(templateDroidType(keep(makeTemplate(R"({"body": "Light", "sensor": "Mast"})"))), DROID_SENSOR);
+	EXPECT_EQ(templateDroidType(keep(makeTemplate(R"({"body": "Light", "repair": "Kit"})"))), DROID_REPAIR);
+
+	DROID_TEMPLATE t = makeTemplate(R"({"body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})");
+	// (100 + 50) * 200 / 100 + 100 for the gun
+	EXPECT_EQ(templateWeight(&t), 400u);
+	// (100 + 20) * 40 / 100 + 10
+	EXPECT_EQ(calcPower(&t), 58u);
+	// body 100 with the propulsion's 50 percent share, plus the gun's 20
+	EXPECT_EQ(calcTemplateBody(&t, 0), 170u);
+	EXPECT_EQ(calcTemplateBody(&t, 11), 0u);
+	// power output 1000 * multiplier 100 / weight 400 = 250, and 3/2 because the output exceeds the weight
+	EXPECT_EQ(templateBaseSpeed(&t, templateWeight(&t), 0), 375u);
+	EXPECT_TRUE(checkValidWeaponForProp(&t));
+	DROID_TEMPLATE vtol = makeTemplate(R"({"body": "Medium", "propulsion": "Rotor", "weapons": ["Bomb"]})");
+	EXPECT_EQ(templateBaseSpeed(&vtol, 100, 0), 3u * (1000u * 140u / 100u) / 4u * 3u / 2u);
+	EXPECT_TRUE(checkValidWeaponForProp(&vtol));
+	EXPECT_FALSE(checkValidWeaponForProp(keep(makeTemplate(R"({"body": "Light", "propulsion": "Wheels", "weapons": ["Bomb"]})"))));
+}
+
+TEST_F(Units, SpeedOnTerrainAndUpgradeRefresh)
+{
+	// Wheels on terrain 0 run at 50 percent; each level adds 5 percent.
+	EXPECT_EQ(droidSpeedOnTerrain(1000, 0, 1, 0), 500u);
+	EXPECT_EQ(droidSpeedOnTerrain(1000, 0, 1, 4), 600u);
+	EXPECT_EQ(droidSpeedOnTerrain(2000, 1, 1, 0), 700u); // capped at the propulsion's speed
+
+	DROID *d = build(makeTemplate(R"({"body": "Light", "propulsion": "Wheels"})"), 0);
+	ASSERT_NE(d, nullptr);
+	EXPECT_EQ(d->originalBody, 150u);
+	static_cast<BODY_STATS *>(lookupStatsById("Light"))->upgrade[0].hitpoints = 200; // (100 + 50) * 200 / 100
+	d->body = 75;
+	droidRefreshUpgrades(d);
+	EXPECT_EQ(d->originalBody, 300u);
+	EXPECT_EQ(d->body, 151u);
+}
+
+TEST_F(Units, CreationFillsTheRecord)
+{
+	DROID_TEMPLATE t = makeTemplate(R"({"name": "Scout", "body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})");
+	DROID *d = build(t, 2);
+	ASSERT_NE(d, nullptr);
+	EXPECT_STREQ(d->name, "Scout");
+	EXPECT_EQ(d->droidType, DROID_WEAPON);
+	EXPECT_EQ(d->numWeaps, 1u);
+	EXPECT_EQ(d->asWeaps[0].ammo, 2u);
+	EXPECT_EQ(d->body, d->originalBody);
+	EXPECT_EQ(d->shieldPoints, -1);
+	EXPECT_EQ(d->blockingFlags, 6);
+	EXPECT_EQ(d->prevSpacetime.pos, d->pos);
+	EXPECT_EQ(reallyBuildDroid(&t, {0, 0, 0}, 11, false), nullptr);
+
+	DROID *cmd = build(makeTemplate(R"({"body": "Light", "brain": "Cmd"})"), 2);
+	ASSERT_NE(cmd->psGroup, nullptr);
+	EXPECT_EQ(cmd->psGroup->psCommander, cmd);
+
+	bMultiMessages = true;
+	EXPECT_EQ(buildDroid(&t, 100, 100, 2, false, nullptr), nullptr);
+	bMultiMessages = false;
+	EXPECT_NE(buildDroid(&t, 100, 100, 2, false, nullptr), nullptr);
+}
+
+TEST_F(Units, RecycledExperienceGoesToTheNextQualifyingUnit)
+{
+	DROID_TEMPLATE gun = makeTemplate(R"({"body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})");
+	DROID_TEMPLATE truck = makeTemplate(R"({"body": "Light", "propulsion": "Wheels", "construct": "Arm"})");
+	DROID *a = build(gun, 1);
+	DROID *b = build(gun, 1);
+	a->experience = 65536;
+	b->experience = 131072;
+	recycleDroid(a);
+	recycleDroid(b);
+	EXPECT_EQ(getTopExperience(1), 131072);
+	EXPECT_EQ(build(truck, 1)->experience, 0u);
+	EXPECT_EQ(build(gun, 1)->experience, 131072u);
+	EXPECT_EQ(build(gun, 1)->experience, 65536u);
+	EXPECT_EQ(build(gun, 1)->experience, 0u);
+}
+
+TEST_F(Units, RecycleRefundsHalfTheCostByBody)
+{
+	DROID *d = build(makeTemplate(R"({"body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})"), 3);
+	uint32_t cost = calcPower(d);
+	d->body = d->originalBody / 2;
+	recycleDroid(d);
+	EXPECT_EQ(getPower(3), int32_t(cost / 2 * d->body / d->originalBody));
+	EXPECT_EQ(d->died, gameTime);
+	EXPECT_TRUE(apsDroidLists[3].empty());
+}
+
+TEST_F(Units, DamageTripleOnTheGroundAndDestruction)
+{
+	DROID_TEMPLATE vtolT = makeTemplate(R"({"body": "Medium", "propulsion": "Rotor", "weapons": ["Bomb"]})");
+	DROID *vtol = build(vtolT, 0);
+	uint32_t before = vtol->body;
+	EXPECT_GT(droidDamage(vtol, nullptr, 50, WC_KINETIC, WSC_CANNON, gameTime, false, 0, false), 0);
+	EXPECT_EQ(vtol->body, before - 150);
+	EXPECT_EQ(vtol->timeLastHit, gameTime);
+	vtol->sMove.Status = MOVE_STATUS(1);
+	EXPECT_GT(droidDamage(vtol, nullptr, 50, WC_KINETIC, WSC_CANNON, gameTime, false, 0, false), 0);
+	EXPECT_EQ(vtol->body, before - 200);
+
+	DROID *victim = build(makeTemplate(R"({"body": "Light", "propulsion": "Wheels"})"), 0);
+	victim->secondaryOrder = (victim->secondaryOrder & ~0x30u) | 0x20u;
+	EXPECT_LT(droidDamage(victim, nullptr, 1000, WC_KINETIC, WSC_CANNON, gameTime + 5, false, 0, false), 0);
+	EXPECT_EQ(victim->died, gameTime + 5); // the impact time, not the game time
+	EXPECT_EQ(destroyedObjects.front(), victim);
+}
+
+TEST_F(Units, RemovalOfTransportersAndRepairers)
+{
+	DROID *transporter = build(makeTemplate(R"({"body": "Light", "type": "TRANSPORTER"})"), 0);
+	ASSERT_NE(transporter->psGroup, nullptr);
+	DROID *cargo = reallyBuildDroid(keep(makeTemplate(R"({"body": "Light"})")), {0, 0, 0}, 0, true);
+	transporter->psGroup->add(cargo);
+	EXPECT_TRUE(droidRemove(transporter, apsDroidLists));
+	EXPECT_EQ(cargo->psGroup, transporter->psGroup); // keeps its cargo
+	addDroid(transporter, apsDroidLists);
+	removeDroidBase(transporter);
+	EXPECT_NE(cargo->died, 0u); // the cargo dies with it
+	EXPECT_FALSE(droidRemove(transporter, apsDroidLists));
+
+	DROID *patient = build(makeTemplate(R"({"body": "Light"})"), 1);
+	DROID *medic1 = build(makeTemplate(R"({"body": "Light", "repair": "Kit"})"), 1);
+	DROID *medic2 = build(makeTemplate(R"({"body": "Light", "repair": "Kit"})"), 1);
+	for (DROID *medic : {medic1, medic2})
+	{
+		medic->action = DACTION_DROIDREPAIR;
+		medic->psActionTarget[0] = patient;
+		droidRepairStarted(patient);
+	}
+	EXPECT_TRUE(droidRemove(patient, apsDroidLists));
+	EXPECT_EQ(patient->underRepair, 0);
+	EXPECT_EQ(medic1->psActionTarget[0], nullptr);
+	EXPECT_EQ(medic2->psActionTarget[0], nullptr);
+}
+
+TEST_F(Units, GiftsRecreateOrKeepTheUnit)
+{
+	DROID *d = build(makeTemplate(R"({"body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})"), 0);
+	EXPECT_EQ(giftSingleDroid(d, 0, false, {}), d);
+	d->body = 1;
+	d->experience = 7;
+	bMultiPlayer = false;
+	DROID *gift = giftSingleDroid(d, 4, false, {});
+	ASSERT_NE(gift, nullptr);
+	EXPECT_NE(gift, d);
+	EXPECT_EQ(gift->player, 4);
+	EXPECT_EQ(gift->experience, 7u);
+	EXPECT_EQ(gift->body, 1u);
+	EXPECT_NE(d->died, 0u);
+	EXPECT_EQ(giftSingleDroid(d, 5, false, {}), nullptr); // dead
+
+	bMultiPlayer = true;
+	DROID *kept = giftSingleDroid(gift, 6, false, {});
+	EXPECT_EQ(kept, gift);
+	EXPECT_EQ(kept->player, 6);
+	EXPECT_EQ(apsDroidLists[6].front(), kept);
+	bMultiPlayer = false;
+}
