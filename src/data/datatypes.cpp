@@ -3,7 +3,9 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/resource.h"
+#include "lib/framework/strres.h"
 #include "lib/framework/vxconfig.h"
+#include "lib/ivis_opengl/imagefile.h"
 #include "src/data/availability.h"
 #include "src/data/datahash.h"
 #include "src/stats/componentfiles.h"
@@ -88,6 +90,41 @@ void researchRelease(void *)
 	researchReleaseAll();
 }
 
+bool stringTableLoad(const char *fileName, void **data)
+{
+	if (!globalStringTable && !strresCreateGlobalTable())
+	{
+		return false;
+	}
+	if (!strresLoad(globalStringTable, fileName))
+	{
+		return false;
+	}
+	*data = globalStringTable;
+	return true;
+}
+
+void stringTableRelease(void *)
+{
+	if (globalStringTable)
+	{
+		strresFree(globalStringTable);
+		globalStringTable = nullptr;
+	}
+}
+
+bool imageFileLoad(const char *fileName, void **data)
+{
+	IMAGEFILE *imageFile = iV_LoadImageFile(fileName);
+	*data = imageFile;
+	return imageFile != nullptr;
+}
+
+void imageFileRelease(void *data)
+{
+	iV_FreeImageFile(static_cast<IMAGEFILE *>(data));
+}
+
 // Entries that are accepted and load nothing (models and textures are found by name when used).
 bool bufferLoadNothing(const char *, uint32_t, void **)
 {
@@ -141,8 +178,10 @@ bool dataRegisterResourceTypes()
 		{"SBODY", componentLoadKept<loadBodyStats, DATA_SBODY, COMP_BODY>, componentRelease},
 		{"SWEAPMOD", tableLoad<loadWeaponModifiers, DATA_SWEAPMOD>, componentRelease},
 		{"SPROPSND", propulsionSoundsLoad, componentRelease},
+		{"IMG", imageFileLoad, imageFileRelease},
 		{"TEXPAGE", fileLoadNothing, nullptr},
 		{"TCMASK", fileLoadNothing, nullptr},
+		{"STR_RES", stringTableLoad, stringTableRelease},
 		{"RESCH", researchLoad, researchRelease},
 	};
 	for (const auto &type : bufferTypes)

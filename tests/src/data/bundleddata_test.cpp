@@ -1,5 +1,6 @@
 #include "datatest.h"
 #include "lib/framework/resource.h"
+#include "lib/ivis_opengl/imagefile.h"
 #include "src/data/availability.h"
 #include "src/data/datahash.h"
 #include "src/data/datatypes.h"
@@ -110,5 +111,19 @@ TEST_F(BundledDataTest, ComponentRulesLoadAndFeedTheDataHash)
 	resReleaseBlockData(0);
 	EXPECT_EQ(componentCount(COMP_WEAPON), 0u);
 	EXPECT_EQ(componentAvailability[0][COMP_WEAPON], nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST_F(BundledDataTest, FrontEndListLoadsItsSpriteSheets)
+{
+	ASSERT_TRUE(resLoad("vrf/frontend.vrf", 0));
+	const auto *frontend = static_cast<const IMAGEFILE *>(resGetData("IMG", "frontend.img"));
+	ASSERT_NE(frontend, nullptr);
+	EXPECT_EQ(frontend->imageDefs.size(), 250u);
+	EXPECT_EQ(iV_GetImageWidth(frontend, 243), 4u);
+	EXPECT_NE(frontend->find("blank.png"), nullptr);
+	EXPECT_NE(resGetData("IMG", "intfac.img"), nullptr);
 }
 } // namespace

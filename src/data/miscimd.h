@@ -1,0 +1,22 @@
+// The fixed set of effect, debris, blip and shadow models and the numbered delivery-point markers.
+#pragma once
+
+struct iIMDShape;
+
+enum MI_INDEX
+{
+	MI_DEBRIS0 = 38,
+	MI_DEBRIS4 = 42,
+	MI_TOO_MANY = 44,
+};
+
+#define NUM_FLAG_TYPES 4
+#define MAX_FACTORY_FLAG_IMDS 32
+
+extern iIMDShape *assemblyPointModels[NUM_FLAG_TYPES][MAX_FACTORY_FLAG_IMDS];
+
+// Fetches every model; false when a delivery-point marker is missing.
+bool multiLoadMiscImds();
+bool initMiscImd(unsigned slot, unsigned number, const char *fileNameFormat, unsigned kind);
+iIMDShape *getImdFromIndex(unsigned index);
+iIMDShape *getRandomDebrisImd();
