@@ -1,0 +1,130 @@
+// Creates 10,000 units, finds each by id, walks the per-player lists and destroys them through the
+// delayed-free path, so later changes to object memory are measured against the same work.
+#include <benchmark/benchmark.h>
+
+#include "objects/droid.h"
+#include "objects/group.h"
+#include "objects/objexternal.h"
+#include "objects/objmem.h"
+#include "stats/stats.h"
+
+namespace
+{
+constexpr int UNIT_COUNT = 10000;
+
+void setUpWorld()
+{
+	gameTime = 1000;
+	deltaGameTime = 100;
+	grpSetUp();
+	objmemSetUp();
+	statsAllocBody(1);
+	statsAllocBrain(1);
+	statsAllocPropulsion(1);
+	statsAllocSensor(1);
+	statsAllocECM(1);
+	statsAllocRepair(1);
+	statsAllocConstruct(1);
+	statsAllocWeapons(1);
+}
+
+std::vector<uint32_t> createUnits()
+{
+	std::vector<uint32_t> ids;
+	ids.reserve(UNIT_COUNT);
+	for (int i = 0; i < UNIT_COUNT; ++i)
+	{
+		unsigned player = unsigned(i % MAX_PLAYERS);
+		DROID &droid = droidStorage().emplace(generateSynchronisedObjectId(), player);
+		droid.droidType = DROID_WEAPON;
+		addDroid(&droid, apsDroidLists);
+		ids.push_back(droid.id);
+	}
+	return ids;
+}
+
+void destroyAll()
+{
+	for (auto &list : apsDroidLists)
+	{
+		while (!list.empty())
+		{
+			killDroid(list.front());
+		}
+	}
+	gameTime += 100;
+	objmemProcessDestroyedList();
+}
+
+void BM_CreateUnits(benchmark::State &state)
+{
+	setUpWorld();
+	for (auto _ : state)
+	{
+		benchmark::DoNotOptimize(createUnits());
+		state.PauseTiming();
+		objmemFreeAllDroids();
+		objmemTearDown();
+		state.ResumeTiming();
+	}
+	state.SetItemsProcessed(state.iterations() * UNIT_COUNT);
+}
+BENCHMARK(BM_CreateUnits)->Unit(benchmark::kMillisecond);
+
+// Each lookup walks the owner's list, so this is the cost the tick pays for id lookups in a full world.
+void BM_FindUnitsById(benchmark::State &state)
+{
+	setUpWorld();
+	std::vector<uint32_t> ids = createUnits();
+	for (auto _ : state)
+	{
+		for (size_t i = 0; i < ids.size(); i += 10)
+		{
+			benchmark::DoNotOptimize(getBaseObjFromData(ids[i], unsigned(i % MAX_PLAYERS), OBJ_DROID));
+		}
+	}
+	state.SetItemsProcessed(state.iterations() * (UNIT_COUNT / 10));
+	objmemFreeAllDroids();
+	objmemTearDown();
+}
+BENCHMARK(BM_FindUnitsById)->Unit(benchmark::kMillisecond);
+
+void BM_IterateLists(benchmark::State &state)
+{
+	setUpWorld();
+	createUnits();
+	for (auto _ : state)
+	{
+		uint64_t sum = 0;
+		for (const auto &list : apsDroidLists)
+		{
+			for (const DROID *psDroid : list)
+			{
+				sum += psDroid->id;
+			}
+		}
+		benchmark::DoNotOptimize(sum);
+	}
+	state.SetItemsProcessed(state.iterations() * UNIT_COUNT);
+	objmemFreeAllDroids();
+	objmemTearDown();
+}
+BENCHMARK(BM_IterateLists)->Unit(benchmark::kMicrosecond);
+
+void BM_DestroyUnits(benchmark::State &state)
+{
+	setUpWorld();
+	for (auto _ : state)
+	{
+		state.PauseTiming();
+		createUnits();
+		state.ResumeTiming();
+		destroyAll();
+		state.PauseTiming();
+		objmemTearDown();
+		state.ResumeTiming();
+	}
+	state.SetItemsProcessed(state.iterations() * UNIT_COUNT);
+}
+BENCHMARK(BM_DestroyUnits)->Unit(benchmark::kMillisecond)->Iterations(3);
+} // namespace
