@@ -1,0 +1,72 @@
+#include "datatest.h"
+#include "lib/framework/resource.h"
+#include "src/data/init.h"
+#include "src/data/levels.h"
+#include "src/data/modding.h"
+#include "src/data/searchpath.h"
+
+#include <physfs.h>
+
+using namespace datatest;
+
+namespace
+{
+class InitTest : public VfsTest
+{
+protected:
+	void SetUp() override
+	{
+		VfsTest::SetUp();
+		clearSearchPathRegistry();
+		levFreeAllDataSets();
+	}
+	void TearDown() override
+	{
+		resShutDown();
+		levFreeAllDataSets();
+		clearLoadedMods();
+		rebuildSearchPath(SEARCH_PATH_CLEAN, true);
+		clearSearchPathRegistry();
+		VfsTest::TearDown();
+	}
+};
+
+TEST_F(InitTest, BundledDataStartsAndStopsTheFrontEnd)
+{
+	registerSearchPath(VX_TEST_DATA_DIR, 1);
+	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+	ASSERT_TRUE(systemInitialise(100, 100));
+	EXPECT_NE(levFindDataSet("Duel"), nullptr);
+	LogCapture log;
+	ASSERT_TRUE(frontendInitialise("vrf/frontend.vrf"));
+	EXPECT_TRUE(log.contains(LOG_VX, "== Initializing frontend == : vrf/frontend.vrf"));
+	EXPECT_TRUE(frontendShutdown());
+	EXPECT_EQ(resGetData("IMG", "frontend.img"), nullptr);
+
+	// The three stages start and stop in order around a level.
+	EXPECT_TRUE(stageOneInitialise());
+	EXPECT_TRUE(stageTwoInitialise());
+	EXPECT_TRUE(stageThreeInitialise());
+	EXPECT_TRUE(stageThreeShutDown());
+	EXPECT_TRUE(stageTwoShutDown());
+	EXPECT_TRUE(stageOneShutDown());
+	EXPECT_TRUE(log.contains(LOG_VX, "== stageOneShutDown =="));
+}
+
+TEST_F(InitTest, MissingFrontEndImagesNameTheModsAsSuspects)
+{
+	const auto data = root / "data";
+	writeFile(data / "base/gamedesc.lev", "campaign MULTI_CAM_1 data \"x.vrf\"\n");
+	writeFile(data / "base/vrf/frontend.vrf", "directory \"images\"\nfile IMG \"other.img\"\n");
+	writeFile(data / "base/images/other.img", "");
+	writeFile(data / "mods/4.7.0/autoload/one/x.txt", "1");
+	writeFile(data / "mods/4.7.0/autoload/two/y.txt", "2");
+	registerSearchPath(data.string(), 1);
+	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+	ASSERT_EQ(getLoadedMods().size(), 2u);
+	ASSERT_TRUE(systemInitialise(100, 100));
+	LogCapture log;
+	EXPECT_FALSE(frontendInitialise("vrf/frontend.vrf"));
+	EXPECT_TRUE(log.contains(LOG_FATAL, "Unable to load: frontend.img. Please remove all incompatible mods."));
+}
+} // namespace
