@@ -1,0 +1,81 @@
+#include "ruleset_fixture.h"
+
+#include "src/objects/objexternal.h"
+#include "src/stats/research.h"
+#include "src/stats/userdesigns.h"
+#include "tests/src/data/datatest.h"
+
+#include <fstream>
+#include <physfs.h>
+
+namespace
+{
+class UserDesignsTest : public datatest::VfsTest
+{
+protected:
+	void SetUp() override
+	{
+		VfsTest::SetUp();
+		ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
+		loadTestRuleset();
+		researchInitVars();
+		freeAllTemplates();
+		selectedPlayer = 0;
+	}
+	void TearDown() override
+	{
+		freeAllTemplates();
+		releaseComponentStats();
+		VfsTest::TearDown();
+	}
+	void writeDesigns(const std::string &text) { datatest::writeFile(writeDir / "userdata/templates.json", text); }
+	size_t templateCount()
+	{
+		size_t n = 0;
+		enumerateTemplates(0, [&](DROID_TEMPLATE *) {
+			++n;
+			return true;
+		});
+		return n;
+	}
+};
+
+TEST_F(UserDesignsTest, EmptyTagGivesDoubleSlashAndVersionZeroAddsNothing)
+{
+	EXPECT_EQ(userDesignsPath(), "userdata//templates.json");
+	writeDesigns(R"({"version": 0, "templates": [{"name":"Tank","type":"WEAPON","body":"Light","propulsion":"Wheels","weapons":["Gun"]}]})");
+	EXPECT_TRUE(initTemplates());
+	EXPECT_EQ(templateCount(), 0u);
+	selectedPlayer = 11;
+	EXPECT_FALSE(initTemplates());
+	EXPECT_FALSE(storeTemplates());
+}
+
+TEST_F(UserDesignsTest, LoadsValidDesignsSkipsBadOnesAndWritesKeptOnesBack)
+{
+	writeDesigns(R"({"version": 1, "templates": [
+		{"name":"Tank","type":"WEAPON","body":"Light","propulsion":"Wheels","weapons":["Gun"]},
+		{"name":"Ghost","type":"WEAPON","body":"NoSuchBody","propulsion":"Wheels"},
+		{"name":"Bare","type":"WEAPON","body":"ZNULLBODY","propulsion":"Wheels"}]})");
+	datatest::LogCapture log;
+	EXPECT_TRUE(initTemplates());
+	EXPECT_TRUE(log.contains(LOG_ERROR, "Stored template \"Ghost\" contains an unknown component."));
+	EXPECT_TRUE(log.contains(LOG_ERROR, "Invalid template \"Bare\" from stored templates"));
+	ASSERT_EQ(templateCount(), 1u);
+	ASSERT_EQ(localTemplates.size(), 1u);
+	EXPECT_TRUE(localTemplates.front().stored);
+
+	// The same design again is not added twice.
+	EXPECT_TRUE(initTemplates());
+	EXPECT_EQ(templateCount(), 1u);
+
+	writeDesigns("{}");
+	EXPECT_TRUE(storeTemplates());
+	std::ifstream in(writeDir / "userdata/templates.json");
+	const auto written = nlohmann::json::parse(in);
+	EXPECT_EQ(written["version"], 1);
+	ASSERT_EQ(written["templates"].size(), 1u);
+	EXPECT_EQ(written["templates"][0]["name"], "Tank");
+	EXPECT_FALSE(written["templates"][0].contains("multiPlayerID"));
+}
+} // namespace
