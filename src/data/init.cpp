@@ -15,7 +15,14 @@
 #include "src/objects/group.h"
 #include "src/objects/objexternal.h"
 #include "src/objects/objmem.h"
+#include "src/objects/droidlife.h"
+#include "src/stats/power.h"
+#include "src/stats/research.h"
 #include "src/stats/stats.h"
+#include "src/stats/userdesigns.h"
+#include "src/data/miscimd.h"
+#include "src/multiplay/multiplay.h"
+#include "src/data/levels.h"
 
 #include <libintl.h>
 #include <physfs.h>
@@ -35,15 +42,20 @@ void resetLocalPlayerState()
 // Stage one's own set-up, shared with the front end.
 bool initialiseGameState(bool forLevel)
 {
+	if (!researchInitVars())
+	{
+		return false;
+	}
 	featureStatsShutdown();
 	if (!objmemSetUp())
 	{
 		return false;
 	}
-	if (forLevel && !grpSetUp())
+	if (forLevel && (!droidInit() || !grpSetUp()))
 	{
 		return false;
 	}
+	powerInitPlayers();
 	return true;
 }
 } // namespace
@@ -115,6 +127,7 @@ bool frontendShutdown()
 	{
 		return false;
 	}
+	researchReleaseAll();
 	debug(LOG_TEXTURE, "=== frontendShutdown ===");
 	freeComponentAvailability();
 	releaseComponentStats();
@@ -135,8 +148,10 @@ bool stageOneShutDown()
 		return false;
 	}
 	grpTearDown();
+	researchReleaseAll();
 	debug(LOG_TEXTURE, "== stageOneShutDown ==");
-	const bool hadCampaignMods = hasOverrideMods() || hasCampaignMods();
+	const bool campaignGame = game.type == CAMPAIGN;
+	const bool hadCampaignMods = (hasOverrideMods() || hasCampaignMods()) && campaignGame;
 	clearOverrideMods();
 	clearCampaignMods();
 	rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true);
@@ -149,6 +164,7 @@ bool stageOneShutDown()
 			debug(LOG_FATAL, "Failed to rebuild map / level list?");
 		}
 	}
+	clearSpecialInMemoryMap();
 	resetLocalPlayerState();
 	return true;
 }
@@ -179,6 +195,10 @@ bool stageThreeInitialise()
 {
 	debug(LOG_VX, "== stageThreeInitialise ==");
 	resDoLoadCallback();
+	if (bMultiPlayer)
+	{
+		initTemplates();
+	}
 	displayLoadingErrors();
 	return true;
 }
@@ -186,6 +206,7 @@ bool stageThreeInitialise()
 bool stageThreeShutDown()
 {
 	debug(LOG_VX, "== stageThreeShutDown ==");
+	templateShutDown();
 	return true;
 }
 

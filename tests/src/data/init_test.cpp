@@ -70,3 +70,28 @@ TEST_F(InitTest, MissingFrontEndImagesNameTheModsAsSuspects)
 	EXPECT_TRUE(log.contains(LOG_FATAL, "Unable to load: frontend.img. Please remove all incompatible mods."));
 }
 } // namespace
+
+#include "src/multiplay/multiplay.h"
+
+namespace
+{
+TEST_F(InitTest, StageOneShutdownRebuildsLevelsOnlyAfterAModdedCampaign)
+{
+	registerSearchPath(VX_TEST_DATA_DIR, 1);
+	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+	ASSERT_TRUE(systemInitialise(100, 100));
+	const std::string extra = "level Extra data \"x.vrf\"";
+	for (const LEVEL_TYPE type : {SKIRMISH, CAMPAIGN})
+	{
+		ASSERT_TRUE(levParse(extra.data(), extra.size(), SEARCH_PATH_CAMPAIGN, false, nullptr));
+		game.type = type;
+		campaignMods = {"campaignmod.vx"};
+		ASSERT_TRUE(stageOneInitialise());
+		ASSERT_TRUE(stageOneShutDown());
+		EXPECT_TRUE(campaignMods.empty());
+		EXPECT_EQ(levFindDataSet("Extra") != nullptr, type == SKIRMISH) << type;
+		EXPECT_NE(levFindDataSet("Duel"), nullptr);
+	}
+	game.type = LDS_NONE;
+}
+} // namespace
