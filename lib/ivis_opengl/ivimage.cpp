@@ -8,9 +8,9 @@
 #include <utility>
 
 iV_Image::iV_Image(iV_Image &&other) noexcept
-	: m_width(std::exchange(other.m_width, 0)), m_height(std::exchange(other.m_height, 0)),
-	  m_channels(std::exchange(other.m_channels, 0)), m_bmp(std::exchange(other.m_bmp, nullptr)),
-	  m_colorOrder(std::exchange(other.m_colorOrder, ColorOrder::RGB))
+    : m_width(std::exchange(other.m_width, 0)), m_height(std::exchange(other.m_height, 0)),
+      m_channels(std::exchange(other.m_channels, 0)), m_bmp(std::exchange(other.m_bmp, nullptr)),
+      m_colorOrder(std::exchange(other.m_colorOrder, ColorOrder::RGB))
 {
 }
 

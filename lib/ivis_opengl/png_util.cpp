@@ -215,8 +215,7 @@ DecodeResult decodeRows(png_structp png, png_infop info, iV_Image &image, bool f
 	return DecodeResult::Ok;
 }
 
-bool encode(png_structp png, png_infop info, const iV_Image &image, int colorType, bool bottomUp,
-            RowPointers &pointers)
+bool encode(png_structp png, png_infop info, const iV_Image &image, int colorType, bool bottomUp, RowPointers &pointers)
 {
 	if (setjmp(png_jmpbuf(png)))
 	{

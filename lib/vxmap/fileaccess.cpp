@@ -26,8 +26,7 @@ void _printLog(LoggingProtocol *logger, int line, LoggingProtocol::LogLevel leve
 namespace
 {
 
-template <typename T>
-bool readLE(BinaryIOStream &stream, T *val)
+template <typename T> bool readLE(BinaryIOStream &stream, T *val)
 {
 	uint8_t bytes[sizeof(T)] = {};
 	auto count = stream.readBytes(bytes, sizeof(T));
@@ -48,8 +47,7 @@ bool readLE(BinaryIOStream &stream, T *val)
 	return *count == sizeof(T);
 }
 
-template <typename T>
-bool writeOrdered(BinaryIOStream &stream, T val, bool bigEndian)
+template <typename T> bool writeOrdered(BinaryIOStream &stream, T val, bool bigEndian)
 {
 	using U = std::make_unsigned_t<T>;
 	U value = static_cast<U>(val);
@@ -65,20 +63,62 @@ bool writeOrdered(BinaryIOStream &stream, T val, bool bigEndian)
 
 } // namespace
 
-bool BinaryIOStream::readULE8(uint8_t *val) { return readLE(*this, val); }
-bool BinaryIOStream::readULE16(uint16_t *val) { return readLE(*this, val); }
-bool BinaryIOStream::readULE32(uint32_t *val) { return readLE(*this, val); }
-bool BinaryIOStream::readSLE8(int8_t *val) { return readLE(*this, val); }
-bool BinaryIOStream::readSLE16(int16_t *val) { return readLE(*this, val); }
-bool BinaryIOStream::readSLE32(int32_t *val) { return readLE(*this, val); }
-bool BinaryIOStream::writeULE8(uint8_t val) { return writeOrdered(*this, val, false); }
-bool BinaryIOStream::writeULE16(uint16_t val) { return writeOrdered(*this, val, false); }
-bool BinaryIOStream::writeULE32(uint32_t val) { return writeOrdered(*this, val, false); }
-bool BinaryIOStream::writeSLE8(int8_t val) { return writeOrdered(*this, val, false); }
-bool BinaryIOStream::writeSLE16(int16_t val) { return writeOrdered(*this, val, false); }
-bool BinaryIOStream::writeSLE32(int32_t val) { return writeOrdered(*this, val, false); }
-bool BinaryIOStream::writeUBE32(uint32_t val) { return writeOrdered(*this, val, true); }
-bool BinaryIOStream::writeSBE32(int32_t val) { return writeOrdered(*this, val, true); }
+bool BinaryIOStream::readULE8(uint8_t *val)
+{
+	return readLE(*this, val);
+}
+bool BinaryIOStream::readULE16(uint16_t *val)
+{
+	return readLE(*this, val);
+}
+bool BinaryIOStream::readULE32(uint32_t *val)
+{
+	return readLE(*this, val);
+}
+bool BinaryIOStream::readSLE8(int8_t *val)
+{
+	return readLE(*this, val);
+}
+bool BinaryIOStream::readSLE16(int16_t *val)
+{
+	return readLE(*this, val);
+}
+bool BinaryIOStream::readSLE32(int32_t *val)
+{
+	return readLE(*this, val);
+}
+bool BinaryIOStream::writeULE8(uint8_t val)
+{
+	return writeOrdered(*this, val, false);
+}
+bool BinaryIOStream::writeULE16(uint16_t val)
+{
+	return writeOrdered(*this, val, false);
+}
+bool BinaryIOStream::writeULE32(uint32_t val)
+{
+	return writeOrdered(*this, val, false);
+}
+bool BinaryIOStream::writeSLE8(int8_t val)
+{
+	return writeOrdered(*this, val, false);
+}
+bool BinaryIOStream::writeSLE16(int16_t val)
+{
+	return writeOrdered(*this, val, false);
+}
+bool BinaryIOStream::writeSLE32(int32_t val)
+{
+	return writeOrdered(*this, val, false);
+}
+bool BinaryIOStream::writeUBE32(uint32_t val)
+{
+	return writeOrdered(*this, val, true);
+}
+bool BinaryIOStream::writeSBE32(int32_t val)
+{
+	return writeOrdered(*this, val, true);
+}
 
 std::string IOProvider::pathJoin(const std::string &base, const std::string &relativePath) const
 {
@@ -160,16 +200,18 @@ bool IOProvider::enumerateFoldersRecursive(const std::string &basePath, const En
 	do
 	{
 		const std::string current = queue.front();
-		result = enumerateFolders(pathJoin(basePath, current), [&](const char *name) -> bool {
-			std::string relative = pathJoin(current, name);
-			if (!enumFunc(relative.c_str()))
-			{
-				stop = true;
-				return false;
-			}
-			queue.push_back(std::move(relative));
-			return true;
-		});
+		result = enumerateFolders(pathJoin(basePath, current),
+		                          [&](const char *name) -> bool
+		                          {
+			                          std::string relative = pathJoin(current, name);
+			                          if (!enumFunc(relative.c_str()))
+			                          {
+				                          stop = true;
+				                          return false;
+			                          }
+			                          queue.push_back(std::move(relative));
+			                          return true;
+		                          });
 		queue.pop_front();
 	} while (result && !stop && !queue.empty());
 	return result;
@@ -182,14 +224,16 @@ bool IOProvider::enumerateFilesRecursive(const std::string &basePath, const Enum
 		return false;
 	}
 	bool stop = false;
-	if (!enumerateFiles(basePath, [&](const char *name) -> bool {
-		    if (!enumFunc(name))
-		    {
-			    stop = true;
-			    return false;
-		    }
-		    return true;
-	    }))
+	if (!enumerateFiles(basePath,
+	                    [&](const char *name) -> bool
+	                    {
+		                    if (!enumFunc(name))
+		                    {
+			                    stop = true;
+			                    return false;
+		                    }
+		                    return true;
+	                    }))
 	{
 		return false;
 	}
@@ -197,19 +241,24 @@ bool IOProvider::enumerateFilesRecursive(const std::string &basePath, const Enum
 	{
 		return true;
 	}
-	return enumerateFoldersRecursive(basePath, [&](const char *folder) -> bool {
-		const std::string relFolder = folder;
-		bool listed = enumerateFiles(pathJoin(basePath, relFolder), [&](const char *name) -> bool {
-			std::string relative = pathJoin(relFolder, name);
-			if (!enumFunc(relative.c_str()))
-			{
-				stop = true;
-				return false;
-			}
-			return true;
-		});
-		return listed && !stop;
-	});
+	return enumerateFoldersRecursive(basePath,
+	                                 [&](const char *folder) -> bool
+	                                 {
+		                                 const std::string relFolder = folder;
+		                                 bool listed = enumerateFiles(pathJoin(basePath, relFolder),
+		                                                              [&](const char *name) -> bool
+		                                                              {
+			                                                              std::string relative =
+			                                                                  pathJoin(relFolder, name);
+			                                                              if (!enumFunc(relative.c_str()))
+			                                                              {
+				                                                              stop = true;
+				                                                              return false;
+			                                                              }
+			                                                              return true;
+		                                                              });
+		                                 return listed && !stop;
+	                                 });
 }
 
 } // namespace VxMap

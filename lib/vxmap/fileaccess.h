@@ -31,9 +31,9 @@ public:
 void _printLog(LoggingProtocol *logger, int line, LoggingProtocol::LogLevel level, const char *function,
                const char *format, ...)
 #if defined(__GNUC__)
-	__attribute__((format(printf, 5, 6)))
+    __attribute__((format(printf, 5, 6)))
 #endif
-	;
+    ;
 
 class BinaryIOStream
 {
@@ -107,7 +107,7 @@ std::optional<std::vector<char>> loadFileForReader(IOProvider &io, const std::st
 
 } // namespace VxMap
 
-#define VXMAP_LOG(logger, level, ...)                                                                          \
+#define VXMAP_LOG(logger, level, ...)                                                                                  \
 	::VxMap::_printLog((logger), __LINE__, ::VxMap::LoggingProtocol::LogLevel::level, __func__, __VA_ARGS__)
-#define VXMAP_LOG_AS(logger, level, function, ...)                                                             \
+#define VXMAP_LOG_AS(logger, level, function, ...)                                                                     \
 	::VxMap::_printLog((logger), __LINE__, ::VxMap::LoggingProtocol::LogLevel::level, (function), __VA_ARGS__)

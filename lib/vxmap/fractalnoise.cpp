@@ -239,7 +239,7 @@ JSValue runMap_generateFractalValueNoise(JSContext *ctx, JSValueConst this_val, 
 					for (uint32_t v = 0; v < ny; ++v)
 					{
 						const uint32_t numerator =
-							N1 * N1 * a + u * N1 * (b - a) + v * N1 * (c - a) + u * v * (a + d - b - c);
+						    N1 * N1 * a + u * N1 * (b - a) + v * N1 * (c - a) + u * v * (a + d - b - c);
 						result[static_cast<size_t>(i * N + u) * height + (j * N + v)] += numerator / divisor;
 					}
 				}

@@ -11,8 +11,7 @@ namespace VxMap
 
 // Like json::get<T>() for integers (non-numbers throw the JSON library's type error), but a float outside the
 // 64-bit range converts to 0 instead of being undefined.
-template <typename T>
-T jsonNumberAs(const nlohmann::json &value)
+template <typename T> T jsonNumberAs(const nlohmann::json &value)
 {
 	if (value.is_number_float())
 	{

@@ -45,8 +45,7 @@ std::optional<MapTileset> levelTilesetFromString(const std::string &value, Loggi
 
 } // namespace
 
-std::optional<nlohmann::json> loadJsonObjectFromFile(const std::string &path, IOProvider &io,
-                                                     LoggingProtocol *logger)
+std::optional<nlohmann::json> loadJsonObjectFromFile(const std::string &path, IOProvider &io, LoggingProtocol *logger)
 {
 	auto loaded = loadFileForReader(io, path, MAX_JSON_FILE_SIZE, true, logger, __func__);
 	if (!loaded.has_value())

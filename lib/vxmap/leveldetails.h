@@ -46,8 +46,7 @@ struct LevelDetails
 };
 
 // Reads a whole file as a JSON object; nothing when missing (silently), unreadable, invalid or not an object.
-std::optional<nlohmann::json> loadJsonObjectFromFile(const std::string &path, IOProvider &io,
-                                                     LoggingProtocol *logger);
+std::optional<nlohmann::json> loadJsonObjectFromFile(const std::string &path, IOProvider &io, LoggingProtocol *logger);
 std::optional<LevelDetails> loadLevelDetails_JSON(const std::string &path, IOProvider &io, LoggingProtocol *logger);
 void trimTechLevelFromMapName(std::string &name);
 std::string internal_baseDir(const std::string &path, IOProvider &io, LoggingProtocol *logger);

@@ -25,7 +25,7 @@ struct LevTokenizer
 {
 	LevTokenizer(const std::function<void(const std::string &, const std::string &)> &command,
 	             const std::function<void(const std::string &)> &commentCallback, LoggingProtocol *log)
-		: onCommand(command), onComment(commentCallback), logger(log)
+	    : onCommand(command), onComment(commentCallback), logger(log)
 	{
 	}
 
@@ -56,8 +56,8 @@ struct LevTokenizer
 			if (!tokens[2].empty())
 			{
 				VXMAP_LOG_AS(logger, Error, "operator()",
-				             "LEV File Parse Error: `Syntax Error` at line %zu: at least one unexpected token: %s", line,
-				             tokens[2].c_str());
+				             "LEV File Parse Error: `Syntax Error` at line %zu: at least one unexpected token: %s",
+				             line, tokens[2].c_str());
 			}
 			if (onCommand)
 			{
@@ -182,10 +182,10 @@ bool startsWith(const std::string &s, const char *prefix)
 std::optional<std::string> spdxFromLevLicense(const std::string &license)
 {
 	static const std::pair<const char *, const char *> table[] = {
-		{"CC BY-SA 3.0 + GPL v2+", "CC-BY-SA-3.0 OR GPL-2.0-or-later"},
-		{"CC BY 3.0 + GPL v2+", "CC-BY-3.0 OR GPL-2.0-or-later"},
-		{"GPL 2+", "GPL-2.0-or-later"},
-		{"CC0", "CC0-1.0"},
+	    {"CC BY-SA 3.0 + GPL v2+", "CC-BY-SA-3.0 OR GPL-2.0-or-later"},
+	    {"CC BY 3.0 + GPL v2+", "CC-BY-3.0 OR GPL-2.0-or-later"},
+	    {"GPL 2+", "GPL-2.0-or-later"},
+	    {"CC0", "CC0-1.0"},
 	};
 	for (const auto &[lev, spdx] : table)
 	{
@@ -249,9 +249,10 @@ struct LevReader
 		}
 		if (levels.empty())
 		{
-			VXMAP_LOG(logger, Warning,
-			          "LEV File Parse Error: `Syntax Error`: Received an unexpected token (prior to a `level` token): %s %s",
-			          command.c_str(), argument.c_str());
+			VXMAP_LOG(
+			    logger, Warning,
+			    "LEV File Parse Error: `Syntax Error`: Received an unexpected token (prior to a `level` token): %s %s",
+			    command.c_str(), argument.c_str());
 			return;
 		}
 		LevelDetails &level = levels.back();
@@ -266,8 +267,9 @@ struct LevReader
 			}
 			else if (*value < 0 || *value > 255)
 			{
-				ignoreLevel("LEV File Parse Error: \"players\" value (\"%s\") is unsupported; ignoring level[%zu](\"%s\")",
-				            argument);
+				ignoreLevel(
+				    "LEV File Parse Error: \"players\" value (\"%s\") is unsupported; ignoring level[%zu](\"%s\")",
+				    argument);
 			}
 			else
 			{
@@ -317,9 +319,10 @@ struct LevReader
 			}
 			else
 			{
-				VXMAP_LOG(logger, Warning,
-				          "LEV File Parse Warning: Unexpected: \"game\" command argument (\"%s\") does not end with .gam",
-				          argument.c_str());
+				VXMAP_LOG(
+				    logger, Warning,
+				    "LEV File Parse Warning: Unexpected: \"game\" command argument (\"%s\") does not end with .gam",
+				    argument.c_str());
 			}
 		}
 		else if (command == "data")
@@ -327,8 +330,8 @@ struct LevReader
 		}
 		else
 		{
-			VXMAP_LOG_AS(logger, Warning, "operator()", "LEV File Parse Error: `Syntax Error`: Unknown / unsupported token: %s",
-			          command.c_str());
+			VXMAP_LOG_AS(logger, Warning, "operator()",
+			             "LEV File Parse Error: `Syntax Error`: Unknown / unsupported token: %s", command.c_str());
 		}
 	}
 
@@ -392,7 +395,8 @@ struct LevReader
 		{
 			if (!metadata.uploadDate.empty())
 			{
-				VXMAP_LOG_AS(logger, Error, "operator()", "Duplicate `Upload date` comment in .lev file: \"%s\"", c.c_str());
+				VXMAP_LOG_AS(logger, Error, "operator()", "Duplicate `Upload date` comment in .lev file: \"%s\"",
+				             c.c_str());
 				return;
 			}
 			metadata.uploadDate = trimmed(c.substr(13));
@@ -411,7 +415,8 @@ struct LevReader
 		{
 			if (!metadata.license.empty())
 			{
-				VXMAP_LOG_AS(logger, Error, "operator()", "Duplicate `License` comment in .lev file: \"%s\"", c.c_str());
+				VXMAP_LOG_AS(logger, Error, "operator()", "Duplicate `License` comment in .lev file: \"%s\"",
+				             c.c_str());
 				return;
 			}
 			const std::string license = trimmed(c.substr(9));
@@ -422,7 +427,8 @@ struct LevReader
 			}
 			else
 			{
-				VXMAP_LOG_AS(logger, Error, "operator()", "Unknown / unsupported license in .lev file: \"%s\"", license.c_str());
+				VXMAP_LOG_AS(logger, Error, "operator()", "Unknown / unsupported license in .lev file: \"%s\"",
+				             license.c_str());
 			}
 		}
 	}
@@ -479,9 +485,9 @@ std::optional<LevelDetails> loadLevelDetails_LEV(const std::string &path, IOProv
 
 	LevReader reader{logger, {}, {}, {}, GeneratorKind::None};
 	levParseBasic(
-		data.data(), data.size(), io,
-		[&](const std::string &command, const std::string &argument) { reader.onCommand(command, argument); },
-		[&](const std::string &comment) { reader.onComment(comment); }, logger);
+	    data.data(), data.size(), io,
+	    [&](const std::string &command, const std::string &argument) { reader.onCommand(command, argument); },
+	    [&](const std::string &comment) { reader.onComment(comment); }, logger);
 
 	if (reader.levels.empty())
 	{

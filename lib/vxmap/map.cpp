@@ -12,9 +12,9 @@ constexpr uint32_t MAX_SCRIPT_SIZE = 1048576;
 }
 
 Map::Map()
-	: m_mapData(std::make_shared<MapData>()), m_structures(std::make_shared<std::vector<Structure>>()),
-	  m_droids(std::make_shared<std::vector<Droid>>()), m_features(std::make_shared<std::vector<Feature>>()),
-	  m_terrainTypes(std::make_shared<TerrainTypeData>())
+    : m_mapData(std::make_shared<MapData>()), m_structures(std::make_shared<std::vector<Structure>>()),
+      m_droids(std::make_shared<std::vector<Droid>>()), m_features(std::make_shared<std::vector<Feature>>()),
+      m_terrainTypes(std::make_shared<TerrainTypeData>())
 {
 }
 

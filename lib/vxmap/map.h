@@ -20,9 +20,8 @@ class Map
 public:
 	Map();
 
-	static std::shared_ptr<Map> loadFromPath(const std::string &mapFolderPath, MapType mapType,
-	                                         uint32_t mapMaxPlayers, uint32_t seed,
-	                                         std::shared_ptr<LoggingProtocol> logger,
+	static std::shared_ptr<Map> loadFromPath(const std::string &mapFolderPath, MapType mapType, uint32_t mapMaxPlayers,
+	                                         uint32_t seed, std::shared_ptr<LoggingProtocol> logger,
 	                                         std::shared_ptr<IOProvider> mapIO);
 
 	// Each part is read once when first asked for; null when it cannot be read (retried on the next call).

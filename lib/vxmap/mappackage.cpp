@@ -22,10 +22,13 @@ bool endsWithNoCase(const std::string &name, const char *suffix)
 	{
 		return false;
 	}
-	return std::equal(name.end() - len, name.end(), suffix, [](char a, char b) {
-		auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-		return lower(a) == lower(b);
-	});
+	return std::equal(name.end() - len, name.end(), suffix,
+	                  [](char a, char b)
+	                  {
+		                  auto lower = [](char c)
+		                  { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+		                  return lower(a) == lower(b);
+	                  });
 }
 
 uint32_t byteSwap32(uint32_t v)
@@ -46,7 +49,8 @@ std::shared_ptr<MapPackage> MapPackage::loadPackage(const std::string &pathToMap
 		return nullptr;
 	}
 	const std::string sep = mapIO->pathSeparator() ? mapIO->pathSeparator() : "";
-	auto makePackage = [&](LevelDetails details) {
+	auto makePackage = [&](LevelDetails details)
+	{
 		auto package = std::shared_ptr<MapPackage>(new MapPackage());
 		package->m_path = pathToMapPackage;
 		package->m_levelDetails = std::move(details);
@@ -57,13 +61,15 @@ std::shared_ptr<MapPackage> MapPackage::loadPackage(const std::string &pathToMap
 
 	const std::string mapsFolder = mapIO->pathJoin(mapIO->pathJoin(pathToMapPackage, "multiplay"), "maps");
 	std::vector<std::string> mapFolders;
-	const bool listed = mapIO->enumerateFolders(mapsFolder, [&](const char *name) {
-		if (name != nullptr && name[0] != 0)
-		{
-			mapFolders.push_back(mapsFolder + sep + name);
-		}
-		return true;
-	});
+	const bool listed = mapIO->enumerateFolders(mapsFolder,
+	                                            [&](const char *name)
+	                                            {
+		                                            if (name != nullptr && name[0] != 0)
+		                                            {
+			                                            mapFolders.push_back(mapsFolder + sep + name);
+		                                            }
+		                                            return true;
+	                                            });
 	if (listed && !mapFolders.empty())
 	{
 		if (mapFolders.size() >= 2)
@@ -89,23 +95,26 @@ std::shared_ptr<MapPackage> MapPackage::loadPackage(const std::string &pathToMap
 	}
 
 	std::vector<std::string> levFiles;
-	if (!mapIO->enumerateFiles(pathToMapPackage, [&](const char *name) {
-		    const std::string file = name ? name : "";
-		    if ((file.size() > 10 && endsWithNoCase(file, ".addon.lev")) ||
-		        (file.size() > 13 && endsWithNoCase(file, ".xplayers.lev")))
-		    {
-			    levFiles.push_back(file);
-		    }
-		    return true;
-	    }))
+	if (!mapIO->enumerateFiles(pathToMapPackage,
+	                           [&](const char *name)
+	                           {
+		                           const std::string file = name ? name : "";
+		                           if ((file.size() > 10 && endsWithNoCase(file, ".addon.lev")) ||
+		                               (file.size() > 13 && endsWithNoCase(file, ".xplayers.lev")))
+		                           {
+			                           levFiles.push_back(file);
+		                           }
+		                           return true;
+	                           }))
 	{
 		VXMAP_LOG(log, Error, "Failed to enumerate files");
 		return nullptr;
 	}
 	if (levFiles.empty())
 	{
-		VXMAP_LOG(log, Error,
-		          "Unable to detect any in-folder map level.json files (new format), or root .lev files (older format).");
+		VXMAP_LOG(
+		    log, Error,
+		    "Unable to detect any in-folder map level.json files (new format), or root .lev files (older format).");
 		return nullptr;
 	}
 	std::string base = pathToMapPackage;
@@ -121,13 +130,15 @@ std::shared_ptr<MapPackage> MapPackage::loadPackage(const std::string &pathToMap
 		{
 			continue;
 		}
-		mapIO->enumerateFiles(details->mapFolderPath, [&](const char *name) {
-			if (name != nullptr && name[0] != 0)
-			{
-				VXMAP_LOG(log, Info, "Map folder file: %s", name);
-			}
-			return true;
-		});
+		mapIO->enumerateFiles(details->mapFolderPath,
+		                      [&](const char *name)
+		                      {
+			                      if (name != nullptr && name[0] != 0)
+			                      {
+				                      VXMAP_LOG(log, Info, "Map folder file: %s", name);
+			                      }
+			                      return true;
+		                      });
 		auto package = makePackage(std::move(*details));
 		const size_t remaining = levFiles.size() - i - 1;
 		if (remaining > 0)
@@ -139,7 +150,8 @@ std::shared_ptr<MapPackage> MapPackage::loadPackage(const std::string &pathToMap
 		}
 		return package;
 	}
-	VXMAP_LOG(log, Error, "Found %zu root *.lev files (older format), but unable to load level details from any of them.",
+	VXMAP_LOG(log, Error,
+	          "Found %zu root *.lev files (older format), but unable to load level details from any of them.",
 	          levFiles.size());
 	return nullptr;
 }
@@ -158,8 +170,10 @@ MapPackage::MapPackageType MapPackage::packageType()
 	LoggingProtocol *log = m_logger.get();
 	const std::string sep = m_mapIO->pathSeparator() ? m_mapIO->pathSeparator() : "";
 	MapPackageType result = MapPackageType::Map;
-	auto onlyFolder = [&](const std::string &allowed) {
-		return [&, allowed](const char *name) {
+	auto onlyFolder = [&](const std::string &allowed)
+	{
+		return [&, allowed](const char *name)
+		{
 			const std::string folder = name ? name : "";
 			if (folder != allowed && folder != allowed + sep)
 			{
@@ -184,15 +198,17 @@ MapPackage::MapPackageType MapPackage::packageType()
 	}
 	if (result == MapPackageType::Map)
 	{
-		ok = m_mapIO->enumerateFiles(m_path, [&](const char *name) {
-			const std::string file = name ? name : "";
-			if (file == "gamedesc.lev" || file == "palette.txt")
-			{
-				result = MapPackageType::MapMod;
-				return false;
-			}
-			return true;
-		});
+		ok = m_mapIO->enumerateFiles(m_path,
+		                             [&](const char *name)
+		                             {
+			                             const std::string file = name ? name : "";
+			                             if (file == "gamedesc.lev" || file == "palette.txt")
+			                             {
+				                             result = MapPackageType::MapMod;
+				                             return false;
+			                             }
+			                             return true;
+		                             });
 		if (result == MapPackageType::Map && !ok)
 		{
 			VXMAP_LOG(log, Error, "Failed enumerating package (3)");
@@ -318,8 +334,7 @@ bool MapPackage::isScriptGeneratedMap() const
 		VXMAP_LOG(m_logger.get(), Error, "Missing IOProvider - no map can be loaded");
 		return false;
 	}
-	return m_mapIO->fileExists(
-		m_mapIO->pathJoin(m_mapIO->pathJoin(m_path, m_levelDetails.mapFolderPath), "game.js"));
+	return m_mapIO->fileExists(m_mapIO->pathJoin(m_mapIO->pathJoin(m_path, m_levelDetails.mapFolderPath), "game.js"));
 }
 
 std::shared_ptr<Map> MapPackage::loadMap(uint32_t seed, std::shared_ptr<LoggingProtocol> logger)

@@ -42,8 +42,7 @@ public:
 	bool isScriptGeneratedMap() const;
 	std::shared_ptr<Map> loadMap(uint32_t seed, std::shared_ptr<LoggingProtocol> logger = nullptr);
 
-	static std::optional<GamInfo> loadGamFile_JSON(const std::string &path, IOProvider &mapIO,
-	                                               LoggingProtocol *logger);
+	static std::optional<GamInfo> loadGamFile_JSON(const std::string &path, IOProvider &mapIO, LoggingProtocol *logger);
 	static std::optional<GamInfo> loadGamFile_BIN(const std::string &path, IOProvider &mapIO);
 
 private:

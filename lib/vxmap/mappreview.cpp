@@ -14,7 +14,6 @@ MapPreviewColor opaque(uint8_t r, uint8_t g, uint8_t b)
 	return MapPreviewColor{r, g, b, 255};
 }
 
-
 // The floor of (high - low) * h / 256 even when high < low.
 uint8_t blendChannelFloor(uint8_t low, uint8_t high, int h)
 {
@@ -73,7 +72,7 @@ void plotVxMapFeature(Map &map, const MapPreviewColorScheme &scheme, MapPreviewI
 
 TilesetColorScheme TilesetColorScheme::TilesetArizona()
 {
-	return {opaque(104, 60, 36),  opaque(232, 132, 92), opaque(63, 104, 154), opaque(36, 31, 22),
+	return {opaque(104, 60, 36),   opaque(232, 132, 92), opaque(63, 104, 154), opaque(36, 31, 22),
 	        opaque(178, 154, 102), opaque(36, 31, 22),   opaque(204, 178, 128)};
 }
 
@@ -85,8 +84,8 @@ TilesetColorScheme TilesetColorScheme::TilesetUrban()
 
 TilesetColorScheme TilesetColorScheme::TilesetRockies()
 {
-	return {opaque(60, 60, 60),  opaque(255, 255, 255), opaque(63, 104, 154), opaque(36, 31, 22),
-	        opaque(61, 33, 10),  opaque(0, 28, 14),     opaque(255, 255, 255)};
+	return {opaque(60, 60, 60), opaque(255, 255, 255), opaque(63, 104, 154), opaque(36, 31, 22),
+	        opaque(61, 33, 10), opaque(0, 28, 14),     opaque(255, 255, 255)};
 }
 
 MapPreviewColor MapPlayerColorProvider::getPlayerColor(int8_t)
@@ -95,8 +94,7 @@ MapPreviewColor MapPlayerColorProvider::getPlayerColor(int8_t)
 }
 
 std::unique_ptr<MapPreviewImage> generate2DMapPreview(Map &map, const MapPreviewColorScheme &colorScheme,
-                                                      const MapStatsConfiguration &mapStats,
-                                                      LoggingProtocol *logger)
+                                                      const MapStatsConfiguration &mapStats, LoggingProtocol *logger)
 {
 	auto mapData = map.mapData();
 	if (!mapData)
@@ -161,8 +159,7 @@ std::unique_ptr<MapPreviewImage> generate2DMapPreview(Map &map, const MapPreview
 }
 
 void plotStructurePreviewVxMap(Map &map, const MapPreviewColorScheme &colorScheme,
-                               const MapStatsConfiguration &mapStats, MapPreviewImage &image,
-                               LoggingProtocol *logger)
+                               const MapStatsConfiguration &mapStats, MapPreviewImage &image, LoggingProtocol *logger)
 {
 	auto structures = map.mapStructures();
 	if (!structures)
@@ -172,7 +169,7 @@ void plotStructurePreviewVxMap(Map &map, const MapPreviewColorScheme &colorSchem
 	}
 	MapPlayerColorProvider fallback;
 	MapPlayerColorProvider *colors =
-		colorScheme.playerColorProvider ? colorScheme.playerColorProvider.get() : &fallback;
+	    colorScheme.playerColorProvider ? colorScheme.playerColorProvider.get() : &fallback;
 	for (const auto &structure : *structures)
 	{
 		const bool isHQ = structure.name.rfind("A0CommandCentre", 0) == 0;

@@ -63,10 +63,8 @@ struct MapPreviewImage
 };
 
 std::unique_ptr<MapPreviewImage> generate2DMapPreview(Map &map, const MapPreviewColorScheme &colorScheme,
-                                                      const MapStatsConfiguration &mapStats,
-                                                      LoggingProtocol *logger);
+                                                      const MapStatsConfiguration &mapStats, LoggingProtocol *logger);
 void plotStructurePreviewVxMap(Map &map, const MapPreviewColorScheme &colorScheme,
-                               const MapStatsConfiguration &mapStats, MapPreviewImage &image,
-                               LoggingProtocol *logger);
+                               const MapStatsConfiguration &mapStats, MapPreviewImage &image, LoggingProtocol *logger);
 
 } // namespace VxMap

@@ -25,7 +25,7 @@ int interruptHandler(JSRuntime *, void *opaque)
 {
 	auto *state = static_cast<InterruptState *>(opaque);
 	auto elapsed =
-		std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - state->start);
+	    std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - state->start);
 	return elapsed.count() > SCRIPT_TIME_LIMIT_US ? 1 : 0;
 }
 
@@ -125,8 +125,7 @@ bool getInt32Property(JSContext *ctx, JSValueConst obj, const char *name, int32_
 
 // Fills the fields every placement has; returns JS_UNDEFINED on success, else the exception.
 template <typename Record>
-JSValue readBaseObject(JSContext *ctx, MapScriptContext *context, JSValueConst obj, Record &record,
-                       const char *kind)
+JSValue readBaseObject(JSContext *ctx, MapScriptContext *context, JSValueConst obj, Record &record, const char *kind)
 {
 	static constexpr const char *functionName = "runMap_setMapData";
 	JSValue nameVal = JS_GetPropertyStr(ctx, obj, "name");
@@ -309,10 +308,12 @@ JSValue runMap_setMapData(JSContext *ctx, JSValueConst, int argc, JSValueConst *
 	JS_ToInt32(ctx, &heightValue, jsVal_mapHeight);
 	mapData->width = static_cast<uint32_t>(width);
 	mapData->height = static_cast<uint32_t>(heightValue);
+	// The condition's text is part of the thrown message, so it keeps its spelling.
+	// clang-format off
 	SCRIPT_ASSERT(ctx, context, functionName,
-	              mapData->width > 1 && mapData->height > 1 &&
-	                  (uint64_t)mapData->width*mapData->height <= MAP_MAXAREA,
+	              mapData->width > 1 && mapData->height > 1 && (uint64_t)mapData->width*mapData->height <= MAP_MAXAREA,
 	              "Map size out of bounds");
+	// clang-format on
 	SCRIPT_ASSERT(ctx, context, functionName, mapData->width <= MAP_MAXWIDTH, "Map width too large");
 	SCRIPT_ASSERT(ctx, context, functionName, mapData->height <= MAP_MAXHEIGHT, "Map height too large");
 	const uint32_t tileCount = mapData->width * mapData->height;
@@ -338,8 +339,7 @@ JSValue runMap_setMapData(JSContext *ctx, JSValueConst, int argc, JSValueConst *
 			return JS_EXCEPTION;
 		}
 		const uint32_t textureUint32 = static_cast<uint32_t>(textureValue);
-		SCRIPT_ASSERT(ctx, context, functionName,
-		              textureUint32 <= (uint32_t)std::numeric_limits<uint16_t>::max(),
+		SCRIPT_ASSERT(ctx, context, functionName, textureUint32 <= (uint32_t)std::numeric_limits<uint16_t>::max(),
 		              "texture value exceeds uint16::max: %u", textureUint32);
 		if (!getArrayInt32(ctx, height, i, heightInt))
 		{
@@ -372,20 +372,18 @@ JSValue runMap_setMapData(JSContext *ctx, JSValueConst, int argc, JSValueConst *
 		return result;
 	}
 	bGotArrayLength = QuickJS_GetArrayLength(ctx, droids, arrayLen);
-	SCRIPT_ASSERT(ctx, context, functionName,
-	              bGotArrayLength && (arrayLen <= (uint64_t)std::numeric_limits<uint16_t>::max()),
-	              "droids array length be <= uint16::max; actual length is: %llu",
-	              static_cast<unsigned long long>(arrayLen));
+	SCRIPT_ASSERT(
+	    ctx, context, functionName, bGotArrayLength && (arrayLen <= (uint64_t)std::numeric_limits<uint16_t>::max()),
+	    "droids array length be <= uint16::max; actual length is: %llu", static_cast<unsigned long long>(arrayLen));
 	result = readObjectList(ctx, droids, arrayLen, *context->map->mapDroids(), context, readDroid);
 	if (JS_IsException(result))
 	{
 		return result;
 	}
 	bGotArrayLength = QuickJS_GetArrayLength(ctx, features, arrayLen);
-	SCRIPT_ASSERT(ctx, context, functionName,
-	              bGotArrayLength && (arrayLen <= (uint64_t)std::numeric_limits<uint16_t>::max()),
-	              "features array length be <= uint16::max; actual length is: %llu",
-	              static_cast<unsigned long long>(arrayLen));
+	SCRIPT_ASSERT(
+	    ctx, context, functionName, bGotArrayLength && (arrayLen <= (uint64_t)std::numeric_limits<uint16_t>::max()),
+	    "features array length be <= uint16::max; actual length is: %llu", static_cast<unsigned long long>(arrayLen));
 	result = readObjectList(ctx, features, arrayLen, *context->map->mapFeatures(), context, readFeature);
 	if (JS_IsException(result))
 	{
@@ -470,7 +468,8 @@ std::shared_ptr<Map> runMapScript(const std::vector<char> &fileBuffer, const std
 	JS_FreeAtom(ctx, evalAtom);
 	std::shared_ptr<Map> result;
 
-	[&]() {
+	[&]()
+	{
 		if (fileBuffer.empty())
 		{
 			VXMAP_LOG_AS(logger, Error, "runMapScript", "fileBuffer is empty");
@@ -486,7 +485,7 @@ std::shared_ptr<Map> runMapScript(const std::vector<char> &fileBuffer, const std
 		if (JS_IsException(compiled))
 		{
 			VXMAP_LOG_AS(logger, Error, "runMapScript", "Syntax / compilation error in %s: %s", scriptPath.c_str(),
-			          exceptionText(ctx).c_str());
+			             exceptionText(ctx).c_str());
 			return;
 		}
 		defineConstant(ctx, global, "preview", JS_NewBool(ctx, preview));
@@ -511,7 +510,8 @@ std::shared_ptr<Map> runMapScript(const std::vector<char> &fileBuffer, const std
 		{
 			// Lift the limits so the exception text can still be built after running out of memory.
 			JS_SetMemoryLimit(rt, static_cast<size_t>(-1));
-			VXMAP_LOG_AS(logger, Error, "runMapScript", "Uncaught exception in %s: %s", scriptPath.c_str(), exceptionText(ctx).c_str());
+			VXMAP_LOG_AS(logger, Error, "runMapScript", "Uncaught exception in %s: %s", scriptPath.c_str(),
+			             exceptionText(ctx).c_str());
 			return;
 		}
 		JS_FreeValue(ctx, ret);

@@ -23,12 +23,12 @@ JSValue runMap_generateFractalValueNoise(JSContext *ctx, JSValueConst this_val, 
 } // namespace VxMap
 
 // A failed check logs from the native function and throws "<condition> failed in <function> at line <n>".
-#define SCRIPT_ASSERT(ctx, context, functionName, condition, ...)                                             \
-	do                                                                                                         \
-	{                                                                                                          \
-		if (!(condition))                                                                                      \
-		{                                                                                                      \
-			VXMAP_LOG_AS((context)->logger, Error, functionName, __VA_ARGS__);                                 \
-			return JS_ThrowReferenceError(ctx, "%s failed in %s at line %d", #condition, functionName, __LINE__); \
-		}                                                                                                      \
+#define SCRIPT_ASSERT(ctx, context, functionName, condition, ...)                                                      \
+	do                                                                                                                 \
+	{                                                                                                                  \
+		if (!(condition))                                                                                              \
+		{                                                                                                              \
+			VXMAP_LOG_AS((context)->logger, Error, functionName, __VA_ARGS__);                                         \
+			return JS_ThrowReferenceError(ctx, "%s failed in %s at line %d", #condition, functionName, __LINE__);      \
+		}                                                                                                              \
 	} while (0)

@@ -44,19 +44,19 @@ struct Feature
 	bool operator==(const Feature &) const = default;
 };
 
-std::optional<std::vector<Structure>> loadJsonStructureInit(const std::string &path, IOProvider &mapIO,
-                                                            MapType mapType, LoggingProtocol *logger);
+std::optional<std::vector<Structure>> loadJsonStructureInit(const std::string &path, IOProvider &mapIO, MapType mapType,
+                                                            LoggingProtocol *logger);
 std::optional<std::vector<Droid>> loadJsonDroidInit(const std::string &path, IOProvider &mapIO, MapType mapType,
                                                     LoggingProtocol *logger);
-std::optional<std::vector<Feature>> loadJsonFeatureInit(const std::string &path, IOProvider &mapIO,
-                                                        MapType mapType, LoggingProtocol *logger);
+std::optional<std::vector<Feature>> loadJsonFeatureInit(const std::string &path, IOProvider &mapIO, MapType mapType,
+                                                        LoggingProtocol *logger);
 
 std::optional<std::vector<Structure>> loadBJOStructureInit(const std::string &path, IOProvider &mapIO,
                                                            uint32_t maxPlayers, LoggingProtocol *logger);
 std::optional<std::vector<Droid>> loadBJODroidInit(const std::string &path, IOProvider &mapIO, uint32_t maxPlayers,
                                                    LoggingProtocol *logger);
-std::optional<std::vector<Feature>> loadBJOFeatureInit(const std::string &path, IOProvider &mapIO,
-                                                       uint32_t maxPlayers, LoggingProtocol *logger);
+std::optional<std::vector<Feature>> loadBJOFeatureInit(const std::string &path, IOProvider &mapIO, uint32_t maxPlayers,
+                                                       LoggingProtocol *logger);
 
 // Checksums over placement lists, in list order.
 uint32_t crcSumStructureList(uint32_t crc, const std::vector<Structure> &list);

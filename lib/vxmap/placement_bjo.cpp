@@ -63,8 +63,7 @@ int8_t playerFromStored(uint32_t stored, uint32_t maxPlayers)
 	return static_cast<int8_t>(static_cast<uint8_t>(stored));
 }
 
-template <typename Record>
-void fillBase(Record &record, const CommonRecord &rec)
+template <typename Record> void fillBase(Record &record, const CommonRecord &rec)
 {
 	record.name = rec.name;
 	if (rec.id != 0)
@@ -217,8 +216,8 @@ std::optional<std::vector<Droid>> loadBJODroidInit(const std::string &path, IOPr
 	return result;
 }
 
-std::optional<std::vector<Feature>> loadBJOFeatureInit(const std::string &path, IOProvider &mapIO,
-                                                       uint32_t maxPlayers, LoggingProtocol *logger)
+std::optional<std::vector<Feature>> loadBJOFeatureInit(const std::string &path, IOProvider &mapIO, uint32_t maxPlayers,
+                                                       LoggingProtocol *logger)
 {
 	uint32_t version = 0, count = 0;
 	auto stream = openPlacementFile(path, mapIO, "feat", version, count, logger);

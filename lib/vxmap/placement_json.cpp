@@ -201,8 +201,8 @@ bool jsonGetBaseMapObjectInfo(Record &record, const json &obj, const char *nameK
 	}
 	if (!nameIt->is_string())
 	{
-		VXMAP_LOG(logger, Error, "%s: Unexpected type of required \"%s\" key (expecting string) for: %s",
-		          path.c_str(), nameKey, label.c_str());
+		VXMAP_LOG(logger, Error, "%s: Unexpected type of required \"%s\" key (expecting string) for: %s", path.c_str(),
+		          nameKey, label.c_str());
 		return false;
 	}
 	record.name = nameIt->template get<std::string>();
@@ -228,8 +228,7 @@ bool jsonGetBaseMapObjectInfo(Record &record, const json &obj, const char *nameK
 		}
 	}
 
-	auto position =
-		jsonGetListOfType<int32_t>(path, obj, "position", 2, version == 1 ? 3 : 2, false, label, logger);
+	auto position = jsonGetListOfType<int32_t>(path, obj, "position", 2, version == 1 ? 3 : 2, false, label, logger);
 	if (!position.has_value())
 	{
 		VXMAP_LOG(logger, Error, "%s: Missing required \"position\" key for: %s", path.c_str(), label.c_str());
@@ -238,7 +237,7 @@ bool jsonGetBaseMapObjectInfo(Record &record, const json &obj, const char *nameK
 	record.position = WorldPos{(*position)[0], (*position)[1]};
 
 	auto rotation =
-		jsonGetListOfType<uint16_t>(path, obj, "rotation", 1, version == 1 ? 3 : 1, version != 1, label, logger);
+	    jsonGetListOfType<uint16_t>(path, obj, "rotation", 1, version == 1 ? 3 : 1, version != 1, label, logger);
 	if (rotation.has_value())
 	{
 		record.direction = (*rotation)[0];
@@ -306,8 +305,7 @@ bool readObject(Droid &record, const json &obj, uint32_t version, MapType mapTyp
 	auto player = jsonGetPlayerFromObj(path, obj, mapType, label, logger, false);
 	if (!player.has_value())
 	{
-		VXMAP_LOG(logger, Error, "%s: Missing required player/startpos key for droid: %s", path.c_str(),
-		          label.c_str());
+		VXMAP_LOG(logger, Error, "%s: Missing required player/startpos key for droid: %s", path.c_str(), label.c_str());
 		return false;
 	}
 	record.player = static_cast<int8_t>(*player);
@@ -385,8 +383,7 @@ std::optional<std::vector<Record>> loadJsonPlacements(const std::string &path, I
 	}
 }
 
-template <typename Record>
-uint32_t crcSumBase(uint32_t crc, const Record &record)
+template <typename Record> uint32_t crcSumBase(uint32_t crc, const Record &record)
 {
 	if (record.id.has_value())
 	{
@@ -400,8 +397,8 @@ uint32_t crcSumBase(uint32_t crc, const Record &record)
 
 } // namespace
 
-std::optional<std::vector<Structure>> loadJsonStructureInit(const std::string &path, IOProvider &mapIO,
-                                                            MapType mapType, LoggingProtocol *logger)
+std::optional<std::vector<Structure>> loadJsonStructureInit(const std::string &path, IOProvider &mapIO, MapType mapType,
+                                                            LoggingProtocol *logger)
 {
 	return loadJsonPlacements<Structure>(path, mapIO, mapType, "structures", logger);
 }
@@ -412,8 +409,8 @@ std::optional<std::vector<Droid>> loadJsonDroidInit(const std::string &path, IOP
 	return loadJsonPlacements<Droid>(path, mapIO, mapType, "droids", logger);
 }
 
-std::optional<std::vector<Feature>> loadJsonFeatureInit(const std::string &path, IOProvider &mapIO,
-                                                        MapType mapType, LoggingProtocol *logger)
+std::optional<std::vector<Feature>> loadJsonFeatureInit(const std::string &path, IOProvider &mapIO, MapType mapType,
+                                                        LoggingProtocol *logger)
 {
 	return loadJsonPlacements<Feature>(path, mapIO, mapType, "features", logger);
 }

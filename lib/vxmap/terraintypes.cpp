@@ -11,8 +11,7 @@ namespace
 constexpr uint32_t MAX_TERRAIN_ENTRIES = 254;
 }
 
-std::unique_ptr<TerrainTypeData> loadTerrainTypes(const std::string &path, IOProvider &mapIO,
-                                                  LoggingProtocol *logger)
+std::unique_ptr<TerrainTypeData> loadTerrainTypes(const std::string &path, IOProvider &mapIO, LoggingProtocol *logger)
 {
 	auto stream = mapIO.openBinaryStream(path, BinaryIOStream::OpenMode::READ);
 	if (!stream)
@@ -24,8 +23,8 @@ std::unique_ptr<TerrainTypeData> loadTerrainTypes(const std::string &path, IOPro
 	char magic[4] = {};
 	uint32_t version = 0, count = 0;
 	auto magicCount = stream->readBytes(magic, 4);
-	if (!magicCount.has_value() || *magicCount != 4 || memcmp(magic, "ttyp", 4) != 0 ||
-	    !stream->readULE32(&version) || !stream->readULE32(&count))
+	if (!magicCount.has_value() || *magicCount != 4 || memcmp(magic, "ttyp", 4) != 0 || !stream->readULE32(&version) ||
+	    !stream->readULE32(&count))
 	{
 		VXMAP_LOG(logger, Error, "%s: Bad header", path.c_str());
 		return nullptr;
@@ -65,8 +64,8 @@ std::unique_ptr<TerrainTypeData> loadTerrainTypes(const std::string &path, IOPro
 	return data;
 }
 
-bool writeTerrainTypes(const TerrainTypeData &data, const std::string &path, IOProvider &mapIO,
-                       OutputFormat format, LoggingProtocol *logger)
+bool writeTerrainTypes(const TerrainTypeData &data, const std::string &path, IOProvider &mapIO, OutputFormat format,
+                       LoggingProtocol *logger)
 {
 	auto stream = mapIO.openBinaryStream(path, BinaryIOStream::OpenMode::WRITE);
 	if (!stream)

@@ -25,9 +25,8 @@ struct TerrainTypeData
 	bool operator==(const TerrainTypeData &) const = default;
 };
 
-std::unique_ptr<TerrainTypeData> loadTerrainTypes(const std::string &path, IOProvider &mapIO,
-                                                  LoggingProtocol *logger);
-bool writeTerrainTypes(const TerrainTypeData &data, const std::string &path, IOProvider &mapIO,
-                       OutputFormat format, LoggingProtocol *logger);
+std::unique_ptr<TerrainTypeData> loadTerrainTypes(const std::string &path, IOProvider &mapIO, LoggingProtocol *logger);
+bool writeTerrainTypes(const TerrainTypeData &data, const std::string &path, IOProvider &mapIO, OutputFormat format,
+                       LoggingProtocol *logger);
 
 } // namespace VxMap

@@ -76,13 +76,13 @@ class VxMapBinaryZipIOStream : public VxMap::BinaryIOStream
 public:
 	// Reading an entry; a failed open leaves a stream whose reads all fail.
 	VxMapBinaryZipIOStream(std::shared_ptr<WrappedZipArchive> archive, zip_uint64_t index)
-		: m_archive(std::move(archive)), m_mode(OpenMode::READ)
+	    : m_archive(std::move(archive)), m_mode(OpenMode::READ)
 	{
 		m_file = zip_fopen_index(m_archive->archive, index, 0);
 	}
 	// Writing into memory, committed to the archive on close.
 	VxMapBinaryZipIOStream(std::shared_ptr<WrappedZipArchive> archive, std::string path)
-		: m_archive(std::move(archive)), m_mode(OpenMode::WRITE), m_path(std::move(path))
+	    : m_archive(std::move(archive)), m_mode(OpenMode::WRITE), m_path(std::move(path))
 	{
 	}
 	~VxMapBinaryZipIOStream() override
@@ -191,7 +191,7 @@ public:
 			return false;
 		}
 		const bool added =
-			zip_file_add(m_archive->archive, m_path.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) >= 0;
+		    zip_file_add(m_archive->archive, m_path.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) >= 0;
 		if (!added)
 		{
 			zip_source_free(source);
@@ -256,10 +256,12 @@ std::shared_ptr<VxMapZipIO> VxMapZipIO::openZipArchiveMemory(std::unique_ptr<std
 	zip_error_fini(&error);
 	zip_source_keep(source);
 	std::shared_ptr<std::vector<uint8_t>> bytes(std::move(data));
-	return wrap(archive, [source, bytes]() mutable {
-		zip_source_free(source);
-		bytes.reset();
-	});
+	return wrap(archive,
+	            [source, bytes]() mutable
+	            {
+		            zip_source_free(source);
+		            bytes.reset();
+	            });
 }
 
 std::shared_ptr<VxMapZipIO> VxMapZipIO::openZipArchiveReadIOProvider(std::shared_ptr<VxZipIOSourceReadProvider> source,
@@ -278,8 +280,7 @@ std::shared_ptr<VxMapZipIO> VxMapZipIO::openZipArchiveReadIOProvider(std::shared
 		zip_error_fini(&error);
 		return nullptr;
 	}
-	zip_t *archive =
-		zip_open_from_source(zipSource, ZIP_RDONLY | (extraConsistencyChecks ? ZIP_CHECKCONS : 0), &error);
+	zip_t *archive = zip_open_from_source(zipSource, ZIP_RDONLY | (extraConsistencyChecks ? ZIP_CHECKCONS : 0), &error);
 	if (archive == nullptr)
 	{
 		if (logger != nullptr)
@@ -295,10 +296,12 @@ std::shared_ptr<VxMapZipIO> VxMapZipIO::openZipArchiveReadIOProvider(std::shared
 	zip_error_fini(&error);
 	zip_source_keep(zipSource);
 	source->addLibzipReference();
-	return wrap(archive, [zipSource, source]() mutable {
-		zip_source_free(zipSource);
-		source.reset();
-	});
+	return wrap(archive,
+	            [zipSource, source]() mutable
+	            {
+		            zip_source_free(zipSource);
+		            source.reset();
+	            });
 }
 
 bool VxMapZipIO::useWindowsSeparatorWorkaround()

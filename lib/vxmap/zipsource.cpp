@@ -76,8 +76,8 @@ zip_int64_t vxZipIOSourceCallback(void *userdata, void *data, zip_uint64_t len, 
 			zip_error_set(source->error(), ZIP_ER_TELL, ECANCELED);
 			return -1;
 		}
-		const zip_int64_t newOffset = zip_source_seek_compute_offset(*current, source->fileSize().value_or(0), data,
-		                                                              len, source->error());
+		const zip_int64_t newOffset =
+		    zip_source_seek_compute_offset(*current, source->fileSize().value_or(0), data, len, source->error());
 		if (newOffset < 0)
 		{
 			return -1;

@@ -160,19 +160,22 @@ bool VxMapPhysFSIO::enumerateFiles(const std::string &basePath, const EnumerateC
 		return false;
 	}
 	const std::string folder = resolve(basePath);
-	return VX_PHYSFS_enumerateFiles(folder.c_str(), [&](const char *name) -> bool {
-		if (name == nullptr || name[0] == 0)
-		{
-			return true;
-		}
-		const std::string full = folder + "/" + name;
-		PHYSFS_Stat stat;
-		if (PHYSFS_stat(full.c_str(), &stat) != 0 && stat.filetype == PHYSFS_FILETYPE_DIRECTORY)
-		{
-			return true;
-		}
-		return enumFunc(name);
-	});
+	return VX_PHYSFS_enumerateFiles(folder.c_str(),
+	                                [&](const char *name) -> bool
+	                                {
+		                                if (name == nullptr || name[0] == 0)
+		                                {
+			                                return true;
+		                                }
+		                                const std::string full = folder + "/" + name;
+		                                PHYSFS_Stat stat;
+		                                if (PHYSFS_stat(full.c_str(), &stat) != 0 &&
+		                                    stat.filetype == PHYSFS_FILETYPE_DIRECTORY)
+		                                {
+			                                return true;
+		                                }
+		                                return enumFunc(name);
+	                                });
 }
 
 bool VxMapPhysFSIO::enumerateFolders(const std::string &basePath, const EnumerateCallback &enumFunc)

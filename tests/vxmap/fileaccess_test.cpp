@@ -31,8 +31,8 @@ TEST(VxMapStream, WritersByteOrder)
 		ASSERT_TRUE(s->writeSLE16(-2));
 		ASSERT_TRUE(s->writeSBE32(-2));
 	}
-	const Bytes expected{0x11, 0x22, 0x33, 0x44, 0x44, 0x33, 0x22, 0x11, char(0xFE), char(0xFF),
-	                     char(0xFF), char(0xFF), char(0xFF), char(0xFE)};
+	const Bytes expected{0x11, 0x22,       0x33,       0x44,       0x44,       0x33,       0x22,
+	                     0x11, char(0xFE), char(0xFF), char(0xFF), char(0xFF), char(0xFF), char(0xFE)};
 	EXPECT_EQ(io.files["out"], expected);
 
 	auto s = io.openBinaryStream("out", BinaryIOStream::OpenMode::READ);
@@ -64,15 +64,19 @@ TEST(VxMapPaths, JoinAndDirName)
 {
 	MemoryIO io;
 	const std::pair<std::pair<const char *, const char *>, const char *> joins[] = {
-		{{"a", ""}, "a"}, {{"", ""}, ""}, {{"a/", "b"}, "a/b"}, {{"a", "b"}, "a/b"}, {{"", "b"}, "b"}};
+	    {{"a", ""}, "a"}, {{"", ""}, ""}, {{"a/", "b"}, "a/b"}, {{"a", "b"}, "a/b"}, {{"", "b"}, "b"}};
 	for (const auto &[args, expected] : joins)
 	{
 		EXPECT_EQ(io.pathJoin(args.first, args.second), expected) << args.first << " + " << args.second;
 	}
-	const std::pair<const char *, const char *> dirs[] = {{"maps/a/game.map", "maps/a"}, {"maps/a/", "maps"},
-	                                                      {"maps//", ""},           {"game.map", ""},
-	                                                      {"/a", ""},               {"a/b/c", "a/b"},
-	                                                      {"a/b/c/", "a/b"},        {"abc", ""}};
+	const std::pair<const char *, const char *> dirs[] = {{"maps/a/game.map", "maps/a"},
+	                                                      {"maps/a/", "maps"},
+	                                                      {"maps//", ""},
+	                                                      {"game.map", ""},
+	                                                      {"/a", ""},
+	                                                      {"a/b/c", "a/b"},
+	                                                      {"a/b/c/", "a/b"},
+	                                                      {"abc", ""}};
 	for (const auto &[path, expected] : dirs)
 	{
 		EXPECT_EQ(io.pathDirName(path), expected) << path;
@@ -87,24 +91,30 @@ TEST(VxMapEnumeration, DefaultRecursiveWalks)
 	io.put("root/s/t/z", "");
 
 	std::vector<std::string> files;
-	EXPECT_TRUE(io.enumerateFilesRecursive("root", [&](const char *n) {
-		files.emplace_back(n);
-		return true;
-	}));
+	EXPECT_TRUE(io.enumerateFilesRecursive("root",
+	                                       [&](const char *n)
+	                                       {
+		                                       files.emplace_back(n);
+		                                       return true;
+	                                       }));
 	EXPECT_EQ(files, (std::vector<std::string>{"x", "s/y", "s/t/z"}));
 
 	files.clear();
-	EXPECT_TRUE(io.enumerateFilesRecursive("root", [&](const char *n) {
-		files.emplace_back(n);
-		return files.back() != "s/y";
-	}));
+	EXPECT_TRUE(io.enumerateFilesRecursive("root",
+	                                       [&](const char *n)
+	                                       {
+		                                       files.emplace_back(n);
+		                                       return files.back() != "s/y";
+	                                       }));
 	EXPECT_EQ(files, (std::vector<std::string>{"x", "s/y"}));
 
 	std::vector<std::string> folders;
-	EXPECT_TRUE(io.enumerateFoldersRecursive("root", [&](const char *n) {
-		folders.emplace_back(n);
-		return true;
-	}));
+	EXPECT_TRUE(io.enumerateFoldersRecursive("root",
+	                                         [&](const char *n)
+	                                         {
+		                                         folders.emplace_back(n);
+		                                         return true;
+	                                         }));
 	EXPECT_EQ(folders, (std::vector<std::string>{"s", "s/t"}));
 	EXPECT_FALSE(io.enumerateFilesRecursive("root", nullptr));
 }

@@ -61,8 +61,10 @@ TEST(VxMapNoise, DrawCountsAndTrivialFields)
 	EXPECT_EQ(lines, (std::vector<std::string>{"0,0,0,0,0,0,0,0,0,0,0,0", std::to_string(fresh())}));
 
 	// A region over the whole map that always answers 0 draws nothing either.
-	lines = runLogged(R"(var r = generateFractalValueNoise(9, 9, 100, 5, 8, 0, [[0, 0, 255, 255, function() { return 0; }]]);
-		log(Math.max.apply(null, r)); log(gameRand());)", 3);
+	lines = runLogged(
+	    R"(var r = generateFractalValueNoise(9, 9, 100, 5, 8, 0, [[0, 0, 255, 255, function() { return 0; }]]);
+		log(Math.max.apply(null, r)); log(gameRand());)",
+	    3);
 	EXPECT_EQ(lines, (std::vector<std::string>{"0", std::to_string(std::mt19937(3)())}));
 }
 
@@ -92,9 +94,11 @@ TEST(VxMapNoise, BilinearInterpolationOfOneLayer)
 TEST(VxMapNoise, OrderingAndNormalisation)
 {
 	auto lines = runLogged(R"(var a = generateFractalValueNoise(3, 2, 1000, 8, 2, 0, [], false);
-		log(a.join(','));)", 9);
+		log(a.join(','));)",
+	                       9);
 	auto rowMajor = runLogged(R"(var a = generateFractalValueNoise(3, 2, 1000, 8, 2, 0, [], true);
-		log(a.join(','));)", 9);
+		log(a.join(','));)",
+	                          9);
 	ASSERT_EQ(lines.size(), 1u);
 	ASSERT_EQ(rowMajor.size(), 1u);
 	// Column order x*2+y against row order y*3+x of the same six values.
@@ -135,22 +139,23 @@ TEST(VxMapNoise, PartialEdgeCellsStayInsideTheLattice)
 TEST(VxMapNoise, ArgumentChecks)
 {
 	const std::pair<const char *, const char *> cases[] = {
-		{"generateFractalValueNoise(1, 1, 1, 1)", "Must have 5 to 8 parameters"},
-		{"generateFractalValueNoise('1', 1, 1, 1, 1)", "width must be number"},
-		{"generateFractalValueNoise(1, 1, 0, 1, 1)", "range must be > 0"},
-		{"generateFractalValueNoise(-1, 1, 1, 1, 1)", "width must be <= 256"},
-		{"generateFractalValueNoise(256, 256, 10, 10, 2)", "Requested data too large to fit into Array"},
-		{"generateFractalValueNoise(2, 2, 10, 10, 2, -1)", "normalizeToRange must be positive or zero"},
-		{"generateFractalValueNoise(2, 2, 10, 10, 2, 0, 5)", "VX_QJS_IsArray(ctx, jsVal_riggedRegions)"},
-		{"generateFractalValueNoise(2, 2, 10, 10, 2, 0, [[0, 0, 1]])", "riggedRegion[0] length must be 5; actual length 3"},
-		{"generateFractalValueNoise(2, 2, 10, 10, 2, 0, [[0, 0, 1, 1, 5]])", "riggedRegion[0][4] must be function"},
-		{"generateFractalValueNoise(2, 2, 10, 10, 2, 0, [[0, 0, 9, 9, function(x, y, l, r) { return r; }]])",
-		 "riggedRegion callback must return non-negative number within range"},
-		{"generateFractalValueNoise(2, 2, 10, 10, 2, 0, [[0, 0, 9, 9, function() { return -1; }]])",
-		 "riggedRegion callback must return non-negative number within range"},
-		{"generateFractalValueNoise(2, 2, 10, 10, 2, 0, [[0, 0, 9, 9, function() { throw 1; }]])",
-		 "riggedRegion callback must return number"},
-		{"generateFractalValueNoise(2, 2, 10, 10, 2, 0, [], 1)", "rowMajorOrder must be bool"},
+	    {"generateFractalValueNoise(1, 1, 1, 1)", "Must have 5 to 8 parameters"},
+	    {"generateFractalValueNoise('1', 1, 1, 1, 1)", "width must be number"},
+	    {"generateFractalValueNoise(1, 1, 0, 1, 1)", "range must be > 0"},
+	    {"generateFractalValueNoise(-1, 1, 1, 1, 1)", "width must be <= 256"},
+	    {"generateFractalValueNoise(256, 256, 10, 10, 2)", "Requested data too large to fit into Array"},
+	    {"generateFractalValueNoise(2, 2, 10, 10, 2, -1)", "normalizeToRange must be positive or zero"},
+	    {"generateFractalValueNoise(2, 2, 10, 10, 2, 0, 5)", "VX_QJS_IsArray(ctx, jsVal_riggedRegions)"},
+	    {"generateFractalValueNoise(2, 2, 10, 10, 2, 0, [[0, 0, 1]])",
+	     "riggedRegion[0] length must be 5; actual length 3"},
+	    {"generateFractalValueNoise(2, 2, 10, 10, 2, 0, [[0, 0, 1, 1, 5]])", "riggedRegion[0][4] must be function"},
+	    {"generateFractalValueNoise(2, 2, 10, 10, 2, 0, [[0, 0, 9, 9, function(x, y, l, r) { return r; }]])",
+	     "riggedRegion callback must return non-negative number within range"},
+	    {"generateFractalValueNoise(2, 2, 10, 10, 2, 0, [[0, 0, 9, 9, function() { return -1; }]])",
+	     "riggedRegion callback must return non-negative number within range"},
+	    {"generateFractalValueNoise(2, 2, 10, 10, 2, 0, [[0, 0, 9, 9, function() { throw 1; }]])",
+	     "riggedRegion callback must return number"},
+	    {"generateFractalValueNoise(2, 2, 10, 10, 2, 0, [], 1)", "rowMajorOrder must be bool"},
 	};
 	for (const auto &[call, message] : cases)
 	{

@@ -42,15 +42,15 @@ TEST(VxMapLevelJson, RefusesBadDescriptions)
 		std::string text;
 		const char *message;
 	} cases[] = {
-		{R"({"name":"a","type":"campaign","players":2,"tileset":"urban"})", "Unknown \"type\" value: campaign"},
-		{R"({"name":"a","type":"skirmish","players":256,"tileset":"urban"})", "Invalid \"players\" value: 256"},
-		{R"({"name":"a","type":"skirmish","players":2,"tileset":"moon"})", "Unknown \"tileset\" value: moon"},
-		{R"({"name":"a","type":"skirmish","players":2})", "JSON document from l.json is invalid"},
-		{R"({"name":5,"type":"skirmish","players":2,"tileset":"urban"})", "JSON document from l.json is invalid"},
-		{R"([1, 2])", "JSON document from l.json is not an object. Read: \n[1, 2]"},
-		{"null", "JSON document from l.json is null"},
-		{"{\"a\": 1} // note", "JSON document from l.json is invalid"},
-		{"", "JSON document from l.json is invalid"}, // the appended zero byte makes the buffer non-empty
+	    {R"({"name":"a","type":"campaign","players":2,"tileset":"urban"})", "Unknown \"type\" value: campaign"},
+	    {R"({"name":"a","type":"skirmish","players":256,"tileset":"urban"})", "Invalid \"players\" value: 256"},
+	    {R"({"name":"a","type":"skirmish","players":2,"tileset":"moon"})", "Unknown \"tileset\" value: moon"},
+	    {R"({"name":"a","type":"skirmish","players":2})", "JSON document from l.json is invalid"},
+	    {R"({"name":5,"type":"skirmish","players":2,"tileset":"urban"})", "JSON document from l.json is invalid"},
+	    {R"([1, 2])", "JSON document from l.json is not an object. Read: \n[1, 2]"},
+	    {"null", "JSON document from l.json is null"},
+	    {"{\"a\": 1} // note", "JSON document from l.json is invalid"},
+	    {"", "JSON document from l.json is invalid"}, // the appended zero byte makes the buffer non-empty
 	};
 	for (const auto &c : cases)
 	{
@@ -85,7 +85,7 @@ TEST(VxMapLevelJson, EdgeValues)
 TEST(VxMapLevelJson, NameAndPathHelpers)
 {
 	const std::pair<const char *, const char *> names[] = {
-		{"Rush-T1", "Rush"}, {"T1", "T1"}, {"Map-TX", "Map-TX"}, {"A-T9", "A"}, {"-T1", ""}};
+	    {"Rush-T1", "Rush"}, {"T1", "T1"}, {"Map-TX", "Map-TX"}, {"A-T9", "A"}, {"-T1", ""}};
 	for (auto [in, out] : names)
 	{
 		std::string name = in;

@@ -21,8 +21,11 @@ std::unique_ptr<Parsed> parse(const std::string &text)
 	auto p = std::make_unique<Parsed>();
 	MemoryIO io;
 	VxMap::levParseBasic(
-		text.data(), text.size(), io, [&](const std::string &c, const std::string &a) { p->commands.push_back({c, a}); },
-		[&](const std::string &c) { p->comments.push_back(c); }, &p->logger);
+	    text.data(), text.size(), io,
+	    [&](const std::string &c, const std::string &a) {
+		    p->commands.push_back({c, a});
+	    },
+	    [&](const std::string &c) { p->comments.push_back(c); }, &p->logger);
 	return p;
 }
 
@@ -43,7 +46,7 @@ TEST(VxMapLevTokenizer, TokensQuotesAndComments)
 	               "collected */ type 14\n"
 	               "/* a\nb\nc */\n");
 	const std::vector<std::pair<std::string, std::string>> commands = {
-		{"level", "Two Wordsx"}, {"players", "4"}, {"game", "multiplay/maps/4c-Foo.gam"}, {"type", "14"}};
+	    {"level", "Two Wordsx"}, {"players", "4"}, {"game", "multiplay/maps/4c-Foo.gam"}, {"type", "14"}};
 	EXPECT_EQ(p->commands, commands);
 	EXPECT_EQ(p->comments, (std::vector<std::string>{"collected ", " a", "b", "c "}));
 	// The third token is reported with the line number; CR LF counts two lines.
@@ -76,14 +79,14 @@ TEST(VxMapLevReader, CommandValues)
 		const char *line;
 		const char *message;
 	} ignored[] = {
-		{"players 256", "\"players\" value (\"256\") is unsupported; ignoring level[0](\"L\")"},
-		{"players -1", "\"players\" value (\"-1\") is unsupported"},
-		{"players x", "\"players\" value (\"x\") must be a valid number"},
-		{"type 15", "\"type\" value (\"15\") is unknown / unsupported"},
-		{"type 21", "\"type\" value (\"21\") is unknown / unsupported"},
-		{"type -1", "\"type\" value (\"-1\") is unknown / unsupported"},
-		{"type skirmish", "\"type\" value (\"skirmish\") must be a valid number"},
-		{"dataset MULTI_CAM_4", "\"dataset\" value (\"MULTI_CAM_4\") is unknown / unsupported"},
+	    {"players 256", "\"players\" value (\"256\") is unsupported; ignoring level[0](\"L\")"},
+	    {"players -1", "\"players\" value (\"-1\") is unsupported"},
+	    {"players x", "\"players\" value (\"x\") must be a valid number"},
+	    {"type 15", "\"type\" value (\"15\") is unknown / unsupported"},
+	    {"type 21", "\"type\" value (\"21\") is unknown / unsupported"},
+	    {"type -1", "\"type\" value (\"-1\") is unknown / unsupported"},
+	    {"type skirmish", "\"type\" value (\"skirmish\") must be a valid number"},
+	    {"dataset MULTI_CAM_4", "\"dataset\" value (\"MULTI_CAM_4\") is unknown / unsupported"},
 	};
 	for (const auto &c : ignored)
 	{

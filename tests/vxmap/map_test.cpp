@@ -67,7 +67,8 @@ TEST(VxMapMap, JsonPlacementsFallBackToBinary)
 {
 	auto io = folderWithMap();
 	io->put("m/struct.bjo", bjoStructures("FromBinary"));
-	io->put("m/struct.json", R"({"version": 2, "structures": [{"name": "FromJson", "position": [1, 1], "player": 0}]})");
+	io->put("m/struct.json",
+	        R"({"version": 2, "structures": [{"name": "FromJson", "position": [1, 1], "player": 0}]})");
 	auto map = Map::loadFromPath("m", MapType::SKIRMISH, 4, 0, nullptr, io);
 	EXPECT_EQ((*map->mapStructures())[0].name, "FromJson");
 

@@ -24,8 +24,7 @@ MapData makeMap(uint32_t w, uint32_t h)
 	return map;
 }
 
-Bytes mapFile(const std::string &magic, uint32_t version, uint32_t w, uint32_t h, const Bytes &tiles,
-              const Bytes &tail)
+Bytes mapFile(const std::string &magic, uint32_t version, uint32_t w, uint32_t h, const Bytes &tiles, const Bytes &tail)
 {
 	ByteWriter b;
 	b.raw(magic).u32(version).u32(w).u32(h);
@@ -80,19 +79,19 @@ TEST(VxMapGameMap, ReaderRefusesBadFiles)
 		Bytes file;
 		const char *message;
 	} cases[] = {
-		{mapFile("Map ", 39, 2, 2, tiles4v39, okTail), "Bad header in f"},
-		{Bytes{'m', 'a', 'p'}, "Bad header in f"},
-		{mapFile("map ", 9, 2, 2, tiles4v39, okTail), "f: Unsupported save format version 9"},
-		{mapFile("map ", 41, 2, 2, tiles4v39, okTail), "f: Undefined save format version 41"},
-		{mapFile("map ", 39, 2, 32769, {}, {}), "Map f too large : 2 32769"},
-		{mapFile("map ", 39, 1, 100, {}, {}), "Map f is too small : 1, 100"},
-		{mapFile("map ", 39, 65536, 65536, {}, {}), "too large"}, // product overflows 32 bits
-		{mapFile("map ", 40, 2, 2, tall.bytes, okTail), "f: Tile height (511) exceeds TILE_MAX_HEIGHT (510)"},
-		{mapFile("map ", 39, 2, 2, Bytes(11, 0), {}), "f: Error during savegame load"},
-		{mapFile("map ", 39, 2, 2, tiles4v39, {}), "Bad gateway in f"},
-		{mapFile("map ", 39, 2, 2, tiles4v39, gateways(2, 0)), "Bad gateway in f"},
-		{mapFile("map ", 39, 2, 2, tiles4v39, gateways(1, 0xFFFFFFFF, Bytes{1, 2, 3, 4, 5})),
-		 "f: Failed to read gateway info"},
+	    {mapFile("Map ", 39, 2, 2, tiles4v39, okTail), "Bad header in f"},
+	    {Bytes{'m', 'a', 'p'}, "Bad header in f"},
+	    {mapFile("map ", 9, 2, 2, tiles4v39, okTail), "f: Unsupported save format version 9"},
+	    {mapFile("map ", 41, 2, 2, tiles4v39, okTail), "f: Undefined save format version 41"},
+	    {mapFile("map ", 39, 2, 32769, {}, {}), "Map f too large : 2 32769"},
+	    {mapFile("map ", 39, 1, 100, {}, {}), "Map f is too small : 1, 100"},
+	    {mapFile("map ", 39, 65536, 65536, {}, {}), "too large"}, // product overflows 32 bits
+	    {mapFile("map ", 40, 2, 2, tall.bytes, okTail), "f: Tile height (511) exceeds TILE_MAX_HEIGHT (510)"},
+	    {mapFile("map ", 39, 2, 2, Bytes(11, 0), {}), "f: Error during savegame load"},
+	    {mapFile("map ", 39, 2, 2, tiles4v39, {}), "Bad gateway in f"},
+	    {mapFile("map ", 39, 2, 2, tiles4v39, gateways(2, 0)), "Bad gateway in f"},
+	    {mapFile("map ", 39, 2, 2, tiles4v39, gateways(1, 0xFFFFFFFF, Bytes{1, 2, 3, 4, 5})),
+	     "f: Failed to read gateway info"},
 	};
 	for (const auto &c : cases)
 	{
@@ -135,25 +134,28 @@ TEST(VxMapGameMap, WriterRefusesBadMapsAndWarnsOnGateways)
 		OutputFormat format;
 		const char *message;
 	} refused[] = {
-		{makeMap(1, 100), OutputFormat::VER3, "Map is too small : 1 x 100"},
-		{[] {
-			 MapData m = makeMap(4, 4);
-			 m.mMapTiles.pop_back();
-			 return m;
-		 }(),
-		 OutputFormat::VER3, "Map width x height (4 x 4) != number of map tiles (15)"},
-		{[] {
-			 MapData m = makeMap(2, 2);
-			 m.mMapTiles[1].height = 511;
-			 return m;
-		 }(),
-		 OutputFormat::VER3, "exceeds maximum tile height (510)"},
-		{[] {
-			 MapData m = makeMap(2, 2);
-			 m.mMapTiles[1].height = 511;
-			 return m;
-		 }(),
-		 OutputFormat::VER1_BINARY_OLD, "exceeds maximum supported by output format (255)"},
+	    {makeMap(1, 100), OutputFormat::VER3, "Map is too small : 1 x 100"},
+	    {[]
+	     {
+		     MapData m = makeMap(4, 4);
+		     m.mMapTiles.pop_back();
+		     return m;
+	     }(),
+	     OutputFormat::VER3, "Map width x height (4 x 4) != number of map tiles (15)"},
+	    {[]
+	     {
+		     MapData m = makeMap(2, 2);
+		     m.mMapTiles[1].height = 511;
+		     return m;
+	     }(),
+	     OutputFormat::VER3, "exceeds maximum tile height (510)"},
+	    {[]
+	     {
+		     MapData m = makeMap(2, 2);
+		     m.mMapTiles[1].height = 511;
+		     return m;
+	     }(),
+	     OutputFormat::VER1_BINARY_OLD, "exceeds maximum supported by output format (255)"},
 	};
 	for (const auto &c : refused)
 	{

@@ -17,8 +17,8 @@ namespace
 std::shared_ptr<VxMapZipIO> openFixture(const std::string &name)
 {
 	std::ifstream in(std::string(VX_TEST_SOURCE_DIR) + "/tests/vxmap/data/" + name, std::ios::binary);
-	auto bytes = std::make_unique<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
-	                                                    std::istreambuf_iterator<char>());
+	auto bytes =
+	    std::make_unique<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 	return VxMapZipIO::openZipArchiveMemory(std::move(bytes));
 }
 
@@ -148,12 +148,12 @@ TEST(VxMapPackage, PackageType)
 		const char *extra;
 		MapPackage::MapPackageType type;
 	} cases[] = {
-		{nullptr, MapPackage::MapPackageType::Map},
-		{"stats/weapons.json", MapPackage::MapPackageType::MapMod},
-		{"multiplay/script/rules.js", MapPackage::MapPackageType::MapMod},
-		{"palette.txt", MapPackage::MapPackageType::MapMod},
-		{"gamedesc.lev", MapPackage::MapPackageType::MapMod},
-		{"readme.txt", MapPackage::MapPackageType::Map},
+	    {nullptr, MapPackage::MapPackageType::Map},
+	    {"stats/weapons.json", MapPackage::MapPackageType::MapMod},
+	    {"multiplay/script/rules.js", MapPackage::MapPackageType::MapMod},
+	    {"palette.txt", MapPackage::MapPackageType::MapMod},
+	    {"gamedesc.lev", MapPackage::MapPackageType::MapMod},
+	    {"readme.txt", MapPackage::MapPackageType::Map},
 	};
 	for (const auto &c : cases)
 	{

@@ -19,8 +19,8 @@ std::shared_ptr<VxMap::Map> makeMap(MemoryIO &io, const std::string &structures,
 	data.height = 16;
 	data.mMapTiles.assign(256, {height, texture});
 	VxMap::writeMapData(data, "m/game.map", io, VxMap::OutputFormat::LATEST, nullptr);
-	VxMap::TerrainTypeData types{{VxMap::TYPE_OF_TERRAIN(0), VxMap::TER_WATER, VxMap::TER_CLIFFFACE,
-	                              VxMap::TYPE_OF_TERRAIN(6)}};
+	VxMap::TerrainTypeData types{
+	    {VxMap::TYPE_OF_TERRAIN(0), VxMap::TER_WATER, VxMap::TER_CLIFFFACE, VxMap::TYPE_OF_TERRAIN(6)}};
 	VxMap::writeTerrainTypes(types, "m/ttypes.ttp", io, VxMap::OutputFormat::LATEST, nullptr);
 	io.put("m/struct.json", R"({"version": 2, "structures": [)" + structures + "]}");
 	io.put("m/feature.json", R"({"version": 2, "features": [)" + features + "]}");
@@ -67,12 +67,12 @@ TEST(VxMapPreview, TerrainColours)
 		uint16_t height, texture;
 		std::array<uint8_t, 3> expected;
 	} cases[] = {
-		{0, 0, rgb(colors.groundLow)},
-		{510, 0, {36 + (204 - 36) * 255 / 256, 31 + (178 - 31) * 255 / 256, 22 + (128 - 22) * 255 / 256}},
-		{300, 1, rgb(colors.water)},
-		{0, 2 | 0x4000, rgb(colors.cliffLow)}, // rotation bits are ignored
-		{0, 3, rgb(colors.type6Low)},
-		{510, 200, {36 + (204 - 36) * 255 / 256, 31 + (178 - 31) * 255 / 256, 22 + (128 - 22) * 255 / 256}},
+	    {0, 0, rgb(colors.groundLow)},
+	    {510, 0, {36 + (204 - 36) * 255 / 256, 31 + (178 - 31) * 255 / 256, 22 + (128 - 22) * 255 / 256}},
+	    {300, 1, rgb(colors.water)},
+	    {0, 2 | 0x4000, rgb(colors.cliffLow)}, // rotation bits are ignored
+	    {0, 3, rgb(colors.type6Low)},
+	    {510, 200, {36 + (204 - 36) * 255 / 256, 31 + (178 - 31) * 255 / 256, 22 + (128 - 22) * 255 / 256}},
 	};
 	for (const auto &c : cases)
 	{
@@ -96,12 +96,12 @@ TEST(VxMapPreview, StructuresAndStartPositions)
 {
 	const VxMap::MapStatsConfiguration stats(VxMap::MapType::SKIRMISH);
 	MemoryIO io;
-	auto map = makeMap(io,
-	                   structure("A0LightFactory", 10, 10, 1) + "," + structure("A0CyborgFactory", 4, 4, 2, 16384) +
-	                       "," + structure("A0LightFactory", 0, 0, 1) + "," + structure("A0PowMod1", 12, 2, 1) +
-	                       "," + structure("A0CommandCentre", 3, 12, 3) + "," +
-	                       structure("A0CommandCentre", 6, 13, 3),
-	                   R"({"name": "OilResource", "position": [1984, 64]}, {"name": "OilDrum", "position": [-500, 99999]},
+	auto map =
+	    makeMap(io,
+	            structure("A0LightFactory", 10, 10, 1) + "," + structure("A0CyborgFactory", 4, 4, 2, 16384) + "," +
+	                structure("A0LightFactory", 0, 0, 1) + "," + structure("A0PowMod1", 12, 2, 1) + "," +
+	                structure("A0CommandCentre", 3, 12, 3) + "," + structure("A0CommandCentre", 6, 13, 3),
+	            R"({"name": "OilResource", "position": [1984, 64]}, {"name": "OilDrum", "position": [-500, 99999]},
 	                      {"name": "Tree", "position": [64, 1984]})");
 	auto s = scheme();
 	auto image = VxMap::generate2DMapPreview(*map, s, stats, nullptr);

@@ -109,8 +109,11 @@ TEST(VxMapScript, GlobalsAndIsolation)
 		log(String(gameRand));
 	)");
 	ASSERT_TRUE(r->map);
-	EXPECT_EQ(logged(*r), (std::vector<std::string>{
-		"32768,16384,12288,12,2048,false,names|k,undefined,undefined,undefined,undefined,function,function,number", "5"}));
+	EXPECT_EQ(
+	    logged(*r),
+	    (std::vector<std::string>{
+	        "32768,16384,12288,12,2048,false,names|k,undefined,undefined,undefined,undefined,function,function,number",
+	        "5"}));
 	EXPECT_EQ(r->map->mapData()->width, 0u); // never called setMapData
 }
 
@@ -121,13 +124,13 @@ TEST(VxMapScript, RunFailures)
 		std::string script;
 		const char *message;
 	} cases[] = {
-		{"var x = ;", "Syntax / compilation error in s.js: SyntaxError"},
-		{"throw new Error('boom');", "Uncaught exception in s.js: Error: boom\n"},
-		{"var d = new Date();", "Uncaught exception in s.js: ReferenceError: 'Date' is not defined"},
-		{"JSON.stringify({});", "Uncaught exception in s.js: ReferenceError: 'JSON' is not defined"},
-		{"var a = []; while (true) { a.push(new Array(100000).fill(1)); }", "Uncaught exception in s.js"},
-		{"function f() { return f() + 1; } f();", "Uncaught exception in s.js"},
-		{"log();", "argc == 1 failed in runMap_log"},
+	    {"var x = ;", "Syntax / compilation error in s.js: SyntaxError"},
+	    {"throw new Error('boom');", "Uncaught exception in s.js: Error: boom\n"},
+	    {"var d = new Date();", "Uncaught exception in s.js: ReferenceError: 'Date' is not defined"},
+	    {"JSON.stringify({});", "Uncaught exception in s.js: ReferenceError: 'JSON' is not defined"},
+	    {"var a = []; while (true) { a.push(new Array(100000).fill(1)); }", "Uncaught exception in s.js"},
+	    {"function f() { return f() + 1; } f();", "Uncaught exception in s.js"},
+	    {"log();", "argc == 1 failed in runMap_log"},
 	};
 	for (const auto &c : cases)
 	{
@@ -156,11 +159,11 @@ TEST(VxMapScript, SetMapDataSizes)
 		int w, h;
 		const char *message; // null: accepted
 	} cases[] = {
-		{256, 256, nullptr},
-		{257, 2, "Map width too large"},
-		{256, 257, "Map size out of bounds"},
-		{1, 100, "Map size out of bounds"},
-		{-1, 2, "Map size out of bounds"},
+	    {256, 256, nullptr},
+	    {257, 2, "Map width too large"},
+	    {256, 257, "Map size out of bounds"},
+	    {1, 100, "Map size out of bounds"},
+	    {-1, 2, "Map size out of bounds"},
 	};
 	for (const auto &c : cases)
 	{
@@ -195,17 +198,17 @@ TEST(VxMapScript, SetMapDataValues)
 		std::string script;
 		const char *message;
 	} refused[] = {
-		{"setMapData(2, 2, [65536, 0, 0, 0], [0, 0, 0, 0], [], [], []);", "texture value exceeds uint16::max: 65536"},
-		{"setMapData(2, 2, [0, 0, 0], [0, 0, 0, 0], [], [], []);", "texture array length must equal"},
-		{"setMapData(2, 2, [0, 0, 0, 0], 5, [], [], []);", "height must be array"},
-		{"setMapData('2', 2, [0, 0, 0, 0], [0, 0, 0, 0], [], [], []);", "mapWidth must be number"},
-		{"setMapData(2, 2, [0, 0, 0, 0], [0, 0, 0, 0], [], []);", "Must have 7 parameters"},
-		{setMapDataWith("structure", "name: 'A', position: [1, 2, 3]"), "position array length must equal 2"},
-		{setMapDataWith("structure", "name: 'A', modules: 255"), "Invalid modules (255) for structure"},
-		{setMapDataWith("structure", "name: 'A', direction: -1"), "Invalid direction (-1) for structure"},
-		{setMapDataWith("droid", "name: 'A', player: 11"), "Invalid player (11) for droid"},
-		{setMapDataWith("structure", "name: 'A', player: -2"), "Invalid player (-2) for structure"},
-		{setMapDataWith("feature", "name: 'A', direction: 65536"), "Invalid direction (65536) for feature"},
+	    {"setMapData(2, 2, [65536, 0, 0, 0], [0, 0, 0, 0], [], [], []);", "texture value exceeds uint16::max: 65536"},
+	    {"setMapData(2, 2, [0, 0, 0], [0, 0, 0, 0], [], [], []);", "texture array length must equal"},
+	    {"setMapData(2, 2, [0, 0, 0, 0], 5, [], [], []);", "height must be array"},
+	    {"setMapData('2', 2, [0, 0, 0, 0], [0, 0, 0, 0], [], [], []);", "mapWidth must be number"},
+	    {"setMapData(2, 2, [0, 0, 0, 0], [0, 0, 0, 0], [], []);", "Must have 7 parameters"},
+	    {setMapDataWith("structure", "name: 'A', position: [1, 2, 3]"), "position array length must equal 2"},
+	    {setMapDataWith("structure", "name: 'A', modules: 255"), "Invalid modules (255) for structure"},
+	    {setMapDataWith("structure", "name: 'A', direction: -1"), "Invalid direction (-1) for structure"},
+	    {setMapDataWith("droid", "name: 'A', player: 11"), "Invalid player (11) for droid"},
+	    {setMapDataWith("structure", "name: 'A', player: -2"), "Invalid player (-2) for structure"},
+	    {setMapDataWith("feature", "name: 'A', direction: 65536"), "Invalid direction (65536) for feature"},
 	};
 	for (const auto &c : refused)
 	{
@@ -266,6 +269,6 @@ TEST(VxMapScript, ReentrantSetMapDataFromAGetterIsSafe)
 		setMapData(256, 256, t, h, [], [], []);
 	)");
 	ASSERT_TRUE(r->map);
-	EXPECT_EQ(r->map->mapData()->width, 2u); // the inner call's size stands
+	EXPECT_EQ(r->map->mapData()->width, 2u);            // the inner call's size stands
 	EXPECT_EQ(r->map->mapData()->mMapTiles.size(), 4u); // and the outer call wrote nothing past it
 }

@@ -133,13 +133,13 @@ TEST(VxMapPlacementBjo, RefusedFiles)
 		Bytes bytes;
 		const char *message;
 	} cases[] = {
-		{"s", structFile(9, {c}), "s: Unsupported binary struct file version: 9"},
-		{"s", structFile(6, {c}), "s: Unsupported binary struct file version: 6"},
-		{"f", featFile(6, {c}), "f: Unsupported binary feat file version: 6"},
-		{"f", featFile(20, {c}), "f: Unsupported binary feat file version: 20"},
-		{"d", droidFile(8, {c, c}, 3), "d: Failed to read droid 2"},
-		{"s", Bytes{'s', 't', 'r'}, "s: Bad header"},
-		{"d", Bytes{'d', 'i', 'n', 'x', 8, 0, 0, 0, 0, 0, 0, 0}, "d: Bad header"},
+	    {"s", structFile(9, {c}), "s: Unsupported binary struct file version: 9"},
+	    {"s", structFile(6, {c}), "s: Unsupported binary struct file version: 6"},
+	    {"f", featFile(6, {c}), "f: Unsupported binary feat file version: 6"},
+	    {"f", featFile(20, {c}), "f: Unsupported binary feat file version: 20"},
+	    {"d", droidFile(8, {c, c}, 3), "d: Failed to read droid 2"},
+	    {"s", Bytes{'s', 't', 'r'}, "s: Bad header"},
+	    {"d", Bytes{'d', 'i', 'n', 'x', 8, 0, 0, 0, 0, 0, 0, 0}, "d: Bad header"},
 	};
 	for (const auto &t : cases)
 	{
@@ -198,8 +198,8 @@ TEST(VxMapPlacementBjo, WarningsKeepRecords)
 		ASSERT_TRUE(VxMap::loadBJOStructureInit("s", io, 4, &logger).has_value());
 		EXPECT_EQ(logger.count(VxMap::LoggingProtocol::LogLevel::Warning), 0u);
 	}
-	for (auto [player, warned] : {std::pair{4u, false}, std::pair{7u, false}, std::pair{255u, false},
-	                              std::pair{2u, true}})
+	for (auto [player, warned] :
+	     {std::pair{4u, false}, std::pair{7u, false}, std::pair{255u, false}, std::pair{2u, true}})
 	{
 		Common f;
 		f.player = player;

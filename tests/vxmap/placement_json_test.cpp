@@ -14,11 +14,11 @@ TEST(VxMapPlacementJson, FileLevelFailures)
 		const char *text;
 		const char *message;
 	} cases[] = {
-		{R"({"version": 2, "droids": {}})", "d.json: \"droids\" value should be an array"},
-		{R"({"version": 2})", "d.json: Missing required \"droids\" key in root object"},
-		{R"({"version": 1, "droids": []})", "version 1 lacks a \"version\" key"},
-		{R"({"version": "2", "droids": []})", "d.json: \"version\" key is not a number"},
-		{R"({"version": 3, "droids": []})", "d.json: Unsupported file \"version\" (3)"},
+	    {R"({"version": 2, "droids": {}})", "d.json: \"droids\" value should be an array"},
+	    {R"({"version": 2})", "d.json: Missing required \"droids\" key in root object"},
+	    {R"({"version": 1, "droids": []})", "version 1 lacks a \"version\" key"},
+	    {R"({"version": "2", "droids": []})", "d.json: \"version\" key is not a number"},
+	    {R"({"version": 3, "droids": []})", "d.json: Unsupported file \"version\" (3)"},
 	};
 	for (const auto &c : cases)
 	{
@@ -107,8 +107,8 @@ TEST(VxMapPlacementJson, FeaturePlayerDependsOnMapType)
 {
 	const char *text = R"({"version": 2, "features": [{"name": "OilResource", "position": [1, 2], "player": 2},
 		{"name": "Tree", "position": [3, 4]}]})";
-	for (auto [type, kept] : {std::pair{MapType::CAMPAIGN, true}, std::pair{MapType::SAVEGAME, true},
-	                          std::pair{MapType::SKIRMISH, false}})
+	for (auto [type, kept] :
+	     {std::pair{MapType::CAMPAIGN, true}, std::pair{MapType::SAVEGAME, true}, std::pair{MapType::SKIRMISH, false}})
 	{
 		MemoryIO io;
 		CaptureLogger logger;

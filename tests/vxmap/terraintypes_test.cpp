@@ -30,11 +30,11 @@ TEST(VxMapTerrainTypes, ReadsValidFiles)
 		size_t entries;
 		bool warning;
 	} cases[] = {
-		{ttp(8, 0, {}), 0, false},
-		{ttp(7, 2, {0, 12}), 2, false},
-		{ttp(39, 2, {7, 8}), 2, false},
-		{ttp(8, 1, {3}, 1), 1, true},
-		{ttp(8, 300, std::vector<uint16_t>(300, 1)), 254, true},
+	    {ttp(8, 0, {}), 0, false},
+	    {ttp(7, 2, {0, 12}), 2, false},
+	    {ttp(39, 2, {7, 8}), 2, false},
+	    {ttp(8, 1, {3}, 1), 1, true},
+	    {ttp(8, 300, std::vector<uint16_t>(300, 1)), 254, true},
 	};
 	for (const auto &c : cases)
 	{
@@ -55,12 +55,12 @@ TEST(VxMapTerrainTypes, RefusesBadFiles)
 		Bytes file;
 		const char *message;
 	} cases[] = {
-		{ttp(6, 0, {}), "t: Unsupported binary ttp file version: 6"},
-		{ttp(40, 0, {}), "t: Unsupported binary ttp file version: 40"},
-		{ttp(8, 2, {1, 13}), "t: Terrain type #1 (value: 13) out of range"},
-		{ttp(8, 3, {1, 2}), "t: Failed to read value # 2"},
-		{Bytes{'t', 't', 'y', 'p', 1}, "t: Bad header"},
-		{Bytes{'x', 't', 'y', 'p', 8, 0, 0, 0, 0, 0, 0, 0}, "t: Bad header"},
+	    {ttp(6, 0, {}), "t: Unsupported binary ttp file version: 6"},
+	    {ttp(40, 0, {}), "t: Unsupported binary ttp file version: 40"},
+	    {ttp(8, 2, {1, 13}), "t: Terrain type #1 (value: 13) out of range"},
+	    {ttp(8, 3, {1, 2}), "t: Failed to read value # 2"},
+	    {Bytes{'t', 't', 'y', 'p', 1}, "t: Bad header"},
+	    {Bytes{'x', 't', 'y', 'p', 8, 0, 0, 0, 0, 0, 0, 0}, "t: Bad header"},
 	};
 	for (const auto &c : cases)
 	{

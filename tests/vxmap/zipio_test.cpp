@@ -28,10 +28,12 @@ std::shared_ptr<VxMapZipIO> open(const std::vector<uint8_t> &bytes)
 std::vector<std::string> collect(const std::function<bool(const VxMap::IOProvider::EnumerateCallback &)> &walk)
 {
 	std::vector<std::string> names;
-	walk([&](const char *n) {
-		names.emplace_back(n);
-		return true;
-	});
+	walk(
+	    [&](const char *n)
+	    {
+		    names.emplace_back(n);
+		    return true;
+	    });
 	std::sort(names.begin(), names.end());
 	return names;
 }
@@ -174,9 +176,9 @@ TEST(VxMapZip, ReadsThroughTheVirtualFileSystem)
 	EXPECT_EQ(st.size, *source->fileSize());
 	EXPECT_TRUE(st.valid & ZIP_STAT_MTIME);
 	const zip_int64_t supports = vxZipIOSourceCallback(source.get(), nullptr, 0, ZIP_SOURCE_SUPPORTS);
-	EXPECT_EQ(supports, zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-	                                                   ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
-	                                                   ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, -1));
+	EXPECT_EQ(supports,
+	          zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+	                                         ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, -1));
 	EXPECT_EQ(vxZipIOSourceCallback(source.get(), nullptr, 0, ZIP_SOURCE_BEGIN_WRITE), -1);
 	EXPECT_EQ(zip_error_code_zip(source->error()), ZIP_ER_OPNOTSUPP);
 	zip_source_args_seek_t fromEnd{-10, SEEK_END};

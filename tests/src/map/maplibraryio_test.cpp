@@ -17,10 +17,12 @@ protected:
 	std::vector<std::string> list(const std::function<bool(const VxMap::IOProvider::EnumerateCallback &)> &walk)
 	{
 		std::vector<std::string> names;
-		EXPECT_TRUE(walk([&](const char *n) {
-			names.emplace_back(n);
-			return true;
-		}));
+		EXPECT_TRUE(walk(
+		    [&](const char *n)
+		    {
+			    names.emplace_back(n);
+			    return true;
+		    }));
 		std::sort(names.begin(), names.end());
 		return names;
 	}
@@ -119,7 +121,8 @@ TEST(MapLibraryLogger, LevelsMapToLogParts)
 	debugPartEnabled[LOG_NEVER] = was[0];
 	debugPartEnabled[LOG_WARNING] = was[1];
 	debugPartEnabled[LOG_ERROR] = was[2];
-	auto partOf = [&](const std::string &text) {
+	auto partOf = [&](const std::string &text)
+	{
 		for (const auto &line : log.lines)
 		{
 			if (line.text.find(text) != std::string::npos)
