@@ -158,6 +158,26 @@ TEST(VxMapZip, DamagedArchivesAreRefused)
 	EXPECT_FALSE(VxMapZipIO::openZipArchiveMemory(std::make_unique<std::vector<uint8_t>>(huge), true));
 }
 
+TEST(VxMapZip, DefaultEntrySizeLimit)
+{
+	// Declared sizes at and just over 100 MiB: the first passes the limit (and then fails to read, as the data
+	// is not there), the second is refused before anything is read.
+	for (auto [declared, expected] : {std::pair{104857600u, LoadFullFileResult::FAILURE_READ},
+	                                  std::pair{104857601u, LoadFullFileResult::FAILURE_EXCEEDS_MAXFILESIZE}})
+	{
+		auto bytes = fixture("flatland-zipfile.vx");
+		const size_t first = centralDirectory(bytes);
+		for (int k = 0; k < 4; ++k)
+		{
+			bytes[first + 24 + k] = static_cast<uint8_t>(declared >> (8 * k));
+		}
+		auto zip = open(bytes);
+		ASSERT_TRUE(zip);
+		std::vector<char> data;
+		EXPECT_EQ(zip->loadFullFile("level.json", data, 0), expected) << declared;
+	}
+}
+
 TEST(VxMapZip, ReadsThroughTheVirtualFileSystem)
 {
 	ASSERT_NE(PHYSFS_init(nullptr), 0);
