@@ -7,6 +7,8 @@
 #include "objects/baseobject.h"
 #include "stats/statsdef.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 class VxConfig;
 
 enum FEATURE_TYPE : int32_t
@@ -52,6 +54,7 @@ extern std::vector<FEATURE_STATS> asFeatureStats;
 extern FEATURE_STATS *oilResourceStats;
 
 bool loadFeatureStats(VxConfig &ini);
+bool loadFeatureStatsJson(const nlohmann::json &root);
 void featureStatsShutdown();
 int featureStatsIndexById(const char *id);
 
