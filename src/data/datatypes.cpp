@@ -12,6 +12,7 @@
 #include "src/stats/propulsiontypes.h"
 #include "src/stats/research.h"
 #include "src/stats/template.h"
+#include "src/structure/structurestatsfile.h"
 #include "src/stats/stats.h"
 
 #include <nlohmann/json.hpp>
@@ -125,6 +126,22 @@ void imageFileRelease(void *data)
 	iV_FreeImageFile(static_cast<IMAGEFILE *>(data));
 }
 
+bool structuresLoad(const char *fileName, void **data)
+{
+	if (!loadRuleFile(fileName, DATA_SSTRUCT, loadStructureStats) || !allocStructureAvailability())
+	{
+		return false;
+	}
+	*data = keptMarker;
+	return true;
+}
+
+void structuresRelease(void *)
+{
+	freeStructureAvailability();
+	releaseStructureStats();
+}
+
 // Entries that are accepted and load nothing (models and textures are found by name when used).
 bool bufferLoadNothing(const char *, uint32_t, void **)
 {
@@ -182,6 +199,7 @@ bool dataRegisterResourceTypes()
 		{"TEXPAGE", fileLoadNothing, nullptr},
 		{"TCMASK", fileLoadNothing, nullptr},
 		{"STR_RES", stringTableLoad, stringTableRelease},
+		{"SSTRUCT", structuresLoad, structuresRelease},
 		{"RESCH", researchLoad, researchRelease},
 	};
 	for (const auto &type : bufferTypes)

@@ -12,6 +12,8 @@
 #include "src/stats/researchresult.h"
 #include "src/stats/stats.h"
 #include "src/stats/template.h"
+#include "src/structure/structurestats.h"
+#include "src/structure/structurestatsfile.h"
 
 #include <physfs.h>
 
@@ -37,6 +39,8 @@ protected:
 		resShutDown();
 		freeComponentAvailability();
 		releaseComponentStats();
+		freeStructureAvailability();
+		releaseStructureStats();
 		researchReleaseAll(); // research keeps no resource data, so releasing blocks leaves it
 		freeAllTemplates();
 		levFreeAllDataSets();
@@ -76,6 +80,7 @@ TEST_F(BundledDataTest, ComponentRulesLoadAndFeedTheDataHash)
 	                                  "file SECM \"ecm.json\"\n"
 	                                  "file SREPAIR \"repair.json\"\n"
 	                                  "file SCONSTR \"construction.json\"\n"
+	                                  "file SSTRUCT \"structure.json\"\n"
 	                                  "file RESCH \"research.json\"\n"
 	                                  "file STEMPL \"templates.json\"\n");
 	bMultiPlayer = true;
@@ -94,6 +99,10 @@ TEST_F(BundledDataTest, ComponentRulesLoadAndFeedTheDataHash)
 	EXPECT_NE(DataHash[DATA_RESCH], 0xffffffffu);
 	EXPECT_EQ(DataHash[DATA_SFEAT], 0xffffffffu);
 	EXPECT_EQ(asResearch.size(), 5u);
+	EXPECT_EQ(asStructureStats.size(), 8u);
+	EXPECT_EQ(structureAvailabilityCount, 8u);
+	EXPECT_EQ(getResearch("R-Wpn-Rivet")->resultStructures.size(), 1u);
+	EXPECT_NE(DataHash[DATA_SSTRUCT], 0xffffffffu);
 	EXPECT_NE(getResearch("R-Wpn-Slug"), nullptr);
 	EXPECT_NE(findTemplateById("Breaker"), nullptr);
 
@@ -125,5 +134,21 @@ TEST_F(BundledDataTest, FrontEndListLoadsItsSpriteSheets)
 	EXPECT_EQ(iV_GetImageWidth(frontend, 243), 4u);
 	EXPECT_NE(frontend->find("blank.png"), nullptr);
 	EXPECT_NE(resGetData("IMG", "intfac.img"), nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST_F(BundledDataTest, StructureFileNeedsKnownTypesAndADemolishRecord)
+{
+	for (const char *text : {R"({"Hut": {"type": "GENERIC"}})", R"({"X": {"type": "DEMOLISH"}, "Y": {"type": "PALACE"}})"})
+	{
+		SCOPED_TRACE(text);
+		writeFile(writeDir / "bad/structure.json", text);
+		writeFile(writeDir / "bad.vrf", "directory \"bad\"\nfile SSTRUCT \"structure.json\"\n");
+		EXPECT_FALSE(resLoad("bad.vrf", 3));
+		EXPECT_TRUE(asStructureStats.empty());
+		EXPECT_EQ(lookupAnyStatsById("X"), nullptr);
+	}
 }
 } // namespace
