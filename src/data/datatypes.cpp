@@ -8,6 +8,7 @@
 #include "lib/ivis_opengl/imagefile.h"
 #include "src/data/availability.h"
 #include "src/data/datahash.h"
+#include "src/objects/feature.h"
 #include "src/stats/componentfiles.h"
 #include "src/stats/propulsiontypes.h"
 #include "src/stats/research.h"
@@ -142,6 +143,21 @@ void structuresRelease(void *)
 	releaseStructureStats();
 }
 
+bool featureLoad(const char *fileName, void **data)
+{
+	if (!loadRuleFile(fileName, DATA_SFEAT, loadFeatureStats))
+	{
+		return false;
+	}
+	*data = keptMarker;
+	return true;
+}
+
+void featureRelease(void *)
+{
+	featureStatsShutdown();
+}
+
 // Entries that are accepted and load nothing (models and textures are found by name when used).
 bool bufferLoadNothing(const char *, uint32_t, void **)
 {
@@ -181,6 +197,7 @@ bool dataRegisterResourceTypes()
 		{"IMD", bufferLoadNothing, nullptr},
 	};
 	const FileType fileTypes[] = {
+		{"SFEAT", featureLoad, featureRelease},
 		{"STEMPL", templatesLoad, templatesRelease},
 		{"SWEAPON", componentLoad<loadWeaponStats, DATA_SWEAPON, COMP_WEAPON>, componentRelease},
 		{"SBPIMD", fileLoadNothing, componentRelease},

@@ -95,3 +95,34 @@ TEST_F(InitTest, StageOneShutdownRebuildsLevelsOnlyAfterAModdedCampaign)
 	game.type = LDS_NONE;
 }
 } // namespace
+
+#include "src/data/levelload.h"
+#include "src/objects/feature.h"
+#include "src/stats/stats.h"
+#include "src/structure/structurestats.h"
+
+namespace
+{
+TEST_F(InitTest, BundledSkirmishLevelLoadsItsBaseSetAndReleases)
+{
+	registerSearchPath(VX_TEST_DATA_DIR, 1);
+	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+	ASSERT_TRUE(systemInitialise(100, 100));
+	LogCapture log;
+	ASSERT_TRUE(levLoadData("Duel", nullptr, nullptr, GTYPE_NEW_GAME));
+	EXPECT_EQ(psCurrLevel, levFindDataSet("Duel"));
+	EXPECT_EQ(psBaseData, levFindDataSet("MULTI_CAM_1"));
+	EXPECT_TRUE(log.contains(LOG_VX, "Loading base dataset MULTI_CAM_1"));
+	EXPECT_EQ(asStructureStats.size(), 8u);
+	EXPECT_EQ(asFeatureStats.size(), 2u);
+	EXPECT_NE(lookupStatsById("CannonSlug"), nullptr);
+	EXPECT_NE(resGetData("IMG", "intfac.img"), nullptr);
+
+	ASSERT_TRUE(levReleaseAll());
+	EXPECT_EQ(psCurrLevel, nullptr);
+	EXPECT_TRUE(asStructureStats.empty());
+	EXPECT_TRUE(asFeatureStats.empty());
+	EXPECT_EQ(lookupStatsById("CannonSlug"), nullptr);
+	EXPECT_EQ(resGetData("IMG", "intfac.img"), nullptr);
+}
+} // namespace
