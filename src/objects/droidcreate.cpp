@@ -11,6 +11,7 @@
 #include "objects/group.h"
 #include "objects/objexternal.h"
 #include "objects/objmem.h"
+#include "objects/selection.h"
 #include "objects/unitstats.h"
 #include "script/objectevents.h"
 #include "stats/power.h"
@@ -199,6 +200,12 @@ DROID *giftSingleDroid(DROID *psD, unsigned to, bool electronic, Vector2i pos)
 		{
 			x = pos.x;
 			y = pos.y;
+			int32_t tileX = pos.x / TILE_UNITS, tileY = pos.y / TILE_UNITS;
+			if (pickATileGenThreat(&tileX, &tileY, 20, -1, -1, zonedPAT))
+			{
+				x = tileX * TILE_UNITS;
+				y = tileY * TILE_UNITS;
+			}
 		}
 		Rotation rot = psD->rot;
 		adjustDroidCount(psD, -1);
