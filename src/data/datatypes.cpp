@@ -6,6 +6,7 @@
 #include "lib/framework/strres.h"
 #include "lib/framework/vxconfig.h"
 #include "lib/ivis_opengl/imagefile.h"
+#include "lib/ivis_opengl/png_util.h"
 #include "src/data/availability.h"
 #include "src/data/datahash.h"
 #include "src/objects/feature.h"
@@ -16,7 +17,14 @@
 #include "src/structure/structurestatsfile.h"
 #include "src/stats/stats.h"
 
+#include <cstring>
 #include <nlohmann/json.hpp>
+
+// Whether sound is off; the sound library answers once it runs.
+__attribute__((weak)) bool audio_Disabled()
+{
+	return true;
+}
 
 namespace
 {
@@ -158,6 +166,40 @@ void featureRelease(void *)
 	featureStatsShutdown();
 }
 
+bool dataImageLoad(const char *fileName, void **data)
+{
+	auto *image = new iV_Image();
+	if (!iV_loadImage_PNG2(fileName, *image))
+	{
+		debug(LOG_ERROR, "IMGPAGE load failed");
+		delete image;
+		return false;
+	}
+	*data = image;
+	return true;
+}
+
+void dataImageRelease(void *data)
+{
+	delete static_cast<iV_Image *>(data);
+}
+
+bool dataWavLoad(const char *, void **)
+{
+	// Without sound nothing is loaded; the sound library adds its tracks here.
+	return audio_Disabled();
+}
+
+bool dataAudioCfgLoad(const char *fileName, void **)
+{
+	if (!strstr(fileName, ".json"))
+	{
+		ASSERT(false, "Audio effect file must be JSON format!");
+		return false;
+	}
+	return audio_Disabled();
+}
+
 // Entries that are accepted and load nothing (models and textures are found by name when used).
 bool bufferLoadNothing(const char *, uint32_t, void **)
 {
@@ -199,6 +241,7 @@ bool dataRegisterResourceTypes()
 	const FileType fileTypes[] = {
 		{"SFEAT", featureLoad, featureRelease},
 		{"STEMPL", templatesLoad, templatesRelease},
+		{"WAV", dataWavLoad, nullptr},
 		{"SWEAPON", componentLoad<loadWeaponStats, DATA_SWEAPON, COMP_WEAPON>, componentRelease},
 		{"SBPIMD", fileLoadNothing, componentRelease},
 		{"SBRAIN", componentLoad<loadBrainStats, DATA_SBRAIN, COMP_BRAIN>, componentRelease},
@@ -212,6 +255,8 @@ bool dataRegisterResourceTypes()
 		{"SBODY", componentLoadKept<loadBodyStats, DATA_SBODY, COMP_BODY>, componentRelease},
 		{"SWEAPMOD", tableLoad<loadWeaponModifiers, DATA_SWEAPMOD>, componentRelease},
 		{"SPROPSND", propulsionSoundsLoad, componentRelease},
+		{"AUDIOCFG", dataAudioCfgLoad, nullptr},
+		{"IMGPAGE", dataImageLoad, dataImageRelease},
 		{"IMG", imageFileLoad, imageFileRelease},
 		{"TEXPAGE", fileLoadNothing, nullptr},
 		{"TCMASK", fileLoadNothing, nullptr},

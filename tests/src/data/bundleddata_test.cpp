@@ -1,6 +1,7 @@
 #include "datatest.h"
 #include "lib/framework/resource.h"
 #include "lib/ivis_opengl/imagefile.h"
+#include "lib/ivis_opengl/ivimage.h"
 #include "src/data/availability.h"
 #include "src/data/datahash.h"
 #include "src/data/datatypes.h"
@@ -134,6 +135,14 @@ TEST_F(BundledDataTest, FrontEndListLoadsItsSpriteSheets)
 	EXPECT_EQ(iV_GetImageWidth(frontend, 243), 4u);
 	EXPECT_NE(frontend->find("blank.png"), nullptr);
 	EXPECT_NE(resGetData("IMG", "intfac.img"), nullptr);
+
+	writeFile(writeDir / "pages.vrf", "directory \"images/frontend\"\nfile IMGPAGE \"blank.png\"\n");
+	ASSERT_TRUE(resLoad("pages.vrf", 1));
+	const auto *page = static_cast<const iV_Image *>(resGetData("IMGPAGE", "blank.png"));
+	ASSERT_NE(page, nullptr);
+	EXPECT_EQ(page->width(), 4u);
+	resReleaseBlockData(1);
+	EXPECT_EQ(resGetData("IMGPAGE", "blank.png"), nullptr);
 }
 } // namespace
 
@@ -150,5 +159,20 @@ TEST_F(BundledDataTest, StructureFileNeedsKnownTypesAndADemolishRecord)
 		EXPECT_TRUE(asStructureStats.empty());
 		EXPECT_EQ(lookupAnyStatsById("X"), nullptr);
 	}
+}
+} // namespace
+
+namespace
+{
+TEST_F(BundledDataTest, PlaceholderTypesAcceptEntriesAndAudioNeedsJson)
+{
+	writeFile(writeDir / "misc.vrf", "directory \"x\"\nfile IMD \"a.pie\"\nfile TEXPAGE \"b.png\"\nfile TCMASK \"c.png\"\n"
+	                                   "file SBPIMD \"d.pie\"\nfile WAV \"e.ogg\"\nfile AUDIOCFG \"audio.json\"\n");
+	writeFile(writeDir / "x/a.pie", "PIE 3");
+	EXPECT_TRUE(resLoad("misc.vrf", 2));
+	writeFile(writeDir / "audio.vrf", "directory \"x\"\nfile AUDIOCFG \"audio.txt\"\n");
+	datatest::LogCapture log;
+	EXPECT_FALSE(resLoad("audio.vrf", 2));
+	EXPECT_TRUE(log.contains("Audio effect file must be JSON format!"));
 }
 } // namespace
