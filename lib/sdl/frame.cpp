@@ -1,6 +1,7 @@
 #include "lib/sdl/frame.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/resource.h"
 #include "lib/framework/trig.h"
 #include "lib/sdl/inputstate.h"
 
@@ -36,7 +37,7 @@ bool frameInitialise()
 	frameRate = 0;
 	secondStart = 0;
 	secondStartCount = 0;
-	return true;
+	return resInitialise();
 }
 
 void frameUpdate()
@@ -54,6 +55,7 @@ void frameUpdate()
 void frameShutDown()
 {
 	debug(LOG_NEVER, "No more resources!");
+	resShutDown();
 }
 
 int frameGetFrameRate()
