@@ -4,46 +4,13 @@
 #include "lib/framework/debug.h"
 #include "src/hci/templatename.h"
 #include "src/objects/baseobject.h"
+#include "src/objects/unitstats.h"
 #include "src/stats/research.h"
 #include "src/stats/stats.h"
 #include "src/stats/templaterules.h"
 
 bool allowDesign = true;
 
-namespace
-{
-DROID_TYPE droidTypeOfTemplate(const DROID_TEMPLATE *t)
-{
-	if (const BRAIN_STATS *brain = t->getBrainStats(); brain && t->asParts[COMP_BRAIN] != 0)
-	{
-		return DROID_COMMAND;
-	}
-	const BODY_STATS *body = t->getBodyStats();
-	const bool cyborg = body && body->usageClass != 0;
-	const bool superCyborg = body && body->usageClass == 2;
-	if (t->asParts[COMP_CONSTRUCT] != 0)
-	{
-		return cyborg ? DROID_CYB_CONSTRUCT : DROID_CONSTRUCT;
-	}
-	if (t->asParts[COMP_REPAIRUNIT] != 0 && t->getRepairStats() && t->getRepairStats()->location == LOC_TURRET)
-	{
-		return cyborg ? DROID_CYB_REPAIR : DROID_REPAIR;
-	}
-	if (t->numWeaps > 0)
-	{
-		return superCyborg ? DROID_CYB_SUPER : (cyborg ? DROID_CYBORG : DROID_WEAPON);
-	}
-	if (t->asParts[COMP_SENSOR] != 0 && t->getSensorStats() && t->getSensorStats()->location == LOC_TURRET)
-	{
-		return DROID_SENSOR;
-	}
-	if (t->asParts[COMP_ECM] != 0 && t->getECMStats() && t->getECMStats()->location == LOC_TURRET)
-	{
-		return DROID_ECM;
-	}
-	return t->droidType == DROID_TRANSPORTER || t->droidType == DROID_SUPERTRANSPORTER ? t->droidType : DROID_GENERIC;
-}
-} // namespace
 
 bool intValidTemplate(DROID_TEMPLATE *psTempl, const char *newName, bool complain, int player)
 {
@@ -91,7 +58,7 @@ bool intValidTemplate(DROID_TEMPLATE *psTempl, const char *newName, bool complai
 		}
 	}
 	psTempl->ref = STAT_TEMPLATE;
-	psTempl->droidType = droidTypeOfTemplate(psTempl);
+	psTempl->droidType = templateDroidType(psTempl);
 	psTempl->name = newName ? newName : GetDefaultTemplateName(psTempl);
 	if (!designableTemplate(psTempl, static_cast<unsigned>(player)))
 	{
