@@ -6,4 +6,4 @@ shift || true
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$bin" "$@"
 fi
-exec "$bin" --headless "$@"
+exec "$bin" --headless --autogame "$@"

@@ -1,10 +1,7 @@
 // The program's entry point: hands the command line to the start-up sequence.
-#include <cstdio>
+#include "src/main/startup.h"
 
 int main(int argc, char **argv)
 {
-	(void)argc;
-	(void)argv;
-	std::puts("Vexmoor");
-	return 0;
+	return realmain(argc, argv);
 }

@@ -1,9 +1,241 @@
+// The built program's command line, settings file, headless and windowed runs and their exit codes.
 #include "run_program.h"
+#include "spawn_program.h"
 
 #include <gtest/gtest.h>
 
-TEST(Startup, ProgramStartsAndExitsCleanly)
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace
 {
-	ProgramResult r = runVexmoor({});
-	EXPECT_EQ(r.exitCode, 0) << r.output;
+void writeFile(const std::string &path, const std::string &text)
+{
+	std::ofstream out(path, std::ios::binary);
+	out << text;
+}
+
+std::vector<std::string> configKeys(const std::string &text)
+{
+	std::vector<std::string> keys;
+	std::istringstream in(text);
+	std::string line;
+	while (std::getline(in, line))
+	{
+		size_t eq = line.find('=');
+		if (eq != std::string::npos)
+			keys.push_back(line.substr(0, eq));
+	}
+	return keys;
+}
+
+bool caseInsensitiveSorted(const std::vector<std::string> &keys)
+{
+	auto lower = [](std::string s) {
+		for (char &c : s)
+			c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+		return s;
+	};
+	for (size_t i = 1; i < keys.size(); ++i)
+	{
+		if (!(lower(keys[i - 1]) < lower(keys[i])))
+			return false;
+	}
+	return true;
+}
+
+// Runs headless until the main loop is entered, then asks it to quit as a terminal would.
+int runHeadlessAndStop(const std::string &config, std::vector<std::string> extra, std::string *output = nullptr)
+{
+	std::vector<std::string> args = {"--headless", "--autogame", "--debug=main", "--configdir=" + config};
+	args.insert(args.end(), extra.begin(), extra.end());
+	RunningProgram p = spawnVexmoor(args, config + "/../" + std::filesystem::path(config).filename().string() + ".out");
+	bool entered = waitForText(p, p.outputPath, "Attempting to initialize backend: (headless)", 20000);
+	std::string log;
+	for (int i = 0; i < 200 && log.find("Entering main loop") == std::string::npos && entered; ++i)
+	{
+		log = readTextFile(findRunLog(config));
+		usleep(20000);
+	}
+	int code = stopVexmoor(p, SIGTERM, 20000);
+	if (output)
+		*output = readTextFile(p.outputPath);
+	return code;
+}
+}
+
+TEST(CommandLine, HelpAndVersionPrintAndExitZero)
+{
+	ProgramResult help = runVexmoor({"--help", "--bogus"});
+	EXPECT_EQ(help.exitCode, 0) << help.output;
+	EXPECT_NE(help.output.find("Usage: "), std::string::npos);
+	// The option column is 40 wide; hidden options print their column alone.
+	auto row = [](std::string column, const std::string &help) {
+		column.resize(std::max<size_t>(column.size(), 40), ' ');
+		return "\n" + column + help + "\n";
+	};
+	for (const std::string &expected :
+	     {row("  --configdir=configuration directory", "Set configuration directory"),
+	      row("  --fullscreen", "Play in fullscreen mode"), row("  --vx-crash-rpt", ""),
+	      row("  --debug-verbose-sync-logs-until=", ""),
+	      row("  --gamelog-outputkey=[playerindex, playerposition]", "Game history log output key")})
+		EXPECT_NE(help.output.find(expected), std::string::npos) << expected << help.output;
+
+	ProgramResult version = runVexmoor({"--version"});
+	EXPECT_EQ(version.exitCode, 0);
+	EXPECT_NE(version.output.find("Vexmoor - Version: "), std::string::npos) << version.output;
+}
+
+TEST(CommandLine, RefusalsExitOneWithTheirMessageAndLeaveTheSettingsFile)
+{
+	const std::string config = makeTempFolder("refusals");
+	const std::string settings = "[General]\nmyOwnKey=kept\nwidth=1111\n";
+	writeFile(config + "/config", settings);
+	const std::string cd = "--configdir=" + config;
+	struct Case
+	{
+		std::vector<std::string> args;
+		const char *message;
+	};
+	const Case cases[] = {
+	    {{"--bogus", "--help"}, "Unrecognized option: --bogus"},
+	    {{"-x"}, "Unrecognized option: -x"},
+	    {{"--debug=nosuchpart"}, "Debug flag \"nosuchpart\" not found!"},
+	    {{"--debug"}, "Usage: --debug=<flag>"},
+	    {{"--configdir"}, "Unrecognised configuration directory"},
+	    {{"--configdir=" + std::string(1100, 'a')}, "Configuration directory exceeds maximum supported length"},
+	    {{"--convert-specular-map=nocolon"}, "Invalid convert-specular-map value - expecting format: "},
+	    {{cd, "--gfxbackend=glide"}, "Unsupported / invalid gfxbackend value"},
+	    {{cd, "--resolution=800"}, "Invalid parameter specified (format is WIDTHxHEIGHT, e.g. 800x600)"},
+	    {{cd, "--game=cam_1a"}, "The game parameter requires one of the following keywords:CAM_1A"},
+	    {{cd, "--portmapping=TRUE"}, "Invalid value for portmapping option"},
+	    {{cd, "--mod"}, "Missing mod name?"},
+	    {{cd, "--startplayers=-1"}, "Invalid start players count"},
+	    {{cd, "--enablecmdinterface=unixsocket:"},
+	     "Invalid enablecmdinterface unixsocket value (expecting unixsocket:path)"},
+	    {{cd, "--host-chat-config="}, "Missing host-chat-config value"},
+	    {{cd, "--jsbackend=none"}, "Unsupported / invalid jsbackend value"},
+	    {{cd, "--loadreplay=nothere"}, "Unable to find specified replay"},
+	    {{cd, "--saveandquit=noslash"}, "Bad savegame name (needs to be a full path)"},
+	    {{cd, "--gamelog-output=log,file"}, "Unsupported / invalid gamelog-output value"},
+	};
+	for (const Case &c : cases)
+	{
+		ProgramResult r = runVexmoor(c.args);
+		EXPECT_EQ(r.exitCode, 1) << c.args.back() << "\n" << r.output;
+		EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args.back() << "\n" << r.output;
+	}
+	EXPECT_EQ(readTextFile(config + "/config"), settings);
+}
+
+TEST(CommandLine, MissingConfigurationFolderIsRefused)
+{
+	ProgramResult r = runVexmoor({"--configdir=/nonexistent-vexmoor-folder/sub", "--headless", "--autogame"});
+	EXPECT_EQ(r.exitCode, 1) << r.output;
+	EXPECT_NE(r.output.find("Error setting write directory to \"/nonexistent-vexmoor-folder/sub/\""),
+	          std::string::npos)
+	    << r.output;
+}
+
+TEST(Startup, HeadlessRunWritesSettingsAndEndsCleanly)
+{
+	const std::string config = makeTempFolder("headless");
+	writeFile(config + "/config", "[General]\nmyOwnKey=kept\nconfigVersion=1\ndifficulty=1\nFXVOL=50\n");
+	std::string output;
+	int code = runHeadlessAndStop(config, {"--resolution=800x600", "--noshadows"}, &output);
+	EXPECT_EQ(code, 0) << output;
+	EXPECT_NE(output.find(std::string(86, '-') + "\n * Vexmoor - Headless Mode\n"), std::string::npos) << output;
+
+	const std::string settings = readTextFile(config + "/config");
+	const auto keys = configKeys(settings);
+	EXPECT_TRUE(caseInsensitiveSorted(keys)) << settings;
+	EXPECT_EQ(keys.size(), 100u) << settings; // the 99 keys of a fresh file plus the user's own
+	for (const char *line : {"myOwnKey=kept\n", "width=800\n", "height=600\n", "shadows=0\n", "difficulty=2\n",
+	                         "FXVOL=50\n", "configVersion=4\n", "gfxbackend=opengl\n"})
+		EXPECT_NE(settings.find(line), std::string::npos) << line << settings;
+
+	const std::string log = readTextFile(findRunLog(config));
+	const size_t entered = log.find("Entering main loop");
+	const size_t shutdown = log.find("shutting down everything else");
+	ASSERT_NE(entered, std::string::npos) << log;
+	ASSERT_NE(shutdown, std::string::npos) << log;
+	EXPECT_LT(entered, shutdown);
+	EXPECT_FALSE(std::filesystem::exists(config + "/videoInitProgress.json"));
+}
+
+TEST(Startup, UnreadableSettingsFileIsReplacedByACompleteOne)
+{
+	struct Case
+	{
+		const char *name;
+		std::string content;
+		const char *logged;
+	};
+	const Case cases[] = {
+	    {"badline", "[General]\nmyOwnKey=lost\nno equals sign here\n", "error parsing line: 3"},
+	    {"oversized", "[General]\nmyOwnKey=lost\n" + std::string(2097152, '#'), "exceeds max"},
+	};
+	for (const Case &c : cases)
+	{
+		const std::string config = makeTempFolder(c.name);
+		writeFile(config + "/config", c.content);
+		std::string output;
+		EXPECT_EQ(runHeadlessAndStop(config, {}, &output), 0) << output;
+		EXPECT_NE(output.find(c.logged), std::string::npos) << c.name << output.substr(0, 2000);
+		const std::string settings = readTextFile(config + "/config");
+		EXPECT_EQ(configKeys(settings).size(), 99u) << c.name;
+		EXPECT_EQ(settings.find("myOwnKey"), std::string::npos) << c.name;
+	}
+}
+
+TEST(Startup, NoDisplayWithoutHeadlessExitsOne)
+{
+	const std::string config = makeTempFolder("nodisplay");
+	RunningProgram p = spawnVexmoor({"--configdir=" + config}, config + "/../nodisplay.out", true);
+	int code = stopVexmoor(p, 0, 20000);
+	std::string output = readTextFile(p.outputPath);
+	EXPECT_EQ(code, 1) << output;
+	EXPECT_NE(output.find("Could not initialise SDL video subsystem"), std::string::npos) << output;
+}
+
+TEST(Startup, WindowedRunOpensABackendRunsFramesAndShutsDownInOrder)
+{
+	if (!getenv("DISPLAY"))
+		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+	struct Case
+	{
+		const char *backend;
+		const char *started;
+	};
+	const Case cases[] = {{"opengl", "Requested OpenGL 3.3 context"}, {"vulkan", "Vulkan device: "}};
+	for (const Case &c : cases)
+	{
+		const std::string config = makeTempFolder(std::string("windowed-") + c.backend);
+		RunningProgram p = spawnVexmoor({"--configdir=" + config, std::string("--gfxbackend=") + c.backend,
+		                                 "--debug=3d", "--debug=main", "--resolution=800x600"},
+		                                config + "/../windowed.out");
+		std::string log;
+		for (int i = 0; i < 1000 && log.find("Entering main loop") == std::string::npos; ++i)
+		{
+			log = readTextFile(findRunLog(config));
+			usleep(20000);
+		}
+		usleep(300000); // some frames
+		int code = stopVexmoor(p, SIGTERM, 20000);
+		log = readTextFile(findRunLog(config));
+		EXPECT_EQ(code, 0) << c.backend << "\n" << readTextFile(p.outputPath);
+		const size_t started = log.find(c.started);
+		const size_t entered = log.find("Entering main loop");
+		const size_t shutdown = log.find("shutting down graphics subsystem");
+		EXPECT_NE(started, std::string::npos) << log;
+		EXPECT_LT(started, entered) << log;
+		EXPECT_LT(entered, shutdown) << log;
+		EXPECT_FALSE(std::filesystem::exists(config + "/videoInitProgress.json"));
+		EXPECT_NE(readTextFile(config + "/config").find(std::string("gfxbackend=") + c.backend), std::string::npos);
+	}
 }

@@ -1,0 +1,62 @@
+// Game time: ticks of 100 ms in lock-step with the other players, graphics time that follows real
+// time scaled by the game speed, real time per frame, and the game-time message that carries both
+// the lock-step limit and a checksum of the synchronised state.
+#pragma once
+
+#include <cstdint>
+
+struct NETQUEUE;
+
+constexpr uint32_t GAME_TICKS_PER_SEC = 10;
+constexpr uint32_t GAME_TICKS_PER_UPDATE = 100;
+constexpr uint32_t MAX_REALTIME_DELTA = 166;
+// Slots the lock-step looks at (0 to 22) and the arrays' size.
+constexpr unsigned GAMETIME_SLOTS = 24;
+constexpr unsigned GAMETIME_LOCKSTEP_SLOTS = 23;
+
+extern uint32_t gameTime;
+extern uint32_t deltaGameTime;
+extern uint32_t graphicsTime;
+extern uint32_t deltaGraphicsTime;
+extern float graphicsTimeFraction;
+extern uint32_t realTime;
+extern uint32_t deltaRealTime;
+extern float realTimeFraction;
+
+struct GameTimeFraction
+{
+	int16_t numerator = 1;
+	int16_t denominator = 1;
+};
+
+void resetGameTimeState();
+void setGameTime(uint32_t newGameTime);
+void gameTimeUpdateBegin();
+// 0 no tick, 1 a due tick was granted, 2 a forced tick was granted.
+int gameTimeUpdate(bool mayAdvance, bool forceTryTick);
+void gameTimeUpdateEnd();
+float realTimeUpdate();
+void stopGameTime();
+void resumeGameTime();
+bool isGameTimeStopped();
+void resetGameTimeModifier();
+void setGameTimeModifier(GameTimeFraction modifier);
+GameTimeFraction getGameTimeModifier();
+uint32_t graphicsTimeModScaled(uint32_t period, uint32_t range);
+uint32_t realTimeModScaled(uint32_t period, uint32_t range);
+void splitTimeMs(uint32_t ms, uint32_t &hours, uint32_t &minutes, uint32_t &seconds, uint32_t &millis);
+bool checkPlayerGameTime(unsigned slot);
+bool playerGameTimeMatters(unsigned slot);
+void broadcastPlayerGameTime();
+void recvPlayerGameTime(NETQUEUE queue);
+uint32_t gameTimeForcedTicksThisFrame();
+
+// Latency and lock-step state, for the interface and for checks.
+uint16_t gameTimeSmoothedLatency();
+uint16_t gameTimeDiscreteLatency();
+uint16_t gameTimeWantedLatency();
+uint32_t gameTimePlayerTime(unsigned slot);
+void gameTimeSetPlayerTime(unsigned slot, uint32_t time);
+void gameTimeSetPlayerWantedLatency(unsigned slot, uint16_t latency);
+// The clock gameTimeUpdate and friends read; null restores the window system's ticks.
+void gameTimeSetClock(uint64_t (*clockMs)());

@@ -1,0 +1,208 @@
+// The video-initialisation progress file: read at start, written around each backend attempt.
+#include "lib/sdl/videoinitprogress.h"
+
+#include "lib/sdl/dialogs.h"
+#include "lib/sdl/vxwindow.h"
+
+#include <SDL3/SDL.h>
+#include <nlohmann/json.hpp>
+#include <physfs.h>
+
+#include <algorithm>
+
+namespace
+{
+video_backend backendFromJson(const nlohmann::json &value)
+{
+	if (!value.is_string())
+		throw nlohmann::json::type_error::create(302, "video_backend value is not a string", &value);
+	video_backend backend;
+	if (!videoBackendFromString(value.get<std::string>(), backend))
+		throw nlohmann::json::type_error::create(
+		    302, "video_backend value is unknown: \"" + value.get<std::string>() + "\"", &value);
+	return backend;
+}
+
+bool readFile(const std::string &path, std::string &out)
+{
+	if (!PHYSFS_isInit() || !PHYSFS_exists(path.c_str()))
+		return false;
+	PHYSFS_File *file = PHYSFS_openRead(path.c_str());
+	if (!file)
+		return false;
+	PHYSFS_sint64 length = PHYSFS_fileLength(file);
+	bool ok = length > 0;
+	if (ok)
+	{
+		out.resize(static_cast<size_t>(length));
+		ok = PHYSFS_readBytes(file, out.data(), static_cast<PHYSFS_uint64>(length)) == length;
+	}
+	PHYSFS_close(file);
+	return ok;
+}
+
+void showCrashMessage(video_backend crashed)
+{
+	std::string text = std::string(_("The prior attempt to initialize the following graphics backend caused a crash:")) +
+	                   "\n";
+	char line[256];
+	snprintf(line, sizeof(line), _("Graphics Backend: %s"), to_string(crashed).c_str());
+	text += std::string(line) + "\n\n" + _("Vexmoor will now attempt to launch using a different graphics backend.");
+	// Shown before any window exists, so it has no parent and does not wait for a backend.
+	SDL_MessageBoxButtonData button{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, _("OK")};
+	SDL_MessageBoxData box{};
+	box.flags = SDL_MESSAGEBOX_ERROR;
+	box.title = _("Vexmoor: Prior launch failed");
+	box.message = text.c_str();
+	box.numbuttons = 1;
+	box.buttons = &button;
+	int chosen = 0;
+	if (!SDL_ShowMessageBox(&box, &chosen))
+		debug(LOG_FATAL, "Failed to display message box");
+}
+}
+
+VideoInitProgressImpl::VideoInitProgressImpl(std::string path) : filePath(std::move(path))
+{
+	tryLoadFromFile();
+}
+
+void VideoInitProgressImpl::tryLoadFromFile()
+{
+	std::string text;
+	if (!readFile(filePath, text))
+		return;
+	nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+	if (doc.is_discarded() || !doc.is_object())
+		return;
+	std::string version;
+	if (auto it = doc.find("vx_version"); it != doc.end())
+	{
+		if (it->is_string())
+			version = it->get<std::string>();
+		else
+			debug(LOG_INFO, "Failed to load vx_version value: %s", "type must be string");
+	}
+	if (version != vexmoorVersionNumber())
+	{
+		debug(LOG_INFO, "Skipping resume of video init because of different version (%s)", version.c_str());
+		return;
+	}
+	if (auto it = doc.find("attempting_backend"); it != doc.end())
+	{
+		try
+		{
+			attemptingBackend = backendFromJson(*it);
+		}
+		catch (const nlohmann::json::exception &e)
+		{
+			debug(LOG_INFO, "Invalid attempting_backend value: %s", e.what());
+		}
+	}
+	if (auto it = doc.find("failed_backends"); it != doc.end())
+	{
+		std::map<video_backend, std::string> loaded;
+		try
+		{
+			if (it->is_object())
+			{
+				for (auto member = it->begin(); member != it->end(); ++member)
+				{
+					video_backend b = backendFromJson(nlohmann::json(member.key()));
+					if (!member.value().is_string())
+						throw nlohmann::json::type_error::create(302, "type must be string", &member.value());
+					loaded[b] = member.value().get<std::string>();
+				}
+			}
+			else if (!(it->is_null() || (it->is_array() && it->empty())))
+			{
+				throw nlohmann::json::type_error::create(302, "type must be object", &*it);
+			}
+			failedBackends = loaded;
+		}
+		catch (const nlohmann::json::exception &e)
+		{
+			debug(LOG_INFO, "Failed to load failed_backends value: %s", e.what());
+			failedBackends.clear();
+		}
+	}
+}
+
+void VideoInitProgressImpl::persistChanges()
+{
+	nlohmann::json doc = nlohmann::json::object();
+	doc["vx_version"] = vexmoorVersionNumber();
+	if (attemptingBackend)
+		doc["attempting_backend"] = to_string(*attemptingBackend);
+	nlohmann::json failed = nlohmann::json::object();
+	for (const auto &[backend, error] : failedBackends)
+		failed[to_string(backend)] = error;
+	doc["failed_backends"] = failed;
+	std::string text = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+	if (!PHYSFS_isInit())
+		return;
+	PHYSFS_File *file = PHYSFS_openWrite(filePath.c_str());
+	if (!file)
+		return;
+	PHYSFS_sint64 written = PHYSFS_writeBytes(file, text.data(), text.size());
+	PHYSFS_close(file);
+	if (written != static_cast<PHYSFS_sint64>(text.size()))
+		debug(LOG_INFO, "Failed to write video init progress file: %s", filePath.c_str());
+}
+
+void VideoInitProgressImpl::RecordAttemptingBackend(std::optional<video_backend> backend)
+{
+	attemptingBackend = backend;
+	persistChanges();
+}
+
+void VideoInitProgressImpl::RecordFailedBackend(std::optional<video_backend> backend, const char *error)
+{
+	attemptingBackend.reset();
+	if (backend && failedBackends.find(*backend) == failedBackends.end())
+		failedBackends[*backend] = error ? error : "";
+	persistChanges();
+}
+
+void VideoInitProgressImpl::RecordInitFinished(bool)
+{
+	attemptingBackend.reset();
+	if (PHYSFS_isInit())
+		PHYSFS_delete(filePath.c_str());
+}
+
+std::unique_ptr<VideoInitProgress> vxResumeFailedVideoInit(std::optional<video_backend> &configuredBackend,
+                                                           std::vector<video_backend> &candidates,
+                                                           std::vector<std::string> &failureDescriptions)
+{
+	auto record = std::make_unique<VideoInitProgressImpl>(kVideoInitProgressFile);
+	std::optional<video_backend> crashed = record->attemptingBackend;
+	if (crashed)
+	{
+		debug(LOG_INFO, "Last attempt to initialize %s backend failed, crashed the process", to_string(*crashed).c_str());
+		record->RecordFailedBackend(crashed, "Crashed the process");
+	}
+	for (const auto &[backend, error] : record->failedBackends)
+	{
+		debug(LOG_INFO, "Failed backend: %s, error: %s", to_string(backend).c_str(), error.c_str());
+		candidates.erase(std::remove(candidates.begin(), candidates.end(), backend), candidates.end());
+		if (!error.empty())
+			failureDescriptions.push_back("[" + to_display_string(backend) + "]: " + error);
+	}
+	if (configuredBackend && record->failedBackends.count(*configuredBackend))
+	{
+		if (candidates.empty())
+		{
+			debug(LOG_INFO, "Resuming failed video init, no remaining backends to try");
+			configuredBackend.reset();
+		}
+		else
+		{
+			configuredBackend = candidates.front();
+			debug(LOG_INFO, "Resuming failed video init, with backend: %s", to_string(*configuredBackend).c_str());
+		}
+	}
+	if (crashed && configuredBackend)
+		showCrashMessage(*crashed);
+	return record;
+}

@@ -1,0 +1,138 @@
+// The interface switches and the camera mouse buttons with their rules.
+#include "src/hci/hcisettings.h"
+
+bool rotateRadar = true;
+bool radarRotationArrow = true;
+bool radarObjectMode = false;
+int radarTerrainMode = 0;
+bool hostQuitConfirmation = true;
+bool lockCameraScrollWhileRotating = false;
+
+namespace
+{
+bool drawShadows = true;
+bool screenShake = false;
+bool cameraAcceleration = true;
+bool reverseRotation = true;
+bool rightClickOrders = false;
+bool edgeScrollOutsideWindow = false;
+bool groupsMenu = true;
+std::optional<MOUSE_KEY_CODE> panButton = MOUSE_MMB;
+std::optional<MOUSE_KEY_CODE> rotateButton = MOUSE_RMB;
+
+bool buttonAllowed(std::optional<MOUSE_KEY_CODE> button)
+{
+	if (!button)
+		return true;
+	if (*button == MOUSE_LMB)
+		return false;
+	return !(*button == MOUSE_RMB && rightClickOrders);
+}
+}
+
+void setDrawShadows(bool enabled)
+{
+	drawShadows = enabled;
+}
+
+bool getDrawShadows()
+{
+	return drawShadows;
+}
+
+void setScreenShakeEnabled(bool enabled)
+{
+	screenShake = enabled;
+}
+
+bool getScreenShakeEnabled()
+{
+	return screenShake;
+}
+
+void setCameraAcceleration(bool enabled)
+{
+	cameraAcceleration = enabled;
+}
+
+bool getCameraAcceleration()
+{
+	return cameraAcceleration;
+}
+
+void setReverseRotation(bool enabled)
+{
+	reverseRotation = enabled;
+}
+
+bool getReverseRotation()
+{
+	return reverseRotation;
+}
+
+void setRightClickOrders(bool enabled)
+{
+	rightClickOrders = enabled;
+	if (enabled)
+	{
+		if (panButton == MOUSE_RMB)
+			panButton.reset();
+		if (rotateButton == MOUSE_RMB)
+			rotateButton.reset();
+	}
+}
+
+bool getRightClickOrders()
+{
+	return rightClickOrders;
+}
+
+bool setPanCameraButton(std::optional<MOUSE_KEY_CODE> button)
+{
+	if (!buttonAllowed(button))
+		return false;
+	if (button && rotateButton == button)
+		rotateButton.reset();
+	panButton = button;
+	return true;
+}
+
+std::optional<MOUSE_KEY_CODE> getPanCameraButton()
+{
+	return panButton;
+}
+
+bool setRotateCameraButton(std::optional<MOUSE_KEY_CODE> button)
+{
+	if (!buttonAllowed(button))
+		return false;
+	if (button && panButton == button)
+		panButton.reset();
+	rotateButton = button;
+	return true;
+}
+
+std::optional<MOUSE_KEY_CODE> getRotateCameraButton()
+{
+	return rotateButton;
+}
+
+void setEdgeScrollOutsideWindow(bool enabled)
+{
+	edgeScrollOutsideWindow = enabled;
+}
+
+bool getEdgeScrollOutsideWindow()
+{
+	return edgeScrollOutsideWindow;
+}
+
+void setGroupsMenuEnabled(bool enabled)
+{
+	groupsMenu = enabled;
+}
+
+bool getGroupsMenuEnabled()
+{
+	return groupsMenu;
+}

@@ -1,0 +1,49 @@
+// The few key-binding actions start-up needs; the bindings themselves come with the input subsystem.
+#include "src/input/keybind.h"
+
+#include "lib/framework/debug.h"
+#include "lib/sdl/vxwindow.h"
+#include "src/main/pending_services.h"
+#include "src/main/vexmoorconfig.h"
+
+namespace
+{
+std::string keyMapJsonPath;
+}
+
+void kf_NoAssert()
+{
+	debug(LOG_INFO, "Asserts will no longer trap");
+}
+
+void screenshotKeyAction()
+{
+	debug(LOG_INFO, "Screenshot requested");
+}
+
+bool isMultiplayerNetworkGame()
+{
+	return bMultiPlayer && NetPlay.bComms;
+}
+
+bool shouldTrapCursor()
+{
+	switch (vex_getTrapCursor())
+	{
+	case 0:
+		return false;
+	case 1:
+		return true;
+	default:
+		return vxIsFullscreen() || vxIsMaximized();
+	}
+}
+
+void togglePauseMode()
+{
+}
+
+void InputManager_setKeyMapJsonPath(const std::string &path)
+{
+	keyMapJsonPath = path;
+}

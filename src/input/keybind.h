@@ -1,0 +1,11 @@
+// Key-binding actions and input queries that start-up and the main loop use.
+#pragma once
+
+#include <string>
+
+void kf_NoAssert();
+void screenshotKeyAction();
+bool isMultiplayerNetworkGame();
+bool shouldTrapCursor();
+void togglePauseMode();
+void InputManager_setKeyMapJsonPath(const std::string &path);

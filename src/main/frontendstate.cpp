@@ -1,0 +1,287 @@
+// Launch mode and headless flag, the title-screen frame, the loading screen and the game-over state.
+#include "src/main/frontendstate.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
+#include "lib/ivis_opengl/pieglue.h"
+#include "lib/sdl/cursors.h"
+#include "lib/sdl/inputstate.h"
+#include "lib/sdl/vxthreads.h"
+#include "lib/sdl/vxwindow.h"
+#include "lib/sound/mixer.h"
+#include "src/main/clparse.h"
+#include "src/main/pending_services.h"
+#include "src/main/vexmoorconfig.h"
+#include "src/screens/cmdinterface.h"
+#include "src/titleui/frontend.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+HostLaunch hostLaunch = HostLaunch::Normal;
+bool headlessRequested = false;
+bool headless = false;
+bool startNotReady = false;
+bool titleFirstFrame = false;
+bool playerWon = false;
+bool playerLost = false;
+uint8_t pendingGameOver = 0;
+
+struct LoadingStar
+{
+	int offset = 0;
+	int speed = 0;
+	uint8_t grey = 0;
+};
+std::vector<LoadingStar> stars;
+bool starsAllocated = false;
+LoadingScreenLayout layout;
+uint64_t lastStep = 0;
+
+void recomputeHeadless()
+{
+	headless = headlessRequested && (hostLaunch == HostLaunch::Skirmish || hostLaunch == HostLaunch::Autohost ||
+	                                 hostLaunch == HostLaunch::LoadReplay || isAutogameEnabled());
+}
+
+void initStar(LoadingStar &star, unsigned w, int d)
+{
+	int span = static_cast<int>(w) - d;
+	star.offset = span > 0 ? rand() % span : 0;
+	star.speed = static_cast<int>((rand() % 30 + 6) * static_cast<int>(w) / 640.0);
+	star.grey = static_cast<uint8_t>(150 + rand() % 100);
+}
+}
+
+void setHostLaunch(HostLaunch mode)
+{
+	hostLaunch = mode;
+	recomputeHeadless();
+}
+
+void resetHostLaunch()
+{
+	hostLaunch = HostLaunch::Normal;
+	startNotReady = false;
+	recomputeHeadless();
+}
+
+HostLaunch getHostLaunch()
+{
+	return hostLaunch;
+}
+
+void setHeadlessRequested(bool requested)
+{
+	headlessRequested = requested;
+	recomputeHeadless();
+}
+
+bool headlessRequestedFlag()
+{
+	return headlessRequested;
+}
+
+bool isHeadlessGameMode()
+{
+	return headless;
+}
+
+void setHostLaunchStartNotReady(bool notReady)
+{
+	startNotReady = notReady;
+}
+
+bool getHostLaunchStartNotReady()
+{
+	if (startNotReady && headless && !cmdInterfaceIsActive())
+	{
+		debug(LOG_ERROR, "--autohost-not-ready specified while in headless mode without --enablecmdinterface "
+		                 "specified. No way to start the host. Ignoring.");
+		startNotReady = false;
+		return false;
+	}
+	return startNotReady;
+}
+
+bool setTitleLoopFirstFrame()
+{
+	titleFirstFrame = true;
+	return true;
+}
+
+TITLECODE titleLoop()
+{
+	pie_SetFogActive(false);
+	if (!headless && screenEnableBackdrop())
+		screenDrawBackdrop();
+	vxShowCursor(true);
+	if (titleFirstFrame)
+	{
+		titleFirstFrame = false;
+		switch (hostLaunch)
+		{
+		case HostLaunch::Normal:
+			if (!directJoinAddress().empty() || !lobbyGameIdToJoin().empty())
+				NetPlay.bComms = true;
+			switchToTitleMode(0);
+			break;
+		case HostLaunch::Skirmish:
+			initSinglePlayerGameState(SKIRMISH);
+			[[fallthrough]];
+		default:
+			if (hostLaunch != HostLaunch::Skirmish)
+			{
+				NetPlay.bComms = true;
+				bMultiMessages = true;
+			}
+			bMultiPlayer = true;
+			ingame.side = InGameSide::HOST_OR_SINGLEPLAYER;
+			game.type = SKIRMISH;
+			switchToTitleMode(0);
+			break;
+		}
+		vxSetCursor(CURSOR_DEFAULT);
+	}
+	TITLECODE code = TITLECODE_CONTINUE;
+	if (auto screen = vxTitleUI)
+	{
+		code = screen->run();
+		if (code == TITLECODE_STARTGAME || code == TITLECODE_SAVEGAMELOAD)
+			return code;
+	}
+	NETflush();
+	audio_UpdateQueue();
+	pie_SetFogActive(false);
+	if ((keyDown(KEY_LALT) || keyDown(KEY_RALT)) && keyPressed(KEY_RETURN))
+	{
+		vxToggleFullscreen();
+		vex_setFullscreen(vxGetCurrentWindowMode());
+	}
+	return code;
+}
+
+LoadingScreenLayout loadingScreenLayout(unsigned w, unsigned h)
+{
+	LoadingScreenLayout l;
+	int d = static_cast<int>(h / 40.0);
+	l.left = d;
+	l.right = static_cast<int>(w) - d;
+	l.top = static_cast<int>(h) - 2 * d;
+	l.bottom = static_cast<int>(h) - d;
+	l.height = l.bottom - l.top;
+	l.starHeight = static_cast<int>(2.0 * h / 640.0);
+	l.starCount = (static_cast<int>(w) - 2 * d) / (d < 2 ? 1 : d);
+	return l;
+}
+
+void showLoadingScreen(bool drawBackdrop)
+{
+	pie_ScreenFrameRenderBegin();
+	unsigned w = pie_GetRenderWidth(), h = pie_GetRenderHeight();
+	layout = loadingScreenLayout(w, h);
+	if (!starsAllocated)
+	{
+		stars.assign(static_cast<size_t>(std::max(layout.starCount, 0)), LoadingStar());
+		starsAllocated = true;
+	}
+	else if (stars.size() < static_cast<size_t>(std::max(layout.starCount, 0)))
+	{
+		// Shown again at a larger size: the array grows to the new count.
+		stars.resize(static_cast<size_t>(layout.starCount));
+	}
+	for (LoadingStar &star : stars)
+		initStar(star, w, layout.left);
+	vxShowCursor(false);
+	pie_SetFogActive(false);
+	if (drawBackdrop && !headless)
+	{
+		if (!screenBackdropEnabled())
+			pie_ChooseBackdrop(0);
+		screenEnableBackdrop();
+	}
+	else
+	{
+		screenDisableBackdrop();
+	}
+}
+
+void loadingScreenCallback()
+{
+	uint64_t now = vxGetTicks();
+	if (now - lastStep < 50)
+		return;
+	lastStep = now;
+	unsigned w = pie_GetRenderWidth();
+	for (size_t i = 1; i < stars.size() && static_cast<int>(i) < layout.starCount; ++i)
+	{
+		LoadingStar &star = stars[i];
+		star.offset += star.speed;
+		if (layout.left + star.offset >= layout.right)
+		{
+			initStar(star, w, layout.left);
+			star.offset = 1;
+		}
+	}
+	pie_ScreenFrameRenderEnd();
+	pie_ScreenFrameRenderBegin();
+	audio_UpdateQueue();
+}
+
+void hideLoadingScreen()
+{
+	stars.clear();
+	starsAllocated = false;
+}
+
+bool displayGameOver(bool won, bool)
+{
+	const bool alreadyOver = playerWon || playerLost;
+	if (bMultiPlayer && (NetPlay.players[selectedPlayer].isSpectator || won) && !ingame.endTime)
+	{
+		ingame.endTime = std::chrono::steady_clock::now();
+		long long seconds = ingame.startTime ? std::chrono::duration_cast<std::chrono::seconds>(
+		                                           *ingame.endTime - *ingame.startTime)
+		                                           .count()
+		                                     : 0;
+		debug(LOG_INFO, "Game ended (duration: %lld)", seconds);
+	}
+	if (won)
+		playerWon = true;
+	else
+		playerLost = true;
+	(void)alreadyOver;
+	return true;
+}
+
+bool hasPlayerWon()
+{
+	return playerWon;
+}
+
+bool hasPlayerLost()
+{
+	return playerLost;
+}
+
+void setPlayerHasWon(bool won)
+{
+	playerWon = won;
+}
+
+void setPlayerHasLost(bool lost)
+{
+	playerLost = lost;
+}
+
+void setPendingGameOverResult(uint8_t result)
+{
+	pendingGameOver = result;
+}
+
+uint8_t getPendingGameOverResult()
+{
+	return pendingGameOver;
+}

@@ -1,0 +1,54 @@
+// Launch mode, headless flag, title-screen frame, loading screen and game-over state.
+#pragma once
+
+#include <cstdint>
+
+enum class HostLaunch
+{
+	Normal = 0,
+	Host = 1,
+	Skirmish = 2,
+	Autohost = 3,
+	LoadReplay = 4
+};
+
+void setHostLaunch(HostLaunch mode);
+void resetHostLaunch();
+HostLaunch getHostLaunch();
+void setHeadlessRequested(bool requested);
+bool headlessRequestedFlag();
+bool isHeadlessGameMode();
+void setHostLaunchStartNotReady(bool notReady);
+bool getHostLaunchStartNotReady();
+bool setTitleLoopFirstFrame();
+
+enum TITLECODE
+{
+	TITLECODE_CONTINUE = 0,
+	TITLECODE_STARTGAME = 1,
+	TITLECODE_QUITGAME = 2,
+	TITLECODE_SHOWINTRO = 3,
+	TITLECODE_SAVEGAMELOAD = 4
+};
+
+TITLECODE titleLoop();
+void showLoadingScreen(bool drawBackdrop);
+void hideLoadingScreen();
+void loadingScreenCallback();
+
+bool displayGameOver(bool won, bool showBackdrop);
+bool hasPlayerWon();
+bool hasPlayerLost();
+void setPlayerHasWon(bool won);
+void setPlayerHasLost(bool lost);
+void setPendingGameOverResult(uint8_t result);
+uint8_t getPendingGameOverResult();
+
+// The loading-screen strip and its stars, as last laid out (for drawing and inspection).
+struct LoadingScreenLayout
+{
+	int left = 0, top = 0, right = 0, bottom = 0, height = 0;
+	int starHeight = 0;
+	int starCount = 0;
+};
+LoadingScreenLayout loadingScreenLayout(unsigned renderWidth, unsigned renderHeight);

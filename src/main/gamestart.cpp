@@ -1,0 +1,199 @@
+// Starts and stops games and the title screens; a failed load goes back to the title screens by itself.
+#include "src/main/gamestart.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/pieglue.h"
+#include "lib/sdl/vxwindow.h"
+#include "lib/sound/mixer.h"
+#include "src/input/keybind.h"
+#include "src/main/clparse.h"
+#include "src/main/configuration.h"
+#include "src/main/frontendstate.h"
+#include "src/main/loop.h"
+#include "src/main/mainloop.h"
+#include "src/main/pending_services.h"
+#include "src/main/vexmoorconfig.h"
+#include "src/mission/gamestory.h"
+#include "src/save/saveload.h"
+#include "src/scene/sceneswitches.h"
+#include "src/screens/cmdinterface.h"
+#include "src/services/activity.h"
+#include "src/titleui/frontend.h"
+
+#include <cstdlib>
+
+bool gameInitialised = false;
+
+namespace
+{
+void frontendInitialiseOrExit()
+{
+	if (!frontendInitialise("vrf/frontend.vrf"))
+	{
+		debug(LOG_FATAL, "Shutting down after failure");
+		exit(1);
+	}
+}
+}
+
+void startTitleLoop(bool firstState)
+{
+	SetGameMode(GS_TITLE_SCREEN);
+	if (!firstState)
+		showLoadingScreen(true);
+	frontendInitialiseOrExit();
+	hideLoadingScreen();
+}
+
+void setCDAudioForCurrentGameMode()
+{
+	switch (ActivityManager::instance().getCurrentGameMode())
+	{
+	case ActivityManager::GameMode::CAMPAIGN:
+		cdAudio_SetGameMode(0);
+		break;
+	case ActivityManager::GameMode::CHALLENGE:
+		cdAudio_SetGameMode(1);
+		break;
+	case ActivityManager::GameMode::SKIRMISH:
+		cdAudio_SetGameMode(2);
+		break;
+	case ActivityManager::GameMode::MULTIPLAYER:
+		cdAudio_SetGameMode(3);
+		break;
+	default:
+		debug(LOG_ERROR, "Unhandled started game mode for cd audio: %u",
+		      static_cast<unsigned>(ActivityManager::instance().getCurrentGameMode()));
+		break;
+	}
+}
+
+bool startGameLoop()
+{
+	if (isMultiplayerNetworkGame() && NetPlay.isHost)
+		NETraiseConnectionTimeouts();
+	SetGameMode(GS_NORMAL);
+	showLoadingScreen(true);
+	ActivityManager::instance().startingGame();
+	setCDAudioForCurrentGameMode();
+	if (levLoadData(aLevelName, &game.hash, nullptr, 0))
+	{
+		screenDisableBackdrop();
+		hideLoadingScreen();
+		if (shouldTrapCursor())
+			vxGrabMouse();
+		if (isMultiplayerNetworkGame())
+			vxSetWindowIsResizable(false);
+		gameInitialised = true;
+		screenClearMapPreview();
+		countUpdate(false);
+		if (!bMultiPlayer && campaignTweakAutosavesOnly())
+			setAutosaveDueTime(gameTime + 1000);
+		GameStoryLogger::instance().logStartGame();
+		auto mode = ActivityManager::instance().getCurrentGameMode();
+		switch (mode)
+		{
+		case ActivityManager::GameMode::CHALLENGE:
+		case ActivityManager::GameMode::SKIRMISH:
+		case ActivityManager::GameMode::MULTIPLAYER:
+			if (!vex_getDisableReplayRecord())
+			{
+				const bool mp = mode == ActivityManager::GameMode::MULTIPLAYER;
+				std::string name = NETreplaySaveStart(mp ? "multiplay" : "skirmish", vex_getMaxReplaysSaved(), mp);
+				if (!name.empty())
+					cmdInterfaceOutputf("VXEVENT: replaySaveStarted: %s\n", name.c_str());
+			}
+			break;
+		case ActivityManager::GameMode::MENU:
+		case ActivityManager::GameMode::CAMPAIGN:
+			break;
+		default:
+			debug(LOG_INFO, "Unhandled case: %u", static_cast<unsigned>(mode));
+			break;
+		}
+		setGameLoopTickLimits(1, true, true);
+		if (NETisReplayPlayback())
+		{
+			if (isHeadlessGameMode() || isAutogameEnabled())
+				setGameLoopTickLimits(10, true, false);
+			else
+				setGameLoopTickLimits(0, true, true);
+		}
+		return true;
+	}
+	debug(LOG_ERROR, "Failed to load level data / map: %s %s", aLevelName,
+	      game.hash.isZero() ? "" : game.hash.toString().c_str());
+	if (bMultiPlayer)
+		multiGameShutdown();
+	levReleaseAll(false);
+	hideLoadingScreen();
+	cdAudio_SetGameMode(-1);
+	stopGameLoop();
+	pie_ChooseBackdrop(0);
+	SetGameMode(GS_TITLE_SCREEN);
+	showLoadingScreen(true);
+	frontendInitialiseOrExit();
+	hideLoadingScreen();
+	setLastGameCode(GAMECODE_CONTINUE);
+	return false;
+}
+
+bool initSaveGameLoad()
+{
+	SetGameMode(GS_NORMAL);
+	showLoadingScreen(true);
+	if (loadGameInit(saveGameName))
+	{
+		ActivityManager::instance().startingSavedGame();
+		setCDAudioForCurrentGameMode();
+		screenDisableBackdrop();
+		hideLoadingScreen();
+		if (shouldTrapCursor())
+			vxGrabMouse();
+		gameInitialised = true;
+		return true;
+	}
+	debug(LOG_ERROR, "Trying to load Game %s failed!", saveGameName);
+	debug(LOG_POPUP, "%s",
+	      _("Failed to load a save game! It is either corrupted or a unsupported format.\n\nRestarting main menu."));
+	setLastGameCode(GAMECODE_FASTEXIT);
+	stopGameLoop();
+	SetGameMode(GS_TITLE_SCREEN);
+	showLoadingScreen(true);
+	frontendInitialiseOrExit();
+	hideLoadingScreen();
+	SetGameMode(GS_TITLE_SCREEN);
+	return false;
+}
+
+void stopGameLoop()
+{
+	NETreplaySaveStop();
+	if (NETisReplayPlayback())
+		stopReplayPlayback();
+	if (getLastGameCode() != GAMECODE_NEWLEVEL)
+	{
+		clearBlueprintList();
+		showLoadingScreen(true);
+		if (getLastGameCode() != GAMECODE_LOADGAME)
+		{
+			game.modHashes.clear();
+			if (!levReleaseAll(false))
+				debug(LOG_ERROR, "levReleaseAll failed!");
+			for (uint32_t i = 0; i < NetPlay.players.size(); ++i)
+				NetPlay.players[i] = PLAYER();
+			NetPlay.players.resize(MAX_CONNECTED_PLAYERS);
+		}
+		hideLoadingScreen();
+		reloadMPConfig();
+	}
+	if (shouldTrapCursor())
+		vxReleaseMouse();
+	if (vxGetCurrentWindowMode() == WINDOW_MODE_windowed && vxGetCurrentGfxBackend())
+		vxSetWindowIsResizable(true);
+	GameStoryLogger::instance().reset();
+	gameInitialised = false;
+	setAutosaveDueTime(0);
+}

@@ -1,0 +1,401 @@
+// The game frame: ticks while the lock-step and the render budget allow, then the drawing part;
+// the tick body in its fixed order; video frames; pause flags and unit counters.
+#include "src/main/loop.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/version.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/gfx_api.h"
+#include "lib/ivis_opengl/pieglue.h"
+#include "lib/netplay/syncdebug.h"
+#include "lib/sdl/cursors.h"
+#include "lib/sdl/inputstate.h"
+#include "lib/sdl/vxthreads.h"
+#include "lib/sdl/vxwindow.h"
+#include "lib/sequence/sequence.h"
+#include "lib/sound/mixer.h"
+#include "src/main/clparse.h"
+#include "src/main/frontendstate.h"
+#include "src/main/mainloop.h"
+#include "src/main/pending_services.h"
+#include "src/mission/gamestory.h"
+#include "src/mission/missionlists.h"
+#include "src/objects/droid.h"
+#include "src/objects/feature.h"
+#include "src/objects/gamerandom.h"
+#include "src/objects/group.h"
+#include "src/objects/objmem.h"
+#include "src/structure/structuredef.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+uint32_t loopMissionState = 0;
+
+namespace
+{
+int32_t renderBudget = 0;
+bool previousUpdateWasRender = false;
+constexpr int32_t kRenderFractionNum = 2;
+constexpr int32_t kUpdateFractionNum = 3;
+constexpr int32_t kBudgetFloor = -300;
+constexpr int32_t kBudgetCap = 200;
+uint64_t previousForcedTicks = 0;
+uint32_t lastFlushTime = 0;
+uint64_t maxForcedTicksPerFrame = 1;
+bool forcedTicksNeedDueTick = true;
+
+bool paused = false;
+bool updatePaused = false;
+bool scriptPaused = false;
+bool scrollPaused = false;
+bool consolePaused = false;
+
+int32_t videoMode = 0;
+bool videoPlaying = false;
+std::chrono::steady_clock::time_point videoStart;
+bool skipAllowed = false;
+uint8_t pendingMissionLevelType = 10;
+
+std::array<uint32_t, MAX_PLAYERS> numDroids{}, numMissionDroids{}, numTransporterDroids{}, numCommandDroids{},
+    numConstructorDroids{};
+
+bool isConstructor(DROID_TYPE type)
+{
+	return type == DROID_CONSTRUCT || type == DROID_CYB_CONSTRUCT;
+}
+
+// Adds one unit list to the counters; `main` adds to numDroids (else numMissionDroids), `limbo` only
+// to the constructor and commander counters.
+void countList(unsigned player, const std::list<DROID *> &list, bool main, bool limbo)
+{
+	for (DROID *droid : list)
+	{
+		if (!limbo)
+			++(main ? numDroids : numMissionDroids)[player];
+		if (isConstructor(droid->droidType))
+			++numConstructorDroids[player];
+		else if (droid->droidType == DROID_COMMAND)
+			++numCommandDroids[player];
+		if (limbo || (droid->droidType != DROID_TRANSPORTER && droid->droidType != DROID_SUPERTRANSPORTER) ||
+		    !droid->psGroup)
+			continue;
+		numTransporterDroids[player] += static_cast<uint32_t>(droid->psGroup->psList.size()) - 1;
+		for (DROID *member : droid->psGroup->psList)
+		{
+			if (member == droid)
+				break;
+			if (isConstructor(member->droidType))
+				++numConstructorDroids[player];
+			else if (member->droidType == DROID_COMMAND)
+				++numCommandDroids[player];
+		}
+	}
+}
+
+void gameStateUpdate()
+{
+	syncLogLine("gameLoop", "Begin game state update, gameTime = %d", gameTime);
+	std::array<int, 20> slots{};
+	for (unsigned i = 0; i < 10; ++i)
+	{
+		slots[i] = i < NetPlay.players.size() && NetPlay.players[i].allocated;
+		slots[10 + i] = i < NetPlay.players.size() ? NetPlay.players[i].position : 0;
+	}
+	syncLogLine("gameStateUpdate",
+	            "map = \"%s\", pseudorandom 32-bit integer = 0x%08X, allocated = %d %d %d %d %d %d %d %d %d %d, "
+	            "position = %d %d %d %d %d %d %d %d %d %d",
+	            game.map, gameRandNextUnlogged(), slots[0], slots[1], slots[2], slots[3], slots[4], slots[5], slots[6],
+	            slots[7], slots[8], slots[9], slots[10], slots[11], slots[12], slots[13], slots[14], slots[15],
+	            slots[16], slots[17], slots[18], slots[19]);
+	const bool generic = game.blindMode >= 3 && !(hasPlayerWon() || hasPlayerLost()) && NetPlay.isHost;
+	for (unsigned i = 0; i < MAX_PLAYERS && i < NetPlay.players.size(); ++i)
+		syncLogLine("gameStateUpdate", "Player %d = \"%s\"", i,
+		            generic ? getPlayerGenericName(static_cast<int>(i)) : NetPlay.players[i].name);
+	uint32_t crc = syncLogGetCrc();
+	syncLogLine("gameStateUpdate", "My client version = %s", vexmoorVersionNumber());
+	syncLogSetCrc(crc);
+
+	flushQueuedDroidInfo();
+	broadcastPlayerGameTime();
+	NETflush();
+	// The world's per-tick updates (scripts, visibility, units, structures, projectiles, features)
+	// join here as their subsystems arrive; freed objects are handled already.
+	objmemProcessDestroyedList();
+	if (!paused && !scriptPaused)
+		GameStoryLogger::instance().logGameFrame();
+	gameTimeUpdateEnd();
+	countUpdate(true);
+	syncLogLine("gameLoop", "End game state update, gameTime = %d", gameTime);
+}
+
+bool shouldForceTick(unsigned dueTicks)
+{
+	if (!bMultiPlayer || selectedPlayer >= NetPlay.players.size() || !NetPlay.players[selectedPlayer].isSpectator ||
+	    NetPlay.isHost)
+		return false;
+	if (!(NetPlay.isHostAlive || !NetPlay.bComms))
+		return false;
+	if (gameTimeForcedTicksThisFrame() >= maxForcedTicksPerFrame || !checkPlayerGameTime(NET_ALL_PLAYERS))
+		return false;
+	if (!(dueTicks > 0 || (previousForcedTicks > 0 && !forcedTicksNeedDueTick)))
+		return false;
+	return NETgameQueuesHoldAtLeast(4);
+}
+
+// The interface and world for this frame; true when the frame takes the quit path.
+bool drawingPart()
+{
+	if (bMultiPlayer && !NetPlay.isHostAlive && NetPlay.bComms && !NetPlay.isHost)
+		debug(LOG_NET, "The host has quit");
+	const bool usable = gfx_api::context::get().hasUsableDrawable();
+	audio_UpdateQueue();
+	vxShowCursor(true);
+	if (paused)
+		vxSetCursor(CURSOR_DEFAULT);
+	(void)usable;
+	unsigned a = 0, b = 0;
+	pie_TakeFrameCounts(a, b);
+	return false;
+}
+}
+
+int gameLoop()
+{
+	gameTimeUpdateBegin();
+	unsigned dueTicks = 0;
+	for (;;)
+	{
+		recvMessage();
+		const bool force = shouldForceTick(dueTicks);
+		int result = gameTimeUpdate(renderBudget > 0 || previousUpdateWasRender, force);
+		if (result == 1)
+			++dueTicks;
+		if (deltaGameTime == 0)
+			break;
+		ASSERT(!paused && !updatePaused, "Nonsensical pause values.");
+		const uint64_t start = vxGetTicks();
+		gameStateUpdate();
+		const uint64_t end = vxGetTicks();
+		renderBudget = std::max<int32_t>(
+		    renderBudget + kRenderFractionNum * static_cast<int32_t>(static_cast<int64_t>(start) - end), kBudgetFloor);
+		previousUpdateWasRender = false;
+		ASSERT(deltaGraphicsTime == 0, "Shouldn't update graphics and game state at once.");
+	}
+	previousForcedTicks = gameTimeForcedTicksThisFrame();
+	if (realTime - lastFlushTime >= 400)
+	{
+		lastFlushTime = realTime;
+		NETflush();
+	}
+
+	const uint64_t drawStart = vxGetTicks();
+	const bool quitting = drawingPart();
+	pie_ScreenFrameRenderEnd();
+	const uint64_t drawEnd = vxGetTicks();
+	renderBudget = std::min<int32_t>(
+	    renderBudget + kUpdateFractionNum * static_cast<int32_t>(drawEnd - drawStart), kBudgetCap);
+	previousUpdateWasRender = true;
+
+	int result = GAMECODE_CONTINUE;
+	switch (loopMissionState)
+	{
+	case 1:
+		scriptPaused = false;
+		result = quitting ? GAMECODE_QUITGAME : GAMECODE_CONTINUE;
+		break;
+	case 3:
+		pendingMissionLevelType = 10;
+		return GAMECODE_NEWLEVEL;
+	case 4:
+		return GAMECODE_LOADGAME;
+	case 5:
+		scriptPaused = true;
+		loopMissionState = 1;
+		break;
+	default:
+		ASSERT(loopMissionState <= 5, "unknown loopMissionState");
+		break;
+	}
+	if (quitting)
+		return GAMECODE_QUITGAME;
+	if (videoPlaying)
+	{
+		audio_StopAllSamples();
+		return GAMECODE_PLAYVIDEO;
+	}
+	(void)result;
+	return GAMECODE_CONTINUE;
+}
+
+void videoLoop()
+{
+	ASSERT(videoMode == 1, "videoMode out of sync");
+	const bool goesOn = seq_UpdateVideo();
+	if (std::chrono::steady_clock::now() - videoStart > std::chrono::nanoseconds(800999999))
+		skipAllowed = true;
+	if (goesOn && !(skipAllowed && (keyPressed(KEY_ESC) || mouseButtonReleased(MOUSE_LMB))))
+		return;
+	seq_StopVideo();
+	loop_ClearVideoPlaybackMode();
+	if (seq_HasNextVideo())
+	{
+		videoStart = std::chrono::steady_clock::now();
+		skipAllowed = false;
+		loop_SetVideoPlaybackMode();
+		seq_PlayNextSeqInList();
+		return;
+	}
+	if (!bMultiPlayer && getPendingGameOverResult() != 0)
+		displayGameOver(getPendingGameOverResult() == 1, false);
+}
+
+void loop_SetVideoPlaybackMode()
+{
+	++videoMode;
+	paused = true;
+	videoPlaying = true;
+	videoStart = std::chrono::steady_clock::now();
+	skipAllowed = false;
+	stopGameTime();
+	pie_SetFogActive(false);
+	audio_StopAllSamples();
+	vxShowCursor(false);
+	screenDisableBackdrop();
+}
+
+void loop_ClearVideoPlaybackMode()
+{
+	--videoMode;
+	paused = false;
+	videoPlaying = false;
+	videoStart = std::chrono::steady_clock::now();
+	skipAllowed = false;
+	resumeGameTime();
+	pie_SetFogActive(true);
+	vxShowCursor(true);
+	ASSERT(videoMode == 0, "loop_ClearVideoPlaybackMode: out of sync.");
+}
+
+int32_t loop_GetVideoMode()
+{
+	return videoMode;
+}
+
+bool isVideoPlaying()
+{
+	return videoPlaying;
+}
+
+bool isGamePaused()
+{
+	return paused;
+}
+
+void setGamePaused(bool value)
+{
+	paused = value;
+}
+
+bool gameUpdatePaused()
+{
+	return updatePaused;
+}
+
+void setGameUpdatePaused(bool value)
+{
+	updatePaused = value;
+}
+
+void setScriptPaused(bool value)
+{
+	scriptPaused = value;
+}
+
+void setScrollPaused(bool value)
+{
+	scrollPaused = value;
+}
+
+void setConsolePaused(bool value)
+{
+	consolePaused = value;
+}
+
+void setAllSubPauses(bool value)
+{
+	updatePaused = scriptPaused = scrollPaused = consolePaused = value;
+}
+
+void setGameLoopTickLimits(uint64_t maximum, bool apply, bool needDueTick)
+{
+	maxForcedTicksPerFrame = apply ? maximum : 1;
+	forcedTicksNeedDueTick = needDueTick;
+}
+
+uint64_t getGameLoopMaxForcedTicks()
+{
+	return maxForcedTicksPerFrame;
+}
+
+int32_t gameLoopRenderBudget()
+{
+	return renderBudget;
+}
+
+void countUpdate(bool synch)
+{
+	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+	{
+		numDroids[player] = numMissionDroids[player] = numTransporterDroids[player] = numCommandDroids[player] =
+		    numConstructorDroids[player] = 0;
+		countList(player, apsDroidLists[player], true, false);
+		countList(player, mission.apsDroidLists[player], false, false);
+		countList(player, apsLimboDroids[player], false, true);
+		if (synch)
+			syncLogLine("countUpdate",
+			            "counts[%d] = {droid: %d, command: %d, constructor: %d, mission: %d, transporter: %d}", player,
+			            numDroids[player], numCommandDroids[player], numConstructorDroids[player],
+			            numMissionDroids[player], numTransporterDroids[player]);
+	}
+}
+
+void adjustDroidCount(DROID *droid, int delta)
+{
+	const unsigned player = droid->player;
+	if (player >= MAX_PLAYERS)
+		return;
+	syncLogLine("adjustDroidCount", "numDroids[%d]:%d=%d→%d", player, static_cast<int>(droid->droidType),
+	            numDroids[player], numDroids[player] + delta);
+	numDroids[player] += delta;
+	if (isConstructor(droid->droidType))
+		numConstructorDroids[player] += delta;
+	else if (droid->droidType == DROID_COMMAND)
+		numCommandDroids[player] += delta;
+}
+
+uint32_t getNumDroids(unsigned player)
+{
+	return player < MAX_PLAYERS ? numDroids[player] : 0;
+}
+
+uint32_t getNumMissionDroids(unsigned player)
+{
+	return player < MAX_PLAYERS ? numMissionDroids[player] : 0;
+}
+
+uint32_t getNumTransporterDroids(unsigned player)
+{
+	return player < MAX_PLAYERS ? numTransporterDroids[player] : 0;
+}
+
+uint32_t getNumCommandDroids(unsigned player)
+{
+	return player < MAX_PLAYERS ? numCommandDroids[player] : 0;
+}
+
+uint32_t getNumConstructorDroids(unsigned player)
+{
+	return player < MAX_PLAYERS ? numConstructorDroids[player] : 0;
+}

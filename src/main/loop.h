@@ -1,0 +1,40 @@
+// One frame of a running game: its ticks in lock-step, the interface and world drawing, pause and
+// video playback state, and the per-player unit counters.
+#pragma once
+
+#include <cstdint>
+
+struct DROID;
+
+int gameLoop();
+void videoLoop();
+
+void loop_SetVideoPlaybackMode();
+void loop_ClearVideoPlaybackMode();
+int32_t loop_GetVideoMode();
+bool isVideoPlaying();
+
+bool isGamePaused();
+void setGamePaused(bool paused);
+bool gameUpdatePaused();
+void setGameUpdatePaused(bool paused);
+void setScriptPaused(bool paused);
+void setScrollPaused(bool paused);
+void setConsolePaused(bool paused);
+void setAllSubPauses(bool paused);
+
+void setGameLoopTickLimits(uint64_t maximum, bool apply, bool needDueTick);
+uint64_t getGameLoopMaxForcedTicks();
+
+void countUpdate(bool synch);
+void adjustDroidCount(DROID *droid, int delta);
+uint32_t getNumDroids(unsigned player);
+uint32_t getNumMissionDroids(unsigned player);
+uint32_t getNumTransporterDroids(unsigned player);
+uint32_t getNumCommandDroids(unsigned player);
+uint32_t getNumConstructorDroids(unsigned player);
+
+// The render budget: scaled drawing time minus scaled ticking time, within -300 and 200.
+int32_t gameLoopRenderBudget();
+// Mission-transition state the campaign code sets and the game loop acts on.
+extern uint32_t loopMissionState;

@@ -1,0 +1,16 @@
+// Switches of the world scene that the settings and the command line set.
+#pragma once
+
+#include "src/scene/terrainquality.h"
+
+extern bool showFPSEnabled;
+extern bool showUnitCountEnabled;
+extern int blueprintTrackAnimationSpeed;
+extern bool crashTestRequested;
+
+bool setTerrainMappingTexturesMaxSize(int size);
+int getTerrainShadingQuality();
+void setTerrainShadows(bool enabled);
+bool getTerrainShadows();
+void clearBlueprintList();
+void displayWorld();

@@ -1,0 +1,72 @@
+// Command interface configuration; its threads come with the join and game-start screens.
+#include "src/screens/cmdinterface.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <unistd.h>
+
+namespace
+{
+CmdInterfaceMode configuredMode = CmdInterfaceMode::Disabled;
+std::string configuredPath;
+bool running = false;
+}
+
+void cmdInterfaceConfigure(CmdInterfaceMode mode, const std::string &socketPath)
+{
+	if (running)
+		return;
+	configuredMode = mode;
+	configuredPath = socketPath;
+	if (mode == CmdInterfaceMode::UnixSocket && socketPath.empty())
+	{
+		char cwd[4096];
+		if (getcwd(cwd, sizeof(cwd)))
+			fprintf(stderr, "VXCMD INFO: No unix socket path specified - will create vexmoor.cmd.sock in: %s\n", cwd);
+		else
+			fprintf(stderr, "VXCMD INFO: No unix socket path specified - will create vexmoor.cmd.sock in the working "
+			                "directory\n");
+		configuredPath = "./vexmoor.cmd.sock";
+	}
+}
+
+bool cmdInterfaceIsActive()
+{
+	return configuredMode != CmdInterfaceMode::Disabled;
+}
+
+CmdInterfaceMode cmdInterfaceMode()
+{
+	return configuredMode;
+}
+
+const std::string &cmdInterfaceSocketPath()
+{
+	return configuredPath;
+}
+
+void startCmdInterfaceThreads()
+{
+	running = cmdInterfaceIsActive();
+}
+
+void cmdInterfaceThreadShutdown()
+{
+	running = false;
+}
+
+void cmdInterfaceOutputf(const char *format, ...)
+{
+	if (!running)
+		return;
+	va_list ap;
+	va_start(ap, format);
+	vfprintf(stdout, format, ap);
+	va_end(ap);
+}
+
+void cmdInterfaceFlushOutput()
+{
+	if (running)
+		fflush(stdout);
+}

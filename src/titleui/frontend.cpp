@@ -1,0 +1,54 @@
+// Front-end state shared with start-up; the title screens themselves come with the front-end subsystem.
+#include "src/titleui/frontend.h"
+
+#include "lib/framework/debug.h"
+#include "src/main/clparse.h"
+#include "src/save/saveload.h"
+
+#include <cstdio>
+
+std::shared_ptr<VxTitleUI> vxTitleUI;
+
+void initSinglePlayerGameState(LEVEL_TYPE type)
+{
+	NetPlay.bComms = false;
+	bMultiPlayer = false;
+	bMultiMessages = false;
+	game.type = type;
+	for (unsigned i = 0; i < MAX_PLAYERS; ++i)
+		NET_InitPlayer(i, true, true, true);
+	NetPlay.players[0].allocated = true;
+	selectedPlayer = 0;
+	game.maxPlayers = 10;
+}
+
+void setupContinueGame()
+{
+	const bool skirmish = lastSaveIsSkirmish();
+	initSinglePlayerGameState(skirmish ? SKIRMISH : CAMPAIGN);
+	snprintf(saveGameName, sizeof(saveGameName), "%s", lastSavePath().c_str());
+	if (skirmish)
+		bMultiPlayer = true;
+}
+
+void switchToTitleMode(int mode)
+{
+	debug(LOG_MAIN, "Title mode %d", mode);
+}
+
+void switchTitleUI(std::shared_ptr<VxTitleUI> screen)
+{
+	vxTitleUI = std::move(screen);
+	if (vxTitleUI)
+		vxTitleUI->start();
+}
+
+bool campaignTweakAutosavesOnly()
+{
+	return false;
+}
+
+bool challengeActive()
+{
+	return false;
+}

@@ -1,0 +1,26 @@
+// Front-end services: single-player game state, title modes and the current title screen.
+#pragma once
+
+#include "src/data/init.h"
+#include "src/main/frontendstate.h"
+#include "src/main/pending_services.h"
+
+#include <memory>
+
+class VxTitleUI
+{
+public:
+	virtual ~VxTitleUI() = default;
+	virtual void start() {}
+	virtual TITLECODE run() = 0;
+	virtual void screenSizeDidChange(unsigned, unsigned, unsigned, unsigned) {}
+};
+
+extern std::shared_ptr<VxTitleUI> vxTitleUI;
+
+void initSinglePlayerGameState(LEVEL_TYPE type);
+void setupContinueGame();
+void switchToTitleMode(int mode);
+void switchTitleUI(std::shared_ptr<VxTitleUI> screen);
+bool campaignTweakAutosavesOnly();
+bool challengeActive();

@@ -1,0 +1,106 @@
+#include "spawn_program.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+RunningProgram spawnVexmoor(const std::vector<std::string> &args, const std::string &outputPath, bool unsetDisplay)
+{
+	RunningProgram program;
+	program.outputPath = outputPath;
+	pid_t pid = fork();
+	if (pid == 0)
+	{
+		FILE *out = freopen(outputPath.c_str(), "w", stdout);
+		(void)out;
+		dup2(STDOUT_FILENO, STDERR_FILENO);
+		if (unsetDisplay)
+		{
+			unsetenv("DISPLAY");
+			unsetenv("WAYLAND_DISPLAY");
+		}
+		std::vector<char *> argv;
+		argv.push_back(const_cast<char *>(VX_VEXMOOR_BIN));
+		for (const auto &a : args)
+			argv.push_back(const_cast<char *>(a.c_str()));
+		argv.push_back(nullptr);
+		execv(VX_VEXMOOR_BIN, argv.data());
+		_exit(127);
+	}
+	program.pid = pid;
+	return program;
+}
+
+std::string readTextFile(const std::string &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream ss;
+	ss << in.rdbuf();
+	return ss.str();
+}
+
+bool waitForText(const RunningProgram &program, const std::string &file, const std::string &text, int timeoutMs)
+{
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+	while (std::chrono::steady_clock::now() < deadline)
+	{
+		if (readTextFile(file).find(text) != std::string::npos)
+			return true;
+		int status = 0;
+		if (waitpid(program.pid, &status, WNOHANG) == program.pid)
+			return readTextFile(file).find(text) != std::string::npos;
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	return false;
+}
+
+int stopVexmoor(RunningProgram &program, int signal, int timeoutMs)
+{
+	if (program.pid <= 0)
+		return -1;
+	kill(program.pid, signal);
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+	while (std::chrono::steady_clock::now() < deadline)
+	{
+		int status = 0;
+		if (waitpid(program.pid, &status, WNOHANG) == program.pid)
+		{
+			program.pid = -1;
+			return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	kill(program.pid, SIGKILL);
+	waitpid(program.pid, nullptr, 0);
+	program.pid = -1;
+	return -1;
+}
+
+std::string makeTempFolder(const std::string &name)
+{
+	std::filesystem::path dir = std::filesystem::path(VX_TEST_BINARY_DIR) / "integration-tmp" / name;
+	std::filesystem::remove_all(dir);
+	std::filesystem::create_directories(dir);
+	return dir.string();
+}
+
+std::string findRunLog(const std::string &configDir)
+{
+	std::error_code ec;
+	for (const auto &entry : std::filesystem::directory_iterator(std::filesystem::path(configDir) / "logs", ec))
+	{
+		std::string name = entry.path().filename().string();
+		if (name.rfind("VXlog-", 0) == 0)
+			return entry.path().string();
+	}
+	return {};
+}

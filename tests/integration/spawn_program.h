@@ -1,0 +1,25 @@
+// Starts the built vexmoor binary in the background so a test can watch its log and stop it.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct RunningProgram
+{
+	pid_t pid = -1;
+	std::string outputPath; // standard output and standard error
+};
+
+// `unsetDisplay` removes DISPLAY and WAYLAND_DISPLAY from the child's environment.
+RunningProgram spawnVexmoor(const std::vector<std::string> &args, const std::string &outputPath,
+                            bool unsetDisplay = false);
+// Waits until the file contains the text (true) or the time runs out or the program ended (false).
+bool waitForText(const RunningProgram &program, const std::string &file, const std::string &text, int timeoutMs);
+// Sends the signal and waits for the exit code (-1 when it did not exit within the time, after killing it).
+int stopVexmoor(RunningProgram &program, int signal, int timeoutMs);
+std::string readTextFile(const std::string &path);
+// A fresh, empty folder for one test.
+std::string makeTempFolder(const std::string &name);
+// The run's log file in a configuration folder ("" when there is none).
+std::string findRunLog(const std::string &configDir);
