@@ -22,6 +22,7 @@
 
 #include <physfs.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -264,6 +265,13 @@ void resetScanner(int argc, const char *const *argv, const CommandLineOption *ta
 		++scan.rows;
 	scan.value = nullptr;
 	scan.unrecognised = nullptr;
+}
+
+void copyBoundedTo(char *dest, size_t size, const std::string &src)
+{
+	size_t n = std::min(src.size(), size - 1);
+	memcpy(dest, src.data(), n);
+	dest[n] = '\0';
 }
 
 void copyBounded(char *dest, const char *src)
@@ -574,10 +582,9 @@ bool applyOption(int id, const char *value)
 		const bool skirmish = id == CLI_LOADSKIRMISH;
 		if (!value)
 			refuse(skirmish ? "Unrecognised skirmish savegame name" : "Unrecognised campaign savegame name");
-		char name[256];
-		snprintf(name, sizeof(name), "%s", value);
-		snprintf(saveGameName, sizeof(saveGameName), skirmish ? "%s/skirmish/%s.gam" : "%s/campaign/%s.gam",
-		         saveFolder().c_str(), name);
+		const std::string path = saveFolder() + (skirmish ? "/skirmish/" : "/campaign/") +
+		                         std::string(value).substr(0, 255) + ".gam";
+		copyBoundedTo(saveGameName, sizeof(saveGameName), path);
 		initSinglePlayerGameState(skirmish ? SKIRMISH : CAMPAIGN);
 		if (skirmish)
 		{
