@@ -49,3 +49,13 @@ __attribute__((weak)) bool isGameTimeStopped()
 {
 	return false;
 }
+
+__attribute__((weak)) bool campaignFastExp()
+{
+	return false;
+}
+
+__attribute__((weak)) int previousMissionType()
+{
+	return 0;
+}

@@ -28,3 +28,7 @@ int getMaxConstructors(unsigned player);
 int getMaxCommanders(unsigned player);
 // Whether game time is stopped.
 bool isGameTimeStopped();
+// The campaign option "fastExp": experience gains are doubled outside multiplayer games.
+bool campaignFastExp();
+// The type of the previous mission (a level type).
+int previousMissionType();

@@ -13,3 +13,7 @@ void scriptRemoveObjectFromGroups(const BASE_OBJECT *)
 void triggerEventObjectTransfer(BASE_OBJECT *, int)
 {
 }
+
+void triggerEventDroidRankGained(DROID *, int)
+{
+}
