@@ -8,6 +8,16 @@
 
 namespace
 {
+// The conversions read strings inside lambdas: name the public function in the log line.
+#define logConversionWarning(function, ...)                                                                            \
+	do                                                                                                                 \
+	{                                                                                                                  \
+		if (debugPartEnabled[LOG_WARNING])                                                                             \
+		{                                                                                                              \
+			debug_log(__LINE__, LOG_WARNING, function, __VA_ARGS__);                                                   \
+		}                                                                                                              \
+	} while (0)
+
 // Truncated toward zero; values no 64-bit integer can hold give 0.
 int64_t truncateToInt64(double value)
 {
@@ -27,153 +37,112 @@ uint64_t truncateToUint64(double value)
 	}
 	return static_cast<uint64_t>(truncateToInt64(value));
 }
+// The kinds every integer conversion shares: numbers and booleans convert, strings are read by
+// `fromString`, null/object/array give 0 and leave `ok` alone.
+template <typename Result, typename FromInteger, typename FromFloat, typename FromString>
+Result toInteger(const nlohmann::json &value, bool *ok, FromInteger fromInteger, FromFloat fromFloat,
+                 FromString fromString)
+{
+	switch (value.type())
+	{
+	case nlohmann::json::value_t::number_integer:
+	case nlohmann::json::value_t::number_unsigned:
+	case nlohmann::json::value_t::number_float:
+	case nlohmann::json::value_t::boolean:
+	case nlohmann::json::value_t::string:
+		if (ok)
+		{
+			*ok = true;
+		}
+		break;
+	default:
+		return 0;
+	}
+	if (value.is_boolean())
+	{
+		return value.get<bool>() ? 1 : 0;
+	}
+	if (value.is_number_float())
+	{
+		return fromFloat(value.get<double>());
+	}
+	if (value.is_string())
+	{
+		return fromString(value.get_ref<const std::string &>());
+	}
+	return fromInteger(value.get<uint64_t>());
+}
 } // namespace
 
 int json_variant::toInt(bool *ok) const
 {
-	switch (_value.type())
-	{
-	case nlohmann::json::value_t::number_integer:
-	case nlohmann::json::value_t::number_unsigned:
-		if (ok)
-		{
-			*ok = true;
-		}
-		return static_cast<int>(static_cast<uint32_t>(_value.get<uint64_t>()));
-	case nlohmann::json::value_t::number_float:
-		if (ok)
-		{
-			*ok = true;
-		}
-		return static_cast<int>(static_cast<uint32_t>(truncateToInt64(_value.get<double>())));
-	case nlohmann::json::value_t::boolean:
-		if (ok)
-		{
-			*ok = true;
-		}
-		return _value.get<bool>() ? 1 : 0;
-	case nlohmann::json::value_t::string:
-	{
-		if (ok)
-		{
-			*ok = true;
-		}
-		const std::string &text = _value.get_ref<const std::string &>();
-		try
-		{
-			return std::stoi(text);
-		}
-		catch (const std::exception &e)
-		{
-			debug(LOG_WARNING, "Failed to convert string '%s' to int because of error: %s", text.c_str(), e.what());
-			return 0;
-		}
-	}
-	default:
-		return 0;
-	}
+	return toInteger<int>(
+	    _value, ok, [](uint64_t v) { return static_cast<int>(static_cast<uint32_t>(v)); },
+	    [](double v) { return static_cast<int>(static_cast<uint32_t>(truncateToInt64(v))); },
+	    [](const std::string &text)
+	    {
+		    try
+		    {
+			    return std::stoi(text);
+		    }
+		    catch (const std::exception &e)
+		    {
+			    logConversionWarning("json_variant::toInt", "Failed to convert string '%s' to int because of error: %s",
+			                         text.c_str(), e.what());
+			    return 0;
+		    }
+	    });
 }
 
 uint32_t json_variant::toUInt(bool *ok) const
 {
-	switch (_value.type())
-	{
-	case nlohmann::json::value_t::number_integer:
-	case nlohmann::json::value_t::number_unsigned:
-		if (ok)
-		{
-			*ok = true;
-		}
-		return static_cast<uint32_t>(_value.get<uint64_t>());
-	case nlohmann::json::value_t::number_float:
-		if (ok)
-		{
-			*ok = true;
-		}
-		return static_cast<uint32_t>(truncateToInt64(_value.get<double>()));
-	case nlohmann::json::value_t::boolean:
-		if (ok)
-		{
-			*ok = true;
-		}
-		return _value.get<bool>() ? 1 : 0;
-	case nlohmann::json::value_t::string:
-	{
-		if (ok)
-		{
-			*ok = true;
-		}
-		const std::string &text = _value.get_ref<const std::string &>();
-		unsigned long value = 0;
-		try
-		{
-			value = std::stoul(text);
-		}
-		catch (const std::exception &e)
-		{
-			debug(LOG_WARNING, "Failed to convert string '%s' to unsigned int because of error: %s", text.c_str(),
-			      e.what());
-			return 0;
-		}
-		if (value > std::numeric_limits<unsigned int>::max())
-		{
-			debug(LOG_WARNING,
-			      "Failed to convert string '%s' to unsigned int because of error: value is > "
-			      "std::numeric_limits<unsigned int>::max()",
-			      text.c_str());
-			return 0;
-		}
-		return static_cast<uint32_t>(value);
-	}
-	default:
-		return 0;
-	}
+	return toInteger<uint32_t>(
+	    _value, ok, [](uint64_t v) { return static_cast<uint32_t>(v); },
+	    [](double v) { return static_cast<uint32_t>(truncateToInt64(v)); },
+	    [](const std::string &text) -> uint32_t
+	    {
+		    unsigned long value = 0;
+		    try
+		    {
+			    value = std::stoul(text);
+		    }
+		    catch (const std::exception &e)
+		    {
+			    logConversionWarning("json_variant::toUInt",
+			                         "Failed to convert string '%s' to unsigned int because of error: %s", text.c_str(),
+			                         e.what());
+			    return 0;
+		    }
+		    if (value > std::numeric_limits<unsigned int>::max())
+		    {
+			    logConversionWarning("json_variant::toUInt",
+			                         "Failed to convert string '%s' to unsigned int because of error: value is > "
+			                         "std::numeric_limits<unsigned int>::max()",
+			                         text.c_str());
+			    return 0;
+		    }
+		    return static_cast<uint32_t>(value);
+	    });
 }
 
 uint64_t json_variant::toUint64(bool *ok) const
 {
-	switch (_value.type())
-	{
-	case nlohmann::json::value_t::number_integer:
-	case nlohmann::json::value_t::number_unsigned:
-		if (ok)
-		{
-			*ok = true;
-		}
-		return _value.get<uint64_t>();
-	case nlohmann::json::value_t::number_float:
-		if (ok)
-		{
-			*ok = true;
-		}
-		return truncateToUint64(_value.get<double>());
-	case nlohmann::json::value_t::boolean:
-		if (ok)
-		{
-			*ok = true;
-		}
-		return _value.get<bool>() ? 1 : 0;
-	case nlohmann::json::value_t::string:
-	{
-		if (ok)
-		{
-			*ok = true;
-		}
-		const std::string &text = _value.get_ref<const std::string &>();
-		try
-		{
-			return std::stoull(text);
-		}
-		catch (const std::exception &e)
-		{
-			debug(LOG_WARNING, "Failed to convert string '%s' to uint64_t because of error: %s", text.c_str(),
-			      e.what());
-			return 0;
-		}
-	}
-	default:
-		return 0;
-	}
+	return toInteger<uint64_t>(
+	    _value, ok, [](uint64_t v) { return v; }, truncateToUint64,
+	    [](const std::string &text) -> uint64_t
+	    {
+		    try
+		    {
+			    return std::stoull(text);
+		    }
+		    catch (const std::exception &e)
+		    {
+			    logConversionWarning("json_variant::toUint64",
+			                         "Failed to convert string '%s' to uint64_t because of error: %s", text.c_str(),
+			                         e.what());
+			    return 0;
+		    }
+	    });
 }
 
 bool json_variant::toBool() const

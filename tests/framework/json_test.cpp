@@ -68,6 +68,7 @@ TEST(JsonVariant, ConversionWarnings)
 	LogCapture log;
 	debug_enable_switch("warning");
 	json_variant("abc").toInt();
+	EXPECT_TRUE(log.contains("[json_variant::toInt:"));
 	EXPECT_TRUE(log.contains("Failed to convert string 'abc' to int because of error: stoi"));
 	json_variant("-1").toUInt();
 	EXPECT_TRUE(log.contains("Failed to convert string '-1' to unsigned int because of error: value is > "
