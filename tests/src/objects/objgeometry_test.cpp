@@ -37,3 +37,47 @@ TEST(ObjGeometryTest, SquareContainsItsCentreAtHalfAndHalf)
 	EXPECT_EQ(uv.y, 64);
 }
 } // namespace
+
+#include "../stats/ruleset_fixture.h"
+#include "objects/droidlife.h"
+#include "objects_fixture.h"
+
+namespace
+{
+class NearestDroid : public ObjectWorld
+{
+protected:
+	void SetUp() override
+	{
+		ObjectWorld::SetUp();
+		loadTestRuleset();
+		droidInit();
+	}
+	void TearDown() override
+	{
+		ObjectWorld::TearDown();
+		freeAllTemplates();
+	}
+	DROID *place(const DROID_TEMPLATE &t, int x, int y)
+	{
+		DROID *d = reallyBuildDroid(&t, {x, y, 0}, 0, false);
+		addDroid(d, apsDroidLists);
+		return d;
+	}
+};
+
+TEST_F(NearestDroid, VtolsAreIgnoredAndSelectionFilters)
+{
+	const DROID_TEMPLATE ground = makeTemplate(R"({"name":"G","body":"Light","propulsion":"Wheels"})");
+	const DROID_TEMPLATE vtol = makeTemplate(R"({"name":"V","body":"Light","propulsion":"Rotor"})");
+	DROID *far = place(ground, 1000, 1000);
+	place(vtol, 10, 10);
+	DROID *near = place(ground, 300, 300);
+	EXPECT_EQ(getNearestDroid(0, 0, false), near);
+	far->selected = true;
+	EXPECT_EQ(getNearestDroid(0, 0, true), far);
+	selectedPlayer = 11;
+	EXPECT_EQ(getNearestDroid(0, 0, false), nullptr);
+	selectedPlayer = 0;
+}
+} // namespace
