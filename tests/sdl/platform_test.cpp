@@ -1,0 +1,139 @@
+// Window-layer rules that need no window: display scales, mode filtering, cursor scaling, swap pacing,
+// backend order, the Frameworks path, and the event loop's quit handling on SDL's event queue.
+#include "lib/sdl/appmenu.h"
+#include "lib/sdl/cursors.h"
+#include "lib/sdl/displayscale.h"
+#include "lib/sdl/gfx_backend.h"
+#include "lib/sdl/gfx_glue.h"
+#include "lib/sdl/vxthreads.h"
+#include "lib/sdl/vxwindow.h"
+
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+
+TEST(DisplayScale, MaximumScaleForWindowSizes)
+{
+	const struct
+	{
+		unsigned w, h, expected;
+	} cases[] = {{1280, 960, 200}, {1279, 960, 150}, {639, 480, 0}, {5000, 4000, 500}, {640, 480, 100},
+	             {1600, 1200, 250}, {1000, 1000, 150}};
+	for (const auto &c : cases)
+		EXPECT_EQ(vxGetMaximumDisplayScaleForWindowSize(c.w, c.h), c.expected) << c.w << "x" << c.h;
+}
+
+TEST(DisplayScale, ModeListFilter)
+{
+	bool logged = false;
+	EXPECT_TRUE(vxFullscreenModeAcceptable(1920, 1080, 60.f, 8, logged));
+	EXPECT_FALSE(vxFullscreenModeAcceptable(1920, 1080, 59.5f, 8, logged));
+	EXPECT_FALSE(logged);
+	EXPECT_FALSE(vxFullscreenModeAcceptable(1920, 1080, 50.f, 8, logged));
+	EXPECT_TRUE(logged);
+	EXPECT_FALSE(vxFullscreenModeAcceptable(800, 400, 60.f, 8, logged));
+	EXPECT_FALSE(vxFullscreenModeAcceptable(1920, 1080, 60.f, 5, logged));
+}
+
+TEST(DisplayScale, SizeChangesCollectUntilHandedOver)
+{
+	static unsigned calls = 0, got[4];
+	calls = 0;
+	vxSetGameSizeChangeHandler([](unsigned a, unsigned b, unsigned c, unsigned d) {
+		++calls;
+		got[0] = a, got[1] = b, got[2] = c, got[3] = d;
+	});
+	setDisplayScale(100);
+	handleWindowSizeChange(800, 600, 1024, 768);
+	handleWindowSizeChange(1024, 768, 1280, 960);
+	vxApplyDeferredSizeChange();
+	EXPECT_EQ(calls, 1u);
+	EXPECT_EQ(got[0], 800u);
+	EXPECT_EQ(got[1], 600u);
+	EXPECT_EQ(got[2], 1280u);
+	EXPECT_EQ(got[3], 960u);
+	vxApplyDeferredSizeChange();
+	EXPECT_EQ(calls, 1u);
+	vxSetGameSizeChangeHandler(nullptr);
+}
+
+TEST(Cursors, ScalingGrowsBothSidesOrNothing)
+{
+	unsigned w = 32, h = 32;
+	int x = 12, y = 12;
+	EXPECT_FALSE(scaleCursorSize(100, w, h, x, y));
+	EXPECT_FALSE(scaleCursorSize(101, w, h, x, y)); // 32 * 1.01 is still 32
+	EXPECT_EQ(w, 32u);
+	EXPECT_TRUE(scaleCursorSize(150, w, h, x, y));
+	EXPECT_EQ(w, 48u);
+	EXPECT_EQ(h, 48u);
+	EXPECT_EQ(x, 18);
+	EXPECT_EQ(y, 18);
+	vxSetCursor(CURSOR_MAX); // refused by assertion; the wanted cursor stays
+	vxSetCursor(CURSOR_ATTACK);
+	vxSetCursor(static_cast<CURSOR>(40));
+	EXPECT_EQ(cursorWanted(), CURSOR_ATTACK);
+}
+
+TEST(SwapGuard, FastSwapsAreHeldApartOnlyAfterTheAllowance)
+{
+	SwapGuardState state;
+	uint64_t t = 1000;
+	std::vector<uint32_t> sleeps;
+	for (int i = 0; i < 8; ++i)
+	{
+		sleeps.push_back(swapGuardStep(state, t, t, false));
+		t = state.lastSwapEnd + 1;
+	}
+	// The first swap comes late; the next five fast ones raise the count past 4, then each waits out the 8 ms.
+	EXPECT_EQ(sleeps, (std::vector<uint32_t>{0, 0, 0, 0, 0, 0, 7, 7}));
+	state.vsyncRequested = false;
+	EXPECT_EQ(swapGuardStep(state, t, t, false), 0u);
+}
+
+TEST(GfxBackends, OrderFallbackAndVsync)
+{
+	EXPECT_EQ(vxGetDefaultGfxBackendForCurrentSystem(), video_backend::opengl);
+	EXPECT_EQ(vxGetNextFallbackGfxBackendForCurrentSystem(video_backend::opengl), video_backend::vulkan);
+	EXPECT_EQ(vxGetNextFallbackGfxBackendForCurrentSystem(video_backend::vulkan), video_backend::opengl);
+	EXPECT_EQ(vxGetNextFallbackGfxBackendForCurrentSystem(video_backend::opengles), video_backend::opengl);
+	EXPECT_EQ(vxSwapIntervalForVsync(5), gfx_api::context::swap_interval_mode::vsync);
+	EXPECT_EQ(vxSwapIntervalForVsync(-1), gfx_api::context::swap_interval_mode::adaptive);
+	EXPECT_EQ(vxSwapIntervalForVsync(0), gfx_api::context::swap_interval_mode::immediate);
+	std::string text = vxAllBackendsFailedText({"[Vulkan]: boom"});
+	EXPECT_EQ(text, "Failed to initialize graphics for all backends.\n\nError Details:\n[Vulkan]: boom\n\n\nPlease update "
+	                "and/or reinstall your graphics drivers, and check your system settings.");
+}
+
+TEST(AppMenu, FrameworksPathFromTheExecutable)
+{
+	EXPECT_EQ(frameworksPathForExecutable("/Applications/Name.app/Contents/MacOS/program", "libvulkan.dylib"),
+	          "/Applications/Name.app/Contents/Frameworks/libvulkan.dylib");
+	EXPECT_EQ(frameworksPathForExecutable("/a/b/c", nullptr), "/a/Frameworks/");
+	EXPECT_EQ(frameworksPathForExecutable("", nullptr), "");
+	EXPECT_FALSE(cocoaAddHelpMenu());
+}
+
+TEST(EventLoop, QuitMidQueueStopsTheFrameAndTheFirstCodeWins)
+{
+	ASSERT_TRUE(vxRegisterMainThreadTaskEvent());
+	static int steps = 0, tasks = 0;
+	steps = tasks = 0;
+	vxSetMainLoopStep([] { ++steps; });
+	bool more = true;
+	vxEventLoopOneFrame(&more);
+	EXPECT_TRUE(more);
+	EXPECT_EQ(steps, 1);
+
+	vxPostToMainThread(new VX_MAINTHREADEXECFUNC([] { ++tasks; }));
+	vxQuit(3);
+	vxQuit(5);
+	vxPostToMainThread(new VX_MAINTHREADEXECFUNC([] { ++tasks; }));
+	vxEventLoopOneFrame(&more);
+	EXPECT_FALSE(more);
+	EXPECT_EQ(tasks, 1);  // the task before the quit ran, the one after did not
+	EXPECT_EQ(steps, 1);  // no main-loop step in the quitting frame
+	EXPECT_EQ(vxGetQuitExitCode(), 3);
+	EXPECT_EQ(vxGetCurrentWindowMode(), WINDOW_MODE_windowed); // no backend: windowed, no warning
+	vxSetMainLoopStep(nullptr);
+	SDL_FlushEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST);
+}

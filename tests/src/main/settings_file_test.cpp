@@ -1,0 +1,172 @@
+// The settings file read into the settings (checks, migrations, value forms) and written back.
+#include "../data/datatest.h"
+
+#include "lib/framework/videobackend.h"
+#include "lib/sound/mixer.h"
+#include "src/droid/difficulty.h"
+#include "src/hci/hcisettings.h"
+#include "src/main/configuration.h"
+#include "src/main/pending_services.h"
+#include "src/main/vexmoorconfig.h"
+
+#include <physfs.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace
+{
+class SettingsFile : public datatest::VfsTest
+{
+protected:
+	void SetUp() override
+	{
+		datatest::VfsTest::SetUp();
+		PHYSFS_mount(writeDir.c_str(), nullptr, 0);
+		vex_resetToDefaults();
+		setDifficultyLevel(MEDIUM_DIFFICULTY);
+		NetPlay.isPortMappingEnabled = true;
+	}
+	void load(const std::string &text)
+	{
+		datatest::writeFile(writeDir / "config", text);
+		loadConfig();
+	}
+	std::string saved()
+	{
+		EXPECT_TRUE(saveConfig());
+		std::ifstream in(writeDir / "config");
+		return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	}
+};
+
+struct Case
+{
+	const char *lines;
+	std::function<bool()> check;
+	const char *logged; // a log line the case must write, or null
+};
+}
+
+TEST_F(SettingsFile, KeysAreCheckedMigratedAndConverted)
+{
+	const Case cases[] = {
+	    {"mapZoom=2700", [] { return vex_getMapZoom() == 2600; }, nullptr},
+	    {"mapZoom=5200", [] { return vex_getMapZoom() == 2600; }, nullptr},
+	    {"mapZoom=1800", [] { return vex_getMapZoom() == 1800; }, nullptr},
+	    {"vsync=abc", [] { return vex_getVsync() == 1; }, "Failed to convert value for key: \"vsync\" to integer"},
+	    {"vsync=0x", [] { return vex_getVsync() == 0; }, nullptr},
+	    {"shadows=yes", [] { return getDrawShadows(); }, "Failed to convert value for key: \"shadows\""},
+	    {"shadows=2", [] { return getDrawShadows(); }, nullptr},
+	    {"shadows=FALSE", [] { return !getDrawShadows(); }, nullptr},
+	    {"server_name=\"My Server\"", [] { return vex_getServerName() == "My Server"; }, nullptr},
+	    {"server_name=\"\"", [] { return vex_getServerName().empty(); }, nullptr},
+	    {"difficulty=1", [] { return getDifficultyLevel() == 2; }, nullptr},
+	    {"configVersion=4\ndifficulty=1", [] { return getDifficultyLevel() == 1; }, nullptr},
+	    {"configVersion=2\ntrapCursor=true", [] { return vex_getTrapCursor() == 1; }, nullptr},
+	    {"configVersion=2\ntrapCursor=false", [] { return vex_getTrapCursor() == 2; }, nullptr},
+	    {"configVersion=4\ntrapCursor=5", [] { return vex_getTrapCursor() == 2; }, nullptr},
+	    {"configVersion=3\nfullscreenWidth=1920\nfullscreenHeight=1080\nfullscreenRefreshRate=60",
+	     [] { return vex_getFullscreenWidth() == 0 && vex_getFullscreenHeight() == 0; }, nullptr},
+	    {"configVersion=4\nfullscreenWidth=1920\nfullscreenHeight=1080\nfullscreenRefreshRate=60",
+	     [] { return vex_getFullscreenWidth() == 1920 && vex_getFullscreenRefreshRate() == 60.f; }, nullptr},
+	    {"configVersion=4\nfullscreenWidth=320\nfullscreenHeight=1080",
+	     [] { return vex_getFullscreenWidth() == 0 && vex_getFullscreenHeight() == 0; }, nullptr},
+	    {"width=800\nheight=400", [] { return vex_getWidth() == 640 && vex_getHeight() == 480; }, nullptr},
+	    {"width=0\nheight=0", [] { return vex_getWidth() == 640 && vex_getHeight() == 480; }, nullptr},
+	    {"", [] { return vex_getFullscreenScreen() == 0 && vex_getScreen() == 0; }, nullptr},
+	    {"UPnP=0", [] { return !NetPlay.isPortMappingEnabled; }, nullptr},
+	    {"FXVOL=50", [] { return sound_GetFxVolume() == 0.5f; }, nullptr},
+	    {"gfxbackend=Direct3D", [] { return vex_getGfxBackend() == video_backend::opengl; },
+	     "Unsupported / invalid gfxbackend value: Direct3D; defaulting to: opengl"},
+	    {"gfxbackend=VULKAN", [] { return vex_getGfxBackend() == video_backend::vulkan; }, nullptr},
+	    {"jsbackend=none", [] { return vex_getJsBackend() == JS_BACKEND::quickjs; },
+	     "Unsupported / invalid jsbackend value: none; defaulting to: quickjs"},
+	    {"hostConnectionProvider=gns",
+	     [] { return vex_getHostConnectionProvider() == ConnectionProviderType::GNS_DIRECT; }, nullptr},
+	    {"mouseKeyPan=9", [] { return getPanCameraButton() == MOUSE_MMB; }, "Unsupported / invalid MOUSE_KEY_CODE value: 9"},
+	    {"playerLeaveModeMP=7", [] { return vex_getPlayerLeaveModeMP() == 1; },
+	     "Unsupported / invalid PLAYER_LEAVE_MODE value: 7; defaulting to: 1"},
+	    {"radarTerrainMode=9", [] { return radarTerrainMode == 3; }, nullptr},
+	    {"openSpectatorSlotsMP=40", [] { return vex_getOpenSpectatorSlotsMP() == 10; }, nullptr},
+	};
+	for (const Case &c : cases)
+	{
+		TearDown();
+		SetUp();
+		setPanCameraButton(MOUSE_MMB);
+		datatest::LogCapture log;
+		load(std::string("[General]\n") + c.lines + "\n");
+		EXPECT_TRUE(c.check()) << c.lines;
+		if (c.logged)
+		{
+			EXPECT_TRUE(log.contains(c.logged)) << c.lines;
+		}
+	}
+}
+
+TEST_F(SettingsFile, MigrationsNeedAParsedFile)
+{
+	setDifficultyLevel(3);
+	loadConfig(); // no file at all: every key absent, nothing migrated
+	EXPECT_EQ(getDifficultyLevel(), 2);
+	EXPECT_EQ(vex_getTrapCursor(), 2);
+}
+
+TEST_F(SettingsFile, WritingKeepsUnknownKeysAndWritesSortedValues)
+{
+	load("[General]\nvoicevol=29\nFXVOL=50\nUPnP=0\nmyOwnKey=x\n[Other]\nk=v\n");
+	const std::string first = saved();
+	EXPECT_NE(first.find("voicevol=28\n"), std::string::npos);
+	EXPECT_NE(first.find("FXVOL=50\n"), std::string::npos);
+	EXPECT_NE(first.find("portMapping=0\n"), std::string::npos);
+	EXPECT_NE(first.find("UPnP=0\n"), std::string::npos);
+	EXPECT_NE(first.find("myOwnKey=x\n"), std::string::npos);
+	EXPECT_NE(first.find("[Other]\nk=v\n"), std::string::npos);
+	EXPECT_EQ(first.find("hostAutoLagKickAggressiveness"), std::string::npos);
+	EXPECT_LT(first.find("altEnterToggleMode="), first.find("BlueprintTrackAnimationSpeed="));
+	EXPECT_LT(first.find("BlueprintTrackAnimationSpeed="), first.find("bpp="));
+	EXPECT_LT(first.find("vsync="), first.find("width="));
+	// 28 stays 28 from then on.
+	loadConfig();
+	EXPECT_NE(saved().find("voicevol=28\n"), std::string::npos);
+}
+
+TEST_F(SettingsFile, SizeLimitIsTwoMebibytes)
+{
+	for (size_t extra : {0u, 1u})
+	{
+		TearDown();
+		SetUp();
+		std::string text = "[General]\nmapZoom=1800\n";
+		text += std::string(2097152 - text.size() - 1, '#');
+		text += "\n" + std::string(extra, '#');
+		datatest::writeFile(writeDir / "config", text);
+		datatest::LogCapture log;
+		INIReaderWriter doc = loadConfigIniFile();
+		EXPECT_EQ(doc.LoadedFromData(), extra == 0) << extra;
+		EXPECT_EQ(log.contains("exceeds max"), extra == 1) << extra;
+	}
+}
+
+TEST_F(SettingsFile, TypedGettersFollowTheirForms)
+{
+	INIReaderWriter doc;
+	auto &s = doc.GetSection("General");
+	s.SetString("i", " -12abc");
+	s.SetString("big", "99999999999");
+	s.SetString("quote", "\"");
+	s.SetString("b", "TRUE");
+	s.SetString("b1", "1");
+	s.SetString("b5", "5");
+	EXPECT_EQ(iniSectionGetInteger(s, "i"), -12);
+	EXPECT_EQ(iniSectionGetInteger(s, "big", 7), 7);
+	EXPECT_EQ(iniSectionGetInteger(s, "missing", 3), 3);
+	EXPECT_EQ(iniSectionGetString(s, "quote"), "");
+	EXPECT_EQ(iniSectionGetBool(s, "b"), true);
+	EXPECT_EQ(iniSectionGetBool(s, "b1"), true);
+	EXPECT_EQ(iniSectionGetBool(s, "b5", false), false);
+	iniSectionSetInteger(s, "none", std::nullopt);
+	EXPECT_EQ(s.Get("none", ""), "0");
+}
