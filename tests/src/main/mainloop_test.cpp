@@ -1,0 +1,117 @@
+// The main loop's state changes a frame after they are asked for, old-log clean-up, and the loading-screen layout.
+#include "../data/datatest.h"
+
+#include "src/data/init.h"
+#include "src/main/frontendstate.h"
+#include "src/main/mainloop.h"
+#include "src/main/startup.h"
+#include "src/titleui/frontend.h"
+
+#include <physfs.h>
+
+#include <chrono>
+#include <set>
+
+namespace
+{
+class OldLogs : public datatest::VfsTest
+{
+protected:
+	void SetUp() override
+	{
+		datatest::VfsTest::SetUp();
+		PHYSFS_mount(writeDir.c_str(), nullptr, 0);
+		std::filesystem::create_directories(writeDir / "logs");
+	}
+	void makeLog(const std::string &name, int ageHours)
+	{
+		auto path = writeDir / "logs" / name;
+		datatest::writeFile(path, "x");
+		std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() -
+		                                           std::chrono::hours(ageHours));
+	}
+	std::set<std::string> remaining()
+	{
+		std::set<std::string> names;
+		for (const auto &e : std::filesystem::directory_iterator(writeDir / "logs"))
+			names.insert(e.path().filename().string());
+		return names;
+	}
+};
+
+class ScriptedTitle : public VxTitleUI
+{
+public:
+	std::vector<TITLECODE> codes;
+	size_t runs = 0;
+	TITLECODE run() override { return runs < codes.size() ? codes[runs++] : TITLECODE_CONTINUE; }
+};
+}
+
+TEST_F(OldLogs, CleanupKeepsYoungFilesTheCurrentLogAndOtherNames)
+{
+	const std::string current = runLogFilePath("/").substr(5);
+	makeLog(current, 500);
+	makeLog("old1.txt", 400);
+	makeLog("old2.log", 300);
+	makeLog("young.txt", 10);
+	makeLog("other.dat", 500);
+	cleanupOldLogFiles(0);
+	EXPECT_EQ(remaining(), (std::set<std::string>{current, "young.txt", "other.dat"}));
+}
+
+TEST_F(OldLogs, LimitKeepsTheNewestOldOnes)
+{
+	makeLog("a.txt", 400);
+	makeLog("b.txt", 300);
+	makeLog("c.txt", 200);
+	cleanupOldLogFiles(2);
+	EXPECT_EQ(remaining(), (std::set<std::string>{"b.txt", "c.txt"}));
+}
+
+using MainLoop = OldLogs;
+
+TEST_F(MainLoop, AStartRequestIsCarriedOutTheFrameAfterTheLoadingScreen)
+{
+	// Returning to the title screens initialises the front end from the bundled data.
+	ASSERT_NE(PHYSFS_mount((std::string(VX_TEST_DATA_DIR) + "/base").c_str(), nullptr, 1), 0);
+	ASSERT_TRUE(systemInitialise(100.f, 100.f));
+	auto title = std::make_shared<ScriptedTitle>();
+	title->codes = {TITLECODE_STARTGAME};
+	vxTitleUI = title;
+	SetGameMode(GS_TITLE_SCREEN);
+	datatest::LogCapture log;
+	mainLoop();
+	EXPECT_TRUE(log.contains("TITLECODE_STARTGAME"));
+	EXPECT_FALSE(log.contains("Loading level"));
+	EXPECT_EQ(GetGameMode(), GS_TITLE_SCREEN);
+	mainLoop();
+	// Level loading is not available yet, so the start fails and the title screens come back.
+	EXPECT_TRUE(log.contains("Failed to load level data / map: "));
+	EXPECT_EQ(GetGameMode(), GS_TITLE_SCREEN);
+	EXPECT_EQ(getLastGameCode(), GAMECODE_CONTINUE);
+	vxTitleUI.reset();
+}
+
+TEST(LoadingScreen, LayoutFollowsTheRenderSize)
+{
+	LoadingScreenLayout l = loadingScreenLayout(1920, 1080);
+	EXPECT_EQ(l.left, 27);
+	EXPECT_EQ(l.right, 1893);
+	EXPECT_EQ(l.top, 1026);
+	EXPECT_EQ(l.bottom, 1053);
+	EXPECT_EQ(l.starHeight, 3);
+	EXPECT_EQ(l.starCount, 69);
+	EXPECT_EQ(loadingScreenLayout(640, 70).starCount, 638); // d = 1: the divisor is 1
+}
+
+TEST(StartupHelpers, SaveGamePathsAndTheChecksumSelfTest)
+{
+	SaveGamePath_t p{SAVEGAME_LOC_SKIRMISH_AUTO, "mine"};
+	EXPECT_EQ(p.toPath(0), "savegames/skirmish/auto/mine.gam");
+	EXPECT_EQ(p.toPath(1), "savegames/skirmish/auto/mine.json");
+	EXPECT_EQ(p.toPath(2), "");
+	EXPECT_TRUE(osSpecificPostInit());
+	EXPECT_EQ(runLogFilePath("/"), runLogFilePath("/"));
+	EXPECT_EQ(runLogFilePath("/").rfind("logs/VXlog-", 0), 0u);
+}
