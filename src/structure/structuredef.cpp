@@ -1,6 +1,8 @@
 // The building record's storage, checks and footprint.
 #include "structure/structuredef.h"
 
+#include <algorithm>
+
 #include "objects/objdebug.h"
 #include "objects/objexternal.h"
 
@@ -72,4 +74,46 @@ StructureBounds structureBounds(const STRUCTURE *psStructure)
 {
 	return structureStatsBounds(psStructure->pStructureType, psStructure->pos.x, psStructure->pos.y,
 	                            psStructure->rot.direction);
+}
+
+uint32_t structureBody(const STRUCTURE *psStruct)
+{
+	return psStruct->pStructureType != nullptr ? psStruct->pStructureType->upgrade[psStruct->player].hitpoints : 0;
+}
+
+int32_t structStatsResistance(const STRUCTURE_STATS *psStats, unsigned player)
+{
+	return psStats->upgrade[player].resistance;
+}
+
+void structureBuild(STRUCTURE *psStruct, DROID *, int buildPoints, int)
+{
+	if (psStruct->status == SS_BUILT || psStruct->pStructureType == nullptr)
+	{
+		return;
+	}
+	uint32_t needed = std::max(psStruct->pStructureType->buildPoints, 1u);
+	psStruct->currentBuildPts = std::min(psStruct->currentBuildPts + uint32_t(std::max(buildPoints, 0)), needed);
+	uint32_t full = structureBody(psStruct);
+	psStruct->body = std::max(psStruct->body, uint32_t(uint64_t(full) * psStruct->currentBuildPts / needed));
+	if (psStruct->currentBuildPts >= needed)
+	{
+		psStruct->status = SS_BUILT;
+	}
+}
+
+void structureDemolishPoints(STRUCTURE *psStruct, DROID *, int64_t points)
+{
+	int64_t remaining = int64_t(psStruct->currentBuildPts) - std::max<int64_t>(points, 0);
+	psStruct->currentBuildPts = uint32_t(std::max<int64_t>(remaining, 0));
+	if (psStruct->status == SS_BUILT && points > 0)
+	{
+		psStruct->status = SS_BEING_BUILT;
+	}
+}
+
+void structureRepairStep(STRUCTURE *psStruct, DROID *, int rate)
+{
+	uint32_t step = uint32_t(std::max(int64_t(rate) * deltaGameTime / 1000, int64_t(0)));
+	psStruct->body = std::min(psStruct->body + step, structureBody(psStruct));
 }

@@ -55,6 +55,7 @@ struct STRUCTURE_STATS : BASE_STATS
 	SENSOR_STATS *pSensor = nullptr;
 	ECM_STATS *pECM = nullptr;
 	uint32_t powerToBuild = 0;
+	uint32_t buildPoints = 1;
 
 	// Per-player upgraded values the object and power code read.
 	struct Upgrade
@@ -63,6 +64,8 @@ struct STRUCTURE_STATS : BASE_STATS
 		uint32_t modulePowerPoints = 0;
 		uint32_t researchPoints = 0;
 		uint32_t moduleResearchPoints = 0;
+		uint32_t hitpoints = 1;
+		int32_t resistance = 0;
 	} upgrade[MAX_PLAYERS];
 };
 
@@ -123,6 +126,8 @@ struct STRUCTURE : BASE_OBJECT
 	STRUCT_STATES status = SS_BEING_BUILT;
 	FUNCTIONALITY *pFunctionality = nullptr;
 	uint8_t capacity = 0;
+	uint32_t currentBuildPts = 0;
+	int16_t resistance = 0;
 
 	bool isFactory() const;
 };
@@ -136,3 +141,13 @@ void checkStructure(const STRUCTURE *psStructure, const char *location, const ch
 void _syncDebugStructure(const char *function, const STRUCTURE *psStructure, char ch);
 StructureBounds structureBounds(const STRUCTURE *psStructure);
 StructureBounds structureStatsBounds(const STRUCTURE_STATS *stats, int32_t x, int32_t y, uint16_t direction);
+
+// Building work the unit code drives.
+// Adds construction progress; a structure whose build points are complete is built.
+void structureBuild(STRUCTURE *psStruct, DROID *psDroid, int buildPoints, int buildRate);
+// Removes construction progress; a structure whose progress reaches zero is removed.
+void structureDemolishPoints(STRUCTURE *psStruct, DROID *psDroid, int64_t points);
+// Adds the repair earned over the last tick, capped at the full body.
+void structureRepairStep(STRUCTURE *psStruct, DROID *psDroid, int rate);
+uint32_t structureBody(const STRUCTURE *psStruct);
+int32_t structStatsResistance(const STRUCTURE_STATS *psStats, unsigned player);

@@ -14,3 +14,4 @@ int32_t structStatsIndexByName(const char *name)
 	}
 	return -1;
 }
+

@@ -9,3 +9,4 @@ extern std::vector<STRUCTURE_STATS> asStructureStats;
 
 // Index of the structure stats whose id equals the text, or -1.
 int32_t structStatsIndexByName(const char *name);
+

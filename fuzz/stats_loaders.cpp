@@ -1,0 +1,55 @@
+// Feeds one JSON document to every rule loader in turn; a broken document must be refused, never crash.
+#include <cstddef>
+#include <cstdint>
+
+#include <nlohmann/json.hpp>
+
+#include "lib/framework/debug.h"
+#include "objects/feature.h"
+#include "objects/objmem.h"
+#include "stats/componentfiles.h"
+#include "stats/propulsiontypes.h"
+#include "stats/research.h"
+#include "stats/stats.h"
+#include "stats/template.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+	static bool initialised = [] {
+		debug_init();
+		for (bool &on : debugPartEnabled)
+		{
+			on = false;
+		}
+		return true;
+	}();
+	(void)initialised;
+	nlohmann::json root = nlohmann::json::parse(data, data + size, nullptr, false);
+	if (root.is_discarded() || !root.is_object())
+	{
+		return 0;
+	}
+	loadPropulsionTypesJson(root);
+	loadTerrainTableJson(root);
+	loadWeaponModifiersJson(root);
+	loadWeaponStats(root, "fuzz.json");
+	loadPropulsionStats(root, "fuzz.json");
+	loadBodyStats(root, "fuzz.json");
+	loadBrainStats(root, "fuzz.json");
+	loadSensorStats(root, "fuzz.json");
+	loadECMStats(root, "fuzz.json");
+	loadRepairStats(root, "fuzz.json");
+	loadConstructStats(root, "fuzz.json");
+	loadPropulsionSoundsJson(root);
+	researchInitVars();
+	loadResearch(root, "fuzz.json");
+	objmemSetUp();
+	loadDroidTemplatesJson(root);
+	loadFeatureStatsJson(root);
+
+	freeAllTemplates();
+	featureStatsShutdown();
+	researchReleaseAll();
+	releaseComponentStats();
+	return 0;
+}

@@ -1,0 +1,151 @@
+// One tick of a unit: the order of the steps is part of the lock-step simulation.
+#include "objects/droidupdate.h"
+
+#include <algorithm>
+
+#include "droid/droidsteps.h"
+#include "lib/framework/debug.h"
+#include "lib/ivis_opengl/imd.h"
+#include "objects/droid.h"
+#include "objects/droidlife.h"
+#include "objects/droidwork.h"
+#include "objects/objexternal.h"
+#include "objects/objmem.h"
+#include "objects/selection.h"
+#include "objects/unitstats.h"
+#include "stats/research.h"
+
+constexpr uint8_t DYING_ANIMATION_EVENT = 3;
+constexpr uint32_t BURN_TIME = 10000;
+constexpr int BURN_DAMAGE = 15;
+constexpr int BURN_MIN_DAMAGE = 30;
+
+void droidUpdate(DROID *psDroid)
+{
+	CHECK_DROID(psDroid);
+	_syncDebugDroid(__func__, psDroid, '<');
+
+	if (psDroid->testFlag(OBJECT_FLAG_DIRTY))
+	{
+		droidRefreshUpgrades(psDroid);
+		psDroid->setFlag(OBJECT_FLAG_DIRTY, false);
+	}
+
+	psDroid->prevSpacetime = getSpacetime(psDroid);
+	psDroid->time = gameTime;
+	for (unsigned i = 0; i < std::max(psDroid->numWeaps, 1u) && i < unsigned(MAX_WEAPONS); ++i)
+	{
+		psDroid->asWeaps[i].prevRotation = psDroid->asWeaps[i].rotation;
+	}
+
+	if (psDroid->animationEvent != 0 && psDroid->sDisplay.imd != nullptr)
+	{
+		auto it = psDroid->sDisplay.imd->animations.find(psDroid->animationEvent);
+		if (it != psDroid->sDisplay.imd->animations.end() && it->second.cycles > 0 &&
+		    psDroid->timeAnimationStarted + uint32_t(it->second.cycles * it->second.timePerCycle) < gameTime)
+		{
+			if (psDroid->animationEvent == DYING_ANIMATION_EVENT)
+			{
+				debug(LOG_DEATH, "%s (%d) died to burn anim (died=%d)", objDescription(psDroid), (int)psDroid->id,
+				      (int)psDroid->died);
+				return;
+			}
+			psDroid->animationEvent = 0;
+		}
+	}
+
+	if (psDroid->repairGroup != UINT8_MAX && psDroid->order.type != DORDER_RTB && psDroid->order.type != DORDER_RTR &&
+	    psDroid->order.type != DORDER_RTR_SPECIFIED && (psDroid->secondaryOrder & 0x0c) == 0x0c)
+	{
+		psDroid->group = psDroid->repairGroup;
+		psDroid->repairGroup = UINT8_MAX;
+		collectGroupMates(psDroid);
+	}
+
+	aiUpdateDroid(psDroid);
+	if (!orderUpdateDroid(psDroid))
+	{
+		return;
+	}
+	actionUpdateDroid(psDroid);
+	_syncDebugDroid(__func__, psDroid, 'M');
+	moveUpdateDroid(psDroid);
+
+	// Target markers for the local player's sensor and command units.
+	if (psDroid->player == selectedPlayer &&
+	    (psDroid->droidType == DROID_COMMAND || psDroid->droidType == DROID_SENSOR))
+	{
+		BASE_OBJECT *psTarget = orderStateTarget(psDroid, DORDER_ATTACK);
+		if (psTarget == nullptr)
+		{
+			psTarget = orderStateTarget(psDroid, DORDER_OBSERVE);
+		}
+		if (psTarget != nullptr)
+		{
+			psTarget->setFlag(OBJECT_FLAG_TARGETED, true);
+		}
+		else if ((psDroid->secondaryOrder & 0xc0) != 0xc0 && psDroid->psActionTarget[0] != nullptr &&
+		         weaponCanTarget(psDroid, psDroid->psActionTarget[0], 0) &&
+		         (psDroid->action == DACTION_ATTACK || psDroid->action == DACTION_OBSERVE ||
+		          psDroid->order.type == DORDER_HOLD))
+		{
+			psDroid->psActionTarget[0]->setFlag(OBJECT_FLAG_TARGETED, true);
+		}
+	}
+
+	if (!psDroid->isVtol() && psDroid->isDamaged() && psDroid->asBits[COMP_REPAIRUNIT] != 0 &&
+	    selfRepairEnabled(psDroid->player))
+	{
+		droidUpdateDroidRepairBase(psDroid, psDroid);
+	}
+
+	if (bMultiPlayer)
+	{
+		psDroid->shieldPoints = -1;
+	}
+
+	uint32_t tickStart = gameTime - deltaGameTime;
+	if (psDroid->periodicalDamageStart != 0 && psDroid->periodicalDamageStart != tickStart)
+	{
+		psDroid->periodicalDamage = 0;
+		if (psDroid->periodicalDamageStart + BURN_TIME >= gameTime)
+		{
+			droidDamage(psDroid, nullptr, BURN_DAMAGE, WC_HEAT, WSC_FLAME, gameTime - deltaGameTime / 2 + 1, true,
+			            BURN_MIN_DAMAGE, false);
+		}
+		else
+		{
+			psDroid->periodicalDamageStart = 0;
+		}
+	}
+
+	if (psDroid->died > OFF_CURRENT_LISTS)
+	{
+		return;
+	}
+
+	if ((gameTime + psDroid->id) / 833 != (gameTime + psDroid->id - deltaGameTime) / 833 && psDroid->resistance != 0 &&
+	    psDroid->resistance < psDroid->droidResistance())
+	{
+		++psDroid->resistance;
+	}
+
+	_syncDebugDroid(__func__, psDroid, '>');
+	CHECK_DROID(psDroid);
+}
+
+bool droidAudioTrackStopped(void *psObj)
+{
+	if (psObj == nullptr)
+	{
+		debug(LOG_ERROR, "droid pointer invalid");
+		return false;
+	}
+	auto *psDroid = static_cast<DROID *>(psObj);
+	if (psDroid->type != OBJ_DROID || psDroid->died != 0)
+	{
+		return false;
+	}
+	psDroid->activeAudioId = -1;
+	return true;
+}

@@ -1,0 +1,397 @@
+// Per-tick work on buildings and units. Rates are per second and applied as the difference between the
+// points due since the work started and those already applied, so rounding never accumulates.
+#include "objects/droidwork.h"
+
+#include <algorithm>
+
+#include "data/availability.h"
+#include "droid/droidsteps.h"
+#include "lib/framework/debug.h"
+#include "map/mapgrid.h"
+#include "map/pathfinding.h"
+#include "objects/droid.h"
+#include "objects/experience.h"
+#include "objects/gamerandom.h"
+#include "objects/group.h"
+#include "objects/objexternal.h"
+#include "objects/objmem.h"
+#include "objects/selection.h"
+#include "stats/stats.h"
+#include "stats/upgrades.h"
+#include "structure/structuredef.h"
+#include "structure/structurestats.h"
+
+static bool alliedWith(const STRUCTURE *psStruct, const DROID *psDroid)
+{
+	return psStruct->player == psDroid->player ||
+	       alliances[psStruct->player][psDroid->player] == ALLIANCE_FORMED;
+}
+
+// Out of reach or more than 640 world units away in the plane.
+static bool tooFarToWork(const DROID *psDroid, const BASE_OBJECT *psTarget)
+{
+	if (!fpathCheck(psDroid->pos, psTarget->pos, psDroid->getPropulsionStats()->propulsionType))
+	{
+		return true;
+	}
+	int32_t dx = psDroid->pos.x - psTarget->pos.x, dy = psDroid->pos.y - psTarget->pos.y;
+	return dx * dx + dy * dy >= 409601;
+}
+
+void droidResetActionProgress(DROID *psDroid)
+{
+	psDroid->actionStarted = gameTime;
+	psDroid->actionPoints = 0;
+}
+
+DroidStartBuild droidStartBuild(DROID *psDroid)
+{
+	ASSERT_OR_RETURN(DroidStartBuildFailed, psDroid != nullptr, "Bad Droid");
+	CHECK_DROID(psDroid);
+	STRUCTURE *psStruct = nullptr;
+	if (psDroid->order.psObj != nullptr && psDroid->order.psObj->type == OBJ_STRUCTURE)
+	{
+		psStruct = static_cast<STRUCTURE *>(psDroid->order.psObj);
+	}
+	else if (psDroid->order.psObj == nullptr &&
+	         (psDroid->order.type == DORDER_BUILD || psDroid->order.type == DORDER_LINEBUILD))
+	{
+		// Placing a new foundation needs the structure code.
+		debug_logWithId(int(psDroid->id), __func__, "DroidStartBuildFailed: buildStructureDir failed");
+		cancelBuild(psDroid);
+		return DroidStartBuildFailed;
+	}
+	else
+	{
+		MAPTILE *tile = mapTile(psDroid->actionPos.x / TILE_UNITS, psDroid->actionPos.y / TILE_UNITS);
+		if (tile != nullptr && tile->psObject != nullptr && tile->psObject->type == OBJ_STRUCTURE)
+		{
+			psStruct = static_cast<STRUCTURE *>(tile->psObject);
+		}
+		if (psStruct == nullptr)
+		{
+			CHECK_DROID(psDroid);
+			return DroidStartBuildSuccess;
+		}
+	}
+	if (psStruct->status != SS_BUILT && alliedWith(psStruct, psDroid))
+	{
+		droidResetActionProgress(psDroid);
+		ASSERT(psStruct->died == 0, "setDroidTarget: Set dead target");
+		psDroid->order.psObj = psStruct;
+		psDroid->psActionTarget[0] = psStruct;
+	}
+	CHECK_DROID(psDroid);
+	return DroidStartBuildSuccess;
+}
+
+bool droidUpdateBuild(DROID *psDroid)
+{
+	CHECK_DROID(psDroid);
+	ASSERT_OR_RETURN(false, psDroid->action == DACTION_BUILD, "%s (order %s) has wrong action for construction: %s",
+	                 psDroid->name, getDroidOrderName(psDroid->order.type), getDroidActionName(psDroid->action));
+	BASE_OBJECT *target = psDroid->order.psObj;
+	if (target == nullptr || target->type != OBJ_STRUCTURE)
+	{
+		psDroid->action = DACTION_NONE;
+		return false;
+	}
+	auto *psStruct = static_cast<STRUCTURE *>(target);
+	ASSERT_OR_RETURN(false, psDroid->asBits[COMP_CONSTRUCT] < asConstructStats.size(),
+	                 "Invalid construct pointer for unit");
+	if (tooFarToWork(psDroid, psStruct))
+	{
+		psDroid->action = DACTION_NONE;
+		return false;
+	}
+	if (psStruct->status != SS_BUILT && alliedWith(psStruct, psDroid))
+	{
+		int64_t rate = constructorPoints(psDroid->getConstructStats(), psDroid->player);
+		int64_t points = int64_t(gameTime - psDroid->actionStarted) * rate / 1000;
+		structureBuild(psStruct, psDroid, int(std::max<int64_t>(points - psDroid->actionPoints, 1)), int(rate));
+		psDroid->actionPoints = uint32_t(points);
+		return true;
+	}
+	if (psStruct->status == SS_BUILT && psDroid->order.type == DORDER_LINEBUILD &&
+	    ((psDroid->order.pos.x ^ psDroid->order.pos2.x) & ~(TILE_UNITS - 1)) |
+	        ((psDroid->order.pos.y ^ psDroid->order.pos2.y) & ~(TILE_UNITS - 1)))
+	{
+		psDroid->action = DACTION_NONE;
+		psDroid->order.psObj = nullptr;
+		psDroid->psActionTarget[0] = nullptr;
+		return false;
+	}
+	cancelBuild(psDroid);
+	return false;
+}
+
+bool droidUpdateDemolishing(DROID *psDroid)
+{
+	CHECK_DROID(psDroid);
+	ASSERT_OR_RETURN(false, psDroid->action == DACTION_DEMOLISH, "unit is not demolishing");
+	BASE_OBJECT *target = psDroid->order.psObj;
+	ASSERT_OR_RETURN(false, target != nullptr && target->type == OBJ_STRUCTURE, "target is not a structure");
+	if (tooFarToWork(psDroid, target))
+	{
+		psDroid->action = DACTION_NONE;
+		return false;
+	}
+	int64_t rate = 5 * int64_t(constructorPoints(psDroid->getConstructStats(), psDroid->player));
+	int64_t points = int64_t(gameTime + deltaGameTime) * rate / 1000 - int64_t(gameTime) * rate / 1000;
+	structureDemolishPoints(static_cast<STRUCTURE *>(target), psDroid, points);
+	CHECK_DROID(psDroid);
+	return true;
+}
+
+// Damage scaled by the weapon effect against the target.
+__attribute__((weak)) int weaponEffectModifier(int damage, WEAPON_EFFECT, const BASE_OBJECT *)
+{
+	return damage;
+}
+
+bool droidUpdateRestore(DROID *psDroid)
+{
+	CHECK_DROID(psDroid);
+	ASSERT_OR_RETURN(false, psDroid->action == DACTION_RESTORE, "Unit is not restoring");
+	BASE_OBJECT *target = psDroid->order.psObj;
+	ASSERT_OR_RETURN(false, target != nullptr && target->type == OBJ_STRUCTURE, "Target is not a structure");
+	ASSERT_OR_RETURN(false, psDroid->asWeaps[0].nStat > 0, "Droid doesn't have any weapons");
+	unsigned compIndex = psDroid->asWeaps[0].nStat;
+	ASSERT_OR_RETURN(false, compIndex < asWeaponStats.size(), "Invalid range referenced for numWeaponStats, %u > %zu",
+	                 compIndex, asWeaponStats.size());
+	const WEAPON_STATS *psStats = &asWeaponStats[compIndex];
+	ASSERT_OR_RETURN(false, psStats->weaponSubClass == WSC_ELECTRONIC, "unit's weapon is not EW");
+	if (tooFarToWork(psDroid, target))
+	{
+		psDroid->action = DACTION_NONE;
+		return false;
+	}
+	auto *psStruct = static_cast<STRUCTURE *>(target);
+	int64_t rate = weaponEffectModifier(int(weaponDamage(psStats, psDroid->player)), psStats->weaponEffect, psStruct);
+	int64_t points = rate * int64_t(gameTime - psDroid->actionStarted) / 1000;
+	psStruct->resistance = int16_t(psStruct->resistance + (points - psDroid->actionPoints));
+	psDroid->actionPoints = uint32_t(points);
+	int32_t full = structStatsResistance(psStruct->pStructureType, psStruct->player);
+	if (psStruct->resistance < full)
+	{
+		return true;
+	}
+	debug(LOG_INFO, "Structure Restored");
+	psStruct->resistance = int16_t(full);
+	return false;
+}
+
+bool droidUpdateRepair(DROID *psDroid)
+{
+	CHECK_DROID(psDroid);
+	ASSERT_OR_RETURN(false, psDroid->action == DACTION_REPAIR, "unit does not have repair order");
+	BASE_OBJECT *target = psDroid->psActionTarget[0];
+	ASSERT_OR_RETURN(false, target != nullptr && target->type == OBJ_STRUCTURE, "target is not a structure");
+	auto *psStruct = static_cast<STRUCTURE *>(target);
+	int rate = int(constructorPoints(psDroid->getConstructStats(), psDroid->player));
+	structureRepairStep(psStruct, psDroid, rate);
+	if (psStruct->body < structureBody(psStruct))
+	{
+		return true;
+	}
+	debug_logWithId(int(psDroid->id), __func__, "Repaired of %s all done with %u", objDescription(psStruct),
+	                unsigned(rate));
+	return false;
+}
+
+static void rejoinRepairGroup(DROID *psDroid)
+{
+	if (psDroid->repairGroup != UINT8_MAX)
+	{
+		psDroid->group = psDroid->repairGroup;
+		psDroid->repairGroup = UINT8_MAX;
+		collectGroupMates(psDroid);
+	}
+}
+
+bool droidUpdateDroidRepairBase(DROID *psRepairDroid, DROID *psDroidToRepair)
+{
+	CHECK_DROID(psRepairDroid);
+	int64_t numerator = repairPoints(psRepairDroid->getRepairStats(), psRepairDroid->player);
+	int64_t denominator = 1000;
+	if (psRepairDroid == psDroidToRepair)
+	{
+		numerator *= 1000;
+		denominator = int64_t(psRepairDroid->getRepairStats()->time) * 1000;
+	}
+	denominator = std::max<int64_t>(denominator, 1);
+	int64_t body = int64_t(gameTime + deltaGameTime) * numerator / denominator + psDroidToRepair->body -
+	               int64_t(gameTime) * numerator / denominator;
+	psDroidToRepair->body = uint32_t(std::min<int64_t>(psDroidToRepair->originalBody, body));
+	CHECK_DROID(psRepairDroid);
+	if (psDroidToRepair->isDamaged())
+	{
+		return true;
+	}
+	rejoinRepairGroup(psDroidToRepair);
+	return false;
+}
+
+bool droidUpdateDroidRepair(DROID *psRepairDroid)
+{
+	ASSERT_OR_RETURN(false, psRepairDroid->action == DACTION_DROIDREPAIR, "Unit does not have unit repair order");
+	ASSERT_OR_RETURN(false, psRepairDroid->asBits[COMP_REPAIRUNIT] != 0, "Unit does not have a repair turret");
+	BASE_OBJECT *target = psRepairDroid->psActionTarget[0];
+	ASSERT_OR_RETURN(false, target != nullptr && target->type == OBJ_DROID, "Target is not a unit");
+	auto *psDroidToRepair = static_cast<DROID *>(target);
+	bool more = droidUpdateDroidRepairBase(psRepairDroid, psDroidToRepair);
+	bool retreatingToRepairUnit =
+		psDroidToRepair->order.type == DORDER_RTR && psDroidToRepair->order.rtrType == RTR_TYPE_DROID;
+	if (more)
+	{
+		if (retreatingToRepairUnit && psDroidToRepair->action == DACTION_NONE)
+		{
+			psDroidToRepair->action = DACTION_WAITDURINGREPAIR;
+		}
+		return true;
+	}
+	if (retreatingToRepairUnit)
+	{
+		orderDroidObj(psDroidToRepair, DORDER_GUARD, psRepairDroid, 1);
+		secondarySetState(psDroidToRepair, DSO_RETURN_TO_LOC, 0, 0);
+		psDroidToRepair->order.psObj = nullptr;
+	}
+	return false;
+}
+
+void cancelBuild(DROID *psDroid)
+{
+	switch (psDroid->order.type)
+	{
+	case DORDER_NONE:
+	case DORDER_GUARD:
+	case DORDER_SCOUT:
+	case DORDER_PATROL:
+	case DORDER_HOLD:
+		debug_logWithId(int(psDroid->id), __func__, "Droid build action cancelled");
+		psDroid->order.psObj = nullptr;
+		psDroid->action = DACTION_NONE;
+		psDroid->psActionTarget[0] = nullptr;
+		return;
+	default: break;
+	}
+	if (orderDroidList(psDroid))
+	{
+		debug_logWithId(int(psDroid->id), __func__, "Droid build order cancelled - changing to next order");
+		return;
+	}
+	debug_logWithId(int(psDroid->id), __func__, "Droid build order cancelled");
+	psDroid->action = DACTION_NONE;
+	psDroid->order = DroidOrderInfo();
+	psDroid->psActionTarget[0] = nullptr;
+	moveStopDroid(psDroid);
+}
+
+int nextModuleToBuild(const STRUCTURE *psStruct, int lastOrderedModule)
+{
+	ASSERT_OR_RETURN(0, psStruct != nullptr && psStruct->pStructureType != nullptr, "Invalid structure pointer");
+	int next = lastOrderedModule + 1;
+	int current = psStruct->capacity + (psStruct->status == SS_BUILT ? 1 : 0);
+	int module = std::max(current, next);
+	const char *moduleType = nullptr;
+	STRUCTURE_TYPE moduleRef = REF_GENERIC;
+	switch (psStruct->pStructureType->type)
+	{
+	case REF_FACTORY:
+	case REF_VTOL_FACTORY:
+		if (module == 1 || module == 2)
+		{
+			moduleRef = REF_FACTORY_MODULE;
+			moduleType = "factory";
+		}
+		break;
+	case REF_POWER_GEN:
+		if (module == 1)
+		{
+			moduleRef = REF_POWER_MODULE;
+			moduleType = "power";
+		}
+		break;
+	case REF_RESEARCH:
+		if (module == 1)
+		{
+			moduleRef = REF_RESEARCH_MODULE;
+			moduleType = "research";
+		}
+		break;
+	default: break;
+	}
+	if (moduleType == nullptr)
+	{
+		return 0;
+	}
+	for (size_t i = 0; i < asStructureStats.size(); ++i)
+	{
+		if (asStructureStats[i].type == moduleRef && i < structureAvailabilityCount && structureAvailability[psStruct->player] != nullptr &&
+		    structureAvailability[psStruct->player][i] == AVAILABLE)
+		{
+			return module;
+		}
+	}
+	return 0;
+}
+
+static bool structureIsOrderTarget(const STRUCTURE *psStruct, DroidOrderType order)
+{
+	for (const DROID *psDroid : apsDroidLists[psStruct->player])
+	{
+		if (orderStateTarget(psDroid, order) == psStruct)
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+bool structureBeingBuilt(const STRUCTURE *psStruct)
+{
+	return structureIsOrderTarget(psStruct, DORDER_BUILD);
+}
+
+bool structureBeingDemolished(const STRUCTURE *psStruct)
+{
+	return structureIsOrderTarget(psStruct, DORDER_DEMOLISH);
+}
+
+void droidWasFullyRepaired(DROID *psDroid, const STRUCTURE *psRepairFacility)
+{
+	if (psDroid->isRetreatingForRepair())
+	{
+		const FLAG_POSITION *delivery = psRepairFacility != nullptr && psRepairFacility->pFunctionality != nullptr
+		                                    ? psRepairFacility->pFunctionality->repairFacility.psDeliveryPoint
+		                                    : nullptr;
+		if (hasCommander(psDroid))
+		{
+			debug_logWithId(int(psDroid->id), __func__, "Repair complete - move to commander");
+			orderDroidObj(psDroid, DORDER_GUARD, psDroid->psGroup->psCommander, 1);
+		}
+		else if (delivery != nullptr)
+		{
+			debug_logWithId(int(psDroid->id), __func__, "Repair complete - move to delivery point");
+			orderDroidLoc(psDroid, DORDER_MOVE, delivery->coords.x, delivery->coords.y, 0);
+		}
+		else
+		{
+			psDroid->order.psObj = nullptr;
+			debug_logWithId(int(psDroid->id), __func__, "Repair complete - guarding the place at x=%i y=%i",
+			                psDroid->pos.x, psDroid->pos.y);
+			orderDroidLoc(psDroid, DORDER_GUARD, psDroid->pos.x, psDroid->pos.y, 1);
+		}
+	}
+	rejoinRepairGroup(psDroid);
+}
+
+bool droidCheckBuildStillInProgress(const DROID *psDroid)
+{
+	if (psDroid == nullptr)
+	{
+		return false;
+	}
+	CHECK_DROID(psDroid);
+	return psDroid->died == 0 && psDroid->action == DACTION_BUILD;
+}

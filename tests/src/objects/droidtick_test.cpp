@@ -1,0 +1,190 @@
+// The unit per-tick update and the per-tick work on buildings and units.
+#include "objects_fixture.h"
+
+#include "../stats/ruleset_fixture.h"
+#include "lib/ivis_opengl/imd.h"
+#include "objects/droidlife.h"
+#include "objects/droidupdate.h"
+#include "objects/droidwork.h"
+#include "stats/research.h"
+
+namespace
+{
+class DroidTick : public ObjectWorld
+{
+protected:
+	void SetUp() override
+	{
+		ObjectWorld::SetUp();
+		loadTestRuleset();
+		droidInit();
+		researchInitVars();
+	}
+	void TearDown() override
+	{
+		ObjectWorld::TearDown();
+		freeAllTemplates();
+		modelShutdown();
+	}
+	DROID *build(const char *json, unsigned player)
+	{
+		static std::list<DROID_TEMPLATE> kept;
+		kept.push_back(makeTemplate(json));
+		DROID *d = reallyBuildDroid(&kept.back(), {640, 640, 0}, player, false);
+		addDroid(d, apsDroidLists);
+		return d;
+	}
+	void tick()
+	{
+		gameTime += 100;
+	}
+};
+} // namespace
+
+TEST_F(DroidTick, SpacetimeAndUpgradeRefresh)
+{
+	DROID *d = build(R"({"body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})", 0);
+	d->pos.x = 700;
+	d->asWeaps[0].rotation.direction = 99;
+	d->setFlag(OBJECT_FLAG_DIRTY, true);
+	static_cast<BODY_STATS *>(lookupStatsById("Light"))->upgrade[0].hitpoints = 200;
+	droidUpdate(d);
+	EXPECT_EQ(d->prevSpacetime.pos.x, 700);
+	EXPECT_EQ(d->time, gameTime);
+	EXPECT_EQ(d->asWeaps[0].prevRotation.direction, 99);
+	EXPECT_FALSE(d->testFlag(OBJECT_FLAG_DIRTY));
+	EXPECT_EQ(d->originalBody, 320u); // (100 + 50) * 200 / 100 + the gun's 20
+}
+
+TEST_F(DroidTick, BurningLastsTenSecondsAndStartsNextTick)
+{
+	DROID *d = build(R"({"body": "Medium", "propulsion": "Wheels"})", 0);
+	d->periodicalDamageStart = gameTime - deltaGameTime; // set burning in this tick
+	uint32_t body = d->body;
+	droidUpdate(d);
+	EXPECT_EQ(d->body, body);
+	uint32_t start = d->periodicalDamageStart;
+	tick();
+	droidUpdate(d);
+	EXPECT_LT(d->body, body);
+	gameTime = start + 10000;
+	uint32_t before = d->body;
+	droidUpdate(d);
+	EXPECT_LT(d->body, before); // the tick at exactly 10000 ms still burns
+	tick();
+	before = d->body;
+	droidUpdate(d);
+	EXPECT_EQ(d->body, before);
+	EXPECT_EQ(d->periodicalDamageStart, 0u);
+}
+
+TEST_F(DroidTick, SelfRepairAndResistance)
+{
+	DROID *d = build(R"({"body": "Light", "propulsion": "Wheels", "repair": "Kit"})", 1);
+	d->body = d->originalBody - 50;
+	uint32_t damaged = d->body;
+	droidUpdate(d);
+	EXPECT_EQ(d->body, damaged); // no auto-repair researched
+	enableSelfRepair(1);
+	auto *kit = static_cast<REPAIR_STATS *>(lookupStatsById("Kit"));
+	kit->time = 2000;
+	kit->upgrade[1].repairPoints = 10;
+	droidUpdate(d);
+	damaged = d->body;
+	// Repair points 10 over a repair time of 2000 ms: 5 body points per second.
+	uint32_t total = 0;
+	for (int i = 0; i < 20; ++i)
+	{
+		uint32_t before = d->body;
+		tick();
+		droidUpdate(d);
+		total += d->body - before;
+	}
+	EXPECT_EQ(total, 10u);
+
+	d->resistance = 1;
+	int recovered = 0;
+	for (int i = 0; i < 9; ++i)
+	{
+		int16_t before = d->resistance;
+		tick();
+		droidUpdate(d);
+		recovered += d->resistance - before;
+	}
+	EXPECT_EQ(recovered, 1); // once per 833 ms
+}
+
+TEST_F(DroidTick, FinishedDyingAnimationStopsTheUpdate)
+{
+	DROID *d = build(R"({"body": "Light", "propulsion": "Wheels"})", 0);
+	iIMDShape shape;
+	shape.animations[3] = {2, 100};
+	d->sDisplay.imd = &shape;
+	d->animationEvent = 3;
+	d->timeAnimationStarted = gameTime - 250;
+	d->periodicalDamageStart = 1; // would burn if the update went on
+	uint32_t body = d->body;
+	droidUpdate(d);
+	EXPECT_EQ(d->body, body);
+	d->sDisplay.imd = nullptr;
+}
+
+TEST_F(DroidTick, BuildRateNeverRoundsToNothing)
+{
+	STRUCTURE_STATS wallStats;
+	wallStats.type = REF_WALL;
+	wallStats.buildPoints = 1000;
+	for (auto &u : wallStats.upgrade)
+	{
+		u.hitpoints = 1000;
+	}
+	STRUCTURE *wall = makeStructure(0, &wallStats);
+	wall->pos = {640, 640, 0};
+	DROID *truck = build(R"({"body": "Light", "propulsion": "Wheels", "construct": "Arm"})", 0);
+	static_cast<CONSTRUCT_STATS *>(lookupStatsById("Arm"))->upgrade[0].constructPoints = 5;
+	truck->order.type = DORDER_BUILD;
+	truck->order.psObj = wall;
+	truck->action = DACTION_BUILD;
+	droidResetActionProgress(truck);
+	for (int i = 0; i < 10; ++i)
+	{
+		tick();
+		EXPECT_TRUE(droidUpdateBuild(truck));
+	}
+	EXPECT_EQ(wall->currentBuildPts, 10u); // at least one point a tick
+	EXPECT_EQ(truck->actionPoints, 5u);
+
+	truck->pos.x = 640 + 641;
+	EXPECT_FALSE(droidUpdateBuild(truck));
+	EXPECT_EQ(truck->action, DACTION_NONE);
+	truck->action = DACTION_BUILD;
+	truck->pos.x = 640 + 640;
+	EXPECT_TRUE(droidUpdateBuild(truck));
+}
+
+TEST_F(DroidTick, RepairUnitRestoresTenPerSecond)
+{
+	DROID *medic = build(R"({"body": "Light", "propulsion": "Wheels", "repair": "Kit"})", 0);
+	static_cast<REPAIR_STATS *>(lookupStatsById("Kit"))->upgrade[0].repairPoints = 10;
+	DROID *patient = build(R"({"body": "Medium", "propulsion": "Wheels"})", 0);
+	patient->body = patient->originalBody - 100;
+	patient->repairGroup = 4;
+	medic->action = DACTION_DROIDREPAIR;
+	medic->psActionTarget[0] = patient;
+	uint32_t before = patient->body;
+	for (int i = 0; i < 10; ++i)
+	{
+		tick();
+		droidUpdateDroidRepair(medic);
+	}
+	EXPECT_EQ(patient->body - before, 10u);
+	patient->body = patient->originalBody - 1;
+	for (int i = 0; i < 2; ++i)
+	{
+		tick();
+		droidUpdateDroidRepair(medic);
+	}
+	EXPECT_FALSE(droidUpdateDroidRepair(medic));
+	EXPECT_EQ(patient->group, 4); // rejoined its control group
+	EXPECT_EQ(patient->repairGroup, 255);
+}
