@@ -179,9 +179,9 @@ DROID *giftSingleDroid(DROID *psD, unsigned to, bool electronic, Vector2i pos)
 	            (unsigned)getNumConstructorDroids(to), getMaxConstructors(to), (unsigned)getNumCommandDroids(to),
 	            getMaxCommanders(to));
 	if (bMultiPlayer &&
-	    (getNumDroids(to) >= getMaxDroids(to) ||
-	     (psD->isConstructionDroid() && getNumConstructorDroids(to) >= getMaxConstructors(to)) ||
-	     (psD->droidType == DROID_COMMAND && getNumCommandDroids(to) >= getMaxCommanders(to))))
+	    (int64_t(getNumDroids(to)) >= getMaxDroids(to) ||
+	     (psD->isConstructionDroid() && int64_t(getNumConstructorDroids(to)) >= getMaxConstructors(to)) ||
+	     (psD->droidType == DROID_COMMAND && int64_t(getNumCommandDroids(to)) >= getMaxCommanders(to))))
 	{
 		debug(LOG_INFO, "Unit transfer failed -- unit limits exceeded");
 		return nullptr;

@@ -1,33 +1,11 @@
 // Weak interim definitions; the owning subsystems' strong definitions replace them at link time.
 #include "objects/objexternal.h"
 
-__attribute__((weak)) uint32_t gameTime = 0;
-__attribute__((weak)) uint32_t deltaGameTime = 0;
-__attribute__((weak)) uint32_t graphicsTime = 0;
 __attribute__((weak)) bool godMode = false;
 
 __attribute__((weak)) int getMainGameStatus()
 {
 	return 0;
-}
-
-__attribute__((weak)) int getNumDroids(unsigned)
-{
-	return 0;
-}
-
-__attribute__((weak)) int getNumConstructorDroids(unsigned)
-{
-	return 0;
-}
-
-__attribute__((weak)) int getNumCommandDroids(unsigned)
-{
-	return 0;
-}
-
-__attribute__((weak)) void adjustDroidCount(const DROID *, int)
-{
 }
 
 __attribute__((weak)) int getMaxDroids(unsigned)
@@ -43,11 +21,6 @@ __attribute__((weak)) int getMaxConstructors(unsigned)
 __attribute__((weak)) int getMaxCommanders(unsigned)
 {
 	return 10;
-}
-
-__attribute__((weak)) bool isGameTimeStopped()
-{
-	return false;
 }
 
 __attribute__((weak)) bool campaignFastExp()
