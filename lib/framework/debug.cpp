@@ -526,13 +526,13 @@ void debug_callback_file(void **data, const char *text, code_part)
 
 bool debug_callback_file_init(void **data)
 {
-	const auto *vxName = static_cast<const VxString *>(*data);
-	if (!debugAssert(vxName != nullptr, "Debug filename required"))
+	const auto *fileName = static_cast<const std::string *>(*data);
+	if (!debugAssert(fileName != nullptr, "Debug filename required"))
 	{
 		return false;
 	}
-	debugFileName = *vxName;
-	const std::string &name = vxName->toUtf8();
+	debugFileName = VxString::fromUtf8(*fileName);
+	const std::string &name = *fileName;
 	FILE *file = fopen(name.c_str(), "w");
 	if (file == nullptr)
 	{

@@ -85,7 +85,7 @@ void debug_assertFailed(int line, const char *function, const char *location, co
 
 // Outputs provided here.
 void debug_callback_stderr(void **data, const char *text, code_part part);
-// The file output's slot holds a `VxString *` with the file name when registered (the caller keeps it);
+// The file output's slot holds a `std::string *` with the file name when registered (the caller keeps it);
 // after a successful init it holds the open file.
 void debug_callback_file(void **data, const char *text, code_part part);
 bool debug_callback_file_init(void **data);

@@ -1,5 +1,4 @@
 #include "lib/framework/debug.h"
-#include "lib/framework/vxstring.h"
 #include "log_capture.h"
 
 #include <gtest/gtest.h>
@@ -242,9 +241,9 @@ TEST(Debug, FileOutput)
 	const fs::path dir = makeTempDir(fs::temp_directory_path().string());
 	ASSERT_FALSE(dir.empty());
 	const std::string name = (dir / "run.log").string();
-	VxString vxName = VxString::fromUtf8(name);
+	std::string nameSlot = name;
 	debug_init();
-	debug_register_callback(debug_callback_file, debug_callback_file_init, debug_callback_file_exit, &vxName);
+	debug_register_callback(debug_callback_file, debug_callback_file_init, debug_callback_file_exit, &nameSlot);
 	EXPECT_EQ(std::string(debug_logFilePath()), name);
 	debug_log(1, LOG_ERROR, "f", "has\ninner");
 	debug_log(2, LOG_ERROR, "f", "plain");
@@ -257,10 +256,10 @@ TEST(Debug, FileOutput)
 
 	// A file that cannot be opened is reported and not registered.
 	const std::string missing = (dir / "no" / "such.log").string();
-	VxString vxMissing = VxString::fromUtf8(missing);
+	std::string missingSlot = missing;
 	debug_init();
 	testing::internal::CaptureStderr();
-	debug_register_callback(debug_callback_file, debug_callback_file_init, debug_callback_file_exit, &vxMissing);
+	debug_register_callback(debug_callback_file, debug_callback_file_init, debug_callback_file_exit, &missingSlot);
 	const std::string err = testing::internal::GetCapturedStderr();
 	EXPECT_NE(err.find("Could not open " + missing + " for appending!"), std::string::npos);
 	EXPECT_NE(err.find("Failed to initialise debug callback, debugfile set to [" + missing + "]!"), std::string::npos);
@@ -276,9 +275,9 @@ TEST(Debug, FileOutputMasksUserFolder)
 	const fs::path cwd = fs::current_path();
 	fs::current_path(dir);
 	const std::string windowsName = "C:\\Users\\alice\\logs\\run.log";
-	VxString vxWindows = VxString::fromUtf8(windowsName);
+	std::string windowsSlot = windowsName;
 	debug_init();
-	debug_register_callback(debug_callback_file, debug_callback_file_init, debug_callback_file_exit, &vxWindows);
+	debug_register_callback(debug_callback_file, debug_callback_file_init, debug_callback_file_exit, &windowsSlot);
 	debug_exit();
 	EXPECT_EQ(readAll(dir / windowsName), "--- Starting log [[WIN_USER_FOLDER]\\logs\\run.log]---\n");
 	fs::current_path(cwd);
@@ -290,9 +289,9 @@ TEST(Debug, FileOutputMasksUserFolder)
 		GTEST_SKIP() << "/home is not writable";
 	}
 	const std::string homeName = (home / "logs.txt").string();
-	VxString vxHome = VxString::fromUtf8(homeName);
+	std::string homeSlot = homeName;
 	debug_init();
-	debug_register_callback(debug_callback_file, debug_callback_file_init, debug_callback_file_exit, &vxHome);
+	debug_register_callback(debug_callback_file, debug_callback_file_init, debug_callback_file_exit, &homeSlot);
 	debug_exit();
 	EXPECT_EQ(readAll(homeName), "--- Starting log [[USER_HOME]/logs.txt]---\n");
 	fs::remove_all(home);
