@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to a receive queue in chunks and decodes every message that comes out of it with every
-// field coder, plain and secured; nothing may read past a buffer, whatever the lengths claim.
+// field coder, plain and secured; nothing may read past a buffer, whatever the lengths claim. The same bytes are
+// also sealed with the peer's keys, so what follows decryption (sequence, inner type, fields) is reached as well.
 #include "lib/framework/crypto.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netmessagetypes.h"
@@ -16,6 +17,14 @@
 
 namespace
 {
+EcKey me, peer;
+std::unique_ptr<SessionKeys> peerSide; // player 0's end, sealing what it sends to us
+
+void resetSessionKeys()
+{
+	NETsetSessionKeys(0, std::make_unique<SessionKeys>(me, 1, peer, 0));
+}
+
 bool setUp()
 {
 	if (sodium_init() < 0)
@@ -23,9 +32,9 @@ bool setUp()
 		return false;
 	}
 	realSelectedPlayer = 1;
-	const EcKey me = EcKey::generate();
-	const EcKey peer = EcKey::generate();
-	NETsetSessionKeys(0, std::make_unique<SessionKeys>(me, 1, peer, 0));
+	me = EcKey::generate();
+	peer = EcKey::generate();
+	peerSide = std::make_unique<SessionKeys>(peer, 0, me, 1);
 	return true;
 }
 
@@ -62,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	}
 	const NETQUEUE queue = NETnetQueue(0);
 	NETcreateQueue(queue);
+	resetSessionKeys(); // each input starts a fresh session, so replay checks do not depend on earlier inputs
 	const size_t chunk = 1 + data[0] % 64;
 	for (size_t at = 1; at < size; at += chunk)
 	{
@@ -82,6 +92,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 				decodeFields(r);
 			}
 			NETpopCurrentMessage(queue);
+		}
+	}
+
+	NETcreateQueue(queue);
+	resetSessionKeys();
+	const std::vector<uint8_t> sealed = peerSide->encryptMessageForOther(data + 1, size - 1);
+	NetMessageBuilder envelope(NET_SECURED_NET_MESSAGE, sealed.size());
+	if (!sealed.empty() && envelope.append(sealed.data(), sealed.size()))
+	{
+		const NetMessage frame = envelope.build();
+		NETqueueInsertRaw(queue, frame.rawData().data(), frame.rawData().size());
+		if (NETqueueHasMessage(queue))
+		{
+			const uint8_t type = (data[0] & 1) ? NET_QUICK_CHAT_MSG : NET_TEAM_STRATEGY;
+			if (auto r = NETbeginDecodeSecured(queue, type))
+			{
+				decodeFields(*r);
+			}
 		}
 	}
 	return 0;
