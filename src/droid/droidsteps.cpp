@@ -3,6 +3,8 @@
 
 #include "objects/droid.h"
 
+#include <cstddef>
+
 void aiUpdateDroid(DROID *)
 {
 }
@@ -63,4 +65,31 @@ bool orderDroidList(DROID *psDroid)
 		--psDroid->listPendingBegin;
 	}
 	return true;
+}
+
+void orderDroid(DROID *psDroid, DroidOrderType order, int)
+{
+	psDroid->order = DroidOrderInfo();
+	psDroid->order.type = order;
+}
+
+void orderClearTargetFromDroidList(DROID *psDroid, const BASE_OBJECT *psTarget)
+{
+	for (size_t i = 0; i < psDroid->asOrderList.size();)
+	{
+		if (psDroid->asOrderList[i].psObj == psTarget)
+		{
+			psDroid->asOrderList.erase(psDroid->asOrderList.begin() + std::ptrdiff_t(i));
+			if (int32_t(i) < psDroid->listSize)
+			{
+				--psDroid->listSize;
+			}
+			if (i < psDroid->listPendingBegin)
+			{
+				--psDroid->listPendingBegin;
+			}
+			continue;
+		}
+		++i;
+	}
 }

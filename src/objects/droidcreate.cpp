@@ -2,11 +2,14 @@
 // gifts recreate a unit for another player or change its owner in place.
 #include <algorithm>
 
+#include "droid/droidsteps.h"
 #include "lib/framework/debug.h"
+#include "lib/framework/strres.h"
 #include "map/mapgrid.h"
 #include "map/visibility.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"
+#include "objects/experience.h"
 #include "objects/gamerandom.h"
 #include "objects/group.h"
 #include "objects/objexternal.h"
@@ -57,6 +60,11 @@ bool droidInit()
 		heap.clear();
 	}
 	return true;
+}
+
+const char *droidResourceName(const char *name)
+{
+	return globalStringTable != nullptr ? strresGetString(globalStringTable, name) : nullptr;
 }
 
 static bool takesRecycledExperience(DROID_TYPE type)
@@ -229,6 +237,17 @@ DROID *giftSingleDroid(DROID *psD, unsigned to, bool electronic, Vector2i pos)
 		return nullptr;
 	}
 	unsigned oldPlayer = psD->player;
+	for (DROID *psOther : apsDroidLists[oldPlayer])
+	{
+		bool follows = hasCommander(psOther) ? psOther->psGroup->psCommander == psD
+		                                     : orderStateTarget(psOther, DORDER_FIRESUPPORT) != nullptr &&
+		                                           orderStateTarget(psOther, DORDER_FIRESUPPORT)->id == psD->id;
+		if (psOther != psD && follows)
+		{
+			psOther->selected = false;
+			orderDroid(psOther, DORDER_STOP, 0);
+		}
+	}
 	visRemoveVisibility(psD);
 	psD->selected = false;
 	adjustDroidCount(psD, -1);
@@ -268,6 +287,25 @@ DROID *giftSingleDroid(DROID *psD, unsigned to, bool electronic, Vector2i pos)
 		if (alliances[player][to] != ALLIANCE_FORMED)
 		{
 			continue;
+		}
+		// The first unit aiming its order at the gift stops; those before it drop the gift from their weapons
+		// and queued orders.
+		for (DROID *psOther : apsDroidLists[player])
+		{
+			if (psOther->order.psObj == psD || psOther->psActionTarget[0] == psD)
+			{
+				orderDroid(psOther, DORDER_STOP, 0);
+				break;
+			}
+			for (unsigned i = 0; i < psOther->numWeaps && i < unsigned(MAX_WEAPONS); ++i)
+			{
+				if (psOther->psActionTarget[i] == psD)
+				{
+					orderDroid(psOther, DORDER_STOP, 1);
+					break;
+				}
+			}
+			orderClearTargetFromDroidList(psOther, psD);
 		}
 		for (STRUCTURE *psStruct : apsStructLists[player])
 		{

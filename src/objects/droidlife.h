@@ -28,6 +28,8 @@ DROID *buildDroid(const DROID_TEMPLATE *pTemplate, int32_t x, int32_t y, unsigne
 void recycleDroid(DROID *psDroid);
 DROID *giftSingleDroid(DROID *psD, unsigned to, bool electronic, Vector2i pos);
 bool droidInit();
+// The string-resource text stored under a name, or null.
+const char *droidResourceName(const char *name);
 
 // The per-player store of recycled experience (largest first).
 int32_t getTopExperience(unsigned player);

@@ -21,6 +21,12 @@
 #include "structure/structuredef.h"
 #include "structure/structurestats.h"
 
+// Whether the tile at a world position is burning now.
+__attribute__((weak)) bool fireOnLocation(int32_t, int32_t)
+{
+	return false;
+}
+
 static bool alliedWith(const STRUCTURE *psStruct, const DROID *psDroid)
 {
 	return psStruct->player == psDroid->player ||
@@ -56,10 +62,41 @@ DroidStartBuild droidStartBuild(DROID *psDroid)
 	else if (psDroid->order.psObj == nullptr &&
 	         (psDroid->order.type == DORDER_BUILD || psDroid->order.type == DORDER_LINEBUILD))
 	{
-		// Placing a new foundation needs the structure code.
-		debug_logWithId(int(psDroid->id), __func__, "DroidStartBuildFailed: buildStructureDir failed");
-		cancelBuild(psDroid);
-		return DroidStartBuildFailed;
+		auto *psStats = static_cast<STRUCTURE_STATS *>(const_cast<BASE_STATS *>(psDroid->order.psStats));
+		size_t statsIndex = psStats != nullptr && !asStructureStats.empty() ? size_t(psStats - asStructureStats.data())
+		                                                                    : SIZE_MAX;
+		uint8_t availability = statsIndex < structureAvailabilityCount &&
+		                               structureAvailability[psDroid->player] != nullptr
+		                           ? structureAvailability[psDroid->player][statsIndex]
+		                           : 0;
+		if (availability != AVAILABLE && availability != REDUNDANT)
+		{
+			ASSERT(false, "Cannot build \"%s\" for player %d.", psStats != nullptr ? psStats->name.c_str() : "",
+			       (int)psDroid->player);
+			debug_logWithId(int(psDroid->id), __func__, "DroidStartBuildFailed: not researched");
+			cancelBuild(psDroid);
+			return DroidStartBuildFailed;
+		}
+		if (structureLimitReached(statsIndex, psDroid->player))
+		{
+			debug_logWithId(int(psDroid->id), __func__, "DroidStartBuildFailed: structure limits");
+			cancelBuild(psDroid);
+			return DroidStartBuildFailed;
+		}
+		if (psStats->type == REF_RESOURCE_EXTRACTOR && fireOnLocation(psDroid->order.pos.x, psDroid->order.pos.y))
+		{
+			debug_logWithId(int(psDroid->id), __func__, "DroidStartBuildPending: burning");
+			return DroidStartBuildPending;
+		}
+		psStruct = buildStructureDir(psStats, psDroid->order.pos.x, psDroid->order.pos.y, psDroid->order.direction,
+		                             psDroid->player, false, generateSynchronisedObjectId());
+		if (psStruct == nullptr)
+		{
+			debug_logWithId(int(psDroid->id), __func__, "DroidStartBuildFailed: buildStructureDir failed");
+			cancelBuild(psDroid);
+			return DroidStartBuildFailed;
+		}
+		psStruct->body = (psStruct->body + 9) / 10;
 	}
 	else
 	{

@@ -8,6 +8,7 @@
 #include "hci/templatename.h"
 #include "lib/framework/debug.h"
 #include "objects/baseobject.h"
+#include "objects/droidlife.h"
 #include "objects/objexternal.h"
 #include "objects/objmem.h"
 #include "stats/jsonvalues.h"
@@ -248,7 +249,8 @@ bool loadDroidTemplatesJson(const json &root)
 		design.stored = false;
 		design.enabled = true;
 		bool available = statsjson::boolValue(group, "available", false);
-		design.name = GetDefaultTemplateName(&design);
+		const char *resourceName = droidResourceName(design.id.c_str());
+		design.name = resourceName != nullptr ? std::string(resourceName) : GetDefaultTemplateName(&design);
 
 		for (int player = 0; player < MAX_PLAYERS; ++player)
 		{

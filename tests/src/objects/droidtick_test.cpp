@@ -188,3 +188,43 @@ TEST_F(DroidTick, RepairUnitRestoresTenPerSecond)
 	EXPECT_EQ(patient->group, 4); // rejoined its control group
 	EXPECT_EQ(patient->repairGroup, 255);
 }
+
+#include "data/availability.h"
+#include "map/mapgrid.h"
+#include "structure/structurestats.h"
+
+TEST_F(DroidTick, NewFoundationStartsWithATenthOfItsBody)
+{
+	mapGridCreate(16, 16);
+	asStructureStats.resize(1);
+	STRUCTURE_STATS &hut = asStructureStats[0];
+	hut.id = "Hut";
+	hut.type = REF_GENERIC;
+	for (auto &u : hut.upgrade)
+	{
+		u.hitpoints = 95;
+	}
+	ASSERT_TRUE(allocStructureAvailability());
+	DROID *truck = build(R"({"body": "Light", "propulsion": "Wheels", "construct": "Arm"})", 0);
+	truck->order.type = DORDER_BUILD;
+	truck->order.psStats = &hut;
+	truck->order.pos = {640, 640};
+	EXPECT_EQ(droidStartBuild(truck), DroidStartBuildFailed); // not available yet
+	EXPECT_EQ(truck->order.type, DORDER_NONE);
+
+	structureAvailability[0][0] = AVAILABLE;
+	truck->order.type = DORDER_BUILD;
+	truck->order.psStats = &hut;
+	truck->order.pos = {640, 640};
+	EXPECT_EQ(droidStartBuild(truck), DroidStartBuildSuccess);
+	auto *foundation = static_cast<STRUCTURE *>(truck->order.psObj);
+	ASSERT_NE(foundation, nullptr);
+	EXPECT_EQ(foundation->body, 10u);
+	EXPECT_EQ(foundation->status, SS_BEING_BUILT);
+	EXPECT_EQ(truck->psActionTarget[0], foundation);
+	EXPECT_TRUE(structureBeingBuilt(foundation));
+
+	freeStructureAvailability();
+	asStructureStats.clear();
+	mapGridCreate(0, 0);
+}
