@@ -337,3 +337,18 @@ TEST(Debug, FatalAndPopupShowDialogs)
 	const DebugPlatformHooks defaults;
 	EXPECT_EQ(defaults.openURL, &cocoaOpenURL) << "links open through the desktop glue by default";
 }
+
+TEST(Debug, RepeatStateIsPerThread)
+{
+	LogCapture log;
+	auto logTwice = []
+	{
+		debug_log(9, LOG_MAIN, "worker", "same text");
+		debug_log(9, LOG_MAIN, "worker", "same text");
+	};
+	logTwice();
+	std::thread(logTwice).join();
+	// Each thread writes its first line; only its own repeat is suppressed.
+	ASSERT_EQ(log.lines.size(), 2u);
+	EXPECT_NE(log.lines[1].text.find("[worker:9] same text"), std::string::npos);
+}
