@@ -35,3 +35,9 @@ nlohmann::json json_getValue(const nlohmann::json &json, size_t index,
 // The member `key` of an object (whatever its kind), or `defaultValue`.
 json_variant json_getKeyValue(const nlohmann::json &json, const VxString &key,
                               const json_variant &defaultValue = json_variant());
+// The same look-up under the name the object code uses.
+inline json_variant jsonValueOrDefault(const nlohmann::json &json, const VxString &key,
+                                       const json_variant &defaultValue = json_variant())
+{
+	return json_getKeyValue(json, key, defaultValue);
+}

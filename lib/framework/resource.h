@@ -23,6 +23,11 @@ void *resGetData(const char *type, const char *file);
 void resReleaseAllData();
 void resReleaseBlockData(int blockID);
 const char *resCurrentFileName();
+// The same name under which the sound code asks for it.
+inline const char *resGetLastResourceName()
+{
+	return resCurrentFileName();
+}
 void resLowerCaseInPlace(char *text);
 
 // ELF-style hash over signed bytes; the NoCase form upper-cases 'a' to 'z' first.

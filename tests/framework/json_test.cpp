@@ -133,6 +133,7 @@ TEST(JsonVariant, LookupsWithDefault)
 	EXPECT_TRUE(json_getKeyValue(object, VxString("a"), json_variant(5)).jsonValue().is_null());
 	EXPECT_EQ(json_getKeyValue(object, VxString("c"), json_variant(5)).toInt(), 5);
 	EXPECT_EQ(json_getKeyValue(array, VxString("b"), json_variant(5)).toInt(), 5);
+	EXPECT_EQ(jsonValueOrDefault(object, VxString("b")).toInt(), 2);
 }
 
 using JsonFileTest = VfsTest;
