@@ -43,7 +43,9 @@ void calcDataHash(const void *buffer, size_t size, unsigned slot)
 		}
 		start = i + 1;
 	}
-	debug(LOG_NET, "The size of the old buffer (%u bytes - %d stripped), New buffer size of %u bytes, %u non-empty lines.",
-	      static_cast<unsigned>(size), static_cast<int>(size) - static_cast<int>(newSize), static_cast<unsigned>(newSize), lines);
+	debug(LOG_NET,
+	      "The size of the old buffer (%u bytes - %d stripped), New buffer size of %u bytes, %u non-empty lines.",
+	      static_cast<unsigned>(size), static_cast<int>(size) - static_cast<int>(newSize),
+	      static_cast<unsigned>(newSize), lines);
 	debug(LOG_NET, "DataHash[%2u] = %08x", slot, DataHash[slot]);
 }

@@ -13,9 +13,9 @@
 #include "src/stats/componentfiles.h"
 #include "src/stats/propulsiontypes.h"
 #include "src/stats/research.h"
+#include "src/stats/stats.h"
 #include "src/stats/template.h"
 #include "src/structure/structurestatsfile.h"
-#include "src/stats/stats.h"
 
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -43,8 +43,7 @@ bool loadRuleFile(const char *fileName, unsigned hashSlot, RuleLoader loader)
 	return loader(ini);
 }
 
-template <RuleLoader loader, DataHashSlot slot, COMPONENT_TYPE kind>
-bool componentLoad(const char *fileName, void **)
+template <RuleLoader loader, DataHashSlot slot, COMPONENT_TYPE kind> bool componentLoad(const char *fileName, void **)
 {
 	return loadRuleFile(fileName, slot, loader) && allocComponentAvailability(kind, componentCount(kind));
 }
@@ -60,8 +59,7 @@ bool componentLoadKept(const char *fileName, void **data)
 	return true;
 }
 
-template <RuleLoader loader, DataHashSlot slot>
-bool tableLoad(const char *fileName, void **)
+template <RuleLoader loader, DataHashSlot slot> bool tableLoad(const char *fileName, void **)
 {
 	return loadRuleFile(fileName, slot, loader);
 }
@@ -236,33 +234,33 @@ bool dataRegisterResourceTypes()
 {
 	resetDataHash();
 	const BufferType bufferTypes[] = {
-		{"IMD", bufferLoadNothing, nullptr},
+	    {"IMD", bufferLoadNothing, nullptr},
 	};
 	const FileType fileTypes[] = {
-		{"SFEAT", featureLoad, featureRelease},
-		{"STEMPL", templatesLoad, templatesRelease},
-		{"WAV", dataWavLoad, nullptr},
-		{"SWEAPON", componentLoad<loadWeaponStats, DATA_SWEAPON, COMP_WEAPON>, componentRelease},
-		{"SBPIMD", fileLoadNothing, componentRelease},
-		{"SBRAIN", componentLoad<loadBrainStats, DATA_SBRAIN, COMP_BRAIN>, componentRelease},
-		{"SSENSOR", componentLoad<loadSensorStats, DATA_SSENSOR, COMP_SENSOR>, componentRelease},
-		{"SECM", componentLoad<loadECMStats, DATA_SECM, COMP_ECM>, componentRelease},
-		{"SREPAIR", componentLoad<loadRepairStats, DATA_SREPAIR, COMP_REPAIRUNIT>, componentRelease},
-		{"SCONSTR", componentLoad<loadConstructStats, DATA_SCONSTR, COMP_CONSTRUCT>, componentRelease},
-		{"SPROP", componentLoadKept<loadPropulsionStats, DATA_SPROP, COMP_PROPULSION>, componentRelease},
-		{"SPROPTYPES", tableLoad<loadPropulsionTypes, DATA_SPROPTY>, componentRelease},
-		{"STERRTABLE", tableLoad<loadTerrainTable, DATA_STERRT>, componentRelease},
-		{"SBODY", componentLoadKept<loadBodyStats, DATA_SBODY, COMP_BODY>, componentRelease},
-		{"SWEAPMOD", tableLoad<loadWeaponModifiers, DATA_SWEAPMOD>, componentRelease},
-		{"SPROPSND", propulsionSoundsLoad, componentRelease},
-		{"AUDIOCFG", dataAudioCfgLoad, nullptr},
-		{"IMGPAGE", dataImageLoad, dataImageRelease},
-		{"IMG", imageFileLoad, imageFileRelease},
-		{"TEXPAGE", fileLoadNothing, nullptr},
-		{"TCMASK", fileLoadNothing, nullptr},
-		{"STR_RES", stringTableLoad, stringTableRelease},
-		{"SSTRUCT", structuresLoad, structuresRelease},
-		{"RESCH", researchLoad, researchRelease},
+	    {"SFEAT", featureLoad, featureRelease},
+	    {"STEMPL", templatesLoad, templatesRelease},
+	    {"WAV", dataWavLoad, nullptr},
+	    {"SWEAPON", componentLoad<loadWeaponStats, DATA_SWEAPON, COMP_WEAPON>, componentRelease},
+	    {"SBPIMD", fileLoadNothing, componentRelease},
+	    {"SBRAIN", componentLoad<loadBrainStats, DATA_SBRAIN, COMP_BRAIN>, componentRelease},
+	    {"SSENSOR", componentLoad<loadSensorStats, DATA_SSENSOR, COMP_SENSOR>, componentRelease},
+	    {"SECM", componentLoad<loadECMStats, DATA_SECM, COMP_ECM>, componentRelease},
+	    {"SREPAIR", componentLoad<loadRepairStats, DATA_SREPAIR, COMP_REPAIRUNIT>, componentRelease},
+	    {"SCONSTR", componentLoad<loadConstructStats, DATA_SCONSTR, COMP_CONSTRUCT>, componentRelease},
+	    {"SPROP", componentLoadKept<loadPropulsionStats, DATA_SPROP, COMP_PROPULSION>, componentRelease},
+	    {"SPROPTYPES", tableLoad<loadPropulsionTypes, DATA_SPROPTY>, componentRelease},
+	    {"STERRTABLE", tableLoad<loadTerrainTable, DATA_STERRT>, componentRelease},
+	    {"SBODY", componentLoadKept<loadBodyStats, DATA_SBODY, COMP_BODY>, componentRelease},
+	    {"SWEAPMOD", tableLoad<loadWeaponModifiers, DATA_SWEAPMOD>, componentRelease},
+	    {"SPROPSND", propulsionSoundsLoad, componentRelease},
+	    {"AUDIOCFG", dataAudioCfgLoad, nullptr},
+	    {"IMGPAGE", dataImageLoad, dataImageRelease},
+	    {"IMG", imageFileLoad, imageFileRelease},
+	    {"TEXPAGE", fileLoadNothing, nullptr},
+	    {"TCMASK", fileLoadNothing, nullptr},
+	    {"STR_RES", stringTableLoad, stringTableRelease},
+	    {"SSTRUCT", structuresLoad, structuresRelease},
+	    {"RESCH", researchLoad, researchRelease},
 	};
 	for (const auto &type : bufferTypes)
 	{

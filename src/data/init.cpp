@@ -9,20 +9,19 @@
 #include "src/data/datatypes.h"
 #include "src/data/levels.h"
 #include "src/data/maplist.h"
+#include "src/data/miscimd.h"
 #include "src/data/modding.h"
 #include "src/data/searchpath.h"
+#include "src/multiplay/multiplay.h"
+#include "src/objects/droidlife.h"
 #include "src/objects/feature.h"
 #include "src/objects/group.h"
 #include "src/objects/objexternal.h"
 #include "src/objects/objmem.h"
-#include "src/objects/droidlife.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
 #include "src/stats/stats.h"
 #include "src/stats/userdesigns.h"
-#include "src/data/miscimd.h"
-#include "src/multiplay/multiplay.h"
-#include "src/data/levels.h"
 
 #include <libintl.h>
 #include <physfs.h>
@@ -235,7 +234,8 @@ void displayLoadingErrors()
 		debug(LOG_INFO, "Failed to load model for %zu stats entries - please remove any outdated or broken mods",
 		      static_cast<size_t>(missingModels));
 		char line[256];
-		snprintf(line, sizeof(line), gettext("Failure to load model for %zu stat(s)"), static_cast<size_t>(missingModels));
+		snprintf(line, sizeof(line), gettext("Failure to load model for %zu stat(s)"),
+		         static_cast<size_t>(missingModels));
 		errors.emplace_back(line);
 	}
 	if (errors.empty())
@@ -254,7 +254,8 @@ void displayLoadingErrors()
 	}
 	else
 	{
-		text += gettext("Please try removing any new mods - they may have issues or be incompatible with this version.");
+		text +=
+		    gettext("Please try removing any new mods - they may have issues or be incompatible with this version.");
 		text += "\n\n";
 		text += gettext("Loaded mod(s):");
 		text += "\n- " + getLoadedModListString();

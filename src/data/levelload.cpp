@@ -168,8 +168,8 @@ bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName,
 		return false;
 	}
 	const char *numeric = setlocale(LC_NUMERIC, nullptr);
-	ASSERT(numeric && strcmp(numeric, "C") == 0,
-	       "The LC_NUMERIC locale is not \"C\" - this may break level-data parsing depending on the user's system locale settings");
+	ASSERT(numeric && strcmp(numeric, "C") == 0, "The LC_NUMERIC locale is not \"C\" - this may break level-data "
+	                                             "parsing depending on the user's system locale settings");
 	levSetCurrentGameType(saveType);
 
 	LEVEL_DATASET *found = levFindDataSet(name, hash);
@@ -212,8 +212,9 @@ bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName,
 	{
 		if (psCurrLevel)
 		{
-			debug(LOG_VX, "Incorrect base dataset loaded (%p != %p, %d - %d)", static_cast<void *>(psCurrLevel->psBaseData),
-			      static_cast<void *>(newLevel->psBaseData), static_cast<int>(psCurrLevel->type), static_cast<int>(newLevel->type));
+			debug(LOG_VX, "Incorrect base dataset loaded (%p != %p, %d - %d)",
+			      static_cast<void *>(psCurrLevel->psBaseData), static_cast<void *>(newLevel->psBaseData),
+			      static_cast<int>(psCurrLevel->type), static_cast<int>(newLevel->type));
 			if (!levReleaseAll())
 			{
 				debug(LOG_ERROR, "Failed to release old data");
@@ -312,7 +313,8 @@ bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName,
 		const std::string &file = newLevel->apDataFiles[i];
 		if (i == newLevel->game)
 		{
-			if ((newLevel->type == LDS_COMPLETE || newLevel->type >= LDS_MULTI_TYPE_START || (baseToLoad && !camChangeStart)) &&
+			if ((newLevel->type == LDS_COMPLETE || newLevel->type >= LDS_MULTI_TYPE_START ||
+			     (baseToLoad && !camChangeStart)) &&
 			    !stageTwoInitialise())
 			{
 				debug(LOG_ERROR, "Failed stageTwoInitialise() [newdata]!");

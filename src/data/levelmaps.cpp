@@ -25,7 +25,8 @@ std::string joinPath(const std::string &base, const std::string &relative)
 }
 } // namespace
 
-bool levAddVxMap(const VxMap::LevelDetails &levelDetails, searchPathMode pathMode, const char *realFileName, bool addToFront)
+bool levAddVxMap(const VxMap::LevelDetails &levelDetails, searchPathMode pathMode, const char *realFileName,
+                 bool addToFront)
 {
 	auto level = std::make_unique<LEVEL_DATASET>();
 	level->type = LDS_COMPLETE;
@@ -120,7 +121,8 @@ std::vector<LEVEL_DATASET *> levListSkirmishMaps(int techLevel, int numPlayers)
 	{
 		return result;
 	}
-	const auto playersMatch = [&](const LEVEL_DATASET *level) { return numPlayers == 0 || level->players == numPlayers; };
+	const auto playersMatch = [&](const LEVEL_DATASET *level)
+	{ return numPlayers == 0 || level->players == numPlayers; };
 	for (LEVEL_DATASET *level : levGetDataSetList())
 	{
 		if (skirmishTechLevel(level->type) == techLevel && techLevel != 0 && playersMatch(level))

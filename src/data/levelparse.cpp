@@ -39,10 +39,21 @@ struct Keyword
 	Token token;
 };
 const Keyword keywords[] = {
-	{"level", TK_LEVEL}, {"campaign", TK_CAMPAIGN}, {"camstart", TK_CAMSTART}, {"camchange", TK_CAMCHANGE},
-	{"expand", TK_EXPAND}, {"between", TK_BETWEEN}, {"miss_keep", TK_MKEEP}, {"miss_clear", TK_MCLEAR},
-	{"expand_limbo", TK_EXPAND_LIMBO}, {"miss_keep_limbo", TK_MKEEP_LIMBO}, {"players", TK_PLAYERS},
-	{"type", TK_TYPE}, {"dataset", TK_DATASET}, {"data", TK_DATA}, {"game", TK_GAME},
+    {"level", TK_LEVEL},
+    {"campaign", TK_CAMPAIGN},
+    {"camstart", TK_CAMSTART},
+    {"camchange", TK_CAMCHANGE},
+    {"expand", TK_EXPAND},
+    {"between", TK_BETWEEN},
+    {"miss_keep", TK_MKEEP},
+    {"miss_clear", TK_MCLEAR},
+    {"expand_limbo", TK_EXPAND_LIMBO},
+    {"miss_keep_limbo", TK_MKEEP_LIMBO},
+    {"players", TK_PLAYERS},
+    {"type", TK_TYPE},
+    {"dataset", TK_DATASET},
+    {"data", TK_DATA},
+    {"game", TK_GAME},
 };
 
 constexpr size_t maxTextLength = 254;
@@ -217,14 +228,11 @@ class Parser
 {
 public:
 	Parser(searchPathMode datadir_, bool skipDataFiles_, const char *realFileName_)
-		: datadir(datadir_), skipDataFiles(skipDataFiles_), realFileName(realFileName_)
+	    : datadir(datadir_), skipDataFiles(skipDataFiles_), realFileName(realFileName_)
 	{
 	}
 
-	~Parser()
-	{
-		discardRecord();
-	}
+	~Parser() { discardRecord(); }
 
 	bool run(Scanner &scanner)
 	{

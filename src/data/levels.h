@@ -92,7 +92,8 @@ namespace VxMap
 struct LevelDetails;
 }
 // Registers the level of one map package (or in-memory archive `realFileName`).
-bool levAddVxMap(const VxMap::LevelDetails &levelDetails, searchPathMode pathMode, const char *realFileName, bool addToFront);
+bool levAddVxMap(const VxMap::LevelDetails &levelDetails, searchPathMode pathMode, const char *realFileName,
+                 bool addToFront);
 std::string mapNameWithoutTechlevel(const char *mapName);
 // Skirmish levels of a tech level, then one record of each other map only found at other tech levels.
 std::vector<LEVEL_DATASET *> levListSkirmishMaps(int techLevel, int numPlayers);

@@ -2,10 +2,10 @@
 #include "maplist.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
 #include "lib/vxmap/mappackage.h"
 #include "lib/vxmap/zipio.h"
 #include "src/data/levels.h"
-#include "lib/framework/file.h"
 
 #include <cstring>
 #include <physfs.h>
@@ -57,7 +57,8 @@ void registerMapPackages()
 			debug(LOG_ERROR, "Failed to find realdir for: %s", virtualPath.c_str());
 			continue;
 		}
-		const std::string realFilePath = std::string(realDir) + "maps" + PHYSFS_getDirSeparator() + virtualPath.substr(5);
+		const std::string realFilePath =
+		    std::string(realDir) + "maps" + PHYSFS_getDirSeparator() + virtualPath.substr(5);
 		auto source = VxZipIOPHYSFSSourceReadProvider::make(virtualPath);
 		if (!source)
 		{
@@ -65,10 +66,12 @@ void registerMapPackages()
 			continue;
 		}
 		logger->logErrorsAsErrors = true;
-		std::shared_ptr<VxMap::IOProvider> archive = VxMapZipIO::openZipArchiveReadIOProvider(source, logger.get(), false);
+		std::shared_ptr<VxMap::IOProvider> archive =
+		    VxMapZipIO::openZipArchiveReadIOProvider(source, logger.get(), false);
 		if (!archive)
 		{
-			debug(LOG_INFO, "Failed to open archive: %s.\nPlease delete or move the file specified.", realFilePath.c_str());
+			debug(LOG_INFO, "Failed to open archive: %s.\nPlease delete or move the file specified.",
+			      realFilePath.c_str());
 			continue;
 		}
 		logger->logErrorsAsErrors = false;
@@ -121,20 +124,22 @@ bool loadLevFile(const char *filename, searchPathMode datadir, bool skipDataFile
 std::vector<std::string> listMapFiles()
 {
 	std::vector<std::string> files;
-	VX_PHYSFS_enumerateFiles("maps", [&](const char *entry) -> bool {
-		const std::string name = entry;
-		if (name.empty() || name[0] == '.')
-		{
-			return true;
-		}
-		const size_t dot = name.rfind('.');
-		const std::string extension = dot == std::string::npos ? name : name.substr(dot + 1);
-		if (extension == "vx")
-		{
-			files.push_back("maps/" + name);
-		}
-		return true;
-	});
+	VX_PHYSFS_enumerateFiles("maps",
+	                         [&](const char *entry) -> bool
+	                         {
+		                         const std::string name = entry;
+		                         if (name.empty() || name[0] == '.')
+		                         {
+			                         return true;
+		                         }
+		                         const size_t dot = name.rfind('.');
+		                         const std::string extension = dot == std::string::npos ? name : name.substr(dot + 1);
+		                         if (extension == "vx")
+		                         {
+			                         files.push_back("maps/" + name);
+		                         }
+		                         return true;
+	                         });
 	return files;
 }
 

@@ -18,15 +18,18 @@ struct MiscModel
 };
 
 MiscModel miscModels[MI_TOO_MANY + 1] = {
-	{nullptr, "fxsexp"},   {nullptr, "fxlexp"},   {nullptr, "fxdust"},   {nullptr, "fxsmoke"},  {nullptr, "parthead"},
-	{nullptr, "partlegs"}, {nullptr, "partarm"},  {nullptr, "partbody"}, {nullptr, "cybitrkt"}, {nullptr, "cybitlg1"},
-	{nullptr, "cybitgun"}, {nullptr, "cybitbod"}, {nullptr, "fxatexp"},  {nullptr, "fxssteam"}, {nullptr, "fxssteam"},
-	{nullptr, "fxplasma"}, {nullptr, "fxblip"},   {nullptr, "cyshadow"}, {nullptr, "Mitrnshd"}, {nullptr, "fxblood"},
-	{nullptr, "fxssmoke"}, {nullptr, "fxft"},     {nullptr, "fxpower"},  {nullptr, "fxmflare"}, {nullptr, "mirain"},
-	{nullptr, "misnow"},   {nullptr, "fxssplsh"}, {nullptr, "fxexpdrt"}, {nullptr, "fxlightr"}, {nullptr, "fxl3dshk"},
-	{nullptr, "blipenm"},  {nullptr, "blipres"},  {nullptr, "blipart"},  {nullptr, "miwrek1"},  {nullptr, "miwrek2"},
-	{nullptr, "miwrek3"},  {nullptr, "miwrek4"},  {nullptr, "miwrek5"},  {nullptr, "midebr1"},  {nullptr, "midebr2"},
-	{nullptr, "midebr3"},  {nullptr, "midebr4"},  {nullptr, "midebr5"},  {nullptr, "fxflecht"}, {nullptr, "END_OF_IMD_LIST"},
+    {nullptr, "fxsexp"},          {nullptr, "fxlexp"},   {nullptr, "fxdust"},   {nullptr, "fxsmoke"},
+    {nullptr, "parthead"},        {nullptr, "partlegs"}, {nullptr, "partarm"},  {nullptr, "partbody"},
+    {nullptr, "cybitrkt"},        {nullptr, "cybitlg1"}, {nullptr, "cybitgun"}, {nullptr, "cybitbod"},
+    {nullptr, "fxatexp"},         {nullptr, "fxssteam"}, {nullptr, "fxssteam"}, {nullptr, "fxplasma"},
+    {nullptr, "fxblip"},          {nullptr, "cyshadow"}, {nullptr, "Mitrnshd"}, {nullptr, "fxblood"},
+    {nullptr, "fxssmoke"},        {nullptr, "fxft"},     {nullptr, "fxpower"},  {nullptr, "fxmflare"},
+    {nullptr, "mirain"},          {nullptr, "misnow"},   {nullptr, "fxssplsh"}, {nullptr, "fxexpdrt"},
+    {nullptr, "fxlightr"},        {nullptr, "fxl3dshk"}, {nullptr, "blipenm"},  {nullptr, "blipres"},
+    {nullptr, "blipart"},         {nullptr, "miwrek1"},  {nullptr, "miwrek2"},  {nullptr, "miwrek3"},
+    {nullptr, "miwrek4"},         {nullptr, "miwrek5"},  {nullptr, "midebr1"},  {nullptr, "midebr2"},
+    {nullptr, "midebr3"},         {nullptr, "midebr4"},  {nullptr, "midebr5"},  {nullptr, "fxflecht"},
+    {nullptr, "END_OF_IMD_LIST"},
 };
 } // namespace
 

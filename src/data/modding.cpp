@@ -43,7 +43,7 @@ std::vector<std::string> sortedUniqueNames()
 } // namespace
 
 VxMods::LoadedMod::LoadedMod(std::string name_, std::string vfsPath_, std::string mountedPath_)
-	: name(std::move(name_)), vfsPath(std::move(vfsPath_)), mountedPath(std::move(mountedPath_))
+    : name(std::move(name_)), vfsPath(std::move(vfsPath_)), mountedPath(std::move(mountedPath_))
 {
 	hash.setZero();
 }
@@ -79,45 +79,48 @@ std::string makePlatformPath(const std::string &path)
 	return result;
 }
 
-size_t addSubdirs(const char *basedir, const char *subdir, bool appendToPath,
-                  const std::vector<std::string> *checkList, bool addToModList)
+size_t addSubdirs(const char *basedir, const char *subdir, bool appendToPath, const std::vector<std::string> *checkList,
+                  bool addToModList)
 {
 	const std::string platformSubdir = makePlatformPath(subdir);
 	size_t count = 0;
-	VX_PHYSFS_enumerateFiles(subdir, [&](const char *entry) -> bool {
-		if (entry[0] == '.')
-		{
-			return true;
-		}
-		if (checkList && std::find(checkList->begin(), checkList->end(), entry) == checkList->end())
-		{
-			return true;
-		}
-		const std::string path = std::string(basedir) + platformSubdir + PHYSFS_getDirSeparator() + entry;
-		for (const auto &mod : loadedMods)
-		{
-			if (mod.mountedPath == path)
-			{
-				debug(LOG_INFO, "Already loaded: %s, skipping", path.c_str());
-				return true;
-			}
-		}
-		if (!PHYSFS_mount(path.c_str(), nullptr, appendToPath ? 1 : 0))
-		{
-			const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
-			const char *text = PHYSFS_getErrorByCode(code);
-			const code_part part = code == PHYSFS_ERR_CORRUPT ? LOG_ERROR : LOG_VX;
-			debug(part, "Failed to load mod from path: %s, %s", path.c_str(), text ? text : "<unknown error>");
-			return true;
-		}
-		++count;
-		if (addToModList)
-		{
-			loadedMods.emplace_back(entry, std::string(subdir) + "/" + entry, path);
-			clearCaches();
-		}
-		return true;
-	});
+	VX_PHYSFS_enumerateFiles(
+	    subdir,
+	    [&](const char *entry) -> bool
+	    {
+		    if (entry[0] == '.')
+		    {
+			    return true;
+		    }
+		    if (checkList && std::find(checkList->begin(), checkList->end(), entry) == checkList->end())
+		    {
+			    return true;
+		    }
+		    const std::string path = std::string(basedir) + platformSubdir + PHYSFS_getDirSeparator() + entry;
+		    for (const auto &mod : loadedMods)
+		    {
+			    if (mod.mountedPath == path)
+			    {
+				    debug(LOG_INFO, "Already loaded: %s, skipping", path.c_str());
+				    return true;
+			    }
+		    }
+		    if (!PHYSFS_mount(path.c_str(), nullptr, appendToPath ? 1 : 0))
+		    {
+			    const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
+			    const char *text = PHYSFS_getErrorByCode(code);
+			    const code_part part = code == PHYSFS_ERR_CORRUPT ? LOG_ERROR : LOG_VX;
+			    debug(part, "Failed to load mod from path: %s, %s", path.c_str(), text ? text : "<unknown error>");
+			    return true;
+		    }
+		    ++count;
+		    if (addToModList)
+		    {
+			    loadedMods.emplace_back(entry, std::string(subdir) + "/" + entry, path);
+			    clearCaches();
+		    }
+		    return true;
+	    });
 	return count;
 }
 
@@ -126,15 +129,18 @@ void removeSubdirs(const char *basedir, const char *subdir)
 	ASSERT_OR_RETURN(, basedir != nullptr, "basedir is null");
 	ASSERT_OR_RETURN(, subdir != nullptr, "subdir is null");
 	const std::string platformSubdir = makePlatformPath(subdir);
-	VX_PHYSFS_enumerateFiles(subdir, [&](const char *entry) -> bool {
-		std::string path = std::string(basedir) + platformSubdir + PHYSFS_getDirSeparator() + entry;
-		if (path.size() > 1023)
-		{
-			path.resize(1023);
-		}
-		PHYSFS_unmount(path.c_str());
-		return true;
-	});
+	VX_PHYSFS_enumerateFiles(subdir,
+	                         [&](const char *entry) -> bool
+	                         {
+		                         std::string path =
+		                             std::string(basedir) + platformSubdir + PHYSFS_getDirSeparator() + entry;
+		                         if (path.size() > 1023)
+		                         {
+			                         path.resize(1023);
+		                         }
+		                         PHYSFS_unmount(path.c_str());
+		                         return true;
+	                         });
 }
 
 void printSearchPath()

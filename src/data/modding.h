@@ -34,8 +34,8 @@ extern bool useOverrideMods;
 
 // Mounts every entry of `subdir` (virtual, "/"-separated) below `basedir` (real, ends with the separator);
 // `checkList` filters by exact name. Returns how many entries this call mounted.
-size_t addSubdirs(const char *basedir, const char *subdir, bool appendToPath,
-                  const std::vector<std::string> *checkList, bool addToModList);
+size_t addSubdirs(const char *basedir, const char *subdir, bool appendToPath, const std::vector<std::string> *checkList,
+                  bool addToModList);
 void removeSubdirs(const char *basedir, const char *subdir);
 void printSearchPath();
 std::string makePlatformPath(const std::string &path);

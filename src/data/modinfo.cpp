@@ -231,7 +231,8 @@ VxCampaignModInfo loadCampaignModInfo(const json &j, const std::string &modRootP
 		}
 		if (info.campaigns.empty())
 		{
-			throw json::parse_error::create(302, 0, "\"campaigns\" must list one or more valid campaign JSON files", &list);
+			throw json::parse_error::create(302, 0, "\"campaigns\" must list one or more valid campaign JSON files",
+			                                &list);
 		}
 	}
 	const json &levels = j.at("difficultyLevels");

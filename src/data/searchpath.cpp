@@ -4,8 +4,8 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/version.h"
 #include "lib/netplay/netplayer.h"
-#include "src/multiplay/multiplay.h"
 #include "src/data/modding.h"
+#include "src/multiplay/multiplay.h"
 
 #include <libintl.h>
 #include <optional>
@@ -113,7 +113,8 @@ bool isValidTerrainOverridePackage(const std::string &package)
 	{
 		root += "/";
 	}
-	auto isDir = [&](const char *sub) {
+	auto isDir = [&](const char *sub)
+	{
 		PHYSFS_Stat st;
 		return PHYSFS_stat((root + sub).c_str(), &st) && st.filetype == PHYSFS_FILETYPE_DIRECTORY;
 	};
@@ -166,8 +167,8 @@ bool VX_PHYSFS_MountSearchPathWrapper(const char *newDir, bool appendToPath)
 	if (code != PHYSFS_ERR_NOT_FOUND)
 	{
 		const char *text = PHYSFS_getErrorByCode(code);
-		searchPathMountErrors.push_back(std::string("Failed to mount \"") + newDir + "\" @ \"/\": " +
-		                                (text ? text : "<no details available?>"));
+		searchPathMountErrors.push_back(std::string("Failed to mount \"") + newDir +
+		                                "\" @ \"/\": " + (text ? text : "<no details available?>"));
 	}
 	return false;
 }
@@ -226,7 +227,8 @@ bool rebuildSearchPath(searchPathMode mode, bool force)
 			mountPath(entry.path);
 			addSubdirs(base, getModsFolderForKind(MODS_MUSIC).c_str(), true, nullptr, false);
 			addSubdirs(base, getModsFolderForKind(MODS_GLOBAL).c_str(), true, list(globalMods), true);
-			addSubdirs(base, getModsFolderForKind(MODS_AUTOLOAD).c_str(), true, useOverrideMods ? &overrideMods : nullptr, true);
+			addSubdirs(base, getModsFolderForKind(MODS_AUTOLOAD).c_str(), true,
+			           useOverrideMods ? &overrideMods : nullptr, true);
 			addSubdirs(base, "mods/campaign", true, list(campaignMods), true);
 			remountBaseBehindMods(entry.path);
 			mountTerrainOverrides(entry.path, overrideFolder, overridesLoaded);
@@ -260,7 +262,8 @@ bool rebuildSearchPath(searchPathMode mode, bool force)
 			else
 			{
 				addSubdirs(base, getModsFolderForKind(MODS_GLOBAL).c_str(), true, list(globalMods), true);
-				addSubdirs(base, getModsFolderForKind(MODS_AUTOLOAD).c_str(), true, useOverrideMods ? &overrideMods : nullptr, true);
+				addSubdirs(base, getModsFolderForKind(MODS_AUTOLOAD).c_str(), true,
+				           useOverrideMods ? &overrideMods : nullptr, true);
 				addSubdirs(base, getModsFolderForKind(MODS_MULTIPLAY).c_str(), true, list(multiplayMods), true);
 			}
 			PHYSFS_unmount(base);
@@ -280,7 +283,8 @@ bool rebuildSearchPath(searchPathMode mode, bool force)
 
 	if (mode != SEARCH_PATH_CLEAN && useOverrideMods && getLoadedModListString() != overrideModList)
 	{
-		debug(LOG_POPUP, gettext("The required mod could not be loaded: %s\n\nVexmoor will try to load the game without it."),
+		debug(LOG_POPUP,
+		      gettext("The required mod could not be loaded: %s\n\nVexmoor will try to load the game without it."),
 		      overrideModList.c_str());
 	}
 	const char *writeDir = PHYSFS_getWriteDir();
@@ -306,7 +310,8 @@ void debugOutputSearchPaths()
 	debug(LOG_INFO, "Search path registry:");
 	for (size_t i = 0; i < searchPathRegistry.size(); ++i)
 	{
-		debug(LOG_INFO, "- [%zu] [priority: %u]: %s", i, searchPathRegistry[i].priority, searchPathRegistry[i].path.c_str());
+		debug(LOG_INFO, "- [%zu] [priority: %u]: %s", i, searchPathRegistry[i].priority,
+		      searchPathRegistry[i].path.c_str());
 	}
 	debug(LOG_INFO, "Enumerated search paths:");
 	const auto mounted = getMountedSearchPaths();
@@ -348,11 +353,9 @@ std::vector<std::string> getMountedSearchPaths()
 const std::string &getModsFolderForKind(ModsFolderKind kind)
 {
 	static const std::string folders[] = {
-		getModsVersionFolder("music"),
-		getModsVersionFolder("global"),
-		getModsVersionFolder("autoload"),
-		"mods/campaign",
-		getModsVersionFolder("multiplay"),
+	    getModsVersionFolder("music"),     getModsVersionFolder("global"),
+	    getModsVersionFolder("autoload"),  "mods/campaign",
+	    getModsVersionFolder("multiplay"),
 	};
 	return folders[kind];
 }
@@ -374,7 +377,8 @@ std::vector<TerrainShaderQuality> listTerrainOverrides()
 		}
 		for (const auto &entry : searchPathRegistry)
 		{
-			if (isValidTerrainOverridePackage(entry.path + folder) || isValidTerrainOverridePackage(entry.path + folder + ".vx"))
+			if (isValidTerrainOverridePackage(entry.path + folder) ||
+			    isValidTerrainOverridePackage(entry.path + folder + ".vx"))
 			{
 				result.push_back(static_cast<TerrainShaderQuality>(quality));
 				break;

@@ -11,7 +11,6 @@
 
 bool allowDesign = true;
 
-
 bool intValidTemplate(DROID_TEMPLATE *psTempl, const char *newName, bool complain, int player)
 {
 	const code_part part = complain ? LOG_ERROR : LOG_NEVER;

@@ -98,7 +98,8 @@ bool pointInQuadrilateral(const Vector2i &p, const Vector2i quad[4])
 Vector2i quadrilateralCoordinates(const Vector2i &p, const Vector2i quad[4])
 {
 	const Vector2i &p0 = quad[0], &p1 = quad[1], &p2 = quad[2], &p3 = quad[3];
-	auto squared = [](const Vector2i &a, const Vector2i &b) {
+	auto squared = [](const Vector2i &a, const Vector2i &b)
+	{
 		const uint32_t dx = static_cast<uint32_t>(a.x - b.x);
 		const uint32_t dy = static_cast<uint32_t>(a.y - b.y);
 		return dx * dx + dy * dy;

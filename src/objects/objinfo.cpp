@@ -51,9 +51,10 @@ const char *weaponClassName(int value)
 
 const char *weaponSubClassName(int value)
 {
-	static const char *const names[] = {"WSC_MGUN", "WSC_CANNON", "WSC_MORTARS", "WSC_MISSILE", "WSC_ROCKET", "WSC_ENERGY",
-	                                    "WSC_GAUSS", "WSC_FLAME", "WSC_HOWITZERS", "WSC_ELECTRONIC", "WSC_AAGUN",
-	                                    "WSC_SLOWMISSILE", "WSC_SLOWROCKET", "WSC_LAS_SAT", "WSC_BOMB", "WSC_COMMAND", "WSC_EMP"};
+	static const char *const names[] = {
+	    "WSC_MGUN",       "WSC_CANNON",  "WSC_MORTARS",   "WSC_MISSILE",    "WSC_ROCKET", "WSC_ENERGY",
+	    "WSC_GAUSS",      "WSC_FLAME",   "WSC_HOWITZERS", "WSC_ELECTRONIC", "WSC_AAGUN",  "WSC_SLOWMISSILE",
+	    "WSC_SLOWROCKET", "WSC_LAS_SAT", "WSC_BOMB",      "WSC_COMMAND",    "WSC_EMP"};
 	return value >= 0 && value < 17 ? names[value] : "UNKNOWN SUB CLASS";
 }
 
@@ -75,35 +76,38 @@ void printWeaponInfo(const WEAPON_STATS *psStats)
 	printLine("Weapon: ");
 	printComponentInfo(psStats);
 	printLine("   sRng %d lRng %d mRng %d %s\n   sHt %d lHt %d pause %d dam %d\n", static_cast<int>(values.shortRange),
-	          static_cast<int>(values.longRange), static_cast<int>(values.minRange), isDirect(psStats) ? "direct" : "indirect",
-	          static_cast<int>(weaponShortHit(psStats, player)), static_cast<int>(weaponLongHit(psStats, player)),
-	          static_cast<int>(weaponFirePause(psStats, player)), static_cast<int>(weaponDamage(psStats, player)));
+	          static_cast<int>(values.longRange), static_cast<int>(values.minRange),
+	          isDirect(psStats) ? "direct" : "indirect", static_cast<int>(weaponShortHit(psStats, player)),
+	          static_cast<int>(weaponLongHit(psStats, player)), static_cast<int>(weaponFirePause(psStats, player)),
+	          static_cast<int>(weaponDamage(psStats, player)));
 	if (selectedPlayer < MAX_PLAYERS)
 	{
 		printLine("   rad %d radDam %d\n   inTime %d inDam %d inRad %d\n", static_cast<int>(values.radius),
 		          static_cast<int>(values.radiusDamage), static_cast<int>(values.periodicalDamageTime),
 		          static_cast<int>(values.periodicalDamage), static_cast<int>(values.periodicalDamageRadius));
 	}
-	printLine("   flSpd %d %s\n", static_cast<int>(psStats->flightSpeed), psStats->fireOnMove ? "fireOnMove" : "not fireOnMove");
+	printLine("   flSpd %d %s\n", static_cast<int>(psStats->flightSpeed),
+	          psStats->fireOnMove ? "fireOnMove" : "not fireOnMove");
 	printLine("   %s %s %s\n", weaponClassName(psStats->weaponClass), weaponSubClassName(psStats->weaponSubClass),
 	          movementModelName(psStats->movementModel));
-	printLine("   %srotate recoil %d\n   radLife %d\n", psStats->rotate ? "" : "not ", static_cast<int>(psStats->recoilValue),
-	          static_cast<int>(psStats->radiusLife));
+	printLine("   %srotate recoil %d\n   radLife %d\n", psStats->rotate ? "" : "not ",
+	          static_cast<int>(psStats->recoilValue), static_cast<int>(psStats->radiusLife));
 }
 } // namespace
 
 void printComponentInfo(const COMPONENT_STATS *psStats)
 {
-	printLine("%s ref %d\n   bPwr %d bPnts %d wt %d bdy %d imd %p\n", psStats->name.empty() ? "" : gettext(psStats->name.c_str()),
-	          static_cast<int>(psStats->ref), static_cast<int>(psStats->buildPower), static_cast<int>(psStats->buildPoints),
+	printLine("%s ref %d\n   bPwr %d bPnts %d wt %d bdy %d imd %p\n",
+	          psStats->name.empty() ? "" : gettext(psStats->name.c_str()), static_cast<int>(psStats->ref),
+	          static_cast<int>(psStats->buildPower), static_cast<int>(psStats->buildPoints),
 	          static_cast<int>(psStats->weight), static_cast<int>(psStats->getBaseValues()->hitpoints),
 	          static_cast<const void *>(psStats->pIMD));
 }
 
 void printObjectInfo(const BASE_OBJECT *psObj)
 {
-	printLine("%s id %d at (%d,%d,%d) dpr (%hu,%hu,%hu)\n", objectKindName(psObj->type), static_cast<int>(psObj->id), psObj->pos.x,
-	          psObj->pos.y, psObj->pos.z, psObj->rot.direction, psObj->rot.pitch, psObj->rot.roll);
+	printLine("%s id %d at (%d,%d,%d) dpr (%hu,%hu,%hu)\n", objectKindName(psObj->type), static_cast<int>(psObj->id),
+	          psObj->pos.x, psObj->pos.y, psObj->pos.z, psObj->rot.direction, psObj->rot.pitch, psObj->rot.roll);
 	if (psObj->type != OBJ_DROID)
 	{
 		return;
@@ -114,8 +118,9 @@ void printObjectInfo(const BASE_OBJECT *psObj)
 	const SENSOR_STATS *sensor = psDroid->getSensorStats();
 	const int ecmRangeValue = ecm ? static_cast<int>(ecmRange(ecm, owner)) : 0;
 	const int sensorRangeValue = sensor ? static_cast<int>(sensorRange(sensor, owner)) : 0;
-	printLine("   wt %d bSpeed %d sRng %d ECM %d bdy %d\n", static_cast<int>(psDroid->weight), static_cast<int>(psDroid->baseSpeed),
-	          ecmRangeValue > 0 ? ecmRangeValue : sensorRangeValue, ecmRangeValue, static_cast<int>(psDroid->body));
+	printLine("   wt %d bSpeed %d sRng %d ECM %d bdy %d\n", static_cast<int>(psDroid->weight),
+	          static_cast<int>(psDroid->baseSpeed), ecmRangeValue > 0 ? ecmRangeValue : sensorRangeValue, ecmRangeValue,
+	          static_cast<int>(psDroid->body));
 	if (psDroid->asWeaps[0].nStat != 0)
 	{
 		printWeaponInfo(psDroid->getWeaponStats(0));
@@ -143,8 +148,8 @@ void printObjectInfo(const BASE_OBJECT *psObj)
 		const REPAIR_STATS *repair = psDroid->getRepairStats();
 		printLine("Repair: ");
 		printComponentInfo(repair);
-		printLine("   repPnts %d loc %d imd %p\n", static_cast<int>(repairPoints(repair, owner)), static_cast<int>(repair->location),
-		          static_cast<const void *>(repair->pIMD));
+		printLine("   repPnts %d loc %d imd %p\n", static_cast<int>(repairPoints(repair, owner)),
+		          static_cast<int>(repair->location), static_cast<const void *>(repair->pIMD));
 	}
 	if (psDroid->asBits[COMP_ECM] == 0)
 	{
@@ -154,7 +159,8 @@ void printObjectInfo(const BASE_OBJECT *psObj)
 	{
 		printLine("ECM: ");
 		printComponentInfo(ecm);
-		printLine("   range %d loc %d imd %p\n", ecmRangeValue, static_cast<int>(ecm->location), static_cast<const void *>(ecm->pIMD));
+		printLine("   range %d loc %d imd %p\n", ecmRangeValue, static_cast<int>(ecm->location),
+		          static_cast<const void *>(ecm->pIMD));
 	}
 	if (psDroid->asBits[COMP_SENSOR] == 0)
 	{
@@ -164,13 +170,15 @@ void printObjectInfo(const BASE_OBJECT *psObj)
 	{
 		printLine("Sensor: ");
 		printComponentInfo(sensor);
-		printLine("   rng %d loc %d imd %p\n", sensorRangeValue, static_cast<int>(sensor->location), static_cast<const void *>(sensor->pIMD));
+		printLine("   rng %d loc %d imd %p\n", sensorRangeValue, static_cast<int>(sensor->location),
+		          static_cast<const void *>(sensor->pIMD));
 	}
 	if (psDroid->asBits[COMP_CONSTRUCT] != 0)
 	{
 		const CONSTRUCT_STATS *construct = psDroid->getConstructStats();
 		printLine("Construct: ");
 		printComponentInfo(construct);
-		printLine("   cPnts %d imd %p\n", static_cast<int>(constructorPoints(construct, owner)), static_cast<const void *>(construct->pIMD));
+		printLine("   cPnts %d imd %p\n", static_cast<int>(constructorPoints(construct, owner)),
+		          static_cast<const void *>(construct->pIMD));
 	}
 }

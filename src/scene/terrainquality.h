@@ -4,7 +4,7 @@
 enum TerrainShaderQuality
 {
 	CLASSIC = 0,
-	MEDIUM = 1, // "Normal"
+	MEDIUM = 1,       // "Normal"
 	HIGH_QUALITY = 2, // "Remastered"
 };
 

@@ -25,9 +25,7 @@ int32_t aDefaultRepair[MAX_PLAYERS];
 static std::map<std::string, std::vector<size_t>> researchCategoryIndex;
 static bool selfRepairFlags[MAX_PLAYERS];
 
-__attribute__((weak)) void researchResetResultState(bool)
-{
-}
+__attribute__((weak)) void researchResetResultState(bool) {}
 
 namespace
 {
@@ -36,13 +34,16 @@ const struct
 	const char *name;
 	uint16_t id;
 } researchIcons[] = {
-	{"IMAGE_ROCKET", 103},           {"IMAGE_CANNON", 104},           {"IMAGE_HOVERCRAFT", 105},
-	{"IMAGE_ECM", 107},              {"IMAGE_PLASCRETE", 108},        {"IMAGE_TRACKS", 144},
-	{"IMAGE_RES_DROIDTECH", 148},    {"IMAGE_RES_WEAPONTECH", 149},   {"IMAGE_RES_COMPUTERTECH", 150},
-	{"IMAGE_RES_POWERTECH", 151},    {"IMAGE_RES_SYSTEMTECH", 152},   {"IMAGE_RES_STRUCTURETECH", 153},
-	{"IMAGE_RES_CYBORGTECH", 253},   {"IMAGE_RES_DEFENCE", 314},      {"IMAGE_RES_QUESTIONMARK", 154},
-	{"IMAGE_RES_GRPACC", 318},       {"IMAGE_RES_GRPUPG", 315},       {"IMAGE_RES_GRPREP", 316},
-	{"IMAGE_RES_GRPROF", 317},       {"IMAGE_RES_GRPDAM", 319},
+    {"IMAGE_ROCKET", 103},           {"IMAGE_CANNON", 104},
+    {"IMAGE_HOVERCRAFT", 105},       {"IMAGE_ECM", 107},
+    {"IMAGE_PLASCRETE", 108},        {"IMAGE_TRACKS", 144},
+    {"IMAGE_RES_DROIDTECH", 148},    {"IMAGE_RES_WEAPONTECH", 149},
+    {"IMAGE_RES_COMPUTERTECH", 150}, {"IMAGE_RES_POWERTECH", 151},
+    {"IMAGE_RES_SYSTEMTECH", 152},   {"IMAGE_RES_STRUCTURETECH", 153},
+    {"IMAGE_RES_CYBORGTECH", 253},   {"IMAGE_RES_DEFENCE", 314},
+    {"IMAGE_RES_QUESTIONMARK", 154}, {"IMAGE_RES_GRPACC", 318},
+    {"IMAGE_RES_GRPUPG", 315},       {"IMAGE_RES_GRPREP", 316},
+    {"IMAGE_RES_GRPROF", 317},       {"IMAGE_RES_GRPDAM", 319},
 };
 
 std::string trim(const std::string &text)
@@ -61,9 +62,12 @@ const char *modeName(ResearchCalculationMode mode)
 {
 	switch (mode)
 	{
-	case ResearchCalculationMode::Compat: return "compat";
-	case ResearchCalculationMode::Improved: return "improved";
-	default: return "invalid";
+	case ResearchCalculationMode::Compat:
+		return "compat";
+	case ResearchCalculationMode::Improved:
+		return "improved";
+	default:
+		return "invalid";
 	}
 }
 
@@ -183,7 +187,8 @@ bool readTopic(const json &g, RESEARCH &topic)
 	{
 		if (topic.techCode == TC_MINOR)
 		{
-			ASSERT(false, "This research should not have a message associated with it, '%s' the message will be ignored!",
+			ASSERT(false,
+			       "This research should not have a message associated with it, '%s' the message will be ignored!",
 			       topic.name.c_str());
 		}
 		else
@@ -289,8 +294,8 @@ void checkAndOrderCategories()
 		size_t endNodes = 0;
 		for (size_t a : members)
 		{
-			bool prerequisiteOfOther = std::any_of(members.begin(), members.end(),
-			                                       [&](size_t b) { return isTransitivePrerequisite(a, b); });
+			bool prerequisiteOfOther =
+			    std::any_of(members.begin(), members.end(), [&](size_t b) { return isTransitivePrerequisite(a, b); });
 			if (!prerequisiteOfOther)
 			{
 				++endNodes;
@@ -347,10 +352,11 @@ bool loadResearch(const json &root, const std::string &path)
 			if (researchCalculationMode != ResearchCalculationMode::Unset && researchCalculationMode != mode)
 			{
 				debug(LOG_ERROR, "Non-matching research JSON calculationModes");
-				debug(LOG_INFO,
-				      "Research JSON file \"%s\" has specified a calculationMode (\"%s\") that does not match the first "
-				      "loaded research JSON's calculationMode (\"%s\")",
-				      path.c_str(), modeName(mode), modeName(researchCalculationMode));
+				debug(
+				    LOG_INFO,
+				    "Research JSON file \"%s\" has specified a calculationMode (\"%s\") that does not match the first "
+				    "loaded research JSON's calculationMode (\"%s\")",
+				    path.c_str(), modeName(mode), modeName(researchCalculationMode));
 			}
 			else
 			{

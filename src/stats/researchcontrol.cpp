@@ -12,13 +12,9 @@
 #include <libintl.h>
 #include <map>
 
-__attribute__((weak)) void sendStructureInfoMessage(STRUCTURE *, int)
-{
-}
+__attribute__((weak)) void sendStructureInfoMessage(STRUCTURE *, int) {}
 
-__attribute__((weak)) void sendResearchStatusChange(STRUCTURE *, uint32_t, uint8_t, bool)
-{
-}
+__attribute__((weak)) void sendResearchStatusChange(STRUCTURE *, uint32_t, uint8_t, bool) {}
 
 __attribute__((weak)) bool checkSpecificStructExists(uint32_t structIndex, unsigned player)
 {
@@ -49,9 +45,7 @@ __attribute__((weak)) STRUCTURE *findResearchingFacility(unsigned player, uint32
 	return nullptr;
 }
 
-__attribute__((weak)) void delPowerRequest(STRUCTURE *)
-{
-}
+__attribute__((weak)) void delPowerRequest(STRUCTURE *) {}
 
 __attribute__((weak)) int64_t checkPrecisePowerRequest(STRUCTURE *)
 {
@@ -162,7 +156,8 @@ bool enableResearch(RESEARCH *psResearch, unsigned player)
 	ASSERT_OR_RETURN(false, psResearch != nullptr, "No such research topic");
 	ASSERT_OR_RETURN(false, player < MAX_PLAYERS, "invalid player: %u", player);
 	const uint32_t index = topicIndexOf(psResearch);
-	ASSERT_OR_RETURN(false, index < asResearch.size(), "enableResearch: Invalid research topic - %s", psResearch->name.c_str());
+	ASSERT_OR_RETURN(false, index < asResearch.size(), "enableResearch: Invalid research topic - %s",
+	                 psResearch->name.c_str());
 	PlayerResearchState &state = playerResearchLists[player][index];
 	if (state.possible == 0)
 	{
@@ -250,7 +245,8 @@ void releaseResearch(STRUCTURE *psBuilding, OrderApplyMode mode)
 
 void cancelResearch(STRUCTURE *psBuilding, OrderApplyMode mode)
 {
-	ASSERT_OR_RETURN(, isResearchFacility(psBuilding) && psBuilding->pFunctionality, "Structure not a research facility");
+	ASSERT_OR_RETURN(, isResearchFacility(psBuilding) && psBuilding->pFunctionality,
+	                 "Structure not a research facility");
 	auto &lab = psBuilding->pFunctionality->researchFacility;
 	if (!lab.psSubject)
 	{
@@ -258,7 +254,8 @@ void cancelResearch(STRUCTURE *psBuilding, OrderApplyMode mode)
 		return;
 	}
 	const uint32_t index = topicIndexOf(lab.psSubject);
-	ASSERT_OR_RETURN(, index < asResearch.size(), "Invalid research topic %u (max %d)", index, static_cast<int>(asResearch.size()));
+	ASSERT_OR_RETURN(, index < asResearch.size(), "Invalid research topic %u (max %d)", index,
+	                 static_cast<int>(asResearch.size()));
 	PlayerResearchState &state = playerResearchLists[psBuilding->player][index];
 	if (mode == ModeImmediate)
 	{
@@ -283,7 +280,8 @@ void CancelAllResearch(unsigned player)
 	}
 	for (STRUCTURE *psStruct : apsStructLists[player])
 	{
-		if (isResearchFacility(psStruct) && psStruct->pFunctionality && psStruct->pFunctionality->researchFacility.psSubject)
+		if (isResearchFacility(psStruct) && psStruct->pFunctionality &&
+		    psStruct->pFunctionality->researchFacility.psSubject)
 		{
 			debug(LOG_NEVER, "canceling research for %p\n", static_cast<void *>(psStruct));
 			cancelResearch(psStruct, ModeQueue);
@@ -293,7 +291,8 @@ void CancelAllResearch(unsigned player)
 
 void researchAward(unsigned fromPlayer, unsigned toPlayer)
 {
-	ASSERT_OR_RETURN(, fromPlayer < MAX_PLAYERS && toPlayer < MAX_PLAYERS, "Invalid players %u, %u", fromPlayer, toPlayer);
+	ASSERT_OR_RETURN(, fromPlayer < MAX_PLAYERS && toPlayer < MAX_PLAYERS, "Invalid players %u, %u", fromPlayer,
+	                 toPlayer);
 	const RESEARCH *best = nullptr;
 	for (const STRUCTURE *psStruct : apsStructLists[fromPlayer])
 	{
@@ -302,7 +301,8 @@ void researchAward(unsigned fromPlayer, unsigned toPlayer)
 			continue;
 		}
 		const RESEARCH *topic = psStruct->pFunctionality->researchFacility.psBestTopic;
-		if (!topic || topicIndexOf(topic) == 0 || IsResearchCompleted(&playerResearchLists[toPlayer][topicIndexOf(topic)]))
+		if (!topic || topicIndexOf(topic) == 0 ||
+		    IsResearchCompleted(&playerResearchLists[toPlayer][topicIndexOf(topic)]))
 		{
 			continue;
 		}
@@ -346,12 +346,14 @@ const std::vector<AllyResearch> &listAllyResearch(uint32_t ref)
 			}
 			for (STRUCTURE *psStruct : apsStructLists[player])
 			{
-				if (!isResearchFacility(psStruct) || !psStruct->pFunctionality || !psStruct->pFunctionality->researchFacility.psSubject)
+				if (!isResearchFacility(psStruct) || !psStruct->pFunctionality ||
+				    !psStruct->pFunctionality->researchFacility.psSubject)
 				{
 					continue;
 				}
 				const RESEARCH *subject = psStruct->pFunctionality->researchFacility.psSubject;
-				const int32_t points = static_cast<int32_t>(playerResearchLists[player][topicIndexOf(subject)].currentPoints);
+				const int32_t points =
+				    static_cast<int32_t>(playerResearchLists[player][topicIndexOf(subject)].currentPoints);
 				const int32_t powerNeeded = static_cast<int32_t>(checkPrecisePowerRequest(psStruct));
 				const int32_t rate = std::max<int32_t>(1, static_cast<int32_t>(researchFacilityRate(psStruct)));
 				const int32_t time = powerNeeded == -1 ? (subject->researchPoints - points) / rate : -1;
@@ -360,25 +362,28 @@ const std::vector<AllyResearch> &listAllyResearch(uint32_t ref)
 		}
 		for (auto &[topicRef, list] : researches)
 		{
-			std::stable_sort(list.begin(), list.end(), [](const AllyResearch &a, const AllyResearch &b) {
-				if (a.active != b.active)
-				{
-					return a.active;
-				}
-				if (a.timeToResearch != b.timeToResearch)
-				{
-					return static_cast<uint32_t>(a.timeToResearch) < static_cast<uint32_t>(b.timeToResearch);
-				}
-				if (a.powerNeeded != b.powerNeeded)
-				{
-					return static_cast<uint32_t>(a.powerNeeded) < static_cast<uint32_t>(b.powerNeeded);
-				}
-				if (a.currentPoints != b.currentPoints)
-				{
-					return a.currentPoints > b.currentPoints;
-				}
-				return a.player < b.player;
-			});
+			std::stable_sort(list.begin(), list.end(),
+			                 [](const AllyResearch &a, const AllyResearch &b)
+			                 {
+				                 if (a.active != b.active)
+				                 {
+					                 return a.active;
+				                 }
+				                 if (a.timeToResearch != b.timeToResearch)
+				                 {
+					                 return static_cast<uint32_t>(a.timeToResearch) <
+					                        static_cast<uint32_t>(b.timeToResearch);
+				                 }
+				                 if (a.powerNeeded != b.powerNeeded)
+				                 {
+					                 return static_cast<uint32_t>(a.powerNeeded) < static_cast<uint32_t>(b.powerNeeded);
+				                 }
+				                 if (a.currentPoints != b.currentPoints)
+				                 {
+					                 return a.currentPoints > b.currentPoints;
+				                 }
+				                 return a.player < b.player;
+			                 });
 		}
 	}
 	auto it = researches.find(ref);

@@ -41,4 +41,3 @@ STRUCTURE *findResearchingFacility(unsigned player, uint32_t researchRef);
 void delPowerRequest(STRUCTURE *psStruct);
 int64_t checkPrecisePowerRequest(STRUCTURE *psStruct);
 unsigned researchFacilityRate(const STRUCTURE *psStruct);
-

@@ -149,27 +149,31 @@ bool validUpgradeEntry(const RESEARCH *psResearch, size_t i, const nlohmann::jso
 	{
 		if (!entry[key].is_string())
 		{
-			ASSERT(false, "Research(\"%s\").results[%zu][\"%s\"]: Unexpected value type: \"%s\"", topic, i, key, jsonTypeName(entry[key]));
+			ASSERT(false, "Research(\"%s\").results[%zu][\"%s\"]: Unexpected value type: \"%s\"", topic, i, key,
+			       jsonTypeName(entry[key]));
 			return false;
 		}
 	}
 	if (!isInteger(entry["value"]))
 	{
-		ASSERT(false, "Research(\"%s\").results[%zu][\"%s\"]: Unexpected value type: \"%s\"", topic, i, "value", jsonTypeName(entry["value"]));
+		ASSERT(false, "Research(\"%s\").results[%zu][\"%s\"]: Unexpected value type: \"%s\"", topic, i, "value",
+		       jsonTypeName(entry["value"]));
 		return false;
 	}
 	if (entry.contains("filterParameter"))
 	{
 		if (!entry["filterParameter"].is_string())
 		{
-			ASSERT(false, "Research(\"%s\").results[%zu][\"%s\"]: Unexpected value type: \"%s\"", topic, i, "filterParameter",
-			       jsonTypeName(entry["filterParameter"]));
+			ASSERT(false, "Research(\"%s\").results[%zu][\"%s\"]: Unexpected value type: \"%s\"", topic, i,
+			       "filterParameter", jsonTypeName(entry["filterParameter"]));
 			return false;
 		}
 		if (!entry.contains("filterValue"))
 		{
-			ASSERT(false, "Research(\"%s\").results[%zu]: Missing \"%s\" property (required when \"filterParameter\" is specified)", topic, i,
-			       "filterValue");
+			ASSERT(false,
+			       "Research(\"%s\").results[%zu]: Missing \"%s\" property (required when \"filterParameter\" is "
+			       "specified)",
+			       topic, i, "filterValue");
 			return false;
 		}
 	}
@@ -293,7 +297,8 @@ void replaceComponent(COMPONENT_STATS *pNewComponent, COMPONENT_STATS *pOldCompo
 	const COMPONENT_TYPE type = pOldComponent->compType;
 	const uint32_t oldIndex = static_cast<uint32_t>(pOldComponent->index);
 	const uint32_t newIndex = static_cast<uint32_t>(pNewComponent->index);
-	auto replaceInUnits = [&](std::list<DROID *> &list) {
+	auto replaceInUnits = [&](std::list<DROID *> &list)
+	{
 		for (DROID *psDroid : list)
 		{
 			switchComponent(psDroid, type, oldIndex, newIndex);
@@ -312,10 +317,12 @@ void replaceComponent(COMPONENT_STATS *pNewComponent, COMPONENT_STATS *pOldCompo
 	replaceInUnits(apsDroidLists[player]);
 	replaceInUnits(mission.apsDroidLists[player]);
 	replaceInUnits(apsLimboDroids[player]);
-	enumerateTemplates(static_cast<int>(player), [&](DROID_TEMPLATE *psTemplate) {
-		replaceTemplateComponent(psTemplate, type, oldIndex, newIndex);
-		return true;
-	});
+	enumerateTemplates(static_cast<int>(player),
+	                   [&](DROID_TEMPLATE *psTemplate)
+	                   {
+		                   replaceTemplateComponent(psTemplate, type, oldIndex, newIndex);
+		                   return true;
+	                   });
 	for (STRUCTURE *psStruct : apsStructLists[player])
 	{
 		if (psStruct->isFactory() && psStruct->pFunctionality && psStruct->pFunctionality->factory.psSubject)
@@ -325,7 +332,8 @@ void replaceComponent(COMPONENT_STATS *pNewComponent, COMPONENT_STATS *pOldCompo
 	}
 	if (type == COMP_WEAPON)
 	{
-		auto replaceInStructures = [&](std::list<STRUCTURE *> &list) {
+		auto replaceInStructures = [&](std::list<STRUCTURE *> &list)
+		{
 			for (STRUCTURE *psStruct : list)
 			{
 				for (uint32_t i = 0; i < psStruct->numWeaps && i < MAX_WEAPONS; ++i)
@@ -403,7 +411,8 @@ void researchResult(uint32_t researchIndex, uint8_t player, bool displayFlag, ST
 	if (displayFlag && player == selectedPlayer)
 	{
 		char line[200];
-		snprintf(line, sizeof(line), gettext("Research completed: %s"), psResearch->name.empty() ? "" : gettext(psResearch->name.c_str()));
+		snprintf(line, sizeof(line), gettext("Research completed: %s"),
+		         psResearch->name.empty() ? "" : gettext(psResearch->name.c_str()));
 		debug(LOG_CONSOLE, "%s", line);
 	}
 	if (psResearchFacility && psResearchFacility->pFunctionality)
@@ -430,8 +439,10 @@ void applyResearchUpgrades(const RESEARCH *psResearch, unsigned player, const nl
                            vxapi::PerPlayerUpgrades &upgrades)
 {
 	internal_execution_context_base context;
-	debug(LOG_RESEARCH, "RESEARCH : %s(%s) for %d", psResearch->name.c_str(), psResearch->id.c_str(), static_cast<int>(player));
-	ASSERT_OR_RETURN(, player < upgrades.size(), "Player %d does not exist in per-player upgrades?", static_cast<int>(player));
+	debug(LOG_RESEARCH, "RESEARCH : %s(%s) for %d", psResearch->name.c_str(), psResearch->id.c_str(),
+	      static_cast<int>(player));
+	ASSERT_OR_RETURN(, player < upgrades.size(), "Player %d does not exist in per-player upgrades?",
+	                 static_cast<int>(player));
 	const bool improved = researchCalculationMode == ResearchCalculationMode::Improved;
 	std::map<std::string, uint32_t> weaponTally, armourTally, thermalTally;
 	const nlohmann::json &results = psResearch->results;
@@ -451,8 +462,9 @@ void applyResearchUpgrades(const RESEARCH *psResearch, unsigned player, const nl
 		const int64_t value = entry["value"].get<int64_t>();
 		const bool hasFilter = entry.contains("filterParameter");
 		const std::string filterParameter = hasFilter ? entry["filterParameter"].get<std::string>() : "";
-		debug(LOG_RESEARCH, "    RESULT : class=\"%s\" parameter=\"%s\" value=%lli filter=\"%s\" filterval=%s", cls.c_str(),
-		      parameter.c_str(), static_cast<long long>(value), filterParameter.c_str(), hasFilter ? entry["filterValue"].dump().c_str() : "");
+		debug(LOG_RESEARCH, "    RESULT : class=\"%s\" parameter=\"%s\" value=%lli filter=\"%s\" filterval=%s",
+		      cls.c_str(), parameter.c_str(), static_cast<long long>(value), filterParameter.c_str(),
+		      hasFilter ? entry["filterValue"].dump().c_str() : "");
 		auto classIt = upgrades[player].find(cls);
 		if (classIt == upgrades[player].end())
 		{
@@ -464,7 +476,8 @@ void applyResearchUpgrades(const RESEARCH *psResearch, unsigned player, const nl
 			const std::string &id = entity.getStatsId();
 			if (!statsObject.contains(cls) || !statsObject[cls].contains(id))
 			{
-				ASSERT(false, "Parameter \"%s\" does not exist in Stats[%s][%s] ?", parameter.c_str(), cls.c_str(), id.c_str());
+				ASSERT(false, "Parameter \"%s\" does not exist in Stats[%s][%s] ?", parameter.c_str(), cls.c_str(),
+				       id.c_str());
 				continue;
 			}
 			const nlohmann::json &item = statsObject[cls][id];
@@ -474,7 +487,8 @@ void applyResearchUpgrades(const RESEARCH *psResearch, unsigned player, const nl
 			}
 			if (!item.contains(parameter))
 			{
-				ASSERT(false, "Parameter \"%s\" does not exist in Stats[%s][%s] ?", parameter.c_str(), cls.c_str(), id.c_str());
+				ASSERT(false, "Parameter \"%s\" does not exist in Stats[%s][%s] ?", parameter.c_str(), cls.c_str(),
+				       id.c_str());
 				continue;
 			}
 			const nlohmann::json &base = item[parameter];
@@ -483,25 +497,32 @@ void applyResearchUpgrades(const RESEARCH *psResearch, unsigned player, const nl
 				nlohmann::json current = entity.getPropertyValue(context, parameter);
 				if (!current.is_array() || current.size() != base.size())
 				{
-					ASSERT(false, "Upgrades parameter \"%s\" value (type %s) does not match Stats[%s][%s] value type (%s) or size (%zu)",
-					       parameter.c_str(), jsonTypeName(current), cls.c_str(), id.c_str(), jsonTypeName(base), base.size());
+					ASSERT(false,
+					       "Upgrades parameter \"%s\" value (type %s) does not match Stats[%s][%s] value type (%s) or "
+					       "size (%zu)",
+					       parameter.c_str(), jsonTypeName(current), cls.c_str(), id.c_str(), jsonTypeName(base),
+					       base.size());
 					continue;
 				}
 				for (size_t k = 0; k < base.size(); ++k)
 				{
 					if (!isInteger(base[k]))
 					{
-						ASSERT(false, "Unexpected parameter \"%s[%zu]\" value type (%s) in Stats[%s][%s]", parameter.c_str(), k,
-						       jsonTypeName(base[k]), cls.c_str(), id.c_str());
+						ASSERT(false, "Unexpected parameter \"%s[%zu]\" value type (%s) in Stats[%s][%s]",
+						       parameter.c_str(), k, jsonTypeName(base[k]), cls.c_str(), id.c_str());
 						continue;
 					}
 					if (!isInteger(current[k]))
 					{
-						ASSERT(false, "Upgrades parameter \"%s[%zu]\" value type (%s) does not match Stats[%s][%s] value type (%s)",
-						       parameter.c_str(), k, jsonTypeName(current[k]), cls.c_str(), id.c_str(), jsonTypeName(base[k]));
+						ASSERT(false,
+						       "Upgrades parameter \"%s[%zu]\" value type (%s) does not match Stats[%s][%s] value type "
+						       "(%s)",
+						       parameter.c_str(), k, jsonTypeName(current[k]), cls.c_str(), id.c_str(),
+						       jsonTypeName(base[k]));
 						continue;
 					}
-					current[k] = storeUpgraded(current[k], current[k].get<int64_t>() + roundedPercent(base[k].get<int64_t>() * value));
+					current[k] = storeUpgraded(current[k], current[k].get<int64_t>() +
+					                                           roundedPercent(base[k].get<int64_t>() * value));
 				}
 				entity.setPropertyValue(context, parameter, current);
 				debug(LOG_RESEARCH, "    upgraded to : %s", current.dump().c_str());
@@ -516,8 +537,9 @@ void applyResearchUpgrades(const RESEARCH *psResearch, unsigned player, const nl
 				const nlohmann::json current = entity.getPropertyValue(context, parameter);
 				if (!isInteger(current))
 				{
-					ASSERT(false, "Upgrades parameter \"%s\" value type (%s) does not match Stats[%s][%s] value type (%s)", parameter.c_str(),
-					       jsonTypeName(current), cls.c_str(), id.c_str(), jsonTypeName(base));
+					ASSERT(false,
+					       "Upgrades parameter \"%s\" value type (%s) does not match Stats[%s][%s] value type (%s)",
+					       parameter.c_str(), jsonTypeName(current), cls.c_str(), id.c_str(), jsonTypeName(base));
 					continue;
 				}
 				const int64_t currentValue = current.get<int64_t>();
@@ -534,7 +556,8 @@ void applyResearchUpgrades(const RESEARCH *psResearch, unsigned player, const nl
 				}
 				const nlohmann::json stored = storeUpgraded(current, newValue);
 				entity.setPropertyValue(context, parameter, stored);
-				debug(LOG_RESEARCH, "      upgraded \"%s\" to %lli by %lli", parameter.c_str(), static_cast<long long>(stored.get<int64_t>()),
+				debug(LOG_RESEARCH, "      upgraded \"%s\" to %lli by %lli", parameter.c_str(),
+				      static_cast<long long>(stored.get<int64_t>()),
 				      static_cast<long long>(stored.get<int64_t>() - currentValue));
 				if (cls == "Weapon")
 				{
@@ -544,7 +567,8 @@ void applyResearchUpgrades(const RESEARCH *psResearch, unsigned player, const nl
 					}
 					else
 					{
-						ASSERT(false, "Did not find expected \"ImpactClass\" member in Stats[%s][%s]", cls.c_str(), id.c_str());
+						ASSERT(false, "Did not find expected \"ImpactClass\" member in Stats[%s][%s]", cls.c_str(),
+						       id.c_str());
 					}
 				}
 				else if (cls == "Body" && (parameter == "Armour" || parameter == "Thermal"))
@@ -555,14 +579,15 @@ void applyResearchUpgrades(const RESEARCH *psResearch, unsigned player, const nl
 					}
 					else
 					{
-						ASSERT(false, "Did not find expected \"BodyClass\" member in Stats[%s][%s]", cls.c_str(), id.c_str());
+						ASSERT(false, "Did not find expected \"BodyClass\" member in Stats[%s][%s]", cls.c_str(),
+						       id.c_str());
 					}
 				}
 			}
 			else
 			{
-				ASSERT(false, "Unexpected parameter \"%s\" value type (%s) in Stats[%s][%s]", parameter.c_str(), jsonTypeName(base),
-				       cls.c_str(), id.c_str());
+				ASSERT(false, "Unexpected parameter \"%s\" value type (%s) in Stats[%s][%s]", parameter.c_str(),
+				       jsonTypeName(base), cls.c_str(), id.c_str());
 			}
 		}
 	}

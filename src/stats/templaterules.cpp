@@ -49,9 +49,7 @@ __attribute__((weak)) void cancelProduction(STRUCTURE *psBuilding, OrderApplyMod
 	}
 }
 
-__attribute__((weak)) void factoryStartNextInRun(STRUCTURE *, OrderApplyMode)
-{
-}
+__attribute__((weak)) void factoryStartNextInRun(STRUCTURE *, OrderApplyMode) {}
 
 namespace
 {
@@ -72,7 +70,8 @@ bool isCyborgKind(DROID_TYPE type)
 
 bool cannotDesign(const char *label, const BASE_STATS *part, const DROID_TEMPLATE *psTempl)
 {
-	debug(LOG_ERROR, "%s \"%s\" for \"%s\" cannot be designed", label, part ? part->name.c_str() : "", psTempl->name.c_str());
+	debug(LOG_ERROR, "%s \"%s\" for \"%s\" cannot be designed", label, part ? part->name.c_str() : "",
+	      psTempl->name.c_str());
 	return false;
 }
 } // namespace
@@ -81,7 +80,8 @@ bool researchedTemplate(const DROID_TEMPLATE *psCurr, unsigned player, bool allo
 {
 	ASSERT_OR_RETURN(false, psCurr, "Given a null template");
 	ASSERT_OR_RETURN(false, player < MAX_PLAYERS, "Invalid player: %u", player);
-	auto part = [&](COMPONENT_TYPE kind, bool alwaysTested) {
+	auto part = [&](COMPONENT_TYPE kind, bool alwaysTested)
+	{
 		const unsigned index = psCurr->asParts[kind];
 		return (!alwaysTested && index == 0) || componentResearched(player, kind, index, allowRedundant);
 	};
@@ -96,8 +96,8 @@ bool researchedTemplate(const DROID_TEMPLATE *psCurr, unsigned player, bool allo
 	{
 		if (verbose)
 		{
-			debug(LOG_ERROR, "%s : not researched : body=%d brai=%d prop=%d sensor=%d ecm=%d rep=%d con=%d", psCurr->name.c_str(),
-			      body, brain, prop, sensor, ecm, repair, construct);
+			debug(LOG_ERROR, "%s : not researched : body=%d brai=%d prop=%d sensor=%d ecm=%d rep=%d con=%d",
+			      psCurr->name.c_str(), body, brain, prop, sensor, ecm, repair, construct);
 		}
 		return false;
 	}
@@ -125,7 +125,8 @@ bool designableTemplate(const DROID_TEMPLATE *psTempl, unsigned player)
 	const PROPULSION_STATS *propulsion = psTempl->getPropulsionStats();
 	const BRAIN_STATS *brain = psTempl->getBrainStats();
 	const REPAIR_STATS *repair = psTempl->getRepairStats();
-	const COMPONENT_STATS *turrets[3] = {psTempl->getECMStats(), psTempl->getSensorStats(), psTempl->getConstructStats()};
+	const COMPONENT_STATS *turrets[3] = {psTempl->getECMStats(), psTempl->getSensorStats(),
+	                                     psTempl->getConstructStats()};
 	const COMPONENT_TYPE turretKinds[3] = {COMP_ECM, COMP_SENSOR, COMP_CONSTRUCT};
 	const char *turretLabels[3] = {"ECM", "Sensor", "Construction part"};
 	const char *weaponLabels[3] = {"Weapon 0", "Weapon 1", "Weapon 2"};
@@ -137,12 +138,14 @@ bool designableTemplate(const DROID_TEMPLATE *psTempl, unsigned player)
 
 	if (isCyborgKind(psTempl->droidType))
 	{
-		const bool repairOk = psTempl->asParts[COMP_REPAIRUNIT] == 0 || (repair && !repair->designable && repair->usageClass == 1) || selfRepair;
+		const bool repairOk = psTempl->asParts[COMP_REPAIRUNIT] == 0 ||
+		                      (repair && !repair->designable && repair->usageClass == 1) || selfRepair;
 		if (body->designable || body->bodyClass != "Cyborgs")
 		{
 			return cannotDesign("Body", body, psTempl);
 		}
-		if (propulsion->designable || propulsion->propulsionType != PROPULSION_TYPE_LEGGED || propulsion->usageClass != 1)
+		if (propulsion->designable || propulsion->propulsionType != PROPULSION_TYPE_LEGGED ||
+		    propulsion->usageClass != 1)
 		{
 			return cannotDesign("Propulsion", propulsion, psTempl);
 		}
@@ -156,7 +159,8 @@ bool designableTemplate(const DROID_TEMPLATE *psTempl, unsigned player)
 		}
 		for (int i = 0; i < 3; ++i)
 		{
-			if (psTempl->asParts[turretKinds[i]] != 0 && turrets[i] && (turrets[i]->designable || turrets[i]->usageClass != 1))
+			if (psTempl->asParts[turretKinds[i]] != 0 && turrets[i] &&
+			    (turrets[i]->designable || turrets[i]->usageClass != 1))
 			{
 				return cannotDesign(turretLabels[i], turrets[i], psTempl);
 			}
@@ -236,7 +240,8 @@ void deleteTemplateFromProduction(DROID_TEMPLATE *psTemplate, unsigned player, O
 	{
 		return; // production runs are kept by the factory code, which removes queued entries itself
 	}
-	auto visit = [&](std::list<STRUCTURE *> &list) {
+	auto visit = [&](std::list<STRUCTURE *> &list)
+	{
 		for (STRUCTURE *psStruct : list)
 		{
 			if (!psStruct->isFactory() || !psStruct->pFunctionality)
@@ -301,7 +306,8 @@ bool templateIsIndirect(const DROID_TEMPLATE *psTemplate)
 
 void notePlayerBuiltHQ(const STRUCTURE *psStruct)
 {
-	if (psStruct && psStruct->player == selectedPlayer && psStruct->pStructureType && psStruct->pStructureType->type == REF_HQ)
+	if (psStruct && psStruct->player == selectedPlayer && psStruct->pStructureType &&
+	    psStruct->pStructureType->type == REF_HQ)
 	{
 		playerBuiltHQ = true;
 	}

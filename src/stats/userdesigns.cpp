@@ -73,15 +73,17 @@ bool initTemplates()
 			continue;
 		}
 		bool present = false;
-		enumerateTemplates(static_cast<int>(selectedPlayer), [&](DROID_TEMPLATE *existing) {
-			if (sameDesign(*existing, design))
-			{
-				existing->stored = true;
-				present = true;
-				return false;
-			}
-			return true;
-		});
+		enumerateTemplates(static_cast<int>(selectedPlayer),
+		                   [&](DROID_TEMPLATE *existing)
+		                   {
+			                   if (sameDesign(*existing, design))
+			                   {
+				                   existing->stored = true;
+				                   present = true;
+				                   return false;
+			                   }
+			                   return true;
+		                   });
 		if (present)
 		{
 			continue;
@@ -107,14 +109,17 @@ bool storeTemplates()
 		return false;
 	}
 	std::vector<DROID_TEMPLATE *> kept;
-	enumerateTemplates(static_cast<int>(selectedPlayer), [&](DROID_TEMPLATE *psTemplate) {
-		if (psTemplate->stored)
-		{
-			kept.push_back(psTemplate);
-		}
-		return true;
-	});
-	std::sort(kept.begin(), kept.end(), [](const DROID_TEMPLATE *a, const DROID_TEMPLATE *b) { return a->multiPlayerID < b->multiPlayerID; });
+	enumerateTemplates(static_cast<int>(selectedPlayer),
+	                   [&](DROID_TEMPLATE *psTemplate)
+	                   {
+		                   if (psTemplate->stored)
+		                   {
+			                   kept.push_back(psTemplate);
+		                   }
+		                   return true;
+	                   });
+	std::sort(kept.begin(), kept.end(),
+	          [](const DROID_TEMPLATE *a, const DROID_TEMPLATE *b) { return a->multiPlayerID < b->multiPlayerID; });
 	nlohmann::json list = nlohmann::json::array();
 	for (const DROID_TEMPLATE *psTemplate : kept)
 	{

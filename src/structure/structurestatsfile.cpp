@@ -11,9 +11,31 @@
 namespace
 {
 const char *const structureTypeNames[NUM_DIFF_BUILDINGS] = {
-	"HQ", "FACTORY", "FACTORY MODULE", "POWER GENERATOR", "POWER MODULE", "RESOURCE EXTRACTOR", "DEFENSE", "WALL",
-	"CORNER WALL", "GENERIC", "RESEARCH", "RESEARCH MODULE", "REPAIR FACILITY", "COMMAND RELAY", nullptr, "DEMOLISH",
-	"CYBORG FACTORY", "VTOL FACTORY", "LAB", "REARM PAD", "MISSILE SILO", "SAT UPLINK", "GATE", "LASSAT", "FORTRESS",
+    "HQ",
+    "FACTORY",
+    "FACTORY MODULE",
+    "POWER GENERATOR",
+    "POWER MODULE",
+    "RESOURCE EXTRACTOR",
+    "DEFENSE",
+    "WALL",
+    "CORNER WALL",
+    "GENERIC",
+    "RESEARCH",
+    "RESEARCH MODULE",
+    "REPAIR FACILITY",
+    "COMMAND RELAY",
+    nullptr,
+    "DEMOLISH",
+    "CYBORG FACTORY",
+    "VTOL FACTORY",
+    "LAB",
+    "REARM PAD",
+    "MISSILE SILO",
+    "SAT UPLINK",
+    "GATE",
+    "LASSAT",
+    "FORTRESS",
 };
 
 bool structureTypeFromName(const std::string &name, STRUCTURE_TYPE &type)

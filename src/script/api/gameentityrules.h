@@ -23,12 +23,18 @@ public:
 	using Setter = std::function<void(const std::string &property, const nlohmann::json &value)>;
 
 	GameEntityRules(std::string statsId, Getter getter, Setter setter)
-		: id(std::move(statsId)), get(std::move(getter)), set(std::move(setter))
+	    : id(std::move(statsId)), get(std::move(getter)), set(std::move(setter))
 	{
 	}
 	const std::string &getStatsId() const { return id; }
-	nlohmann::json getPropertyValue(const execution_context_base &, const std::string &property) const { return get(property); }
-	void setPropertyValue(const execution_context_base &, const std::string &property, const nlohmann::json &value) { set(property, value); }
+	nlohmann::json getPropertyValue(const execution_context_base &, const std::string &property) const
+	{
+		return get(property);
+	}
+	void setPropertyValue(const execution_context_base &, const std::string &property, const nlohmann::json &value)
+	{
+		set(property, value);
+	}
 
 private:
 	std::string id;

@@ -150,7 +150,8 @@ namespace
 {
 TEST_F(BundledDataTest, StructureFileNeedsKnownTypesAndADemolishRecord)
 {
-	for (const char *text : {R"({"Hut": {"type": "GENERIC"}})", R"({"X": {"type": "DEMOLISH"}, "Y": {"type": "PALACE"}})"})
+	for (const char *text :
+	     {R"({"Hut": {"type": "GENERIC"}})", R"({"X": {"type": "DEMOLISH"}, "Y": {"type": "PALACE"}})"})
 	{
 		SCOPED_TRACE(text);
 		writeFile(writeDir / "bad/structure.json", text);
@@ -166,8 +167,9 @@ namespace
 {
 TEST_F(BundledDataTest, PlaceholderTypesAcceptEntriesAndAudioNeedsJson)
 {
-	writeFile(writeDir / "misc.vrf", "directory \"x\"\nfile IMD \"a.pie\"\nfile TEXPAGE \"b.png\"\nfile TCMASK \"c.png\"\n"
-	                                   "file SBPIMD \"d.pie\"\nfile WAV \"e.ogg\"\nfile AUDIOCFG \"audio.json\"\n");
+	writeFile(writeDir / "misc.vrf",
+	          "directory \"x\"\nfile IMD \"a.pie\"\nfile TEXPAGE \"b.png\"\nfile TCMASK \"c.png\"\n"
+	          "file SBPIMD \"d.pie\"\nfile WAV \"e.ogg\"\nfile AUDIOCFG \"audio.json\"\n");
 	writeFile(writeDir / "x/a.pie", "PIE 3");
 	EXPECT_TRUE(resLoad("misc.vrf", 2));
 	writeFile(writeDir / "audio.vrf", "directory \"x\"\nfile AUDIOCFG \"audio.txt\"\n");

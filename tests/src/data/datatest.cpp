@@ -68,7 +68,8 @@ size_t LogCapture::count(const std::string &text) const
 void VfsTest::SetUp()
 {
 	const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-	root = std::filesystem::temp_directory_path() / "vx_data_tests" / (std::string(info->test_suite_name()) + "." + info->name());
+	root = std::filesystem::temp_directory_path() / "vx_data_tests" /
+	       (std::string(info->test_suite_name()) + "." + info->name());
 	std::filesystem::remove_all(root);
 	writeDir = root / "config";
 	std::filesystem::create_directories(writeDir);

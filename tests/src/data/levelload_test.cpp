@@ -47,17 +47,17 @@ protected:
 		released.clear();
 		resRegisterFileType("TST", testLoad, testRelease);
 		const fs::path base = root / "data" / "base";
-		writeFile(base / "gamedesc.lev",
-		          "campaign CAMBASE data \"cam.vrf\"\n"
-		          "camstart M1 dataset CAMBASE game \"m1.gam\" data \"m1.vrf\"\n"
-		          "expand M2 dataset CAMBASE game \"m2.gam\" data \"m2.vrf\"\n"
-		          "camchange M1 dataset CAMBASE game \"m1c.gam\"\n");
-		writeFile(base / "addon.lev",
-		          "level Sk players 2 type 14 dataset CAMBASE game \"sk.gam\"\n"
-		          "level Broken data \"a.vrf\" data \"b.vrf\" data \"c.vrf\" data \"d.vrf\" data \"broken.vrf\" game \"b.gam\"\n");
+		writeFile(base / "gamedesc.lev", "campaign CAMBASE data \"cam.vrf\"\n"
+		                                 "camstart M1 dataset CAMBASE game \"m1.gam\" data \"m1.vrf\"\n"
+		                                 "expand M2 dataset CAMBASE game \"m2.gam\" data \"m2.vrf\"\n"
+		                                 "camchange M1 dataset CAMBASE game \"m1c.gam\"\n");
+		writeFile(base / "addon.lev", "level Sk players 2 type 14 dataset CAMBASE game \"sk.gam\"\n"
+		                              "level Broken data \"a.vrf\" data \"b.vrf\" data \"c.vrf\" data \"d.vrf\" data "
+		                              "\"broken.vrf\" game \"b.gam\"\n");
 		for (const char *list : {"cam", "m1", "m2", "a", "b", "c", "d", "single"})
 		{
-			writeFile(base / (std::string(list) + ".vrf"), std::string("directory \"files\"\nfile TST \"") + list + ".txt\"\n");
+			writeFile(base / (std::string(list) + ".vrf"),
+			          std::string("directory \"files\"\nfile TST \"") + list + ".txt\"\n");
 			writeFile(base / "files" / (std::string(list) + ".txt"), list);
 		}
 		writeFile(base / "broken.vrf", "directory \"files\"\nfile TST \"bad.txt\"\n");

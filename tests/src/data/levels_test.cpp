@@ -59,20 +59,21 @@ struct BadCase
 TEST_F(LevelListTest, RejectsBadInputWithItsMessageAndKeepsEarlierRecords)
 {
 	const BadCase cases[] = {
-		{"camstart C dataset B data \"c.vrf\"", "Unknown dataset", 0},
-		{"camstart C data \"c.vrf\"", "Missing dataset command", 0},
-		{"level X game \"g.gam\" game \"h.gam\"", "Syntax Error", 0},
-		{"\ncampaign C game \"g.gam\"", "Syntax Error", 0}, // another line: repeats are suppressed
-		{"level X data \"x.vrf\" level Y dataset X", "Syntax Error", 1},
-		{"campaign B data \"b.vrf\" expand E dataset B", "Unexpected end of file", 1},
-		{"level X data \"a\" data \"b\" data \"c\" data \"d\" game \"e\" data \"f\" data \"g\" data \"h\" data \"i\" data \"j\"",
-		 "Too many data files", 0},
-		{"level X type 10 data \"x.vrf\"", "invalid type number", 0},
-		{"Level X data \"x.vrf\"", "Syntax Error", 0},
-		{"level X data \"x.vrf\" players 2", "Syntax Error", 0},
-		{"level X data \"x.vrf\" unknownword", "Syntax Error", 0},
-		{"camchange Z dataset B", "Cannot find full data set for camchange", 0},
-		{"campaign C data \"c.vrf\" camchange C dataset C", "Invalid data set name for cam change", 1},
+	    {"camstart C dataset B data \"c.vrf\"", "Unknown dataset", 0},
+	    {"camstart C data \"c.vrf\"", "Missing dataset command", 0},
+	    {"level X game \"g.gam\" game \"h.gam\"", "Syntax Error", 0},
+	    {"\ncampaign C game \"g.gam\"", "Syntax Error", 0}, // another line: repeats are suppressed
+	    {"level X data \"x.vrf\" level Y dataset X", "Syntax Error", 1},
+	    {"campaign B data \"b.vrf\" expand E dataset B", "Unexpected end of file", 1},
+	    {"level X data \"a\" data \"b\" data \"c\" data \"d\" game \"e\" data \"f\" data \"g\" data \"h\" data \"i\" "
+	     "data \"j\"",
+	     "Too many data files", 0},
+	    {"level X type 10 data \"x.vrf\"", "invalid type number", 0},
+	    {"Level X data \"x.vrf\"", "Syntax Error", 0},
+	    {"level X data \"x.vrf\" players 2", "Syntax Error", 0},
+	    {"level X data \"x.vrf\" unknownword", "Syntax Error", 0},
+	    {"camchange Z dataset B", "Cannot find full data set for camchange", 0},
+	    {"campaign C data \"c.vrf\" camchange C dataset C", "Invalid data set name for cam change", 1},
 	};
 	for (const auto &c : cases)
 	{
@@ -88,11 +89,11 @@ TEST_F(LevelListTest, RejectsBadInputWithItsMessageAndKeepsEarlierRecords)
 TEST_F(LevelListTest, AcceptsTheSameRecordsInValidShapes)
 {
 	const char *cases[] = {
-		"campaign C data \"c.vrf\"",
-		"between C data \"c.vrf\"",
-		"campaign B data \"b.vrf\" expand E dataset B level Z data \"z.vrf\"",
-		"level levels data \"x.vrf\"",
-		"level X ! data \"x.vrf\"",
+	    "campaign C data \"c.vrf\"",
+	    "between C data \"c.vrf\"",
+	    "campaign B data \"b.vrf\" expand E dataset B level Z data \"z.vrf\"",
+	    "level levels data \"x.vrf\"",
+	    "level X ! data \"x.vrf\"",
 	};
 	for (const char *text : cases)
 	{
@@ -112,7 +113,8 @@ TEST_F(LevelListTest, ErrorReportNamesLineAndToken)
 
 TEST_F(LevelListTest, CamchangeLinksToCamstartAndFailedOneLeavesNoLink)
 {
-	ASSERT_TRUE(parse("campaign B data \"b.vrf\" camstart S dataset B game \"s.gam\" camchange S dataset B game \"t.gam\""));
+	ASSERT_TRUE(
+	    parse("campaign B data \"b.vrf\" camstart S dataset B game \"s.gam\" camchange S dataset B game \"t.gam\""));
 	LEVEL_DATASET *start = levFindDataSet("S");
 	ASSERT_NE(start->psCamChange, nullptr);
 	EXPECT_EQ(start->psCamChange->type, LDS_CAMCHANGE);
@@ -146,7 +148,8 @@ TEST_F(LevelListTest, HashesSelectPackagesAndRemovalSparesTheCurrentLevel)
 
 TEST_F(LevelListTest, MapPackagesBecomeSkirmishRecordsOnTheirTilesetBase)
 {
-	ASSERT_TRUE(parse("campaign MULTI_CAM_1 data \"b.vrf\" level Rush players 4 type 14 dataset MULTI_CAM_1 game \"r.gam\""));
+	ASSERT_TRUE(
+	    parse("campaign MULTI_CAM_1 data \"b.vrf\" level Rush players 4 type 14 dataset MULTI_CAM_1 game \"r.gam\""));
 	VxMap::LevelDetails details;
 	details.name = "Rush";
 	details.type = VxMap::MapType::SKIRMISH;
@@ -169,10 +172,10 @@ TEST_F(LevelListTest, MapPackagesBecomeSkirmishRecordsOnTheirTilesetBase)
 		const char *message;
 	};
 	const Case bad[] = {
-		{"", VxMap::MapType::SKIRMISH, VxMap::MapTileset::Arizona, "Map has empty name??: maps/x.vx"},
-		{"A", VxMap::MapType::SAVEGAME, VxMap::MapTileset::Arizona, "Unsupported map type: 1"},
-		{"B", VxMap::MapType::SKIRMISH, VxMap::MapTileset::Urban, "Failed to find base tileset for: 1"},
-		{"C", VxMap::MapType::SKIRMISH, static_cast<VxMap::MapTileset>(3), "Failed to find base tileset for: 3"},
+	    {"", VxMap::MapType::SKIRMISH, VxMap::MapTileset::Arizona, "Map has empty name??: maps/x.vx"},
+	    {"A", VxMap::MapType::SAVEGAME, VxMap::MapTileset::Arizona, "Unsupported map type: 1"},
+	    {"B", VxMap::MapType::SKIRMISH, VxMap::MapTileset::Urban, "Failed to find base tileset for: 1"},
+	    {"C", VxMap::MapType::SKIRMISH, static_cast<VxMap::MapTileset>(3), "Failed to find base tileset for: 3"},
 	};
 	for (const auto &c : bad)
 	{

@@ -11,8 +11,10 @@ namespace
 {
 json baseDocument(const char *type = "campaignBalanceMod")
 {
-	return json{{"name", "Mod"}, {"author", "Me"}, {"type", type}, {"description", "Text"}, {"license", "CC0"},
-	            {"minVersionSupported", "4.7.0"}, {"maxVersionTested", ""}, {"difficultyLevels", "default"},
+	return json{{"name", "Mod"},          {"author", "Me"},
+	            {"type", type},           {"description", "Text"},
+	            {"license", "CC0"},       {"minVersionSupported", "4.7.0"},
+	            {"maxVersionTested", ""}, {"difficultyLevels", "default"},
 	            {"universe", "unique"}};
 }
 
@@ -38,16 +40,16 @@ TEST(ModInfoTest, VersionRangeAgainstTheGameVersion)
 		ModCompatibility expected;
 	};
 	const Case cases[] = {
-		{"4.7.0", "", ModCompatibility::Compatible},
-		{"4.6.0", "", ModCompatibility::Untested},
-		{"4.6.0", "4.7.0", ModCompatibility::Compatible},
-		{"4.5.0", "4.6.9", ModCompatibility::Untested},
-		{"4.8.0", "5.0.0", ModCompatibility::NotSupported},
-		{"4.6", "5.0.0", ModCompatibility::NotSupported},
-		{"4.6.0-abcdefghijklmno", "5.0.0", ModCompatibility::NotSupported},
-		{"4.6.0.1", "4.6.5", ModCompatibility::Untested},
-		{"v4.6.0-beta1", "4.7.0-rc1", ModCompatibility::Compatible},
-		{"4_7_0", "", ModCompatibility::Compatible},
+	    {"4.7.0", "", ModCompatibility::Compatible},
+	    {"4.6.0", "", ModCompatibility::Untested},
+	    {"4.6.0", "4.7.0", ModCompatibility::Compatible},
+	    {"4.5.0", "4.6.9", ModCompatibility::Untested},
+	    {"4.8.0", "5.0.0", ModCompatibility::NotSupported},
+	    {"4.6", "5.0.0", ModCompatibility::NotSupported},
+	    {"4.6.0-abcdefghijklmno", "5.0.0", ModCompatibility::NotSupported},
+	    {"4.6.0.1", "4.6.5", ModCompatibility::Untested},
+	    {"v4.6.0-beta1", "4.7.0-rc1", ModCompatibility::Compatible},
+	    {"4_7_0", "", ModCompatibility::Compatible},
 	};
 	for (const auto &c : cases)
 	{
@@ -76,15 +78,17 @@ TEST(ModInfoTest, CampaignDocumentErrorsNameTheirCause)
 		const char *message;
 	};
 	const Case cases[] = {
-		{"version", 3, "type must be string, but is number"},
-		{"type", "CampaignBalanceMod", "type value is unknown: \"CampaignBalanceMod\""},
-		{"difficultyLevels", "Default", "difficultyLevels is a string, but is not \"default\""},
-		{"difficultyLevels", 3, "difficultyLevels is not an array or string, but is number"},
-		{"difficultyLevels", json::array({"easy", "hardest"}), "difficultyLevel value is unknown: \"hardest\""},
-		{"universe", "other", "universe value is unknown: \"other\""},
-		{"camTweakOptions", json::array({{{"id", "x"}, {"default", true}, {"userEditable", 0}}}), "type must be boolean, but is number"},
-		{"customTweakOptions", json::array({{{"id", "x"}, {"type", "int"}, {"default", true}}}), "type value is unknown: \"int\""},
-		{"camTweakOptions", json::object(), "camTweakOptions type must be an array, but is object"},
+	    {"version", 3, "type must be string, but is number"},
+	    {"type", "CampaignBalanceMod", "type value is unknown: \"CampaignBalanceMod\""},
+	    {"difficultyLevels", "Default", "difficultyLevels is a string, but is not \"default\""},
+	    {"difficultyLevels", 3, "difficultyLevels is not an array or string, but is number"},
+	    {"difficultyLevels", json::array({"easy", "hardest"}), "difficultyLevel value is unknown: \"hardest\""},
+	    {"universe", "other", "universe value is unknown: \"other\""},
+	    {"camTweakOptions", json::array({{{"id", "x"}, {"default", true}, {"userEditable", 0}}}),
+	     "type must be boolean, but is number"},
+	    {"customTweakOptions", json::array({{{"id", "x"}, {"type", "int"}, {"default", true}}}),
+	     "type value is unknown: \"int\""},
+	    {"camTweakOptions", json::object(), "camTweakOptions type must be an array, but is object"},
 	};
 	for (const auto &c : cases)
 	{

@@ -1,8 +1,8 @@
 #include "datatest.h"
 #include "lib/netplay/netplayer.h"
 #include "src/data/modding.h"
-#include "src/multiplay/multiplay.h"
 #include "src/data/searchpath.h"
+#include "src/multiplay/multiplay.h"
 
 #include <physfs.h>
 

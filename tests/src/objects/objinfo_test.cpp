@@ -25,7 +25,8 @@ protected:
 
 TEST_F(ObjInfo, UnitWithoutWeaponsPrintsComponentBlocksOnly)
 {
-	const DROID_TEMPLATE truck = makeTemplate(R"({"name":"Truck","type":"CONSTRUCT","body":"Light","propulsion":"Wheels","construct":"Arm"})");
+	const DROID_TEMPLATE truck =
+	    makeTemplate(R"({"name":"Truck","type":"CONSTRUCT","body":"Light","propulsion":"Wheels","construct":"Arm"})");
 	DROID *psDroid = reallyBuildDroid(&truck, {640, 640, 0}, 0, false);
 	ASSERT_NE(psDroid, nullptr);
 	datatest::LogCapture log;
@@ -40,7 +41,8 @@ TEST_F(ObjInfo, UnitWithoutWeaponsPrintsComponentBlocksOnly)
 
 TEST_F(ObjInfo, ArmedUnitPrintsItsWeaponAndSkipsDamageLineForSpectators)
 {
-	const DROID_TEMPLATE tank = makeTemplate(R"({"name":"Tank","type":"WEAPON","body":"Light","propulsion":"Wheels","weapons":["Gun"]})");
+	const DROID_TEMPLATE tank =
+	    makeTemplate(R"({"name":"Tank","type":"WEAPON","body":"Light","propulsion":"Wheels","weapons":["Gun"]})");
 	DROID *psDroid = reallyBuildDroid(&tank, {640, 640, 0}, 0, false);
 	ASSERT_NE(psDroid, nullptr);
 	{

@@ -52,7 +52,8 @@ TEST_F(ResearchControlTest, AvailabilityFollowsPrerequisitesEnablingAndDisabling
 
 	EXPECT_EQ(collectAvailableResearch(0, std::nullopt, 1).size(), 1u);
 	EXPECT_EQ(collectAvailableResearch(0, std::nullopt, 0), (std::vector<uint16_t>{static_cast<uint16_t>(idx("C"))}));
-	EXPECT_EQ(collectAvailableResearch(12, uint16_t(idx("D")), 5), (std::vector<uint16_t>{static_cast<uint16_t>(idx("D"))}));
+	EXPECT_EQ(collectAvailableResearch(12, uint16_t(idx("D")), 5),
+	          (std::vector<uint16_t>{static_cast<uint16_t>(idx("D"))}));
 
 	disableResearchAndDependents(idx("A"));
 	for (const char *id : {"A", "B", "C"})
@@ -116,8 +117,8 @@ struct FakeRules
 		current[id] = base;
 		upgrades.resize(MAX_PLAYERS);
 		upgrades[0][cls].emplace_back(
-			id, [this, id](const std::string &p) { return current[id][p]; },
-			[this, id](const std::string &p, const nlohmann::json &v) { current[id][p] = v; });
+		    id, [this, id](const std::string &p) { return current[id][p]; },
+		    [this, id](const std::string &p, const nlohmann::json &v) { current[id][p] = v; });
 	}
 };
 

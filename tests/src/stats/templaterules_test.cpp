@@ -35,7 +35,8 @@ protected:
 
 TEST_F(TemplateRulesTest, ResearchedNeedsEveryPartAndRedundantOnlyWhenAllowed)
 {
-	const DROID_TEMPLATE tank = makeTemplate(R"({"name":"Tank","type":"WEAPON","body":"Light","propulsion":"Wheels","weapons":["Gun"]})");
+	const DROID_TEMPLATE tank =
+	    makeTemplate(R"({"name":"Tank","type":"WEAPON","body":"Light","propulsion":"Wheels","weapons":["Gun"]})");
 	EXPECT_FALSE(researchedTemplate(&tank, 0, true, false));
 	setAvailability(0, "Light", AVAILABLE);
 	setAvailability(0, "Wheels", AVAILABLE);
@@ -54,7 +55,8 @@ TEST_F(TemplateRulesTest, ResearchedNeedsEveryPartAndRedundantOnlyWhenAllowed)
 
 TEST_F(TemplateRulesTest, DesignableOnlyMattersForHumansInMultiplayer)
 {
-	const DROID_TEMPLATE tank = makeTemplate(R"({"name":"Tank","type":"WEAPON","body":"Light","propulsion":"Wheels","weapons":["Gun"]})");
+	const DROID_TEMPLATE tank =
+	    makeTemplate(R"({"name":"Tank","type":"WEAPON","body":"Light","propulsion":"Wheels","weapons":["Gun"]})");
 	EXPECT_TRUE(designableTemplate(&tank, 0)); // single player
 	bMultiPlayer = true;
 	EXPECT_TRUE(designableTemplate(&tank, 0)); // computer slot
@@ -67,7 +69,8 @@ TEST_F(TemplateRulesTest, DesignableOnlyMattersForHumansInMultiplayer)
 		const_cast<COMPONENT_STATS *>(lookupStatsById(id))->designable = true;
 	}
 	EXPECT_TRUE(designableTemplate(&tank, 0));
-	const DROID_TEMPLATE lifter = makeTemplate(R"({"name":"Lifter","type":"TRANSPORTER","body":"Light","propulsion":"Rotor"})");
+	const DROID_TEMPLATE lifter =
+	    makeTemplate(R"({"name":"Lifter","type":"TRANSPORTER","body":"Light","propulsion":"Rotor"})");
 	const_cast<COMPONENT_STATS *>(lookupStatsById("Rotor"))->designable = true;
 	EXPECT_FALSE(designableTemplate(&lifter, 0)); // a transporter body must be a non-designable "Transports" body
 }

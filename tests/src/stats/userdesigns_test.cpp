@@ -32,10 +32,12 @@ protected:
 	size_t templateCount()
 	{
 		size_t n = 0;
-		enumerateTemplates(0, [&](DROID_TEMPLATE *) {
-			++n;
-			return true;
-		});
+		enumerateTemplates(0,
+		                   [&](DROID_TEMPLATE *)
+		                   {
+			                   ++n;
+			                   return true;
+		                   });
 		return n;
 	}
 };
@@ -43,7 +45,8 @@ protected:
 TEST_F(UserDesignsTest, EmptyTagGivesDoubleSlashAndVersionZeroAddsNothing)
 {
 	EXPECT_EQ(userDesignsPath(), "userdata//templates.json");
-	writeDesigns(R"({"version": 0, "templates": [{"name":"Tank","type":"WEAPON","body":"Light","propulsion":"Wheels","weapons":["Gun"]}]})");
+	writeDesigns(
+	    R"({"version": 0, "templates": [{"name":"Tank","type":"WEAPON","body":"Light","propulsion":"Wheels","weapons":["Gun"]}]})");
 	EXPECT_TRUE(initTemplates());
 	EXPECT_EQ(templateCount(), 0u);
 	selectedPlayer = 11;
