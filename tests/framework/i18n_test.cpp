@@ -66,6 +66,21 @@ TEST(I18n, LanguageSwitching)
 	unsetenv("LANGUAGE");
 }
 
+TEST(I18n, NumericLocaleStaysCForEveryLanguage)
+{
+	LogCapture log;
+	useTestCatalogue();
+	debug_enable_switch("vx");
+	for (const auto &[code, name] : getLanguageList())
+	{
+		setLanguage(code);
+		EXPECT_STREQ(setlocale(LC_NUMERIC, nullptr), "C") << code;
+		EXPECT_TRUE(log.contains(std::string("Setting language to \"") + name + "\" (" + code + ")")) << code;
+	}
+	setLanguage("");
+	unsetenv("LANGUAGE");
+}
+
 TEST(I18n, LanguageList)
 {
 	const auto list = getLanguageList();
