@@ -3,6 +3,16 @@
 #include "init.h"
 
 #include "lib/framework/debug.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/imd.h"
+#include "lib/ivis_opengl/pieglue.h"
+#include "lib/netplay/netqueue.h"
+#include "lib/sdl/frame.h"
+#include "lib/sound/mixer.h"
+#include "src/main/configuration.h"
+#include "src/main/frontendstate.h"
+#include "src/main/loop.h"
+#include "src/main/pending_services.h"
 #include "lib/framework/resource.h"
 #include "lib/netplay/netplayer.h"
 #include "src/data/availability.h"
@@ -77,7 +87,9 @@ bool systemShutdown()
 	debug(LOG_MAIN, "shutting down CD audio");
 	debug(LOG_MAIN, "shutting down graphics subsystem");
 	levFreeAllDataSets();
+	modelShutdown();
 	debug(LOG_MAIN, "shutting down everything else");
+	frameShutDown();
 	clearSearchPathRegistry();
 	debug_exit();
 	return PHYSFS_deinit() != 0;
@@ -110,12 +122,14 @@ bool frontendInitialise(const char *resourceFile)
 		return false;
 	}
 	resetLocalPlayerState();
+	resetGameTimeState();
 	return true;
 }
 
 bool frontendShutdown()
 {
 	debug(LOG_VX, "== Shutting down frontend ==");
+	saveConfig();
 	if (!mechanicsShutdown())
 	{
 		return false;
@@ -128,6 +142,7 @@ bool frontendShutdown()
 	}
 	researchReleaseAll();
 	debug(LOG_TEXTURE, "=== frontendShutdown ===");
+	modelShutdown();
 	freeComponentAvailability();
 	releaseComponentStats();
 	return true;
@@ -136,7 +151,12 @@ bool frontendShutdown()
 bool stageOneInitialise()
 {
 	debug(LOG_VX, "== stageOneInitialise ==");
-	return initialiseGameState(true);
+	if (!initialiseGameState(true))
+	{
+		return false;
+	}
+	resetGameTimeState();
+	return true;
 }
 
 bool stageOneShutDown()
@@ -149,6 +169,7 @@ bool stageOneShutDown()
 	grpTearDown();
 	researchReleaseAll();
 	debug(LOG_TEXTURE, "== stageOneShutDown ==");
+	modelShutdown();
 	const bool campaignGame = game.type == CAMPAIGN;
 	const bool hadCampaignMods = (hasOverrideMods() || hasCampaignMods()) && campaignGame;
 	clearOverrideMods();
@@ -158,6 +179,7 @@ bool stageOneShutDown()
 	{
 		levFreeAllDataSets();
 		levResetDataSetList();
+		pal_Init();
 		if (!buildMapList(false))
 		{
 			debug(LOG_FATAL, "Failed to rebuild map / level list?");
@@ -172,6 +194,18 @@ bool stageTwoInitialise()
 {
 	debug(LOG_VX, "== stageTwoInitialise ==");
 	debug(LOG_MAIN, "Init game queues, I am %d.", static_cast<int>(selectedPlayer));
+	flushQueuedDroidInfo();
+	if (!NETisReplayPlayback())
+	{
+		for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+		{
+			NETcreateQueue(NETgameQueue(slot));
+			if (!myResponsibility(slot) || !NetPlay.bComms)
+			{
+				NETsetQueueLocalOnly(NETgameQueue(slot));
+			}
+		}
+	}
 	debug(LOG_MAIN, "stageTwoInitialise: done");
 	return true;
 }
@@ -194,10 +228,13 @@ bool stageThreeInitialise()
 {
 	debug(LOG_VX, "== stageThreeInitialise ==");
 	resDoLoadCallback();
+	resetGameTimeModifier();
 	if (bMultiPlayer)
 	{
 		initTemplates();
 	}
+	setAllSubPauses(false);
+	countUpdate(false);
 	displayLoadingErrors();
 	return true;
 }
@@ -205,7 +242,14 @@ bool stageThreeInitialise()
 bool stageThreeShutDown()
 {
 	debug(LOG_VX, "== stageThreeShutDown ==");
+	resetHostLaunch();
 	templateShutDown();
+	audio_StopAllSamples();
+	if (bMultiPlayer)
+	{
+		multiGameShutdown();
+	}
+	setPendingGameOverResult(0);
 	return true;
 }
 
