@@ -4,6 +4,12 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/resource.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/netplayer.h"
+#include "src/main/clparse.h"
+#include "src/objects/baseobject.h"
+#include "src/main/frontendstate.h"
+#include "src/services/crashhandling.h"
 #include "src/data/init.h"
 #include "src/data/searchpath.h"
 
@@ -348,5 +354,21 @@ bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName,
 		return false;
 	}
 	psCurrLevel = found;
+	char crashLine[256];
+	snprintf(crashLine, sizeof(crashLine), "Current Level/map is %s", psCurrLevel->name.c_str());
+	appendCrashDumpLine(crashLine);
+
+	if (isAutogameEnabled() && getHostLaunch() != HostLaunch::LoadReplay)
+	{
+		setGameTimeModifier(GameTimeFraction{500, 1});
+		if (getHostLaunch() != HostLaunch::Skirmish)
+		{
+			// A playing local slot gets the automatic computer player once the script engine runs.
+			if (selectedPlayer >= MAX_PLAYERS || NetPlay.players[selectedPlayer].isSpectator)
+			{
+				debug(LOG_INFO, "Skipping autogame auto-AI for selectedPlayer %u", selectedPlayer);
+			}
+		}
+	}
 	return true;
 }

@@ -3,6 +3,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
+#include "src/services/crashhandling.h"
 
 #include <algorithm>
 #include <physfs.h>
