@@ -7,6 +7,7 @@
 #include "lib/ivis_opengl/imd.h"
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/netplay/netqueue.h"
+#include "lib/sdl/dialogs.h"
 #include "lib/sdl/frame.h"
 #include "lib/sound/mixer.h"
 #include "src/main/configuration.h"
@@ -304,7 +305,7 @@ void displayLoadingErrors()
 		text += gettext("Loaded mod(s):");
 		text += "\n- " + getLoadedModListString();
 	}
-	debug(LOG_ERROR, "%s: %s", gettext("Error Loading Game Data"), text.c_str());
+	vxDisplayDialog(VX_DIALOG_ERROR, gettext("Error Loading Game Data"), text.c_str());
 }
 
 void executeFnAndProcessScriptQueuedRemovals(const std::function<void()> &fn)

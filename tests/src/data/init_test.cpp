@@ -126,3 +126,23 @@ TEST_F(InitTest, BundledSkirmishLevelLoadsItsBaseSetAndReleases)
 	EXPECT_EQ(resGetData("IMG", "intfac.img"), nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST(LoadingErrorsTest, MissingModelsGiveOneReportWithTheRightAdvice)
+{
+	releaseComponentStats();
+	{
+		datatest::LogCapture log;
+		displayLoadingErrors();
+		EXPECT_TRUE(log.lines.empty());
+	}
+	statsCountMissingModel();
+	statsCountMissingModel();
+	datatest::LogCapture log;
+	displayLoadingErrors();
+	EXPECT_TRUE(log.contains(LOG_INFO, "Failed to load model for 2 stats entries - please remove any outdated or broken mods"));
+	EXPECT_TRUE(log.contains("- Failure to load model for 2 stat(s)\n\nBase game files may be corrupt or outdated"));
+	releaseComponentStats();
+}
+} // namespace
