@@ -78,7 +78,7 @@ bool startGameLoop()
 	showLoadingScreen(true);
 	ActivityManager::instance().startingGame();
 	setCDAudioForCurrentGameMode();
-	if (levLoadData(aLevelName, &game.hash, nullptr, 0))
+	if (levLoadData(aLevelName, &game.hash, nullptr, GTYPE_NEW_GAME))
 	{
 		screenDisableBackdrop();
 		hideLoadingScreen();
@@ -127,7 +127,7 @@ bool startGameLoop()
 	      game.hash.isZero() ? "" : game.hash.toString().c_str());
 	if (bMultiPlayer)
 		multiGameShutdown();
-	levReleaseAll(false);
+	levReleaseAll();
 	hideLoadingScreen();
 	cdAudio_SetGameMode(-1);
 	stopGameLoop();
@@ -180,7 +180,7 @@ void stopGameLoop()
 		if (getLastGameCode() != GAMECODE_LOADGAME)
 		{
 			game.modHashes.clear();
-			if (!levReleaseAll(false))
+			if (!levReleaseAll())
 				debug(LOG_ERROR, "levReleaseAll failed!");
 			for (uint32_t i = 0; i < NetPlay.players.size(); ++i)
 				NetPlay.players[i] = PLAYER();

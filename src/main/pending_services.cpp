@@ -119,24 +119,6 @@ std::string resolveDefaultSkirmishAI()
 	return defaultSkirmishAI.empty() ? "nexus.js" : defaultSkirmishAI;
 }
 
-bool levLoadData(const char *name, const Sha256 *hash, const char *, int type)
-{
-	debug(LOG_VX, "Loading level %s hash %s (%s, type %d)", name, hash ? hash->toString().c_str() : "builtin", "",
-	      type);
-	debug(LOG_ERROR, "Level loading is not available yet");
-	return false;
-}
-
-bool levReleaseAll(bool)
-{
-	return true;
-}
-
-bool NETgameQueuesHoldAtLeast(unsigned)
-{
-	return false;
-}
-
 void recvMessage()
 {
 }

@@ -5,6 +5,8 @@
 #include "lib/framework/crc.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/syncdebug.h"
+#include "lib/netplay/lockstep.h"
+#include "src/data/levelload.h"
 #include "src/data/levels.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
@@ -49,9 +51,6 @@ void setDefaultSkirmishAI(const std::string &name);
 std::string resolveDefaultSkirmishAI();
 
 // Level loading, script and mission hooks that entering a game calls.
-bool levLoadData(const char *name, const Sha256 *hash, const char *saveName, int saveType);
-bool levReleaseAll(bool);
-bool NETgameQueuesHoldAtLeast(unsigned count);
 void recvMessage();
 void flushQueuedDroidInfo();
 void NETraiseConnectionTimeouts();

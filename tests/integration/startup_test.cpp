@@ -239,3 +239,14 @@ TEST(Startup, WindowedRunOpensABackendRunsFramesAndShutsDownInOrder)
 		EXPECT_NE(readTextFile(config + "/config").find(std::string("gfxbackend=") + c.backend), std::string::npos);
 	}
 }
+
+TEST(Startup, ACommandLineGameThatCannotLoadQuitsWithOne)
+{
+	const std::string config = makeTempFolder("badgame");
+	RunningProgram p =
+	    spawnVexmoor({"--headless", "--autogame", "--configdir=" + config, "--game=FASTPLAY"}, config + "/../badgame.out");
+	int code = stopVexmoor(p, 0, 30000);
+	std::string output = readTextFile(p.outputPath);
+	EXPECT_EQ(code, 1) << output;
+	EXPECT_NE(output.find("Failed to load level data / map: FASTPLAY"), std::string::npos) << output;
+}
