@@ -259,6 +259,7 @@ bool dataRegisterResourceTypes()
 	    {"TEXPAGE", fileLoadNothing, nullptr},
 	    {"TCMASK", fileLoadNothing, nullptr},
 	    {"STR_RES", stringTableLoad, stringTableRelease},
+	    {"SSTRMOD", tableLoad<loadStructureStrengthModifiers, DATA_SSTRMOD>, nullptr},
 	    {"SSTRUCT", structuresLoad, structuresRelease},
 	    {"RESCH", researchLoad, researchRelease},
 	};

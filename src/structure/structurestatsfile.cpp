@@ -8,8 +8,12 @@
 
 #include <cstring>
 
+uint16_t structureEffectModifier[WE_NUMEFFECTS][NUM_STRUCT_STRENGTH];
+
 namespace
 {
+const char *const strengthNames[NUM_STRUCT_STRENGTH] = {"SOFT", "MEDIUM", "HARD", "BUNKER"};
+
 const char *const structureTypeNames[NUM_DIFF_BUILDINGS] = {
     "HQ",
     "FACTORY",
@@ -59,35 +63,52 @@ bool loadStructureStats(VxConfig &ini)
 	// Records register their address by id, so the table is sized once before it is filled.
 	asStructureStats.clear();
 	asStructureStats.resize(groups.size());
-	bool haveDemolish = false;
-	for (size_t index = 0; index < groups.size(); ++index)
+	size_t n = 0;
+	for (const VxString &group : groups)
 	{
-		STRUCTURE_STATS &stats = asStructureStats[index];
-		ini.beginGroup(groups[index]);
-		loadStats(ini, &stats, index);
-		stats.ref = STAT_STRUCTURE + static_cast<uint32_t>(index);
+		if (group.toUtf8() == "_config_")
+		{
+			continue;
+		}
+		STRUCTURE_STATS &stats = asStructureStats[n];
+		stats = STRUCTURE_STATS();
+		ini.beginGroup(group);
+		loadStats(ini, &stats, n);
+		stats.ref = STAT_STRUCTURE + static_cast<uint32_t>(n);
 		const std::string typeName = ini.string("type").toUtf8();
-		const bool known = structureTypeFromName(typeName, stats.type);
+		if (!structureTypeFromName(typeName, stats.type))
+		{
+			ASSERT(false, "Invalid type '%s' of structure '%s'", typeName.c_str(), stats.id.c_str());
+			unregisterStatsId(&stats);
+			ini.endGroup();
+			continue;
+		}
 		stats.baseWidth = ini.value("width", 1).toInt();
+		if (stats.baseWidth > 100)
+		{
+			ASSERT(false, "Invalid width '%d' for structure '%s'", stats.baseWidth, stats.id.c_str());
+			stats.baseWidth = 100;
+		}
 		stats.baseBreadth = ini.value("breadth", 1).toInt();
+		if (stats.baseBreadth > 99)
+		{
+			ASSERT(false, "Invalid breadth '%d' for structure '%s'", stats.baseBreadth, stats.id.c_str());
+			stats.baseBreadth = 99;
+		}
 		stats.powerToBuild = ini.value("buildPower", 0).toUInt();
 		ini.endGroup();
-		if (!known)
-		{
-			ASSERT(false, "Invalid structure type \"%s\" of \"%s\"", typeName.c_str(), stats.id.c_str());
-			unregisterStatsId(&stats);
-			releaseStructureStats();
-			return false;
-		}
-		haveDemolish |= stats.type == REF_DEMOLISH;
+		++n;
 	}
-	if (!haveDemolish)
+	asStructureStats.resize(n);
+	for (const STRUCTURE_STATS &stats : asStructureStats)
 	{
-		debug(LOG_ERROR, "No \"DEMOLISH\" structure in the structure stats");
-		releaseStructureStats();
-		return false;
+		if (stats.type == REF_DEMOLISH)
+		{
+			return true;
+		}
 	}
-	return true;
+	ASSERT(false, "Destroy structure stat not found");
+	return false;
 }
 
 bool releaseStructureStats()
@@ -97,5 +118,44 @@ bool releaseStructureStats()
 		unregisterStatsId(&stats);
 	}
 	asStructureStats.clear();
+	return true;
+}
+
+bool loadStructureStrengthModifiers(VxConfig &ini)
+{
+	for (auto &row : structureEffectModifier)
+	{
+		for (auto &entry : row)
+		{
+			entry = 100;
+		}
+	}
+	ASSERT(ini.isAtDocumentRoot(), "VxConfig instance is in the middle of traversal");
+	for (const VxString &group : ini.childGroups())
+	{
+		WEAPON_EFFECT effect;
+		if (!getWeaponEffect(group.toUtf8(), &effect))
+		{
+			debug(LOG_FATAL, "Invalid Weapon Effect - %s", group.toUtf8().c_str());
+			continue;
+		}
+		ini.beginGroup(group);
+		for (const VxString &key : ini.childKeys())
+		{
+			const std::string name = key.toUtf8();
+			int strength = 0;
+			while (strength < NUM_STRUCT_STRENGTH && name != strengthNames[strength])
+			{
+				++strength;
+			}
+			if (strength == NUM_STRUCT_STRENGTH)
+			{
+				debug(LOG_ERROR, "Unsupported structure strength %s", name.c_str());
+				continue;
+			}
+			structureEffectModifier[effect][strength] = static_cast<uint16_t>(ini.value(key, 100).toInt());
+		}
+		ini.endGroup();
+	}
 	return true;
 }

@@ -148,18 +148,23 @@ TEST_F(BundledDataTest, FrontEndListLoadsItsSpriteSheets)
 
 namespace
 {
-TEST_F(BundledDataTest, StructureFileNeedsKnownTypesAndADemolishRecord)
+TEST_F(BundledDataTest, StructureFileSkipsUnknownTypesAndNeedsADemolishRecord)
 {
-	for (const char *text :
-	     {R"({"Hut": {"type": "GENERIC"}})", R"({"X": {"type": "DEMOLISH"}, "Y": {"type": "PALACE"}})"})
-	{
-		SCOPED_TRACE(text);
-		writeFile(writeDir / "bad/structure.json", text);
-		writeFile(writeDir / "bad.vrf", "directory \"bad\"\nfile SSTRUCT \"structure.json\"\n");
-		EXPECT_FALSE(resLoad("bad.vrf", 3));
-		EXPECT_TRUE(asStructureStats.empty());
-		EXPECT_EQ(lookupAnyStatsById("X"), nullptr);
-	}
+	writeFile(writeDir / "bad.vrf", "directory \"bad\"\nfile SSTRUCT \"structure.json\"\n");
+	writeFile(writeDir / "bad/structure.json", R"({"Hut": {"type": "GENERIC"}})");
+	EXPECT_FALSE(resLoad("bad.vrf", 3));
+	EXPECT_TRUE(asStructureStats.empty());
+	EXPECT_EQ(lookupAnyStatsById("Hut"), nullptr);
+
+	writeFile(writeDir / "bad/structure.json",
+	          R"({"X": {"type": "DEMOLISH"}, "Y": {"type": "PALACE"}, "Z": {"type": "WALL"}})");
+	ASSERT_TRUE(resLoad("bad.vrf", 3));
+	ASSERT_EQ(asStructureStats.size(), 2u);
+	EXPECT_EQ(asStructureStats[1].id, "Z");
+	EXPECT_EQ(structStatsIndexByName("Z"), 1);
+	EXPECT_EQ(lookupAnyStatsById("Y"), nullptr);
+	resReleaseBlockData(3);
+	EXPECT_TRUE(asStructureStats.empty());
 }
 } // namespace
 

@@ -100,6 +100,7 @@ TEST_F(InitTest, StageOneShutdownRebuildsLevelsOnlyAfterAModdedCampaign)
 #include "src/objects/feature.h"
 #include "src/stats/stats.h"
 #include "src/structure/structurestats.h"
+#include "src/structure/structurestatsfile.h"
 
 namespace
 {
@@ -109,13 +110,23 @@ TEST_F(InitTest, BundledSkirmishLevelLoadsItsBaseSetAndReleases)
 	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
 	ASSERT_TRUE(systemInitialise(100, 100));
 	LogCapture log;
-	ASSERT_TRUE(levLoadData("Duel", nullptr, nullptr, GTYPE_NEW_GAME));
+	const bool loaded = levLoadData("Duel", nullptr, nullptr, GTYPE_NEW_GAME);
+	for (const auto &line : log.lines)
+	{
+		if (!loaded && (line.part == LOG_ERROR || line.part == LOG_VX || line.part == LOG_FATAL))
+		{
+			ADD_FAILURE() << line.text;
+		}
+	}
+	ASSERT_TRUE(loaded);
 	EXPECT_EQ(psCurrLevel, levFindDataSet("Duel"));
 	EXPECT_EQ(psBaseData, levFindDataSet("MULTI_CAM_1"));
 	EXPECT_TRUE(log.contains(LOG_VX, "Loading base dataset MULTI_CAM_1"));
 	EXPECT_EQ(asStructureStats.size(), 8u);
 	EXPECT_EQ(asFeatureStats.size(), 2u);
 	EXPECT_NE(lookupStatsById("CannonSlug"), nullptr);
+	EXPECT_EQ(structureEffectModifier[WE_BUNKER_BUSTER][STRENGTH_BUNKER], 250);
+	EXPECT_EQ(structureEffectModifier[WE_FLAMER][STRENGTH_HARD], 100);
 	EXPECT_NE(resGetData("IMG", "intfac.img"), nullptr);
 
 	ASSERT_TRUE(levReleaseAll());
@@ -141,7 +152,8 @@ TEST(LoadingErrorsTest, MissingModelsGiveOneReportWithTheRightAdvice)
 	statsCountMissingModel();
 	datatest::LogCapture log;
 	displayLoadingErrors();
-	EXPECT_TRUE(log.contains(LOG_INFO, "Failed to load model for 2 stats entries - please remove any outdated or broken mods"));
+	EXPECT_TRUE(
+	    log.contains(LOG_INFO, "Failed to load model for 2 stats entries - please remove any outdated or broken mods"));
 	EXPECT_TRUE(log.contains("- Failure to load model for 2 stat(s)\n\nBase game files may be corrupt or outdated"));
 	releaseComponentStats();
 }
