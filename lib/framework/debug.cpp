@@ -317,8 +317,8 @@ void debug_log(int line, code_part part, const char *function, const char *forma
 
 	if (part == LOG_POPUP)
 	{
-		const char *const buttons[] = {"OK"};
-		showDialog(DebugDialogType::Information, "Vexmoor has detected a problem.", current, buttons, 1, 1, 1);
+		// No buttons: the platform's plain message box.
+		showDialog(DebugDialogType::Information, "Vexmoor has detected a problem.", current, nullptr, 0, 0, 0);
 	}
 	else if (part == LOG_FATAL)
 	{

@@ -105,7 +105,8 @@ enum class DebugDialogType
 };
 struct DebugPlatformHooks
 {
-	// Returns the 1-based number of the button pressed, 0 when nothing was shown.
+	// Returns the 1-based number of the button pressed, 0 when nothing was shown; with no buttons,
+	// a plain message box.
 	int (*showDialog)(DebugDialogType type, const char *title, const char *message, const char *const *buttons,
 	                  int buttonCount, int returnButton, int escapeButton) = nullptr;
 	bool (*isFullscreen)() = nullptr;

@@ -307,9 +307,10 @@ TEST(Debug, FatalAndPopupShowDialogs)
 	static Seen seen;
 	seen = {};
 	DebugPlatformHooks hooks;
-	hooks.showDialog = [](DebugDialogType, const char *title, const char *, const char *const *, int, int, int) -> int
+	hooks.showDialog = [](DebugDialogType, const char *title, const char *, const char *const *, int buttonCount, int,
+	                      int) -> int
 	{
-		seen.titles.push_back(title);
+		seen.titles.push_back(title + std::string(buttonCount == 0 ? " (plain)" : ""));
 		return 1;
 	};
 	hooks.openURL = [](const char *url)
@@ -330,8 +331,9 @@ TEST(Debug, FatalAndPopupShowDialogs)
 		debug_log(2, LOG_FATAL, "f", "dead");
 	}
 	debug_setPlatformHooks({});
-	const std::vector<std::string> expected = {"Vexmoor has detected a problem.", "Vexmoor has quit unexpectedly.",
-	                                           "Failed to open URL", "Unable to open debug log."};
+	const std::vector<std::string> expected = {"Vexmoor has detected a problem. (plain)",
+	                                           "Vexmoor has quit unexpectedly.", "Failed to open URL",
+	                                           "Unable to open debug log."};
 	EXPECT_EQ(seen.titles, expected);
 	EXPECT_EQ(seen.urls.size(), 2u);
 	const DebugPlatformHooks defaults;
