@@ -3,6 +3,8 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/trig.h"
+#include "lib/ivis_opengl/pieglue.h"
+#include "lib/sdl/frame.h"
 #include "src/droid/projectile.h"
 #include "src/map/mapgrid.h"
 #include "src/objects/droid.h"
@@ -115,4 +117,19 @@ Vector2i quadrilateralCoordinates(const Vector2i &p, const Vector2i quad[4])
 	result.x = static_cast<int32_t>(static_cast<uint32_t>(uDen == 0 ? 64 : 128 * l21 * x03 / uDen));
 	result.y = static_cast<int32_t>(static_cast<uint32_t>(vDen == 0 ? 64 : 128 * l32 * x10 / vDen));
 	return result;
+}
+
+bool objVisibleOnScreen(const BASE_OBJECT *psObj, int32_t margin)
+{
+	const uint32_t frame = frameGetFrameNumber();
+	const uint32_t drawn = psObj->sDisplay.frameNumber;
+	if (drawn != frame && drawn + 1 != frame)
+	{
+		return false;
+	}
+	const int32_t x = psObj->sDisplay.screenX;
+	const int32_t y = psObj->sDisplay.screenY;
+	const int32_t width = static_cast<int32_t>(pie_GetRenderWidth());
+	const int32_t height = static_cast<int32_t>(pie_GetRenderHeight());
+	return -margin < x && x < width + margin && -margin < y && y < height + margin;
 }

@@ -17,3 +17,5 @@ DROID *getNearestDroid(int32_t x, int32_t y, bool selectedOnly);
 bool pointInQuadrilateral(const Vector2i &point, const Vector2i quad[4]);
 // The point's position inside the area as two fractions in 128ths.
 Vector2i quadrilateralCoordinates(const Vector2i &point, const Vector2i quad[4]);
+// Drawn in this or the last frame, and last drawn within the screen widened by the margin.
+bool objVisibleOnScreen(const BASE_OBJECT *psObj, int32_t margin);

@@ -81,3 +81,23 @@ TEST_F(NearestDroid, VtolsAreIgnoredAndSelectionFilters)
 	selectedPlayer = 0;
 }
 } // namespace
+
+#include "lib/ivis_opengl/pieglue.h"
+#include "lib/sdl/frame.h"
+
+namespace
+{
+TEST(ObjVisibleOnScreen, NeedsARecentFrameAndAPositionNearTheScreen)
+{
+	pie_SetRenderWidth(800);
+	pie_SetRenderHeight(600);
+	BASE_OBJECT obj(OBJ_FEATURE, 1, 0);
+	obj.sDisplay.screenX = 810;
+	obj.sDisplay.screenY = 300;
+	obj.sDisplay.frameNumber = frameGetFrameNumber();
+	EXPECT_FALSE(objVisibleOnScreen(&obj, 0));
+	EXPECT_TRUE(objVisibleOnScreen(&obj, 20));
+	obj.sDisplay.frameNumber = frameGetFrameNumber() - 2;
+	EXPECT_FALSE(objVisibleOnScreen(&obj, 1000));
+}
+} // namespace
