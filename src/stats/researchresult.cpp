@@ -8,6 +8,7 @@
 #include "src/objects/group.h"
 #include "src/objects/objexternal.h"
 #include "src/objects/objmem.h"
+#include "src/script/researchevents.h"
 #include "src/stats/stats.h"
 #include "src/stats/template.h"
 #include "src/structure/structuredef.h"
@@ -420,6 +421,7 @@ void researchResult(uint32_t researchIndex, uint8_t player, bool displayFlag, ST
 		psResearchFacility->pFunctionality->researchFacility.psSubject = nullptr;
 	}
 	eventResearchedHandleUpgrades(psResearch, player);
+	triggerEventResearched(psResearch, psResearchFacility, player);
 }
 
 void eventResearchedHandleUpgrades(const RESEARCH *psResearch, unsigned player)
