@@ -3,6 +3,7 @@
 
 #include "droid/combat.h"
 #include "lib/framework/debug.h"
+#include "lib/ivis_opengl/imd.h"
 #include "map/visibility.h"
 #include "mission/missionlists.h"
 #include "objects/droid.h"
@@ -13,10 +14,29 @@
 #include "stats/stats.h"
 #include "structure/structuredef.h"
 
+constexpr uint8_t DYING_ANIMATION = 3;
+
 static bool onGroundForTripleDamage(const DROID *psDroid)
 {
 	bool vtolOrTransporter = psDroid->isVtol() || (psDroid->isTransporter() && bMultiPlayer);
 	return vtolOrTransporter && psDroid->sMove.Status == MOVEINACTIVE;
+}
+
+// A unit whose model has a dying animation plays it; a person only when burnt.
+static void startDyingAnimation(DROID *psDroid, WEAPON_CLASS weaponClass)
+{
+	const iIMDShape *imd = psDroid->sDisplay.imd;
+	if (imd == nullptr || imd->animations.count(DYING_ANIMATION) == 0 || psDroid->animationEvent == DYING_ANIMATION)
+	{
+		return;
+	}
+	if (psDroid->droidType == DROID_PERSON && weaponClass != WC_HEAT)
+	{
+		return;
+	}
+	debug(LOG_DEATH, "%s droid %d (%p) is starting death animation", objDescription(psDroid), (int)psDroid->id,
+	      static_cast<void *>(psDroid));
+	psDroid->animationEvent = DYING_ANIMATION;
 }
 
 int32_t droidDamage(DROID *psDroid, PROJECTILE *psProjectile, unsigned damage, WEAPON_CLASS weaponClass,
@@ -45,6 +65,7 @@ int32_t droidDamage(DROID *psDroid, PROJECTILE *psProjectile, unsigned damage, W
 		return relativeDamage;
 	}
 	debug(LOG_ATTACK, "droid (%d): DESTROYED", (int)psDroid->id);
+	startDyingAnimation(psDroid, weaponClass);
 	debug(LOG_DEATH, "%s droid %d (%p) is toast", objDescription(psDroid), (int)psDroid->id,
 	      static_cast<void *>(psDroid));
 	bool setMessages = bMultiPlayer && !bMultiMessages;

@@ -154,6 +154,27 @@ bool activateGroupAndMove(unsigned playerNumber, unsigned groupNumber)
 	return selectGroup(playerNumber, groupNumber) != nullptr;
 }
 
+// Selects the local player's units by a rule; the number selected.
+__attribute__((weak)) unsigned selDroidSelection(unsigned, int, int, bool)
+{
+	return 0;
+}
+
+unsigned activateNoGroup(unsigned playerNumber, int selectionType, int selectionClass, bool onScreen)
+{
+	ASSERT_OR_RETURN(0, playerNumber < MAX_PLAYERS, "Invalid player: %u", playerNumber);
+	unsigned selected = selDroidSelection(selectedPlayer, selectionClass, selectionType, onScreen);
+	for (DROID *psDroid : apsDroidLists[playerNumber])
+	{
+		if (psDroid->selected && psDroid->group != NO_GROUP)
+		{
+			droidDeselect(psDroid);
+			selected = selected > 0 ? selected - 1 : 0;
+		}
+	}
+	return selected;
+}
+
 bool pickATileGenThreat(int32_t *x, int32_t *y, int numIterations, int threatRange, int player, const PickTileTest &test)
 {
 	ASSERT_OR_RETURN(false, *x < mapWidth, "x coordinate is off-map for pickATileGen");

@@ -15,6 +15,8 @@ void assignObjectToGroup(unsigned playerNumber, unsigned groupNumber, bool clear
 void removeObjectFromGroup(unsigned playerNumber);
 bool activateGroup(unsigned player, unsigned groupNumber);
 bool activateGroupAndMove(unsigned playerNumber, unsigned groupNumber);
+// Selects by a rule and then deselects the selected units that belong to a control group; the count left.
+unsigned activateNoGroup(unsigned playerNumber, int selectionType, int selectionClass, bool onScreen);
 
 using PickTileTest = std::function<bool(int32_t, int32_t)>;
 bool pickATileGenThreat(int32_t *x, int32_t *y, int numIterations, int threatRange, int player, const PickTileTest &test);

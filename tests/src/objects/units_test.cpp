@@ -2,6 +2,7 @@
 #include "objects_fixture.h"
 
 #include "../stats/ruleset_fixture.h"
+#include "lib/ivis_opengl/imd.h"
 #include "map/mapgrid.h"
 #include "objects/droidlife.h"
 #include "objects/unitstats.h"
@@ -213,4 +214,23 @@ TEST_F(Units, GiftsRecreateOrKeepTheUnit)
 	EXPECT_EQ(kept->player, 6);
 	EXPECT_EQ(apsDroidLists[6].front(), kept);
 	bMultiPlayer = false;
+}
+
+TEST_F(Units, PersonsOnlyBurnIntoTheDyingAnimation)
+{
+	iIMDShape model;
+	model.animations[3] = {1, 100};
+	for (WEAPON_CLASS weaponClass : {WC_KINETIC, WC_HEAT})
+	{
+		DROID *person = build(*keep(makeTemplate(R"({"body": "Light", "type": "PERSON"})")), 0);
+		person->sDisplay.imd = &model;
+		droidDamage(person, nullptr, 10000, weaponClass, WSC_FLAME, gameTime, false, 0, false);
+		EXPECT_EQ(person->animationEvent, weaponClass == WC_HEAT ? 3 : 0);
+		person->sDisplay.imd = nullptr;
+	}
+	DROID *tank = build(*keep(makeTemplate(R"({"body": "Light", "propulsion": "Wheels"})")), 0);
+	tank->sDisplay.imd = &model;
+	droidDamage(tank, nullptr, 10000, WC_KINETIC, WSC_CANNON, gameTime, false, 0, false);
+	EXPECT_EQ(tank->animationEvent, 3);
+	tank->sDisplay.imd = nullptr;
 }
