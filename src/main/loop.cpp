@@ -21,10 +21,12 @@
 #include "src/mission/gamestory.h"
 #include "src/mission/missionlists.h"
 #include "src/objects/droid.h"
+#include "src/objects/droidupdate.h"
 #include "src/objects/feature.h"
 #include "src/objects/gamerandom.h"
 #include "src/objects/group.h"
 #include "src/objects/objmem.h"
+#include "src/stats/power.h"
 #include "src/structure/structuredef.h"
 
 #include <algorithm>
@@ -94,6 +96,18 @@ void countList(unsigned player, const std::list<DROID *> &list, bool main, bool 
 	}
 }
 
+// Walks a list fetching the next element first, so an update may unlink the current one.
+template <typename T, typename F>
+void updateEachOf(std::list<T *> &list, F update)
+{
+	for (auto it = list.begin(); it != list.end();)
+	{
+		T *object = *it;
+		++it;
+		update(object);
+	}
+}
+
 void gameStateUpdate()
 {
 	syncLogLine("gameLoop", "Begin game state update, gameTime = %d", gameTime);
@@ -120,8 +134,14 @@ void gameStateUpdate()
 	flushQueuedDroidInfo();
 	broadcastPlayerGameTime();
 	NETflush();
-	// The world's per-tick updates (scripts, visibility, units, structures, projectiles, features)
-	// join here as their subsystems arrive; freed objects are handled already.
+	// Scripts, visibility, commanders, mission units, structures and projectiles join this order as
+	// their subsystems arrive.
+	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+	{
+		updatePlayerPower(player, 1);
+		updateEachOf(apsDroidLists[player], droidUpdate);
+	}
+	updateEachOf(apsFeatures, featureUpdate);
 	objmemProcessDestroyedList();
 	if (!paused && !scriptPaused)
 		GameStoryLogger::instance().logGameFrame();

@@ -1,0 +1,113 @@
+// The game frame against a controlled clock, unit counters, tick limits and video playback mode.
+#include "../objects/objects_fixture.h"
+
+#include "lib/gamelib/gtime.h"
+#include "src/main/loop.h"
+#include "src/main/mainloop.h"
+
+namespace
+{
+uint64_t fakeNow = 50000;
+uint64_t fakeClock()
+{
+	return fakeNow;
+}
+
+class GameFrame : public ObjectWorld
+{
+protected:
+	void SetUp() override
+	{
+		ObjectWorld::SetUp();
+		fakeNow = 50000;
+		gameTimeSetClock(fakeClock);
+		for (auto &p : NetPlay.players)
+			p = PLAYER();
+		resetGameTimeState();
+		setAllSubPauses(false);
+		setGamePaused(false);
+		loopMissionState = 0;
+	}
+	void TearDown() override
+	{
+		gameTimeSetClock(nullptr);
+		ObjectWorld::TearDown();
+	}
+};
+}
+
+TEST_F(GameFrame, TicksOnlyWhenDueAndKeepsTheBudgetInItsRange)
+{
+	EXPECT_EQ(gameLoop(), GAMECODE_CONTINUE);
+	EXPECT_EQ(gameTime, 2u); // nothing due: only the drawing part ran
+	EXPECT_EQ(deltaGameTime, 0u);
+	// One tick per 100 ms of real time, with drawing in between.
+	const uint32_t before = gameTime;
+	for (int i = 0; i < 50; ++i)
+	{
+		fakeNow += 100;
+		EXPECT_EQ(gameLoop(), GAMECODE_CONTINUE);
+		EXPECT_GE(gameLoopRenderBudget(), -300);
+		EXPECT_LE(gameLoopRenderBudget(), 200);
+	}
+	EXPECT_EQ(gameTime, before + 5000);
+	EXPECT_LE(graphicsTime, gameTime);
+}
+
+TEST_F(GameFrame, MissionStatesDecideTheResult)
+{
+	loopMissionState = 3;
+	EXPECT_EQ(gameLoop(), GAMECODE_NEWLEVEL);
+	loopMissionState = 4;
+	EXPECT_EQ(gameLoop(), GAMECODE_LOADGAME);
+	loopMissionState = 5;
+	EXPECT_EQ(gameLoop(), GAMECODE_CONTINUE);
+	EXPECT_EQ(loopMissionState, 1u);
+	loopMissionState = 0;
+	loop_SetVideoPlaybackMode();
+	EXPECT_EQ(gameLoop(), GAMECODE_PLAYVIDEO);
+	EXPECT_TRUE(isGameTimeStopped());
+	loop_ClearVideoPlaybackMode();
+	EXPECT_FALSE(isVideoPlaying());
+	EXPECT_EQ(loop_GetVideoMode(), 0);
+	EXPECT_FALSE(isGameTimeStopped());
+}
+
+TEST_F(GameFrame, TickLimits)
+{
+	setGameLoopTickLimits(10, true, false);
+	EXPECT_EQ(getGameLoopMaxForcedTicks(), 10u);
+	setGameLoopTickLimits(10, false, true);
+	EXPECT_EQ(getGameLoopMaxForcedTicks(), 1u);
+}
+
+TEST_F(GameFrame, CountersFollowListsGroupsAndAdjustments)
+{
+	makeDroid(0, DROID_CONSTRUCT);
+	makeDroid(0, DROID_COMMAND);
+	DROID *transporter = makeDroid(0, DROID_TRANSPORTER);
+	DROID *carriedFirst = makeDroid(0, DROID_CYB_CONSTRUCT, false);
+	DROID *carriedSecond = makeDroid(0, DROID_COMMAND, false);
+	DROID_GROUP *group = grpCreate();
+	// Members come before the transporter in the list; the transporter itself is last.
+	group->psList = {carriedFirst, carriedSecond, transporter};
+	transporter->psGroup = group;
+	countUpdate(false);
+	EXPECT_EQ(getNumDroids(0), 3u);
+	EXPECT_EQ(getNumTransporterDroids(0), 2u);
+	EXPECT_EQ(getNumConstructorDroids(0), 2u);
+	EXPECT_EQ(getNumCommandDroids(0), 2u);
+
+	// A transporter first in its group counts none of the members' kinds, but still the carried units.
+	group->psList = {transporter, carriedFirst, carriedSecond};
+	countUpdate(false);
+	EXPECT_EQ(getNumTransporterDroids(0), 2u);
+	EXPECT_EQ(getNumConstructorDroids(0), 1u);
+	EXPECT_EQ(getNumCommandDroids(0), 1u);
+
+	adjustDroidCount(carriedSecond, -1);
+	EXPECT_EQ(getNumDroids(0), 2u);
+	EXPECT_EQ(getNumCommandDroids(0), 0u);
+	transporter->psGroup = nullptr;
+	group->psList.clear();
+}
