@@ -1,5 +1,5 @@
 // The unit per-tick update and the per-tick work on buildings and units.
-#include "objects_fixture.h"
+#include "unitworld.h"
 
 #include "../stats/ruleset_fixture.h"
 #include "lib/ivis_opengl/imd.h"
@@ -10,29 +10,13 @@
 
 namespace
 {
-class DroidTick : public ObjectWorld
+class DroidTick : public UnitWorld
 {
 protected:
 	void SetUp() override
 	{
-		ObjectWorld::SetUp();
-		loadTestRuleset();
-		droidInit();
+		UnitWorld::SetUp();
 		researchInitVars();
-	}
-	void TearDown() override
-	{
-		ObjectWorld::TearDown();
-		freeAllTemplates();
-		modelShutdown();
-	}
-	DROID *build(const char *json, unsigned player)
-	{
-		static std::list<DROID_TEMPLATE> kept;
-		kept.push_back(makeTemplate(json));
-		DROID *d = reallyBuildDroid(&kept.back(), {640, 640, 0}, player, false);
-		addDroid(d, apsDroidLists);
-		return d;
 	}
 	void tick()
 	{

@@ -1,5 +1,5 @@
 // Experience and ranks, VTOL attack runs, reload display, recoil and weapon positions.
-#include "objects_fixture.h"
+#include "unitworld.h"
 
 #include "../stats/ruleset_fixture.h"
 #include "lib/framework/trig.h"
@@ -9,31 +9,15 @@
 
 namespace
 {
-class Experience : public ObjectWorld
+class Experience : public UnitWorld
 {
 protected:
 	void SetUp() override
 	{
-		ObjectWorld::SetUp();
+		UnitWorld::SetUp();
 		trigInitialise();
-		loadTestRuleset();
-		droidInit();
 		// Brain record 1 ("Cmd") has thresholds (0, 4); give the empty brain a longer table for the level tests.
 		asBrainStats[0].upgrade[2].rankThresholds = {0, 4, 8, 16};
-	}
-	void TearDown() override
-	{
-		ObjectWorld::TearDown();
-		freeAllTemplates();
-		modelShutdown();
-	}
-	DROID *build(const char *json, unsigned player)
-	{
-		static std::list<DROID_TEMPLATE> kept;
-		kept.push_back(makeTemplate(json));
-		DROID *d = reallyBuildDroid(&kept.back(), {640, 640, 0}, player, false);
-		addDroid(d, apsDroidLists);
-		return d;
 	}
 };
 } // namespace
