@@ -1,0 +1,68 @@
+// Dialogs without a backend, and (on a display) the clipboard and the once-per-frame cursor hand-over.
+#include "../framework/log_capture.h"
+
+#include "lib/sdl/cursors.h"
+#include "lib/sdl/dialogs.h"
+#include "lib/sdl/vxwindow.h"
+#include "src/main/vexmoorconfig.h"
+
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+TEST(Dialogs, HeadlessDialogsBecomeLogLines)
+{
+	vxSetCurrentGfxBackend(std::nullopt);
+	LogCapture log;
+	vxDisplayDialog(VX_DIALOG_ERROR, "T", "M");
+	std::vector<std::string> buttons;
+	EXPECT_EQ(vxDisplayDialogAdvanced(VX_DIALOG_INFO, "T2", "M2", buttons), 0u);
+	EXPECT_TRUE(log.contains("Suppressed dialog (headless):\n\tTitle: T\n\tMessage: M"));
+	EXPECT_TRUE(log.contains("Title: T2"));
+}
+
+class OnDisplay : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		if (!getenv("DISPLAY"))
+			GTEST_SKIP() << "needs a display";
+		ASSERT_TRUE(SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+	}
+	void TearDown() override
+	{
+		if (getenv("DISPLAY"))
+		{
+			freeCursors();
+			SDL_QuitSubSystem(SDL_INIT_VIDEO);
+		}
+	}
+};
+
+TEST_F(OnDisplay, ClipboardRoundTrip)
+{
+	EXPECT_TRUE(vxSetClipboardText("vexmoor clipboard"));
+	EXPECT_EQ(get_scrap(), "vexmoor clipboard");
+}
+
+TEST_F(OnDisplay, CursorIsHandedOverOnlyWhenItChanges)
+{
+	vex_resetToDefaults();
+	vex_setColouredCursor(false);
+	loadBuiltInCursors();
+	const unsigned start = cursorHandOverCount();
+	vxSetCursor(CURSOR_ATTACK);
+	applyCursor();
+	vxSetCursor(CURSOR_ATTACK);
+	applyCursor();
+	EXPECT_EQ(cursorHandOverCount(), start + 1);
+	forceCursorReapply();
+	applyCursor();
+	EXPECT_EQ(cursorHandOverCount(), start + 2);
+	vxSetCursor(CURSOR_MOVE);
+	applyCursor();
+	EXPECT_EQ(cursorApplied(), CURSOR_MOVE);
+	EXPECT_TRUE(cursorsBuiltInLoaded());
+}
