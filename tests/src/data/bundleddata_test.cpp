@@ -183,3 +183,15 @@ TEST_F(BundledDataTest, PlaceholderTypesAcceptEntriesAndAudioNeedsJson)
 	EXPECT_TRUE(log.contains("Audio effect file must be JSON format!"));
 }
 } // namespace
+
+namespace
+{
+TEST_F(BundledDataTest, ListNamingAMissingFileFailsWithItsMessage)
+{
+	writeFile(writeDir / "missing.vrf", "directory \"images\"\nfile IMG \"nosuch.img\"\n");
+	LogCapture log;
+	EXPECT_FALSE(resLoad("missing.vrf", 4));
+	EXPECT_TRUE(log.contains(LOG_ERROR, "iV_LoadImageFile: failed to open images/nosuch.img"));
+	EXPECT_EQ(resGetData("IMG", "nosuch.img"), nullptr);
+}
+} // namespace
