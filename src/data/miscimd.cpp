@@ -87,6 +87,11 @@ iIMDShape *getImdFromIndex(unsigned index)
 	return miscModels[index].model;
 }
 
+iIMDShape *getDisplayImdFromIndex(unsigned index)
+{
+	return getImdFromIndex(index);
+}
+
 iIMDShape *getRandomDebrisImd()
 {
 	// Only what is seen changes: the process's own random numbers, not the game's.

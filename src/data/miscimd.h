@@ -19,4 +19,6 @@ extern iIMDShape *assemblyPointModels[NUM_FLAG_TYPES][MAX_FACTORY_FLAG_IMDS];
 bool multiLoadMiscImds();
 bool initMiscImd(unsigned slot, unsigned number, const char *fileNameFormat, unsigned kind);
 iIMDShape *getImdFromIndex(unsigned index);
+// The model drawn for an entry; the registry keeps one shape per model, so it is the entry itself.
+iIMDShape *getDisplayImdFromIndex(unsigned index);
 iIMDShape *getRandomDebrisImd();
