@@ -47,6 +47,23 @@ TEST(MiscImdTest, MissingMarkersFailButMissingEffectsOnlyReport)
 	EXPECT_NE(assemblyPointModels[3][31], nullptr);
 	EXPECT_EQ(assemblyPointModels[3][31], assemblyPointModels[3][0]);
 	EXPECT_EQ(getImdFromIndex(44), nullptr);
+
+	// With every effect model present, debris always comes from the five debris entries.
+	for (const char *name : {"fxdust", "fxsmoke", "parthead", "partlegs", "partarm", "partbody", "cybitrkt", "cybitlg1",
+	                         "cybitgun", "cybitbod", "fxatexp", "fxssteam", "fxplasma", "fxblip", "cyshadow", "Mitrnshd",
+	                         "fxblood", "fxssmoke", "fxft", "fxpower", "fxmflare", "mirain", "misnow", "fxssplsh", "fxexpdrt",
+	                         "fxlightr", "fxl3dshk", "blipenm", "blipres", "blipart", "miwrek1", "miwrek2", "miwrek3",
+	                         "miwrek4", "miwrek5", "midebr2", "midebr3", "midebr4", "midebr5", "fxflecht"})
+	{
+		registerModel(std::string(name) + ".pie");
+	}
+	ASSERT_TRUE(multiLoadMiscImds());
+	for (int i = 0; i < 50; ++i)
+	{
+		const iIMDShape *debris = getRandomDebrisImd();
+		ASSERT_NE(debris, nullptr);
+		EXPECT_EQ(debris->modelName.rfind("midebr", 0), 0u) << debris->modelName;
+	}
 	modelShutdown();
 }
 } // namespace
