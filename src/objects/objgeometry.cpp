@@ -6,6 +6,7 @@
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/sdl/frame.h"
 #include "src/droid/projectile.h"
+#include "src/hci/reticule.h"
 #include "src/map/mapgrid.h"
 #include "src/objects/droid.h"
 #include "src/objects/objexternal.h"
@@ -132,4 +133,19 @@ bool objVisibleOnScreen(const BASE_OBJECT *psObj, int32_t margin)
 	const int32_t width = static_cast<int32_t>(pie_GetRenderWidth());
 	const int32_t height = static_cast<int32_t>(pie_GetRenderHeight());
 	return -margin < x && x < width + margin && -margin < y && y < height + margin;
+}
+
+void setReticuleButtonFlash(int button, bool flash)
+{
+	ASSERT_OR_RETURN(, button >= 0 && button < NUMRETBUTS, "Invalid reticule button %d", button);
+	if (missionResultScreenUp)
+	{
+		return;
+	}
+	RETBUTSTATS &state = reticuleButtonStates[button];
+	if (state.flashing != flash)
+	{
+		state.flashing = flash;
+		state.flashCounter = 0;
+	}
 }

@@ -19,3 +19,6 @@ bool pointInQuadrilateral(const Vector2i &point, const Vector2i quad[4]);
 Vector2i quadrilateralCoordinates(const Vector2i &point, const Vector2i quad[4]);
 // Drawn in this or the last frame, and last drawn within the screen widened by the margin.
 bool objVisibleOnScreen(const BASE_OBJECT *psObj, int32_t margin);
+
+// Starts or stops the flashing of a reticule button (0 to 6); nothing while the mission result screen is up.
+void setReticuleButtonFlash(int button, bool flash);

@@ -49,11 +49,12 @@ TEST(MiscImdTest, MissingMarkersFailButMissingEffectsOnlyReport)
 	EXPECT_EQ(getImdFromIndex(44), nullptr);
 
 	// With every effect model present, debris always comes from the five debris entries.
-	for (const char *name : {"fxdust", "fxsmoke", "parthead", "partlegs", "partarm", "partbody", "cybitrkt", "cybitlg1",
-	                         "cybitgun", "cybitbod", "fxatexp", "fxssteam", "fxplasma", "fxblip", "cyshadow", "Mitrnshd",
-	                         "fxblood", "fxssmoke", "fxft", "fxpower", "fxmflare", "mirain", "misnow", "fxssplsh", "fxexpdrt",
-	                         "fxlightr", "fxl3dshk", "blipenm", "blipres", "blipart", "miwrek1", "miwrek2", "miwrek3",
-	                         "miwrek4", "miwrek5", "midebr2", "midebr3", "midebr4", "midebr5", "fxflecht"})
+	for (const char *name :
+	     {"fxdust",   "fxsmoke",  "parthead", "partlegs", "partarm",  "partbody", "cybitrkt", "cybitlg1",
+	      "cybitgun", "cybitbod", "fxatexp",  "fxssteam", "fxplasma", "fxblip",   "cyshadow", "Mitrnshd",
+	      "fxblood",  "fxssmoke", "fxft",     "fxpower",  "fxmflare", "mirain",   "misnow",   "fxssplsh",
+	      "fxexpdrt", "fxlightr", "fxl3dshk", "blipenm",  "blipres",  "blipart",  "miwrek1",  "miwrek2",
+	      "miwrek3",  "miwrek4",  "miwrek5",  "midebr2",  "midebr3",  "midebr4",  "midebr5",  "fxflecht"})
 	{
 		registerModel(std::string(name) + ".pie");
 	}

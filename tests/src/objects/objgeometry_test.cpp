@@ -101,3 +101,25 @@ TEST(ObjVisibleOnScreen, NeedsARecentFrameAndAPositionNearTheScreen)
 	EXPECT_FALSE(objVisibleOnScreen(&obj, 1000));
 }
 } // namespace
+
+#include "src/hci/reticule.h"
+
+namespace
+{
+TEST(ReticuleFlash, OnlyAChangeResetsTheCounter)
+{
+	reticuleButtonStates[3] = RETBUTSTATS();
+	setReticuleButtonFlash(3, true);
+	EXPECT_TRUE(reticuleButtonStates[3].flashing);
+	reticuleButtonStates[3].flashCounter = 9;
+	setReticuleButtonFlash(3, true);
+	EXPECT_EQ(reticuleButtonStates[3].flashCounter, 9u);
+	missionResultScreenUp = true;
+	setReticuleButtonFlash(3, false);
+	EXPECT_TRUE(reticuleButtonStates[3].flashing);
+	missionResultScreenUp = false;
+	setReticuleButtonFlash(3, false);
+	EXPECT_FALSE(reticuleButtonStates[3].flashing);
+	EXPECT_EQ(reticuleButtonStates[3].flashCounter, 0u);
+}
+} // namespace

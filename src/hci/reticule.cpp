@@ -1,0 +1,5 @@
+// Reticule button records.
+#include "reticule.h"
+
+RETBUTSTATS reticuleButtonStates[NUMRETBUTS];
+bool missionResultScreenUp = false;
