@@ -11,8 +11,10 @@
 #include "src/objects/droid.h"
 #include "src/objects/objexternal.h"
 #include "src/objects/objmem.h"
+#include "src/scene/camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 bool audio_ObjectDead(const SIMPLE_OBJECT *psSimpleObj)
 {
@@ -40,6 +42,18 @@ void audio_GetObjectPos(const SIMPLE_OBJECT *psBaseObj, int32_t *piX, int32_t *p
 {
 	ASSERT_OR_RETURN(, psBaseObj != nullptr, "Game object pointer invalid");
 	audioStaticPosition(psBaseObj->pos.x, psBaseObj->pos.y, piX, piY, piZ);
+}
+
+void audioListenerPosition(float *pX, float *pY, float *pZ)
+{
+	*pX = static_cast<float>(CameraView.p.x);
+	*pY = static_cast<float>(mapHeight * TILE_UNITS - CameraView.p.z);
+	*pZ = static_cast<float>(CameraView.p.y);
+}
+
+void audioListenerHeading(float *pHeading)
+{
+	*pHeading = static_cast<float>(CameraView.r.y) / 182.04445f * static_cast<float>(M_PI) / 180.f;
 }
 
 uint32_t audioGameTime()

@@ -10,6 +10,9 @@ bool audio_ObjectDead(const SIMPLE_OBJECT *psSimpleObj);
 void audioStaticPosition(int32_t x, int32_t y, int32_t *piX, int32_t *piY, int32_t *piZ);
 void audio_GetObjectPos(const SIMPLE_OBJECT *psBaseObj, int32_t *piX, int32_t *piY, int32_t *piZ);
 uint32_t audioGameTime();
+void audioListenerPosition(float *pX, float *pY, float *pZ);
+// The camera's turn about the vertical axis, in radians.
+void audioListenerHeading(float *pHeading);
 
 // The local player's unit nearest to a world point, VTOLs left out; the first in list order wins a tie.
 DROID *getNearestDroid(int32_t x, int32_t y, bool selectedOnly);

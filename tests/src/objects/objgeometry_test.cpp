@@ -1,6 +1,7 @@
 #include "src/droid/projectile.h"
 #include "src/map/mapgrid.h"
 #include "src/objects/objgeometry.h"
+#include "src/scene/camera.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,14 @@ TEST(ObjGeometryTest, SoundPositionsMirrorYAndUseTileHeight)
 	EXPECT_EQ(z, 321);
 	audioStaticPosition(-200, 99999, &x, &y, &z);
 	EXPECT_EQ(z, 0);
+	CameraView.p = {1000, 500, 2000};
+	CameraView.r = {0, 16384, 0};
+	float lx, ly, lz, heading;
+	audioListenerPosition(&lx, &ly, &lz);
+	EXPECT_FLOAT_EQ(ly, 6192.f);
+	EXPECT_FLOAT_EQ(lz, 500.f);
+	audioListenerHeading(&heading);
+	EXPECT_NEAR(heading, 1.5708f, 1e-3f);
 	mapGridCreate(0, 0);
 
 	PROJECTILE projectile(1, 0);

@@ -1,0 +1,4 @@
+// The player's camera.
+#include "camera.h"
+
+CAMERA_VIEW CameraView;
