@@ -3,6 +3,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
+#include "lib/framework/resource.h"
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/sdl/cursors.h"
 #include "lib/sdl/inputstate.h"
@@ -196,6 +197,7 @@ void showLoadingScreen(bool drawBackdrop)
 		initStar(star, w, layout.left);
 	vxShowCursor(false);
 	pie_SetFogActive(false);
+	resSetProgressCallback(loadingScreenCallback);
 	if (drawBackdrop && !headless)
 	{
 		if (!screenBackdropEnabled())
@@ -234,6 +236,7 @@ void hideLoadingScreen()
 {
 	stars.clear();
 	starsAllocated = false;
+	resSetProgressCallback(nullptr);
 }
 
 bool displayGameOver(bool won, bool)
