@@ -23,6 +23,7 @@ FEATURE_STATS *oilResourceStats = nullptr;
 FEATURE::FEATURE(uint32_t id, FEATURE_STATS const *psStats)
 	: BASE_OBJECT(OBJ_FEATURE, id, PLAYER_FEATURE), psStats(psStats)
 {
+	numWeaps = 0;
 }
 
 void featureStatsShutdown()

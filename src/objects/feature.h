@@ -43,7 +43,7 @@ struct FEATURE_STATS : BASE_STATS
 
 struct FEATURE : BASE_OBJECT
 {
-	FEATURE(uint32_t id, unsigned player) : BASE_OBJECT(OBJ_FEATURE, id, player) {}
+	FEATURE(uint32_t id, unsigned player) : BASE_OBJECT(OBJ_FEATURE, id, player) { numWeaps = 0; }
 	FEATURE(uint32_t id, FEATURE_STATS const *psStats);
 
 	FEATURE_STATS const *psStats = nullptr;

@@ -118,7 +118,7 @@ struct FUNCTIONALITY
 
 struct STRUCTURE : BASE_OBJECT
 {
-	STRUCTURE(uint32_t id, unsigned player) : BASE_OBJECT(OBJ_STRUCTURE, id, player) {}
+	STRUCTURE(uint32_t id, unsigned player) : BASE_OBJECT(OBJ_STRUCTURE, id, player) { numWeaps = 0; }
 	~STRUCTURE() override;
 
 	STRUCTURE_STATS *pStructureType = nullptr;
