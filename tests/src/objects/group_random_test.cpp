@@ -108,3 +108,16 @@ TEST(GameRandom, MatchesReferenceSequenceAndReseeds)
 	uint32_t v = gameRand(10);
 	EXPECT_LT(v, 10u);
 }
+
+TEST(GameRandom, DrawsAreLoggedForDesyncAnalysis)
+{
+	gameSRand(9);
+	uint32_t crc = syncLogGetCrc();
+	gameRandNextUnlogged();
+	EXPECT_EQ(syncLogGetCrc(), crc);
+	gameRand(0); // no word, but still a line
+	EXPECT_NE(syncLogGetCrc(), crc);
+	crc = syncLogGetCrc();
+	gameSRand(9);
+	EXPECT_EQ(syncLogGetCrc(), crc); // seeding writes nothing
+}
