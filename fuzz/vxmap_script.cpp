@@ -1,0 +1,37 @@
+// Runs arbitrary text as a map-generation script: what the script hands to the map functions (sizes, arrays,
+// objects with getters, noise parameters, rigged regions) must never get past their checks.
+#include "lib/vxmap/mapscript.h"
+
+#include <cstring>
+
+namespace
+{
+class NullLogger : public VxMap::LoggingProtocol
+{
+public:
+	void printLog(LogLevel, const char *function, int, const char *message) override
+	{
+		volatile size_t n = strlen(function) + strlen(message);
+		(void)n;
+	}
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+	// Scripts that never end are stopped by their own time budget (seconds, reported as slow units, not faults).
+	if (size > 4096)
+	{
+		return 0;
+	}
+	std::vector<char> script(data, data + size);
+	script.push_back(0);
+	NullLogger logger;
+	if (auto map = VxMap::runMapScript(script, "fuzz/game.js", 1, false, &logger))
+	{
+		auto mapData = map->mapData();
+		volatile size_t n = mapData ? mapData->mMapTiles.size() : 0;
+		(void)n;
+	}
+	return 0;
+}
