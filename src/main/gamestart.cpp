@@ -7,6 +7,7 @@
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/sdl/vxwindow.h"
 #include "lib/sound/mixer.h"
+#include "src/comms/console.h"
 #include "src/input/keybind.h"
 #include "src/main/clparse.h"
 #include "src/main/configuration.h"
@@ -170,6 +171,7 @@ bool initSaveGameLoad()
 
 void stopGameLoop()
 {
+	flushConsoleMessageQueue();
 	NETreplaySaveStop();
 	if (NETisReplayPlayback())
 		stopReplayPlayback();

@@ -14,6 +14,7 @@
 #include "lib/sdl/vxwindow.h"
 #include "lib/sequence/sequence.h"
 #include "lib/sound/mixer.h"
+#include "src/comms/console.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
 #include "src/main/mainloop.h"
@@ -174,6 +175,8 @@ bool drawingPart()
 	vxShowCursor(true);
 	if (paused)
 		vxSetCursor(CURSOR_DEFAULT);
+	else if (!consolePaused)
+		updateConsole();
 	(void)usable;
 	unsigned a = 0, b = 0;
 	pie_TakeFrameCounts(a, b);

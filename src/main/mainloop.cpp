@@ -14,6 +14,7 @@
 #include "lib/sdl/vxwindow.h"
 #include "lib/sequence/sequence.h"
 #include "lib/sound/mixer.h"
+#include "src/comms/console.h"
 #include "src/input/keybind.h"
 #include "src/main/configuration.h"
 #include "src/main/frontendstate.h"
@@ -26,6 +27,7 @@
 #include "src/scene/terrainquality.h"
 #include "src/screens/cmdinterface.h"
 #include "src/services/activity.h"
+#include "src/services/crashhandling.h"
 #include "src/titleui/frontend.h"
 
 #include <physfs.h>
@@ -249,7 +251,9 @@ void mainLoop()
 		autoSave(true);
 	}
 	applyCursor();
+	notificationsPerFrame();
 	cmdInterfaceFlushOutput();
+	discordPerFrame();
 }
 
 void mainProcessCompatCheckResults(CompatCheckResults results)
@@ -306,6 +310,8 @@ void mainShutdown()
 	else if (gameStatus == GS_NORMAL)
 		stopGameLoop();
 	saveConfig();
+	saveFavoriteStructsFile("favoriteStructures.json");
+	discordShutdown();
 	cmdInterfaceThreadShutdown();
 	if (vex_getOldLogsLimit() >= 0)
 		cleanupOldLogFiles(vex_getOldLogsLimit());

@@ -6,6 +6,7 @@
 #include "lib/framework/file.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/launchinfo.h"
+#include "lib/framework/platformglue.h"
 #include "lib/framework/version.h"
 #include "lib/framework/videobackend.h"
 #include "lib/gamelib/gtime.h"
@@ -420,8 +421,12 @@ int runMain(int argc, char *argv[])
 		debug(LOG_ERROR, "Weirdy game status, I'm afraid!!");
 		break;
 	}
+	VxInfoManager::setCompatCheckResultsHandler(mainProcessCompatCheckResults);
+	VxInfoManager::initialize();
 	discordInitialise();
 	debug(LOG_MAIN, "Entering main loop");
+	if (isHeadlessGameMode())
+		cocoaTransformToBackgroundApplication();
 	osSpecificPostInit();
 	vxMainEventLoop(mainShutdown);
 	int exitCode = vxGetQuitExitCode();

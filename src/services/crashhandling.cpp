@@ -6,6 +6,8 @@
 #include "lib/framework/launchinfo.h"
 #include "lib/framework/timeutil.h"
 
+#include <physfs.h>
+
 #include <ctime>
 #include <strings.h>
 
@@ -88,4 +90,17 @@ void discordPerFrame()
 
 void discordShutdown()
 {
+}
+
+namespace VxInfoManager
+{
+void initialize()
+{
+	PHYSFS_mkdir("cache");
+}
+
+void setCompatCheckResultsHandler(void (*)(CompatCheckResults))
+{
+	// No compatibility results can arrive before the checks exist; nothing to hand over yet.
+}
 }
