@@ -10,6 +10,7 @@
 #include "lib/sdl/vxthreads.h"
 #include "lib/sdl/vxwindow.h"
 #include "lib/sound/mixer.h"
+#include "src/comms/console.h"
 #include "src/main/clparse.h"
 #include "src/main/pending_services.h"
 #include "src/main/vexmoorconfig.h"
@@ -255,7 +256,12 @@ bool displayGameOver(bool won, bool)
 		playerWon = true;
 	else
 		playerLost = true;
-	(void)alreadyOver;
+	(void)alreadyOver; // statistics of the first game over come with the multiplayer statistics
+	if (bMultiPlayer && selectedPlayer < NetPlay.players.size() && NetPlay.players[selectedPlayer].isSpectator)
+	{
+		addConsoleMessage(_("GAME OVER"), 2, -1, false, static_cast<unsigned>(-1));
+		addConsoleMessage(_("The battle is over - you can leave the room."), 2, -1, false, static_cast<unsigned>(-1));
+	}
 	return true;
 }
 
