@@ -1,77 +1,32 @@
 // Converts a PNG to a single-channel luma PNG through the virtual file system.
 #include "lib/ivis_opengl/pieglue.h"
+#include "lib/ivis_opengl/png_util.h"
 
 #include "lib/framework/debug.h"
 
-#include <physfs.h>
 #include <png.h>
-
-#include <cstring>
-#include <vector>
-
-namespace
-{
-bool readWhole(const std::string &path, std::vector<unsigned char> &data)
-{
-	PHYSFS_File *file = PHYSFS_openRead(path.c_str());
-	if (!file)
-		return false;
-	PHYSFS_sint64 length = PHYSFS_fileLength(file);
-	bool ok = length > 0;
-	if (ok)
-	{
-		data.resize(static_cast<size_t>(length));
-		ok = PHYSFS_readBytes(file, data.data(), static_cast<PHYSFS_uint64>(length)) == length;
-	}
-	PHYSFS_close(file);
-	return ok;
-}
-
-bool writeWhole(const std::string &path, const std::vector<unsigned char> &data)
-{
-	PHYSFS_File *file = PHYSFS_openWrite(path.c_str());
-	if (!file)
-		return false;
-	bool ok = PHYSFS_writeBytes(file, data.data(), data.size()) == static_cast<PHYSFS_sint64>(data.size());
-	return PHYSFS_close(file) != 0 && ok;
-}
-}
 
 bool iV_LoadAndSavePNG_AsLumaSingleChannel(const std::string &input, const std::string &output, bool check)
 {
-	std::vector<unsigned char> encoded;
-	if (!readWhole(input, encoded))
+	iV_Image source;
+	if (!iV_loadImage_PNG2(input.c_str(), source, true, false))
 		return false;
-	png_image image;
-	memset(&image, 0, sizeof(image));
-	image.version = PNG_IMAGE_VERSION;
-	if (!png_image_begin_read_from_memory(&image, encoded.data(), encoded.size()))
+	iV_Image luma;
+	if (!luma.allocate(source.width(), source.height(), 1, false))
 		return false;
-	image.format = PNG_FORMAT_GRAY;
-	std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-	if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-		return false;
-	png_alloc_size_t size = 0;
-	if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr))
-		return false;
-	std::vector<unsigned char> out(size);
-	if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr))
-		return false;
-	out.resize(size);
-	if (!writeWhole(output, out))
-		return false;
-	if (check)
+	const uint8_t *in = source.bmp();
+	uint8_t *out = luma.bmp_w();
+	for (size_t i = 0, n = static_cast<size_t>(source.width()) * source.height(); i < n; ++i)
 	{
-		std::vector<unsigned char> written;
-		png_image verify;
-		memset(&verify, 0, sizeof(verify));
-		verify.version = PNG_IMAGE_VERSION;
-		if (!readWhole(output, written) ||
-		    !png_image_begin_read_from_memory(&verify, written.data(), written.size()))
-			return false;
-		bool same = verify.width == image.width && verify.height == image.height;
-		png_image_free(&verify);
-		return same;
+		const uint8_t *p = in + i * 4;
+		// Rec. 709 luma weights, the same as the PNG library's own grey conversion.
+		out[i] = static_cast<uint8_t>((p[0] * 6968u + p[1] * 23434u + p[2] * 2366u + 16384u) >> 15);
 	}
-	return true;
+	if (!internal_saveImage_PNG(output.c_str(), luma, PNG_COLOR_TYPE_GRAY, false).empty())
+		return false;
+	if (!check)
+		return true;
+	iV_Image written;
+	return iV_loadImage_PNG2(output.c_str(), written, false, false) && written.width() == luma.width() &&
+	       written.height() == luma.height() && written.channels() == 1;
 }

@@ -3,11 +3,10 @@
 #include "lib/sdl/cursors.h"
 
 #include "lib/framework/debug.h"
+#include "lib/ivis_opengl/png_util.h"
 #include "src/main/vexmoorconfig.h"
 
 #include <SDL3/SDL.h>
-#include <physfs.h>
-#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -241,39 +240,17 @@ SDL_Cursor *init_system_cursor32(CURSOR id)
 	return cursorFromImage(pixels, 32, 32, hotX, hotY);
 }
 
-bool loadPngRGBA(const std::string &path, std::vector<uint8_t> &pixels, unsigned &width, unsigned &height)
-{
-	PHYSFS_File *file = PHYSFS_isInit() ? PHYSFS_openRead(path.c_str()) : nullptr;
-	if (!file)
-		return false;
-	std::vector<uint8_t> data(static_cast<size_t>(std::max<PHYSFS_sint64>(PHYSFS_fileLength(file), 0)));
-	bool ok = !data.empty() &&
-	          PHYSFS_readBytes(file, data.data(), data.size()) == static_cast<PHYSFS_sint64>(data.size());
-	PHYSFS_close(file);
-	png_image image;
-	memset(&image, 0, sizeof(image));
-	image.version = PNG_IMAGE_VERSION;
-	if (!ok || !png_image_begin_read_from_memory(&image, data.data(), data.size()))
-		return false;
-	image.format = PNG_FORMAT_RGBA;
-	pixels.resize(PNG_IMAGE_SIZE(image));
-	if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-		return false;
-	width = image.width;
-	height = image.height;
-	return true;
-}
-
 SDL_Cursor *init_system_ColorCursor(const char *name)
 {
 	std::string path = std::string("images/intfac/image_cursor_") + name + ".png";
-	std::vector<uint8_t> pixels;
-	unsigned width = 0, height = 0;
-	if (!loadPngRGBA(path, pixels, width, height))
+	iV_Image image;
+	if (!iV_loadImage_PNG2(path.c_str(), image, true, false))
 	{
 		debug(LOG_FATAL, "Could not load cursor sprite. Exiting.");
 		exit(-1);
 	}
+	std::vector<uint8_t> pixels(image.bmp(), image.bmp() + image.data_size());
+	const unsigned width = image.width(), height = image.height();
 	return cursorFromImage(pixels, width, height, static_cast<int>(width / 2), static_cast<int>(height / 2));
 }
 }

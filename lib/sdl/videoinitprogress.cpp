@@ -1,6 +1,7 @@
 // The video-initialisation progress file: read at start, written around each backend attempt.
 #include "lib/sdl/videoinitprogress.h"
 
+#include "lib/framework/file.h"
 #include "lib/sdl/dialogs.h"
 #include "lib/sdl/vxwindow.h"
 
@@ -25,20 +26,12 @@ video_backend backendFromJson(const nlohmann::json &value)
 
 bool readFile(const std::string &path, std::string &out)
 {
-	if (!PHYSFS_isInit() || !PHYSFS_exists(path.c_str()))
+	std::vector<char> bytes;
+	if (!PHYSFS_isInit() || !PHYSFS_exists(path.c_str()) ||
+	    !loadFileToBufferVector(path.c_str(), bytes, false, false) || bytes.empty())
 		return false;
-	PHYSFS_File *file = PHYSFS_openRead(path.c_str());
-	if (!file)
-		return false;
-	PHYSFS_sint64 length = PHYSFS_fileLength(file);
-	bool ok = length > 0;
-	if (ok)
-	{
-		out.resize(static_cast<size_t>(length));
-		ok = PHYSFS_readBytes(file, out.data(), static_cast<PHYSFS_uint64>(length)) == length;
-	}
-	PHYSFS_close(file);
-	return ok;
+	out.assign(bytes.begin(), bytes.end());
+	return true;
 }
 
 void showCrashMessage(video_backend crashed)

@@ -250,3 +250,20 @@ TEST(Startup, ACommandLineGameThatCannotLoadQuitsWithOne)
 	EXPECT_EQ(code, 1) << output;
 	EXPECT_NE(output.find("Failed to load level data / map: FASTPLAY"), std::string::npos) << output;
 }
+
+TEST(CommandLine, SpecularMapConversionWritesAGreyPngAndExits)
+{
+	const std::string dir = makeTempFolder("specular");
+	std::filesystem::create_directories(dir + "/in");
+	std::filesystem::create_directories(dir + "/out");
+	std::filesystem::copy_file(std::string(VX_TEST_DATA_DIR) + "/base/images/intfac/image_cursor_attack.png",
+	                           dir + "/in/spec.png");
+	ProgramResult ok = runVexmoor({"--convert-specular-map=" + dir + "/in/spec.png:" + dir + "/out/luma.png"});
+	EXPECT_EQ(ok.exitCode, 0) << ok.output;
+	const std::string png = readTextFile(dir + "/out/luma.png");
+	ASSERT_GT(png.size(), 26u);
+	EXPECT_EQ(png[25], 0) << "colour type grey";
+	ProgramResult missing = runVexmoor({"--convert-specular-map=" + dir + "/in/none.png:" + dir + "/out/x.png"});
+	EXPECT_EQ(missing.exitCode, 1);
+	EXPECT_NE(missing.output.find("convert-specular-map - failed to convert image: " + dir + "/in"), std::string::npos);
+}
