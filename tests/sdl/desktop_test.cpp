@@ -66,3 +66,26 @@ TEST_F(OnDisplay, CursorIsHandedOverOnlyWhenItChanges)
 	EXPECT_EQ(cursorApplied(), CURSOR_MOVE);
 	EXPECT_TRUE(cursorsBuiltInLoaded());
 }
+
+TEST_F(OnDisplay, OneEditBoxOwnsTextInputAtATime)
+{
+	SDL_Window *window = SDL_CreateWindow("text input", 320, 240, SDL_WINDOW_HIDDEN);
+	ASSERT_NE(window, nullptr) << SDL_GetError();
+	vxSetWindow(window);
+	int first = 0, second = 0;
+	LogCapture log;
+	debug_enable_switch("input");
+	StartTextInput(&first, 0, 0, 10, 10);
+	EXPECT_TRUE(isInTextInputMode());
+	StartTextInput(&second, 0, 0, 10, 10);
+	EXPECT_TRUE(log.contains("StartTextInput called by new input requester before old requester called StopTextInput"));
+	StopTextInput(&first);
+	EXPECT_TRUE(log.contains("Ignoring StopTextInput call from resigner that is not the last requester"));
+	EXPECT_TRUE(isInTextInputMode());
+	StopTextInput(&second);
+	EXPECT_FALSE(isInTextInputMode());
+	StopTextInput(&second);
+	EXPECT_TRUE(log.contains("Ignoring StopTextInput call when text input is already disabled"));
+	vxSetWindow(nullptr);
+	SDL_DestroyWindow(window);
+}
