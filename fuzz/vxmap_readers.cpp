@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the map library's readers; the first byte picks the reader.
+// Feeds arbitrary bytes to the map library's readers; the first byte picks the reader. What game.map and
+// ttypes.ttp accept is also written back and read again, and must come back the same.
 #include "lib/vxmap/levfile.h"
 #include "lib/vxmap/mapdata.h"
 #include "lib/vxmap/placement.h"
@@ -72,6 +73,46 @@ private:
 	std::vector<char> m_data;
 };
 
+// Collects what a writer produces, then serves it back for reading.
+class MemoryWriteIO : public OneFileIO
+{
+public:
+	class WriteStream : public VxMap::BinaryIOStream
+	{
+	public:
+		explicit WriteStream(std::vector<char> &out) : m_out(out) {}
+		std::optional<size_t> readBytes(void *, size_t) override { return std::nullopt; }
+		std::optional<size_t> writeBytes(const void *buffer, size_t len) override
+		{
+			const char *bytes = static_cast<const char *>(buffer);
+			m_out.insert(m_out.end(), bytes, bytes + len);
+			return len;
+		}
+		bool endOfStream() override { return true; }
+		bool close() override { return true; }
+
+	private:
+		std::vector<char> &m_out;
+	};
+
+	MemoryWriteIO() : OneFileIO({}) {}
+	std::unique_ptr<VxMap::BinaryIOStream> openBinaryStream(const std::string &path,
+	                                                        VxMap::BinaryIOStream::OpenMode mode) override
+	{
+		if (mode == VxMap::BinaryIOStream::OpenMode::WRITE)
+		{
+			m_written.clear();
+			return std::make_unique<WriteStream>(m_written);
+		}
+		m_reader = std::make_unique<OneFileIO>(m_written);
+		return m_reader->openBinaryStream(path, mode);
+	}
+
+private:
+	std::vector<char> m_written;
+	std::unique_ptr<OneFileIO> m_reader;
+};
+
 class NullLogger : public VxMap::LoggingProtocol
 {
 public:
@@ -99,10 +140,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	switch (selector % 9)
 	{
 	case 0:
-		VxMap::loadMapData("f/game.map", io, &logger);
+		if (auto map = VxMap::loadMapData("f/game.map", io, &logger))
+		{
+			MemoryWriteIO out;
+			const auto format = static_cast<VxMap::OutputFormat>(variant % 3);
+			auto again = VxMap::writeMapData(*map, "f/game.map", out, format, &logger)
+			                 ? VxMap::loadMapData("f/game.map", out, &logger)
+			                 : nullptr;
+			// The old formats keep heights in steps of 2.
+			if (format != VxMap::OutputFormat::VER3)
+			{
+				for (auto &tile : map->mMapTiles)
+				{
+					tile.height = static_cast<uint16_t>(tile.height & ~1u);
+				}
+			}
+			if (!again || again->width != map->width || again->height != map->height ||
+			    again->mMapTiles != map->mMapTiles || again->mGateways != map->mGateways)
+			{
+				__builtin_trap();
+			}
+		}
 		break;
 	case 1:
-		VxMap::loadTerrainTypes("f/ttypes.ttp", io, &logger);
+		if (auto types = VxMap::loadTerrainTypes("f/ttypes.ttp", io, &logger))
+		{
+			MemoryWriteIO out;
+			auto again = VxMap::writeTerrainTypes(*types, "f/ttypes.ttp", out, VxMap::OutputFormat::VER3, &logger)
+			                 ? VxMap::loadTerrainTypes("f/ttypes.ttp", out, &logger)
+			                 : nullptr;
+			if (!again || !(*again == *types))
+			{
+				__builtin_trap();
+			}
+		}
 		break;
 	case 2:
 		VxMap::loadJsonStructureInit("f/struct.json", io, mapType, &logger);
