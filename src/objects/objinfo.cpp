@@ -2,6 +2,7 @@
 #include "objinfo.h"
 
 #include "lib/framework/debug.h"
+#include "src/comms/console.h"
 #include "src/objects/droid.h"
 #include "src/objects/objexternal.h"
 #include "src/stats/upgrades.h"
@@ -9,11 +10,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <libintl.h>
-
-__attribute__((weak)) void addConsoleMessage(const char *text, int, int, bool, unsigned)
-{
-	debug(LOG_CONSOLE, "%s", text);
-}
 
 namespace
 {

@@ -25,8 +25,6 @@ int32_t aDefaultRepair[MAX_PLAYERS];
 static std::map<std::string, std::vector<size_t>> researchCategoryIndex;
 static bool selfRepairFlags[MAX_PLAYERS];
 
-__attribute__((weak)) void researchResetResultState(bool) {}
-
 namespace
 {
 const struct

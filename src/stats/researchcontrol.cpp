@@ -5,6 +5,7 @@
 #include "src/multiplay/multiplay.h"
 #include "src/objects/objexternal.h"
 #include "src/objects/objmem.h"
+#include "src/stats/power.h"
 #include "src/stats/researchresult.h"
 #include "src/structure/structuredef.h"
 
@@ -43,13 +44,6 @@ __attribute__((weak)) STRUCTURE *findResearchingFacility(unsigned player, uint32
 		}
 	}
 	return nullptr;
-}
-
-__attribute__((weak)) void delPowerRequest(STRUCTURE *) {}
-
-__attribute__((weak)) int64_t checkPrecisePowerRequest(STRUCTURE *)
-{
-	return -1;
 }
 
 __attribute__((weak)) unsigned researchFacilityRate(const STRUCTURE *)
@@ -354,7 +348,7 @@ const std::vector<AllyResearch> &listAllyResearch(uint32_t ref)
 				const RESEARCH *subject = psStruct->pFunctionality->researchFacility.psSubject;
 				const int32_t points =
 				    static_cast<int32_t>(playerResearchLists[player][topicIndexOf(subject)].currentPoints);
-				const int32_t powerNeeded = static_cast<int32_t>(checkPrecisePowerRequest(psStruct));
+				const int32_t powerNeeded = checkPrecisePowerRequest(psStruct);
 				const int32_t rate = std::max<int32_t>(1, static_cast<int32_t>(researchFacilityRate(psStruct)));
 				const int32_t time = powerNeeded == -1 ? (subject->researchPoints - points) / rate : -1;
 				researches[subject->ref].push_back({player, points, powerNeeded, time, psStruct->status == SS_BUILT});

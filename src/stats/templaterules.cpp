@@ -3,6 +3,7 @@
 
 #include "lib/framework/debug.h"
 #include "src/data/availability.h"
+#include "src/droid/combat.h"
 #include "src/mission/missionlists.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/objexternal.h"
@@ -13,11 +14,6 @@
 
 bool includeRedundantDesigns = false;
 bool playerBuiltHQ = false;
-
-__attribute__((weak)) bool proj_Direct(const WEAPON_STATS *psStats)
-{
-	return psStats->movementModel == MM_DIRECT || psStats->movementModel == MM_HOMINGDIRECT;
-}
 
 __attribute__((weak)) bool validTemplateForFactory(const DROID_TEMPLATE *psTemplate, STRUCTURE *psFactory, bool)
 {

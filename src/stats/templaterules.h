@@ -21,9 +21,8 @@ std::vector<DROID_TEMPLATE *> factoryTemplateList(STRUCTURE *psFactory);
 bool templateIsIndirect(const DROID_TEMPLATE *psTemplate);
 void notePlayerBuiltHQ(const STRUCTURE *psStruct);
 
-// Services of the factory and weapon code used here; weak interim definitions stand in until their
-// owners provide them.
-bool proj_Direct(const WEAPON_STATS *psStats);
+// Services of the factory code used here; weak interim definitions stand in until their owners
+// provide them.
 bool validTemplateForFactory(const DROID_TEMPLATE *psTemplate, STRUCTURE *psFactory, bool complain);
 // Quantity of the template in the factory's production run; 0 when it is not there.
 unsigned factoryProductionEntryQuantity(const STRUCTURE *psFactory, const DROID_TEMPLATE *psTemplate);

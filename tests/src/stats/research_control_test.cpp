@@ -1,4 +1,5 @@
 #include "src/objects/objexternal.h"
+#include "src/stats/power.h"
 #include "src/stats/research.h"
 #include "src/stats/researchcontrol.h"
 #include "src/stats/researchresult.h"
@@ -83,16 +84,22 @@ TEST_F(ResearchControlTest, FacilityRequestsRecordPendingStateThenApply)
 	EXPECT_EQ(data.pendingSubject, getResearch("D"));
 	EXPECT_EQ(data.pendingStatus, 2);
 	EXPECT_EQ(data.pendingCount, 1u);
+	powerInitPlayers();
+	setPower(2, 0);
+	EXPECT_FALSE(requestWholePowerFor(&lab, 50));
 	holdResearch(&lab, ModeImmediate);
 	EXPECT_EQ(data.timeStartHold, 1234u);
+	EXPECT_EQ(getQueuedPower(2), 0); // a held lab gives up its place in the power queue
 	releaseResearch(&lab, ModeImmediate);
 	EXPECT_EQ(data.timeStartHold, 0u);
 
 	cancelResearch(&lab, ModeQueue);
 	EXPECT_EQ(state(2, "D").ResearchStatus, CANCELLED_RESEARCH_PENDING);
 	EXPECT_EQ(data.pendingStatus, 3);
+	EXPECT_FALSE(requestWholePowerFor(&lab, 50));
 	cancelResearch(&lab, ModeImmediate);
 	EXPECT_EQ(state(2, "D").ResearchStatus, 0); // no points: no trace of the topic
+	EXPECT_EQ(getQueuedPower(2), 0);
 	EXPECT_EQ(data.psSubject, nullptr);
 
 	data.psSubject = getResearch("D");
