@@ -92,7 +92,7 @@ bool systemShutdown()
 	debug(LOG_MAIN, "shutting down everything else");
 	frameShutDown();
 	clearSearchPathRegistry();
-	debug_exit();
+	// The log outputs stay open: the start-up's own last lines come after this.
 	return PHYSFS_deinit() != 0;
 }
 

@@ -432,6 +432,7 @@ int runMain(int argc, char *argv[])
 	int exitCode = vxGetQuitExitCode();
 	vxShutdown();
 	debug(LOG_MAIN, "Completed shutting down Vexmoor");
+	debug_exit();
 	return exitCode;
 }
 }

@@ -165,6 +165,7 @@ TEST(Startup, HeadlessRunWritesSettingsAndEndsCleanly)
 	ASSERT_NE(entered, std::string::npos) << log;
 	ASSERT_NE(shutdown, std::string::npos) << log;
 	EXPECT_LT(entered, shutdown);
+	EXPECT_NE(log.find("Completed shutting down Vexmoor", shutdown), std::string::npos) << log;
 	EXPECT_FALSE(std::filesystem::exists(config + "/videoInitProgress.json"));
 }
 
