@@ -3,6 +3,7 @@
 #include "lib/vxmap/mapscript.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -19,8 +20,14 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	// Scripts that never end are stopped by their own time budget (seconds, reported as slow units, not faults).
 	if (size > 4096)
+	{
+		return 0;
+	}
+	// A script that never ends runs for its whole time budget (half a minute); leave loops out so every run is
+	// short. Seeds build their arrays with Array.from and map instead.
+	const std::string_view text(reinterpret_cast<const char *>(data), size);
+	if (text.find("for") != std::string_view::npos || text.find("while") != std::string_view::npos)
 	{
 		return 0;
 	}

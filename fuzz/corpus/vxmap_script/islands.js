@@ -4,19 +4,13 @@ var H = 40;
 var WATER = 17;
 
 var noise = generateFractalValueNoise(W, H, 1000, 6, 32, 510, [], true);
-var texture = [];
-var height = [];
-for (var i = 0; i < W * H; ++i) {
-	var h = noise[i];
-	height.push(h);
+var height = noise.slice(0, W * H);
+var texture = height.map(function(h) {
 	if (h < 150) {
-		texture.push(WATER);
-	} else if (h > 420) {
-		texture.push(40 | (gameRand(4) << ROTSHIFT));
-	} else {
-		texture.push(gameRand(10));
+		return WATER;
 	}
-}
+	return h > 420 ? (40 | (gameRand(4) << ROTSHIFT)) : gameRand(10);
+});
 
 function tileCentre(x, y) {
 	return [x * 128 + 64, y * 128 + 64];
@@ -31,9 +25,8 @@ var droids = [
 	{name: "ConstructionDroid", position: tileCentre(8, 9), direction: 0, player: 0},
 	{name: "ConstructionDroid", position: tileCentre(W - 9, H - 10), direction: 0, player: 1},
 ];
-var features = [];
-for (var k = 0; k < 8; ++k) {
-	features.push({name: "OilResource", position: tileCentre(2 + gameRand(W - 4), 2 + gameRand(H - 4)), direction: 0});
-}
+var features = Array.from({length: 8}, function() {
+	return {name: "OilResource", position: tileCentre(2 + gameRand(W - 4), 2 + gameRand(H - 4)), direction: 0};
+});
 log("islands " + W + "x" + H + (preview ? " preview" : ""));
 setMapData(W, H, texture, height, structures, droids, features);
