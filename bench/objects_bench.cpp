@@ -7,26 +7,11 @@
 #include "objects/objexternal.h"
 #include "objects/objmem.h"
 #include "stats/stats.h"
+#include "tests/src/objects/emptyworld.h"
 
 namespace
 {
 constexpr int UNIT_COUNT = 10000;
-
-void setUpWorld()
-{
-	gameTime = 1000;
-	deltaGameTime = 100;
-	grpSetUp();
-	objmemSetUp();
-	statsAllocBody(1);
-	statsAllocBrain(1);
-	statsAllocPropulsion(1);
-	statsAllocSensor(1);
-	statsAllocECM(1);
-	statsAllocRepair(1);
-	statsAllocConstruct(1);
-	statsAllocWeapons(1);
-}
 
 std::vector<uint32_t> createUnits()
 {
@@ -58,7 +43,7 @@ void destroyAll()
 
 void BM_CreateUnits(benchmark::State &state)
 {
-	setUpWorld();
+	setUpEmptyWorld();
 	for (auto _ : state)
 	{
 		benchmark::DoNotOptimize(createUnits());
@@ -74,7 +59,7 @@ BENCHMARK(BM_CreateUnits)->Unit(benchmark::kMillisecond);
 // Each lookup walks the owner's list, so this is the cost the tick pays for id lookups in a full world.
 void BM_FindUnitsById(benchmark::State &state)
 {
-	setUpWorld();
+	setUpEmptyWorld();
 	std::vector<uint32_t> ids = createUnits();
 	for (auto _ : state)
 	{
@@ -91,7 +76,7 @@ BENCHMARK(BM_FindUnitsById)->Unit(benchmark::kMillisecond);
 
 void BM_IterateLists(benchmark::State &state)
 {
-	setUpWorld();
+	setUpEmptyWorld();
 	createUnits();
 	for (auto _ : state)
 	{
@@ -113,7 +98,7 @@ BENCHMARK(BM_IterateLists)->Unit(benchmark::kMicrosecond);
 
 void BM_DestroyUnits(benchmark::State &state)
 {
-	setUpWorld();
+	setUpEmptyWorld();
 	for (auto _ : state)
 	{
 		state.PauseTiming();

@@ -1,21 +1,7 @@
 // Opens arbitrary bytes as a zipped map package and reads every part of its map, as a downloaded map would be.
 #include "lib/vxmap/mappackage.h"
 #include "lib/vxmap/zipio.h"
-
-#include <cstring>
-
-namespace
-{
-class NullLogger : public VxMap::LoggingProtocol
-{
-public:
-	void printLog(LogLevel, const char *function, int, const char *message) override
-	{
-		volatile size_t n = strlen(function) + strlen(message);
-		(void)n;
-	}
-};
-} // namespace
+#include "vxmap_null_logger.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -4,6 +4,7 @@
 #include "lib/vxmap/mapdata.h"
 #include "lib/vxmap/placement.h"
 #include "lib/vxmap/terraintypes.h"
+#include "vxmap_null_logger.h"
 
 #include <algorithm>
 #include <cstring>
@@ -111,17 +112,6 @@ public:
 private:
 	std::vector<char> m_written;
 	std::unique_ptr<OneFileIO> m_reader;
-};
-
-class NullLogger : public VxMap::LoggingProtocol
-{
-public:
-	void printLog(LogLevel, const char *function, int, const char *message) override
-	{
-		// Touch the text so a bad format argument is noticed by the sanitizers.
-		volatile size_t n = strlen(function) + strlen(message);
-		(void)n;
-	}
 };
 
 } // namespace

@@ -1,22 +1,9 @@
 // Runs arbitrary text as a map-generation script: what the script hands to the map functions (sizes, arrays,
 // objects with getters, noise parameters, rigged regions) must never get past their checks.
 #include "lib/vxmap/mapscript.h"
+#include "vxmap_null_logger.h"
 
-#include <cstring>
 #include <string_view>
-
-namespace
-{
-class NullLogger : public VxMap::LoggingProtocol
-{
-public:
-	void printLog(LogLevel, const char *function, int, const char *message) override
-	{
-		volatile size_t n = strlen(function) + strlen(message);
-		(void)n;
-	}
-};
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

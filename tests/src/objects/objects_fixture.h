@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "emptyworld.h"
+
 #include "objects/droid.h"
 #include "objects/feature.h"
 #include "objects/group.h"
@@ -16,20 +18,8 @@ class ObjectWorld : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		gameTime = 1000;
-		deltaGameTime = 100;
 		selectedPlayer = 0;
-		grpSetUp();
-		objmemSetUp();
-		// Every unit needs the empty components at index 0.
-		statsAllocBody(1);
-		statsAllocBrain(1);
-		statsAllocPropulsion(1);
-		statsAllocSensor(1);
-		statsAllocECM(1);
-		statsAllocRepair(1);
-		statsAllocConstruct(1);
-		statsAllocWeapons(1);
+		setUpEmptyWorld();
 	}
 
 	void TearDown() override

@@ -2,6 +2,7 @@
 #include "src/map/mapgrid.h"
 #include "src/objects/objgeometry.h"
 #include "src/scene/camera.h"
+#include "unitworld.h"
 
 #include <gtest/gtest.h>
 
@@ -45,28 +46,9 @@ TEST(ObjGeometryTest, SquareContainsItsCentreAtHalfAndHalf)
 	EXPECT_EQ(uv.x, 64);
 	EXPECT_EQ(uv.y, 64);
 }
-} // namespace
-
-#include "../stats/ruleset_fixture.h"
-#include "objects/droidlife.h"
-#include "objects_fixture.h"
-
-namespace
-{
-class NearestDroid : public ObjectWorld
+class NearestDroid : public UnitWorld
 {
 protected:
-	void SetUp() override
-	{
-		ObjectWorld::SetUp();
-		loadTestRuleset();
-		droidInit();
-	}
-	void TearDown() override
-	{
-		ObjectWorld::TearDown();
-		freeAllTemplates();
-	}
 	DROID *place(const DROID_TEMPLATE &t, int x, int y)
 	{
 		DROID *d = reallyBuildDroid(&t, {x, y, 0}, 0, false);

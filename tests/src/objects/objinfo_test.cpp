@@ -1,26 +1,11 @@
-#include "objects_fixture.h"
-
-#include "../stats/ruleset_fixture.h"
-#include "objects/droidlife.h"
 #include "src/objects/objinfo.h"
 #include "tests/src/data/datatest.h"
+#include "unitworld.h"
 
 namespace
 {
-class ObjInfo : public ObjectWorld
+class ObjInfo : public UnitWorld
 {
-protected:
-	void SetUp() override
-	{
-		ObjectWorld::SetUp();
-		loadTestRuleset();
-		droidInit();
-	}
-	void TearDown() override
-	{
-		ObjectWorld::TearDown();
-		freeAllTemplates();
-	}
 };
 
 TEST_F(ObjInfo, UnitWithoutWeaponsPrintsComponentBlocksOnly)
