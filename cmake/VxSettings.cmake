@@ -13,7 +13,7 @@ endif()
 option(VX_BUILD_TESTS "Build the GoogleTest binaries" ON)
 option(VX_BUILD_BENCH "Build the Google Benchmark programs" ON)
 option(VX_FUZZ "Build only the libFuzzer targets (needs clang)" OFF)
-option(VX_WERROR "Treat warnings as errors" OFF)
+option(VX_WERROR "Treat warnings as errors" ON)
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
