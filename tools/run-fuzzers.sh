@@ -21,7 +21,9 @@ for f in "$dir"/fuzzers/*; do
   args=("$corpus")
   [ -d "$seeds" ] && args+=("$seeds")
   echo "fuzz: $name for ${seconds}s"
-  if ! "$f" -max_total_time="$seconds" -print_final_stats=0 "${args[@]}" >"$corpus.log" 2>&1; then
+  # Crash and slow-input files go beside the build, never into the source tree.
+  mkdir -p "$dir/artifacts/$name"
+  if ! "$f" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$dir/artifacts/$name/" "${args[@]}" >"$corpus.log" 2>&1; then
     tail -n 40 "$corpus.log"
     status=1
   fi

@@ -12,6 +12,10 @@ PreprocessedASCIISearchString::PreprocessedASCIISearchString(const std::string &
 	{
 		badCharacter[static_cast<unsigned char>(pattern[k])] = k;
 	}
+	if (m == 0)
+	{
+		return; // the empty pattern matches everywhere; the shift tables stay unused
+	}
 
 	int32_t i = m, j = m + 1;
 	border[i] = j;

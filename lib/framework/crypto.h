@@ -19,7 +19,7 @@ class EcKey
 public:
 	typedef std::vector<uint8_t> Key;
 	typedef std::vector<uint8_t> Sig;
-	enum Privacy
+	enum Privacy : int
 	{
 		Public = 0,  // the 32-byte public key
 		Private = 1, // the 64-byte secret key (seed followed by the public key)

@@ -6,7 +6,7 @@
 
 typedef struct PHYSFS_File PHYSFS_File;
 
-enum LexerInputType
+enum LexerInputType : int
 {
 	LEXINPUT_STDIO = 0,
 	LEXINPUT_PHYSFS = 1,

@@ -12,7 +12,7 @@ enum class video_backend
 	num_backends = 3, // a count, not a backend
 };
 
-enum WINDOW_MODE
+enum WINDOW_MODE : int
 {
 	WINDOW_MODE_windowed = 0,
 	WINDOW_MODE_fullscreen = 1,

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-enum CURSOR
+enum CURSOR : int
 {
 	CURSOR_ARROW,
 	CURSOR_DEST,

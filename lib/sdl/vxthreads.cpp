@@ -132,6 +132,24 @@ uint32_t vxMainThreadTaskEventType()
 	return taskEventType.load();
 }
 
+void vxDiscardMainThreadTasks()
+{
+	const uint32_t type = taskEventType.load();
+	if (type == NotRegistered || !SDL_WasInit(SDL_INIT_EVENTS))
+	{
+		return;
+	}
+	SDL_Event events[64];
+	int count;
+	while ((count = SDL_PeepEvents(events, 64, SDL_GETEVENT, type, type)) > 0)
+	{
+		for (int i = 0; i < count; ++i)
+		{
+			delete static_cast<VX_MAINTHREADEXEC *>(events[i].user.data1);
+		}
+	}
+}
+
 bool vxRunMainThreadTask(const SDL_Event &event)
 {
 	const uint32_t type = taskEventType.load();

@@ -62,3 +62,5 @@ bool vxRegisterMainThreadTaskEvent();
 uint32_t vxMainThreadTaskEventType();
 // Event pump: runs and destroys the task an event carries; false when the event is no task.
 bool vxRunMainThreadTask(const SDL_Event &event);
+// Destroys, without running, every task still queued (at shutdown, so none is leaked).
+void vxDiscardMainThreadTasks();

@@ -308,6 +308,7 @@ void vxShutdown()
 	if (window)
 		SDL_DestroyWindow(window);
 	window = nullptr;
+	vxDiscardMainThreadTasks();
 	SDL_Quit();
 }
 

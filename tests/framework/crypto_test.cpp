@@ -15,6 +15,8 @@ const bool sodiumReady = sodium_init() >= 0;
 
 std::vector<uint8_t> hex(const std::string &h)
 {
+	if (h.empty())
+		return {};
 	std::vector<uint8_t> out(h.size() / 2);
 	size_t len = 0;
 	sodium_hex2bin(out.data(), out.size(), h.data(), h.size(), nullptr, &len, nullptr);

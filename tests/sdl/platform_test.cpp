@@ -135,5 +135,6 @@ TEST(EventLoop, QuitMidQueueStopsTheFrameAndTheFirstCodeWins)
 	EXPECT_EQ(vxGetQuitExitCode(), 3);
 	EXPECT_EQ(vxGetCurrentWindowMode(), WINDOW_MODE_windowed); // no backend: windowed, no warning
 	vxSetMainLoopStep(nullptr);
+	vxDiscardMainThreadTasks();
 	SDL_FlushEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST);
 }

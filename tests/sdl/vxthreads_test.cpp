@@ -34,8 +34,9 @@ void pumpTasks()
 TEST(VxThreads, JoinReturnsTheResultAndUnnamedThreadsGetTheDefaultName)
 {
 	std::string seenName;
+	int input = 21;
 	VX_THREAD *t =
-	    vxCreateThread([](void *data) -> int { return *static_cast<int *>(data) * 2; }, new int(21), nullptr);
+	    vxCreateThread([](void *data) -> int { return *static_cast<int *>(data) * 2; }, &input, nullptr);
 	ASSERT_NE(t, nullptr);
 	seenName = SDL_GetThreadName(t);
 	vxStartThread(t);

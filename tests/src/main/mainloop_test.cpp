@@ -2,6 +2,7 @@
 #include "../data/datatest.h"
 
 #include "src/data/init.h"
+#include "src/data/levels.h"
 #include "src/main/frontendstate.h"
 #include "src/main/mainloop.h"
 #include "src/main/startup.h"
@@ -91,6 +92,8 @@ TEST_F(MainLoop, AStartRequestIsCarriedOutTheFrameAfterTheLoadingScreen)
 	EXPECT_EQ(GetGameMode(), GS_TITLE_SCREEN);
 	EXPECT_EQ(getLastGameCode(), GAMECODE_CONTINUE);
 	vxTitleUI.reset();
+	frontendShutdown();
+	levFreeAllDataSets();
 }
 
 TEST(LoadingScreen, LayoutFollowsTheRenderSize)
