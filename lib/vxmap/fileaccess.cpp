@@ -188,6 +188,31 @@ std::optional<std::vector<char>> loadFileForReader(IOProvider &io, const std::st
 	return data;
 }
 
+std::unique_ptr<BinaryIOStream> openFileForWriter(IOProvider &io, const std::string &path, const char magic[4],
+                                                  std::initializer_list<uint32_t> headerFields, LoggingProtocol *logger,
+                                                  const char *function)
+{
+	auto stream = io.openBinaryStream(path, BinaryIOStream::OpenMode::WRITE);
+	if (!stream)
+	{
+		VXMAP_LOG_AS(logger, Error, function, "Failed to open file for writing: %s", path.c_str());
+		return nullptr;
+	}
+	VXMAP_LOG_AS(logger, Info, function, "Writing: %s", path.c_str());
+	const auto magicCount = stream->writeBytes(magic, 4);
+	bool written = magicCount.has_value() && *magicCount == 4;
+	for (const uint32_t field : headerFields)
+	{
+		written = written && stream->writeULE32(field);
+	}
+	if (!written)
+	{
+		VXMAP_LOG_AS(logger, Error, function, "Failed writing header to: %s", path.c_str());
+		return nullptr;
+	}
+	return stream;
+}
+
 bool IOProvider::enumerateFoldersRecursive(const std::string &basePath, const EnumerateCallback &enumFunc)
 {
 	if (!enumFunc)

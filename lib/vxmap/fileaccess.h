@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,6 +105,12 @@ public:
 std::optional<std::vector<char>> loadFileForReader(IOProvider &io, const std::string &path, uint32_t maxFileSize,
                                                    bool appendNullCharacter, LoggingProtocol *logger,
                                                    const char *function);
+
+// Opens a binary file for a writer and writes its four-byte magic and the 32-bit header fields; null when that
+// fails, logged as from `function`.
+std::unique_ptr<BinaryIOStream> openFileForWriter(IOProvider &io, const std::string &path, const char magic[4],
+                                                  std::initializer_list<uint32_t> headerFields, LoggingProtocol *logger,
+                                                  const char *function);
 
 } // namespace VxMap
 

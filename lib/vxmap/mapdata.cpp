@@ -204,20 +204,10 @@ std::shared_ptr<MapData> loadMapData(const std::string &path, IOProvider &mapIO,
 bool writeMapData(const MapData &mapData, const std::string &path, IOProvider &mapIO, OutputFormat format,
                   LoggingProtocol *logger)
 {
-	auto stream = mapIO.openBinaryStream(path, BinaryIOStream::OpenMode::WRITE);
+	const uint32_t version = versionForFormat(format);
+	auto stream = openFileForWriter(mapIO, path, "map ", {version, mapData.width, mapData.height}, logger, __func__);
 	if (!stream)
 	{
-		VXMAP_LOG(logger, Error, "Failed to open file for writing: %s", path.c_str());
-		return false;
-	}
-	VXMAP_LOG(logger, Info, "Writing: %s", path.c_str());
-	const uint32_t version = versionForFormat(format);
-
-	auto magicCount = stream->writeBytes("map ", 4);
-	if (!magicCount.has_value() || *magicCount != 4 || !stream->writeULE32(version) ||
-	    !stream->writeULE32(mapData.width) || !stream->writeULE32(mapData.height))
-	{
-		VXMAP_LOG(logger, Error, "Failed writing header to: %s", path.c_str());
 		return false;
 	}
 	if (static_cast<uint64_t>(mapData.width) * mapData.height > MAP_MAXAREA)

@@ -67,19 +67,11 @@ std::unique_ptr<TerrainTypeData> loadTerrainTypes(const std::string &path, IOPro
 bool writeTerrainTypes(const TerrainTypeData &data, const std::string &path, IOProvider &mapIO, OutputFormat format,
                        LoggingProtocol *logger)
 {
-	auto stream = mapIO.openBinaryStream(path, BinaryIOStream::OpenMode::WRITE);
+	const uint32_t version = (format == OutputFormat::VER3) ? 39 : 8;
+	auto stream = openFileForWriter(mapIO, path, "ttyp", {version, static_cast<uint32_t>(data.terrainTypes.size())},
+	                                logger, __func__);
 	if (!stream)
 	{
-		VXMAP_LOG(logger, Error, "Failed to open file for writing: %s", path.c_str());
-		return false;
-	}
-	VXMAP_LOG(logger, Info, "Writing: %s", path.c_str());
-	const uint32_t version = (format == OutputFormat::VER3) ? 39 : 8;
-	auto magicCount = stream->writeBytes("ttyp", 4);
-	if (!magicCount.has_value() || *magicCount != 4 || !stream->writeULE32(version) ||
-	    !stream->writeULE32(static_cast<uint32_t>(data.terrainTypes.size())))
-	{
-		VXMAP_LOG(logger, Error, "Failed writing header to: %s", path.c_str());
 		return false;
 	}
 	for (auto type : data.terrainTypes)
