@@ -2,9 +2,11 @@
 #include "src/input/keybind.h"
 
 #include "lib/framework/debug.h"
+#include "lib/netplay/netplayer.h"
 #include "lib/sdl/vxwindow.h"
 #include "src/main/pending_services.h"
 #include "src/main/vexmoorconfig.h"
+#include "src/multiplay/multiplay.h"
 
 namespace
 {

@@ -5,18 +5,22 @@
 #include "lib/framework/i18n.h"
 #include "lib/framework/resource.h"
 #include "lib/ivis_opengl/pieglue.h"
+#include "lib/netplay/netplayer.h"
 #include "lib/sdl/cursors.h"
 #include "lib/sdl/inputstate.h"
 #include "lib/sdl/vxthreads.h"
 #include "lib/sdl/vxwindow.h"
 #include "lib/sound/mixer.h"
 #include "src/comms/console.h"
+#include "src/data/levels.h"
 #include "src/main/clparse.h"
 #include "src/main/pending_services.h"
 #include "src/main/vexmoorconfig.h"
+#include "src/multiplay/multiplay.h"
 #include "src/screens/cmdinterface.h"
 #include "src/titleui/frontend.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <vector>
 

@@ -4,7 +4,7 @@
 #include "lib/framework/debug.h"
 
 #include <physfs.h>
-
+#include <vector>
 
 const char *NETgetDefaultLobbyServerName()
 {

@@ -1,22 +1,9 @@
-// Services of the network core, multiplayer rules, lobby and data loading that start-up calls.
+// Services of the network core, lobby, replays and multiplayer rules that start-up calls.
 // They stand here until those subsystems provide them in their own folders.
 #pragma once
 
-#include "lib/framework/crc.h"
-#include "lib/netplay/netplayer.h"
-#include "lib/netplay/syncdebug.h"
-#include "lib/netplay/lockstep.h"
-#include "src/data/levelload.h"
-#include "src/data/levels.h"
-#include "src/multiplay/multiplay.h"
-#include "src/objects/baseobject.h"
-
-#include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
-
-
 
 constexpr int kDefaultGamePort = 2100;
 constexpr const char *kDefaultIPv4LookupUrl = "https://ipv4.lookup.vexmoor.invalid/?format=json";

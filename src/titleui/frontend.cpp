@@ -2,7 +2,10 @@
 #include "src/titleui/frontend.h"
 
 #include "lib/framework/debug.h"
+#include "src/data/levels.h"
 #include "src/main/clparse.h"
+#include "src/multiplay/multiplay.h"
+#include "src/objects/baseobject.h"
 #include "src/save/saveload.h"
 
 #include <cstdio>

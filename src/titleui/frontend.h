@@ -2,6 +2,7 @@
 #pragma once
 
 #include "src/data/init.h"
+#include "src/data/levels.h"
 #include "src/main/frontendstate.h"
 #include "src/main/pending_services.h"
 

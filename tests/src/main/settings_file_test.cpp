@@ -2,6 +2,7 @@
 #include "../data/datatest.h"
 
 #include "lib/framework/videobackend.h"
+#include "lib/netplay/netplayer.h"
 #include "lib/sound/mixer.h"
 #include "src/droid/difficulty.h"
 #include "src/hci/hcisettings.h"
