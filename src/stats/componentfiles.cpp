@@ -464,6 +464,23 @@ bool loadConstructStats(const json &root, const std::string &fileName)
 
 // ---------------------------------------------------------------------------------------------------------------
 
+// A periodical-damage kind falls back to the weapon's own kind when it is absent or not recognised.
+template <typename Kind>
+static void readPeriodicalKind(const json &g, const char *key, const char *what, const WEAPON_STATS &w, Kind own,
+                               bool (*parse)(const std::string &, Kind *), Kind &out)
+{
+	const std::string text = textValue(g, key, "");
+	if (!text.empty() && parse(text, &out))
+	{
+		return;
+	}
+	if (!text.empty())
+	{
+		debug(LOG_ERROR, "Invalid %s for weapon %s - assuming same %s as weapon", key, w.name.c_str(), what);
+	}
+	out = own;
+}
+
 static GroupResult readWeaponGroup(const json &g, WEAPON_STATS &w, const std::string &fileName)
 {
 	WeaponUpgrade &b = w.base;
@@ -545,39 +562,12 @@ static GroupResult readWeaponGroup(const json &g, WEAPON_STATS &w, const std::st
 		return GroupResult::FailedStop;
 	}
 
-	std::string text = textValue(g, "periodicalDamageWeaponClass", "");
-	if (text.empty())
-	{
-		w.periodicalDamageWeaponClass = w.weaponClass;
-	}
-	else if (!getWeaponClass(text, &w.periodicalDamageWeaponClass))
-	{
-		debug(LOG_ERROR, "Invalid periodicalDamageWeaponClass for weapon %s - assuming same class as weapon",
-		      w.name.c_str());
-		w.periodicalDamageWeaponClass = w.weaponClass;
-	}
-	text = textValue(g, "periodicalDamageWeaponSubClass", "");
-	if (text.empty())
-	{
-		w.periodicalDamageWeaponSubClass = w.weaponSubClass;
-	}
-	else if (!getWeaponSubClass(text, &w.periodicalDamageWeaponSubClass))
-	{
-		debug(LOG_ERROR, "Invalid periodicalDamageWeaponSubClass for weapon %s - assuming same subclass as weapon",
-		      w.name.c_str());
-		w.periodicalDamageWeaponSubClass = w.weaponSubClass;
-	}
-	text = textValue(g, "periodicalDamageWeaponEffect", "");
-	if (text.empty())
-	{
-		w.periodicalDamageWeaponEffect = w.weaponEffect;
-	}
-	else if (!getWeaponEffect(text, &w.periodicalDamageWeaponEffect))
-	{
-		debug(LOG_ERROR, "Invalid periodicalDamageWeaponEffect for weapon %s - assuming same effect as weapon",
-		      w.name.c_str());
-		w.periodicalDamageWeaponEffect = w.weaponEffect;
-	}
+	readPeriodicalKind(g, "periodicalDamageWeaponClass", "class", w, w.weaponClass, getWeaponClass,
+	                   w.periodicalDamageWeaponClass);
+	readPeriodicalKind(g, "periodicalDamageWeaponSubClass", "subclass", w, w.weaponSubClass, getWeaponSubClass,
+	                   w.periodicalDamageWeaponSubClass);
+	readPeriodicalKind(g, "periodicalDamageWeaponEffect", "effect", w, w.weaponEffect, getWeaponEffect,
+	                   w.periodicalDamageWeaponEffect);
 
 	if (!getMovementModel(textValue(g, "movement", ""), &w.movementModel))
 	{
