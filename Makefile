@@ -1,5 +1,7 @@
 # Two commands do all the set-up: `make run` and `make test`.
 export CCACHE_BASEDIR := $(CURDIR)
+# Checkouts in other folders share the cache (debug info keeps the first folder, which is harmless).
+export CCACHE_NOHASHDIR := 1
 
 BUILD_DIR   ?= build
 FUZZ_DIR    ?= build-fuzz
