@@ -1,5 +1,6 @@
 // The log: formatting, repeat suppression, once-only warnings, outputs and the crash dialog.
 #include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
 
 #include "lib/framework/timeutil.h"
 #include "lib/framework/vxstring.h"
@@ -557,4 +558,9 @@ void debug_callback_file_exit(void **data)
 	}
 	*data = nullptr;
 	logFilePath[0] = '\0';
+}
+
+void vxLogNotBuiltYet(const char *name)
+{
+	debug(LOG_WARNING, "not built yet: %s", name);
 }
