@@ -4,7 +4,6 @@
 #include "lib/framework/debug.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/vxwindow.h"
-#include "src/main/pending_services.h"
 #include "src/main/vexmoorconfig.h"
 #include "src/multiplay/multiplay.h"
 

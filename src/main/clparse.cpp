@@ -1,4 +1,5 @@
 // Command-line options: the option table, the scanner and the three passes that apply the options.
+#include "lib/netplay/netsettings.h"
 #include "src/main/clparse.h"
 
 #include "lib/framework/debug.h"
@@ -15,9 +16,9 @@
 #include "src/input/keybind.h"
 #include "src/main/frontendstate.h"
 #include "src/main/gamemode.h"
-#include "src/main/pending_services.h"
 #include "src/main/vexmoorconfig.h"
 #include "src/mission/gamestory.h"
+#include "src/multiplay/lobbyadmins.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
 #include "src/save/saveload.h"

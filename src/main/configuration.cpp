@@ -1,5 +1,6 @@
 // The settings file "config": INI text with one section "General", read into the settings at
 // start-up (with migrations of older layouts) and written back by every writer of its own keys.
+#include "lib/netplay/netsettings.h"
 #include "src/main/configuration.h"
 
 #include "lib/framework/debug.h"
@@ -14,8 +15,8 @@
 #include "src/droid/difficulty.h"
 #include "src/hci/hcisettings.h"
 #include "src/main/clparse.h"
-#include "src/main/pending_services.h"
 #include "src/main/vexmoorconfig.h"
+#include "src/multiplay/aidata.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/saveload.h"
 #include "src/scene/sceneswitches.h"

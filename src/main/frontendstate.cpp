@@ -1,4 +1,5 @@
 // Launch mode and headless flag, the title-screen frame, the loading screen and the game-over state.
+#include "lib/netplay/netplay.h"
 #include "src/main/frontendstate.h"
 
 #include "lib/framework/debug.h"
@@ -14,7 +15,6 @@
 #include "src/comms/console.h"
 #include "src/data/levels.h"
 #include "src/main/clparse.h"
-#include "src/main/pending_services.h"
 #include "src/main/vexmoorconfig.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/cmdinterface.h"

@@ -1,4 +1,6 @@
 // Starts and stops games and the title screens; a failed load goes back to the title screens by itself.
+#include "lib/netplay/netplay.h"
+#include "lib/netplay/replay.h"
 #include "src/main/gamestart.h"
 
 #include "lib/framework/debug.h"
@@ -17,7 +19,6 @@
 #include "src/main/frontendstate.h"
 #include "src/main/loop.h"
 #include "src/main/mainloop.h"
-#include "src/main/pending_services.h"
 #include "src/main/vexmoorconfig.h"
 #include "src/mission/gamestory.h"
 #include "src/multiplay/multiplay.h"

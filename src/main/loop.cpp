@@ -1,5 +1,6 @@
 // The game frame: ticks while the lock-step and the render budget allow, then the drawing part;
 // the tick body in its fixed order; video frames; pause flags and unit counters.
+#include "lib/netplay/netplay.h"
 #include "src/main/loop.h"
 
 #include "lib/framework/debug.h"
@@ -21,7 +22,6 @@
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
 #include "src/main/mainloop.h"
-#include "src/main/pending_services.h"
 #include "src/mission/gamestory.h"
 #include "src/mission/missionlists.h"
 #include "src/multiplay/multiplay.h"

@@ -1,5 +1,6 @@
 // One frame of the program: video, title screens or the game; state changes carried out a frame
 // after they were asked for; and the ordered shutdown after the last frame.
+#include "lib/netplay/netsettings.h"
 #include "src/main/mainloop.h"
 
 #include "lib/framework/debug.h"
@@ -20,7 +21,6 @@
 #include "src/main/frontendstate.h"
 #include "src/main/gamestart.h"
 #include "src/main/loop.h"
-#include "src/main/pending_services.h"
 #include "src/main/startup.h"
 #include "src/main/vexmoorconfig.h"
 #include "src/save/saveload.h"
@@ -28,6 +28,7 @@
 #include "src/screens/cmdinterface.h"
 #include "src/services/activity.h"
 #include "src/services/crashhandling.h"
+#include "src/structure/favoritestructs.h"
 #include "src/titleui/frontend.h"
 
 #include <physfs.h>

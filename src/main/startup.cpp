@@ -28,7 +28,6 @@
 #include "src/main/gamestart.h"
 #include "src/main/loop.h"
 #include "src/main/mainloop.h"
-#include "src/main/pending_services.h"
 #include "src/main/vexmoorconfig.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
@@ -38,6 +37,7 @@
 #include "src/screens/cmdinterface.h"
 #include "src/services/activity.h"
 #include "src/services/crashhandling.h"
+#include "src/structure/favoritestructs.h"
 #include "src/structure/structuredef.h"
 #include "src/titleui/frontend.h"
 

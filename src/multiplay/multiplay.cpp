@@ -3,6 +3,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
+#include "lib/framework/notbuilt.h"
 #include "src/objects/baseobject.h"
 
 #include <algorithm>
@@ -172,4 +173,19 @@ const char *blindModeName(BLIND_MODE mode)
 		return "blind_game_simple_lobby";
 	}
 	return nullptr;
+}
+
+void recvMessage()
+{
+	VX_NOT_BUILT_YET("recvMessage");
+}
+
+void flushQueuedDroidInfo()
+{
+	VX_NOT_BUILT_YET("flushQueuedDroidInfo");
+}
+
+void multiGameShutdown()
+{
+	VX_NOT_BUILT_YET("multiGameShutdown");
 }

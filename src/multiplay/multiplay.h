@@ -60,3 +60,10 @@ void clearPlayerName(uint32_t player);
 
 // Keeps the multiplayer messages from being sent while an arrived message is applied (multiplayer games only).
 void suppressMultiMessages(bool suppress);
+
+// Receives and runs every pending in-game network message; game messages run only inside ticks.
+void recvMessage();
+// Sends the queued unit orders as GAME_DROIDINFO messages, grouped by player.
+void flushQueuedDroidInfo();
+// Multiplayer clean-up when a game ends or fails to start.
+void multiGameShutdown();

@@ -51,6 +51,9 @@ private:
 	std::string lastValue;
 };
 
+// The built-in public-address lookup services, the settings' defaults.
+constexpr const char *kDefaultIPv4LookupUrl = "https://ipv4.lookup.vexmoor.invalid/?format=json";
+constexpr const char *kDefaultIPv6LookupUrl = "https://ipv6.lookup.vexmoor.invalid/?format=json";
 void setPublicIPv4LookupService(const std::string &url, const std::string &jsonKey);
 void setPublicIPv6LookupService(const std::string &url, const std::string &jsonKey);
 const std::string &getPublicIPv4LookupServiceUrl();

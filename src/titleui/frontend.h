@@ -4,7 +4,6 @@
 #include "src/data/init.h"
 #include "src/data/levels.h"
 #include "src/main/frontendstate.h"
-#include "src/main/pending_services.h"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
 // The full command-line pass: the scanner's rules and what options leave behind.
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/netsettings.h"
 #include "src/data/levels.h"
 #include "src/data/modding.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
 #include "src/main/gamemode.h"
-#include "src/main/pending_services.h"
 #include "src/main/vexmoorconfig.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/cmdinterface.h"

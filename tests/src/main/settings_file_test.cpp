@@ -7,7 +7,6 @@
 #include "src/droid/difficulty.h"
 #include "src/hci/hcisettings.h"
 #include "src/main/configuration.h"
-#include "src/main/pending_services.h"
 #include "src/main/vexmoorconfig.h"
 
 #include <physfs.h>

@@ -1,0 +1,112 @@
+// The network core's stored settings.
+#include "lib/netplay/netsettings.h"
+
+#include "lib/framework/debug.h"
+
+namespace
+{
+unsigned hostingPort = kDefaultGamePort;
+bool hostingChatDefault = true;
+bool asyncJoinApprovalRequired = false;
+std::string lobbyServerName = NETgetDefaultLobbyServerName();
+bool lobbyUnavailable = false;
+std::string lobbyUnavailableInfoLink;
+bool preferIPv6 = true;
+bool tcpNoDelay = true;
+LobbyHostJoinOptions lobbyHostJoinOptions;
+} // namespace
+
+void NETsetHostingPort(unsigned port)
+{
+	hostingPort = port;
+}
+
+unsigned NETgetHostingPort()
+{
+	return hostingPort;
+}
+
+void NETsetHostingChatDefault(bool freeChat)
+{
+	hostingChatDefault = freeChat;
+}
+
+bool NETgetHostingChatDefault()
+{
+	return hostingChatDefault;
+}
+
+void NETsetAsyncJoinApprovalRequired(bool required)
+{
+	asyncJoinApprovalRequired = required;
+	if (required)
+		debug(LOG_INFO, "Async join approval is required");
+}
+
+bool NETgetAsyncJoinApprovalRequired()
+{
+	return asyncJoinApprovalRequired;
+}
+
+const char *NETgetDefaultLobbyServerName()
+{
+	return "https://lobby.vexmoor.invalid/lobby";
+}
+
+void NETsetLobbyServerName(const std::string &name)
+{
+	lobbyServerName = name;
+}
+
+const std::string &NETgetLobbyServerName()
+{
+	return lobbyServerName;
+}
+
+void NETmarkLobbyUnavailable(const std::string &infoLink)
+{
+	lobbyUnavailable = true;
+	lobbyUnavailableInfoLink = infoLink;
+	debug(LOG_INFO, "Lobby marked unavailable: %s", infoLink.c_str());
+}
+
+bool NETisLobbyUnavailable()
+{
+	return lobbyUnavailable;
+}
+
+const std::string &NETgetLobbyUnavailableInfoLink()
+{
+	return lobbyUnavailableInfoLink;
+}
+
+void NETsetPreferIPv6(bool prefer)
+{
+	preferIPv6 = prefer;
+}
+
+bool NETgetPreferIPv6()
+{
+	return preferIPv6;
+}
+
+void NETsetTCPNoDelay(bool noDelay)
+{
+	tcpNoDelay = noDelay;
+}
+
+bool NETgetTCPNoDelay()
+{
+	return tcpNoDelay;
+}
+
+// No lobby listing exists to republish until the lobby-server client does; the options are kept for it.
+void NETsetLobbyHostJoinOptions(const LobbyHostJoinOptions &options)
+{
+	lobbyHostJoinOptions = options;
+}
+
+LobbyHostJoinOptions NETgetLobbyHostJoinOptions()
+{
+	return lobbyHostJoinOptions;
+}

@@ -1,0 +1,41 @@
+// The network core's stored settings: hosting port and chat default, the lobby server and how hosts list on it,
+// and the connection preferences that joining reads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr int kDefaultGamePort = 2100;
+
+// The port games are hosted on, stored as given.
+void NETsetHostingPort(unsigned port);
+unsigned NETgetHostingPort();
+// The chat permission joining players get: true free chat, false quick chat only.
+void NETsetHostingChatDefault(bool freeChat);
+bool NETgetHostingChatDefault();
+// Joining players wait for an asynchronous approval.
+void NETsetAsyncJoinApprovalRequired(bool required);
+bool NETgetAsyncJoinApprovalRequired();
+
+const char *NETgetDefaultLobbyServerName();
+void NETsetLobbyServerName(const std::string &name);
+const std::string &NETgetLobbyServerName();
+// Marks the lobby as unavailable and keeps the link that explains why.
+void NETmarkLobbyUnavailable(const std::string &infoLink);
+bool NETisLobbyUnavailable();
+const std::string &NETgetLobbyUnavailableInfoLink();
+
+void NETsetPreferIPv6(bool prefer);
+bool NETgetPreferIPv6();
+void NETsetTCPNoDelay(bool noDelay);
+bool NETgetTCPNoDelay();
+
+// The host's lobby join options, each 0 to 2 as the settings file writes them.
+struct LobbyHostJoinOptions
+{
+	int32_t botProtection = 0;
+	int32_t proxyAddresses = 0;
+	int32_t hostingAddresses = 0;
+};
+void NETsetLobbyHostJoinOptions(const LobbyHostJoinOptions &options);
+LobbyHostJoinOptions NETgetLobbyHostJoinOptions();

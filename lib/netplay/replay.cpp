@@ -1,0 +1,26 @@
+// Replay recording and playback.
+#include "lib/netplay/replay.h"
+
+#include "lib/framework/notbuilt.h"
+
+std::string NETreplaySaveStart(const char *, int, bool)
+{
+	VX_NOT_BUILT_YET("NETreplaySaveStart");
+	return {};
+}
+
+void NETreplaySaveStop()
+{
+	VX_NOT_BUILT_YET("NETreplaySaveStop");
+}
+
+bool NETisReplayPlayback()
+{
+	VX_NOT_BUILT_YET("NETisReplayPlayback");
+	return false;
+}
+
+void stopReplayPlayback()
+{
+	VX_NOT_BUILT_YET("stopReplayPlayback");
+}

@@ -1,0 +1,22 @@
+// The lobby admins, kept for the life of the process and never saved.
+#include "src/multiplay/lobbyadmins.h"
+
+#include <set>
+
+namespace
+{
+std::set<std::string> lobbyAdminIdentityHashes;
+std::set<std::string> lobbyAdminPublicKeys;
+} // namespace
+
+bool addLobbyAdminIdentityHash(const std::string &hash)
+{
+	lobbyAdminIdentityHashes.insert(hash);
+	return true;
+}
+
+bool addLobbyAdminPublicKey(const std::string &publicKey)
+{
+	lobbyAdminPublicKeys.insert(publicKey);
+	return true;
+}
