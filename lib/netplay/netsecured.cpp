@@ -134,10 +134,10 @@ bool NETunwrapSecuredMessage(NETQUEUE queue)
 		return true;
 	}
 	const uint32_t sender = queue.index;
+	// The envelope stays the current message: the caller drops it, as it drops every message it read.
 	auto refuse = [&](const char *why)
 	{
 		debug(LOG_INFO, "Refused a secured message from player %u: %s", sender, why);
-		receive->popMessage();
 		return false;
 	};
 	if (sender == realSelectedPlayer)

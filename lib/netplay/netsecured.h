@@ -17,9 +17,12 @@ void NETclearAllSessionKeys();
 bool NEThaveSessionKeys(uint32_t player);
 
 std::optional<MessageWriter> NETbeginEncodeSecured(NETQUEUE queue, uint8_t type);
+// None when the current message was not sent secured, cannot be opened or is not of `type`. It never drops the
+// message: the caller pops it in every case, as after NETbeginDecodePlain.
 std::optional<MessageReader> NETbeginDecodeSecured(NETQUEUE queue, uint8_t type);
 // Opens the current message of the queue when it is a secured envelope, replacing it by the inner message;
-// drops it and returns false when it cannot be opened. Messages that are not envelopes are left alone (true).
+// false, leaving the envelope in place, when it cannot be opened. Messages that are not envelopes are left
+// alone (true).
 bool NETunwrapSecuredMessage(NETQUEUE queue);
 
 // Used by NETend: seals a secured writer's message into its envelope.

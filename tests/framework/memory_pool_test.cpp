@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace
@@ -155,4 +156,49 @@ TEST(PoolAllocator, SmallAndOversizedBuffers)
 	alloc.deallocate(big, 10000);
 	EXPECT_FALSE(alloc == stranger);
 	EXPECT_TRUE(alloc == PoolAllocator<uint8_t>(alloc));
+}
+
+TEST(PoolAllocator, MovedFromAllocatorsAndContainersStayUsable)
+{
+	MemoryPool pool(netOptions());
+	PoolAllocator<uint8_t> alloc(pool);
+	PoolAllocator<uint8_t> moved(std::move(alloc));
+	EXPECT_TRUE(alloc == moved); // a move leaves the source equal to the result
+	PoolAllocator<uint8_t> assigned(pool);
+	assigned = std::move(moved);
+	EXPECT_TRUE(assigned == moved);
+
+	// A container emptied by a move takes a large buffer again through the allocator it kept.
+	std::vector<uint8_t, PoolAllocator<uint8_t>> v(100000, 1, PoolAllocator<uint8_t>(pool));
+	auto taken = std::move(v);
+	v.assign(100000, 2);
+	EXPECT_EQ(v[99999], 2);
+	EXPECT_TRUE(v.get_allocator() == taken.get_allocator());
+	std::vector<uint8_t, PoolAllocator<uint8_t>> target(PoolAllocator<uint8_t>{pool});
+	target = std::move(taken);
+	taken.assign(70000, 3);
+	EXPECT_EQ(target[0], 1);
+	EXPECT_EQ(taken[69999], 3);
+}
+
+TEST(PoolAllocator, CopiesOnTwoThreadsFreeLargeBlocks)
+{
+	MemoryPool pool(netOptions());
+	const PoolAllocator<uint8_t> shared(pool);
+	auto churn = [copy = shared]() mutable
+	{
+		for (int i = 0; i < 100000; ++i)
+		{
+			uint8_t *block = copy.allocate(70000 + size_t(i % 7));
+			copy.deallocate(block, 70000 + size_t(i % 7));
+		}
+	};
+	std::thread a(churn);
+	std::thread b(churn);
+	a.join();
+	b.join();
+	// Every block went back: a block the set lost would now be refused here.
+	PoolAllocator<uint8_t> copy(shared);
+	uint8_t *last = copy.allocate(80000);
+	copy.deallocate(last, 80000);
 }

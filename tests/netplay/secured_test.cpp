@@ -63,14 +63,14 @@ protected:
 		const NETQUEUE from = NETnetQueue(0);
 		NETqueueInsertRaw(from, bytes.data(), bytes.size());
 		auto r = NETbeginDecodeSecured(from, NET_QUICK_CHAT_MSG);
-		if (!r)
-		{
-			return std::nullopt;
-		}
 		uint32_t value = 0;
-		NETuint32_t(*r, value);
-		const bool ok = NETendDecode(*r);
-		NETpopCurrentMessage(from);
+		bool ok = false;
+		if (r)
+		{
+			NETuint32_t(*r, value);
+			ok = NETendDecode(*r);
+		}
+		NETpopCurrentMessage(from); // the caller drops the message, read or refused
 		return ok ? std::optional<uint32_t>(value) : std::nullopt;
 	}
 
@@ -127,7 +127,61 @@ TEST_F(SecuredMessages, ReplayedTamperedAndForgedMessagesAreRefused)
 	cut[1] = 0;
 	cut[2] = 20;
 	EXPECT_EQ(receiveAsOne(cut), std::nullopt);
-	EXPECT_FALSE(NETqueueHasMessage(NETnetQueue(0))) << "refused envelopes are dropped";
+	EXPECT_FALSE(NETqueueHasMessage(NETnetQueue(0)));
+}
+
+TEST_F(SecuredMessages, EveryRefusalLeavesTheMessageForTheCallerToDrop)
+{
+	LogCapture log;
+	const std::vector<uint8_t> good = sealFromZeroToOne(1);
+	const std::vector<uint8_t> replay = good;
+	std::vector<uint8_t> tampered = sealFromZeroToOne(2);
+	tampered[30] ^= 0x01;
+	const std::vector<uint8_t> kick = sealFromZeroToOne(3, NET_KICK);
+	const std::vector<uint8_t> team = sealFromZeroToOne(4, NET_TEAM_STRATEGY);
+	const std::vector<uint8_t> fresh = sealFromZeroToOne(5);
+	const std::vector<uint8_t> plain = {NET_QUICK_CHAT_MSG, 0, 1, 5};
+	const std::vector<uint8_t> sentinel = {NET_PING, 0, 0};
+	ASSERT_EQ(receiveAsOne(good), std::optional<uint32_t>(1));
+
+	const struct
+	{
+		const char *what;
+		const std::vector<uint8_t> &bytes;
+		uint8_t expected;
+		uint32_t self;
+		bool dropKeys;
+	} cases[] = {
+	    {"replayed", replay, NET_QUICK_CHAT_MSG, 1, false},
+	    {"cannot be decrypted", tampered, NET_QUICK_CHAT_MSG, 1, false},
+	    {"type not expected to be secured", kick, NET_QUICK_CHAT_MSG, 1, false},
+	    {"not the expected type", team, NET_QUICK_CHAT_MSG, 1, false},
+	    {"sent by ourselves", fresh, NET_QUICK_CHAT_MSG, 0, false},
+	    {"no session key", fresh, NET_QUICK_CHAT_MSG, 1, true},
+	    {"not sent secured", plain, NET_QUICK_CHAT_MSG, 1, false},
+	};
+	for (const auto &c : cases)
+	{
+		const NETQUEUE from = NETnetQueue(0);
+		NETcreateQueue(from);
+		NETqueueInsertRaw(from, c.bytes.data(), c.bytes.size());
+		NETqueueInsertRaw(from, sentinel.data(), sentinel.size());
+		if (c.dropKeys)
+		{
+			NETclearSessionKeys(0);
+		}
+		realSelectedPlayer = c.self;
+		EXPECT_FALSE(NETbeginDecodeSecured(from, c.expected)) << c.what;
+		ASSERT_TRUE(NETqueueHasMessage(from)) << c.what;
+		EXPECT_NE(NETqueueCurrentMessage(from).type(), NET_PING) << c.what << ": refused message already dropped";
+		NETpopCurrentMessage(from);
+		ASSERT_TRUE(NETqueueHasMessage(from)) << c.what;
+		EXPECT_EQ(NETqueueCurrentMessage(from).type(), NET_PING) << c.what << ": one pop drops exactly it";
+		if (c.dropKeys)
+		{
+			NETsetSessionKeys(0, std::make_unique<SessionKeys>(one, 1, zero, 0));
+		}
+	}
 }
 
 TEST_F(SecuredMessages, EncodeRefusals)
