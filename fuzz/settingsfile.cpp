@@ -8,8 +8,8 @@
 #include <physfs.h>
 
 #include "lib/framework/debug.h"
+#include "lib/settings/vexmoorconfig.h"
 #include "src/main/configuration.h"
-#include "src/main/vexmoorconfig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		PHYSFS_init(nullptr);
 		PHYSFS_setWriteDir(dir.c_str());
 		PHYSFS_mount(dir.c_str(), nullptr, 0);
+		installSettingsHooks();
 		return dir;
 	}();
 	FILE *f = fopen((folder + "/config").c_str(), "wb");

@@ -4,7 +4,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/ivis_opengl/png_util.h"
-#include "src/main/vexmoorconfig.h"
+#include "lib/settings/vexmoorconfig.h"
 
 #include <SDL3/SDL.h>
 

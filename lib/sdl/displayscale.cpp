@@ -7,7 +7,7 @@
 #include "lib/sdl/inputstate.h"
 #include "lib/sdl/vxthreads.h"
 #include "lib/sdl/vxwindow.h"
-#include "src/main/vexmoorconfig.h"
+#include "lib/settings/vexmoorconfig.h"
 
 #include <SDL3/SDL.h>
 

@@ -8,11 +8,10 @@
 #include "lib/sdl/dialogs.h"
 #include "lib/sdl/displayscale.h"
 #include "lib/sdl/inputstate.h"
-#include "lib/sdl/vxthreads.h"
 #include "lib/sdl/videoinitprogress.h"
+#include "lib/sdl/vxthreads.h"
 #include "lib/sdl/vxwindow.h"
-#include "src/main/configuration.h"
-#include "src/main/vexmoorconfig.h"
+#include "lib/settings/vexmoorconfig.h"
 
 #include <SDL3/SDL.h>
 #include <SDL3/SDL_vulkan.h>
@@ -444,7 +443,7 @@ bool vxMainScreenSetup(std::optional<video_backend> backend, int antialiasing, W
 			if (backendRequested && b != backend)
 			{
 				vex_setGfxBackend(*b);
-				saveGfxConfig();
+				vex_saveGfxConfig();
 			}
 			progress->RecordInitFinished(true);
 			return true;
@@ -516,7 +515,7 @@ bool vxPromptToChangeGfxBackendOnFailure(const std::string &details)
 	if (shouldResetGfxBackendPrompt_internal(*current, next, "draw", "graphics", details))
 	{
 		vxChangeGfxBackendSetting(next, true);
-		saveGfxConfig();
+		vex_saveGfxConfig();
 	}
 	return true;
 }
@@ -536,7 +535,7 @@ void vxChangeGfxBackendSetting(video_backend backend, bool showDialog)
 void vxDisableAntialiasingSetting()
 {
 	vex_setAntialiasing(0);
-	saveGfxConfig();
+	vex_saveGfxConfig();
 }
 
 void vxShowGfxBackendFatalError(const std::string &details)

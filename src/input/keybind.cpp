@@ -4,7 +4,7 @@
 #include "lib/framework/debug.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/vxwindow.h"
-#include "src/main/vexmoorconfig.h"
+#include "lib/settings/vexmoorconfig.h"
 #include "src/multiplay/multiplay.h"
 
 namespace

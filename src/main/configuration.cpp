@@ -11,11 +11,12 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/gfx_backend.h"
 #include "lib/sequence/sequence.h"
+#include "lib/settings/vexmoorconfig.h"
 #include "lib/sound/mixer.h"
+#include "src/display/playercolour.h"
 #include "src/droid/difficulty.h"
 #include "src/hci/hcisettings.h"
 #include "src/main/clparse.h"
-#include "src/main/vexmoorconfig.h"
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/saveload.h"
@@ -90,6 +91,13 @@ std::optional<MOUSE_KEY_CODE> readMouseKey(const INIReaderWriter::IniSection &s,
 	return static_cast<MOUSE_KEY_CODE>(*value);
 }
 
+void settingChanged(const char *name, const std::string &value)
+{
+	if (strcmp(name, "SPcolor") == 0)
+		setPlayerColour(0, vex_getSPcolor());
+	ActivityManager::instance().changedSetting(name, value);
+}
+
 void applyFullscreenRule(const INIReaderWriter::IniSection &s, bool clearModeChoice)
 {
 	auto width = iniSectionGetInteger(s, "fullscreenWidth");
@@ -109,6 +117,27 @@ void applyFullscreenRule(const INIReaderWriter::IniSection &s, bool clearModeCho
 		vex_setFullscreenRefreshRate(0.f);
 	}
 }
+}
+
+void installSettingsHooks()
+{
+	VexSettingsHooks hooks;
+	hooks.changed = settingChanged;
+	hooks.saveGfxConfig = saveGfxConfig;
+	vex_setHooks(hooks);
+}
+
+int vex_getScanlineMode()
+{
+	int mode = seq_getScanlineMode();
+	debug(LOG_VIDEO, "%d", mode);
+	return mode;
+}
+
+void vex_setScanlineMode(int mode)
+{
+	debug(LOG_VIDEO, "%d", mode);
+	seq_setScanlineMode(mode);
 }
 
 INIReaderWriter loadConfigIniFile()

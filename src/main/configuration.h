@@ -23,3 +23,10 @@ bool loadConfig();
 bool saveConfig();
 bool saveGfxConfig();
 bool reloadMPConfig();
+
+// Connects the settings store to what its changes set off: activity tracking, player 0's colour and this file.
+void installSettingsHooks();
+
+// The scanline mode of video playback, held by the video player; the settings store below it only forwards.
+int vex_getScanlineMode();
+void vex_setScanlineMode(int mode);

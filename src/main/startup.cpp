@@ -19,6 +19,7 @@
 #include "lib/sdl/inputstate.h"
 #include "lib/sdl/vxthreads.h"
 #include "lib/sdl/vxwindow.h"
+#include "lib/settings/vexmoorconfig.h"
 #include "src/data/modding.h"
 #include "src/data/searchpath.h"
 #include "src/input/keybind.h"
@@ -28,7 +29,6 @@
 #include "src/main/gamestart.h"
 #include "src/main/loop.h"
 #include "src/main/mainloop.h"
-#include "src/main/vexmoorconfig.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/objects/gamerandom.h"
@@ -320,6 +320,7 @@ int runMain(int argc, char *argv[])
 	ActivityManager::instance().initialize();
 	InputManager_setKeyMapJsonPath("keymap.json");
 	favoriteStructs = "favoriteStructures.json";
+	installSettingsHooks();
 	vex_resetToDefaults();
 	debug(LOG_MAIN, "initializing");
 

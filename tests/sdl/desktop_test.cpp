@@ -4,7 +4,7 @@
 #include "lib/sdl/cursors.h"
 #include "lib/sdl/dialogs.h"
 #include "lib/sdl/vxwindow.h"
-#include "src/main/vexmoorconfig.h"
+#include "lib/settings/vexmoorconfig.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>

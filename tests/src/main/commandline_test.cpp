@@ -2,12 +2,12 @@
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netsettings.h"
+#include "lib/settings/vexmoorconfig.h"
 #include "src/data/levels.h"
 #include "src/data/modding.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
 #include "src/main/gamemode.h"
-#include "src/main/vexmoorconfig.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/cmdinterface.h"
 

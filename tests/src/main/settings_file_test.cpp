@@ -3,11 +3,13 @@
 
 #include "lib/framework/videobackend.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/settings/vexmoorconfig.h"
 #include "lib/sound/mixer.h"
+#include "src/display/playercolour.h"
 #include "src/droid/difficulty.h"
 #include "src/hci/hcisettings.h"
 #include "src/main/configuration.h"
-#include "src/main/vexmoorconfig.h"
+#include "src/services/activity.h"
 
 #include <physfs.h>
 
@@ -24,6 +26,7 @@ protected:
 	{
 		datatest::VfsTest::SetUp();
 		PHYSFS_mount(writeDir.c_str(), nullptr, 0);
+		installSettingsHooks();
 		vex_resetToDefaults();
 		setDifficultyLevel(MEDIUM_DIFFICULTY);
 		NetPlay.isPortMappingEnabled = true;
@@ -104,6 +107,32 @@ TEST_F(SettingsFile, KeysAreCheckedMigratedAndConverted)
 			EXPECT_TRUE(log.contains(c.logged)) << c.lines;
 		}
 	}
+}
+
+TEST_F(SettingsFile, StoreChangesReachActivityColourAndTheFile)
+{
+	auto &activity = ActivityManager::instance();
+	activity.endLoadingSettings();
+	activity.clearLastChangedSetting();
+	vex_setSPcolor(2);
+	EXPECT_EQ(getPlayerColour(0), 0);
+	EXPECT_EQ(activity.lastChangedSettingName(), "SPcolor");
+	EXPECT_EQ(activity.lastChangedSettingValue(), "0");
+
+	// While the file loads, activity tracking ignores reports but player 0 still takes the colour.
+	load("[General]\ncolour=5\n");
+	EXPECT_EQ(vex_getSPcolor(), 5);
+	EXPECT_EQ(getPlayerColour(0), 5);
+	EXPECT_EQ(activity.lastChangedSettingValue(), "0");
+
+	vex_setGfxBackend(video_backend::vulkan);
+	vex_setAntialiasing(4);
+	ASSERT_TRUE(vex_saveGfxConfig());
+	std::ifstream in(writeDir / "config");
+	const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	EXPECT_NE(text.find("gfxbackend=vulkan\n"), std::string::npos);
+	EXPECT_NE(text.find("antialiasing=4\n"), std::string::npos);
+	EXPECT_NE(text.find("colour=5\n"), std::string::npos);
 }
 
 TEST_F(SettingsFile, MigrationsNeedAParsedFile)

@@ -1,9 +1,5 @@
 // The settings store record, its defaults and the setters' rules.
-#include "src/main/vexmoorconfig.h"
-
-#include "lib/sequence/sequence.h"
-#include "src/display/playercolour.h"
-#include "src/services/activity.h"
+#include "lib/settings/vexmoorconfig.h"
 
 #include <strings.h>
 
@@ -73,17 +69,34 @@ struct VexSettings
 };
 
 VexSettings settings;
+VexSettingsHooks hooks;
 
 template <typename T>
 void reportChange(const char *name, T value)
 {
-	ActivityManager::instance().changedSetting(name, std::to_string(value));
+	if (hooks.changed)
+		hooks.changed(name, std::to_string(value));
 }
 
 bool inSteps(int value, int low, int high, int step)
 {
 	return value >= low && value <= high && (value - low) % step == 0;
 }
+}
+
+void vex_setHooks(const VexSettingsHooks &newHooks)
+{
+	hooks = newHooks;
+}
+
+bool vex_saveGfxConfig()
+{
+	if (!hooks.saveGfxConfig)
+	{
+		debug(LOG_ERROR, "No settings file to write the graphics choice to");
+		return false;
+	}
+	return hooks.saveGfxConfig();
 }
 
 void vex_resetToDefaults()
@@ -660,7 +673,7 @@ void vex_setSPcolor(uint8_t value)
 	if (value >= 1 && value <= 3)
 		value = 0;
 	settings.spColour = value;
-	setPlayerColour(0, value);
+	// The report also sets player 0's colour (start-up's hook), so the colour follows even while loading.
 	reportChange("SPcolor", static_cast<int>(value));
 }
 
@@ -707,19 +720,6 @@ const std::string &vex_getServerName()
 void vex_setServerName(const std::string &name)
 {
 	settings.serverName = name;
-}
-
-int vex_getScanlineMode()
-{
-	int mode = seq_getScanlineMode();
-	debug(LOG_VIDEO, "%d", mode);
-	return mode;
-}
-
-void vex_setScanlineMode(int mode)
-{
-	debug(LOG_VIDEO, "%d", mode);
-	seq_setScanlineMode(mode);
 }
 
 std::string to_string(JS_BACKEND backend)

@@ -1,20 +1,45 @@
-#include "src/main/vexmoorconfig.h"
-#include "src/services/activity.h"
+// The settings store's setter rules, defaults and names, and the reports its hook receives.
+#include "lib/settings/vexmoorconfig.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace
 {
+std::vector<std::pair<std::string, std::string>> reports;
+int gfxSaves = 0;
+
+void recordChange(const char *name, const std::string &value)
+{
+	reports.emplace_back(name, value);
+}
+
+bool countGfxSave()
+{
+	++gfxSaves;
+	return true;
+}
+
 class SettingsStore : public ::testing::Test
 {
 protected:
 	void SetUp() override
 	{
+		VexSettingsHooks hooks;
+		hooks.changed = recordChange;
+		hooks.saveGfxConfig = countGfxSave;
+		vex_setHooks(hooks);
 		vex_resetToDefaults();
-		ActivityManager::instance().endLoadingSettings();
-		ActivityManager::instance().clearLastChangedSetting();
+		reports.clear();
+		gfxSaves = 0;
 	}
+	void TearDown() override { vex_setHooks(VexSettingsHooks()); }
 };
+
+using Report = std::pair<std::string, std::string>;
 
 struct IntCase
 {
@@ -71,15 +96,13 @@ TEST_F(SettingsStore, ClampingSettersFollowTheirRules)
 
 TEST_F(SettingsStore, StepSettersIgnoreOffStepValuesAndReportAccepted)
 {
-	auto &activity = ActivityManager::instance();
 	vex_setMapZoom(2500);
 	vex_setMapZoom(5200);
 	EXPECT_EQ(vex_getMapZoom(), 2600);
-	EXPECT_TRUE(activity.lastChangedSettingName().empty());
+	EXPECT_TRUE(reports.empty());
 	vex_setMapZoom(1600);
 	EXPECT_EQ(vex_getMapZoom(), 1600);
-	EXPECT_EQ(activity.lastChangedSettingName(), "mapZoom");
-	EXPECT_EQ(activity.lastChangedSettingValue(), "1600");
+	EXPECT_EQ(reports, std::vector<Report>({{"mapZoom", "1600"}}));
 
 	vex_setRadarZoom(10);
 	EXPECT_EQ(vex_getRadarZoom(), 24);
@@ -87,20 +110,14 @@ TEST_F(SettingsStore, StepSettersIgnoreOffStepValuesAndReportAccepted)
 	EXPECT_EQ(vex_getCameraSpeed(), 2500);
 	vex_setMapZoomRate(250);
 	EXPECT_EQ(vex_getMapZoomRate(), 250);
-
-	activity.beginLoadingSettings();
-	activity.clearLastChangedSetting();
-	vex_setMapZoom(1800);
-	EXPECT_TRUE(activity.lastChangedSettingName().empty());
-	activity.endLoadingSettings();
+	EXPECT_EQ(reports.back(), Report("mapZoomRate", "250"));
 }
 
 TEST_F(SettingsStore, ColourAndShadowMapRules)
 {
 	vex_setSPcolor(2);
 	EXPECT_EQ(vex_getSPcolor(), 0);
-	EXPECT_EQ(ActivityManager::instance().lastChangedSettingName(), "SPcolor");
-	EXPECT_EQ(ActivityManager::instance().lastChangedSettingValue(), "0");
+	EXPECT_EQ(reports, std::vector<Report>({{"SPcolor", "0"}}));
 	vex_setSPcolor(5);
 	EXPECT_EQ(vex_getSPcolor(), 5);
 
@@ -134,4 +151,17 @@ TEST_F(SettingsStore, DefaultsAndEnumNames)
 	EXPECT_EQ(p, ConnectionProviderType::GNS_DIRECT);
 	EXPECT_EQ(to_string(ConnectionProviderType::TCP_DIRECT), "tcp");
 	EXPECT_EQ(to_string(static_cast<ConnectionProviderType>(7)), "");
+}
+
+TEST_F(SettingsStore, GraphicsChoiceIsWrittenThroughTheHookOnly)
+{
+	EXPECT_TRUE(vex_saveGfxConfig());
+	EXPECT_EQ(gfxSaves, 1);
+	// Without a settings file above the store, the write is refused and nothing else happens.
+	vex_setHooks(VexSettingsHooks());
+	EXPECT_FALSE(vex_saveGfxConfig());
+	vex_setDisplayScale(150);
+	EXPECT_EQ(vex_getDisplayScale(), 150u);
+	EXPECT_EQ(gfxSaves, 1);
+	EXPECT_TRUE(reports.empty());
 }

@@ -1,4 +1,5 @@
 // The settings store: every setting owned by start-up and configuration, reached only through its accessor pair.
+// It stores and nothing more; what a change sets off in the game above goes through the hooks start-up installs.
 #pragma once
 
 #include "lib/framework/debug.h"
@@ -25,6 +26,18 @@ std::string to_string(JS_BACKEND backend);
 bool jsBackendFromString(const std::string &text, JS_BACKEND &out);
 std::string to_string(ConnectionProviderType type);
 bool connectionProviderTypeFromString(const std::string &text, ConnectionProviderType &out);
+
+// What the store's changes set off in the game above this library; start-up installs them.
+struct VexSettingsHooks
+{
+	// A setter that reports its change has stored it: the reporting name and the stored value as decimal text.
+	void (*changed)(const char *name, const std::string &value) = nullptr;
+	// Writes the graphics choice (backend and antialiasing) to the settings file; false when that failed.
+	bool (*saveGfxConfig)() = nullptr;
+};
+void vex_setHooks(const VexSettingsHooks &hooks);
+// The window and backend start-up keep a changed graphics choice across runs with this.
+bool vex_saveGfxConfig();
 
 void vex_resetToDefaults();
 
@@ -144,5 +157,3 @@ uint8_t vex_getOpenSpectatorSlotsMP();
 void vex_setOpenSpectatorSlotsMP(uint16_t value);
 const std::string &vex_getServerName();
 void vex_setServerName(const std::string &name);
-int vex_getScanlineMode();
-void vex_setScanlineMode(int mode);
