@@ -1,4 +1,4 @@
-// Base classes of world objects: construction defaults, destroyed-record marking, interpolation and dispatch.
+// Base classes of world objects: construction defaults, interpolation and dispatch by kind.
 #include "objects/baseobject.h"
 
 #include "droid/projectile.h"
@@ -16,15 +16,8 @@ SIMPLE_OBJECT::SIMPLE_OBJECT(OBJECT_TYPE type, uint32_t id, unsigned player)
 {
 }
 
-SIMPLE_OBJECT::~SIMPLE_OBJECT()
-{
-	// Mark the record so a stale pointer reads an invalid kind and owner. The stores are volatile because
-	// the compiler may otherwise drop writes to an object whose lifetime is ending.
-	volatile OBJECT_TYPE *markType = &type;
-	volatile uint8_t *markPlayer = &player;
-	*markType = OBJECT_TYPE(uint32_t(type) + 1000000000u);
-	*markPlayer = uint8_t(player + 100);
-}
+// Nothing may read a record after its destructor: whether an object is alive is kept by its container's slot.
+SIMPLE_OBJECT::~SIMPLE_OBJECT() = default;
 
 BASE_OBJECT::BASE_OBJECT(OBJECT_TYPE type, uint32_t id, unsigned player) : SIMPLE_OBJECT(type, id, player)
 {

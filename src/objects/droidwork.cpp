@@ -14,6 +14,7 @@
 #include "objects/gamerandom.h"
 #include "objects/group.h"
 #include "objects/objexternal.h"
+#include "objects/objgeometry.h"
 #include "objects/objmem.h"
 #include "objects/selection.h"
 #include "stats/stats.h"
@@ -40,8 +41,7 @@ static bool tooFarToWork(const DROID *psDroid, const BASE_OBJECT *psTarget)
 	{
 		return true;
 	}
-	int32_t dx = psDroid->pos.x - psTarget->pos.x, dy = psDroid->pos.y - psTarget->pos.y;
-	return dx * dx + dy * dy >= 409601;
+	return objPlaneDistanceSquared(psDroid->pos.x, psDroid->pos.y, psTarget->pos.x, psTarget->pos.y) >= 409601;
 }
 
 void droidResetActionProgress(DROID *psDroid)

@@ -12,6 +12,7 @@
 #include "objects/droid.h"
 #include "objects/group.h"
 #include "objects/objexternal.h"
+#include "objects/objgeometry.h"
 #include "objects/objmem.h"
 #include "script/objectevents.h"
 #include "stats/stats.h"
@@ -158,8 +159,9 @@ bool droidWithinCommanderRange(const DROID *psDroid)
 	}
 	const DROID *psCommander = psDroid->psGroup->psCommander;
 	size_t index = std::min<size_t>(droidRankOf(psCommander), ranges.size() - 1);
-	int32_t dx = psDroid->pos.x - psCommander->pos.x, dy = psDroid->pos.y - psCommander->pos.y;
-	return ranges[index] * ranges[index] >= dx * dx + dy * dy;
+	const int64_t range = ranges[index];
+	return uint64_t(range * range) >=
+	       objPlaneDistanceSquared(psDroid->pos.x, psDroid->pos.y, psCommander->pos.x, psCommander->pos.y);
 }
 
 uint16_t getNumAttackRuns(const DROID *psDroid, int weaponSlot)

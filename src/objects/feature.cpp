@@ -211,6 +211,7 @@ FEATURE *buildFeature(FEATURE_STATS *psStats, int32_t x, int32_t y, bool fromSav
 		return nullptr;
 	}
 
+	// The whole footprint is checked before any tile changes, so a refused feature leaves the map as it was.
 	for (int32_t ty = b.map.y; ty < b.map.y + breadth; ++ty)
 	{
 		for (int32_t tx = b.map.x; tx < b.map.x + width; ++tx)
@@ -224,6 +225,12 @@ FEATURE *buildFeature(FEATURE_STATS *psStats, int32_t x, int32_t y, bool fromSav
 				discardFeature(psFeature);
 				return nullptr;
 			}
+		}
+	}
+	for (int32_t ty = b.map.y; ty < b.map.y + breadth; ++ty)
+	{
+		for (int32_t tx = b.map.x; tx < b.map.x + width; ++tx)
+		{
 			MAPTILE *tile = mapTile(tx, ty);
 			if (tile->psObject != nullptr && tile->psObject != psFeature && tile->psObject->type == OBJ_FEATURE)
 			{

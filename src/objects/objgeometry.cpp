@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 bool audio_ObjectDead(const SIMPLE_OBJECT *psSimpleObj)
 {
@@ -112,22 +113,30 @@ bool pointInQuadrilateral(const Vector2i &p, const Vector2i quad[4])
 	return inside;
 }
 
+uint64_t objPlaneDistanceSquared(int32_t ax, int32_t ay, int32_t bx, int32_t by)
+{
+	const uint64_t dx = uint64_t(std::llabs(int64_t(ax) - bx));
+	const uint64_t dy = uint64_t(std::llabs(int64_t(ay) - by));
+	const uint64_t sum = dx * dx + dy * dy; // each square is below 2^64; only their sum can wrap
+	return sum < dx * dx ? UINT64_MAX : sum;
+}
+
 Vector2i quadrilateralCoordinates(const Vector2i &p, const Vector2i quad[4])
 {
 	const Vector2i &p0 = quad[0], &p1 = quad[1], &p2 = quad[2], &p3 = quad[3];
-	auto squared = [](const Vector2i &a, const Vector2i &b)
-	{
-		const uint32_t dx = static_cast<uint32_t>(a.x - b.x);
-		const uint32_t dy = static_cast<uint32_t>(a.y - b.y);
-		return dx * dx + dy * dy;
+	// Corners projected far off the screen give squared lengths past 32 bits and products past 64.
+	using Wide = __int128;
+	auto squared = [](const Vector2i &a, const Vector2i &b) {
+		return Wide(objPlaneDistanceSquared(a.x, a.y, b.x, b.y));
 	};
-	const int32_t x03 = (p3.y - p.y) * (p3.x - p0.x) + (p3.y - p0.y) * (p.x - p3.x);
-	const int32_t x32 = (p2.y - p.y) * (p2.x - p3.x) + (p2.y - p3.y) * (p.x - p2.x);
-	const int32_t x21 = (p1.y - p.y) * (p1.x - p2.x) + (p1.y - p2.y) * (p.x - p1.x);
-	const int32_t x10 = (p0.y - p.y) * (p0.x - p1.x) + (p.x - p0.x) * (p0.y - p1.y);
-	const int64_t l03 = squared(p0, p3), l32 = squared(p3, p2), l21 = squared(p2, p1), l10 = squared(p1, p0);
-	const int64_t uDen = l21 * x03 + l03 * x21;
-	const int64_t vDen = l32 * x10 + l10 * x32;
+	auto cross = [](int64_t a, int64_t b, int64_t c, int64_t d) { return Wide(a) * b + Wide(c) * d; };
+	const Wide x03 = cross(int64_t(p3.y) - p.y, int64_t(p3.x) - p0.x, int64_t(p3.y) - p0.y, int64_t(p.x) - p3.x);
+	const Wide x32 = cross(int64_t(p2.y) - p.y, int64_t(p2.x) - p3.x, int64_t(p2.y) - p3.y, int64_t(p.x) - p2.x);
+	const Wide x21 = cross(int64_t(p1.y) - p.y, int64_t(p1.x) - p2.x, int64_t(p1.y) - p2.y, int64_t(p.x) - p1.x);
+	const Wide x10 = cross(int64_t(p0.y) - p.y, int64_t(p0.x) - p1.x, int64_t(p.x) - p0.x, int64_t(p0.y) - p1.y);
+	const Wide l03 = squared(p0, p3), l32 = squared(p3, p2), l21 = squared(p2, p1), l10 = squared(p1, p0);
+	const Wide uDen = l21 * x03 + l03 * x21;
+	const Wide vDen = l32 * x10 + l10 * x32;
 	Vector2i result;
 	result.x = static_cast<int32_t>(static_cast<uint32_t>(uDen == 0 ? 64 : 128 * l21 * x03 / uDen));
 	result.y = static_cast<int32_t>(static_cast<uint32_t>(vDen == 0 ? 64 : 128 * l32 * x10 / vDen));

@@ -14,6 +14,10 @@ void audioListenerPosition(float *pX, float *pY, float *pZ);
 // The camera's turn about the vertical axis, in radians.
 void audioListenerHeading(float *pHeading);
 
+// Squared distance in the plane between two points, exact wherever it fits in 64 bits and saturated beyond:
+// positions far off the map never wrap.
+uint64_t objPlaneDistanceSquared(int32_t ax, int32_t ay, int32_t bx, int32_t by);
+
 // The local player's unit nearest to a world point, VTOLs left out; the first in list order wins a tie.
 DROID *getNearestDroid(int32_t x, int32_t y, bool selectedOnly);
 // Even-odd test of a screen point against four corners given around the area.

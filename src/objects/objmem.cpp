@@ -311,6 +311,12 @@ void objCount(int *droids, int *structures, int *features)
 	*features = int(apsFeatures.size());
 }
 
+bool objmemIsLive(const BASE_OBJECT *psObj)
+{
+	return psObj != nullptr && (droidStorage().holdsLive(psObj) || structureStorage().holdsLive(psObj) ||
+	                            featureStorage().holdsLive(psObj));
+}
+
 const char *objDescription(const SIMPLE_OBJECT *psObj)
 {
 	static char buffer[1024];
@@ -621,12 +627,18 @@ static void eraseFromContainer(Container &container, T *obj, const char *message
 
 bool objmemDestroy(BASE_OBJECT *psObj, bool checkRefs)
 {
+	// Only a live record may be read; one freed already (or never held by a container) is refused untouched.
+	ASSERT_OR_RETURN(false, objmemIsLive(psObj), "object at 0x%p is not alive in any container",
+	                 static_cast<void *>(psObj));
 	switch (psObj->type)
 	{
 	case OBJ_DROID: debug(LOG_MEMORY, "freeing droid at %p", static_cast<void *>(psObj)); break;
 	case OBJ_STRUCTURE: debug(LOG_MEMORY, "freeing structure at %p", static_cast<void *>(psObj)); break;
 	case OBJ_FEATURE: debug(LOG_MEMORY, "freeing feature at %p", static_cast<void *>(psObj)); break;
-	default: ASSERT(false, "unknown object type in destroyed list at 0x%p", static_cast<void *>(psObj)); break;
+	default:
+		// The containers own every object's memory: nothing here is ever deleted.
+		ASSERT(false, "unknown object type in destroyed list at 0x%p", static_cast<void *>(psObj));
+		return false;
 	}
 	audio_RemoveObj(psObj);
 	if (checkRefs)
@@ -666,7 +678,7 @@ bool objmemDestroy(BASE_OBJECT *psObj, bool checkRefs)
 		eraseFromContainer(featureStorage(), static_cast<FEATURE *>(psObj), "Feature not found in the global container!",
 		                   "it != featureContainer.end()");
 		break;
-	default: delete psObj; break;
+	default: break;
 	}
 	debug(LOG_MEMORY, "BASE_OBJECT* is freed.");
 	return true;

@@ -52,6 +52,8 @@ BASE_OBJECT *getBaseObjFromData(unsigned id, unsigned player, OBJECT_TYPE type);
 DROID *getBaseObjFromDroidId(const DroidList &list, unsigned id);
 BASE_OBJECT *getBaseObjFromId(unsigned id);
 void objCount(int *droids, int *structures, int *features);
+// Whether a unit, structure or feature is alive in its container; safe to ask of a freed record.
+bool objmemIsLive(const BASE_OBJECT *psObj);
 const char *objDescription(const SIMPLE_OBJECT *psObj);
 
 // Killing and freeing

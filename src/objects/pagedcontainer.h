@@ -97,6 +97,29 @@ public:
 
 	bool isAlive(Location loc) const { return pages[loc.page].slots[loc.slot].alive != 0; }
 
+	// Whether an object, given as itself or as one of its bases, is alive here. Only slot records are read
+	// until the slot is known to hold a live object, so a destroyed record is never touched.
+	template <typename B>
+	bool holdsLive(const B *obj) const
+	{
+		const std::byte *addr = reinterpret_cast<const std::byte *>(obj);
+		for (const Page &page : pages)
+		{
+			if (page.retired() || page.highestUsed < 0)
+			{
+				continue;
+			}
+			const std::byte *begin = page.storage.get();
+			if (addr < begin || addr >= begin + size_t(page.highestUsed + 1) * sizeof(T))
+			{
+				continue;
+			}
+			const size_t slot = size_t(addr - begin) / sizeof(T);
+			return page.slots[slot].alive != 0 && static_cast<const B *>(page.object(slot)) == obj;
+		}
+		return false;
+	}
+
 	void eraseRetire(Location loc)
 	{
 		Page &page = pages[loc.page];

@@ -1,6 +1,7 @@
 // Control groups, selection and tile picking.
 #include "objects/selection.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "lib/framework/debug.h"
@@ -8,6 +9,7 @@
 #include "map/pathfinding.h"
 #include "objects/droid.h"
 #include "objects/objexternal.h"
+#include "objects/objgeometry.h"
 #include "objects/objmem.h"
 #include "stats/statsqueries.h"
 #include "structure/structuredef.h"
@@ -265,7 +267,8 @@ bool tileHasNoDroid(int32_t x, int32_t y)
 bool threatInRange(unsigned player, int32_t range, int32_t rangeX, int32_t rangeY)
 {
 	auto inRange = [&](const BASE_OBJECT *psObj) {
-		double dx = double(psObj->pos.x - rangeX) / TILE_UNITS, dy = double(psObj->pos.y - rangeY) / TILE_UNITS;
+		double dx = double(int64_t(psObj->pos.x) - rangeX) / TILE_UNITS;
+		double dy = double(int64_t(psObj->pos.y) - rangeY) / TILE_UNITS;
 		return int32_t(std::sqrt(dx * dx + dy * dy)) * TILE_UNITS < range;
 	};
 	for (unsigned other = 0; other < MAX_PLAYERS; ++other)
@@ -316,8 +319,9 @@ int32_t droidMoveDistanceTo(const DROID *psDroid, const BASE_OBJECT *psObj)
 	{
 		return -1;
 	}
-	int32_t dx = psObj->pos.x - psDroid->pos.x, dy = psObj->pos.y - psDroid->pos.y;
-	return dx * dx + dy * dy;
+	// Beyond 32 bits the distance only needs to read as far.
+	return int32_t(std::min<uint64_t>(
+	    objPlaneDistanceSquared(psObj->pos.x, psObj->pos.y, psDroid->pos.x, psDroid->pos.y), INT32_MAX));
 }
 
 void droidClearPath(DROID *psDroid)

@@ -50,7 +50,8 @@ void setPowerModifier(int player, int32_t modifier)
 
 void setPowerStorageMaximum(int player, uint32_t max)
 {
-	asPower[player].maxStorage = int64_t(max) * FP_ONE;
+	// Whole power is read back as 32-bit signed, and max x 2^32 must not overflow: larger caps mean that most.
+	asPower[player].maxStorage = int64_t(std::min<uint32_t>(max, INT32_MAX)) * FP_ONE;
 	asPower[player].currentPower = std::min(asPower[player].currentPower, asPower[player].maxStorage);
 }
 
@@ -205,6 +206,11 @@ bool requestPrecisePowerFor(STRUCTURE *psStruct, int64_t amount)
 {
 	if (amount <= 0 || !powerCalcEnabled)
 	{
+		// Granted without payment: an earlier waiting entry must not go on blocking the requests behind it.
+		if (psStruct != nullptr)
+		{
+			delPowerRequest(psStruct);
+		}
 		return true;
 	}
 	PlayerPower &record = asPower[psStruct->player];

@@ -21,10 +21,30 @@ static std::unordered_map<std::string, BASE_STATS *> lookupStatPtr;
 static std::unordered_map<std::string, COMPONENT_STATS *> lookupCompStatPtr;
 static uint64_t missingModelCount = 0;
 
+// Forgets the id lookups that point at a table's records, before the records are destroyed.
+template <typename T>
+static void unregisterTable(const std::vector<T> &table)
+{
+	for (const T &record : table)
+	{
+		auto it = lookupStatPtr.find(record.id);
+		if (it != lookupStatPtr.end() && it->second == &record)
+		{
+			lookupStatPtr.erase(it);
+		}
+		auto compIt = lookupCompStatPtr.find(record.id);
+		if (compIt != lookupCompStatPtr.end() && compIt->second == &record)
+		{
+			lookupCompStatPtr.erase(compIt);
+		}
+	}
+}
+
 template <typename T>
 static void allocTable(std::vector<T> &table, unsigned count, const char *className)
 {
 	ASSERT(count < 65536, "Number of stats entries too large for %s", className);
+	unregisterTable(table);
 	while (!table.empty())
 	{
 		table.pop_back();

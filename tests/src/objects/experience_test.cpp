@@ -113,3 +113,27 @@ TEST_F(Experience, MuzzleUsesBodyAndBarrelConnectors)
 	calcDroidMuzzleBaseLocation(d, &fallback, 2);
 	EXPECT_EQ(fallback, (Vector3i{1000, 2000, 30}));
 }
+
+TEST_F(Experience, CommanderRangeHoldsFarOffTheMap)
+{
+	DROID *cmd = build(R"({"body": "Light", "weapons": ["Gun"]})", 2);
+	cmd->droidType = DROID_COMMAND;
+	DROID *gun = build(R"({"body": "Light", "weapons": ["Gun"]})", 2);
+	DROID_GROUP *group = grpCreate();
+	group->add(cmd);
+	group->add(gun);
+	ASSERT_EQ(group->psCommander, cmd);
+	asBrainStats[0].cmdExpRange = {1000};
+	struct Case
+	{
+		int32_t dx, dy;
+		bool within;
+	};
+	for (const Case &c :
+	     {Case{600, 800, true}, Case{600, 801, false}, Case{50000, 0, false}, Case{-40000, 40000, false}})
+	{
+		gun->pos.x = cmd->pos.x + c.dx;
+		gun->pos.y = cmd->pos.y + c.dy;
+		EXPECT_EQ(droidWithinCommanderRange(gun), c.within) << c.dx << "," << c.dy;
+	}
+}

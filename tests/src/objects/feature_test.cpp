@@ -32,7 +32,8 @@ protected:
 			"Rock": {"type": "BOULDER", "model": "flat.pie", "tileDraw": 0},
 			"Tree": {"type": "TREE", "model": "flat.pie"},
 			"Ghost": {"type": "SPECTRE"},
-			"Tower": {"type": "SKYSCRAPER", "model": "tall.pie"}
+			"Tower": {"type": "SKYSCRAPER", "model": "tall.pie"},
+			"Wall": {"type": "BOULDER", "model": "flat.pie", "width": 3, "tileDraw": 0}
 		})")));
 	}
 	void TearDown() override
@@ -85,6 +86,28 @@ TEST_F(Features, PlacementAlignsAndBlocks)
 	EXPECT_EQ(buildFeatureNewId(stats("Block"), 15 * 128, 500, false), nullptr);
 	EXPECT_EQ(featureStorage().liveCount(), live);
 	EXPECT_EQ(mapTile(15, 3)->psObject, nullptr);
+}
+
+TEST_F(Features, RefusedAtTheEdgeTouchesNoTile)
+{
+	// The wall's footprint is tiles 13 to 15 of row 2 when it fits, 14 to 16 (one off the map) when it does not.
+	FEATURE *drum = buildFeatureNewId(stats("Drum"), 14 * 128 + 64, 2 * 128 + 64, false);
+	ASSERT_NE(drum, nullptr);
+	mapTile(15, 3)->height = 200;
+	EXPECT_EQ(buildFeatureNewId(stats("Wall"), 15 * 128 + 64, 2 * 128 + 64, false), nullptr);
+	for (int x = 14; x < 16; ++x)
+	{
+		EXPECT_EQ(auxBlockingMap[2 * 16 + x], 0) << "tile " << x;
+		EXPECT_EQ(mapTile(x, 2)->height, 0) << "tile " << x;
+	}
+	EXPECT_EQ(drum->died, 0u); // the feature under the refused one stays
+	EXPECT_EQ(mapTile(14, 2)->psObject, drum);
+
+	FEATURE *wall = buildFeatureNewId(stats("Wall"), 14 * 128 + 64, 2 * 128 + 64, false);
+	ASSERT_NE(wall, nullptr);
+	EXPECT_EQ(mapTile(14, 2)->height, 100);
+	EXPECT_EQ(auxBlockingMap[2 * 16 + 15], AUXBITS_BLOCKING_OTHER);
+	EXPECT_NE(drum->died, 0u);
 }
 
 TEST_F(Features, FlatteningTreesAndTilt)

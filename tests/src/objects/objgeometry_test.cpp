@@ -45,6 +45,31 @@ TEST(ObjGeometryTest, SquareContainsItsCentreAtHalfAndHalf)
 	const Vector2i uv = quadrilateralCoordinates({5, 5}, square);
 	EXPECT_EQ(uv.x, 64);
 	EXPECT_EQ(uv.y, 64);
+
+	// Corners far off the screen: squared edge lengths past 32 bits, products past 64.
+	for (int32_t side : {100, 100000, 1000000, 100000000})
+	{
+		const Vector2i big[4] = {{0, 0}, {0, side}, {side, side}, {side, 0}};
+		const Vector2i at = quadrilateralCoordinates({side / 4, side / 4 * 3}, big);
+		EXPECT_EQ(at.x, 96) << side;
+		EXPECT_EQ(at.y, 32) << side;
+	}
+}
+
+TEST(ObjGeometryTest, PlaneDistanceSquaredNeverWraps)
+{
+	struct Case
+	{
+		int32_t ax, ay, bx, by;
+		uint64_t expected;
+	};
+	for (const Case &c : {Case{0, 0, 3, 4, 25}, Case{-3, 4, 0, 0, 25}, Case{0, 0, 50000, 0, 2500000000u},
+	                      Case{-40000, -40000, 40000, 40000, 12800000000u},
+	                      Case{INT32_MIN, 0, INT32_MAX, 0, uint64_t(UINT32_MAX) * UINT32_MAX},
+	                      Case{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, UINT64_MAX}})
+	{
+		EXPECT_EQ(objPlaneDistanceSquared(c.ax, c.ay, c.bx, c.by), c.expected) << c.ax << "," << c.ay;
+	}
 }
 class NearestDroid : public UnitWorld
 {

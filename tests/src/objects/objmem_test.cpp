@@ -77,17 +77,29 @@ TEST_F(ObjMem, SecondPageAfter256UnitsAndRetiredSlotsAreNotReused)
 	}
 }
 
-TEST_F(ObjMem, ErasedRecordIsMarkedDestroyed)
+TEST_F(ObjMem, LivenessComesFromTheContainerAndFreedRecordsAreRefused)
 {
 	FEATURE &f = featureStorage().emplace(5u, 10u);
-	FeatureContainer::Location loc;
-	ASSERT_TRUE(featureStorage().findSlot(&f, loc));
-	featureStorage().eraseRetire(loc);
-	// The page is still alive, so the marked record can be read through the stale pointer.
-	volatile uint32_t *typeField = reinterpret_cast<volatile uint32_t *>(&f.type);
-	volatile uint8_t *playerField = &f.player;
-	EXPECT_EQ(*typeField, 1000000002u);
-	EXPECT_EQ(*playerField, 110);
+	DROID *d = makeDroid(2, DROID_WEAPON, false);
+	STRUCTURE_STATS stats;
+	STRUCTURE *s = makeStructure(1, &stats);
+	for (const BASE_OBJECT *obj : {static_cast<const BASE_OBJECT *>(&f), static_cast<const BASE_OBJECT *>(d),
+	                               static_cast<const BASE_OBJECT *>(s)})
+	{
+		EXPECT_TRUE(objmemIsLive(obj));
+	}
+	BASE_OBJECT onStack(OBJ_FEATURE, 6u, 0u);
+	EXPECT_FALSE(objmemIsLive(&onStack));
+	EXPECT_FALSE(objmemIsLive(nullptr));
+
+	// A freed record is neither read nor deleted: freeing it again is refused and the others live on.
+	ASSERT_TRUE(objmemDestroy(d, false));
+	EXPECT_FALSE(objmemIsLive(d));
+	EXPECT_FALSE(objmemDestroy(d, false));
+	EXPECT_FALSE(objmemDestroy(&onStack, false));
+	EXPECT_TRUE(objmemIsLive(&f));
+	EXPECT_EQ(droidStorage().liveCount(), 0u);
+	EXPECT_EQ(featureStorage().liveCount(), 1u);
 }
 
 TEST_F(ObjMem, Identifiers)

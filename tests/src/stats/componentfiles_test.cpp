@@ -43,6 +43,30 @@ TEST_F(ComponentFiles, EmptyComponentBecomesRecordZero)
 	EXPECT_EQ(getCompFromID(COMP_BODY, "NoSuchBody"), -1);
 }
 
+TEST_F(ComponentFiles, LoadingAKindAgainRepointsItsLookups)
+{
+	ASSERT_TRUE(loadBodyStats(json::parse(R"({"ZNULLBODY": {"size": "LIGHT"}, "Body1": {"size": "LIGHT"}})"), "b"));
+	// A bigger second file moves the table; every lookup must follow it.
+	json second = json::parse(R"({"ZNULLBODY": {"size": "LIGHT"}, "Body2": {"size": "LIGHT"}})");
+	for (int i = 0; i < 40; ++i)
+	{
+		second["Extra" + std::to_string(i)] = json::parse(R"({"size": "LIGHT"})");
+	}
+	second["Body1"] = json::parse(R"({"size": "HEAVY"})");
+	ASSERT_TRUE(loadBodyStats(second, "b"));
+	const int body1 = getCompFromID(COMP_BODY, "Body1");
+	ASSERT_GT(body1, 0);
+	EXPECT_EQ(lookupStatsById("Body1"), &asBodyStats[size_t(body1)]);
+	EXPECT_EQ(lookupAnyStatsById("Body1"), &asBodyStats[size_t(body1)]);
+	EXPECT_EQ(asBodyStats[size_t(body1)].size, SIZE_HEAVY);
+	EXPECT_EQ(lookupStatsById("ZNULLBODY"), &asBodyStats[0]);
+	// Records of another kind keep their lookups.
+	ASSERT_TRUE(loadECMStats(json::parse(R"({"ZNULLECM": {}, "Jammer": {}})"), "e"));
+	ASSERT_TRUE(loadBodyStats(json::parse(R"({"ZNULLBODY": {"size": "LIGHT"}})"), "b"));
+	EXPECT_EQ(lookupStatsById("Jammer"), &asECMStats[1]);
+	EXPECT_EQ(lookupStatsById("Body1"), nullptr);
+}
+
 TEST_F(ComponentFiles, MissingEmptyComponentOrBadBodySizeFails)
 {
 	EXPECT_FALSE(loadBodyStats(json::parse(R"({"Body1": {"size": "LIGHT"}})"), "body.json"));

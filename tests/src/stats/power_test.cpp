@@ -96,6 +96,46 @@ TEST_F(Power, RequestsAreServedInOrder)
 	powerCalc(true);
 }
 
+TEST_F(Power, EarlyGrantsLeaveTheQueue)
+{
+	// A waiting request granted without payment (price 0, or power calculation off) must not block the next.
+	for (bool calcOff : {false, true})
+	{
+		STRUCTURE *first = makeStructure(2, &factoryStats);
+		STRUCTURE *second = makeStructure(2, &factoryStats);
+		setPower(2, 60);
+		EXPECT_FALSE(requestWholePowerFor(first, 100));
+		if (calcOff)
+		{
+			powerCalc(false);
+			EXPECT_TRUE(requestWholePowerFor(first, 100));
+			powerCalc(true);
+		}
+		else
+		{
+			EXPECT_TRUE(requestWholePowerFor(first, 0));
+		}
+		EXPECT_EQ(checkPrecisePowerRequest(first), -1);
+		EXPECT_EQ(getQueuedPower(2), 0);
+		EXPECT_TRUE(requestWholePowerFor(second, 50)) << "power calculation off: " << calcOff;
+		EXPECT_EQ(getPower(2), 10);
+	}
+}
+
+TEST_F(Power, StorageCapAtAndAbove2To31)
+{
+	for (uint32_t max : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu})
+	{
+		setPower(4, 1000);
+		setPowerStorageMaximum(4, max);
+		EXPECT_EQ(playerPowerRecord(4).maxStorage, int64_t(INT32_MAX) * FP_ONE) << max;
+		EXPECT_EQ(getPower(4), 1000) << max; // a huge cap lowers nothing
+		addPower(4, 5);
+		EXPECT_EQ(getPower(4), 1005) << max;
+		EXPECT_EQ(getWastedPower(4), 0) << max;
+	}
+}
+
 TEST_F(Power, DirectChanges)
 {
 	setPower(3, 10);
