@@ -1,40 +1,132 @@
-// The running tile grid as the object code sees it: size, tiles, heights and blocking bits.
+// The running tile grid: tiles with heights, textures and per-player counters, the terrain-type table,
+// and the block and aux maps shared by building placement, path finding and the danger maps.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
+#include <string>
 
 struct BASE_OBJECT;
+namespace VxMap
+{
+struct MapData;
+struct TerrainTypeData;
+} // namespace VxMap
 
 constexpr int TILE_SHIFT = 7;
 constexpr int TILE_UNITS = 1 << TILE_SHIFT;
+constexpr int TILE_MAX_HEIGHT = 255 * 2;
+constexpr int MAP_PLAYERS = 11; // same as MAX_PLAYERS of the object code
+constexpr int AUX_MAX = 3;
+constexpr int AUX_MAP_COUNT = MAP_PLAYERS + AUX_MAX;
+constexpr int BLOCK_MAP_COUNT = 3;
+constexpr int TILE_TYPE_COUNT = 255;
 
 enum TYPE_OF_TERRAIN
 {
 	TER_WATER = 7,
 	TER_CLIFFFACE = 8,
-	TER_MAX = 12
+	TER_MAX = 13
 };
 
-struct MAPTILE
+enum MAP_TILESET
 {
-	int32_t height = 0;         // corner height, world units
-	BASE_OBJECT *psObject = nullptr;
-	uint16_t texture = 0;       // low 9 bits the tile number
-	uint8_t tileInfoBits = 0;
-	uint8_t terrainType = 0;    // terrain type of the tile
+	TILESET_ARIZONA = 0,
+	TILESET_URBAN = 1,
+	TILESET_ROCKIES = 2
 };
 
-constexpr uint8_t AUXBITS_BLOCKING_LIFT = 0x01;
-constexpr uint8_t AUXBITS_BLOCKING_OTHER = 0x02;
+// Texture word.
+constexpr uint16_t TILE_NUMBER_MASK = 0x01ff;
+constexpr uint16_t TILE_DIAGONAL_FLIP = 0x0800;
+constexpr uint16_t TILE_ROTATION_MASK = 0x3000;
+constexpr int TILE_ROTATION_SHIFT = 12;
+constexpr uint16_t TILE_MIRROR_Y = 0x4000;
+constexpr uint16_t TILE_MIRROR_X = 0x8000;
 
+// tileInfoBits.
+constexpr uint8_t TILEINFO_DECAL = 0x02;
+constexpr uint8_t TILEINFO_BURNING = 0x20;
+constexpr uint8_t TILEINFO_GATEWAY = 0x40;
+
+// Block map bits.
+constexpr uint8_t BLOCKMAP_BUILDING = 0x01;
+constexpr uint8_t BLOCKMAP_CLIFF = 0x02;
+constexpr uint8_t BLOCKMAP_WATER = 0x04;
+constexpr uint8_t BLOCKMAP_LAND = 0x08;
+
+// Aux map bits: one per path move type (set where structures block), then the danger maps' bits.
+constexpr uint8_t AUXBITS_MOVE = 0x01;
+constexpr uint8_t AUXBITS_ATTACK = 0x02;
+constexpr uint8_t AUXBITS_BLOCK = 0x04;
+constexpr uint8_t AUXBITS_ALL_MOVES = AUXBITS_MOVE | AUXBITS_ATTACK | AUXBITS_BLOCK;
+constexpr uint8_t AUXBITS_DANGER = 0x10;
+constexpr uint8_t AUXBITS_THREAT = 0x20;
+constexpr uint8_t AUXBITS_AATHREAT = 0x40;
+
+struct TERRAIN_TILE
+{
+	uint8_t tileInfoBits;
+	uint16_t tileExploredBits;
+	uint16_t sensorBits;
+	uint16_t watchers[MAP_PLAYERS];
+	uint16_t texture;
+	int32_t height;
+	BASE_OBJECT *psObject;
+	uint16_t limitedContinent;
+	uint16_t hoverContinent;
+	uint16_t fireEndTime;
+	int32_t waterLevel;
+	uint16_t jammerBits;
+	uint16_t sensors[MAP_PLAYERS];
+	uint16_t jammers[MAP_PLAYERS];
+	uint8_t ground;
+	uint8_t illumination;
+	uint8_t ambientOcclusion;
+	float level;
+};
+
+extern std::unique_ptr<TERRAIN_TILE[]> psMapTiles; // row-major, null when no map is loaded
 extern int32_t mapWidth, mapHeight;
-extern std::vector<MAPTILE> psMapTiles;
-extern std::vector<uint8_t> auxBlockingMap; // first auxiliary blocking map, one byte per tile
-extern int currentTileset;
+extern int32_t scrollMinX, scrollMinY, scrollMaxX, scrollMaxY;
+extern char *tilesetDir; // owned, freed with free()
+extern int mapTileset;
+extern uint8_t tileTerrainTypes[TILE_TYPE_COUNT];
+extern bool useTerrainOverrides;
+extern std::unique_ptr<uint8_t[]> blockMaps[BLOCK_MAP_COUNT];
+extern std::unique_ptr<uint8_t[]> auxMaps[AUX_MAP_COUNT];
 
-// Makes an empty flat grid; a size of 0 leaves no map loaded.
-void mapGridCreate(int32_t width, int32_t height);
+inline int32_t world_coord(int32_t tile)
+{
+	return tile * TILE_UNITS;
+}
+inline int32_t map_coord(int32_t world)
+{
+	return world >> TILE_SHIFT;
+}
+
 bool tileOnMap(int32_t x, int32_t y);
-MAPTILE *mapTile(int32_t x, int32_t y);
-int32_t map_Height(int32_t x, int32_t y);
+// Tolerates -1 and the width or height themselves (the edge tile); null without a map.
+TERRAIN_TILE *mapTile(int32_t x, int32_t y);
+// Terrain type of a tile's tile number; tile numbers past the table count as type 0.
+uint8_t terrainType(const TERRAIN_TILE *tile);
+uint8_t auxTile(int32_t x, int32_t y, int player);
+
+// Building blocking on block map 0, and move-type blocking in every aux map, for one tile.
+void auxSetBlocking(int32_t x, int32_t y, uint8_t bits);
+void auxClearBlocking(int32_t x, int32_t y, uint8_t bits);
+void auxSetAll(int32_t x, int32_t y, uint8_t bits);
+void auxClearAll(int32_t x, int32_t y, uint8_t bits);
+
+bool mapLoad(const std::string &path);
+bool mapLoadFromVxMapData(const VxMap::MapData &mapData);
+bool mapSaveToVxMapData(VxMap::MapData &mapData);
+bool loadTerrainTypeMap(const VxMap::TerrainTypeData *ttypeData);
+bool mapReleaseAll();
+void generateRiverbed();
+
+// A flat grid of one tile number without tileset files (tools and tests); a size of 0 releases the map.
+void mapGridCreate(int32_t width, int32_t height);
+// Sets tile heights and textures directly, then redoes the load's derived state (water levels, block maps,
+// continents). For tools and tests that build maps in memory.
+void mapGridFinish();

@@ -6,6 +6,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/strres.h"
 #include "map/mapgrid.h"
+#include "map/mapqueries.h"
 #include "map/visibility.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"

@@ -100,7 +100,7 @@ DroidStartBuild droidStartBuild(DROID *psDroid)
 	}
 	else
 	{
-		MAPTILE *tile = mapTile(psDroid->actionPos.x / TILE_UNITS, psDroid->actionPos.y / TILE_UNITS);
+		TERRAIN_TILE *tile = mapTile(psDroid->actionPos.x / TILE_UNITS, psDroid->actionPos.y / TILE_UNITS);
 		if (tile != nullptr && tile->psObject != nullptr && tile->psObject->type == OBJ_STRUCTURE)
 		{
 			psStruct = static_cast<STRUCTURE *>(tile->psObject);

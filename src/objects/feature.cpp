@@ -11,6 +11,7 @@
 #include "lib/framework/vxconfig.h"
 #include "lib/ivis_opengl/imd.h"
 #include "map/mapgrid.h"
+#include "map/mapqueries.h"
 #include "objects/gamerandom.h"
 #include "objects/objdebug.h"
 #include "objects/objexternal.h"
@@ -151,11 +152,11 @@ static void discardFeature(FEATURE *psFeature)
 	{
 		removeObjectFromFuncList(apsOilResources, psFeature);
 	}
-	for (MAPTILE &tile : psMapTiles)
+	for (size_t i = 0; psMapTiles && i < size_t(mapWidth) * size_t(mapHeight); ++i)
 	{
-		if (tile.psObject == psFeature)
+		if (psMapTiles[i].psObject == psFeature)
 		{
-			tile.psObject = nullptr;
+			psMapTiles[i].psObject = nullptr;
 		}
 	}
 	FeatureContainer::Location loc;
@@ -231,7 +232,7 @@ FEATURE *buildFeature(FEATURE_STATS *psStats, int32_t x, int32_t y, bool fromSav
 	{
 		for (int32_t tx = b.map.x; tx < b.map.x + width; ++tx)
 		{
-			MAPTILE *tile = mapTile(tx, ty);
+			TERRAIN_TILE *tile = mapTile(tx, ty);
 			if (tile->psObject != nullptr && tile->psObject != psFeature && tile->psObject->type == OBJ_FEATURE)
 			{
 				auto *old = static_cast<FEATURE *>(tile->psObject);
@@ -244,14 +245,13 @@ FEATURE *buildFeature(FEATURE_STATS *psStats, int32_t x, int32_t y, bool fromSav
 				removeFeature(old);
 			}
 			tile->psObject = psFeature;
-			uint8_t &blocking = auxBlockingMap[size_t(ty) * size_t(mapWidth) + size_t(tx)];
 			if (psStats->model->max.y > 200)
 			{
-				blocking |= AUXBITS_BLOCKING_LIFT;
+				auxSetBlocking(tx, ty, BLOCKMAP_BUILDING);
 			}
 			if (psStats->subType != FEAT_GEN_ARTE && psStats->subType != FEAT_OIL_DRUM)
 			{
-				blocking |= AUXBITS_BLOCKING_OTHER;
+				auxSetAll(tx, ty, AUXBITS_ALL_MOVES);
 			}
 			if (!fromSave && !psStats->tileDraw)
 			{
@@ -293,12 +293,12 @@ bool removeFeature(FEATURE *psDel)
 			{
 				continue;
 			}
-			MAPTILE *tile = mapTile(tx, ty);
+			TERRAIN_TILE *tile = mapTile(tx, ty);
 			if (tile->psObject == psDel)
 			{
 				tile->psObject = nullptr;
-				auxBlockingMap[size_t(ty) * size_t(mapWidth) + size_t(tx)] &=
-					uint8_t(~(AUXBITS_BLOCKING_LIFT | AUXBITS_BLOCKING_OTHER));
+				auxClearBlocking(tx, ty, BLOCKMAP_BUILDING);
+				auxClearAll(tx, ty, AUXBITS_ALL_MOVES);
 			}
 		}
 	}
@@ -324,24 +324,24 @@ bool destroyFeature(FEATURE *psDel, uint32_t impactTime)
 				{
 					continue;
 				}
-				MAPTILE *tile = mapTile(tx, ty);
-				if (tile->psObject != psDel || tile->terrainType == TER_WATER)
+				TERRAIN_TILE *tile = mapTile(tx, ty);
+				if (tile->psObject != psDel || terrainType(tile) == TER_WATER)
 				{
 					continue;
 				}
-				uint8_t &blocking = auxBlockingMap[size_t(ty) * size_t(mapWidth) + size_t(tx)];
 				uint16_t newTexture = 54;
-				if (tile->terrainType == TER_CLIFFFACE)
+				if (terrainType(tile) == TER_CLIFFFACE)
 				{
 					tile->psObject = nullptr;
-					blocking &= uint8_t(~AUXBITS_BLOCKING_LIFT);
+					auxClearBlocking(tx, ty, BLOCKMAP_BUILDING);
 					newTexture = 67;
 				}
 				else
 				{
-					blocking = 0;
+					auxClearBlocking(tx, ty, BLOCKMAP_BUILDING);
+					auxClearAll(tx, ty, AUXBITS_ALL_MOVES);
 				}
-				if (currentTileset == 1)
+				if (mapTileset == TILESET_URBAN)
 				{
 					tile->texture = uint16_t((tile->texture & ~0x1FF) | newTexture);
 					tile->tileInfoBits |= 2;

@@ -6,6 +6,7 @@
 
 #include "lib/framework/debug.h"
 #include "map/mapgrid.h"
+#include "map/mapqueries.h"
 #include "map/pathfinding.h"
 #include "objects/droid.h"
 #include "objects/objexternal.h"

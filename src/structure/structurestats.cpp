@@ -17,6 +17,7 @@ int32_t structStatsIndexByName(const char *name)
 
 
 #include "map/mapgrid.h"
+#include "map/mapqueries.h"
 #include "objects/objmem.h"
 
 __attribute__((weak)) bool structureLimitReached(size_t, unsigned)

@@ -3,6 +3,7 @@
 
 #include "../stats/ruleset_fixture.h"
 #include "lib/ivis_opengl/imd.h"
+#include "map/mapgrid.h"
 #include "objects/droidlife.h"
 #include "objects/droidupdate.h"
 #include "objects/droidwork.h"
@@ -115,6 +116,7 @@ TEST_F(DroidTick, FinishedDyingAnimationStopsTheUpdate)
 
 TEST_F(DroidTick, BuildRateNeverRoundsToNothing)
 {
+	mapGridCreate(16, 16); // the truck must be able to reach the wall
 	STRUCTURE_STATS wallStats;
 	wallStats.type = REF_WALL;
 	wallStats.buildPoints = 1000;
@@ -144,6 +146,7 @@ TEST_F(DroidTick, BuildRateNeverRoundsToNothing)
 	truck->action = DACTION_BUILD;
 	truck->pos.x = 640 + 640;
 	EXPECT_TRUE(droidUpdateBuild(truck));
+	mapGridCreate(0, 0);
 }
 
 TEST_F(DroidTick, RepairUnitRestoresTenPerSecond)

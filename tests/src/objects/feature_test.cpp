@@ -67,7 +67,8 @@ TEST_F(Features, PlacementAlignsAndBlocks)
 	StructureBounds b = featureBounds(block);
 	EXPECT_EQ(b, (StructureBounds{{1, 1}, {3, 2}}));
 	EXPECT_EQ(mapTile(3, 2)->psObject, block);
-	EXPECT_EQ(auxBlockingMap[2 * 16 + 3], AUXBITS_BLOCKING_LIFT | AUXBITS_BLOCKING_OTHER);
+	EXPECT_EQ(blockMaps[0][2 * 16 + 3] & BLOCKMAP_BUILDING, BLOCKMAP_BUILDING);
+	EXPECT_EQ(auxTile(3, 2, 0) & AUXBITS_ALL_MOVES, AUXBITS_ALL_MOVES);
 
 	FEATURE *saved = buildFeature(stats("Block"), 300, 300, true, 5);
 	EXPECT_EQ(saved->pos.x, 300); // from a save the position stays
@@ -75,7 +76,7 @@ TEST_F(Features, PlacementAlignsAndBlocks)
 	EXPECT_NE(block->died, 0u);
 
 	FEATURE *drum = buildFeatureNewId(stats("Drum"), 1000, 1000, false);
-	EXPECT_EQ(auxBlockingMap[7 * 16 + 7], 0); // units can drive onto a drum
+	EXPECT_EQ(auxTile(7, 7, 0) & AUXBITS_ALL_MOVES, 0); // units can drive onto a drum
 	EXPECT_TRUE(removeFeature(drum));
 	EXPECT_EQ(mapTile(7, 7)->psObject, nullptr);
 	EXPECT_FALSE(removeFeature(drum)); // already dead
@@ -148,11 +149,12 @@ TEST_F(Features, DamageDestructionAndUpdate)
 
 TEST_F(Features, SkyscraperRetexturesOnUrbanTileset)
 {
-	currentTileset = 1;
+	mapTileset = TILESET_URBAN;
 	FEATURE *tower = buildFeatureNewId(stats("Tower"), 200, 200, false);
 	mapTile(1, 1)->texture = 0x200 | 7;
 	EXPECT_TRUE(destroyFeature(tower, gameTime));
 	EXPECT_EQ(mapTile(1, 1)->texture, 0x200 | 54);
-	EXPECT_EQ(auxBlockingMap[1 * 16 + 1], 0);
-	currentTileset = 0;
+	EXPECT_EQ(blockMaps[0][1 * 16 + 1] & BLOCKMAP_BUILDING, 0);
+	EXPECT_EQ(auxTile(1, 1, 0) & AUXBITS_ALL_MOVES, 0);
+	mapTileset = TILESET_ARIZONA;
 }

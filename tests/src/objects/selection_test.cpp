@@ -61,7 +61,7 @@ TEST_F(Selection, TileTests)
 	EXPECT_FALSE(tileFitsDroid(2, 8)); // near the edge
 	EXPECT_FALSE(zonedPAT(8, 2));
 	EXPECT_TRUE(zonedPAT(9, 9));
-	auxBlockingMap[9 * 20 + 9] = AUXBITS_BLOCKING_OTHER;
+	auxSetAll(9, 9, AUXBITS_BLOCK);
 	EXPECT_FALSE(zonedPAT(9, 9));
 }
 

@@ -1,0 +1,534 @@
+// A* route search. Each worker keeps search contexts keyed by destination: a context explored outward from a
+// destination answers later requests to the same tile, usually without searching again.
+#include "map/astar.h"
+
+#include "droid/orderdef.h"
+#include "lib/framework/debug.h"
+#include "lib/framework/trig.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/syncdebug.h"
+#include "map/mapgrid.h"
+#include "map/pathfinding.h"
+#include "multiplay/multiplay.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr uint32_t STRAIGHT_COST = 140;
+constexpr uint32_t DIAGONAL_COST = 198;
+constexpr uint32_t DANGER_FACTOR = 5;
+
+// T[k] = round(sqrt(140² − k²)): the cost of a straight step bent sideways by k.
+struct SmoothTable
+{
+	uint8_t t[99];
+	SmoothTable()
+	{
+		for (int k = 0; k < 99; ++k)
+		{
+			t[k] = uint8_t(std::lround(std::sqrt(double(140 * 140 - k * k))));
+		}
+	}
+};
+const SmoothTable smooth;
+
+struct PathTileCoord
+{
+	int16_t x = 0, y = 0;
+	bool operator==(const PathTileCoord &) const = default;
+};
+
+struct IgnoreArea
+{
+	int16_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+	bool contains(int32_t x, int32_t y) const { return x >= minX && x < maxX && y >= minY && y < maxY; }
+	bool operator==(const IgnoreArea &) const = default;
+};
+
+IgnoreArea ignoreAreaFrom(const StructureBounds &b)
+{
+	return {int16_t(b.map.x), int16_t(b.map.y), int16_t(b.map.x + b.size.x), int16_t(b.map.y + b.size.y)};
+}
+
+struct PathSearchNode
+{
+	PathTileCoord tile;
+	uint32_t dist;
+	uint32_t est;
+};
+
+// Orders the heap so that the top is the smallest est, then the larger dist, x, y.
+struct NodeAfter
+{
+	bool operator()(const PathSearchNode &a, const PathSearchNode &b) const
+	{
+		if (a.est != b.est)
+		{
+			return a.est > b.est;
+		}
+		if (a.dist != b.dist)
+		{
+			return a.dist < b.dist;
+		}
+		if (a.tile.x != b.tile.x)
+		{
+			return a.tile.x < b.tile.x;
+		}
+		return a.tile.y < b.tile.y;
+	}
+};
+
+struct PathTileState
+{
+	uint16_t iteration = 0xFFFF;
+	int8_t dx = 0, dy = 0;
+	bool visited = false;
+	uint32_t dist = 0;
+};
+
+struct PathfindContext
+{
+	PathTileCoord tileStart;
+	uint32_t gameTime = 0;
+	PathTileCoord nearestTile;
+	uint16_t iteration = 0;
+	std::vector<PathSearchNode> nodes;
+	std::vector<PathTileState> tiles;
+	std::shared_ptr<const PathBlockingMap> blockingMap;
+	IgnoreArea ignoreArea;
+
+	int32_t width() const { return blockingMap->width; }
+	int32_t height() const { return blockingMap->height; }
+	bool onMap(int32_t x, int32_t y) const
+	{
+		return uint32_t(x) < uint32_t(width()) && uint32_t(y) < uint32_t(height());
+	}
+	// Inside the ignore area, or on the map and not blocked.
+	bool passable(int32_t x, int32_t y) const { return ignoreArea.contains(x, y) || !blockingMap->isBlocked(x, y); }
+	PathTileState &tile(int32_t x, int32_t y) { return tiles[size_t(x) + size_t(y) * size_t(width())]; }
+};
+
+struct PathfindContextList
+{
+	std::vector<PathfindContext> contexts;
+	std::vector<size_t> mru; // indices, most recently used first
+};
+
+class FPathExecuteContextImpl : public FPathExecuteContext
+{
+public:
+	PathfindContextList list;
+	std::vector<Vector2i> scratchPath;
+};
+
+void fpathNewNode(PathfindContext &ctx, PathTileCoord target, PathTileCoord tile, uint32_t prevDist,
+                  PathTileCoord prevTile)
+{
+	if (!ctx.onMap(tile.x, tile.y))
+	{
+		ASSERT(false, "X (%d) or Y (%d) coordinate for path finding node is out of range!", tile.x, tile.y);
+		return;
+	}
+	const uint32_t f = ctx.blockingMap->isDangerous(tile.x, tile.y) ? DANGER_FACTOR : 1;
+	const int32_t ddx = tile.x - prevTile.x, ddy = tile.y - prevTile.y;
+	const uint32_t adx = uint32_t(std::abs(ddx)), ady = uint32_t(std::abs(ddy));
+	uint32_t dist =
+	    prevDist + f * (STRAIGHT_COST * std::max(adx, ady) + (DIAGONAL_COST - STRAIGHT_COST) * std::min(adx, ady));
+	const uint32_t h = uint32_t(
+	    iHypotenuse(int32_t(STRAIGHT_COST) * (tile.x - target.x), int32_t(STRAIGHT_COST) * (tile.y - target.y)));
+	uint32_t est = dist + h;
+	int32_t dirX = 64 * ddx, dirY = 64 * ddy;
+
+	PathTileState &rec = ctx.tile(tile.x, tile.y);
+	if (rec.iteration == ctx.iteration)
+	{
+		if (rec.visited)
+		{
+			return;
+		}
+		if (std::abs(dirX - rec.dx) + std::abs(dirY - rec.dy) == 64)
+		{
+			const bool newDiagonal = ddx != 0 && ddy != 0;
+			const uint32_t straightBack = (newDiagonal ? rec.dist : dist) - STRAIGHT_COST * f;
+			const uint32_t diagBack = (newDiagonal ? dist : rec.dist) - DIAGONAL_COST * f;
+			const uint32_t k = (straightBack - diagBack) / f;
+			if (k >= 1 && k <= 98)
+			{
+				const int32_t tk = smooth.t[k];
+				const int32_t sX = newDiagonal ? rec.dx : dirX, sY = newDiagonal ? rec.dy : dirY;
+				const int32_t dX = newDiagonal ? dirX : rec.dx, dY = newDiagonal ? dirY : rec.dy;
+				dist = straightBack + f * uint32_t(tk);
+				est = dist + h;
+				dirX = (sX * (tk - int32_t(k)) + dX * int32_t(k)) / tk;
+				dirY = (sY * (tk - int32_t(k)) + dY * int32_t(k)) / tk;
+			}
+		}
+		if (dist >= rec.dist)
+		{
+			return;
+		}
+	}
+	rec.iteration = ctx.iteration;
+	rec.dx = int8_t(dirX);
+	rec.dy = int8_t(dirY);
+	rec.dist = dist;
+	rec.visited = false;
+	ctx.nodes.push_back({tile, dist, est});
+	std::push_heap(ctx.nodes.begin(), ctx.nodes.end(), NodeAfter());
+}
+
+const int dirOffsets[8][2] = {{0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}};
+
+PathTileCoord fpathExploreToward(PathfindContext &ctx, PathTileCoord target)
+{
+	PathTileCoord nearest{0, 0};
+	uint32_t nearestDist = UINT32_MAX;
+	while (!ctx.nodes.empty())
+	{
+		std::pop_heap(ctx.nodes.begin(), ctx.nodes.end(), NodeAfter());
+		const PathSearchNode node = ctx.nodes.back();
+		ctx.nodes.pop_back();
+		PathTileState &rec = ctx.tile(node.tile.x, node.tile.y);
+		if (rec.visited)
+		{
+			continue;
+		}
+		rec.visited = true;
+		const bool found = node.tile == target;
+		const uint32_t remaining = node.est - node.dist;
+		if (remaining < nearestDist || found)
+		{
+			nearest = node.tile;
+		}
+		nearestDist = std::min(nearestDist, remaining);
+
+		const bool hereIgnored = ctx.ignoreArea.contains(node.tile.x, node.tile.y);
+		for (int dir = 0; dir < 8; ++dir)
+		{
+			const int32_t x = node.tile.x + dirOffsets[dir][0], y = node.tile.y + dirOffsets[dir][1];
+			const bool thereIgnored = ctx.ignoreArea.contains(x, y);
+			if ((dir & 1) && !hereIgnored && !thereIgnored)
+			{
+				// No corner cutting: both orthogonal neighbours must be passable.
+				const int a = (dir + 1) % 8, b = dir - 1;
+				if (!ctx.passable(node.tile.x + dirOffsets[a][0], node.tile.y + dirOffsets[a][1]) ||
+				    !ctx.passable(node.tile.x + dirOffsets[b][0], node.tile.y + dirOffsets[b][1]))
+				{
+					continue;
+				}
+			}
+			if (!thereIgnored && ctx.blockingMap->isBlocked(x, y))
+			{
+				continue;
+			}
+			fpathNewNode(ctx, target, {int16_t(x), int16_t(y)}, node.dist, node.tile);
+		}
+		if (found)
+		{
+			break;
+		}
+	}
+	return nearest;
+}
+
+void fpathInitContext(PathfindContext &ctx, std::shared_ptr<const PathBlockingMap> blockingMap, PathTileCoord start,
+                      PathTileCoord target, IgnoreArea ignore)
+{
+	ctx.blockingMap = std::move(blockingMap);
+	ctx.tileStart = start;
+	ctx.ignoreArea = ignore;
+	ctx.gameTime = ctx.blockingMap->key.gameTime;
+	ctx.nodes.clear();
+	++ctx.iteration;
+	if (ctx.iteration == 0xFFFF)
+	{
+		ctx.tiles.clear();
+		ctx.iteration = 0;
+	}
+	ctx.tiles.resize(size_t(ctx.width()) * size_t(ctx.height()));
+	fpathNewNode(ctx, target, start, 0, start);
+	ASSERT(!ctx.nodes.empty(), "fpathNewNode failed to add node.");
+}
+
+bool sameMap(const PathBlockKey &a, const PathBlockKey &b)
+{
+	int ca = fpathPropulsionClass(a.propulsion), cb = fpathPropulsionClass(b.propulsion);
+	return ca == cb && (ca == 1 || (a.owner == b.owner && a.moveType == b.moveType));
+}
+
+std::vector<std::shared_ptr<PathBlockingMap>> blockingMapCache;
+uint32_t blockingMapCacheTime = 0;
+} // namespace
+
+int fpathPropulsionClass(PROPULSION_TYPE propulsion)
+{
+	switch (propulsion)
+	{
+	case PROPULSION_TYPE_LIFT:
+		return 1;
+	case PROPULSION_TYPE_PROPELLOR:
+		return 2;
+	case PROPULSION_TYPE_HOVER:
+		return 3;
+	default:
+		return 0;
+	}
+}
+
+std::unique_ptr<FPathExecuteContext> fpathNewExecuteContext()
+{
+	return std::make_unique<FPathExecuteContextImpl>();
+}
+
+bool fpathIsTileBlockingFor(int32_t x, int32_t y, PROPULSION_TYPE propulsion, int owner, FPATH_MOVETYPE moveType)
+{
+	if (x < 1 || y < 1 || x >= mapWidth || y >= mapHeight || !blockMaps[0])
+	{
+		return true;
+	}
+	const int cls = fpathPropulsionClass(propulsion);
+	if (cls != 1 && (x <= scrollMinX || y <= scrollMinY || x >= scrollMaxX - 1 || y >= scrollMaxY - 1))
+	{
+		return true;
+	}
+	const size_t i = size_t(x) + size_t(y) * size_t(mapWidth);
+	const uint8_t b = blockMaps[owner < 12 ? 0 : owner == 12 ? 1 : 2][i];
+	if (cls == 1)
+	{
+		return (b & BLOCKMAP_BUILDING) != 0;
+	}
+	const uint8_t a = auxTile(x, y, owner);
+	const uint8_t moveBit = moveType == FMT_MOVE     ? AUXBITS_MOVE
+	                        : moveType == FMT_ATTACK ? AUXBITS_ATTACK
+	                        : moveType == FMT_BLOCK  ? AUXBITS_BLOCK
+	                                                 : 0;
+	if (a & moveBit)
+	{
+		return true;
+	}
+	const uint8_t mask = cls == 3   ? BLOCKMAP_CLIFF
+	                     : cls == 2 ? uint8_t(BLOCKMAP_CLIFF | BLOCKMAP_LAND)
+	                                : uint8_t(BLOCKMAP_CLIFF | BLOCKMAP_WATER);
+	return (b & mask) != 0;
+}
+
+std::shared_ptr<PathBlockingMap> fpathBuildBlockingMap(const PathBlockKey &key)
+{
+	auto map = std::make_shared<PathBlockingMap>();
+	map->key = key;
+	map->width = mapWidth;
+	map->height = mapHeight;
+	const size_t count = size_t(mapWidth) * size_t(mapHeight);
+	map->blockBits.assign((count + 63) / 64, 0);
+	uint32_t s = 0;
+	for (int32_t y = 0; y < mapHeight; ++y)
+	{
+		for (int32_t x = 0; x < mapWidth; ++x)
+		{
+			const size_t i = size_t(x) + size_t(y) * size_t(mapWidth);
+			s = 3 * s + 1;
+			if (fpathIsTileBlockingFor(x, y, key.propulsion, key.owner, key.moveType))
+			{
+				map->blockBits[i >> 6] |= uint64_t(1) << (i & 63);
+				map->blockSum ^= s;
+			}
+		}
+	}
+	if (key.moveType == FMT_MOVE && !isHumanPlayer(uint32_t(key.owner)))
+	{
+		map->dangerBits.assign((count + 63) / 64, 0);
+		const bool validOwner = key.owner >= 0 && key.owner < AUX_MAP_COUNT;
+		if (!validOwner)
+		{
+			ASSERT(false, "invalid player: %d", key.owner);
+		}
+		for (int32_t y = 0; y < mapHeight; ++y)
+		{
+			for (int32_t x = 0; x < mapWidth; ++x)
+			{
+				const size_t i = size_t(x) + size_t(y) * size_t(mapWidth);
+				s = 3 * s + 1;
+				if (!validOwner || (auxTile(x, y, key.owner) & AUXBITS_THREAT))
+				{
+					map->dangerBits[i >> 6] |= uint64_t(1) << (i & 63);
+					map->dangerSum ^= s;
+				}
+			}
+		}
+	}
+	return map;
+}
+
+void fpathSetBlockingMap(PATHREQUEST &request)
+{
+	if (blockingMapCacheTime != gameTime)
+	{
+		blockingMapCache.clear();
+		blockingMapCacheTime = gameTime;
+	}
+	const PathBlockKey key{gameTime, request.propulsion, request.owner, request.moveType};
+	for (const auto &map : blockingMapCache)
+	{
+		if (map->key.gameTime == gameTime && sameMap(map->key, key))
+		{
+			syncLogLine(__func__, "blockingMap(%d,%d,%d,%d) = cached", int(gameTime), int(key.propulsion), key.owner,
+			            int(key.moveType));
+			request.blockingMap = map;
+			return;
+		}
+	}
+	auto map = fpathBuildBlockingMap(key);
+	blockingMapCache.push_back(map);
+	syncLogLine(__func__, "blockingMap(%d,%d,%d,%d) = %08X %08X", int(gameTime), int(key.propulsion), key.owner,
+	            int(key.moveType), map->blockSum, map->dangerSum);
+	request.blockingMap = map;
+}
+
+void fpathClearBlockingMapCache()
+{
+	blockingMapCache.clear();
+}
+
+AStarResult fpathAStarRoute(FPathExecuteContext &executeContext, MOVE_CONTROL &moveControl, const PATHREQUEST &request)
+{
+	auto &impl = static_cast<FPathExecuteContextImpl &>(executeContext);
+	PathfindContextList &list = impl.list;
+	const std::shared_ptr<const PathBlockingMap> blockingMap = request.blockingMap;
+	if (!blockingMap || blockingMap->width <= 0 || blockingMap->height <= 0)
+	{
+		return ASR_FAILED;
+	}
+	if (!list.mru.empty() && list.contexts[list.mru.front()].gameTime != blockingMap->key.gameTime)
+	{
+		list.contexts.clear();
+		list.mru.clear();
+	}
+	const PathTileCoord tileDest{int16_t(map_coord(request.destination.x)), int16_t(map_coord(request.destination.y))};
+	const PathTileCoord tileOrig{int16_t(map_coord(request.origin.x)), int16_t(map_coord(request.origin.y))};
+	const IgnoreArea ignore = ignoreAreaFrom(request.targetFootprint);
+
+	PathfindContext *ctx = nullptr;
+	size_t used = 0;
+	bool mustReverse = false;
+	PathTileCoord endTile{};
+	for (size_t m = 0; m < list.mru.size() && ctx == nullptr; ++m)
+	{
+		PathfindContext &c = list.contexts[list.mru[m]];
+		if (c.gameTime != blockingMap->key.gameTime || c.blockingMap != blockingMap || !(c.tileStart == tileDest) ||
+		    !(c.ignoreArea == ignore) || !c.onMap(tileOrig.x, tileOrig.y))
+		{
+			continue;
+		}
+		const PathTileState &rec = c.tile(tileOrig.x, tileOrig.y);
+		if (rec.iteration == c.iteration && rec.visited)
+		{
+			endTile = tileOrig;
+		}
+		else
+		{
+			for (PathSearchNode &node : c.nodes)
+			{
+				node.est = node.dist + uint32_t(iHypotenuse(int32_t(STRAIGHT_COST) * (node.tile.x - tileOrig.x),
+				                                            int32_t(STRAIGHT_COST) * (node.tile.y - tileOrig.y)));
+			}
+			std::make_heap(c.nodes.begin(), c.nodes.end(), NodeAfter());
+			endTile = fpathExploreToward(c, tileOrig);
+		}
+		if (endTile == tileOrig)
+		{
+			ctx = &c;
+			used = m;
+		}
+	}
+	if (ctx == nullptr)
+	{
+		list.contexts.emplace_back();
+		list.mru.push_back(list.contexts.size() - 1);
+		used = list.mru.size() - 1;
+		ctx = &list.contexts.back();
+		ctx->blockingMap = blockingMap;
+		if (!ctx->onMap(tileOrig.x, tileOrig.y))
+		{
+			ASSERT(false, "X (%d) or Y (%d) coordinate for path finding node is out of range!", tileOrig.x, tileOrig.y);
+			list.contexts.pop_back();
+			list.mru.pop_back();
+			return ASR_FAILED;
+		}
+		fpathInitContext(*ctx, blockingMap, tileOrig, tileDest, ignore);
+		ctx->nearestTile = fpathExploreToward(*ctx, tileDest);
+		endTile = ctx->nearestTile;
+		mustReverse = true;
+	}
+	const AStarResult result = ctx->nearestTile == tileDest ? ASR_OK : ASR_NEAREST;
+
+	// Trace back from the end tile along the stored directions.
+	std::vector<Vector2i> &path = impl.scratchPath;
+	path.clear();
+	const size_t limit = size_t(ctx->width()) * size_t(ctx->height());
+	Vector2i p{world_coord(endTile.x) + TILE_UNITS / 2, world_coord(endTile.y) + TILE_UNITS / 2};
+	for (;;)
+	{
+		if (!ctx->onMap(map_coord(p.x), map_coord(p.y)))
+		{
+			ASSERT(false, "Assigned XY coordinates (%d, %d) not on map!", p.x, p.y);
+			return ASR_FAILED;
+		}
+		if (path.size() >= limit)
+		{
+			ASSERT(false, "Pathfinding got in a loop.");
+			return ASR_FAILED;
+		}
+		path.push_back(p);
+		const PathTileCoord t{int16_t(map_coord(p.x)), int16_t(map_coord(p.y))};
+		if (t == ctx->tileStart)
+		{
+			break;
+		}
+		const PathTileState &rec = ctx->tile(t.x, t.y);
+		Vector2i next{p.x - 2 * rec.dx, p.y - 2 * rec.dy};
+		const int32_t tx = map_coord(next.x), ty = map_coord(next.y);
+		const int32_t sideX = (next.x & (TILE_UNITS - 1)) <= TILE_UNITS / 2 ? tx - 1 : tx + 1;
+		if (!ctx->passable(sideX, ty))
+		{
+			next.x = world_coord(tx) + TILE_UNITS / 2;
+		}
+		const int32_t sideY = (next.y & (TILE_UNITS - 1)) <= TILE_UNITS / 2 ? ty - 1 : ty + 1;
+		if (!ctx->passable(tx, sideY))
+		{
+			next.y = world_coord(ty) + TILE_UNITS / 2;
+		}
+		if (next == p)
+		{
+			break;
+		}
+		p = next;
+	}
+	if (result != ASR_NEAREST)
+	{
+		(mustReverse ? path.front() : path.back()) = request.destination;
+	}
+	moveControl.asPath.assign(path.size(), Vector2i{});
+	if (mustReverse)
+	{
+		std::reverse_copy(path.begin(), path.end(), moveControl.asPath.begin());
+	}
+	else
+	{
+		std::copy(path.begin(), path.end(), moveControl.asPath.begin());
+	}
+
+	if (mustReverse && ctx->passable(tileOrig.x, tileOrig.y))
+	{
+		// Re-root at the reached end, so later requests to it can reuse this search.
+		const PathTileCoord nearest = ctx->nearestTile;
+		fpathInitContext(*ctx, blockingMap, nearest, tileOrig, ignore);
+		ctx->nearestTile = nearest;
+	}
+	const size_t index = list.mru[used];
+	list.mru.erase(list.mru.begin() + std::ptrdiff_t(used));
+	list.mru.insert(list.mru.begin(), index);
+	moveControl.destination = moveControl.asPath.back();
+	return result;
+}

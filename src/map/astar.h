@@ -1,0 +1,83 @@
+// A* route search over the tile grid and the blocking maps it searches on. Blocking maps are built on the
+// main thread and only read afterwards; a search runs on a path worker with that worker's own contexts.
+#pragma once
+
+#include "objects/baseobject.h"
+#include "stats/statsdef.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct MOVE_CONTROL;
+struct PATHREQUEST;
+
+enum FPATH_MOVETYPE : int32_t
+{
+	FMT_MOVE = 0,   // every structure blocks except the gates of the owner and its allies
+	FMT_ATTACK = 1, // only the owner's and its allies' structures other than gates block
+	FMT_BLOCK = 2,  // every structure blocks
+};
+
+enum AStarResult
+{
+	ASR_OK = 0,
+	ASR_FAILED = 1,
+	ASR_NEAREST = 2,
+};
+
+struct PathBlockKey
+{
+	uint32_t gameTime = 0;
+	PROPULSION_TYPE propulsion = PROPULSION_TYPE_WHEELED;
+	int32_t owner = 0;
+	FPATH_MOVETYPE moveType = FMT_MOVE;
+};
+
+// One bit per tile; tiles off the map block.
+struct PathBlockingMap
+{
+	PathBlockKey key;
+	int32_t width = 0, height = 0;
+	std::vector<uint64_t> blockBits;
+	std::vector<uint64_t> dangerBits; // empty unless built
+	uint32_t blockSum = 0, dangerSum = 0;
+
+	bool isBlocked(int32_t x, int32_t y) const
+	{
+		if (uint32_t(x) >= uint32_t(width) || uint32_t(y) >= uint32_t(height))
+		{
+			return true;
+		}
+		size_t i = size_t(x) + size_t(y) * size_t(width);
+		return (blockBits[i >> 6] >> (i & 63)) & 1;
+	}
+	bool isDangerous(int32_t x, int32_t y) const
+	{
+		if (dangerBits.empty())
+		{
+			return false;
+		}
+		size_t i = size_t(x) + size_t(y) * size_t(width);
+		return (dangerBits[i >> 6] >> (i & 63)) & 1;
+	}
+};
+
+// Propulsion class: ground 0, lift 1, propellor 2, hover 3.
+int fpathPropulsionClass(PROPULSION_TYPE propulsion);
+
+// The per-worker search state handed to every path job.
+class FPathExecuteContext
+{
+public:
+	virtual ~FPathExecuteContext() = default;
+};
+std::unique_ptr<FPathExecuteContext> fpathNewExecuteContext();
+
+bool fpathIsTileBlockingFor(int32_t x, int32_t y, PROPULSION_TYPE propulsion, int owner, FPATH_MOVETYPE moveType);
+// Builds the blocking map of one key from the current tile grid (main thread; no cache).
+std::shared_ptr<PathBlockingMap> fpathBuildBlockingMap(const PathBlockKey &key);
+// Finds or builds the request's blocking map for the current game time (main thread).
+void fpathSetBlockingMap(PATHREQUEST &request);
+void fpathClearBlockingMapCache();
+AStarResult fpathAStarRoute(FPathExecuteContext &executeContext, MOVE_CONTROL &moveControl, const PATHREQUEST &request);

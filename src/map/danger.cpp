@@ -1,0 +1,269 @@
+// Danger maps. The main thread marks threats and hands the scratch map to the worker, which floods it from
+// the player's start; the two semaphores hand the shared maps over so that exactly one side works on them.
+#include "map/danger.h"
+
+#include "data/levels.h"
+#include "lib/framework/debug.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/syncdebug.h"
+#include "lib/sdl/vxthreads.h"
+#include "map/mapgrid.h"
+#include "multiplay/multiplay.h"
+#include "objects/droid.h"
+#include "objects/objmem.h"
+#include "script/startpositions.h"
+#include "stats/stats.h"
+#include "structure/structuredef.h"
+
+#include <cstdlib>
+#include <cstring>
+
+static uint8_t *floodBucket = nullptr;
+static VX_THREAD *dangerThread = nullptr;
+static VX_SEMAPHORE *dangerSemaphore = nullptr;
+static VX_SEMAPHORE *dangerDoneSemaphore = nullptr;
+static int32_t dangerUpdatePlayer = -1;
+static uint32_t lastDangerUpdate = 0;
+
+static constexpr int SCRATCH_MAP = AUX_MAP_COUNT - 1;
+static constexpr uint8_t VISITED = 0x08;
+static constexpr uint8_t INSIDE = 0x01;
+
+static size_t mapSize()
+{
+	return size_t(mapWidth) * size_t(mapHeight);
+}
+
+// Weapon flags of an object's weapons: 0x01 ground, 0x02 air.
+static uint8_t weaponLayers(const BASE_OBJECT *psObj)
+{
+	uint8_t layers = 0;
+	for (uint32_t i = 0; i < psObj->numWeaps && i < MAX_WEAPONS; ++i)
+	{
+		if (psObj->asWeaps[i].nStat > 0)
+		{
+			if (const WEAPON_STATS *stats = psObj->getWeaponStats(int(i)))
+			{
+				layers |= stats->targetLayers & 0x03;
+			}
+		}
+	}
+	return layers;
+}
+
+static void markThreat(const BASE_OBJECT *psObj, bool ground, bool air)
+{
+	uint8_t *scratch = auxMaps[SCRATCH_MAP].get();
+	for (const WatchedTile &t : psObj->watchedTiles)
+	{
+		if (tileOnMap(t.x, t.y))
+		{
+			size_t i = size_t(t.x) + size_t(t.y) * size_t(mapWidth);
+			scratch[i] |= uint8_t((ground ? AUXBITS_THREAT : 0) | (air ? AUXBITS_AATHREAT : 0));
+		}
+	}
+}
+
+static bool seenBy(const BASE_OBJECT *psObj, int player)
+{
+	return psObj->visible[player] != 0 || psObj->born == 2;
+}
+
+static void dangerThreatMap(int player)
+{
+	uint8_t *scratch = auxMaps[SCRATCH_MAP].get();
+	for (size_t i = 0; i < mapSize(); ++i)
+	{
+		scratch[i] &= uint8_t(~(AUXBITS_THREAT | AUXBITS_AATHREAT));
+	}
+	for (int i = 0; i < MAX_PLAYERS; ++i)
+	{
+		if (alliances[player][i] == ALLIANCE_FORMED)
+		{
+			continue;
+		}
+		for (const DROID *psDroid : apsDroidLists[i])
+		{
+			DROID_TYPE type = psDroid->droidType;
+			if (type == DROID_CONSTRUCT || type == DROID_REPAIR || type == DROID_CYB_CONSTRUCT ||
+			    type == DROID_CYB_REPAIR || !seenBy(psDroid, player))
+			{
+				continue;
+			}
+			uint8_t layers = weaponLayers(psDroid);
+			if (type != DROID_SENSOR && layers == 0)
+			{
+				continue;
+			}
+			bool ground = type == DROID_SENSOR || (layers & 0x01);
+			markThreat(psDroid, ground, (layers & 0x02) != 0);
+		}
+		for (const STRUCTURE *psStruct : apsStructLists[i])
+		{
+			if (!seenBy(psStruct, player))
+			{
+				continue;
+			}
+			uint8_t layers = weaponLayers(psStruct);
+			bool sensor = psStruct->pStructureType && psStruct->pStructureType->pSensor &&
+			              psStruct->pStructureType->pSensor->location == LOC_TURRET;
+			if (layers == 0 && !sensor)
+			{
+				continue;
+			}
+			markThreat(psStruct, sensor || (layers & 0x01), (layers & 0x02) != 0);
+		}
+	}
+}
+
+static void dangerFloodFill(int player)
+{
+	static const int dirs[8][2] = {{0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}};
+	uint8_t *scratch = auxMaps[SCRATCH_MAP].get();
+	const uint8_t *block = blockMaps[2].get();
+	Vector2i start = scriptGetStartPos(player);
+	int32_t x = start.x / TILE_UNITS, y = start.y / TILE_UNITS;
+	for (size_t i = 0; i < mapSize(); ++i)
+	{
+		scratch[i] = uint8_t((scratch[i] | AUXBITS_DANGER) & ~VISITED);
+	}
+	if (!tileOnMap(x, y))
+	{
+		return; // a slot without a start on the map: every tile stays dangerous
+	}
+	bool stillInside = true;
+	size_t top = 0;
+	for (;;)
+	{
+		size_t cur = size_t(x) + size_t(y) * size_t(mapWidth);
+		for (const auto &d : dirs)
+		{
+			int32_t nx = x + d[0], ny = y + d[1];
+			if (!tileOnMap(nx, ny))
+			{
+				continue;
+			}
+			uint8_t &n = scratch[size_t(nx) + size_t(ny) * size_t(mapWidth)];
+			if (!(n & AUXBITS_DANGER) || (n & (VISITED | AUXBITS_THREAT)))
+			{
+				continue;
+			}
+			if ((block[cur] & BLOCKMAP_CLIFF) || ((n & INSIDE) && !stillInside))
+			{
+				n &= uint8_t(~AUXBITS_DANGER);
+			}
+			else
+			{
+				floodBucket[top++] = uint8_t(nx);
+				floodBucket[top++] = uint8_t(ny);
+				if (!(n & INSIDE))
+				{
+					stillInside = false;
+				}
+			}
+			n |= VISITED;
+		}
+		scratch[cur] &= uint8_t(~AUXBITS_DANGER);
+		if (top == 0)
+		{
+			break;
+		}
+		y = floodBucket[--top];
+		x = floodBucket[--top];
+	}
+}
+
+// Copies the danger bits of the scratch map into the player's map, keeping its other bits.
+static void dangerCopyResult(int player)
+{
+	const uint8_t *scratch = auxMaps[SCRATCH_MAP].get();
+	uint8_t *map = auxMaps[player].get();
+	constexpr uint8_t bits = AUXBITS_DANGER | AUXBITS_THREAT | AUXBITS_AATHREAT;
+	for (size_t i = 0; i < mapSize(); ++i)
+	{
+		map[i] = uint8_t((map[i] & ~bits) | (scratch[i] & bits));
+	}
+}
+
+static void dangerPrepare(int player)
+{
+	memcpy(blockMaps[2].get(), blockMaps[0].get(), mapSize());
+	memcpy(auxMaps[SCRATCH_MAP].get(), auxMaps[player].get(), mapSize());
+	dangerThreatMap(player);
+}
+
+static int dangerThreadFunc(void *)
+{
+	while (dangerUpdatePlayer != -1)
+	{
+		dangerFloodFill(dangerUpdatePlayer);
+		vxPostSemaphore(dangerDoneSemaphore);
+		vxWaitSemaphore(dangerSemaphore);
+	}
+	return 0;
+}
+
+void mapInit()
+{
+	free(floodBucket);
+	floodBucket = static_cast<uint8_t *>(malloc(2 * mapSize() + 2));
+	lastDangerUpdate = 0;
+	dangerUpdatePlayer = -1;
+	if (dangerSemaphore != nullptr || dangerThread != nullptr)
+	{
+		ASSERT(false, "Map data not cleaned up before starting!");
+	}
+	if (game.type != LEVEL_TYPE::SKIRMISH || !psMapTiles || !auxMaps[0])
+	{
+		return;
+	}
+	for (int i = 0; i < MAX_PLAYERS; ++i)
+	{
+		dangerPrepare(i);
+		dangerFloodFill(i);
+		dangerCopyResult(i);
+	}
+	dangerPrepare(0);
+	dangerUpdatePlayer = 0;
+	dangerSemaphore = vxCreateSemaphore(0);
+	dangerDoneSemaphore = vxCreateSemaphore(0);
+	dangerThread = vxCreateThread(dangerThreadFunc, nullptr, "vxDanger");
+}
+
+void dangerMapUpdate()
+{
+	if (game.type != LEVEL_TYPE::SKIRMISH || gameTime <= lastDangerUpdate + 2000 || dangerThread == nullptr)
+	{
+		return;
+	}
+	syncLogLine(__func__, "Do danger maps.");
+	lastDangerUpdate = gameTime;
+	vxWaitSemaphore(dangerDoneSemaphore);
+	dangerCopyResult(dangerUpdatePlayer);
+	dangerUpdatePlayer = (dangerUpdatePlayer + 1) % std::max<int>(game.maxPlayers, 1);
+	dangerPrepare(dangerUpdatePlayer);
+	vxPostSemaphore(dangerSemaphore);
+}
+
+void dangerStopWorker()
+{
+	if (dangerThread == nullptr)
+	{
+		return;
+	}
+	vxWaitSemaphore(dangerDoneSemaphore);
+	dangerUpdatePlayer = -1;
+	vxPostSemaphore(dangerSemaphore);
+	vxJoinThread(dangerThread);
+	vxDestroySemaphore(dangerSemaphore);
+	vxDestroySemaphore(dangerDoneSemaphore);
+	dangerThread = nullptr;
+	dangerSemaphore = nullptr;
+	dangerDoneSemaphore = nullptr;
+}
+
+void dangerReleaseStack()
+{
+	free(floodBucket);
+	floodBucket = nullptr;
+}

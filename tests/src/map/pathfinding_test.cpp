@@ -1,0 +1,323 @@
+// Route search on blocking maps and the path-finding service with its workers.
+#include "map_fixture.h"
+
+#include "lib/gamelib/gtime.h"
+#include "map/astar.h"
+#include "map/pathfinding.h"
+#include "tests/framework/log_capture.h"
+
+namespace
+{
+class PathTest : public MapTest
+{
+protected:
+	void SetUp() override
+	{
+		MapTest::SetUp();
+		gameTime = 1000;
+	}
+	void TearDown() override
+	{
+		fpathStopThreads();
+		gameTime = 0;
+		MapTest::TearDown();
+	}
+
+	// A map from rows of text: '#' cliff, '~' water, anything else grass.
+	static VxMap::MapData fromText(const std::vector<std::string> &rows)
+	{
+		auto data = makeMap(uint32_t(rows[0].size()), uint32_t(rows.size()));
+		for (uint32_t y = 0; y < rows.size(); ++y)
+		{
+			for (uint32_t x = 0; x < rows[y].size(); ++x)
+			{
+				setTile(data, x, y, rows[y][x] == '#' ? CLIFF : rows[y][x] == '~' ? WATER : GRASS);
+			}
+		}
+		return data;
+	}
+
+	static Vector2i centre(int32_t tx, int32_t ty) { return {world_coord(tx) + 64, world_coord(ty) + 64}; }
+
+	// Runs one search on a fresh execute context.
+	static AStarResult search(FPathExecuteContext &context, Vector2i from, Vector2i to, MOVE_CONTROL &move,
+	                          PROPULSION_TYPE propulsion = PROPULSION_TYPE_WHEELED,
+	                          StructureBounds footprint = {{0, 0}, {-1, -1}})
+	{
+		PATHREQUEST request;
+		request.origin = from;
+		request.destination = to;
+		request.propulsion = propulsion;
+		request.targetFootprint = footprint;
+		fpathSetBlockingMap(request);
+		return fpathAStarRoute(context, move, request);
+	}
+
+	static bool pathCrosses(const std::vector<Vector2i> &path, int32_t tx, int32_t ty)
+	{
+		for (const Vector2i &p : path)
+		{
+			if (map_coord(p.x) == tx && map_coord(p.y) == ty)
+			{
+				return true;
+			}
+		}
+		return false;
+	}
+};
+
+const std::vector<std::string> wallMap = {
+    "................", "................", "................", "......#.........",
+    "......#.........", "......#.........", "......#.........", "......#.........",
+    "......#.........", "................", "................", "................",
+};
+} // namespace
+
+TEST_F(PathTest, RouteGoesAroundAWall)
+{
+	ASSERT_TRUE(load(fromText(wallMap)));
+	auto context = fpathNewExecuteContext();
+	MOVE_CONTROL move;
+	const Vector2i from{world_coord(3) + 10, world_coord(5) + 20}, to{world_coord(10) + 30, world_coord(5) + 40};
+	ASSERT_EQ(search(*context, from, to, move), ASR_OK);
+	ASSERT_GE(move.asPath.size(), 2u);
+	EXPECT_EQ(move.asPath.back(), to); // the exact destination
+	EXPECT_EQ(move.destination, to);
+	EXPECT_EQ(map_coord(move.asPath.front().x), 3);
+	EXPECT_EQ(map_coord(move.asPath.front().y), 5);
+	for (int32_t y = 3; y <= 8; ++y)
+	{
+		EXPECT_FALSE(pathCrosses(move.asPath, 6, y)) << "through the wall at row " << y;
+	}
+	// The same destination again is answered from the kept context, which now searches from the destination;
+	// a third request finds its origin already closed there and gives the same path.
+	MOVE_CONTROL again, third;
+	ASSERT_EQ(search(*context, from, to, again), ASR_OK);
+	EXPECT_EQ(again.asPath.back(), to);
+	ASSERT_EQ(search(*context, from, to, third), ASR_OK);
+	EXPECT_EQ(third.asPath, again.asPath);
+}
+
+TEST_F(PathTest, EnclosedDestinationGivesNearestRoute)
+{
+	ASSERT_TRUE(load(fromText({
+	    "............",
+	    "............",
+	    "............",
+	    "......###...",
+	    "......#.#...",
+	    "......###...",
+	    "............",
+	    "............",
+	})));
+	auto context = fpathNewExecuteContext();
+	MOVE_CONTROL move;
+	ASSERT_EQ(search(*context, centre(2, 4), centre(7, 4), move), ASR_NEAREST);
+	const Vector2i last = move.asPath.back();
+	EXPECT_EQ(last, centre(5, 4)); // the reachable tile nearest to it, its centre
+	// A target structure's footprint counts as passable, so the site itself can be reached.
+	MOVE_CONTROL site;
+	EXPECT_EQ(search(*context, centre(2, 4), centre(7, 4), site, PROPULSION_TYPE_WHEELED, {{6, 3}, {3, 3}}), ASR_OK);
+	EXPECT_EQ(site.asPath.back(), centre(7, 4));
+}
+
+TEST_F(PathTest, NoCornerCutting)
+{
+	// Two cliffs touching at a corner: the diagonal between them is closed.
+	ASSERT_TRUE(load(fromText({
+	    "..........",
+	    "..........",
+	    "..........",
+	    "....#.....",
+	    ".....#....",
+	    "..........",
+	    "..........",
+	    "..........",
+	})));
+	auto context = fpathNewExecuteContext();
+	MOVE_CONTROL move;
+	ASSERT_EQ(search(*context, centre(4, 4), centre(5, 3), move), ASR_OK);
+	EXPECT_GT(move.asPath.size(), 2u); // goes round, not straight through the gap
+	EXPECT_TRUE(pathCrosses(move.asPath, 4, 4));
+	EXPECT_TRUE(pathCrosses(move.asPath, 5, 3));
+}
+
+TEST_F(PathTest, BlockingRulesByPropulsionAndMoveType)
+{
+	auto data = fromText(wallMap);
+	setTile(data, 10, 10, WATER, 60);
+	ASSERT_TRUE(load(data));
+	EXPECT_TRUE(fpathIsTileBlockingFor(0, 5, PROPULSION_TYPE_LIFT, 0, FMT_MOVE)); // the edge
+	EXPECT_TRUE(fpathIsTileBlockingFor(6, 4, PROPULSION_TYPE_WHEELED, 0, FMT_MOVE));
+	EXPECT_FALSE(fpathIsTileBlockingFor(6, 4, PROPULSION_TYPE_LIFT, 0, FMT_MOVE));
+	EXPECT_TRUE(fpathIsTileBlockingFor(10, 10, PROPULSION_TYPE_TRACKED, 0, FMT_MOVE));
+	EXPECT_FALSE(fpathIsTileBlockingFor(10, 10, PROPULSION_TYPE_HOVER, 0, FMT_MOVE));
+	EXPECT_FALSE(fpathIsTileBlockingFor(10, 10, PROPULSION_TYPE_PROPELLOR, 0, FMT_MOVE));
+	EXPECT_TRUE(fpathIsTileBlockingFor(9, 9, PROPULSION_TYPE_PROPELLOR, 0, FMT_MOVE));
+	EXPECT_TRUE(fpathIsTileBlockingFor(15, 5, PROPULSION_TYPE_WHEELED, 0, FMT_MOVE)); // scroll limit band
+	EXPECT_FALSE(fpathIsTileBlockingFor(15, 5, PROPULSION_TYPE_LIFT, 0, FMT_MOVE));
+	// A structure's bits block per owner and move type; a building on block map 0 blocks flying.
+	auxMaps[2][3 + 3 * 16] = AUXBITS_MOVE;
+	auxSetBlocking(4, 3, BLOCKMAP_BUILDING);
+	EXPECT_TRUE(fpathIsTileBlockingFor(3, 3, PROPULSION_TYPE_WHEELED, 2, FMT_MOVE));
+	EXPECT_FALSE(fpathIsTileBlockingFor(3, 3, PROPULSION_TYPE_WHEELED, 2, FMT_ATTACK));
+	EXPECT_FALSE(fpathIsTileBlockingFor(3, 3, PROPULSION_TYPE_WHEELED, 1, FMT_MOVE));
+	EXPECT_TRUE(fpathIsTileBlockingFor(4, 3, PROPULSION_TYPE_LIFT, 5, FMT_BLOCK));
+}
+
+TEST_F(PathTest, BlockingMapsAreSharedWithinAGameTime)
+{
+	ASSERT_TRUE(load(fromText(wallMap)));
+	PATHREQUEST a, b, c;
+	a.propulsion = b.propulsion = PROPULSION_TYPE_LIFT;
+	a.owner = 1;
+	b.owner = 4;
+	b.moveType = FMT_ATTACK;
+	c.propulsion = PROPULSION_TYPE_TRACKED;
+	c.owner = 1;
+	fpathSetBlockingMap(a);
+	fpathSetBlockingMap(b);
+	fpathSetBlockingMap(c);
+	EXPECT_EQ(a.blockingMap, b.blockingMap); // lift maps serve every owner and move type
+	EXPECT_NE(a.blockingMap, c.blockingMap);
+	EXPECT_TRUE(c.blockingMap->isBlocked(6, 4));
+	EXPECT_FALSE(a.blockingMap->isBlocked(6, 4));
+	gameTime += 100;
+	PATHREQUEST d = a;
+	fpathSetBlockingMap(d);
+	EXPECT_NE(d.blockingMap, a.blockingMap);
+	EXPECT_EQ(d.blockingMap->key.gameTime, gameTime);
+}
+
+TEST_F(PathTest, WorkerCounts)
+{
+	for (auto [cpus, workers] : std::vector<std::pair<int, size_t>>{{1, 1}, {2, 1}, {3, 2}, {16, 2}})
+	{
+		EXPECT_EQ(fpathWorkerCountFor(cpus), workers) << cpus;
+	}
+}
+
+TEST_F(PathTest, RouteRequestsAndCollection)
+{
+	ASSERT_TRUE(load(fromText(wallMap)));
+	fpathStartWorkers(2);
+	MOVE_CONTROL move;
+	const auto route =
+	    [&](Vector2i from, Vector2i to, PROPULSION_TYPE prop = PROPULSION_TYPE_WHEELED, bool nearest = true)
+	{
+		return fpathRoute(&move, 7, from.x, from.y, to.x, to.y, prop, DROID_WEAPON, FMT_MOVE, 0, nearest,
+		                  {{0, 0}, {-1, -1}});
+	};
+	EXPECT_EQ(route(centre(3, 3), centre(3, 3)), FPR_FAILED); // nowhere to go
+	{
+		LogCapture log;
+		EXPECT_EQ(route(centre(3, 3), {-1, 50}), FPR_FAILED);
+		EXPECT_TRUE(log.contains("Droid trying to find path to/from invalid location"));
+	}
+	ASSERT_EQ(route(centre(3, 3), centre(10, 3)), FPR_WAIT);
+	move.Status = MOVEWAITROUTE;
+	ASSERT_EQ(route(centre(3, 3), centre(10, 3)), FPR_OK);
+	EXPECT_EQ(move.Status, MOVENAVIGATE);
+	EXPECT_EQ(move.asPath.back(), centre(10, 3));
+
+	// A result for another destination is not used: a new job is queued.
+	ASSERT_EQ(route(centre(3, 3), centre(10, 4)), FPR_WAIT);
+	move.Status = MOVEWAITROUTE;
+	EXPECT_EQ(route(centre(3, 3), centre(11, 9)), FPR_WAIT);
+	move.Status = MOVEWAITROUTE; // as the movement code sets it for the new job
+	EXPECT_EQ(route(centre(3, 3), centre(11, 9)), FPR_OK);
+
+	// A nearest route is refused unless allowed.
+	auto enclosed = fromText({"............", "............", "......###...", "......#.#...", "......###...",
+	                          "............", "............", "............"});
+	ASSERT_TRUE(load(enclosed));
+	gameTime += 100;
+	move.Status = MOVEINACTIVE;
+	ASSERT_EQ(route(centre(2, 3), centre(7, 3), PROPULSION_TYPE_WHEELED, false), FPR_WAIT);
+	move.Status = MOVEWAITROUTE;
+	EXPECT_EQ(route(centre(2, 3), centre(7, 3), PROPULSION_TYPE_WHEELED, false), FPR_FAILED);
+
+	// A forgotten unit's result is never collected.
+	move.Status = MOVEINACTIVE;
+	ASSERT_EQ(route(centre(2, 3), centre(9, 6)), FPR_WAIT);
+	fpathForgetDroid(7);
+	move.Status = MOVEWAITROUTE;
+	LogCapture log;
+	EXPECT_EQ(route(centre(2, 3), centre(9, 6)), FPR_FAILED);
+	EXPECT_TRUE(log.contains("Missing path result promise"));
+}
+
+TEST_F(PathTest, FlyingUnitFallsBackToAStraightPath)
+{
+	ASSERT_TRUE(load(fromText(wallMap)));
+	PATHREQUEST job;
+	job.origin = {-500, 200}; // the search fails outright
+	job.destination = centre(10, 3);
+	job.propulsion = PROPULSION_TYPE_LIFT;
+	job.droidType = DROID_WEAPON;
+	fpathSetBlockingMap(job);
+	auto context = fpathNewExecuteContext();
+	LogCapture log;
+	PATHRESULT result = fpathExecute(*context, job);
+	EXPECT_EQ(result.retval, FPR_OK);
+	EXPECT_EQ(result.sMove.asPath, std::vector<Vector2i>{job.destination});
+	job.droidType = DROID_TRANSPORTER;
+	EXPECT_EQ(fpathExecute(*context, job).retval, FPR_FAILED);
+}
+
+TEST_F(PathTest, NearestOpenPositionStaysInsideTheTile)
+{
+	ASSERT_TRUE(load(fromText(wallMap)));
+	const Vector2i onWall{world_coord(6) + 100, world_coord(4) + 10};
+	const Vector2i moved = fpathNearestOpenPosition(onWall, PROPULSION_TYPE_WHEELED, 0, FMT_MOVE);
+	EXPECT_EQ(moved, (Vector2i{world_coord(7), world_coord(4) + 10})); // clamped into (7, 4), not its centre
+	const Vector2i open{world_coord(3) + 3, world_coord(3) + 3};
+	EXPECT_EQ(fpathNearestOpenPosition(open, PROPULSION_TYPE_WHEELED, 0, FMT_MOVE), open);
+}
+
+// The same batch of requests gives the same paths whatever the number of workers.
+TEST_F(PathTest, WorkerCountDoesNotChangePaths)
+{
+	std::vector<std::string> rows(40, std::string(40, '.'));
+	for (int i = 5; i < 35; ++i)
+	{
+		rows[size_t(i)][20] = '#';
+		rows[12][size_t(i)] = (i % 7 == 0) ? '.' : '#';
+		rows[size_t(i)][size_t(i)] = (i % 5 == 0) ? '#' : rows[size_t(i)][size_t(i)];
+	}
+	ASSERT_TRUE(load(fromText(rows)));
+	std::vector<std::vector<Vector2i>> reference;
+	for (size_t workers : {size_t(1), size_t(2), size_t(4)})
+	{
+		fpathStartWorkers(workers);
+		std::vector<MOVE_CONTROL> moves(60);
+		for (uint32_t i = 0; i < moves.size(); ++i)
+		{
+			const Vector2i from = centre(2 + int32_t(i % 9), 3 + int32_t(i % 30));
+			const Vector2i to = centre(30 + int32_t(i % 4), 34 - int32_t(i % 3));
+			ASSERT_EQ(fpathRoute(&moves[i], 100 + i, from.x, from.y, to.x, to.y, PROPULSION_TYPE_WHEELED, DROID_WEAPON,
+			                     FMT_MOVE, 0, true, {{0, 0}, {-1, -1}}),
+			          FPR_WAIT);
+		}
+		std::vector<std::vector<Vector2i>> paths;
+		for (uint32_t i = 0; i < moves.size(); ++i)
+		{
+			const Vector2i from = centre(2 + int32_t(i % 9), 3 + int32_t(i % 30));
+			const Vector2i to = centre(30 + int32_t(i % 4), 34 - int32_t(i % 3));
+			moves[i].Status = MOVEWAITROUTE;
+			ASSERT_EQ(fpathRoute(&moves[i], 100 + i, from.x, from.y, to.x, to.y, PROPULSION_TYPE_WHEELED, DROID_WEAPON,
+			                     FMT_MOVE, 0, true, {{0, 0}, {-1, -1}}),
+			          FPR_OK);
+			paths.push_back(moves[i].asPath);
+		}
+		fpathStopThreads();
+		if (reference.empty())
+		{
+			reference = paths;
+		}
+		else
+		{
+			EXPECT_EQ(paths, reference) << workers << " workers";
+		}
+	}
+}
