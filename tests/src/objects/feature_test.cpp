@@ -98,7 +98,7 @@ TEST_F(Features, RefusedAtTheEdgeTouchesNoTile)
 	EXPECT_EQ(buildFeatureNewId(stats("Wall"), 15 * 128 + 64, 2 * 128 + 64, false), nullptr);
 	for (int x = 14; x < 16; ++x)
 	{
-		EXPECT_EQ(auxBlockingMap[2 * 16 + x], 0) << "tile " << x;
+		EXPECT_EQ(auxTile(x, 2, 0), 0) << "tile " << x;
 		EXPECT_EQ(mapTile(x, 2)->height, 0) << "tile " << x;
 	}
 	EXPECT_EQ(drum->died, 0u); // the feature under the refused one stays
@@ -107,7 +107,8 @@ TEST_F(Features, RefusedAtTheEdgeTouchesNoTile)
 	FEATURE *wall = buildFeatureNewId(stats("Wall"), 14 * 128 + 64, 2 * 128 + 64, false);
 	ASSERT_NE(wall, nullptr);
 	EXPECT_EQ(mapTile(14, 2)->height, 100);
-	EXPECT_EQ(auxBlockingMap[2 * 16 + 15], AUXBITS_BLOCKING_OTHER);
+	EXPECT_EQ(auxTile(15, 2, 0), AUXBITS_ALL_MOVES);
+	EXPECT_EQ(blockMaps[0][2 * 16 + 15] & BLOCKMAP_BUILDING, 0);
 	EXPECT_NE(drum->died, 0u);
 }
 
