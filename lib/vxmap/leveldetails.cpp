@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include <exception>
+#include <stdexcept>
+#include <string>
 
 namespace VxMap
 {
@@ -14,6 +16,9 @@ namespace
 {
 
 constexpr uint32_t MAX_JSON_FILE_SIZE = 20971520;
+// Values a document may hold: a full placement file of 65535 objects stays far below it, while 20 MiB of
+// empty objects would cost about 100 bytes of tree per 3 bytes of text.
+constexpr size_t MAX_JSON_VALUES = 1048576;
 
 std::optional<MapType> mapTypeFromString(const std::string &value, LoggingProtocol *logger)
 {
@@ -43,6 +48,33 @@ std::optional<MapTileset> levelTilesetFromString(const std::string &value, Loggi
 	return std::nullopt;
 }
 
+// Counts the values of a document without building it; stops once there are too many. A syntax error also
+// stops it, and the parse that follows reports it.
+struct ValueCounter : nlohmann::json_sax<nlohmann::json>
+{
+	size_t values = 0;
+	bool tooMany = false;
+
+	bool count()
+	{
+		tooMany = ++values > MAX_JSON_VALUES;
+		return !tooMany;
+	}
+	bool null() override { return count(); }
+	bool boolean(bool) override { return count(); }
+	bool number_integer(number_integer_t) override { return count(); }
+	bool number_unsigned(number_unsigned_t) override { return count(); }
+	bool number_float(number_float_t, const string_t &) override { return count(); }
+	bool string(string_t &) override { return count(); }
+	bool binary(binary_t &) override { return count(); }
+	bool start_object(std::size_t) override { return count(); }
+	bool key(string_t &) override { return true; }
+	bool end_object() override { return true; }
+	bool start_array(std::size_t) override { return count(); }
+	bool end_array() override { return true; }
+	bool parse_error(std::size_t, const std::string &, const nlohmann::json::exception &) override { return false; }
+};
+
 } // namespace
 
 std::optional<nlohmann::json> loadJsonObjectFromFile(const std::string &path, IOProvider &io, LoggingProtocol *logger)
@@ -60,6 +92,13 @@ std::optional<nlohmann::json> loadJsonObjectFromFile(const std::string &path, IO
 	nlohmann::json result;
 	try
 	{
+		ValueCounter counter;
+		if (!nlohmann::json::sax_parse(data.data(), data.data() + data.size() - 1, &counter,
+		                               nlohmann::json::input_format_t::json, true, false) &&
+		    counter.tooMany)
+		{
+			throw std::length_error("more than " + std::to_string(MAX_JSON_VALUES) + " values");
+		}
 		result = nlohmann::json::parse(data.data(), data.data() + data.size() - 1, nullptr, true, false);
 	}
 	catch (const std::exception &e)

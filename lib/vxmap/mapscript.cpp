@@ -1,6 +1,7 @@
 // Runs game.js in a fresh, limited QuickJS instance with a few globals that build the map.
 #include "lib/vxmap/mapscript_internal.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -13,6 +14,7 @@ namespace
 
 constexpr size_t SCRIPT_MEMORY_LIMIT = 104857600;
 constexpr size_t SCRIPT_STACK_LIMIT = 524288;
+constexpr size_t SCRIPT_ENGINE_HEADROOM = 65536;
 constexpr int64_t SCRIPT_TIME_LIMIT_US = 29999999;
 constexpr int32_t MAX_PLAYERS = 11;
 
@@ -108,6 +110,26 @@ JSValue runMap_log(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
 	}
 	VXMAP_LOG_AS(context->logger, Info, "runMap_log", "game.js: \"%s\"", text.c_str());
 	return JS_UNDEFINED;
+}
+
+// Native copies of script values share the script's memory limit: the engine keeps what they leave, and
+// still has room to go on (or to report running out). Otherwise an out-of-memory exception, nothing charged.
+bool chargeNative(JSContext *ctx, MapScriptContext *context, size_t bytes)
+{
+	JSRuntime *rt = JS_GetRuntime(ctx);
+	if (bytes < SCRIPT_MEMORY_LIMIT - context->nativeBytes)
+	{
+		JS_SetMemoryLimit(rt, SCRIPT_MEMORY_LIMIT - context->nativeBytes - bytes);
+		if (void *room = js_malloc_rt(rt, SCRIPT_ENGINE_HEADROOM))
+		{
+			js_free_rt(rt, room);
+			context->nativeBytes += bytes;
+			return true;
+		}
+		JS_SetMemoryLimit(rt, SCRIPT_MEMORY_LIMIT - context->nativeBytes);
+	}
+	JS_ThrowOutOfMemory(ctx);
+	return false;
 }
 
 // Reads an integer property; a missing one reads as 0. False with the exception pending when conversion throws.
@@ -260,6 +282,19 @@ JSValue readObjectList(JSContext *ctx, JSValueConst array, uint64_t length, std:
 		{
 			return result;
 		}
+		if (out.size() == out.capacity())
+		{
+			const size_t grow = std::max<size_t>(16, out.capacity());
+			if (!chargeNative(ctx, context, grow * sizeof(Record)))
+			{
+				return JS_EXCEPTION;
+			}
+			out.reserve(out.capacity() + grow);
+		}
+		if (!chargeNative(ctx, context, record.name.size()))
+		{
+			return JS_EXCEPTION;
+		}
 		out.push_back(std::move(record));
 	}
 	return JS_UNDEFINED;
@@ -317,7 +352,13 @@ JSValue runMap_setMapData(JSContext *ctx, JSValueConst, int argc, JSValueConst *
 	SCRIPT_ASSERT(ctx, context, functionName, mapData->width <= MAP_MAXWIDTH, "Map width too large");
 	SCRIPT_ASSERT(ctx, context, functionName, mapData->height <= MAP_MAXHEIGHT, "Map height too large");
 	const uint32_t tileCount = mapData->width * mapData->height;
+	const size_t tileCapacity = mapData->mMapTiles.capacity();
 	mapData->mMapTiles.resize(tileCount);
+	if (mapData->mMapTiles.capacity() > tileCapacity &&
+	    !chargeNative(ctx, context, (mapData->mMapTiles.capacity() - tileCapacity) * sizeof(mapData->mMapTiles[0])))
+	{
+		return JS_EXCEPTION;
+	}
 
 	uint64_t arrayLen = 0;
 	bool bGotArrayLength = QuickJS_GetArrayLength(ctx, texture, arrayLen);
@@ -392,6 +433,48 @@ JSValue runMap_setMapData(JSContext *ctx, JSValueConst, int argc, JSValueConst *
 	return JS_NewBool(ctx, true);
 }
 
+// Compiles in a context of its own, the only one with the compiler, and hands the bytecode to `ctx`:
+// the script's context has no eval, so neither eval nor the Function constructors can compile code.
+JSValue compileScript(JSContext *ctx, const std::vector<char> &fileBuffer, const std::string &scriptPath,
+                      LoggingProtocol *logger)
+{
+	JSContext *compiler = JS_NewContextRaw(JS_GetRuntime(ctx));
+	if (compiler == nullptr)
+	{
+		VXMAP_LOG_AS(logger, Error, "runMapScript", "JS_NewLimitedContext failed");
+		return JS_EXCEPTION;
+	}
+	JS_AddIntrinsicBaseObjects(compiler);
+	JS_AddIntrinsicEval(compiler);
+	JSValue compiled = JS_Eval(compiler, fileBuffer.data(), fileBuffer.size() - 1, scriptPath.c_str(),
+	                           JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_COMPILE_ONLY);
+	JSValue result = JS_EXCEPTION;
+	if (JS_IsException(compiled))
+	{
+		VXMAP_LOG_AS(logger, Error, "runMapScript", "Syntax / compilation error in %s: %s", scriptPath.c_str(),
+		             exceptionText(compiler).c_str());
+	}
+	else
+	{
+		size_t size = 0;
+		uint8_t *bytecode = JS_WriteObject(compiler, &size, compiled, JS_WRITE_OBJ_BYTECODE);
+		JS_FreeValue(compiler, compiled);
+		if (bytecode != nullptr)
+		{
+			result = JS_ReadObject(ctx, bytecode, size, JS_READ_OBJ_BYTECODE);
+			js_free(compiler, bytecode);
+		}
+		if (JS_IsException(result))
+		{
+			JSContext *failed = bytecode != nullptr ? ctx : compiler;
+			VXMAP_LOG_AS(logger, Error, "runMapScript", "Syntax / compilation error in %s: %s", scriptPath.c_str(),
+			             exceptionText(failed).c_str());
+		}
+	}
+	JS_FreeContext(compiler);
+	return result;
+}
+
 void defineConstant(JSContext *ctx, JSValueConst global, const char *name, JSValue value)
 {
 	JS_DefinePropertyValueStr(ctx, global, name, value, 0);
@@ -460,9 +543,8 @@ std::shared_ptr<Map> runMapScript(const std::vector<char> &fileBuffer, const std
 	}
 	JS_AddIntrinsicBaseObjects(ctx);
 	JS_AddIntrinsicMapSet(ctx);
-	JS_AddIntrinsicEval(ctx);
 	JSValue global = JS_GetGlobalObject(ctx);
-	// The host needs the compiler, scripts get no eval of their own.
+	// Without the compiler it could only fail; scripts see no eval at all.
 	JSAtom evalAtom = JS_NewAtom(ctx, "eval");
 	JS_DeleteProperty(ctx, global, evalAtom, 0);
 	JS_FreeAtom(ctx, evalAtom);
@@ -480,12 +562,9 @@ std::shared_ptr<Map> runMapScript(const std::vector<char> &fileBuffer, const std
 			VXMAP_LOG_AS(logger, Error, "runMapScript", "fileBuffer must be null-terminated");
 			return;
 		}
-		JSValue compiled = JS_Eval(ctx, fileBuffer.data(), fileBuffer.size() - 1, scriptPath.c_str(),
-		                           JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_COMPILE_ONLY);
+		JSValue compiled = compileScript(ctx, fileBuffer, scriptPath, logger);
 		if (JS_IsException(compiled))
 		{
-			VXMAP_LOG_AS(logger, Error, "runMapScript", "Syntax / compilation error in %s: %s", scriptPath.c_str(),
-			             exceptionText(ctx).c_str());
 			return;
 		}
 		defineConstant(ctx, global, "preview", JS_NewBool(ctx, preview));

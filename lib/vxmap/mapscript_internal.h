@@ -13,6 +13,7 @@ struct MapScriptContext
 	std::shared_ptr<Map> map;
 	std::mt19937 rng;
 	LoggingProtocol *logger = nullptr;
+	size_t nativeBytes = 0; // copies held outside the engine, counted against its memory limit
 };
 
 MapScriptContext *mapScriptContext(JSContext *ctx);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <exception>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace VxMap
@@ -337,6 +338,64 @@ bool readObject(Feature &record, const json &obj, uint32_t version, MapType mapT
 	return true;
 }
 
+// The objects' own messages: the first few from each place are passed on, later ones from the same place
+// are counted and reported once at the end, so a file of many broken objects writes a few lines.
+class RepeatSummary : public LoggingProtocol
+{
+public:
+	static constexpr size_t SHOWN_PER_PLACE = 10;
+
+	explicit RepeatSummary(LoggingProtocol *target) : m_target(target) {}
+
+	void printLog(LogLevel level, const char *function, int line, const char *message) override
+	{
+		const std::string place = std::string(function ? function : "") + ":" + std::to_string(line);
+		auto [it, first] = m_index.try_emplace(place, m_kinds.size());
+		if (first)
+		{
+			m_kinds.push_back({level, function ? function : "", line, message, 0, 0});
+		}
+		Kind &kind = m_kinds[it->second];
+		if (kind.shown < SHOWN_PER_PLACE)
+		{
+			++kind.shown;
+			m_target->printLog(level, function, line, message);
+		}
+		else
+		{
+			++kind.repeats;
+		}
+	}
+
+	void flush()
+	{
+		for (const Kind &kind : m_kinds)
+		{
+			if (kind.repeats != 0)
+			{
+				_printLog(m_target, kind.line, kind.level, kind.function.c_str(), "%zu more messages like: %s",
+				          kind.repeats, kind.first.c_str());
+			}
+		}
+		m_kinds.clear();
+		m_index.clear();
+	}
+
+private:
+	struct Kind
+	{
+		LogLevel level;
+		std::string function;
+		int line;
+		std::string first;
+		size_t shown;
+		size_t repeats;
+	};
+	LoggingProtocol *m_target;
+	std::vector<Kind> m_kinds;
+	std::unordered_map<std::string, size_t> m_index;
+};
+
 template <typename Record>
 std::optional<std::vector<Record>> loadJsonPlacements(const std::string &path, IOProvider &mapIO, MapType mapType,
                                                       const char *rootKey, LoggingProtocol *logger)
@@ -360,6 +419,8 @@ std::optional<std::vector<Record>> loadJsonPlacements(const std::string &path, I
 			return std::nullopt;
 		}
 		std::vector<Record> result;
+		RepeatSummary summary(logger);
+		LoggingProtocol *objectLogger = logger != nullptr ? &summary : nullptr;
 		size_t index = 0;
 		for (auto it = container->begin(); it != container->end(); ++it, ++index)
 		{
@@ -369,11 +430,12 @@ std::optional<std::vector<Record>> loadJsonPlacements(const std::string &path, I
 			}
 			const std::string label = (*version == 1) ? it.key() : std::to_string(index);
 			Record record;
-			if (readObject(record, *it, *version, mapType, path, label, logger))
+			if (readObject(record, *it, *version, mapType, path, label, objectLogger))
 			{
 				result.push_back(std::move(record));
 			}
 		}
+		summary.flush();
 		return result;
 	}
 	catch (const std::exception &e)

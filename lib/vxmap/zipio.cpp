@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 
 struct WrappedZipArchive
 {
@@ -455,7 +454,7 @@ bool VxMapZipIO::writeFullFile(const std::string &filename, const char *ptr, uin
 	const bool ok = written.has_value() && *written == size && committed;
 	if (ok)
 	{
-		m_folderCache.clear();
+		m_folderTree.clear();
 	}
 	return ok;
 }
@@ -503,73 +502,100 @@ bool VxMapZipIO::enumerateFilesImpl(const std::string &basePath, const Enumerate
 	return true;
 }
 
+// Every folder of every entry, each stored once as a path of name parts. An entry adds each of its prefixes
+// that ends a run of "/" (a/b/c.txt adds a/ and a/b/; a//b/ adds a// and a//b/); the parts between single
+// slashes are nodes that are not listed themselves.
+void VxMapZipIO::buildFolderTree()
+{
+	m_folderTree.assign(1, FolderNode{});
+	zip_t *za = m_archive->archive;
+	const zip_int64_t count = zip_get_num_entries(za, 0);
+	const bool workaround = useWindowsSeparatorWorkaround();
+	for (zip_int64_t i = 0; i < count; ++i)
+	{
+		auto named = entryName(za, i, workaround);
+		if (!named.has_value() || isUnsafeName(*named))
+		{
+			continue;
+		}
+		const std::string &name = *named;
+		size_t node = 0;
+		size_t partStart = 0;
+		for (size_t at = name.find('/'); at != std::string::npos; at = name.find('/', at + 1))
+		{
+			auto [it, added] = m_folderTree[node].children.try_emplace(name.substr(partStart, at + 1 - partStart),
+			                                                           m_folderTree.size());
+			if (added)
+			{
+				m_folderTree.emplace_back();
+			}
+			node = it->second;
+			partStart = at + 1;
+			if (partStart == name.size() || name[partStart] != '/')
+			{
+				m_folderTree[node].listed = true;
+			}
+		}
+	}
+}
+
 bool VxMapZipIO::enumerateFoldersImpl(const std::string &basePath, const EnumerateCallback &enumFunc, bool recursive)
 {
 	if (!enumFunc)
 	{
 		return false;
 	}
-	zip_t *za = m_archive->archive;
-	if (m_folderCache.empty())
+	if (m_folderTree.empty())
 	{
-		const zip_int64_t count = zip_get_num_entries(za, 0);
-		if (count < 0)
+		if (zip_get_num_entries(m_archive->archive, 0) < 0)
 		{
 			return false;
 		}
-		const bool workaround = useWindowsSeparatorWorkaround();
-		std::set<std::string> folders;
-		for (zip_int64_t i = 0; i < count; ++i)
-		{
-			auto named = entryName(za, i, workaround);
-			if (!named.has_value())
-			{
-				continue;
-			}
-			std::string name = std::move(*named);
-			if (isUnsafeName(name))
-			{
-				continue;
-			}
-			while (!name.empty())
-			{
-				if (name.back() != '/')
-				{
-					const size_t slash = name.rfind('/');
-					if (slash == std::string::npos)
-					{
-						break;
-					}
-					name.resize(slash + 1);
-				}
-				folders.insert(name);
-				while (!name.empty() && name.back() == '/')
-				{
-					name.pop_back();
-				}
-			}
-		}
-		m_folderCache.assign(folders.begin(), folders.end()); // std::set keeps ascending byte order
+		buildFolderTree();
 	}
 	const bool atRoot = basePath.empty() || basePath == "/";
 	const std::string prefix = (atRoot || basePath.back() == '/') ? (atRoot ? "" : basePath) : basePath + "/";
-	for (const auto &folder : m_folderCache)
+	size_t start = 0;
+	for (size_t partStart = 0, at = prefix.find('/'); at != std::string::npos;
+	     partStart = at + 1, at = prefix.find('/', at + 1))
 	{
-		if (!atRoot && folder.compare(0, prefix.size(), prefix) != 0)
+		const auto &children = m_folderTree[start].children;
+		auto it = children.find(prefix.substr(partStart, at + 1 - partStart));
+		if (it == children.end())
 		{
+			return true; // no folder below this prefix
+		}
+		start = it->second;
+	}
+
+	// Depth first with the parts in byte order lists the folders in ascending byte order of their paths,
+	// as no part is a prefix of a sibling (each ends with its only "/").
+	struct Frame
+	{
+		std::map<std::string, size_t>::const_iterator next, end;
+		size_t pathLength;
+	};
+	std::vector<Frame> stack{{m_folderTree[start].children.begin(), m_folderTree[start].children.end(), 0}};
+	std::string path;
+	while (!stack.empty())
+	{
+		Frame &top = stack.back();
+		if (top.next == top.end)
+		{
+			stack.pop_back();
 			continue;
 		}
-		if (folder == prefix)
-		{
-			continue;
-		}
-		if (!recursive && folder.find('/', prefix.size()) != folder.size() - 1)
-		{
-			continue;
-		}
-		if (!enumFunc(folder.c_str() + prefix.size()))
+		const auto child = top.next++;
+		path.resize(top.pathLength);
+		path += child->first;
+		const FolderNode &node = m_folderTree[child->second];
+		if (node.listed && !enumFunc(path.c_str()))
 		{
 			break;
+		}
+		if (recursive && !node.children.empty())
+		{
+			stack.push_back({node.children.begin(), node.children.end(), path.size()});
 		}
 	}
 	return true;

@@ -5,6 +5,7 @@
 #include "lib/vxmap/zipsource.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,7 +45,15 @@ private:
 	bool enumerateFilesImpl(const std::string &basePath, const EnumerateCallback &enumFunc, bool recursive);
 	bool enumerateFoldersImpl(const std::string &basePath, const EnumerateCallback &enumFunc, bool recursive);
 
+	// One node per folder name part, so a deep path costs its own length once, not once per prefix.
+	struct FolderNode
+	{
+		std::map<std::string, size_t> children; // part with its trailing "/" -> node index, in byte order
+		bool listed = false;                    // a folder the listings report (ends a run of "/")
+	};
+	void buildFolderTree();
+
 	std::shared_ptr<WrappedZipArchive> m_archive;
-	std::vector<std::string> m_folderCache;
+	std::vector<FolderNode> m_folderTree; // [0] is the root; empty until the first folder listing
 	std::optional<bool> m_malformedSeparators;
 };

@@ -145,6 +145,50 @@ TEST(VxMapScript, RunFailures)
 	EXPECT_TRUE(logger.contains("fileBuffer is empty"));
 }
 
+TEST(VxMapScript, NoPathCompilesCodeAtRunTime)
+{
+	for (const char *expression : {"Function('return 7')()", "(function() {}).constructor('return 7')()",
+	                               "Object.getPrototypeOf(function*() {}).constructor('yield 7')().next().value",
+	                               "globalThis.eval === undefined ? 'no eval' : eval('7')"})
+	{
+		auto r = run(std::string("var v; try { v = ") + expression + "; } catch (e) { v = e.name; } log(String(v));");
+		ASSERT_TRUE(r->map) << expression;
+		const auto lines = logged(*r);
+		ASSERT_EQ(lines.size(), 1u) << expression;
+		EXPECT_NE(lines[0], "7") << expression;
+	}
+}
+
+TEST(VxMapScript, NativeCopiesCountAgainstTheMemoryLimit)
+{
+	// 2000 features sharing one 64 KiB name: 128 MiB once copied out of the engine.
+	auto r = run(R"(
+		var name = 'x'.repeat(65536);
+		var features = [];
+		for (var i = 0; i < 2000; ++i) { features.push({name: name}); }
+		setMapData(2, 2, [0,0,0,0], [0,0,0,0], [], [], features);
+	)");
+	EXPECT_FALSE(r->map);
+	EXPECT_TRUE(r->logger.contains("Uncaught exception in s.js: InternalError: out of memory"));
+
+	// Calls that each fit but together do not: once the budget is spent every further call fails,
+	// and what was stored stays within it.
+	r = run(R"(
+		var name = 'y'.repeat(65536);
+		var features = [];
+		for (var i = 0; i < 100; ++i) { features.push({name: name}); }
+		var failed = 0;
+		for (var k = 0; k < 30; ++k) {
+			try { setMapData(2, 2, [0,0,0,0], [0,0,0,0], [], [], features); } catch (e) { ++failed; }
+		}
+		log(String(failed));
+	)");
+	ASSERT_TRUE(r->map);
+	ASSERT_EQ(logged(*r).size(), 1u);
+	EXPECT_GE(std::stoi(logged(*r)[0]), 10);
+	EXPECT_LT(r->map->mapFeatures()->size() * 65536, size_t(104857600));
+}
+
 TEST(VxMapScript, EndlessScriptIsStopped)
 {
 	auto r = run("for (;;) {}");

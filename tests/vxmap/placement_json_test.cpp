@@ -1,6 +1,8 @@
 // struct.json, droid.json and feature.json readers and the placement checksums.
 #include "lib/vxmap/placement.h"
+#include "lib/vxmap/zipio.h"
 #include "tests/vxmap/testio.h"
+#include "tests/vxmap/testzip.h"
 
 #include <gtest/gtest.h>
 
@@ -146,4 +148,42 @@ TEST(VxMapPlacementJson, ChecksumsSeeEveryField)
 	owned.player = 0;
 	EXPECT_NE(VxMap::crcSumFeatureList(0, {none}), VxMap::crcSumFeatureList(0, {owned}));
 	EXPECT_EQ(VxMap::crcSumDroidList(42, {}), 42u);
+}
+
+TEST(VxMapPlacementJson, HostilePackagesOfEmptyObjects)
+{
+	// A file of empty objects: a few bytes each in the archive, a hundred each once parsed.
+	auto emptyObjects = [](const std::string &key, size_t count)
+	{
+		std::string text = R"({"version": 2, ")" + key + R"(": [{})";
+		text.reserve(text.size() + 3 * count);
+		for (size_t i = 1; i < count; ++i)
+		{
+			text += ",{}";
+		}
+		return text + "]}";
+	};
+	const std::string whole = emptyObjects("features", 6990496);
+	ASSERT_LE(whole.size(), 20971520u); // the largest file the reader takes
+	const std::vector<uint8_t> archive =
+	    makeZip({{"feature.json", whole}, {"struct.json", emptyObjects("structures", 100000)}});
+	ASSERT_FALSE(archive.empty());
+	EXPECT_LT(archive.size(), 100000u);
+	auto zip = VxMapZipIO::openZipArchiveMemory(std::make_unique<std::vector<uint8_t>>(archive));
+	ASSERT_TRUE(zip);
+
+	CaptureLogger logger;
+	EXPECT_FALSE(VxMap::loadJsonFeatureInit("feature.json", *zip, MapType::SKIRMISH, &logger).has_value());
+	ASSERT_EQ(logger.lines.size(), 1u);
+	EXPECT_TRUE(logger.contains("JSON document from feature.json is invalid: more than 1048576 values"));
+
+	// Below the bound every object is still checked, and the same message for each becomes a count.
+	logger.lines.clear();
+	auto list = VxMap::loadJsonStructureInit("struct.json", *zip, MapType::SKIRMISH, &logger);
+	ASSERT_TRUE(list.has_value());
+	EXPECT_TRUE(list->empty());
+	ASSERT_EQ(logger.lines.size(), 12u); // "Loading", ten objects, the summary
+	EXPECT_EQ(logger.lines[10].message, "struct.json: Missing required \"name\" key for: 9");
+	EXPECT_EQ(logger.lines[11].message, "99990 more messages like: struct.json: Missing required \"name\" key for: 0");
+	EXPECT_EQ(logger.lines[11].level, VxMap::LoggingProtocol::LogLevel::Error);
 }

@@ -1,6 +1,7 @@
 // Zip archives: archives made by the zip tool and by Python, layouts, unsafe names and damaged archives.
 #include "lib/vxmap/zipio.h"
 #include "tests/vxmap/testio.h"
+#include "tests/vxmap/testzip.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>
@@ -124,6 +125,52 @@ TEST(VxMapZip, WindowsSeparatorWorkaround)
 	ASSERT_TRUE(mixed);
 	EXPECT_FALSE(mixed->fileExists("maps/b.txt"));
 	EXPECT_TRUE(mixed->fileExists("maps\\b.txt"));
+}
+
+TEST(VxMapZip, FolderListingsOfOddAndHostileNames)
+{
+	auto odd = open(makeZip({{"a//b/c.txt", "x"}, {"a/b/", ""}, {"a-b/c", "x"}, {"top.txt", "x"}}));
+	ASSERT_TRUE(odd);
+	auto all = [&](const std::string &base)
+	{
+		std::vector<std::string> names;
+		odd->enumerateFoldersRecursive(base, [&](const char *n) { return names.emplace_back(n), true; });
+		return names;
+	};
+	EXPECT_EQ(all(""), (std::vector<std::string>{"a-b/", "a/", "a//", "a//b/", "a/b/"})) << "byte order";
+	EXPECT_EQ(all("a"), (std::vector<std::string>{"/", "/b/", "b/"}));
+	EXPECT_EQ(all("a//"), std::vector<std::string>{"b/"});
+	EXPECT_TRUE(all("nothing/here").empty());
+	EXPECT_EQ(collect([&](auto cb) { return odd->enumerateFolders("a", cb); }), (std::vector<std::string>{"/", "b/"}));
+
+	// Deeply nested names: each folder is kept once, so listing them stays cheap.
+	std::vector<std::pair<std::string, std::string>> deep;
+	std::string name;
+	for (char top : {'a', 'b', 'c', 'd'})
+	{
+		name.clear();
+		for (int depth = 0; depth < 32767; ++depth)
+		{
+			name += top;
+			name += '/';
+		}
+		deep.push_back({name + "x", "x"});
+	}
+	auto zip = open(makeZip(deep));
+	ASSERT_TRUE(zip);
+	EXPECT_EQ(collect([&](auto cb) { return zip->enumerateFolders("", cb); }),
+	          (std::vector<std::string>{"a/", "b/", "c/", "d/"}));
+	EXPECT_EQ(collect([&](auto cb) { return zip->enumerateFolders("c/c/c/", cb); }), std::vector<std::string>{"c/"});
+	size_t count = 0, longest = 0;
+	EXPECT_TRUE(zip->enumerateFoldersRecursive("",
+	                                           [&](const char *n)
+	                                           {
+		                                           ++count;
+		                                           longest = std::max(longest, strlen(n));
+		                                           return true;
+	                                           }));
+	EXPECT_EQ(count, 4u * 32767u);
+	EXPECT_EQ(longest, name.size());
 }
 
 TEST(VxMapZip, DamagedArchivesAreRefused)
