@@ -47,6 +47,27 @@ if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 
 log() { printf 'install-deps: %s\n' "$*"; }
 
+# Runs an apt command; while another apt or dpkg run holds one of apt's locks, waits and tries again
+# (for up to ten minutes) instead of failing at once.
+apt_wait() {
+  local err rc waited=0
+  err=$(mktemp)
+  while :; do
+    rc=0
+    "$@" 2>"$err" || rc=$?
+    if [ "$rc" != 0 ] && [ "$waited" -lt 600 ] &&
+      grep -qE 'Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock' "$err"; then
+      if [ "$waited" = 0 ]; then log "waiting for another apt run to finish"; fi
+      sleep 5
+      waited=$((waited + 5))
+      continue
+    fi
+    cat "$err" >&2
+    rm -f "$err"
+    return "$rc"
+  done
+}
+
 install_apt() {
   local missing=()
   for p in "${APT_PACKAGES[@]}"; do
@@ -56,8 +77,8 @@ install_apt() {
   done
   if [ ${#missing[@]} -gt 0 ]; then
     log "apt: ${missing[*]}"
-    $SUDO apt-get update -qq --error-on=any || $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    apt_wait $SUDO apt-get update -qq --error-on=any || apt_wait $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt_wait $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   fi
 }
 
@@ -190,9 +211,18 @@ build_inih() {
   touch "$PREFIX/.inih-$INIH_VERSION"
 }
 
-install_apt
 $SUDO mkdir -p "$PREFIX"
 if [ "$SUDO" = sudo ]; then $SUDO chown "$(id -u):$(id -g)" "$PREFIX"; fi
+# One run at a time works on the prefix: a second one waits here, then finds the first one's stamp.
+exec 9>"$PREFIX/.lock"
+if ! flock -n 9; then
+  log "waiting for another run to finish with $PREFIX"
+  flock 9
+fi
+if [ -f "$STAMP" ] && [ "$(cat "$STAMP")" = "$WANT_STAMP" ]; then
+  exit 0
+fi
+install_apt
 if [ ! -f "$PREFIX/.sdl3-$SDL3_VERSION" ] || [ ! -f "$PREFIX/.quickjs-$QUICKJS_VERSION" ] || [ ! -f "$PREFIX/.vma-$VMA_VERSION" ] || [ ! -f "$PREFIX/.inih-$INIH_VERSION" ]; then
   setup_trixie_apt
   trap 'rm -rf "$APTDIR"' EXIT
@@ -201,5 +231,7 @@ if [ ! -f "$PREFIX/.sdl3-$SDL3_VERSION" ] || [ ! -f "$PREFIX/.quickjs-$QUICKJS_V
   install_vma
   build_inih
 fi
-printf '%s' "$WANT_STAMP" >"$STAMP"
+# Written whole, then renamed: a run that checks it without the lock never reads half of it.
+printf '%s' "$WANT_STAMP" >"$STAMP.new"
+mv -f "$STAMP.new" "$STAMP"
 log "done"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,7 @@ TEST(VxThreads, JoinReturnsTheResultAndUnnamedThreadsGetTheDefaultName)
 {
 	std::string seenName;
 	int input = 21;
-	VX_THREAD *t =
-	    vxCreateThread([](void *data) -> int { return *static_cast<int *>(data) * 2; }, &input, nullptr);
+	VX_THREAD *t = vxCreateThread([](void *data) -> int { return *static_cast<int *>(data) * 2; }, &input, nullptr);
 	ASSERT_NE(t, nullptr);
 	seenName = SDL_GetThreadName(t);
 	vxStartThread(t);
@@ -105,16 +105,57 @@ TEST(VxThreads, RecursiveMutexAndSemaphores)
 	vxDestroySemaphore(two);
 }
 
-TEST(MainThreadTasks, QueueOrderOwnershipAndEarlyPosts)
+TEST(MainThreadTasks, APostBeforeRegistrationIsDestroyedUnrun)
+{
+	// Registration lasts for the process, so this runs in a fresh one, whatever ran before it here.
+	const std::string style = GTEST_FLAG_GET(death_test_style);
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+	    {
+		    std::vector<std::string> log;
+		    const bool unregistered = vxMainThreadTaskEventType() == 0xFFFFFFFFu;
+		    vxPostToMainThread(new ProbeTask(log, "early"));
+		    std::exit(unregistered && log == std::vector<std::string>{"~early"} ? 0 : 1);
+	    },
+	    ::testing::ExitedWithCode(0), "");
+	GTEST_FLAG_SET(death_test_style, style);
+}
+
+TEST(MainThreadTasks, DiscardDestroysQueuedTasksUnrunAndLeavesOtherEvents)
+{
+	ASSERT_TRUE(vxRegisterMainThreadTaskEvent());
+	pumpTasks();
+	const uint32_t otherType = SDL_RegisterEvents(1);
+	ASSERT_NE(otherType, 0u);
+	std::vector<std::string> log;
+	vxPostToMainThread(new ProbeTask(log, "a"));
+	SDL_Event other;
+	SDL_zero(other);
+	other.type = otherType;
+	ASSERT_TRUE(SDL_PushEvent(&other));
+	vxPostToMainThread(new ProbeTask(log, "b"));
+
+	vxDiscardMainThreadTasks();
+	EXPECT_EQ(log, (std::vector<std::string>{"~a", "~b"}));
+	SDL_Event event;
+	int others = 0, tasks = 0;
+	while (SDL_PollEvent(&event))
+	{
+		others += event.type == otherType ? 1 : 0;
+		tasks += vxRunMainThreadTask(event) ? 1 : 0;
+	}
+	EXPECT_EQ(others, 1);
+	EXPECT_EQ(tasks, 0);
+
+	// The queue works on afterwards.
+	vxPostToMainThread(new ProbeTask(log, "c"));
+	pumpTasks();
+	EXPECT_EQ(log, (std::vector<std::string>{"~a", "~b", "c", "~c"}));
+}
+
+TEST(MainThreadTasks, QueueOrderAndOwnership)
 {
 	std::vector<std::string> log;
-	if (vxMainThreadTaskEventType() == 0xFFFFFFFFu)
-	{
-		// Before registration a task is destroyed without running.
-		vxPostToMainThread(new ProbeTask(log, "early"));
-		EXPECT_EQ(log, std::vector<std::string>{"~early"});
-		log.clear();
-	}
 	ASSERT_TRUE(vxRegisterMainThreadTaskEvent());
 	const uint32_t type = vxMainThreadTaskEventType();
 	ASSERT_TRUE(vxRegisterMainThreadTaskEvent());
