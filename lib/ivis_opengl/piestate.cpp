@@ -55,7 +55,7 @@ void pie_ScreenFrameRenderBegin()
 		return;
 	}
 	frameOpen = true;
-	gfx_api::context::get().beginFrame();
+	gfx_api::context::get().beginRenderPass();
 	if (backdropEnabled)
 		screenDrawBackdrop();
 }
@@ -68,7 +68,7 @@ void pie_ScreenFrameRenderEnd()
 		return;
 	}
 	frameOpen = false;
-	gfx_api::context::get().endFrame();
+	gfx_api::context::get().endRenderPass();
 }
 
 bool pie_FrameOpen()

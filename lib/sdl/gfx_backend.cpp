@@ -73,7 +73,7 @@ gfx_api::context::swap_interval_mode vxSwapIntervalForVsync(int vsync)
 	if (vsync >= -1 && vsync <= 1)
 		return static_cast<gfx_api::context::swap_interval_mode>(vsync);
 	debug(LOG_WARNING, "Invalid vsync value (%d); defaulting to vsync ON", vsync);
-	return gfx_api::context::swap_interval_mode::vsync;
+	return gfx_api::context::swap_interval_mode::sync_on;
 }
 
 bool vxSDLOneTimeInit()
@@ -367,6 +367,13 @@ void failedToInitializeAnyGraphicsBackendMessage_internal(const std::vector<std:
 bool vxMainScreenSetup(std::optional<video_backend> backend, int antialiasing, WINDOW_MODE mode, int vsync,
                        int lodDistanceBias, unsigned shadowMapResolution, bool highDensity)
 {
+	gfxPlatformHooks.systemRamMB = vxGetSystemRamMB;
+	gfxPlatformHooks.showFatalError = vxShowGfxBackendFatalError;
+	gfxPlatformHooks.resetAntialiasingSetting = vxDisableAntialiasingSetting;
+	gfxPlatformHooks.logicalWindowSize = [](int *w, int *h) {
+		*w = static_cast<int>(vxGetWindowWidth());
+		*h = static_cast<int>(vxGetWindowHeight());
+	};
 	int version = SDL_GetVersion();
 	char versionText[512];
 	snprintf(versionText, sizeof(versionText), "Linked SDL version: %u.%u.%u\n", SDL_VERSIONNUM_MAJOR(version),
@@ -414,9 +421,9 @@ bool vxMainScreenSetup(std::optional<video_backend> backend, int antialiasing, W
 				config = vxMainScreenSetup_CreateVideoWindow(*b, mode, highDensity);
 			setlocale(LC_NUMERIC, "C");
 			SDL_gfx_api_Impl_Factory factory(b ? vxGetWindow() : nullptr, config);
-			gfx_api::backend_type type = !b                          ? gfx_api::backend_type::null_backend
-			                             : *b == video_backend::vulkan ? gfx_api::backend_type::vulkan_backend
-			                                                           : gfx_api::backend_type::opengl_backend;
+			gfx_api::backend_type type = !b                          ? gfx_api::backend_type::backend_headless
+			                             : *b == video_backend::vulkan ? gfx_api::backend_type::backend_vk
+			                                                           : gfx_api::backend_type::backend_gl;
 			if (!gfx_api::context::initialize(factory, antialiasing, swapMode, mipLodBias, shadowMapResolution, type))
 			{
 				if (b)

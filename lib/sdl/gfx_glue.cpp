@@ -227,7 +227,7 @@ gfx_api::context::swap_interval_mode sdl_OpenGL_Impl::getSwapInterval() const
 {
 	int interval = 0;
 	if (!SDL_GL_GetSwapInterval(&interval))
-		return gfx_api::context::swap_interval_mode::immediate;
+		return gfx_api::context::swap_interval_mode::sync_off;
 	if (interval < -1 || interval > 1)
 		interval = 1;
 	return static_cast<gfx_api::context::swap_interval_mode>(interval);
@@ -235,7 +235,7 @@ gfx_api::context::swap_interval_mode sdl_OpenGL_Impl::getSwapInterval() const
 
 void sdl_Null_Impl::swapWindow()
 {
-	if (mode == gfx_api::context::swap_interval_mode::immediate)
+	if (mode == gfx_api::context::swap_interval_mode::sync_off)
 		return;
 	auto target = lastFrame + std::chrono::nanoseconds(8333333);
 	auto now = std::chrono::steady_clock::now();

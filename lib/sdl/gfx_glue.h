@@ -70,7 +70,7 @@ public:
 	gfx_api::context::swap_interval_mode getSwapInterval() const override;
 
 private:
-	gfx_api::context::swap_interval_mode mode = gfx_api::context::swap_interval_mode::vsync;
+	gfx_api::context::swap_interval_mode mode = gfx_api::context::swap_interval_mode::sync_on;
 	std::chrono::steady_clock::time_point lastFrame{};
 };
 

@@ -174,7 +174,7 @@ bool drawingPart()
 {
 	if (bMultiPlayer && !NetPlay.isHostAlive && NetPlay.bComms && !NetPlay.isHost)
 		debug(LOG_NET, "The host has quit");
-	const bool usable = gfx_api::context::get().hasUsableDrawable();
+	const bool usable = gfx_api::context::get().shouldDraw();
 	audio_UpdateQueue();
 	vxShowCursor(true);
 	if (paused)

@@ -370,6 +370,7 @@ int runMain(int argc, char *argv[])
 	std::optional<video_backend> backend;
 	if (!isHeadlessGameMode())
 		backend = vex_getGfxBackend();
+	gfxPlatformHooks.appendCrashDumpLine = appendCrashDumpLine;
 	if (!vxMainScreenSetup(backend, vex_getAntialiasing(), static_cast<WINDOW_MODE>(vex_getFullscreen()),
 	                       vex_getVsync(), vex_getLODDistanceBias(), vex_getShadowMapResolution(), true))
 	{

@@ -96,9 +96,9 @@ TEST(GfxBackends, OrderFallbackAndVsync)
 	EXPECT_EQ(vxGetNextFallbackGfxBackendForCurrentSystem(video_backend::opengl), video_backend::vulkan);
 	EXPECT_EQ(vxGetNextFallbackGfxBackendForCurrentSystem(video_backend::vulkan), video_backend::opengl);
 	EXPECT_EQ(vxGetNextFallbackGfxBackendForCurrentSystem(video_backend::opengles), video_backend::opengl);
-	EXPECT_EQ(vxSwapIntervalForVsync(5), gfx_api::context::swap_interval_mode::vsync);
-	EXPECT_EQ(vxSwapIntervalForVsync(-1), gfx_api::context::swap_interval_mode::adaptive);
-	EXPECT_EQ(vxSwapIntervalForVsync(0), gfx_api::context::swap_interval_mode::immediate);
+	EXPECT_EQ(vxSwapIntervalForVsync(5), gfx_api::context::swap_interval_mode::sync_on);
+	EXPECT_EQ(vxSwapIntervalForVsync(-1), gfx_api::context::swap_interval_mode::sync_adaptive);
+	EXPECT_EQ(vxSwapIntervalForVsync(0), gfx_api::context::swap_interval_mode::sync_off);
 	std::string text = vxAllBackendsFailedText({"[Vulkan]: boom"});
 	EXPECT_EQ(text, "Failed to initialize graphics for all backends.\n\nError Details:\n[Vulkan]: boom\n\n\nPlease update "
 	                "and/or reinstall your graphics drivers, and check your system settings.");
