@@ -13,7 +13,7 @@ bool proj_Direct(const WEAPON_STATS *psStats)
 	return psStats->movementModel == MM_DIRECT || psStats->movementModel == MM_HOMINGDIRECT;
 }
 
-static int32_t armourAgainst(const BASE_OBJECT *psObj, WEAPON_CLASS weaponClass)
+int32_t objArmour(const BASE_OBJECT *psObj, WEAPON_CLASS weaponClass)
 {
 	switch (psObj->type)
 	{
@@ -24,7 +24,8 @@ static int32_t armourAgainst(const BASE_OBJECT *psObj, WEAPON_CLASS weaponClass)
 	}
 	case OBJ_FEATURE:
 		return weaponClass == WC_KINETIC ? int32_t(static_cast<const FEATURE *>(psObj)->psStats->armour) : 0;
-	default: return 0;
+	default:
+		return 0;
 	}
 }
 
@@ -33,7 +34,7 @@ int32_t objDamage(BASE_OBJECT *psObj, PROJECTILE *, unsigned damage, unsigned or
 {
 	psObj->timeLastHit = gameTime;
 	psObj->lastHitSubClass = weaponSubClass;
-	int64_t armour = std::max(armourAgainst(psObj, weaponClass), 0);
+	int64_t armour = std::max(objArmour(psObj, weaponClass), 0);
 	int64_t actual = std::max<int64_t>(int64_t(damage) - armour, int64_t(damage) * std::max(minDamage, 0) / 100);
 	uint32_t full = std::max(originalhp, 1u);
 	if (actual >= int64_t(psObj->body))

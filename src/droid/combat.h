@@ -13,5 +13,7 @@ struct PROJECTILE;
 int32_t objDamage(BASE_OBJECT *psObj, PROJECTILE *psProjectile, unsigned damage, unsigned originalhp,
                   WEAPON_CLASS weaponClass, WEAPON_SUBCLASS weaponSubClass, bool isDamagePerSecond, int minDamage,
                   bool empRadiusHit);
+// The object's armour against a weapon class (structures have none yet).
+int32_t objArmour(const BASE_OBJECT *psObj, WEAPON_CLASS weaponClass);
 // Whether the weapon fires directly.
 bool proj_Direct(const WEAPON_STATS *psStats);

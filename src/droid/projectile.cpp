@@ -3,6 +3,7 @@
 
 #include "objects/objdebug.h"
 #include "objects/objexternal.h"
+#include "stats/statsdef.h"
 
 void checkProjectile(const PROJECTILE *proj, const char *location, const char *function, int recurse)
 {
@@ -24,4 +25,9 @@ void _syncDebugProjectile(const char *function, const PROJECTILE *proj, char ch)
 	syncLogLine(function, "%c projectile%d = p%d;pos(%d,%d,%d),rot(%d,%d,%d),state%d", ch, (int)proj->id,
 	            (int)proj->player, proj->pos.x, proj->pos.y, proj->pos.z, proj->rot.direction, proj->rot.pitch,
 	            proj->rot.roll, (int)proj->state);
+}
+
+int32_t proj_GetLongRange(const WEAPON_STATS &stats, int player)
+{
+	return static_cast<int32_t>(stats.upgrade[player].longRange);
 }

@@ -19,5 +19,8 @@ struct PROJECTILE : SIMPLE_OBJECT
 	Spacetime prevSpacetime;
 };
 
+// The weapon's long range as upgraded for a player.
+int32_t proj_GetLongRange(const WEAPON_STATS &stats, int player);
+
 void checkProjectile(const PROJECTILE *proj, const char *location, const char *function, int recurse);
 void _syncDebugProjectile(const char *function, const PROJECTILE *proj, char ch);

@@ -1,6 +1,9 @@
 // The game history log's settings; the log itself comes with the mission subsystem.
 #pragma once
 
+struct RESEARCH;
+struct STRUCTURE;
+
 class GameStoryLogger
 {
 public:
@@ -12,6 +15,8 @@ public:
 	void logStartGame() {}
 	void logGameFrame() {}
 	void reset() {}
+	void logResearchCompleted(const RESEARCH *research, const STRUCTURE *facility, int player);
+	void logDebugModeChange(bool enabled);
 
 	bool writesToCmdInterface() const { return toCmd; }
 	bool writesToLogFile() const { return toLog; }

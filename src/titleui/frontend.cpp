@@ -2,6 +2,7 @@
 #include "src/titleui/frontend.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
 #include "src/data/levels.h"
 #include "src/main/clparse.h"
 #include "src/multiplay/multiplay.h"
@@ -54,4 +55,10 @@ bool campaignTweakAutosavesOnly()
 bool challengeActive()
 {
 	return false;
+}
+
+nlohmann::json getCampaignTweakOptions()
+{
+	VX_NOT_BUILT_YET("getCampaignTweakOptions");
+	return nlohmann::json::object();
 }

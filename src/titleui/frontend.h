@@ -6,6 +6,7 @@
 #include "src/main/frontendstate.h"
 
 #include <memory>
+#include <nlohmann/json.hpp>
 
 class VxTitleUI
 {
@@ -24,3 +25,5 @@ void switchToTitleMode(int mode);
 void switchTitleUI(std::shared_ptr<VxTitleUI> screen);
 bool campaignTweakAutosavesOnly();
 bool challengeActive();
+// The campaign tweak options (option id → value) for scripts.
+nlohmann::json getCampaignTweakOptions();

@@ -27,6 +27,16 @@ public:
 	{
 	}
 	const std::string &getStatsId() const { return id; }
+	// What the script value "Upgrades" addresses: the player, the stats index and each property's type.
+	int getPlayer() const { return player; }
+	unsigned getIndex() const { return index; }
+	const std::map<std::string, int> &getPropertyTypes() const { return propertyTypes; }
+	void setAddress(int p, unsigned i, std::map<std::string, int> types)
+	{
+		player = p;
+		index = i;
+		propertyTypes = std::move(types);
+	}
 	nlohmann::json getPropertyValue(const execution_context_base &, const std::string &property) const
 	{
 		return get(property);
@@ -40,6 +50,9 @@ private:
 	std::string id;
 	Getter get;
 	Setter set;
+	int player = -1;
+	unsigned index = 0;
+	std::map<std::string, int> propertyTypes;
 };
 
 // Per player: entity class name → one rules object per stats item of that class.
@@ -47,4 +60,10 @@ using PerPlayerUpgrades = std::vector<std::map<std::string, std::vector<GameEnti
 
 nlohmann::json constructStatsObject();
 PerPlayerUpgrades getUpgradesObject();
+
+// One upgraded value of a player's stats entry; JSON null after a failed check.
+nlohmann::json getUpgradeStats(const execution_context_base &context, int player, const std::string &name, int type,
+                               unsigned index);
+bool setUpgradeStats(const execution_context_base &context, int player, const std::string &name, int type,
+                     unsigned index, const nlohmann::json &newValue);
 } // namespace vxapi

@@ -1,0 +1,487 @@
+// Registration of the script API: the table of every API function in registration order, with its declared
+// argument count and its wrapper. An entry without a wrapper yet answers through one stand-in native.
+#include "script/qjsconvert.h"
+
+#include "lib/framework/notbuilt.h"
+#include "script/api/apiscript.h"
+#include "src/stats/template.h"
+
+#include <set>
+
+namespace vxqjs
+{
+std::string toStdString(JSContext *ctx, JSValueConst value)
+{
+	size_t length = 0;
+	const char *text = JS_ToCStringLen(ctx, &length, value);
+	if (!text)
+	{
+		JS_FreeValue(ctx, JS_GetException(ctx));
+		return std::string();
+	}
+	std::string result(text, length);
+	JS_FreeCString(ctx, text);
+	return result;
+}
+
+void reportMissingObject(JSContext *ctx, const char *kind, const char *var, int id, int player, size_t position,
+                         const char *function)
+{
+	debug(LOG_ERROR, "No such %s id %d belonging to player %d", kind, id, player);
+	JS_ThrowReferenceError(ctx, "%s failed when converting argument %zu for %s", var, position, function);
+}
+} // namespace vxqjs
+
+namespace
+{
+using namespace vxqjs;
+
+scripting_engine &engine()
+{
+	return scripting_engine::instance();
+}
+
+// The script manager's own operations, in the shape the generic wrapper takes.
+int op_removeLabel(const vxapi::execution_context &c, const std::string &label)
+{
+	return engine().removeLabel(c, label);
+}
+std::vector<std::string> op_enumLabels(const vxapi::execution_context &c, std::optional<int> type)
+{
+	return engine().enumLabels(c, type);
+}
+void op_resetLabel(const vxapi::execution_context &c, const std::string &label, std::optional<int> filter)
+{
+	engine().resetLabel(c, label, filter);
+}
+std::vector<const BASE_OBJECT *> op_enumGroup(const vxapi::execution_context &c, int group)
+{
+	return engine().enumGroup(c, group);
+}
+int op_newGroup(const vxapi::execution_context &c)
+{
+	return engine().newGroup(c);
+}
+void op_groupAddArea(const vxapi::execution_context &c, int group, int x1, int y1, int x2, int y2)
+{
+	engine().groupAddArea(c, group, x1, y1, x2, y2);
+}
+void op_groupAddDroid(const vxapi::execution_context &c, int group, const DROID *psDroid)
+{
+	engine().groupAddDroid(c, group, psDroid);
+}
+void op_groupAdd(const vxapi::execution_context &c, int group, const BASE_OBJECT *psObj)
+{
+	engine().groupAdd(c, group, psObj);
+}
+int op_groupSize(const vxapi::execution_context &c, int group)
+{
+	return engine().groupSize(c, group);
+}
+
+int32_t argInt(JSContext *ctx, JSValueConst value)
+{
+	int32_t result = 0;
+	if (!debugAssert(JS_ToInt32(ctx, &result, value) == 0, "Failed"))
+	{
+		return 0;
+	}
+	return result;
+}
+
+JSValue newPlace(JSContext *ctx, int type, std::initializer_list<std::pair<const char *, int>> members)
+{
+	JSValue value = JS_NewObject(ctx);
+	QuickJS_DefinePropertyValue(ctx, value, "type", JS_NewInt32(ctx, type), JS_PROP_C_W_E);
+	for (const auto &member : members)
+	{
+		QuickJS_DefinePropertyValue(ctx, value, member.first, JS_NewInt32(ctx, member.second), JS_PROP_C_W_E);
+	}
+	return value;
+}
+
+JSValue boxGenericScriptObject(JSContext *ctx, const generic_script_object &value)
+{
+	switch (value.type)
+	{
+	case OBJ_DROID:
+	case OBJ_STRUCTURE:
+	case OBJ_FEATURE:
+		return convMax(value.getObject(), ctx);
+	case SCRIPT_POSITION:
+		return newPlace(ctx, SCRIPT_POSITION, {{"x", value.x}, {"y", value.y}});
+	case SCRIPT_AREA:
+		return newPlace(ctx, SCRIPT_AREA, {{"x", value.x}, {"y", value.y}, {"x2", value.x2}, {"y2", value.y2}});
+	case SCRIPT_GROUP:
+		return newPlace(ctx, SCRIPT_GROUP, {{"id", value.id}});
+	case SCRIPT_RADIUS:
+		return newPlace(ctx, SCRIPT_RADIUS, {{"x", value.x}, {"y", value.y}, {"radius", value.x2}});
+	default:
+		if (value.type >= 0)
+		{
+			debug(LOG_SCRIPT, "Unsupported object label type: %d", value.type);
+		}
+		return JS_NULL;
+	}
+}
+
+JSValue js_getObject(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
+{
+	quickjs_execution_context context(ctx);
+	vxapi::object_request request;
+	if (argc == 1)
+	{
+		request = vxapi::object_request(toStdString(ctx, argv[0]));
+	}
+	else if (argc == 2)
+	{
+		request = vxapi::object_request(argInt(ctx, argv[0]), argInt(ctx, argv[1]));
+	}
+	else if (argc >= 3)
+	{
+		request = vxapi::object_request(argInt(ctx, argv[0]), argInt(ctx, argv[1]), argInt(ctx, argv[2]));
+	}
+	return boxGenericScriptObject(ctx, engine().getObject(context, request));
+}
+
+JSValue js_addLabel(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
+{
+	quickjs_execution_context context(ctx);
+	generic_script_object value;
+	if (argc >= 1)
+	{
+		JSValueConst obj = argv[0];
+		const int type = JSValueToInt32(ctx, obj, "type");
+		JSValue triggered = JS_GetPropertyStr(ctx, obj, "triggered");
+		ASSERT(!JS_IsNumber(triggered), "Not currently handling triggered property - does anything use this?");
+		JS_FreeValue(ctx, triggered);
+		switch (type)
+		{
+		case SCRIPT_POSITION:
+			value = generic_script_object::fromPosition(JSValueToInt32(ctx, obj, "x"), JSValueToInt32(ctx, obj, "y"));
+			break;
+		case SCRIPT_AREA:
+			value = generic_script_object::fromArea(JSValueToInt32(ctx, obj, "x"), JSValueToInt32(ctx, obj, "y"),
+			                                        JSValueToInt32(ctx, obj, "x2"), JSValueToInt32(ctx, obj, "y2"));
+			break;
+		case SCRIPT_GROUP:
+			value = generic_script_object::fromGroup(JSValueToInt32(ctx, obj, "id"));
+			break;
+		case SCRIPT_RADIUS:
+			value = generic_script_object::fromRadius(JSValueToInt32(ctx, obj, "x"), JSValueToInt32(ctx, obj, "y"),
+			                                          JSValueToInt32(ctx, obj, "radius"));
+			break;
+		case OBJ_DROID:
+		case OBJ_STRUCTURE:
+		case OBJ_FEATURE:
+		{
+			const int id = JSValueToInt32(ctx, obj, "id");
+			const int player = JSValueToInt32(ctx, obj, "player");
+			BASE_OBJECT *psObj = objectFromTypeAndId(type, id, player);
+			if (!psObj)
+			{
+				debug(LOG_ERROR, "Object id %d not found belonging to player %d", id, player);
+				JS_ThrowReferenceError(ctx, "%s failed when converting argument %zu for %s", "psObj", size_t(1),
+				                       "scripting_engine::addLabel");
+			}
+			value = generic_script_object::fromObject(psObj);
+			break;
+		}
+		default:
+			break;
+		}
+	}
+	const std::string label = argc >= 2 ? toStdString(ctx, argv[1]) : std::string();
+	std::optional<int> trigger;
+	if (argc >= 3)
+	{
+		trigger = argInt(ctx, argv[2]);
+	}
+	engine().addLabel(context, value, label, trigger);
+	return JS_UNDEFINED;
+}
+
+JSValue js_getLabel(JSContext *ctx, JSValueConst, int, JSValueConst *argv)
+{
+	quickjs_execution_context context(ctx);
+	vxapi::game_object_identifier identifier;
+	identifier.id = JSValueToInt32(ctx, argv[0], "id");
+	identifier.player = JSValueToInt32(ctx, argv[0], "player");
+	identifier.type = JSValueToInt32(ctx, argv[0], "type");
+	return box(engine().getLabelJS(context, identifier), ctx);
+}
+
+JSValue js_enumArea(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
+{
+	quickjs_execution_context context(ctx);
+	scripting_engine::area_by_values_or_area_label_lookup area;
+	size_t next = 0;
+	if (argc >= 1 && JS_IsString(argv[0]))
+	{
+		area = scripting_engine::area_by_values_or_area_label_lookup(toStdString(ctx, argv[0]));
+		next = 1;
+	}
+	else if (argc >= 4)
+	{
+		area = scripting_engine::area_by_values_or_area_label_lookup(argInt(ctx, argv[0]), argInt(ctx, argv[1]),
+		                                                             argInt(ctx, argv[2]), argInt(ctx, argv[3]));
+		next = 4;
+	}
+	const std::optional<int> filter =
+	    unbox<std::optional<int>>()(next, ctx, argc, argv, "scripting_engine::enumAreaJS");
+	const std::optional<bool> seen =
+	    unbox<std::optional<bool>>()(next, ctx, argc, argv, "scripting_engine::enumAreaJS");
+	return box(engine().enumAreaJS(context, area, filter, seen), ctx);
+}
+
+JSValue js_enumTemplates(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
+{
+	if (argc != 1)
+	{
+		debug(LOG_ERROR, "Must have one parameter");
+		JS_ThrowReferenceError(ctx, "%s failed in %s at line %d", "argc == 1", "js_enumTemplates", __LINE__);
+		return JS_NULL;
+	}
+	if (!JS_IsNumber(argv[0]))
+	{
+		debug(LOG_ERROR, "Supplied parameter must be a player number");
+		JS_ThrowReferenceError(ctx, "%s failed in %s at line %d", "JS_IsNumber(argv[0])", "js_enumTemplates", __LINE__);
+		return JS_NULL;
+	}
+	const int player = argInt(ctx, argv[0]);
+	JSValue result = JS_NewArray(ctx);
+	uint32_t count = 0;
+	enumerateTemplates(player,
+	                   [&](DROID_TEMPLATE *psTemplate)
+	                   {
+		                   JS_DefinePropertyValueUint32(ctx, result, count++, convTemplate(psTemplate, ctx), 0);
+		                   return true;
+	                   });
+	return result;
+}
+
+JSValue js_doNothing(JSContext *, JSValueConst, int, JSValueConst *)
+{
+	return JS_UNDEFINED;
+}
+
+// Stands in for every API function whose operation has not been built yet: logs its name once, gives undefined.
+JSValue js_apiFunctionNotBuilt(JSContext *ctx, JSValueConst, int, JSValueConst *, int, JSValue *data)
+{
+	VX_NOT_BUILT_YET("script API operations");
+	static std::set<std::string> reported;
+	const std::string name = toStdString(ctx, data[0]);
+	if (reported.insert(name).second)
+	{
+		debug(LOG_SCRIPT, "Script API function %s has no operation yet", name.c_str());
+	}
+	return JS_UNDEFINED;
+}
+
+struct ApiEntry
+{
+	const char *name;
+	JSCFunction *wrapper; // null: the operation is not built yet
+	int length;
+};
+
+// Every API function in registration order. The script API fills in the wrappers that are still null.
+const ApiEntry apiFunctions[] = {
+    {"_", nullptr, 1},
+    {"dump", nullptr, 1},
+    {"syncRandom", nullptr, 1},
+    {"label", js_getObject, 1},
+    {"getObject", js_getObject, 1},
+    {"addLabel", js_addLabel, 2},
+    {"removeLabel", VX_JS_WRAP(op_removeLabel, "scripting_engine::removeLabel"), 1},
+    {"getLabel", js_getLabel, 1},
+    {"enumLabels", VX_JS_WRAP(op_enumLabels, "scripting_engine::enumLabels"), 1},
+    {"enumGateways", nullptr, 0},
+    {"enumTemplates", js_enumTemplates, 1},
+    {"makeTemplate", nullptr, 6},
+    {"setAlliance", nullptr, 3},
+    {"sendAllianceRequest", nullptr, 1},
+    {"setAssemblyPoint", nullptr, 3},
+    {"setSunPosition", nullptr, 3},
+    {"setSunIntensity", nullptr, 9},
+    {"setFogColour", nullptr, 3},
+    {"setWeather", nullptr, 1},
+    {"setSky", nullptr, 3},
+    {"cameraSlide", nullptr, 2},
+    {"cameraTrack", nullptr, 1},
+    {"cameraZoom", nullptr, 2},
+    {"resetArea", VX_JS_WRAP(op_resetLabel, "scripting_engine::resetLabel"), 1},
+    {"resetLabel", VX_JS_WRAP(op_resetLabel, "scripting_engine::resetLabel"), 1},
+    {"addSpotter", nullptr, 6},
+    {"removeSpotter", nullptr, 1},
+    {"syncRequest", nullptr, 3},
+    {"replaceTexture", nullptr, 2},
+    {"changePlayerColour", nullptr, 2},
+    {"setHealth", nullptr, 2},
+    {"useSafetyTransport", nullptr, 1},
+    {"restoreLimboMissionData", nullptr, 0},
+    {"getMultiTechLevel", nullptr, 0},
+    {"setCampaignNumber", nullptr, 1},
+    {"getMissionType", nullptr, 0},
+    {"getRevealStatus", nullptr, 0},
+    {"setRevealStatus", nullptr, 1},
+    {"autoSave", nullptr, 0},
+    {"hackNetOff", nullptr, 0},
+    {"hackNetOn", nullptr, 0},
+    {"hackAddMessage", nullptr, 4},
+    {"hackRemoveMessage", nullptr, 3},
+    {"hackGetObj", nullptr, 3},
+    {"hackAssert", nullptr, 2},
+    {"hackMarkTiles", nullptr, 1},
+    {"receiveAllEvents", VX_JS_WRAP(vxapi::receiveAllEvents, "vxapi::receiveAllEvents"), 0},
+    {"hackDoNotSave", VX_JS_WRAP(vxapi::hackDoNotSave, "vxapi::hackDoNotSave"), 1},
+    {"hackPlayIngameAudio", nullptr, 0},
+    {"hackStopIngameAudio", nullptr, 0},
+    {"debug", nullptr, 1},
+    {"console", nullptr, 1},
+    {"clearConsole", nullptr, 0},
+    {"structureIdle", nullptr, 1},
+    {"enumStruct", nullptr, 0},
+    {"enumStructOffWorld", nullptr, 0},
+    {"enumDroid", nullptr, 0},
+    {"enumGroup", VX_JS_WRAP(op_enumGroup, "scripting_engine::enumGroup"), 1},
+    {"enumFeature", nullptr, 1},
+    {"enumBlips", nullptr, 1},
+    {"enumSelected", nullptr, 0},
+    {"enumResearch", nullptr, 0},
+    {"enumRange", nullptr, 3},
+    {"enumArea", js_enumArea, 1},
+    {"getResearch", nullptr, 1},
+    {"pursueResearch", nullptr, 2},
+    {"findResearch", nullptr, 1},
+    {"distBetweenTwoPoints", nullptr, 4},
+    {"newGroup", VX_JS_WRAP(op_newGroup, "scripting_engine::newGroup"), 0},
+    {"groupAddArea", VX_JS_WRAP(op_groupAddArea, "scripting_engine::groupAddArea"), 5},
+    {"groupAddDroid", VX_JS_WRAP(op_groupAddDroid, "scripting_engine::groupAddDroid"), 2},
+    {"groupAdd", VX_JS_WRAP(op_groupAdd, "scripting_engine::groupAdd"), 2},
+    {"groupSize", VX_JS_WRAP(op_groupSize, "scripting_engine::groupSize"), 1},
+    {"orderDroidLoc", nullptr, 4},
+    {"playerPower", nullptr, 1},
+    {"queuedPower", nullptr, 1},
+    {"isStructureAvailable", nullptr, 1},
+    {"pickStructLocation", nullptr, 4},
+    {"structureCanFit", nullptr, 3},
+    {"droidCanReach", nullptr, 3},
+    {"propulsionCanReach", nullptr, 5},
+    {"terrainType", nullptr, 2},
+    {"tileIsBurning", nullptr, 2},
+    {"orderDroidBuild", nullptr, 5},
+    {"orderDroidObj", nullptr, 3},
+    {"orderDroid", nullptr, 2},
+    {"buildDroid", nullptr, 7},
+    {"addDroid", nullptr, 9},
+    {"addDroidToTransporter", nullptr, 2},
+    {"addFeature", nullptr, 3},
+    {"componentAvailable", nullptr, 1},
+    {"isVTOL", nullptr, 1},
+    {"safeDest", nullptr, 3},
+    {"activateStructure", nullptr, 1},
+    {"chat", nullptr, 2},
+    {"quickChat", nullptr, 2},
+    {"getDroidPath", nullptr, 1},
+    {"addBeacon", nullptr, 3},
+    {"removeBeacon", nullptr, 1},
+    {"getDroidProduction", nullptr, 1},
+    {"getDroidLimit", nullptr, 0},
+    {"getExperienceModifier", nullptr, 1},
+    {"setDroidLimit", nullptr, 2},
+    {"setCommanderLimit", nullptr, 2},
+    {"setConstructorLimit", nullptr, 2},
+    {"setExperienceModifier", nullptr, 2},
+    {"getWeaponInfo", nullptr, 1},
+    {"enumCargo", nullptr, 1},
+    {"centreView", nullptr, 2},
+    {"playSound", nullptr, 1},
+    {"gameOverMessage", nullptr, 1},
+    {"addGuideTopic", nullptr, 1},
+    {"setStructureLimits", nullptr, 2},
+    {"applyLimitSet", nullptr, 0},
+    {"emitSound", nullptr, 3},
+    {"setMissionTime", nullptr, 1},
+    {"getMissionTime", nullptr, 0},
+    {"setReinforcementTime", nullptr, 1},
+    {"completeResearch", nullptr, 1},
+    {"completeAllResearch", nullptr, 0},
+    {"enableResearch", nullptr, 1},
+    {"setPower", nullptr, 1},
+    {"setPowerModifier", nullptr, 1},
+    {"setPowerStorageMaximum", nullptr, 1},
+    {"extraPowerTime", nullptr, 1},
+    {"setTutorialMode", nullptr, 1},
+    {"setDesign", nullptr, 1},
+    {"enableTemplate", nullptr, 1},
+    {"removeTemplate", nullptr, 1},
+    {"setMiniMap", nullptr, 1},
+    {"setReticuleButton", nullptr, 4},
+    {"setReticuleFlash", nullptr, 2},
+    {"showReticuleWidget", nullptr, 1},
+    {"showInterface", nullptr, 0},
+    {"hideInterface", nullptr, 0},
+    {"addReticuleButton", js_doNothing, 1},
+    {"removeReticuleButton", js_doNothing, 1},
+    {"enableStructure", nullptr, 1},
+    {"makeComponentAvailable", nullptr, 2},
+    {"enableComponent", nullptr, 2},
+    {"allianceExistsBetween", nullptr, 2},
+    {"removeStruct", nullptr, 1},
+    {"removeObject", nullptr, 1},
+    {"setScrollParams", nullptr, 4},
+    {"setScrollLimits", nullptr, 4},
+    {"getScrollLimits", nullptr, 0},
+    {"addStructure", nullptr, 4},
+    {"getStructureLimit", nullptr, 1},
+    {"countStruct", nullptr, 1},
+    {"countDroid", nullptr, 0},
+    {"loadLevel", nullptr, 1},
+    {"setDroidExperience", nullptr, 2},
+    {"donateObject", nullptr, 2},
+    {"donatePower", nullptr, 2},
+    {"setNoGoArea", nullptr, 5},
+    {"startTransporterEntry", nullptr, 3},
+    {"setTransporterExit", nullptr, 3},
+    {"setObjectFlag", nullptr, 3},
+    {"fireWeaponAtLoc", nullptr, 3},
+    {"fireWeaponAtObj", nullptr, 2},
+    {"transformPlayerToSpectator", nullptr, 1},
+    {"isSpectator", nullptr, 1},
+    {"setGameStoryLogPlayerDataValue", nullptr, 3},
+};
+static_assert(sizeof(apiFunctions) / sizeof(apiFunctions[0]) == 163, "every API function has an entry");
+
+JSValue newApiFunction(JSContext *ctx, const ApiEntry &entry)
+{
+	if (entry.wrapper)
+	{
+		return JS_NewCFunction2(ctx, entry.wrapper, entry.name, entry.length, JS_CFUNC_generic, 0);
+	}
+	JSValue name = JS_NewString(ctx, entry.name);
+	JSValue func = JS_NewCFunctionData(ctx, js_apiFunctionNotBuilt, entry.length, 0, 1, &name);
+	JS_FreeValue(ctx, name);
+	if (!JS_IsException(func))
+	{
+		JS_DefinePropertyValueStr(ctx, func, "name", JS_NewString(ctx, entry.name), JS_PROP_CONFIGURABLE);
+	}
+	return func;
+}
+} // namespace
+
+bool quickjs_scripting_instance::registerFunctions(const std::string &name)
+{
+	debug(LOG_VX, "Loading functions for context %p, script %s", static_cast<void *>(ctx), name.c_str());
+	JSValue upgrades = constructUpgradesQuickJSValue(ctx);
+	ASSERT_OR_RETURN(false, !JS_IsException(upgrades), "Failure to create upgrades object");
+	JS_DefinePropertyValueStr(ctx, globalObj, "Upgrades", upgrades, JS_PROP_WRITABLE | JS_PROP_ENUMERABLE);
+	for (const ApiEntry &entry : apiFunctions)
+	{
+		JSValue func = newApiFunction(ctx, entry);
+		ASSERT_OR_RETURN(false, !JS_IsException(func), "Failure to create function: %s", entry.name);
+		ASSERT_OR_RETURN(false, JS_SetPropertyStr(ctx, globalObj, entry.name, func) == 1,
+		                 "Failure to register function property: %s", entry.name);
+	}
+	return true;
+}

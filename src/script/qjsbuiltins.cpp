@@ -1,0 +1,390 @@
+// The ten functions every script has before its API: timers and queued calls, profiling, includes,
+// namespaces and call-stack inspection.
+#include "script/qjsinstance.h"
+
+#include "lib/framework/debug.h"
+#include "src/objects/baseobject.h"
+
+#include <sstream>
+
+namespace
+{
+// A failed check: the message on the error part, a reference error raised, and null so the script goes on.
+#define SCRIPT_CHECK(expr, ...)                                                                                        \
+	do                                                                                                                 \
+	{                                                                                                                  \
+		if (!(expr))                                                                                                   \
+		{                                                                                                              \
+			debug(LOG_ERROR, __VA_ARGS__);                                                                             \
+			JS_ThrowReferenceError(ctx, "%s failed in %s at line %d", #expr, __func__, __LINE__);                      \
+			return JS_NULL;                                                                                            \
+		}                                                                                                              \
+	} while (0)
+
+std::string toText(JSContext *ctx, JSValueConst value)
+{
+	size_t length = 0;
+	const char *text = JS_ToCStringLen(ctx, &length, value);
+	if (!text)
+	{
+		JS_FreeValue(ctx, JS_GetException(ctx));
+		return std::string();
+	}
+	std::string result(text, length);
+	JS_FreeCString(ctx, text);
+	return result;
+}
+
+bool strEndsWith(const std::string &text, const char *suffix)
+{
+	const std::string end(suffix);
+	return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool isGlobalFunction(JSContext *ctx, const std::string &name)
+{
+	JSValue funcObj = JS_GetPropertyStr(ctx, instanceForContext(ctx)->globalObject(), name.c_str());
+	const bool result = JS_IsFunction(ctx, funcObj);
+	JS_FreeValue(ctx, funcObj);
+	return result;
+}
+
+int scriptPlayer(JSContext *ctx)
+{
+	return JSValueToInt32(ctx, instanceForContext(ctx)->globalObject(), "me");
+}
+
+void SetQuickJSTimer(JSContext *ctx, int player, const std::string &funcName, int ms, const std::string &stringArg,
+                     const BASE_OBJECT *psObj, timerType type)
+{
+	scripting_engine::instance().setTimer(instanceForContext(ctx), makeQuickJSTimerCallable(ctx, funcName), player, ms,
+	                                      funcName, psObj, type,
+	                                      std::make_unique<quickjs_timer_additionaldata>(stringArg));
+}
+
+// The third argument of setTimer and queue: a string argument, or an object the timer is bound to.
+void readTimerTarget(JSContext *ctx, int argc, JSValueConst *argv, int player, std::string &stringArg,
+                     BASE_OBJECT *&psObj)
+{
+	if (argc != 3)
+	{
+		return;
+	}
+	if (JS_IsString(argv[2]))
+	{
+		stringArg = toText(ctx, argv[2]);
+		return;
+	}
+	const int id = JSValueToInt32(ctx, argv[2], "id");
+	const int type = JSValueToInt32(ctx, argv[2], "type");
+	psObj = objectFromTypeAndId(type, id, player);
+}
+
+JSValue js_setTimer(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
+{
+	SCRIPT_CHECK(argc >= 2, "Must have at least two parameters");
+	SCRIPT_CHECK(JS_IsString(argv[0]), "Timer functions must be quoted");
+	const std::string funcName = toText(ctx, argv[0]);
+	int32_t ms = 0;
+	if (JS_ToInt32(ctx, &ms, argv[1]) != 0)
+	{
+		ASSERT(false, "Failed");
+		ms = 0;
+	}
+	const int player = scriptPlayer(ctx);
+	SCRIPT_CHECK(isGlobalFunction(ctx, funcName), "No such function: %s", funcName.c_str());
+	std::string stringArg;
+	BASE_OBJECT *psObj = nullptr;
+	readTimerTarget(ctx, argc, argv, player, stringArg, psObj);
+	SetQuickJSTimer(ctx, player, funcName, ms, stringArg, psObj, TIMER_KIND_REPEATING);
+	return JS_TRUE;
+}
+
+JSValue js_queue(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
+{
+	SCRIPT_CHECK(argc >= 1, "Must have at least one parameter");
+	SCRIPT_CHECK(JS_IsString(argv[0]), "Queued functions must be quoted");
+	const std::string funcName = toText(ctx, argv[0]);
+	int32_t ms = 0;
+	if (argc >= 2 && JS_ToInt32(ctx, &ms, argv[1]) != 0)
+	{
+		ASSERT(false, "Failed");
+		ms = 0;
+	}
+	const int player = scriptPlayer(ctx);
+	SCRIPT_CHECK(isGlobalFunction(ctx, funcName), "No such function: %s", funcName.c_str());
+	std::string stringArg;
+	BASE_OBJECT *psObj = nullptr;
+	readTimerTarget(ctx, argc, argv, player, stringArg, psObj);
+	SetQuickJSTimer(ctx, player, funcName, ms, stringArg, psObj, TIMER_KIND_ONCE);
+	return JS_TRUE;
+}
+
+JSValue js_removeTimer(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
+{
+	SCRIPT_CHECK(argc == 1, "Must have one parameter");
+	SCRIPT_CHECK(JS_IsString(argv[0]), "Timer functions must be quoted");
+	const std::string funcName = toText(ctx, argv[0]);
+	const int player = scriptPlayer(ctx);
+	if (!scripting_engine::instance().removeTimersByName(instanceForContext(ctx), funcName, player))
+	{
+		debug(LOG_ERROR, "Did not find timer %s to remove", funcName.c_str());
+		return JS_FALSE;
+	}
+	return JS_TRUE;
+}
+
+JSValue js_profile(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
+{
+	SCRIPT_CHECK(argc >= 1, "Must have at least one parameter");
+	SCRIPT_CHECK(JS_IsString(argv[0]), "Profiled functions must be quoted");
+	const std::string funcName = toText(ctx, argv[0]);
+	std::vector<JSValue> args(argv + 1, argv + argc);
+	return callFunction(ctx, funcName, args);
+}
+
+JSValue js_include(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
+{
+	SCRIPT_CHECK(argc == 1, "Must specify a file to include");
+	const std::string filePath = toText(ctx, argv[0]);
+	SCRIPT_CHECK(strEndsWith(filePath, ".js"), "Include file must end in .js");
+	quickjs_scripting_instance *instance = instanceForContext(ctx);
+	std::string loadedFilePath;
+	std::vector<char> bytes;
+	if (!instance->loadFileForInclude(filePath, loadedFilePath, bytes, vxapi::scripting_instance::All))
+	{
+		debug(LOG_ERROR, "Failed to read include file \"%s\"", filePath.c_str());
+		JS_ThrowReferenceError(ctx, "Failed to read include file \"%s\"", filePath.c_str());
+		return JS_FALSE;
+	}
+	bytes.push_back('\0');
+	JSValue compiled = JS_Eval(ctx, bytes.data(), bytes.size() - 1, loadedFilePath.c_str(),
+	                           JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_COMPILE_ONLY);
+	if (JS_IsException(compiled))
+	{
+		const std::string error = QuickJS_GetExceptionString(ctx);
+		debug(LOG_ERROR, "Syntax error in include file %s: %s", loadedFilePath.c_str(), error.c_str());
+		return JS_FALSE;
+	}
+	JSValue result = JS_EvalFunction(ctx, compiled);
+	if (JS_IsException(result))
+	{
+		const std::string error = QuickJS_GetExceptionString(ctx);
+		debug(LOG_ERROR, "Uncaught exception in include file %s: %s", loadedFilePath.c_str(), error.c_str());
+		return JS_FALSE;
+	}
+	JS_FreeValue(ctx, result);
+	debug(LOG_SCRIPT, "Included new script file %s", loadedFilePath.c_str());
+	return JS_TRUE;
+}
+
+JSValue js_includeJSON(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
+{
+	SCRIPT_CHECK(argc >= 1, "Must specify a file to include");
+	const std::string filePath = toText(ctx, argv[0]);
+	SCRIPT_CHECK(strEndsWith(filePath, ".json"), "Include file must end in .json");
+	const bool quiet = argc >= 2 && JS_IsBool(argv[1]) && JS_ToBool(ctx, argv[1]) > 0;
+	quickjs_scripting_instance *instance = instanceForContext(ctx);
+	std::string loadedFilePath;
+	std::vector<char> bytes;
+	if (!instance->loadFileForInclude(filePath, loadedFilePath, bytes, vxapi::scripting_instance::ScriptPath))
+	{
+		debug(quiet ? LOG_SCRIPT : LOG_ERROR, "Failed to read include file \"%s\"", filePath.c_str());
+		if (!quiet)
+		{
+			JS_ThrowReferenceError(ctx, "Failed to read include file \"%s\"", filePath.c_str());
+		}
+		return JS_FALSE;
+	}
+	bytes.push_back('\0');
+	JSValue result = JS_ParseJSON(ctx, bytes.data(), bytes.size() - 1, loadedFilePath.c_str());
+	debug(LOG_SCRIPT, "Included new JSON file %s", loadedFilePath.c_str());
+	return result;
+}
+
+JSValue js_namespace(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
+{
+	SCRIPT_CHECK(argc == 1, "Must have one parameter");
+	SCRIPT_CHECK(JS_IsString(argv[0]), "Must provide a string namespace prefix");
+	instanceForContext(ctx)->addNamespacePrefix(toText(ctx, argv[0]));
+	return JS_TRUE;
+}
+
+// One frame of the engine's backtrace text: "    at NAME (LOCATION)".
+struct Frame
+{
+	std::string name;
+	std::string location; // "native", or "file:line[:column]", or empty
+};
+
+std::vector<Frame> currentFrames(JSContext *ctx)
+{
+	std::vector<Frame> frames;
+	// The Error constructor records the call stack below itself.
+	JSValue constructor = JS_GetPropertyStr(ctx, instanceForContext(ctx)->globalObject(), "Error");
+	JSValue error = JS_CallConstructor(ctx, constructor, 0, nullptr);
+	JS_FreeValue(ctx, constructor);
+	if (JS_IsException(error))
+	{
+		JS_FreeValue(ctx, JS_GetException(ctx));
+		return frames;
+	}
+	const std::string stack = JSValueToStdString(ctx, error, "stack");
+	JS_FreeValue(ctx, error);
+	std::istringstream lines(stack);
+	std::string line;
+	while (std::getline(lines, line))
+	{
+		const size_t at = line.find("at ");
+		if (at == std::string::npos)
+		{
+			continue;
+		}
+		Frame frame;
+		const size_t open = line.find(" (", at);
+		if (open == std::string::npos)
+		{
+			frame.name = line.substr(at + 3);
+		}
+		else
+		{
+			frame.name = line.substr(at + 3, open - at - 3);
+			const size_t close = line.rfind(')');
+			frame.location = line.substr(open + 2, close == std::string::npos ? std::string::npos : close - open - 2);
+		}
+		frames.push_back(frame);
+	}
+	return frames;
+}
+
+std::string frameName(const Frame &frame)
+{
+	if (frame.name.empty() || frame.name == "<eval>")
+	{
+		return "<anonymous>";
+	}
+	return frame.name;
+}
+
+JSValue js_debugGetCallerFuncObject(JSContext *ctx, JSValueConst, int, JSValueConst *)
+{
+	const std::vector<Frame> frames = currentFrames(ctx);
+	if (frames.size() >= 3)
+	{
+		JSValue func = JS_GetPropertyStr(ctx, instanceForContext(ctx)->globalObject(), frames[2].name.c_str());
+		if (JS_IsFunction(ctx, func))
+		{
+			return func;
+		}
+		JS_FreeValue(ctx, func);
+	}
+	return JS_ThrowInternalError(ctx, "Unable to get caller function object");
+}
+
+JSValue js_debugGetCallerFuncName(JSContext *ctx, JSValueConst, int, JSValueConst *)
+{
+	const std::vector<Frame> frames = currentFrames(ctx);
+	if (frames.size() < 3)
+	{
+		return JS_NewString(ctx, "<unknown>");
+	}
+	return JS_NewString(ctx, frameName(frames[2]).c_str());
+}
+
+JSValue js_debugGetBacktrace(JSContext *ctx, JSValueConst, int, JSValueConst *)
+{
+	const std::vector<Frame> frames = currentFrames(ctx);
+	JSValue result = JS_NewArray(ctx);
+	for (uint32_t i = 0; i < frames.size(); ++i)
+	{
+		JSValue entry = JS_NewObject(ctx);
+		JS_DefinePropertyValueStr(ctx, entry, "id", JS_NewUint32(ctx, i), JS_PROP_C_W_E);
+		const Frame &frame = frames[i];
+		if (frame.location == "native")
+		{
+			JS_DefinePropertyValueStr(ctx, entry, "name", JS_NewString(ctx, "(native)"), JS_PROP_C_W_E);
+		}
+		else if (frame.location.empty())
+		{
+			JS_DefinePropertyValueStr(ctx, entry, "name", JS_NewString(ctx, "(missing)"), JS_PROP_C_W_E);
+		}
+		else
+		{
+			JS_DefinePropertyValueStr(ctx, entry, "name", JS_NewString(ctx, frameName(frame).c_str()), JS_PROP_C_W_E);
+			// "file:line" or "file:line:column"; file names may hold ':' themselves.
+			std::string file = frame.location;
+			std::vector<int> numbers;
+			for (int part = 0; part < 2; ++part)
+			{
+				const size_t colon = file.rfind(':');
+				if (colon == std::string::npos ||
+				    file.find_first_not_of("0123456789", colon + 1) != std::string::npos || colon + 1 == file.size())
+				{
+					break;
+				}
+				numbers.insert(numbers.begin(), std::stoi(file.substr(colon + 1)));
+				file.resize(colon);
+			}
+			JS_DefinePropertyValueStr(ctx, entry, "filename", JS_NewString(ctx, file.c_str()), JS_PROP_C_W_E);
+			if (!numbers.empty())
+			{
+				JS_DefinePropertyValueStr(ctx, entry, "line", JS_NewInt32(ctx, numbers.front()), JS_PROP_C_W_E);
+			}
+		}
+		JS_DefinePropertyValueUint32(ctx, result, i, entry, JS_PROP_C_W_E);
+	}
+	return result;
+}
+} // namespace
+
+namespace
+{
+// The engine's table macro uses C designated initialisers; this is the same entry built in C++.
+JSCFunctionListEntry builtin(const char *name, uint8_t length, JSCFunction *func)
+{
+	JSCFunctionListEntry entry{};
+	entry.name = name;
+	entry.prop_flags = JS_PROP_WRITABLE | JS_PROP_CONFIGURABLE;
+	entry.def_type = JS_DEF_CFUNC;
+	entry.u.func.length = length;
+	entry.u.func.cproto = JS_CFUNC_generic;
+	entry.u.func.cfunc.generic = func;
+	return entry;
+}
+} // namespace
+
+const JSCFunctionListEntry builtinFunctionList[] = {
+    builtin("setTimer", 2, js_setTimer),
+    builtin("queue", 1, js_queue),
+    builtin("removeTimer", 1, js_removeTimer),
+    builtin("profile", 1, js_profile),
+    builtin("include", 1, js_include),
+    builtin("includeJSON", 1, js_includeJSON),
+    builtin("namespace", 1, js_namespace),
+    builtin("debugGetCallerFuncObject", 0, js_debugGetCallerFuncObject),
+    builtin("debugGetCallerFuncName", 0, js_debugGetCallerFuncName),
+    builtin("debugGetBacktrace", 0, js_debugGetBacktrace),
+};
+const int builtinFunctionCount = sizeof(builtinFunctionList) / sizeof(builtinFunctionList[0]);
+
+TimerFunc makeQuickJSTimerCallable(JSContext *ctx, const std::string &funcName)
+{
+	return [ctx, funcName](uint64_t, BASE_OBJECT *psObj, timerAdditionalData *additionalData)
+	{
+		std::vector<JSValue> args;
+		if (psObj)
+		{
+			args.push_back(convMax(psObj, ctx));
+		}
+		else if (auto *data = dynamic_cast<quickjs_timer_additionaldata *>(additionalData);
+		         data && !data->stringArg.empty())
+		{
+			args.push_back(JS_NewStringLen(ctx, data->stringArg.data(), data->stringArg.size()));
+		}
+		JS_FreeValue(ctx, callFunction(ctx, funcName, args));
+		for (JSValue &arg : args)
+		{
+			JS_FreeValue(ctx, arg);
+		}
+	};
+}

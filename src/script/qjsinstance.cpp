@@ -1,0 +1,429 @@
+// One script in a QuickJS runtime and context of its own: loading, readying, calling its functions,
+// engine globals and teardown. A script stuck in a loop or allocating without end is stopped by a run
+// budget and a memory limit.
+#include "script/qjsinstance.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/file.h"
+#include "lib/framework/pathinfo.h"
+#include "lib/framework/vxstring.h"
+#include "src/comms/console.h"
+#include "src/data/datahash.h"
+#include "src/data/levels.h"
+#include "src/multiplay/multiplay.h"
+
+#include <chrono>
+#include <cstdio>
+
+std::map<JSContext *, quickjs_scripting_instance *> contextToInstanceMap;
+
+namespace
+{
+// Memory one script may allocate, and how many interrupt checks (one per 10000 engine steps, counted the
+// same on every machine) one call from the game may take before the script is stopped.
+constexpr size_t SCRIPT_MEMORY_LIMIT = 256u * 1024u * 1024u;
+constexpr uint32_t SCRIPT_INTERRUPT_BUDGET = 50000;
+
+std::string valueToString(JSContext *ctx, JSValueConst value, const char *fallback)
+{
+	const char *text = JS_ToCString(ctx, value);
+	if (!text)
+	{
+		JS_FreeValue(ctx, JS_GetException(ctx));
+		return fallback;
+	}
+	std::string result(text);
+	JS_FreeCString(ctx, text);
+	return result;
+}
+} // namespace
+
+quickjs_scripting_instance *instanceForContext(JSContext *ctx)
+{
+	return contextToInstanceMap.at(ctx);
+}
+
+quickjs_scripting_instance::ScriptEntry::ScriptEntry(quickjs_scripting_instance &instance) : instance(instance)
+{
+	if (instance.entryDepth++ == 0)
+	{
+		instance.interruptChecks = 0;
+		instance.interruptReported = false;
+	}
+}
+
+quickjs_scripting_instance::ScriptEntry::~ScriptEntry()
+{
+	--instance.entryDepth;
+}
+
+int quickjs_scripting_instance::interruptHandler(JSRuntime *, void *opaque)
+{
+	auto *self = static_cast<quickjs_scripting_instance *>(opaque);
+	if (self->entryDepth == 0 || ++self->interruptChecks <= SCRIPT_INTERRUPT_BUDGET)
+	{
+		return 0;
+	}
+	if (!self->interruptReported)
+	{
+		self->interruptReported = true;
+		debug(LOG_ERROR, "Script %s stopped: it ran past its budget of %u interrupt checks in one call",
+		      self->scriptFilePath.c_str(), SCRIPT_INTERRUPT_BUDGET);
+	}
+	return 1;
+}
+
+quickjs_scripting_instance::quickjs_scripting_instance(int player, const std::string &scriptName,
+                                                       const std::string &scriptPath)
+    : vxapi::scripting_instance(player, scriptName, scriptPath)
+{
+	rt = JS_NewRuntime();
+	ASSERT(rt != nullptr, "JS_NewRuntime failed?");
+	if (!rt)
+	{
+		return;
+	}
+	JS_SetMemoryLimit(rt, SCRIPT_MEMORY_LIMIT);
+	JS_SetInterruptHandler(rt, &quickjs_scripting_instance::interruptHandler, this);
+	ctx = JS_NewContextRaw(rt);
+	ASSERT(ctx != nullptr, "JS_NewContext failed?");
+	if (!ctx)
+	{
+		return;
+	}
+	JS_AddIntrinsicBaseObjects(ctx);
+	JS_AddIntrinsicDate(ctx);
+	// The engine compiles through its eval machinery; only campaign scripts get the script function "eval".
+	JS_AddIntrinsicEval(ctx);
+	JS_AddIntrinsicRegExp(ctx);
+	JS_AddIntrinsicJSON(ctx);
+	JS_AddIntrinsicProxy(ctx);
+	JS_AddIntrinsicMapSet(ctx);
+	JS_AddIntrinsicTypedArrays(ctx);
+	globalObj = JS_GetGlobalObject(ctx);
+	if (game.type != LEVEL_TYPE::CAMPAIGN)
+	{
+		JSAtom evalAtom = JS_NewAtom(ctx, "eval");
+		JS_DeleteProperty(ctx, globalObj, evalAtom, 0);
+		JS_FreeAtom(ctx, evalAtom);
+	}
+	contextToInstanceMap.emplace(ctx, this);
+}
+
+quickjs_scripting_instance::~quickjs_scripting_instance()
+{
+	contextToInstanceMap.erase(ctx);
+	debug(LOG_INFO, "Destroying [%d]:%s/%s", player(), scriptPath().c_str(), scriptName().c_str());
+	ASSERT(ctx != nullptr, "context is null??");
+	if (ctx)
+	{
+		if (!JS_IsUninitialized(compiledScriptObj))
+		{
+			JS_FreeValue(ctx, compiledScriptObj);
+		}
+		JS_FreeValue(ctx, globalObj);
+		JS_FreeContext(ctx);
+	}
+	ASSERT(rt != nullptr, "runtime is null??");
+	if (rt)
+	{
+		JS_FreeRuntime(rt);
+	}
+}
+
+bool quickjs_scripting_instance::loadScript(const std::string &path)
+{
+	if (!ctx)
+	{
+		return false;
+	}
+	std::vector<char> bytes;
+	if (!loadFileToBufferVector(path.c_str(), bytes, true, false))
+	{
+		debug(LOG_ERROR, "Failed to read script file \"%s\"", path.c_str());
+		return false;
+	}
+	if (!isHostAI())
+	{
+		calcDataHash(bytes.data(), bytes.size(), DATA_SCRIPT);
+	}
+	scriptFilePath = path;
+	bytes.push_back('\0');
+	compiledScriptObj =
+	    JS_Eval(ctx, bytes.data(), bytes.size() - 1, path.c_str(), JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_COMPILE_ONLY);
+	if (JS_IsException(compiledScriptObj))
+	{
+		const std::string error = QuickJS_GetExceptionString(ctx);
+		debug(LOG_ERROR, "Syntax / compilation error in %s: %s", path.c_str(), error.c_str());
+		compiledScriptObj = JS_UNINITIALIZED;
+		return false;
+	}
+	JS_SetPropertyFunctionList(ctx, globalObj, builtinFunctionList, builtinFunctionCount);
+	if (!registerFunctions(scriptName()))
+	{
+		debug(LOG_ERROR, "Failed to register script functions for: %s", path.c_str());
+		JS_FreeValue(ctx, compiledScriptObj);
+		compiledScriptObj = JS_UNINITIALIZED;
+		return false;
+	}
+	QuickJS_EnumerateObjectProperties(
+	    ctx, globalObj, [this](const char *key, JSAtom) { doNotSaveGlobals.insert(key); }, false);
+	return true;
+}
+
+bool quickjs_scripting_instance::readyInstanceForExecution()
+{
+	ASSERT_OR_RETURN(false, !JS_IsUninitialized(compiledScriptObj), "compiledScriptObj is uninitialized");
+	JSValue code = compiledScriptObj;
+	compiledScriptObj = JS_UNINITIALIZED;
+	ScriptEntry entry(*this);
+	JSValue result = JS_EvalFunction(ctx, code);
+	if (JS_IsException(result))
+	{
+		const std::string error = QuickJS_GetExceptionString(ctx);
+		debug(LOG_ERROR, "Syntax / compilation error in %s: %s", scriptFilePath.c_str(), error.c_str());
+		return false;
+	}
+	JS_FreeValue(ctx, result);
+	return true;
+}
+
+std::string QuickJS_GetExceptionString(JSContext *ctx)
+{
+	JSValue exception = JS_GetException(ctx);
+	std::string result = valueToString(ctx, exception, "[failed to convert object to string]");
+	if (JS_IsError(ctx, exception))
+	{
+		JSValue stack = JS_GetPropertyStr(ctx, exception, "stack");
+		if (!JS_IsUndefined(stack))
+		{
+			result += "\n" + valueToString(ctx, stack, "[failed to convert object to string]");
+		}
+		JS_FreeValue(ctx, stack);
+	}
+	JS_FreeValue(ctx, exception);
+	return result;
+}
+
+JSValue callFunction(JSContext *ctx, const std::string &function, std::vector<JSValue> &args)
+{
+	quickjs_scripting_instance *instance = instanceForContext(ctx);
+	quickjs_scripting_instance::ScriptEntry entry(*instance);
+	// Copied: a prefixed function may register more prefixes.
+	const std::vector<std::string> prefixes = instance->getNamespacePrefixes();
+	for (const std::string &prefix : prefixes)
+	{
+		JSValue prefixed = JS_GetPropertyStr(ctx, instance->globalObject(), (prefix + function).c_str());
+		const bool isFunction = JS_IsFunction(ctx, prefixed);
+		JS_FreeValue(ctx, prefixed);
+		if (isFunction)
+		{
+			JS_FreeValue(ctx, callFunction(ctx, prefix + function, args));
+		}
+	}
+	JSValue func = JS_GetPropertyStr(ctx, instance->globalObject(), function.c_str());
+	if (!JS_IsFunction(ctx, func))
+	{
+		JS_FreeValue(ctx, func);
+		debug(LOG_SCRIPT, "called function (%s) not defined", function.c_str());
+		return JS_FALSE;
+	}
+	const auto start = std::chrono::steady_clock::now();
+	JSValue result = JS_Call(ctx, func, JS_UNDEFINED, static_cast<int>(args.size()), args.data());
+	const auto elapsed = std::chrono::steady_clock::now() - start;
+	JS_FreeValue(ctx, func);
+	scripting_engine::instance().logFunctionPerformance(
+	    instance, function, static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()));
+	if (!JS_IsException(result))
+	{
+		return result;
+	}
+	JSValue exception = JS_GetException(ctx);
+	std::string report;
+	if (JS_IsError(ctx, exception))
+	{
+		JSValue name = JS_GetPropertyStr(ctx, exception, "name");
+		JSValue message = JS_GetPropertyStr(ctx, exception, "message");
+		JSValue stack = JS_GetPropertyStr(ctx, exception, "stack");
+		report = valueToString(ctx, name, "<unknown error name>") + " - \"" +
+		         valueToString(ctx, message, "<no message>") + "\":: \n";
+		if (!JS_IsUndefined(stack))
+		{
+			report += valueToString(ctx, stack, "");
+		}
+		JS_FreeValue(ctx, name);
+		JS_FreeValue(ctx, message);
+		JS_FreeValue(ctx, stack);
+	}
+	ASSERT(false, "Uncaught exception calling function \"%s\": %s", function.c_str(), report.c_str());
+	JS_FreeValue(ctx, exception);
+	return JS_UNDEFINED;
+}
+
+bool quickjs_scripting_instance::fireEvent(const char *name, std::vector<JSValue> args)
+{
+	debug(LOG_SCRIPT, "Triggering %s for %s", name, scriptName().c_str());
+	JS_FreeValue(ctx, callFunction(ctx, name, args));
+	for (JSValue &arg : args)
+	{
+		JS_FreeValue(ctx, arg);
+	}
+	return true;
+}
+
+bool QuickJS_EnumerateObjectProperties(JSContext *ctx, JSValueConst obj,
+                                       const std::function<void(const char *key, JSAtom atom)> &func,
+                                       bool enumerableOnly)
+{
+	ASSERT_OR_RETURN(false, JS_IsObject(obj), "obj is not a JS object");
+	JSPropertyEnum *properties = nullptr;
+	uint32_t count = 0;
+	const int flags = JS_GPN_STRING_MASK | JS_GPN_SYMBOL_MASK | (enumerableOnly ? JS_GPN_ENUM_ONLY : 0);
+	if (JS_GetOwnPropertyNames(ctx, &properties, &count, obj, flags) != 0)
+	{
+		debug(LOG_ERROR, "JS_GetOwnPropertyNames failed");
+		return false;
+	}
+	for (uint32_t i = 0; i < count; ++i)
+	{
+		const char *key = JS_AtomToCString(ctx, properties[i].atom);
+		if (!key)
+		{
+			debug(LOG_INFO, "JS_AtomToCString returned null?");
+			continue;
+		}
+		func(key, properties[i].atom);
+		JS_FreeCString(ctx, key);
+	}
+	for (uint32_t i = 0; i < count; ++i)
+	{
+		JS_FreeAtom(ctx, properties[i].atom);
+	}
+	js_free(ctx, properties);
+	return true;
+}
+
+int32_t JSValueToInt32(JSContext *ctx, JSValueConst object, const char *name)
+{
+	JSValue value = JS_GetPropertyStr(ctx, object, name);
+	int32_t result = 0;
+	if (!debugAssert(JS_ToInt32(ctx, &result, value) == 0, "Failed"))
+	{
+		result = 0;
+	}
+	JS_FreeValue(ctx, value);
+	return result;
+}
+
+uint32_t JSValueToUint32(JSContext *ctx, JSValueConst object, const char *name)
+{
+	JSValue value = JS_GetPropertyStr(ctx, object, name);
+	uint32_t result = 0;
+	if (!debugAssert(JS_ToUint32(ctx, &result, value) == 0, "Failed"))
+	{
+		result = 0;
+	}
+	JS_FreeValue(ctx, value);
+	return result;
+}
+
+std::string JSValueToStdString(JSContext *ctx, JSValueConst object, const char *name)
+{
+	JSValue value = JS_GetPropertyStr(ctx, object, name);
+	std::string result = valueToString(ctx, value, "");
+	JS_FreeValue(ctx, value);
+	return result;
+}
+
+void QuickJS_DefinePropertyValue(JSContext *ctx, JSValueConst obj, const char *name, JSValue value, int flags)
+{
+	JSAtom atom = JS_NewAtom(ctx, name);
+	if (!debugAssert(atom != JS_ATOM_NULL, "Failed to create atom: %s", name))
+	{
+		JS_FreeValue(ctx, value);
+		return;
+	}
+	JS_DefinePropertyValue(ctx, obj, atom, value, flags);
+	JS_FreeAtom(ctx, atom);
+}
+
+void quickjs_scripting_instance::setSpecifiedGlobalVariables(const nlohmann::json &variables,
+                                                             vxapi::GlobalVariableFlags flags)
+{
+	ASSERT_OR_RETURN(, variables.is_object(), "setSpecifiedGlobalVariables expects a JSON object");
+	for (auto it = variables.begin(); it != variables.end(); ++it)
+	{
+		setSpecifiedGlobalVariable(it.key(), it.value(), flags);
+	}
+}
+
+void quickjs_scripting_instance::setSpecifiedGlobalVariable(const std::string &name, const nlohmann::json &value,
+                                                            vxapi::GlobalVariableFlags flags)
+{
+	ASSERT(!name.empty(), "Empty key");
+	const int propertyFlags =
+	    (flags & 3) == vxapi::ReadOnly ? JS_PROP_ENUMERABLE : JS_PROP_ENUMERABLE | JS_PROP_WRITABLE;
+	JSValue jsValue = mapJsonToQuickJSValue(ctx, value, propertyFlags);
+	JS_DefinePropertyValueStr(ctx, globalObj, name.c_str(), jsValue, propertyFlags);
+	if (flags & vxapi::DoNotSave)
+	{
+		doNotSaveGlobals.insert(name);
+	}
+}
+
+void quickjs_scripting_instance::updateGameTime(uint32_t gameTime)
+{
+	const int result = JS_DefinePropertyValueStr(ctx, globalObj, "gameTime", JS_NewUint32(ctx, gameTime),
+	                                             JS_PROP_WRITABLE | JS_PROP_ENUMERABLE);
+	ASSERT(result >= 1, "Failed to update gameTime");
+	if (result < 0)
+	{
+		JS_FreeValue(ctx, JS_GetException(ctx));
+	}
+}
+
+void quickjs_scripting_instance::updateGroupSizes(int group, int size)
+{
+	JSValue groupSizes = JS_GetPropertyStr(ctx, globalObj, "groupSizes");
+	if (JS_IsObject(groupSizes))
+	{
+		JS_DefinePropertyValueStr(ctx, groupSizes, std::to_string(group).c_str(), JS_NewInt32(ctx, size),
+		                          JS_PROP_C_W_E);
+	}
+	JS_FreeValue(ctx, groupSizes);
+}
+
+bool quickjs_scripting_instance::debugEvaluateCommand(const std::string &text)
+{
+	ScriptEntry entry(*this);
+	JSValue compiled = JS_Eval(ctx, text.c_str(), text.size(), "<debug_evaluate_command>",
+	                           JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_COMPILE_ONLY);
+	if (JS_IsException(compiled))
+	{
+		const std::string error = QuickJS_GetExceptionString(ctx);
+		debug(LOG_ERROR, "Syntax error in %s: %s", text.c_str(), error.c_str());
+		return false;
+	}
+	JSValue result = JS_EvalFunction(ctx, compiled);
+	if (JS_IsException(result))
+	{
+		const std::string error = QuickJS_GetExceptionString(ctx);
+		debug(LOG_ERROR, "Uncaught exception in %s: %s", text.c_str(), error.c_str());
+		return false;
+	}
+	const std::string shown = valueToString(ctx, result, "");
+	JS_FreeValue(ctx, result);
+	addConsoleMessage(shown, 0, -1);
+	return true;
+}
+
+vxapi::scripting_instance *createQuickJSScriptingInstance(const VxString &path, int player, int)
+{
+	const VxPathInfo info = VxPathInfo::fromPlatformIndependentPath(path.toUtf8());
+	auto instance = std::make_unique<quickjs_scripting_instance>(player, info.baseName(), info.path());
+	if (!instance->loadScript(path.toUtf8()))
+	{
+		return nullptr;
+	}
+	return instance.release();
+}

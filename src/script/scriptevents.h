@@ -1,0 +1,68 @@
+// How the game tells its scripts what happens: the trigger functions, each choosing the script instances
+// that receive an event and calling their handlers.
+#pragma once
+
+#include "script/objectevents.h"
+#include "script/researchevents.h"
+
+#include <cstdint>
+
+struct FEATURE;
+struct DROID_TEMPLATE;
+
+enum SCRIPT_TRIGGER
+{
+	TRIGGER_GAME_INIT,
+	TRIGGER_START_LEVEL,
+	TRIGGER_TRANSPORTER_ARRIVED,
+	TRIGGER_TRANSPORTER_EMBARKED,
+	TRIGGER_TRANSPORTER_DISEMBARKED,
+	TRIGGER_TRANSPORTER_LANDED,
+	TRIGGER_TRANSPORTER_LAUNCH,
+	TRIGGER_TRANSPORTER_EXIT,
+	TRIGGER_TRANSPORTER_DONE,
+	TRIGGER_DELIVERY_POINT_MOVING,
+	TRIGGER_DELIVERY_POINT_MOVED,
+	TRIGGER_VIDEO_QUIT,
+	TRIGGER_MISSION_TIMEOUT,
+	TRIGGER_GAME_LOADED,
+	TRIGGER_GAME_SAVING,
+	TRIGGER_GAME_SAVED,
+	TRIGGER_DESIGN_BODY,
+	TRIGGER_DESIGN_WEAPON,
+	TRIGGER_DESIGN_COMMAND,
+	TRIGGER_DESIGN_SYSTEM,
+	TRIGGER_DESIGN_PROPULSION,
+	TRIGGER_DESIGN_QUIT,
+	TRIGGER_MENU_DESIGN,
+	TRIGGER_MENU_BUILD,
+	TRIGGER_MENU_BUILD_SELECTED,
+	TRIGGER_MENU_MANUFACTURE,
+	TRIGGER_MENU_RESEARCH,
+	TRIGGER_MENU_RESEARCH_SELECTED,
+	TRIGGER_OBJECT_RECYCLED,
+};
+
+bool triggerEvent(SCRIPT_TRIGGER trigger, BASE_OBJECT *psObj = nullptr);
+bool triggerEventPlayerLeft(int player);
+bool triggerEventCheatMode(bool cheatMode);
+bool triggerEventDroidIdle(DROID *psDroid);
+bool triggerEventDroidBuilt(DROID *psDroid, STRUCTURE *psFactory);
+bool triggerEventStructBuilt(STRUCTURE *psStruct, DROID *psDroid);
+bool triggerEventStructDemolish(STRUCTURE *psStruct, DROID *psDroid);
+bool triggerEventStructureReady(STRUCTURE *psStruct);
+bool triggerEventStructureUpgradeStarted(STRUCTURE *psStruct);
+// Gives no event when there is no attacker or the victim was hit less than a second ago.
+bool triggerEventAttacked(BASE_OBJECT *psVictim, BASE_OBJECT *psAttacker, int lastHit);
+bool triggerEventPickup(FEATURE *psFeat, DROID *psDroid);
+bool triggerEventChat(int from, int to, const char *message);
+bool triggerEventQuickChat(int from, int to, int messageEnum, bool teamSpecific);
+bool triggerEventBeacon(int from, int to, const char *message, int x, int y);
+bool triggerEventBeaconRemoved(int from, int to);
+// The selection changed: one eventSelectionChanged per instance at the next script update.
+bool triggerEventSelected();
+bool triggerEventDesignCreated(DROID_TEMPLATE *psTemplate);
+bool triggerEventAllianceOffer(uint8_t from, uint8_t to);
+bool triggerEventAllianceAccepted(uint8_t from, uint8_t to);
+bool triggerEventAllianceBroken(uint8_t from, uint8_t to);
+bool triggerEventSyncRequest(int from, int reqId, int x, int y, BASE_OBJECT *psObj, BASE_OBJECT *psObj2);

@@ -1,0 +1,67 @@
+// Start positions and oil tiles reported while a level loads, given to scripts as globals.
+#include "script/scriptmanager.h"
+
+#include "lib/framework/debug.h"
+#include "src/multiplay/multiplay.h"
+#include "src/objects/baseobject.h"
+
+#include <unordered_set>
+
+namespace
+{
+std::pair<int, int> scriptStartPositions[MAX_PLAYERS];
+std::unordered_set<uint16_t> scriptDerrickPositions;
+} // namespace
+
+void scriptSetStartPos(int position, int x, int y)
+{
+	ASSERT_OR_RETURN(, position >= 0 && position < MAX_PLAYERS, "Invalid start position %d", position);
+	scriptStartPositions[position] = {x, y};
+	debug(LOG_SCRIPT, "Setting start position %d to (%d, %d)", position, x, y);
+}
+
+std::pair<int, int> scriptGetStartPos(int position)
+{
+	ASSERT_OR_RETURN(std::make_pair(0, 0), position >= 0 && position < MAX_PLAYERS, "Invalid start position %d",
+	                 position);
+	return scriptStartPositions[position];
+}
+
+void scriptResetPositions()
+{
+	for (int i = 0; i < MAX_PLAYERS; ++i)
+	{
+		scriptSetStartPos(i, 0, 0);
+	}
+	scriptDerrickPositions.clear();
+	scriptDerrickPositions.max_load_factor(1.0f);
+	scriptDerrickPositions.reserve(88);
+}
+
+void scriptAddDerrickPos(int x, int y)
+{
+	const uint16_t key = static_cast<uint16_t>((((x / 128) % 256) & 0xff) * 256 + (y / 128));
+	scriptDerrickPositions.insert(key);
+}
+
+nlohmann::json scripting_engine::constructStartPositions()
+{
+	nlohmann::json result = nlohmann::json::array();
+	for (int i = 0; i < game.maxPlayers && i < MAX_PLAYERS; ++i)
+	{
+		result.push_back({{"x", scriptStartPositions[i].first >> 7},
+		                  {"y", scriptStartPositions[i].second >> 7},
+		                  {"type", SCRIPT_POSITION}});
+	}
+	return result;
+}
+
+nlohmann::json scripting_engine::constructDerrickPositions()
+{
+	nlohmann::json result = nlohmann::json::array();
+	for (uint16_t key : scriptDerrickPositions)
+	{
+		result.push_back({{"x", key / 256}, {"y", key % 256}, {"type", SCRIPT_POSITION}});
+	}
+	return result;
+}

@@ -1,0 +1,166 @@
+// Events reach the scripts that listen; groups lose members with notice; labels fire their events.
+#include "script_fixture.h"
+
+namespace
+{
+const char *recorder =
+    "var got = [];\n"
+    "function eventDroidBuilt(d, f) { got.push(['built', d.id, d.player, f === undefined]); }\n"
+    "function eventDroidIdle(d) { got.push(['idle', d.id]); }\n"
+    "function eventChat(from, to, text) { got.push(['chat', from, to, text]); }\n"
+    "function eventBeacon(x, y, from, to, text) { got.push(['beacon', x, y, text === undefined]); }\n";
+} // namespace
+
+TEST_F(ScriptTest, EventsReachExactlyTheScriptsThatDefineTheirHandlers)
+{
+	auto *own = load("own.js", recorder, 5);
+	auto *watcher = load("watcher.js", recorder, 2);
+	auto *silent = load("silent.js", "var got = [];", 5);
+	ASSERT_TRUE(own && watcher && silent);
+	watcher->setReceiveAllEvents(true);
+	prepareScripts(false);
+	DROID *unit = makeDroid(5);
+	triggerEventDroidBuilt(unit, nullptr);
+	triggerEventDroidIdle(unit);
+	triggerEventChat(1, 2, "hi");
+	triggerEventChat(2, 2, "self");
+	triggerEventBeacon(1, 5, nullptr, -1, 300);
+	const int id = static_cast<int>(unit->id);
+	EXPECT_EQ(globals(own)["got"],
+	          nlohmann::json::parse("[[\"built\", " + std::to_string(id) + ", 5, true], [\"idle\", " +
+	                                std::to_string(id) + "], [\"beacon\", -1, 2, true]]"));
+	EXPECT_EQ(globals(watcher)["got"],
+	          nlohmann::json::parse("[[\"built\", " + std::to_string(id) +
+	                                ", 5, true], [\"chat\", 1, 2, \"hi\"], [\"chat\", 2, 2, \"self\"], "
+	                                "[\"beacon\", -1, 2, true]]"));
+	EXPECT_EQ(globals(silent)["got"], nlohmann::json::array());
+}
+
+TEST_F(ScriptTest, ObjectsReachScriptsAsReadOnlySnapshots)
+{
+	auto *instance =
+	    load("t.js", "var seen;\n"
+	                 "function eventDroidIdle(d) { d.x = 99; seen = [d.x, d.y, d.z, Object.keys(d).indexOf('id'),\n"
+	                 "  d.id > 0, d.type, d.group, d.weapons.length, d.range]; }");
+	ASSERT_NE(instance, nullptr);
+	prepareScripts(false);
+	DROID *unit = makeDroid(0);
+	unit->pos = {200, 300, 260};
+	triggerEventDroidIdle(unit);
+	EXPECT_EQ(globals(instance)["seen"], nlohmann::json::parse("[1, 2, 2, -1, true, 0, null, 0, null]"));
+}
+
+TEST_F(ScriptTest, SelectionChangesGiveOneEventPerTick)
+{
+	auto *instance = load("t.js", "var counts = [];\n"
+	                              "function eventSelectionChanged(list) { counts.push(list.length); }");
+	ASSERT_NE(instance, nullptr);
+	prepareScripts(false);
+	makeDroid(0)->selected = true;
+	triggerEventSelected();
+	triggerEventSelected();
+	tickAt(1100);
+	tickAt(1200);
+	EXPECT_EQ(globals(instance)["counts"], nlohmann::json::parse("[1]"));
+}
+
+TEST_F(ScriptTest, AttacksAreReportedAtMostOncePerSecond)
+{
+	auto *instance = load("t.js", "var hits = 0; function eventAttacked(v, a) { hits++; }");
+	ASSERT_NE(instance, nullptr);
+	prepareScripts(false);
+	DROID *victim = makeDroid(0);
+	DROID *attacker = makeDroid(1);
+	gameTime = 5000;
+	EXPECT_TRUE(triggerEventAttacked(victim, attacker, 3000));
+	EXPECT_FALSE(triggerEventAttacked(victim, attacker, 4001));
+	EXPECT_FALSE(triggerEventAttacked(victim, nullptr, 0));
+	EXPECT_EQ(globals(instance)["hits"], 1);
+}
+
+TEST_F(ScriptTest, GroupLosesItsDestroyedMemberAndTheScriptHearsOfIt)
+{
+	auto *instance =
+	    load("t.js", "var losses = []; var g;\n"
+	                 "function eventGroupLoss(obj, group, size) { losses.push([obj.id, group, size]); }\n"
+	                 "function fill(list) { g = newGroup(); list.forEach(function(o) { groupAdd(g, o); }); }\n"
+	                 "function eventGameInit() { var o = getObject(0, ids[0], 0), p = getObject(0, ids[1], 0);\n"
+	                 "  fill([o, p]); groupAddDroid(3, {id: 5, player: 9}); after = true; }\n"
+	                 "var ids = [], after = false;");
+	ASSERT_NE(instance, nullptr);
+	prepareScripts(false);
+	DROID *a = makeDroid(0);
+	DROID *b = makeDroid(0);
+	instance->setSpecifiedGlobalVariable("ids", {a->id, b->id}, vxapi::ReadOnly);
+	triggerEvent(TRIGGER_GAME_INIT);
+	scriptRemoveObjectFromGroups(a);
+	const nlohmann::json g = globals(instance);
+	EXPECT_EQ(g["g"], 1);
+	EXPECT_EQ(g["losses"], nlohmann::json::parse("[[" + std::to_string(a->id) + ", 1, 1]]"));
+	EXPECT_EQ(g["after"], true);
+	EXPECT_TRUE(log.contains("No such droid id 5 belonging to player 9"));
+	EXPECT_EQ(scripting_engine::instance().getGroupMap(instance)->getGroupObjects(1),
+	          std::vector<const BASE_OBJECT *>{b});
+}
+
+TEST_F(ScriptTest, NewGroupNumbersSkipGroupsInUse)
+{
+	scripting_engine::GROUPMAP map;
+	DROID *unit = makeDroid(0);
+	map.insertObjectIntoGroup(unit, 5);
+	std::vector<int> numbers;
+	for (int i = 0; i < 5; ++i)
+	{
+		numbers.push_back(map.newGroupID());
+	}
+	EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4, 6}));
+	map.lastNewGroupId = INT32_MAX - 1;
+	map.insertObjectIntoGroup(makeDroid(0), INT32_MAX);
+	EXPECT_EQ(map.newGroupID(), 1);
+}
+
+TEST_F(ScriptTest, AreaLabelFiresOnceWhenAUnitEnters)
+{
+	auto *instance = load("t.js",
+	                      "var entered = [];\n"
+	                      "function eventAreazone(d) { entered.push(d.id); }\n"
+	                      "addLabel({type: AREA_, x: 2, y: 2, x2: 4, y2: 4}, 'zone', 0);\n"
+	                      "var back = getObject('zone');",
+	                      0);
+	ASSERT_EQ(instance, nullptr); // AREA_ is not defined: the top level throws
+	instance = load("t.js", "var entered = [];\n"
+	                        "function eventAreazone(d) { entered.push(d.id); }\n"
+	                        "addLabel({type: 5, x: 2, y: 2, x2: 4, y2: 4}, 'zone', 0);\n"
+	                        "var back = getObject('zone'); var names = enumLabels();");
+	ASSERT_NE(instance, nullptr);
+	prepareScripts(false);
+	DROID *unit = makeDroid(0);
+	unit->pos = {256, 300, 0};
+	EXPECT_FALSE(triggerEventArea(unit)); // on the edge: not inside
+	unit->pos = {257, 300, 0};
+	EXPECT_TRUE(triggerEventArea(unit));
+	EXPECT_FALSE(triggerEventArea(unit));
+	const nlohmann::json g = globals(instance);
+	EXPECT_EQ(g["entered"], nlohmann::json::array({unit->id}));
+	EXPECT_EQ(g["back"], nlohmann::json::parse(R"({"type": 5, "x": 2, "y": 2, "x2": 4, "y2": 4})"));
+	EXPECT_EQ(g["names"], nlohmann::json::parse(R"(["zone"])"));
+}
+
+TEST_F(ScriptTest, LabelsSurviveTheLabelsFile)
+{
+	auto *instance = load("t.js", "addLabel({type: 4, x: 3, y: 4}, 'pos');\n"
+	                              "addLabel({type: 9, x: 5, y: 5, radius: 3}, 'circle', 0);\n"
+	                              "addLabel({type: 8, id: 7}, 'grp');");
+	ASSERT_NE(instance, nullptr);
+	ASSERT_TRUE(writeLabels("labels.json"));
+	auto &engine = scripting_engine::instance();
+	const auto before = engine.labels;
+	engine.labels.clear();
+	ASSERT_TRUE(loadLabels("labels.json", {}, nullptr, true));
+	ASSERT_EQ(engine.labels.size(), 3u);
+	EXPECT_EQ(engine.labels["pos"].pos2x, 3 * 128); // a position comes back with its second point on the first
+	EXPECT_EQ(engine.labels["circle"].pos2x, before.at("circle").pos2x);
+	EXPECT_EQ(engine.labels["circle"].triggered, 0);
+	EXPECT_EQ(engine.labels["grp"].id, -1);
+	EXPECT_FALSE(loadLabels("none.json", {}, nullptr, true));
+}

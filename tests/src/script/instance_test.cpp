@@ -1,0 +1,137 @@
+// Loading scripts into their own engine instances: globals, errors, limits, includes and namespaces.
+#include "script_fixture.h"
+
+TEST_F(ScriptTest, ScriptSeesItsOwnGlobalsAndCannotOverwriteReadOnlyOnes)
+{
+	auto *instance =
+	    load("multiplay/skirmish/bot.ai.js",
+	         "var seen = [me, scriptName, scriptPath, typeof gameTime, setTimer.length, getObject.length,\n"
+	         "            getObject === label, enumStruct.length, typeof Promise, typeof eval];\n"
+	         "me = 5; var after = me;",
+	         3);
+	ASSERT_NE(instance, nullptr);
+	const nlohmann::json g = globals(instance);
+	EXPECT_EQ(g["seen"], nlohmann::json::parse(R"([3, "bot", "multiplay/skirmish", "number", 2, 1, false, 0,
+	                                                "undefined", "undefined"])"));
+	EXPECT_EQ(g["after"], 3);
+	// Engine globals given with "do not save" stay out; "me" and friends are saved.
+	EXPECT_FALSE(g.contains("gameTime"));
+	EXPECT_FALSE(g.contains("groupSizes"));
+	EXPECT_EQ(g["me"], 3);
+	EXPECT_EQ(g["scriptName"], "bot");
+}
+
+TEST_F(ScriptTest, BadScriptsLeaveNoInstanceAndTheGameGoesOn)
+{
+	struct Case
+	{
+		const char *source;
+		const char *message;
+	};
+	const Case cases[] = {
+	    {"function (", "Syntax / compilation error in bad.js"},
+	    {"throw new Error('top level');", "Unable to ready instance for execution: bad.js"},
+	};
+	for (const Case &c : cases)
+	{
+		EXPECT_EQ(load("bad.js", c.source), nullptr) << c.source;
+		EXPECT_TRUE(log.contains(c.message)) << c.source;
+	}
+	EXPECT_TRUE(scriptInstancesInOrder().empty());
+	EXPECT_TRUE(scripting_engine::instance().groupMaps.empty());
+	EXPECT_EQ(loadPlayerScript(VxString::fromUtf8("missing.js"), 0, AIDifficulty::DISABLED), nullptr);
+	EXPECT_EQ(loadPlayerScript(VxString::fromUtf8("bad.js"), 11, AIDifficulty::DISABLED), nullptr);
+	EXPECT_TRUE(log.contains("Player index 11 out of bounds"));
+}
+
+TEST_F(ScriptTest, ThrowingHandlerIsReportedAndTheNextEventStillRuns)
+{
+	auto *instance = load("t.js", "var calls = 0;\n"
+	                              "function eventStartLevel() { calls++; throw new TypeError('boom'); }\n"
+	                              "function eventGameInit() { throw 'plain'; }");
+	ASSERT_NE(instance, nullptr);
+	prepareScripts(false);
+	triggerEvent(TRIGGER_START_LEVEL);
+	triggerEvent(TRIGGER_GAME_INIT);
+	triggerEvent(TRIGGER_START_LEVEL);
+	EXPECT_EQ(globals(instance)["calls"], 2);
+	EXPECT_TRUE(log.contains("Uncaught exception calling function \"eventStartLevel\": TypeError - \"boom\""));
+	EXPECT_TRUE(log.contains("Uncaught exception calling function \"eventGameInit\": "));
+}
+
+TEST_F(ScriptTest, EndlessLoopsAndEndlessAllocationAreStopped)
+{
+	auto *instance =
+	    load("t.js", "var after = 0;\n"
+	                 "function eventStartLevel() { for (;;) {} }\n"
+	                 "function eventGameInit() { var a = []; for (;;) { a.push(new Array(100000).fill(1)); } }\n"
+	                 "function eventGameLoaded() { after++; }");
+	ASSERT_NE(instance, nullptr);
+	prepareScripts(false);
+	triggerEvent(TRIGGER_START_LEVEL);
+	EXPECT_TRUE(log.contains("stopped: it ran past its budget"));
+	triggerEvent(TRIGGER_GAME_INIT);
+	triggerEvent(TRIGGER_GAME_LOADED);
+	EXPECT_EQ(globals(instance)["after"], 1);
+}
+
+TEST_F(ScriptTest, IncludesComeFromTheVirtualFileSystemAndNeverLeaveIt)
+{
+	writeFile("ai/lib/helper.js", "var helped = true;");
+	writeFile("ai/data.json", R"({"a": [1, 2]})");
+	writeFile("secret.js", "var leaked = true;");
+	auto *instance = load("ai/bot.js", "var results = [include('lib/helper.js'), include('../secret.js'),\n"
+	                                   "               include('/secret.js'), include('helper.txt')];\n"
+	                                   "var json = includeJSON('data.json');\n"
+	                                   "var quiet = includeJSON('none.json', true);");
+	ASSERT_NE(instance, nullptr);
+	const nlohmann::json g = globals(instance);
+	EXPECT_EQ(g["results"], nlohmann::json::parse("[true, false, false, null]"));
+	EXPECT_EQ(g["helped"], true);
+	EXPECT_FALSE(g.contains("leaked"));
+	EXPECT_EQ(g["json"], nlohmann::json::parse(R"({"a": [1, 2]})"));
+	EXPECT_EQ(g["quiet"], false);
+	EXPECT_TRUE(log.contains("Refused include \"../secret.js\""));
+	EXPECT_TRUE(log.contains("Include file must end in .js"));
+}
+
+TEST_F(ScriptTest, NamespacedHandlersRunBeforeThePlainOne)
+{
+	auto *instance = load("t.js", "var order = [];\n"
+	                              "namespace('a_'); namespace('a_');\n"
+	                              "function a_eventGameInit() { order.push('a'); }\n"
+	                              "function eventGameInit() { order.push('plain'); }\n"
+	                              "function f() { return debugGetCallerFuncName(); }\n"
+	                              "function g() { return f(); }\n"
+	                              "function eventStartLevel() { order.push(g(), f(), debugGetBacktrace()[0].name); }");
+	ASSERT_NE(instance, nullptr);
+	prepareScripts(false);
+	triggerEvent(TRIGGER_GAME_INIT);
+	triggerEvent(TRIGGER_START_LEVEL);
+	EXPECT_EQ(globals(instance)["order"],
+	          nlohmann::json::parse(R"x(["a", "a", "plain", "g", "eventStartLevel", "(native)"])x"));
+}
+
+TEST_F(ScriptTest, GlobalsConvertToJsonAsSavedGamesNeedThem)
+{
+	auto *instance = load("t.js", "var obj = {a: 1, b: [true, null, 's'], c: undefined};\n"
+	                              "var half = 0.5, two = 2; var hole = [1,,3];\n"
+	                              "var self = {}; self.me = self;\n"
+	                              "var shared = {x: 1}; var twice = [shared, shared];\n"
+	                              "var fn = function() {}; class K {}; var klass = K; var arrow = {f: () => 1};\n"
+	                              "var hidden = 1; hackDoNotSave('hidden');");
+	ASSERT_NE(instance, nullptr);
+	const nlohmann::json g = globals(instance);
+	EXPECT_EQ(g["obj"], nlohmann::json::parse(R"({"a": 1, "b": [true, null, "s"], "c": null})"));
+	EXPECT_TRUE(g["half"].is_number_float());
+	EXPECT_TRUE(g["two"].is_number_integer());
+	EXPECT_EQ(g["hole"], nlohmann::json::parse("[1, null, 3]"));
+	EXPECT_FALSE(g.contains("self"));
+	EXPECT_TRUE(log.contains("Circular reference detected!"));
+	EXPECT_EQ(g["twice"], nlohmann::json::parse(R"([{"x": 1}, {"x": 1}])"));
+	EXPECT_FALSE(g.contains("fn"));
+	EXPECT_FALSE(g.contains("klass"));
+	EXPECT_EQ(g["arrow"]["f"]["length"], 0);
+	EXPECT_FALSE(g.contains("hidden"));
+	EXPECT_EQ(instance->debugGetAllScriptGlobals()["self"], "<ERROR: OBJECT WITH CIRCULAR REFERENCES>");
+}

@@ -1,0 +1,82 @@
+// Script tests: real scripts written by the test into a temporary virtual file system, loaded into the one
+// script manager, with an empty world to put units in.
+#pragma once
+
+#include "tests/framework/log_capture.h"
+#include "tests/src/objects/objects_fixture.h"
+
+#include "lib/framework/vxstring.h"
+#include "lib/gamelib/gtime.h"
+#include "script/scriptevents.h"
+#include "script/scriptmanager.h"
+
+#include <physfs.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+class ScriptTest : public ObjectWorld
+{
+protected:
+	std::filesystem::path root;
+	LogCapture log;
+
+	void SetUp() override
+	{
+		ObjectWorld::SetUp();
+		if (!PHYSFS_isInit())
+		{
+			ASSERT_NE(PHYSFS_init(nullptr), 0);
+		}
+		std::string pattern = (std::filesystem::temp_directory_path() / "vxscriptXXXXXX").string();
+		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+		root = pattern;
+		ASSERT_NE(PHYSFS_setWriteDir(root.c_str()), 0);
+		ASSERT_NE(PHYSFS_mount(root.c_str(), nullptr, 1), 0);
+		debug_enable_switch("script");
+	}
+
+	void TearDown() override
+	{
+		if (HasFailure())
+		{
+			for (const auto &line : log.lines)
+			{
+				std::cerr << line.text;
+			}
+		}
+		shutdownScripts();
+		PHYSFS_unmount(root.c_str());
+		PHYSFS_setWriteDir(nullptr);
+		std::filesystem::remove_all(root);
+		ObjectWorld::TearDown();
+	}
+
+	void writeFile(const std::string &relative, const std::string &content)
+	{
+		const auto path = root / relative;
+		std::filesystem::create_directories(path.parent_path());
+		std::ofstream(path, std::ios::binary) << content;
+	}
+
+	vxapi::scripting_instance *load(const std::string &path, const std::string &source, int player = 0)
+	{
+		writeFile(path, source);
+		return loadPlayerScript(VxString::fromUtf8(path), player, AIDifficulty::DISABLED);
+	}
+
+	static nlohmann::json globals(vxapi::scripting_instance *instance)
+	{
+		nlohmann::json result = nlohmann::json::object();
+		instance->saveScriptGlobals(result);
+		return result;
+	}
+
+	static void tickAt(uint32_t time)
+	{
+		gameTime = time;
+		updateScripts();
+	}
+};
