@@ -21,7 +21,7 @@ constexpr uint8_t TILE_HIGHLIGHT = 0x01; // the tile's debug highlight bit
 
 void markTile(int x, int y)
 {
-	if (MAPTILE *tile = mapTile(x, y))
+	if (TERRAIN_TILE *tile = mapTile(x, y))
 	{
 		tile->tileInfoBits |= TILE_HIGHLIGHT;
 	}

@@ -9,6 +9,7 @@
 #include "lib/framework/vxstring.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/sdl/vxwindow.h"
+#include "lib/settings/vexmoorconfig.h"
 #include "script/api/apiglobals.h"
 #include "script/api/gameentityrules.h"
 #include "script/qjsinstance.h"
@@ -17,7 +18,6 @@
 #include "src/data/levels.h"
 #include "src/data/modding.h"
 #include "src/droid/difficulty.h"
-#include "src/main/vexmoorconfig.h"
 #include "src/map/mapgrid.h"
 #include "src/mission/gamestory.h"
 #include "src/multiplay/multiplay.h"
@@ -88,7 +88,7 @@ nlohmann::json gameSettingGlobals(int difficulty)
 	settings["scavengerPlayer"] = scavengerSlotIndex();
 	settings["scavengers"] = static_cast<unsigned>(game.scavengers);
 	settings["selectedPlayer"] = selectedPlayer;
-	settings["tilesetType"] = tilesetName(currentTileset);
+	settings["tilesetType"] = tilesetName(mapTileset);
 	settings["tweakOptions"] = getCampaignTweakOptions();
 	settings["version"] = vexmoorVersionNumber();
 	return settings;
