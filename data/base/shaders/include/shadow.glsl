@@ -1,0 +1,27 @@
+// Shadow and light settings the renderer writes into these lines before compiling.
+#define VX_SHADOW_MODE 1
+#define VX_SHADOW_FILTER_SIZE 5
+#define VX_SHADOW_CASCADES_COUNT 3
+
+// 1.0 lit, 0.0 in shadow; samples the cascade's layer of the depth map with a small filter.
+float shadowFactor(sampler2DArrayShadow map, vec4 shadowPos, int cascade)
+{
+#if VX_SHADOW_MODE == 0
+	return 1.0;
+#else
+	vec3 pos = shadowPos.xyz / shadowPos.w * 0.5 + 0.5;
+	if (pos.z > 1.0)
+		return 1.0;
+	vec2 texel = 1.0 / vec2(textureSize(map, 0).xy);
+	float lit = 0.0;
+	float count = 0.0;
+	int reach = VX_SHADOW_FILTER_SIZE / 2;
+	for (int x = -reach; x <= reach; ++x)
+		for (int y = -reach; y <= reach; ++y)
+		{
+			lit += texture(map, vec4(pos.xy + vec2(float(x), float(y)) * texel, float(cascade), pos.z));
+			count += 1.0;
+		}
+	return lit / count;
+#endif
+}

@@ -1,0 +1,69 @@
+// What the three terrain qualities share: uniforms, inputs, ground and decal sampling and lighting.
+#define VX_MIP_LOAD_BIAS 0.
+#include "shadow.glsl"
+#include "pointlights.glsl"
+#include "fog.glsl"
+
+uniform sampler2D lightmap_tex;
+uniform sampler2DArray groundTex;
+uniform sampler2DArray groundNormal;
+uniform sampler2DArray groundSpecular;
+uniform sampler2DArray groundHeight;
+uniform sampler2DArray decalTex;
+uniform sampler2DArray decalNormal;
+uniform sampler2DArray decalSpecular;
+uniform sampler2DArray decalHeight;
+uniform sampler2DArrayShadow shadowMap;
+uniform mat4 ShadowMapMVPMatrix[3];
+uniform vec4 ShadowMapCascadeSplits;
+uniform int ShadowMapSize;
+uniform vec4 emissiveLight;
+uniform vec4 ambientLight;
+uniform vec4 diffuseLight;
+uniform vec4 specularLight;
+uniform vec4 fogColor;
+uniform int fogEnabled;
+uniform float fogEnd;
+uniform float fogStart;
+uniform int quality;
+
+in vec2 uvGround;
+in vec2 uvLightmap;
+in vec2 uvDecal;
+in vec3 worldPos;
+in vec3 normal;
+in vec3 toCamera;
+in vec3 toSun;
+in float eyeDepth;
+flat in int tile;
+flat in uvec4 groundIds;
+in vec4 weights;
+out vec4 FragColor;
+
+vec4 groundColour()
+{
+	vec4 colour = vec4(0.0);
+	for (int i = 0; i < 4; ++i)
+		colour += texture(groundTex, vec3(uvGround, float(groundIds[i])), float(VX_MIP_LOAD_BIAS)) * weights[i];
+	return colour;
+}
+
+vec4 withDecal(vec4 ground)
+{
+	if (tile < 0)
+		return ground;
+	vec4 decal = texture(decalTex, vec3(uvDecal, float(tile)), float(VX_MIP_LOAD_BIAS));
+	return vec4(mix(ground.rgb, decal.rgb, decal.a), 1.0);
+}
+
+float sunShadow()
+{
+	int cascade = eyeDepth < ShadowMapCascadeSplits.x ? 0 : (eyeDepth < ShadowMapCascadeSplits.y ? 1 : 2);
+	cascade = min(cascade, VX_SHADOW_CASCADES_COUNT - 1);
+	return ShadowMapSize > 0 ? shadowFactor(shadowMap, ShadowMapMVPMatrix[cascade] * vec4(worldPos, 1.0), cascade) : 1.0;
+}
+
+vec4 finish(vec3 colour)
+{
+	return applyFog(vec4(colour + emissiveLight.rgb, 1.0), eyeDepth, fogColor, fogStart, fogEnd, fogEnabled);
+}

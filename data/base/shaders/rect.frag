@@ -1,0 +1,9 @@
+// One flat colour.
+uniform vec4 color;
+
+out vec4 FragColor;
+
+void main()
+{
+	FragColor = color;
+}

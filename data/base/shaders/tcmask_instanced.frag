@@ -1,0 +1,64 @@
+// Lit, shadowed model instances with team colour, normal and specular maps and point lights.
+#define VX_MIP_LOAD_BIAS 0.
+#include "include/shadow.glsl"
+#include "include/pointlights.glsl"
+#include "include/fog.glsl"
+
+uniform sampler2D Texture;
+uniform sampler2D TextureTcmask;
+uniform sampler2D TextureNormal;
+uniform sampler2D TextureSpecular;
+uniform sampler2DArrayShadow shadowMap;
+uniform sampler2D lightmap_tex;
+uniform mat4 ShadowMapMVPMatrix[3];
+uniform vec4 ShadowMapCascadeSplits;
+uniform int ShadowMapSize;
+uniform vec4 sceneColor;
+uniform vec4 ambient;
+uniform vec4 diffuse;
+uniform vec4 specular;
+uniform vec4 fogColor;
+uniform float fogEnd;
+uniform float fogStart;
+uniform float graphicsCycle;
+uniform int fogEnabled;
+uniform int tcmask;
+uniform int normalmap;
+uniform int specularmap;
+uniform int shieldEffect;
+
+in vec2 texCoord;
+in vec2 lightmapCoord;
+in vec3 normal;
+in vec3 lightDir;
+in vec3 halfVec;
+in vec3 worldPos;
+in float eyeDepth;
+in vec4 colour;
+in vec4 teamcolour;
+in vec4 packedValues;
+out vec4 FragColor;
+
+void main()
+{
+	vec4 base = texture(Texture, texCoord, float(VX_MIP_LOAD_BIAS));
+	if (tcmask != 0)
+		base.rgb = mix(base.rgb, base.rgb * teamcolour.rgb, texture(TextureTcmask, texCoord).r);
+	vec3 n = normal;
+	if (normalmap != 0)
+		n = normalize(n + texture(TextureNormal, texCoord).xyz * 2.0 - 1.0);
+	int cascade = eyeDepth < ShadowMapCascadeSplits.x ? 0 : (eyeDepth < ShadowMapCascadeSplits.y ? 1 : 2);
+	cascade = min(cascade, VX_SHADOW_CASCADES_COUNT - 1);
+	float lit = ShadowMapSize > 0 ? shadowFactor(shadowMap, ShadowMapMVPMatrix[cascade] * vec4(worldPos, 1.0), cascade) : 1.0;
+	float lambert = max(dot(n, lightDir), 0.0) * lit;
+	float shine = specularmap != 0 ? texture(TextureSpecular, texCoord).r : 0.0;
+	vec3 light = ambient.rgb * texture(lightmap_tex, lightmapCoord).rgb + diffuse.rgb * lambert + pointLightsAt(worldPos, n);
+	vec3 result = base.rgb * light + specular.rgb * shine * pow(max(dot(n, halfVec), 0.0), 10.0) * lit;
+	float alpha = base.a * colour.a;
+	if (packedValues.z > 0.0 && alpha <= 0.001)
+		discard;
+	if (shieldEffect != 0)
+		alpha *= 0.5 + 0.5 * sin(graphicsCycle * 6.2832);
+	FragColor = applyFog(vec4(result, alpha) * vec4(colour.rgb, 1.0) * sceneColor, eyeDepth, fogColor, fogStart, fogEnd,
+	                     fogEnabled);
+}

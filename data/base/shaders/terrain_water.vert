@@ -1,0 +1,27 @@
+// Water tiles: two scrolling texture layers and the terrain lightmap.
+uniform mat4 ModelViewProjectionMatrix;
+uniform mat4 ModelUVLightmapMatrix;
+uniform mat4 ModelUV1Matrix;
+uniform mat4 ModelUV2Matrix;
+uniform vec4 cameraPos;
+uniform vec4 sunPos;
+
+in vec4 vertex;
+out vec2 uv1;
+out vec2 uv2;
+out vec2 lightmapCoord;
+out vec3 toCamera;
+out vec3 toSun;
+out float vertexDistance;
+
+void main()
+{
+	uv1 = (ModelUV1Matrix * vertex).xy;
+	uv2 = (ModelUV2Matrix * vertex).xy;
+	lightmapCoord = (ModelUVLightmapMatrix * vertex).xy;
+	toCamera = normalize(cameraPos.xyz - vertex.xyz);
+	toSun = normalize(sunPos.xyz);
+	vec4 position = ModelViewProjectionMatrix * vertex;
+	vertexDistance = position.z;
+	gl_Position = position;
+}

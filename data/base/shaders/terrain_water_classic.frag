@@ -1,0 +1,26 @@
+// Water, classic quality: one scrolling layer under the lightmap.
+#define VX_MIP_LOAD_BIAS 0.
+#include "include/fog.glsl"
+
+uniform sampler2D lightmap_tex;
+uniform sampler2D tex2;
+uniform vec4 fogColor;
+uniform int fogEnabled;
+uniform float fogEnd;
+uniform float fogStart;
+uniform float timeSec;
+
+in vec2 uv1;
+in vec2 uv2;
+in vec2 lightmapCoord;
+in vec4 shadowPos;
+in float vertexDistance;
+in float facing;
+out vec4 FragColor;
+
+void main()
+{
+	vec4 water = texture(tex2, uv2 + uv1 * 0.0 + vec2(timeSec * 0.01), float(VX_MIP_LOAD_BIAS));
+	vec3 colour = water.rgb * texture(lightmap_tex, lightmapCoord).rgb * (0.8 + 0.2 * facing) + 0.0 * shadowPos.xyz;
+	FragColor = applyFog(vec4(colour, water.a), vertexDistance, fogColor, fogStart, fogEnd, fogEnabled);
+}

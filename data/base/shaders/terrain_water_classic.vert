@@ -1,0 +1,28 @@
+// Water tiles, classic quality.
+uniform mat4 ModelViewProjectionMatrix;
+uniform mat4 ModelUVLightmapMatrix;
+uniform mat4 ShadowMapMVPMatrix;
+uniform mat4 ModelUV1Matrix;
+uniform mat4 ModelUV2Matrix;
+uniform vec4 cameraPos;
+uniform vec4 sunPos;
+
+in vec4 vertex;
+out vec2 uv1;
+out vec2 uv2;
+out vec2 lightmapCoord;
+out vec4 shadowPos;
+out float vertexDistance;
+out float facing;
+
+void main()
+{
+	uv1 = (ModelUV1Matrix * vertex).xy;
+	uv2 = (ModelUV2Matrix * vertex).xy;
+	lightmapCoord = (ModelUVLightmapMatrix * vertex).xy;
+	shadowPos = ShadowMapMVPMatrix * vertex;
+	facing = max(dot(normalize(cameraPos.xyz - vertex.xyz), normalize(sunPos.xyz)), 0.0);
+	vec4 position = ModelViewProjectionMatrix * vertex;
+	vertexDistance = position.z;
+	gl_Position = position;
+}

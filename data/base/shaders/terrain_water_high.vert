@@ -1,0 +1,26 @@
+// Water tiles, high quality.
+uniform mat4 ModelViewProjectionMatrix;
+uniform mat4 ViewMatrix;
+uniform mat4 ModelUVLightmapMatrix;
+uniform vec4 cameraPos;
+uniform vec4 sunPos;
+uniform float timeSec;
+
+in vec4 vertex;
+out vec2 uv;
+out vec2 lightmapCoord;
+out vec3 worldPos;
+out vec3 toCamera;
+out vec3 toSun;
+out float eyeDepth;
+
+void main()
+{
+	uv = vertex.xz / 512.0 + vec2(timeSec * 0.005);
+	lightmapCoord = (ModelUVLightmapMatrix * vertex).xy;
+	worldPos = vertex.xyz;
+	toCamera = normalize(cameraPos.xyz - vertex.xyz);
+	toSun = normalize(sunPos.xyz);
+	eyeDepth = -(ViewMatrix * vertex).z;
+	gl_Position = ModelViewProjectionMatrix * vertex;
+}
