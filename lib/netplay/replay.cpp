@@ -3,6 +3,11 @@
 
 #include "lib/framework/notbuilt.h"
 
+namespace
+{
+bool replayPlayback = false;
+}
+
 std::string NETreplaySaveStart(const char *, int, bool)
 {
 	VX_NOT_BUILT_YET("NETreplaySaveStart");
@@ -16,8 +21,7 @@ void NETreplaySaveStop()
 
 bool NETisReplayPlayback()
 {
-	VX_NOT_BUILT_YET("NETisReplayPlayback");
-	return false;
+	return replayPlayback;
 }
 
 void stopReplayPlayback()

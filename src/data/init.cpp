@@ -23,6 +23,7 @@
 #include "src/data/miscimd.h"
 #include "src/data/modding.h"
 #include "src/data/searchpath.h"
+#include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droidlife.h"
 #include "src/objects/feature.h"

@@ -24,6 +24,8 @@
 #include "src/main/mainloop.h"
 #include "src/mission/gamestory.h"
 #include "src/mission/missionlists.h"
+#include "src/multiplay/dispatcher.h"
+#include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidupdate.h"

@@ -4,6 +4,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
+#include "src/input/debugmappings.h"
 #include "src/objects/baseobject.h"
 
 #include <algorithm>
@@ -67,6 +68,21 @@ bool myResponsibility(uint32_t player)
 	}
 	const uint32_t responsible = whosResponsible(player);
 	return responsible == selectedPlayer || responsible == realSelectedPlayer;
+}
+
+bool mayActForPlayer(uint32_t sender, uint32_t player)
+{
+	if (player >= NET_MAX_PLAYERS)
+	{
+		return false;
+	}
+	if (sender == player || sender == whosResponsible(player))
+	{
+		return true;
+	}
+	const DebugInputManager &debugManager = debugInputManager();
+	return sender < NET_MAX_PLAYERS && debugManager.debugMappingsAllowed() &&
+	       debugManager.getPlayerWantsDebugMappings(sender);
 }
 
 uint32_t scavengerSlotIndex()
@@ -173,16 +189,6 @@ const char *blindModeName(BLIND_MODE mode)
 		return "blind_game_simple_lobby";
 	}
 	return nullptr;
-}
-
-void recvMessage()
-{
-	VX_NOT_BUILT_YET("recvMessage");
-}
-
-void flushQueuedDroidInfo()
-{
-	VX_NOT_BUILT_YET("flushQueuedDroidInfo");
 }
 
 void multiGameShutdown()

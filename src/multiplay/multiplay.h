@@ -41,6 +41,9 @@ bool isHumanPlayer(uint32_t player);
 uint32_t whosResponsible(uint32_t player);
 // This machine runs the slot.
 bool myResponsibility(uint32_t player);
+// Whether a message arriving from sender may change player's things: never for a player above 10; always for the
+// player itself and the machine responsible for it; otherwise only while the sender has debug mode.
+bool mayActForPlayer(uint32_t sender, uint32_t player);
 
 // The slot scavengers use: the larger of 7 and game.maxPlayers.
 uint32_t scavengerSlotIndex();
@@ -61,9 +64,5 @@ void clearPlayerName(uint32_t player);
 // Keeps the multiplayer messages from being sent while an arrived message is applied (multiplayer games only).
 void suppressMultiMessages(bool suppress);
 
-// Receives and runs every pending in-game network message; game messages run only inside ticks.
-void recvMessage();
-// Sends the queued unit orders as GAME_DROIDINFO messages, grouped by player.
-void flushQueuedDroidInfo();
 // Multiplayer clean-up when a game ends or fails to start.
 void multiGameShutdown();

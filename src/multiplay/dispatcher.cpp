@@ -1,0 +1,64 @@
+// The game-message dispatcher. A slot's queue is read only while that slot holds the lock-step back, so every peer
+// (and a replay) runs each message in the same tick: the slot's game-time message that lets the next tick run is
+// the last message read from it before that tick.
+#include "src/multiplay/dispatcher.h"
+
+#include "lib/framework/debug.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/netconstants.h"
+#include "lib/netplay/netmessagetypes.h"
+#include "lib/netplay/netqueue.h"
+#include "src/multiplay/droidinfo.h"
+
+namespace
+{
+void processGameMessage(NETQUEUE queue)
+{
+	const uint8_t type = NETqueueCurrentMessage(queue).type();
+	if (!shouldProcessMessage(queue, type))
+	{
+		return;
+	}
+	switch (type)
+	{
+	case GAME_GAME_TIME:
+		recvPlayerGameTime(queue);
+		break;
+	case GAME_DROIDINFO:
+		recvDroidInfo(queue);
+		break;
+	default:
+		debug(LOG_WARNING, "Didn't handle %s message!", NETmessageTypeName(type));
+		break;
+	}
+}
+} // namespace
+
+bool shouldProcessMessage(NETQUEUE queue, uint8_t type)
+{
+	if (queue.queueType == QUEUE_GAME || queue.queueType == QUEUE_GAME_FORCED)
+	{
+		if (!NETisGameMessageType(type) || queue.index > MAX_CONNECTED_PLAYERS)
+		{
+			debug(LOG_WARNING, "Refused %s (%u) on the game queue of %u", NETmessageTypeName(type), unsigned(type),
+			      unsigned(queue.index));
+			return false;
+		}
+		return true;
+	}
+	return NETisNetMessageType(type);
+}
+
+void recvMessage()
+{
+	// The replay viewer's slot comes last.
+	for (uint32_t slot = 0; slot <= MAX_CONNECTED_PLAYERS; ++slot)
+	{
+		const NETQUEUE queue = NETgameQueue(slot);
+		while (!checkPlayerGameTime(slot) && NETqueueHasMessage(queue))
+		{
+			processGameMessage(queue);
+			NETpopCurrentMessage(queue);
+		}
+	}
+}

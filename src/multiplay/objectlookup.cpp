@@ -1,0 +1,69 @@
+// Object lookups for message handlers, over the per-player lists of the running world.
+#include "src/multiplay/objectlookup.h"
+
+#include "lib/netplay/netconstants.h"
+#include "objects/droid.h"
+#include "objects/feature.h"
+#include "objects/objmem.h"
+#include "structure/structuredef.h"
+
+namespace
+{
+template <typename T> T *findLive(const std::list<T *> &list, uint32_t id)
+{
+	for (T *obj : list)
+	{
+		if (obj->id == id)
+		{
+			return obj->died > 1 ? nullptr : obj;
+		}
+	}
+	return nullptr;
+}
+
+template <typename T> T *findInPlayerLists(const std::list<T *> (&lists)[MAX_PLAYERS], uint32_t id, uint32_t player)
+{
+	if (player == ANYPLAYER)
+	{
+		for (const auto &list : lists)
+		{
+			if (T *obj = findLive(list, id))
+			{
+				return obj;
+			}
+		}
+		return nullptr;
+	}
+	return player < static_cast<uint32_t>(MAX_PLAYERS) ? findLive(lists[player], id) : nullptr;
+}
+} // namespace
+
+DROID *IdToDroid(uint32_t id, uint32_t player)
+{
+	return findInPlayerLists(apsDroidLists, id, player);
+}
+
+STRUCTURE *IdToStruct(uint32_t id, uint32_t player)
+{
+	return findInPlayerLists(apsStructLists, id, player);
+}
+
+FEATURE *IdToFeature(uint32_t id)
+{
+	return findLive(apsFeatures, id);
+}
+
+BASE_OBJECT *IdToPointer(uint32_t id, uint32_t player, OBJECT_TYPE type)
+{
+	switch (type)
+	{
+	case OBJ_DROID:
+		return IdToDroid(id, player);
+	case OBJ_STRUCTURE:
+		return IdToStruct(id, player);
+	case OBJ_FEATURE:
+		return IdToFeature(id);
+	default:
+		return nullptr;
+	}
+}

@@ -1,0 +1,181 @@
+// The game-message dispatcher in a local game: the lock-step runs on the local player's own game-time messages,
+// a wrong checksum is seen as a desync, queued orders come back and are applied, refused messages change nothing.
+#include "gamequeue_fixture.h"
+
+#include "droid/orderlist.h"
+#include "lib/netplay/netstatus.h"
+#include "src/multiplay/dispatcher.h"
+#include "src/multiplay/droidinfo.h"
+#include "tests/framework/log_capture.h"
+
+namespace
+{
+using Dispatcher = LocalGame;
+
+DroidOrderInfo moveTo(int32_t x, int32_t y)
+{
+	DroidOrderInfo order;
+	order.type = DORDER_MOVE;
+	order.pos = {x, y};
+	return order;
+}
+
+std::vector<uint8_t> moveMessage(uint8_t player, uint32_t unitId, bool add, uint32_t entries = 1)
+{
+	return encode(GAME_DROIDINFO,
+	              [&](MessageWriter &w)
+	              {
+		              NETuint8_t(w, player);
+		              NETuint32_t(w, entries);
+		              NETuint8_t(w, 0); // an order
+		              NETint32_t(w, DORDER_MOVE);
+		              NETuint8_t(w, 0); // at a location
+		              NETint32_t(w, 1024);
+		              NETint32_t(w, 2048);
+		              NETbool(w, add);
+		              NETuint32_t(w, 1); // units
+		              NETuint32_t(w, unitId);
+	              });
+}
+} // namespace
+
+TEST_F(Dispatcher, LocalGameTicksOnItsOwnGameTimeMessages)
+{
+	// One tick per frame; a frame may wait while the agreed latency shrinks, and catches up after.
+	const uint32_t ticks = runFrames(100);
+	EXPECT_GE(ticks, 99u);
+	EXPECT_LE(ticks, 100u);
+	// Only the messages of the ticks still inside the latency wait in the queue.
+	EXPECT_LE(NETreceiveQueue(NETgameQueue(0))->numMessagesForProcessing(), 3u);
+}
+
+TEST_F(Dispatcher, WrongChecksumFromAPeerIsADesync)
+{
+	runFrames(5);
+	NetPlay.players[1].allocated = true;
+	const uint32_t checkTime = gameTime - GAME_TICKS_PER_UPDATE; // a tick still in the ring
+	LogCapture log;
+	deliver(1, GAME_GAME_TIME,
+	        encode(GAME_GAME_TIME,
+	               [&](MessageWriter &w)
+	               {
+		               NETuint32_t(w, 2);
+		               NETuint32_t(w, checkTime);
+		               const uint16_t wrongCrc = 0x1234;
+		               NETuint16_t(w, wrongCrc);
+		               const uint16_t wanted = 200;
+		               NETuint16_t(w, wanted);
+	               }));
+	gameTimeSetPlayerTime(1, 0); // slot 1 holds the lock-step until its message is read
+	recvMessage();
+	EXPECT_TRUE(NETcheckPlayerConnectionStatus(CONNECTIONSTATUS_DESYNC, 1));
+	EXPECT_TRUE(log.contains("Found CRC error when receiving GAME_GAME_TIME for player: 1"));
+	runFrames(3);
+	EXPECT_TRUE(log.contains("Synch error, CRCs were"));
+}
+
+TEST_F(Dispatcher, QueuedOrderComesBackAndIsAppliedInALaterTick)
+{
+	runFrames(2);
+	DROID *unit = makeDroid(0);
+	const DroidOrderInfo order = moveTo(1024, 2048);
+	queueDroidOrderInfo(unit, &order, false);
+	// Only the pending copy exists until the message has gone round.
+	ASSERT_EQ(unit->asOrderList.size(), 1u);
+	EXPECT_EQ(unit->listSize, 0);
+	EXPECT_EQ(unit->listPendingBegin, 0u);
+
+	runFrames(5);
+	EXPECT_TRUE(unit->asOrderList.empty()); // the replacing order erased its own pending copy
+	EXPECT_EQ(unit->listSize, 0);
+}
+
+TEST_F(Dispatcher, OrderQueuedWithAddJoinsTheQueueOfABusyUnit)
+{
+	runFrames(2);
+	DROID *unit = makeDroid(0);
+	unit->order.type = DORDER_ATTACK; // busy: the added order must wait in the queue
+	const DroidOrderInfo order = moveTo(512, 640);
+	queueDroidOrderInfo(unit, &order, true);
+	runFrames(5);
+	ASSERT_EQ(unit->asOrderList.size(), 1u);
+	EXPECT_EQ(unit->listSize, 1);
+	EXPECT_EQ(unit->asOrderList[0].type, DORDER_MOVE);
+	EXPECT_EQ(unit->asOrderList[0].pos, Vector2i(512, 640));
+}
+
+TEST_F(Dispatcher, OrdersOfOtherPlayersUnitsAreNotQueuedByAClient)
+{
+	NetPlay.players[1].allocated = true; // another human runs slot 1
+	DROID *theirs = makeDroid(1);
+	const DroidOrderInfo order = moveTo(128, 128);
+	queueDroidOrderInfo(theirs, &order, false);
+	EXPECT_TRUE(theirs->asOrderList.empty());
+	flushQueuedDroidInfo();
+	EXPECT_FALSE(NETqueueHasMessage(NETgameQueue(0)));
+}
+
+TEST_F(Dispatcher, RefusedDroidInfoChangesNothing)
+{
+	NetPlay.players[1].allocated = true;
+	DROID *mine = makeDroid(0);
+	DROID *theirs = makeDroid(1);
+	struct Case
+	{
+		const char *what;
+		uint32_t sender;
+		std::vector<uint8_t> payload;
+		const char *logged;
+	};
+	std::vector<uint8_t> cut = moveMessage(0, mine->id, true);
+	cut.resize(cut.size() - 2);
+	const Case cases[] = {
+	    {"sender may not act for the player", 1, moveMessage(0, mine->id, true), "for wrong player (0)"},
+	    {"cut message", 0, cut, "cut or malformed"},
+	    {"unit of another player", 0, moveMessage(0, theirs->id, true), "does not exist"},
+	    {"unit that does not exist", 0, moveMessage(0, 999999, true), "does not exist"},
+	    {"entry count beyond the message", 0, moveMessage(0, mine->id, true, 4000000000u), "cut or malformed"},
+	    {"player out of range", 0, moveMessage(200, mine->id, true), "for wrong player (200)"},
+	};
+	// Neighbouring cases log different lines: the log folds a repeated line.
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		LogCapture log;
+		debugPartEnabled[LOG_WARNING] = debugPartEnabled[LOG_SYNC] = true;
+		deliver(c.sender, GAME_DROIDINFO, c.payload);
+		recvDroidInfo(NETgameQueue(c.sender));
+		NETpopCurrentMessage(NETgameQueue(c.sender));
+		EXPECT_TRUE(log.contains(c.logged)) << (log.lines.empty() ? std::string("(nothing)") : log.lines.back().text);
+		EXPECT_TRUE(mine->asOrderList.empty());
+		EXPECT_TRUE(theirs->asOrderList.empty());
+	}
+}
+
+TEST_F(Dispatcher, ResponsibleMachineAndDebugModeMayActForAPlayer)
+{
+	NetPlay.players[1].allocated = true; // a human in slot 1; slots 2 and 3 are computer players run by the host
+	struct Case
+	{
+		uint32_t sender, player;
+		bool may;
+	};
+	const Case cases[] = {
+	    {1, 1, true}, {0, 1, false}, {0, 2, true}, {1, 2, false}, {0, 11, false}, {11, 11, false}, {22, 3, false},
+	};
+	for (const Case &c : cases)
+	{
+		EXPECT_EQ(mayActForPlayer(c.sender, c.player), c.may) << c.sender << " for " << c.player;
+	}
+}
+
+TEST_F(Dispatcher, MessagesOfAnotherTypeOnAGameQueueAreRefused)
+{
+	LogCapture log;
+	debugPartEnabled[LOG_WARNING] = true;
+	deliver(0, NET_TEXTMSG, {0, 0, 0});
+	gameTimeSetPlayerTime(0, 0);
+	recvMessage();
+	EXPECT_TRUE(log.contains("Refused"));
+	EXPECT_FALSE(NETqueueHasMessage(NETgameQueue(0)));
+}
