@@ -59,33 +59,143 @@ struct PathSearchNode
 	uint32_t est;
 };
 
-// Orders the heap so that the top is the smallest est, then the larger dist, x, y.
-struct NodeAfter
+// The open list: a 4-ary heap whose top is the smallest est, then the larger dist, x, y. The order is total, so
+// pops come in the same order as from any heap with this order. A tile holds at most one node: a better
+// candidate for an open tile lowers that node's key in place. Its superseded entry would only have been skipped
+// when popped (the better one, with the same heuristic, always comes out first), so the result is the same.
+class PathNodeHeap
 {
-	bool operator()(const PathSearchNode &a, const PathSearchNode &b) const
+public:
+	bool empty() const { return nodes.empty(); }
+	void clear() { nodes.clear(); }
+	void resize(size_t tiles) { position.resize(tiles); }
+	void push(const PathSearchNode &n, uint32_t tile)
 	{
-		if (a.est != b.est)
-		{
-			return a.est > b.est;
-		}
-		if (a.dist != b.dist)
-		{
-			return a.dist < b.dist;
-		}
-		if (a.tile.x != b.tile.x)
-		{
-			return a.tile.x < b.tile.x;
-		}
-		return a.tile.y < b.tile.y;
+		nodes.push_back(pack(n, tile));
+		siftUp(nodes.size() - 1);
 	}
+	// The tile's node gets a smaller dist (and est).
+	void lower(const PathSearchNode &n, uint32_t tile)
+	{
+		const size_t i = position[tile];
+		nodes[i] = pack(n, tile);
+		siftUp(i);
+	}
+	PathSearchNode pop()
+	{
+		const PathSearchNode top = unpack(nodes.front());
+		nodes.front() = nodes.back();
+		nodes.pop_back();
+		if (!nodes.empty())
+		{
+			siftDown(0);
+		}
+		return top;
+	}
+	// Gives every node a new estimate toward another target, then restores the heap order.
+	template <typename F> void reestimate(F &&heuristic)
+	{
+		for (Entry &e : nodes)
+		{
+			const PathSearchNode n = unpack(e);
+			e.key = (uint64_t(n.dist + heuristic(n.tile)) << 32) | (e.key & 0xffffffffu);
+		}
+		for (size_t i = 0; i < nodes.size(); ++i)
+		{
+			position[nodes[i].tile] = uint32_t(i);
+		}
+		for (size_t i = nodes.size() / 4 + 1; i-- > 0;)
+		{
+			if (i < nodes.size())
+			{
+				siftDown(i);
+			}
+		}
+	}
+
+private:
+	struct Entry
+	{
+		uint64_t key; // est in the high half, the complement of dist in the low half
+		uint32_t xy;
+		uint32_t tile; // index into the tile records
+	};
+	static Entry pack(const PathSearchNode &n, uint32_t tile)
+	{
+		return {(uint64_t(n.est) << 32) | uint32_t(~n.dist), (uint32_t(uint16_t(n.tile.x)) << 16) | uint16_t(n.tile.y),
+		        tile};
+	}
+	static PathSearchNode unpack(const Entry &e)
+	{
+		return {{int16_t(e.xy >> 16), int16_t(e.xy & 0xffff)}, ~uint32_t(e.key), uint32_t(e.key >> 32)};
+	}
+	static bool before(const Entry &a, const Entry &b) { return a.key < b.key || (a.key == b.key && a.xy > b.xy); }
+	void place(size_t i, const Entry &e)
+	{
+		nodes[i] = e;
+		position[e.tile] = uint32_t(i);
+	}
+	void siftUp(size_t i)
+	{
+		const Entry e = nodes[i];
+		while (i > 0)
+		{
+			const size_t parent = (i - 1) / 4;
+			if (!before(e, nodes[parent]))
+			{
+				break;
+			}
+			place(i, nodes[parent]);
+			i = parent;
+		}
+		place(i, e);
+	}
+	void siftDown(size_t i)
+	{
+		const Entry e = nodes[i];
+		const size_t n = nodes.size();
+		for (;;)
+		{
+			const size_t first = 4 * i + 1;
+			if (first >= n)
+			{
+				break;
+			}
+			size_t best = first;
+			const size_t last = std::min(first + 4, n);
+			for (size_t c = first + 1; c < last; ++c)
+			{
+				if (before(nodes[c], nodes[best]))
+				{
+					best = c;
+				}
+			}
+			if (!before(nodes[best], e))
+			{
+				break;
+			}
+			place(i, nodes[best]);
+			i = best;
+		}
+		place(i, e);
+	}
+
+	std::vector<Entry> nodes;
+	std::vector<uint32_t> position; // heap index of each open tile's node
 };
 
+// Eight bytes a tile: the closed mark shares a word with the cost, which stays far below 2^31.
 struct PathTileState
 {
 	uint16_t iteration = 0xFFFF;
 	int8_t dx = 0, dy = 0;
-	bool visited = false;
-	uint32_t dist = 0;
+	uint32_t distAndVisited = 0;
+
+	static constexpr uint32_t VISITED = 0x80000000u;
+	uint32_t dist() const { return distAndVisited & ~VISITED; }
+	bool visited() const { return distAndVisited & VISITED; }
+	void setOpen(uint32_t d) { distAndVisited = d & ~VISITED; }
+	void close() { distAndVisited |= VISITED; }
 };
 
 struct PathfindContext
@@ -94,19 +204,18 @@ struct PathfindContext
 	uint32_t gameTime = 0;
 	PathTileCoord nearestTile;
 	uint16_t iteration = 0;
-	std::vector<PathSearchNode> nodes;
+	PathNodeHeap nodes;
 	std::vector<PathTileState> tiles;
 	std::shared_ptr<const PathBlockingMap> blockingMap;
 	IgnoreArea ignoreArea;
+	const PathBlockingMap *map = nullptr; // blockingMap, and its size, for the inner loop
+	int32_t w = 0, h = 0;
 
-	int32_t width() const { return blockingMap->width; }
-	int32_t height() const { return blockingMap->height; }
-	bool onMap(int32_t x, int32_t y) const
-	{
-		return uint32_t(x) < uint32_t(width()) && uint32_t(y) < uint32_t(height());
-	}
+	int32_t width() const { return w; }
+	int32_t height() const { return h; }
+	bool onMap(int32_t x, int32_t y) const { return uint32_t(x) < uint32_t(w) && uint32_t(y) < uint32_t(h); }
 	// Inside the ignore area, or on the map and not blocked.
-	bool passable(int32_t x, int32_t y) const { return ignoreArea.contains(x, y) || !blockingMap->isBlocked(x, y); }
+	bool passable(int32_t x, int32_t y) const { return ignoreArea.contains(x, y) || !map->isBlocked(x, y); }
 	PathTileState &tile(int32_t x, int32_t y) { return tiles[size_t(x) + size_t(y) * size_t(width())]; }
 };
 
@@ -114,6 +223,35 @@ struct PathfindContextList
 {
 	std::vector<PathfindContext> contexts;
 	std::vector<size_t> mru; // indices, most recently used first
+	// Deleted contexts keep their tile records for the next new context: the iteration counter makes the
+	// records count as new, so reusing them is the same as allocating fresh ones, without the cost.
+	std::vector<PathfindContext> spare;
+
+	void deleteAll()
+	{
+		for (PathfindContext &c : contexts)
+		{
+			c.nodes.clear();
+			c.blockingMap.reset();
+			spare.push_back(std::move(c));
+		}
+		contexts.clear();
+		mru.clear();
+	}
+	PathfindContext &append()
+	{
+		if (spare.empty())
+		{
+			contexts.emplace_back();
+		}
+		else
+		{
+			contexts.push_back(std::move(spare.back()));
+			spare.pop_back();
+		}
+		mru.push_back(contexts.size() - 1);
+		return contexts.back();
+	}
 };
 
 class FPathExecuteContextImpl : public FPathExecuteContext
@@ -131,28 +269,25 @@ void fpathNewNode(PathfindContext &ctx, PathTileCoord target, PathTileCoord tile
 		ASSERT(false, "X (%d) or Y (%d) coordinate for path finding node is out of range!", tile.x, tile.y);
 		return;
 	}
-	const uint32_t f = ctx.blockingMap->isDangerous(tile.x, tile.y) ? DANGER_FACTOR : 1;
+	const uint32_t f = ctx.map->isDangerous(tile.x, tile.y) ? DANGER_FACTOR : 1;
 	const int32_t ddx = tile.x - prevTile.x, ddy = tile.y - prevTile.y;
 	const uint32_t adx = uint32_t(std::abs(ddx)), ady = uint32_t(std::abs(ddy));
 	uint32_t dist =
 	    prevDist + f * (STRAIGHT_COST * std::max(adx, ady) + (DIAGONAL_COST - STRAIGHT_COST) * std::min(adx, ady));
-	const uint32_t h = uint32_t(
-	    iHypotenuse(int32_t(STRAIGHT_COST) * (tile.x - target.x), int32_t(STRAIGHT_COST) * (tile.y - target.y)));
-	uint32_t est = dist + h;
 	int32_t dirX = 64 * ddx, dirY = 64 * ddy;
 
 	PathTileState &rec = ctx.tile(tile.x, tile.y);
 	if (rec.iteration == ctx.iteration)
 	{
-		if (rec.visited)
+		if (rec.visited())
 		{
 			return;
 		}
 		if (std::abs(dirX - rec.dx) + std::abs(dirY - rec.dy) == 64)
 		{
 			const bool newDiagonal = ddx != 0 && ddy != 0;
-			const uint32_t straightBack = (newDiagonal ? rec.dist : dist) - STRAIGHT_COST * f;
-			const uint32_t diagBack = (newDiagonal ? dist : rec.dist) - DIAGONAL_COST * f;
+			const uint32_t straightBack = (newDiagonal ? rec.dist() : dist) - STRAIGHT_COST * f;
+			const uint32_t diagBack = (newDiagonal ? dist : rec.dist()) - DIAGONAL_COST * f;
 			const uint32_t k = (straightBack - diagBack) / f;
 			if (k >= 1 && k <= 98)
 			{
@@ -160,23 +295,32 @@ void fpathNewNode(PathfindContext &ctx, PathTileCoord target, PathTileCoord tile
 				const int32_t sX = newDiagonal ? rec.dx : dirX, sY = newDiagonal ? rec.dy : dirY;
 				const int32_t dX = newDiagonal ? dirX : rec.dx, dY = newDiagonal ? dirY : rec.dy;
 				dist = straightBack + f * uint32_t(tk);
-				est = dist + h;
 				dirX = (sX * (tk - int32_t(k)) + dX * int32_t(k)) / tk;
 				dirY = (sY * (tk - int32_t(k)) + dY * int32_t(k)) / tk;
 			}
 		}
-		if (dist >= rec.dist)
+		if (dist >= rec.dist())
 		{
 			return;
 		}
 	}
+	const bool open = rec.iteration == ctx.iteration; // visited tiles returned above
 	rec.iteration = ctx.iteration;
 	rec.dx = int8_t(dirX);
 	rec.dy = int8_t(dirY);
-	rec.dist = dist;
-	rec.visited = false;
-	ctx.nodes.push_back({tile, dist, est});
-	std::push_heap(ctx.nodes.begin(), ctx.nodes.end(), NodeAfter());
+	rec.setOpen(dist);
+	// The estimate only for accepted candidates: it is the costliest part of an offer.
+	const uint32_t h = uint32_t(
+	    iHypotenuse(int32_t(STRAIGHT_COST) * (tile.x - target.x), int32_t(STRAIGHT_COST) * (tile.y - target.y)));
+	const uint32_t index = uint32_t(tile.x) + uint32_t(tile.y) * uint32_t(ctx.width());
+	if (open)
+	{
+		ctx.nodes.lower({tile, dist, dist + h}, index);
+	}
+	else
+	{
+		ctx.nodes.push({tile, dist, dist + h}, index);
+	}
 }
 
 const int dirOffsets[8][2] = {{0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}};
@@ -187,15 +331,13 @@ PathTileCoord fpathExploreToward(PathfindContext &ctx, PathTileCoord target)
 	uint32_t nearestDist = UINT32_MAX;
 	while (!ctx.nodes.empty())
 	{
-		std::pop_heap(ctx.nodes.begin(), ctx.nodes.end(), NodeAfter());
-		const PathSearchNode node = ctx.nodes.back();
-		ctx.nodes.pop_back();
+		const PathSearchNode node = ctx.nodes.pop();
 		PathTileState &rec = ctx.tile(node.tile.x, node.tile.y);
-		if (rec.visited)
+		if (rec.visited())
 		{
 			continue;
 		}
-		rec.visited = true;
+		rec.close();
 		const bool found = node.tile == target;
 		const uint32_t remaining = node.est - node.dist;
 		if (remaining < nearestDist || found)
@@ -204,22 +346,23 @@ PathTileCoord fpathExploreToward(PathfindContext &ctx, PathTileCoord target)
 		}
 		nearestDist = std::min(nearestDist, remaining);
 
+		// Each neighbour's passability once; a diagonal also needs both tiles beside it (no corner cutting),
+		// unless this tile or the neighbour lies in the ignore area.
+		bool passable[8];
+		for (int dir = 0; dir < 8; ++dir)
+		{
+			passable[dir] = ctx.passable(node.tile.x + dirOffsets[dir][0], node.tile.y + dirOffsets[dir][1]);
+		}
 		const bool hereIgnored = ctx.ignoreArea.contains(node.tile.x, node.tile.y);
 		for (int dir = 0; dir < 8; ++dir)
 		{
-			const int32_t x = node.tile.x + dirOffsets[dir][0], y = node.tile.y + dirOffsets[dir][1];
-			const bool thereIgnored = ctx.ignoreArea.contains(x, y);
-			if ((dir & 1) && !hereIgnored && !thereIgnored)
+			if (!passable[dir])
 			{
-				// No corner cutting: both orthogonal neighbours must be passable.
-				const int a = (dir + 1) % 8, b = dir - 1;
-				if (!ctx.passable(node.tile.x + dirOffsets[a][0], node.tile.y + dirOffsets[a][1]) ||
-				    !ctx.passable(node.tile.x + dirOffsets[b][0], node.tile.y + dirOffsets[b][1]))
-				{
-					continue;
-				}
+				continue;
 			}
-			if (!thereIgnored && ctx.blockingMap->isBlocked(x, y))
+			const int32_t x = node.tile.x + dirOffsets[dir][0], y = node.tile.y + dirOffsets[dir][1];
+			if ((dir & 1) && !(passable[(dir + 1) % 8] && passable[dir - 1]) && !hereIgnored &&
+			    !ctx.ignoreArea.contains(x, y))
 			{
 				continue;
 			}
@@ -237,6 +380,9 @@ void fpathInitContext(PathfindContext &ctx, std::shared_ptr<const PathBlockingMa
                       PathTileCoord target, IgnoreArea ignore)
 {
 	ctx.blockingMap = std::move(blockingMap);
+	ctx.map = ctx.blockingMap.get();
+	ctx.w = ctx.map->width;
+	ctx.h = ctx.map->height;
 	ctx.tileStart = start;
 	ctx.ignoreArea = ignore;
 	ctx.gameTime = ctx.blockingMap->key.gameTime;
@@ -248,6 +394,7 @@ void fpathInitContext(PathfindContext &ctx, std::shared_ptr<const PathBlockingMa
 		ctx.iteration = 0;
 	}
 	ctx.tiles.resize(size_t(ctx.width()) * size_t(ctx.height()));
+	ctx.nodes.resize(ctx.tiles.size());
 	fpathNewNode(ctx, target, start, 0, start);
 	ASSERT(!ctx.nodes.empty(), "fpathNewNode failed to add node.");
 }
@@ -402,8 +549,7 @@ AStarResult fpathAStarRoute(FPathExecuteContext &executeContext, MOVE_CONTROL &m
 	}
 	if (!list.mru.empty() && list.contexts[list.mru.front()].gameTime != blockingMap->key.gameTime)
 	{
-		list.contexts.clear();
-		list.mru.clear();
+		list.deleteAll();
 	}
 	const PathTileCoord tileDest{int16_t(map_coord(request.destination.x)), int16_t(map_coord(request.destination.y))};
 	const PathTileCoord tileOrig{int16_t(map_coord(request.origin.x)), int16_t(map_coord(request.origin.y))};
@@ -422,18 +568,18 @@ AStarResult fpathAStarRoute(FPathExecuteContext &executeContext, MOVE_CONTROL &m
 			continue;
 		}
 		const PathTileState &rec = c.tile(tileOrig.x, tileOrig.y);
-		if (rec.iteration == c.iteration && rec.visited)
+		if (rec.iteration == c.iteration && rec.visited())
 		{
 			endTile = tileOrig;
 		}
 		else
 		{
-			for (PathSearchNode &node : c.nodes)
-			{
-				node.est = node.dist + uint32_t(iHypotenuse(int32_t(STRAIGHT_COST) * (node.tile.x - tileOrig.x),
-				                                            int32_t(STRAIGHT_COST) * (node.tile.y - tileOrig.y)));
-			}
-			std::make_heap(c.nodes.begin(), c.nodes.end(), NodeAfter());
+			c.nodes.reestimate(
+			    [tileOrig](PathTileCoord t)
+			    {
+				    return uint32_t(iHypotenuse(int32_t(STRAIGHT_COST) * (t.x - tileOrig.x),
+				                                int32_t(STRAIGHT_COST) * (t.y - tileOrig.y)));
+			    });
 			endTile = fpathExploreToward(c, tileOrig);
 		}
 		if (endTile == tileOrig)
@@ -444,18 +590,14 @@ AStarResult fpathAStarRoute(FPathExecuteContext &executeContext, MOVE_CONTROL &m
 	}
 	if (ctx == nullptr)
 	{
-		list.contexts.emplace_back();
-		list.mru.push_back(list.contexts.size() - 1);
-		used = list.mru.size() - 1;
-		ctx = &list.contexts.back();
-		ctx->blockingMap = blockingMap;
-		if (!ctx->onMap(tileOrig.x, tileOrig.y))
+		if (uint32_t(tileOrig.x) >= uint32_t(blockingMap->width) ||
+		    uint32_t(tileOrig.y) >= uint32_t(blockingMap->height))
 		{
 			ASSERT(false, "X (%d) or Y (%d) coordinate for path finding node is out of range!", tileOrig.x, tileOrig.y);
-			list.contexts.pop_back();
-			list.mru.pop_back();
 			return ASR_FAILED;
 		}
+		ctx = &list.append();
+		used = list.mru.size() - 1;
 		fpathInitContext(*ctx, blockingMap, tileOrig, tileDest, ignore);
 		ctx->nearestTile = fpathExploreToward(*ctx, tileDest);
 		endTile = ctx->nearestTile;

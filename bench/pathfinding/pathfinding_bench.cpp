@@ -1,0 +1,409 @@
+// Times the game's route search on grid maps in the Moving AI format and checks its routes against the optimal
+// costs of the scenario files, beside a textbook A* (binary heap, octile heuristic, the same neighbour rule).
+// Usage: pathfinding <folder with maps/ and scen/>. Exits non-zero when a goal is missed.
+#include "lib/framework/trig.h"
+#include "lib/gamelib/gtime.h"
+#include "map/astar.h"
+#include "map/mapgrid.h"
+#include "map/pathfinding.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <queue>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+struct GridMap
+{
+	int width = 0, height = 0;
+	std::vector<uint8_t> blocked; // row-major
+};
+
+struct Scenario
+{
+	int sx, sy, gx, gy;
+	uint64_t optimum;
+};
+
+bool readMap(const std::filesystem::path &path, GridMap &map)
+{
+	std::ifstream in(path);
+	std::string word;
+	while (in >> word && word != "map")
+	{
+		if (word == "height")
+		{
+			in >> map.height;
+		}
+		else if (word == "width")
+		{
+			in >> map.width;
+		}
+	}
+	if (map.width <= 0 || map.height <= 0 || map.width > 256 || map.height > 256)
+	{
+		return false;
+	}
+	map.blocked.assign(size_t(map.width) * size_t(map.height), 1);
+	std::string line;
+	for (int y = 0; y < map.height && in >> line; ++y)
+	{
+		for (int x = 0; x < map.width && x < int(line.size()); ++x)
+		{
+			const char c = line[size_t(x)];
+			map.blocked[size_t(x) + size_t(y) * size_t(map.width)] = !(c == '.' || c == 'G' || c == 'S');
+		}
+	}
+	return true;
+}
+
+std::vector<Scenario> readScenarios(const std::filesystem::path &path)
+{
+	std::vector<Scenario> out;
+	std::ifstream in(path);
+	std::string line;
+	std::getline(in, line); // version
+	while (std::getline(in, line))
+	{
+		std::istringstream row(line);
+		int bucket, w, h;
+		std::string name;
+		Scenario s{};
+		if (row >> bucket >> name >> w >> h >> s.sx >> s.sy >> s.gx >> s.gy >> s.optimum)
+		{
+			out.push_back(s);
+		}
+	}
+	return out;
+}
+
+// The map in the running tile grid, one blocked tile more on every side (the game's edge rule blocks the
+// outer ring): tile (x + 1, y + 1) is map cell (x, y).
+constexpr uint16_t CLIFF_TILE = 1;
+void loadIntoGrid(const GridMap &map)
+{
+	tileTerrainTypes[CLIFF_TILE] = TER_CLIFFFACE;
+	mapGridCreate(map.width + 2, map.height + 2);
+	for (int y = 0; y < map.height + 2; ++y)
+	{
+		for (int x = 0; x < map.width + 2; ++x)
+		{
+			const bool inside = x >= 1 && y >= 1 && x <= map.width && y <= map.height;
+			const bool blocked = !inside || map.blocked[size_t(x - 1) + size_t(y - 1) * size_t(map.width)];
+			mapTile(x, y)->texture = blocked ? CLIFF_TILE : 0;
+		}
+	}
+	mapGridFinish();
+}
+
+// Textbook A*: binary heap, octile heuristic, arrays set up afresh for every query.
+class TextbookAStar
+{
+public:
+	explicit TextbookAStar(const GridMap &map) : map(map) {}
+
+	// Cost of the best route in the 140/198 scale, or UINT64_MAX.
+	uint64_t search(int sx, int sy, int gx, int gy)
+	{
+		const size_t n = map.blocked.size();
+		g.assign(n, UINT32_MAX);
+		closed.assign(n, 0);
+		using Entry = std::pair<uint32_t, uint32_t>; // f, index
+		std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+		const size_t start = index(sx, sy), goal = index(gx, gy);
+		g[start] = 0;
+		open.push({heuristic(sx, sy, gx, gy), uint32_t(start)});
+		static const int dirs[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+		while (!open.empty())
+		{
+			const size_t cur = open.top().second;
+			open.pop();
+			if (closed[cur])
+			{
+				continue;
+			}
+			if (cur == goal)
+			{
+				return g[cur];
+			}
+			closed[cur] = 1;
+			const int x = int(cur % size_t(map.width)), y = int(cur / size_t(map.width));
+			for (const auto &d : dirs)
+			{
+				const int nx = x + d[0], ny = y + d[1];
+				if (!passable(nx, ny) || (d[0] && d[1] && (!passable(x + d[0], y) || !passable(x, y + d[1]))))
+				{
+					continue;
+				}
+				const size_t next = index(nx, ny);
+				const uint32_t cost = g[cur] + ((d[0] && d[1]) ? 198 : 140);
+				if (cost < g[next])
+				{
+					g[next] = cost;
+					open.push({cost + heuristic(nx, ny, gx, gy), uint32_t(next)});
+				}
+			}
+		}
+		return UINT64_MAX;
+	}
+
+private:
+	size_t index(int x, int y) const { return size_t(x) + size_t(y) * size_t(map.width); }
+	bool passable(int x, int y) const
+	{
+		return x >= 0 && y >= 0 && x < map.width && y < map.height && !map.blocked[index(x, y)];
+	}
+	static uint32_t heuristic(int x, int y, int gx, int gy)
+	{
+		const uint32_t dx = uint32_t(std::abs(x - gx)), dy = uint32_t(std::abs(y - gy));
+		return 140 * std::max(dx, dy) + 58 * std::min(dx, dy);
+	}
+
+	const GridMap &map;
+	std::vector<uint32_t> g;
+	std::vector<uint8_t> closed;
+};
+
+Vector2i tileCentre(int mapX, int mapY)
+{
+	return {world_coord(mapX + 1) + TILE_UNITS / 2, world_coord(mapY + 1) + TILE_UNITS / 2};
+}
+
+// Length of a path in the 140-per-tile scale.
+double pathLength(const std::vector<Vector2i> &path)
+{
+	double len = 0;
+	for (size_t i = 1; i < path.size(); ++i)
+	{
+		len += std::hypot(double(path[i].x - path[i - 1].x), double(path[i].y - path[i - 1].y));
+	}
+	return len * 140.0 / TILE_UNITS;
+}
+
+struct Figures
+{
+	size_t scenarios = 0, solved = 0, longer = 0, textbookSolved = 0;
+	double worstExcess = 0; // percent over the optimum
+	double gameSeconds = 0, textbookSeconds = 0;
+
+	void add(const Figures &o)
+	{
+		scenarios += o.scenarios;
+		solved += o.solved;
+		longer += o.longer;
+		textbookSolved += o.textbookSolved;
+		worstExcess = std::max(worstExcess, o.worstExcess);
+		gameSeconds += o.gameSeconds;
+		textbookSeconds += o.textbookSeconds;
+	}
+	void print(const char *name) const
+	{
+		const double n = double(std::max<size_t>(scenarios, 1));
+		const double game = gameSeconds / n * 1e6, textbook = textbookSeconds / n * 1e6;
+		printf("%-28s solved %3zu/%3zu  longer %3zu  worst +%.3f%%  game %8.1f us  textbook %8.1f us  ratio %.2f\n",
+		       name, solved, scenarios, longer, worstExcess, game, textbook, textbook > 0 ? game / textbook : 0.0);
+	}
+};
+
+Figures runMap(const GridMap &map, const std::vector<Scenario> &scenarios)
+{
+	Figures f;
+	loadIntoGrid(map);
+	PathBlockKey key;
+	key.propulsion = PROPULSION_TYPE_WHEELED;
+	key.moveType = FMT_BLOCK;
+	std::unique_ptr<FPathExecuteContext> context = fpathNewExecuteContext();
+	TextbookAStar textbook(map);
+	for (const Scenario &s : scenarios)
+	{
+		// Each request in its own tick, as most are in a game: a fresh blocking map, built on the main thread
+		// and not timed.
+		gameTime += 100;
+		key.gameTime = gameTime;
+		std::shared_ptr<const PathBlockingMap> blocking = fpathBuildBlockingMap(key);
+		++f.scenarios;
+		PATHREQUEST request;
+		request.origin = tileCentre(s.sx, s.sy);
+		request.destination = tileCentre(s.gx, s.gy);
+		request.blockingMap = blocking;
+		request.moveType = FMT_BLOCK;
+		MOVE_CONTROL move;
+		auto t0 = Clock::now();
+		const AStarResult result = fpathAStarRoute(*context, move, request);
+		auto t1 = Clock::now();
+		const uint64_t best = textbook.search(s.sx, s.sy, s.gx, s.gy);
+		auto t2 = Clock::now();
+		f.gameSeconds += std::chrono::duration<double>(t1 - t0).count();
+		f.textbookSeconds += std::chrono::duration<double>(t2 - t1).count();
+		f.textbookSolved += best == s.optimum;
+		if (result != ASR_OK || move.asPath.empty() || !(move.asPath.back() == request.destination))
+		{
+			continue;
+		}
+		++f.solved;
+		const double length = pathLength(move.asPath);
+		if (length > double(s.optimum) + 0.5)
+		{
+			++f.longer;
+			f.worstExcess = std::max(f.worstExcess, (length - double(s.optimum)) * 100.0 / double(s.optimum));
+		}
+	}
+	return f;
+}
+
+// 1,000 requests through the path service, queued in one tick and collected in the next.
+double timeService(size_t workers)
+{
+	fpathStartWorkers(workers);
+	gameTime += 100;
+	std::vector<MOVE_CONTROL> moves(1000);
+	uint32_t seed = 12345;
+	auto next = [&seed](int limit)
+	{
+		seed = seed * 1103515245u + 12345u;
+		return int((seed >> 8) % uint32_t(limit));
+	};
+	// Units in groups: 100 destinations, ten units each, from scattered origins.
+	auto openTile = [&]()
+	{
+		for (;;)
+		{
+			const int32_t x = 1 + next(mapWidth - 2), y = 1 + next(mapHeight - 2);
+			if (!fpathIsTileBlocking(x, y, PROPULSION_TYPE_WHEELED))
+			{
+				return Vector3i{world_coord(x) + 64, world_coord(y) + 64, 0};
+			}
+		}
+	};
+	std::vector<Vector3i> targets;
+	while (targets.size() < 100)
+	{
+		targets.push_back(openTile());
+	}
+	std::vector<std::pair<Vector2i, Vector2i>> legs;
+	for (size_t attempts = 0; legs.size() < moves.size(); ++attempts)
+	{
+		// A target on a small island gives way to the next one.
+		const Vector3i a = openTile(), b = targets[(legs.size() / 10 + attempts / 1000) % targets.size()];
+		if (!(a == b) && fpathCheck(a, b, PROPULSION_TYPE_WHEELED))
+		{
+			legs.push_back({{a.x, a.y}, {b.x, b.y}});
+			attempts = 0;
+		}
+	}
+	auto t0 = Clock::now();
+	size_t ok = 0;
+	for (int pass = 0; pass < 2; ++pass)
+	{
+		for (size_t i = 0; i < moves.size(); ++i)
+		{
+			const auto &[a, b] = legs[i];
+			const FPathResult r = fpathRoute(&moves[i], uint32_t(i + 1), a.x, a.y, b.x, b.y, PROPULSION_TYPE_WHEELED,
+			                                 DROID_WEAPON, FMT_BLOCK, 0, true, {{0, 0}, {-1, -1}});
+			if (pass == 0)
+			{
+				moves[i].Status = MOVEWAITROUTE;
+			}
+			else
+			{
+				ok += r == FPR_OK;
+			}
+		}
+	}
+	auto t1 = Clock::now();
+	fpathStopThreads();
+	if (ok != moves.size())
+	{
+		printf("service: only %zu of %zu routes found\n", ok, moves.size());
+	}
+	return std::chrono::duration<double>(t1 - t0).count();
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+	if (argc < 2)
+	{
+		fprintf(stderr, "usage: %s <pathfinding benchmark folder>\n", argv[0]);
+		return 2;
+	}
+	trigInitialise();
+	const std::filesystem::path folder = argv[1];
+	std::vector<std::filesystem::path> maps;
+	std::error_code ec;
+	for (const auto &entry : std::filesystem::directory_iterator(folder / "maps", ec))
+	{
+		if (entry.path().extension() == ".map")
+		{
+			maps.push_back(entry.path());
+		}
+	}
+	if (ec || maps.empty())
+	{
+		fprintf(stderr, "no maps in %s\n", (folder / "maps").c_str());
+		return 2;
+	}
+	std::sort(maps.begin(), maps.end());
+	Figures total;
+	GridMap largest;
+	for (const auto &path : maps)
+	{
+		GridMap map;
+		const auto scenarios = readScenarios(folder / "scen" / (path.filename().string() + ".int.scen"));
+		if (!readMap(path, map) || scenarios.empty())
+		{
+			fprintf(stderr, "cannot read %s or its scenarios\n", path.c_str());
+			return 2;
+		}
+		const Figures f = runMap(map, scenarios);
+		f.print(path.stem().c_str());
+		total.add(f);
+		if (map.width * map.height > largest.width * largest.height)
+		{
+			largest = map;
+		}
+	}
+	total.print("total");
+
+	loadIntoGrid(largest);
+	for (size_t workers : {size_t(1), size_t(2), size_t(4)})
+	{
+		const double seconds = timeService(workers);
+		printf("service %zu worker%s: 1000 requests on %dx%d in %.1f ms (%.1f us per request)\n", workers,
+		       workers == 1 ? "" : "s", largest.width, largest.height, seconds * 1e3, seconds * 1e3);
+	}
+	mapGridCreate(0, 0);
+
+	bool ok = true;
+	if (total.solved != total.scenarios)
+	{
+		printf("goal missed: %zu scenarios unsolved\n", total.scenarios - total.solved);
+		ok = false;
+	}
+	if (total.worstExcess > 1.0)
+	{
+		printf("goal missed: a route %.3f%% over the optimum\n", total.worstExcess);
+		ok = false;
+	}
+	if (total.gameSeconds > total.textbookSeconds)
+	{
+		printf("goal missed: slower than the textbook A*\n");
+		ok = false;
+	}
+	if (total.textbookSolved != total.scenarios)
+	{
+		printf("yardstick: textbook A* matched the optimum in %zu of %zu scenarios\n", total.textbookSolved,
+		       total.scenarios);
+		ok = false;
+	}
+	return ok ? 0 : 1;
+}
