@@ -176,9 +176,22 @@ std::unique_ptr<iV_CompressedImage> compressImage(const iV_Image &image, pixel_f
 		debug(LOG_ERROR, "Failed to allocate memory for buffer");
 		return nullptr;
 	}
+	// Block by block on this thread: the library's whole-image call fans out to its own thread pool.
 	const int flags = (format == pixel_format::RGB_BC1_UNORM ? squish::kDxt1 : squish::kDxt5) | squish::kColourRangeFit;
-	squish::CompressImage(work->bmp(), static_cast<int>(paddedWidth), static_cast<int>(paddedHeight), result->data_w(),
-	                      flags);
+	const size_t blockBytes = format == pixel_format::RGB_BC1_UNORM ? 8 : 16;
+	const uint8_t *pixels = work->bmp();
+	unsigned char *out = result->data_w();
+	uint8_t block[16 * 4];
+	for (unsigned int by = 0; by < paddedHeight; by += 4)
+	{
+		for (unsigned int bx = 0; bx < paddedWidth; bx += 4)
+		{
+			for (unsigned int row = 0; row < 4; ++row)
+				memcpy(block + row * 16, pixels + ((by + row) * static_cast<size_t>(paddedWidth) + bx) * 4, 16);
+			squish::Compress(block, out, flags);
+			out += blockBytes;
+		}
+	}
 	return result;
 }
 } // namespace gfx_api
