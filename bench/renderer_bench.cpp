@@ -1,0 +1,107 @@
+// Draws 10,000 textured quads per frame through the renderer interface and reports the frame time, so that
+// backends can be measured against each other in one run (argument: the backend type; 0 headless, 1 OpenGL).
+// Needs a display for the OpenGL backend: run under `xvfb-run -a` on machines without one.
+#include <benchmark/benchmark.h>
+
+#include "lib/ivis_opengl/gfx_api_uniforms.h"
+#include "lib/ivis_opengl/ivimage.h"
+#include "lib/sdl/gfx_backend.h"
+#include "lib/sdl/gfx_glue.h"
+
+#include <SDL3/SDL.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <physfs.h>
+
+#include <cstdlib>
+
+namespace
+{
+constexpr int QUADS = 10000;
+
+using QuadPipeline = gfx_api::pipeline_state_helper<
+    gfx_api::rasterizer_state<REND_MODE::blend_alpha, DEPTH_MODE::depth_notest_nowrite, 255,
+                              gfx_api::polygon_offset::offset_off, gfx_api::stencil_mode::stencil_off,
+                              gfx_api::cull_mode::cull_off>,
+    gfx_api::primitive_type::triangle_chain, gfx_api::index_type::index16,
+    std::tuple<gfx_api::constant_buffer_type<SHADER_TEXRECT>>,
+    std::tuple<gfx_api::vertex_buffer_description<
+        8, gfx_api::vertex_attribute_input_rate::per_vertex,
+        gfx_api::vertex_attribute_description<0, gfx_api::vertex_attribute_type::floats2, 0>>>,
+    std::tuple<gfx_api::texture_description<0, gfx_api::sampler_type::linear_clamp>>, SHADER_TEXRECT>;
+
+void BM_TexturedQuads(benchmark::State &state)
+{
+	const auto backend = static_cast<gfx_api::backend_type>(state.range(0));
+	SDL_Window *window = nullptr;
+	if (backend != gfx_api::backend_type::backend_headless)
+	{
+		if (!getenv("DISPLAY") || !SDL_InitSubSystem(SDL_INIT_VIDEO))
+		{
+			state.SkipWithError("no display: run under xvfb-run -a");
+			return;
+		}
+		vxSDLPreWindowCreate_InitOpenGLAttributes(false, false);
+		window = SDL_CreateWindow("renderer benchmark", 1024, 768,
+		                          backend == gfx_api::backend_type::backend_vk ? SDL_WINDOW_VULKAN : SDL_WINDOW_OPENGL);
+	}
+	PHYSFS_init(nullptr);
+	PHYSFS_mount(VX_TEST_SOURCE_DIR "/data/base", nullptr, 1);
+	SDL_gfx_api_Impl_Factory factory(window, {});
+	if (!gfx_api::context::initialize(factory, 0, gfx_api::context::swap_interval_mode::sync_off, std::nullopt, 0,
+	                                  backend))
+	{
+		state.SkipWithError("the backend did not start");
+		return;
+	}
+	gfx_api::context &ctx = gfx_api::context::get();
+	iV_Image pixels;
+	pixels.allocate(64, 64, 4, false);
+	for (size_t i = 0; i < pixels.data_size(); ++i)
+		pixels.bmp_w()[i] = static_cast<uint8_t>(i * 7);
+	std::unique_ptr<gfx_api::texture> tex(ctx.create_texture(1, 64, 64, gfx_api::pixel_format::RGBA8_UNORM, "quad"));
+	tex->upload(0, pixels);
+	const float square[] = {0.f, 0.f, 1.f, 0.f, 0.f, 1.f, 1.f, 1.f};
+	std::unique_ptr<gfx_api::buffer> quad(ctx.create_buffer_object(
+	    gfx_api::buffer::usage::vertex_buffer, gfx_api::context::buffer_storage_hint::fill_once, "quad"));
+	quad->upload(sizeof(square), square);
+	gfx_api::constant_buffer_type<SHADER_TEXRECT> block{};
+	block.offset = glm::vec2(0.f);
+	block.size = glm::vec2(1.f);
+	block.colour = glm::vec4(1.f);
+	const glm::mat4 projection = glm::ortho(0.f, 1024.f, 768.f, 0.f);
+	// Built per run rather than through the description's one instance, which would outlive this context.
+	const gfx_api::pipeline_create_info info = QuadPipeline::create_info();
+	std::unique_ptr<gfx_api::pipeline_state_object> pipeline(ctx.build_pipeline(nullptr, info));
+
+	for (auto _ : state)
+	{
+		ctx.beginRenderPass();
+		ctx.bind_pipeline(pipeline.get(), false);
+		ctx.bind_textures(info.texture_desc, {tex.get()});
+		ctx.bind_vertex_buffers(0, {{quad.get(), 0}});
+		for (int i = 0; i < QUADS; ++i)
+		{
+			const float x = static_cast<float>((i * 37) % 1000), y = static_cast<float>((i * 53) % 740);
+			block.transform_matrix =
+			    glm::scale(glm::translate(projection, glm::vec3(x, y, 0.f)), glm::vec3(24.f, 24.f, 1.f));
+			ctx.set_constants(&block, sizeof(block));
+			ctx.draw(0, 4, info.primitive);
+		}
+		ctx.unbind_vertex_buffers(0, {{quad.get(), 0}});
+		ctx.endRenderPass();
+	}
+	state.counters["quads_per_frame"] = QUADS;
+	state.counters["frames_per_second"] =
+	    benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+	pipeline.reset();
+	tex.reset();
+	quad.reset();
+	gfx_api::context::shutdownContext();
+	PHYSFS_deinit();
+	if (window)
+		SDL_DestroyWindow(window);
+}
+} // namespace
+
+// One registration per backend; the Vulkan backend (2) joins this list when it draws.
+BENCHMARK(BM_TexturedQuads)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
