@@ -22,6 +22,7 @@
 #include "src/main/mainloop.h"
 #include "src/mission/gamestory.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/replayoptions.h"
 #include "src/save/saveload.h"
 #include "src/scene/sceneswitches.h"
 #include "src/screens/cmdinterface.h"
@@ -107,7 +108,8 @@ bool startGameLoop()
 			if (!vex_getDisableReplayRecord())
 			{
 				const bool mp = mode == ActivityManager::GameMode::MULTIPLAYER;
-				std::string name = NETreplaySaveStart(mp ? "multiplay" : "skirmish", vex_getMaxReplaysSaved(), mp);
+				std::string name = NETreplaySaveStart(mp ? "multiplay" : "skirmish", VXGameReplayOptionsHandler(),
+				                                      vex_getMaxReplaysSaved(), mp);
 				if (!name.empty())
 					cmdInterfaceOutputf("VXEVENT: replaySaveStarted: %s\n", name.c_str());
 			}
@@ -177,7 +179,7 @@ bool initSaveGameLoad()
 void stopGameLoop()
 {
 	flushConsoleMessageQueue();
-	NETreplaySaveStop();
+	NETreplaySaveStop(VXGameReplayOptionsHandler());
 	if (NETisReplayPlayback())
 		stopReplayPlayback();
 	if (getLastGameCode() != GAMECODE_NEWLEVEL)

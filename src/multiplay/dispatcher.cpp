@@ -8,6 +8,7 @@
 #include "lib/netplay/netconstants.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netqueue.h"
+#include "lib/netplay/replay.h"
 #include "src/multiplay/droidinfo.h"
 
 namespace
@@ -57,6 +58,7 @@ void recvMessage()
 		const NETQUEUE queue = NETgameQueue(slot);
 		while (!checkPlayerGameTime(slot) && NETqueueHasMessage(queue))
 		{
+			NETreplaySaveMessage(static_cast<uint8_t>(slot), NETqueueCurrentMessage(queue));
 			processGameMessage(queue);
 			NETpopCurrentMessage(queue);
 		}

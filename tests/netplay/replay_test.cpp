@@ -1,0 +1,212 @@
+// The replay reader: a written replay loads into the game queues; broken files are refused with a message and
+// leave the game untouched.
+#include "lib/netplay/netcoder.h"
+#include "lib/netplay/netmessagetypes.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/netplay/netqueue.h"
+#include "lib/netplay/replay.h"
+#include "tests/framework/log_capture.h"
+#include "tests/framework/vfs_fixture.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+class RecordingHandler : public ReplayOptionsHandler
+{
+public:
+	bool saveOptions(nlohmann::json &options) const override
+	{
+		options = {{"seed", 7}};
+		return true;
+	}
+	bool saveMap(EmbeddedMapData &map) const override
+	{
+		map.dataVersion = 1;
+		map.mapBinaryData = {1, 2, 3};
+		return true;
+	}
+	bool optionsUpdatePlayerInfo(nlohmann::json &options) const override
+	{
+		options["updated"] = true;
+		return true;
+	}
+	bool restoreOptions(const nlohmann::json &options, EmbeddedMapData &&map, uint32_t, uint32_t) override
+	{
+		restored = true;
+		seed = options.at("seed").get<int>(); // a missing key throws, as the game's handler does
+		mapBytes = map.mapBinaryData;
+		return accept;
+	}
+	size_t desiredBufferSize() const override { return 0; }
+	size_t maximumEmbeddedMapBufferSize() const override { return 16; }
+
+	bool accept = true;
+	bool restored = false;
+	int seed = 0;
+	std::vector<uint8_t> mapBytes;
+};
+
+class ReplayReader : public VfsTest
+{
+protected:
+	void SetUp() override
+	{
+		VfsTest::SetUp();
+		NET_InitPlayers();
+	}
+	void TearDown() override
+	{
+		stopReplayPlayback();
+		NET_InitPlayers();
+		VfsTest::TearDown();
+	}
+
+	std::vector<uint8_t> read(const std::string &name)
+	{
+		std::ifstream in(root / name, std::ios::binary);
+		return {std::istreambuf_iterator<char>(in), {}};
+	}
+	void write(const std::string &name, const std::vector<uint8_t> &bytes)
+	{
+		writeFile(name, std::string(bytes.begin(), bytes.end()));
+	}
+
+	// Records two messages of slot 1 and one of slot 0.
+	std::string recordSmallReplay()
+	{
+		RecordingHandler handler;
+		const std::string path = NETreplaySaveStart("skirmish", handler, 0, false);
+		for (uint8_t slot : {1, 0, 1})
+		{
+			MessageWriter w = NETbeginEncodePlain(NETgameQueue(slot), GAME_DEBUG_MODE);
+			NETbool(w, slot == 1);
+			NETend(w);
+			NetQueue *q = NETreceiveQueue(NETgameQueue(slot));
+			NETreplaySaveMessage(slot, q->getMessage());
+			q->popMessage();
+		}
+		EXPECT_TRUE(NETreplaySaveStop(handler));
+		return path;
+	}
+
+	// A hand-made file: magic, header, map, records, end and closing JSON.
+	static std::vector<uint8_t> craft(const std::string &header, uint32_t mapSize, size_t mapBytesPresent,
+	                                  std::vector<uint8_t> records)
+	{
+		std::vector<uint8_t> out = {'V', 'X', 'R', 'P'};
+		auto u32 = [&](uint32_t v)
+		{
+			for (int s = 24; s >= 0; s -= 8)
+				out.push_back(uint8_t(v >> s));
+		};
+		u32(uint32_t(header.size()));
+		out.insert(out.end(), header.begin(), header.end());
+		u32(1);
+		u32(mapSize);
+		out.insert(out.end(), mapBytesPresent, 0xAB);
+		out.insert(out.end(), records.begin(), records.end());
+		const std::string closing = "{}";
+		for (uint8_t b : {0, 255, 0, 0})
+			out.push_back(b);
+		u32(uint32_t(closing.size()));
+		out.insert(out.end(), closing.begin(), closing.end());
+		return out;
+	}
+};
+
+const std::string goodHeader = R"({"replayFormatVer":{"major":16384,"minor":104},"gameOptions":{"seed":3}})";
+} // namespace
+
+TEST_F(ReplayReader, RecordedMessagesGoBackIntoTheirGameQueues)
+{
+	const std::string path = recordSmallReplay();
+	ASSERT_FALSE(path.empty());
+	RecordingHandler handler;
+	ASSERT_TRUE(NETloadReplay(path, handler));
+	EXPECT_TRUE(NETisReplayPlayback());
+	EXPECT_EQ(handler.seed, 7);
+	EXPECT_EQ(handler.mapBytes, (std::vector<uint8_t>{1, 2, 3}));
+	EXPECT_EQ(NETreceiveQueue(NETgameQueue(1))->numMessagesForProcessing(), 2u);
+	EXPECT_EQ(NETreceiveQueue(NETgameQueue(0))->numMessagesForProcessing(), 1u);
+	EXPECT_TRUE(NETreceiveQueue(NETgameQueue(0))->willNeverGetMessagesForNet());
+	// No new recording while a replay plays.
+	LogCapture log;
+	EXPECT_TRUE(NETreplaySaveStart("skirmish", handler, 0, false).empty());
+	EXPECT_TRUE(log.contains("Replay loaded - skip recording of new replay"));
+}
+
+TEST_F(ReplayReader, EveryCutOfAValidReplayIsRefused)
+{
+	const std::vector<uint8_t> whole = read(recordSmallReplay());
+	ASSERT_GT(whole.size(), 40u);
+	for (size_t length = 0; length < whole.size(); ++length)
+	{
+		write("cut.vxrp", std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(length)));
+		RecordingHandler handler;
+		EXPECT_FALSE(NETloadReplay("cut.vxrp", handler)) << "cut at " << length;
+		EXPECT_FALSE(handler.restored);
+		EXPECT_FALSE(NETisReplayPlayback());
+	}
+}
+
+TEST_F(ReplayReader, BrokenFilesAreRefusedWithAReason)
+{
+	const std::vector<uint8_t> textMessage = {0, NET_TEXTMSG, 0, 0};
+	const std::vector<uint8_t> badQueue = {30, GAME_DEBUG_MODE, 0, 1, 1};
+	struct Case
+	{
+		const char *what;
+		std::vector<uint8_t> bytes;
+		const char *logged;
+	};
+	std::vector<uint8_t> wrongMagic = craft(goodHeader, 0, 0, {});
+	wrongMagic[0] = 'W';
+	const Case cases[] = {
+	    {"wrong magic", wrongMagic, "wrong magic"},
+	    {"other major format",
+	     craft(R"({"replayFormatVer":{"major":16385,"minor":104},"gameOptions":{"seed":3}})", 0, 0, {}), "cannot read"},
+	    {"header not JSON", craft("{not json", 0, 0, {}), "unreadable header"},
+	    {"no format numbers", craft(R"({"gameOptions":{}})", 0, 0, {}), "no format version"},
+	    {"map beyond the file", craft(goodHeader, 5000, 10, {}), "embedded map"},
+	    {"lobby message among the game messages", craft(goodHeader, 0, 0, textMessage), "invalid record"},
+	    {"queue beyond the slots", craft(goodHeader, 0, 0, badQueue), "invalid record"},
+	    {"options missing a key",
+	     craft(R"({"replayFormatVer":{"major":16384,"minor":104},"gameOptions":{}})", 0, 0, {}),
+	     "invalid game options"},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		write("broken.vxrp", c.bytes);
+		LogCapture log;
+		RecordingHandler handler;
+		EXPECT_FALSE(NETloadReplay("broken.vxrp", handler));
+		EXPECT_TRUE(log.contains(c.logged));
+		EXPECT_FALSE(NETisReplayPlayback());
+	}
+}
+
+TEST_F(ReplayReader, OversizedEmbeddedMapIsSkippedAndARefusingHandlerStopsTheLoad)
+{
+	write("bigmap.vxrp", craft(goodHeader, 17, 17, {}));
+	{
+		LogCapture log;
+		RecordingHandler handler;
+		EXPECT_TRUE(NETloadReplay("bigmap.vxrp", handler));
+		EXPECT_TRUE(handler.mapBytes.empty());
+		EXPECT_TRUE(log.contains("exceeds maximum supported size"));
+	}
+	stopReplayPlayback();
+	write("exact.vxrp", craft(goodHeader, 16, 16, {}));
+	RecordingHandler atLimit;
+	EXPECT_TRUE(NETloadReplay("exact.vxrp", atLimit));
+	EXPECT_EQ(atLimit.mapBytes.size(), 16u);
+	stopReplayPlayback();
+
+	RecordingHandler refusing;
+	refusing.accept = false;
+	EXPECT_FALSE(NETloadReplay("exact.vxrp", refusing));
+	EXPECT_FALSE(NETisReplayPlayback());
+}

@@ -1,0 +1,164 @@
+// A short scripted local game is recorded and played back headless: every tick's checksum matches the recorded one
+// and the units end in the same state.
+#include "gamequeue_fixture.h"
+
+#include "lib/netplay/netstatus.h"
+#include "lib/netplay/replay.h"
+#include "src/data/levels.h"
+#include "src/multiplay/droidinfo.h"
+#include "src/multiplay/multistats.h"
+#include "src/multiplay/replayoptions.h"
+#include "src/objects/gamerandom.h"
+#include "tests/framework/log_capture.h"
+#include "tests/framework/vfs_fixture.h"
+
+#include <map>
+#include <sstream>
+
+namespace
+{
+struct ScratchFiles : VfsTest
+{
+	using VfsTest::SetUp;
+	using VfsTest::TearDown;
+	using VfsTest::writeFile;
+	void TestBody() override {}
+};
+
+class ReplayRoundTrip : public LocalGame
+{
+protected:
+	void SetUp() override
+	{
+		files.SetUp();
+		startWorld();
+	}
+	void TearDown() override
+	{
+		stopReplayPlayback();
+		stopWorld();
+		files.TearDown();
+	}
+
+	void startWorld()
+	{
+		LocalGame::SetUp();
+		auto *level = new LEVEL_DATASET;
+		level->name = "Replay-T1";
+		level->type = SKIRMISH;
+		levAppendDataSet(level);
+		snprintf(game.map, sizeof(game.map), "%s", "Replay-T1");
+		game.type = SKIRMISH;
+		clearMultiStats();
+		for (int i = 0; i < 3; ++i)
+		{
+			units.push_back(makeDroid(0));
+		}
+		gameSRand(4242);
+	}
+	void stopWorld()
+	{
+		units.clear();
+		levFreeAllDataSets();
+		LocalGame::TearDown();
+	}
+
+	// The units' synchronised order state, keyed by game time after every frame.
+	std::string snapshot() const
+	{
+		std::ostringstream out;
+		for (const DROID *unit : units)
+		{
+			out << unit->id << ':' << unit->order.type << ',' << unit->listSize;
+			for (int i = 0; i < unit->listSize; ++i)
+			{
+				out << '/' << unit->asOrderList[size_t(i)].pos.x << ',' << unit->asOrderList[size_t(i)].pos.y;
+			}
+			out << ';';
+		}
+		return out.str();
+	}
+
+	ScratchFiles files;
+	std::vector<DROID *> units;
+};
+
+DroidOrderInfo moveTo(int32_t x, int32_t y)
+{
+	DroidOrderInfo order;
+	order.type = DORDER_MOVE;
+	order.pos = {x, y};
+	return order;
+}
+} // namespace
+
+TEST_F(ReplayRoundTrip, PlaybackReproducesEveryTickAndTheFinalState)
+{
+	units[1]->order.type = DORDER_ATTACK; // busy, so that orders added later wait in its queue
+	const std::string path = NETreplaySaveStart("skirmish", VXGameReplayOptionsHandler(), 5, false);
+	ASSERT_FALSE(path.empty());
+
+	std::map<uint32_t, std::string> recorded;
+	for (int frame = 0; frame < 40; ++frame)
+	{
+		if (frame == 3)
+		{
+			const DroidOrderInfo order = moveTo(640, 768);
+			queueDroidOrderInfo(units[0], &order, false);
+		}
+		if (frame == 6)
+		{
+			const DroidOrderInfo first = moveTo(1280, 256), second = moveTo(1408, 384);
+			queueDroidOrderInfo(units[1], &first, true);
+			queueDroidOrderInfo(units[1], &second, true);
+		}
+		runFrames(1);
+		recorded[gameTime] = snapshot();
+	}
+	ASSERT_TRUE(NETreplaySaveStop(VXGameReplayOptionsHandler()));
+	const uint32_t recordedEnd = gameTime;
+
+	// A fresh process state: same level and units, then the replay.
+	stopWorld();
+	startWorld();
+	units[1]->order.type = DORDER_ATTACK;
+	LogCapture log;
+	VXGameReplayOptionsHandler handler;
+	ASSERT_TRUE(NETloadReplay(path, handler));
+	EXPECT_TRUE(NETisReplayPlayback());
+	EXPECT_EQ(selectedPlayer, MAX_CONNECTED_PLAYERS);
+	EXPECT_STREQ(NetPlay.players[MAX_CONNECTED_PLAYERS].name, "Replay Viewer");
+
+	size_t compared = 0;
+	for (int frame = 0; frame < 60; ++frame)
+	{
+		runFrames(1);
+		auto it = recorded.find(gameTime);
+		if (it != recorded.end())
+		{
+			EXPECT_EQ(snapshot(), it->second) << "at game time " << gameTime;
+			++compared;
+		}
+	}
+	EXPECT_GE(gameTime + 3 * GAME_TICKS_PER_UPDATE, recordedEnd);
+	EXPECT_GE(compared, 30u);
+	EXPECT_EQ(units[1]->listSize, 2);
+	EXPECT_FALSE(log.contains("Found CRC error"));
+	EXPECT_FALSE(NETcheckPlayerConnectionStatus(CONNECTIONSTATUS_DESYNC, NET_ALL_PLAYERS));
+}
+
+TEST_F(ReplayRoundTrip, OldestReplaysBeyondTheLimitAreDeleted)
+{
+	for (const char *old :
+	     {"20200101_000000_skirmish.vxrp", "20200102_000000_skirmish.vxrp", "20200103_000000_skirmish.vxrp"})
+	{
+		files.writeFile(std::string("replay/skirmish/") + old, "x");
+	}
+	const std::string path = NETreplaySaveStart("skirmish", VXGameReplayOptionsHandler(), 2, false);
+	ASSERT_FALSE(path.empty());
+	NETreplaySaveStop(VXGameReplayOptionsHandler());
+	EXPECT_FALSE(PHYSFS_exists("replay/skirmish/20200101_000000_skirmish.vxrp"));
+	EXPECT_FALSE(PHYSFS_exists("replay/skirmish/20200102_000000_skirmish.vxrp"));
+	EXPECT_TRUE(PHYSFS_exists("replay/skirmish/20200103_000000_skirmish.vxrp"));
+	EXPECT_TRUE(PHYSFS_exists(path.c_str()));
+}
