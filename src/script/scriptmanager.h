@@ -270,12 +270,6 @@ void loadSelectedAI(const VxString &path, int player, AIDifficulty difficulty);
 bool saveScriptStates(const char *filename);
 bool loadScriptStates(const char *filename);
 
-// Start and oil positions, reported while a level loads.
-void scriptResetPositions();
-void scriptSetStartPos(int position, int x, int y);
-std::pair<int, int> scriptGetStartPos(int position);
-void scriptAddDerrickPos(int x, int y);
-
 // Labels for the game.
 bool triggerEventArea(DROID *psDroid);
 bool triggerEventSeen(BASE_OBJECT *psViewer, BASE_OBJECT *psSeen);

@@ -1,10 +1,67 @@
-// Start positions of the player slots: the scripts that register them are not built yet.
+// Start positions and oil tiles reported while a level loads, given to scripts as globals.
 #include "script/startpositions.h"
 
-#include "lib/framework/notbuilt.h"
+#include "script/scriptmanager.h"
 
-Vector2i scriptGetStartPos(int)
+#include "lib/framework/debug.h"
+#include "src/multiplay/multiplay.h"
+#include "src/objects/baseobject.h"
+
+#include <unordered_set>
+
+namespace
 {
-	VX_NOT_BUILT_YET("scriptGetStartPos");
-	return {-1, -1};
+Vector2i scriptStartPositions[MAX_PLAYERS];
+std::unordered_set<uint16_t> scriptDerrickPositions;
+} // namespace
+
+void scriptSetStartPos(int position, int x, int y)
+{
+	ASSERT_OR_RETURN(, position >= 0 && position < MAX_PLAYERS, "Invalid start position %d", position);
+	scriptStartPositions[position] = Vector2i{x, y};
+	debug(LOG_SCRIPT, "Setting start position %d to (%d, %d)", position, x, y);
+}
+
+Vector2i scriptGetStartPos(int position)
+{
+	ASSERT_OR_RETURN(Vector2i(), position >= 0 && position < MAX_PLAYERS, "Invalid start position %d", position);
+	return scriptStartPositions[position];
+}
+
+void scriptResetPositions()
+{
+	for (int i = 0; i < MAX_PLAYERS; ++i)
+	{
+		scriptSetStartPos(i, 0, 0);
+	}
+	scriptDerrickPositions.clear();
+	scriptDerrickPositions.max_load_factor(1.0f);
+	scriptDerrickPositions.reserve(88);
+}
+
+void scriptAddDerrickPos(int x, int y)
+{
+	const uint16_t key = static_cast<uint16_t>((((x / 128) % 256) & 0xff) * 256 + (y / 128));
+	scriptDerrickPositions.insert(key);
+}
+
+nlohmann::json scripting_engine::constructStartPositions()
+{
+	nlohmann::json result = nlohmann::json::array();
+	for (int i = 0; i < game.maxPlayers && i < MAX_PLAYERS; ++i)
+	{
+		result.push_back(
+		    {{"x", scriptStartPositions[i].x >> 7}, {"y", scriptStartPositions[i].y >> 7}, {"type", SCRIPT_POSITION}});
+	}
+	return result;
+}
+
+nlohmann::json scripting_engine::constructDerrickPositions()
+{
+	nlohmann::json result = nlohmann::json::array();
+	for (uint16_t key : scriptDerrickPositions)
+	{
+		result.push_back({{"x", key / 256}, {"y", key % 256}, {"type", SCRIPT_POSITION}});
+	}
+	return result;
 }

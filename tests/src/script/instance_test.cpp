@@ -135,3 +135,42 @@ TEST_F(ScriptTest, GlobalsConvertToJsonAsSavedGamesNeedThem)
 	EXPECT_FALSE(g.contains("hidden"));
 	EXPECT_EQ(instance->debugGetAllScriptGlobals()["self"], "<ERROR: OBJECT WITH CIRCULAR REFERENCES>");
 }
+
+TEST_F(ScriptTest, StartAndOilPositionsBecomeReadOnlyGlobals)
+{
+	scriptResetPositions();
+	game.maxPlayers = 4;
+	scriptSetStartPos(2, 1000, 2000);
+	scriptAddDerrickPos(300, 300);
+	scriptAddDerrickPos(310, 320); // the same tile
+	auto *instance = load("t.js", "var s = startPositions, d = derrickPositions;\n"
+	                              "startPositions[0].x = 9; var kept = startPositions[0].x;");
+	game.maxPlayers = 0;
+	ASSERT_NE(instance, nullptr);
+	const nlohmann::json g = globals(instance);
+	EXPECT_EQ(g["s"].size(), 4u);
+	EXPECT_EQ(g["s"][2], nlohmann::json::parse(R"({"x": 7, "y": 15, "type": 4})"));
+	EXPECT_EQ(g["d"], nlohmann::json::parse(R"([{"x": 2, "y": 2, "type": 4}])"));
+	EXPECT_EQ(g["kept"], 0);
+	EXPECT_EQ(scriptGetStartPos(2), (Vector2i{1000, 2000}));
+}
+
+TEST_F(ScriptTest, ArgumentsConvertAsTheParametersNeed)
+{
+	auto *instance =
+	    load("t.js", "addLabel({type: 4, x: 1, y: 1}, 'p'); addLabel({type: 5, x: 1, y: 1, x2: 2, y2: 2}, 'a');\n"
+	                 "var kinds = [enumLabels(4.9), enumLabels('5'), enumLabels(undefined), enumLabels()];\n"
+	                 "var objects = [getObject(), getObject('nothing'), getObject(3, 4), getObject(0, 12, 11)];\n"
+	                 "var lengths = [label.length, addLabel.length, enumArea.length, setSunIntensity.length];\n"
+	                 "var none = enumTemplates('0'); var after = true;");
+	ASSERT_NE(instance, nullptr);
+	const nlohmann::json g = globals(instance);
+	EXPECT_EQ(g["kinds"], nlohmann::json::parse(R"([["p"], ["a"], [], ["a", "p"]])"));
+	EXPECT_EQ(g["objects"], nlohmann::json::parse("[null, null, null, null]"));
+	EXPECT_EQ(g["lengths"], nlohmann::json::parse("[1, 2, 1, 9]"));
+	EXPECT_EQ(g["none"], nullptr);
+	EXPECT_EQ(g["after"], true);
+	EXPECT_TRUE(log.contains("Map position (3, 4) not on the map!"));
+	EXPECT_TRUE(log.contains("Invalid player index 11"));
+	EXPECT_TRUE(log.contains("Supplied parameter must be a player number"));
+}

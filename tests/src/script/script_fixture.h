@@ -9,6 +9,8 @@
 #include "lib/gamelib/gtime.h"
 #include "script/scriptevents.h"
 #include "script/scriptmanager.h"
+#include "script/startpositions.h"
+#include "src/multiplay/multiplay.h"
 
 #include <physfs.h>
 
