@@ -5,6 +5,7 @@
 
 #include "lib/ivis_opengl/gfx_api_gl.h"
 #include "lib/ivis_opengl/gfx_api_uniforms.h"
+#include "lib/ivis_opengl/png_util.h"
 #include "lib/sdl/gfx_backend.h"
 #include "lib/sdl/gfx_glue.h"
 #include "tests/framework/log_capture.h"
@@ -349,6 +350,60 @@ TEST_P(GLBackendTest, AShaderThatDoesNotCompileMarksItsPipelineBroken)
 	std::unique_ptr<pipeline_state_object> line(context::get().build_pipeline(nullptr, infoFor(SHADER_LINE)));
 	EXPECT_TRUE(line->broken);
 	EXPECT_TRUE(log.contains("[line program]: Did not find uniform: from"));
+}
+
+TEST_P(GLBackendTest, TexturesFromFilesAndGpuTiming)
+{
+	context &ctx = context::get();
+	ASSERT_EQ(PHYSFS_setWriteDir(overrides.c_str()), 1);
+	ASSERT_EQ(internal_saveImage_PNG("world.png", solidImage(64, 32, 4), 6 /* RGBA */, false), "");
+	std::unique_ptr<texture> world(ctx.loadTextureFromFile("world.png", texture_type::world_colour));
+	ASSERT_NE(world, nullptr);
+	EXPECT_EQ(world->get_dimensions(), (std::pair<size_t, size_t>(64, 32)));
+	std::vector<std::string> layers = {"world.png", "missing.png"};
+	std::unique_ptr<texture_array> array(ctx.loadTextureArrayFromFiles(
+	    layers, texture_type::world_colour, 64, 64,
+	    [](int w, int h, int c)
+	    { return std::make_unique<iV_Image>(solidImage(unsigned(w), unsigned(h), unsigned(c))); },
+	    nullptr, "ground"));
+	EXPECT_NE(array, nullptr);
+	EXPECT_TRUE(checkGLErrors());
+
+	if (ctx.debugPerfAvailable())
+	{
+		EXPECT_TRUE(ctx.debugPerfStart(1));
+		ctx.debugSceneBegin("scene");
+		ctx.debugPerfBegin(PERF_START, "Start 3D scene");
+		ctx.beginSceneRenderPass();
+		ctx.endSceneRenderPass();
+		ctx.debugPerfEnd(PERF_START);
+		ctx.debugSceneEnd("scene");
+		ctx.debugPerfStop();
+		ctx.debugGetPerfValue(PERF_START);
+		EXPECT_EQ(ctx.debugGetPerfValue(PERF_GUI), 0u); // never measured
+	}
+	EXPECT_TRUE(checkGLErrors());
+}
+
+TEST_P(GLBackendTest, UniformBlocksReachTheirPositions)
+{
+	context &ctx = context::get();
+	std::unique_ptr<pipeline_state_object> depth(ctx.build_pipeline(nullptr, infoFor(SHADER_TERRAIN_DEPTH)));
+	ctx.bind_pipeline(depth.get(), false);
+	gl_pipeline_state_object &pso = *gl().current_program;
+	ASSERT_EQ(pso.locations.size(), 9u);
+	ASSERT_NE(pso.locations[1], -1);
+	EXPECT_EQ(pso.locations[1], pso.locations[4]); // "paramx2" listed twice
+	EXPECT_EQ(pso.locations[2], pso.locations[5]);
+	constant_buffer_type<SHADER_TERRAIN_DEPTH> block{};
+	block.transform_matrix = glm::mat4(1.f);
+	block.paramX = glm::vec4(1.f);
+	block.paramXLight = glm::vec4(2.f);
+	ctx.set_constants(&block, sizeof(block));
+	GLfloat value[4] = {};
+	glGetUniformfv(pso.program, pso.locations[1], value);
+	EXPECT_EQ(value[0], 2.f); // positions are uploaded in ascending order, so the later field wins
+	EXPECT_TRUE(checkGLErrors());
 }
 
 INSTANTIATE_TEST_SUITE_P(Antialiasing, GLBackendTest, testing::Values(0, 4));

@@ -12,6 +12,6 @@ out vec4 FragColor;
 
 void main()
 {
-	vec4 black = vec4(0.0, 0.0, 0.0, 1.0) + 0.0 * texture(lightmap_tex, lightmapCoord);
+	vec4 black = vec4(0.0, 0.0, 0.0, texture(lightmap_tex, lightmapCoord).a);
 	FragColor = applyFog(black, vertexDistance, vec4(0.0, 0.0, 0.0, 1.0), fogStart, fogEnd, fogEnabled);
 }
