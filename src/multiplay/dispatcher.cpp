@@ -9,7 +9,9 @@
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/replay.h"
+#include "src/multiplay/alliances.h"
 #include "src/multiplay/droidinfo.h"
+#include "src/multiplay/gifts.h"
 
 namespace
 {
@@ -27,6 +29,12 @@ void processGameMessage(NETQUEUE queue)
 		break;
 	case GAME_DROIDINFO:
 		recvDroidInfo(queue);
+		break;
+	case GAME_ALLIANCE:
+		recvAlliance(queue, true);
+		break;
+	case GAME_GIFT:
+		recvGift(queue);
 		break;
 	default:
 		debug(LOG_WARNING, "Didn't handle %s message!", NETmessageTypeName(type));

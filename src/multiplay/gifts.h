@@ -1,0 +1,14 @@
+// Gifts between players (GAME_GIFT): power and units change hands on every peer in the same tick.
+#pragma once
+
+#include <cstdint>
+
+struct NETQUEUE;
+
+// Gives power from giver to receiver: 0 means a third of what the giver has, more than it has means all of it.
+// With send the change travels as GAME_GIFT; otherwise it takes effect here.
+void giftPower(uint8_t giver, uint8_t receiver, uint32_t amount, bool send);
+// Gives something of the local player to player: the selected units (DROID_GIFT) or a third of its power.
+void sendGift(uint8_t type, uint8_t player);
+// Applies the GAME_GIFT at the head of the queue; false when it was refused.
+bool recvGift(NETQUEUE queue);
