@@ -10,20 +10,6 @@
 
 namespace vxqjs
 {
-std::string toStdString(JSContext *ctx, JSValueConst value)
-{
-	size_t length = 0;
-	const char *text = JS_ToCStringLen(ctx, &length, value);
-	if (!text)
-	{
-		JS_FreeValue(ctx, JS_GetException(ctx));
-		return std::string();
-	}
-	std::string result(text, length);
-	JS_FreeCString(ctx, text);
-	return result;
-}
-
 void reportMissingObject(JSContext *ctx, const char *kind, const char *var, int id, int player, size_t position,
                          const char *function)
 {
@@ -131,7 +117,7 @@ JSValue js_getObject(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
 	vxapi::object_request request;
 	if (argc == 1)
 	{
-		request = vxapi::object_request(toStdString(ctx, argv[0]));
+		request = vxapi::object_request(QuickJS_ToStdString(ctx, argv[0]));
 	}
 	else if (argc == 2)
 	{
@@ -191,7 +177,7 @@ JSValue js_addLabel(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
 			break;
 		}
 	}
-	const std::string label = argc >= 2 ? toStdString(ctx, argv[1]) : std::string();
+	const std::string label = argc >= 2 ? QuickJS_ToStdString(ctx, argv[1]) : std::string();
 	std::optional<int> trigger;
 	if (argc >= 3)
 	{
@@ -218,7 +204,7 @@ JSValue js_enumArea(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
 	size_t next = 0;
 	if (argc >= 1 && JS_IsString(argv[0]))
 	{
-		area = scripting_engine::area_by_values_or_area_label_lookup(toStdString(ctx, argv[0]));
+		area = scripting_engine::area_by_values_or_area_label_lookup(QuickJS_ToStdString(ctx, argv[0]));
 		next = 1;
 	}
 	else if (argc >= 4)
@@ -270,7 +256,7 @@ JSValue js_apiFunctionNotBuilt(JSContext *ctx, JSValueConst, int, JSValueConst *
 {
 	VX_NOT_BUILT_YET("script API operations");
 	static std::set<std::string> reported;
-	const std::string name = toStdString(ctx, data[0]);
+	const std::string name = QuickJS_ToStdString(ctx, data[0]);
 	if (reported.insert(name).second)
 	{
 		debug(LOG_SCRIPT, "Script API function %s has no operation yet", name.c_str());

@@ -21,20 +21,6 @@ namespace
 		}                                                                                                              \
 	} while (0)
 
-std::string toText(JSContext *ctx, JSValueConst value)
-{
-	size_t length = 0;
-	const char *text = JS_ToCStringLen(ctx, &length, value);
-	if (!text)
-	{
-		JS_FreeValue(ctx, JS_GetException(ctx));
-		return std::string();
-	}
-	std::string result(text, length);
-	JS_FreeCString(ctx, text);
-	return result;
-}
-
 bool strEndsWith(const std::string &text, const char *suffix)
 {
 	const std::string end(suffix);
@@ -72,7 +58,7 @@ void readTimerTarget(JSContext *ctx, int argc, JSValueConst *argv, int player, s
 	}
 	if (JS_IsString(argv[2]))
 	{
-		stringArg = toText(ctx, argv[2]);
+		stringArg = QuickJS_ToStdString(ctx, argv[2]);
 		return;
 	}
 	const int id = JSValueToInt32(ctx, argv[2], "id");
@@ -84,7 +70,7 @@ JSValue js_setTimer(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
 {
 	SCRIPT_CHECK(argc >= 2, "Must have at least two parameters");
 	SCRIPT_CHECK(JS_IsString(argv[0]), "Timer functions must be quoted");
-	const std::string funcName = toText(ctx, argv[0]);
+	const std::string funcName = QuickJS_ToStdString(ctx, argv[0]);
 	int32_t ms = 0;
 	if (JS_ToInt32(ctx, &ms, argv[1]) != 0)
 	{
@@ -104,7 +90,7 @@ JSValue js_queue(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
 {
 	SCRIPT_CHECK(argc >= 1, "Must have at least one parameter");
 	SCRIPT_CHECK(JS_IsString(argv[0]), "Queued functions must be quoted");
-	const std::string funcName = toText(ctx, argv[0]);
+	const std::string funcName = QuickJS_ToStdString(ctx, argv[0]);
 	int32_t ms = 0;
 	if (argc >= 2 && JS_ToInt32(ctx, &ms, argv[1]) != 0)
 	{
@@ -124,7 +110,7 @@ JSValue js_removeTimer(JSContext *ctx, JSValueConst, int argc, JSValueConst *arg
 {
 	SCRIPT_CHECK(argc == 1, "Must have one parameter");
 	SCRIPT_CHECK(JS_IsString(argv[0]), "Timer functions must be quoted");
-	const std::string funcName = toText(ctx, argv[0]);
+	const std::string funcName = QuickJS_ToStdString(ctx, argv[0]);
 	const int player = scriptPlayer(ctx);
 	if (!scripting_engine::instance().removeTimersByName(instanceForContext(ctx), funcName, player))
 	{
@@ -138,7 +124,7 @@ JSValue js_profile(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
 {
 	SCRIPT_CHECK(argc >= 1, "Must have at least one parameter");
 	SCRIPT_CHECK(JS_IsString(argv[0]), "Profiled functions must be quoted");
-	const std::string funcName = toText(ctx, argv[0]);
+	const std::string funcName = QuickJS_ToStdString(ctx, argv[0]);
 	std::vector<JSValue> args(argv + 1, argv + argc);
 	return callFunction(ctx, funcName, args);
 }
@@ -146,7 +132,7 @@ JSValue js_profile(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
 JSValue js_include(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
 {
 	SCRIPT_CHECK(argc == 1, "Must specify a file to include");
-	const std::string filePath = toText(ctx, argv[0]);
+	const std::string filePath = QuickJS_ToStdString(ctx, argv[0]);
 	SCRIPT_CHECK(strEndsWith(filePath, ".js"), "Include file must end in .js");
 	quickjs_scripting_instance *instance = instanceForContext(ctx);
 	std::string loadedFilePath;
@@ -181,7 +167,7 @@ JSValue js_include(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
 JSValue js_includeJSON(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
 {
 	SCRIPT_CHECK(argc >= 1, "Must specify a file to include");
-	const std::string filePath = toText(ctx, argv[0]);
+	const std::string filePath = QuickJS_ToStdString(ctx, argv[0]);
 	SCRIPT_CHECK(strEndsWith(filePath, ".json"), "Include file must end in .json");
 	const bool quiet = argc >= 2 && JS_IsBool(argv[1]) && JS_ToBool(ctx, argv[1]) > 0;
 	quickjs_scripting_instance *instance = instanceForContext(ctx);
@@ -206,7 +192,7 @@ JSValue js_namespace(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
 {
 	SCRIPT_CHECK(argc == 1, "Must have one parameter");
 	SCRIPT_CHECK(JS_IsString(argv[0]), "Must provide a string namespace prefix");
-	instanceForContext(ctx)->addNamespacePrefix(toText(ctx, argv[0]));
+	instanceForContext(ctx)->addNamespacePrefix(QuickJS_ToStdString(ctx, argv[0]));
 	return JS_TRUE;
 }
 

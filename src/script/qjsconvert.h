@@ -22,7 +22,6 @@
 
 namespace vxqjs
 {
-std::string toStdString(JSContext *ctx, JSValueConst value);
 // Logs "No such … id %d belonging to player %d" and raises the conversion error for argument `position`.
 void reportMissingObject(JSContext *ctx, const char *kind, const char *var, int id, int player, size_t position,
                          const char *function);
@@ -108,7 +107,7 @@ template <> struct unbox<std::string>
 		{
 			return std::string();
 		}
-		const std::string text = toStdString(ctx, argv[idx++]);
+		const std::string text = QuickJS_ToStdString(ctx, argv[idx++]);
 		return text.substr(0, text.find('\0'));
 	}
 };
@@ -214,7 +213,7 @@ template <> struct unbox<vxapi::string_or_string_list>
 				for (uint32_t i = 0; i < length; ++i)
 				{
 					JSValue element = JS_GetPropertyUint32(ctx, value, i);
-					result.strings.push_back(toStdString(ctx, element));
+					result.strings.push_back(QuickJS_ToStdString(ctx, element));
 					JS_FreeValue(ctx, element);
 				}
 			}
@@ -222,7 +221,7 @@ template <> struct unbox<vxapi::string_or_string_list>
 		}
 		else
 		{
-			result.strings.push_back(toStdString(ctx, value));
+			result.strings.push_back(QuickJS_ToStdString(ctx, value));
 		}
 		return result;
 	}

@@ -24,19 +24,21 @@ namespace
 constexpr size_t SCRIPT_MEMORY_LIMIT = 256u * 1024u * 1024u;
 constexpr uint32_t SCRIPT_INTERRUPT_BUDGET = 50000;
 
-std::string valueToString(JSContext *ctx, JSValueConst value, const char *fallback)
+} // namespace
+
+std::string QuickJS_ToStdString(JSContext *ctx, JSValueConst value, const char *fallback)
 {
-	const char *text = JS_ToCString(ctx, value);
+	size_t length = 0;
+	const char *text = JS_ToCStringLen(ctx, &length, value);
 	if (!text)
 	{
 		JS_FreeValue(ctx, JS_GetException(ctx));
 		return fallback;
 	}
-	std::string result(text);
+	std::string result(text, length);
 	JS_FreeCString(ctx, text);
 	return result;
 }
-} // namespace
 
 quickjs_scripting_instance *instanceForContext(JSContext *ctx)
 {
@@ -191,13 +193,13 @@ bool quickjs_scripting_instance::readyInstanceForExecution()
 std::string QuickJS_GetExceptionString(JSContext *ctx)
 {
 	JSValue exception = JS_GetException(ctx);
-	std::string result = valueToString(ctx, exception, "[failed to convert object to string]");
+	std::string result = QuickJS_ToStdString(ctx, exception, "[failed to convert object to string]");
 	if (JS_IsError(ctx, exception))
 	{
 		JSValue stack = JS_GetPropertyStr(ctx, exception, "stack");
 		if (!JS_IsUndefined(stack))
 		{
-			result += "\n" + valueToString(ctx, stack, "[failed to convert object to string]");
+			result += "\n" + QuickJS_ToStdString(ctx, stack, "[failed to convert object to string]");
 		}
 		JS_FreeValue(ctx, stack);
 	}
@@ -245,11 +247,11 @@ JSValue callFunction(JSContext *ctx, const std::string &function, std::vector<JS
 		JSValue name = JS_GetPropertyStr(ctx, exception, "name");
 		JSValue message = JS_GetPropertyStr(ctx, exception, "message");
 		JSValue stack = JS_GetPropertyStr(ctx, exception, "stack");
-		report = valueToString(ctx, name, "<unknown error name>") + " - \"" +
-		         valueToString(ctx, message, "<no message>") + "\":: \n";
+		report = QuickJS_ToStdString(ctx, name, "<unknown error name>") + " - \"" +
+		         QuickJS_ToStdString(ctx, message, "<no message>") + "\":: \n";
 		if (!JS_IsUndefined(stack))
 		{
-			report += valueToString(ctx, stack, "");
+			report += QuickJS_ToStdString(ctx, stack, "");
 		}
 		JS_FreeValue(ctx, name);
 		JS_FreeValue(ctx, message);
@@ -330,7 +332,7 @@ uint32_t JSValueToUint32(JSContext *ctx, JSValueConst object, const char *name)
 std::string JSValueToStdString(JSContext *ctx, JSValueConst object, const char *name)
 {
 	JSValue value = JS_GetPropertyStr(ctx, object, name);
-	std::string result = valueToString(ctx, value, "");
+	std::string result = QuickJS_ToStdString(ctx, value, "");
 	JS_FreeValue(ctx, value);
 	return result;
 }
@@ -411,7 +413,7 @@ bool quickjs_scripting_instance::debugEvaluateCommand(const std::string &text)
 		debug(LOG_ERROR, "Uncaught exception in %s: %s", text.c_str(), error.c_str());
 		return false;
 	}
-	const std::string shown = valueToString(ctx, result, "");
+	const std::string shown = QuickJS_ToStdString(ctx, result, "");
 	JS_FreeValue(ctx, result);
 	addConsoleMessage(shown, 0, -1);
 	return true;

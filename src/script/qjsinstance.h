@@ -137,6 +137,8 @@ quickjs_scripting_instance *instanceForContext(JSContext *ctx);
 // Calls the script's global function by name (namespace prefixes first); the result belongs to the caller.
 JSValue callFunction(JSContext *ctx, const std::string &function, std::vector<JSValue> &args);
 std::string QuickJS_GetExceptionString(JSContext *ctx);
+// The value's text in UTF-8 (all its bytes); the fallback when it has none.
+std::string QuickJS_ToStdString(JSContext *ctx, JSValueConst value, const char *fallback = "");
 bool QuickJS_EnumerateObjectProperties(JSContext *ctx, JSValueConst obj,
                                        const std::function<void(const char *key, JSAtom atom)> &func,
                                        bool enumerableOnly = true);

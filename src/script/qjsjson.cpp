@@ -182,16 +182,7 @@ nlohmann::json vx_qjs_to_json(JSToJsonContext &jsctx, JSValueConst value)
 	}
 	if (JS_IsString(value))
 	{
-		size_t length = 0;
-		const char *text = JS_ToCStringLen(ctx, &length, value);
-		if (!text)
-		{
-			JS_FreeValue(ctx, JS_GetException(ctx));
-			return "";
-		}
-		std::string result(text, length);
-		JS_FreeCString(ctx, text);
-		return result;
+		return QuickJS_ToStdString(ctx, value);
 	}
 	if (JS_IsConstructor(ctx, value))
 	{
@@ -201,14 +192,7 @@ nlohmann::json vx_qjs_to_json(JSToJsonContext &jsctx, JSValueConst value)
 	{
 		return compositeToJson(jsctx, value);
 	}
-	const char *text = JS_ToCString(ctx, value);
-	if (!text)
-	{
-		JS_FreeValue(ctx, JS_GetException(ctx));
-		return nullptr;
-	}
-	std::string result(text);
-	JS_FreeCString(ctx, text);
+	const std::string result = QuickJS_ToStdString(ctx, value);
 	return result.empty() ? nlohmann::json(nullptr) : nlohmann::json(result);
 }
 

@@ -24,9 +24,7 @@ Address addressOf(JSContext *ctx, JSValue *data)
 	JS_ToInt32(ctx, &address.player, data[0]);
 	JS_ToInt32(ctx, &address.type, data[1]);
 	JS_ToUint32(ctx, &address.index, data[2]);
-	const char *name = JS_ToCString(ctx, data[3]);
-	address.name = name ? name : "";
-	JS_FreeCString(ctx, name);
+	address.name = QuickJS_ToStdString(ctx, data[3]);
 	return address;
 }
 
