@@ -10,7 +10,7 @@
 
 struct DROID_GROUP;
 struct STRUCTURE;
-struct FORMATION;
+struct UNIT_FORMATION;
 
 constexpr int32_t INVALID_XY = 0xfe00; // off-map marker of a unit position
 constexpr size_t MAX_DROID_NAME = 256;
@@ -52,7 +52,7 @@ struct DROID : BASE_OBJECT
 	uint32_t expectedDamageIndirect = 0;
 	uint8_t illumination = 255;
 	MOVE_CONTROL sMove;
-	FORMATION *psFormation = nullptr;
+	UNIT_FORMATION *psFormation = nullptr;
 	int32_t vertSpeed = 0;
 	Spacetime prevSpacetime;
 	uint8_t blockingFlags = 0;

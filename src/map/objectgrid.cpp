@@ -1,0 +1,174 @@
+// The object grid over one point tree. Two filter sets let repeated per-player searches within a tick skip
+// objects already settled: the unseen filters for visibility, the friendly filters for repair searches.
+#include "map/objectgrid.h"
+
+#include "lib/framework/debug.h"
+#include "map/pointtree.h"
+#include "multiplay/multiplay.h"
+#include "objects/droid.h"
+#include "objects/feature.h"
+#include "objects/objmem.h"
+#include "structure/structuredef.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+std::unique_ptr<PointTree> gridPointTree;
+std::unique_ptr<PointTree::Filter[]> unseenFilters;
+std::unique_ptr<PointTree::Filter[]> friendlyFilters;
+
+bool insideCircle(const BASE_OBJECT *psObj, int32_t x, int32_t y, uint32_t radius)
+{
+	const int64_t dx = int64_t(psObj->pos.x) - x, dy = int64_t(psObj->pos.y) - y;
+	return dx * dx + dy * dy <= int64_t(radius) * int64_t(radius);
+}
+
+template <typename Excluded>
+const GridList &filteredQuery(GridList &out, PointTree::Filter *filters, int32_t x, int32_t y, uint32_t radius,
+                              int player, Excluded &&excluded)
+{
+	out.clear();
+	if (!gridPointTree || player < 0 || player >= MAX_PLAYERS)
+	{
+		return out;
+	}
+	PointTree::Filter *filter = filters ? &filters[player] : nullptr;
+	auto &found = filter ? gridPointTree->query(*filter, x, y, radius) : gridPointTree->query(x, y, radius);
+	for (size_t i = 0; i < found.size(); ++i)
+	{
+		auto *psObj = static_cast<BASE_OBJECT *>(found[i]);
+		if (excluded(psObj))
+		{
+			if (filter && (*filter)[gridPointTree->lastFilteredQueryIndices[i]] == 0)
+			{
+				(*filter)[gridPointTree->lastFilteredQueryIndices[i]] = 1;
+			}
+			continue;
+		}
+		if (insideCircle(psObj, x, y, radius))
+		{
+			out.push_back(psObj);
+		}
+	}
+	return out;
+}
+
+void insertObject(BASE_OBJECT *psObj)
+{
+	if (psObj->died != 0)
+	{
+		return;
+	}
+	gridPointTree->insert(psObj, psObj->pos.x, psObj->pos.y);
+	std::fill(std::begin(psObj->seenInTick), std::end(psObj->seenInTick), 0);
+}
+} // namespace
+
+bool gridInitialise()
+{
+	if (gridPointTree)
+	{
+		debug(LOG_ERROR, "gridInitialise already called, without calling gridShutDown.");
+		ASSERT(false, "gridPointTree == nullptr");
+	}
+	gridPointTree = std::make_unique<PointTree>();
+	unseenFilters = std::make_unique<PointTree::Filter[]>(MAX_PLAYERS);
+	friendlyFilters = std::make_unique<PointTree::Filter[]>(MAX_PLAYERS);
+	return true;
+}
+
+void gridReset()
+{
+	if (!gridPointTree)
+	{
+		return;
+	}
+	gridPointTree->clear();
+	for (int player = 0; player < MAX_PLAYERS; ++player)
+	{
+		for (DROID *psDroid : apsDroidLists[player])
+		{
+			insertObject(psDroid);
+		}
+		for (STRUCTURE *psStruct : apsStructLists[player])
+		{
+			insertObject(psStruct);
+		}
+	}
+	for (FEATURE *psFeature : apsFeatures)
+	{
+		insertObject(psFeature);
+	}
+	gridPointTree->sort();
+	for (int player = 0; player < MAX_PLAYERS; ++player)
+	{
+		unseenFilters[player].assign(gridPointTree->size() + 1, 0);
+		friendlyFilters[player].assign(gridPointTree->size() + 1, 0);
+	}
+}
+
+void gridShutDown()
+{
+	gridPointTree.reset();
+	unseenFilters.reset();
+	friendlyFilters.reset();
+}
+
+const GridList &gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius)
+{
+	static GridList out;
+	out.clear();
+	if (gridPointTree)
+	{
+		for (void *data : gridPointTree->query(x, y, radius))
+		{
+			auto *psObj = static_cast<BASE_OBJECT *>(data);
+			if (insideCircle(psObj, x, y, radius))
+			{
+				out.push_back(psObj);
+			}
+		}
+	}
+	return out;
+}
+
+const GridList &gridObjectsInRect(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY)
+{
+	static GridList out;
+	out.clear();
+	if (gridPointTree)
+	{
+		for (void *data : gridPointTree->query(minX, minY, maxX, maxY))
+		{
+			out.push_back(static_cast<BASE_OBJECT *>(data));
+		}
+	}
+	return out;
+}
+
+const GridList &gridFriendlyDroidsInRadius(int32_t x, int32_t y, uint32_t radius, int player)
+{
+	static GridList out;
+	return filteredQuery(out, friendlyFilters.get(), x, y, radius, player,
+	                     [player](BASE_OBJECT *psObj)
+	                     {
+		                     if (psObj->type != OBJ_DROID || psObj->died != 0 ||
+		                         alliances[psObj->player][player] != ALLIANCE_FORMED)
+		                     {
+			                     return true;
+		                     }
+		                     const auto *psDroid = static_cast<const DROID *>(psObj);
+		                     const PROPULSION_STATS *prop = psDroid->getPropulsionStats();
+		                     const bool vtol = prop && prop->propulsionType == PROPULSION_TYPE_LIFT;
+		                     return vtol && (psDroid->sMove.Status != MOVEINACTIVE || psDroid->vertSpeed != 0);
+	                     });
+}
+
+const GridList &gridUnseenObjectsInRadius(int32_t x, int32_t y, uint32_t radius, int player)
+{
+	static GridList out;
+	return filteredQuery(out, unseenFilters.get(), x, y, radius, player,
+	                     [player](BASE_OBJECT *psObj) { return psObj->seenInTick[player] == 255; });
+}

@@ -1,0 +1,21 @@
+// The object grid: every live unit, structure and feature in a spatial index rebuilt once per tick.
+// Each query's result list stays valid until the same query is made again or the grid is reset.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct BASE_OBJECT;
+
+using GridList = std::vector<BASE_OBJECT *>;
+
+bool gridInitialise();
+void gridReset();
+void gridShutDown();
+
+const GridList &gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius);
+const GridList &gridObjectsInRect(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY);
+// Live units of the player or its allies; a VTOL only while it stands still on the ground.
+const GridList &gridFriendlyDroidsInRadius(int32_t x, int32_t y, uint32_t radius, int player);
+// Objects the player has not yet fully seen this tick.
+const GridList &gridUnseenObjectsInRadius(int32_t x, int32_t y, uint32_t radius, int player);

@@ -1,0 +1,143 @@
+// The point index against a plain search, formations, and the tile ray cast.
+#include "map_fixture.h"
+
+#include "map/formation.h"
+#include "map/pointtree.h"
+#include "map/raycast.h"
+#include "objects/droid.h"
+#include "tests/framework/log_capture.h"
+
+#include <algorithm>
+#include <random>
+
+TEST(PointTree, MatchesAPlainSearch)
+{
+	std::mt19937 rng(20261216); // fixed seed
+	std::uniform_int_distribution<int32_t> coord(-300, 3000);
+	struct P
+	{
+		int32_t x, y;
+	};
+	std::vector<P> pts(500);
+	PointTree tree;
+	for (P &p : pts)
+	{
+		p = {coord(rng), coord(rng)};
+		tree.insert(&p, p.x, p.y);
+	}
+	tree.sort();
+	for (int q = 0; q < 300; ++q)
+	{
+		int32_t x0 = coord(rng), y0 = coord(rng), x1 = x0 + coord(rng) / 4, y1 = y0 + coord(rng) / 4;
+		std::vector<void *> got = tree.query(x0, y0, x1, y1), want;
+		for (P &p : pts)
+		{
+			if (p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1)
+			{
+				want.push_back(&p);
+			}
+		}
+		std::sort(got.begin(), got.end());
+		std::sort(want.begin(), want.end());
+		ASSERT_EQ(got, want) << x0 << "," << y0 << " " << x1 << "," << y1;
+	}
+}
+
+TEST(PointTree, BordersNegativesAndEqualPoints)
+{
+	int a, b, c, d;
+	PointTree tree;
+	tree.insert(&a, 10, 10);
+	tree.insert(&b, -5, -5);
+	tree.insert(&c, 10, 10);
+	tree.insert(&d, 20, 10);
+	tree.sort();
+	EXPECT_EQ(tree.query(10, 10, 20, 10), (PointTree::ResultVector{&a, &c, &d})); // borders included, order kept
+	EXPECT_EQ(tree.query(-5, -5, 0u), (PointTree::ResultVector{&b}));
+	EXPECT_EQ(tree.query(10, 10, 0u), (PointTree::ResultVector{&a, &c}));
+
+	// An excluded point stays out of later filtered queries; another filter still sees it.
+	PointTree::Filter f(tree.size() + 1, 0), g(tree.size() + 1, 0);
+	auto &first = tree.query(f, 10, 10, 10);
+	ASSERT_EQ(first.size(), 3u);
+	f[tree.lastFilteredQueryIndices[0]] = 1; // exclude a
+	EXPECT_EQ(tree.query(f, 10, 10, 10), (PointTree::ResultVector{&c, &d}));
+	EXPECT_EQ(tree.query(g, 10, 10, 10), (PointTree::ResultVector{&a, &c, &d}));
+}
+
+TEST(Formations, FindJoinAndLeave)
+{
+	formationClearAll();
+	DROID fast(1, 2), slow(2, 2), other(3, 4);
+	fast.baseSpeed = 400;
+	slow.baseSpeed = 150;
+	UNIT_FORMATION *older = nullptr, *newer = nullptr;
+	ASSERT_TRUE(formationNew(&older, 2, FS_LINE, 1000, 1000, 0));
+	ASSERT_TRUE(formationNew(&newer, 2, FS_COLUMN, 1000, 1000, 0));
+	EXPECT_EQ(formationFind(2, 1000, 1000), newer);
+	EXPECT_EQ(formationFind(2, 1063, 1000), newer);
+	EXPECT_EQ(formationFind(2, 1064, 1000), nullptr); // 64 units is too far
+	{
+		LogCapture log;
+		UNIT_FORMATION *bad = nullptr;
+		EXPECT_FALSE(formationNew(&bad, 11, FS_LINE, 0, 0, 0));
+		EXPECT_FALSE(formationNew(&bad, 0, FORMATION_SHAPE(2), 0, 0, 0));
+		formationJoin(newer, &other); // another player's unit
+		EXPECT_EQ(newer->refCount, 0);
+	}
+	formationJoin(newer, &fast);
+	formationJoin(newer, &slow);
+	EXPECT_EQ(newer->speedLimit, 150u);
+	formationLeave(newer, &slow);
+	EXPECT_EQ(newer->speedLimit, 150u); // never raised again
+	formationLeave(newer, &fast);       // the last unit frees it
+	EXPECT_EQ(formationFind(2, 1000, 1000), older);
+	formationShutDown();
+	EXPECT_EQ(formationFind(2, 1000, 1000), nullptr);
+}
+
+namespace
+{
+struct Visit
+{
+	Vector2i p;
+	int32_t d;
+};
+bool record(Vector2i p, int32_t d, void *data)
+{
+	static_cast<std::vector<Visit> *>(data)->push_back({p, d});
+	return true;
+}
+} // namespace
+
+TEST_F(MapTest, RayCastVisitsEachTileOnce)
+{
+	ASSERT_TRUE(load(makeMap(8, 8)));
+	std::vector<Visit> v;
+	rayCast({300, 300}, {300, 300}, record, &v);
+	ASSERT_EQ(v.size(), 1u);
+	EXPECT_EQ(v[0].d, 0);
+
+	v.clear();
+	rayCast({150, 200}, {600, 200}, record, &v);
+	std::vector<int32_t> xs;
+	for (const Visit &s : v)
+	{
+		EXPECT_EQ(s.p.y, 200);
+		xs.push_back(s.p.x);
+	}
+	EXPECT_EQ(xs, (std::vector<int32_t>{150, 203, 320, 448, 600})); // start, mid-way, centres, end
+
+	v.clear();
+	rayCast({500, 500}, {2000, 600}, record, &v); // leaves the map at x = 1024
+	ASSERT_FALSE(v.empty());
+	EXPECT_LT(v.back().p.x, 1024);
+	for (size_t i = 1; i < v.size(); ++i)
+	{
+		EXPECT_GT(v[i].d, v[i - 1].d);
+	}
+
+	uint16_t pitch = 1;
+	rayTerrainPitch(400, 400, 0, &pitch);
+	EXPECT_EQ(pitch, 0); // flat ground
+}
