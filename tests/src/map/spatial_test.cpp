@@ -141,3 +141,33 @@ TEST_F(MapTest, RayCastVisitsEachTileOnce)
 	rayTerrainPitch(400, 400, 0, &pitch);
 	EXPECT_EQ(pitch, 0); // flat ground
 }
+
+#include "map/wavecast.h"
+
+TEST(Wavecast, TablesByRadius)
+{
+	size_t count = 99;
+	waveTableForRadius(90, &count);
+	EXPECT_EQ(count, 0u);
+	for (auto [radius, entries] : std::vector<std::pair<uint32_t, size_t>>{{91, 4}, {203, 12}, {512, 52}, {1024, 208}})
+	{
+		waveTableForRadius(radius, &count);
+		EXPECT_EQ(count, entries) << radius;
+	}
+	const WavecastTile *ring = waveTableForRadius(91, &count);
+	ASSERT_EQ(count, 4u);
+	const std::vector<std::pair<int, int>> order{{1, 1}, {0, 1}, {0, 0}, {1, 0}};
+	uint64_t largest = 0;
+	for (size_t i = 0; i < count; ++i)
+	{
+		EXPECT_EQ(std::make_pair(int(ring[i].dx), int(ring[i].dy)), order[i]);
+		EXPECT_EQ(ring[i].inverseDistance, 65536);
+		largest = std::max({largest, ring[i].angleBegin, ring[i].angleEnd});
+	}
+	EXPECT_EQ(ring[0].angleBegin, 0u);               // (1, 1) spans from the +x axis ...
+	EXPECT_EQ(ring[0].angleEnd, ring[1].angleBegin); // ... to the +y axis, where (0, 1) begins
+	EXPECT_EQ(ring[3].angleEnd, largest);            // (1, 0) ends at the full turn
+	size_t again = 0;
+	EXPECT_EQ(waveTableForRadius(91, &again), ring);
+	EXPECT_EQ(again, 4u);
+}
