@@ -164,3 +164,34 @@ TEST_F(ScriptTest, LabelsSurviveTheLabelsFile)
 	EXPECT_EQ(engine.labels["grp"].id, -1);
 	EXPECT_FALSE(loadLabels("none.json", {}, nullptr, true));
 }
+
+TEST_F(ScriptTest, ResearchCompletedWhileLoadingArrivesOnceAfterPreparing)
+{
+	RESEARCH topic;
+	topic.id = "R-Test";
+	topic.index = 0;
+	playerResearchLists[0].assign(1, PlayerResearchState());
+	playerResearchLists[0][0].ResearchStatus = RESEARCHED;
+	auto *instance =
+	    load("t.js", "var got = [];\n"
+	                 "function eventResearched(r, lab, player) { got.push([r.id, r.done, lab, player]); }");
+	ASSERT_NE(instance, nullptr);
+	triggerEventResearched(&topic, nullptr, 0);
+	EXPECT_EQ(globals(instance)["got"], nlohmann::json::array());
+	prepareScripts(false);
+	triggerEventResearched(&topic, nullptr, 1); // another player's topic: not this script's
+	EXPECT_EQ(globals(instance)["got"], nlohmann::json::parse(R"([["R-Test", true, null, 0]])"));
+	playerResearchLists[0].clear();
+}
+
+TEST_F(ScriptTest, DebugCommandsRunInTheScriptAndReportErrors)
+{
+	auto *instance = load("t.js", "var x = 1;");
+	ASSERT_NE(instance, nullptr);
+	EXPECT_TRUE(instance->debugEvaluateCommand("x = x + 41"));
+	EXPECT_EQ(globals(instance)["x"], 42);
+	EXPECT_FALSE(instance->debugEvaluateCommand("x = ("));
+	EXPECT_FALSE(instance->debugEvaluateCommand("throw new Error('no')"));
+	EXPECT_TRUE(log.contains("Syntax error in x = ("));
+	EXPECT_TRUE(log.contains("Uncaught exception in throw new Error('no')"));
+}

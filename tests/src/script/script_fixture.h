@@ -11,6 +11,7 @@
 #include "script/scriptmanager.h"
 #include "script/startpositions.h"
 #include "src/multiplay/multiplay.h"
+#include "src/stats/research.h"
 
 #include <physfs.h>
 
