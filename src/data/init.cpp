@@ -23,6 +23,7 @@
 #include "src/data/miscimd.h"
 #include "src/data/modding.h"
 #include "src/data/searchpath.h"
+#include "src/droid/difficulty.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droidlife.h"
@@ -208,6 +209,7 @@ bool stageTwoInitialise()
 			}
 		}
 	}
+	applyDifficultyForGame();
 	debug(LOG_MAIN, "stageTwoInitialise: done");
 	return true;
 }

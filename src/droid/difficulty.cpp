@@ -1,17 +1,76 @@
-// The difficulty level; its damage modifiers come with the combat code.
+// The difficulty level and the damage modifiers it sets.
 #include "src/droid/difficulty.h"
+
+#include "src/multiplay/multiplay.h"
+#include "src/titleui/frontend.h"
 
 namespace
 {
-int difficultyLevel = MEDIUM_DIFFICULTY;
+int difficultyLevel = DL_NORMAL;
+int damageModifierOthers = 0;
+int damageModifierPlayer = 0;
+
+struct Modifiers
+{
+	int others;
+	int player;
+	int playerPs1;
+};
+
+constexpr Modifiers levelModifiers[] = {{150, 70, 23}, {125, 85, 28}, {100, 100, 33}, {90, 110, 36}, {80, 120, 40}};
+
+// Campaigns may ask for the harsher player modifiers of the old console release.
+bool ps1Modifiers()
+{
+	if (bMultiPlayer)
+	{
+		return false;
+	}
+	const auto options = getCampaignTweakOptions();
+	const auto it = options.find("ps1Modifiers");
+	return it != options.end() && it->is_boolean() && it->get<bool>();
 }
+} // namespace
 
 void setDifficultyLevel(int level)
 {
+	if (level >= DL_SUPER_EASY && level <= DL_INSANE)
+	{
+		const Modifiers &m = levelModifiers[level];
+		damageModifierOthers = m.others;
+		damageModifierPlayer = ps1Modifiers() ? m.playerPs1 : m.player;
+	}
 	difficultyLevel = level;
 }
 
 int getDifficultyLevel()
 {
 	return difficultyLevel;
+}
+
+void setDamageModifiers(int others, int player)
+{
+	damageModifierOthers = others < 2 ? 1 : others;
+	if (ps1Modifiers())
+	{
+		player /= 3;
+	}
+	damageModifierPlayer = player < 2 ? 1 : player;
+}
+
+int modifyDamageForDifficulty(int value, bool othersSide)
+{
+	const int64_t percent = othersSide ? damageModifierOthers : damageModifierPlayer;
+	return static_cast<int>(int64_t(value) * percent / 100);
+}
+
+void applyDifficultyForGame()
+{
+	if (bMultiPlayer)
+	{
+		damageModifierOthers = 100;
+		damageModifierPlayer = 100;
+		return;
+	}
+	setDifficultyLevel(difficultyLevel);
 }

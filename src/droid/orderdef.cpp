@@ -1,50 +1,258 @@
-// Names of orders and actions for messages.
+// Names and keys of orders and actions, and the read-only queries on a unit's order.
 #include "droid/orderdef.h"
+
+#include "lib/framework/debug.h"
+#include "objects/droid.h"
+
+namespace
+{
+struct OrderName
+{
+	const char *name;
+	const char *key;
+};
+
+constexpr OrderName orderNames[DORDER_COUNT] = {
+    {"DORDER_NONE", "N"},
+    {"DORDER_STOP", "Stop"},
+    {"DORDER_MOVE", "M"},
+    {"DORDER_ATTACK", "A"},
+    {"DORDER_BUILD", "B"},
+    {"DORDER_HELPBUILD", "hB"},
+    {"DORDER_LINEBUILD", "lB"},
+    {"DORDER_DEMOLISH", "D"},
+    {"DORDER_REPAIR", "R"},
+    {"DORDER_OBSERVE", "O"},
+    {"DORDER_FIRESUPPORT", "F"},
+    {"DORDER_UNUSED_4", "Err"},
+    {"DORDER_UNUSED_2", "Err"},
+    {"DORDER_RTB", "RTB"},
+    {"DORDER_RTR", "RTR"},
+    {"DORDER_UNUSED_5", "Err"},
+    {"DORDER_EMBARK", "E"},
+    {"DORDER_DISEMBARK", "!E"},
+    {"DORDER_ATTACKTARGET", "AT"},
+    {"DORDER_COMMANDERSUPPORT", "CS"},
+    {"DORDER_BUILDMODULE", "BM"},
+    {"DORDER_RECYCLE", "RCY"},
+    {"DORDER_TRANSPORTOUT", "To"},
+    {"DORDER_TRANSPORTIN", "Ti"},
+    {"DORDER_TRANSPORTRETURN", "Tr"},
+    {"DORDER_GUARD", "G"},
+    {"DORDER_DROIDREPAIR", "DR"},
+    {"DORDER_RESTORE", "RES"},
+    {"DORDER_SCOUT", "S"},
+    {"DORDER_UNUSED_3", "Err"},
+    {"DORDER_UNUSED", "Err"},
+    {"DORDER_PATROL", "P"},
+    {"DORDER_REARM", "RE"},
+    {"DORDER_RECOVER", "RCV"},
+    {"DORDER_UNUSED_6", "Err"},
+    {"DORDER_RTR_SPECIFIED", "RTR"},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {"DORDER_CIRCLE", "C"},
+    {"DORDER_HOLD", "H"},
+};
+
+constexpr const char *actionNames[DACTION_COUNT] = {
+    "DACTION_NONE",
+    "DACTION_MOVE",
+    "DACTION_BUILD",
+    "DACTION_BUILD_FOUNDATION",
+    "DACTION_DEMOLISH",
+    "DACTION_REPAIR",
+    "DACTION_ATTACK",
+    "DACTION_OBSERVE",
+    "DACTION_FIRESUPPORT",
+    "DACTION_SULK",
+    "DACTION_DESTRUCT",
+    "DACTION_TRANSPORTOUT",
+    "DACTION_TRANSPORTWAITTOFLYIN",
+    "DACTION_TRANSPORTIN",
+    "DACTION_DROIDREPAIR",
+    "DACTION_RESTORE",
+    "DACTION_UNUSED",
+    "DACTION_MOVEFIRE",
+    "DACTION_MOVETOBUILD",
+    "DACTION_MOVETODEMOLISH",
+    "DACTION_MOVETOREPAIR",
+    "DACTION_BUILDWANDER",
+    "DACTION_FOUNDATION_WANDER",
+    "DACTION_MOVETOATTACK",
+    "DACTION_ROTATETOATTACK",
+    "DACTION_MOVETOOBSERVE",
+    "DACTION_WAITFORREPAIR",
+    "DACTION_MOVETOREPAIRPOINT",
+    "DACTION_WAITDURINGREPAIR",
+    "DACTION_MOVETODROIDREPAIR",
+    "DACTION_MOVETORESTORE",
+    "DACTION_UNUSED2",
+    "DACTION_MOVETOREARM",
+    "DACTION_WAITFORREARM",
+    "DACTION_MOVETOREARMPOINT",
+    "DACTION_WAITDURINGREARM",
+    "DACTION_VTOLATTACK",
+    "DACTION_CLEARREARMPAD",
+    "DACTION_RETURNTOPOS",
+    "DACTION_FIRESUPPORT_RETREAT",
+    "ACTION UNKNOWN",
+    "DACTION_CIRCLE",
+};
+
+const OrderName *orderEntry(DroidOrderType order)
+{
+	const auto value = static_cast<uint32_t>(order);
+	if (value >= static_cast<uint32_t>(DORDER_COUNT) || orderNames[value].name == nullptr)
+	{
+		ASSERT(false, "DROID_ORDER out of range: %u", value);
+		return nullptr;
+	}
+	return &orderNames[value];
+}
+} // namespace
 
 const char *getDroidOrderName(DroidOrderType order)
 {
-	switch (order)
-	{
-	case DORDER_NONE: return "NONE";
-	case DORDER_STOP: return "STOP";
-	case DORDER_MOVE: return "MOVE";
-	case DORDER_ATTACK: return "ATTACK";
-	case DORDER_BUILD: return "BUILD";
-	case DORDER_HELPBUILD: return "HELPBUILD";
-	case DORDER_LINEBUILD: return "LINEBUILD";
-	case DORDER_DEMOLISH: return "DEMOLISH";
-	case DORDER_REPAIR: return "REPAIR";
-	case DORDER_OBSERVE: return "OBSERVE";
-	case DORDER_FIRESUPPORT: return "FIRESUPPORT";
-	case DORDER_RTB: return "RTB";
-	case DORDER_RTR: return "RTR";
-	case DORDER_GUARD: return "GUARD";
-	case DORDER_SCOUT: return "SCOUT";
-	case DORDER_PATROL: return "PATROL";
-	case DORDER_REARM: return "REARM";
-	case DORDER_RTR_SPECIFIED: return "RTR_SPECIFIED";
-	case DORDER_HOLD: return "HOLD";
-	default: return "UNKNOWN";
-	}
+	const OrderName *entry = orderEntry(order);
+	return entry ? entry->name : "DORDER_#INVALID#";
+}
+
+const char *getDroidOrderKey(DroidOrderType order)
+{
+	const OrderName *entry = orderEntry(order);
+	return entry ? entry->key : "Err";
 }
 
 const char *getDroidActionName(DROID_ACTION action)
 {
-	switch (action)
+	const auto value = static_cast<uint32_t>(action);
+	ASSERT_OR_RETURN(nullptr, value < static_cast<uint32_t>(DACTION_COUNT), "DROID_ACTION out of range: %u", value);
+	return actionNames[value];
+}
+
+bool validOrderForObj(DroidOrderType order)
+{
+	switch (order)
 	{
-	case DACTION_NONE: return "NONE";
-	case DACTION_BUILD: return "BUILD";
-	case DACTION_DEMOLISH: return "DEMOLISH";
-	case DACTION_REPAIR: return "REPAIR";
-	case DACTION_ATTACK: return "ATTACK";
-	case DACTION_OBSERVE: return "OBSERVE";
-	case DACTION_DROIDREPAIR: return "DROIDREPAIR";
-	case DACTION_RESTORE: return "RESTORE";
-	default: return "UNKNOWN";
+	case DORDER_NONE:
+	case DORDER_ATTACK:
+	case DORDER_HELPBUILD:
+	case DORDER_DEMOLISH:
+	case DORDER_REPAIR:
+	case DORDER_OBSERVE:
+	case DORDER_FIRESUPPORT:
+	case DORDER_RTR:
+	case DORDER_EMBARK:
+	case DORDER_ATTACKTARGET:
+	case DORDER_COMMANDERSUPPORT:
+	case DORDER_BUILDMODULE:
+	case DORDER_GUARD:
+	case DORDER_DROIDREPAIR:
+	case DORDER_RESTORE:
+	case DORDER_REARM:
+	case DORDER_RECOVER:
+	case DORDER_RTR_SPECIFIED:
+		return true;
+	default:
+		return false;
 	}
 }
 
-// Until the order code runs there is no message queue: the request stays pending.
+bool validOrderForLoc(DroidOrderType order)
+{
+	switch (order)
+	{
+	case DORDER_NONE:
+	case DORDER_MOVE:
+	case DORDER_DISEMBARK:
+	case DORDER_TRANSPORTOUT:
+	case DORDER_TRANSPORTIN:
+	case DORDER_TRANSPORTRETURN:
+	case DORDER_GUARD:
+	case DORDER_SCOUT:
+	case DORDER_PATROL:
+	case DORDER_CIRCLE:
+		return true;
+	default:
+		return false;
+	}
+}
+
+bool orderStateMatches(const DROID *psDroid, DroidOrderType kind)
+{
+	const DroidOrderType current = psDroid->order.type;
+	return current == kind || (kind == DORDER_RTR && current == DORDER_RTR_SPECIFIED);
+}
+
+static bool isBuildFamily(DroidOrderType order)
+{
+	return order == DORDER_BUILD || order == DORDER_HELPBUILD || order == DORDER_LINEBUILD;
+}
+
+BASE_OBJECT *orderStateTarget(const DROID *psDroid, DroidOrderType kind)
+{
+	const DroidOrderType current = psDroid->order.type;
+	switch (kind)
+	{
+	case DORDER_ATTACK:
+	case DORDER_DEMOLISH:
+	case DORDER_OBSERVE:
+	case DORDER_FIRESUPPORT:
+	case DORDER_GUARD:
+	case DORDER_DROIDREPAIR:
+	case DORDER_REARM:
+		if (current != kind)
+		{
+			return nullptr;
+		}
+		break;
+	case DORDER_BUILD:
+	case DORDER_HELPBUILD:
+	case DORDER_LINEBUILD:
+		if (!isBuildFamily(current))
+		{
+			return nullptr;
+		}
+		break;
+	case DORDER_RTR:
+		if (current != DORDER_RTR && current != DORDER_RTR_SPECIFIED)
+		{
+			return nullptr;
+		}
+		break;
+	default:
+		return nullptr;
+	}
+	const DROID_ACTION action = psDroid->action;
+	if ((current == DORDER_BUILD || current == DORDER_LINEBUILD) && action != DACTION_BUILD &&
+	    action != DACTION_BUILDWANDER)
+	{
+		return nullptr;
+	}
+	if (current == DORDER_HELPBUILD && action != DACTION_BUILD && action != DACTION_MOVETOBUILD &&
+	    action != DACTION_BUILDWANDER)
+	{
+		return nullptr;
+	}
+	return psDroid->order.psObj;
+}
+
+bool orderPendingBuildStats(const DROID *psDroid, DroidOrderType kind, const BASE_STATS **ppsStats)
+{
+	if ((kind == DORDER_BUILD || kind == DORDER_LINEBUILD) &&
+	    (psDroid->order.type == DORDER_BUILD || psDroid->order.type == DORDER_LINEBUILD) &&
+	    psDroid->action == DACTION_MOVETOBUILD)
+	{
+		*ppsStats = psDroid->order.psStats;
+		return true;
+	}
+	return false;
+}
+
+// Until the secondary orders run there is no message queue: the request stays pending.
 void secondarySetState(DROID *psDroid, SECONDARY_ORDER, SECONDARY_STATE, int)
 {
 	(void)psDroid;

@@ -1,9 +1,8 @@
 // The order list of a unit and the arrival of orders that were queued with add.
 #include "droid/orderlist.h"
 
-#include "droid/droidsteps.h"
+#include "droid/order.h"
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "objects/droid.h"
 
 #include <algorithm>
@@ -71,11 +70,4 @@ void orderDroidAddPending(DROID *psDroid, const DroidOrderInfo *psOrder)
 	ASSERT_OR_RETURN(, psDroid != nullptr, "Invalid unit pointer");
 	ASSERT_OR_RETURN(, psOrder != nullptr, "Invalid order pointer");
 	psDroid->asOrderList.push_back(*psOrder);
-}
-
-void orderDroidBase(DROID *psDroid, const DroidOrderInfo *psOrder)
-{
-	VX_NOT_BUILT_YET("orderDroidBase");
-	ASSERT_OR_RETURN(, psDroid != nullptr && psOrder != nullptr, "Invalid unit or order pointer");
-	psDroid->order = *psOrder;
 }

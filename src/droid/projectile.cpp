@@ -31,3 +31,13 @@ int32_t proj_GetLongRange(const WEAPON_STATS &stats, int player)
 {
 	return static_cast<int32_t>(stats.upgrade[player].longRange);
 }
+
+int32_t proj_GetShortRange(const WEAPON_STATS &stats, int player)
+{
+	return static_cast<int32_t>(stats.upgrade[player].shortRange);
+}
+
+int32_t proj_GetMinRange(const WEAPON_STATS &stats, int player)
+{
+	return static_cast<int32_t>(stats.upgrade[player].minRange);
+}

@@ -21,6 +21,8 @@ struct PROJECTILE : SIMPLE_OBJECT
 
 // The weapon's long range as upgraded for a player.
 int32_t proj_GetLongRange(const WEAPON_STATS &stats, int player);
+int32_t proj_GetShortRange(const WEAPON_STATS &stats, int player);
+int32_t proj_GetMinRange(const WEAPON_STATS &stats, int player);
 
 void checkProjectile(const PROJECTILE *proj, const char *location, const char *function, int recurse);
 void _syncDebugProjectile(const char *function, const PROJECTILE *proj, char ch);

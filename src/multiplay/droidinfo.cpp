@@ -56,7 +56,7 @@ struct DroidInfoEntry
 	uint32_t structRef = 0;
 	uint16_t direction = 0;
 	uint32_t moduleIndex = 0;
-	int32_t rtrType = RTR_TYPE_NO_RESULT;
+	int32_t rtrType = RTR_TYPE_NONE;
 	bool add = false;
 	uint32_t secondary = 0;
 	uint32_t secondaryState = 0;
@@ -205,7 +205,7 @@ bool orderFromEntry(const DroidInfoEntry &e, DroidOrderInfo &order)
 	}
 	if (isRtr(e.order))
 	{
-		if (e.rtrType < RTR_TYPE_NO_RESULT || e.rtrType > RTR_TYPE_HQ)
+		if (e.rtrType < RTR_TYPE_NONE || e.rtrType > RTR_TYPE_HQ)
 		{
 			debug(LOG_WARNING, "GAME_DROIDINFO: invalid repair-point kind %d", e.rtrType);
 			return false;

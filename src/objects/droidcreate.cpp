@@ -126,7 +126,7 @@ DROID *reallyBuildDroid(const DROID_TEMPLATE *pTemplate, Vector3i pos, unsigned 
 	if (droid.isTransporter())
 	{
 		droid.pos.z += 10;
-		secondarySetState(&droid, DSO_HALT, 0x40, 0);
+		secondarySetState(&droid, SECORDER_HALT, SECSTATE_HALT_HOLD, 0);
 	}
 	droid.prevSpacetime.pos = droid.pos;
 	droid.prevSpacetime.rot = droid.rot;
@@ -246,7 +246,7 @@ DROID *giftSingleDroid(DROID *psD, unsigned to, bool electronic, Vector2i pos)
 		if (psOther != psD && follows)
 		{
 			psOther->selected = false;
-			orderDroid(psOther, DORDER_STOP, 0);
+			orderDroid(psOther, DORDER_STOP, ModeQueue);
 		}
 	}
 	visRemoveVisibility(psD);
@@ -295,14 +295,14 @@ DROID *giftSingleDroid(DROID *psD, unsigned to, bool electronic, Vector2i pos)
 		{
 			if (psOther->order.psObj == psD || psOther->psActionTarget[0] == psD)
 			{
-				orderDroid(psOther, DORDER_STOP, 0);
+				orderDroid(psOther, DORDER_STOP, ModeQueue);
 				break;
 			}
 			for (unsigned i = 0; i < psOther->numWeaps && i < unsigned(MAX_WEAPONS); ++i)
 			{
 				if (psOther->psActionTarget[i] == psD)
 				{
-					orderDroid(psOther, DORDER_STOP, 1);
+					orderDroid(psOther, DORDER_STOP, ModeImmediate);
 					break;
 				}
 			}

@@ -59,7 +59,7 @@ int32_t droidDamage(DROID *psDroid, PROJECTILE *psProjectile, unsigned damage, W
 		// A unit told never to fire answers fire once it is hit.
 		if ((psDroid->secondaryOrder & 0x30) == 0x20)
 		{
-			secondarySetState(psDroid, DSO_ATTACK_LEVEL, 0x10, 0);
+			secondarySetState(psDroid, SECORDER_ATTACK_LEVEL, SECSTATE_ALEV_ALWAYS, 0);
 		}
 		CHECK_DROID(psDroid);
 		return relativeDamage;

@@ -289,8 +289,8 @@ bool droidUpdateDroidRepair(DROID *psRepairDroid)
 	}
 	if (retreatingToRepairUnit)
 	{
-		orderDroidObj(psDroidToRepair, DORDER_GUARD, psRepairDroid, 1);
-		secondarySetState(psDroidToRepair, DSO_RETURN_TO_LOC, 0, 0);
+		orderDroidObj(psDroidToRepair, DORDER_GUARD, psRepairDroid, ModeImmediate);
+		secondarySetState(psDroidToRepair, SECORDER_RETURN_TO_LOC, 0, 0);
 		psDroidToRepair->order.psObj = nullptr;
 	}
 	return false;
@@ -405,19 +405,19 @@ void droidWasFullyRepaired(DROID *psDroid, const STRUCTURE *psRepairFacility)
 		if (hasCommander(psDroid))
 		{
 			debug_logWithId(int(psDroid->id), __func__, "Repair complete - move to commander");
-			orderDroidObj(psDroid, DORDER_GUARD, psDroid->psGroup->psCommander, 1);
+			orderDroidObj(psDroid, DORDER_GUARD, psDroid->psGroup->psCommander, ModeImmediate);
 		}
 		else if (delivery != nullptr)
 		{
 			debug_logWithId(int(psDroid->id), __func__, "Repair complete - move to delivery point");
-			orderDroidLoc(psDroid, DORDER_MOVE, delivery->coords.x, delivery->coords.y, 0);
+			orderDroidLoc(psDroid, DORDER_MOVE, delivery->coords.x, delivery->coords.y, ModeQueue);
 		}
 		else
 		{
 			psDroid->order.psObj = nullptr;
 			debug_logWithId(int(psDroid->id), __func__, "Repair complete - guarding the place at x=%i y=%i",
 			                psDroid->pos.x, psDroid->pos.y);
-			orderDroidLoc(psDroid, DORDER_GUARD, psDroid->pos.x, psDroid->pos.y, 1);
+			orderDroidLoc(psDroid, DORDER_GUARD, psDroid->pos.x, psDroid->pos.y, ModeImmediate);
 		}
 	}
 	rejoinRepairGroup(psDroid);

@@ -28,7 +28,7 @@ protected:
 		PHYSFS_mount(writeDir.c_str(), nullptr, 0);
 		installSettingsHooks();
 		vex_resetToDefaults();
-		setDifficultyLevel(MEDIUM_DIFFICULTY);
+		setDifficultyLevel(DL_NORMAL);
 		NetPlay.isPortMappingEnabled = true;
 	}
 	void load(const std::string &text)

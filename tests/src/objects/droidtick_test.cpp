@@ -203,6 +203,7 @@ TEST_F(DroidTick, NewFoundationStartsWithATenthOfItsBody)
 	truck->order.type = DORDER_BUILD;
 	truck->order.psStats = &hut;
 	truck->order.pos = {640, 640};
+	truck->action = DACTION_BUILD; // the action update starts building in this action
 	EXPECT_EQ(droidStartBuild(truck), DroidStartBuildSuccess);
 	auto *foundation = static_cast<STRUCTURE *>(truck->order.psObj);
 	ASSERT_NE(foundation, nullptr);

@@ -1,0 +1,39 @@
+// Starting a unit's action, dropping dead action targets and the geometric tests the action updates share.
+#pragma once
+
+#include <cstdint>
+
+#include "droid/orderdef.h"
+
+struct DROID;
+struct BASE_OBJECT;
+struct WEAPON_STATS;
+
+struct DroidActionData
+{
+	DROID_ACTION action = DACTION_NONE;
+	uint32_t x = 0;
+	uint32_t y = 0;
+	BASE_OBJECT *psObj = nullptr;
+};
+
+void actionDroidBase(DROID *psDroid, const DroidActionData *psAction);
+void actionDroid(DROID *psDroid, DROID_ACTION action);
+void actionDroid(DROID *psDroid, DROID_ACTION action, uint32_t x, uint32_t y);
+void actionDroid(DROID *psDroid, DROID_ACTION action, BASE_OBJECT *psObj);
+void actionDroid(DROID *psDroid, DROID_ACTION action, BASE_OBJECT *psObj, uint32_t x, uint32_t y);
+
+void setDroidActionTarget(DROID *psDroid, BASE_OBJECT *psNewTarget, uint16_t slot);
+void setDroidTarget(DROID *psDroid, BASE_OBJECT *psNewTarget);
+// Clears targets that died (or, while not under an explicit attack order, will die anyway).
+void actionSanity(DROID *psDroid);
+
+bool actionInRange(const DROID *psDroid, const BASE_OBJECT *psObj, int weaponSlot, bool useLongWithOptimum);
+// psStats null means the weapon of slot 0.
+bool actionInsideMinRange(const DROID *psDroid, const BASE_OBJECT *psObj, const WEAPON_STATS *psStats);
+bool actionReachedDroid(const DROID *psDroid, const DROID *psOther);
+bool actionReachedBuildPos(const DROID *psDroid, int32_t x, int32_t y, uint16_t direction, const BASE_STATS *psStats);
+// A point about ten tiles away from (tx, ty), past the object, inside the map.
+void pullBackPoint(const BASE_OBJECT *psObj, int32_t tx, int32_t ty, int32_t *px, int32_t *py);
+// The sensing range of a unit or structure in world units.
+int32_t objSensorRange(const BASE_OBJECT *psObj);
