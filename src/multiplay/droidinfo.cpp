@@ -210,7 +210,7 @@ bool orderFromEntry(const DroidInfoEntry &e, DroidOrderInfo &order)
 			debug(LOG_WARNING, "GAME_DROIDINFO: invalid repair-point kind %d", e.rtrType);
 			return false;
 		}
-		order.rtrType = static_cast<RtrDataType>(e.rtrType);
+		order.rtrType = static_cast<RtrType>(e.rtrType);
 	}
 	return true;
 }
