@@ -399,6 +399,51 @@ void fpathInitContext(PathfindContext &ctx, std::shared_ptr<const PathBlockingMa
 	ASSERT(!ctx.nodes.empty(), "fpathNewNode failed to add node.");
 }
 
+// Whether a unit can go straight from a to b. Samples at most half a tile apart along the longer axis change
+// tile by at most one step per axis; a diagonal change also needs both tiles beside the corner, which covers
+// whichever of them the segment really passes through.
+bool straightPassable(const PathfindContext &ctx, Vector2i a, Vector2i b)
+{
+	const int32_t steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)) / (TILE_UNITS / 2) + 1;
+	int32_t px = map_coord(a.x), py = map_coord(a.y);
+	for (int32_t i = 1; i <= steps; ++i)
+	{
+		const int32_t tx = map_coord(a.x + int32_t(int64_t(b.x - a.x) * i / steps));
+		const int32_t ty = map_coord(a.y + int32_t(int64_t(b.y - a.y) * i / steps));
+		if (tx == px && ty == py)
+		{
+			continue;
+		}
+		if (!ctx.passable(tx, ty) || (tx != px && ty != py && (!ctx.passable(tx, py) || !ctx.passable(px, ty))))
+		{
+			return false;
+		}
+		px = tx;
+		py = ty;
+	}
+	return true;
+}
+
+// Drops each inner point that the path can cut past in a straight line, removing the small kinks the traced
+// directions leave; the route only ever gets shorter.
+void fpathStraighten(const PathfindContext &ctx, std::vector<Vector2i> &path)
+{
+	if (path.size() < 3)
+	{
+		return;
+	}
+	size_t kept = 1;
+	for (size_t i = 1; i + 1 < path.size(); ++i)
+	{
+		if (!straightPassable(ctx, path[kept - 1], path[i + 1]))
+		{
+			path[kept++] = path[i];
+		}
+	}
+	path[kept++] = path.back();
+	path.resize(kept);
+}
+
 bool sameMap(const PathBlockKey &a, const PathBlockKey &b)
 {
 	int ca = fpathPropulsionClass(a.propulsion), cb = fpathPropulsionClass(b.propulsion);
@@ -660,6 +705,7 @@ AStarResult fpathAStarRoute(FPathExecuteContext &executeContext, MOVE_CONTROL &m
 	{
 		std::copy(path.begin(), path.end(), moveControl.asPath.begin());
 	}
+	fpathStraighten(*ctx, moveControl.asPath);
 
 	if (mustReverse && ctx->passable(tileOrig.x, tileOrig.y))
 	{
