@@ -9,6 +9,8 @@
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/replay.h"
+#include "src/comms/debugmode.h"
+#include "src/droid/formationspeed.h"
 #include "src/multiplay/alliances.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/gifts.h"
@@ -35,6 +37,12 @@ void processGameMessage(NETQUEUE queue)
 		break;
 	case GAME_GIFT:
 		recvGift(queue);
+		break;
+	case GAME_DEBUG_MODE:
+		recvDebugModeRequest(queue);
+		break;
+	case GAME_SYNC_OPT_CHANGE:
+		recvSyncOptChange(queue);
 		break;
 	default:
 		debug(LOG_WARNING, "Didn't handle %s message!", NETmessageTypeName(type));

@@ -1,0 +1,81 @@
+// GAME_DEBUG_MODE: one bool, the sender's new wish.
+#include "src/comms/debugmode.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/netplay/netcoder.h"
+#include "lib/netplay/netmessagetypes.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/netplay/replay.h"
+#include "src/comms/console.h"
+#include "src/input/debugmappings.h"
+#include "src/multiplay/multiplay.h"
+
+#include <algorithm>
+#include <cstdio>
+
+void sendDebugModeRequest(bool wish)
+{
+	if (NETisReplayPlayback() || selectedPlayer >= NET_MAX_PLAYERS)
+	{
+		return;
+	}
+	MessageWriter w = NETbeginEncodePlain(NETgameQueue(realSelectedPlayer), GAME_DEBUG_MODE);
+	NETbool(w, wish);
+	NETend(w);
+}
+
+std::string formatDebugModePositions(bool wanted)
+{
+	std::string out;
+	const DebugInputManager &manager = debugInputManager();
+	for (uint32_t n = 0; n < NET_MAX_PLAYERS && n < NetPlay.players.size(); ++n)
+	{
+		const PLAYER &slot = NetPlay.players[n];
+		if (slot.allocated && !slot.isSpectator && manager.getPlayerWantsDebugMappings(n) == wanted)
+		{
+			out += static_cast<char>('0' + slot.position);
+		}
+	}
+	std::sort(out.begin(), out.end());
+	return out;
+}
+
+void recvDebugModeRequest(NETQUEUE queue)
+{
+	bool wish = false;
+	MessageReader r = NETbeginDecodePlain(queue, GAME_DEBUG_MODE);
+	NETbool(r, wish);
+	if (!NETendDecode(r))
+	{
+		debug(LOG_WARNING, "GAME_DEBUG_MODE from %u is cut", unsigned(queue.index));
+		return;
+	}
+	const uint32_t sender = queue.index;
+	if (sender >= NET_MAX_PLAYERS)
+	{
+		debug(LOG_WARNING, "GAME_DEBUG_MODE from %u, who is no player", sender);
+		return;
+	}
+	DebugInputManager &manager = debugInputManager();
+	const bool before = manager.debugMappingsAllowed();
+	manager.setPlayerWantsDebugMappings(sender, wish);
+	const bool after = manager.debugMappingsAllowed();
+	char text[256];
+	snprintf(text, sizeof(text),
+	         wish ? _("%s wants to enable debug mode. Enabled: %s, Disabled: %s.")
+	              : _("%s wants to disable debug mode. Enabled: %s, Disabled: %s."),
+	         getPlayerName(sender), formatDebugModePositions(true).c_str(), formatDebugModePositions(false).c_str());
+	addConsoleMessage(text, 0, -1);
+	if (after && !before)
+	{
+		addConsoleMessage(_("Debug mode now enabled!"), 0, -1);
+		VX_NOT_BUILT_YET("debug input context and cheat-mode script event");
+	}
+	else if (before && !after)
+	{
+		addConsoleMessage(_("Debug mode now disabled!"), 0, -1);
+		VX_NOT_BUILT_YET("debug input context and cheat-mode script event");
+	}
+}
