@@ -1,11 +1,26 @@
-// Registry of loaded models keyed by lower-cased file name.
+// Model levels and the registry of loaded models keyed by lower-cased file name.
 #include "lib/ivis_opengl/imd.h"
+
+#include "lib/ivis_opengl/gfx_api.h"
 
 #include <algorithm>
 #include <cctype>
 #include <map>
 
 static std::map<std::string, std::unique_ptr<iIMDShape>> models;
+
+iIMDShape::iIMDShape() = default;
+iIMDShape::~iIMDShape() = default;
+
+const std::vector<glm::vec3> &iIMDShape::shadowPoints() const
+{
+	return !altShadowPoints.empty() && !altShadowPolys.empty() ? altShadowPoints : points;
+}
+
+const std::vector<iIMDPolygon> &iIMDShape::shadowPolys() const
+{
+	return !altShadowPoints.empty() && !altShadowPolys.empty() ? altShadowPolys : polys;
+}
 
 static std::string lowerName(std::string name)
 {

@@ -1,15 +1,60 @@
-// 3D models as the game rules see them: connectors, extents and lookup by file name.
+// 3D models: one level of a model file with its geometry, vertex streams and animation data, and the
+// registry that finds models by file name.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+
+namespace gfx_api
+{
+class buffer;
+}
+
+constexpr unsigned MAX_PIE_POLYGONS = 8192;
+constexpr unsigned ANIM_EVENT_COUNT = 4;
+constexpr uint32_t iV_IMD_TEXCOORDS = 0x200;
+constexpr uint32_t iV_IMD_TEXANIM = 0x4000;
+constexpr uint32_t iV_IMD_TEAMCOLOUR_MASK = 0x10000;
+
+struct iIMDPolygon
+{
+	std::array<glm::vec2, 3> texCoord{};
+	glm::vec2 texAnim{0.f, 0.f};
+	uint32_t flags = 0;
+	glm::vec3 normal{0.f, 0.f, 0.f};
+	std::array<uint32_t, 3> pindex{};
+};
+
+struct ObjectAnimFrame
+{
+	glm::vec3 scale{0.f, 0.f, 0.f};
+	glm::vec3 position{0.f, 0.f, 0.f};
+	std::array<uint16_t, 3> rotation{};
+};
+
+// Texture kinds of a model file, in the column order of iIMDShape::textureFiles.
+enum class ImdTextureKind
+{
+	texture,
+	tcmask,
+	normalmap,
+	specularmap,
+};
 
 struct iIMDShape
 {
+	iIMDShape();
+	~iIMDShape();
+	iIMDShape(const iIMDShape &) = delete;
+	iIMDShape &operator=(const iIMDShape &) = delete;
+
 	std::string modelName;
 	std::vector<glm::ivec3> connectors; // weapon slots of a body, barrels of a weapon
 	glm::ivec3 min{0, 0, 0};            // bounding box, model units
@@ -23,6 +68,39 @@ struct iIMDShape
 		int timePerCycle = 0;
 	};
 	std::map<int, Animation> animations;
+
+	int sphereRadius = 0;
+	int boxRadius = 0;
+	glm::vec3 sphereCentre{0.f, 0.f, 0.f};
+	uint32_t flags = 0;
+	uint16_t numFrames = 0;
+	uint16_t animInterval = 0;
+
+	std::vector<glm::vec3> points;
+	std::vector<iIMDPolygon> polys;
+	std::vector<glm::vec3> altShadowPoints;
+	std::vector<iIMDPolygon> altShadowPolys;
+	// The separate shadow mesh when it is complete, else the level's own mesh.
+	const std::vector<glm::vec3> &shadowPoints() const;
+	const std::vector<iIMDPolygon> &shadowPolys() const;
+
+	std::unique_ptr<gfx_api::buffer> vertexBuffer;
+	std::unique_ptr<gfx_api::buffer> texCoordBuffer;
+	std::unique_ptr<gfx_api::buffer> normalBuffer;
+	std::unique_ptr<gfx_api::buffer> indexBuffer;
+	std::unique_ptr<gfx_api::buffer> tangentBuffer;
+	uint16_t vertexCount = 0;
+
+	std::vector<ObjectAnimFrame> objanimdata;
+	int objanimframes = 0;
+	uint32_t objanimtime = 0;
+	int objanimcycles = 0;
+	std::array<iIMDShape *, ANIM_EVENT_COUNT> objanimpie{}; // first level only; owned by the registry
+	bool interpolate = true;
+
+	uint32_t level = 0;
+	std::array<std::array<std::string, 4>, 3> textureFiles; // [tileset][ImdTextureKind]
+	std::unique_ptr<iIMDShape> next;
 };
 
 // Finds a model by file name (case-insensitive); null when none is known.
