@@ -20,3 +20,9 @@ std::string resolveDefaultSkirmishAI(bool)
 	VX_NOT_BUILT_YET("resolveDefaultSkirmishAI");
 	return defaultSkirmishAI.empty() ? "nexus.js" : defaultSkirmishAI;
 }
+
+std::vector<AIDATA> &aiList()
+{
+	static std::vector<AIDATA> list;
+	return list;
+}

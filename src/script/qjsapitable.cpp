@@ -3,6 +3,7 @@
 #include "script/qjsconvert.h"
 
 #include "lib/framework/notbuilt.h"
+#include "script/api/apipower.h"
 #include "script/api/apiscript.h"
 #include "src/stats/template.h"
 
@@ -273,9 +274,9 @@ struct ApiEntry
 
 // Every API function in registration order. The script API fills in the wrappers that are still null.
 const ApiEntry apiFunctions[] = {
-    {"_", nullptr, 1},
+    {"_", VX_JS_WRAP(vxapi::translate, "vxapi::translate"), 1},
     {"dump", nullptr, 1},
-    {"syncRandom", nullptr, 1},
+    {"syncRandom", VX_JS_WRAP(vxapi::syncRandom, "vxapi::syncRandom"), 1},
     {"label", js_getObject, 1},
     {"getObject", js_getObject, 1},
     {"addLabel", js_addLabel, 2},
@@ -347,7 +348,7 @@ const ApiEntry apiFunctions[] = {
     {"groupAdd", VX_JS_WRAP(op_groupAdd, "scripting_engine::groupAdd"), 2},
     {"groupSize", VX_JS_WRAP(op_groupSize, "scripting_engine::groupSize"), 1},
     {"orderDroidLoc", nullptr, 4},
-    {"playerPower", nullptr, 1},
+    {"playerPower", VX_JS_WRAP(vxapi::playerPower, "vxapi::playerPower"), 1},
     {"queuedPower", nullptr, 1},
     {"isStructureAvailable", nullptr, 1},
     {"pickStructLocation", nullptr, 4},
@@ -394,7 +395,7 @@ const ApiEntry apiFunctions[] = {
     {"completeResearch", nullptr, 1},
     {"completeAllResearch", nullptr, 0},
     {"enableResearch", nullptr, 1},
-    {"setPower", nullptr, 1},
+    {"setPower", VX_JS_WRAP(vxapi::setPower, "vxapi::setPower"), 1},
     {"setPowerModifier", nullptr, 1},
     {"setPowerStorageMaximum", nullptr, 1},
     {"extraPowerTime", nullptr, 1},
