@@ -286,7 +286,7 @@ const ApiEntry apiFunctions[] = {
     {"enumGateways", nullptr, 0},
     {"enumTemplates", js_enumTemplates, 1},
     {"makeTemplate", nullptr, 6},
-    {"setAlliance", nullptr, 3},
+    {"setAlliance", VX_JS_WRAP(vxapi::setAlliance, "vxapi::setAlliance"), 3},
     {"sendAllianceRequest", nullptr, 1},
     {"setAssemblyPoint", nullptr, 3},
     {"setSunPosition", nullptr, 3},

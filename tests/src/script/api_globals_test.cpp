@@ -206,3 +206,18 @@ TEST_F(ScriptTest, PowerAndSharedHelpersFromAScript)
 	EXPECT_EQ(getPower(0), 750);
 	EXPECT_EQ(getPower(4), 20);
 }
+
+TEST_F(ScriptTest, SetAllianceFormsAndBreaksAndRefusesPlayersOutsideTheSlots)
+{
+	alliances[0][2] = alliances[2][0] = ALLIANCE_BROKEN;
+	auto *instance = load("a.js", "var formed = setAlliance(0, 2, true), bad = setAlliance(0, 11, true);", 0);
+	ASSERT_NE(instance, nullptr);
+	EXPECT_EQ(globals(instance)["formed"], true);
+	EXPECT_EQ(globals(instance)["bad"], false);
+	EXPECT_EQ(alliances[0][2], ALLIANCE_FORMED);
+	EXPECT_EQ(alliances[2][0], ALLIANCE_FORMED);
+	EXPECT_TRUE(log.contains("Invalid player index 11"));
+	load("b.js", "setAlliance(2, 0, false);", 0);
+	EXPECT_EQ(alliances[0][2], ALLIANCE_BROKEN);
+	EXPECT_EQ(alliances[2][0], ALLIANCE_BROKEN);
+}
