@@ -9,11 +9,10 @@
 #include "lib/netplay/netstatus.h"
 #include "lib/netplay/syncdebug.h"
 #include "lib/sdl/vxwindow.h"
-#include "src/main/frontendstate.h"
-#include "src/multiplay/multiplay.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 uint32_t gameTime = 2;
@@ -32,6 +31,7 @@ constexpr uint8_t kConnectionStatusDesync = 2;
 constexpr uint8_t kConnectionStatusWaiting = 3;
 
 uint64_t (*clockSource)() = nullptr;
+GameTimeRules rules;
 uint32_t updateRealTime = 0;
 GameTimeFraction modifier;
 int32_t stopCounter = 0;
@@ -70,6 +70,26 @@ bool slotSpectator(unsigned slot)
 	return slot < NetPlay.players.size() && NetPlay.players[slot].isSpectator;
 }
 
+bool everyoneInGame()
+{
+	return rules.everyoneInGame && rules.everyoneInGame();
+}
+
+int32_t maxPlayers()
+{
+	return rules.maxPlayers ? rules.maxPlayers() : INT32_MAX;
+}
+
+bool sendsGameTimeFor(unsigned slot)
+{
+	return rules.sendsGameTimeFor && rules.sendsGameTimeFor(slot);
+}
+
+bool gameEnded()
+{
+	return rules.gameEnded && rules.gameEnded();
+}
+
 // The first relevant slot whose game time holds back the current tick, or -1.
 int firstBlockingSlot(unsigned from, unsigned to)
 {
@@ -86,7 +106,7 @@ void updateLatency()
 	uint16_t maxWanted = 0;
 	for (unsigned i = 0; i < GAMETIME_LOCKSTEP_SLOTS; ++i)
 	{
-		if (slotAllocated(i) && NetPlay.players[i].position < game.maxPlayers &&
+		if (slotAllocated(i) && NetPlay.players[i].position < maxPlayers() &&
 		    (!slotSpectator(i) || i == NetPlay.hostPlayer))
 			maxWanted = std::max(maxWanted, playerWantedLatencies[i]);
 	}
@@ -122,6 +142,11 @@ std::string joinTimes(const uint32_t *values, unsigned count, const char *format
 void gameTimeSetClock(uint64_t (*clockMs)())
 {
 	clockSource = clockMs;
+}
+
+void gameTimeSetRules(const GameTimeRules &newRules)
+{
+	rules = newRules;
 }
 
 void resetGameTimeState()
@@ -296,6 +321,11 @@ void resetGameTimeModifier()
 
 void setGameTimeModifier(GameTimeFraction newModifier)
 {
+	if (newModifier.denominator == 0)
+	{
+		debug(LOG_ERROR, "Game speed %d/0 refused: the denominator must not be 0", newModifier.numerator);
+		return;
+	}
 	updateRealTime = now32();
 	modifier = newModifier;
 }
@@ -329,7 +359,7 @@ bool playerGameTimeMatters(unsigned slot)
 {
 	if (!slotAllocated(slot))
 		return false;
-	if (!ingame.timeEveryoneIsInGame.has_value())
+	if (!everyoneInGame())
 		return true;
 	return !slotSpectator(slot) || slot == NetPlay.hostPlayer;
 }
@@ -355,7 +385,7 @@ void broadcastPlayerGameTime()
 	const uint16_t wanted = wantedLatency;
 	for (unsigned slot = 0; slot < GAMETIME_LOCKSTEP_SLOTS; ++slot)
 	{
-		if (!myResponsibility(slot) || !isHumanPlayer(slot))
+		if (!sendsGameTimeFor(slot))
 			continue;
 		MessageWriter w = NETbeginEncodePlain(NETgameQueue(slot), GAME_GAME_TIME);
 		NETuint32_t(w, latency);
@@ -384,7 +414,7 @@ void recvPlayerGameTime(NETQUEUE queue)
 	playerGameTimes[q] = checkTime + latency * GAME_TICKS_PER_UPDATE;
 	checkTimes[q] = checkTime;
 	checkCrcs[q] = checkCrc;
-	if (slotAllocated(q) && !(hasPlayerWon() || hasPlayerLost()) && (!slotSpectator(q) || q == NetPlay.hostPlayer))
+	if (slotAllocated(q) && !gameEnded() && (!slotSpectator(q) || q == NetPlay.hostPlayer))
 	{
 		syncLogLine("recvPlayerGameTime", "GAME_GAME_TIME p%d;lat%u,ct%u,crc%04X,wlat%u", q, latency, checkTime,
 		            checkCrc, wanted);

@@ -60,3 +60,19 @@ void gameTimeSetPlayerTime(unsigned slot, uint32_t time);
 void gameTimeSetPlayerWantedLatency(unsigned slot, uint16_t latency);
 // The clock gameTimeUpdate and friends read; null restores the window system's ticks.
 void gameTimeSetClock(uint64_t (*clockMs)());
+
+// What the lock-step reads of the multiplayer rules, which live in the game above this library; start-up
+// installs them. Left unset: no game has everyone in it, every position sets the latency, no slot's game time
+// is this process's to send and no game has ended.
+struct GameTimeRules
+{
+	// Every player has entered the game; from then on spectators other than the host stop counting.
+	bool (*everyoneInGame)() = nullptr;
+	// Positions from this one on do not set the latency.
+	int32_t (*maxPlayers)() = nullptr;
+	// This process sends the slot's game time: it runs the slot and a connected human holds it.
+	bool (*sendsGameTimeFor)(uint32_t slot) = nullptr;
+	// The local player has won or lost; received checksums are no longer checked.
+	bool (*gameEnded)() = nullptr;
+};
+void gameTimeSetRules(const GameTimeRules &rules);

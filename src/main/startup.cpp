@@ -29,6 +29,7 @@
 #include "src/main/gamestart.h"
 #include "src/main/loop.h"
 #include "src/main/mainloop.h"
+#include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/objects/gamerandom.h"
@@ -321,6 +322,7 @@ int runMain(int argc, char *argv[])
 	InputManager_setKeyMapJsonPath("keymap.json");
 	favoriteStructs = "favoriteStructures.json";
 	installSettingsHooks();
+	installGameTimeRules();
 	vex_resetToDefaults();
 	debug(LOG_MAIN, "initializing");
 

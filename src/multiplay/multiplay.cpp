@@ -4,7 +4,9 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
+#include "lib/gamelib/gtime.h"
 #include "src/input/debugmappings.h"
+#include "src/main/frontendstate.h"
 #include "src/objects/baseobject.h"
 
 #include <algorithm>
@@ -83,6 +85,16 @@ bool mayActForPlayer(uint32_t sender, uint32_t player)
 	const DebugInputManager &debugManager = debugInputManager();
 	return sender < NET_MAX_PLAYERS && debugManager.debugMappingsAllowed() &&
 	       debugManager.getPlayerWantsDebugMappings(sender);
+}
+
+void installGameTimeRules()
+{
+	GameTimeRules rules;
+	rules.everyoneInGame = [] { return ingame.timeEveryoneIsInGame.has_value(); };
+	rules.maxPlayers = [] { return static_cast<int32_t>(game.maxPlayers); };
+	rules.sendsGameTimeFor = [](uint32_t slot) { return myResponsibility(slot) && isHumanPlayer(slot); };
+	rules.gameEnded = [] { return hasPlayerWon() || hasPlayerLost(); };
+	gameTimeSetRules(rules);
 }
 
 uint32_t scavengerSlotIndex()

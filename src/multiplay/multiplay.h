@@ -44,6 +44,9 @@ bool myResponsibility(uint32_t player);
 // Whether a message arriving from sender may change player's things: never for a player above 10; always for the
 // player itself and the machine responsible for it; otherwise only while the sender has debug mode.
 bool mayActForPlayer(uint32_t sender, uint32_t player);
+// Hands game time's lock-step the rules above that it reads (who is in the game, the player count, whose game
+// time this process sends, whether the local game has ended); start-up calls it once.
+void installGameTimeRules();
 
 // The slot scavengers use: the larger of 7 and game.maxPlayers.
 uint32_t scavengerSlotIndex();

@@ -1,8 +1,9 @@
 // Game time against a controlled clock: ticks, graphics time, pauses, speed, lock-step and latency.
 #include "lib/gamelib/gtime.h"
 
+#include "../framework/log_capture.h"
+
 #include "lib/netplay/netplayer.h"
-#include "src/multiplay/multiplay.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,10 @@ uint64_t fakeClock()
 	return fakeNow;
 }
 
+// The multiplayer facts the lock-step reads, as the game above would hand them down.
+bool everyoneInGame = false;
+int32_t maxPlayers = 4;
+
 class GameTime : public ::testing::Test
 {
 protected:
@@ -21,15 +26,23 @@ protected:
 	{
 		fakeNow = 10000;
 		gameTimeSetClock(fakeClock);
+		GameTimeRules rules;
+		rules.everyoneInGame = [] { return everyoneInGame; };
+		rules.maxPlayers = [] { return maxPlayers; };
+		gameTimeSetRules(rules);
 		for (auto &p : NetPlay.players)
 			p = PLAYER();
 		NetPlay.hostPlayer = 0;
 		NetPlay.isHost = true;
-		ingame.timeEveryoneIsInGame.reset();
-		game.maxPlayers = 4;
+		everyoneInGame = false;
+		maxPlayers = 4;
 		resetGameTimeState();
 	}
-	void TearDown() override { gameTimeSetClock(nullptr); }
+	void TearDown() override
+	{
+		gameTimeSetClock(nullptr);
+		gameTimeSetRules(GameTimeRules());
+	}
 
 	// Runs one frame's tries; returns how many ticks were granted.
 	int frame(bool mayAdvance = true)
@@ -98,6 +111,21 @@ TEST_F(GameTime, HalfSpeedHalvesGraphicsTimeWithoutAJump)
 	EXPECT_EQ(graphicsTime, before + 200);
 }
 
+TEST_F(GameTime, SpeedWithZeroDenominatorIsRefusedAndChangesNothing)
+{
+	setGameTimeModifier({3, 2});
+	fakeNow += 100;
+	const uint32_t before = graphicsTime;
+	LogCapture log;
+	setGameTimeModifier({5, 0});
+	EXPECT_TRUE(log.contains("denominator must not be 0"));
+	EXPECT_EQ(getGameTimeModifier().numerator, 3);
+	EXPECT_EQ(getGameTimeModifier().denominator, 2);
+	// Time base not rebased either: the 100 ms before the refused call still count at 3/2.
+	frame();
+	EXPECT_EQ(graphicsTime, before + 150);
+}
+
 TEST_F(GameTime, RealTimeDeltaIsCappedAndClockGoingBackIsAbsorbed)
 {
 	realTimeUpdate();
@@ -134,7 +162,7 @@ TEST_F(GameTime, LockStepWaitsForRelevantPlayersOnly)
 
 	// Once everyone is in the game, a spectator that is not the host no longer counts.
 	NetPlay.players[1].isSpectator = true;
-	ingame.timeEveryoneIsInGame = std::chrono::steady_clock::now();
+	everyoneInGame = true;
 	gameTimeSetPlayerTime(0, 100000);
 	EXPECT_FALSE(playerGameTimeMatters(1));
 	EXPECT_TRUE(checkPlayerGameTime(NET_ALL_PLAYERS));

@@ -30,6 +30,7 @@ protected:
 		ObjectWorld::SetUp();
 		gameQueueTestNow = 50000;
 		gameTimeSetClock(gameQueueTestClock);
+		installGameTimeRules(); // as start-up does
 		NET_InitPlayers();
 		for (uint32_t slot = 0; slot <= MAX_CONNECTED_PLAYERS; ++slot)
 		{
@@ -52,6 +53,7 @@ protected:
 	void TearDown() override
 	{
 		gameTimeSetClock(nullptr);
+		gameTimeSetRules(GameTimeRules());
 		NET_InitPlayers();
 		bMultiPlayer = false;
 		bMultiMessages = false;

@@ -1,5 +1,6 @@
 // Responsibility of slots, the scavenger slot, alliance defaults, generic names and the message switch.
 #include "src/multiplay/multiplay.h"
+#include "lib/gamelib/gtime.h"
 #include "tests/framework/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,40 @@ TEST_F(MultiplayRules, ResponsibilityOfSlots)
 	EXPECT_FALSE(myResponsibility(23));
 	selectedPlayer = realSelectedPlayer = 23;
 	EXPECT_TRUE(myResponsibility(23));
+}
+
+TEST_F(MultiplayRules, GameTimeReadsTheInstalledRules)
+{
+	static uint64_t now = 1000;
+	gameTimeSetClock([] { return now; });
+	installGameTimeRules();
+	resetGameTimeState();
+
+	// A spectator that is not the host counts for the lock-step only until everyone is in the game.
+	NetPlay.players[1].allocated = true;
+	NetPlay.players[1].isSpectator = true;
+	ingame.timeEveryoneIsInGame.reset();
+	EXPECT_TRUE(playerGameTimeMatters(1));
+	ingame.timeEveryoneIsInGame = std::chrono::steady_clock::now();
+	EXPECT_FALSE(playerGameTimeMatters(1));
+	ingame.timeEveryoneIsInGame.reset();
+
+	// A player whose position is past game.maxPlayers does not set the latency.
+	NetPlay.players[1].isSpectator = false;
+	NetPlay.players[1].position = 4;
+	gameTimeSetPlayerWantedLatency(1, 1000);
+	gameTimeSetPlayerTime(1, 1u << 30);
+	game.maxPlayers = 4;
+	now += 100;
+	gameTimeUpdate(true, false);
+	EXPECT_EQ(gameTimeSmoothedLatency(), 195);
+	game.maxPlayers = 5;
+	now += 100;
+	gameTimeUpdate(true, false);
+	EXPECT_EQ(gameTimeSmoothedLatency(), 255);
+
+	gameTimeSetClock(nullptr);
+	gameTimeSetRules(GameTimeRules());
 }
 
 TEST_F(MultiplayRules, ScavengerSlot)
