@@ -689,12 +689,18 @@ bool applyOption(int id, const char *value)
 		setHostLaunch(HostLaunch::Host);
 		break;
 	case CLI_GAMEPORT:
+	{
 		if (!value)
 			refuse("Bad game server port");
-		NETsetHostingPort(static_cast<unsigned>(atoi(value)));
+		// Read as the other numbers are (letters give 0), but a value no port can have is refused, not wrapped.
+		const long long port = strtoll(value, nullptr, 10);
+		if (port < 0 || port > 65535)
+			refuse("Bad game server port");
+		NETsetHostingPort(static_cast<unsigned>(port));
 		gamePortSet = true;
-		debug(LOG_INFO, "Games will be hosted on port [%d]", atoi(value));
+		debug(LOG_INFO, "Games will be hosted on port [%d]", static_cast<int>(port));
 		break;
+	}
 	case CLI_PORTMAPPING:
 		if (!value)
 			refuse("No value for portmapping option");

@@ -34,12 +34,25 @@
 namespace
 {
 constexpr const char *kConfigFile = "config";
+constexpr const char *kConfigBackupFile = "config.bak";
 constexpr PHYSFS_uint64 kMaxConfigSize = 2097152;
+
+std::string pathForLog(const char *fileName)
+{
+	const char *writeDir = PHYSFS_getWriteDir();
+	return writeDir ? std::string(writeDir) + "/" + fileName : std::string(fileName);
+}
 
 std::string configPathForLog()
 {
-	const char *writeDir = PHYSFS_getWriteDir();
-	return writeDir ? std::string(writeDir) + "/" + kConfigFile : std::string(kConfigFile);
+	return pathForLog(kConfigFile);
+}
+
+// The next save replaces a file that did not parse with the defaults; keep the user's text beside it.
+void keepUnreadableConfig(const char *text, uint32_t size)
+{
+	if (saveFile(kConfigBackupFile, text, size))
+		debug(LOG_INFO, "Kept the unreadable configuration file as \"%s\"", pathForLog(kConfigBackupFile).c_str());
 }
 
 void setBoolWord(INIReaderWriter::IniSection &s, const char *key, bool value)
@@ -196,6 +209,7 @@ INIReaderWriter loadConfigIniFile()
 	{
 		debug(LOG_ERROR, "Could not read existing configuration file \"%s\"; error parsing line: %d", kConfigFile,
 		      document.ParseError());
+		keepUnreadableConfig(buffer.data(), static_cast<uint32_t>(length));
 		return INIReaderWriter();
 	}
 	return document;

@@ -98,6 +98,27 @@ TEST_F(CommandLinePass, NetworkAndInterfaceOptions)
 	EXPECT_EQ(cmdInterfaceSocketPath(), "./vexmoor.cmd.sock");
 }
 
+TEST_F(CommandLinePass, GamePortMustBeAPort)
+{
+	const struct
+	{
+		const char *value;
+		int port; // -1: refused
+	} cases[] = {{"2100", 2100}, {"65535", 65535}, {"0", 0}, {"abc", 0},           {" 7", 7},
+	             {"-1", -1},     {"65536", -1},    {"99999999999999999999", -1}, {"-4294965196", -1}};
+	for (const auto &c : cases)
+	{
+		const std::string option = std::string("--gameport=") + c.value;
+		if (c.port < 0)
+		{
+			EXPECT_EXIT(parse({option}), ::testing::ExitedWithCode(1), "Bad game server port") << c.value;
+			continue;
+		}
+		ASSERT_TRUE(parse({option})) << c.value;
+		EXPECT_EQ(NETgetHostingPort(), static_cast<unsigned>(c.port)) << c.value;
+	}
+}
+
 TEST_F(CommandLinePass, GameOptionPreparesALocalGame)
 {
 	ASSERT_TRUE(parse({"--game=FASTPLAY"}));

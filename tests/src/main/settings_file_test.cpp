@@ -135,6 +135,20 @@ TEST_F(SettingsFile, StoreChangesReachActivityColourAndTheFile)
 	EXPECT_NE(text.find("colour=5\n"), std::string::npos);
 }
 
+TEST_F(SettingsFile, UnparsableFileIsKeptAsBackupBeforeTheDefaultsReplaceIt)
+{
+	const std::string broken = "[General]\nmapZoom=1800\nthis line has no equals sign\n";
+	datatest::LogCapture log;
+	load(broken);
+	EXPECT_EQ(vex_getMapZoom(), 2600);
+	EXPECT_TRUE(log.contains("Kept the unreadable configuration file as \"")) << "log names where it went";
+	EXPECT_TRUE(log.contains("/config.bak\""));
+	const std::string written = saved();
+	EXPECT_NE(written.find("configVersion=4"), std::string::npos);
+	std::ifstream in(writeDir / "config.bak");
+	EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), broken);
+}
+
 TEST_F(SettingsFile, MigrationsNeedAParsedFile)
 {
 	setDifficultyLevel(3);
