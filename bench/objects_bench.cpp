@@ -13,11 +13,11 @@ namespace
 {
 constexpr int UNIT_COUNT = 10000;
 
-std::vector<uint32_t> createUnits()
+std::vector<uint32_t> createUnits(int count = UNIT_COUNT)
 {
 	std::vector<uint32_t> ids;
-	ids.reserve(UNIT_COUNT);
-	for (int i = 0; i < UNIT_COUNT; ++i)
+	ids.reserve(size_t(count));
+	for (int i = 0; i < count; ++i)
 	{
 		unsigned player = unsigned(i % MAX_PLAYERS);
 		DROID &droid = droidStorage().emplace(generateSynchronisedObjectId(), player);
@@ -56,11 +56,12 @@ void BM_CreateUnits(benchmark::State &state)
 }
 BENCHMARK(BM_CreateUnits)->Unit(benchmark::kMillisecond);
 
-// Each lookup walks the owner's list, so this is the cost the tick pays for id lookups in a full world.
+// The cost the tick pays per id lookup; it should not grow with the number of units.
 void BM_FindUnitsById(benchmark::State &state)
 {
 	setUpEmptyWorld();
-	std::vector<uint32_t> ids = createUnits();
+	const int count = int(state.range(0));
+	std::vector<uint32_t> ids = createUnits(count);
 	for (auto _ : state)
 	{
 		for (size_t i = 0; i < ids.size(); i += 10)
@@ -68,11 +69,50 @@ void BM_FindUnitsById(benchmark::State &state)
 			benchmark::DoNotOptimize(getBaseObjFromData(ids[i], unsigned(i % MAX_PLAYERS), OBJ_DROID));
 		}
 	}
-	state.SetItemsProcessed(state.iterations() * (UNIT_COUNT / 10));
+	state.SetItemsProcessed(state.iterations() * int64_t(ids.size() / 10));
 	objmemFreeAllDroids();
 	objmemTearDown();
 }
-BENCHMARK(BM_FindUnitsById)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindUnitsById)->Arg(400)->Arg(4000)->Arg(UNIT_COUNT)->Unit(benchmark::kMicrosecond);
+
+// Any id, any kind: the lookup saved games use.
+void BM_FindAnyById(benchmark::State &state)
+{
+	setUpEmptyWorld();
+	std::vector<uint32_t> ids = createUnits(int(state.range(0)));
+	for (auto _ : state)
+	{
+		for (size_t i = 0; i < ids.size(); i += 10)
+		{
+			benchmark::DoNotOptimize(getBaseObjFromId(ids[i]));
+		}
+	}
+	state.SetItemsProcessed(state.iterations() * int64_t(ids.size() / 10));
+	objmemFreeAllDroids();
+	objmemTearDown();
+}
+BENCHMARK(BM_FindAnyById)->Arg(400)->Arg(4000)->Arg(UNIT_COUNT)->Unit(benchmark::kMicrosecond);
+
+// Freeing one unit while the world is full: the reference checks walk every unit and structure list.
+void BM_FreeOneInFullWorld(benchmark::State &state)
+{
+	setUpEmptyWorld();
+	createUnits(int(state.range(0)));
+	for (auto _ : state)
+	{
+		state.PauseTiming();
+		DROID &victim = droidStorage().emplace(generateSynchronisedObjectId(), 0u);
+		victim.droidType = DROID_WEAPON;
+		addDroid(&victim, apsDroidLists);
+		killDroid(&victim);
+		gameTime += 100;
+		state.ResumeTiming();
+		objmemProcessDestroyedList();
+	}
+	objmemFreeAllDroids();
+	objmemTearDown();
+}
+BENCHMARK(BM_FreeOneInFullWorld)->Arg(400)->Arg(4000)->Arg(UNIT_COUNT)->Unit(benchmark::kMicrosecond);
 
 void BM_IterateLists(benchmark::State &state)
 {

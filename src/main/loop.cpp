@@ -104,12 +104,12 @@ void countList(unsigned player, const std::list<DROID *> &list, bool main, bool 
 }
 
 // Walks a list fetching the next element first, so an update may unlink the current one.
-template <typename T, typename F>
-void updateEachOf(std::list<T *> &list, F update)
+template <typename List, typename F>
+void updateEachOf(const List &list, F update)
 {
 	for (auto it = list.begin(); it != list.end();)
 	{
-		T *object = *it;
+		auto *object = *it;
 		++it;
 		update(object);
 	}

@@ -2,7 +2,7 @@
 #include "mission/missionlists.h"
 
 MISSION_LISTS mission;
-std::list<DROID *> apsLimboDroids[MAX_PLAYERS];
+ObjectList<DROID> apsLimboDroids[MAX_PLAYERS];
 bool offWorldKeepLists = false;
 
 bool missionIsOffworld()

@@ -4,6 +4,7 @@
 #include <list>
 
 #include "objects/baseobject.h"
+#include "objects/objectlist.h"
 
 struct DROID;
 struct STRUCTURE;
@@ -11,14 +12,14 @@ struct FEATURE;
 
 struct MISSION_LISTS
 {
-	std::list<DROID *> apsDroidLists[MAX_PLAYERS];
-	std::list<STRUCTURE *> apsStructLists[MAX_PLAYERS];
-	std::list<FEATURE *> apsFeatureLists;
+	ObjectList<DROID> apsDroidLists[MAX_PLAYERS];
+	ObjectList<STRUCTURE> apsStructLists[MAX_PLAYERS];
+	ObjectList<FEATURE> apsFeatureLists;
 	std::list<BASE_OBJECT *> apsSensorList;
 };
 
 extern MISSION_LISTS mission;
-extern std::list<DROID *> apsLimboDroids[MAX_PLAYERS];
+extern ObjectList<DROID> apsLimboDroids[MAX_PLAYERS];
 // During an off-world mission the home base's structures stay in the mission lists and keep producing power.
 extern bool offWorldKeepLists;
 

@@ -9,7 +9,7 @@
 
 namespace
 {
-template <typename T> T *findLive(const std::list<T *> &list, uint32_t id)
+template <typename T> T *findLive(const ObjectList<T> &list, uint32_t id)
 {
 	for (T *obj : list)
 	{
@@ -21,7 +21,7 @@ template <typename T> T *findLive(const std::list<T *> &list, uint32_t id)
 	return nullptr;
 }
 
-template <typename T> T *findInPlayerLists(const std::list<T *> (&lists)[MAX_PLAYERS], uint32_t id, uint32_t player)
+template <typename T> T *findInPlayerLists(const ObjectList<T> (&lists)[MAX_PLAYERS], uint32_t id, uint32_t player)
 {
 	if (player == ANYPLAYER)
 	{

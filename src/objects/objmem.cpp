@@ -56,8 +56,8 @@ uint32_t newLocalObjectId()
 // ---------------------------------------------------------------------------------------------------------------
 // List membership
 
-template <typename T>
-static bool removeFromList(std::list<T *> &list, const BASE_OBJECT *obj)
+template <typename List>
+static bool removeFromList(List &list, const BASE_OBJECT *obj)
 {
 	auto it = std::find(list.begin(), list.end(), obj);
 	if (it == list.end())
@@ -201,8 +201,28 @@ void addFeatureToLists(FEATURE *psFeatureToAdd)
 // ---------------------------------------------------------------------------------------------------------------
 // Lookup
 
-// Searches a unit list, transporter cargo included. A transporter without a group ends the search.
-DROID *getBaseObjFromDroidId(const DroidList &list, unsigned id)
+bool objectListIsCarrier(const DROID *psDroid)
+{
+	return psDroid->isTransporter();
+}
+
+// The walk that defines a lookup's result: the first match in list order. The indexed lookups below give
+// the same answer without walking, and fall back to this only where an id is not unique or a transporter
+// has lost its group.
+template <typename T>
+static T *findById(const ObjectList<T> &list, unsigned id)
+{
+	for (T *obj : list)
+	{
+		if (obj->id == id)
+		{
+			return obj;
+		}
+	}
+	return nullptr;
+}
+
+static DROID *walkDroidList(const DroidList &list, unsigned id)
 {
 	for (DROID *psDroid : list)
 	{
@@ -225,14 +245,41 @@ DROID *getBaseObjFromDroidId(const DroidList &list, unsigned id)
 	return nullptr;
 }
 
-template <typename T>
-static T *findById(const std::list<T *> &list, unsigned id)
+template <typename T, typename Container>
+static T *findInList(const ObjectList<T> &list, const Container &container, unsigned id)
 {
-	for (T *obj : list)
+	bool several = false;
+	T *candidate = container.findUniqueId(id, &several);
+	if (several)
 	{
-		if (obj->id == id)
+		return findById(list, id);
+	}
+	return candidate != nullptr && list.contains(candidate) ? candidate : nullptr;
+}
+
+// Searches a unit list, transporter cargo included. A transporter without a group ends the search.
+DROID *getBaseObjFromDroidId(const DroidList &list, unsigned id)
+{
+	bool several = false;
+	DROID *candidate = droidStorage().findUniqueId(id, &several);
+	if (several || list.anyCarrier([](const DROID *t) { return t->isTransporter() && t->psGroup == nullptr; }))
+	{
+		return walkDroidList(list, id);
+	}
+	if (candidate == nullptr || list.contains(candidate))
+	{
+		return candidate;
+	}
+	// Cargo is found through a transporter of this list whose group holds it.
+	const DROID_GROUP *group = candidate->psGroup;
+	if (group != nullptr)
+	{
+		for (const DROID *member : group->psList)
 		{
-			return obj;
+			if (member->isTransporter() && member->psGroup == group && list.contains(member))
+			{
+				return candidate;
+			}
 		}
 	}
 	return nullptr;
@@ -242,21 +289,21 @@ BASE_OBJECT *getBaseObjFromData(unsigned id, unsigned player, OBJECT_TYPE type)
 {
 	if (type == OBJ_FEATURE)
 	{
-		if (FEATURE *psFeat = findById(apsFeatures, id))
+		if (FEATURE *psFeat = findInList(apsFeatures, featureStorage(), id))
 		{
 			return psFeat;
 		}
-		return findById(mission.apsFeatureLists, id);
+		return findInList(mission.apsFeatureLists, featureStorage(), id);
 	}
 	ASSERT_OR_RETURN(nullptr, player < MAX_PLAYERS, "Invalid player: %u", player);
 	switch (type)
 	{
 	case OBJ_STRUCTURE:
-		if (STRUCTURE *psStruct = findById(apsStructLists[player], id))
+		if (STRUCTURE *psStruct = findInList(apsStructLists[player], structureStorage(), id))
 		{
 			return psStruct;
 		}
-		return findById(mission.apsStructLists[player], id);
+		return findInList(mission.apsStructLists[player], structureStorage(), id);
 	case OBJ_DROID:
 		if (DROID *psDroid = getBaseObjFromDroidId(apsDroidLists[player], id))
 		{
@@ -341,7 +388,7 @@ const char *objDescription(const SIMPLE_OBJECT *psObj)
 // Killing
 
 template <typename T>
-static void destroyObject(std::list<T *> &list, T *object)
+static void destroyObject(ObjectList<T> &list, T *object)
 {
 	ASSERT_OR_RETURN(, object->player < MAX_PLAYERS, "Invalid player index: %d", (int)object->player);
 	ASSERT(gameTime >= deltaGameTime || gameTime == 2, "Expected %u <= %u, bad time", gameTime - deltaGameTime,
@@ -702,7 +749,7 @@ void objmemProcessDestroyedList()
 }
 
 template <typename Container, typename T>
-static void freeAllEntitiesImpl(Container &container, std::list<T *> *lists, size_t count, const char *kind)
+static void freeAllEntitiesImpl(Container &container, ObjectList<T> *lists, size_t count, const char *kind)
 {
 	for (size_t i = 0; i < count; ++i)
 	{

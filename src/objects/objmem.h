@@ -6,6 +6,7 @@
 #include <list>
 
 #include "objects/baseobject.h"
+#include "objects/objectlist.h"
 #include "objects/pagedcontainer.h"
 
 struct DROID;
@@ -18,9 +19,9 @@ using FeatureContainer = PagedObjectContainer<FEATURE, 128>;
 DroidContainer &droidStorage();
 FeatureContainer &featureStorage();
 
-using DroidList = std::list<DROID *>;
-using StructureList = std::list<STRUCTURE *>;
-using FeatureList = std::list<FEATURE *>;
+using DroidList = ObjectList<DROID>;
+using StructureList = ObjectList<STRUCTURE>;
+using FeatureList = ObjectList<FEATURE>;
 using BaseObjectList = std::list<BASE_OBJECT *>;
 using PerPlayerDroidLists = DroidList[MAX_PLAYERS];
 using PerPlayerStructureLists = StructureList[MAX_PLAYERS];

@@ -1,12 +1,15 @@
 // Paged storage for world objects: objects are constructed in place in fixed pages and never move while
 // they live. Erased slots are either retired (never handed out again while the page lives) or queued for reuse.
+// Live objects are also indexed by id, which is fixed at construction.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 template <typename T, size_t N>
@@ -178,6 +181,18 @@ public:
 		retired = 0;
 	}
 
+	// The live object with this id when exactly one has it; null when none does, or when several do
+	// (then `several` is set and the caller must decide by its own order).
+	T *findUniqueId(uint32_t id, bool *several = nullptr) const
+	{
+		auto [first, last] = byId.equal_range(id);
+		if (several != nullptr)
+		{
+			*several = first != last && std::next(first) != last;
+		}
+		return first != last && std::next(first) == last ? first->second : nullptr;
+	}
+
 	size_t liveCount() const { return live; }
 	size_t capacity() const { return cap; }
 	size_t retiredCount() const { return retired; }
@@ -271,12 +286,23 @@ private:
 		++page.liveCount;
 		T *obj = new (page.object(slot)) T(std::forward<Args>(args)...);
 		++live;
+		byId.emplace(obj->id, obj);
 		return *obj;
 	}
 
 	void destroyAt(Page &page, size_t slot)
 	{
-		page.object(slot)->~T();
+		T *obj = page.object(slot);
+		auto [first, last] = byId.equal_range(obj->id);
+		for (auto it = first; it != last; ++it)
+		{
+			if (it->second == obj)
+			{
+				byId.erase(it);
+				break;
+			}
+		}
+		obj->~T();
 		--page.liveCount;
 		--live;
 	}
@@ -308,4 +334,5 @@ private:
 	size_t live = 0;
 	size_t cap = 0;
 	size_t retired = 0;
+	std::unordered_multimap<uint32_t, T *> byId;
 };

@@ -298,7 +298,7 @@ void replaceComponent(COMPONENT_STATS *pNewComponent, COMPONENT_STATS *pOldCompo
 	const COMPONENT_TYPE type = pOldComponent->compType;
 	const uint32_t oldIndex = static_cast<uint32_t>(pOldComponent->index);
 	const uint32_t newIndex = static_cast<uint32_t>(pNewComponent->index);
-	auto replaceInUnits = [&](std::list<DROID *> &list)
+	auto replaceInUnits = [&](const DroidList &list)
 	{
 		for (DROID *psDroid : list)
 		{
@@ -333,7 +333,7 @@ void replaceComponent(COMPONENT_STATS *pNewComponent, COMPONENT_STATS *pOldCompo
 	}
 	if (type == COMP_WEAPON)
 	{
-		auto replaceInStructures = [&](std::list<STRUCTURE *> &list)
+		auto replaceInStructures = [&](const StructureList &list)
 		{
 			for (STRUCTURE *psStruct : list)
 			{

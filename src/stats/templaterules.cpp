@@ -236,7 +236,7 @@ void deleteTemplateFromProduction(DROID_TEMPLATE *psTemplate, unsigned player, O
 	{
 		return; // production runs are kept by the factory code, which removes queued entries itself
 	}
-	auto visit = [&](std::list<STRUCTURE *> &list)
+	auto visit = [&](const StructureList &list)
 	{
 		for (STRUCTURE *psStruct : list)
 		{

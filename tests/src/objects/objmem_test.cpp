@@ -1,6 +1,8 @@
 // Object containers, lists, identifiers, lookups, killing and delayed freeing.
 #include "objects_fixture.h"
 
+#include <set>
+
 #include "mission/missionlists.h"
 
 using ObjMem = ObjectWorld;
@@ -57,6 +59,38 @@ TEST(PagedContainer, ReuseQueueIsFirstInFirstOut)
 	c.eraseReuse(la);
 	EXPECT_EQ(&c.emplace(3u, 0u), b);
 	EXPECT_EQ(&c.emplace(4u, 0u), a);
+}
+
+TEST(PagedContainer, IdIndexFollowsLiveObjects)
+{
+	PagedObjectContainer<FEATURE, 4> c;
+	FEATURE *a = &c.emplace(7u, 0u);
+	FEATURE *b = &c.emplace(9u, 0u);
+	bool several = true;
+	EXPECT_EQ(c.findUniqueId(7, &several), a);
+	EXPECT_FALSE(several);
+	EXPECT_EQ(c.findUniqueId(8), nullptr);
+
+	// Two live objects with one id: neither is chosen, the caller is told.
+	FEATURE *twin = &c.emplace(7u, 0u);
+	EXPECT_EQ(c.findUniqueId(7, &several), nullptr);
+	EXPECT_TRUE(several);
+	PagedObjectContainer<FEATURE, 4>::Location loc;
+	ASSERT_TRUE(c.findSlot(a, loc));
+	c.eraseReuse(loc);
+	EXPECT_EQ(c.findUniqueId(7, &several), twin);
+	EXPECT_FALSE(several);
+
+	// A reused slot takes its new object's id; erasing and clearing drop ids.
+	FEATURE *reused = &c.emplace(11u, 0u);
+	EXPECT_EQ(reused, a);
+	EXPECT_EQ(c.findUniqueId(11), reused);
+	ASSERT_TRUE(c.findSlot(b, loc));
+	c.eraseRetire(loc);
+	EXPECT_EQ(c.findUniqueId(9), nullptr);
+	c.clear();
+	EXPECT_EQ(c.findUniqueId(7), nullptr);
+	EXPECT_EQ(c.findUniqueId(11), nullptr);
 }
 
 TEST_F(ObjMem, SecondPageAfter256UnitsAndRetiredSlotsAreNotReused)
@@ -169,6 +203,161 @@ TEST_F(ObjMem, LookupByIdAndCounts)
 	apsDroidLists[4].push_back(later);
 	EXPECT_EQ(getBaseObjFromData(later->id, 4, OBJ_DROID), nullptr);
 	(void)broken;
+}
+
+namespace
+{
+// The lookups as the lists define them: walk in list order, transporter cargo included.
+template <typename T>
+T *walkFind(const ObjectList<T> &list, unsigned id)
+{
+	for (T *obj : list)
+	{
+		if (obj->id == id)
+		{
+			return obj;
+		}
+	}
+	return nullptr;
+}
+
+DROID *walkFindDroid(const DroidList &list, unsigned id)
+{
+	for (DROID *d : list)
+	{
+		if (d->id == id)
+		{
+			return d;
+		}
+		if (d->isTransporter())
+		{
+			if (d->psGroup == nullptr)
+			{
+				return nullptr;
+			}
+			for (DROID *cargo : d->psGroup->psList)
+			{
+				if (cargo->id == id)
+				{
+					return cargo;
+				}
+			}
+		}
+	}
+	return nullptr;
+}
+
+BASE_OBJECT *walkLookup(unsigned id, unsigned player, OBJECT_TYPE type)
+{
+	switch (type)
+	{
+	case OBJ_FEATURE:
+		if (FEATURE *f = walkFind(apsFeatures, id))
+		{
+			return f;
+		}
+		return walkFind(mission.apsFeatureLists, id);
+	case OBJ_STRUCTURE:
+		if (STRUCTURE *s = walkFind(apsStructLists[player], id))
+		{
+			return s;
+		}
+		return walkFind(mission.apsStructLists[player], id);
+	case OBJ_DROID:
+		if (DROID *d = walkFindDroid(apsDroidLists[player], id))
+		{
+			return d;
+		}
+		if (DROID *d = walkFindDroid(mission.apsDroidLists[player], id))
+		{
+			return d;
+		}
+		return player == 0 ? walkFindDroid(apsLimboDroids[0], id) : nullptr;
+	default: return nullptr;
+	}
+}
+} // namespace
+
+// The id index of the containers and the membership of the lists must give what walking the lists gives,
+// through creation, list moves, killing, freeing and ids used again.
+TEST_F(ObjMem, IndexedLookupsAgreeWithWalkingTheLists)
+{
+	std::vector<uint32_t> ids;
+	auto compareAll = [&](const char *stage) {
+		for (uint32_t id : ids)
+		{
+			for (OBJECT_TYPE type : {OBJ_DROID, OBJ_STRUCTURE, OBJ_FEATURE})
+			{
+				for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+				{
+					ASSERT_EQ(getBaseObjFromData(id, player, type), walkLookup(id, player, type))
+						<< stage << ": id " << id << " player " << player << " kind " << type;
+				}
+			}
+		}
+	};
+	STRUCTURE_STATS stats;
+	std::vector<DROID *> droids;
+	std::vector<STRUCTURE *> structures;
+	for (unsigned i = 0; i < 60; ++i)
+	{
+		droids.push_back(makeDroid(i % 4));
+		structures.push_back(makeStructure(i % 3, &stats));
+		FEATURE &f = featureStorage().emplace(generateSynchronisedObjectId(), PLAYER_FEATURE);
+		addFeatureToLists(&f);
+		ids.insert(ids.end(), {droids.back()->id, structures.back()->id, f.id});
+	}
+	ids.push_back(999999); // never used
+	DROID *transporter = makeDroid(1, DROID_TRANSPORTER);
+	DROID_GROUP *hold = grpCreate();
+	hold->add(transporter);
+	for (int i = 0; i < 3; ++i)
+	{
+		DROID *cargo = makeDroid(1, DROID_WEAPON, false);
+		hold->add(cargo);
+		ids.push_back(cargo->id);
+	}
+	ids.push_back(transporter->id);
+	compareAll("created");
+
+	// Moves between lists: off-world copies, limbo, a whole-list swap, removals by predicate.
+	mission.apsDroidLists[3].splice(mission.apsDroidLists[3].begin(), apsDroidLists[0], apsDroidLists[0].begin());
+	apsLimboDroids[0].splice(apsLimboDroids[0].end(), apsDroidLists[2], apsDroidLists[2].begin(),
+	                         std::next(apsDroidLists[2].begin(), 5));
+	swap(apsStructLists[1], mission.apsStructLists[2]);
+	const std::set<const DROID *> dropped = {droids[3], droids[11]};
+	EXPECT_EQ(apsDroidLists[3].remove_if([&](const DROID *d) { return dropped.count(d) != 0; }), 2u);
+	apsFeatures.pop_back();
+	mission.apsFeatureLists.push_back(apsFeatures.front());
+	apsFeatures.pop_front();
+	compareAll("moved");
+	EXPECT_EQ(getBaseObjFromId(transporter->id), transporter);
+
+	// Killed objects leave their lists at once and their memory a tick later.
+	gameTime = 5000;
+	deltaGameTime = 100;
+	killDroid(droids[1]);
+	killStruct(structures[2]);
+	killFeature(apsFeatures.front());
+	compareAll("killed");
+	gameTime = 5100;
+	objmemProcessDestroyedList();
+	compareAll("freed");
+
+	// Ids used again by new objects, and one id held by two live units at once.
+	DROID &again = droidStorage().emplace(droids[1]->id, 1u);
+	addDroid(&again, apsDroidLists);
+	DROID &twin = droidStorage().emplace(droids[5]->id, 1u);
+	addDroid(&twin, apsDroidLists);
+	STRUCTURE &rebuilt = structureStorage().emplace(structures[2]->id, 2u);
+	addStructToLists(&rebuilt);
+	compareAll("reused");
+	EXPECT_EQ(getBaseObjFromData(droids[1]->id, 1, OBJ_DROID), &again);
+
+	// A transporter without a group ends its list's search, as the walk does.
+	hold->remove(transporter);
+	ASSERT_EQ(transporter->psGroup, nullptr);
+	compareAll("broken transporter");
 }
 
 TEST_F(ObjMem, KilledObjectsGetOneEventThenAreFreedNextTick)
