@@ -1,15 +1,9 @@
 // Game-queue depth as the lock-step sees it.
 #include "lib/netplay/lockstep.h"
 
+#include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
-
-// Interim rule until game time provides its own (that definition replaces this one at link time): every
-// allocated slot matters.
-__attribute__((weak)) bool playerGameTimeMatters(uint32_t player)
-{
-	return player < NetPlay.players.size() && NetPlay.players[player].allocated;
-}
 
 bool NETgameQueuesHoldAtLeast(uint32_t count)
 {

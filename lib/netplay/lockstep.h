@@ -6,6 +6,3 @@
 // True when the local player's game time does not hold the lock-step and every slot whose game time matters has
 // at least count unprocessed messages in its game queue.
 bool NETgameQueuesHoldAtLeast(uint32_t count);
-
-// Whether a slot's game time holds back the lock-step; game time defines it.
-bool playerGameTimeMatters(uint32_t player);

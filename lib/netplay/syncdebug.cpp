@@ -3,6 +3,7 @@
 
 #include "lib/framework/crc.h"
 #include "lib/framework/debug.h"
+#include "lib/gamelib/gtime.h"
 
 #include <array>
 #include <cstdarg>
@@ -11,9 +12,6 @@
 #include <physfs.h>
 #include <string>
 #include <vector>
-
-// Interim definition until game time provides the clock (that definition replaces this one at link time).
-__attribute__((weak)) uint32_t gameTime = 0;
 
 namespace
 {

@@ -1,6 +1,8 @@
 // Stored volumes and the music mode; playback comes with the sound subsystem.
 #include "lib/sound/mixer.h"
 
+#include "lib/framework/notbuilt.h"
+
 #include <algorithm>
 
 namespace
@@ -48,10 +50,12 @@ float sound_GetMusicVolume()
 
 void audio_UpdateQueue()
 {
+	VX_NOT_BUILT_YET("audio_UpdateQueue");
 }
 
 void audio_StopAllSamples()
 {
+	VX_NOT_BUILT_YET("audio_StopAllSamples");
 }
 
 void cdAudio_SetGameMode(int mode)

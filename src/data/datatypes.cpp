@@ -7,6 +7,7 @@
 #include "lib/framework/vxconfig.h"
 #include "lib/ivis_opengl/imagefile.h"
 #include "lib/ivis_opengl/png_util.h"
+#include "lib/sound/audio.h"
 #include "src/data/availability.h"
 #include "src/data/datahash.h"
 #include "src/objects/feature.h"
@@ -19,12 +20,6 @@
 
 #include <cstring>
 #include <nlohmann/json.hpp>
-
-// Whether sound is off; the sound library answers once it runs.
-__attribute__((weak)) bool audio_Disabled()
-{
-	return true;
-}
 
 namespace
 {

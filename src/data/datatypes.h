@@ -3,6 +3,3 @@
 
 // Resets the data hash and registers every type; false at the first registration that fails.
 bool dataRegisterResourceTypes();
-
-// Whether sound is off (then sound files load nothing).
-bool audio_Disabled();

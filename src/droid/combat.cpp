@@ -6,7 +6,10 @@
 #include "objects/droid.h"
 #include "objects/feature.h"
 #include "objects/objexternal.h"
+#include "stats/propulsiontypes.h"
 #include "stats/upgrades.h"
+#include "structure/structuredef.h"
+#include "structure/structurestatsfile.h"
 
 bool proj_Direct(const WEAPON_STATS *psStats)
 {
@@ -45,4 +48,37 @@ int32_t objDamage(BASE_OBJECT *psObj, PROJECTILE *, unsigned damage, unsigned or
 	}
 	psObj->body -= uint32_t(actual);
 	return int32_t(actual * 65536 / full);
+}
+
+int weaponEffectModifier(int damage, WEAPON_EFFECT effect, const BASE_OBJECT *psTarget)
+{
+	if (damage == 0)
+	{
+		return 0;
+	}
+	int64_t modifier = 100;
+	if (psTarget && effect < WE_NUMEFFECTS)
+	{
+		if (psTarget->type == OBJ_STRUCTURE)
+		{
+			const STRUCTURE_STATS *psStats = static_cast<const STRUCTURE *>(psTarget)->pStructureType;
+			if (psStats && psStats->strength < NUM_STRUCT_STRENGTH)
+			{
+				modifier = structureEffectModifier[effect][psStats->strength];
+			}
+		}
+		else if (psTarget->type == OBJ_DROID)
+		{
+			auto psDroid = static_cast<const DROID *>(psTarget);
+			const PROPULSION_STATS *psPropulsion = psDroid->getPropulsionStats();
+			const BODY_STATS *psBody = psDroid->getBodyStats();
+			if (psPropulsion && psBody && psPropulsion->propulsionType < PROPULSION_TYPE_NUM && psBody->size < SIZE_NUM)
+			{
+				modifier = int64_t(weaponModifiers[effect][psPropulsion->propulsionType]) +
+				           weaponBodyModifiers[effect][psBody->size] - 100;
+			}
+		}
+	}
+	const int64_t product = int64_t(damage) * modifier;
+	return product < 200 ? 1 : int(product / 100);
 }

@@ -17,3 +17,5 @@ int32_t objDamage(BASE_OBJECT *psObj, PROJECTILE *psProjectile, unsigned damage,
 int32_t objArmour(const BASE_OBJECT *psObj, WEAPON_CLASS weaponClass);
 // Whether the weapon fires directly.
 bool proj_Direct(const WEAPON_STATS *psStats);
+// Damage scaled by the weapon effect's modifier against the target's propulsion and body, or its strength.
+int weaponEffectModifier(int damage, WEAPON_EFFECT effect, const BASE_OBJECT *psTarget);

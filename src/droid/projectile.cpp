@@ -1,6 +1,7 @@
 // Projectile checks and synchronisation-log lines.
 #include "droid/projectile.h"
 
+#include "lib/framework/debug.h"
 #include "objects/objdebug.h"
 #include "objects/objexternal.h"
 #include "stats/statsdef.h"
@@ -40,4 +41,22 @@ int32_t proj_GetShortRange(const WEAPON_STATS &stats, int player)
 int32_t proj_GetMinRange(const WEAPON_STATS &stats, int player)
 {
 	return static_cast<int32_t>(stats.upgrade[player].minRange);
+}
+
+namespace
+{
+int projExperienceModifier[MAX_PLAYERS] = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100};
+static_assert(MAX_PLAYERS == 11, "one experience modifier per player");
+} // namespace
+
+void projSetExperienceModifier(unsigned player, int percent)
+{
+	ASSERT_OR_RETURN(, player < MAX_PLAYERS, "Invalid player %u", player);
+	projExperienceModifier[player] = percent;
+}
+
+int projGetExperienceModifier(unsigned player)
+{
+	ASSERT_OR_RETURN(100, player < MAX_PLAYERS, "Invalid player %u", player);
+	return projExperienceModifier[player];
 }

@@ -26,3 +26,7 @@ int32_t proj_GetMinRange(const WEAPON_STATS &stats, int player);
 
 void checkProjectile(const PROJECTILE *proj, const char *location, const char *function, int recurse);
 void _syncDebugProjectile(const char *function, const PROJECTILE *proj, char ch);
+
+// Percent by which a player's units gain experience from damage (100 normally).
+void projSetExperienceModifier(unsigned player, int percent);
+int projGetExperienceModifier(unsigned player);

@@ -2,10 +2,13 @@
 #include "src/input/keybind.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/vxwindow.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "src/multiplay/multiplay.h"
+
+bool godMode = false;
 
 namespace
 {
@@ -14,12 +17,13 @@ std::string keyMapJsonPath;
 
 void kf_NoAssert()
 {
+	debug_disableAssertTrap();
 	debug(LOG_INFO, "Asserts will no longer trap");
 }
 
 void screenshotKeyAction()
 {
-	debug(LOG_INFO, "Screenshot requested");
+	VX_NOT_BUILT_YET("screenshotKeyAction");
 }
 
 bool isMultiplayerNetworkGame()
@@ -42,6 +46,7 @@ bool shouldTrapCursor()
 
 void togglePauseMode()
 {
+	VX_NOT_BUILT_YET("togglePauseMode");
 }
 
 void InputManager_setKeyMapJsonPath(const std::string &path)

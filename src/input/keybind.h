@@ -3,6 +3,10 @@
 
 #include <string>
 
+// The reveal-everything debug mode, toggled by a debug key function.
+extern bool godMode;
+
+
 void kf_NoAssert();
 void screenshotKeyAction();
 bool isMultiplayerNetworkGame();

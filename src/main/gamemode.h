@@ -10,3 +10,6 @@ enum GS_GAMEMODE
 
 int GetGameMode();
 void SetGameMode(int status);
+
+// 0 while the title screens run, 1 while a game runs.
+int getMainGameStatus();

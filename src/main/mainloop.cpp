@@ -191,6 +191,11 @@ int GetGameMode()
 	return gameStatus;
 }
 
+int getMainGameStatus()
+{
+	return GetGameMode();
+}
+
 void SetGameMode(int status)
 {
 	gameStatus = status;

@@ -4,6 +4,7 @@
 MISSION_LISTS mission;
 ObjectList<DROID> apsLimboDroids[MAX_PLAYERS];
 bool offWorldKeepLists = false;
+LEVEL_TYPE prevMissionType = LDS_COMPLETE;
 
 bool missionIsOffworld()
 {

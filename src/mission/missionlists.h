@@ -3,6 +3,7 @@
 
 #include <list>
 
+#include "data/levels.h"
 #include "objects/baseobject.h"
 #include "objects/objectlist.h"
 
@@ -22,5 +23,7 @@ extern MISSION_LISTS mission;
 extern ObjectList<DROID> apsLimboDroids[MAX_PLAYERS];
 // During an off-world mission the home base's structures stay in the mission lists and keep producing power.
 extern bool offWorldKeepLists;
+// The type of the mission at the time a script asked for the next level.
+extern LEVEL_TYPE prevMissionType;
 
 bool missionIsOffworld();

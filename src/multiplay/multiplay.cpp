@@ -8,6 +8,9 @@
 #include "src/input/debugmappings.h"
 #include "src/main/frontendstate.h"
 #include "src/objects/baseobject.h"
+#include "src/objects/objmem.h"
+#include "src/stats/research.h"
+#include "src/structure/structuredef.h"
 
 #include <algorithm>
 #include <iterator>
@@ -206,4 +209,37 @@ const char *blindModeName(BLIND_MODE mode)
 void multiGameShutdown()
 {
 	VX_NOT_BUILT_YET("multiGameShutdown");
+}
+
+bool SendDroid(const DROID_TEMPLATE *, uint32_t, uint32_t, uint8_t, uint32_t, const INITIAL_DROID_ORDERS *)
+{
+	VX_NOT_BUILT_YET("SendDroid");
+	return false;
+}
+
+void sendStructureInfoMessage(STRUCTURE *, StructureInfoAction, DROID_TEMPLATE *)
+{
+	VX_NOT_BUILT_YET("sendStructureInfoMessage");
+}
+
+void sendResearchStatusChange(STRUCTURE *, uint32_t, uint8_t, bool)
+{
+	VX_NOT_BUILT_YET("sendResearchStatusChange");
+}
+
+STRUCTURE *findResearchingFacility(unsigned player, uint32_t topicIndex)
+{
+	ASSERT_OR_RETURN(nullptr, player < MAX_PLAYERS, "Invalid player %u", player);
+	for (STRUCTURE *psStruct : apsStructLists[player])
+	{
+		if (psStruct->pStructureType && psStruct->pStructureType->type == REF_RESEARCH && psStruct->pFunctionality)
+		{
+			const RESEARCH *subject = psStruct->pFunctionality->researchFacility.psSubject;
+			if (subject && subject->ref == STAT_RESEARCH + topicIndex)
+			{
+				return psStruct;
+			}
+		}
+	}
+	return nullptr;
 }

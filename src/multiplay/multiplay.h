@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+struct DROID_TEMPLATE;
+struct INITIAL_DROID_ORDERS;
+struct STRUCTURE;
+
 extern MULTIPLAYERGAME game;
 extern MULTIPLAYERINGAME ingame;
 
@@ -69,3 +73,13 @@ void suppressMultiMessages(bool suppress);
 
 // Multiplayer clean-up when a game ends or fails to start.
 void multiGameShutdown();
+
+// Sends the creation of a unit to every player; each creates it when the message executes.
+bool SendDroid(const DROID_TEMPLATE *psTemplate, uint32_t x, uint32_t y, uint8_t player, uint32_t id,
+               const INITIAL_DROID_ORDERS *initialOrders);
+// Queues the structure-info message; its handler applies the action in immediate mode.
+void sendStructureInfoMessage(STRUCTURE *psStruct, StructureInfoAction action, DROID_TEMPLATE *psTempl = nullptr);
+// Queues the research-status message; its handler starts or cancels the topic in immediate mode.
+void sendResearchStatusChange(STRUCTURE *psBuilding, uint32_t topicIndex, uint8_t player, bool start);
+// The player's research facility working on the topic, or null.
+STRUCTURE *findResearchingFacility(unsigned player, uint32_t topicIndex);

@@ -140,13 +140,6 @@ DROID *reallyBuildDroid(const DROID_TEMPLATE *pTemplate, Vector3i pos, unsigned 
 	return reallyBuildDroid(pTemplate, pos, player, onMission, rot, generateSynchronisedObjectId());
 }
 
-// Sends the creation of a unit to every player; each creates it when the message executes.
-__attribute__((weak)) bool SendDroid(const DROID_TEMPLATE *, uint32_t, uint32_t, uint8_t, uint32_t,
-                                     const INITIAL_DROID_ORDERS *)
-{
-	return false;
-}
-
 DROID *buildDroid(const DROID_TEMPLATE *pTemplate, int32_t x, int32_t y, unsigned player, bool onMission,
                   const INITIAL_DROID_ORDERS *initialOrders, Rotation rot)
 {

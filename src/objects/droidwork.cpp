@@ -5,9 +5,11 @@
 #include <algorithm>
 
 #include "data/availability.h"
+#include "droid/combat.h"
 #include "droid/droidsteps.h"
 #include "lib/framework/debug.h"
 #include "map/mapgrid.h"
+#include "map/mapqueries.h"
 #include "map/pathfinding.h"
 #include "objects/droid.h"
 #include "objects/experience.h"
@@ -21,12 +23,6 @@
 #include "stats/upgrades.h"
 #include "structure/structuredef.h"
 #include "structure/structurestats.h"
-
-// Whether the tile at a world position is burning now.
-__attribute__((weak)) bool fireOnLocation(int32_t, int32_t)
-{
-	return false;
-}
 
 static bool alliedWith(const STRUCTURE *psStruct, const DROID *psDroid)
 {
@@ -178,12 +174,6 @@ bool droidUpdateDemolishing(DROID *psDroid)
 	structureDemolishPoints(static_cast<STRUCTURE *>(target), psDroid, points);
 	CHECK_DROID(psDroid);
 	return true;
-}
-
-// Damage scaled by the weapon effect against the target.
-__attribute__((weak)) int weaponEffectModifier(int damage, WEAPON_EFFECT, const BASE_OBJECT *)
-{
-	return damage;
 }
 
 bool droidUpdateRestore(DROID *psDroid)

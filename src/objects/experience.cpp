@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "droid/combat.h"
+#include "droid/projectile.h"
 #include "lib/framework/affine3f.h"
 #include "lib/framework/debug.h"
 #include "lib/ivis_opengl/imd.h"
@@ -101,8 +102,7 @@ unsigned countDroidsAtLevel(unsigned player, unsigned level)
 		}
 	};
 	countList(apsDroidLists[selectedPlayer]);
-	constexpr int LDS_MKEEP_LIMBO = 9;
-	if (previousMissionType() == LDS_MKEEP_LIMBO)
+	if (prevMissionType == LDS_MKEEP_LIMBO)
 	{
 		countList(apsLimboDroids[selectedPlayer]);
 	}
@@ -123,12 +123,6 @@ void droidIncreaseExperience(DROID *psDroid, uint32_t experienceInc)
 	{
 		triggerEventDroidRankGained(psDroid, int(newLevel));
 	}
-}
-
-// The experience modifier of each player in percent (100 normal).
-__attribute__((weak)) int projGetExperienceModifier(unsigned)
-{
-	return 100;
 }
 
 void droidGainKillExperience(DROID *psDroid)

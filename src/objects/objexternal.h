@@ -1,6 +1,5 @@
-// State and hooks of neighbouring subsystems that the object code reads. Game time, the local player, unit
-// counters, multiplayer state and the synchronisation log come from their owners; the reveal-all mode, the
-// main game status, unit limits and campaign options have weak interim definitions until their owners define them.
+// State and hooks of neighbouring subsystems that the object code reads: game time, the local player, the
+// main game status, the debug reveal mode, unit limits, multiplayer state, campaign options and the sync log.
 #pragma once
 
 #include <cstdint>
@@ -8,19 +7,9 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/syncdebug.h"
+#include "src/input/keybind.h"
+#include "src/main/gamemode.h"
 #include "src/main/loop.h"
 #include "src/multiplay/multiplay.h"
-
-extern bool godMode;           // reveal-everything debug mode
-
-// 0 on the title screens, 1 while a game runs.
-int getMainGameStatus();
-
-// Per-player unit limits (structures).
-int getMaxDroids(unsigned player);
-int getMaxConstructors(unsigned player);
-int getMaxCommanders(unsigned player);
-// The campaign option "fastExp": experience gains are doubled outside multiplayer games.
-bool campaignFastExp();
-// The type of the previous mission (a level type).
-int previousMissionType();
+#include "src/structure/unitlimits.h"
+#include "src/titleui/frontend.h"

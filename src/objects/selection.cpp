@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hci/unitselection.h"
 #include "lib/framework/debug.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
@@ -155,12 +156,6 @@ bool activateGroupAndMove(unsigned playerNumber, unsigned groupNumber)
 		return false;
 	}
 	return selectGroup(playerNumber, groupNumber) != nullptr;
-}
-
-// Selects the local player's units by a rule; the number selected.
-__attribute__((weak)) unsigned selDroidSelection(unsigned, int, int, bool)
-{
-	return 0;
 }
 
 unsigned activateNoGroup(unsigned playerNumber, int selectionType, int selectionClass, bool onScreen)

@@ -8,48 +8,11 @@
 #include "src/stats/power.h"
 #include "src/stats/researchresult.h"
 #include "src/structure/structuredef.h"
+#include "src/structure/structurequeries.h"
 
 #include <algorithm>
 #include <libintl.h>
 #include <map>
-
-__attribute__((weak)) void sendStructureInfoMessage(STRUCTURE *, int) {}
-
-__attribute__((weak)) void sendResearchStatusChange(STRUCTURE *, uint32_t, uint8_t, bool) {}
-
-__attribute__((weak)) bool checkSpecificStructExists(uint32_t structIndex, unsigned player)
-{
-	for (const STRUCTURE *psStruct : apsStructLists[player])
-	{
-		if (psStruct->status == SS_BUILT && psStruct->pStructureType &&
-		    psStruct->pStructureType->ref - STAT_STRUCTURE == structIndex)
-		{
-			return true;
-		}
-	}
-	return false;
-}
-
-__attribute__((weak)) STRUCTURE *findResearchingFacility(unsigned player, uint32_t researchRef)
-{
-	for (STRUCTURE *psStruct : apsStructLists[player])
-	{
-		if (psStruct->pFunctionality && psStruct->pStructureType && psStruct->pStructureType->type == REF_RESEARCH)
-		{
-			const RESEARCH *subject = psStruct->pFunctionality->researchFacility.psSubject;
-			if (subject && subject->ref == researchRef)
-			{
-				return psStruct;
-			}
-		}
-	}
-	return nullptr;
-}
-
-__attribute__((weak)) unsigned researchFacilityRate(const STRUCTURE *)
-{
-	return 1;
-}
 
 namespace
 {
@@ -100,7 +63,7 @@ bool researchTopicAvailable(size_t topicIndex, unsigned player, OrderApplyMode m
 	}
 	if (started)
 	{
-		const STRUCTURE *facility = findResearchingFacility(player, topic.ref);
+		const STRUCTURE *facility = findResearchingFacility(player, topic.ref - STAT_RESEARCH);
 		if (!facility || facility->status != SS_BEING_BUILT)
 		{
 			return false;

@@ -31,11 +31,3 @@ void cancelResearch(STRUCTURE *psBuilding, OrderApplyMode mode);
 void CancelAllResearch(unsigned player);
 void researchAward(unsigned fromPlayer, unsigned toPlayer);
 const std::vector<AllyResearch> &listAllyResearch(uint32_t ref);
-
-// Services of the structure and network code that research control calls; weak interim
-// definitions stand in until their owners provide them.
-void sendStructureInfoMessage(STRUCTURE *psStruct, int action);
-void sendResearchStatusChange(STRUCTURE *psBuilding, uint32_t topicIndex, uint8_t player, bool start);
-bool checkSpecificStructExists(uint32_t structIndex, unsigned player);
-STRUCTURE *findResearchingFacility(unsigned player, uint32_t researchRef);
-unsigned researchFacilityRate(const STRUCTURE *psStruct);

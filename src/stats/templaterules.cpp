@@ -10,42 +10,11 @@
 #include "src/objects/objmem.h"
 #include "src/stats/research.h"
 #include "src/stats/stats.h"
+#include "src/structure/factory.h"
 #include "src/structure/structuredef.h"
 
 bool includeRedundantDesigns = false;
 bool playerBuiltHQ = false;
-
-__attribute__((weak)) bool validTemplateForFactory(const DROID_TEMPLATE *psTemplate, STRUCTURE *psFactory, bool)
-{
-	const bool cyborg = psTemplate->droidType == DROID_CYBORG || psTemplate->droidType == DROID_CYB_SUPER ||
-	                    psTemplate->droidType == DROID_CYB_CONSTRUCT || psTemplate->droidType == DROID_CYB_REPAIR;
-	const PROPULSION_STATS *propulsion = psTemplate->getPropulsionStats();
-	const bool vtol = propulsion && propulsion->propulsionType == PROPULSION_TYPE_LIFT;
-	switch (psFactory->pStructureType->type)
-	{
-	case REF_CYBORG_FACTORY:
-		return cyborg;
-	case REF_VTOL_FACTORY:
-		return vtol;
-	default:
-		return !cyborg && !vtol;
-	}
-}
-
-__attribute__((weak)) unsigned factoryProductionEntryQuantity(const STRUCTURE *, const DROID_TEMPLATE *)
-{
-	return 0;
-}
-
-__attribute__((weak)) void cancelProduction(STRUCTURE *psBuilding, OrderApplyMode, bool)
-{
-	if (psBuilding->pFunctionality)
-	{
-		psBuilding->pFunctionality->factory.psSubject = nullptr;
-	}
-}
-
-__attribute__((weak)) void factoryStartNextInRun(STRUCTURE *, OrderApplyMode) {}
 
 namespace
 {
@@ -250,7 +219,7 @@ void deleteTemplateFromProduction(DROID_TEMPLATE *psTemplate, unsigned player, O
 				_syncDebugStructure(__func__, psStruct, '<');
 				syncLogLine(__func__, "Clearing production");
 				cancelProduction(psStruct, ModeImmediate, false);
-				factoryStartNextInRun(psStruct, ModeImmediate);
+				factoryStartNextInRun(psStruct, nullptr, ModeImmediate);
 				_syncDebugStructure(__func__, psStruct, '>');
 			}
 		}
@@ -266,7 +235,7 @@ std::vector<DROID_TEMPLATE *> factoryTemplateList(STRUCTURE *psFactory)
 	const unsigned player = psFactory->player;
 	for (DROID_TEMPLATE &psTemplate : localTemplates)
 	{
-		bool eligible = factoryProductionEntryQuantity(psFactory, &psTemplate) != 0;
+		bool eligible = factoryProductionEntry(psFactory, &psTemplate).quantity != 0;
 		if (!eligible)
 		{
 			eligible = psTemplate.enabled &&

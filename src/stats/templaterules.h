@@ -20,11 +20,3 @@ void deleteTemplateFromProduction(DROID_TEMPLATE *psTemplate, unsigned player, O
 std::vector<DROID_TEMPLATE *> factoryTemplateList(STRUCTURE *psFactory);
 bool templateIsIndirect(const DROID_TEMPLATE *psTemplate);
 void notePlayerBuiltHQ(const STRUCTURE *psStruct);
-
-// Services of the factory code used here; weak interim definitions stand in until their owners
-// provide them.
-bool validTemplateForFactory(const DROID_TEMPLATE *psTemplate, STRUCTURE *psFactory, bool complain);
-// Quantity of the template in the factory's production run; 0 when it is not there.
-unsigned factoryProductionEntryQuantity(const STRUCTURE *psFactory, const DROID_TEMPLATE *psTemplate);
-void cancelProduction(STRUCTURE *psBuilding, OrderApplyMode mode, bool mayClearProductionRun);
-void factoryStartNextInRun(STRUCTURE *psBuilding, OrderApplyMode mode);

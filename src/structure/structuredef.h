@@ -46,6 +46,16 @@ enum STRUCT_STATES : int32_t
 	SS_BUILT = 1,
 };
 
+// Resistance classes against weapon effects.
+enum STRUCT_STRENGTH
+{
+	STRENGTH_SOFT,
+	STRENGTH_MEDIUM,
+	STRENGTH_HARD,
+	STRENGTH_BUNKER,
+	NUM_STRUCT_STRENGTH,
+};
+
 struct STRUCTURE_STATS : BASE_STATS
 {
 	STRUCTURE_STATS() : BASE_STATS(STAT_STRUCTURE) {}
@@ -56,6 +66,7 @@ struct STRUCTURE_STATS : BASE_STATS
 	ECM_STATS *pECM = nullptr;
 	uint32_t powerToBuild = 0;
 	uint32_t buildPoints = 1;
+	STRUCT_STRENGTH strength = STRENGTH_SOFT;
 
 	// Per-player upgraded values the object and power code read.
 	struct Upgrade

@@ -1,6 +1,8 @@
 // Structure stats lookups.
 #include "structure/structurestats.h"
 
+#include "lib/framework/notbuilt.h"
+
 std::vector<STRUCTURE_STATS> asStructureStats;
 
 int32_t structStatsIndexByName(const char *name)
@@ -20,8 +22,10 @@ int32_t structStatsIndexByName(const char *name)
 #include "map/mapqueries.h"
 #include "objects/objmem.h"
 
-__attribute__((weak)) bool structureLimitReached(size_t, unsigned)
+// Structure counts and limits are not kept yet, so no limit can be reached.
+bool structureLimitReached(size_t, unsigned)
 {
+	VX_NOT_BUILT_YET("structureLimitReached");
 	return false;
 }
 

@@ -54,6 +54,16 @@ bool structureTypeFromName(const std::string &name, STRUCTURE_TYPE &type)
 	}
 	return false;
 }
+// NUM_STRUCT_STRENGTH for a name that is none of them.
+STRUCT_STRENGTH strengthFromName(const std::string &name)
+{
+	int strength = 0;
+	while (strength < NUM_STRUCT_STRENGTH && name != strengthNames[strength])
+	{
+		++strength;
+	}
+	return static_cast<STRUCT_STRENGTH>(strength);
+}
 } // namespace
 
 bool loadStructureStats(VxConfig &ini)
@@ -82,6 +92,13 @@ bool loadStructureStats(VxConfig &ini)
 			unregisterStatsId(&stats);
 			ini.endGroup();
 			continue;
+		}
+		const std::string strengthName = ini.string("strength").toUtf8();
+		stats.strength = strengthFromName(strengthName);
+		if (stats.strength == NUM_STRUCT_STRENGTH)
+		{
+			ASSERT(false, "Invalid strength '%s' of structure '%s'", strengthName.c_str(), stats.id.c_str());
+			stats.strength = STRENGTH_SOFT;
 		}
 		stats.baseWidth = ini.value("width", 1).toInt();
 		if (stats.baseWidth > 100)
@@ -143,11 +160,7 @@ bool loadStructureStrengthModifiers(VxConfig &ini)
 		for (const VxString &key : ini.childKeys())
 		{
 			const std::string name = key.toUtf8();
-			int strength = 0;
-			while (strength < NUM_STRUCT_STRENGTH && name != strengthNames[strength])
-			{
-				++strength;
-			}
+			const STRUCT_STRENGTH strength = strengthFromName(name);
 			if (strength == NUM_STRUCT_STRENGTH)
 			{
 				debug(LOG_ERROR, "Unsupported structure strength %s", name.c_str());

@@ -2,19 +2,11 @@
 #pragma once
 
 #include "src/stats/statsdef.h"
+#include "src/structure/structuredef.h"
 
 #include <cstdint>
 
 class VxConfig;
-
-enum STRUCT_STRENGTH
-{
-	STRENGTH_SOFT,
-	STRENGTH_MEDIUM,
-	STRENGTH_HARD,
-	STRENGTH_BUNKER,
-	NUM_STRUCT_STRENGTH,
-};
 
 // Damage of each weapon effect against each structure strength, in percent.
 extern uint16_t structureEffectModifier[WE_NUMEFFECTS][NUM_STRUCT_STRENGTH];

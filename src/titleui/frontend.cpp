@@ -37,6 +37,7 @@ void setupContinueGame()
 
 void switchToTitleMode(int mode)
 {
+	VX_NOT_BUILT_YET("switchToTitleMode");
 	debug(LOG_MAIN, "Title mode %d", mode);
 }
 
@@ -49,11 +50,19 @@ void switchTitleUI(std::shared_ptr<VxTitleUI> screen)
 
 bool campaignTweakAutosavesOnly()
 {
+	VX_NOT_BUILT_YET("campaignTweakAutosavesOnly");
+	return false;
+}
+
+bool campaignFastExp()
+{
+	VX_NOT_BUILT_YET("campaignFastExp");
 	return false;
 }
 
 bool challengeActive()
 {
+	VX_NOT_BUILT_YET("challengeActive");
 	return false;
 }
 

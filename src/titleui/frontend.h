@@ -23,7 +23,10 @@ void initSinglePlayerGameState(LEVEL_TYPE type);
 void setupContinueGame();
 void switchToTitleMode(int mode);
 void switchTitleUI(std::shared_ptr<VxTitleUI> screen);
+// Tweak options of the current campaign.
 bool campaignTweakAutosavesOnly();
+// The campaign option "fastExp": experience gains doubled.
+bool campaignFastExp();
 bool challengeActive();
 // The campaign tweak options (option id → value) for scripts.
 nlohmann::json getCampaignTweakOptions();

@@ -1,15 +1,19 @@
-// Interim rule views until the script API builds them from the stats tables.
+// The scripts' view of the rule data, built from the stats tables by the script API.
 #include "gameentityrules.h"
+
+#include "lib/framework/notbuilt.h"
 
 namespace vxapi
 {
-__attribute__((weak)) nlohmann::json constructStatsObject()
+nlohmann::json constructStatsObject()
 {
+	VX_NOT_BUILT_YET("constructStatsObject");
 	return nlohmann::json::object();
 }
 
-__attribute__((weak)) PerPlayerUpgrades getUpgradesObject()
+PerPlayerUpgrades getUpgradesObject()
 {
+	VX_NOT_BUILT_YET("getUpgradesObject");
 	return PerPlayerUpgrades();
 }
 } // namespace vxapi
