@@ -7,10 +7,13 @@
 #include "lib/framework/vxconfig.h"
 #include "lib/ivis_opengl/imagefile.h"
 #include "lib/ivis_opengl/png_util.h"
+#include "lib/ivis_opengl/tex.h"
 #include "lib/sound/audio.h"
 #include "src/data/availability.h"
 #include "src/data/datahash.h"
+#include "src/mission/viewdata.h"
 #include "src/objects/feature.h"
+#include "src/script/scriptmanager.h"
 #include "src/stats/componentfiles.h"
 #include "src/stats/propulsiontypes.h"
 #include "src/stats/research.h"
@@ -18,6 +21,7 @@
 #include "src/stats/template.h"
 #include "src/structure/structurestatsfile.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -193,6 +197,58 @@ bool dataAudioCfgLoad(const char *fileName, void **)
 	return audio_Disabled();
 }
 
+// The view-data types keep the handle their loader returns: a heap text naming the file.
+bool keepViewDataHandle(const char *handle, void **data)
+{
+	*data = const_cast<char *>(handle);
+	return handle != nullptr;
+}
+
+bool dataSMSGLoad(const char *buffer, uint32_t size, void **data)
+{
+	return keepViewDataHandle(loadViewData(buffer, size), data);
+}
+
+bool dataResearchMsgLoad(const char *fileName, void **data)
+{
+	return keepViewDataHandle(loadResearchViewData(fileName), data);
+}
+
+bool dataProximityLoad(const char *fileName, void **data)
+{
+	return keepViewDataHandle(loadProximityViewData(fileName), data);
+}
+
+bool dataFlicLoad(const char *fileName, void **data)
+{
+	return keepViewDataHandle(loadFlicViewData(fileName), data);
+}
+
+void dataSMSGRelease(void *data)
+{
+	ASSERT_OR_RETURN(, data != nullptr, "pData unexpectedly null");
+	viewDataShutDown(static_cast<const char *>(data));
+	free(data);
+}
+
+bool dataTERTILESLoad(const char *fileName, void **)
+{
+	if (!texLoad(fileName))
+	{
+		ASSERT(false, "Error loading tertiles!");
+		return false;
+	}
+	debug(LOG_TEXTURE, "HW Tiles loaded");
+	return true;
+}
+
+bool jsLoad(const char *fileName, void **data)
+{
+	debug(LOG_VX, "jsload: %s", fileName);
+	*data = nullptr;
+	return loadScriptForSelectedPlayer(VxString::fromUtf8(fileName));
+}
+
 // Entries that are accepted and load nothing (models and textures are found by name when used).
 bool bufferLoadNothing(const char *, uint32_t, void **)
 {
@@ -229,6 +285,7 @@ bool dataRegisterResourceTypes()
 {
 	resetDataHash();
 	const BufferType bufferTypes[] = {
+	    {"SMSG", dataSMSGLoad, dataSMSGRelease},
 	    {"IMD", bufferLoadNothing, nullptr},
 	};
 	const FileType fileTypes[] = {
@@ -250,13 +307,18 @@ bool dataRegisterResourceTypes()
 	    {"SPROPSND", propulsionSoundsLoad, componentRelease},
 	    {"AUDIOCFG", dataAudioCfgLoad, nullptr},
 	    {"IMGPAGE", dataImageLoad, dataImageRelease},
+	    {"TERTILES", dataTERTILESLoad, nullptr},
 	    {"IMG", imageFileLoad, imageFileRelease},
 	    {"TEXPAGE", fileLoadNothing, nullptr},
 	    {"TCMASK", fileLoadNothing, nullptr},
 	    {"STR_RES", stringTableLoad, stringTableRelease},
+	    {"RESEARCHMSG", dataResearchMsgLoad, dataSMSGRelease},
 	    {"SSTRMOD", tableLoad<loadStructureStrengthModifiers, DATA_SSTRMOD>, nullptr},
+	    {"JAVASCRIPT", jsLoad, nullptr},
 	    {"SSTRUCT", structuresLoad, structuresRelease},
 	    {"RESCH", researchLoad, researchRelease},
+	    {"PROX", dataProximityLoad, dataSMSGRelease},
+	    {"FLIC", dataFlicLoad, dataSMSGRelease},
 	};
 	for (const auto &type : bufferTypes)
 	{

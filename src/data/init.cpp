@@ -101,6 +101,7 @@ bool systemShutdown()
 bool frontendInitialise(const char *resourceFile)
 {
 	debug(LOG_VX, "== Initializing frontend == : %s", resourceFile);
+	setTitleLoopFirstFrame();
 	if (!initialiseGameState(false))
 	{
 		return false;

@@ -12,6 +12,8 @@
 #include "src/services/crashhandling.h"
 #include "src/data/init.h"
 #include "src/data/searchpath.h"
+#include "src/mission/mission.h"
+#include "src/save/gameload.h"
 
 #include <clocale>
 #include <cstring>
@@ -79,6 +81,28 @@ const char *missionStartLabel(int type, int &startType)
 		startType = LDS_CAMSTART;
 		return "default (MULTIPLAYER)";
 	}
+}
+
+// Loads the user's saved game into the level; a mid-mission save first restores the mission state.
+bool loadSavedGame(const char *saveGameName, GAME_TYPE saveType, int levelType, const char *logFormat)
+{
+	if (saveType == GTYPE_SAVE_MIDMISSION)
+	{
+		debug(LOG_VX, "Init mission stuff");
+		if (!startMissionSave(static_cast<LEVEL_TYPE>(levelType)))
+		{
+			debug(LOG_ERROR, "Failed startMissionSave(%d)!", levelType);
+			return false;
+		}
+		debug(LOG_NEVER, "dataSetSaveFlag");
+	}
+	debug(LOG_NEVER, logFormat, saveGameName);
+	if (!loadGame(GameLoadDetails::makeUserSaveGameLoad(saveGameName), false, true))
+	{
+		debug(LOG_ERROR, "Failed loadGame(%s)!", saveGameName);
+		return false;
+	}
+	return true;
 }
 
 void releaseBaseBlocks(const LEVEL_DATASET *base)
@@ -292,14 +316,26 @@ bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName,
 	{
 		ASSERT(newLevel->type == LDS_BETWEEN, "Only BETWEEN missions do not need a .gam file");
 		debug(LOG_VX, "No .gam file for level: BETWEEN mission");
-		if (saveGameName && baseToLoad && !stageTwoInitialise())
+		if (saveGameName)
 		{
-			debug(LOG_ERROR, "Failed stageTwoInitialise()!");
-			return false;
+			if (baseToLoad && !stageTwoInitialise())
+			{
+				debug(LOG_ERROR, "Failed stageTwoInitialise()!");
+				return false;
+			}
+			if (!loadSavedGame(saveGameName, saveType, newLevel->type, "Loading savegame: %s"))
+			{
+				return false;
+			}
 		}
 		if (!saveGameName || saveType == GTYPE_SAVE_START)
 		{
 			debug(LOG_NEVER, "Start mission - no .gam");
+			if (!startMission(static_cast<LEVEL_TYPE>(newLevel->type), GameLoadDetails::makeLevelFileLoad("")))
+			{
+				debug(LOG_ERROR, "Failed startMission(%d)!", static_cast<int>(newLevel->type));
+				return false;
+			}
 		}
 	}
 	if (camChangeStart)
@@ -310,6 +346,11 @@ bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName,
 			return false;
 		}
 		debug(LOG_NEVER, "loading savegame: %s", saveGameName);
+		if (!loadGame(GameLoadDetails::makeUserSaveGameLoad(saveGameName), false, true))
+		{
+			debug(LOG_ERROR, "Failed loadGame(%s)!", saveGameName);
+			return false;
+		}
 		campaignReset();
 	}
 
@@ -326,15 +367,28 @@ bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName,
 				debug(LOG_ERROR, "Failed stageTwoInitialise() [newdata]!");
 				return false;
 			}
-			if (saveGameName && !camChangeStart)
+			if (saveGameName && !camChangeStart &&
+			    !loadSavedGame(saveGameName, saveType, newLevel->type, "Loading save game %s"))
 			{
-				debug(LOG_NEVER, "Loading save game %s", saveGameName);
+				return false;
 			}
 			if (!saveGameName || saveType == GTYPE_SAVE_START)
 			{
 				debug(LOG_VX, "Loading scenario file %s", file.c_str());
+				const GameLoadDetails details = newLevel->realFileName
+				                                    ? GameLoadDetails::makeMapPackageLoad(newLevel->realFileName)
+				                                    : GameLoadDetails::makeLevelFileLoad(file);
 				int startType = 0;
-				debug(LOG_VX, "%s", missionStartLabel(newLevel->type, startType));
+				const char *label = missionStartLabel(newLevel->type, startType);
+				debug(LOG_VX, "%s", label);
+				if (!startMission(static_cast<LEVEL_TYPE>(startType), details))
+				{
+					const bool multiplayerRow = strcmp(label, "default (MULTIPLAYER)") == 0;
+					debug(LOG_ERROR,
+					      multiplayerRow ? "Failed startMission(%d, %s) (default)!" : "Failed startMission(%d, %s)!",
+					      startType, file.c_str());
+					return false;
+				}
 			}
 		}
 		else if (!file.empty())
@@ -348,6 +402,23 @@ bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName,
 		}
 	}
 
+	if (saveGameName)
+	{
+		if (!loadMissionExtras(saveGameName, static_cast<LEVEL_TYPE>(newLevel->type)))
+		{
+			debug(LOG_ERROR, "Failed loadMissionExtras(%s, %d)!", saveGameName, static_cast<int>(newLevel->type));
+			return false;
+		}
+		if (saveType == GTYPE_SAVE_MIDMISSION)
+		{
+			debug(LOG_SAVE, "Loading script system state");
+			if (!loadScriptState(saveGameName))
+			{
+				debug(LOG_ERROR, "Failed loadScriptState(%s)!", saveGameName);
+				return false;
+			}
+		}
+	}
 	if (!stageThreeInitialise())
 	{
 		debug(LOG_ERROR, "Failed stageThreeInitialise()!");

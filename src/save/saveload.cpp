@@ -2,6 +2,7 @@
 #include "src/save/saveload.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
 
 #include <physfs.h>
 
@@ -73,20 +74,22 @@ const std::string &lastSavePath()
 
 bool autoSave(bool)
 {
-	debug(LOG_SAVE, "AutoSaving...");
+	VX_NOT_BUILT_YET("autoSave");
 	return false;
 }
 
-bool loadGameInit(const std::string &path)
+bool loadGameInit(const std::string &)
 {
-	debug(LOG_ERROR, "Corrupted / unsupported savegame file %s, Unable to load!", path.c_str());
+	VX_NOT_BUILT_YET("loadGameInit");
 	return false;
 }
 
 void handleGameScreenSizeChange(unsigned, unsigned, unsigned, unsigned)
 {
+	VX_NOT_BUILT_YET("handleGameScreenSizeChange");
 }
 
 void gameDisplayScaleChanged(float)
 {
+	VX_NOT_BUILT_YET("gameDisplayScaleChanged");
 }

@@ -1,6 +1,8 @@
 // Command interface configuration; its threads come with the join and game-start screens.
 #include "src/screens/cmdinterface.h"
 
+#include "lib/framework/notbuilt.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <unistd.h>
@@ -45,9 +47,11 @@ const std::string &cmdInterfaceSocketPath()
 	return configuredPath;
 }
 
+// Without the input and output threads the interface does not run; nothing claims it does.
 void startCmdInterfaceThreads()
 {
-	running = cmdInterfaceIsActive();
+	if (cmdInterfaceIsActive())
+		VX_NOT_BUILT_YET("startCmdInterfaceThreads");
 }
 
 void cmdInterfaceThreadShutdown()

@@ -4,8 +4,10 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/launchinfo.h"
+#include "lib/framework/notbuilt.h"
 #include "lib/framework/timeutil.h"
 
+#include <curl/curl.h>
 #include <physfs.h>
 
 #include <ctime>
@@ -73,34 +75,45 @@ const std::string &crashDumpInfo()
 
 void urlRequestInit()
 {
+	VX_NOT_BUILT_YET("urlRequestInit");
 }
 
 void urlRequestOutputDebugInfo()
 {
-	debug(LOG_VX, "HTTP requests: not available in this build");
+	debug(LOG_VX, "libcurl: %s", curl_version());
 }
 
 void discordInitialise()
 {
+	VX_NOT_BUILT_YET("discordInitialise");
 }
 
 void discordPerFrame()
 {
+	VX_NOT_BUILT_YET("discordPerFrame");
 }
 
 void discordShutdown()
 {
+	VX_NOT_BUILT_YET("discordShutdown");
 }
 
 namespace VxInfoManager
 {
+namespace
+{
+void (*compatResultsHandler)(CompatCheckResults) = nullptr;
+}
+
 void initialize()
 {
 	PHYSFS_mkdir("cache");
+	VX_NOT_BUILT_YET("VxInfoManager::initialize");
 }
 
-void setCompatCheckResultsHandler(void (*)(CompatCheckResults))
+// The receiver is kept for the compatibility check, which hands it the results once they are known.
+void setCompatCheckResultsHandler(void (*handler)(CompatCheckResults))
 {
-	// No compatibility results can arrive before the checks exist; nothing to hand over yet.
+	compatResultsHandler = handler;
 }
 }

@@ -195,3 +195,29 @@ TEST_F(BundledDataTest, ListNamingAMissingFileFailsWithItsMessage)
 	EXPECT_EQ(resGetData("IMG", "nosuch.img"), nullptr);
 }
 } // namespace
+
+namespace
+{
+// The two shipped rule lists load as the program loads them: the base set's list as its level data in block 0,
+// the structure-limits list under block 503 before any level.
+TEST_F(BundledDataTest, ShippedResourceListsLoadAsTheProgramLoadsThem)
+{
+	LogCapture log;
+	ASSERT_TRUE(resLoad("wrf/vexbase.vrf", 0));
+	ASSERT_FALSE(asStructureStats.empty());
+	const int32_t wall = structStatsIndexByName("WallBlock");
+	ASSERT_GE(wall, 0);
+	EXPECT_EQ(asStructureStats[wall].strength, STRENGTH_BUNKER);
+	EXPECT_NE(resGetData("IMG", "intfac.img"), nullptr);
+	resReleaseBlockData(0);
+	EXPECT_TRUE(asStructureStats.empty());
+
+	ASSERT_TRUE(resLoad("vrf/limiter_data.vrf", 503));
+	EXPECT_GE(structStatsIndexByName("WallBlock"), 0);
+	resReleaseBlockData(503);
+	for (const LogLine &line : log.lines)
+	{
+		EXPECT_NE(line.part, LOG_ERROR) << line.text;
+	}
+}
+} // namespace

@@ -118,3 +118,47 @@ TEST(StartupHelpers, SaveGamePathsAndTheChecksumSelfTest)
 	EXPECT_EQ(runLogFilePath("/"), runLogFilePath("/"));
 	EXPECT_EQ(runLogFilePath("/").rfind("logs/VXlog-", 0), 0u);
 }
+
+#include "lib/netplay/netplayer.h"
+#include "src/multiplay/multiplay.h"
+
+// Starting the front end marks the next title frame as the first; that frame acts on the launch mode given on the
+// command line, once.
+TEST_F(MainLoop, TheFirstTitleFrameAfterStartActsOnTheLaunchMode)
+{
+	ASSERT_NE(PHYSFS_mount((std::string(VX_TEST_DATA_DIR) + "/base").c_str(), nullptr, 1), 0);
+	ASSERT_TRUE(systemInitialise(100.f, 100.f));
+	struct Case
+	{
+		HostLaunch mode;
+		bool multiPlayer;
+		bool comms;
+	};
+	for (const Case &c : {Case{HostLaunch::Normal, false, false}, Case{HostLaunch::Skirmish, true, false},
+	                      Case{HostLaunch::Host, true, true}, Case{HostLaunch::Autohost, true, true},
+	                      Case{HostLaunch::LoadReplay, true, true}})
+	{
+		setHostLaunch(c.mode);
+		bMultiPlayer = false;
+		bMultiMessages = false;
+		NetPlay.bComms = false;
+		game.type = CAMPAIGN;
+		ASSERT_TRUE(frontendInitialise("vrf/frontend.vrf"));
+		SetGameMode(GS_TITLE_SCREEN);
+		mainLoop();
+		EXPECT_EQ(bMultiPlayer, c.multiPlayer) << int(c.mode);
+		EXPECT_EQ(NetPlay.bComms, c.comms) << int(c.mode);
+		EXPECT_EQ(bMultiMessages, c.comms) << int(c.mode);
+		EXPECT_EQ(game.type, c.multiPlayer ? SKIRMISH : CAMPAIGN) << int(c.mode);
+
+		bMultiPlayer = false;
+		mainLoop();
+		EXPECT_FALSE(bMultiPlayer) << "only the first frame acts on the launch mode";
+		frontendShutdown();
+	}
+	resetHostLaunch();
+	NetPlay.bComms = false;
+	bMultiMessages = false;
+	game.type = CAMPAIGN;
+	levFreeAllDataSets();
+}

@@ -1,0 +1,11 @@
+// The campaign mission flow: starting a mission of a level type from its scenario or from a saved game.
+#pragma once
+
+#include "src/data/levels.h"
+
+struct GameLoadDetails;
+
+// Starts a mission of that level type, loading the map the details name; false when it cannot start.
+bool startMission(LEVEL_TYPE missionType, const GameLoadDetails &details);
+// Starts the mission state of a mid-mission saved game.
+bool startMissionSave(LEVEL_TYPE missionType);
