@@ -26,6 +26,7 @@ TEST(ServicesWiring, MainGameStatusFollowsTheGameMode)
 // network core must ask that rule rather than count every allocated slot.
 TEST(ServicesWiring, LockstepAsksGameTimeWhichSlotsMatter)
 {
+	installGameTimeRules(); // as start-up does
 	NET_InitPlayers();
 	NetPlay.hostPlayer = 0;
 	selectedPlayer = 4;
