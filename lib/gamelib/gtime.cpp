@@ -463,3 +463,8 @@ void gameTimeSetPlayerWantedLatency(unsigned slot, uint16_t latency)
 	if (slot < GAMETIME_SLOTS)
 		playerWantedLatencies[slot] = latency;
 }
+
+uint16_t nextDebugSync()
+{
+	return nextDebugSyncAt(gameTime);
+}

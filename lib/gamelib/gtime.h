@@ -76,3 +76,6 @@ struct GameTimeRules
 	bool (*gameEnded)() = nullptr;
 };
 void gameTimeSetRules(const GameTimeRules &rules);
+
+// Finishes the sync log of the current tick, labelled with the game time; its checksum.
+uint16_t nextDebugSync();

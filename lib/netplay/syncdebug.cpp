@@ -3,7 +3,6 @@
 
 #include "lib/framework/crc.h"
 #include "lib/framework/debug.h"
-#include "lib/gamelib/gtime.h"
 
 #include <array>
 #include <cstdarg>
@@ -118,11 +117,6 @@ uint16_t nextDebugSyncAt(uint32_t gameTime)
 	current = (current + 1) % ring.size();
 	ring[current] = SyncLog{};
 	return checksum;
-}
-
-uint16_t nextDebugSync()
-{
-	return nextDebugSyncAt(gameTime);
 }
 
 void resetSyncDebug()

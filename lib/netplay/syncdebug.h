@@ -21,8 +21,6 @@ void syncLogSetCrc(uint32_t crc);
 // Finishes the current tick's log: labels it with the game time, returns the low 16 bits of its finished
 // (inverted) CRC-32 and starts the next ring slot with a fresh CRC.
 uint16_t nextDebugSyncAt(uint32_t gameTime);
-// The same, labelled with the current game time.
-uint16_t nextDebugSync();
 // Clears all 12 slots.
 void resetSyncDebug();
 // Compares a peer's checksum with the local one of that game time; false on a mismatch, after writing the local

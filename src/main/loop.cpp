@@ -8,7 +8,7 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/pieglue.h"
-#include "lib/netplay/lockstep.h"
+#include "lib/gamelib/lockstep.h"
 #include "lib/netplay/netconstants.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/syncdebug.h"

@@ -1,5 +1,6 @@
 // Game time against a controlled clock: ticks, graphics time, pauses, speed, lock-step and latency.
 #include "lib/gamelib/gtime.h"
+#include "lib/netplay/syncdebug.h"
 
 #include "../framework/log_capture.h"
 
@@ -204,4 +205,16 @@ TEST(GameTimeHelpers, SplitAndCyclicPhases)
 	EXPECT_EQ(s, 3u);
 	EXPECT_EQ(ms, 4u);
 	EXPECT_EQ(graphicsTimeModScaled(0, 1000), 0u);
+}
+
+TEST(GameTimeSync, NextDebugSyncLabelsWithTheGameTime)
+{
+	resetSyncDebug();
+	gameTime = 4002;
+	syncLogLine("f", "x");
+	const uint16_t crc = nextDebugSync();
+	EXPECT_TRUE(checkDebugSync(4002, crc));
+	EXPECT_FALSE(checkDebugSync(4002, uint16_t(crc + 1)));
+	gameTime = 0;
+	resetSyncDebug();
 }

@@ -126,13 +126,3 @@ TEST_F(SyncLog, VerboseModeWritesEveryTickUntilItsTime)
 	EXPECT_EQ(text.find("[tick] time 302"), std::string::npos);
 }
 
-TEST_F(SyncLog, NextDebugSyncLabelsWithTheGameTime)
-{
-	extern uint32_t gameTime;
-	gameTime = 4002;
-	syncLogLine("f", "x");
-	const uint16_t crc = nextDebugSync();
-	EXPECT_TRUE(checkDebugSync(4002, crc));
-	EXPECT_FALSE(checkDebugSync(4002, uint16_t(crc + 1)));
-	gameTime = 0;
-}

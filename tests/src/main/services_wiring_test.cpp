@@ -1,6 +1,6 @@
 // Services other subsystems call reach their owners: the main game status, the lock-step's rule of which slots'
 // game time matters, and the unit limits and experience modifier the object code reads.
-#include "lib/netplay/lockstep.h"
+#include "lib/gamelib/lockstep.h"
 #include "lib/netplay/netplayer.h"
 #include "src/droid/projectile.h"
 #include "src/main/gamemode.h"

@@ -1,5 +1,5 @@
 // Game-queue depth as the lock-step sees it.
-#include "lib/netplay/lockstep.h"
+#include "lib/gamelib/lockstep.h"
 
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"

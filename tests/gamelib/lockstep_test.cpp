@@ -1,5 +1,5 @@
 // Game-queue depth for forced ticks: only slots whose game time matters count, and the local one must not.
-#include "lib/netplay/lockstep.h"
+#include "lib/gamelib/lockstep.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplayer.h"
