@@ -21,6 +21,18 @@ void applyOrder(DROID *psDroid, const DroidOrderInfo &order, OrderApplyMode mode
 	orderDroidBase(psDroid, &order);
 }
 
+DroidOrderInfo lineBuildOrder(const BASE_STATS *psStats, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                              uint16_t direction)
+{
+	DroidOrderInfo info;
+	info.type = DORDER_LINEBUILD;
+	info.pos = {x1, y1};
+	info.pos2 = {x2, y2};
+	info.direction = direction;
+	info.psStats = psStats;
+	return info;
+}
+
 bool isPlainOrder(DroidOrderType order)
 {
 	return order == DORDER_NONE || order == DORDER_RTR || order == DORDER_RTB || order == DORDER_RECYCLE ||
@@ -77,13 +89,7 @@ void orderDroidStatsTwoLocDir(DROID *psDroid, DroidOrderType order, const BASE_S
 {
 	ASSERT_OR_RETURN(, psDroid != nullptr, "Invalid unit pointer");
 	ASSERT(order == DORDER_LINEBUILD, "Invalid order for location");
-	DroidOrderInfo info;
-	info.type = DORDER_LINEBUILD;
-	info.pos = {x1, y1};
-	info.pos2 = {x2, y2};
-	info.direction = direction;
-	info.psStats = psStats;
-	applyOrder(psDroid, info, mode);
+	applyOrder(psDroid, lineBuildOrder(psStats, x1, y1, x2, y2, direction), mode);
 }
 
 void orderDroidStatsTwoLocDirAdd(DROID *psDroid, DroidOrderType order, const BASE_STATS *psStats, int32_t x1,
@@ -91,12 +97,7 @@ void orderDroidStatsTwoLocDirAdd(DROID *psDroid, DroidOrderType order, const BAS
 {
 	ASSERT_OR_RETURN(, psDroid != nullptr, "Invalid unit pointer");
 	ASSERT(order == DORDER_LINEBUILD, "Invalid order for location");
-	DroidOrderInfo info;
-	info.type = DORDER_LINEBUILD;
-	info.pos = {x1, y1};
-	info.pos2 = {x2, y2};
-	info.direction = direction;
-	info.psStats = psStats;
+	const DroidOrderInfo info = lineBuildOrder(psStats, x1, y1, x2, y2, direction);
 	queueDroidOrderInfo(psDroid, &info, true);
 }
 

@@ -66,30 +66,20 @@ void readTimerTarget(JSContext *ctx, int argc, JSValueConst *argv, int player, s
 	psObj = objectFromTypeAndId(type, id, player);
 }
 
-JSValue js_setTimer(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
+// setTimer and queue: the function's name, an interval (optional for queue) and an optional argument or object.
+JSValue scheduleTimer(JSContext *ctx, int argc, JSValueConst *argv, timerType kind)
 {
-	SCRIPT_CHECK(argc >= 2, "Must have at least two parameters");
-	SCRIPT_CHECK(JS_IsString(argv[0]), "Timer functions must be quoted");
-	const std::string funcName = QuickJS_ToStdString(ctx, argv[0]);
-	int32_t ms = 0;
-	if (JS_ToInt32(ctx, &ms, argv[1]) != 0)
+	const bool repeating = kind == TIMER_KIND_REPEATING;
+	if (repeating)
 	{
-		ASSERT(false, "Failed");
-		ms = 0;
+		SCRIPT_CHECK(argc >= 2, "Must have at least two parameters");
+		SCRIPT_CHECK(JS_IsString(argv[0]), "Timer functions must be quoted");
 	}
-	const int player = scriptPlayer(ctx);
-	SCRIPT_CHECK(isGlobalFunction(ctx, funcName), "No such function: %s", funcName.c_str());
-	std::string stringArg;
-	BASE_OBJECT *psObj = nullptr;
-	readTimerTarget(ctx, argc, argv, player, stringArg, psObj);
-	SetQuickJSTimer(ctx, player, funcName, ms, stringArg, psObj, TIMER_KIND_REPEATING);
-	return JS_TRUE;
-}
-
-JSValue js_queue(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
-{
-	SCRIPT_CHECK(argc >= 1, "Must have at least one parameter");
-	SCRIPT_CHECK(JS_IsString(argv[0]), "Queued functions must be quoted");
+	else
+	{
+		SCRIPT_CHECK(argc >= 1, "Must have at least one parameter");
+		SCRIPT_CHECK(JS_IsString(argv[0]), "Queued functions must be quoted");
+	}
 	const std::string funcName = QuickJS_ToStdString(ctx, argv[0]);
 	int32_t ms = 0;
 	if (argc >= 2 && JS_ToInt32(ctx, &ms, argv[1]) != 0)
@@ -102,8 +92,18 @@ JSValue js_queue(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
 	std::string stringArg;
 	BASE_OBJECT *psObj = nullptr;
 	readTimerTarget(ctx, argc, argv, player, stringArg, psObj);
-	SetQuickJSTimer(ctx, player, funcName, ms, stringArg, psObj, TIMER_KIND_ONCE);
+	SetQuickJSTimer(ctx, player, funcName, ms, stringArg, psObj, kind);
 	return JS_TRUE;
+}
+
+JSValue js_setTimer(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
+{
+	return scheduleTimer(ctx, argc, argv, TIMER_KIND_REPEATING);
+}
+
+JSValue js_queue(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
+{
+	return scheduleTimer(ctx, argc, argv, TIMER_KIND_ONCE);
 }
 
 JSValue js_removeTimer(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
