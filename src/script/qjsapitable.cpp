@@ -3,6 +3,7 @@
 #include "script/qjsconvert.h"
 
 #include "lib/framework/notbuilt.h"
+#include "script/api/apienum.h"
 #include "script/api/apipower.h"
 #include "script/api/apiscript.h"
 #include "src/stats/template.h"
@@ -60,6 +61,10 @@ void op_groupAddDroid(const vxapi::execution_context &c, int group, const DROID 
 void op_groupAdd(const vxapi::execution_context &c, int group, const BASE_OBJECT *psObj)
 {
 	engine().groupAdd(c, group, psObj);
+}
+std::vector<const BASE_OBJECT *> op_enumSelected(const vxapi::execution_context &)
+{
+	return vxapi::enumSelected();
 }
 int op_groupSize(const vxapi::execution_context &c, int group)
 {
@@ -283,7 +288,7 @@ const ApiEntry apiFunctions[] = {
     {"removeLabel", VX_JS_WRAP(op_removeLabel, "scripting_engine::removeLabel"), 1},
     {"getLabel", js_getLabel, 1},
     {"enumLabels", VX_JS_WRAP(op_enumLabels, "scripting_engine::enumLabels"), 1},
-    {"enumGateways", nullptr, 0},
+    {"enumGateways", VX_JS_WRAP(vxapi::enumGateways, "vxapi::enumGateways"), 0},
     {"enumTemplates", js_enumTemplates, 1},
     {"makeTemplate", nullptr, 6},
     {"setAlliance", VX_JS_WRAP(vxapi::setAlliance, "vxapi::setAlliance"), 3},
@@ -328,20 +333,20 @@ const ApiEntry apiFunctions[] = {
     {"console", nullptr, 1},
     {"clearConsole", nullptr, 0},
     {"structureIdle", nullptr, 1},
-    {"enumStruct", nullptr, 0},
-    {"enumStructOffWorld", nullptr, 0},
-    {"enumDroid", nullptr, 0},
+    {"enumStruct", VX_JS_WRAP(vxapi::enumStruct, "vxapi::enumStruct"), 0},
+    {"enumStructOffWorld", VX_JS_WRAP(vxapi::enumStructOffWorld, "vxapi::enumStructOffWorld"), 0},
+    {"enumDroid", VX_JS_WRAP(vxapi::enumDroid, "vxapi::enumDroid"), 0},
     {"enumGroup", VX_JS_WRAP(op_enumGroup, "scripting_engine::enumGroup"), 1},
-    {"enumFeature", nullptr, 1},
-    {"enumBlips", nullptr, 1},
-    {"enumSelected", nullptr, 0},
+    {"enumFeature", VX_JS_WRAP(vxapi::enumFeature, "vxapi::enumFeature"), 1},
+    {"enumBlips", VX_JS_WRAP(vxapi::enumBlips, "vxapi::enumBlips"), 1},
+    {"enumSelected", VX_JS_WRAP(op_enumSelected, "vxapi::enumSelected"), 0},
     {"enumResearch", nullptr, 0},
-    {"enumRange", nullptr, 3},
+    {"enumRange", VX_JS_WRAP(vxapi::enumRange, "vxapi::enumRange"), 3},
     {"enumArea", js_enumArea, 1},
     {"getResearch", nullptr, 1},
     {"pursueResearch", nullptr, 2},
     {"findResearch", nullptr, 1},
-    {"distBetweenTwoPoints", nullptr, 4},
+    {"distBetweenTwoPoints", VX_JS_WRAP(vxapi::distBetweenTwoPoints, "vxapi::distBetweenTwoPoints"), 4},
     {"newGroup", VX_JS_WRAP(op_newGroup, "scripting_engine::newGroup"), 0},
     {"groupAddArea", VX_JS_WRAP(op_groupAddArea, "scripting_engine::groupAddArea"), 5},
     {"groupAddDroid", VX_JS_WRAP(op_groupAddDroid, "scripting_engine::groupAddDroid"), 2},
@@ -381,7 +386,7 @@ const ApiEntry apiFunctions[] = {
     {"setConstructorLimit", nullptr, 2},
     {"setExperienceModifier", nullptr, 2},
     {"getWeaponInfo", nullptr, 1},
-    {"enumCargo", nullptr, 1},
+    {"enumCargo", VX_JS_WRAP(vxapi::enumCargo, "vxapi::enumCargo"), 1},
     {"centreView", nullptr, 2},
     {"playSound", nullptr, 1},
     {"gameOverMessage", nullptr, 1},
@@ -423,7 +428,7 @@ const ApiEntry apiFunctions[] = {
     {"addStructure", nullptr, 4},
     {"getStructureLimit", nullptr, 1},
     {"countStruct", nullptr, 1},
-    {"countDroid", nullptr, 0},
+    {"countDroid", VX_JS_WRAP(vxapi::countDroid, "vxapi::countDroid"), 0},
     {"loadLevel", nullptr, 1},
     {"setDroidExperience", nullptr, 2},
     {"donateObject", nullptr, 2},

@@ -8,6 +8,8 @@
 #include "script/qjsinstance.h"
 
 #include "lib/framework/debug.h"
+#include "script/api/apienum.h"
+#include "src/map/gateway.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/structure/structuredef.h"
@@ -346,6 +348,25 @@ inline JSValue box(const BASE_OBJECT *psObj, JSContext *ctx)
 inline JSValue box(const nlohmann::json &value, JSContext *ctx)
 {
 	return mapJsonToQuickJSValue(ctx, value, JS_PROP_C_W_E);
+}
+// A tile position: { "type": 4, "x", "y" }.
+inline JSValue box(const vxapi::scr_position &value, JSContext *ctx)
+{
+	JSValue result = JS_NewObject(ctx);
+	QuickJS_DefinePropertyValue(ctx, result, "type", JS_NewInt32(ctx, SCRIPT_POSITION), JS_PROP_C_W_E);
+	QuickJS_DefinePropertyValue(ctx, result, "x", JS_NewInt32(ctx, value.x), JS_PROP_C_W_E);
+	QuickJS_DefinePropertyValue(ctx, result, "y", JS_NewInt32(ctx, value.y), JS_PROP_C_W_E);
+	return result;
+}
+// A gateway: its two corner tiles.
+inline JSValue box(const MAP_GATEWAY *gateway, JSContext *ctx)
+{
+	JSValue result = JS_NewObject(ctx);
+	QuickJS_DefinePropertyValue(ctx, result, "x1", JS_NewInt32(ctx, gateway->x1), JS_PROP_C_W_E);
+	QuickJS_DefinePropertyValue(ctx, result, "y1", JS_NewInt32(ctx, gateway->y1), JS_PROP_C_W_E);
+	QuickJS_DefinePropertyValue(ctx, result, "x2", JS_NewInt32(ctx, gateway->x2), JS_PROP_C_W_E);
+	QuickJS_DefinePropertyValue(ctx, result, "y2", JS_NewInt32(ctx, gateway->y2), JS_PROP_C_W_E);
+	return result;
 }
 template <typename T> JSValue box(const std::optional<T> &value, JSContext *ctx)
 {

@@ -2,6 +2,7 @@
 #include "script_fixture.h"
 
 #include "lib/netplay/netplayer.h"
+#include "script/api/apienum.h"
 #include "script/api/apiglobals.h"
 #include "script/api/apipower.h"
 #include "src/map/mapgrid.h"
@@ -116,23 +117,6 @@ TEST_F(ScriptTest, MapTilesAreRowsOfTiles)
 	EXPECT_EQ(vxapi::constructMapTilesArray(), nlohmann::json::array());
 }
 
-namespace
-{
-// Records what an API operation reports, as the script backend would raise it.
-class RecordingContext : public vxapi::execution_context
-{
-public:
-	mutable std::vector<std::string> reports;
-	void reportScriptError(const char *condition, int, const char *function) const override
-	{
-		reports.push_back(std::string(condition) + " failed in " + function);
-	}
-	vxapi::scripting_instance *ownerInstance() const override { throw std::out_of_range("no instance"); }
-	std::function<void(int)> getNamedScriptCallback(const std::string &) const override { return {}; }
-	void doNotSaveGlobal(const std::string &) const override {}
-};
-} // namespace
-
 // Every bad argument is reported with the failed condition, logged with its message, answered with the default
 // result and changes nothing.
 TEST_F(ScriptTest, BadArgumentsAreReportedAndChangeNothing)
@@ -144,26 +128,52 @@ TEST_F(ScriptTest, BadArgumentsAreReportedAndChangeNothing)
 		const char *name;
 		std::function<int(const vxapi::execution_context &)> call;
 		int result;
-		const char *reported;
+		std::string reported;
 		const char *logged;
 	};
 	const std::string playerCheck = "player >= 0 && player < MAX_PLAYERS failed in ";
+	const std::string lookCheck =
+	    "(playerFilter >= 0 && playerFilter < MAX_PLAYERS) || playerFilter == ALL_PLAYERS failed in ";
+	const std::string anyFilterCheck = "(playerFilter >= 0 && playerFilter < MAX_PLAYERS) || playerFilter == "
+	                                   "ALL_PLAYERS || playerFilter == ALLIES || playerFilter == ENEMIES failed in ";
+	using C = const vxapi::execution_context &;
+	const auto size = [](const auto &list) { return static_cast<int>(list.size()); };
 	const Case cases[] = {
-	    {"playerPower(11)", [](const vxapi::execution_context &c) { return vxapi::playerPower(c, 11); }, -1, "playerPower",
+	    {"playerPower(11)", [](C c) { return vxapi::playerPower(c, 11); }, -1, playerCheck + "playerPower",
 	     "Invalid player index 11"},
-	    {"playerPower(-1)", [](const vxapi::execution_context &c) { return vxapi::playerPower(c, -1); }, -1, "playerPower",
+	    {"playerPower(-1)", [](C c) { return vxapi::playerPower(c, -1); }, -1, playerCheck + "playerPower",
 	     "Invalid player index -1"},
-	    {"setPower(5, 11)", [](const vxapi::execution_context &c) { return vxapi::setPower(c, 5, 11), 0; }, 0, "setPower",
+	    {"setPower(5, 11)", [](C c) { return vxapi::setPower(c, 5, 11), 0; }, 0, playerCheck + "setPower",
 	     "Invalid player index 11"},
-	    {"setPower(5, -3)", [](const vxapi::execution_context &c) { return vxapi::setPower(c, 5, -3), 0; }, 0, "setPower",
+	    {"setPower(5, -3)", [](C c) { return vxapi::setPower(c, 5, -3), 0; }, 0, playerCheck + "setPower",
 	     "Invalid player index -3"},
+	    {"enumStruct(11)", [&](C c) { return size(vxapi::enumStruct(c, 11, {}, {})); }, 0,
+	     playerCheck + "_enumStruct_fromList", "Invalid player index 11"},
+	    {"enumStructOffWorld(0, -, 11)", [&](C c) { return size(vxapi::enumStructOffWorld(c, 0, {}, 11)); }, 0,
+	     lookCheck + "_enumStruct_fromList", "Player filter index out of range: 11"},
+	    {"enumDroid(0, ANY, 11)", [&](C c) { return size(vxapi::enumDroid(c, 0, {}, 11)); }, 0, lookCheck + "enumDroid",
+	     "Player filter index out of range: 11"},
+	    {"enumDroid(-1)", [&](C c) { return size(vxapi::enumDroid(c, -1, {}, {})); }, 0, playerCheck + "enumDroid",
+	     "Invalid player index -1"},
+	    {"enumFeature(ALLIES)", [&](C c) { return size(vxapi::enumFeature(c, -2, {})); }, 0, lookCheck + "enumFeature",
+	     "Player filter index out of range: -2"},
+	    {"enumBlips(11)", [&](C c) { return size(vxapi::enumBlips(c, 11)); }, 0, playerCheck + "enumBlips",
+	     "Invalid player index 11"},
+	    {"enumRange(0, 0, 5, -4)", [&](C c) { return size(vxapi::enumRange(c, 0, 0, 5, -4, {})); }, 0,
+	     anyFilterCheck + "enumRange", "Filter player index out of range: -4"},
+	    {"enumCargo(null)", [&](C c) { return size(vxapi::enumCargo(c, nullptr)); }, 0, "psDroid failed in enumCargo",
+	     "No valid droid provided"},
+	    {"countDroid(15)", [](C c) { return vxapi::countDroid(c, 15, 0); }, -1,
+	     "droidType <= DROID_ANY failed in countDroid", "Bad droid type parameter"},
+	    {"countDroid(ANY, 12)", [](C c) { return vxapi::countDroid(c, {}, 12); }, -1, anyFilterCheck + "countDroid",
+	     "Player index out of range: 12"},
 	};
 	for (const Case &c : cases)
 	{
 		log.lines.clear();
 		RecordingContext context;
 		EXPECT_EQ(c.call(context), c.result) << c.name;
-		EXPECT_EQ(context.reports, std::vector<std::string>{playerCheck + c.reported}) << c.name;
+		EXPECT_EQ(context.reports, std::vector<std::string>{c.reported}) << c.name;
 		EXPECT_TRUE(log.contains(c.logged)) << c.name;
 	}
 	EXPECT_EQ(getPower(0), 100);
@@ -180,7 +190,8 @@ TEST_F(ScriptTest, BadArgumentsAreReportedAndChangeNothing)
 	    {"setPower(5, 11)", "Invalid player index 11"},
 	    {"setTimer('f')", "Must have at least two parameters"},
 	    {"setTimer(f, 100)", "Timer functions must be quoted"},
-	    {"groupAddDroid(newGroup(), {type: DROID, id: 4242, player: 3})", "No such droid id 4242 belonging to player 3"},
+	    {"groupAddDroid(newGroup(), {type: DROID, id: 4242, player: 3})",
+	     "No such droid id 4242 belonging to player 3"},
 	};
 	for (const ScriptCase &c : scriptCases)
 	{
@@ -198,8 +209,9 @@ TEST_F(ScriptTest, BadArgumentsAreReportedAndChangeNothing)
 TEST_F(ScriptTest, PowerAndSharedHelpersFromAScript)
 {
 	powerInitPlayers();
-	auto *instance = load("w.js", "setPower(750); setPower(20, 4);\n"
-	                              "var seen = [playerPower(0), playerPower(4), _(''), _(), syncRandom(0), syncRandom(1)];",
+	auto *instance = load("w.js",
+	                      "setPower(750); setPower(20, 4);\n"
+	                      "var seen = [playerPower(0), playerPower(4), _(''), _(), syncRandom(0), syncRandom(1)];",
 	                      0);
 	ASSERT_NE(instance, nullptr);
 	EXPECT_EQ(globals(instance)["seen"], nlohmann::json::parse(R"([750, 20, "", "", 0, 0])"));

@@ -19,6 +19,23 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Records what an API operation reports, as the script backend would raise it.
+class RecordingContext : public vxapi::execution_context
+{
+public:
+	mutable std::vector<std::string> reports;
+	void reportScriptError(const char *condition, int, const char *function) const override
+	{
+		reports.push_back(std::string(condition) + " failed in " + function);
+	}
+	vxapi::scripting_instance *ownerInstance() const override { throw std::out_of_range("no instance"); }
+	std::function<void(int)> getNamedScriptCallback(const std::string &) const override { return {}; }
+	void doNotSaveGlobal(const std::string &) const override {}
+};
 
 class ScriptTest : public ObjectWorld
 {
