@@ -37,3 +37,5 @@ bool actionReachedBuildPos(const DROID *psDroid, int32_t x, int32_t y, uint16_t 
 void pullBackPoint(const BASE_OBJECT *psObj, int32_t tx, int32_t ty, int32_t *px, int32_t *py);
 // The sensing range of a unit or structure in world units.
 int32_t objSensorRange(const BASE_OBJECT *psObj);
+// Replaces the position by the centre of a free landing tile near it; false when none is near.
+bool actionVTOLLandingPos(const DROID *psDroid, Vector2i *pos);

@@ -3,26 +3,41 @@
 
 #include "droid/action.h"
 #include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
+#include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
+#include "map/formation.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
+#include "map/objectgrid.h"
 #include "map/pathfinding.h"
+#include "map/raycast.h"
 #include "objects/droid.h"
+#include "objects/feature.h"
+#include "src/comms/console.h"
 #include "src/multiplay/multiplay.h"
+#include "src/script/scriptevents.h"
+#include "src/script/scriptmanager.h"
+#include "stats/power.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace
 {
-constexpr int32_t ENDPOINT_LIMIT = 1024; // squared: within 32 units of the last point
-constexpr int32_t WAYPOINT_LIMIT = 4096; // squared: within 64 units of a path point
-constexpr int32_t NEAR_TARGET = 9216;    // squared: 96 units
-
 bool isLift(const DROID *psDroid)
 {
 	const PROPULSION_STATS *psProp = psDroid->getPropulsionStats();
 	return psProp && psProp->propulsionType == PROPULSION_TYPE_LIFT;
+}
+
+PROPULSION_TYPE propulsionOf(const DROID *psDroid)
+{
+	const PROPULSION_STATS *psProp = psDroid->getPropulsionStats();
+	return psProp ? psProp->propulsionType : PROPULSION_TYPE_WHEELED;
 }
 
 int64_t distSqTo(const DROID *psDroid, Vector2i p)
@@ -32,94 +47,114 @@ int64_t distSqTo(const DROID *psDroid, Vector2i p)
 	return dx * dx + dy * dy;
 }
 
-// Per-tick amount of a per-second rate, without accumulating rounding.
-int32_t perTick(int64_t rate)
-{
-	return int32_t(rate * (int64_t(gameTime) + deltaGameTime) / 1000 - rate * int64_t(gameTime) / 1000);
-}
-
-int32_t aimSpeedFor(const DROID *psDroid)
-{
-	const PROPULSION_STATS *psProp = psDroid->getPropulsionStats();
-	int32_t speed = int32_t(psDroid->baseSpeed);
-	if (psProp && psProp->speed > 0)
-	{
-		speed = std::min(speed, psProp->speed);
-	}
-	return std::max(speed, 0);
-}
-
-// Turns toward aimDir at the propulsion's turn speed, then accelerates or brakes toward aimSpeed and moves along
-// the facing.
-void groundModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir)
-{
-	const PROPULSION_STATS *psProp = psDroid->getPropulsionStats();
-	const int32_t turnRate = psProp && psProp->turnSpeed > 0 ? psProp->turnSpeed : 2 * 65536 / 360 * 90;
-	const int32_t maxTurn = std::max(perTick(int64_t(turnRate)), 1);
-	const int16_t diff = int16_t(uint16_t(aimDir - psDroid->rot.direction));
-	psDroid->rot.direction = uint16_t(psDroid->rot.direction + std::clamp<int32_t>(diff, -maxTurn, maxTurn));
-
-	// Steep turns slow the unit so that it does not overshoot a point it is turning toward.
-	if (std::abs(int32_t(diff)) > 65536 / 8)
-	{
-		aimSpeed = aimSpeed / 4;
-	}
-	const int32_t accel = psProp && psProp->acceleration > 0 ? psProp->acceleration : std::max(aimSpeed, 1) * 2;
-	const int32_t decel = psProp && psProp->deceleration > 0 ? psProp->deceleration : accel * 2;
-	int32_t &speed = psDroid->sMove.speed;
-	if (speed < aimSpeed)
-	{
-		speed = std::min(aimSpeed, speed + std::max(perTick(accel), 1));
-	}
-	else if (speed > aimSpeed)
-	{
-		speed = std::max(aimSpeed, speed - std::max(perTick(decel), 1));
-	}
-	psDroid->sMove.moveDir = psDroid->rot.direction;
-	if (speed == 0)
-	{
-		return;
-	}
-	int32_t step = perTick(speed);
-	// Never step past the point aimed at.
-	const int64_t remaining = distSqTo(psDroid, psDroid->sMove.target);
-	if (psDroid->sMove.Status == MOVEPOINTTOPOINT && int64_t(step) * step > remaining)
-	{
-		step = iHypotenuse(psDroid->sMove.target.x - psDroid->pos.x, psDroid->sMove.target.y - psDroid->pos.y);
-	}
-	const int32_t nx = psDroid->pos.x + iSineR(psDroid->rot.direction, step);
-	const int32_t ny = psDroid->pos.y + iCosineR(psDroid->rot.direction, step);
-	const PROPULSION_TYPE propulsion = psProp ? psProp->propulsionType : PROPULSION_TYPE_WHEELED;
-	if (!fpathIsTileBlocking(map_coord(nx), map_coord(ny), propulsion))
-	{
-		psDroid->pos.x = nx;
-		psDroid->pos.y = ny;
-	}
-	else if (!fpathIsTileBlocking(map_coord(nx), map_coord(psDroid->pos.y), propulsion))
-	{
-		psDroid->pos.x = nx; // slide along the blocking edge
-	}
-	else if (!fpathIsTileBlocking(map_coord(psDroid->pos.x), map_coord(ny), propulsion))
-	{
-		psDroid->pos.y = ny;
-	}
-	else
-	{
-		speed = 0;
-	}
-	if (!isLift(psDroid))
-	{
-		psDroid->pos.z = map_Height(psDroid->pos.x, psDroid->pos.y);
-	}
-}
-
 void stopAtEnd(DROID *psDroid)
 {
 	psDroid->sMove.Status = isLift(psDroid) ? MOVEHOVER : MOVEINACTIVE;
 }
 
-// Follows the path; returns the speed to aim for.
-int32_t followPath(DROID *psDroid)
+void leaveFormation(DROID *psDroid)
+{
+	if (psDroid->psFormation)
+	{
+		formationLeave(psDroid->psFormation, psDroid);
+		psDroid->psFormation = nullptr;
+	}
+}
+
+struct RayBlock
+{
+	PROPULSION_TYPE propulsion;
+	Vector2i start, end;
+	bool blocked = false;
+};
+
+bool rayTileCheck(Vector2i point, int32_t, void *data)
+{
+	RayBlock &r = *static_cast<RayBlock *>(data);
+	const int32_t tx = map_coord(point.x), ty = map_coord(point.y);
+	if ((tx == map_coord(r.start.x) && ty == map_coord(r.start.y)) ||
+	    (tx == map_coord(r.end.x) && ty == map_coord(r.end.y)))
+	{
+		return true;
+	}
+	if (fpathIsTileBlocking(tx, ty, r.propulsion))
+	{
+		r.blocked = true;
+		return false;
+	}
+	return true;
+}
+
+bool pointVisible(const DROID *psDroid, Vector2i p)
+{
+	RayBlock r{propulsionOf(psDroid), {psDroid->pos.x, psDroid->pos.y}, p};
+	rayCast(r.start, p, rayTileCheck, &r);
+	return !r.blocked;
+}
+
+int32_t distTo(const DROID *psDroid, Vector2i p)
+{
+	return iHypotenuse(p.x - psDroid->pos.x, p.y - psDroid->pos.y);
+}
+
+// Chooses the path point to head for: an earlier one when the current one went out of sight, a later one when
+// several close points are in sight. False when a new route was asked for.
+bool chooseTarget(DROID *psDroid)
+{
+	MOVE_CONTROL &m = psDroid->sMove;
+	const int32_t last = int32_t(m.asPath.size()) - 1;
+	int32_t i = std::clamp(m.pathIndex - 1, 0, last);
+	const Vector2i cur = m.asPath[size_t(i)];
+	if (!pointVisible(psDroid, cur))
+	{
+		bool found = false;
+		if (distTo(psDroid, cur) < 896)
+		{
+			for (int32_t j = i - 1; j >= 0; --j)
+			{
+				const Vector2i p = m.asPath[size_t(j)];
+				if (pointVisible(psDroid, p))
+				{
+					i = j;
+					found = true;
+					break;
+				}
+				if (distTo(psDroid, p) >= 896)
+				{
+					break;
+				}
+			}
+		}
+		if (!found)
+		{
+			moveDroidToWithFormation(psDroid, m.destination.x, m.destination.y, FMT_MOVE);
+			return false;
+		}
+	}
+	else if (distTo(psDroid, cur) < 640)
+	{
+		int32_t j = i + 1;
+		while (j <= last && pointVisible(psDroid, m.asPath[size_t(j)]) && distTo(psDroid, m.asPath[size_t(j)]) < 640)
+		{
+			++j;
+		}
+		if (j > last)
+		{
+			i = last;
+		}
+		else
+		{
+			i = pointVisible(psDroid, m.asPath[size_t(j)]) ? j : j - 1;
+		}
+	}
+	m.pathIndex = i + 1;
+	m.src = {psDroid->pos.x, psDroid->pos.y};
+	m.target = m.asPath[size_t(i)];
+	return true;
+}
+
+// Follows the path; returns the speed to aim for and sets the direction.
+int32_t followPath(DROID *psDroid, uint16_t &aimDir)
 {
 	MOVE_CONTROL &m = psDroid->sMove;
 	if (m.asPath.empty())
@@ -128,9 +163,13 @@ int32_t followPath(DROID *psDroid)
 		moveDroidToWithFormation(psDroid, m.destination.x, m.destination.y, FMT_MOVE);
 		return 0;
 	}
+	if (!chooseTarget(psDroid))
+	{
+		return 0;
+	}
 	const bool lastPoint = m.pathIndex == int32_t(m.asPath.size());
 	const int64_t d2 = distSqTo(psDroid, m.target);
-	if (d2 < NEAR_TARGET && m.Status == MOVEPOINTTOPOINT)
+	if (d2 < 9216 && m.Status == MOVEPOINTTOPOINT)
 	{
 		++m.ticksNearTarget;
 	}
@@ -138,26 +177,107 @@ int32_t followPath(DROID *psDroid)
 	{
 		m.ticksNearTarget = 0;
 	}
-	int64_t limit = lastPoint ? ENDPOINT_LIMIT : WAYPOINT_LIMIT;
-	if (m.ticksNearTarget > 95)
-	{
-		limit = int64_t(m.ticksNearTarget) * m.ticksNearTarget;
-	}
+	bool reached;
 	if (lastPoint && m.bumpTime != 0)
 	{
-		limit = int64_t(gameTime - m.bumpTime) * 16 + 16000;
+		reached = d2 < int64_t(gameTime - m.bumpTime) * 16 + 16000;
 	}
-	if (d2 < limit)
+	else
+	{
+		int64_t limit = lastPoint ? 1024 : 4096;
+		if (m.ticksNearTarget > 95)
+		{
+			limit = int64_t(m.ticksNearTarget) * m.ticksNearTarget;
+		}
+		reached = d2 < limit;
+	}
+	if (reached)
 	{
 		m.ticksNearTarget = 0;
 		if (!moveNextTarget(psDroid))
 		{
+			if (isLift(psDroid))
+			{
+				Vector2i landing{psDroid->pos.x, psDroid->pos.y};
+				if (psDroid->order.type != DORDER_PATROL && psDroid->order.type != DORDER_CIRCLE &&
+				    psDroid->action != DACTION_MOVETOREARM && psDroid->action != DACTION_MOVETOREARMPOINT &&
+				    actionVTOLLandingPos(psDroid, &landing) &&
+				    (map_coord(landing.x) != map_coord(m.destination.x) ||
+				     map_coord(landing.y) != map_coord(m.destination.y)))
+				{
+					m.destination = landing;
+					moveDroidToWithFormation(psDroid, landing.x, landing.y, FMT_MOVE);
+				}
+				else
+				{
+					m.Status = MOVEHOVER;
+				}
+			}
+			else
+			{
+				m.Status = MOVETURN;
+			}
 			debug_logWithId(int(psDroid->id), __func__, "Arrived at destination!");
-			m.Status = isLift(psDroid) ? MOVEHOVER : MOVETURN;
 			return 0;
 		}
 	}
-	return aimSpeedFor(psDroid);
+	aimDir = moveSteeringDirection(psDroid);
+	if (m.bumpTime != 0)
+	{
+		if (gameTime - m.bumpTime > m.pauseTime + 1500)
+		{
+			m.pauseTime = gameTime - m.bumpTime;
+			m.Status = m.Status == MOVEPOINTTOPOINT ? MOVEPAUSE : MOVEPOINTTOPOINT;
+		}
+		if (m.Status == MOVEPAUSE && m.pauseTime < m.lastBump && gameTime - m.bumpTime > uint32_t(m.lastBump) + 500)
+		{
+			m.Status = MOVEPOINTTOPOINT;
+		}
+	}
+	return moveCalcDroidSpeed(psDroid);
+}
+
+void pickUpNearby(DROID *psDroid)
+{
+	if ((!isHumanPlayer(psDroid->player) && psDroid->order.type != DORDER_RECOVER) || psDroid->isVtol() ||
+	    psDroid->isTransporter())
+	{
+		return;
+	}
+	std::vector<FEATURE *> drums;
+	for (BASE_OBJECT *psObj : gridObjectsInRadius(psDroid->pos.x, psDroid->pos.y, 320))
+	{
+		if (psObj->type != OBJ_FEATURE || psObj->died != 0 || std::abs(psObj->pos.z - psDroid->pos.z) >= 65)
+		{
+			continue;
+		}
+		FEATURE *psFeat = static_cast<FEATURE *>(psObj);
+		if (psFeat->psStats && psFeat->psStats->subType == FEAT_OIL_DRUM)
+		{
+			drums.push_back(psFeat);
+		}
+		else if (psFeat->psStats && psFeat->psStats->subType == FEAT_GEN_ARTE)
+		{
+			VX_NOT_BUILT_YET("artefact pick-up");
+		}
+	}
+	for (FEATURE *psFeat : drums)
+	{
+		const uint32_t power = 100;
+		if (!bMultiPlayer)
+		{
+			VX_NOT_BUILT_YET("campaign oil drum power"); // later campaigns pay more per drum
+		}
+		addPower(psDroid->player, int32_t(power));
+		if (psDroid->player == selectedPlayer)
+		{
+			char text[128];
+			snprintf(text, sizeof(text), _("You found %u power in an oil drum."), power);
+			addConsoleMessage(text, 0, -3); // system message
+		}
+		triggerEventPickup(psFeat, psDroid);
+		removeFeature(psFeat);
+	}
 }
 } // namespace
 
@@ -208,8 +328,28 @@ bool moveDroidToBase(DROID *psDroid, int32_t x, int32_t y, bool bFormation, FPAT
 	debug_logWithId(int(psDroid->id), __func__, "unit %d: path ok - base Speed %u, speed %d, target(%u|%d, %u|%d)",
 	                int(psDroid->id), psDroid->baseSpeed, psDroid->sMove.speed, unsigned(x), map_coord(x), unsigned(y),
 	                map_coord(y));
-	psDroid->sMove.Status = MOVENAVIGATE;
-	psDroid->sMove.pathIndex = 0;
+	MOVE_CONTROL &m = psDroid->sMove;
+	m.Status = MOVENAVIGATE;
+	m.pathIndex = 0;
+	leaveFormation(psDroid);
+	if (bFormation)
+	{
+		UNIT_FORMATION *psFormation = formationFind(psDroid->player, m.destination.x, m.destination.y);
+		if (psFormation == nullptr)
+		{
+			ASSERT_OR_RETURN(false, !m.asPath.empty(), "Invalid point count for path of %s", droidGetName(psDroid));
+			const Vector2i last = m.asPath.back();
+			const Vector2i from =
+			    m.asPath.size() >= 2 ? m.asPath[m.asPath.size() - 2] : Vector2i{psDroid->pos.x, psDroid->pos.y};
+			formationNew(&psFormation, psDroid->player, FS_LINE, m.destination.x, m.destination.y,
+			             directionBetween(from.x, from.y, last.x, last.y));
+		}
+		if (psFormation)
+		{
+			formationJoin(psFormation, psDroid);
+			psDroid->psFormation = psFormation;
+		}
+	}
 	return true;
 }
 
@@ -230,6 +370,7 @@ void moveDroidToDirect(DROID *psDroid, int32_t x, int32_t y)
 	fpathSetStraightRoute(psDroid, x, y);
 	psDroid->sMove.Status = MOVENAVIGATE;
 	psDroid->sMove.pathIndex = 0;
+	leaveFormation(psDroid);
 }
 
 void moveTurnDroidToPoint(DROID *psDroid, int32_t x, int32_t y)
@@ -268,6 +409,11 @@ bool moveNextTarget(DROID *psDroid)
 	return true;
 }
 
+uint16_t moveSteeringDirection(const DROID *psDroid)
+{
+	return directionBetween(psDroid->pos.x, psDroid->pos.y, psDroid->sMove.target.x, psDroid->sMove.target.y);
+}
+
 void moveUpdateDroid(DROID *psDroid)
 {
 	ASSERT_OR_RETURN(, psDroid->getPropulsionStats() != nullptr, "Invalid propulsion stats pointer");
@@ -276,11 +422,21 @@ void moveUpdateDroid(DROID *psDroid)
 		return;
 	}
 	MOVE_CONTROL &m = psDroid->sMove;
+	const Vector3i oldPos = psDroid->pos;
 	int32_t aimSpeed = 0;
 	uint16_t aimDir = psDroid->rot.direction;
+	bool pathStep = false;
 	switch (m.Status)
 	{
 	case MOVEINACTIVE:
+		if (psDroid->animationEvent == 1)
+		{
+			psDroid->animationEvent = 0;
+		}
+		if (m.speed == 0 && psDroid->psFormation && m.pathIndex == int32_t(m.asPath.size()))
+		{
+			leaveFormation(psDroid);
+		}
 		break;
 	case MOVEWAITROUTE:
 		moveDroidToWithFormation(psDroid, m.destination.x, m.destination.y, FMT_MOVE);
@@ -296,16 +452,28 @@ void moveUpdateDroid(DROID *psDroid)
 			stopAtEnd(psDroid);
 			break;
 		}
+		if (psDroid->isVtol())
+		{
+			psDroid->rot.pitch = 0;
+		}
 		m.Status = MOVEPOINTTOPOINT;
 		m.bumpTime = 0;
-		[[fallthrough]];
+		pathStep = true;
+		break;
 	case MOVEPOINTTOPOINT:
 	case MOVEPAUSE:
-		aimSpeed = followPath(psDroid);
-		aimDir = directionBetween(psDroid->pos.x, psDroid->pos.y, m.target.x, m.target.y);
+		pathStep = true;
 		break;
 	case MOVETURN:
-		m.Status = isLift(psDroid) ? MOVEPOINTTOPOINT : MOVEINACTIVE;
+		if (psDroid->psFormation && psDroid->psFormation->refCount > 1 &&
+		    psDroid->psFormation->dir != psDroid->rot.direction)
+		{
+			aimDir = psDroid->psFormation->dir;
+		}
+		else
+		{
+			m.Status = isLift(psDroid) ? MOVEPOINTTOPOINT : MOVEINACTIVE;
+		}
 		break;
 	case MOVETURNTOTARGET:
 		aimDir = directionBetween(psDroid->pos.x, psDroid->pos.y, m.target.x, m.target.y);
@@ -315,36 +483,95 @@ void moveUpdateDroid(DROID *psDroid)
 		if (psDroid->pos.z > map_Height(psDroid->pos.x, psDroid->pos.y))
 		{
 			m.iVertSpeed = psDroid->baseSpeed >= 244 ? -int32_t(psDroid->baseSpeed / 4) : -60;
-			psDroid->pos.z =
-			    std::max(psDroid->pos.z + perTick(m.iVertSpeed), map_Height(psDroid->pos.x, psDroid->pos.y));
 		}
 		else
 		{
 			psDroid->pos.z = map_Height(psDroid->pos.x, psDroid->pos.y);
 			m.iVertSpeed = 0;
 			m.Status = MOVEINACTIVE;
+			moveAlignDroidToTerrain(psDroid);
 		}
 		break;
 	case MOVESHUFFLE:
-		if (distSqTo(psDroid, m.target) < ENDPOINT_LIMIT || gameTime - m.shuffleStart > 10000)
+	{
+		const int64_t d2 = distSqTo(psDroid, m.target);
+		const bool atEnd = m.pathIndex == int32_t(m.asPath.size());
+		if (d2 < 9216)
 		{
+			m.ticksNearTarget = 0;
+		}
+		int64_t limit = atEnd ? 1024 : 4096;
+		if (atEnd && m.bumpTime != 0)
+		{
+			limit = int64_t(gameTime - m.bumpTime) * 16 + 16000;
+		}
+		else if (m.ticksNearTarget > 95)
+		{
+			limit = int64_t(m.ticksNearTarget) * m.ticksNearTarget;
+		}
+		if (d2 < limit || gameTime - m.shuffleStart > 10000)
+		{
+			m.ticksNearTarget = 0;
 			stopAtEnd(psDroid);
 		}
 		else
 		{
-			aimDir = directionBetween(psDroid->pos.x, psDroid->pos.y, m.target.x, m.target.y);
-			aimSpeed = aimSpeedFor(psDroid);
+			aimDir = moveSteeringDirection(psDroid);
+			aimSpeed = moveCalcDroidSpeed(psDroid);
 		}
 		break;
+	}
 	default:
 		ASSERT(false, "unknown move state");
 		return;
 	}
-	groundModel(psDroid, m.Status == MOVEPAUSE ? 0 : aimSpeed, aimDir);
+	if (pathStep)
+	{
+		aimSpeed = followPath(psDroid, aimDir);
+	}
+
+	if (psDroid->droidType == DROID_PERSON)
+	{
+		moveUpdatePersonModel(psDroid, aimSpeed, aimDir);
+	}
+	else if (psDroid->isCyborg())
+	{
+		moveUpdateCyborgModel(psDroid, aimSpeed, aimDir);
+	}
+	else if (isLift(psDroid))
+	{
+		moveUpdateVtolModel(psDroid, aimSpeed, aimDir);
+	}
+	else
+	{
+		moveUpdateGroundModel(psDroid, aimSpeed, aimDir);
+	}
+	if (psDroid->died >= 2)
+	{
+		return;
+	}
+
+	if ((oldPos.x >> TILE_SHIFT) != (psDroid->pos.x >> TILE_SHIFT) ||
+	    (oldPos.y >> TILE_SHIFT) != (psDroid->pos.y >> TILE_SHIFT))
+	{
+		pickUpNearby(psDroid);
+		triggerEventArea(psDroid);
+	}
+	if (!isLift(psDroid) && moveBlocked(psDroid))
+	{
+		debug_logWithId(int(psDroid->id), __func__, "status: id %d blocked", int(psDroid->id));
+		m.Status = MOVETURN;
+	}
+	const TERRAIN_TILE *psTile = mapTile(map_coord(psDroid->pos.x), map_coord(psDroid->pos.y));
+	if (psTile && terrainType(psTile) == TER_WATER)
+	{
+		moveAlignDroidToTerrain(psDroid);
+	}
 	if (m.Status == MOVETURNTOTARGET && psDroid->rot.direction == aimDir)
 	{
 		m.Status = isLift(psDroid) ? MOVEPOINTTOPOINT : MOVEINACTIVE;
 		debug_logWithId(int(psDroid->id), __func__, "MOVETURNTOTARGET complete");
 	}
-	ASSERT(droidOnMap(psDroid), "%s moved off map", droidGetName(psDroid));
+	ASSERT(droidOnMap(psDroid), "%s moved off map (%u, %u)->(%u, %u)", droidGetName(psDroid), unsigned(oldPos.x),
+	       unsigned(oldPos.y), unsigned(psDroid->pos.x), unsigned(psDroid->pos.y));
 }

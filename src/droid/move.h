@@ -6,6 +6,7 @@
 #include "map/astar.h"
 
 struct DROID;
+struct BASE_OBJECT;
 
 bool moveDroidToWithFormation(DROID *psDroid, int32_t x, int32_t y, FPATH_MOVETYPE moveType);
 bool moveDroidToNoFormation(DROID *psDroid, int32_t x, int32_t y, FPATH_MOVETYPE moveType);
@@ -21,3 +22,25 @@ void moveUpdateDroid(DROID *psDroid);
 const char *moveStatusName(int status);
 // The 16-bit direction from the first point to the second.
 uint16_t directionBetween(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// The direction a unit following its path aims for this tick.
+uint16_t moveSteeringDirection(const DROID *psDroid);
+// The unit's speed on its terrain and slope, as its weapons, formation and state allow.
+int32_t moveCalcDroidSpeed(DROID *psDroid);
+void moveAlignDroidToTerrain(DROID *psDroid);
+void moveUpdateGroundModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir);
+void moveUpdateVtolModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir);
+void moveUpdatePersonModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir);
+void moveUpdateCyborgModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir);
+
+// Collision radius of a unit, structure or feature.
+int32_t moveObjRadius(const BASE_OBJECT *psObj);
+// Bend a velocity (1/256 units per second) around other units and along blocking tiles.
+void moveCalcDroidSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy);
+void moveCalcBlockingSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, uint16_t wantedDir, uint16_t *pSlideDir);
+// Makes an idle unit step aside from a push in the given direction.
+void moveShuffleDroid(DROID *psDroid, int32_t shoveX, int32_t shoveY);
+// Whether the unit has been stuck long enough to give up; may reroute it.
+bool moveBlocked(DROID *psDroid);
+void moveUpdateDroidPos(DROID *psDroid, int32_t vx, int32_t vy);
+void moveOpenAlliedGate(DROID *psDroid, int32_t tx, int32_t ty);

@@ -17,6 +17,7 @@
 #include "lib/sdl/vxthreads.h"
 #include "lib/sdl/vxwindow.h"
 #include "lib/sequence/sequence.h"
+#include "map/objectgrid.h"
 #include "lib/sound/mixer.h"
 #include "src/comms/console.h"
 #include "src/main/clparse.h"
@@ -143,6 +144,7 @@ void gameStateUpdate()
 	NETflush();
 	// Scripts, visibility, commanders, mission units, structures and projectiles join this order as
 	// their subsystems arrive.
+	gridReset(); // units find their neighbours where everything stood at the start of the tick
 	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
 	{
 		updatePlayerPower(player, 1);

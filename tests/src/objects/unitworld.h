@@ -4,6 +4,7 @@
 #include <list>
 
 #include "../stats/ruleset_fixture.h"
+#include "lib/framework/trig.h"
 #include "lib/ivis_opengl/imd.h"
 #include "objects/droidlife.h"
 #include "objects_fixture.h"
@@ -14,6 +15,7 @@ protected:
 	void SetUp() override
 	{
 		ObjectWorld::SetUp();
+		trigInitialise(); // the start-up does this before any unit moves or turns
 		loadTestRuleset();
 		droidInit();
 	}

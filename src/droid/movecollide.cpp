@@ -1,0 +1,500 @@
+// Collision between moving units and with blocking tiles: sliding, sidestepping, bumps and moving the unit.
+#include "droid/move.h"
+
+#include "droid/action.h"
+#include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/framework/trig.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/imd.h"
+#include "map/formation.h"
+#include "map/mapgrid.h"
+#include "map/objectgrid.h"
+#include "map/pathfinding.h"
+#include "objects/droid.h"
+#include "objects/droidlife.h"
+#include "objects/gamerandom.h"
+#include "objects/objmem.h"
+#include "src/multiplay/multiplay.h"
+#include "src/structure/structuredef.h"
+
+#include <cstdlib>
+
+namespace
+{
+bool allied(unsigned a, unsigned b)
+{
+	return a == b || (a < MAX_PLAYER_SLOTS && b < MAX_PLAYER_SLOTS && alliances[a][b] == ALLIANCE_FORMED);
+}
+
+bool isLegged(const DROID *psDroid)
+{
+	return psDroid->droidType == DROID_PERSON || psDroid->isCyborg();
+}
+
+PROPULSION_TYPE propulsionOf(const DROID *psDroid)
+{
+	const PROPULSION_STATS *psProp = psDroid->getPropulsionStats();
+	return psProp ? psProp->propulsionType : PROPULSION_TYPE_WHEELED;
+}
+
+// This tick's share of a velocity in 1/256 world units per second.
+int32_t tickMove(int32_t v)
+{
+	const int64_t t = gameTime;
+	return int32_t(int64_t(v) * (t + deltaGameTime) / 256000 - int64_t(v) * t / 256000);
+}
+
+void recordBump(DROID *psDroid)
+{
+	MOVE_CONTROL &m = psDroid->sMove;
+	if (m.bumpTime == 0)
+	{
+		m.bumpTime = gameTime;
+		m.lastBump = 0;
+		m.pauseTime = 0;
+		m.bumpPos = psDroid->pos;
+		m.bumpDir = psDroid->rot.direction;
+	}
+	else
+	{
+		m.lastBump = uint16_t(gameTime - m.bumpTime);
+	}
+}
+
+// Keeps only the part of the velocity that does not drive into the point c.
+void tangentSlide(const DROID *psDroid, int32_t cx, int32_t cy, int32_t &vx, int32_t &vy)
+{
+	const int64_t rx = int64_t(psDroid->pos.x) - cx;
+	const int64_t ry = int64_t(psDroid->pos.y) - cy;
+	if (vx * rx + vy * ry >= 0)
+	{
+		return;
+	}
+	const int64_t k = vx * ry - vy * rx;
+	int64_t tx = ry, ty = -rx;
+	if (k < 0)
+	{
+		tx = -ry;
+		ty = rx;
+	}
+	int64_t t2 = tx * tx + ty * ty;
+	if (t2 == 0)
+	{
+		t2 = 1;
+	}
+	vx = int32_t(tx * std::llabs(k) / t2);
+	vy = int32_t(ty * std::llabs(k) / t2);
+}
+
+bool blocking(int32_t tx, int32_t ty, PROPULSION_TYPE propulsion)
+{
+	return fpathIsTileBlocking(tx, ty, propulsion);
+}
+} // namespace
+
+int32_t moveObjRadius(const BASE_OBJECT *psObj)
+{
+	switch (psObj->type)
+	{
+	case OBJ_DROID:
+	{
+		const DROID *psDroid = static_cast<const DROID *>(psObj);
+		if (psDroid->droidType == DROID_PERSON)
+		{
+			return 20;
+		}
+		if (psDroid->isCyborg())
+		{
+			return 30;
+		}
+		const BODY_STATS *psBody = psDroid->getBodyStats();
+		switch (psBody ? psBody->size : SIZE_NUM)
+		{
+		case SIZE_LIGHT:
+			return 40;
+		case SIZE_MEDIUM:
+			return 50;
+		case SIZE_HEAVY:
+			return 60;
+		case SIZE_SUPER_HEAVY:
+			return 130;
+		default:
+			return psObj->sDisplay.imd ? psObj->sDisplay.imd->sphereRadius : 0;
+		}
+	}
+	case OBJ_STRUCTURE:
+	case OBJ_FEATURE:
+		return psObj->sDisplay.imd ? psObj->sDisplay.imd->sphereRadius / 2 : 0;
+	default:
+		ASSERT(false, "unknown object type");
+		return 0;
+	}
+}
+
+void moveCalcDroidSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy)
+{
+	ASSERT_OR_RETURN(, psDroid != nullptr, "Bad droid");
+	const bool legged = isLegged(psDroid);
+	const int32_t mx = tickMove(*pvx), my = tickMove(*pvy);
+	const int32_t radius = moveObjRadius(psDroid);
+	const bool frustrated = psDroid->lastFrustratedTime != 0 && gameTime - psDroid->lastFrustratedTime < 10000;
+	const DROID *psObst = nullptr;
+	bool stopped = false;
+	for (BASE_OBJECT *psObj : gridObjectsInRadius(psDroid->pos.x, psDroid->pos.y, 512))
+	{
+		if (psObj->died != 0 || psObj == psDroid)
+		{
+			continue;
+		}
+		ASSERT_OR_RETURN(, int(psObj->type) <= 3, "Bad pointer! type=%u", unsigned(psObj->type));
+		if (psObj->type != OBJ_DROID)
+		{
+			continue;
+		}
+		DROID *psOther = static_cast<DROID *>(psObj);
+		if (psOther->isFlightBasedTransporter())
+		{
+			continue;
+		}
+		const bool flyingMe = psDroid->isFlying(), flyingOther = psOther->isFlying();
+		if (flyingMe != flyingOther)
+		{
+			const DROID *ground = flyingMe ? psOther : psDroid;
+			const DROID *air = flyingMe ? psDroid : psOther;
+			if (ground->pos.z + moveObjRadius(ground) < air->pos.z)
+			{
+				continue;
+			}
+		}
+		if (!legged && psOther->droidType == DROID_PERSON)
+		{
+			continue; // vehicles drive over people
+		}
+		if (frustrated && psOther->player == psDroid->player)
+		{
+			continue;
+		}
+		const int64_t dx = int64_t(psDroid->pos.x) + mx - psOther->pos.x;
+		const int64_t dy = int64_t(psDroid->pos.y) + my - psOther->pos.y;
+		const int64_t r = radius + moveObjRadius(psOther);
+		if (mx * dx + my * dy >= 0 || dx * dx + dy * dy >= r * r)
+		{
+			continue;
+		}
+		if (psObst != nullptr)
+		{
+			stopped = true; // caught between two units
+			break;
+		}
+		psObst = psOther;
+		recordBump(psDroid);
+		if (allied(psDroid->player, psOther->player) && psOther->action != DACTION_WAITDURINGREARM &&
+		    psOther->sMove.Status == MOVEINACTIVE)
+		{
+			moveShuffleDroid(psOther, psDroid->sMove.target.x - psDroid->pos.x,
+			                 psDroid->sMove.target.y - psDroid->pos.y);
+		}
+	}
+	if (stopped)
+	{
+		*pvx = 0;
+		*pvy = 0;
+	}
+	else if (psObst != nullptr)
+	{
+		tangentSlide(psDroid, psObst->pos.x, psObst->pos.y, *pvx, *pvy);
+	}
+}
+
+void moveCalcBlockingSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, uint16_t wantedDir, uint16_t *pSlideDir)
+{
+	const PROPULSION_TYPE propulsion = propulsionOf(psDroid);
+	const int32_t mx = tickMove(*pvx), my = tickMove(*pvy);
+	const int32_t nx = psDroid->pos.x + mx, ny = psDroid->pos.y + my;
+	const int32_t ntx = map_coord(nx), nty = map_coord(ny);
+	const int32_t tx = map_coord(psDroid->pos.x), ty = map_coord(psDroid->pos.y);
+	moveOpenAlliedGate(psDroid, ntx, nty);
+	if (!blocking(ntx, nty, propulsion))
+	{
+		return;
+	}
+	if (psDroid->sMove.Status == MOVESHUFFLE)
+	{
+		debug_logWithId(int(psDroid->id), __func__, "Was shuffling, now stopped");
+		psDroid->sMove.Status = MOVEINACTIVE;
+	}
+	if (!psDroid->isVtol())
+	{
+		recordBump(psDroid);
+	}
+	const int32_t cx = world_coord(ntx) + TILE_UNITS / 2, cy = world_coord(nty) + TILE_UNITS / 2;
+	enum
+	{
+		Diagonal,
+		Column,
+		Row,
+		Inside
+	} where;
+	if (tx != ntx && ty != nty)
+	{
+		where = Diagonal;
+		const int32_t bc = mx < 0 ? ntx + 1 : ntx - 1;
+		const int32_t br = my < 0 ? nty + 1 : nty - 1;
+		const bool blockC = blocking(bc, nty, propulsion), blockR = blocking(ntx, br, propulsion);
+		if (blockC && blockR)
+		{
+			if (gameRand(2) != 0)
+			{
+				*pvx = -*pvx;
+				*pvy = 0;
+			}
+			else
+			{
+				*pvx = 0;
+				*pvy = -*pvy;
+			}
+		}
+		else if (blockC)
+		{
+			*pvy = 0;
+		}
+		else if (blockR)
+		{
+			*pvx = 0;
+		}
+		else
+		{
+			tangentSlide(psDroid, cx, cy, *pvx, *pvy);
+		}
+	}
+	else if (tx == ntx && ty != nty)
+	{
+		where = Column;
+		const int32_t side = (psDroid->pos.x % TILE_UNITS) <= 64 ? tx - 1 : tx + 1;
+		if (blocking(side, nty, propulsion))
+		{
+			*pvy = 0;
+		}
+		else
+		{
+			tangentSlide(psDroid, cx, cy, *pvx, *pvy);
+		}
+	}
+	else if (ty == nty && tx != ntx)
+	{
+		where = Row;
+		const int32_t side = (psDroid->pos.y % TILE_UNITS) <= 64 ? ty - 1 : ty + 1;
+		if (blocking(ntx, side, propulsion))
+		{
+			*pvx = 0;
+		}
+		else
+		{
+			tangentSlide(psDroid, cx, cy, *pvx, *pvy);
+		}
+	}
+	else
+	{
+		where = Inside;
+		const bool right = (psDroid->pos.x & 64) != 0, lower = (psDroid->pos.y & 64) != 0;
+		int32_t x = psDroid->pos.x, y = psDroid->pos.y;
+		bool moved = false;
+		if (((right && mx >= 0) || (!right && mx < 0)) && blocking(right ? tx + 1 : tx - 1, ty, propulsion))
+		{
+			y = lower ? world_coord(ty + 1) : world_coord(ty) - 1;
+			moved = true;
+		}
+		if (((lower && my >= 0) || (!lower && my < 0)) && blocking(tx, lower ? ty + 1 : ty - 1, propulsion))
+		{
+			x = right ? world_coord(tx + 1) : world_coord(tx) - 1;
+			moved = true;
+		}
+		if (moved)
+		{
+			psDroid->pos.x = std::max(x, 0);
+			psDroid->pos.y = std::max(y, 0);
+			*pvx = 0;
+			*pvy = 0;
+		}
+		else
+		{
+			tangentSlide(psDroid, cx, cy, *pvx, *pvy);
+		}
+	}
+	uint16_t s = iArcTan2(*pvx, *pvy);
+	const auto forward = [](uint16_t d) { return d >= 0xC001 || d <= 0x3FFF; };
+	if ((where == Diagonal || where == Row) && forward(wantedDir) != forward(s))
+	{
+		s = wantedDir;
+	}
+	if ((where == Diagonal || where == Column) && (wantedDir < 0x8000) != (s < 0x8000))
+	{
+		s = wantedDir;
+	}
+	if (pSlideDir)
+	{
+		*pSlideDir = s;
+	}
+}
+
+void moveShuffleDroid(DROID *psDroid, int32_t shoveX, int32_t shoveY)
+{
+	const uint16_t a = iArcTan2(shoveX, shoveY);
+	const int32_t len = iHypotenuse(shoveX, shoveY);
+	if (len == 0)
+	{
+		return;
+	}
+	const int32_t ex = int32_t(int64_t(shoveX) * 128 / len), ey = int32_t(int64_t(shoveY) * 128 / len);
+	const PROPULSION_TYPE propulsion = propulsionOf(psDroid);
+	const auto freeAt = [&](int32_t dx, int32_t dy)
+	{ return !blocking(map_coord(psDroid->pos.x + dx), map_coord(psDroid->pos.y + dy), propulsion); };
+	bool leftFree = freeAt(-ey, ex), rightFree = true, frontFree = true;
+	if (leftFree)
+	{
+		rightFree = freeAt(ey, -ex);
+		if (rightFree)
+		{
+			frontFree = freeAt(ex, ey);
+		}
+	}
+	for (BASE_OBJECT *psObj : gridObjectsInRadius(psDroid->pos.x, psDroid->pos.y, 192))
+	{
+		if (psObj == psDroid || psObj->died != 0 || psObj->type != OBJ_DROID)
+		{
+			continue;
+		}
+		const uint16_t b = iArcTan2(psObj->pos.x - psDroid->pos.x, psObj->pos.y - psDroid->pos.y);
+		const int16_t d = int16_t(uint16_t(a - b));
+		if (d >= -0x5FFF && d <= -0x2001)
+		{
+			leftFree = false;
+		}
+		else if (d >= 0x2001 && d <= 0x5FFF)
+		{
+			rightFree = false;
+		}
+	}
+	int32_t sx, sy;
+	if (leftFree)
+	{
+		sx = -ey, sy = ex;
+	}
+	else if (rightFree)
+	{
+		sx = ey, sy = -ex;
+	}
+	else if (frontFree)
+	{
+		sx = ex, sy = ey;
+	}
+	else
+	{
+		return;
+	}
+	const Vector2i dest{psDroid->pos.x + sx, psDroid->pos.y + sy};
+	MOVE_CONTROL &m = psDroid->sMove;
+	if (m.Status != MOVESHUFFLE)
+	{
+		m.shuffleStart = gameTime;
+	}
+	m.Status = MOVESHUFFLE;
+	m.src = {psDroid->pos.x, psDroid->pos.y};
+	m.target = dest;
+	m.asPath.clear();
+	m.pathIndex = 0;
+	if (psDroid->psFormation)
+	{
+		formationLeave(psDroid->psFormation, psDroid);
+		psDroid->psFormation = nullptr;
+	}
+}
+
+bool moveBlocked(DROID *psDroid)
+{
+	MOVE_CONTROL &m = psDroid->sMove;
+	if (m.bumpTime == 0 || m.bumpTime > gameTime)
+	{
+		return false;
+	}
+	const int32_t turned = std::abs(int32_t(int16_t(uint16_t(psDroid->rot.direction - m.bumpDir))));
+	const int64_t dx = int64_t(psDroid->pos.x) - m.bumpPos.x, dy = int64_t(psDroid->pos.y) - m.bumpPos.y;
+	if (turned > 16384 || dx * dx + dy * dy > 4096)
+	{
+		m.bumpTime = 0;
+		m.lastBump = 0;
+		m.pauseTime = 0;
+		return false;
+	}
+	const uint32_t patience = m.Status == MOVESHUFFLE ? 2000 : 6000;
+	if (gameTime - m.bumpTime <= patience)
+	{
+		return false;
+	}
+	m.bumpTime = 0;
+	m.lastBump = 0;
+	m.pauseTime = 0;
+	if (bMultiPlayer && !isHumanPlayer(psDroid->player))
+	{
+		debug_logWithId(int(psDroid->id), __func__, "FRUSTRATED");
+		psDroid->lastFrustratedTime = gameTime;
+	}
+	else
+	{
+		debug_logWithId(int(psDroid->id), __func__, "BLOCKED");
+	}
+	if (!bMultiPlayer && psDroid->player != selectedPlayer && psDroid->lastFrustratedTime != gameTime)
+	{
+		return true;
+	}
+	if (m.pathIndex == int32_t(m.asPath.size()))
+	{
+		return true;
+	}
+	debug_logWithId(int(psDroid->id), __func__, "Trying to reroute to (%d,%d)", m.destination.x, m.destination.y);
+	moveDroidToWithFormation(psDroid, m.destination.x, m.destination.y, FMT_MOVE);
+	return false;
+}
+
+void moveUpdateDroidPos(DROID *psDroid, int32_t vx, int32_t vy)
+{
+	if (psDroid->sMove.Status == MOVEPAUSE || psDroid->died >= 2)
+	{
+		return;
+	}
+	const int32_t x = psDroid->pos.x + tickMove(vx), y = psDroid->pos.y + tickMove(vy);
+	const bool onMap = x >= 0 && y >= 0 && x < world_coord(mapWidth) && y < world_coord(mapHeight);
+	if (!onMap && !psDroid->isTransporter())
+	{
+		ASSERT(false, "droid trying to move off the map!");
+		destroyDroid(psDroid, gameTime);
+		return;
+	}
+	psDroid->pos.x = x;
+	psDroid->pos.y = y;
+	if (psDroid->isTransporter())
+	{
+		psDroid->pos.x = std::max(psDroid->pos.x, 1);
+		psDroid->pos.y = std::max(psDroid->pos.y, 1);
+	}
+}
+
+void moveOpenAlliedGate(DROID *psDroid, int32_t tx, int32_t ty)
+{
+	if (!tileOnMap(tx, ty) || psDroid->isFlying() || psDroid->isFlightBasedTransporter())
+	{
+		return;
+	}
+	const BASE_OBJECT *psObj = mapTile(tx, ty)->psObject;
+	if (psObj == nullptr || psObj->type != OBJ_STRUCTURE)
+	{
+		return;
+	}
+	const STRUCTURE *psStruct = static_cast<const STRUCTURE *>(psObj);
+	if (psStruct->status == SS_BUILT && allied(psStruct->player, psDroid->player) && psStruct->pStructureType &&
+	    psStruct->pStructureType->type == REF_GATE)
+	{
+		VX_NOT_BUILT_YET("moveOpenAlliedGate"); // gates cannot open until the structure code animates them
+	}
+}
