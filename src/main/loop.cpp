@@ -36,6 +36,7 @@
 #include "src/objects/objmem.h"
 #include "src/stats/power.h"
 #include "src/structure/structuredef.h"
+#include "src/structure/structureupdate.h"
 
 #include <algorithm>
 #include <array>
@@ -150,6 +151,7 @@ void gameStateUpdate()
 		updatePlayerPower(player, 1);
 		updateEachOf(apsDroidLists[player], droidUpdate);
 	}
+	updateAllStructures();
 	updateEachOf(apsFeatures, featureUpdate);
 	objmemProcessDestroyedList();
 	if (!paused && !scriptPaused)

@@ -14,9 +14,39 @@ STRUCTURE::~STRUCTURE()
 
 bool STRUCTURE::isFactory() const
 {
-	return pStructureType != nullptr &&
+	ASSERT_OR_RETURN(false, pStructureType != nullptr, "Invalid structureType!");
+	return
 	       (pStructureType->type == REF_FACTORY || pStructureType->type == REF_CYBORG_FACTORY ||
 	        pStructureType->type == REF_VTOL_FACTORY);
+}
+
+bool STRUCTURE::isDamaged() const
+{
+	return body < structureBody(this);
+}
+
+bool STRUCTURE::isIdle() const
+{
+	checkStructure(this, __FILE__, __func__, 4);
+	if (pFunctionality == nullptr || pStructureType == nullptr)
+	{
+		return true;
+	}
+	if (isFactory())
+	{
+		return pFunctionality->factory.psSubject == nullptr;
+	}
+	if (pStructureType->type == REF_RESEARCH)
+	{
+		return pFunctionality->researchFacility.psSubject == nullptr;
+	}
+	return true;
+}
+
+bool isBlueprint(const BASE_OBJECT *psObject)
+{
+	return psObject != nullptr && psObject->type == OBJ_STRUCTURE &&
+	       static_cast<const STRUCTURE *>(psObject)->isBlueprint();
 }
 
 StructContainer &structureStorage()
@@ -31,14 +61,6 @@ bool structureHasTurretSensor(const STRUCTURE *psStructure)
 	       psStructure->pStructureType->pSensor->location == LOC_TURRET;
 }
 
-void assignFactoryCommandDroid(STRUCTURE *psStruct, DROID *psCommander)
-{
-	if (psStruct != nullptr && psStruct->pFunctionality != nullptr)
-	{
-		psStruct->pFunctionality->factory.psCommander = psCommander;
-	}
-}
-
 void checkStructure(const STRUCTURE *psStructure, const char *location, const char *function, int recurse)
 {
 	if (recurse < 0)
@@ -50,10 +72,25 @@ void checkStructure(const STRUCTURE *psStructure, const char *location, const ch
 	{
 		return;
 	}
+	ASSERT_HELPER(psStructure->id != 0, location, function, "CHECK_STRUCTURE: Structure with ID 0");
 	ASSERT_HELPER(psStructure->type == OBJ_STRUCTURE, location, function, "CHECK_STRUCTURE: No structure (type num %u)",
 	              (unsigned)psStructure->type);
 	ASSERT_HELPER(psStructure->player < MAX_PLAYERS, location, function, "CHECK_STRUCTURE: Out of bound player num (%u)",
 	              (unsigned)psStructure->player);
+	if (psStructure->pStructureType != nullptr)
+	{
+		ASSERT_HELPER(psStructure->pStructureType->type < NUM_DIFF_BUILDINGS, location, function,
+		              "CHECK_STRUCTURE: Out of bound structure type (%u)", (unsigned)psStructure->pStructureType->type);
+	}
+	ASSERT_HELPER(psStructure->numWeaps <= MAX_WEAPONS, location, function,
+	              "CHECK_STRUCTURE: Out of bound weapon count (%u)", (unsigned)psStructure->numWeaps);
+	for (const BASE_OBJECT *psTarget : psStructure->psTarget)
+	{
+		if (psTarget != nullptr)
+		{
+			checkObject(psTarget, location, function, recurse - 1);
+		}
+	}
 }
 
 void _syncDebugStructure(const char *function, const STRUCTURE *psStructure, char ch)
@@ -84,36 +121,4 @@ uint32_t structureBody(const STRUCTURE *psStruct)
 int32_t structStatsResistance(const STRUCTURE_STATS *psStats, unsigned player)
 {
 	return psStats->upgrade[player].resistance;
-}
-
-void structureBuild(STRUCTURE *psStruct, DROID *, int buildPoints, int)
-{
-	if (psStruct->status == SS_BUILT || psStruct->pStructureType == nullptr)
-	{
-		return;
-	}
-	uint32_t needed = std::max(psStruct->pStructureType->buildPoints, 1u);
-	psStruct->currentBuildPts = std::min(psStruct->currentBuildPts + uint32_t(std::max(buildPoints, 0)), needed);
-	uint32_t full = structureBody(psStruct);
-	psStruct->body = std::max(psStruct->body, uint32_t(uint64_t(full) * psStruct->currentBuildPts / needed));
-	if (psStruct->currentBuildPts >= needed)
-	{
-		psStruct->status = SS_BUILT;
-	}
-}
-
-void structureDemolishPoints(STRUCTURE *psStruct, DROID *, int64_t points)
-{
-	int64_t remaining = int64_t(psStruct->currentBuildPts) - std::max<int64_t>(points, 0);
-	psStruct->currentBuildPts = uint32_t(std::max<int64_t>(remaining, 0));
-	if (psStruct->status == SS_BUILT && points > 0)
-	{
-		psStruct->status = SS_BEING_BUILT;
-	}
-}
-
-void structureRepairStep(STRUCTURE *psStruct, DROID *, int rate)
-{
-	uint32_t step = uint32_t(std::max(int64_t(rate) * deltaGameTime / 1000, int64_t(0)));
-	psStruct->body = std::min(psStruct->body + step, structureBody(psStruct));
 }

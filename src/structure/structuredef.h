@@ -44,6 +44,11 @@ enum STRUCT_STATES : int32_t
 {
 	SS_BEING_BUILT = 0,
 	SS_BUILT = 1,
+	// Only on temporary preview records, never in the structure store.
+	SS_BLUEPRINT_VALID = 2,
+	SS_BLUEPRINT_INVALID = 3,
+	SS_BLUEPRINT_PLANNED = 4,
+	SS_BLUEPRINT_PLANNED_BY_ALLY = 5,
 };
 
 // Resistance classes against weapon effects.
@@ -66,19 +71,37 @@ struct STRUCTURE_STATS : BASE_STATS
 	ECM_STATS *pECM = nullptr;
 	uint32_t powerToBuild = 0;
 	uint32_t buildPoints = 1;
+	uint32_t height = 0;
 	STRUCT_STRENGTH strength = STRENGTH_SOFT;
+	uint32_t numWeaps = 0;
+	WEAPON_STATS *psWeapStat[MAX_WEAPONS] = {};
+	uint64_t flags = 0; // bit 0: must touch a built structure of its owner
+	bool combinesWithWall = false;
+	int32_t minLimit = 0;
+	int32_t maxLimit = -1;
+	int32_t curCount[MAX_PLAYERS] = {};
+	bool isFavorite = false;
 
-	// Per-player upgraded values the object and power code read.
+	// Per-player upgraded values; base holds the values from the data file.
 	struct Upgrade
 	{
-		uint32_t powerPoints = 0;
-		uint32_t modulePowerPoints = 0;
 		uint32_t researchPoints = 0;
 		uint32_t moduleResearchPoints = 0;
+		uint32_t repairPoints = 0;
+		uint32_t powerPoints = 0;
+		uint32_t modulePowerPoints = 0;
+		uint32_t productionPoints = 0;
+		uint32_t moduleProductionPoints = 0;
+		uint32_t rearmPoints = 0;
+		uint32_t armour = 0;
+		uint32_t thermal = 0;
 		uint32_t hitpoints = 1;
 		int32_t resistance = 0;
-	} upgrade[MAX_PLAYERS];
+		uint32_t limit = UINT32_MAX; // all bits set: no limit
+	} upgrade[MAX_PLAYERS], base;
 };
+
+constexpr uint64_t STRUCTURE_FLAG_CONNECTED = 1;
 
 struct FLAG_POSITION
 {
@@ -94,9 +117,18 @@ struct FUNCTIONALITY
 {
 	struct
 	{
-		DROID *psCommander = nullptr;
-		FLAG_POSITION *psAssemblyPoint = nullptr;
+		uint8_t productionLoops = 0; // 9 repeats for ever
+		uint8_t loopsPerformed = 0;
 		DROID_TEMPLATE *psSubject = nullptr;
+		DROID_TEMPLATE *pendingSubject = nullptr;
+		int32_t pendingState = 0; // 0 none, 1 start, 2 hold, 3 cancel
+		int32_t pendingMessages = 0;
+		uint32_t timeStarted = 0;
+		int32_t buildPointsRemaining = 0;
+		uint32_t timeStartHold = 0;
+		FLAG_POSITION *psAssemblyPoint = nullptr;
+		DROID *psCommander = nullptr;
+		uint32_t secondaryOrder = 0;
 	} factory;
 	struct
 	{
@@ -114,8 +146,14 @@ struct FUNCTIONALITY
 	} repairFacility;
 	struct
 	{
+		uint32_t timeStarted = 0;
 		BASE_OBJECT *psObj = nullptr;
+		uint32_t timeLastUpdated = 0;
 	} rearmPad;
+	struct
+	{
+		int32_t type = 0; // 0 straight, 1 crossing, 2 T-junction, 3 corner
+	} wall;
 	struct
 	{
 		RESEARCH *psSubject = nullptr;
@@ -133,15 +171,38 @@ struct STRUCTURE : BASE_OBJECT
 	~STRUCTURE() override;
 
 	STRUCTURE_STATS *pStructureType = nullptr;
-	BASE_OBJECT *psTarget[MAX_WEAPONS] = {};
 	STRUCT_STATES status = SS_BEING_BUILT;
-	FUNCTIONALITY *pFunctionality = nullptr;
-	uint8_t capacity = 0;
 	uint32_t currentBuildPts = 0;
 	int16_t resistance = 0;
+	uint32_t lastResistance = 0;
+	FUNCTIONALITY *pFunctionality = nullptr;
+	int32_t buildRate = 1;
+	int32_t lastBuildRate = 0;
+	BASE_OBJECT *psTarget[MAX_WEAPONS] = {};
+	uint32_t expectedDamage = 0;
+	uint32_t prevTime = 0;
+	float foundationDepth = 0;
+	uint8_t capacity = 0;
+	int32_t state = 0; // gate state
+	uint32_t lastStateTime = 0;
+	iIMDShape *prebuiltImd = nullptr;
+	uint8_t productToGroup = 255;
 
 	bool isFactory() const;
+	bool isBlueprint() const { return status >= SS_BLUEPRINT_VALID && status <= SS_BLUEPRINT_PLANNED_BY_ALLY; }
+	bool isDamaged() const;
+	bool isIdle() const;
 };
+
+bool isBlueprint(const BASE_OBJECT *psObject);
+inline bool isWallType(STRUCTURE_TYPE type)
+{
+	return type == REF_WALL || type == REF_WALLCORNER;
+}
+inline bool isDefenseOrGate(STRUCTURE_TYPE type)
+{
+	return type == REF_DEFENSE || type == REF_GATE;
+}
 
 using StructContainer = PagedObjectContainer<STRUCTURE, 256>;
 StructContainer &structureStorage();

@@ -9,6 +9,10 @@
 #include <cstring>
 
 uint16_t structureEffectModifier[WE_NUMEFFECTS][NUM_STRUCT_STRENGTH];
+uint32_t factoryModuleStat = 0;
+uint32_t powerModuleStat = 0;
+uint32_t researchModuleStat = 0;
+STRUCTURE_STATS *g_psStatDestroyStruct = nullptr;
 
 namespace
 {
@@ -54,6 +58,122 @@ bool structureTypeFromName(const std::string &name, STRUCTURE_TYPE &type)
 	}
 	return false;
 }
+int baseStructDamageExpLevel = -1; // unset
+
+// A component of the kind with the id, or null.
+COMPONENT_STATS *componentById(const std::string &id, COMPONENT_TYPE kind)
+{
+	COMPONENT_STATS *psComp = lookupStatsById(id);
+	return psComp != nullptr && psComp->compType == kind ? psComp : nullptr;
+}
+
+uint32_t upgradeValue(const VxConfig &ini, const char *key, uint32_t fallback)
+{
+	return ini.contains(key) ? ini.value(key, int(fallback)).toUInt() : fallback;
+}
+
+void loadUpgradeValues(VxConfig &ini, STRUCTURE_STATS &stats)
+{
+	STRUCTURE_STATS::Upgrade &b = stats.base;
+	b.researchPoints = upgradeValue(ini, "researchPoints", 0);
+	b.moduleResearchPoints = upgradeValue(ini, "moduleResearchPoints", 0);
+	b.repairPoints = upgradeValue(ini, "repairPoints", 0);
+	b.powerPoints = upgradeValue(ini, "powerPoints", 0);
+	b.modulePowerPoints = upgradeValue(ini, "modulePowerPoints", 0);
+	b.productionPoints = upgradeValue(ini, "productionPoints", 0);
+	b.moduleProductionPoints = upgradeValue(ini, "moduleProductionPoints", 0);
+	b.rearmPoints = upgradeValue(ini, "rearmPoints", 0);
+	b.armour = upgradeValue(ini, "armour", 0);
+	b.thermal = upgradeValue(ini, "thermal", 0);
+	b.hitpoints = upgradeValue(ini, "hitpoints", 1);
+	b.resistance = int32_t(upgradeValue(ini, "resistance", 0));
+	b.limit = UINT32_MAX;
+	stats.minLimit = 0;
+	stats.maxLimit = -1;
+	const nlohmann::json limits = ini.json("userLimits");
+	if (limits.is_array() && limits.size() >= 3 && limits[0].is_number() && limits[1].is_number() &&
+	    limits[2].is_number())
+	{
+		stats.minLimit = limits[0].get<int32_t>();
+		b.limit = uint32_t(limits[1].get<int32_t>());
+		stats.maxLimit = limits[2].get<int32_t>();
+	}
+	else if (!limits.is_null())
+	{
+		debug(LOG_ERROR, "Invalid userLimits of structure '%s'", stats.id.c_str());
+	}
+	for (auto &upgrade : stats.upgrade)
+	{
+		upgrade = b;
+	}
+}
+
+void loadTurrets(VxConfig &ini, STRUCTURE_STATS &stats)
+{
+	const std::string ecm = ini.string("ecmID", "ZNULLECM").toUtf8();
+	stats.pECM = static_cast<ECM_STATS *>(componentById(ecm, COMP_ECM));
+	ASSERT(stats.pECM != nullptr, "Invalid ECM found for '%s'", stats.id.c_str());
+	const std::string sensor = ini.string("sensorID", "ZNULLSENSOR").toUtf8();
+	stats.pSensor = static_cast<SENSOR_STATS *>(componentById(sensor, COMP_SENSOR));
+	ASSERT(stats.pSensor != nullptr, "Invalid sensor found for structure '%s'", stats.id.c_str());
+	std::vector<std::string> weapons;
+	const nlohmann::json list = ini.json("weapons");
+	if (list.is_array())
+	{
+		for (const auto &entry : list)
+		{
+			weapons.push_back(entry.is_string() ? entry.get<std::string>() : std::string());
+		}
+	}
+	if (weapons.size() > MAX_WEAPONS)
+	{
+		ASSERT(false, "Too many weapons are attached to structure '%s'. Maximum is %d", stats.id.c_str(), MAX_WEAPONS);
+		weapons.resize(MAX_WEAPONS);
+	}
+	stats.numWeaps = 0;
+	for (std::string &name : weapons)
+	{
+		const size_t first = name.find_first_not_of(" \t");
+		name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(" \t") - first + 1);
+		auto *psWeapon = static_cast<WEAPON_STATS *>(componentById(name, COMP_WEAPON));
+		if (psWeapon == nullptr)
+		{
+			ASSERT(false, "Invalid item '%s' in list of weapons of structure '%s' ", name.c_str(), stats.id.c_str());
+			break;
+		}
+		stats.psWeapStat[stats.numWeaps++] = psWeapon;
+	}
+	const int turretKinds = (stats.pECM && stats.pECM->location == LOC_TURRET) +
+	                        (stats.pSensor && stats.pSensor->location == LOC_TURRET) + (stats.numWeaps > 0);
+	ASSERT(turretKinds <= 1, "Too many turret types for structure '%s'", stats.id.c_str());
+}
+
+// Reads "_config_"; false on an invalid level.
+bool loadStructureConfig(VxConfig &ini)
+{
+	ini.beginGroup("_config_");
+	int level = ini.value("baseStructDamageExpLevel", 1).toInt();
+	ini.endGroup();
+	if (level < 0 || level >= 10)
+	{
+		ASSERT(false, "Invalid _config_ \"baseStructDamageExpLevel\" value: \"%d\"", level);
+		return false;
+	}
+	if (baseStructDamageExpLevel < 0)
+	{
+		baseStructDamageExpLevel = level;
+	}
+	else if (baseStructDamageExpLevel != level)
+	{
+		debug(LOG_ERROR, "Non-matching structure JSON baseStructDamageExpLevel");
+		debug(LOG_INFO,
+		      "Structure JSON file \"%s\" has specified a baseStructDamageExpLevel (\"%d\") that does not match the "
+		      "first loaded structure JSON's baseStructDamageExpLevel (\"%d\")",
+		      "structure stats", level, baseStructDamageExpLevel);
+	}
+	return true;
+}
+
 // NUM_STRUCT_STRENGTH for a name that is none of them.
 STRUCT_STRENGTH strengthFromName(const std::string &name)
 {
@@ -78,6 +198,11 @@ bool loadStructureStats(VxConfig &ini)
 	{
 		if (group.toUtf8() == "_config_")
 		{
+			if (!loadStructureConfig(ini))
+			{
+				asStructureStats.resize(n);
+				return false;
+			}
 			continue;
 		}
 		STRUCTURE_STATS &stats = asStructureStats[n];
@@ -92,6 +217,27 @@ bool loadStructureStats(VxConfig &ini)
 			unregisterStatsId(&stats);
 			ini.endGroup();
 			continue;
+		}
+		if (stats.type == REF_FACTORY_MODULE)
+		{
+			factoryModuleStat = uint32_t(n);
+		}
+		else if (stats.type == REF_POWER_MODULE)
+		{
+			powerModuleStat = uint32_t(n);
+		}
+		else if (stats.type == REF_RESEARCH_MODULE)
+		{
+			researchModuleStat = uint32_t(n);
+		}
+		loadUpgradeValues(ini, stats);
+		const nlohmann::json flags = ini.json("flags");
+		for (const auto &flag : flags.is_array() ? flags : nlohmann::json::array())
+		{
+			if (flag.is_string() && flag.get<std::string>() == "Connected")
+			{
+				stats.flags |= STRUCTURE_FLAG_CONNECTED;
+			}
 		}
 		const std::string strengthName = ini.string("strength").toUtf8();
 		stats.strength = strengthFromName(strengthName);
@@ -112,15 +258,21 @@ bool loadStructureStats(VxConfig &ini)
 			ASSERT(false, "Invalid breadth '%d' for structure '%s'", stats.baseBreadth, stats.id.c_str());
 			stats.baseBreadth = 99;
 		}
+		stats.height = ini.value("height", 0).toUInt();
 		stats.powerToBuild = ini.value("buildPower", 0).toUInt();
+		stats.buildPoints = ini.value("buildPoints", 0).toUInt();
+		loadTurrets(ini, stats);
+		stats.combinesWithWall = ini.value("combinesWithWall", false).toBool();
 		ini.endGroup();
 		++n;
 	}
 	asStructureStats.resize(n);
-	for (const STRUCTURE_STATS &stats : asStructureStats)
+	g_psStatDestroyStruct = nullptr;
+	for (STRUCTURE_STATS &stats : asStructureStats)
 	{
 		if (stats.type == REF_DEMOLISH)
 		{
+			g_psStatDestroyStruct = &stats;
 			return true;
 		}
 	}
@@ -135,7 +287,15 @@ bool releaseStructureStats()
 		unregisterStatsId(&stats);
 	}
 	asStructureStats.clear();
+	g_psStatDestroyStruct = nullptr;
+	factoryModuleStat = powerModuleStat = researchModuleStat = 0;
+	baseStructDamageExpLevel = -1;
 	return true;
+}
+
+unsigned structDamageExpLevel()
+{
+	return baseStructDamageExpLevel < 0 ? 1 : unsigned(baseStructDamageExpLevel);
 }
 
 bool loadStructureStrengthModifiers(VxConfig &ini)

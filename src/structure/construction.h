@@ -1,0 +1,27 @@
+// Putting structures into the world and building them up: placement, modules, build points, completion.
+#pragma once
+
+#include <cstdint>
+
+#include "structure/structuredef.h"
+
+STRUCTURE *buildStructureNewId(STRUCTURE_STATS *pStructureType, int32_t x, int32_t y, unsigned player, bool fromSave);
+STRUCTURE *buildStructureDirNewId(STRUCTURE_STATS *pStructureType, int32_t x, int32_t y, uint16_t direction,
+                                  unsigned player, bool fromSave);
+bool setFunctionality(STRUCTURE *psBuilding, STRUCTURE_TYPE functionType);
+void buildingComplete(STRUCTURE *psBuilding);
+uint32_t structureBuildPointsToCompletion(const STRUCTURE &structure);
+float structureBuildProgress(const STRUCTURE *psStruct);
+uint32_t structureCurrentMaxBody(const STRUCTURE *psStruct);
+STRUCTURE_STATS *getModuleStat(const STRUCTURE *psStruct);
+int structPowerToBuildOrAddNextModule(const STRUCTURE *psStruct);
+bool structStatsIsModule(const STRUCTURE_STATS *psStats);
+void alignStructure(STRUCTURE *psBuilding);
+void auxStructureBlocking(STRUCTURE *psStructure);
+void auxStructureNonblocking(STRUCTURE *psStructure);
+void releaseStructureTiles(STRUCTURE *psStructure);
+// Resets the per-game structure state: counts, limits, factory numbers, production runs.
+void structureInitVars();
+// Recounts every player's structures of each stats record from the structure lists.
+void setCurrentStructQuantity(bool displayError);
+void resetStructureCounts();

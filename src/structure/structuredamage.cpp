@@ -1,0 +1,161 @@
+// Structure damage, destruction and removal, releasing what a structure held.
+#include "structure/structuredamage.h"
+
+#include <algorithm>
+
+#include "droid/combat.h"
+#include "lib/framework/debug.h"
+#include "lib/gamelib/gtime.h"
+#include "map/mapgrid.h"
+#include "map/mapqueries.h"
+#include "objects/droid.h"
+#include "objects/feature.h"
+#include "objects/objmem.h"
+#include "stats/power.h"
+#include "stats/researchcontrol.h"
+#include "structure/construction.h"
+#include "structure/deliverypoint.h"
+#include "structure/factory.h"
+#include "structure/powergen.h"
+#include "structure/structuredef.h"
+
+namespace
+{
+uint32_t burnTime(STRUCTURE_TYPE kind)
+{
+	if (isWallType(kind))
+	{
+		return 1000;
+	}
+	return kind == REF_RESOURCE_EXTRACTOR ? 60000 : 10000;
+}
+} // namespace
+
+uint32_t getStructureDamage(const STRUCTURE *psStructure)
+{
+	checkStructure(psStructure, __FILE__, __func__, 4);
+	const uint64_t maxBody = std::max<uint64_t>(structureCurrentMaxBody(psStructure), 1);
+	const uint64_t q = uint64_t(psStructure->body) * 65536 / maxBody;
+	return q <= 65536 ? uint32_t(65536 - q) : 0;
+}
+
+int32_t structureDamage(STRUCTURE *psStructure, PROJECTILE *psProjectile, unsigned damage, WEAPON_CLASS weaponClass,
+                        WEAPON_SUBCLASS weaponSubClass, unsigned impactTime, bool isDamagePerSecond, int minDamage,
+                        bool empRadiusHit)
+{
+	checkStructure(psStructure, __FILE__, __func__, 4);
+	debug(LOG_ATTACK, "structure id %d, body %d, armour %d, damage: %d", int(psStructure->id), int(psStructure->body),
+	      int(objArmour(psStructure, weaponClass)), int(damage));
+	const int32_t relativeDamage = objDamage(psStructure, psProjectile, damage, structureBody(psStructure), weaponClass,
+	                                         weaponSubClass, isDamagePerSecond, minDamage, empRadiusHit);
+	if (relativeDamage < 0)
+	{
+		debug(LOG_ATTACK, "Structure (id %d) DESTROYED", int(psStructure->id));
+		destroyStruct(psStructure, impactTime);
+	}
+	else
+	{
+		checkStructure(psStructure, __FILE__, __func__, 4);
+	}
+	return relativeDamage;
+}
+
+bool destroyStruct(STRUCTURE *psDel, unsigned impactTime)
+{
+	checkStructure(psDel, __FILE__, __func__, 4);
+	ASSERT(gameTime - deltaGameTime <= impactTime, "Expected %u <= %u, gameTime = %u, bad impactTime",
+	       gameTime - deltaGameTime, impactTime, gameTime);
+	const STRUCTURE_TYPE kind = psDel->pStructureType != nullptr ? psDel->pStructureType->type : REF_GENERIC;
+	uint32_t burn = burnTime(kind);
+	if (psDel->status == SS_BEING_BUILT)
+	{
+		burn = uint32_t(float(burn) * structureBuildProgress(psDel));
+	}
+	const bool visible = psDel->visibleForLocalDisplay() != 0;
+	tileSetFire(psDel->pos.x, psDel->pos.y, burn);
+	const StructureBounds b = structureBounds(psDel);
+	const bool oilPutBack = removeStruct(psDel, true);
+	psDel->died = impactTime;
+	if (!oilPutBack && visible && !isWallType(kind))
+	{
+		for (int32_t ty = b.map.y; ty < b.map.y + b.size.y; ++ty)
+		{
+			for (int32_t tx = b.map.x; tx < b.map.x + b.size.x; ++tx)
+			{
+				if (TERRAIN_TILE *psTile = tileOnMap(tx, ty) ? mapTile(tx, ty) : nullptr)
+				{
+					psTile->illumination /= 2;
+					psTile->ambientOcclusion /= 2;
+				}
+			}
+		}
+	}
+	return true;
+}
+
+bool removeStruct(STRUCTURE *psDel, bool bDestroy)
+{
+	ASSERT_OR_RETURN(false, psDel != nullptr, "Invalid structure pointer");
+	bool resourceFound = false;
+	const STRUCTURE_TYPE kind = psDel->pStructureType != nullptr ? psDel->pStructureType->type : REF_GENERIC;
+	if (bDestroy)
+	{
+		releaseStructureTiles(psDel);
+		if (kind == REF_RESOURCE_EXTRACTOR && oilResourceStats != nullptr)
+		{
+			if (FEATURE *psOil = buildFeatureNewId(oilResourceStats, psDel->pos.x, psDel->pos.y, false))
+			{
+				std::copy(std::begin(psDel->visible), std::end(psDel->visible), std::begin(psOil->visible));
+				resourceFound = true;
+			}
+		}
+	}
+	FUNCTIONALITY *psFunction = psDel->pFunctionality;
+	if (kind == REF_RESOURCE_EXTRACTOR && psFunction != nullptr)
+	{
+		releaseResExtractor(psDel);
+	}
+	if (kind == REF_POWER_GEN && psFunction != nullptr)
+	{
+		releasePowerGen(psDel);
+	}
+	if (kind == REF_RESEARCH && psFunction != nullptr && psFunction->researchFacility.psSubject != nullptr)
+	{
+		cancelResearch(psDel, ModeImmediate);
+	}
+	if (kind == REF_REPAIR_FACILITY && psFunction != nullptr && psFunction->repairFacility.state == 1)
+	{
+		psFunction->repairFacility.psObj = nullptr;
+		psFunction->repairFacility.state = 0;
+	}
+	if (psDel->pStructureType != nullptr && psDel->player < MAX_PLAYERS &&
+	    psDel->pStructureType->curCount[psDel->player] > 0)
+	{
+		--psDel->pStructureType->curCount[psDel->player];
+	}
+	ASSERT(psDel->pStructureType != nullptr, "Invalid structureType!");
+	FLAG_POSITION *psFlag = nullptr;
+	if (psDel->pStructureType != nullptr && psFunction != nullptr)
+	{
+		if (psDel->isFactory())
+		{
+			cancelProduction(psDel, ModeImmediate, true);
+			psFlag = psFunction->factory.psAssemblyPoint;
+		}
+		else if (kind == REF_REPAIR_FACILITY)
+		{
+			psFlag = psFunction->repairFacility.psDeliveryPoint;
+		}
+	}
+	if (psFlag != nullptr)
+	{
+		releaseFactoryNumber(psDel->player, psFlag->factoryType, psFlag->factoryInc);
+	}
+	if (bDestroy)
+	{
+		debug(LOG_DEATH, "Killing off %s id %d (%p)", objDescription(psDel), int(psDel->id), static_cast<void *>(psDel));
+		killStruct(psDel);
+	}
+	delPowerRequest(psDel);
+	return resourceFound;
+}

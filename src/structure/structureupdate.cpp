@@ -1,0 +1,240 @@
+// The structure tick: abandoned sites, targets, resistance recovery, self-repair and each kind's own work.
+#include "structure/structureupdate.h"
+
+#include <algorithm>
+
+#include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/gamelib/gtime.h"
+#include "mission/missionlists.h"
+#include "multiplay/multiplay.h"
+#include "objects/baseobject.h"
+#include "objects/objmem.h"
+#include "stats/research.h"
+#include "stats/stats.h"
+#include "structure/construction.h"
+#include "structure/factory.h"
+#include "structure/researchfacility.h"
+#include "structure/structuredamage.h"
+#include "structure/structuredef.h"
+
+namespace
+{
+constexpr uint32_t DECAY_PERIOD = 60000;
+constexpr uint32_t RESISTANCE_INTERVAL = 2000;
+
+bool targetDied(const BASE_OBJECT *psTarget)
+{
+	return psTarget != nullptr && psTarget->died != 0;
+}
+
+// The owner's default repair turret paces self-repair.
+void selfRepair(STRUCTURE *psBuilding)
+{
+	const unsigned player = psBuilding->player;
+	const uint32_t maxBody = structureBody(psBuilding);
+	if (!selfRepairEnabled(uint8_t(player)) || psBuilding->body >= maxBody || psBuilding->status == SS_BEING_BUILT)
+	{
+		return;
+	}
+	if (psBuilding->lastResistance == 0)
+	{
+		psBuilding->lastResistance = gameTime;
+	}
+	const int32_t repairIndex = aDefaultRepair[player];
+	if (repairIndex < 0 || size_t(repairIndex) >= asRepairStats.size())
+	{
+		return;
+	}
+	const REPAIR_STATS &repair = asRepairStats[size_t(repairIndex)];
+	const uint32_t points = repair.upgrade[player].repairPoints / 4;
+	const uint32_t delay = std::max(repair.time, 1u);
+	const uint32_t add = (gameTime - psBuilding->lastResistance) / delay * points;
+	if (add == 0)
+	{
+		return;
+	}
+	psBuilding->body = uint16_t(psBuilding->body + add);
+	psBuilding->lastResistance = gameTime;
+	if (psBuilding->body > maxBody)
+	{
+		psBuilding->body = maxBody;
+		psBuilding->lastResistance = 0;
+	}
+}
+
+void recoverResistance(STRUCTURE *psBuilding)
+{
+	const int16_t maxRes = int16_t(structStatsResistance(psBuilding->pStructureType, psBuilding->player));
+	if (psBuilding->resistance >= maxRes)
+	{
+		selfRepair(psBuilding);
+		return;
+	}
+	if (psBuilding->lastResistance == 0)
+	{
+		psBuilding->lastResistance = gameTime;
+		return;
+	}
+	const uint32_t elapsed = gameTime - psBuilding->lastResistance;
+	if (elapsed <= RESISTANCE_INTERVAL)
+	{
+		return;
+	}
+	++psBuilding->resistance;
+	if (bMultiPlayer && psBuilding->isFactory() && psBuilding->pFunctionality != nullptr &&
+	    psBuilding->pFunctionality->factory.psSubject != nullptr && psBuilding->pFunctionality->factory.timeStarted != 0)
+	{
+		psBuilding->pFunctionality->factory.timeStarted += elapsed;
+	}
+	psBuilding->lastResistance = psBuilding->resistance < maxRes ? gameTime : 0;
+}
+
+void chooseWeaponTargets(STRUCTURE *psStructure)
+{
+	for (uint32_t i = 0; i < psStructure->numWeaps && i < uint32_t(MAX_WEAPONS); ++i)
+	{
+		if (psStructure->asWeaps[i].nStat == 0)
+		{
+			continue;
+		}
+		// Target choice and firing come with the combat code; until then defences hold their fire.
+		VX_NOT_BUILT_YET("structure weapon target choice (aiChooseTarget, combFire)");
+		_setStructureTarget(psStructure, nullptr, i, 0);
+	}
+}
+} // namespace
+
+void _setStructureTarget(STRUCTURE *psStructure, BASE_OBJECT *psNewTarget, unsigned idx, uint32_t origin)
+{
+	ASSERT_OR_RETURN(, idx < unsigned(MAX_WEAPONS), "Bad index");
+	ASSERT_OR_RETURN(, psNewTarget == nullptr || psNewTarget->died == 0, "setStructureTarget set dead target");
+	psStructure->psTarget[idx] = psNewTarget;
+	psStructure->asWeaps[idx].origin = origin;
+}
+
+void aiUpdateStructure(STRUCTURE *psStructure, bool offWorld)
+{
+	checkStructure(psStructure, __FILE__, __func__, 4);
+	uint32_t previous = psStructure->time;
+	if (psStructure->time == gameTime)
+	{
+		debug(LOG_ERROR, "psStructure->prevTime = %u, psStructure->time = %u, gameTime = %u, count1 = %d, count2 = %d",
+		      psStructure->prevTime, psStructure->time, gameTime, 1, 0);
+		previous = psStructure->time - 1;
+	}
+	psStructure->prevTime = previous;
+	psStructure->time = gameTime;
+	for (uint32_t i = 0; i < std::max<uint32_t>(psStructure->numWeaps, 1) && i < uint32_t(MAX_WEAPONS); ++i)
+	{
+		psStructure->asWeaps[i].prevRotation = psStructure->asWeaps[i].rotation;
+	}
+	const STRUCTURE_TYPE kind = psStructure->pStructureType->type;
+	if (offWorld && !psStructure->isFactory() && kind != REF_RESEARCH)
+	{
+		return;
+	}
+	if (psStructure->numWeaps == 0 && psStructure->asWeaps[0].nStat == 0 && kind != REF_REPAIR_FACILITY)
+	{
+		const int32_t offset = ((psStructure->pos.x + psStructure->pos.y) % 10) * 6550;
+		psStructure->asWeaps[0].rotation.direction = uint16_t(offset + int64_t(gameTime) * 65536 / 3000);
+		psStructure->asWeaps[0].rotation.pitch = 0;
+	}
+	if (psStructure->numWeaps > 0)
+	{
+		chooseWeaponTargets(psStructure);
+	}
+	if (psStructure->pFunctionality == nullptr)
+	{
+		return;
+	}
+	if (psStructure->isFactory())
+	{
+		factoryProductionStep(psStructure, offWorld);
+	}
+	else if (kind == REF_RESEARCH)
+	{
+		researchFacilityStep(psStructure);
+	}
+}
+
+void structureUpdate(STRUCTURE *psBuilding, bool offWorld)
+{
+	ASSERT_OR_RETURN(, psBuilding != nullptr && psBuilding->pStructureType != nullptr, "Invalid structure");
+	_syncDebugStructure(__func__, psBuilding, '<');
+	if (psBuilding->pStructureType->type == REF_RESOURCE_EXTRACTOR && psBuilding->pFunctionality != nullptr)
+	{
+		const bool linked = psBuilding->pFunctionality->resourceExtractor.psPowerGen != nullptr;
+		if (!linked && psBuilding->animationEvent == 1)
+		{
+			resetObjectAnimationState(psBuilding);
+		}
+		else if (linked && psBuilding->animationEvent == 0)
+		{
+			psBuilding->animationEvent = 1;
+			psBuilding->timeAnimationStarted = gameTime;
+		}
+	}
+	for (unsigned i = 0; i < unsigned(MAX_WEAPONS); ++i)
+	{
+		if (targetDied(psBuilding->psTarget[i]))
+		{
+			_syncDebugObject(__func__, psBuilding->psTarget[i], '-');
+			psBuilding->psTarget[i] = nullptr;
+			psBuilding->asWeaps[i].origin = 0;
+		}
+	}
+	if (psBuilding->status == SS_BUILT)
+	{
+		aiUpdateStructure(psBuilding, offWorld);
+	}
+	else
+	{
+		psBuilding->selected = false;
+		if (!offWorld && psBuilding->status == SS_BEING_BUILT && psBuilding->buildRate == 0 && psBuilding->capacity == 0)
+		{
+			if (psBuilding->pStructureType->powerToBuild == 0)
+			{
+				const int64_t p = structureBuildPointsToCompletion(*psBuilding);
+				const int64_t decay =
+				    (int64_t(gameTime) + deltaGameTime) * p / DECAY_PERIOD - int64_t(gameTime) * p / DECAY_PERIOD;
+				psBuilding->currentBuildPts -= uint32_t(std::min<int64_t>(psBuilding->currentBuildPts, decay));
+			}
+			if (psBuilding->currentBuildPts == 0)
+			{
+				removeStruct(psBuilding, true);
+				return;
+			}
+		}
+	}
+	if (!offWorld)
+	{
+		psBuilding->lastBuildRate = psBuilding->buildRate;
+		psBuilding->buildRate = 0;
+	}
+	if (psBuilding->periodicalDamageStart != 0 && psBuilding->periodicalDamageStart != gameTime - deltaGameTime)
+	{
+		psBuilding->periodicalDamageStart = 0;
+		psBuilding->periodicalDamage = 0;
+	}
+	recoverResistance(psBuilding);
+	_syncDebugStructure(__func__, psBuilding, '>');
+	checkStructure(psBuilding, __FILE__, __func__, 4);
+}
+
+void updateAllStructures()
+{
+	for (unsigned player = 0; player < unsigned(MAX_PLAYERS); ++player)
+	{
+		for (auto it = apsStructLists[player].begin(); it != apsStructLists[player].end();)
+		{
+			STRUCTURE *psStruct = *it++;
+			structureUpdate(psStruct, false);
+		}
+		for (auto it = mission.apsStructLists[player].begin(); it != mission.apsStructLists[player].end();)
+		{
+			STRUCTURE *psStruct = *it++;
+			structureUpdate(psStruct, true);
+		}
+	}
+}
