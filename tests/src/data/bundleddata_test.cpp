@@ -87,11 +87,11 @@ TEST_F(BundledDataTest, ComponentRulesLoadAndFeedTheDataHash)
 	bMultiPlayer = true;
 	resetDataHash();
 	ASSERT_TRUE(resLoad("rules.vrf", 0));
-	EXPECT_EQ(componentCount(COMP_WEAPON), 3u);
+	EXPECT_EQ(componentCount(COMP_WEAPON), 4u);
 	EXPECT_EQ(componentCount(COMP_BODY), 3u);
 	EXPECT_EQ(componentCount(COMP_BRAIN), 1u);
 	EXPECT_NE(lookupStatsById("CannonSlug"), nullptr);
-	EXPECT_EQ(componentAvailabilityCount[COMP_WEAPON], 3u);
+	EXPECT_EQ(componentAvailabilityCount[COMP_WEAPON], 4u);
 	EXPECT_EQ(componentAvailability[4][COMP_PROPULSION][2], UNAVAILABLE);
 	for (unsigned slot : {DATA_SWEAPON, DATA_SBODY, DATA_SPROPTY, DATA_STERRT, DATA_SWEAPMOD, DATA_SCONSTR})
 	{
@@ -99,17 +99,17 @@ TEST_F(BundledDataTest, ComponentRulesLoadAndFeedTheDataHash)
 	}
 	EXPECT_NE(DataHash[DATA_RESCH], 0xffffffffu);
 	EXPECT_EQ(DataHash[DATA_SFEAT], 0xffffffffu);
-	EXPECT_EQ(asResearch.size(), 5u);
-	EXPECT_EQ(asStructureStats.size(), 8u);
-	EXPECT_EQ(structureAvailabilityCount, 8u);
-	EXPECT_EQ(getResearch("R-Wpn-Rivet")->resultStructures.size(), 1u);
+	EXPECT_EQ(asResearch.size(), 14u);
+	EXPECT_EQ(asStructureStats.size(), 18u);
+	EXPECT_EQ(structureAvailabilityCount, 18u);
+	EXPECT_EQ(getResearch("R-Defense-Tower01")->resultStructures.size(), 1u);
 	EXPECT_NE(DataHash[DATA_SSTRUCT], 0xffffffffu);
 	EXPECT_NE(getResearch("R-Wpn-Slug"), nullptr);
 	EXPECT_NE(findTemplateById("Breaker"), nullptr);
 
 	// Completing research switches components on and makes a DEFAULT sensor the player's default.
 	const COMPONENT_STATS *mast = lookupStatsById("SensorMast");
-	researchResult(static_cast<uint32_t>(getResearch("R-Sens-Mast")->index), 1, false, nullptr);
+	researchResult(static_cast<uint32_t>(getResearch("R-Sys-Sensor-Mast")->index), 1, false, nullptr);
 	EXPECT_EQ(aDefaultSensor[1], static_cast<int32_t>(mast->index));
 	EXPECT_EQ(componentAvailability[1][COMP_SENSOR][mast->index], AVAILABLE);
 	EXPECT_EQ(componentAvailability[2][COMP_SENSOR][mast->index], UNAVAILABLE);

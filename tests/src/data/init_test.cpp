@@ -122,8 +122,8 @@ TEST_F(InitTest, BundledSkirmishLevelLoadsItsBaseSetAndReleases)
 	EXPECT_EQ(psCurrLevel, levFindDataSet("Duel"));
 	EXPECT_EQ(psBaseData, levFindDataSet("MULTI_CAM_1"));
 	EXPECT_TRUE(log.contains(LOG_VX, "Loading base dataset MULTI_CAM_1"));
-	EXPECT_EQ(asStructureStats.size(), 8u);
-	EXPECT_EQ(asFeatureStats.size(), 2u);
+	EXPECT_EQ(asStructureStats.size(), 18u);
+	EXPECT_EQ(asFeatureStats.size(), 6u);
 	EXPECT_NE(lookupStatsById("CannonSlug"), nullptr);
 	EXPECT_EQ(structureEffectModifier[WE_BUNKER_BUSTER][STRENGTH_BUNKER], 250);
 	EXPECT_EQ(structureEffectModifier[WE_FLAMER][STRENGTH_HARD], 100);

@@ -1,0 +1,148 @@
+// Skirmish rules: start conditions, base types, research availability, structure limits, victory and
+// defeat, and the time limit. Runs once, for the local player; it judges every player.
+
+const BASE_STRUCTURES = ["A0CommandCentre", "A0LightFactory", "A0ResearchFacility", "A0PowerGenerator",
+	"A0ResourceExtractor"];
+const START_COMPONENTS = ["BodyScout", "WheelsBasic", "GunRivet", "BuilderArm"];
+const SCAVENGER_COMPONENTS = ["BodyScout", "WheelsBasic", "GunScrap"];
+// Topics with no prerequisites; the rest open up as these are researched.
+const ROOT_RESEARCH = ["R-Sys-Sensor-Mast", "R-Wpn-Rivet-Damage01", "R-Defense-Tower01", "R-Struc-PowerModuleMk1",
+	"R-Struc-Research-Module"];
+// Research every player starts with on the bigger base settings.
+const BASE_RESEARCH = ["R-Sys-Sensor-Mast"];
+const WALLS_RESEARCH = ["R-Sys-Sensor-Mast", "R-Defense-Tower01", "R-Defense-Wall"];
+const FACTORY_KINDS = ["A0LightFactory", "A0CyborgFactory", "A0VTolFactory1"];
+const START_POWER = [1300, 2500, 4000]; // by power level: low, medium, high
+
+var gameEnded = false;
+var defeated = {}; // player -> true once out of the game
+
+function isPlaying(p) {
+	return p !== scavengerPlayer && playerData[p] !== undefined && (playerData[p].isAI || playerData[p].isHuman);
+}
+
+function removeStructures(p, shouldRemove) {
+	enumStruct(p).forEach(function (s) {
+		if (shouldRemove(s)) {
+			removeObject(s);
+		}
+	});
+}
+
+function setUpPlayer(p) {
+	setPower(START_POWER[powerType] !== undefined ? START_POWER[powerType] : START_POWER[1], p);
+	BASE_STRUCTURES.forEach(function (id) { enableStructure(id, p); });
+	START_COMPONENTS.forEach(function (id) { makeComponentAvailable(id, p); });
+	ROOT_RESEARCH.forEach(function (id) { enableResearch(id, p); });
+	// The base setting decides what of the map's bases stays and what is already known.
+	if (baseType === CAMP_CLEAN) {
+		completeResearch("R-Sys-Sensor-Mast", p);
+		removeStructures(p, function () { return true; });
+	} else if (baseType === CAMP_BASE) {
+		BASE_RESEARCH.forEach(function (id) { completeResearch(id, p); });
+		removeStructures(p, function (s) { return s.stattype === WALL || s.stattype === DEFENSE; });
+	} else {
+		WALLS_RESEARCH.forEach(function (id) { completeResearch(id, p); });
+	}
+}
+
+function eventGameInit() {
+	for (var p = 0; p < maxPlayers; ++p) {
+		if (p !== scavengerPlayer) {
+			setUpPlayer(p);
+		}
+	}
+	if (scavengers !== NO_SCAVENGERS && scavengerPlayer >= 0) {
+		SCAVENGER_COMPONENTS.forEach(function (id) { makeComponentAvailable(id, scavengerPlayer); });
+		enableStructure("A0BaBaFactory", scavengerPlayer);
+	}
+	// Limits chosen in the lobby override the defaults of the structure data.
+	applyLimitSet();
+}
+
+function eventStartLevel() {
+	setTimer("checkEndConditions", 3000);
+}
+
+// A player is in the game while it has a factory of any kind or any unit.
+function hasForces(p) {
+	if (countDroid(DROID_ANY, p) > 0) {
+		return true;
+	}
+	for (var i = 0; i < FACTORY_KINDS.length; ++i) {
+		if (countStruct(FACTORY_KINDS[i], p) > 0) {
+			return true;
+		}
+	}
+	return false;
+}
+
+function teamOf(p) {
+	return alliancesType === ALLIANCES_TEAMS || alliancesType === ALLIANCES_UNSHARED ? playerData[p].team : p;
+}
+
+function score(p) {
+	return countDroid(DROID_ANY, p) * 2 + enumStruct(p).length;
+}
+
+function endGame(winningTeam, reason) {
+	if (gameEnded) {
+		return;
+	}
+	gameEnded = true;
+	var localWon = false;
+	for (var p = 0; p < maxPlayers; ++p) {
+		if (!isPlaying(p)) {
+			continue;
+		}
+		var won = teamOf(p) === winningTeam;
+		setGameStoryLogPlayerDataValue(p, "usertype", won ? "winner" : "loser");
+		if (p === me) {
+			localWon = won;
+		}
+	}
+	debug("Game over (" + reason + "): team " + winningTeam + " wins");
+	gameOverMessage(localWon);
+}
+
+function checkEndConditions() {
+	if (gameEnded) {
+		return;
+	}
+	var teamsLeft = [];
+	for (var p = 0; p < maxPlayers; ++p) {
+		if (!isPlaying(p) || defeated[p]) {
+			continue;
+		}
+		if (!hasForces(p)) {
+			defeated[p] = true;
+			debug("Player " + p + " has been defeated");
+			continue;
+		}
+		var team = teamOf(p);
+		if (teamsLeft.indexOf(team) < 0) {
+			teamsLeft.push(team);
+		}
+	}
+	if (teamsLeft.length <= 1) {
+		endGame(teamsLeft.length === 1 ? teamsLeft[0] : -1, "last team standing");
+		return;
+	}
+	// The engine leaves the time limit to the rules: the team with the strongest forces wins.
+	if (gameTimeLimit > 0 && gameTime >= gameTimeLimit) {
+		var best = -1, bestScore = -1;
+		teamsLeft.forEach(function (team) {
+			var total = 0;
+			for (var q = 0; q < maxPlayers; ++q) {
+				if (isPlaying(q) && !defeated[q] && teamOf(q) === team) {
+					total += score(q);
+				}
+			}
+			if (total > bestScore) {
+				best = team;
+				bestScore = total;
+			}
+		});
+		endGame(best, "time limit");
+	}
+}

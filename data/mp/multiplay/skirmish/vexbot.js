@@ -1,0 +1,403 @@
+// VexBot: the bundled computer player.
+// It takes the oil, links derricks to generators, researches, builds factories and modules, keeps a few
+// trucks, rebuilds what it loses, defends its base and attacks the nearest enemy in growing waves.
+// Everything it decides depends only on the game state, so every machine decides the same.
+
+const TRUCK_BODY = "BodyScout";
+const TRUCK_PROP = "WheelsBasic";
+const TRUCK_TOOL = "BuilderArm";
+const BODIES = ["BodyWarden", "BodyScout"];
+const PROPULSIONS = ["TracksBasic", "WheelsBasic"];
+const WEAPONS = ["CannonSlug", "GunRivet"];
+
+const HQ_ID = "A0CommandCentre";
+const FACTORY_ID = "A0LightFactory";
+const LAB_ID = "A0ResearchFacility";
+const GENERATOR_ID = "A0PowerGenerator";
+const DERRICK_ID = "A0ResourceExtractor";
+const FACTORY_MODULE_ID = "A0FacMod1";
+const LAB_MODULE_ID = "A0ResearchModule1";
+const POWER_MODULE_ID = "A0PowMod1";
+const TOWER_ID = "TowerRivet";
+const OIL_ID = "OilResource";
+
+// Research goals in order; pursueResearch walks their prerequisites.
+const RESEARCH_GOALS = [
+	"R-Struc-PowerModuleMk1", "R-Struc-Research-Module", "R-Wpn-Rivet-Damage01", "R-Struc-Factory-Module",
+	"R-Vehicle-Tracks", "R-Wpn-Slug", "R-Struc-Power-Upgrade01", "R-Vehicle-Warden", "R-Struc-Research-Upgrade01",
+	"R-Vehicle-Armour01", "R-Defense-Tower01", "R-Defense-Wall", "R-Sys-Repair",
+];
+
+var level = MEDIUM;       // difficulty of this instance
+var attackers = {};       // unit id -> true while the unit belongs to an attack wave
+var truckJobs = {};       // truck id -> "x,y" of the oil it is sent to
+var wavesSent = 0;
+var baseX = 0, baseY = 0; // tiles
+
+function settings() {
+	// Wave size, trucks wanted, labs wanted, factories wanted.
+	switch (level) {
+	case SUPEREASY: return {wave: 14, trucks: 3, labs: 1, factories: 1};
+	case EASY: return {wave: 12, trucks: 4, labs: 2, factories: 1};
+	case HARD: return {wave: 7, trucks: 6, labs: 3, factories: 2};
+	case INSANE: return {wave: 6, trucks: 7, labs: 4, factories: 3};
+	default: return {wave: 9, trucks: 5, labs: 3, factories: 2};
+	}
+}
+
+function dist(ax, ay, bx, by) {
+	return distBetweenTwoPoints(ax, ay, bx, by);
+}
+
+function isEnemy(p) {
+	return p !== me && !allianceExistsBetween(me, p);
+}
+
+function built(list) {
+	return list.filter(function (s) { return s.status === BUILT; });
+}
+
+function findBase() {
+	var hq = enumStruct(me, HQ);
+	if (hq.length > 0) {
+		baseX = hq[0].x;
+		baseY = hq[0].y;
+	} else if (startPositions[me]) {
+		baseX = startPositions[me].x;
+		baseY = startPositions[me].y;
+	} else {
+		var all = enumStruct(me).concat(enumDroid(me));
+		if (all.length > 0) {
+			baseX = all[0].x;
+			baseY = all[0].y;
+		}
+	}
+}
+
+// ---- construction -------------------------------------------------------------------------------
+
+function trucks() {
+	return enumDroid(me, DROID_CONSTRUCT);
+}
+
+function isBusy(truck) {
+	return truck.order === DORDER_BUILD || truck.order === DORDER_HELPBUILD || truck.order === DORDER_LINEBUILD;
+}
+
+function freeTrucks() {
+	return trucks().filter(function (t) { return !isBusy(t); });
+}
+
+function buildNear(truck, stat, x, y) {
+	if (!isStructureAvailable(stat, me)) {
+		return false;
+	}
+	var at = pickStructLocation(truck, stat, x, y);
+	if (!at) {
+		return false;
+	}
+	return orderDroidBuild(truck, DORDER_BUILD, stat, at.x, at.y);
+}
+
+function buildModule(truck, module, structures) {
+	if (!isStructureAvailable(module, me)) {
+		return false;
+	}
+	for (var i = 0; i < structures.length; ++i) {
+		var s = structures[i];
+		if (s.status === BUILT && s.modules === 0) {
+			return orderDroidBuild(truck, DORDER_BUILD, module, s.x, s.y);
+		}
+	}
+	return false;
+}
+
+function unfinished() {
+	return enumStruct(me).filter(function (s) { return s.status === BEING_BUILT; });
+}
+
+function helpBuild(truck) {
+	var todo = unfinished();
+	if (todo.length === 0) {
+		return false;
+	}
+	todo.sort(function (a, b) { return dist(truck.x, truck.y, a.x, a.y) - dist(truck.x, truck.y, b.x, b.y); });
+	return orderDroidObj(truck, DORDER_HELPBUILD, todo[0]);
+}
+
+// Oil not yet taken and not already promised to one of our trucks, nearest to the base first.
+function freeOil() {
+	var claimed = {};
+	var alive = {};
+	trucks().forEach(function (t) { alive[t.id] = true; });
+	for (var id in truckJobs) {
+		if (alive[id]) {
+			claimed[truckJobs[id]] = true;
+		} else {
+			delete truckJobs[id];
+		}
+	}
+	var oil = enumFeature(ALL_PLAYERS, OIL_ID).filter(function (f) { return !claimed[f.x + "," + f.y]; });
+	oil.sort(function (a, b) { return dist(baseX, baseY, a.x, a.y) - dist(baseX, baseY, b.x, b.y) || a.id - b.id; });
+	return oil;
+}
+
+function takeOil(truck) {
+	if (!isStructureAvailable(DERRICK_ID, me)) {
+		return false;
+	}
+	var oil = freeOil();
+	for (var i = 0; i < oil.length && i < 6; ++i) {
+		var o = oil[i];
+		if (droidCanReach(truck, o.x, o.y) && orderDroidBuild(truck, DORDER_BUILD, DERRICK_ID, o.x, o.y)) {
+			truckJobs[truck.id] = o.x + "," + o.y;
+			return true;
+		}
+	}
+	return false;
+}
+
+function construct() {
+	var want = settings();
+	var idle = freeTrucks();
+	if (idle.length === 0) {
+		return;
+	}
+	var power = playerPower(me);
+	var factories = enumStruct(me, FACTORY);
+	var labs = enumStruct(me, RESEARCH_LAB);
+	var generators = enumStruct(me, POWER_GEN);
+	var derricks = enumStruct(me, RESOURCE_EXTRACTOR);
+	var oilTrucks = 0;
+	for (var id in truckJobs) {
+		++oilTrucks;
+	}
+
+	idle.forEach(function (truck) {
+		// A generator takes four derricks: always have room for the next one.
+		if (generators.length * 4 < derricks.length + 1 && buildNear(truck, GENERATOR_ID, baseX, baseY)) {
+			generators.push(truck);
+			return;
+		}
+		if (factories.length === 0 && buildNear(truck, FACTORY_ID, baseX, baseY)) {
+			factories.push(truck);
+			return;
+		}
+		if (oilTrucks < Math.max(2, Math.floor(trucks().length / 2)) && takeOil(truck)) {
+			++oilTrucks;
+			return;
+		}
+		if (labs.length === 0 && buildNear(truck, LAB_ID, baseX, baseY)) {
+			labs.push(truck);
+			return;
+		}
+		if (countStruct(HQ_ID, me) === 0 && power > 300 && buildNear(truck, HQ_ID, baseX, baseY)) {
+			return;
+		}
+		if (helpBuild(truck)) {
+			return;
+		}
+		if (buildModule(truck, POWER_MODULE_ID, generators)) {
+			return;
+		}
+		if (labs.length < want.labs && power > 150 && buildNear(truck, LAB_ID, baseX, baseY)) {
+			labs.push(truck);
+			return;
+		}
+		if (buildModule(truck, LAB_MODULE_ID, labs)) {
+			return;
+		}
+		if (buildModule(truck, FACTORY_MODULE_ID, factories)) {
+			return;
+		}
+		if (factories.length < want.factories && power > 250 && buildNear(truck, FACTORY_ID, baseX, baseY)) {
+			factories.push(truck);
+			return;
+		}
+		if (takeOil(truck)) {
+			return;
+		}
+		if (power > 700 && countStruct(TOWER_ID, me) < derricks.length && derricks.length > 0) {
+			var d = derricks[(gameTime / 1000 | 0) % derricks.length];
+			buildNear(truck, TOWER_ID, d.x, d.y);
+		}
+	});
+}
+
+// ---- research and production --------------------------------------------------------------------
+
+function research() {
+	built(enumStruct(me, RESEARCH_LAB)).forEach(function (lab) {
+		if (!structureIdle(lab)) {
+			return;
+		}
+		if (pursueResearch(lab, RESEARCH_GOALS)) {
+			return;
+		}
+		var open = enumResearch().filter(function (r) { return !r.started; });
+		if (open.length > 0) {
+			pursueResearch(lab, open[0].name);
+		}
+	});
+}
+
+function produce() {
+	var want = settings();
+	var truckCount = trucks().length;
+	built(enumStruct(me, FACTORY)).forEach(function (factory) {
+		if (!structureIdle(factory)) {
+			return;
+		}
+		if (truckCount < want.trucks) {
+			if (buildDroid(factory, "Truck-" + factory.id, TRUCK_BODY, TRUCK_PROP, "", "", TRUCK_TOOL)) {
+				++truckCount;
+			}
+			return;
+		}
+		// Each factory has its own design name, so a new order never withdraws another factory's work.
+		buildDroid(factory, "Tank-" + factory.id, BODIES, PROPULSIONS, "", "", WEAPONS);
+	});
+}
+
+// ---- fighting -----------------------------------------------------------------------------------
+
+// The enemy structure nearest to our base; scavengers only when close.
+function pickTarget() {
+	var best = null, bestDist = 0;
+	for (var p = 0; p < maxPlayers; ++p) {
+		if (!isEnemy(p)) {
+			continue;
+		}
+		enumStruct(p).forEach(function (s) {
+			var d = dist(baseX, baseY, s.x, s.y);
+			if (best === null || d < bestDist) {
+				best = s;
+				bestDist = d;
+			}
+		});
+		if (best === null) {
+			enumDroid(p).forEach(function (u) {
+				var d = dist(baseX, baseY, u.x, u.y);
+				if (best === null || d < bestDist) {
+					best = u;
+					bestDist = d;
+				}
+			});
+		}
+	}
+	if (best === null && scavengers !== NO_SCAVENGERS && scavengerPlayer >= 0) {
+		enumStruct(scavengerPlayer).forEach(function (s) {
+			var d = dist(baseX, baseY, s.x, s.y);
+			if (best === null || d < bestDist) {
+				best = s;
+				bestDist = d;
+			}
+		});
+	}
+	return best;
+}
+
+function fight() {
+	var army = enumDroid(me, DROID_WEAPON);
+	var alive = {};
+	army.forEach(function (u) { alive[u.id] = true; });
+	for (var id in attackers) {
+		if (!alive[id]) {
+			delete attackers[id];
+		}
+	}
+	var home = army.filter(function (u) { return !attackers[u.id]; });
+	var waveSize = settings().wave + 2 * Math.min(wavesSent, 4);
+	var target = null;
+	if (home.length >= waveSize) {
+		target = pickTarget();
+		if (target) {
+			home.forEach(function (u) {
+				attackers[u.id] = true;
+				orderDroidLoc(u, DORDER_SCOUT, target.x, target.y);
+			});
+			++wavesSent;
+		}
+	}
+	// Attackers whose target is gone go on to the next one.
+	army.forEach(function (u) {
+		if (attackers[u.id] && (u.order === 0 || u.order === DORDER_STOP)) {
+			if (target === null) {
+				target = pickTarget();
+			}
+			if (target) {
+				orderDroidLoc(u, DORDER_SCOUT, target.x, target.y);
+			}
+		}
+	});
+}
+
+function think() {
+	construct();
+	research();
+	produce();
+	fight();
+}
+
+// ---- events -------------------------------------------------------------------------------------
+
+function eventStartLevel() {
+	level = difficulty >= SUPEREASY && difficulty <= INSANE ? difficulty : MEDIUM;
+	findBase();
+	think();
+	setTimer("think", level >= HARD ? 1000 : 2000);
+}
+
+function eventDroidBuilt(droid, factory) {
+	if (droid.droidType === DROID_CONSTRUCT) {
+		construct();
+	}
+}
+
+function eventDroidIdle(droid) {
+	if (droid.droidType === DROID_CONSTRUCT) {
+		delete truckJobs[droid.id];
+	}
+}
+
+function eventStructureBuilt(structure, builder) {
+	if (builder) {
+		delete truckJobs[builder.id];
+	}
+	if (structure.stattype === HQ) {
+		findBase();
+	}
+	if (structure.stattype === RESEARCH_LAB) {
+		research();
+	} else if (structure.stattype === FACTORY) {
+		produce();
+	}
+}
+
+function eventResearched(topic, facility, player) {
+	if (facility && structureIdle(facility)) {
+		research();
+	}
+}
+
+// Units at home turn on whoever attacks the base.
+function eventAttacked(victim, attacker) {
+	if (!attacker || attacker.player === me || !isEnemy(attacker.player)) {
+		return;
+	}
+	if (dist(victim.x, victim.y, baseX, baseY) > 16) {
+		return;
+	}
+	enumDroid(me, DROID_WEAPON).forEach(function (u) {
+		if (!attackers[u.id] && dist(u.x, u.y, attacker.x, attacker.y) < 20) {
+			orderDroidLoc(u, DORDER_SCOUT, attacker.x, attacker.y);
+		}
+	});
+}
+
+function eventDestroyed(object) {
+	if (object.player === me && object.type === STRUCTURE) {
+		// Rebuilding is part of the next round of construction; start it now.
+		construct();
+	}
+}

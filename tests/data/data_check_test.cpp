@@ -1,0 +1,377 @@
+// The bundled data: every JSON document parses, every model loads through the model reader, every script
+// compiles, every map of the level list loads through the map library, and names agree across files.
+#include "lib/ivis_opengl/imdload.h"
+#include "lib/vxmap/map.h"
+#include "lib/vxmap/mappackage.h"
+#include "tests/framework/log_capture.h"
+#include "tools/mapgen/fsio.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <quickjs/quickjs.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const fs::path dataDir = VX_TEST_DATA_DIR;
+
+std::string readText(const fs::path &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream ss;
+	ss << in.rdbuf();
+	return ss.str();
+}
+
+json readJson(const fs::path &path)
+{
+	return json::parse(readText(path), nullptr, true, true);
+}
+
+std::vector<fs::path> filesWithExtension(const std::string &extension)
+{
+	std::vector<fs::path> found;
+	for (const auto &entry : fs::recursive_directory_iterator(dataDir))
+	{
+		if (entry.is_regular_file() && entry.path().extension() == extension)
+		{
+			found.push_back(entry.path());
+		}
+	}
+	std::sort(found.begin(), found.end());
+	return found;
+}
+
+json stats(const char *file)
+{
+	return readJson(dataDir / "base/stats" / file);
+}
+
+std::set<std::string> keysOf(const json &doc)
+{
+	std::set<std::string> keys;
+	for (const auto &[key, value] : doc.items())
+	{
+		keys.insert(key);
+	}
+	return keys;
+}
+
+// Levels of the level list: name -> (players, map folder).
+struct Level
+{
+	std::string name;
+	int players = 0;
+	std::string folder;
+};
+
+std::vector<Level> levelList()
+{
+	std::vector<Level> levels;
+	std::istringstream in(readText(dataDir / "base/addon.lev"));
+	std::string word;
+	while (in >> word)
+	{
+		if (word.rfind("//", 0) == 0)
+		{
+			std::string rest;
+			std::getline(in, rest);
+		}
+		else if (word == "level")
+		{
+			levels.emplace_back();
+			in >> levels.back().name;
+		}
+		else if (word == "players" && !levels.empty())
+		{
+			in >> levels.back().players;
+		}
+		else if (word == "game" && !levels.empty())
+		{
+			std::string gam;
+			in >> gam;
+			gam = gam.substr(1, gam.size() - 2); // quotes
+			levels.back().folder = gam.substr(0, gam.size() - 4);
+		}
+	}
+	return levels;
+}
+
+TEST(GameData, EveryJsonDocumentParses)
+{
+	const auto files = filesWithExtension(".json");
+	ASSERT_GT(files.size(), 20u);
+	for (const fs::path &file : files)
+	{
+		EXPECT_NO_THROW(readJson(file)) << file;
+	}
+}
+
+TEST(GameData, EveryModelLoadsThroughTheModelReader)
+{
+	LogCapture log;
+	const auto files = filesWithExtension(".pie");
+	ASSERT_GT(files.size(), 140u);
+	for (const fs::path &file : files)
+	{
+		const std::string text = readText(file);
+		auto shape = iV_ProcessIMD(file.filename().c_str(), text.data(), text.data() + text.size(), true, true);
+		ASSERT_NE(shape, nullptr) << file;
+		EXPECT_GT(shape->points.size(), 0u) << file;
+	}
+}
+
+TEST(GameData, EveryScriptCompiles)
+{
+	const auto files = filesWithExtension(".js");
+	ASSERT_GE(files.size(), 4u);
+	JSRuntime *rt = JS_NewRuntime();
+	JSContext *ctx = JS_NewContext(rt);
+	for (const fs::path &file : files)
+	{
+		const std::string text = readText(file);
+		JSValue compiled = JS_Eval(ctx, text.c_str(), text.size(), file.c_str(),
+		                           JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_COMPILE_ONLY);
+		std::string error;
+		if (JS_IsException(compiled))
+		{
+			JSValue exception = JS_GetException(ctx);
+			const char *message = JS_ToCString(ctx, exception);
+			error = message ? message : "?";
+			JS_FreeCString(ctx, message);
+			JS_FreeValue(ctx, exception);
+		}
+		EXPECT_EQ(error, "") << file;
+		JS_FreeValue(ctx, compiled);
+	}
+	JS_FreeContext(ctx);
+	JS_FreeRuntime(rt);
+}
+
+// Every model a stats record names exists in one of the folders the model registry searches.
+TEST(GameData, StatsNameOnlyModelsThatExist)
+{
+	std::set<std::string> models;
+	for (const fs::path &file : filesWithExtension(".pie"))
+	{
+		models.insert(file.filename().string());
+	}
+	auto expectModel = [&](const json &value, const std::string &where)
+	{
+		if (value.is_string())
+		{
+			EXPECT_TRUE(models.count(value.get<std::string>())) << where << " names " << value;
+		}
+		else if (value.is_array())
+		{
+			for (const json &v : value)
+			{
+				EXPECT_TRUE(models.count(v.get<std::string>())) << where << " names " << v;
+			}
+		}
+	};
+	for (const char *file : {"body.json", "propulsion.json", "weapons.json", "sensor.json", "construction.json",
+	                         "repair.json", "ecm.json", "structure.json", "features.json"})
+	{
+		const json doc = stats(file);
+		for (const auto &[id, record] : doc.items())
+		{
+			for (const char *key : {"model", "mountModel", "sensorModel", "structureModel", "baseModel"})
+			{
+				if (record.contains(key))
+				{
+					expectModel(record[key], std::string(file) + " " + id);
+				}
+			}
+		}
+	}
+}
+
+TEST(GameData, ResearchAndTemplatesReferToExistingStats)
+{
+	std::set<std::string> components;
+	for (const char *file : {"body.json", "propulsion.json", "weapons.json", "sensor.json", "construction.json",
+	                         "repair.json", "ecm.json", "brain.json"})
+	{
+		const auto keys = keysOf(stats(file));
+		components.insert(keys.begin(), keys.end());
+	}
+	const auto structures = keysOf(stats("structure.json"));
+	const json research = stats("research.json");
+	for (const auto &[id, topic] : research.items())
+	{
+		if (id == "_config_")
+		{
+			continue;
+		}
+		EXPECT_LT(topic.value("researchPoints", 0), 65536) << id;
+		for (const std::string &c : topic.value("resultComponents", std::vector<std::string>{}))
+		{
+			EXPECT_TRUE(components.count(c)) << id << " gives " << c;
+		}
+		for (const char *key : {"resultStructures", "requiredStructures"})
+		{
+			for (const std::string &s : topic.value(key, std::vector<std::string>{}))
+			{
+				EXPECT_TRUE(structures.count(s)) << id << " " << key << " " << s;
+			}
+		}
+		for (const std::string &r : topic.value("requiredResearch", std::vector<std::string>{}))
+		{
+			EXPECT_TRUE(research.contains(r)) << id << " requires " << r;
+		}
+	}
+	const json templates = stats("templates.json");
+	for (const auto &[id, t] : templates.items())
+	{
+		for (const char *key : {"body", "propulsion", "construct", "sensor", "repair", "ecm", "brain"})
+		{
+			if (t.contains(key))
+			{
+				EXPECT_TRUE(components.count(t[key].get<std::string>())) << id << " " << key;
+			}
+		}
+		for (const std::string &w : t.value("weapons", std::vector<std::string>{}))
+		{
+			EXPECT_TRUE(components.count(w)) << id << " weapon " << w;
+		}
+	}
+	// The kinds the engine and the lobby look up by name.
+	for (const char *id : {"A0ADemolishStructure", "A0CommandCentre", "A0LightFactory", "A0ResearchFacility",
+	                       "A0PowerGenerator", "A0ResourceExtractor", "A0FacMod1", "A0ResearchModule1", "A0PowMod1",
+	                       "A0CyborgFactory", "A0VTolFactory1", "A0Sat-linkCentre", "A0LasSatCommand"})
+	{
+		EXPECT_TRUE(structures.count(id)) << id;
+	}
+	EXPECT_TRUE(stats("features.json").contains("OilResource"));
+}
+
+// Each listed level's map loads through the map library and is playable: one command centre per player,
+// oil for everyone, scavenger features, every object inside the placement margin and known to the stats.
+TEST(GameData, EveryListedMapLoadsAndIsPlayable)
+{
+	const auto structureIds = keysOf(stats("structure.json"));
+	const auto featureIds = keysOf(stats("features.json"));
+	const auto templateIds = keysOf(stats("templates.json"));
+	const auto levels = levelList();
+	ASSERT_GE(levels.size(), 2u);
+	std::set<int> playerCounts;
+	auto io = std::make_shared<VxMapGen::FileSystemIO>((dataDir / "mp").string());
+	for (const Level &level : levels)
+	{
+		SCOPED_TRACE(level.name);
+		playerCounts.insert(level.players);
+		VxMapGen::StderrLogger logger;
+		EXPECT_TRUE(VxMap::MapPackage::loadGamFile_JSON(level.folder + "/gam.json", *io, &logger).has_value());
+		auto map = VxMap::Map::loadFromPath(level.folder, VxMap::MapType::SKIRMISH, level.players, 0, nullptr, io);
+		ASSERT_NE(map, nullptr);
+		auto data = map->mapData();
+		auto types = map->mapTerrainTypes();
+		auto structures = map->mapStructures();
+		auto droids = map->mapDroids();
+		auto features = map->mapFeatures();
+		ASSERT_TRUE(data && types && structures && droids && features);
+		EXPECT_EQ(logger.errors, 0u);
+		for (const auto &tile : data->mMapTiles)
+		{
+			ASSERT_LT(tile.texture & 0x1ff, types->terrainTypes.size());
+		}
+		const int w = static_cast<int>(data->width), h = static_cast<int>(data->height);
+		std::map<int, int> hqs;
+		int scavengerStructures = 0;
+		for (const auto &s : *structures)
+		{
+			EXPECT_TRUE(structureIds.count(s.name)) << s.name;
+			const int tx = s.position.x / 128, ty = s.position.y / 128;
+			EXPECT_TRUE(tx >= 3 && tx <= w - 3 && ty >= 3 && ty <= h - 3) << s.name << " at " << tx << "," << ty;
+			if (s.name == "A0CommandCentre")
+			{
+				++hqs[s.player];
+			}
+			scavengerStructures += s.player == -1;
+		}
+		for (int p = 0; p < level.players; ++p)
+		{
+			EXPECT_EQ(hqs[p], 1) << "player " << p;
+		}
+		EXPECT_GT(scavengerStructures, 0);
+		int oil = 0;
+		for (const auto &f : *features)
+		{
+			EXPECT_TRUE(featureIds.count(f.name)) << f.name;
+			oil += f.name == "OilResource";
+		}
+		EXPECT_GE(oil, 4 * level.players);
+		for (const auto &d : *droids)
+		{
+			EXPECT_TRUE(templateIds.count(d.name)) << d.name;
+		}
+	}
+	EXPECT_TRUE(playerCounts.count(2));
+	EXPECT_TRUE(playerCounts.count(4));
+}
+
+// The settings files of test launches name maps of the level list and computer players that exist.
+TEST(GameData, TestSettingsNameExistingMapsAndComputerPlayers)
+{
+	std::map<std::string, int> levels;
+	for (const Level &level : levelList())
+	{
+		levels[level.name] = level.players;
+	}
+	std::set<std::string> aiScripts;
+	for (const auto &entry : fs::directory_iterator(dataDir / "mp/multiplay/skirmish"))
+	{
+		if (entry.path().extension() == ".json")
+		{
+			const json ai = readJson(entry.path());
+			ASSERT_TRUE(ai.contains("AI")) << entry.path();
+			const std::string js = ai["AI"].value("js", "");
+			EXPECT_TRUE(fs::exists(dataDir / "mp/multiplay/skirmish" / js)) << js;
+			aiScripts.insert(js);
+		}
+	}
+	ASSERT_FALSE(aiScripts.empty());
+	size_t settingsFiles = 0;
+	for (const auto &entry : fs::directory_iterator(dataDir / "mp/tests"))
+	{
+		if (entry.path().extension() != ".json")
+		{
+			continue;
+		}
+		++settingsFiles;
+		SCOPED_TRACE(entry.path().string());
+		const json settings = readJson(entry.path());
+		const json &challenge = settings.at("challenge");
+		const std::string map = challenge.at("map");
+		ASSERT_TRUE(levels.count(map)) << map;
+		EXPECT_EQ(challenge.value("maxPlayers", 0), levels[map]);
+		for (const auto &[key, value] : settings.items())
+		{
+			if (key.rfind("player_", 0) == 0 && value.contains("ai"))
+			{
+				EXPECT_TRUE(aiScripts.count(value["ai"].get<std::string>())) << key;
+			}
+		}
+		if (settings.contains("scripts"))
+		{
+			for (const auto &[key, value] : settings["scripts"].items())
+			{
+				EXPECT_TRUE(fs::exists(dataDir / "mp/tests" / value.get<std::string>())) << key;
+			}
+		}
+	}
+	EXPECT_GT(settingsFiles, 0u);
+}
+
+} // namespace

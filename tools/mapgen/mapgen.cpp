@@ -1,0 +1,423 @@
+// vxmapgen: writes the bundled skirmish maps through the map library.
+//   vxmapgen <data folder>      writes every map under <data folder>/multiplay/maps/<name>/
+// The output depends on nothing but this file, so running it again gives the same bytes.
+#include "lib/vxmap/mapdata.h"
+#include "lib/vxmap/terraintypes.h"
+#include "tools/mapgen/fsio.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Tile numbers of our tileset and the terrain type of each (ttypes.ttp and tileset/tileTypes.json agree).
+enum Tile : uint16_t
+{
+	SAND = 0,
+	GRASS = 1,
+	GRAVEL = 2,
+	MUD = 3,
+	ROCK = 4,
+	ROAD = 5,
+	WATER = 6,
+	CLIFF = 7
+};
+const std::vector<VxMap::TYPE_OF_TERRAIN> tileTerrainTypes = {
+    VxMap::TYPE_OF_TERRAIN(0), VxMap::TYPE_OF_TERRAIN(1), VxMap::TYPE_OF_TERRAIN(2), VxMap::TYPE_OF_TERRAIN(3),
+    VxMap::TYPE_OF_TERRAIN(4), VxMap::TYPE_OF_TERRAIN(5), VxMap::TER_WATER,          VxMap::TER_CLIFFFACE};
+
+constexpr int TILE = 128;
+
+struct TilePos
+{
+	int x, y;
+};
+
+struct Base
+{
+	TilePos hq; // the command centre's tile corner; the base grows towards the map centre
+	int dx, dy;
+};
+
+struct Pond
+{
+	TilePos centre;
+	int radius;
+};
+
+struct ScavCamp
+{
+	TilePos at;
+};
+
+struct MapDesign
+{
+	std::string name;
+	int width, height;
+	uint32_t seed;
+	std::vector<Base> bases;
+	std::vector<Pond> ponds;
+	std::vector<ScavCamp> camps;
+	std::vector<TilePos> extraOil;
+};
+
+// Integer hash noise: the same numbers on every machine.
+uint32_t hash3(uint32_t a, uint32_t b, uint32_t seed)
+{
+	uint32_t h = a * 374761393u + b * 668265263u + seed * 2246822519u;
+	h = (h ^ (h >> 13)) * 1274126177u;
+	return h ^ (h >> 16);
+}
+
+int valueNoise(int x, int y, int cell, uint32_t seed)
+{
+	const int cx = x / cell, cy = y / cell;
+	const int fx = x % cell, fy = y % cell;
+	auto corner = [&](int i, int j) { return static_cast<int>(hash3(cx + i, cy + j, seed) % 256); };
+	const int top = corner(0, 0) * (cell - fx) + corner(1, 0) * fx;
+	const int bottom = corner(0, 1) * (cell - fx) + corner(1, 1) * fx;
+	return (top * (cell - fy) + bottom * fy) / (cell * cell); // 0..255
+}
+
+int dist2(TilePos a, int x, int y)
+{
+	return (a.x - x) * (a.x - x) + (a.y - y) * (a.y - y);
+}
+
+class Builder
+{
+public:
+	explicit Builder(const MapDesign &d) : m_d(d)
+	{
+		m_map.width = d.width;
+		m_map.height = d.height;
+		m_map.mMapTiles.resize(static_cast<size_t>(d.width) * d.height);
+	}
+
+	void terrain()
+	{
+		const int centreX = m_d.width / 2, centreY = m_d.height / 2;
+		for (int y = 0; y < m_d.height; ++y)
+		{
+			for (int x = 0; x < m_d.width; ++x)
+			{
+				const int n = valueNoise(x + 64, y + 64, 8, m_d.seed);
+				int height = 40 + n / 2; // 40..167
+				uint16_t texture = n > 170 ? ROCK : (n < 60 ? MUD : (n % 7 == 0 ? GRAVEL : GRASS));
+				for (const Base &b : m_d.bases)
+				{
+					const int d2 = dist2(b.hq, x, y);
+					if (d2 <= 11 * 11)
+					{
+						height = 96;
+						texture = d2 <= 8 * 8 ? SAND : GRAVEL;
+					}
+					else if (d2 <= 14 * 14)
+					{
+						height = (height + 96) / 2;
+					}
+				}
+				for (const ScavCamp &c : m_d.camps)
+				{
+					if (dist2(c.at, x, y) <= 4 * 4)
+					{
+						height = 80;
+						texture = GRAVEL;
+					}
+				}
+				for (const Pond &p : m_d.ponds)
+				{
+					const int d2 = dist2(p.centre, x, y);
+					if (d2 <= p.radius * p.radius)
+					{
+						height = 24;
+						texture = WATER;
+					}
+					else if (d2 <= (p.radius + 1) * (p.radius + 1))
+					{
+						height = 32;
+						texture = MUD;
+					}
+				}
+				// Roads from every base to the centre.
+				for (const Base &b : m_d.bases)
+				{
+					if (onRoad(b.hq, TilePos{centreX, centreY}, x, y) && texture != WATER)
+					{
+						texture = ROAD;
+					}
+				}
+				tile(x, y) = {static_cast<uint16_t>(height), texture};
+			}
+		}
+	}
+
+	void objects()
+	{
+		for (size_t p = 0; p < m_d.bases.size(); ++p)
+		{
+			base(static_cast<int>(p), m_d.bases[p]);
+		}
+		for (const ScavCamp &c : m_d.camps)
+		{
+			camp(c);
+		}
+		for (TilePos o : m_d.extraOil)
+		{
+			feature("OilResource", o);
+		}
+		scatter();
+	}
+
+	bool write(VxMap::IOProvider &io, VxMap::LoggingProtocol &logger) const
+	{
+		const std::string folder = "multiplay/maps/" + m_d.name;
+		if (!io.makeDirectory(folder))
+		{
+			std::fprintf(stderr, "cannot make %s\n", folder.c_str());
+			return false;
+		}
+		VxMap::TerrainTypeData types;
+		types.terrainTypes = tileTerrainTypes;
+		bool ok = VxMap::writeMapData(m_map, folder + "/game.map", io, VxMap::OutputFormat::VER2, &logger) &&
+		          VxMap::writeTerrainTypes(types, folder + "/ttypes.ttp", io, VxMap::OutputFormat::VER2, &logger);
+		const nlohmann::ordered_json gam = {{"version", 8},           {"gameTime", 0},
+		                                    {"GameType", 0},          {"ScrollMinX", 0},
+		                                    {"ScrollMinY", 0},        {"ScrollMaxX", m_d.width},
+		                                    {"ScrollMaxY", m_d.height}, {"levelName", m_d.name}};
+		ok = ok && writeJson(io, folder + "/gam.json", gam);
+		ok = ok && writeJson(io, folder + "/struct.json", {{"version", 2}, {"structures", m_structures}});
+		ok = ok && writeJson(io, folder + "/droid.json", {{"version", 2}, {"droids", m_droids}});
+		ok = ok && writeJson(io, folder + "/feature.json", {{"version", 2}, {"features", m_features}});
+		return ok;
+	}
+
+private:
+	static bool onRoad(TilePos from, TilePos to, int x, int y)
+	{
+		// Within one tile of the straight segment, tested in integer maths.
+		const long dx = to.x - from.x, dy = to.y - from.y;
+		const long len2 = dx * dx + dy * dy;
+		const long t = (x - from.x) * dx + (y - from.y) * dy;
+		if (len2 == 0 || t < 0 || t > len2)
+		{
+			return false;
+		}
+		const long cross = (x - from.x) * dy - (y - from.y) * dx;
+		return cross * cross <= len2;
+	}
+
+	VxMap::MapData::MapTile &tile(int x, int y) { return m_map.mMapTiles[static_cast<size_t>(y) * m_d.width + x]; }
+
+	// World position of a footprint: odd sizes sit on a tile centre, even ones on a tile corner.
+	static int along(int tileCoord, int size)
+	{
+		return tileCoord * TILE + (size % 2 ? TILE / 2 : 0);
+	}
+
+	void structure(const char *name, int w, int b, TilePos at, nlohmann::ordered_json owner, int rotation = 0)
+	{
+		nlohmann::ordered_json s = {{"name", name}, {"position", {along(at.x, w), along(at.y, b)}}, {"rotation", rotation}};
+		s.update(owner);
+		m_structures.push_back(s);
+		occupy(at, w, b);
+	}
+
+	void droid(const char *templ, TilePos at, nlohmann::ordered_json owner)
+	{
+		nlohmann::ordered_json d = {{"template", templ}, {"position", {along(at.x, 1), along(at.y, 1)}}, {"rotation", 0}};
+		d.update(owner);
+		m_droids.push_back(d);
+	}
+
+	void feature(const char *name, TilePos at, int size = 1)
+	{
+		m_features.push_back({{"name", name}, {"position", {along(at.x, size), along(at.y, size)}}, {"rotation", 0}});
+		occupy(at, size, size);
+	}
+
+	void occupy(TilePos at, int w, int b)
+	{
+		m_used.push_back({at.x - w / 2, at.y - b / 2});
+		m_usedSize.push_back({w, b});
+	}
+
+	bool isFree(TilePos at, int margin) const
+	{
+		for (size_t i = 0; i < m_used.size(); ++i)
+		{
+			const TilePos o = m_used[i];
+			const TilePos s = m_usedSize[i];
+			if (at.x >= o.x - margin && at.x < o.x + s.x + margin && at.y >= o.y - margin && at.y < o.y + s.y + margin)
+			{
+				return false;
+			}
+		}
+		return true;
+	}
+
+	void base(int player, const Base &b)
+	{
+		const nlohmann::ordered_json owner = {{"startpos", player}};
+		const int x = b.hq.x, y = b.hq.y, dx = b.dx, dy = b.dy;
+		structure("A0CommandCentre", 2, 2, {x, y}, owner);
+		structure("A0LightFactory", 3, 3, {x + 4 * dx, y}, owner);
+		structure("A0ResearchFacility", 2, 2, {x, y + 4 * dy}, owner);
+		structure("A0PowerGenerator", 2, 2, {x + 4 * dx, y + 4 * dy}, owner);
+		// Defences and walls, kept or removed by the rules according to the base setting.
+		structure("TowerRivet", 1, 1, {x + 8 * dx, y + 2 * dy}, owner);
+		structure("TowerRivet", 1, 1, {x + 2 * dx, y + 8 * dy}, owner);
+		for (int i = 1; i <= 2; ++i)
+		{
+			structure("WallBlock", 1, 1, {x + 8 * dx, y + (2 + i) * dy}, owner);
+			structure("WallBlock", 1, 1, {x + (2 + i) * dx, y + 8 * dy}, owner);
+		}
+		for (TilePos o : {TilePos{x + 7 * dx, y - 2 * dy}, TilePos{x - 2 * dx, y + 7 * dy}, TilePos{x + 6 * dx, y + 6 * dy},
+		                  TilePos{x - 3 * dx, y + 2 * dy}})
+		{
+			feature("OilResource", o);
+		}
+		for (TilePos t : {TilePos{2, 2}, TilePos{3, 2}, TilePos{2, 3}, TilePos{1, 2}})
+		{
+			droid("Truck", {x + t.x * dx, y + t.y * dy}, owner);
+		}
+	}
+
+	void camp(const ScavCamp &c)
+	{
+		const nlohmann::ordered_json scav = {{"player", "scavenger"}};
+		structure("A0BaBaFactory", 2, 1, {c.at.x, c.at.y}, scav);
+		structure("A0BaBaGunTower", 1, 1, {c.at.x + 2, c.at.y + 2}, scav);
+		structure("A0BaBaGunTower", 1, 1, {c.at.x - 2, c.at.y - 2}, scav);
+		structure("A0BaBaBunker", 1, 1, {c.at.x + 2, c.at.y - 2}, scav);
+		feature("OilResource", {c.at.x - 2, c.at.y + 2});
+		feature("ScrapHut", {c.at.x, c.at.y + 3});
+		feature("ScrapHut", {c.at.x + 3, c.at.y});
+		droid("ScavBuggy", {c.at.x - 1, c.at.y + 1}, scav);
+		droid("ScavBuggy", {c.at.x + 1, c.at.y + 1}, scav);
+	}
+
+	// Trees, boulders, wrecks and oil drums on free ground away from bases, roads and water.
+	void scatter()
+	{
+		const int count = m_d.width * m_d.height / 90;
+		for (int i = 0, placed = 0; i < count * 20 && placed < count; ++i)
+		{
+			const TilePos at{4 + static_cast<int>(hash3(i, 1, m_d.seed) % (m_d.width - 8)),
+			                 4 + static_cast<int>(hash3(i, 2, m_d.seed) % (m_d.height - 8))};
+			const uint16_t t = tile(at.x, at.y).texture;
+			if (t == WATER || t == ROAD || t == SAND || !isFree(at, 2) || nearBase(at, 13))
+			{
+				continue;
+			}
+			static const char *const kinds[] = {"TreePine", "TreePine", "TreePine", "BoulderLarge", "TankWreck", "OilDrum"};
+			const char *kind = kinds[hash3(i, 3, m_d.seed) % 6];
+			const bool large = std::string(kind) == "BoulderLarge";
+			if (large && (tile(at.x - 1, at.y - 1).texture == WATER || !isFree({at.x - 1, at.y - 1}, 2)))
+			{
+				continue;
+			}
+			feature(kind, at, large ? 2 : 1);
+			++placed;
+		}
+	}
+
+	bool nearBase(TilePos at, int radius) const
+	{
+		for (const Base &b : m_d.bases)
+		{
+			if (dist2(b.hq, at.x, at.y) <= radius * radius)
+			{
+				return true;
+			}
+		}
+		return false;
+	}
+
+	static bool writeJson(VxMap::IOProvider &io, const std::string &path, const nlohmann::ordered_json &doc)
+	{
+		// One placement per line keeps the files readable and their diffs small.
+		std::string text = "{";
+		const char *sep = "\n";
+		for (const auto &[key, value] : doc.items())
+		{
+			text += sep + std::string("\t") + nlohmann::ordered_json(key).dump() + ": ";
+			if (value.is_array())
+			{
+				text += "[";
+				for (size_t i = 0; i < value.size(); ++i)
+				{
+					text += (i ? ",\n\t\t" : "\n\t\t") + value[i].dump();
+				}
+				text += value.empty() ? "]" : "\n\t]";
+			}
+			else
+			{
+				text += value.dump();
+			}
+			sep = ",\n";
+		}
+		text += "\n}\n";
+		if (!io.writeFullFile(path, text.data(), static_cast<uint32_t>(text.size())))
+		{
+			std::fprintf(stderr, "cannot write %s\n", path.c_str());
+			return false;
+		}
+		return true;
+	}
+
+	const MapDesign &m_d;
+	VxMap::MapData m_map;
+	nlohmann::ordered_json m_structures = nlohmann::ordered_json::array();
+	nlohmann::ordered_json m_droids = nlohmann::ordered_json::array();
+	nlohmann::ordered_json m_features = nlohmann::ordered_json::array();
+	std::vector<TilePos> m_used, m_usedSize;
+};
+
+std::vector<MapDesign> designs()
+{
+	// A small two-player map for quick games and a four-player map with a scavenger camp in the middle.
+	MapDesign duel{"Duel", 48, 48, 19, {}, {}, {}, {}};
+	duel.bases = {{{8, 8}, 1, 1}, {{40, 40}, -1, -1}};
+	duel.ponds = {{{12, 36}, 3}, {{36, 12}, 3}};
+	duel.camps = {{{18, 30}}, {{30, 18}}};
+	duel.extraOil = {{24, 24}, {21, 27}, {27, 21}};
+
+	MapDesign quad{"Crossroads", 64, 64, 23, {}, {}, {}, {}};
+	quad.bases = {{{8, 8}, 1, 1}, {{56, 8}, -1, 1}, {{8, 56}, 1, -1}, {{56, 56}, -1, -1}};
+	quad.ponds = {{{32, 12}, 3}, {{32, 52}, 3}, {{12, 32}, 3}, {{52, 32}, 3}};
+	quad.camps = {{{32, 32}}};
+	quad.extraOil = {{26, 26}, {38, 26}, {26, 38}, {38, 38}, {20, 20}, {44, 44}};
+	return {duel, quad};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	if (argc != 2)
+	{
+		std::fprintf(stderr, "usage: %s <data folder>\n", argv[0]);
+		return 2;
+	}
+	VxMapGen::FileSystemIO io(argv[1]);
+	VxMapGen::StderrLogger logger;
+	for (const MapDesign &d : designs())
+	{
+		Builder b(d);
+		b.terrain();
+		b.objects();
+		if (!b.write(io, logger))
+		{
+			return 1;
+		}
+		std::printf("wrote multiplay/maps/%s (%dx%d, %zu players)\n", d.name.c_str(), d.width, d.height,
+		            d.bases.size());
+	}
+	return logger.errors == 0 ? 0 : 1;
+}
