@@ -349,6 +349,11 @@ inline JSValue box(const nlohmann::json &value, JSContext *ctx)
 {
 	return mapJsonToQuickJSValue(ctx, value, JS_PROP_C_W_E);
 }
+// A research topic with the player whose started and done states it shows.
+inline JSValue box(const vxapi::researchResult &value, JSContext *ctx)
+{
+	return convResearchTopic(value.research, ctx, value.player);
+}
 // A tile position: { "type": 4, "x", "y" }.
 inline JSValue box(const vxapi::scr_position &value, JSContext *ctx)
 {

@@ -37,7 +37,8 @@ public:
 	void doNotSaveGlobal(const std::string &) const override {}
 };
 
-class ScriptTest : public ObjectWorld
+// Script tests on a given world (by default the empty object world).
+template <class World> class ScriptTestOn : public World
 {
 protected:
 	std::filesystem::path root;
@@ -45,7 +46,7 @@ protected:
 
 	void SetUp() override
 	{
-		ObjectWorld::SetUp();
+		World::SetUp();
 		if (!PHYSFS_isInit())
 		{
 			ASSERT_NE(PHYSFS_init(nullptr), 0);
@@ -60,7 +61,7 @@ protected:
 
 	void TearDown() override
 	{
-		if (HasFailure())
+		if (::testing::Test::HasFailure())
 		{
 			for (const auto &line : log.lines)
 			{
@@ -71,7 +72,7 @@ protected:
 		PHYSFS_unmount(root.c_str());
 		PHYSFS_setWriteDir(nullptr);
 		std::filesystem::remove_all(root);
-		ObjectWorld::TearDown();
+		World::TearDown();
 	}
 
 	void writeFile(const std::string &relative, const std::string &content)
@@ -100,3 +101,5 @@ protected:
 		updateScripts();
 	}
 };
+
+using ScriptTest = ScriptTestOn<ObjectWorld>;

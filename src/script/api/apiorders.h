@@ -1,0 +1,26 @@
+// Script API unit orders (always through the synchronised order queue), unit questions and direct changes to
+// single objects.
+#pragma once
+
+#include "script/api/apienum.h"
+#include "script/api/scriptinginstance.h"
+
+namespace vxapi
+{
+bool orderDroid(const execution_context &context, DROID *psDroid, int order);
+bool orderDroidLoc(const execution_context &context, DROID *psDroid, int order, int x, int y);
+bool orderDroidObj(const execution_context &context, DROID *psDroid, int order, BASE_OBJECT *psObj);
+bool orderDroidBuild(const execution_context &context, DROID *psDroid, int order, const std::string &statsName, int x,
+                     int y, std::optional<float> direction);
+bool setHealth(const execution_context &context, BASE_OBJECT *psObject, int health);
+void setDroidExperience(const execution_context &context, DROID *psDroid, double experience);
+void setObjectFlag(const execution_context &context, BASE_OBJECT *psObj, int flag, bool value);
+bool droidCanReach(const execution_context &context, const DROID *psDroid, int x, int y);
+bool propulsionCanReach(const execution_context &context, const std::string &propulsion, int x1, int y1, int x2,
+                        int y2);
+bool isVTOL(const execution_context &context, const DROID *psDroid);
+bool safeDest(const execution_context &context, int player, int x, int y);
+int terrainType(const execution_context &context, int x, int y);
+bool tileIsBurning(const execution_context &context, int x, int y);
+std::vector<scr_position> getDroidPath(const execution_context &context, const DROID *psDroid);
+} // namespace vxapi
