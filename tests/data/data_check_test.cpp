@@ -140,8 +140,8 @@ TEST(GameData, EveryScriptCompiles)
 	for (const fs::path &file : files)
 	{
 		const std::string text = readText(file);
-		JSValue compiled = JS_Eval(ctx, text.c_str(), text.size(), file.c_str(),
-		                           JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_COMPILE_ONLY);
+		JSValue compiled =
+		    JS_Eval(ctx, text.c_str(), text.size(), file.c_str(), JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_COMPILE_ONLY);
 		std::string error;
 		if (JS_IsException(compiled))
 		{

@@ -186,10 +186,14 @@ public:
 		types.terrainTypes = tileTerrainTypes;
 		bool ok = VxMap::writeMapData(m_map, folder + "/game.map", io, VxMap::OutputFormat::VER2, &logger) &&
 		          VxMap::writeTerrainTypes(types, folder + "/ttypes.ttp", io, VxMap::OutputFormat::VER2, &logger);
-		const nlohmann::ordered_json gam = {{"version", 8},           {"gameTime", 0},
-		                                    {"GameType", 0},          {"ScrollMinX", 0},
-		                                    {"ScrollMinY", 0},        {"ScrollMaxX", m_d.width},
-		                                    {"ScrollMaxY", m_d.height}, {"levelName", m_d.name}};
+		const nlohmann::ordered_json gam = {{"version", 8},
+		                                    {"gameTime", 0},
+		                                    {"GameType", 0},
+		                                    {"ScrollMinX", 0},
+		                                    {"ScrollMinY", 0},
+		                                    {"ScrollMaxX", m_d.width},
+		                                    {"ScrollMaxY", m_d.height},
+		                                    {"levelName", m_d.name}};
 		ok = ok && writeJson(io, folder + "/gam.json", gam);
 		ok = ok && writeJson(io, folder + "/struct.json", {{"version", 2}, {"structures", m_structures}});
 		ok = ok && writeJson(io, folder + "/droid.json", {{"version", 2}, {"droids", m_droids}});
@@ -215,14 +219,12 @@ private:
 	VxMap::MapData::MapTile &tile(int x, int y) { return m_map.mMapTiles[static_cast<size_t>(y) * m_d.width + x]; }
 
 	// World position of a footprint: odd sizes sit on a tile centre, even ones on a tile corner.
-	static int along(int tileCoord, int size)
-	{
-		return tileCoord * TILE + (size % 2 ? TILE / 2 : 0);
-	}
+	static int along(int tileCoord, int size) { return tileCoord * TILE + (size % 2 ? TILE / 2 : 0); }
 
 	void structure(const char *name, int w, int b, TilePos at, nlohmann::ordered_json owner, int rotation = 0)
 	{
-		nlohmann::ordered_json s = {{"name", name}, {"position", {along(at.x, w), along(at.y, b)}}, {"rotation", rotation}};
+		nlohmann::ordered_json s = {
+		    {"name", name}, {"position", {along(at.x, w), along(at.y, b)}}, {"rotation", rotation}};
 		s.update(owner);
 		m_structures.push_back(s);
 		occupy(at, w, b);
@@ -230,7 +232,8 @@ private:
 
 	void droid(const char *templ, TilePos at, nlohmann::ordered_json owner)
 	{
-		nlohmann::ordered_json d = {{"template", templ}, {"position", {along(at.x, 1), along(at.y, 1)}}, {"rotation", 0}};
+		nlohmann::ordered_json d = {
+		    {"template", templ}, {"position", {along(at.x, 1), along(at.y, 1)}}, {"rotation", 0}};
 		d.update(owner);
 		m_droids.push_back(d);
 	}
@@ -277,8 +280,8 @@ private:
 			structure("WallBlock", 1, 1, {x + 8 * dx, y + (2 + i) * dy}, owner);
 			structure("WallBlock", 1, 1, {x + (2 + i) * dx, y + 8 * dy}, owner);
 		}
-		for (TilePos o : {TilePos{x + 7 * dx, y - 2 * dy}, TilePos{x - 2 * dx, y + 7 * dy}, TilePos{x + 6 * dx, y + 6 * dy},
-		                  TilePos{x - 3 * dx, y + 2 * dy}})
+		for (TilePos o : {TilePos{x + 7 * dx, y - 2 * dy}, TilePos{x - 2 * dx, y + 7 * dy},
+		                  TilePos{x + 6 * dx, y + 6 * dy}, TilePos{x - 3 * dx, y + 2 * dy}})
 		{
 			feature("OilResource", o);
 		}
@@ -315,7 +318,8 @@ private:
 			{
 				continue;
 			}
-			static const char *const kinds[] = {"TreePine", "TreePine", "TreePine", "BoulderLarge", "TankWreck", "OilDrum"};
+			static const char *const kinds[] = {"TreePine",     "TreePine",  "TreePine",
+			                                    "BoulderLarge", "TankWreck", "OilDrum"};
 			const char *kind = kinds[hash3(i, 3, m_d.seed) % 6];
 			const bool large = std::string(kind) == "BoulderLarge";
 			if (large && (tile(at.x - 1, at.y - 1).texture == WATER || !isFree({at.x - 1, at.y - 1}, 2)))

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the game's simple models (text model format, version 3), their texture page and the ground textures.
+"""Writes the game's simple models (text model format, version 3), their texture page, the ground
+textures, the palette and the backdrop.
 
 Every model is built from boxes, wedges and pyramids, textured from one 256x256 page of flat
-colour cells. Run from the repository root: tools/make-models.py data/base
+colour cells. Run from the repository root: tools/make-game-art.py data/base
 """
 import os
 import struct
@@ -260,9 +261,37 @@ def ground_pixel(colour):
     return f
 
 
+# The 101 standard colours: interface colours first, then the team colours and greys.
+PALETTE = [
+    (0, 0, 0, 255), (255, 255, 255, 255), (20, 20, 30, 255), (230, 200, 40, 255), (40, 160, 60, 255),
+    (200, 40, 30, 255), (50, 90, 190, 255), (150, 150, 160, 255), (90, 90, 100, 255), (40, 40, 50, 255),
+    (0, 0, 0, 128), (255, 255, 255, 128), (230, 130, 30, 255), (120, 200, 230, 255), (180, 60, 180, 255),
+    (100, 100, 100, 255), (215, 215, 225, 255), (128, 128, 128, 255), (64, 64, 64, 255), (192, 192, 192, 255),
+]
+
+
+def palette_lines():
+    lines = []
+    for i in range(101):
+        if i < len(PALETTE):
+            colour = PALETTE[i]
+        else:
+            level = 40 + (i * 37) % 200
+            colour = ((level * 3) % 256, (level * 5) % 256, (level * 7) % 256, 255)
+        lines.append("%02x, %02x, %02x, %02x ; %d" % (colour + (i,)))
+    return "\n".join(lines) + "\n"
+
+
+def backdrop_pixel(x, y):
+    # A dark slate gradient with a faint grid.
+    shade = 30 + (y * 40) // 480
+    grid = 12 if x % 64 == 0 or y % 64 == 0 else 0
+    return (shade + grid, shade + 6 + grid, shade + 14 + grid, 255)
+
+
 def main():
     if len(sys.argv) != 2:
-        sys.exit("usage: make-models.py <data/base folder>")
+        sys.exit("usage: make-game-art.py <data/base folder>")
     root = sys.argv[1]
     for path, make in sorted(MODELS.items()):
         full = os.path.join(root, path)
@@ -272,6 +301,11 @@ def main():
     os.makedirs(os.path.join(root, "texpages"), exist_ok=True)
     with open(os.path.join(root, "texpages", PAGE), "wb") as f:
         f.write(png(256, 256, page_pixel))
+    with open(os.path.join(root, "palette.txt"), "w") as f:
+        f.write(palette_lines())
+    os.makedirs(os.path.join(root, "texpages", "bdrops"), exist_ok=True)
+    with open(os.path.join(root, "texpages", "bdrops", "backdrop00.png"), "wb") as f:
+        f.write(png(640, 480, backdrop_pixel))
     for name, colour in GROUNDS.items():
         with open(os.path.join(root, "texpages", "page-vx-%s.png" % name), "wb") as f:
             f.write(png(64, 64, ground_pixel(colour)))

@@ -1,0 +1,211 @@
+// The game scripts run against a small stand-in of the game (mockworld.js): they must use only the API it
+// offers, raise no script error, and do their job: the computer player expands, researches, produces and
+// attacks, and rebuilds; the rules apply the base setting and end the game; the scavengers build and raid.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <quickjs/quickjs.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string readText(const fs::path &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream ss;
+	ss << in.rdbuf();
+	return ss.str();
+}
+
+class ScriptRun
+{
+public:
+	ScriptRun() : m_rt(JS_NewRuntime()), m_ctx(JS_NewContext(m_rt))
+	{
+		eval(readText(fs::path(VX_TEST_SOURCE_DIR) / "tests/data/mockworld.js"), "mockworld.js");
+	}
+	~ScriptRun()
+	{
+		JS_FreeContext(m_ctx);
+		JS_FreeRuntime(m_rt);
+	}
+	// Runs code; an exception is recorded as a failure with its message.
+	void eval(const std::string &code, const std::string &name)
+	{
+		JSValue v = JS_Eval(m_ctx, code.c_str(), code.size(), name.c_str(), JS_EVAL_TYPE_GLOBAL);
+		if (JS_IsException(v))
+		{
+			JSValue e = JS_GetException(m_ctx);
+			const char *text = JS_ToCString(m_ctx, e);
+			JSValue stack = JS_GetPropertyStr(m_ctx, e, "stack");
+			const char *where = JS_ToCString(m_ctx, stack);
+			ADD_FAILURE() << name << ": " << (text ? text : "?") << "\n" << (where ? where : "");
+			JS_FreeCString(m_ctx, where);
+			JS_FreeCString(m_ctx, text);
+			JS_FreeValue(m_ctx, stack);
+			JS_FreeValue(m_ctx, e);
+		}
+		JS_FreeValue(m_ctx, v);
+	}
+	void load(const std::string &dataPath) { eval(readText(fs::path(VX_TEST_DATA_DIR) / dataPath), dataPath); }
+	json summary()
+	{
+		const std::string code =
+		    "JSON.stringify({calls: world.calls, errors: world.errors, over: world.over, "
+		    "usertype: world.usertype, alive: live().map(function (o) { return o.stat || o.name; })})";
+		JSValue v = JS_Eval(m_ctx, code.c_str(), code.size(), "summary", JS_EVAL_TYPE_GLOBAL);
+		const char *text = JS_ToCString(m_ctx, v);
+		json result = json::parse(text ? text : "{}");
+		JS_FreeCString(m_ctx, text);
+		JS_FreeValue(m_ctx, v);
+		return result;
+	}
+
+private:
+	JSRuntime *m_rt;
+	JSContext *m_ctx;
+};
+
+int calls(const json &s, const std::string &name)
+{
+	return s["calls"].value(name, 0);
+}
+
+const char *twoBases = R"(
+	["A0CommandCentre", "A0LightFactory", "A0ResearchFacility", "A0PowerGenerator", "A0ResourceExtractor",
+	 "A0PowMod1", "A0ResearchModule1", "A0FacMod1", "TowerRivet"].forEach(function (id) {
+		enableStructure(id, 0); enableStructure(id, 1);
+	});
+	world.calls = {};
+	addStruct(0, "A0CommandCentre", 8, 8); addStruct(0, "A0LightFactory", 12, 8);
+	addStruct(1, "A0CommandCentre", 40, 40); addStruct(1, "A0LightFactory", 36, 40);
+	addStruct(1, "A0ResearchFacility", 40, 36); addStruct(1, "A0PowerGenerator", 36, 36);
+	for (var i = 0; i < 4; ++i) { addUnit(1, DROID_CONSTRUCT, 38, 38 + i); }
+	[[43, 38], [33, 42], [42, 33], [34, 34], [30, 30], [24, 24], [28, 36]].forEach(function (p) { addOil(p[0], p[1]); });
+)";
+
+TEST(GameScripts, ComputerPlayerExpandsResearchesProducesAttacksAndRebuilds)
+{
+	ScriptRun run;
+	run.eval(std::string("me = 1; difficulty = HARD;") + twoBases, "setup");
+	run.load("mp/multiplay/skirmish/vexbot.js");
+	run.eval("eventStartLevel(); for (var i = 0; i < 300; ++i) { step(500); }", "first half");
+	json s = run.summary();
+	EXPECT_GE(calls(s, "build A0ResourceExtractor"), 5);
+	EXPECT_GE(calls(s, "build A0PowerGenerator"), 1); // seven derricks need a second generator
+	EXPECT_GE(calls(s, "build A0PowMod1"), 1);
+	EXPECT_GE(calls(s, "build A0ResearchFacility"), 1);
+	EXPECT_GE(calls(s, "built truck"), 1);
+	EXPECT_GE(calls(s, "built tank"), 7);
+	EXPECT_GE(calls(s, "pursueResearch"), 3);
+	EXPECT_GE(calls(s, "orderDroidLoc 28"), 7); // a wave went out
+	EXPECT_EQ(s["errors"], json::array()) << s.dump();
+
+	// A lost factory is rebuilt.
+	run.eval("world.calls = {}; enumStruct(1, FACTORY).forEach(function (f) { kill(f.id); });"
+	         "for (var i = 0; i < 60; ++i) { step(500); }",
+	         "second half");
+	s = run.summary();
+	EXPECT_GE(calls(s, "build A0LightFactory"), 1) << s.dump();
+	EXPECT_EQ(s["errors"], json::array()) << s.dump();
+}
+
+TEST(GameScripts, ComputerPlayerOfTheLocalSlotRunsThroughTheExtraScript)
+{
+	ScriptRun run;
+	run.eval(std::string("me = 0; difficulty = -1;") + twoBases +
+	             "for (var i = 0; i < 2; ++i) { addUnit(0, DROID_CONSTRUCT, 9, 10 + i); }",
+	         "setup");
+	run.load("mp/tests/p0bot.js"); // the engine resolves its include; the stand-in loads the bot itself
+	run.load("mp/multiplay/skirmish/vexbot.js");
+	run.eval("eventStartLevel(); for (var i = 0; i < 100; ++i) { step(500); }", "run");
+	json s = run.summary();
+	EXPECT_EQ(calls(s, "include"), 1);
+	EXPECT_GE(calls(s, "build A0ResourceExtractor"), 1);
+	EXPECT_EQ(s["errors"], json::array()) << s.dump();
+}
+
+struct RulesCase
+{
+	const char *name;
+	const char *setup;  // before eventGameInit
+	const char *during; // after some play
+	int removed;        // structures the base setting takes away
+	const char *winner; // "0", "1" or "" when the game must not end
+};
+
+TEST(GameScripts, RulesApplyTheBaseSettingAndEndTheGame)
+{
+	const RulesCase cases[] = {
+	    {"bases keep buildings, lose defences", "baseType = CAMP_BASE;", "", 2, ""},
+	    {"advanced bases keep everything", "baseType = CAMP_WALLS;", "", 0, ""},
+	    {"clean start removes every building", "baseType = CAMP_CLEAN;", "", 8, ""},
+	    {"player without units or factories loses", "baseType = CAMP_WALLS;",
+	     "live().forEach(function (o) { if (o.player === 1 && (o.type === DROID || o.stattype === FACTORY)) "
+	     "{ kill(o.id); } });",
+	     0, "0"},
+	    {"time limit goes to the stronger side",
+	     "baseType = CAMP_WALLS; gameTimeLimit = 60000;"
+	     "addUnit(1, DROID_WEAPON, 30, 30); addUnit(1, DROID_WEAPON, 31, 30);",
+	     "", 0, "1"},
+	};
+	for (const RulesCase &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		ScriptRun run;
+		run.eval(std::string("me = 0;") + c.setup, "setup");
+		run.eval("addStruct(0, 'A0CommandCentre', 8, 8); addStruct(0, 'A0LightFactory', 12, 8);"
+		         "addStruct(0, 'TowerRivet', 16, 10); addStruct(0, 'A0ResearchFacility', 8, 12);"
+		         "addStruct(1, 'A0CommandCentre', 40, 40); addStruct(1, 'A0LightFactory', 36, 40);"
+		         "addStruct(1, 'WallBlock', 32, 38); addStruct(1, 'A0PowerGenerator', 36, 36);"
+		         "addUnit(0, DROID_CONSTRUCT, 9, 10); addUnit(1, DROID_CONSTRUCT, 38, 38);",
+		         "world");
+		run.load("mp/multiplay/script/rules/init.js");
+		run.eval("eventGameInit(); step(100); eventStartLevel(); for (var i = 0; i < 20; ++i) { step(500); }", "start");
+		json s = run.summary();
+		EXPECT_EQ(calls(s, "removeObject"), c.removed);
+		EXPECT_EQ(calls(s, "setPower"), 2);
+		EXPECT_GE(calls(s, "enableStructure"), 10);
+		EXPECT_EQ(calls(s, "applyLimitSet"), 1);
+		run.eval(c.during, "during");
+		run.eval("for (var i = 0; i < 120; ++i) { step(500); }", "play");
+		s = run.summary();
+		if (std::string(c.winner).empty())
+		{
+			EXPECT_TRUE(s["over"].is_null()) << s.dump();
+		}
+		else
+		{
+			ASSERT_FALSE(s["over"].is_null()) << s.dump();
+			EXPECT_EQ(calls(s, "gameOverMessage"), 1);
+			const std::string winner = c.winner, loser = winner == "0" ? "1" : "0";
+			EXPECT_EQ(s["usertype"][winner], "winner");
+			EXPECT_EQ(s["usertype"][loser], "loser");
+			EXPECT_EQ(s["over"]["won"], winner == "0"); // the rules run for player 0
+		}
+		EXPECT_EQ(s["errors"], json::array()) << s.dump();
+	}
+}
+
+TEST(GameScripts, ScavengersBuildAndRaidNearbyPlayers)
+{
+	ScriptRun run;
+	run.eval("me = 10; scavengerPlayer = 10; scavengers = SCAVENGERS;"
+	         "addStruct(10, 'A0BaBaFactory', 24, 24); addStruct(10, 'A0BaBaGunTower', 26, 26);"
+	         "addStruct(0, 'A0ResourceExtractor', 30, 28); addStruct(1, 'A0CommandCentre', 40, 40);",
+	         "setup");
+	run.load("mp/multiplay/script/scavengers/init.js");
+	run.eval("eventStartLevel(); for (var i = 0; i < 120; ++i) { step(500); }", "run");
+	json s = run.summary();
+	EXPECT_GE(calls(s, "buildDroid"), 4);
+	EXPECT_GE(calls(s, "orderDroidLoc 28"), 4);
+	EXPECT_EQ(s["errors"], json::array()) << s.dump();
+}
+
+} // namespace
