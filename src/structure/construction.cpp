@@ -105,21 +105,24 @@ void reshapeWall(STRUCTURE *psWall, const bool flags[25], int cell)
 int joinWalls(const StructureBounds &b, unsigned player)
 {
 	int mask = 0;
-	forEachFootprintTile(b, [&](int32_t tx, int32_t ty) {
-		bool flags[25] = {};
-		STRUCTURE *structures[25] = {};
-		collectWallNeighbours(player, {tx, ty}, flags, structures);
-		for (int cell : {7, 17, 11, 13})
-		{
-			STRUCTURE *psNeighbour = structures[cell];
-			if (psNeighbour != nullptr && psNeighbour->pStructureType != nullptr &&
-			    (psNeighbour->pStructureType->type == REF_WALL || psNeighbour->pStructureType->type == REF_GATE))
-			{
-				reshapeWall(psNeighbour, flags, cell);
-			}
-		}
-		mask = wallNeighbourMask(flags, {tx, ty});
-	});
+	forEachFootprintTile(
+	    b,
+	    [&](int32_t tx, int32_t ty)
+	    {
+		    bool flags[25] = {};
+		    STRUCTURE *structures[25] = {};
+		    collectWallNeighbours(player, {tx, ty}, flags, structures);
+		    for (int cell : {7, 17, 11, 13})
+		    {
+			    STRUCTURE *psNeighbour = structures[cell];
+			    if (psNeighbour != nullptr && psNeighbour->pStructureType != nullptr &&
+			        (psNeighbour->pStructureType->type == REF_WALL || psNeighbour->pStructureType->type == REF_GATE))
+			    {
+				    reshapeWall(psNeighbour, flags, cell);
+			    }
+		    }
+		    mask = wallNeighbourMask(flags, {tx, ty});
+	    });
 	return mask;
 }
 
@@ -215,8 +218,9 @@ STRUCTURE *addModule(STRUCTURE_STATS *pStructureType, int32_t x, int32_t y, unsi
 	}
 	if (!applied)
 	{
-		debug(LOG_INFO, "Did not use upgrade %u trying to upgrade structure of type %u (either reached capacity or not "
-		                "compatible)",
+		debug(LOG_INFO,
+		      "Did not use upgrade %u trying to upgrade structure of type %u (either reached capacity or not "
+		      "compatible)",
 		      unsigned(psBuilding->id), unsigned(kind));
 		return psBuilding;
 	}
@@ -235,12 +239,14 @@ STRUCTURE *addModule(STRUCTURE_STATS *pStructureType, int32_t x, int32_t y, unsi
 STRUCTURE *finishPlacement(STRUCTURE *psBuilding)
 {
 	const StructureBounds b = structureBounds(psBuilding);
-	forEachFootprintTile(b, [&](int32_t tx, int32_t ty) {
-		if (TERRAIN_TILE *psTile = tileOnMap(tx, ty) ? mapTile(tx, ty) : nullptr)
-		{
-			psTile->tileExploredBits |= uint16_t(1u << psBuilding->player);
-		}
-	});
+	forEachFootprintTile(b,
+	                     [&](int32_t tx, int32_t ty)
+	                     {
+		                     if (TERRAIN_TILE *psTile = tileOnMap(tx, ty) ? mapTile(tx, ty) : nullptr)
+		                     {
+			                     psTile->tileExploredBits |= uint16_t(1u << psBuilding->player);
+		                     }
+	                     });
 	psBuilding->prevTime = gameTime - deltaGameTime;
 	psBuilding->time = gameTime - deltaGameTime - 1;
 	return psBuilding;
@@ -325,47 +331,53 @@ uint32_t structureCurrentMaxBody(const STRUCTURE *psStruct)
 
 void auxStructureBlocking(STRUCTURE *psStructure)
 {
-	forEachFootprintTile(structureBounds(psStructure), [&](int32_t tx, int32_t ty) {
-		if (!tileOnMap(tx, ty) || auxMaps[0] == nullptr)
-		{
-			return;
-		}
-		const size_t i = size_t(ty) * size_t(mapWidth) + size_t(tx);
-		for (int p = 0; p < MAX_PLAYERS; ++p)
-		{
-			auxMaps[p][i] |= AUXBITS_MOVE | AUXBITS_BLOCK;
-			if (alliedWith(p, psStructure->player))
-			{
-				auxMaps[p][i] |= AUXBITS_ATTACK;
-			}
-		}
-	});
+	forEachFootprintTile(structureBounds(psStructure),
+	                     [&](int32_t tx, int32_t ty)
+	                     {
+		                     if (!tileOnMap(tx, ty) || auxMaps[0] == nullptr)
+		                     {
+			                     return;
+		                     }
+		                     const size_t i = size_t(ty) * size_t(mapWidth) + size_t(tx);
+		                     for (int p = 0; p < MAX_PLAYERS; ++p)
+		                     {
+			                     auxMaps[p][i] |= AUXBITS_MOVE | AUXBITS_BLOCK;
+			                     if (alliedWith(p, psStructure->player))
+			                     {
+				                     auxMaps[p][i] |= AUXBITS_ATTACK;
+			                     }
+		                     }
+	                     });
 }
 
 void auxStructureNonblocking(STRUCTURE *psStructure)
 {
-	forEachFootprintTile(structureBounds(psStructure), [&](int32_t tx, int32_t ty) {
-		if (tileOnMap(tx, ty) && auxMaps[0] != nullptr)
-		{
-			auxClearAll(tx, ty, AUXBITS_ALL_MOVES);
-		}
-	});
+	forEachFootprintTile(structureBounds(psStructure),
+	                     [&](int32_t tx, int32_t ty)
+	                     {
+		                     if (tileOnMap(tx, ty) && auxMaps[0] != nullptr)
+		                     {
+			                     auxClearAll(tx, ty, AUXBITS_ALL_MOVES);
+		                     }
+	                     });
 }
 
 void releaseStructureTiles(STRUCTURE *psStructure)
 {
 	auxStructureNonblocking(psStructure);
-	forEachFootprintTile(structureBounds(psStructure), [&](int32_t tx, int32_t ty) {
-		TERRAIN_TILE *psTile = tileOnMap(tx, ty) ? mapTile(tx, ty) : nullptr;
-		if (psTile != nullptr && psTile->psObject == psStructure)
-		{
-			psTile->psObject = nullptr;
-			if (blockMaps[0] != nullptr)
-			{
-				auxClearBlocking(tx, ty, BLOCKMAP_BUILDING);
-			}
-		}
-	});
+	forEachFootprintTile(structureBounds(psStructure),
+	                     [&](int32_t tx, int32_t ty)
+	                     {
+		                     TERRAIN_TILE *psTile = tileOnMap(tx, ty) ? mapTile(tx, ty) : nullptr;
+		                     if (psTile != nullptr && psTile->psObject == psStructure)
+		                     {
+			                     psTile->psObject = nullptr;
+			                     if (blockMaps[0] != nullptr)
+			                     {
+				                     auxClearBlocking(tx, ty, BLOCKMAP_BUILDING);
+			                     }
+		                     }
+	                     });
 }
 
 void alignStructure(STRUCTURE *psBuilding)
@@ -374,12 +386,14 @@ void alignStructure(STRUCTURE *psBuilding)
 	if (keepsGround(psBuilding->pStructureType->type))
 	{
 		int32_t hi = 0, lo = TILE_MAX_HEIGHT;
-		forEachFootprintTile(b, [&](int32_t tx, int32_t ty) {
-			int32_t tileMax = 0, tileMin = 0;
-			mapTileHeightRange(tx, ty, &tileMax, &tileMin);
-			hi = std::max(hi, tileMax);
-			lo = std::min(lo, tileMin);
-		});
+		forEachFootprintTile(b,
+		                     [&](int32_t tx, int32_t ty)
+		                     {
+			                     int32_t tileMax = 0, tileMin = 0;
+			                     mapTileHeightRange(tx, ty, &tileMax, &tileMin);
+			                     hi = std::max(hi, tileMax);
+			                     lo = std::min(lo, tileMin);
+		                     });
 		psBuilding->pos.z = hi;
 		psBuilding->foundationDepth = float(lo);
 		syncLogLine(__func__, "minH=%d,maxH=%d,pointHeight=%d", lo, hi, psBuilding->pos.z);
@@ -470,13 +484,15 @@ STRUCTURE *buildStructureDir(STRUCTURE_STATS *pStructureType, int32_t x, int32_t
 	const int32_t tx = map_coord(x), ty = map_coord(y);
 	if (tx < MAP_EDGE_GAP || tx > mapWidth - MAP_EDGE_GAP)
 	{
-		debug(LOG_WARNING, "attempting to build too closely to map-edge, x coord (%u) too near edge (req. distance is %u)",
+		debug(LOG_WARNING,
+		      "attempting to build too closely to map-edge, x coord (%u) too near edge (req. distance is %u)",
 		      unsigned(x), unsigned(MAP_EDGE_GAP));
 		return nullptr;
 	}
 	if (ty < MAP_EDGE_GAP || ty > mapHeight - MAP_EDGE_GAP)
 	{
-		debug(LOG_WARNING, "attempting to build too closely to map-edge, y coord (%u) too near edge (req. distance is %u)",
+		debug(LOG_WARNING,
+		      "attempting to build too closely to map-edge, y coord (%u) too near edge (req. distance is %u)",
 		      unsigned(y), unsigned(MAP_EDGE_GAP));
 		return nullptr;
 	}
@@ -490,7 +506,8 @@ STRUCTURE *buildStructureDir(STRUCTURE_STATS *pStructureType, int32_t x, int32_t
 	}
 	const STRUCTURE_TYPE kind = pStructureType->type;
 	int wallMask = 0;
-	const bool wallLike = kind == REF_WALL || kind == REF_WALLCORNER || kind == REF_GATE || pStructureType->combinesWithWall;
+	const bool wallLike =
+	    kind == REF_WALL || kind == REF_WALLCORNER || kind == REF_GATE || pStructureType->combinesWithWall;
 	if (!fromSave && wallLike)
 	{
 		wallMask = joinWalls(b, player);
@@ -511,23 +528,26 @@ STRUCTURE *buildStructureDir(STRUCTURE_STATS *pStructureType, int32_t x, int32_t
 		}
 	}
 	bool blocked = false;
-	forEachFootprintTile(b, [&](int32_t fx, int32_t fy) {
-		STRUCTURE *psOther = structureOnTile(fx, fy);
-		if (blocked || psOther == nullptr || psOther->pStructureType == nullptr)
-		{
-			return;
-		}
-		const STRUCTURE_TYPE otherKind = psOther->pStructureType->type;
-		if (isDefenseOrGate(kind) && (isWallType(otherKind) || otherKind == REF_GATE))
-		{
-			removeStruct(psOther, true);
-			return;
-		}
-		debug(LOG_ERROR, "Player %u (%s): is building %s at (%d, %d) but found %s already at (%d, %d)", player,
-		      isHumanPlayer(player) ? "Human" : "AI", pStructureType->name.c_str(), b.map.x, b.map.y,
-		      psOther->pStructureType->name.c_str(), fx, fy);
-		blocked = true;
-	});
+	forEachFootprintTile(b,
+	                     [&](int32_t fx, int32_t fy)
+	                     {
+		                     STRUCTURE *psOther = structureOnTile(fx, fy);
+		                     if (blocked || psOther == nullptr || psOther->pStructureType == nullptr)
+		                     {
+			                     return;
+		                     }
+		                     const STRUCTURE_TYPE otherKind = psOther->pStructureType->type;
+		                     if (isDefenseOrGate(kind) && (isWallType(otherKind) || otherKind == REF_GATE))
+		                     {
+			                     removeStruct(psOther, true);
+			                     return;
+		                     }
+		                     debug(LOG_ERROR,
+		                           "Player %u (%s): is building %s at (%d, %d) but found %s already at (%d, %d)",
+		                           player, isHumanPlayer(player) ? "Human" : "AI", pStructureType->name.c_str(),
+		                           b.map.x, b.map.y, psOther->pStructureType->name.c_str(), fx, fy);
+		                     blocked = true;
+	                     });
 	if (blocked)
 	{
 		return nullptr;
@@ -651,9 +671,8 @@ void buildingComplete(STRUCTURE *psBuilding)
 		releaseResearch(psBuilding, ModeImmediate);
 		break;
 	case REF_SAT_UPLINK:
-		forEachFootprintTile({{0, 0}, {mapWidth, mapHeight}}, [&](int32_t tx, int32_t ty) {
-			mapTile(tx, ty)->tileExploredBits |= uint16_t(1u << psBuilding->player);
-		});
+		forEachFootprintTile({{0, 0}, {mapWidth, mapHeight}}, [&](int32_t tx, int32_t ty)
+		                     { mapTile(tx, ty)->tileExploredBits |= uint16_t(1u << psBuilding->player); });
 		break;
 	default:
 		break;
@@ -707,8 +726,8 @@ void structureBuild(STRUCTURE *psStruct, DROID *psDroid, int buildPoints, int bu
 	// Stats without build points are complete as soon as anyone works on them.
 	const uint64_t divisor = std::max<uint64_t>(10 * uint64_t(total), 1);
 	const uint64_t maxBody = structureBody(psStruct);
-	const int64_t gain =
-	    int64_t(uint64_t(next) * 9 * maxBody / divisor) - int64_t(uint64_t(psStruct->currentBuildPts) * 9 * maxBody / divisor);
+	const int64_t gain = int64_t(uint64_t(next) * 9 * maxBody / divisor) -
+	                     int64_t(uint64_t(psStruct->currentBuildPts) * 9 * maxBody / divisor);
 	psStruct->body = uint32_t(std::max<int64_t>(int64_t(psStruct->body) + gain, 1));
 	psStruct->currentBuildPts = uint32_t(next);
 	if (buildPoints > 0 && uint32_t(next) >= total)
@@ -721,9 +740,8 @@ void structureBuild(STRUCTURE *psStruct, DROID *psDroid, int buildPoints, int bu
 				const DroidOrderInfo &order = psBuilder->order;
 				const bool sameTile = map_coord(order.pos.x) == map_coord(order.pos2.x) &&
 				                      map_coord(order.pos.y) == map_coord(order.pos2.y);
-				if (order.psObj == psStruct &&
-				    (order.type == DORDER_BUILD || order.type == DORDER_HELPBUILD ||
-				     (order.type == DORDER_LINEBUILD && sameTile)))
+				if (order.psObj == psStruct && (order.type == DORDER_BUILD || order.type == DORDER_HELPBUILD ||
+				                                (order.type == DORDER_LINEBUILD && sameTile)))
 				{
 					psBuilder->order = DroidOrderInfo();
 				}
@@ -787,7 +805,8 @@ void structureRepairStep(STRUCTURE *psStruct, DROID *, int rate)
 	// Stats without build points repair at once rather than dividing by zero.
 	const int64_t d = std::max<int64_t>(int64_t(psStruct->pStructureType->buildPoints) * 1000, 1);
 	const int64_t step = (int64_t(gameTime) + deltaGameTime) * k / d - int64_t(gameTime) * k / d;
-	psStruct->body = uint32_t(std::min<int64_t>(int64_t(psStruct->body) + std::max<int64_t>(step, 0), structureBody(psStruct)));
+	psStruct->body =
+	    uint32_t(std::min<int64_t>(int64_t(psStruct->body) + std::max<int64_t>(step, 0), structureBody(psStruct)));
 }
 
 void resetStructureCounts()

@@ -18,7 +18,8 @@ std::vector<bool> flagNumbersInUse[MAX_PLAYERS][NUM_FLAG_TYPES];
 // A one-tile footprint that packs like a defence, so a flag may stand next to any building.
 STRUCTURE_STATS &flagTestStats()
 {
-	static STRUCTURE_STATS stats = [] {
+	static STRUCTURE_STATS stats = []
+	{
 		STRUCTURE_STATS s;
 		s.ref = 0;
 		s.type = REF_DEFENSE;
@@ -37,8 +38,9 @@ bool flagTileValid(int32_t tx, int32_t ty, unsigned player)
 
 FLAG_POSITION *&flagOf(STRUCTURE *psStruct)
 {
-	return psStruct->pStructureType->type == REF_REPAIR_FACILITY ? psStruct->pFunctionality->repairFacility.psDeliveryPoint
-	                                                             : psStruct->pFunctionality->factory.psAssemblyPoint;
+	return psStruct->pStructureType->type == REF_REPAIR_FACILITY
+	           ? psStruct->pFunctionality->repairFacility.psDeliveryPoint
+	           : psStruct->pFunctionality->factory.psAssemblyPoint;
 }
 } // namespace
 

@@ -78,10 +78,12 @@ ProductionList *productionRun(const STRUCTURE *psFactory, bool grow)
 
 ProductionList::iterator runEntry(ProductionList &run, const DROID_TEMPLATE *psTemplate)
 {
-	return std::find_if(run.begin(), run.end(), [&](const ProductionItem &item) {
-		return psTemplate != nullptr && item.psTemplate != nullptr &&
-		       item.psTemplate->multiPlayerID == psTemplate->multiPlayerID;
-	});
+	return std::find_if(run.begin(), run.end(),
+	                    [&](const ProductionItem &item)
+	                    {
+		                    return psTemplate != nullptr && item.psTemplate != nullptr &&
+		                           item.psTemplate->multiPlayerID == psTemplate->multiPlayerID;
+	                    });
 }
 
 bool factoryCommanderGroupFull(const STRUCTURE *psStructure)
@@ -210,8 +212,7 @@ void refundFactoryBuildPower(STRUCTURE *psBuilding)
 {
 	ASSERT_OR_RETURN(, isFactoryStructure(psBuilding), "structure not a factory");
 	auto &factory = psBuilding->pFunctionality->factory;
-	if (factory.psSubject != nullptr &&
-	    factory.buildPointsRemaining < int32_t(templateBuildPoints(factory.psSubject)))
+	if (factory.psSubject != nullptr && factory.buildPointsRemaining < int32_t(templateBuildPoints(factory.psSubject)))
 	{
 		addPower(psBuilding->player, int32_t(calcPower(factory.psSubject)));
 	}
@@ -530,7 +531,8 @@ bool placeDroid(STRUCTURE *psStructure, const DROID_TEMPLATE *psTempl, uint32_t 
 	}
 	bool found = false;
 	int32_t bestX = 0, bestY = 0;
-	auto better = [&](int32_t x, int32_t y) {
+	auto better = [&](int32_t x, int32_t y)
+	{
 		const int32_t d = std::abs(12 * x - rx) + std::abs(12 * y - ry);
 		const int32_t bd = std::abs(12 * bestX - rx) + std::abs(12 * bestY - ry);
 		if (d != bd)
@@ -713,7 +715,8 @@ void factoryProductionStep(STRUCTURE *psStructure, bool offWorld)
 	{
 		return;
 	}
-	if (bMultiPlayer && psStructure->resistance < structStatsResistance(psStructure->pStructureType, psStructure->player))
+	if (bMultiPlayer &&
+	    psStructure->resistance < structStatsResistance(psStructure->pStructureType, psStructure->player))
 	{
 		return;
 	}

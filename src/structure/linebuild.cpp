@@ -72,7 +72,8 @@ LineBuildPlan calcLineBuildForStats(const STRUCTURE_STATS *stats, uint16_t direc
 {
 	ASSERT_OR_RETURN({}, stats != nullptr, "Invalid stats");
 	const bool turned = ((direction + 0x2000) & 0x4000) != 0;
-	Vector2i size = turned ? Vector2i{stats->baseBreadth, stats->baseWidth} : Vector2i{stats->baseWidth, stats->baseBreadth};
+	Vector2i size =
+	    turned ? Vector2i{stats->baseBreadth, stats->baseWidth} : Vector2i{stats->baseWidth, stats->baseBreadth};
 	return calcLineBuild(size, stats->type, pos1, pos2);
 }
 
@@ -127,7 +128,8 @@ int wallNeighbourMask(bool flags[25], Vector2i tile)
 	{
 		return mask;
 	}
-	auto closed = [](int32_t x, int32_t y) {
+	auto closed = [](int32_t x, int32_t y)
+	{
 		if (!tileOnMap(x, y))
 		{
 			return false;

@@ -108,8 +108,8 @@ bool groundValid(const STRUCTURE_STATS *psStats, const StructureBounds &b, unsig
 	{
 		for (int32_t tx = b.map.x - 1; tx <= b.map.x + b.size.x; ++tx)
 		{
-			const bool ring = ty == b.map.y - 1 || ty == b.map.y + b.size.y || tx == b.map.x - 1 ||
-			                  tx == b.map.x + b.size.x;
+			const bool ring =
+			    ty == b.map.y - 1 || ty == b.map.y + b.size.y || tx == b.map.x - 1 || tx == b.map.x + b.size.x;
 			if (!ring)
 			{
 				continue;
@@ -146,7 +146,8 @@ bool groundValid(const STRUCTURE_STATS *psStats, const StructureBounds &b, unsig
 			{
 				continue;
 			}
-			const STRUCTURE_TYPE there = psStruct->pStructureType != nullptr ? psStruct->pStructureType->type : REF_GENERIC;
+			const STRUCTURE_TYPE there =
+			    psStruct->pStructureType != nullptr ? psStruct->pStructureType->type : REF_GENERIC;
 			const bool replacesWall = (isWallType(there) || there == REF_GATE) &&
 			                          (kind == REF_DEFENSE || kind == REF_WALL || kind == REF_GATE) &&
 			                          psStruct->player == player;
@@ -248,8 +249,8 @@ bool validLocation(const BASE_STATS *psStats, Vector2i pos, uint16_t direction, 
 	}
 }
 
-bool blueprintsConflict(const STRUCTURE_STATS *a, Vector2i posA, uint16_t dirA, const STRUCTURE_STATS *b,
-                        Vector2i posB, uint16_t dirB)
+bool blueprintsConflict(const STRUCTURE_STATS *a, Vector2i posA, uint16_t dirA, const STRUCTURE_STATS *b, Vector2i posB,
+                        uint16_t dirB)
 {
 	if (a == b && posA == posB && dirA == dirB)
 	{
@@ -295,7 +296,8 @@ std::vector<STRUCTURE_STATS *> fillStructureList(unsigned player, unsigned limit
 			}
 		}
 	}
-	auto offered = [&](size_t i) {
+	auto offered = [&](size_t i)
+	{
 		const uint8_t availability = i < structureAvailabilityCount && structureAvailability[player] != nullptr
 		                                 ? structureAvailability[player][i]
 		                                 : 0;
@@ -323,9 +325,10 @@ std::vector<STRUCTURE_STATS *> fillStructureList(unsigned player, unsigned limit
 		{
 			continue;
 		}
-		if (missionIsOffworld() && (kind == REF_HQ || kind == REF_FACTORY || kind == REF_POWER_GEN ||
-		                            kind == REF_RESOURCE_EXTRACTOR || kind == REF_RESEARCH ||
-		                            kind == REF_COMMAND_CONTROL || kind == REF_CYBORG_FACTORY || kind == REF_VTOL_FACTORY))
+		if (missionIsOffworld() &&
+		    (kind == REF_HQ || kind == REF_FACTORY || kind == REF_POWER_GEN || kind == REF_RESOURCE_EXTRACTOR ||
+		     kind == REF_RESEARCH || kind == REF_COMMAND_CONTROL || kind == REF_CYBORG_FACTORY ||
+		     kind == REF_VTOL_FACTORY))
 		{
 			continue;
 		}

@@ -39,7 +39,7 @@ void researchFacilityStep(STRUCTURE *psStructure)
 	{
 		return;
 	}
-	const uint32_t index = psSubject->ref - STAT_RESEARCH;
+	const uint32_t index = psSubject->index;
 	ASSERT_OR_RETURN(, player < unsigned(MAX_PLAYERS) && index < playerResearchLists[player].size(),
 	                 "Invalid research topic %u", index);
 	PlayerResearchState &entry = playerResearchLists[player][index];
@@ -51,7 +51,8 @@ void researchFacilityStep(STRUCTURE *psStructure)
 	}
 	const int64_t rate = researchFacilityRate(psStructure);
 	const int64_t inc = (int64_t(gameTime) + deltaGameTime) * rate / 1000 - int64_t(gameTime) * rate / 1000;
-	const uint32_t remaining = psSubject->researchPoints > entry.currentPoints ? psSubject->researchPoints - entry.currentPoints : 0;
+	const uint32_t remaining =
+	    psSubject->researchPoints > entry.currentPoints ? psSubject->researchPoints - entry.currentPoints : 0;
 	const uint32_t add = uint32_t(std::min<int64_t>(std::max<int64_t>(inc, 0), remaining));
 	uint32_t share = entry.currentPoints;
 	if (add > 0)

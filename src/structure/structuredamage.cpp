@@ -153,7 +153,8 @@ bool removeStruct(STRUCTURE *psDel, bool bDestroy)
 	}
 	if (bDestroy)
 	{
-		debug(LOG_DEATH, "Killing off %s id %d (%p)", objDescription(psDel), int(psDel->id), static_cast<void *>(psDel));
+		debug(LOG_DEATH, "Killing off %s id %d (%p)", objDescription(psDel), int(psDel->id),
+		      static_cast<void *>(psDel));
 		killStruct(psDel);
 	}
 	delPowerRequest(psDel);

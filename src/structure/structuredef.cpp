@@ -15,8 +15,7 @@ STRUCTURE::~STRUCTURE()
 bool STRUCTURE::isFactory() const
 {
 	ASSERT_OR_RETURN(false, pStructureType != nullptr, "Invalid structureType!");
-	return
-	       (pStructureType->type == REF_FACTORY || pStructureType->type == REF_CYBORG_FACTORY ||
+	return (pStructureType->type == REF_FACTORY || pStructureType->type == REF_CYBORG_FACTORY ||
 	        pStructureType->type == REF_VTOL_FACTORY);
 }
 
@@ -75,8 +74,8 @@ void checkStructure(const STRUCTURE *psStructure, const char *location, const ch
 	ASSERT_HELPER(psStructure->id != 0, location, function, "CHECK_STRUCTURE: Structure with ID 0");
 	ASSERT_HELPER(psStructure->type == OBJ_STRUCTURE, location, function, "CHECK_STRUCTURE: No structure (type num %u)",
 	              (unsigned)psStructure->type);
-	ASSERT_HELPER(psStructure->player < MAX_PLAYERS, location, function, "CHECK_STRUCTURE: Out of bound player num (%u)",
-	              (unsigned)psStructure->player);
+	ASSERT_HELPER(psStructure->player < MAX_PLAYERS, location, function,
+	              "CHECK_STRUCTURE: Out of bound player num (%u)", (unsigned)psStructure->player);
 	if (psStructure->pStructureType != nullptr)
 	{
 		ASSERT_HELPER(psStructure->pStructureType->type < NUM_DIFF_BUILDINGS, location, function,

@@ -1,7 +1,6 @@
 // Structure stats lookups.
 #include "structure/structurestats.h"
 
-
 std::vector<STRUCTURE_STATS> asStructureStats;
 
 int32_t structStatsIndexByName(const char *name)
@@ -15,4 +14,3 @@ int32_t structStatsIndexByName(const char *name)
 	}
 	return -1;
 }
-

@@ -10,7 +10,6 @@ extern std::vector<STRUCTURE_STATS> asStructureStats;
 // Index of the structure stats whose id equals the text, or -1.
 int32_t structStatsIndexByName(const char *name);
 
-
 // Places a structure (a new foundation, or one from a save) and returns it, or null.
 STRUCTURE *buildStructureDir(STRUCTURE_STATS *pStructureType, int32_t x, int32_t y, uint16_t direction, unsigned player,
                              bool fromSave, uint32_t id);

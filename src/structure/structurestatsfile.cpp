@@ -134,7 +134,8 @@ void loadTurrets(VxConfig &ini, STRUCTURE_STATS &stats)
 	for (std::string &name : weapons)
 	{
 		const size_t first = name.find_first_not_of(" \t");
-		name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(" \t") - first + 1);
+		name =
+		    first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(" \t") - first + 1);
 		auto *psWeapon = static_cast<WEAPON_STATS *>(componentById(name, COMP_WEAPON));
 		if (psWeapon == nullptr)
 		{

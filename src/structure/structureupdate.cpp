@@ -83,7 +83,8 @@ void recoverResistance(STRUCTURE *psBuilding)
 	}
 	++psBuilding->resistance;
 	if (bMultiPlayer && psBuilding->isFactory() && psBuilding->pFunctionality != nullptr &&
-	    psBuilding->pFunctionality->factory.psSubject != nullptr && psBuilding->pFunctionality->factory.timeStarted != 0)
+	    psBuilding->pFunctionality->factory.psSubject != nullptr &&
+	    psBuilding->pFunctionality->factory.timeStarted != 0)
 	{
 		psBuilding->pFunctionality->factory.timeStarted += elapsed;
 	}
@@ -191,7 +192,8 @@ void structureUpdate(STRUCTURE *psBuilding, bool offWorld)
 	else
 	{
 		psBuilding->selected = false;
-		if (!offWorld && psBuilding->status == SS_BEING_BUILT && psBuilding->buildRate == 0 && psBuilding->capacity == 0)
+		if (!offWorld && psBuilding->status == SS_BEING_BUILT && psBuilding->buildRate == 0 &&
+		    psBuilding->capacity == 0)
 		{
 			if (psBuilding->pStructureType->powerToBuild == 0)
 			{

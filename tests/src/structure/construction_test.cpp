@@ -1,0 +1,274 @@
+// Placing structures, building them up with power, modules, and what removal releases.
+#include "structureworld.h"
+
+#include "lib/ivis_opengl/imd.h"
+#include "src/map/mapqueries.h"
+#include "src/structure/placement.h"
+#include "src/structure/powergen.h"
+#include "src/structure/structuredamage.h"
+#include "tests/src/data/datatest.h"
+
+namespace
+{
+class Construction : public StructureWorld
+{
+};
+
+TEST_F(Construction, PositionsSnapToTilesAndTheMapEdgeRefuses)
+{
+	STRUCTURE *lab = buildStructureNewId(stats(LAB), 1100, 1100, 0, false); // 2 by 2: a tile corner
+	ASSERT_NE(lab, nullptr);
+	EXPECT_EQ(lab->pos.x, 1024);
+	EXPECT_EQ(lab->pos.y, 1024);
+	STRUCTURE *factory = buildStructureNewId(stats(FACTORY), 1900, 1900, 0, false); // 3 by 3: a tile centre
+	ASSERT_NE(factory, nullptr);
+	EXPECT_EQ(factory->pos.x, 1856);
+	EXPECT_EQ(mapTile(13, 13)->psObject, factory);
+	EXPECT_EQ(mapTile(15, 15)->psObject, factory);
+
+	datatest::LogCapture log;
+	EXPECT_EQ(buildStructureNewId(stats(TOWER), 2 * 128 + 64, 1000, 0, false), nullptr);
+	EXPECT_TRUE(log.contains(LOG_WARNING, "too near edge"));
+	EXPECT_NE(buildStructureNewId(stats(TOWER), 3 * 128 + 64, 1000, 0, false), nullptr);
+	EXPECT_NE(buildStructureNewId(stats(TOWER), (32 - 3) * 128 + 64, 1000, 0, false), nullptr);
+	EXPECT_EQ(buildStructureNewId(stats(TOWER), (32 - 2) * 128 + 64, 1000, 0, false), nullptr);
+	EXPECT_EQ(buildStructureNewId(stats(TOWER), -5000, 1000, 0, false), nullptr);
+	EXPECT_EQ(buildStructureNewId(stats(TOWER), 1000, 1000, 11, false), nullptr);
+	EXPECT_EQ(buildStructureNewId(stats(DEMOLISH), 1000, 1000, 0, false), nullptr);
+}
+
+TEST_F(Construction, OccupiedTilesRefuseExceptDefencesOverWalls)
+{
+	STRUCTURE *wall = place(WALL, 10, 10);
+	ASSERT_NE(wall, nullptr);
+	datatest::LogCapture log;
+	EXPECT_EQ(place(FACTORY, 10, 10), nullptr);
+	EXPECT_TRUE(log.contains(LOG_ERROR, "but found S5 already at (10, 10)"));
+	EXPECT_EQ(mapTile(10, 10)->psObject, wall);
+	STRUCTURE *tower = place(TOWER, 10, 10);
+	ASSERT_NE(tower, nullptr);
+	EXPECT_NE(wall->died, 0u);
+	EXPECT_EQ(mapTile(10, 10)->psObject, tower);
+	EXPECT_EQ(stats(WALL)->curCount[0], 0);
+}
+
+TEST_F(Construction, BuildingIsPaidOnceAndDemolitionRefundsHalf)
+{
+	STRUCTURE *factory = buildStructureNewId(stats(FACTORY), 1900, 1900, 0, false);
+	ASSERT_NE(factory, nullptr);
+	factory->body = (factory->body + 9) / 10; // as a builder starts it
+	EXPECT_EQ(getPower(0), 1000);
+	structureBuild(factory, nullptr, 100, 100);
+	EXPECT_EQ(getPower(0), 900);
+	EXPECT_EQ(factory->currentBuildPts, 100u);
+	structureBuild(factory, nullptr, 300, 100);
+	EXPECT_EQ(getPower(0), 900);
+	EXPECT_EQ(factory->status, SS_BEING_BUILT);
+	structureBuild(factory, nullptr, 200, 100);
+	EXPECT_EQ(factory->status, SS_BUILT);
+	EXPECT_EQ(factory->currentBuildPts, 500u);
+	EXPECT_EQ(factory->body, 1000u);
+	EXPECT_EQ(getStructureDamage(factory), 0u);
+
+	structureDemolishPoints(factory, nullptr, 200);
+	EXPECT_EQ(factory->status, SS_BEING_BUILT);
+	structureDemolishPoints(factory, nullptr, 1000);
+	EXPECT_NE(factory->died, 0u);
+	EXPECT_EQ(getPower(0), 950);
+	EXPECT_EQ(mapTile(14, 14)->psObject, nullptr);
+}
+
+TEST_F(Construction, ConstructionWithoutPowerWaitsAtZero)
+{
+	setPower(0, 30);
+	STRUCTURE *factory = buildStructureNewId(stats(FACTORY), 1900, 1900, 0, false);
+	ASSERT_NE(factory, nullptr);
+	structureBuild(factory, nullptr, 50, 50);
+	EXPECT_EQ(factory->currentBuildPts, 0u);
+	EXPECT_EQ(getPower(0), 30);
+	addPower(0, 70);
+	structureBuild(factory, nullptr, 50, 50);
+	EXPECT_EQ(factory->currentBuildPts, 50u);
+	EXPECT_EQ(getPower(0), 0);
+}
+
+TEST_F(Construction, EnemyBuildersAddNothing)
+{
+	STRUCTURE *lab = buildStructureNewId(stats(LAB), 1100, 1100, 0, false);
+	DROID *enemy = makeDroid(1, DROID_CONSTRUCT);
+	structureBuild(lab, enemy, 100, 10);
+	EXPECT_EQ(lab->currentBuildPts, 0u);
+	EXPECT_EQ(lab->buildRate, 1);
+}
+
+TEST_F(Construction, LimitsRefuseOnceReached)
+{
+	for (auto &u : stats(TOWER)->upgrade)
+	{
+		u.limit = 1;
+	}
+	EXPECT_NE(place(TOWER, 5, 5), nullptr);
+	datatest::LogCapture log;
+	EXPECT_EQ(place(TOWER, 8, 5), nullptr);
+	EXPECT_TRUE(log.contains(LOG_ERROR, "could not be built due to building limits (has 1, max 1)"));
+	EXPECT_TRUE(structureLimitReached(TOWER, 0));
+	EXPECT_FALSE(structureLimitReached(TOWER, 1));
+}
+
+TEST_F(Construction, ModulesGoOnlyOnTheirBase)
+{
+	STRUCTURE *factory = place(FACTORY, 14, 14);
+	STRUCTURE *lab = place(LAB, 6, 6);
+	factory->body = 500;
+	EXPECT_EQ(buildStructureNewId(stats(FACTORY_MODULE), lab->pos.x, lab->pos.y, 0, false), nullptr);
+	EXPECT_EQ(lab->capacity, 0);
+	EXPECT_EQ(buildStructureNewId(stats(FACTORY_MODULE), factory->pos.x, factory->pos.y, 0, false), factory);
+	EXPECT_EQ(factory->capacity, 1);
+	EXPECT_EQ(factory->status, SS_BEING_BUILT);
+	EXPECT_EQ(factory->body, 500u);
+	EXPECT_EQ(structureBuildPointsToCompletion(*factory), 300u);
+	structureBuild(factory, nullptr, 300, 10);
+	EXPECT_EQ(getPower(0), 1000 - 90);
+	EXPECT_EQ(factory->status, SS_BUILT);
+	for (int i = 0; i < 2; ++i)
+	{
+		buildStructureNewId(stats(FACTORY_MODULE), factory->pos.x, factory->pos.y, 0, true);
+		buildingComplete(factory);
+	}
+	EXPECT_EQ(factory->capacity, 3);
+	datatest::LogCapture log;
+	EXPECT_EQ(buildStructureNewId(stats(FACTORY_MODULE), factory->pos.x, factory->pos.y, 0, true), factory);
+	EXPECT_EQ(factory->capacity, 3);
+	EXPECT_TRUE(log.contains(LOG_INFO, "Did not use upgrade"));
+}
+
+TEST_F(Construction, PlacementRulesRefuseBadGround)
+{
+	tileTerrainTypes[1] = TER_WATER;
+	tileTerrainTypes[2] = TER_CLIFFFACE;
+	mapTile(20, 8)->texture = 1;
+	mapTile(8, 20)->texture = 2;
+	mapTile(24, 24)->height = 120;
+	mapGridFinish();
+	place(FACTORY, 14, 14);
+	STRUCTURE *enemy = place(FACTORY, 22, 14, 1);
+	enemy->visible[0] = 255;
+	const BASE_STATS *lab = stats(LAB);
+	struct Case
+	{
+		int32_t x, y;
+		bool valid;
+		const char *what;
+	};
+	const Case cases[] = {
+	    {6 * 128, 6 * 128, true, "open ground"},
+	    {20 * 128, 8 * 128, false, "water"},
+	    {8 * 128 + 128, 20 * 128 + 128, false, "cliff"},
+	    {14 * 128, 14 * 128, false, "another structure"},
+	    {12 * 128, 12 * 128, false, "touching own factory"},
+	    {20 * 128, 14 * 128, false, "touching a visible enemy"},
+	    {24 * 128, 24 * 128, false, "slope over 50"},
+	    {2 * 128, 10 * 128, false, "near the scroll limit"},
+	    {-400, 10 * 128, false, "outside the map"},
+	};
+	for (const Case &c : cases)
+	{
+		EXPECT_EQ(validLocation(lab, {c.x, c.y}, 0, 0, false), c.valid) << c.what;
+	}
+	EXPECT_TRUE(validLocation(stats(TOWER), {20 * 128 + 64, 16 * 128 + 64}, 0, 0, false)) << "a tower packs tighter";
+	EXPECT_FALSE(validLocation(lab, {6 * 128, 6 * 128}, 0, 11, false));
+	tileTerrainTypes[1] = tileTerrainTypes[2] = 0;
+}
+
+TEST_F(Construction, BlueprintSpacingDependsOnPackability)
+{
+	EXPECT_FALSE(blueprintsConflict(stats(WALL), {640, 640}, 0, stats(WALL), {768, 640}, 0));
+	EXPECT_TRUE(blueprintsConflict(stats(LAB), {1024, 1024}, 0, stats(LAB), {1280, 1280}, 0));
+	EXPECT_FALSE(blueprintsConflict(stats(LAB), {1024, 1024}, 0, stats(LAB), {1408, 1408}, 0));
+	EXPECT_FALSE(blueprintsConflict(stats(LAB), {1024, 1024}, 0, stats(LAB), {1024, 1024}, 0));
+}
+
+TEST_F(Construction, GeneratorTakesFourDerricksAndMakesPower)
+{
+	STRUCTURE *derricks[5];
+	for (int i = 0; i < 5; ++i)
+	{
+		derricks[i] = place(DERRICK, 4 + 2 * i, 20);
+		ASSERT_NE(derricks[i], nullptr);
+	}
+	selectedPlayer = 0;
+	EXPECT_EQ(countUnlinkedExtractors(), 5u);
+	STRUCTURE *generator = place(GENERATOR, 10, 10);
+	EXPECT_EQ(countUnlinkedExtractors(), 1u);
+	int linked = 0;
+	for (STRUCTURE *d : derricks)
+	{
+		linked += d->pFunctionality->resourceExtractor.psPowerGen == generator;
+	}
+	EXPECT_EQ(linked, 4);
+	setPower(0, 0);
+	for (int i = 0; i < 10; ++i)
+	{
+		tick();
+		updatePlayerPower(0, 1);
+	}
+	EXPECT_GT(getPower(0), 0);
+
+	STRUCTURE *second = place(GENERATOR, 16, 10);
+	EXPECT_EQ(countUnlinkedExtractors(), 0u);
+	destroyStruct(generator, gameTime);
+	EXPECT_EQ(countUnlinkedExtractors(), 1u);
+	int onSecond = 0;
+	for (STRUCTURE *d : derricks)
+	{
+		onSecond += d->pFunctionality->resourceExtractor.psPowerGen == second;
+	}
+	EXPECT_EQ(onSecond, 4);
+}
+
+TEST_F(Construction, DestroyedStructuresReleaseWhatTheyHeld)
+{
+	FEATURE_STATS oil;
+	iIMDShape model;
+	oil.subType = FEAT_OIL_RESOURCE;
+	oil.model = &model;
+	oilResourceStats = &oil;
+	STRUCTURE *generator = place(GENERATOR, 10, 10);
+	STRUCTURE *derrick = place(DERRICK, 20, 20);
+	ASSERT_EQ(derrick->pFunctionality->resourceExtractor.psPowerGen, generator);
+	destroyStruct(derrick, gameTime);
+	EXPECT_EQ(generator->pFunctionality->powerGenerator.apResExtractors[0], nullptr);
+	BASE_OBJECT *back = mapTile(20, 20)->psObject;
+	ASSERT_NE(back, nullptr);
+	EXPECT_EQ(back->type, OBJ_FEATURE);
+	EXPECT_EQ(stats(DERRICK)->curCount[0], 0);
+	EXPECT_TRUE(fireOnLocation(20 * 128 + 64, 20 * 128 + 64));
+
+	STRUCTURE *first = place(FACTORY, 14, 14);
+	STRUCTURE *second = place(FACTORY, 20, 8);
+	EXPECT_EQ(first->pFunctionality->factory.psAssemblyPoint->factoryInc, 0);
+	EXPECT_EQ(second->pFunctionality->factory.psAssemblyPoint->factoryInc, 1);
+	destroyStruct(first, gameTime);
+	EXPECT_EQ(mapTile(14, 14)->psObject, nullptr);
+	EXPECT_EQ(auxTile(14, 14, 0) & AUXBITS_BLOCK, 0);
+	STRUCTURE *third = place(FACTORY, 14, 14);
+	ASSERT_NE(third, nullptr);
+	EXPECT_EQ(third->pFunctionality->factory.psAssemblyPoint->factoryInc, 0);
+	objmemProcessDestroyedList();
+	oilResourceStats = nullptr;
+}
+
+TEST_F(Construction, DamageFractionFollowsBodyAndProgress)
+{
+	STRUCTURE *tower = place(TOWER, 8, 8);
+	EXPECT_EQ(getStructureDamage(tower), 0u);
+	tower->body = 350;
+	EXPECT_EQ(getStructureDamage(tower), 32768u);
+	tower->body = 5000;
+	EXPECT_EQ(getStructureDamage(tower), 0u);
+	STRUCTURE *lab = buildStructureNewId(stats(LAB), 1600, 1600, 0, false);
+	lab->currentBuildPts = 200;
+	lab->body = structureCurrentMaxBody(lab);
+	EXPECT_EQ(getStructureDamage(lab), 0u);
+}
+} // namespace

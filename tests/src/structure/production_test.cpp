@@ -1,0 +1,220 @@
+// Factories and research facilities at work, and the player's power balance through it all.
+#include "structureworld.h"
+
+#include "src/objects/unitstats.h"
+#include "src/stats/research.h"
+#include "src/stats/researchcontrol.h"
+#include "src/structure/structureupdate.h"
+#include "tests/src/data/datatest.h"
+
+#include <nlohmann/json.hpp>
+
+namespace
+{
+class Production : public StructureWorld
+{
+protected:
+	void SetUp() override
+	{
+		StructureWorld::SetUp();
+		selectedPlayer = 0;
+		tank =
+		    makeTemplate(R"({"name":"Tank","type":"WEAPON","body":"Light","propulsion":"Wheels","weapons":["Gun"]})");
+		researchReleaseAll();
+		ASSERT_TRUE(researchInitVars());
+		ASSERT_TRUE(loadResearch(nlohmann::json::parse(R"({
+			"Alloys": {"name": "Alloys", "researchPoints": 40, "researchPower": 30}
+		})"),
+		                         "test.json"));
+	}
+	void TearDown() override
+	{
+		researchReleaseAll();
+		StructureWorld::TearDown();
+	}
+
+	// What the structure-info message does when it comes back: apply the pending start.
+	static void applyPending(STRUCTURE *factory)
+	{
+		auto &f = factory->pFunctionality->factory;
+		if (f.pendingState == 1 && f.pendingSubject != nullptr)
+		{
+			structSetManufacture(factory, f.pendingSubject, ModeImmediate);
+		}
+		f.pendingSubject = nullptr;
+		f.pendingState = 0;
+		f.pendingMessages = 0;
+	}
+
+	void run(STRUCTURE *s, int ticks)
+	{
+		for (int i = 0; i < ticks; ++i)
+		{
+			tick();
+			structureUpdate(s, false);
+			if (s->isFactory())
+			{
+				applyPending(s);
+			}
+		}
+	}
+
+	size_t unitCount(unsigned player) { return apsDroidLists[player].size(); }
+
+	DROID_TEMPLATE tank;
+};
+
+TEST_F(Production, ARunOfThreeSpendsItsPowerAndDeliversTheUnits)
+{
+	STRUCTURE *factory = place(FACTORY, 14, 14);
+	ASSERT_NE(factory, nullptr);
+	const int32_t cost = int32_t(calcPower(&tank));
+	ASSERT_GT(cost, 0);
+	for (int i = 0; i < 3; ++i)
+	{
+		factoryProdAdjust(factory, &tank, true);
+	}
+	EXPECT_EQ(factoryProductionEntry(factory, &tank).quantity, 3);
+	applyPending(factory);
+	ASSERT_EQ(factory->pFunctionality->factory.psSubject, &tank);
+	run(factory, 300);
+	EXPECT_EQ(unitCount(0), 3u);
+	EXPECT_EQ(getPower(0), 1000 - 3 * cost);
+	EXPECT_EQ(factory->pFunctionality->factory.psSubject, nullptr);
+	EXPECT_EQ(factoryProductionEntry(factory, &tank).quantity, 0);
+	const FLAG_POSITION *flag = factory->pFunctionality->factory.psAssemblyPoint;
+	ASSERT_NE(flag, nullptr);
+	for (const DROID *unit : apsDroidLists[0])
+	{
+		EXPECT_LE(std::abs(unit->pos.x - factory->pos.x), 3 * 128) << "placed next to the factory";
+		EXPECT_LE(std::abs(unit->pos.y - factory->pos.y), 3 * 128) << "placed next to the factory";
+		EXPECT_EQ(mapTile(map_coord(unit->pos.x), map_coord(unit->pos.y))->psObject, nullptr);
+	}
+	// The move to the flag travels as a queued order message, which the game loop delivers.
+}
+
+TEST_F(Production, AnotherPlayersFactoryBuildsOnePerRequest)
+{
+	STRUCTURE *factory = place(FACTORY, 14, 14, 1);
+	EXPECT_TRUE(structSetManufacture(factory, &tank, ModeImmediate));
+	run(factory, 300);
+	EXPECT_EQ(unitCount(1), 1u);
+	EXPECT_EQ(factory->pFunctionality->factory.psSubject, nullptr);
+}
+
+TEST_F(Production, UnitLimitHaltsProduction)
+{
+	STRUCTURE *factory = place(FACTORY, 14, 14);
+	setMaxDroids(0, 0);
+	structSetManufacture(factory, &tank, ModeImmediate);
+	run(factory, 50);
+	EXPECT_EQ(unitCount(0), 0u);
+	EXPECT_EQ(getPower(0), 1000);
+	setMaxDroids(0, 32767);
+}
+
+TEST_F(Production, PowerIsNeitherMadeNorLostByStartingHoldingAndCancelling)
+{
+	STRUCTURE *factory = place(FACTORY, 14, 14);
+	STRUCTURE *lab = place(LAB, 6, 6);
+	const int32_t cost = int32_t(calcPower(&tank));
+	RESEARCH *topic = getResearch("Alloys");
+	PlayerResearchState &progress = playerResearchLists[0][topic->index];
+
+	structSetManufacture(factory, &tank, ModeImmediate);
+	run(factory, 1);
+	EXPECT_EQ(getPower(0), 1000 - cost);
+	holdProduction(factory, ModeImmediate);
+	const int32_t remaining = factory->pFunctionality->factory.buildPointsRemaining;
+	run(factory, 5);
+	EXPECT_EQ(factory->pFunctionality->factory.buildPointsRemaining, remaining);
+	EXPECT_EQ(getPower(0), 1000 - cost);
+	releaseProduction(factory, ModeImmediate);
+	cancelProduction(factory, ModeImmediate, true);
+	EXPECT_EQ(getPower(0), 1000) << "a started unit is refunded in full";
+
+	lab->pFunctionality->researchFacility.psSubject = topic;
+	run(lab, 1);
+	EXPECT_EQ(getPower(0), 1000 - 30);
+	holdResearch(lab, ModeImmediate);
+	const uint32_t points = progress.currentPoints;
+	run(lab, 5);
+	EXPECT_EQ(progress.currentPoints, points);
+	cancelResearch(lab, ModeImmediate);
+	lab->pFunctionality->researchFacility.psSubject = topic;
+	lab->pFunctionality->researchFacility.timeStartHold = 0;
+	run(lab, 1);
+	EXPECT_EQ(getPower(0), 1000 - 30) << "paid research keeps its progress and is not paid again";
+	EXPECT_GT(progress.currentPoints, points);
+
+	setPower(0, 10);
+	structSetManufacture(factory, &tank, ModeImmediate);
+	run(factory, 5);
+	EXPECT_EQ(getPower(0), 10) << "an unpaid unit waits";
+	EXPECT_EQ(getQueuedPower(0), cost);
+	cancelProduction(factory, ModeImmediate, true);
+	EXPECT_EQ(getPower(0), 10);
+	EXPECT_EQ(getQueuedPower(0), 0);
+}
+
+TEST_F(Production, ResearchCompletesAndReachesThePlayer)
+{
+	STRUCTURE *lab = place(LAB, 6, 6);
+	RESEARCH *topic = getResearch("Alloys");
+	lab->pFunctionality->researchFacility.psSubject = topic;
+	run(lab, 19);
+	EXPECT_FALSE(IsResearchCompleted(&playerResearchLists[0][topic->index]));
+	run(lab, 1); // 20 points a second: 40 points in 2 s
+	EXPECT_TRUE(IsResearchCompleted(&playerResearchLists[0][topic->index]));
+	EXPECT_EQ(lab->pFunctionality->researchFacility.psSubject, nullptr);
+	EXPECT_EQ(lab->pFunctionality->researchFacility.psBestTopic, topic);
+	EXPECT_EQ(getPower(0), 1000 - 30);
+}
+
+TEST_F(Production, RunsCountLoopsAndWrapQuantities)
+{
+	STRUCTURE *factory = place(FACTORY, 14, 14);
+	factoryProdAdjust(factory, &tank, false);
+	EXPECT_EQ(factoryProductionEntry(factory, &tank).quantity, 9) << "removing from nothing wraps to nine";
+	factoryProdAdjust(factory, &tank, true);
+	EXPECT_EQ(factoryProductionEntry(factory, &tank).quantity, 0) << "ten removes the entry";
+	uint8_t &loops = factory->pFunctionality->factory.productionLoops;
+	const std::pair<uint8_t, bool> steps[] = {{8, true}, {9, true}, {0, false}};
+	const uint8_t expected[] = {9, 0, 9};
+	for (size_t i = 0; i < 3; ++i)
+	{
+		loops = steps[i].first;
+		factoryLoopAdjust(factory, steps[i].second);
+		EXPECT_EQ(loops, expected[i]);
+	}
+}
+
+TEST_F(Production, TemplatesAPlayerMayNotBuildAreRefused)
+{
+	STRUCTURE *factory = place(FACTORY, 14, 14);
+	bMultiPlayer = true;
+	datatest::LogCapture log;
+	EXPECT_FALSE(structSetManufacture(factory, &tank, ModeImmediate));
+	EXPECT_TRUE(log.contains("Wrong template for player 0 factory"));
+	EXPECT_EQ(factory->pFunctionality->factory.psSubject, nullptr);
+	EXPECT_EQ(getPower(0), 1000);
+	bMultiPlayer = false;
+}
+
+TEST_F(Production, DeliveryPointsAvoidBlockedTiles)
+{
+	STRUCTURE *factory = place(FACTORY, 14, 14);
+	FLAG_POSITION *flag = factory->pFunctionality->factory.psAssemblyPoint;
+	ASSERT_NE(flag, nullptr);
+	EXPECT_EQ(flag->coords.x, 14 * 128 + 64 + 256);
+	EXPECT_EQ(flag->coords.y, 14 * 128 + 64 + 256);
+	setAssemblyPoint(flag, 14 * 128 + 10, 14 * 128 + 10, 0, true);
+	EXPECT_FALSE(flag->coords.x / 128 >= 13 && flag->coords.x / 128 <= 15 && flag->coords.y / 128 >= 13 &&
+	             flag->coords.y / 128 <= 15)
+	    << "moved off the factory";
+	setAssemblyPoint(flag, 300, 600, 0, false);
+	EXPECT_EQ(flag->coords.x, 320);
+	EXPECT_EQ(flag->coords.y, 576);
+	EXPECT_EQ(findDeliveryPointOwner(flag), factory);
+}
+} // namespace

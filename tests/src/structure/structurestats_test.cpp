@@ -1,0 +1,80 @@
+// Reading the structure stats file.
+#include "tests/src/data/datatest.h"
+#include "tests/src/stats/ruleset_fixture.h"
+
+#include "lib/framework/vxconfig.h"
+#include "src/stats/componentfiles.h"
+#include "src/stats/stats.h"
+
+#include "src/structure/structurestats.h"
+#include "src/structure/structurestatsfile.h"
+#include <physfs.h>
+
+#include <nlohmann/json.hpp>
+
+namespace
+{
+class StructureStatsFile : public datatest::VfsTest
+{
+protected:
+	void TearDown() override
+	{
+		releaseStructureStats();
+		releaseComponentStats();
+		datatest::VfsTest::TearDown();
+	}
+
+	bool load(const std::string &text)
+	{
+		datatest::writeFile(writeDir / "structure.json", text);
+		PHYSFS_mount(writeDir.c_str(), nullptr, 1);
+		releaseStructureStats();
+		VxConfig ini(VxString::fromUtf8("structure.json"), VxConfig::OpenReadOnly);
+		return loadStructureStats(ini);
+	}
+};
+
+TEST_F(StructureStatsFile, FieldsDefaultsAndRefusals)
+{
+	loadTestRuleset();
+	datatest::LogCapture log;
+	ASSERT_TRUE(load(R"({
+		"Bad": {"type": "PALACE"},
+		"Gone": {"type": "DEMOLISH"},
+		"Tower": {"type": "DEFENSE", "strength": "STEEL", "width": 101, "breadth": 100, "buildPoints": 250,
+		          "buildPower": 60, "userLimits": [0, 5, 10], "weapons": ["Gun", "Nope", "Gun"],
+		          "flags": ["Connected", "Other"], "combinesWithWall": true},
+		"Hut": {"type": "GENERIC", "breadth": 99}
+	})"));
+	ASSERT_EQ(asStructureStats.size(), 3u);
+	EXPECT_EQ(structStatsIndexByName("Bad"), -1);
+	EXPECT_TRUE(log.contains("Invalid type 'PALACE' of structure 'Bad'"));
+	const STRUCTURE_STATS &tower = asStructureStats[structStatsIndexByName("Tower")];
+	EXPECT_EQ(tower.strength, STRENGTH_SOFT);
+	EXPECT_EQ(tower.baseWidth, 100);
+	EXPECT_EQ(tower.baseBreadth, 99);
+	EXPECT_EQ(tower.buildPoints, 250u);
+	EXPECT_EQ(tower.powerToBuild, 60u);
+	EXPECT_EQ(tower.upgrade[7].limit, 5u);
+	EXPECT_EQ(tower.maxLimit, 10);
+	EXPECT_EQ(tower.numWeaps, 1u);
+	EXPECT_TRUE(log.contains("Invalid item 'Nope' in list of weapons of structure 'Tower' "));
+	EXPECT_EQ(tower.flags, STRUCTURE_FLAG_CONNECTED);
+	EXPECT_TRUE(tower.combinesWithWall);
+	const STRUCTURE_STATS &hut = asStructureStats[structStatsIndexByName("Hut")];
+	EXPECT_EQ(hut.baseBreadth, 99);
+	EXPECT_EQ(hut.upgrade[0].hitpoints, 1u);
+	EXPECT_EQ(hut.upgrade[0].limit, UINT32_MAX);
+	EXPECT_EQ(g_psStatDestroyStruct, &asStructureStats[structStatsIndexByName("Gone")]);
+}
+
+TEST_F(StructureStatsFile, DamageLevelMustBeBelowTen)
+{
+	EXPECT_TRUE(load(R"({"_config_": {"baseStructDamageExpLevel": 9}, "D": {"type": "DEMOLISH"}})"));
+	EXPECT_EQ(structDamageExpLevel(), 9u);
+	releaseStructureStats();
+	EXPECT_EQ(structDamageExpLevel(), 1u);
+	EXPECT_FALSE(load(R"({"_config_": {"baseStructDamageExpLevel": 10}, "D": {"type": "DEMOLISH"}})"));
+	EXPECT_FALSE(load(R"({"W": {"type": "WALL"}})"));
+}
+} // namespace
