@@ -8,6 +8,7 @@
 #include "script/api/apipower.h"
 #include "script/api/apiresearch.h"
 #include "script/api/apiscript.h"
+#include "script/api/apistructures.h"
 #include "src/stats/template.h"
 
 #include <set>
@@ -334,7 +335,7 @@ const ApiEntry apiFunctions[] = {
     {"debug", nullptr, 1},
     {"console", nullptr, 1},
     {"clearConsole", nullptr, 0},
-    {"structureIdle", nullptr, 1},
+    {"structureIdle", VX_JS_WRAP(vxapi::structureIdle, "vxapi::structureIdle"), 1},
     {"enumStruct", VX_JS_WRAP(vxapi::enumStruct, "vxapi::enumStruct"), 0},
     {"enumStructOffWorld", VX_JS_WRAP(vxapi::enumStructOffWorld, "vxapi::enumStructOffWorld"), 0},
     {"enumDroid", VX_JS_WRAP(vxapi::enumDroid, "vxapi::enumDroid"), 0},
@@ -357,9 +358,9 @@ const ApiEntry apiFunctions[] = {
     {"orderDroidLoc", VX_JS_WRAP(vxapi::orderDroidLoc, "vxapi::orderDroidLoc"), 4},
     {"playerPower", VX_JS_WRAP(vxapi::playerPower, "vxapi::playerPower"), 1},
     {"queuedPower", nullptr, 1},
-    {"isStructureAvailable", nullptr, 1},
-    {"pickStructLocation", nullptr, 4},
-    {"structureCanFit", nullptr, 3},
+    {"isStructureAvailable", VX_JS_WRAP(vxapi::isStructureAvailable, "vxapi::isStructureAvailable"), 1},
+    {"pickStructLocation", VX_JS_WRAP(vxapi::pickStructLocation, "vxapi::pickStructLocation"), 4},
+    {"structureCanFit", VX_JS_WRAP(vxapi::structureCanFit, "vxapi::structureCanFit"), 3},
     {"droidCanReach", VX_JS_WRAP(vxapi::droidCanReach, "vxapi::droidCanReach"), 3},
     {"propulsionCanReach", VX_JS_WRAP(vxapi::propulsionCanReach, "vxapi::propulsionCanReach"), 5},
     {"terrainType", VX_JS_WRAP(vxapi::terrainType, "vxapi::terrainType"), 2},
@@ -370,7 +371,7 @@ const ApiEntry apiFunctions[] = {
     {"buildDroid", nullptr, 7},
     {"addDroid", nullptr, 9},
     {"addDroidToTransporter", nullptr, 2},
-    {"addFeature", nullptr, 3},
+    {"addFeature", VX_JS_WRAP(vxapi::addFeature, "vxapi::addFeature"), 3},
     {"componentAvailable", nullptr, 1},
     {"isVTOL", VX_JS_WRAP(vxapi::isVTOL, "vxapi::isVTOL"), 1},
     {"safeDest", VX_JS_WRAP(vxapi::safeDest, "vxapi::safeDest"), 3},
@@ -393,7 +394,7 @@ const ApiEntry apiFunctions[] = {
     {"playSound", nullptr, 1},
     {"gameOverMessage", nullptr, 1},
     {"addGuideTopic", nullptr, 1},
-    {"setStructureLimits", nullptr, 2},
+    {"setStructureLimits", VX_JS_WRAP(vxapi::setStructureLimits, "vxapi::setStructureLimits"), 2},
     {"applyLimitSet", nullptr, 0},
     {"emitSound", nullptr, 3},
     {"setMissionTime", nullptr, 1},
@@ -418,7 +419,7 @@ const ApiEntry apiFunctions[] = {
     {"hideInterface", nullptr, 0},
     {"addReticuleButton", js_doNothing, 1},
     {"removeReticuleButton", js_doNothing, 1},
-    {"enableStructure", nullptr, 1},
+    {"enableStructure", VX_JS_WRAP(vxapi::enableStructure, "vxapi::enableStructure"), 1},
     {"makeComponentAvailable", nullptr, 2},
     {"enableComponent", nullptr, 2},
     {"allianceExistsBetween", nullptr, 2},
@@ -427,9 +428,9 @@ const ApiEntry apiFunctions[] = {
     {"setScrollParams", nullptr, 4},
     {"setScrollLimits", nullptr, 4},
     {"getScrollLimits", nullptr, 0},
-    {"addStructure", nullptr, 4},
-    {"getStructureLimit", nullptr, 1},
-    {"countStruct", nullptr, 1},
+    {"addStructure", VX_JS_WRAP(vxapi::addStructure, "vxapi::addStructure"), 4},
+    {"getStructureLimit", VX_JS_WRAP(vxapi::getStructureLimit, "vxapi::getStructureLimit"), 1},
+    {"countStruct", VX_JS_WRAP(vxapi::countStruct, "vxapi::countStruct"), 1},
     {"countDroid", VX_JS_WRAP(vxapi::countDroid, "vxapi::countDroid"), 0},
     {"loadLevel", nullptr, 1},
     {"setDroidExperience", VX_JS_WRAP(vxapi::setDroidExperience, "vxapi::setDroidExperience"), 2},

@@ -1,60 +1,8 @@
 // Unit orders and single-object actions from real scripts in a small local game: orders travel through the
 // droid-information queue and take effect a few ticks later.
-#include "../multiplay/gamequeue_fixture.h"
-#include "../stats/ruleset_fixture.h"
-#include "script_fixture.h"
+#include "api_world.h"
 
-#include "src/map/mapgrid.h"
-#include "src/structure/structurestats.h"
-
-namespace
-{
-class ScriptOrdersTest : public ScriptTestOn<LocalGame>
-{
-protected:
-	void SetUp() override
-	{
-		ScriptTestOn<LocalGame>::SetUp();
-		loadTestRuleset();
-		mapGridCreate(16, 16);
-		mapGridFinish();
-		asStructureStats.resize(2);
-		asStructureStats[0].id = "A0LightFactory";
-		asStructureStats[0].type = REF_FACTORY;
-		asStructureStats[1].id = "A0ADemolishStructure";
-		asStructureStats[1].type = REF_DEMOLISH;
-		for (size_t i = 0; i < asStructureStats.size(); ++i)
-		{
-			asStructureStats[i].ref = STAT_STRUCTURE + static_cast<uint32_t>(i);
-		}
-	}
-	void TearDown() override
-	{
-		asStructureStats.clear();
-		mapGridCreate(0, 0);
-		ScriptTestOn<LocalGame>::TearDown();
-	}
-	// A wheeled unit, armed when asked.
-	DROID *unit(unsigned player, DROID_TYPE type = DROID_WEAPON, bool armed = false)
-	{
-		DROID *d = makeDroid(player, type);
-		d->asBits[COMP_PROPULSION] = static_cast<uint8_t>(getCompIndexByName(COMP_PROPULSION, "Wheels"));
-		d->pos = {300, 300, 0};
-		if (type == DROID_CONSTRUCT)
-		{
-			d->asBits[COMP_CONSTRUCT] = static_cast<uint8_t>(getCompIndexByName(COMP_CONSTRUCT, "Arm"));
-		}
-		if (armed)
-		{
-			d->numWeaps = 1;
-			d->asWeaps[0].nStat = static_cast<uint32_t>(getCompIndexByName(COMP_WEAPON, "Gun"));
-		}
-		return d;
-	}
-};
-} // namespace
-
-TEST_F(ScriptOrdersTest, OrdersAreQueuedAndStartALaterTick)
+TEST_F(ScriptWorldTest, OrdersAreQueuedAndStartALaterTick)
 {
 	DROID *mover = unit(0);
 	DROID *attacker = unit(0, DROID_WEAPON, true);
@@ -99,7 +47,7 @@ TEST_F(ScriptOrdersTest, OrdersAreQueuedAndStartALaterTick)
 	EXPECT_EQ(stopped->order.type, DORDER_STOP);
 }
 
-TEST_F(ScriptOrdersTest, HealthExperienceFlagsAndUnitQuestions)
+TEST_F(ScriptWorldTest, HealthExperienceFlagsAndUnitQuestions)
 {
 	DROID *unit = makeDroid(0);
 	unit->originalBody = 200;

@@ -1,0 +1,99 @@
+// Structure sites, availability, limits and counts, and placing structures and features, from real scripts.
+#include "api_world.h"
+
+#include "src/multiplay/multiplay.h"
+
+TEST_F(ScriptWorldTest, PickStructLocationSearchesRingsAroundTheStart)
+{
+	DROID *truck = unit(0, DROID_CONSTRUCT);
+	truck->pos = {2 * 128 + 64, 2 * 128 + 64, 0};
+	auto *instance =
+	    load("p.js", "var truck = enumDroid(0)[0];\n"
+	                 "function pick(x, y, blocking) {\n"
+	                 "  return pickStructLocation(truck, 'A0LightFactory', x, y, blocking); }\n"
+	                 "var fits = [structureCanFit('A0LightFactory', 5, 5), structureCanFit('A0LightFactory', "
+	                 "20, 5), structureCanFit('Nope', 5, 5)];\n");
+	ASSERT_NE(instance, nullptr);
+	const auto pick = [&](const std::string &call)
+	{
+		EXPECT_TRUE(instance->debugEvaluateCommand("var picked = " + call));
+		return globals(instance)["picked"];
+	};
+	// An acceptable start is the footprint's centre.
+	EXPECT_EQ(pick("pick(5, 5)"), nlohmann::json::parse(R"({"type": 4, "x": 6, "y": 6})"));
+	// A gateway just right of the extended footprint rejects the start; the ring's top-left corner comes first.
+	ASSERT_TRUE(gwNewGateway(7, 5, 7, 8));
+	EXPECT_EQ(pick("pick(5, 5)"), nlohmann::json::parse(R"({"type": 4, "x": 5, "y": 5})"));
+	// A blocking tile in the row above counts as one blocked side, refused unless allowed.
+	auxSetBlocking(6, 9, AUXBITS_BLOCK);
+	EXPECT_NE(pick("pick(6, 10)"), nlohmann::json::parse(R"({"type": 4, "x": 7, "y": 11})"));
+	EXPECT_EQ(pick("pick(6, 10, 1)"), nlohmann::json::parse(R"({"type": 4, "x": 7, "y": 11})"));
+	EXPECT_EQ(pick("pick(6, 10, -1)"), nlohmann::json::parse(R"({"type": 4, "x": 7, "y": 11})"));
+	EXPECT_TRUE(pick("pick(-1, 0)").is_null()); // undefined is not saved
+	EXPECT_TRUE(log.contains("Bad position (-1, 0)"));
+	asStructureStats[0].baseWidth = 40; // fits nowhere
+	EXPECT_TRUE(pick("pick(5, 5)").is_null());
+	EXPECT_TRUE(log.contains("Did not find valid positioning for A0LightFactory"));
+	EXPECT_EQ(globals(instance)["fits"], nlohmann::json::parse("[true, false, false]"));
+}
+
+TEST_F(ScriptWorldTest, AvailabilityLimitsCountsAndIdleness)
+{
+	alliances[0][1] = alliances[1][0] = ALLIANCE_FORMED;
+	asStructureStats[0].curCount[0] = 2;
+	asStructureStats[0].curCount[1] = 3;
+	asStructureStats[0].curCount[2] = 4;
+	STRUCTURE *lab = makeStructure(0, &asStructureStats[2]);
+	lab->pFunctionality = new FUNCTIONALITY();
+	RESEARCH topic;
+	auto *instance =
+	    load("a.js", "var lab = enumStruct(0, 'A0ResearchFacility')[0];\n"
+	                 "var before = isStructureAvailable('A0LightFactory');\n"
+	                 "enableStructure('A0LightFactory');\n"
+	                 "var after = isStructureAvailable('A0LightFactory');\n"
+	                 "var limits = [setStructureLimits('A0LightFactory', 2), "
+	                 "getStructureLimit('A0LightFactory'),\n"
+	                 "  isStructureAvailable('A0LightFactory'), setStructureLimits('A0LightFactory', -1),\n"
+	                 "  getStructureLimit('A0LightFactory', 1), getStructureLimit('Nope')];\n"
+	                 "var counts = [countStruct('A0LightFactory'), countStruct('A0LightFactory', 2),\n"
+	                 "  countStruct('A0LightFactory', ALL_PLAYERS), countStruct('A0LightFactory', ALLIES),\n"
+	                 "  countStruct('A0LightFactory', ENEMIES), countStruct('Nope'),\n"
+	                 "  countStruct('A0LightFactory', 11)];\n"
+	                 "var idle = structureIdle(lab);\n");
+	ASSERT_NE(instance, nullptr);
+	lab->pFunctionality->researchFacility.psSubject = &topic;
+	ASSERT_TRUE(instance->debugEvaluateCommand("var busy = structureIdle(lab);"));
+	const nlohmann::json g = globals(instance);
+	EXPECT_EQ(g["before"], false);
+	EXPECT_EQ(g["after"], true);
+	EXPECT_EQ(g["limits"], nlohmann::json::parse("[true, 2, false, false, 4294967295, 0]"));
+	EXPECT_TRUE(log.contains("Invalid limit"));
+	EXPECT_TRUE(log.contains("Structure Nope not found"));
+	EXPECT_EQ(g["counts"], nlohmann::json::parse("[2, 4, 9, 5, 4, -1, -1]"));
+	EXPECT_TRUE(log.contains("Player filter index out of range: 11"));
+	EXPECT_EQ(g["idle"], true);
+	EXPECT_EQ(g["busy"], false);
+}
+
+TEST_F(ScriptWorldTest, StructuresAndFeaturesArePlacedDirectly)
+{
+	auto *instance =
+	    load("s.js", "var s = addStructure('A0LightFactory', 1, 5 * 128, 5 * 128);\n"
+	                 "var f = addFeature('Tree', 3, 3), again = addFeature('Tree', 3, 3),\n"
+	                 "  unknown = addFeature('Bush', 4, 4), badPlayer = addStructure('A0LightFactory', 11, "
+	                 "640, 640);\n");
+	ASSERT_NE(instance, nullptr);
+	const nlohmann::json g = globals(instance);
+	ASSERT_EQ(apsStructLists[1].size(), 1u);
+	const STRUCTURE *built = apsStructLists[1].front();
+	EXPECT_EQ(g["s"]["id"], built->id);
+	EXPECT_EQ(built->status, SS_BUILT);
+	ASSERT_EQ(apsFeatures.size(), 1u);
+	EXPECT_EQ(map_coord(apsFeatures.front()->pos.x), 3);
+	EXPECT_EQ(g["f"]["id"], apsFeatures.front()->id);
+	EXPECT_EQ(g["again"], nullptr);
+	EXPECT_TRUE(log.contains("Building feature on tile already occupied"));
+	EXPECT_EQ(g["unknown"], nullptr);
+	EXPECT_TRUE(log.contains("Unknown feature name: Bush"));
+	EXPECT_EQ(g["badPlayer"], nullptr);
+}
