@@ -2,6 +2,12 @@
 #include "droid/projectile.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/ivis_opengl/imd.h"
+#include "objects/droid.h"
+#include "objects/feature.h"
+#include "stats/stats.h"
+#include "structure/structuredef.h"
 #include "objects/objdebug.h"
 #include "objects/objexternal.h"
 #include "stats/statsdef.h"
@@ -59,4 +65,86 @@ int projGetExperienceModifier(unsigned player)
 {
 	ASSERT_OR_RETURN(100, player < MAX_PLAYERS, "Invalid player %u", player);
 	return projExperienceModifier[player];
+}
+
+namespace
+{
+template <typename Stats>
+const iIMDShape *componentModel(const std::vector<Stats> &table, unsigned index)
+{
+	return index < table.size() ? table[index].pIMD : nullptr;
+}
+
+const iIMDShape *droidTurretModel(const DROID *psDroid)
+{
+	switch (psDroid->droidType)
+	{
+	case DROID_SENSOR:
+		return componentModel(asSensorStats, psDroid->asBits[COMP_SENSOR]);
+	case DROID_ECM:
+		return componentModel(asECMStats, psDroid->asBits[COMP_ECM]);
+	case DROID_CONSTRUCT:
+	case DROID_CYB_CONSTRUCT:
+		return componentModel(asConstructStats, psDroid->asBits[COMP_CONSTRUCT]);
+	case DROID_REPAIR:
+	case DROID_CYB_REPAIR:
+		return componentModel(asRepairStats, psDroid->asBits[COMP_REPAIRUNIT]);
+	default:
+		for (unsigned i = 0; i < psDroid->numWeaps && i < MAX_WEAPONS; ++i)
+		{
+			if (const iIMDShape *psModel = componentModel(asWeaponStats, psDroid->asWeaps[i].nStat))
+			{
+				return psModel;
+			}
+		}
+		return nullptr;
+	}
+}
+} // namespace
+
+int establishTargetHeight(const SIMPLE_OBJECT *psTarget)
+{
+	if (psTarget == nullptr)
+	{
+		return 0;
+	}
+	CHECK_OBJECT(psTarget);
+	switch (psTarget->type)
+	{
+	case OBJ_DROID:
+	{
+		const auto *psDroid = static_cast<const DROID *>(psTarget);
+		const iIMDShape *psBody = componentModel(asBodyStats, psDroid->asBits[COMP_BODY]);
+		const int top = psBody ? psBody->max.y : 0, bottom = psBody ? psBody->min.y : 0;
+		if (psDroid->isVtol())
+		{
+			return top - bottom + 100;
+		}
+		if (const iIMDShape *psTurret = droidTurretModel(psDroid))
+		{
+			return top + int(unsigned(psTurret->min.y + psTurret->max.y) / 2) - bottom;
+		}
+		return top - bottom;
+	}
+	case OBJ_STRUCTURE:
+	{
+		const auto *psStruct = static_cast<const STRUCTURE *>(psTarget);
+		if (psStruct->pStructureType != nullptr && psStruct->pStructureType->type == REF_GATE)
+		{
+			VX_NOT_BUILT_YET("gateOpenHeight");
+		}
+		const iIMDShape *psModel = psStruct->sDisplay.imd;
+		return psModel ? psModel->min.y + psModel->max.y : 0;
+	}
+	case OBJ_FEATURE:
+	{
+		const FEATURE_STATS *psStats = static_cast<const FEATURE *>(psTarget)->psStats;
+		const iIMDShape *psModel = psStats ? psStats->model : nullptr;
+		return psModel ? psModel->min.y + psModel->max.y : 0;
+	}
+	case OBJ_PROJECTILE:
+		return 16;
+	default:
+		return 0;
+	}
 }

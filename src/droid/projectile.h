@@ -23,6 +23,8 @@ struct PROJECTILE : SIMPLE_OBJECT
 int32_t proj_GetLongRange(const WEAPON_STATS &stats, int player);
 int32_t proj_GetShortRange(const WEAPON_STATS &stats, int player);
 int32_t proj_GetMinRange(const WEAPON_STATS &stats, int player);
+// The height a shot aims at on an object, above its position.
+int establishTargetHeight(const SIMPLE_OBJECT *psTarget);
 
 void checkProjectile(const PROJECTILE *proj, const char *location, const char *function, int recurse);
 void _syncDebugProjectile(const char *function, const PROJECTILE *proj, char ch);

@@ -310,3 +310,210 @@ bool readVisibilityData(const char *fileName)
 	PHYSFS_close(file);
 	return true;
 }
+
+bool map_Intersect(int32_t *Cx, int32_t *Cy, int32_t *Vx, int32_t *Vy, int32_t *Sx, int32_t *Sy)
+{
+	const int64_t x = *Cx, y = *Cy, dx = *Vx, dy = *Vy;
+	int64_t fx = x & (TILE_UNITS - 1), fy = y & (TILE_UNITS - 1);
+	int32_t tileX = int32_t(x >> TILE_SHIFT), tileY = int32_t(y >> TILE_SHIFT);
+	// A point on a tile's left (top) edge moving left (up) belongs to the tile before it.
+	if (dx < 0 && fx == 0)
+	{
+		fx = TILE_UNITS;
+		--tileX;
+	}
+	if (dy < 0 && fy == 0)
+	{
+		fy = TILE_UNITS;
+		--tileY;
+	}
+	const int64_t left = int64_t(tileX) * TILE_UNITS, top = int64_t(tileY) * TILE_UNITS;
+	*Cx = *Cy = *Vx = *Vy = -512;
+
+	const int64_t leftY = dx != 0 ? y - fx * dy / dx : y - 512;
+	const int64_t rightY = dx != 0 ? y + (TILE_UNITS - fx) * dy / dx : y - 512;
+	const int64_t topX = dy != 0 ? x - fy * dx / dy : x - 512;
+	const int64_t bottomX = dy != 0 ? x + (TILE_UNITS - fy) * dx / dy : x - 512;
+	auto onEdge = [](int64_t v, int64_t from) { return v >= from && v <= from + TILE_UNITS; };
+	auto put = [&](bool entry, int64_t px, int64_t py)
+	{
+		*(entry ? Cx : Vx) = int32_t(px);
+		*(entry ? Cy : Vy) = int32_t(py);
+	};
+	if (onEdge(leftY, top))
+	{
+		put(dx >= 0, left, leftY);
+	}
+	if (onEdge(rightY, top))
+	{
+		put(dx < 0, left + TILE_UNITS, rightY);
+	}
+	if (onEdge(topX, left))
+	{
+		put(dy >= 0, topX, top);
+	}
+	if (onEdge(bottomX, left))
+	{
+		put(dy < 0, bottomX, top + TILE_UNITS);
+	}
+	const bool cxIn = onEdge(*Cx, left), cyIn = onEdge(*Cy, top), vxIn = onEdge(*Vx, left), vyIn = onEdge(*Vy, top);
+	ASSERT(cxIn && cyIn && vxIn && vyIn, "map_Intersect(): tile Bounds %i %i, %i %i -> %i,%i,%i,%i", int(x), int(y),
+	       int(dx), int(dy), *Cx, *Cy, *Vx, *Vy);
+	ASSERT(tileX >= 0 && tileY >= 0 && tileX < mapWidth && tileY < mapHeight,
+	       "map_Intersect(): map Bounds %i %i, %i %i -> %i,%i,%i,%i", int(x), int(y), int(dx), int(dy), *Cx, *Cy, *Vx,
+	       *Vy);
+
+	const bool L = (leftY >> TILE_SHIFT) == tileY, R = (rightY >> TILE_SHIFT) == tileY;
+	const bool T = (topX >> TILE_SHIFT) == tileX, B = (bottomX >> TILE_SHIFT) == tileX;
+	auto inside = [&](int64_t sx, int64_t sy) { return (sx >> TILE_SHIFT) == tileX && (sy >> TILE_SHIFT) == tileY; };
+	// Top-left to bottom-right diagonal.
+	auto first = [&]()
+	{
+		if (dx == dy)
+		{
+			return false;
+		}
+		const int64_t s = (fy * dx - fx * dy) / (dx - dy);
+		*Sx = int32_t(left + s);
+		*Sy = int32_t(top + s);
+		return inside(left + s, top + s);
+	};
+	// Top-right to bottom-left diagonal.
+	auto second = [&]()
+	{
+		if (dx + dy == 0)
+		{
+			return false;
+		}
+		const int64_t sx = left + (fx * dy + (TILE_UNITS - fy) * dx) / (dx + dy);
+		const int64_t sy = top + (fy * dx + (TILE_UNITS - fx) * dy) / (dx + dy);
+		*Sx = int32_t(sx);
+		*Sy = int32_t(sy);
+		return inside(sx, sy);
+	};
+	if (L == T && R == B)
+	{
+		return first();
+	}
+	if (L == B && R == T)
+	{
+		return second();
+	}
+	return second() || first();
+}
+
+namespace
+{
+// A fraction num / den of a segment; valid when num >= 0 and den > 0.
+struct Fraction
+{
+	int64_t num = 0, den = 0;
+	bool valid() const { return num >= 0 && den > 0; }
+	// a <= b, by cross-multiplication (products can pass 64 bits on tall, long segments).
+	friend bool notAfter(const Fraction &a, const Fraction &b)
+	{
+		return __int128(a.num) * b.den <= __int128(b.num) * a.den;
+	}
+};
+} // namespace
+
+uint32_t mapLineIntersect(int32_t srcX, int32_t srcY, int32_t srcZ, int32_t dstX, int32_t dstY, int32_t dstZ,
+                          uint32_t tMax)
+{
+	if (!psMapTiles)
+	{
+		return UINT32_MAX;
+	}
+	// Corners of a tile in the order top-left, top-right, bottom-right, bottom-left; triangle k (top, right, bottom,
+	// left) runs from corner k to corner k + 1 and the centre.
+	static const int32_t cornerX[4] = {0, TILE_UNITS, TILE_UNITS, 0}, cornerY[4] = {0, 0, TILE_UNITS, TILE_UNITS};
+	static const int32_t stepX[4] = {0, 1, 0, -1}, stepY[4] = {-1, 0, 1, 0};
+	int32_t tx = srcX >> TILE_SHIFT, ty = srcY >> TILE_SHIFT;
+	const int32_t fx = srcX & (TILE_UNITS - 1), fy = srcY & (TILE_UNITS - 1);
+	int k = fy <= fx ? (fy <= TILE_UNITS - fx ? 0 : 1) : (fy > TILE_UNITS - fx ? 2 : 3);
+	Fraction lastExit{0, 1};
+	// Each triangle along a straight line is visited once.
+	const int64_t maxSteps = 8 * (int64_t(mapWidth) + mapHeight + 2);
+	for (int64_t step = 0; step < maxSteps; ++step)
+	{
+		if (!tileOnMap(tx, ty))
+		{
+			return uint32_t(int64_t(tMax) * lastExit.num / lastExit.den);
+		}
+		const int64_t ox = int64_t(tx) * TILE_UNITS, oy = int64_t(ty) * TILE_UNITS;
+		const int64_t sx = srcX - ox, sy = srcY - oy, ex = dstX - ox, ey = dstY - oy;
+		// Each boundary as a function that is >= 0 inside the triangle.
+		auto leave = [](int64_t gs, int64_t ge) { return Fraction{gs, gs - ge}; };
+		auto d1 = [](int64_t lx, int64_t ly) { return lx - ly; };
+		auto d2 = [](int64_t lx, int64_t ly) { return TILE_UNITS - lx - ly; };
+		Fraction edge, firstHalf, secondHalf;
+		switch (k)
+		{
+		case 0:
+			edge = leave(sy, ey);
+			firstHalf = leave(d1(sx, sy), d1(ex, ey));
+			secondHalf = leave(d2(sx, sy), d2(ex, ey));
+			break;
+		case 1:
+			edge = leave(TILE_UNITS - sx, TILE_UNITS - ex);
+			firstHalf = leave(-d2(sx, sy), -d2(ex, ey));
+			secondHalf = leave(d1(sx, sy), d1(ex, ey));
+			break;
+		case 2:
+			edge = leave(TILE_UNITS - sy, TILE_UNITS - ey);
+			firstHalf = leave(-d1(sx, sy), -d1(ex, ey));
+			secondHalf = leave(-d2(sx, sy), -d2(ex, ey));
+			break;
+		default:
+			edge = leave(sx, ex);
+			firstHalf = leave(d2(sx, sy), d2(ex, ey));
+			secondHalf = leave(-d1(sx, sy), -d1(ex, ey));
+			break;
+		}
+		// The triangle's plane through its two corners and the centre; the normal's z is always 8192.
+		const int32_t h00 = cornerHeight(tx, ty), h10 = cornerHeight(tx + 1, ty);
+		const int32_t h11 = cornerHeight(tx + 1, ty + 1), h01 = cornerHeight(tx, ty + 1);
+		const int32_t heights[4] = {h00, h10, h11, h01};
+		const int64_t centre = (int64_t(h00) + h10 + h11 + h01) / 4;
+		const int64_t x1 = cornerX[k], y1 = cornerY[k], z1 = heights[k];
+		const int64_t ux = cornerX[(k + 1) % 4] - x1, uy = cornerY[(k + 1) % 4] - y1, uz = heights[(k + 1) % 4] - z1;
+		const int64_t vx = TILE_UNITS / 2 - x1, vy = TILE_UNITS / 2 - y1, vz = centre - z1;
+		const int64_t nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+		auto above = [&](int64_t lx, int64_t ly, int64_t z) { return nz * (z - z1) + nx * (lx - x1) + ny * (ly - y1); };
+		const Fraction plane = leave(above(sx, sy, srcZ), above(ex, ey, dstZ));
+
+		int best = -1;
+		Fraction winner;
+		const Fraction candidates[4] = {edge, firstHalf, secondHalf, plane};
+		for (int c = 0; c < 4; ++c)
+		{
+			if (candidates[c].valid() && (best < 0 || notAfter(candidates[c], winner)))
+			{
+				best = c;
+				winner = candidates[c];
+			}
+		}
+		if (best < 0 || winner.num >= winner.den)
+		{
+			return UINT32_MAX;
+		}
+		switch (best)
+		{
+		case 3:
+			return uint32_t(int64_t(tMax) * winner.num / winner.den);
+		case 1:
+			k = (k + 3) % 4;
+			break;
+		case 2:
+			k = (k + 1) % 4;
+			break;
+		default:
+			tx += stepX[k];
+			ty += stepY[k];
+			k = (k + 2) % 4;
+			lastExit = winner;
+			break;
+		}
+	}
+	return UINT32_MAX;
+}

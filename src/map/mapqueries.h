@@ -6,6 +6,13 @@
 
 int32_t map_Height(int32_t x, int32_t y);
 void mapTileHeightRange(int32_t x, int32_t y, int32_t *maxOut, int32_t *minOut);
+// One step of a line walk through the tile holding (*Cx, *Cy) along direction (*Vx, *Vy): the entry point goes to
+// (Cx, Cy), the exit point to (Vx, Vy) (-512 where there is none). True when the line crosses one of the tile's
+// diagonals inside the tile, that crossing then in (Sx, Sy).
+bool map_Intersect(int32_t *Cx, int32_t *Cy, int32_t *Vx, int32_t *Vy, int32_t *Sx, int32_t *Sy);
+// Where the segment from (src, srcZ) to (dst, dstZ) first meets the surface, as a part of tMax; UINT32_MAX for none.
+uint32_t mapLineIntersect(int32_t srcX, int32_t srcY, int32_t srcZ, int32_t dstX, int32_t dstY, int32_t dstZ,
+                          uint32_t tMax);
 void mapFloodFillContinents();
 void tileSetFire(int32_t x, int32_t y, uint32_t duration);
 bool fireOnLocation(int32_t x, int32_t y);

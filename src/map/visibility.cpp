@@ -1,7 +1,286 @@
-// Visibility bookkeeping of objects. Without a running tile grid there are no tile counts to withdraw.
+// Tile visibility: objects register on the tiles they can see (a horizon sweep over the wave-cast table),
+// spotters on every tile of their radius. Counts per player give the seen-now and explored bits.
 #include "map/visibility.h"
 
-#include "objects/baseobject.h"
+#include "lib/framework/debug.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/imd.h"
+#include "map/mapgrid.h"
+#include "map/objectgrid.h"
+#include "map/wavecast.h"
+#include "multiplay/multiplay.h"
+#include "objects/droid.h"
+#include "objects/feature.h"
+#include "objects/objmem.h"
+#include "stats/stats.h"
+#include "stats/upgrades.h"
+#include "structure/structuredef.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr size_t MAX_WAVECAST_LIST_SIZE = 1360;
+constexpr uint16_t COUNT_MAX = 65535;
+
+struct SPOTTER
+{
+	SPOTTER(int x_, int y_, unsigned player_, uint32_t radius_, bool isRadar_, uint32_t expiry_)
+		: x(x_), y(y_), player(player_), radius(radius_), isRadar(isRadar_), expiryTime(expiry_)
+	{
+	}
+	~SPOTTER();
+	SPOTTER(const SPOTTER &) = delete;
+	SPOTTER &operator=(const SPOTTER &) = delete;
+
+	int32_t x, y, z = 0;
+	uint32_t player;
+	uint32_t radius;
+	bool isRadar;
+	uint32_t expiryTime;
+	std::vector<WatchedTile> watchedTiles;
+	uint32_t id = 0;
+};
+
+std::vector<SPOTTER *> spotterList;
+
+bool mapLoaded()
+{
+	return psMapTiles && mapWidth != 0 && mapHeight != 0;
+}
+
+TERRAIN_TILE *tileAt(int x, int y)
+{
+	return &psMapTiles[size_t(x) + size_t(y) * size_t(mapWidth)];
+}
+
+// Close sight (watchers) cannot be jammed; far sight (sensors) is cancelled by a jammer outside the alliance.
+void updateSensorBit(TERRAIN_TILE *psTile, unsigned player)
+{
+	const bool seen = psTile->watchers[player] > 0 ||
+	                  (psTile->sensors[player] > 0 && (psTile->jammerBits & ~allyMask[player]) == 0);
+	const uint16_t bit = uint16_t(1u << player);
+	psTile->sensorBits = seen ? uint16_t(psTile->sensorBits | bit) : uint16_t(psTile->sensorBits & ~bit);
+}
+
+int32_t ecmRangeOf(const BASE_OBJECT *psObj)
+{
+	if (psObj->player >= MAX_PLAYERS)
+	{
+		return 0;
+	}
+	if (psObj->type == OBJ_DROID)
+	{
+		const auto *psDroid = static_cast<const DROID *>(psObj);
+		const unsigned index = psDroid->asBits[COMP_ECM];
+		return index < asECMStats.size() ? int32_t(ecmRange(&asECMStats[index], psObj->player)) : 0;
+	}
+	if (psObj->type == OBJ_STRUCTURE)
+	{
+		const STRUCTURE_STATS *psStats = static_cast<const STRUCTURE *>(psObj)->pStructureType;
+		return psStats && psStats->pECM ? int32_t(ecmRange(psStats->pECM, psObj->player)) : 0;
+	}
+	return 0;
+}
+
+int32_t sensorRangeOf(const BASE_OBJECT *psObj)
+{
+	if (psObj->player >= MAX_PLAYERS)
+	{
+		return 0;
+	}
+	if (psObj->type == OBJ_DROID)
+	{
+		const auto *psDroid = static_cast<const DROID *>(psObj);
+		const unsigned index = psDroid->asBits[COMP_SENSOR];
+		return index < asSensorStats.size() ? int32_t(sensorRange(&asSensorStats[index], psObj->player)) : 0;
+	}
+	if (psObj->type == OBJ_STRUCTURE)
+	{
+		const STRUCTURE_STATS *psStats = static_cast<const STRUCTURE *>(psObj)->pStructureType;
+		return psStats && psStats->pSensor ? int32_t(sensorRange(psStats->pSensor, psObj->player)) : 0;
+	}
+	return 0;
+}
+
+bool isWallKind(STRUCTURE_TYPE type)
+{
+	return type == REF_WALL || type == REF_WALLCORNER || type == REF_GATE;
+}
+
+void registerTile(BASE_OBJECT *psObj, int vx, int vy, int x, int y)
+{
+	const unsigned p = psObj->player;
+	TERRAIN_TILE *psTile = tileAt(x, y);
+	psTile->tileExploredBits |= allyMask[p];
+	const bool near = (vx - x) * (vx - x) + (vy - y) * (vy - y) < 16;
+	uint16_t &count = near ? psTile->watchers[p] : psTile->sensors[p];
+	if (count == COUNT_MAX)
+	{
+		return; // saturated: neither counted nor recorded, so a later withdrawal cannot unbalance it
+	}
+	++count;
+	if (psObj->testFlag(OBJECT_FLAG_JAMMED_TILES))
+	{
+		++psTile->jammers[p];
+		psTile->jammerBits |= uint16_t(1u << p);
+	}
+	updateSensorBit(psTile, p);
+	psObj->watchedTiles.push_back({uint8_t(x), uint8_t(y), uint8_t(near ? 1 : 0)});
+}
+
+struct WaveSegment
+{
+	uint64_t start;
+	int32_t gradient;
+};
+
+// Sweeps the table ring by ring keeping, per direction interval, the steepest horizon seen so far; a tile is
+// seen when something 80 units tall standing on it would show above that horizon.
+void doWaveTerrain(BASE_OBJECT *psObj, const WavecastTile *table, size_t count, int vx, int vy, int32_t eyeHeight)
+{
+	static WaveSegment lists[2][MAX_WAVECAST_LIST_SIZE + 1];
+	WaveSegment *readList = lists[0], *writeList = lists[1];
+	size_t readCount = 0, writeCount = 0, readPos = 0;
+	uint64_t readEnd = UINT64_MAX;
+	// The first ring reads this one open segment.
+	writeList[0] = {0, INT32_MIN};
+	writeCount = 1;
+	uint64_t lastAngleEnd = UINT64_MAX;
+	int32_t lastWritten = 0;
+
+	for (size_t i = 0; i < count; ++i)
+	{
+		const WavecastTile &w = table[i];
+		const int x = vx + w.dx, y = vy + w.dy;
+		if (x < 0 || y < 0 || x >= mapWidth || y >= mapHeight)
+		{
+			continue;
+		}
+		if (w.angleBegin < lastAngleEnd)
+		{
+			// A new ring: what was written becomes what is read.
+			std::swap(readList, writeList);
+			readCount = writeCount;
+			readEnd = lastAngleEnd;
+			writeCount = 0;
+			readPos = 0;
+			lastWritten = 1;
+		}
+		lastAngleEnd = w.angleEnd;
+
+		const TERRAIN_TILE *psTile = tileAt(x, y);
+		const int32_t rel = std::max(psTile->height, psTile->waterLevel) - eyeHeight;
+		const int32_t g = int32_t(int64_t(rel) * w.inverseDistance);
+		const int32_t limit = int32_t(int64_t(rel + 80) * w.inverseDistance);
+
+		auto segmentEnd = [&](size_t j) { return j + 1 < readCount ? readList[j + 1].start : readEnd; };
+		while (readPos < readCount && segmentEnd(readPos) <= w.angleBegin)
+		{
+			++readPos;
+		}
+		bool seen = false;
+		size_t j = readPos;
+		for (; j < readCount && readList[j].start < w.angleEnd; ++j)
+		{
+			const int32_t newGradient = std::max(g, readList[j].gradient);
+			if (newGradient != lastWritten)
+			{
+				writeList[writeCount++] = {std::max(readList[j].start, w.angleBegin), newGradient};
+				lastWritten = newGradient;
+				if (writeCount > MAX_WAVECAST_LIST_SIZE)
+				{
+					ASSERT(writeCount <= MAX_WAVECAST_LIST_SIZE,
+					       "Visibility too complicated! Need to increase MAX_WAVECAST_LIST_SIZE.");
+					return;
+				}
+			}
+			seen = seen || readList[j].gradient <= limit;
+		}
+		if (j > readPos)
+		{
+			readPos = j - 1;
+		}
+		if (seen)
+		{
+			registerTile(psObj, vx, vy, x, y);
+		}
+	}
+}
+} // namespace
+
+SPOTTER::~SPOTTER()
+{
+	if (!mapLoaded() || player >= MAX_PLAYERS)
+	{
+		return;
+	}
+	for (const WatchedTile &t : watchedTiles)
+	{
+		if (t.x >= mapWidth || t.y >= mapHeight)
+		{
+			continue;
+		}
+		TERRAIN_TILE *psTile = tileAt(t.x, t.y);
+		uint16_t &count = t.type == 1 ? psTile->sensors[player] : psTile->watchers[player];
+		if (count == 0)
+		{
+			ASSERT(count > 0, "Not watching watched tile (%d, %d)", int(t.x), int(t.y));
+			continue;
+		}
+		--count;
+		updateSensorBit(psTile, player);
+	}
+}
+
+int32_t objSightRange(const BASE_OBJECT *psObj)
+{
+	if (psObj == nullptr || (psObj->type != OBJ_DROID && psObj->type != OBJ_STRUCTURE))
+	{
+		return 0;
+	}
+	const int32_t ecm = ecmRangeOf(psObj);
+	if (ecm > 0 || (psObj->type == OBJ_STRUCTURE && ecm != 0))
+	{
+		return ecm;
+	}
+	return sensorRangeOf(psObj);
+}
+
+void visTilesUpdate(BASE_OBJECT *psObj)
+{
+	if (psObj == nullptr)
+	{
+		return;
+	}
+	if (psObj->type == OBJ_FEATURE)
+	{
+		ASSERT(psObj->type != OBJ_FEATURE, "visTilesUpdate: visibility updates are not for features!");
+	}
+	visRemoveVisibility(psObj);
+	if (psObj->type == OBJ_FEATURE || psObj->player >= MAX_PLAYERS || !mapLoaded())
+	{
+		return;
+	}
+	if (psObj->type == OBJ_STRUCTURE)
+	{
+		const auto *psStruct = static_cast<const STRUCTURE *>(psObj);
+		if (psStruct->status != SS_BUILT ||
+		    (psStruct->pStructureType != nullptr && isWallKind(psStruct->pStructureType->type)))
+		{
+			return;
+		}
+	}
+	psObj->setFlag(OBJECT_FLAG_JAMMED_TILES, ecmRangeOf(psObj) > 0);
+	const int32_t top = psObj->sDisplay.imd != nullptr ? psObj->sDisplay.imd->max.y : 80;
+	const int32_t eyeHeight = psObj->pos.z + std::max(80, top);
+	size_t count = 0;
+	const WavecastTile *table = waveTableForRadius(uint32_t(std::max(objSightRange(psObj), 0)), &count);
+	psObj->watchedTiles.clear();
+	doWaveTerrain(psObj, table, count, psObj->pos.x >> TILE_SHIFT, psObj->pos.y >> TILE_SHIFT, eyeHeight);
+}
 
 void visRemoveVisibility(BASE_OBJECT *psObj)
 {
@@ -9,11 +288,241 @@ void visRemoveVisibility(BASE_OBJECT *psObj)
 	{
 		return;
 	}
+	const unsigned p = psObj->player;
+	if (mapLoaded() && p < MAX_PLAYERS)
+	{
+		const bool jammer = psObj->testFlag(OBJECT_FLAG_JAMMED_TILES);
+		for (WatchedTile pos : psObj->watchedTiles)
+		{
+			if (pos.type > 1)
+			{
+				ASSERT(pos.type < 2, "Invalid visibility type %d", int(pos.type));
+				pos.type = 1;
+			}
+			if (pos.x >= mapWidth || pos.y >= mapHeight)
+			{
+				continue;
+			}
+			TERRAIN_TILE *psTile = tileAt(pos.x, pos.y);
+			uint16_t *visionType = pos.type == 1 ? psTile->watchers : psTile->sensors;
+			if (visionType[p] == 0)
+			{
+				if (game.type != CAMPAIGN)
+				{
+					ASSERT(visionType[psObj->player] > 0, "No %s on watched tile (%d, %d)",
+					       pos.type == 1 ? "radar" : "vision", int(pos.x), int(pos.y));
+				}
+			}
+			else
+			{
+				--visionType[p];
+			}
+			if (jammer)
+			{
+				if (psTile->jammers[p] == 0)
+				{
+					ASSERT(psTile->jammers[psObj->player] > 0, "Not jamming watched tile (%d, %d)", int(pos.x),
+					       int(pos.y));
+				}
+				else if (--psTile->jammers[p] == 0)
+				{
+					psTile->jammerBits &= uint16_t(~(1u << p));
+				}
+			}
+			updateSensorBit(psTile, p);
+		}
+	}
 	psObj->watchedTiles.clear();
 	psObj->setFlag(OBJECT_FLAG_JAMMED_TILES, false);
 }
 
-bool hasSharedVision(unsigned viewer, unsigned owner)
+void clearWatchedTiles(BASE_OBJECT *psObj)
 {
-	return viewer == owner;
+	if (psObj != nullptr)
+	{
+		psObj->watchedTiles.clear();
+	}
+}
+
+uint32_t addSpotter(int x, int y, int player, int radius, bool isRadar, uint32_t expiryTime)
+{
+	if (player < 0 || player >= MAX_PLAYERS)
+	{
+		ASSERT(player >= 0 && player < MAX_PLAYERS, "invalid player: %d", player);
+		return 0;
+	}
+	auto *psSpot = new SPOTTER(x, y, unsigned(player), uint32_t(std::max(radius, 0)), isRadar, expiryTime);
+	psSpot->id = generateSynchronisedObjectId();
+	size_t count = 0;
+	const WavecastTile *table = waveTableForRadius(psSpot->radius, &count);
+	psSpot->watchedTiles.reserve(count);
+	for (size_t i = 0; mapLoaded() && i < count; ++i)
+	{
+		const int tx = x + table[i].dx, ty = y + table[i].dy;
+		if (tx < 0 || ty < 0 || tx >= mapWidth || ty >= mapHeight)
+		{
+			continue;
+		}
+		TERRAIN_TILE *psTile = tileAt(tx, ty);
+		psTile->tileExploredBits |= allyMask[player];
+		uint16_t &count_ = isRadar ? psTile->sensors[player] : psTile->watchers[player];
+		if (count_ == COUNT_MAX)
+		{
+			continue;
+		}
+		++count_;
+		updateSensorBit(psTile, unsigned(player));
+		psSpot->watchedTiles.push_back({uint8_t(tx), uint8_t(ty), uint8_t(isRadar ? 1 : 0)});
+	}
+	spotterList.push_back(psSpot);
+	return psSpot->id;
+}
+
+bool visRemoveSpotter(uint32_t id)
+{
+	auto it = std::find_if(spotterList.begin(), spotterList.end(), [id](const SPOTTER *s) { return s->id == id; });
+	if (it == spotterList.end())
+	{
+		return false;
+	}
+	delete *it;
+	spotterList.erase(it);
+	return true;
+}
+
+void visRemoveAllSpotters()
+{
+	for (auto it = spotterList.rbegin(); it != spotterList.rend(); ++it)
+	{
+		delete *it;
+	}
+	spotterList.clear();
+}
+
+void visUpdateSpotters()
+{
+	// Removal keeps the rest in order and visits every survivor once.
+	size_t kept = 0;
+	for (size_t i = 0; i < spotterList.size(); ++i)
+	{
+		SPOTTER *psSpot = spotterList[i];
+		if (psSpot->expiryTime != 0 && psSpot->expiryTime < gameTime)
+		{
+			delete psSpot;
+			continue;
+		}
+		spotterList[kept++] = psSpot;
+		for (BASE_OBJECT *psObj : gridUnseenObjectsInRadius(world_coord(psSpot->x), world_coord(psSpot->y),
+		                                                    psSpot->radius, int(psSpot->player)))
+		{
+			visMarkSeenBy(psObj, psSpot->player, 255);
+		}
+	}
+	spotterList.resize(kept);
+}
+
+void revealAll(uint8_t player)
+{
+	if (player >= MAX_PLAYERS || !mapLoaded())
+	{
+		return;
+	}
+	for (int32_t i = 0; i < mapWidth * mapHeight; ++i)
+	{
+		psMapTiles[size_t(i)].tileExploredBits |= allyMask[player];
+	}
+}
+
+void visRevealFootprint(const BASE_OBJECT *psObj, unsigned player)
+{
+	if (psObj == nullptr || player >= MAX_PLAYERS || !mapLoaded())
+	{
+		return;
+	}
+	int64_t w = 0, b = 0;
+	if (psObj->type == OBJ_FEATURE)
+	{
+		const FEATURE_STATS *psStats = static_cast<const FEATURE *>(psObj)->psStats;
+		if (psStats == nullptr)
+		{
+			return;
+		}
+		w = psStats->width;
+		b = psStats->breadth;
+	}
+	else if (psObj->type == OBJ_STRUCTURE)
+	{
+		const STRUCTURE_STATS *psStats = static_cast<const STRUCTURE *>(psObj)->pStructureType;
+		if (psStats == nullptr || uint32_t(psStats->baseWidth) == UINT32_MAX ||
+		    uint32_t(psStats->baseBreadth) == UINT32_MAX)
+		{
+			return;
+		}
+		w = std::clamp<int64_t>(psStats->baseWidth, 0, 256);
+		b = std::clamp<int64_t>(psStats->baseBreadth, 0, 256);
+	}
+	else
+	{
+		return;
+	}
+	const int32_t cornerX = int32_t(psObj->pos.x - 64 * w) >> TILE_SHIFT;
+	const int32_t cornerY = int32_t(psObj->pos.y - 64 * b) >> TILE_SHIFT;
+	for (int32_t y = cornerY; y <= cornerY + b; ++y)
+	{
+		for (int32_t x = cornerX; x <= cornerX + w; ++x)
+		{
+			const int32_t cx = std::clamp(x, 0, mapWidth - 1), cy = std::clamp(y, 0, mapHeight - 1);
+			tileAt(cx, cy)->tileExploredBits |= allyMask[player];
+		}
+	}
+}
+
+bool hasSharedVision(unsigned viewer, unsigned ally)
+{
+	if (viewer >= MAX_PLAYERS)
+	{
+		return false;
+	}
+	if (ally >= MAX_PLAYERS)
+	{
+		ASSERT(ally < MAX_PLAYERS, "Bad ally %u (viewer: %u)", ally, viewer);
+		return false;
+	}
+	if (viewer == ally)
+	{
+		return true;
+	}
+	return bMultiPlayer && (game.alliance == ALLIANCES_TEAMS || game.alliance == ALLIANCES_UNSHARED) &&
+	       alliances[viewer][ally] == ALLIANCE_FORMED;
+}
+
+void visMarkSeenBy(BASE_OBJECT *psObj, unsigned player, uint8_t level)
+{
+	if (psObj == nullptr || player >= MAX_PLAYERS)
+	{
+		return;
+	}
+	for (unsigned q = 0; q < MAX_PLAYERS; ++q)
+	{
+		if (hasSharedVision(player, q))
+		{
+			psObj->seenInTick[q] = std::max(psObj->seenInTick[q], level);
+		}
+	}
+}
+
+void visMarkFullySeen(BASE_OBJECT *psObj, unsigned player)
+{
+	if (psObj == nullptr || player >= MAX_PLAYERS)
+	{
+		return;
+	}
+	for (unsigned q = 0; q < MAX_PLAYERS; ++q)
+	{
+		if (hasSharedVision(player, q))
+		{
+			psObj->seenInTick[q] = 255;
+			psObj->visible[q] = 255;
+		}
+	}
 }

@@ -6,9 +6,35 @@
 #include "src/objects/objmem.h"
 #include "src/structure/structurestats.h"
 
-bool structHasCBSensor(const STRUCTURE *)
+static bool structHasTurretSensorOf(const STRUCTURE *psStruct, SENSOR_TYPE type)
 {
-	VX_NOT_BUILT_YET("structHasCBSensor");
+	const SENSOR_STATS *psSensor = psStruct && psStruct->pStructureType ? psStruct->pStructureType->pSensor : nullptr;
+	return psSensor != nullptr && psSensor->location == LOC_TURRET && psSensor->type == type;
+}
+
+bool structHasCBSensor(const STRUCTURE *psStruct)
+{
+	return structHasTurretSensorOf(psStruct, INDIRECT_CB_SENSOR);
+}
+
+bool structHasVtolCBSensor(const STRUCTURE *psStruct)
+{
+	return structHasTurretSensorOf(psStruct, VTOL_CB_SENSOR);
+}
+
+bool getStructureCountFlag(unsigned player)
+{
+	if (player >= MAX_PLAYERS)
+	{
+		return false;
+	}
+	for (const STRUCTURE *psStruct : apsStructLists[player])
+	{
+		if (psStruct->status == SS_BUILT && psStruct->pStructureType && psStruct->pStructureType->type == REF_SAT_UPLINK)
+		{
+			return true;
+		}
+	}
 	return false;
 }
 

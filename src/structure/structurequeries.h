@@ -5,7 +5,11 @@
 
 struct STRUCTURE;
 
+// The structure's sensor turret is of the counter-battery kind (or its VTOL twin).
 bool structHasCBSensor(const STRUCTURE *psStruct);
+bool structHasVtolCBSensor(const STRUCTURE *psStruct);
+// Whether the player owns a completed satellite uplink.
+bool getStructureCountFlag(unsigned player);
 bool structHasStandardSensor(const STRUCTURE *psStruct);
 // Whether the player has a built structure of the stats record with that index.
 bool checkSpecificStructExists(unsigned structInc, unsigned player);

@@ -7,6 +7,9 @@
 #include "multiplay/multiplay.h"
 #include "tests/framework/log_capture.h"
 
+#include <array>
+#include <random>
+
 TEST_F(MapTest, SurfaceHeights)
 {
 	auto data = makeMap(8, 8);
@@ -115,4 +118,70 @@ TEST_F(MapTest, VisibilityFile)
 	writeFile("short.bjo", "vi");
 	EXPECT_FALSE(readVisibilityData("short.bjo"));
 	game.maxPlayers = 0;
+}
+
+TEST_F(MapTest, LineStepThroughATile)
+{
+	ASSERT_TRUE(load(makeMap(8, 8)));
+	struct Case
+	{
+		int32_t x, y, dx, dy;         // start and direction
+		int32_t cx, cy, vx, vy;       // entry and exit
+		int32_t sx, sy;               // diagonal crossing
+	} cases[] = {
+		{200, 200, 1, 0, 128, 200, 256, 200, 184, 200},  // straight across, over the second diagonal
+		{256, 200, -1, 0, 256, 200, 128, 200, 184, 200}, // on the right edge moving left: the same tile
+		{130, 140, 1, 1, 128, 138, 246, 256, 187, 197},  // enters left, leaves through the bottom
+		{128, 134, 1, -1, 128, 134, 134, 128, 131, 131}, // cuts the top-left corner: first diagonal only
+	};
+	for (const Case &c : cases)
+	{
+		int32_t cx = c.x, cy = c.y, vx = c.dx, vy = c.dy, sx = 0, sy = 0;
+		EXPECT_TRUE(map_Intersect(&cx, &cy, &vx, &vy, &sx, &sy)) << c.x << "," << c.y;
+		EXPECT_EQ((std::array{cx, cy, vx, vy, sx, sy}), (std::array{c.cx, c.cy, c.vx, c.vy, c.sx, c.sy}))
+			<< c.x << "," << c.y;
+	}
+	LogCapture log;
+	int32_t cx = -200, cy = 200, vx = 1, vy = 0, sx = 0, sy = 0;
+	map_Intersect(&cx, &cy, &vx, &vy, &sx, &sy);
+	EXPECT_TRUE(log.contains("map_Intersect(): map Bounds"));
+}
+
+TEST_F(MapTest, SegmentMeetsTheSurface)
+{
+	ASSERT_TRUE(load(makeMap(8, 8, 100)));
+	for (TERRAIN_TILE *t = &psMapTiles[0]; t != &psMapTiles[64]; ++t)
+	{
+		t->waterLevel = 0; // the surface is the ground itself
+	}
+	EXPECT_EQ(mapLineIntersect(400, 400, 200, 656, 400, 0, 1000), 500u); // half way down to 100
+	EXPECT_EQ(mapLineIntersect(400, 400, 200, 400, 400, 0, 1000), 500u); // straight down
+	EXPECT_EQ(mapLineIntersect(400, 400, 200, 656, 500, 150, 1000), UINT32_MAX); // stays above
+	EXPECT_EQ(mapLineIntersect(960, 400, 500, 1216, 400, 500, 1000), 250u);      // leaves the map a quarter in
+
+	// Against a plain search along the segment over a bumpy surface (fixed seed).
+	std::mt19937 rng(1216);
+	for (int i = 0; i < 64; ++i)
+	{
+		psMapTiles[size_t(i)].height = int32_t(rng() % 100);
+	}
+	for (int i = 0; i < 200; ++i)
+	{
+		const int32_t x0 = 200 + int32_t(rng() % 600), y0 = 200 + int32_t(rng() % 600);
+		const int32_t x1 = 200 + int32_t(rng() % 600), y1 = 200 + int32_t(rng() % 600);
+		const int32_t z0 = 400, z1 = -400;
+		const uint32_t hit = mapLineIntersect(x0, y0, z0, x1, y1, z1, 1024);
+		uint32_t want = UINT32_MAX;
+		for (uint32_t f = 0; f <= 1024; ++f)
+		{
+			const int32_t x = x0 + int32_t(int64_t(x1 - x0) * f / 1024), y = y0 + int32_t(int64_t(y1 - y0) * f / 1024);
+			if (z0 + int64_t(z1 - z0) * f / 1024 <= map_Height(x, y))
+			{
+				want = f;
+				break;
+			}
+		}
+		ASSERT_NE(want, UINT32_MAX);
+		EXPECT_NEAR(double(hit), double(want), 4.0) << x0 << "," << y0 << " -> " << x1 << "," << y1;
+	}
 }

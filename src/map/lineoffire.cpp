@@ -1,0 +1,206 @@
+// Line of fire: walk the ground line from the muzzle to the target tile by tile, keeping the steepest obstacle
+// gradient (16.16 fixed point); direct weapons need the target to show above it, indirect ones lob over it.
+#include "map/lineoffire.h"
+
+#include "droid/combat.h"
+#include "droid/projectile.h"
+#include "lib/framework/debug.h"
+#include "lib/framework/trig.h"
+#include "map/mapgrid.h"
+#include "map/mapqueries.h"
+#include "objects/droid.h"
+#include "objects/experience.h"
+#include "stats/stats.h"
+#include "structure/structuredef.h"
+#include "structure/structuremuzzle.h"
+
+#include <algorithm>
+
+namespace
+{
+const WEAPON_STATS *slotWeaponStats(const BASE_OBJECT *psObj, int weaponSlot)
+{
+	if (weaponSlot < 0 || weaponSlot >= MAX_WEAPONS || unsigned(weaponSlot) >= psObj->numWeaps)
+	{
+		return nullptr;
+	}
+	const uint32_t index = psObj->asWeaps[weaponSlot].nStat;
+	return index < asWeaponStats.size() ? &asWeaponStats[index] : nullptr;
+}
+
+Vector3i fireOrigin(const BASE_OBJECT *psViewer, int weaponSlot)
+{
+	Vector3i origin = psViewer->pos;
+	if (weaponSlot >= 0 && psViewer->type == OBJ_DROID)
+	{
+		calcDroidMuzzleBaseLocation(static_cast<const DROID *>(psViewer), &origin, weaponSlot);
+	}
+	else if (weaponSlot >= 0 && psViewer->type == OBJ_STRUCTURE)
+	{
+		calcStructureMuzzleBaseLocation(static_cast<const STRUCTURE *>(psViewer), &origin, weaponSlot);
+	}
+	return origin;
+}
+
+struct FireLine
+{
+	bool direct;
+	int64_t distSq;
+	int64_t totalDist;
+	int64_t heightDiff;
+	int64_t best = -65536000; // -1000 in 16.16
+
+	// An obstacle of height h (relative to the origin) at squared distance sq, distance d.
+	void evaluate(int64_t sq, int64_t h, int64_t d)
+	{
+		int64_t gradient;
+		if (direct)
+		{
+			gradient = d > 0 ? h * 65536 / d : 0;
+		}
+		else
+		{
+			gradient = 0;
+			// Only points above the straight line to the target, and not too close to either end, raise the arc.
+			if (d > 64 && d * heightDiff / totalDist < h && d < totalDist - 64)
+			{
+				const int64_t den = d * distSq - sq * totalDist;
+				if (den != 0)
+				{
+					gradient = ((h * distSq - sq * heightDiff) * 65536) / den;
+				}
+			}
+		}
+		best = std::max(best, gradient);
+	}
+};
+
+int64_t squaredDistance(int64_t x, int64_t y, const Vector3i &origin)
+{
+	return (x - origin.x) * (x - origin.x) + (y - origin.y) * (y - origin.y);
+}
+} // namespace
+
+int checkFireLine(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget, int weaponSlot, bool wallsBlock,
+                  bool direct)
+{
+	ASSERT_OR_RETURN(-1, psViewer != nullptr, "Invalid shooter pointer!");
+	ASSERT_OR_RETURN(-1, psTarget != nullptr, "Invalid target pointer!");
+
+	const Vector3i origin = fireOrigin(psViewer, weaponSlot);
+	const int64_t dx = int64_t(psTarget->pos.x) - origin.x, dy = int64_t(psTarget->pos.y) - origin.y;
+	FireLine line{direct, dx * dx + dy * dy, 0, int64_t(psTarget->pos.z) - origin.z};
+	if (line.distSq == 0)
+	{
+		return 1000; // straight above
+	}
+	line.totalDist = i64Sqrt(uint64_t(line.distSq));
+
+	int64_t partSq = 0;
+	int32_t cx = origin.x, cy = origin.y;
+	// Each step leaves a tile, so a walk longer than the map is stuck.
+	const int64_t maxSteps = 4 * (int64_t(mapWidth) + mapHeight) + 8;
+	for (int64_t step = 0; step < maxSteps; ++step)
+	{
+		if (partSq > 0)
+		{
+			line.evaluate(partSq, map_Height(cx, cy) - origin.z, i64Sqrt(uint64_t(partSq)));
+		}
+
+		int32_t ex = cx, ey = cy, vx = int32_t(dx), vy = int32_t(dy), sx = 0, sy = 0;
+		if (map_Intersect(&ex, &ey, &vx, &vy, &sx, &sy))
+		{
+			const int64_t sq = squaredDistance(sx, sy, origin);
+			if (sq >= line.distSq)
+			{
+				break;
+			}
+			if (sq > 0)
+			{
+				line.evaluate(sq, map_Height(sx, sy) - origin.z, i64Sqrt(uint64_t(sq)));
+			}
+		}
+		ex = vx; // where the line leaves the tile
+		ey = vy;
+
+		if (wallsBlock && partSq > 0)
+		{
+			const int32_t mx = cx + (ex - cx) / 2, my = cy + (ey - cy) / 2;
+			const TERRAIN_TILE *psTile = mapTile(map_coord(mx), map_coord(my));
+			const BASE_OBJECT *psBlock = psTile ? psTile->psObject : nullptr;
+			if (psBlock != nullptr && psBlock->type == OBJ_STRUCTURE && psBlock != psTarget)
+			{
+				const int64_t sq = squaredDistance(mx, my, origin);
+				if (sq >= line.distSq)
+				{
+					break;
+				}
+				if (sq > 0)
+				{
+					line.evaluate(sq, int64_t(psBlock->pos.z) + establishTargetHeight(psBlock) - origin.z,
+					              i64Sqrt(uint64_t(partSq)));
+				}
+			}
+		}
+
+		cx = ex;
+		cy = ey;
+		const int64_t sq = squaredDistance(cx, cy, origin);
+		if (sq <= partSq)
+		{
+			ASSERT(sq > partSq, "areaOfFire(): no progress in tile-walk! From: %i,%i to %i,%i stuck in %i,%i",
+			       map_coord(origin.x), map_coord(origin.y), map_coord(psTarget->pos.x), map_coord(psTarget->pos.y),
+			       map_coord(cx), map_coord(cy));
+			break; // a walk that does not advance would never end
+		}
+		if (sq >= line.distSq)
+		{
+			break;
+		}
+		partSq = sq;
+	}
+
+	if (direct)
+	{
+		return int(establishTargetHeight(psTarget) + line.heightDiff - line.best * line.totalDist / 65536);
+	}
+	const int32_t gradient = int32_t(std::clamp<int64_t>(line.best, INT32_MIN, INT32_MAX));
+	return int16_t(iArcTan2(gradient, 65536)) + 182; // about one degree of clearance
+}
+
+int areaOfFire(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget, int weaponSlot, bool wallsBlock)
+{
+	if (psViewer == nullptr)
+	{
+		return 0;
+	}
+	return checkFireLine(psViewer, psTarget, weaponSlot, wallsBlock, true);
+}
+
+int arcOfFire(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget, int weaponSlot, bool wallsBlock)
+{
+	return checkFireLine(psViewer, psTarget, weaponSlot, wallsBlock, false);
+}
+
+bool lineOfFire(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget, int weaponSlot, bool wallsBlock)
+{
+	ASSERT_OR_RETURN(false, psViewer != nullptr, "Invalid shooter pointer!");
+	ASSERT_OR_RETURN(false, psTarget != nullptr, "Invalid target pointer!");
+	ASSERT_OR_RETURN(false, psViewer->type == OBJ_DROID || psViewer->type == OBJ_STRUCTURE, "Bad viewer type");
+	const WEAPON_STATS *psStats = slotWeaponStats(psViewer, weaponSlot);
+	ASSERT_OR_RETURN(false, psStats != nullptr, "Invalid weapon slot %d", weaponSlot);
+
+	const int64_t dist = iHypotenuse(psTarget->pos.x - psViewer->pos.x, psTarget->pos.y - psViewer->pos.y);
+	int64_t range = proj_GetLongRange(*psStats, psViewer->player);
+	if (proj_Direct(psStats))
+	{
+		return range >= dist && checkFireLine(psViewer, psTarget, weaponSlot, wallsBlock, true) >= 5;
+	}
+	const int angle = checkFireLine(psViewer, psTarget, weaponSlot, wallsBlock, false);
+	// Ballistic reach falls with sin 2θ past 45 degrees.
+	if (angle >= 8193 && iSine(uint16_t(2 * angle)) < iSine(16384))
+	{
+		range = range * iSine(uint16_t(2 * angle)) / iSine(16384);
+	}
+	return range >= dist;
+}

@@ -1,0 +1,404 @@
+// Object visibility: how well each player sees each object this tick, and the per-tick update that moves every
+// object's visibility levels towards it (units fade, buildings and features stay known once seen).
+#include "map/visibility.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/framework/trig.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/netplayer.h"
+#include "input/keybind.h"
+#include "map/mapgrid.h"
+#include "map/objectgrid.h"
+#include "map/raycast.h"
+#include "multiplay/multiplay.h"
+#include "objects/droid.h"
+#include "objects/experience.h"
+#include "objects/feature.h"
+#include "objects/objmem.h"
+#include "script/scriptmanager.h"
+#include "stats/stats.h"
+#include "stats/statsqueries.h"
+#include "structure/structuredef.h"
+#include "structure/structurequeries.h"
+
+#include <algorithm>
+
+int visLevelGain = 1;
+int visLevelLoss = 0;
+
+namespace
+{
+struct WallSearch
+{
+	bool enabled = false;
+	int count = 0;
+	Vector2i position;
+};
+WallSearch wallSearch; // filled for findBlockingWall only
+
+struct LosData
+{
+	bool wallsBlock;
+	Vector2i targetTile;
+	int numWalls;
+	Vector2i wall;
+	bool wallFound;
+};
+
+bool isWallKind(STRUCTURE_TYPE type)
+{
+	return type == REF_WALL || type == REF_WALLCORNER || type == REF_GATE;
+}
+
+bool isVtolDroid(const BASE_OBJECT *psObj)
+{
+	return psObj->type == OBJ_DROID && static_cast<const DROID *>(psObj)->isVtol();
+}
+
+bool posOffMap(const Vector3i &pos)
+{
+	return pos.x < 0 || pos.y < 0 || pos.x >= world_coord(mapWidth) || pos.y >= world_coord(mapHeight);
+}
+
+bool rayLOSCallback(Vector2i pos, int32_t, void *data)
+{
+	auto *help = static_cast<LosData *>(data);
+	if (pos.x < 0 || pos.x >= world_coord(mapWidth) || pos.y < 0 || pos.y >= world_coord(mapHeight))
+	{
+		ASSERT(pos.x >= 0 && pos.x < world_coord(mapWidth) && pos.y >= 0 && pos.y < world_coord(mapHeight),
+		       "rayLOSCallback: coords off map");
+		return true;
+	}
+	if (!help->wallsBlock || Vector2i{map_coord(pos.x), map_coord(pos.y)} == help->targetTile)
+	{
+		return true;
+	}
+	const TERRAIN_TILE *psTile = mapTile(map_coord(pos.x), map_coord(pos.y));
+	if (psTile == nullptr || psTile->psObject == nullptr || psTile->psObject->type != OBJ_STRUCTURE)
+	{
+		return true;
+	}
+	const auto *psStruct = static_cast<const STRUCTURE *>(psTile->psObject);
+	const STRUCTURE_STATS *psStats = psStruct->pStructureType;
+	if (psStats == nullptr || !(isWallKind(psStats->type) || psStats->combinesWithWall))
+	{
+		return true;
+	}
+	const bool openGate = psStats->type == REF_GATE && psStruct->state == 1;
+	if (psStats->height != 1 && !openGate)
+	{
+		help->wall = pos;
+		help->wallFound = true;
+		++help->numWalls;
+	}
+	return true;
+}
+
+bool hasCounterBatterySensor(const STRUCTURE *psStruct)
+{
+	return structHasCBSensor(psStruct) || structHasVtolCBSensor(psStruct);
+}
+
+bool structureStandsOn(const FEATURE *psFeature)
+{
+	const TERRAIN_TILE *psTile = mapTile(map_coord(psFeature->pos.x), map_coord(psFeature->pos.y));
+	return psTile != nullptr && psTile->psObject != nullptr && psTile->psObject->type == OBJ_STRUCTURE;
+}
+
+// An artefact, or an oil resource nobody has built on, announces itself when first seen.
+void featureFirstSeen(FEATURE *psFeature, unsigned, bool &)
+{
+	const FEATURE_TYPE kind = psFeature->psStats ? psFeature->psStats->subType : FEAT_COUNT;
+	if (kind == FEAT_GEN_ARTE || (kind == FEAT_OIL_RESOURCE && !structureStandsOn(psFeature)))
+	{
+		VX_NOT_BUILT_YET("proximity message and sound for a first-seen oil resource or artefact");
+	}
+}
+} // namespace
+
+bool visInitLevelStep()
+{
+	visLevelGain = 1;
+	visLevelLoss = 0;
+	return true;
+}
+
+void visUpdateLevelStep()
+{
+	const uint64_t now = gameTime, next = uint64_t(gameTime) + deltaGameTime;
+	visLevelGain = int(next * 510 / 1000 - now * 510 / 1000);
+	visLevelLoss = int(next / 20 - now / 20);
+}
+
+unsigned visibleObject(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget, bool wallsBlock)
+{
+	ASSERT_OR_RETURN(0, psViewer != nullptr, "Invalid viewer pointer!");
+	ASSERT_OR_RETURN(0, psTarget != nullptr, "Invalid viewed pointer!");
+	int32_t range = objSightRange(psViewer);
+	if (posOffMap(psViewer->pos) || posOffMap(psTarget->pos))
+	{
+		debug(LOG_WARNING, "Trying to view something off map!");
+		return 0;
+	}
+	if (psViewer->type == OBJ_STRUCTURE)
+	{
+		const auto *psStruct = static_cast<const STRUCTURE *>(psViewer);
+		const STRUCTURE_STATS *psStats = psStruct->pStructureType;
+		if (psStruct->status != SS_BUILT || (psStats != nullptr && isWallKind(psStats->type)))
+		{
+			return 0;
+		}
+		if (isVtolDroid(psTarget) && psStruct->numWeaps > 0)
+		{
+			const uint32_t index = psStruct->asWeaps[0].nStat;
+			if (index < asWeaponStats.size() && asWeaponStats[index].targetLayers == 2)
+			{
+				range = range * 3 / 2; // air defence sees further
+			}
+		}
+		if (psTarget == psStruct->psTarget[0] && hasCounterBatterySensor(psStruct))
+		{
+			return 255;
+		}
+	}
+	else if (psViewer->type == OBJ_DROID)
+	{
+		const auto *psDroid = static_cast<const DROID *>(psViewer);
+		if (psTarget == psDroid->order.psObj && droidIsCBSensor(psDroid))
+		{
+			return 255;
+		}
+	}
+	else
+	{
+		ASSERT(false, "Visibility checking is only implemented for units and structures");
+		return 0;
+	}
+
+	if (psViewer->player >= MAX_PLAYERS)
+	{
+		return 0;
+	}
+	const int32_t dist = iHypotenuse(psTarget->pos.x - psViewer->pos.x, psTarget->pos.y - psViewer->pos.y);
+	if (dist == 0)
+	{
+		return 255;
+	}
+	if ((isVtolDroid(psTarget) || isVtolDroid(psViewer)) && dist < range)
+	{
+		return 255;
+	}
+
+	LosData help{wallsBlock, {map_coord(psTarget->pos.x), map_coord(psTarget->pos.y)}, 0, {}, false};
+	rayCast({psViewer->pos.x, psViewer->pos.y}, {psTarget->pos.x, psTarget->pos.y}, rayLOSCallback, &help);
+	if (wallSearch.enabled)
+	{
+		wallSearch.count = help.numWalls;
+		wallSearch.position = help.wall;
+	}
+
+	const TERRAIN_TILE *psTile = mapTile(map_coord(psTarget->pos.x), map_coord(psTarget->pos.y));
+	const unsigned p = psViewer->player;
+	const bool watched = psTile->watchers[p] > 0;
+	const bool sensed = psTile->sensors[p] > 0;
+	const bool jammed = (psTile->jammerBits & ~allyMask[p]) != 0;
+	if (watched || (sensed && !jammed))
+	{
+		return 255;
+	}
+	if (sensed)
+	{
+		return 127; // jammed radar contact
+	}
+	if (objHasRadarDetector(psViewer) && objActiveRadar(psTarget) != nullptr && int64_t(dist) < int64_t(range) * 10)
+	{
+		return 127;
+	}
+	return 0;
+}
+
+STRUCTURE *findBlockingWall(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget)
+{
+	wallSearch = {true, 0, {}};
+	visibleObject(psViewer, psTarget, true);
+	const WallSearch found = wallSearch;
+	wallSearch = {};
+	if (found.count == 0)
+	{
+		return nullptr;
+	}
+	for (int player = 0; player < MAX_PLAYERS; ++player)
+	{
+		for (STRUCTURE *psWall : apsStructLists[player])
+		{
+			if (((psWall->pos.x ^ found.position.x) < 128 && (psWall->pos.x ^ found.position.x) >= 0) &&
+			    ((psWall->pos.y ^ found.position.y) < 128 && (psWall->pos.y ^ found.position.y) >= 0))
+			{
+				return psWall;
+			}
+		}
+	}
+	return nullptr;
+}
+
+void processVisibilityLevel(BASE_OBJECT *psObj, bool &addedMessage)
+{
+	const bool lasting = psObj->type == OBJ_STRUCTURE || psObj->type == OBJ_FEATURE;
+	for (unsigned i = 0; i < MAX_PLAYERS; ++i)
+	{
+		if (i == psObj->player)
+		{
+			psObj->visible[i] = 255;
+			continue;
+		}
+		int target = psObj->seenInTick[i];
+		const int cur = psObj->visible[i];
+		if (lasting)
+		{
+			target = std::max(target, cur); // buildings and features never fade
+		}
+		if (cur < target)
+		{
+			psObj->visible[i] = uint8_t(std::min(cur + visLevelGain, target));
+			if (lasting && cur == 0)
+			{
+				visRevealFootprint(psObj, i);
+				if (psObj->type == OBJ_FEATURE)
+				{
+					featureFirstSeen(static_cast<FEATURE *>(psObj), i, addedMessage);
+				}
+			}
+		}
+		else if (cur > target)
+		{
+			psObj->visible[i] = uint8_t(std::max(cur - visLevelLoss, target));
+		}
+	}
+}
+
+namespace
+{
+bool seesItself(const BASE_OBJECT *psObj)
+{
+	return objSightRange(psObj) > 0;
+}
+
+bool seesEverything(unsigned q)
+{
+	if (getStructureCountFlag(q))
+	{
+		return true;
+	}
+	const bool spectator = q < NetPlay.players.size() && NetPlay.players[q].isSpectator;
+	return godMode && q == selectedPlayer && !spectator;
+}
+
+void selfStep(BASE_OBJECT *psObj, const bool (&allSeeing)[MAX_PLAYERS])
+{
+	if (psObj->type != OBJ_FEATURE && seesItself(psObj))
+	{
+		visMarkSeenBy(psObj, psObj->player, 255);
+	}
+	for (unsigned q = 0; q < MAX_PLAYERS; ++q)
+	{
+		if (allSeeing[q])
+		{
+			visMarkSeenBy(psObj, q, 255);
+		}
+	}
+	psObj->setFlag(OBJECT_FLAG_TARGETED, false);
+	if (psObj->type == OBJ_STRUCTURE)
+	{
+		auto *psStruct = static_cast<STRUCTURE *>(psObj);
+		if (psStruct->status == SS_BUILT && hasCounterBatterySensor(psStruct) && psStruct->psTarget[0] != nullptr)
+		{
+			visMarkFullySeen(psStruct->psTarget[0], psStruct->player);
+		}
+	}
+	else if (psObj->type == OBJ_DROID)
+	{
+		auto *psDroid = static_cast<DROID *>(psObj);
+		if (psDroid->action == DACTION_OBSERVE && droidIsCBSensor(psDroid) && psDroid->psActionTarget[0] != nullptr)
+		{
+			visMarkFullySeen(psDroid->psActionTarget[0], psDroid->player);
+		}
+	}
+}
+
+void targetStep(BASE_OBJECT *psObj)
+{
+	const int32_t range = objSightRange(psObj);
+	// The grid query's result is replaced by the next query, so the candidates are copied first.
+	const GridList candidates = gridUnseenObjectsInRadius(psObj->pos.x, psObj->pos.y, uint32_t(std::max(range, 0)),
+	                                                      psObj->player);
+	for (BASE_OBJECT *psSeen : candidates)
+	{
+		const unsigned level = visibleObject(psObj, psSeen, false);
+		if (level > 0)
+		{
+			visMarkSeenBy(psSeen, psObj->player, uint8_t(level));
+			triggerEventSeen(psObj, psSeen);
+		}
+	}
+}
+
+template <typename F>
+void forEachUnitAndStructure(F f)
+{
+	for (int player = 0; player < MAX_PLAYERS; ++player)
+	{
+		for (DROID *psDroid : apsDroidLists[player])
+		{
+			f(psDroid);
+		}
+		for (STRUCTURE *psStruct : apsStructLists[player])
+		{
+			f(psStruct);
+		}
+	}
+}
+} // namespace
+
+void visibilityTick()
+{
+	visUpdateSpotters();
+
+	bool allSeeing[MAX_PLAYERS];
+	for (unsigned q = 0; q < MAX_PLAYERS; ++q)
+	{
+		allSeeing[q] = seesEverything(q);
+	}
+	forEachUnitAndStructure([&](BASE_OBJECT *psObj) { selfStep(psObj, allSeeing); });
+	for (FEATURE *psFeature : apsFeatures)
+	{
+		selfStep(psFeature, allSeeing);
+	}
+
+	forEachUnitAndStructure(targetStep);
+
+	for (BASE_OBJECT *psSensor : apsSensorObjects)
+	{
+		if (!objHasRadarDetector(psSensor) || psSensor->player >= MAX_PLAYERS)
+		{
+			continue;
+		}
+		const int64_t detectRange = int64_t(objSightRange(psSensor)) * 10;
+		for (BASE_OBJECT *psRadar : apsSensorObjects)
+		{
+			if (psRadar != psSensor && psRadar->visible[psSensor->player] <= 126 &&
+			    objActiveRadar(psRadar) != nullptr &&
+			    iHypotenuse(psRadar->pos.x - psSensor->pos.x, psRadar->pos.y - psSensor->pos.y) < detectRange)
+			{
+				psRadar->visible[psSensor->player] = 127;
+			}
+		}
+	}
+
+	bool addedMessage = false;
+	forEachUnitAndStructure([&](BASE_OBJECT *psObj) { processVisibilityLevel(psObj, addedMessage); });
+	for (FEATURE *psFeature : apsFeatures)
+	{
+		processVisibilityLevel(psFeature, addedMessage);
+	}
+}

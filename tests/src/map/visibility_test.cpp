@@ -1,0 +1,471 @@
+// Tile registrations, jamming and spotters; object visibility and its per-tick levels; line of fire.
+#include "../objects/objects_fixture.h"
+
+#include "lib/framework/trig.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/imd.h"
+#include "map/lineoffire.h"
+#include "map/mapgrid.h"
+#include "map/mapqueries.h"
+#include "map/objectgrid.h"
+#include "map/visibility.h"
+#include "multiplay/multiplay.h"
+#include "tests/framework/log_capture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Sensor 1 sees 1024 units; sensor 2 is a radar detector seeing 512; ECM 1 jams 1024.
+constexpr uint8_t SENSOR_LONG = 1, SENSOR_DETECTOR = 2, ECM_JAMMER = 1;
+
+class VisibilityWorld : public ObjectWorld
+{
+protected:
+	void SetUp() override
+	{
+		ObjectWorld::SetUp();
+		trigInitialise();
+		resetAlliances();
+		asSensorStats.resize(3);
+		asECMStats.resize(2);
+		for (int p = 0; p < MAX_PLAYERS; ++p)
+		{
+			asSensorStats[SENSOR_LONG].upgrade[p].range = 1024;
+			asSensorStats[SENSOR_DETECTOR].upgrade[p].range = 512;
+			asECMStats[ECM_JAMMER].upgrade[p].range = 1024;
+		}
+		asSensorStats[SENSOR_DETECTOR].type = RADAR_DETECTOR_SENSOR;
+		asSensorStats[SENSOR_LONG].location = LOC_TURRET;
+		asPropulsionStats.resize(2);
+		asPropulsionStats[1].propulsionType = PROPULSION_TYPE_LIFT;
+		mapGridCreate(32, 32);
+		gridInitialise();
+	}
+	void TearDown() override
+	{
+		visRemoveAllSpotters();
+		for (auto &list : apsDroidLists)
+		{
+			for (DROID *d : list)
+			{
+				clearWatchedTiles(d);
+			}
+		}
+		gridShutDown();
+		mapReleaseAll();
+		resetAlliances();
+		ObjectWorld::TearDown();
+	}
+
+	DROID *unitAt(unsigned player, int tx, int ty, uint8_t sensor = SENSOR_LONG, uint8_t ecm = 0)
+	{
+		DROID *d = makeDroid(player);
+		d->asBits[COMP_SENSOR] = sensor;
+		d->asBits[COMP_ECM] = ecm;
+		d->pos = {tx * 128 + 64, ty * 128 + 64, 0};
+		return d;
+	}
+	static TERRAIN_TILE *tile(int x, int y) { return mapTile(x, y); }
+	static bool seenNow(int x, int y, unsigned p) { return (tile(x, y)->sensorBits >> p) & 1; }
+};
+
+TEST_F(VisibilityWorld, CloseSightResistsJammingFarSightDoesNot)
+{
+	DROID *viewer = unitAt(0, 10, 10);
+	visTilesUpdate(viewer);
+	EXPECT_GT(tile(12, 10)->watchers[0], 0); // two tiles away: close sight
+	EXPECT_EQ(tile(15, 10)->watchers[0], 0); // five tiles away: far sight only
+	EXPECT_GT(tile(15, 10)->sensors[0], 0);
+	EXPECT_TRUE(seenNow(15, 10, 0));
+	EXPECT_TRUE(tile(15, 10)->tileExploredBits & 1);
+
+	// An enemy jammer covering both tiles; the viewer's bits are recomputed as its counts change.
+	DROID *jammer = unitAt(1, 14, 10, 0, ECM_JAMMER);
+	visTilesUpdate(jammer);
+	EXPECT_TRUE(jammer->testFlag(OBJECT_FLAG_JAMMED_TILES));
+	EXPECT_TRUE(tile(15, 10)->jammerBits & 2);
+	visTilesUpdate(viewer);
+	EXPECT_TRUE(seenNow(12, 10, 0));
+	EXPECT_FALSE(seenNow(15, 10, 0));
+
+	// The jammer leaves: exactly its counts are withdrawn and far sight comes back.
+	visRemoveVisibility(jammer);
+	EXPECT_FALSE(jammer->testFlag(OBJECT_FLAG_JAMMED_TILES));
+	EXPECT_EQ(tile(15, 10)->jammerBits, 0);
+	EXPECT_EQ(tile(14, 10)->jammers[1], 0);
+	visTilesUpdate(viewer);
+	EXPECT_TRUE(seenNow(15, 10, 0));
+
+	// An ally's jammer does not blind.
+	visTilesUpdate(jammer);
+	alliances[0][1] = alliances[1][0] = ALLIANCE_FORMED;
+	allyMask[0] |= 2;
+	allyMask[1] |= 1;
+	visTilesUpdate(viewer);
+	EXPECT_TRUE(seenNow(15, 10, 0));
+
+	visRemoveVisibility(viewer);
+	EXPECT_EQ(tile(15, 10)->sensors[0], 0);
+	EXPECT_EQ(tile(12, 10)->watchers[0], 0);
+	EXPECT_TRUE(viewer->watchedTiles.empty());
+}
+
+TEST_F(VisibilityWorld, WhatRegistersNothing)
+{
+	asSensorStats[SENSOR_LONG].upgrade[0].range = 90;
+	DROID *shortSighted = unitAt(0, 5, 5);
+	visTilesUpdate(shortSighted);
+	EXPECT_TRUE(shortSighted->watchedTiles.empty());
+
+	STRUCTURE_STATS wall, tower;
+	wall.type = REF_WALL;
+	wall.pSensor = tower.pSensor = &asSensorStats[SENSOR_LONG];
+	tower.type = REF_DEFENSE;
+	STRUCTURE *psWall = makeStructure(1, &wall), *psTower = makeStructure(1, &tower);
+	psWall->status = SS_BUILT;
+	psWall->pos = psTower->pos = {1000, 1000, 0};
+	visTilesUpdate(psWall);
+	visTilesUpdate(psTower); // not finished yet
+	EXPECT_TRUE(psWall->watchedTiles.empty());
+	EXPECT_TRUE(psTower->watchedTiles.empty());
+	psTower->status = SS_BUILT;
+	visTilesUpdate(psTower);
+	EXPECT_FALSE(psTower->watchedTiles.empty());
+	visRemoveVisibility(psTower);
+
+	FEATURE tree(generateSynchronisedObjectId(), PLAYER_FEATURE);
+	LogCapture log;
+	visTilesUpdate(&tree);
+	EXPECT_TRUE(log.contains("visibility updates are not for features"));
+	EXPECT_TRUE(tree.watchedTiles.empty());
+}
+
+TEST_F(VisibilityWorld, HillHidesWhatIsBehindIt)
+{
+	for (int y = 0; y < 32; ++y)
+	{
+		tile(12, y)->height = 500; // a ridge two tiles east of the viewer
+	}
+	mapGridFinish();
+	DROID *viewer = unitAt(0, 10, 10);
+	visTilesUpdate(viewer);
+	EXPECT_TRUE(seenNow(12, 10, 0));  // the ridge itself
+	EXPECT_FALSE(seenNow(16, 10, 0)); // behind it
+	EXPECT_TRUE(seenNow(7, 10, 0));   // the open side at the same distance
+	visRemoveVisibility(viewer);
+
+	// A lower ridge lets the top of an 80-unit object show over it.
+	for (int y = 0; y < 32; ++y)
+	{
+		tile(12, y)->height = 60;
+	}
+	mapGridFinish();
+	visTilesUpdate(viewer);
+	EXPECT_TRUE(seenNow(16, 10, 0));
+	visRemoveVisibility(viewer);
+}
+
+TEST_F(VisibilityWorld, SaturatedCounterIsNeitherCountedNorRecorded)
+{
+	tile(11, 10)->watchers[0] = 65535;
+	DROID *viewer = unitAt(0, 10, 10);
+	visTilesUpdate(viewer);
+	for (const WatchedTile &w : viewer->watchedTiles)
+	{
+		EXPECT_FALSE(w.x == 11 && w.y == 10);
+	}
+	visRemoveVisibility(viewer);
+	EXPECT_EQ(tile(11, 10)->watchers[0], 65535);
+}
+
+TEST_F(VisibilityWorld, SpottersRegisterAndWithdrawExactly)
+{
+	for (int y = 0; y < 32; ++y)
+	{
+		tile(6, y)->height = 500; // terrain does not stop a spotter
+	}
+	mapGridFinish();
+	LogCapture log;
+	EXPECT_EQ(addSpotter(5, 5, MAX_PLAYERS, 512, false, 0), 0u);
+	EXPECT_TRUE(log.contains("invalid player"));
+
+	gameTime = 1000;
+	const uint32_t a = addSpotter(5, 5, 2, 512, false, 1500);
+	const uint32_t b = addSpotter(7, 5, 2, 512, true, 1500);
+	const uint32_t c = addSpotter(20, 20, 2, 512, false, 0);
+	EXPECT_EQ(tile(8, 5)->watchers[2], 1); // a as watcher, c out of reach
+	EXPECT_EQ(tile(8, 5)->sensors[2], 1);  // b as radar
+	EXPECT_EQ(tile(20, 20)->watchers[2], 1);
+
+	DROID *target = unitAt(3, 20, 21, 0);
+	gridReset();
+	gameTime = 1600; // a and b expire in the same tick; c must still be visited
+	visUpdateSpotters();
+	EXPECT_EQ(tile(8, 5)->watchers[2], 0);
+	EXPECT_EQ(tile(8, 5)->sensors[2], 0);
+	EXPECT_EQ(target->seenInTick[2], 255);
+	EXPECT_FALSE(visRemoveSpotter(a));
+	EXPECT_FALSE(visRemoveSpotter(b));
+	EXPECT_TRUE(visRemoveSpotter(c));
+	EXPECT_EQ(tile(20, 20)->watchers[2], 0);
+}
+
+TEST_F(VisibilityWorld, SharedVisionNeedsTeamsAndAnAlliance)
+{
+	bMultiPlayer = true;
+	alliances[0][1] = ALLIANCE_FORMED;
+	struct Case
+	{
+		uint8_t type;
+		bool shared;
+	} cases[] = {{NO_ALLIANCES, false}, {ALLIANCES, false}, {ALLIANCES_TEAMS, true}, {ALLIANCES_UNSHARED, true}};
+	for (const Case &c : cases)
+	{
+		game.alliance = c.type;
+		EXPECT_EQ(hasSharedVision(0, 1), c.shared) << int(c.type);
+		EXPECT_TRUE(hasSharedVision(1, 1));
+	}
+	LogCapture log;
+	EXPECT_FALSE(hasSharedVision(0, MAX_PLAYERS));
+	EXPECT_TRUE(log.contains("Bad ally"));
+	bMultiPlayer = false;
+	game.alliance = NO_ALLIANCES;
+}
+
+TEST_F(VisibilityWorld, VisibleObjectLevels)
+{
+	DROID *viewer = unitAt(0, 10, 10, SENSOR_LONG);
+	DROID *nearTarget = unitAt(1, 12, 10, 0), *farTarget = unitAt(1, 16, 10, 0);
+	DROID *outside = unitAt(1, 25, 25, 0);
+	visTilesUpdate(viewer);
+	EXPECT_EQ(visibleObject(viewer, nearTarget, false), 255u);
+	EXPECT_EQ(visibleObject(viewer, farTarget, false), 255u);
+	EXPECT_EQ(visibleObject(viewer, outside, false), 0u);
+
+	DROID *jammer = unitAt(1, 15, 10, 0, ECM_JAMMER);
+	visTilesUpdate(jammer);
+	EXPECT_EQ(visibleObject(viewer, nearTarget, false), 255u); // close sight ignores jamming
+	EXPECT_EQ(visibleObject(viewer, farTarget, false), 127u);  // a jammed blip
+
+	// A radar detector sees an active radar within ten times its range, nothing else.
+	DROID *detector = unitAt(2, 2, 2, SENSOR_DETECTOR);
+	DROID *radar = unitAt(1, 28, 28, SENSOR_LONG);
+	radar->droidType = DROID_SENSOR;
+	EXPECT_EQ(visibleObject(detector, radar, false), 127u);
+	EXPECT_EQ(visibleObject(detector, outside, false), 0u);
+
+	// A VTOL within sight range is seen whatever the tiles say.
+	DROID *vtol = unitAt(1, 10, 17, 0);
+	vtol->asBits[COMP_PROPULSION] = 1;
+	DROID *blindViewer = unitAt(2, 10, 14, SENSOR_LONG);
+	EXPECT_EQ(visibleObject(blindViewer, vtol, false), 255u);
+
+	LogCapture log;
+	EXPECT_EQ(visibleObject(nullptr, vtol, false), 0u);
+	FEATURE tree(generateSynchronisedObjectId(), PLAYER_FEATURE);
+	tree.pos = {640, 640, 0};
+	EXPECT_EQ(visibleObject(&tree, vtol, false), 0u);
+	EXPECT_TRUE(log.contains("only implemented for units and structures"));
+	visRemoveVisibility(viewer);
+	visRemoveVisibility(jammer);
+}
+
+TEST_F(VisibilityWorld, CounterBatteryStructureSeesItsTarget)
+{
+	SENSOR_STATS &cb = asSensorStats[SENSOR_DETECTOR];
+	cb.type = INDIRECT_CB_SENSOR;
+	cb.location = LOC_TURRET;
+	STRUCTURE_STATS tower;
+	tower.type = REF_DEFENSE;
+	tower.pSensor = &cb;
+	STRUCTURE *psTower = makeStructure(0, &tower);
+	psTower->status = SS_BUILT;
+	psTower->pos = {128, 128, 0};
+	DROID *far = unitAt(1, 30, 30, 0);
+	EXPECT_EQ(visibleObject(psTower, far, false), 0u);
+	psTower->psTarget[0] = far;
+	EXPECT_EQ(visibleObject(psTower, far, false), 255u);
+	psTower->psTarget[0] = nullptr;
+}
+
+TEST_F(VisibilityWorld, TickFadesUnitsButNotStructures)
+{
+	DROID *viewer = unitAt(0, 10, 10);
+	DROID *target = unitAt(1, 13, 10, 0);
+	STRUCTURE_STATS hut;
+	hut.type = REF_GENERIC;
+	STRUCTURE *psHut = makeStructure(1, &hut);
+	psHut->pos = {10 * 128 + 64, 12 * 128 + 64, 0};
+	visTilesUpdate(viewer);
+
+	auto tick = [](uint32_t time)
+	{
+		gameTime = time;
+		deltaGameTime = 100;
+		visUpdateLevelStep();
+		gridReset();
+		visibilityTick();
+	};
+	tick(1000);
+	EXPECT_EQ(visLevelGain, 51);
+	EXPECT_EQ(target->visible[0], 51);
+	EXPECT_EQ(viewer->visible[0], 255); // own objects
+	for (uint32_t t = 1100; t <= 1500; t += 100)
+	{
+		tick(t);
+	}
+	EXPECT_EQ(target->visible[0], 255);
+	EXPECT_EQ(psHut->visible[0], 255);
+	EXPECT_EQ(target->visible[2], 0); // a third player saw nothing
+
+	// Out of sight: the unit fades 5 per 100 ms, the structure stays.
+	visRemoveVisibility(viewer);
+	tick(1600);
+	EXPECT_EQ(visLevelLoss, 5);
+	EXPECT_EQ(target->visible[0], 250);
+	EXPECT_EQ(psHut->visible[0], 255);
+}
+
+TEST_F(VisibilityWorld, RevealingTiles)
+{
+	revealAll(3);
+	EXPECT_TRUE(tile(0, 0)->tileExploredBits & (1 << 3));
+	EXPECT_TRUE(tile(31, 31)->tileExploredBits & (1 << 3));
+	revealAll(MAX_PLAYERS); // ignored
+
+	STRUCTURE_STATS big;
+	big.baseWidth = 2;
+	big.baseBreadth = 2;
+	STRUCTURE *psBig = makeStructure(1, &big);
+	psBig->pos = {10 * 128, 10 * 128, 0}; // corner at tile (9, 9): tiles 9..11 each way
+	visRevealFootprint(psBig, 4);
+	EXPECT_TRUE(tile(9, 9)->tileExploredBits & (1 << 4));
+	EXPECT_TRUE(tile(11, 11)->tileExploredBits & (1 << 4));
+	EXPECT_FALSE(tile(12, 11)->tileExploredBits & (1 << 4));
+	EXPECT_FALSE(tile(8, 9)->tileExploredBits & (1 << 4));
+}
+
+// Line of fire over a map whose column 12 can be raised into a ridge.
+class LineOfFireWorld : public VisibilityWorld
+{
+protected:
+	void SetUp() override
+	{
+		VisibilityWorld::SetUp();
+		asWeaponStats.resize(3);
+		for (int p = 0; p < MAX_PLAYERS; ++p)
+		{
+			asWeaponStats[1].upgrade[p].longRange = 2000;
+			asWeaponStats[2].upgrade[p].longRange = 2000;
+		}
+		asWeaponStats[1].movementModel = MM_DIRECT;
+		asWeaponStats[2].movementModel = MM_INDIRECT;
+		body.max.y = 40; // every unit is 40 units tall
+		asBodyStats[0].pIMD = &body;
+	}
+	void TearDown() override
+	{
+		asBodyStats[0].pIMD = nullptr;
+		VisibilityWorld::TearDown();
+	}
+	iIMDShape body;
+	DROID *gunAt(int x, int y, int z, uint32_t weapon)
+	{
+		DROID *d = makeDroid(0);
+		d->pos = {x, y, z};
+		d->numWeaps = 1;
+		d->asWeaps[0].nStat = weapon;
+		return d;
+	}
+	void ridge(int height)
+	{
+		for (int y = 0; y < 32; ++y)
+		{
+			tile(12, y)->height = height;
+		}
+		mapGridFinish();
+	}
+};
+
+TEST_F(LineOfFireWorld, TargetStraightAboveAndErrors)
+{
+	DROID *gun = gunAt(1000, 1000, 0, 1);
+	DROID *above = makeDroid(1);
+	above->pos = {1000, 1000, 300};
+	EXPECT_EQ(checkFireLine(gun, above, -1, false, true), 1000);
+	EXPECT_TRUE(lineOfFire(gun, above, 0, false));
+
+	LogCapture log;
+	EXPECT_EQ(checkFireLine(nullptr, above, 0, false, true), -1);
+	EXPECT_EQ(checkFireLine(gun, nullptr, 0, false, true), -1);
+	EXPECT_EQ(areaOfFire(nullptr, above, 0, false), 0);
+	EXPECT_FALSE(lineOfFire(gun, nullptr, 0, false));
+	FEATURE tree(generateSynchronisedObjectId(), PLAYER_FEATURE);
+	EXPECT_FALSE(lineOfFire(&tree, above, 0, false));
+	EXPECT_TRUE(log.contains("Bad viewer type"));
+	EXPECT_FALSE(lineOfFire(gun, above, 2, false)); // an empty slot
+}
+
+TEST_F(LineOfFireWorld, IndirectOverFlatGroundIsOneDegree)
+{
+	DROID *gun = gunAt(5 * 128 + 64, 10 * 128 + 64, 100, 2);
+	DROID *target = makeDroid(1);
+	target->pos = {20 * 128 + 64, 10 * 128 + 64, 0};
+	EXPECT_EQ(arcOfFire(gun, target, -1, false), 182);
+}
+
+TEST_F(LineOfFireWorld, DirectNeedsFiveUnitsAboveTheRidge)
+{
+	DROID *gun = gunAt(10 * 128 + 64, 10 * 128 + 64, 0, 1);
+	DROID *target = makeDroid(1);
+	target->pos = {14 * 128 + 64, 10 * 128 + 64, 0};
+	EXPECT_TRUE(lineOfFire(gun, target, 0, false));
+	ridge(300);
+	const int visible = areaOfFire(gun, target, -1, false);
+	EXPECT_LT(visible, 5);
+	EXPECT_FALSE(lineOfFire(gun, target, 0, false));
+	// Raise the target until exactly 5 units show: then it can be hit, at 4 not.
+	target->pos.z += 5 - visible;
+	EXPECT_EQ(areaOfFire(gun, target, -1, false), 5);
+	EXPECT_TRUE(lineOfFire(gun, target, 0, false));
+	target->pos.z -= 1;
+	EXPECT_FALSE(lineOfFire(gun, target, 0, false));
+}
+
+TEST_F(LineOfFireWorld, SteepArcShortensReach)
+{
+	DROID *gun = gunAt(10 * 128 + 64, 10 * 128 + 64, 0, 2);
+	DROID *target = makeDroid(1);
+	target->pos = {14 * 128 + 64, 10 * 128 + 64, 0};
+	EXPECT_LT(arcOfFire(gun, target, 0, false), 8192);
+	EXPECT_TRUE(lineOfFire(gun, target, 0, false));
+	ridge(510);
+	const int angle = arcOfFire(gun, target, 0, false);
+	ASSERT_GE(angle, 8193);
+	const int64_t reach = int64_t(2000) * iSine(uint16_t(2 * angle)) / iSine(16384);
+	const int32_t dist = 4 * 128;
+	EXPECT_EQ(lineOfFire(gun, target, 0, false), reach >= dist);
+	// Long range only just covering the flat-ground distance is no longer enough over the ridge.
+	for (int p = 0; p < MAX_PLAYERS; ++p)
+	{
+		asWeaponStats[2].upgrade[p].longRange = dist;
+	}
+	EXPECT_FALSE(lineOfFire(gun, target, 0, false));
+}
+
+TEST_F(LineOfFireWorld, WallsBlockOnlyWhenAsked)
+{
+	DROID *gun = gunAt(10 * 128 + 64, 10 * 128 + 64, 0, 1);
+	DROID *target = makeDroid(1);
+	target->pos = {14 * 128 + 64, 10 * 128 + 64, 0};
+	STRUCTURE_STATS wallStats;
+	wallStats.type = REF_WALL;
+	STRUCTURE *psWall = makeStructure(1, &wallStats);
+	psWall->pos = {12 * 128 + 64, 10 * 128 + 64, 400}; // stands well above the line
+	tile(12, 10)->psObject = psWall;
+	const int open = areaOfFire(gun, target, -1, false);
+	EXPECT_LT(areaOfFire(gun, target, -1, true), open);
+	tile(12, 10)->psObject = nullptr;
+}
+} // namespace
