@@ -24,6 +24,12 @@
 #include "src/data/modding.h"
 #include "src/data/searchpath.h"
 #include "src/droid/difficulty.h"
+#include "src/map/danger.h"
+#include "src/map/lighting.h"
+#include "src/map/mapgrid.h"
+#include "src/map/objectgrid.h"
+#include "src/map/pathfinding.h"
+#include "src/map/visibility.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droidlife.h"
@@ -159,6 +165,10 @@ bool stageOneInitialise()
 	{
 		return false;
 	}
+	if (!visInitLevelStep() || !gridInitialise())
+	{
+		return false;
+	}
 	resetGameTimeState();
 	return true;
 }
@@ -172,6 +182,12 @@ bool stageOneShutDown()
 	}
 	grpTearDown();
 	researchReleaseAll();
+	visRemoveAllSpotters();
+	if (!mapReleaseAll())
+	{
+		return false;
+	}
+	gridShutDown();
 	debug(LOG_TEXTURE, "== stageOneShutDown ==");
 	modelShutdown();
 	const bool campaignGame = game.type == CAMPAIGN;
@@ -234,6 +250,13 @@ bool stageThreeInitialise()
 	debug(LOG_VX, "== stageThreeInitialise ==");
 	resDoLoadCallback();
 	resetGameTimeModifier();
+	initLighting(0, 0, uint32_t(mapWidth), uint32_t(mapHeight));
+	if (!fpathInitialise())
+	{
+		return false;
+	}
+	mapInit();
+	gridReset();
 	if (bMultiPlayer)
 	{
 		initTemplates();

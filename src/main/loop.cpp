@@ -17,7 +17,9 @@
 #include "lib/sdl/vxthreads.h"
 #include "lib/sdl/vxwindow.h"
 #include "lib/sequence/sequence.h"
+#include "map/mapqueries.h"
 #include "map/objectgrid.h"
+#include "map/visibility.h"
 #include "lib/sound/mixer.h"
 #include "src/comms/console.h"
 #include "src/main/clparse.h"
@@ -145,7 +147,10 @@ void gameStateUpdate()
 	NETflush();
 	// Scripts, visibility, commanders, mission units, structures and projectiles join this order as
 	// their subsystems arrive.
+	visUpdateLevelStep();
 	gridReset(); // units find their neighbours where everything stood at the start of the tick
+	visibilityTick();
+	mapUpdate();
 	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
 	{
 		updatePlayerPower(player, 1);

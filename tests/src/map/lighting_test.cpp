@@ -1,0 +1,100 @@
+// Tile lighting from the sun, the slope and the surrounding hills, and a unit's brightness.
+#include "lib/gamelib/gtime.h"
+#include "map/lighting.h"
+#include "map/mapgrid.h"
+#include "objects/droid.h"
+#include "tests/framework/log_capture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class Lighting : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		mapGridCreate(24, 24);
+		scrollMinX = scrollMinY = -10; // scroll limits far away unless a test moves them
+		scrollMaxX = scrollMaxY = 40;
+	}
+	void TearDown() override { mapReleaseAll(); }
+	static TERRAIN_TILE *tile(int x, int y) { return mapTile(x, y); }
+};
+
+TEST_F(Lighting, FlatMapEdgesAndScrollBand)
+{
+	setTheSun({0.f, 0.f, 1.f});
+	initLighting(0, 0, 24, 24);
+	EXPECT_EQ(tile(5, 5)->ambientOcclusion, 254);
+	EXPECT_EQ(tile(5, 5)->illumination, 254); // sun overhead on flat ground
+	EXPECT_EQ(tile(17, 9)->illumination, tile(5, 5)->illumination);
+	EXPECT_EQ(tile(0, 5)->illumination, 16);
+	EXPECT_EQ(tile(23, 5)->ambientOcclusion, 16);
+	EXPECT_EQ(tile(5, 23)->illumination, 16);
+	EXPECT_EQ(tile(5, 0)->illumination, 16);
+
+	// The band within four tiles of the scroll limits is darkened, row 0 near them is 5.
+	scrollMinX = scrollMinY = 0;
+	scrollMaxX = scrollMaxY = 24;
+	initLighting(0, 0, 24, 24);
+	EXPECT_EQ(tile(2, 10)->illumination, 254 / 3);
+	EXPECT_EQ(tile(2, 10)->ambientOcclusion, 254 / 3);
+	EXPECT_EQ(tile(10, 10)->illumination, 254);
+	EXPECT_EQ(tile(0, 10)->illumination, 16 / 3);
+	EXPECT_EQ(tile(10, 0)->illumination, 5);
+}
+
+TEST_F(Lighting, SlopesAndPits)
+{
+	tile(10, 10)->height = 0;
+	for (int y = 0; y < 24; ++y)
+	{
+		for (int x = 0; x < 24; ++x)
+		{
+			// A deep pit at vertex (10, 10); a slope facing the sun further east.
+			tile(x, y)->height = (x == 10 && y == 10) ? 0 : 510;
+		}
+	}
+	setTheSun({1.f, 0.f, 1.f});
+	initLighting(0, 0, 24, 24);
+	EXPECT_EQ(tile(10, 10)->ambientOcclusion, 63); // the floor of 0.25, truncated
+	EXPECT_EQ(tile(15, 15)->ambientOcclusion, 254);
+	EXPECT_NE(tile(10, 11)->illumination, tile(15, 15)->illumination); // the pit's sides are lit differently
+	EXPECT_GE(tile(15, 15)->illumination, 25);
+}
+
+TEST_F(Lighting, SameSunDoesNotRelightAndBadRangeIsRefused)
+{
+	setTheSun({0.f, 0.f, 1.f});
+	EXPECT_EQ(getTheSun(), glm::vec3(0.f, 0.f, 4096.f));
+	tile(5, 5)->illumination = 1; // a mark that only a relight would overwrite
+	setTheSun({0.f, 0.f, 2.f});
+	EXPECT_EQ(tile(5, 5)->illumination, 1);
+	setTheSun({0.f, 1.f, 1.f});
+	EXPECT_NE(tile(5, 5)->illumination, 1);
+
+	tile(5, 5)->illumination = 1;
+	LogCapture log;
+	initLighting(0, 0, 25, 24);
+	EXPECT_TRUE(log.contains("initLighting: coords off edge of map"));
+	EXPECT_EQ(tile(5, 5)->illumination, 1);
+}
+
+TEST_F(Lighting, UnitBrightnessFollowsTheGround)
+{
+	for (int i = 0; i < 24 * 24; ++i)
+	{
+		psMapTiles[size_t(i)].illumination = 100;
+	}
+	DROID unit(1, 0);
+	unit.illumination = 255;
+	unit.pos = {10 * 128, 10 * 128, 0};
+	deltaGraphicsTime = 250; // a quarter second: half the way to the target
+	droidUpdateIllumination(&unit);
+	EXPECT_EQ(unit.illumination, 225); // target 100 + 96 = 196
+	unit.pos = {-500, 10, 0};
+	droidUpdateIllumination(&unit);
+	EXPECT_EQ(unit.illumination, 255);
+}
+} // namespace
