@@ -1,5 +1,5 @@
 // A small stand-in for the game as the game scripts see it: the script API functions, events and globals our
-// scripts are allowed to use, over a world of plain objects. Orders take effect at the next `step()`.
+// scripts are allowed to use, over a world of plain objects. Orders take effect at the next `mockStep()`.
 // Anything a script calls that is not defined here raises a ReferenceError, which the test reports.
 var TER_WATER = 7, TER_CLIFFFACE = 8;
 var DORDER_STOP = 1, DORDER_MOVE = 2, DORDER_ATTACK = 3, DORDER_BUILD = 4, DORDER_HELPBUILD = 5,
@@ -34,26 +34,26 @@ var MODULES = {"A0FacMod1": FACTORY, "A0ResearchModule1": RESEARCH_LAB, "A0PowMo
 var world = {nextId: 100, objects: [], power: [1000, 1000], pending: [], timers: [], calls: {}, over: null,
 	usertype: {}, available: {}, research: {}, errors: []};
 
-function count(name) { world.calls[name] = (world.calls[name] || 0) + 1; }
-function copy(o) { return JSON.parse(JSON.stringify(o)); }
-function valid(o) { return o && world.objects.some(function (w) { return w.id === o.id && !w.dead; }); }
-function live() { return world.objects.filter(function (o) { return !o.dead; }); }
-function later(f) { world.pending.push(f); }
-function check(cond, what) { if (!cond) { world.errors.push(what); } return cond; }
+function mockCount(name) { world.calls[name] = (world.calls[name] || 0) + 1; }
+function mockCopy(o) { return JSON.parse(JSON.stringify(o)); }
+function mockValid(o) { return o && world.objects.some(function (w) { return w.id === o.id && !w.dead; }); }
+function mockLive() { return world.objects.filter(function (o) { return !o.dead; }); }
+function mockLater(f) { world.pending.push(f); }
+function mockCheck(cond, what) { if (!cond) { world.errors.push(what); } return cond; }
 
-function addStruct(player, id, x, y, status) {
+function mockAddStruct(player, id, x, y, status) {
 	var o = {id: world.nextId++, type: STRUCTURE, player: player, name: id, stat: id, x: x, y: y,
 		status: status === undefined ? BUILT : status, stattype: STRUCTURE_KINDS[id], modules: 0, health: 100, busy: 0};
 	world.objects.push(o);
 	return o;
 }
-function addUnit(player, kind, x, y) {
+function mockAddUnit(player, kind, x, y) {
 	var o = {id: world.nextId++, type: DROID, player: player, x: x, y: y, droidType: kind, order: 0, health: 100,
 		name: kind === DROID_CONSTRUCT ? "Truck" : "Tank"};
 	world.objects.push(o);
 	return o;
 }
-function addOil(x, y) {
+function mockAddOil(x, y) {
 	var o = {id: world.nextId++, type: FEATURE, player: 12, name: "OilResource", stat: "OilResource", x: x, y: y,
 		stattype: OIL_RESOURCE};
 	world.objects.push(o);
@@ -61,74 +61,65 @@ function addOil(x, y) {
 }
 
 // ---- the API ----
-function setTimer(name, interval) { count("setTimer"); world.timers.push({name: name, interval: interval}); }
-function queue(name) { count("queue"); world.timers.push({name: name, interval: 0, once: true}); }
-function removeTimer(name) { world.timers = world.timers.filter(function (t) { return t.name !== name; }); }
-function include(path) { count("include"); return true; }
-function debug() { count("debug"); }
-function setPower(power, player) { count("setPower"); world.power[player === undefined ? me : player] = power; }
+function setTimer(name, interval) { mockCount("setTimer"); world.timers.push({name: name, interval: interval}); }
+function include(path) { mockCount("include"); return true; }
+function debug() { mockCount("debug"); }
+function setPower(power, player) { mockCount("setPower"); world.power[player === undefined ? me : player] = power; }
 function playerPower(player) { return world.power[player] || 0; }
-function enableStructure(id, player) { count("enableStructure"); world.available[id + "/" + player] = true; }
+function enableStructure(id, player) { mockCount("enableStructure"); world.available[id + "/" + player] = true; }
 function isStructureAvailable(id, player) {
 	return !!world.available[id + "/" + (player === undefined ? me : player)];
 }
-function makeComponentAvailable(id, player) { count("makeComponentAvailable"); }
-function componentAvailable(kind, id) { return true; }
-function enableResearch(id, player) { count("enableResearch"); }
-function completeResearch(id, player) { count("completeResearch"); }
-function applyLimitSet() { count("applyLimitSet"); return false; }
-function setStructureLimits() { count("setStructureLimits"); return true; }
-function getStructureLimit() { return 5; }
-function removeObject(o) { count("removeObject"); if (check(valid(o), "removeObject of a missing object")) { later(function () { kill(o.id); }); } return true; }
+function makeComponentAvailable(id, player) { mockCount("makeComponentAvailable"); }
+function enableResearch(id, player) { mockCount("enableResearch"); }
+function completeResearch(id, player) { mockCount("completeResearch"); }
+function applyLimitSet() { mockCount("applyLimitSet"); return false; }
+function removeObject(o) { mockCount("removeObject"); if (mockCheck(mockValid(o), "removeObject of a missing object")) { mockLater(function () { mockKill(o.id); }); } return true; }
 function syncRandom(limit) { return (gameTime / 100 | 0) % limit; }
 function distBetweenTwoPoints(x1, y1, x2, y2) { return Math.sqrt((x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2)); }
 function allianceExistsBetween(a, b) { return a === b; }
-function setAlliance() { return true; }
-function gameOverMessage(won) { count("gameOverMessage"); world.over = {won: won}; return true; }
-function setGameStoryLogPlayerDataValue(p, key, value) { check(key === "usertype", "key " + key); world.usertype[p] = value; return true; }
+function gameOverMessage(won) { mockCount("gameOverMessage"); world.over = {won: won}; return true; }
+function setGameStoryLogPlayerDataValue(p, key, value) { mockCheck(key === "usertype", "key " + key); world.usertype[p] = value; return true; }
 
-function mine(o, player) {
+function mockMine(o, player) {
 	return player === undefined || player === ALL_PLAYERS || o.player === player ||
 		(player === ENEMIES && o.player !== me) || (player === ALLIES && o.player === me);
 }
 function enumStruct(player, kind) {
-	return live().filter(function (o) {
-		return o.type === STRUCTURE && mine(o, player) && (kind === undefined || o.stattype === kind || o.stat === kind);
-	}).map(copy);
+	return mockLive().filter(function (o) {
+		return o.type === STRUCTURE && mockMine(o, player) && (kind === undefined || o.stattype === kind || o.stat === kind);
+	}).map(mockCopy);
 }
 function enumDroid(player, kind) {
-	return live().filter(function (o) {
-		return o.type === DROID && mine(o, player) && (kind === undefined || kind === DROID_ANY || o.droidType === kind);
-	}).map(copy);
+	return mockLive().filter(function (o) {
+		return o.type === DROID && mockMine(o, player) && (kind === undefined || kind === DROID_ANY || o.droidType === kind);
+	}).map(mockCopy);
 }
 function enumFeature(seenBy, id) {
-	return live().filter(function (o) { return o.type === FEATURE && (id === undefined || o.stat === id); }).map(copy);
-}
-function enumRange(x, y, range) {
-	return live().filter(function (o) { return distBetweenTwoPoints(x, y, o.x, o.y) <= range; }).map(copy);
+	return mockLive().filter(function (o) { return o.type === FEATURE && (id === undefined || o.stat === id); }).map(mockCopy);
 }
 function countStruct(id, player) { return enumStruct(player === undefined ? me : player, id).length; }
 function countDroid(kind, player) { return enumDroid(player === undefined ? me : player, kind).length; }
-function structureIdle(s) { return valid(s) && find(s.id).busy <= gameTime; }
-function droidCanReach(d, x, y) { return valid(d); }
-function find(id) { return world.objects.filter(function (o) { return o.id === id; })[0]; }
-function kill(id) {
-	var o = find(id);
+function structureIdle(s) { return mockValid(s) && mockFind(s.id).busy <= gameTime; }
+function droidCanReach(d, x, y) { return mockValid(d); }
+function mockFind(id) { return world.objects.filter(function (o) { return o.id === id; })[0]; }
+function mockKill(id) {
+	var o = mockFind(id);
 	if (o && !o.dead) {
 		o.dead = true;
-		if (typeof eventDestroyed === "function") { eventDestroyed(copy(o)); }
+		if (typeof eventDestroyed === "function") { eventDestroyed(mockCopy(o)); }
 	}
 }
 
 function pickStructLocation(truck, id, x, y) {
-	check(valid(truck), "pickStructLocation without a truck");
+	mockCheck(mockValid(truck), "pickStructLocation without a truck");
 	// Spiral out for a free tile.
 	for (var r = 0; r < 12; ++r) {
 		for (var dx = -r; dx <= r; ++dx) {
 			for (var dy = -r; dy <= r; ++dy) {
 				var tx = x + dx * 3, ty = y + dy * 3;
 				if (tx > 2 && ty > 2 && tx < mapWidth - 3 && ty < mapHeight - 3 &&
-					!live().some(function (o) { return o.x === tx && o.y === ty; })) {
+					!mockLive().some(function (o) { return o.x === tx && o.y === ty; })) {
 					return {x: tx, y: ty, type: 4};
 				}
 			}
@@ -137,81 +128,79 @@ function pickStructLocation(truck, id, x, y) {
 	return undefined;
 }
 function orderDroidBuild(truck, order, id, x, y) {
-	count("orderDroidBuild");
-	count("build " + id);
-	if (!check(valid(truck), "orderDroidBuild without a truck") ||
-		!check(STRUCTURE_KINDS[id] !== undefined || MODULES[id] !== undefined, "unknown structure " + id)) {
+	mockCount("orderDroidBuild");
+	mockCount("build " + id);
+	if (!mockCheck(mockValid(truck), "orderDroidBuild without a truck") ||
+		!mockCheck(STRUCTURE_KINDS[id] !== undefined || MODULES[id] !== undefined, "unknown structure " + id)) {
 		return false;
 	}
-	check(isStructureAvailable(id, truck.player), "building unavailable " + id);
-	later(function () {
-		var t = find(truck.id);
+	mockCheck(isStructureAvailable(id, truck.player), "building unavailable " + id);
+	mockLater(function () {
+		var t = mockFind(truck.id);
 		t.order = DORDER_BUILD;
 		if (MODULES[id] !== undefined) {
-			live().forEach(function (s) {
+			mockLive().forEach(function (s) {
 				if (s.type === STRUCTURE && s.x === x && s.y === y) { s.modules += 1; }
 			});
 			t.order = 0;
 			return;
 		}
 		if (id === "A0ResourceExtractor") {
-			var oil = live().filter(function (o) { return o.type === FEATURE && o.x === x && o.y === y; });
-			if (!check(oil.length === 1, "derrick not on oil")) { return; }
+			var oil = mockLive().filter(function (o) { return o.type === FEATURE && o.x === x && o.y === y; });
+			if (!mockCheck(oil.length === 1, "derrick not on oil")) { return; }
 			oil[0].dead = true;
 		}
-		var s = addStruct(truck.player, id, x, y, BUILT);
+		var s = mockAddStruct(truck.player, id, x, y, BUILT);
 		t.order = 0;
-		if (typeof eventStructureBuilt === "function") { eventStructureBuilt(copy(s), copy(t)); }
+		if (typeof eventStructureBuilt === "function") { eventStructureBuilt(mockCopy(s), mockCopy(t)); }
 	});
 	return true;
 }
 function orderDroidObj(unit, order, target) {
-	count("orderDroidObj");
-	check(valid(unit) && valid(target), "orderDroidObj on a missing object");
+	mockCount("orderDroidObj");
+	mockCheck(mockValid(unit) && mockValid(target), "orderDroidObj on a missing object");
 	return true;
 }
 function orderDroidLoc(unit, order, x, y) {
-	count("orderDroidLoc");
-	count("orderDroidLoc " + order);
-	check(valid(unit), "orderDroidLoc without a unit");
-	check(x >= 0 && y >= 0 && x < mapWidth && y < mapHeight, "order off the map " + x + "," + y);
-	later(function () { var u = find(unit.id); u.order = order; u.tx = x; u.ty = y; });
+	mockCount("orderDroidLoc");
+	mockCount("orderDroidLoc " + order);
+	mockCheck(mockValid(unit), "orderDroidLoc without a unit");
+	mockCheck(x >= 0 && y >= 0 && x < mapWidth && y < mapHeight, "order off the map " + x + "," + y);
+	mockLater(function () { var u = mockFind(unit.id); u.order = order; u.tx = x; u.ty = y; });
 	return true;
 }
-function orderDroid(unit, order) { count("orderDroid"); return true; }
 function buildDroid(factory, name, body, prop, r1, r2, turret) {
-	count("buildDroid");
-	if (!check(valid(factory), "buildDroid without a factory")) { return false; }
-	var f = find(factory.id);
+	mockCount("buildDroid");
+	if (!mockCheck(mockValid(factory), "buildDroid without a factory")) { return false; }
+	var f = mockFind(factory.id);
 	if (f.busy > gameTime) { return false; }
 	f.busy = gameTime + 2000;
 	var kind = turret === "BuilderArm" ? DROID_CONSTRUCT : DROID_WEAPON;
-	count(kind === DROID_CONSTRUCT ? "built truck" : "built tank");
-	later(function () {
-		var u = addUnit(f.player, kind, f.x + 2, f.y + 2);
-		if (typeof eventDroidBuilt === "function") { eventDroidBuilt(copy(u), copy(f)); }
+	mockCount(kind === DROID_CONSTRUCT ? "built truck" : "built tank");
+	mockLater(function () {
+		var u = mockAddUnit(f.player, kind, f.x + 2, f.y + 2);
+		if (typeof eventDroidBuilt === "function") { eventDroidBuilt(mockCopy(u), mockCopy(f)); }
 	});
 	return true;
 }
 function pursueResearch(lab, topics) {
-	count("pursueResearch");
-	if (!check(valid(lab), "pursueResearch without a lab")) { return false; }
-	var l = find(lab.id);
+	mockCount("pursueResearch");
+	if (!mockCheck(mockValid(lab), "pursueResearch without a lab")) { return false; }
+	var l = mockFind(lab.id);
 	l.busy = gameTime + 3000;
 	return true;
 }
 function enumResearch() { return [{name: "R-Wpn-Slug", started: false, done: false, type: 7}]; }
 
 // Runs one tick: pending orders, then every timer that is due.
-function step(ms) {
+function mockStep(ms) {
 	gameTime += ms;
 	var work = world.pending;
 	world.pending = [];
 	work.forEach(function (f) { f(); });
 	world.timers.slice().forEach(function (t) {
-		if (t.once || gameTime % Math.max(t.interval, 100) < ms) {
+		if (gameTime % Math.max(t.interval, 100) < ms) {
 			globalThis[t.name]();
 		}
 	});
-	world.timers = world.timers.filter(function (t) { return !t.once; });
 }

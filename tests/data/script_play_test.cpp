@@ -58,7 +58,7 @@ public:
 	{
 		const std::string code =
 		    "JSON.stringify({calls: world.calls, errors: world.errors, over: world.over, "
-		    "usertype: world.usertype, alive: live().map(function (o) { return o.stat || o.name; })})";
+		    "usertype: world.usertype, alive: mockLive().map(function (o) { return o.stat || o.name; })})";
 		JSValue v = JS_Eval(m_ctx, code.c_str(), code.size(), "summary", JS_EVAL_TYPE_GLOBAL);
 		const char *text = JS_ToCString(m_ctx, v);
 		json result = json::parse(text ? text : "{}");
@@ -83,11 +83,11 @@ const char *twoBases = R"(
 		enableStructure(id, 0); enableStructure(id, 1);
 	});
 	world.calls = {};
-	addStruct(0, "A0CommandCentre", 8, 8); addStruct(0, "A0LightFactory", 12, 8);
-	addStruct(1, "A0CommandCentre", 40, 40); addStruct(1, "A0LightFactory", 36, 40);
-	addStruct(1, "A0ResearchFacility", 40, 36); addStruct(1, "A0PowerGenerator", 36, 36);
-	for (var i = 0; i < 4; ++i) { addUnit(1, DROID_CONSTRUCT, 38, 38 + i); }
-	[[43, 38], [33, 42], [42, 33], [34, 34], [30, 30], [24, 24], [28, 36]].forEach(function (p) { addOil(p[0], p[1]); });
+	mockAddStruct(0, "A0CommandCentre", 8, 8); mockAddStruct(0, "A0LightFactory", 12, 8);
+	mockAddStruct(1, "A0CommandCentre", 40, 40); mockAddStruct(1, "A0LightFactory", 36, 40);
+	mockAddStruct(1, "A0ResearchFacility", 40, 36); mockAddStruct(1, "A0PowerGenerator", 36, 36);
+	for (var i = 0; i < 4; ++i) { mockAddUnit(1, DROID_CONSTRUCT, 38, 38 + i); }
+	[[43, 38], [33, 42], [42, 33], [34, 34], [30, 30], [24, 24], [28, 36]].forEach(function (p) { mockAddOil(p[0], p[1]); });
 )";
 
 TEST(GameScripts, ComputerPlayerExpandsResearchesProducesAttacksAndRebuilds)
@@ -95,7 +95,7 @@ TEST(GameScripts, ComputerPlayerExpandsResearchesProducesAttacksAndRebuilds)
 	ScriptRun run;
 	run.eval(std::string("me = 1; difficulty = HARD;") + twoBases, "setup");
 	run.load("mp/multiplay/skirmish/vexbot.js");
-	run.eval("eventStartLevel(); for (var i = 0; i < 300; ++i) { step(500); }", "first half");
+	run.eval("eventStartLevel(); for (var i = 0; i < 300; ++i) { mockStep(500); }", "first half");
 	json s = run.summary();
 	EXPECT_GE(calls(s, "build A0ResourceExtractor"), 5);
 	EXPECT_GE(calls(s, "build A0PowerGenerator"), 1); // seven derricks need a second generator
@@ -108,8 +108,8 @@ TEST(GameScripts, ComputerPlayerExpandsResearchesProducesAttacksAndRebuilds)
 	EXPECT_EQ(s["errors"], json::array()) << s.dump();
 
 	// A lost factory is rebuilt.
-	run.eval("world.calls = {}; enumStruct(1, FACTORY).forEach(function (f) { kill(f.id); });"
-	         "for (var i = 0; i < 60; ++i) { step(500); }",
+	run.eval("world.calls = {}; enumStruct(1, FACTORY).forEach(function (f) { mockKill(f.id); });"
+	         "for (var i = 0; i < 60; ++i) { mockStep(500); }",
 	         "second half");
 	s = run.summary();
 	EXPECT_GE(calls(s, "build A0LightFactory"), 1) << s.dump();
@@ -120,11 +120,11 @@ TEST(GameScripts, ComputerPlayerOfTheLocalSlotRunsThroughTheExtraScript)
 {
 	ScriptRun run;
 	run.eval(std::string("me = 0; difficulty = -1;") + twoBases +
-	             "for (var i = 0; i < 2; ++i) { addUnit(0, DROID_CONSTRUCT, 9, 10 + i); }",
+	             "for (var i = 0; i < 2; ++i) { mockAddUnit(0, DROID_CONSTRUCT, 9, 10 + i); }",
 	         "setup");
 	run.load("mp/tests/p0bot.js"); // the engine resolves its include; the stand-in loads the bot itself
 	run.load("mp/multiplay/skirmish/vexbot.js");
-	run.eval("eventStartLevel(); for (var i = 0; i < 100; ++i) { step(500); }", "run");
+	run.eval("eventStartLevel(); for (var i = 0; i < 100; ++i) { mockStep(500); }", "run");
 	json s = run.summary();
 	EXPECT_EQ(calls(s, "include"), 1);
 	EXPECT_GE(calls(s, "build A0ResourceExtractor"), 1);
@@ -147,12 +147,12 @@ TEST(GameScripts, RulesApplyTheBaseSettingAndEndTheGame)
 	    {"advanced bases keep everything", "baseType = CAMP_WALLS;", "", 0, ""},
 	    {"clean start removes every building", "baseType = CAMP_CLEAN;", "", 8, ""},
 	    {"player without units or factories loses", "baseType = CAMP_WALLS;",
-	     "live().forEach(function (o) { if (o.player === 1 && (o.type === DROID || o.stattype === FACTORY)) "
-	     "{ kill(o.id); } });",
+	     "mockLive().forEach(function (o) { if (o.player === 1 && (o.type === DROID || o.stattype === FACTORY)) "
+	     "{ mockKill(o.id); } });",
 	     0, "0"},
 	    {"time limit goes to the stronger side",
 	     "baseType = CAMP_WALLS; gameTimeLimit = 60000;"
-	     "addUnit(1, DROID_WEAPON, 30, 30); addUnit(1, DROID_WEAPON, 31, 30);",
+	     "mockAddUnit(1, DROID_WEAPON, 30, 30); mockAddUnit(1, DROID_WEAPON, 31, 30);",
 	     "", 0, "1"},
 	};
 	for (const RulesCase &c : cases)
@@ -160,21 +160,22 @@ TEST(GameScripts, RulesApplyTheBaseSettingAndEndTheGame)
 		SCOPED_TRACE(c.name);
 		ScriptRun run;
 		run.eval(std::string("me = 0;") + c.setup, "setup");
-		run.eval("addStruct(0, 'A0CommandCentre', 8, 8); addStruct(0, 'A0LightFactory', 12, 8);"
-		         "addStruct(0, 'TowerRivet', 16, 10); addStruct(0, 'A0ResearchFacility', 8, 12);"
-		         "addStruct(1, 'A0CommandCentre', 40, 40); addStruct(1, 'A0LightFactory', 36, 40);"
-		         "addStruct(1, 'WallBlock', 32, 38); addStruct(1, 'A0PowerGenerator', 36, 36);"
-		         "addUnit(0, DROID_CONSTRUCT, 9, 10); addUnit(1, DROID_CONSTRUCT, 38, 38);",
+		run.eval("mockAddStruct(0, 'A0CommandCentre', 8, 8); mockAddStruct(0, 'A0LightFactory', 12, 8);"
+		         "mockAddStruct(0, 'TowerRivet', 16, 10); mockAddStruct(0, 'A0ResearchFacility', 8, 12);"
+		         "mockAddStruct(1, 'A0CommandCentre', 40, 40); mockAddStruct(1, 'A0LightFactory', 36, 40);"
+		         "mockAddStruct(1, 'WallBlock', 32, 38); mockAddStruct(1, 'A0PowerGenerator', 36, 36);"
+		         "mockAddUnit(0, DROID_CONSTRUCT, 9, 10); mockAddUnit(1, DROID_CONSTRUCT, 38, 38);",
 		         "world");
 		run.load("mp/multiplay/script/rules/init.js");
-		run.eval("eventGameInit(); step(100); eventStartLevel(); for (var i = 0; i < 20; ++i) { step(500); }", "start");
+		run.eval("eventGameInit(); mockStep(100); eventStartLevel(); for (var i = 0; i < 20; ++i) { mockStep(500); }",
+		         "start");
 		json s = run.summary();
 		EXPECT_EQ(calls(s, "removeObject"), c.removed);
 		EXPECT_EQ(calls(s, "setPower"), 2);
 		EXPECT_GE(calls(s, "enableStructure"), 10);
 		EXPECT_EQ(calls(s, "applyLimitSet"), 1);
 		run.eval(c.during, "during");
-		run.eval("for (var i = 0; i < 120; ++i) { step(500); }", "play");
+		run.eval("for (var i = 0; i < 120; ++i) { mockStep(500); }", "play");
 		s = run.summary();
 		if (std::string(c.winner).empty())
 		{
@@ -197,11 +198,11 @@ TEST(GameScripts, ScavengersBuildAndRaidNearbyPlayers)
 {
 	ScriptRun run;
 	run.eval("me = 10; scavengerPlayer = 10; scavengers = SCAVENGERS;"
-	         "addStruct(10, 'A0BaBaFactory', 24, 24); addStruct(10, 'A0BaBaGunTower', 26, 26);"
-	         "addStruct(0, 'A0ResourceExtractor', 30, 28); addStruct(1, 'A0CommandCentre', 40, 40);",
+	         "mockAddStruct(10, 'A0BaBaFactory', 24, 24); mockAddStruct(10, 'A0BaBaGunTower', 26, 26);"
+	         "mockAddStruct(0, 'A0ResourceExtractor', 30, 28); mockAddStruct(1, 'A0CommandCentre', 40, 40);",
 	         "setup");
 	run.load("mp/multiplay/script/scavengers/init.js");
-	run.eval("eventStartLevel(); for (var i = 0; i < 120; ++i) { step(500); }", "run");
+	run.eval("eventStartLevel(); for (var i = 0; i < 120; ++i) { mockStep(500); }", "run");
 	json s = run.summary();
 	EXPECT_GE(calls(s, "buildDroid"), 4);
 	EXPECT_GE(calls(s, "orderDroidLoc 28"), 4);

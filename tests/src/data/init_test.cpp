@@ -104,37 +104,41 @@ TEST_F(InitTest, StageOneShutdownRebuildsLevelsOnlyAfterAModdedCampaign)
 
 namespace
 {
-TEST_F(InitTest, BundledSkirmishLevelLoadsItsBaseSetAndReleases)
+TEST_F(InitTest, BundledSkirmishLevelsLoadTheirBaseSetAndRelease)
 {
 	registerSearchPath(VX_TEST_DATA_DIR, 1);
 	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
 	ASSERT_TRUE(systemInitialise(100, 100));
-	LogCapture log;
-	const bool loaded = levLoadData("Duel", nullptr, nullptr, GTYPE_NEW_GAME);
-	for (const auto &line : log.lines)
+	for (const char *level : {"Duel", "Crossroads"})
 	{
-		if (!loaded && (line.part == LOG_ERROR || line.part == LOG_VX || line.part == LOG_FATAL))
+		SCOPED_TRACE(level);
+		LogCapture log;
+		const bool loaded = levLoadData(level, nullptr, nullptr, GTYPE_NEW_GAME);
+		for (const auto &line : log.lines)
 		{
-			ADD_FAILURE() << line.text;
+			if (!loaded && (line.part == LOG_ERROR || line.part == LOG_VX || line.part == LOG_FATAL))
+			{
+				ADD_FAILURE() << line.text;
+			}
 		}
-	}
-	ASSERT_TRUE(loaded);
-	EXPECT_EQ(psCurrLevel, levFindDataSet("Duel"));
-	EXPECT_EQ(psBaseData, levFindDataSet("MULTI_CAM_1"));
-	EXPECT_TRUE(log.contains(LOG_VX, "Loading base dataset MULTI_CAM_1"));
-	EXPECT_EQ(asStructureStats.size(), 18u);
-	EXPECT_EQ(asFeatureStats.size(), 6u);
-	EXPECT_NE(lookupStatsById("CannonSlug"), nullptr);
-	EXPECT_EQ(structureEffectModifier[WE_BUNKER_BUSTER][STRENGTH_BUNKER], 250);
-	EXPECT_EQ(structureEffectModifier[WE_FLAMER][STRENGTH_HARD], 100);
-	EXPECT_NE(resGetData("IMG", "intfac.img"), nullptr);
+		ASSERT_TRUE(loaded);
+		EXPECT_EQ(psCurrLevel, levFindDataSet(level));
+		EXPECT_EQ(psBaseData, levFindDataSet("MULTI_CAM_1"));
+		EXPECT_TRUE(log.contains(LOG_VX, "Loading base dataset MULTI_CAM_1"));
+		EXPECT_EQ(asStructureStats.size(), 18u);
+		EXPECT_EQ(asFeatureStats.size(), 6u);
+		EXPECT_NE(lookupStatsById("CannonSlug"), nullptr);
+		EXPECT_EQ(structureEffectModifier[WE_BUNKER_BUSTER][STRENGTH_BUNKER], 250);
+		EXPECT_EQ(structureEffectModifier[WE_FLAMER][STRENGTH_HARD], 100);
+		EXPECT_NE(resGetData("IMG", "intfac.img"), nullptr);
 
-	ASSERT_TRUE(levReleaseAll());
-	EXPECT_EQ(psCurrLevel, nullptr);
-	EXPECT_TRUE(asStructureStats.empty());
-	EXPECT_TRUE(asFeatureStats.empty());
-	EXPECT_EQ(lookupStatsById("CannonSlug"), nullptr);
-	EXPECT_EQ(resGetData("IMG", "intfac.img"), nullptr);
+		ASSERT_TRUE(levReleaseAll());
+		EXPECT_EQ(psCurrLevel, nullptr);
+		EXPECT_TRUE(asStructureStats.empty());
+		EXPECT_TRUE(asFeatureStats.empty());
+		EXPECT_EQ(lookupStatsById("CannonSlug"), nullptr);
+		EXPECT_EQ(resGetData("IMG", "intfac.img"), nullptr);
+	}
 }
 } // namespace
 
