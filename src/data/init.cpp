@@ -259,6 +259,7 @@ bool stageThreeInitialise()
 	gridReset();
 	if (bMultiPlayer)
 	{
+		gameInit();
 		initTemplates();
 	}
 	setAllSubPauses(false);

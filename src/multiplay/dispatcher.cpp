@@ -14,6 +14,9 @@
 #include "src/multiplay/alliances.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/gifts.h"
+#include "src/multiplay/scriptmessages.h"
+#include "src/multiplay/structuremessages.h"
+#include "src/multiplay/unitmessages.h"
 
 namespace
 {
@@ -43,6 +46,42 @@ void processGameMessage(NETQUEUE queue)
 		break;
 	case GAME_SYNC_OPT_CHANGE:
 		recvSyncOptChange(queue);
+		break;
+	case GAME_DROID:
+		recvDroid(queue);
+		break;
+	case GAME_DROIDDISEMBARK:
+		recvDroidDisEmbark(queue);
+		break;
+	case GAME_DEBUG_REMOVE_DROID:
+		recvDestroyDroid(queue);
+		break;
+	case GAME_STRUCTUREINFO:
+		recvStructureInfo(queue);
+		break;
+	case GAME_RESEARCHSTATUS:
+		recvResearchStatus(queue);
+		break;
+	case GAME_BUILDFINISHED:
+		recvBuildFinished(queue);
+		break;
+	case GAME_LASSAT:
+		recvLasSat(queue);
+		break;
+	case GAME_DEBUG_REMOVE_STRUCTURE:
+		recvDestroyStructure(queue);
+		break;
+	case GAME_SYNC_REQUEST:
+		recvSyncRequest(queue);
+		break;
+	case GAME_BEACON:
+		recvBeacon(queue);
+		break;
+	case GAME_DEBUG_ADD_FEATURE:
+		recvDebugAddFeature(queue);
+		break;
+	case GAME_DEBUG_FINISH_RESEARCH:
+		recvDebugFinishResearch(queue);
 		break;
 	default:
 		debug(LOG_WARNING, "Didn't handle %s message!", NETmessageTypeName(type));

@@ -3,7 +3,6 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "src/input/debugmappings.h"
 #include "src/main/frontendstate.h"
@@ -204,27 +203,6 @@ const char *blindModeName(BLIND_MODE mode)
 		return "blind_game_simple_lobby";
 	}
 	return nullptr;
-}
-
-void multiGameShutdown()
-{
-	VX_NOT_BUILT_YET("multiGameShutdown");
-}
-
-bool SendDroid(const DROID_TEMPLATE *, uint32_t, uint32_t, uint8_t, uint32_t, const INITIAL_DROID_ORDERS *)
-{
-	VX_NOT_BUILT_YET("SendDroid");
-	return false;
-}
-
-void sendStructureInfoMessage(STRUCTURE *, StructureInfoAction, DROID_TEMPLATE *)
-{
-	VX_NOT_BUILT_YET("sendStructureInfoMessage");
-}
-
-void sendResearchStatusChange(STRUCTURE *, uint32_t, uint8_t, bool)
-{
-	VX_NOT_BUILT_YET("sendResearchStatusChange");
 }
 
 STRUCTURE *findResearchingFacility(unsigned player, uint32_t topicIndex)

@@ -71,15 +71,25 @@ void clearPlayerName(uint32_t player);
 // Keeps the multiplayer messages from being sent while an arrived message is applied (multiplayer games only).
 void suppressMultiMessages(bool suppress);
 
-// Multiplayer clean-up when a game ends or fails to start.
+// Set-up when a game's level has loaded: opens every chat channel and, unless a saved game brings its own, clears
+// the per-game statistics and the alliances and forms the team alliances of a locked-teams game.
+void gameInit();
+// Forms the alliances between players of the same team.
+void createTeamAlliances();
+// The victory sequence of a won game; the game-over display starts it with firstCall.
+void multiplayerWinSequence(bool firstCall);
+// Multiplayer clean-up when a game ends or fails to start: the per-game state goes and no game is set up any more.
 void multiGameShutdown();
+// Multiplayer shut-down when the program ends.
+bool multiShutdown();
 
 // Sends the creation of a unit to every player; each creates it when the message executes.
 bool SendDroid(const DROID_TEMPLATE *psTemplate, uint32_t x, uint32_t y, uint8_t player, uint32_t id,
                const INITIAL_DROID_ORDERS *initialOrders);
 // Queues the structure-info message; its handler applies the action in immediate mode.
 void sendStructureInfoMessage(STRUCTURE *psStruct, StructureInfoAction action, DROID_TEMPLATE *psTempl = nullptr);
-// Queues the research-status message; its handler starts or cancels the topic in immediate mode.
-void sendResearchStatusChange(STRUCTURE *psBuilding, uint32_t topicIndex, uint8_t player, bool start);
+// When this machine runs the player and game time has reached 5, queues the research-status message and marks a
+// started topic start-pending; its handler starts or cancels the topic in immediate mode. Always true.
+bool sendResearchStatusChange(STRUCTURE *psBuilding, uint32_t topicIndex, uint8_t player, bool start);
 // The player's research facility working on the topic, or null.
 STRUCTURE *findResearchingFacility(unsigned player, uint32_t topicIndex);

@@ -3,11 +3,22 @@
 
 #include "lib/framework/crypto.h"
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
 #include "lib/netplay/netconstants.h"
+#include "lib/netplay/netplayer.h"
+#include "objects/droid.h"
+#include "objects/unitstats.h"
+#include "src/structure/structuredef.h"
 
 #include <nlohmann/json.hpp>
+#include <physfs.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <sys/stat.h>
 #include <utility>
 
 namespace
@@ -45,6 +56,77 @@ template <typename Stats, typename F> void forEachCounter(Stats &s, F &&f)
 	f("recentResearchPotential", s.recentResearchPotential);
 	f("recentResearchPerformance", s.recentResearchPerformance);
 }
+
+// Counters kept for players 0-10 only; the rest are ignored.
+PLAYERSTATS *countedPlayer(int64_t player)
+{
+	if (player < 0 || player >= MAX_PLAYERS)
+	{
+		return nullptr;
+	}
+	return &playerStats[static_cast<size_t>(player)];
+}
+
+int32_t addClamped(int32_t value, int64_t delta)
+{
+	return static_cast<int32_t>(std::clamp<int64_t>(int64_t(value) + delta, std::numeric_limits<int32_t>::min(),
+	                                                std::numeric_limits<int32_t>::max()));
+}
+
+// What losing the object cost its owner, in power.
+uint64_t objectPowerCost(const BASE_OBJECT *psObj)
+{
+	if (psObj->type == OBJ_DROID)
+	{
+		return calcPower(static_cast<const DROID *>(psObj));
+	}
+	if (psObj->type == OBJ_STRUCTURE)
+	{
+		const STRUCTURE *psStruct = static_cast<const STRUCTURE *>(psObj);
+		return psStruct->pStructureType ? psStruct->pStructureType->powerToBuild : 0;
+	}
+	return 0;
+}
+
+nlohmann::json countersToJSON(const PLAYERSTATS &stats)
+{
+	nlohmann::json entry = nlohmann::json::object();
+	forEachCounter(stats, [&](const char *key, const auto &value) { entry[key] = value; });
+	return entry;
+}
+
+// False when a counter is present but not an integer that fits.
+bool countersFromJSON(const nlohmann::json &entry, PLAYERSTATS &stats)
+{
+	bool ok = true;
+	forEachCounter(stats,
+	               [&](const char *key, auto &value)
+	               {
+		               using T = std::decay_t<decltype(value)>;
+		               auto it = entry.find(key);
+		               if (it == entry.end())
+		               {
+			               return;
+		               }
+		               if (it->is_number_unsigned() &&
+		                   it->template get<uint64_t>() <= uint64_t(std::numeric_limits<T>::max()))
+		               {
+			               value = static_cast<T>(it->template get<uint64_t>());
+		               }
+		               else if (it->is_number_integer() && !it->is_number_unsigned() &&
+		                        it->template get<int64_t>() >= int64_t(std::numeric_limits<T>::min()) &&
+		                        (it->template get<int64_t>() < 0 ||
+		                         uint64_t(it->template get<int64_t>()) <= uint64_t(std::numeric_limits<T>::max())))
+		               {
+			               value = static_cast<T>(it->template get<int64_t>());
+		               }
+		               else
+		               {
+			               ok = false;
+		               }
+	               });
+	return ok;
+}
 } // namespace
 
 const PLAYERSTATS &multiStatsOf(uint32_t player)
@@ -77,8 +159,7 @@ bool saveMultiStatsToJSON(nlohmann::json &json)
 	json = nlohmann::json::array();
 	for (const PLAYERSTATS &stats : playerStats)
 	{
-		nlohmann::json entry = nlohmann::json::object();
-		forEachCounter(stats, [&](const char *key, const auto &value) { entry[key] = value; });
+		nlohmann::json entry = countersToJSON(stats);
 		entry["identity"] =
 		    stats.identity.empty() ? std::string() : base64Encode(stats.identity.toBytes(EcKey::Public));
 		json.push_back(std::move(entry));
@@ -107,21 +188,7 @@ bool loadMultiStatsFromJSON(const nlohmann::json &json)
 			debug(LOG_ERROR, "Statistics entry %zu is not an object", i);
 			return false;
 		}
-		bool ok = true;
-		forEachCounter(loaded[i],
-		               [&](const char *key, auto &value)
-		               {
-			               using T = std::decay_t<decltype(value)>;
-			               auto it = entry.find(key);
-			               if (it != entry.end() && it->is_number_integer())
-			               {
-				               value = it->template get<T>();
-			               }
-			               else if (it != entry.end())
-			               {
-				               ok = false;
-			               }
-		               });
+		bool ok = countersFromJSON(entry, loaded[i]);
 		const auto identity = entry.find("identity");
 		if (identity != entry.end() && identity->is_string() && !identity->get<std::string>().empty() &&
 		    !loaded[i].identity.fromBytes(base64Decode(identity->get<std::string>()), EcKey::Public))
@@ -136,4 +203,247 @@ bool loadMultiStatsFromJSON(const nlohmann::json &json)
 	}
 	playerStats = loaded;
 	return true;
+}
+
+void resetRecentMultiStats()
+{
+	for (PLAYERSTATS &stats : playerStats)
+	{
+		PLAYERSTATS fresh;
+		fresh.played = stats.played;
+		fresh.wins = stats.wins;
+		fresh.losses = stats.losses;
+		fresh.totalKills = stats.totalKills;
+		fresh.totalScore = stats.totalScore;
+		fresh.identity = stats.identity;
+		stats = fresh;
+	}
+}
+
+void countPlayedGame()
+{
+	if (PLAYERSTATS *stats = countedPlayer(selectedPlayer))
+	{
+		++stats->played;
+	}
+}
+
+void countWonGame()
+{
+	if (PLAYERSTATS *stats = countedPlayer(selectedPlayer))
+	{
+		++stats->wins;
+	}
+}
+
+void countLostGame()
+{
+	if (PLAYERSTATS *stats = countedPlayer(selectedPlayer))
+	{
+		++stats->losses;
+	}
+}
+
+void updateMultiStatsDamage(unsigned attacker, unsigned victim, unsigned damage)
+{
+	PLAYERSTATS *stats = countedPlayer(attacker);
+	if (stats == nullptr || attacker == victim)
+	{
+		return;
+	}
+	stats->totalScore = addClamped(stats->totalScore, damage);
+	stats->recentScore = addClamped(stats->recentScore, damage);
+}
+
+void multiStatsCountKill(const BASE_OBJECT *psVictim, int attackerPlayer)
+{
+	ASSERT_OR_RETURN(, psVictim != nullptr, "No victim");
+	const bool isDroid = psVictim->type == OBJ_DROID;
+	if (!isDroid && psVictim->type != OBJ_STRUCTURE)
+	{
+		return;
+	}
+	const uint64_t cost = objectPowerCost(psVictim);
+	if (PLAYERSTATS *victim = countedPlayer(psVictim->player))
+	{
+		++(isDroid ? victim->droidsLost : victim->structuresLost);
+		++(isDroid ? victim->recentDroidsLost : victim->recentStructuresLost);
+		victim->recentPowerLost += cost;
+		(isDroid ? victim->recentDroidPowerLost : victim->recentStructurePowerLost) += cost;
+	}
+	PLAYERSTATS *attacker = countedPlayer(attackerPlayer);
+	if (attacker == nullptr || unsigned(attackerPlayer) == psVictim->player)
+	{
+		return;
+	}
+	++attacker->totalKills;
+	attacker->recentKills = addClamped(attacker->recentKills, 1);
+	++(isDroid ? attacker->droidsKilled : attacker->structuresKilled);
+	++(isDroid ? attacker->recentDroidsKilled : attacker->recentStructuresKilled);
+	attacker->recentPowerWon += cost;
+}
+
+void multiStatsRecordBuilt(const BASE_OBJECT *psObj)
+{
+	ASSERT_OR_RETURN(, psObj != nullptr, "No object");
+	PLAYERSTATS *stats = countedPlayer(psObj->player);
+	if (stats == nullptr)
+	{
+		return;
+	}
+	if (psObj->type == OBJ_DROID)
+	{
+		++stats->droidsBuilt;
+		++stats->recentDroidsBuilt;
+	}
+	else if (psObj->type == OBJ_STRUCTURE)
+	{
+		++stats->structuresBuilt;
+		++stats->recentStructuresBuilt;
+	}
+}
+
+void multiStatsRecordResearched(const RESEARCH *, unsigned player)
+{
+	if (PLAYERSTATS *stats = countedPlayer(player))
+	{
+		++stats->researchComplete;
+		++stats->recentResearchComplete;
+	}
+}
+
+void multiStatsAddResearchPotential(unsigned player, uint64_t amount)
+{
+	if (PLAYERSTATS *stats = countedPlayer(player))
+	{
+		stats->recentResearchPotential += amount;
+	}
+}
+
+void multiStatsAddResearchPerformance(unsigned player, uint64_t amount)
+{
+	if (PLAYERSTATS *stats = countedPlayer(player))
+	{
+		stats->recentResearchPerformance += amount;
+	}
+}
+
+int32_t playerRecentKills(unsigned player)
+{
+	return player < playerStats.size() ? playerStats[player].recentKills : 0;
+}
+
+int32_t playerRecentScore(unsigned player)
+{
+	return player < playerStats.size() ? playerStats[player].recentScore : 0;
+}
+
+// The player profile "multiplay/players/<name>.sta2" in the configuration folder: JSON with the format number,
+// the lifetime counters and the identity's secret key in Base64. The file is readable by its owner only.
+namespace
+{
+constexpr const char *PROFILE_FOLDER = "multiplay/players";
+constexpr int PROFILE_FORMAT = 1;
+
+// The profile file of a name, or empty when the name cannot be a file name.
+std::string profilePath(const char *name)
+{
+	if (name == nullptr || name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 ||
+	    std::strpbrk(name, "/\\:") != nullptr || std::strlen(name) >= MULTIPLAY_NAME_SIZE)
+	{
+		debug(LOG_ERROR, "Invalid profile name \"%s\"", name ? name : "");
+		return {};
+	}
+	return std::string(PROFILE_FOLDER) + "/" + name + ".sta2";
+}
+
+// Creates the file empty and readable by its owner only, before any secret goes in.
+void makeOwnerOnly(const std::string &path)
+{
+	PHYSFS_File *file = PHYSFS_openWrite(path.c_str());
+	if (file != nullptr)
+	{
+		PHYSFS_close(file);
+	}
+	const char *writeDir = PHYSFS_getWriteDir();
+	if (writeDir != nullptr)
+	{
+		const std::string real = std::string(writeDir) + PHYSFS_getDirSeparator() + path;
+		if (chmod(real.c_str(), S_IRUSR | S_IWUSR) != 0)
+		{
+			debug(LOG_WARNING, "Could not make %s private", path.c_str());
+		}
+	}
+}
+} // namespace
+
+bool saveMultiStats(const char *fileName, const char *playerName, const PLAYERSTATS &stats)
+{
+	const std::string path = profilePath(fileName);
+	if (path.empty())
+	{
+		return false;
+	}
+	nlohmann::json profile = nlohmann::json::object();
+	profile["format"] = PROFILE_FORMAT;
+	profile["name"] = playerName ? playerName : "";
+	profile["stats"] = countersToJSON(stats);
+	profile["identity"] = stats.identity.hasPrivate() ? base64Encode(stats.identity.toBytes(EcKey::Private)) : "";
+	const std::string text = profile.dump(1, '\t');
+	PHYSFS_mkdir(PROFILE_FOLDER);
+	makeOwnerOnly(path);
+	return saveFile(path.c_str(), text.data(), static_cast<uint32_t>(text.size()));
+}
+
+bool loadMultiStats(const char *profileName, PLAYERSTATS *stats)
+{
+	ASSERT_OR_RETURN(false, stats != nullptr, "No statistics record");
+	const std::string path = profilePath(profileName);
+	if (path.empty())
+	{
+		return false;
+	}
+	PLAYERSTATS loaded;
+	if (PHYSFS_exists(path.c_str()))
+	{
+		std::vector<char> data;
+		bool ok = loadFileToBufferVector(path.c_str(), data, false, false);
+		if (ok)
+		{
+			const nlohmann::json profile = nlohmann::json::parse(data.begin(), data.end(), nullptr, false);
+			const auto identity = profile.is_object() ? profile.find("identity") : profile.end();
+			ok = profile.is_object() && profile.value("format", 0) == PROFILE_FORMAT &&
+			     profile.contains("stats") && profile["stats"].is_object() &&
+			     countersFromJSON(profile["stats"], loaded) && identity != profile.end() && identity->is_string() &&
+			     loaded.identity.fromBytes(base64Decode(identity->get<std::string>()), EcKey::Private);
+		}
+		if (ok)
+		{
+			*stats = loaded;
+			return true;
+		}
+		// Keep the broken profile beside the new one, so that its identity is not lost for good.
+		debug(LOG_ERROR, "Player profile %s is broken; it is kept as %s.bak and a new one is made", path.c_str(),
+		      path.c_str());
+		std::vector<char> broken;
+		if (loadFileToBufferVector(path.c_str(), broken, false, false))
+		{
+			const std::string backup = path + ".bak";
+			makeOwnerOnly(backup);
+			saveFile(backup.c_str(), broken.data(), static_cast<uint32_t>(broken.size()));
+		}
+		loaded = PLAYERSTATS();
+	}
+	loaded.identity = EcKey::generate();
+	if (!saveMultiStats(profileName, profileName, loaded))
+	{
+		return false;
+	}
+	*stats = loaded;
+	return true;
+}
+
+void multiStatsShutdown()
+{
+	clearMultiStats();
 }

@@ -1,0 +1,96 @@
+// Start and end of a multiplayer or skirmish game: the set-up when a game's level has loaded, the victory
+// sequence, and the clean-up when a game ends or fails to start.
+#include "src/multiplay/multiplay.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/netplay/netplayer.h"
+#include "objects/baseobject.h"
+#include "src/data/levels.h"
+#include "src/multiplay/alliances.h"
+#include "src/multiplay/multistats.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace
+{
+bool winSequenceRunning = false;
+} // namespace
+
+void createTeamAlliances()
+{
+	const uint32_t players = std::min<uint32_t>(game.maxPlayers, MAX_PLAYERS);
+	for (uint32_t a = 0; a < players; ++a)
+	{
+		for (uint32_t b = a + 1; b < players; ++b)
+		{
+			if (NetPlay.players[a].team == NetPlay.players[b].team && alliances[a][b] != ALLIANCE_FORMED)
+			{
+				formAlliance(static_cast<uint8_t>(a), static_cast<uint8_t>(b), false, false, false);
+			}
+		}
+	}
+}
+
+void gameInit()
+{
+	std::fill(std::begin(chatChannelOpen), std::end(chatChannelOpen), true);
+	winSequenceRunning = false;
+	const GAME_TYPE levelType = currentLevelGameType();
+	const bool fromSave = levelType == GTYPE_SAVE_START || levelType == GTYPE_SAVE_MIDMISSION;
+	if (!fromSave)
+	{
+		// A saved game brings its own alliances and statistics.
+		resetRecentMultiStats();
+		resetAlliances();
+		if (game.alliance == ALLIANCES_TEAMS || game.alliance == ALLIANCES_UNSHARED)
+		{
+			createTeamAlliances();
+		}
+	}
+	if (!ingame.startTime)
+	{
+		ingame.startTime = std::chrono::steady_clock::now();
+	}
+	ingame.endTime.reset();
+	ingame.playerLeftGameTime.fill(std::nullopt);
+}
+
+void multiplayerWinSequence(bool firstCall)
+{
+	if (firstCall)
+	{
+		winSequenceRunning = true;
+		debug(LOG_INFO, "Victory of player %u", selectedPlayer);
+	}
+	if (winSequenceRunning)
+	{
+		// The fireworks over the winner's base belong to the effects, which have no entry for them yet.
+		VX_NOT_BUILT_YET("multiplayerWinSequence: the victory effects");
+	}
+}
+
+void multiGameShutdown()
+{
+	debug(LOG_NET, "Multiplayer game shut down");
+	winSequenceRunning = false;
+	ingame.startTime.reset();
+	ingame.endTime.reset();
+	ingame.timeEveryoneIsInGame.reset();
+	ingame.playerLeftGameTime.fill(std::nullopt);
+	ingame.joiningInProgress.fill(false);
+	ingame.pendingLeave.fill(false);
+	allPlayersLoading = false;
+	resetAlliances();
+	// No game is set up any more: local actions happen at once again.
+	bMultiPlayer = false;
+	bMultiMessages = false;
+}
+
+bool multiShutdown()
+{
+	debug(LOG_MAIN, "shutting down multiplayer");
+	allPlayersLoading = false;
+	return true;
+}

@@ -1,0 +1,26 @@
+// Game messages that scripts, beacons and the debug tools send. Each peer applies them when the message runs in a
+// tick; a message for a player its sender may not act for, or with values out of range, is refused with a log line.
+#pragma once
+
+#include <cstdint>
+
+struct BASE_OBJECT;
+struct NETQUEUE;
+
+// A script's synchronised request (world coordinates); every peer hands it to its scripts when it runs.
+void sendSyncRequest(int32_t reqId, int32_t x, int32_t y, const BASE_OBJECT *psObj, const BASE_OBJECT *psObj2);
+bool recvSyncRequest(NETQUEUE queue);
+
+// A beacon from sender to toPlayer at a world position: shown at once when this machine runs toPlayer, otherwise
+// sent as a game message.
+bool sendBeaconToPlayer(int32_t x, int32_t y, uint32_t toPlayer, uint32_t sender, const char *text);
+bool recvBeacon(NETQUEUE queue);
+// Shows a beacon for the receiver and tells the scripts.
+bool addBeaconBlip(int32_t x, int32_t y, uint32_t receiver, uint32_t sender, const char *text);
+
+// Debug: adds a feature under the given id on every peer; only a sender in debug mode may.
+void sendDebugAddFeature(uint32_t statsRef, int32_t x, int32_t y, uint32_t id);
+bool recvDebugAddFeature(NETQUEUE queue);
+// Debug: completes the topic for the player on every peer.
+void sendDebugFinishResearch(uint8_t player, uint32_t topicIndex);
+bool recvDebugFinishResearch(NETQUEUE queue);

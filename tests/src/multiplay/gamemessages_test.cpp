@@ -1,0 +1,321 @@
+// Unit creation, research status and the other game messages change the world only when the message runs, on
+// every peer alike; a message that is cut, names an object that is not there or belongs to another player, or
+// carries a value out of range is refused with its log line and changes nothing.
+#include "gamequeue_fixture.h"
+
+#include "../stats/ruleset_fixture.h"
+#include "objects/droidlife.h"
+#include "src/input/debugmappings.h"
+#include "src/map/mapgrid.h"
+#include "src/multiplay/designcoder.h"
+#include "src/multiplay/dispatcher.h"
+#include "src/multiplay/objectlookup.h"
+#include "src/multiplay/scriptmessages.h"
+#include "src/multiplay/structuremessages.h"
+#include "src/multiplay/unitmessages.h"
+#include "src/stats/research.h"
+#include "src/stats/researchcontrol.h"
+#include "stats/template.h"
+#include "tests/framework/log_capture.h"
+
+#include <nlohmann/json.hpp>
+
+namespace
+{
+class GameMessages : public LocalGame
+{
+protected:
+	void SetUp() override
+	{
+		LocalGame::SetUp();
+		loadTestRuleset();
+		droidInit();
+		mapWidth = mapHeight = 32;
+		researchReleaseAll();
+		ASSERT_TRUE(researchInitVars());
+		ASSERT_TRUE(loadResearch(nlohmann::json::parse(R"({"A": {"name": "A", "researchPoints": 10},
+			"B": {"name": "B", "researchPoints": 20}})"),
+		                         "research.json"));
+		labStats.type = REF_RESEARCH;
+		lab = makeStructure(1, &labStats);
+		lab->pFunctionality = &labWork;
+		gameTime = 1000; // research requests go out from game time 5
+	}
+	void TearDown() override
+	{
+		lab->pFunctionality = nullptr;
+		researchReleaseAll();
+		mapWidth = mapHeight = 0;
+		freeAllTemplates();
+		LocalGame::TearDown();
+	}
+	static void runQueued()
+	{
+		for (unsigned slot = 0; slot < GAMETIME_SLOTS; ++slot)
+		{
+			gameTimeSetPlayerTime(slot, 0);
+		}
+		recvMessage();
+	}
+	static uint32_t topic(const char *id) { return getResearch(id)->index; }
+
+	STRUCTURE_STATS labStats;
+	FUNCTIONALITY labWork;
+	STRUCTURE *lab = nullptr;
+};
+
+template <typename F> void deliverEncoded(uint32_t slot, uint8_t type, F &&fields)
+{
+	deliver(slot, type, encode(type, fields));
+}
+} // namespace
+
+TEST_F(GameMessages, UnitIsCreatedWhenItsMessageRunsWithItsDesignAndOrders)
+{
+	DROID_TEMPLATE design = makeTemplate(R"({"name": "Scout", "type": "WEAPON", "body": "Light",
+		"propulsion": "Wheels", "weapons": ["Gun"]})");
+	INITIAL_DROID_ORDERS orders;
+	orders.secondaryOrder = 0x12;
+	ASSERT_TRUE(SendDroid(&design, 640, 704, 1, 4242, &orders));
+	EXPECT_TRUE(apsDroidLists[1].empty()); // nothing before the message runs
+	runQueued();
+	ASSERT_EQ(apsDroidLists[1].size(), 1u);
+	const DROID *psDroid = apsDroidLists[1].front();
+	EXPECT_EQ(psDroid->pos.x, 640);
+	EXPECT_EQ(psDroid->pos.y, 704);
+	EXPECT_EQ(psDroid->secondaryOrder, 0x12u);
+	EXPECT_STREQ(psDroid->getBodyStats()->id.c_str(), "Light");
+	EXPECT_STREQ(psDroid->getWeaponStats(0)->id.c_str(), "Gun");
+	EXPECT_NE(psDroid->id, 4242u); // every peer numbers it from the synchronised counter
+}
+
+TEST_F(GameMessages, ResearchStartsAndCancelsAtTheFacilityWhenTheMessagesRun)
+{
+	enableResearch(getResearch("A"), 1);
+	sendResearchStatusChange(lab, topic("A"), 1, true);
+	EXPECT_TRUE(IsResearchStartedPending(&playerResearchLists[1][topic("A")]));
+	EXPECT_EQ(labWork.researchFacility.psSubject, nullptr);
+	runQueued();
+	EXPECT_EQ(labWork.researchFacility.psSubject, getResearch("A"));
+	EXPECT_TRUE(IsResearchStarted(&playerResearchLists[1][topic("A")]));
+	EXPECT_EQ(playerResearchLists[1][topic("A")].ResearchStatus & RESBITS_PENDING_ONLY, 0);
+
+	// A topic the player may not start leaves the facility as it was.
+	sendResearchStatusChange(lab, topic("B"), 1, true);
+	runQueued();
+	EXPECT_EQ(labWork.researchFacility.psSubject, nullptr);
+	EXPECT_FALSE(IsResearchStarted(&playerResearchLists[1][topic("B")]));
+
+	enableResearch(getResearch("B"), 1);
+	sendResearchStatusChange(lab, topic("B"), 1, true);
+	runQueued();
+	sendResearchStatusChange(lab, topic("B"), 1, false);
+	runQueued();
+	EXPECT_EQ(labWork.researchFacility.psSubject, nullptr);
+	EXPECT_FALSE(IsResearchStarted(&playerResearchLists[1][topic("B")]));
+}
+
+TEST_F(GameMessages, HoldAndReleaseOfResearchTravelAsStructureInfo)
+{
+	labWork.researchFacility.psSubject = getResearch("A");
+	gameTime = 2000;
+	holdResearch(lab, ModeQueue);
+	EXPECT_EQ(labWork.researchFacility.pendingCount, 1u);
+	runQueued();
+	EXPECT_EQ(labWork.researchFacility.timeStartHold, 2000u);
+	EXPECT_EQ(labWork.researchFacility.pendingCount, 0u);
+	EXPECT_EQ(labWork.researchFacility.pendingSubject, nullptr);
+	releaseResearch(lab, ModeQueue);
+	runQueued();
+	EXPECT_EQ(labWork.researchFacility.timeStartHold, 0u);
+}
+
+TEST_F(GameMessages, DebugFinishResearchCompletesTheTopicForThePlayer)
+{
+	sendDebugFinishResearch(2, topic("B"));
+	runQueued();
+	EXPECT_TRUE(IsResearchCompleted(&playerResearchLists[2][topic("B")]));
+	EXPECT_FALSE(IsResearchCompleted(&playerResearchLists[1][topic("B")]));
+}
+
+TEST_F(GameMessages, DebugUnitRemovalAndFeatureNeedTheirSendersRights)
+{
+	DROID *own = makeDroid(1);
+	const uint32_t ownId = own->id;
+	NetPlay.players[2].allocated = true; // a human elsewhere holds slot 2
+	DROID *theirs = makeDroid(2);
+	SendDestroyDroid(own);
+	SendDestroyDroid(theirs);
+	LogCapture log;
+	debugPartEnabled[LOG_WARNING] = true;
+	runQueued();
+	EXPECT_EQ(IdToDroid(ownId, 1), nullptr);
+	EXPECT_EQ(IdToDroid(theirs->id, 2), theirs);
+	EXPECT_TRUE(log.contains("Remove droid (by 0) for wrong player (2)."));
+
+	asFeatureStats.resize(1);
+	sendDebugAddFeature(STAT_FEATURE, 256, 256, 777);
+	runQueued();
+	EXPECT_EQ(getBaseObjFromId(777), nullptr);
+	EXPECT_TRUE(log.contains("Add feature (by 0) refused: the sender is not in debug mode."));
+	asFeatureStats.clear();
+}
+
+TEST_F(GameMessages, BrokenMessagesAreRefusedWithTheirLogLine)
+{
+	DROID *psDroid = makeDroid(1);
+	NetPlay.players[3].allocated = true; // a human elsewhere holds slot 3
+	const DROID_TEMPLATE design = makeTemplate(R"({"name": "Scout", "type": "WEAPON", "body": "Light",
+		"propulsion": "Wheels"})");
+	struct Case
+	{
+		uint8_t type;
+		std::vector<uint8_t> payload;
+		const char *log;
+	};
+	const std::vector<Case> cases = {
+	    {GAME_DROID, {1, 2}, "GAME_DROID from 0 is cut"},
+	    {GAME_DROID,
+	     encode(GAME_DROID,
+	            [&](MessageWriter &w)
+	            {
+		            NETuint8_t(w, 3);
+		            NETuint32_t(w, 64);
+		            NETuint32_t(w, 64);
+		            NETuint32_t(w, 0);
+		            encodeDesign(w, design);
+		            NETbool(w, false);
+	            }),
+	     "Droid (by 0) for wrong player (3)."},
+	    {GAME_DROID,
+	     encode(GAME_DROID,
+	            [&](MessageWriter &w)
+	            {
+		            NETuint8_t(w, 1);
+		            NETuint32_t(w, 40 * TILE_UNITS); // off the 32-tile map
+		            NETuint32_t(w, 64);
+		            NETuint32_t(w, 0);
+		            encodeDesign(w, design);
+		            NETbool(w, false);
+	            }),
+	     "places a unit off the map"},
+	    {GAME_DROID,
+	     encode(GAME_DROID,
+	            [](MessageWriter &w)
+	            {
+		            NETuint8_t(w, 1);
+		            NETuint32_t(w, 64);
+		            NETuint32_t(w, 64);
+		            NETuint32_t(w, 0);
+		            NETuint8_t(w, DROID_WEAPON);
+		            NETuint32_t(w, 200); // no such body
+		            for (int i = 0; i < 6; ++i)
+			            NETuint32_t(w, 0);
+		            NETuint8_t(w, 0);
+		            NETstring(w, std::string("x"));
+		            NETuint32_t(w, 0);
+		            NETbool(w, false);
+	            }),
+	     "GAME_DROID from 0 names an unknown design"},
+	    {GAME_RESEARCHSTATUS, {1}, "GAME_RESEARCHSTATUS from 0 is cut"},
+	    {GAME_RESEARCHSTATUS,
+	     encode(GAME_RESEARCHSTATUS,
+	            [](MessageWriter &w)
+	            {
+		            NETuint8_t(w, 1);
+		            NETbool(w, true);
+		            NETuint32_t(w, 0);
+		            NETuint32_t(w, 99);
+	            }),
+	     "GAME_RESEARCHSTATUS: invalid topic 99"},
+	    {GAME_RESEARCHSTATUS,
+	     encode(GAME_RESEARCHSTATUS,
+	            [&](MessageWriter &w)
+	            {
+		            NETuint8_t(w, 1);
+		            NETbool(w, true);
+		            NETuint32_t(w, psDroid->id); // a unit, not a facility
+		            NETuint32_t(w, 0);
+	            }),
+	     "GAME_RESEARCHSTATUS: no research facility"},
+	    {GAME_STRUCTUREINFO,
+	     encode(GAME_STRUCTUREINFO,
+	            [&](MessageWriter &w)
+	            {
+		            NETuint8_t(w, 2); // the facility belongs to 1
+		            NETuint32_t(w, lab->id);
+		            NETuint8_t(w, STRUCTUREINFO_HOLDRESEARCH);
+	            }),
+	     "GAME_STRUCTUREINFO: no structure"},
+	    {GAME_STRUCTUREINFO,
+	     encode(GAME_STRUCTUREINFO,
+	            [&](MessageWriter &w)
+	            {
+		            NETuint8_t(w, 1);
+		            NETuint32_t(w, lab->id);
+		            NETuint8_t(w, 9);
+	            }),
+	     "GAME_STRUCTUREINFO: unknown action 9"},
+	    {GAME_STRUCTUREINFO,
+	     encode(GAME_STRUCTUREINFO,
+	            [&](MessageWriter &w)
+	            {
+		            NETuint8_t(w, 1);
+		            NETuint32_t(w, lab->id);
+		            NETuint8_t(w, STRUCTUREINFO_CANCELPRODUCTION);
+	            }),
+	     "is not a factory"},
+	    {GAME_DROIDDISEMBARK,
+	     encode(GAME_DROIDDISEMBARK,
+	            [&](MessageWriter &w)
+	            {
+		            NETuint8_t(w, 1);
+		            NETuint32_t(w, 5);
+		            NETuint32_t(w, psDroid->id); // not a transporter
+	            }),
+	     "GAME_DROIDDISEMBARK: no transporter"},
+	    {GAME_LASSAT,
+	     encode(GAME_LASSAT,
+	            [&](MessageWriter &w)
+	            {
+		            NETuint8_t(w, 1);
+		            NETuint32_t(w, lab->id);
+		            NETuint32_t(w, psDroid->id);
+		            NETuint8_t(w, 1);
+	            }),
+	     "GAME_LASSAT: no laser satellite"},
+	    {GAME_BEACON,
+	     encode(GAME_BEACON,
+	            [](MessageWriter &w)
+	            {
+		            NETuint8_t(w, 1);
+		            NETuint8_t(w, 40);
+		            NETint32_t(w, 0);
+		            NETint32_t(w, 0);
+		            NETstring(w, std::string("hi"));
+	            }),
+	     "GAME_BEACON: invalid receiver 40"},
+	    {GAME_DEBUG_FINISH_RESEARCH,
+	     encode(GAME_DEBUG_FINISH_RESEARCH,
+	            [](MessageWriter &w)
+	            {
+		            NETuint8_t(w, 3);
+		            NETuint32_t(w, 0);
+	            }),
+	     "Finish research (by 0) for wrong player (3)."},
+	    {GAME_SYNC_REQUEST, {7}, "GAME_SYNC_REQUEST from 0 is cut"},
+	    {GAME_DEBUG_REMOVE_STRUCTURE, encode(GAME_DEBUG_REMOVE_STRUCTURE, [](MessageWriter &w) { NETuint32_t(w, 31337); }),
+	     "GAME_DEBUG_REMOVE_STRUCTURE: no structure 31337"},
+	};
+	for (const Case &c : cases)
+	{
+		LogCapture log;
+		debugPartEnabled[LOG_WARNING] = true;
+		deliver(0, c.type, c.payload);
+		runQueued();
+		EXPECT_TRUE(log.contains(c.log)) << c.log;
+	}
+	EXPECT_EQ(apsDroidLists[1].size(), 1u);
+	EXPECT_EQ(labWork.researchFacility.psSubject, nullptr);
+	EXPECT_EQ(labWork.researchFacility.timeStartHold, 0u);
+}

@@ -1,0 +1,163 @@
+// Player statistics over a game: counters for kills, losses and builds; a new game clears the per-game counters
+// and keeps the lifetime ones; the profile keeps counters and identity, privately, and a broken profile is kept
+// aside rather than lost.
+#include "../objects/objects_fixture.h"
+
+#include "lib/framework/crypto.h"
+#include "src/multiplay/alliances.h"
+#include "src/multiplay/multiplay.h"
+#include "src/multiplay/multistats.h"
+#include "tests/framework/log_capture.h"
+#include "tests/framework/vfs_fixture.h"
+
+#include <filesystem>
+
+namespace
+{
+class PlayerStats : public ObjectWorld
+{
+protected:
+	void SetUp() override
+	{
+		ObjectWorld::SetUp();
+		clearMultiStats();
+		game = MULTIPLAYERGAME();
+		game.maxPlayers = 4;
+		ingame = MULTIPLAYERINGAME();
+		NET_InitPlayers();
+		resetAlliances();
+	}
+	void TearDown() override
+	{
+		clearMultiStats();
+		bMultiPlayer = bMultiMessages = false;
+		ObjectWorld::TearDown();
+	}
+};
+
+using PlayerProfile = VfsTest;
+} // namespace
+
+TEST_F(PlayerStats, KillsLossesAndBuildsAreCountedForBothSides)
+{
+	STRUCTURE_STATS wallStats;
+	wallStats.powerToBuild = 75;
+	DROID *unit = makeDroid(1);
+	STRUCTURE *wall = makeStructure(1, &wallStats);
+	multiStatsRecordBuilt(unit);
+	multiStatsRecordBuilt(wall);
+	updateMultiStatsDamage(2, 1, 40);
+	updateMultiStatsDamage(1, 1, 40); // own damage scores nothing
+	multiStatsCountKill(wall, 2);
+	multiStatsCountKill(unit, -1); // lost to no one
+	multiStatsCountKill(unit, 1);  // nor does destroying one's own
+
+	const PLAYERSTATS &victim = multiStatsOf(1);
+	EXPECT_EQ(victim.droidsBuilt, 1u);
+	EXPECT_EQ(victim.structuresBuilt, 1u);
+	EXPECT_EQ(victim.droidsLost, 2u);
+	EXPECT_EQ(victim.structuresLost, 1u);
+	EXPECT_EQ(victim.recentStructurePowerLost, 75u);
+	EXPECT_EQ(victim.recentPowerLost, victim.recentStructurePowerLost + victim.recentDroidPowerLost);
+	EXPECT_EQ(victim.totalKills, 0u);
+	EXPECT_EQ(victim.recentScore, 0);
+
+	const PLAYERSTATS &attacker = multiStatsOf(2);
+	EXPECT_EQ(attacker.totalKills, 1u);
+	EXPECT_EQ(playerRecentKills(2), 1);
+	EXPECT_EQ(attacker.structuresKilled, 1u);
+	EXPECT_EQ(attacker.recentPowerWon, 75u);
+	EXPECT_EQ(playerRecentScore(2), 40);
+
+	// Slots above the players are not counted.
+	DROID *scav = makeDroid(MAX_PLAYERS - 1);
+	scav->player = MAX_PLAYERS; // as a spectator slot would be
+	multiStatsRecordBuilt(scav);
+	EXPECT_EQ(multiStatsOf(MAX_PLAYERS).droidsBuilt, 0u);
+}
+
+TEST_F(PlayerStats, NewGameClearsGameCountersAndFormsTeamsAndShutdownEndsIt)
+{
+	PLAYERSTATS stats;
+	stats.played = 3;
+	stats.wins = 2;
+	stats.recentKills = 9;
+	stats.droidsBuilt = 4;
+	stats.identity = EcKey::generate();
+	setMultiStats(0, stats, true);
+	game.alliance = ALLIANCES_TEAMS;
+	NetPlay.players[0].team = NetPlay.players[2].team = 0;
+	NetPlay.players[1].team = NetPlay.players[3].team = 1;
+	bMultiPlayer = bMultiMessages = true;
+
+	gameInit();
+	EXPECT_EQ(multiStatsOf(0).played, 3u);
+	EXPECT_EQ(multiStatsOf(0).recentKills, 0);
+	EXPECT_EQ(multiStatsOf(0).droidsBuilt, 0u);
+	EXPECT_FALSE(multiStatsOf(0).identity.empty());
+	EXPECT_EQ(alliances[0][2], ALLIANCE_FORMED);
+	EXPECT_EQ(alliances[1][3], ALLIANCE_FORMED);
+	EXPECT_EQ(alliances[0][1], ALLIANCE_BROKEN);
+	EXPECT_TRUE(chatChannelOpen[22]);
+	EXPECT_TRUE(ingame.startTime.has_value());
+
+	countPlayedGame();
+	countWonGame();
+	EXPECT_EQ(multiStatsOf(0).played, 4u);
+	EXPECT_EQ(multiStatsOf(0).wins, 3u);
+
+	multiGameShutdown();
+	EXPECT_FALSE(bMultiPlayer);
+	EXPECT_FALSE(bMultiMessages);
+	EXPECT_FALSE(ingame.startTime.has_value());
+	EXPECT_EQ(alliances[0][2], ALLIANCE_BROKEN);
+}
+
+TEST_F(PlayerProfile, ProfileKeepsCountersAndIdentityPrivately)
+{
+	PLAYERSTATS made;
+	ASSERT_TRUE(loadMultiStats("Ann", &made)); // a missing profile is made, with a new identity
+	ASSERT_TRUE(made.identity.hasPrivate());
+	const auto file = root / "multiplay/players/Ann.sta2";
+	ASSERT_TRUE(std::filesystem::exists(file));
+	const auto perms = std::filesystem::status(file).permissions();
+	EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+	          std::filesystem::perms::none);
+
+	made.played = 7;
+	made.totalScore = -20;
+	ASSERT_TRUE(saveMultiStats("Ann", "Ann", made));
+	PLAYERSTATS loaded;
+	ASSERT_TRUE(loadMultiStats("Ann", &loaded));
+	EXPECT_EQ(loaded.played, 7u);
+	EXPECT_EQ(loaded.totalScore, -20);
+	// The same key pair: what one signs the other verifies.
+	const char text[] = "join";
+	EXPECT_TRUE(made.identity.verify(loaded.identity.sign(text, sizeof(text)), text, sizeof(text)));
+}
+
+TEST_F(PlayerProfile, BrokenProfileIsKeptAsideAndBadNamesAreRefused)
+{
+	int n = 0;
+	for (const char *content : {"{not json", R"({"format": 1, "stats": {"played": -1}, "identity": ""})",
+	                            R"({"format": 1, "stats": {}, "identity": "AAAA"})", R"([1, 2])"})
+	{
+		// A name per case: the log folds a line repeated word for word.
+		const std::string name = "Bob" + std::to_string(n++);
+		writeFile("multiplay/players/" + name + ".sta2", content);
+		PLAYERSTATS stats;
+		LogCapture log;
+		ASSERT_TRUE(loadMultiStats(name.c_str(), &stats)) << content;
+		EXPECT_TRUE(stats.identity.hasPrivate());
+		EXPECT_EQ(stats.played, 0u);
+		EXPECT_TRUE(log.contains("is broken")) << content;
+		std::ifstream backup(root / ("multiplay/players/" + name + ".sta2.bak"));
+		EXPECT_EQ(std::string(std::istreambuf_iterator<char>(backup), {}), content);
+	}
+	PLAYERSTATS stats;
+	for (const char *name : {"", "..", "a/b", "c\\d"})
+	{
+		EXPECT_FALSE(loadMultiStats(name, &stats)) << name;
+		EXPECT_FALSE(saveMultiStats(name, name, stats)) << name;
+	}
+}
