@@ -20,9 +20,13 @@
 #include "src/multiplay/designcoder.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/objectlookup.h"
+#include "src/script/scriptevents.h"
 #include "src/stats/research.h"
 #include "src/stats/researchcontrol.h"
+#include "src/stats/templaterules.h"
+#include "src/structure/construction.h"
 #include "src/structure/factory.h"
+#include "src/structure/structuredamage.h"
 #include "src/structure/structuredef.h"
 #include "src/structure/structurestats.h"
 #include "stats/template.h"
@@ -168,17 +172,41 @@ bool recvStructureInfo(NETQUEUE queue)
 		debug(LOG_WARNING, "GAME_STRUCTUREINFO from %u names an unknown design", unsigned(queue.index));
 		return false;
 	}
+	auto &factory = psStruct->pFunctionality->factory;
+	if (factory.pendingMessages > 0)
+	{
+		--factory.pendingMessages;
+	}
+	if (factory.pendingMessages == 0)
+	{
+		factory.pendingSubject = nullptr;
+		factory.pendingState = 0;
+	}
 	switch (action)
 	{
+	case STRUCTUREINFO_MANUFACTURE:
+	{
+		const bool checked = !bMultiPlayer || int(player) == scavengerPlayer();
+		if (!checked && (!validTemplateForFactory(&design, psStruct, false) ||
+		                 !researchedTemplate(&design, player, true, false)))
+		{
+			debug(LOG_WARNING, "GAME_STRUCTUREINFO: design \"%s\" cannot be built by factory %u of player %u",
+			      design.name.c_str(), structId, unsigned(player));
+			return false;
+		}
+		structSetManufacture(psStruct, designForPlayer(player, design), ModeImmediate);
+		break;
+	}
 	case STRUCTUREINFO_CANCELPRODUCTION:
 		cancelProduction(psStruct, ModeImmediate, false);
 		break;
-	case STRUCTUREINFO_MANUFACTURE:
-		(void)designForPlayer(player, design);
-		[[fallthrough]];
+	case STRUCTUREINFO_HOLDPRODUCTION:
+		holdProduction(psStruct, ModeImmediate);
+		break;
+	case STRUCTUREINFO_RELEASEPRODUCTION:
+		releaseProduction(psStruct, ModeImmediate);
+		break;
 	default:
-		// Starting, holding and releasing production belong to the factory code, which has no entry for them yet.
-		VX_NOT_BUILT_YET("recvStructureInfo: manufacture, hold and release production");
 		break;
 	}
 	return true;
@@ -337,8 +365,8 @@ bool recvBuildFinished(NETQUEUE queue)
 	syncLogLine("recvBuildFinished", "structure%u of %u finished", psStruct->id, unsigned(player));
 	if (psStruct->status != SS_BUILT)
 	{
-		// Completing a building belongs to the structure code, which has no entry for it yet.
-		VX_NOT_BUILT_YET("recvBuildFinished: buildingComplete");
+		buildingComplete(psStruct);
+		triggerEventStructBuilt(psStruct, nullptr);
 	}
 	return true;
 }
@@ -424,8 +452,11 @@ bool recvDestroyStructure(NETQUEUE queue)
 		      unsigned(psStruct->player));
 		return false;
 	}
-	// Removing a building belongs to the structure code, which has no entry for it yet.
-	VX_NOT_BUILT_YET("recvDestroyStructure: removeStruct");
-	debug(LOG_WARNING, "Failed to remove structure for player %u.", unsigned(psStruct->player));
-	return false;
+	syncLogLine("recvDestroyStructure", "structure%u removed", id);
+	if (!removeStruct(psStruct, true))
+	{
+		debug(LOG_WARNING, "Failed to remove structure for player %u.", unsigned(psStruct->player));
+		return false;
+	}
+	return true;
 }

@@ -15,6 +15,7 @@
 #include "src/multiplay/unitmessages.h"
 #include "src/stats/research.h"
 #include "src/stats/researchcontrol.h"
+#include "src/structure/factory.h"
 #include "stats/template.h"
 #include "tests/framework/log_capture.h"
 
@@ -318,4 +319,35 @@ TEST_F(GameMessages, BrokenMessagesAreRefusedWithTheirLogLine)
 	EXPECT_EQ(apsDroidLists[1].size(), 1u);
 	EXPECT_EQ(labWork.researchFacility.psSubject, nullptr);
 	EXPECT_EQ(labWork.researchFacility.timeStartHold, 0u);
+}
+
+TEST_F(GameMessages, ProductionRequestsReachTheFactoryWhenTheyRun)
+{
+	bMultiPlayer = false; // outside multiplayer the factory does not check the design against research
+	STRUCTURE_STATS factoryStats;
+	factoryStats.type = REF_FACTORY;
+	FUNCTIONALITY factoryWork;
+	STRUCTURE *factory = makeStructure(1, &factoryStats);
+	factory->pFunctionality = &factoryWork;
+	DROID_TEMPLATE design = makeTemplate(R"({"name": "Scout", "type": "WEAPON", "body": "Light",
+		"propulsion": "Wheels"})");
+	design.multiPlayerID = 5150;
+
+	structSetManufacture(factory, &design, ModeQueue);
+	EXPECT_EQ(factoryWork.factory.pendingMessages, 1);
+	EXPECT_EQ(factoryWork.factory.psSubject, nullptr);
+	runQueued();
+	ASSERT_NE(factoryWork.factory.psSubject, nullptr);
+	EXPECT_EQ(factoryWork.factory.psSubject->multiPlayerID, 5150u); // the player's own copy of the design
+	EXPECT_EQ(factoryWork.factory.pendingMessages, 0);
+	EXPECT_EQ(factoryWork.factory.pendingSubject, nullptr);
+
+	gameTime = 3000;
+	holdProduction(factory, ModeQueue);
+	runQueued();
+	EXPECT_EQ(factoryWork.factory.timeStartHold, 3000u);
+	cancelProduction(factory, ModeQueue, false);
+	runQueued();
+	EXPECT_EQ(factoryWork.factory.psSubject, nullptr);
+	factory->pFunctionality = nullptr;
 }
