@@ -3,6 +3,7 @@
 #include "lib/ivis_opengl/imdload.h"
 #include "lib/vxmap/map.h"
 #include "lib/vxmap/mappackage.h"
+#include "lib/vxmap/zipio.h"
 #include "tests/framework/log_capture.h"
 #include "tools/mapgen/fsio.h"
 
@@ -105,6 +106,32 @@ std::vector<Level> levelList()
 		}
 	}
 	return levels;
+}
+
+// The map packages: name -> players, read through the map library from each archive.
+std::vector<std::pair<Level, std::shared_ptr<VxMap::IOProvider>>> mapPackages()
+{
+	std::vector<std::pair<Level, std::shared_ptr<VxMap::IOProvider>>> packages;
+	for (const auto &entry : fs::directory_iterator(dataDir / "mp/maps"))
+	{
+		const std::string bytes = readText(entry.path());
+		auto archive =
+		    VxMapZipIO::openZipArchiveMemory(std::make_unique<std::vector<uint8_t>>(bytes.begin(), bytes.end()));
+		EXPECT_NE(archive, nullptr) << entry.path();
+		if (!archive)
+		{
+			continue;
+		}
+		auto package = VxMap::MapPackage::loadPackage("", nullptr, archive);
+		EXPECT_NE(package, nullptr) << entry.path();
+		if (package)
+		{
+			const VxMap::LevelDetails &details = package->levelDetails();
+			EXPECT_EQ(details.type, VxMap::MapType::SKIRMISH);
+			packages.push_back({{details.name, details.players, details.mapFolderPath}, archive});
+		}
+	}
+	return packages;
 }
 
 TEST(GameData, EveryJsonDocumentParses)
@@ -256,18 +283,26 @@ TEST(GameData, ResearchAndTemplatesReferToExistingStats)
 	EXPECT_TRUE(stats("features.json").contains("OilResource"));
 }
 
-// Each listed level's map loads through the map library and is playable: one command centre per player,
-// oil for everyone, scavenger features, every object inside the placement margin and known to the stats.
+// Each map of the level list and each map package loads through the map library and is playable: one command centre per
+// player, oil for everyone, scavenger features, every object inside the placement margin and known to the stats.
 TEST(GameData, EveryListedMapLoadsAndIsPlayable)
 {
 	const auto structureIds = keysOf(stats("structure.json"));
 	const auto featureIds = keysOf(stats("features.json"));
 	const auto templateIds = keysOf(stats("templates.json"));
-	const auto levels = levelList();
-	ASSERT_GE(levels.size(), 2u);
+	std::vector<std::pair<Level, std::shared_ptr<VxMap::IOProvider>>> maps;
+	auto folders = std::make_shared<VxMapGen::FileSystemIO>((dataDir / "mp").string());
+	for (const Level &level : levelList())
+	{
+		maps.push_back({level, folders});
+	}
+	for (const auto &package : mapPackages())
+	{
+		maps.push_back(package);
+	}
+	ASSERT_GE(maps.size(), 2u);
 	std::set<int> playerCounts;
-	auto io = std::make_shared<VxMapGen::FileSystemIO>((dataDir / "mp").string());
-	for (const Level &level : levels)
+	for (const auto &[level, io] : maps)
 	{
 		SCOPED_TRACE(level.name);
 		playerCounts.insert(level.players);
@@ -321,13 +356,17 @@ TEST(GameData, EveryListedMapLoadsAndIsPlayable)
 	EXPECT_TRUE(playerCounts.count(4));
 }
 
-// The settings files of test launches name maps of the level list and computer players that exist.
+// The settings files of test launches name maps that exist and computer players that exist.
 TEST(GameData, TestSettingsNameExistingMapsAndComputerPlayers)
 {
 	std::map<std::string, int> levels;
 	for (const Level &level : levelList())
 	{
 		levels[level.name] = level.players;
+	}
+	for (const auto &package : mapPackages())
+	{
+		levels[package.first.name] = package.first.players;
 	}
 	std::set<std::string> aiScripts;
 	for (const auto &entry : fs::directory_iterator(dataDir / "mp/multiplay/skirmish"))

@@ -1,5 +1,6 @@
 // vxmapgen: writes the bundled skirmish maps through the map library.
-//   vxmapgen <data folder>      writes every map under <data folder>/multiplay/maps/<name>/
+//   vxmapgen <data folder>      writes every map under <data folder>/multiplay/maps/<name>/, or as a map
+//                               package <data folder>/maps/<name>.vx for the maps made as packages
 // The output depends on nothing but this file, so running it again gives the same bytes.
 #include "lib/vxmap/mapdata.h"
 #include "lib/vxmap/terraintypes.h"
@@ -7,8 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <zip.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,6 +69,7 @@ struct MapDesign
 	std::vector<Pond> ponds;
 	std::vector<ScavCamp> camps;
 	std::vector<TilePos> extraOil;
+	bool package = false; // a map package of its own instead of a folder named by the level list
 };
 
 // Integer hash noise: the same numbers on every machine.
@@ -177,6 +183,19 @@ public:
 	bool write(VxMap::IOProvider &io, VxMap::LoggingProtocol &logger) const
 	{
 		const std::string folder = "multiplay/maps/" + m_d.name;
+		if (m_d.package)
+		{
+			const nlohmann::ordered_json level = {{"name", m_d.name},
+			                                      {"type", "skirmish"},
+			                                      {"players", m_d.bases.size()},
+			                                      {"tileset", "arizona"},
+			                                      {"author", {{"name", "Vexmoor"}}},
+			                                      {"generator", "vxmapgen"}};
+			if (!io.makeDirectory(folder) || !writeJson(io, folder + "/level.json", level))
+			{
+				return false;
+			}
+		}
 		if (!io.makeDirectory(folder))
 		{
 			std::fprintf(stderr, "cannot make %s\n", folder.c_str());
@@ -383,6 +402,52 @@ private:
 	std::vector<TilePos> m_used, m_usedSize;
 };
 
+// Packs the files of folder (relative to root) into a zip archive with fixed times, so the bytes repeat.
+bool writePackage(const std::filesystem::path &root, const std::string &folder, const std::filesystem::path &archive)
+{
+	std::error_code ec;
+	std::filesystem::create_directories(archive.parent_path(), ec);
+	std::filesystem::remove(archive, ec);
+	int error = 0;
+	zip_t *zip = zip_open(archive.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+	if (!zip)
+	{
+		std::fprintf(stderr, "cannot create %s\n", archive.string().c_str());
+		return false;
+	}
+	std::vector<std::string> names;
+	for (const auto &entry : std::filesystem::directory_iterator(root / folder))
+	{
+		names.push_back(entry.path().filename().string());
+	}
+	std::sort(names.begin(), names.end());
+	bool ok = true;
+	for (const std::string &name : names)
+	{
+		const std::string file = (root / folder / name).string();
+		zip_source_t *source = zip_source_file(zip, file.c_str(), 0, -1);
+		const zip_int64_t index =
+		    source ? zip_file_add(zip, (folder + "/" + name).c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+		if (index < 0)
+		{
+			zip_source_free(source);
+			ok = false;
+			break;
+		}
+		zip_file_set_mtime(zip, static_cast<zip_uint64_t>(index), 315532800, 0); // 1980-01-01, the format's epoch
+	}
+	if (zip_close(zip) != 0)
+	{
+		zip_discard(zip);
+		ok = false;
+	}
+	if (!ok)
+	{
+		std::fprintf(stderr, "cannot write %s\n", archive.string().c_str());
+	}
+	return ok;
+}
+
 std::vector<MapDesign> designs()
 {
 	// A small two-player map for quick games and a four-player map with a scavenger camp in the middle.
@@ -397,6 +462,7 @@ std::vector<MapDesign> designs()
 	quad.ponds = {{{32, 12}, 3}, {{32, 52}, 3}, {{12, 32}, 3}, {{52, 32}, 3}};
 	quad.camps = {{{32, 32}}};
 	quad.extraOil = {{26, 26}, {38, 26}, {26, 38}, {38, 38}, {20, 20}, {44, 44}};
+	quad.package = true;
 	return {duel, quad};
 }
 
@@ -409,19 +475,33 @@ int main(int argc, char **argv)
 		std::fprintf(stderr, "usage: %s <data folder>\n", argv[0]);
 		return 2;
 	}
-	VxMapGen::FileSystemIO io(argv[1]);
+	const std::filesystem::path dataFolder = argv[1];
+	const std::filesystem::path staging = dataFolder / ".vxmapgen-staging";
 	VxMapGen::StderrLogger logger;
 	for (const MapDesign &d : designs())
 	{
 		Builder b(d);
 		b.terrain();
 		b.objects();
+		const std::filesystem::path root = d.package ? staging : dataFolder;
+		VxMapGen::FileSystemIO io(root.string());
 		if (!b.write(io, logger))
 		{
 			return 1;
 		}
-		std::printf("wrote multiplay/maps/%s (%dx%d, %zu players)\n", d.name.c_str(), d.width, d.height,
-		            d.bases.size());
+		if (d.package)
+		{
+			const bool packed =
+			    writePackage(staging, "multiplay/maps/" + d.name, dataFolder / "maps" / (d.name + ".vx"));
+			std::error_code ec;
+			std::filesystem::remove_all(staging, ec);
+			if (!packed)
+			{
+				return 1;
+			}
+		}
+		std::printf("wrote %s%s (%dx%d, %zu players)\n", d.package ? "maps/" : "multiplay/maps/", d.name.c_str(),
+		            d.width, d.height, d.bases.size());
 	}
 	return logger.errors == 0 ? 0 : 1;
 }
