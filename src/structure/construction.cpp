@@ -17,6 +17,7 @@
 #include "stats/researchcontrol.h"
 #include "structure/deliverypoint.h"
 #include "structure/factory.h"
+#include "structure/gates.h"
 #include "structure/linebuild.h"
 #include "structure/powergen.h"
 #include "structure/structuredamage.h"
@@ -352,14 +353,23 @@ void auxStructureBlocking(STRUCTURE *psStructure)
 
 void auxStructureNonblocking(STRUCTURE *psStructure)
 {
-	forEachFootprintTile(structureBounds(psStructure),
-	                     [&](int32_t tx, int32_t ty)
-	                     {
-		                     if (tileOnMap(tx, ty) && auxMaps[0] != nullptr)
-		                     {
-			                     auxClearAll(tx, ty, AUXBITS_ALL_MOVES);
-		                     }
-	                     });
+	forEachFootprintTile(
+	    structureBounds(psStructure),
+	    [&](int32_t tx, int32_t ty)
+	    {
+		    if (!tileOnMap(tx, ty) || auxMaps[0] == nullptr)
+		    {
+			    return;
+		    }
+		    if (mapTile(tx, ty)->psObject != psStructure)
+		    {
+			    debug(LOG_INFO,
+			          "Skipping blocking bit clear - structure %u is not the recorded tile object at (%d, %d)",
+			          unsigned(psStructure->id), tx, ty);
+			    return;
+		    }
+		    auxClearAll(tx, ty, AUXBITS_ALL_MOVES);
+	    });
 }
 
 void releaseStructureTiles(STRUCTURE *psStructure)
@@ -669,6 +679,10 @@ void buildingComplete(STRUCTURE *psBuilding)
 		break;
 	case REF_RESEARCH:
 		releaseResearch(psBuilding, ModeImmediate);
+		break;
+	case REF_GATE:
+		auxStructureNonblocking(psBuilding);
+		auxStructureClosedGate(psBuilding);
 		break;
 	case REF_SAT_UPLINK:
 		forEachFootprintTile({{0, 0}, {mapWidth, mapHeight}}, [&](int32_t tx, int32_t ty)

@@ -5,6 +5,8 @@
 
 #include "objects/objdebug.h"
 #include "objects/objexternal.h"
+#include "stats/research.h"
+#include "stats/template.h"
 
 STRUCTURE::~STRUCTURE()
 {
@@ -94,9 +96,37 @@ void checkStructure(const STRUCTURE *psStructure, const char *location, const ch
 
 void _syncDebugStructure(const char *function, const STRUCTURE *psStructure, char ch)
 {
-	syncLogLine(function, "%c structure%d = p%d;pos(%d,%d,%d),status%d,body%d", ch, (int)psStructure->id,
-	            (int)psStructure->player, psStructure->pos.x, psStructure->pos.y, psStructure->pos.z,
-	            (int)psStructure->status, (int)psStructure->body);
+	if (psStructure->type != OBJ_STRUCTURE)
+	{
+		ASSERT(false, "%c Broken psStruct->type %u!", ch, unsigned(psStructure->type));
+		syncLogLine(function, "Broken psStruct->type %u!", unsigned(psStructure->type));
+		return;
+	}
+	char letter = ' ';
+	int number = 0;
+	const FUNCTIONALITY *psFunction = psStructure->pFunctionality;
+	const STRUCTURE_TYPE kind =
+	    psStructure->pStructureType != nullptr ? psStructure->pStructureType->type : REF_GENERIC;
+	if (psFunction != nullptr && psStructure->pStructureType != nullptr && psStructure->isFactory() &&
+	    psFunction->factory.psSubject != nullptr)
+	{
+		letter = 'p';
+		number = int(psFunction->factory.psSubject->multiPlayerID);
+	}
+	else if (psFunction != nullptr && kind == REF_RESEARCH && psFunction->researchFacility.psSubject != nullptr)
+	{
+		letter = 'r';
+		number = int(psFunction->researchFacility.psSubject->ref);
+	}
+	else if (psFunction != nullptr && kind == REF_REPAIR_FACILITY && psFunction->repairFacility.psObj != nullptr)
+	{
+		letter = '+';
+		number = int(psFunction->repairFacility.psObj->id);
+	}
+	syncLogLine(function, "%c structure%d = p%d;pos(%d,%d,%d),status%d,type%d,%c%.0d,bld%d,body%d", ch,
+	            int(psStructure->id), int(psStructure->player), psStructure->pos.x, psStructure->pos.y,
+	            psStructure->pos.z, int(psStructure->status), int(kind), letter, number,
+	            int(psStructure->currentBuildPts), int(psStructure->body));
 }
 
 StructureBounds structureStatsBounds(const STRUCTURE_STATS *stats, int32_t x, int32_t y, uint16_t direction)

@@ -1,46 +1,82 @@
-// Questions other subsystems ask about a player's structures; the sensor rules come with the structures subsystem.
+// Questions other subsystems ask about a player's structures.
 #include "src/structure/structurequeries.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
+#include "lib/netplay/netplayer.h"
+#include "src/droid/combat.h"
+#include "src/mission/missionlists.h"
+#include "src/multiplay/multiplay.h"
+#include "src/objects/droid.h"
 #include "src/objects/objmem.h"
+#include "src/structure/construction.h"
 #include "src/structure/structurestats.h"
+#include "src/structure/structurestatsfile.h"
 
-static bool structHasTurretSensorOf(const STRUCTURE *psStruct, SENSOR_TYPE type)
+namespace
 {
-	const SENSOR_STATS *psSensor = psStruct && psStruct->pStructureType ? psStruct->pStructureType->pSensor : nullptr;
-	return psSensor != nullptr && psSensor->location == LOC_TURRET && psSensor->type == type;
+bool turretSensorOf(const STRUCTURE *psStruct, SENSOR_TYPE a, SENSOR_TYPE b)
+{
+	const SENSOR_STATS *psSensor =
+	    psStruct != nullptr && psStruct->pStructureType != nullptr ? psStruct->pStructureType->pSensor : nullptr;
+	return psSensor != nullptr && psSensor->location == LOC_TURRET && (psSensor->type == a || psSensor->type == b);
+}
+
+bool firesIndirectly(const DROID *psDroid)
+{
+	return psDroid->numWeaps > 0 && psDroid->asWeaps[0].nStat != 0 && !proj_Direct(psDroid->getWeaponStats(0));
+}
+} // namespace
+
+bool structHasStandardSensor(const STRUCTURE *psStruct)
+{
+	return turretSensorOf(psStruct, STANDARD_SENSOR, SUPER_SENSOR);
 }
 
 bool structHasCBSensor(const STRUCTURE *psStruct)
 {
-	return structHasTurretSensorOf(psStruct, INDIRECT_CB_SENSOR);
+	return turretSensorOf(psStruct, INDIRECT_CB_SENSOR, SUPER_SENSOR);
+}
+
+bool structHasVtolInterceptSensor(const STRUCTURE *psStruct)
+{
+	return turretSensorOf(psStruct, VTOL_INTERCEPT_SENSOR, SUPER_SENSOR);
 }
 
 bool structHasVtolCBSensor(const STRUCTURE *psStruct)
 {
-	return structHasTurretSensorOf(psStruct, VTOL_CB_SENSOR);
+	return turretSensorOf(psStruct, VTOL_CB_SENSOR, SUPER_SENSOR);
 }
 
-bool getStructureCountFlag(unsigned player)
+bool structSensorCanTarget(const STRUCTURE *psStruct, const DROID *psDroid)
 {
+	if (psDroid == nullptr || psDroid->numWeaps == 0 || psDroid->asWeaps[0].nStat == 0)
+	{
+		return false;
+	}
+	if ((structHasStandardSensor(psStruct) || structHasCBSensor(psStruct)) && firesIndirectly(psDroid) &&
+	    !psDroid->isVtol())
+	{
+		return true;
+	}
+	return (structHasVtolInterceptSensor(psStruct) || structHasVtolCBSensor(psStruct)) && psDroid->isVtol();
+}
+
+bool structureExists(int player, STRUCTURE_TYPE type, bool builtOnly, bool offWorld)
+{
+	ASSERT_OR_RETURN(false, player >= 0, "invalid player: %d", player);
 	if (player >= MAX_PLAYERS)
 	{
 		return false;
 	}
-	for (const STRUCTURE *psStruct : apsStructLists[player])
+	const auto &list = offWorld ? mission.apsStructLists[player] : apsStructLists[player];
+	for (const STRUCTURE *psStruct : list)
 	{
-		if (psStruct->status == SS_BUILT && psStruct->pStructureType && psStruct->pStructureType->type == REF_SAT_UPLINK)
+		if (psStruct->pStructureType != nullptr && psStruct->pStructureType->type == type &&
+		    (!builtOnly || psStruct->status == SS_BUILT))
 		{
 			return true;
 		}
 	}
-	return false;
-}
-
-bool structHasStandardSensor(const STRUCTURE *)
-{
-	VX_NOT_BUILT_YET("structHasStandardSensor");
 	return false;
 }
 
@@ -59,9 +95,63 @@ bool checkSpecificStructExists(unsigned structInc, unsigned player)
 	return false;
 }
 
+STRUCTURE_STATS *structGetDemolishStat()
+{
+	ASSERT_OR_RETURN(nullptr, g_psStatDestroyStruct != nullptr, "Demolish stat not initialised");
+	return g_psStatDestroyStruct;
+}
+
+bool getStructureCountFlag(unsigned player)
+{
+	if (player >= unsigned(MAX_PLAYERS))
+	{
+		return false;
+	}
+	for (const STRUCTURE *psStruct : apsStructLists[player])
+	{
+		if (psStruct->status == SS_BUILT && psStruct->pStructureType && psStruct->pStructureType->type == REF_SAT_UPLINK)
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+float structureBuildProgressShown(const STRUCTURE *psStruct)
+{
+	return std::max(structureBuildProgress(psStruct), 0.05f);
+}
+
+bool structIsSelectedLasSat(const STRUCTURE *psStruct)
+{
+	ASSERT_OR_RETURN(false, psStruct != nullptr && psStruct->pStructureType != nullptr, "Invalid structure");
+	const bool mayFire = psStruct->selected || (bMultiPlayer && !isHumanPlayer(psStruct->player));
+	const WEAPON_STATS *psWeapon = psStruct->asWeaps[0].nStat != 0 ? psStruct->getWeaponStats(0) : nullptr;
+	return mayFire && psWeapon != nullptr && psWeapon->weaponSubClass == WSC_LAS_SAT;
+}
+
 unsigned researchFacilityRate(const STRUCTURE *psStruct)
 {
 	ASSERT_OR_RETURN(0, psStruct && psStruct->pStructureType && psStruct->player < MAX_PLAYERS, "Invalid facility");
 	const STRUCTURE_STATS::Upgrade &upgrade = psStruct->pStructureType->upgrade[psStruct->player];
 	return psStruct->capacity * upgrade.moduleResearchPoints + upgrade.researchPoints;
+}
+
+unsigned countAssignedDroids(const STRUCTURE *psStructure)
+{
+	if (psStructure == nullptr || selectedPlayer >= unsigned(MAX_PLAYERS))
+	{
+		return 0;
+	}
+	checkStructure(psStructure, __FILE__, __func__, 4);
+	unsigned count = 0;
+	for (const DROID *psDroid : apsDroidLists[selectedPlayer])
+	{
+		if (psDroid->order.psObj != nullptr && psDroid->order.psObj->id == psStructure->id &&
+		    psDroid->player == psStructure->player && (firesIndirectly(psDroid) || psDroid->isVtol()))
+		{
+			++count;
+		}
+	}
+	return count;
 }

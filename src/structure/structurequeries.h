@@ -1,17 +1,29 @@
-// Questions other subsystems ask about a player's structures.
+// Questions other subsystems ask about structures, and the structure's sync log line.
 #pragma once
 
 #include <cstdint>
 
-struct STRUCTURE;
+#include "structure/structuredef.h"
 
-// The structure's sensor turret is of the counter-battery kind (or its VTOL twin).
-bool structHasCBSensor(const STRUCTURE *psStruct);
-bool structHasVtolCBSensor(const STRUCTURE *psStruct);
-// Whether the player owns a completed satellite uplink.
-bool getStructureCountFlag(unsigned player);
+struct DROID;
+
 bool structHasStandardSensor(const STRUCTURE *psStruct);
+bool structHasCBSensor(const STRUCTURE *psStruct);
+bool structHasVtolInterceptSensor(const STRUCTURE *psStruct);
+bool structHasVtolCBSensor(const STRUCTURE *psStruct);
+// Whether the unit may fire for this sensor structure.
+bool structSensorCanTarget(const STRUCTURE *psStruct, const DROID *psDroid);
+// Whether the player has a structure of the kind (built ones only with builtOnly) on the map or off-world list.
+bool structureExists(int player, STRUCTURE_TYPE type, bool builtOnly, bool offWorld);
 // Whether the player has a built structure of the stats record with that index.
 bool checkSpecificStructExists(unsigned structInc, unsigned player);
+STRUCTURE_STATS *structGetDemolishStat();
+// Whether the player owns a completed satellite uplink.
+bool getStructureCountFlag(unsigned player);
+// Construction progress for drawing: at least 0.05 so a new site shows.
+float structureBuildProgressShown(const STRUCTURE *psStruct);
+bool structIsSelectedLasSat(const STRUCTURE *psStruct);
 // A research facility's rate in research points per second, as upgraded for its owner.
 unsigned researchFacilityRate(const STRUCTURE *psStruct);
+// How many of the selected player's indirect-fire units or VTOLs are assigned to the structure.
+unsigned countAssignedDroids(const STRUCTURE *psStructure);

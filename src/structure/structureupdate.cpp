@@ -14,6 +14,8 @@
 #include "stats/stats.h"
 #include "structure/construction.h"
 #include "structure/factory.h"
+#include "structure/gates.h"
+#include "structure/repairfacility.h"
 #include "structure/researchfacility.h"
 #include "structure/structuredamage.h"
 #include "structure/structuredef.h"
@@ -157,6 +159,10 @@ void aiUpdateStructure(STRUCTURE *psStructure, bool offWorld)
 	{
 		researchFacilityStep(psStructure);
 	}
+	else if (kind == REF_REPAIR_FACILITY)
+	{
+		aiUpdateRepairStation(psStructure);
+	}
 }
 
 void structureUpdate(STRUCTURE *psBuilding, bool offWorld)
@@ -175,6 +181,10 @@ void structureUpdate(STRUCTURE *psBuilding, bool offWorld)
 			psBuilding->animationEvent = 1;
 			psBuilding->timeAnimationStarted = gameTime;
 		}
+	}
+	if (psBuilding->pStructureType->type == REF_GATE)
+	{
+		gateStep(psBuilding);
 	}
 	for (unsigned i = 0; i < unsigned(MAX_WEAPONS); ++i)
 	{

@@ -1,0 +1,179 @@
+// Gates, repair facilities, abandoned sites and the questions other code asks of structures.
+#include "structureworld.h"
+
+#include "lib/ivis_opengl/imd.h"
+#include "src/map/objectgrid.h"
+#include "src/structure/gates.h"
+#include "src/structure/repairfacility.h"
+#include "src/structure/structurequeries.h"
+#include "src/structure/structureupdate.h"
+
+namespace
+{
+class StructureWork : public StructureWorld
+{
+protected:
+	void SetUp() override
+	{
+		StructureWorld::SetUp();
+		gridInitialise();
+	}
+	void TearDown() override
+	{
+		gridShutDown();
+		StructureWorld::TearDown();
+	}
+};
+
+TEST_F(StructureWork, GatesOpenForRequestsAndCloseWhenLeftAlone)
+{
+	stats(WALL)->type = REF_GATE;
+	STRUCTURE *gate = place(WALL, 10, 10);
+	ASSERT_NE(gate, nullptr);
+	EXPECT_EQ(gate->state, GATE_CLOSED);
+	EXPECT_NE(auxTile(10, 10, 1) & AUXBITS_MOVE, 0) << "closed to enemies";
+	EXPECT_EQ(auxTile(10, 10, 0) & AUXBITS_MOVE, 0) << "passable for the owner";
+	EXPECT_NE(auxTile(10, 10, 0) & AUXBITS_BLOCK, 0);
+
+	EXPECT_EQ(gateUpdateState(gate), 1000);
+	EXPECT_EQ(gate->state, GATE_OPENING);
+	for (int i = 0; i < 11; ++i)
+	{
+		tick();
+		structureUpdate(gate, false);
+	}
+	EXPECT_EQ(gate->state, GATE_OPEN);
+	EXPECT_EQ(auxTile(10, 10, 0) & AUXBITS_BLOCK, 0);
+	for (int i = 0; i < 61; ++i)
+	{
+		tick();
+		structureUpdate(gate, false);
+	}
+	EXPECT_EQ(gate->state, GATE_CLOSING);
+	EXPECT_NE(auxTile(10, 10, 0) & AUXBITS_BLOCK, 0);
+
+	// A request 300 ms into closing resumes opening from the height reached.
+	const uint32_t closingStart = gate->lastStateTime;
+	gameTime = closingStart + 300;
+	gateUpdateState(gate);
+	EXPECT_EQ(gate->state, GATE_OPENING);
+	EXPECT_EQ(gate->lastStateTime, closingStart - 400);
+
+	iIMDShape model;
+	model.max.y = 100;
+	gate->sDisplay.imd = &model;
+	EXPECT_EQ(gateOpenHeight(gate, gameTime, 1), 80);
+	gate->state = GATE_OPEN;
+	EXPECT_EQ(gateOpenHeight(gate, gameTime, 2), 98);
+	gate->state = GATE_CLOSED;
+	EXPECT_EQ(gateOpenHeight(gate, gameTime, 2), 0);
+	gate->sDisplay.imd = nullptr;
+	stats(WALL)->type = REF_WALL;
+}
+
+TEST_F(StructureWork, RepairFacilityRepairsItsUnitAndLetsGo)
+{
+	STRUCTURE facility(1, 0);
+	STRUCTURE_STATS repairStats;
+	repairStats.type = REF_REPAIR_FACILITY;
+	for (auto &u : repairStats.upgrade)
+	{
+		u.repairPoints = 50;
+	}
+	facility.pStructureType = &repairStats;
+	facility.pos = {1280, 1280, 0};
+	facility.pFunctionality = new FUNCTIONALITY();
+	DROID *unit = makeDroid(0);
+	unit->originalBody = 100;
+	unit->body = 97;
+	unit->pos = {1280 + 320, 1280, 0};
+	EXPECT_EQ(aiUpdateRepair_handleEvents(&facility, RepairEvent::UnitFound, unit), RepairState::Repairing);
+	facility.pFunctionality->repairFacility.state = int32_t(RepairState::Repairing);
+	EXPECT_EQ(unit->underRepair, 1);
+	aiUpdateRepairStation(&facility);
+	EXPECT_EQ(unit->body, 100u) << "five a tick, capped at the full body";
+	EXPECT_EQ(facility.pFunctionality->repairFacility.state, int32_t(RepairState::Repairing));
+	aiUpdateRepairStation(&facility);
+	EXPECT_EQ(facility.pFunctionality->repairFacility.state, int32_t(RepairState::Idle));
+	EXPECT_EQ(facility.pFunctionality->repairFacility.psObj, nullptr);
+	EXPECT_EQ(unit->underRepair, 0);
+
+	unit->body = 50;
+	aiUpdateRepair_handleEvents(&facility, RepairEvent::UnitFound, unit);
+	facility.pFunctionality->repairFacility.state = int32_t(RepairState::Repairing);
+	unit->pos.x += 1;
+	aiUpdateRepairStation(&facility);
+	EXPECT_EQ(facility.pFunctionality->repairFacility.state, int32_t(RepairState::Idle)) << "moved away";
+	EXPECT_EQ(unit->body, 50u);
+	EXPECT_EQ(unit->underRepair, 0);
+}
+
+TEST_F(StructureWork, AbandonedFreeSitesDecayAndUnstartedSitesGo)
+{
+	stats(TOWER)->powerToBuild = 0;
+	STRUCTURE *tower = place(TOWER, 8, 8, 0, false);
+	tower->currentBuildPts = 125;
+	tower->buildRate = 0;
+	for (int i = 0; i < 300 && tower->died == 0; ++i)
+	{
+		tick();
+		structureUpdate(tower, false);
+	}
+	EXPECT_NE(tower->died, 0u);
+	EXPECT_GE(gameTime, 1000u + 29000u);
+
+	STRUCTURE *lab = place(LAB, 16, 16, 0, false);
+	lab->currentBuildPts = 100;
+	lab->buildRate = 0;
+	tick();
+	structureUpdate(lab, false);
+	EXPECT_EQ(lab->currentBuildPts, 100u) << "a paid site keeps its points";
+	STRUCTURE *fresh = place(LAB, 22, 8, 0, false);
+	fresh->buildRate = 0;
+	structureUpdate(fresh, false);
+	EXPECT_NE(fresh->died, 0u) << "never started";
+	objmemProcessDestroyedList();
+}
+
+TEST_F(StructureWork, QueriesAboutStructures)
+{
+	STRUCTURE *lab = place(LAB, 8, 8);
+	place(FACTORY, 16, 16, 0, false);
+	EXPECT_TRUE(structureExists(0, REF_RESEARCH, true, false));
+	EXPECT_FALSE(structureExists(0, REF_FACTORY, true, false));
+	EXPECT_TRUE(structureExists(0, REF_FACTORY, false, false));
+	EXPECT_FALSE(structureExists(0, REF_RESEARCH, false, true));
+	EXPECT_FALSE(structureExists(11, REF_RESEARCH, false, false));
+	EXPECT_TRUE(checkSpecificStructExists(LAB, 0));
+	EXPECT_FALSE(checkSpecificStructExists(FACTORY, 0));
+	lab->currentBuildPts = 0;
+	lab->status = SS_BEING_BUILT;
+	EXPECT_FLOAT_EQ(structureBuildProgressShown(lab), 0.05f);
+	EXPECT_FALSE(isBlueprint(nullptr));
+	lab->status = SS_BLUEPRINT_PLANNED;
+	EXPECT_TRUE(isBlueprint(lab));
+	lab->status = SS_BUILT;
+	EXPECT_FALSE(isBlueprint(lab));
+
+	SENSOR_STATS sensor;
+	sensor.location = LOC_TURRET;
+	STRUCTURE_STATS towerStats;
+	towerStats.pSensor = &sensor;
+	STRUCTURE tower(2, 0);
+	tower.pStructureType = &towerStats;
+	const std::tuple<SENSOR_TYPE, bool, bool, bool> sensors[] = {
+	    {STANDARD_SENSOR, true, false, false},
+	    {INDIRECT_CB_SENSOR, false, true, false},
+	    {VTOL_INTERCEPT_SENSOR, false, false, true},
+	    {SUPER_SENSOR, true, true, true},
+	};
+	for (const auto &[type, standard, cb, intercept] : sensors)
+	{
+		sensor.type = type;
+		EXPECT_EQ(structHasStandardSensor(&tower), standard) << type;
+		EXPECT_EQ(structHasCBSensor(&tower), cb) << type;
+		EXPECT_EQ(structHasVtolInterceptSensor(&tower), intercept) << type;
+	}
+	tower.pStructureType = nullptr;
+}
+} // namespace
