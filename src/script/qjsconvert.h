@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -353,6 +354,11 @@ inline JSValue box(const nlohmann::json &value, JSContext *ctx)
 inline JSValue box(const vxapi::researchResult &value, JSContext *ctx)
 {
 	return convResearchTopic(value.research, ctx, value.player);
+}
+// A design made for the script alone; freed after the conversion.
+inline JSValue box(const std::unique_ptr<DROID_TEMPLATE> &psTemplate, JSContext *ctx)
+{
+	return psTemplate ? convTemplate(psTemplate.get(), ctx) : JS_NULL;
 }
 // A tile position: { "type": 4, "x", "y" }.
 inline JSValue box(const vxapi::scr_position &value, JSContext *ctx)

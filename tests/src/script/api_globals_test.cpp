@@ -7,6 +7,7 @@
 #include "script/api/apipower.h"
 #include "src/map/mapgrid.h"
 #include "src/multiplay/aidata.h"
+#include "src/multiplay/multiplay.h"
 #include "src/stats/power.h"
 
 #include <functional>
@@ -232,4 +233,35 @@ TEST_F(ScriptTest, SetAllianceFormsAndBreaksAndRefusesPlayersOutsideTheSlots)
 	load("b.js", "setAlliance(2, 0, false);", 0);
 	EXPECT_EQ(alliances[0][2], ALLIANCE_BROKEN);
 	EXPECT_EQ(alliances[2][0], ALLIANCE_BROKEN);
+}
+
+TEST_F(ScriptTest, LimitsExperienceAlliancesAndSpectators)
+{
+	powerInitPlayers();
+	setPower(0, 800);
+	resetAlliances();
+	alliances[0][1] = alliances[1][0] = ALLIANCE_FORMED;
+	auto *instance =
+	    load("l.js",
+	         "var set = [setDroidLimit(1, 40), setDroidLimit(1, 5, DROID_CONSTRUCT), setCommanderLimit(1, 3),\n"
+	         "  setExperienceModifier(2, 150)];\n"
+	         "var limits = [getDroidLimit(1), getDroidLimit(1, DROID_CONSTRUCT), getDroidLimit(1, "
+	         "DROID_COMMAND),\n"
+	         "  getDroidLimit(1, 10), getExperienceModifier(2), getDroidLimit(11)];\n"
+	         "var allied = [allianceExistsBetween(0, 1), allianceExistsBetween(1, 2), "
+	         "allianceExistsBetween(0, 11)];\n"
+	         "setPowerStorageMaximum(500);\n"
+	         "var power = [playerPower(0), queuedPower(0), typeof getMultiTechLevel()];\n"
+	         "var spectators = [isSpectator(-1), isSpectator(-2)];\n",
+	         0);
+	ASSERT_NE(instance, nullptr);
+	const nlohmann::json g = globals(instance);
+	EXPECT_EQ(g["set"], nlohmann::json::parse("[true, true, true, true]"));
+	// Cyborg construction units count under the unit limit.
+	EXPECT_EQ(g["limits"], nlohmann::json::parse("[40, 5, 3, 40, 150, 0]"));
+	EXPECT_EQ(g["allied"], nlohmann::json::parse("[true, false, false]"));
+	EXPECT_EQ(g["power"], nlohmann::json::parse(R"([500, 0, "number"])")); // cut to the new maximum at once
+	EXPECT_EQ(g["spectators"], nlohmann::json::parse("[false, false]"));
+	EXPECT_TRUE(log.contains("Invalid player index -2"));
+	resetAlliances();
 }

@@ -1,0 +1,21 @@
+// Script API production: designing units from component names, factory production, creating units directly, and
+// which components a player may use.
+#pragma once
+
+#include "script/api/scriptinginstance.h"
+
+namespace vxapi
+{
+bool buildDroid(const execution_context &context, STRUCTURE *psStruct, const std::string &name,
+                string_or_string_list bodies, string_or_string_list propulsions, reservedParam, reservedParam,
+                va_list<string_or_string_list> turrets);
+const DROID *addDroid(const execution_context &context, int player, int x, int y, const std::string &name,
+                      string_or_string_list bodies, string_or_string_list propulsions, reservedParam, reservedParam,
+                      va_list<string_or_string_list> turrets);
+std::unique_ptr<DROID_TEMPLATE> makeTemplate(const execution_context &context, int player, const std::string &name,
+                                             string_or_string_list bodies, string_or_string_list propulsions,
+                                             reservedParam, va_list<string_or_string_list> turrets);
+bool componentAvailable(const execution_context &context, const std::string &first, std::optional<std::string> id);
+void enableComponent(const execution_context &context, const std::string &id, int player);
+void makeComponentAvailable(const execution_context &context, const std::string &id, int player);
+} // namespace vxapi

@@ -1,0 +1,116 @@
+// Designs from component names, production requests, units created directly and component availability, from
+// real scripts.
+#include "api_world.h"
+
+#include "src/data/availability.h"
+#include "src/stats/template.h"
+
+namespace
+{
+class ScriptProductionTest : public ScriptWorldTest
+{
+protected:
+	void SetUp() override
+	{
+		ScriptWorldTest::SetUp();
+		for (int kind = 0; kind < COMP_NUMCOMPONENTS; ++kind)
+		{
+			ASSERT_TRUE(allocComponentAvailability(kind, componentCount(static_cast<COMPONENT_TYPE>(kind))));
+		}
+		for (const char *id : {"Light", "Wheels", "Gun"})
+		{
+			const COMPONENT_STATS *psComp = lookupStatsById(id);
+			componentAvailability[0][psComp->compType][psComp->index] = AVAILABLE;
+		}
+		for (const char *id : {"Light", "Medium", "Wheels", "Gun"})
+		{
+			lookupStatsById(id)->designable = true; // slot 0 is a human's
+		}
+	}
+	void TearDown() override
+	{
+		freeComponentAvailability();
+		freeAllTemplates();
+		ScriptWorldTest::TearDown();
+	}
+	static uint8_t availability(int player, const char *id)
+	{
+		const COMPONENT_STATS *psComp = lookupStatsById(id);
+		return componentAvailability[player][psComp->compType][psComp->index];
+	}
+};
+} // namespace
+
+TEST_F(ScriptProductionTest, TemplatesFromCandidateListsAndUnitsMadeDirectly)
+{
+	auto *instance = load("t.js", "var light = makeTemplate(0, 'Scout', ['Medium', 'Light'], 'Wheels', '', 'Gun');\n"
+	                              "var direct = makeTemplate(0, 'Scout', 'Light', 'Wheels', '', 'Gun');\n"
+	                              "var strict = makeTemplate(1, 'Tank', 'Medium', 'Wheels', '', 'Gun');\n"
+	                              "var noTurret = makeTemplate(0, 'Bare', 'Light', 'Wheels', '', []);\n"
+	                              "var unknownTurret = makeTemplate(0, 'Odd', 'Light', 'Wheels', '', 'Nope', 'Gun');\n"
+	                              "var tank = addDroid(1, 4, 5, 'Tank', 'Medium', 'Wheels', '', '', 'Gun');\n"
+	                              "var badPlace = addDroid(1, -1, 5, 'Tank', 'Medium', 'Wheels', '', '', 'Gun');\n");
+	ASSERT_NE(instance, nullptr);
+	const nlohmann::json g = globals(instance);
+	EXPECT_EQ(g["light"]["fullname"], "Scout");
+	// The light body: the medium one is not available to player 0.
+	EXPECT_EQ(g["light"], g["direct"]);
+	EXPECT_EQ(g["strict"], nullptr); // nothing of it is available to player 1
+	EXPECT_EQ(g["noTurret"], nullptr);
+	EXPECT_TRUE(log.contains("No turrets provided"));
+	EXPECT_EQ(g["unknownTurret"], nullptr);
+	EXPECT_TRUE(log.contains("Wanted to build Odd but Nope does not exist"));
+	ASSERT_EQ(apsDroidLists[1].size(), 1u); // availability does not hold back units made directly
+	const DROID *tank = apsDroidLists[1].front();
+	EXPECT_EQ(g["tank"]["id"], tank->id);
+	EXPECT_EQ(tank->pos.x, 4 * 128 + 64);
+	EXPECT_EQ(tank->pos.y, 5 * 128 + 64);
+	EXPECT_EQ(tank->asBits[COMP_BODY], getCompIndexByName(COMP_BODY, "Medium"));
+	EXPECT_EQ(g["badPlace"], nullptr);
+	EXPECT_TRUE(log.contains("Invalid coordinates (-1, 5) for droid"));
+	EXPECT_FALSE(bMultiMessages == false); // restored after the creation
+}
+
+TEST_F(ScriptProductionTest, ComponentAvailabilityReadAndSet)
+{
+	auto *instance = load("c.js", "var before = [componentAvailable('Gun'), componentAvailable('WEAPON', 'Gun'),\n"
+	                              "  componentAvailable('Medium'), componentAvailable('Nope')];\n"
+	                              "makeComponentAvailable('Medium', 0); enableComponent('Medium', 2);\n"
+	                              "makeComponentAvailable('Nope', 0); enableComponent('Gun', 11);\n"
+	                              "var after = componentAvailable('Medium');\n");
+	ASSERT_NE(instance, nullptr);
+	const nlohmann::json g = globals(instance);
+	EXPECT_EQ(g["before"], nlohmann::json::parse("[true, true, false, false]"));
+	EXPECT_TRUE(log.contains("No such component: Nope"));
+	EXPECT_EQ(g["after"], true);
+	EXPECT_EQ(availability(2, "Medium"), FOUND);
+	EXPECT_TRUE(log.contains("Bad component Nope"));
+	EXPECT_TRUE(log.contains("Invalid player index 11"));
+}
+
+TEST_F(ScriptProductionTest, BuildDroidRequestsProductionOfAFittingDesign)
+{
+	STRUCTURE *factory = makeStructure(0, &asStructureStats[0]);
+	factory->pFunctionality = new FUNCTIONALITY();
+	STRUCTURE *lab = makeStructure(0, &asStructureStats[2]);
+	(void)lab;
+	auto *instance =
+	    load("b.js", "var f = enumStruct(0, FACTORY)[0], lab = enumStruct(0, RESEARCH_LAB)[0];\n"
+	                 "var results = [buildDroid(f, 'Scout', ['Medium', 'Light'], 'Wheels', '', '', 'Gun'),\n"
+	                 "  buildDroid(lab, 'Scout', 'Light', 'Wheels', '', '', 'Gun'),\n"
+	                 "  buildDroid(f, 'Scout', 'Light', 'Wheels', '', '')];\n");
+	ASSERT_NE(instance, nullptr);
+	EXPECT_EQ(globals(instance)["results"], nlohmann::json::parse("[true, false, false]"));
+	EXPECT_TRUE(log.contains("is not a factory"));
+	EXPECT_TRUE(log.contains("No turrets provided"));
+	int stored = 0;
+	enumerateTemplates(0,
+	                   [&](DROID_TEMPLATE *psTemplate)
+	                   {
+		                   EXPECT_EQ(psTemplate->name, "Scout");
+		                   EXPECT_EQ(psTemplate->asParts[COMP_BODY], getCompIndexByName(COMP_BODY, "Light"));
+		                   ++stored;
+		                   return true;
+	                   });
+	EXPECT_EQ(stored, 1);
+}
