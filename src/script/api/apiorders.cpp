@@ -10,7 +10,9 @@
 #include "src/map/pathfinding.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
+#include "src/objects/objmem.h"
 #include "src/stats/stats.h"
+#include "src/structure/deliverypoint.h"
 #include "src/structure/structurestats.h"
 
 #include <cmath>
@@ -217,5 +219,27 @@ std::vector<scr_position> getDroidPath(const execution_context &context, const D
 		points.push_back({map_coord(pathCoords.x), map_coord(pathCoords.y)});
 	}
 	return points;
+}
+} // namespace vxapi
+
+namespace vxapi
+{
+bool setAssemblyPoint(const execution_context &context, const STRUCTURE *psStruct, int x, int y)
+{
+	SCRIPT_CHECK(context, psStruct, false, "No valid structure provided");
+	SCRIPT_CHECK(context,
+	             psStruct->pStructureType && (psStruct->pStructureType->type == REF_FACTORY ||
+	                                          psStruct->pStructureType->type == REF_CYBORG_FACTORY ||
+	                                          psStruct->pStructureType->type == REF_VTOL_FACTORY),
+	             false, "Structure not a factory");
+	// A factory still being set up has no delivery point yet.
+	FLAG_POSITION *psPoint = psStruct->pFunctionality ? psStruct->pFunctionality->factory.psAssemblyPoint : nullptr;
+	if (!psPoint)
+	{
+		debug(LOG_ERROR, "Factory %s has no delivery point", objDescription(psStruct));
+		return false;
+	}
+	::setAssemblyPoint(psPoint, x, y, psStruct->player, true);
+	return true;
 }
 } // namespace vxapi

@@ -23,4 +23,6 @@ bool safeDest(const execution_context &context, int player, int x, int y);
 int terrainType(const execution_context &context, int x, int y);
 bool tileIsBurning(const execution_context &context, int x, int y);
 std::vector<scr_position> getDroidPath(const execution_context &context, const DROID *psDroid);
+// Moves a factory's delivery point to the world position (x, y), or the nearest valid tile.
+bool setAssemblyPoint(const execution_context &context, const STRUCTURE *psStruct, int x, int y);
 } // namespace vxapi

@@ -2,6 +2,8 @@
 // valid design; buildDroid, addDroid and makeTemplate share it with different size and availability rules.
 #include "script/api/apiproduction.h"
 
+#include "lib/netplay/netplayer.h"
+
 #include "lib/framework/notbuilt.h"
 #include "script/api/scriptcheck.h"
 #include "src/data/availability.h"
@@ -14,8 +16,11 @@
 #include "src/stats/researchresult.h"
 #include "src/stats/stats.h"
 #include "src/stats/template.h"
+#include "src/stats/templaterules.h"
 #include "src/structure/factory.h"
 #include "src/structure/structuredef.h"
+
+#include <algorithm>
 
 namespace vxapi
 {
@@ -276,5 +281,99 @@ void enableComponent(const execution_context &context, const std::string &id, in
 void makeComponentAvailable(const execution_context &context, const std::string &id, int player)
 {
 	setComponentAvailability(context, id, player, AVAILABLE);
+}
+} // namespace vxapi
+
+namespace vxapi
+{
+nlohmann::json getWeaponInfo(const execution_context &context, const std::string &id)
+{
+	const int weaponIndex = getCompIndexByName(COMP_WEAPON, id);
+	SCRIPT_CHECK(context, weaponIndex >= 0 && weaponIndex < static_cast<int>(asWeaponStats.size()), nlohmann::json(),
+	             "No such weapon: %s", id.c_str());
+	const WEAPON_STATS &weapon = asWeaponStats[static_cast<size_t>(weaponIndex)];
+	return nlohmann::json{{"id", id},
+	                      {"name", weapon.name},
+	                      {"impactClass", weapon.weaponClass == WC_KINETIC ? "KINETIC" : "HEAT"},
+	                      {"damage", weapon.base.damage},
+	                      {"firePause", weapon.base.firePause},
+	                      {"fireOnMove", weapon.fireOnMove}};
+}
+
+void setDesign(const execution_context &, bool allow)
+{
+	if (selectedPlayer >= MAX_PLAYERS)
+	{
+		return;
+	}
+	const unsigned player = selectedPlayer;
+	enumerateTemplates(static_cast<int>(player),
+	                   [&](DROID_TEMPLATE *psTemplate)
+	                   {
+		                   psTemplate->enabled = allow || researchedTemplate(psTemplate, player, true, false);
+		                   return true;
+	                   });
+	for (DROID_TEMPLATE &design : localTemplates)
+	{
+		design.enabled = allow || researchedTemplate(&design, player, true, false);
+	}
+}
+
+namespace
+{
+// Enables or disables the selected player's first template of that id; false when it has none.
+bool switchSelectedPlayersTemplate(const std::string &id, bool enabled)
+{
+	bool found = false;
+	if (selectedPlayer < MAX_PLAYERS)
+	{
+		enumerateTemplates(static_cast<int>(selectedPlayer),
+		                   [&](DROID_TEMPLATE *psTemplate)
+		                   {
+			                   if (psTemplate->id != id)
+			                   {
+				                   return true;
+			                   }
+			                   psTemplate->enabled = enabled;
+			                   found = true;
+			                   return false;
+		                   });
+	}
+	if (!found)
+	{
+		debug(LOG_ERROR, "Template %s was not found!", id.c_str());
+	}
+	return found;
+}
+} // namespace
+
+bool enableTemplate(const execution_context &, const std::string &id)
+{
+	if (!switchSelectedPlayersTemplate(id, true))
+	{
+		return false;
+	}
+	const auto design =
+	    std::find_if(localTemplates.begin(), localTemplates.end(), [&](const DROID_TEMPLATE &t) { return t.id == id; });
+	if (design != localTemplates.end())
+	{
+		design->enabled = true;
+	}
+	return true;
+}
+
+bool removeTemplate(const execution_context &, const std::string &id)
+{
+	if (!switchSelectedPlayersTemplate(id, false))
+	{
+		return false;
+	}
+	const auto design =
+	    std::find_if(localTemplates.begin(), localTemplates.end(), [&](const DROID_TEMPLATE &t) { return t.id == id; });
+	if (design != localTemplates.end())
+	{
+		localTemplates.erase(design);
+	}
+	return true;
 }
 } // namespace vxapi

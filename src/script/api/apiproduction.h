@@ -4,6 +4,8 @@
 
 #include "script/api/scriptinginstance.h"
 
+#include <memory>
+
 namespace vxapi
 {
 bool buildDroid(const execution_context &context, STRUCTURE *psStruct, const std::string &name,
@@ -18,4 +20,14 @@ std::unique_ptr<DROID_TEMPLATE> makeTemplate(const execution_context &context, i
 bool componentAvailable(const execution_context &context, const std::string &first, std::optional<std::string> id);
 void enableComponent(const execution_context &context, const std::string &id, int player);
 void makeComponentAvailable(const execution_context &context, const std::string &id, int player);
+} // namespace vxapi
+
+namespace vxapi
+{
+// The weapon's id, name, impact class, base damage, base fire pause and whether it fires while moving.
+nlohmann::json getWeaponInfo(const execution_context &context, const std::string &id);
+// Enables the selected player's designs that are researched, or all of them when allowed.
+void setDesign(const execution_context &context, bool allow);
+bool enableTemplate(const execution_context &context, const std::string &id);
+bool removeTemplate(const execution_context &context, const std::string &id);
 } // namespace vxapi

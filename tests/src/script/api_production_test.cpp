@@ -114,3 +114,28 @@ TEST_F(ScriptProductionTest, BuildDroidRequestsProductionOfAFittingDesign)
 	                   });
 	EXPECT_EQ(stored, 1);
 }
+
+TEST_F(ScriptProductionTest, WeaponFactsAndTemplateSwitches)
+{
+	auto design = std::make_unique<DROID_TEMPLATE>();
+	design->id = "T1";
+	design->multiPlayerID = 77;
+	DROID_TEMPLATE *stored = addTemplate(0, std::move(design));
+	ASSERT_NE(stored, nullptr);
+	auto *instance = load("w.js", "var gun = getWeaponInfo('Gun'), none = getWeaponInfo('Nope');\n"
+	                              "var switched = [enableTemplate('T1'), enableTemplate('T2')];\n");
+	ASSERT_NE(instance, nullptr);
+	const nlohmann::json g = globals(instance);
+	EXPECT_EQ(g["gun"]["id"], "Gun");
+	EXPECT_EQ(g["gun"]["name"], "Gun");
+	EXPECT_EQ(g["gun"]["impactClass"], "KINETIC");
+	EXPECT_EQ(g["gun"]["damage"], 10);
+	EXPECT_TRUE(g["none"].is_null());
+	EXPECT_TRUE(log.contains("No such weapon: Nope"));
+	EXPECT_EQ(g["switched"], nlohmann::json::parse("[true, false]"));
+	EXPECT_TRUE(log.contains("Template T2 was not found!"));
+	EXPECT_TRUE(stored->enabled);
+	ASSERT_TRUE(instance->debugEvaluateCommand("var removed = removeTemplate('T1');"));
+	EXPECT_EQ(globals(instance)["removed"], true);
+	EXPECT_FALSE(stored->enabled);
+}
