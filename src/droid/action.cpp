@@ -7,6 +7,7 @@
 #include "droid/projectile.h"
 #include "droid/secondary.h"
 #include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/syncdebug.h"
@@ -22,6 +23,12 @@
 
 namespace
 {
+bool cbSensorDroid(const DROID *psDroid)
+{
+	const SENSOR_STATS *psSensor = psDroid->droidType == DROID_SENSOR ? psDroid->getSensorStats() : nullptr;
+	return psSensor && (psSensor->type == VTOL_CB_SENSOR || psSensor->type == INDIRECT_CB_SENSOR);
+}
+
 bool stopped(const DROID *psDroid)
 {
 	const MOVE_STATUS s = psDroid->sMove.Status;
@@ -231,6 +238,66 @@ void actionDroidBase(DROID *psDroid, const DroidActionData *psAction)
 		psDroid->action = DACTION_WAITFORREPAIR;
 		psDroid->actionStarted = gameTime;
 		break;
+	case DACTION_DEMOLISH:
+	case DACTION_RESTORE:
+	{
+		const bool demolish = psAction->action == DACTION_DEMOLISH;
+		const DroidOrderType needed = demolish ? DORDER_DEMOLISH : DORDER_RESTORE;
+		if (psDroid->order.type != needed)
+		{
+			ASSERT(false, demolish ? "cannot start demolish action without a demolish order"
+			                       : "cannot start restore action without a restore order");
+			break;
+		}
+		if (psDroid->order.psObj == nullptr || psDroid->order.psObj->type != OBJ_STRUCTURE)
+		{
+			ASSERT(false, demolish ? "invalid target for demolish order" : "invalid target for restore order");
+			break;
+		}
+		psDroid->action = demolish ? DACTION_MOVETODEMOLISH : DACTION_MOVETORESTORE;
+		psDroid->actionPos = {int32_t(psAction->x), int32_t(psAction->y)};
+		psDroid->order.psStats = static_cast<STRUCTURE *>(psDroid->order.psObj)->pStructureType;
+		setDroidActionTarget(psDroid, psDroid->order.psObj, 0);
+		moveDroidToWithFormation(psDroid, int32_t(psAction->x), int32_t(psAction->y), FMT_MOVE);
+		break;
+	}
+	case DACTION_REPAIR:
+		psDroid->action = DACTION_REPAIR;
+		psDroid->actionPos = {int32_t(psAction->x), int32_t(psAction->y)};
+		psDroid->psActionTarget[0] = psAction->psObj;
+		if (psAction->psObj == nullptr || psAction->psObj->type != OBJ_STRUCTURE)
+		{
+			ASSERT(false, "invalid target for repair order");
+			break;
+		}
+		psDroid->order.psStats = static_cast<STRUCTURE *>(psAction->psObj)->pStructureType;
+		if (!hold || psDroid->order.type == DORDER_REPAIR)
+		{
+			psDroid->action = DACTION_MOVETOREPAIR;
+			moveDroidToWithFormation(psDroid, int32_t(psAction->x), int32_t(psAction->y), FMT_MOVE);
+		}
+		break;
+	case DACTION_OBSERVE:
+	{
+		psDroid->action = DACTION_OBSERVE;
+		psDroid->psActionTarget[0] = psAction->psObj;
+		psDroid->actionPos = {psDroid->pos.x, psDroid->pos.y};
+		const bool guard = secondaryQueryState(psDroid, SECORDER_HALT, ModeImmediate) == SECSTATE_HALT_GUARD;
+		const DroidOrderType order = psDroid->order.type;
+		if (guard || (order != DORDER_HOLD && order != DORDER_NONE))
+		{
+			if (!cbSensorDroid(psDroid) && (!hold || order == DORDER_OBSERVE))
+			{
+				psDroid->action = DACTION_MOVETOOBSERVE;
+				moveDroidToWithFormation(psDroid, psAction->psObj->pos.x, psAction->psObj->pos.y, FMT_MOVE);
+			}
+		}
+		else
+		{
+			VX_NOT_BUILT_YET("DACTION_OBSERVE start for an idle unit"); // needs the map's object visibility
+		}
+		break;
+	}
 	case DACTION_MOVETOREPAIRPOINT:
 		psDroid->action = DACTION_MOVETOREPAIRPOINT;
 		psDroid->actionPos = {int32_t(psAction->x), int32_t(psAction->y)};

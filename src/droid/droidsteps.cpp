@@ -3,16 +3,9 @@
 
 #include "objects/droid.h"
 
-void aiUpdateDroid(DROID *) {}
-
 bool orderUpdateDroid(DROID *)
 {
 	return true;
 }
 
 void actionUpdateDroid(DROID *) {}
-
-bool weaponCanTarget(const BASE_OBJECT *, const BASE_OBJECT *, int)
-{
-	return true;
-}

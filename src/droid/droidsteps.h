@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "droid/ai.h"
 #include "droid/move.h"
 #include "droid/order.h"
 #include "droid/orderdef.h"
@@ -10,8 +11,6 @@
 struct DROID;
 struct BASE_OBJECT;
 
-void aiUpdateDroid(DROID *psDroid);
 // False when the unit must not be updated further this tick.
 bool orderUpdateDroid(DROID *psDroid);
 void actionUpdateDroid(DROID *psDroid);
-bool weaponCanTarget(const BASE_OBJECT *psObj, const BASE_OBJECT *psTarget, int weaponSlot);

@@ -7,7 +7,14 @@
 #include "lib/framework/notbuilt.h"
 #include "lib/netplay/syncdebug.h"
 #include "map/pathfinding.h"
+#include "map/formation.h"
+#include "map/mapgrid.h"
 #include "objects/droid.h"
+#include "objects/droidwork.h"
+#include "objects/experience.h"
+#include "objects/objmem.h"
+#include "objects/selection.h"
+#include "structure/structuredef.h"
 #include "src/multiplay/multiplay.h"
 
 namespace
@@ -73,6 +80,97 @@ void startAttackOrder(DROID *psDroid, const DroidOrderInfo &order)
 	{
 		actionDroid(psDroid, DACTION_MOVE, uint32_t(order.psObj->pos.x), uint32_t(order.psObj->pos.y));
 	}
+}
+const STRUCTURE_STATS *structureStats(const BASE_STATS *psStats)
+{
+	return psStats && psStats->hasType(STAT_STRUCTURE) ? static_cast<const STRUCTURE_STATS *>(psStats) : nullptr;
+}
+
+bool isDemolishStats(const BASE_STATS *psStats)
+{
+	const STRUCTURE_STATS *psStructStats = structureStats(psStats);
+	return psStructStats && psStructStats->type == REF_DEMOLISH;
+}
+
+// Records the order and, unless it names the demolish pseudo-stats, drives to the site.
+void startBuild(DROID *psDroid, const DroidOrderInfo &order, const char *trace)
+{
+	psDroid->order = order;
+	if (isDemolishStats(psDroid->order.psStats))
+	{
+		ASSERT(false, "Cannot build demolition");
+		return;
+	}
+	actionDroid(psDroid, DACTION_BUILD, uint32_t(psDroid->order.pos.x), uint32_t(psDroid->order.pos.y));
+	debug_logWithId(int(psDroid->id), __func__, trace,
+	                psDroid->order.psStats ? psDroid->order.psStats->name.c_str() : "NULL");
+}
+
+bool onScrollArea(int32_t x, int32_t y)
+{
+	return map_coord(x) >= scrollMinX && map_coord(x) < scrollMaxX && map_coord(y) >= scrollMinY &&
+	       map_coord(y) < scrollMaxY;
+}
+
+void returnToBase(DROID *psDroid, const DroidOrderInfo &order)
+{
+	if (psDroid->player < MAX_PLAYERS)
+	{
+		for (STRUCTURE *psStruct : apsStructLists[psDroid->player])
+		{
+			if (psStruct->pStructureType == nullptr || psStruct->pStructureType->type != REF_HQ ||
+			    !onScrollArea(psStruct->pos.x, psStruct->pos.y))
+			{
+				continue;
+			}
+			psDroid->order = order;
+			Vector2i dest{psStruct->pos.x, psStruct->pos.y};
+			if (psDroid->isVtol() || (isSkirmish() && psDroid->isTransporter()))
+			{
+				actionVTOLLandingPos(psDroid, &dest);
+			}
+			actionDroid(psDroid, DACTION_MOVE, uint32_t(dest.x), uint32_t(dest.y));
+			if (psDroid->psFormation)
+			{
+				formationLeave(psDroid->psFormation, psDroid);
+				psDroid->psFormation = nullptr;
+			}
+			return;
+		}
+	}
+	if (psDroid->order.type == DORDER_RTB)
+	{
+		return; // keeps its current movement
+	}
+	VX_NOT_BUILT_YET("return to base without a headquarters");
+}
+
+// The nearest completely built factory or repair facility the unit can reach.
+STRUCTURE *recycleSite(const DROID *psDroid)
+{
+	STRUCTURE *psBest = nullptr;
+	int64_t bestDist = INT64_MAX;
+	if (psDroid->player >= MAX_PLAYERS)
+	{
+		return nullptr;
+	}
+	for (STRUCTURE *psStruct : apsStructLists[psDroid->player])
+	{
+		const STRUCTURE_TYPE kind = psStruct->pStructureType ? psStruct->pStructureType->type : REF_GENERIC;
+		if ((kind != REF_FACTORY && kind != REF_CYBORG_FACTORY && kind != REF_VTOL_FACTORY &&
+		     kind != REF_REPAIR_FACILITY) ||
+		    psStruct->status != SS_BUILT)
+		{
+			continue;
+		}
+		const int32_t dist = droidMoveDistanceTo(psDroid, psStruct);
+		if (dist > 0 && int64_t(dist) < bestDist)
+		{
+			bestDist = dist;
+			psBest = psStruct;
+		}
+	}
+	return psBest;
 }
 } // namespace
 
@@ -202,20 +300,111 @@ void orderDroidBase(DROID *psDroid, const DroidOrderInfo *psOrder)
 		break;
 	case DORDER_BUILD:
 	case DORDER_LINEBUILD:
+		if (!(psDroid->isConstructionDroid()))
+		{
+			ASSERT(false, "%s cannot construct things!", droidGetName(psDroid));
+			break;
+		}
+		if (!(order.psStats != nullptr))
+		{
+			ASSERT(false, "invalid structure stats pointer");
+			break;
+		}
+		startBuild(psDroid, order, "Starting new construction effort of %s");
+		break;
 	case DORDER_HELPBUILD:
+	{
+		if (!(psDroid->isConstructionDroid()))
+		{
+			ASSERT(false, "Not a constructor droid");
+			break;
+		}
+		if (!(order.psObj != nullptr && order.psObj->type == OBJ_STRUCTURE))
+		{
+			ASSERT(false, "Help to build a NULL pointer?");
+			break;
+		}
+		if (psDroid->action == DACTION_BUILD && order.psObj == psDroid->psActionTarget[0] &&
+		    psDroid->order.type != DORDER_LINEBUILD)
+		{
+			debug_logWithId(int(psDroid->id), __func__, "Ignoring DORDER_HELPBUILD because already buildig object %i",
+			                int(order.psObj->id));
+			break;
+		}
+		DroidOrderInfo help = order;
+		help.pos = {order.psObj->pos.x, order.psObj->pos.y};
+		help.psStats = static_cast<STRUCTURE *>(order.psObj)->pStructureType;
+		startBuild(psDroid, help, "Helping construction of %s");
+		break;
+	}
 	case DORDER_DEMOLISH:
 	case DORDER_REPAIR:
+		if (!psDroid->isConstructionDroid() || order.psObj == nullptr)
+		{
+			break;
+		}
+		psDroid->order = order;
+		psDroid->order.pos = {order.psObj->pos.x, order.psObj->pos.y};
+		actionDroid(psDroid, order.type == DORDER_DEMOLISH ? DACTION_DEMOLISH : DACTION_REPAIR, order.psObj);
+		break;
+	case DORDER_BUILDMODULE:
+		if (!psDroid->isConstructionDroid() || order.psObj == nullptr || order.psObj->type != OBJ_STRUCTURE)
+		{
+			break;
+		}
+		VX_NOT_BUILT_YET("DORDER_BUILDMODULE"); // needs the structure code's module stats
+		break;
+	case DORDER_RECYCLE:
+	{
+		STRUCTURE *psSite = recycleSite(psDroid);
+		if (psSite == nullptr)
+		{
+			break;
+		}
+		psDroid->order = DroidOrderInfo();
+		psDroid->order.type = DORDER_RECYCLE;
+		psDroid->order.pos = {psSite->pos.x, psSite->pos.y};
+		setDroidTarget(psDroid, psSite);
+		actionDroid(psDroid, DACTION_MOVE, psSite, uint32_t(psSite->pos.x), uint32_t(psSite->pos.y));
+		break;
+	}
+	case DORDER_RESTORE:
+		if (!electronicDroid(psDroid) || order.psObj == nullptr)
+		{
+			break;
+		}
+		if (!(order.psObj->type == OBJ_STRUCTURE))
+		{
+			ASSERT(false, "orderDroidBase: invalid object type for Restore order");
+			break;
+		}
+		psDroid->order = order;
+		psDroid->order.pos = {order.psObj->pos.x, order.psObj->pos.y};
+		actionDroid(psDroid, DACTION_RESTORE, order.psObj);
+		break;
 	case DORDER_RTB:
+		returnToBase(psDroid, order);
+		break;
+	case DORDER_EMBARK:
+		if (order.psObj && order.psObj->type == OBJ_DROID && static_cast<DROID *>(order.psObj)->isTransporter() &&
+		    !psDroid->isTransporter())
+		{
+			psDroid->order = order;
+			psDroid->order.pos = {order.psObj->pos.x, order.psObj->pos.y};
+			actionDroid(psDroid, DACTION_MOVE, uint32_t(order.psObj->pos.x), uint32_t(order.psObj->pos.y));
+		}
+		else
+		{
+			debug(LOG_ERROR, "Sorry, can only load things that aren't transporters into things that are.");
+			psDroid->order = DroidOrderInfo();
+		}
+		break;
 	case DORDER_RTR:
 	case DORDER_RTR_SPECIFIED:
-	case DORDER_EMBARK:
 	case DORDER_DISEMBARK:
 	case DORDER_COMMANDERSUPPORT:
-	case DORDER_BUILDMODULE:
-	case DORDER_RECYCLE:
-	case DORDER_RESTORE:
 	case DORDER_REARM:
-		VX_NOT_BUILT_YET("orderDroidBase for building, repair, return, transport and rearm orders");
+		VX_NOT_BUILT_YET("orderDroidBase for repair, rearm, disembark and commander orders");
 		break;
 	default:
 		ASSERT(false, "orderUnitBase: unknown order");

@@ -1,0 +1,521 @@
+// Target choice: how much a target is worth to a weapon, the best target near a unit, and automatic targeting.
+#include "droid/ai.h"
+
+#include "droid/action.h"
+#include "droid/combat.h"
+#include "droid/projectile.h"
+#include "droid/secondary.h"
+#include "lib/framework/debug.h"
+#include "lib/framework/trig.h"
+#include "lib/gamelib/gtime.h"
+#include "map/objectgrid.h"
+#include "objects/droid.h"
+#include "objects/experience.h"
+#include "objects/feature.h"
+#include "src/multiplay/multiplay.h"
+#include "stats/propulsiontypes.h"
+#include "stats/stats.h"
+#include "stats/upgrades.h"
+#include "structure/structuredef.h"
+#include "structure/structurestatsfile.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+bool allied(unsigned a, unsigned b)
+{
+	return a == b || (a < MAX_PLAYER_SLOTS && b < MAX_PLAYER_SLOTS && alliances[a][b] == ALLIANCE_FORMED);
+}
+
+const WEAPON_STATS *slotWeapon(const BASE_OBJECT *psObj, int slot)
+{
+	if (slot < 0 || slot >= MAX_WEAPONS || unsigned(slot) >= psObj->numWeaps)
+	{
+		return nullptr;
+	}
+	const uint32_t index = psObj->asWeaps[slot].nStat;
+	return index < asWeaponStats.size() ? &asWeaponStats[index] : nullptr;
+}
+
+bool flies(const BASE_OBJECT *psObj)
+{
+	if (psObj->type != OBJ_DROID)
+	{
+		return false;
+	}
+	const DROID *psDroid = static_cast<const DROID *>(psObj);
+	const PROPULSION_STATS *psProp = psDroid->getPropulsionStats();
+	return psProp && size_t(psProp->propulsionType) < asPropulsionTypes.size() &&
+	       asPropulsionTypes[psProp->propulsionType].travelMedium == AIR && psDroid->sMove.Status != MOVEINACTIVE;
+}
+
+int64_t distSq(const BASE_OBJECT *a, const BASE_OBJECT *b)
+{
+	const int64_t dx = int64_t(a->pos.x) - b->pos.x, dy = int64_t(a->pos.y) - b->pos.y;
+	return dx * dx + dy * dy;
+}
+
+bool fullyVisible(const BASE_OBJECT *psObj, unsigned player)
+{
+	return player < MAX_PLAYERS && psObj->visible[player] == UINT8_MAX;
+}
+
+int droidKindBonus(DROID_TYPE type)
+{
+	switch (type)
+	{
+	case DROID_WEAPON:
+	case DROID_CYBORG:
+	case DROID_CYB_SUPER:
+		return 52;
+	case DROID_CONSTRUCT:
+	case DROID_REPAIR:
+	case DROID_CYB_CONSTRUCT:
+	case DROID_CYB_REPAIR:
+		return 65;
+	case DROID_COMMAND:
+		return 78;
+	default:
+		return 0;
+	}
+}
+
+int structureKindBonus(STRUCTURE_TYPE type)
+{
+	switch (type)
+	{
+	case REF_FACTORY:
+	case REF_REPAIR_FACILITY:
+	case REF_CYBORG_FACTORY:
+		return 13;
+	case REF_DEFENSE:
+	case REF_FORTRESS:
+		return 52;
+	case REF_RESOURCE_EXTRACTOR:
+		return 65;
+	default:
+		return 0;
+	}
+}
+
+std::vector<BASE_OBJECT *> nearbyObjects; // reused between searches
+} // namespace
+
+bool aiPeriodicCheck(const BASE_OBJECT *psObj, uint32_t period)
+{
+	return (gameTime + psObj->id) / period != (gameTime + psObj->id - deltaGameTime) / period;
+}
+
+bool weaponCanTarget(const BASE_OBJECT *psObj, const BASE_OBJECT *psTarget, int weaponSlot)
+{
+	if (psTarget == nullptr)
+	{
+		return false;
+	}
+	const bool targetFlies = flies(psTarget);
+	if (psObj->type == OBJ_DROID && static_cast<const DROID *>(psObj)->droidType == DROID_SENSOR)
+	{
+		return !targetFlies;
+	}
+	if (psObj->type != OBJ_DROID && psObj->type != OBJ_STRUCTURE)
+	{
+		return false;
+	}
+	const WEAPON_STATS *psStats = slotWeapon(psObj, weaponSlot);
+	if (psStats == nullptr)
+	{
+		return false;
+	}
+	return (psStats->targetLayers & (targetFlies ? 2 : 1)) != 0;
+}
+
+bool anyWeaponCanTarget(const DROID *psDroid, const BASE_OBJECT *psTarget)
+{
+	for (unsigned slot = 0; slot < psDroid->numWeaps; ++slot)
+	{
+		if (weaponCanTarget(psDroid, psTarget, int(slot)))
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+int aiDroidRange(const DROID *psDroid, int weaponSlot)
+{
+	if (psDroid->droidType == DROID_SENSOR)
+	{
+		return objSensorRange(psDroid);
+	}
+	const WEAPON_STATS *psStats = psDroid->asWeaps[0].nStat == 0 ? nullptr : slotWeapon(psDroid, weaponSlot);
+	return psStats ? proj_GetLongRange(*psStats, psDroid->player) : 0;
+}
+
+bool aiObjectWillDie(const BASE_OBJECT *psObj, bool direct)
+{
+	if (psObj->died != 0)
+	{
+		return true;
+	}
+	if (psObj->type == OBJ_STRUCTURE)
+	{
+		const uint32_t expected = static_cast<const STRUCTURE *>(psObj)->expectedDamage;
+		return psObj->body < expected && psObj->body / 15 < expected - psObj->body;
+	}
+	if (psObj->type == OBJ_DROID)
+	{
+		const DROID *psDroid = static_cast<const DROID *>(psObj);
+		const uint32_t expected = direct ? psDroid->expectedDamageDirect : psDroid->expectedDamageIndirect;
+		return psObj->body < expected && psObj->body / 5 < expected - psObj->body;
+	}
+	return false;
+}
+
+void aiObjectAddExpectedDamage(BASE_OBJECT *psObj, int damage, bool direct)
+{
+	if (psObj == nullptr)
+	{
+		return;
+	}
+	uint32_t *counter = nullptr;
+	if (psObj->type == OBJ_STRUCTURE)
+	{
+		counter = &static_cast<STRUCTURE *>(psObj)->expectedDamage;
+	}
+	else if (psObj->type == OBJ_DROID)
+	{
+		DROID *psDroid = static_cast<DROID *>(psObj);
+		counter = direct ? &psDroid->expectedDamageDirect : &psDroid->expectedDamageIndirect;
+	}
+	if (counter)
+	{
+		*counter = uint32_t(int64_t(*counter) + damage);
+		ASSERT(int32_t(*counter) >= 0, "aiObjectAddExpectedDamage: Negative amount of projectiles heading towards droid.");
+	}
+}
+
+int targetAttackWeightIfGreaterThan(int threshold, const BASE_OBJECT *psTarget, const BASE_OBJECT *psAttacker,
+                                    int weaponSlot)
+{
+	if (psAttacker == nullptr || psTarget == nullptr || psTarget->died != 0)
+	{
+		return -1;
+	}
+	ASSERT(psTarget != psAttacker, "targetAttackWeight: Wanted to evaluate the worth of attacking ourselves...");
+	if (psAttacker->type != OBJ_DROID && psAttacker->type != OBJ_STRUCTURE)
+	{
+		ASSERT(false, "targetAttackWeight: Invalid attacker object type");
+		return -1;
+	}
+	const WEAPON_STATS *psStats = slotWeapon(psAttacker, weaponSlot);
+	const bool sensorUnit = psAttacker->type == OBJ_DROID &&
+	                        static_cast<const DROID *>(psAttacker)->droidType == DROID_SENSOR;
+	const bool direct = psStats && !sensorUnit && proj_Direct(psStats);
+	const int64_t dist = iHypotenuse(psAttacker->pos.x - psTarget->pos.x, psAttacker->pos.y - psTarget->pos.y);
+	const int64_t minRange = psStats ? proj_GetMinRange(*psStats, psAttacker->player) : 0;
+	const int64_t sensorRange = objSensorRange(psAttacker);
+	const int64_t weighDist = dist <= minRange ? sensorRange : dist;
+	const WEAPON_EFFECT effect = psStats ? psStats->weaponEffect : WE_NUMEFFECTS;
+	int64_t weight;
+	if (psTarget->type == OBJ_STRUCTURE)
+	{
+		const STRUCTURE *psStruct = static_cast<const STRUCTURE *>(psTarget);
+		const STRUCTURE_STATS *psStructStats = psStruct->pStructureType;
+		const int64_t fullBody = std::max<int64_t>(structureBody(psStruct), 1);
+		weight = (psStructStats ? structureKindBonus(psStructStats->type) : 0) +
+		         (psStructStats && effect < WE_NUMEFFECTS && psStructStats->strength < NUM_STRUCT_STRENGTH
+		              ? structureEffectModifier[effect][psStructStats->strength]
+		              : 100) +
+		         sensorRange * 13 / 128 + (100 - int64_t(psStruct->body) * 100 / fullBody) * 91 / 100 -
+		         weighDist * 13 / 128;
+		if (psStruct->status != SS_BUILT)
+		{
+			weight /= 8;
+		}
+		if (psStats && psStats->weaponSubClass == WSC_EMP)
+		{
+			weight /= 20;
+		}
+	}
+	else if (psTarget->type == OBJ_DROID)
+	{
+		const DROID *psDroid = static_cast<const DROID *>(psTarget);
+		int64_t damage = 0;
+		if (psDroid->originalBody == 0)
+		{
+			debug(LOG_ERROR, "targetAttackWeight: 0HP droid detected!");
+		}
+		else
+		{
+			damage = 100 - int64_t(psDroid->body) * 100 / psDroid->originalBody;
+		}
+		const PROPULSION_STATS *psProp = psDroid->getPropulsionStats();
+		const BODY_STATS *psBody = psDroid->getBodyStats();
+		const bool known = effect < WE_NUMEFFECTS && psProp && psBody && psProp->propulsionType < PROPULSION_TYPE_NUM &&
+		                   psBody->size < SIZE_NUM;
+		weight = (known ? int64_t(weaponModifiers[effect][psProp->propulsionType]) : 100) +
+		         droidKindBonus(psDroid->droidType) + (known ? int64_t(weaponBodyModifiers[effect][psBody->size]) : 100) +
+		         sensorRange * 13 / 128 + damage * 130 / 100 - weighDist * 13 / 128;
+		if (psStats && psStats->weaponSubClass == WSC_EMP && psDroid->lastHitSubClass == WSC_EMP &&
+		    gameTime - psDroid->timeLastHit < 10000)
+		{
+			weight /= 10;
+		}
+	}
+	else
+	{
+		return 1;
+	}
+	if (dist <= minRange)
+	{
+		weight /= 20;
+	}
+	if (aiObjectWillDie(psTarget, direct))
+	{
+		if (psStats && weaponROF(psStats, psAttacker->player) <= 20)
+		{
+			return -1;
+		}
+		weight /= 10;
+	}
+	if (direct && weight <= threshold)
+	{
+		return weight < 0 ? int(weight) : 0;
+	}
+	return int(std::max<int64_t>(weight, 1));
+}
+
+int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, int extraRange)
+{
+	if ((psDroid->isVtol() && vtolEmpty(psDroid)) ||
+	    ((psDroid->numWeaps == 0 || psDroid->asWeaps[0].nStat == 0) && psDroid->droidType != DROID_SENSOR))
+	{
+		return -1;
+	}
+	BASE_OBJECT *psBest = nullptr;
+	int bestMod = 0;
+	const bool electronic = electronicDroid(psDroid);
+	const int64_t radius =
+	    std::min<int64_t>(int64_t(aiDroidRange(psDroid, weaponSlot)) + extraRange, objSensorRange(psDroid) + 768);
+	const GridList &found = gridObjectsInRadius(psDroid->pos.x, psDroid->pos.y, uint32_t(std::max<int64_t>(radius, 0)));
+	nearbyObjects.assign(found.begin(), found.end());
+	const bool frustrated = psDroid->lastFrustratedTime != 0 && gameTime - psDroid->lastFrustratedTime < 10000;
+	for (BASE_OBJECT *psObj : nearbyObjects)
+	{
+		if (psObj->died > 1 || psObj == psDroid)
+		{
+			continue;
+		}
+		if (allied(psObj->player, psDroid->player))
+		{
+			continue; // allies' own targets are borrowed once allied fire designation is built
+		}
+		if (!fullyVisible(psObj, psDroid->player) || !weaponCanTarget(psDroid, psObj, weaponSlot) ||
+		    distSq(psDroid, psObj) >= radius * radius)
+		{
+			continue;
+		}
+		bool accept = false;
+		if (psObj->type == OBJ_FEATURE)
+		{
+			const FEATURE *psFeat = static_cast<const FEATURE *>(psObj);
+			accept = frustrated && psFeat->psStats && psFeat->psStats->damageable &&
+			         int(psDroid->player) != scavengerPlayer();
+		}
+		else if (psObj->type == OBJ_DROID)
+		{
+			accept = !(bMultiPlayer && electronic && static_cast<DROID *>(psObj)->isTransporter());
+		}
+		else if (psObj->type == OBJ_STRUCTURE)
+		{
+			const STRUCTURE *psStruct = static_cast<const STRUCTURE *>(psObj);
+			accept = !electronic && (psStruct->numWeaps > 0 || !isHumanPlayer(psDroid->player) ||
+			                         !psStruct->pStructureType || (psStruct->pStructureType->type != REF_WALL && psStruct->pStructureType->type != REF_WALLCORNER));
+		}
+		if (!accept || psObj == psBest)
+		{
+			continue;
+		}
+		const int newMod = targetAttackWeightIfGreaterThan(bestMod, psObj, psDroid, weaponSlot);
+		if (newMod >= 0 && (newMod > bestMod || psBest == nullptr))
+		{
+			bestMod = newMod;
+			psBest = psObj;
+		}
+	}
+	if (psBest == nullptr)
+	{
+		if (weaponSlot >= 0 && weaponSlot < MAX_WEAPONS)
+		{
+			psDroid->timeLastTargetSearch[weaponSlot] = gameTime;
+		}
+		return -1;
+	}
+	*ppsObj = psBest;
+	return bestMod;
+}
+
+bool aiChooseTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget, int weaponSlot, bool update, int *pOrigin)
+{
+	if (pOrigin)
+	{
+		*pOrigin = 0;
+	}
+	if (weaponSlot < 0 || unsigned(weaponSlot) >= std::max(psObj->numWeaps, 1u))
+	{
+		ASSERT(false, "Invalid weapon selected");
+		return false;
+	}
+	if (psObj->type == OBJ_DROID)
+	{
+		DROID *psDroid = static_cast<DROID *>(psObj);
+		BASE_OBJECT *psTarget = nullptr;
+		const int newMod = aiBestNearestTarget(psDroid, &psTarget, weaponSlot, 0);
+		BASE_OBJECT *psCurrent = psDroid->psActionTarget[0];
+		const int oldMod = update && psCurrent != psDroid
+		                       ? targetAttackWeightIfGreaterThan(-1, psCurrent, psDroid, weaponSlot)
+		                       : -1;
+		const int64_t range = aiDroidRange(psDroid, weaponSlot);
+		if (newMod >= 0 && psTarget && (!update || oldMod < 1 || newMod > oldMod + 52) &&
+		    weaponCanTarget(psDroid, psTarget, weaponSlot) && distSq(psDroid, psTarget) < range * range)
+		{
+			ASSERT(psTarget->died == 0, "Droid found a dead target!");
+			*ppsTarget = psTarget;
+			return true;
+		}
+		return false;
+	}
+	if (psObj->type == OBJ_STRUCTURE)
+	{
+		const WEAPON_STATS *psStats = slotWeapon(psObj, weaponSlot);
+		if (psStats == nullptr)
+		{
+			ASSERT(false, "Invalid weapon turret");
+			return false;
+		}
+		int64_t radius = proj_GetLongRange(*psStats, psObj->player);
+		if (!proj_Direct(psStats))
+		{
+			radius = std::min<int64_t>(radius, objSensorRange(psObj));
+		}
+		const int64_t longRange = proj_GetLongRange(*psStats, psObj->player);
+		BASE_OBJECT *psBest = nullptr;
+		int bestMod = -1;
+		int64_t bestDist = INT64_MAX;
+		const GridList &found = gridObjectsInRadius(psObj->pos.x, psObj->pos.y, uint32_t(std::max<int64_t>(radius, 0)));
+		nearbyObjects.assign(found.begin(), found.end());
+		for (BASE_OBJECT *psCand : nearbyObjects)
+		{
+			if (psCand->type == OBJ_FEATURE || psCand->died != 0 || allied(psCand->player, psObj->player) ||
+			    !weaponCanTarget(psObj, psCand, weaponSlot) || !fullyVisible(psCand, psObj->player))
+			{
+				continue;
+			}
+			const int64_t d2 = distSq(psObj, psCand);
+			if (d2 >= longRange * longRange)
+			{
+				continue;
+			}
+			const int newMod = targetAttackWeightIfGreaterThan(bestMod - 1, psCand, psObj, weaponSlot);
+			if (newMod >= bestMod && (newMod > bestMod || d2 < bestDist))
+			{
+				bestMod = newMod;
+				bestDist = d2;
+				psBest = psCand;
+			}
+		}
+		if (psBest == nullptr)
+		{
+			return false;
+		}
+		if (pOrigin)
+		{
+			*pOrigin = 2;
+		}
+		*ppsTarget = psBest;
+		return true;
+	}
+	return false;
+}
+
+void aiUpdateDroid(DROID *psDroid)
+{
+	ASSERT_OR_RETURN(, psDroid != nullptr, "Invalid droid pointer");
+	if (psDroid->died != 0 || (psDroid->droidType != DROID_SENSOR && psDroid->numWeaps == 0))
+	{
+		return;
+	}
+	const DroidOrderType order = psDroid->order.type;
+	bool lookForTarget = order == DORDER_NONE || order == DORDER_GUARD || order == DORDER_HOLD;
+	bool updateTarget = false;
+	if (!(order == DORDER_GUARD && psDroid->action == DACTION_NONE))
+	{
+		if (order == DORDER_GUARD && psDroid->droidType != DROID_SENSOR)
+		{
+			lookForTarget = false;
+		}
+		lookForTarget = lookForTarget && psDroid->action != DACTION_SULK;
+		updateTarget = psDroid->action == DACTION_ATTACK || psDroid->action == DACTION_MOVEFIRE ||
+		               psDroid->action == DACTION_MOVETOATTACK || psDroid->action == DACTION_ROTATETOATTACK;
+	}
+	if ((order == DORDER_OBSERVE || order == DORDER_ATTACKTARGET) && psDroid->order.psObj &&
+	    psDroid->order.psObj->died != 0)
+	{
+		lookForTarget = true;
+		updateTarget = false;
+	}
+	if (order == DORDER_ATTACK && psDroid->order.psObj == psDroid->psActionTarget[0])
+	{
+		updateTarget = false;
+	}
+	if (psDroid->listSize > 0 || (hasCommander(psDroid) && psDroid->droidType != DROID_SENSOR) ||
+	    (bMultiPlayer && psDroid->isVtol() && isHumanPlayer(psDroid->player)))
+	{
+		lookForTarget = updateTarget = false;
+	}
+	if (psDroid->droidType == DROID_SENSOR)
+	{
+		lookForTarget = updateTarget = false; // sensor targeting joins with sensor turrets
+	}
+	const bool alwaysFire = secondaryQueryState(psDroid, SECORDER_ATTACK_LEVEL, ModeImmediate) == SECSTATE_ALEV_ALWAYS;
+	BASE_OBJECT *psTarget = nullptr;
+	const bool pursue = secondaryQueryState(psDroid, SECORDER_HALT, ModeImmediate) == SECSTATE_HALT_PURSUE;
+	if (alwaysFire && lookForTarget)
+	{
+		if (!updateTarget && aiPeriodicCheck(psDroid, 200) && aiChooseTarget(psDroid, &psTarget, 0, true, nullptr))
+		{
+			if (order != DORDER_HOLD && pursue)
+			{
+				psDroid->order = DroidOrderInfo();
+				psDroid->order.type = DORDER_ATTACK;
+				psDroid->order.psObj = psTarget;
+			}
+			actionDroid(psDroid, DACTION_ATTACK, psTarget);
+		}
+		return;
+	}
+	if (updateTarget && psDroid->numWeaps > 0 && !hasCommander(psDroid) && aiPeriodicCheck(psDroid, 1000))
+	{
+		if (aiChooseTarget(psDroid, &psTarget, 0, true, nullptr))
+		{
+			if (order == DORDER_NONE || order == DORDER_GUARD || order == DORDER_ATTACKTARGET)
+			{
+				actionDroid(psDroid, DACTION_ATTACK, psTarget);
+			}
+			else
+			{
+				setDroidActionTarget(psDroid, psTarget, 0);
+			}
+		}
+		for (unsigned slot = 1; slot < psDroid->numWeaps && slot < MAX_WEAPONS; ++slot)
+		{
+			BASE_OBJECT *psSlotTarget = nullptr;
+			if (aiChooseTarget(psDroid, &psSlotTarget, int(slot), true, nullptr))
+			{
+				setDroidActionTarget(psDroid, psSlotTarget, uint16_t(slot));
+			}
+		}
+	}
+}
