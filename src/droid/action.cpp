@@ -493,3 +493,17 @@ int32_t objSensorRange(const BASE_OBJECT *psObj)
 	}
 	return 0;
 }
+
+bool actionVisibleTarget(const DROID *psDroid, const BASE_OBJECT *psTarget, int weaponSlot)
+{
+	(void)weaponSlot;
+	ASSERT_OR_RETURN(false, psTarget != nullptr, "Target is NULL");
+	ASSERT_OR_RETURN(false, psDroid->player < MAX_PLAYERS, "psDroid->player (%hhu) must be < MAX_PLAYERS",
+	                 psDroid->player);
+	if (psTarget->visible[psDroid->player] == 0)
+	{
+		return false;
+	}
+	VX_NOT_BUILT_YET("actionVisibleTarget sight and line of fire"); // needs the map's visibility queries
+	return true;
+}

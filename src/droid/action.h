@@ -39,3 +39,13 @@ void pullBackPoint(const BASE_OBJECT *psObj, int32_t tx, int32_t ty, int32_t *px
 int32_t objSensorRange(const BASE_OBJECT *psObj);
 // Replaces the position by the centre of a free landing tile near it; false when none is near.
 bool actionVTOLLandingPos(const DROID *psDroid, Vector2i *pos);
+// Whether the unit sees the target well enough to shoot at it with the slot's weapon.
+bool actionVisibleTarget(const DROID *psDroid, const BASE_OBJECT *psTarget, int weaponSlot);
+// True when no ground unit stands on the site; moves allied units off it a little each tick.
+bool actionRemoveDroidsFromBuildPos(unsigned player, Vector2i pos, uint16_t direction, const BASE_STATS *psStats);
+// One step of a turret toward the target; true when it points at it closely enough to fire.
+bool actionTurnTurretToTarget(BASE_OBJECT *psAttacker, BASE_OBJECT *psTarget, int weaponSlot);
+// One step of a turret back to its rest position.
+void actionAlignTurret(BASE_OBJECT *psObj, int weaponSlot);
+// The work branches of the action update (building, repairing, transport); false ends the update at once.
+bool actionUpdateWork(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS]);

@@ -116,8 +116,8 @@ void updateIdle(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 	{
 		const WEAPON_STATS *psStats = weaponOf(psDroid, int(slot));
 		BASE_OBJECT *psTarget = nullptr;
-		if (nonNullWeapon[slot] && psStats && psStats->rotate && aiPeriodicCheck(psDroid, 200) &&
-		    alwaysFire(psDroid) && psDroid->timeLastTargetSearch[slot] != gameTime &&
+		if (nonNullWeapon[slot] && psStats && psStats->rotate && aiPeriodicCheck(psDroid, 200) && alwaysFire(psDroid) &&
+		    psDroid->timeLastTargetSearch[slot] != gameTime &&
 		    aiBestNearestTarget(psDroid, &psTarget, int(slot), 0) >= 0 && psTarget)
 		{
 			psDroid->action = DACTION_ATTACK;
@@ -146,9 +146,8 @@ void updateMove(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 	{
 		const WEAPON_STATS *psStats = weaponOf(psDroid, int(slot));
 		BASE_OBJECT *psTarget = nullptr;
-		if (nonNullWeapon[slot] && psStats && psStats->rotate && psStats->fireOnMove &&
-		    aiPeriodicCheck(psDroid, 200) && alwaysFire(psDroid) &&
-		    aiBestNearestTarget(psDroid, &psTarget, int(slot), 0) >= 0 && psTarget)
+		if (nonNullWeapon[slot] && psStats && psStats->rotate && psStats->fireOnMove && aiPeriodicCheck(psDroid, 200) &&
+		    alwaysFire(psDroid) && aiBestNearestTarget(psDroid, &psTarget, int(slot), 0) >= 0 && psTarget)
 		{
 			psDroid->action = DACTION_MOVEFIRE;
 			setDroidActionTarget(psDroid, psTarget, uint16_t(slot));
@@ -263,7 +262,8 @@ bool updateAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS], bool se
 				}
 			}
 		}
-		BASE_OBJECT *psTarget = psDroid->psActionTarget[slot] ? psDroid->psActionTarget[slot] : psDroid->psActionTarget[0];
+		BASE_OBJECT *psTarget =
+		    psDroid->psActionTarget[slot] ? psDroid->psActionTarget[slot] : psDroid->psActionTarget[0];
 		if (psStats == nullptr || !nonNullWeapon[slot] || !actionVisibleTarget(psDroid, psTarget, int(slot)) ||
 		    !actionInRange(psDroid, psTarget, int(slot), true))
 		{
@@ -494,9 +494,9 @@ bool actionTurnTurretToTarget(BASE_OBJECT *psAttacker, BASE_OBJECT *psTarget, in
 	const WEAPON_STATS *psStats = weaponOf(psAttacker, weaponSlot);
 	const bool repair = psAttacker->type == OBJ_DROID && static_cast<DROID *>(psAttacker)->droidType == DROID_REPAIR;
 	uint32_t rotation = 32768, pitchRate = 16384;
-	if (psStats && psStats->base.weight > 50000 && !repair)
+	if (psStats && psStats->weight > 50000 && !repair)
 	{
-		const uint32_t weight = psStats->base.weight;
+		const uint32_t weight = psStats->weight;
 		rotation = uint32_t(16384 - (weight * 18204u - 910200000u) / weight);
 		pitchRate = rotation / 2;
 	}
@@ -581,7 +581,8 @@ void actionAlignTurret(BASE_OBJECT *psObj, int weaponSlot)
 	}
 	Rotation &rot = psObj->asWeaps[weaponSlot].rotation;
 	const int32_t dirStep = int32_t(deltaGameTime * 8192 / 1000), pitchStep = int32_t(deltaGameTime * 8192 / 2000);
-	rot.direction = uint16_t(rot.direction + std::clamp<int32_t>(int16_t(uint16_t(rest - rot.direction)), -dirStep, dirStep));
+	rot.direction =
+	    uint16_t(rot.direction + std::clamp<int32_t>(int16_t(uint16_t(rest - rot.direction)), -dirStep, dirStep));
 	rot.pitch = uint16_t(rot.pitch + std::clamp<int32_t>(-int32_t(int16_t(rot.pitch)), -pitchStep, pitchStep));
 }
 

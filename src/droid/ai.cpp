@@ -192,7 +192,8 @@ void aiObjectAddExpectedDamage(BASE_OBJECT *psObj, int damage, bool direct)
 	if (counter)
 	{
 		*counter = uint32_t(int64_t(*counter) + damage);
-		ASSERT(int32_t(*counter) >= 0, "aiObjectAddExpectedDamage: Negative amount of projectiles heading towards droid.");
+		ASSERT(int32_t(*counter) >= 0,
+		       "aiObjectAddExpectedDamage: Negative amount of projectiles heading towards droid.");
 	}
 }
 
@@ -210,8 +211,8 @@ int targetAttackWeightIfGreaterThan(int threshold, const BASE_OBJECT *psTarget, 
 		return -1;
 	}
 	const WEAPON_STATS *psStats = slotWeapon(psAttacker, weaponSlot);
-	const bool sensorUnit = psAttacker->type == OBJ_DROID &&
-	                        static_cast<const DROID *>(psAttacker)->droidType == DROID_SENSOR;
+	const bool sensorUnit =
+	    psAttacker->type == OBJ_DROID && static_cast<const DROID *>(psAttacker)->droidType == DROID_SENSOR;
 	const bool direct = psStats && !sensorUnit && proj_Direct(psStats);
 	const int64_t dist = iHypotenuse(psAttacker->pos.x - psTarget->pos.x, psAttacker->pos.y - psTarget->pos.y);
 	const int64_t minRange = psStats ? proj_GetMinRange(*psStats, psAttacker->player) : 0;
@@ -256,8 +257,9 @@ int targetAttackWeightIfGreaterThan(int threshold, const BASE_OBJECT *psTarget, 
 		const bool known = effect < WE_NUMEFFECTS && psProp && psBody && psProp->propulsionType < PROPULSION_TYPE_NUM &&
 		                   psBody->size < SIZE_NUM;
 		weight = (known ? int64_t(weaponModifiers[effect][psProp->propulsionType]) : 100) +
-		         droidKindBonus(psDroid->droidType) + (known ? int64_t(weaponBodyModifiers[effect][psBody->size]) : 100) +
-		         sensorRange * 13 / 128 + damage * 130 / 100 - weighDist * 13 / 128;
+		         droidKindBonus(psDroid->droidType) +
+		         (known ? int64_t(weaponBodyModifiers[effect][psBody->size]) : 100) + sensorRange * 13 / 128 +
+		         damage * 130 / 100 - weighDist * 13 / 128;
 		if (psStats && psStats->weaponSubClass == WSC_EMP && psDroid->lastHitSubClass == WSC_EMP &&
 		    gameTime - psDroid->timeLastHit < 10000)
 		{
@@ -331,8 +333,9 @@ int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, in
 		else if (psObj->type == OBJ_STRUCTURE)
 		{
 			const STRUCTURE *psStruct = static_cast<const STRUCTURE *>(psObj);
-			accept = !electronic && (psStruct->numWeaps > 0 || !isHumanPlayer(psDroid->player) ||
-			                         !psStruct->pStructureType || (psStruct->pStructureType->type != REF_WALL && psStruct->pStructureType->type != REF_WALLCORNER));
+			accept = !electronic &&
+			         (psStruct->numWeaps > 0 || !isHumanPlayer(psDroid->player) || !psStruct->pStructureType ||
+			          (psStruct->pStructureType->type != REF_WALL && psStruct->pStructureType->type != REF_WALLCORNER));
 		}
 		if (!accept || psObj == psBest)
 		{
@@ -374,9 +377,8 @@ bool aiChooseTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget, int weaponSlot,
 		BASE_OBJECT *psTarget = nullptr;
 		const int newMod = aiBestNearestTarget(psDroid, &psTarget, weaponSlot, 0);
 		BASE_OBJECT *psCurrent = psDroid->psActionTarget[0];
-		const int oldMod = update && psCurrent != psDroid
-		                       ? targetAttackWeightIfGreaterThan(-1, psCurrent, psDroid, weaponSlot)
-		                       : -1;
+		const int oldMod =
+		    update && psCurrent != psDroid ? targetAttackWeightIfGreaterThan(-1, psCurrent, psDroid, weaponSlot) : -1;
 		const int64_t range = aiDroidRange(psDroid, weaponSlot);
 		if (newMod >= 0 && psTarget && (!update || oldMod < 1 || newMod > oldMod + 52) &&
 		    weaponCanTarget(psDroid, psTarget, weaponSlot) && distSq(psDroid, psTarget) < range * range)

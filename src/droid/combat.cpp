@@ -3,11 +3,22 @@
 
 #include <algorithm>
 
+#include "droid/difficulty.h"
+#include "droid/projectile.h"
+#include "lib/framework/debug.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/netplay/syncdebug.h"
 #include "objects/droid.h"
+#include "objects/droidlife.h"
+#include "objects/experience.h"
 #include "objects/feature.h"
 #include "objects/objexternal.h"
+#include "src/multiplay/multiplay.h"
+#include "src/script/scriptevents.h"
 #include "stats/propulsiontypes.h"
 #include "stats/upgrades.h"
+#include "structure/structuredamage.h"
 #include "structure/structuredef.h"
 #include "structure/structurestatsfile.h"
 
@@ -25,6 +36,16 @@ int32_t objArmour(const BASE_OBJECT *psObj, WEAPON_CLASS weaponClass)
 		auto psDroid = static_cast<const DROID *>(psObj);
 		return bodyArmour(psDroid->getBodyStats(), psDroid->player, weaponClass);
 	}
+	case OBJ_STRUCTURE:
+	{
+		auto psStruct = static_cast<const STRUCTURE *>(psObj);
+		if (psStruct->status == SS_BEING_BUILT || psStruct->pStructureType == nullptr || psObj->player >= MAX_PLAYERS)
+		{
+			return 0;
+		}
+		const auto &upgrade = psStruct->pStructureType->upgrade[psObj->player];
+		return int32_t(weaponClass == WC_KINETIC ? upgrade.armour : upgrade.thermal);
+	}
 	case OBJ_FEATURE:
 		return weaponClass == WC_KINETIC ? int32_t(static_cast<const FEATURE *>(psObj)->psStats->armour) : 0;
 	default:
@@ -32,22 +53,161 @@ int32_t objArmour(const BASE_OBJECT *psObj, WEAPON_CLASS weaponClass)
 	}
 }
 
-int32_t objDamage(BASE_OBJECT *psObj, PROJECTILE *, unsigned damage, unsigned originalhp, WEAPON_CLASS weaponClass,
-                  WEAPON_SUBCLASS weaponSubClass, bool, int minDamage, bool)
+namespace
 {
-	psObj->timeLastHit = gameTime;
-	psObj->lastHitSubClass = weaponSubClass;
-	int64_t armour = std::max(objArmour(psObj, weaponClass), 0);
-	int64_t actual = std::max<int64_t>(int64_t(damage) - armour, int64_t(damage) * std::max(minDamage, 0) / 100);
-	uint32_t full = std::max(originalhp, 1u);
+unsigned damageLevel(const BASE_OBJECT *psObj)
+{
+	switch (psObj->type)
+	{
+	case OBJ_DROID:
+		return droidEffectiveLevel(static_cast<const DROID *>(psObj), true);
+	case OBJ_STRUCTURE:
+		return structDamageExpLevel();
+	default:
+		return 0;
+	}
+}
+} // namespace
+
+int32_t objDamage(BASE_OBJECT *psObj, PROJECTILE *psProjectile, unsigned damage, unsigned originalhp,
+                  WEAPON_CLASS weaponClass, WEAPON_SUBCLASS weaponSubClass, bool isDamagePerSecond, int minDamage,
+                  bool empRadiusHit)
+{
+	const int64_t armour = std::max(objArmour(psObj, weaponClass), 0);
+	const uint32_t lastHit = psObj->timeLastHit;
+	if (!(psObj->lastHitSubClass == WSC_EMP && weaponSubClass != WSC_EMP))
+	{
+		psObj->timeLastHit = gameTime;
+		psObj->lastHitSubClass = weaponSubClass;
+	}
+	if (weaponSubClass == WSC_EMP && empRadiusHit)
+	{
+		if (psObj->type == OBJ_DROID && static_cast<DROID *>(psObj)->shieldPoints > 0)
+		{
+			static_cast<DROID *>(psObj)->shieldPoints = 0;
+		}
+		return 0;
+	}
+	damage = unsigned(std::max(modifyDamageForDifficulty(int(damage), psObj->player != selectedPlayer), 0));
+	if (psObj->type == OBJ_DROID || psObj->type == OBJ_STRUCTURE)
+	{
+		const bool saved = bMultiMessages;
+		bMultiMessages = bMultiPlayer;
+		triggerEventAttacked(
+		    psObj,
+		    psProjectile && psProjectile->psAttacker &&
+		            (psProjectile->psAttacker->type == OBJ_DROID || psProjectile->psAttacker->type == OBJ_STRUCTURE)
+		        ? static_cast<BASE_OBJECT *>(psProjectile->psAttacker)
+		        : nullptr,
+		    lastHit);
+		bMultiMessages = saved;
+	}
+	const int64_t level = damageLevel(psObj);
+	const int64_t r = (100 - 6 * level) * int64_t(damage) / 100;
+	int64_t actual = std::max<int64_t>({int64_t(minDamage) * r / 100, r - armour, 1});
+	if (isDamagePerSecond)
+	{
+		const int64_t diff = actual - int64_t(psObj->periodicalDamage);
+		if (diff <= 0)
+		{
+			return 0;
+		}
+		psObj->periodicalDamage = uint32_t(actual);
+		actual = diff * (int64_t(gameTime) + deltaGameTime) / 1000 - diff * int64_t(gameTime) / 1000;
+	}
+	syncLogLine(__func__, "damage%u dam%u,o%u,wc%d.%d,ar%d,lev%d,aDam%d,isDps%d", unsigned(psObj->id), damage,
+	            originalhp, int(weaponClass), int(weaponSubClass), int(armour), int(level), int(actual),
+	            int(isDamagePerSecond));
+	if (originalhp == 0)
+	{
+		ASSERT(false, "original hitpoints are 0 ?");
+		return -65536;
+	}
 	if (actual >= int64_t(psObj->body))
 	{
-		int32_t remaining = int32_t(int64_t(psObj->body) * 65536 / full);
-		psObj->body = 0;
-		return -std::max(remaining, 1);
+		return -int32_t(int64_t(psObj->body) * 65536 / originalhp);
+	}
+	if (psObj->type == OBJ_DROID)
+	{
+		DROID *psDroid = static_cast<DROID *>(psObj);
+		if (psDroid->shieldPoints > 0)
+		{
+			const int64_t shield = psDroid->shieldPoints;
+			psDroid->shieldPoints = int32_t(std::max<int64_t>(shield - actual, 0));
+			actual = std::max<int64_t>(actual - shield, 0);
+			if (psDroid->shieldPoints == 0)
+			{
+				psDroid->shieldInterruptRegenTime = psDroid->time;
+			}
+		}
 	}
 	psObj->body -= uint32_t(actual);
-	return int32_t(actual * 65536 / full);
+	return int32_t(actual * 65536 / originalhp);
+}
+
+int32_t projExpectedDamage(const WEAPON_STATS *psStats, unsigned player, const BASE_OBJECT *psTarget)
+{
+	if (psTarget == nullptr || psStats == nullptr)
+	{
+		return 0;
+	}
+	int64_t d = weaponEffectModifier(int(weaponDamage(psStats, player)), psStats->weaponEffect, psTarget);
+	d = modifyDamageForDifficulty(int(d), psTarget->player != selectedPlayer);
+	const int64_t armour = objArmour(psTarget, psStats->weaponClass);
+	const int64_t level = damageLevel(psTarget);
+	const int64_t r = (100 - 6 * level) * d / 100;
+	int64_t m = player < MAX_PLAYERS ? r * psStats->upgrade[player].minimumDamage / 100 : 0;
+	if (m < r - armour)
+	{
+		m = r - armour;
+	}
+	return int32_t(std::max<int64_t>(m, 1));
+}
+
+int32_t objectDamageDispatch(PROJECTILE *psProj, BASE_OBJECT *psObj, unsigned damage, WEAPON_CLASS weaponClass,
+                             WEAPON_SUBCLASS weaponSubClass, unsigned impactTime, bool isDamagePerSecond, int minDamage,
+                             bool empRadiusHit)
+{
+	int32_t relative;
+	switch (psObj->type)
+	{
+	case OBJ_DROID:
+		relative = droidDamage(static_cast<DROID *>(psObj), psProj, damage, weaponClass, weaponSubClass, impactTime,
+		                       isDamagePerSecond, minDamage, empRadiusHit);
+		break;
+	case OBJ_STRUCTURE:
+		relative = structureDamage(static_cast<STRUCTURE *>(psObj), psProj, damage, weaponClass, weaponSubClass,
+		                           impactTime, isDamagePerSecond, minDamage, empRadiusHit);
+		break;
+	case OBJ_FEATURE:
+		relative = featureDamage(static_cast<FEATURE *>(psObj), damage, weaponClass, weaponSubClass, impactTime,
+		                         isDamagePerSecond, minDamage, empRadiusHit);
+		break;
+	default:
+		ASSERT(false, "unknown object type %d, id=%d", int(psObj->type), int(psObj->id));
+		return 0;
+	}
+	SIMPLE_OBJECT *psAttacker = psProj ? psProj->psAttacker : nullptr;
+	if (psAttacker == nullptr || psAttacker->type != OBJ_DROID || psAttacker->died != 0 ||
+	    (psProj->psTarget && psProj->psTarget->type == OBJ_FEATURE) || psObj->player == psAttacker->player)
+	{
+		return relative;
+	}
+	DROID *psDroid = static_cast<DROID *>(psAttacker);
+	const int64_t inc = int64_t(std::abs(relative)) * projGetExperienceModifier(psDroid->player) / 100;
+	if (inc < 137625)
+	{
+		droidIncreaseExperience(psDroid, uint32_t(inc));
+	}
+	else
+	{
+		ASSERT(false, "Experience increase out of range");
+	}
+	if (relative < 0)
+	{
+		++psDroid->kills;
+	}
+	return relative;
 }
 
 int weaponEffectModifier(int damage, WEAPON_EFFECT effect, const BASE_OBJECT *psTarget)

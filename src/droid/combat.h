@@ -7,6 +7,7 @@
 
 struct BASE_OBJECT;
 struct PROJECTILE;
+struct WEAPON;
 
 // Subtracts damage after armour; returns the damage dealt as a 16.16 fraction of the full body, or minus the
 // remaining body's fraction when the blow is fatal (the caller destroys the object).
@@ -19,3 +20,11 @@ int32_t objArmour(const BASE_OBJECT *psObj, WEAPON_CLASS weaponClass);
 bool proj_Direct(const WEAPON_STATS *psStats);
 // Damage scaled by the weapon effect's modifier against the target's propulsion and body, or its strength.
 int weaponEffectModifier(int damage, WEAPON_EFFECT effect, const BASE_OBJECT *psTarget);
+// Fires the weapon at the target when it is loaded, aimed, in range and in sight; true when a shot left.
+bool combFire(WEAPON *psWeap, BASE_OBJECT *psAttacker, BASE_OBJECT *psTarget, int weaponSlot);
+// The damage one shot of the weapon is expected to do to the target.
+int32_t projExpectedDamage(const WEAPON_STATS *psStats, unsigned player, const BASE_OBJECT *psTarget);
+// Hands damage to the object's own damage function and counts experience and kills.
+int32_t objectDamageDispatch(PROJECTILE *psProj, BASE_OBJECT *psObj, unsigned damage, WEAPON_CLASS weaponClass,
+                             WEAPON_SUBCLASS weaponSubClass, unsigned impactTime, bool isDamagePerSecond, int minDamage,
+                             bool empRadiusHit);

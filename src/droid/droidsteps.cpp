@@ -1,11 +1,336 @@
-// Until the per-tick order and action updates run, a unit neither thinks nor acts by itself.
+// The per-tick order update: ending finished orders, starting queued ones, keeping guard posts.
 #include "droid/droidsteps.h"
 
+#include "droid/action.h"
+#include "droid/ai.h"
+#include "droid/orderlist.h"
+#include "droid/secondary.h"
+#include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/netplay/syncdebug.h"
+#include "map/formation.h"
 #include "objects/droid.h"
+#include "objects/droidlife.h"
+#include "objects/droidwork.h"
+#include "objects/experience.h"
+#include "src/multiplay/multiplay.h"
+#include "structure/linebuild.h"
+#include "structure/structuredef.h"
 
-bool orderUpdateDroid(DROID *)
+namespace
 {
-	return true;
+void orderDone(DROID *psDroid)
+{
+	psDroid->order = DroidOrderInfo();
 }
 
-void actionUpdateDroid(DROID *) {}
+SECONDARY_STATE haltState(const DROID *psDroid)
+{
+	return secondaryQueryState(psDroid, SECORDER_HALT, ModeImmediate);
+}
+
+bool isDemolishStats(const BASE_STATS *psStats)
+{
+	return psStats && psStats->hasType(STAT_STRUCTURE) &&
+	       static_cast<const STRUCTURE_STATS *>(psStats)->type == REF_DEMOLISH;
+}
+
+bool withinSq(Vector2i a, Vector2i b, int64_t radius)
+{
+	const int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y;
+	return dx * dx + dy * dy <= radius * radius;
+}
+
+bool isRepairKind(const DROID *psDroid)
+{
+	return psDroid->droidType == DROID_REPAIR || psDroid->droidType == DROID_CYB_REPAIR;
+}
+
+void updateNone(DROID *psDroid)
+{
+	if (orderDroidList(psDroid))
+	{
+		return;
+	}
+	if (psDroid->isTransporter() && !bMultiPlayer)
+	{
+		return;
+	}
+	if (psDroid->order.type == DORDER_NONE && !isDemolishStats(psDroid->order.psStats) && !psDroid->isVtol() &&
+	    haltState(psDroid) == SECSTATE_HALT_GUARD)
+	{
+		orderDroidLoc(psDroid, DORDER_GUARD, psDroid->pos.x, psDroid->pos.y, ModeImmediate);
+	}
+}
+
+void updateAttackOrder(DROID *psDroid)
+{
+	BASE_OBJECT *psTarget = psDroid->order.psObj;
+	if (psTarget == nullptr || psTarget->died != 0)
+	{
+		if (psDroid->isVtol() && orderDroidList(psDroid))
+		{
+			return;
+		}
+		orderDone(psDroid);
+		actionDroid(psDroid, DACTION_NONE);
+		return;
+	}
+	const DROID_ACTION action = psDroid->action;
+	if ((action == DACTION_MOVE || action == DACTION_MOVEFIRE) && !psDroid->isVtol() &&
+	    actionVisibleTarget(psDroid, psTarget, 0))
+	{
+		actionDroid(psDroid, DACTION_ATTACK, psTarget);
+		return;
+	}
+	if (action == DACTION_MOVETOATTACK && !psDroid->isVtol() && !actionVisibleTarget(psDroid, psTarget, 0) &&
+	    haltState(psDroid) != SECSTATE_HALT_HOLD)
+	{
+		actionDroid(psDroid, DACTION_MOVE, uint32_t(psTarget->pos.x), uint32_t(psTarget->pos.y));
+		return;
+	}
+	if (action == DACTION_CLEARREARMPAD || action == DACTION_NONE)
+	{
+		if (haltState(psDroid) == SECSTATE_HALT_HOLD && !actionInRange(psDroid, psTarget, 0, true))
+		{
+			orderDone(psDroid);
+		}
+		else if (!psDroid->isVtol() || allVtolsRearmed(psDroid))
+		{
+			actionDroid(psDroid, DACTION_ATTACK, psTarget);
+		}
+	}
+}
+
+void updateLineBuild(DROID *psDroid)
+{
+	if (!(psDroid->action == DACTION_NONE || (psDroid->action == DACTION_BUILD && psDroid->order.psObj == nullptr)))
+	{
+		return;
+	}
+	const BASE_STATS *psStats = psDroid->order.psStats;
+	const STRUCTURE_STATS *psStructStats =
+	    psStats && psStats->hasType(STAT_STRUCTURE) ? static_cast<const STRUCTURE_STATS *>(psStats) : nullptr;
+	const LineBuildPlan line =
+	    calcLineBuildForStats(psStructStats, psDroid->order.direction, psDroid->order.pos, psDroid->order.pos2);
+	if (line.count <= 1)
+	{
+		orderDone(psDroid);
+		return;
+	}
+	psDroid->order.pos = line[1];
+	psDroid->order.psObj = nullptr;
+	actionDroid(psDroid, DACTION_BUILD, uint32_t(psDroid->order.pos.x), uint32_t(psDroid->order.pos.y));
+}
+
+void updateGuard(DROID *psDroid)
+{
+	if (orderDroidList(psDroid))
+	{
+		return;
+	}
+	const DROID_ACTION action = psDroid->action;
+	const bool guardsCommander = psDroid->order.psObj && psDroid->order.psObj->type == OBJ_DROID &&
+	                             static_cast<DROID *>(psDroid->order.psObj)->droidType == DROID_COMMAND;
+	int32_t radius;
+	if (action == DACTION_NONE || action == DACTION_MOVE || action == DACTION_MOVEFIRE)
+	{
+		radius = isRepairKind(psDroid) ? 384 : guardsCommander ? 640 : 384;
+	}
+	else if (psDroid->isConstructionDroid())
+	{
+		radius = 1024;
+	}
+	else if (isRepairKind(psDroid))
+	{
+		radius = 640;
+	}
+	else if (psDroid->isTransporter() || psDroid->isVtolRearming())
+	{
+		radius = -1;
+	}
+	else
+	{
+		radius = guardsCommander ? 1024 : 384;
+	}
+	if (radius >= 0)
+	{
+		orderKeepGuardPosition(psDroid, radius);
+	}
+	if (hasCommander(psDroid))
+	{
+		VX_NOT_BUILT_YET("guarding a commander");
+	}
+}
+
+void updateRtb(DROID *psDroid)
+{
+	if (psDroid->action == DACTION_NONE)
+	{
+		orderDone(psDroid);
+		secondarySetState(psDroid, SECORDER_RETURN_TO_LOC, SECONDARY_STATE(0), 0);
+	}
+}
+
+void updateRecycle(DROID *psDroid)
+{
+	if (psDroid->psFormation)
+	{
+		formationLeave(psDroid->psFormation, psDroid);
+		psDroid->psFormation = nullptr;
+	}
+	BASE_OBJECT *psSite = psDroid->order.psObj;
+	if (psSite == nullptr)
+	{
+		orderDone(psDroid);
+		actionDroid(psDroid, DACTION_NONE);
+		return;
+	}
+	const STRUCTURE *psStruct = psSite->type == OBJ_STRUCTURE ? static_cast<const STRUCTURE *>(psSite) : nullptr;
+	if (actionReachedBuildPos(psDroid, psSite->pos.x, psSite->pos.y, psSite->rot.direction,
+	                          psStruct ? psStruct->pStructureType : nullptr))
+	{
+		recycleDroid(psDroid);
+	}
+	else if (psDroid->action == DACTION_NONE)
+	{
+		actionDroid(psDroid, DACTION_MOVE, uint32_t(psSite->pos.x), uint32_t(psSite->pos.y));
+	}
+}
+} // namespace
+
+void orderKeepGuardPosition(DROID *psDroid, int32_t radius)
+{
+	Vector2i post = psDroid->order.pos;
+	if (BASE_OBJECT *psGuarded = psDroid->order.psObj)
+	{
+		post = {psGuarded->pos.x, psGuarded->pos.y};
+		if (!isRepairKind(psDroid) && psGuarded->type == OBJ_DROID &&
+		    static_cast<DROID *>(psGuarded)->order.type == DORDER_MOVE)
+		{
+			post = static_cast<DROID *>(psGuarded)->order.pos;
+		}
+		psDroid->order.pos = post;
+	}
+	if (withinSq({psDroid->pos.x, psDroid->pos.y}, post, radius))
+	{
+		return;
+	}
+	if (psDroid->sMove.Status != MOVEINACTIVE &&
+	    (psDroid->action == DACTION_MOVE || psDroid->action == DACTION_MOVEFIRE) &&
+	    withinSq(psDroid->sMove.destination, post, radius))
+	{
+		return;
+	}
+	actionDroid(psDroid, DACTION_MOVE, uint32_t(post.x), uint32_t(post.y));
+}
+
+bool orderUpdateDroid(DROID *psDroid)
+{
+	if (psDroid == nullptr || psDroid->died > 1)
+	{
+		return true;
+	}
+	if (psDroid->order.psObj && psDroid->order.psObj->died > 1)
+	{
+		syncLogLine(__func__, "- target %d", int(psDroid->order.psObj->id));
+		psDroid->order.psObj = nullptr;
+		debug_logWithId(int(psDroid->id), __func__, "Target dead");
+	}
+	if (psDroid->psBaseStruct && psDroid->psBaseStruct->died > 1)
+	{
+		psDroid->psBaseStruct = nullptr;
+		debug_logWithId(int(psDroid->id), __func__, "Base struct dead");
+	}
+	orderCheckList(psDroid);
+
+	switch (psDroid->order.type)
+	{
+	case DORDER_NONE:
+	case DORDER_HOLD:
+		updateNone(psDroid);
+		break;
+	case DORDER_MOVE:
+		if (psDroid->action == DACTION_NONE || psDroid->action == DACTION_ATTACK)
+		{
+			orderDone(psDroid);
+		}
+		break;
+	case DORDER_ATTACK:
+	case DORDER_ATTACKTARGET:
+		updateAttackOrder(psDroid);
+		break;
+	case DORDER_BUILD:
+		if (psDroid->action == DACTION_NONE)
+		{
+			debug_logWithId(int(psDroid->id), __func__, "Clearing build order since build action is reset");
+			orderDone(psDroid);
+		}
+		else if (psDroid->action == DACTION_BUILD && psDroid->order.psObj == nullptr)
+		{
+			orderDone(psDroid);
+			actionDroid(psDroid, DACTION_NONE);
+			debug_logWithId(int(psDroid->id), __func__, "Clearing build order since build target is gone");
+		}
+		break;
+	case DORDER_HELPBUILD:
+	case DORDER_DEMOLISH:
+	case DORDER_REPAIR:
+	case DORDER_OBSERVE:
+	case DORDER_DROIDREPAIR:
+	case DORDER_RESTORE:
+		if (psDroid->action == DACTION_NONE || psDroid->order.psObj == nullptr)
+		{
+			orderDone(psDroid);
+			actionDroid(psDroid, DACTION_NONE);
+		}
+		break;
+	case DORDER_LINEBUILD:
+		updateLineBuild(psDroid);
+		break;
+	case DORDER_GUARD:
+		updateGuard(psDroid);
+		break;
+	case DORDER_RTB:
+		updateRtb(psDroid);
+		break;
+	case DORDER_RECYCLE:
+		updateRecycle(psDroid);
+		break;
+	case DORDER_RECOVER:
+		if (psDroid->order.psObj == nullptr)
+		{
+			orderDone(psDroid);
+		}
+		else if (psDroid->action == DACTION_NONE)
+		{
+			actionDroid(psDroid, DACTION_MOVE, uint32_t(psDroid->order.psObj->pos.x),
+			            uint32_t(psDroid->order.psObj->pos.y));
+		}
+		break;
+	case DORDER_SCOUT:
+	case DORDER_PATROL:
+	case DORDER_CIRCLE:
+		if (psDroid->action == DACTION_NONE)
+		{
+			VX_NOT_BUILT_YET("scout, patrol and circle order steps");
+			orderDone(psDroid);
+		}
+		break;
+	case DORDER_FIRESUPPORT:
+	case DORDER_RTR:
+	case DORDER_RTR_SPECIFIED:
+	case DORDER_REARM:
+	case DORDER_EMBARK:
+	case DORDER_DISEMBARK:
+	case DORDER_TRANSPORTOUT:
+	case DORDER_TRANSPORTIN:
+	case DORDER_TRANSPORTRETURN:
+		VX_NOT_BUILT_YET("fire support, repair, rearm and transport order steps");
+		break;
+	default:
+		ASSERT(false, "orderUpdateUnit: unknown order");
+		break;
+	}
+	return true;
+}

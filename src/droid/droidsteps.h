@@ -13,4 +13,6 @@ struct BASE_OBJECT;
 
 // False when the unit must not be updated further this tick.
 bool orderUpdateDroid(DROID *psDroid);
+// Keeps a guarding unit within radius of what it guards.
+void orderKeepGuardPosition(DROID *psDroid, int32_t radius);
 void actionUpdateDroid(DROID *psDroid);

@@ -6,16 +6,16 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/netplay/syncdebug.h"
-#include "map/pathfinding.h"
 #include "map/formation.h"
 #include "map/mapgrid.h"
+#include "map/pathfinding.h"
 #include "objects/droid.h"
 #include "objects/droidwork.h"
 #include "objects/experience.h"
 #include "objects/objmem.h"
 #include "objects/selection.h"
-#include "structure/structuredef.h"
 #include "src/multiplay/multiplay.h"
+#include "structure/structuredef.h"
 
 namespace
 {

@@ -3,6 +3,9 @@
 
 #include "objects/baseobject.h"
 
+#include <cstddef>
+#include <vector>
+
 enum PROJ_STATUS : uint8_t
 {
 	PROJ_INFLIGHT,
@@ -11,13 +14,42 @@ enum PROJ_STATUS : uint8_t
 	PROJ_INACTIVE
 };
 
+struct WEAPON_STATS;
+
 struct PROJECTILE : SIMPLE_OBJECT
 {
 	PROJECTILE(uint32_t id, unsigned player) : SIMPLE_OBJECT(OBJ_PROJECTILE, id, player) {}
 
 	PROJ_STATUS state = PROJ_INFLIGHT;
+	bool isVisibleLocally = false;
+	const WEAPON_STATS *psWStats = nullptr;
+	SIMPLE_OBJECT *psAttacker = nullptr;
+	BASE_OBJECT *psTarget = nullptr;
+	std::vector<BASE_OBJECT *> damagedObjects;
+	Vector3i origin;
+	Vector3i destination;
+	int32_t velocityXY = 0, velocityZ = 0;
 	Spacetime prevSpacetime;
+	int32_t expectedDamageCaused = 0;
+	int32_t visibleTargetHeight = 0;
 };
+
+bool projInitialise();
+// Destroys every projectile at once (the level ends).
+void projFreeAll();
+bool projShutdown();
+// Advances every projectile by one tick; the game loop calls it after the structures.
+void projUpdateAll();
+size_t projActiveCount();
+// Fires the weapon at the position (and target, or none for a shot at a place); false when nothing was fired.
+bool projLaunchAngled(WEAPON *psWeap, SIMPLE_OBJECT *psAttacker, unsigned player, Vector3i target,
+                      BASE_OBJECT *psTarget, bool isVisible, int weaponSlot, int minAngle, uint32_t fireTime);
+bool projLaunch(WEAPON *psWeap, SIMPLE_OBJECT *psAttacker, unsigned player, Vector3i target, BASE_OBJECT *psTarget,
+                bool isVisible, int weaponSlot);
+// Launch speeds of a ballistic shot; returns the flight time in ms.
+int32_t projIndirectLaunchVelocity(int32_t dist, int32_t dz, int32_t speed, int32_t *vXY, int32_t *vZ, int minAngle);
+// A projectile stops referring to an object that is being freed.
+void projForgetObject(const BASE_OBJECT *psObj);
 
 // The weapon's long range as upgraded for a player.
 int32_t proj_GetLongRange(const WEAPON_STATS &stats, int player);

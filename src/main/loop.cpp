@@ -20,6 +20,7 @@
 #include "map/mapqueries.h"
 #include "map/objectgrid.h"
 #include "map/visibility.h"
+#include "droid/projectile.h"
 #include "lib/sound/mixer.h"
 #include "src/comms/console.h"
 #include "src/main/clparse.h"
@@ -157,6 +158,7 @@ void gameStateUpdate()
 		updateEachOf(apsDroidLists[player], droidUpdate);
 	}
 	updateAllStructures();
+	projUpdateAll();
 	updateEachOf(apsFeatures, featureUpdate);
 	objmemProcessDestroyedList();
 	if (!paused && !scriptPaused)

@@ -95,6 +95,7 @@ TEST_F(Dispatcher, OrderQueuedWithAddJoinsTheQueueOfABusyUnit)
 	runFrames(2);
 	DROID *unit = makeDroid(0);
 	unit->order.type = DORDER_ATTACK; // busy: the added order must wait in the queue
+	unit->order.psObj = makeDroid(1);
 	const DroidOrderInfo order = moveTo(512, 640);
 	queueDroidOrderInfo(unit, &order, true);
 	runFrames(5);

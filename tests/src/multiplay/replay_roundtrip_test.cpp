@@ -95,6 +95,7 @@ DroidOrderInfo moveTo(int32_t x, int32_t y)
 TEST_F(ReplayRoundTrip, PlaybackReproducesEveryTickAndTheFinalState)
 {
 	units[1]->order.type = DORDER_ATTACK; // busy, so that orders added later wait in its queue
+	units[1]->order.psObj = units[0];
 	const std::string path = NETreplaySaveStart("skirmish", VXGameReplayOptionsHandler(), 5, false);
 	ASSERT_FALSE(path.empty());
 
@@ -122,6 +123,7 @@ TEST_F(ReplayRoundTrip, PlaybackReproducesEveryTickAndTheFinalState)
 	stopWorld();
 	startWorld();
 	units[1]->order.type = DORDER_ATTACK;
+	units[1]->order.psObj = units[0];
 	LogCapture log;
 	VXGameReplayOptionsHandler handler;
 	ASSERT_TRUE(NETloadReplay(path, handler));

@@ -1,6 +1,8 @@
 // Shared set-up for tests that create world objects: clean object memory, groups and stats tables.
 #pragma once
 
+#include "droid/difficulty.h"
+
 #include <gtest/gtest.h>
 
 #include "emptyworld.h"
@@ -20,6 +22,7 @@ protected:
 	{
 		selectedPlayer = 0;
 		setUpEmptyWorld();
+		setDamageModifiers(100, 100); // a level load sets these before anything takes damage
 	}
 
 	void TearDown() override
