@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -103,8 +104,13 @@ struct iIMDShape
 	std::unique_ptr<iIMDShape> next;
 };
 
-// Finds a model by file name (case-insensitive); null when none is known.
+// Finds a model by file name (case-insensitive), reading it from the model folders of the data on first
+// use; null (with a log line) when it is in none of them or does not parse.
 iIMDShape *modelGet(const std::string &filename);
+// Only looks in the registry: null when the model has not been read.
+iIMDShape *modelFind(const std::string &filename);
+// Model files that were found but failed to parse since the last shutdown.
+size_t modelLoadFailureCount();
 // Makes a model known under its file name and returns it.
 iIMDShape *modelRegister(std::unique_ptr<iIMDShape> shape);
 void modelShutdown();

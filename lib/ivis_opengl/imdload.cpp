@@ -494,7 +494,7 @@ static std::unique_ptr<iIMDShape> _imd_load_level(const char *filename, const ch
 	const std::string key = index == 0 ? std::string(filename) : std::string(filename) + "_" + std::to_string(index);
 	if (!reload)
 	{
-		ASSERT(modelGet(key) == nullptr, "Duplicate model load for %s!", key.c_str());
+		ASSERT(modelFind(key) == nullptr, "Duplicate model load for %s!", key.c_str());
 	}
 	auto shape = std::make_unique<iIMDShape>();
 	shape->modelName = key;
