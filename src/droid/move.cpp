@@ -13,6 +13,7 @@
 #include "map/objectgrid.h"
 #include "map/pathfinding.h"
 #include "map/raycast.h"
+#include "map/visibility.h"
 #include "objects/droid.h"
 #include "objects/feature.h"
 #include "src/comms/console.h"
@@ -554,6 +555,7 @@ void moveUpdateDroid(DROID *psDroid)
 	if ((oldPos.x >> TILE_SHIFT) != (psDroid->pos.x >> TILE_SHIFT) ||
 	    (oldPos.y >> TILE_SHIFT) != (psDroid->pos.y >> TILE_SHIFT))
 	{
+		visTilesUpdate(psDroid);
 		pickUpNearby(psDroid);
 		triggerEventArea(psDroid);
 	}

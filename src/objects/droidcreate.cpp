@@ -123,6 +123,10 @@ DROID *reallyBuildDroid(const DROID_TEMPLATE *pTemplate, Vector3i pos, unsigned 
 	ASSERT(droid.body > 0, "Invalid number of hitpoints");
 	droid.originalBody = droid.body;
 	droid.sDisplay.imd = droid.getBodyStats()->pIMD;
+	if (!onMission)
+	{
+		visTilesUpdate(&droid);
+	}
 	if (droid.isTransporter())
 	{
 		droid.pos.z += 10;

@@ -6,6 +6,7 @@
 #include "droid/droidsteps.h"
 #include "lib/framework/debug.h"
 #include "lib/ivis_opengl/imd.h"
+#include "map/visibility.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"
 #include "objects/droidwork.h"
@@ -27,6 +28,7 @@ void droidUpdate(DROID *psDroid)
 
 	if (psDroid->testFlag(OBJECT_FLAG_DIRTY))
 	{
+		visTilesUpdate(psDroid);
 		droidRefreshUpgrades(psDroid);
 		psDroid->setFlag(OBJECT_FLAG_DIRTY, false);
 	}

@@ -8,6 +8,7 @@
 #include "lib/netplay/syncdebug.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
+#include "map/visibility.h"
 #include "multiplay/multiplay.h"
 #include "objects/droid.h"
 #include "objects/feature.h"
@@ -663,6 +664,7 @@ void buildingComplete(STRUCTURE *psBuilding)
 	checkStructure(psBuilding, __FILE__, __func__, 4);
 	psBuilding->currentBuildPts = structureBuildPointsToCompletion(*psBuilding);
 	psBuilding->status = SS_BUILT;
+	visTilesUpdate(psBuilding);
 	psBuilding->prebuiltImd = nullptr;
 	switch (psBuilding->pStructureType->type)
 	{
