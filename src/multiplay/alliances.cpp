@@ -8,6 +8,8 @@
 #include "lib/netplay/syncdebug.h"
 #include "src/comms/console.h"
 #include "src/multiplay/multiplay.h"
+#include "src/script/scriptevents.h"
+#include "src/script/scriptmanager.h"
 
 #include <cstdio>
 
@@ -64,6 +66,10 @@ void requestAlliance(uint8_t from, uint8_t to, bool propagate, bool)
 	}
 	alliances[from][to] = ALLIANCE_REQUESTED;
 	alliances[to][from] = ALLIANCE_INVITATION;
+	if (scriptsAreReady())
+	{
+		triggerEventAllianceOffer(from, to);
+	}
 	if (to == selectedPlayer)
 	{
 		tell(_("%s Requests An Alliance With You"), getPlayerName(from));
@@ -87,6 +93,10 @@ void breakAlliance(uint8_t p1, uint8_t p2, bool propagate, bool)
 		std::string first = getPlayerName(p1);
 		tell(_("%s Breaks The Alliance With %s"), first.c_str(), getPlayerName(p2));
 	}
+	if (scriptsAreReady())
+	{
+		triggerEventAllianceBroken(p1, p2);
+	}
 	setAllied(p1, p2, false);
 }
 
@@ -104,6 +114,11 @@ void formAlliance(uint8_t p1, uint8_t p2, bool propagate, bool, bool allowNotifi
 		tell(_("%s Forms An Alliance With %s"), first.c_str(), getPlayerName(p2));
 	}
 	setAllied(p1, p2, true);
+	// Team alliances are formed before the scripts start; they hear of them from the game settings.
+	if (scriptsAreReady())
+	{
+		triggerEventAllianceAccepted(p1, p2);
+	}
 }
 
 bool recvAlliance(NETQUEUE queue, bool allowAudio)

@@ -8,6 +8,7 @@
 #include "lib/netplay/netplayer.h"
 #include "objects/droid.h"
 #include "objects/unitstats.h"
+#include "src/multiplay/identity.h"
 #include "src/structure/structuredef.h"
 
 #include <nlohmann/json.hpp>
@@ -357,6 +358,15 @@ std::string profilePath(const char *name)
 	return std::string(PROFILE_FOLDER) + "/" + name + ".sta2";
 }
 
+// A stored key pair whose public half does not belong to its secret half would sign what no one can verify.
+bool keyPairMatches(const EcKey &identity)
+{
+	static const char probe[] = "profile identity";
+	EcKey publicOnly;
+	return publicOnly.fromBytes(identity.toBytes(EcKey::Public), EcKey::Public) &&
+	       publicOnly.verify(identity.sign(probe, sizeof(probe)), probe, sizeof(probe));
+}
+
 // Creates the file empty and readable by its owner only, before any secret goes in.
 void makeOwnerOnly(const std::string &path)
 {
@@ -415,7 +425,8 @@ bool loadMultiStats(const char *profileName, PLAYERSTATS *stats)
 			ok = profile.is_object() && profile.value("format", 0) == PROFILE_FORMAT &&
 			     profile.contains("stats") && profile["stats"].is_object() &&
 			     countersFromJSON(profile["stats"], loaded) && identity != profile.end() && identity->is_string() &&
-			     loaded.identity.fromBytes(base64Decode(identity->get<std::string>()), EcKey::Private);
+			     loaded.identity.fromBytes(base64Decode(identity->get<std::string>()), EcKey::Private) &&
+			     keyPairMatches(loaded.identity);
 		}
 		if (ok)
 		{
@@ -445,5 +456,7 @@ bool loadMultiStats(const char *profileName, PLAYERSTATS *stats)
 
 void multiStatsShutdown()
 {
+	shutdownKnownPlayers();
+	clearPlayerIdentities();
 	clearMultiStats();
 }

@@ -50,5 +50,5 @@ int32_t playerRecentScore(unsigned player);
 // broken one is kept as ".sta2.bak" and replaced. False for a name that cannot be a file name.
 bool saveMultiStats(const char *fileName, const char *playerName, const PLAYERSTATS &stats);
 bool loadMultiStats(const char *profileName, PLAYERSTATS *stats);
-// Program end: the table is emptied.
+// Program end: the table and the identities are emptied and the known-players database is closed.
 void multiStatsShutdown();

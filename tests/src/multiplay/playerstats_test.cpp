@@ -5,6 +5,7 @@
 
 #include "lib/framework/crypto.h"
 #include "src/multiplay/alliances.h"
+#include "src/multiplay/identity.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
 #include "tests/framework/log_capture.h"
@@ -160,4 +161,61 @@ TEST_F(PlayerProfile, BrokenProfileIsKeptAsideAndBadNamesAreRefused)
 		EXPECT_FALSE(loadMultiStats(name, &stats)) << name;
 		EXPECT_FALSE(saveMultiStats(name, name, stats)) << name;
 	}
+}
+
+TEST_F(PlayerProfile, ProfileWhosePublicHalfIsNotItsOwnIsBroken)
+{
+	const EcKey a = EcKey::generate(), b = EcKey::generate();
+	EcKey::Key mixed = a.toBytes(EcKey::Private);
+	const EcKey::Key otherPublic = b.toBytes(EcKey::Public);
+	std::copy(otherPublic.begin(), otherPublic.end(), mixed.end() - otherPublic.size());
+	writeFile("multiplay/players/Eve.sta2",
+	          std::string(R"({"format": 1, "stats": {"played": 2}, "identity": ")") + base64Encode(mixed) + "\"}");
+	PLAYERSTATS stats;
+	ASSERT_TRUE(loadMultiStats("Eve", &stats));
+	EXPECT_EQ(stats.played, 0u); // replaced by a fresh profile
+	EXPECT_TRUE(std::filesystem::exists(root / "multiplay/players/Eve.sta2.bak"));
+}
+
+TEST_F(PlayerProfile, KnownPlayersAreFoundByNameAndIdentityAfterReopening)
+{
+	const EcKey ann = EcKey::generate(), other = EcKey::generate();
+	EXPECT_FALSE(addLocallyKnownPlayer("Ann", ann)); // not open yet
+	ASSERT_TRUE(initKnownPlayers());
+	EXPECT_TRUE(addLocallyKnownPlayer("Ann", ann));
+	EXPECT_TRUE(addLocallyKnownPlayer("Ann", ann)); // twice is fine
+	EXPECT_TRUE(addLocallyKnownPlayer("x' OR '1'='1", other));
+	shutdownKnownPlayers();
+	EXPECT_FALSE(isLocallyKnownPlayer("Ann", ann));
+
+	ASSERT_TRUE(initKnownPlayers());
+	EXPECT_TRUE(std::filesystem::exists(root / "knownplayers.db"));
+	EXPECT_TRUE(isLocallyKnownPlayer("Ann", ann));
+	EXPECT_FALSE(isLocallyKnownPlayer("Ann", other));
+	EXPECT_FALSE(isLocallyKnownPlayer("Bob", ann));
+	EXPECT_FALSE(isLocallyKnownPlayer("Ann' OR '1'='1", ann));
+	EXPECT_TRUE(isLocallyKnownPlayer("x' OR '1'='1", other));
+	EXPECT_FALSE(isLocallyKnownPlayer("Ann", EcKey()));
+	shutdownKnownPlayers();
+}
+
+TEST_F(PlayerStats, BlindGamesShowAThrowAwayIdentityAndKeepTheRealOne)
+{
+	PLAYERSTATS stats;
+	stats.identity = generateBlindIdentity();
+	setMultiStats(1, stats, true);
+	const EcKey real = EcKey::generate();
+	setPlayerRealIdentity(1, real);
+	EXPECT_EQ(playerRealIdentity(1).toBytes(EcKey::Public), stats.identity.toBytes(EcKey::Public));
+	game.blindMode = BLIND_GAME;
+	EXPECT_EQ(playerRealIdentity(1).toBytes(EcKey::Public), real.toBytes(EcKey::Public));
+	EXPECT_FALSE(playerRealIdentityChecked(1).verified);
+	ingame.verifiedIdentity[1] = true;
+	EXPECT_TRUE(playerRealIdentityChecked(1).verified);
+	EXPECT_TRUE(playerRealIdentity(40).empty());
+
+	EXPECT_FALSE(multiStatsSetVerifiedHostIdentityFromJoin({1, 2, 3}));
+	EXPECT_TRUE(multiStatsSetVerifiedHostIdentityFromJoin(real.toBytes(EcKey::Public)));
+	EXPECT_EQ(getVerifiedJoinIdentity(NetPlay.hostPlayer).toBytes(EcKey::Public), real.toBytes(EcKey::Public));
+	clearPlayerIdentities();
 }

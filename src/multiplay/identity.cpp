@@ -1,0 +1,152 @@
+// Player identities and the known-players database.
+#include "src/multiplay/identity.h"
+
+#include "lib/framework/debug.h"
+#include "lib/netplay/netconstants.h"
+#include "lib/netplay/netplayer.h"
+#include "src/multiplay/multiplay.h"
+#include "src/multiplay/multistats.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <physfs.h>
+
+#include <array>
+#include <memory>
+
+namespace
+{
+std::array<EcKey, MAX_CONNECTED_PLAYERS> realIdentities;
+std::array<EcKey, MAX_CONNECTED_PLAYERS> joinIdentities;
+std::unique_ptr<SQLite::Database> knownPlayers;
+
+constexpr const char *KNOWN_PLAYERS_FILE = "knownplayers.db";
+} // namespace
+
+EcKey playerRealIdentity(uint32_t player)
+{
+	if (player >= MAX_CONNECTED_PLAYERS)
+	{
+		return EcKey();
+	}
+	if (game.blindMode != BLIND_MODE_NONE && !realIdentities[player].empty())
+	{
+		return realIdentities[player];
+	}
+	return multiStatsOf(player).identity;
+}
+
+CheckedIdentity playerRealIdentityChecked(uint32_t player)
+{
+	CheckedIdentity result;
+	result.identity = playerRealIdentity(player);
+	result.verified = player < MAX_CONNECTED_PLAYERS && ingame.verifiedIdentity[player] && !result.identity.empty();
+	return result;
+}
+
+void setPlayerRealIdentity(uint32_t player, const EcKey &identity)
+{
+	ASSERT_OR_RETURN(, player < MAX_CONNECTED_PLAYERS, "Invalid player %u", player);
+	realIdentities[player] = identity;
+}
+
+EcKey getVerifiedJoinIdentity(uint32_t player)
+{
+	return player < MAX_CONNECTED_PLAYERS ? joinIdentities[player] : EcKey();
+}
+
+bool multiStatsSetVerifiedHostIdentityFromJoin(const std::vector<uint8_t> &publicKeyBytes)
+{
+	EcKey hostKey;
+	if (NetPlay.hostPlayer >= MAX_CONNECTED_PLAYERS || !hostKey.fromBytes(publicKeyBytes, EcKey::Public))
+	{
+		debug(LOG_ERROR, "Invalid host identity");
+		return false;
+	}
+	joinIdentities[NetPlay.hostPlayer] = hostKey;
+	return true;
+}
+
+EcKey generateBlindIdentity()
+{
+	return EcKey::generate();
+}
+
+void clearPlayerIdentities()
+{
+	realIdentities.fill(EcKey());
+	joinIdentities.fill(EcKey());
+}
+
+bool initKnownPlayers()
+{
+	if (knownPlayers)
+	{
+		return true;
+	}
+	const char *writeDir = PHYSFS_getWriteDir();
+	if (writeDir == nullptr)
+	{
+		debug(LOG_ERROR, "No configuration folder for the known-players database");
+		return false;
+	}
+	const std::string path = std::string(writeDir) + PHYSFS_getDirSeparator() + KNOWN_PLAYERS_FILE;
+	try
+	{
+		auto db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+		db->exec("CREATE TABLE IF NOT EXISTS known_players (name TEXT NOT NULL, pk TEXT NOT NULL, "
+		         "PRIMARY KEY (name, pk))");
+		knownPlayers = std::move(db);
+		return true;
+	}
+	catch (const std::exception &e)
+	{
+		debug(LOG_ERROR, "Could not open the known-players database %s: %s", path.c_str(), e.what());
+		return false;
+	}
+}
+
+void shutdownKnownPlayers()
+{
+	knownPlayers.reset();
+}
+
+bool isLocallyKnownPlayer(const std::string &name, const EcKey &identity)
+{
+	if (!knownPlayers || identity.empty())
+	{
+		return false;
+	}
+	try
+	{
+		SQLite::Statement query(*knownPlayers, "SELECT 1 FROM known_players WHERE name = ? AND pk = ?");
+		query.bind(1, name);
+		query.bind(2, base64Encode(identity.toBytes(EcKey::Public)));
+		return query.executeStep();
+	}
+	catch (const std::exception &e)
+	{
+		debug(LOG_ERROR, "Known-players lookup failed: %s", e.what());
+		return false;
+	}
+}
+
+bool addLocallyKnownPlayer(const std::string &name, const EcKey &identity)
+{
+	if (!knownPlayers || identity.empty())
+	{
+		return false;
+	}
+	try
+	{
+		SQLite::Statement insert(*knownPlayers, "INSERT OR IGNORE INTO known_players (name, pk) VALUES (?, ?)");
+		insert.bind(1, name);
+		insert.bind(2, base64Encode(identity.toBytes(EcKey::Public)));
+		insert.exec();
+		return true;
+	}
+	catch (const std::exception &e)
+	{
+		debug(LOG_ERROR, "Could not add a known player: %s", e.what());
+		return false;
+	}
+}
