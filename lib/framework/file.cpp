@@ -248,6 +248,12 @@ Sha256 sha256OfFile(const char *fileName)
 	return digest;
 }
 
+bool VX_PHYSFS_isRegularFile(const char *path)
+{
+	PHYSFS_Stat stat;
+	return path && PHYSFS_stat(path, &stat) != 0 && stat.filetype == PHYSFS_FILETYPE_REGULAR;
+}
+
 bool VX_PHYSFS_enumerateFiles(const char *folder, const std::function<bool(const char *)> &callback)
 {
 	char **list = PHYSFS_enumerateFiles(folder);

@@ -28,6 +28,8 @@ bool loadFileToBufferVector(const char *fileName, std::vector<uint8_t> &out, boo
 bool saveFile(const char *fileName, const char *data, uint32_t size);
 Sha256 sha256OfFile(const char *fileName);
 
+// Whether the path names a regular file (not a folder) in the search path.
+bool VX_PHYSFS_isRegularFile(const char *path);
 bool VX_PHYSFS_enumerateFiles(const char *folder, const std::function<bool(const char *)> &callback);
 bool VX_PHYSFS_enumerateFolders(const char *folder, const std::function<bool(const char *)> &callback);
 // Relative paths of files ("sub/file.txt" when recursing); folders are never passed.

@@ -30,6 +30,7 @@
 #include "src/map/objectgrid.h"
 #include "src/map/pathfinding.h"
 #include "src/map/visibility.h"
+#include "src/multiplay/aidata.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droidlife.h"
@@ -37,6 +38,8 @@
 #include "src/objects/group.h"
 #include "src/objects/objexternal.h"
 #include "src/objects/objmem.h"
+#include "src/script/scriptevents.h"
+#include "src/script/scriptmanager.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
 #include "src/stats/stats.h"
@@ -85,6 +88,9 @@ bool systemInitialise(float /*horizScaleFactor*/, float /*vertScaleFactor*/)
 	{
 		return false;
 	}
+	readAIs();
+	const std::string configuredAI = resolveDefaultSkirmishAI(false);
+	(void)configuredAI;
 	return true;
 }
 
@@ -227,6 +233,10 @@ bool stageTwoInitialise()
 		}
 	}
 	applyDifficultyForGame();
+	if (!initialiseScriptEngine())
+	{
+		return false;
+	}
 	debug(LOG_MAIN, "stageTwoInitialise: done");
 	return true;
 }
@@ -262,9 +272,15 @@ bool stageThreeInitialise()
 		gameInit();
 		initTemplates();
 	}
+	const bool fromSave =
+	    currentLevelGameType() == GTYPE_SAVE_START || currentLevelGameType() == GTYPE_SAVE_MIDMISSION;
+	prepareScripts(fromSave);
 	setAllSubPauses(false);
 	countUpdate(false);
+	executeFnAndProcessScriptQueuedRemovals(
+	    [fromSave] { triggerEvent(fromSave ? TRIGGER_GAME_LOADED : TRIGGER_GAME_INIT); });
 	displayLoadingErrors();
+	countUpdate(false);
 	return true;
 }
 
@@ -272,6 +288,10 @@ bool stageThreeShutDown()
 {
 	debug(LOG_VX, "== stageThreeShutDown ==");
 	resetHostLaunch();
+	if (!shutdownScripts())
+	{
+		return false;
+	}
 	templateShutDown();
 	audio_StopAllSamples();
 	if (bMultiPlayer)

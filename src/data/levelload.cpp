@@ -13,7 +13,11 @@
 #include "src/data/init.h"
 #include "src/data/searchpath.h"
 #include "src/mission/mission.h"
+#include "lib/framework/vxstring.h"
+#include "src/multiplay/multiplay.h"
+#include "src/multiplay/multiscripts.h"
 #include "src/save/gameload.h"
+#include "src/script/scriptmanager.h"
 
 #include <clocale>
 #include <cstring>
@@ -402,6 +406,10 @@ bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName,
 		}
 	}
 
+	if (bMultiPlayer)
+	{
+		loadMultiScripts();
+	}
 	if (saveGameName)
 	{
 		if (!loadMissionExtras(saveGameName, static_cast<LEVEL_TYPE>(newLevel->type)))
@@ -434,8 +442,12 @@ bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName,
 		setGameTimeModifier(GameTimeFraction{500, 1});
 		if (getHostLaunch() != HostLaunch::Skirmish)
 		{
-			// A playing local slot gets the automatic computer player once the script engine runs.
-			if (selectedPlayer >= MAX_PLAYERS || NetPlay.players[selectedPlayer].isSpectator)
+			if (selectedPlayer < MAX_PLAYERS && !NetPlay.players[selectedPlayer].isSpectator)
+			{
+				loadSelectedAI(VxString::fromUtf8("multiplay/skirmish/radarudo.js"), static_cast<int>(selectedPlayer),
+				               AIDifficulty::MEDIUM);
+			}
+			else
 			{
 				debug(LOG_INFO, "Skipping autogame auto-AI for selectedPlayer %u", selectedPlayer);
 			}

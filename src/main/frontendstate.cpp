@@ -16,6 +16,9 @@
 #include "src/comms/console.h"
 #include "src/data/levels.h"
 #include "src/main/clparse.h"
+#include "src/mission/gamestatetable.h"
+#include "src/mission/gamestory.h"
+#include "src/multiplay/lobby.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/cmdinterface.h"
 #include "src/titleui/frontend.h"
@@ -147,6 +150,7 @@ TITLECODE titleLoop()
 			ingame.side = InGameSide::HOST_OR_SINGLEPLAYER;
 			game.type = SKIRMISH;
 			switchToTitleMode(0);
+			switchTitleUI(std::make_shared<VxMultiplayerOptionsTitleUI>(vxTitleUI));
 			break;
 		}
 		vxSetCursor(CURSOR_DEFAULT);
@@ -267,6 +271,23 @@ bool displayGameOver(bool won, bool)
 		addConsoleMessage(_("The battle is over - you can leave the room."), 2, -1, false, static_cast<unsigned>(-1));
 	}
 	return true;
+}
+
+void endAutomaticGameAfterGameOver()
+{
+	GameStoryLogger::instance().logGameOver();
+	if (isAutogameEnabled())
+	{
+		debug(LOG_WARNING, "Autogame completed successfully!");
+		if (headless)
+			printGameStateTable(0, true);
+		vxQuit(0);
+	}
+	else if (headless)
+	{
+		debug(LOG_WARNING, "Headless game completed successfully!");
+		vxQuit(0);
+	}
 }
 
 bool hasPlayerWon()

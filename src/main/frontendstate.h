@@ -37,6 +37,9 @@ void hideLoadingScreen();
 void loadingScreenCallback();
 
 bool displayGameOver(bool won, bool showBackdrop);
+// The end of a game over: the game history log's end report and, in an automatic or headless game, the game
+// state table and the quit with exit code 0.
+void endAutomaticGameAfterGameOver();
 bool hasPlayerWon();
 bool hasPlayerLost();
 void setPlayerHasWon(bool won);

@@ -27,6 +27,7 @@
 #include "src/main/frontendstate.h"
 #include "src/main/mainloop.h"
 #include "src/mission/gamestory.h"
+#include "src/mission/gamestatetable.h"
 #include "src/mission/missionlists.h"
 #include "src/multiplay/dispatcher.h"
 #include "src/multiplay/droidinfo.h"
@@ -37,6 +38,7 @@
 #include "src/objects/gamerandom.h"
 #include "src/objects/group.h"
 #include "src/objects/objmem.h"
+#include "src/script/scriptmanager.h"
 #include "src/stats/power.h"
 #include "src/structure/structuredef.h"
 #include "src/structure/structureupdate.h"
@@ -146,8 +148,9 @@ void gameStateUpdate()
 	flushQueuedDroidInfo();
 	broadcastPlayerGameTime();
 	NETflush();
-	// Scripts, visibility, commanders, mission units, structures and projectiles join this order as
-	// their subsystems arrive.
+	if (!paused && !scriptPaused)
+		updateScripts();
+	// Commanders, mission units, structures and projectiles join this order as their subsystems arrive.
 	visUpdateLevelStep();
 	gridReset(); // units find their neighbours where everything stood at the start of the tick
 	visibilityTick();
@@ -237,6 +240,8 @@ int gameLoop()
 	renderBudget = std::min<int32_t>(
 	    renderBudget + kUpdateFractionNum * static_cast<int32_t>(drawEnd - drawStart), kBudgetCap);
 	previousUpdateWasRender = true;
+	if (isHeadlessGameMode() && isAutogameEnabled())
+		printGameStateTable(5, true);
 
 	int result = GAMECODE_CONTINUE;
 	switch (loopMissionState)

@@ -1,11 +1,122 @@
-// The computer players a game can seat.
+// The computer-player list: description files, the default computer player and the difficulty names.
 #include "src/multiplay/aidata.h"
 
-#include "lib/framework/notbuilt.h"
+#include "lib/framework/debug.h"
+#include "lib/framework/file.h"
+#include "lib/framework/i18n.h"
+#include "lib/framework/vxconfig.h"
+#include "lib/netplay/netplayer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
 
 namespace
 {
 std::string defaultSkirmishAI = "nexus.js";
+const std::array<const char *, 5> difficultyList = {"Super Easy", "Easy", "Medium", "Hard", "Insane"};
+
+// The description record holds fixed-size, NUL-terminated buffers.
+std::string cut(std::string text, size_t bufferSize)
+{
+	if (text.size() > bufferSize - 1)
+		text.resize(bufferSize - 1);
+	return text;
+}
+
+std::string translated(const VxConfig &ini, const char *key, const char *fallback)
+{
+	if (!ini.contains(key))
+		return gettext(fallback);
+	const std::string text = ini.string(key).toUtf8();
+	return text.empty() ? text : std::string(gettext(text.c_str()));
+}
+
+AIDATA readDescription(const std::string &path)
+{
+	AIDATA ai;
+	VxConfig ini(VxString::fromUtf8(path), VxConfig::OpenReadOnly);
+	ini.beginGroup("AI");
+	ai.name = cut(translated(ini, "name", N_("MISSING AI NAME")), 40);
+	ai.js = cut(ini.string("js").toUtf8(), 40);
+	static const char *const tipKeys[5] = {"supereasy_dummy_tip", "easy_tip", "medium_tip", "hard_tip", "insane_tip"};
+	for (size_t i = 0; i < 5; ++i)
+		ai.difficultyTips[i] = ini.contains(tipKeys[i]) ? cut(translated(ini, tipKeys[i], ""), 255) : std::string();
+	std::string tip = translated(ini, "tip", N_("MISSING AI DESCRIPTION"));
+	const int wins = ini.value("wins", 0).toInt();
+	const int losses = ini.value("losses", 0).toInt();
+	const int draws = ini.value("draws", 0).toInt();
+	const int sum = wins + losses + draws;
+	if (sum != 0)
+	{
+		char line[127];
+		const float total = static_cast<float>(sum);
+		snprintf(line, sizeof(line), gettext("AI tournament: %3.1f%% wins, %3.1f%% losses, %3.1f%% draws"),
+		         static_cast<double>(100.f * static_cast<float>(wins) / total),
+		         static_cast<double>(100.f * static_cast<float>(losses) / total),
+		         static_cast<double>(100.f * static_cast<float>(draws) / total));
+		tip += "\n";
+		tip += line;
+	}
+	ai.tip = cut(tip, 383);
+	ini.endGroup();
+	return ai;
+}
+} // namespace
+
+std::vector<AIDATA> &aiList()
+{
+	static std::vector<AIDATA> list;
+	return list;
+}
+
+void readAIs()
+{
+	auto &list = aiList();
+	list.clear();
+	const std::string folder = "multiplay/skirmish/";
+	VX_PHYSFS_enumerateFiles(folder.c_str(), [&](const char *entry) {
+		if (!strstr(entry, ".json"))
+			return true;
+		std::string path = folder + entry;
+		if (path.size() > 1023)
+			path.resize(1023);
+		AIDATA ai = readDescription(path);
+		if (ai.js == defaultSkirmishAI)
+			list.insert(list.begin(), std::move(ai));
+		else
+			list.push_back(std::move(ai));
+		return true;
+	});
+}
+
+std::string getAIName(int player)
+{
+	if (player < 0 || static_cast<size_t>(player) >= NetPlay.players.size())
+		return _("Commander");
+	const uint8_t ai = static_cast<uint8_t>(NetPlay.players[player].ai);
+	if (ai > 126)
+		return _("Commander");
+	const auto &list = aiList();
+	if (ai >= list.size())
+	{
+		ASSERT(false, "Invalid AI (index: %hhi, num AIs: %zu)", static_cast<signed char>(ai), list.size());
+		return _("Commander");
+	}
+	return list[ai].name;
+}
+
+int findAIByName(const char *name)
+{
+	if (!name || !*name)
+		return -1;
+	const auto &list = aiList();
+	for (size_t i = 0; i < list.size(); ++i)
+	{
+		if (strncasecmp(list[i].name.c_str(), name, 40) == 0)
+			return static_cast<int>(i);
+	}
+	return -99;
 }
 
 void setDefaultSkirmishAI(const std::string &js)
@@ -13,16 +124,45 @@ void setDefaultSkirmishAI(const std::string &js)
 	defaultSkirmishAI = js;
 }
 
-// The list of computer players is not read yet, so the stored default cannot be checked against it; handing it
-// back unchecked keeps the user's setting when the settings are written.
-std::string resolveDefaultSkirmishAI(bool)
+std::string resolveDefaultSkirmishAI(bool displayName)
 {
-	VX_NOT_BUILT_YET("resolveDefaultSkirmishAI");
-	return defaultSkirmishAI.empty() ? "nexus.js" : defaultSkirmishAI;
+	const auto &list = aiList();
+	std::string result;
+	size_t fallback = 0;
+	for (size_t i = 0; i < list.size(); ++i)
+	{
+		if (list[i].js == "nexus.js")
+			fallback = i;
+		if (list[i].js == defaultSkirmishAI)
+			result = displayName ? list[i].name : list[i].js;
+	}
+	if (list.empty())
+		return result;
+	if (result.empty())
+	{
+		defaultSkirmishAI = list[fallback].js;
+		result = displayName ? list[fallback].name : list[fallback].js;
+	}
+	return result;
 }
 
-std::vector<AIDATA> &aiList()
+std::vector<VxString> getAIScriptNames()
 {
-	static std::vector<AIDATA> list;
-	return list;
+	std::vector<VxString> names;
+	for (const AIDATA &ai : aiList())
+	{
+		if (!ai.js.empty())
+			names.push_back(VxString::fromUtf8(ai.js));
+	}
+	return names;
+}
+
+const char *getDifficultyListStr(size_t idx)
+{
+	if (idx >= difficultyList.size())
+	{
+		ASSERT(false, "Invalid idx: %zu", idx);
+		return "";
+	}
+	return difficultyList[idx];
 }

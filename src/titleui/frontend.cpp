@@ -5,11 +5,14 @@
 #include "lib/framework/notbuilt.h"
 #include "src/data/levels.h"
 #include "src/main/clparse.h"
+#include "src/multiplay/limits.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
 #include "src/save/saveload.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 std::shared_ptr<VxTitleUI> vxTitleUI;
 
@@ -35,10 +38,76 @@ void setupContinueGame()
 		bMultiPlayer = true;
 }
 
+namespace
+{
+std::string challengeFile;
+
+// The classic title screen: the four menus and the terminal modes that hand over to the main loop.
+class VxOldTitleUI : public VxTitleUI
+{
+public:
+	explicit VxOldTitleUI(int mode) : mode(mode) {}
+
+	void start() override
+	{
+		switch (mode)
+		{
+		case 0:
+		case 1:
+		case 2:
+		case 3:
+		case 7:
+			break;
+		case 6:
+		case 8:
+		case 9:
+			setLimiterDataLoaded(false);
+			break;
+		default:
+			debug(LOG_FATAL, "Unknown title mode requested");
+			abort();
+		}
+	}
+
+	TITLECODE run() override
+	{
+		switch (mode)
+		{
+		case 6:
+			return TITLECODE_STARTGAME;
+		case 0:
+		case 1:
+		case 2:
+		case 3:
+			VX_NOT_BUILT_YET("title menus");
+			return TITLECODE_CONTINUE;
+		case 7:
+			switchToTitleMode(0);
+			return TITLECODE_SHOWINTRO;
+		case 8:
+			return TITLECODE_QUITGAME;
+		case 9:
+			return TITLECODE_SAVEGAMELOAD;
+		default:
+			debug(LOG_FATAL, "unknown title screen mode");
+			abort();
+		}
+	}
+
+private:
+	int mode;
+};
+} // namespace
+
 void switchToTitleMode(int mode)
 {
-	VX_NOT_BUILT_YET("switchToTitleMode");
 	debug(LOG_MAIN, "Title mode %d", mode);
+	switchTitleUI(std::make_shared<VxOldTitleUI>(mode));
+}
+
+const std::string &challengeFileName()
+{
+	return challengeFile;
 }
 
 void switchTitleUI(std::shared_ptr<VxTitleUI> screen)

@@ -21,6 +21,7 @@ extern std::shared_ptr<VxTitleUI> vxTitleUI;
 
 void initSinglePlayerGameState(LEVEL_TYPE type);
 void setupContinueGame();
+// Makes the classic title screen of a mode current: 0-3 menus, 6 start game, 7 intro, 8 quit, 9 load game.
 void switchToTitleMode(int mode);
 void switchTitleUI(std::shared_ptr<VxTitleUI> screen);
 // Tweak options of the current campaign.
@@ -28,5 +29,7 @@ bool campaignTweakAutosavesOnly();
 // The campaign option "fastExp": experience gains doubled.
 bool campaignFastExp();
 bool challengeActive();
+// The settings file of the running challenge; empty outside challenges.
+const std::string &challengeFileName();
 // The campaign tweak options (option id → value) for scripts.
 nlohmann::json getCampaignTweakOptions();

@@ -1,0 +1,312 @@
+// Reads challenge, test and automatic-host settings files into the game settings and the player slots.
+#include "src/multiplay/challengesettings.h"
+
+#include "lib/framework/crypto.h"
+#include "lib/framework/debug.h"
+#include "lib/framework/file.h"
+#include "lib/framework/vxconfig.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/sdl/vxwindow.h"
+#include "src/data/levels.h"
+#include "src/main/clparse.h"
+#include "src/main/frontendstate.h"
+#include "src/multiplay/aidata.h"
+#include "src/multiplay/multiplay.h"
+#include "src/objects/baseobject.h"
+#include "src/screens/cmdinterface.h"
+#include "src/titleui/frontend.h"
+
+#include <physfs.h>
+#include <set>
+#include <strings.h>
+
+namespace
+{
+bool spectatorHost = false;
+unsigned openSpectatorSlots = 0;
+
+bool testOrAutohostLaunch()
+{
+	return getHostLaunch() == HostLaunch::Skirmish || getHostLaunch() == HostLaunch::Autohost;
+}
+
+void copyText(char *target, size_t size, const std::string &text)
+{
+	snprintf(target, size, "%s", text.c_str());
+}
+
+void readLocks(VxConfig &ini)
+{
+	const bool challenge = challengeActive();
+	LockedOptions &locks = lockedOptions();
+	ini.beginGroup("locked");
+	bool *const gameLocks[] = {&locks.power,      &locks.alliances, &locks.teams,    &locks.difficulty, &locks.ai,
+	                           &locks.scavengers, &locks.position,  &locks.bases,    &locks.spectators};
+	const char *const gameKeys[] = {"power",      "alliances", "teams", "difficulty", "ai",
+	                                "scavengers", "position",  "bases", "spectators"};
+	for (size_t i = 0; i < 9; ++i)
+		*gameLocks[i] = ini.value(gameKeys[i], challenge).toBool();
+	locks.name = ini.value("name", false).toBool();
+	locks.readybeforefull = ini.value("readybeforefull", getHostLaunch() == HostLaunch::Autohost).toBool();
+	locks.cheats = ini.value("cheats", false).toBool();
+	ini.endGroup();
+}
+
+void readBlindMode(VxConfig &ini)
+{
+	const std::string text = ini.string("blindMode", "none").toUtf8();
+	for (uint8_t mode = BLIND_MODE_NONE; mode <= BLIND_GAME_SIMPLE_LOBBY; ++mode)
+	{
+		if (text == blindModeName(static_cast<BLIND_MODE>(mode)))
+		{
+			game.blindMode = static_cast<BLIND_MODE>(mode);
+			return;
+		}
+	}
+	debug(LOG_ERROR, "Invalid blindMode (%s) specified in config .json - ignoring", text.c_str());
+}
+
+void applyPlayerGroup(VxConfig &ini, unsigned slot)
+{
+	PLAYER &player = NetPlay.players[slot];
+	if (ini.contains("team"))
+		player.team = ini.value("team").toInt();
+	else if (challengeActive())
+		player.ai = AI_CLOSED;
+	if (ini.contains("ai"))
+	{
+		std::string ai = ini.string("ai").toUtf8();
+		if (ai != "null")
+		{
+			const size_t slash = ai.rfind('/');
+			const std::string tail = slash == std::string::npos ? ai : ai.substr(slash + 1);
+			player.ai = 127;
+			const auto &list = aiList();
+			for (size_t i = 0; i < list.size(); ++i)
+			{
+				if (list[i].js == tail || list[i].js == ai)
+				{
+					player.ai = static_cast<int8_t>(i);
+					break;
+				}
+			}
+		}
+	}
+	if (ini.contains("name"))
+		setPlayerName(slot, ini.string("name").toUtf8().c_str());
+	else if (!NetPlay.bComms && slot != selectedPlayer)
+		setPlayerName(slot, getAIName(static_cast<int>(slot)).c_str());
+	player.position = ini.contains("position") ? std::clamp(ini.value("position").toInt(), 0, 11) : 11;
+	const std::string difficulty = ini.string("difficulty", "Medium").toUtf8();
+	for (size_t i = 0; i < 5; ++i)
+	{
+		if (strcasecmp(difficulty.c_str(), getDifficultyListStr(i)) == 0)
+		{
+			player.difficulty = static_cast<AIDifficulty>(i);
+			if (!ini.contains("ai"))
+				player.ai = 0;
+			break;
+		}
+	}
+	static const char *const factions[] = {"Normal", "VAVUZ", "Collective"};
+	const std::string faction = ini.string("faction", "Normal").toUtf8();
+	for (uint8_t i = 0; i < 3; ++i)
+	{
+		if (faction == factions[i])
+			player.faction = i;
+	}
+	if (ini.contains("spectator") && !challengeActive())
+	{
+		player.isSpectator = ini.value("spectator").toBool();
+		if (player.isSpectator)
+		{
+			ASSERT(!ini.contains("ai"),
+			       "Player %d is set to be a spectator, but also has the \"ai\" key specified - this is unsupported",
+			       static_cast<int>(slot));
+			player.ai = AI_OPEN;
+		}
+	}
+	if (ini.value("closed", false).toBool())
+		player.ai = AI_CLOSED;
+}
+} // namespace
+
+LockedOptions &lockedOptions()
+{
+	static LockedOptions locks;
+	return locks;
+}
+
+bool getOption_SpectatorHost()
+{
+	return spectatorHost;
+}
+
+void setOption_SpectatorHost(bool value)
+{
+	spectatorHost = value;
+}
+
+unsigned getOpenSpectatorSlots()
+{
+	return openSpectatorSlots;
+}
+
+void resetPlayerSlotsForLobby(bool resetLocalPlayer)
+{
+	for (unsigned slot = 0; slot < static_cast<unsigned>(MAX_PLAYERS) && slot < NetPlay.players.size(); ++slot)
+	{
+		if (slot == selectedPlayer && !resetLocalPlayer)
+			continue;
+		PLAYER &player = NetPlay.players[slot];
+		player.position = static_cast<int32_t>(slot);
+		player.team = static_cast<int32_t>(slot);
+		player.ready = false;
+		player.isSpectator = false;
+		if (!player.allocated)
+		{
+			player.ai = 0;
+			player.difficulty = AIDifficulty::MEDIUM;
+		}
+	}
+}
+
+bool loadMapChallengeAndPlayerSettings(bool forceLoadPlayers)
+{
+	LEVEL_DATASET *level = levFindDataSet(game.map, &game.hash);
+	if (!level)
+	{
+		ASSERT(false, "No level found for %s", game.map);
+		return false;
+	}
+	if (level->game < 0 || level->game >= LEVEL_MAXFILES)
+	{
+		ASSERT(false, "Invalid psLevel->game: %hi - may be a corrupt level load (%s; hash: %s)", level->game,
+		       game.map, game.hash.toString().c_str());
+		return false;
+	}
+	const std::string &gameFile = level->apDataFiles[level->game];
+	std::string path = (gameFile.size() < 5 ? std::string() : gameFile.substr(0, gameFile.size() - 4)) + ".json";
+	if (challengeActive())
+		path = challengeFileName();
+	if (getHostLaunch() == HostLaunch::Skirmish)
+		path = "tests/" + testSettingsKey();
+	else if (getHostLaunch() == HostLaunch::Autohost)
+		path = "autohost/" + testSettingsKey();
+	const bool networkedHost = NetPlay.isHost && NetPlay.bComms;
+	// A folder of that name (an empty settings key) is no settings file.
+	if (VX_PHYSFS_isRegularFile(path.c_str()))
+	{
+		VxConfig ini(VxString::fromUtf8(path), VxConfig::OpenReadOnly);
+		const bool result = loadMapChallengeSettings(ini);
+		if (forceLoadPlayers || !networkedHost)
+			loadMapPlayerSettings(ini);
+		return result;
+	}
+	if (testOrAutohostLaunch())
+		debug(LOG_ERROR, "Missing specified file: %s", path.c_str());
+	if (!networkedHost)
+		resetPlayerSlotsForLobby(true);
+	return !testOrAutohostLaunch();
+}
+
+bool loadMapChallengeSettings(VxConfig &ini)
+{
+	readLocks(ini);
+	if (!testOrAutohostLaunch() && !challengeActive())
+	{
+		ini.beginGroup("defaults");
+		game.scavengers = static_cast<uint8_t>(ini.value("scavengers", game.scavengers).toInt());
+		game.base = static_cast<uint8_t>(ini.value("bases", game.base).toInt());
+		game.alliance = static_cast<uint8_t>(ini.value("alliances", game.alliance).toInt());
+		game.power = static_cast<uint32_t>(ini.value("powerLevel", game.power).toInt());
+		ini.endGroup();
+		return true;
+	}
+	ini.beginGroup("challenge");
+	std::string map = ini.string("map", VxString::fromUtf8(game.map)).toUtf8();
+	if (map.size() > 255)
+		map.resize(255);
+	const Sha256 hash = levGetMapNameHash(map.c_str());
+	LEVEL_DATASET *level = levFindDataSet(map.c_str(), &hash);
+	if (!level)
+	{
+		debug(challengeActive() ? LOG_FATAL : LOG_ERROR, "Map %s not found!", map.c_str());
+		if (cmdInterfaceIsActive())
+			cmdInterfaceOutputf("VXEVENT: mapNotFound: %s %s\n",
+			                    base64Encode(std::vector<uint8_t>(map.begin(), map.end())).c_str(),
+			                    hash.toString().c_str());
+		if (testOrAutohostLaunch() && isHeadlessGameMode())
+			vxQuit(1);
+		ini.endGroup();
+		return false;
+	}
+	copyText(game.map, sizeof(game.map), map);
+	game.hash = hash;
+	game.maxPlayers = static_cast<uint8_t>(std::max<int16_t>(level->players, 0));
+	unsigned maxPlayers = ini.value("maxPlayers", game.maxPlayers).toUInt();
+	if (getHostLaunch() == HostLaunch::Autohost)
+	{
+		if (maxPlayers >= static_cast<unsigned>(MAX_PLAYERS))
+		{
+			ASSERT(false, "Configured maxPlayers (%hhu) exceeds MAX_PLAYERS (%d)", static_cast<uint8_t>(maxPlayers),
+			       MAX_PLAYERS);
+			maxPlayers = static_cast<unsigned>(MAX_PLAYERS);
+		}
+		maxPlayers = std::max(maxPlayers, 1u);
+	}
+	else
+	{
+		maxPlayers = std::clamp<unsigned>(maxPlayers, 1u, std::max<unsigned>(game.maxPlayers, 1u));
+	}
+	game.maxPlayers = static_cast<uint8_t>(maxPlayers);
+	game.scavengers = static_cast<uint8_t>(ini.value("scavengers", game.scavengers).toInt());
+	game.alliance = static_cast<uint8_t>(ini.value("alliances", 2).toInt());
+	game.power = static_cast<uint32_t>(ini.value("powerLevel", game.power).toInt());
+	game.base = static_cast<uint8_t>(ini.value("bases", game.base + 1).toInt() - 1);
+	std::string name = ini.string("name").toUtf8();
+	copyText(game.name, std::min<size_t>(sizeof(game.name), 128), name);
+	game.techLevel = static_cast<uint32_t>(ini.value("techLevel", game.techLevel).toInt());
+	spectatorHost = ini.value("spectatorHost", false).toBool();
+	openSpectatorSlots = std::min(ini.value("openSpectatorSlots", 0).toUInt(), 10u);
+	readBlindMode(ini);
+	if (!ini.string("gamePassword").isEmpty())
+		debug(LOG_WARNING, "A game password needs a networked game; it is not applied");
+	if (ini.contains("allowPositionChange"))
+		lockedOptions().position = !ini.value("allowPositionChange").toBool();
+	ini.endGroup();
+	return true;
+}
+
+void loadMapPlayerSettings(VxConfig &ini)
+{
+	const unsigned slots = std::min<unsigned>(static_cast<unsigned>(MAX_PLAYERS), static_cast<unsigned>(NetPlay.players.size()));
+	for (unsigned slot = 0; slot < slots; ++slot)
+	{
+		ini.beginGroup(VxString::fromUtf8("player_" + std::to_string(slot)));
+		applyPlayerGroup(ini, slot);
+		ini.endGroup();
+	}
+	std::set<int> taken;
+	for (unsigned slot = 0; slot < slots; ++slot)
+	{
+		PLAYER &player = NetPlay.players[slot];
+		if (player.position > 10)
+			continue;
+		if (!taken.insert(player.position).second)
+		{
+			ASSERT(false, "Duplicate position %d at index: %d", player.position, static_cast<int>(slot));
+			player.position = 11;
+		}
+	}
+	int cursor = 0;
+	for (unsigned slot = 0; slot < slots; ++slot)
+	{
+		PLAYER &player = NetPlay.players[slot];
+		if (player.position < 11)
+			continue;
+		while (taken.count(cursor))
+			++cursor;
+		player.position = cursor++;
+	}
+}

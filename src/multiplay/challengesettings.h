@@ -1,0 +1,38 @@
+// Settings files that preset a game: challenges, test launches, automatic hosts and a map's own file.
+#pragma once
+
+class VxConfig;
+
+// Which lobby settings the settings file has locked.
+struct LockedOptions
+{
+	bool power = false;
+	bool alliances = false;
+	bool teams = false;
+	bool difficulty = false;
+	bool ai = false;
+	bool scavengers = false;
+	bool position = false;
+	bool bases = false;
+	bool spectators = false;
+	bool name = false;
+	bool readybeforefull = false;
+	bool cheats = false;
+};
+
+LockedOptions &lockedOptions();
+
+// The lobby's spectator-host option and the number of spectator slots opened when hosting.
+bool getOption_SpectatorHost();
+void setOption_SpectatorHost(bool value);
+unsigned getOpenSpectatorSlots();
+
+// Finds the settings file of this game and applies it; false when a test or automatic-host launch has no file, a
+// named map is missing or the level is unknown.
+bool loadMapChallengeAndPlayerSettings(bool forceLoadPlayers);
+// Reads the locks and the game settings; false only when the named map is missing.
+bool loadMapChallengeSettings(VxConfig &ini);
+// Reads the eleven player groups and repairs the start positions.
+void loadMapPlayerSettings(VxConfig &ini);
+// Every player slot back to its lobby defaults.
+void resetPlayerSlotsForLobby(bool resetLocalPlayer);

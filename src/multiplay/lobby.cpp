@@ -1,0 +1,265 @@
+// The lobby's start path: apply the settings file, host, send ready and start the game. The lobby's widgets and its
+// network side are not here yet; a headless or automatic launch does not use them.
+#include "src/multiplay/lobby.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/file.h"
+#include "lib/framework/i18n.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/framework/resource.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/netplay/netstatus.h"
+#include "lib/sdl/vxwindow.h"
+#include "src/data/datahash.h"
+#include "src/data/modding.h"
+#include "src/main/clparse.h"
+#include "src/main/frontendstate.h"
+#include "src/main/startup.h"
+#include "src/multiplay/challengesettings.h"
+#include "src/multiplay/hosting.h"
+#include "src/multiplay/limits.h"
+#include "src/multiplay/multiplay.h"
+#include "src/objects/baseobject.h"
+#include "src/objects/gamerandom.h"
+#include "src/screens/cmdinterface.h"
+
+#include <cstdlib>
+#include <physfs.h>
+
+namespace
+{
+bool lobbyActive = false;
+
+void appendTruncated(char *target, size_t size, const char *text)
+{
+	size_t used = strnlen(target, size);
+	for (; *text && used + 1 < size; ++text)
+		target[used++] = *text;
+	target[used] = '\0';
+}
+
+bool automaticLaunch()
+{
+	return getHostLaunch() == HostLaunch::Skirmish || getHostLaunch() == HostLaunch::Autohost;
+}
+} // namespace
+
+bool isLobbyActive()
+{
+	return lobbyActive;
+}
+
+VxMultiplayerOptionsTitleUI::VxMultiplayerOptionsTitleUI(std::shared_ptr<VxTitleUI> parent)
+    : parentTitleUI(std::move(parent))
+{
+}
+
+VxMultiplayerOptionsTitleUI::~VxMultiplayerOptionsTitleUI()
+{
+	lobbyActive = false;
+}
+
+void VxMultiplayerOptionsTitleUI::start()
+{
+	const bool restart = performedFirstStart;
+	performedFirstStart = true;
+	if (!restart)
+	{
+		resetPlayerSlotsForLobby(true);
+		lockedOptions() = LockedOptions();
+		if (ingame.side == InGameSide::HOST_OR_SINGLEPLAYER)
+		{
+			setOption_SpectatorHost(false);
+			game.blindMode = BLIND_MODE_NONE;
+		}
+		if (!loadMapChallengeAndPlayerSettings(true))
+		{
+			if (getHostLaunch() == HostLaunch::Autohost || getHostLaunch() == HostLaunch::Skirmish)
+			{
+				debug(LOG_ERROR, "Failed to load the test or autohost map or config from: %s",
+				      testSettingsKey().c_str());
+				// Nothing can start this launch any more: a headless run ends instead of waiting forever.
+				if (isHeadlessGameMode())
+				{
+					vxQuit(1);
+					return;
+				}
+				resetHostLaunch();
+				switchTitleUI(parentTitleUI);
+				return;
+			}
+		}
+		game.isRandom = false;
+		game.mapHasScavengers = true;
+		game.isMapMod = false;
+		ingame.localOptionsReceived = false;
+	}
+	if (isAutogameEnabled() || getHostLaunch() == HostLaunch::Autohost)
+	{
+		if (!ingame.localJoiningInProgress && !startHost())
+			return;
+		if (!getHostLaunchStartNotReady())
+			SendReadyRequest(static_cast<uint8_t>(selectedPlayer), true);
+		if (getHostLaunch() == HostLaunch::Skirmish)
+		{
+			startMultiplayerGame();
+			NETrecordPlayerConnectionEvent(4, 255);
+		}
+	}
+}
+
+TITLECODE VxMultiplayerOptionsTitleUI::run()
+{
+	if (!isHeadlessGameMode())
+		VX_NOT_BUILT_YET("lobby screen widgets");
+	return TITLECODE_CONTINUE;
+}
+
+bool VxMultiplayerOptionsTitleUI::startHost()
+{
+	debug(LOG_NET, "MULTIOP_HOST enabled");
+	resetDataHash();
+	for (PLAYER &player : NetPlay.players)
+		player.ready = false;
+	const bool automatic = automaticLaunch();
+	const bool hosted =
+	    hostCampaign(game.name, sPlayer, getOption_SpectatorHost(), automatic, getOpenSpectatorSlots());
+	if (hosted)
+	{
+		lobbyActive = true;
+		ingame.localOptionsReceived = true;
+		return true;
+	}
+	debug(LOG_ERROR, "%s", _("Sorry! Failed to host the game."));
+	cmdInterfaceOutputf("VXEVENT: hostingFailed\n");
+	if (automatic && isHeadlessGameMode())
+		vxQuit(1);
+	return false;
+}
+
+void decideVRF()
+{
+	aLevelName[0] = '\0';
+	appendTruncated(aLevelName, sizeof(aLevelName), MultiCustomMapsPath);
+	appendTruncated(aLevelName, sizeof(aLevelName), game.map);
+	appendTruncated(aLevelName, sizeof(aLevelName), ".vrf");
+	debug(LOG_VX, "decideVRF: %s", aLevelName);
+	if (!PHYSFS_exists(aLevelName))
+		snprintf(aLevelName, sizeof(aLevelName), "%s", game.map);
+}
+
+void startMultiplayerGame()
+{
+	if (!NetPlay.isHost)
+	{
+		debug(LOG_INFO, "Host only routine detected for client!");
+		ASSERT(false, "false");
+		return;
+	}
+	cmdInterfaceOutputf("VXEVENT: startMultiplayerGame\n");
+	debug(LOG_INFO, "startMultiplayerGame");
+	decideVRF();
+	bMultiPlayer = true;
+	bMultiMessages = true;
+	NETrecordPlayerConnectionEvent(4, 255);
+	showLoadingScreen(true);
+	if (!limiterDataLoaded())
+	{
+		debug(LOG_NET, "limiter was NOT activated, setting defaults");
+		if (!resLoad("vrf/limiter_data.vrf", 503))
+			debug(LOG_INFO, "Unable to load limiter_data.");
+	}
+	else
+	{
+		debug(LOG_NET, "limiter was activated");
+	}
+	resetDataHash();
+	ingame.startTime.reset();
+	ingame.endTime.reset();
+	const uint32_t seed = static_cast<uint32_t>(rand());
+	debug(LOG_INFO, "Sending NET_FIREUP");
+	printSearchPath();
+	gameSRand(seed);
+	debug(LOG_NET, "title mode STARTGAME is set--Starting Game!");
+	switchToTitleMode(6);
+}
+
+bool lobbyReadyToStart()
+{
+	bool ready = true;
+	int participants = 0;
+	for (const PLAYER &player : NetPlay.players)
+	{
+		if (!player.allocated)
+		{
+			participants += player.ai >= 0 ? 1 : 0;
+			continue;
+		}
+		if (!player.ready)
+		{
+			ready = false;
+			continue;
+		}
+		++participants;
+	}
+	if (!ready || participants < 2 || game.maxPlayers == 0)
+		return false;
+	int smallest = 11, largest = 0;
+	const bool teams = game.alliance == 2 || game.alliance == 3;
+	for (unsigned slot = 0; slot < game.maxPlayers && slot < NetPlay.players.size(); ++slot)
+	{
+		const PLAYER &player = NetPlay.players[slot];
+		if (player.isSpectator || !(player.allocated || player.ai >= 0))
+			continue;
+		const int side = teams ? player.team : static_cast<int>(slot);
+		smallest = std::min(smallest, side);
+		largest = std::max(largest, side);
+	}
+	return smallest == -1 || (smallest != largest && smallest != 11);
+}
+
+int getBoundedMinAutostartPlayerCount()
+{
+	const int wanted = autoStartPlayerCount();
+	if (wanted <= 0)
+		return -1;
+	int slots = 0, computers = 0;
+	for (unsigned i = 0; i < static_cast<unsigned>(MAX_PLAYERS) && i < NetPlay.players.size(); ++i)
+	{
+		const PLAYER &player = NetPlay.players[i];
+		const bool inMap = player.position < static_cast<int>(game.maxPlayers);
+		if ((player.allocated || player.ai == AI_OPEN) && inMap)
+			++slots;
+		if (!player.allocated && player.ai >= 0)
+			++computers;
+	}
+	if (wanted > slots)
+	{
+		debug(LOG_WARNING,
+		      "startplayers (%d) exceeds maxPlayerSlots (%d) - using the latter; (game.maxPlayers: %hhu, # ai players: "
+		      "%d)",
+		      wanted, slots, game.maxPlayers, computers);
+		return slots;
+	}
+	return wanted;
+}
+
+bool setReadyStatus(unsigned player, bool ready, bool skipBroadcast)
+{
+	if (player >= NetPlay.players.size() || NetPlay.players[player].ready == ready)
+		return false;
+	NetPlay.players[player].ready = ready;
+	if (ready)
+		ingame.lastReadyTimes[player] = std::chrono::steady_clock::now();
+	if (!skipBroadcast && NetPlay.bComms)
+		VX_NOT_BUILT_YET("NETBroadcastPlayerInfo");
+	return true;
+}
+
+bool SendReadyRequest(uint8_t player, bool ready)
+{
+	if (NetPlay.isHost)
+		return setReadyStatus(player, ready, false);
+	VX_NOT_BUILT_YET("NET_READY_REQUEST");
+	return true;
+}

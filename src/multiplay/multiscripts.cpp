@@ -1,0 +1,98 @@
+// Which scripts a skirmish or multiplayer game starts, for which player and from which folder.
+#include "src/multiplay/multiscripts.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/file.h"
+#include "lib/framework/resource.h"
+#include "lib/framework/vxconfig.h"
+#include "lib/netplay/netplayer.h"
+#include "src/data/levels.h"
+#include "src/main/clparse.h"
+#include "src/main/frontendstate.h"
+#include "src/multiplay/aidata.h"
+#include "src/multiplay/multiplay.h"
+#include "src/script/scriptmanager.h"
+#include "src/titleui/frontend.h"
+
+#include <physfs.h>
+
+void loadMultiScripts()
+{
+	LEVEL_DATASET *level = levFindDataSet(game.map, &game.hash);
+	if (!level)
+	{
+		ASSERT(false, "No level found for %s", game.map);
+		return;
+	}
+	if (level->game < 0 || level->game >= LEVEL_MAXFILES)
+	{
+		ASSERT(false, "Invalid psLevel->game: %hi - may be a corrupt level load (%s; hash: %s)", level->game,
+		       game.map, game.hash.toString().c_str());
+		return;
+	}
+	std::string file, folder;
+	if (!challengeFileName().empty())
+	{
+		file = challengeFileName();
+		folder = "challenges/";
+	}
+	if (getHostLaunch() == HostLaunch::Skirmish)
+	{
+		file = "tests/" + testSettingsKey();
+		folder = "tests/";
+	}
+	else if (getHostLaunch() == HostLaunch::Autohost)
+	{
+		file = "autohost/" + testSettingsKey();
+		folder = "autohost/";
+	}
+	bool loadDefaultRules = true;
+	if (!file.empty() && VX_PHYSFS_isRegularFile(file.c_str()))
+	{
+		VxConfig ini(VxString::fromUtf8(file), VxConfig::OpenReadOnly);
+		debug(LOG_SAVE, "Loading map scripts");
+		if (ini.beginGroup("scripts"))
+		{
+			if (ini.contains("extra"))
+				loadScriptForSelectedPlayer(VxString::fromUtf8(folder + ini.string("extra").toUtf8()));
+			if (ini.contains("rules"))
+			{
+				loadScriptForSelectedPlayer(VxString::fromUtf8(folder + ini.string("rules").toUtf8()));
+				loadDefaultRules = false;
+			}
+			ini.endGroup();
+		}
+	}
+	resSetBaseDirectory("messages/");
+	resLoadFile("SMSG", "multiplay.txt");
+	if (loadDefaultRules)
+	{
+		debug(LOG_SAVE, "Loading default rules");
+		loadScriptForSelectedPlayer(VxString::fromUtf8("multiplay/script/rules/init.js"));
+	}
+	resSetBaseDirectory("multiplay/skirmish/");
+	if (bMultiPlayer && game.type == SKIRMISH)
+	{
+		const auto &list = aiList();
+		for (unsigned slot = 0; slot < game.maxPlayers && slot < NetPlay.players.size(); ++slot)
+		{
+			const PLAYER &player = NetPlay.players[slot];
+			if (player.allocated || (slot == selectedPlayer && isAutogameEnabled()))
+				continue;
+			if (player.ai < 0 || !myResponsibility(slot))
+				continue;
+			if (static_cast<size_t>(player.ai) >= list.size() || list[player.ai].js.empty())
+				continue;
+			debug(LOG_SAVE, "Loading javascript AI for player %d", static_cast<int>(slot));
+			const std::string path = "multiplay/skirmish/" + list[player.ai].js;
+			if (!loadPlayerScript(VxString::fromUtf8(path), static_cast<int>(slot), player.difficulty))
+				debug(LOG_ERROR, "Failed to load AI!: %s", path.c_str());
+		}
+	}
+	if (game.scavengers != 0 && myResponsibility(static_cast<uint32_t>(scavengerPlayer())))
+	{
+		debug(LOG_SAVE, "Loading scavenger AI for player %d", scavengerPlayer());
+		loadPlayerScript(VxString::fromUtf8("multiplay/script/scavengers/init.js"), scavengerPlayer(), AIDifficulty::EASY);
+	}
+	resSetBaseDirectory("");
+}

@@ -1,0 +1,199 @@
+// The start path of a launch that plays itself: computer-player list, settings files, the game history log.
+#include "lib/framework/vxconfig.h"
+#include "lib/netplay/netplayer.h"
+#include "src/data/levels.h"
+#include "src/main/frontendstate.h"
+#include "src/mission/gamestory.h"
+#include "src/multiplay/aidata.h"
+#include "src/multiplay/challengesettings.h"
+#include "src/multiplay/lobby.h"
+#include "src/multiplay/multiplay.h"
+#include "tests/src/data/datatest.h"
+
+#include <fstream>
+#include <physfs.h>
+#include <sstream>
+
+namespace
+{
+class LaunchTest : public datatest::VfsTest
+{
+protected:
+	void SetUp() override
+	{
+		VfsTest::SetUp();
+		ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
+		for (unsigned i = 0; i < NetPlay.players.size(); ++i)
+			NET_InitPlayer(i, true, true, true);
+		selectedPlayer = 0;
+		NetPlay.bComms = false;
+		game = MULTIPLAYERGAME();
+	}
+	void TearDown() override
+	{
+		setHostLaunch(HostLaunch::Normal);
+		aiList().clear();
+		levFreeAllDataSets();
+		bMultiPlayer = false;
+		GameStoryLogger::instance().setOutputModes(false, false);
+		GameStoryLogger::instance().reset();
+		VfsTest::TearDown();
+	}
+	void write(const std::string &path, const std::string &text) { datatest::writeFile(writeDir / path, text); }
+	void addLevel(const char *name, int players)
+	{
+		const std::string lev = std::string("level ") + name + "\nplayers " + std::to_string(players) +
+		                        "\ntype 14\ndataset MULTI_CAM_1\ngame \"multiplay/maps/" + name + ".gam\"\n";
+		const std::string base = "campaign MULTI_CAM_1\ndata \"wrf/vexbase.vrf\"\n";
+		ASSERT_TRUE(levParse(base.data(), base.size(), SEARCH_PATH_CAMPAIGN, false, nullptr));
+		ASSERT_TRUE(levParse(lev.data(), lev.size(), SEARCH_PATH_MULTIPLAY, false, nullptr));
+	}
+	std::string readAll(const std::filesystem::path &path)
+	{
+		std::ifstream in(path);
+		std::stringstream text;
+		text << in.rdbuf();
+		return text.str();
+	}
+};
+
+TEST_F(LaunchTest, ComputerPlayerListPutsTheDefaultFirstAndReadsEveryJsonFile)
+{
+	write("multiplay/skirmish/alpha.json",
+	      R"({"AI":{"name":"Alpha","js":"alpha.js","tip":"First","wins":3,"losses":1,"draws":0}})");
+	write("multiplay/skirmish/nexus.json", R"({"AI":{"name":"Nexus","js":"nexus.js"}})");
+	write("multiplay/skirmish/beta.json.old", R"({"AI":{"js":"beta.js"}})");
+	write("multiplay/skirmish/readme.txt", "not a description");
+	setDefaultSkirmishAI("nexus.js");
+	readAIs();
+	const auto &list = aiList();
+	ASSERT_EQ(list.size(), 3u);
+	EXPECT_EQ(list[0].js, "nexus.js");
+	const auto alpha = findAIByName("ALPHA");
+	ASSERT_GE(alpha, 0);
+	EXPECT_NE(list[alpha].tip.find("First\nAI tournament: 75.0% wins, 25.0% losses, 0.0% draws"), std::string::npos);
+	EXPECT_EQ(list[findAIByName("MISSING AI NAME")].js, "beta.js");
+	EXPECT_EQ(findAIByName(""), -1);
+	EXPECT_EQ(findAIByName("Nobody"), -99);
+
+	setDefaultSkirmishAI("gone.js");
+	EXPECT_EQ(resolveDefaultSkirmishAI(false), "nexus.js");
+	EXPECT_EQ(resolveDefaultSkirmishAI(true), "Nexus");
+	aiList().clear();
+	setDefaultSkirmishAI("kept.js");
+	EXPECT_EQ(resolveDefaultSkirmishAI(false), "");
+	EXPECT_EQ(getDifficultyListStr(5), std::string());
+	NetPlay.players[3].ai = 127;
+	EXPECT_EQ(getAIName(3), "Commander");
+}
+
+TEST_F(LaunchTest, TestSettingsFileSetsTheGameAndThePlayerSlots)
+{
+	addLevel("Duel", 4);
+	aiList() = {{"Vex", "vexbot.js"}, {"Other", "other.js"}};
+	write("tests/duel.json", R"({
+		"challenge": {"map": "Duel", "maxPlayers": 8, "bases": 1, "alliances": 0, "name": "duel"},
+		"player_0": {"team": 0, "position": 2},
+		"player_1": {"team": 1, "ai": "multiplay/skirmish/other.js", "position": 2, "difficulty": "insane"},
+		"player_2": {"ai": "unknown.js"},
+		"player_3": {"closed": true}})");
+	setHostLaunch(HostLaunch::Skirmish);
+	VxConfig ini("tests/duel.json", VxConfig::OpenReadOnly);
+	ASSERT_TRUE(loadMapChallengeSettings(ini));
+	EXPECT_STREQ(game.map, "Duel");
+	EXPECT_EQ(game.maxPlayers, 4);
+	EXPECT_EQ(game.base, 0);
+	EXPECT_EQ(game.alliance, 0);
+	EXPECT_STREQ(game.name, "duel");
+	EXPECT_FALSE(lockedOptions().power);
+
+	loadMapPlayerSettings(ini);
+	const auto &p = NetPlay.players;
+	EXPECT_EQ(p[1].ai, 1);
+	EXPECT_EQ(p[1].difficulty, AIDifficulty::INSANE);
+	EXPECT_EQ(p[2].ai, 127);
+	EXPECT_EQ(p[3].ai, AI_CLOSED);
+	// Slot 1 asked for a taken position: it and the slots without one fill the free positions in order.
+	EXPECT_EQ(p[0].position, 2);
+	EXPECT_EQ(p[1].position, 0);
+	EXPECT_EQ(p[2].position, 1);
+	EXPECT_EQ(p[3].position, 3);
+}
+
+TEST_F(LaunchTest, MissingMapOrSettingsFileFailsTheTestLaunch)
+{
+	addLevel("Duel", 2);
+	strcpy(game.map, "Duel");
+	game.hash = levGetMapNameHash("Duel");
+	setHostLaunch(HostLaunch::Skirmish);
+	datatest::LogCapture log;
+	write("tests/nomap.json", R"({"challenge": {"map": "Nowhere"}})");
+	VxConfig ini("tests/nomap.json", VxConfig::OpenReadOnly);
+	EXPECT_FALSE(loadMapChallengeSettings(ini));
+	EXPECT_TRUE(log.contains("Map Nowhere not found!"));
+	EXPECT_FALSE(loadMapChallengeAndPlayerSettings(true)); // no settings key: "tests/" is a folder
+	setHostLaunch(HostLaunch::Normal);
+	EXPECT_TRUE(loadMapChallengeAndPlayerSettings(true));
+}
+
+TEST_F(LaunchTest, ReadyToStartNeedsEveryHumanReadyAndTwoSides)
+{
+	game.maxPlayers = 2;
+	game.alliance = 0;
+	NetPlay.players[0].allocated = true;
+	NetPlay.players[0].ready = true;
+	NetPlay.players[1].ai = 0;
+	EXPECT_TRUE(lobbyReadyToStart());
+	NetPlay.players[0].ready = false;
+	EXPECT_FALSE(lobbyReadyToStart());
+	NetPlay.players[0].ready = true;
+	NetPlay.players[1].ai = AI_OPEN;
+	EXPECT_FALSE(lobbyReadyToStart()); // one participant
+	NetPlay.players[1].allocated = true;
+	NetPlay.players[1].ready = true;
+	game.alliance = 2;
+	NetPlay.players[0].team = NetPlay.players[1].team = 0;
+	EXPECT_FALSE(lobbyReadyToStart()); // one team
+	game.alliance = 0;
+	EXPECT_TRUE(lobbyReadyToStart());
+}
+
+TEST_F(LaunchTest, GameHistoryLogWritesTheEndOfGameReportWithTheWinner)
+{
+	ASSERT_NE(PHYSFS_mkdir("logs"), 0);
+	bMultiPlayer = true;
+	game.maxPlayers = 2;
+	strcpy(game.map, "Duel");
+	aiList() = {{"Vex", "vexbot.js"}};
+	NetPlay.players[0].allocated = true;
+	NetPlay.players[0].ai = AI_OPEN;
+	NetPlay.players[1].ai = 0;
+	NetPlay.players[1].position = 1;
+	if (NetPlay.scriptSetPlayerDataStrings.size() < 2)
+		NetPlay.scriptSetPlayerDataStrings.resize(2);
+	NetPlay.scriptSetPlayerDataStrings[0]["usertype"] = "loser";
+	NetPlay.scriptSetPlayerDataStrings[1]["usertype"] = "winner";
+	auto &logger = GameStoryLogger::instance();
+	logger.setOutputModes(false, true);
+	logger.setOutputKey(GameStoryLogger::PlayerIndex);
+	logger.setOutputNaming(GameStoryLogger::Default);
+	logger.logStartGame();
+	const std::string name = logger.getLogOutputFilename();
+	logger.logGameFrame();
+	logger.logGameOver();
+	const std::string text = readAll(writeDir / "logs" / name);
+	ASSERT_EQ(text.rfind("__REPORTextended__", 0), 0u) << text;
+	const auto begin = text.find("{"), end = text.rfind("__ENDREPORTextended__");
+	ASSERT_NE(end, std::string::npos);
+	const auto report = nlohmann::json::parse(text.substr(begin, end - begin));
+	EXPECT_EQ(report["JSONversion"], 12);
+	EXPECT_EQ(report["game"]["mapName"], "Duel");
+	EXPECT_EQ(report["game"]["timeout"], false);
+	ASSERT_EQ(report["playerData"].size(), 2u);
+	EXPECT_EQ(report["playerData"][1]["usertype"], "winner");
+	EXPECT_EQ(report["playerData"][1]["ai"]["scriptName"], "vexbot.js");
+	EXPECT_FALSE(report["playerData"][0].contains("ai"));
+	// Frame reports go only to a spectator's log; the end report is the only line here.
+	EXPECT_EQ(text.find("__REPORT__"), std::string::npos);
+}
+} // namespace
