@@ -75,9 +75,16 @@ void runTitleLoop()
 			debug(LOG_MAIN, "TITLECODE_STARTGAME");
 			stopTitleLoop();
 			if (startGameLoop())
+			{
 				hideLoadingScreen();
+			}
 			else
+			{
 				debug(LOG_POPUP, "%s", _("Failed to load level data or map. Exiting to main menu."));
+				// Headless, the launch would start the same failing level again and again: end it instead.
+				if (isHeadlessGameMode())
+					vxQuit(1);
+			}
 			return;
 		case TITLECODE_SAVEGAMELOAD:
 			debug(LOG_MAIN, "TITLECODE_SAVEGAMELOAD");

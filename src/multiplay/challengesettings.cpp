@@ -173,26 +173,31 @@ void resetPlayerSlotsForLobby(bool resetLocalPlayer)
 
 bool loadMapChallengeAndPlayerSettings(bool forceLoadPlayers)
 {
-	LEVEL_DATASET *level = levFindDataSet(game.map, &game.hash);
-	if (!level)
+	std::string path;
+	if (testOrAutohostLaunch())
 	{
-		ASSERT(false, "No level found for %s", game.map);
-		return false;
+		// The file names its own map: the map chosen before (the settings default) need not exist.
+		path = (getHostLaunch() == HostLaunch::Skirmish ? "tests/" : "autohost/") + testSettingsKey();
 	}
-	if (level->game < 0 || level->game >= LEVEL_MAXFILES)
+	else
 	{
-		ASSERT(false, "Invalid psLevel->game: %hi - may be a corrupt level load (%s; hash: %s)", level->game,
-		       game.map, game.hash.toString().c_str());
-		return false;
+		LEVEL_DATASET *level = levFindDataSet(game.map, &game.hash);
+		if (!level)
+		{
+			ASSERT(false, "No level found for %s", game.map);
+			return false;
+		}
+		if (level->game < 0 || level->game >= LEVEL_MAXFILES)
+		{
+			ASSERT(false, "Invalid psLevel->game: %hi - may be a corrupt level load (%s; hash: %s)", level->game,
+			       game.map, game.hash.toString().c_str());
+			return false;
+		}
+		const std::string &gameFile = level->apDataFiles[level->game];
+		path = (gameFile.size() < 5 ? std::string() : gameFile.substr(0, gameFile.size() - 4)) + ".json";
+		if (challengeActive())
+			path = challengeFileName();
 	}
-	const std::string &gameFile = level->apDataFiles[level->game];
-	std::string path = (gameFile.size() < 5 ? std::string() : gameFile.substr(0, gameFile.size() - 4)) + ".json";
-	if (challengeActive())
-		path = challengeFileName();
-	if (getHostLaunch() == HostLaunch::Skirmish)
-		path = "tests/" + testSettingsKey();
-	else if (getHostLaunch() == HostLaunch::Autohost)
-		path = "autohost/" + testSettingsKey();
 	const bool networkedHost = NetPlay.isHost && NetPlay.bComms;
 	// A folder of that name (an empty settings key) is no settings file.
 	if (VX_PHYSFS_isRegularFile(path.c_str()))

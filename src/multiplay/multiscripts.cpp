@@ -6,6 +6,7 @@
 #include "lib/framework/resource.h"
 #include "lib/framework/vxconfig.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/sdl/vxwindow.h"
 #include "src/data/levels.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
@@ -15,6 +16,20 @@
 #include "src/titleui/frontend.h"
 
 #include <physfs.h>
+
+namespace
+{
+// A headless automatic game without its rules or one of its computer players would never end: it ends here, with
+// the error already logged, instead of running until a harness kills it.
+void failedAutomaticGame()
+{
+	if (isHeadlessGameMode() && (isAutogameEnabled() || getHostLaunch() != HostLaunch::Normal))
+	{
+		debug(LOG_ERROR, "A script of this automatic game failed to load; ending it");
+		vxQuit(1);
+	}
+}
+} // namespace
 
 void loadMultiScripts()
 {
@@ -57,7 +72,8 @@ void loadMultiScripts()
 				loadScriptForSelectedPlayer(VxString::fromUtf8(folder + ini.string("extra").toUtf8()));
 			if (ini.contains("rules"))
 			{
-				loadScriptForSelectedPlayer(VxString::fromUtf8(folder + ini.string("rules").toUtf8()));
+				if (!loadScriptForSelectedPlayer(VxString::fromUtf8(folder + ini.string("rules").toUtf8())))
+					failedAutomaticGame();
 				loadDefaultRules = false;
 			}
 			ini.endGroup();
@@ -68,7 +84,8 @@ void loadMultiScripts()
 	if (loadDefaultRules)
 	{
 		debug(LOG_SAVE, "Loading default rules");
-		loadScriptForSelectedPlayer(VxString::fromUtf8("multiplay/script/rules/init.js"));
+		if (!loadScriptForSelectedPlayer(VxString::fromUtf8("multiplay/script/rules/init.js")))
+			failedAutomaticGame();
 	}
 	resSetBaseDirectory("multiplay/skirmish/");
 	if (bMultiPlayer && game.type == SKIRMISH)
@@ -81,12 +98,22 @@ void loadMultiScripts()
 				continue;
 			if (player.ai < 0 || !myResponsibility(slot))
 				continue;
-			if (static_cast<size_t>(player.ai) >= list.size() || list[player.ai].js.empty())
+			if (static_cast<size_t>(player.ai) >= list.size())
+			{
+				// A named computer player that the list does not have: the slot has no script.
+				debug(LOG_ERROR, "Failed to load AI!: unknown computer player for player %d", static_cast<int>(slot));
+				failedAutomaticGame();
+				continue;
+			}
+			if (list[player.ai].js.empty())
 				continue;
 			debug(LOG_SAVE, "Loading javascript AI for player %d", static_cast<int>(slot));
 			const std::string path = "multiplay/skirmish/" + list[player.ai].js;
 			if (!loadPlayerScript(VxString::fromUtf8(path), static_cast<int>(slot), player.difficulty))
+			{
 				debug(LOG_ERROR, "Failed to load AI!: %s", path.c_str());
+				failedAutomaticGame();
+			}
 		}
 	}
 	if (game.scavengers != 0 && myResponsibility(static_cast<uint32_t>(scavengerPlayer())))

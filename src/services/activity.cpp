@@ -2,6 +2,9 @@
 #include "src/services/activity.h"
 
 #include "lib/framework/debug.h"
+#include "lib/netplay/netplayer.h"
+#include "src/multiplay/multiplay.h"
+#include "src/titleui/frontend.h"
 
 ActivityManager &ActivityManager::instance()
 {
@@ -17,6 +20,12 @@ void ActivityManager::initialize()
 void ActivityManager::startingGame()
 {
 	debug(LOG_ACTIVITY, "Starting game");
+	if (challengeActive())
+		currentMode = GameMode::CHALLENGE;
+	else if (game.type != SKIRMISH)
+		currentMode = GameMode::CAMPAIGN;
+	else
+		currentMode = NetPlay.bComms ? GameMode::MULTIPLAYER : GameMode::SKIRMISH;
 }
 
 void ActivityManager::startingSavedGame()
