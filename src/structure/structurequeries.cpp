@@ -109,7 +109,8 @@ bool getStructureCountFlag(unsigned player)
 	}
 	for (const STRUCTURE *psStruct : apsStructLists[player])
 	{
-		if (psStruct->status == SS_BUILT && psStruct->pStructureType && psStruct->pStructureType->type == REF_SAT_UPLINK)
+		if (psStruct->status == SS_BUILT && psStruct->pStructureType &&
+		    psStruct->pStructureType->type == REF_SAT_UPLINK)
 		{
 			return true;
 		}

@@ -1,16 +1,283 @@
-// Transporter capacities; the transporter rules come with the structures subsystem.
+// Transporter cargo and flight: places, loading, unloading, launching and arrival.
 #include "structure/transporter.h"
 
+#include "droid/move.h"
+#include "droid/order.h"
+#include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
+#include "lib/framework/trig.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/netplayer.h"
+#include "map/mapgrid.h"
+#include "map/pathfinding.h"
+#include "map/visibility.h"
+#include "mission/missionlists.h"
+#include "multiplay/multiplay.h"
+#include "objects/droid.h"
+#include "objects/droidlife.h"
+#include "objects/group.h"
+#include "objects/objmem.h"
+#include "objects/selection.h"
+#include "script/scriptevents.h"
+#include "stats/stats.h"
 
-int calcRemainingCapacity(const DROID *)
+namespace
 {
-	VX_NOT_BUILT_YET("calcRemainingCapacity");
-	return 0;
+constexpr int32_t OFF_MAP_POSITION = 0xFE00;
+constexpr uint32_t NO_ROOM_MESSAGE_INTERVAL = 20000;
+
+DROID *psCurrTransporter = nullptr;
+bool transporterOffWorld = false;
+uint32_t transporterLaunchTime = 0;
+bool firstTransporterLanding = false;
+uint32_t lastNoRoomMessageTime = 0;
+
+// Places left: 10 less the cost of every member before the transporter itself (it is the last member).
+int placesLeft(const DROID *psTransporter)
+{
+	int remaining = TRANSPORTER_CAPACITY;
+	for (const DROID *psMember : psTransporter->psGroup->psList)
+	{
+		if (psMember == psTransporter)
+		{
+			break;
+		}
+		remaining -= transporterSpaceRequired(psMember);
+	}
+	return remaining;
+}
+} // namespace
+
+void transporterReset()
+{
+	psCurrTransporter = nullptr;
+	transporterOffWorld = false;
 }
 
-int transporterSpaceRequired(const DROID *)
+DROID *currentTransporter()
 {
-	VX_NOT_BUILT_YET("transporterSpaceRequired");
-	return 0;
+	return psCurrTransporter;
+}
+
+void setCurrentTransporter(DROID *psTransporter, bool offWorld)
+{
+	psCurrTransporter = psTransporter;
+	transporterOffWorld = offWorld;
+}
+
+int transporterSpaceRequired(const DROID *psDroid)
+{
+	if (!bMultiPlayer || psDroid == nullptr)
+	{
+		return 1;
+	}
+	const BODY_STATS *psBody = psDroid->getBodyStats();
+	const int size = psBody != nullptr && psBody->size < SIZE_NUM ? int(psBody->size) : 0;
+	ASSERT(size >= 0, "Invalid space required for %s", objDescription(psDroid));
+	return size + 1;
+}
+
+int calcRemainingCapacity(const DROID *psTransporter)
+{
+	if (psTransporter == nullptr || psTransporter->died >= 2 || psTransporter->psGroup == nullptr)
+	{
+		return 0;
+	}
+	return std::max(placesLeft(psTransporter), 0);
+}
+
+bool checkTransporterSpace(const DROID *psTransporter, const DROID *psAssigned, bool)
+{
+	ASSERT_OR_RETURN(false, psTransporter != nullptr && psAssigned != nullptr, "Invalid droid pointer");
+	ASSERT_OR_RETURN(false, psTransporter->isTransporter(), "Droid is not a Transporter");
+	ASSERT_OR_RETURN(false, psTransporter->psGroup != nullptr, "transporter doesn't have a group");
+	// The launch button's flashing waits for the interface.
+	return placesLeft(psTransporter) >= transporterSpaceRequired(psAssigned);
+}
+
+bool transporterIsEmpty(const DROID *psTransporter)
+{
+	ASSERT(psTransporter != nullptr && psTransporter->isTransporter(), "Non-transporter droid given");
+	return psTransporter == nullptr || psTransporter->died >= 2 || !psTransporter->isTransporter() ||
+	       psTransporter->psGroup == nullptr || psTransporter->psGroup->psList.empty() ||
+	       psTransporter->psGroup->psList.front() == psTransporter;
+}
+
+bool transporterFlying(const DROID *psTransporter)
+{
+	ASSERT_OR_RETURN(false, psTransporter != nullptr, "Invalid droid pointer");
+	ASSERT_OR_RETURN(false, psTransporter->isTransporter(), "Droid is not a Transporter");
+	const DroidOrderType order = psTransporter->order.type;
+	if (order == DORDER_TRANSPORTOUT || order == DORDER_TRANSPORTIN || order == DORDER_TRANSPORTRETURN)
+	{
+		return true;
+	}
+	return bMultiPlayer && (order == DORDER_MOVE || order == DORDER_DISEMBARK ||
+	                        (order == DORDER_NONE && psTransporter->sMove.iVertSpeed != 0));
+}
+
+void transporterAddDroid(DROID *psTransporter, DROID *psDroidToAdd)
+{
+	ASSERT_OR_RETURN(, psTransporter != nullptr, "Was passed a NULL transporter");
+	if (psDroidToAdd == nullptr)
+	{
+		ASSERT(false, "Was passed a NULL droid, can't add to transporter");
+		debug(LOG_ERROR, "We can't add the unit to the transporter!");
+		return;
+	}
+	if (checkTransporterSpace(psTransporter, psDroidToAdd, true))
+	{
+		resetObjectAnimationState(psDroidToAdd);
+		const bool removed = droidRemove(psDroidToAdd, transporterOffWorld ? mission.apsDroidLists : apsDroidLists);
+		if (removed)
+		{
+			psTransporter->psGroup->add(psDroidToAdd);
+			psDroidToAdd->selected = false;
+		}
+		else
+		{
+			debug(LOG_ERROR, "droid %d not found, so nothing added to transporter!", int(psDroidToAdd->id));
+		}
+		if (transporterOffWorld)
+		{
+			psDroidToAdd->watchedTiles.clear();
+		}
+		else
+		{
+			visRemoveVisibility(psDroidToAdd);
+		}
+		fpathForgetDroid(psDroidToAdd->id);
+		return;
+	}
+	if (bMultiPlayer)
+	{
+		for (DROID *psCandidate : apsDroidLists[psTransporter->player])
+		{
+			if (psCandidate == psTransporter || !psCandidate->isTransporter() ||
+			    !checkTransporterSpace(psCandidate, psDroidToAdd, true) ||
+			    droidMoveDistanceTo(psCandidate, psTransporter) >= 4194303 ||
+			    (psCandidate->droidType == DROID_TRANSPORTER && !psDroidToAdd->isCyborg()))
+			{
+				continue;
+			}
+			orderDroidObj(psDroidToAdd, DORDER_EMBARK, psCandidate, ModeQueue);
+			return;
+		}
+	}
+	if (!transporterOffWorld && psDroidToAdd->isVtol())
+	{
+		moveStopDroid(psDroidToAdd);
+	}
+	if (psTransporter->player == selectedPlayer && gameTime > lastNoRoomMessageTime + NO_ROOM_MESSAGE_INTERVAL)
+	{
+		debug(LOG_INFO, "There is not enough room in the Transport!");
+		lastNoRoomMessageTime = gameTime;
+	}
+}
+
+void transporterRemoveDroid(DROID *psTransporter, DROID *psDroid, OrderApplyMode mode)
+{
+	ASSERT_OR_RETURN(, psTransporter != nullptr && psDroid != nullptr && psTransporter != psDroid,
+	                 "Something NULL or unloading transporter from itself");
+	if (mode == ModeQueue && bMultiMessages)
+	{
+		// Every peer unloads the unit when the disembark message comes back.
+		VX_NOT_BUILT_YET("sendDroidDisembarkMessage");
+		psDroid->selected = true;
+		return;
+	}
+	int32_t x = OFF_MAP_POSITION, y = OFF_MAP_POSITION;
+	if (!transporterOffWorld)
+	{
+		int32_t tx = map_coord(psTransporter->pos.x), ty = map_coord(psTransporter->pos.y);
+		if (!bMultiPlayer)
+		{
+			// Single-player games land at landing zone 0, which the mission code keeps.
+			VX_NOT_BUILT_YET("getLandingX");
+		}
+		if (!pickATileNear(&tx, &ty, 20, zonedPAT))
+		{
+			ASSERT(false, "Unable to find a valid location");
+		}
+		x = tx * 128;
+		y = ty * 128;
+	}
+	psDroid->pos.x = x;
+	psDroid->pos.y = y;
+	psTransporter->psGroup->remove(psDroid);
+	addDroid(psDroid, transporterOffWorld ? mission.apsDroidLists : apsDroidLists);
+	if (x != OFF_MAP_POSITION)
+	{
+		droidPlaceAt(psDroid, x, y);
+	}
+	droidClearPath(psDroid);
+	orderDroid(psDroid, DORDER_STOP, ModeImmediate);
+	if (psDroid->droidType == DROID_COMMAND)
+	{
+		grpCreate()->add(psDroid);
+	}
+	psDroid->selected = true;
+	triggerEvent(TRIGGER_TRANSPORTER_DISEMBARKED, psTransporter);
+}
+
+bool launchTransporter(DROID *psTransporter)
+{
+	if (transporterOffWorld)
+	{
+		ASSERT_OR_RETURN(false, psTransporter != nullptr && psTransporter->isTransporter(),
+		                 "Invalid Transporter Droid");
+		orderDroid(psTransporter, DORDER_TRANSPORTIN, ModeImmediate);
+		return true;
+	}
+	// Flying out needs the map's exit point, which the mission code keeps.
+	VX_NOT_BUILT_YET("missionGetTransporterExit");
+	transporterLaunchTime = gameTime;
+	return true;
+}
+
+bool updateTransporter(DROID *psTransporter)
+{
+	ASSERT_OR_RETURN(true, psTransporter != nullptr, "Invalid droid pointer");
+	ASSERT_OR_RETURN(true, psTransporter->isTransporter(), "Invalid droid type");
+	if (psTransporter->action != DACTION_TRANSPORTOUT && psTransporter->action != DACTION_TRANSPORTIN)
+	{
+		return true;
+	}
+	const bool flyingIn = psTransporter->action == DACTION_TRANSPORTIN;
+	bool arrived = psTransporter->sMove.Status == MOVEINACTIVE || psTransporter->sMove.Status == MOVEHOVER;
+	if (!flyingIn && !missionIsOffworld() && gameTime > transporterLaunchTime + 4000)
+	{
+		arrived = true;
+	}
+	if (!arrived)
+	{
+		return false;
+	}
+	if (!flyingIn)
+	{
+		visRemoveVisibility(psTransporter);
+	}
+	psTransporter->action = DACTION_NONE;
+	firstTransporterLanding = false;
+	return true;
+}
+
+uint32_t transporterGetLaunchTime()
+{
+	return transporterLaunchTime;
+}
+
+void transporterSetLaunchTime(uint32_t time)
+{
+	transporterLaunchTime = time;
+}
+
+void transporterMarkFirstLanding()
+{
+	firstTransporterLanding = true;
+}
+
+int transporterBobOffset()
+{
+	return iSineFraction(int32_t(gameTime), 4320, 10);
 }
