@@ -139,3 +139,34 @@ TEST_F(ScriptProductionTest, WeaponFactsAndTemplateSwitches)
 	EXPECT_EQ(globals(instance)["removed"], true);
 	EXPECT_FALSE(stored->enabled);
 }
+
+TEST_F(ScriptProductionTest, StatsHoldTheBaseValuesByDisplayName)
+{
+	asStructureStats[0].psWeapStat[1] = &asWeaponStats[static_cast<size_t>(getCompIndexByName(COMP_WEAPON, "Gun"))];
+	asStructureStats[1].name = "Gate";
+	asStructureStats[1].type = REF_GATE;
+	auto *instance =
+	    load("s.js", "var gun = Stats.Weapon.Gun, light = Stats.Body.Light, wheels = Stats.Propulsion.Wheels;\n"
+	                 "var factory = Stats.Building.A0LightFactory, gate = Stats.Building.Gate;\n"
+	                 "var classes = Stats.WeaponClass;\n");
+	ASSERT_NE(instance, nullptr);
+	const nlohmann::json g = globals(instance);
+	EXPECT_EQ(g["gun"]["Id"], "Gun");
+	EXPECT_EQ(g["gun"]["Damage"], 10);
+	EXPECT_EQ(g["gun"]["Rounds"], 2);
+	EXPECT_EQ(g["gun"]["ImpactType"], "KINETIC");
+	EXPECT_EQ(g["gun"]["ImpactClass"], "CANNON");
+	EXPECT_EQ(g["gun"]["Effect"], "ANTI TANK");
+	EXPECT_EQ(g["gun"]["ShootOnGround"], true);
+	EXPECT_EQ(g["gun"]["ShootInAir"], false);
+	EXPECT_EQ(g["light"]["WeaponSlots"], 1);
+	EXPECT_EQ(g["light"]["HitPoints"], 100);
+	EXPECT_EQ(g["wheels"]["HitpointPctOfBody"], 50);
+	EXPECT_FALSE(g["wheels"].contains("HitPointPctOfBody"));
+	EXPECT_EQ(g["factory"]["Type"], "Structure");
+	EXPECT_EQ(g["factory"]["Weapons"], nlohmann::json::parse(R"(["Gun"])")); // empty slots are skipped
+	EXPECT_EQ(g["gate"]["Type"], "Wall");
+	EXPECT_EQ(g["gate"]["Weapons"], nlohmann::json::array());
+	ASSERT_EQ(g["classes"].size(), 17u);
+	EXPECT_EQ(g["classes"][16], "EMP");
+}
