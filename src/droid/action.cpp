@@ -11,7 +11,9 @@
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/syncdebug.h"
+#include "map/lineoffire.h"
 #include "map/mapgrid.h"
+#include "map/visibility.h"
 #include "objects/droid.h"
 #include "objects/experience.h"
 #include "objects/gamerandom.h"
@@ -292,9 +294,9 @@ void actionDroidBase(DROID *psDroid, const DroidActionData *psAction)
 				moveDroidToWithFormation(psDroid, psAction->psObj->pos.x, psAction->psObj->pos.y, FMT_MOVE);
 			}
 		}
-		else
+		else if (visibleObject(psDroid, psAction->psObj, false) == 0)
 		{
-			VX_NOT_BUILT_YET("DACTION_OBSERVE start for an idle unit"); // needs the map's object visibility
+			psDroid->action = DACTION_NONE;
 		}
 		break;
 	}
@@ -496,7 +498,6 @@ int32_t objSensorRange(const BASE_OBJECT *psObj)
 
 bool actionVisibleTarget(const DROID *psDroid, const BASE_OBJECT *psTarget, int weaponSlot)
 {
-	(void)weaponSlot;
 	ASSERT_OR_RETURN(false, psTarget != nullptr, "Target is NULL");
 	ASSERT_OR_RETURN(false, psDroid->player < MAX_PLAYERS, "psDroid->player (%hhu) must be < MAX_PLAYERS",
 	                 psDroid->player);
@@ -504,6 +505,13 @@ bool actionVisibleTarget(const DROID *psDroid, const BASE_OBJECT *psTarget, int 
 	{
 		return false;
 	}
-	VX_NOT_BUILT_YET("actionVisibleTarget sight and line of fire"); // needs the map's visibility queries
-	return true;
+	if (psDroid->numWeaps == 0 || psDroid->isVtol())
+	{
+		return visibleObject(psDroid, psTarget, false) != 0;
+	}
+	if (psDroid->order.type == DORDER_FIRESUPPORT || visibleObject(psDroid, psTarget, false) > 127)
+	{
+		return lineOfFire(psDroid, psTarget, weaponSlot, true);
+	}
+	return false;
 }

@@ -8,7 +8,9 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
+#include "map/lineoffire.h"
 #include "map/objectgrid.h"
+#include "map/visibility.h"
 #include "objects/droid.h"
 #include "objects/experience.h"
 #include "objects/feature.h"
@@ -270,6 +272,10 @@ int targetAttackWeightIfGreaterThan(int threshold, const BASE_OBJECT *psTarget, 
 	{
 		return 1;
 	}
+	if (visibleObject(psAttacker, psTarget, true) == 0)
+	{
+		weight /= 10;
+	}
 	if (dist <= minRange)
 	{
 		weight /= 20;
@@ -285,6 +291,10 @@ int targetAttackWeightIfGreaterThan(int threshold, const BASE_OBJECT *psTarget, 
 	if (direct && weight <= threshold)
 	{
 		return weight < 0 ? int(weight) : 0;
+	}
+	if (direct && !lineOfFire(psAttacker, psTarget, weaponSlot, false))
+	{
+		weight /= 4;
 	}
 	return int(std::max<int64_t>(weight, 1));
 }

@@ -4,19 +4,21 @@
 #include "droid/ai.h"
 #include "droid/projectile.h"
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/syncdebug.h"
+#include "map/lineoffire.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "objects/droid.h"
 #include "objects/experience.h"
 #include "objects/gamerandom.h"
+#include "objects/objmem.h"
 #include "stats/stats.h"
 #include "stats/upgrades.h"
+#include "structure/structuredef.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -99,9 +101,14 @@ bool combFire(WEAPON *psWeap, BASE_OBJECT *psAttacker, BASE_OBJECT *psTarget, in
 		                unsigned(psAttacker->id), psStats->name.c_str(), unsigned(psTarget->id));
 		return false;
 	}
-	if (proj_Direct(psStats))
+	const bool tall = (psAttacker->type == OBJ_DROID && static_cast<DROID *>(psAttacker)->isVtol()) ||
+	                  (psAttacker->type == OBJ_STRUCTURE && static_cast<STRUCTURE *>(psAttacker)->pStructureType &&
+	                   static_cast<STRUCTURE *>(psAttacker)->pStructureType->height >= 2);
+	if (proj_Direct(psStats) && !lineOfFire(psAttacker, psTarget, weaponSlot, tall))
 	{
-		VX_NOT_BUILT_YET("line of fire for weapons"); // needs the map's line-of-fire test
+		debug_logWithId(int(psAttacker->id), __func__, "combFire(%u[%s]->%u): No direct line of sight to target",
+		                unsigned(psAttacker->id), objDescription(psAttacker), unsigned(psTarget->id));
+		return false;
 	}
 	const int32_t dx = psTarget->pos.x - psAttacker->pos.x, dy = psTarget->pos.y - psAttacker->pos.y;
 	const int32_t dz = psTarget->pos.z - psAttacker->pos.z;

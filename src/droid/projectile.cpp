@@ -6,11 +6,11 @@
 #include "lib/ivis_opengl/imd.h"
 #include "objects/droid.h"
 #include "objects/feature.h"
-#include "stats/stats.h"
-#include "structure/structuredef.h"
 #include "objects/objdebug.h"
 #include "objects/objexternal.h"
+#include "stats/stats.h"
 #include "stats/statsdef.h"
+#include "structure/structuredef.h"
 
 void checkProjectile(const PROJECTILE *proj, const char *location, const char *function, int recurse)
 {
@@ -69,8 +69,7 @@ int projGetExperienceModifier(unsigned player)
 
 namespace
 {
-template <typename Stats>
-const iIMDShape *componentModel(const std::vector<Stats> &table, unsigned index)
+template <typename Stats> const iIMDShape *componentModel(const std::vector<Stats> &table, unsigned index)
 {
 	return index < table.size() ? table[index].pIMD : nullptr;
 }

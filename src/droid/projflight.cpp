@@ -64,18 +64,6 @@ void setTarget(PROJECTILE *psProj, BASE_OBJECT *psTarget)
 	aiObjectAddExpectedDamage(psProj->psTarget, psProj->expectedDamageCaused, direct);
 }
 
-// How far above its base an object can be hit.
-int32_t targetHeight(const BASE_OBJECT *psObj)
-{
-	if (psObj == nullptr)
-	{
-		return 0;
-	}
-	const iIMDShape *imd = psObj->sDisplay.imd;
-	const int32_t modelHeight = imd ? std::max(imd->max.y - imd->min.y, 0) : 0;
-	return modelHeight > 0 ? modelHeight : 2 * moveObjRadius(psObj);
-}
-
 // The radius within which a shot touches the object.
 int32_t hitRadius(const BASE_OBJECT *psObj)
 {
@@ -320,7 +308,7 @@ void fly(PROJECTILE *psProj)
 		{
 			continue;
 		}
-		const int32_t h = targetHeight(psObj);
+		const int32_t h = std::max(establishTargetHeight(psObj), 1);
 		const int32_t za = from.z - psObj->pos.z, zb = to.z - psObj->pos.z;
 		if ((za > h && zb > h) || (za < -h && zb < -h))
 		{
@@ -528,7 +516,7 @@ bool projLaunchAngled(WEAPON *psWeap, SIMPLE_OBJECT *psAttacker, unsigned player
 	}
 	if (psTarget)
 	{
-		const int32_t h = targetHeight(psTarget);
+		const int32_t h = establishTargetHeight(psTarget);
 		psProj->destination.z = psTarget->pos.z + int32_t(gameRand(uint32_t(std::max(h, 1))));
 		psProj->visibleTargetHeight = h;
 	}

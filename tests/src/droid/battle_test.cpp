@@ -1,0 +1,246 @@
+// Small battles on a flat map: shots to kill, blast reach, and the same battle played twice.
+#include <gtest/gtest.h>
+
+#include "../objects/unitworld.h"
+#include "droid/action.h"
+#include "droid/combat.h"
+#include "droid/order.h"
+#include "droid/projectile.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/syncdebug.h"
+#include "map/mapgrid.h"
+#include "map/mapqueries.h"
+#include "map/objectgrid.h"
+#include "map/pathfinding.h"
+#include "map/visibility.h"
+#include "objects/droidupdate.h"
+#include "objects/gamerandom.h"
+#include "objects/objmem.h"
+#include "src/multiplay/objectlookup.h"
+#include "stats/stats.h"
+#include "stats/upgrades.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+class Battle : public UnitWorld
+{
+protected:
+	void SetUp() override
+	{
+		UnitWorld::SetUp();
+		mapGridCreate(32, 32);
+		mapFloodFillContinents();
+		gridInitialise();
+		projInitialise();
+		gun = weaponIndex("Gun");
+	}
+	void TearDown() override
+	{
+		projFreeAll();
+		fpathStopThreads();
+		gridShutDown();
+		UnitWorld::TearDown();
+	}
+
+	static uint32_t weaponIndex(const char *id)
+	{
+		for (uint32_t i = 0; i < asWeaponStats.size(); ++i)
+		{
+			if (asWeaponStats[i].id == id)
+			{
+				return i;
+			}
+		}
+		ADD_FAILURE() << "no weapon " << id;
+		return 0;
+	}
+
+	// A direct-fire gun that always hits within 1024 units.
+	void armGun(unsigned damage, unsigned radius, unsigned radiusDamage)
+	{
+		for (unsigned p = 0; p < MAX_PLAYERS; ++p)
+		{
+			WeaponUpgrade &up = asWeaponStats[gun].upgrade[p];
+			up.shortRange = 512;
+			up.longRange = 1024;
+			up.shortHit = up.longHit = 100;
+			up.firePause = 500;
+			up.reloadTime = 0;
+			up.damage = damage;
+			up.radius = radius;
+			up.radiusDamage = radiusDamage;
+			up.minimumDamage = 0;
+		}
+		for (auto &row : weaponModifiers)
+		{
+			std::fill(std::begin(row), std::end(row), 100);
+		}
+		for (auto &row : weaponBodyModifiers)
+		{
+			std::fill(std::begin(row), std::end(row), 100);
+		}
+		static iIMDShape bodyModel; // units need a height to be seen and shot at
+		bodyModel.max = {40, 40, 40};
+		bodyModel.sphereRadius = 40;
+		for (auto &body : asBodyStats)
+		{
+			body.pIMD = &bodyModel;
+		}
+		asWeaponStats[gun].flightSpeed = 2000;
+		asWeaponStats[gun].rotate = 1;
+		asWeaponStats[gun].targetLayers = 1;
+		for (auto &sensor : asSensorStats)
+		{
+			for (auto &up : sensor.upgrade)
+			{
+				up.range = 2048;
+			}
+		}
+	}
+
+	DROID *unitAt(int32_t tx, int32_t ty, unsigned player, bool armed)
+	{
+		DROID *d = build(armed ? R"({"body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})"
+		                       : R"({"body": "Light", "propulsion": "Wheels"})",
+		                 player);
+		d->pos = {world_coord(tx) + 64, world_coord(ty) + 64, 0};
+		return d;
+	}
+
+	// One game tick: everyone sees everything, units act, projectiles fly, the dead are freed.
+	static void tick()
+	{
+		gridReset();
+		for (int32_t i = 0; i < mapWidth * mapHeight; ++i)
+		{
+			std::fill(std::begin(psMapTiles[size_t(i)].watchers), std::end(psMapTiles[size_t(i)].watchers), 1);
+		}
+		for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+		{
+			for (DROID *d : apsDroidLists[player])
+			{
+				std::fill(std::begin(d->visible), std::end(d->visible), UINT8_MAX);
+			}
+		}
+		for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+		{
+			const std::vector<DROID *> units(apsDroidLists[player].begin(), apsDroidLists[player].end());
+			for (DROID *d : units)
+			{
+				if (d->died == 0)
+				{
+					droidUpdate(d);
+				}
+			}
+		}
+		projUpdateAll();
+		gameTime += deltaGameTime;
+	}
+
+	uint32_t gun = 0;
+};
+
+TEST_F(Battle, ATankKillsItsTargetInTheShotsItsDamageImplies)
+{
+	armGun(30, 0, 0);
+	DROID *tank = unitAt(5, 5, 0, true);
+	DROID *target = unitAt(10, 5, 1, false);
+	const uint32_t targetId = target->id;
+	const unsigned perShot = unsigned(projExpectedDamage(&asWeaponStats[gun], 0, target));
+	ASSERT_GT(perShot, 0u);
+	const uint32_t shotsNeeded = (target->body + perShot - 1) / perShot;
+
+	orderDroidObj(tank, DORDER_ATTACK, target, ModeImmediate);
+	ASSERT_EQ(tank->order.type, DORDER_ATTACK);
+	for (int t = 0; t < 600 && IdToDroid(targetId, 1) != nullptr; ++t)
+	{
+		tick();
+	}
+	EXPECT_EQ(IdToDroid(targetId, 1), nullptr) << "the target survived";
+	tick();
+	EXPECT_EQ(tank->asWeaps[0].shotsFired, shotsNeeded);
+	EXPECT_EQ(tank->kills, 1u);
+	EXPECT_GT(tank->experience, 0u);
+	EXPECT_EQ(tank->order.type, DORDER_NONE); // the order ends with its target
+}
+
+TEST_F(Battle, BlastReachesWhatTheRadiusSaysAndNoFurther)
+{
+	armGun(10, 200, 20);
+	DROID *tank = unitAt(5, 10, 0, true);
+	DROID *target = unitAt(11, 10, 1, false);
+	DROID *near = unitAt(11, 11, 1, false); // 128 units from the target
+	DROID *far = unitAt(11, 12, 1, false);  // 256 units from the target
+	const uint32_t nearBody = near->body, farBody = far->body, targetBody = target->body;
+	for (DROID *d : {tank, target, near, far})
+	{
+		d->secondaryOrder = (d->secondaryOrder & ~0x30u) | SECSTATE_ALEV_NEVER; // only the ordered shot
+	}
+	orderDroidObj(tank, DORDER_ATTACK, target, ModeImmediate);
+	for (int t = 0; t < 100 && tank->asWeaps[0].shotsFired == 0; ++t)
+	{
+		tick();
+	}
+	ASSERT_EQ(tank->asWeaps[0].shotsFired, 1u);
+	orderDroid(tank, DORDER_STOP, ModeImmediate); // one shell only
+	for (int t = 0; t < 10 && projActiveCount() > 0; ++t)
+	{
+		tick();
+	}
+	EXPECT_LT(target->body, targetBody);
+	EXPECT_LT(near->body, nearBody);
+	EXPECT_EQ(far->body, farBody);
+	EXPECT_EQ(tank->body, tank->originalBody);
+	EXPECT_EQ(targetBody - target->body, unsigned(projExpectedDamage(&asWeaponStats[gun], 0, target)))
+	    << "the target takes the direct hit only, not the blast as well";
+}
+
+} // namespace
+
+// The same skirmish, set up from scratch twice, leaves the same sync-log checksum after every tick.
+TEST_F(Battle, TheSameBattleGivesTheSameChecksumEveryTick)
+{
+	const auto play = [this]()
+	{
+		armGun(25, 64, 10);
+		asWeaponStats[gun].fireOnMove = true;
+		gameSRand(1234);
+		std::vector<DROID *> reds;
+		for (int i = 0; i < 4; ++i)
+		{
+			reds.push_back(unitAt(4, 6 + 2 * i, 0, true));
+			unitAt(14, 6 + 2 * i, 1, true);
+		}
+		for (int i = 0; i < 4; ++i)
+		{
+			orderDroidLoc(reds[size_t(i)], DORDER_MOVE, world_coord(12), world_coord(7 + 2 * i), ModeImmediate);
+		}
+		std::vector<uint32_t> sums;
+		uint32_t shots = 0;
+		for (int t = 0; t < 150; ++t)
+		{
+			syncLogSetCrc(0);
+			tick();
+			sums.push_back(syncLogGetCrc());
+		}
+		for (DROID *d : reds)
+		{
+			shots += d->died == 0 ? d->asWeaps[0].shotsFired : 1;
+		}
+		EXPECT_GT(shots, 0u) << "the battle must be fought for the check to mean anything";
+		return sums;
+	};
+	const std::vector<uint32_t> first = play();
+	TearDown();
+	designs.clear();
+	SetUp();
+	const std::vector<uint32_t> second = play();
+	ASSERT_EQ(first.size(), second.size());
+	for (size_t i = 0; i < first.size(); ++i)
+	{
+		ASSERT_EQ(first[i], second[i]) << "the battles part at tick " << i;
+	}
+}
