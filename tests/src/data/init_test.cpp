@@ -127,6 +127,10 @@ TEST_F(InitTest, BundledSkirmishLevelsLoadTheirBaseSetAndRelease)
 		EXPECT_TRUE(log.contains(LOG_VX, "Loading base dataset MULTI_CAM_1"));
 		EXPECT_EQ(asStructureStats.size(), 18u);
 		EXPECT_EQ(asFeatureStats.size(), 6u);
+		for (const FEATURE_STATS &feature : asFeatureStats)
+		{
+			EXPECT_NE(feature.model, nullptr) << feature.id; // read from the model folders on first use
+		}
 		EXPECT_NE(lookupStatsById("CannonSlug"), nullptr);
 		EXPECT_EQ(structureEffectModifier[WE_BUNKER_BUSTER][STRENGTH_BUNKER], 250);
 		EXPECT_EQ(structureEffectModifier[WE_FLAMER][STRENGTH_HARD], 100);
