@@ -1,0 +1,147 @@
+// Whole headless games on the bundled data: bad launches end with their message and exit code, a skirmish plays
+// to its end with a winner, and a second run and the replay of the first give the same checksum every tick.
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// Every run is guarded by a wall-clock limit: a launch that hangs fails the test instead of the whole suite.
+const char *const kWallLimit = "timeout -s KILL 600";
+
+std::string readFile(const fs::path &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+void writeFile(const fs::path &path, const std::string &text)
+{
+	fs::create_directories(path.parent_path());
+	std::ofstream(path, std::ios::binary) << text;
+}
+
+class SkirmishRun : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		root = fs::temp_directory_path() /
+		       ("vx-skirmish-" + std::to_string(getpid()) + "-" +
+		        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+		fs::remove_all(root);
+		fs::create_directories(root);
+	}
+	void TearDown() override
+	{
+		if (!HasFailure())
+			fs::remove_all(root);
+	}
+	ProgramResult run(const std::string &config, std::vector<std::string> args)
+	{
+		fs::create_directories(root / config);
+		std::vector<std::string> all = {"--configdir=" + (root / config).string(), "--headless", "--nosound"};
+		all.insert(all.end(), args.begin(), args.end());
+		return runVexmoor(all, kWallLimit);
+	}
+	// The checksum of every tick, in order, from the verbose sync log.
+	std::vector<std::string> tickChecksums(const std::string &config)
+	{
+		std::vector<std::string> sums;
+		std::istringstream in(readFile(root / config / "logs" / "syncverbose.txt"));
+		std::string line;
+		while (std::getline(in, line))
+		{
+			if (line.rfind("--- game time ", 0) == 0)
+				sums.push_back(line);
+		}
+		return sums;
+	}
+	fs::path root;
+};
+
+TEST_F(SkirmishRun, BadLaunchesEndWithTheirMessageAndExitCodeOne)
+{
+	// Fixtures live in an extra data folder of this test; the bundled data stays as shipped.
+	const fs::path data = root / "data";
+	writeFile(data / "mp/tests/nomap.json", R"({"challenge":{"map":"Nowhere"},"player_1":{"ai":"vexbot.js"}})");
+	writeFile(data / "mp/tests/noai.json",
+	          R"({"challenge":{"map":"Duel","scavengers":0},"player_1":{"ai":"nobody.js","position":1}})");
+	writeFile(data / "mp/multiplay/skirmish/broken.json", R"({"AI":{"name":"Broken","js":"broken.js"}})");
+	writeFile(data / "mp/multiplay/skirmish/broken.js", "function eventStartLevel( {\n");
+	writeFile(data / "mp/tests/badai.json",
+	          R"({"challenge":{"map":"Duel","scavengers":0},"player_1":{"ai":"broken.js","position":1}})");
+	const struct
+	{
+		const char *settings;
+		const char *message;
+	} cases[] = {
+	    {"nomap.json", "Map Nowhere not found!"},
+	    {"missing.json", "Missing specified file: tests/missing.json"},
+	    {"noai.json", "Failed to load AI!: unknown computer player for player 1"},
+	    {"badai.json", "Failed to load AI!: multiplay/skirmish/broken.js"},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.settings);
+		const ProgramResult r =
+		    run(c.settings, {"--datadir=" + data.string(), "--autogame", std::string("--skirmish=") + c.settings});
+		EXPECT_EQ(r.exitCode, 1) << r.output;
+		EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+	}
+}
+
+// Needs units, structures and the script API of the whole game; run it with --gtest_also_run_disabled_tests.
+TEST_F(SkirmishRun, DISABLED_DuelPlaysToItsEndTwiceAlikeAndItsReplayAgrees)
+{
+	const std::vector<std::string> game = {"--autogame", "--skirmish=duel.json", "--gametimelimit=30",
+	                                       "--gamelog-output=log", "--gamelog-outputkey=playerindex",
+	                                       "--debug-verbose-sync-logs-until=4000000000"};
+	const ProgramResult first = run("first", game);
+	ASSERT_EQ(first.exitCode, 0) << first.output.substr(first.output.size() > 4000 ? first.output.size() - 4000 : 0);
+	EXPECT_NE(first.output.find("Autogame completed successfully!"), std::string::npos);
+	for (const char *bad : {"Assert in", "Syntax / compilation error", "Uncaught exception"})
+		EXPECT_EQ(first.output.find(bad), std::string::npos) << bad;
+
+	std::string report;
+	for (const auto &entry : fs::directory_iterator(root / "first" / "logs"))
+	{
+		if (entry.path().filename().string().rfind("gamelog_", 0) == 0)
+			report = readFile(entry.path());
+	}
+	EXPECT_NE(report.find("__REPORTextended__"), std::string::npos);
+	EXPECT_TRUE(std::regex_search(report, std::regex(R"("usertype":"winner")"))) << report;
+
+	const std::vector<std::string> sums = tickChecksums("first");
+	ASSERT_GT(sums.size(), 100u);
+	ASSERT_EQ(run("second", game).exitCode, 0);
+	EXPECT_EQ(tickChecksums("second"), sums);
+
+	std::string replay;
+	for (const auto &entry : fs::recursive_directory_iterator(root / "first" / "replay"))
+	{
+		if (entry.path().extension() == ".vxrp")
+			replay = entry.path().filename().string();
+	}
+	ASSERT_FALSE(replay.empty());
+	fs::create_directories(root / "replayed" / "replay" / "skirmish");
+	fs::copy_file(root / "first" / "replay" / "skirmish" / replay, root / "replayed" / "replay" / "skirmish" / replay);
+	const ProgramResult played =
+	    run("replayed", {"--loadreplay=" + replay, "--debug-verbose-sync-logs-until=4000000000"});
+	EXPECT_EQ(played.exitCode, 0);
+	const std::vector<std::string> replayed = tickChecksums("replayed");
+	ASSERT_FALSE(replayed.empty());
+	EXPECT_TRUE(std::equal(replayed.begin(), replayed.end(), sums.begin(),
+	                       sums.begin() + std::min(sums.size(), replayed.size())));
+}
+} // namespace
