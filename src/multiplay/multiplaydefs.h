@@ -21,6 +21,36 @@ enum AllianceType : uint8_t
 	ALLIANCES_UNSHARED = 3,
 };
 
+// Values of the other lobby options that players can prefer.
+enum ScavType : uint8_t
+{
+	NO_SCAVENGERS = 0,
+	SCAVENGERS = 1,
+	ULTIMATE_SCAVENGERS = 2,
+};
+
+enum PowerSetting : uint8_t
+{
+	POWER_LOW = 0,
+	POWER_MEDIUM = 1,
+	POWER_HIGH = 2,
+};
+
+enum CampType : uint8_t
+{
+	CAMP_CLEAN = 0,
+	CAMP_BASE = 1,
+	CAMP_WALLS = 2,
+};
+
+enum TechLevel : uint8_t
+{
+	TECH_1 = 1,
+	TECH_2 = 2,
+	TECH_3 = 3,
+	TECH_4 = 4,
+};
+
 // States of alliances[a][b].
 enum AllianceState : uint8_t
 {
