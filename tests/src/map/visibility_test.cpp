@@ -1,18 +1,23 @@
-// Tile registrations, jamming and spotters; object visibility and its per-tick levels; line of fire.
+// Tile registrations, jamming and spotters; object visibility and its per-tick levels; the object grid over real
+// objects; danger maps built from what the enemy sees; line of fire.
 #include "../objects/objects_fixture.h"
 
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
+#include "map/danger.h"
 #include "map/lineoffire.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "map/objectgrid.h"
 #include "map/visibility.h"
 #include "multiplay/multiplay.h"
+#include "script/startpositions.h"
 #include "tests/framework/log_capture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -344,6 +349,79 @@ TEST_F(VisibilityWorld, RevealingTiles)
 	EXPECT_TRUE(tile(11, 11)->tileExploredBits & (1 << 4));
 	EXPECT_FALSE(tile(12, 11)->tileExploredBits & (1 << 4));
 	EXPECT_FALSE(tile(8, 9)->tileExploredBits & (1 << 4));
+}
+
+TEST_F(VisibilityWorld, GridQueriesOverObjects)
+{
+	DROID *a = unitAt(0, 5, 5, 0), *b = unitAt(1, 6, 5, 0), *far = unitAt(0, 20, 20, 0);
+	DROID *flying = unitAt(0, 5, 6, 0);
+	flying->asBits[COMP_PROPULSION] = 1;
+	flying->sMove.Status = MOVEPOINTTOPOINT;
+	FEATURE &tree = featureStorage().emplace(generateSynchronisedObjectId(), PLAYER_FEATURE);
+	tree.pos = {5 * 128 + 64, 4 * 128 + 64, 0};
+	addFeatureToLists(&tree);
+	EXPECT_TRUE(gridObjectsInRadius(a->pos.x, a->pos.y, 200).empty()); // nothing before the first reset
+	gridReset();
+
+	auto sorted = [](GridList l)
+	{
+		std::sort(l.begin(), l.end(), [](auto *x, auto *y) { return x->id < y->id; });
+		return l;
+	};
+	EXPECT_EQ(sorted(gridObjectsInRadius(a->pos.x, a->pos.y, 128)), sorted({a, b, flying, &tree}));
+	EXPECT_EQ(sorted(gridObjectsInRadius(a->pos.x, a->pos.y, 127)), sorted({a})); // the circle is exact
+	EXPECT_EQ(gridObjectsInRect(0, 0, 1000, 1000).size(), 4u);
+	// Friendly units: own and allied ones, without a VTOL in flight.
+	EXPECT_EQ(sorted(gridFriendlyDroidsInRadius(a->pos.x, a->pos.y, 300, 0)), sorted({a}));
+	alliances[1][0] = ALLIANCE_FORMED;
+	gridReset();
+	EXPECT_EQ(sorted(gridFriendlyDroidsInRadius(a->pos.x, a->pos.y, 300, 0)), sorted({a, b}));
+	// Unseen objects: what the player already saw fully this tick drops out, until the next reset.
+	b->seenInTick[0] = 255;
+	EXPECT_EQ(sorted(gridUnseenObjectsInRadius(a->pos.x, a->pos.y, 300, 0)), sorted({a, flying, &tree}));
+	b->seenInTick[0] = 0;
+	EXPECT_EQ(sorted(gridUnseenObjectsInRadius(a->pos.x, a->pos.y, 300, 0)), sorted({a, flying, &tree}));
+	EXPECT_TRUE(gridUnseenObjectsInRadius(a->pos.x, a->pos.y, 300, MAX_PLAYERS).empty());
+	gridReset();
+	EXPECT_EQ(gridUnseenObjectsInRadius(a->pos.x, a->pos.y, 300, 0).size(), 4u);
+	EXPECT_FALSE(sorted(gridObjectsInRadius(far->pos.x, far->pos.y, 10)).empty());
+}
+
+TEST_F(VisibilityWorld, DangerMapsFollowSeenEnemyWeapons)
+{
+	game.type = LEVEL_TYPE::SKIRMISH;
+	game.maxPlayers = 2;
+	scriptSetStartPos(0, 3 * 128 + 64, 3 * 128 + 64);
+	scriptSetStartPos(1, 28 * 128 + 64, 28 * 128 + 64);
+	asWeaponStats.resize(2);
+	asWeaponStats[1].targetLayers = 1; // ground only
+	DROID *enemy = unitAt(1, 20, 20);
+	enemy->numWeaps = 1;
+	enemy->asWeaps[0].nStat = 1;
+	visTilesUpdate(enemy);
+	enemy->visible[0] = 255;
+
+	mapInit();
+	const uint8_t *danger = auxMaps[0].get();
+	auto at = [&](int x, int y) { return danger[size_t(x) + size_t(y) * size_t(mapWidth)]; };
+	EXPECT_TRUE(at(20, 22) & AUXBITS_THREAT);
+	EXPECT_FALSE(at(20, 22) & AUXBITS_AATHREAT);
+	EXPECT_TRUE(at(20, 22) & AUXBITS_DANGER);
+	EXPECT_FALSE(at(3, 3) & AUXBITS_DANGER); // reachable from the start without crossing a threat
+	EXPECT_FALSE(at(10, 3) & (AUXBITS_DANGER | AUXBITS_THREAT));
+	// Player 1 does not fear its own unit.
+	EXPECT_FALSE(auxMaps[1][size_t(20) + size_t(22) * size_t(mapWidth)] & AUXBITS_THREAT);
+
+	// The worker's passes alternate with the main thread every two seconds of game time, then stop.
+	gameTime = 5000;
+	dangerMapUpdate();
+	gameTime = 7100;
+	dangerMapUpdate();
+	EXPECT_TRUE(at(20, 22) & AUXBITS_THREAT);
+	mapReleaseAll();
+	game.type = LEVEL_TYPE::LDS_NONE;
+	game.maxPlayers = 0;
+	visRemoveVisibility(enemy);
 }
 
 // Line of fire over a map whose column 12 can be raised into a ridge.
