@@ -1,0 +1,226 @@
+// Ticks of a battle between four players on a 64 x 64 map: the unit update (orders, actions, target choice,
+// movement) and the projectiles, at 400 and at 4,000 units, with the mean and the worst time per tick.
+#include <benchmark/benchmark.h>
+
+#include "droid/order.h"
+#include "droid/projectile.h"
+#include "lib/framework/trig.h"
+#include "lib/gamelib/gtime.h"
+#include "map/mapgrid.h"
+#include "map/mapqueries.h"
+#include "map/objectgrid.h"
+#include "map/pathfinding.h"
+#include "objects/droid.h"
+#include "objects/droidlife.h"
+#include "objects/droidupdate.h"
+#include "objects/objmem.h"
+#include "src/multiplay/objectlookup.h"
+#include "stats/upgrades.h"
+#include "tests/src/objects/emptyworld.h"
+#include "tests/src/stats/ruleset_fixture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <list>
+#include <vector>
+
+namespace
+{
+constexpr int32_t MAP_SIZE = 64;
+
+std::list<DROID_TEMPLATE> designs;
+
+uint32_t weaponIndex(const char *id)
+{
+	for (uint32_t i = 0; i < asWeaponStats.size(); ++i)
+	{
+		if (asWeaponStats[i].id == id)
+		{
+			return i;
+		}
+	}
+	return 0;
+}
+
+void setUpBattle(int units)
+{
+	setUpEmptyWorld();
+	trigInitialise();
+	loadTestRuleset();
+	droidInit();
+	mapGridCreate(MAP_SIZE, MAP_SIZE);
+	mapFloodFillContinents();
+	gridInitialise();
+	projInitialise();
+	const uint32_t gun = weaponIndex("Gun");
+	for (unsigned p = 0; p < MAX_PLAYERS; ++p)
+	{
+		WeaponUpgrade &up = asWeaponStats[gun].upgrade[p];
+		up.shortRange = 512;
+		up.longRange = 768;
+		up.shortHit = 70;
+		up.longHit = 50;
+		up.firePause = 1000;
+		up.damage = 5;
+	}
+	asWeaponStats[gun].flightSpeed = 1500;
+	asWeaponStats[gun].rotate = 1;
+	asWeaponStats[gun].fireOnMove = true;
+	for (auto &sensor : asSensorStats)
+	{
+		for (auto &up : sensor.upgrade)
+		{
+			up.range = 1024;
+		}
+	}
+	designs.push_back(makeTemplate(R"({"body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})"));
+	const int perPlayer = units / 4;
+	for (unsigned player = 0; player < 4; ++player)
+	{
+		// Players 0 and 1 start on the west side, 2 and 3 on the east, and drive toward each other.
+		const bool west = player < 2;
+		for (int i = 0; i < perPlayer; ++i)
+		{
+			const int32_t column = (i / 32) % 8, row = i % 32 + (player % 2) * 32;
+			const int32_t tx = west ? 2 + column : MAP_SIZE - 3 - column;
+			DROID *d =
+			    reallyBuildDroid(&designs.back(), {world_coord(tx) + 64, world_coord(row) + 64, 0}, player, false);
+			addDroid(d, apsDroidLists);
+			orderDroidLoc(d, DORDER_MOVE, world_coord(MAP_SIZE / 2) + 64, world_coord(row) + 64, ModeImmediate);
+		}
+	}
+}
+
+void tearDownBattle()
+{
+	projFreeAll();
+	fpathStopThreads();
+	gridShutDown();
+	objmemFreeAllDroids();
+	objmemTearDown();
+	freeAllTemplates();
+	designs.clear();
+}
+
+// Everyone sees everything, so that target choice and weapon fire run at full cost.
+void revealAll()
+{
+	for (int32_t i = 0; i < MAP_SIZE * MAP_SIZE; ++i)
+	{
+		std::fill(std::begin(psMapTiles[size_t(i)].watchers), std::end(psMapTiles[size_t(i)].watchers), 1);
+	}
+	for (auto &list : apsDroidLists)
+	{
+		for (DROID *d : list)
+		{
+			std::fill(std::begin(d->visible), std::end(d->visible), UINT8_MAX);
+		}
+	}
+}
+
+void unitTick()
+{
+	gridReset();
+	for (auto &list : apsDroidLists)
+	{
+		const std::vector<DROID *> units(list.begin(), list.end());
+		for (DROID *d : units)
+		{
+			if (d->died == 0)
+			{
+				droidUpdate(d);
+			}
+		}
+	}
+	projUpdateAll();
+	objmemProcessDestroyedList();
+	gameTime += deltaGameTime;
+}
+
+void BM_UnitTick(benchmark::State &state)
+{
+	setUpBattle(int(state.range(0)));
+	double worst = 0, total = 0;
+	int64_t ticks = 0;
+	for (auto _ : state)
+	{
+		state.PauseTiming();
+		revealAll();
+		state.ResumeTiming();
+		const auto start = std::chrono::steady_clock::now();
+		unitTick();
+		const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+		worst = std::max(worst, ms);
+		total += ms;
+		++ticks;
+	}
+	state.counters["mean_ms"] = ticks ? total / double(ticks) : 0;
+	state.counters["worst_ms"] = worst;
+	size_t alive = 0;
+	for (auto &list : apsDroidLists)
+	{
+		alive += size_t(std::count_if(list.begin(), list.end(), [](const DROID *d) { return d->died == 0; }));
+	}
+	state.counters["units_left"] = double(alive);
+	tearDownBattle();
+}
+BENCHMARK(BM_UnitTick)->Arg(400)->Arg(4000)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+// Orders, messages and projectiles find units by id many times per tick; the cost must not grow with the world.
+void BM_UnitLookupById(benchmark::State &state)
+{
+	setUpBattle(int(state.range(0)));
+	std::vector<std::pair<uint32_t, uint32_t>> ids;
+	for (auto &list : apsDroidLists)
+	{
+		for (DROID *d : list)
+		{
+			ids.emplace_back(d->id, d->player);
+		}
+	}
+	for (auto _ : state)
+	{
+		for (const auto &[id, player] : ids)
+		{
+			benchmark::DoNotOptimize(IdToDroid(id, player));
+		}
+	}
+	state.SetItemsProcessed(state.iterations() * int64_t(ids.size()));
+	tearDownBattle();
+}
+BENCHMARK(BM_UnitLookupById)->Arg(400)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
+// Freeing a dead unit checks the references that other units hold to it.
+void BM_FreeDeadUnits(benchmark::State &state)
+{
+	for (auto _ : state)
+	{
+		state.PauseTiming();
+		setUpBattle(int(state.range(0)));
+		for (int i = 0; i < 20; ++i)
+		{
+			unitTick();
+		}
+		std::vector<DROID *> victims;
+		for (DROID *d : apsDroidLists[0])
+		{
+			if (victims.size() < 50)
+			{
+				victims.push_back(d);
+			}
+		}
+		for (DROID *d : victims)
+		{
+			killDroid(d);
+		}
+		gameTime += 1000;
+		state.ResumeTiming();
+		objmemProcessDestroyedList();
+		state.PauseTiming();
+		tearDownBattle();
+		state.ResumeTiming();
+	}
+	state.SetItemsProcessed(state.iterations() * 50);
+}
+BENCHMARK(BM_FreeDeadUnits)->Arg(400)->Arg(4000)->Iterations(3)->Unit(benchmark::kMicrosecond);
+} // namespace
