@@ -17,7 +17,6 @@
 
 namespace
 {
-constexpr uint8_t TILE_HIGHLIGHT = 0x01; // the tile's debug highlight bit
 
 void markTile(int x, int y)
 {

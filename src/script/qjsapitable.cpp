@@ -259,6 +259,27 @@ JSValue js_enumTemplates(JSContext *ctx, JSValueConst, int argc, JSValueConst *a
 	return result;
 }
 
+JSValue js_hackMarkTiles(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
+{
+	quickjs_execution_context context(ctx);
+	std::optional<vxapi::label_or_position_values> area;
+	if (argc == 1)
+	{
+		area = vxapi::label_or_position_values(QuickJS_ToStdString(ctx, argv[0]));
+	}
+	else if (argc == 2 || argc == 3)
+	{
+		area = vxapi::label_or_position_values(argInt(ctx, argv[0]), argInt(ctx, argv[1]));
+	}
+	else if (argc >= 4)
+	{
+		area = vxapi::label_or_position_values(argInt(ctx, argv[0]), argInt(ctx, argv[1]), argInt(ctx, argv[2]),
+		                                       argInt(ctx, argv[3]));
+	}
+	vxapi::hackMarkTiles(context, area);
+	return JS_UNDEFINED;
+}
+
 JSValue js_doNothing(JSContext *, JSValueConst, int, JSValueConst *)
 {
 	return JS_UNDEFINED;
@@ -325,13 +346,13 @@ const ApiEntry apiFunctions[] = {
     {"getRevealStatus", nullptr, 0},
     {"setRevealStatus", nullptr, 1},
     {"autoSave", nullptr, 0},
-    {"hackNetOff", nullptr, 0},
-    {"hackNetOn", nullptr, 0},
+    {"hackNetOff", VX_JS_WRAP(vxapi::hackNetOff, "vxapi::hackNetOff"), 0},
+    {"hackNetOn", VX_JS_WRAP(vxapi::hackNetOn, "vxapi::hackNetOn"), 0},
     {"hackAddMessage", nullptr, 4},
     {"hackRemoveMessage", nullptr, 3},
     {"hackGetObj", VX_JS_WRAP(vxapi::hackGetObj, "vxapi::hackGetObj"), 3},
     {"hackAssert", VX_JS_WRAP(vxapi::hackAssert, "vxapi::hackAssert"), 2},
-    {"hackMarkTiles", nullptr, 1},
+    {"hackMarkTiles", js_hackMarkTiles, 1},
     {"receiveAllEvents", VX_JS_WRAP(vxapi::receiveAllEvents, "vxapi::receiveAllEvents"), 0},
     {"hackDoNotSave", VX_JS_WRAP(vxapi::hackDoNotSave, "vxapi::hackDoNotSave"), 1},
     {"hackPlayIngameAudio", nullptr, 0},

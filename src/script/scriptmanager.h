@@ -276,4 +276,6 @@ bool triggerEventSeen(BASE_OBJECT *psViewer, BASE_OBJECT *psSeen);
 bool loadLabels(const char *filename, const std::unordered_map<uint32_t, uint32_t> &fixedMapToGeneratedId,
                 const std::unordered_map<uint32_t, uint32_t> *perPlayerIdRemap, bool fromSaveGame);
 bool writeLabels(const char *filename);
+// The tile's debug highlight bit, set by the tile-marking script functions.
+constexpr uint8_t TILE_HIGHLIGHT = 0x01;
 void scriptClearTileMarks();

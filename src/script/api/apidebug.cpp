@@ -3,7 +3,12 @@
 
 #include "lib/netplay/netplayer.h"
 #include "script/api/scriptcheck.h"
+#include "script/scriptmanager.h"
 #include "src/comms/console.h"
+#include "src/map/mapgrid.h"
+#include "src/multiplay/multiplay.h"
+
+#include <algorithm>
 
 #include <cstdio>
 
@@ -73,5 +78,55 @@ const BASE_OBJECT *hackGetObj(const execution_context &context, int type, int pl
 {
 	SCRIPT_CHECK_PLAYER(context, nullptr);
 	return objectFromTypeAndId(type, id, player);
+}
+} // namespace vxapi
+
+namespace vxapi
+{
+void hackNetOff(const execution_context &)
+{
+	bMultiPlayer = false;
+	bMultiMessages = false;
+}
+
+void hackNetOn(const execution_context &)
+{
+	bMultiPlayer = true;
+	bMultiMessages = true;
+}
+
+void hackMarkTiles(const execution_context &context, std::optional<label_or_position_values> tilePosOrArea)
+{
+	if (!tilePosOrArea.has_value())
+	{
+		scriptClearTileMarks();
+		return;
+	}
+	if (tilePosOrArea->label.has_value())
+	{
+		scripting_engine::instance().hackMarkTiles_ByLabel(context, *tilePosOrArea->label);
+		return;
+	}
+	// Without a map there are no tiles to mark.
+	if (!psMapTiles || !tilePosOrArea->x.has_value() || !tilePosOrArea->y.has_value())
+	{
+		return;
+	}
+	const int x = *tilePosOrArea->x, y = *tilePosOrArea->y;
+	if (!tilePosOrArea->x2.has_value() && !tilePosOrArea->y2.has_value())
+	{
+		mapTile(x, y)->tileInfoBits |= TILE_HIGHLIGHT;
+		return;
+	}
+	SCRIPT_CHECK(context, tilePosOrArea->x2.has_value() && tilePosOrArea->y2.has_value(), ,
+	             "If x2 or y2 are provided, *both* must be provided");
+	// Clamped to the map: every tile outside would be the edge tile again.
+	for (int ty = std::max(y, 0); ty < std::min(*tilePosOrArea->y2, mapHeight); ++ty)
+	{
+		for (int tx = std::max(x, 0); tx < std::min(*tilePosOrArea->x2, mapWidth); ++tx)
+		{
+			mapTile(tx, ty)->tileInfoBits |= TILE_HIGHLIGHT;
+		}
+	}
 }
 } // namespace vxapi

@@ -11,4 +11,9 @@ void debugOutputStrings(const execution_context &context, va_list_treat_as_strin
 bool console(const execution_context &context, va_list_treat_as_strings texts);
 void hackAssert(const execution_context &context, bool condition, va_list_treat_as_strings texts);
 const BASE_OBJECT *hackGetObj(const execution_context &context, int type, int player, int id);
+// Switch the multiplayer flags off (game actions apply here at once) and on again.
+void hackNetOff(const execution_context &context);
+void hackNetOn(const execution_context &context);
+// Marks tiles for inspection: none given clears every mark; a label, one tile, or the area [x, x2) by [y, y2).
+void hackMarkTiles(const execution_context &context, std::optional<label_or_position_values> tilePosOrArea);
 } // namespace vxapi

@@ -97,3 +97,23 @@ TEST_F(ScriptWorldTest, StructuresAndFeaturesArePlacedDirectly)
 	EXPECT_TRUE(log.contains("Unknown feature name: Bush"));
 	EXPECT_EQ(g["badPlayer"], nullptr);
 }
+
+TEST_F(ScriptWorldTest, MarkTilesAndNetworkSwitches)
+{
+	auto *instance = load("m.js", "hackMarkTiles(2, 3); hackMarkTiles(5, 5, 7, 6); hackMarkTiles(9, 9, 9, 12);\n"
+	                              "hackNetOff();\n");
+	ASSERT_NE(instance, nullptr);
+	const auto marked = [](int x, int y) { return (mapTile(x, y)->tileInfoBits & 0x01) != 0; };
+	EXPECT_TRUE(marked(2, 3));
+	EXPECT_TRUE(marked(5, 5));
+	EXPECT_TRUE(marked(6, 5));
+	EXPECT_FALSE(marked(7, 5)); // the second corner is excluded
+	EXPECT_FALSE(marked(5, 6));
+	EXPECT_FALSE(marked(9, 9)); // an empty area marks nothing
+	EXPECT_FALSE(bMultiPlayer);
+	EXPECT_FALSE(bMultiMessages);
+	ASSERT_TRUE(instance->debugEvaluateCommand("hackNetOn(); hackMarkTiles();"));
+	EXPECT_TRUE(bMultiPlayer);
+	EXPECT_TRUE(bMultiMessages);
+	EXPECT_FALSE(marked(2, 3));
+}
