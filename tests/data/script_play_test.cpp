@@ -95,8 +95,10 @@ TEST(GameScripts, ComputerPlayerExpandsResearchesProducesAttacksAndRebuilds)
 	ScriptRun run;
 	run.eval(std::string("me = 1; difficulty = HARD;") + twoBases, "setup");
 	run.load("mp/multiplay/skirmish/vexbot.js");
-	run.eval("eventStartLevel(); for (var i = 0; i < 300; ++i) { mockStep(500); }", "first half");
+	// Both start events arrive; the bot must start once.
+	run.eval("eventGameInit(); eventStartLevel(); for (var i = 0; i < 300; ++i) { mockStep(500); }", "first half");
 	json s = run.summary();
+	EXPECT_EQ(calls(s, "setTimer"), 1);
 	EXPECT_GE(calls(s, "build A0ResourceExtractor"), 5);
 	EXPECT_GE(calls(s, "build A0PowerGenerator"), 1); // seven derricks need a second generator
 	EXPECT_GE(calls(s, "build A0PowMod1"), 1);
@@ -167,8 +169,7 @@ TEST(GameScripts, RulesApplyTheBaseSettingAndEndTheGame)
 		         "mockAddUnit(0, DROID_CONSTRUCT, 9, 10); mockAddUnit(1, DROID_CONSTRUCT, 38, 38);",
 		         "world");
 		run.load("mp/multiplay/script/rules/init.js");
-		run.eval("eventGameInit(); mockStep(100); eventStartLevel(); for (var i = 0; i < 20; ++i) { mockStep(500); }",
-		         "start");
+		run.eval("eventGameInit(); mockStep(100); for (var i = 0; i < 20; ++i) { mockStep(500); }", "start");
 		json s = run.summary();
 		EXPECT_EQ(calls(s, "removeObject"), c.removed);
 		EXPECT_EQ(calls(s, "setPower"), 2);
@@ -202,7 +203,7 @@ TEST(GameScripts, ScavengersBuildAndRaidNearbyPlayers)
 	         "mockAddStruct(0, 'A0ResourceExtractor', 30, 28); mockAddStruct(1, 'A0CommandCentre', 40, 40);",
 	         "setup");
 	run.load("mp/multiplay/script/scavengers/init.js");
-	run.eval("eventStartLevel(); for (var i = 0; i < 120; ++i) { mockStep(500); }", "run");
+	run.eval("eventGameInit(); for (var i = 0; i < 120; ++i) { mockStep(500); }", "run");
 	json s = run.summary();
 	EXPECT_GE(calls(s, "buildDroid"), 4);
 	EXPECT_GE(calls(s, "orderDroidLoc 28"), 4);

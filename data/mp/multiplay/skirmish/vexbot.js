@@ -341,11 +341,26 @@ function think() {
 
 // ---- events -------------------------------------------------------------------------------------
 
-function eventStartLevel() {
+var started = false;
+
+// Starts at whichever of the two start events comes first.
+function start() {
+	if (started) {
+		return;
+	}
+	started = true;
 	level = difficulty >= SUPEREASY && difficulty <= INSANE ? difficulty : MEDIUM;
 	findBase();
 	think();
 	setTimer("think", level >= HARD ? 1000 : 2000);
+}
+
+function eventGameInit() {
+	start();
+}
+
+function eventStartLevel() {
+	start();
 }
 
 function eventDroidBuilt(droid, factory) {

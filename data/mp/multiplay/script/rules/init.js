@@ -58,9 +58,6 @@ function eventGameInit() {
 	}
 	// Limits chosen in the lobby override the defaults of the structure data.
 	applyLimitSet();
-}
-
-function eventStartLevel() {
 	setTimer("checkEndConditions", 3000);
 }
 

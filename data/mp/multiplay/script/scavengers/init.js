@@ -103,8 +103,22 @@ function think() {
 	command();
 }
 
+var started = false;
+
+// Starts at whichever of the two start events comes first.
+function start() {
+	if (!started) {
+		started = true;
+		setTimer("think", 3000);
+	}
+}
+
+function eventGameInit() {
+	start();
+}
+
 function eventStartLevel() {
-	setTimer("think", 3000);
+	start();
 }
 
 function eventAttacked(victim, attacker) {
