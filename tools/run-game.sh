@@ -2,6 +2,7 @@
 # Starts the game on the bundled data: in a window where there is a display; otherwise it plays a headless skirmish
 # between computer players to its end and says how it went and who won.
 # Usage: tools/run-game.sh <vexmoor binary> [settings file under data/mp/tests/, default duel.json] [more options]
+# The rules end the game after two hours of game time at the latest (later options override the limit).
 set -euo pipefail
 bin=$1
 shift || true
@@ -18,8 +19,8 @@ config=$(mktemp -d)
 trap 'rm -rf "$config"' EXIT
 echo "Playing the skirmish $settings headless (computer players only)..."
 set +e
-timeout -s KILL "${VX_RUN_LIMIT:-1800}" "$bin" --configdir="$config" --datadir="$root/data" --headless --autogame \
-  --skirmish="$settings" --nosound --gamelog-output=log --gamelog-outputkey=playerindex "$@" >"$config/out.txt" 2>&1
+timeout -s KILL "${VX_RUN_LIMIT:-900}" "$bin" --configdir="$config" --datadir="$root/data" --headless --autogame \
+  --skirmish="$settings" --nosound --gametimelimit=120 --gamelog-output=log --gamelog-outputkey=playerindex "$@" >"$config/out.txt" 2>&1
 code=$?
 set -e
 # The last game state table shows how the game stood at its end.
