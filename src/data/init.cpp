@@ -30,6 +30,8 @@
 #include "src/map/objectgrid.h"
 #include "src/map/pathfinding.h"
 #include "src/map/visibility.h"
+#include "src/mission/message.h"
+#include "src/mission/mission.h"
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multiplay.h"
@@ -175,6 +177,8 @@ bool stageOneInitialise()
 	{
 		return false;
 	}
+	initMission();
+	messageReset();
 	resetGameTimeState();
 	return true;
 }
@@ -248,6 +252,7 @@ bool stageTwoShutDown()
 	objmemFreeAllDroids();
 	objmemFreeAllFeatures();
 	freeAllFlagPositions();
+	messageShutdown();
 	if (!mechanicsShutdown())
 	{
 		return false;
@@ -299,7 +304,7 @@ bool stageThreeShutDown()
 		multiGameShutdown();
 	}
 	setPendingGameOverResult(0);
-	return true;
+	return missionShutDown();
 }
 
 bool campaignReset()

@@ -420,9 +420,11 @@ bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName,
 		if (saveType == GTYPE_SAVE_MIDMISSION)
 		{
 			debug(LOG_SAVE, "Loading script system state");
-			if (!loadScriptState(saveGameName))
+			char scriptStateName[256];
+			snprintf(scriptStateName, sizeof(scriptStateName), "%s", saveGameName);
+			if (!loadSaveScriptState(scriptStateName, sizeof(scriptStateName)))
 			{
-				debug(LOG_ERROR, "Failed loadScriptState(%s)!", saveGameName);
+				debug(LOG_ERROR, "Failed loadSaveScriptState(%s)!", saveGameName);
 				return false;
 			}
 		}

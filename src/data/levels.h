@@ -36,6 +36,7 @@ enum LEVEL_TYPE : uint8_t
 enum GAME_TYPE
 {
 	GTYPE_NEW_GAME = 0,
+	GTYPE_MAP_EXPAND = 1, // a level that extends the map already loaded
 	GTYPE_SAVE_START = 3,
 	GTYPE_SAVE_MIDMISSION = 4,
 };

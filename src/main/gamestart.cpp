@@ -23,6 +23,7 @@
 #include "src/mission/gamestory.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/replayoptions.h"
+#include "src/save/gameload.h"
 #include "src/save/saveload.h"
 #include "src/scene/sceneswitches.h"
 #include "src/screens/cmdinterface.h"
@@ -152,7 +153,7 @@ bool initSaveGameLoad()
 {
 	SetGameMode(GS_NORMAL);
 	showLoadingScreen(true);
-	if (loadGameInit(saveGameName))
+	if (loadGameInit(GameLoadDetails::makeUserSaveGameLoad(saveGameName)))
 	{
 		ActivityManager::instance().startingSavedGame();
 		setCDAudioForCurrentGameMode();

@@ -5,6 +5,10 @@
 
 struct GameLoadDetails;
 
+// Empties the mission record; no mission runs afterwards.
+void initMission();
+// Ends the running mission for a level shutdown.
+bool missionShutDown();
 // Starts a mission of that level type, loading the map the details name; false when it cannot start.
 bool startMission(LEVEL_TYPE missionType, const GameLoadDetails &details);
 // Starts the mission state of a mid-mission saved game.

@@ -1,4 +1,4 @@
-// Mission lists exist from program start; no off-world map is loaded until missions run.
+// The mission record exists from program start; the tests on the type of the running mission.
 #include "mission/missionlists.h"
 
 MISSION_LISTS mission;
@@ -8,5 +8,20 @@ LEVEL_TYPE prevMissionType = LDS_COMPLETE;
 
 bool missionIsOffworld()
 {
-	return false;
+	return mission.type == LDS_MKEEP || mission.type == LDS_MCLEAR || mission.type == LDS_MKEEP_LIMBO;
+}
+
+bool missionForReInforcements()
+{
+	return mission.type == LDS_CAMSTART || mission.type == LDS_CAMCHANGE || missionIsOffworld();
+}
+
+bool missionCanReEnforce()
+{
+	return mission.ETA >= 0 && missionForReInforcements();
+}
+
+bool missionIsLimboExpand()
+{
+	return mission.type == LDS_EXPAND_LIMBO;
 }

@@ -13,6 +13,11 @@ struct FEATURE;
 
 struct MISSION_LISTS
 {
+	LEVEL_TYPE type = LDS_NONE; // of the running mission; LDS_NONE when none
+	int32_t startTime = 0;      // ms of game time when the mission clock started
+	int32_t time = -1;          // time limit, ms; -1 none
+	int32_t ETA = -1;           // reinforcement interval, ms; -1 none
+	uint32_t cheatTime = 0;     // game time when the clock was stopped; 0 running
 	ObjectList<DROID> apsDroidLists[MAX_PLAYERS];
 	ObjectList<STRUCTURE> apsStructLists[MAX_PLAYERS];
 	ObjectList<FEATURE> apsFeatureLists;
@@ -27,3 +32,6 @@ extern bool offWorldKeepLists;
 extern LEVEL_TYPE prevMissionType;
 
 bool missionIsOffworld();
+bool missionForReInforcements();
+bool missionCanReEnforce();
+bool missionIsLimboExpand();

@@ -39,7 +39,7 @@ bool findLastSaveFrom(const char *folder, PHYSFS_sint64 &newest, std::string &fo
 	PHYSFS_freeList(files);
 	return any;
 }
-}
+} // namespace
 
 bool findLastSave()
 {
@@ -75,12 +75,6 @@ const std::string &lastSavePath()
 bool autoSave(bool)
 {
 	VX_NOT_BUILT_YET("autoSave");
-	return false;
-}
-
-bool loadGameInit(const std::string &)
-{
-	VX_NOT_BUILT_YET("loadGameInit");
 	return false;
 }
 

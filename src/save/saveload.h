@@ -10,6 +10,5 @@ bool findLastSave();
 bool lastSaveIsSkirmish();
 const std::string &lastSavePath();
 bool autoSave(bool force);
-bool loadGameInit(const std::string &path);
 void handleGameScreenSizeChange(unsigned oldWidth, unsigned oldHeight, unsigned newWidth, unsigned newHeight);
 void gameDisplayScaleChanged(float scale);

@@ -3,6 +3,7 @@
 #include "src/data/levelload.h"
 #include "src/data/maplist.h"
 #include "src/data/searchpath.h"
+#include "tests/src/save/levelmap_fixture.h"
 
 #include <physfs.h>
 
@@ -61,6 +62,12 @@ protected:
 			writeFile(base / "files" / (std::string(list) + ".txt"), list);
 		}
 		writeFile(base / "broken.vrf", "directory \"files\"\nfile TST \"bad.txt\"\n");
+		levelmap::ScopedWriteDir dir(root.string());
+		levelmap::writeTileset("data/base");
+		for (const char *level : {"m1", "m1c", "m2", "sk"})
+		{
+			levelmap::writeLevelMap(std::string("data/base/") + level, {});
+		}
 		registerSearchPath((root / "data").string(), 1);
 		ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
 		ASSERT_TRUE(buildMapList(false));
@@ -76,8 +83,7 @@ protected:
 	}
 };
 
-// What these tests cannot check yet: starting the mission from the scenario file and loading saved games, whose
-// subsystems are not built; the result of levLoadData is therefore not asserted where it depends on them.
+// What these tests cannot check yet: loading saved games, whose readers are not built.
 TEST_F(LevelLoadTest, LoadsBaseSetThenOwnFilesAndReleasesByBlock)
 {
 	levLoadData("M2", nullptr, nullptr, GTYPE_NEW_GAME);

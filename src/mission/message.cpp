@@ -1,0 +1,287 @@
+// Message lists with their ordering rule, proximity displays and beacon lifetime.
+#include "src/mission/message.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/netplayer.h"
+#include "src/mission/viewdata.h"
+
+#include <algorithm>
+
+std::list<MESSAGE *> apsMessages[MAX_PLAYERS];
+std::list<PROXIMITY_DISPLAY *> apsProxDisp[MAX_PLAYERS];
+
+namespace
+{
+constexpr uint32_t BEACON_LIFETIME = 60000;
+
+uint32_t messageIdCounter = 0;
+uint32_t proxDisplayCounter = 0;
+
+bool goesBefore(MESSAGE_TYPE newType, MESSAGE_TYPE existing)
+{
+	switch (newType)
+	{
+	case MSG_CAMPAIGN:
+		return existing == MSG_RESEARCH || existing == MSG_MISSION || existing == MSG_PROXIMITY;
+	case MSG_MISSION:
+		return existing == MSG_RESEARCH || existing == MSG_PROXIMITY;
+	default:
+		return false;
+	}
+}
+
+void insertByKind(std::list<MESSAGE *> &list, MESSAGE *msg)
+{
+	const auto at = std::find_if(list.begin(), list.end(),
+	                             [msg](const MESSAGE *other) { return goesBefore(msg->type, other->type); });
+	list.insert(at, msg);
+}
+
+void addProximityDisplay(MESSAGE *msg, bool proxPos, unsigned player)
+{
+	debug(LOG_MESSAGE, "Added prox display for player %u (proxPos=%d)", player, int(proxPos));
+	auto *display = new PROXIMITY_DISPLAY();
+	display->type = proxPos ? PROX_DISP_OBJECT : PROX_DISP_DATA;
+	display->player = player;
+	display->psMessage = msg;
+	// The interface's proximity button arrives with the in-game interface; the display itself is complete.
+	VX_NOT_BUILT_YET("intAddProximityButton");
+	apsProxDisp[player].push_back(display);
+	++proxDisplayCounter;
+}
+
+void dropDisplays(unsigned player)
+{
+	for (PROXIMITY_DISPLAY *display : apsProxDisp[player])
+	{
+		delete display;
+	}
+	apsProxDisp[player].clear();
+}
+} // namespace
+
+MESSAGE *addMessage(MESSAGE_TYPE msgType, bool proxPos, unsigned player)
+{
+	if (player >= unsigned(MAX_PLAYERS))
+	{
+		debug(LOG_ERROR, "Bad player");
+		ASSERT(false, "player < MAX_PLAYERS");
+		return nullptr;
+	}
+	if (msgType >= MSG_TYPES)
+	{
+		debug(LOG_ERROR, "Bad message");
+		ASSERT(false, "msgType < MSG_TYPES");
+		return nullptr;
+	}
+	auto *msg = new MESSAGE();
+	msg->type = msgType;
+	msg->player = player;
+	msg->id = (messageIdCounter << 3) | selectedPlayer;
+	++messageIdCounter;
+	debug(LOG_MESSAGE, "adding message for player %d, type is %d, proximity is %d", int(player), int(msgType),
+	      int(proxPos));
+	insertByKind(apsMessages[player], msg);
+	if (msgType == MSG_PROXIMITY)
+	{
+		addProximityDisplay(msg, proxPos, player);
+	}
+	return msg;
+}
+
+MESSAGE *addBeaconMessage(MESSAGE_TYPE msgType, bool proxPos, unsigned player)
+{
+	MESSAGE *msg = addMessage(msgType, proxPos, player);
+	if (!msg)
+	{
+		ASSERT(false, "createMessage failed");
+		return nullptr;
+	}
+	msg->dataType = MSG_DATA_BEACON;
+	return msg;
+}
+
+void removeMessage(MESSAGE *psDel, unsigned player)
+{
+	if (player >= unsigned(MAX_PLAYERS))
+	{
+		debug(LOG_ERROR, "Bad player");
+		ASSERT(false, "player < MAX_PLAYERS");
+		return;
+	}
+	if (!psDel)
+	{
+		debug(LOG_ERROR, "Bad message");
+		ASSERT(false, "psDel != nullptr");
+		return;
+	}
+	debug(LOG_MESSAGE, "removing message for player %d", int(player));
+	auto &list = apsMessages[player];
+	const auto it = std::find(list.begin(), list.end(), psDel);
+	if (psDel->type == MSG_PROXIMITY)
+	{
+		auto &displays = apsProxDisp[player];
+		const auto display = std::find_if(displays.begin(), displays.end(),
+		                                  [psDel](const PROXIMITY_DISPLAY *d) { return d->psMessage == psDel; });
+		if (display != displays.end())
+		{
+			delete *display;
+			displays.erase(display);
+		}
+	}
+	if (it == list.end())
+	{
+		debug(LOG_ERROR, "Message %p not found in list", static_cast<void *>(psDel));
+		ASSERT(false, "it != list[player].end()");
+		return;
+	}
+	list.erase(it);
+	delete psDel;
+}
+
+MESSAGE *findMessage(const VIEWDATA *pViewData, MESSAGE_TYPE type, unsigned player)
+{
+	if (player >= unsigned(MAX_PLAYERS) || type >= MSG_TYPES)
+	{
+		debug(LOG_ERROR, player >= unsigned(MAX_PLAYERS) ? "Bad player" : "Bad message type");
+		ASSERT(false, player >= unsigned(MAX_PLAYERS) ? "player < MAX_PLAYERS" : "type < MSG_TYPES");
+		return nullptr;
+	}
+	for (MESSAGE *msg : apsMessages[player])
+	{
+		if (msg->type == type && msg->pViewData == pViewData)
+		{
+			return msg;
+		}
+	}
+	return nullptr;
+}
+
+MESSAGE *findMessage(const BASE_OBJECT *psObj, MESSAGE_TYPE type, unsigned player)
+{
+	if (player >= unsigned(MAX_PLAYERS) || type >= MSG_TYPES)
+	{
+		debug(LOG_ERROR, player >= unsigned(MAX_PLAYERS) ? "Bad player" : "Bad message type");
+		ASSERT(false, player >= unsigned(MAX_PLAYERS) ? "player < MAX_PLAYERS" : "type < MSG_TYPES");
+		return nullptr;
+	}
+	for (MESSAGE *msg : apsMessages[player])
+	{
+		if (msg->type == type && msg->psObj == psObj)
+		{
+			return msg;
+		}
+	}
+	return nullptr;
+}
+
+void releaseAllProximityDisplays()
+{
+	for (unsigned player = 0; player < unsigned(MAX_PLAYERS); ++player)
+	{
+		std::vector<MESSAGE *> shown;
+		for (PROXIMITY_DISPLAY *display : apsProxDisp[player])
+		{
+			shown.push_back(display->psMessage);
+		}
+		for (MESSAGE *msg : shown)
+		{
+			removeMessage(msg, player);
+		}
+		dropDisplays(player);
+	}
+	proxDisplayCounter = 0;
+}
+
+void releaseAllMessages()
+{
+	releaseAllProximityDisplays();
+	for (auto &list : apsMessages)
+	{
+		for (MESSAGE *msg : list)
+		{
+			delete msg;
+		}
+		list.clear();
+	}
+}
+
+bool messageShutdown()
+{
+	releaseAllMessages();
+	return true;
+}
+
+void removeCampaignMissionMessages()
+{
+	for (unsigned player = 0; player < unsigned(MAX_PLAYERS); ++player)
+	{
+		std::vector<MESSAGE *> doomed;
+		for (MESSAGE *msg : apsMessages[player])
+		{
+			if (msg->type == MSG_CAMPAIGN || msg->type == MSG_MISSION)
+			{
+				doomed.push_back(msg);
+			}
+		}
+		for (MESSAGE *msg : doomed)
+		{
+			removeMessage(msg, player);
+		}
+	}
+}
+
+void removeTimedOutBeacons()
+{
+	for (unsigned player = 0; player < unsigned(MAX_PLAYERS); ++player)
+	{
+		for (PROXIMITY_DISPLAY *display : apsProxDisp[player])
+		{
+			MESSAGE *msg = display->psMessage;
+			if (msg->dataType != MSG_DATA_BEACON)
+			{
+				continue;
+			}
+			if (!msg->pViewData)
+			{
+				debug(LOG_ERROR, "Message without data!");
+				ASSERT(false, "pViewData != nullptr");
+				continue;
+			}
+			if (msg->pViewData->type != VIEW_BEACON)
+			{
+				continue;
+			}
+			const auto *beacon = dynamic_cast<const VIEW_PROXIMITY *>(msg->pViewData->pData.get());
+			if (!beacon)
+			{
+				debug(LOG_ERROR, "Help message without data!");
+				ASSERT(false, "pViewData->pData != nullptr");
+				continue;
+			}
+			if (beacon->timeAdded + BEACON_LIFETIME <= gameTime)
+			{
+				debug(LOG_MESSAGE, "blip timeout for %d, from %d", int(player), int(beacon->sender));
+				removeMessage(msg, player);
+				break;
+			}
+		}
+	}
+}
+
+void messageReset()
+{
+	releaseAllMessages();
+	messageIdCounter = 0;
+	proxDisplayCounter = 0;
+}
+
+void clearProximityDisplayLists()
+{
+	for (unsigned player = 0; player < unsigned(MAX_PLAYERS); ++player)
+	{
+		dropDisplays(player);
+	}
+}

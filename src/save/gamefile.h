@@ -1,0 +1,5 @@
+// Reading a game file: a save's game data document or a level's game file, chosen by its version.
+#pragma once
+
+// Reads the game file named by a path ending in ".gam" and applies it; false when it cannot be read.
+bool gameLoad(const char *fileName);

@@ -1,0 +1,230 @@
+// A skirmish level starting from its map: the bundled rules, a small map written by the test, and what the level
+// start places, refuses and leaves behind.
+#include "../data/datatest.h"
+#include "levelmap_fixture.h"
+
+#include "lib/framework/resource.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/imd.h"
+#include "lib/netplay/netplayer.h"
+#include "src/data/init.h"
+#include "src/data/levelload.h"
+#include "src/data/levels.h"
+#include "src/data/searchpath.h"
+#include "src/map/mapgrid.h"
+#include "src/mission/missionlists.h"
+#include "src/multiplay/multiplay.h"
+#include "src/objects/droid.h"
+#include "src/objects/feature.h"
+#include "src/objects/objmem.h"
+#include "src/save/gameload.h"
+#include "src/script/startpositions.h"
+#include "src/structure/structuredef.h"
+
+using namespace datatest;
+using nlohmann::json;
+
+namespace
+{
+class LevelStartTest : public VfsTest
+{
+protected:
+	void SetUp() override
+	{
+		VfsTest::SetUp();
+		clearSearchPathRegistry();
+		levFreeAllDataSets();
+		for (int i = 0; i < MAX_PLAYERS; ++i)
+		{
+			NetPlay.players[i].position = i;
+		}
+		game.type = SKIRMISH;
+		levelmap::ScopedWriteDir dir(root.string());
+		levelmap::writeTileset("extra/base");
+		// The bundled features name these models; the test needs only their names.
+		for (const char *name : {"vxoilwell.pie", "vxboulder.pie"})
+		{
+			auto model = std::make_unique<iIMDShape>();
+			model->modelName = name;
+			modelRegister(std::move(model));
+		}
+	}
+	void TearDown() override
+	{
+		levReleaseAll();
+		resShutDown();
+		levFreeAllDataSets();
+		rebuildSearchPath(SEARCH_PATH_CLEAN, true);
+		clearSearchPathRegistry();
+		game.type = LDS_NONE;
+		modelShutdown();
+		VfsTest::TearDown();
+	}
+	// Starts the bundled two-player level on the map given.
+	bool startDuel(const levelmap::LevelMap &level)
+	{
+		{
+			levelmap::ScopedWriteDir dir(root.string());
+			levelmap::writeLevelMap("extra/base/multiplay/maps/Duel", level);
+		}
+		registerSearchPath(VX_TEST_DATA_DIR, 1);
+		registerSearchPath((root / "extra").string(), 2);
+		EXPECT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+		EXPECT_TRUE(systemInitialise(100, 100));
+		return levLoadData("Duel", nullptr, nullptr, GTYPE_NEW_GAME);
+	}
+	static json place(const char *key, const char *name, int tileX, int tileY, int player)
+	{
+		return {{key, name}, {"position", {tileX * 128 + 64, tileY * 128 + 64}}, {"rotation", 0}, {"player", player}};
+	}
+};
+
+TEST_F(LevelStartTest, MapObjectsArePlacedWithFreshIdsForTheirSlots)
+{
+	levelmap::LevelMap level;
+	level.structures = {place("name", "HQVault", 5, 5, 1), place("name", "DerrickPump", 9, 9, 0),
+	                    place("name", "NoSuchBuilding", 7, 7, 0), place("name", "PowerStack", 2, 8, 0)};
+	level.features = {{{"name", "OilWell"}, {"position", {6 * 128 + 64, 10 * 128 + 64}}, {"id", 7}},
+	                  {{"name", "OilWell"}, {"position", {8 * 128 + 64, 12 * 128 + 64}}, {"id", 7}},
+	                  {{"name", "OilWell"}, {"position", {10 * 128 + 64, 12 * 128 + 64}}, {"player", 1}}};
+	level.droids = {place("template", "Truck", 4, 10, 0), place("template", "Truck", 5, 11, 0),
+	                place("template", "NoSuchDesign", 6, 11, 1)};
+	LogCapture log;
+	ASSERT_TRUE(startDuel(level));
+
+	ASSERT_EQ(apsStructLists[1].size(), 1u);
+	const STRUCTURE *hq = *apsStructLists[1].begin();
+	EXPECT_EQ(hq->pStructureType->id, "HQVault");
+	EXPECT_EQ(hq->status, SS_BUILT);
+	EXPECT_EQ(scriptGetStartPos(1), Vector2i(hq->pos.x, hq->pos.y));
+	ASSERT_EQ(apsStructLists[0].size(), 1u) << "unknown and edge structures are skipped";
+	EXPECT_TRUE(log.contains(LOG_ERROR, "Structure type \"NoSuchBuilding\" unknown"));
+	EXPECT_TRUE(log.contains(LOG_ERROR, "Structure PowerStack, coord too near the edge of the map"));
+
+	ASSERT_EQ(apsFeatures.size(), 3u);
+	int withoutPlayer = 0;
+	for (const FEATURE *f : apsFeatures)
+	{
+		withoutPlayer += f->player == PLAYER_FEATURE;
+		EXPECT_NE(f->id, 7u) << "placed objects get new ids";
+	}
+	EXPECT_EQ(withoutPlayer, 3) << "a skirmish map's features belong to no player";
+	EXPECT_TRUE(log.contains(LOG_ERROR, "Found duplicate hard-coded object ID in map data: 7"));
+
+	ASSERT_EQ(apsDroidLists[0].size(), 2u);
+	EXPECT_TRUE(apsDroidLists[1].empty());
+	EXPECT_TRUE(log.contains(LOG_ERROR, "Unable to find template for NoSuchDesign for player 1 -- unit skipped"));
+	// The first truck of a slot without a start position gives it one; the second does not move it.
+	EXPECT_EQ(scriptGetStartPos(0), Vector2i(4 * 128 + 64, 10 * 128 + 64));
+
+	EXPECT_EQ(mission.type, LDS_CAMSTART);
+	EXPECT_FALSE(isGameTimeStopped());
+}
+
+TEST_F(LevelStartTest, ScrollLimitsComeFromTheLevelAndStayOnTheMap)
+{
+	struct Case
+	{
+		int32_t minX, minY;
+		uint32_t maxX, maxY;
+		int32_t wantMinX, wantMinY, wantMaxX, wantMaxY;
+	};
+	const Case cases[] = {
+	    {0, 0, 0, 0, 0, 0, 16, 16},   // nothing set: the whole map
+	    {2, 3, 10, 12, 2, 3, 10, 12}, // inside the map
+	    {2, 3, 40, 50, 2, 3, 16, 16}, // cut to the map
+	    {12, 3, 4, 12, 4, 3, 12, 12}, // minimum above maximum: exchanged
+	};
+	for (const Case &c : cases)
+	{
+		levelmap::LevelMap level;
+		level.scrollMinX = c.minX;
+		level.scrollMinY = c.minY;
+		level.scrollMaxX = c.maxX;
+		level.scrollMaxY = c.maxY;
+		ASSERT_TRUE(startDuel(level));
+		EXPECT_EQ(std::vector<int32_t>({scrollMinX, scrollMinY, scrollMaxX, scrollMaxY}),
+		          std::vector<int32_t>({c.wantMinX, c.wantMinY, c.wantMaxX, c.wantMaxY}))
+		    << c.minX << "," << c.minY << " " << c.maxX << "," << c.maxY;
+		levReleaseAll();
+		resShutDown();
+		levFreeAllDataSets();
+		clearSearchPathRegistry();
+	}
+}
+
+TEST_F(LevelStartTest, ALevelWithoutUsableMapDoesNotStart)
+{
+	struct Case
+	{
+		const char *name;
+		const char *removed; // file of the map folder deleted before the start
+		const char *message;
+	};
+	const Case cases[] = {
+	    {"no map", "game.map", "Failed to load map data from path: multiplay/maps/Duel/"},
+	    {"no unit list", "droid.json", "Failed to load map droid init from map directory: multiplay/maps/Duel/"},
+	    {"no feature list", "feature.json", "Failed to load map feature init from map directory: multiplay/maps/Duel/"},
+	    {"no structure list", "struct.json",
+	     "Failed to load map structure init from map directory: multiplay/maps/Duel/"},
+	};
+	for (const Case &c : cases)
+	{
+		levelmap::LevelMap level;
+		level.droids = {place("template", "Truck", 4, 10, 0)};
+		{
+			levelmap::ScopedWriteDir dir(root.string());
+			levelmap::writeLevelMap("extra/base/multiplay/maps/Duel", level);
+			PHYSFS_delete((std::string("extra/base/multiplay/maps/Duel/") + c.removed).c_str());
+		}
+		registerSearchPath(VX_TEST_DATA_DIR, 1);
+		registerSearchPath((root / "extra").string(), 2);
+		ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+		ASSERT_TRUE(systemInitialise(100, 100));
+		LogCapture log;
+		EXPECT_FALSE(levLoadData("Duel", nullptr, nullptr, GTYPE_NEW_GAME)) << c.name;
+		EXPECT_TRUE(log.contains(LOG_ERROR, c.message)) << c.name;
+		EXPECT_EQ(psCurrLevel, nullptr) << c.name;
+		if (strcmp(c.removed, "game.map") != 0)
+		{
+			// A failure after the map was built frees what was placed and lets game time run again.
+			EXPECT_TRUE(apsDroidLists[0].empty()) << c.name;
+			EXPECT_FALSE(isGameTimeStopped()) << c.name;
+			EXPECT_TRUE(log.contains(LOG_ERROR, "Game load failed for multiplay/maps/Duel.gam")) << c.name;
+		}
+		levReleaseAll();
+		resShutDown();
+		levFreeAllDataSets();
+		clearSearchPathRegistry();
+		while (isGameTimeStopped())
+		{
+			resumeGameTime();
+		}
+	}
+}
+
+TEST(GameLoadDetailsTest, MapFolderPath)
+{
+	const std::pair<const char *, const char *> cases[] = {
+	    {"savegames/skirmish/QuickSave.gam", "savegames/skirmish/QuickSave/"},
+	    {"multiplay/maps/Duel/", "multiplay/maps/Duel/"},
+	    {"", "/"},
+	    {"maps/X.GAM", "maps/X.GAM/"},
+	    {".gam", "/"},
+	};
+	for (const auto &[path, folder] : cases)
+	{
+		EXPECT_EQ(GameLoadDetails::makeUserSaveGameLoad(path).getMapFolderPath(), folder) << path;
+	}
+}
+
+TEST(GameLoadDetailsTest, LoadInitRefusesEmptyPathsAndReplaysOfOtherKinds)
+{
+	EXPECT_FALSE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("")));
+	LogCapture log;
+	EXPECT_FALSE(loadGameInit(GameLoadDetails::makeLevelFileLoad("x.vxrp")));
+	EXPECT_TRUE(log.contains("Invalid load type"));
+	EXPECT_FALSE(GameLoadDetails::makeLevelFileLoad("x.vx").getMapPackage());
+	EXPECT_TRUE(log.contains("Not a map package"));
+}
+} // namespace
