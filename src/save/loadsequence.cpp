@@ -19,6 +19,8 @@
 #include "src/script/scriptmanager.h"
 #include "src/stats/power.h"
 #include "src/stats/template.h"
+#include "src/structure/construction.h"
+#include "src/structure/deliverypoint.h"
 #include "src/structure/structuredef.h"
 
 #include <physfs.h>
@@ -76,7 +78,7 @@ void emptyObjectLists()
 	apsFeatures.clear();
 	apsOilResources.clear();
 	apsSensorObjects.clear();
-	VX_NOT_BUILT_YET("resetFactoryNumbers");
+	resetFactoryNumbers();
 }
 
 void setMapScroll()
@@ -237,7 +239,7 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 		debug(LOG_ERROR, "Failed to load map feature init from map directory: %s", call.folder.c_str());
 		return fullFailure(call);
 	}
-	VX_NOT_BUILT_YET("resetStructureCounts");
+	resetStructureCounts();
 	if (game.type != CAMPAIGN)
 	{
 		freeAllFlagPositions();
@@ -247,7 +249,12 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 		debug(LOG_ERROR, "Failed to load map structure init from map directory: %s", call.folder.c_str());
 		return fullFailure(call);
 	}
-	VX_NOT_BUILT_YET("setCurrentStructQuantity, checkDeliveryPoints, rebuildFactoryNumbers");
+	if (game.type != CAMPAIGN)
+	{
+		rebuildFactoryNumbers();
+	}
+	setCurrentStructQuantity(true);
+	checkDeliveryPoints(saveGameVersion);
 
 	loadLabels(call.path("labels.json").c_str(), mapIdToObjectId, moduleToBuildingId.data(), call.isUserSave());
 	resumeGameTime();

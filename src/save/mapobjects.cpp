@@ -5,6 +5,7 @@
 #include "lib/framework/debug.h"
 #include "lib/vxmap/map.h"
 #include "src/map/mapgrid.h"
+#include "src/map/tilestructure.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidlife.h"
@@ -13,7 +14,7 @@
 #include "src/save/objectfields.h"
 #include "src/script/startpositions.h"
 #include "src/stats/template.h"
-#include "src/structure/structuremodules.h"
+#include "src/structure/construction.h"
 #include "src/structure/structurestats.h"
 
 namespace
@@ -172,8 +173,7 @@ bool loadVxMapStructure(const std::shared_ptr<VxMap::Map> &map, MapIdTable &mapI
 			}
 			for (unsigned i = 0; i < record.modules; ++i)
 			{
-				buildStructureDir(moduleStats, record.position.x, record.position.y, 0, unsigned(player), true,
-				                  generateSynchronisedObjectId());
+				buildStructureNewId(moduleStats, record.position.x, record.position.y, unsigned(player), true);
 			}
 		}
 		buildingComplete(psStruct);

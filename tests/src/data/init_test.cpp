@@ -101,20 +101,12 @@ TEST_F(InitTest, StageOneShutdownRebuildsLevelsOnlyAfterAModdedCampaign)
 #include "src/stats/stats.h"
 #include "src/structure/structurestats.h"
 #include "src/structure/structurestatsfile.h"
-#include "tests/src/save/levelmap_fixture.h"
 
 namespace
 {
 TEST_F(InitTest, BundledSkirmishLevelsLoadTheirBaseSetAndRelease)
 {
-	// The level's map and tileset beside the bundled rules, so that its start has a map to place.
-	{
-		levelmap::ScopedWriteDir dir(root.string());
-		levelmap::writeTileset("extra/base");
-		levelmap::writeLevelMap("extra/base/multiplay/maps/Duel", {});
-	}
 	registerSearchPath(VX_TEST_DATA_DIR, 1);
-	registerSearchPath((root / "extra").string(), 2);
 	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
 	ASSERT_TRUE(systemInitialise(100, 100));
 	for (const char *level : {"Duel", "Crossroads"})

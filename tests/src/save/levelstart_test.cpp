@@ -39,15 +39,10 @@ protected:
 			NetPlay.players[i].position = i;
 		}
 		game.type = SKIRMISH;
-		levelmap::ScopedWriteDir dir(root.string());
-		levelmap::writeTileset("extra/base");
-		// The bundled features name these models; the test needs only their names.
-		for (const char *name : {"vxoilwell.pie", "vxboulder.pie"})
-		{
-			auto model = std::make_unique<iIMDShape>();
-			model->modelName = name;
-			modelRegister(std::move(model));
-		}
+		// Features are placed only with a model; the game's model loading is not there yet.
+		auto model = std::make_unique<iIMDShape>();
+		model->modelName = "vxoilres.pie";
+		modelRegister(std::move(model));
 	}
 	void TearDown() override
 	{
@@ -60,18 +55,37 @@ protected:
 		modelShutdown();
 		VfsTest::TearDown();
 	}
-	// Starts the bundled two-player level on the map given.
-	bool startDuel(const levelmap::LevelMap &level)
+	// A two-player level of the bundled rules whose map the test writes (a folder of its own, so that removing a
+	// file never uncovers a bundled map).
+	bool startLevel(const levelmap::LevelMap &level, const char *removed = nullptr)
 	{
 		{
 			levelmap::ScopedWriteDir dir(root.string());
-			levelmap::writeLevelMap("extra/base/multiplay/maps/Duel", level);
+			levelmap::writeLevelMap("extra/mp/multiplay/maps/Proving", level);
+			if (removed)
+			{
+				PHYSFS_delete((std::string("extra/mp/multiplay/maps/Proving/") + removed).c_str());
+			}
 		}
 		registerSearchPath(VX_TEST_DATA_DIR, 1);
-		registerSearchPath((root / "extra").string(), 2);
+		registerSearchPath((root / "extra").string(), 0);
 		EXPECT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
 		EXPECT_TRUE(systemInitialise(100, 100));
-		return levLoadData("Duel", nullptr, nullptr, GTYPE_NEW_GAME);
+		const std::string lev =
+		    "level Proving players 2 type 14 dataset MULTI_CAM_1 game \"multiplay/maps/Proving.gam\"";
+		EXPECT_TRUE(levParse(lev.data(), lev.size(), SEARCH_PATH_MULTIPLAY, false, nullptr));
+		return levLoadData("Proving", nullptr, nullptr, GTYPE_NEW_GAME);
+	}
+	void releaseLevel()
+	{
+		levReleaseAll();
+		resShutDown();
+		levFreeAllDataSets();
+		clearSearchPathRegistry();
+		while (isGameTimeStopped())
+		{
+			resumeGameTime();
+		}
 	}
 	static json place(const char *key, const char *name, int tileX, int tileY, int player)
 	{
@@ -82,24 +96,46 @@ protected:
 TEST_F(LevelStartTest, MapObjectsArePlacedWithFreshIdsForTheirSlots)
 {
 	levelmap::LevelMap level;
-	level.structures = {place("name", "HQVault", 5, 5, 1), place("name", "DerrickPump", 9, 9, 0),
-	                    place("name", "NoSuchBuilding", 7, 7, 0), place("name", "PowerStack", 2, 8, 0)};
-	level.features = {{{"name", "OilWell"}, {"position", {6 * 128 + 64, 10 * 128 + 64}}, {"id", 7}},
-	                  {{"name", "OilWell"}, {"position", {8 * 128 + 64, 12 * 128 + 64}}, {"id", 7}},
-	                  {{"name", "OilWell"}, {"position", {10 * 128 + 64, 12 * 128 + 64}}, {"player", 1}}};
+	json factory = place("name", "A0LightFactory", 10, 5, 0);
+	factory["modules"] = 2;
+	json hqWithModules = place("name", "A0CommandCentre", 12, 10, 0);
+	hqWithModules["modules"] = 1;
+	level.structures = {place("name", "A0CommandCentre", 5, 5, 1),
+	                    place("name", "A0ResourceExtractor", 9, 9, 0),
+	                    place("name", "NoSuchBuilding", 7, 7, 0),
+	                    place("name", "A0PowerGenerator", 2, 8, 0),
+	                    factory,
+	                    hqWithModules};
+	level.features = {{{"name", "OilResource"}, {"position", {6 * 128 + 64, 10 * 128 + 64}}, {"id", 7}},
+	                  {{"name", "OilResource"}, {"position", {8 * 128 + 64, 12 * 128 + 64}}, {"id", 7}},
+	                  {{"name", "OilResource"}, {"position", {10 * 128 + 64, 12 * 128 + 64}}, {"player", 1}}};
 	level.droids = {place("template", "Truck", 4, 10, 0), place("template", "Truck", 5, 11, 0),
 	                place("template", "NoSuchDesign", 6, 11, 1)};
 	LogCapture log;
-	ASSERT_TRUE(startDuel(level));
+	ASSERT_TRUE(startLevel(level));
 
 	ASSERT_EQ(apsStructLists[1].size(), 1u);
 	const STRUCTURE *hq = *apsStructLists[1].begin();
-	EXPECT_EQ(hq->pStructureType->id, "HQVault");
+	EXPECT_EQ(hq->pStructureType->id, "A0CommandCentre");
 	EXPECT_EQ(hq->status, SS_BUILT);
 	EXPECT_EQ(scriptGetStartPos(1), Vector2i(hq->pos.x, hq->pos.y));
-	ASSERT_EQ(apsStructLists[0].size(), 1u) << "unknown and edge structures are skipped";
+	ASSERT_EQ(apsStructLists[0].size(), 3u) << "unknown and edge structures are skipped";
+	EXPECT_TRUE(log.contains(LOG_ERROR, "Structure A0CommandCentre can't have modules."));
 	EXPECT_TRUE(log.contains(LOG_ERROR, "Structure type \"NoSuchBuilding\" unknown"));
-	EXPECT_TRUE(log.contains(LOG_ERROR, "Structure PowerStack, coord too near the edge of the map"));
+	EXPECT_TRUE(log.contains(LOG_ERROR, "Structure A0PowerGenerator, coord too near the edge of the map"));
+	const STRUCTURE *placedFactory = nullptr;
+	for (const STRUCTURE *s : apsStructLists[0])
+	{
+		placedFactory = s->pStructureType->type == REF_FACTORY ? s : placedFactory;
+	}
+	ASSERT_NE(placedFactory, nullptr);
+	for (const STRUCTURE *s : apsStructLists[0])
+	{
+		EXPECT_EQ(s->status, s->pStructureType->type == REF_HQ ? SS_BEING_BUILT : SS_BUILT)
+		    << "a building refused its modules is left uncompleted";
+	}
+	EXPECT_EQ(placedFactory->capacity, 2) << "the factory's two modules";
+	EXPECT_EQ(placedFactory->status, SS_BUILT);
 
 	ASSERT_EQ(apsFeatures.size(), 3u);
 	int withoutPlayer = 0;
@@ -142,14 +178,11 @@ TEST_F(LevelStartTest, ScrollLimitsComeFromTheLevelAndStayOnTheMap)
 		level.scrollMinY = c.minY;
 		level.scrollMaxX = c.maxX;
 		level.scrollMaxY = c.maxY;
-		ASSERT_TRUE(startDuel(level));
+		ASSERT_TRUE(startLevel(level));
 		EXPECT_EQ(std::vector<int32_t>({scrollMinX, scrollMinY, scrollMaxX, scrollMaxY}),
 		          std::vector<int32_t>({c.wantMinX, c.wantMinY, c.wantMaxX, c.wantMaxY}))
 		    << c.minX << "," << c.minY << " " << c.maxX << "," << c.maxY;
-		levReleaseAll();
-		resShutDown();
-		levFreeAllDataSets();
-		clearSearchPathRegistry();
+		releaseLevel();
 	}
 }
 
@@ -162,27 +195,19 @@ TEST_F(LevelStartTest, ALevelWithoutUsableMapDoesNotStart)
 		const char *message;
 	};
 	const Case cases[] = {
-	    {"no map", "game.map", "Failed to load map data from path: multiplay/maps/Duel/"},
-	    {"no unit list", "droid.json", "Failed to load map droid init from map directory: multiplay/maps/Duel/"},
-	    {"no feature list", "feature.json", "Failed to load map feature init from map directory: multiplay/maps/Duel/"},
+	    {"no map", "game.map", "Failed to load map data from path: multiplay/maps/Proving/"},
+	    {"no unit list", "droid.json", "Failed to load map droid init from map directory: multiplay/maps/Proving/"},
+	    {"no feature list", "feature.json",
+	     "Failed to load map feature init from map directory: multiplay/maps/Proving/"},
 	    {"no structure list", "struct.json",
-	     "Failed to load map structure init from map directory: multiplay/maps/Duel/"},
+	     "Failed to load map structure init from map directory: multiplay/maps/Proving/"},
 	};
 	for (const Case &c : cases)
 	{
 		levelmap::LevelMap level;
 		level.droids = {place("template", "Truck", 4, 10, 0)};
-		{
-			levelmap::ScopedWriteDir dir(root.string());
-			levelmap::writeLevelMap("extra/base/multiplay/maps/Duel", level);
-			PHYSFS_delete((std::string("extra/base/multiplay/maps/Duel/") + c.removed).c_str());
-		}
-		registerSearchPath(VX_TEST_DATA_DIR, 1);
-		registerSearchPath((root / "extra").string(), 2);
-		ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
-		ASSERT_TRUE(systemInitialise(100, 100));
 		LogCapture log;
-		EXPECT_FALSE(levLoadData("Duel", nullptr, nullptr, GTYPE_NEW_GAME)) << c.name;
+		EXPECT_FALSE(startLevel(level, c.removed)) << c.name;
 		EXPECT_TRUE(log.contains(LOG_ERROR, c.message)) << c.name;
 		EXPECT_EQ(psCurrLevel, nullptr) << c.name;
 		if (strcmp(c.removed, "game.map") != 0)
@@ -190,16 +215,9 @@ TEST_F(LevelStartTest, ALevelWithoutUsableMapDoesNotStart)
 			// A failure after the map was built frees what was placed and lets game time run again.
 			EXPECT_TRUE(apsDroidLists[0].empty()) << c.name;
 			EXPECT_FALSE(isGameTimeStopped()) << c.name;
-			EXPECT_TRUE(log.contains(LOG_ERROR, "Game load failed for multiplay/maps/Duel.gam")) << c.name;
+			EXPECT_TRUE(log.contains(LOG_ERROR, "Game load failed for multiplay/maps/Proving.gam")) << c.name;
 		}
-		levReleaseAll();
-		resShutDown();
-		levFreeAllDataSets();
-		clearSearchPathRegistry();
-		while (isGameTimeStopped())
-		{
-			resumeGameTime();
-		}
+		releaseLevel();
 	}
 }
 
