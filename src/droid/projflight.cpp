@@ -130,8 +130,9 @@ void radiusSweep(PROJECTILE *psProj, bool isEmp)
 	const WEAPON_STATS *psStats = psProj->psWStats;
 	const unsigned owner = psProj->player;
 	const int64_t radius = isEmp ? psStats->upgrade[owner].empRadius : psStats->upgrade[owner].radius;
-	const std::vector<BASE_OBJECT *> hit(gridObjectsInRadius(psProj->pos.x, psProj->pos.y, uint32_t(radius)).begin(),
-	                                     gridObjectsInRadius(psProj->pos.x, psProj->pos.y, uint32_t(radius)).end());
+	const GridList &found = gridObjectsInRadius(psProj->pos.x, psProj->pos.y, uint32_t(radius));
+	static std::vector<BASE_OBJECT *> hit; // reused between sweeps
+	hit.assign(found.begin(), found.end());
 	const bool noFriendlyFire = false;
 	for (BASE_OBJECT *psObj : hit)
 	{
@@ -182,7 +183,8 @@ void burn(PROJECTILE *psProj)
 	const unsigned owner = psProj->player;
 	const auto &up = psStats->upgrade[owner];
 	const GridList &found = gridObjectsInRadius(psProj->pos.x, psProj->pos.y, up.periodicalDamageRadius);
-	const std::vector<BASE_OBJECT *> inFire(found.begin(), found.end());
+	static std::vector<BASE_OBJECT *> inFire; // reused between burns
+	inFire.assign(found.begin(), found.end());
 	for (BASE_OBJECT *psObj : inFire)
 	{
 		if (psObj->died != 0 || allied(owner, psObj->player) ||
@@ -291,7 +293,8 @@ void fly(PROJECTILE *psProj)
 	BASE_OBJECT *psHit = nullptr;
 	int32_t bestFraction = 1025;
 	const GridList &found = gridObjectsInRadius(to.x, to.y, 512);
-	const std::vector<BASE_OBJECT *> near(found.begin(), found.end());
+	static std::vector<BASE_OBJECT *> near; // reused between flights
+	near.assign(found.begin(), found.end());
 	for (BASE_OBJECT *psObj : near)
 	{
 		if (psObj->died != 0 ||
