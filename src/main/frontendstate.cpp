@@ -20,6 +20,7 @@
 #include "src/mission/gamestory.h"
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/multistats.h"
 #include "src/screens/cmdinterface.h"
 #include "src/titleui/frontend.h"
 
@@ -261,10 +262,25 @@ bool displayGameOver(bool won, bool)
 		debug(LOG_INFO, "Game ended (duration: %lld)", seconds);
 	}
 	if (won)
+	{
 		playerWon = true;
+		multiplayerWinSequence(true);
+		if (bMultiPlayer && !alreadyOver)
+			countWonGame();
+	}
 	else
+	{
 		playerLost = true;
-	(void)alreadyOver; // statistics of the first game over come with the multiplayer statistics
+		if (bMultiPlayer && !alreadyOver)
+			countLostGame();
+	}
+	// Only the first game over counts.
+	if (bMultiPlayer && !alreadyOver)
+	{
+		countPlayedGame();
+		if (selectedPlayer < MAX_CONNECTED_PLAYERS)
+			saveMultiStats(sPlayer, sPlayer, multiStatsOf(selectedPlayer));
+	}
 	if (bMultiPlayer && selectedPlayer < NetPlay.players.size() && NetPlay.players[selectedPlayer].isSpectator)
 	{
 		addConsoleMessage(_("GAME OVER"), 2, -1, false, static_cast<unsigned>(-1));

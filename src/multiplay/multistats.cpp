@@ -425,26 +425,31 @@ bool loadMultiStats(const char *profileName, PLAYERSTATS *stats)
 			ok = profile.is_object() && profile.value("format", 0) == PROFILE_FORMAT &&
 			     profile.contains("stats") && profile["stats"].is_object() &&
 			     countersFromJSON(profile["stats"], loaded) && identity != profile.end() && identity->is_string() &&
-			     loaded.identity.fromBytes(base64Decode(identity->get<std::string>()), EcKey::Private) &&
-			     keyPairMatches(loaded.identity);
+			     (identity->get<std::string>().empty() ||
+			      (loaded.identity.fromBytes(base64Decode(identity->get<std::string>()), EcKey::Private) &&
+			       keyPairMatches(loaded.identity)));
 		}
-		if (ok)
+		if (ok && !loaded.identity.empty())
 		{
 			*stats = loaded;
 			return true;
 		}
-		// Keep the broken profile beside the new one, so that its identity is not lost for good.
-		debug(LOG_ERROR, "Player profile %s is broken; it is kept as %s.bak and a new one is made", path.c_str(),
-		      path.c_str());
-		std::vector<char> broken;
-		if (loadFileToBufferVector(path.c_str(), broken, false, false))
+		if (!ok)
 		{
-			const std::string backup = path + ".bak";
-			makeOwnerOnly(backup);
-			saveFile(backup.c_str(), broken.data(), static_cast<uint32_t>(broken.size()));
+			// Keep the broken profile beside the new one, so that its identity is not lost for good.
+			debug(LOG_ERROR, "Player profile %s is broken; it is kept as %s.bak and a new one is made", path.c_str(),
+			      path.c_str());
+			std::vector<char> broken;
+			if (loadFileToBufferVector(path.c_str(), broken, false, false))
+			{
+				const std::string backup = path + ".bak";
+				makeOwnerOnly(backup);
+				saveFile(backup.c_str(), broken.data(), static_cast<uint32_t>(broken.size()));
+			}
+			loaded = PLAYERSTATS();
 		}
-		loaded = PLAYERSTATS();
 	}
+	// A profile saved without an identity keeps its counters and gets one.
 	loaded.identity = EcKey::generate();
 	if (!saveMultiStats(profileName, profileName, loaded))
 	{

@@ -46,8 +46,9 @@ int32_t playerRecentScore(unsigned player);
 // Counters of players above 10 are not kept. Saved games set the recent counters through setMultiStats.
 
 // The player profile "multiplay/players/<name>.sta2" in the configuration folder, readable by its owner only: the
-// lifetime counters and the identity key pair. Loading a missing profile makes a new one with a new identity; a
-// broken one is kept as ".sta2.bak" and replaced. False for a name that cannot be a file name.
+// lifetime counters and the identity key pair. Loading a missing profile makes a new one with a new identity (a
+// profile without one keeps its counters and gets one); a broken one is kept as ".sta2.bak" and replaced. False
+// for a name that cannot be a file name.
 bool saveMultiStats(const char *fileName, const char *playerName, const PLAYERSTATS &stats);
 bool loadMultiStats(const char *profileName, PLAYERSTATS *stats);
 // Program end: the table and the identities are emptied and the known-players database is closed.

@@ -4,6 +4,7 @@
 #include "../objects/objects_fixture.h"
 
 #include "lib/framework/crypto.h"
+#include "src/main/frontendstate.h"
 #include "src/multiplay/alliances.h"
 #include "src/multiplay/identity.h"
 #include "src/multiplay/multiplay.h"
@@ -218,4 +219,27 @@ TEST_F(PlayerStats, BlindGamesShowAThrowAwayIdentityAndKeepTheRealOne)
 	EXPECT_TRUE(multiStatsSetVerifiedHostIdentityFromJoin(real.toBytes(EcKey::Public)));
 	EXPECT_EQ(getVerifiedJoinIdentity(NetPlay.hostPlayer).toBytes(EcKey::Public), real.toBytes(EcKey::Public));
 	clearPlayerIdentities();
+}
+
+TEST_F(PlayerProfile, OnlyTheFirstGameOverCountsAndIsSaved)
+{
+	clearMultiStats();
+	NET_InitPlayers();
+	selectedPlayer = 0;
+	std::snprintf(sPlayer, sizeof(sPlayer), "%s", "Ann");
+	bMultiPlayer = true;
+	setPlayerHasWon(false);
+	setPlayerHasLost(false);
+	displayGameOver(true, false);
+	displayGameOver(true, false);
+	EXPECT_EQ(multiStatsOf(0).wins, 1u);
+	EXPECT_EQ(multiStatsOf(0).played, 1u);
+	EXPECT_EQ(multiStatsOf(0).losses, 0u);
+	PLAYERSTATS saved;
+	ASSERT_TRUE(loadMultiStats("Ann", &saved));
+	EXPECT_EQ(saved.wins, 1u);
+	setPlayerHasWon(false);
+	bMultiPlayer = false;
+	sPlayer[0] = '\0';
+	clearMultiStats();
 }
