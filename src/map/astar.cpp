@@ -215,7 +215,11 @@ struct PathfindContext
 	int32_t height() const { return h; }
 	bool onMap(int32_t x, int32_t y) const { return uint32_t(x) < uint32_t(w) && uint32_t(y) < uint32_t(h); }
 	// Inside the ignore area, or on the map and not blocked.
-	bool passable(int32_t x, int32_t y) const { return ignoreArea.contains(x, y) || !map->isBlocked(x, y); }
+	// The ignore area may reach past the map's edge; nothing off the map is ever a step.
+	bool passable(int32_t x, int32_t y) const
+	{
+		return onMap(x, y) && (ignoreArea.contains(x, y) || !map->isBlocked(x, y));
+	}
 	PathTileState &tile(int32_t x, int32_t y) { return tiles[size_t(x) + size_t(y) * size_t(width())]; }
 };
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <physfs.h>
 
 namespace
 {
@@ -102,6 +103,8 @@ bool storeTemplates()
 		return false;
 	}
 	const std::string path = userDesignsPath();
+	// A fresh configuration folder has no user-data folder yet; the document is written on close.
+	PHYSFS_mkdir(path.substr(0, path.rfind('/')).c_str());
 	VxConfig ini(VxString::fromUtf8(path), VxConfig::OpenReadWrite);
 	if (!ini.isUsable())
 	{

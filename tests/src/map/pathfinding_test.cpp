@@ -121,6 +121,23 @@ TEST_F(PathTest, EnclosedDestinationGivesNearestRoute)
 	EXPECT_EQ(site.asPath.back(), centre(7, 4));
 }
 
+TEST_F(PathTest, FootprintPastTheMapEdgeNeverStepsOffTheMap)
+{
+	// A site at the corner whose footprint reaches past the edge: reaching it must not step onto the
+	// footprint's off-map tiles.
+	ASSERT_TRUE(load(fromText({"............", "............", "............", "............"})));
+	auto context = fpathNewExecuteContext();
+	MOVE_CONTROL move;
+	LogCapture log;
+	EXPECT_EQ(search(*context, centre(8, 3), centre(0, 0), move, PROPULSION_TYPE_WHEELED, {{-1, -1}, {2, 2}}), ASR_OK);
+	EXPECT_FALSE(log.contains("out of range"));
+	for (const Vector2i &p : move.asPath)
+	{
+		EXPECT_GE(p.x, 0);
+		EXPECT_GE(p.y, 0);
+	}
+}
+
 TEST_F(PathTest, NoCornerCutting)
 {
 	// Two cliffs touching at a corner: the diagonal between them is closed.

@@ -5,6 +5,7 @@
 #include "src/stats/userdesigns.h"
 #include "tests/src/data/datatest.h"
 
+#include <filesystem>
 #include <fstream>
 #include <physfs.h>
 
@@ -80,5 +81,13 @@ TEST_F(UserDesignsTest, LoadsValidDesignsSkipsBadOnesAndWritesKeptOnesBack)
 	ASSERT_EQ(written["templates"].size(), 1u);
 	EXPECT_EQ(written["templates"][0]["name"], "Tank");
 	EXPECT_FALSE(written["templates"][0].contains("multiPlayerID"));
+}
+TEST_F(UserDesignsTest, StoringIntoAFreshConfigurationFolderCreatesTheUserDataFolder)
+{
+	ASSERT_FALSE(std::filesystem::exists(writeDir / "userdata"));
+	EXPECT_TRUE(storeTemplates());
+	std::ifstream in(writeDir / "userdata/templates.json");
+	ASSERT_TRUE(in.good());
+	EXPECT_EQ(nlohmann::json::parse(in)["version"], 1);
 }
 } // namespace
