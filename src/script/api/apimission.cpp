@@ -42,16 +42,8 @@ bool gameOverMessage(const execution_context &context, bool gameWon, std::option
 	{
 		VX_NOT_BUILT_YET("challenge result");
 	}
-	if (isAutogameEnabled())
-	{
-		debug(LOG_WARNING, "Autogame completed successfully!");
-		vxQuit(0);
-	}
-	else if (isHeadlessGameMode())
-	{
-		debug(LOG_WARNING, "Headless game completed successfully!");
-		vxQuit(0);
-	}
+	// The game story records the end, then an automatic or headless game quits.
+	endAutomaticGameAfterGameOver();
 	return true;
 }
 } // namespace vxapi
