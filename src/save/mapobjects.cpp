@@ -91,7 +91,7 @@ bool loadVxMapDroidInit(const std::shared_ptr<VxMap::Map> &map, MapIdTable &mapI
 		const uint32_t id = generateSynchronisedObjectId();
 		recordMapId(mapIdToObjectId, record.id, id);
 		DROID *psDroid = reallyBuildDroid(psTemplate, {record.position.x, record.position.y, 0}, unsigned(player),
-		                                  false, Rotation(record.direction, 0, 0), id);
+		                                  false, Rotation{static_cast<uint16_t>(record.direction), 0, 0}, id);
 		suppressMultiMessages(false);
 		if (!psDroid)
 		{
@@ -99,7 +99,7 @@ bool loadVxMapDroidInit(const std::shared_ptr<VxMap::Map> &map, MapIdTable &mapI
 			continue;
 		}
 		ASSERT(psDroid->id != 0, "Droid ID should never be zero here");
-		if (psDroid->droidType == DROID_CONSTRUCT && scriptGetStartPos(player) == Vector2i(0, 0))
+		if (psDroid->droidType == DROID_CONSTRUCT && scriptGetStartPos(player) == Vector2i{0, 0})
 		{
 			scriptSetStartPos(player, psDroid->pos.x, psDroid->pos.y);
 		}

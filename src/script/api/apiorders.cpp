@@ -71,7 +71,7 @@ bool orderDroidLoc(const execution_context &context, DROID *psDroid, int order, 
 	SCRIPT_CHECK(context, validOrderForLoc(static_cast<DroidOrderType>(order)), false,
 	             "Invalid location based order: %s", getDroidOrderName(static_cast<DroidOrderType>(order)));
 	SCRIPT_CHECK(context, tileOnMap(x, y), false, "Outside map bounds (%d, %d)", x, y);
-	const Vector2i target(world_coord(x), world_coord(y));
+	const Vector2i target{world_coord(x), world_coord(y)};
 	if (psDroid->order.type == order && psDroid->order.pos == target)
 	{
 		return true;
@@ -106,7 +106,7 @@ bool orderDroidBuild(const execution_context &context, DROID *psDroid, int order
 	SCRIPT_CHECK(context, order == DORDER_BUILD, false, "Invalid order");
 	SCRIPT_CHECK(context, psStats->id.compare("A0ADemolishStructure") != 0, false, "Cannot build demolition");
 	const uint16_t angle = angleFromDegrees(direction);
-	if (psDroid->order.type == DORDER_BUILD && psDroid->order.pos == Vector2i(world_coord(x), world_coord(y)))
+	if (psDroid->order.type == DORDER_BUILD && psDroid->order.pos == Vector2i{world_coord(x), world_coord(y)})
 	{
 		return true;
 	}
@@ -169,7 +169,7 @@ void setObjectFlag(const execution_context &context, BASE_OBJECT *psObj, int fla
 bool droidCanReach(const execution_context &context, const DROID *psDroid, int x, int y)
 {
 	SCRIPT_CHECK(context, psDroid, false, "No valid droid provided");
-	return fpathCheck(psDroid->pos, Vector3i(world_coord(x), world_coord(y), 0), propulsionTypeOf(psDroid));
+	return fpathCheck(psDroid->pos, Vector3i{world_coord(x), world_coord(y), 0}, propulsionTypeOf(psDroid));
 }
 
 bool propulsionCanReach(const execution_context &context, const std::string &propulsion, int x1, int y1, int x2, int y2)
@@ -177,7 +177,7 @@ bool propulsionCanReach(const execution_context &context, const std::string &pro
 	const int propulsionIndex = getCompIndexByName(COMP_PROPULSION, propulsion);
 	SCRIPT_CHECK(context, propulsionIndex > 0, false, "No such propulsion: %s", propulsion.c_str());
 	const PROPULSION_TYPE type = asPropulsionStats[static_cast<size_t>(propulsionIndex)].propulsionType;
-	return fpathCheck(Vector3i(world_coord(x1), world_coord(y1), 0), Vector3i(world_coord(x2), world_coord(y2), 0),
+	return fpathCheck(Vector3i{world_coord(x1), world_coord(y1), 0}, Vector3i{world_coord(x2), world_coord(y2), 0},
 	                  type);
 }
 

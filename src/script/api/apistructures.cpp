@@ -20,7 +20,6 @@ namespace vxapi
 {
 namespace
 {
-constexpr int64_t LOTS_OF = UINT32_MAX;
 
 int playerOr(const execution_context &context, std::optional<int> player)
 {
@@ -108,8 +107,8 @@ std::optional<scr_position> pickStructLocation(const execution_context &context,
 	const auto accepted = [&](int cx, int cy)
 	{
 		if (!tileOnMap(cx, cy) ||
-		    !fpathCheck(psDroid->pos, Vector3i(world_coord(cx), world_coord(cy), 0), propulsion) ||
-		    !validLocation(psStat, Vector2i(world_coord(cx) + w * TILE_UNITS / 2, world_coord(cy) + b * TILE_UNITS / 2),
+		    !fpathCheck(psDroid->pos, Vector3i{world_coord(cx), world_coord(cy), 0}, propulsion) ||
+		    !validLocation(psStat, Vector2i{world_coord(cx) + w * TILE_UNITS / 2, world_coord(cy) + b * TILE_UNITS / 2},
 		                   0, static_cast<unsigned>(player), false))
 		{
 			return false;
@@ -179,7 +178,7 @@ bool structureCanFit(const execution_context &context, const std::string &statsN
 	{
 		return false;
 	}
-	return validLocation(psStat, Vector2i(world_coord(x), world_coord(y)), angleFromDegrees(direction),
+	return validLocation(psStat, Vector2i{world_coord(x), world_coord(y)}, angleFromDegrees(direction),
 	                     static_cast<unsigned>(player), false);
 }
 
@@ -217,7 +216,8 @@ bool setStructureLimits(const execution_context &context, const std::string &sta
 {
 	const int player = playerOr(context, optPlayer);
 	SCRIPT_CHECK_PLAYER(context, false);
-	SCRIPT_CHECK(context, limit < LOTS_OF && limit >= 0, false, "Invalid limit");
+	// An int limit can never reach the "lots of" value (2^32 - 1), so only the lower bound is tested.
+	SCRIPT_CHECK(context, limit >= 0, false, "Invalid limit");
 	const int structureIndex = structStatsIndexByName(statsName.c_str());
 	const int numStructureStats = static_cast<int>(asStructureStats.size());
 	SCRIPT_CHECK(context, structureIndex >= 0 && structureIndex < numStructureStats, false, "Structure %s not found",
