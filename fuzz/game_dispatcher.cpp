@@ -9,11 +9,9 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
 #include "objects/droid.h"
-#include "objects/group.h"
-#include "objects/objmem.h"
-#include "stats/stats.h"
 #include "src/multiplay/dispatcher.h"
 #include "src/multiplay/multiplay.h"
+#include "tests/src/objects/emptyworld.h"
 
 namespace
 {
@@ -22,16 +20,7 @@ void setUpWorld()
 	debug_init();
 	for (bool &on : debugPartEnabled)
 		on = false;
-	grpSetUp();
-	objmemSetUp();
-	statsAllocBody(1);
-	statsAllocBrain(1);
-	statsAllocPropulsion(1);
-	statsAllocSensor(1);
-	statsAllocECM(1);
-	statsAllocRepair(1);
-	statsAllocConstruct(1);
-	statsAllocWeapons(1);
+	setUpEmptyWorld();
 	for (unsigned player = 0; player < 2; ++player)
 	{
 		for (int i = 0; i < 3; ++i)
