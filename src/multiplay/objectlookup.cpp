@@ -9,48 +9,43 @@
 
 namespace
 {
-template <typename T> T *findLive(const ObjectList<T> &list, uint32_t id)
+// A dead object (died past 1) is not found.
+template <typename T> T *live(T *obj)
 {
-	for (T *obj : list)
-	{
-		if (obj->id == id)
-		{
-			return obj->died > 1 ? nullptr : obj;
-		}
-	}
-	return nullptr;
+	return obj != nullptr && obj->died > 1 ? nullptr : obj;
 }
 
-template <typename T> T *findInPlayerLists(const ObjectList<T> (&lists)[MAX_PLAYERS], uint32_t id, uint32_t player)
+template <typename T, typename Find>
+T *findInPlayerLists(const ObjectList<T> (&lists)[MAX_PLAYERS], uint32_t id, uint32_t player, Find find)
 {
 	if (player == ANYPLAYER)
 	{
 		for (const auto &list : lists)
 		{
-			if (T *obj = findLive(list, id))
+			if (T *obj = live(find(list, id)))
 			{
 				return obj;
 			}
 		}
 		return nullptr;
 	}
-	return player < static_cast<uint32_t>(MAX_PLAYERS) ? findLive(lists[player], id) : nullptr;
+	return player < static_cast<uint32_t>(MAX_PLAYERS) ? live(find(lists[player], id)) : nullptr;
 }
 } // namespace
 
 DROID *IdToDroid(uint32_t id, uint32_t player)
 {
-	return findInPlayerLists(apsDroidLists, id, player);
+	return findInPlayerLists(apsDroidLists, id, player, findDroidInList);
 }
 
 STRUCTURE *IdToStruct(uint32_t id, uint32_t player)
 {
-	return findInPlayerLists(apsStructLists, id, player);
+	return findInPlayerLists(apsStructLists, id, player, findStructInList);
 }
 
 FEATURE *IdToFeature(uint32_t id)
 {
-	return findLive(apsFeatures, id);
+	return live(findFeatureInList(apsFeatures, id));
 }
 
 BASE_OBJECT *IdToPointer(uint32_t id, uint32_t player, OBJECT_TYPE type)

@@ -257,6 +257,21 @@ static T *findInList(const ObjectList<T> &list, const Container &container, unsi
 	return candidate != nullptr && list.contains(candidate) ? candidate : nullptr;
 }
 
+DROID *findDroidInList(const DroidList &list, unsigned id)
+{
+	return findInList(list, droidStorage(), id);
+}
+
+STRUCTURE *findStructInList(const StructureList &list, unsigned id)
+{
+	return findInList(list, structureStorage(), id);
+}
+
+FEATURE *findFeatureInList(const FeatureList &list, unsigned id)
+{
+	return findInList(list, featureStorage(), id);
+}
+
 // Searches a unit list, transporter cargo included. A transporter without a group ends the search.
 DROID *getBaseObjFromDroidId(const DroidList &list, unsigned id)
 {
@@ -289,21 +304,21 @@ BASE_OBJECT *getBaseObjFromData(unsigned id, unsigned player, OBJECT_TYPE type)
 {
 	if (type == OBJ_FEATURE)
 	{
-		if (FEATURE *psFeat = findInList(apsFeatures, featureStorage(), id))
+		if (FEATURE *psFeat = findFeatureInList(apsFeatures, id))
 		{
 			return psFeat;
 		}
-		return findInList(mission.apsFeatureLists, featureStorage(), id);
+		return findFeatureInList(mission.apsFeatureLists, id);
 	}
 	ASSERT_OR_RETURN(nullptr, player < MAX_PLAYERS, "Invalid player: %u", player);
 	switch (type)
 	{
 	case OBJ_STRUCTURE:
-		if (STRUCTURE *psStruct = findInList(apsStructLists[player], structureStorage(), id))
+		if (STRUCTURE *psStruct = findStructInList(apsStructLists[player], id))
 		{
 			return psStruct;
 		}
-		return findInList(mission.apsStructLists[player], structureStorage(), id);
+		return findStructInList(mission.apsStructLists[player], id);
 	case OBJ_DROID:
 		if (DROID *psDroid = getBaseObjFromDroidId(apsDroidLists[player], id))
 		{

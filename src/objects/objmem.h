@@ -51,6 +51,10 @@ void removeObjectFromFuncList(BaseObjectList &list, BASE_OBJECT *object);
 // Lookup
 BASE_OBJECT *getBaseObjFromData(unsigned id, unsigned player, OBJECT_TYPE type);
 DROID *getBaseObjFromDroidId(const DroidList &list, unsigned id);
+// The first object of the list with this id (transporter cargo not included), found through the id index.
+DROID *findDroidInList(const DroidList &list, unsigned id);
+STRUCTURE *findStructInList(const StructureList &list, unsigned id);
+FEATURE *findFeatureInList(const FeatureList &list, unsigned id);
 BASE_OBJECT *getBaseObjFromId(unsigned id);
 void objCount(int *droids, int *structures, int *features);
 // Whether a unit, structure or feature is alive in its container; safe to ask of a freed record.
