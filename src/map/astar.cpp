@@ -265,13 +265,18 @@ public:
 	std::vector<Vector2i> scratchPath;
 };
 
-void fpathNewNode(PathfindContext &ctx, PathTileCoord target, PathTileCoord tile, uint32_t prevDist,
-                  PathTileCoord prevTile)
+inline __attribute__((always_inline)) void fpathNewNode(PathfindContext &ctx, PathTileCoord target, PathTileCoord tile,
+                                                        uint32_t prevDist, PathTileCoord prevTile)
 {
 	if (!ctx.onMap(tile.x, tile.y))
 	{
 		ASSERT(false, "X (%d) or Y (%d) coordinate for path finding node is out of range!", tile.x, tile.y);
 		return;
+	}
+	PathTileState &rec = ctx.tile(tile.x, tile.y);
+	if (rec.iteration == ctx.iteration && rec.visited())
+	{
+		return; // about half the offers: checked before any cost is worked out
 	}
 	const uint32_t f = ctx.map->isDangerous(tile.x, tile.y) ? DANGER_FACTOR : 1;
 	const int32_t ddx = tile.x - prevTile.x, ddy = tile.y - prevTile.y;
@@ -280,13 +285,8 @@ void fpathNewNode(PathfindContext &ctx, PathTileCoord target, PathTileCoord tile
 	    prevDist + f * (STRAIGHT_COST * std::max(adx, ady) + (DIAGONAL_COST - STRAIGHT_COST) * std::min(adx, ady));
 	int32_t dirX = 64 * ddx, dirY = 64 * ddy;
 
-	PathTileState &rec = ctx.tile(tile.x, tile.y);
 	if (rec.iteration == ctx.iteration)
 	{
-		if (rec.visited())
-		{
-			return;
-		}
 		if (std::abs(dirX - rec.dx) + std::abs(dirY - rec.dy) == 64)
 		{
 			const bool newDiagonal = ddx != 0 && ddy != 0;
@@ -329,6 +329,54 @@ void fpathNewNode(PathfindContext &ctx, PathTileCoord target, PathTileCoord tile
 
 const int dirOffsets[8][2] = {{0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}};
 
+// Three blocking bits of one row, from bit index i on (the row's tiles are consecutive bits).
+uint32_t rowBlockBits(const std::vector<uint64_t> &bits, size_t i)
+{
+	const size_t word = i >> 6, shift = i & 63;
+	uint64_t v = bits[word] >> shift;
+	if (shift > 61)
+	{
+		v |= bits[word + 1] << (64 - shift);
+	}
+	return uint32_t(v & 7);
+}
+
+// The directions a unit may step in from (x, y), one bit per direction. A diagonal also needs both tiles beside
+// it (no corner cutting), unless this tile or the neighbour lies in the ignore area.
+uint32_t fpathSteps(const PathfindContext &ctx, int32_t x, int32_t y)
+{
+	const IgnoreArea &ig = ctx.ignoreArea;
+	const bool noIgnore = ig.maxX <= ig.minX || ig.maxY <= ig.minY;
+	uint32_t open = 0;
+	if (noIgnore && x > 0 && y > 0 && x < ctx.w - 1 && y < ctx.h - 1)
+	{
+		// Away from the edges and with nothing ignored: read the 3 × 3 block from the bit rows directly.
+		const std::vector<uint64_t> &bits = ctx.map->blockBits;
+		const size_t i = size_t(x - 1) + size_t(y) * size_t(ctx.w);
+		const uint32_t below = ~rowBlockBits(bits, i - size_t(ctx.w)), row = ~rowBlockBits(bits, i),
+		               above = ~rowBlockBits(bits, i + size_t(ctx.w));
+		open = ((above >> 1) & 1) << 0 | (above & 1) << 1 | (row & 1) << 2 | (below & 1) << 3 |
+		       ((below >> 1) & 1) << 4 | ((below >> 2) & 1) << 5 | ((row >> 2) & 1) << 6 | ((above >> 2) & 1) << 7;
+		// A diagonal (odd direction) needs both straight neighbours either side of it.
+		const uint32_t rotl = ((open << 1) | (open >> 7)) & 0xFF, rotr = ((open >> 1) | (open << 7)) & 0xFF;
+		return open & (0x55 | (rotl & rotr));
+	}
+	for (int dir = 0; dir < 8; ++dir)
+	{
+		open |= uint32_t(ctx.passable(x + dirOffsets[dir][0], y + dirOffsets[dir][1])) << dir;
+	}
+	const bool hereIgnored = ig.contains(x, y);
+	for (int dir = 1; dir < 8; dir += 2)
+	{
+		const bool besideOpen = ((open >> ((dir + 1) % 8)) & 1) && ((open >> (dir - 1)) & 1);
+		if (!besideOpen && !hereIgnored && !ig.contains(x + dirOffsets[dir][0], y + dirOffsets[dir][1]))
+		{
+			open &= ~(1u << dir);
+		}
+	}
+	return open;
+}
+
 PathTileCoord fpathExploreToward(PathfindContext &ctx, PathTileCoord target)
 {
 	PathTileCoord nearest{0, 0};
@@ -350,27 +398,14 @@ PathTileCoord fpathExploreToward(PathfindContext &ctx, PathTileCoord target)
 		}
 		nearestDist = std::min(nearestDist, remaining);
 
-		// Each neighbour's passability once; a diagonal also needs both tiles beside it (no corner cutting),
-		// unless this tile or the neighbour lies in the ignore area.
-		bool passable[8];
+		const uint32_t steps = fpathSteps(ctx, node.tile.x, node.tile.y);
 		for (int dir = 0; dir < 8; ++dir)
 		{
-			passable[dir] = ctx.passable(node.tile.x + dirOffsets[dir][0], node.tile.y + dirOffsets[dir][1]);
-		}
-		const bool hereIgnored = ctx.ignoreArea.contains(node.tile.x, node.tile.y);
-		for (int dir = 0; dir < 8; ++dir)
-		{
-			if (!passable[dir])
+			if (steps & (1u << dir))
 			{
-				continue;
+				const int32_t x = node.tile.x + dirOffsets[dir][0], y = node.tile.y + dirOffsets[dir][1];
+				fpathNewNode(ctx, target, {int16_t(x), int16_t(y)}, node.dist, node.tile);
 			}
-			const int32_t x = node.tile.x + dirOffsets[dir][0], y = node.tile.y + dirOffsets[dir][1];
-			if ((dir & 1) && !(passable[(dir + 1) % 8] && passable[dir - 1]) && !hereIgnored &&
-			    !ctx.ignoreArea.contains(x, y))
-			{
-				continue;
-			}
-			fpathNewNode(ctx, target, {int16_t(x), int16_t(y)}, node.dist, node.tile);
 		}
 		if (found)
 		{
