@@ -3,15 +3,24 @@
 
 #include <algorithm>
 
+#include "comms/console.h"
+#include "droid/action.h"
+#include "droid/ai.h"
+#include "droid/combat.h"
+#include "droid/move.h"
 #include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "mission/missionlists.h"
 #include "multiplay/multiplay.h"
 #include "objects/baseobject.h"
 #include "objects/objmem.h"
+#include "script/scriptevents.h"
 #include "stats/research.h"
 #include "stats/stats.h"
+#include "stats/statsqueries.h"
+#include "stats/upgrades.h"
 #include "structure/construction.h"
 #include "structure/factory.h"
 #include "structure/gates.h"
@@ -93,18 +102,100 @@ void recoverResistance(STRUCTURE *psBuilding)
 	psBuilding->lastResistance = psBuilding->resistance < maxRes ? gameTime : 0;
 }
 
-void chooseWeaponTargets(STRUCTURE *psStructure)
+// Each slot picks its own target; a slot without one supports slot 0's.
+void updateWeapons(STRUCTURE *psStructure)
 {
-	for (uint32_t i = 0; i < psStructure->numWeaps && i < uint32_t(MAX_WEAPONS); ++i)
+	BASE_OBJECT *chosen[MAX_WEAPONS] = {};
+	int origin = 0;
+	for (unsigned i = 0; i < psStructure->numWeaps && i < unsigned(MAX_WEAPONS); ++i)
 	{
-		if (psStructure->asWeaps[i].nStat == 0)
+		const WEAPON_STATS *psStats = psStructure->getWeaponStats(int(i));
+		if (psStructure->asWeaps[i].nStat == 0 || psStats == nullptr || psStats->weaponSubClass == WSC_LAS_SAT)
 		{
 			continue;
 		}
-		// Target choice and firing come with the combat code; until then defences hold their fire.
-		VX_NOT_BUILT_YET("structure weapon target choice (aiChooseTarget, combFire)");
-		_setStructureTarget(psStructure, nullptr, i, 0);
+		const bool direct = proj_Direct(psStats);
+		if (aiChooseTarget(psStructure, &chosen[i], int(i), true, &origin))
+		{
+			_setStructureTarget(psStructure, chosen[i], i, uint32_t(origin));
+		}
+		else if (i > 0 && chosen[0] != nullptr)
+		{
+			_setStructureTarget(psStructure, chosen[0], i, uint32_t(origin));
+			chosen[i] = chosen[0];
+		}
+		else
+		{
+			_setStructureTarget(psStructure, nullptr, i, 0);
+			chosen[i] = nullptr;
+		}
+		BASE_OBJECT *psTarget = chosen[i];
+		if (psTarget != nullptr && !aiObjectWillDie(psTarget, direct))
+		{
+			if (psStats->mountModel == nullptr)
+			{
+				psStructure->asWeaps[i].rotation.direction =
+				    directionBetween(psStructure->pos.x, psStructure->pos.y, psTarget->pos.x, psTarget->pos.y);
+				combFire(&psStructure->asWeaps[i], psStructure, psTarget, int(i));
+			}
+			else if (actionTurnTurretToTarget(psStructure, psTarget, int(i)))
+			{
+				combFire(&psStructure->asWeaps[i], psStructure, psTarget, int(i));
+			}
+			continue;
+		}
+		const Rotation &rot = psStructure->asWeaps[i].rotation;
+		if ((rot.direction & 0x3fff) != 0 || rot.pitch != 0)
+		{
+			actionAlignTurret(psStructure, int(i));
+		}
 	}
+}
+
+// Sensor towers point out targets for the artillery assigned to them; they never fire.
+void updateSensor(STRUCTURE *psStructure)
+{
+	const STRUCTURE_STATS *psStats = psStructure->pStructureType;
+	const SENSOR_STATS *psSensor = psStats->pSensor;
+	const bool radarDetector = objHasRadarDetector(psStructure);
+	if (psSensor == nullptr && !radarDetector)
+	{
+		return;
+	}
+	const bool turretSensor = psSensor != nullptr && psSensor->location == LOC_TURRET &&
+	                          (psSensor->type == STANDARD_SENSOR || psSensor->type == SUPER_SENSOR ||
+	                           psSensor->type == VTOL_INTERCEPT_SENSOR);
+	if (!turretSensor && !radarDetector)
+	{
+		return;
+	}
+	// Pointing out targets needs the units' sensor target choice; until then the slot stays empty.
+	VX_NOT_BUILT_YET("aiChooseSensorTarget");
+	_setStructureTarget(psStructure, nullptr, 0, 0);
+}
+
+// Announces once per recharge that the laser satellite can fire again.
+void updateLasSat(STRUCTURE *psStructure)
+{
+	const STRUCTURE_STATS *psStats = psStructure->pStructureType;
+	if (psStats->numWeaps == 0 || psStats->psWeapStat[0] == nullptr ||
+	    psStats->psWeapStat[0]->weaponSubClass != WSC_LAS_SAT)
+	{
+		return;
+	}
+	WEAPON &slot = psStructure->asWeaps[0];
+	const WEAPON_STATS *psWeapon = psStructure->getWeaponStats(0);
+	if (psWeapon == nullptr || gameTime - slot.lastFired <= weaponFirePause(psWeapon, psStructure->player) ||
+	    slot.ammo == 0)
+	{
+		return;
+	}
+	if (psStructure->player == selectedPlayer)
+	{
+		addConsoleMessage(_("Laser Satellite is ready to fire!"), 2, -1);
+	}
+	triggerEventStructureReady(psStructure);
+	slot.ammo = 0;
 }
 } // namespace
 
@@ -143,9 +234,14 @@ void aiUpdateStructure(STRUCTURE *psStructure, bool offWorld)
 		psStructure->asWeaps[0].rotation.direction = uint16_t(offset + int64_t(gameTime) * 65536 / 3000);
 		psStructure->asWeaps[0].rotation.pitch = 0;
 	}
+	updateLasSat(psStructure);
 	if (psStructure->numWeaps > 0)
 	{
-		chooseWeaponTargets(psStructure);
+		updateWeapons(psStructure);
+	}
+	else
+	{
+		updateSensor(psStructure);
 	}
 	if (psStructure->pFunctionality == nullptr)
 	{
