@@ -2,15 +2,16 @@
 // object's visibility levels towards it (units fade, buildings and features stay known once seen).
 #include "map/visibility.h"
 
+#include "input/keybind.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
-#include "input/keybind.h"
 #include "map/mapgrid.h"
 #include "map/objectgrid.h"
 #include "map/raycast.h"
+#include "mission/message.h"
 #include "multiplay/multiplay.h"
 #include "objects/droid.h"
 #include "objects/experience.h"
@@ -106,13 +107,25 @@ bool structureStandsOn(const FEATURE *psFeature)
 	return psTile != nullptr && psTile->psObject != nullptr && psTile->psObject->type == OBJ_STRUCTURE;
 }
 
-// An artefact, or an oil resource nobody has built on, announces itself when first seen.
-void featureFirstSeen(FEATURE *psFeature, unsigned, bool &)
+// An artefact, or an oil resource nobody has built on, announces itself when first seen: a proximity message
+// for the player, and a sound for the local one.
+void featureFirstSeen(FEATURE *psFeature, unsigned player, bool &addedMessage)
 {
 	const FEATURE_TYPE kind = psFeature->psStats ? psFeature->psStats->subType : FEAT_COUNT;
-	if (kind == FEAT_GEN_ARTE || (kind == FEAT_OIL_RESOURCE && !structureStandsOn(psFeature)))
+	if (kind != FEAT_GEN_ARTE && (kind != FEAT_OIL_RESOURCE || structureStandsOn(psFeature)))
 	{
-		VX_NOT_BUILT_YET("proximity message and sound for a first-seen oil resource or artefact");
+		return;
+	}
+	if (MESSAGE *psMessage = addMessage(MSG_PROXIMITY, true, player))
+	{
+		psMessage->psObj = psFeature;
+		debug(LOG_MESSAGE, "Added message for oil well or artefact, pViewData=%p",
+		      static_cast<const void *>(psMessage->pViewData));
+		addedMessage = true;
+	}
+	if (player == selectedPlayer)
+	{
+		VX_NOT_BUILT_YET("audio_EnqueueTrackAt");
 	}
 }
 } // namespace
@@ -330,8 +343,8 @@ void targetStep(BASE_OBJECT *psObj)
 {
 	const int32_t range = objSightRange(psObj);
 	// The grid query's result is replaced by the next query, so the candidates are copied first.
-	const GridList candidates = gridUnseenObjectsInRadius(psObj->pos.x, psObj->pos.y, uint32_t(std::max(range, 0)),
-	                                                      psObj->player);
+	const GridList candidates =
+	    gridUnseenObjectsInRadius(psObj->pos.x, psObj->pos.y, uint32_t(std::max(range, 0)), psObj->player);
 	for (BASE_OBJECT *psSeen : candidates)
 	{
 		const unsigned level = visibleObject(psObj, psSeen, false);
@@ -343,8 +356,7 @@ void targetStep(BASE_OBJECT *psObj)
 	}
 }
 
-template <typename F>
-void forEachUnitAndStructure(F f)
+template <typename F> void forEachUnitAndStructure(F f)
 {
 	for (int player = 0; player < MAX_PLAYERS; ++player)
 	{
@@ -400,5 +412,9 @@ void visibilityTick()
 	for (FEATURE *psFeature : apsFeatures)
 	{
 		processVisibilityLevel(psFeature, addedMessage);
+	}
+	if (addedMessage)
+	{
+		VX_NOT_BUILT_YET("jsDebugNotifyMessagesChanged");
 	}
 }

@@ -7,11 +7,13 @@
 #include <nlohmann/json.hpp>
 
 #include "droid/combat.h"
+#include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
 #include "lib/framework/vxconfig.h"
 #include "lib/ivis_opengl/imd.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
+#include "mission/message.h"
 #include "objects/gamerandom.h"
 #include "objects/objdebug.h"
 #include "objects/objexternal.h"
@@ -22,7 +24,7 @@ std::vector<FEATURE_STATS> asFeatureStats;
 FEATURE_STATS *oilResourceStats = nullptr;
 
 FEATURE::FEATURE(uint32_t id, FEATURE_STATS const *psStats)
-	: BASE_OBJECT(OBJ_FEATURE, id, PLAYER_FEATURE), psStats(psStats)
+    : BASE_OBJECT(OBJ_FEATURE, id, PLAYER_FEATURE), psStats(psStats)
 {
 	numWeaps = 0;
 }
@@ -76,9 +78,11 @@ void _syncDebugFeature(const char *function, const FEATURE *psFeature, char ch)
 static FEATURE_TYPE featureTypeFromText(const std::string &text)
 {
 	static const std::pair<const char *, FEATURE_TYPE> names[] = {
-		{"TANK WRECK", FEAT_TANK},   {"GENERIC ARTEFACT", FEAT_GEN_ARTE}, {"OIL RESOURCE", FEAT_OIL_RESOURCE},
-		{"BOULDER", FEAT_BOULDER},   {"VEHICLE", FEAT_VEHICLE},           {"BUILDING", FEAT_BUILDING},
-		{"OIL DRUM", FEAT_OIL_DRUM}, {"TREE", FEAT_TREE},                 {"SKYSCRAPER", FEAT_SKYSCRAPER},
+	    {"TANK WRECK", FEAT_TANK},           {"GENERIC ARTEFACT", FEAT_GEN_ARTE},
+	    {"OIL RESOURCE", FEAT_OIL_RESOURCE}, {"BOULDER", FEAT_BOULDER},
+	    {"VEHICLE", FEAT_VEHICLE},           {"BUILDING", FEAT_BUILDING},
+	    {"OIL DRUM", FEAT_OIL_DRUM},         {"TREE", FEAT_TREE},
+	    {"SKYSCRAPER", FEAT_SKYSCRAPER},
 	};
 	for (const auto &entry : names)
 	{
@@ -221,8 +225,8 @@ FEATURE *buildFeature(FEATURE_STATS *psStats, int32_t x, int32_t y, bool fromSav
 			{
 				ASSERT(tx < mapWidth && tx >= 0, "x coord bigger than map width - %s, id = %d", psStats->name.c_str(),
 				       (int)id);
-				ASSERT(ty < mapHeight && ty >= 0, "y coord bigger than map height - %s, id = %d",
-				       psStats->name.c_str(), (int)id);
+				ASSERT(ty < mapHeight && ty >= 0, "y coord bigger than map height - %s, id = %d", psStats->name.c_str(),
+				       (int)id);
 				discardFeature(psFeature);
 				return nullptr;
 			}
@@ -300,6 +304,24 @@ bool removeFeature(FEATURE *psDel)
 				auxClearBlocking(tx, ty, BLOCKMAP_BUILDING);
 				auxClearAll(tx, ty, AUXBITS_ALL_MOVES);
 			}
+		}
+	}
+	const FEATURE_TYPE kind = psDel->psStats ? psDel->psStats->subType : FEAT_COUNT;
+	if (kind == FEAT_GEN_ARTE || kind == FEAT_OIL_RESOURCE)
+	{
+		// Proximity messages point at the feature; none may outlive it.
+		bool removedMessage = false;
+		for (unsigned player = 0; player < unsigned(MAX_PLAYERS); ++player)
+		{
+			while (MESSAGE *psMessage = findMessage(psDel, MSG_PROXIMITY, player))
+			{
+				removeMessage(psMessage, player);
+				removedMessage = true;
+			}
+		}
+		if (removedMessage)
+		{
+			VX_NOT_BUILT_YET("jsDebugNotifyMessagesChanged");
 		}
 	}
 	debug(LOG_DEATH, "Killing off feature %s id %d (%p)", objDescription(psDel), (int)psDel->id,

@@ -11,6 +11,7 @@
 #include "map/mapqueries.h"
 #include "map/objectgrid.h"
 #include "map/visibility.h"
+#include "mission/message.h"
 #include "multiplay/multiplay.h"
 #include "script/startpositions.h"
 #include "tests/framework/log_capture.h"
@@ -330,6 +331,48 @@ TEST_F(VisibilityWorld, TickFadesUnitsButNotStructures)
 	EXPECT_EQ(visLevelLoss, 5);
 	EXPECT_EQ(target->visible[0], 250);
 	EXPECT_EQ(psHut->visible[0], 255);
+}
+
+TEST_F(VisibilityWorld, FirstSightOfAnArtefactOrFreeOilAddsOneProximityMessage)
+{
+	DROID *viewer = unitAt(0, 10, 10);
+	visTilesUpdate(viewer);
+	FEATURE_STATS artefact, oil, tree;
+	artefact.subType = FEAT_GEN_ARTE;
+	oil.subType = FEAT_OIL_RESOURCE;
+	tree.subType = FEAT_TREE;
+	auto featureAt = [&](FEATURE_STATS *stats, int tx, int ty)
+	{
+		FEATURE &f = featureStorage().emplace(generateSynchronisedObjectId(), PLAYER_FEATURE);
+		f.psStats = stats;
+		f.pos = {tx * 128 + 64, ty * 128 + 64, 0};
+		addFeatureToLists(&f);
+		return &f;
+	};
+	FEATURE *psArtefact = featureAt(&artefact, 11, 10);
+	FEATURE *psBuiltOn = featureAt(&oil, 10, 11);
+	featureAt(&tree, 9, 10);
+	STRUCTURE_STATS derrick;
+	STRUCTURE *psDerrick = makeStructure(0, &derrick);
+	tile(10, 11)->psObject = psDerrick;
+
+	for (uint32_t t = 1000; t <= 1200; t += 100)
+	{
+		gameTime = t;
+		deltaGameTime = 100;
+		visUpdateLevelStep();
+		gridReset();
+		visibilityTick();
+	}
+	tile(10, 11)->psObject = nullptr;
+	EXPECT_GT(psBuiltOn->visible[0], 0);  // seen, and rising over three ticks
+	ASSERT_EQ(apsMessages[0].size(), 1u); // the tree and the oil under the derrick add nothing; once only
+	EXPECT_EQ(apsMessages[0].front()->type, MSG_PROXIMITY);
+	EXPECT_EQ(apsMessages[0].front()->psObj, psArtefact);
+	// The message goes with the feature, so it never points at a dead one.
+	EXPECT_TRUE(removeFeature(psArtefact));
+	EXPECT_TRUE(apsMessages[0].empty());
+	releaseAllMessages();
 }
 
 TEST_F(VisibilityWorld, RevealingTiles)
