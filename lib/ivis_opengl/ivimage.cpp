@@ -1,4 +1,5 @@
-// CPU image buffers: ownership, channel conversions, padding, colour order and resampling.
+// CPU image buffers: ownership, channel conversions, padding, colour order and resampling. Every conversion
+// builds its result in a new buffer and swaps it in only when complete, so a failure leaves the image as it was.
 #include "lib/ivis_opengl/ivimage.h"
 
 #include "lib/framework/debug.h"
@@ -6,10 +7,21 @@
 #include <stb_image_resize.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+namespace
+{
+
+uint8_t *obtainBuffer(uint64_t size)
+{
+	if (size == 0 || size > SIZE_MAX)
+		return nullptr;
+	return static_cast<uint8_t *>(malloc(static_cast<size_t>(size)));
+}
+
+} // namespace
 
 iV_Image::iV_Image(iV_Image &&other) noexcept
     : m_width(std::exchange(other.m_width, 0)), m_height(std::exchange(other.m_height, 0)),
@@ -50,17 +62,19 @@ gfx_api::pixel_format iV_Image::pixel_format_for_channels(unsigned int channels)
 	case 4:
 		return gfx_api::pixel_format::RGBA8_UNORM;
 	default:
-		ASSERT(false, "Unsupported number of channels: %u", channels);
+		debug(LOG_FATAL, "iV_getPixelFormat: Unsupported image channels: %u", channels);
 		return gfx_api::pixel_format::invalid;
 	}
 }
 
 gfx_api::pixel_format iV_Image::pixel_format() const
 {
-	if (m_channels == 4 && m_colorOrder == ColorOrder::BGR)
-		return gfx_api::pixel_format::BGRA8_UNORM;
-	if (m_channels == 0)
-		return gfx_api::pixel_format::invalid;
+	if (m_colorOrder == ColorOrder::BGR)
+	{
+		if (m_channels == 4)
+			return gfx_api::pixel_format::BGRA8_UNORM;
+		ASSERT(false, "BGR color order, but unexpected number of channels: %u", m_channels);
+	}
 	return pixel_format_for_channels(m_channels);
 }
 
@@ -71,21 +85,18 @@ bool iV_Image::allocate(uint32_t width, uint32_t height, uint32_t channels, bool
 	if (width != 0 && height != 0 && channels != 0)
 	{
 		const uint64_t size = static_cast<uint64_t>(width) * height * channels;
-		m_bmp = size <= SIZE_MAX ? static_cast<uint8_t *>(malloc(static_cast<size_t>(size))) : nullptr;
+		m_bmp = obtainBuffer(size);
 		if (m_bmp == nullptr)
 		{
 			ASSERT(false, "Failed to allocate memory buffer of size: %zu", static_cast<size_t>(size));
 			return false;
 		}
 		if (zeroFill)
-		{
 			memset(m_bmp, 0, static_cast<size_t>(size));
-		}
 	}
 	m_width = width;
 	m_height = height;
 	m_channels = channels;
-	m_colorOrder = ColorOrder::RGB;
 	return true;
 }
 
@@ -94,7 +105,6 @@ void iV_Image::clear()
 	free(m_bmp);
 	m_bmp = nullptr;
 	m_width = m_height = m_channels = 0;
-	m_colorOrder = ColorOrder::RGB;
 }
 
 bool iV_Image::duplicate(const iV_Image &other)
@@ -105,7 +115,6 @@ bool iV_Image::duplicate(const iV_Image &other)
 		return false;
 	if (m_bmp && other.m_bmp)
 		memcpy(m_bmp, other.m_bmp, data_size());
-	m_colorOrder = other.m_colorOrder;
 	return true;
 }
 
@@ -114,136 +123,145 @@ size_t iV_Image::data_size() const
 	return m_bmp == nullptr ? 0 : static_cast<size_t>(m_width) * m_height * m_channels;
 }
 
+bool iV_Image::compare_equal(const iV_Image &other) const
+{
+	if (m_width != other.m_width || m_height != other.m_height || m_channels != other.m_channels ||
+	    m_colorOrder != other.m_colorOrder)
+		return false;
+	if (m_bmp == nullptr || other.m_bmp == nullptr)
+		return m_bmp == other.m_bmp;
+	return memcmp(m_bmp, other.m_bmp, data_size()) == 0;
+}
+
+void iV_Image::adoptBuffer(uint8_t *buffer, uint32_t channels)
+{
+	free(m_bmp);
+	m_bmp = buffer;
+	m_channels = channels;
+}
+
 bool iV_Image::convert_channels(const std::vector<unsigned int> &channelMap)
 {
-	ASSERT_OR_RETURN(false, !channelMap.empty() && channelMap.size() <= 4, "Invalid channel map size: %zu",
+	ASSERT_OR_RETURN(false, !channelMap.empty(), "No channels supplied to extract?");
+	ASSERT_OR_RETURN(false, channelMap.size() <= 4,
+	                 "iV_Image does not support > 4 channel textures (channelMap has %zu entries)",
 	                 channelMap.size());
 	for (unsigned int c : channelMap)
-		ASSERT_OR_RETURN(false, c < m_channels, "Channel %u out of range (%u channels)", c, m_channels);
-	if (!m_bmp)
-	{
-		m_channels = static_cast<uint32_t>(channelMap.size());
-		return true;
-	}
+		ASSERT_OR_RETURN(false, c < m_channels, "Channel swizzle contains channel > originalChannels (%u)",
+		                 m_channels);
+	ASSERT_OR_RETURN(false, m_width != 0 && m_height != 0, "No size");
+	ASSERT_OR_RETURN(false, m_bmp != nullptr, "Not initialized");
 	const size_t pixels = static_cast<size_t>(m_width) * m_height;
 	const size_t outChannels = channelMap.size();
-	auto *out = static_cast<uint8_t *>(malloc(pixels * outChannels));
-	ASSERT_OR_RETURN(false, out != nullptr, "Failed to allocate memory buffer of size: %zu", pixels * outChannels);
+	uint8_t *out = obtainBuffer(static_cast<uint64_t>(pixels) * outChannels);
+	if (out == nullptr)
+		return false;
 	for (size_t p = 0; p < pixels; ++p)
 		for (size_t c = 0; c < outChannels; ++c)
 			out[p * outChannels + c] = m_bmp[p * m_channels + channelMap[c]];
-	free(m_bmp);
-	m_bmp = out;
-	m_channels = static_cast<uint32_t>(outChannels);
-	if (m_channels != 4)
-		m_colorOrder = ColorOrder::RGB;
+	adoptBuffer(out, static_cast<uint32_t>(outChannels));
 	return true;
 }
 
 bool iV_Image::convert_to_single_channel(unsigned int channel)
 {
+	ASSERT_OR_RETURN(false, channel < m_channels, "Cannot extract channel %u from image with %u channels", channel,
+	                 m_channels);
+	ASSERT_OR_RETURN(false, m_width != 0 && m_height != 0, "No size");
+	if (channel == 0 && m_channels == 1)
+		return true;
 	return convert_channels({channel});
 }
 
 bool iV_Image::convert_to_rgba()
 {
-	switch (m_channels)
-	{
-	case 4:
-		return convert_color_order(ColorOrder::RGB);
-	case 3:
-		if (!expand_channels_towards_rgba())
-			return false;
+	ASSERT_OR_RETURN(false, m_bmp != nullptr, "Not initialized");
+	ASSERT_OR_RETURN(false, m_width != 0 && m_height != 0, "No size");
+	if (m_channels == 4)
 		return true;
-	case 2: // luminance and alpha
-		return convert_channels({0, 0, 0, 1});
-	case 1:
-		if (!convert_channels({0, 0, 0}))
-			return false;
-		return expand_channels_towards_rgba();
-	default:
+	ASSERT_OR_RETURN(false, m_channels >= 1 && m_channels <= 3, "Invalid depth: %u", 4u);
+	const size_t pixels = static_cast<size_t>(m_width) * m_height;
+	uint8_t *out = obtainBuffer(static_cast<uint64_t>(pixels) * 4);
+	if (out == nullptr)
 		return false;
+	for (size_t p = 0; p < pixels; ++p)
+	{
+		uint8_t *dst = out + p * 4;
+		dst[0] = dst[1] = dst[2] = 0;
+		memcpy(dst, m_bmp + p * m_channels, m_channels);
+		dst[3] = 255;
 	}
+	adoptBuffer(out, 4);
+	return true;
 }
 
 bool iV_Image::convert_to_luma()
 {
 	if (m_channels == 1)
 		return true;
-	if (m_channels == 2)
-		return convert_channels({0});
-	ASSERT_OR_RETURN(false, m_channels == 3 || m_channels == 4, "Unsupported channel count: %u", m_channels);
+	ASSERT_OR_RETURN(false, m_channels <= 4, "Does not have <= 4 channels");
+	ASSERT_OR_RETURN(false, m_channels != 0, "Expecting 2 channels??");
+	ASSERT_OR_RETURN(false, m_bmp != nullptr, "Not initialized");
 	const size_t pixels = static_cast<size_t>(m_width) * m_height;
-	if (m_bmp)
+	uint8_t *out = obtainBuffer(pixels);
+	if (out == nullptr)
+		return false;
+	for (size_t p = 0; p < pixels; ++p)
 	{
-		const bool bgr = m_colorOrder == ColorOrder::BGR;
-		for (size_t p = 0; p < pixels; ++p)
-		{
-			const uint8_t *px = m_bmp + p * m_channels;
-			const unsigned r = bgr ? px[2] : px[0], g = px[1], b = bgr ? px[0] : px[2];
-			// Rec. 709 weights in fixed point.
-			m_bmp[p] = static_cast<uint8_t>((r * 2126u + g * 7152u + b * 722u + 5000u) / 10000u);
-		}
-		auto *shrunk = static_cast<uint8_t *>(realloc(m_bmp, std::max<size_t>(pixels, 1)));
-		if (shrunk)
-			m_bmp = shrunk;
+		const uint8_t *px = m_bmp + p * m_channels;
+		out[p] = m_channels == 2 ? px[0] : static_cast<uint8_t>((2u * px[0] + 3u * px[1] + px[2]) / 6u);
 	}
-	m_channels = 1;
-	m_colorOrder = ColorOrder::RGB;
+	adoptBuffer(out, 1);
 	return true;
 }
 
 bool iV_Image::expand_channels_towards_rgba()
 {
+	ASSERT_OR_RETURN(false, m_bmp != nullptr, "Not initialized");
+	ASSERT_OR_RETURN(false, m_width != 0 && m_height != 0, "No size");
 	if (m_channels >= 4)
 		return true;
-	ASSERT_OR_RETURN(false, m_channels >= 1, "Image has no channels");
 	const uint32_t newChannels = m_channels + 1;
-	if (!m_bmp)
-	{
-		m_channels = newChannels;
-		return true;
-	}
+	ASSERT_OR_RETURN(false, m_channels != 0, "Invalid depth: %u", newChannels);
 	const size_t pixels = static_cast<size_t>(m_width) * m_height;
-	auto *out = static_cast<uint8_t *>(malloc(pixels * newChannels));
-	ASSERT_OR_RETURN(false, out != nullptr, "Failed to allocate memory buffer of size: %zu", pixels * newChannels);
+	uint8_t *out = obtainBuffer(static_cast<uint64_t>(pixels) * newChannels);
+	if (out == nullptr)
+		return false;
+	const uint8_t added = m_channels == 3 ? 255 : 0;
 	for (size_t p = 0; p < pixels; ++p)
 	{
 		memcpy(out + p * newChannels, m_bmp + p * m_channels, m_channels);
-		// A new fourth channel is opaque alpha.
-		out[p * newChannels + m_channels] = newChannels == 4 ? 255 : 0;
+		out[p * newChannels + m_channels] = added;
 	}
-	free(m_bmp);
-	m_bmp = out;
-	m_channels = newChannels;
+	adoptBuffer(out, newChannels);
 	return true;
 }
 
 bool iV_Image::pad_image(unsigned int newWidth, unsigned int newHeight, bool replicateEdges)
 {
-	ASSERT_OR_RETURN(false, newWidth >= m_width && newHeight >= m_height, "Cannot pad to a smaller size");
 	if (newWidth == m_width && newHeight == m_height)
 		return true;
-	if (!m_bmp)
-	{
-		m_width = newWidth;
-		m_height = newHeight;
-		return true;
-	}
+	if (newWidth < m_width || newHeight < m_height)
+		return false;
 	const size_t rowIn = static_cast<size_t>(m_width) * m_channels;
 	const size_t rowOut = static_cast<size_t>(newWidth) * m_channels;
-	auto *out = static_cast<uint8_t *>(calloc(static_cast<size_t>(newHeight), rowOut));
-	ASSERT_OR_RETURN(false, out != nullptr, "Failed to allocate memory buffer of size: %zu", rowOut * newHeight);
-	for (unsigned int y = 0; y < newHeight; ++y)
+	uint8_t *out = obtainBuffer(static_cast<uint64_t>(rowOut) * newHeight);
+	if (out == nullptr)
+		return false;
+	memset(out, 0, rowOut * newHeight);
+	if (m_bmp != nullptr && m_width != 0 && m_height != 0)
 	{
-		if (y >= m_height && !replicateEdges)
-			break;
-		uint8_t *dst = out + y * rowOut;
-		const uint8_t *src = m_bmp + std::min(y, m_height - 1) * rowIn;
-		memcpy(dst, src, rowIn);
+		for (unsigned int y = 0; y < m_height; ++y)
+		{
+			uint8_t *dst = out + y * rowOut;
+			memcpy(dst, m_bmp + y * rowIn, rowIn);
+			if (replicateEdges)
+				for (unsigned int x = m_width; x < newWidth; ++x)
+					memcpy(dst + static_cast<size_t>(x) * m_channels, dst + rowIn - m_channels, m_channels);
+		}
 		if (replicateEdges)
-			for (unsigned int x = m_width; x < newWidth; ++x)
-				memcpy(dst + x * m_channels, src + (m_width - 1) * m_channels, m_channels);
+			for (unsigned int y = m_height; y < newHeight; ++y)
+				memcpy(out + y * rowOut, out + (m_height - 1) * rowOut, rowOut);
 	}
 	free(m_bmp);
 	m_bmp = out;
@@ -254,9 +272,9 @@ bool iV_Image::pad_image(unsigned int newWidth, unsigned int newHeight, bool rep
 
 bool iV_Image::convert_color_order(ColorOrder order)
 {
-	ASSERT_OR_RETURN(false, m_channels == 4, "Does not have 4 channels - currently only supported for 4 channels");
 	if (order == m_colorOrder)
 		return true;
+	ASSERT_OR_RETURN(false, m_channels == 4, "Does not have 4 channels - currently only supported for 4 channels");
 	const size_t pixels = static_cast<size_t>(m_width) * m_height;
 	for (size_t p = 0; m_bmp && p < pixels; ++p)
 		std::swap(m_bmp[p * 4], m_bmp[p * 4 + 2]);
@@ -264,43 +282,59 @@ bool iV_Image::convert_color_order(ColorOrder order)
 	return true;
 }
 
-bool iV_Image::scale_image_max_size(int maxWidth, int maxHeight)
+bool iV_Image::resizeInternal(const iV_Image &source, int width, int height, std::optional<int> alphaChannel)
 {
-	double scale = 1.0;
-	if (maxWidth > 0 && m_width > static_cast<unsigned>(maxWidth))
-		scale = std::min(scale, static_cast<double>(maxWidth) / m_width);
-	if (maxHeight > 0 && m_height > static_cast<unsigned>(maxHeight))
-		scale = std::min(scale, static_cast<double>(maxHeight) / m_height);
-	if (scale >= 1.0)
-		return true;
-	const int w = std::max(1, static_cast<int>(std::floor(m_width * scale)));
-	const int h = std::max(1, static_cast<int>(std::floor(m_height * scale)));
-	return resize(w, h);
-}
-
-bool iV_Image::resizedFromOther(const iV_Image &source, int width, int height, std::optional<int> alphaChannel)
-{
-	ASSERT_OR_RETURN(false, &source != this, "Source must be another image");
-	ASSERT_OR_RETURN(false, width > 0 && height > 0 && source.m_bmp, "Invalid resize of an empty image");
-	if (!allocate(static_cast<uint32_t>(width), static_cast<uint32_t>(height), source.m_channels, false))
+	// Nothing to sample from or into: the resampler would read or write through null.
+	ASSERT_OR_RETURN(false, width > 0 && height > 0 && source.m_bmp != nullptr && source.m_channels != 0,
+	                 "Invalid resize of %ux%u to %dx%d", source.m_width, source.m_height, width, height);
+	const uint64_t size = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * source.m_channels;
+	uint8_t *out = obtainBuffer(size);
+	if (out == nullptr)
 		return false;
-	m_colorOrder = source.m_colorOrder;
-	int alpha = alphaChannel.value_or(source.m_channels == 4 ? 3 : STBIR_ALPHA_CHANNEL_NONE);
-	int ok =
-	    stbir_resize_uint8_generic(source.m_bmp, static_cast<int>(source.m_width), static_cast<int>(source.m_height), 0,
-	                               m_bmp, width, height, 0, static_cast<int>(source.m_channels), alpha, 0,
-	                               STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_LINEAR, nullptr);
-	ASSERT_OR_RETURN(false, ok != 0, "Failed to resize image");
+	const int alpha = alphaChannel.value_or(source.m_channels == 4 ? 3 : STBIR_ALPHA_CHANNEL_NONE);
+	const bool shrinking = static_cast<unsigned>(width) < source.m_width && static_cast<unsigned>(height) < source.m_height;
+	stbir_resize_uint8_generic(source.m_bmp, static_cast<int>(source.m_width), static_cast<int>(source.m_height), 0,
+	                           out, width, height, 0, static_cast<int>(source.m_channels), alpha,
+	                           STBIR_FLAG_ALPHA_PREMULTIPLIED, STBIR_EDGE_CLAMP,
+	                           shrinking ? STBIR_FILTER_MITCHELL : STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_LINEAR,
+	                           nullptr);
+	const uint32_t channels = source.m_channels;
+	const ColorOrder order = source.m_colorOrder;
+	free(m_bmp);
+	m_bmp = out;
+	m_width = static_cast<uint32_t>(width);
+	m_height = static_cast<uint32_t>(height);
+	m_channels = channels;
+	m_colorOrder = order;
 	return true;
 }
 
 bool iV_Image::resize(int width, int height, std::optional<int> alphaChannel)
 {
-	if (static_cast<unsigned>(width) == m_width && static_cast<unsigned>(height) == m_height)
+	if (width >= 0 && height >= 0 && static_cast<unsigned>(width) == m_width &&
+	    static_cast<unsigned>(height) == m_height)
 		return true;
-	iV_Image resized;
-	if (!resized.resizedFromOther(*this, width, height, alphaChannel))
-		return false;
-	*this = std::move(resized);
-	return true;
+	return resizeInternal(*this, width, height, alphaChannel);
+}
+
+bool iV_Image::resizedFromOther(const iV_Image &source, int width, int height, std::optional<int> alphaChannel)
+{
+	ASSERT_OR_RETURN(false, &source != this, "Other is this");
+	return resizeInternal(source, width, height, alphaChannel);
+}
+
+bool iV_Image::scale_image_max_size(int maxWidth, int maxHeight)
+{
+	const bool tooWide = maxWidth > 0 && m_width > static_cast<unsigned>(maxWidth);
+	const bool tooHigh = maxHeight > 0 && m_height > static_cast<unsigned>(maxHeight);
+	if (!tooWide && !tooHigh)
+		return true;
+	const double scaleW = maxWidth > 0 ? static_cast<double>(maxWidth) / m_width : 0.0;
+	const double scaleH = maxHeight > 0 ? static_cast<double>(maxHeight) / m_height : 0.0;
+	double scale = maxWidth > 0 && maxHeight > 0 ? std::min(scaleW, scaleH) : (maxWidth > 0 ? scaleW : scaleH);
+	const int w = static_cast<int>(m_width * scale);
+	const int h = static_cast<int>(m_height * scale);
+	if (static_cast<unsigned>(w) == m_width && static_cast<unsigned>(h) == m_height)
+		return true;
+	return resizeInternal(*this, w, h, std::nullopt);
 }

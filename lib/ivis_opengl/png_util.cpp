@@ -298,67 +298,110 @@ std::string iV_decodePNGFromMemory(const std::vector<unsigned char> &memoryBuffe
 	return std::string();
 }
 
-bool iV_loadImage_PNG2(const char *fileName, iV_Image &image, bool forceRGBA, bool quietOnOpenFail)
+namespace
 {
-	PHYSFS_File *file = PHYSFS_openRead(fileName);
-	if (file == nullptr)
+
+// An open PNG file with its libpng structures, past the signature; released on every path.
+struct PngFileReader
+{
+	PHYSFS_File *file = nullptr;
+	png_structp png = nullptr;
+	png_infop info = nullptr;
+
+	~PngFileReader()
 	{
-		if (!quietOnOpenFail)
-		{
-			ASSERT(false, "Could not open %s: %s", fileName, PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
-		}
-		return false;
+		if (png != nullptr)
+			png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+		if (file != nullptr)
+			PHYSFS_close(file);
 	}
-	PHYSFS_Version linked;
-	PHYSFS_getLinkedVersion(&linked);
-	if (linked.major > 3 || (linked.major == 3 && (linked.minor > 0 || linked.patch > 1)))
+
+	bool open(const char *fileName, bool quietOnOpenFail)
 	{
-		if (PHYSFS_setBuffer(file, READ_BUFFER_SIZE) == 0)
+		file = PHYSFS_openRead(fileName);
+		if (file == nullptr)
 		{
-			const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
-			PHYSFS_setBuffer(file, 0);
-			if (code != PHYSFS_ERR_OK && code != PHYSFS_ERR_UNSUPPORTED)
+			if (!quietOnOpenFail)
+				ASSERT(false, "Could not open %s: %s", fileName, PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
+			return false;
+		}
+		PHYSFS_Version linked;
+		PHYSFS_getLinkedVersion(&linked);
+		if (linked.major > 3 || (linked.major == 3 && (linked.minor > 0 || linked.patch > 1)))
+		{
+			if (PHYSFS_setBuffer(file, READ_BUFFER_SIZE) == 0)
 			{
-				debug(LOG_ERROR, "PHYSFS_setBuffer failed with error code: %d", static_cast<int>(code));
+				const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
+				PHYSFS_setBuffer(file, 0);
+				if (code != PHYSFS_ERR_OK && code != PHYSFS_ERR_UNSUPPORTED)
+					debug(LOG_ERROR, "PHYSFS_setBuffer failed with error code: %d", static_cast<int>(code));
 			}
 		}
+		png_byte signature[8];
+		if (PHYSFS_readBytes(file, signature, 8) < 8)
+		{
+			debug(LOG_FATAL, "pie_PNGLoadFile: VX_VX_PHYSFS_readBytes(%s) failed with error: %s\n", fileName,
+			      PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
+			return false;
+		}
+		if (png_sig_cmp(signature, 0, 8) != 0)
+		{
+			debug(LOG_FATAL, "pie_PNGLoadMem: Did not recognize PNG header in %s", fileName);
+			return false;
+		}
+		png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+		if (png == nullptr)
+		{
+			debug(LOG_FATAL, "pie_PNGLoadMem: Unable to create png struct");
+			return false;
+		}
+		applyLimits(png);
+		info = png_create_info_struct(png);
+		if (info == nullptr)
+		{
+			debug(LOG_FATAL, "pie_PNGLoadMem: Unable to create png info struct");
+			return false;
+		}
+		png_set_sig_bytes(png, 8);
+		png_set_read_fn(png, file, readFromFile);
+		return true;
 	}
-	png_byte signature[8];
-	if (PHYSFS_readBytes(file, signature, 8) < 8)
+};
+
+} // namespace
+
+bool iV_loadImage_PNG(const char *fileName, iV_Image &image)
+{
+	DecodeResult result = DecodeResult::Refused;
 	{
-		debug(LOG_FATAL, "pie_PNGLoadFile: VX_VX_PHYSFS_readBytes(%s) failed with error: %s\n", fileName,
-		      PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
-		PHYSFS_close(file);
+		PngFileReader reader;
+		if (!reader.open(fileName, false))
+			return false;
+		result = decodeRGBA(reader.png, reader.info, image);
+	}
+	if (result == DecodeResult::PngError)
+	{
+		debug(LOG_FATAL, "pie_PNGLoadMem: Error decoding PNG data in %s", fileName);
 		return false;
 	}
-	if (png_sig_cmp(signature, 0, 8) != 0)
-	{
-		debug(LOG_FATAL, "pie_PNGLoadMem: Did not recognize PNG header in %s", fileName);
-		PHYSFS_close(file);
+	if (result != DecodeResult::Ok)
 		return false;
-	}
-	png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-	if (png == nullptr)
+	ASSERT_OR_RETURN(false, image.channels() > 3,
+	                 "Unsupported image channels (%d) found.  We only support 3 (RGB) or 4 (ARGB)",
+	                 static_cast<int>(image.channels()));
+	return true;
+}
+
+bool iV_loadImage_PNG2(const char *fileName, iV_Image &image, bool forceRGBA, bool quietOnOpenFail)
+{
+	DecodeResult result = DecodeResult::Refused;
 	{
-		debug(LOG_FATAL, "pie_PNGLoadMem: Unable to create png struct");
-		PHYSFS_close(file);
-		return false;
+		PngFileReader reader;
+		if (!reader.open(fileName, quietOnOpenFail))
+			return false;
+		RowPointers pointers;
+		result = decodeRows(reader.png, reader.info, image, forceRGBA, pointers, fileName);
 	}
-	applyLimits(png);
-	png_infop info = png_create_info_struct(png);
-	if (info == nullptr)
-	{
-		debug(LOG_FATAL, "pie_PNGLoadMem: Unable to create png info struct");
-		png_destroy_read_struct(&png, nullptr, nullptr);
-		PHYSFS_close(file);
-		return false;
-	}
-	png_set_sig_bytes(png, 8);
-	png_set_read_fn(png, file, readFromFile);
-	RowPointers pointers;
-	const DecodeResult result = decodeRows(png, info, image, forceRGBA, pointers, fileName);
-	png_destroy_read_struct(&png, &info, nullptr);
-	PHYSFS_close(file);
 	if (result == DecodeResult::PngError)
 	{
 		debug(LOG_FATAL, "pie_PNGLoadMem: Error decoding PNG data in %s", fileName);

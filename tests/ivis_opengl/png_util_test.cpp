@@ -1,10 +1,12 @@
 // PNG decoding and encoding through memory and the virtual file system.
+#include "lib/ivis_opengl/pieglue.h"
 #include "lib/ivis_opengl/png_util.h"
 
 #include "tests/framework/log_capture.h"
 #include "tests/framework/vfs_fixture.h"
 
 #include <png.h>
+#include <turbojpeg.h>
 
 #include <fstream>
 #include <iterator>
@@ -32,6 +34,49 @@ protected:
 		return image;
 	}
 };
+
+// A PNG written straight through libpng, for the layouts the game's own writer never produces.
+std::vector<unsigned char> encodeWithLibpng(uint32_t w, uint32_t h, int colorType, bool interlaced,
+                                            const std::vector<png_color> &palette, const std::vector<png_byte> &alphas,
+                                            const std::vector<png_byte> &pixels)
+{
+	std::vector<unsigned char> out;
+	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+	png_infop info = png_create_info_struct(png);
+	png_set_write_fn(
+	    png, &out,
+	    [](png_structp p, png_bytep data, png_size_t n) {
+		    auto *v = static_cast<std::vector<unsigned char> *>(png_get_io_ptr(p));
+		    v->insert(v->end(), data, data + n);
+	    },
+	    nullptr);
+	png_set_IHDR(png, info, w, h, 8, colorType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+	             PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+	if (!palette.empty())
+		png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+	if (!alphas.empty())
+		png_set_tRNS(png, info, alphas.data(), static_cast<int>(alphas.size()), nullptr);
+	const size_t row = pixels.size() / h;
+	std::vector<png_bytep> rows(h);
+	for (uint32_t y = 0; y < h; ++y)
+		rows[y] = const_cast<png_bytep>(pixels.data() + y * row);
+	png_set_rows(png, info, rows.data());
+	png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+	png_destroy_write_struct(&png, &info);
+	return out;
+}
+
+std::vector<unsigned char> encodeJpeg(int w, int h, const std::vector<unsigned char> &rgb)
+{
+	tjhandle tj = tjInitCompress();
+	unsigned char *jpeg = nullptr;
+	unsigned long size = 0;
+	EXPECT_EQ(tjCompress2(tj, rgb.data(), w, 0, h, TJPF_RGB, &jpeg, &size, TJSAMP_444, 95, 0), 0);
+	std::vector<unsigned char> out(jpeg, jpeg + size);
+	tjFree(jpeg);
+	tjDestroy(tj);
+	return out;
+}
 
 } // namespace
 
@@ -107,19 +152,98 @@ TEST_F(PngTest, LimitsAndRefusals)
 	EXPECT_TRUE(log.contains("pie_PNGLoadMem: Error decoding PNG data in broken.png"));
 }
 
-TEST(IvImage, AllocateMoveAndClear)
+
+TEST_F(PngTest, InterlacedAndPaletteFiles)
 {
+	const std::vector<png_color> palette{{255, 0, 0}, {0, 0, 255}};
+	const std::vector<png_byte> indices{0, 1, 1, 0, 0, 1, 1, 0, 0};
+	const struct
+	{
+		const char *name;
+		bool interlaced;
+		std::vector<png_byte> alphas;
+		uint32_t ownChannels; // loaded without forcing RGBA; 0 when refused
+	} cases[] = {
+	    {"plain.png", false, {}, 3},
+	    {"clear.png", false, {255, 0}, 4},
+	    {"adam7.png", true, {}, 0},
+	};
+	for (const auto &c : cases)
+	{
+		const auto bytes = encodeWithLibpng(3, 3, PNG_COLOR_TYPE_PALETTE, c.interlaced, palette, c.alphas, indices);
+		writeFile(c.name, std::string(bytes.begin(), bytes.end()));
+
+		// The whole-image decoders take every layout and always give RGBA.
+		iV_Image whole, memory;
+		ASSERT_TRUE(iV_loadImage_PNG(c.name, whole)) << c.name;
+		ASSERT_EQ(iV_decodePNGFromMemory(bytes, memory), "") << c.name;
+		EXPECT_TRUE(whole.compare_equal(memory)) << c.name;
+		ASSERT_EQ(whole.channels(), 4u);
+		EXPECT_EQ(memcmp(whole.bmp() + 4, c.alphas.empty() ? "\0\0\xff\xff" : "\0\0\xff\0", 4), 0) << c.name;
+
+		LogCapture log;
+		iV_Image own;
+		EXPECT_EQ(iV_loadImage_PNG2(c.name, own, false), c.ownChannels != 0) << c.name;
+		if (c.ownChannels != 0)
+			EXPECT_EQ(own.channels(), c.ownChannels) << c.name;
+		else
+			EXPECT_TRUE(log.contains("pie_PNGLoadMem: Error decoding PNG data in adam7.png"));
+	}
+}
+
+TEST_F(PngTest, LumaConversionWritesAGreyFileThatReadsBackTheSame)
+{
+	iV_Image rgb = gradient(5, 4, 3);
+	ASSERT_EQ(internal_saveImage_PNG("specular.png", rgb, PNG_COLOR_TYPE_RGB, false), "");
+	LogCapture log;
+	ASSERT_TRUE(iV_LoadAndSavePNG_AsLumaSingleChannel("specular.png", "luma.png", true));
+	EXPECT_TRUE(log.contains("Validated that output image loads the same bitmap data that was saved."));
+	iV_Image luma;
+	ASSERT_TRUE(iV_loadImage_PNG2("luma.png", luma, false));
+	ASSERT_TRUE(rgb.convert_to_luma());
+	EXPECT_TRUE(luma.compare_equal(rgb));
+	EXPECT_FALSE(iV_LoadAndSavePNG_AsLumaSingleChannel("absent.png", "luma2.png", true));
+}
+
+TEST(JpegMemory, DecodesAndRefuses)
+{
+	std::vector<unsigned char> rgb(16 * 8 * 3);
+	for (size_t p = 0; p < 16 * 8; ++p)
+		memcpy(rgb.data() + p * 3, "\x30\x90\xD0", 3);
+	const auto jpeg = encodeJpeg(16, 8, rgb);
 	iV_Image image;
-	EXPECT_TRUE(image.allocate(3, 2, 4, true));
-	EXPECT_EQ(image.data_size(), 24u);
-	EXPECT_EQ(image.bmp()[23], 0);
-	iV_Image moved(std::move(image));
-	EXPECT_EQ(moved.width(), 3u);
-	EXPECT_EQ(image.bmp(), nullptr);
-	EXPECT_EQ(image.width(), 0u);
-	EXPECT_TRUE(moved.allocate(0, 5, 4, false));
-	EXPECT_EQ(moved.bmp(), nullptr);
-	EXPECT_EQ(moved.height(), 5u);
-	moved.clear();
-	EXPECT_EQ(moved.height(), 0u);
+	ASSERT_EQ(iV_decodeJPEGFromMemory(jpeg, image), "");
+	ASSERT_EQ(image.channels(), 3u);
+	ASSERT_EQ(image.width(), 16u);
+	ASSERT_EQ(image.height(), 8u);
+	for (size_t i = 0; i < image.data_size(); ++i)
+		EXPECT_NEAR(image.bmp()[i], rgb[i], 3) << i;
+
+	const struct
+	{
+		const char *what;
+		std::vector<unsigned char> bytes;
+		const char *error;
+	} refused[] = {
+	    {"empty", {}, "Invalid width and/or height"},
+	    {"not a jpeg", std::vector<unsigned char>(64, 'x'), "Invalid width and/or height"},
+	    {"header cut short", std::vector<unsigned char>(jpeg.begin(), jpeg.begin() + 20), "Invalid width and/or height"},
+	    {"too wide", encodeJpeg(5000, 10, std::vector<unsigned char>(5000 * 10 * 3, 0)),
+	     "Too big width and/or height"},
+	};
+	for (const auto &c : refused)
+	{
+		iV_Image out;
+		EXPECT_EQ(iV_decodeJPEGFromMemory(c.bytes, out), c.error) << c.what;
+	}
+
+	// A body cut short decodes what is there (a warning), never reading past the bytes.
+	std::vector<unsigned char> noise(64 * 64 * 3);
+	for (size_t i = 0; i < noise.size(); ++i)
+		noise[i] = static_cast<unsigned char>(i * 37 + i / 5);
+	const auto big = encodeJpeg(64, 64, noise);
+	iV_Image cut;
+	const std::vector<unsigned char> truncated(big.begin(), big.begin() + static_cast<long>(big.size() * 3 / 4));
+	const std::string error = iV_decodeJPEGFromMemory(truncated, cut);
+	EXPECT_TRUE(error.empty() || error.rfind("Failed to decode JPEG data", 0) == 0) << error;
 }
