@@ -18,6 +18,7 @@
 #include "script/objectevents.h"
 #include "stats/stats.h"
 #include "stats/upgrades.h"
+#include "structure/rearmpad.h"
 #include "structure/structuredef.h"
 
 static uint8_t brainForLevels(const DROID *psDroid)
@@ -82,7 +83,8 @@ unsigned countDroidsAtLevel(unsigned player, unsigned level)
 		return 0;
 	}
 	unsigned count = 0;
-	auto countList = [&](const DroidList &list) {
+	auto countList = [&](const DroidList &list)
+	{
 		for (const DROID *psDroid : list)
 		{
 			if (psDroid->died <= OFF_CURRENT_LISTS && droidRankOf(psDroid) == level)
@@ -276,20 +278,6 @@ bool allVtolsRearmed(const DROID *psDroid)
 	return true;
 }
 
-// Whether another unit of the pad's owner stands on the pad's tile.
-static bool rearmPadHasOtherVtol(const STRUCTURE *psPad, const DROID *psDroid)
-{
-	for (const DROID *psOther : apsDroidLists[psPad->player])
-	{
-		if (psOther != psDroid && psOther->pos.x / 128 == psPad->pos.x / 128 &&
-		    psOther->pos.y / 128 == psPad->pos.y / 128)
-		{
-			return true;
-		}
-	}
-	return false;
-}
-
 bool vtolReadyToRearm(const DROID *psDroid, const STRUCTURE *psStruct)
 {
 	CHECK_DROID(psDroid);
@@ -326,8 +314,9 @@ bool vtolReadyToRearm(const DROID *psDroid, const STRUCTURE *psStruct)
 void assignVTOLPad(DROID *psDroid, STRUCTURE *psStruct)
 {
 	ASSERT_OR_RETURN(, psDroid->isVtol(), "%s is not a VTOL droid", objDescription(psDroid));
-	ASSERT_OR_RETURN(, psStruct->type == OBJ_STRUCTURE && psStruct->pStructureType != nullptr &&
-	                       psStruct->pStructureType->type == REF_REARM_PAD,
+	ASSERT_OR_RETURN(,
+	                 psStruct->type == OBJ_STRUCTURE && psStruct->pStructureType != nullptr &&
+	                     psStruct->pStructureType->type == REF_REARM_PAD,
 	                 "%s cannot rearm", objDescription(psStruct));
 	ASSERT(psStruct->died == 0, "setDroidBase: Set dead target");
 	psDroid->psBaseStruct = psStruct;
@@ -409,11 +398,12 @@ bool droidSensorDroidWeapon(const BASE_OBJECT *psObj, const DROID *psDroid)
 			return false;
 		}
 		unsigned compIndex = psSensor->asBits[COMP_SENSOR];
-		ASSERT_OR_RETURN(false, compIndex < asSensorStats.size(), "Invalid range referenced for numSensorStats, %d > %zu",
-		                 (int)compIndex, asSensorStats.size());
+		ASSERT_OR_RETURN(false, compIndex < asSensorStats.size(),
+		                 "Invalid range referenced for numSensorStats, %d > %zu", (int)compIndex, asSensorStats.size());
 		psStats = &asSensorStats[compIndex];
 	}
-	if (psDroid->droidType != DROID_WEAPON && psDroid->droidType != DROID_CYBORG && psDroid->droidType != DROID_CYB_SUPER)
+	if (psDroid->droidType != DROID_WEAPON && psDroid->droidType != DROID_CYBORG &&
+	    psDroid->droidType != DROID_CYB_SUPER)
 	{
 		return false;
 	}
@@ -433,8 +423,8 @@ bool droidSensorDroidWeapon(const BASE_OBJECT *psObj, const DROID *psDroid)
 	{
 		return false;
 	}
-	bool sensorKind = psStats->type == STANDARD_SENSOR || psStats->type == INDIRECT_CB_SENSOR ||
-	                  psStats->type == SUPER_SENSOR;
+	bool sensorKind =
+	    psStats->type == STANDARD_SENSOR || psStats->type == INDIRECT_CB_SENSOR || psStats->type == SUPER_SENSOR;
 	bool source = psObj->type == OBJ_STRUCTURE || static_cast<const DROID *>(psObj)->droidType == DROID_SENSOR;
 	return sensorKind && source;
 }

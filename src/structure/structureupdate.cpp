@@ -24,6 +24,7 @@
 #include "structure/construction.h"
 #include "structure/factory.h"
 #include "structure/gates.h"
+#include "structure/rearmpad.h"
 #include "structure/repairfacility.h"
 #include "structure/researchfacility.h"
 #include "structure/structuredamage.h"
@@ -258,6 +259,10 @@ void aiUpdateStructure(STRUCTURE *psStructure, bool offWorld)
 	else if (kind == REF_REPAIR_FACILITY)
 	{
 		aiUpdateRepairStation(psStructure);
+	}
+	else if (kind == REF_REARM_PAD)
+	{
+		rearmPadStep(psStructure);
 	}
 }
 

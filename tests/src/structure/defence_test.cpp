@@ -1,20 +1,16 @@
 // Defences choose targets in their own tick and fire until the target is gone.
 #include <gtest/gtest.h>
 
-#include <list>
 #include <vector>
 
 #include "structureworld.h"
 
-#include "lib/framework/trig.h"
 #include "lib/ivis_opengl/imd.h"
 #include "src/droid/combat.h"
 #include "src/droid/projectile.h"
 #include "src/map/mapqueries.h"
 #include "src/map/objectgrid.h"
 #include "src/multiplay/objectlookup.h"
-#include "src/objects/droidlife.h"
-#include "src/stats/template.h"
 #include "src/structure/structureupdate.h"
 
 namespace
@@ -25,8 +21,6 @@ protected:
 	void SetUp() override
 	{
 		StructureWorld::SetUp();
-		trigInitialise();
-		droidInit();
 		gridInitialise();
 		projInitialise();
 		for (uint32_t i = 0; i < asWeaponStats.size(); ++i)
@@ -65,7 +59,6 @@ protected:
 		projFreeAll();
 		gridShutDown();
 		StructureWorld::TearDown();
-		freeAllTemplates();
 		modelShutdown();
 	}
 
@@ -101,10 +94,7 @@ protected:
 
 	DROID *tankAt(int32_t x, int32_t y, unsigned player)
 	{
-		designs.push_back(makeTemplate(R"({"body": "Light", "propulsion": "Wheels"})"));
-		DROID *d = reallyBuildDroid(&designs.back(), {x, y, 0}, player, false);
-		addDroid(d, apsDroidLists);
-		return d;
+		return designedUnit(R"({"body": "Light", "propulsion": "Wheels"})", x, y, player);
 	}
 
 	// Everyone sees everything; structures and projectiles are updated, the dead freed.
@@ -125,7 +115,6 @@ protected:
 
 	uint32_t gun = 0;
 	uint32_t shortGun = 0;
-	std::list<DROID_TEMPLATE> designs;
 };
 
 TEST_F(Defence, ATowerKillsAnEnemyInRangeAndLeavesOneOutOfRangeAlone)

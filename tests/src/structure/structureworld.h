@@ -2,12 +2,17 @@
 // templates, power and fresh factory numbers.
 #pragma once
 
+#include <list>
+
 #include "../objects/objects_fixture.h"
 #include "../stats/ruleset_fixture.h"
 
+#include "lib/framework/trig.h"
 #include "src/map/mapgrid.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/droidlife.h"
 #include "src/stats/power.h"
+#include "src/stats/template.h"
 #include "src/structure/construction.h"
 #include "src/structure/deliverypoint.h"
 #include "src/structure/factory.h"
@@ -27,12 +32,14 @@ protected:
 		WALL,
 		TOWER,
 		FACTORY_MODULE,
+		PAD,
 		KIND_COUNT
 	};
 
 	void SetUp() override
 	{
 		ObjectWorld::SetUp();
+		trigInitialise();
 		loadTestRuleset();
 		resetAlliances();
 		bMultiPlayer = false;
@@ -59,6 +66,7 @@ protected:
 		    {REF_WALL, 1, 1, 100, 20, 900},
 		    {REF_DEFENSE, 1, 1, 250, 60, 700},
 		    {REF_FACTORY_MODULE, 3, 3, 300, 90, 1},
+		    {REF_REARM_PAD, 1, 1, 100, 40, 500},
 		};
 		asStructureStats.clear();
 		asStructureStats.resize(KIND_COUNT);
@@ -93,6 +101,7 @@ protected:
 		asStructureStats.clear();
 		factoryModuleStat = 0;
 		mapGridCreate(0, 0);
+		freeAllTemplates();
 	}
 
 	STRUCTURE_STATS *stats(Kind kind) { return &asStructureStats[kind]; }
@@ -108,5 +117,16 @@ protected:
 		return s;
 	}
 
+	// A unit of the design given as template JSON, at a world position, in its owner's list.
+	DROID *designedUnit(const char *json, int32_t x, int32_t y, unsigned player)
+	{
+		designs.push_back(makeTemplate(json));
+		DROID *d = reallyBuildDroid(&designs.back(), {x, y, 0}, player, false);
+		addDroid(d, apsDroidLists);
+		return d;
+	}
+
 	static void tick() { gameTime += deltaGameTime; }
+
+	std::list<DROID_TEMPLATE> designs;
 };
