@@ -469,7 +469,8 @@ const ApiEntry apiFunctions[] = {
     {"fireWeaponAtObj", nullptr, 2},
     {"transformPlayerToSpectator", nullptr, 1},
     {"isSpectator", VX_JS_WRAP(vxapi::isSpectator, "vxapi::isSpectator"), 1},
-    {"setGameStoryLogPlayerDataValue", nullptr, 3},
+    {"setGameStoryLogPlayerDataValue",
+     VX_JS_WRAP(vxapi::setGameStoryLogPlayerDataValue, "vxapi::setGameStoryLogPlayerDataValue"), 3},
 };
 static_assert(sizeof(apiFunctions) / sizeof(apiFunctions[0]) == 163, "every API function has an entry");
 

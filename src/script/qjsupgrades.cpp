@@ -86,13 +86,13 @@ JSValue constructUpgradesQuickJSValue(JSContext *ctx)
 	{
 		ASSERT(player < MAX_PLAYERS, "Invalid player index");
 		JSValue playerObj = JS_NewObject(ctx);
-		for (const auto &entityClass : upgrades[player])
+		for (const auto &entityClass : upgrades[player].kinds)
 		{
 			JSValue classObj = JS_NewObject(ctx);
-			for (const vxapi::GameEntityRules &entity : entityClass.second)
+			for (const auto &[statsName, entity] : entityClass.second)
 			{
 				JSValue entityObj = JS_NewObject(ctx);
-				for (const auto &property : entity.getPropertyTypes())
+				for (const auto &property : entity.getProperties())
 				{
 					JSAtom atom = JS_NewAtom(ctx, property.first.c_str());
 					JSValue getter = newAccessor(ctx, js_stats_get, 0, entity.getPlayer(), property.second,
@@ -115,7 +115,7 @@ JSValue constructUpgradesQuickJSValue(JSContext *ctx)
 					                        JS_PROP_ENUMERABLE | JS_PROP_CONFIGURABLE);
 					JS_FreeAtom(ctx, atom);
 				}
-				JS_DefinePropertyValueStr(ctx, classObj, entity.getStatsId().c_str(), entityObj, JS_PROP_ENUMERABLE);
+				JS_DefinePropertyValueStr(ctx, classObj, statsName.c_str(), entityObj, JS_PROP_ENUMERABLE);
 			}
 			JS_DefinePropertyValueStr(ctx, playerObj, entityClass.first.c_str(), classObj, JS_PROP_ENUMERABLE);
 		}

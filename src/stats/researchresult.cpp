@@ -24,8 +24,11 @@ std::map<std::string, std::map<std::string, int64_t>> improvedUpgradeSums[MAX_PL
 std::optional<nlohmann::json> cachedStatsObject;
 std::optional<vxapi::PerPlayerUpgrades> cachedPerPlayerUpgrades;
 
+// Failed checks of the upgrade writes only leave their log line.
 class internal_execution_context_base : public vxapi::execution_context_base
 {
+public:
+	void reportScriptError(const char *, int, const char *) const override {}
 };
 
 void makeAvailable(uint8_t &value)
@@ -467,15 +470,14 @@ void applyResearchUpgrades(const RESEARCH *psResearch, unsigned player, const nl
 		debug(LOG_RESEARCH, "    RESULT : class=\"%s\" parameter=\"%s\" value=%lli filter=\"%s\" filterval=%s",
 		      cls.c_str(), parameter.c_str(), static_cast<long long>(value), filterParameter.c_str(),
 		      hasFilter ? entry["filterValue"].dump().c_str() : "");
-		auto classIt = upgrades[player].find(cls);
-		if (classIt == upgrades[player].end())
+		auto classIt = upgrades[player].kinds.find(cls);
+		if (classIt == upgrades[player].kinds.end())
 		{
 			ASSERT(false, "Unknown entity class: %s", cls.c_str());
 			continue;
 		}
-		for (vxapi::GameEntityRules &entity : classIt->second)
+		for (auto &[id, entity] : classIt->second)
 		{
-			const std::string &id = entity.getStatsId();
 			if (!statsObject.contains(cls) || !statsObject[cls].contains(id))
 			{
 				ASSERT(false, "Parameter \"%s\" does not exist in Stats[%s][%s] ?", parameter.c_str(), cls.c_str(),

@@ -3,6 +3,7 @@
 
 #include "lib/framework/notbuilt.h"
 #include "lib/framework/vxstring.h"
+#include "lib/netplay/netplayer.h"
 #include "lib/sdl/vxwindow.h"
 #include "script/api/scriptcheck.h"
 #include "src/comms/console.h"
@@ -44,6 +45,22 @@ bool gameOverMessage(const execution_context &context, bool gameWon, std::option
 	}
 	// The game story records the end, then an automatic or headless game quits.
 	endAutomaticGameAfterGameOver();
+	return true;
+}
+
+bool setGameStoryLogPlayerDataValue(const execution_context &context, int player, const std::string &key,
+                                    const std::string &value)
+{
+	SCRIPT_CHECK_PLAYER(context, false);
+	if (key != "usertype")
+	{
+		return false;
+	}
+	if (NetPlay.scriptSetPlayerDataStrings.size() <= static_cast<size_t>(player))
+	{
+		NetPlay.scriptSetPlayerDataStrings.resize(MAX_CONNECTED_PLAYERS);
+	}
+	NetPlay.scriptSetPlayerDataStrings[static_cast<size_t>(player)][key] = value;
 	return true;
 }
 } // namespace vxapi

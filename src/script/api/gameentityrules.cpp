@@ -1,7 +1,6 @@
 // The scripts' view of the rule data, built from the stats tables by the script API.
 #include "gameentityrules.h"
 
-#include "lib/framework/notbuilt.h"
 #include "src/stats/research.h"
 #include "src/stats/stats.h"
 #include "src/structure/structurestats.h"
@@ -219,7 +218,70 @@ nlohmann::json constructStatsObject()
 
 PerPlayerUpgrades getUpgradesObject()
 {
-	VX_NOT_BUILT_YET("getUpgradesObject");
-	return PerPlayerUpgrades();
+	using Properties = std::vector<std::pair<std::string, int>>;
+	const auto componentProperties = [](int type, std::initializer_list<const char *> names)
+	{
+		Properties properties;
+		for (const char *name : names)
+		{
+			properties.emplace_back(name, type);
+		}
+		return properties;
+	};
+	const Properties body =
+	    componentProperties(COMP_BODY, {"HitPoints", "HitPointPct", "Power", "Armour", "Thermal", "Resistance"});
+	const Properties sensor = componentProperties(COMP_SENSOR, {"Range", "HitPoints", "HitPointPct"});
+	const Properties propulsion =
+	    componentProperties(COMP_PROPULSION, {"HitPoints", "HitPointPct", "HitPointPctOfBody"});
+	const Properties ecm = componentProperties(COMP_ECM, {"Range", "HitPoints", "HitPointPct"});
+	const Properties repair = componentProperties(COMP_REPAIRUNIT, {"RepairPoints", "HitPoints", "HitPointPct"});
+	const Properties construct = componentProperties(COMP_CONSTRUCT, {"ConstructorPoints", "HitPoints", "HitPointPct"});
+	const Properties brain = componentProperties(
+	    COMP_BRAIN, {"BaseCommandLimit", "CommandLimitByLevel", "RankThresholds", "HitPoints", "HitPointPct"});
+	const Properties weapon = componentProperties(
+	    COMP_WEAPON, {"MaxRange", "ShortRange", "MinRange", "HitChance", "ShortHitChance", "FirePause", "ReloadTime",
+	                  "Rounds", "Radius", "Damage", "MinimumDamage", "RadiusDamage", "RepeatDamage", "RepeatTime",
+	                  "RepeatRadius", "HitPoints", "HitPointPct", "EmpRadius"});
+	const Properties building = {{"ResearchPoints", UPGRADE_RESEARCH_POINTS},
+	                             {"ModuleResearchPoints", UPGRADE_MODULE_RESEARCH_POINTS},
+	                             {"RepairPoints", UPGRADE_REPAIR_POINTS},
+	                             {"PowerPoints", UPGRADE_POWER_POINTS},
+	                             {"ModulePowerPoints", UPGRADE_MODULE_POWER_POINTS},
+	                             {"ProductionPoints", UPGRADE_PRODUCTION_POINTS},
+	                             {"ModuleProductionPoints", UPGRADE_MODULE_PRODUCTION_POINTS},
+	                             {"RearmPoints", UPGRADE_REARM_POINTS},
+	                             {"Armour", UPGRADE_ARMOUR},
+	                             {"Thermal", UPGRADE_THERMAL},
+	                             {"Resistance", UPGRADE_RESISTANCE},
+	                             {"HitPoints", UPGRADE_HITPOINTS},
+	                             {"Limit", UPGRADE_LIMIT}};
+
+	PerPlayerUpgrades upgrades;
+	upgrades.reserve(MAX_PLAYERS);
+	for (int player = 0; player < MAX_PLAYERS; ++player)
+	{
+		PlayerUpgradeRules &rules = upgrades.emplace_back();
+		rules.player = player;
+		const auto fill = [&](const char *kind, const auto &table, const Properties &properties)
+		{
+			GameEntityRulesList list;
+			list.reserve(table.size());
+			for (size_t index = 0; index < table.size(); ++index)
+			{
+				list.emplace_back(table[index].name, GameEntityRules(player, static_cast<unsigned>(index), properties));
+			}
+			rules.kinds[kind] = std::move(list);
+		};
+		fill("Body", asBodyStats, body);
+		fill("Sensor", asSensorStats, sensor);
+		fill("Propulsion", asPropulsionStats, propulsion);
+		fill("ECM", asECMStats, ecm);
+		fill("Repair", asRepairStats, repair);
+		fill("Construct", asConstructStats, construct);
+		fill("Brain", asBrainStats, brain);
+		fill("Weapon", asWeaponStats, weapon);
+		fill("Building", asStructureStats, building);
+	}
+	return upgrades;
 }
 } // namespace vxapi

@@ -2,68 +2,82 @@
 // the upgradeable values of each item, read and written by property name.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vxapi
 {
+// Where an operation reports a failed argument check.
 class execution_context_base
 {
 public:
 	virtual ~execution_context_base() = default;
+	virtual void reportScriptError(const char *condition, int line, const char *function) const = 0;
 };
 
+// The upgrade types of the building values; 0 to 7 are the component kinds.
+enum BuildingUpgradeType : int
+{
+	UPGRADE_RESEARCH_POINTS = 8,
+	UPGRADE_MODULE_RESEARCH_POINTS,
+	UPGRADE_REPAIR_POINTS,
+	UPGRADE_POWER_POINTS,
+	UPGRADE_MODULE_POWER_POINTS,
+	UPGRADE_PRODUCTION_POINTS,
+	UPGRADE_MODULE_PRODUCTION_POINTS,
+	UPGRADE_REARM_POINTS,
+	UPGRADE_ARMOUR,
+	UPGRADE_THERMAL,
+	UPGRADE_RESISTANCE,
+	UPGRADE_HITPOINTS,
+	UPGRADE_LIMIT,
+};
+
+// One stats record's upgradeable values for one player: the property names and the upgrade type each maps to.
 class GameEntityRules
 {
 public:
-	using Getter = std::function<nlohmann::json(const std::string &property)>;
-	using Setter = std::function<void(const std::string &property, const nlohmann::json &value)>;
-
-	GameEntityRules(std::string statsId, Getter getter, Setter setter)
-	    : id(std::move(statsId)), get(std::move(getter)), set(std::move(setter))
+	GameEntityRules(int player, unsigned index, const std::vector<std::pair<std::string, int>> &propertyTypes)
+	    : player(player), index(index), properties(propertyTypes.begin(), propertyTypes.end())
 	{
 	}
-	const std::string &getStatsId() const { return id; }
-	// What the script value "Upgrades" addresses: the player, the stats index and each property's type.
 	int getPlayer() const { return player; }
 	unsigned getIndex() const { return index; }
-	const std::map<std::string, int> &getPropertyTypes() const { return propertyTypes; }
-	void setAddress(int p, unsigned i, std::map<std::string, int> types)
-	{
-		player = p;
-		index = i;
-		propertyTypes = std::move(types);
-	}
-	nlohmann::json getPropertyValue(const execution_context_base &, const std::string &property) const
-	{
-		return get(property);
-	}
-	void setPropertyValue(const execution_context_base &, const std::string &property, const nlohmann::json &value)
-	{
-		set(property, value);
-	}
+	const std::map<std::string, int> &getProperties() const { return properties; }
+	// JSON null for a name the entry does not have.
+	nlohmann::json getPropertyValue(const execution_context_base &context, const std::string &name) const;
+	// JSON null for a name the entry does not have, otherwise whether the value was written.
+	nlohmann::json setPropertyValue(const execution_context_base &context, const std::string &name,
+	                                const nlohmann::json &newValue);
 
 private:
-	std::string id;
-	Getter get;
-	Setter set;
-	int player = -1;
-	unsigned index = 0;
-	std::map<std::string, int> propertyTypes;
+	int player;
+	unsigned index;
+	std::map<std::string, int> properties;
 };
 
-// Per player: entity class name → one rules object per stats item of that class.
-using PerPlayerUpgrades = std::vector<std::map<std::string, std::vector<GameEntityRules>>>;
+// The entries of one kind, keyed by the stats record's display name, in table order.
+using GameEntityRulesList = std::vector<std::pair<std::string, GameEntityRules>>;
+
+struct PlayerUpgradeRules
+{
+	std::map<std::string, GameEntityRulesList> kinds;
+	int player = 0;
+};
+
+// One record per player slot, record i for player i.
+using PerPlayerUpgrades = std::vector<PlayerUpgradeRules>;
 
 nlohmann::json constructStatsObject();
 PerPlayerUpgrades getUpgradesObject();
 
-// One upgraded value of a player's stats entry; JSON null after a failed check.
+// One upgraded value of a player's stats record; JSON null after a failed check or for an unknown type.
 nlohmann::json getUpgradeStats(const execution_context_base &context, int player, const std::string &name, int type,
                                unsigned index);
+// Writes one upgraded value and marks the objects that must follow it; false after a failed check.
 bool setUpgradeStats(const execution_context_base &context, int player, const std::string &name, int type,
                      unsigned index, const nlohmann::json &newValue);
 } // namespace vxapi

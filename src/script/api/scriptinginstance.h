@@ -172,7 +172,6 @@ class execution_context : public execution_context_base
 {
 public:
 	~execution_context() override = default;
-	virtual void reportScriptError(const char *condition, int line, const char *function) const = 0;
 	virtual scripting_instance *ownerInstance() const = 0;
 	virtual std::function<void(int)> getNamedScriptCallback(const std::string &func) const = 0;
 	virtual void doNotSaveGlobal(const std::string &global) const = 0;

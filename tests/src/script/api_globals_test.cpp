@@ -1,6 +1,7 @@
 // The globals every script receives (constants, player slots, map tiles) and the shared argument checks.
 #include "script_fixture.h"
 
+#include "lib/netplay/netconstants.h"
 #include "lib/netplay/netplayer.h"
 #include "script/api/apienum.h"
 #include "script/api/apiglobals.h"
@@ -264,4 +265,19 @@ TEST_F(ScriptTest, LimitsExperienceAlliancesAndSpectators)
 	EXPECT_EQ(g["spectators"], nlohmann::json::parse("[false, false]"));
 	EXPECT_TRUE(log.contains("Invalid player index -2"));
 	resetAlliances();
+}
+
+// Scripts name each player's role for the end-of-game report; only that key is kept.
+TEST_F(ScriptTest, GameStoryKeepsOnlyTheUserTypeOfAPlayer)
+{
+	NetPlay.scriptSetPlayerDataStrings.clear();
+	auto *instance = load("s.js", "var stored = [setGameStoryLogPlayerDataValue(1, 'usertype', 'winner'),\n"
+	                              "  setGameStoryLogPlayerDataValue(1, 'color', 'red'),\n"
+	                              "  setGameStoryLogPlayerDataValue(11, 'usertype', 'loser')];\n");
+	ASSERT_NE(instance, nullptr);
+	EXPECT_EQ(globals(instance)["stored"], nlohmann::json::parse("[true, false, false]"));
+	ASSERT_GT(NetPlay.scriptSetPlayerDataStrings.size(), 1u);
+	EXPECT_EQ(NetPlay.scriptSetPlayerDataStrings[1], (std::map<std::string, std::string>{{"usertype", "winner"}}));
+	EXPECT_TRUE(log.contains("Invalid player index 11"));
+	NetPlay.scriptSetPlayerDataStrings.assign(MAX_CONNECTED_PLAYERS, {});
 }

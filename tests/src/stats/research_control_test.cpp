@@ -1,8 +1,11 @@
 #include "src/objects/objexternal.h"
+#include "src/script/api/gameentityrules.h"
+#include "src/stats/componentfiles.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
 #include "src/stats/researchcontrol.h"
 #include "src/stats/researchresult.h"
+#include "src/stats/stats.h"
 #include "src/structure/structuredef.h"
 
 #include <gtest/gtest.h>
@@ -111,63 +114,68 @@ TEST_F(ResearchControlTest, FacilityRequestsRecordPendingStateThenApply)
 	lab.pStructureType = nullptr;
 }
 
-// Rule views over plain JSON, standing in for the scripts' views.
-struct FakeRules
+// Two bodies of one class in the stats tables; the base values come from the "Stats" view written here.
+struct BodyRules
 {
 	nlohmann::json stats;
-	nlohmann::json current; // [id][parameter]
 	vxapi::PerPlayerUpgrades upgrades;
 
-	void addItem(const std::string &cls, const std::string &id, const nlohmann::json &base)
+	void load()
 	{
-		stats[cls][id] = base;
-		current[id] = base;
-		upgrades.resize(MAX_PLAYERS);
-		upgrades[0][cls].emplace_back(
-		    id, [this, id](const std::string &p) { return current[id][p]; },
-		    [this, id](const std::string &p, const nlohmann::json &v) { current[id][p] = v; });
+		ASSERT_TRUE(loadBodyStats(nlohmann::json::parse(R"({"ZNULLBODY": {"size": "LIGHT"},
+			"LightBody": {"name": "Light", "size": "LIGHT", "armourKinetic": 25, "class": "Droids"},
+			"HeavyBody": {"name": "Heavy", "size": "HEAVY", "armourKinetic": 25, "class": "Droids"}})"),
+		                          "body.json"));
+		for (const char *name : {"Light", "Heavy"})
+		{
+			stats["Body"][name] = {{"Armour", 25u}, {"Thermal", 0}, {"BodyClass", "Droids"}};
+		}
+		stats["Body"][""] = {{"Armour", 0u}, {"Thermal", 0}, {"BodyClass", ""}};
+		upgrades = vxapi::getUpgradesObject();
 	}
+	static BodyUpgrade &current(int index) { return asBodyStats[size_t(index)].upgrade[0]; }
 };
 
 TEST_F(ResearchControlTest, UpgradesRoundPerCalculationMode)
 {
-	FakeRules rules;
-	rules.addItem("Body", "Light", {{"Armour", 25u}, {"BodyClass", "Droids"}, {"Zero", 0}});
-	rules.addItem("Body", "Heavy", {{"Armour", 25u}, {"BodyClass", "Droids"}, {"Zero", 0}});
+	BodyRules rules;
+	rules.load();
+	BodyUpgrade &light = BodyRules::current(1), &heavy = BodyRules::current(2);
 	RESEARCH topic;
 	topic.id = "T";
 	topic.results = nlohmann::json::parse(R"([{"class":"Body","parameter":"Armour","value":10},
-	                                          {"class":"Body","parameter":"Zero","value":500},
+	                                          {"class":"Body","parameter":"Thermal","value":500},
 	                                          {"class":"Body","value":1}])");
 	researchCalculationMode = ResearchCalculationMode::Compat;
 	applyResearchUpgrades(&topic, 0, rules.stats, rules.upgrades);
 	applyResearchUpgrades(&topic, 0, rules.stats, rules.upgrades);
-	EXPECT_EQ(rules.current["Light"]["Armour"], 31); // 25 + 3 + 3
-	EXPECT_EQ(rules.current["Light"]["Zero"], 0);
+	EXPECT_EQ(light.armourKinetic, 31); // 25 + 3 + 3
+	EXPECT_EQ(light.armourHeat, 0);
+	EXPECT_EQ(asBodyStats[1].upgrade[1].armourKinetic, 25);             // another player's values stay
 	EXPECT_EQ(getNumBodyClassArmourUpgrades(0, BodyClass::Droids), 2u); // one grade per topic, not per body
 
 	researchResetResultState(true);
-	rules.current["Light"]["Armour"] = 25u;
+	light.armourKinetic = 25;
 	researchCalculationMode = ResearchCalculationMode::Improved;
 	applyResearchUpgrades(&topic, 0, rules.stats, rules.upgrades);
 	applyResearchUpgrades(&topic, 0, rules.stats, rules.upgrades);
-	EXPECT_EQ(rules.current["Light"]["Armour"], 30); // 25 + 500 / 100
+	EXPECT_EQ(light.armourKinetic, 30); // 25 + 500 / 100
 	RESEARCH down;
 	down.id = "Down";
 	down.results = nlohmann::json::parse(R"([{"class":"Body","parameter":"Armour","value":-10}])");
 	applyResearchUpgrades(&down, 0, rules.stats, rules.upgrades);
 	applyResearchUpgrades(&down, 0, rules.stats, rules.upgrades);
-	EXPECT_EQ(rules.current["Light"]["Armour"], 25);
+	EXPECT_EQ(light.armourKinetic, 25);
 
 	// An unsigned value never goes below zero.
 	researchCalculationMode = ResearchCalculationMode::Compat;
-	rules.current["Heavy"]["Armour"] = 2u;
+	heavy.armourKinetic = 2;
 	RESEARCH crush;
 	crush.id = "Crush";
 	crush.results = nlohmann::json::parse(R"([{"class":"Body","parameter":"Armour","value":-20}])");
 	applyResearchUpgrades(&crush, 0, rules.stats, rules.upgrades);
-	EXPECT_EQ(rules.current["Heavy"]["Armour"], 0u);
-	EXPECT_TRUE(rules.current["Heavy"]["Armour"].is_number_unsigned());
+	EXPECT_EQ(heavy.armourKinetic, 0);
 	researchCalculationMode = ResearchCalculationMode::Unset;
+	releaseComponentStats();
 }
 } // namespace
