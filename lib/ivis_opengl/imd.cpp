@@ -5,6 +5,8 @@
 #include "lib/framework/vxstring.h"
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/imdload.h"
+#include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/tex.h"
 
 #include <physfs.h>
 
@@ -16,6 +18,8 @@
 static std::map<std::string, std::unique_ptr<iIMDShape>> models;
 static std::set<std::string> loadingModels;
 static size_t failedModelCount = 0;
+static size_t failedTextureCount = 0;
+static size_t currentTilesetIdx = 0;
 
 iIMDShape::iIMDShape() = default;
 iIMDShape::~iIMDShape() = default;
@@ -34,6 +38,107 @@ static std::string lowerName(std::string name)
 {
 	std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
 	return name;
+}
+
+static const std::string &textureFileOf(const iIMDShape &shape, size_t tilesetIdx, ImdTextureKind kind)
+{
+	const size_t k = static_cast<size_t>(kind);
+	const std::string &own = shape.textureFiles[std::min<size_t>(tilesetIdx, 2)][k];
+	return own.empty() ? shape.textureFiles[0][k] : own;
+}
+
+// Looks an optional map up; true with page 0 when the level names none.
+static bool loadOptionalPage(const iIMDShape &shape, const std::string &file, const char *what,
+                             gfx_api::texture_type type, const char *failure, size_t &page)
+{
+	page = 0;
+	if (file.empty())
+	{
+		return true;
+	}
+	debug(LOG_TEXTURE, "Loading %s %s for %s", what, file.c_str(), shape.modelName.c_str());
+	std::optional<size_t> found = iV_GetTexture(file.c_str(), type);
+	ASSERT_OR_RETURN(false, found.has_value(), failure, shape.modelName.c_str(), file.c_str());
+	page = *found;
+	return true;
+}
+
+bool _imd_load_level_textures(const iIMDShape &shape, size_t tilesetIdx, iIMDShapeTextures &textures)
+{
+	const std::string &texture = textureFileOf(shape, tilesetIdx, ImdTextureKind::texture);
+	if (texture.empty())
+	{
+		return true;
+	}
+	std::optional<size_t> texpage = iV_GetTexture(texture.c_str(), gfx_api::texture_type::world_colour);
+	ASSERT_OR_RETURN(false, texpage.has_value(), "%s could not load tex page %s", shape.modelName.c_str(),
+	                 texture.c_str());
+	std::string tcmask = textureFileOf(shape, tilesetIdx, ImdTextureKind::tcmask);
+	if (tcmask.empty() && (shape.flags & iV_IMD_TEAMCOLOUR_MASK))
+	{
+		tcmask = pie_TCMaskPageName(texture) + ".png";
+	}
+	size_t tcmaskpage = 0, normalpage = 0, specpage = 0;
+	if (!loadOptionalPage(shape, tcmask, "tcmask", gfx_api::texture_type::mask_from_alpha,
+	                      "%s could not load tcmask %s", tcmaskpage) ||
+	    !loadOptionalPage(shape, textureFileOf(shape, tilesetIdx, ImdTextureKind::normalmap), "normal map",
+	                      gfx_api::texture_type::normals, "%s could not load tex page %s", normalpage) ||
+	    !loadOptionalPage(shape, textureFileOf(shape, tilesetIdx, ImdTextureKind::specularmap), "specular map",
+	                      gfx_api::texture_type::specular, "%s could not load tex page %s", specpage))
+	{
+		return false;
+	}
+	textures.texpage = *texpage;
+	textures.tcmaskpage = tcmaskpage;
+	textures.normalpage = normalpage;
+	textures.specpage = specpage;
+	return true;
+}
+
+const iIMDShapeTextures &iIMDShape::getTextures() const
+{
+	if (!loadedTextures->initialised)
+	{
+		if (!_imd_load_level_textures(*this, currentTilesetIdx, *loadedTextures))
+		{
+			++failedTextureCount;
+		}
+		loadedTextures->initialised = true;
+	}
+	return *loadedTextures;
+}
+
+PIELIGHT iIMDShape::getTeamColourForModel(int team) const
+{
+	return pal_GetTeamColour(static_cast<uint32_t>(team));
+}
+
+void modelUpdateTilesetIdx(size_t tilesetIdx)
+{
+	if (tilesetIdx == currentTilesetIdx)
+	{
+		return;
+	}
+	currentTilesetIdx = tilesetIdx;
+	for (auto &entry : models)
+	{
+		for (iIMDShape *level = entry.second.get(); level; level = level->next.get())
+		{
+			iIMDShapeTextures &textures = *level->loadedTextures;
+			if (!textures.initialised)
+			{
+				continue;
+			}
+			textures = iIMDShapeTextures{};
+			_imd_load_level_textures(*level, tilesetIdx, textures);
+			textures.initialised = true;
+		}
+	}
+}
+
+size_t modelTextureLoadFailureCount()
+{
+	return failedTextureCount;
 }
 
 iIMDShape *modelFind(const std::string &filename)
@@ -120,4 +225,5 @@ void modelShutdown()
 {
 	models.clear();
 	failedModelCount = 0;
+	failedTextureCount = 0;
 }

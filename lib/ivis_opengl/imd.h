@@ -13,6 +13,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "lib/ivis_opengl/pietypes.h"
+
 namespace gfx_api
 {
 class buffer;
@@ -40,6 +42,14 @@ struct ObjectAnimFrame
 	std::array<uint16_t, 3> rotation{};
 };
 
+// One directed edge of a shadow mesh, keyed by (from << 32) + to.
+struct ShadowEdge
+{
+	int32_t from = 0;
+	int32_t to = 0;
+	uint64_t key = 0;
+};
+
 // Texture kinds of a model file, in the column order of iIMDShape::textureFiles.
 enum class ImdTextureKind
 {
@@ -47,6 +57,16 @@ enum class ImdTextureKind
 	tcmask,
 	normalmap,
 	specularmap,
+};
+
+// The texture pages of a level for the current tileset; 0 for an optional map means none.
+struct iIMDShapeTextures
+{
+	bool initialised = false;
+	size_t texpage = 0;
+	size_t tcmaskpage = 0;
+	size_t normalpage = 0;
+	size_t specpage = 0;
 };
 
 struct iIMDShape
@@ -76,6 +96,8 @@ struct iIMDShape
 	uint32_t flags = 0;
 	uint16_t numFrames = 0;
 	uint16_t animInterval = 0;
+	// The silhouette kept for fixed shadows; computed by the first shadow pass that needs it.
+	std::vector<ShadowEdge> shadowEdgeCache;
 
 	std::vector<glm::vec3> points;
 	std::vector<iIMDPolygon> polys;
@@ -102,7 +124,19 @@ struct iIMDShape
 	uint32_t level = 0;
 	std::array<std::array<std::string, 4>, 3> textureFiles; // [tileset][ImdTextureKind]
 	std::unique_ptr<iIMDShape> next;
+	std::unique_ptr<iIMDShapeTextures> loadedTextures = std::make_unique<iIMDShapeTextures>();
+
+	// The level's pages for the current tileset, looked up on first use.
+	const iIMDShapeTextures &getTextures() const;
+	PIELIGHT getTeamColourForModel(int team) const;
 };
+
+// Fills the four pages of a level for a tileset; false when a texture could not be loaded.
+bool _imd_load_level_textures(const iIMDShape &shape, size_t tilesetIdx, iIMDShapeTextures &textures);
+// Switches the texture pages of every loaded level to a tileset (0 to 2).
+void modelUpdateTilesetIdx(size_t tilesetIdx);
+// Levels whose texture pages failed to load since the last shutdown.
+size_t modelTextureLoadFailureCount();
 
 // Finds a model by file name (case-insensitive), reading it from the model folders of the data on first
 // use; null (with a log line) when it is in none of them or does not parse.

@@ -1,28 +1,14 @@
 // Screen-level renderer services: render size, frames, fog switches, backdrop and start-up steps.
 #pragma once
 
+#include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/piestate.h"
+
 #include <string>
 
 extern bool textureCompressionEnabled;
 
-void pie_SetRenderWidth(unsigned width);
-void pie_SetRenderHeight(unsigned height);
-unsigned pie_GetRenderWidth();
-unsigned pie_GetRenderHeight();
-void pie_UpdateScreenGeometry();
-
-void pie_ScreenFrameRenderBegin();
-void pie_ScreenFrameRenderEnd();
-bool pie_FrameOpen();
 void pie_ApplyScreenChange();
-void pie_TakeFrameCounts(unsigned &first, unsigned &second);
-
-bool pie_IsFogEnabled();
-void pie_EnableFog(bool enabled);
-void pie_SetFogActive(bool active);
-bool pie_LoadShaders(unsigned shadowFilterSize, bool perPixelPointLights);
-void pie_SetDefaultLightColours();
-bool pal_Init();
 
 void pie_ChooseBackdrop(int family);
 bool screenEnableBackdrop();

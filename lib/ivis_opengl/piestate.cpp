@@ -1,8 +1,12 @@
-// Screen-level renderer state: render size, the open frame, fog and backdrop switches.
-#include "lib/ivis_opengl/gfx_api.h"
-#include "lib/ivis_opengl/pieglue.h"
+// Drawing-layer state: fog, the graphics cycle, the unit-square buffer, start-up and the frame brackets;
+// and the screen switches (backdrop, texture size) that the screen services read.
+#include "lib/ivis_opengl/piestate.h"
 
 #include "lib/framework/debug.h"
+#include "lib/ivis_opengl/gfx_api.h"
+#include "lib/ivis_opengl/piedraw.h"
+#include "lib/ivis_opengl/pieglue.h"
+#include "lib/ivis_opengl/tex.h"
 
 #include <cstdlib>
 
@@ -10,51 +14,129 @@ bool textureCompressionEnabled = true;
 
 namespace
 {
-unsigned renderWidth = 0;
-unsigned renderHeight = 0;
-bool frameOpen = false;
-bool fogEnabled = false;
-bool fogActive = false;
+PieRenderState renderState;
+float graphicsCycle = 0.f;
+bool frameEnded = false; // a frame counts as open from process start
 bool backdropEnabled = false;
 bool backdropAppliedState = false;
 int currentBackdrop = -1;
 int textureSize = 1024;
 bool screenInitialised = false;
 bool pendingDump = false;
+} // namespace
+
+gfx_api::buffer *pie_internal::rectBuffer = nullptr;
+
+void pie_ResetRenderState()
+{
+	renderState.fogEnabled = false;
+	renderState.fogActive = false;
+	renderState.fogColour = pal_RGBA(0, 0, 0, 255);
 }
 
-void pie_SetRenderWidth(unsigned width)
+void pie_EnableFog(bool enabled)
 {
-	renderWidth = width;
+	if (enabled == renderState.fogEnabled)
+	{
+		return;
+	}
+	debug(LOG_FOG, "pie_EnableFog: Setting fog to %s", enabled ? "ON" : "OFF");
+	renderState.fogEnabled = enabled;
 }
 
-void pie_SetRenderHeight(unsigned height)
+bool pie_IsFogEnabled()
 {
-	renderHeight = height;
+	return renderState.fogEnabled;
 }
 
-unsigned pie_GetRenderWidth()
+void pie_SetFogActive(bool active)
 {
-	return renderWidth;
+	renderState.fogActive = active && renderState.fogEnabled;
 }
 
-unsigned pie_GetRenderHeight()
+bool pie_IsFogActive()
 {
-	return renderHeight;
+	return renderState.fogActive;
 }
 
-void pie_UpdateScreenGeometry()
+void pie_AssignFogColour(PIELIGHT colour)
 {
+	renderState.fogColour = colour;
+}
+
+void pie_AssignFogRange(float begin, float end)
+{
+	renderState.fogBegin = begin;
+	renderState.fogEnd = end;
+}
+
+PieRenderState pie_CopyRenderState()
+{
+	return renderState;
+}
+
+void pie_UpdateGraphicsCycle(uint32_t timeMs)
+{
+	const uint32_t r = timeMs % 1000;
+	const uint32_t v = r <= 500 ? r : 1000 - r;
+	graphicsCycle = static_cast<float>(v) / 1000.f;
+}
+
+float pie_GraphicsCycle()
+{
+	return graphicsCycle;
+}
+
+const glm::vec3 &pie_DefaultLightPosition()
+{
+	static const glm::vec3 position(225.f, -600.f, 450.f);
+	return position;
+}
+
+bool pie_LoadShaders(uint32_t shadowFilterSize, bool perPixelPointLights)
+{
+	ASSERT_OR_RETURN(false, gfx_api::context::isInitialized(), "gfx context isn't initialized?");
+	gfx_api::context &ctx = gfx_api::context::get();
+	gfx_api::lighting_constants constants = ctx.getShadowConstants();
+	constants.shadowFilterSize = static_cast<int32_t>(shadowFilterSize);
+	constants.pointLightsEnabled = perPixelPointLights;
+	ctx.setShadowConstants(constants);
+	pie_setShadowMode(pie_canUseInstancedRendering().value_or(false) ? 1 : 0);
+	if (!pie_internal::rectBuffer)
+	{
+		pie_internal::rectBuffer = ctx.create_buffer_object(
+		    gfx_api::buffer::usage::vertex_buffer, gfx_api::context::buffer_storage_hint::fill_once, "rectBuffer");
+	}
+	static const uint8_t unitSquare[16] = {0, 255, 0, 255, 0, 0, 0, 255, 255, 255, 0, 255, 255, 0, 0, 255};
+	pie_internal::rectBuffer->upload(sizeof(unitSquare), unitSquare);
+	return true;
+}
+
+void pie_ReleaseRectBuffer()
+{
+	delete pie_internal::rectBuffer;
+	pie_internal::rectBuffer = nullptr;
+}
+
+bool pie_Initialise()
+{
+	pie_TexInit();
+	debug(LOG_TEXTURE, "Texture compression: %s", textureCompressionEnabled ? "Yes" : "No");
+	pie_ResetRenderSurface();
+	pie_ResetRenderState();
+	debug(LOG_3D, "xcentre %d; ycentre %d", pie_GetRenderWidth() / 2, pie_GetRenderHeight() / 2);
+	pie_InitialiseMeshRenderer();
+	return true;
 }
 
 void pie_ScreenFrameRenderBegin()
 {
-	if (frameOpen)
+	if (!frameEnded)
 	{
 		debug(LOG_VX, "Call to pie_ScreenFrameRenderBegin when previous frame render hasn't ended yet");
 		return;
 	}
-	frameOpen = true;
+	frameEnded = false;
 	gfx_api::context::get().beginRenderPass();
 	if (backdropEnabled)
 		screenDrawBackdrop();
@@ -62,18 +144,18 @@ void pie_ScreenFrameRenderBegin()
 
 void pie_ScreenFrameRenderEnd()
 {
-	if (!frameOpen)
+	if (frameEnded)
 	{
 		debug(LOG_VX, "Call to pie_ScreenFrameRenderEnd without matching pie_ScreenFrameRenderBegin");
 		return;
 	}
-	frameOpen = false;
+	frameEnded = true;
 	gfx_api::context::get().endRenderPass();
 }
 
 bool pie_FrameOpen()
 {
-	return frameOpen;
+	return !frameEnded;
 }
 
 void pie_ApplyScreenChange()
@@ -83,41 +165,6 @@ void pie_ApplyScreenChange()
 	backdropAppliedState = backdropEnabled;
 	pie_ScreenFrameRenderEnd();
 	pie_ScreenFrameRenderBegin();
-}
-
-void pie_TakeFrameCounts(unsigned &first, unsigned &second)
-{
-	first = 0;
-	second = 0;
-}
-
-bool pie_IsFogEnabled()
-{
-	return fogEnabled;
-}
-
-void pie_EnableFog(bool enabled)
-{
-	fogEnabled = enabled;
-}
-
-void pie_SetFogActive(bool active)
-{
-	fogActive = fogEnabled && active;
-}
-
-bool pie_LoadShaders(unsigned, bool)
-{
-	return true;
-}
-
-void pie_SetDefaultLightColours()
-{
-}
-
-bool pal_Init()
-{
-	return true;
 }
 
 void pie_ChooseBackdrop(int family)
@@ -142,9 +189,7 @@ bool screenBackdropEnabled()
 	return backdropEnabled;
 }
 
-void screenDrawBackdrop()
-{
-}
+void screenDrawBackdrop() {}
 
 bool screenInitialise()
 {
@@ -152,9 +197,7 @@ bool screenInitialise()
 	return true;
 }
 
-void screenClearMapPreview()
-{
-}
+void screenClearMapPreview() {}
 
 void screenCancelPendingDump()
 {

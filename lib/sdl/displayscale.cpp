@@ -44,7 +44,7 @@ void storeGameSizeForWindow()
 	gameHeight = static_cast<unsigned>(windowHeight / displayScaleFactor);
 	pie_SetRenderWidth(gameWidth);
 	pie_SetRenderHeight(gameHeight);
-	pie_UpdateScreenGeometry();
+	pie_ResetRenderSurface();
 }
 }
 

@@ -85,6 +85,7 @@ bool initialiseGameState(bool forLevel)
 
 bool systemInitialise(float /*horizScaleFactor*/, float /*vertScaleFactor*/)
 {
+	pie_Initialise();
 	buildMapList(false);
 	if (!dataRegisterResourceTypes())
 	{

@@ -7,6 +7,7 @@
 #include "lib/framework/version.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/gfx_api.h"
+#include "lib/ivis_opengl/piedraw.h"
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/gamelib/lockstep.h"
 #include "lib/netplay/netconstants.h"
@@ -198,8 +199,8 @@ bool drawingPart()
 	else if (!consolePaused)
 		updateConsole();
 	(void)usable;
-	unsigned a = 0, b = 0;
-	pie_TakeFrameCounts(a, b);
+	size_t draws = 0, polygons = 0;
+	pie_TakeDrawStatistics(draws, polygons);
 	return false;
 }
 }

@@ -11,6 +11,7 @@
 #include "lib/framework/videobackend.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/gfx_api.h"
+#include "lib/ivis_opengl/piedraw.h"
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/sdl/dialogs.h"
 #include "lib/sdl/displayscale.h"
@@ -270,7 +271,7 @@ bool finalInitialisation()
 		return false;
 	if (fog)
 		pie_EnableFog(true);
-	pie_SetDefaultLightColours();
+	pie_InitLighting();
 	setAllSubPauses(false);
 	return true;
 }

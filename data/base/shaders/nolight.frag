@@ -42,8 +42,8 @@ void main()
 		n = normalize(n + texture(TextureNormal, texCoord).xyz * 2.0 - 1.0);
 	float lambert = 1.0 + 0.0 * dot(n, lightDir);
 	float shine = specularmap != 0 ? texture(TextureSpecular, texCoord).r : 0.0;
-	vec3 lit = base.rgb * (ambient.rgb + diffuse.rgb * lambert) + specular.rgb * shine * pow(max(dot(n, halfVec), 0.0), 10.0);
-	vec4 result = vec4(lit, base.a) * colour * sceneColor;
+	vec3 lit = base.rgb * (sceneColor.rgb + ambient.rgb + diffuse.rgb * lambert) + specular.rgb * shine * pow(max(dot(n, halfVec), 0.0), 10.0);
+	vec4 result = vec4(lit, base.a) * colour;
 	if (ecmEffect != 0)
 		result.a *= 0.5 + 0.5 * sin(graphicsCycle * 6.2832 + animFrameNumber);
 	if (alphaTest != 0 && result.a <= 0.001)

@@ -52,13 +52,13 @@ void main()
 	float lit = ShadowMapSize > 0 ? shadowFactor(shadowMap, ShadowMapMVPMatrix[cascade] * vec4(worldPos, 1.0), cascade) : 1.0;
 	float lambert = max(dot(n, lightDir), 0.0) * lit;
 	float shine = specularmap != 0 ? texture(TextureSpecular, texCoord).r : 0.0;
-	vec3 light = ambient.rgb * texture(lightmap_tex, lightmapCoord).rgb + diffuse.rgb * lambert + pointLightsAt(worldPos, n);
+	vec3 light = sceneColor.rgb + ambient.rgb * texture(lightmap_tex, lightmapCoord).rgb + diffuse.rgb * lambert + pointLightsAt(worldPos, n);
 	vec3 result = base.rgb * light + specular.rgb * shine * pow(max(dot(n, halfVec), 0.0), 10.0) * lit;
 	float alpha = base.a * colour.a;
 	if (packedValues.z > 0.0 && alpha <= 0.001)
 		discard;
 	if (shieldEffect != 0)
 		alpha *= 0.5 + 0.5 * sin(graphicsCycle * 6.2832);
-	FragColor = applyFog(vec4(result, alpha) * vec4(colour.rgb, 1.0) * sceneColor, eyeDepth, fogColor, fogStart, fogEnd,
+	FragColor = applyFog(vec4(result, alpha) * vec4(colour.rgb, 1.0), eyeDepth, fogColor, fogStart, fogEnd,
 	                     fogEnabled);
 }

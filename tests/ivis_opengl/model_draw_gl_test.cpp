@@ -1,0 +1,185 @@
+// Models drawn with team colour on a real driver (Mesa under Xvfb): through the instanced queue and as
+// interface models, read back from the screen.
+#include "tests/ivis_opengl/gfx_fixture.h"
+
+#include "lib/ivis_opengl/imdload.h"
+#include "lib/ivis_opengl/piedraw.h"
+#include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/piestate.h"
+#include "lib/ivis_opengl/png_util.h"
+#include "lib/ivis_opengl/tex.h"
+#include "lib/sdl/gfx_backend.h"
+#include "lib/sdl/gfx_glue.h"
+#include "tests/framework/log_capture.h"
+
+#include <SDL3/SDL.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+#include <physfs.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace gfx_api;
+
+namespace
+{
+// A textured square facing the camera, wound both ways so one of each pair survives face culling.
+const char *squareModel = "PIE 3\nTYPE 10200\nTEXTURE 0 page-7-test.png 2 2\nLEVELS 1\nLEVEL 1\n"
+                          "POINTS 4\n-240 -300 0\n240 -300 0\n240 300 0\n-240 300 0\n"
+                          "POLYGONS 4\n"
+                          "200 3 0 1 2 0 0 1 0 1 1\n200 3 0 2 3 0 0 1 1 0 1\n"
+                          "200 3 0 2 1 0 0 1 1 1 0\n200 3 0 3 2 0 0 0 1 1 1\n";
+
+class ModelDrawGL : public testing::Test
+{
+protected:
+	SDL_Window *window = nullptr;
+	std::unique_ptr<SDL_gfx_api_Impl_Factory> factory;
+	std::filesystem::path files;
+	LogCapture log;
+	std::unique_ptr<iIMDShape> square;
+
+	void SetUp() override
+	{
+		if (!getenv("DISPLAY"))
+			GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+		ASSERT_TRUE(SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+		vxSDLPreWindowCreate_InitOpenGLAttributes(false, true);
+		window = SDL_CreateWindow("vexmoor model test", 128, 96, SDL_WINDOW_OPENGL);
+		ASSERT_NE(window, nullptr) << SDL_GetError();
+		ASSERT_NE(PHYSFS_init(nullptr), 0);
+		std::string pattern = (std::filesystem::temp_directory_path() / "vxmodelXXXXXX").string();
+		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+		files = pattern;
+		ASSERT_NE(PHYSFS_setWriteDir(files.c_str()), 0);
+		ASSERT_NE(PHYSFS_mount(files.c_str(), nullptr, 0), 0);
+		ASSERT_NE(PHYSFS_mount(VX_TEST_DATA_DIR "/base", nullptr, 1), 0);
+		factory = std::make_unique<SDL_gfx_api_Impl_Factory>(window, SDL_gfx_api_Impl_Factory::Configuration{});
+		context::shutdownContext();
+		ASSERT_TRUE(context::initialize(*factory, 0, context::swap_interval_mode::sync_off, 0.5f, 64,
+		                                backend_type::backend_gl));
+		const auto size = context::get().getDrawableDimensions();
+		pie_SetRenderWidth(static_cast<int>(size.first));
+		pie_SetRenderHeight(static_cast<int>(size.second));
+		ASSERT_TRUE(pie_LoadShaders(3, false));
+		pie_Initialise();
+		pie_InitLighting();
+
+		// A white page and a mask that is full everywhere: the team colour shows as it is.
+		PHYSFS_mkdir("texpages");
+		ASSERT_EQ(iV_saveImage_PNG("texpages/page-7-test.png", solidImage(2, 2, 4, 255)), "");
+		ASSERT_EQ(iV_saveImage_PNG("texpages/page-7_tcmask.png", solidImage(2, 2, 4, 255)), "");
+		square = iV_ProcessIMD("square.pie", squareModel, squareModel + strlen(squareModel), false, false);
+		ASSERT_NE(square, nullptr);
+
+		pal_Colours[1] = pal_RGBA(255, 255, 255, 255);
+		pal_Colours[51] = pal_RGBA(255, 0, 0, 255); // team 0
+		pal_Colours[52] = pal_RGBA(0, 0, 255, 255); // team 1
+		// Only the scene colour lights: a pixel is its texture times its team colour.
+		const float one[4] = {1.f, 1.f, 1.f, 1.f}, none[4] = {0.f, 0.f, 0.f, 1.f};
+		for (int i : {0, 4})
+		{
+			pie_SetLighting(i, one);
+			for (int j = 1; j < 4; ++j)
+				pie_SetLighting(i + j, none);
+		}
+	}
+
+	void TearDown() override
+	{
+		square.reset();
+		if (context::isInitialized())
+		{
+			pie_ShutdownMeshRenderer();
+			pie_TexShutDown();
+			pie_ReleaseRectBuffer();
+		}
+		context::shutdownContext();
+		if (window)
+			SDL_DestroyWindow(window);
+		if (PHYSFS_isInit())
+			PHYSFS_deinit();
+		if (!files.empty())
+			std::filesystem::remove_all(files);
+	}
+
+	std::unique_ptr<iV_Image> screenshot()
+	{
+		std::unique_ptr<iV_Image> shot;
+		EXPECT_TRUE(context::get().getScreenshot([&](std::unique_ptr<iV_Image> image) { shot = std::move(image); }));
+		return shot;
+	}
+
+	// Red, green, blue at a point measured from the top left.
+	static glm::ivec3 pixel(const iV_Image &image, unsigned x, unsigned y)
+	{
+		const uint8_t *p = image.bmp() + ((image.height() - 1 - y) * image.width() + x) * 3;
+		return {p[0], p[1], p[2]};
+	}
+
+	static void expectColour(const glm::ivec3 &got, const glm::ivec3 &want, const char *where)
+	{
+		for (int c = 0; c < 3; ++c)
+			EXPECT_NEAR(got[c], want[c], 6) << where << " channel " << c;
+	}
+};
+
+TEST_F(ModelDrawGL, QueuedModelsDrawInstancedWithTheirTeamColours)
+{
+	ASSERT_TRUE(pie_MeshRendererInstanced());
+	const int w = pie_GetRenderWidth(), h = pie_GetRenderHeight();
+	const glm::mat4 left = glm::translate(glm::mat4(1.f), glm::vec3(-300.f, 0.f, 3000.f));
+	const glm::mat4 right = glm::translate(glm::mat4(1.f), glm::vec3(300.f, 0.f, 3000.f));
+	const glm::mat4 view(1.f);
+
+	context &ctx = context::get();
+	ctx.beginRenderPass();
+	pie_SetLightPosition(pie_DefaultLightPosition());
+	pie_ClearMeshQueue();
+	const PIELIGHT white = pal_RGBA(255, 255, 255, 255);
+	EXPECT_TRUE(pie_Draw3DShape(square.get(), 0, 0, white, 0, 0, left, view));
+	EXPECT_TRUE(pie_Draw3DShape(square.get(), 0, 1, white, 0, 0, right, view));
+	pie_FinalizeMeshes();
+	pie_DrawAllMeshes(1, pie_PerspectiveGet(), view, glm::vec3(0.f), ShadowCascadesInfo{}, false);
+	// Both copies share one level and one flag set: one instanced draw call.
+	EXPECT_EQ(pie_DrawCallCount(), 1u);
+	auto shot = screenshot();
+	ASSERT_NE(shot, nullptr);
+	expectColour(pixel(*shot, w / 4, h / 2), {255, 0, 0}, "left (team 0)");
+	expectColour(pixel(*shot, 3 * w / 4, h / 2), {0, 0, 255}, "right (team 1)");
+	expectColour(pixel(*shot, w / 2, h / 2), {0, 0, 0}, "between the models");
+	ctx.endRenderPass();
+
+	size_t calls = 0, polygons = 0;
+	pie_TakeDrawStatistics(calls, polygons);
+	EXPECT_EQ(calls, 2u);
+	EXPECT_EQ(polygons, 4u);
+	EXPECT_EQ(pie_DrawCallCount(), 0u);
+	EXPECT_FALSE(log.contains("could not load"));
+}
+
+TEST_F(ModelDrawGL, InterfaceModelsDrawAtOnceAndTranslucentOnesBlend)
+{
+	const int w = pie_GetRenderWidth(), h = pie_GetRenderHeight();
+	context &ctx = context::get();
+	ctx.beginRenderPass();
+	pie_ClearMeshQueue();
+	const glm::mat4 model = glm::translate(glm::mat4(1.f), glm::vec3(0.f, 0.f, 5000.f));
+	pie_Draw3DShape(square.get(), 0, 1, pal_RGBA(255, 255, 255, 255), PIE_DRAW_INTERFACE, 0, model, glm::mat4(1.f));
+	auto shot = screenshot();
+	ASSERT_NE(shot, nullptr);
+	expectColour(pixel(*shot, w / 2, h / 2), {0, 0, 255}, "interface model (team 1)");
+	expectColour(pixel(*shot, 2, 2), {0, 0, 0}, "outside the model");
+
+	// Translucent at half alpha (only the low byte of the flag data counts) over the blue model.
+	pie_Draw3DShape(square.get(), 0, 0, pal_RGBA(255, 255, 255, 255), PIE_DRAW_TRANSLUCENT, 0x180,
+	                glm::translate(glm::mat4(1.f), glm::vec3(0.f, 0.f, 4500.f)), glm::mat4(1.f));
+	pie_FinalizeMeshes();
+	pie_DrawAllMeshes(2, pie_UIPerspectiveGet(), glm::mat4(1.f), glm::vec3(0.f), ShadowCascadesInfo{}, false);
+	shot = screenshot();
+	ASSERT_NE(shot, nullptr);
+	expectColour(pixel(*shot, w / 2, h / 2), {128, 0, 127}, "half red over blue");
+	ctx.endRenderPass();
+}
+} // namespace
