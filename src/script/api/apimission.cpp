@@ -3,15 +3,23 @@
 
 #include "lib/framework/notbuilt.h"
 #include "lib/framework/vxstring.h"
+#include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/vxwindow.h"
 #include "script/api/scriptcheck.h"
 #include "src/comms/console.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
+#include "src/map/lighting.h"
+#include "src/map/mapgrid.h"
+#include "src/mission/missionlists.h"
 #include "src/mission/viewdata.h"
 #include "src/multiplay/multiplay.h"
+#include "src/save/saveload.h"
+#include "src/script/scriptmanager.h"
 #include "src/titleui/frontend.h"
+
+#include <algorithm>
 
 namespace vxapi
 {
@@ -46,6 +54,60 @@ bool gameOverMessage(const execution_context &context, bool gameWon, std::option
 	// The game story records the end, then an automatic or headless game quits.
 	endAutomaticGameAfterGameOver();
 	return true;
+}
+
+int getMissionType(const execution_context &)
+{
+	return static_cast<int>(mission.type);
+}
+
+int getMissionTime(const execution_context &)
+{
+	if (mission.time < 0)
+	{
+		return -1;
+	}
+	const int64_t left = int64_t(mission.time) + mission.startTime - int64_t(gameTime);
+	return static_cast<int>(std::max<int64_t>(left, 0) / 1000);
+}
+
+void setMissionTime(const execution_context &, int seconds)
+{
+	mission.startTime = static_cast<int32_t>(gameTime);
+	mission.time = static_cast<int32_t>(std::clamp<int64_t>(int64_t(seconds) * 1000, INT32_MIN, INT32_MAX));
+	// The countdown's display and warning state belong to the interface.
+	VX_NOT_BUILT_YET("mission timer display");
+}
+
+bool autoSave(const execution_context &)
+{
+	return ::autoSave(false);
+}
+
+void setScrollLimits(const execution_context &context, int minX, int minY, int maxX, int maxY)
+{
+	SCRIPT_CHECK(context, minX >= 0, , "Minimum scroll x value %d is less than zero - ", minX);
+	SCRIPT_CHECK(context, minY >= 0, , "Minimum scroll y value %d is less than zero - ", minY);
+	SCRIPT_CHECK(context, maxX <= mapWidth, , "Maximum scroll x value %d is greater than mapWidth %d", maxX, mapWidth);
+	SCRIPT_CHECK(context, maxY <= mapHeight, , "Maximum scroll y value %d is greater than mapHeight %d", maxY,
+	             mapHeight);
+	// Relight everything that was or now is inside the limits.
+	const int relit[4] = {
+	    std::clamp(std::min(scrollMinX, minX), 0, mapWidth), std::clamp(std::min(scrollMinY, minY), 0, mapHeight),
+	    std::clamp(std::max(scrollMaxX, maxX), 0, mapWidth), std::clamp(std::max(scrollMaxY, maxY), 0, mapHeight)};
+	scrollMinX = minX;
+	scrollMinY = minY;
+	scrollMaxX = maxX;
+	scrollMaxY = maxY;
+	initLighting(static_cast<uint32_t>(relit[0]), static_cast<uint32_t>(relit[1]), static_cast<uint32_t>(relit[2]),
+	             static_cast<uint32_t>(relit[3]));
+	VX_NOT_BUILT_YET("resizeRadar");
+}
+
+nlohmann::json getScrollLimits(const execution_context &)
+{
+	return nlohmann::json{
+	    {"type", SCRIPT_AREA}, {"x", scrollMinX}, {"y", scrollMinY}, {"x2", scrollMaxX}, {"y2", scrollMaxY}};
 }
 
 bool setGameStoryLogPlayerDataValue(const execution_context &context, int player, const std::string &key,

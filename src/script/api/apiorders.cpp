@@ -6,6 +6,7 @@
 #include "script/api/scriptcheck.h"
 #include "src/droid/order.h"
 #include "src/droid/orderdef.h"
+#include "src/droid/projectile.h"
 #include "src/map/mapgrid.h"
 #include "src/map/pathfinding.h"
 #include "src/objects/droid.h"
@@ -241,5 +242,39 @@ bool setAssemblyPoint(const execution_context &context, const STRUCTURE *psStruc
 	}
 	::setAssemblyPoint(psPoint, x, y, psStruct->player, true);
 	return true;
+}
+
+namespace
+{
+// One shot of the weapon kind with no one firing it, fired in the previous tick.
+void fireWeapon(int weaponIndex, int player, Vector3i target, BASE_OBJECT *psTarget)
+{
+	WEAPON weapon;
+	weapon.nStat = static_cast<uint32_t>(weaponIndex);
+	projLaunch(&weapon, nullptr, static_cast<unsigned>(player), target, psTarget, true, 0);
+}
+} // namespace
+
+void fireWeaponAtLoc(const execution_context &context, const std::string &weaponName, int x, int y,
+                     std::optional<int> targetPlayer, std::optional<bool> aimAtTileCentre)
+{
+	const int weaponIndex = getCompIndexByName(COMP_WEAPON, weaponName);
+	SCRIPT_CHECK(context, weaponIndex > 0, , "No such weapon: %s", weaponName.c_str());
+	const int player = targetPlayer.value_or(context.player());
+	SCRIPT_CHECK_PLAYER(context, );
+	const int centre = aimAtTileCentre.value_or(false) ? TILE_UNITS / 2 : 0;
+	fireWeapon(weaponIndex, player, Vector3i{world_coord(x) + centre, world_coord(y) + centre, mapTile(x, y)->height},
+	           nullptr);
+}
+
+void fireWeaponAtObj(const execution_context &context, const std::string &weaponName, BASE_OBJECT *psObj,
+                     std::optional<int> targetPlayer)
+{
+	const int weaponIndex = getCompIndexByName(COMP_WEAPON, weaponName);
+	SCRIPT_CHECK(context, weaponIndex > 0, , "No such weapon: %s", weaponName.c_str());
+	SCRIPT_CHECK(context, psObj, , "No valid object provided");
+	const int player = targetPlayer.value_or(context.player());
+	SCRIPT_CHECK_PLAYER(context, );
+	fireWeapon(weaponIndex, player, psObj->pos, psObj);
 }
 } // namespace vxapi

@@ -25,4 +25,9 @@ bool tileIsBurning(const execution_context &context, int x, int y);
 std::vector<scr_position> getDroidPath(const execution_context &context, const DROID *psDroid);
 // Moves a factory's delivery point to the world position (x, y), or the nearest valid tile.
 bool setAssemblyPoint(const execution_context &context, const STRUCTURE *psStruct, int x, int y);
+// One shot of the weapon at a tile corner (or centre) or at an object, fired by no one on the player's behalf.
+void fireWeaponAtLoc(const execution_context &context, const std::string &weaponName, int x, int y,
+                     std::optional<int> player, std::optional<bool> aimAtTileCentre);
+void fireWeaponAtObj(const execution_context &context, const std::string &weaponName, BASE_OBJECT *psObj,
+                     std::optional<int> player);
 } // namespace vxapi

@@ -4,13 +4,12 @@
 #include "lib/gamelib/gtime.h"
 #include "script/api/scriptcheck.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/scriptmessages.h"
 #include "src/objects/objmem.h"
 #include "src/stats/research.h"
 #include "src/stats/researchcontrol.h"
 #include "src/stats/researchresult.h"
 #include "src/structure/structuredef.h"
-
-#include "lib/framework/notbuilt.h"
 
 #include <deque>
 
@@ -124,7 +123,7 @@ void finishResearch(const RESEARCH &topic, int player)
 {
 	if (bMultiMessages && gameTime > 2)
 	{
-		VX_NOT_BUILT_YET("debug finish-research game message");
+		sendDebugFinishResearch(static_cast<uint8_t>(player), static_cast<uint32_t>(topic.index));
 		return;
 	}
 	::researchResult(static_cast<uint32_t>(topic.index), static_cast<uint8_t>(player), false, nullptr);

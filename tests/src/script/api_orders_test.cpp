@@ -2,6 +2,8 @@
 // droid-information queue and take effect a few ticks later.
 #include "api_world.h"
 
+#include "src/droid/projectile.h"
+
 TEST_F(ScriptWorldTest, OrdersAreQueuedAndStartALaterTick)
 {
 	DROID *mover = unit(0);
@@ -74,4 +76,26 @@ TEST_F(ScriptWorldTest, HealthExperienceFlagsAndUnitQuestions)
 	// From the point before the current one to the end, in tiles.
 	EXPECT_EQ(g["path"], nlohmann::json::parse(R"([{"type": 4, "x": 3, "y": 2}, {"type": 4, "x": 5, "y": 3},
 	                                               {"type": 4, "x": 7, "y": 7}, {"type": 4, "x": 14, "y": 7}])"));
+}
+
+TEST_F(ScriptWorldTest, WeaponsFiredByNoOneAtAPlaceOrAnObject)
+{
+	ASSERT_TRUE(projInitialise());
+	DROID *target = unit(1);
+	gameTime = 1000;
+	auto *instance = load("f.js", "fireWeaponAtLoc('Gun', 3, 4);\n"
+	                              "fireWeaponAtLoc('Gun', 3, 4, 1, true);\n"
+	                              "fireWeaponAtObj('Gun', getObject(DROID, " +
+	                                  std::to_string(target->id) +
+	                                  ", 1));\n"
+	                                  "fireWeaponAtLoc('ZNULLWEAPON', 3, 4);\n"
+	                                  "fireWeaponAtLoc('Gun', 3, 4, 11);\n"
+	                                  "fireWeaponAtObj('Gun', null);\n");
+	ASSERT_NE(instance, nullptr);
+	EXPECT_EQ(projActiveCount(), 3u);
+	for (const char *message : {"No such weapon: ZNULLWEAPON", "Invalid player index 11", "No valid object provided"})
+	{
+		EXPECT_TRUE(log.contains(message)) << message;
+	}
+	projShutdown();
 }

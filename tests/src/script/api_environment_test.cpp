@@ -1,0 +1,87 @@
+// The mission clock, scroll limits, the sun, spotters, synchronised requests and beacons, from real scripts.
+#include "api_world.h"
+
+#include "src/map/lighting.h"
+#include "src/mission/missionlists.h"
+
+#include <cmath>
+
+TEST_F(ScriptWorldTest, MissionClockAndScrollLimits)
+{
+	gameTime = 1000;
+	mission.type = LDS_CAMSTART;
+	scrollMinX = scrollMinY = 0;
+	scrollMaxX = scrollMaxY = 16;
+	auto *instance = load("m.js", "setMissionTime(90);\n"
+	                              "var clock = [getMissionType(), getMissionTime()];\n"
+	                              "setScrollLimits(2, 3, 10, 12);\n"
+	                              "setScrollLimits(-1, 0, 16, 16);\n"
+	                              "setScrollLimits(0, 0, 17, 16);\n"
+	                              "setScrollLimits(0, 0, 16, 17);\n"
+	                              "var limits = getScrollLimits();\n");
+	ASSERT_NE(instance, nullptr);
+	nlohmann::json g = globals(instance);
+	EXPECT_EQ(g["clock"], nlohmann::json::parse("[2, 90]"));
+	EXPECT_EQ(g["limits"], nlohmann::json::parse(R"({"type": 5, "x": 2, "y": 3, "x2": 10, "y2": 12})"));
+	for (const char *message :
+	     {"Minimum scroll x value -1 is less than zero", "Maximum scroll x value 17 is greater than mapWidth 16",
+	      "Maximum scroll y value 17 is greater than mapHeight 16"})
+	{
+		EXPECT_TRUE(log.contains(message)) << message;
+	}
+
+	// Whole seconds left; nothing left once it has run out; -1 without a countdown.
+	struct Step
+	{
+		uint32_t time;
+		const char *command;
+		int left;
+	};
+	const Step steps[] = {{31500, "", 59}, {200000, "", 0}, {200000, "setMissionTime(-1);", -1}};
+	for (const Step &step : steps)
+	{
+		gameTime = step.time;
+		ASSERT_TRUE(instance->debugEvaluateCommand(std::string(step.command) + "var left = getMissionTime();"));
+		EXPECT_EQ(globals(instance)["left"], step.left) << step.time << step.command;
+	}
+	mission.type = LDS_NONE;
+	mission.time = -1;
+}
+
+TEST_F(ScriptWorldTest, SunSpottersRequestsAndBeacons)
+{
+	resetAlliances();
+	alliances[0][2] = alliances[2][0] = ALLIANCE_FORMED;
+	debug_enable_switch("message");
+	auto *instance = load("e.js", "var requests = [];\n"
+	                              "function eventSyncRequest(from, id, x, y, a, b) {\n"
+	                              "  requests.push([from, id, x, y, a ? a.id : null, b]);\n"
+	                              "}\n"
+	                              "var sun = [setSunPosition(0, 3, 4), setSunPosition(NaN, 1, 1)];\n"
+	                              "var spot = addSpotter(3, 3, 1, 256, false, 0);\n"
+	                              "var removed = [removeSpotter(spot), removeSpotter(spot)];\n"
+	                              "var sent = syncRequest(7, 5, 5);\n"
+	                              "var beacons = [addBeacon(3, 3, me), addBeacon(3, 3, ALLIES, 'here'),\n"
+	                              "  addBeacon(3, 3, ALL_PLAYERS), addBeacon(17, 3, 1)];\n");
+	ASSERT_NE(instance, nullptr);
+	nlohmann::json g = globals(instance);
+	EXPECT_EQ(g["sun"], nlohmann::json::parse("[true, false]"));
+	const glm::vec3 sun = getTheSun();
+	EXPECT_NEAR(sun.y / sun.z, 0.75, 0.01); // the direction given, normalised
+	EXPECT_GT(g["spot"].get<uint32_t>(), 0u);
+	EXPECT_EQ(g["removed"], nlohmann::json::parse("[true, false]"));
+	EXPECT_EQ(g["sent"], true);
+	EXPECT_EQ(g["beacons"], nlohmann::json::parse("[true, true, false, false]"));
+	for (const char *message : {"Inputs must not be nan", "Message to invalid player filter -1",
+	                            "Beacon x value 17 is greater than mapWidth 16", "adding script beacon to 2 from 0"})
+	{
+		EXPECT_TRUE(log.contains(message)) << message;
+	}
+	EXPECT_FALSE(log.contains("adding script beacon to 1"));
+
+	// The request reaches the scripts when its message runs, in world coordinates.
+	EXPECT_EQ(globals(instance)["requests"], nlohmann::json::array());
+	runFrames(5);
+	EXPECT_EQ(globals(instance)["requests"], nlohmann::json::parse("[[0, 7, 640, 640, null, null]]"));
+	resetAlliances();
+}
