@@ -2,11 +2,23 @@
 // surrounding hills, and each unit's own brightness following the ground under it.
 #pragma once
 
+#include "lib/ivis_opengl/pielighting.h"
+
 #include <cstdint>
 
 #include <glm/vec3.hpp>
 
 struct DROID;
+
+namespace rendering1999
+{
+// The classic point-light pass: adds each light's colour to the light-map tiles within its range.
+class LightingManager final : public ILightingManager
+{
+public:
+	void ComputeFrameData(const LightingData &lights, LightMap &lightMap, const glm::mat4 &viewProjection) override;
+};
+} // namespace rendering1999
 
 // Stores the sun direction (normalised, scaled by 4096) and relights the map when it changed.
 void setTheSun(glm::vec3 direction);
@@ -15,3 +27,7 @@ glm::vec3 getTheSun();
 void initLighting(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
 // Moves a unit's brightness towards the light of the ground under it, at the pace of graphics time.
 void droidUpdateIllumination(DROID *psDroid);
+// Sets the renderer's fog colour to the current tileset's default.
+void setDefaultFogColour();
+// Hands the renderer the fog's start and end for a view distance.
+void fogDistanceSetting(float distance);

@@ -3,6 +3,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
+#include "lib/ivis_opengl/pielighting.h"
 #include "lib/vxmap/mapdata.h"
 #include "lib/vxmap/terraintypes.h"
 #include "map/danger.h"
@@ -282,7 +283,7 @@ bool mapLoadFromVxMapData(const VxMap::MapData &mapData)
 	{
 		return false;
 	}
-	VX_NOT_BUILT_YET("LightMap::reset");
+	pie_CurrentLightMap().reset(size_t(mapData.width), size_t(mapData.height));
 	mapTileset = mapTilesetDirToTileset();
 	if (!mapLoadGroundTypes())
 	{

@@ -1,11 +1,15 @@
 // Tile lighting from the sun, the slope and the surrounding hills, and a unit's brightness.
 #include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/piestate.h"
+#include "lib/settings/vexmoorconfig.h"
 #include "map/lighting.h"
 #include "map/mapgrid.h"
 #include "objects/droid.h"
 #include "tests/framework/log_capture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace
 {
@@ -96,5 +100,76 @@ TEST_F(Lighting, UnitBrightnessFollowsTheGround)
 	unit.pos = {-500, 10, 0};
 	droidUpdateIllumination(&unit);
 	EXPECT_EQ(unit.illumination, 255);
+}
+} // namespace
+
+namespace
+{
+class PointLights : public Lighting
+{
+protected:
+	void SetUp() override
+	{
+		Lighting::SetUp();
+		lightMap.reset(24, 24);
+		for (int y = 0; y < 24; ++y)
+		{
+			for (int x = 0; x < 24; ++x)
+			{
+				lightMap(x, y) = int32_t(pal_RGBA(0, 0, 0, 255).rgba);
+			}
+		}
+	}
+	PIELIGHT at(int x, int y) const
+	{
+		PIELIGHT c;
+		c.rgba = uint32_t(lightMap(x, y));
+		return c;
+	}
+	LightMap lightMap;
+	rendering1999::LightingManager classic;
+};
+
+TEST_F(PointLights, ClassicPassAddsFadingColourAndSaturates)
+{
+	LightingData frame;
+	frame.lights.push_back({{5 * 128, 0, 5 * 128}, 256, pal_RGBA(200, 100, 0, 255)});
+	frame.lights.push_back({{20 * 128, 0, 20 * 128}, 0, pal_RGBA(255, 255, 255, 255)}); // range 0: nothing
+	classic.ComputeFrameData(frame, lightMap, glm::mat4(1.f));
+	EXPECT_EQ(at(5, 5).r, 200); // at the light: full colour
+	EXPECT_EQ(at(6, 5).r, 100); // half the range away: half
+	EXPECT_EQ(at(6, 5).g, 50);
+	EXPECT_EQ(at(7, 5).r, 0);   // at the range: nothing
+	EXPECT_EQ(at(5, 5).a, 255); // alpha kept
+	EXPECT_EQ(at(20, 20).r, 0);
+
+	classic.ComputeFrameData(frame, lightMap, glm::mat4(1.f));
+	EXPECT_EQ(at(5, 5).r, 255); // 200 + 200 saturates
+	EXPECT_EQ(at(6, 5).r, 200);
+
+	// A light off the map's corner lights only the tiles in reach, without touching outside the map.
+	frame.lights = {{{-100, 0, -100}, 300, pal_RGBA(0, 0, 90, 255)}};
+	classic.ComputeFrameData(frame, lightMap, glm::mat4(1.f));
+	EXPECT_GT(at(0, 0).b, 0);
+	EXPECT_EQ(at(5, 5).b, 0);
+}
+
+TEST_F(PointLights, FogColourByTilesetAndFogRangeByDistance)
+{
+	tilesetDir = strdup("texpages/tertilesc2hw");
+	pie_AssignFogColour(pal_RGBA(1, 2, 3, 4));
+	mapTileset = 7; // unknown: unchanged
+	setDefaultFogColour();
+	EXPECT_EQ(pie_CopyRenderState().fogColour.rgba, pal_RGBA(1, 2, 3, 4).rgba);
+	mapTileset = 1;
+	setDefaultFogColour();
+	EXPECT_NE(pie_CopyRenderState().fogColour.rgba, pal_RGBA(1, 2, 3, 4).rgba);
+	EXPECT_EQ(pie_CopyRenderState().fogColour.a, 255);
+
+	fogDistanceSetting(5000.f);
+	const float base = (5000.f - float(vex_getMapZoom())) * 1.3f;
+	EXPECT_FLOAT_EQ(pie_CopyRenderState().fogBegin, base + float(vex_getFogStart()));
+	EXPECT_FLOAT_EQ(pie_CopyRenderState().fogEnd, base + float(vex_getFogEnd()));
+	mapTileset = 0;
 }
 } // namespace
