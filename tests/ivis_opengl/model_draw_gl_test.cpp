@@ -31,62 +31,51 @@ const char *squareModel = "PIE 3\nTYPE 10200\nTEXTURE 0 page-7-test.png 2 2\nLEV
                           "200 3 0 1 2 0 0 1 0 1 1\n200 3 0 2 3 0 0 1 1 0 1\n"
                           "200 3 0 2 1 0 0 1 1 1 0\n200 3 0 3 2 0 0 0 1 1 1\n";
 
+// One window and context for the whole suite: the model pipelines are built once per process and keep
+// their handles, so they must not outlive the context they were built on.
 class ModelDrawGL : public testing::Test
 {
 protected:
-	SDL_Window *window = nullptr;
-	std::unique_ptr<SDL_gfx_api_Impl_Factory> factory;
-	std::filesystem::path files;
+	static inline SDL_Window *window = nullptr;
+	static inline std::unique_ptr<SDL_gfx_api_Impl_Factory> factory;
+	static inline std::filesystem::path files;
+	static inline std::unique_ptr<iIMDShape> square;
 	LogCapture log;
-	std::unique_ptr<iIMDShape> square;
 
-	void SetUp() override
+	static void SetUpTestSuite()
 	{
-		if (!getenv("DISPLAY"))
-			GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
-		ASSERT_TRUE(SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+		if (!getenv("DISPLAY") || !SDL_InitSubSystem(SDL_INIT_VIDEO))
+			return;
 		vxSDLPreWindowCreate_InitOpenGLAttributes(false, true);
 		window = SDL_CreateWindow("vexmoor model test", 128, 96, SDL_WINDOW_OPENGL);
-		ASSERT_NE(window, nullptr) << SDL_GetError();
-		ASSERT_NE(PHYSFS_init(nullptr), 0);
+		if (!window || !PHYSFS_init(nullptr))
+			return;
 		std::string pattern = (std::filesystem::temp_directory_path() / "vxmodelXXXXXX").string();
-		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+		if (!mkdtemp(pattern.data()))
+			return;
 		files = pattern;
-		ASSERT_NE(PHYSFS_setWriteDir(files.c_str()), 0);
-		ASSERT_NE(PHYSFS_mount(files.c_str(), nullptr, 0), 0);
-		ASSERT_NE(PHYSFS_mount(VX_TEST_DATA_DIR "/base", nullptr, 1), 0);
+		PHYSFS_setWriteDir(files.c_str());
+		PHYSFS_mount(files.c_str(), nullptr, 0);
+		PHYSFS_mount(VX_TEST_DATA_DIR "/base", nullptr, 1);
 		factory = std::make_unique<SDL_gfx_api_Impl_Factory>(window, SDL_gfx_api_Impl_Factory::Configuration{});
 		context::shutdownContext();
-		ASSERT_TRUE(context::initialize(*factory, 0, context::swap_interval_mode::sync_off, 0.5f, 64,
-		                                backend_type::backend_gl));
+		if (!context::initialize(*factory, 0, context::swap_interval_mode::sync_off, 0.5f, 64,
+		                         backend_type::backend_gl))
+			return;
 		const auto size = context::get().getDrawableDimensions();
 		pie_SetRenderWidth(static_cast<int>(size.first));
 		pie_SetRenderHeight(static_cast<int>(size.second));
-		ASSERT_TRUE(pie_LoadShaders(3, false));
+		pie_LoadShaders(3, false);
 		pie_Initialise();
-		pie_InitLighting();
 
 		// A white page and a mask that is full everywhere: the team colour shows as it is.
 		PHYSFS_mkdir("texpages");
-		ASSERT_EQ(iV_saveImage_PNG("texpages/page-7-test.png", solidImage(2, 2, 4, 255)), "");
-		ASSERT_EQ(iV_saveImage_PNG("texpages/page-7_tcmask.png", solidImage(2, 2, 4, 255)), "");
+		iV_saveImage_PNG("texpages/page-7-test.png", solidImage(2, 2, 4, 255));
+		iV_saveImage_PNG("texpages/page-7_tcmask.png", solidImage(2, 2, 4, 255));
 		square = iV_ProcessIMD("square.pie", squareModel, squareModel + strlen(squareModel), false, false);
-		ASSERT_NE(square, nullptr);
-
-		pal_Colours[1] = pal_RGBA(255, 255, 255, 255);
-		pal_Colours[51] = pal_RGBA(255, 0, 0, 255); // team 0
-		pal_Colours[52] = pal_RGBA(0, 0, 255, 255); // team 1
-		// Only the scene colour lights: a pixel is its texture times its team colour.
-		const float one[4] = {1.f, 1.f, 1.f, 1.f}, none[4] = {0.f, 0.f, 0.f, 1.f};
-		for (int i : {0, 4})
-		{
-			pie_SetLighting(i, one);
-			for (int j = 1; j < 4; ++j)
-				pie_SetLighting(i + j, none);
-		}
 	}
 
-	void TearDown() override
+	static void TearDownTestSuite()
 	{
 		square.reset();
 		if (context::isInitialized())
@@ -98,10 +87,34 @@ protected:
 		context::shutdownContext();
 		if (window)
 			SDL_DestroyWindow(window);
+		window = nullptr;
 		if (PHYSFS_isInit())
 			PHYSFS_deinit();
 		if (!files.empty())
 			std::filesystem::remove_all(files);
+	}
+
+	void SetUp() override
+	{
+		if (!getenv("DISPLAY"))
+			GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+		ASSERT_TRUE(context::isInitialized());
+		ASSERT_NE(square, nullptr);
+		pal_Colours[1] = pal_RGBA(255, 255, 255, 255);
+		pal_Colours[51] = pal_RGBA(255, 0, 0, 255); // team 0
+		pal_Colours[52] = pal_RGBA(0, 0, 255, 255); // team 1
+		// Only the scene colour lights: a pixel is its texture times its team colour.
+		pie_InitLighting();
+		const float one[4] = {1.f, 1.f, 1.f, 1.f}, none[4] = {0.f, 0.f, 0.f, 1.f};
+		for (int i : {0, 4})
+		{
+			pie_SetLighting(i, one);
+			for (int j = 1; j < 4; ++j)
+				pie_SetLighting(i + j, none);
+		}
+		pie_setShadows(false);
+		size_t calls = 0, polygons = 0;
+		pie_TakeDrawStatistics(calls, polygons);
 	}
 
 	std::unique_ptr<iV_Image> screenshot()
@@ -181,5 +194,58 @@ TEST_F(ModelDrawGL, InterfaceModelsDrawAtOnceAndTranslucentOnesBlend)
 	ASSERT_NE(shot, nullptr);
 	expectColour(pixel(*shot, w / 2, h / 2), {128, 0, 127}, "half red over blue");
 	ctx.endRenderPass();
+}
+} // namespace
+
+namespace
+{
+TEST_F(ModelDrawGL, ShadowSettingsReachTheContext)
+{
+	for (uint32_t resolution : {0u, 1000u})
+		EXPECT_FALSE(pie_setShadowMapResolution(resolution)) << resolution;
+	EXPECT_TRUE(log.contains("Expecting power-of-2 resolution, received: 1000"));
+	for (uint32_t resolution : {1024u, 4096u})
+		EXPECT_TRUE(pie_setShadowMapResolution(resolution)) << resolution;
+	EXPECT_EQ(pie_getShadowMapResolution(), 4096u);
+	for (uint32_t count : {0u, 4u})
+		EXPECT_FALSE(pie_setShadowCascades(count)) << count;
+	EXPECT_TRUE(pie_setShadowCascades(2));
+	ASSERT_TRUE(pie_setShadowMode(1)) << "llvmpipe draws instanced";
+	pie_setShadows(true);
+	EXPECT_EQ(context::get().getShadowConstants().shadowMode, 1);
+	EXPECT_EQ(context::get().getShadowConstants().shadowCascadesCount, 2);
+	EXPECT_EQ(context::get().numDepthPasses(), 2u);
+	EXPECT_TRUE(pie_setShadowMode(0));
+	EXPECT_EQ(context::get().getShadowConstants().shadowMode, 0);
+	EXPECT_EQ(context::get().numDepthPasses(), 0u);
+	EXPECT_TRUE(pie_setShadowCascades(3));
+	pie_setShadows(false);
+}
+
+TEST_F(ModelDrawGL, StencilShadowVolumesDarkenWhatLiesInThem)
+{
+	const int w = pie_GetRenderWidth(), h = pie_GetRenderHeight();
+	ASSERT_TRUE(pie_setShadowMode(0));
+	pie_setShadows(true);
+	context &ctx = context::get();
+	ctx.beginRenderPass();
+	// The light lies to the right and behind the caster: its volume reaches the wall right of the centre.
+	pie_SetLightPosition(glm::vec3(300.f, 0.f, 2500.f));
+	pie_ClearMeshQueue();
+	const PIELIGHT white = pal_RGBA(255, 255, 255, 255);
+	const glm::mat4 wall = glm::scale(glm::translate(glm::mat4(1.f), glm::vec3(0.f, 0.f, 5000.f)), glm::vec3(10.f));
+	const glm::mat4 caster = glm::scale(glm::translate(glm::mat4(1.f), glm::vec3(0.f, 0.f, 3000.f)), glm::vec3(0.25f));
+	pie_Draw3DShape(square.get(), 0, 0, white, 0, 0, wall, glm::mat4(1.f));
+	pie_Draw3DShape(square.get(), 0, 1, white, PIE_DRAW_CASTS_SHADOW, 0, caster, glm::mat4(1.f));
+	pie_FinalizeMeshes();
+	pie_DrawAllMeshes(1, pie_PerspectiveGet(), glm::mat4(1.f), glm::vec3(0.f), ShadowCascadesInfo{}, false);
+	auto shot = screenshot();
+	ASSERT_NE(shot, nullptr);
+	expectColour(pixel(*shot, w / 2, h / 2), {0, 0, 255}, "the caster itself");
+	expectColour(pixel(*shot, w / 6, h / 2), {255, 0, 0}, "wall in the light");
+	expectColour(pixel(*shot, 111 * w / 128, h / 2), {128, 0, 0}, "wall in the shadow");
+	ctx.endRenderPass();
+	pie_setShadows(false);
+	pie_setShadowMode(1);
 }
 } // namespace
