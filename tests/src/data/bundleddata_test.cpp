@@ -15,6 +15,8 @@
 #include "src/stats/template.h"
 #include "src/structure/structurestats.h"
 #include "src/structure/structurestatsfile.h"
+#include "lib/ivis_opengl/tex.h"
+#include "tests/ivis_opengl/gfx_fixture.h"
 
 #include <physfs.h>
 
@@ -22,13 +24,18 @@ using namespace datatest;
 
 namespace
 {
-// The game data shipped in data/, loaded through the registered resource types.
+// The game data shipped in data/, loaded through the registered resource types. Sprite sheets upload their
+// pages, so a headless renderer runs as in the program.
 class BundledDataTest : public VfsTest
 {
 protected:
+	FakeFactory renderer;
 	void SetUp() override
 	{
 		VfsTest::SetUp();
+		gfx_api::context::shutdownContext();
+		ASSERT_TRUE(gfx_api::context::initialize(renderer, 0, gfx_api::context::swap_interval_mode::sync_off,
+		                                         std::nullopt, 0, gfx_api::backend_type::backend_headless));
 		clearSearchPathRegistry();
 		levFreeAllDataSets();
 		registerSearchPath(VX_TEST_DATA_DIR, 1);
@@ -48,6 +55,8 @@ protected:
 		rebuildSearchPath(SEARCH_PATH_CLEAN, true);
 		clearSearchPathRegistry();
 		bMultiPlayer = false;
+		pie_TexShutDown();
+		gfx_api::context::shutdownContext();
 		VfsTest::TearDown();
 	}
 };

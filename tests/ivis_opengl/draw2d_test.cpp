@@ -1,0 +1,249 @@
+// The screen matrix, the 2D primitives and sprite-sheet images drawn on a real OpenGL window (under the virtual
+// X server) and read back: a bordered box, fills with corners in any order, opaque fills, lines, images drawn
+// at once, batched and tiled.
+#include "tests/ivis_opengl/gfx_fixture.h"
+
+#include "lib/ivis_opengl/imagedraw.h"
+#include "lib/ivis_opengl/imagefile.h"
+#include "lib/ivis_opengl/pieblitfunc.h"
+#include "lib/ivis_opengl/pieglue.h"
+#include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/piestate.h"
+#include "lib/ivis_opengl/png_util.h"
+#include "lib/ivis_opengl/tex.h"
+#include "lib/sdl/gfx_backend.h"
+#include "lib/sdl/gfx_glue.h"
+#include "tests/framework/log_capture.h"
+
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+#include <physfs.h>
+
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+
+PIELIGHT rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+	PIELIGHT c;
+	c.r = r;
+	c.g = g;
+	c.b = b;
+	c.a = a;
+	return c;
+}
+
+class Draw2DTest : public testing::Test
+{
+protected:
+	SDL_Window *window = nullptr;
+	std::unique_ptr<SDL_gfx_api_Impl_Factory> factory;
+	int width = 0, height = 0;
+	std::filesystem::path writeDir;
+
+	void SetUp() override
+	{
+		if (!getenv("DISPLAY"))
+			GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+		ASSERT_TRUE(SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+		vxSDLPreWindowCreate_InitOpenGLAttributes(false, true);
+		window = SDL_CreateWindow("vexmoor 2D test", 160, 120, SDL_WINDOW_OPENGL);
+		ASSERT_NE(window, nullptr) << SDL_GetError();
+		ASSERT_NE(PHYSFS_init(nullptr), 0);
+		std::string pattern = (std::filesystem::temp_directory_path() / "vx2dXXXXXX").string();
+		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+		writeDir = pattern;
+		ASSERT_NE(PHYSFS_setWriteDir(writeDir.c_str()), 0);
+		ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
+		ASSERT_NE(PHYSFS_mount(VX_TEST_DATA_DIR "/base", nullptr, 1), 0);
+		factory = std::make_unique<SDL_gfx_api_Impl_Factory>(window, SDL_gfx_api_Impl_Factory::Configuration{});
+		gfx_api::context::shutdownContext();
+		ASSERT_TRUE(gfx_api::context::initialize(*factory, 0, gfx_api::context::swap_interval_mode::sync_off,
+		                                         std::nullopt, 0, gfx_api::backend_type::backend_gl));
+		const auto size = gfx_api::context::get().getDrawableDimensions();
+		width = static_cast<int>(size.first);
+		height = static_cast<int>(size.second);
+		pie_SetRenderWidth(static_cast<unsigned>(width));
+		pie_SetRenderHeight(static_cast<unsigned>(height));
+		ASSERT_TRUE(pie_LoadShaders(0, false));
+		pal_Init();
+		gfx_api::context::get().beginRenderPass();
+	}
+
+	void TearDown() override
+	{
+		iV_ImageFileShutdown();
+		pie_TexShutDown();
+		if (gfx_api::context::isInitialized())
+			pie_ReleaseRectBuffer();
+		gfx_api::context::shutdownContext();
+		if (window)
+			SDL_DestroyWindow(window);
+		if (PHYSFS_isInit())
+			PHYSFS_deinit();
+		if (!writeDir.empty())
+			std::filesystem::remove_all(writeDir);
+	}
+
+	void writeSolidImage(const std::string &path, unsigned w, unsigned h, PIELIGHT colour)
+	{
+		std::filesystem::create_directories((writeDir / path).parent_path());
+		iV_Image image;
+		ASSERT_TRUE(image.allocate(w, h, 4, false));
+		for (size_t p = 0; p < size_t{w} * h; ++p)
+			memcpy(image.bmp_w() + p * 4, &colour, 4);
+		ASSERT_EQ(internal_saveImage_PNG(path.c_str(), image, PNG_COLOR_TYPE_RGBA, false), "");
+	}
+
+	// The frame read back, rows top first, three bytes a pixel.
+	std::unique_ptr<iV_Image> readBack()
+	{
+		std::unique_ptr<iV_Image> shot;
+		EXPECT_TRUE(gfx_api::context::get().getScreenshot([&](std::unique_ptr<iV_Image> i) { shot = std::move(i); }));
+		gfx_api::context::get().endRenderPass();
+		return shot;
+	}
+};
+
+// Screenshots come back bottom row first.
+const uint8_t *pixelAt(const iV_Image &shot, int x, int y)
+{
+	return shot.bmp() + (static_cast<size_t>(shot.height() - 1 - static_cast<unsigned>(y)) * shot.width() +
+	                     static_cast<size_t>(x)) *
+	                        shot.channels();
+}
+
+bool closeTo(const uint8_t *p, uint8_t r, uint8_t g, uint8_t b)
+{
+	return std::abs(p[0] - r) <= 3 && std::abs(p[1] - g) <= 3 && std::abs(p[2] - b) <= 3;
+}
+
+// Lines on integer coordinates lie on pixel borders: the driver may light the pixel on either side.
+void expectColour(const iV_Image &shot, int x, int y, uint8_t r, uint8_t g, uint8_t b, bool onBorder,
+                  const char *what)
+{
+	bool found = closeTo(pixelAt(shot, x, y), r, g, b);
+	if (onBorder)
+		found = found || closeTo(pixelAt(shot, x - 1, y), r, g, b) || closeTo(pixelAt(shot, x, y - 1), r, g, b);
+	const uint8_t *p = pixelAt(shot, x, y);
+	EXPECT_TRUE(found) << what << " at " << x << "," << y << ": " << int(p[0]) << "," << int(p[1]) << ","
+	                   << int(p[2]);
+}
+
+} // namespace
+
+TEST(ScreenMatrix, MapsPixelsToClipSpace)
+{
+	pie_SetRenderWidth(1920);
+	pie_SetRenderHeight(1080);
+	const glm::mat4 m = pie_ScreenOrthoMatrix();
+	const float expected[4][4] = {
+	    {1.f / 960.f, 0, 0, 0}, {0, -1.f / 540.f, 0, 0}, {0, 0, -1, 0}, {-1, 1, 0, 1}};
+	for (int c = 0; c < 4; ++c)
+		for (int r = 0; r < 4; ++r)
+			EXPECT_FLOAT_EQ(m[c][r], expected[c][r]) << "column " << c << " row " << r;
+	const glm::vec4 bottomRight = m * glm::vec4(1920.f, 1080.f, 0.f, 1.f);
+	EXPECT_FLOAT_EQ(bottomRight.x, 1.f);
+	EXPECT_FLOAT_EQ(bottomRight.y, -1.f);
+}
+
+TEST_F(Draw2DTest, BorderedBoxFillsAndOutlines)
+{
+	pie_FillBoxOpaque(0, 0, width, height, rgba(0, 0, 64, 255));
+	// A border of 3 leaves a two-pixel frame of background between the outline and the fill.
+	pie_DrawBorderedBox(20, 20, 80, 70, 3, rgba(255, 255, 255, 255), rgba(255, 0, 0, 255), rgba(0, 200, 0, 0));
+	// Corners in either order fill the same rectangle; alpha blends.
+	pie_FillRectColour(130.f, 100.f, 100.f, 80.f, rgba(255, 255, 0, 128));
+	pie_Line(100, 10, 150, 10, rgba(255, 0, 255, 255));
+	pie_DrawQuadColours({{150, 115, 140, 105, rgba(0, 255, 255, 255)}});
+	auto shot = readBack();
+	ASSERT_NE(shot, nullptr);
+	ASSERT_GE(shot->width(), 160u);
+
+	const struct
+	{
+		const char *what;
+		int x, y;
+		uint8_t r, g, b;
+		bool onBorder;
+	} samples[] = {
+	    {"background", 5, 5, 0, 0, 64, false},
+	    {"fill with alpha 0 still overwrites", 50, 45, 0, 200, 0, false},
+	    {"fill starts inside the border", 23, 23, 0, 200, 0, false},
+	    {"fill ends inside the border", 76, 66, 0, 200, 0, false},
+	    {"frame between outline and fill", 21, 45, 0, 0, 64, false},
+	    {"frame below the fill", 50, 68, 0, 0, 64, false},
+	    {"left edge in the first colour", 20, 45, 255, 255, 255, true},
+	    {"top edge in the first colour", 50, 20, 255, 255, 255, true},
+	    {"right edge in the second colour", 80, 45, 255, 0, 0, true},
+	    {"bottom edge in the second colour", 50, 70, 255, 0, 0, true},
+	    {"blended fill, corners swapped", 115, 90, 128, 128, 32, false},
+	    {"outside the blended fill", 115, 75, 0, 0, 64, false},
+	    {"line", 125, 10, 255, 0, 255, true},
+	    {"quad with swapped corners", 145, 110, 0, 255, 255, false},
+	};
+	for (const auto &s : samples)
+		expectColour(*shot, s.x, s.y, s.r, s.g, s.b, s.onBorder, s.what);
+}
+
+TEST_F(Draw2DTest, SpriteSheetImagesAtOnceBatchedAndTiled)
+{
+	writeSolidImage("sheet/red.png", 8, 6, rgba(255, 0, 0, 255));
+	writeSolidImage("sheet/green.png", 5, 4, rgba(0, 255, 0, 255));
+	writeSolidImage("sheet/tile.png", 10, 3, rgba(0, 0, 255, 255));
+	std::ofstream(writeDir / "sheet.img") << "2,1,red.png\n0,0,green.png\n0,0,tile.png\n";
+	IMAGEFILE *sheet = iV_LoadImageFile("sheet.img");
+	ASSERT_NE(sheet, nullptr);
+
+	pie_FillBoxOpaque(0, 0, width, height, rgba(0, 0, 0, 255));
+	const glm::mat4 screen = pie_ScreenOrthoMatrix();
+	// The red image is drawn moved by its offset (2, 1): it covers x 12..19, y 11..16.
+	iV_DrawAtlasImage(sheet, 0, 10, 10, screen);
+	// A deferring batch draws nothing until forced.
+	BatchedImageDrawRequests deferred(true);
+	iV_DrawAtlasImage(sheet, 1, 40, 10, screen, &deferred);
+	EXPECT_FALSE(deferred.draw(false));
+	EXPECT_EQ(deferred.size(), 1u);
+	// Stretched and half transparent.
+	iV_DrawAtlasImageScaled(sheet, 1, 60.f, 10.f, rgba(255, 255, 255, 128), glm::vec2(20.f, 8.f), screen);
+	// 25 pixels of a 10-pixel tile: two whole tiles and a piece of 5.
+	iV_DrawImageTiledX(sheet, 2, 10, 40, 25, screen);
+	EXPECT_TRUE(deferred.draw(true));
+	EXPECT_EQ(deferred.size(), 0u);
+	EXPECT_TRUE(deferred.draw(true));
+
+	LogCapture log;
+	iV_DrawAtlasImage(sheet, 7, 0, 0, screen);
+	EXPECT_TRUE(log.contains("Out of range 1: 7/3"));
+	iV_DrawAtlasImage(nullptr, 0, 0, 0, screen);
+	EXPECT_TRUE(log.contains("Null imageFile (id: 0)"));
+
+	auto shot = readBack();
+	ASSERT_NE(shot, nullptr);
+	const struct
+	{
+		const char *what;
+		int x, y;
+		uint8_t r, g, b;
+	} samples[] = {
+	    {"image at its offset", 12, 11, 255, 0, 0},
+	    {"image's last pixel", 19, 16, 255, 0, 0},
+	    {"left of the offset", 11, 11, 0, 0, 0},
+	    {"below the image", 15, 17, 0, 0, 0},
+	    {"batched image after the forced draw", 42, 12, 0, 255, 0},
+	    {"stretched image, blended", 70, 13, 0, 128, 0},
+	    {"beyond the stretched size", 81, 12, 0, 0, 0},
+	    {"first tile", 10, 41, 0, 0, 255},
+	    {"last piece", 34, 41, 0, 0, 255},
+	    {"after the tiled width", 36, 41, 0, 0, 0},
+	};
+	for (const auto &s : samples)
+		expectColour(*shot, s.x, s.y, s.r, s.g, s.b, false, s.what);
+	iV_FreeImageFile(sheet);
+}
