@@ -462,6 +462,24 @@ bool NETisReplayPlayback()
 	return replayPlayback;
 }
 
+bool NETreplayPlaybackFinished()
+{
+	if (!replayPlayback)
+	{
+		return false;
+	}
+	// The viewer's own queue (the last one) holds only what the viewer sends itself.
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+	{
+		const NetQueue *queue = NETreceiveQueue(NETgameQueue(slot));
+		if (queue && queue->numMessagesForProcessing() > 0)
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
 void stopReplayPlayback()
 {
 	if (!replayPlayback)

@@ -48,5 +48,7 @@ void NETreplaySaveMessage(uint8_t queueIndex, const NetMessage &message);
 bool NETloadReplay(const std::string &path, ReplayOptionsHandler &handler);
 // A loaded replay is being played back.
 bool NETisReplayPlayback();
+// A replay is being played back and every recorded message has been run.
+bool NETreplayPlaybackFinished();
 // Ends a loaded replay's playback state.
 void stopReplayPlayback();

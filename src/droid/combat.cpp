@@ -15,6 +15,7 @@
 #include "objects/feature.h"
 #include "objects/objexternal.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/multistats.h"
 #include "src/script/scriptevents.h"
 #include "stats/propulsiontypes.h"
 #include "stats/upgrades.h"
@@ -188,6 +189,11 @@ int32_t objectDamageDispatch(PROJECTILE *psProj, BASE_OBJECT *psObj, unsigned da
 		return 0;
 	}
 	SIMPLE_OBJECT *psAttacker = psProj ? psProj->psAttacker : nullptr;
+	if (bMultiPlayer && relative < 0 && psAttacker != nullptr && psObj->player != psAttacker->player &&
+	    (psProj->psTarget == nullptr || psProj->psTarget->type != OBJ_FEATURE))
+	{
+		multiStatsCountKill(psObj, int(psAttacker->player));
+	}
 	if (psAttacker == nullptr || psAttacker->type != OBJ_DROID || psAttacker->died != 0 ||
 	    (psProj->psTarget && psProj->psTarget->type == OBJ_FEATURE) || psObj->player == psAttacker->player)
 	{

@@ -19,6 +19,7 @@
 #include "objects/gamerandom.h"
 #include "objects/pagedcontainer.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/multistats.h"
 #include "stats/stats.h"
 #include "stats/upgrades.h"
 #include "structure/structuredef.h"
@@ -172,6 +173,10 @@ void radiusSweep(PROJECTILE *psProj, bool isEmp)
 		}
 		const unsigned damage =
 		    unsigned(weaponEffectModifier(int(psStats->upgrade[owner].radiusDamage), psStats->weaponEffect, psObj));
+		if (bMultiPlayer && psProj->psAttacker != nullptr && psObj->type != OBJ_FEATURE)
+		{
+			updateMultiStatsDamage(psProj->psAttacker->player, psObj->player, damage);
+		}
 		objectDamageDispatch(psProj, psObj, damage, psStats->weaponClass, psStats->weaponSubClass, psProj->time, false,
 		                     psStats->upgrade[owner].minimumDamage, isEmp);
 	}
@@ -227,6 +232,10 @@ void impact(PROJECTILE *psProj)
 			setTarget(psProj, psTarget); // keeps the bookkeeping right before the target may die
 			aiObjectAddExpectedDamage(psTarget, -psProj->expectedDamageCaused, proj_Direct(psStats));
 			psProj->expectedDamageCaused = 0;
+			if (bMultiPlayer && psProj->psAttacker != nullptr)
+			{
+				updateMultiStatsDamage(psProj->psAttacker->player, psTarget->player, damage);
+			}
 			objectDamageDispatch(psProj, psTarget, damage, psStats->weaponClass, psStats->weaponSubClass, psProj->time,
 			                     false, up.minimumDamage, false);
 		}

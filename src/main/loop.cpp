@@ -12,6 +12,7 @@
 #include "lib/gamelib/lockstep.h"
 #include "lib/netplay/netconstants.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/replay.h"
 #include "lib/netplay/syncdebug.h"
 #include "lib/sdl/cursors.h"
 #include "lib/sdl/inputstate.h"
@@ -198,6 +199,8 @@ bool drawingPart()
 		vxSetCursor(CURSOR_DEFAULT);
 	else if (!consolePaused)
 		updateConsole();
+	if (bMultiPlayer)
+		multiPlayerLoop();
 	(void)usable;
 	size_t draws = 0, polygons = 0;
 	pie_TakeDrawStatistics(draws, polygons);
@@ -228,6 +231,12 @@ int gameLoop()
 		ASSERT(deltaGraphicsTime == 0, "Shouldn't update graphics and game state at once.");
 	}
 	previousForcedTicks = gameTimeForcedTicksThisFrame();
+	if (isHeadlessGameMode() && NETreplayPlaybackFinished() && !hasPlayerWon() && !hasPlayerLost())
+	{
+		// Nothing drives the game past the last recorded tick.
+		debug(LOG_INFO, "Replay playback ended at game time %u", gameTime);
+		endAutomaticGameAfterGameOver();
+	}
 	if (realTime - lastFlushTime >= 400)
 	{
 		lastFlushTime = realTime;

@@ -13,6 +13,7 @@
 #include "src/comms/console.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/objectlookup.h"
+#include "src/structure/electronic.h"
 #include "stats/power.h"
 
 #include <algorithm>
@@ -132,11 +133,22 @@ bool recvGift(NETQUEUE queue)
 		giftSingleDroid(psDroid, receiver, false, {psDroid->pos.x, psDroid->pos.y});
 		return true;
 	}
+	case STRUCTURE_GIFT:
+	{
+		STRUCTURE *psStruct = IdToStruct(value, giver);
+		if (psStruct == nullptr)
+		{
+			debug(LOG_WARNING, "GAME_GIFT: structure %u of player %u does not exist", value, unsigned(giver));
+			return false;
+		}
+		syncLogLine("recvGift", "structure%u from %u to %u", value, unsigned(giver), unsigned(receiver));
+		giftSingleStructure(psStruct, receiver, false);
+		return true;
+	}
 	case RADAR_GIFT:
 	case RESEARCH_GIFT:
-	case STRUCTURE_GIFT:
 	case AUTOGAME_GIFT:
-		VX_NOT_BUILT_YET("recvGift: visibility, technology, structure and autogame gifts");
+		VX_NOT_BUILT_YET("recvGift: visibility, technology and autogame gifts");
 		return true;
 	default:
 		debug(LOG_WARNING, "GAME_GIFT: invalid kind %u", unsigned(kind));

@@ -88,6 +88,23 @@ void multiGameShutdown()
 	bMultiMessages = false;
 }
 
+void multiPlayerLoop()
+{
+	if (ingame.timeEveryoneIsInGame)
+	{
+		return;
+	}
+	for (uint32_t slot = 0; slot < NetPlay.players.size() && slot < ingame.joiningInProgress.size(); ++slot)
+	{
+		if (NetPlay.players[slot].allocated && ingame.joiningInProgress[slot])
+		{
+			return;
+		}
+	}
+	// From now on spectators other than the host no longer hold the lock-step back.
+	ingame.timeEveryoneIsInGame = std::chrono::steady_clock::now();
+}
+
 bool multiShutdown()
 {
 	debug(LOG_MAIN, "shutting down multiplayer");

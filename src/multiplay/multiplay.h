@@ -80,6 +80,8 @@ void createTeamAlliances();
 void multiplayerWinSequence(bool firstCall);
 // Multiplayer clean-up when a game ends or fails to start: the per-game state goes and no game is set up any more.
 void multiGameShutdown();
+// Once a frame in a running game: records when every player has entered the game.
+void multiPlayerLoop();
 // Multiplayer shut-down when the program ends.
 bool multiShutdown();
 

@@ -2,14 +2,19 @@
 #include "src/multiplay/replayoptions.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/version.h"
+#include "lib/ivis_opengl/pieglue.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/vxfile.h"
 #include "lib/sdl/dialogs.h"
+#include "src/data/datahash.h"
 #include "src/data/levels.h"
 #include "src/data/maplist.h"
+#include "src/data/searchpath.h"
+#include "src/multiplay/lobby.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
 #include "src/objects/gamerandom.h"
@@ -221,6 +226,26 @@ void warnAboutVersion(const std::string &replayVersion, uint32_t major, uint32_t
 	text += _("The replay may not playback successfully, or there may be differences in the simulation.");
 	vxDisplayDialog(versionDiffers ? VX_DIALOG_WARNING : VX_DIALOG_ERROR, _("Replay Version Mismatch"), text.c_str());
 }
+// Every mod the game ran with must be present, whole, among the downloaded mods.
+bool checkDownloadedMods(const std::vector<Sha256> &modHashes)
+{
+	for (const Sha256 &hash : modHashes)
+	{
+		const std::string path = "mods/downloads/" + hash.toString();
+		if (!PHYSFS_exists(path.c_str()))
+		{
+			debug(LOG_ERROR, "Downloaded mod does not exist: %s", path.c_str());
+			return false;
+		}
+		if (sha256OfFile(path.c_str()) != hash)
+		{
+			debug(LOG_ERROR, "Downloaded mod is incomplete or corrupt: %s", path.c_str());
+			return false;
+		}
+		debug(LOG_INFO, "Downloaded mod found: %s", path.c_str());
+	}
+	return true;
+}
 } // namespace
 
 bool VXGameReplayOptionsHandler::saveOptions(nlohmann::json &options) const
@@ -322,6 +347,17 @@ bool VXGameReplayOptionsHandler::restoreOptions(const nlohmann::json &options, E
 		return false;
 	}
 
+	// The level list is rebuilt so that the replay's map, embedded or installed, is found as it was recorded.
+	levFreeAllDataSets();
+	levResetDataSetList();
+	rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true);
+	pal_Init();
+	if (!buildMapList(false))
+	{
+		debug(LOG_ERROR, "Failed to build map list");
+		return false;
+	}
+
 	if (embeddedMapData.dataVersion == 1 && !embeddedMapData.mapBinaryData.empty())
 	{
 		if (embeddedMapData.mapBinaryData.size() <= kMaxEmbeddedMap)
@@ -334,11 +370,23 @@ bool VXGameReplayOptionsHandler::restoreOptions(const nlohmann::json &options, E
 			      embeddedMapData.mapBinaryData.size());
 		}
 	}
-	if (levFindDataSet(game.map, &game.hash) == nullptr)
+	LEVEL_DATASET *level = levFindDataSet(game.map, &game.hash);
+	if (level == nullptr)
 	{
 		debug(LOG_POPUP, "Missing map used for replay: \"%s\" (hash: %s)", game.map, game.hash.toString().c_str());
 		return false;
 	}
+	if (!checkDownloadedMods(game.modHashes))
+	{
+		return false;
+	}
+	if (level->realFileName != nullptr && CheckForMod(level->realFileName))
+	{
+		game.isMapMod = true;
+	}
+	game.isRandom = CheckForRandom(level->realFileName, level->apDataFiles[0].c_str());
+	resetDataHash();
+	decideVRF();
 
 	if (NetPlay.players.size() != MAX_CONNECTED_PLAYERS)
 	{
@@ -357,6 +405,8 @@ bool VXGameReplayOptionsHandler::restoreOptions(const nlohmann::json &options, E
 		NETcreateQueue(NETgameQueue(slot));
 		NETsetQueueLocalOnly(NETgameQueue(slot));
 	}
+	// The viewer hosts nothing: it runs the recorded ticks as fast as it is allowed to.
+	NetPlay.isHost = false;
 	NetPlay.isHostAlive = true;
 	return true;
 }

@@ -10,13 +10,13 @@
 #include "src/multiplay/structuremessages.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/syncdebug.h"
 #include "objects/objmem.h"
+#include "src/droid/projectile.h"
 #include "src/multiplay/designcoder.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/objectlookup.h"
@@ -187,8 +187,8 @@ bool recvStructureInfo(NETQUEUE queue)
 	case STRUCTUREINFO_MANUFACTURE:
 	{
 		const bool checked = !bMultiPlayer || int(player) == scavengerPlayer();
-		if (!checked && (!validTemplateForFactory(&design, psStruct, false) ||
-		                 !researchedTemplate(&design, player, true, false)))
+		if (!checked &&
+		    (!validTemplateForFactory(&design, psStruct, false) || !researchedTemplate(&design, player, true, false)))
 		{
 			debug(LOG_WARNING, "GAME_STRUCTUREINFO: design \"%s\" cannot be built by factory %u of player %u",
 			      design.name.c_str(), structId, unsigned(player));
@@ -403,7 +403,8 @@ bool recvLasSat(NETQUEUE queue)
 		return false;
 	}
 	STRUCTURE *psStruct = IdToStruct(satelliteId, player);
-	if (psStruct == nullptr || !psStruct->pStructureType || psStruct->pStructureType->type != REF_LASSAT)
+	if (psStruct == nullptr || !psStruct->pStructureType || psStruct->pStructureType->type != REF_LASSAT ||
+	    psStruct->numWeaps == 0)
 	{
 		debug(LOG_WARNING, "GAME_LASSAT: no laser satellite %u of player %u", satelliteId, unsigned(player));
 		return false;
@@ -415,10 +416,11 @@ bool recvLasSat(NETQUEUE queue)
 		return false;
 	}
 	syncLogLine("recvLasSat", "satellite%u fires at %u", satelliteId, targetId);
+	BASE_OBJECT *psTarget = getBaseObjFromId(targetId);
+	// The satellite's shot comes from the sky: it has no attacker on the map.
+	projLaunch(&psStruct->asWeaps[0], nullptr, player, psTarget->pos, psTarget, true, 0);
 	psStruct->asWeaps[0].lastFired = gameTime;
 	psStruct->asWeaps[0].ammo = 1;
-	// The shot itself belongs to the projectile code, which has no entry for it yet.
-	VX_NOT_BUILT_YET("recvLasSat: firing the satellite");
 	return true;
 }
 

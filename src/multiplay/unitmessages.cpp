@@ -8,7 +8,6 @@
 #include "src/multiplay/unitmessages.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netqueue.h"
@@ -23,6 +22,7 @@
 #include "src/multiplay/designcoder.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/objectlookup.h"
+#include "src/structure/transporter.h"
 #include "stats/template.h"
 
 namespace
@@ -176,8 +176,7 @@ bool recvDroidDisEmbark(NETQUEUE queue)
 		debug(LOG_WARNING, "GAME_DROIDDISEMBARK: unit %u is not in transporter %u", droidId, transporterId);
 		return false;
 	}
-	// Taking a unit out of a transporter belongs to the transporter code, which has no entry for it yet.
-	VX_NOT_BUILT_YET("recvDroidDisEmbark: transporterRemoveDroid");
+	transporterRemoveDroid(psTransporter, psDroid, ModeImmediate);
 	return true;
 }
 

@@ -6,6 +6,7 @@
 #include "lib/gamelib/gtime.h"
 #include "script/scriptmanager.h"
 #include "src/mission/gamestory.h"
+#include "src/multiplay/multistats.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/structure/structuredef.h"
@@ -197,6 +198,7 @@ bool triggerEventDroidBuilt(DROID *psDroid, STRUCTURE *psFactory)
 	std::optional<const STRUCTURE *> factory;
 	if (psFactory)
 	{
+		multiStatsRecordBuilt(psDroid);
 		factory = psFactory;
 	}
 	forOwner(psDroid->player, [&](vxapi::scripting_instance &i) { i.handle_eventDroidBuilt(psDroid, factory); });
@@ -209,6 +211,7 @@ bool triggerEventStructBuilt(STRUCTURE *psStruct, DROID *psDroid)
 	std::optional<const DROID *> builder;
 	if (psDroid)
 	{
+		multiStatsRecordBuilt(psStruct);
 		builder = psDroid;
 	}
 	forOwner(psStruct->player, [&](vxapi::scripting_instance &i) { i.handle_eventStructureBuilt(psStruct, builder); });

@@ -21,6 +21,7 @@
 #include "src/map/mapgrid.h"
 #include "src/mission/gamestory.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/multistats.h"
 #include "src/objects/baseobject.h"
 #include "src/titleui/frontend.h"
 
@@ -391,6 +392,10 @@ void triggerEventResearched(RESEARCH *psResearch, STRUCTURE *psStruct, int playe
 	{
 		pendingResearchEvents.push_back({psResearch, psStruct, player});
 		return;
+	}
+	if (player >= 0)
+	{
+		multiStatsRecordResearched(psResearch, static_cast<unsigned>(player));
 	}
 	GameStoryLogger::instance().logResearchCompleted(psResearch, psStruct, player);
 	for (auto &instance : scriptInstances)

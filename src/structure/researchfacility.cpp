@@ -7,6 +7,7 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/syncdebug.h"
 #include "multiplay/multiplay.h"
+#include "src/multiplay/multistats.h"
 #include "stats/power.h"
 #include "stats/research.h"
 #include "stats/researchresult.h"
@@ -25,6 +26,7 @@ void researchFacilityStep(STRUCTURE *psStructure)
 {
 	auto &facility = psStructure->pFunctionality->researchFacility;
 	RESEARCH *psSubject = facility.psSubject;
+	multiStatsAddResearchPotential(psStructure->player, 1);
 	if (psSubject == nullptr)
 	{
 		return;
@@ -39,6 +41,7 @@ void researchFacilityStep(STRUCTURE *psStructure)
 	{
 		return;
 	}
+	multiStatsAddResearchPerformance(player, 1);
 	const uint32_t index = psSubject->index;
 	ASSERT_OR_RETURN(, player < unsigned(MAX_PLAYERS) && index < playerResearchLists[player].size(),
 	                 "Invalid research topic %u", index);

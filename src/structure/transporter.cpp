@@ -13,6 +13,7 @@
 #include "map/visibility.h"
 #include "mission/missionlists.h"
 #include "multiplay/multiplay.h"
+#include "multiplay/unitmessages.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"
 #include "objects/group.h"
@@ -182,7 +183,7 @@ void transporterRemoveDroid(DROID *psTransporter, DROID *psDroid, OrderApplyMode
 	if (mode == ModeQueue && bMultiMessages)
 	{
 		// Every peer unloads the unit when the disembark message comes back.
-		VX_NOT_BUILT_YET("sendDroidDisembarkMessage");
+		sendDroidDisembarkMessage(psTransporter, psDroid);
 		psDroid->selected = true;
 		return;
 	}

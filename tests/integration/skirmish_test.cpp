@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -99,6 +100,27 @@ TEST_F(SkirmishRun, BadLaunchesEndWithTheirMessageAndExitCodeOne)
 		EXPECT_EQ(r.exitCode, 1) << r.output;
 		EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
 	}
+}
+
+// The replay of a whole game, played back headless, runs the same ticks and ends by itself.
+TEST_F(SkirmishRun, ARecordedDuelPlaysBackWithTheSameChecksumEveryTick)
+{
+	const std::string syncLog = "--debug-verbose-sync-logs-until=100000";
+	const ProgramResult first = run("first", {"--autogame", "--skirmish=duel.json", syncLog});
+	ASSERT_EQ(first.exitCode, 0) << first.output.substr(first.output.size() > 4000 ? first.output.size() - 4000 : 0);
+	const std::vector<std::string> sums = tickChecksums("first");
+	ASSERT_GT(sums.size(), 500u);
+
+	std::string replay;
+	for (const auto &entry : fs::directory_iterator(root / "first" / "replay" / "skirmish"))
+		replay = entry.path().filename().string();
+	ASSERT_FALSE(replay.empty());
+	fs::create_directories(root / "replayed" / "replay" / "skirmish");
+	fs::copy_file(root / "first" / "replay" / "skirmish" / replay, root / "replayed" / "replay" / "skirmish" / replay);
+	const ProgramResult played = run("replayed", {"--loadreplay=" + replay, syncLog});
+	EXPECT_EQ(played.exitCode, 0) << played.output.substr(played.output.size() -
+	                                                      std::min<size_t>(4000, played.output.size()));
+	EXPECT_EQ(tickChecksums("replayed"), sums);
 }
 
 // Needs units, structures and the script API of the whole game; run it with --gtest_also_run_disabled_tests.

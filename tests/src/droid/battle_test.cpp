@@ -16,6 +16,8 @@
 #include "objects/droidupdate.h"
 #include "objects/gamerandom.h"
 #include "objects/objmem.h"
+#include "src/multiplay/multiplay.h"
+#include "src/multiplay/multistats.h"
 #include "src/multiplay/objectlookup.h"
 #include "stats/stats.h"
 #include "stats/upgrades.h"
@@ -199,6 +201,38 @@ TEST_F(Battle, BlastReachesWhatTheRadiusSaysAndNoFurther)
 }
 
 } // namespace
+
+// In a multiplayer game the end-of-game counters see the fight: the direct hits and the blast score for the
+// attacker, and the kill counts for both sides.
+TEST_F(Battle, TheFightIsCountedInThePlayersStatistics)
+{
+	clearMultiStats();
+	bMultiPlayer = true;
+	armGun(30, 200, 20);
+	DROID *tank = unitAt(5, 10, 0, true);
+	DROID *target = unitAt(10, 10, 1, false);
+	DROID *near = unitAt(10, 11, 1, false);
+	const uint32_t targetId = target->id;
+	const uint32_t nearBody = near->body, targetBody = target->body;
+	near->secondaryOrder = (near->secondaryOrder & ~0x30u) | SECSTATE_ALEV_NEVER;
+	orderDroidObj(tank, DORDER_ATTACK, target, ModeImmediate);
+	for (int t = 0; t < 600 && IdToDroid(targetId, 1) != nullptr; ++t)
+	{
+		tick();
+	}
+	ASSERT_EQ(IdToDroid(targetId, 1), nullptr) << "the target survived";
+	const PLAYERSTATS &attacker = multiStatsOf(0);
+	const PLAYERSTATS &victim = multiStatsOf(1);
+	EXPECT_EQ(attacker.recentKills, 1);
+	EXPECT_EQ(attacker.droidsKilled, 1u);
+	EXPECT_EQ(victim.droidsLost, 1u);
+	EXPECT_EQ(victim.recentScore, 0);
+	EXPECT_GT(nearBody, near->body) << "the blast must reach the second unit";
+	// The direct hits alone, before armour, add up to at least the target's body.
+	EXPECT_GT(attacker.recentScore, int32_t(targetBody)) << "direct hits and the blast both score";
+	bMultiPlayer = false;
+	clearMultiStats();
+}
 
 // The same skirmish, set up from scratch twice, leaves the same sync-log checksum after every tick.
 TEST_F(Battle, TheSameBattleGivesTheSameChecksumEveryTick)

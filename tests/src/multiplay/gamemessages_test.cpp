@@ -13,9 +13,11 @@
 #include "src/multiplay/scriptmessages.h"
 #include "src/multiplay/structuremessages.h"
 #include "src/multiplay/unitmessages.h"
+#include "src/objects/group.h"
 #include "src/stats/research.h"
 #include "src/stats/researchcontrol.h"
 #include "src/structure/factory.h"
+#include "src/structure/transporter.h"
 #include "stats/template.h"
 #include "tests/framework/log_capture.h"
 
@@ -162,6 +164,26 @@ TEST_F(GameMessages, DebugUnitRemovalAndFeatureNeedTheirSendersRights)
 	asFeatureStats.clear();
 }
 
+TEST_F(GameMessages, AUnitLeavesItsTransporterOnlyWhenTheDisembarkMessageRuns)
+{
+	mapGridCreate(32, 32);
+	DROID *transporter = makeDroid(1, DROID_TRANSPORTER);
+	transporter->pos = {16 * 128, 16 * 128, 0};
+	grpCreate()->add(transporter);
+	DROID *unit = makeDroid(1);
+	transporterAddDroid(transporter, unit);
+	ASSERT_EQ(unit->psGroup, transporter->psGroup);
+
+	transporterRemoveDroid(transporter, unit, ModeQueue);
+	EXPECT_EQ(unit->psGroup, transporter->psGroup) << "nothing before the message runs";
+	runQueued();
+	EXPECT_NE(unit->psGroup, transporter->psGroup);
+	EXPECT_EQ(IdToDroid(unit->id, 1), unit);
+	EXPECT_LE(std::abs(unit->pos.x - transporter->pos.x), 20 * 128);
+	transporterReset();
+	mapGridCreate(0, 0);
+}
+
 TEST_F(GameMessages, BrokenMessagesAreRefusedWithTheirLogLine)
 {
 	DROID *psDroid = makeDroid(1);
@@ -305,7 +327,8 @@ TEST_F(GameMessages, BrokenMessagesAreRefusedWithTheirLogLine)
 	            }),
 	     "Finish research (by 0) for wrong player (3)."},
 	    {GAME_SYNC_REQUEST, {7}, "GAME_SYNC_REQUEST from 0 is cut"},
-	    {GAME_DEBUG_REMOVE_STRUCTURE, encode(GAME_DEBUG_REMOVE_STRUCTURE, [](MessageWriter &w) { NETuint32_t(w, 31337); }),
+	    {GAME_DEBUG_REMOVE_STRUCTURE,
+	     encode(GAME_DEBUG_REMOVE_STRUCTURE, [](MessageWriter &w) { NETuint32_t(w, 31337); }),
 	     "GAME_DEBUG_REMOVE_STRUCTURE: no structure 31337"},
 	};
 	for (const Case &c : cases)

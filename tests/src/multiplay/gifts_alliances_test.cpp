@@ -99,6 +99,10 @@ TEST_F(GiftsAndAlliances, BrokenGiftAndAllianceMessagesAreRefused)
 	const Case cases[] = {
 	    {"cut gift", GAME_GIFT, {POWER_GIFT, 0}, "GAME_GIFT from 0 is cut"},
 	    {"unit that does not exist", GAME_GIFT, {DROID_GIFT, 0, 2, 0x7F}, "unit 127 of player 0 does not exist"},
+	    {"structure that does not exist",
+	     GAME_GIFT,
+	     {STRUCTURE_GIFT, 0, 2, 0x7F},
+	     "structure 127 of player 0 does not exist"},
 	    {"receiver out of range", GAME_GIFT, {POWER_GIFT, 0, 40, 5}, "invalid receiver 40"},
 	    {"unknown gift kind", GAME_GIFT, {77, 0, 2, 5}, "invalid kind 77"},
 	    {"cut alliance", GAME_ALLIANCE, {0}, "GAME_ALLIANCE from 0 is cut"},

@@ -108,7 +108,17 @@ TEST_F(PlayerStats, NewGameClearsGameCountersAndFormsTeamsAndShutdownEndsIt)
 	EXPECT_EQ(multiStatsOf(0).played, 4u);
 	EXPECT_EQ(multiStatsOf(0).wins, 3u);
 
+	// Everyone is in the game once no player still joins; only then do spectators stop holding the game back.
+	NetPlay.players[0].allocated = NetPlay.players[1].allocated = true;
+	ingame.joiningInProgress[1] = true;
+	multiPlayerLoop();
+	EXPECT_FALSE(ingame.timeEveryoneIsInGame.has_value());
+	ingame.joiningInProgress[1] = false;
+	multiPlayerLoop();
+	EXPECT_TRUE(ingame.timeEveryoneIsInGame.has_value());
+
 	multiGameShutdown();
+	EXPECT_FALSE(ingame.timeEveryoneIsInGame.has_value());
 	EXPECT_FALSE(bMultiPlayer);
 	EXPECT_FALSE(bMultiMessages);
 	EXPECT_FALSE(ingame.startTime.has_value());

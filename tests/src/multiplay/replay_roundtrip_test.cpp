@@ -5,6 +5,8 @@
 #include "lib/netplay/netstatus.h"
 #include "lib/netplay/replay.h"
 #include "src/data/levels.h"
+#include "src/data/maplist.h"
+#include "src/main/clparse.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multistats.h"
 #include "src/multiplay/replayoptions.h"
@@ -43,10 +45,12 @@ protected:
 	void startWorld()
 	{
 		LocalGame::SetUp();
-		auto *level = new LEVEL_DATASET;
-		level->name = "Replay-T1";
-		level->type = SKIRMISH;
-		levAppendDataSet(level);
+		// Playback rebuilds the level list from the data, so the level is there as a level file.
+		files.writeFile("gamedesc.lev", "campaign MULTI_CAM_1\ndata \"wrf/base.vrf\"\n");
+		files.writeFile("addon.lev", "level Replay-T1\nplayers 2\ntype 14\ndataset MULTI_CAM_1\n"
+		                             "game \"multiplay/maps/Replay-T1.gam\"\n");
+		ASSERT_TRUE(buildMapList(false));
+		ASSERT_NE(levFindDataSet("Replay-T1", nullptr), nullptr);
 		snprintf(game.map, sizeof(game.map), "%s", "Replay-T1");
 		game.type = SKIRMISH;
 		clearMultiStats();
@@ -131,7 +135,11 @@ TEST_F(ReplayRoundTrip, PlaybackReproducesEveryTickAndTheFinalState)
 	EXPECT_EQ(selectedPlayer, MAX_CONNECTED_PLAYERS);
 	EXPECT_STREQ(NetPlay.players[MAX_CONNECTED_PLAYERS].name, "Replay Viewer");
 
+	EXPECT_FALSE(NetPlay.isHost) << "the viewer runs the recorded ticks; it hosts nothing";
+	EXPECT_STREQ(aLevelName, "Replay-T1");
+
 	size_t compared = 0;
+	EXPECT_FALSE(NETreplayPlaybackFinished());
 	for (int frame = 0; frame < 60; ++frame)
 	{
 		runFrames(1);
@@ -143,7 +151,10 @@ TEST_F(ReplayRoundTrip, PlaybackReproducesEveryTickAndTheFinalState)
 		}
 	}
 	EXPECT_GE(gameTime + 3 * GAME_TICKS_PER_UPDATE, recordedEnd);
-	EXPECT_GE(compared, 30u);
+	// The viewer may run two ticks in a frame, so not every recorded time ends a frame; the checksum of every tick
+	// is still checked against the recorded one (no CRC error below).
+	EXPECT_GE(compared, 20u);
+	EXPECT_TRUE(NETreplayPlaybackFinished());
 	EXPECT_EQ(units[1]->listSize, 2);
 	EXPECT_FALSE(log.contains("Found CRC error"));
 	EXPECT_FALSE(NETcheckPlayerConnectionStatus(CONNECTIONSTATUS_DESYNC, NET_ALL_PLAYERS));
