@@ -360,6 +360,11 @@ inline JSValue box(const std::unique_ptr<DROID_TEMPLATE> &psTemplate, JSContext 
 {
 	return psTemplate ? convTemplate(psTemplate.get(), ctx) : JS_NULL;
 }
+// A unit made for the script alone; freed after the conversion.
+inline JSValue box(const std::unique_ptr<DROID> &psDroid, JSContext *ctx)
+{
+	return psDroid ? convDroid(psDroid.get(), ctx) : JS_NULL;
+}
 // A tile position: { "type": 4, "x", "y" }.
 inline JSValue box(const vxapi::scr_position &value, JSContext *ctx)
 {

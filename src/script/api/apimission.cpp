@@ -8,6 +8,8 @@
 #include "lib/sdl/vxwindow.h"
 #include "script/api/scriptcheck.h"
 #include "src/comms/console.h"
+#include "src/hci/interfaceflags.h"
+#include "src/hci/reticule.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
 #include "src/map/lighting.h"
@@ -108,6 +110,27 @@ nlohmann::json getScrollLimits(const execution_context &)
 {
 	return nlohmann::json{
 	    {"type", SCRIPT_AREA}, {"x", scrollMinX}, {"y", scrollMinY}, {"x2", scrollMaxX}, {"y2", scrollMaxY}};
+}
+
+void setTutorialMode(const execution_context &, bool enabled)
+{
+	bInTutorial = enabled;
+}
+
+void setMiniMap(const execution_context &, bool visible)
+{
+	radarPermitted = visible;
+}
+
+void setReticuleFlash(const execution_context &context, int buttonId, bool flash)
+{
+	SCRIPT_CHECK(context, buttonId >= 0 && buttonId <= 6, , "Invalid button %d", buttonId);
+	RETBUTSTATS &button = reticuleButtonStates[buttonId];
+	if (!missionResultScreenUp && button.flashing != flash)
+	{
+		button.flashing = flash;
+		button.flashCounter = 0;
+	}
 }
 
 bool setGameStoryLogPlayerDataValue(const execution_context &context, int player, const std::string &key,

@@ -1,4 +1,5 @@
-// Script API mission control: the mission clock, the scroll limits, autosaves, the end of the game and its report.
+// Script API mission control: the mission clock, the scroll limits, autosaves, interface switches, the end of the game
+// and its report.
 #pragma once
 
 #include "script/api/scriptinginstance.h"
@@ -14,6 +15,10 @@ void setMissionTime(const execution_context &context, int seconds);
 bool autoSave(const execution_context &context);
 void setScrollLimits(const execution_context &context, int minX, int minY, int maxX, int maxY);
 nlohmann::json getScrollLimits(const execution_context &context);
+void setTutorialMode(const execution_context &context, bool enabled);
+void setMiniMap(const execution_context &context, bool visible);
+// Starts or stops the flashing of a reticule button (0 to 6); unchanged while the mission result screen is up.
+void setReticuleFlash(const execution_context &context, int buttonId, bool flash);
 // Stores a per-player value of the game story log; only "usertype" is kept.
 bool setGameStoryLogPlayerDataValue(const execution_context &context, int player, const std::string &key,
                                     const std::string &value);

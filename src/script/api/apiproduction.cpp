@@ -13,6 +13,7 @@
 #include "src/objects/droid.h"
 #include "src/objects/droidlife.h"
 #include "src/objects/objmem.h"
+#include "src/objects/unitstats.h"
 #include "src/stats/researchresult.h"
 #include "src/stats/stats.h"
 #include "src/stats/template.h"
@@ -375,5 +376,30 @@ bool removeTemplate(const execution_context &, const std::string &id)
 		localTemplates.erase(design);
 	}
 	return true;
+}
+
+std::unique_ptr<DROID> getDroidProduction(const execution_context &context, const STRUCTURE *psStruct)
+{
+	SCRIPT_CHECK(context, psStruct, nullptr, "No valid structure provided");
+	SCRIPT_CHECK(context,
+	             psStruct->pStructureType->type == REF_FACTORY ||
+	                 psStruct->pStructureType->type == REF_CYBORG_FACTORY ||
+	                 psStruct->pStructureType->type == REF_VTOL_FACTORY,
+	             nullptr, "Structure not a factory");
+	const DROID_TEMPLATE *psTemplate = psStruct->pFunctionality ? psStruct->pFunctionality->factory.psSubject : nullptr;
+	if (!psTemplate)
+	{
+		return nullptr;
+	}
+	// A unit only for the script to look at: never placed in the world.
+	auto psDroid = std::make_unique<DROID>(0, psStruct->player);
+	psDroid->pos = psStruct->pos;
+	psDroid->rot = psStruct->rot;
+	droidSetName(psDroid.get(), psTemplate->name.c_str());
+	droidApplyTemplate(psTemplate, psDroid.get());
+	psDroid->experience = 0;
+	psDroid->weight = templateWeight(psTemplate);
+	psDroid->baseSpeed = templateBaseSpeed(psTemplate, psDroid->weight, psStruct->player);
+	return psDroid;
 }
 } // namespace vxapi

@@ -20,6 +20,8 @@ std::unique_ptr<DROID_TEMPLATE> makeTemplate(const execution_context &context, i
 bool componentAvailable(const execution_context &context, const std::string &first, std::optional<std::string> id);
 void enableComponent(const execution_context &context, const std::string &id, int player);
 void makeComponentAvailable(const execution_context &context, const std::string &id, int player);
+// What the factory is producing, as a unit outside the world; null when it produces nothing.
+std::unique_ptr<DROID> getDroidProduction(const execution_context &context, const STRUCTURE *psStruct);
 } // namespace vxapi
 
 namespace vxapi
@@ -30,4 +32,6 @@ nlohmann::json getWeaponInfo(const execution_context &context, const std::string
 void setDesign(const execution_context &context, bool allow);
 bool enableTemplate(const execution_context &context, const std::string &id);
 bool removeTemplate(const execution_context &context, const std::string &id);
+// What the factory is producing, as a unit outside the world; null when it produces nothing.
+std::unique_ptr<DROID> getDroidProduction(const execution_context &context, const STRUCTURE *psStruct);
 } // namespace vxapi

@@ -1,6 +1,8 @@
 // The mission clock, scroll limits, the sun, spotters, synchronised requests and beacons, from real scripts.
 #include "api_world.h"
 
+#include "src/hci/interfaceflags.h"
+#include "src/hci/reticule.h"
 #include "src/map/lighting.h"
 #include "src/mission/missionlists.h"
 
@@ -84,4 +86,29 @@ TEST_F(ScriptWorldTest, SunSpottersRequestsAndBeacons)
 	runFrames(5);
 	EXPECT_EQ(globals(instance)["requests"], nlohmann::json::parse("[[0, 7, 640, 640, null, null]]"));
 	resetAlliances();
+}
+
+TEST_F(ScriptWorldTest, InterfaceSwitchesAndReticuleFlashing)
+{
+	reticuleButtonStates[2] = RETBUTSTATS{false, 40};
+	reticuleButtonStates[3] = RETBUTSTATS{false, 40};
+	auto *instance = load("i.js", "setTutorialMode(true);\n"
+	                              "setMiniMap(false);\n"
+	                              "setReticuleFlash(2, true);\n"
+	                              "setReticuleFlash(7, true);\n");
+	ASSERT_NE(instance, nullptr);
+	EXPECT_TRUE(bInTutorial);
+	EXPECT_FALSE(radarPermitted);
+	EXPECT_TRUE(reticuleButtonStates[2].flashing);
+	EXPECT_EQ(reticuleButtonStates[2].flashCounter, 0u); // the flash starts over
+	EXPECT_TRUE(log.contains("Invalid button 7"));
+
+	// While the mission result screen is up nothing changes.
+	missionResultScreenUp = true;
+	ASSERT_TRUE(instance->debugEvaluateCommand("setReticuleFlash(3, true);"));
+	EXPECT_FALSE(reticuleButtonStates[3].flashing);
+	missionResultScreenUp = false;
+	bInTutorial = false;
+	radarPermitted = true;
+	reticuleButtonStates[2] = reticuleButtonStates[3] = RETBUTSTATS();
 }

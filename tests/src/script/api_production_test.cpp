@@ -170,3 +170,35 @@ TEST_F(ScriptProductionTest, StatsHoldTheBaseValuesByDisplayName)
 	ASSERT_EQ(g["classes"].size(), 17u);
 	EXPECT_EQ(g["classes"][16], "EMP");
 }
+
+TEST_F(ScriptProductionTest, FactoryProductionSeenAsAUnitOutsideTheWorld)
+{
+	DROID_TEMPLATE tank =
+	    makeTemplate(R"({"name":"Tank","type":"WEAPON","body":"Light","propulsion":"Wheels","weapons":["Gun"]})");
+	STRUCTURE *busy = makeStructure(1, &asStructureStats[0]);
+	busy->pFunctionality = new FUNCTIONALITY(); // the structure owns it
+	busy->pFunctionality->factory.psSubject = &tank;
+	busy->pos = {5 * 128, 6 * 128, 0};
+	STRUCTURE *idle = makeStructure(1, &asStructureStats[0]);
+	idle->pFunctionality = new FUNCTIONALITY();
+	makeStructure(1, &asStructureStats[2]);
+	const size_t units = apsDroidLists[1].size();
+	auto *instance = load("p.js", "var s = enumStruct(1);\n"
+	                              "var made = s.map(function(f) { return getDroidProduction(f); });\n");
+	ASSERT_NE(instance, nullptr);
+	const nlohmann::json made = globals(instance)["made"];
+	ASSERT_EQ(made.size(), 3u) << made.dump();
+	// Newest structure first: the lab, the idle factory, the busy one.
+	EXPECT_EQ(made[0], nullptr);
+	EXPECT_EQ(made[1], nullptr); // nothing in production
+	ASSERT_TRUE(made[2].is_object()) << made.dump();
+	EXPECT_EQ(made[2]["name"], "Tank");
+	EXPECT_EQ(made[2]["player"], 1);
+	EXPECT_EQ(made[2]["x"], 5);
+	EXPECT_EQ(made[2]["droidType"], DROID_WEAPON);
+	EXPECT_EQ(made[2]["id"], 0);
+	EXPECT_EQ(made[2]["weapons"][0]["id"], "Gun");
+	EXPECT_TRUE(log.contains("Structure not a factory"));
+	EXPECT_EQ(apsDroidLists[1].size(), units); // the unit never joined the world
+	busy->pFunctionality->factory.psSubject = nullptr;
+}
