@@ -360,7 +360,7 @@ const ApiEntry apiFunctions[] = {
     {"hackStopIngameAudio", nullptr, 0},
     {"debug", VX_JS_WRAP(vxapi::debugOutputStrings, "vxapi::debugOutputStrings"), 1},
     {"console", VX_JS_WRAP(vxapi::console, "vxapi::console"), 1},
-    {"clearConsole", nullptr, 0},
+    {"clearConsole", VX_JS_WRAP(vxapi::clearConsole, "vxapi::clearConsole"), 0},
     {"structureIdle", VX_JS_WRAP(vxapi::structureIdle, "vxapi::structureIdle"), 1},
     {"enumStruct", VX_JS_WRAP(vxapi::enumStruct, "vxapi::enumStruct"), 0},
     {"enumStructOffWorld", VX_JS_WRAP(vxapi::enumStructOffWorld, "vxapi::enumStructOffWorld"), 0},

@@ -65,6 +65,12 @@ bool console(const execution_context &context, va_list_treat_as_strings texts)
 	return true;
 }
 
+bool clearConsole(const execution_context &)
+{
+	flushConsoleMessageQueue();
+	return true;
+}
+
 void hackAssert(const execution_context &context, bool condition, va_list_treat_as_strings texts)
 {
 	if (condition)

@@ -9,6 +9,8 @@ namespace vxapi
 void dump(const execution_context &context, va_list_treat_as_strings texts);
 void debugOutputStrings(const execution_context &context, va_list_treat_as_strings texts);
 bool console(const execution_context &context, va_list_treat_as_strings texts);
+// Removes every message the console shows.
+bool clearConsole(const execution_context &context);
 void hackAssert(const execution_context &context, bool condition, va_list_treat_as_strings texts);
 const BASE_OBJECT *hackGetObj(const execution_context &context, int type, int player, int id);
 // Switch the multiplayer flags off (game actions apply here at once) and on again.

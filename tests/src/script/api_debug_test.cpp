@@ -2,6 +2,7 @@
 #include "script_fixture.h"
 
 #include "script/api/apidebug.h"
+#include "src/comms/console.h"
 
 #include <fstream>
 #include <sstream>
@@ -39,4 +40,18 @@ TEST_F(ScriptTest, DumpDebugAssertAndObjectLookup)
 	vxapi::hackAssert(context, true, {{"never"}});
 	vxapi::hackAssert(context, false, {{"", "size", "3"}});
 	EXPECT_EQ(context.reports, std::vector<std::string>{"size 3 failed in hackAssert"});
+}
+
+TEST_F(ScriptTest, ConsoleLinesOfTheSelectedPlayerAndClearing)
+{
+	flushConsoleMessageQueue();
+	auto *instance = load("c.js", "console('for', 'me');\n");
+	ASSERT_NE(instance, nullptr);
+	auto *other = load("o.js", "console('not shown');\n", 1);
+	ASSERT_NE(other, nullptr);
+	EXPECT_EQ(consoleMessageCount(), 1u); // only the selected player's script writes to the console
+	auto *clearing = load("x.js", "var cleared = clearConsole();\n");
+	ASSERT_NE(clearing, nullptr);
+	EXPECT_EQ(globals(clearing)["cleared"], true);
+	EXPECT_EQ(consoleMessageCount(), 0u);
 }
