@@ -336,6 +336,11 @@ void debug_log(int line, code_part part, const char *function, const char *forma
 
 void debug_logWithId(int objectId, const char *function, const char *format, ...)
 {
+	// Only the traced object writes its trace lines; checked here once rather than at every call site.
+	if (objectId != tracedObjectId)
+	{
+		return;
+	}
 	char message[MAX_LEN_LOG_LINE];
 	va_list ap;
 	va_start(ap, format);

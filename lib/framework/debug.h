@@ -73,6 +73,7 @@ void debug_disableAssertTrap();
 
 void debug_log(int line, code_part part, const char *function, const char *format, ...)
     __attribute__((format(printf, 4, 5)));
+// Trace line of one game object; written only when objectId is tracedObjectId.
 void debug_logWithId(int objectId, const char *function, const char *format, ...) __attribute__((format(printf, 3, 4)));
 void debug_logMultiline(int line, code_part part, const char *function, const char *text);
 void debug_logThreadSafe(int line, code_part part, const char *function, const char *format, ...)

@@ -1,6 +1,15 @@
-// Structure limits: whether the structure statistics of the limits screen are loaded.
+// Structure limits: the limit set chosen before a game, sent with the options and applied when the game begins.
 #pragma once
 
 // True once "vrf/limiter_data.vrf" has been loaded for the limits.
 bool limiterDataLoaded();
 void setLimiterDataLoaded(bool loaded);
+
+// Player 0's limit of every structure kind goes back to the kind's default.
+void resetLimits();
+// Fills ingame.structureLimits with player 0's limits; on the host also refreshes the limit flags.
+void createLimitSet();
+// Applies ingame.structureLimits to every player (removing buildings above a forced limit); false when it is empty.
+bool applyLimitSet();
+// Bits 0x01-0x10 of ingame.flags from player 0's limits of the five kinds that can be switched off.
+void updateLimitFlags();

@@ -22,6 +22,7 @@
 #include "src/objects/baseobject.h"
 #include "src/objects/gamerandom.h"
 #include "src/screens/cmdinterface.h"
+#include "src/titleui/frontend.h"
 
 #include <cstdlib>
 #include <physfs.h>
@@ -93,6 +94,13 @@ void VxMultiplayerOptionsTitleUI::start()
 		game.mapHasScavengers = true;
 		game.isMapMod = false;
 		ingame.localOptionsReceived = false;
+	}
+	if (!restart || challengeActive())
+	{
+		resetLimits();
+		ingame.flags &= ~0x20u;
+		createLimitSet();
+		updateLimitFlags();
 	}
 	if (isAutogameEnabled() || getHostLaunch() == HostLaunch::Autohost)
 	{
@@ -166,7 +174,9 @@ void startMultiplayerGame()
 	if (!limiterDataLoaded())
 	{
 		debug(LOG_NET, "limiter was NOT activated, setting defaults");
-		if (!resLoad("vrf/limiter_data.vrf", 503))
+		if (resLoad("vrf/limiter_data.vrf", 503))
+			setLimiterDataLoaded(true);
+		else
 			debug(LOG_INFO, "Unable to load limiter_data.");
 	}
 	else
@@ -174,6 +184,7 @@ void startMultiplayerGame()
 		debug(LOG_NET, "limiter was activated");
 	}
 	resetDataHash();
+	createLimitSet();
 	ingame.startTime.reset();
 	ingame.endTime.reset();
 	const uint32_t seed = static_cast<uint32_t>(rand());

@@ -421,7 +421,7 @@ const ApiEntry apiFunctions[] = {
     {"gameOverMessage", VX_JS_WRAP(vxapi::gameOverMessage, "vxapi::gameOverMessage"), 1},
     {"addGuideTopic", nullptr, 1},
     {"setStructureLimits", VX_JS_WRAP(vxapi::setStructureLimits, "vxapi::setStructureLimits"), 2},
-    {"applyLimitSet", nullptr, 0},
+    {"applyLimitSet", VX_JS_WRAP(vxapi::applyLimitSet, "vxapi::applyLimitSet"), 0},
     {"emitSound", nullptr, 3},
     {"setMissionTime", VX_JS_WRAP(vxapi::setMissionTime, "vxapi::setMissionTime"), 1},
     {"getMissionTime", VX_JS_WRAP(vxapi::getMissionTime, "vxapi::getMissionTime"), 0},

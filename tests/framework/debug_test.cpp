@@ -188,7 +188,11 @@ TEST(Debug, AssertionWritesTwoInfoLinesAndContinues)
 TEST(Debug, LogWithIdAndMultiline)
 {
 	LogCapture log;
+	const int32_t traced = tracedObjectId;
+	tracedObjectId = 17;
+	debug_logWithId(16, "moveUnit", "at %d", 3); // not the traced object: nothing
 	debug_logWithId(17, "moveUnit", "at %d", 3);
+	tracedObjectId = traced;
 	ASSERT_EQ(log.lines.size(), 1u);
 	EXPECT_EQ(log.lines[0].text, "[    17]: [moveUnit] at 3");
 	EXPECT_EQ(log.lines[0].part, LOG_INFO);

@@ -7,6 +7,7 @@
 #include "src/map/gateway.h"
 #include "src/map/mapgrid.h"
 #include "src/map/pathfinding.h"
+#include "src/multiplay/limits.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/objects/objmem.h"
@@ -236,6 +237,11 @@ unsigned int getStructureLimit(const execution_context &context, const std::stri
 	const int player = playerOr(context, optPlayer);
 	SCRIPT_CHECK_PLAYER(context, 0);
 	return asStructureStats[static_cast<size_t>(structureIndex)].upgrade[player].limit;
+}
+
+bool applyLimitSet(const execution_context &)
+{
+	return ::applyLimitSet();
 }
 
 const STRUCTURE *addStructure(const execution_context &context, const std::string &statsName, int player, int x, int y,

@@ -17,6 +17,7 @@ bool setStructureLimits(const execution_context &context, const std::string &sta
                         std::optional<int> player);
 unsigned int getStructureLimit(const execution_context &context, const std::string &statsName,
                                std::optional<int> player);
+bool applyLimitSet(const execution_context &context);
 const STRUCTURE *addStructure(const execution_context &context, const std::string &statsName, int player, int x, int y,
                               std::optional<int> direction);
 const FEATURE *addFeature(const execution_context &context, const std::string &featureName, int x, int y);

@@ -1,0 +1,111 @@
+// Structure limits: the set built from player 0's limits, applied to every player at game start, and buildings
+// above a forced limit removed.
+#include "../structure/structureworld.h"
+
+#include "src/multiplay/limits.h"
+#include "src/stats/stats.h"
+
+namespace
+{
+class Limits : public StructureWorld
+{
+protected:
+	void SetUp() override
+	{
+		StructureWorld::SetUp();
+		savedFlags = ingame.flags;
+		savedSide = ingame.side;
+		ingame.flags = 0;
+		ingame.side = InGameSide::HOST_OR_SINGLEPLAYER;
+		ingame.structureLimits.clear();
+		ingame.lastAppliedStructureLimits.clear();
+	}
+	void TearDown() override
+	{
+		ingame.flags = savedFlags;
+		ingame.side = savedSide;
+		ingame.structureLimits.clear();
+		ingame.lastAppliedStructureLimits.clear();
+		StructureWorld::TearDown();
+	}
+	// Gives a kind a default limit, as "userLimits" in the stats file does.
+	void setDefault(Kind kind, uint32_t limit)
+	{
+		stats(kind)->base.limit = limit;
+		for (auto &u : stats(kind)->upgrade)
+			u.limit = limit;
+	}
+	uint32_t savedFlags = 0;
+	InGameSide savedSide = InGameSide::HOST_OR_SINGLEPLAYER;
+};
+
+TEST_F(Limits, NoLimitedKindGivesAnEmptySetThatAppliesNothing)
+{
+	createLimitSet();
+	EXPECT_TRUE(ingame.structureLimits.empty());
+	EXPECT_FALSE(applyLimitSet());
+	EXPECT_TRUE(ingame.lastAppliedStructureLimits.empty());
+}
+
+TEST_F(Limits, PlayerZerosLimitsReachEveryPlayerAndTheSetIsConsumed)
+{
+	setDefault(FACTORY, 5);
+	setDefault(LAB, 4);
+	stats(FACTORY)->upgrade[0].limit = 2; // chosen on the limits screen
+	stats(LAB)->upgrade[3].limit = 9;     // another player's value is not sent
+	createLimitSet();
+	ASSERT_EQ(ingame.structureLimits.size(), 2u);
+	EXPECT_EQ(ingame.structureLimits[0].id, uint32_t(FACTORY));
+	EXPECT_EQ(ingame.structureLimits[0].limit, 2u);
+	EXPECT_EQ(ingame.structureLimits[1].limit, 4u);
+
+	place(FACTORY, 8, 8, 1);
+	place(FACTORY, 14, 8, 1);
+	place(FACTORY, 20, 8, 1);
+	ASSERT_TRUE(applyLimitSet());
+	for (unsigned player : {0u, 1u, 3u, 10u})
+	{
+		EXPECT_EQ(stats(FACTORY)->upgrade[player].limit, 2u) << player;
+		EXPECT_EQ(stats(LAB)->upgrade[player].limit, 4u) << player;
+	}
+	EXPECT_EQ(stats(FACTORY)->curCount[1], 3) << "the map may exceed the limits unless they are forced";
+	EXPECT_TRUE(ingame.structureLimits.empty());
+	EXPECT_EQ(ingame.lastAppliedStructureLimits.size(), 2u);
+	EXPECT_FALSE(applyLimitSet());
+
+	resetLimits();
+	EXPECT_EQ(stats(FACTORY)->upgrade[0].limit, 5u);
+	EXPECT_EQ(stats(FACTORY)->upgrade[1].limit, 2u);
+}
+
+TEST_F(Limits, ForcedLimitsRemoveBuildingsAboveThemAndNoVtolsClosesAirDefences)
+{
+	setDefault(FACTORY, 1);
+	setDefault(LAB, 5);
+	stats(LAB)->type = REF_VTOL_FACTORY;
+	stats(LAB)->id = "A0VTolFactory1";
+	stats(LAB)->upgrade[0].limit = 0;
+	// The tower shoots at aircraft only.
+	WEAPON_STATS *aa = &asWeaponStats[1];
+	const uint8_t layers = aa->targetLayers;
+	aa->targetLayers = 2;
+	stats(TOWER)->numWeaps = 1;
+	stats(TOWER)->psWeapStat[0] = aa;
+	ingame.flags = 0x20;
+
+	place(FACTORY, 8, 8, 0);
+	place(FACTORY, 14, 8, 0);
+	place(FACTORY, 20, 8, 1);
+	place(LAB, 8, 20, 1);
+	place(LAB, 14, 20, 1);
+	createLimitSet();
+	EXPECT_EQ(ingame.flags & 0x24u, 0x24u) << "the host's flags tell that VTOL factories are off";
+	ASSERT_TRUE(applyLimitSet());
+	EXPECT_EQ(stats(FACTORY)->curCount[0], 1);
+	EXPECT_EQ(stats(FACTORY)->curCount[1], 1);
+	EXPECT_EQ(stats(LAB)->curCount[1], 0);
+	EXPECT_EQ(stats(TOWER)->upgrade[0].limit, 0u);
+	EXPECT_EQ(stats(TOWER)->upgrade[7].limit, 0u);
+	aa->targetLayers = layers;
+}
+} // namespace
