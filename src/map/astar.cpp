@@ -129,7 +129,8 @@ private:
 	{
 		return {{int16_t(e.xy >> 16), int16_t(e.xy & 0xffff)}, ~uint32_t(e.key), uint32_t(e.key >> 32)};
 	}
-	static bool before(const Entry &a, const Entry &b) { return a.key < b.key || (a.key == b.key && a.xy > b.xy); }
+	// One wide comparison without branches: the key, then the larger x and y.
+	static unsigned __int128 order(const Entry &e) { return (static_cast<unsigned __int128>(e.key) << 32) | ~e.xy; }
 	void place(size_t i, const Entry &e)
 	{
 		nodes[i] = e;
@@ -138,10 +139,11 @@ private:
 	void siftUp(size_t i)
 	{
 		const Entry e = nodes[i];
+		const unsigned __int128 eOrder = order(e);
 		while (i > 0)
 		{
 			const size_t parent = (i - 1) / 4;
-			if (!before(e, nodes[parent]))
+			if (!(eOrder < order(nodes[parent])))
 			{
 				break;
 			}
@@ -153,6 +155,7 @@ private:
 	void siftDown(size_t i)
 	{
 		const Entry e = nodes[i];
+		const unsigned __int128 eOrder = order(e);
 		const size_t n = nodes.size();
 		for (;;)
 		{
@@ -162,15 +165,16 @@ private:
 				break;
 			}
 			size_t best = first;
+			unsigned __int128 bestOrder = order(nodes[first]);
 			const size_t last = std::min(first + 4, n);
 			for (size_t c = first + 1; c < last; ++c)
 			{
-				if (before(nodes[c], nodes[best]))
-				{
-					best = c;
-				}
+				const unsigned __int128 o = order(nodes[c]);
+				const bool better = o < bestOrder;
+				best = better ? c : best;
+				bestOrder = better ? o : bestOrder;
 			}
-			if (!before(nodes[best], e))
+			if (!(bestOrder < eOrder))
 			{
 				break;
 			}
