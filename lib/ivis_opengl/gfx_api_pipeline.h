@@ -66,6 +66,8 @@ struct pipeline_state_helper<rasterizer, primitive, index, std::tuple<UniformBlo
 
 	// True when the last build of this description worked.
 	bool built() const { return !replacement || !replacement->broken; }
+	// True when the pipeline in use was built without fault (after `use`).
+	bool usable() const { return current && !current->broken; }
 
 	// Swaps in a working replacement (never a broken one) and binds the pipeline in use.
 	void use()

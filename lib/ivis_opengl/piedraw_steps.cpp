@@ -33,6 +33,8 @@ void drawInstanced3dShapeDepthOnly(ShaderOnce &once, const gfx_api::Draw3DShapeI
 {
 	auto &pipeline = DepthOnly::instance();
 	pipeline.use();
+	if (!pipeline.usable())
+		return; // the renderer has reported the failed build
 	gfx_api::context &ctx = gfx_api::context::get();
 	ctx.bind_index_buffer(*shape.indexBuffer, gfx_api::index_type::index16);
 	once.perform<DepthOnly>(
@@ -59,6 +61,8 @@ void drawInstanced3dShapeTemplated_Inner(ShaderOnce &once, const gfx_api::Draw3D
 	                                                        shape.tangentBuffer != nullptr, shield};
 	auto &pipeline = Pipeline::instance();
 	pipeline.use();
+	if (!pipeline.usable())
+		return; // the renderer has reported the failed build
 	gfx_api::context &ctx = gfx_api::context::get();
 	ctx.bind_index_buffer(*shape.indexBuffer, gfx_api::index_type::index16);
 	once.perform<Pipeline>([&] { ctx.set_uniforms(0, {std::make_tuple(&globals, sizeof(globals))}); });
@@ -106,6 +110,8 @@ void draw3dShapeTemplated(ShaderOnce &once, const templatedState &current, const
 	gfx_api::context &ctx = gfx_api::context::get();
 	auto &pipeline = Pipeline::instance();
 	pipeline.use();
+	if (!pipeline.usable())
+		return; // the renderer has reported the failed build
 	once.perform<Pipeline>([&] { ctx.set_uniforms(0, {std::make_tuple(&globals, sizeof(globals))}); });
 	if (!(previous == current))
 	{
@@ -209,6 +215,8 @@ void pie_DrawInterfaceModel(const iIMDShape *shape, PIELIGHT teamcolour, const g
 	gfx_api::buffer *tangents = tangentsOf(*shape);
 	auto &pipeline = Pipeline::instance();
 	pipeline.use();
+	if (!pipeline.usable())
+		return; // the renderer has reported the failed build
 
 	gfx_api::Draw3DShapeGlobalUniforms globals{};
 	globals.ProjectionMatrix = pie_UIPerspectiveGet();

@@ -121,6 +121,26 @@ const std::vector<glm::vec3> &volumeFor(const ShadowVolumeRequest &request)
 	return forShape.emplace(key, std::move(volume)).first->second.positions;
 }
 
+void drawVolumes(const glm::mat4 &projection)
+{
+	auto &pipeline = pie_pipelines::ShadowVolume::instance();
+	pipeline.use();
+	if (!pipeline.usable())
+		return; // the renderer has reported the failed build
+	gfx_api::context &ctx = gfx_api::context::get();
+	gfx_api::constant_buffer_type<SHADER_GENERIC_COLOR> block{};
+	block.transform_matrix = projection;
+	pipeline.set_constants(block);
+	constexpr size_t chunk = 24576;
+	for (size_t first = 0; first < frameVertices.size(); first += chunk)
+	{
+		const size_t count = std::min(chunk, frameVertices.size() - first);
+		ctx.bind_streamed_vertex_buffers(frameVertices.data() + first, count * sizeof(glm::vec3));
+		pipeline.draw(0, count);
+	}
+	ctx.disable_all_vertex_buffers();
+}
+
 void darkenInsideVolumes()
 {
 	using namespace gfx_api;
@@ -143,6 +163,8 @@ void darkenInsideVolumes()
 	block.colour = glm::vec4(0.f, 0.f, 0.f, 128.f / 255.f);
 	auto &pipeline = Pipeline::instance();
 	pipeline.use();
+	if (!pipeline.usable())
+		return; // the renderer has reported the failed build
 	pipeline.set_constants(block);
 	pipeline.bind_vertex_buffers(pie_internal::rectBuffer);
 	pipeline.draw(0, 4);
@@ -165,22 +187,9 @@ void pie_DrawShadowVolumes(uint64_t frameNumber, const glm::mat4 &projection)
 	}
 	if (!frameVertices.empty())
 	{
-		auto &pipeline = pie_pipelines::ShadowVolume::instance();
-		pipeline.use();
-		gfx_api::context &ctx = gfx_api::context::get();
-		gfx_api::constant_buffer_type<SHADER_GENERIC_COLOR> block{};
-		block.transform_matrix = projection;
-		pipeline.set_constants(block);
-		constexpr size_t chunk = 24576;
-		for (size_t first = 0; first < frameVertices.size(); first += chunk)
-		{
-			const size_t count = std::min(chunk, frameVertices.size() - first);
-			ctx.bind_streamed_vertex_buffers(frameVertices.data() + first, count * sizeof(glm::vec3));
-			pipeline.draw(0, count);
-		}
-		ctx.disable_all_vertex_buffers();
-		frameVertices.clear();
+		drawVolumes(projection);
 	}
+	frameVertices.clear();
 	darkenInsideVolumes();
 	requests.clear();
 	for (auto shape = volumes.begin(); shape != volumes.end();)
