@@ -53,6 +53,17 @@ uint32_t newLocalObjectId()
 	return unsynchObjID++ * (2 * MAX_PLAYERS) + 2 * selectedPlayer;
 }
 
+uint32_t objIdCounterForSave()
+{
+	return std::max(unsynchObjID * 2, (synchObjID + 3) / 4);
+}
+
+void objIdCountersFromSave(uint32_t objId)
+{
+	unsynchObjID = (objId + 1) / 2;
+	synchObjID = objId * 4;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // List membership
 

@@ -38,6 +38,9 @@ extern std::list<FLAG_POSITION *> apsFlagPositions[MAX_PLAYERS];
 // Identifiers
 uint32_t generateSynchronisedObjectId();
 uint32_t newLocalObjectId();
+// The one number a save keeps for both id counters, and the counters it gives back on load.
+uint32_t objIdCounterForSave();
+void objIdCountersFromSave(uint32_t objId);
 
 // List membership
 void addDroid(DROID *psDroidToAdd, PerPlayerDroidLists &list);

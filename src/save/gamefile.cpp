@@ -4,11 +4,29 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
 #include "lib/framework/notbuilt.h"
+#include "lib/netplay/netplayer.h"
 #include "lib/vxmap/mappackage.h"
+#include "src/data/levelload.h"
+#include "src/data/modding.h"
+#include "src/display/playercolour.h"
+#include "src/hci/templatevalidation.h"
+#include "src/main/clparse.h"
+#include "src/main/frontendstate.h"
 #include "src/map/maplibraryio.h"
+#include "src/mission/missionlists.h"
+#include "src/multiplay/multiplay.h"
+#include "src/multiplay/multistats.h"
+#include "src/objects/droidlife.h"
+#include "src/objects/objmem.h"
+#include "src/save/gamedata.h"
 #include "src/save/jsonsave.h"
 #include "src/save/loadstate.h"
+#include "src/save/mainfile.h"
+#include "src/save/playerslots.h"
 #include "src/save/ruleset.h"
+#include "src/scene/camera.h"
+#include "src/stats/power.h"
+#include "src/stats/research.h"
 
 #include <nlohmann/json.hpp>
 
@@ -98,6 +116,176 @@ bool gameLoadV7(const std::string &fileName, const GamePaths &paths, bool fromDo
 	return true;
 }
 
+uint32_t savedPlayerPowerCurrent[SAVE_PLAYER_SLOTS];
+uint32_t savedPlayerPowerExtra[SAVE_PLAYER_SLOTS];
+
+// The scroll limits of the record, exchanged where a minimum exceeds its maximum.
+void applyRecordScrollLimits(SAVE_GAME &r)
+{
+	VxMap::MapPackage::GamInfo info;
+	info.ScrollMinX = r.ScrollMinX;
+	info.ScrollMinY = r.ScrollMinY;
+	info.ScrollMaxX = r.ScrollMaxX;
+	info.ScrollMaxY = r.ScrollMaxY;
+	applyScrollLimits(info);
+	r.ScrollMinX = info.ScrollMinX;
+	r.ScrollMinY = info.ScrollMinY;
+	r.ScrollMaxX = info.ScrollMaxX;
+	r.ScrollMaxY = info.ScrollMaxY;
+	savedGameType = static_cast<GAME_TYPE>(r.GameType);
+}
+
+// The record's game settings, except the scavenger setting, which keeps its value.
+void applyGameSettings(const SAVE_GAME &r)
+{
+	game.type = static_cast<LEVEL_TYPE>(r.multiType);
+	snprintf(game.map, sizeof(game.map), "%s", r.multiMapName.c_str());
+	game.maxPlayers = r.multiMaxPlayers;
+	snprintf(game.name, sizeof(game.name), "%s", r.multiGameName.c_str());
+	game.hash = r.multiHash;
+	game.power = r.multiPower;
+	game.base = r.multiBase;
+	game.alliance = r.multiAlliance;
+}
+
+// Applies the game data of a user save (version 39) to the running game and loads its level.
+bool applySaveGameData(const std::string &fileName)
+{
+	SAVE_GAME &r = savedGameData;
+	debug(LOG_SAVE, "Savegame is of type: %u", unsigned(r.multiType));
+	game.type = static_cast<LEVEL_TYPE>(r.multiType);
+	setOverrideMods(r.modList);
+	if (game.type == CAMPAIGN)
+	{
+		VX_NOT_BUILT_YET("gameLoadV: rebuilding the level list with override mods");
+	}
+	savedGameTime = r.gameTime;
+	mission.startTime = int32_t(r.missionTime);
+	saveGameOnMission = (r.saveKey & 0x100) != 0;
+	applyRecordScrollLimits(r);
+	CameraView.p = Vector3i(r.viewDataP.x, r.viewDataP.y, r.viewDataP.z);
+	CameraView.r = Vector3i(r.viewDataR.x, r.viewDataR.y, r.viewDataR.z);
+	mission.time = r.missionOffTime;
+	mission.ETA = r.missionETA;
+	for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS; ++i)
+	{
+		aDefaultSensor[i] = int32_t(r.data[i].aDefaultSensor);
+		aDefaultECM[i] = int32_t(r.data[i].aDefaultECM);
+		aDefaultRepair[i] = int32_t(r.data[i].aDefaultRepair);
+	}
+	offWorldKeepLists = r.offWorldKeepLists != 0;
+	objIdCountersFromSave(r.objId);
+	savedObjId = r.objId;
+	for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS; ++i)
+	{
+		for (uint32_t j = 0; j < SAVE_PLAYER_SLOTS; ++j)
+		{
+			alliances[i][j] = r.alliances[i][j];
+		}
+		setPlayerColour(i, r.colours[i]);
+	}
+	if (r.bPlayerHasWon <= 1)
+	{
+		setPlayerHasWon(r.bPlayerHasWon != 0);
+	}
+	if (r.bPlayerHasLost <= 1)
+	{
+		setPlayerHasLost(r.bPlayerHasLost != 0);
+	}
+	mission.cheatTime = uint32_t(r.missionCheatTime);
+	droidInit();
+
+	if (isSaveGameType(savedGameType))
+	{
+		for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS; ++i)
+		{
+			savedPlayerPowerCurrent[i] = r.power[i].currentPower;
+		}
+		savedPlayerPowerExtra[0] = r.power[0].extractedPower;
+		savedPlayerPowerExtra[1] = r.power[1].extractedPower;
+		restoreSavedPlayerSlots();
+		gameIsScenario = false;
+		snprintf(aLevelName, sizeof(aLevelName), "%s", r.levelName.c_str());
+		if (!levLoadData(aLevelName, &r.multiHash, fileName.c_str(), savedGameType))
+		{
+			return false;
+		}
+		bMultiPlayer = r.multiPlayer != 0;
+		bMultiMessages = bMultiPlayer;
+		productionPlayer = selectedPlayer;
+		applyGameSettings(r);
+		NetPlay.bComms = r.netbComms;
+		if (bMultiPlayer)
+		{
+			PLAYERSTATS stats;
+			if (loadMultiStats(r.sPname.c_str(), &stats))
+			{
+				setMultiStats(selectedPlayer, stats, false);
+				setMultiStats(selectedPlayer, stats, true);
+			}
+		}
+	}
+	else
+	{
+		gameIsScenario = true;
+	}
+	restoreSavedPlayerNames();
+	powerResetPlayers();
+	if (savedGameType != 0)
+	{
+		for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS; ++i)
+		{
+			if (savedGameType == GTYPE_SAVE_MIDMISSION || i == selectedPlayer)
+			{
+				setPower(i, int32_t(savedPlayerPowerCurrent[i]));
+			}
+		}
+	}
+	allowDesign = savedPlayerPowerExtra[1] != 0;
+	return true;
+}
+
+// Versions 9 to 39: the game data of a user save.
+bool gameLoadV(const std::string &fileName, const GamePaths &paths, uint32_t version,
+               const std::optional<nlohmann::json> &doc)
+{
+	if (!levReleaseAll())
+	{
+		debug(LOG_ERROR, "Failed to unload old data. Attempting to load anyway");
+	}
+	const std::string mainPath = paths.saveFolder + "main.json";
+	loadMainFile(mainPath.c_str());
+	debug(LOG_VX, "gameLoadV: version %u", version);
+	bool result = false;
+	if (version <= 34)
+	{
+		VX_NOT_BUILT_YET("gameLoadV: binary game data of versions 9 to 34");
+	}
+	else if (version < CURRENT_GAME_VERSION)
+	{
+		debug(LOG_ERROR, "Unsupported savegame version");
+	}
+	else if (!doc)
+	{
+		debug(LOG_SAVEGAME, "no gam json found, falling back to .gam");
+		VX_NOT_BUILT_YET("gameLoadV: binary game data of version 39");
+	}
+	else
+	{
+		debug(LOG_SAVEGAME, "gam json found, loading that.");
+		if (!deserializeSaveGameData_json(*doc))
+		{
+			debug(LOG_ERROR, "failed to load gamjson");
+		}
+		else
+		{
+			result = applySaveGameData(fileName);
+		}
+	}
+	loadMainFileFinal(mainPath.c_str());
+	return result;
+}
+
 bool readHeader(const std::string &fileName, char letters[4], uint32_t &version)
 {
 	std::vector<char> data;
@@ -177,6 +365,5 @@ bool gameLoad(const char *fileName)
 		debug(LOG_ERROR, "Unsupported main save format version %u", version);
 		return false;
 	}
-	VX_NOT_BUILT_YET("gameLoadV");
-	return false;
+	return gameLoadV(name, paths, version, doc);
 }

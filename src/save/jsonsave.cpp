@@ -7,8 +7,31 @@
 #include <nlohmann/json.hpp>
 #include <physfs.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
+
+bool saveFileReplacing(const char *path, const char *data, size_t size)
+{
+	// A crash or a full disk while writing leaves the old file in place, never a half-written one.
+	const std::string temporary = std::string(path) + ".part";
+	const char *writeDir = PHYSFS_getWriteDir();
+	if (writeDir == nullptr || size > UINT32_MAX || !saveFile(temporary.c_str(), data, uint32_t(size)))
+	{
+		PHYSFS_delete(temporary.c_str());
+		return false;
+	}
+	std::error_code error;
+	std::filesystem::rename(std::filesystem::path(writeDir) / temporary, std::filesystem::path(writeDir) / path, error);
+	if (error)
+	{
+		debug(LOG_ERROR, "Could not replace %s: %s", path, error.message().c_str());
+		PHYSFS_delete(temporary.c_str());
+		return false;
+	}
+	return true;
+}
 
 bool saveJSONToFile(const nlohmann::json &document, const char *path)
 {
@@ -24,7 +47,7 @@ bool saveJSONToFile(const nlohmann::json &document, const char *path)
 		return false;
 	}
 	debug(LOG_SAVE, "%s %s", "Saving", path);
-	return saveFile(path, text.data(), uint32_t(text.size()));
+	return saveFileReplacing(path, text.data(), text.size());
 }
 
 std::optional<nlohmann::json> parseJsonFile(const char *path)

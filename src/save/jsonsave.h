@@ -3,7 +3,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <optional>
+
+// Writes the bytes under a temporary name in the write directory, then renames it over the path, so a failed
+// write never leaves a half-written file in place of a good one; false on failure, the old file kept.
+bool saveFileReplacing(const char *path, const char *data, size_t size);
 
 // Writes the document indented by 4 spaces, replacing the file in the write directory; false on failure.
 bool saveJSONToFile(const nlohmann::json &document, const char *path);

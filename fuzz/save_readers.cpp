@@ -1,0 +1,46 @@
+// Feeds one document to the readers of a save's game data and main file; a broken save must be refused, never
+// crash.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+#include <physfs.h>
+
+#include "lib/framework/debug.h"
+#include "lib/framework/file.h"
+#include "lib/netplay/netplayer.h"
+#include "save/gamedata.h"
+#include "save/mainfile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+	static bool initialised = []
+	{
+		debug_init();
+		for (bool &on : debugPartEnabled)
+		{
+			on = false;
+		}
+		const auto dir = std::filesystem::temp_directory_path() / "vx_fuzz_save_readers";
+		std::filesystem::create_directories(dir);
+		PHYSFS_init("vx_fuzz_save_readers");
+		PHYSFS_setWriteDir(dir.c_str());
+		PHYSFS_mount(dir.c_str(), nullptr, 0);
+		return true;
+	}();
+	(void)initialised;
+	const uint32_t player = selectedPlayer;
+	nlohmann::json root = nlohmann::json::parse(data, data + size, nullptr, false);
+	if (!root.is_discarded())
+	{
+		deserializeSaveGameData_json(root);
+	}
+	selectedPlayer = player;
+	if (saveFile("main.json", reinterpret_cast<const char *>(data), uint32_t(size)))
+	{
+		loadMainFile("main.json");
+		loadMainFileFinal("main.json");
+	}
+	return 0;
+}

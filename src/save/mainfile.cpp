@@ -1,0 +1,356 @@
+// "main.json": game-wide values in plain keys, written with every save and read in two passes on load.
+#include "src/save/mainfile.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/netplayer.h"
+#include "src/data/modding.h"
+#include "src/display/playercolour.h"
+#include "src/hci/templatevalidation.h"
+#include "src/main/clparse.h"
+#include "src/main/frontendstate.h"
+#include "src/map/mapgrid.h"
+#include "src/mission/missionlists.h"
+#include "src/multiplay/aidata.h"
+#include "src/multiplay/multiplay.h"
+#include "src/multiplay/multistats.h"
+#include "src/objects/droidlife.h"
+#include "src/objects/objmem.h"
+#include "src/save/gamedata.h"
+#include "src/save/jsonsave.h"
+#include "src/save/loadstate.h"
+#include "src/scene/camera.h"
+#include "src/stats/power.h"
+#include "src/stats/research.h"
+#include "src/stats/templaterules.h"
+#include "src/titleui/frontend.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+using nlohmann::json;
+
+namespace
+{
+json pair(int64_t a, int64_t b)
+{
+	return json::array({a, b});
+}
+
+// Largest first, as the heap gives them out.
+std::vector<int32_t> recycledLargestFirst(uint32_t player)
+{
+	std::vector<int32_t> values = copyRecycledExperience(player);
+	std::sort(values.begin(), values.end(), std::greater<>());
+	return values;
+}
+
+json playerEntry(uint32_t i)
+{
+	const PLAYER &p = NetPlay.players[i];
+	const PLAYERSTATS &stats = multiStatsOf(i);
+	json alliesOf = json::array();
+	for (uint32_t j = 0; j < SAVE_PLAYER_SLOTS; ++j)
+	{
+		alliesOf.push_back(alliances[i][j]);
+	}
+	return json{{"index", i},
+	            {"power", getPower(i)},
+	            {"iTranspEntryTile", pair(0, 0)},
+	            {"iTranspExitTile", pair(0, 0)},
+	            {"aDefaultSensor", aDefaultSensor[i]},
+	            {"aDefaultECM", aDefaultECM[i]},
+	            {"aDefaultRepair", aDefaultRepair[i]},
+	            {"recycled_droids", recycledLargestFirst(i)},
+	            {"alliances", alliesOf},
+	            {"difficulty", int(p.difficulty)},
+	            {"position", p.position},
+	            {"colour", getPlayerColour(i)},
+	            {"allocated", p.allocated},
+	            {"faction", p.faction},
+	            {"team", p.team},
+	            {"ai", p.ai},
+	            {"autoGame", p.autoGame},
+	            {"ip", p.IPtextAddress},
+	            {"name", getPlayerName(i)},
+	            {"nameAI", getAIName(int(i))},
+	            {"recentScore", uint32_t(stats.recentScore)},
+	            {"recentKills", uint32_t(stats.recentKills)},
+	            {"recentDroidsKilled", stats.recentDroidsKilled},
+	            {"recentDroidsLost", stats.recentDroidsLost},
+	            {"recentDroidsBuilt", stats.recentDroidsBuilt},
+	            {"recentStructuresKilled", stats.recentStructuresKilled},
+	            {"recentStructuresLost", stats.recentStructuresLost},
+	            {"recentStructuresBuilt", stats.recentStructuresBuilt},
+	            {"recentResearchComplete", stats.recentResearchComplete},
+	            {"recentPowerLost", stats.recentPowerLost},
+	            {"recentDroidPowerLost", stats.recentDroidPowerLost},
+	            {"recentStructurePowerLost", stats.recentStructurePowerLost},
+	            {"recentPowerWon", stats.recentPowerWon},
+	            {"recentResearchPotential", stats.recentResearchPotential},
+	            {"recentResearchPerformance", stats.recentResearchPerformance}};
+}
+
+// The document, or nothing when the file is missing or broken (each reported by the reader).
+std::optional<json> readMainFile(const char *path)
+{
+	auto doc = parseJsonFile(path);
+	if (doc && !doc->is_object())
+	{
+		debug(LOG_ERROR, "%s is not a JSON object", path);
+		return std::nullopt;
+	}
+	return doc;
+}
+
+template <typename T> void readIf(const json &doc, const char *key, T &target)
+{
+	const auto it = doc.find(key);
+	if (it != doc.end() && (it->is_number() || it->is_boolean()))
+	{
+		target = static_cast<T>(it->get<int64_t>());
+	}
+}
+
+template <typename T> T memberOr(const json &item, const char *key, T fallback)
+{
+	const auto it = item.find(key);
+	return it != item.end() && (it->is_number() || it->is_boolean()) ? static_cast<T>(it->get<int64_t>()) : fallback;
+}
+
+// Calls apply(slot, item) for each item of "players" with a valid index.
+template <typename Apply> void forEachPlayerItem(const json &doc, Apply apply)
+{
+	const auto players = doc.find("players");
+	if (players == doc.end() || !players->is_array())
+	{
+		return;
+	}
+	for (const json &item : *players)
+	{
+		if (!item.is_object())
+		{
+			continue;
+		}
+		const int64_t index = memberOr<int64_t>(item, "index", 0);
+		if (index < 0 || index >= int64_t(SAVE_PLAYER_SLOTS))
+		{
+			debug(LOG_ERROR, "Invalid player index: %d", int(index));
+			continue;
+		}
+		apply(uint32_t(index), item);
+	}
+}
+} // namespace
+
+void writeMainFile(const char *path, GAME_TYPE saveType)
+{
+	ASSERT(isSaveGameType(saveType), "invalid save type");
+	json doc = json::object();
+	saveGameOnMission = missionIsOffworld();
+	VX_NOT_BUILT_YET("writeMainFile: campaign, transporter, landing-zone, radar and terrain-tile values");
+	doc["version"] = 410;
+	doc["versionFile"] = 2;
+	doc["saveKey"] = saveGameOnMission ? 256u : 0u;
+	doc["campaignName"] = "";
+	doc["gameTime"] = gameTime;
+	doc["missionTime"] = mission.startTime;
+	doc["scrollMin"] = pair(scrollMinX, scrollMinY);
+	doc["scrollMax"] = pair(scrollMaxX, scrollMaxY);
+	doc["saveType"] = int(saveType);
+	if (strlen(aLevelName) >= MAX_LEVEL_SIZE)
+	{
+		debug(LOG_ERROR, "Unable to save level name - too long (max %d) - %s", int(MAX_LEVEL_SIZE), aLevelName);
+		ASSERT(false, "Unable to save level name - too long (max %d) - %s", int(MAX_LEVEL_SIZE), aLevelName);
+		saveJSONToFile(doc, path);
+		return;
+	}
+	doc["levelName"] = aLevelName;
+	doc["radarPermitted"] = true;
+	doc["allowDesign"] = allowDesign;
+	doc["missionOffTime"] = mission.time;
+	doc["missionETA"] = mission.ETA;
+	doc["missionCheatTime"] = mission.cheatTime;
+	doc["missionHomeLZ"] = pair(0, 0);
+	doc["missionPlayerPos"] = pair(0, 0);
+	doc["missionScrollMin"] = pair(0, 0);
+	doc["missionScrollMax"] = pair(0, 0);
+	doc["offWorldKeepLists"] = offWorldKeepLists;
+	doc["rubbleTile"] = 0;
+	doc["waterTile"] = 0;
+	doc["objId"] = objIdCounterForSave();
+	doc["radarZoom"] = 0;
+	doc["droidsToSafetyFlag"] = false;
+	doc["reinforceTime"] = 0;
+	doc["playCountDown"] = false;
+	json players = json::array();
+	for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS && i < NetPlay.players.size(); ++i)
+	{
+		players.push_back(playerEntry(i));
+	}
+	doc["players"] = players;
+	doc["camera_position"] = json::array({CameraView.p.x, CameraView.p.y, CameraView.p.z});
+	doc["camera_rotation"] = json::array({CameraView.r.x, CameraView.r.y, CameraView.r.z});
+	json zones = json::array();
+	for (uint32_t i = 0; i < SAVE_LANDING_ZONES; ++i)
+	{
+		zones.push_back(json{{"start", pair(0, 0)}, {"end", pair(0, 0)}});
+	}
+	doc["landing_zones"] = zones;
+	doc["playerHasWon"] = hasPlayerWon();
+	doc["playerHasLost"] = hasPlayerLost();
+	doc["gameType"] = int(game.type);
+	doc["scavengers"] = game.scavengers;
+	doc["mapName"] = game.map;
+	doc["maxPlayers"] = game.maxPlayers;
+	doc["gameName"] = game.name;
+	doc["powerSetting"] = game.power;
+	doc["baseSetting"] = game.base;
+	doc["allianceSetting"] = game.alliance;
+	doc["mapHasScavengers"] = game.mapHasScavengers;
+	doc["mapMod"] = game.isMapMod;
+	doc["mapRandom"] = game.isRandom;
+	doc["techLevel"] = game.techLevel;
+	doc["gameHash"] = game.hash.toString();
+	doc["selectedPlayer"] = selectedPlayer;
+	doc["multiplayer"] = bMultiPlayer;
+	doc["playerCount"] = NetPlay.playercount;
+	doc["hostPlayer"] = NetPlay.hostPlayer;
+	doc["bComms"] = NetPlay.bComms;
+	doc["modList"] = getLoadedModListString();
+	doc["playerBuiltHQ"] = playerBuiltHQ;
+	doc["challengeFileName"] = challengeFileName();
+	doc["challengeActive"] = challengeActive();
+	doc["builtInMap"] = false;
+	doc["useTerrainOverrides"] = useTerrainOverrides;
+	doc["inactivityMinutes"] = game.inactivityMinutes;
+	doc["gameTimeLimitMinutes"] = game.gameTimeLimitMinutes;
+	doc["playerLeaveMode"] = int(game.playerLeaveMode);
+	doc["blindMode"] = int(game.blindMode);
+	doc["tweakOptions"] = getCampaignTweakOptions();
+	json strings = json::array();
+	for (const auto &table : NetPlay.scriptSetPlayerDataStrings)
+	{
+		json entry = json::object();
+		for (const auto &[key, value] : table)
+		{
+			entry[key] = value;
+		}
+		strings.push_back(entry);
+	}
+	doc["scriptSetPlayerDataStrings"] = strings;
+	saveJSONToFile(doc, path);
+}
+
+void loadMainFile(const char *path)
+{
+	const auto doc = readMainFile(path);
+	if (!doc)
+	{
+		return;
+	}
+	readIf(*doc, "gameType", game.type);
+	const auto scavengers = doc->find("scavengers");
+	if (scavengers != doc->end() && scavengers->is_number_unsigned())
+	{
+		const uint64_t value = scavengers->get<uint64_t>();
+		if (value <= 2)
+		{
+			game.scavengers = uint8_t(value);
+		}
+		else
+		{
+			debug(LOG_ERROR, "Invalid scavengers value: %u", unsigned(value));
+		}
+	}
+	readIf(*doc, "maxPlayers", game.maxPlayers);
+	readIf(*doc, "mapHasScavengers", game.mapHasScavengers);
+	readIf(*doc, "playerBuiltHQ", playerBuiltHQ);
+	readIf(*doc, "useTerrainOverrides", useTerrainOverrides);
+	readIf(*doc, "inactivityMinutes", game.inactivityMinutes);
+	readIf(*doc, "gameTimeLimitMinutes", game.gameTimeLimitMinutes);
+	readIf(*doc, "playerLeaveMode", game.playerLeaveMode);
+	readIf(*doc, "blindMode", game.blindMode);
+	readIf(*doc, "multiplayer", bMultiPlayer);
+	forEachPlayerItem(*doc,
+	                  [](uint32_t slot, const json &item)
+	                  {
+		                  if (slot < NetPlay.players.size())
+		                  {
+			                  NetPlay.players[slot].faction = memberOr<uint8_t>(item, "faction", 0);
+		                  }
+	                  });
+	const auto strings = doc->find("scriptSetPlayerDataStrings");
+	if (strings != doc->end() && strings->is_array())
+	{
+		for (size_t i = 0; i < strings->size() && i < NetPlay.scriptSetPlayerDataStrings.size(); ++i)
+		{
+			const json &entry = (*strings)[i];
+			if (!entry.is_object())
+			{
+				debug(LOG_ERROR, "%s: scriptSetPlayerDataStrings[%zu] is not an object", path, i);
+				continue;
+			}
+			std::map<std::string, std::string> table;
+			for (const auto &[key, value] : entry.items())
+			{
+				if (value.is_string())
+				{
+					table[key] = value.get<std::string>();
+				}
+			}
+			NetPlay.scriptSetPlayerDataStrings[i] = std::move(table);
+		}
+	}
+}
+
+void loadMainFileFinal(const char *path)
+{
+	const auto doc = readMainFile(path);
+	if (!doc)
+	{
+		return;
+	}
+	readIf(*doc, "techLevel", game.techLevel);
+	forEachPlayerItem(*doc,
+	                  [](uint32_t slot, const json &item)
+	                  {
+		                  const auto recycled = item.find("recycled_droids");
+		                  if (recycled != item.end() && recycled->is_array())
+		                  {
+			                  for (const json &value : *recycled)
+			                  {
+				                  if (value.is_number_integer())
+				                  {
+					                  addRecycledExperience(slot, value.get<int32_t>());
+				                  }
+			                  }
+		                  }
+		                  PLAYERSTATS stats = multiStatsOf(slot);
+		                  stats.recentScore = int32_t(memberOr<uint32_t>(item, "recentScore", 0));
+		                  stats.recentKills = int32_t(memberOr<uint32_t>(item, "recentKills", 0));
+		                  stats.recentDroidsKilled = memberOr<uint32_t>(item, "recentDroidsKilled", 0);
+		                  stats.recentDroidsLost = memberOr<uint32_t>(item, "recentDroidsLost", 0);
+		                  stats.recentDroidsBuilt = memberOr<uint32_t>(item, "recentDroidsBuilt", 0);
+		                  stats.recentStructuresKilled = memberOr<uint32_t>(item, "recentStructuresKilled", 0);
+		                  stats.recentStructuresLost = memberOr<uint32_t>(item, "recentStructuresLost", 0);
+		                  stats.recentStructuresBuilt = memberOr<uint32_t>(item, "recentStructuresBuilt", 0);
+		                  stats.recentResearchComplete = memberOr<uint32_t>(item, "recentResearchComplete", 0);
+		                  stats.recentPowerLost = memberOr<uint64_t>(item, "recentPowerLost", 0);
+		                  stats.recentDroidPowerLost = memberOr<uint64_t>(item, "recentDroidPowerLost", 0);
+		                  stats.recentStructurePowerLost = memberOr<uint64_t>(item, "recentStructurePowerLost", 0);
+		                  stats.recentPowerWon = memberOr<uint64_t>(item, "recentPowerWon", 0);
+		                  stats.recentResearchPotential = memberOr<uint64_t>(item, "recentResearchPotential", 0);
+		                  stats.recentResearchPerformance = memberOr<uint64_t>(item, "recentResearchPerformance", 0);
+		                  setMultiStats(slot, stats, true);
+	                  });
+}
+
+bool mapUsesTerrainOverrides(const char *levelName)
+{
+	return strcmp(levelName, "Zozuvid") != 0;
+}

@@ -1,0 +1,218 @@
+// The save sequence: stops game time, lets the scripts react, and writes the files of the save folder in order.
+#include "src/save/savegame.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/framework/version.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/netplayer.h"
+#include "src/data/modding.h"
+#include "src/droid/action.h"
+#include "src/droid/order.h"
+#include "src/map/mapgrid.h"
+#include "src/map/mapqueries.h"
+#include "src/mission/missionlists.h"
+#include "src/multiplay/multiplay.h"
+#include "src/objects/droid.h"
+#include "src/objects/objmem.h"
+#include "src/save/gamedata.h"
+#include "src/save/jsonsave.h"
+#include "src/save/loadstate.h"
+#include "src/save/mainfile.h"
+#include "src/script/api/apiremoval.h"
+#include "src/script/scriptevents.h"
+#include "src/script/scriptmanager.h"
+
+#include <nlohmann/json.hpp>
+#include <physfs.h>
+
+#include <cstring>
+#include <ctime>
+#include <string>
+
+namespace
+{
+char saveNameBuffer[1024];
+char displayNameBuffer[256];
+
+// Scripts see the save coming; objects they delete are gone before anything is written.
+void announceSave()
+{
+	executeFnAndProcessScriptQueuedRemovals([] { triggerEvent(TRIGGER_GAME_SAVING); });
+}
+
+// A save name stays inside the write directory.
+bool saveNameIsSafe(const std::string &name)
+{
+	if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos || name.find(':') != std::string::npos)
+	{
+		return false;
+	}
+	size_t start = 0;
+	while (start <= name.size())
+	{
+		const size_t end = std::min(name.find('/', start), name.size());
+		if (name.compare(start, end - start, "..") == 0)
+		{
+			return false;
+		}
+		start = end + 1;
+	}
+	return true;
+}
+
+nlohmann::json latestTagArray()
+{
+	const auto parsed = parseVersionString(getVersionNumberString());
+	if (!parsed)
+	{
+		ASSERT(false, "No extractable latest tag?? - Please try re-downloading the latest official source bundle");
+		return nlohmann::json::array({0, 0, 0});
+	}
+	return nlohmann::json::array({parsed->major, parsed->minor, parsed->revision});
+}
+
+// "gam.json" and "save-info.json".
+bool writeGameFile(const std::string &name, GAME_TYPE saveType)
+{
+	debug(LOG_SAVE, "fileversion is %u, (%s) ", CURRENT_SAVE_VERSION, name.c_str());
+	ASSERT(isSaveGameType(saveType), "invalid save type");
+	saveGameOnMission = missionIsOffworld();
+	SAVE_GAME record;
+	if (!fillSaveGameData(record))
+	{
+		return false;
+	}
+	record.GameType = uint32_t(saveType);
+	record.ScrollMinX = scrollMinX;
+	record.ScrollMinY = scrollMinY;
+	record.ScrollMaxX = uint32_t(scrollMaxX);
+	record.ScrollMaxY = uint32_t(scrollMaxY);
+	if (name.size() < 4 || name.compare(name.size() - 4, 4, ".gam") != 0)
+	{
+		ASSERT(false, "hmm... not .gam?");
+	}
+	const size_t slash = name.rfind('/');
+	const std::string directory = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+	const std::string shortName = name.substr(directory.size(), name.size() - directory.size() - 4);
+	const std::string folder = directory + shortName + "/";
+	if (!PHYSFS_exists(folder.c_str()))
+	{
+		PHYSFS_mkdir(folder.c_str());
+	}
+
+	const std::string infoPath = folder + "save-info.json";
+	nlohmann::json info = nlohmann::json::object();
+	if (PHYSFS_exists(infoPath.c_str()))
+	{
+		auto old = parseJsonFile(infoPath.c_str());
+		if (old && old->is_object())
+		{
+			info = std::move(*old);
+		}
+		else
+		{
+			ASSERT(false, "save-info.json looks broken, wanted an object");
+		}
+	}
+
+	nlohmann::json gam = nlohmann::json::object();
+	serializeSaveGameData_json(gam, record);
+	gam["modList"] = getLoadedModListString().substr(0, 254);
+	gam["version"] = CURRENT_SAVE_VERSION;
+
+	info["latestTagArray"] = latestTagArray();
+	const std::time_t now = std::time(nullptr);
+	info["epoch"] = int64_t(now);
+	info.erase(shortName);
+	char timeText[20] = {};
+	std::tm local{};
+	localtime_r(&now, &local);
+	strftime(timeText, sizeof(timeText), "%F %T", &local);
+	info["time"] = timeText;
+
+	const std::string gamPath = folder + "gam.json";
+	if (!saveJSONToFile(gam, gamPath.c_str()))
+	{
+		debug(LOG_ERROR, "Failed to save: %s", gamPath.c_str());
+		return false;
+	}
+	if (!saveJSONToFile(info, infoPath.c_str()))
+	{
+		debug(LOG_ERROR, "Failed to save: %s", infoPath.c_str());
+		return false;
+	}
+	debug(LOG_SAVEGAME, "saved game into %s", gamPath.c_str());
+	return true;
+}
+
+bool abortSave(const std::string &message)
+{
+	debug(LOG_ERROR, "%s", message.c_str());
+	resumeGameTime();
+	return false;
+}
+} // namespace
+
+bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
+{
+	(void)isAutoSave; // an automatic save writes the same files
+	memset(saveNameBuffer, 0, sizeof(saveNameBuffer));
+	announceSave();
+	if (name == nullptr || strlen(name) <= 4)
+	{
+		ASSERT(false, "Bad savegame filename");
+		return false;
+	}
+	const std::string saveName = std::string(name).substr(0, sizeof(saveNameBuffer) - 1);
+	if (!saveNameIsSafe(saveName))
+	{
+		debug(LOG_ERROR, "Bad savegame filename: %s", saveName.c_str());
+		return false;
+	}
+	memcpy(saveNameBuffer, saveName.data(), saveName.size());
+	debug(LOG_VX, "saveGame: %s", saveNameBuffer);
+	stopGameTime();
+
+	for (uint32_t player = 0; player < game.maxPlayers && player < MAX_PLAYERS; ++player)
+	{
+		for (DROID *psDroid : apsDroidLists[player])
+		{
+			orderCheckList(psDroid);
+			actionSanity(psDroid);
+		}
+	}
+
+	if (!writeGameFile(saveName, saveType))
+	{
+		return abortSave("writeGameFile(\"" + saveName + "\") failed");
+	}
+
+	const std::string folder = saveName.substr(0, saveName.size() - 4);
+	PHYSFS_mkdir(folder.c_str());
+	writeMainFile((folder + "/main.json").c_str(), saveType);
+	writeLabels((folder + "/labels.json").c_str());
+	VX_NOT_BUILT_YET("saveGame: map, unit, structure, feature, template, research, message and limit files");
+	const std::string visibility = folder + "/visstate.bjo";
+	if (!writeVisibilityData(visibility.c_str()))
+	{
+		return abortSave("saveGame: writeVisibilityData(\"" + visibility + "\") failed");
+	}
+	if (saveType == GTYPE_SAVE_MIDMISSION)
+	{
+		saveScriptStates((folder + "/scriptstate.json").c_str());
+	}
+
+	triggerEvent(TRIGGER_GAME_SAVED);
+	resumeGameTime();
+	return true;
+}
+
+const char *saveGameDisplayName(const char *path)
+{
+	const size_t length = strnlen(path, sizeof(displayNameBuffer) - 1);
+	memcpy(displayNameBuffer, path, length);
+	displayNameBuffer[length] = '\0';
+	displayNameBuffer[length >= 5 ? length - 4 : 0] = '\0';
+	return displayNameBuffer;
+}

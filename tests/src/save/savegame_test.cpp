@@ -1,0 +1,300 @@
+// Writing a save folder: the files written, refused names, the index file, the replace-on-success write, and the
+// game data document read back.
+#include "../data/datatest.h"
+
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/netplayer.h"
+#include "src/main/clparse.h"
+#include "src/multiplay/multiplay.h"
+#include "src/multiplay/multistats.h"
+#include "src/objects/droidlife.h"
+#include "src/save/gamedata.h"
+#include "src/save/jsonsave.h"
+#include "src/save/mainfile.h"
+#include "src/save/savegame.h"
+
+#include <nlohmann/json.hpp>
+#include <physfs.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+using namespace datatest;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace
+{
+class SaveGameTest : public VfsTest
+{
+protected:
+	void SetUp() override
+	{
+		VfsTest::SetUp();
+		ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
+		snprintf(aLevelName, sizeof(aLevelName), "%s", "Proving");
+		game.maxPlayers = 0;
+	}
+	void TearDown() override
+	{
+		aLevelName[0] = '\0';
+		VfsTest::TearDown();
+	}
+	std::string read(const fs::path &path) const
+	{
+		std::ifstream in(writeDir / path, std::ios::binary);
+		std::stringstream text;
+		text << in.rdbuf();
+		return text.str();
+	}
+	json readJson(const fs::path &path) const { return json::parse(read(path)); }
+};
+
+TEST_F(SaveGameTest, WritesTheFolderBesideTheSaveNameAndRestartsGameTime)
+{
+	const bool stoppedBefore = isGameTimeStopped();
+	struct Case
+	{
+		GAME_TYPE type;
+		bool scriptState;
+	};
+	for (const Case &c : {Case{GTYPE_SAVE_START, false}, Case{GTYPE_SAVE_MIDMISSION, true}})
+	{
+		SCOPED_TRACE(int(c.type));
+		fs::remove_all(writeDir / "savegames");
+		ASSERT_TRUE(saveGame("savegames/skirmish/QuickSave.gam", c.type));
+		EXPECT_EQ(isGameTimeStopped(), stoppedBefore);
+		const fs::path folder = writeDir / "savegames/skirmish/QuickSave";
+		EXPECT_FALSE(fs::exists(writeDir / "savegames/skirmish/QuickSave.gam"));
+		for (const char *file : {"gam.json", "save-info.json", "main.json", "visstate.bjo"})
+		{
+			EXPECT_TRUE(fs::exists(folder / file)) << file;
+		}
+		EXPECT_EQ(fs::exists(folder / "scriptstate.json"), c.scriptState);
+		for (const auto &entry : fs::directory_iterator(folder))
+		{
+			EXPECT_NE(entry.path().extension(), ".part") << "temporary file left behind";
+		}
+		const json gam = readJson("savegames/skirmish/QuickSave/gam.json");
+		EXPECT_EQ(gam.at("version"), 39);
+		EXPECT_EQ(gam.at("GameType"), int(c.type));
+		EXPECT_EQ(gam.at("levelName"), "Proving");
+		EXPECT_TRUE(gam.contains("modList"));
+		const json main = readJson("savegames/skirmish/QuickSave/main.json");
+		EXPECT_EQ(main.at("saveType"), int(c.type));
+		EXPECT_EQ(main.at("players").size(), 11u);
+	}
+	// A name without a folder saves at the root of the write directory.
+	ASSERT_TRUE(saveGame("Loose.gam", GTYPE_SAVE_START));
+	EXPECT_TRUE(fs::exists(writeDir / "Loose/gam.json"));
+}
+
+TEST_F(SaveGameTest, RefusesBadNamesWithoutWritingOrStoppingTime)
+{
+	const bool stoppedBefore = isGameTimeStopped();
+	for (const char *name : {static_cast<const char *>(nullptr), "", ".gam", "../Escape.gam", "/abs/Root.gam",
+	                         "savegames/../../Up.gam", "savegames\\Back.gam"})
+	{
+		SCOPED_TRACE(name ? name : "(null)");
+		EXPECT_FALSE(saveGame(name, GTYPE_SAVE_START));
+		EXPECT_EQ(isGameTimeStopped(), stoppedBefore);
+	}
+	EXPECT_TRUE(fs::is_empty(writeDir));
+	EXPECT_FALSE(fs::exists(root / "Escape"));
+}
+
+TEST_F(SaveGameTest, LevelNameTooLongAbortsBeforeAnyFile)
+{
+	snprintf(aLevelName, sizeof(aLevelName), "%s", "TwentyCharacterNames");
+	LogCapture log;
+	EXPECT_FALSE(saveGame("savegames/skirmish/Long.gam", GTYPE_SAVE_START));
+	EXPECT_TRUE(log.contains("Unable to save level name - too long (max 20) - TwentyCharacterNames"));
+	EXPECT_TRUE(log.contains("writeGameFile(\"savegames/skirmish/Long.gam\") failed"));
+	EXPECT_FALSE(fs::exists(writeDir / "savegames/skirmish/Long/gam.json"));
+}
+
+TEST_F(SaveGameTest, IndexFileKeepsOtherMembersAndDropsTheShortName)
+{
+	const fs::path info = "savegames/skirmish/Keep/save-info.json";
+	struct Case
+	{
+		const char *old;
+		bool keepsExtra;
+	};
+	for (const Case &c :
+	     {Case{R"({"extra": 5, "Keep": 1, "epoch": 1})", true}, Case{"[1, 2]", false}, Case{"{broken", false}})
+	{
+		SCOPED_TRACE(c.old);
+		writeFile(writeDir / info, c.old);
+		ASSERT_TRUE(saveGame("savegames/skirmish/Keep.gam", GTYPE_SAVE_START));
+		const json index = readJson(info);
+		ASSERT_TRUE(index.is_object());
+		EXPECT_EQ(index.contains("extra"), c.keepsExtra);
+		EXPECT_FALSE(index.contains("Keep"));
+		EXPECT_GT(index.at("epoch").get<int64_t>(), 1);
+		EXPECT_EQ(index.at("latestTagArray").size(), 3u);
+		EXPECT_EQ(index.at("time").get<std::string>().size(), 19u);
+	}
+}
+
+TEST_F(SaveGameTest, FailedWriteKeepsTheGoodFile)
+{
+	ASSERT_TRUE(saveJSONToFile(json{{"good", true}}, "state.json"));
+	EXPECT_EQ(read("state.json"), "{\n    \"good\": true\n}");
+	// The temporary name cannot be written: the old file stays whole.
+	fs::create_directories(writeDir / "state.json.part/blocker");
+	EXPECT_FALSE(saveJSONToFile(json{{"good", false}}, "state.json"));
+	EXPECT_EQ(read("state.json"), "{\n    \"good\": true\n}");
+	fs::remove_all(writeDir / "state.json.part");
+	// Invalid UTF-8 fails before anything is written.
+	EXPECT_FALSE(saveJSONToFile(json{{"text", "\xff\xfe"}}, "state.json"));
+	EXPECT_EQ(read("state.json"), "{\n    \"good\": true\n}");
+	ASSERT_TRUE(saveJSONToFile(json{{"good", 2}}, "state.json"));
+	EXPECT_EQ(read("state.json"), "{\n    \"good\": 2\n}");
+	EXPECT_FALSE(fs::exists(writeDir / "state.json.part"));
+}
+
+TEST(SaveGameDisplayName, DropsTheExtension)
+{
+	EXPECT_STREQ(saveGameDisplayName("savegames/skirmish/QuickSave.gam"), "savegames/skirmish/QuickSave");
+	EXPECT_STREQ(saveGameDisplayName("a.gam"), "a");
+	EXPECT_STREQ(saveGameDisplayName(".gam"), "");
+}
+
+SAVE_GAME distinctiveRecord()
+{
+	SAVE_GAME r;
+	r.gameTime = 123456;
+	r.GameType = 4;
+	r.ScrollMinX = -2;
+	r.ScrollMaxY = 60;
+	r.levelName = "Proving";
+	r.power[3] = SaveGamePlayerPower{900, 40};
+	r.viewDataP = SaveGameCoords{100, 1500, -200};
+	r.saveKey = 258;
+	r.missionETA = -1;
+	r.data[10].aDefaultRepair = 7;
+	r.landingZones[11] = SaveGameLandingZone{1, 2, 3, 4};
+	r.objId = 1000;
+	r.alliances[2][5] = 3;
+	r.colours[4] = 9;
+	r.runData[1].leadership = 6;
+	r.missionScrollMaxX = 64;
+	r.multiType = 14;
+	r.multiMapName = "Proving";
+	r.multiMaxPlayers = 0;
+	r.multiHash.bytes[0] = 0xab;
+	r.netPlayers[1].name = "Second";
+	r.netPlayers[1].team = 1;
+	r.netPlayers[1].difficulty = 2;
+	r.netPlayers[1].allocated = true;
+	r.netPlayerCount = 2;
+	r.sPname = "Local";
+	r.multiPlayer = 1;
+	r.sPlayerIndices[6] = 6;
+	r.playerNames[0] = "Host";
+	r.modList = "one, two";
+	return r;
+}
+
+TEST(SaveGameData, DocumentReadsBackToTheSameRecord)
+{
+	game.maxPlayers = 0; // computer players are looked up by name only below the player count
+	const SAVE_GAME record = distinctiveRecord();
+	json doc = json::object();
+	serializeSaveGameData_json(doc, record);
+	doc["modList"] = record.modList;
+	doc["version"] = 39;
+	EXPECT_EQ(doc.at("alliances").size(), 121u);
+	EXPECT_EQ(doc.at("multiHash").get<std::string>().size(), 64u);
+	savedGameData = SAVE_GAME{};
+	ASSERT_TRUE(deserializeSaveGameData_json(doc));
+	EXPECT_TRUE(savedGameData == record);
+}
+
+TEST(SaveGameData, BrokenDocumentsFailWithTheirError)
+{
+	json good = json::object();
+	serializeSaveGameData_json(good, distinctiveRecord());
+	good["modList"] = "";
+	struct Case
+	{
+		const char *what;
+		void (*spoil)(json &);
+		const char *error; // empty: the read succeeds
+	};
+	const Case cases[] = {
+	    {"missing member", [](json &d) { d.erase("objId"); }, "objId"},
+	    {"nested alliances",
+	     [](json &d) {
+		     d["alliances"] = json::array({json::array({0, 3})});
+	     },
+	     "type must be number, but is array"},
+	    {"eleven landing zones", [](json &d) { d["landingZones"].erase(11); }, "out of range"},
+	    {"string for a number", [](json &d) { d["gameTime"] = "soon"; }, "type must be number"},
+	    {"selected player outside the slots", [](json &d) { d["netSelectedPlayer"] = 4000; },
+	     "netSelectedPlayer 4000 is not a player slot"},
+	    {"data as an object", [](json &d) { d["data"] = json::object(); }, ""},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		json doc = good;
+		c.spoil(doc);
+		savedGameData = SAVE_GAME{};
+		savedGameData.data[10].aDefaultRepair = 99;
+		LogCapture log;
+		EXPECT_EQ(deserializeSaveGameData_json(doc), *c.error == '\0');
+		if (*c.error)
+		{
+			EXPECT_TRUE(log.contains(LOG_ERROR, c.error));
+		}
+		else
+		{
+			EXPECT_EQ(savedGameData.data[10].aDefaultRepair, 99u);
+		}
+	}
+}
+TEST_F(SaveGameTest, MainFileRestoresItsOwnValuesAndSkipsBadOnes)
+{
+	game.scavengers = 1;
+	game.maxPlayers = 2;
+	writeFile(writeDir / "main.json", R"({
+	    "scavengers": 3, "maxPlayers": 4, "techLevel": 2,
+	    "players": [
+	        {"index": 11, "faction": 2, "recentKills": 50},
+	        {"index": 1, "faction": 1, "recycled_droids": [5, 40, 12], "recentKills": 7}
+	    ]})");
+	LogCapture log;
+	loadMainFile("main.json");
+	EXPECT_EQ(game.scavengers, 1);
+	EXPECT_TRUE(log.contains(LOG_ERROR, "Invalid scavengers value: 3"));
+	EXPECT_EQ(game.maxPlayers, 4);
+	EXPECT_EQ(NetPlay.players[1].faction, 1);
+	loadMainFileFinal("main.json");
+	EXPECT_EQ(log.count("Invalid player index: 11"), 2u);
+	EXPECT_EQ(game.techLevel, 2u);
+	std::vector<int32_t> recycled = copyRecycledExperience(1);
+	std::sort(recycled.begin(), recycled.end());
+	EXPECT_EQ(recycled, (std::vector<int32_t>{5, 12, 40}));
+	EXPECT_EQ(multiStatsOf(1).recentKills, 7);
+
+	// Written back largest first.
+	ASSERT_TRUE(saveGame("Again.gam", GTYPE_SAVE_START));
+	const json main = readJson("Again/main.json");
+	EXPECT_EQ(main.at("players").at(1).at("recycled_droids"), json::array({40, 12, 5}));
+	EXPECT_EQ(main.at("players").at(1).at("faction"), 1);
+	EXPECT_EQ(main.at("techLevel"), 2);
+
+	// A missing file changes nothing.
+	game.techLevel = 1;
+	loadMainFileFinal("missing/main.json");
+	EXPECT_EQ(game.techLevel, 1u);
+	NetPlay.players[1].faction = 0;
+	game.maxPlayers = 0;
+	clearMultiStats();
+	droidInit();
+}
+} // namespace
