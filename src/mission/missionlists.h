@@ -11,6 +11,9 @@ struct DROID;
 struct STRUCTURE;
 struct FEATURE;
 
+// Position of a unit kept in a list other than the current map's.
+constexpr int32_t OFF_MAP_POS = 65024;
+
 struct MISSION_LISTS
 {
 	LEVEL_TYPE type = LDS_NONE; // of the running mission; LDS_NONE when none

@@ -12,25 +12,35 @@
 #include <system_error>
 #include <vector>
 
-bool saveFileReplacing(const char *path, const char *data, size_t size)
+bool replaceWithTemporary(const char *path)
 {
-	// A crash or a full disk while writing leaves the old file in place, never a half-written one.
 	const std::string temporary = std::string(path) + ".part";
 	const char *writeDir = PHYSFS_getWriteDir();
-	if (writeDir == nullptr || size > UINT32_MAX || !saveFile(temporary.c_str(), data, uint32_t(size)))
-	{
-		PHYSFS_delete(temporary.c_str());
-		return false;
-	}
 	std::error_code error;
-	std::filesystem::rename(std::filesystem::path(writeDir) / temporary, std::filesystem::path(writeDir) / path, error);
-	if (error)
+	if (writeDir != nullptr)
 	{
-		debug(LOG_ERROR, "Could not replace %s: %s", path, error.message().c_str());
+		std::filesystem::rename(std::filesystem::path(writeDir) / temporary, std::filesystem::path(writeDir) / path,
+		                        error);
+	}
+	if (writeDir == nullptr || error)
+	{
+		debug(LOG_ERROR, "Could not replace %s: %s", path, writeDir ? error.message().c_str() : "no write directory");
 		PHYSFS_delete(temporary.c_str());
 		return false;
 	}
 	return true;
+}
+
+bool saveFileReplacing(const char *path, const char *data, size_t size)
+{
+	// A crash or a full disk while writing leaves the old file in place, never a half-written one.
+	const std::string temporary = std::string(path) + ".part";
+	if (size > UINT32_MAX || !saveFile(temporary.c_str(), data, uint32_t(size)))
+	{
+		PHYSFS_delete(temporary.c_str());
+		return false;
+	}
+	return replaceWithTemporary(path);
 }
 
 bool saveJSONToFile(const nlohmann::json &document, const char *path)

@@ -9,6 +9,8 @@
 // Writes the bytes under a temporary name in the write directory, then renames it over the path, so a failed
 // write never leaves a half-written file in place of a good one; false on failure, the old file kept.
 bool saveFileReplacing(const char *path, const char *data, size_t size);
+// Renames "<path>.part", written by some other writer, over the path; false (the temporary removed) on failure.
+bool replaceWithTemporary(const char *path);
 
 // Writes the document indented by 4 spaces, replacing the file in the write directory; false on failure.
 bool saveJSONToFile(const nlohmann::json &document, const char *path);

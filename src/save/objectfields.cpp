@@ -2,9 +2,20 @@
 #include "src/save/objectfields.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/jsonvariant.h"
 #include "lib/netplay/netplayer.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
+#include "src/objects/objmem.h"
+#include "src/save/objectrecords.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+using nlohmann::json;
 
 int RemapVxMapPlayerNumber(int8_t mapPlayer)
 {
@@ -30,4 +41,189 @@ int RemapVxMapPlayerNumber(int8_t mapPlayer)
 	}
 	ASSERT(false, "Found no player position for player %d", int(mapPlayer));
 	return 0;
+}
+
+int64_t recordInt(const json &record, const char *key, int64_t fallback)
+{
+	if (!record.is_object() || !record.contains(key))
+	{
+		return fallback;
+	}
+	return json_getKeyValue(record, key).toInt();
+}
+
+std::string recordText(const json &record, const char *key)
+{
+	if (!record.is_object() || !record.contains(key))
+	{
+		return std::string();
+	}
+	return json_getKeyValue(record, key).toVxString().toStdString();
+}
+
+void recordTriple(const json &record, const char *key, int32_t out[3])
+{
+	const json value = record.is_object() && record.contains(key) ? record.at(key) : json();
+	for (size_t i = 0; i < 3; ++i)
+	{
+		out[i] = json_variant(json_getValue(value.is_array() ? value : json::array(), i, 0)).toInt();
+	}
+}
+
+void setPlayerJSON(json &record, int player)
+{
+	if (uint32_t(player) == scavengerSlotIndex())
+	{
+		record["player"] = "scavenger";
+	}
+	else
+	{
+		record["player"] = player;
+	}
+}
+
+void writeSaveObject(json &record, const BASE_OBJECT *psObj)
+{
+	record["id"] = psObj->id;
+	setPlayerJSON(record, psObj->player);
+	record["health"] = psObj->body;
+	record["position"] = json::array({psObj->pos.x, psObj->pos.y, psObj->pos.z});
+	record["rotation"] = json::array({psObj->rot.direction, psObj->rot.pitch, psObj->rot.roll});
+	const auto writeIfSet = [&record](const char *key, uint32_t value, uint32_t unset) {
+		if (value != unset)
+		{
+			record[key] = value;
+		}
+	};
+	writeIfSet("timeAnimationStarted", psObj->timeAnimationStarted, 0);
+	writeIfSet("animationEvent", psObj->animationEvent, 0);
+	record["selected"] = psObj->selected ? 1 : 0;
+	writeIfSet("lastEmission", psObj->lastEmission, 0);
+	writeIfSet("periodicalDamageStart", psObj->periodicalDamageStart, 0);
+	writeIfSet("periodicalDamage", psObj->periodicalDamage, 0);
+	record["born"] = psObj->born;
+	writeIfSet("died", psObj->died, 0);
+	writeIfSet("timeLastHit", psObj->timeLastHit, UINT32_MAX);
+	for (unsigned i = 0; i < game.maxPlayers && i < MAX_PLAYERS; ++i)
+	{
+		if (psObj->visible[i] != 0)
+		{
+			record["visible/" + std::to_string(i)] = psObj->visible[i];
+		}
+	}
+}
+
+void loadSaveObject(const json &record, BASE_OBJECT *psObj)
+{
+	psObj->died = uint32_t(recordInt(record, "died", 0));
+	std::fill(std::begin(psObj->visible), std::end(psObj->visible), uint8_t(0));
+	for (unsigned i = 0; i < game.maxPlayers && i < MAX_PLAYERS; ++i)
+	{
+		psObj->visible[i] = uint8_t(recordInt(record, ("visible/" + std::to_string(i)).c_str(), 0));
+	}
+	psObj->periodicalDamage = uint32_t(recordInt(record, "periodicalDamage", 0));
+	psObj->periodicalDamageStart = uint32_t(recordInt(record, "periodicalDamageStart", 0));
+	psObj->timeAnimationStarted = uint32_t(recordInt(record, "timeAnimationStarted", 0));
+	psObj->animationEvent = uint8_t(recordInt(record, "animationEvent", 0));
+	psObj->timeLastHit = record.contains("timeLastHit") ? json_getKeyValue(record, "timeLastHit").toUInt() : UINT32_MAX;
+	psObj->lastEmission = uint32_t(recordInt(record, "lastEmission", 0));
+	psObj->selected = record.contains("selected") && json_getKeyValue(record, "selected").toBool();
+	psObj->born = uint32_t(recordInt(record, "born", 2));
+}
+
+int healthValue(const json &record, int maxBody)
+{
+	const std::string text = recordText(record, "health");
+	if (maxBody == 0 || text.empty())
+	{
+		return maxBody;
+	}
+	if (text.find('%') != std::string::npos)
+	{
+		std::string digits = text;
+		digits.erase(std::remove(digits.begin(), digits.end(), '%'), digits.end());
+		const int64_t value = int64_t(strtol(digits.c_str(), nullptr, 10)) * maxBody;
+		return value < 200 ? 1 : int(value / 100);
+	}
+	return int(std::min<int64_t>(strtol(text.c_str(), nullptr, 10), maxBody));
+}
+
+int getPlayer(const json &record)
+{
+	if (record.contains("player"))
+	{
+		const std::string text = recordText(record, "player");
+		if (text.rfind("scavenger", 0) == 0)
+		{
+			game.mapHasScavengers = true;
+			return int(scavengerSlotIndex());
+		}
+		return int(recordInt(record, "player", 0));
+	}
+	if (record.contains("startpos"))
+	{
+		const int64_t position = recordInt(record, "startpos", 0);
+		for (unsigned i = 0; i < game.maxPlayers && i < NetPlay.players.size(); ++i)
+		{
+			if (NetPlay.players[i].position == position)
+			{
+				return int(i);
+			}
+		}
+	}
+	ASSERT(false, "No player info found!");
+	return 0;
+}
+
+void setIniBaseObject(json &record, const std::string &prefix, const BASE_OBJECT *psObj)
+{
+	if (psObj == nullptr || psObj->died > 1)
+	{
+		return;
+	}
+	record[prefix + "/id"] = psObj->id;
+	record[prefix + "/player"] = psObj->player;
+	record[prefix + "/type"] = int(psObj->type);
+}
+
+BASE_OBJECT *getIniBaseObject(const json &record, const std::string &prefix)
+{
+	if (!record.contains(prefix + "/id"))
+	{
+		return nullptr;
+	}
+	const int64_t id = recordInt(record, (prefix + "/id").c_str(), -1);
+	const int64_t player = recordInt(record, (prefix + "/player").c_str(), -1);
+	const int64_t kind = recordInt(record, (prefix + "/type").c_str(), 0);
+	if (!debugAssert(id >= 0 && player >= 0 && player < MAX_PLAYERS, "Bad ID"))
+	{
+		return nullptr;
+	}
+	BASE_OBJECT *object = getBaseObjFromData(unsigned(id), unsigned(player), static_cast<OBJECT_TYPE>(kind));
+	ASSERT(object != nullptr, "Failed to find target");
+	return object;
+}
+
+std::string objectRecordKey(const char *prefix, size_t counter)
+{
+	char digits[24];
+	snprintf(digits, sizeof(digits), "%010zu", counter);
+	return std::string(prefix) + digits;
+}
+
+std::vector<const json *> objectRecords(const json &document)
+{
+	std::vector<const json *> records;
+	if (!document.is_object())
+	{
+		return records;
+	}
+	for (const auto &member : document.items())
+	{
+		if (member.value().is_object())
+		{
+			records.push_back(&member.value());
+		}
+	}
+	return records;
 }

@@ -1,7 +1,31 @@
-// Fields that every saved or placed object shares: its player and the map package's player numbers.
+// Fields that every saved or placed object shares: base fields, health, player, and references to other objects.
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
+#include <string>
+
+struct BASE_OBJECT;
 
 // The player slot of a map package's player number; -1 is the scavenger slot.
 int RemapVxMapPlayerNumber(int8_t mapPlayer);
+
+// Writes "id", "player", "health", "position", "rotation" and the other base fields into the record.
+void writeSaveObject(nlohmann::json &record, const BASE_OBJECT *psObj);
+// Reads the base fields the loaders do not create the object from (death, visibility, animation, hits, birth).
+void loadSaveObject(const nlohmann::json &record, BASE_OBJECT *psObj);
+// Body points of the record: absolute, or "N%" of maxBody; maxBody when the record has none.
+int healthValue(const nlohmann::json &record, int maxBody);
+// The owning player of the record: "player" (a slot or "scavenger"), else "startpos".
+int getPlayer(const nlohmann::json &record);
+void setPlayerJSON(nlohmann::json &record, int player);
+// A reference to another object under keys "<prefix>/id", "/player" and "/type"; nothing for a dead object.
+void setIniBaseObject(nlohmann::json &record, const std::string &prefix, const BASE_OBJECT *psObj);
+// The referenced object, or null (with a message when the reference is present but cannot be resolved).
+BASE_OBJECT *getIniBaseObject(const nlohmann::json &record, const std::string &prefix);
+// Lenient member look-ups for object records.
+int64_t recordInt(const nlohmann::json &record, const char *key, int64_t fallback);
+std::string recordText(const nlohmann::json &record, const char *key);
+// A three-element list; zeros for a missing one.
+void recordTriple(const nlohmann::json &record, const char *key, int32_t out[3]);

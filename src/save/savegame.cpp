@@ -17,7 +17,10 @@
 #include "src/objects/objmem.h"
 #include "src/save/gamedata.h"
 #include "src/save/jsonsave.h"
+#include "src/save/droidfile.h"
+#include "src/save/featurefile.h"
 #include "src/save/loadstate.h"
+#include "src/save/mapfiles.h"
 #include "src/save/mainfile.h"
 #include "src/script/api/apiremoval.h"
 #include "src/script/scriptevents.h"
@@ -146,6 +149,26 @@ bool writeGameFile(const std::string &name, GAME_TYPE saveType)
 	return true;
 }
 
+// Saves of old games: the selected player's limbo units wait off the map with no orders.
+void resetOldLimboUnits()
+{
+	if (saveGameVersion > 24)
+	{
+		return;
+	}
+	if (!debugAssert(selectedPlayer < MAX_PLAYERS, "selectedPlayer is out of bounds: %u", selectedPlayer))
+	{
+		return;
+	}
+	for (DROID *psDroid : apsLimboDroids[selectedPlayer])
+	{
+		psDroid->pos.x = OFF_MAP_POS;
+		psDroid->pos.y = OFF_MAP_POS;
+		psDroid->psBaseStruct = nullptr;
+		orderDroid(psDroid, DORDER_STOP, ModeImmediate);
+	}
+}
+
 bool abortSave(const std::string &message)
 {
 	debug(LOG_ERROR, "%s", message.c_str());
@@ -190,17 +213,44 @@ bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
 
 	const std::string folder = saveName.substr(0, saveName.size() - 4);
 	PHYSFS_mkdir(folder.c_str());
-	writeMainFile((folder + "/main.json").c_str(), saveType);
-	writeLabels((folder + "/labels.json").c_str());
-	VX_NOT_BUILT_YET("saveGame: map, unit, structure, feature, template, research, message and limit files");
-	const std::string visibility = folder + "/visstate.bjo";
-	if (!writeVisibilityData(visibility.c_str()))
+	const auto path = [&folder](const char *file) { return folder + "/" + file; };
+	writeMainFile(path("main.json").c_str(), saveType);
+	if (!writeMapFile(path("game.map").c_str()))
 	{
-		return abortSave("saveGame: writeVisibilityData(\"" + visibility + "\") failed");
+		return abortSave("saveGame: writeMapFile(\"" + path("game.map") + "\") failed");
+	}
+	writeLabels(path("labels.json").c_str());
+	if (!writeDroidFile(path("droid.json").c_str(), apsDroidLists))
+	{
+		return abortSave("writeDroidFile(\"" + path("droid.json") + "\") failed");
+	}
+	VX_NOT_BUILT_YET("saveGame: structure, template, limit, availability, research, message, effect, score and "
+	                 "fire-support files");
+	writeFeatureFile(path("feature.json").c_str());
+	if (!writeTerrainTypeMapFile(path("ttypes.ttp").c_str()))
+	{
+		return abortSave("saveGame: writeTerrainTypeMapFile(\"" + path("ttypes.ttp") + "\") failed");
+	}
+	if (!writeVisibilityData(path("visstate.bjo").c_str()))
+	{
+		return abortSave("saveGame: writeVisibilityData(\"" + path("visstate.bjo") + "\") failed");
 	}
 	if (saveType == GTYPE_SAVE_MIDMISSION)
 	{
-		saveScriptStates((folder + "/scriptstate.json").c_str());
+		saveScriptStates(path("scriptstate.json").c_str());
+	}
+	if (!writeDroidFile(path("mdroid.json").c_str(), mission.apsDroidLists))
+	{
+		return abortSave("writeDroidFile(\"" + path("mdroid.json") + "\") failed");
+	}
+	resetOldLimboUnits();
+	if (!writeDroidFile(path("limbo.json").c_str(), apsLimboDroids))
+	{
+		return abortSave("saveGame: writeDroidFile(\"" + path("limbo.json") + "\") failed");
+	}
+	if (saveGameOnMission)
+	{
+		VX_NOT_BUILT_YET("saveGame: the home base of an off-world mission");
 	}
 
 	triggerEvent(TRIGGER_GAME_SAVED);

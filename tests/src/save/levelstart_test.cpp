@@ -1,7 +1,6 @@
 // A skirmish level starting from its map: the bundled rules, a small map written by the test, and what the level
 // start places, refuses and leaves behind.
-#include "../data/datatest.h"
-#include "levelmap_fixture.h"
+#include "levelstart_fixture.h"
 
 #include "lib/framework/resource.h"
 #include "lib/gamelib/gtime.h"
@@ -21,77 +20,8 @@
 #include "src/script/startpositions.h"
 #include "src/structure/structuredef.h"
 
-using namespace datatest;
-using nlohmann::json;
-
 namespace
 {
-class LevelStartTest : public VfsTest
-{
-protected:
-	void SetUp() override
-	{
-		VfsTest::SetUp();
-		clearSearchPathRegistry();
-		levFreeAllDataSets();
-		for (int i = 0; i < MAX_PLAYERS; ++i)
-		{
-			NetPlay.players[i].position = i;
-		}
-		game.type = SKIRMISH;
-		// Features are placed only with a model; the game's model loading is not there yet.
-		auto model = std::make_unique<iIMDShape>();
-		model->modelName = "vxoilres.pie";
-		modelRegister(std::move(model));
-	}
-	void TearDown() override
-	{
-		levReleaseAll();
-		resShutDown();
-		levFreeAllDataSets();
-		rebuildSearchPath(SEARCH_PATH_CLEAN, true);
-		clearSearchPathRegistry();
-		game.type = LDS_NONE;
-		modelShutdown();
-		VfsTest::TearDown();
-	}
-	// A two-player level of the bundled rules whose map the test writes (a folder of its own, so that removing a
-	// file never uncovers a bundled map).
-	bool startLevel(const levelmap::LevelMap &level, const char *removed = nullptr)
-	{
-		{
-			levelmap::ScopedWriteDir dir(root.string());
-			levelmap::writeLevelMap("extra/mp/multiplay/maps/Proving", level);
-			if (removed)
-			{
-				PHYSFS_delete((std::string("extra/mp/multiplay/maps/Proving/") + removed).c_str());
-			}
-		}
-		registerSearchPath(VX_TEST_DATA_DIR, 1);
-		registerSearchPath((root / "extra").string(), 0);
-		EXPECT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
-		EXPECT_TRUE(systemInitialise(100, 100));
-		const std::string lev =
-		    "level Proving players 2 type 14 dataset MULTI_CAM_1 game \"multiplay/maps/Proving.gam\"";
-		EXPECT_TRUE(levParse(lev.data(), lev.size(), SEARCH_PATH_MULTIPLAY, false, nullptr));
-		return levLoadData("Proving", nullptr, nullptr, GTYPE_NEW_GAME);
-	}
-	void releaseLevel()
-	{
-		levReleaseAll();
-		resShutDown();
-		levFreeAllDataSets();
-		clearSearchPathRegistry();
-		while (isGameTimeStopped())
-		{
-			resumeGameTime();
-		}
-	}
-	static json place(const char *key, const char *name, int tileX, int tileY, int player)
-	{
-		return {{key, name}, {"position", {tileX * 128 + 64, tileY * 128 + 64}}, {"rotation", 0}, {"player", player}};
-	}
-};
 
 TEST_F(LevelStartTest, MapObjectsArePlacedWithFreshIdsForTheirSlots)
 {

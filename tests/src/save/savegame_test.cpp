@@ -1,12 +1,14 @@
 // Writing a save folder: the files written, refused names, the index file, the replace-on-success write, and the
 // game data document read back.
-#include "../data/datatest.h"
+#include "levelstart_fixture.h"
 
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "src/main/clparse.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
+#include "src/objects/droid.h"
+#include "src/objects/objmem.h"
 #include "src/objects/droidlife.h"
 #include "src/save/gamedata.h"
 #include "src/save/jsonsave.h"
@@ -27,12 +29,16 @@ namespace fs = std::filesystem;
 
 namespace
 {
-class SaveGameTest : public VfsTest
+// A save of a started level with one truck.
+class SaveGameTest : public LevelStartTest
 {
 protected:
 	void SetUp() override
 	{
-		VfsTest::SetUp();
+		LevelStartTest::SetUp();
+		levelmap::LevelMap level;
+		level.droids = {place("template", "Truck", 4, 10, 0)};
+		ASSERT_TRUE(startLevel(level));
 		ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
 		snprintf(aLevelName, sizeof(aLevelName), "%s", "Proving");
 		game.maxPlayers = 0;
@@ -40,7 +46,7 @@ protected:
 	void TearDown() override
 	{
 		aLevelName[0] = '\0';
-		VfsTest::TearDown();
+		LevelStartTest::TearDown();
 	}
 	std::string read(const fs::path &path) const
 	{
@@ -68,7 +74,8 @@ TEST_F(SaveGameTest, WritesTheFolderBesideTheSaveNameAndRestartsGameTime)
 		EXPECT_EQ(isGameTimeStopped(), stoppedBefore);
 		const fs::path folder = writeDir / "savegames/skirmish/QuickSave";
 		EXPECT_FALSE(fs::exists(writeDir / "savegames/skirmish/QuickSave.gam"));
-		for (const char *file : {"gam.json", "save-info.json", "main.json", "visstate.bjo"})
+		for (const char *file : {"gam.json", "save-info.json", "main.json", "game.map", "droid.json", "feature.json",
+		                         "ttypes.ttp", "visstate.bjo", "mdroid.json", "limbo.json"})
 		{
 			EXPECT_TRUE(fs::exists(folder / file)) << file;
 		}
@@ -82,6 +89,13 @@ TEST_F(SaveGameTest, WritesTheFolderBesideTheSaveNameAndRestartsGameTime)
 		EXPECT_EQ(gam.at("GameType"), int(c.type));
 		EXPECT_EQ(gam.at("levelName"), "Proving");
 		EXPECT_TRUE(gam.contains("modList"));
+		const json droids = readJson("savegames/skirmish/QuickSave/droid.json");
+		ASSERT_EQ(droids.size(), 1u);
+		const json &truck = droids.at("droid_0000000000");
+		EXPECT_EQ(truck.at("position"), json::array({4 * 128 + 64, 10 * 128 + 64, truck.at("position")[2]}));
+		EXPECT_EQ(truck.at("parts").at("construct"), (*apsDroidLists[0].begin())->getConstructStats()->id.toStdString());
+		EXPECT_EQ(truck.at("onMission"), false);
+		EXPECT_EQ(readJson("savegames/skirmish/QuickSave/mdroid.json"), json::object());
 		const json main = readJson("savegames/skirmish/QuickSave/main.json");
 		EXPECT_EQ(main.at("saveType"), int(c.type));
 		EXPECT_EQ(main.at("players").size(), 11u);
@@ -101,7 +115,7 @@ TEST_F(SaveGameTest, RefusesBadNamesWithoutWritingOrStoppingTime)
 		EXPECT_FALSE(saveGame(name, GTYPE_SAVE_START));
 		EXPECT_EQ(isGameTimeStopped(), stoppedBefore);
 	}
-	EXPECT_TRUE(fs::is_empty(writeDir));
+	EXPECT_FALSE(fs::exists(writeDir / "savegames"));
 	EXPECT_FALSE(fs::exists(root / "Escape"));
 }
 

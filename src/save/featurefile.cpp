@@ -1,0 +1,81 @@
+// Feature records of a save: the stats name and the base fields, one member per feature in list order.
+#include "src/save/featurefile.h"
+
+#include "lib/framework/debug.h"
+#include "src/objects/feature.h"
+#include "src/objects/objmem.h"
+#include "src/save/jsonsave.h"
+#include "src/save/objectfields.h"
+#include "src/save/objectrecords.h"
+#include "src/script/startpositions.h"
+
+#include <nlohmann/json.hpp>
+#include <physfs.h>
+
+using nlohmann::json;
+
+bool writeFeatureFile(const char *fileName)
+{
+	json document = json::object();
+	size_t counter = 0;
+	for (const FEATURE *psFeature : apsFeatures)
+	{
+		json record = json::object();
+		record["name"] = psFeature->psStats ? psFeature->psStats->id.toStdString() : std::string();
+		writeSaveObject(record, psFeature);
+		document[objectRecordKey("feature_", counter++)] = std::move(record);
+	}
+	return saveJSONToFile(document, fileName);
+}
+
+bool loadSaveFeature2(const char *fileName)
+{
+	if (!PHYSFS_exists(fileName))
+	{
+		debug(LOG_SAVE, "No %s found -- use fallback method", fileName);
+		return false;
+	}
+	const auto document = parseJsonFile(fileName);
+	if (!document || !document->is_object())
+	{
+		// A broken file must not load as a map without features.
+		debug(LOG_ERROR, "%s is not a feature document", fileName);
+		return false;
+	}
+	const std::vector<const json *> records = objectRecords(*document);
+	debug(LOG_SAVE, "Loading new style features (%zu found)", records.size());
+	for (const json *record : records)
+	{
+		const std::string name = recordText(*record, "name");
+		int32_t position[3];
+		recordTriple(*record, "position", position);
+		const int statsIndex = featureStatsIndexById(name.c_str());
+		if (statsIndex < 0)
+		{
+			debug(LOG_ERROR, "This feature no longer exists - %s", name.c_str());
+			continue;
+		}
+		FEATURE_STATS *psStats = &asFeatureStats[size_t(statsIndex)];
+		const int64_t id = recordInt(*record, "id", -1);
+		FEATURE *psFeature = id >= 1 ? buildFeature(psStats, position[0], position[1], true, uint32_t(id))
+		                             : buildFeatureNewId(psStats, position[0], position[1], true);
+		if (psFeature == nullptr)
+		{
+			debug(LOG_ERROR, "Unable to create feature %s", name.c_str());
+			continue;
+		}
+		if (psStats->subType == FEAT_OIL_RESOURCE)
+		{
+			scriptAddDerrickPos(psFeature->pos.x, psFeature->pos.y);
+		}
+		int32_t rotation[3];
+		recordTriple(*record, "rotation", rotation);
+		psFeature->rot.direction = uint16_t(rotation[0]);
+		psFeature->rot.pitch = uint16_t(rotation[1]);
+		psFeature->rot.roll = uint16_t(rotation[2]);
+		psFeature->player = uint8_t(getPlayer(*record));
+		loadSaveObject(*record, psFeature);
+		psFeature->body = uint32_t(healthValue(*record, int(psStats->hitpoints)));
+	}
+	return true;
+}

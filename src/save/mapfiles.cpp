@@ -1,0 +1,59 @@
+// Writes the running map and its terrain types through the map library, under a temporary name first.
+#include "src/save/mapfiles.h"
+
+#include "lib/framework/debug.h"
+#include "lib/vxmap/mapdata.h"
+#include "lib/vxmap/terraintypes.h"
+#include "src/map/mapgrid.h"
+#include "src/map/maplibraryio.h"
+#include "src/save/jsonsave.h"
+
+#include <physfs.h>
+
+#include <string>
+
+namespace
+{
+constexpr size_t SAVED_TERRAIN_TYPES = 255;
+
+template <typename Write> bool writeReplacing(const char *fileName, Write write)
+{
+	const std::string temporary = std::string(fileName) + ".part";
+	VxMapPhysFSIO io;
+	VxMapDebugLogger logger;
+	if (!write(temporary, io, logger))
+	{
+		PHYSFS_delete(temporary.c_str());
+		return false;
+	}
+	return replaceWithTemporary(fileName);
+}
+} // namespace
+
+bool writeMapFile(const char *fileName)
+{
+	if (!debugAssert(fileName != nullptr, "filename is null"))
+	{
+		return false;
+	}
+	VxMap::MapData data;
+	if (!mapSaveToVxMapData(data))
+	{
+		return false;
+	}
+	return writeReplacing(fileName, [&data](const std::string &path, VxMapPhysFSIO &io, VxMapDebugLogger &logger) {
+		return VxMap::writeMapData(data, path, io, VxMap::OutputFormat::VER3, &logger);
+	});
+}
+
+bool writeTerrainTypeMapFile(const char *fileName)
+{
+	VxMap::TerrainTypeData types;
+	for (size_t i = 0; i < SAVED_TERRAIN_TYPES; ++i)
+	{
+		types.terrainTypes.push_back(static_cast<VxMap::TYPE_OF_TERRAIN>(i < TILE_TYPE_COUNT ? tileTerrainTypes[i] : 0));
+	}
+	return writeReplacing(fileName, [&types](const std::string &path, VxMapPhysFSIO &io, VxMapDebugLogger &logger) {
+		return VxMap::writeTerrainTypes(types, path, io, VxMap::OutputFormat::VER3, &logger);
+	});
+}
