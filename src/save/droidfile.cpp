@@ -11,6 +11,7 @@
 #include "src/save/objectfields.h"
 #include "src/save/objectrecords.h"
 #include "src/stats/stats.h"
+#include "src/structure/structuredef.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,7 +26,7 @@ json pair(const Vector2i &v)
 
 const char *componentId(const BASE_STATS *psStats)
 {
-	return psStats ? psStats->id.toStdString().c_str() : "";
+	return psStats ? psStats->id.c_str() : "";
 }
 
 void writeWeaponSlots(json &record, const DROID *psDroid)
@@ -74,7 +75,7 @@ void setIniDroidOrder(json &record, const std::string &prefix, const DroidOrderI
 	setIniBaseObject(record, prefix + "/obj", order.psObj);
 	if (order.psStats != nullptr)
 	{
-		record[prefix + "/stats"] = order.psStats->id.toStdString();
+		record[prefix + "/stats"] = order.psStats->id;
 	}
 }
 

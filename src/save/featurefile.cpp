@@ -21,7 +21,7 @@ bool writeFeatureFile(const char *fileName)
 	for (const FEATURE *psFeature : apsFeatures)
 	{
 		json record = json::object();
-		record["name"] = psFeature->psStats ? psFeature->psStats->id.toStdString() : std::string();
+		record["name"] = psFeature->psStats ? psFeature->psStats->id : std::string();
 		writeSaveObject(record, psFeature);
 		document[objectRecordKey("feature_", counter++)] = std::move(record);
 	}

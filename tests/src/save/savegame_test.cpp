@@ -93,7 +93,7 @@ TEST_F(SaveGameTest, WritesTheFolderBesideTheSaveNameAndRestartsGameTime)
 		ASSERT_EQ(droids.size(), 1u);
 		const json &truck = droids.at("droid_0000000000");
 		EXPECT_EQ(truck.at("position"), json::array({4 * 128 + 64, 10 * 128 + 64, truck.at("position")[2]}));
-		EXPECT_EQ(truck.at("parts").at("construct"), (*apsDroidLists[0].begin())->getConstructStats()->id.toStdString());
+		EXPECT_EQ(truck.at("parts").at("construct"), (*apsDroidLists[0].begin())->getConstructStats()->id);
 		EXPECT_EQ(truck.at("onMission"), false);
 		EXPECT_EQ(readJson("savegames/skirmish/QuickSave/mdroid.json"), json::object());
 		const json main = readJson("savegames/skirmish/QuickSave/main.json");
