@@ -14,6 +14,7 @@
 #include "src/data/levels.h"
 #include "src/data/searchpath.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/objmem.h"
 
 #include <nlohmann/json.hpp>
 #include <physfs.h>
