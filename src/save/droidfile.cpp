@@ -90,7 +90,8 @@ json writeDroid(const DROID *psDroid, bool onMission)
 	{
 		setIniBaseObject(r, "actionTarget/" + std::to_string(i), psDroid->psActionTarget[i]);
 	}
-	const auto writeIfSet = [&r](const char *key, uint32_t value) {
+	const auto writeIfSet = [&r](const char *key, uint32_t value)
+	{
 		if (value != 0)
 		{
 			r[key] = value;

@@ -41,9 +41,8 @@ bool writeMapFile(const char *fileName)
 	{
 		return false;
 	}
-	return writeReplacing(fileName, [&data](const std::string &path, VxMapPhysFSIO &io, VxMapDebugLogger &logger) {
-		return VxMap::writeMapData(data, path, io, VxMap::OutputFormat::VER3, &logger);
-	});
+	return writeReplacing(fileName, [&data](const std::string &path, VxMapPhysFSIO &io, VxMapDebugLogger &logger)
+	                      { return VxMap::writeMapData(data, path, io, VxMap::OutputFormat::VER3, &logger); });
 }
 
 bool writeTerrainTypeMapFile(const char *fileName)
@@ -51,9 +50,9 @@ bool writeTerrainTypeMapFile(const char *fileName)
 	VxMap::TerrainTypeData types;
 	for (size_t i = 0; i < SAVED_TERRAIN_TYPES; ++i)
 	{
-		types.terrainTypes.push_back(static_cast<VxMap::TYPE_OF_TERRAIN>(i < TILE_TYPE_COUNT ? tileTerrainTypes[i] : 0));
+		types.terrainTypes.push_back(
+		    static_cast<VxMap::TYPE_OF_TERRAIN>(i < TILE_TYPE_COUNT ? tileTerrainTypes[i] : 0));
 	}
-	return writeReplacing(fileName, [&types](const std::string &path, VxMapPhysFSIO &io, VxMapDebugLogger &logger) {
-		return VxMap::writeTerrainTypes(types, path, io, VxMap::OutputFormat::VER3, &logger);
-	});
+	return writeReplacing(fileName, [&types](const std::string &path, VxMapPhysFSIO &io, VxMapDebugLogger &logger)
+	                      { return VxMap::writeTerrainTypes(types, path, io, VxMap::OutputFormat::VER3, &logger); });
 }

@@ -89,7 +89,8 @@ void writeSaveObject(json &record, const BASE_OBJECT *psObj)
 	record["health"] = psObj->body;
 	record["position"] = json::array({psObj->pos.x, psObj->pos.y, psObj->pos.z});
 	record["rotation"] = json::array({psObj->rot.direction, psObj->rot.pitch, psObj->rot.roll});
-	const auto writeIfSet = [&record](const char *key, uint32_t value, uint32_t unset) {
+	const auto writeIfSet = [&record](const char *key, uint32_t value, uint32_t unset)
+	{
 		if (value != unset)
 		{
 			record[key] = value;

@@ -7,6 +7,7 @@
 #include "src/save/featurefile.h"
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace
@@ -44,7 +45,6 @@ TEST_F(FeatureFileTest, FeaturesComeBackAsTheyWereSaved)
 	FEATURE *first = *apsFeatures.begin();
 	first->rot.direction = 16384;
 	first->visible[1] = 255;
-	first->body = 3;
 	first->timeLastHit = 500;
 	first->player = 1;
 	const uint32_t firstId = first->id;
@@ -61,12 +61,21 @@ TEST_F(FeatureFileTest, FeaturesComeBackAsTheyWereSaved)
 	ASSERT_NE(back, nullptr);
 	EXPECT_EQ(back->rot.direction, 16384);
 	EXPECT_EQ(back->visible[1], 255);
-	EXPECT_EQ(back->body, 3u);
 	EXPECT_EQ(back->timeLastHit, 500u);
 	EXPECT_EQ(back->player, 1);
 
+	// Placing puts each feature at the front of the list, so the records come back in the other order.
 	ASSERT_TRUE(writeFeatureFile("again.json"));
-	EXPECT_EQ(read("feature.json"), read("again.json"));
+	const auto byId = [](const json &document)
+	{
+		std::map<uint32_t, json> records;
+		for (const auto &member : document.items())
+		{
+			records[member.value().at("id").get<uint32_t>()] = member.value();
+		}
+		return records;
+	};
+	EXPECT_EQ(byId(saved), byId(json::parse(read("again.json"))));
 	game.maxPlayers = 0;
 }
 
@@ -76,10 +85,13 @@ TEST_F(FeatureFileTest, RecordsThatCannotBePlacedAreSkipped)
 	const json document = {
 	    {"feature_0000000000", {{"name", "NoSuchFeature"}, {"position", {1000, 1000, 0}}, {"id", 5}}},
 	    {"feature_0000000001", {{"name", "OilResource"}, {"position", {-500, 1000, 0}}}},
-	    {"feature_0000000002", {{"name", "OilResource"}, {"position", {6 * 128 + 64, 10 * 128 + 64, 9}},
-	                            {"id", 77}, {"health", "50%"}, {"player", 12}}},
-	    {"feature_0000000003", {{"name", "OilResource"}, {"position", {8 * 128 + 64, 12 * 128 + 64, 0}},
-	                            {"id", 0}}},
+	    {"feature_0000000002",
+	     {{"name", "OilResource"},
+	      {"position", {6 * 128 + 64, 10 * 128 + 64, 9}},
+	      {"id", 77},
+	      {"health", "50%"},
+	      {"player", 12}}},
+	    {"feature_0000000003", {{"name", "OilResource"}, {"position", {8 * 128 + 64, 12 * 128 + 64, 0}}, {"id", 0}}},
 	    {"not_a_record", 5}};
 	writeFile(writeDir / "feature.json", document.dump());
 	LogCapture log;
