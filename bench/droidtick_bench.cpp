@@ -6,6 +6,7 @@
 #include "droid/projectile.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/netplay/syncdebug.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "map/objectgrid.h"
@@ -134,6 +135,7 @@ void unitTick()
 	}
 	projUpdateAll();
 	objmemProcessDestroyedList();
+	nextDebugSyncAt(gameTime); // the game closes each tick's sync log as it sends its game time
 	gameTime += deltaGameTime;
 }
 

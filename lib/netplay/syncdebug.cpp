@@ -10,23 +10,18 @@
 #include <cstring>
 #include <physfs.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
 {
-struct SyncLine
-{
-	std::string function;
-	std::string text;
-};
-
 struct SyncLog
 {
 	uint32_t gameTime = 0;
 	bool finished = false;
 	uint16_t checksum = 0;
 	uint32_t crc = vx::crc_init();
-	std::vector<SyncLine> lines;
+	std::string lines; // "[function] text\n" each; one buffer so that a tick's lines cost no allocation
 	bool writtenOut = false;
 };
 
@@ -47,11 +42,7 @@ bool writeLogFile(const std::string &path, const char *mode, const SyncLog &log,
 		debug(LOG_ERROR, "Could not write %s", path.c_str());
 		return false;
 	}
-	std::string text = header;
-	for (const SyncLine &line : log.lines)
-	{
-		text += "[" + line.function + "] " + line.text + "\n";
-	}
+	const std::string text = header + log.lines;
 	const bool ok = PHYSFS_writeBytes(file, text.data(), text.size()) == static_cast<PHYSFS_sint64>(text.size());
 	PHYSFS_close(file);
 	return ok;
@@ -63,7 +54,7 @@ void appendLine(const char *function, const char *text)
 	const char *name = function ? function : "";
 	log.crc = vx::crc_update(log.crc, name, std::strlen(name) + 1);
 	log.crc = vx::crc_update(log.crc, text, std::strlen(text) + 1);
-	log.lines.push_back({name, text});
+	log.lines.append("[").append(name).append("] ").append(text).append("\n");
 }
 } // namespace
 
@@ -115,7 +106,10 @@ uint16_t nextDebugSyncAt(uint32_t gameTime)
 	finished.checksum = static_cast<uint16_t>(~finished.crc & 0xFFFF);
 	const uint16_t checksum = finished.checksum;
 	current = (current + 1) % ring.size();
+	std::string reused = std::move(ring[current].lines);
+	reused.clear();
 	ring[current] = SyncLog{};
+	ring[current].lines = std::move(reused);
 	return checksum;
 }
 

@@ -39,6 +39,8 @@ void pullBackPoint(const BASE_OBJECT *psObj, int32_t tx, int32_t ty, int32_t *px
 int32_t objSensorRange(const BASE_OBJECT *psObj);
 // Replaces the position by the centre of a free landing tile near it; false when none is near.
 bool actionVTOLLandingPos(const DROID *psDroid, Vector2i *pos);
+// Sends a VTOL that is not already rearming to a rearm pad, or home when there is none.
+void moveToRearm(DROID *psDroid);
 // Whether the unit sees the target well enough to shoot at it with the slot's weapon.
 bool actionVisibleTarget(const DROID *psDroid, const BASE_OBJECT *psTarget, int weaponSlot);
 // True when no ground unit stands on the site; moves allied units off it a little each tick.

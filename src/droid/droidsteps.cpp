@@ -4,6 +4,7 @@
 #include "droid/action.h"
 #include "droid/ai.h"
 #include "droid/orderlist.h"
+#include "droid/repair.h"
 #include "droid/secondary.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
@@ -53,6 +54,10 @@ void updateNone(DROID *psDroid)
 		return;
 	}
 	if (psDroid->isTransporter() && !bMultiPlayer)
+	{
+		return;
+	}
+	if (tryStartHelpAction(psDroid))
 	{
 		return;
 	}
@@ -161,6 +166,7 @@ void updateGuard(DROID *psDroid)
 	{
 		VX_NOT_BUILT_YET("guarding a commander");
 	}
+	tryStartHelpAction(psDroid);
 }
 
 void updateRtb(DROID *psDroid)
@@ -169,6 +175,51 @@ void updateRtb(DROID *psDroid)
 	{
 		orderDone(psDroid);
 		secondarySetState(psDroid, SECORDER_RETURN_TO_LOC, SECONDARY_STATE(0), 0);
+	}
+}
+
+// Squared distances (about two tiles) beyond which a unit waiting for repair gives up its repair point.
+constexpr int64_t RTR_GIVE_UP_SQUARED = 65535;
+constexpr int64_t RTR_WAIT_GIVE_UP_SQUARED = 65536;
+
+int64_t distanceSquared(Vector2i a, Vector2i b)
+{
+	const int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y;
+	return dx * dx + dy * dy;
+}
+
+void updateReturnForRepair(DROID *psDroid)
+{
+	if (!psDroid->isDamaged())
+	{
+		debug_logWithId(int(psDroid->id), __func__, "was RTR, but we are full health");
+		droidWasFullyRepaired(psDroid, nullptr);
+		return;
+	}
+	BASE_OBJECT *psPoint = psDroid->order.psObj;
+	if (psPoint == nullptr)
+	{
+		debug_logWithId(int(psDroid->id), __func__, "Our RTR target got lost. Let's try again.");
+		orderDone(psDroid);
+		orderDroid(psDroid, DORDER_RTR, ModeImmediate);
+		return;
+	}
+	const Vector2i here{psDroid->pos.x, psDroid->pos.y}, there{psPoint->pos.x, psPoint->pos.y};
+	if (psDroid->action == DACTION_NONE)
+	{
+		if (distanceSquared(here, there) > RTR_GIVE_UP_SQUARED)
+		{
+			psDroid->order.psObj = nullptr;
+		}
+		else
+		{
+			actionDroid(psDroid, DACTION_WAITFORREPAIR);
+		}
+	}
+	if ((psDroid->action == DACTION_WAITFORREPAIR || psDroid->action == DACTION_WAITDURINGREPAIR) &&
+	    psDroid->order.psObj != nullptr && distanceSquared(here, there) > RTR_WAIT_GIVE_UP_SQUARED)
+	{
+		psDroid->order.psObj = nullptr;
 	}
 }
 
@@ -317,16 +368,18 @@ bool orderUpdateDroid(DROID *psDroid)
 			orderDone(psDroid);
 		}
 		break;
-	case DORDER_FIRESUPPORT:
 	case DORDER_RTR:
 	case DORDER_RTR_SPECIFIED:
+		updateReturnForRepair(psDroid);
+		break;
+	case DORDER_FIRESUPPORT:
 	case DORDER_REARM:
 	case DORDER_EMBARK:
 	case DORDER_DISEMBARK:
 	case DORDER_TRANSPORTOUT:
 	case DORDER_TRANSPORTIN:
 	case DORDER_TRANSPORTRETURN:
-		VX_NOT_BUILT_YET("fire support, repair, rearm and transport order steps");
+		VX_NOT_BUILT_YET("fire support, rearm and transport order steps");
 		break;
 	default:
 		ASSERT(false, "orderUpdateUnit: unknown order");

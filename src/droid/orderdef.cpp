@@ -252,8 +252,3 @@ bool orderPendingBuildStats(const DROID *psDroid, DroidOrderType kind, const BAS
 	return false;
 }
 
-// Until the secondary orders run there is no message queue: the request stays pending.
-void secondarySetState(DROID *psDroid, SECONDARY_ORDER, SECONDARY_STATE, int)
-{
-	(void)psDroid;
-}

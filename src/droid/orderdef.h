@@ -208,7 +208,8 @@ struct RtrChoice
 
 struct DROID;
 // Changes a secondary order state; mode 0 queues the change for every peer, non-zero applies it now.
-void secondarySetState(DROID *psDroid, SECONDARY_ORDER sec, SECONDARY_STATE state, int mode);
+// False only when a transporter was asked for and none was found.
+bool secondarySetState(DROID *psDroid, SECONDARY_ORDER sec, SECONDARY_STATE state, int mode);
 
 // "DORDER_…" names; out of range gives "DORDER_#INVALID#" with a log line.
 const char *getDroidOrderName(DroidOrderType order);

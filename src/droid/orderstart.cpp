@@ -1,10 +1,14 @@
 // Starting an order: which orders a unit may take and the first action each one starts.
 #include "droid/action.h"
 #include "droid/move.h"
+#include "droid/order.h"
 #include "droid/orderlist.h"
+#include "droid/repair.h"
 #include "droid/secondary.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/netplayer.h"
 #include "lib/netplay/syncdebug.h"
 #include "map/formation.h"
 #include "map/mapgrid.h"
@@ -106,12 +110,6 @@ void startBuild(DROID *psDroid, const DroidOrderInfo &order, const char *trace)
 	                psDroid->order.psStats ? psDroid->order.psStats->name.c_str() : "NULL");
 }
 
-bool onScrollArea(int32_t x, int32_t y)
-{
-	return map_coord(x) >= scrollMinX && map_coord(x) < scrollMaxX && map_coord(y) >= scrollMinY &&
-	       map_coord(y) < scrollMaxY;
-}
-
 void returnToBase(DROID *psDroid, const DroidOrderInfo &order)
 {
 	if (psDroid->player < MAX_PLAYERS)
@@ -143,6 +141,83 @@ void returnToBase(DROID *psDroid, const DroidOrderInfo &order)
 		return; // keeps its current movement
 	}
 	VX_NOT_BUILT_YET("return to base without a headquarters");
+}
+
+void goToRepairFacility(DROID *psDroid, DroidOrderType type, BASE_OBJECT *psFacility, const char *trace)
+{
+	psDroid->order = DroidOrderInfo();
+	psDroid->order.type = type;
+	psDroid->order.rtrType = RTR_TYPE_FACILITY;
+	psDroid->order.psObj = psFacility;
+	psDroid->order.pos = {psFacility->pos.x, psFacility->pos.y};
+	if (isSkirmish() && psDroid->isTransporter())
+	{
+		debug_logWithId(int(psDroid->id), __func__, "Repair transport");
+		Vector2i dest = psDroid->order.pos;
+		actionVTOLLandingPos(psDroid, &dest);
+		actionDroid(psDroid, DACTION_MOVE, uint32_t(dest.x), uint32_t(dest.y));
+		return;
+	}
+	debug_logWithId(int(psDroid->id), __func__, trace, psDroid->order.pos.x, psDroid->order.pos.y);
+	actionDroid(psDroid, DACTION_MOVE, psFacility, uint32_t(psDroid->order.pos.x), uint32_t(psDroid->order.pos.y));
+}
+
+void returnForRepair(DROID *psDroid, const DroidOrderInfo &order)
+{
+	if (psDroid->order.type == DORDER_RTR && order.psObj && order.psObj->died == 0)
+	{
+		debug_logWithId(int(psDroid->id), __func__, "DONE FOR NOW");
+		return;
+	}
+	RtrChoice choice;
+	if (order.rtrType != RTR_TYPE_NONE && order.psObj != nullptr)
+	{
+		if (order.psObj->type == OBJ_STRUCTURE)
+		{
+			const STRUCTURE *psStruct = static_cast<const STRUCTURE *>(order.psObj);
+			if (psStruct->pStructureType && psStruct->pStructureType->type == REF_REPAIR_FACILITY)
+			{
+				choice = {RTR_TYPE_FACILITY, order.psObj};
+			}
+		}
+		else if (order.psObj->type == OBJ_DROID)
+		{
+			choice = {RTR_TYPE_DROID, order.psObj};
+		}
+	}
+	else
+	{
+		choice = chooseRepairPoint(psDroid);
+		if (choice.type != RTR_TYPE_FACILITY && choice.type != RTR_TYPE_DROID)
+		{
+			choice = {};
+		}
+	}
+	if (choice.type == RTR_TYPE_DROID && psDroid->isTransporter())
+	{
+		choice = {};
+	}
+	if (choice.type == RTR_TYPE_FACILITY)
+	{
+		goToRepairFacility(psDroid, DORDER_RTR, choice.psObj, "Go to repair facility at (%d, %d)!");
+	}
+	else if (choice.type == RTR_TYPE_DROID)
+	{
+		psDroid->order = DroidOrderInfo();
+		psDroid->order.type = DORDER_RTR;
+		psDroid->order.rtrType = RTR_TYPE_DROID;
+		psDroid->order.psObj = choice.psObj;
+		psDroid->order.pos = {choice.psObj->pos.x, choice.psObj->pos.y};
+		debug_logWithId(int(psDroid->id), __func__, "Go to repair at (%d, %d) using (%d, %d), time %i!",
+		                choice.psObj->pos.x, choice.psObj->pos.y, psDroid->order.pos.x, psDroid->order.pos.y,
+		                int(gameTime));
+		actionDroid(psDroid, DACTION_MOVE, uint32_t(psDroid->order.pos.x), uint32_t(psDroid->order.pos.y));
+	}
+	else if (!bMultiPlayer && selectedPlayer == 0)
+	{
+		debug_logWithId(int(psDroid->id), __func__, "could not RTR, doing RTL instead");
+		orderDroid(psDroid, DORDER_RTB, ModeImmediate);
+	}
 }
 
 // The nearest completely built factory or repair facility the unit can reach.
@@ -400,11 +475,33 @@ void orderDroidBase(DROID *psDroid, const DroidOrderInfo *psOrder)
 		}
 		break;
 	case DORDER_RTR:
+		if (psDroid->isVtol())
+		{
+			moveToRearm(psDroid);
+		}
+		else
+		{
+			returnForRepair(psDroid, order);
+		}
+		break;
 	case DORDER_RTR_SPECIFIED:
+		if (psDroid->isVtol())
+		{
+			moveToRearm(psDroid);
+		}
+		else if (psDroid->order.type == DORDER_RTR_SPECIFIED && order.psObj && order.psObj->died == 0)
+		{
+			debug_logWithId(int(psDroid->id), __func__, "DONE FOR NOW");
+		}
+		else if (order.psObj != nullptr)
+		{
+			goToRepairFacility(psDroid, DORDER_RTR_SPECIFIED, order.psObj, "RTR_SPECIFIED: Go to repair facility at (%d, %d)!");
+		}
+		break;
 	case DORDER_DISEMBARK:
 	case DORDER_COMMANDERSUPPORT:
 	case DORDER_REARM:
-		VX_NOT_BUILT_YET("orderDroidBase for repair, rearm, disembark and commander orders");
+		VX_NOT_BUILT_YET("orderDroidBase for rearm, disembark and commander orders");
 		break;
 	default:
 		ASSERT(false, "orderUnitBase: unknown order");

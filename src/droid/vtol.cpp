@@ -1,7 +1,9 @@
 // VTOL attack runs, rearming and landing places.
 #include "droid/action.h"
 
+#include "droid/order.h"
 #include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
 #include "map/mapgrid.h"
 #include "objects/droid.h"
 #include "objects/objmem.h"
@@ -97,4 +99,17 @@ bool actionVTOLLandingPos(const DROID *psDroid, Vector2i *pos)
 	}
 	markReservations(psDroid, false);
 	return found;
+}
+
+void moveToRearm(DROID *psDroid)
+{
+	CHECK_DROID(psDroid);
+	if (!psDroid->isVtol() || psDroid->isVtolRearming())
+	{
+		return;
+	}
+	// Rearm pads cannot be searched yet, so every VTOL is treated as finding none.
+	VX_NOT_BUILT_YET("findNearestReArmPad");
+	debug_logWithId(int(psDroid->id), __func__, "Did not find an available rearm pad - RTB instead");
+	orderDroid(psDroid, DORDER_RTB, ModeImmediate);
 }

@@ -5,8 +5,8 @@
 
 #include "droid/orderapplymode.h"
 #include "droid/orderdef.h"
+#include "droid/repair.h"
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "multiplay/multiplay.h"
 #include "objects/droid.h"
@@ -43,10 +43,8 @@ RepairEvent aiUpdateRepair_obtainEvents(STRUCTURE *psStructure, DROID **psTarget
 	switch (RepairState(stateOf(psStructure)))
 	{
 	case RepairState::Idle:
-		// Choosing which unit to take belongs to the unit repair rules, which are not there yet.
-		VX_NOT_BUILT_YET("findSomeoneToRepairFrom");
-		*psTarget = nullptr;
-		return RepairEvent::None;
+		*psTarget = findSomeoneToRepairFrom(psStructure, 320);
+		return *psTarget != nullptr ? RepairEvent::UnitFound : RepairEvent::None;
 	case RepairState::Repairing:
 	{
 		DROID *psDroid = unitOf(psStructure);

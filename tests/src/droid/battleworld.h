@@ -1,0 +1,137 @@
+// A flat 32 by 32 map where armed and unarmed units fight; everyone sees everything.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "../objects/unitworld.h"
+#include "droid/projectile.h"
+#include "lib/gamelib/gtime.h"
+#include "map/mapgrid.h"
+#include "map/mapqueries.h"
+#include "map/objectgrid.h"
+#include "map/pathfinding.h"
+#include "objects/droidupdate.h"
+#include "objects/objmem.h"
+#include "stats/stats.h"
+#include "stats/upgrades.h"
+
+#include <algorithm>
+#include <vector>
+
+class Battle : public UnitWorld
+{
+protected:
+	void SetUp() override
+	{
+		UnitWorld::SetUp();
+		mapGridCreate(32, 32);
+		mapFloodFillContinents();
+		gridInitialise();
+		projInitialise();
+		gun = weaponIndex("Gun");
+	}
+	void TearDown() override
+	{
+		projFreeAll();
+		fpathStopThreads();
+		gridShutDown();
+		UnitWorld::TearDown();
+	}
+
+	static uint32_t weaponIndex(const char *id)
+	{
+		for (uint32_t i = 0; i < asWeaponStats.size(); ++i)
+		{
+			if (asWeaponStats[i].id == id)
+			{
+				return i;
+			}
+		}
+		ADD_FAILURE() << "no weapon " << id;
+		return 0;
+	}
+
+	// A direct-fire gun that always hits within 1024 units.
+	void armGun(unsigned damage, unsigned radius, unsigned radiusDamage)
+	{
+		for (unsigned p = 0; p < MAX_PLAYERS; ++p)
+		{
+			WeaponUpgrade &up = asWeaponStats[gun].upgrade[p];
+			up.shortRange = 512;
+			up.longRange = 1024;
+			up.shortHit = up.longHit = 100;
+			up.firePause = 500;
+			up.reloadTime = 0;
+			up.damage = damage;
+			up.radius = radius;
+			up.radiusDamage = radiusDamage;
+			up.minimumDamage = 0;
+		}
+		for (auto &row : weaponModifiers)
+		{
+			std::fill(std::begin(row), std::end(row), 100);
+		}
+		for (auto &row : weaponBodyModifiers)
+		{
+			std::fill(std::begin(row), std::end(row), 100);
+		}
+		static iIMDShape bodyModel; // units need a height to be seen and shot at
+		bodyModel.max = {40, 40, 40};
+		bodyModel.sphereRadius = 40;
+		for (auto &body : asBodyStats)
+		{
+			body.pIMD = &bodyModel;
+		}
+		asWeaponStats[gun].flightSpeed = 2000;
+		asWeaponStats[gun].rotate = 1;
+		asWeaponStats[gun].targetLayers = 1;
+		for (auto &sensor : asSensorStats)
+		{
+			for (auto &up : sensor.upgrade)
+			{
+				up.range = 2048;
+			}
+		}
+	}
+
+	DROID *unitAt(int32_t tx, int32_t ty, unsigned player, bool armed)
+	{
+		DROID *d = build(armed ? R"({"body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})"
+		                       : R"({"body": "Light", "propulsion": "Wheels"})",
+		                 player);
+		d->pos = {world_coord(tx) + 64, world_coord(ty) + 64, 0};
+		return d;
+	}
+
+	// One game tick: everyone sees everything, units act, projectiles fly, the dead are freed.
+	static void tick()
+	{
+		gridReset();
+		for (int32_t i = 0; i < mapWidth * mapHeight; ++i)
+		{
+			std::fill(std::begin(psMapTiles[size_t(i)].watchers), std::end(psMapTiles[size_t(i)].watchers), 1);
+		}
+		for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+		{
+			for (DROID *d : apsDroidLists[player])
+			{
+				std::fill(std::begin(d->visible), std::end(d->visible), UINT8_MAX);
+			}
+		}
+		for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+		{
+			const std::vector<DROID *> units(apsDroidLists[player].begin(), apsDroidLists[player].end());
+			for (DROID *d : units)
+			{
+				if (d->died == 0)
+				{
+					droidUpdate(d);
+				}
+			}
+		}
+		projUpdateAll();
+		gameTime += deltaGameTime;
+	}
+
+	uint32_t gun = 0;
+};

@@ -1,0 +1,236 @@
+// Repair routing, repair facilities, defences that fire, and changes of the secondary-order word.
+#include "battleworld.h"
+#include "droid/order.h"
+#include "droid/repair.h"
+#include "droid/secondary.h"
+#include "multiplay/multiplay.h"
+#include "src/multiplay/objectlookup.h"
+#include "structure/construction.h"
+#include "structure/structurestats.h"
+#include "structure/structureupdate.h"
+
+namespace
+{
+class RepairWorld : public Battle
+{
+protected:
+	enum Kind
+	{
+		REPAIR,
+		HQ,
+		TOWER,
+		KIND_COUNT
+	};
+
+	void SetUp() override
+	{
+		Battle::SetUp();
+		bMultiPlayer = true; // no fallback to the base when nothing can repair
+		armGun(30, 0, 0);
+		const STRUCTURE_TYPE types[KIND_COUNT] = {REF_REPAIR_FACILITY, REF_HQ, REF_DEFENSE};
+		asStructureStats.clear();
+		asStructureStats.resize(KIND_COUNT);
+		for (int i = 0; i < KIND_COUNT; ++i)
+		{
+			STRUCTURE_STATS &s = asStructureStats[size_t(i)];
+			s.ref = STAT_STRUCTURE + uint32_t(i);
+			s.id = s.name = "R" + std::to_string(i);
+			s.type = types[i];
+			s.base.hitpoints = 500;
+			s.base.repairPoints = 200;
+			std::fill(std::begin(s.upgrade), std::end(s.upgrade), s.base);
+		}
+		asStructureStats[TOWER].numWeaps = 1;
+		asStructureStats[TOWER].psWeapStat[0] = &asWeaponStats[gun];
+	}
+	void TearDown() override
+	{
+		Battle::TearDown();
+		asStructureStats.clear();
+		bMultiPlayer = false;
+	}
+
+	STRUCTURE *place(Kind kind, int32_t tx, int32_t ty, unsigned player = 0, bool complete = true)
+	{
+		STRUCTURE *s =
+		    buildStructureNewId(&asStructureStats[size_t(kind)], tx * 128 + 64, ty * 128 + 64, player, true);
+		EXPECT_NE(s, nullptr);
+		if (s != nullptr && complete)
+		{
+			buildingComplete(s);
+		}
+		return s;
+	}
+
+	DROID *repairUnitAt(int32_t tx, int32_t ty, unsigned player)
+	{
+		DROID *d = build(R"({"body": "Light", "propulsion": "Wheels", "repair": "Kit"})", player);
+		d->pos = {world_coord(tx) + 64, world_coord(ty) + 64, 0};
+		EXPECT_EQ(d->droidType, DROID_REPAIR);
+		d->secondaryOrder |= SECSTATE_ACCEPT_RETREAT;
+		return d;
+	}
+
+	// A unit tick followed by the structures' own tick.
+	static void tickAll()
+	{
+		for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+		{
+			for (STRUCTURE *s : apsStructLists[player])
+			{
+				std::fill(std::begin(s->visible), std::end(s->visible), UINT8_MAX);
+			}
+		}
+		const uint32_t now = gameTime;
+		tick();
+		gameTime = now;
+		for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+		{
+			const std::vector<STRUCTURE *> structures(apsStructLists[player].begin(), apsStructLists[player].end());
+			for (STRUCTURE *s : structures)
+			{
+				structureUpdate(s, false);
+			}
+		}
+		gameTime += deltaGameTime;
+	}
+};
+
+// Positions are tiles on one row; a unit at tile 2 looks for a repair point.
+TEST_F(RepairWorld, TheNearestRepairAreaDecidesAndAFacilityThereIsPreferred)
+{
+	struct Case
+	{
+		const char *name;
+		int facilityTile;  // -1: none
+		bool facilityBuilt;
+		int repairUnitTile; // -1: none
+		bool hq;
+		RtrType expected;
+	};
+	const Case cases[] = {
+	    {"facility within reach of the nearer repair unit", 10, true, 9, false, RTR_TYPE_FACILITY},
+	    {"facility too far from the nearer repair unit", 21, true, 9, false, RTR_TYPE_DROID},
+	    {"a facility still being built never counts", 5, false, -1, true, RTR_TYPE_HQ},
+	    {"nothing at all", -1, true, -1, false, RTR_TYPE_NONE},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		TearDown();
+		designs.clear();
+		SetUp();
+		DROID *damaged = unitAt(2, 5, 0, true);
+		STRUCTURE *facility = c.facilityTile >= 0 ? place(REPAIR, c.facilityTile, 5, 0, c.facilityBuilt) : nullptr;
+		DROID *repairer = c.repairUnitTile >= 0 ? repairUnitAt(c.repairUnitTile, 5, 0) : nullptr;
+		STRUCTURE *hq = c.hq ? place(HQ, 20, 20) : nullptr;
+		const RtrChoice choice = chooseRepairPoint(damaged);
+		EXPECT_EQ(choice.type, c.expected);
+		const BASE_OBJECT *expectedObj = c.expected == RTR_TYPE_FACILITY ? static_cast<BASE_OBJECT *>(facility)
+		                                 : c.expected == RTR_TYPE_DROID  ? static_cast<BASE_OBJECT *>(repairer)
+		                                 : c.expected == RTR_TYPE_HQ     ? static_cast<BASE_OBJECT *>(hq)
+		                                                                 : nullptr;
+		EXPECT_EQ(choice.psObj, expectedObj);
+	}
+}
+
+TEST_F(RepairWorld, AFacilityServesAnAllyFirstAndReleasesUndamagedReturningUnits)
+{
+	alliances[0][1] = alliances[1][0] = ALLIANCE_FORMED;
+	STRUCTURE *facility = place(REPAIR, 10, 10);
+	DROID *own = unitAt(10, 11, 0, true); // nearer
+	DROID *ally = unitAt(12, 10, 1, true);
+	DROID *healthy = unitAt(9, 10, 0, true);
+	own->body = own->originalBody / 2;
+	ally->body = ally->originalBody / 2;
+	gridReset();
+	EXPECT_EQ(findSomeoneToRepairFrom(facility, 320), ally);
+	alliances[0][1] = alliances[1][0] = ALLIANCE_BROKEN;
+	gridReset();
+	EXPECT_EQ(findSomeoneToRepairFrom(facility, 320), own);
+
+	// A repair unit looking around releases an undamaged unit that was still coming for repair.
+	own->body = own->originalBody;
+	healthy->order.type = DORDER_RTR;
+	healthy->order.psObj = facility;
+	gridReset();
+	EXPECT_EQ(_findSomeoneToRepair(nullptr, healthy->pos.x, healthy->pos.y, 320, 0), nullptr);
+	EXPECT_EQ(healthy->order.type, DORDER_GUARD) << "an undamaged returning unit is sent on its way";
+}
+
+// A unit at 40 % body told to retreat at 50 % drives to the facility, is repaired there and its order ends.
+TEST_F(RepairWorld, ADamagedUnitWithTheRepairLevelSetGoesToAFacilityAndIsRepaired)
+{
+	STRUCTURE *facility = place(REPAIR, 12, 12);
+	DROID *unit = unitAt(4, 12, 0, true);
+	unit->body = unit->originalBody * 4 / 10;
+	secondarySetState(unit, SECORDER_REPAIR_LEVEL, SECSTATE_REPAIR_HEAVY, ModeImmediate);
+	EXPECT_EQ(unit->secondaryOrder & 0xC, SECSTATE_REPAIR_HEAVY);
+	// The retreat is queued for every peer; here it is applied as its message would be on arrival.
+	ASSERT_FALSE(unit->asOrderList.empty());
+	const DroidOrderInfo queued = unit->asOrderList.back();
+	ASSERT_EQ(queued.type, DORDER_RTR);
+	EXPECT_EQ(queued.psObj, facility);
+	orderDroidObj(unit, queued.type, queued.psObj, ModeImmediate);
+	ASSERT_EQ(unit->order.type, DORDER_RTR);
+	EXPECT_EQ(unit->order.psObj, facility);
+	EXPECT_EQ(unit->order.rtrType, RTR_TYPE_FACILITY);
+	for (int t = 0; t < 1500 && unit->order.type == DORDER_RTR; ++t)
+	{
+		tickAll();
+	}
+	EXPECT_EQ(unit->body, unit->originalBody);
+	EXPECT_NE(unit->order.type, DORDER_RTR);
+	const int64_t dx = unit->pos.x - facility->pos.x, dy = unit->pos.y - facility->pos.y;
+	EXPECT_LE(dx * dx + dy * dy, 320 * 320) << "repaired at the facility";
+}
+
+TEST_F(RepairWorld, ADefenceShootsAnEnemyInRangeAndLeavesAnAllyAlone)
+{
+	place(TOWER, 10, 10);
+	DROID *friendUnit = unitAt(12, 10, 0, false);
+	DROID *enemy = unitAt(10, 14, 1, false); // 512 units away, inside long range
+	const uint32_t enemyId = enemy->id;
+	const uint32_t friendBody = friendUnit->body;
+	for (int t = 0; t < 600 && IdToDroid(enemyId, 1) != nullptr; ++t)
+	{
+		tickAll();
+	}
+	EXPECT_EQ(IdToDroid(enemyId, 1), nullptr) << "the defence never killed the enemy";
+	EXPECT_EQ(friendUnit->body, friendBody);
+}
+
+TEST_F(RepairWorld, QueuedAndImmediateSecondaryChanges)
+{
+	DROID *unit = unitAt(5, 5, 0, true);
+	orderDroidLoc(unit, DORDER_MOVE, world_coord(15), world_coord(5), ModeImmediate);
+	const uint32_t before = unit->secondaryOrder;
+
+	// Queued in a network game: only the pending word moves until the change comes back.
+	const bool messages = bMultiMessages;
+	bMultiMessages = true;
+	EXPECT_TRUE(secondarySetState(unit, SECORDER_HALT, SECSTATE_HALT_HOLD, ModeQueue));
+	bMultiMessages = messages;
+	EXPECT_EQ(unit->secondaryOrder, before);
+	EXPECT_EQ(unit->secondaryOrderPending & 0xC0, SECSTATE_HALT_HOLD);
+	EXPECT_EQ(unit->secondaryOrderPendingCount, 1);
+	EXPECT_EQ(unit->order.type, DORDER_MOVE);
+
+	// Arrival applies it: the unit stops and the pending word is in step again.
+	secondarySetState(unit, SECORDER_HALT, SECSTATE_HALT_HOLD, ModeImmediate);
+	EXPECT_EQ(unit->secondaryOrder & 0xC0, SECSTATE_HALT_HOLD);
+	EXPECT_EQ(unit->secondaryOrderPendingCount, 0);
+	EXPECT_EQ(unit->secondaryOrderPending, unit->secondaryOrder);
+	EXPECT_EQ(unit->order.type, DORDER_NONE);
+
+	// Board a transporter when there is none: the call fails and no return state is kept; hold became guard.
+	EXPECT_FALSE(secondarySetState(unit, SECORDER_RETURN_TO_LOC, SECSTATE_RTL_TRANSPORT, ModeImmediate));
+	EXPECT_EQ(unit->secondaryOrder & 0x380000, 0u);
+	EXPECT_EQ(unit->secondaryOrder & 0xC0, SECSTATE_HALT_GUARD);
+
+	// Production orders mean nothing to a unit that is not a commander.
+	const uint32_t word = unit->secondaryOrder;
+	secondarySetState(unit, SECORDER_ASSIGN_PRODUCTION, 0x200, ModeImmediate);
+	EXPECT_EQ(unit->secondaryOrder, word);
+}
+} // namespace
