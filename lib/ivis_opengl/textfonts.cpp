@@ -4,6 +4,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
 #include "lib/framework/launchinfo.h"
+#include "lib/ivis_opengl/textdraw.h"
 
 #include FT_LCD_FILTER_H
 #include FT_MULTIPLE_MASTERS_H
@@ -481,6 +482,7 @@ void iV_TextShutdown()
 	glyphCache.reset();
 	baseFaces.reset();
 	cjkFaces.reset();
+	iV_TextDrawShutdown();
 	fontData.clear();
 	textInitialised = false;
 }

@@ -11,6 +11,7 @@
 #include "lib/ivis_opengl/piestate.h"
 #include "lib/ivis_opengl/png_util.h"
 #include "lib/ivis_opengl/tex.h"
+#include "lib/ivis_opengl/textdraw.h"
 #include "lib/sdl/gfx_backend.h"
 #include "lib/sdl/gfx_glue.h"
 #include "tests/framework/log_capture.h"
@@ -246,4 +247,53 @@ TEST_F(Draw2DTest, SpriteSheetImagesAtOnceBatchedAndTiled)
 	for (const auto &s : samples)
 		expectColour(*shot, s.x, s.y, s.r, s.g, s.b, false, s.what);
 	iV_FreeImageFile(sheet);
+}
+
+TEST_F(Draw2DTest, TextLinesInLatinArabicAndJapanese)
+{
+	PHYSFS_permitSymbolicLinks(1);
+	ASSERT_NE(PHYSFS_mount("/usr/share/fonts/truetype/dejavu", "fonts", 1), 0);
+	std::filesystem::create_directories(writeDir / "fonts");
+	std::filesystem::create_symlink("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+	                                writeDir / "fonts" / "NotoSansCJK-VF.otf.ttc");
+	ASSERT_TRUE(iV_TextInit(100, 100));
+	pie_FillBoxOpaque(0, 0, width, height, rgba(0, 0, 0, 255));
+	const struct
+	{
+		const char *what;
+		const char *text;
+		int y; // baseline
+	} lines[] = {{"Latin", "Vexmoor text", 25}, {"Arabic", "مرحبا بالعالم", 60}, {"Japanese", "日本語のテキスト", 95}};
+	std::vector<VxText> texts;
+	for (const auto &line : lines)
+	{
+		texts.emplace_back(VxString::fromUtf8(line.text), font_regular);
+		ASSERT_TRUE(texts.back().hasTexture()) << line.what;
+		texts.back().render(10.f, static_cast<float>(line.y), rgba(255, 255, 255, 255));
+	}
+	auto shot = readBack();
+	ASSERT_NE(shot, nullptr);
+	for (size_t i = 0; i < texts.size(); ++i)
+	{
+		// The lit pixels of the line span its measured width, from the pen position on.
+		const int top = lines[i].y + texts[i].aboveBase(), bottom = lines[i].y + texts[i].belowBase();
+		int first = width, last = -1, lit = 0;
+		for (int y = std::max(0, top - 2); y <= bottom + 2; ++y)
+			for (int x = 0; x < width; ++x)
+				if (pixelAt(*shot, x, y)[1] > 128)
+				{
+					first = std::min(first, x);
+					last = std::max(last, x);
+					++lit;
+				}
+		const int measured = texts[i].width();
+		EXPECT_GT(lit, 40) << lines[i].what;
+		EXPECT_NEAR(first, 10, 3) << lines[i].what;
+		EXPECT_NEAR(last - first + 1, measured, 4) << lines[i].what << ": measured " << measured;
+		EXPECT_GT(measured, 40) << lines[i].what;
+	}
+	// Nothing is drawn between the lines.
+	for (int x = 0; x < width; ++x)
+		EXPECT_LT(pixelAt(*shot, x, 42)[1], 60) << x;
+	iV_TextShutdown();
 }
