@@ -1,10 +1,13 @@
 // Draws 10,000 textured quads per frame through the renderer interface and reports the frame time, so that
-// backends can be measured against each other in one run (argument: the backend type; 0 headless, 1 OpenGL).
+// backends can be measured against each other in one run (argument: the backend type; 0 headless, 1 OpenGL);
+// and a screen of interface text (48 lines in Latin, Arabic and Japanese) drawn every frame.
 // Needs a display for the OpenGL backend: run under `xvfb-run -a` on machines without one.
 #include <benchmark/benchmark.h>
 
 #include "lib/ivis_opengl/gfx_api_uniforms.h"
 #include "lib/ivis_opengl/ivimage.h"
+#include "lib/ivis_opengl/piestate.h"
+#include "lib/ivis_opengl/textdraw.h"
 #include "lib/sdl/gfx_backend.h"
 #include "lib/sdl/gfx_glue.h"
 
@@ -13,6 +16,8 @@
 #include <physfs.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 namespace
 {
@@ -101,7 +106,72 @@ void BM_TexturedQuads(benchmark::State &state)
 	if (window)
 		SDL_DestroyWindow(window);
 }
+// A screen of interface text: 48 lines of VxText (Latin, Arabic and Japanese) rendered once and drawn every
+// frame, as the widgets do.
+void BM_ScreenOfText(benchmark::State &state)
+{
+	const auto backend = static_cast<gfx_api::backend_type>(state.range(0));
+	SDL_Window *window = nullptr;
+	if (backend != gfx_api::backend_type::backend_headless)
+	{
+		if (!getenv("DISPLAY") || !SDL_InitSubSystem(SDL_INIT_VIDEO))
+		{
+			state.SkipWithError("no display: run under xvfb-run -a");
+			return;
+		}
+		vxSDLPreWindowCreate_InitOpenGLAttributes(false, false);
+		window = SDL_CreateWindow("renderer benchmark", 1024, 768, SDL_WINDOW_OPENGL);
+	}
+	PHYSFS_init(nullptr);
+	PHYSFS_permitSymbolicLinks(1);
+	PHYSFS_mount(VX_TEST_SOURCE_DIR "/data/base", nullptr, 1);
+	PHYSFS_mount("/usr/share/fonts/truetype/dejavu", "fonts", 1);
+	// The installed CJK collection under the name the text code loads.
+	static const std::string cjk = [] {
+		std::string dir = (std::filesystem::temp_directory_path() / "vxbenchfontsXXXXXX").string();
+		if (mkdtemp(dir.data()))
+			std::filesystem::create_symlink("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+			                                dir + "/NotoSansCJK-VF.otf.ttc");
+		return dir;
+	}();
+	PHYSFS_mount(cjk.c_str(), "fonts", 1);
+	SDL_gfx_api_Impl_Factory factory(window, {});
+	if (!gfx_api::context::initialize(factory, 0, gfx_api::context::swap_interval_mode::sync_off, std::nullopt, 0,
+	                                  backend) ||
+	    !iV_TextInit(100, 100))
+	{
+		state.SkipWithError("the backend or the fonts did not start");
+		return;
+	}
+	pie_SetRenderWidth(1024);
+	pie_SetRenderHeight(768);
+	pie_LoadShaders(0, false);
+	const char *samples[] = {"The quick brown fox jumps over the lazy dog, 0123456789",
+	                         "مرحبا بالعالم، هذا نص تجريبي للعرض", "日本語のテキストを画面に表示します"};
+	std::vector<VxText> lines;
+	for (int i = 0; i < 48; ++i)
+		lines.emplace_back(VxString::fromUtf8(samples[i % 3]), font_regular);
+	PIELIGHT white;
+	white.rgba = 0xFFFFFFFFu;
+	for (auto _ : state)
+	{
+		gfx_api::context::get().beginRenderPass();
+		for (int i = 0; i < 48; ++i)
+			lines[static_cast<size_t>(i)].render(10.f + static_cast<float>((i % 2) * 500), 20.f + static_cast<float>(i / 2) * 31.f, white);
+		gfx_api::context::get().endRenderPass();
+	}
+	state.counters["lines_per_frame"] = 48;
+	lines.clear();
+	iV_TextShutdown();
+	pie_ReleaseRectBuffer();
+	gfx_api::context::shutdownContext();
+	PHYSFS_deinit();
+	if (window)
+		SDL_DestroyWindow(window);
+}
 } // namespace
 
 // One registration per backend; the Vulkan backend (2) joins this list when it draws.
 BENCHMARK(BM_TexturedQuads)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One run of fixed length: the 2D pipelines are built once per process and would not survive a second context.
+BENCHMARK(BM_ScreenOfText)->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
