@@ -153,13 +153,16 @@ void BM_ScreenOfText(benchmark::State &state)
 		lines.emplace_back(VxString::fromUtf8(samples[i % 3]), font_regular);
 	PIELIGHT white;
 	white.rgba = 0xFFFFFFFFu;
-	for (auto _ : state)
-	{
+	const auto drawFrame = [&]() {
 		gfx_api::context::get().beginRenderPass();
 		for (int i = 0; i < 48; ++i)
-			lines[static_cast<size_t>(i)].render(10.f + static_cast<float>((i % 2) * 500), 20.f + static_cast<float>(i / 2) * 31.f, white);
+			lines[static_cast<size_t>(i)].render(10.f + static_cast<float>((i % 2) * 500),
+			                                     20.f + static_cast<float>(i / 2) * 31.f, white);
 		gfx_api::context::get().endRenderPass();
-	}
+	};
+	drawFrame(); // builds the text pipeline outside the timed frames
+	for (auto _ : state)
+		drawFrame();
 	state.counters["lines_per_frame"] = 48;
 	lines.clear();
 	iV_TextShutdown();
