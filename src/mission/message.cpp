@@ -138,6 +138,10 @@ void removeMessage(MESSAGE *psDel, unsigned player)
 		return;
 	}
 	list.erase(it);
+	if (psDel->dataType == MSG_DATA_BEACON)
+	{
+		delete psDel->pViewData; // built for this message alone
+	}
 	delete psDel;
 }
 
@@ -202,6 +206,10 @@ void releaseAllMessages()
 	{
 		for (MESSAGE *msg : list)
 		{
+			if (msg->dataType == MSG_DATA_BEACON)
+			{
+				delete msg->pViewData;
+			}
 			delete msg;
 		}
 		list.clear();

@@ -9,20 +9,27 @@
 #include "src/multiplay/scriptmessages.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
+#include "lib/gamelib/gtime.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/syncdebug.h"
 #include "map/mapgrid.h"
+#include "map/mapqueries.h"
 #include "objects/feature.h"
 #include "objects/objmem.h"
 #include "src/input/debugmappings.h"
+#include "src/mission/message.h"
+#include "src/mission/viewdata.h"
 #include "src/multiplay/multiplay.h"
 #include "src/script/scriptevents.h"
 #include "src/stats/research.h"
 #include "src/stats/researchresult.h"
 
+#include <cstdio>
+#include <memory>
 #include <string>
 
 namespace
@@ -144,14 +151,68 @@ bool recvBeacon(NETQUEUE queue)
 	return addBeaconBlip(x, y, receiver, sender, text.c_str());
 }
 
+MESSAGE *findBeaconMsg(uint32_t player, int32_t sender)
+{
+	ASSERT_OR_RETURN(nullptr, player < MAX_PLAYERS, "Invalid player %u", player);
+	for (MESSAGE *msg : apsMessages[player])
+	{
+		if (msg->type != MSG_PROXIMITY || msg->dataType != MSG_DATA_BEACON || !msg->pViewData)
+		{
+			continue;
+		}
+		const auto *beacon = dynamic_cast<const VIEW_PROXIMITY *>(msg->pViewData->pData.get());
+		if (beacon && beacon->sender == sender)
+		{
+			return msg;
+		}
+	}
+	return nullptr;
+}
+
+VIEWDATA *CreateBeaconViewData(int32_t sender, uint32_t x, uint32_t y)
+{
+	auto *psViewData = new VIEWDATA();
+	char name[64] = {};
+	snprintf(name, sizeof(name), _("Beacon %d"), sender);
+	psViewData->name = name;
+	const uint32_t namePlayer = sender >= 0 && sender < MAX_PLAYERS ? uint32_t(sender) : 0;
+	psViewData->textMsg.emplace_back(getPlayerName(namePlayer));
+	psViewData->type = VIEW_BEACON;
+	auto proximity = std::make_unique<VIEW_PROXIMITY>();
+	proximity->audioID = -1;
+	proximity->x = x;
+	proximity->y = y;
+	proximity->z = uint32_t(map_Height(int32_t(x), int32_t(y)));
+	proximity->proxType = 0;
+	proximity->sender = sender;
+	proximity->timeAdded = gameTime;
+	psViewData->pData = std::move(proximity);
+	return psViewData;
+}
+
 bool addBeaconBlip(int32_t x, int32_t y, uint32_t receiver, uint32_t sender, const char *text)
 {
 	ASSERT_OR_RETURN(false, receiver < MAX_PLAYERS && sender < MAX_PLAYERS, "Invalid players %u, %u", receiver,
 	                 sender);
-	// The blip on the map is an intelligence message, and the message list has no entry for beacons yet.
-	VX_NOT_BUILT_YET("addBeaconBlip: the beacon message");
+	if (x < 0 || y < 0)
+	{
+		debug(LOG_ERROR, "Beacon position (%d, %d) is off the map", x, y);
+		return false;
+	}
+	debug(LOG_MESSAGE, "Received beacon for player: %u, from: %u", receiver, sender);
+	// One beacon per sender and receiver: a new one replaces the old.
+	if (MESSAGE *old = findBeaconMsg(receiver, int32_t(sender)))
+	{
+		removeMessage(old, receiver);
+	}
+	MESSAGE *psMessage = addBeaconMessage(MSG_PROXIMITY, false, receiver);
+	if (psMessage)
+	{
+		psMessage->pViewData = CreateBeaconViewData(int32_t(sender), uint32_t(x), uint32_t(y));
+	}
+	VX_NOT_BUILT_YET("jsDebugNotifyMessagesChanged");
 	triggerEventBeacon(static_cast<int>(sender), static_cast<int>(receiver), text, x, y);
-	return true;
+	return psMessage != nullptr;
 }
 
 void sendDebugAddFeature(uint32_t statsRef, int32_t x, int32_t y, uint32_t id)

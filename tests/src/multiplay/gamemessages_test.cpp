@@ -7,6 +7,8 @@
 #include "objects/droidlife.h"
 #include "src/input/debugmappings.h"
 #include "src/map/mapgrid.h"
+#include "src/mission/message.h"
+#include "src/mission/viewdata.h"
 #include "src/multiplay/designcoder.h"
 #include "src/multiplay/dispatcher.h"
 #include "src/multiplay/objectlookup.h"
@@ -184,6 +186,60 @@ TEST_F(GameMessages, AUnitLeavesItsTransporterOnlyWhenTheDisembarkMessageRuns)
 	mapGridCreate(0, 0);
 }
 
+TEST_F(GameMessages, ABeaconMessageLeavesOneBeaconPerSenderForItsReceiver)
+{
+	const auto beaconAt = [](uint32_t receiver, int32_t sender) -> const VIEW_PROXIMITY *
+	{
+		const MESSAGE *msg = findBeaconMsg(receiver, sender);
+		if (!msg || !msg->pViewData || msg->pViewData->type != VIEW_BEACON)
+		{
+			return nullptr;
+		}
+		return dynamic_cast<const VIEW_PROXIMITY *>(msg->pViewData->pData.get());
+	};
+	const auto sendBeacon = [](uint8_t sender, int32_t x, int32_t y)
+	{
+		deliverEncoded(0, GAME_BEACON,
+		               [&](MessageWriter &w)
+		               {
+			               NETuint8_t(w, sender);
+			               NETuint8_t(w, 2);
+			               NETint32_t(w, x);
+			               NETint32_t(w, y);
+			               NETstring(w, std::string("here"));
+		               });
+	};
+	messageReset();
+	sendBeacon(1, 256, 384);
+	EXPECT_EQ(beaconAt(2, 1), nullptr) << "nothing before the message runs";
+	runQueued();
+	const VIEW_PROXIMITY *first = beaconAt(2, 1);
+	ASSERT_NE(first, nullptr);
+	EXPECT_EQ(first->x, 256u);
+	EXPECT_EQ(first->y, 384u);
+	EXPECT_EQ(first->timeAdded, gameTime);
+	EXPECT_EQ(findBeaconMsg(2, 1)->pViewData->textMsg.size(), 1u);
+	EXPECT_EQ(beaconAt(1, 1), nullptr) << "only the receiver gets it";
+
+	// A second beacon from the same sender moves the first; another sender's stands beside it.
+	sendBeacon(1, 512, 640);
+	sendBeacon(0, 128, 128);
+	runQueued();
+	ASSERT_NE(beaconAt(2, 1), nullptr);
+	EXPECT_EQ(beaconAt(2, 1)->x, 512u);
+	EXPECT_EQ(beaconAt(2, 1)->y, 640u);
+	ASSERT_NE(beaconAt(2, 0), nullptr);
+	EXPECT_EQ(apsMessages[2].size(), 2u);
+	EXPECT_EQ(apsProxDisp[2].size(), 2u);
+
+	// Sixty seconds on, both are gone.
+	gameTime += 60000;
+	removeTimedOutBeacons();
+	removeTimedOutBeacons();
+	EXPECT_TRUE(apsMessages[2].empty());
+	messageReset();
+}
+
 TEST_F(GameMessages, BrokenMessagesAreRefusedWithTheirLogLine)
 {
 	DROID *psDroid = makeDroid(1);
@@ -198,6 +254,7 @@ TEST_F(GameMessages, BrokenMessagesAreRefusedWithTheirLogLine)
 	};
 	const std::vector<Case> cases = {
 	    {GAME_DROID, {1, 2}, "GAME_DROID from 0 is cut"},
+	    {GAME_BEACON, {1, 2, 0, 1}, "GAME_BEACON from 0 is cut"},
 	    {GAME_DROID,
 	     encode(GAME_DROID,
 	            [&](MessageWriter &w)
@@ -340,6 +397,7 @@ TEST_F(GameMessages, BrokenMessagesAreRefusedWithTheirLogLine)
 		EXPECT_TRUE(log.contains(c.log)) << c.log;
 	}
 	EXPECT_EQ(apsDroidLists[1].size(), 1u);
+	EXPECT_EQ(findBeaconMsg(2, 1), nullptr);
 	EXPECT_EQ(labWork.researchFacility.psSubject, nullptr);
 	EXPECT_EQ(labWork.researchFacility.timeStartHold, 0u);
 }
