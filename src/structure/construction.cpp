@@ -5,6 +5,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/imd.h"
 #include "lib/netplay/syncdebug.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
@@ -29,6 +30,7 @@
 namespace
 {
 constexpr int32_t MAP_EDGE_GAP = 3;
+constexpr int32_t TALL_STRUCTURE_HEIGHT = 200;
 
 bool keepsGround(STRUCTURE_TYPE kind)
 {
@@ -91,6 +93,23 @@ FEATURE *featureOnTile(int32_t tx, int32_t ty)
 	return psObj != nullptr && psObj->type == OBJ_FEATURE ? static_cast<FEATURE *>(psObj) : nullptr;
 }
 
+// The model of a construction stage; the last one stands for every later stage.
+iIMDShape *stageModel(const STRUCTURE_STATS *psStats, size_t stage)
+{
+	return psStats->pIMD.empty() ? nullptr : psStats->pIMD[std::min(stage, psStats->pIMD.size() - 1)];
+}
+
+// Shape, facing and model of a wall or gate from its neighbour mask.
+void shapeWall(STRUCTURE *psWall, int mask)
+{
+	psWall->pFunctionality->wall.type = wallTypeForMask(mask);
+	if (mask != 0)
+	{
+		psWall->rot.direction = wallDirectionForMask(mask);
+		psWall->sDisplay.imd = stageModel(psWall->pStructureType, size_t(psWall->pFunctionality->wall.type));
+	}
+}
+
 // Reshapes a wall or gate from the four grid cells around it.
 void reshapeWall(STRUCTURE *psWall, const bool flags[25], int cell)
 {
@@ -98,8 +117,7 @@ void reshapeWall(STRUCTURE *psWall, const bool flags[25], int cell)
 	                 4 * (cell % 5 != 0 && flags[cell - 1]) + 8 * (cell % 5 != 4 && flags[cell + 1]);
 	if (mask != 0 && psWall->pFunctionality != nullptr)
 	{
-		psWall->pFunctionality->wall.type = wallTypeForMask(mask);
-		psWall->rot.direction = wallDirectionForMask(mask);
+		shapeWall(psWall, mask);
 	}
 }
 
@@ -226,6 +244,14 @@ STRUCTURE *addModule(STRUCTURE_STATS *pStructureType, int32_t x, int32_t y, unsi
 		      unsigned(psBuilding->id), unsigned(kind));
 		return psBuilding;
 	}
+	const size_t models = psBuilding->pStructureType->pIMD.size();
+	const int64_t stage = std::min<int64_t>(int64_t(models) - 1, 2 * int64_t(psBuilding->capacity));
+	if (stage <= 0)
+	{
+		debug(LOG_ERROR, "No upgraded structure model to draw.");
+	}
+	psBuilding->prebuiltImd = psBuilding->sDisplay.imd;
+	psBuilding->sDisplay.imd = stageModel(psBuilding->pStructureType, size_t(std::max<int64_t>(stage - 1, 0)));
 	psBuilding->body = uint32_t(uint64_t(health) * structureBody(psBuilding) >> 16);
 	psBuilding->status = SS_BEING_BUILT;
 	psBuilding->currentBuildPts = 0;
@@ -397,16 +423,43 @@ void alignStructure(STRUCTURE *psBuilding)
 	if (keepsGround(psBuilding->pStructureType->type))
 	{
 		int32_t hi = 0, lo = TILE_MAX_HEIGHT;
-		forEachFootprintTile(b,
-		                     [&](int32_t tx, int32_t ty)
-		                     {
-			                     int32_t tileMax = 0, tileMin = 0;
-			                     mapTileHeightRange(tx, ty, &tileMax, &tileMin);
-			                     hi = std::max(hi, tileMax);
-			                     lo = std::min(lo, tileMin);
-		                     });
+		const auto sample = [&](int32_t h)
+		{
+			hi = std::max(hi, h);
+			lo = std::min(lo, h);
+		};
+		if (const iIMDShape *psModel = psBuilding->sDisplay.imd)
+		{
+			// The corners of the model's ground rectangle, turned with the building (model z points to map -y).
+			const int quarter = ((psBuilding->rot.direction + 8192) & 65535) / 16384;
+			for (const int32_t mx : {psModel->min.x, psModel->max.x})
+			{
+				for (const int32_t mz : {psModel->min.z, psModel->max.z})
+				{
+					int32_t dx = mx, dy = -mz;
+					for (int q = 0; q < quarter; ++q)
+					{
+						const int32_t t = dx;
+						dx = dy;
+						dy = -t;
+					}
+					sample(map_Height(psBuilding->pos.x + dx, psBuilding->pos.y + dy));
+				}
+			}
+		}
+		else
+		{
+			forEachFootprintTile(b,
+			                     [&](int32_t tx, int32_t ty)
+			                     {
+				                     int32_t tileMax = 0, tileMin = 0;
+				                     mapTileHeightRange(tx, ty, &tileMax, &tileMin);
+				                     sample(tileMax);
+				                     sample(tileMin);
+			                     });
+		}
 		psBuilding->pos.z = hi;
-		psBuilding->foundationDepth = float(lo);
+		psBuilding->foundationDepth = float(std::min(lo, 510));
 		syncLogLine(__func__, "minH=%d,maxH=%d,pointHeight=%d", lo, hi, psBuilding->pos.z);
 		return;
 	}
@@ -569,9 +622,20 @@ STRUCTURE *buildStructureDir(STRUCTURE_STATS *pStructureType, int32_t x, int32_t
 	psBuilding->pStructureType = pStructureType;
 	psBuilding->pos = {x, y, map_Height(x, y)};
 	psBuilding->rot.direction = uint16_t((direction + 8192) & 49152);
+	psBuilding->sDisplay.imd = stageModel(pStructureType, 0);
 	psBuilding->state = 0;
 	psBuilding->lastStateTime = gameTime;
-	forEachFootprintTile(b, [&](int32_t fx, int32_t fy) { mapTile(fx, fy)->psObject = psBuilding; });
+	// Tall buildings are in the way of aircraft too.
+	const bool tall = psBuilding->sDisplay.imd != nullptr && psBuilding->sDisplay.imd->max.y > TALL_STRUCTURE_HEIGHT;
+	forEachFootprintTile(b,
+	                     [&](int32_t fx, int32_t fy)
+	                     {
+		                     mapTile(fx, fy)->psObject = psBuilding;
+		                     if (tall)
+		                     {
+			                     auxSetBlocking(fx, fy, BLOCKMAP_BUILDING);
+		                     }
+	                     });
 	if (kind != REF_REARM_PAD)
 	{
 		auxStructureBlocking(psBuilding);
@@ -611,11 +675,7 @@ STRUCTURE *buildStructureDir(STRUCTURE_STATS *pStructureType, int32_t x, int32_t
 	}
 	if (!fromSave && (kind == REF_WALL || kind == REF_GATE) && psBuilding->pFunctionality != nullptr)
 	{
-		psBuilding->pFunctionality->wall.type = wallTypeForMask(wallMask);
-		if (wallMask != 0)
-		{
-			psBuilding->rot.direction = wallDirectionForMask(wallMask);
-		}
+		shapeWall(psBuilding, wallMask);
 	}
 	psBuilding->body = uint16_t(structureBody(psBuilding));
 	psBuilding->expectedDamage = 0;
@@ -665,7 +725,11 @@ void buildingComplete(STRUCTURE *psBuilding)
 	psBuilding->currentBuildPts = structureBuildPointsToCompletion(*psBuilding);
 	psBuilding->status = SS_BUILT;
 	visTilesUpdate(psBuilding);
-	psBuilding->prebuiltImd = nullptr;
+	if (psBuilding->prebuiltImd != nullptr)
+	{
+		psBuilding->prebuiltImd = nullptr;
+		psBuilding->sDisplay.imd = stageModel(psBuilding->pStructureType, 2 * size_t(psBuilding->capacity));
+	}
 	switch (psBuilding->pStructureType->type)
 	{
 	case REF_FACTORY:

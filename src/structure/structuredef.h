@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "objects/baseobject.h"
 #include "objects/pagedcontainer.h"
@@ -77,6 +78,9 @@ struct STRUCTURE_STATS : BASE_STATS
 	WEAPON_STATS *psWeapStat[MAX_WEAPONS] = {};
 	uint64_t flags = 0; // bit 0: must touch a built structure of its owner
 	bool combinesWithWall = false;
+	// One model per construction stage: the bare building, then with modules; entries may be null.
+	std::vector<iIMDShape *> pIMD;
+	iIMDShape *pBaseIMD = nullptr; // drawn under the building
 	int32_t minLimit = 0;
 	int32_t maxLimit = -1;
 	int32_t curCount[MAX_PLAYERS] = {};

@@ -3,6 +3,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/vxconfig.h"
+#include "lib/ivis_opengl/imd.h"
 #include "src/stats/stats.h"
 #include "src/structure/structurestats.h"
 
@@ -108,6 +109,37 @@ void loadUpgradeValues(VxConfig &ini, STRUCTURE_STATS &stats)
 	}
 }
 
+std::string trimmed(const std::string &name)
+{
+	const size_t first = name.find_first_not_of(" \t");
+	return first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(" \t") - first + 1);
+}
+
+// A missing model keeps its place in the list as a null entry, so the stages keep their positions.
+void loadModels(VxConfig &ini, STRUCTURE_STATS &stats)
+{
+	const nlohmann::json list = ini.json("structureModel");
+	for (const auto &entry : list.is_array() ? list : nlohmann::json::array({list}))
+	{
+		if (!entry.is_string())
+		{
+			continue;
+		}
+		const std::string name = trimmed(entry.get<std::string>());
+		iIMDShape *psModel = name.empty() ? nullptr : modelGet(name);
+		ASSERT(psModel != nullptr, "Cannot find the PIE structureModel '%s' for structure '%s'", name.c_str(),
+		       stats.id.c_str());
+		stats.pIMD.push_back(psModel);
+	}
+	const std::string base = trimmed(ini.string("baseModel", "").toUtf8());
+	if (!base.empty())
+	{
+		stats.pBaseIMD = modelGet(base);
+		ASSERT(stats.pBaseIMD != nullptr, "Cannot find the PIE baseModel '%s' for structure '%s'", base.c_str(),
+		       stats.id.c_str());
+	}
+}
+
 void loadTurrets(VxConfig &ini, STRUCTURE_STATS &stats)
 {
 	const std::string ecm = ini.string("ecmID", "ZNULLECM").toUtf8();
@@ -133,9 +165,7 @@ void loadTurrets(VxConfig &ini, STRUCTURE_STATS &stats)
 	stats.numWeaps = 0;
 	for (std::string &name : weapons)
 	{
-		const size_t first = name.find_first_not_of(" \t");
-		name =
-		    first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(" \t") - first + 1);
+		name = trimmed(name);
 		auto *psWeapon = static_cast<WEAPON_STATS *>(componentById(name, COMP_WEAPON));
 		if (psWeapon == nullptr)
 		{
@@ -263,6 +293,7 @@ bool loadStructureStats(VxConfig &ini)
 		stats.powerToBuild = ini.value("buildPower", 0).toUInt();
 		stats.buildPoints = ini.value("buildPoints", 0).toUInt();
 		loadTurrets(ini, stats);
+		loadModels(ini, stats);
 		stats.combinesWithWall = ini.value("combinesWithWall", false).toBool();
 		ini.endGroup();
 		++n;

@@ -142,6 +142,64 @@ TEST_F(Construction, ModulesGoOnlyOnTheirBase)
 	EXPECT_TRUE(log.contains(LOG_INFO, "Did not use upgrade"));
 }
 
+// Registered models of the given height, one per name, in order.
+std::vector<iIMDShape *> models(std::initializer_list<const char *> names, int height = 100)
+{
+	std::vector<iIMDShape *> list;
+	for (const char *name : names)
+	{
+		auto model = std::make_unique<iIMDShape>();
+		model->modelName = name;
+		model->min = {-60, 0, -60};
+		model->max = {60, height, 60};
+		list.push_back(modelRegister(std::move(model)));
+	}
+	return list;
+}
+
+TEST_F(Construction, ModelsFollowModulesAndWallShapes)
+{
+	const std::vector<iIMDShape *> stages = models({"fac.pie", "fac-building.pie", "fac1.pie"});
+	stats(FACTORY)->pIMD = stages;
+	STRUCTURE *factory = place(FACTORY, 14, 14);
+	EXPECT_EQ(factory->sDisplay.imd, stages[0]);
+	ASSERT_EQ(buildStructureNewId(stats(FACTORY_MODULE), factory->pos.x, factory->pos.y, 0, false), factory);
+	EXPECT_EQ(factory->sDisplay.imd, stages[1]) << "the building with its module under construction";
+	EXPECT_EQ(factory->prebuiltImd, stages[0]);
+	buildingComplete(factory);
+	EXPECT_EQ(factory->sDisplay.imd, stages[2]);
+	EXPECT_EQ(factory->prebuiltImd, nullptr);
+	// Past the last stage the last model stays.
+	ASSERT_EQ(buildStructureNewId(stats(FACTORY_MODULE), factory->pos.x, factory->pos.y, 0, false), factory);
+	EXPECT_EQ(factory->sDisplay.imd, stages[1]);
+	buildingComplete(factory);
+	EXPECT_EQ(factory->sDisplay.imd, stages[2]);
+
+	const std::vector<iIMDShape *> shapes = models({"wall.pie", "wallx.pie", "wallt.pie"});
+	stats(WALL)->pIMD = shapes;
+	for (int32_t ty = 4; ty <= 6; ++ty)
+	{
+		ASSERT_NE(buildStructureNewId(stats(WALL), 5 * 128 + 64, ty * 128 + 64, 0, false), nullptr);
+	}
+	ASSERT_NE(buildStructureNewId(stats(WALL), 6 * 128 + 64, 5 * 128 + 64, 0, false), nullptr);
+	EXPECT_EQ(static_cast<STRUCTURE *>(mapTile(5, 4)->psObject)->sDisplay.imd, shapes[0]);
+	EXPECT_EQ(static_cast<STRUCTURE *>(mapTile(5, 5)->psObject)->sDisplay.imd, shapes[2]) << "T-junction";
+	modelShutdown();
+}
+
+TEST_F(Construction, TallBuildingsBlockAircraftUntilRemoved)
+{
+	stats(TOWER)->pIMD = models({"mast.pie"}, 201);
+	stats(LAB)->pIMD = models({"hut.pie"}, 200);
+	STRUCTURE *tower = place(TOWER, 8, 8);
+	place(LAB, 12, 12);
+	EXPECT_NE(blockMaps[0][8 + 8 * 32] & BLOCKMAP_BUILDING, 0);
+	EXPECT_EQ(blockMaps[0][12 + 12 * 32] & BLOCKMAP_BUILDING, 0);
+	removeStruct(tower, true);
+	EXPECT_EQ(blockMaps[0][8 + 8 * 32] & BLOCKMAP_BUILDING, 0);
+	modelShutdown();
+}
+
 TEST_F(Construction, PlacementRulesRefuseBadGround)
 {
 	tileTerrainTypes[1] = TER_WATER;

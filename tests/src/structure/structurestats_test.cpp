@@ -3,6 +3,7 @@
 #include "tests/src/stats/ruleset_fixture.h"
 
 #include "lib/framework/vxconfig.h"
+#include "lib/ivis_opengl/imd.h"
 #include "src/stats/componentfiles.h"
 #include "src/stats/stats.h"
 
@@ -66,6 +67,35 @@ TEST_F(StructureStatsFile, FieldsDefaultsAndRefusals)
 	EXPECT_EQ(hut.upgrade[0].hitpoints, 1u);
 	EXPECT_EQ(hut.upgrade[0].limit, UINT32_MAX);
 	EXPECT_EQ(g_psStatDestroyStruct, &asStructureStats[structStatsIndexByName("Gone")]);
+}
+
+TEST_F(StructureStatsFile, MissingModelsKeepTheirStage)
+{
+	for (const char *name : {"lab.pie", "lab1.pie", "pad.pie"})
+	{
+		auto model = std::make_unique<iIMDShape>();
+		model->modelName = name;
+		modelRegister(std::move(model));
+	}
+	datatest::LogCapture log;
+	ASSERT_TRUE(load(R"({
+		"Gone": {"type": "DEMOLISH"},
+		"Lab": {"type": "RESEARCH", "structureModel": [" lab.pie", "nowhere.pie", "LAB1.pie "], "baseModel": "pad.pie"},
+		"Hut": {"type": "GENERIC", "baseModel": "nowhere.pie"}
+	})"));
+	const STRUCTURE_STATS &lab = asStructureStats[structStatsIndexByName("Lab")];
+	ASSERT_EQ(lab.pIMD.size(), 3u);
+	EXPECT_EQ(lab.pIMD[0], modelFind("lab.pie"));
+	EXPECT_EQ(lab.pIMD[1], nullptr);
+	EXPECT_EQ(lab.pIMD[2], modelFind("lab1.pie"));
+	EXPECT_NE(lab.pIMD[0], nullptr);
+	EXPECT_EQ(lab.pBaseIMD, modelFind("pad.pie"));
+	EXPECT_TRUE(log.contains("Cannot find the PIE structureModel 'nowhere.pie' for structure 'Lab'"));
+	const STRUCTURE_STATS &hut = asStructureStats[structStatsIndexByName("Hut")];
+	EXPECT_TRUE(hut.pIMD.empty());
+	EXPECT_EQ(hut.pBaseIMD, nullptr);
+	EXPECT_TRUE(log.contains("Cannot find the PIE baseModel 'nowhere.pie' for structure 'Hut'"));
+	modelShutdown();
 }
 
 TEST_F(StructureStatsFile, DamageLevelMustBeBelowTen)
