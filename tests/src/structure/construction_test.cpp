@@ -3,6 +3,7 @@
 
 #include "lib/ivis_opengl/imd.h"
 #include "src/map/mapqueries.h"
+#include "src/multiplay/multistats.h"
 #include "src/structure/placement.h"
 #include "src/structure/powergen.h"
 #include "src/structure/structuredamage.h"
@@ -99,6 +100,13 @@ TEST_F(Construction, EnemyBuildersAddNothing)
 	structureBuild(lab, enemy, 100, 10);
 	EXPECT_EQ(lab->currentBuildPts, 0u);
 	EXPECT_EQ(lab->buildRate, 1);
+	// Only the owner's builder finishes it, and that counts in the owner's statistics.
+	const uint32_t ownBefore = multiStatsOf(0).recentStructuresBuilt;
+	const uint32_t enemyBefore = multiStatsOf(1).recentStructuresBuilt;
+	structureBuild(lab, makeDroid(0, DROID_CONSTRUCT), 400, 400);
+	EXPECT_EQ(lab->status, SS_BUILT);
+	EXPECT_EQ(multiStatsOf(0).recentStructuresBuilt - ownBefore, 1u);
+	EXPECT_EQ(multiStatsOf(1).recentStructuresBuilt, enemyBefore);
 }
 
 TEST_F(Construction, LimitsRefuseOnceReached)

@@ -1,6 +1,7 @@
 // Factories and research facilities at work, and the player's power balance through it all.
 #include "structureworld.h"
 
+#include "src/multiplay/multistats.h"
 #include "src/objects/unitstats.h"
 #include "src/stats/research.h"
 #include "src/stats/researchcontrol.h"
@@ -77,8 +78,10 @@ TEST_F(Production, ARunOfThreeSpendsItsPowerAndDeliversTheUnits)
 	EXPECT_EQ(factoryProductionEntry(factory, &tank).quantity, 3);
 	applyPending(factory);
 	ASSERT_EQ(factory->pFunctionality->factory.psSubject, &tank);
+	const uint32_t builtBefore = multiStatsOf(0).recentDroidsBuilt;
 	run(factory, 300);
 	EXPECT_EQ(unitCount(0), 3u);
+	EXPECT_EQ(multiStatsOf(0).recentDroidsBuilt - builtBefore, 3u) << "counted in the game statistics";
 	EXPECT_EQ(getPower(0), 1000 - 3 * cost);
 	EXPECT_EQ(factory->pFunctionality->factory.psSubject, nullptr);
 	EXPECT_EQ(factoryProductionEntry(factory, &tank).quantity, 0);
@@ -161,11 +164,15 @@ TEST_F(Production, ResearchCompletesAndReachesThePlayer)
 {
 	STRUCTURE *lab = place(LAB, 6, 6);
 	RESEARCH *topic = getResearch("Alloys");
+	const PLAYERSTATS before = multiStatsOf(0);
+	run(lab, 3); // idle: could have researched, did not
 	lab->pFunctionality->researchFacility.psSubject = topic;
 	run(lab, 19);
 	EXPECT_FALSE(IsResearchCompleted(&playerResearchLists[0][topic->index]));
 	run(lab, 1); // 20 points a second: 40 points in 2 s
 	EXPECT_TRUE(IsResearchCompleted(&playerResearchLists[0][topic->index]));
+	EXPECT_EQ(multiStatsOf(0).recentResearchPotential - before.recentResearchPotential, 23u);
+	EXPECT_EQ(multiStatsOf(0).recentResearchPerformance - before.recentResearchPerformance, 20u);
 	EXPECT_EQ(lab->pFunctionality->researchFacility.psSubject, nullptr);
 	EXPECT_EQ(lab->pFunctionality->researchFacility.psBestTopic, topic);
 	EXPECT_EQ(getPower(0), 1000 - 30);
