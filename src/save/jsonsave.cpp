@@ -31,16 +31,22 @@ bool replaceWithTemporary(const char *path)
 	return true;
 }
 
-bool saveFileReplacing(const char *path, const char *data, size_t size)
+bool writeFileReplacing(const char *path, const std::function<bool(const char *temporary)> &write)
 {
 	// A crash or a full disk while writing leaves the old file in place, never a half-written one.
 	const std::string temporary = std::string(path) + ".part";
-	if (size > UINT32_MAX || !saveFile(temporary.c_str(), data, uint32_t(size)))
+	if (!write(temporary.c_str()))
 	{
 		PHYSFS_delete(temporary.c_str());
 		return false;
 	}
 	return replaceWithTemporary(path);
+}
+
+bool saveFileReplacing(const char *path, const char *data, size_t size)
+{
+	return writeFileReplacing(path, [&](const char *temporary)
+	                          { return size <= UINT32_MAX && saveFile(temporary, data, uint32_t(size)); });
 }
 
 bool saveJSONToFile(const nlohmann::json &document, const char *path)

@@ -4,6 +4,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 
 // Writes the bytes under a temporary name in the write directory, then renames it over the path, so a failed
@@ -11,6 +12,9 @@
 bool saveFileReplacing(const char *path, const char *data, size_t size);
 // Renames "<path>.part", written by some other writer, over the path; false (the temporary removed) on failure.
 bool replaceWithTemporary(const char *path);
+// Lets write() write the file under its temporary name, then renames it over the path; false on failure, the old
+// file kept and the temporary removed.
+bool writeFileReplacing(const char *path, const std::function<bool(const char *temporary)> &write);
 
 // Writes the document indented by 4 spaces, replacing the file in the write directory; false on failure.
 bool saveJSONToFile(const nlohmann::json &document, const char *path);

@@ -18,15 +18,13 @@ constexpr size_t SAVED_TERRAIN_TYPES = 255;
 
 template <typename Write> bool writeReplacing(const char *fileName, Write write)
 {
-	const std::string temporary = std::string(fileName) + ".part";
-	VxMapPhysFSIO io;
-	VxMapDebugLogger logger;
-	if (!write(temporary, io, logger))
-	{
-		PHYSFS_delete(temporary.c_str());
-		return false;
-	}
-	return replaceWithTemporary(fileName);
+	return writeFileReplacing(fileName,
+	                          [&](const char *temporary)
+	                          {
+		                          VxMapPhysFSIO io;
+		                          VxMapDebugLogger logger;
+		                          return write(std::string(temporary), io, logger);
+	                          });
 }
 } // namespace
 

@@ -231,7 +231,7 @@ bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
 	{
 		return abortSave("saveGame: writeTerrainTypeMapFile(\"" + path("ttypes.ttp") + "\") failed");
 	}
-	if (!writeVisibilityData(path("visstate.bjo").c_str()))
+	if (!writeFileReplacing(path("visstate.bjo").c_str(), writeVisibilityData))
 	{
 		return abortSave("saveGame: writeVisibilityData(\"" + path("visstate.bjo") + "\") failed");
 	}
