@@ -3,19 +3,17 @@
 #include "init.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/resource.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
 #include "lib/ivis_opengl/pieglue.h"
+#include "lib/ivis_opengl/tex.h"
+#include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/replay.h"
 #include "lib/sdl/dialogs.h"
 #include "lib/sdl/frame.h"
 #include "lib/sound/mixer.h"
-#include "src/main/configuration.h"
-#include "src/main/frontendstate.h"
-#include "src/main/loop.h"
-#include "lib/framework/resource.h"
-#include "lib/netplay/netplayer.h"
 #include "src/data/availability.h"
 #include "src/data/datatypes.h"
 #include "src/data/levels.h"
@@ -24,6 +22,9 @@
 #include "src/data/modding.h"
 #include "src/data/searchpath.h"
 #include "src/droid/difficulty.h"
+#include "src/main/configuration.h"
+#include "src/main/frontendstate.h"
+#include "src/main/loop.h"
 #include "src/map/danger.h"
 #include "src/map/lighting.h"
 #include "src/map/mapgrid.h"
@@ -162,6 +163,8 @@ bool frontendShutdown()
 	researchReleaseAll();
 	debug(LOG_TEXTURE, "=== frontendShutdown ===");
 	modelShutdown();
+	pie_TexShutDown();
+	pie_TexInit();
 	freeComponentAvailability();
 	releaseComponentStats();
 	return true;
@@ -201,6 +204,7 @@ bool stageOneShutDown()
 	gridShutDown();
 	debug(LOG_TEXTURE, "== stageOneShutDown ==");
 	modelShutdown();
+	pie_TexShutDown();
 	const bool campaignGame = game.type == CAMPAIGN;
 	const bool hadCampaignMods = (hasOverrideMods() || hasCampaignMods()) && campaignGame;
 	clearOverrideMods();
@@ -217,6 +221,7 @@ bool stageOneShutDown()
 		}
 	}
 	clearSpecialInMemoryMap();
+	pie_TexInit();
 	resetLocalPlayerState();
 	return true;
 }
@@ -278,13 +283,12 @@ bool stageThreeInitialise()
 		gameInit();
 		initTemplates();
 	}
-	const bool fromSave =
-	    currentLevelGameType() == GTYPE_SAVE_START || currentLevelGameType() == GTYPE_SAVE_MIDMISSION;
+	const bool fromSave = currentLevelGameType() == GTYPE_SAVE_START || currentLevelGameType() == GTYPE_SAVE_MIDMISSION;
 	prepareScripts(fromSave);
 	setAllSubPauses(false);
 	countUpdate(false);
-	executeFnAndProcessScriptQueuedRemovals(
-	    [fromSave] { triggerEvent(fromSave ? TRIGGER_GAME_LOADED : TRIGGER_GAME_INIT); });
+	executeFnAndProcessScriptQueuedRemovals([fromSave]
+	                                        { triggerEvent(fromSave ? TRIGGER_GAME_LOADED : TRIGGER_GAME_INIT); });
 	displayLoadingErrors();
 	countUpdate(false);
 	return true;

@@ -41,9 +41,8 @@ class SkirmishRun : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		root = fs::temp_directory_path() /
-		       ("vx-skirmish-" + std::to_string(getpid()) + "-" +
-		        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+		root = fs::temp_directory_path() / ("vx-skirmish-" + std::to_string(getpid()) + "-" +
+		                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
 		fs::remove_all(root);
 		fs::create_directories(root);
 	}
@@ -127,11 +126,13 @@ TEST_F(SkirmishRun, ARecordedDuelPlaysBackWithTheSameChecksumEveryTick)
 	EXPECT_EQ(tickChecksums("replayed"), sums);
 }
 
-// Needs units, structures and the script API of the whole game; run it with --gtest_also_run_disabled_tests.
-TEST_F(SkirmishRun, DISABLED_DuelPlaysToItsEndTwiceAlikeAndItsReplayAgrees)
+TEST_F(SkirmishRun, DuelPlaysToItsEndTwiceAlikeAndItsReplayAgrees)
 {
-	const std::vector<std::string> game = {"--autogame", "--skirmish=duel.json", "--gametimelimit=30",
-	                                       "--gamelog-output=log", "--gamelog-outputkey=playerindex",
+	const std::vector<std::string> game = {"--autogame",
+	                                       "--skirmish=duel.json",
+	                                       "--gametimelimit=30",
+	                                       "--gamelog-output=log",
+	                                       "--gamelog-outputkey=playerindex",
 	                                       "--debug-verbose-sync-logs-until=4000000000"};
 	const ProgramResult first = run("first", game, kSameClock);
 	ASSERT_EQ(first.exitCode, 0) << first.output.substr(first.output.size() > 4000 ? first.output.size() - 4000 : 0);
