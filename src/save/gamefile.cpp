@@ -163,8 +163,8 @@ bool applySaveGameData(const std::string &fileName)
 	mission.startTime = int32_t(r.missionTime);
 	saveGameOnMission = (r.saveKey & 0x100) != 0;
 	applyRecordScrollLimits(r);
-	CameraView.p = Vector3i(r.viewDataP.x, r.viewDataP.y, r.viewDataP.z);
-	CameraView.r = Vector3i(r.viewDataR.x, r.viewDataR.y, r.viewDataR.z);
+	CameraView.p = Vector3i{r.viewDataP.x, r.viewDataP.y, r.viewDataP.z};
+	CameraView.r = Vector3i{r.viewDataR.x, r.viewDataR.y, r.viewDataR.z};
 	mission.time = r.missionOffTime;
 	mission.ETA = r.missionETA;
 	for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS; ++i)
