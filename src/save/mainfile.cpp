@@ -107,19 +107,25 @@ std::optional<json> readMainFile(const char *path)
 	return doc;
 }
 
+// A number or a boolean as an integer; the JSON library refuses to read a boolean as a number.
+int64_t integerOf(const json &value)
+{
+	return value.is_boolean() ? int64_t(value.get<bool>()) : value.get<int64_t>();
+}
+
 template <typename T> void readIf(const json &doc, const char *key, T &target)
 {
 	const auto it = doc.find(key);
 	if (it != doc.end() && (it->is_number() || it->is_boolean()))
 	{
-		target = static_cast<T>(it->get<int64_t>());
+		target = static_cast<T>(integerOf(*it));
 	}
 }
 
 template <typename T> T memberOr(const json &item, const char *key, T fallback)
 {
 	const auto it = item.find(key);
-	return it != item.end() && (it->is_number() || it->is_boolean()) ? static_cast<T>(it->get<int64_t>()) : fallback;
+	return it != item.end() && (it->is_number() || it->is_boolean()) ? static_cast<T>(integerOf(*it)) : fallback;
 }
 
 // Calls apply(slot, item) for each item of "players" with a valid index.
