@@ -10,6 +10,7 @@
 #include "map/mapqueries.h"
 #include "map/objectgrid.h"
 #include "map/pathfinding.h"
+#include "neutralcombat.h"
 #include "objects/droidupdate.h"
 #include "objects/objmem.h"
 #include "stats/stats.h"
@@ -67,21 +68,7 @@ protected:
 			up.radiusDamage = radiusDamage;
 			up.minimumDamage = 0;
 		}
-		for (auto &row : weaponModifiers)
-		{
-			std::fill(std::begin(row), std::end(row), 100);
-		}
-		for (auto &row : weaponBodyModifiers)
-		{
-			std::fill(std::begin(row), std::end(row), 100);
-		}
-		static iIMDShape bodyModel; // units need a height to be seen and shot at
-		bodyModel.max = {40, 40, 40};
-		bodyModel.sphereRadius = 40;
-		for (auto &body : asBodyStats)
-		{
-			body.pIMD = &bodyModel;
-		}
+		useNeutralCombatTables();
 		asWeaponStats[gun].flightSpeed = 2000;
 		asWeaponStats[gun].rotate = 1;
 		asWeaponStats[gun].targetLayers = 1;

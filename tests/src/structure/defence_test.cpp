@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "../droid/neutralcombat.h"
 #include "structureworld.h"
 
 #include "lib/ivis_opengl/imd.h"
@@ -34,21 +35,7 @@ protected:
 				shortGun = i;
 			}
 		}
-		for (auto &row : weaponModifiers)
-		{
-			std::fill(std::begin(row), std::end(row), 100);
-		}
-		for (auto &row : weaponBodyModifiers)
-		{
-			std::fill(std::begin(row), std::end(row), 100);
-		}
-		static iIMDShape bodyModel; // units need a height to be seen and shot at
-		bodyModel.max = {40, 40, 40};
-		bodyModel.sphereRadius = 40;
-		for (auto &body : asBodyStats)
-		{
-			body.pIMD = &bodyModel;
-		}
+		useNeutralCombatTables();
 		// Slot 0 reaches 1024, slot 1 only 256.
 		asWeaponStats[shortGun].weaponSubClass = WSC_CANNON;
 		arm(gun, 1024);
