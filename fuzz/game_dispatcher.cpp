@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "lib/framework/debug.h"
+#include "fuzz/fuzzsetup.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
@@ -17,9 +17,7 @@ namespace
 {
 void setUpWorld()
 {
-	debug_init();
-	for (bool &on : debugPartEnabled)
-		on = false;
+	fuzzQuietLog();
 	setUpEmptyWorld();
 	for (unsigned player = 0; player < 2; ++player)
 	{

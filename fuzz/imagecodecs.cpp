@@ -1,7 +1,7 @@
 // Arbitrary bytes as a PNG and as a JPEG; a picture that decodes must have exactly the pixels its size
 // claims, within the decoders' limits, and survive the conversions the renderer applies.
 #include "lib/ivis_opengl/png_util.h"
-#include "lib/framework/debug.h"
+#include "fuzz/fuzzsetup.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,11 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	static bool initialised = []
 	{
-		debug_init();
-		for (bool &on : debugPartEnabled)
-		{
-			on = false;
-		}
+		fuzzQuietLog();
 		return true;
 	}();
 	(void)initialised;

@@ -1,7 +1,7 @@
 // Arbitrary bytes as a model file, read with and without vertex streams; a model that loads must have
 // every polygon index inside its points.
 #include "lib/ivis_opengl/imdload.h"
-#include "lib/framework/debug.h"
+#include "fuzz/fuzzsetup.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,11 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	static bool initialised = []
 	{
-		debug_init();
-		for (bool &on : debugPartEnabled)
-		{
-			on = false;
-		}
+		fuzzQuietLog();
 		return true;
 	}();
 	(void)initialised;

@@ -7,7 +7,7 @@
 
 #include <physfs.h>
 
-#include "lib/framework/debug.h"
+#include "fuzz/fuzzsetup.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/replay.h"
 
@@ -31,17 +31,13 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	static const std::string folder = [] {
-		debug_init();
-		for (bool &on : debugPartEnabled)
-			on = false;
-		char pattern[] = "/tmp/vxreplayfuzzXXXXXX";
-		std::string dir = mkdtemp(pattern);
-		PHYSFS_init(nullptr);
-		PHYSFS_setWriteDir(dir.c_str());
-		PHYSFS_mount(dir.c_str(), nullptr, 0);
+		fuzzQuietLog();
+		std::string dir = fuzzScratchFolder("vxreplayfuzz");
 		NET_InitPlayers();
 		return dir;
 	}();
+	if (folder.empty())
+		return 0;
 	FILE *f = fopen((folder + "/fuzz.vxrp").c_str(), "wb");
 	if (!f)
 		return 0;

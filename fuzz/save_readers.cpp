@@ -2,12 +2,10 @@
 // crash.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 
 #include <nlohmann/json.hpp>
-#include <physfs.h>
 
-#include "lib/framework/debug.h"
+#include "fuzz/fuzzsetup.h"
 #include "lib/framework/file.h"
 #include "lib/netplay/netplayer.h"
 #include "save/gamedata.h"
@@ -17,19 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	static bool initialised = []
 	{
-		debug_init();
-		for (bool &on : debugPartEnabled)
-		{
-			on = false;
-		}
-		const auto dir = std::filesystem::temp_directory_path() / "vx_fuzz_save_readers";
-		std::filesystem::create_directories(dir);
-		PHYSFS_init("vx_fuzz_save_readers");
-		PHYSFS_setWriteDir(dir.c_str());
-		PHYSFS_mount(dir.c_str(), nullptr, 0);
-		return true;
+		fuzzQuietLog();
+		return !fuzzScratchFolder("vxsavefuzz").empty();
 	}();
-	(void)initialised;
+	if (!initialised)
+	{
+		return 0;
+	}
 	const uint32_t player = selectedPlayer;
 	nlohmann::json root = nlohmann::json::parse(data, data + size, nullptr, false);
 	if (!root.is_discarded())

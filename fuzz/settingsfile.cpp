@@ -7,24 +7,20 @@
 
 #include <physfs.h>
 
-#include "lib/framework/debug.h"
+#include "fuzz/fuzzsetup.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "src/main/configuration.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	static const std::string folder = [] {
-		debug_init();
-		for (bool &on : debugPartEnabled)
-			on = false;
-		char pattern[] = "/tmp/vxsettingsfuzzXXXXXX";
-		std::string dir = mkdtemp(pattern);
-		PHYSFS_init(nullptr);
-		PHYSFS_setWriteDir(dir.c_str());
-		PHYSFS_mount(dir.c_str(), nullptr, 0);
+		fuzzQuietLog();
+		std::string dir = fuzzScratchFolder("vxsettingsfuzz");
 		installSettingsHooks();
 		return dir;
 	}();
+	if (folder.empty())
+		return 0;
 	FILE *f = fopen((folder + "/config").c_str(), "wb");
 	if (!f)
 		return 0;

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/framework/debug.h"
+#include "fuzz/fuzzsetup.h"
 #include "objects/feature.h"
 #include "objects/objmem.h"
 #include "stats/componentfiles.h"
@@ -16,11 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	static bool initialised = [] {
-		debug_init();
-		for (bool &on : debugPartEnabled)
-		{
-			on = false;
-		}
+		fuzzQuietLog();
 		return true;
 	}();
 	(void)initialised;
