@@ -15,3 +15,11 @@ struct DroidOrderInfo;
 bool writeDroidFile(const char *fileName, const PerPlayerDroidLists &lists);
 nlohmann::json writeDroid(const DROID *psDroid, bool onMission);
 void setIniDroidOrder(nlohmann::json &record, const std::string &prefix, const DroidOrderInfo &order);
+// Reads the order record under the prefix; its target and structure stats must exist already.
+void getIniDroidOrder(const nlohmann::json &record, const std::string &prefix, DroidOrderInfo &order);
+// Builds the units of the file into the lists, each list in the order its records were written; false when the file
+// is missing or broken, or a unit could not be built (the units built before stay).
+bool loadSaveDroid(const char *fileName, PerPlayerDroidLists &lists);
+// Once every object of the save exists: the orders, action targets, base structures and commanders of the file's
+// units.
+void loadSaveDroidPointers(const char *fileName, PerPlayerDroidLists &lists);

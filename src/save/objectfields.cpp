@@ -8,6 +8,7 @@
 #include "src/objects/baseobject.h"
 #include "src/objects/objmem.h"
 #include "src/save/objectrecords.h"
+#include "src/structure/structurestats.h"
 
 #include <nlohmann/json.hpp>
 
@@ -203,6 +204,22 @@ BASE_OBJECT *getIniBaseObject(const json &record, const std::string &prefix)
 	BASE_OBJECT *object = getBaseObjFromData(unsigned(id), unsigned(player), static_cast<OBJECT_TYPE>(kind));
 	ASSERT(object != nullptr, "Failed to find target");
 	return object;
+}
+
+STRUCTURE_STATS *getIniStructureStats(const json &record, const std::string &prefix)
+{
+	const std::string key = prefix + "/stats";
+	if (!record.is_object() || !record.contains(key))
+	{
+		return nullptr;
+	}
+	const std::string name = recordText(record, key.c_str());
+	const int32_t index = structStatsIndexByName(name.c_str());
+	if (!debugAssert(index >= 0, "Target stats not found %s", name.c_str()))
+	{
+		return nullptr;
+	}
+	return &asStructureStats[size_t(index)];
 }
 
 std::string objectRecordKey(const char *prefix, size_t counter)

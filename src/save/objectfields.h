@@ -24,6 +24,9 @@ void setPlayerJSON(nlohmann::json &record, int player);
 void setIniBaseObject(nlohmann::json &record, const std::string &prefix, const BASE_OBJECT *psObj);
 // The referenced object, or null (with a message when the reference is present but cannot be resolved).
 BASE_OBJECT *getIniBaseObject(const nlohmann::json &record, const std::string &prefix);
+struct STRUCTURE_STATS;
+// The structure stats named under "<prefix>/stats", or null (with a message when the name is unknown).
+STRUCTURE_STATS *getIniStructureStats(const nlohmann::json &record, const std::string &prefix);
 // Lenient member look-ups for object records.
 int64_t recordInt(const nlohmann::json &record, const char *key, int64_t fallback);
 std::string recordText(const nlohmann::json &record, const char *key);

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,3 +11,22 @@
 std::string objectRecordKey(const char *prefix, size_t counter);
 // The members of the document whose values are objects, in document order; none when it is not an object.
 std::vector<const nlohmann::json *> objectRecords(const nlohmann::json &document);
+
+// Placing puts each object at the front of its list, so a file read in record order comes out reversed. Given the
+// objects placed at the front of the list, in record order, this puts them back in that order.
+template <typename List, typename T> void keepRecordOrder(List &list, const std::vector<T *> &placed)
+{
+	if (placed.empty() || list.size() < placed.size() ||
+	    !std::is_permutation(placed.begin(), placed.end(), list.begin()))
+	{
+		return;
+	}
+	for (size_t i = 0; i < placed.size(); ++i)
+	{
+		list.pop_front();
+	}
+	for (auto it = placed.rbegin(); it != placed.rend(); ++it)
+	{
+		list.push_front(*it);
+	}
+}

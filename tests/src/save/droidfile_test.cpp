@@ -1,0 +1,221 @@
+// Units written to a save and built again from it, then their references to other objects restored.
+#include "levelstart_fixture.h"
+
+#include "src/objects/droid.h"
+#include "src/objects/objmem.h"
+#include "src/save/droidfile.h"
+#include "src/structure/structuredef.h"
+#include "src/structure/structurestats.h"
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace
+{
+class DroidFileTest : public LevelStartTest
+{
+protected:
+	void SetUp() override
+	{
+		LevelStartTest::SetUp();
+		levelmap::LevelMap level;
+		level.droids = {place("template", "Truck", 4, 10, 0), place("template", "Truck", 5, 11, 0),
+		                place("template", "Truck", 6, 12, 0), place("template", "Truck", 9, 9, 1)};
+		level.structures = {place("name", "A0LightFactory", 10, 5, 0)};
+		ASSERT_TRUE(startLevel(level));
+		ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
+		game.maxPlayers = 2;
+	}
+	std::string read(const char *name) const
+	{
+		std::ifstream in(writeDir / name, std::ios::binary);
+		std::stringstream text;
+		text << in.rdbuf();
+		return text.str();
+	}
+	static void freeDroids()
+	{
+		objmemFreeAllDroids();
+		for (auto &list : apsDroidLists)
+		{
+			list.clear();
+		}
+	}
+	static std::vector<uint32_t> ids(unsigned player)
+	{
+		std::vector<uint32_t> result;
+		for (const DROID *psDroid : apsDroidLists[player])
+		{
+			result.push_back(psDroid->id);
+		}
+		return result;
+	}
+	static DROID *droidById(uint32_t id)
+	{
+		for (auto &list : apsDroidLists)
+		{
+			for (DROID *psDroid : list)
+			{
+				if (psDroid->id == id)
+				{
+					return psDroid;
+				}
+			}
+		}
+		return nullptr;
+	}
+};
+
+TEST_F(DroidFileTest, UnitsComeBackWithTheirStateOrdersAndReferencesInListOrder)
+{
+	ASSERT_EQ(apsDroidLists[0].size(), 3u);
+	ASSERT_FALSE(apsStructLists[0].empty());
+	STRUCTURE *factory = *apsStructLists[0].begin();
+	DROID *truck = *apsDroidLists[0].begin();
+	DROID *target = *apsDroidLists[1].begin();
+	truck->experience = 4096;
+	truck->body = truck->originalBody / 2;
+	truck->secondaryOrder = 0x123;
+	truck->sMove.asPath = {Vector2i{100, 200}, Vector2i{300, 400}};
+	truck->sMove.destination = Vector2i{300, 400};
+	truck->group = 3;
+	truck->psBaseStruct = factory;
+	truck->psActionTarget[0] = target;
+	truck->order.type = DORDER_BUILD;
+	truck->order.pos = Vector2i{700, 900};
+	truck->order.psStats = factory->pStructureType;
+	truck->order.psObj = factory;
+	truck->listSize = 2;
+	truck->asOrderList = {DroidOrderInfo{}, DroidOrderInfo{}};
+	truck->asOrderList[0].type = DORDER_MOVE;
+	truck->asOrderList[0].pos = Vector2i{1000, 1100};
+	truck->asOrderList[1].type = DORDER_ATTACK;
+	truck->asOrderList[1].psObj = target;
+	const uint32_t truckId = truck->id;
+	const std::vector<uint32_t> order0 = ids(0), order1 = ids(1);
+	ASSERT_TRUE(writeDroidFile("droid.json", apsDroidLists));
+	const std::string saved = read("droid.json");
+	const json document = json::parse(saved);
+	ASSERT_EQ(document.size(), 4u);
+	EXPECT_EQ(document["droid_0000000003"]["id"], target->id) << "player 1 follows player 0";
+
+	freeDroids();
+	ASSERT_TRUE(loadSaveDroid("droid.json", apsDroidLists));
+	EXPECT_EQ(ids(0), order0) << "lists keep the saved order";
+	EXPECT_EQ(ids(1), order1);
+	DROID *back = droidById(truckId);
+	ASSERT_NE(back, nullptr);
+	EXPECT_EQ(back->psBaseStruct, nullptr) << "references wait for the fix-up";
+	loadSaveDroidPointers("droid.json", apsDroidLists);
+	EXPECT_EQ(back->experience, 4096u);
+	EXPECT_EQ(back->body, back->originalBody / 2);
+	EXPECT_EQ(back->secondaryOrder, 0x123u);
+	EXPECT_EQ(back->secondaryOrderPending, 0x123u);
+	EXPECT_EQ(back->sMove.asPath.size(), 2u);
+	EXPECT_EQ(back->group, 3);
+	EXPECT_EQ(back->psBaseStruct, factory);
+	EXPECT_EQ(back->psActionTarget[0], droidById(target->id));
+	EXPECT_EQ(back->order.type, DORDER_BUILD);
+	EXPECT_EQ(back->order.psStats, factory->pStructureType);
+	EXPECT_EQ(back->order.psObj, factory);
+	ASSERT_EQ(back->listSize, 2);
+	ASSERT_EQ(back->asOrderList.size(), 2u);
+	EXPECT_EQ(back->asOrderList[0].pos, (Vector2i{1000, 1100}));
+	EXPECT_EQ(back->asOrderList[1].psObj, droidById(target->id));
+	EXPECT_EQ(back->listPendingBegin, 0u);
+
+	ASSERT_TRUE(writeDroidFile("again.json", apsDroidLists));
+	EXPECT_EQ(read("again.json"), saved) << "a second save is the same file";
+}
+
+TEST_F(DroidFileTest, BadRecordsAreSkippedOrRefused)
+{
+	freeDroids();
+	const json document = {
+	    {"droid_0000000000", {{"template", "NoSuchDesign"}, {"player", 0}, {"position", {640, 640, 0}}}},
+	    {"droid_0000000001",
+	     {{"template", "Truck"},
+	      {"player", 0},
+	      {"position", {40, 640, 0}},
+	      {"underRepair", 70000},
+	      {"id", 0},
+	      {"pathLength", 4000000000LL}}},
+	    {"droid_0000000002", {{"template", "Truck"}, {"player", 99}, {"position", {640, 640, 0}}}},
+	    {"droid_0000000003",
+	     {{"name", "Made"},
+	      {"droidType", 0},
+	      {"weapons", 4},
+	      {"player", 1},
+	      {"position", {40, 640, 0}},
+	      {"onMission", true},
+	      {"parts", {{"body", "NoSuchBody"}}}}},
+	    {"droid_0000000004", 17}};
+	writeFile(writeDir / "droid.json", document.dump());
+	LogCapture log;
+	ASSERT_TRUE(loadSaveDroid("droid.json", apsDroidLists));
+	EXPECT_TRUE(log.contains(LOG_ERROR, "Unable to find template for NoSuchDesign for player 0 -- unit skipped"));
+	EXPECT_TRUE(log.contains("Out of bounds underRepair value: 70000"));
+	EXPECT_TRUE(log.contains("Droid ID should never be zero here"));
+	EXPECT_TRUE(log.contains("Invalid numWeaps (4)"));
+	ASSERT_EQ(apsDroidLists[0].size(), 1u);
+	const DROID *kept = *apsDroidLists[0].begin();
+	EXPECT_EQ(kept->pos.x, 128) << "kept on the map";
+	EXPECT_EQ(kept->underRepair, 65535);
+	EXPECT_NE(kept->id, 0u);
+	EXPECT_LE(kept->sMove.asPath.size(), 65535u);
+	ASSERT_EQ(apsDroidLists[1].size(), 1u);
+	const DROID *made = *apsDroidLists[1].begin();
+	EXPECT_EQ(made->pos.x, 40) << "a unit on a mission is not kept on this map";
+	EXPECT_EQ(made->numWeaps, 3);
+
+	for (const char *content : {static_cast<const char *>(nullptr), "{\"droid_0000000000\": ", "[]"})
+	{
+		std::filesystem::remove(writeDir / "droid.json");
+		if (content)
+		{
+			writeFile(writeDir / "droid.json", content);
+		}
+		EXPECT_FALSE(loadSaveDroid("droid.json", apsDroidLists)) << (content ? content : "(no file)");
+	}
+}
+
+TEST_F(DroidFileTest, FixUpClampsQueuedOrdersAndStopsAtAMissingUnit)
+{
+	const uint32_t first = *ids(0).begin();
+	const uint32_t second = ids(0)[1];
+	struct Case
+	{
+		int64_t size;
+		size_t expected;
+	};
+	for (const Case &c : {Case{-4, 0}, Case{3, 3}, Case{20000, 10000}})
+	{
+		SCOPED_TRACE(c.size);
+		const json document = {
+		    {"droid_0000000000", {{"id", 999999}, {"player", 0}}},
+		    {"droid_0000000001", {{"id", first}, {"player", 0}, {"orderList/size", c.size}}},
+		};
+		const json ordered = {{"droid_0000000000", {{"id", first}, {"player", 0}, {"orderList/size", c.size}}},
+		                      {"droid_0000000001", {{"id", 0}, {"player", 0}}},
+		                      {"droid_0000000002",
+		                       {{"id", second},
+		                        {"player", 0},
+		                        {"baseStruct/id", first},
+		                        {"baseStruct/player", 0},
+		                        {"baseStruct/type", 0}}}};
+		writeFile(writeDir / "missing.json", document.dump());
+		writeFile(writeDir / "ordered.json", ordered.dump());
+		droidById(first)->listSize = 7;
+		LogCapture log;
+		loadSaveDroidPointers("missing.json", apsDroidLists);
+		EXPECT_TRUE(log.contains("Droid 999999 not found"));
+		EXPECT_EQ(droidById(first)->listSize, 7) << "records after a missing unit are not fixed up";
+		loadSaveDroidPointers("ordered.json", apsDroidLists);
+		EXPECT_EQ(droidById(first)->listSize, int32_t(c.expected));
+		EXPECT_EQ(droidById(first)->asOrderList.size(), c.expected);
+		EXPECT_TRUE(log.contains("Droid base structure not a structure"));
+		EXPECT_EQ(droidById(second)->psBaseStruct, nullptr);
+	}
+}
+} // namespace
