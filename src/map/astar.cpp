@@ -4,7 +4,6 @@
 
 #include "droid/orderdef.h"
 #include "lib/framework/debug.h"
-#include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/syncdebug.h"
 #include "map/mapgrid.h"
@@ -269,20 +268,18 @@ public:
 	std::vector<Vector2i> scratchPath;
 };
 
+// Offers a tile on the map as the next step from prevTile. DANGER: the blocking map has a danger map, whose tiles
+// cost five times as much; without one every factor is 1 and the compiler drops the scaling.
+template <bool DANGER>
 inline __attribute__((always_inline)) void fpathNewNode(PathfindContext &ctx, PathTileCoord target, PathTileCoord tile,
                                                         uint32_t prevDist, PathTileCoord prevTile)
 {
-	if (!ctx.onMap(tile.x, tile.y))
-	{
-		ASSERT(false, "X (%d) or Y (%d) coordinate for path finding node is out of range!", tile.x, tile.y);
-		return;
-	}
 	PathTileState &rec = ctx.tile(tile.x, tile.y);
 	if (rec.iteration == ctx.iteration && rec.visited())
 	{
 		return; // about half the offers: checked before any cost is worked out
 	}
-	const uint32_t f = ctx.map->isDangerous(tile.x, tile.y) ? DANGER_FACTOR : 1;
+	const uint32_t f = DANGER && ctx.map->isDangerous(tile.x, tile.y) ? DANGER_FACTOR : 1;
 	const int32_t ddx = tile.x - prevTile.x, ddy = tile.y - prevTile.y;
 	const uint32_t adx = uint32_t(std::abs(ddx)), ady = uint32_t(std::abs(ddy));
 	uint32_t dist =
@@ -296,7 +293,8 @@ inline __attribute__((always_inline)) void fpathNewNode(PathfindContext &ctx, Pa
 			const bool newDiagonal = ddx != 0 && ddy != 0;
 			const uint32_t straightBack = (newDiagonal ? rec.dist() : dist) - STRAIGHT_COST * f;
 			const uint32_t diagBack = (newDiagonal ? dist : rec.dist()) - DIAGONAL_COST * f;
-			const uint32_t k = (straightBack - diagBack) / f;
+			// Dividing by the constant, not by f, spares a hardware division.
+			const uint32_t k = f == 1 ? straightBack - diagBack : (straightBack - diagBack) / DANGER_FACTOR;
 			if (k >= 1 && k <= 98)
 			{
 				const int32_t tk = smooth.t[k];
@@ -318,8 +316,7 @@ inline __attribute__((always_inline)) void fpathNewNode(PathfindContext &ctx, Pa
 	rec.dy = int8_t(dirY);
 	rec.setOpen(dist);
 	// The estimate only for accepted candidates: it is the costliest part of an offer.
-	const uint32_t h = uint32_t(
-	    iHypotenuse(int32_t(STRAIGHT_COST) * (tile.x - target.x), int32_t(STRAIGHT_COST) * (tile.y - target.y)));
+	const uint32_t h = fpathEstimate(tile.x - target.x, tile.y - target.y);
 	const uint32_t index = uint32_t(tile.x) + uint32_t(tile.y) * uint32_t(ctx.width());
 	if (open)
 	{
@@ -381,7 +378,7 @@ uint32_t fpathSteps(const PathfindContext &ctx, int32_t x, int32_t y)
 	return open;
 }
 
-PathTileCoord fpathExploreToward(PathfindContext &ctx, PathTileCoord target)
+template <bool DANGER> PathTileCoord fpathExploreToward(PathfindContext &ctx, PathTileCoord target)
 {
 	PathTileCoord nearest{0, 0};
 	uint32_t nearestDist = UINT32_MAX;
@@ -408,7 +405,7 @@ PathTileCoord fpathExploreToward(PathfindContext &ctx, PathTileCoord target)
 			if (steps & (1u << dir))
 			{
 				const int32_t x = node.tile.x + dirOffsets[dir][0], y = node.tile.y + dirOffsets[dir][1];
-				fpathNewNode(ctx, target, {int16_t(x), int16_t(y)}, node.dist, node.tile);
+				fpathNewNode<DANGER>(ctx, target, {int16_t(x), int16_t(y)}, node.dist, node.tile);
 			}
 		}
 		if (found)
@@ -417,6 +414,12 @@ PathTileCoord fpathExploreToward(PathfindContext &ctx, PathTileCoord target)
 		}
 	}
 	return nearest;
+}
+
+PathTileCoord fpathExploreToward(PathfindContext &ctx, PathTileCoord target)
+{
+	return ctx.map->dangerBits.empty() ? fpathExploreToward<false>(ctx, target)
+	                                   : fpathExploreToward<true>(ctx, target);
 }
 
 void fpathInitContext(PathfindContext &ctx, std::shared_ptr<const PathBlockingMap> blockingMap, PathTileCoord start,
@@ -438,7 +441,14 @@ void fpathInitContext(PathfindContext &ctx, std::shared_ptr<const PathBlockingMa
 	}
 	ctx.tiles.resize(size_t(ctx.width()) * size_t(ctx.height()));
 	ctx.nodes.resize(ctx.tiles.size());
-	fpathNewNode(ctx, target, start, 0, start);
+	if (ctx.onMap(start.x, start.y))
+	{
+		fpathNewNode<false>(ctx, target, start, 0, start); // the start costs nothing, danger or not
+	}
+	else
+	{
+		ASSERT(false, "X (%d) or Y (%d) coordinate for path finding node is out of range!", start.x, start.y);
+	}
 	ASSERT(!ctx.nodes.empty(), "fpathNewNode failed to add node.");
 }
 
@@ -662,12 +672,7 @@ AStarResult fpathAStarRoute(FPathExecuteContext &executeContext, MOVE_CONTROL &m
 		}
 		else
 		{
-			c.nodes.reestimate(
-			    [tileOrig](PathTileCoord t)
-			    {
-				    return uint32_t(iHypotenuse(int32_t(STRAIGHT_COST) * (t.x - tileOrig.x),
-				                                int32_t(STRAIGHT_COST) * (t.y - tileOrig.y)));
-			    });
+			c.nodes.reestimate([tileOrig](PathTileCoord t) { return fpathEstimate(t.x - tileOrig.x, t.y - tileOrig.y); });
 			endTile = fpathExploreToward(c, tileOrig);
 		}
 		if (endTile == tileOrig)

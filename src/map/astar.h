@@ -5,6 +5,7 @@
 #include "objects/baseobject.h"
 #include "stats/statsdef.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -62,6 +63,14 @@ struct PathBlockingMap
 		return (dangerBits[i >> 6] >> (i & 63)) & 1;
 	}
 };
+
+// The route search's estimate between tiles dx, dy apart: iHypotenuse(140 dx, 140 dy), from one hardware square
+// root. For tile distances (|dx|, |dy| < 2^15) the square is below 2^35, where the rounded root never reaches the
+// next integer, so the result is the same integer.
+inline uint32_t fpathEstimate(int32_t dx, int32_t dy)
+{
+	return uint32_t(std::sqrt(double(19600 * uint64_t(int64_t(dx) * dx + int64_t(dy) * dy))));
+}
 
 // Propulsion class: ground 0, lift 1, propellor 2, hover 3.
 int fpathPropulsionClass(PROPULSION_TYPE propulsion);

@@ -1,6 +1,7 @@
 // Route search on blocking maps and the path-finding service with its workers.
 #include "map_fixture.h"
 
+#include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "map/astar.h"
 #include "map/pathfinding.h"
@@ -337,4 +338,79 @@ TEST_F(PathTest, WorkerCountDoesNotChangePaths)
 			EXPECT_EQ(paths, reference) << workers << " workers";
 		}
 	}
+}
+
+TEST(PathEstimate, SameIntegerAsTheHypotenuse)
+{
+	size_t wrong = 0;
+	for (int32_t dx = 0; dx <= 520; ++dx)
+	{
+		for (int32_t dy = 0; dy <= 520; ++dy)
+		{
+			wrong += fpathEstimate(dx, dy) != uint32_t(iHypotenuse(140 * dx, 140 * dy));
+		}
+	}
+	EXPECT_EQ(wrong, 0u);
+	const int32_t far[][2] = {{-1, 0}, {-300, 7}, {5, -519}, {32767, 32767}, {-32767, 1}, {12345, -23456}};
+	for (const auto &d : far)
+	{
+		EXPECT_EQ(fpathEstimate(d[0], d[1]), uint32_t(iHypotenuse(140 * d[0], 140 * d[1]))) << d[0] << "," << d[1];
+	}
+}
+
+// Every returned point of a batch of searches, pinned by a checksum: any change to the costs, the open list's
+// order, the smoothing, the reuse of a context or the straightening changes the routes and so the sum. Ten
+// requests a tick to two destinations (so contexts are reused and re-targeted), threat tiles on half the ticks.
+TEST_F(PathTest, RoutesStayExactlyTheSame)
+{
+	uint32_t seed = 777;
+	auto next = [&seed](uint32_t limit)
+	{
+		seed = seed * 1103515245u + 12345u;
+		return int32_t((seed >> 8) % limit);
+	};
+	std::vector<std::string> rows(48, std::string(48, '.'));
+	for (int i = 0; i < 500; ++i)
+	{
+		rows[size_t(next(48))][size_t(next(48))] = '#';
+	}
+	ASSERT_TRUE(load(fromText(rows)));
+	for (int32_t y = 8; y < 40; ++y)
+	{
+		for (int32_t x = 20; x < 26; ++x)
+		{
+			auxSetAll(x, y, AUXBITS_THREAT);
+		}
+	}
+	auto context = fpathNewExecuteContext();
+	uint64_t sum = 1469598103934665603ull;
+	auto mix = [&sum](int32_t v) { sum = (sum ^ uint32_t(v)) * 1099511628211ull; };
+	int counts[3] = {};
+	Vector2i destinations[2];
+	for (uint32_t i = 0; i < 160; ++i)
+	{
+		if (i % 10 == 0)
+		{
+			gameTime = 1000 + 100 * i;
+			destinations[0] = centre(next(48), next(48));
+			destinations[1] = centre(next(48), next(48));
+		}
+		PATHREQUEST request;
+		request.origin = {world_coord(next(48)) + next(128), world_coord(next(48)) + next(128)};
+		request.destination = destinations[i % 2];
+		request.moveType = (i / 10) % 2 ? FMT_BLOCK : FMT_MOVE; // FMT_MOVE maps of a computer player carry danger
+		fpathSetBlockingMap(request);
+		MOVE_CONTROL move;
+		const AStarResult result = fpathAStarRoute(*context, move, request);
+		++counts[result];
+		mix(result);
+		for (const Vector2i &p : move.asPath)
+		{
+			mix(p.x);
+			mix(p.y);
+		}
+	}
+	EXPECT_GT(counts[ASR_OK], 100);
+	EXPECT_GT(counts[ASR_NEAREST], 0);
+	EXPECT_EQ(sum, 15413328813747349683ull);
 }
