@@ -32,8 +32,13 @@ if [ "$code" -ne 0 ] || [ -z "$report" ]; then
   grep -E '^(error|fatal)' "$config/out.txt" | tail -20 || tail -20 "$config/out.txt"
   exit 1
 fi
-# Player objects keep their keys in byte order: "index" comes before "name", "usertype" near the end.
-winners=$(echo "$report" | grep -o '"index":[0-9]*[^{}]*"usertype":"winner"' |
-  sed 's/^"index":\([0-9]*\).*"name":"\([^"]*\)".*/player \1 \2/' | paste -sd, - || true)
+# Player objects keep their keys in byte order: "index" comes before "usertype". The report names only the
+# players who sit at a slot, so a computer player's name comes from the last game state table.
+table=$(awk '/^Game State/ { table = "" } { table = table $0 "\n" } END { printf "%s", table }' "$config/out.txt")
+winners=""
+for index in $(echo "$report" | grep -o '"index":[0-9]*[^{}]*"usertype":"winner"' | sed 's/^"index":\([0-9]*\).*/\1/'); do
+  name=$(echo "$table" | awk -F'|' -v i="$index" '$1 + 0 == i && $1 ~ /^ *[0-9]+ *$/ { gsub(/^ +| +$/, "", $2); print $2; exit }')
+  winners="${winners:+$winners, }player $index${name:+ $name}"
+done
 gametime=$(echo "$report" | grep -o '"gameTime":[0-9]*' | head -1 | cut -d: -f2)
 echo "Game over after $((gametime / 1000)) s of game time. Winner: ${winners:-none recorded}"

@@ -101,7 +101,14 @@ struct FTlib
 		else
 			debug(LOG_VX, "Enabled FT_LCD_FILTER_DEFAULT");
 	}
-	~FTlib() { FT_Done_FreeType(lib); }
+	~FTlib()
+	{
+		// At process exit the faces (made after the tables) would otherwise outlive the library that made them.
+		glyphCache.reset();
+		cjkFaces.reset();
+		baseFaces.reset();
+		FT_Done_FreeType(lib);
+	}
 	FT_Library lib = nullptr;
 };
 

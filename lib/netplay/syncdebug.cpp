@@ -4,12 +4,14 @@
 #include "lib/framework/crc.h"
 #include "lib/framework/debug.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <physfs.h>
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -48,6 +50,319 @@ bool writeLogFile(const std::string &path, const char *mode, const SyncLog &log,
 	return ok;
 }
 
+// Output of at most SYNC_LINE_MAX characters; what does not fit is counted but dropped, as vsnprintf does.
+struct LineOut
+{
+	char *text;
+	size_t length = 0;
+	void put(char c)
+	{
+		if (length < SYNC_LINE_MAX)
+		{
+			text[length] = c;
+		}
+		++length;
+	}
+	void put(const char *s, size_t n)
+	{
+		if (length < SYNC_LINE_MAX)
+		{
+			std::memcpy(text + length, s, std::min(n, SYNC_LINE_MAX - length));
+		}
+		length += n;
+	}
+	void pad(char c, int count)
+	{
+		for (int i = 0; i < count; ++i)
+		{
+			put(c);
+		}
+	}
+};
+
+// A va_list inside a struct, so that helpers can take from it by reference on every ABI.
+struct Args
+{
+	va_list list;
+};
+
+enum class Length
+{
+	None,
+	Char,
+	Short,
+	Long,
+	LongLong,
+	Size,
+	Max,
+	Ptrdiff
+};
+
+long long signedArg(Args &args, Length length)
+{
+	switch (length)
+	{
+	case Length::Char:
+		return static_cast<signed char>(va_arg(args.list, int));
+	case Length::Short:
+		return static_cast<short>(va_arg(args.list, int));
+	case Length::Long:
+		return va_arg(args.list, long);
+	case Length::LongLong:
+		return va_arg(args.list, long long);
+	case Length::Size:
+		return va_arg(args.list, ssize_t);
+	case Length::Max:
+		return va_arg(args.list, intmax_t);
+	case Length::Ptrdiff:
+		return va_arg(args.list, ptrdiff_t);
+	case Length::None:
+		break;
+	}
+	return va_arg(args.list, int);
+}
+
+unsigned long long unsignedArg(Args &args, Length length)
+{
+	switch (length)
+	{
+	case Length::Char:
+		return static_cast<unsigned char>(va_arg(args.list, unsigned));
+	case Length::Short:
+		return static_cast<unsigned short>(va_arg(args.list, unsigned));
+	case Length::Long:
+		return va_arg(args.list, unsigned long);
+	case Length::LongLong:
+		return va_arg(args.list, unsigned long long);
+	case Length::Size:
+		return va_arg(args.list, size_t);
+	case Length::Max:
+		return va_arg(args.list, uintmax_t);
+	case Length::Ptrdiff:
+		return static_cast<unsigned long long>(va_arg(args.list, ptrdiff_t));
+	case Length::None:
+		break;
+	}
+	return va_arg(args.list, unsigned);
+}
+
+struct Spec
+{
+	bool left = false, plus = false, space = false, alternate = false, zero = false;
+	int width = 0;
+	int precision = -1;
+};
+
+void putInteger(LineOut &out, const Spec &spec, unsigned long long magnitude, bool negative, bool isSigned,
+                char conversion)
+{
+	// Digits are written backwards from the end; the divisions by constants are what makes this fast.
+	char digits[24];
+	char *end = digits + sizeof(digits);
+	char *first = end;
+	const bool hex = conversion == 'x' || conversion == 'X';
+	if (hex)
+	{
+		const char *alphabet = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+		for (unsigned long long v = magnitude; v != 0; v >>= 4)
+		{
+			*--first = alphabet[v & 15];
+		}
+	}
+	else if (magnitude <= UINT32_MAX)
+	{
+		static constexpr char pairs[] =
+		    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+		    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+		    "8081828384858687888990919293949596979899";
+		uint32_t v = static_cast<uint32_t>(magnitude);
+		for (; v >= 100; v /= 100)
+		{
+			first -= 2;
+			std::memcpy(first, pairs + 2 * (v % 100), 2);
+		}
+		if (v >= 10)
+		{
+			first -= 2;
+			std::memcpy(first, pairs + 2 * v, 2);
+		}
+		else if (v != 0)
+		{
+			*--first = static_cast<char>('0' + v);
+		}
+	}
+	else
+	{
+		for (unsigned long long v = magnitude; v != 0; v /= 10)
+		{
+			*--first = static_cast<char>('0' + v % 10);
+		}
+	}
+	if (magnitude == 0 && spec.precision != 0)
+	{
+		*--first = '0';
+	}
+	const int count = static_cast<int>(end - first);
+	char prefix[2];
+	int prefixLength = 0;
+	if (negative)
+	{
+		prefix[prefixLength++] = '-';
+	}
+	else if (isSigned && spec.plus)
+	{
+		prefix[prefixLength++] = '+';
+	}
+	else if (isSigned && spec.space)
+	{
+		prefix[prefixLength++] = ' ';
+	}
+	else if (spec.alternate && hex && magnitude != 0)
+	{
+		prefix[prefixLength++] = '0';
+		prefix[prefixLength++] = conversion;
+	}
+	const int zeros = std::max(spec.precision - count, 0);
+	int fill = std::max(spec.width - prefixLength - zeros - count, 0);
+	const bool zeroFill = spec.zero && !spec.left && spec.precision < 0;
+	if (!spec.left && !zeroFill)
+	{
+		out.pad(' ', fill);
+	}
+	out.put(prefix, static_cast<size_t>(prefixLength));
+	out.pad('0', zeros + (zeroFill ? fill : 0));
+	out.put(first, static_cast<size_t>(count));
+	if (spec.left)
+	{
+		out.pad(' ', fill);
+	}
+}
+
+// Formats as vsnprintf does for the conversions sync lines use (d i u x X c s %, flags, numeric width and precision,
+// the integer length modifiers), several times faster; false for anything else, which the caller hands to vsnprintf.
+bool formatLine(LineOut &out, const char *format, Args &args)
+{
+	for (const char *p = format; *p; ++p)
+	{
+		if (*p != '%')
+		{
+			const char *literal = p;
+			while (p[1] && p[1] != '%')
+				++p;
+			out.put(literal, static_cast<size_t>(p - literal + 1));
+			continue;
+		}
+		++p;
+		if (*p == '%')
+		{
+			out.put('%');
+			continue;
+		}
+		Spec spec;
+		for (;; ++p)
+		{
+			if (*p == '-')
+				spec.left = true;
+			else if (*p == '+')
+				spec.plus = true;
+			else if (*p == ' ')
+				spec.space = true;
+			else if (*p == '#')
+				spec.alternate = true;
+			else if (*p == '0')
+				spec.zero = true;
+			else
+				break;
+		}
+		for (; *p >= '0' && *p <= '9'; ++p)
+		{
+			spec.width = spec.width * 10 + (*p - '0');
+			if (spec.width > 1000)
+				return false;
+		}
+		if (*p == '.')
+		{
+			spec.precision = 0;
+			for (++p; *p >= '0' && *p <= '9'; ++p)
+			{
+				spec.precision = spec.precision * 10 + (*p - '0');
+				if (spec.precision > 1000)
+					return false;
+			}
+		}
+		Length length = Length::None;
+		switch (*p)
+		{
+		case 'h':
+			length = p[1] == 'h' ? Length::Char : Length::Short;
+			p += p[1] == 'h' ? 2 : 1;
+			break;
+		case 'l':
+			length = p[1] == 'l' ? Length::LongLong : Length::Long;
+			p += p[1] == 'l' ? 2 : 1;
+			break;
+		case 'z':
+			length = Length::Size, ++p;
+			break;
+		case 'j':
+			length = Length::Max, ++p;
+			break;
+		case 't':
+			length = Length::Ptrdiff, ++p;
+			break;
+		default:
+			break;
+		}
+		switch (*p)
+		{
+		case 'd':
+		case 'i':
+		{
+			const long long value = signedArg(args, length);
+			const unsigned long long magnitude =
+			    value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+			putInteger(out, spec, magnitude, value < 0, true, 'd');
+			break;
+		}
+		case 'u':
+		case 'x':
+		case 'X':
+			putInteger(out, spec, unsignedArg(args, length), false, false, *p);
+			break;
+		case 'c':
+		{
+			if (length != Length::None || spec.zero)
+				return false;
+			const char c = static_cast<char>(va_arg(args.list, int));
+			const int fill = std::max(spec.width - 1, 0);
+			if (!spec.left)
+				out.pad(' ', fill);
+			out.put(c);
+			if (spec.left)
+				out.pad(' ', fill);
+			break;
+		}
+		case 's':
+		{
+			const char *s = length == Length::None && !spec.zero ? va_arg(args.list, const char *) : nullptr;
+			if (!s)
+				return false;
+			const size_t n = spec.precision < 0 ? std::strlen(s) : strnlen(s, static_cast<size_t>(spec.precision));
+			const int fill = std::max(spec.width - static_cast<int>(std::min<size_t>(n, 100000)), 0);
+			if (!spec.left)
+				out.pad(' ', fill);
+			out.put(s, n);
+			if (spec.left)
+				out.pad(' ', fill);
+			break;
+		}
+		default:
+			return false;
+		}
+	}
+	return true;
+}
+
 void appendLine(const char *function, const char *text)
 {
 	SyncLog &log = ring[current];
@@ -63,7 +378,19 @@ void syncLogLine(const char *function, const char *format, ...)
 	char text[SYNC_LINE_MAX + 1];
 	va_list args;
 	va_start(args, format);
-	vsnprintf(text, sizeof(text), format, args);
+	Args fast;
+	va_copy(fast.list, args);
+	LineOut out{text};
+	const bool formatted = formatLine(out, format, fast);
+	va_end(fast.list);
+	if (formatted)
+	{
+		text[std::min(out.length, SYNC_LINE_MAX)] = '\0';
+	}
+	else
+	{
+		vsnprintf(text, sizeof(text), format, args);
+	}
 	va_end(args);
 	appendLine(function, text);
 }

@@ -8,6 +8,7 @@
 #include "lib/ivis_opengl/imd.h"
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/ivis_opengl/tex.h"
+#include "lib/ivis_opengl/textfonts.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/replay.h"
@@ -84,11 +85,17 @@ bool initialiseGameState(bool forLevel)
 }
 } // namespace
 
-bool systemInitialise(float /*horizScaleFactor*/, float /*vertScaleFactor*/)
+bool systemInitialise(float horizScaleFactor, float vertScaleFactor)
 {
 	pie_Initialise();
 	buildMapList(false);
 	if (!dataRegisterResourceTypes())
+	{
+		return false;
+	}
+	// Without the base fonts the process cannot go on; the failure has been logged, and start-up ends cleanly
+	// instead of aborting.
+	if (!iV_TextInit(static_cast<unsigned>(horizScaleFactor), static_cast<unsigned>(vertScaleFactor)))
 	{
 		return false;
 	}

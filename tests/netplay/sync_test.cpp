@@ -6,6 +6,8 @@
 #include <physfs.h>
 #include <zlib.h>
 
+#include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -82,6 +84,44 @@ TEST_F(SyncLog, LinesAreCutAt511CharactersAndGetSetCrcBracketsALine)
 	EXPECT_EQ(nextDebugSyncAt(102), referenceChecksum({{"a", "one"}}));
 }
 
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-truncation"
+#endif
+// Lines must read exactly as printf writes them: the checksum peers and replays compare is taken over the text.
+TEST_F(SyncLog, LinesReadAsPrintfWritesThem)
+{
+	std::vector<std::pair<std::string, std::string>> expected;
+	char reference[SYNC_LINE_MAX + 1];
+#define EXPECT_LINE_AS_PRINTF(...)                                                                                     \
+	do                                                                                                                 \
+	{                                                                                                                  \
+		ASSERT_GE(snprintf(reference, sizeof(reference), __VA_ARGS__), 0);                                             \
+		syncLogLine("f", __VA_ARGS__);                                                                                 \
+		expected.emplace_back("f", reference);                                                                         \
+	} while (false)
+	EXPECT_LINE_AS_PRINTF("%c droid%d = p%d;pos(%d,%d,%d),secondaryOrder%X,exp%u", '#', 160001, 7, -1, 0, 2147483647,
+	                      0xA0u, 4294967295u);
+	EXPECT_LINE_AS_PRINTF("%d|%d|%i|%u", INT_MIN, -0, -42, 0u);
+	EXPECT_LINE_AS_PRINTF("[%.0d][%.0d][%.3d][%5.3d][%-6d][%06d][%+d][% d][%+d]", 0, 5, 7, -7, 42, -42, 3, 3, 0);
+	EXPECT_LINE_AS_PRINTF("%04X %08x %08X %x %#x %#x %#06x %#X", 0xBEEFu, 0x1234u, 0xDEADBEEFu, 0u, 0u, 255u, 10u,
+	                      171u);
+	EXPECT_LINE_AS_PRINTF("%lld %lld %llu %ld %lu %zu %hd %hhd %hu %hhu", LLONG_MIN, 1234567890123LL, ULLONG_MAX, -5L,
+	                      6UL, size_t(77), 70000, 300, 70000, 300);
+	EXPECT_LINE_AS_PRINTF("%s|%5s|%-5s|%.2s|%8.3s|%3c|%-3c|100%%", "Truck", "ab", "ab", "abc", "abcdef", 'x', 'y');
+	// Conversions the fast path leaves to the C library.
+	const char *volatile none = nullptr;
+	EXPECT_LINE_AS_PRINTF("%f %e %p %*d %-*d", 1.5, 2.0e10, static_cast<void *>(nullptr), 4, 1, 4, 2);
+	EXPECT_LINE_AS_PRINTF("%s %.3s %ls", none, none, L"w");
+	// A line cut at 511 characters in the middle of a number and of padding.
+	EXPECT_LINE_AS_PRINTF("%0509d%d %600s", 1, 123456, "end");
+#undef EXPECT_LINE_AS_PRINTF
+	EXPECT_EQ(nextDebugSyncAt(102), referenceChecksum(expected));
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 TEST_F(SyncLog, MismatchWritesTheLocalLogOnceAndOldTicksAreForgotten)
 {
 	LogCapture log;
@@ -125,4 +165,3 @@ TEST_F(SyncLog, VerboseModeWritesEveryTickUntilItsTime)
 	EXPECT_NE(text.find("[tick] time 202"), std::string::npos);
 	EXPECT_EQ(text.find("[tick] time 302"), std::string::npos);
 }
-

@@ -1,5 +1,6 @@
 #include "datatest.h"
 #include "lib/framework/resource.h"
+#include "lib/ivis_opengl/textfonts.h"
 #include "src/data/init.h"
 #include "src/data/levels.h"
 #include "src/data/modding.h"
@@ -14,6 +15,7 @@ namespace
 class InitTest : public VfsTest
 {
 protected:
+	static constexpr const char *DEJAVU_FONTS = "/usr/share/fonts/truetype/dejavu";
 	void SetUp() override
 	{
 		VfsTest::SetUp();
@@ -22,6 +24,7 @@ protected:
 	}
 	void TearDown() override
 	{
+		iV_TextShutdown();
 		resShutDown();
 		levFreeAllDataSets();
 		clearLoadedMods();
@@ -35,7 +38,10 @@ TEST_F(InitTest, BundledDataStartsAndStopsTheFrontEnd)
 {
 	registerSearchPath(VX_TEST_DATA_DIR, 1);
 	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+	LogCapture fonts;
 	ASSERT_TRUE(systemInitialise(100, 100));
+	EXPECT_TRUE(iV_TextInitialised());
+	EXPECT_FALSE(fonts.contains(LOG_FATAL, "Missing data file")) << "the bundled data has every font";
 	EXPECT_NE(levFindDataSet("Duel"), nullptr);
 	LogCapture log;
 	ASSERT_TRUE(frontendInitialise("vrf/frontend.vrf"));
@@ -53,6 +59,26 @@ TEST_F(InitTest, BundledDataStartsAndStopsTheFrontEnd)
 	EXPECT_TRUE(log.contains(LOG_VX, "== stageOneShutDown =="));
 }
 
+// Start-up needs the two base faces; the CJK collection is only looked for, and its absence is reported.
+TEST_F(InitTest, StartUpLoadsTheBaseFontsAndStopsCleanlyWithoutThem)
+{
+	const auto data = root / "data";
+	writeFile(data / "base/gamedesc.lev", "campaign MULTI_CAM_1 data \"x.vrf\"\n");
+	registerSearchPath(data.string(), 1);
+	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+	{
+		LogCapture log;
+		EXPECT_FALSE(systemInitialise(100, 100));
+		EXPECT_TRUE(log.contains(LOG_FATAL, "Failed to load base font"));
+		EXPECT_FALSE(iV_TextInitialised());
+	}
+	ASSERT_NE(PHYSFS_mount(DEJAVU_FONTS, "fonts", 1), 0);
+	LogCapture log;
+	EXPECT_TRUE(systemInitialise(100, 100));
+	EXPECT_TRUE(iV_TextInitialised());
+	EXPECT_TRUE(log.contains(LOG_FATAL, "Missing data file: fonts/NotoSansCJK-VF.otf.ttc"));
+}
+
 TEST_F(InitTest, MissingFrontEndImagesNameTheModsAsSuspects)
 {
 	const auto data = root / "data";
@@ -64,6 +90,7 @@ TEST_F(InitTest, MissingFrontEndImagesNameTheModsAsSuspects)
 	registerSearchPath(data.string(), 1);
 	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
 	ASSERT_EQ(getLoadedMods().size(), 2u);
+	ASSERT_NE(PHYSFS_mount(DEJAVU_FONTS, "fonts", 1), 0);
 	ASSERT_TRUE(systemInitialise(100, 100));
 	LogCapture log;
 	EXPECT_FALSE(frontendInitialise("vrf/frontend.vrf"));

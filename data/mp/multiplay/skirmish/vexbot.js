@@ -343,13 +343,17 @@ function think() {
 
 var started = false;
 
+function chooseLevel() {
+	return difficulty >= SUPEREASY && difficulty <= INSANE ? difficulty : MEDIUM;
+}
+
 // Starts at whichever of the two start events comes first.
 function start() {
 	if (started) {
 		return;
 	}
 	started = true;
-	level = difficulty >= SUPEREASY && difficulty <= INSANE ? difficulty : MEDIUM;
+	level = chooseLevel();
 	findBase();
 	think();
 	setTimer("think", level >= HARD ? 1000 : 2000);
