@@ -1,5 +1,7 @@
 // The save sequence: stops game time, lets the scripts react, and writes the files of the save folder in order.
 #include "src/save/savegame.h"
+#include "src/save/researchfile.h"
+#include "src/save/structfile.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
@@ -224,12 +226,17 @@ bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
 	{
 		return abortSave("writeDroidFile(\"" + path("droid.json") + "\") failed");
 	}
-	VX_NOT_BUILT_YET("saveGame: structure, template, limit, availability, research, message, effect, score and "
-	                 "fire-support files");
+	writeStructFile(path("struct.json").c_str());
+	VX_NOT_BUILT_YET("saveGame: template, availability, message, effect, score and fire-support files");
 	writeFeatureFile(path("feature.json").c_str());
 	if (!writeTerrainTypeMapFile(path("ttypes.ttp").c_str()))
 	{
 		return abortSave("saveGame: writeTerrainTypeMapFile(\"" + path("ttypes.ttp") + "\") failed");
+	}
+	writeLimitsFile(path("limits.json").c_str());
+	if (!writeResearchFile(path("resstate.json").c_str()))
+	{
+		return abortSave("saveGame: writeResearchFile(\"" + path("resstate.json") + "\") failed");
 	}
 	if (!writeFileReplacing(path("visstate.bjo").c_str(), writeVisibilityData))
 	{

@@ -199,6 +199,11 @@ ProductionItem factoryProductionEntry(const STRUCTURE *psFactory, const DROID_TE
 	return it != run->end() ? *it : ProductionItem{};
 }
 
+ProductionList *factoryProductionRun(const STRUCTURE *psFactory, bool grow)
+{
+	return isFactoryStructure(psFactory) ? productionRun(psFactory, grow) : nullptr;
+}
+
 void clearProductionRuns(int player)
 {
 	for (auto &table : factoryProductionLists)

@@ -38,6 +38,9 @@ void factoryStartNextInRun(STRUCTURE *psBuilding, DROID_TEMPLATE *psFinished, Or
 void factoryLoopAdjust(STRUCTURE *psStruct, bool add);
 // The run entry of the template (all zero when it has none).
 ProductionItem factoryProductionEntry(const STRUCTURE *psFactory, const DROID_TEMPLATE *psTemplate);
+// The factory's run (grown to its number when asked), or null when it has none: another player's factory, or a
+// number past the table.
+ProductionList *factoryProductionRun(const STRUCTURE *psFactory, bool grow);
 // Empties every run and makes the player the one whose runs are kept.
 void clearProductionRuns(int player);
 // One tick of a built factory's production.

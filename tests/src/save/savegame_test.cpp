@@ -74,8 +74,9 @@ TEST_F(SaveGameTest, WritesTheFolderBesideTheSaveNameAndRestartsGameTime)
 		EXPECT_EQ(isGameTimeStopped(), stoppedBefore);
 		const fs::path folder = writeDir / "savegames/skirmish/QuickSave";
 		EXPECT_FALSE(fs::exists(writeDir / "savegames/skirmish/QuickSave.gam"));
-		for (const char *file : {"gam.json", "save-info.json", "main.json", "game.map", "droid.json", "feature.json",
-		                         "ttypes.ttp", "visstate.bjo", "mdroid.json", "limbo.json"})
+		for (const char *file :
+		     {"gam.json", "save-info.json", "main.json", "game.map", "droid.json", "feature.json", "ttypes.ttp",
+		      "visstate.bjo", "mdroid.json", "limbo.json", "struct.json", "limits.json", "resstate.json"})
 		{
 			EXPECT_TRUE(fs::exists(folder / file)) << file;
 		}

@@ -1,0 +1,576 @@
+// Building records of a save: stats, base fields, weapons, build state, and what each kind of building is doing.
+#include "src/save/structfile.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/jsonvariant.h"
+#include "src/map/mapgrid.h"
+#include "src/map/tilestructure.h"
+#include "src/mission/missionlists.h"
+#include "src/multiplay/multiplay.h"
+#include "src/objects/droid.h"
+#include "src/save/jsonsave.h"
+#include "src/save/objectfields.h"
+#include "src/save/objectrecords.h"
+#include "src/script/startpositions.h"
+#include "src/stats/research.h"
+#include "src/stats/stats.h"
+#include "src/stats/template.h"
+#include "src/structure/construction.h"
+#include "src/structure/deliverypoint.h"
+#include "src/structure/factory.h"
+#include "src/structure/structuredef.h"
+#include "src/structure/structurestats.h"
+
+#include <nlohmann/json.hpp>
+#include <physfs.h>
+
+#include <algorithm>
+
+using nlohmann::json;
+
+namespace
+{
+json triple(const Vector3i &v)
+{
+	return json::array({v.x, v.y, v.z});
+}
+
+bool isFactoryKind(STRUCTURE_TYPE type)
+{
+	return type == REF_FACTORY || type == REF_CYBORG_FACTORY || type == REF_VTOL_FACTORY;
+}
+
+void writeReference(json &record, const std::string &prefix, const BASE_OBJECT *psObj)
+{
+	record[prefix + "/id"] = psObj->id;
+	record[prefix + "/player"] = psObj->player;
+	record[prefix + "/type"] = int(psObj->type);
+}
+
+void writeFactory(json &r, const STRUCTURE *psStruct)
+{
+	const auto &factory = psStruct->pFunctionality->factory;
+	r["modules"] = psStruct->capacity;
+	r["Factory/productionLoops"] = factory.productionLoops;
+	r["Factory/timeStarted"] = factory.timeStarted;
+	r["Factory/buildPointsRemaining"] = factory.buildPointsRemaining;
+	r["Factory/timeStartHold"] = factory.timeStartHold;
+	r["Factory/loopsPerformed"] = factory.loopsPerformed;
+	r["Factory/secondaryOrder"] = factory.secondaryOrder;
+	if (factory.psSubject != nullptr)
+	{
+		r["Factory/template"] = factory.psSubject->multiPlayerID;
+	}
+	if (const FLAG_POSITION *psFlag = factory.psAssemblyPoint)
+	{
+		r["Factory/assemblyPoint/pos"] = triple(psFlag->coords);
+		if (psFlag->selected)
+		{
+			r["Factory/assemblyPoint/selected"] = true;
+		}
+		r["Factory/assemblyPoint/number"] = psFlag->factoryInc;
+	}
+	if (factory.psCommander != nullptr)
+	{
+		r["Factory/commander/id"] = factory.psCommander->id;
+		r["Factory/commander/player"] = factory.psCommander->player;
+	}
+	// Only the production player's factories have runs; the accessor gives none for the others.
+	const ProductionList *run = factoryProductionRun(psStruct, false);
+	const size_t entries = run != nullptr ? run->size() : 0;
+	r["Factory/productionRuns"] = entries;
+	for (size_t e = 0; e < entries; ++e)
+	{
+		const std::string prefix = "Factory/Run/" + std::to_string(e);
+		r[prefix + "/quantity"] = (*run)[e].quantity;
+		r[prefix + "/built"] = (*run)[e].built;
+		if ((*run)[e].psTemplate != nullptr)
+		{
+			r[prefix + "/template"] = (*run)[e].psTemplate->multiPlayerID;
+		}
+	}
+	r["productToGroup"] = psStruct->productToGroup;
+}
+
+void writeFunctionality(json &r, const STRUCTURE *psStruct)
+{
+	const FUNCTIONALITY *psFunction = psStruct->pFunctionality;
+	if (psFunction == nullptr)
+	{
+		return;
+	}
+	const STRUCTURE_TYPE type = psStruct->pStructureType->type;
+	if (isFactoryKind(type))
+	{
+		writeFactory(r, psStruct);
+	}
+	else if (type == REF_POWER_GEN)
+	{
+		r["modules"] = psStruct->capacity;
+	}
+	else if (type == REF_RESEARCH)
+	{
+		r["modules"] = psStruct->capacity;
+		r["Research/timeStartHold"] = psFunction->researchFacility.timeStartHold;
+		if (const RESEARCH *psSubject = psFunction->researchFacility.psSubject)
+		{
+			r["Research/target"] = psSubject->id;
+		}
+	}
+	else if (type == REF_WALL || type == REF_GATE)
+	{
+		r["Wall/type"] = psFunction->wall.type;
+	}
+	else if (type == REF_REPAIR_FACILITY)
+	{
+		if (psFunction->repairFacility.psObj != nullptr)
+		{
+			writeReference(r, "Repair/target", psFunction->repairFacility.psObj);
+		}
+		if (const FLAG_POSITION *psFlag = psFunction->repairFacility.psDeliveryPoint)
+		{
+			r["Repair/deliveryPoint/pos"] = triple(psFlag->coords);
+			if (psFlag->selected)
+			{
+				r["Repair/deliveryPoint/selected"] = true;
+			}
+		}
+	}
+	else if (type == REF_REARM_PAD)
+	{
+		r["Rearm/timeStarted"] = psFunction->rearmPad.timeStarted;
+		r["Rearm/timeLastUpdated"] = psFunction->rearmPad.timeLastUpdated;
+		if (psFunction->rearmPad.psObj != nullptr)
+		{
+			writeReference(r, "Rearm/target", psFunction->rearmPad.psObj);
+		}
+	}
+}
+
+json writeStructure(const STRUCTURE *psStruct)
+{
+	json r = json::object();
+	r["name"] = psStruct->pStructureType->id;
+	writeSaveObject(r, psStruct);
+	if (psStruct->resistance > 0)
+	{
+		r["resistance"] = psStruct->resistance;
+	}
+	if (psStruct->status != SS_BUILT)
+	{
+		r["status"] = int(psStruct->status);
+	}
+	r["weapons"] = psStruct->numWeaps;
+	for (unsigned i = 0; i < psStruct->numWeaps && i < MAX_WEAPONS; ++i)
+	{
+		const WEAPON &weapon = psStruct->asWeaps[i];
+		const WEAPON_STATS *psStats = weapon.nStat < asWeaponStats.size() ? &asWeaponStats[weapon.nStat] : nullptr;
+		r["parts/weapon/" + std::to_string(i + 1)] = psStats != nullptr ? psStats->id : std::string();
+		if (weapon.nStat == 0)
+		{
+			continue;
+		}
+		const std::string n = std::to_string(i);
+		r["ammo/" + n] = weapon.ammo;
+		r["lastFired/" + n] = weapon.lastFired;
+		r["shotsFired/" + n] = weapon.shotsFired;
+		r["rotation/" + n] = json::array({weapon.rotation.direction, weapon.rotation.pitch, weapon.rotation.roll});
+	}
+	for (unsigned i = 0; i < psStruct->numWeaps && i < MAX_WEAPONS; ++i)
+	{
+		if (psStruct->psTarget[i] != nullptr && psStruct->psTarget[i]->died == 0)
+		{
+			writeReference(r, "target/" + std::to_string(i), psStruct->psTarget[i]);
+		}
+	}
+	r["currentBuildPts"] = psStruct->currentBuildPts;
+	writeFunctionality(r, psStruct);
+	return r;
+}
+
+uint32_t recordUnsigned(const json &record, const char *key, uint32_t fallback)
+{
+	return uint32_t(recordInt(record, key, fallback));
+}
+
+void addModules(STRUCTURE *psStruct, int64_t count)
+{
+	STRUCTURE_STATS *moduleStats = getModuleStat(psStruct);
+	for (int64_t i = 0; moduleStats != nullptr && i < count; ++i)
+	{
+		buildStructureNewId(moduleStats, psStruct->pos.x, psStruct->pos.y, psStruct->player, true);
+	}
+}
+
+void readProductionRuns(const json &record, STRUCTURE *psStruct)
+{
+	ProductionList *run = factoryProductionRun(psStruct, true);
+	if (run == nullptr)
+	{
+		return;
+	}
+	for (int64_t e = 0; e < recordInt(record, "Factory/productionRuns", 0); ++e)
+	{
+		const std::string prefix = "Factory/Run/" + std::to_string(e);
+		ProductionItem item;
+		item.quantity = int32_t(recordInt(record, (prefix + "/quantity").c_str(), 0));
+		item.built = int32_t(recordInt(record, (prefix + "/built").c_str(), 0));
+		if (record.contains(prefix + "/template"))
+		{
+			const uint32_t templateId = recordUnsigned(record, (prefix + "/template").c_str(), 0);
+			item.psTemplate = findTemplateByMultiPlayerId(templateId);
+			if (!debugAssert(item.psTemplate != nullptr, "No template found for template ID %u for %s (%u)", templateId,
+			                 objDescription(psStruct), psStruct->id))
+			{
+				continue;
+			}
+		}
+		run->push_back(item);
+	}
+}
+
+void readFactory(const json &record, STRUCTURE *psStruct, int64_t modules)
+{
+	auto &factory = psStruct->pFunctionality->factory;
+	factory.productionLoops = uint8_t(recordUnsigned(record, "Factory/productionLoops", factory.productionLoops));
+	factory.timeStarted = recordUnsigned(record, "Factory/timeStarted", factory.timeStarted);
+	factory.buildPointsRemaining =
+	    int32_t(recordInt(record, "Factory/buildPointsRemaining", factory.buildPointsRemaining));
+	factory.timeStartHold = recordUnsigned(record, "Factory/timeStartHold", factory.timeStartHold);
+	factory.loopsPerformed = uint8_t(recordUnsigned(record, "Factory/loopsPerformed", factory.loopsPerformed));
+	factory.secondaryOrder = recordUnsigned(record, "Factory/secondaryOrder", factory.secondaryOrder);
+	addModules(psStruct, modules);
+	if (record.contains("Factory/template"))
+	{
+		factory.psSubject = findTemplateByMultiPlayerId(recordUnsigned(record, "Factory/template", 0));
+	}
+	if (record.contains("Factory/assemblyPoint/pos") && factory.psAssemblyPoint != nullptr)
+	{
+		int32_t pos[3];
+		recordTriple(record, "Factory/assemblyPoint/pos", pos);
+		setAssemblyPoint(factory.psAssemblyPoint, pos[0], pos[1], psStruct->player, false);
+		factory.psAssemblyPoint->selected = json_getKeyValue(record, "Factory/assemblyPoint/selected").toBool();
+	}
+	if (record.contains("Factory/assemblyPoint/number") && factory.psAssemblyPoint != nullptr)
+	{
+		factory.psAssemblyPoint->factoryInc = uint8_t(recordUnsigned(record, "Factory/assemblyPoint/number", 0));
+	}
+	readProductionRuns(record, psStruct);
+	psStruct->productToGroup = uint8_t(recordUnsigned(record, "productToGroup", 255));
+}
+
+void readFunctionality(const json &record, STRUCTURE *psStruct)
+{
+	const int64_t modules = recordInt(record, "modules", 0);
+	psStruct->capacity = 0;
+	FUNCTIONALITY *psFunction = psStruct->pFunctionality;
+	const STRUCTURE_TYPE type = psStruct->pStructureType->type;
+	if (psFunction == nullptr)
+	{
+		return;
+	}
+	if (isFactoryKind(type))
+	{
+		readFactory(record, psStruct, modules);
+	}
+	else if (type == REF_POWER_GEN)
+	{
+		addModules(psStruct, modules != 0 ? 1 : 0);
+	}
+	else if (type == REF_RESEARCH)
+	{
+		addModules(psStruct, modules != 0 ? 1 : 0);
+		psFunction->researchFacility.psSubject = nullptr;
+		psFunction->researchFacility.timeStartHold = 0;
+		if (record.contains("Research/target"))
+		{
+			const std::string topic = recordText(record, "Research/target");
+			RESEARCH *psResearch = getResearch(topic.c_str());
+			if (psResearch == nullptr)
+			{
+				debug(LOG_ERROR, "Unknown research - %s", topic.c_str());
+				debug(LOG_ERROR, "Failed to look up research target %s", topic.c_str());
+			}
+			else
+			{
+				psFunction->researchFacility.psSubject = psResearch;
+				psFunction->researchFacility.timeStartHold = recordUnsigned(record, "Research/timeStartHold", 0);
+			}
+		}
+	}
+	else if (type == REF_WALL || type == REF_GATE)
+	{
+		psFunction->wall.type = int32_t(recordInt(record, "Wall/type", 0));
+		const std::vector<iIMDShape *> &models = psStruct->pStructureType->pIMD;
+		if (!models.empty())
+		{
+			psStruct->sDisplay.imd = models[std::min<size_t>(uint32_t(psFunction->wall.type), models.size() - 1)];
+		}
+	}
+	else if (type == REF_REPAIR_FACILITY)
+	{
+		if (record.contains("Repair/deliveryPoint/pos") && psFunction->repairFacility.psDeliveryPoint != nullptr)
+		{
+			int32_t pos[3];
+			recordTriple(record, "Repair/deliveryPoint/pos", pos);
+			FLAG_POSITION *psFlag = psFunction->repairFacility.psDeliveryPoint;
+			setAssemblyPoint(psFlag, pos[0], pos[1], psStruct->player, false);
+			psFlag->selected = json_getKeyValue(record, "Repair/deliveryPoint/selected").toBool();
+		}
+	}
+	else if (type == REF_REARM_PAD)
+	{
+		psFunction->rearmPad.timeStarted =
+		    recordUnsigned(record, "Rearm/timeStarted", psFunction->rearmPad.timeStarted);
+		psFunction->rearmPad.timeLastUpdated =
+		    recordUnsigned(record, "Rearm/timeLastUpdated", psFunction->rearmPad.timeLastUpdated);
+	}
+}
+
+STRUCTURE *buildFromRecord(const std::string &key, const json &record)
+{
+	const int player = getPlayer(record);
+	if (player < 0 || player >= MAX_PLAYERS)
+	{
+		debug(LOG_ERROR, "%s has no valid player", key.c_str());
+		return nullptr;
+	}
+	int64_t id = recordInt(record, "id", -1);
+	int32_t pos[3], rot[3];
+	recordTriple(record, "position", pos);
+	recordTriple(record, "rotation", rot);
+	const std::string name = recordText(record, "name");
+	const int32_t index = structStatsIndexByName(name.c_str());
+	if (!debugAssert(index >= 0, "This structure no longer exists - %s", name.c_str()))
+	{
+		return nullptr;
+	}
+	STRUCTURE_STATS *psStats = &asStructureStats[size_t(index)];
+	if (structStatsIsModule(psStats) && getTileStructure(map_coord(pos[0]), map_coord(pos[1])) == nullptr)
+	{
+		debug(LOG_ERROR, "No owning structure for module - %s for player - %d", name.c_str(), player);
+		return nullptr;
+	}
+	const int tx = map_coord(pos[0]), ty = map_coord(pos[1]);
+	if (tx < 3 || tx > mapWidth - 3 || ty < 3 || ty > mapHeight - 3)
+	{
+		debug(LOG_ERROR, "Structure %s (%s), coord too near the edge of the map", name.c_str(), key.c_str());
+		return nullptr;
+	}
+	if (id < 1 || id > int64_t(UINT32_MAX))
+	{
+		id = generateSynchronisedObjectId();
+	}
+	STRUCTURE *psStruct =
+	    buildStructureDir(psStats, pos[0], pos[1], uint16_t(rot[0]), unsigned(player), true, uint32_t(id));
+	ASSERT(psStruct != nullptr, "Unable to create structure");
+	return psStruct;
+}
+} // namespace
+
+bool writeStructFile(const char *fileName)
+{
+	json document = json::object();
+	size_t counter = 0;
+	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+	{
+		for (const STRUCTURE *psStruct : apsStructLists[player])
+		{
+			if (!debugAssert(psStruct->pStructureType != nullptr, "Structure has null pStructureType??"))
+			{
+				continue;
+			}
+			document[objectRecordKey("structure_", counter++)] = writeStructure(psStruct);
+		}
+	}
+	return saveJSONToFile(document, fileName);
+}
+
+bool loadSaveStructure2(const char *fileName)
+{
+	if (!PHYSFS_exists(fileName))
+	{
+		debug(LOG_SAVE, "No %s found -- use fallback method", fileName);
+		return false;
+	}
+	const auto document = parseJsonFile(fileName);
+	if (!document || !document->is_object())
+	{
+		debug(LOG_ERROR, "%s is not a structure document", fileName);
+		return false;
+	}
+	freeAllFlagPositions();
+	std::vector<STRUCTURE *> placed[MAX_PLAYERS];
+	for (const auto &member : document->items())
+	{
+		const json &record = member.value();
+		if (!record.is_object())
+		{
+			continue;
+		}
+		STRUCTURE *psStruct = buildFromRecord(member.key(), record);
+		if (psStruct == nullptr)
+		{
+			continue;
+		}
+		placed[psStruct->player].push_back(psStruct);
+		loadSaveObject(record, psStruct);
+		if (psStruct->pStructureType->type == REF_HQ)
+		{
+			scriptSetStartPos(int(psStruct->player), psStruct->pos.x, psStruct->pos.y);
+		}
+		psStruct->resistance = int16_t(recordInt(record, "resistance", psStruct->resistance));
+		readFunctionality(record, psStruct);
+		psStruct->body = uint32_t(healthValue(record, int(structureBody(psStruct))));
+		psStruct->currentBuildPts =
+		    recordUnsigned(record, "currentBuildPts", structureBuildPointsToCompletion(*psStruct));
+		for (unsigned i = 0; i < psStruct->pStructureType->numWeaps && i < MAX_WEAPONS; ++i)
+		{
+			WEAPON &weapon = psStruct->asWeaps[i];
+			if (weapon.nStat == 0)
+			{
+				continue;
+			}
+			const std::string n = std::to_string(i);
+			weapon.ammo = recordUnsigned(record, ("ammo/" + n).c_str(), 0);
+			weapon.lastFired = recordUnsigned(record, ("lastFired/" + n).c_str(), 0);
+			weapon.shotsFired = recordUnsigned(record, ("shotsFired/" + n).c_str(), 0);
+			int32_t turret[3];
+			recordTriple(record, ("rotation/" + n).c_str(), turret);
+			weapon.rotation = Rotation{uint16_t(turret[0]), uint16_t(turret[1]), uint16_t(turret[2])};
+		}
+		psStruct->status = static_cast<STRUCT_STATES>(recordInt(record, "status", SS_BUILT));
+		if (psStruct->status == SS_BUILT)
+		{
+			buildingComplete(psStruct);
+		}
+	}
+	// A saved game goes on as it was: each list keeps the order its records were written in.
+	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+	{
+		keepRecordOrder(apsStructLists[player], placed[player]);
+		std::vector<STRUCTURE *> extractors;
+		for (STRUCTURE *psStruct : placed[player])
+		{
+			if (psStruct->pStructureType->type == REF_RESOURCE_EXTRACTOR)
+			{
+				extractors.push_back(psStruct);
+			}
+		}
+		keepRecordOrder(apsExtractorLists[player], extractors);
+	}
+	rebuildFactoryNumbers();
+	return true;
+}
+
+void loadSaveStructurePointers(const char *fileName, PerPlayerStructureLists &lists)
+{
+	const auto document = parseJsonFile(fileName);
+	if (!document || !document->is_object())
+	{
+		return;
+	}
+	const bool missionLists = &lists == &mission.apsStructLists;
+	for (const json *record : objectRecords(*document))
+	{
+		const int player = getPlayer(*record);
+		const int64_t id = recordInt(*record, "id", -1);
+		if (player < 0 || player >= MAX_PLAYERS || id < 0)
+		{
+			continue;
+		}
+		STRUCTURE *psStruct = nullptr;
+		for (STRUCTURE *candidate : lists[player])
+		{
+			if (candidate->id == uint32_t(id))
+			{
+				psStruct = candidate;
+				break;
+			}
+		}
+		if (psStruct == nullptr)
+		{
+			continue;
+		}
+		for (int slot = 0; slot < MAX_WEAPONS; ++slot)
+		{
+			const std::string prefix = "target/" + std::to_string(slot);
+			if (!record->contains(prefix + "/id"))
+			{
+				continue;
+			}
+			const int64_t targetId = recordInt(*record, (prefix + "/id").c_str(), -1);
+			const int64_t targetPlayer = recordInt(*record, (prefix + "/player").c_str(), -1);
+			const int64_t targetType = recordInt(*record, (prefix + "/type").c_str(), 0);
+			if (!debugAssert(targetId >= 0 && targetPlayer >= 0 && targetPlayer < MAX_PLAYERS, "Bad ID"))
+			{
+				continue;
+			}
+			BASE_OBJECT *target =
+			    getBaseObjFromData(unsigned(targetId), unsigned(targetPlayer), static_cast<OBJECT_TYPE>(targetType));
+			if (!debugAssert(target == nullptr || target->died == 0, "setStructureTarget set dead target"))
+			{
+				continue;
+			}
+			psStruct->psTarget[slot] = target;
+			psStruct->asWeaps[slot].origin = 0;
+			ASSERT(target != nullptr, "Failed to find target");
+		}
+		FUNCTIONALITY *psFunction = psStruct->pFunctionality;
+		const STRUCTURE_TYPE type = psStruct->pStructureType->type;
+		if (record->contains("Factory/commander/id") &&
+		    debugAssert(isFactoryKind(type) && psFunction != nullptr, "Bad type"))
+		{
+			const int64_t commanderId = recordInt(*record, "Factory/commander/id", -1);
+			const int64_t commanderPlayer = recordInt(*record, "Factory/commander/player", -1);
+			if (debugAssert(commanderId >= 0 && commanderPlayer >= 0 && commanderPlayer < MAX_PLAYERS,
+			                "Bad commander ID %d for player %d for building %u", int(commanderId), int(commanderPlayer),
+			                psStruct->id))
+			{
+				auto *commander = static_cast<DROID *>(
+				    getBaseObjFromData(unsigned(commanderId), unsigned(commanderPlayer), OBJ_DROID));
+				ASSERT(commander != nullptr, "Commander %d not found for building %u", int(commanderId), psStruct->id);
+				if (missionLists)
+				{
+					psFunction->factory.psCommander = commander;
+				}
+				else
+				{
+					assignFactoryCommandDroid(psStruct, commander);
+				}
+			}
+		}
+		if (record->contains("Repair/target/id") &&
+		    debugAssert(type == REF_REPAIR_FACILITY && psFunction != nullptr, "Bad type"))
+		{
+			const int64_t kind = recordInt(*record, "Repair/target/type", 0);
+			const int64_t targetId = recordInt(*record, "Repair/target/id", -1);
+			const int64_t targetPlayer = recordInt(*record, "Repair/target/player", -1);
+			psFunction->repairFacility.psObj = nullptr;
+			if (debugAssert(targetId >= 0 && targetPlayer >= 0 && targetPlayer < MAX_PLAYERS,
+			                "Bad repair ID %d for player %d for building %u", int(targetId), int(targetPlayer),
+			                psStruct->id))
+			{
+				psFunction->repairFacility.psObj =
+				    getBaseObjFromData(unsigned(targetId), unsigned(targetPlayer), static_cast<OBJECT_TYPE>(kind));
+				ASSERT(psFunction->repairFacility.psObj != nullptr, "Repair target %d not found for building %u",
+				       int(targetId), psStruct->id);
+			}
+		}
+		if (record->contains("Rearm/target/id") &&
+		    debugAssert(type == REF_REARM_PAD && psFunction != nullptr, "Bad type"))
+		{
+			const int64_t targetId = recordInt(*record, "Rearm/target/id", -1);
+			const int64_t targetPlayer = recordInt(*record, "Rearm/target/player", -1);
+			psFunction->rearmPad.psObj = nullptr;
+			if (debugAssert(targetId >= 0 && targetPlayer >= 0 && targetPlayer < MAX_PLAYERS,
+			                "Bad rearm ID %d for player %d for building %u", int(targetId), int(targetPlayer),
+			                psStruct->id))
+			{
+				psFunction->rearmPad.psObj = getBaseObjFromData(unsigned(targetId), unsigned(targetPlayer), OBJ_DROID);
+				ASSERT(psFunction->rearmPad.psObj != nullptr, "Rearm target %d not found for building %u",
+				       int(targetId), psStruct->id);
+			}
+		}
+	}
+}

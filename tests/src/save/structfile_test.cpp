@@ -1,0 +1,204 @@
+// Buildings written to a save and built again from it: kinds with their working state, records that cannot be
+// placed, and references restored once every object exists.
+#include "levelstart_fixture.h"
+
+#include "src/objects/droid.h"
+#include "src/objects/objmem.h"
+#include "src/save/structfile.h"
+#include "src/stats/template.h"
+#include "src/structure/construction.h"
+#include "src/structure/deliverypoint.h"
+#include "src/structure/factory.h"
+#include "src/structure/structuredef.h"
+#include "src/structure/structurestats.h"
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace
+{
+class StructFileTest : public LevelStartTest
+{
+protected:
+	void SetUp() override
+	{
+		LevelStartTest::SetUp();
+		levelmap::LevelMap level;
+		json factory = place("name", "A0LightFactory", 5, 5, 0);
+		factory["modules"] = 2;
+		level.structures = {factory, place("name", "A0ResearchFacility", 10, 5, 0),
+		                    place("name", "A0PowerGenerator", 5, 10, 0), place("name", "A0CommandCentre", 10, 10, 1),
+		                    place("name", "TowerRivet", 12, 12, 1)};
+		level.droids = {place("template", "Truck", 8, 8, 0)};
+		ASSERT_TRUE(startLevel(level));
+		ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
+		game.maxPlayers = 2;
+	}
+	std::string read(const char *name) const
+	{
+		std::ifstream in(writeDir / name, std::ios::binary);
+		std::stringstream text;
+		text << in.rdbuf();
+		return text.str();
+	}
+	// Frees the buildings and the tiles they stand on, as a load's fresh map would have them.
+	static void freeStructures()
+	{
+		for (const auto &list : apsStructLists)
+		{
+			for (STRUCTURE *psStruct : list)
+			{
+				releaseStructureTiles(psStruct);
+			}
+		}
+		objmemFreeAllStructures();
+		resetStructureCounts();
+		for (int player = 0; player < MAX_PLAYERS; ++player)
+		{
+			apsStructLists[player].clear();
+			apsExtractorLists[player].clear();
+		}
+	}
+	static STRUCTURE *ofKind(unsigned player, STRUCTURE_TYPE type)
+	{
+		for (STRUCTURE *psStruct : apsStructLists[player])
+		{
+			if (psStruct->pStructureType->type == type)
+			{
+				return psStruct;
+			}
+		}
+		return nullptr;
+	}
+	static std::vector<uint32_t> ids(unsigned player)
+	{
+		std::vector<uint32_t> result;
+		for (const STRUCTURE *psStruct : apsStructLists[player])
+		{
+			result.push_back(psStruct->id);
+		}
+		return result;
+	}
+};
+
+TEST_F(StructFileTest, BuildingsComeBackWithTheirWorkInListOrderAndSaveAgainTheSame)
+{
+	STRUCTURE *factory = ofKind(0, REF_FACTORY);
+	STRUCTURE *lab = ofKind(0, REF_RESEARCH);
+	STRUCTURE *tower = ofKind(1, REF_DEFENSE);
+	ASSERT_TRUE(factory && lab && tower && factory->pFunctionality);
+	ASSERT_EQ(factory->capacity, 2);
+	DROID_TEMPLATE *truck = findTemplateById("Truck");
+	ASSERT_NE(truck, nullptr);
+	auto &work = factory->pFunctionality->factory;
+	work.productionLoops = 3;
+	work.timeStarted = 1234;
+	work.buildPointsRemaining = 77;
+	work.psSubject = findTemplateByMultiPlayerId(truck->multiPlayerID);
+	ASSERT_NE(work.psAssemblyPoint, nullptr);
+	setAssemblyPoint(work.psAssemblyPoint, 7 * 128, 9 * 128, 0, false);
+	clearProductionRuns(0);
+	ProductionList *run = factoryProductionRun(factory, true);
+	ASSERT_NE(run, nullptr);
+	run->push_back({4, 1, work.psSubject});
+	run->push_back({2, 0, nullptr});
+	factory->productToGroup = 5;
+	lab->status = SS_BEING_BUILT;
+	lab->currentBuildPts = 40;
+	tower->body = 100;
+	tower->psTarget[0] = *apsDroidLists[0].begin();
+	const std::vector<uint32_t> order0 = ids(0), order1 = ids(1);
+	const uint32_t factoryId = factory->id;
+
+	ASSERT_TRUE(writeStructFile("struct.json"));
+	const std::string saved = read("struct.json");
+	const json document = json::parse(saved);
+	EXPECT_EQ(document.size(), 5u) << "modules are part of their building";
+	EXPECT_TRUE(document.contains("structure_0000000004"));
+	for (const auto &member : document.items())
+	{
+		if (member.value()["id"] == factoryId)
+		{
+			EXPECT_EQ(member.value()["Factory/productionRuns"], 2);
+			EXPECT_FALSE(member.value().contains("status")) << "complete buildings have no status";
+		}
+	}
+
+	freeStructures();
+	clearProductionRuns(0);
+	ASSERT_TRUE(loadSaveStructure2("struct.json"));
+	EXPECT_EQ(ids(0), order0);
+	EXPECT_EQ(ids(1), order1);
+	factory = ofKind(0, REF_FACTORY);
+	lab = ofKind(0, REF_RESEARCH);
+	tower = ofKind(1, REF_DEFENSE);
+	ASSERT_TRUE(factory && lab && tower);
+	EXPECT_EQ(factory->id, factoryId);
+	EXPECT_EQ(factory->capacity, 2);
+	EXPECT_EQ(factory->pFunctionality->factory.productionLoops, 3);
+	EXPECT_EQ(factory->pFunctionality->factory.psSubject, findTemplateByMultiPlayerId(truck->multiPlayerID));
+	EXPECT_EQ(factory->pFunctionality->factory.psAssemblyPoint->coords.x, 7 * 128 + 64) << "the centre of the tile";
+	EXPECT_EQ(factory->productToGroup, 5);
+	run = factoryProductionRun(factory, false);
+	ASSERT_NE(run, nullptr);
+	ASSERT_EQ(run->size(), 2u);
+	EXPECT_EQ((*run)[0].quantity, 4);
+	EXPECT_EQ((*run)[1].psTemplate, nullptr);
+	EXPECT_EQ(lab->status, SS_BEING_BUILT);
+	EXPECT_EQ(lab->currentBuildPts, 40u);
+	EXPECT_EQ(tower->body, 100u);
+	EXPECT_EQ(tower->psTarget[0], nullptr) << "targets wait for the fix-up";
+	loadSaveStructurePointers("struct.json", apsStructLists);
+	EXPECT_EQ(tower->psTarget[0], *apsDroidLists[0].begin());
+
+	ASSERT_TRUE(writeStructFile("again.json"));
+	EXPECT_EQ(read("again.json"), saved);
+}
+
+TEST_F(StructFileTest, RecordsThatCannotBePlacedAreSkipped)
+{
+	freeStructures();
+	const auto at = [](const char *name, int tileX, int tileY, json extra = json::object())
+	{
+		json r = {{"name", name}, {"player", 0}, {"position", {tileX * 128 + 64, tileY * 128 + 64, 0}}};
+		r.update(extra);
+		return r;
+	};
+	const json document = {
+	    {"structure_0000000000", at("NoSuchBuilding", 6, 6)},
+	    {"structure_0000000001", at("A0FacMod1", 6, 6)},
+	    {"structure_0000000002", at("TowerRivet", 2, 6)},
+	    {"structure_0000000003", at("TowerRivet", 3, 6, {{"id", 0}})},
+	    {"structure_0000000004", at("TowerRivet", 13, 6, {{"id", 4321}, {"status", 0}})},
+	    {"structure_0000000005", at("A0PowerGenerator", 8, 8, {{"modules", 2}})},
+	    {"structure_0000000006", at("A0ResearchFacility", 8, 11, {{"Research/target", "NoSuchTopic"}})},
+	};
+	writeFile(writeDir / "struct.json", document.dump());
+	LogCapture log;
+	ASSERT_TRUE(loadSaveStructure2("struct.json"));
+	EXPECT_TRUE(log.contains("This structure no longer exists - NoSuchBuilding"));
+	EXPECT_TRUE(log.contains(LOG_ERROR, "No owning structure for module - A0FacMod1 for player - 0"));
+	EXPECT_TRUE(
+	    log.contains(LOG_ERROR, "Structure TowerRivet (structure_0000000002), coord too near the edge of the map"));
+	EXPECT_TRUE(log.contains(LOG_ERROR, "Unknown research - NoSuchTopic"));
+	ASSERT_EQ(apsStructLists[0].size(), 4u);
+	std::vector<const STRUCTURE *> placed(apsStructLists[0].begin(), apsStructLists[0].end());
+	EXPECT_NE(placed[0]->id, 0u) << "id 0 gets a new id";
+	EXPECT_EQ(placed[0]->status, SS_BUILT) << "no status is a complete building";
+	EXPECT_EQ(placed[1]->id, 4321u);
+	EXPECT_EQ(placed[1]->status, SS_BEING_BUILT);
+	EXPECT_EQ(placed[2]->capacity, 1) << "a generator takes one module whatever the count";
+	EXPECT_EQ(placed[3]->pFunctionality->researchFacility.psSubject, nullptr);
+
+	for (const char *content : {static_cast<const char *>(nullptr), "{\"structure_0000000000\": ", "[]"})
+	{
+		std::filesystem::remove(writeDir / "struct.json");
+		if (content)
+		{
+			writeFile(writeDir / "struct.json", content);
+		}
+		EXPECT_FALSE(loadSaveStructure2("struct.json")) << (content ? content : "(no file)");
+	}
+}
+} // namespace
