@@ -1,11 +1,12 @@
-// Drawing-layer state: fog, the graphics cycle, the unit-square buffer, start-up and the frame brackets;
-// and the screen switches (backdrop, texture size) that the screen services read.
+// Drawing-layer state: fog, the graphics cycle, the unit-square buffer, start-up and the frame brackets.
 #include "lib/ivis_opengl/piestate.h"
 
 #include "lib/framework/debug.h"
 #include "lib/ivis_opengl/gfx_api.h"
+#include "lib/ivis_opengl/gputiming.h"
 #include "lib/ivis_opengl/piedraw.h"
 #include "lib/ivis_opengl/pieglue.h"
+#include "lib/ivis_opengl/screen.h"
 #include "lib/ivis_opengl/tex.h"
 
 #include <cstdlib>
@@ -17,12 +18,6 @@ namespace
 PieRenderState renderState;
 float graphicsCycle = 0.f;
 bool frameEnded = false; // a frame counts as open from process start
-bool backdropEnabled = false;
-bool backdropAppliedState = false;
-int currentBackdrop = -1;
-int textureSize = 1024;
-bool screenInitialised = false;
-bool pendingDump = false;
 } // namespace
 
 gfx_api::buffer *pie_internal::rectBuffer = nullptr;
@@ -138,8 +133,8 @@ void pie_ScreenFrameRenderBegin()
 	}
 	frameEnded = false;
 	gfx_api::context::get().beginRenderPass();
-	if (backdropEnabled)
-		screenDrawBackdrop();
+	if (screen_IsBackdropEnabled())
+		screen_DrawBackdrop();
 }
 
 void pie_ScreenFrameRenderEnd()
@@ -150,72 +145,12 @@ void pie_ScreenFrameRenderEnd()
 		return;
 	}
 	frameEnded = true;
+	screenDoDumpToDiskIfRequired();
 	gfx_api::context::get().endRenderPass();
+	vxPerfFrame();
 }
 
 bool pie_FrameOpen()
 {
 	return !frameEnded;
-}
-
-void pie_ApplyScreenChange()
-{
-	if (backdropAppliedState == backdropEnabled)
-		return;
-	backdropAppliedState = backdropEnabled;
-	pie_ScreenFrameRenderEnd();
-	pie_ScreenFrameRenderBegin();
-}
-
-void pie_ChooseBackdrop(int family)
-{
-	currentBackdrop = family * 100 + rand() % 10;
-}
-
-bool screenEnableBackdrop()
-{
-	bool wasOff = !backdropEnabled;
-	backdropEnabled = true;
-	return wasOff;
-}
-
-void screenDisableBackdrop()
-{
-	backdropEnabled = false;
-}
-
-bool screenBackdropEnabled()
-{
-	return backdropEnabled;
-}
-
-void screenDrawBackdrop() {}
-
-bool screenInitialise()
-{
-	screenInitialised = true;
-	return true;
-}
-
-void screenClearMapPreview() {}
-
-void screenCancelPendingDump()
-{
-	if (screenInitialised)
-		pendingDump = false;
-}
-
-void setTextureSize(int size)
-{
-	if (size < 16 || size % 16 != 0)
-	{
-		debug(LOG_ERROR, "Attempted to set bad texture size %d! Ignored.", size);
-		return;
-	}
-	textureSize = size;
-}
-
-int getTextureSizeSetting()
-{
-	return textureSize;
 }

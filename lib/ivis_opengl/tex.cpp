@@ -2,7 +2,6 @@
 #include "lib/ivis_opengl/tex.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/framework/resource.h"
 
 #include <cctype>
@@ -171,10 +170,4 @@ void pie_TexShutDown()
 		texPageTable.pop_back();
 	}
 	nameToTexPage.clear();
-}
-
-bool texLoad(const char *)
-{
-	VX_NOT_BUILT_YET("texLoad");
-	return false;
 }

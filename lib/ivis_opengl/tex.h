@@ -1,5 +1,5 @@
 // Texture pages: the table of named textures that model and image drawing share, addressed by page
-// number; and the terrain tile pages of a tileset.
+// number.
 #pragma once
 
 #include "lib/ivis_opengl/gfx_api.h"
@@ -24,6 +24,3 @@ std::string pie_TCMaskPageName(const std::string &name);
 bool replaceTexture(const std::string &oldFile, const std::string &newFile);
 bool debugReloadTexturesFromDisk(const std::unordered_set<size_t> &pages);
 void pie_TexShutDown();
-
-// Loads a tileset's tile pages from its folder; false when they cannot be loaded.
-bool texLoad(const char *fileName);

@@ -20,6 +20,7 @@
 #include "src/stats/stats.h"
 #include "src/stats/template.h"
 #include "src/structure/structurestatsfile.h"
+#include "src/texture/texture.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -22,6 +22,7 @@
 #include "src/save/saveload.h"
 #include "src/scene/sceneswitches.h"
 #include "src/services/activity.h"
+#include "src/texture/texture.h"
 
 #include <fmt/format.h>
 #include <physfs.h>

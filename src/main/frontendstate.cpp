@@ -125,8 +125,8 @@ bool setTitleLoopFirstFrame()
 TITLECODE titleLoop()
 {
 	pie_SetFogActive(false);
-	if (!headless && screenEnableBackdrop())
-		screenDrawBackdrop();
+	if (!headless && screen_EnableBackdrop())
+		screen_DrawBackdrop();
 	vxShowCursor(true);
 	if (titleFirstFrame)
 	{
@@ -210,13 +210,13 @@ void showLoadingScreen(bool drawBackdrop)
 	resSetProgressCallback(loadingScreenCallback);
 	if (drawBackdrop && !headless)
 	{
-		if (!screenBackdropEnabled())
+		if (!screen_IsBackdropEnabled())
 			pie_ChooseBackdrop(0);
-		screenEnableBackdrop();
+		screen_EnableBackdrop();
 	}
 	else
 	{
-		screenDisableBackdrop();
+		screen_DisableBackdrop();
 	}
 }
 

@@ -88,14 +88,14 @@ bool startGameLoop()
 	setCDAudioForCurrentGameMode();
 	if (levLoadData(aLevelName, &game.hash, nullptr, GTYPE_NEW_GAME))
 	{
-		screenDisableBackdrop();
+		screen_DisableBackdrop();
 		hideLoadingScreen();
 		if (shouldTrapCursor())
 			vxGrabMouse();
 		if (isMultiplayerNetworkGame())
 			vxSetWindowIsResizable(false);
 		gameInitialised = true;
-		screenClearMapPreview();
+		screen_ClearMapPreviewPlayers();
 		countUpdate(false);
 		if (!bMultiPlayer && campaignTweakAutosavesOnly())
 			setAutosaveDueTime(gameTime + 1000);
@@ -157,7 +157,7 @@ bool initSaveGameLoad()
 	{
 		ActivityManager::instance().startingSavedGame();
 		setCDAudioForCurrentGameMode();
-		screenDisableBackdrop();
+		screen_DisableBackdrop();
 		hideLoadingScreen();
 		if (shouldTrapCursor())
 			vxGrabMouse();

@@ -321,7 +321,7 @@ void loop_SetVideoPlaybackMode()
 	pie_SetFogActive(false);
 	audio_StopAllSamples();
 	vxShowCursor(false);
-	screenDisableBackdrop();
+	screen_DisableBackdrop();
 }
 
 void loop_ClearVideoPlaybackMode()

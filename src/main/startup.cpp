@@ -21,6 +21,7 @@
 #include "lib/sdl/vxthreads.h"
 #include "lib/sdl/vxwindow.h"
 #include "lib/settings/vexmoorconfig.h"
+#include "src/comms/console.h"
 #include "src/data/modding.h"
 #include "src/data/searchpath.h"
 #include "src/input/keybind.h"
@@ -249,6 +250,25 @@ std::string truncatedContext(const std::string &value)
 	return value.substr(0, limit) + "[...] (+ " + std::to_string(value.size() - limit) + " chars)";
 }
 
+static void installScreenHooks()
+{
+	ScreenPlatformHooks hooks;
+	hooks.interfaceWidth = vxGetGameWidth;
+	hooks.interfaceHeight = vxGetGameHeight;
+	hooks.setInterfaceSize = vxSetGameSize;
+	hooks.startDetachedThread = [](int (*func)(void *), void *data) {
+		VX_THREAD *thread = vxCreateThread(func, data, nullptr);
+		if (thread)
+			vxDetachThread(thread);
+		return thread != nullptr;
+	};
+	hooks.postToMainThread = [](std::function<void()> task) {
+		vxPostToMainThread(new VX_MAINTHREADEXECFUNC(std::move(task)));
+	};
+	hooks.consoleMessage = [](const std::string &text, int player) { addConsoleMessage(text, 0, player); };
+	screen_SetPlatformHooks(hooks);
+}
+
 bool finalInitialisation()
 {
 	debug(LOG_MAIN, "Final initialization");
@@ -257,7 +277,8 @@ bool finalInitialisation()
 	if (!pie_LoadShaders(vex_getShadowFilterSize(),
 	                     vex_getPointLightsPerpixel() && currentTerrainShaderQuality() == HIGH_QUALITY))
 		return false;
-	if (!screenInitialise())
+	installScreenHooks();
+	if (!screen_Startup())
 		return false;
 	const bool fog = pie_IsFogEnabled();
 	pie_SetFogActive(false);

@@ -3,6 +3,8 @@
 // at once, batched and tiled.
 #include "tests/ivis_opengl/gfx_fixture.h"
 
+#include "lib/ivis_opengl/batchedrects.h"
+#include "lib/ivis_opengl/gfxdrawable.h"
 #include "lib/ivis_opengl/imagedraw.h"
 #include "lib/ivis_opengl/imagefile.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
@@ -10,6 +12,8 @@
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/piestate.h"
 #include "lib/ivis_opengl/png_util.h"
+#include "lib/ivis_opengl/radartexture.h"
+#include "lib/ivis_opengl/screen.h"
 #include "lib/ivis_opengl/tex.h"
 #include "lib/ivis_opengl/textdraw.h"
 #include "lib/sdl/gfx_backend.h"
@@ -22,10 +26,14 @@
 
 #include <png.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 namespace
 {
@@ -74,7 +82,10 @@ protected:
 		pie_SetRenderHeight(static_cast<unsigned>(height));
 		ASSERT_TRUE(pie_LoadShaders(0, false));
 		pal_Init();
-		gfx_api::context::get().beginRenderPass();
+		if (pie_FrameOpen()) // a frame counts as open from process start
+			gfx_api::context::get().beginRenderPass();
+		else
+			pie_ScreenFrameRenderBegin();
 	}
 
 	void TearDown() override
@@ -102,22 +113,54 @@ protected:
 		ASSERT_EQ(internal_saveImage_PNG(path.c_str(), image, PNG_COLOR_TYPE_RGBA, false), "");
 	}
 
-	// The frame read back, rows top first, three bytes a pixel.
+	// The frame read back through the screen services: requested, taken at the end of the frame, written as a
+	// PNG file by a worker thread whose result comes back as a main-thread task, then loaded (rows top first).
 	std::unique_ptr<iV_Image> readBack()
 	{
-		std::unique_ptr<iV_Image> shot;
-		EXPECT_TRUE(gfx_api::context::get().getScreenshot([&](std::unique_ptr<iV_Image> i) { shot = std::move(i); }));
-		gfx_api::context::get().endRenderPass();
+		ScreenPlatformHooks hooks;
+		hooks.startDetachedThread = [](int (*func)(void *), void *data)
+		{
+			std::thread(func, data).detach();
+			return true;
+		};
+		hooks.postToMainThread = [](std::function<void()> task)
+		{
+			std::lock_guard<std::mutex> lock(tasksMutex);
+			tasks.push_back(std::move(task));
+			tasksPosted.notify_all();
+		};
+		hooks.consoleMessage = [](const std::string &text, int) { consoleLines.push_back(text); };
+		screen_SetPlatformHooks(hooks);
+		consoleLines.clear();
+		PHYSFS_mkdir("shots");
+		screen_RequestScreenshot("shots/", "test");
+		const std::string name = screen_PendingScreenshot();
+		pie_ScreenFrameRenderEnd();
+		{
+			std::unique_lock<std::mutex> lock(tasksMutex);
+			EXPECT_TRUE(tasksPosted.wait_for(lock, std::chrono::seconds(30), [] { return !tasks.empty(); }));
+		}
+		for (auto &task : tasks)
+			task();
+		tasks.clear();
+		screen_SetPlatformHooks({});
+		EXPECT_EQ(consoleLines.size(), 2u);
+		EXPECT_EQ(consoleLines.back(), "Screenshot " + name + " saved!");
+		auto shot = std::make_unique<iV_Image>();
+		if (!iV_loadImage_PNG(name.c_str(), *shot))
+			return nullptr;
 		return shot;
 	}
+
+	static inline std::mutex tasksMutex;
+	static inline std::condition_variable tasksPosted;
+	static inline std::vector<std::function<void()>> tasks;
+	static inline std::vector<std::string> consoleLines;
 };
 
-// Screenshots come back bottom row first.
 const uint8_t *pixelAt(const iV_Image &shot, int x, int y)
 {
-	return shot.bmp() + (static_cast<size_t>(shot.height() - 1 - static_cast<unsigned>(y)) * shot.width() +
-	                     static_cast<size_t>(x)) *
-	                        shot.channels();
+	return shot.bmp() + (static_cast<size_t>(y) * shot.width() + static_cast<size_t>(x)) * shot.channels();
 }
 
 bool closeTo(const uint8_t *p, uint8_t r, uint8_t g, uint8_t b)
@@ -126,15 +169,13 @@ bool closeTo(const uint8_t *p, uint8_t r, uint8_t g, uint8_t b)
 }
 
 // Lines on integer coordinates lie on pixel borders: the driver may light the pixel on either side.
-void expectColour(const iV_Image &shot, int x, int y, uint8_t r, uint8_t g, uint8_t b, bool onBorder,
-                  const char *what)
+void expectColour(const iV_Image &shot, int x, int y, uint8_t r, uint8_t g, uint8_t b, bool onBorder, const char *what)
 {
 	bool found = closeTo(pixelAt(shot, x, y), r, g, b);
 	if (onBorder)
 		found = found || closeTo(pixelAt(shot, x - 1, y), r, g, b) || closeTo(pixelAt(shot, x, y - 1), r, g, b);
 	const uint8_t *p = pixelAt(shot, x, y);
-	EXPECT_TRUE(found) << what << " at " << x << "," << y << ": " << int(p[0]) << "," << int(p[1]) << ","
-	                   << int(p[2]);
+	EXPECT_TRUE(found) << what << " at " << x << "," << y << ": " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
 }
 
 } // namespace
@@ -144,8 +185,7 @@ TEST(ScreenMatrix, MapsPixelsToClipSpace)
 	pie_SetRenderWidth(1920);
 	pie_SetRenderHeight(1080);
 	const glm::mat4 m = pie_ScreenOrthoMatrix();
-	const float expected[4][4] = {
-	    {1.f / 960.f, 0, 0, 0}, {0, -1.f / 540.f, 0, 0}, {0, 0, -1, 0}, {-1, 1, 0, 1}};
+	const float expected[4][4] = {{1.f / 960.f, 0, 0, 0}, {0, -1.f / 540.f, 0, 0}, {0, 0, -1, 0}, {-1, 1, 0, 1}};
 	for (int c = 0; c < 4; ++c)
 		for (int r = 0; r < 4; ++r)
 			EXPECT_FLOAT_EQ(m[c][r], expected[c][r]) << "column " << c << " row " << r;
@@ -296,4 +336,117 @@ TEST_F(Draw2DTest, TextLinesInLatinArabicAndJapanese)
 	for (int x = 0; x < width; ++x)
 		EXPECT_LT(pixelAt(*shot, x, 42)[1], 60) << x;
 	iV_TextShutdown();
+}
+
+TEST_F(Draw2DTest, BatchedRectanglesInstancedAndOneByOne)
+{
+	LogCapture log;
+	pie_FillBoxOpaque(0, 0, width, height, rgba(0, 0, 0, 255));
+	const glm::mat4 screen = pie_ScreenOrthoMatrix();
+	BatchedMultiRectRenderer batch;
+	ASSERT_TRUE(batch.initialize());
+	EXPECT_TRUE(batch.instanced()) << "llvmpipe draws instanced";
+	EXPECT_EQ(batch.bufferCount(), 3u);
+	batch.resizeRectGroups(3);
+	batch.addRect({30, 40, 10, 20, rgba(255, 0, 0, 255)}, 0); // corners in any order
+	batch.addRectF({50.f, 20.f, 70.f, 40.f, rgba(0, 255, 0, 255)}, 2);
+	batch.drawRects(1, screen); // empty group: uploads everything once, draws nothing
+	EXPECT_EQ(batch.currentBuffer(), 1u);
+	batch.drawRects(0, screen);
+	batch.drawRects(2, screen);
+	EXPECT_EQ(batch.currentBuffer(), 1u) << "one upload per clear cycle";
+	batch.addRect({100, 20, 120, 40, rgba(0, 0, 255, 255)}, 0);
+	batch.drawRects(std::nullopt, screen);
+	EXPECT_TRUE(log.contains("Rects were added after instance data was uploaded"));
+	// The buffers are used in turn: 2, 0, 1.
+	for (uint64_t expected : {2u, 0u, 1u})
+	{
+		batch.clear();
+		batch.addRect({0, 100, 1, 101, rgba(0, 0, 0, 255)}, 1);
+		batch.drawRects(1, screen);
+		EXPECT_EQ(batch.currentBuffer(), expected);
+	}
+	// Never initialised: every rectangle is drawn on its own.
+	BatchedMultiRectRenderer fallback;
+	fallback.resizeRectGroups(2);
+	fallback.addRect({130, 60, 150, 80, rgba(255, 255, 0, 255)}, 1);
+	fallback.drawRects(std::nullopt, screen);
+	fallback.drawRects(5, screen); // no such group: nothing
+	batch.reset();
+	EXPECT_EQ(batch.bufferCount(), 0u);
+
+	auto shot = readBack();
+	ASSERT_NE(shot, nullptr);
+	const struct
+	{
+		const char *what;
+		int x, y;
+		uint8_t r, g, b;
+	} samples[] = {
+	    {"group 0", 15, 25, 255, 0, 0},
+	    {"group 0, last pixel", 29, 39, 255, 0, 0},
+	    {"right of group 0", 31, 25, 0, 0, 0},
+	    {"group 2", 60, 30, 0, 255, 0},
+	    {"added after the draw: not drawn", 110, 30, 0, 0, 0},
+	    {"one by one", 140, 70, 255, 255, 0},
+	};
+	for (const auto &sample : samples)
+		expectColour(*shot, sample.x, sample.y, sample.r, sample.g, sample.b, false, sample.what);
+}
+
+TEST_F(Draw2DTest, BackdropMapPreviewAndRadar)
+{
+	ASSERT_TRUE(screen_Startup());
+	// A 50 x 20 map in the preview's top-left corner: orange left half, purple right half; blue never shows.
+	iV_Image preview;
+	ASSERT_TRUE(preview.allocate(512, 512, 4, false));
+	for (unsigned y = 0; y < 512; ++y)
+		for (unsigned x = 0; x < 512; ++x)
+		{
+			const PIELIGHT c = x >= 50 || y >= 20 ? rgba(0, 0, 255, 255)
+			                   : x < 25           ? rgba(255, 128, 0, 255)
+			                                      : rgba(128, 0, 128, 255);
+			memcpy(preview.bmp_w() + (size_t{y} * 512 + x) * 4, &c, 4);
+		}
+	ScreenStartPosition starts[SCREEN_PREVIEW_SLOTS];
+	for (auto &start : starts)
+		start = {SCREEN_NO_START_POSITION, 0};
+	screen_SetMapPreviewPlayers(50, 20, starts);
+	screen_ClearMapPreviewPlayers();
+	screen_SetMapPreviewTexture(std::move(preview));
+	// On a 160 x 120 interface the map is scaled by 3 and centred: x 5..155, y 30..90.
+	pie_ScreenFrameRenderEnd();
+	EXPECT_TRUE(screen_EnableBackdrop());
+	pie_ScreenFrameRenderBegin(); // the backdrop is the first thing of the frame
+
+	pie_InitRadarTextures();
+	pie_SetRadarRect(4, 4, 100.f, 95.f, 40.f, 20.f);
+	iV_Image cyan = solidImage(4, 4, 4, 0), magenta = solidImage(4, 4, 4, 255);
+	for (size_t p = 0; p < 16; ++p)
+	{
+		cyan.bmp_w()[p * 4 + 1] = cyan.bmp_w()[p * 4 + 2] = cyan.bmp_w()[p * 4 + 3] = 255;
+		magenta.bmp_w()[p * 4 + 1] = 0;
+	}
+	pie_UploadRadarImage(cyan);
+	pie_UploadRadarImage(magenta); // the latest image is the one drawn
+	pie_DrawRadarTexture(pie_ScreenOrthoMatrix());
+	screen_DisableBackdrop();
+
+	auto shot = readBack();
+	ASSERT_NE(shot, nullptr);
+	const struct
+	{
+		const char *what;
+		int x, y;
+		uint8_t r, g, b;
+	} samples[] = {
+	    {"map, left half", 40, 60, 255, 128, 0},   {"map, right half", 120, 60, 128, 0, 128},
+	    {"map's first pixel", 5, 30, 255, 128, 0}, {"above the map", 80, 20, 0, 0, 0},
+	    {"left of the map", 2, 60, 0, 0, 0},       {"radar, latest image", 120, 105, 255, 0, 255},
+	    {"below the radar", 120, 117, 0, 0, 0},
+	};
+	for (const auto &sample : samples)
+		expectColour(*shot, sample.x, sample.y, sample.r, sample.g, sample.b, false, sample.what);
+	pie_ShutdownRadarTextures();
+	screen_Shutdown();
 }

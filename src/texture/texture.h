@@ -1,0 +1,28 @@
+// Terrain tile pages: a tileset's numbered tile images (and their normal, specular and height maps) as texture
+// arrays with one layer per tile, at the best size the data, the graphics card and the user allow.
+#pragma once
+
+#include "lib/ivis_opengl/gfx_api.h"
+
+extern gfx_api::texture_array *decalTexArr;
+extern gfx_api::texture_array *decalNormalArr;
+extern gfx_api::texture_array *decalSpecularArr;
+extern gfx_api::texture_array *decalHeightArr;
+
+// Accepted only when at least 16 and a multiple of 16; takes effect at the next load.
+void setTextureSize(int size);
+int getTextureSizeSetting();
+int getLoadedTileSize();
+
+struct TileSizeChoice
+{
+	int tileSize;     // size of the layers
+	int mipmapLevels; // 0 or less: the card cannot hold the tiles
+};
+// Reduces the size found in the data to what the card's maximum texture size and the user's setting allow.
+TileSizeChoice texChooseTileSize(int dataSize, int maxTextureSize, int sizeSetting);
+
+// Loads the tileset whose folders are "<name>-<size>"; false when it cannot be used.
+bool texLoad(const char *fileName);
+// Loads the last tileset again; false when none was loaded.
+bool texReloadCurrentTileset();
