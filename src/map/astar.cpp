@@ -58,103 +58,98 @@ struct PathSearchNode
 	uint32_t est;
 };
 
+// Tile records are kept column by column: index x * height + y. Maps up to this size in either direction.
+constexpr int32_t MAX_SEARCH_SIDE = 512;
+
 // The open list: a 4-ary heap whose top is the smallest est, then the larger dist, x, y. The order is total, so
 // pops come in the same order as from any heap with this order. A tile holds at most one node: a better
 // candidate for an open tile lowers that node's key in place. Its superseded entry would only have been skipped
 // when popped (the better one, with the same heuristic, always comes out first), so the result is the same.
+// A node is one 64-bit key in that order: est, then the estimate est − dist (smaller for a larger dist at the same
+// est), then the complement of the tile's record index (larger x, then larger y, comes first). On maps up to
+// 512 × 512 a cost stays below 2^29 (at most 2^18 steps of at most 990), an estimate below 2^17 and an index
+// below 2^18.
 class PathNodeHeap
 {
 public:
+	static constexpr unsigned INDEX_BITS = 18, ESTIMATE_BITS = 17;
+	static constexpr uint64_t INDEX_MASK = (uint64_t(1) << INDEX_BITS) - 1;
+	static constexpr uint32_t ESTIMATE_MASK = (uint32_t(1) << ESTIMATE_BITS) - 1;
+
+	static uint64_t key(uint32_t dist, uint32_t estimate, uint32_t index)
+	{
+		return uint64_t(dist + estimate) << (INDEX_BITS + ESTIMATE_BITS) | uint64_t(estimate) << INDEX_BITS |
+		       (INDEX_MASK - index);
+	}
+	static uint32_t indexOf(uint64_t k) { return uint32_t(INDEX_MASK - (k & INDEX_MASK)); }
+	static uint32_t estimateOf(uint64_t k) { return uint32_t(k >> INDEX_BITS) & ESTIMATE_MASK; }
+	static uint32_t estOf(uint64_t k) { return uint32_t(k >> (INDEX_BITS + ESTIMATE_BITS)); }
+
 	bool empty() const { return nodes.empty(); }
 	void clear() { nodes.clear(); }
 	void resize(size_t tiles) { position.resize(tiles); }
-	void push(const PathSearchNode &n, uint32_t tile)
+	void push(uint64_t k)
 	{
-		nodes.push_back(pack(n, tile));
-		siftUp(nodes.size() - 1);
+		nodes.push_back(k);
+		siftUp(nodes.size() - 1, k);
 	}
 	// The tile's node gets a smaller dist (and est).
-	void lower(const PathSearchNode &n, uint32_t tile)
+	void lower(uint64_t k) { siftUp(position[indexOf(k)], k); }
+	uint64_t pop()
 	{
-		const size_t i = position[tile];
-		nodes[i] = pack(n, tile);
-		siftUp(i);
-	}
-	PathSearchNode pop()
-	{
-		const PathSearchNode top = unpack(nodes.front());
-		nodes.front() = nodes.back();
+		const uint64_t top = nodes.front();
+		const uint64_t last = nodes.back();
 		nodes.pop_back();
 		if (!nodes.empty())
 		{
-			siftDown(0);
+			siftDown(0, last);
 		}
 		return top;
 	}
 	// Gives every node a new estimate toward another target, then restores the heap order.
-	template <typename F> void reestimate(F &&heuristic)
+	template <typename F> void reestimate(F &&estimate)
 	{
-		for (Entry &e : nodes)
+		for (uint64_t &k : nodes)
 		{
-			const PathSearchNode n = unpack(e);
-			e.key = (uint64_t(n.dist + heuristic(n.tile)) << 32) | (e.key & 0xffffffffu);
+			const uint32_t index = indexOf(k);
+			k = key(estOf(k) - estimateOf(k), estimate(index), index);
 		}
 		for (size_t i = 0; i < nodes.size(); ++i)
 		{
-			position[nodes[i].tile] = uint32_t(i);
+			position[indexOf(nodes[i])] = uint32_t(i);
 		}
 		for (size_t i = nodes.size() / 4 + 1; i-- > 0;)
 		{
 			if (i < nodes.size())
 			{
-				siftDown(i);
+				siftDown(i, nodes[i]);
 			}
 		}
 	}
 
 private:
-	struct Entry
+	void place(size_t i, uint64_t k)
 	{
-		uint64_t key; // est in the high half, the complement of dist in the low half
-		uint32_t xy;
-		uint32_t tile; // index into the tile records
-	};
-	static Entry pack(const PathSearchNode &n, uint32_t tile)
-	{
-		return {(uint64_t(n.est) << 32) | uint32_t(~n.dist), (uint32_t(uint16_t(n.tile.x)) << 16) | uint16_t(n.tile.y),
-		        tile};
+		nodes[i] = k;
+		position[indexOf(k)] = uint32_t(i);
 	}
-	static PathSearchNode unpack(const Entry &e)
+	void siftUp(size_t i, uint64_t k)
 	{
-		return {{int16_t(e.xy >> 16), int16_t(e.xy & 0xffff)}, ~uint32_t(e.key), uint32_t(e.key >> 32)};
-	}
-	// One wide comparison without branches: the key, then the larger x and y.
-	static unsigned __int128 order(const Entry &e) { return (static_cast<unsigned __int128>(e.key) << 32) | ~e.xy; }
-	void place(size_t i, const Entry &e)
-	{
-		nodes[i] = e;
-		position[e.tile] = uint32_t(i);
-	}
-	void siftUp(size_t i)
-	{
-		const Entry e = nodes[i];
-		const unsigned __int128 eOrder = order(e);
 		while (i > 0)
 		{
 			const size_t parent = (i - 1) / 4;
-			if (!(eOrder < order(nodes[parent])))
+			const uint64_t p = nodes[parent];
+			if (!(k < p))
 			{
 				break;
 			}
-			place(i, nodes[parent]);
+			place(i, p);
 			i = parent;
 		}
-		place(i, e);
+		place(i, k);
 	}
-	void siftDown(size_t i)
+	void siftDown(size_t i, uint64_t k)
 	{
-		const Entry e = nodes[i];
-		const unsigned __int128 eOrder = order(e);
 		const size_t n = nodes.size();
 		for (;;)
 		{
@@ -164,26 +159,26 @@ private:
 				break;
 			}
 			size_t best = first;
-			unsigned __int128 bestOrder = order(nodes[first]);
+			uint64_t bestKey = nodes[first];
 			const size_t last = std::min(first + 4, n);
 			for (size_t c = first + 1; c < last; ++c)
 			{
-				const unsigned __int128 o = order(nodes[c]);
-				const bool better = o < bestOrder;
+				const uint64_t o = nodes[c];
+				const bool better = o < bestKey;
 				best = better ? c : best;
-				bestOrder = better ? o : bestOrder;
+				bestKey = better ? o : bestKey;
 			}
-			if (!(bestOrder < eOrder))
+			if (!(bestKey < k))
 			{
 				break;
 			}
-			place(i, nodes[best]);
+			place(i, bestKey);
 			i = best;
 		}
-		place(i, e);
+		place(i, k);
 	}
 
-	std::vector<Entry> nodes;
+	std::vector<uint64_t> nodes;
 	std::vector<uint32_t> position; // heap index of each open tile's node
 };
 
@@ -223,7 +218,9 @@ struct PathfindContext
 	{
 		return onMap(x, y) && (ignoreArea.contains(x, y) || !map->isBlocked(x, y));
 	}
-	PathTileState &tile(int32_t x, int32_t y) { return tiles[size_t(x) + size_t(y) * size_t(width())]; }
+	uint32_t index(int32_t x, int32_t y) const { return uint32_t(x) * uint32_t(h) + uint32_t(y); }
+	PathTileCoord coord(uint32_t index) const { return {int16_t(index / uint32_t(h)), int16_t(index % uint32_t(h))}; }
+	PathTileState &tile(int32_t x, int32_t y) { return tiles[index(x, y)]; }
 };
 
 struct PathfindContextList
@@ -317,14 +314,14 @@ inline __attribute__((always_inline)) void fpathNewNode(PathfindContext &ctx, Pa
 	rec.setOpen(dist);
 	// The estimate only for accepted candidates: it is the costliest part of an offer.
 	const uint32_t h = fpathEstimate(tile.x - target.x, tile.y - target.y);
-	const uint32_t index = uint32_t(tile.x) + uint32_t(tile.y) * uint32_t(ctx.width());
+	const uint64_t key = PathNodeHeap::key(dist, h, ctx.index(tile.x, tile.y));
 	if (open)
 	{
-		ctx.nodes.lower({tile, dist, dist + h}, index);
+		ctx.nodes.lower(key);
 	}
 	else
 	{
-		ctx.nodes.push({tile, dist, dist + h}, index);
+		ctx.nodes.push(key);
 	}
 }
 
@@ -384,15 +381,17 @@ template <bool DANGER> PathTileCoord fpathExploreToward(PathfindContext &ctx, Pa
 	uint32_t nearestDist = UINT32_MAX;
 	while (!ctx.nodes.empty())
 	{
-		const PathSearchNode node = ctx.nodes.pop();
-		PathTileState &rec = ctx.tile(node.tile.x, node.tile.y);
+		const uint64_t key = ctx.nodes.pop();
+		const uint32_t index = PathNodeHeap::indexOf(key);
+		const uint32_t remaining = PathNodeHeap::estimateOf(key);
+		const PathSearchNode node{ctx.coord(index), PathNodeHeap::estOf(key) - remaining, PathNodeHeap::estOf(key)};
+		PathTileState &rec = ctx.tiles[index];
 		if (rec.visited())
 		{
 			continue;
 		}
 		rec.close();
 		const bool found = node.tile == target;
-		const uint32_t remaining = node.est - node.dist;
 		if (remaining < nearestDist || found)
 		{
 			nearest = node.tile;
@@ -645,6 +644,11 @@ AStarResult fpathAStarRoute(FPathExecuteContext &executeContext, MOVE_CONTROL &m
 	{
 		return ASR_FAILED;
 	}
+	if (blockingMap->width > MAX_SEARCH_SIDE || blockingMap->height > MAX_SEARCH_SIDE)
+	{
+		ASSERT(false, "Map too large for path finding: %d x %d", blockingMap->width, blockingMap->height);
+		return ASR_FAILED;
+	}
 	if (!list.mru.empty() && list.contexts[list.mru.front()].gameTime != blockingMap->key.gameTime)
 	{
 		list.deleteAll();
@@ -672,7 +676,12 @@ AStarResult fpathAStarRoute(FPathExecuteContext &executeContext, MOVE_CONTROL &m
 		}
 		else
 		{
-			c.nodes.reestimate([tileOrig](PathTileCoord t) { return fpathEstimate(t.x - tileOrig.x, t.y - tileOrig.y); });
+			c.nodes.reestimate(
+			    [&c, tileOrig](uint32_t index)
+			    {
+				    const PathTileCoord t = c.coord(index);
+				    return fpathEstimate(t.x - tileOrig.x, t.y - tileOrig.y);
+			    });
 			endTile = fpathExploreToward(c, tileOrig);
 		}
 		if (endTile == tileOrig)

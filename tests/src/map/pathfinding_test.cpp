@@ -139,6 +139,18 @@ TEST_F(PathTest, FootprintPastTheMapEdgeNeverStepsOffTheMap)
 	}
 }
 
+TEST_F(PathTest, MapTooLargeToSearchIsRefused)
+{
+	mapGridCreate(600, 8);
+	mapGridFinish();
+	auto context = fpathNewExecuteContext();
+	MOVE_CONTROL move;
+	LogCapture log;
+	EXPECT_EQ(search(*context, centre(2, 3), centre(590, 3), move), ASR_FAILED);
+	EXPECT_TRUE(log.contains("too large for path finding"));
+	EXPECT_TRUE(move.asPath.empty());
+}
+
 TEST_F(PathTest, NoCornerCutting)
 {
 	// Two cliffs touching at a corner: the diagonal between them is closed.
