@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 namespace
 {
@@ -73,6 +75,7 @@ class PathNodeHeap
 {
 public:
 	static constexpr unsigned INDEX_BITS = 18, ESTIMATE_BITS = 17;
+	static constexpr size_t ARITY = 4;
 	static constexpr uint64_t INDEX_MASK = (uint64_t(1) << INDEX_BITS) - 1;
 	static constexpr uint32_t ESTIMATE_MASK = (uint32_t(1) << ESTIMATE_BITS) - 1;
 
@@ -87,7 +90,14 @@ public:
 
 	bool empty() const { return nodes.empty(); }
 	void clear() { nodes.clear(); }
-	void resize(size_t tiles) { position.resize(tiles); }
+	void resize(size_t tiles)
+	{
+		if (positions != tiles)
+		{
+			position = std::make_unique_for_overwrite<uint32_t[]>(tiles); // written before it is read
+			positions = tiles;
+		}
+	}
 	void push(uint64_t k)
 	{
 		nodes.push_back(k);
@@ -118,7 +128,7 @@ public:
 		{
 			position[indexOf(nodes[i])] = uint32_t(i);
 		}
-		for (size_t i = nodes.size() / 4 + 1; i-- > 0;)
+		for (size_t i = nodes.size() / ARITY + 1; i-- > 0;)
 		{
 			if (i < nodes.size())
 			{
@@ -137,7 +147,7 @@ private:
 	{
 		while (i > 0)
 		{
-			const size_t parent = (i - 1) / 4;
+			const size_t parent = (i - 1) / ARITY;
 			const uint64_t p = nodes[parent];
 			if (!(k < p))
 			{
@@ -153,14 +163,14 @@ private:
 		const size_t n = nodes.size();
 		for (;;)
 		{
-			const size_t first = 4 * i + 1;
+			const size_t first = ARITY * i + 1;
 			if (first >= n)
 			{
 				break;
 			}
 			size_t best = first;
 			uint64_t bestKey = nodes[first];
-			const size_t last = std::min(first + 4, n);
+			const size_t last = std::min(first + ARITY, n);
 			for (size_t c = first + 1; c < last; ++c)
 			{
 				const uint64_t o = nodes[c];
@@ -179,13 +189,15 @@ private:
 	}
 
 	std::vector<uint64_t> nodes;
-	std::vector<uint32_t> position; // heap index of each open tile's node
+	std::unique_ptr<uint32_t[]> position; // heap index of each open tile's node
+	size_t positions = 0;
 };
 
-// Eight bytes a tile: the closed mark shares a word with the cost, which stays far below 2^31.
+// Eight bytes a tile: the closed mark shares a word with the cost, which stays far below 2^31. Iteration 0 is
+// never a search's, so zeroed memory holds fresh records.
 struct PathTileState
 {
-	uint16_t iteration = 0xFFFF;
+	uint16_t iteration = 0;
 	int8_t dx = 0, dy = 0;
 	uint32_t distAndVisited = 0;
 
@@ -203,7 +215,10 @@ struct PathfindContext
 	PathTileCoord nearestTile;
 	uint16_t iteration = 0;
 	PathNodeHeap nodes;
-	std::vector<PathTileState> tiles;
+	// Zeroed on allocation: a large calloc takes fresh zero pages from the system, so a new context pays only for
+	// the pages its searches touch.
+	std::unique_ptr<PathTileState[], decltype(&std::free)> tiles{nullptr, &std::free};
+	size_t tileCount = 0;
 	std::shared_ptr<const PathBlockingMap> blockingMap;
 	IgnoreArea ignoreArea;
 	const PathBlockingMap *map = nullptr; // blockingMap, and its size, for the inner loop
@@ -341,7 +356,7 @@ uint32_t rowBlockBits(const std::vector<uint64_t> &bits, size_t i)
 
 // The directions a unit may step in from (x, y), one bit per direction. A diagonal also needs both tiles beside
 // it (no corner cutting), unless this tile or the neighbour lies in the ignore area.
-uint32_t fpathSteps(const PathfindContext &ctx, int32_t x, int32_t y)
+inline __attribute__((always_inline)) uint32_t fpathSteps(const PathfindContext &ctx, int32_t x, int32_t y)
 {
 	const IgnoreArea &ig = ctx.ignoreArea;
 	const bool noIgnore = ig.maxX <= ig.minX || ig.maxY <= ig.minY;
@@ -433,13 +448,18 @@ void fpathInitContext(PathfindContext &ctx, std::shared_ptr<const PathBlockingMa
 	ctx.gameTime = ctx.blockingMap->key.gameTime;
 	ctx.nodes.clear();
 	++ctx.iteration;
-	if (ctx.iteration == 0xFFFF)
+	const size_t count = size_t(ctx.width()) * size_t(ctx.height());
+	if (ctx.iteration == 0 || ctx.tileCount != count)
 	{
-		ctx.tiles.clear();
-		ctx.iteration = 0;
+		ctx.tiles.reset(static_cast<PathTileState *>(std::calloc(count, sizeof(PathTileState))));
+		if (!ctx.tiles)
+		{
+			throw std::bad_alloc();
+		}
+		ctx.tileCount = count;
+		ctx.iteration = 1;
 	}
-	ctx.tiles.resize(size_t(ctx.width()) * size_t(ctx.height()));
-	ctx.nodes.resize(ctx.tiles.size());
+	ctx.nodes.resize(count);
 	if (ctx.onMap(start.x, start.y))
 	{
 		fpathNewNode<false>(ctx, target, start, 0, start); // the start costs nothing, danger or not
