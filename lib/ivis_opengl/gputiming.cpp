@@ -123,7 +123,8 @@ void vxSceneBegin(const char *description)
 {
 	ASSERT(sceneActive == nullptr, "Out of order scenes: Wanted to start %s, was in %s", description,
 	       sceneActive ? sceneActive : "(none)");
-	gfx_api::context::get().debugSceneBegin(description);
+	if (gfx_api::context::isInitialized())
+		gfx_api::context::get().debugSceneBegin(description);
 	sceneActive = description;
 }
 
@@ -132,6 +133,7 @@ void vxSceneEnd(const char *description)
 	ASSERT(description == nullptr || (sceneActive && strcmp(description, sceneActive) == 0),
 	       "Out of order scenes: Wanted to stop %s, was in %s", description ? description : "(none)",
 	       sceneActive ? sceneActive : "(none)");
-	gfx_api::context::get().debugSceneEnd(description);
+	if (gfx_api::context::isInitialized())
+		gfx_api::context::get().debugSceneEnd(description);
 	sceneActive = nullptr;
 }

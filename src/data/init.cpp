@@ -5,6 +5,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/resource.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/gputiming.h"
 #include "lib/ivis_opengl/imd.h"
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/ivis_opengl/tex.h"
@@ -93,12 +94,14 @@ bool systemInitialise(float horizScaleFactor, float vertScaleFactor)
 	{
 		return false;
 	}
+	vxSceneBegin("Main menu loop");
 	// Without the base fonts the process cannot go on; the failure has been logged, and start-up ends cleanly
 	// instead of aborting.
 	if (!iV_TextInit(static_cast<unsigned>(horizScaleFactor), static_cast<unsigned>(vertScaleFactor)))
 	{
 		return false;
 	}
+	pie_InitRadarTextures();
 	readAIs();
 	const std::string configuredAI = resolveDefaultSkirmishAI(false);
 	(void)configuredAI;
@@ -116,6 +119,9 @@ bool systemShutdown()
 	modelShutdown();
 	debug(LOG_MAIN, "shutting down everything else");
 	frameShutDown();
+	pie_ShutdownRadarTextures();
+	vxSceneEnd(nullptr);
+	screen_Shutdown();
 	clearSearchPathRegistry();
 	// The log outputs stay open: the start-up's own last lines come after this.
 	return PHYSFS_deinit() != 0;
@@ -180,6 +186,8 @@ bool frontendShutdown()
 bool stageOneInitialise()
 {
 	debug(LOG_VX, "== stageOneInitialise ==");
+	vxSceneEnd("Main menu loop");
+	vxSceneBegin("Main game loop");
 	if (!initialiseGameState(true))
 	{
 		return false;
@@ -197,6 +205,7 @@ bool stageOneInitialise()
 bool stageOneShutDown()
 {
 	debug(LOG_VX, "== stageOneShutDown ==");
+	vxPerfSamplingClose();
 	if (!objmemTearDown())
 	{
 		return false;
@@ -230,6 +239,8 @@ bool stageOneShutDown()
 	clearSpecialInMemoryMap();
 	pie_TexInit();
 	resetLocalPlayerState();
+	vxSceneEnd("Main game loop");
+	vxSceneBegin("Main menu loop");
 	return true;
 }
 
