@@ -16,6 +16,7 @@
 #include "objects/feature.h"
 #include "src/multiplay/multiplay.h"
 #include "stats/propulsiontypes.h"
+#include "stats/statsqueries.h"
 #include "stats/stats.h"
 #include "stats/upgrades.h"
 #include "structure/structuredef.h"
@@ -450,6 +451,68 @@ bool aiChooseTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget, int weaponSlot,
 		return true;
 	}
 	return false;
+}
+
+bool aiChooseSensorTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget)
+{
+	if (objActiveRadar(psObj) == nullptr && !objHasRadarDetector(psObj))
+	{
+		ASSERT(false, "Only to be used for sensor turrets!");
+		return false;
+	}
+	const int64_t range = objSensorRange(psObj);
+	if (psObj->type == OBJ_DROID)
+	{
+		DROID *psDroid = static_cast<DROID *>(psObj);
+		BASE_OBJECT *psTarget = nullptr;
+		if (aiBestNearestTarget(psDroid, &psTarget, 0, 0) >= 0 && psTarget != nullptr)
+		{
+			debug(LOG_NEVER, "Sensor droid(%u) found possible target(%u)!!!", psDroid->id, psTarget->id);
+			if (distSq(psDroid, psTarget) < range * range)
+			{
+				*ppsTarget = psTarget;
+				return true;
+			}
+		}
+		return false;
+	}
+	if (psObj->type != OBJ_STRUCTURE)
+	{
+		return false;
+	}
+	BASE_OBJECT *psBest = nullptr;
+	int64_t bestDist = range * range;
+	const GridList &found = gridObjectsInRadius(psObj->pos.x, psObj->pos.y, uint32_t(std::max<int64_t>(range, 0)));
+	nearbyObjects.assign(found.begin(), found.end());
+	for (BASE_OBJECT *psCand : nearbyObjects)
+	{
+		if (psCand->type == OBJ_FEATURE || psCand->died != 0 || aiObjectWillDie(psCand, false) ||
+		    allied(psObj->player, psCand->player) || !fullyVisible(psCand, psObj->player))
+		{
+			continue;
+		}
+		if (psCand->type == OBJ_STRUCTURE)
+		{
+			const STRUCTURE_STATS *psStats = static_cast<const STRUCTURE *>(psCand)->pStructureType;
+			if (psStats == nullptr || psStats->type == REF_WALL || psStats->type == REF_WALLCORNER)
+			{
+				continue;
+			}
+		}
+		const int64_t d2 = distSq(psObj, psCand);
+		if (d2 < bestDist)
+		{
+			bestDist = d2;
+			psBest = psCand;
+		}
+	}
+	if (psBest == nullptr)
+	{
+		return false;
+	}
+	ASSERT(psBest->died == 0, "aiChooseSensorTarget gave us a dead target");
+	*ppsTarget = psBest;
+	return true;
 }
 
 void aiUpdateDroid(DROID *psDroid)

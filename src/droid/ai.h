@@ -17,6 +17,8 @@ int targetAttackWeightIfGreaterThan(int threshold, const BASE_OBJECT *psTarget, 
 // The weight of the best target near the unit for the slot, or -1 when there is none.
 int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, int extraRange);
 bool aiChooseTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget, int weaponSlot, bool update, int *pOrigin);
+// The object a sensor unit or sensor structure should point out: false when it sees none.
+bool aiChooseSensorTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget);
 // True once per period for each unit, spread over the ticks by its id.
 bool aiPeriodicCheck(const BASE_OBJECT *psObj, uint32_t period);
 void aiUpdateDroid(DROID *psDroid);

@@ -326,8 +326,9 @@ FPathResult fpathDroidRoute(DROID *psDroid, int32_t tX, int32_t tY, FPATH_MOVETY
 	{
 	case DORDER_BUILD:
 	case DORDER_LINEBUILD:
+		// The site being built now is at the order's first position (a line's end is its second).
 		footprint = structureStatsBounds(static_cast<const STRUCTURE_STATS *>(psDroid->order.psStats),
-		                                 psDroid->order.pos2.x, psDroid->order.pos2.y, psDroid->order.direction);
+		                                 psDroid->order.pos.x, psDroid->order.pos.y, psDroid->order.direction);
 		acceptNearest = false;
 		break;
 	case DORDER_HELPBUILD:

@@ -10,7 +10,6 @@
 #include "droid/move.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "mission/missionlists.h"
 #include "multiplay/multiplay.h"
@@ -170,9 +169,16 @@ void updateSensor(STRUCTURE *psStructure)
 	{
 		return;
 	}
-	// Pointing out targets needs the units' sensor target choice; until then the slot stays empty.
-	VX_NOT_BUILT_YET("aiChooseSensorTarget");
-	_setStructureTarget(psStructure, nullptr, 0, 0);
+	BASE_OBJECT *psTarget = nullptr;
+	if (aiChooseSensorTarget(psStructure, &psTarget))
+	{
+		// Target origins: 8 radar detector, 5 sensor.
+		_setStructureTarget(psStructure, psTarget, 0, radarDetector ? 8 : 5);
+	}
+	else
+	{
+		_setStructureTarget(psStructure, nullptr, 0, 0);
+	}
 }
 
 // Announces once per recharge that the laser satellite can fire again.

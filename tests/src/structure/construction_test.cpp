@@ -3,6 +3,7 @@
 
 #include "lib/ivis_opengl/imd.h"
 #include "src/map/mapqueries.h"
+#include "src/map/pathfinding.h"
 #include "src/multiplay/multistats.h"
 #include "src/structure/placement.h"
 #include "src/structure/powergen.h"
@@ -322,6 +323,30 @@ TEST_F(Construction, DestroyedStructuresReleaseWhatTheyHeld)
 	EXPECT_EQ(third->pFunctionality->factory.psAssemblyPoint->factoryInc, 0);
 	objmemProcessDestroyedList();
 	oilResourceStats = nullptr;
+}
+
+TEST_F(Construction, TruckFindsARouteOntoTheOilItIsToBuildOn)
+{
+	// The oil resource blocks its tile, so the route must end beside the site being built.
+	FEATURE_STATS oil;
+	iIMDShape model;
+	oil.subType = FEAT_OIL_RESOURCE;
+	oil.model = &model;
+	ASSERT_NE(buildFeatureNewId(&oil, 20 * 128 + 64, 20 * 128 + 64, true), nullptr);
+	DROID *truck = designedUnit(R"({"body": "Light", "propulsion": "Wheels", "construct": "Arm"})", 8 * 128 + 64,
+	                            8 * 128 + 64, 0);
+	truck->order.type = DORDER_BUILD;
+	truck->order.psStats = stats(DERRICK);
+	truck->order.pos = {20 * 128 + 64, 20 * 128 + 64};
+	fpathStartWorkers(1);
+	ASSERT_EQ(fpathDroidRoute(truck, truck->order.pos.x, truck->order.pos.y, FMT_MOVE), FPR_WAIT);
+	truck->sMove.Status = MOVEWAITROUTE;
+	EXPECT_EQ(fpathDroidRoute(truck, truck->order.pos.x, truck->order.pos.y, FMT_MOVE), FPR_OK);
+	fpathStopThreads();
+	ASSERT_FALSE(truck->sMove.asPath.empty());
+	const Vector2i end = truck->sMove.asPath.back();
+	EXPECT_LE(std::abs(map_coord(end.x) - 20), 1);
+	EXPECT_LE(std::abs(map_coord(end.y) - 20), 1);
 }
 
 TEST_F(Construction, DamageFractionFollowsBodyAndProgress)

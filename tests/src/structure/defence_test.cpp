@@ -147,4 +147,52 @@ TEST_F(Defence, ASecondWeaponSupportsTheFirstOnlyWhileTheFirstHasATarget)
 	EXPECT_EQ(s->psTarget[0], nullptr);
 	EXPECT_EQ(s->psTarget[1], nullptr);
 }
+
+TEST_F(Defence, ASensorTowerPointsOutTheNearestVisibleEnemyThatIsNoWallAndNotDoomed)
+{
+	SENSOR_STATS sensor;
+	sensor.location = LOC_TURRET;
+	sensor.type = STANDARD_SENSOR;
+	for (RangeUpgrade &up : sensor.upgrade)
+	{
+		up.range = 1024;
+	}
+	stats(TOWER)->pSensor = &sensor;
+	STRUCTURE *s = place(TOWER, 10, 10, 0);
+	ASSERT_NE(s, nullptr);
+	const int32_t cx = 10 * 128 + 64, cy = 10 * 128 + 64;
+	const auto seen = [](BASE_OBJECT *o, bool visible)
+	{
+		std::fill(std::begin(o->visible), std::end(o->visible), visible ? UINT8_MAX : 0);
+		return o;
+	};
+	seen(tankAt(cx + 150, cy, 0), true);                     // own unit
+	seen(tankAt(cx, cy + 200, 1), false);                    // enemy not seen
+	seen(place(WALL, 10, 12, 1), true);                      // a wall is never pointed out
+	DROID *doomed = static_cast<DROID *>(seen(tankAt(cx - 300, cy, 1), true));
+	doomed->expectedDamageIndirect = doomed->body + 100;
+	BASE_OBJECT *lab = seen(place(LAB, 15, 10, 1), true);     // about 700 away
+	BASE_OBJECT *tank = seen(tankAt(cx, cy - 500, 1), true); // the nearest that counts
+	seen(tankAt(cx + 1100, cy, 1), true);                    // beyond the sensor's range
+	const auto sense = [&]
+	{
+		gridReset();
+		updateAllStructures();
+		gameTime += deltaGameTime;
+	};
+	sense();
+	EXPECT_EQ(s->psTarget[0], tank);
+	EXPECT_EQ(s->asWeaps[0].origin, 5u);
+	EXPECT_EQ(s->asWeaps[0].shotsFired, 0u) << "a sensor never fires";
+
+	tank->pos.y = cy - 2000;
+	sense();
+	EXPECT_EQ(s->psTarget[0], lab);
+
+	lab->visible[0] = 0;
+	sense();
+	EXPECT_EQ(s->psTarget[0], nullptr);
+	EXPECT_EQ(s->asWeaps[0].origin, 0u);
+	stats(TOWER)->pSensor = nullptr;
+}
 } // namespace
