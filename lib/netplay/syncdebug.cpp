@@ -51,10 +51,22 @@ bool writeLogFile(const std::string &path, const char *mode, const SyncLog &log,
 }
 
 // Output of at most SYNC_LINE_MAX characters; what does not fit is counted but dropped, as vsnprintf does.
+// Room past the last character, so that short pieces can be copied in one fixed-size move.
+constexpr size_t LINE_SLACK = 16;
+
 struct LineOut
 {
-	char *text;
+	char *text; // SYNC_LINE_MAX + 1 + LINE_SLACK bytes
 	size_t length = 0;
+	// A piece of at most LINE_SLACK characters.
+	void putShort(const char *s, size_t n)
+	{
+		if (length < SYNC_LINE_MAX)
+		{
+			std::memcpy(text + length, s, LINE_SLACK);
+		}
+		length += n;
+	}
 	void put(char c)
 	{
 		if (length < SYNC_LINE_MAX)
@@ -238,6 +250,22 @@ void putInteger(LineOut &out, const Spec &spec, unsigned long long magnitude, bo
 	}
 }
 
+void putDecimal(LineOut &out, unsigned magnitude, bool negative)
+{
+	char digits[2 * LINE_SLACK]; // the move of LINE_SLACK bytes from any digit stays inside
+	char *first = digits + 11;
+	do
+	{
+		*--first = static_cast<char>('0' + magnitude % 10);
+		magnitude /= 10;
+	} while (magnitude != 0);
+	if (negative)
+	{
+		*--first = '-';
+	}
+	out.putShort(first, static_cast<size_t>(digits + 11 - first));
+}
+
 // Formats as vsnprintf does for the conversions sync lines use (d i u x X c s %, flags, numeric width and precision,
 // the integer length modifiers), several times faster; false for anything else, which the caller hands to vsnprintf.
 bool formatLine(LineOut &out, const char *format, Args &args)
@@ -253,6 +281,18 @@ bool formatLine(LineOut &out, const char *format, Args &args)
 			continue;
 		}
 		++p;
+		// The plain conversions, most of every line, skip the parsing of flags, width and precision.
+		if (*p == 'd')
+		{
+			const int value = va_arg(args.list, int);
+			putDecimal(out, value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value), value < 0);
+			continue;
+		}
+		if (*p == 'u')
+		{
+			putDecimal(out, va_arg(args.list, unsigned), false);
+			continue;
+		}
 		if (*p == '%')
 		{
 			out.put('%');
@@ -375,7 +415,7 @@ void appendLine(const char *function, const char *text)
 
 void syncLogLine(const char *function, const char *format, ...)
 {
-	char text[SYNC_LINE_MAX + 1];
+	char text[SYNC_LINE_MAX + 1 + LINE_SLACK];
 	va_list args;
 	va_start(args, format);
 	Args fast;
@@ -389,7 +429,7 @@ void syncLogLine(const char *function, const char *format, ...)
 	}
 	else
 	{
-		vsnprintf(text, sizeof(text), format, args);
+		vsnprintf(text, SYNC_LINE_MAX + 1, format, args);
 	}
 	va_end(args);
 	appendLine(function, text);

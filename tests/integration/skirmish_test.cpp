@@ -105,6 +105,37 @@ TEST_F(SkirmishRun, BadLaunchesEndWithTheirMessageAndExitCodeOne)
 	}
 }
 
+// A map that gives the players neither a headquarters nor a truck loads, but nobody can start: the rules name
+// every such slot and end the game at their first check, with no winner, instead of running to the time limit.
+TEST_F(SkirmishRun, AMapWithoutStartPositionsEndsAtOnceWithNoWinner)
+{
+	const fs::path data = root / "data";
+	const fs::path duel = fs::path(VX_TEST_DATA_DIR) / "mp/multiplay/maps/Duel";
+	const fs::path barren = data / "mp/multiplay/maps/Barren";
+	fs::create_directories(barren);
+	for (const char *file : {"game.map", "ttypes.ttp", "gam.json", "feature.json"})
+		fs::copy_file(duel / file, barren / file);
+	writeFile(barren / "struct.json", R"({"version":2,"structures":[]})");
+	writeFile(barren / "droid.json", R"({"version":2,"droids":[]})");
+	// This level list takes the place of the bundled one, which knows no such map.
+	writeFile(data / "base/addon.lev",
+	          "level Barren\nplayers 2\ntype 14\ndataset MULTI_CAM_1\ngame \"multiplay/maps/Barren.gam\"\n");
+	writeFile(data / "mp/tests/barren.json", R"({"challenge":{"map":"Barren","maxPlayers":2,"scavengers":0},
+		"player_0":{"team":0,"position":0},"player_1":{"team":1,"position":1,"ai":"vexbot.js"}})");
+	const ProgramResult r =
+	    run("barren", {"--datadir=" + data.string(), "--autogame", "--skirmish=barren.json", "--gamelog-output=log"});
+	EXPECT_EQ(r.exitCode, 0) << r.output;
+	for (const char *line : {"The map has no start position for player 0", "The map has no start position for player 1",
+	                         "Game over (last team standing): no winner", "Game State [gameTime: 3"})
+		EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+	std::string report;
+	for (const auto &entry : fs::directory_iterator(root / "barren" / "logs"))
+		if (entry.path().filename().string().rfind("gamelog_", 0) == 0)
+			report = readFile(entry.path());
+	EXPECT_NE(report.find("__REPORTextended__"), std::string::npos);
+	EXPECT_EQ(report.find("\"usertype\":\"winner\""), std::string::npos);
+}
+
 // The replay of a whole game, played back headless, runs the same ticks and ends by itself.
 TEST_F(SkirmishRun, ARecordedDuelPlaysBackWithTheSameChecksumEveryTick)
 {

@@ -58,6 +58,13 @@ function eventGameInit() {
 	}
 	// Limits chosen in the lobby override the defaults of the structure data.
 	applyLimitSet();
+	// A slot the map gives neither a headquarters nor a truck has nowhere to start; it is out at the first check.
+	for (var q = 0; q < maxPlayers; ++q) {
+		var start = startPositions[q];
+		if (isPlaying(q) && start !== undefined && start.x === 0 && start.y === 0) {
+			debug("The map has no start position for player " + q);
+		}
+	}
 	setTimer("checkEndConditions", 3000);
 }
 
@@ -98,7 +105,7 @@ function endGame(winningTeam, reason) {
 			localWon = won;
 		}
 	}
-	debug("Game over (" + reason + "): team " + winningTeam + " wins");
+	debug("Game over (" + reason + "): " + (winningTeam >= 0 ? "team " + winningTeam + " wins" : "no winner"));
 	gameOverMessage(localWon);
 }
 
