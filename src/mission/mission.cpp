@@ -170,8 +170,9 @@ bool startMission(LEVEL_TYPE missionType, const GameLoadDetails &details)
 	return true;
 }
 
-bool startMissionSave(LEVEL_TYPE)
+// A saved game brings its own objects; only the mission's type is taken over.
+bool startMissionSave(LEVEL_TYPE missionType)
 {
-	VX_NOT_BUILT_YET("startMissionSave");
-	return false;
+	mission.type = missionType;
+	return true;
 }

@@ -44,6 +44,7 @@ bool loadSaveFeature2(const char *fileName)
 	}
 	const std::vector<const json *> records = objectRecords(*document);
 	debug(LOG_SAVE, "Loading new style features (%zu found)", records.size());
+	std::vector<FEATURE *> placed, oil;
 	for (const json *record : records)
 	{
 		const std::string name = recordText(*record, "name");
@@ -64,8 +65,10 @@ bool loadSaveFeature2(const char *fileName)
 			debug(LOG_ERROR, "Unable to create feature %s", name.c_str());
 			continue;
 		}
+		placed.push_back(psFeature);
 		if (psStats->subType == FEAT_OIL_RESOURCE)
 		{
+			oil.push_back(psFeature);
 			scriptAddDerrickPos(psFeature->pos.x, psFeature->pos.y);
 		}
 		int32_t rotation[3];
@@ -77,5 +80,8 @@ bool loadSaveFeature2(const char *fileName)
 		loadSaveObject(*record, psFeature);
 		psFeature->body = uint32_t(healthValue(*record, int(psStats->hitpoints)));
 	}
+	// A saved game goes on as it was: the lists keep the order the records were written in.
+	keepRecordOrder(apsFeatures, placed);
+	keepRecordOrder(apsOilResources, oil);
 	return true;
 }

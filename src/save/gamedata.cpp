@@ -271,7 +271,13 @@ void readNetState(const json &d, SAVE_GAME &r)
 		s.allocated = p.at("allocated").get<uint32_t>() != 0;
 		if (i < game.maxPlayers)
 		{
-			const int ai = findAIByName(aiName.c_str());
+			int ai = findAIByName(aiName.c_str());
+			// A slot without a computer player is written with the word its name falls back to; it reads back as
+			// a slot without one, not as an unknown computer player.
+			if (ai == -99 && aiName == getAIName(-1))
+			{
+				ai = AI_CLOSED;
+			}
 			s.ai = int8_t(ai);
 			ASSERT(ai != -99, "AI \"%s\" not found -- script loading will fail (player %d / %d)", aiName.c_str(),
 			       int(i), int(game.maxPlayers));

@@ -27,6 +27,7 @@
 #include "src/scene/camera.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
+#include "src/stats/stats.h"
 
 #include <nlohmann/json.hpp>
 
@@ -311,6 +312,64 @@ bool readHeader(const std::string &fileName, char letters[4], uint32_t &version)
 	return true;
 }
 } // namespace
+
+void reapplySaveGameData()
+{
+	SAVE_GAME &r = savedGameData;
+	bMultiPlayer = r.multiPlayer != 0;
+	mission.startTime = int32_t(r.missionTime);
+	applyRecordScrollLimits(r);
+	mission.time = r.missionOffTime;
+	mission.ETA = r.missionETA;
+	for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS; ++i)
+	{
+		aDefaultSensor[i] = int32_t(r.data[i].aDefaultSensor);
+		aDefaultECM[i] = int32_t(r.data[i].aDefaultECM);
+		aDefaultRepair[i] = int32_t(r.data[i].aDefaultRepair);
+		if (aDefaultRepair[i] > 0 && size_t(aDefaultRepair[i]) < asRepairStats.size() &&
+		    asRepairStats[size_t(aDefaultRepair[i])].location == LOC_DEFAULT)
+		{
+			enableSelfRepair(uint8_t(i));
+		}
+	}
+	offWorldKeepLists = r.offWorldKeepLists != 0;
+	const bool teamBits = bMultiPlayer && (game.alliance == ALLIANCES_TEAMS || game.alliance == ALLIANCES_UNSHARED);
+	for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS; ++i)
+	{
+		for (uint32_t j = 0; j < SAVE_PLAYER_SLOTS; ++j)
+		{
+			alliances[i][j] = i == j ? uint8_t(ALLIANCE_FORMED) : uint8_t(r.alliances[i][j]);
+			if (teamBits && alliances[i][j] == ALLIANCE_FORMED)
+			{
+				alliancebits[i] = PlayerMask(alliancebits[i] | (1u << j));
+			}
+		}
+		setPlayerColour(i, r.colours[i]);
+	}
+	if (r.bPlayerHasWon <= 1)
+	{
+		setPlayerHasWon(r.bPlayerHasWon != 0);
+	}
+	if (r.bPlayerHasLost <= 1)
+	{
+		setPlayerHasLost(r.bPlayerHasLost != 0);
+	}
+	mission.cheatTime = uint32_t(r.missionCheatTime);
+	applyGameSettings(r);
+	productionPlayer = selectedPlayer;
+	bMultiMessages = bMultiPlayer;
+	NetPlay.bComms = r.netbComms;
+	restoreSavedPlayerSlots();
+	if (bMultiPlayer)
+	{
+		PLAYERSTATS stats;
+		if (loadMultiStats(r.sPname.c_str(), &stats))
+		{
+			setMultiStats(selectedPlayer, stats, false);
+			setMultiStats(selectedPlayer, stats, true);
+		}
+	}
+}
 
 bool gameLoad(const char *fileName)
 {

@@ -3,3 +3,5 @@
 
 // Reads the game file named by a path ending in ".gam" and applies it; false when it cannot be read.
 bool gameLoad(const char *fileName);
+// Applies the game-wide values of the game data read last again, for a saved game whose level load reset them.
+void reapplySaveGameData();

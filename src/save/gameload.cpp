@@ -1,5 +1,6 @@
 // Load details and the first step of every load: map packages, replays and game files.
 #include "src/save/gameload.h"
+#include "src/save/messagefile.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
@@ -224,8 +225,7 @@ bool loadSaveScriptState(char *saveGameName, size_t bufferSize)
 	return true;
 }
 
-bool loadMissionExtras(const char *, LEVEL_TYPE)
+bool loadMissionExtras(const char *saveGameName, LEVEL_TYPE levelType)
 {
-	VX_NOT_BUILT_YET("loadMissionExtras");
-	return false;
+	return loadSaveMessage(saveGameName, levelType);
 }

@@ -8,14 +8,26 @@
 #include "lib/netplay/syncdebug.h"
 #include "lib/sound/mixer.h"
 #include "lib/vxmap/map.h"
+#include "src/droid/move.h"
+#include "src/main/frontendstate.h"
 #include "src/map/gateway.h"
 #include "src/map/mapgrid.h"
+#include "src/map/mapqueries.h"
 #include "src/mission/message.h"
+#include "src/mission/missionlists.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/droid.h"
 #include "src/objects/gamerandom.h"
 #include "src/objects/objmem.h"
+#include "src/save/droidfile.h"
+#include "src/save/featurefile.h"
+#include "src/save/gamefile.h"
 #include "src/save/loadstate.h"
 #include "src/save/mapobjects.h"
+#include "src/save/playerslots.h"
+#include "src/save/researchfile.h"
+#include "src/save/structfile.h"
+#include "src/save/templatefile.h"
 #include "src/script/scriptmanager.h"
 #include "src/stats/power.h"
 #include "src/stats/template.h"
@@ -24,6 +36,9 @@
 #include "src/structure/structuredef.h"
 
 #include <physfs.h>
+
+#include <map>
+#include <string>
 
 namespace
 {
@@ -149,16 +164,213 @@ bool buildRunningMap(const LoadCall &call, const std::shared_ptr<VxMap::Map> &ma
 	}
 	return true;
 }
+// The unit and structure files read successfully, by path, with the lists their objects went to; the reference
+// fix-ups walk them in path order once every object exists.
+struct SavedFiles
+{
+	std::map<std::string, PerPlayerDroidLists *> droids;
+	std::map<std::string, PerPlayerStructureLists *> structures;
+};
+
+void emptyMissionLists()
+{
+	for (int player = 0; player < MAX_PLAYERS; ++player)
+	{
+		apsLimboDroids[player].clear();
+		mission.apsDroidLists[player].clear();
+		mission.apsStructLists[player].clear();
+	}
+	mission.apsFeatureLists.clear();
+	mission.apsSensorList.clear();
+}
+
+bool readDroidFile(const LoadCall &call, const char *name, PerPlayerDroidLists &lists, SavedFiles &files)
+{
+	const std::string path = call.path(name);
+	if (!loadSaveDroid(path.c_str(), lists))
+	{
+		return false;
+	}
+	files.droids[path] = &lists;
+	return true;
+}
+
+void alignDroidsToTerrain()
+{
+	for (const auto &list : apsDroidLists)
+	{
+		for (DROID *psDroid : list)
+		{
+			if (psDroid->droidType != DROID_PERSON && !psDroid->isCyborg() && !psDroid->isTransporter() &&
+			    psDroid->pos.x != INVALID_XY)
+			{
+				moveAlignDroidToTerrain(psDroid);
+			}
+		}
+	}
+}
+
+// Designs, limits and research of a saved game, read before any object is placed.
+bool loadSavedRules(const LoadCall &call, bool saveType)
+{
+	if (!gameIsScenario)
+	{
+		if (bMultiPlayer)
+		{
+			freeAllTemplates();
+		}
+		else
+		{
+			clearTemplates(0);
+			localTemplates.clear();
+		}
+		const std::string path = call.path("templates.json");
+		if (!loadSaveTemplate(path.c_str()))
+		{
+			debug(LOG_ERROR, "Failed with: %s", path.c_str());
+			return false;
+		}
+	}
+	if (call.isUserSave() && saveGameVersion >= 15)
+	{
+		const std::string path = call.path("limits.json");
+		if (!loadSaveLimits(path.c_str()))
+		{
+			debug(LOG_ERROR, "failed to load %s", path.c_str());
+			return false;
+		}
+	}
+	if (saveType)
+	{
+		loadSaveResearch(call.path("resstate.json").c_str());
+	}
+	return true;
+}
+
+// Units, features and structures: from the save's files, or placed from the map.
+bool placeObjects(const LoadCall &call, const std::shared_ptr<VxMap::Map> &map, SavedFiles &files,
+                  MapIdTable &mapIdToObjectId, ModuleIdTables &moduleToBuildingId)
+{
+	if (!call.isUserSave() && !map)
+	{
+		ASSERT(false, "Expecting VxMap::Map instance");
+		debug(LOG_ERROR, "Failed to load map droid init from map directory: %s", call.folder.c_str());
+		return false;
+	}
+	if (!gameIsScenario)
+	{
+		if (!readDroidFile(call, "droid.json", apsDroidLists, files))
+		{
+			debug(LOG_ERROR, "failed to load %s", call.path("droid.json").c_str());
+			return false;
+		}
+		alignDroidsToTerrain();
+		if (!saveGameOnMission)
+		{
+			readDroidFile(call, "mdroid.json", mission.apsDroidLists, files);
+		}
+	}
+	else if (call.isUserSave())
+	{
+		if (readDroidFile(call, "droid.json", apsDroidLists, files))
+		{
+			debug(LOG_SAVE, "Loaded new style droids");
+		}
+	}
+	else if (!loadVxMapDroidInit(map, mapIdToObjectId))
+	{
+		debug(LOG_ERROR, "Failed to load map droid init from map directory: %s", call.folder.c_str());
+		return false;
+	}
+	else
+	{
+		debug(LOG_SAVE, "Loaded new style droids");
+	}
+	if (saveGameVersion >= 23)
+	{
+		readDroidFile(call, "limbo.json", apsLimboDroids, files);
+	}
+
+	if (call.isUserSave())
+	{
+		const std::string path = call.path("feature.json");
+		if (!loadSaveFeature2(path.c_str()))
+		{
+			debug(LOG_ERROR, "Failed with: %s", path.c_str());
+			return false;
+		}
+	}
+	else if (!loadVxMapFeature(map, mapIdToObjectId))
+	{
+		debug(LOG_ERROR, "Failed to load map feature init from map directory: %s", call.folder.c_str());
+		return false;
+	}
+
+	resetStructureCounts();
+	if (call.isUserSave())
+	{
+		const std::string path = call.path("struct.json");
+		if (!loadSaveStructure2(path.c_str()))
+		{
+			debug(LOG_ERROR, "Failed with: %s", path.c_str());
+			return false;
+		}
+		files.structures[path] = &apsStructLists;
+		return true;
+	}
+	if (game.type != CAMPAIGN)
+	{
+		freeAllFlagPositions();
+	}
+	if (!loadVxMapStructure(map, mapIdToObjectId, moduleToBuildingId))
+	{
+		debug(LOG_ERROR, "Failed to load map structure init from map directory: %s", call.folder.c_str());
+		return false;
+	}
+	if (game.type != CAMPAIGN)
+	{
+		rebuildFactoryNumbers();
+	}
+	return true;
+}
+
+// The availability lists and visibility of a saved game, read once its objects exist.
+bool loadSavedStateFiles(const LoadCall &call)
+{
+	for (const auto &[name, reader] :
+	     {std::pair{"complist.json", &loadSaveCompList}, std::pair{"strtype.json", &loadSaveStructTypeList}})
+	{
+		const std::string path = call.path(name);
+		if (!reader(path.c_str()))
+		{
+			debug(LOG_ERROR, "failed to load %s", path.c_str());
+			return false;
+		}
+	}
+	VX_NOT_BUILT_YET("loadGame: game guide topics");
+	if (saveGameVersion >= 11)
+	{
+		const std::string path = call.path("visstate.bjo");
+		if (!readVisibilityData(path.c_str()))
+		{
+			debug(LOG_ERROR, "Failed with: %s", path.c_str());
+			return false;
+		}
+	}
+	if (saveGameVersion >= 16)
+	{
+		VX_NOT_BUILT_YET("loadGame: mission statistics and designated commanders");
+	}
+	return true;
+}
 } // namespace
 
 bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 {
 	LoadCall call{details, keepObjects, freeMem, details.getMapFolderPath()};
-	const bool saveType = isSaveGameType(savedGameType);
-	const bool expandLevel = savedGameType == GTYPE_MAP_EXPAND && !call.isUserSave();
 
 	stopGameTime();
-	if (saveType)
+	if (isSaveGameType(savedGameType))
 	{
 		setGameTime(savedGameTime);
 	}
@@ -177,9 +389,12 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 	}
 	if (call.isUserSave())
 	{
-		VX_NOT_BUILT_YET("loadGame: saved games");
-		return fullFailure(call);
+		emptyMissionLists();
+		reapplySaveGameData();
 	}
+	const bool saveType = isSaveGameType(savedGameType);
+	const bool expandLevel = savedGameType == GTYPE_MAP_EXPAND && !call.isUserSave();
+	restoreSavedPlayerNames();
 	if (!saveType && !keepObjects)
 	{
 		powerResetPlayers();
@@ -214,50 +429,74 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 		VX_NOT_BUILT_YET("createTeamAlliances");
 	}
 
+	if (!loadSavedRules(call, saveType))
+	{
+		return fullFailure(call);
+	}
+	if (call.isUserSave() && saveGameOnMission)
+	{
+		VX_NOT_BUILT_YET("loadGame: the home base of an off-world save");
+		return fullFailure(call);
+	}
+
 	if (savedGameType != GTYPE_MAP_EXPAND && !buildRunningMap(call, map))
 	{
 		return false;
 	}
+	if (saveGameVersion >= 13 && saveType)
+	{
+		VX_NOT_BUILT_YET("loadGame: effects and landing zones of a save");
+	}
 	setMapScroll();
 
+	SavedFiles files;
 	MapIdTable mapIdToObjectId;
 	ModuleIdTables moduleToBuildingId;
-	if (!map)
+	if (!placeObjects(call, map, files, mapIdToObjectId, moduleToBuildingId))
 	{
-		ASSERT(false, "Expecting VxMap::Map instance");
-		debug(LOG_ERROR, "Failed to load map droid init from map directory: %s", call.folder.c_str());
 		return fullFailure(call);
 	}
-	if (!loadVxMapDroidInit(map, mapIdToObjectId))
+	if (saveType && !loadSavedStateFiles(call))
 	{
-		debug(LOG_ERROR, "Failed to load map droid init from map directory: %s", call.folder.c_str());
 		return fullFailure(call);
 	}
-	debug(LOG_SAVE, "Loaded new style droids");
-	if (!loadVxMapFeature(map, mapIdToObjectId))
-	{
-		debug(LOG_ERROR, "Failed to load map feature init from map directory: %s", call.folder.c_str());
-		return fullFailure(call);
-	}
-	resetStructureCounts();
-	if (game.type != CAMPAIGN)
-	{
-		freeAllFlagPositions();
-	}
-	if (!loadVxMapStructure(map, mapIdToObjectId, moduleToBuildingId))
-	{
-		debug(LOG_ERROR, "Failed to load map structure init from map directory: %s", call.folder.c_str());
-		return fullFailure(call);
-	}
-	if (game.type != CAMPAIGN)
-	{
-		rebuildFactoryNumbers();
-	}
-	setCurrentStructQuantity(true);
+	setCurrentStructQuantity(!(call.isUserSave() && saveGameVersion >= 15));
 	checkDeliveryPoints(saveGameVersion);
+	if (!keepObjects)
+	{
+		for (const auto &[path, lists] : files.droids)
+		{
+			loadSaveDroidPointers(path.c_str(), *lists);
+		}
+		for (const auto &[path, lists] : files.structures)
+		{
+			loadSaveStructurePointers(path.c_str(), *lists);
+		}
+	}
+	if (call.isUserSave())
+	{
+		loadFixupResearchPendingStates();
+	}
 
 	loadLabels(call.path("labels.json").c_str(), mapIdToObjectId, moduleToBuildingId.data(), call.isUserSave());
+	if (saveType)
+	{
+		ASSERT(gameTime == savedGameTime, "loadGame; game time modified during load");
+		setGameTime(savedGameTime);
+		if (saveGameVersion >= 17)
+		{
+			objIdCountersFromSave(savedObjId);
+		}
+	}
 	resumeGameTime();
+	if (savedGameType == GTYPE_SAVE_MIDMISSION)
+	{
+		if (missionIsLimboExpand() && selectedPlayer < MAX_PLAYERS && mission.apsDroidLists[selectedPlayer].empty())
+		{
+			mission.type = LDS_EXPAND;
+		}
+		setPendingGameOverResult(0);
+	}
 	debug(LOG_NEVER, "Done loading");
 	return true;
 }

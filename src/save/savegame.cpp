@@ -1,7 +1,9 @@
 // The save sequence: stops game time, lets the scripts react, and writes the files of the save folder in order.
 #include "src/save/savegame.h"
+#include "src/save/messagefile.h"
 #include "src/save/researchfile.h"
 #include "src/save/structfile.h"
+#include "src/save/templatefile.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
@@ -227,21 +229,28 @@ bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
 		return abortSave("writeDroidFile(\"" + path("droid.json") + "\") failed");
 	}
 	writeStructFile(path("struct.json").c_str());
-	VX_NOT_BUILT_YET("saveGame: template, availability, message, effect, score and fire-support files");
+	if (!writeTemplateFile(path("templates.json").c_str()))
+	{
+		return abortSave("saveGame: writeTemplateFile(\"" + path("templates.json") + "\") failed");
+	}
 	writeFeatureFile(path("feature.json").c_str());
 	if (!writeTerrainTypeMapFile(path("ttypes.ttp").c_str()))
 	{
 		return abortSave("saveGame: writeTerrainTypeMapFile(\"" + path("ttypes.ttp") + "\") failed");
 	}
 	writeLimitsFile(path("limits.json").c_str());
+	writeCompListFile(path("complist.json").c_str());
+	writeStructTypeListFile(path("strtype.json").c_str());
 	if (!writeResearchFile(path("resstate.json").c_str()))
 	{
 		return abortSave("saveGame: writeResearchFile(\"" + path("resstate.json") + "\") failed");
 	}
+	writeMessageFile(path("messtate.json").c_str());
 	if (!writeFileReplacing(path("visstate.bjo").c_str(), writeVisibilityData))
 	{
 		return abortSave("saveGame: writeVisibilityData(\"" + path("visstate.bjo") + "\") failed");
 	}
+	VX_NOT_BUILT_YET("saveGame: effect, score, fire-support and guide-topic files");
 	if (saveType == GTYPE_SAVE_MIDMISSION)
 	{
 		saveScriptStates(path("scriptstate.json").c_str());

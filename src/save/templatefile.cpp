@@ -1,0 +1,268 @@
+// Stored designs and availability lists of a save.
+#include "src/save/templatefile.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/jsonvariant.h"
+#include "src/data/availability.h"
+#include "src/multiplay/multiplay.h"
+#include "src/objects/objmem.h"
+#include "src/save/jsonsave.h"
+#include "src/save/objectfields.h"
+#include "src/stats/stats.h"
+#include "src/stats/template.h"
+#include "src/structure/structurestats.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+using nlohmann::json;
+
+namespace
+{
+constexpr COMPONENT_TYPE componentKinds[] = {COMP_BODY, COMP_BRAIN,  COMP_PROPULSION, COMP_REPAIRUNIT,
+                                             COMP_ECM,  COMP_SENSOR, COMP_CONSTRUCT,  COMP_WEAPON};
+
+bool validState(int64_t state)
+{
+	switch (state)
+	{
+	case AVAILABLE:
+	case UNAVAILABLE:
+	case FOUND:
+	case REDUNDANT:
+	case REDUNDANT_UNAVAILABLE:
+	case REDUNDANT_FOUND:
+		return true;
+	default:
+		return false;
+	}
+}
+
+std::string playerKey(unsigned player)
+{
+	return "player_" + std::to_string(player);
+}
+
+// The player's member of an availability document; an empty object when it has none.
+const json &playerGroup(const json &document, unsigned player)
+{
+	static const json empty = json::object();
+	const std::string key = playerKey(player);
+	return document.is_object() && document.contains(key) && document.at(key).is_object() ? document.at(key) : empty;
+}
+
+DROID_TEMPLATE readStoredTemplate(const json &element)
+{
+	DROID_TEMPLATE design;
+	if (!loadTemplateCommon(element, design))
+	{
+		debug(LOG_ERROR, "Stored template \"%s\" contains an unknown component.", recordText(element, "name").c_str());
+	}
+	design.name = recordText(element, "name");
+	const uint32_t fresh = newLocalObjectId();
+	design.multiPlayerID = uint32_t(recordInt(element, "multiPlayerID", fresh));
+	const auto flag = [&element](const char *key)
+	{ return element.is_object() && element.contains(key) && json_getKeyValue(element, key).toBool(); };
+	design.enabled = flag("enabled");
+	design.stored = flag("stored");
+	design.prefab = flag("prefab");
+	return design;
+}
+
+bool playerHasObjects(unsigned player)
+{
+	return !apsDroidLists[player].empty() || !apsStructLists[player].empty();
+}
+} // namespace
+
+json templateToJson(const DROID_TEMPLATE &psTemplate)
+{
+	json object = saveTemplateCommon(&psTemplate);
+	object["ref"] = psTemplate.ref;
+	object["multiPlayerID"] = psTemplate.multiPlayerID;
+	object["enabled"] = psTemplate.enabled;
+	object["stored"] = psTemplate.stored;
+	object["prefab"] = psTemplate.prefab;
+	return object;
+}
+
+bool writeTemplateFile(const char *fileName)
+{
+	json document = {{"version", 1}};
+	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+	{
+		if (!playerHasObjects(player))
+		{
+			continue;
+		}
+		json group = json::object();
+		setPlayerJSON(group, int(player));
+		json designs = json::array();
+		enumerateTemplates(int(player),
+		                   [&designs](DROID_TEMPLATE *psTemplate)
+		                   {
+			                   designs.push_back(templateToJson(*psTemplate));
+			                   return true;
+		                   });
+		group["templates"] = std::move(designs);
+		document[playerKey(player)] = std::move(group);
+	}
+	json local = json::array();
+	for (const DROID_TEMPLATE &design : localTemplates)
+	{
+		local.push_back(templateToJson(design));
+	}
+	document["localTemplates"] = std::move(local);
+	return saveJSONToFile(document, fileName);
+}
+
+bool loadSaveTemplate(const char *fileName)
+{
+	const auto document = parseJsonFile(fileName);
+	if (!document || !document->is_object() || recordInt(*document, "version", 0) == 0)
+	{
+		return false;
+	}
+	for (const auto &member : document->items())
+	{
+		const json &group = member.value();
+		if (!group.is_object())
+		{
+			continue;
+		}
+		const int player = getPlayer(group);
+		if (player < 0 || player >= MAX_PLAYERS || !group.contains("templates") || !group.at("templates").is_array())
+		{
+			continue;
+		}
+		for (const json &element : group.at("templates"))
+		{
+			addTemplate(player, std::make_unique<DROID_TEMPLATE>(readStoredTemplate(element)));
+		}
+	}
+	if (document->contains("localTemplates") && document->at("localTemplates").is_array())
+	{
+		for (const json &element : document->at("localTemplates"))
+		{
+			localTemplates.push_back(readStoredTemplate(element));
+		}
+	}
+	else if (selectedPlayer < MAX_PLAYERS)
+	{
+		enumerateTemplates(int(selectedPlayer),
+		                   [](DROID_TEMPLATE *psTemplate)
+		                   {
+			                   localTemplates.push_back(*psTemplate);
+			                   return true;
+		                   });
+	}
+	return true;
+}
+
+bool writeCompListFile(const char *fileName)
+{
+	json document = json::object();
+	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+	{
+		json group = json::object();
+		for (COMPONENT_TYPE kind : componentKinds)
+		{
+			for (size_t i = 0; i < componentCount(kind) && i < componentAvailabilityCount[kind]; ++i)
+			{
+				const uint8_t *states = componentAvailability[player][kind];
+				const COMPONENT_STATS *psStats = componentStats(kind, i);
+				if (states != nullptr && psStats != nullptr && states[i] != UNAVAILABLE)
+				{
+					group[psStats->id] = int(states[i]);
+				}
+			}
+		}
+		document[playerKey(player)] = std::move(group);
+	}
+	return saveJSONToFile(document, fileName);
+}
+
+bool writeStructTypeListFile(const char *fileName)
+{
+	json document = json::object();
+	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+	{
+		json group = json::object();
+		for (size_t i = 0; i < asStructureStats.size() && i < structureAvailabilityCount; ++i)
+		{
+			if (structureAvailability[player] != nullptr && structureAvailability[player][i] != UNAVAILABLE)
+			{
+				group[asStructureStats[i].id] = unsigned(structureAvailability[player][i]);
+			}
+		}
+		document[playerKey(player)] = std::move(group);
+	}
+	return saveJSONToFile(document, fileName);
+}
+
+bool loadSaveCompList(const char *fileName)
+{
+	const auto document = parseJsonFile(fileName);
+	if (!document)
+	{
+		return true;
+	}
+	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+	{
+		for (const auto &member : playerGroup(*document, player).items())
+		{
+			const int64_t state = json_variant(member.value()).toInt();
+			const COMPONENT_STATS *psStats = lookupStatsById(member.key());
+			if (!debugAssert(psStats != nullptr, "Bad component %s", member.key().c_str()))
+			{
+				return false;
+			}
+			const int kind = int(psStats->compType);
+			if (!debugAssert(kind >= 0 && kind < COMP_NUMCOMPONENTS, "Bad type %d", kind))
+			{
+				return false;
+			}
+			if (!debugAssert(validState(state), "Bad state %d for %s", int(state), member.key().c_str()))
+			{
+				return false;
+			}
+			uint8_t *states = componentAvailability[player][kind];
+			if (states != nullptr && psStats->index < componentAvailabilityCount[kind])
+			{
+				states[psStats->index] = uint8_t(state);
+			}
+		}
+	}
+	return true;
+}
+
+bool loadSaveStructTypeList(const char *fileName)
+{
+	const auto document = parseJsonFile(fileName);
+	if (!document)
+	{
+		return true;
+	}
+	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+	{
+		for (const auto &member : playerGroup(*document, player).items())
+		{
+			const int64_t state = json_variant(member.value()).toInt();
+			if (!debugAssert(validState(state), "Bad state %d for %s", int(state), member.key().c_str()))
+			{
+				return false;
+			}
+			const int32_t index = structStatsIndexByName(member.key().c_str());
+			if (!debugAssert(index >= 0, "Did not find structure %s", member.key().c_str()))
+			{
+				return false;
+			}
+			if (structureAvailability[player] != nullptr && size_t(index) < structureAvailabilityCount)
+			{
+				structureAvailability[player][index] = uint8_t(state);
+			}
+		}
+	}
+	return true;
+}
