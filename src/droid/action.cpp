@@ -31,12 +31,6 @@ bool cbSensorDroid(const DROID *psDroid)
 	return psSensor && (psSensor->type == VTOL_CB_SENSOR || psSensor->type == INDIRECT_CB_SENSOR);
 }
 
-bool stopped(const DROID *psDroid)
-{
-	const MOVE_STATUS s = psDroid->sMove.Status;
-	return s == MOVEINACTIVE || s == MOVEHOVER || s == MOVESHUFFLE;
-}
-
 uint32_t distSq2D(const BASE_OBJECT *a, const BASE_OBJECT *b)
 {
 	const int64_t dx = int64_t(a->pos.x) - b->pos.x;
@@ -154,6 +148,12 @@ void startDroidRepair(DROID *psDroid, const DroidActionData *psAction, bool hold
 }
 } // namespace
 
+bool actionDroidStopped(const DROID *psDroid)
+{
+	const MOVE_STATUS s = psDroid->sMove.Status;
+	return s == MOVEINACTIVE || s == MOVEHOVER || s == MOVESHUFFLE;
+}
+
 void setDroidActionTarget(DROID *psDroid, BASE_OBJECT *psNewTarget, uint16_t slot)
 {
 	reportDeadTarget(psDroid, psNewTarget, "setDroidActionTarget: Set dead target");
@@ -184,7 +184,7 @@ void actionDroidBase(DROID *psDroid, const DroidActionData *psAction)
 	switch (psAction->action)
 	{
 	case DACTION_NONE:
-		if (!stopped(psDroid))
+		if (!actionDroidStopped(psDroid))
 		{
 			moveStopDroid(psDroid);
 		}
@@ -300,6 +300,11 @@ void actionDroidBase(DROID *psDroid, const DroidActionData *psAction)
 		}
 		break;
 	}
+	case DACTION_MOVETOREARM:
+	case DACTION_MOVETOREARMPOINT:
+	case DACTION_CLEARREARMPAD:
+		actionStartVtolRearm(psDroid, psAction);
+		break;
 	case DACTION_MOVETOREPAIRPOINT:
 		psDroid->action = DACTION_MOVETOREPAIRPOINT;
 		psDroid->actionPos = {int32_t(psAction->x), int32_t(psAction->y)};
@@ -384,6 +389,21 @@ void actionSanity(DROID *psDroid)
 		if (slot == 0 && action != DACTION_TRANSPORTOUT && action != DACTION_TRANSPORTIN && action != DACTION_MOVEFIRE)
 		{
 			psDroid->action = DACTION_NONE;
+			if (!psDroid->isVtol())
+			{
+				continue;
+			}
+			const DroidOrderType order = psDroid->order.type;
+			const bool holdsFire =
+			    secondaryQueryState(psDroid, SECORDER_ATTACK_LEVEL, ModeImmediate) == SECSTATE_ALEV_NEVER;
+			if ((order == DORDER_PATROL || order == DORDER_CIRCLE) && (!vtolEmpty(psDroid) || holdsFire))
+			{
+				actionDroid(psDroid, DACTION_MOVE, uint32_t(psDroid->order.pos.x), uint32_t(psDroid->order.pos.y));
+			}
+			else
+			{
+				moveToRearm(psDroid);
+			}
 		}
 	}
 }

@@ -41,6 +41,16 @@ int32_t objSensorRange(const BASE_OBJECT *psObj);
 bool actionVTOLLandingPos(const DROID *psDroid, Vector2i *pos);
 // Sends a VTOL that is not already rearming to a rearm pad, or home when there is none.
 void moveToRearm(DROID *psDroid);
+// Starts moving to a rearm pad, onto a pad, or off a pad another VTOL needs.
+void actionStartVtolRearm(DROID *psDroid, const DroidActionData *psAction);
+// One tick of an attack run or of the rearm actions.
+void actionUpdateVtol(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS]);
+// Per-tick VTOL housekeeping while moving and firing: rearm when empty, plan a run when hovering.
+void actionUpdateVtolAttack(DROID *psDroid);
+// Flies the VTOL straight over its target to a point 1000 units beyond it.
+void actionAddVtolAttackRun(DROID *psDroid);
+// Moving, hovering and shuffling all count as stopped for the action updates.
+bool actionDroidStopped(const DROID *psDroid);
 // Whether the unit sees the target well enough to shoot at it with the slot's weapon.
 bool actionVisibleTarget(const DROID *psDroid, const BASE_OBJECT *psTarget, int weaponSlot);
 // True when no ground unit stands on the site; moves allied units off it a little each tick.

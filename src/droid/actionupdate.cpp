@@ -23,12 +23,6 @@
 
 namespace
 {
-bool stoppedMove(const DROID *psDroid)
-{
-	const MOVE_STATUS s = psDroid->sMove.Status;
-	return s == MOVEINACTIVE || s == MOVEHOVER || s == MOVESHUFFLE;
-}
-
 const WEAPON_STATS *weaponOf(const BASE_OBJECT *psObj, int slot)
 {
 	if (slot < 0 || slot >= MAX_WEAPONS)
@@ -97,7 +91,7 @@ void fireSlot(DROID *psDroid, BASE_OBJECT *psTarget, int slot, const WEAPON_STAT
 		return;
 	}
 	if (!psDroid->isVtol() && !proj_Direct(psStats) && psDroid->order.type == DORDER_FIRESUPPORT &&
-	    !stoppedMove(psDroid))
+	    !actionDroidStopped(psDroid))
 	{
 		moveStopDroid(psDroid);
 	}
@@ -128,7 +122,7 @@ void updateIdle(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 
 void updateMove(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 {
-	if (stoppedMove(psDroid))
+	if (actionDroidStopped(psDroid))
 	{
 		const bool wasMove = psDroid->action == DACTION_MOVE;
 		psDroid->action = DACTION_NONE;
@@ -155,13 +149,9 @@ void updateMove(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 	}
 }
 
-void updateMoveFire(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
+// Firing on the move, for a unit that is moving.
+void moveFireAtTargets(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 {
-	if (stoppedMove(psDroid))
-	{
-		psDroid->action = DACTION_NONE;
-		return;
-	}
 	if (psDroid->numWeaps == 0)
 	{
 		psDroid->action = DACTION_MOVE;
@@ -208,6 +198,24 @@ void updateMoveFire(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 	if (!anyValid || (!seen && !alwaysFire(psDroid)))
 	{
 		psDroid->action = DACTION_MOVE;
+	}
+}
+
+void updateMoveFire(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
+{
+	if (psDroid->isVtol() && vtolEmpty(psDroid))
+	{
+		moveToRearm(psDroid);
+	}
+	if (actionDroidStopped(psDroid))
+	{
+		psDroid->action = DACTION_NONE;
+		return;
+	}
+	moveFireAtTargets(psDroid, nonNullWeapon);
+	if (psDroid->isVtol())
+	{
+		actionUpdateVtolAttack(psDroid);
 	}
 }
 
@@ -321,6 +329,11 @@ bool updateAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS], bool se
 bool updateMoveToAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS], bool secHoldActive)
 {
 	leaveFormation(psDroid);
+	if (psDroid->isVtol() && vtolEmpty(psDroid))
+	{
+		moveToRearm(psDroid);
+		return true;
+	}
 	BASE_OBJECT *psTarget = psDroid->psActionTarget[0];
 	if (psTarget == nullptr)
 	{
@@ -378,7 +391,7 @@ bool updateMoveToAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS], b
 			}
 		}
 	}
-	if (!stoppedMove(psDroid) || psDroid->action == DACTION_ATTACK)
+	if (!actionDroidStopped(psDroid) || psDroid->action == DACTION_ATTACK)
 	{
 		return true;
 	}
@@ -440,18 +453,18 @@ bool updateFireSupport(DROID *psDroid, bool secHoldActive)
 	int64_t dx = int64_t(psDroid->pos.x) - psSensor->pos.x, dy = int64_t(psDroid->pos.y) - psSensor->pos.y;
 	if (dx * dx + dy * dy < range * range)
 	{
-		if (!stoppedMove(psDroid))
+		if (!actionDroidStopped(psDroid))
 		{
 			moveStopDroid(psDroid);
 		}
 		return true;
 	}
-	if (!stoppedMove(psDroid))
+	if (!actionDroidStopped(psDroid))
 	{
 		dx = int64_t(psDroid->sMove.destination.x) - psSensor->pos.x;
 		dy = int64_t(psDroid->sMove.destination.y) - psSensor->pos.y;
 	}
-	if (stoppedMove(psDroid) || dx * dx + dy * dy > range * range)
+	if (actionDroidStopped(psDroid) || dx * dx + dy * dy > range * range)
 	{
 		if (secHoldActive)
 		{

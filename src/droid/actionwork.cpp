@@ -29,12 +29,6 @@
 
 namespace
 {
-bool stoppedMove(const DROID *psDroid)
-{
-	const MOVE_STATUS s = psDroid->sMove.Status;
-	return s == MOVEINACTIVE || s == MOVEHOVER || s == MOVESHUFFLE;
-}
-
 bool alliedTo(unsigned owner, unsigned player)
 {
 	return owner == player ||
@@ -256,7 +250,7 @@ void updateMoveToBuild(DROID *psDroid)
 	leaveFormation(psDroid);
 	if (!atSite(psDroid))
 	{
-		if (stoppedMove(psDroid))
+		if (actionDroidStopped(psDroid))
 		{
 			debug_logWithId(int(psDroid->id), __func__,
 			                "DACTION_MOVETOBUILD: Starting to drive toward construction site - move status was %d",
@@ -298,12 +292,12 @@ void updateBuild(DROID *psDroid)
 	}
 	leaveFormation(psDroid);
 	const bool reached = atSite(psDroid);
-	if (stoppedMove(psDroid) && !reached)
+	if (actionDroidStopped(psDroid) && !reached)
 	{
 		debug_logWithId(int(psDroid->id), __func__, "DACTION_BUILD: Starting to drive toward construction site");
 		moveDroidToNoFormation(psDroid, psDroid->actionPos.x, psDroid->actionPos.y, FMT_MOVE);
 	}
-	else if (!stoppedMove(psDroid) && psDroid->sMove.Status != MOVETURNTOTARGET && reached)
+	else if (!actionDroidStopped(psDroid) && psDroid->sMove.Status != MOVETURNTOTARGET && reached)
 	{
 		debug_logWithId(int(psDroid->id), __func__, "DACTION_BUILD: Stopped - at construction site");
 		moveStopDroid(psDroid);
@@ -330,7 +324,7 @@ void updateStructureWork(DROID *psDroid)
 	const bool reached = actionReachedBuildPos(psDroid, psDroid->actionPos.x, psDroid->actionPos.y,
 	                                           psTarget->rot.direction, psDroid->order.psStats);
 	const bool hold = secondaryQueryState(psDroid, SECORDER_HALT, ModeImmediate) == SECSTATE_HALT_HOLD;
-	if (stoppedMove(psDroid) && !reached)
+	if (actionDroidStopped(psDroid) && !reached)
 	{
 		if (psDroid->order.type == DORDER_HOLD || (hold && psDroid->order.type == DORDER_NONE))
 		{
@@ -343,7 +337,7 @@ void updateStructureWork(DROID *psDroid)
 		}
 		return;
 	}
-	if (!stoppedMove(psDroid) && psDroid->sMove.Status != MOVETURNTOTARGET && reached)
+	if (!actionDroidStopped(psDroid) && psDroid->sMove.Status != MOVETURNTOTARGET && reached)
 	{
 		debug_logWithId(int(psDroid->id), __func__, "Stopped - reached build position");
 		moveStopDroid(psDroid);
@@ -407,7 +401,7 @@ void updateMoveToStructureWork(DROID *psDroid)
 	if (!actionReachedBuildPos(psDroid, psDroid->actionPos.x, psDroid->actionPos.y, psStruct->rot.direction,
 	                           psDroid->order.psStats))
 	{
-		if (stoppedMove(psDroid))
+		if (actionDroidStopped(psDroid))
 		{
 			moveDroidToNoFormation(psDroid, psDroid->actionPos.x, psDroid->actionPos.y, FMT_MOVE);
 		}
@@ -523,7 +517,7 @@ bool updateMoveToDroidRepair(DROID *psDroid)
 		psDroid->action = DACTION_DROIDREPAIR;
 		droidRepairStarted(static_cast<DROID *>(psPatient));
 	}
-	else if (stoppedMove(psDroid))
+	else if (actionDroidStopped(psDroid))
 	{
 		psDroid->actionPos = {psPatient->pos.x, psPatient->pos.y};
 		moveDroidToWithFormation(psDroid, psPatient->pos.x, psPatient->pos.y, FMT_MOVE);
@@ -570,7 +564,7 @@ void updateMoveToRepairPoint(DROID *psDroid)
 			moveStopDroid(psDroid);
 			psDroid->action = DACTION_WAITDURINGREPAIR;
 		}
-		else if (psFacility && stoppedMove(psDroid))
+		else if (psFacility && actionDroidStopped(psDroid))
 		{
 			moveDroidToNoFormation(psDroid, psFacility->pos.x, psFacility->pos.y, FMT_MOVE);
 		}
@@ -586,7 +580,7 @@ void updateWaitDuringRepair(DROID *psDroid)
 		psDroid->action = DACTION_NONE;
 		return;
 	}
-	if (psDroid->order.type != DORDER_RTR || !stoppedMove(psDroid))
+	if (psDroid->order.type != DORDER_RTR || !actionDroidStopped(psDroid))
 	{
 		return;
 	}
@@ -722,7 +716,7 @@ bool actionUpdateWork(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 	case DACTION_WAITDURINGREARM:
 	case DACTION_VTOLATTACK:
 	case DACTION_CLEARREARMPAD:
-		VX_NOT_BUILT_YET("VTOL attack runs and rearming");
+		actionUpdateVtol(psDroid, nonNullWeapon);
 		return true;
 	case DACTION_TRANSPORTOUT:
 	case DACTION_TRANSPORTIN:

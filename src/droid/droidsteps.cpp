@@ -73,8 +73,13 @@ void updateAttackOrder(DROID *psDroid)
 	BASE_OBJECT *psTarget = psDroid->order.psObj;
 	if (psTarget == nullptr || psTarget->died != 0)
 	{
-		if (psDroid->isVtol() && orderDroidList(psDroid))
+		if (psDroid->isVtol())
 		{
+			if (!orderDroidList(psDroid))
+			{
+				orderDone(psDroid);
+				moveToRearm(psDroid);
+			}
 			return;
 		}
 		orderDone(psDroid);
@@ -104,6 +109,92 @@ void updateAttackOrder(DROID *psDroid)
 		{
 			actionDroid(psDroid, DACTION_ATTACK, psTarget);
 		}
+	}
+}
+
+// The target the sensor passes on: a structure's first weapon target, an observing sensor unit's or an attacking
+// commander's first action target.
+BASE_OBJECT *sensorTarget(const BASE_OBJECT *psSensor)
+{
+	if (psSensor->type == OBJ_STRUCTURE)
+	{
+		return static_cast<const STRUCTURE *>(psSensor)->psTarget[0];
+	}
+	if (psSensor->type != OBJ_DROID)
+	{
+		return nullptr;
+	}
+	const DROID *psSensorDroid = static_cast<const DROID *>(psSensor);
+	if (psSensorDroid->action == DACTION_OBSERVE ||
+	    (psSensorDroid->droidType == DROID_COMMAND && psSensorDroid->action == DACTION_ATTACK))
+	{
+		return psSensorDroid->psActionTarget[0];
+	}
+	return nullptr;
+}
+
+void updateFireSupportOrder(DROID *psDroid)
+{
+	BASE_OBJECT *psSensor = psDroid->order.psObj;
+	const bool vtol = psDroid->isVtol();
+	if (psSensor == nullptr)
+	{
+		orderDone(psDroid);
+		if (vtol)
+		{
+			moveToRearm(psDroid);
+		}
+		else
+		{
+			actionDroid(psDroid, DACTION_NONE);
+		}
+		return;
+	}
+	if (vtol && (vtolEmpty(psDroid) ||
+	             repairLevelReached(psDroid, secondaryQueryState(psDroid, SECORDER_REPAIR_LEVEL, ModeImmediate))))
+	{
+		moveToRearm(psDroid);
+		return;
+	}
+	BASE_OBJECT *psTarget = sensorTarget(psSensor);
+	if (psTarget != nullptr && psTarget->died == 0 && anyWeaponCanTarget(psDroid, psTarget))
+	{
+		if ((vtol && (psDroid->action == DACTION_WAITDURINGREARM || vtolEmpty(psDroid))) ||
+		    (psDroid->isAttacking() && psDroid->psActionTarget[0] == psTarget))
+		{
+			return;
+		}
+		actionDroid(psDroid, DACTION_ATTACK, psTarget);
+		return;
+	}
+	const DROID_ACTION action = psDroid->action;
+	if (vtol)
+	{
+		if (action == DACTION_NONE)
+		{
+			actionDroid(psDroid, DACTION_FIRESUPPORT, psSensor);
+		}
+		else if (action != DACTION_FIRESUPPORT)
+		{
+			moveToRearm(psDroid);
+		}
+	}
+	else if (action != DACTION_FIRESUPPORT && action != DACTION_FIRESUPPORT_RETREAT)
+	{
+		actionDroid(psDroid, DACTION_FIRESUPPORT, psSensor);
+	}
+}
+
+void updateRearmOrder(DROID *psDroid)
+{
+	if (psDroid->order.psObj == nullptr || psDroid->psActionTarget[0] == nullptr)
+	{
+		orderDone(psDroid);
+		moveToRearm(psDroid);
+	}
+	else if (psDroid->action == DACTION_NONE)
+	{
+		orderDone(psDroid);
 	}
 }
 
@@ -373,17 +464,28 @@ bool orderUpdateDroid(DROID *psDroid)
 		updateReturnForRepair(psDroid);
 		break;
 	case DORDER_FIRESUPPORT:
+		updateFireSupportOrder(psDroid);
+		break;
 	case DORDER_REARM:
+		updateRearmOrder(psDroid);
+		break;
 	case DORDER_EMBARK:
 	case DORDER_DISEMBARK:
 	case DORDER_TRANSPORTOUT:
 	case DORDER_TRANSPORTIN:
 	case DORDER_TRANSPORTRETURN:
-		VX_NOT_BUILT_YET("fire support, rearm and transport order steps");
+		VX_NOT_BUILT_YET("transport order steps");
 		break;
 	default:
 		ASSERT(false, "orderUpdateUnit: unknown order");
 		break;
+	}
+	if (psDroid->order.type == DORDER_NONE && psDroid->isVtolRearming() &&
+	    (psDroid->psActionTarget[0] == nullptr || psDroid->psActionTarget[0]->died == 0))
+	{
+		psDroid->order = DroidOrderInfo();
+		psDroid->order.type = DORDER_REARM;
+		psDroid->order.psObj = psDroid->psActionTarget[0];
 	}
 	return true;
 }

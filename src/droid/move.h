@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "map/astar.h"
 
@@ -35,8 +36,11 @@ void moveUpdateCyborgModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir);
 
 // Collision radius of a unit, structure or feature.
 int32_t moveObjRadius(const BASE_OBJECT *psObj);
-// Bend a velocity (1/256 units per second) around other units and along blocking tiles.
-void moveCalcDroidSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy);
+// The objects within 512 units of the unit, copied so that later grid queries cannot change the list; valid until
+// the next call.
+const std::vector<BASE_OBJECT *> &moveNeighbours(const DROID *psDroid);
+// Bend a velocity (1/256 units per second) around the unit's neighbours and along blocking tiles.
+void moveCalcDroidSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, const std::vector<BASE_OBJECT *> &neighbours);
 void moveCalcBlockingSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, uint16_t wantedDir, uint16_t *pSlideDir);
 // Makes an idle unit step aside from a push in the given direction.
 void moveShuffleDroid(DROID *psDroid, int32_t shoveX, int32_t shoveY);

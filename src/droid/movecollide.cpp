@@ -132,7 +132,16 @@ int32_t moveObjRadius(const BASE_OBJECT *psObj)
 	}
 }
 
-void moveCalcDroidSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy)
+const std::vector<BASE_OBJECT *> &moveNeighbours(const DROID *psDroid)
+{
+	static std::vector<BASE_OBJECT *> neighbours;
+	const GridList &found = gridObjectsInRadius(psDroid->pos.x, psDroid->pos.y, 512);
+	neighbours.assign(found.begin(), found.end());
+	return neighbours;
+}
+
+// Walks its own copy of the neighbours: shuffling a unit aside runs a grid query of its own.
+void moveCalcDroidSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, const std::vector<BASE_OBJECT *> &neighbours)
 {
 	ASSERT_OR_RETURN(, psDroid != nullptr, "Bad droid");
 	const bool legged = isLegged(psDroid);
@@ -141,7 +150,7 @@ void moveCalcDroidSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy)
 	const bool frustrated = psDroid->lastFrustratedTime != 0 && gameTime - psDroid->lastFrustratedTime < 10000;
 	const DROID *psObst = nullptr;
 	bool stopped = false;
-	for (BASE_OBJECT *psObj : gridObjectsInRadius(psDroid->pos.x, psDroid->pos.y, 512))
+	for (BASE_OBJECT *psObj : neighbours)
 	{
 		if (psObj->died != 0 || psObj == psDroid)
 		{

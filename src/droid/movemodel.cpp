@@ -136,13 +136,13 @@ void openGatesAhead(DROID *psDroid, int32_t vx, int32_t vy)
 }
 
 // Vehicles run over enemy infantry they drive into.
-void crushPeople(DROID *psDroid, int32_t vx, int32_t vy)
+void crushPeople(DROID *psDroid, int32_t vx, int32_t vy, const std::vector<BASE_OBJECT *> &neighbours)
 {
 	const int64_t t = gameTime;
 	const int32_t nx = psDroid->pos.x + int32_t(int64_t(vx) * (t + deltaGameTime) / 256000 - int64_t(vx) * t / 256000);
 	const int32_t ny = psDroid->pos.y + int32_t(int64_t(vy) * (t + deltaGameTime) / 256000 - int64_t(vy) * t / 256000);
 	const int64_t r = moveObjRadius(psDroid);
-	for (BASE_OBJECT *psObj : gridObjectsInRadius(psDroid->pos.x, psDroid->pos.y, 512))
+	for (BASE_OBJECT *psObj : neighbours)
 	{
 		if (psObj->type != OBJ_DROID || psObj->died != 0 || allied(psDroid->player, psObj->player))
 		{
@@ -235,8 +235,9 @@ void moveUpdateGroundModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir)
 	int32_t vx, vy;
 	velocity(psDroid, vx, vy);
 	openGatesAhead(psDroid, vx, vy);
-	crushPeople(psDroid, vx, vy);
-	moveCalcDroidSlide(psDroid, &vx, &vy);
+	const std::vector<BASE_OBJECT *> &neighbours = moveNeighbours(psDroid);
+	crushPeople(psDroid, vx, vy, neighbours);
+	moveCalcDroidSlide(psDroid, &vx, &vy, neighbours);
 	const int32_t bx = vx, by = vy;
 	uint16_t slideDir = aimDir;
 	moveCalcBlockingSlide(psDroid, &vx, &vy, aimDir, &slideDir);
@@ -336,7 +337,7 @@ void moveUpdatePersonModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir)
 	int32_t vx, vy;
 	velocity(psDroid, vx, vy);
 	openGatesAhead(psDroid, vx, vy);
-	moveCalcDroidSlide(psDroid, &vx, &vy);
+	moveCalcDroidSlide(psDroid, &vx, &vy, moveNeighbours(psDroid));
 	moveCalcBlockingSlide(psDroid, &vx, &vy, aimDir, nullptr);
 	moveUpdateDroidPos(psDroid, vx, vy);
 	psDroid->pos.z = map_Height(psDroid->pos.x, psDroid->pos.y);

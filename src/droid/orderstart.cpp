@@ -498,10 +498,17 @@ void orderDroidBase(DROID *psDroid, const DroidOrderInfo *psOrder)
 			goToRepairFacility(psDroid, DORDER_RTR_SPECIFIED, order.psObj, "RTR_SPECIFIED: Go to repair facility at (%d, %d)!");
 		}
 		break;
+	case DORDER_REARM:
+		if (!psDroid->isVtolRearming() && order.psObj != nullptr && order.psObj->type == OBJ_STRUCTURE)
+		{
+			psDroid->order = order;
+			actionDroid(psDroid, DACTION_MOVETOREARM, order.psObj);
+			assignVTOLPad(psDroid, static_cast<STRUCTURE *>(order.psObj));
+		}
+		break;
 	case DORDER_DISEMBARK:
 	case DORDER_COMMANDERSUPPORT:
-	case DORDER_REARM:
-		VX_NOT_BUILT_YET("orderDroidBase for rearm, disembark and commander orders");
+		VX_NOT_BUILT_YET("orderDroidBase for disembark and commander orders");
 		break;
 	default:
 		ASSERT(false, "orderUnitBase: unknown order");

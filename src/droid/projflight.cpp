@@ -504,6 +504,7 @@ bool projLaunchAngled(WEAPON *psWeap, SIMPLE_OBJECT *psAttacker, unsigned player
 	if (psAttacker && psAttacker->type == OBJ_DROID && weaponSlot >= 0)
 	{
 		calcDroidMuzzleLocation(static_cast<DROID *>(psAttacker), &origin, weaponSlot);
+		updateVtolAttackRun(static_cast<DROID *>(psAttacker), weaponSlot);
 	}
 	psProj->origin = origin;
 	psProj->pos = origin;

@@ -15,6 +15,8 @@
 #include "objects/objmem.h"
 #include "stats/stats.h"
 #include "stats/upgrades.h"
+#include "structure/structuredef.h"
+#include "structure/structureupdate.h"
 
 #include <algorithm>
 #include <vector>
@@ -117,6 +119,30 @@ protected:
 			}
 		}
 		projUpdateAll();
+		gameTime += deltaGameTime;
+	}
+
+	// A unit tick followed by the structures' own tick.
+	static void tickAll()
+	{
+		for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+		{
+			for (STRUCTURE *s : apsStructLists[player])
+			{
+				std::fill(std::begin(s->visible), std::end(s->visible), UINT8_MAX);
+			}
+		}
+		const uint32_t now = gameTime;
+		tick();
+		gameTime = now;
+		for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+		{
+			const std::vector<STRUCTURE *> structures(apsStructLists[player].begin(), apsStructLists[player].end());
+			for (STRUCTURE *s : structures)
+			{
+				structureUpdate(s, false);
+			}
+		}
 		gameTime += deltaGameTime;
 	}
 

@@ -9,6 +9,7 @@
 #include "map/mapqueries.h"
 #include "map/objectgrid.h"
 #include "map/pathfinding.h"
+#include "objects/objmem.h"
 
 namespace
 {
@@ -100,5 +101,45 @@ TEST_F(Movement, AnUnreachablePlaceIsRefusedAndAStopSlowsDown)
 	EXPECT_EQ(d->order.type, DORDER_NONE);
 	EXPECT_EQ(d->action, DACTION_NONE);
 	EXPECT_EQ(d->sMove.Status, MOVEINACTIVE);
+}
+// A unit driving into two units at once stops, also when it pushes the first one aside (which looks for room
+// among its own neighbours) and more units stand behind that one.
+TEST_F(Movement, AUnitCaughtBetweenTwoStopsEvenWhenItShufflesTheFirst)
+{
+	for (int crowd = 0; crowd <= 6; ++crowd)
+	{
+		for (int side : {-1, 1})
+		{
+			DROID *a = unitAt(8, 8);
+			DROID *b = unitAt(8, 8);
+			DROID *c = unitAt(8, 8, 1);
+			const int32_t r = moveObjRadius(a) + moveObjRadius(b);
+			b->pos.x = a->pos.x + r - 10; // straight ahead, idle: gets shuffled
+			c->pos.x = a->pos.x + r / 2;
+			c->pos.y = a->pos.y + side * r / 2;
+			std::vector<DROID *> others;
+			for (int i = 0; i < crowd; ++i)
+			{
+				DROID *x = unitAt(8, 8);
+				x->pos.x = b->pos.x + 60 + 40 * (i % 3);
+				x->pos.y = b->pos.y + 50 * (i / 3) - 40;
+				others.push_back(x);
+			}
+			a->sMove.Status = MOVEPOINTTOPOINT;
+			a->sMove.target = {a->pos.x + 1000, a->pos.y};
+			gridReset();
+			int32_t vx = 256 * 200, vy = 0;
+			moveCalcDroidSlide(a, &vx, &vy, moveNeighbours(a));
+			EXPECT_EQ(vx, 0) << "crowd " << crowd << ", side " << side;
+			EXPECT_EQ(vy, 0) << "crowd " << crowd << ", side " << side;
+			for (DROID *d : others)
+			{
+				killDroid(d);
+			}
+			killDroid(a);
+			killDroid(b);
+			killDroid(c);
+		}
+	}
 }
 } // namespace

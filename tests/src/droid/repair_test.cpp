@@ -70,30 +70,6 @@ protected:
 		d->secondaryOrder |= SECSTATE_ACCEPT_RETREAT;
 		return d;
 	}
-
-	// A unit tick followed by the structures' own tick.
-	static void tickAll()
-	{
-		for (unsigned player = 0; player < MAX_PLAYERS; ++player)
-		{
-			for (STRUCTURE *s : apsStructLists[player])
-			{
-				std::fill(std::begin(s->visible), std::end(s->visible), UINT8_MAX);
-			}
-		}
-		const uint32_t now = gameTime;
-		tick();
-		gameTime = now;
-		for (unsigned player = 0; player < MAX_PLAYERS; ++player)
-		{
-			const std::vector<STRUCTURE *> structures(apsStructLists[player].begin(), apsStructLists[player].end());
-			for (STRUCTURE *s : structures)
-			{
-				structureUpdate(s, false);
-			}
-		}
-		gameTime += deltaGameTime;
-	}
 };
 
 // Positions are tiles on one row; a unit at tile 2 looks for a repair point.

@@ -1,0 +1,169 @@
+// VTOLs: attack runs over a target, the flight back to a rearm pad, refilling there and the next attack.
+#include "battleworld.h"
+#include "droid/action.h"
+#include "droid/order.h"
+#include "objects/experience.h"
+#include "structure/construction.h"
+#include "structure/structurestats.h"
+
+namespace
+{
+class VtolWorld : public Battle
+{
+protected:
+	void SetUp() override
+	{
+		Battle::SetUp();
+		bomb = weaponIndex("Bomb");
+		for (unsigned p = 0; p < MAX_PLAYERS; ++p)
+		{
+			WeaponUpgrade &up = asWeaponStats[bomb].upgrade[p];
+			up.shortRange = 512;
+			up.longRange = 768;
+			up.shortHit = up.longHit = 100;
+			up.firePause = 200;
+			up.damage = 5;
+			up.numRounds = 1;
+		}
+		useNeutralCombatTables();
+		WEAPON_STATS &b = asWeaponStats[bomb];
+		b.flightSpeed = 2000;
+		b.fireOnMove = true;
+		b.targetLayers = 1;
+		asStructureStats.clear();
+		asStructureStats.resize(2);
+		const STRUCTURE_TYPE types[2] = {REF_REARM_PAD, REF_HQ};
+		for (uint32_t i = 0; i < 2; ++i)
+		{
+			STRUCTURE_STATS &s = asStructureStats[i];
+			s.ref = STAT_STRUCTURE + i;
+			s.id = s.name = "S" + std::to_string(i);
+			s.type = types[i];
+			s.base.hitpoints = 500;
+			s.base.rearmPoints = 100000; // a full load in one tick
+			s.base.repairPoints = 100;
+			std::fill(std::begin(s.upgrade), std::end(s.upgrade), s.base);
+		}
+	}
+	void TearDown() override
+	{
+		Battle::TearDown();
+		asStructureStats.clear();
+	}
+
+	STRUCTURE *place(size_t kind, int32_t tx, int32_t ty, unsigned player)
+	{
+		STRUCTURE *s = buildStructureNewId(&asStructureStats[kind], tx * 128 + 64, ty * 128 + 64, player, true);
+		EXPECT_NE(s, nullptr);
+		if (s != nullptr)
+		{
+			buildingComplete(s);
+		}
+		return s;
+	}
+
+	DROID *vtolAt(int32_t tx, int32_t ty, unsigned player)
+	{
+		DROID *d = build(R"({"body": "Light", "propulsion": "Rotor", "weapons": ["Bomb"]})", player);
+		d->pos = {world_coord(tx) + 64, world_coord(ty) + 64, 0};
+		EXPECT_TRUE(d->isVtol());
+		return d;
+	}
+
+	// Ticks until the condition holds; false when a minute of game time passes first.
+	template <typename Condition>
+	static bool tickUntil(Condition done)
+	{
+		for (int t = 0; t < 600; ++t)
+		{
+			if (done())
+			{
+				return true;
+			}
+			tickAll();
+		}
+		return done();
+	}
+
+	uint32_t bomb = 0;
+};
+
+TEST_F(VtolWorld, AVtolSpendsItsRunsRearmsOnItsPadAndAttacksAgain)
+{
+	STRUCTURE *pad = place(0, 4, 4, 0);
+	DROID *vtol = vtolAt(5, 5, 0);
+	DROID *target = unitAt(20, 18, 1, false);
+	ASSERT_NE(pad, nullptr);
+	const uint32_t fullBody = target->body;
+	orderDroidObj(vtol, DORDER_ATTACK, target, ModeImmediate);
+
+	ASSERT_TRUE(tickUntil([&] { return vtolEmpty(vtol); })) << getDroidActionName(vtol->action);
+	EXPECT_EQ(vtol->asWeaps[0].shotsFired, 2u);
+	EXPECT_LT(target->body, fullBody);
+	const uint32_t bodyAfterFirstSortie = target->body;
+
+	// Empty, it heads for the pad and keeps its attack order for later.
+	ASSERT_TRUE(tickUntil([&] { return vtol->action == DACTION_WAITDURINGREARM; }))
+	    << getDroidActionName(vtol->action);
+	EXPECT_EQ(vtol->psBaseStruct, pad);
+	EXPECT_EQ(vtol->order.type, DORDER_ATTACK);
+	EXPECT_EQ(map_coord(vtol->pos.x), 4);
+	EXPECT_EQ(map_coord(vtol->pos.y), 4);
+
+	ASSERT_TRUE(tickUntil([&] { return vtolFull(vtol) && vtol->action != DACTION_WAITDURINGREARM; }));
+	ASSERT_TRUE(tickUntil([&] { return vtol->asWeaps[0].shotsFired > 2; })) << getDroidActionName(vtol->action);
+	EXPECT_LT(target->body, bodyAfterFirstSortie);
+}
+
+TEST_F(VtolWorld, WithoutAPadAnEmptyVtolGoesHome)
+{
+	place(1, 12, 12, 0);
+	place(0, 4, 4, 1); // another player's pad is no use
+	DROID *vtol = vtolAt(5, 5, 0);
+	vtol->asWeaps[0].usedAmmo = getNumAttackRuns(vtol, 0);
+	ASSERT_TRUE(vtolEmpty(vtol));
+	moveToRearm(vtol);
+	EXPECT_EQ(vtol->order.type, DORDER_RTB);
+	EXPECT_EQ(vtol->action, DACTION_MOVE);
+	EXPECT_EQ(vtol->psBaseStruct, nullptr);
+}
+
+// An attack run ends 1000 units beyond the target on the line from the VTOL through it; a VTOL right on the target
+// ends its run there, and a run that would leave the map is not flown.
+TEST_F(VtolWorld, AttackRunsEndBeyondTheTarget)
+{
+	struct Case
+	{
+		Vector2i from;
+		Vector2i target;
+		bool flies;
+		Vector2i end;
+	};
+	const Case cases[] = {
+	    {{2000, 2000}, {2000, 2000}, true, {2000, 2000}},
+	    {{1999, 2000}, {2000, 2000}, true, {3000, 2000}},
+	    {{2000, 1000}, {2000, 2000}, true, {2000, 3000}},
+	    {{2000, 1000}, {2000, 3500}, false, {}},
+	};
+	for (const Case &c : cases)
+	{
+		DROID *vtol = vtolAt(1, 1, 0);
+		DROID *target = unitAt(1, 1, 1, false);
+		vtol->pos = {c.from.x, c.from.y, 0};
+		target->pos = {c.target.x, c.target.y, 0};
+		vtol->sMove.Status = MOVEINACTIVE;
+		setDroidActionTarget(vtol, target, 0);
+		actionAddVtolAttackRun(vtol);
+		if (c.flies)
+		{
+			EXPECT_EQ(vtol->sMove.destination, c.end) << c.from.x << "," << c.from.y;
+		}
+		else
+		{
+			EXPECT_EQ(vtol->sMove.Status, MOVEINACTIVE);
+		}
+		killDroid(vtol);
+		killDroid(target);
+	}
+}
+} // namespace
