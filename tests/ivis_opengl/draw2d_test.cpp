@@ -178,6 +178,19 @@ void expectColour(const iV_Image &shot, int x, int y, uint8_t r, uint8_t g, uint
 	EXPECT_TRUE(found) << what << " at " << x << "," << y << ": " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
 }
 
+struct PixelSample
+{
+	const char *what;
+	int x, y;
+	uint8_t r, g, b;
+};
+
+template <size_t N> void expectSamples(const iV_Image &shot, const PixelSample (&samples)[N])
+{
+	for (const PixelSample &s : samples)
+		expectColour(shot, s.x, s.y, s.r, s.g, s.b, false, s.what);
+}
+
 } // namespace
 
 TEST(ScreenMatrix, MapsPixelsToClipSpace)
@@ -267,12 +280,7 @@ TEST_F(Draw2DTest, SpriteSheetImagesAtOnceBatchedAndTiled)
 
 	auto shot = readBack();
 	ASSERT_NE(shot, nullptr);
-	const struct
-	{
-		const char *what;
-		int x, y;
-		uint8_t r, g, b;
-	} samples[] = {
+	const PixelSample samples[] = {
 	    {"image at its offset", 12, 11, 255, 0, 0},
 	    {"image's last pixel", 19, 16, 255, 0, 0},
 	    {"left of the offset", 11, 11, 0, 0, 0},
@@ -284,8 +292,7 @@ TEST_F(Draw2DTest, SpriteSheetImagesAtOnceBatchedAndTiled)
 	    {"last piece", 34, 41, 0, 0, 255},
 	    {"after the tiled width", 36, 41, 0, 0, 0},
 	};
-	for (const auto &s : samples)
-		expectColour(*shot, s.x, s.y, s.r, s.g, s.b, false, s.what);
+	expectSamples(*shot, samples);
 	iV_FreeImageFile(sheet);
 }
 
@@ -377,12 +384,7 @@ TEST_F(Draw2DTest, BatchedRectanglesInstancedAndOneByOne)
 
 	auto shot = readBack();
 	ASSERT_NE(shot, nullptr);
-	const struct
-	{
-		const char *what;
-		int x, y;
-		uint8_t r, g, b;
-	} samples[] = {
+	const PixelSample samples[] = {
 	    {"group 0", 15, 25, 255, 0, 0},
 	    {"group 0, last pixel", 29, 39, 255, 0, 0},
 	    {"right of group 0", 31, 25, 0, 0, 0},
@@ -390,8 +392,7 @@ TEST_F(Draw2DTest, BatchedRectanglesInstancedAndOneByOne)
 	    {"added after the draw: not drawn", 110, 30, 0, 0, 0},
 	    {"one by one", 140, 70, 255, 255, 0},
 	};
-	for (const auto &sample : samples)
-		expectColour(*shot, sample.x, sample.y, sample.r, sample.g, sample.b, false, sample.what);
+	expectSamples(*shot, samples);
 }
 
 TEST_F(Draw2DTest, BackdropMapPreviewAndRadar)
@@ -434,19 +435,13 @@ TEST_F(Draw2DTest, BackdropMapPreviewAndRadar)
 
 	auto shot = readBack();
 	ASSERT_NE(shot, nullptr);
-	const struct
-	{
-		const char *what;
-		int x, y;
-		uint8_t r, g, b;
-	} samples[] = {
+	const PixelSample samples[] = {
 	    {"map, left half", 40, 60, 255, 128, 0},   {"map, right half", 120, 60, 128, 0, 128},
 	    {"map's first pixel", 5, 30, 255, 128, 0}, {"above the map", 80, 20, 0, 0, 0},
 	    {"left of the map", 2, 60, 0, 0, 0},       {"radar, latest image", 120, 105, 255, 0, 255},
 	    {"below the radar", 120, 117, 0, 0, 0},
 	};
-	for (const auto &sample : samples)
-		expectColour(*shot, sample.x, sample.y, sample.r, sample.g, sample.b, false, sample.what);
+	expectSamples(*shot, samples);
 	pie_ShutdownRadarTextures();
 	screen_Shutdown();
 }

@@ -134,3 +134,26 @@ TEST_F(TileLoadTest, RefusesATilesetWithoutRadarColoursOrTiles)
 	EXPECT_TRUE(texLoad("ts"));
 	EXPECT_EQ(getRadarTileColour(0).rgba, 0xff030201u);
 }
+
+TEST_F(TileLoadTest, DecalsFromAnotherPackageAreDroppedForThatTileOnly)
+{
+	debugPartEnabled[LOG_INFO] = true;
+	for (int t = 0; t <= 3; ++t)
+		touch("ts-16/tile-0" + std::to_string(t) + ".png");
+	touch("ts-16/tile-01_nm.png");
+	// More colours than the radar's table holds: the extra ones are ignored.
+	std::string radar;
+	for (int k = 0; k < 300; ++k)
+		radar += "102030\n";
+	touch("ts.radar", radar);
+	const std::filesystem::path other = dir / "other";
+	std::filesystem::create_directories(other / "ts-16");
+	std::ofstream(other / "ts-16" / "tile-03_nm.png") << "";
+	ASSERT_NE(PHYSFS_mount(other.c_str(), nullptr, 1), 0);
+	ASSERT_TRUE(texLoad("ts"));
+	EXPECT_NE(decalNormalArr, nullptr);
+	EXPECT_TRUE(log.contains("One of these images would load from a different path / package: ts-16/tile-03.png"));
+	EXPECT_FALSE(log.contains("package: ts-16/tile-01.png"));
+	EXPECT_FALSE(log.contains("out of range"));
+	EXPECT_EQ(getRadarTileColour(255).rgba, 0xff302010u);
+}
