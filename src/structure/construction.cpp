@@ -10,6 +10,7 @@
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "map/visibility.h"
+#include "mission/scores.h"
 #include "multiplay/multiplay.h"
 #include "objects/droid.h"
 #include "objects/feature.h"
@@ -266,6 +267,10 @@ STRUCTURE *addModule(STRUCTURE_STATS *pStructureType, int32_t x, int32_t y, unsi
 // The common tail of a new structure and of a module.
 STRUCTURE *finishPlacement(STRUCTURE *psBuilding)
 {
+	if (psBuilding->player == selectedPlayer && !isWallType(psBuilding->pStructureType->type))
+	{
+		scoreUpdateVar(WD_STR_BUILT);
+	}
 	const StructureBounds b = structureBounds(psBuilding);
 	forEachFootprintTile(b,
 	                     [&](int32_t tx, int32_t ty)

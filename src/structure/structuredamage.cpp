@@ -8,6 +8,8 @@
 #include "lib/gamelib/gtime.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
+#include "mission/scores.h"
+#include "multiplay/multiplay.h"
 #include "objects/droid.h"
 #include "objects/feature.h"
 #include "objects/objmem.h"
@@ -88,6 +90,18 @@ bool destroyStruct(STRUCTURE *psDel, unsigned impactTime)
 					psTile->ambientOcclusion /= 2;
 				}
 			}
+		}
+	}
+	if (!isWallType(kind))
+	{
+		if (psDel->player == selectedPlayer)
+		{
+			scoreUpdateVar(WD_STR_LOST);
+		}
+		else if (selectedPlayer < unsigned(MAX_PLAYERS) && psDel->player < MAX_PLAYER_SLOTS &&
+		         alliances[selectedPlayer][psDel->player] != ALLIANCE_FORMED)
+		{
+			scoreUpdateVar(WD_STR_KILLED);
 		}
 	}
 	return true;

@@ -4,6 +4,7 @@
 #include "lib/ivis_opengl/imd.h"
 #include "src/map/mapqueries.h"
 #include "src/map/pathfinding.h"
+#include "src/mission/scores.h"
 #include "src/multiplay/multistats.h"
 #include "src/structure/placement.h"
 #include "src/structure/powergen.h"
@@ -333,8 +334,8 @@ TEST_F(Construction, TruckFindsARouteOntoTheOilItIsToBuildOn)
 	oil.subType = FEAT_OIL_RESOURCE;
 	oil.model = &model;
 	ASSERT_NE(buildFeatureNewId(&oil, 20 * 128 + 64, 20 * 128 + 64, true), nullptr);
-	DROID *truck = designedUnit(R"({"body": "Light", "propulsion": "Wheels", "construct": "Arm"})", 8 * 128 + 64,
-	                            8 * 128 + 64, 0);
+	DROID *truck =
+	    designedUnit(R"({"body": "Light", "propulsion": "Wheels", "construct": "Arm"})", 8 * 128 + 64, 8 * 128 + 64, 0);
 	truck->order.type = DORDER_BUILD;
 	truck->order.psStats = stats(DERRICK);
 	truck->order.pos = {20 * 128 + 64, 20 * 128 + 64};
@@ -347,6 +348,28 @@ TEST_F(Construction, TruckFindsARouteOntoTheOilItIsToBuildOn)
 	const Vector2i end = truck->sMove.asPath.back();
 	EXPECT_LE(std::abs(map_coord(end.x) - 20), 1);
 	EXPECT_LE(std::abs(map_coord(end.y) - 20), 1);
+}
+
+TEST_F(Construction, MissionStatisticsCountTheSelectedPlayersBuildingsButNoWalls)
+{
+	selectedPlayer = 0;
+	scoreInitMission();
+	alliances[0][2] = alliances[2][0] = ALLIANCE_FORMED;
+	STRUCTURE *ownLab = place(LAB, 6, 6, 0);
+	STRUCTURE *ownWall = place(WALL, 10, 6, 0);
+	STRUCTURE *enemyLab = place(LAB, 6, 12, 1);
+	STRUCTURE *enemyWall = place(WALL, 10, 12, 1);
+	STRUCTURE *allyLab = place(LAB, 6, 18, 2);
+	ASSERT_TRUE(ownLab && ownWall && enemyLab && enemyWall && allyLab);
+	EXPECT_EQ(scoreMissionData().strBuilt, 1u) << "only the selected player's, and no wall";
+	for (STRUCTURE *s : {ownLab, ownWall, enemyLab, enemyWall, allyLab})
+	{
+		destroyStruct(s, gameTime);
+	}
+	EXPECT_EQ(scoreMissionData().strLost, 1u);
+	EXPECT_EQ(scoreMissionData().strKilled, 1u) << "an ally's loss is not a kill";
+	objmemProcessDestroyedList();
+	resetAlliances();
 }
 
 TEST_F(Construction, DamageFractionFollowsBodyAndProgress)

@@ -1,0 +1,43 @@
+// Mission statistics: the counters game code raises while a mission runs.
+#pragma once
+
+#include <cstdint>
+
+// The counters in their index order (the index is the argument of scoreUpdateVar).
+struct MISSION_DATA
+{
+	uint32_t unitsBuilt = 0;
+	uint32_t unitsKilled = 0;
+	uint32_t unitsLost = 0;
+	uint32_t strBuilt = 0;
+	uint32_t strKilled = 0;
+	uint32_t strLost = 0;
+	uint32_t artefactsFound = 0;
+	uint32_t missionStarted = 0;
+	uint32_t missionEnded = 0;
+	uint32_t shotsOnTarget = 0;
+	uint32_t shotsOffTarget = 0;
+	uint32_t babasMowedDown = 0;
+};
+
+enum ScoreDataIndex : unsigned
+{
+	WD_UNITS_BUILT,
+	WD_UNITS_KILLED,
+	WD_UNITS_LOST,
+	WD_STR_BUILT,
+	WD_STR_KILLED,
+	WD_STR_LOST,
+	WD_ARTEFACTS_FOUND,
+	WD_MISSION_STARTED,
+	WD_MISSION_ENDED,
+	WD_SHOTS_ON_TARGET,
+	WD_SHOTS_OFF_TARGET,
+	WD_BARBARIANS_MOWED_DOWN,
+};
+
+// Counts one more of the index's kind; 7 stores the game time, 8 the time since the mission started.
+void scoreUpdateVar(unsigned index);
+// Zeroes every counter and starts the mission clock at the game time.
+bool scoreInitMission();
+const MISSION_DATA &scoreMissionData();
