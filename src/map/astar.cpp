@@ -291,7 +291,12 @@ inline __attribute__((always_inline)) void fpathNewNode(PathfindContext &ctx, Pa
 	{
 		return; // about half the offers: checked before any cost is worked out
 	}
-	const uint32_t f = DANGER && ctx.map->isDangerous(tile.x, tile.y) ? DANGER_FACTOR : 1;
+	uint32_t f = 1;
+	if constexpr (DANGER)
+	{
+		const size_t i = size_t(tile.x) + size_t(tile.y) * size_t(ctx.w);
+		f = (ctx.map->dangerBits[i >> 6] >> (i & 63)) & 1 ? DANGER_FACTOR : 1;
+	}
 	const int32_t ddx = tile.x - prevTile.x, ddy = tile.y - prevTile.y;
 	const uint32_t adx = uint32_t(std::abs(ddx)), ady = uint32_t(std::abs(ddy));
 	uint32_t dist =
@@ -359,11 +364,12 @@ uint32_t rowBlockBits(const std::vector<uint64_t> &bits, size_t i)
 inline __attribute__((always_inline)) uint32_t fpathSteps(const PathfindContext &ctx, int32_t x, int32_t y)
 {
 	const IgnoreArea &ig = ctx.ignoreArea;
-	const bool noIgnore = ig.maxX <= ig.minX || ig.maxY <= ig.minY;
+	const bool clearOfIgnore = ig.maxX <= ig.minX || ig.maxY <= ig.minY || x + 1 < ig.minX || x - 1 >= ig.maxX ||
+	                           y + 1 < ig.minY || y - 1 >= ig.maxY;
 	uint32_t open = 0;
-	if (noIgnore && x > 0 && y > 0 && x < ctx.w - 1 && y < ctx.h - 1)
+	if (clearOfIgnore && x > 0 && y > 0 && x < ctx.w - 1 && y < ctx.h - 1)
 	{
-		// Away from the edges and with nothing ignored: read the 3 × 3 block from the bit rows directly.
+		// Away from the edges and with no ignored tile in the 3 × 3 block: read it from the bit rows directly.
 		const std::vector<uint64_t> &bits = ctx.map->blockBits;
 		const size_t i = size_t(x - 1) + size_t(y) * size_t(ctx.w);
 		const uint32_t below = ~rowBlockBits(bits, i - size_t(ctx.w)), row = ~rowBlockBits(bits, i),

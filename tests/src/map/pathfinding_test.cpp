@@ -372,16 +372,22 @@ TEST(PathEstimate, SameIntegerAsTheHypotenuse)
 
 // Every returned point of a batch of searches, pinned by a checksum: any change to the costs, the open list's
 // order, the smoothing, the reuse of a context or the straightening changes the routes and so the sum. Ten
-// requests a tick to two destinations (so contexts are reused and re-targeted), threat tiles on half the ticks.
+// requests a tick to two destinations (so contexts are reused and re-targeted), threat tiles on half the ticks;
+// once to tiles and once to building sites whose footprint (passable, blocked tiles or not) holds the destination.
 TEST_F(PathTest, RoutesStayExactlyTheSame)
 {
+	const struct
+	{
+		bool sites;
+		uint64_t sum;
+	} cases[] = {{false, 15413328813747349683ull}, {true, 6491312942703799353ull}};
+	std::vector<std::string> rows(48, std::string(48, '.'));
 	uint32_t seed = 777;
 	auto next = [&seed](uint32_t limit)
 	{
 		seed = seed * 1103515245u + 12345u;
 		return int32_t((seed >> 8) % limit);
 	};
-	std::vector<std::string> rows(48, std::string(48, '.'));
 	for (int i = 0; i < 500; ++i)
 	{
 		rows[size_t(next(48))][size_t(next(48))] = '#';
@@ -394,35 +400,45 @@ TEST_F(PathTest, RoutesStayExactlyTheSame)
 			auxSetAll(x, y, AUXBITS_THREAT);
 		}
 	}
-	auto context = fpathNewExecuteContext();
-	uint64_t sum = 1469598103934665603ull;
-	auto mix = [&sum](int32_t v) { sum = (sum ^ uint32_t(v)) * 1099511628211ull; };
-	int counts[3] = {};
-	Vector2i destinations[2];
-	for (uint32_t i = 0; i < 160; ++i)
+	const uint32_t mapSeed = seed;
+	for (const auto &c : cases)
 	{
-		if (i % 10 == 0)
+		seed = mapSeed;
+		auto context = fpathNewExecuteContext();
+		uint64_t sum = 1469598103934665603ull;
+		auto mix = [&sum](int32_t v) { sum = (sum ^ uint32_t(v)) * 1099511628211ull; };
+		int counts[3] = {};
+		Vector2i destinations[2];
+		for (uint32_t i = 0; i < 160; ++i)
 		{
-			gameTime = 1000 + 100 * i;
-			destinations[0] = centre(next(48), next(48));
-			destinations[1] = centre(next(48), next(48));
+			if (i % 10 == 0)
+			{
+				gameTime = (c.sites ? 100000 : 1000) + 100 * i;
+				destinations[0] = centre(next(48), next(48));
+				destinations[1] = centre(next(48), next(48));
+			}
+			PATHREQUEST request;
+			request.origin = {world_coord(next(48)) + next(128), world_coord(next(48)) + next(128)};
+			request.destination = destinations[i % 2];
+			request.moveType = (i / 10) % 2 ? FMT_BLOCK : FMT_MOVE; // a computer player's FMT_MOVE maps carry danger
+			if (c.sites)
+			{
+				request.targetFootprint = {{map_coord(request.destination.x) - 1, map_coord(request.destination.y)},
+				                           {3, 2}};
+			}
+			fpathSetBlockingMap(request);
+			MOVE_CONTROL move;
+			const AStarResult result = fpathAStarRoute(*context, move, request);
+			++counts[result];
+			mix(result);
+			for (const Vector2i &p : move.asPath)
+			{
+				mix(p.x);
+				mix(p.y);
+			}
 		}
-		PATHREQUEST request;
-		request.origin = {world_coord(next(48)) + next(128), world_coord(next(48)) + next(128)};
-		request.destination = destinations[i % 2];
-		request.moveType = (i / 10) % 2 ? FMT_BLOCK : FMT_MOVE; // FMT_MOVE maps of a computer player carry danger
-		fpathSetBlockingMap(request);
-		MOVE_CONTROL move;
-		const AStarResult result = fpathAStarRoute(*context, move, request);
-		++counts[result];
-		mix(result);
-		for (const Vector2i &p : move.asPath)
-		{
-			mix(p.x);
-			mix(p.y);
-		}
+		EXPECT_GT(counts[ASR_OK], 100) << c.sites;
+		EXPECT_GT(counts[ASR_NEAREST], 0) << c.sites;
+		EXPECT_EQ(sum, c.sum) << c.sites;
 	}
-	EXPECT_GT(counts[ASR_OK], 100);
-	EXPECT_GT(counts[ASR_NEAREST], 0);
-	EXPECT_EQ(sum, 15413328813747349683ull);
 }
