@@ -5,3 +5,7 @@
 extern bool bInTutorial;
 // Whether the minimap may be shown.
 extern bool radarPermitted;
+
+// Shows or hides the in-game interface: the reticule, the power bar and the groups bar.
+void intShowInterfaceCall();
+void intHideInterfaceCall(bool hidePowerBar);

@@ -1,7 +1,9 @@
-// The in-game interface's reticule buttons as far as their flashing goes.
+// The in-game interface's reticule buttons: what each shows and calls, and its flashing.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #define NUMRETBUTS 7
 
@@ -9,8 +11,23 @@ struct RETBUTSTATS
 {
 	bool flashing = false;
 	uint32_t flashCounter = 0; // advanced by the button's drawing while it flashes
+	uint32_t downTime = 0;
+	std::string tip;
+	std::string filename;
+	std::string filenameDown;
+	std::function<void(int)> callback; // called with the selected player when the button is used
 };
 
 extern RETBUTSTATS reticuleButtonStates[NUMRETBUTS];
+// Whether each button may be pressed.
+extern bool reticuleButtonEnabled[NUMRETBUTS];
+// Whether the reticule form is up.
+extern bool reticuleUp;
 // Set while the mission result screen is built.
 extern bool missionResultScreenUp;
+
+// Sets a button's tooltip, images and callback; the button is enabled once the reticule shows it with an image.
+void setReticuleStats(int buttonId, const std::string &tip, const std::string &filename,
+                      const std::string &filenameDown, const std::function<void(int)> &callback);
+// Does what pressing the button does.
+void intShowReticuleWidget(int buttonId);

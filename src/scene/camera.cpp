@@ -1,4 +1,84 @@
 // The player's camera.
 #include "camera.h"
 
+#include "lib/framework/debug.h"
+#include "src/map/mapgrid.h"
+#include "src/scene/vexcam.h"
+
+#include <algorithm>
+
 CAMERA_VIEW CameraView;
+Vector2i cameraTile;
+
+namespace
+{
+float viewDistance = 0.f;
+bool nearCamera = false;
+} // namespace
+
+void setViewDistance(float distance)
+{
+	viewDistance = distance;
+	nearCamera = distance < 750.f;
+	debug(LOG_VX, "Setting zoom to %.0f", static_cast<double>(distance));
+}
+
+float getViewDistance()
+{
+	return viewDistance;
+}
+
+bool cameraIsNear()
+{
+	return nearCamera;
+}
+
+int32_t cameraFollowHeight(int32_t tileX, int32_t tileY)
+{
+	if (!psMapTiles)
+	{
+		return 256;
+	}
+	int64_t sum = 0;
+	int32_t count = 0;
+	for (int32_t y = tileY - 4; y <= tileY + 4; ++y)
+	{
+		for (int32_t x = tileX - 4; x <= tileX + 4; ++x)
+		{
+			if (tileOnMap(x, y))
+			{
+				const TERRAIN_TILE &tile = psMapTiles[static_cast<size_t>(y) * mapWidth + x];
+				sum += std::max(tile.height, tile.waterLevel);
+				++count;
+			}
+		}
+	}
+	if (count == 0)
+	{
+		return 256;
+	}
+	const int32_t mean = static_cast<int32_t>(sum / count);
+	return tileOnMap(tileX, tileY) ? std::max(mean, mapTile(tileX, tileY)->height) : mean;
+}
+
+int32_t cameraTargetHeight(int32_t tileX, int32_t tileY)
+{
+	const int32_t follow = cameraFollowHeight(tileX, tileY);
+	return (follow + 49) / 50 * 50 + 500;
+}
+
+void centreViewOnTile(int32_t tileX, int32_t tileY)
+{
+	CameraView.p.x = world_coord(tileX);
+	CameraView.p.z = world_coord(tileY);
+	CameraView.r.z = 0;
+	const int32_t ground = cameraFollowHeight(cameraTile.x, cameraTile.y);
+	if (CameraView.p.y < ground)
+	{
+		CameraView.p.y = ground + 450;
+	}
+	if (vexCamIsActive())
+	{
+		setVexCamActive(false);
+	}
+}

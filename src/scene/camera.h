@@ -5,8 +5,24 @@
 
 struct CAMERA_VIEW
 {
-	Vector3i p; // x, height, z in world units
+	Vector3i p; // x, height, z in world units; z is the map's y
 	Vector3i r; // angles (65536 a turn); y is the turn about the vertical axis
 };
 
 extern CAMERA_VIEW CameraView;
+
+// The tile the camera stood on when the last frame was drawn.
+extern Vector2i cameraTile;
+
+// Distance of the camera from the point it looks at, in world units.
+void setViewDistance(float distance);
+float getViewDistance();
+// The last distance set was below 750.
+bool cameraIsNear();
+
+// Mean height of the 9 x 9 tiles around a tile (at least the tile's own), 256 off the map.
+int32_t cameraFollowHeight(int32_t tileX, int32_t tileY);
+// The height a camera slide ends at over a tile.
+int32_t cameraTargetHeight(int32_t tileX, int32_t tileY);
+// Moves the camera over a tile, lifted above the ground when too low, and ends tracking.
+void centreViewOnTile(int32_t tileX, int32_t tileY);

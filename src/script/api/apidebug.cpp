@@ -2,10 +2,15 @@
 #include "script/api/apidebug.h"
 
 #include "lib/netplay/netplayer.h"
+#include "lib/sound/mixer.h"
 #include "script/api/scriptcheck.h"
 #include "script/scriptmanager.h"
 #include "src/comms/console.h"
+#include "src/hci/intelmessage.h"
 #include "src/map/mapgrid.h"
+#include "src/map/mapqueries.h"
+#include "src/mission/message.h"
+#include "src/mission/viewdata.h"
 #include "src/multiplay/multiplay.h"
 
 #include <algorithm>
@@ -134,5 +139,67 @@ void hackMarkTiles(const execution_context &context, std::optional<label_or_posi
 			mapTile(tx, ty)->tileInfoBits |= TILE_HIGHLIGHT;
 		}
 	}
+}
+} // namespace vxapi
+
+namespace vxapi
+{
+void hackAddMessage(const execution_context &context, const std::string &name, int messageType, int player,
+                    bool immediate)
+{
+	SCRIPT_CHECK_PLAYER(context, );
+	MESSAGE *psMessage = addMessage(static_cast<MESSAGE_TYPE>(messageType), false, static_cast<unsigned>(player));
+	if (!psMessage)
+	{
+		return;
+	}
+	VIEWDATA *psViewData = getViewData(name.c_str());
+	SCRIPT_CHECK(context, psViewData, , "Viewdata not found");
+	psMessage->pViewData = psViewData;
+	debug(LOG_MESSAGE, "Adding %s pViewData=%p", name.c_str(), static_cast<void *>(psViewData));
+	if (messageType == MSG_PROXIMITY)
+	{
+		if (auto *proximity = dynamic_cast<VIEW_PROXIMITY *>(psViewData->pData.get()))
+		{
+			const int32_t ground = map_Height(static_cast<int32_t>(proximity->x), static_cast<int32_t>(proximity->y));
+			if (static_cast<int64_t>(proximity->z) < ground)
+			{
+				proximity->z = static_cast<uint32_t>(ground);
+			}
+		}
+	}
+	if (immediate)
+	{
+		displayNewIntelMessage(psMessage);
+	}
+}
+
+void hackRemoveMessage(const execution_context &context, const std::string &name, int messageType, int player)
+{
+	SCRIPT_CHECK_PLAYER(context, );
+	VIEWDATA *psViewData = getViewData(name.c_str());
+	SCRIPT_CHECK(context, psViewData, , "Viewdata not found");
+	MESSAGE *psMessage = findMessage(psViewData, static_cast<MESSAGE_TYPE>(messageType), static_cast<unsigned>(player));
+	if (psMessage)
+	{
+		debug(LOG_MESSAGE, "Removing %s", name.c_str());
+		removeMessage(psMessage, static_cast<unsigned>(player));
+	}
+	else
+	{
+		debug(LOG_ERROR, "cannot find message - %s", name.c_str());
+	}
+}
+
+void hackPlayIngameAudio(const execution_context &)
+{
+	debug(LOG_SOUND, "Script wanted music to start");
+	cdAudio_PlayTrack(1);
+}
+
+void hackStopIngameAudio(const execution_context &)
+{
+	debug(LOG_SOUND, "Script wanted music to stop");
+	cdAudio_Stop();
 }
 } // namespace vxapi

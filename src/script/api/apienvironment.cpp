@@ -2,16 +2,31 @@
 #include "script/api/apienvironment.h"
 
 #include "lib/framework/debug.h"
+#include "lib/ivis_opengl/piedraw.h"
+#include "lib/ivis_opengl/piestate.h"
+#include "lib/ivis_opengl/tex.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/sound/audio.h"
 #include "script/api/apienum.h"
 #include "script/api/scriptcheck.h"
+#include "src/hci/viewzoom.h"
 #include "src/map/lighting.h"
 #include "src/map/mapgrid.h"
 #include "src/map/visibility.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multiplaydefs.h"
 #include "src/multiplay/scriptmessages.h"
+#include "src/objects/objmem.h"
+#include "src/objects/selection.h"
+#include "src/scene/atmos.h"
+#include "src/scene/camera.h"
+#include "src/scene/skybox.h"
+#include "src/scene/vexcam.h"
+#include "src/screens/guidetopics.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace vxapi
 {
@@ -76,6 +91,169 @@ bool addBeacon(const execution_context &context, int x, int y, int playerFilter,
 		sendBeaconToPlayer(worldX, worldY, static_cast<uint32_t>(playerFilter), static_cast<uint32_t>(me),
 		                   message.c_str());
 	}
+	return true;
+}
+} // namespace vxapi
+
+namespace vxapi
+{
+namespace
+{
+// The map-bounds check of the functions that take a tile; x and y may equal the map's size.
+#define SCRIPT_CHECK_MAP_BOUNDS(context, x, y, result)                                                                 \
+	SCRIPT_CHECK(context, x >= 0, result, "x value %d is less than zero", x);                                          \
+	SCRIPT_CHECK(context, y >= 0, result, "y value %d is less than zero", y);                                          \
+	SCRIPT_CHECK(context, x <= mapWidth, result, "x value %d is greater than mapWidth %d", x, mapWidth);               \
+	SCRIPT_CHECK(context, y <= mapHeight, result, "y value %d is greater than mapHeight %d", y, mapHeight)
+
+// The track of a sound file, registered on first use.
+int soundTrack(const std::string &sound)
+{
+	const int track = audio_GetTrackID(sound.c_str());
+	if (track != SAMPLE_NOT_FOUND)
+	{
+		return track;
+	}
+	return audio_SetTrackVals(sound.c_str(), false, 100, 1800);
+}
+
+// Scripts may name any tile; the sound system takes what lies past the 32-bit range as its edge.
+int32_t soundCoord(int tile)
+{
+	return static_cast<int32_t>(std::clamp<int64_t>(int64_t(tile) * TILE_UNITS, INT32_MIN, INT32_MAX));
+}
+} // namespace
+
+bool setSunIntensity(const execution_context &context, float ambient_r, float ambient_g, float ambient_b,
+                     float diffuse_r, float diffuse_g, float diffuse_b, float specular_r, float specular_g,
+                     float specular_b)
+{
+	SCRIPT_CHECK(context, !std::isnan(ambient_r) && !std::isnan(ambient_g) && !std::isnan(ambient_b), false,
+	             "ambient inputs must not be nan");
+	SCRIPT_CHECK(context, !std::isnan(diffuse_r) && !std::isnan(diffuse_g) && !std::isnan(diffuse_b), false,
+	             "diffuse inputs must not be nan");
+	SCRIPT_CHECK(context, !std::isnan(specular_r) && !std::isnan(specular_g) && !std::isnan(specular_b), false,
+	             "specular inputs must not be nan");
+	const float ambient[4] = {ambient_r, ambient_g, ambient_b, 1.f};
+	const float diffuse[4] = {diffuse_r, diffuse_g, diffuse_b, 1.f};
+	const float specular[4] = {specular_r, specular_g, specular_b, 1.f};
+	pie_SetLighting(1, ambient);
+	pie_SetLighting(2, diffuse);
+	pie_SetLighting(3, specular);
+	return true;
+}
+
+void setFogColour(const execution_context &, int r, int g, int b)
+{
+	pie_AssignFogColour(pal_RGBA(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), 255));
+}
+
+bool setWeather(const execution_context &context, int weatherType)
+{
+	SCRIPT_CHECK(context, weatherType >= 0 && weatherType <= WT_NONE, false, "Bad weather type");
+	atmosChangeWeatherType(static_cast<WT_CLASS>(weatherType));
+	return true;
+}
+
+bool setSky(const execution_context &context, const std::string &texture, float windSpeed, float scale)
+{
+	SCRIPT_CHECK(context, !std::isnan(windSpeed), false, "windSpeed must not be nan");
+	SCRIPT_CHECK(context, !std::isnan(scale), false, "scale must not be nan");
+	setSkyBox(texture.c_str(), windSpeed, scale);
+	return true;
+}
+
+bool cameraSlide(const execution_context &context, float x, float y)
+{
+	SCRIPT_CHECK(context, !std::isnan(x), false, "x must not be nan");
+	SCRIPT_CHECK(context, !std::isnan(y), false, "y must not be nan");
+	// Positions far outside any map are clamped before the conversion to world units.
+	camAnimateToPosition(static_cast<int32_t>(std::clamp(x, -1e9f, 1e9f)),
+	                     static_cast<int32_t>(std::clamp(y, -1e9f, 1e9f)));
+	return true;
+}
+
+bool cameraZoom(const execution_context &context, float viewDistance, float speed)
+{
+	SCRIPT_CHECK(context, !std::isnan(viewDistance), false, "viewDistance must not be nan");
+	SCRIPT_CHECK(context, !std::isnan(speed), false, "speed must not be nan");
+	animateToViewDistance(viewDistance, speed);
+	return true;
+}
+
+bool cameraTrack(const execution_context &context, std::optional<DROID *> targetDroid)
+{
+	if (!targetDroid)
+	{
+		setVexCamActive(false);
+		return true;
+	}
+	DROID *droid = *targetDroid;
+	SCRIPT_CHECK(context, droid, false, "No valid droid provided");
+	SCRIPT_CHECK(context, selectedPlayer < MAX_PLAYERS, false, "Invalid selectedPlayer for current client: %u",
+	             selectedPlayer);
+	for (DROID *psDroid : apsDroidLists[selectedPlayer])
+	{
+		if (psDroid == droid)
+		{
+			droidSelect(psDroid);
+		}
+		else
+		{
+			droidDeselect(psDroid);
+		}
+	}
+	setVexCamActive(true);
+	return true;
+}
+
+bool replaceTexture(const execution_context &, const std::string &oldFile, const std::string &newFile)
+{
+	return ::replaceTexture(oldFile, newFile);
+}
+
+bool centreView(const execution_context &context, int x, int y)
+{
+	SCRIPT_CHECK_MAP_BOUNDS(context, x, y, false);
+	centreViewOnTile(x, y);
+	return true;
+}
+
+bool playSound(const execution_context &context, const std::string &sound, std::optional<int> x, std::optional<int> y,
+               std::optional<int> z)
+{
+	if (context.player() != static_cast<int>(selectedPlayer))
+	{
+		return false;
+	}
+	const int track = soundTrack(sound);
+	if (x)
+	{
+		audio_EnqueueTrackAt(track, soundCoord(*x), soundCoord(y.value_or(0)), soundCoord(z.value_or(0)));
+	}
+	else
+	{
+		audio_EnqueueTrack(track);
+	}
+	return true;
+}
+
+bool emitSound(const execution_context &context, const std::string &sound, int x, int y)
+{
+	SCRIPT_CHECK_MAP_BOUNDS(context, x, y, false);
+	const int track = soundTrack(sound);
+	return audio_Play3DTrack(world_coord(x), world_coord(y), 0, track);
+}
+
+bool addGuideTopic(const execution_context &, const std::string &topicId, std::optional<int> showFlags,
+                   std::optional<string_or_string_list> excludedTopicIds)
+{
+	std::unordered_set<std::string> excluded;
+	if (excludedTopicIds)
+	{
+		excluded.insert(excludedTopicIds->strings.begin(), excludedTopicIds->strings.end());
+	}
+	::addGuideTopic(topicId, showFlags.value_or(0), excluded);
 	return true;
 }
 } // namespace vxapi

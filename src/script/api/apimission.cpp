@@ -18,7 +18,9 @@
 #include "src/mission/viewdata.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/saveload.h"
+#include "src/scene/tilelevels.h"
 #include "src/script/scriptmanager.h"
+#include "src/titleui/campaigninfo.h"
 #include "src/titleui/frontend.h"
 
 #include <algorithm>
@@ -147,5 +149,59 @@ bool setGameStoryLogPlayerDataValue(const execution_context &context, int player
 	}
 	NetPlay.scriptSetPlayerDataStrings[static_cast<size_t>(player)][key] = value;
 	return true;
+}
+} // namespace vxapi
+
+namespace vxapi
+{
+bool setCampaignNumber(const execution_context &, int number)
+{
+	::setCampaignNumber(static_cast<unsigned>(number));
+	return true;
+}
+
+bool getRevealStatus(const execution_context &)
+{
+	return revealAllEnabled();
+}
+
+bool setRevealStatus(const execution_context &, bool status)
+{
+	::setRevealStatus(status);
+	avResetTileLevels();
+	return true;
+}
+
+void setReticuleButton(const execution_context &context, int buttonId, const std::string &tooltip,
+                       const std::string &filename, const std::string &filenameDown,
+                       std::optional<std::string> callbackName)
+{
+	SCRIPT_CHECK(context, buttonId >= 0 && buttonId <= 6, , "Invalid button %d", buttonId);
+	if (missionResultScreenUp)
+	{
+		return;
+	}
+	std::function<void(int)> callback;
+	if (callbackName && !callbackName->empty())
+	{
+		callback = context.getNamedScriptCallback(*callbackName);
+	}
+	setReticuleStats(buttonId, tooltip, filename, filenameDown, callback);
+}
+
+void showReticuleWidget(const execution_context &context, int buttonId)
+{
+	SCRIPT_CHECK(context, buttonId >= 0 && buttonId <= 6, , "Invalid button %d", buttonId);
+	intShowReticuleWidget(buttonId);
+}
+
+void showInterface(const execution_context &)
+{
+	intShowInterfaceCall();
+}
+
+void hideInterface(const execution_context &)
+{
+	intHideInterfaceCall(false);
 }
 } // namespace vxapi

@@ -22,4 +22,17 @@ void setReticuleFlash(const execution_context &context, int buttonId, bool flash
 // Stores a per-player value of the game story log; only "usertype" is kept.
 bool setGameStoryLogPlayerDataValue(const execution_context &context, int player, const std::string &key,
                                     const std::string &value);
+bool setCampaignNumber(const execution_context &context, int number);
+bool getRevealStatus(const execution_context &context);
+// Switches reveal-all and resets every tile's displayed light.
+bool setRevealStatus(const execution_context &context, bool status);
+// A reticule button's tooltip and images, and the script function its press calls; unchanged while the mission
+// result screen is up.
+void setReticuleButton(const execution_context &context, int buttonId, const std::string &tooltip,
+                       const std::string &filename, const std::string &filenameDown,
+                       std::optional<std::string> callbackName);
+// Does what pressing the reticule button does.
+void showReticuleWidget(const execution_context &context, int buttonId);
+void showInterface(const execution_context &context);
+void hideInterface(const execution_context &context);
 } // namespace vxapi

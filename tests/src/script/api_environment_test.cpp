@@ -90,8 +90,8 @@ TEST_F(ScriptWorldTest, SunSpottersRequestsAndBeacons)
 
 TEST_F(ScriptWorldTest, InterfaceSwitchesAndReticuleFlashing)
 {
-	reticuleButtonStates[2] = RETBUTSTATS{false, 40};
-	reticuleButtonStates[3] = RETBUTSTATS{false, 40};
+	reticuleButtonStates[2].flashCounter = 40;
+	reticuleButtonStates[3].flashCounter = 40;
 	auto *instance = load("i.js", "setTutorialMode(true);\n"
 	                              "setMiniMap(false);\n"
 	                              "setReticuleFlash(2, true);\n"

@@ -1,0 +1,44 @@
+// The zoom animation of the view distance.
+#include "src/hci/viewzoom.h"
+
+#include "lib/gamelib/gtime.h"
+#include "src/scene/animation.h"
+#include "src/scene/camera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace
+{
+Animation<float> zoom(realTime);
+}
+
+void animateToViewDistance(float target, float speed)
+{
+	const float current = getViewDistance();
+	const double change = std::fabs(double(target) - current);
+	uint32_t duration = 0;
+	if (speed > 0.f && change >= 1.0)
+	{
+		duration = static_cast<uint32_t>(std::min(std::log(change) * 100.0 * 5000.0 / speed, double(UINT32_MAX)));
+	}
+	zoom.setInitialData(current).setFinalData(target).setEasing(zoom.isActive() ? EASE_OUT : EASE_IN_OUT);
+	zoom.setDuration(duration);
+	zoom.start();
+	viewZoomUpdate();
+}
+
+bool viewZoomIsActive()
+{
+	return zoom.isActive();
+}
+
+void viewZoomUpdate()
+{
+	if (zoom.isActive())
+	{
+		zoom.update();
+		setViewDistance(zoom.getCurrent());
+	}
+}

@@ -1,0 +1,8 @@
+// The camera's zoom animation.
+#pragma once
+
+// Animates the view distance to the target over log(|target - current|) x 100 x 5000 / speed ms (0: at once).
+void animateToViewDistance(float target, float speed);
+bool viewZoomIsActive();
+// The per-frame step.
+void viewZoomUpdate();

@@ -1,0 +1,99 @@
+// The campaign number and name, and the campaign list.
+#include "src/titleui/campaigninfo.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/file.h"
+#include "src/hci/interfaceflags.h"
+#include "src/multiplay/multiplay.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace
+{
+unsigned campaignNumber = 1;
+std::optional<std::string> campaignName;
+std::vector<CAMPAIGN_FILE> campaignList;
+
+std::optional<CAMPAIGN_FILE> readCampaignFile(const std::string &path)
+{
+	std::vector<char> text;
+	if (!loadFileToBufferVector(path.c_str(), text, false, false))
+	{
+		return std::nullopt;
+	}
+	try
+	{
+		return nlohmann::json::parse(text.begin(), text.end()).get<CAMPAIGN_FILE>();
+	}
+	catch (const std::exception &e)
+	{
+		debug(LOG_ERROR, "JSON document from %s is invalid: %s", path.c_str(), e.what());
+		return std::nullopt;
+	}
+}
+} // namespace
+
+void setCampaignNumber(unsigned number)
+{
+	ASSERT(number < 4, "Campaign Number too high!");
+	campaignNumber = number;
+	if (bMultiPlayer || bInTutorial)
+	{
+		campaignName.reset();
+		return;
+	}
+	if (campaignName)
+	{
+		return;
+	}
+	const std::vector<CAMPAIGN_FILE> &list = readCampaignFiles();
+	campaignName = number >= 1 && number <= list.size() ? list[number - 1].name : std::string();
+}
+
+unsigned getCampaignNumber()
+{
+	return campaignNumber;
+}
+
+void setCampaignName(const std::string &name)
+{
+	campaignName = name;
+}
+
+void clearCampaignName()
+{
+	campaignName.reset();
+}
+
+std::string getCampaignName()
+{
+	return campaignName.value_or(std::string());
+}
+
+bool hasCampaignName()
+{
+	return campaignName.has_value();
+}
+
+const std::vector<CAMPAIGN_FILE> &readCampaignFiles()
+{
+	if (!campaignList.empty())
+	{
+		return campaignList;
+	}
+	VX_PHYSFS_enumerateFiles("campaigns",
+	                         [](const char *file)
+	                         {
+		                         const std::string name = file;
+		                         if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0)
+		                         {
+			                         if (auto entry = readCampaignFile("campaigns/" + name))
+			                         {
+				                         campaignList.push_back(*entry);
+			                         }
+		                         }
+		                         return true;
+	                         });
+	return campaignList;
+}
