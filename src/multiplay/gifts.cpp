@@ -20,8 +20,6 @@
 #include <cstdio>
 #include <vector>
 
-namespace
-{
 void sendGiftMessage(uint8_t kind, uint8_t giver, uint8_t receiver, uint32_t value)
 {
 	MessageWriter w = NETbeginEncodePlain(NETgameQueue(realSelectedPlayer), GAME_GIFT);
@@ -31,6 +29,9 @@ void sendGiftMessage(uint8_t kind, uint8_t giver, uint8_t receiver, uint32_t val
 	NETuint32_t(w, value);
 	NETend(w);
 }
+
+namespace
+{
 
 void applyPowerGift(uint8_t giver, uint8_t receiver, uint32_t amount)
 {

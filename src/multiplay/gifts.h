@@ -10,5 +10,7 @@ struct NETQUEUE;
 void giftPower(uint8_t giver, uint8_t receiver, uint32_t amount, bool send);
 // Gives something of the local player to player: the selected units (DROID_GIFT) or a third of its power.
 void sendGift(uint8_t type, uint8_t player);
+// Sends one GAME_GIFT: kind, giver, receiver and the unit or structure id (or the power amount).
+void sendGiftMessage(uint8_t kind, uint8_t giver, uint8_t receiver, uint32_t value);
 // Applies the GAME_GIFT at the head of the queue; false when it was refused.
 bool recvGift(NETQUEUE queue);

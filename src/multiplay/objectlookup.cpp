@@ -5,6 +5,7 @@
 #include "objects/droid.h"
 #include "objects/feature.h"
 #include "objects/objmem.h"
+#include "src/mission/missionlists.h"
 #include "structure/structuredef.h"
 
 namespace
@@ -36,6 +37,11 @@ T *findInPlayerLists(const ObjectList<T> (&lists)[MAX_PLAYERS], uint32_t id, uin
 DROID *IdToDroid(uint32_t id, uint32_t player)
 {
 	return findInPlayerLists(apsDroidLists, id, player, findDroidInList);
+}
+
+DROID *findMissionDroidById(uint32_t id, uint32_t player)
+{
+	return findInPlayerLists(mission.apsDroidLists, id, player, findDroidInList);
 }
 
 STRUCTURE *IdToStruct(uint32_t id, uint32_t player)

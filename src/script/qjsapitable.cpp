@@ -281,6 +281,31 @@ JSValue js_hackMarkTiles(JSContext *ctx, JSValueConst, int argc, JSValueConst *a
 	return JS_UNDEFINED;
 }
 
+// A unit named by the "type", "id" and "player" of an object; none for a value that is not an object.
+vxapi::game_object_identifier objectIdentifier(JSContext *ctx, JSValueConst value)
+{
+	vxapi::game_object_identifier result;
+	if (JS_IsObject(value))
+	{
+		result.type = JSValueToInt32(ctx, value, "type");
+		result.id = JSValueToInt32(ctx, value, "id");
+		result.player = JSValueToInt32(ctx, value, "player");
+	}
+	return result;
+}
+
+JSValue js_addDroidToTransporter(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
+{
+	quickjs_execution_context context(ctx);
+	const vxapi::game_object_identifier transporter = objectIdentifier(ctx, argv[0]);
+	vxapi::game_object_identifier droid{SCRIPT_POSITION, -1, -1};
+	if (argc >= 1)
+	{
+		droid = objectIdentifier(ctx, argv[1]);
+	}
+	return box(vxapi::addDroidToTransporter(context, transporter, droid), ctx);
+}
+
 JSValue js_doNothing(JSContext *, JSValueConst, int, JSValueConst *)
 {
 	return JS_UNDEFINED;
@@ -396,17 +421,17 @@ const ApiEntry apiFunctions[] = {
     {"orderDroid", VX_JS_WRAP(vxapi::orderDroid, "vxapi::orderDroid"), 2},
     {"buildDroid", VX_JS_WRAP(vxapi::buildDroid, "vxapi::buildDroid"), 7},
     {"addDroid", VX_JS_WRAP(vxapi::addDroid, "vxapi::addDroid"), 9},
-    {"addDroidToTransporter", nullptr, 2},
+    {"addDroidToTransporter", js_addDroidToTransporter, 2},
     {"addFeature", VX_JS_WRAP(vxapi::addFeature, "vxapi::addFeature"), 3},
     {"componentAvailable", VX_JS_WRAP(vxapi::componentAvailable, "vxapi::componentAvailable"), 1},
     {"isVTOL", VX_JS_WRAP(vxapi::isVTOL, "vxapi::isVTOL"), 1},
     {"safeDest", VX_JS_WRAP(vxapi::safeDest, "vxapi::safeDest"), 3},
     {"activateStructure", nullptr, 1},
-    {"chat", nullptr, 2},
+    {"chat", VX_JS_WRAP(vxapi::chat, "vxapi::chat"), 2},
     {"quickChat", nullptr, 2},
     {"getDroidPath", VX_JS_WRAP(vxapi::getDroidPath, "vxapi::getDroidPath"), 1},
     {"addBeacon", VX_JS_WRAP(vxapi::addBeacon, "vxapi::addBeacon"), 3},
-    {"removeBeacon", nullptr, 1},
+    {"removeBeacon", VX_JS_WRAP(vxapi::removeBeacon, "vxapi::removeBeacon"), 1},
     {"getDroidProduction", VX_JS_WRAP(vxapi::getDroidProduction, "vxapi::getDroidProduction"), 1},
     {"getDroidLimit", VX_JS_WRAP(vxapi::getDroidLimit, "vxapi::getDroidLimit"), 0},
     {"getExperienceModifier", VX_JS_WRAP(vxapi::getExperienceModifier, "vxapi::getExperienceModifier"), 1},
@@ -460,7 +485,7 @@ const ApiEntry apiFunctions[] = {
     {"countDroid", VX_JS_WRAP(vxapi::countDroid, "vxapi::countDroid"), 0},
     {"loadLevel", nullptr, 1},
     {"setDroidExperience", VX_JS_WRAP(vxapi::setDroidExperience, "vxapi::setDroidExperience"), 2},
-    {"donateObject", nullptr, 2},
+    {"donateObject", VX_JS_WRAP(vxapi::donateObject, "vxapi::donateObject"), 2},
     {"donatePower", VX_JS_WRAP(vxapi::donatePower, "vxapi::donatePower"), 2},
     {"setNoGoArea", nullptr, 5},
     {"startTransporterEntry", nullptr, 3},
@@ -468,7 +493,8 @@ const ApiEntry apiFunctions[] = {
     {"setObjectFlag", VX_JS_WRAP(vxapi::setObjectFlag, "vxapi::setObjectFlag"), 3},
     {"fireWeaponAtLoc", VX_JS_WRAP(vxapi::fireWeaponAtLoc, "vxapi::fireWeaponAtLoc"), 3},
     {"fireWeaponAtObj", VX_JS_WRAP(vxapi::fireWeaponAtObj, "vxapi::fireWeaponAtObj"), 2},
-    {"transformPlayerToSpectator", nullptr, 1},
+    {"transformPlayerToSpectator", VX_JS_WRAP(vxapi::transformPlayerToSpectator, "vxapi::transformPlayerToSpectator"),
+     1},
     {"isSpectator", VX_JS_WRAP(vxapi::isSpectator, "vxapi::isSpectator"), 1},
     {"setGameStoryLogPlayerDataValue",
      VX_JS_WRAP(vxapi::setGameStoryLogPlayerDataValue, "vxapi::setGameStoryLogPlayerDataValue"), 3},

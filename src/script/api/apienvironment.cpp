@@ -9,10 +9,12 @@
 #include "lib/sound/audio.h"
 #include "script/api/apienum.h"
 #include "script/api/scriptcheck.h"
+#include "src/comms/ingamechat.h"
 #include "src/hci/viewzoom.h"
 #include "src/map/lighting.h"
 #include "src/map/mapgrid.h"
 #include "src/map/visibility.h"
+#include "src/mission/message.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multiplaydefs.h"
 #include "src/multiplay/scriptmessages.h"
@@ -23,6 +25,7 @@
 #include "src/scene/skybox.h"
 #include "src/scene/vexcam.h"
 #include "src/screens/guidetopics.h"
+#include "src/script/scriptevents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -243,6 +246,55 @@ bool emitSound(const execution_context &context, const std::string &sound, int x
 	SCRIPT_CHECK_MAP_BOUNDS(context, x, y, false);
 	const int track = soundTrack(sound);
 	return audio_Play3DTrack(world_coord(x), world_coord(y), 0, track);
+}
+
+bool chat(const execution_context &context, int playerFilter, const std::string &text)
+{
+	SCRIPT_CHECK(context,
+	             (playerFilter >= 0 && playerFilter < MAX_PLAYERS) || playerFilter == ALL_PLAYERS ||
+	                 playerFilter == ALLIES,
+	             false, "Message to invalid player %d", playerFilter);
+	InGameChatMessage message(static_cast<uint32_t>(context.player()), text.c_str());
+	if (playerFilter == ALLIES)
+	{
+		message.toAllies = true;
+	}
+	else if (playerFilter != ALL_PLAYERS)
+	{
+		message.addReceiverByIndex(static_cast<uint32_t>(playerFilter));
+	}
+	message.send();
+	return true;
+}
+
+bool removeBeacon(const execution_context &context, int playerFilter)
+{
+	SCRIPT_CHECK(context, (playerFilter >= 0 && playerFilter < MAX_PLAYERS) || playerFilter == ALLIES, false,
+	             "Message to invalid player filter %d", playerFilter);
+	const int me = context.player();
+	auto removeFor = [me](int player)
+	{
+		if (MESSAGE *psMessage = findBeaconMsg(static_cast<uint32_t>(player), me))
+		{
+			removeMessage(psMessage, static_cast<unsigned>(player));
+			triggerEventBeaconRemoved(me, player);
+		}
+	};
+	if (playerFilter == ALLIES)
+	{
+		for (int player = 0; player < MAX_PLAYERS; ++player)
+		{
+			if (me >= 0 && me < MAX_PLAYERS && alliances[me][player] == ALLIANCE_FORMED)
+			{
+				removeFor(player);
+			}
+		}
+	}
+	else
+	{
+		removeFor(playerFilter);
+	}
+	return true;
 }
 
 bool addGuideTopic(const execution_context &, const std::string &topicId, std::optional<int> showFlags,

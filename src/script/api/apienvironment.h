@@ -36,6 +36,10 @@ bool centreView(const execution_context &context, int x, int y);
 bool playSound(const execution_context &context, const std::string &sound, std::optional<int> x, std::optional<int> y,
                std::optional<int> z);
 bool emitSound(const execution_context &context, const std::string &sound, int x, int y);
+// A chat line from the calling player to everybody (ALL_PLAYERS), its allies (ALLIES) or one player.
+bool chat(const execution_context &context, int playerFilter, const std::string &text);
+// Takes back the beacons the calling player placed for a player, or for each ally.
+bool removeBeacon(const execution_context &context, int playerFilter);
 bool addGuideTopic(const execution_context &context, const std::string &topicId, std::optional<int> showFlags,
                    std::optional<string_or_string_list> excludedTopicIds);
 } // namespace vxapi

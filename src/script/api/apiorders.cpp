@@ -7,14 +7,19 @@
 #include "src/droid/order.h"
 #include "src/droid/orderdef.h"
 #include "src/droid/projectile.h"
+#include "src/main/loop.h"
 #include "src/map/mapgrid.h"
 #include "src/map/pathfinding.h"
+#include "src/multiplay/gifts.h"
+#include "src/multiplay/multiplaydefs.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/objects/objmem.h"
 #include "src/stats/stats.h"
 #include "src/structure/deliverypoint.h"
+#include "src/structure/structuredef.h"
 #include "src/structure/structurestats.h"
+#include "src/structure/unitlimits.h"
 
 #include <cmath>
 
@@ -276,5 +281,51 @@ void fireWeaponAtObj(const execution_context &context, const std::string &weapon
 	const int player = targetPlayer.value_or(context.player());
 	SCRIPT_CHECK_PLAYER(context, );
 	fireWeapon(weaponIndex, player, psObj->pos, psObj);
+}
+} // namespace vxapi
+
+namespace vxapi
+{
+bool donateObject(const execution_context &context, BASE_OBJECT *psObject, int player)
+{
+	SCRIPT_CHECK(context, psObject, false, "No valid object provided");
+	SCRIPT_CHECK_PLAYER(context, false);
+	const unsigned receiver = static_cast<unsigned>(player);
+	uint8_t kind = 0;
+	if (psObject->type == OBJ_STRUCTURE)
+	{
+		const auto *psStruct = static_cast<const STRUCTURE *>(psObject);
+		const size_t statsIndex = static_cast<size_t>(psStruct->pStructureType - asStructureStats.data());
+		if (structureLimitReached(statsIndex, receiver))
+		{
+			return false;
+		}
+		kind = STRUCTURE_GIFT;
+	}
+	else if (psObject->type == OBJ_DROID)
+	{
+		const auto *psDroid = static_cast<const DROID *>(psObject);
+		if (psDroid->droidType == DROID_COMMAND &&
+		    getNumCommandDroids(receiver) + 1 > static_cast<uint32_t>(std::max(getMaxCommanders(receiver), 0)))
+		{
+			return false;
+		}
+		if (psDroid->droidType == DROID_CONSTRUCT &&
+		    getNumConstructorDroids(receiver) + 1 > static_cast<uint32_t>(std::max(getMaxConstructors(receiver), 0)))
+		{
+			return false;
+		}
+		if (getNumDroids(receiver) + 1 > static_cast<uint32_t>(std::max(getMaxDroids(receiver), 0)))
+		{
+			return false;
+		}
+		kind = DROID_GIFT;
+	}
+	else
+	{
+		return false;
+	}
+	sendGiftMessage(kind, static_cast<uint8_t>(psObject->player), static_cast<uint8_t>(receiver), psObject->id);
+	return true;
 }
 } // namespace vxapi

@@ -10,6 +10,7 @@
 #include "src/droid/projectile.h"
 #include "src/multiplay/gifts.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/spectators.h"
 #include "src/structure/unitlimits.h"
 
 #include <algorithm>
@@ -194,5 +195,14 @@ bool isSpectator(const execution_context &context, int player)
 	             false, "Invalid player index %d", player);
 	return static_cast<size_t>(player) < NetPlay.players.size() &&
 	       NetPlay.players[static_cast<size_t>(player)].isSpectator;
+}
+} // namespace vxapi
+
+namespace vxapi
+{
+bool transformPlayerToSpectator(const execution_context &context, int player)
+{
+	SCRIPT_CHECK_PLAYER(context, false);
+	return makePlayerSpectator(static_cast<uint32_t>(player), false, false);
 }
 } // namespace vxapi

@@ -9,6 +9,8 @@ namespace vxapi
 int playerPower(const execution_context &context, int player);
 // Sets the player's (by default the caller's) current power at once.
 void setPower(const execution_context &context, int power, std::optional<int> player);
+// Destroys the player's units and structures and makes it a spectator.
+bool transformPlayerToSpectator(const execution_context &context, int player);
 } // namespace vxapi
 
 namespace vxapi

@@ -9,9 +9,12 @@
 #include "src/data/availability.h"
 #include "src/hci/templatevalidation.h"
 #include "src/map/mapgrid.h"
+#include "src/mission/missionlists.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/objectlookup.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidlife.h"
+#include "src/objects/group.h"
 #include "src/objects/objmem.h"
 #include "src/objects/unitstats.h"
 #include "src/stats/researchresult.h"
@@ -20,6 +23,7 @@
 #include "src/stats/templaterules.h"
 #include "src/structure/factory.h"
 #include "src/structure/structuredef.h"
+#include "src/structure/transporter.h"
 
 #include <algorithm>
 
@@ -401,5 +405,36 @@ std::unique_ptr<DROID> getDroidProduction(const execution_context &context, cons
 	psDroid->weight = templateWeight(psTemplate);
 	psDroid->baseSpeed = templateBaseSpeed(psTemplate, psDroid->weight, psStruct->player);
 	return psDroid;
+}
+} // namespace vxapi
+
+namespace vxapi
+{
+bool addDroidToTransporter(const execution_context &context, game_object_identifier transporter,
+                           game_object_identifier droid)
+{
+	// Ids and players outside the lists' range name nothing.
+	auto find = [](const game_object_identifier &object) -> DROID *
+	{
+		return object.id < 0 || object.player < 0
+		           ? nullptr
+		           : findMissionDroidById(static_cast<uint32_t>(object.id), static_cast<uint32_t>(object.player));
+	};
+	DROID *psTransporter = find(transporter);
+	SCRIPT_CHECK(context, psTransporter, false, "No such transporter id %d belonging to player %d", transporter.id,
+	             transporter.player);
+	SCRIPT_CHECK(context, psTransporter->isTransporter(), false,
+	             "Droid id %d belonging to player %d is not a transporter", transporter.id, transporter.player);
+	DROID *psDroid = find(droid);
+	SCRIPT_CHECK(context, psDroid, false, "No such droid id %d belonging to player %d", droid.id, droid.player);
+	SCRIPT_CHECK(context, checkTransporterSpace(psTransporter, psDroid, true), false,
+	             "Not enough room in transporter %d for droid %d", transporter.id, droid.id);
+	const bool removeSuccessful = droidRemove(psDroid, mission.apsDroidLists);
+	SCRIPT_CHECK(context, removeSuccessful, false, "Could not remove droid id %d from mission list", droid.id);
+	if (psTransporter->psGroup)
+	{
+		psTransporter->psGroup->add(psDroid);
+	}
+	return true;
 }
 } // namespace vxapi

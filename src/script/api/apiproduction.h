@@ -22,6 +22,9 @@ void enableComponent(const execution_context &context, const std::string &id, in
 void makeComponentAvailable(const execution_context &context, const std::string &id, int player);
 // What the factory is producing, as a unit outside the world; null when it produces nothing.
 std::unique_ptr<DROID> getDroidProduction(const execution_context &context, const STRUCTURE *psStruct);
+// Moves a unit of the off-world mission list into a transporter there.
+bool addDroidToTransporter(const execution_context &context, game_object_identifier transporter,
+                           game_object_identifier droid);
 } // namespace vxapi
 
 namespace vxapi

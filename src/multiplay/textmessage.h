@@ -1,0 +1,21 @@
+// A chat line as it travels between machines (NET_TEXTMSG) and as the console shows it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct NETQUEUE;
+
+struct NetworkTextMessage
+{
+	// Keeps at most 254 bytes of the text.
+	NetworkTextMessage(int32_t sender, const char *text);
+	void enqueue(NETQUEUE queue) const;
+
+	int32_t sender; // a slot, -1 the system, -2 a notification
+	std::string text;
+	bool teamSpecific = false;
+};
+
+// Shows the line on the console, with the local time in front for a player's line.
+void displayTextMessageOnConsole(const NetworkTextMessage &message);
