@@ -6,7 +6,14 @@ jobs=${2:-$(nproc)}
 export SDL_AUDIO_DRIVER=${SDL_AUDIO_DRIVER:-dummy}
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 cd "$build"
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs"
+# The whole-game tests write about half a gigabyte of sync log per game; a roomy memory-backed folder keeps
+# them from waiting on the disk.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ "$(df -Pk /dev/shm | awk 'NR==2 {print $4}')" -gt 8000000 ]; then
+  export TMPDIR=$(mktemp -d /dev/shm/vx-tests.XXXXXX)
+  trap 'rm -rf "$TMPDIR"' EXIT
 fi
-exec ctest --output-on-failure -j "$jobs"
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs"
+  exit
+fi
+ctest --output-on-failure -j "$jobs"
