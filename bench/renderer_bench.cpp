@@ -1,12 +1,18 @@
 // Draws 10,000 textured quads per frame through the renderer interface and reports the frame time, so that
 // backends can be measured against each other in one run (argument: the backend type; 0 headless, 1 OpenGL);
-// and a screen of interface text (48 lines in Latin, Arabic and Japanese) drawn every frame.
+// a screen of interface text (48 lines in Latin, Arabic and Japanese) drawn every frame; and 1,000 models
+// through the model draw queue, drawn instanced with team colours.
 // Needs a display for the OpenGL backend: run under `xvfb-run -a` on machines without one.
 #include <benchmark/benchmark.h>
 
 #include "lib/ivis_opengl/gfx_api_uniforms.h"
+#include "lib/ivis_opengl/imdload.h"
 #include "lib/ivis_opengl/ivimage.h"
+#include "lib/ivis_opengl/piedraw.h"
+#include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/piestate.h"
+#include "lib/ivis_opengl/png_util.h"
+#include "lib/ivis_opengl/tex.h"
 #include "lib/ivis_opengl/textdraw.h"
 #include "lib/sdl/gfx_backend.h"
 #include "lib/sdl/gfx_glue.h"
@@ -16,6 +22,7 @@
 #include <physfs.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -127,7 +134,8 @@ void BM_ScreenOfText(benchmark::State &state)
 	PHYSFS_mount(VX_TEST_SOURCE_DIR "/data/base", nullptr, 1);
 	PHYSFS_mount("/usr/share/fonts/truetype/dejavu", "fonts", 1);
 	// The installed CJK collection under the name the text code loads.
-	static const std::string cjk = [] {
+	static const std::string cjk = []
+	{
 		std::string dir = (std::filesystem::temp_directory_path() / "vxbenchfontsXXXXXX").string();
 		if (mkdtemp(dir.data()))
 			std::filesystem::create_symlink("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
@@ -153,7 +161,8 @@ void BM_ScreenOfText(benchmark::State &state)
 		lines.emplace_back(VxString::fromUtf8(samples[i % 3]), font_regular);
 	PIELIGHT white;
 	white.rgba = 0xFFFFFFFFu;
-	const auto drawFrame = [&]() {
+	const auto drawFrame = [&]()
+	{
 		gfx_api::context::get().beginRenderPass();
 		for (int i = 0; i < 48; ++i)
 			lines[static_cast<size_t>(i)].render(10.f + static_cast<float>((i % 2) * 500),
@@ -172,9 +181,95 @@ void BM_ScreenOfText(benchmark::State &state)
 	if (window)
 		SDL_DestroyWindow(window);
 }
+// 1,000 textured, team-coloured models queued every frame and drawn by the model queue (one instanced draw).
+void BM_InstancedModels(benchmark::State &state)
+{
+	if (!getenv("DISPLAY") || !SDL_InitSubSystem(SDL_INIT_VIDEO))
+	{
+		state.SkipWithError("no display: run under xvfb-run -a");
+		return;
+	}
+	vxSDLPreWindowCreate_InitOpenGLAttributes(false, false);
+	SDL_Window *window = SDL_CreateWindow("renderer benchmark", 1024, 768, SDL_WINDOW_OPENGL);
+	std::string files = (std::filesystem::temp_directory_path() / "vxbenchmodelXXXXXX").string();
+	if (!window || !mkdtemp(files.data()))
+	{
+		state.SkipWithError("no window");
+		return;
+	}
+	PHYSFS_init(nullptr);
+	PHYSFS_setWriteDir(files.c_str());
+	PHYSFS_mount(files.c_str(), nullptr, 0);
+	PHYSFS_mount(VX_TEST_SOURCE_DIR "/data/base", nullptr, 1);
+	SDL_gfx_api_Impl_Factory factory(window, {});
+	if (!gfx_api::context::initialize(factory, 0, gfx_api::context::swap_interval_mode::sync_off, std::nullopt, 0,
+	                                  gfx_api::backend_type::backend_gl))
+	{
+		state.SkipWithError("the backend did not start");
+		return;
+	}
+	pie_SetRenderWidth(1024);
+	pie_SetRenderHeight(768);
+	pie_LoadShaders(0, false);
+	pie_Initialise();
+	pie_setShadows(false);
+	pal_Init();
+
+	iV_Image page;
+	page.allocate(16, 16, 4, false);
+	std::memset(page.bmp_w(), 255, page.data_size());
+	PHYSFS_mkdir("texpages");
+	iV_saveImage_PNG("texpages/page-90-bench.png", page);
+	iV_saveImage_PNG("texpages/page-90_tcmask.png", page);
+	const char *text = "PIE 3\nTYPE 10200\nTEXTURE 0 page-90-bench.png 16 16\nLEVELS 1\nLEVEL 1\n"
+	                   "POINTS 4\n-20 -20 0\n20 -20 0\n20 20 0\n-20 20 0\n"
+	                   "POLYGONS 4\n"
+	                   "200 3 0 1 2 0 0 16 0 16 16\n200 3 0 2 3 0 0 16 16 0 16\n"
+	                   "200 3 0 2 1 0 0 16 16 16 0\n200 3 0 3 2 0 0 0 16 16 16\n";
+	std::unique_ptr<iIMDShape> model = iV_ProcessIMD("bench.pie", text, text + strlen(text), false, false);
+	std::vector<glm::mat4> places;
+	for (int i = 0; i < 1000; ++i)
+	{
+		places.push_back(
+		    glm::translate(glm::mat4(1.f), glm::vec3(float(i % 40 - 20) * 50.f, float(i / 40 - 12) * 50.f, 3000.f)));
+	}
+	const PIELIGHT white = pal_RGBA(255, 255, 255, 255);
+	const glm::mat4 view(1.f);
+	gfx_api::context &ctx = gfx_api::context::get();
+	size_t drawCalls = 0;
+	const auto drawFrame = [&]()
+	{
+		ctx.beginRenderPass();
+		pie_SetLightPosition(pie_DefaultLightPosition());
+		pie_ClearMeshQueue();
+		for (size_t i = 0; i < places.size(); ++i)
+			pie_Draw3DShape(model.get(), 0, int(i % 8), white, 0, 0, places[i], view);
+		pie_FinalizeMeshes();
+		pie_DrawAllMeshes(1, pie_PerspectiveGet(), view, glm::vec3(0.f), ShadowCascadesInfo{}, false);
+		ctx.endRenderPass();
+		drawCalls = pie_DrawCallCount();
+		size_t shapes = 0, polygons = 0; // the game loop takes these once a frame
+		pie_TakeDrawStatistics(shapes, polygons);
+	};
+	drawFrame(); // builds the model pipelines outside the timed frames
+	for (auto _ : state)
+		drawFrame();
+	state.counters["models_per_frame"] = double(places.size());
+	state.counters["draw_calls_per_frame"] = double(drawCalls);
+	model.reset();
+	pie_ShutdownMeshRenderer();
+	pie_TexShutDown();
+	pie_ReleaseRectBuffer();
+	gfx_api::context::shutdownContext();
+	PHYSFS_deinit();
+	std::filesystem::remove_all(files);
+	SDL_DestroyWindow(window);
+}
 } // namespace
 
 // One registration per backend; the Vulkan backend (2) joins this list when it draws.
 BENCHMARK(BM_TexturedQuads)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 // One run of fixed length: the 2D pipelines are built once per process and would not survive a second context.
 BENCHMARK(BM_ScreenOfText)->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One run of fixed length, first of the model runs: the model pipelines live for the process.
+BENCHMARK(BM_InstancedModels)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -12,17 +12,66 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
-static std::map<std::string, std::unique_ptr<iIMDShape>> models;
-static std::set<std::string> loadingModels;
+static std::unordered_map<std::string, std::unique_ptr<iIMDBaseShape>> models;
+static std::unordered_set<std::string> loadingModels;
 static size_t failedModelCount = 0;
 static size_t failedTextureCount = 0;
 static size_t currentTilesetIdx = 0;
 
+// Graphics overrides live under this prefix in front of a model's own directory.
+static const char *const overridePrefix = "graphics_overrides/curr/";
+
 iIMDShape::iIMDShape() = default;
 iIMDShape::~iIMDShape() = default;
+
+iIMDShape &iIMDShape::operator=(iIMDShape &&source) noexcept
+{
+	if (&source == this)
+	{
+		return *this;
+	}
+	shadowEdgeCache.clear();
+	vertexBuffer.reset();
+	texCoordBuffer.reset();
+	normalBuffer.reset();
+	indexBuffer.reset();
+	tangentBuffer.reset();
+	std::swap(modelName, source.modelName);
+	std::swap(connectors, source.connectors);
+	std::swap(boundsMin, source.boundsMin);
+	std::swap(boundsMax, source.boundsMax);
+	std::swap(sphereRadius, source.sphereRadius);
+	std::swap(boxRadius, source.boxRadius);
+	std::swap(sphereCentre, source.sphereCentre);
+	std::swap(flags, source.flags);
+	std::swap(numFrames, source.numFrames);
+	std::swap(animInterval, source.animInterval);
+	std::swap(shadowEdgeCache, source.shadowEdgeCache);
+	std::swap(points, source.points);
+	std::swap(polys, source.polys);
+	std::swap(altShadowPoints, source.altShadowPoints);
+	std::swap(altShadowPolys, source.altShadowPolys);
+	std::swap(vertexBuffer, source.vertexBuffer);
+	std::swap(texCoordBuffer, source.texCoordBuffer);
+	std::swap(normalBuffer, source.normalBuffer);
+	std::swap(indexBuffer, source.indexBuffer);
+	std::swap(tangentBuffer, source.tangentBuffer);
+	std::swap(vertexCount, source.vertexCount);
+	std::swap(objanimdata, source.objanimdata);
+	std::swap(objanimframes, source.objanimframes);
+	std::swap(objanimtime, source.objanimtime);
+	std::swap(objanimcycles, source.objanimcycles);
+	std::swap(objanimpie, source.objanimpie);
+	std::swap(interpolate, source.interpolate);
+	std::swap(level, source.level);
+	std::swap(textureFiles, source.textureFiles);
+	std::swap(next, source.next);
+	std::swap(loadedTextures, source.loadedTextures);
+	return *this;
+}
 
 const std::vector<glm::vec3> &iIMDShape::shadowPoints() const
 {
@@ -113,6 +162,18 @@ PIELIGHT iIMDShape::getTeamColourForModel(int team) const
 	return pal_GetTeamColour(static_cast<uint32_t>(team));
 }
 
+// Every level of every entry's drawn chain.
+template <typename Fn> static void forEachDisplayLevel(Fn &&fn)
+{
+	for (auto &entry : models)
+	{
+		for (iIMDShape *level = entry.second->displayModel(); level; level = level->next.get())
+		{
+			fn(*level);
+		}
+	}
+}
+
 void modelUpdateTilesetIdx(size_t tilesetIdx)
 {
 	if (tilesetIdx == currentTilesetIdx)
@@ -120,20 +181,36 @@ void modelUpdateTilesetIdx(size_t tilesetIdx)
 		return;
 	}
 	currentTilesetIdx = tilesetIdx;
-	for (auto &entry : models)
-	{
-		for (iIMDShape *level = entry.second.get(); level; level = level->next.get())
-		{
-			iIMDShapeTextures &textures = *level->loadedTextures;
-			if (!textures.initialised)
-			{
-				continue;
-			}
-			textures = iIMDShapeTextures{};
-			_imd_load_level_textures(*level, tilesetIdx, textures);
-			textures.initialised = true;
-		}
-	}
+	forEachDisplayLevel(
+	    [tilesetIdx](iIMDShape &level)
+	    {
+		    iIMDShapeTextures &textures = *level.loadedTextures;
+		    if (!textures.initialised)
+		    {
+			    return;
+		    }
+		    textures = iIMDShapeTextures{};
+		    _imd_load_level_textures(level, tilesetIdx, textures);
+		    textures.initialised = true;
+	    });
+}
+
+void modelReloadAllModelTextures()
+{
+	std::unordered_set<size_t> pages;
+	forEachDisplayLevel(
+	    [&pages](const iIMDShape &level)
+	    {
+		    const iIMDShapeTextures &textures = level.getTextures();
+		    for (size_t page : {textures.texpage, textures.tcmaskpage, textures.normalpage, textures.specpage})
+		    {
+			    if (page != 0)
+			    {
+				    pages.insert(page);
+			    }
+		    }
+	    });
+	debugReloadTexturesFromDisk(pages);
 }
 
 size_t modelTextureLoadFailureCount()
@@ -141,42 +218,138 @@ size_t modelTextureLoadFailureCount()
 	return failedTextureCount;
 }
 
-iIMDShape *modelFind(const std::string &filename)
+iIMDBaseShape::iIMDBaseShape(std::unique_ptr<iIMDShape> ownModel, std::string directory, std::string name)
+    : boundsMin(ownModel->boundsMin), boundsMax(ownModel->boundsMax), sphereRadius(ownModel->sphereRadius),
+      boxRadius(ownModel->boxRadius), sphereCentre(ownModel->sphereCentre), connectors(ownModel->connectors),
+      path(std::move(directory)), filename(std::move(name)), m_displayModel(std::move(ownModel))
+{
+}
+
+iIMDBaseShape::~iIMDBaseShape() = default;
+
+void fixupDisplayModelForBaseModel(const iIMDBaseShape &base, iIMDShape &display)
+{
+	const size_t had = display.connectors.size();
+	if (had >= base.connectors.size())
+	{
+		return;
+	}
+	display.connectors.insert(display.connectors.end(), base.connectors.begin() + std::ptrdiff_t(had),
+	                          base.connectors.end());
+	debug(LOG_INFO,
+	      "Graphics override model %s is missing connectors (override connectors: %zu, base model connectors: %zu)",
+	      base.filename.c_str(), had, base.connectors.size());
+}
+
+bool iIMDBaseShape::debugReloadDisplayModelInternal(bool recurse)
+{
+	ASSERT_OR_RETURN(false, m_displayModel != nullptr, "No display model??");
+	const VxString name = VxString::fromUtf8(filename);
+	std::unique_ptr<iIMDShape> fresh =
+	    tryLoadDisplayModelInternal(VxString::fromUtf8(overridePrefix + path), name, false, true);
+	if (!fresh)
+	{
+		fresh = tryLoadDisplayModelInternal(VxString::fromUtf8(path), name, false, true);
+	}
+	if (!fresh)
+	{
+		debug(LOG_ERROR, "Failed to reload display model?: %s%s", path.c_str(), filename.c_str());
+		return false;
+	}
+	fixupDisplayModelForBaseModel(*this, *fresh);
+	*m_displayModel = std::move(*fresh);
+	if (recurse)
+	{
+		for (iIMDBaseShape *event : m_displayModel->objanimpie)
+		{
+			if (event != nullptr)
+			{
+				event->debugReloadDisplayModelInternal(false);
+			}
+		}
+	}
+	return true;
+}
+
+bool iIMDBaseShape::debugReloadDisplayModel()
+{
+	return debugReloadDisplayModelInternal(true);
+}
+
+void debugReloadAllDisplayModels()
+{
+	for (auto &entry : models)
+	{
+		entry.second->debugReloadDisplayModelInternal(false);
+	}
+}
+
+void enumerateLoadedModels(const std::function<void(const std::string &, iIMDBaseShape &)> &fn)
+{
+	for (auto &entry : models)
+	{
+		fn(entry.first, *entry.second);
+	}
+}
+
+const std::string &modelName(const iIMDShape *model)
+{
+	static const std::string none;
+	ASSERT_OR_RETURN(none, model != nullptr, "Null IMD pointer??");
+	if (model->modelName.empty())
+	{
+		ASSERT(false, "An IMD pointer could not be backtraced to a filename!");
+		debug(LOG_INFO, "Found one");
+	}
+	return model->modelName;
+}
+
+iIMDBaseShape *modelFind(const std::string &filename)
 {
 	auto it = models.find(lowerName(filename));
 	return it != models.end() ? it->second.get() : nullptr;
 }
 
-// Reads directory + name into the registry; false when the file is not there, does not parse, or the key
-// is already taken.
-static bool tryLoad(const char *directory, const std::string &name)
+bool tryLoad(const std::string &directory, const std::string &name)
 {
-	const std::string path = std::string(directory) + name;
-	if (!PHYSFS_isInit() || !PHYSFS_exists(path.c_str()))
+	if (!PHYSFS_isInit() || !PHYSFS_exists((directory + name).c_str()))
 	{
 		return false;
 	}
-	std::unique_ptr<iIMDShape> shape =
-	    tryLoadDisplayModelInternal(VxString::fromUtf8(directory), VxString::fromUtf8(name), false, false);
-	if (!shape)
+	const VxString vxName = VxString::fromUtf8(name);
+	std::unique_ptr<iIMDShape> override =
+	    tryLoadDisplayModelInternal(VxString::fromUtf8(overridePrefix + directory), vxName, false, false);
+	if (!override && PHYSFS_exists((overridePrefix + directory + name).c_str()))
+	{
+		++failedModelCount;
+	}
+	std::unique_ptr<iIMDShape> own =
+	    tryLoadDisplayModelInternal(VxString::fromUtf8(directory), vxName, override != nullptr, false);
+	if (!own)
 	{
 		++failedModelCount;
 		return false;
 	}
-	shape->modelName = name;
-	if (models.count(name) != 0)
+	const std::string key = own->modelName;
+	if (models.count(key) != 0)
 	{
-		ASSERT(false, "%s: Loaded duplicate model? (%s)", name.c_str(), name.c_str());
+		ASSERT(false, "%s: Loaded duplicate model? (%s)", name.c_str(), key.c_str());
 		return false;
 	}
-	models.emplace(name, std::move(shape));
+	auto entry = std::make_unique<iIMDBaseShape>(std::move(own), directory, name);
+	if (override)
+	{
+		fixupDisplayModelForBaseModel(*entry, *override);
+		entry->m_displayModel = std::move(override);
+	}
+	models.emplace(key, std::move(entry));
 	return true;
 }
 
-iIMDShape *modelGet(const std::string &filename)
+iIMDBaseShape *modelGet(const std::string &filename)
 {
 	const std::string key = lowerName(filename);
-	if (iIMDShape *known = modelFind(key))
+	if (iIMDBaseShape *known = modelFind(key))
 	{
 		return known;
 	}
@@ -208,11 +381,12 @@ iIMDShape *modelGet(const std::string &filename)
 	return modelFind(key);
 }
 
-iIMDShape *modelRegister(std::unique_ptr<iIMDShape> shape)
+iIMDBaseShape *modelRegister(std::unique_ptr<iIMDShape> shape)
 {
 	std::string key = lowerName(shape->modelName);
+	std::string name = shape->modelName;
 	auto &slot = models[key];
-	slot = std::move(shape);
+	slot = std::make_unique<iIMDBaseShape>(std::move(shape), std::string(), std::move(name));
 	return slot.get();
 }
 

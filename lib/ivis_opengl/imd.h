@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,27 +69,21 @@ struct iIMDShapeTextures
 	size_t specpage = 0;
 };
 
+struct iIMDBaseShape;
+
 struct iIMDShape
 {
 	iIMDShape();
 	~iIMDShape();
 	iIMDShape(const iIMDShape &) = delete;
 	iIMDShape &operator=(const iIMDShape &) = delete;
+	// Replaces this level's content (and following levels) in place, so pointers to it see the new model.
+	iIMDShape &operator=(iIMDShape &&source) noexcept;
 
 	std::string modelName;
 	std::vector<glm::ivec3> connectors; // weapon slots of a body, barrels of a weapon
-	glm::ivec3 min{0, 0, 0};            // bounding box, model units
-	glm::ivec3 max{0, 0, 0};
-	int height = 0;
-
-	// Animation played for an animation event (3 is dying): cycles and time per cycle in milliseconds.
-	struct Animation
-	{
-		int cycles = 0;
-		int timePerCycle = 0;
-	};
-	std::map<int, Animation> animations;
-
+	glm::ivec3 boundsMin{0, 0, 0};      // bounding box, model units
+	glm::ivec3 boundsMax{0, 0, 0};
 	int sphereRadius = 0;
 	int boxRadius = 0;
 	glm::vec3 sphereCentre{0.f, 0.f, 0.f};
@@ -118,7 +112,7 @@ struct iIMDShape
 	int objanimframes = 0;
 	uint32_t objanimtime = 0;
 	int objanimcycles = 0;
-	std::array<iIMDShape *, ANIM_EVENT_COUNT> objanimpie{}; // first level only; owned by the registry
+	std::array<iIMDBaseShape *, ANIM_EVENT_COUNT> objanimpie{}; // first level only; owned by the registry
 	bool interpolate = true;
 
 	uint32_t level = 0;
@@ -131,6 +125,31 @@ struct iIMDShape
 	PIELIGHT getTeamColourForModel(int team) const;
 };
 
+// A registry entry: the game-logic data of the model's own file and the level chain that is drawn, which
+// is a graphics override's when there is one.
+struct iIMDBaseShape
+{
+	iIMDBaseShape(std::unique_ptr<iIMDShape> ownModel, std::string directory, std::string name);
+	~iIMDBaseShape();
+	iIMDBaseShape(const iIMDBaseShape &) = delete;
+	iIMDBaseShape &operator=(const iIMDBaseShape &) = delete;
+
+	glm::ivec3 boundsMin{0, 0, 0};
+	glm::ivec3 boundsMax{0, 0, 0};
+	int sphereRadius = 0;
+	int boxRadius = 0;
+	glm::vec3 sphereCentre{0.f, 0.f, 0.f};
+	std::vector<glm::ivec3> connectors;
+	std::string path; // directory the model was found in, ending with "/"
+	std::string filename;
+	std::unique_ptr<iIMDShape> m_displayModel;
+
+	iIMDShape *displayModel() const { return m_displayModel.get(); }
+	// Reads the drawn levels again (override first), keeping the first level's address.
+	bool debugReloadDisplayModelInternal(bool recurse);
+	bool debugReloadDisplayModel();
+};
+
 // Fills the four pages of a level for a tileset; false when a texture could not be loaded.
 bool _imd_load_level_textures(const iIMDShape &shape, size_t tilesetIdx, iIMDShapeTextures &textures);
 // Switches the texture pages of every loaded level to a tileset (0 to 2).
@@ -140,11 +159,22 @@ size_t modelTextureLoadFailureCount();
 
 // Finds a model by file name (case-insensitive), reading it from the model folders of the data on first
 // use; null (with a log line) when it is in none of them or does not parse.
-iIMDShape *modelGet(const std::string &filename);
+iIMDBaseShape *modelGet(const std::string &filename);
 // Only looks in the registry: null when the model has not been read.
-iIMDShape *modelFind(const std::string &filename);
+iIMDBaseShape *modelFind(const std::string &filename);
+// Reads directory + name (and its graphics override) into the registry.
+bool tryLoad(const std::string &directory, const std::string &name);
+// Gives a drawn chain the connectors it lacks from the model's own file.
+void fixupDisplayModelForBaseModel(const iIMDBaseShape &base, iIMDShape &display);
+// The registry key of a level: file name, "_" and the level index for later levels.
+const std::string &modelName(const iIMDShape *model);
+void debugReloadAllDisplayModels();
+// Reloads from disk every texture page a loaded model uses.
+void modelReloadAllModelTextures();
+void enumerateLoadedModels(const std::function<void(const std::string &, iIMDBaseShape &)> &fn);
 // Model files that were found but failed to parse since the last shutdown.
 size_t modelLoadFailureCount();
-// Makes a model known under its file name and returns it.
-iIMDShape *modelRegister(std::unique_ptr<iIMDShape> shape);
+// Makes a level known as a model under its modelName (lower-cased) and returns the entry; for tests and
+// built-in shapes.
+iIMDBaseShape *modelRegister(std::unique_ptr<iIMDShape> shape);
 void modelShutdown();

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-// Fills min, max, boxRadius, sphereRadius and sphereCentre from the level's points.
+// Fills boundsMin, boundsMax, boxRadius, sphereRadius and sphereCentre from the level's points.
 void imdCalculateBounds(iIMDShape &shape);
 // Builds the de-duplicated vertex streams (tangents only with file normals) and uploads them as buffers
 // when a renderer context exists. `normals` holds three per polygon or is empty.

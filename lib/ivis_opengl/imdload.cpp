@@ -700,7 +700,7 @@ std::unique_ptr<iIMDShape> iV_ProcessIMD(const char *filename, const char *begin
 		debug(LOG_ERROR, "%s: Expecting EVENT or LEVELS: %s", filename, d.word);
 		return nullptr;
 	}
-	std::array<iIMDShape *, ANIM_EVENT_COUNT> events{};
+	std::array<iIMDBaseShape *, ANIM_EVENT_COUNT> events{};
 	while (startsWith(d.word, "EVENT"))
 	{
 		ASSERT_OR_RETURN(nullptr, d.count < ANIM_EVENT_COUNT, "Invalid event type %u", d.count);

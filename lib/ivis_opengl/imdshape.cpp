@@ -172,8 +172,8 @@ void imdCalculateBounds(iIMDShape &s)
 				mn[a] = truncateCoord(p[a]);
 		}
 	}
-	s.min = mn;
-	s.max = mx;
+	s.boundsMin = mn;
+	s.boundsMax = mx;
 	const glm::ivec3 extent(std::max(-mn.x, mx.x), std::max(-mn.y, mx.y), std::max(-mn.z, mx.z));
 	s.boxRadius = std::max(extent.x, std::max(extent.y, extent.z));
 	const int64_t sum = int64_t(extent.x) * extent.x + int64_t(extent.y) * extent.y + int64_t(extent.z) * extent.z;

@@ -204,7 +204,7 @@ bool InstancedMeshRenderer::Draw3DShape(const iIMDShape *shape, int frame, PIELI
 	}
 	if (pieFlag & PIE_DRAW_LIFT)
 	{
-		const float v = static_cast<float>((pieFlagData - 256) * shape->max.y) / 256.f;
+		const float v = static_cast<float>((pieFlagData - 256) * shape->boundsMax.y) / 256.f;
 		matrix[3] = matrix[3] + matrix[0] + v * matrix[1] + matrix[2];
 	}
 	const MeshDrawRecord record{matrix, shape, frame % frames, colour, teamcolour, pieFlag, pieFlagData, stretch};

@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-iIMDShape *assemblyPointModels[NUM_FLAG_TYPES][MAX_FACTORY_FLAG_IMDS] = {};
+iIMDBaseShape *assemblyPointModels[NUM_FLAG_TYPES][MAX_FACTORY_FLAG_IMDS] = {};
 
 namespace
 {
 struct MiscModel
 {
-	iIMDShape *model;
+	iIMDBaseShape *model;
 	const char *baseName;
 };
 
@@ -76,7 +76,7 @@ bool initMiscImd(unsigned slot, unsigned number, const char *fileNameFormat, uns
 	return true;
 }
 
-iIMDShape *getImdFromIndex(unsigned index)
+iIMDBaseShape *getImdFromIndex(unsigned index)
 {
 	if (index >= MI_TOO_MANY)
 	{
@@ -87,15 +87,15 @@ iIMDShape *getImdFromIndex(unsigned index)
 	return miscModels[index].model;
 }
 
-iIMDShape *getDisplayImdFromIndex(unsigned index)
+iIMDBaseShape *getDisplayImdFromIndex(unsigned index)
 {
 	return getImdFromIndex(index);
 }
 
-iIMDShape *getRandomDebrisImd()
+iIMDBaseShape *getRandomDebrisImd()
 {
 	// Only what is seen changes: the process's own random numbers, not the game's.
-	iIMDShape *debris = getImdFromIndex(MI_DEBRIS0 + static_cast<unsigned>(rand()) % 5);
+	iIMDBaseShape *debris = getImdFromIndex(MI_DEBRIS0 + static_cast<unsigned>(rand()) % 5);
 	if (!debris)
 	{
 		debug(LOG_INFO, "getRandomDebrisImd : NULL PIE");

@@ -1,7 +1,7 @@
 // The fixed set of effect, debris, blip and shadow models and the numbered delivery-point markers.
 #pragma once
 
-struct iIMDShape;
+struct iIMDBaseShape;
 
 enum MI_INDEX
 {
@@ -13,12 +13,12 @@ enum MI_INDEX
 #define NUM_FLAG_TYPES 4
 #define MAX_FACTORY_FLAG_IMDS 32
 
-extern iIMDShape *assemblyPointModels[NUM_FLAG_TYPES][MAX_FACTORY_FLAG_IMDS];
+extern iIMDBaseShape *assemblyPointModels[NUM_FLAG_TYPES][MAX_FACTORY_FLAG_IMDS];
 
 // Fetches every model; false when a delivery-point marker is missing.
 bool multiLoadMiscImds();
 bool initMiscImd(unsigned slot, unsigned number, const char *fileNameFormat, unsigned kind);
-iIMDShape *getImdFromIndex(unsigned index);
+iIMDBaseShape *getImdFromIndex(unsigned index);
 // The model drawn for an entry; the registry keeps one shape per model, so it is the entry itself.
-iIMDShape *getDisplayImdFromIndex(unsigned index);
-iIMDShape *getRandomDebrisImd();
+iIMDBaseShape *getDisplayImdFromIndex(unsigned index);
+iIMDBaseShape *getRandomDebrisImd();

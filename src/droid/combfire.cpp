@@ -36,7 +36,7 @@ int32_t shapeHalfWidth(const BASE_OBJECT *psTarget)
 	if (psTarget->type == OBJ_DROID)
 	{
 		const DROID *psDroid = static_cast<const DROID *>(psTarget);
-		const iIMDShape *imd = psDroid->sDisplay.imd;
+		const iIMDBaseShape *imd = psDroid->sDisplay.imd;
 		if (isTransporter(psDroid->droidType) || psDroid->droidType == DROID_GENERIC ||
 		    psDroid->droidType == DROID_SUPERTRANSPORTER)
 		{

@@ -69,12 +69,12 @@ int projGetExperienceModifier(unsigned player)
 
 namespace
 {
-template <typename Stats> const iIMDShape *componentModel(const std::vector<Stats> &table, unsigned index)
+template <typename Stats> const iIMDBaseShape *componentModel(const std::vector<Stats> &table, unsigned index)
 {
 	return index < table.size() ? table[index].pIMD : nullptr;
 }
 
-const iIMDShape *droidTurretModel(const DROID *psDroid)
+const iIMDBaseShape *droidTurretModel(const DROID *psDroid)
 {
 	switch (psDroid->droidType)
 	{
@@ -91,7 +91,7 @@ const iIMDShape *droidTurretModel(const DROID *psDroid)
 	default:
 		for (unsigned i = 0; i < psDroid->numWeaps && i < MAX_WEAPONS; ++i)
 		{
-			if (const iIMDShape *psModel = componentModel(asWeaponStats, psDroid->asWeaps[i].nStat))
+			if (const iIMDBaseShape *psModel = componentModel(asWeaponStats, psDroid->asWeaps[i].nStat))
 			{
 				return psModel;
 			}
@@ -113,15 +113,15 @@ int establishTargetHeight(const SIMPLE_OBJECT *psTarget)
 	case OBJ_DROID:
 	{
 		const auto *psDroid = static_cast<const DROID *>(psTarget);
-		const iIMDShape *psBody = componentModel(asBodyStats, psDroid->asBits[COMP_BODY]);
-		const int top = psBody ? psBody->max.y : 0, bottom = psBody ? psBody->min.y : 0;
+		const iIMDBaseShape *psBody = componentModel(asBodyStats, psDroid->asBits[COMP_BODY]);
+		const int top = psBody ? psBody->boundsMax.y : 0, bottom = psBody ? psBody->boundsMin.y : 0;
 		if (psDroid->isVtol())
 		{
 			return top - bottom + 100;
 		}
-		if (const iIMDShape *psTurret = droidTurretModel(psDroid))
+		if (const iIMDBaseShape *psTurret = droidTurretModel(psDroid))
 		{
-			return top + int(unsigned(psTurret->min.y + psTurret->max.y) / 2) - bottom;
+			return top + int(unsigned(psTurret->boundsMin.y + psTurret->boundsMax.y) / 2) - bottom;
 		}
 		return top - bottom;
 	}
@@ -132,14 +132,14 @@ int establishTargetHeight(const SIMPLE_OBJECT *psTarget)
 		{
 			VX_NOT_BUILT_YET("gateOpenHeight");
 		}
-		const iIMDShape *psModel = psStruct->sDisplay.imd;
-		return psModel ? psModel->min.y + psModel->max.y : 0;
+		const iIMDBaseShape *psModel = psStruct->sDisplay.imd;
+		return psModel ? psModel->boundsMin.y + psModel->boundsMax.y : 0;
 	}
 	case OBJ_FEATURE:
 	{
 		const FEATURE_STATS *psStats = static_cast<const FEATURE *>(psTarget)->psStats;
-		const iIMDShape *psModel = psStats ? psStats->model : nullptr;
-		return psModel ? psModel->min.y + psModel->max.y : 0;
+		const iIMDBaseShape *psModel = psStats ? psStats->model : nullptr;
+		return psModel ? psModel->boundsMin.y + psModel->boundsMax.y : 0;
 	}
 	case OBJ_PROJECTILE:
 		return 16;

@@ -274,7 +274,7 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 		}
 	}
 	psObj->setFlag(OBJECT_FLAG_JAMMED_TILES, ecmRangeOf(psObj) > 0);
-	const int32_t top = psObj->sDisplay.imd != nullptr ? psObj->sDisplay.imd->max.y : 80;
+	const int32_t top = psObj->sDisplay.imd != nullptr ? psObj->sDisplay.imd->boundsMax.y : 80;
 	const int32_t eyeHeight = psObj->pos.z + std::max(80, top);
 	size_t count = 0;
 	const WavecastTile *table = waveTableForRadius(uint32_t(std::max(objSightRange(psObj), 0)), &count);

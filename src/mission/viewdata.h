@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-struct iIMDShape;
+struct iIMDBaseShape;
 
 enum VIEW_TYPE : uint32_t
 {
@@ -26,8 +26,8 @@ struct VIEW_BASE
 
 struct VIEW_RESEARCH : VIEW_BASE
 {
-	iIMDShape *pIMD = nullptr;
-	iIMDShape *pIMD2 = nullptr;
+	iIMDBaseShape *pIMD = nullptr;
+	iIMDBaseShape *pIMD2 = nullptr;
 	std::string sequenceName;
 	std::string audio;
 };

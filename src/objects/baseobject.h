@@ -6,7 +6,7 @@
 
 #include "stats/statsdef.h"
 
-struct iIMDShape;
+struct iIMDBaseShape;
 struct WEAPON_STATS;
 
 constexpr int MAX_PLAYERS = 11;
@@ -77,7 +77,7 @@ struct WatchedTile
 
 struct SCREEN_DISP_DATA
 {
-	iIMDShape *imd = nullptr;
+	iIMDBaseShape *imd = nullptr;
 	uint32_t frameNumber = 0;
 	int32_t screenX = 0, screenY = 0, screenR = 0;
 };

@@ -25,8 +25,9 @@ static bool onGroundForTripleDamage(const DROID *psDroid)
 // A unit whose model has a dying animation plays it; a person only when burnt.
 static void startDyingAnimation(DROID *psDroid, WEAPON_CLASS weaponClass)
 {
-	const iIMDShape *imd = psDroid->sDisplay.imd;
-	if (imd == nullptr || imd->animations.count(DYING_ANIMATION) == 0 || psDroid->animationEvent == DYING_ANIMATION)
+	const iIMDBaseShape *imd = psDroid->sDisplay.imd;
+	if (imd == nullptr || imd->displayModel()->objanimpie[DYING_ANIMATION] == nullptr ||
+	    psDroid->animationEvent == DYING_ANIMATION)
 	{
 		return;
 	}

@@ -42,9 +42,12 @@ void droidUpdate(DROID *psDroid)
 
 	if (psDroid->animationEvent != 0 && psDroid->sDisplay.imd != nullptr)
 	{
-		auto it = psDroid->sDisplay.imd->animations.find(psDroid->animationEvent);
-		if (it != psDroid->sDisplay.imd->animations.end() && it->second.cycles > 0 &&
-		    psDroid->timeAnimationStarted + uint32_t(it->second.cycles * it->second.timePerCycle) < gameTime)
+		const iIMDBaseShape *anim = psDroid->animationEvent < ANIM_EVENT_COUNT
+		                                ? psDroid->sDisplay.imd->displayModel()->objanimpie[psDroid->animationEvent]
+		                                : nullptr;
+		const iIMDShape *animModel = anim != nullptr ? anim->displayModel() : nullptr;
+		if (animModel != nullptr && animModel->objanimcycles > 0 &&
+		    psDroid->timeAnimationStarted + uint32_t(animModel->objanimcycles) * animModel->objanimtime < gameTime)
 		{
 			if (psDroid->animationEvent == DYING_ANIMATION_EVENT)
 			{

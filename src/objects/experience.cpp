@@ -493,7 +493,7 @@ static Vector3i toWorld(const glm::ivec3 &r)
 
 static bool fallbackPosition(const DROID *psDroid, Vector3i *muzzle)
 {
-	int height = psDroid->sDisplay.imd != nullptr ? psDroid->sDisplay.imd->height : 0;
+	int height = psDroid->sDisplay.imd != nullptr ? psDroid->sDisplay.imd->boundsMax.y : 0;
 	*muzzle = {psDroid->pos.x, psDroid->pos.y, psDroid->pos.z + height};
 	return true;
 }
@@ -501,7 +501,7 @@ static bool fallbackPosition(const DROID *psDroid, Vector3i *muzzle)
 bool calcDroidMuzzleBaseLocation(const DROID *psDroid, Vector3i *muzzle, int weaponSlot)
 {
 	CHECK_DROID(psDroid);
-	const iIMDShape *psBodyImd = psDroid->getBodyStats()->pIMD;
+	const iIMDBaseShape *psBodyImd = psDroid->getBodyStats()->pIMD;
 	if (psBodyImd == nullptr || size_t(weaponSlot) >= psBodyImd->connectors.size())
 	{
 		return fallbackPosition(psDroid, muzzle);
@@ -513,7 +513,7 @@ bool calcDroidMuzzleBaseLocation(const DROID *psDroid, Vector3i *muzzle, int wea
 bool calcDroidMuzzleLocation(const DROID *psDroid, Vector3i *muzzle, int weaponSlot)
 {
 	CHECK_DROID(psDroid);
-	const iIMDShape *psBodyImd = psDroid->getBodyStats()->pIMD;
+	const iIMDBaseShape *psBodyImd = psDroid->getBodyStats()->pIMD;
 	if (psBodyImd == nullptr || size_t(weaponSlot) >= psBodyImd->connectors.size())
 	{
 		return fallbackPosition(psDroid, muzzle);
@@ -523,8 +523,8 @@ bool calcDroidMuzzleLocation(const DROID *psDroid, Vector3i *muzzle, int weaponS
 	const WEAPON &weapon = psDroid->asWeaps[weaponSlot];
 	af.RotY(weapon.rotation.direction);
 	const WEAPON_STATS *psStats = weapon.nStat != 0 ? &asWeaponStats[weapon.nStat] : nullptr;
-	const iIMDShape *mount = psStats != nullptr ? psStats->mountModel : nullptr;
-	const iIMDShape *gun = psStats != nullptr ? psStats->pIMD : nullptr;
+	const iIMDBaseShape *mount = psStats != nullptr ? psStats->mountModel : nullptr;
+	const iIMDBaseShape *gun = psStats != nullptr ? psStats->pIMD : nullptr;
 	char line[512];
 	int used = std::snprintf(line, sizeof(line), "connect:body[%d]=(%d,%d,%d)", weaponSlot, bodyConnector.x,
 	                         bodyConnector.y, bodyConnector.z);

@@ -249,7 +249,7 @@ FEATURE *buildFeature(FEATURE_STATS *psStats, int32_t x, int32_t y, bool fromSav
 				removeFeature(old);
 			}
 			tile->psObject = psFeature;
-			if (psStats->model->max.y > 200)
+			if (psStats->model->boundsMax.y > 200)
 			{
 				auxSetBlocking(tx, ty, BLOCKMAP_BUILDING);
 			}

@@ -30,7 +30,7 @@ struct FEATURE_STATS : BASE_STATS
 	explicit FEATURE_STATS(uint32_t ref = STAT_FEATURE) : BASE_STATS(ref) {}
 
 	FEATURE_TYPE subType = FEAT_COUNT;
-	iIMDShape *model = nullptr;
+	iIMDBaseShape *model = nullptr;
 	uint16_t width = 1;
 	uint16_t breadth = 1;
 	bool tileDraw = true;

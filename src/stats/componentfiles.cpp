@@ -188,7 +188,7 @@ void loadCompStats(const json &group, const std::string &id, COMPONENT_STATS *ps
 	psStats->droidTypeOverride = droidTypeFromText(textValue(group, "droidType", "DROID"));
 }
 
-iIMDShape *statsGetIMD(const json &group, const BASE_STATS *psStats, const char *key, const char *subKey,
+iIMDBaseShape *statsGetIMD(const json &group, const BASE_STATS *psStats, const char *key, const char *subKey,
                        const std::string &fileName)
 {
 	if (!has(group, key))
@@ -216,7 +216,7 @@ iIMDShape *statsGetIMD(const json &group, const BASE_STATS *psStats, const char 
 		      "Please check the latest base stats models for how to update this mod for future compatibility.",
 		      modelName.c_str());
 	}
-	iIMDShape *model = modelGet(modelName);
+	iIMDBaseShape *model = modelGet(modelName);
 	if (model == nullptr)
 	{
 		statsCountMissingModel();

@@ -32,6 +32,6 @@ bool loadWeaponStats(const nlohmann::json &root, const std::string &fileName);
 // Reads the common component keys of a group into a record and registers its id.
 void loadCompStats(const nlohmann::json &group, const std::string &id, COMPONENT_STATS *psStats,
                    ComponentUpgradeBase &base, size_t index);
-iIMDShape *statsGetIMD(const nlohmann::json &group, const BASE_STATS *psStats, const char *key, const char *subKey,
-                       const std::string &fileName);
+iIMDBaseShape *statsGetIMD(const nlohmann::json &group, const BASE_STATS *psStats, const char *key, const char *subKey,
+                           const std::string &fileName);
 bool statsGetAudioIDFromString(const std::string &groupName, const std::string &soundName, int *pID);

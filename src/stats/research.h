@@ -52,8 +52,8 @@ struct RESEARCH : BASE_STATS
 	VIEWDATA *pViewData = nullptr;
 	uint16_t iconID = 0;
 	BASE_STATS *psStat = nullptr;
-	iIMDShape *pIMD = nullptr;
-	iIMDShape *pIMD2 = nullptr;
+	iIMDBaseShape *pIMD = nullptr;
+	iIMDBaseShape *pIMD2 = nullptr;
 	std::string category;
 	uint16_t categoryPosition = 0;
 	uint16_t categorySize = 0;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-struct iIMDShape;
+struct iIMDBaseShape;
 
 constexpr int MAX_PLAYERS_STATS = 11; // same as MAX_PLAYERS; the stats headers stand alone
 
@@ -176,7 +176,7 @@ struct ComponentUpgradeBase
 
 struct COMPONENT_STATS : BASE_STATS
 {
-	iIMDShape *pIMD = nullptr;
+	iIMDBaseShape *pIMD = nullptr;
 	uint32_t buildPower = 0;
 	uint32_t buildPoints = 0;
 	uint32_t weight = 0;
@@ -247,13 +247,13 @@ struct WEAPON_STATS : ComponentWithUpgrades<WeaponUpgrade>
 	uint8_t flags = 0;
 	uint32_t radiusLife = 0;
 	uint32_t numExplosions = 0;
-	iIMDShape *mountModel = nullptr;
-	iIMDShape *muzzleGfx = nullptr;
-	iIMDShape *flightGfx = nullptr;
-	iIMDShape *hitGfx = nullptr;
-	iIMDShape *missGfx = nullptr;
-	iIMDShape *waterGfx = nullptr;
-	iIMDShape *trailGfx = nullptr;
+	iIMDBaseShape *mountModel = nullptr;
+	iIMDBaseShape *muzzleGfx = nullptr;
+	iIMDBaseShape *flightGfx = nullptr;
+	iIMDBaseShape *hitGfx = nullptr;
+	iIMDBaseShape *missGfx = nullptr;
+	iIMDBaseShape *waterGfx = nullptr;
+	iIMDBaseShape *trailGfx = nullptr;
 	int32_t fireSoundId = -1;
 	int32_t impactSoundId = -1;
 };
@@ -270,9 +270,9 @@ struct BODY_STATS : ComponentWithUpgrades<BodyUpgrade>
 {
 	BODY_SIZE size = SIZE_NUM;
 	int32_t weaponSlots = 0;
-	std::vector<iIMDShape *> propulsionSideModels;   // left of propulsion k at 2k, right at 2k + 1
-	std::vector<iIMDShape *> propulsionMovingModels; // propulsion k at k
-	std::vector<iIMDShape *> propulsionStillModels;  // propulsion k at k
+	std::vector<iIMDBaseShape *> propulsionSideModels;   // left of propulsion k at 2k, right at 2k + 1
+	std::vector<iIMDBaseShape *> propulsionMovingModels; // propulsion k at k
+	std::vector<iIMDBaseShape *> propulsionStillModels;  // propulsion k at k
 	std::string bodyClass;
 };
 
@@ -314,14 +314,14 @@ struct RangeUpgrade : ComponentUpgradeBase
 
 struct SENSOR_STATS : ComponentWithUpgrades<RangeUpgrade>
 {
-	iIMDShape *mountModel = nullptr;
+	iIMDBaseShape *mountModel = nullptr;
 	TURRET_LOCATION location = LOC_DEFAULT;
 	SENSOR_TYPE type = STANDARD_SENSOR;
 };
 
 struct ECM_STATS : ComponentWithUpgrades<RangeUpgrade>
 {
-	iIMDShape *mountModel = nullptr;
+	iIMDBaseShape *mountModel = nullptr;
 	TURRET_LOCATION location = LOC_DEFAULT;
 };
 
@@ -332,7 +332,7 @@ struct RepairUpgrade : ComponentUpgradeBase
 
 struct REPAIR_STATS : ComponentWithUpgrades<RepairUpgrade>
 {
-	iIMDShape *mountModel = nullptr;
+	iIMDBaseShape *mountModel = nullptr;
 	TURRET_LOCATION location = LOC_DEFAULT;
 	uint32_t time = 0; // repair delay, milliseconds
 };
@@ -344,5 +344,5 @@ struct ConstructUpgrade : ComponentUpgradeBase
 
 struct CONSTRUCT_STATS : ComponentWithUpgrades<ConstructUpgrade>
 {
-	iIMDShape *mountModel = nullptr;
+	iIMDBaseShape *mountModel = nullptr;
 };

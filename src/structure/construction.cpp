@@ -95,7 +95,7 @@ FEATURE *featureOnTile(int32_t tx, int32_t ty)
 }
 
 // The model of a construction stage; the last one stands for every later stage.
-iIMDShape *stageModel(const STRUCTURE_STATS *psStats, size_t stage)
+iIMDBaseShape *stageModel(const STRUCTURE_STATS *psStats, size_t stage)
 {
 	return psStats->pIMD.empty() ? nullptr : psStats->pIMD[std::min(stage, psStats->pIMD.size() - 1)];
 }
@@ -433,13 +433,13 @@ void alignStructure(STRUCTURE *psBuilding)
 			hi = std::max(hi, h);
 			lo = std::min(lo, h);
 		};
-		if (const iIMDShape *psModel = psBuilding->sDisplay.imd)
+		if (const iIMDBaseShape *psModel = psBuilding->sDisplay.imd)
 		{
 			// The corners of the model's ground rectangle, turned with the building (model z points to map -y).
 			const int quarter = ((psBuilding->rot.direction + 8192) & 65535) / 16384;
-			for (const int32_t mx : {psModel->min.x, psModel->max.x})
+			for (const int32_t mx : {psModel->boundsMin.x, psModel->boundsMax.x})
 			{
-				for (const int32_t mz : {psModel->min.z, psModel->max.z})
+				for (const int32_t mz : {psModel->boundsMin.z, psModel->boundsMax.z})
 				{
 					int32_t dx = mx, dy = -mz;
 					for (int q = 0; q < quarter; ++q)
@@ -631,7 +631,7 @@ STRUCTURE *buildStructureDir(STRUCTURE_STATS *pStructureType, int32_t x, int32_t
 	psBuilding->state = 0;
 	psBuilding->lastStateTime = gameTime;
 	// Tall buildings are in the way of aircraft too.
-	const bool tall = psBuilding->sDisplay.imd != nullptr && psBuilding->sDisplay.imd->max.y > TALL_STRUCTURE_HEIGHT;
+	const bool tall = psBuilding->sDisplay.imd != nullptr && psBuilding->sDisplay.imd->boundsMax.y > TALL_STRUCTURE_HEIGHT;
 	forEachFootprintTile(b,
 	                     [&](int32_t fx, int32_t fy)
 	                     {

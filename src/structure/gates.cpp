@@ -132,7 +132,7 @@ int gateOpenHeight(const STRUCTURE *psStructure, uint32_t time, int minimumStub)
 	{
 		return 0;
 	}
-	const int64_t h = psStructure->sDisplay.imd != nullptr ? psStructure->sDisplay.imd->max.y : 0;
+	const int64_t h = psStructure->sDisplay.imd != nullptr ? psStructure->sDisplay.imd->boundsMax.y : 0;
 	const int64_t delta = int64_t(int32_t(time - psStructure->lastStateTime));
 	int64_t e = h;
 	if (psStructure->state == GATE_OPENING)

@@ -79,8 +79,8 @@ struct STRUCTURE_STATS : BASE_STATS
 	uint64_t flags = 0; // bit 0: must touch a built structure of its owner
 	bool combinesWithWall = false;
 	// One model per construction stage: the bare building, then with modules; entries may be null.
-	std::vector<iIMDShape *> pIMD;
-	iIMDShape *pBaseIMD = nullptr; // drawn under the building
+	std::vector<iIMDBaseShape *> pIMD;
+	iIMDBaseShape *pBaseIMD = nullptr; // drawn under the building
 	int32_t minLimit = 0;
 	int32_t maxLimit = -1;
 	int32_t curCount[MAX_PLAYERS] = {};
@@ -189,7 +189,7 @@ struct STRUCTURE : BASE_OBJECT
 	uint8_t capacity = 0;
 	int32_t state = 0; // gate state
 	uint32_t lastStateTime = 0;
-	iIMDShape *prebuiltImd = nullptr;
+	iIMDBaseShape *prebuiltImd = nullptr;
 	uint8_t productToGroup = 255;
 
 	bool isFactory() const;

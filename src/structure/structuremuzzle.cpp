@@ -9,7 +9,7 @@
 bool calcStructureMuzzleBaseLocation(const STRUCTURE *psStructure, Vector3i *muzzle, int weaponSlot)
 {
 	ASSERT_OR_RETURN(false, psStructure != nullptr && muzzle != nullptr, "Invalid structure or muzzle");
-	const iIMDShape *psShape = psStructure->sDisplay.imd;
+	const iIMDBaseShape *psShape = psStructure->sDisplay.imd;
 	if (psShape == nullptr || weaponSlot < 0 || size_t(weaponSlot) >= psShape->connectors.size())
 	{
 		*muzzle = psStructure->pos;

@@ -126,7 +126,7 @@ void loadModels(VxConfig &ini, STRUCTURE_STATS &stats)
 			continue;
 		}
 		const std::string name = trimmed(entry.get<std::string>());
-		iIMDShape *psModel = name.empty() ? nullptr : modelGet(name);
+		iIMDBaseShape *psModel = name.empty() ? nullptr : modelGet(name);
 		ASSERT(psModel != nullptr, "Cannot find the PIE structureModel '%s' for structure '%s'", name.c_str(),
 		       stats.id.c_str());
 		stats.pIMD.push_back(psModel);

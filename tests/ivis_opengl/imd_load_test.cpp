@@ -121,8 +121,8 @@ TEST(ImdLoad, CubeGetsBoundsAndDeduplicatedVertices)
 {
 	auto shape = parse(v3 + "LEVELS 1\nLEVEL 1\n" + cubeBody);
 	ASSERT_NE(shape, nullptr);
-	EXPECT_EQ(shape->min, glm::ivec3(10, 10, 10));
-	EXPECT_EQ(shape->max, glm::ivec3(20, 20, 20));
+	EXPECT_EQ(shape->boundsMin, glm::ivec3(10, 10, 10));
+	EXPECT_EQ(shape->boundsMax, glm::ivec3(20, 20, 20));
 	EXPECT_EQ(shape->boxRadius, 20);
 	EXPECT_EQ(shape->sphereRadius, 34);
 	EXPECT_EQ(shape->polys.size(), 12u);
@@ -135,10 +135,10 @@ TEST(ImdLoad, BoundsTruncateTowardZero)
 	auto shape =
 	    parse(v3 + "LEVELS 1\nLEVEL 1\nPOINTS 3\n2.9 4100 4200\n-2.9 0 4300\n0 1 4400\nPOLYGONS 1\n0 3 0 1 2\n");
 	ASSERT_NE(shape, nullptr);
-	EXPECT_EQ(shape->max.x, 2);
-	EXPECT_EQ(shape->min.x, -2);
-	EXPECT_EQ(shape->max.y, 4100);
-	EXPECT_EQ(shape->min.z, 4096);
+	EXPECT_EQ(shape->boundsMax.x, 2);
+	EXPECT_EQ(shape->boundsMin.x, -2);
+	EXPECT_EQ(shape->boundsMax.y, 4100);
+	EXPECT_EQ(shape->boundsMin.z, 4096);
 }
 
 TEST(ImdLoad, FileNormalsGiveOneVertexPerCorner)

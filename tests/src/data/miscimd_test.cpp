@@ -61,9 +61,9 @@ TEST(MiscImdTest, MissingMarkersFailButMissingEffectsOnlyReport)
 	ASSERT_TRUE(multiLoadMiscImds());
 	for (int i = 0; i < 50; ++i)
 	{
-		const iIMDShape *debris = getRandomDebrisImd();
+		const iIMDBaseShape *debris = getRandomDebrisImd();
 		ASSERT_NE(debris, nullptr);
-		EXPECT_EQ(debris->modelName.rfind("midebr", 0), 0u) << debris->modelName;
+		EXPECT_EQ(debris->filename.rfind("midebr", 0), 0u) << debris->filename;
 	}
 	modelShutdown();
 }

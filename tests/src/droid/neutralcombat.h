@@ -18,8 +18,8 @@ inline void useNeutralCombatTables()
 	{
 		std::fill(std::begin(row), std::end(row), 100);
 	}
-	static iIMDShape bodyModel; // units need a height to be seen and shot at
-	bodyModel.max = {40, 40, 40};
+	static iIMDBaseShape bodyModel{std::make_unique<iIMDShape>(), "", ""}; // units need a height to be seen and shot at
+	bodyModel.boundsMax = {40, 40, 40};
 	bodyModel.sphereRadius = 40;
 	for (auto &body : asBodyStats)
 	{

@@ -482,7 +482,7 @@ protected:
 		}
 		asWeaponStats[1].movementModel = MM_DIRECT;
 		asWeaponStats[2].movementModel = MM_INDIRECT;
-		body.max.y = 40; // every unit is 40 units tall
+		body.boundsMax.y = 40; // every unit is 40 units tall
 		asBodyStats[0].pIMD = &body;
 	}
 	void TearDown() override
@@ -490,7 +490,7 @@ protected:
 		asBodyStats[0].pIMD = nullptr;
 		VisibilityWorld::TearDown();
 	}
-	iIMDShape body;
+	iIMDBaseShape body{std::make_unique<iIMDShape>(), "", ""};
 	DROID *gunAt(int x, int y, int z, uint32_t weapon)
 	{
 		DROID *d = makeDroid(0);

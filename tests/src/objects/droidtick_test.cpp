@@ -19,10 +19,7 @@ protected:
 		UnitWorld::SetUp();
 		researchInitVars();
 	}
-	void tick()
-	{
-		gameTime += 100;
-	}
+	void tick() { gameTime += 100; }
 };
 } // namespace
 
@@ -102,8 +99,11 @@ TEST_F(DroidTick, SelfRepairAndResistance)
 TEST_F(DroidTick, FinishedDyingAnimationStopsTheUpdate)
 {
 	DROID *d = build(R"({"body": "Light", "propulsion": "Wheels"})", 0);
-	iIMDShape shape;
-	shape.animations[3] = {2, 100};
+	iIMDBaseShape dying{std::make_unique<iIMDShape>(), "", ""};
+	dying.displayModel()->objanimcycles = 2;
+	dying.displayModel()->objanimtime = 100;
+	iIMDBaseShape shape{std::make_unique<iIMDShape>(), "", ""};
+	shape.displayModel()->objanimpie[3] = &dying;
 	d->sDisplay.imd = &shape;
 	d->animationEvent = 3;
 	d->timeAnimationStarted = gameTime - 250;

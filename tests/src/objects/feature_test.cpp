@@ -20,7 +20,7 @@ protected:
 		mapGridCreate(16, 16);
 		auto tall = std::make_unique<iIMDShape>();
 		tall->modelName = "tall.pie";
-		tall->max = {10, 300, 10};
+		tall->boundsMax = {10, 300, 10};
 		modelRegister(std::move(tall));
 		auto flat = std::make_unique<iIMDShape>();
 		flat->modelName = "flat.pie";

@@ -54,7 +54,8 @@ TEST_F(Units, TemplateKindsAndSums)
 	EXPECT_EQ(templateDroidType(&twoWeapons), DROID_WEAPON);
 	EXPECT_EQ(templateDroidType(keep(makeTemplate(R"({"body": "Light", "type": "CYBORG", "construct": "Arm"})"))),
 	          DROID_CYBORG);
-	EXPECT_EQ(templateDroidType(keep(makeTemplate(R"({"body": "Light", "brain": "Cmd", "sensor": "Mast"})"))), DROID_COMMAND);
+	EXPECT_EQ(templateDroidType(keep(makeTemplate(R"({"body": "Light", "brain": "Cmd", "sensor": "Mast"})"))),
+	          DROID_COMMAND);
 	EXPECT_EQ(templateDroidType(keep(makeTemplate(R"({"body": "Light", "sensor": "Mast"})"))), DROID_SENSOR);
 	EXPECT_EQ(templateDroidType(keep(makeTemplate(R"({"body": "Light", "repair": "Kit"})"))), DROID_REPAIR);
 
@@ -72,7 +73,8 @@ TEST_F(Units, TemplateKindsAndSums)
 	DROID_TEMPLATE vtol = makeTemplate(R"({"body": "Medium", "propulsion": "Rotor", "weapons": ["Bomb"]})");
 	EXPECT_EQ(templateBaseSpeed(&vtol, 100, 0), 3u * (1000u * 140u / 100u) / 4u * 3u / 2u);
 	EXPECT_TRUE(checkValidWeaponForProp(&vtol));
-	EXPECT_FALSE(checkValidWeaponForProp(keep(makeTemplate(R"({"body": "Light", "propulsion": "Wheels", "weapons": ["Bomb"]})"))));
+	EXPECT_FALSE(checkValidWeaponForProp(
+	    keep(makeTemplate(R"({"body": "Light", "propulsion": "Wheels", "weapons": ["Bomb"]})"))));
 }
 
 TEST_F(Units, SpeedOnTerrainAndUpgradeRefresh)
@@ -94,7 +96,8 @@ TEST_F(Units, SpeedOnTerrainAndUpgradeRefresh)
 
 TEST_F(Units, CreationFillsTheRecord)
 {
-	DROID_TEMPLATE t = makeTemplate(R"({"name": "Scout", "body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})");
+	DROID_TEMPLATE t =
+	    makeTemplate(R"({"name": "Scout", "body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})");
 	DROID *d = build(t, 2);
 	ASSERT_NE(d, nullptr);
 	EXPECT_STREQ(d->name, "Scout");
@@ -218,8 +221,11 @@ TEST_F(Units, GiftsRecreateOrKeepTheUnit)
 
 TEST_F(Units, PersonsOnlyBurnIntoTheDyingAnimation)
 {
-	iIMDShape model;
-	model.animations[3] = {1, 100};
+	iIMDBaseShape dying{std::make_unique<iIMDShape>(), "", ""};
+	dying.displayModel()->objanimcycles = 1;
+	dying.displayModel()->objanimtime = 100;
+	iIMDBaseShape model{std::make_unique<iIMDShape>(), "", ""};
+	model.displayModel()->objanimpie[3] = &dying;
 	for (WEAPON_CLASS weaponClass : {WC_KINETIC, WC_HEAT})
 	{
 		DROID *person = build(*keep(makeTemplate(R"({"body": "Light", "type": "PERSON"})")), 0);

@@ -47,7 +47,7 @@ protected:
 		mapGridCreate(0, 0);
 		ScriptTestOn<LocalGame>::TearDown();
 	}
-	iIMDShape treeModel;
+	iIMDBaseShape treeModel{std::make_unique<iIMDShape>(), "", ""};
 	// A wheeled unit, armed when asked.
 	DROID *unit(unsigned player, DROID_TYPE type = DROID_WEAPON, bool armed = false)
 	{

@@ -153,15 +153,15 @@ TEST_F(Construction, ModulesGoOnlyOnTheirBase)
 }
 
 // Registered models of the given height, one per name, in order.
-std::vector<iIMDShape *> models(std::initializer_list<const char *> names, int height = 100)
+std::vector<iIMDBaseShape *> models(std::initializer_list<const char *> names, int height = 100)
 {
-	std::vector<iIMDShape *> list;
+	std::vector<iIMDBaseShape *> list;
 	for (const char *name : names)
 	{
 		auto model = std::make_unique<iIMDShape>();
 		model->modelName = name;
-		model->min = {-60, 0, -60};
-		model->max = {60, height, 60};
+		model->boundsMin = {-60, 0, -60};
+		model->boundsMax = {60, height, 60};
 		list.push_back(modelRegister(std::move(model)));
 	}
 	return list;
@@ -169,7 +169,7 @@ std::vector<iIMDShape *> models(std::initializer_list<const char *> names, int h
 
 TEST_F(Construction, ModelsFollowModulesAndWallShapes)
 {
-	const std::vector<iIMDShape *> stages = models({"fac.pie", "fac-building.pie", "fac1.pie"});
+	const std::vector<iIMDBaseShape *> stages = models({"fac.pie", "fac-building.pie", "fac1.pie"});
 	stats(FACTORY)->pIMD = stages;
 	STRUCTURE *factory = place(FACTORY, 14, 14);
 	EXPECT_EQ(factory->sDisplay.imd, stages[0]);
@@ -185,7 +185,7 @@ TEST_F(Construction, ModelsFollowModulesAndWallShapes)
 	buildingComplete(factory);
 	EXPECT_EQ(factory->sDisplay.imd, stages[2]);
 
-	const std::vector<iIMDShape *> shapes = models({"wall.pie", "wallx.pie", "wallt.pie"});
+	const std::vector<iIMDBaseShape *> shapes = models({"wall.pie", "wallx.pie", "wallt.pie"});
 	stats(WALL)->pIMD = shapes;
 	for (int32_t ty = 4; ty <= 6; ++ty)
 	{
@@ -297,7 +297,7 @@ TEST_F(Construction, GeneratorTakesFourDerricksAndMakesPower)
 TEST_F(Construction, DestroyedStructuresReleaseWhatTheyHeld)
 {
 	FEATURE_STATS oil;
-	iIMDShape model;
+	iIMDBaseShape model{std::make_unique<iIMDShape>(), "", ""};
 	oil.subType = FEAT_OIL_RESOURCE;
 	oil.model = &model;
 	oilResourceStats = &oil;

@@ -59,8 +59,8 @@ TEST_F(StructureWork, GatesOpenForRequestsAndCloseWhenLeftAlone)
 	EXPECT_EQ(gate->state, GATE_OPENING);
 	EXPECT_EQ(gate->lastStateTime, closingStart - 400);
 
-	iIMDShape model;
-	model.max.y = 100;
+	iIMDBaseShape model{std::make_unique<iIMDShape>(), "", ""};
+	model.boundsMax.y = 100;
 	gate->sDisplay.imd = &model;
 	EXPECT_EQ(gateOpenHeight(gate, gameTime, 1), 80);
 	gate->state = GATE_OPEN;
