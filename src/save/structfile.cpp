@@ -301,7 +301,7 @@ void readFunctionality(const json &record, STRUCTURE *psStruct)
 	else if (type == REF_WALL || type == REF_GATE)
 	{
 		psFunction->wall.type = int32_t(recordInt(record, "Wall/type", 0));
-		const std::vector<iIMDShape *> &models = psStruct->pStructureType->pIMD;
+		const std::vector<iIMDBaseShape *> &models = psStruct->pStructureType->pIMD;
 		if (!models.empty())
 		{
 			psStruct->sDisplay.imd = models[std::min<size_t>(uint32_t(psFunction->wall.type), models.size() - 1)];
