@@ -330,7 +330,7 @@ TEST_F(Construction, TruckFindsARouteOntoTheOilItIsToBuildOn)
 {
 	// The oil resource blocks its tile, so the route must end beside the site being built.
 	FEATURE_STATS oil;
-	iIMDShape model;
+	iIMDBaseShape model{std::make_unique<iIMDShape>(), "", ""};
 	oil.subType = FEAT_OIL_RESOURCE;
 	oil.model = &model;
 	ASSERT_NE(buildFeatureNewId(&oil, 20 * 128 + 64, 20 * 128 + 64, true), nullptr);
