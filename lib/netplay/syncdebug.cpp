@@ -51,22 +51,13 @@ bool writeLogFile(const std::string &path, const char *mode, const SyncLog &log,
 }
 
 // Output of at most SYNC_LINE_MAX characters; what does not fit is counted but dropped, as vsnprintf does.
-// Room past the last character, so that short pieces can be copied in one fixed-size move.
+// Room past the last character, so that a number that starts inside the line can be written whole.
 constexpr size_t LINE_SLACK = 16;
 
 struct LineOut
 {
 	char *text; // SYNC_LINE_MAX + 1 + LINE_SLACK bytes
 	size_t length = 0;
-	// A piece of at most LINE_SLACK characters.
-	void putShort(const char *s, size_t n)
-	{
-		if (length < SYNC_LINE_MAX)
-		{
-			std::memcpy(text + length, s, LINE_SLACK);
-		}
-		length += n;
-	}
 	void put(char c)
 	{
 		if (length < SYNC_LINE_MAX)
@@ -252,18 +243,27 @@ void putInteger(LineOut &out, const Spec &spec, unsigned long long magnitude, bo
 
 void putDecimal(LineOut &out, unsigned magnitude, bool negative)
 {
-	char digits[2 * LINE_SLACK]; // the move of LINE_SLACK bytes from any digit stays inside
-	char *first = digits + 11;
-	do
+	size_t count = 1;
+	for (unsigned v = magnitude; v >= 10; v /= 10)
 	{
-		*--first = static_cast<char>('0' + magnitude % 10);
-		magnitude /= 10;
-	} while (magnitude != 0);
-	if (negative)
-	{
-		*--first = '-';
+		++count;
 	}
-	out.putShort(first, static_cast<size_t>(digits + 11 - first));
+	const size_t total = count + (negative ? 1 : 0);
+	// Written in place: digits stored one by one and then moved as a block would stall the move.
+	if (out.length < SYNC_LINE_MAX)
+	{
+		char *digit = out.text + out.length + total;
+		do
+		{
+			*--digit = static_cast<char>('0' + magnitude % 10);
+			magnitude /= 10;
+		} while (magnitude != 0);
+		if (negative)
+		{
+			*--digit = '-';
+		}
+	}
+	out.length += total;
 }
 
 // Formats as vsnprintf does for the conversions sync lines use (d i u x X c s %, flags, numeric width and precision,

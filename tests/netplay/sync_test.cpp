@@ -107,7 +107,8 @@ TEST_F(SyncLog, LinesReadAsPrintfWritesThem)
 	EXPECT_LINE_AS_PRINTF("%04X %08x %08X %x %#x %#x %#06x %#X", 0xBEEFu, 0x1234u, 0xDEADBEEFu, 0u, 0u, 255u, 10u,
 	                      171u);
 	EXPECT_LINE_AS_PRINTF("%lld %lld %llu %ld %lu %zu %hd %hhd %hu %hhu", LLONG_MIN, 1234567890123LL, ULLONG_MAX, -5L,
-	                      6UL, size_t(77), 70000, 300, 70000, 300);
+	                      6UL, size_t(77), static_cast<short>(-1234), static_cast<signed char>(-12),
+	                      static_cast<unsigned short>(65535), static_cast<unsigned char>(200));
 	EXPECT_LINE_AS_PRINTF("%s|%5s|%-5s|%.2s|%8.3s|%3c|%-3c|100%%", "Truck", "ab", "ab", "abc", "abcdef", 'x', 'y');
 	// Conversions the fast path leaves to the C library.
 	const char *volatile none = nullptr;
