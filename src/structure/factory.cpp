@@ -12,6 +12,7 @@
 #include "src/map/mapgrid.h"
 #include "src/map/pathfinding.h"
 #include "src/mission/missionlists.h"
+#include "src/mission/offworld.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidlife.h"
@@ -757,10 +758,18 @@ void factoryProductionStep(STRUCTURE *psStructure, bool offWorld)
 	DROID *psNew = nullptr;
 	if (offWorld)
 	{
-		// Units made while the player is away appear with the off-world units; that list arrives with missions.
-		return;
+		psNew = buildMissionDroid(psTempl, map_coord(psStructure->pos.x), map_coord(psStructure->pos.y),
+		                          psStructure->player);
+		if (psNew == nullptr)
+		{
+			return;
+		}
+		psNew->secondaryOrder = psNew->secondaryOrderPending = factory.secondaryOrder;
+		setFactorySecondaryState(psNew, psStructure);
+		ASSERT(psStructure->died == 0, "setDroidBase: Set dead target");
+		psNew->psBaseStruct = psStructure;
 	}
-	if (!structPlaceDroid(psStructure, psTempl, &psNew))
+	else if (!structPlaceDroid(psStructure, psTempl, &psNew))
 	{
 		return;
 	}

@@ -10,6 +10,7 @@
 #include "map/mapqueries.h"
 #include "map/pathfinding.h"
 #include "mission/missionlists.h"
+#include "mission/offworld.h"
 #include "multiplay/multiplay.h"
 #include "objects/droidwork.h"
 #include "objects/feature.h"
@@ -83,7 +84,7 @@ bool groundValid(const STRUCTURE_STATS *psStats, const StructureBounds &b, unsig
 		for (int32_t tx = b.map.x; tx < b.map.x + b.size.x; ++tx)
 		{
 			const uint8_t terrain = terrainType(mapTile(tx, ty));
-			if (terrain == TER_WATER || terrain == TER_CLIFFFACE)
+			if (terrain == TER_WATER || terrain == TER_CLIFFFACE || withinLandingZone(uint32_t(tx), uint32_t(ty)))
 			{
 				return false;
 			}

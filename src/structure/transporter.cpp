@@ -1,10 +1,10 @@
 // Transporter cargo and flight: places, loading, unloading, launching and arrival.
 #include "structure/transporter.h"
 
+#include "droid/action.h"
 #include "droid/move.h"
 #include "droid/order.h"
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
@@ -12,6 +12,7 @@
 #include "map/pathfinding.h"
 #include "map/visibility.h"
 #include "mission/missionlists.h"
+#include "mission/offworld.h"
 #include "multiplay/multiplay.h"
 #include "multiplay/unitmessages.h"
 #include "objects/droid.h"
@@ -193,8 +194,8 @@ void transporterRemoveDroid(DROID *psTransporter, DROID *psDroid, OrderApplyMode
 		int32_t tx = map_coord(psTransporter->pos.x), ty = map_coord(psTransporter->pos.y);
 		if (!bMultiPlayer)
 		{
-			// Single-player games land at landing zone 0, which the mission code keeps.
-			VX_NOT_BUILT_YET("getLandingX");
+			tx = map_coord(int32_t(getLandingX(0)));
+			ty = map_coord(int32_t(getLandingY(0)));
 		}
 		if (!pickATileNear(&tx, &ty, 20, zonedPAT))
 		{
@@ -228,10 +229,13 @@ bool launchTransporter(DROID *psTransporter)
 		ASSERT_OR_RETURN(false, psTransporter != nullptr && psTransporter->isTransporter(),
 		                 "Invalid Transporter Droid");
 		orderDroid(psTransporter, DORDER_TRANSPORTIN, ModeImmediate);
+		actionDroid(psTransporter, DACTION_TRANSPORTWAITTOFLYIN);
+		setReinforceStartTime(gameTime);
 		return true;
 	}
-	// Flying out needs the map's exit point, which the mission code keeps.
-	VX_NOT_BUILT_YET("missionGetTransporterExit");
+	int32_t x = 0, y = 0;
+	missionGetTransporterExit(psTransporter->player, &x, &y);
+	orderDroidLoc(psTransporter, DORDER_TRANSPORTOUT, x, y, ModeQueue);
 	transporterLaunchTime = gameTime;
 	return true;
 }

@@ -4,6 +4,7 @@
 #include "lib/ivis_opengl/imd.h"
 #include "src/map/mapqueries.h"
 #include "src/map/pathfinding.h"
+#include "src/mission/offworld.h"
 #include "src/mission/scores.h"
 #include "src/multiplay/multistats.h"
 #include "src/structure/placement.h"
@@ -218,6 +219,7 @@ TEST_F(Construction, PlacementRulesRefuseBadGround)
 	mapTile(8, 20)->texture = 2;
 	mapTile(24, 24)->height = 120;
 	mapGridFinish();
+	setPlayerNoGoArea(26, 6, 24, 4, 3); // corners in any order
 	place(FACTORY, 14, 14);
 	STRUCTURE *enemy = place(FACTORY, 22, 14, 1);
 	enemy->visible[0] = 255;
@@ -236,6 +238,7 @@ TEST_F(Construction, PlacementRulesRefuseBadGround)
 	    {12 * 128, 12 * 128, false, "touching own factory"},
 	    {20 * 128, 14 * 128, false, "touching a visible enemy"},
 	    {24 * 128, 24 * 128, false, "slope over 50"},
+	    {25 * 128, 5 * 128, false, "landing zone"},
 	    {2 * 128, 10 * 128, false, "near the scroll limit"},
 	    {-400, 10 * 128, false, "outside the map"},
 	};
@@ -246,6 +249,7 @@ TEST_F(Construction, PlacementRulesRefuseBadGround)
 	EXPECT_TRUE(validLocation(stats(TOWER), {20 * 128 + 64, 16 * 128 + 64}, 0, 0, false)) << "a tower packs tighter";
 	EXPECT_FALSE(validLocation(lab, {6 * 128, 6 * 128}, 0, 11, false));
 	tileTerrainTypes[1] = tileTerrainTypes[2] = 0;
+	resetLandingZones();
 }
 
 TEST_F(Construction, BlueprintSpacingDependsOnPackability)

@@ -1,6 +1,7 @@
 // Factories and research facilities at work, and the player's power balance through it all.
 #include "structureworld.h"
 
+#include "src/mission/missionlists.h"
 #include "src/multiplay/multistats.h"
 #include "src/objects/unitstats.h"
 #include "src/stats/research.h"
@@ -103,6 +104,27 @@ TEST_F(Production, AnotherPlayersFactoryBuildsOnePerRequest)
 	run(factory, 300);
 	EXPECT_EQ(unitCount(1), 1u);
 	EXPECT_EQ(factory->pFunctionality->factory.psSubject, nullptr);
+}
+
+TEST_F(Production, AFactoryWorkingWhileItsOwnerIsAwayPutsTheUnitInTheOffWorldList)
+{
+	STRUCTURE *factory = place(FACTORY, 14, 14, 1);
+	factory->pFunctionality->factory.secondaryOrder = 0x1234;
+	EXPECT_TRUE(structSetManufacture(factory, &tank, ModeImmediate));
+	for (int i = 0; i < 300; ++i)
+	{
+		tick();
+		structureUpdate(factory, true);
+	}
+	EXPECT_EQ(unitCount(1), 0u) << "nothing appears on the map";
+	ASSERT_EQ(mission.apsDroidLists[1].size(), 1u);
+	const DROID *unit = mission.apsDroidLists[1].front();
+	EXPECT_EQ(unit->pos.x, OFF_MAP_POS);
+	EXPECT_EQ(unit->died, 1u) << "marked as kept off the map";
+	EXPECT_EQ(unit->psBaseStruct, factory);
+	EXPECT_EQ(unit->secondaryOrder & 0x1234, 0x1234u);
+	EXPECT_EQ(factory->pFunctionality->factory.psSubject, nullptr);
+	mission.apsDroidLists[1].clear();
 }
 
 TEST_F(Production, UnitLimitHaltsProduction)

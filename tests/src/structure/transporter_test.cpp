@@ -1,8 +1,11 @@
 // Transporter places, loading and unloading.
 #include "structureworld.h"
 
+#include "src/map/mapgrid.h"
+#include "src/mission/offworld.h"
 #include "src/objects/group.h"
 #include "src/structure/transporter.h"
+#include "tests/src/data/datatest.h"
 
 namespace
 {
@@ -19,6 +22,7 @@ protected:
 	void TearDown() override
 	{
 		transporterReset();
+		resetLandingZones();
 		StructureWorld::TearDown();
 	}
 };
@@ -51,6 +55,36 @@ TEST_F(Transporter, TenUnitsFillItAndUnloadedUnitsComeOutSelected)
 	EXPECT_TRUE(units[3]->selected);
 	EXPECT_EQ(apsDroidLists[0].size(), 3u);
 	EXPECT_LE(std::abs(units[3]->pos.x - t->pos.x), 20 * 128);
+}
+
+TEST_F(Transporter, SinglePlayerUnloadsAtLandingZoneZeroAndFliesOutThroughTheExit)
+{
+	DROID *t = makeTransporter();
+	DROID *u = makeDroid(0);
+	transporterAddDroid(t, u);
+	setPlayerNoGoArea(4, 4, 8, 8, 0); // centre tile (6, 6)
+	transporterRemoveDroid(t, u, ModeImmediate);
+	EXPECT_LE(std::abs(map_coord(u->pos.x) - 6), 2);
+	EXPECT_LE(std::abs(map_coord(u->pos.y) - 6), 2);
+	EXPECT_TRUE(u->selected);
+
+	missionSetTransporterExit(0, 20, 3);
+	int32_t x = 0, y = 0;
+	missionGetTransporterExit(0, &x, &y);
+	EXPECT_EQ(x, 20 * 128);
+	EXPECT_EQ(y, 3 * 128);
+	{
+		datatest::LogCapture log;
+		missionSetTransporterExit(0, scrollMaxX, 3); // not strictly inside: pulled in beside the lower limit
+		EXPECT_TRUE(log.contains(LOG_SAVE, "outside scroll limits"));
+	}
+	missionGetTransporterExit(0, &x, &y);
+	EXPECT_EQ(x, (scrollMinX + 1) * 128);
+	ASSERT_TRUE(launchTransporter(t));
+	EXPECT_EQ(transporterGetLaunchTime(), gameTime);
+	const bool ordered = t->order.type == DORDER_TRANSPORTOUT ||
+	                     (!t->asOrderList.empty() && t->asOrderList.back().type == DORDER_TRANSPORTOUT);
+	EXPECT_TRUE(ordered) << "the transporter is sent to the exit";
 }
 
 TEST_F(Transporter, MultiplayerPlacesFollowBodySize)

@@ -1,0 +1,137 @@
+// Off-world: landing zones, the transporter entry and exit points, and units made straight into the off-world list.
+#include "mission/offworld.h"
+
+#include <algorithm>
+#include <array>
+
+#include "lib/framework/debug.h"
+#include "map/mapgrid.h"
+#include "mission/missionlists.h"
+#include "objects/baseobject.h"
+#include "objects/droid.h"
+#include "objects/droidlife.h"
+#include "objects/objmem.h"
+
+namespace
+{
+std::array<LANDING_ZONE, MAX_NOGO_AREAS> landingZones;
+
+struct TransporterPoints
+{
+	uint16_t entryX = 0, entryY = 0, exitX = 0, exitY = 0;
+};
+std::array<TransporterPoints, MAX_PLAYERS> transporterPoints;
+uint32_t reinforceStartTime = 0;
+
+uint16_t zoneCentre(uint8_t a, uint8_t b)
+{
+	return uint16_t((a + (b - a) / 2) * TILE_UNITS);
+}
+
+// A point strictly inside the scroll limits; one just inside the lower limit otherwise.
+int32_t insideScroll(int32_t v, int32_t lo, int32_t hi, const char *function, char axis)
+{
+	if (v > lo && v < hi)
+	{
+		return v;
+	}
+	debug(LOG_SAVE, "%s: entry point %c %i outside scroll limits %i->%i", function, axis, v, lo, hi);
+	return lo + 1;
+}
+} // namespace
+
+LANDING_ZONE *getLandingZone(int i)
+{
+	ASSERT_OR_RETURN(nullptr, i >= 0 && i < MAX_NOGO_AREAS, "getLandingZone out of range.");
+	return &landingZones[size_t(i)];
+}
+
+uint16_t getLandingX(int iPlayer)
+{
+	ASSERT_OR_RETURN(0, iPlayer >= 0 && iPlayer < MAX_NOGO_AREAS, "getLandingX: player %d out of range", iPlayer);
+	const LANDING_ZONE &zone = landingZones[size_t(iPlayer)];
+	return zoneCentre(zone.x1, zone.x2);
+}
+
+uint16_t getLandingY(int iPlayer)
+{
+	ASSERT_OR_RETURN(0, iPlayer >= 0 && iPlayer < MAX_NOGO_AREAS, "getLandingY: player %d out of range", iPlayer);
+	const LANDING_ZONE &zone = landingZones[size_t(iPlayer)];
+	return zoneCentre(zone.y1, zone.y2);
+}
+
+void setPlayerNoGoArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t area)
+{
+	ASSERT_OR_RETURN(, area < MAX_NOGO_AREAS, "Bad landing zone %u", unsigned(area));
+	LANDING_ZONE &zone = landingZones[area];
+	zone.x1 = std::min(x1, x2);
+	zone.x2 = std::max(x1, x2);
+	zone.y1 = std::min(y1, y2);
+	zone.y2 = std::max(y1, y2);
+}
+
+void resetLandingZones()
+{
+	landingZones.fill(LANDING_ZONE{});
+}
+
+bool withinLandingZone(uint32_t x, uint32_t y)
+{
+	ASSERT(x < uint32_t(mapWidth), "withinLandingZone: x coord bigger than mapWidth");
+	ASSERT(y < uint32_t(mapHeight), "withinLandingZone: y coord bigger than mapHeight");
+	return std::any_of(landingZones.begin(), landingZones.end(),
+	                   [&](const LANDING_ZONE &zone)
+	                   { return x >= zone.x1 && x <= zone.x2 && y >= zone.y1 && y <= zone.y2; });
+}
+
+void missionSetTransporterEntry(int iPlayer, int32_t x, int32_t y)
+{
+	ASSERT_OR_RETURN(, iPlayer >= 0 && iPlayer < MAX_PLAYERS, "missionSetTransporterEntry: player %i too high",
+	                 iPlayer);
+	TransporterPoints &points = transporterPoints[size_t(iPlayer)];
+	points.entryX = uint16_t(insideScroll(x, scrollMinX, scrollMaxX, __func__, 'x'));
+	points.entryY = uint16_t(insideScroll(y, scrollMinY, scrollMaxY, __func__, 'y'));
+}
+
+void missionSetTransporterExit(int iPlayer, int32_t x, int32_t y)
+{
+	ASSERT_OR_RETURN(, iPlayer >= 0 && iPlayer < MAX_PLAYERS, "missionSetTransporterExit: player %i too high", iPlayer);
+	TransporterPoints &points = transporterPoints[size_t(iPlayer)];
+	points.exitX = uint16_t(insideScroll(x, scrollMinX, scrollMaxX, __func__, 'x'));
+	points.exitY = uint16_t(insideScroll(y, scrollMinY, scrollMaxY, __func__, 'y'));
+}
+
+void missionGetTransporterExit(int iPlayer, int32_t *pX, int32_t *pY)
+{
+	ASSERT_OR_RETURN(, iPlayer >= 0 && iPlayer < MAX_PLAYERS, "missionGetTransporterExit: player %i too high", iPlayer);
+	*pX = int32_t(transporterPoints[size_t(iPlayer)].exitX) * TILE_UNITS;
+	*pY = int32_t(transporterPoints[size_t(iPlayer)].exitY) * TILE_UNITS;
+}
+
+void setReinforceStartTime(uint32_t time)
+{
+	reinforceStartTime = time;
+}
+
+uint32_t getReinforceStartTime()
+{
+	return reinforceStartTime;
+}
+
+DROID *buildMissionDroid(const DROID_TEMPLATE *psTempl, int32_t x, int32_t y, unsigned player)
+{
+	DROID *psDroid = buildDroid(psTempl, world_coord(x), world_coord(y), player, true, nullptr);
+	if (psDroid == nullptr)
+	{
+		return nullptr;
+	}
+	addDroid(psDroid, mission.apsDroidLists);
+	psDroid->pos.x = OFF_MAP_POS;
+	psDroid->pos.y = OFF_MAP_POS;
+	if (droidIsSelectable(psDroid))
+	{
+		psDroid->selected = true;
+	}
+	psDroid->died = 1; // kept in a list other than the map's
+	return psDroid;
+}
