@@ -48,6 +48,16 @@ void setUpBattle(int units)
 	setUpEmptyWorld();
 	trigInitialise();
 	loadTestRuleset();
+	for (auto &brain : asBrainStats)
+	{
+		for (auto &up : brain.upgrade)
+		{
+			if (up.rankThresholds.empty())
+			{
+				up.rankThresholds = {0}; // as every brain of the game's data has; an empty list asserts on each use
+			}
+		}
+	}
 	droidInit();
 	mapGridCreate(MAP_SIZE, MAP_SIZE);
 	mapFloodFillContinents();

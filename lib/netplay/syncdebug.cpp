@@ -435,6 +435,15 @@ void syncLogLine(const char *function, const char *format, ...)
 	appendLine(function, text);
 }
 
+void syncLogText(const char *function, const char *text)
+{
+	char kept[SYNC_LINE_MAX + 1];
+	const size_t length = strnlen(text, SYNC_LINE_MAX);
+	std::memcpy(kept, text, length);
+	kept[length] = '\0';
+	appendLine(function, kept);
+}
+
 void syncLogIntList(const char *function, const char *format, const int *values, size_t count)
 {
 	std::string list;

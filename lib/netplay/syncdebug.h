@@ -11,6 +11,8 @@ constexpr size_t SYNC_LINE_MAX = 511;
 // Appends a line (at most 511 characters) to the current tick's log; the function name and the line, each with
 // its terminating zero byte, enter the running CRC-32.
 void syncLogLine(const char *function, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// The same for a line the caller has already written (at most 511 characters are kept).
+void syncLogText(const char *function, const char *text);
 // A line of the format (with one %s) filled with the values written as "%d" and joined by ", ".
 void syncLogIntList(const char *function, const char *format, const int *values, size_t count);
 

@@ -273,7 +273,10 @@ int targetAttackWeightIfGreaterThan(int threshold, const BASE_OBJECT *psTarget, 
 	{
 		return 1;
 	}
-	if (visibleObject(psAttacker, psTarget, true) == 0)
+	// The visibility test below only lowers a weight that is not negative; a direct weapon's weight already at or
+	// under the threshold gives the same result without it.
+	const bool underThreshold = direct && weight >= 0 && weight <= threshold;
+	if (!underThreshold && visibleObject(psAttacker, psTarget, true) == 0)
 	{
 		weight /= 10;
 	}

@@ -8,8 +8,10 @@
 #include "droid/secondary.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
+#include "lib/framework/trig.h"
 #include "lib/netplay/syncdebug.h"
 #include "map/formation.h"
+#include "map/mapgrid.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"
 #include "objects/droidwork.h"
@@ -17,6 +19,10 @@
 #include "src/multiplay/multiplay.h"
 #include "structure/linebuild.h"
 #include "structure/structuredef.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -109,6 +115,201 @@ void updateAttackOrder(DROID *psDroid)
 		{
 			actionDroid(psDroid, DACTION_ATTACK, psTarget);
 		}
+	}
+}
+
+SECONDARY_STATE attackLevel(const DROID *psDroid)
+{
+	return secondaryQueryState(psDroid, SECORDER_ATTACK_LEVEL, ModeImmediate);
+}
+
+bool isAttackTypeAction(DROID_ACTION action)
+{
+	return action == DACTION_ATTACK || action == DACTION_OBSERVE || action == DACTION_MOVETOATTACK ||
+	       action == DACTION_ROTATETOATTACK || action == DACTION_MOVETOOBSERVE || action == DACTION_VTOLATTACK;
+}
+
+bool inBand(int64_t u, int64_t a, int64_t b)
+{
+	return u >= std::min(a, b) - 1024 && u <= std::max(a, b) + 1024;
+}
+
+// Whether a patrolling VTOL is within 1024 units of its patrol line, measured along the line's longer axis.
+bool nearPatrolLine(const DROID *psDroid)
+{
+	const int64_t x1 = psDroid->order.pos.x, y1 = psDroid->order.pos.y;
+	const int64_t x2 = psDroid->order.pos2.x, y2 = psDroid->order.pos2.y;
+	const int64_t dx = x1 - x2, dy = y1 - y2, ux = psDroid->pos.x, uy = psDroid->pos.y;
+	const auto horizontal = [&] { return inBand(ux, x1, x2) && std::abs(y1 + (ux - x1) * dy / dx - uy) <= 1024; };
+	const auto vertical = [&] { return inBand(uy, y1, y2) && std::abs(x1 + (uy - y1) * dx / dy - ux) <= 1024; };
+	if (std::abs(dx) > std::abs(dy))
+	{
+		return horizontal();
+	}
+	if (std::abs(dx) < std::abs(dy))
+	{
+		return vertical();
+	}
+	return inBand(ux, x1, x2) ? horizontal() : vertical();
+}
+
+// What a scouting, patrolling or circling unit does about a target it came across.
+void engageFound(DROID *psDroid, BASE_OBJECT *psTarget)
+{
+	switch (psDroid->droidType)
+	{
+	case DROID_WEAPON:
+	case DROID_PERSON:
+	case DROID_CYBORG:
+	case DROID_COMMAND:
+	case DROID_CYB_SUPER:
+		actionDroid(psDroid, DACTION_ATTACK, psTarget);
+		break;
+	case DROID_SENSOR:
+		if (!droidIsCBSensor(psDroid))
+		{
+			actionDroid(psDroid, DACTION_OBSERVE, psTarget);
+			break;
+		}
+		actionDroid(psDroid, DACTION_NONE);
+		break;
+	default:
+		actionDroid(psDroid, DACTION_NONE);
+		break;
+	}
+}
+
+bool isHelperKind(const DROID *psDroid)
+{
+	const DROID_TYPE t = psDroid->droidType;
+	return t == DROID_CONSTRUCT || t == DROID_REPAIR || t == DROID_CYB_CONSTRUCT || t == DROID_CYB_REPAIR;
+}
+
+BASE_OBJECT *targetNearby(DROID *psDroid)
+{
+	BASE_OBJECT *psTarget = nullptr;
+	if (attackLevel(psDroid) == SECSTATE_ALEV_ALWAYS && aiBestNearestTarget(psDroid, &psTarget, 0, 640) >= 0)
+	{
+		return psTarget;
+	}
+	return nullptr;
+}
+
+bool holdsFire(const DROID *psDroid)
+{
+	return attackLevel(psDroid) == SECSTATE_ALEV_NEVER;
+}
+
+void updateScoutOrPatrol(DROID *psDroid)
+{
+	const bool patrol = psDroid->order.type == DORDER_PATROL;
+	const bool vtol = psDroid->isVtol();
+	const DROID_ACTION before = psDroid->action;
+	if (before == DACTION_MOVE || before == DACTION_MOVEFIRE || (vtol && before == DACTION_NONE))
+	{
+		const bool nearLine = !(vtol && patrol && psDroid->order.pos != psDroid->order.pos2) || nearPatrolLine(psDroid);
+		if (nearLine)
+		{
+			if (isHelperKind(psDroid))
+			{
+				tryStartHelpAction(psDroid);
+			}
+			else if (BASE_OBJECT *psTarget = targetNearby(psDroid))
+			{
+				engageFound(psDroid, psTarget);
+			}
+		}
+	}
+	const DROID_ACTION action = psDroid->action;
+	const Vector2i here{psDroid->pos.x, psDroid->pos.y};
+	if (isAttackTypeAction(action))
+	{
+		if (haltState(psDroid) != SECSTATE_HALT_PURSUE && !withinSq(here, psDroid->actionPos, 1280))
+		{
+			actionDroid(psDroid, DACTION_RETURNTOPOS, uint32_t(psDroid->actionPos.x), uint32_t(psDroid->actionPos.y));
+		}
+	}
+	else if (action == DACTION_NONE)
+	{
+		const int64_t dx = int64_t(here.x) - psDroid->order.pos.x, dy = int64_t(here.y) - psDroid->order.pos.y;
+		if (dx * dx + dy * dy > 1048575)
+		{
+			actionDroid(psDroid, DACTION_MOVE, uint32_t(psDroid->order.pos.x), uint32_t(psDroid->order.pos.y));
+		}
+		else if (!patrol)
+		{
+			orderDone(psDroid);
+		}
+		else if (orderDroidList(psDroid))
+		{
+			return;
+		}
+		else if (vtol && !vtolFull(psDroid) && !holdsFire(psDroid))
+		{
+			moveToRearm(psDroid);
+		}
+		else
+		{
+			std::swap(psDroid->order.pos, psDroid->order.pos2);
+			actionDroid(psDroid, DACTION_MOVE, uint32_t(psDroid->order.pos.x), uint32_t(psDroid->order.pos.y));
+		}
+	}
+	if (patrol && vtol && vtolEmpty(psDroid) && !holdsFire(psDroid))
+	{
+		moveToRearm(psDroid);
+	}
+}
+
+// The next point of the circle of 1500 units around the centre, 30 degrees on from the unit; the centre itself
+// when no point of the circle lies on the map.
+Vector2i nextCirclePoint(const DROID *psDroid)
+{
+	const Vector2i c = psDroid->order.pos;
+	uint16_t a = uint16_t(iArcTan2(psDroid->pos.x - c.x, psDroid->pos.y - c.y) - 5461);
+	for (int step = 0; step < 36; ++step, a = uint16_t(a - 1820))
+	{
+		const int32_t x = c.x + iSineR(a, 1500), y = c.y + iCosineR(a, 1500);
+		if (x >= 0 && y >= 0 && x < world_coord(mapWidth) && y < world_coord(mapHeight))
+		{
+			return {x, y};
+		}
+	}
+	return c;
+}
+
+void updateCircle(DROID *psDroid)
+{
+	if (psDroid->action == DACTION_MOVE)
+	{
+		if (BASE_OBJECT *psTarget = targetNearby(psDroid))
+		{
+			engageFound(psDroid, psTarget);
+			return;
+		}
+	}
+	const Vector2i here{psDroid->pos.x, psDroid->pos.y};
+	if (isAttackTypeAction(psDroid->action) && haltState(psDroid) != SECSTATE_HALT_PURSUE &&
+	    !withinSq(here, psDroid->actionPos, 2000))
+	{
+		actionDroid(psDroid, DACTION_RETURNTOPOS, uint32_t(psDroid->order.pos.x), uint32_t(psDroid->order.pos.y));
+	}
+	bool choosePoint = psDroid->action == DACTION_NONE;
+	if (psDroid->action == DACTION_MOVE)
+	{
+		if (orderDroidList(psDroid))
+		{
+			return;
+		}
+		choosePoint = withinSq(here, psDroid->actionPos, 512);
+	}
+	if (choosePoint)
+	{
+		const Vector2i point = nextCirclePoint(psDroid);
+		actionDroid(psDroid, DACTION_MOVE, uint32_t(point.x), uint32_t(point.y));
+	}
+	if (psDroid->isVtol() && vtolEmpty(psDroid) && !holdsFire(psDroid))
+	{
+		moveToRearm(psDroid);
 	}
 }
 
@@ -452,12 +653,10 @@ bool orderUpdateDroid(DROID *psDroid)
 		break;
 	case DORDER_SCOUT:
 	case DORDER_PATROL:
+		updateScoutOrPatrol(psDroid);
+		break;
 	case DORDER_CIRCLE:
-		if (psDroid->action == DACTION_NONE)
-		{
-			VX_NOT_BUILT_YET("scout, patrol and circle order steps");
-			orderDone(psDroid);
-		}
+		updateCircle(psDroid);
 		break;
 	case DORDER_RTR:
 	case DORDER_RTR_SPECIFIED:

@@ -2,9 +2,12 @@
 #include "objects/droid.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <cstring>
 #include <limits>
 
+#include "lib/netplay/syncdebug.h"
 #include "map/mapgrid.h"
 #include "map/pathfinding.h"
 #include "map/visibility.h"
@@ -273,6 +276,55 @@ void checkDroid(const DROID *droid, const char *location, const char *function, 
 	}
 }
 
+namespace
+{
+// Builds one sync line without printf: the per-unit line is written several times per unit and tick.
+class SyncLineWriter
+{
+public:
+	void text(const char *s)
+	{
+		while (*s && used < sizeof(buffer) - 1)
+		{
+			buffer[used++] = *s++;
+		}
+	}
+	void ch(char c)
+	{
+		if (used < sizeof(buffer) - 1)
+		{
+			buffer[used++] = c;
+		}
+	}
+	void num(int64_t value)
+	{
+		char digits[24];
+		const auto result = std::to_chars(std::begin(digits), std::end(digits), value);
+		*result.ptr = '\0';
+		text(digits);
+	}
+	void hex(uint32_t value)
+	{
+		char digits[12];
+		const auto result = std::to_chars(std::begin(digits), std::end(digits), value, 16);
+		*result.ptr = '\0';
+		for (char *p = digits; *p; ++p)
+		{
+			ch(*p >= 'a' ? char(*p - 'a' + 'A') : *p);
+		}
+	}
+	const char *finish()
+	{
+		buffer[used] = '\0';
+		return buffer;
+	}
+
+private:
+	char buffer[SYNC_LINE_MAX + 1];
+	size_t used = 0;
+};
+} // namespace
+
 void _syncDebugDroid(const char *function, const DROID *psDroid, char ch)
 {
 	if (psDroid->type != OBJ_DROID)
@@ -281,16 +333,76 @@ void _syncDebugDroid(const char *function, const DROID *psDroid, char ch)
 		ASSERT(false, "%c Broken psDroid->type %u!", ch, (unsigned)psDroid->type);
 		return;
 	}
+	// Same text as "%c droid%d = p%d;pos(%d,%d,%d),rot(%d,%d,%d),order%d(%d,%d)^%d,action%d,secondaryOrder%X,body%d,
+	// sMove(status%d,speed%d,moveDir%d,path%d/%d,src(%d,%d),target(%d,%d),destination(%d,%d),
+	// bump(%d,%d,%d,%d,(%d,%d),%d)),exp%u", which peers' logs are compared against.
 	const MOVE_CONTROL &m = psDroid->sMove;
-	syncLogLine(function,
-	            "%c droid%d = p%d;pos(%d,%d,%d),rot(%d,%d,%d),order%d(%d,%d)^%d,action%d,secondaryOrder%X,body%d,"
-	            "sMove(status%d,speed%d,moveDir%d,path%d/%d,src(%d,%d),target(%d,%d),destination(%d,%d),bump(%d,%d,%"
-	            "d,%d,(%d,%d),%d)),exp%u",
-	            ch, (int)psDroid->id, (int)psDroid->player, psDroid->pos.x, psDroid->pos.y, psDroid->pos.z,
-	            psDroid->rot.direction, psDroid->rot.pitch, psDroid->rot.roll, (int)psDroid->order.type,
-	            psDroid->order.pos.x, psDroid->order.pos.y, psDroid->listSize, (int)psDroid->action,
-	            psDroid->secondaryOrder, (int)psDroid->body, (int)m.Status, m.speed, (int)m.moveDir, m.pathIndex,
-	            (int)m.asPath.size(), m.src.x, m.src.y, m.target.x, m.target.y, m.destination.x, m.destination.y,
-	            (int)m.bumpDir, (int)m.bumpTime, (int)m.lastBump, (int)m.pauseTime, m.bumpPos.x, m.bumpPos.y,
-	            (int)m.shuffleStart, psDroid->experience);
+	SyncLineWriter w;
+	const auto pair = [&w](int64_t a, int64_t b)
+	{
+		w.ch('(');
+		w.num(a);
+		w.ch(',');
+		w.num(b);
+		w.ch(')');
+	};
+	w.ch(ch);
+	w.text(" droid");
+	w.num(int(psDroid->id));
+	w.text(" = p");
+	w.num(int(psDroid->player));
+	w.text(";pos(");
+	w.num(psDroid->pos.x);
+	w.ch(',');
+	w.num(psDroid->pos.y);
+	w.ch(',');
+	w.num(psDroid->pos.z);
+	w.text("),rot(");
+	w.num(psDroid->rot.direction);
+	w.ch(',');
+	w.num(psDroid->rot.pitch);
+	w.ch(',');
+	w.num(psDroid->rot.roll);
+	w.text("),order");
+	w.num(int(psDroid->order.type));
+	pair(psDroid->order.pos.x, psDroid->order.pos.y);
+	w.ch('^');
+	w.num(psDroid->listSize);
+	w.text(",action");
+	w.num(int(psDroid->action));
+	w.text(",secondaryOrder");
+	w.hex(psDroid->secondaryOrder);
+	w.text(",body");
+	w.num(int(psDroid->body));
+	w.text(",sMove(status");
+	w.num(int(m.Status));
+	w.text(",speed");
+	w.num(m.speed);
+	w.text(",moveDir");
+	w.num(int(m.moveDir));
+	w.text(",path");
+	w.num(m.pathIndex);
+	w.ch('/');
+	w.num(int(m.asPath.size()));
+	w.text(",src");
+	pair(m.src.x, m.src.y);
+	w.text(",target");
+	pair(m.target.x, m.target.y);
+	w.text(",destination");
+	pair(m.destination.x, m.destination.y);
+	w.text(",bump(");
+	w.num(int(m.bumpDir));
+	w.ch(',');
+	w.num(int(m.bumpTime));
+	w.ch(',');
+	w.num(int(m.lastBump));
+	w.ch(',');
+	w.num(int(m.pauseTime));
+	w.ch(',');
+	pair(m.bumpPos.x, m.bumpPos.y);
+	w.ch(',');
+	w.num(int(m.shuffleStart));
+	w.text(")),exp");
+	w.num(psDroid->experience);
+	syncLogText(function, w.finish());
 }

@@ -1,6 +1,7 @@
 // VTOLs: attack runs over a target, the flight back to a rearm pad, refilling there and the next attack.
 #include "battleworld.h"
 #include "droid/action.h"
+#include "droid/droidsteps.h"
 #include "droid/order.h"
 #include "objects/experience.h"
 #include "structure/construction.h"
@@ -165,5 +166,47 @@ TEST_F(VtolWorld, AttackRunsEndBeyondTheTarget)
 		killDroid(vtol);
 		killDroid(target);
 	}
+}
+
+// A patrolling VTOL looks for targets only within 1024 units of its patrol line.
+TEST_F(VtolWorld, APatrollingVtolEngagesOnlyNearItsLine)
+{
+	struct Case
+	{
+		int32_t offLine;
+		bool engages;
+	};
+	for (const Case c : {Case{1500, false}, Case{900, true}})
+	{
+		DROID *vtol = vtolAt(1, 1, 0);
+		vtol->pos = {2000, 200 + c.offLine, 0};
+		DROID *enemy = unitAt(1, 1, 1, false);
+		enemy->pos = {vtol->pos.x + 200, vtol->pos.y, 0};
+		std::fill(std::begin(enemy->visible), std::end(enemy->visible), UINT8_MAX);
+		vtol->order.type = DORDER_PATROL;
+		vtol->order.pos = {200, 200};
+		vtol->order.pos2 = {3800, 200};
+		actionDroid(vtol, DACTION_MOVE, 3800, 200);
+		gridReset();
+		orderUpdateDroid(vtol);
+		EXPECT_EQ(vtol->action == DACTION_ATTACK || vtol->action == DACTION_MOVETOATTACK, c.engages) << c.offLine;
+		killDroid(vtol);
+		killDroid(enemy);
+	}
+}
+
+// A patrolling VTOL that is not full at the end of a leg goes to rearm instead of turning round.
+TEST_F(VtolWorld, APatrollingVtolThatIsNotFullRearmsAtTheEndOfALeg)
+{
+	place(0, 4, 4, 0);
+	DROID *vtol = vtolAt(world_coord(20) + 64, world_coord(10) + 64, 0);
+	vtol->order.type = DORDER_PATROL;
+	vtol->order.pos = {vtol->pos.x, vtol->pos.y};
+	vtol->order.pos2 = {world_coord(10), world_coord(10)};
+	vtol->asWeaps[0].usedAmmo = 1;
+	ASSERT_FALSE(vtolFull(vtol));
+	orderUpdateDroid(vtol);
+	EXPECT_EQ(vtol->action, DACTION_MOVETOREARM);
+	EXPECT_EQ(vtol->order.type, DORDER_PATROL);
 }
 } // namespace
