@@ -1,6 +1,9 @@
 #include "datatest.h"
 
 #include <fstream>
+#include <string>
+#include <system_error>
+#include <unistd.h>
 #include <physfs.h>
 #include <zip.h>
 
@@ -68,7 +71,8 @@ size_t LogCapture::count(const std::string &text) const
 void VfsTest::SetUp()
 {
 	const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-	root = std::filesystem::temp_directory_path() / "vx_data_tests" /
+	// The process id keeps concurrent runs of the suite out of each other's folders.
+	root = std::filesystem::temp_directory_path() / ("vx_data_tests-" + std::to_string(getpid())) /
 	       (std::string(info->test_suite_name()) + "." + info->name());
 	std::filesystem::remove_all(root);
 	writeDir = root / "config";
@@ -81,6 +85,8 @@ void VfsTest::TearDown()
 {
 	PHYSFS_deinit();
 	std::filesystem::remove_all(root);
+	std::error_code ignored; // the run's folder goes once its last test is done
+	std::filesystem::remove(root.parent_path(), ignored);
 }
 
 void writeFile(const std::filesystem::path &path, const std::string &content)
