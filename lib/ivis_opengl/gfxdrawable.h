@@ -37,6 +37,9 @@ public:
 	GFXTYPE type() const { return mType; }
 	int32_t vertexCount() const { return mVertexCount; }
 	gfx_api::texture *texture() const { return mTexture; }
+	// For pipelines of their own (sky, radar view window): positions, then texture coordinates or colours.
+	gfx_api::buffer *vertexBuffer() const { return mVertexBuffer; }
+	gfx_api::buffer *attributeBuffer() const { return mAttribBuffer; }
 
 private:
 	void checkTextureType() const;

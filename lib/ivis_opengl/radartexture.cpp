@@ -1,6 +1,7 @@
 // Radar textures: each new radar image goes into the texture that was not drawn last, so the texture in use
 // is never written while it may still be drawn.
 #include "lib/ivis_opengl/radartexture.h"
+#include "lib/ivis_opengl/skybox.h"
 
 #include "lib/ivis_opengl/gfxdrawable.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
@@ -30,6 +31,7 @@ void pie_ShutdownRadarTextures()
 		gfx = nullptr;
 	}
 	currentRadarGfx = 0;
+	pie_ReleaseRadarViewWindow();
 }
 
 void pie_SetRadarRect(uint64_t width, uint64_t height, float x, float y, float w, float h)

@@ -1,6 +1,7 @@
 // Screen services: start-up and shutdown of the screen layer, the backdrop and its geometry, and screenshots
 // taken at the end of a frame and written as PNG files by detached worker threads.
 #include "lib/ivis_opengl/screen.h"
+#include "lib/ivis_opengl/skybox.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
@@ -180,6 +181,7 @@ bool screen_Startup()
 		hooks.setInterfaceSize(std::max(w, 640u), std::max(h, 480u));
 	delete backdropObject;
 	backdropObject = new GFX(GFX_TEXTURE, 2);
+	pie_CreateSkybox();
 	return true;
 }
 
@@ -191,6 +193,7 @@ void screen_Shutdown()
 	delete backdropObject;
 	backdropObject = nullptr;
 	pie_ReleaseRectBuffer();
+	pie_ReleaseSkybox();
 	for (VxText &label : playerNumbers)
 		label = VxText();
 	iV_ImageFileShutdown();

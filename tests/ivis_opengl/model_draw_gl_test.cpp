@@ -7,6 +7,7 @@
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/piestate.h"
 #include "lib/ivis_opengl/png_util.h"
+#include "lib/ivis_opengl/skybox.h"
 #include "lib/ivis_opengl/tex.h"
 #include "lib/sdl/gfx_backend.h"
 #include "lib/sdl/gfx_glue.h"
@@ -194,6 +195,62 @@ TEST_F(ModelDrawGL, InterfaceModelsDrawAtOnceAndTranslucentOnesBlend)
 	ASSERT_NE(shot, nullptr);
 	expectColour(pixel(*shot, w / 2, h / 2), {128, 0, 127}, "half red over blue");
 	ctx.endRenderPass();
+}
+TEST_F(ModelDrawGL, SkyTrianglesAndRadarViewWindow)
+{
+	const int w = pie_GetRenderWidth(), h = pie_GetRenderHeight();
+	iV_saveImage_PNG("texpages/sky-test.png", solidImage(4, 4, 4, 255));
+	context &ctx = context::get();
+	ctx.beginRenderPass();
+	pie_CreateSkybox();
+	pie_RenderSkybox(glm::mat4(1.f), glm::mat4(1.f), 1.f); // no texture yet: nothing drawn
+	auto shot = screenshot();
+	ASSERT_NE(shot, nullptr);
+	expectColour(pixel(*shot, w / 2, h / 2), {0, 0, 0}, "sky without a texture");
+
+	// The middle band of the front wall covers the centre; the top is open.
+	pie_SetSkyboxTexture("texpages/sky-test.png");
+	pie_RenderSkybox(glm::mat4(1.f), glm::mat4(1.f), 1.f);
+	shot = screenshot();
+	ASSERT_NE(shot, nullptr);
+	expectColour(pixel(*shot, w / 2, h / 2), {255, 255, 255}, "sky");
+	expectColour(pixel(*shot, w / 2, 2), {0, 0, 0}, "above the sky");
+	// With fog switched on (active or not) the horizon fades into the fog colour.
+	pie_EnableFog(true);
+	pie_SetFogActive(false);
+	pie_AssignFogColour(pal_RGBA(0, 0, 255, 255));
+	pie_RenderSkybox(glm::mat4(1.f), glm::mat4(1.f), 1.f);
+	shot = screenshot();
+	ASSERT_NE(shot, nullptr);
+	expectColour(pixel(*shot, w / 2, h / 2), {0, 0, 255}, "sky at the horizon in fog");
+	pie_EnableFog(false);
+	pie_ReleaseSkybox();
+	ctx.endRenderPass();
+
+	ctx.beginRenderPass();
+	// The view window over the right half: fill at half alpha, outline at full alpha.
+	const int l = w / 2 + 4, r = w - 4, t = 4, b = h - 4;
+	// Corners top left, bottom left, top right, bottom right: 0 and 3 opposite.
+	pie_SetRadarViewWindow({glm::ivec3{l, t, 0}, glm::ivec3{l, b, 0}, glm::ivec3{r, t, 0}, glm::ivec3{r, b, 0}},
+	                       pal_RGBA(0, 255, 0, 255));
+	pie_DrawRadarViewWindow(glm::ortho(0.f, float(w), float(h), 0.f));
+	shot = screenshot();
+	ASSERT_NE(shot, nullptr);
+	expectColour(pixel(*shot, 3 * w / 4 + 8, h / 2 + 8), {0, 127, 0}, "view window fill");
+	// The outline's column is one of the two pixels beside its edge, whichever the driver rounds to.
+	EXPECT_NEAR(std::max(pixel(*shot, unsigned(r) - 1, h / 2).y, pixel(*shot, unsigned(r), h / 2).y), 255, 6)
+	    << "view window outline";
+	// Additive at 128/255 whatever the colour's alpha.
+	// Wound so that it survives the front-face culling these pipelines share.
+	const std::array<glm::vec3, 3> triangle = {glm::vec3{-400, -400, 0}, glm::vec3{0, 400, 0}, glm::vec3{400, -400, 0}};
+	pie_DrawTranslucentTriangle(triangle, pal_RGBA(255, 0, 0, 0),
+	                            glm::translate(glm::mat4(1.f), glm::vec3(0.f, 0.f, 2000.f)));
+	shot = screenshot();
+	ASSERT_NE(shot, nullptr);
+	expectColour(pixel(*shot, w / 2 - 8, h / 2), {128, 0, 0}, "translucent triangle");
+	ctx.endRenderPass();
+	pie_ReleaseRadarViewWindow();
+	pie_ReleaseRadarViewWindow();
 }
 } // namespace
 
