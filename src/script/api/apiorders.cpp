@@ -17,6 +17,7 @@
 #include "src/objects/objmem.h"
 #include "src/stats/stats.h"
 #include "src/structure/deliverypoint.h"
+#include "src/structure/rearmpad.h"
 #include "src/structure/structuredef.h"
 #include "src/structure/structurestats.h"
 #include "src/structure/unitlimits.h"
@@ -63,9 +64,12 @@ bool orderDroid(const execution_context &context, DROID *psDroid, int order)
 	}
 	if (order == DORDER_REARM)
 	{
-		// The rearm-pad search belongs to the structures; without it no pad can be chosen.
-		VX_NOT_BUILT_YET("findNearestReArmPad");
-		return false;
+		if (STRUCTURE *psPad = findNearestReArmPad(psDroid, psDroid->psBaseStruct, false))
+		{
+			orderDroidObj(psDroid, DORDER_REARM, psPad, ModeQueue);
+			return true;
+		}
+		order = DORDER_RTB;
 	}
 	::orderDroid(psDroid, static_cast<DroidOrderType>(order), ModeQueue);
 	return true;

@@ -10,6 +10,7 @@ TEST_F(ScriptWorldTest, OrdersAreQueuedAndStartALaterTick)
 	DROID *attacker = unit(0, DROID_WEAPON, true);
 	DROID *truck = unit(0, DROID_CONSTRUCT);
 	DROID *stopped = unit(0);
+	DROID *rearming = unit(0);
 	DROID *enemy = unit(1);
 	stopped->order.type = DORDER_STOP;
 	auto *instance = load("o.js", "var mine = enumDroid(0), enemy = enumDroid(1)[0];\n"
@@ -25,14 +26,15 @@ TEST_F(ScriptWorldTest, OrdersAreQueuedAndStartALaterTick)
 	                              "    orderDroid(unit(ids[0]), DORDER_MOVE),\n"
 	                              "    orderDroidBuild(unit(ids[2]), DORDER_BUILD, 'A0ADemolishStructure', 1, 1),\n"
 	                              "    orderDroidBuild(unit(ids[2]), DORDER_MOVE, 'A0LightFactory', 1, 1),\n"
-	                              "    orderDroidBuild(unit(ids[2]), DORDER_BUILD, 'NoSuchThing', 1, 1)];\n"
+	                              "    orderDroidBuild(unit(ids[2]), DORDER_BUILD, 'NoSuchThing', 1, 1),\n"
+	                              "    orderDroid(unit(ids[4]), DORDER_REARM)];\n"
 	                              "}\n");
 	ASSERT_NE(instance, nullptr);
-	ASSERT_TRUE(instance->debugEvaluateCommand("var given = give([" + std::to_string(mover->id) + "," +
-	                                           std::to_string(attacker->id) + "," + std::to_string(truck->id) + "," +
-	                                           std::to_string(stopped->id) + "])"));
+	ASSERT_TRUE(instance->debugEvaluateCommand(
+	    "var given = give([" + std::to_string(mover->id) + "," + std::to_string(attacker->id) + "," +
+	    std::to_string(truck->id) + "," + std::to_string(stopped->id) + "," + std::to_string(rearming->id) + "])"));
 	EXPECT_EQ(globals(instance)["given"],
-	          nlohmann::json::parse("[true, true, true, true, false, false, false, false, false, false, false]"));
+	          nlohmann::json::parse("[true, true, true, true, false, false, false, false, false, false, false, true]"));
 	for (const char *message :
 	     {"Outside map bounds (16, 0)", "Outside map bounds (15, -1)", "Invalid location based order: DORDER_ATTACK",
 	      "Invalid order: DORDER_MOVE", "Cannot build demolition", "Invalid order", "Structure NoSuchThing not found"})
@@ -47,6 +49,9 @@ TEST_F(ScriptWorldTest, OrdersAreQueuedAndStartALaterTick)
 	EXPECT_EQ(attacker->order.type, DORDER_ATTACK);
 	EXPECT_EQ(attacker->order.psObj, enemy);
 	EXPECT_EQ(stopped->order.type, DORDER_STOP);
+	// Without a rearm pad the unit is sent back to base instead.
+	EXPECT_NE(rearming->order.type, DORDER_REARM);
+	EXPECT_FALSE(log.contains("not built yet: findNearestReArmPad"));
 }
 
 TEST_F(ScriptWorldTest, HealthExperienceFlagsAndUnitQuestions)
