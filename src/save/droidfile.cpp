@@ -51,23 +51,6 @@ const char *componentId(const BASE_STATS *psStats)
 	return psStats ? psStats->id.c_str() : "";
 }
 
-void writeWeaponSlots(json &record, const DROID *psDroid)
-{
-	for (unsigned i = 0; i < psDroid->numWeaps && i < MAX_WEAPONS; ++i)
-	{
-		const WEAPON &weapon = psDroid->asWeaps[i];
-		if (weapon.nStat == 0)
-		{
-			continue;
-		}
-		const std::string n = std::to_string(i);
-		record["ammo/" + n] = weapon.ammo;
-		record["lastFired/" + n] = weapon.lastFired;
-		record["shotsFired/" + n] = weapon.shotsFired;
-		record["rotation/" + n] = json::array({weapon.rotation.direction, weapon.rotation.pitch, weapon.rotation.roll});
-	}
-}
-
 json parts(const DROID *psDroid)
 {
 	json p = json::object();
@@ -107,7 +90,7 @@ json writeDroid(const DROID *psDroid, bool onMission)
 	r["name"] = psDroid->name;
 	r["originalBody"] = psDroid->originalBody;
 	writeSaveObject(r, psDroid);
-	writeWeaponSlots(r, psDroid);
+	writeWeaponSlots(r, psDroid->asWeaps, psDroid->numWeaps);
 	for (unsigned i = 0; i < MAX_WEAPONS; ++i)
 	{
 		setIniBaseObject(r, "actionTarget/" + std::to_string(i), psDroid->psActionTarget[i]);
@@ -437,21 +420,7 @@ void restartRoute(DROID *psDroid)
 
 void readWeaponSlots(DROID *psDroid, const json &record)
 {
-	for (unsigned i = 0; i < psDroid->numWeaps && i < MAX_WEAPONS; ++i)
-	{
-		WEAPON &weapon = psDroid->asWeaps[i];
-		if (weapon.nStat == 0)
-		{
-			continue;
-		}
-		const std::string n = std::to_string(i);
-		weapon.ammo = uint32_t(recordInt(record, ("ammo/" + n).c_str(), 0));
-		weapon.lastFired = uint32_t(recordInt(record, ("lastFired/" + n).c_str(), 0));
-		weapon.shotsFired = uint32_t(recordInt(record, ("shotsFired/" + n).c_str(), 0));
-		int32_t turret[3];
-		recordTriple(record, ("rotation/" + n).c_str(), turret);
-		weapon.rotation = Rotation{uint16_t(turret[0]), uint16_t(turret[1]), uint16_t(turret[2])};
-	}
+	readWeaponSlots(record, psDroid->asWeaps, psDroid->numWeaps);
 }
 
 // Builds the unit of one record; null when the record is skipped, false in failed when the build itself failed.
@@ -521,15 +490,9 @@ DROID *buildFromRecord(const char *fileName, const std::string &key, const json 
 
 bool loadSaveDroid(const char *fileName, PerPlayerDroidLists &lists)
 {
-	if (!PHYSFS_exists(fileName))
+	const auto document = parseObjectFile(fileName, "unit");
+	if (!document)
 	{
-		debug(LOG_SAVE, "No %s found -- use fallback method", fileName);
-		return false;
-	}
-	const auto document = parseJsonFile(fileName);
-	if (!document || !document->is_object())
-	{
-		debug(LOG_ERROR, "%s is not a unit document", fileName);
 		return false;
 	}
 	std::vector<std::pair<std::string, const json *>> records;

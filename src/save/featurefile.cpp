@@ -30,16 +30,9 @@ bool writeFeatureFile(const char *fileName)
 
 bool loadSaveFeature2(const char *fileName)
 {
-	if (!PHYSFS_exists(fileName))
+	const auto document = parseObjectFile(fileName, "feature");
+	if (!document)
 	{
-		debug(LOG_SAVE, "No %s found -- use fallback method", fileName);
-		return false;
-	}
-	const auto document = parseJsonFile(fileName);
-	if (!document || !document->is_object())
-	{
-		// A broken file must not load as a map without features.
-		debug(LOG_ERROR, "%s is not a feature document", fileName);
 		return false;
 	}
 	const std::vector<const json *> records = objectRecords(*document);

@@ -149,6 +149,20 @@ void applyGameSettings(const SAVE_GAME &r)
 	game.alliance = r.multiAlliance;
 }
 
+// Won and lost are applied only where the saved value is a flag (0 or 1); the cheat time always is.
+void applySavedOutcome(const SAVE_GAME &r)
+{
+	if (r.bPlayerHasWon <= 1)
+	{
+		setPlayerHasWon(r.bPlayerHasWon != 0);
+	}
+	if (r.bPlayerHasLost <= 1)
+	{
+		setPlayerHasLost(r.bPlayerHasLost != 0);
+	}
+	mission.cheatTime = uint32_t(r.missionCheatTime);
+}
+
 // Applies the game data of a user save (version 39) to the running game and loads its level.
 bool applySaveGameData(const std::string &fileName)
 {
@@ -185,15 +199,7 @@ bool applySaveGameData(const std::string &fileName)
 		}
 		setPlayerColour(i, r.colours[i]);
 	}
-	if (r.bPlayerHasWon <= 1)
-	{
-		setPlayerHasWon(r.bPlayerHasWon != 0);
-	}
-	if (r.bPlayerHasLost <= 1)
-	{
-		setPlayerHasLost(r.bPlayerHasLost != 0);
-	}
-	mission.cheatTime = uint32_t(r.missionCheatTime);
+	applySavedOutcome(r);
 	droidInit();
 
 	if (isSaveGameType(savedGameType))
@@ -346,15 +352,7 @@ void reapplySaveGameData()
 		}
 		setPlayerColour(i, r.colours[i]);
 	}
-	if (r.bPlayerHasWon <= 1)
-	{
-		setPlayerHasWon(r.bPlayerHasWon != 0);
-	}
-	if (r.bPlayerHasLost <= 1)
-	{
-		setPlayerHasLost(r.bPlayerHasLost != 0);
-	}
-	mission.cheatTime = uint32_t(r.missionCheatTime);
+	applySavedOutcome(r);
 	applyGameSettings(r);
 	productionPlayer = selectedPlayer;
 	bMultiMessages = bMultiPlayer;

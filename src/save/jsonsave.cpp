@@ -66,6 +66,22 @@ bool saveJSONToFile(const nlohmann::json &document, const char *path)
 	return saveFileReplacing(path, text.data(), text.size());
 }
 
+std::optional<nlohmann::json> parseObjectFile(const char *path, const char *kind)
+{
+	if (!PHYSFS_exists(path))
+	{
+		debug(LOG_SAVE, "No %s found -- use fallback method", path);
+		return std::nullopt;
+	}
+	auto document = parseJsonFile(path);
+	if (!document || !document->is_object())
+	{
+		debug(LOG_ERROR, "%s is not a %s document", path, kind);
+		return std::nullopt;
+	}
+	return document;
+}
+
 std::optional<nlohmann::json> parseJsonFile(const char *path)
 {
 	debug(LOG_SAVEGAME, "starting deserialize %s", path);

@@ -20,3 +20,7 @@ bool writeFileReplacing(const char *path, const std::function<bool(const char *t
 bool saveJSONToFile(const nlohmann::json &document, const char *path);
 // The JSON value of the file, or nothing when it is missing or does not parse.
 std::optional<nlohmann::json> parseJsonFile(const char *path);
+// The object document of a save's object file ("unit", "structure", ...); nothing when the file is missing
+// (the caller falls back to older files) or when it is broken or not an object (logged as an error: a broken
+// file must never load as a map without those objects).
+std::optional<nlohmann::json> parseObjectFile(const char *path, const char *kind);

@@ -245,3 +245,39 @@ std::vector<const json *> objectRecords(const json &document)
 	}
 	return records;
 }
+
+void writeWeaponSlots(json &record, const WEAPON *weapons, unsigned count)
+{
+	for (unsigned i = 0; i < count && i < MAX_WEAPONS; ++i)
+	{
+		const WEAPON &weapon = weapons[i];
+		if (weapon.nStat == 0)
+		{
+			continue;
+		}
+		const std::string n = std::to_string(i);
+		record["ammo/" + n] = weapon.ammo;
+		record["lastFired/" + n] = weapon.lastFired;
+		record["shotsFired/" + n] = weapon.shotsFired;
+		record["rotation/" + n] = json::array({weapon.rotation.direction, weapon.rotation.pitch, weapon.rotation.roll});
+	}
+}
+
+void readWeaponSlots(const json &record, WEAPON *weapons, unsigned count)
+{
+	for (unsigned i = 0; i < count && i < MAX_WEAPONS; ++i)
+	{
+		WEAPON &weapon = weapons[i];
+		if (weapon.nStat == 0)
+		{
+			continue;
+		}
+		const std::string n = std::to_string(i);
+		weapon.ammo = uint32_t(recordInt(record, ("ammo/" + n).c_str(), 0));
+		weapon.lastFired = uint32_t(recordInt(record, ("lastFired/" + n).c_str(), 0));
+		weapon.shotsFired = uint32_t(recordInt(record, ("shotsFired/" + n).c_str(), 0));
+		int32_t turret[3];
+		recordTriple(record, ("rotation/" + n).c_str(), turret);
+		weapon.rotation = Rotation{uint16_t(turret[0]), uint16_t(turret[1]), uint16_t(turret[2])};
+	}
+}

@@ -7,6 +7,7 @@
 #include <string>
 
 struct BASE_OBJECT;
+struct WEAPON;
 
 // The player slot of a map package's player number; -1 is the scavenger slot.
 int RemapVxMapPlayerNumber(int8_t mapPlayer);
@@ -27,6 +28,9 @@ BASE_OBJECT *getIniBaseObject(const nlohmann::json &record, const std::string &p
 struct STRUCTURE_STATS;
 // The structure stats named under "<prefix>/stats", or null (with a message when the name is unknown).
 STRUCTURE_STATS *getIniStructureStats(const nlohmann::json &record, const std::string &prefix);
+// "ammo/N", "lastFired/N", "shotsFired/N" and "rotation/N" of every slot that holds a weapon.
+void writeWeaponSlots(nlohmann::json &record, const WEAPON *weapons, unsigned count);
+void readWeaponSlots(const nlohmann::json &record, WEAPON *weapons, unsigned count);
 // Lenient member look-ups for object records.
 int64_t recordInt(const nlohmann::json &record, const char *key, int64_t fallback);
 std::string recordText(const nlohmann::json &record, const char *key);

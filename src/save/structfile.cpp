@@ -166,16 +166,8 @@ json writeStructure(const STRUCTURE *psStruct)
 		const WEAPON &weapon = psStruct->asWeaps[i];
 		const WEAPON_STATS *psStats = weapon.nStat < asWeaponStats.size() ? &asWeaponStats[weapon.nStat] : nullptr;
 		r["parts/weapon/" + std::to_string(i + 1)] = psStats != nullptr ? psStats->id : std::string();
-		if (weapon.nStat == 0)
-		{
-			continue;
-		}
-		const std::string n = std::to_string(i);
-		r["ammo/" + n] = weapon.ammo;
-		r["lastFired/" + n] = weapon.lastFired;
-		r["shotsFired/" + n] = weapon.shotsFired;
-		r["rotation/" + n] = json::array({weapon.rotation.direction, weapon.rotation.pitch, weapon.rotation.roll});
 	}
+	writeWeaponSlots(r, psStruct->asWeaps, psStruct->numWeaps);
 	for (unsigned i = 0; i < psStruct->numWeaps && i < MAX_WEAPONS; ++i)
 	{
 		if (psStruct->psTarget[i] != nullptr && psStruct->psTarget[i]->died == 0)
@@ -388,15 +380,9 @@ bool writeStructFile(const char *fileName)
 
 bool loadSaveStructure2(const char *fileName)
 {
-	if (!PHYSFS_exists(fileName))
+	const auto document = parseObjectFile(fileName, "structure");
+	if (!document)
 	{
-		debug(LOG_SAVE, "No %s found -- use fallback method", fileName);
-		return false;
-	}
-	const auto document = parseJsonFile(fileName);
-	if (!document || !document->is_object())
-	{
-		debug(LOG_ERROR, "%s is not a structure document", fileName);
 		return false;
 	}
 	freeAllFlagPositions();
@@ -424,21 +410,7 @@ bool loadSaveStructure2(const char *fileName)
 		psStruct->body = uint32_t(healthValue(record, int(structureBody(psStruct))));
 		psStruct->currentBuildPts =
 		    recordUnsigned(record, "currentBuildPts", structureBuildPointsToCompletion(*psStruct));
-		for (unsigned i = 0; i < psStruct->pStructureType->numWeaps && i < MAX_WEAPONS; ++i)
-		{
-			WEAPON &weapon = psStruct->asWeaps[i];
-			if (weapon.nStat == 0)
-			{
-				continue;
-			}
-			const std::string n = std::to_string(i);
-			weapon.ammo = recordUnsigned(record, ("ammo/" + n).c_str(), 0);
-			weapon.lastFired = recordUnsigned(record, ("lastFired/" + n).c_str(), 0);
-			weapon.shotsFired = recordUnsigned(record, ("shotsFired/" + n).c_str(), 0);
-			int32_t turret[3];
-			recordTriple(record, ("rotation/" + n).c_str(), turret);
-			weapon.rotation = Rotation{uint16_t(turret[0]), uint16_t(turret[1]), uint16_t(turret[2])};
-		}
+		readWeaponSlots(record, psStruct->asWeaps, psStruct->pStructureType->numWeaps);
 		psStruct->status = static_cast<STRUCT_STATES>(recordInt(record, "status", SS_BUILT));
 		if (psStruct->status == SS_BUILT)
 		{

@@ -25,13 +25,6 @@ protected:
 		ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
 		ASSERT_EQ(apsFeatures.size(), 2u);
 	}
-	std::string read(const char *name) const
-	{
-		std::ifstream in(writeDir / name, std::ios::binary);
-		std::stringstream text;
-		text << in.rdbuf();
-		return text.str();
-	}
 	static void freeFeatures()
 	{
 		objmemFreeAllFeatures();

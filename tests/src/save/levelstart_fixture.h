@@ -16,8 +16,12 @@
 #include "src/multiplay/multiplay.h"
 #include "src/objects/objmem.h"
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <physfs.h>
+#include <sstream>
+#include <string>
 
 using namespace datatest;
 using nlohmann::json;
@@ -82,6 +86,14 @@ protected:
 		{
 			resumeGameTime();
 		}
+	}
+	// The whole of a file the test wrote through the write folder.
+	std::string read(const std::filesystem::path &path) const
+	{
+		std::ifstream in(writeDir / path, std::ios::binary);
+		std::stringstream text;
+		text << in.rdbuf();
+		return text.str();
 	}
 	static json place(const char *key, const char *name, int tileX, int tileY, int player)
 	{

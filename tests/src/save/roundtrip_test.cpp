@@ -51,13 +51,6 @@ protected:
 		aLevelName[0] = '\0';
 		LevelStartTest::TearDown();
 	}
-	std::string read(const fs::path &path) const
-	{
-		std::ifstream in(writeDir / path, std::ios::binary);
-		std::stringstream text;
-		text << in.rdbuf();
-		return text.str();
-	}
 	// The synchronised state the game goes on from, in list order.
 	static std::string stateDigest()
 	{

@@ -48,13 +48,6 @@ protected:
 		aLevelName[0] = '\0';
 		LevelStartTest::TearDown();
 	}
-	std::string read(const fs::path &path) const
-	{
-		std::ifstream in(writeDir / path, std::ios::binary);
-		std::stringstream text;
-		text << in.rdbuf();
-		return text.str();
-	}
 	json readJson(const fs::path &path) const { return json::parse(read(path)); }
 };
 

@@ -35,13 +35,6 @@ protected:
 		ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
 		game.maxPlayers = 2;
 	}
-	std::string read(const char *name) const
-	{
-		std::ifstream in(writeDir / name, std::ios::binary);
-		std::stringstream text;
-		text << in.rdbuf();
-		return text.str();
-	}
 	// Frees the buildings and the tiles they stand on, as a load's fresh map would have them.
 	static void freeStructures()
 	{
