@@ -141,6 +141,21 @@ void moveToRearm(DROID *psDroid)
 	}
 }
 
+// Flies to a free landing place near the pad; with none, the VTOL returns to base.
+static void flyNearPadOrGoHome(DROID *psDroid, Vector2i pos, const char *what)
+{
+	if (actionVTOLLandingPos(psDroid, &pos))
+	{
+		debug_logWithId(int(psDroid->id), __func__, "%s", what);
+		moveDroidToDirect(psDroid, pos.x, pos.y);
+	}
+	else
+	{
+		debug_logWithId(int(psDroid->id), __func__, "%s action failed!", what);
+		orderDroid(psDroid, DORDER_RTB, ModeImmediate);
+	}
+}
+
 void actionStartVtolRearm(DROID *psDroid, const DroidActionData *psAction)
 {
 	BASE_OBJECT *psPad = psAction->psObj;
@@ -154,17 +169,7 @@ void actionStartVtolRearm(DROID *psDroid, const DroidActionData *psAction)
 		psDroid->actionPos = {psPad->pos.x, psPad->pos.y};
 		psDroid->actionStarted = gameTime;
 		setDroidActionTarget(psDroid, psPad, 0);
-		Vector2i pos = psDroid->actionPos;
-		if (actionVTOLLandingPos(psDroid, &pos))
-		{
-			debug_logWithId(id, __func__, "move to rearm");
-			moveDroidToDirect(psDroid, pos.x, pos.y);
-		}
-		else
-		{
-			debug_logWithId(id, __func__, "move to rearm action failed!");
-			orderDroid(psDroid, DORDER_RTB, ModeImmediate);
-		}
+		flyNearPadOrGoHome(psDroid, psDroid->actionPos, "move to rearm");
 		break;
 	}
 	case DACTION_MOVETOREARMPOINT:
@@ -184,17 +189,7 @@ void actionStartVtolRearm(DROID *psDroid, const DroidActionData *psAction)
 		debug(LOG_NEVER, "Unit %d clearing rearm pad", id);
 		psDroid->action = DACTION_CLEARREARMPAD;
 		setDroidActionTarget(psDroid, psPad, 0);
-		Vector2i pos{psPad->pos.x, psPad->pos.y};
-		if (actionVTOLLandingPos(psDroid, &pos))
-		{
-			debug_logWithId(id, __func__, "move to clear rearm pad");
-			moveDroidToDirect(psDroid, pos.x, pos.y);
-		}
-		else
-		{
-			debug_logWithId(id, __func__, "clear rearm pad action failed!");
-			orderDroid(psDroid, DORDER_RTB, ModeImmediate);
-		}
+		flyNearPadOrGoHome(psDroid, Vector2i{psPad->pos.x, psPad->pos.y}, "move to clear rearm pad");
 		break;
 	}
 	default:
