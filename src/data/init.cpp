@@ -116,6 +116,9 @@ bool systemShutdown()
 	debug(LOG_MAIN, "shutting down CD audio");
 	debug(LOG_MAIN, "shutting down graphics subsystem");
 	levFreeAllDataSets();
+	// Worker threads left running would outlive the globals they wait on when the process exits.
+	fpathStopThreads();
+	mapReleaseAll();
 	modelShutdown();
 	debug(LOG_MAIN, "shutting down everything else");
 	frameShutDown();
@@ -265,6 +268,10 @@ bool stageTwoInitialise()
 	{
 		return false;
 	}
+	if (!fpathInitialise())
+	{
+		return false;
+	}
 	debug(LOG_MAIN, "stageTwoInitialise: done");
 	return true;
 }
@@ -272,6 +279,7 @@ bool stageTwoInitialise()
 bool stageTwoShutDown()
 {
 	debug(LOG_VX, "== stageTwoShutDown ==");
+	fpathStopThreads();
 	objmemFreeAllStructures();
 	objmemFreeAllDroids();
 	objmemFreeAllFeatures();
