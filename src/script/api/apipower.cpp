@@ -10,7 +10,7 @@
 #include "src/droid/projectile.h"
 #include "src/multiplay/gifts.h"
 #include "src/multiplay/multiplay.h"
-#include "src/multiplay/spectators.h"
+#include "src/multiplay/onlookers.h"
 #include "src/structure/unitlimits.h"
 
 #include <algorithm>

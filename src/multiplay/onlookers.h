@@ -3,6 +3,6 @@
 
 #include <cstdint>
 
-// Turns a player into a spectator, destroying its units and structures; whether it did. The two option flags of
+// Turns a player into an onlooker, destroying its units and structures; whether it did. The two option flags of
 // the full version (for players leaving by themselves) do not act yet.
 bool makePlayerSpectator(uint32_t player, bool removeAllStructs, bool quietly);

@@ -1,5 +1,5 @@
 // Players who leave the game to watch it.
-#include "src/multiplay/spectators.h"
+#include "src/multiplay/onlookers.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
