@@ -41,21 +41,34 @@ using QuadPipeline = gfx_api::pipeline_state_helper<
         gfx_api::vertex_attribute_description<0, gfx_api::vertex_attribute_type::floats2, 0>>>,
     std::tuple<gfx_api::texture_description<0, gfx_api::sampler_type::linear_clamp>>, SHADER_TEXRECT>;
 
+// The benchmark's window, none for the headless backend; false (the benchmark skipped) without a display.
+bool openWindow(benchmark::State &state, gfx_api::backend_type backend, SDL_Window *&window)
+{
+	window = nullptr;
+	if (backend == gfx_api::backend_type::backend_headless)
+		return true;
+	if (!getenv("DISPLAY") || !SDL_InitSubSystem(SDL_INIT_VIDEO))
+	{
+		state.SkipWithError("no display: run under xvfb-run -a");
+		return false;
+	}
+	vxSDLPreWindowCreate_InitOpenGLAttributes(false, false);
+	window = SDL_CreateWindow("renderer benchmark", 1024, 768,
+	                          backend == gfx_api::backend_type::backend_vk ? SDL_WINDOW_VULKAN : SDL_WINDOW_OPENGL);
+	if (!window)
+	{
+		state.SkipWithError("no window");
+		return false;
+	}
+	return true;
+}
+
 void BM_TexturedQuads(benchmark::State &state)
 {
 	const auto backend = static_cast<gfx_api::backend_type>(state.range(0));
 	SDL_Window *window = nullptr;
-	if (backend != gfx_api::backend_type::backend_headless)
-	{
-		if (!getenv("DISPLAY") || !SDL_InitSubSystem(SDL_INIT_VIDEO))
-		{
-			state.SkipWithError("no display: run under xvfb-run -a");
-			return;
-		}
-		vxSDLPreWindowCreate_InitOpenGLAttributes(false, false);
-		window = SDL_CreateWindow("renderer benchmark", 1024, 768,
-		                          backend == gfx_api::backend_type::backend_vk ? SDL_WINDOW_VULKAN : SDL_WINDOW_OPENGL);
-	}
+	if (!openWindow(state, backend, window))
+		return;
 	PHYSFS_init(nullptr);
 	PHYSFS_mount(VX_TEST_SOURCE_DIR "/data/base", nullptr, 1);
 	SDL_gfx_api_Impl_Factory factory(window, {});
@@ -119,16 +132,8 @@ void BM_ScreenOfText(benchmark::State &state)
 {
 	const auto backend = static_cast<gfx_api::backend_type>(state.range(0));
 	SDL_Window *window = nullptr;
-	if (backend != gfx_api::backend_type::backend_headless)
-	{
-		if (!getenv("DISPLAY") || !SDL_InitSubSystem(SDL_INIT_VIDEO))
-		{
-			state.SkipWithError("no display: run under xvfb-run -a");
-			return;
-		}
-		vxSDLPreWindowCreate_InitOpenGLAttributes(false, false);
-		window = SDL_CreateWindow("renderer benchmark", 1024, 768, SDL_WINDOW_OPENGL);
-	}
+	if (!openWindow(state, backend, window))
+		return;
 	PHYSFS_init(nullptr);
 	PHYSFS_permitSymbolicLinks(1);
 	PHYSFS_mount(VX_TEST_SOURCE_DIR "/data/base", nullptr, 1);
@@ -184,17 +189,14 @@ void BM_ScreenOfText(benchmark::State &state)
 // 1,000 textured, team-coloured models queued every frame and drawn by the model queue (one instanced draw).
 void BM_InstancedModels(benchmark::State &state)
 {
-	if (!getenv("DISPLAY") || !SDL_InitSubSystem(SDL_INIT_VIDEO))
-	{
-		state.SkipWithError("no display: run under xvfb-run -a");
+	SDL_Window *window = nullptr;
+	if (!openWindow(state, gfx_api::backend_type::backend_gl, window))
 		return;
-	}
-	vxSDLPreWindowCreate_InitOpenGLAttributes(false, false);
-	SDL_Window *window = SDL_CreateWindow("renderer benchmark", 1024, 768, SDL_WINDOW_OPENGL);
 	std::string files = (std::filesystem::temp_directory_path() / "vxbenchmodelXXXXXX").string();
-	if (!window || !mkdtemp(files.data()))
+	if (!mkdtemp(files.data()))
 	{
-		state.SkipWithError("no window");
+		state.SkipWithError("no scratch folder");
+		SDL_DestroyWindow(window);
 		return;
 	}
 	PHYSFS_init(nullptr);
