@@ -23,6 +23,7 @@
 #include "src/data/miscimd.h"
 #include "src/data/modding.h"
 #include "src/data/searchpath.h"
+#include "src/droid/cmddroid.h"
 #include "src/droid/difficulty.h"
 #include "src/main/configuration.h"
 #include "src/main/frontendstate.h"
@@ -264,6 +265,7 @@ bool stageTwoInitialise()
 		}
 	}
 	applyDifficultyForGame();
+	cmdDroidResetDesignators();
 	if (!initialiseScriptEngine())
 	{
 		return false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "droid/cmddroid.h"
 #include "droid/difficulty.h"
 #include "droid/projectile.h"
 #include "lib/framework/debug.h"
@@ -13,6 +14,7 @@
 #include "objects/droidlife.h"
 #include "objects/experience.h"
 #include "objects/feature.h"
+#include "objects/group.h"
 #include "objects/objexternal.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
@@ -194,24 +196,45 @@ int32_t objectDamageDispatch(PROJECTILE *psProj, BASE_OBJECT *psObj, unsigned da
 	{
 		multiStatsCountKill(psObj, int(psAttacker->player));
 	}
-	if (psAttacker == nullptr || psAttacker->type != OBJ_DROID || psAttacker->died != 0 ||
-	    (psProj->psTarget && psProj->psTarget->type == OBJ_FEATURE) || psObj->player == psAttacker->player)
+	if (psAttacker == nullptr || (psAttacker->type != OBJ_DROID && psAttacker->type != OBJ_STRUCTURE) ||
+	    psAttacker->died != 0 || (psProj->psTarget && psProj->psTarget->type == OBJ_FEATURE) ||
+	    psObj->player == psAttacker->player)
 	{
 		return relative;
 	}
+	const int64_t inc = int64_t(std::abs(relative)) * projGetExperienceModifier(psAttacker->player) / 100;
+	if (inc >= 137625)
+	{
+		ASSERT(false, "Experience increase out of range");
+	}
+	if (psAttacker->type == OBJ_STRUCTURE)
+	{
+		// A structure's shot at what the designator attacks counts for the designator.
+		DROID *psDesignator = psAttacker->player < MAX_PLAYERS ? cmdDroidDesignatorOf(psAttacker->player) : nullptr;
+		if (inc < 137625 && psDesignator != nullptr && psDesignator->action == DACTION_ATTACK &&
+		    psDesignator->psActionTarget[0] == psProj->psTarget)
+		{
+			droidIncreaseExperience(psDesignator, uint32_t(inc));
+			if (relative < 0)
+			{
+				++psDesignator->kills;
+			}
+		}
+		return relative;
+	}
 	DROID *psDroid = static_cast<DROID *>(psAttacker);
-	const int64_t inc = int64_t(std::abs(relative)) * projGetExperienceModifier(psDroid->player) / 100;
 	if (inc < 137625)
 	{
 		droidIncreaseExperience(psDroid, uint32_t(inc));
-	}
-	else
-	{
-		ASSERT(false, "Experience increase out of range");
+		cmdDroidUpdateExperience(psDroid, uint32_t(inc));
 	}
 	if (relative < 0)
 	{
 		++psDroid->kills;
+		if (hasCommander(psDroid))
+		{
+			++psDroid->psGroup->psCommander->kills;
+		}
 	}
 	return relative;
 }

@@ -3,6 +3,7 @@
 
 #include "droid/action.h"
 #include "droid/ai.h"
+#include "droid/order.h"
 #include "droid/orderlist.h"
 #include "droid/repair.h"
 #include "droid/secondary.h"
@@ -16,6 +17,7 @@
 #include "objects/droidlife.h"
 #include "objects/droidwork.h"
 #include "objects/experience.h"
+#include "objects/group.h"
 #include "src/multiplay/multiplay.h"
 #include "structure/linebuild.h"
 #include "structure/structuredef.h"
@@ -420,6 +422,24 @@ void updateLineBuild(DROID *psDroid)
 	actionDroid(psDroid, DACTION_BUILD, uint32_t(psDroid->order.pos.x), uint32_t(psDroid->order.pos.y));
 }
 
+// A led unit joins its commander's attack and keeps guarding the commander.
+void followCommander(DROID *psDroid)
+{
+	DROID *psCommander = psDroid->psGroup->psCommander;
+	BASE_OBJECT *psTarget = psCommander->psActionTarget[0];
+	if (psCommander->action == DACTION_ATTACK && psTarget != nullptr && psTarget->died == 0 &&
+	    psDroid->action != DACTION_MOVE &&
+	    !((psDroid->action == DACTION_ATTACK || psDroid->action == DACTION_MOVETOATTACK) &&
+	      psDroid->psActionTarget[0] == psTarget))
+	{
+		actionDroid(psDroid, DACTION_ATTACK, psTarget);
+	}
+	if (psDroid->order.type != DORDER_GUARD || psDroid->order.psObj != psCommander)
+	{
+		orderDroidObj(psDroid, DORDER_GUARD, psCommander, ModeImmediate);
+	}
+}
+
 void updateGuard(DROID *psDroid)
 {
 	if (orderDroidList(psDroid))
@@ -454,9 +474,9 @@ void updateGuard(DROID *psDroid)
 	{
 		orderKeepGuardPosition(psDroid, radius);
 	}
-	if (hasCommander(psDroid))
+	if (hasCommander(psDroid) && psDroid->numWeaps > 0)
 	{
-		VX_NOT_BUILT_YET("guarding a commander");
+		followCommander(psDroid);
 	}
 	tryStartHelpAction(psDroid);
 }

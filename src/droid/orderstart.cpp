@@ -1,5 +1,6 @@
 // Starting an order: which orders a unit may take and the first action each one starts.
 #include "droid/action.h"
+#include "droid/cmddroid.h"
 #include "droid/move.h"
 #include "droid/order.h"
 #include "droid/orderlist.h"
@@ -16,6 +17,7 @@
 #include "objects/droid.h"
 #include "objects/droidwork.h"
 #include "objects/experience.h"
+#include "objects/group.h"
 #include "objects/objmem.h"
 #include "objects/selection.h"
 #include "src/multiplay/multiplay.h"
@@ -247,12 +249,51 @@ STRUCTURE *recycleSite(const DROID *psDroid)
 	}
 	return psBest;
 }
+// The commander's own order goes to its group first; the order it keeps for itself may change.
+void handOrderToGroup(DROID *psCommander, DroidOrderInfo &order)
+{
+	switch (order.type)
+	{
+	case DORDER_ATTACK:
+	{
+		DroidOrderInfo groupOrder = order;
+		groupOrder.type = DORDER_ATTACKTARGET;
+		orderCmdGroupBase(psCommander->psGroup, &groupOrder);
+		break;
+	}
+	case DORDER_RTR:
+	case DORDER_RECYCLE:
+	case DORDER_GUARD:
+		break;
+	default:
+		orderCmdGroupBase(psCommander->psGroup, &order);
+		if (order.type == DORDER_RECOVER && psCommander->psGroup->getNumMembers() > 0)
+		{
+			order = DroidOrderInfo(); // the group recovers, the commander does not
+		}
+		break;
+	}
+}
+
+void joinCommander(DROID *psDroid, const DroidOrderInfo &order)
+{
+	if (psDroid->isTransporter())
+	{
+		debug(LOG_ERROR, "Sorry, transports cannot be assigned to commanders.");
+		psDroid->order = DroidOrderInfo();
+		return;
+	}
+	ASSERT_OR_RETURN(, order.psObj != nullptr, "Can't command a NULL");
+	// An order from the network may name any object; cmdDroidAddDroid refuses units that are not commanders.
+	ASSERT_OR_RETURN(, order.psObj->type == OBJ_DROID && order.psObj->died == 0, "Can only join a live commander");
+	cmdDroidAddDroid(static_cast<DROID *>(order.psObj), psDroid);
+}
 } // namespace
 
 void orderDroidBase(DROID *psDroid, const DroidOrderInfo *psOrder)
 {
 	ASSERT_OR_RETURN(, psDroid != nullptr && psOrder != nullptr, "Invalid unit or order pointer");
-	const DroidOrderInfo &order = *psOrder;
+	DroidOrderInfo order = *psOrder;
 	syncDebugDroid(psDroid, '-');
 	syncLogLine(__func__, "%d ordered %s", int(psDroid->id), getDroidOrderName(order.type));
 	debug_logWithId(int(psDroid->id), __func__, "base set order to %s (was %s)", getDroidOrderName(order.type),
@@ -273,6 +314,10 @@ void orderDroidBase(DROID *psDroid, const DroidOrderInfo *psOrder)
 		psDroid->secondaryOrder &= ~(SECSTATE_RECYCLE | 0x780000u);
 		psDroid->secondaryOrderPending &= ~(SECSTATE_RECYCLE | 0x780000u);
 		debug_logWithId(int(psDroid->id), __func__, "secondary order reset due to primary order set");
+	}
+	if (psDroid->droidType == DROID_COMMAND && psDroid->psGroup != nullptr && psDroid->psGroup->type == GT_COMMANDER)
+	{
+		handOrderToGroup(psDroid, order);
 	}
 
 	switch (order.type)
@@ -495,7 +540,8 @@ void orderDroidBase(DROID *psDroid, const DroidOrderInfo *psOrder)
 		}
 		else if (order.psObj != nullptr)
 		{
-			goToRepairFacility(psDroid, DORDER_RTR_SPECIFIED, order.psObj, "RTR_SPECIFIED: Go to repair facility at (%d, %d)!");
+			goToRepairFacility(psDroid, DORDER_RTR_SPECIFIED, order.psObj,
+			                   "RTR_SPECIFIED: Go to repair facility at (%d, %d)!");
 		}
 		break;
 	case DORDER_REARM:
@@ -506,9 +552,11 @@ void orderDroidBase(DROID *psDroid, const DroidOrderInfo *psOrder)
 			assignVTOLPad(psDroid, static_cast<STRUCTURE *>(order.psObj));
 		}
 		break;
-	case DORDER_DISEMBARK:
 	case DORDER_COMMANDERSUPPORT:
-		VX_NOT_BUILT_YET("orderDroidBase for disembark and commander orders");
+		joinCommander(psDroid, order);
+		break;
+	case DORDER_DISEMBARK:
+		VX_NOT_BUILT_YET("orderDroidBase for disembark");
 		break;
 	default:
 		ASSERT(false, "orderUnitBase: unknown order");

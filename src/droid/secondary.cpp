@@ -1,5 +1,6 @@
 // The secondary-order word: reading and changing it, and the damage check that sends units for repair.
 #include "droid/secondary.h"
+#include "droid/cmddroid.h"
 
 #include <algorithm>
 #include <utility>
@@ -48,7 +49,9 @@ SECONDARY_STATE secondaryQueryState(const DROID *psDroid, SECONDARY_ORDER sec, O
 	case SECORDER_RETURN_TO_LOC:
 		return word & 0x380000;
 	case SECORDER_FIRE_DESIGNATOR:
-		return 0;
+		return psDroid->player < MAX_PLAYERS && cmdDroidDesignatorOf(psDroid->player) == psDroid
+		           ? uint32_t(SECSTATE_FIRE_DESIGNATOR)
+		           : 0u;
 	case SECORDER_CIRCLE:
 		return word & SECSTATE_CIRCLE;
 	case SECORDER_ACCEPT_RETREAT:
@@ -119,7 +122,7 @@ uint32_t expectedWord(DROID *psDroid, SECONDARY_ORDER sec, SECONDARY_STATE state
 		{
 			return word;
 		}
-		const uint32_t mask = sec == SECORDER_ASSIGN_PRODUCTION         ? 0x3E00u
+		const uint32_t mask = sec == SECORDER_ASSIGN_PRODUCTION          ? 0x3E00u
 		                      : sec == SECORDER_ASSIGN_CYBORG_PRODUCTION ? 0x7C000u
 		                                                                 : 0x1F000000u;
 		return (word & ~mask) | (state & PRODUCTION_BITS);
@@ -227,13 +230,16 @@ void assignProduction(DROID *psDroid, SECONDARY_ORDER sec, SECONDARY_STATE state
 	{
 		return;
 	}
-	const uint32_t groupMask = sec == SECORDER_ASSIGN_PRODUCTION         ? 0x3E00u
+	const uint32_t groupMask = sec == SECORDER_ASSIGN_PRODUCTION          ? 0x3E00u
 	                           : sec == SECORDER_ASSIGN_CYBORG_PRODUCTION ? 0x7C000u
 	                                                                      : 0x1F000000u;
 	for (STRUCTURE *psStruct : apsStructLists[psDroid->player])
 	{
 		const STRUCTURE_TYPE kind = psStruct->pStructureType ? psStruct->pStructureType->type : REF_GENERIC;
-		const unsigned base = kind == REF_FACTORY ? 9 : kind == REF_CYBORG_FACTORY ? 14 : kind == REF_VTOL_FACTORY ? 24 : 0;
+		const unsigned base = kind == REF_FACTORY          ? 9
+		                      : kind == REF_CYBORG_FACTORY ? 14
+		                      : kind == REF_VTOL_FACTORY   ? 24
+		                                                   : 0;
 		if (base == 0 || psStruct->pFunctionality == nullptr ||
 		    psStruct->pFunctionality->factory.psAssemblyPoint == nullptr)
 		{
@@ -430,7 +436,14 @@ bool secondarySetState(DROID *psDroid, SECONDARY_ORDER sec, SECONDARY_STATE stat
 			result = returnImmediately(psDroid, state, word);
 			break;
 		case SECORDER_FIRE_DESIGNATOR:
-			VX_NOT_BUILT_YET("fire designator");
+			if ((state & SECSTATE_FIRE_DESIGNATOR) != 0)
+			{
+				cmdDroidSetDesignator(psDroid);
+			}
+			else if (psDroid->player < MAX_PLAYERS && cmdDroidDesignatorOf(psDroid->player) == psDroid)
+			{
+				cmdDroidClearDesignator(psDroid->player);
+			}
 			break;
 		case SECORDER_CIRCLE:
 			word = replaceBits(word, SECSTATE_CIRCLE, (state & SECSTATE_CIRCLE) != 0 ? uint32_t(SECSTATE_CIRCLE) : 0u);
@@ -492,8 +505,8 @@ void secondaryCheckDamageLevel(DROID *psDroid)
 	const RtrChoice choice = chooseRepairPoint(psDroid);
 	if (choice.type == RTR_TYPE_FACILITY || choice.type == RTR_TYPE_DROID)
 	{
-		ASSERT(choice.psObj != nullptr, choice.type == RTR_TYPE_FACILITY ? "RTR_FACILITY but target is null"
-		                                                                 : "RTR_DROID but target is null");
+		ASSERT(choice.psObj != nullptr,
+		       choice.type == RTR_TYPE_FACILITY ? "RTR_FACILITY but target is null" : "RTR_DROID but target is null");
 		if (choice.psObj != nullptr)
 		{
 			orderDroidObj(psDroid, DORDER_RTR, choice.psObj, ModeQueue);
@@ -507,8 +520,10 @@ void secondaryCheckDamageLevel(DROID *psDroid)
 void secondarySetAverageGroupState(unsigned player, unsigned group)
 {
 	ASSERT_OR_RETURN(, player < MAX_PLAYERS, "Invalid player: %u", player);
-	static const std::pair<SECONDARY_ORDER, uint32_t> orders[] = {
-	    {SECORDER_ATTACK_RANGE, 0x3}, {SECORDER_REPAIR_LEVEL, 0xC}, {SECORDER_ATTACK_LEVEL, 0x30}, {SECORDER_HALT, 0xC0}};
+	static const std::pair<SECONDARY_ORDER, uint32_t> orders[] = {{SECORDER_ATTACK_RANGE, 0x3},
+	                                                              {SECORDER_REPAIR_LEVEL, 0xC},
+	                                                              {SECORDER_ATTACK_LEVEL, 0x30},
+	                                                              {SECORDER_HALT, 0xC0}};
 	for (const auto &[sec, mask] : orders)
 	{
 		std::vector<std::pair<uint32_t, unsigned>> counts; // value, count; in the order first met

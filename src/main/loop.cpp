@@ -22,6 +22,7 @@
 #include "map/mapqueries.h"
 #include "map/objectgrid.h"
 #include "map/visibility.h"
+#include "droid/cmddroid.h"
 #include "droid/projectile.h"
 #include "lib/sound/mixer.h"
 #include "src/comms/console.h"
@@ -152,11 +153,12 @@ void gameStateUpdate()
 	NETflush();
 	if (!paused && !scriptPaused)
 		updateScripts();
-	// Commanders, mission units, structures and projectiles join this order as their subsystems arrive.
+	// Mission units join this order as their subsystem arrives.
 	visUpdateLevelStep();
 	gridReset(); // units find their neighbours where everything stood at the start of the tick
 	visibilityTick();
 	mapUpdate();
+	cmdDroidUpdate();
 	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
 	{
 		updatePlayerPower(player, 1);

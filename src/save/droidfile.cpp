@@ -3,8 +3,8 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/jsonvariant.h"
-#include "lib/framework/notbuilt.h"
 #include "src/droid/action.h"
+#include "src/droid/cmddroid.h"
 #include "src/droid/orderdef.h"
 #include "src/map/formation.h"
 #include "src/map/mapgrid.h"
@@ -660,7 +660,7 @@ void loadSaveDroidPointers(const char *fileName, PerPlayerDroidLists &lists)
 			BASE_OBJECT *commander =
 			    commanderId >= 0 ? getBaseObjFromData(unsigned(commanderId), psDroid->player, OBJ_DROID) : nullptr;
 			ASSERT(commander != nullptr, "Failed to find droid commander");
-			VX_NOT_BUILT_YET("cmdDroidAddDroid");
+			cmdDroidAddDroid(static_cast<DROID *>(commander), psDroid);
 		}
 		getIniDroidOrder(record, "order", psDroid->order);
 	}

@@ -6,6 +6,8 @@
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/syncdebug.h"
+#include "src/droid/cmddroid.h"
+#include "src/droid/combat.h"
 #include "src/droid/order.h"
 #include "src/droid/orderdef.h"
 #include "src/main/loop.h"
@@ -16,6 +18,7 @@
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidlife.h"
+#include "src/objects/group.h"
 #include "src/objects/objmem.h"
 #include "src/objects/unitstats.h"
 #include "src/script/scriptevents.h"
@@ -94,8 +97,22 @@ bool factoryCommanderGroupFull(const STRUCTURE *psStructure)
 	{
 		return false;
 	}
-	// Commander group sizes are not kept yet, so a commander's group never counts as full.
-	return false;
+	// Units that will not join the group (indirect fire, VTOLs) never wait for room in it.
+	const DROID_TEMPLATE *psTemplate = factory.psSubject;
+	const DROID_TYPE kind = psTemplate->droidType;
+	if ((kind == DROID_WEAPON || kind == DROID_CYBORG || kind == DROID_CYB_SUPER) &&
+	    (psTemplate->asWeaps[0] >= asWeaponStats.size() || !proj_Direct(&asWeaponStats[psTemplate->asWeaps[0]])))
+	{
+		return false;
+	}
+	const PROPULSION_STATS *psPropulsion = psTemplate->getPropulsionStats();
+	if (psPropulsion != nullptr && psPropulsion->propulsionType == PROPULSION_TYPE_LIFT)
+	{
+		return false;
+	}
+	const DROID *psCommander = factory.psCommander;
+	const unsigned members = psCommander->psGroup != nullptr ? psCommander->psGroup->getNumMembers() : 0;
+	return members >= cmdDroidGroupLimit(psCommander);
 }
 
 void limitMessage(const STRUCTURE *psStructure, const char *text)

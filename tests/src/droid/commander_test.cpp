@@ -1,0 +1,251 @@
+// Commanders on a small battlefield: the group takes the commander's orders, its size is limited by rank, and it
+// is released when the commander dies; the player's fire designator.
+#include "battleworld.h"
+
+#include "droid/cmddroid.h"
+#include "droid/order.h"
+#include "droid/orderlist.h"
+#include "droid/secondary.h"
+#include "objects/droidlife.h"
+#include "objects/experience.h"
+#include "tests/framework/log_capture.h"
+
+namespace
+{
+class Commanders : public Battle
+{
+protected:
+	void SetUp() override
+	{
+		Battle::SetUp();
+		armGun(10, 0, 0);
+		cmdDroidResetDesignators();
+		setLimit(6, 0);
+	}
+
+	static void setLimit(int32_t base, int32_t perRank)
+	{
+		for (BRAIN_STATS &brain : asBrainStats)
+		{
+			for (BrainUpgrade &up : brain.upgrade)
+			{
+				up.maxDroids = base;
+				up.maxDroidsMult = perRank;
+			}
+		}
+	}
+
+	DROID *commanderAt(int32_t tx, int32_t ty, unsigned player = 0)
+	{
+		DROID *d =
+		    build(R"({"type": "DROID_COMMAND", "body": "Light", "propulsion": "Wheels", "brain": "Cmd"})", player);
+		d->pos = {world_coord(tx) + 64, world_coord(ty) + 64, 0};
+		return d;
+	}
+
+	DROID *sensorAt(int32_t tx, int32_t ty)
+	{
+		DROID *d = build(R"({"type": "SENSOR", "body": "Light", "propulsion": "Wheels", "sensor": "Mast"})", 0);
+		d->pos = {world_coord(tx) + 64, world_coord(ty) + 64, 0};
+		return d;
+	}
+
+	static bool leads(const DROID *commander, const DROID *unit)
+	{
+		return hasCommander(unit) && unit->psGroup->psCommander == commander;
+	}
+};
+} // namespace
+
+TEST_F(Commanders, JoiningUnitTakesTheCommandersStatesAndGuardsIt)
+{
+	DROID *cmd = commanderAt(10, 10);
+	secondarySetState(cmd, SECORDER_HALT, SECSTATE_HALT_PURSUE, ModeImmediate);
+	DROID *tank = unitAt(12, 10, 0, true);
+	tank->group = 3;
+	orderDroidObj(tank, DORDER_COMMANDERSUPPORT, cmd, ModeImmediate);
+	EXPECT_TRUE(leads(cmd, tank));
+	EXPECT_EQ(tank->group, 255);
+	EXPECT_EQ(tank->order.type, DORDER_GUARD);
+	EXPECT_EQ(tank->order.psObj, cmd);
+	EXPECT_EQ(secondaryQueryState(tank, SECORDER_HALT, ModeImmediate), SECSTATE_HALT_PURSUE);
+	EXPECT_EQ(cmd->psGroup->getNumMembers(), 1u);
+}
+
+TEST_F(Commanders, GroupLimitRefusesTheNextUnitUntilTheCommanderIsPromoted)
+{
+	setLimit(2, 1);
+	DROID *cmd = commanderAt(10, 10);
+	std::vector<DROID *> tanks;
+	for (int i = 0; i < 4; ++i)
+	{
+		tanks.push_back(unitAt(12 + i, 12, 0, true));
+		tanks.back()->group = 5;
+	}
+	EXPECT_EQ(cmdDroidGroupLimit(cmd), 2u);
+	EXPECT_TRUE(cmdDroidAddDroid(cmd, tanks[0]));
+	EXPECT_TRUE(cmdDroidAddDroid(cmd, tanks[1]));
+	EXPECT_FALSE(cmdDroidAddDroid(cmd, tanks[2]));
+	EXPECT_FALSE(leads(cmd, tanks[2]));
+	EXPECT_EQ(tanks[2]->group, 5) << "a refused unit stays in its numbered group";
+	EXPECT_NE(tanks[2]->order.type, DORDER_GUARD);
+
+	cmd->experience = 4 * 65536; // rank 1: one more place
+	EXPECT_EQ(cmdDroidGroupLimit(cmd), 3u);
+	EXPECT_TRUE(cmdDroidAddDroid(cmd, tanks[2]));
+	EXPECT_FALSE(cmdDroidAddDroid(cmd, tanks[3]));
+	EXPECT_EQ(cmd->psGroup->getNumMembers(), 3u);
+}
+
+TEST_F(Commanders, OnlyACommanderOfTheUnitsOwnPlayerLeadsIt)
+{
+	DROID *mine = commanderAt(10, 10);
+	DROID *theirs = commanderAt(20, 20, 1);
+	DROID *tank = unitAt(12, 10, 0, true);
+	DROID *other = unitAt(14, 10, 0, true);
+	LogCapture log;
+	EXPECT_FALSE(cmdDroidAddDroid(theirs, tank));
+	EXPECT_FALSE(cmdDroidAddDroid(other, tank));
+	EXPECT_FALSE(cmdDroidAddDroid(mine, commanderAt(11, 11)));
+	orderDroidObj(tank, DORDER_COMMANDERSUPPORT, other, ModeImmediate); // as a message naming a tank would
+	EXPECT_FALSE(hasCommander(tank));
+	EXPECT_TRUE(mine->psGroup == nullptr || mine->psGroup->getNumMembers() == 0);
+}
+
+TEST_F(Commanders, CommanderPassesAMoveToItsGroupAndTheyAllArrive)
+{
+	DROID *cmd = commanderAt(5, 5);
+	DROID *a = unitAt(6, 5, 0, true);
+	DROID *b = unitAt(5, 6, 0, true);
+	ASSERT_TRUE(cmdDroidAddDroid(cmd, a));
+	ASSERT_TRUE(cmdDroidAddDroid(cmd, b));
+	orderDroidLoc(cmd, DORDER_MOVE, world_coord(20) + 64, world_coord(20) + 64, ModeImmediate);
+	for (DROID *d : {a, b})
+	{
+		EXPECT_EQ(d->order.type, DORDER_MOVE);
+		EXPECT_EQ(d->order.pos, cmd->order.pos);
+	}
+	for (int i = 0; i < 600 && (cmd->action != DACTION_NONE || a->action != DACTION_NONE || b->action != DACTION_NONE);
+	     ++i)
+	{
+		tick();
+	}
+	for (DROID *d : {cmd, a, b})
+	{
+		EXPECT_LT(std::abs(d->pos.x - (world_coord(20) + 64)), 3 * TILE_UNITS) << d->id;
+		EXPECT_LT(std::abs(d->pos.y - (world_coord(20) + 64)), 3 * TILE_UNITS) << d->id;
+	}
+	// Idle again, the group goes back to guarding its commander.
+	tick();
+	EXPECT_TRUE(leads(cmd, a));
+	EXPECT_EQ(a->order.type, DORDER_GUARD);
+	EXPECT_EQ(a->order.psObj, cmd);
+}
+
+TEST_F(Commanders, GroupAttackGoesToWhoCanHitTheTargetAndSensorsObserveIt)
+{
+	DROID *cmd = commanderAt(10, 10);
+	DROID *gunner = unitAt(11, 10, 0, true);
+	DROID *antiAir = unitAt(10, 11, 0, true);
+	DROID *sensor = sensorAt(9, 10);
+	DROID *retreating = unitAt(9, 9, 0, true);
+	for (DROID *d : {gunner, antiAir, sensor, retreating})
+	{
+		ASSERT_TRUE(cmdDroidAddDroid(cmd, d));
+	}
+	asWeaponStats[weaponIndex("Bomb")].targetLayers = 2; // air only
+	antiAir->asWeaps[0].nStat = weaponIndex("Bomb");
+	retreating->order.type = DORDER_RTR;
+	DROID *enemy = unitAt(13, 10, 1, false);
+
+	orderDroidObj(cmd, DORDER_ATTACK, enemy, ModeImmediate);
+	// Guarding members keep their order and attack; the commander itself has no weapon to take it.
+	EXPECT_EQ(gunner->order.type, DORDER_GUARD);
+	EXPECT_EQ(gunner->action, DACTION_ATTACK);
+	EXPECT_EQ(gunner->psActionTarget[0], enemy);
+	EXPECT_NE(antiAir->action, DACTION_ATTACK);
+	EXPECT_EQ(sensor->order.type, DORDER_OBSERVE);
+	EXPECT_EQ(sensor->order.psObj, enemy);
+	EXPECT_EQ(retreating->order.type, DORDER_RTR);
+}
+
+TEST_F(Commanders, GroupIsReleasedWhenTheCommanderDies)
+{
+	DROID *cmd = commanderAt(10, 10);
+	DROID *a = unitAt(11, 10, 0, true);
+	DROID *b = unitAt(10, 11, 0, true);
+	ASSERT_TRUE(cmdDroidAddDroid(cmd, a));
+	ASSERT_TRUE(cmdDroidAddDroid(cmd, b));
+	cmdDroidSetDesignator(cmd);
+	ASSERT_EQ(cmdDroidDesignatorOf(0), cmd);
+	destroyDroid(cmd, gameTime);
+	for (DROID *d : {a, b})
+	{
+		EXPECT_FALSE(hasCommander(d));
+		EXPECT_EQ(cmdGetCommanderLevel(d), 0u);
+	}
+	for (int i = 0; i < 5; ++i)
+	{
+		cmdDroidUpdate();
+		tick();
+		objmemProcessDestroyedList();
+	}
+	EXPECT_EQ(cmdDroidDesignatorOf(0), nullptr);
+	for (DROID *d : {a, b})
+	{
+		EXPECT_NE(d->order.psObj, static_cast<BASE_OBJECT *>(cmd));
+		EXPECT_EQ(d->died, 0u);
+	}
+}
+
+TEST_F(Commanders, DesignatorIsSetAndClearedThroughTheSecondaryOrder)
+{
+	DROID *cmd = commanderAt(10, 10);
+	DROID *tank = unitAt(12, 10, 0, true);
+	secondarySetState(tank, SECORDER_FIRE_DESIGNATOR, SECSTATE_FIRE_DESIGNATOR, ModeImmediate);
+	EXPECT_EQ(cmdDroidDesignatorOf(0), nullptr) << "only commanders designate";
+	secondarySetState(cmd, SECORDER_FIRE_DESIGNATOR, SECSTATE_FIRE_DESIGNATOR, ModeImmediate);
+	EXPECT_EQ(cmdDroidDesignatorOf(0), cmd);
+	EXPECT_EQ(secondaryQueryState(cmd, SECORDER_FIRE_DESIGNATOR, ModeImmediate), uint32_t(SECSTATE_FIRE_DESIGNATOR));
+	EXPECT_EQ(cmdDroidDesignatorOf(1), nullptr);
+	secondarySetState(cmd, SECORDER_FIRE_DESIGNATOR, 0, ModeImmediate);
+	EXPECT_EQ(cmdDroidDesignatorOf(0), nullptr);
+}
+
+TEST_F(Commanders, IndexCountsTheOwnCommandersWithSmallerIds)
+{
+	std::vector<DROID *> cmds = {commanderAt(3, 3), commanderAt(5, 5), commanderAt(7, 7)};
+	commanderAt(9, 9, 1); // another player's does not count
+	std::vector<uint32_t> ids;
+	for (DROID *c : cmds)
+	{
+		ids.push_back(c->id);
+	}
+	for (DROID *c : cmds)
+	{
+		const unsigned smaller =
+		    unsigned(std::count_if(ids.begin(), ids.end(), [&](uint32_t id) { return id < c->id; }));
+		EXPECT_EQ(cmdDroidIndexOf(c), smaller + 1);
+	}
+	EXPECT_EQ(cmdDroidIndexOf(unitAt(2, 2, 0, true)), 0u);
+}
+
+TEST_F(Commanders, CommanderShareOfExperienceNeedsTheShooterInRange)
+{
+	DROID *cmd = commanderAt(10, 10);
+	DROID *tank = unitAt(11, 10, 0, true);
+	ASSERT_TRUE(cmdDroidAddDroid(cmd, tank));
+	for (BRAIN_STATS &brain : asBrainStats)
+	{
+		brain.cmdExpRange = {1024};
+	}
+	cmdDroidUpdateExperience(tank, 1000);
+	EXPECT_EQ(cmd->experience, 1000u);
+	tank->pos.x += 2048;
+	cmdDroidUpdateExperience(tank, 1000);
+	EXPECT_EQ(cmd->experience, 1000u) << "out of command range";
+	tank->pos.x -= 2048;
+	cmd->experience = UINT32_MAX - 10;
+	cmdDroidUpdateExperience(tank, 1000);
+	EXPECT_EQ(cmd->experience, UINT32_MAX) << "the share stops short of overflowing";
+}
