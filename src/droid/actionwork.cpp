@@ -6,6 +6,7 @@
 #include "droid/move.h"
 #include "droid/order.h"
 #include "droid/secondary.h"
+#include "droid/transport.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
@@ -721,7 +722,7 @@ bool actionUpdateWork(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 	case DACTION_TRANSPORTOUT:
 	case DACTION_TRANSPORTIN:
 	case DACTION_TRANSPORTWAITTOFLYIN:
-		VX_NOT_BUILT_YET("transporter flights");
+		actionUpdateTransport(psDroid);
 		return true;
 	default:
 		ASSERT(false, "unknown action");

@@ -7,6 +7,7 @@
 #include "droid/orderlist.h"
 #include "droid/repair.h"
 #include "droid/secondary.h"
+#include "droid/transport.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
@@ -693,7 +694,10 @@ bool orderUpdateDroid(DROID *psDroid)
 	case DORDER_TRANSPORTOUT:
 	case DORDER_TRANSPORTIN:
 	case DORDER_TRANSPORTRETURN:
-		VX_NOT_BUILT_YET("transport order steps");
+		if (!orderUpdateTransport(psDroid))
+		{
+			return false;
+		}
 		break;
 	default:
 		ASSERT(false, "orderUpdateUnit: unknown order");

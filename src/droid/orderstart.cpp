@@ -6,6 +6,7 @@
 #include "droid/orderlist.h"
 #include "droid/repair.h"
 #include "droid/secondary.h"
+#include "droid/transport.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
@@ -556,7 +557,7 @@ void orderDroidBase(DROID *psDroid, const DroidOrderInfo *psOrder)
 		joinCommander(psDroid, order);
 		break;
 	case DORDER_DISEMBARK:
-		VX_NOT_BUILT_YET("orderDroidBase for disembark");
+		orderStartDisembark(psDroid, order);
 		break;
 	default:
 		ASSERT(false, "orderUnitBase: unknown order");

@@ -32,6 +32,7 @@
 #include "src/mission/gamestory.h"
 #include "src/mission/gamestatetable.h"
 #include "src/mission/missionlists.h"
+#include "src/mission/transporter.h"
 #include "src/multiplay/dispatcher.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multiplay.h"
@@ -163,6 +164,7 @@ void gameStateUpdate()
 	{
 		updatePlayerPower(player, 1);
 		updateEachOf(apsDroidLists[player], droidUpdate);
+		updateEachOf(mission.apsDroidLists[player], missionDroidUpdate);
 	}
 	updateAllStructures();
 	projUpdateAll();

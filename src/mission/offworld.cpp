@@ -101,6 +101,14 @@ void missionSetTransporterExit(int iPlayer, int32_t x, int32_t y)
 	points.exitY = uint16_t(insideScroll(y, scrollMinY, scrollMaxY, __func__, 'y'));
 }
 
+void missionGetTransporterEntry(int iPlayer, int32_t *pX, int32_t *pY)
+{
+	ASSERT_OR_RETURN(, iPlayer >= 0 && iPlayer < MAX_PLAYERS, "missionGetTransporterEntry: player %i too high",
+	                 iPlayer);
+	*pX = transporterPoints[size_t(iPlayer)].entryX;
+	*pY = transporterPoints[size_t(iPlayer)].entryY;
+}
+
 void missionGetTransporterExit(int iPlayer, int32_t *pX, int32_t *pY)
 {
 	ASSERT_OR_RETURN(, iPlayer >= 0 && iPlayer < MAX_PLAYERS, "missionGetTransporterExit: player %i too high", iPlayer);

@@ -24,6 +24,8 @@ bool withinLandingZone(uint32_t x, uint32_t y);
 // Tile positions where the player's transporters come in and leave; kept inside the scroll limits.
 void missionSetTransporterEntry(int iPlayer, int32_t x, int32_t y);
 void missionSetTransporterExit(int iPlayer, int32_t x, int32_t y);
+// The entry in tiles; left unchanged for a player out of range.
+void missionGetTransporterEntry(int iPlayer, int32_t *pX, int32_t *pY);
 // The exit in world units; left unchanged for a player out of range.
 void missionGetTransporterExit(int iPlayer, int32_t *pX, int32_t *pY);
 // When the current reinforcement interval started (game time, ms).
