@@ -120,6 +120,12 @@ bool fillSaveGameData(SAVE_GAME &record)
 	record.bPlayerHasWon = hasPlayerWon() ? 1 : 0;
 	record.bPlayerHasLost = hasPlayerLost() ? 1 : 0;
 	record.missionCheatTime = int32_t(mission.cheatTime);
+	fillSaveGameSettings(record);
+	return true;
+}
+
+void fillSaveGameSettings(SAVE_GAME &record)
+{
 	record.multiType = int32_t(game.type);
 	record.multiMapName = cut(game.map, MULTIPLAY_NAME_SIZE);
 	record.multiMaxPlayers = game.maxPlayers;
@@ -132,7 +138,6 @@ bool fillSaveGameData(SAVE_GAME &record)
 	record.savePlayer = selectedPlayer;
 	record.sPname = cut(getPlayerName(selectedPlayer), 32);
 	record.multiPlayer = bMultiPlayer ? 1 : 0;
-	return true;
 }
 
 void serializeSaveGameData_json(json &document, const SAVE_GAME &r)

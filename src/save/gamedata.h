@@ -125,6 +125,8 @@ extern SAVE_GAME savedGameData;
 
 // The running game's record; false (with the message) when the level name is too long to save.
 bool fillSaveGameData(SAVE_GAME &record);
+// Only the game settings, network state and local player of the running game.
+void fillSaveGameSettings(SAVE_GAME &record);
 void serializeSaveGameData_json(nlohmann::json &document, const SAVE_GAME &record);
 // Fills savedGameData; false with the JSON error logged when a member is missing or of the wrong kind.
 bool deserializeSaveGameData_json(const nlohmann::json &document);

@@ -20,6 +20,7 @@
 #include "src/objects/objmem.h"
 #include "src/save/gamedata.h"
 #include "src/save/jsonsave.h"
+#include "src/save/legacygame.h"
 #include "src/save/loadstate.h"
 #include "src/save/mainfile.h"
 #include "src/save/playerslots.h"
@@ -149,55 +150,90 @@ void applyGameSettings(const SAVE_GAME &r)
 	game.alliance = r.multiAlliance;
 }
 
-// Won and lost are applied only where the saved value is a flag (0 or 1); the cheat time always is.
+// Won and lost are applied only where the saved value is a flag (0 or 1).
 void applySavedOutcome(const SAVE_GAME &r)
 {
-	if (r.bPlayerHasWon <= 1)
+	if (saveGameVersion >= 24)
 	{
-		setPlayerHasWon(r.bPlayerHasWon != 0);
+		if (r.bPlayerHasWon <= 1)
+		{
+			setPlayerHasWon(r.bPlayerHasWon != 0);
+		}
+		if (r.bPlayerHasLost <= 1)
+		{
+			setPlayerHasLost(r.bPlayerHasLost != 0);
+		}
 	}
-	if (r.bPlayerHasLost <= 1)
+	if (saveGameVersion >= 31)
 	{
-		setPlayerHasLost(r.bPlayerHasLost != 0);
+		mission.cheatTime = uint32_t(r.missionCheatTime);
 	}
-	mission.cheatTime = uint32_t(r.missionCheatTime);
 }
 
-// Applies the game data of a user save (version 39) to the running game and loads its level.
+// Applies the game data of a user save to the running game, each value only from the version that holds it, and
+// loads its level.
 bool applySaveGameData(const std::string &fileName)
 {
 	SAVE_GAME &r = savedGameData;
+	const uint32_t version = saveGameVersion;
 	debug(LOG_SAVE, "Savegame is of type: %u", unsigned(r.multiType));
 	game.type = static_cast<LEVEL_TYPE>(r.multiType);
-	setOverrideMods(r.modList);
+	if (version >= 38)
+	{
+		setOverrideMods(r.modList);
+	}
 	if (game.type == CAMPAIGN)
 	{
 		VX_NOT_BUILT_YET("gameLoadV: rebuilding the level list with override mods");
 	}
 	savedGameTime = r.gameTime;
-	mission.startTime = int32_t(r.missionTime);
-	saveGameOnMission = (r.saveKey & 0x100) != 0;
-	applyRecordScrollLimits(r);
-	CameraView.p = Vector3i{r.viewDataP.x, r.viewDataP.y, r.viewDataP.z};
-	CameraView.r = Vector3i{r.viewDataR.x, r.viewDataR.y, r.viewDataR.z};
-	mission.time = r.missionOffTime;
-	mission.ETA = r.missionETA;
-	for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS; ++i)
+	saveGameOnMission = false;
+	if (version >= 12)
 	{
-		aDefaultSensor[i] = int32_t(r.data[i].aDefaultSensor);
-		aDefaultECM[i] = int32_t(r.data[i].aDefaultECM);
-		aDefaultRepair[i] = int32_t(r.data[i].aDefaultRepair);
+		mission.startTime = int32_t(r.missionTime);
+		saveGameOnMission = (r.saveKey & 0x100) != 0;
 	}
-	offWorldKeepLists = r.offWorldKeepLists != 0;
-	objIdCountersFromSave(r.objId);
-	savedObjId = r.objId;
-	for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS; ++i)
+	applyRecordScrollLimits(r);
+	if (version >= 11)
 	{
-		for (uint32_t j = 0; j < SAVE_PLAYER_SLOTS; ++j)
+		CameraView.p = Vector3i{r.viewDataP.x, r.viewDataP.y, r.viewDataP.z};
+		CameraView.r = Vector3i{r.viewDataR.x, r.viewDataR.y, r.viewDataR.z};
+	}
+	else
+	{
+		CameraView.p.y = 1500;
+		CameraView.r.y = -45;
+	}
+	if (version >= 14)
+	{
+		mission.time = r.missionOffTime;
+		mission.ETA = r.missionETA;
+		for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS; ++i)
 		{
-			alliances[i][j] = r.alliances[i][j];
+			aDefaultSensor[i] = int32_t(r.data[i].aDefaultSensor);
+			aDefaultECM[i] = int32_t(r.data[i].aDefaultECM);
+			aDefaultRepair[i] = int32_t(r.data[i].aDefaultRepair);
 		}
-		setPlayerColour(i, r.colours[i]);
+	}
+	if (version >= 15)
+	{
+		offWorldKeepLists = r.offWorldKeepLists != 0;
+	}
+	if (version >= 17)
+	{
+		objIdCountersFromSave(r.objId);
+		savedObjId = r.objId;
+	}
+	if (version >= 19)
+	{
+		for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS; ++i)
+		{
+			for (uint32_t j = 0; j < SAVE_PLAYER_SLOTS; ++j)
+			{
+				alliances[i][j] = r.alliances[i][j];
+			}
+			setPlayerColour(i, r.colours[i]);
+		}
 	}
 	applySavedOutcome(r);
 	droidInit();
@@ -217,18 +253,21 @@ bool applySaveGameData(const std::string &fileName)
 		{
 			return false;
 		}
-		bMultiPlayer = r.multiPlayer != 0;
-		bMultiMessages = bMultiPlayer;
-		productionPlayer = selectedPlayer;
-		applyGameSettings(r);
-		NetPlay.bComms = r.netbComms;
-		if (bMultiPlayer)
+		if (version >= 33)
 		{
-			PLAYERSTATS stats;
-			if (loadMultiStats(r.sPname.c_str(), &stats))
+			bMultiPlayer = r.multiPlayer != 0;
+			bMultiMessages = bMultiPlayer;
+			productionPlayer = selectedPlayer;
+			applyGameSettings(r);
+			NetPlay.bComms = r.netbComms;
+			if (bMultiPlayer)
 			{
-				setMultiStats(selectedPlayer, stats, false);
-				setMultiStats(selectedPlayer, stats, true);
+				PLAYERSTATS stats;
+				if (loadMultiStats(r.sPname.c_str(), &stats))
+				{
+					setMultiStats(selectedPlayer, stats, false);
+					setMultiStats(selectedPlayer, stats, true);
+				}
 			}
 		}
 	}
@@ -266,7 +305,7 @@ bool gameLoadV(const std::string &fileName, const GamePaths &paths, uint32_t ver
 	bool result = false;
 	if (version <= 34)
 	{
-		VX_NOT_BUILT_YET("gameLoadV: binary game data of versions 9 to 34");
+		result = gameLoadBinaryData(fileName.c_str(), version) && applySaveGameData(fileName);
 	}
 	else if (version < CURRENT_GAME_VERSION)
 	{
@@ -275,7 +314,7 @@ bool gameLoadV(const std::string &fileName, const GamePaths &paths, uint32_t ver
 	else if (!doc)
 	{
 		debug(LOG_SAVEGAME, "no gam json found, falling back to .gam");
-		VX_NOT_BUILT_YET("gameLoadV: binary game data of version 39");
+		result = gameLoadBinaryData(fileName.c_str(), version) && applySaveGameData(fileName);
 	}
 	else
 	{
@@ -322,9 +361,20 @@ bool readHeader(const std::string &fileName, char letters[4], uint32_t &version)
 void reapplySaveGameData()
 {
 	SAVE_GAME &r = savedGameData;
-	bMultiPlayer = r.multiPlayer != 0;
-	mission.startTime = int32_t(r.missionTime);
+	const uint32_t version = saveGameVersion;
+	if (version >= 33)
+	{
+		bMultiPlayer = r.multiPlayer != 0;
+	}
+	if (version >= 12)
+	{
+		mission.startTime = int32_t(r.missionTime);
+	}
 	applyRecordScrollLimits(r);
+	if (version < 14)
+	{
+		return;
+	}
 	mission.time = r.missionOffTime;
 	mission.ETA = r.missionETA;
 	for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS; ++i)
@@ -338,9 +388,9 @@ void reapplySaveGameData()
 			enableSelfRepair(uint8_t(i));
 		}
 	}
-	offWorldKeepLists = r.offWorldKeepLists != 0;
+	offWorldKeepLists = version >= 15 ? r.offWorldKeepLists != 0 : offWorldKeepLists;
 	const bool teamBits = bMultiPlayer && (game.alliance == ALLIANCES_TEAMS || game.alliance == ALLIANCES_UNSHARED);
-	for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS; ++i)
+	for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS && version >= 19; ++i)
 	{
 		for (uint32_t j = 0; j < SAVE_PLAYER_SLOTS; ++j)
 		{
@@ -353,6 +403,10 @@ void reapplySaveGameData()
 		setPlayerColour(i, r.colours[i]);
 	}
 	applySavedOutcome(r);
+	if (version < 33)
+	{
+		return;
+	}
 	applyGameSettings(r);
 	productionPlayer = selectedPlayer;
 	bMultiMessages = bMultiPlayer;

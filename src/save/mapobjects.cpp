@@ -42,7 +42,8 @@ STRUCTURE_STATS *structureStatsByName(const std::string &name)
 	return index >= 0 ? &asStructureStats[size_t(index)] : nullptr;
 }
 
-// Derricks become derrick sites for the scripts; an HQ marks its player's start position.
+} // namespace
+
 void announceStructure(const STRUCTURE *psStruct)
 {
 	if (psStruct->pStructureType->type == REF_RESOURCE_EXTRACTOR)
@@ -55,6 +56,8 @@ void announceStructure(const STRUCTURE *psStruct)
 	}
 }
 
+namespace
+{
 bool tooNearEdge(int32_t x, int32_t y)
 {
 	const int32_t tx = map_coord(x), ty = map_coord(y);

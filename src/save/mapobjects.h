@@ -10,6 +10,7 @@ namespace VxMap
 {
 class Map;
 }
+struct STRUCTURE;
 
 using MapIdTable = std::unordered_map<uint32_t, uint32_t>;
 // Per player: id created for a module placement -> id of the building it was added to.
@@ -21,3 +22,6 @@ bool loadVxMapDroidInit(const std::shared_ptr<VxMap::Map> &map, MapIdTable &mapI
 bool loadVxMapStructure(const std::shared_ptr<VxMap::Map> &map, MapIdTable &mapIdToObjectId,
                         ModuleIdTables &moduleToBuildingId);
 bool loadVxMapFeature(const std::shared_ptr<VxMap::Map> &map, MapIdTable &mapIdToObjectId);
+
+// Tells the scripts about a placed building: a derrick becomes a derrick site, an HQ its player's start position.
+void announceStructure(const STRUCTURE *psStruct);
