@@ -245,6 +245,25 @@ void dangerMapUpdate()
 	vxPostSemaphore(dangerSemaphore);
 }
 
+DangerSchedule dangerGetSchedule()
+{
+	return {lastDangerUpdate, dangerUpdatePlayer};
+}
+
+void dangerSetSchedule(const DangerSchedule &schedule)
+{
+	lastDangerUpdate = schedule.lastUpdate;
+	if (dangerThread == nullptr || schedule.player < 0 || schedule.player >= MAX_PLAYERS ||
+	    schedule.player == dangerUpdatePlayer)
+	{
+		return;
+	}
+	vxWaitSemaphore(dangerDoneSemaphore);
+	dangerUpdatePlayer = schedule.player;
+	dangerPrepare(dangerUpdatePlayer);
+	vxPostSemaphore(dangerSemaphore);
+}
+
 void dangerStopWorker()
 {
 	if (dangerThread == nullptr)

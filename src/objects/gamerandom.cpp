@@ -3,6 +3,9 @@
 
 #include "objects/objexternal.h"
 
+#include <algorithm>
+#include <iterator>
+
 MersenneTwister::MersenneTwister(uint32_t seed) : index(624)
 {
 	state[0] = seed;
@@ -36,6 +39,24 @@ uint32_t MersenneTwister::u32()
 	return y;
 }
 
+std::vector<uint32_t> MersenneTwister::words() const
+{
+	std::vector<uint32_t> result{index};
+	result.insert(result.end(), std::begin(state), std::end(state));
+	return result;
+}
+
+bool MersenneTwister::setWords(const std::vector<uint32_t> &words)
+{
+	if (words.size() != 625 || words[0] > 624)
+	{
+		return false;
+	}
+	index = words[0];
+	std::copy(words.begin() + 1, words.end(), std::begin(state));
+	return true;
+}
+
 static MersenneTwister gameRandom(42);
 static uint32_t gameRandomSeed = 0;
 
@@ -63,4 +84,14 @@ uint32_t gameRand(uint32_t limit)
 uint32_t gameRandNextUnlogged()
 {
 	return gameRandom.u32();
+}
+
+std::vector<uint32_t> gameRandGetState()
+{
+	return gameRandom.words();
+}
+
+bool gameRandSetState(const std::vector<uint32_t> &words)
+{
+	return gameRandom.setWords(words);
 }

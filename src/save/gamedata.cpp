@@ -270,6 +270,7 @@ void readNetState(const json &d, SAVE_GAME &r)
 			ASSERT(false, "unexpected type, wanted object");
 		}
 		SaveGameNetSlot &s = r.netPlayers[i];
+		s = SaveGameNetSlot{}; // a slot past the game's players must not keep the computer player of an earlier load
 		s.name = cut(p.at("name").get<std::string>(), 64);
 		const std::string aiName = cut(p.at("aiName").get<std::string>(), 40);
 		s.difficulty = p.at("difficulty").get<int8_t>();

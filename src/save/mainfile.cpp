@@ -10,12 +10,14 @@
 #include "src/hci/templatevalidation.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
+#include "src/map/danger.h"
 #include "src/map/mapgrid.h"
 #include "src/mission/missionlists.h"
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
 #include "src/objects/droidlife.h"
+#include "src/objects/gamerandom.h"
 #include "src/objects/objmem.h"
 #include "src/save/gamedata.h"
 #include "src/save/jsonsave.h"
@@ -29,6 +31,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
@@ -151,6 +154,31 @@ template <typename Apply> void forEachPlayerItem(const json &doc, Apply apply)
 		apply(uint32_t(index), item);
 	}
 }
+// Last of the whole load, so that the draws the load itself makes do not move the restored generator on.
+void restoreGameRandom(const json &doc, const char *path)
+{
+	const auto it = doc.find("gameRandom");
+	if (it == doc.end())
+	{
+		return; // an older save: the generator goes on as the load left it
+	}
+	std::vector<uint32_t> words;
+	if (it->is_array())
+	{
+		for (const json &word : *it)
+		{
+			if (!word.is_number_unsigned() || word.get<uint64_t>() > UINT32_MAX)
+			{
+				break;
+			}
+			words.push_back(word.get<uint32_t>());
+		}
+	}
+	if (words.size() != it->size() || !gameRandSetState(words))
+	{
+		debug(LOG_ERROR, "%s: invalid \"gameRandom\"", path);
+	}
+}
 } // namespace
 
 void writeMainFile(const char *path, GAME_TYPE saveType)
@@ -249,6 +277,11 @@ void writeMainFile(const char *path, GAME_TYPE saveType)
 		strings.push_back(entry);
 	}
 	doc["scriptSetPlayerDataStrings"] = strings;
+	// Not part of the older documents: without it a loaded game would draw other random numbers than the saved
+	// one, and peers that load the same save would still agree but the game would not go on as it was.
+	doc["gameRandom"] = gameRandGetState();
+	const DangerSchedule danger = dangerGetSchedule();
+	doc["dangerSchedule"] = json::array({danger.lastUpdate, danger.player});
 	saveJSONToFile(doc, path);
 }
 
@@ -354,6 +387,13 @@ void loadMainFileFinal(const char *path)
 		                  stats.recentResearchPerformance = memberOr<uint64_t>(item, "recentResearchPerformance", 0);
 		                  setMultiStats(slot, stats, true);
 	                  });
+	const auto danger = doc->find("dangerSchedule");
+	if (danger != doc->end() && danger->is_array() && danger->size() == 2 && (*danger)[0].is_number_unsigned() &&
+	    (*danger)[1].is_number_integer())
+	{
+		dangerSetSchedule({(*danger)[0].get<uint32_t>(), (*danger)[1].get<int32_t>()});
+	}
+	restoreGameRandom(*doc, path);
 }
 
 bool mapUsesTerrainOverrides(const char *levelName)

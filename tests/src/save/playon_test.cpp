@@ -1,0 +1,267 @@
+// A skirmish played for a while, saved, loaded into a fresh state and played on: every later tick has the same
+// sync-log checksum as the game that never stopped.
+#include "levelstart_fixture.h"
+
+#include "lib/netplay/netqueue.h"
+#include "lib/netplay/syncdebug.h"
+#include "src/main/clparse.h"
+#include "src/main/loop.h"
+#include "src/multiplay/aidata.h"
+#include "src/objects/droid.h"
+#include "src/objects/gamerandom.h"
+#include "src/save/gameload.h"
+#include "src/save/savegame.h"
+#include "src/script/scriptmanager.h"
+#include "src/stats/research.h"
+#include "src/structure/structuredef.h"
+
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+uint64_t fakeNow = 50000;
+uint64_t fakeClock()
+{
+	return fakeNow;
+}
+
+// Player 1's computer player: a squad in a group that a timer sends at the enemy, production and research, and a
+// one-off queued call, so that timers, groups and script globals all matter after a load.
+const char *const kSquadScript = R"(
+var squad = -1, calls = [];
+function eventGameInit() {
+	squad = newGroup();
+	enumDroid(me, DROID_WEAPON).forEach(function (u) { groupAdd(squad, u); });
+	setTimer("drive", 900);
+	queue("note", 4100);
+}
+function note() { calls.push(gameTime); }
+function drive() {
+	enumStruct(me, FACTORY).forEach(function (f) {
+		if (structureIdle(f)) { buildDroid(f, "Squaddie", "BodyScout", "WheelsBasic", "", "", "GunRivet"); }
+	});
+	enumStruct(me, RESEARCH_LAB).forEach(function (lab) {
+		if (structureIdle(lab)) {
+			var open = enumResearch().filter(function (r) { return !r.started; });
+			if (open.length > 0) { pursueResearch(lab, open[0].name); }
+		}
+	});
+	var targets = enumDroid(2).concat(enumStruct(2));
+	if (targets.length > 0 && gameTime > 6000) {
+		enumGroup(squad).forEach(function (u) { orderDroidObj(u, DORDER_ATTACK, targets[0]); });
+	}
+}
+function eventDroidBuilt(droid) {
+	if (droid.droidType === DROID_WEAPON) { groupAdd(squad, droid); }
+}
+)";
+
+// The first line where two tick logs part, with the line before it, to show what the load left out; empty when
+// they agree.
+std::string firstDifference(const std::string &loaded, const std::string &goneOn)
+{
+	std::istringstream a(loaded), b(goneOn);
+	std::string lineA, lineB, before;
+	std::getline(a, lineA); // the checksum lines, which count the left-out lines too
+	std::getline(b, lineB);
+	while (true)
+	{
+		const bool moreA = bool(std::getline(a, lineA)), moreB = bool(std::getline(b, lineB));
+		if (!moreA && !moreB)
+		{
+			return "";
+		}
+		if (!moreA || !moreB || lineA != lineB)
+		{
+			return "after: " + before + "\nloaded:      " + (moreA ? lineA : "(end)") +
+			       "\nnever saved: " + (moreB ? lineB : "(end)");
+		}
+		before = lineA;
+	}
+}
+
+class PlayOnTest : public LevelStartTest
+{
+protected:
+	void SetUp() override
+	{
+		LevelStartTest::SetUp();
+		fakeNow = 50000;
+		gameTimeSetClock(fakeClock);
+		// Local game queues with slot 0 a human host, as a skirmish runs them.
+		installGameTimeRules();
+		NET_InitPlayers();
+		for (uint32_t slot = 0; slot <= MAX_CONNECTED_PLAYERS; ++slot)
+		{
+			NETsetQueueLocalOnly(NETgameQueue(slot));
+		}
+		NetPlay.hostPlayer = 0;
+		bMultiPlayer = true;
+		bMultiMessages = true;
+		ingame = MULTIPLAYERINGAME();
+		game.type = SKIRMISH;
+		game.maxPlayers = 3;
+		game.scavengers = 0;
+		selectedPlayer = 0;
+		game.power = 2000;
+		levelmap::ScopedWriteDir dir(root.string());
+		levelmap::writeText("extra/mp/multiplay/skirmish/squad.json", R"({"AI": {"name": "Squad", "js": "squad.js"}})");
+		levelmap::writeText("extra/mp/multiplay/skirmish/squad.js", kSquadScript);
+	}
+	void TearDown() override
+	{
+		NET_setDebuggingModeVerboseOutputAllSyncLogs(0);
+		gameTimeSetClock(nullptr);
+		gameTimeSetRules(GameTimeRules());
+		shutdownScripts();
+		NET_InitPlayers();
+		aiList().clear();
+		ingame = MULTIPLAYERINGAME();
+		game.power = 0;
+		game.maxPlayers = 0;
+		bMultiPlayer = false;
+		bMultiMessages = false;
+		aLevelName[0] = '\0';
+		for (auto &p : NetPlay.players)
+		{
+			p = PLAYER();
+		}
+		LevelStartTest::TearDown();
+	}
+	// Seats the computer players, once the search path can see their files.
+	static void seatPlayers()
+	{
+		readAIs();
+		int squad = -1, vexbot = -1;
+		for (size_t i = 0; i < aiList().size(); ++i)
+		{
+			squad = aiList()[i].js == "squad.js" ? int(i) : squad;
+			vexbot = aiList()[i].js == "vexbot.js" ? int(i) : vexbot;
+		}
+		ASSERT_GE(squad, 0);
+		ASSERT_GE(vexbot, 0);
+		NetPlay.players[0].allocated = true;
+		NetPlay.players[0].difficulty = AIDifficulty::HUMAN;
+		for (unsigned i = 0; i < 3; ++i)
+		{
+			NetPlay.players[i].position = int(i);
+			NetPlay.players[i].team = int(i);
+		}
+		for (unsigned i = 1; i < 3; ++i)
+		{
+			NetPlay.players[i].ai = int8_t(i == 1 ? squad : vexbot);
+			NetPlay.players[i].difficulty = AIDifficulty::HARD;
+		}
+		// A slot without a name is saved with the name it falls back to; a real game's slots are named.
+		for (unsigned i = 0; i < MAX_PLAYERS; ++i)
+		{
+			setPlayerName(i, i == 1 ? "Squad" : i == 2 ? "VexBot" : ("Player " + std::to_string(i)).c_str());
+		}
+	}
+	// One frame of the game loop per tick of game time.
+	static void play(unsigned ticks)
+	{
+		for (unsigned i = 0; i < ticks; ++i)
+		{
+			fakeNow += GAME_TICKS_PER_UPDATE;
+			gameLoop();
+		}
+	}
+	// The logs of the ticks written to the verbose sync log since the last call, each starting with its checksum.
+	// The lock-step's game-time messages are left out: they carry the previous tick's checksum and the time the
+	// message was sent, and the messages in flight at a save are not part of it, so the first ones after a load
+	// differ in those two numbers and every later one inherits that through the checksum.
+	std::vector<std::string> takeTickLogs()
+	{
+		std::vector<std::string> ticks;
+		std::istringstream in(read("logs/syncverbose.txt"));
+		std::string line;
+		while (std::getline(in, line))
+		{
+			if (line.rfind("--- game time ", 0) == 0)
+			{
+				ticks.emplace_back();
+			}
+			if (!ticks.empty() && line.rfind("[recvPlayerGameTime]", 0) != 0)
+			{
+				ticks.back() += line + "\n";
+			}
+		}
+		fs::remove(writeDir / "logs/syncverbose.txt");
+		return ticks;
+	}
+};
+
+TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStopped)
+{
+	levelmap::LevelMap level;
+	level.width = 32;
+	level.height = 24;
+	// The host's own corner, far from the two computer players who fight each other.
+	level.structures.push_back(place("name", "A0CommandCentre", 15, 2, 0));
+	for (int p = 1; p < 3; ++p)
+	{
+		const int x = p == 1 ? 4 : 24;
+		json factory = place("name", "A0LightFactory", x, 5, p);
+		level.structures.push_back(factory);
+		for (json s : {place("name", "A0CommandCentre", x + 4, 5, p), place("name", "A0ResearchFacility", x, 10, p),
+		               place("name", "A0PowerGenerator", x + 4, 10, p)})
+		{
+			level.structures.push_back(s);
+		}
+		for (int i = 0; i < 3; ++i)
+		{
+			level.droids.push_back(place("template", "Skirmisher", x + 1 + i, 15, p));
+		}
+		level.droids.push_back(place("template", "Truck", x + 2, 17, p));
+		level.features.push_back({{"name", "OilResource"}, {"position", {(x + 2) * 128 + 64, 20 * 128 + 64}}});
+	}
+	{
+		// The players are seated before the level starts, as the lobby would.
+		registerSearchPath(VX_TEST_DATA_DIR, 1);
+		registerSearchPath((root / "extra").string(), 0);
+		ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+		seatPlayers();
+	}
+	snprintf(game.map, sizeof(game.map), "%s", "Proving");
+	snprintf(aLevelName, sizeof(aLevelName), "%s", "Proving");
+	ASSERT_TRUE(startLevel(level));
+	ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
+	resetGameTimeState();
+	NET_setDebuggingModeVerboseOutputAllSyncLogs(4000000000u);
+
+	play(150);
+	(void)takeTickLogs();
+	// Orders, research and script state are in flight at the save.
+	size_t ordered = 0;
+	for (const DROID *d : apsDroidLists[1])
+	{
+		ordered += d->order.type != DORDER_NONE;
+	}
+	EXPECT_GT(ordered, 0u);
+	EXPECT_GT(playerResearchLists[1][0].currentPoints + playerResearchLists[2][4].currentPoints, 0u);
+	const uint32_t savedAt = gameTime;
+	ASSERT_TRUE(saveGame("savegames/skirmish/PlayOn.gam", GTYPE_SAVE_MIDMISSION));
+	play(200);
+	const std::vector<std::string> goneOn = takeTickLogs();
+	ASSERT_GE(goneOn.size(), 190u);
+
+	// A fresh state: the level and its scripts are gone and the generator holds another seed.
+	shutdownScripts();
+	levReleaseAll();
+	resetGameTimeState();
+	gameSRand(12345);
+	ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/PlayOn.gam")));
+	EXPECT_EQ(gameTime, savedAt);
+	play(200);
+	const std::vector<std::string> loaded = takeTickLogs();
+	ASSERT_EQ(loaded.size(), goneOn.size());
+	// The first tick's log after a load holds what the load itself wrote; from the second on they must agree.
+	for (size_t i = 1; i < loaded.size(); ++i)
+	{
+		ASSERT_EQ(firstDifference(loaded[i], goneOn[i]), "") << "tick " << i << " after the save";
+	}
+}
+} // namespace
