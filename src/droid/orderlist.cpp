@@ -3,12 +3,16 @@
 
 #include "droid/order.h"
 #include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
 #include "objects/droid.h"
 
 #include <algorithm>
 
 namespace
 {
+// Set once a click's first pending order has shown its marker.
+bool orderMarkerShown = false;
+
 // A counter after erasing [begin, end): entries before begin stay, entries after end move down.
 template <typename T> T counterAfterErase(T old, size_t begin, size_t end)
 {
@@ -70,4 +74,14 @@ void orderDroidAddPending(DROID *psDroid, const DroidOrderInfo *psOrder)
 	ASSERT_OR_RETURN(, psDroid != nullptr, "Invalid unit pointer");
 	ASSERT_OR_RETURN(, psOrder != nullptr, "Invalid order pointer");
 	psDroid->asOrderList.push_back(*psOrder);
+	if (!orderMarkerShown)
+	{
+		orderMarkerShown = true;
+		VX_NOT_BUILT_YET("order marker effect"); // needs the effects of the object drawing
+	}
+}
+
+void orderResetMarker()
+{
+	orderMarkerShown = false;
 }

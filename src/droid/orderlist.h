@@ -14,7 +14,10 @@ void orderClearDroidList(DROID *psDroid);
 // An order sent with add has come back: it takes the place of the first pending entry and joins the queue; an idle
 // unit starts it at once.
 void orderDroidAdd(DROID *psDroid, const DroidOrderInfo *psOrder);
-// Keeps the local copy of an order sent in queued mode until it comes back.
+// Keeps the local copy of an order sent in queued mode until it comes back; the first copy of a click shows the
+// order marker.
 void orderDroidAddPending(DROID *psDroid, const DroidOrderInfo *psOrder);
+// A new click on the world: its first pending order shows the marker again.
+void orderResetMarker();
 // Starts an order on the unit now.
 void orderDroidBase(DROID *psDroid, const DroidOrderInfo *psOrder);
