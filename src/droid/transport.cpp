@@ -22,6 +22,7 @@
 #include "objects/selection.h"
 #include "script/scriptevents.h"
 #include "structure/transporter.h"
+#include "structure/transporterforms.h"
 
 namespace
 {
@@ -115,6 +116,7 @@ void updateTransportIn(DROID *psDroid)
 	droidDeselect(psDroid);
 	if (psDroid->player == selectedPlayer && getDroidsToSafetyFlag() && missionDroidsRemaining(selectedPlayer))
 	{
+		intResetTransporterLaunchButton();
 		triggerEvent(TRIGGER_TRANSPORTER_LANDED, psDroid);
 	}
 	else

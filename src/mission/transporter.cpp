@@ -9,14 +9,16 @@
 #include "droid/droidsteps.h"
 #include "droid/move.h"
 #include "droid/order.h"
+#include "hci/interfacescreen.h"
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/widget/screen.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "mission/missionlists.h"
 #include "mission/offworld.h"
+#include "mission/transportertimer.h"
 #include "multiplay/multiplay.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"
@@ -26,6 +28,7 @@
 #include "script/scriptevents.h"
 #include "structure/factory.h"
 #include "structure/transporter.h"
+#include "structure/transporterforms.h"
 
 namespace
 {
@@ -226,7 +229,15 @@ void missionMoveTransporterOffWorld(DROID *psTransporter)
 	}
 	if (missionCanReEnforce() && psTransporter->player == selectedPlayer)
 	{
-		VX_NOT_BUILT_YET("intAddTransporterTimer");
+		intAddTransporterTimer();
+		if (psWScreen != nullptr)
+		{
+			widgSetUserData(psWScreen, IDTRANS_TIMERLABEL, psTransporter);
+			if (widgGetFromID(psWScreen, IDTRANS_TIMERFORM) != nullptr)
+			{
+				widgSetButtonState(psWScreen, IDTRANS_TIMERFORM, 0);
+			}
+		}
 	}
 	if (psTransporter->player == selectedPlayer)
 	{

@@ -1,18 +1,24 @@
 // Transporter cargo and flight: places, loading, unloading, launching and arrival.
 #include "structure/transporter.h"
 
+#include "comms/console.h"
+
 #include "droid/action.h"
 #include "droid/move.h"
 #include "droid/order.h"
+#include "hci/interfacescreen.h"
 #include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/widget/screen.h"
 #include "map/mapgrid.h"
 #include "map/pathfinding.h"
 #include "map/visibility.h"
 #include "mission/missionlists.h"
 #include "mission/offworld.h"
+#include "mission/transporter.h"
 #include "multiplay/multiplay.h"
 #include "multiplay/unitmessages.h"
 #include "objects/droid.h"
@@ -20,8 +26,10 @@
 #include "objects/group.h"
 #include "objects/objmem.h"
 #include "objects/selection.h"
+#include "script/api/apiremoval.h"
 #include "script/scriptevents.h"
 #include "stats/stats.h"
+#include "structure/transporterforms.h"
 
 namespace
 {
@@ -33,6 +41,31 @@ bool transporterOffWorld = false;
 uint32_t transporterLaunchTime = 0;
 bool firstTransporterLanding = false;
 uint32_t lastNoRoomMessageTime = 0;
+
+constexpr uint32_t FLASH_FLAG = 1u << 20;
+
+// The button keeps its two images in its user-data word; the flash flag makes the interface alternate them.
+void setButtonImages(uint32_t id, bool flashing)
+{
+	uint32_t steady = 0;
+	if (id == IDTRANS_LAUNCH)
+	{
+		steady = 231761; // images 337, 226
+	}
+	else if (id == IDTRANS_MISSIONTIMER)
+	{
+		steady = 230720; // images 320, 225
+	}
+	else
+	{
+		ASSERT(false, flashing ? "flashMissionButton: Unknown button ID" : "stopMissionButtonFlash: Unknown button ID");
+		return;
+	}
+	if (psWScreen != nullptr)
+	{
+		widgSetUserData2(psWScreen, id, flashing ? steady | FLASH_FLAG : steady);
+	}
+}
 
 // Places left: 10 less the cost of every member before the transporter itself (it is the last member).
 int placesLeft(const DROID *psTransporter)
@@ -59,6 +92,11 @@ void transporterReset()
 DROID *currentTransporter()
 {
 	return psCurrTransporter;
+}
+
+bool currentTransporterOffWorld()
+{
+	return transporterOffWorld;
 }
 
 void setCurrentTransporter(DROID *psTransporter, bool offWorld)
@@ -88,13 +126,17 @@ int calcRemainingCapacity(const DROID *psTransporter)
 	return std::max(placesLeft(psTransporter), 0);
 }
 
-bool checkTransporterSpace(const DROID *psTransporter, const DROID *psAssigned, bool)
+bool checkTransporterSpace(const DROID *psTransporter, const DROID *psAssigned, bool mayFlash)
 {
 	ASSERT_OR_RETURN(false, psTransporter != nullptr && psAssigned != nullptr, "Invalid droid pointer");
 	ASSERT_OR_RETURN(false, psTransporter->isTransporter(), "Droid is not a Transporter");
 	ASSERT_OR_RETURN(false, psTransporter->psGroup != nullptr, "transporter doesn't have a group");
-	// The launch button's flashing waits for the interface.
-	return placesLeft(psTransporter) >= transporterSpaceRequired(psAssigned);
+	const int remaining = placesLeft(psTransporter), need = transporterSpaceRequired(psAssigned);
+	if (mayFlash && remaining == need)
+	{
+		flashMissionButton(IDTRANS_LAUNCH); // this unit fills it
+	}
+	return remaining >= need;
 }
 
 bool transporterIsEmpty(const DROID *psTransporter)
@@ -219,11 +261,16 @@ void transporterRemoveDroid(DROID *psTransporter, DROID *psDroid, OrderApplyMode
 		grpCreate()->add(psDroid);
 	}
 	psDroid->selected = true;
+	if (calcRemainingCapacity(psTransporter) != 0)
+	{
+		stopMissionButtonFlash(IDTRANS_LAUNCH);
+	}
 	triggerEvent(TRIGGER_TRANSPORTER_DISEMBARKED, psTransporter);
 }
 
 bool launchTransporter(DROID *psTransporter)
 {
+	intRemoveTransporterForms(false);
 	if (transporterOffWorld)
 	{
 		ASSERT_OR_RETURN(false, psTransporter != nullptr && psTransporter->isTransporter(),
@@ -250,7 +297,7 @@ bool updateTransporter(DROID *psTransporter)
 	}
 	const bool flyingIn = psTransporter->action == DACTION_TRANSPORTIN;
 	bool arrived = psTransporter->sMove.Status == MOVEINACTIVE || psTransporter->sMove.Status == MOVEHOVER;
-	if (!flyingIn && !missionIsOffworld() && gameTime > transporterLaunchTime + 4000)
+	if (!flyingIn && !missionIsOffworld() && gameTime > transporterLaunchTime + 4000 && !getDroidsToSafetyFlag())
 	{
 		arrived = true;
 	}
@@ -258,13 +305,67 @@ bool updateTransporter(DROID *psTransporter)
 	{
 		return false;
 	}
+	if (firstTransporterLanding || !missionForReInforcements())
+	{
+		if (!flyingIn)
+		{
+			visRemoveVisibility(psTransporter);
+		}
+		psTransporter->action = DACTION_NONE;
+		firstTransporterLanding = false;
+		return true;
+	}
+	if (flyingIn && psTransporter->player == selectedPlayer)
+	{
+		addConsoleMessage(_("Reinforcements landing"), 0, -1);
+		if (psWScreen != nullptr)
+		{
+			widgSetUserData(psWScreen, IDTRANS_TIMERLABEL, nullptr);
+		}
+		return true;
+	}
 	if (!flyingIn)
 	{
 		visRemoveVisibility(psTransporter);
 	}
 	psTransporter->action = DACTION_NONE;
-	firstTransporterLanding = false;
 	return true;
+}
+
+void intHandleTransporterLaunch()
+{
+	DROID *psTransporter = psCurrTransporter;
+	if (psTransporter == nullptr || calcRemainingCapacity(psTransporter) == TRANSPORTER_CAPACITY)
+	{
+		return;
+	}
+	stopMissionButtonFlash(IDTRANS_LAUNCH);
+	if (psWScreen != nullptr)
+	{
+		for (uint32_t id : {uint32_t(IDTRANS_LAUNCH), uint32_t(IDTRANS_TIMERFORM)})
+		{
+			if (widgGetFromID(psWScreen, id) != nullptr)
+			{
+				widgSetButtonState(psWScreen, id, WBUT_LOCK);
+			}
+		}
+	}
+	launchTransporter(psTransporter);
+	if (psWScreen != nullptr)
+	{
+		widgSetUserData(psWScreen, IDTRANS_TIMERLABEL, psTransporter);
+	}
+	executeFnAndProcessScriptQueuedRemovals([&] { triggerEvent(TRIGGER_TRANSPORTER_LAUNCH, psTransporter); });
+}
+
+void flashMissionButton(uint32_t id)
+{
+	setButtonImages(id, true);
+}
+
+void stopMissionButtonFlash(uint32_t id)
+{
+	setButtonImages(id, false);
 }
 
 uint32_t transporterGetLaunchTime()

@@ -24,7 +24,13 @@ bool launchTransporter(DROID *psTransporter);
 bool updateTransporter(DROID *psTransporter);
 // The transporter the interface shows, and whether it waits off world.
 DROID *currentTransporter();
+bool currentTransporterOffWorld();
 void setCurrentTransporter(DROID *psTransporter, bool offWorld);
+// The launch command of the launch button.
+void intHandleTransporterLaunch();
+// Start or stop the flashing of the launch button (9010) or the mission timer button (11000).
+void flashMissionButton(uint32_t id);
+void stopMissionButtonFlash(uint32_t id);
 uint32_t transporterGetLaunchTime();
 void transporterSetLaunchTime(uint32_t time);
 void transporterMarkFirstLanding();

@@ -6,11 +6,16 @@
 
 #include "droid/action.h"
 #include "droid/droidsteps.h"
+#include "hci/interfacescreen.h"
+#include "lib/widget/screen.h"
 #include "mission/missionlists.h"
 #include "mission/offworld.h"
 #include "mission/transporter.h"
+#include "mission/transportertimer.h"
 #include "objects/group.h"
 #include "structure/transporter.h"
+#include "structure/transporterforms.h"
+#include "tests/framework/log_capture.h"
 
 namespace
 {
@@ -166,5 +171,98 @@ TEST_F(TransportRun, CarriesUnitsToTheMapAndBackToTheOffWorldList)
 	EXPECT_EQ(t->order.type, DORDER_TRANSPORTIN) << "waits to come for more";
 	EXPECT_EQ(t->action, DACTION_TRANSPORTWAITTOFLYIN);
 	EXPECT_FALSE(missionDroidsRemaining(0));
+}
+
+TEST_F(TransportRun, TheTimerCountsDownAndSendsTheWaitingTransporterTenSecondsBeforeTheEnd)
+{
+	psWScreen = W_SCREEN::make();
+	DROID *t = transporter();
+	toOffWorldList(t);
+	setCurrentTransporter(t, true);
+	transporterAddDroid(t, waitingUnit());
+	gameTime = 1000;
+	ASSERT_TRUE(launchTransporter(t)); // interval 20 s from now
+	intAddTransporterTimer();
+	WIDGET *label = widgGetFromID(psWScreen, IDTRANS_TIMERLABEL);
+	ASSERT_NE(label, nullptr);
+	EXPECT_EQ(label->userData, t);
+
+	struct Case
+	{
+		uint32_t time;
+		int32_t eta;
+		const char *shown;
+		bool flown;
+	};
+	const Case cases[] = {
+	    {6000, 20000, "00:15", false},
+	    {11000, LZ_COMPROMISED_TIME, "--:--", false},
+	    {11000, 20000, "00:10", false},
+	    {11001, 20000, "00:09", true},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.shown);
+		gameTime = c.time;
+		mission.ETA = c.eta;
+		displayTransporterTimerLabel(label, 0, 0);
+		EXPECT_EQ(label->getString(), c.shown);
+		EXPECT_TRUE(label->visible());
+		EXPECT_EQ(inList(apsDroidLists[0], t), c.flown);
+	}
+	EXPECT_EQ(t->order.type, DORDER_TRANSPORTIN);
+
+	label->userData = nullptr;
+	mission.ETA = 90 * 60 * 1000;
+	displayTransporterTimerLabel(label, 0, 0);
+	EXPECT_EQ(label->getString(), "30:00") << "no hours on this label";
+	missionMoveTransporterOffWorld(t);
+	EXPECT_EQ(label->userData, t) << "back off world, the timer follows it again";
+	intRemoveTransporterTimer();
+	EXPECT_EQ(widgGetFromID(psWScreen, IDTRANS_TIMERFORM), nullptr);
+	psWScreen.reset();
+}
+
+TEST_F(TransportRun, AWaitingTransporterStaysOffTheMapInTheLastMinuteOfTheMission)
+{
+	DROID *t = transporter();
+	toOffWorldList(t);
+	setDroidsToSafetyFlag(true);
+	setCurrentTransporter(t, true);
+	mission.ETA = 1000;
+	mission.time = 100000;
+	gameTime = 0;
+	ASSERT_TRUE(launchTransporter(t));
+	gameTime = 40100; // interval long over, 59.9 s left
+	step();
+	EXPECT_TRUE(inList(mission.apsDroidLists[0], t));
+	gameTime = 39900;
+	step();
+	EXPECT_TRUE(inList(apsDroidLists[0], t)) << "60.1 s left: it comes";
+	EXPECT_EQ(t->order.type, DORDER_TRANSPORTIN);
+}
+
+TEST_F(TransportRun, OnlyCyborgsBoardACyborgTransporterAndARegularOneNeverLeavesTheMap)
+{
+	DROID *t = build(R"({"body": "Light", "propulsion": "Rotor", "type": "TRANSPORTER"})", 0);
+	t->pos = {10 * 128, 10 * 128, 0};
+	DROID *tank = unitAt(10, 10, 0, false);
+	tank->pos = t->pos;
+	orderDroidObj(tank, DORDER_EMBARK, t, ModeImmediate);
+	step();
+	EXPECT_NE(tank->order.type, DORDER_EMBARK);
+	EXPECT_EQ(tank->psGroup, nullptr) << "refused";
+
+	DROID *cyborg = build(R"({"body": "Light", "propulsion": "Wheels", "type": "CYBORG"})", 0);
+	cyborg->pos = {t->pos.x + 127, t->pos.y - 127, 0};
+	orderDroidObj(cyborg, DORDER_EMBARK, t, ModeImmediate);
+	step();
+	EXPECT_EQ(cyborg->psGroup, t->psGroup) << "127 on both axes is close enough";
+
+	LogCapture log;
+	debugPartEnabled[LOG_SAVE] = true;
+	missionMoveTransporterOffWorld(t);
+	EXPECT_TRUE(log.contains("droid type not transporter!"));
+	EXPECT_TRUE(inList(apsDroidLists[0], t));
 }
 } // namespace

@@ -1,0 +1,203 @@
+// Screens: one widget tree under a root form, and the calls that add, find and change widgets by id.
+#include "lib/widget/screen.h"
+
+#include "lib/framework/debug.h"
+
+namespace
+{
+template <typename Widget, typename Init>
+Widget *addWidget(const std::shared_ptr<W_SCREEN> &psScreen, const Init *psInit)
+{
+	ASSERT_OR_RETURN(nullptr, psScreen != nullptr, "Invalid screen pointer");
+	auto psWidget = std::make_shared<Widget>(psInit);
+	return widgAddWidget(psScreen, psInit, psWidget) ? psWidget.get() : nullptr;
+}
+
+WIDGET *findById(WIDGET *psWidget, uint32_t id)
+{
+	if (psWidget->id == id)
+	{
+		return psWidget;
+	}
+	for (const auto &psChild : psWidget->children())
+	{
+		if (WIDGET *psFound = findById(psChild.get(), id))
+		{
+			return psFound;
+		}
+	}
+	return nullptr;
+}
+
+WIDGET *findOnScreen(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id)
+{
+	ASSERT_OR_RETURN(nullptr, psScreen != nullptr, "Invalid screen pointer");
+	return psScreen->psForm != nullptr ? findById(psScreen->psForm.get(), id) : nullptr;
+}
+} // namespace
+
+std::shared_ptr<W_SCREEN> W_SCREEN::make(const std::shared_ptr<W_FORM> &form, int width, int height)
+{
+	auto psScreen = std::make_shared<W_SCREEN>();
+	psScreen->initialize(form, width, height);
+	return psScreen;
+}
+
+void W_SCREEN::initialize(const std::shared_ptr<W_FORM> &form, int width, int height)
+{
+	std::shared_ptr<W_FORM> root = form;
+	if (root == nullptr)
+	{
+		W_FORMINIT init;
+		init.style = WFORM_INVISIBLE;
+		init.width = uint16_t(width - 1);
+		init.height = uint16_t(height - 1);
+		root = std::make_shared<W_FORM>(&init);
+	}
+	else if (auto psParent = root->parent())
+	{
+		psParent->detach(root.get());
+	}
+	psForm = root;
+	psForm->setScreenPointer(shared_from_this());
+}
+
+bool widgAddWidget(const std::shared_ptr<W_SCREEN> &psScreen, const W_INIT *psInit,
+                   const std::shared_ptr<WIDGET> &widget)
+{
+	ASSERT_OR_RETURN(false, widget != nullptr, "Invalid widget");
+	ASSERT_OR_RETURN(false, psScreen != nullptr && psScreen->psForm != nullptr, "Invalid screen pointer");
+	ASSERT_OR_RETURN(false, findById(psScreen->psForm.get(), psInit->id) == nullptr,
+	                 "ID number has already been used (%d)", int(psInit->id));
+	WIDGET *psParent = psInit->formID != 0 ? findById(psScreen->psForm.get(), psInit->formID) : psScreen->psForm.get();
+	ASSERT_OR_RETURN(false, psParent != nullptr && psParent->type == WIDG_FORM,
+	                 "Could not find parent form from formID");
+	psParent->attach(widget);
+	widget->runCalcLayout();
+	return true;
+}
+
+W_FORM *widgAddForm(const std::shared_ptr<W_SCREEN> &psScreen, const W_FORMINIT *psInit)
+{
+	if ((psInit->style & WFORM_CLICKABLE) != 0)
+	{
+		return addWidget<W_CLICKFORM>(psScreen, psInit);
+	}
+	return addWidget<W_FORM>(psScreen, psInit);
+}
+
+W_BUTTON *widgAddButton(const std::shared_ptr<W_SCREEN> &psScreen, const W_BUTINIT *psInit)
+{
+	return addWidget<W_BUTTON>(psScreen, psInit);
+}
+
+W_LABEL *widgAddLabel(const std::shared_ptr<W_SCREEN> &psScreen, const W_LABINIT *psInit)
+{
+	return addWidget<W_LABEL>(psScreen, psInit);
+}
+
+W_BARGRAPH *widgAddBarGraph(const std::shared_ptr<W_SCREEN> &psScreen, const W_BARINIT *psInit)
+{
+	return addWidget<W_BARGRAPH>(psScreen, psInit);
+}
+
+WIDGET *widgGetFromID(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id)
+{
+	return findOnScreen(psScreen, id);
+}
+
+std::shared_ptr<WIDGET> widgFormGetFromID(const std::shared_ptr<WIDGET> &psRoot, uint32_t id)
+{
+	ASSERT_OR_RETURN(nullptr, psRoot != nullptr, "Invalid widget pointer");
+	WIDGET *psFound = findById(psRoot.get(), id);
+	return psFound != nullptr ? psFound->shared_from_this() : nullptr;
+}
+
+void widgDelete(WIDGET *psWidget)
+{
+	if (psWidget == nullptr)
+	{
+		return;
+	}
+	auto psScreen = psWidget->screenPointer();
+	if (psScreen != nullptr && psScreen->psForm.get() == psWidget)
+	{
+		psScreen->psForm.reset();
+		return;
+	}
+	if (auto psParent = psWidget->parent())
+	{
+		psParent->detach(psWidget);
+	}
+}
+
+void widgDelete(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id)
+{
+	widgDelete(findOnScreen(psScreen, id));
+}
+
+void widgHide(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id)
+{
+	WIDGET *psWidget = findOnScreen(psScreen, id);
+	ASSERT_OR_RETURN(, psWidget != nullptr, "Couldn't find widget from id.");
+	psWidget->hide();
+}
+
+void widgReveal(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id)
+{
+	WIDGET *psWidget = findOnScreen(psScreen, id);
+	ASSERT_OR_RETURN(, psWidget != nullptr, "Couldn't find widget from id.");
+	psWidget->show();
+}
+
+void widgSetUserData(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id, void *userData)
+{
+	if (WIDGET *psWidget = findOnScreen(psScreen, id))
+	{
+		psWidget->userData = userData;
+	}
+}
+
+void widgSetUserData2(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id, uint32_t userData)
+{
+	if (WIDGET *psWidget = findOnScreen(psScreen, id))
+	{
+		psWidget->userData2 = userData;
+	}
+}
+
+void widgSetTip(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id, std::string tip)
+{
+	if (WIDGET *psWidget = findOnScreen(psScreen, id))
+	{
+		psWidget->setTip(std::move(tip));
+	}
+}
+
+unsigned widgGetButtonState(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id)
+{
+	const WIDGET *psWidget = findOnScreen(psScreen, id);
+	ASSERT_OR_RETURN(0, psWidget != nullptr, "Couldn't find widget by ID %u", id);
+	return psWidget->getState();
+}
+
+void widgSetButtonState(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id, unsigned state)
+{
+	WIDGET *psWidget = findOnScreen(psScreen, id);
+	ASSERT_OR_RETURN(, psWidget != nullptr, "Couldn't find widget by ID %u", id);
+	psWidget->setState(state);
+}
+
+std::string widgGetString(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id)
+{
+	const WIDGET *psWidget = findOnScreen(psScreen, id);
+	ASSERT_OR_RETURN("", psWidget != nullptr, "Couldn't find widget by ID %u", id);
+	return psWidget->getString();
+}
+
+void widgSetString(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id, const char *text)
+{
+	WIDGET *psWidget = findOnScreen(psScreen, id);
+	ASSERT_OR_RETURN(, psWidget != nullptr, "Couldn't find widget by ID %u", id);
+	psWidget->setString(text);
+}

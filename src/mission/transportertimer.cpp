@@ -1,0 +1,152 @@
+// The transporter timer of the mission interface: the countdown to the next reinforcements, which also sends the
+// waiting transporter on its way ten seconds before the end.
+#include "mission/transportertimer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "droid/orderdef.h"
+#include "hci/interfacescreen.h"
+#include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/widget/screen.h"
+#include "mission/missionlists.h"
+#include "mission/offworld.h"
+#include "mission/transporter.h"
+#include "objects/droid.h"
+#include "script/api/apiremoval.h"
+#include "script/scriptevents.h"
+#include "structure/transporter.h"
+#include "structure/transporterforms.h"
+
+namespace
+{
+constexpr uint16_t IMAGE_TRANSPORTER_TIMER = 227;
+constexpr uint32_t TIMER_FORM_IMAGES = 338 * 1024 + IMAGE_TRANSPORTER_TIMER;
+} // namespace
+
+void setTimerLabelText(WIDGET *psLabel, uint32_t ms, bool withHours)
+{
+	if (ms == uint32_t(LZ_COMPROMISED_TIME))
+	{
+		psLabel->setString("--:--");
+		return;
+	}
+	const uint32_t seconds = ms / 1000;
+	char text[16];
+	if (withHours)
+	{
+		std::snprintf(text, sizeof(text), "%02u:%02u:%02u", seconds / 3600 % 24, seconds / 60 % 60, seconds % 60);
+	}
+	else
+	{
+		std::snprintf(text, sizeof(text), "%02u:%02u", seconds / 60 % 60, seconds % 60);
+	}
+	psLabel->setString(text);
+}
+
+void displayTransporterTimerLabel(WIDGET *psLabel, int, int)
+{
+	int64_t shown = std::max(mission.ETA, 0);
+	DROID *psTransporter = static_cast<DROID *>(psLabel->userData);
+	if (psTransporter != nullptr)
+	{
+		const DROID_ACTION action = psTransporter->action;
+		if (action == DACTION_TRANSPORTWAITTOFLYIN || action == DACTION_TRANSPORTIN)
+		{
+			shown = LZ_COMPROMISED_TIME;
+			if (mission.ETA != LZ_COMPROMISED_TIME)
+			{
+				const int64_t left = int64_t(mission.ETA) + getReinforceStartTime() - int64_t(gameTime);
+				shown = std::max<int64_t>(left, 0);
+				if (left < 10000 && action == DACTION_TRANSPORTWAITTOFLYIN)
+				{
+					missionFlyTransportersIn(int(selectedPlayer), false);
+					executeFnAndProcessScriptQueuedRemovals(
+					    [&] { triggerEvent(TRIGGER_TRANSPORTER_ARRIVED, psTransporter); });
+				}
+			}
+		}
+	}
+	else if (mission.ETA < 0 || !missionForReInforcements())
+	{
+		shown = 0;
+	}
+	setTimerLabelText(psLabel, uint32_t(shown), false);
+	psLabel->show();
+}
+
+void intAddTransporterTimer()
+{
+	if (psWScreen == nullptr || selectedPlayer >= MAX_PLAYERS)
+	{
+		return;
+	}
+	const ObjectList<DROID> &waiting = mission.apsDroidLists[selectedPlayer];
+	const auto found =
+	    std::find_if(waiting.begin(), waiting.end(), [](const DROID *psDroid) { return psDroid->isTransporter(); });
+	if (found == waiting.end() || mission.ETA < 0)
+	{
+		intRemoveTransporterTimer();
+		return;
+	}
+	DROID *psTransporter = *found;
+	if (widgGetFromID(psWScreen, IDTRANS_TIMERFORM) == nullptr && widgGetFromID(psWScreen, IDTRANS_LAUNCH) == nullptr)
+	{
+		W_FORMINIT form;
+		form.id = IDTRANS_TIMERFORM;
+		form.style = 12; // clickable: opens the transporter panels
+		form.x = 6;
+		form.y = 22;
+		form.width = uint16_t(intImageWidth(IMAGE_TRANSPORTER_TIMER));
+		form.height = uint16_t(intImageHeight(IMAGE_TRANSPORTER_TIMER));
+		form.userData2 = TIMER_FORM_IMAGES;
+		form.pTip = _("Load Transport");
+		W_FORM *psForm = widgAddForm(psWScreen, &form);
+		if (psForm == nullptr)
+		{
+			return;
+		}
+		psForm->setHelp(WidgetHelp()
+		                    .setTitle(_("Load Transport"))
+		                    .setDescription(_("Shows the number of units currently loaded into the mission "
+		                                      "transporter, and the total capacity."))
+		                    .addInteraction(0, _("Open the Transporter Load Menu")));
+		W_LABINIT timer;
+		timer.formID = IDTRANS_TIMERFORM;
+		timer.id = IDTRANS_TIMERLABEL;
+		timer.style = WIDG_HIDDEN;
+		timer.x = 4;
+		timer.width = 25;
+		timer.height = form.height;
+		timer.displayFunction = displayTransporterTimerLabel;
+		W_LABINIT capacity;
+		capacity.formID = IDTRANS_TIMERFORM;
+		capacity.id = IDTRANS_CAPACITY;
+		capacity.x = 70;
+		capacity.y = 1;
+		capacity.width = 16;
+		capacity.height = 16;
+		capacity.pText = "00/10";
+		capacity.callback = updateCapacityLabel;
+		if (widgAddLabel(psWScreen, &timer) == nullptr || widgAddLabel(psWScreen, &capacity) == nullptr)
+		{
+			return;
+		}
+	}
+	widgSetUserData(psWScreen, IDTRANS_TIMERLABEL, psTransporter);
+	if (transporterFlying(psTransporter) && widgGetFromID(psWScreen, IDTRANS_TIMERFORM) != nullptr)
+	{
+		widgSetButtonState(psWScreen, IDTRANS_TIMERFORM, WBUT_LOCK);
+	}
+}
+
+void intRemoveTransporterTimer()
+{
+	if (psWScreen != nullptr)
+	{
+		widgDelete(psWScreen, IDTRANS_TIMERFORM);
+	}
+}
