@@ -52,6 +52,7 @@
 #include <chrono>
 
 uint32_t loopMissionState = 0;
+uint8_t pendingMissionLevelType = 10;
 
 namespace
 {
@@ -76,7 +77,6 @@ int32_t videoMode = 0;
 bool videoPlaying = false;
 std::chrono::steady_clock::time_point videoStart;
 bool skipAllowed = false;
-uint8_t pendingMissionLevelType = 10;
 
 std::array<uint32_t, MAX_PLAYERS> numDroids{}, numMissionDroids{}, numTransporterDroids{}, numCommandDroids{},
     numConstructorDroids{};

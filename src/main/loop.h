@@ -38,3 +38,5 @@ uint32_t getNumConstructorDroids(unsigned player);
 int32_t gameLoopRenderBudget();
 // Mission-transition state the campaign code sets and the game loop acts on.
 extern uint32_t loopMissionState;
+// The level type of the level a script asked for next; LDS_NONE (10) when none.
+extern uint8_t pendingMissionLevelType;

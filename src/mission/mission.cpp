@@ -93,6 +93,7 @@ void initMission()
 	mission.ETA = -1;
 	mission.startTime = 0;
 	mission.cheatTime = 0;
+	setDroidsToSafetyFlag(false);
 }
 
 bool missionShutDown()

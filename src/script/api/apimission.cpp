@@ -8,17 +8,22 @@
 #include "lib/sdl/vxwindow.h"
 #include "script/api/scriptcheck.h"
 #include "src/comms/console.h"
+#include "src/data/levels.h"
 #include "src/hci/interfaceflags.h"
 #include "src/hci/reticule.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
+#include "src/main/loop.h"
 #include "src/map/lighting.h"
 #include "src/map/mapgrid.h"
+#include "src/mission/limbo.h"
 #include "src/mission/missionlists.h"
+#include "src/mission/offworld.h"
 #include "src/mission/viewdata.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/saveload.h"
 #include "src/scene/tilelevels.h"
+#include "src/script/api/apienum.h"
 #include "src/script/scriptmanager.h"
 #include "src/titleui/campaigninfo.h"
 #include "src/titleui/frontend.h"
@@ -203,5 +208,52 @@ void showInterface(const execution_context &)
 void hideInterface(const execution_context &)
 {
 	intHideInterfaceCall(false);
+}
+
+bool useSafetyTransport(const execution_context &, bool flag)
+{
+	setDroidsToSafetyFlag(flag);
+	return true;
+}
+
+bool restoreLimboMissionData(const execution_context &)
+{
+	restoreLimboMissionAsExpand();
+	return true;
+}
+
+void loadLevel(const execution_context &context, const std::string &levelName)
+{
+	const LEVEL_DATASET *psNewLevel = levFindDataSet(levelName.c_str());
+	SCRIPT_CHECK(context, psNewLevel, , "Could not find level data for %s", levelName.c_str());
+	snprintf(aLevelName, sizeof(aLevelName), "%s", levelName.c_str());
+	prevMissionType = mission.type;
+	pendingMissionLevelType = static_cast<uint8_t>(psNewLevel->type);
+	loopMissionState = 5;
+}
+
+void setNoGoArea(const execution_context &context, int x1, int y1, int x2, int y2, int playerFilter)
+{
+	SCRIPT_CHECK(context, x1 >= 0, , "Minimum scroll x value %d is less than zero - ", x1);
+	SCRIPT_CHECK(context, y1 >= 0, , "Minimum scroll y value %d is less than zero - ", y1);
+	SCRIPT_CHECK(context, x2 <= mapWidth, , "Maximum scroll x value %d is greater than mapWidth %d", x2, mapWidth);
+	SCRIPT_CHECK(context, y2 <= mapHeight, , "Maximum scroll y value %d is greater than mapHeight %d", y2, mapHeight);
+	SCRIPT_CHECK(context, (playerFilter >= 0 && playerFilter < MAX_PLAYERS) || playerFilter == ALL_PLAYERS, ,
+	             "Bad player filter value %d", playerFilter);
+	// Zones are kept in bytes: on a 256-tile map the far edge is the last tile rather than tile 0.
+	const auto tile = [](int v) { return static_cast<uint8_t>(std::min(v, 255)); };
+	if (playerFilter == ALL_PLAYERS)
+	{
+		setPlayerNoGoArea(tile(x1), tile(y1), tile(x2), tile(y2), LIMBO_LANDING);
+		placeLimboDroids();
+		return;
+	}
+	setPlayerNoGoArea(tile(x1), tile(y1), tile(x2), tile(y2), static_cast<uint8_t>(playerFilter));
+}
+
+void setTransporterExit(const execution_context &context, int x, int y, int player)
+{
+	SCRIPT_CHECK_PLAYER(context, );
+	missionSetTransporterExit(player, x, y);
 }
 } // namespace vxapi

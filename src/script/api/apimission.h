@@ -22,6 +22,16 @@ void setReticuleFlash(const execution_context &context, int buttonId, bool flash
 // Stores a per-player value of the game story log; only "usertype" is kept.
 bool setGameStoryLogPlayerDataValue(const execution_context &context, int player, const std::string &key,
                                     const std::string &value);
+// Whether the next campaign change keeps only the transporters and their cargo.
+bool useSafetyTransport(const execution_context &context, bool flag);
+// The selected player's units kept in the mission lists come back; the level then expands the home map.
+bool restoreLimboMissionData(const execution_context &context);
+// Asks the game loop to load that level at the end of the frame.
+void loadLevel(const execution_context &context, const std::string &levelName);
+// A player's landing zone (no building there), or with ALL_PLAYERS the limbo zone, whose units are then placed.
+void setNoGoArea(const execution_context &context, int x1, int y1, int x2, int y2, int playerFilter);
+// Where the player's transporters leave the map, kept strictly inside the scroll limits.
+void setTransporterExit(const execution_context &context, int x, int y, int player);
 bool setCampaignNumber(const execution_context &context, int number);
 bool getRevealStatus(const execution_context &context);
 // Switches reveal-all and resets every tile's displayed light.

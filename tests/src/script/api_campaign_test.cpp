@@ -1,0 +1,177 @@
+// Landing zones, transporter exits, units kept in limbo, the safety transport and level requests, from real scripts.
+#include "api_world.h"
+
+#include "src/data/levels.h"
+#include "src/droid/orderdef.h"
+#include "src/main/clparse.h"
+#include "src/main/loop.h"
+#include "src/mission/missionlists.h"
+#include "src/mission/offworld.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+bool holds(const DroidList &list, const DROID *psDroid)
+{
+	return std::find(list.begin(), list.end(), psDroid) != list.end();
+}
+
+nlohmann::json zone(int i)
+{
+	const LANDING_ZONE *z = getLandingZone(i);
+	return {z->x1, z->y1, z->x2, z->y2};
+}
+} // namespace
+
+class ScriptCampaignTest : public ScriptWorldTest
+{
+protected:
+	void SetUp() override
+	{
+		ScriptWorldTest::SetUp();
+		resetLandingZones();
+		clearMissionLists();
+	}
+	void TearDown() override
+	{
+		clearMissionLists();
+		resetLandingZones();
+		setDroidsToSafetyFlag(false);
+		mission.type = LDS_NONE;
+		ScriptWorldTest::TearDown();
+	}
+	static void clearMissionLists()
+	{
+		for (int player = 0; player < MAX_PLAYERS; ++player)
+		{
+			mission.apsDroidLists[player].clear();
+			apsLimboDroids[player].clear();
+		}
+	}
+};
+
+TEST_F(ScriptCampaignTest, LandingZonesAndTransporterExits)
+{
+	scrollMinX = 2;
+	scrollMinY = 0;
+	scrollMaxX = scrollMaxY = 16;
+	auto *instance = load("z.js", "setNoGoArea(5, 5, 2, 2, 0);\n"
+	                              "setNoGoArea(3, 4, 16, 16, 3);\n"
+	                              "setTransporterExit(2, 7, 1);\n"
+	                              "setTransporterExit(9, 9, 11);\n");
+	ASSERT_NE(instance, nullptr);
+	EXPECT_EQ(zone(0), nlohmann::json::parse("[2, 2, 5, 5]"));
+	EXPECT_EQ(zone(3), nlohmann::json::parse("[3, 4, 16, 16]"));
+	// An x on the scroll minimum moves one tile inside; the y inside the limits stays.
+	int32_t x = -1, y = -1;
+	missionGetTransporterExit(1, &x, &y);
+	EXPECT_EQ(x, 3 * TILE_UNITS);
+	EXPECT_EQ(y, 7 * TILE_UNITS);
+	EXPECT_TRUE(log.contains("Invalid player index 11"));
+
+	// Each bad argument is refused with its message and leaves every zone as it was.
+	struct Case
+	{
+		const char *call;
+		const char *logged;
+	};
+	const Case cases[] = {
+	    {"setNoGoArea(-1, 0, 4, 4, 0)", "Minimum scroll x value -1 is less than zero - "},
+	    {"setNoGoArea(0, -2, 4, 4, 0)", "Minimum scroll y value -2 is less than zero - "},
+	    {"setNoGoArea(0, 0, 17, 4, 0)", "Maximum scroll x value 17 is greater than mapWidth 16"},
+	    {"setNoGoArea(0, 0, 4, 17, 0)", "Maximum scroll y value 17 is greater than mapHeight 16"},
+	    {"setNoGoArea(0, 0, 4, 4, 11)", "Bad player filter value 11"},
+	    {"setNoGoArea(0, 0, 4, 4, ALLIES)", "Bad player filter value -2"},
+	};
+	for (const Case &c : cases)
+	{
+		log.lines.clear();
+		ASSERT_TRUE(instance->debugEvaluateCommand(std::string(c.call) + ";")) << c.call;
+		EXPECT_TRUE(log.contains(c.logged)) << c.call;
+		EXPECT_EQ(zone(0), nlohmann::json::parse("[2, 2, 5, 5]")) << c.call;
+		EXPECT_EQ(zone(LIMBO_LANDING), nlohmann::json::parse("[0, 0, 0, 0]")) << c.call;
+	}
+}
+
+TEST_F(ScriptCampaignTest, LimboUnitsLandInTheLimboZoneAndKeptUnitsComeBack)
+{
+	// Two units and a transporter wait in limbo; another unit waits in the mission list.
+	DROID *limboA = unit(0), *limboB = unit(0);
+	DROID *limboTransporter = makeDroid(0, DROID_SUPERTRANSPORTER);
+	for (DROID *d : {limboA, limboB, limboTransporter})
+	{
+		removeDroid(d, apsDroidLists);
+		d->pos = {OFF_MAP_POS, OFF_MAP_POS, 0};
+		d->selected = true;
+		d->died = 1;
+		addDroid(d, apsLimboDroids);
+	}
+	DROID *kept = unit(0);
+	removeDroid(kept, apsDroidLists);
+	kept->pos = {5 * TILE_UNITS, 9 * TILE_UNITS, 0};
+	kept->order.type = DORDER_MOVE;
+	addDroid(kept, mission.apsDroidLists);
+	mission.type = LDS_EXPAND_LIMBO;
+
+	auto *instance = load("l.js", "var results = [useSafetyTransport(true), restoreLimboMissionData()];\n"
+	                              "setNoGoArea(9, 9, 7, 7, ALL_PLAYERS);\n");
+	ASSERT_NE(instance, nullptr);
+	EXPECT_EQ(globals(instance)["results"], nlohmann::json::parse("[true, true]"));
+	EXPECT_TRUE(getDroidsToSafetyFlag());
+
+	// The kept unit is back on the map, stopped, and the level now expands the home map.
+	EXPECT_TRUE(holds(apsDroidLists[0], kept));
+	EXPECT_TRUE(mission.apsDroidLists[0].empty());
+	EXPECT_EQ(kept->order.type, DORDER_NONE);
+	EXPECT_EQ(mission.type, LDS_EXPAND);
+
+	// The limbo units stand on the map near the centre of the limbo zone, alive and unselected; the transporter
+	// is removed.
+	EXPECT_EQ(zone(LIMBO_LANDING), nlohmann::json::parse("[7, 7, 9, 9]"));
+	EXPECT_TRUE(apsLimboDroids[0].empty());
+	for (DROID *d : {limboA, limboB})
+	{
+		EXPECT_TRUE(holds(apsDroidLists[0], d));
+		EXPECT_EQ(d->died, 0u);
+		EXPECT_FALSE(d->selected);
+		EXPECT_LE(std::abs(map_coord(d->pos.x) - 8), 1);
+		EXPECT_LE(std::abs(map_coord(d->pos.y) - 8), 1);
+	}
+	EXPECT_NE(limboTransporter->died, 0u);
+	EXPECT_FALSE(holds(apsDroidLists[0], limboTransporter));
+
+	ASSERT_TRUE(instance->debugEvaluateCommand("useSafetyTransport(false);"));
+	EXPECT_FALSE(getDroidsToSafetyFlag());
+}
+
+TEST_F(ScriptCampaignTest, LoadLevelAsksTheGameLoopForTheNextLevel)
+{
+	auto *level = new LEVEL_DATASET;
+	level->name = "sub1-2";
+	level->type = LDS_MKEEP;
+	levAppendDataSet(level);
+	mission.type = LDS_CAMSTART;
+	snprintf(aLevelName, sizeof(aLevelName), "%s", "sub1-1");
+	loopMissionState = 0;
+
+	auto *instance = load("n.js", "loadLevel('nowhere');\n");
+	ASSERT_NE(instance, nullptr);
+	EXPECT_TRUE(log.contains("Could not find level data for nowhere"));
+	EXPECT_STREQ(aLevelName, "sub1-1");
+	EXPECT_EQ(loopMissionState, 0u);
+
+	ASSERT_TRUE(instance->debugEvaluateCommand("loadLevel('sub1-2');"));
+	EXPECT_STREQ(aLevelName, "sub1-2");
+	EXPECT_EQ(prevMissionType, LDS_CAMSTART);
+	EXPECT_EQ(pendingMissionLevelType, LDS_MKEEP);
+	EXPECT_EQ(loopMissionState, 5u);
+
+	auto &levels = levGetDataSetList();
+	levels.erase(std::remove(levels.begin(), levels.end(), level), levels.end());
+	delete level;
+	loopMissionState = 0;
+	pendingMissionLevelType = LDS_NONE;
+	aLevelName[0] = '\0';
+}
