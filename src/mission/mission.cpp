@@ -10,6 +10,7 @@
 #include "src/map/visibility.h"
 #include "src/mission/message.h"
 #include "src/mission/missionlists.h"
+#include "src/mission/transporter.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidlife.h"
 #include "src/objects/objmem.h"

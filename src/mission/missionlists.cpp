@@ -6,21 +6,6 @@ ObjectList<DROID> apsLimboDroids[MAX_PLAYERS];
 bool offWorldKeepLists = false;
 LEVEL_TYPE prevMissionType = LDS_COMPLETE;
 
-namespace
-{
-bool droidsToSafety = false;
-}
-
-void setDroidsToSafetyFlag(bool set)
-{
-	droidsToSafety = set;
-}
-
-bool getDroidsToSafetyFlag()
-{
-	return droidsToSafety;
-}
-
 bool missionIsOffworld()
 {
 	return mission.type == LDS_MKEEP || mission.type == LDS_MCLEAR || mission.type == LDS_MKEEP_LIMBO;

@@ -34,10 +34,6 @@ extern bool offWorldKeepLists;
 // The type of the mission at the time a script asked for the next level.
 extern LEVEL_TYPE prevMissionType;
 
-// While set, a campaign change keeps only the transporters and their cargo.
-void setDroidsToSafetyFlag(bool set);
-bool getDroidsToSafetyFlag();
-
 bool missionIsOffworld();
 bool missionForReInforcements();
 bool missionCanReEnforce();

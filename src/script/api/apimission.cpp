@@ -19,6 +19,7 @@
 #include "src/mission/limbo.h"
 #include "src/mission/missionlists.h"
 #include "src/mission/offworld.h"
+#include "src/mission/transporter.h"
 #include "src/mission/viewdata.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/saveload.h"

@@ -7,6 +7,7 @@
 #include "src/main/loop.h"
 #include "src/mission/missionlists.h"
 #include "src/mission/offworld.h"
+#include "src/mission/transporter.h"
 
 #include <algorithm>
 #include <cstring>
