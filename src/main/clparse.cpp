@@ -617,7 +617,7 @@ bool applyOption(int id, const char *value)
 		break;
 	}
 	case CLI_CONTINUE:
-		if (findLastSave())
+		if (findNewestSave())
 		{
 			setupContinueGame();
 			SetGameMode(GS_SAVEGAMELOAD);

@@ -6,6 +6,8 @@
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
 
+bool gameCheated = false;
+
 namespace
 {
 MISSION_DATA missionData;
@@ -62,6 +64,7 @@ bool scoreInitMission()
 {
 	missionData = MISSION_DATA{};
 	missionData.missionStarted = gameTime;
+	gameCheated = false;
 	return true;
 }
 

@@ -36,6 +36,9 @@ enum ScoreDataIndex : unsigned
 	WD_BARBARIANS_MOWED_DOWN,
 };
 
+// True once any cheat has been used in the game; the mission start clears it.
+extern bool gameCheated;
+
 // Counts one more of the index's kind; 7 stores the game time, 8 the time since the mission started.
 void scoreUpdateVar(unsigned index);
 // Zeroes every counter and starts the mission clock at the game time.

@@ -1,81 +1,273 @@
-// Finding the newest save; loading and writing saves come with the savegame subsystem.
+// Where saved games live: the four save locations, finding the newest save, deleting a save with everything that
+// belongs to it, and the automatic saves with their bounded count.
 #include "src/save/saveload.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
+#include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
+#include "lib/netplay/replay.h"
+#include "lib/sdl/vxthreads.h"
+#include "src/comms/console.h"
+#include "src/hci/interfaceflags.h"
+#include "src/input/debugmappings.h"
+#include "src/input/keybind.h"
+#include "src/main/clparse.h"
+#include "src/main/gamestart.h"
+#include "src/mission/scores.h"
+#include "src/multiplay/multiplay.h"
+#include "src/save/jsonsave.h"
+#include "src/save/savegame.h"
+#include "src/save/savename.h"
+#include "src/titleui/frontend.h"
 
 #include <physfs.h>
+
+#include <cstring>
+#include <ctime>
+#include <limits>
 
 std::string sRequestResult;
 bool autosaveEnabled = true;
 
 namespace
 {
-std::string lastSave;
-bool lastIsSkirmish = false;
+// A location holding this many saves loses its oldest before the next autosave.
+constexpr int kAutosaveLimit = 36;
 
-bool findLastSaveFrom(const char *folder, PHYSFS_sint64 &newest, std::string &found)
-{
-	char **files = PHYSFS_enumerateFiles(folder);
-	if (!files)
-		return false;
-	bool any = false;
-	for (char **f = files; *f; ++f)
-	{
-		std::string name(*f);
-		if (name.size() < 5 || name.compare(name.size() - 4, 4, ".gam") != 0)
-			continue;
-		std::string path = std::string(folder) + "/" + name;
-		PHYSFS_Stat st;
-		if (!PHYSFS_stat(path.c_str(), &st))
-			continue;
-		if (!any || st.modtime > newest)
-		{
-			newest = st.modtime;
-			found = path;
-			any = true;
-		}
-	}
-	PHYSFS_freeList(files);
-	return any;
-}
-} // namespace
+SaveGamePath_t newestSavePath;
+int64_t newestSaveEpoch = 0;
+bool newestSaveIsSkirmish = false;
+std::string newestSaveGamPath;
 
-bool findLastSave()
+const char *locationFolder(SAVEGAME_LOC location)
 {
 	static const char *const folders[] = {"savegames/campaign", "savegames/campaign/auto", "savegames/skirmish",
 	                                      "savegames/skirmish/auto"};
-	PHYSFS_sint64 newestTime = -1;
-	bool found = false;
-	for (int i = 0; i < 4 && PHYSFS_isInit(); ++i)
+	return folders[location];
+}
+
+// The save folders of a location, without the autosave folder inside it.
+template <typename Visit> void forEachSave(SAVEGAME_LOC location, Visit visit)
+{
+	VX_PHYSFS_enumerateFolders(locationFolder(location),
+	                           [&](const char *name)
+	                           {
+		                           if (strcmp(name, "auto") != 0)
+		                           {
+			                           visit(std::string(name));
+		                           }
+		                           return true;
+	                           });
+}
+
+std::string saveInfoPath(SAVEGAME_LOC location, const std::string &name)
+{
+	return std::string(locationFolder(location)) + "/" + name + "/save-info.json";
+}
+
+void autoSaveTask()
+{
+	if (!gameInitialised)
 	{
-		PHYSFS_sint64 t = 0;
-		std::string path;
-		if (findLastSaveFrom(folders[i], t, path) && (!found || t > newestTime))
-		{
-			newestTime = t;
-			lastSave = path;
-			lastIsSkirmish = i >= 2;
-			found = true;
-		}
+		ASSERT(false, "Skipping autosave - game no longer initialized");
+		return;
+	}
+	const char *folder = bMultiPlayer ? "savegames/skirmish/auto" : "savegames/campaign/auto";
+	if (freeAutoSaveSlot_old(folder) < 1)
+	{
+		freeAutoSaveSlot(SAVEGAME_LOC(2 * int(bMultiPlayer) + 1));
+	}
+	const std::time_t now = std::time(nullptr);
+	char when[64] = {};
+	std::strftime(when, sizeof(when), "%F_%H%M%S", std::localtime(&now));
+	char path[1024];
+	snprintf(path, sizeof(path), "%s/%s_%s.gam", folder, suggestSaveName(folder).c_str(), when);
+	const bool saved = saveGame(path, GTYPE_SAVE_MIDMISSION, true);
+	char text[1200];
+	snprintf(text, sizeof(text), saved ? _("AutoSave %s") : _("AutoSave %s failed"), saveGameDisplayName(path));
+	addConsoleMessage(text, 0, -1);
+}
+} // namespace
+
+bool findLastSaveFrom(SAVEGAME_LOC location)
+{
+	const char *folder = locationFolder(location);
+	debug(LOG_SAVEGAME, "looking for last save in %s", folder);
+	bool found = false;
+	try
+	{
+		forEachSave(location,
+		            [&](const std::string &name)
+		            {
+			            const std::string info = saveInfoPath(location, name);
+			            if (!PHYSFS_exists(info.c_str()))
+			            {
+				            return;
+			            }
+			            const auto doc = parseJsonFile(info.c_str());
+			            if (!doc)
+			            {
+				            debug(LOG_SAVEGAME, "weird directory without save-info.json: %s", name.c_str());
+				            return;
+			            }
+			            const int64_t epoch = doc->at("epoch").get<int64_t>();
+			            if (epoch > newestSaveEpoch)
+			            {
+				            newestSaveEpoch = epoch;
+				            newestSavePath = SaveGamePath_t{location, name};
+				            found = true;
+				            debug(LOG_SAVEGAME, "found last saved game: %s%s", folder, name.c_str());
+			            }
+		            });
+	}
+	catch (const std::exception &e)
+	{
+		debug(LOG_ERROR, "find last save failed:%s", e.what());
+		return false;
 	}
 	return found;
 }
 
+bool findNewestSave()
+{
+	newestSaveEpoch = 0;
+	bool found[4] = {};
+	for (int location = 0; location < 4; ++location)
+	{
+		found[location] = findLastSaveFrom(SAVEGAME_LOC(location));
+	}
+	newestSaveIsSkirmish = found[SAVEGAME_LOC_SKIRMISH] || found[SAVEGAME_LOC_SKIRMISH_AUTO];
+	newestSaveGamPath = newestSavePath.toPath(SaveGamePath_t::GAM);
+	return found[0] || found[1] || found[2] || found[3];
+}
+
 bool lastSaveIsSkirmish()
 {
-	return lastIsSkirmish;
+	return newestSaveIsSkirmish;
 }
 
 const std::string &lastSavePath()
 {
-	return lastSave;
+	return newestSaveGamPath;
 }
 
-bool autoSave(bool)
+void deleteSaveGame(std::string folder)
 {
-	VX_NOT_BUILT_YET("autoSave");
-	return false;
+	while (!folder.empty() && folder.back() == '/')
+	{
+		folder.pop_back();
+	}
+	for (const char *oldForm : {".gam", ".es"})
+	{
+		const std::string entry = folder + oldForm;
+		if (PHYSFS_exists(entry.c_str()))
+		{
+			PHYSFS_delete(entry.c_str());
+		}
+	}
+	VX_PHYSFS_enumerateFiles(folder.c_str(),
+	                         [&](const char *name)
+	                         {
+		                         const std::string path = folder + "/" + name;
+		                         debug(LOG_SAVE, "Deleting [%s].", path.c_str());
+		                         if (!PHYSFS_delete(path.c_str()))
+		                         {
+			                         debug(LOG_ERROR, "Warning [%s] could not be deleted due to PhysicsFS error: %s",
+			                               path.c_str(), PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
+		                         }
+		                         return true;
+	                         });
+	PHYSFS_Stat stat;
+	if (PHYSFS_stat(folder.c_str(), &stat) && stat.filetype == PHYSFS_FILETYPE_DIRECTORY &&
+	    !PHYSFS_delete(folder.c_str()))
+	{
+		debug(LOG_ERROR, "Warning directory[%s] could not be deleted because %s", folder.c_str(),
+		      PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
+	}
+}
+
+void deleteSaveGame_classic(const char *gamPath)
+{
+	if (!gamPath)
+	{
+		ASSERT(false, "Null gamFileName");
+		return;
+	}
+	if (strlen(gamPath) <= 4)
+	{
+		ASSERT(false, "Input gamFileName too short?: %s", gamPath);
+		return;
+	}
+	deleteSaveGame(std::string(gamPath, strlen(gamPath) - 4));
+}
+
+int freeAutoSaveSlot_old(const char *folder)
+{
+	return VX_PHYSFS_cleanupOldFilesInFolder(folder, ".gam", -1,
+	                                         [](const char *path)
+	                                         {
+		                                         deleteSaveGame_classic(path);
+		                                         return true;
+	                                         });
+}
+
+void freeAutoSaveSlot(SAVEGAME_LOC location)
+{
+	int count = 0;
+	int64_t oldestEpoch = std::numeric_limits<int64_t>::max();
+	std::string oldest;
+	try
+	{
+		forEachSave(location,
+		            [&](const std::string &name)
+		            {
+			            ++count;
+			            const std::string info = saveInfoPath(location, name);
+			            const auto doc = PHYSFS_exists(info.c_str()) ? parseJsonFile(info.c_str()) : std::nullopt;
+			            if (!doc)
+			            {
+				            return;
+			            }
+			            // A document that is not an object goes first, whatever its age.
+			            const int64_t epoch = doc->is_object() ? doc->at("epoch").get<int64_t>() : 0;
+			            if (!doc->is_object() || epoch < oldestEpoch)
+			            {
+				            oldestEpoch = epoch;
+				            oldest = name;
+			            }
+		            });
+	}
+	catch (const std::exception &e)
+	{
+		debug(LOG_ERROR, "failed to remove an autosave game: %s", e.what());
+		return;
+	}
+	if (count < kAutosaveLimit)
+	{
+		return;
+	}
+	if (oldest.empty())
+	{
+		ASSERT(false, "Bug: oldestKey can't be empty here");
+		return;
+	}
+	char path[1024];
+	snprintf(path, sizeof(path), "%s/%s.gam", locationFolder(location), oldest.c_str());
+	debug(LOG_SAVEGAME, "deleting the oldest autosave file %s", path);
+	deleteSaveGame_classic(path);
+}
+
+bool autoSave(bool force)
+{
+	if (!autosaveEnabled || isMultiplayerNetworkGame() || bInTutorial || debugInputManager().debugMappingsAllowed() ||
+	    gameCheated || isAutogameEnabled() || NETisReplayPlayback() || (campaignTweakAutosavesOnly() && !force))
+	{
+		return false;
+	}
+	addConsoleMessage(_("AutoSaving..."), 0, -1);
+	vxPostToMainThread(new VX_MAINTHREADEXECFUNC(autoSaveTask));
+	return true;
 }
 
 void handleGameScreenSizeChange(unsigned, unsigned, unsigned, unsigned)
