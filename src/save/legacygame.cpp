@@ -276,6 +276,8 @@ bool readNetSlot(LegacyBytes &in, uint32_t slot, SaveGameNetSlot &s)
 	uint32_t position = 0, colour = 0, team = 0;
 	std::string aiName;
 	uint8_t difficulty = 0, allocated = 0;
+	// A slot past the game's players must not keep the computer player of an earlier load.
+	s = SaveGameNetSlot{};
 	if (!in.u32be(position) || !in.text(s.name, NAME_BYTES) || !in.text(aiName, 40) || !in.u8(difficulty) ||
 	    !in.u8(allocated) || !in.u32be(colour) || !in.u32be(team))
 	{

@@ -555,6 +555,7 @@ TEST_F(LegacyGameDataTest, Version39FormReadsEveryFieldAndQueuesRecycledExperien
 	const std::vector<uint8_t> form = version39Form(saved, extras);
 
 	SAVE_GAME record = sampleRecord(9);
+	record.netPlayers[5].ai = 3; // from an earlier load; no slot is looked up here
 	ASSERT_TRUE(deserializeSaveGameData_bin(form.data(), form.size(), record));
 	EXPECT_EQ(record, saved);
 	EXPECT_EQ(selectedPlayer, 3u);
