@@ -59,5 +59,8 @@ bool actionRemoveDroidsFromBuildPos(unsigned player, Vector2i pos, uint16_t dire
 bool actionTurnTurretToTarget(BASE_OBJECT *psAttacker, BASE_OBJECT *psTarget, int weaponSlot);
 // One step of a turret back to its rest position.
 void actionAlignTurret(BASE_OBJECT *psObj, int weaponSlot);
+// A sensor unit watching its target, and one closing in on it until the target is in view.
+void actionUpdateObserve(DROID *psDroid);
+void actionUpdateMoveToObserve(DROID *psDroid);
 // The work branches of the action update (building, repairing, transport); false ends the update at once.
 bool actionUpdateWork(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS]);

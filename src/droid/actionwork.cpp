@@ -707,9 +707,10 @@ bool actionUpdateWork(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 		updateWaitDuringRepair(psDroid);
 		return true;
 	case DACTION_OBSERVE:
+		actionUpdateObserve(psDroid);
+		return true;
 	case DACTION_MOVETOOBSERVE:
-		actionTurnTurretToTarget(psDroid, psDroid->psActionTarget[0], 0);
-		VX_NOT_BUILT_YET("observe action update"); // needs the map's object visibility query
+		actionUpdateMoveToObserve(psDroid);
 		return true;
 	case DACTION_MOVETOREARM:
 	case DACTION_WAITFORREARM:

@@ -17,9 +17,12 @@
 #include "objects/droid.h"
 #include "objects/feature.h"
 #include "src/comms/console.h"
+#include "src/hci/interfaceflags.h"
+#include "src/multiplay/artefacts.h"
 #include "src/multiplay/multiplay.h"
 #include "src/script/scriptevents.h"
 #include "src/script/scriptmanager.h"
+#include "src/titleui/campaigninfo.h"
 #include "stats/power.h"
 
 #include <algorithm>
@@ -238,6 +241,17 @@ int32_t followPath(DROID *psDroid, uint16_t &aimDir)
 	return moveCalcDroidSpeed(psDroid);
 }
 
+// Later campaigns pay more per drum.
+uint32_t oilDrumPower()
+{
+	if (bMultiPlayer || bInTutorial)
+	{
+		return 100;
+	}
+	const unsigned campaign = getCampaignNumber();
+	return campaign == 2 ? 150 : campaign == 3 ? 200 : 100;
+}
+
 void pickUpNearby(DROID *psDroid)
 {
 	if ((!isHumanPlayer(psDroid->player) && psDroid->order.type != DORDER_RECOVER) || psDroid->isVtol() ||
@@ -245,7 +259,7 @@ void pickUpNearby(DROID *psDroid)
 	{
 		return;
 	}
-	std::vector<FEATURE *> drums;
+	std::vector<FEATURE *> found;
 	for (BASE_OBJECT *psObj : gridObjectsInRadius(psDroid->pos.x, psDroid->pos.y, 320))
 	{
 		if (psObj->type != OBJ_FEATURE || psObj->died != 0 || std::abs(psObj->pos.z - psDroid->pos.z) >= 65)
@@ -253,22 +267,24 @@ void pickUpNearby(DROID *psDroid)
 			continue;
 		}
 		FEATURE *psFeat = static_cast<FEATURE *>(psObj);
-		if (psFeat->psStats && psFeat->psStats->subType == FEAT_OIL_DRUM)
+		if (psFeat->psStats && (psFeat->psStats->subType == FEAT_OIL_DRUM || psFeat->psStats->subType == FEAT_GEN_ARTE))
 		{
-			drums.push_back(psFeat);
-		}
-		else if (psFeat->psStats && psFeat->psStats->subType == FEAT_GEN_ARTE)
-		{
-			VX_NOT_BUILT_YET("artefact pick-up");
+			found.push_back(psFeat);
 		}
 	}
-	for (FEATURE *psFeat : drums)
+	for (FEATURE *psFeat : found)
 	{
-		const uint32_t power = 100;
-		if (!bMultiPlayer)
+		if (psFeat->psStats->subType == FEAT_GEN_ARTE)
 		{
-			VX_NOT_BUILT_YET("campaign oil drum power"); // later campaigns pay more per drum
+			const bool taken = pickupArtefact(psDroid->player, psFeat->player);
+			triggerEventPickup(psFeat, psDroid);
+			if (taken)
+			{
+				removeFeature(psFeat);
+			}
+			continue;
 		}
+		const uint32_t power = oilDrumPower();
 		addPower(psDroid->player, int32_t(power));
 		if (psDroid->player == selectedPlayer)
 		{

@@ -21,7 +21,9 @@
 #include "objects/group.h"
 #include "objects/objmem.h"
 #include "objects/selection.h"
+#include "src/mission/offworld.h"
 #include "src/multiplay/multiplay.h"
+#include "src/script/startpositions.h"
 #include "structure/structuredef.h"
 
 namespace
@@ -139,11 +141,22 @@ void returnToBase(DROID *psDroid, const DroidOrderInfo &order)
 			return;
 		}
 	}
-	if (psDroid->order.type == DORDER_RTB)
+	if (psDroid->order.type == DORDER_RTB || psDroid->player >= MAX_PLAYERS)
 	{
 		return; // keeps its current movement
 	}
-	VX_NOT_BUILT_YET("return to base without a headquarters");
+	// No headquarters: the landing zone, else in a multiplayer game the start position.
+	Vector2i dest{getLandingX(int(psDroid->player)), getLandingY(int(psDroid->player))};
+	if (dest.x == 0 || dest.y == 0 || !onScrollArea(dest.x, dest.y))
+	{
+		dest = bMultiPlayer ? scriptGetStartPos(int(psDroid->player)) : Vector2i{0, 0};
+		if (dest.x == 0 || dest.y == 0 || !onScrollArea(dest.x, dest.y))
+		{
+			return;
+		}
+	}
+	psDroid->order = order;
+	actionDroid(psDroid, DACTION_MOVE, uint32_t(dest.x), uint32_t(dest.y));
 }
 
 void goToRepairFacility(DROID *psDroid, DroidOrderType type, BASE_OBJECT *psFacility, const char *trace)

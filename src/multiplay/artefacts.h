@@ -1,0 +1,6 @@
+// Artefacts left on the battlefield: picking one up hands over the research of the player it came from.
+#pragma once
+
+// Gives toPlayer every research fromPlayer has completed and it lacks; false outside a multiplayer game or for a
+// player that cannot own research.
+bool pickupArtefact(unsigned toPlayer, unsigned fromPlayer);
