@@ -407,9 +407,22 @@ void appendLine(const char *function, const char *text)
 {
 	SyncLog &log = ring[current];
 	const char *name = function ? function : "";
-	log.crc = vx::crc_update(log.crc, name, std::strlen(name) + 1);
-	log.crc = vx::crc_update(log.crc, text, std::strlen(text) + 1);
-	log.lines.append("[").append(name).append("] ").append(text).append("\n");
+	const size_t nameLength = std::strlen(name);
+	const size_t textLength = std::strlen(text);
+	// Name and text, each with its zero byte, in one run: long runs take the fast path of the CRC.
+	char both[2 * (SYNC_LINE_MAX + 1)];
+	if (nameLength <= SYNC_LINE_MAX)
+	{
+		std::memcpy(both, name, nameLength + 1);
+		std::memcpy(both + nameLength + 1, text, textLength + 1);
+		log.crc = vx::crc_update(log.crc, both, nameLength + textLength + 2);
+	}
+	else
+	{
+		log.crc = vx::crc_update(log.crc, name, nameLength + 1);
+		log.crc = vx::crc_update(log.crc, text, textLength + 1);
+	}
+	log.lines.append("[").append(name, nameLength).append("] ").append(text, textLength).append("\n");
 }
 } // namespace
 

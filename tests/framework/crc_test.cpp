@@ -38,6 +38,31 @@ TEST(Crc, ReflectedCheckValueInAnySplitAndAlignment)
 	EXPECT_EQ(vx::crc_update(0x12345678u, check, 0), 0x12345678u);
 }
 
+// Long buffers take a different path from short ones; both must give the byte-by-byte register.
+TEST(Crc, LongBuffersAgreeWithByteSteps)
+{
+	std::vector<uint8_t> data(1100);
+	uint32_t x = 12345;
+	for (uint8_t &b : data)
+	{
+		x = x * 1103515245u + 12345u;
+		b = uint8_t(x >> 16);
+	}
+	for (size_t length : {63, 64, 65, 79, 80, 127, 128, 129, 191, 200, 255, 256, 511, 1000, 1093})
+	{
+		for (size_t offset : {0, 1, 7})
+		{
+			const uint8_t *p = data.data() + offset;
+			uint32_t reference = 0x89ABCDEFu;
+			for (size_t i = 0; i < length; ++i)
+			{
+				reference = vx::crc_update(reference, p + i, 1);
+			}
+			EXPECT_EQ(vx::crc_update(0x89ABCDEFu, p, length), reference) << "length " << length << " offset " << offset;
+		}
+	}
+}
+
 TEST(Crc, MsbFirstWordSums)
 {
 	const uint16_t words[] = {0x3132, 0x3334, 0x3536, 0x3738};

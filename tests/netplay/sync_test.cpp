@@ -123,6 +123,33 @@ TEST_F(SyncLog, LinesReadAsPrintfWritesThem)
 #pragma GCC diagnostic pop
 #endif
 
+// Each tick's checksum covers exactly its own lines, however many, with lines kept out of it now and then.
+TEST_F(SyncLog, EveryTickGetsTheChecksumOfItsOwnLines)
+{
+	char reference[SYNC_LINE_MAX + 1];
+	for (uint32_t tick = 0; tick < 3; ++tick)
+	{
+		std::vector<std::pair<std::string, std::string>> expected;
+		for (int i = 0; i < 3000; ++i)
+		{
+			if (i % 100 == 7)
+			{
+				const uint32_t saved = syncLogGetCrc();
+				syncLogLine("gameStateUpdate", "My client version = %s", "1.0");
+				syncLogSetCrc(saved);
+			}
+			const int id = int(tick) * 100000 + i;
+			syncLogLine("droidUpdate", "%c droid%d = p%d;pos(%d,%d,%d),secondaryOrder%X,name%s", '<', id, i % 10,
+			            -i, i * 3, 7, unsigned(id), i % 2 ? "Truck" : "");
+			snprintf(reference, sizeof(reference), "%c droid%d = p%d;pos(%d,%d,%d),secondaryOrder%X,name%s", '<', id,
+			         i % 10, -i, i * 3, 7, unsigned(id), i % 2 ? "Truck" : "");
+			expected.emplace_back("droidUpdate", reference);
+		}
+		EXPECT_EQ(nextDebugSyncAt(202 + tick * 100), referenceChecksum(expected)) << "tick " << tick;
+	}
+	EXPECT_EQ(nextDebugSyncAt(502), 0x0000);
+}
+
 TEST_F(SyncLog, MismatchWritesTheLocalLogOnceAndOldTicksAreForgotten)
 {
 	LogCapture log;
