@@ -109,6 +109,7 @@ quickjs_scripting_instance::quickjs_scripting_instance(int player, const std::st
 		JS_DeleteProperty(ctx, globalObj, evalAtom, 0);
 		JS_FreeAtom(ctx, evalAtom);
 	}
+	objectAtoms = newObjectPropertyAtoms(ctx);
 	contextToInstanceMap.emplace(ctx, this);
 }
 
@@ -123,6 +124,7 @@ quickjs_scripting_instance::~quickjs_scripting_instance()
 		{
 			JS_FreeValue(ctx, compiledScriptObj);
 		}
+		freeObjectPropertyAtoms(ctx, objectAtoms);
 		JS_FreeValue(ctx, globalObj);
 		JS_FreeContext(ctx);
 	}

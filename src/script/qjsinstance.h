@@ -105,6 +105,7 @@ public:
 	bool isDoNotSaveGlobal(const std::string &name) const { return doNotSaveGlobals.count(name) != 0; }
 	void addNamespacePrefix(const std::string &prefix) { namespacePrefixes.push_back(prefix); }
 	const std::vector<std::string> &getNamespacePrefixes() const { return namespacePrefixes; }
+	const std::vector<JSAtom> &objectPropertyAtoms() const { return objectAtoms; }
 
 	// Guards one entry from the game into the script: the outermost entry resets the run budget.
 	struct ScriptEntry
@@ -125,6 +126,7 @@ private:
 	std::string scriptFilePath;
 	std::unordered_set<std::string> doNotSaveGlobals;
 	std::vector<std::string> namespacePrefixes;
+	std::vector<JSAtom> objectAtoms;
 	int entryDepth = 0;
 	uint32_t interruptChecks = 0;
 	bool interruptReported = false;
@@ -161,7 +163,9 @@ struct JSToJsonContext
 };
 nlohmann::json vx_qjs_to_json(JSToJsonContext &jsctx, JSValueConst value);
 
-// Game objects as script values.
+// Game objects as script values. The property names of the objects are atoms made once per context.
+std::vector<JSAtom> newObjectPropertyAtoms(JSContext *ctx);
+void freeObjectPropertyAtoms(JSContext *ctx, std::vector<JSAtom> &atoms);
 JSValue convObj(const BASE_OBJECT *psObj, JSContext *ctx);
 JSValue convDroid(const DROID *psDroid, JSContext *ctx);
 JSValue convStructureObject(const STRUCTURE *psStruct, JSContext *ctx);

@@ -21,24 +21,82 @@
 
 #include <cmath>
 
+// Every property name of the objects handed to scripts; each context makes them atoms once.
+#define VX_OBJECT_PROPERTIES(X)                                                                                        \
+	X(id)                                                                                                              \
+	X(x) X(y) X(z) X(player) X(armour) X(thermal) X(type) X(selected) X(name) X(born) X(group) X(action) X(range)      \
+	    X(order) X(cost) X(hasIndirect) X(bodySize) X(cargoCapacity) X(cargoLeft) X(cargoCount) X(isRadarDetector)     \
+	        X(isCB) X(isSensor) X(canHitAir) X(canHitGround) X(isVTOL) X(isFlying) X(droidType) X(experience)          \
+	            X(health) X(body) X(propulsion) X(armed) X(weapons) X(cargoSize) X(fullname) X(lastFired) X(status)    \
+	                X(direction) X(stattype) X(modules) X(damageable) X(power) X(points) X(started) X(done) X(results) \
+	                    X(brain) X(repair) X(ecm) X(sensor) X(construct)
+
 namespace
 {
+enum class Prop : uint8_t
+{
+#define VX_PROPERTY_ENUM(n) n,
+	VX_OBJECT_PROPERTIES(VX_PROPERTY_ENUM)
+#undef VX_PROPERTY_ENUM
+	    Count
+};
+
+constexpr const char *PROPERTY_NAMES[] = {
+#define VX_PROPERTY_NAME(n) #n,
+    VX_OBJECT_PROPERTIES(VX_PROPERTY_NAME)
+#undef VX_PROPERTY_NAME
+};
+static_assert(std::size(PROPERTY_NAMES) == size_t(Prop::Count));
+
 constexpr int READ_ONLY = JS_PROP_ENUMERABLE;
 
-void define(JSContext *ctx, JSValueConst obj, const char *name, JSValue value)
+// Writes the properties of one conversion with the context's prepared atoms.
+class ObjectWriter
 {
-	QuickJS_DefinePropertyValue(ctx, obj, name, value, READ_ONLY);
-}
+public:
+	explicit ObjectWriter(JSContext *ctx) : ctx(ctx)
+	{
+		auto it = contextToInstanceMap.find(ctx);
+		instance = it != contextToInstanceMap.end() ? it->second : nullptr;
+		if (instance)
+		{
+			atoms = instance->objectPropertyAtoms().data();
+		}
+		else
+		{
+			ownAtoms = newObjectPropertyAtoms(ctx);
+			atoms = ownAtoms.data();
+		}
+	}
+	~ObjectWriter()
+	{
+		if (!ownAtoms.empty())
+		{
+			freeObjectPropertyAtoms(ctx, ownAtoms);
+		}
+	}
+	ObjectWriter(const ObjectWriter &) = delete;
+	ObjectWriter &operator=(const ObjectWriter &) = delete;
 
-JSValue newText(JSContext *ctx, const std::string &text)
-{
-	return JS_NewStringLen(ctx, text.data(), text.size());
-}
+	void define(JSValueConst obj, Prop prop, JSValue value, int flags = READ_ONLY) const
+	{
+		JS_DefinePropertyValue(ctx, obj, atoms[size_t(prop)], value, flags);
+	}
+	JSValue text(const std::string &value) const { return JS_NewStringLen(ctx, value.data(), value.size()); }
 
-std::string componentId(COMPONENT_TYPE type, size_t index)
+	JSContext *const ctx;
+	quickjs_scripting_instance *instance = nullptr;
+
+private:
+	const JSAtom *atoms = nullptr;
+	std::vector<JSAtom> ownAtoms;
+};
+
+const std::string &componentId(COMPONENT_TYPE type, size_t index)
 {
+	static const std::string none;
 	const COMPONENT_STATS *psStats = componentStats(type, index);
-	return psStats ? psStats->id : std::string();
+	return psStats ? psStats->id : none;
 }
 
 struct WeaponSummary
@@ -77,25 +135,27 @@ WeaponSummary summariseWeapons(const BASE_OBJECT *psObj)
 	return summary;
 }
 
-JSValue weaponEntries(const BASE_OBJECT *psObj, JSContext *ctx, bool withArmed)
+JSValue weaponEntries(const ObjectWriter &w, const BASE_OBJECT *psObj, bool withArmed)
 {
-	JSValue weapons = JS_NewArray(ctx);
+	JSValue weapons = JS_NewArray(w.ctx);
 	for (uint32_t i = 0; i < psObj->numWeaps && i < MAX_WEAPONS; ++i)
 	{
 		const uint32_t nStat = psObj->asWeaps[i].nStat;
 		const WEAPON_STATS *stats = nStat < asWeaponStats.size() ? &asWeaponStats[nStat] : nullptr;
-		JSValue entry = JS_NewObject(ctx);
-		define(ctx, entry, "fullname", newText(ctx, stats ? stats->name : ""));
-		define(ctx, entry, "name", newText(ctx, stats ? stats->id : ""));
-		define(ctx, entry, "id", newText(ctx, stats ? stats->id : ""));
-		define(ctx, entry, "lastFired", JS_NewUint32(ctx, psObj->asWeaps[i].lastFired));
+		static const std::string none;
+		const std::string &id = stats ? stats->id : none;
+		JSValue entry = JS_NewObject(w.ctx);
+		w.define(entry, Prop::fullname, w.text(stats ? stats->name : none));
+		w.define(entry, Prop::name, w.text(id));
+		w.define(entry, Prop::id, w.text(id));
+		w.define(entry, Prop::lastFired, JS_NewUint32(w.ctx, psObj->asWeaps[i].lastFired));
 		if (withArmed)
 		{
 			const DROID *psDroid = static_cast<const DROID *>(psObj);
-			define(ctx, entry, "armed",
-			       JS_NewInt32(ctx, calcDroidReloadState(psDroid, &psObj->asWeaps[i], static_cast<int>(i))));
+			w.define(entry, Prop::armed,
+			         JS_NewInt32(w.ctx, calcDroidReloadState(psDroid, &psObj->asWeaps[i], static_cast<int>(i))));
 		}
-		JS_DefinePropertyValueUint32(ctx, weapons, i, entry, READ_ONLY);
+		JS_DefinePropertyValueUint32(w.ctx, weapons, i, entry, READ_ONLY);
 	}
 	return weapons;
 }
@@ -118,25 +178,27 @@ int foldDroidType(DROID_TYPE type)
 }
 } // namespace
 
-JSValue convObj(const BASE_OBJECT *psObj, JSContext *ctx)
+namespace
 {
+JSValue writeObj(const ObjectWriter &w, const BASE_OBJECT *psObj)
+{
+	JSContext *ctx = w.ctx;
 	JSValue value = JS_NewObject(ctx);
-	ASSERT_OR_RETURN(value, psObj, "No object for conversion");
-	QuickJS_DefinePropertyValue(ctx, value, "id", JS_NewUint32(ctx, psObj->id), 0);
-	define(ctx, value, "x", JS_NewInt32(ctx, psObj->pos.x >> 7));
-	define(ctx, value, "y", JS_NewInt32(ctx, psObj->pos.y >> 7));
-	define(ctx, value, "z", JS_NewInt32(ctx, psObj->pos.z >> 7));
-	define(ctx, value, "player", JS_NewInt32(ctx, psObj->player));
-	define(ctx, value, "armour", JS_NewInt32(ctx, objArmour(psObj, WC_KINETIC)));
-	define(ctx, value, "thermal", JS_NewInt32(ctx, objArmour(psObj, WC_HEAT)));
-	define(ctx, value, "type", JS_NewInt32(ctx, psObj->type));
-	define(ctx, value, "selected", JS_NewInt32(ctx, psObj->selected ? 1 : 0));
-	define(ctx, value, "name", JS_NewString(ctx, objDescription(psObj)));
-	define(ctx, value, "born", JS_NewUint32(ctx, psObj->born));
+	w.define(value, Prop::id, JS_NewUint32(ctx, psObj->id), 0);
+	w.define(value, Prop::x, JS_NewInt32(ctx, psObj->pos.x >> 7));
+	w.define(value, Prop::y, JS_NewInt32(ctx, psObj->pos.y >> 7));
+	w.define(value, Prop::z, JS_NewInt32(ctx, psObj->pos.z >> 7));
+	w.define(value, Prop::player, JS_NewInt32(ctx, psObj->player));
+	w.define(value, Prop::armour, JS_NewInt32(ctx, objArmour(psObj, WC_KINETIC)));
+	w.define(value, Prop::thermal, JS_NewInt32(ctx, objArmour(psObj, WC_HEAT)));
+	w.define(value, Prop::type, JS_NewInt32(ctx, psObj->type));
+	w.define(value, Prop::selected, JS_NewInt32(ctx, psObj->selected ? 1 : 0));
+	w.define(value, Prop::name, JS_NewString(ctx, objDescription(psObj)));
+	w.define(value, Prop::born, JS_NewUint32(ctx, psObj->born));
 	JSValue group = JS_NULL;
-	if (auto it = contextToInstanceMap.find(ctx); it != contextToInstanceMap.end())
+	if (w.instance)
 	{
-		if (scripting_engine::GROUPMAP *psMap = scripting_engine::instance().getGroupMap(it->second))
+		if (scripting_engine::GROUPMAP *psMap = scripting_engine::instance().getGroupMap(w.instance))
 		{
 			if (auto member = psMap->objectToGroup.find(psObj); member != psMap->objectToGroup.end())
 			{
@@ -144,64 +206,66 @@ JSValue convObj(const BASE_OBJECT *psObj, JSContext *ctx)
 			}
 		}
 	}
-	define(ctx, value, "group", group);
+	w.define(value, Prop::group, group);
 	return value;
 }
 
-JSValue convDroid(const DROID *psDroid, JSContext *ctx)
+JSValue writeDroid(const ObjectWriter &w, const DROID *psDroid)
 {
-	JSValue value = convObj(psDroid, ctx);
+	JSContext *ctx = w.ctx;
+	JSValue value = writeObj(w, psDroid);
 	const WeaponSummary weapons = summariseWeapons(psDroid);
-	define(ctx, value, "action", JS_NewInt32(ctx, psDroid->action));
-	define(ctx, value, "range", weapons.range >= 0 ? JS_NewInt32(ctx, weapons.range) : JS_NULL);
-	define(ctx, value, "order", JS_NewInt32(ctx, psDroid->order.type));
-	define(ctx, value, "cost", JS_NewUint32(ctx, calcPower(psDroid)));
-	define(ctx, value, "hasIndirect", JS_NewBool(ctx, weapons.hasIndirect));
+	w.define(value, Prop::action, JS_NewInt32(ctx, psDroid->action));
+	w.define(value, Prop::range, weapons.range >= 0 ? JS_NewInt32(ctx, weapons.range) : JS_NULL);
+	w.define(value, Prop::order, JS_NewInt32(ctx, psDroid->order.type));
+	w.define(value, Prop::cost, JS_NewUint32(ctx, calcPower(psDroid)));
+	w.define(value, Prop::hasIndirect, JS_NewBool(ctx, weapons.hasIndirect));
 	const BODY_STATS *psBody = psDroid->getBodyStats();
-	define(ctx, value, "bodySize", JS_NewInt32(ctx, psBody ? psBody->size : 0));
+	w.define(value, Prop::bodySize, JS_NewInt32(ctx, psBody ? psBody->size : 0));
 	if (psDroid->droidType == DROID_TRANSPORTER || psDroid->droidType == DROID_SUPERTRANSPORTER)
 	{
-		define(ctx, value, "cargoCapacity", JS_NewInt32(ctx, 10));
-		define(ctx, value, "cargoLeft", JS_NewInt32(ctx, calcRemainingCapacity(psDroid)));
-		define(ctx, value, "cargoCount", JS_NewInt32(ctx, psDroid->psGroup ? psDroid->psGroup->getNumMembers() : 0));
+		w.define(value, Prop::cargoCapacity, JS_NewInt32(ctx, 10));
+		w.define(value, Prop::cargoLeft, JS_NewInt32(ctx, calcRemainingCapacity(psDroid)));
+		w.define(value, Prop::cargoCount, JS_NewInt32(ctx, psDroid->psGroup ? psDroid->psGroup->getNumMembers() : 0));
 	}
-	define(ctx, value, "isRadarDetector", JS_NewBool(ctx, objHasRadarDetector(psDroid)));
-	define(ctx, value, "isCB", JS_NewBool(ctx, droidIsCBSensor(psDroid)));
-	define(ctx, value, "isSensor", JS_NewBool(ctx, droidIsStandardSensor(psDroid)));
-	define(ctx, value, "canHitAir", JS_NewBool(ctx, weapons.canHitAir));
-	define(ctx, value, "canHitGround", JS_NewBool(ctx, weapons.canHitGround));
-	define(ctx, value, "isVTOL", JS_NewBool(ctx, psDroid->isVtol()));
-	define(ctx, value, "isFlying", JS_NewBool(ctx, psDroid->isFlying()));
-	define(ctx, value, "droidType", JS_NewInt32(ctx, foldDroidType(psDroid->droidType)));
-	define(ctx, value, "experience", JS_NewFloat64(ctx, psDroid->experience / 65536.0));
-	define(ctx, value, "health",
-	       JS_NewFloat64(ctx, psDroid->originalBody ? 100.0 / psDroid->originalBody * psDroid->body : 0.0));
-	define(ctx, value, "body", newText(ctx, componentId(COMP_BODY, psDroid->asBits[COMP_BODY])));
-	define(ctx, value, "propulsion", newText(ctx, componentId(COMP_PROPULSION, psDroid->asBits[COMP_PROPULSION])));
-	define(ctx, value, "armed", JS_NewInt32(ctx, 0));
-	define(ctx, value, "weapons", weaponEntries(psDroid, ctx, true));
-	define(ctx, value, "cargoSize", JS_NewInt32(ctx, transporterSpaceRequired(psDroid)));
+	w.define(value, Prop::isRadarDetector, JS_NewBool(ctx, objHasRadarDetector(psDroid)));
+	w.define(value, Prop::isCB, JS_NewBool(ctx, droidIsCBSensor(psDroid)));
+	w.define(value, Prop::isSensor, JS_NewBool(ctx, droidIsStandardSensor(psDroid)));
+	w.define(value, Prop::canHitAir, JS_NewBool(ctx, weapons.canHitAir));
+	w.define(value, Prop::canHitGround, JS_NewBool(ctx, weapons.canHitGround));
+	w.define(value, Prop::isVTOL, JS_NewBool(ctx, psDroid->isVtol()));
+	w.define(value, Prop::isFlying, JS_NewBool(ctx, psDroid->isFlying()));
+	w.define(value, Prop::droidType, JS_NewInt32(ctx, foldDroidType(psDroid->droidType)));
+	w.define(value, Prop::experience, JS_NewFloat64(ctx, psDroid->experience / 65536.0));
+	w.define(value, Prop::health,
+	         JS_NewFloat64(ctx, psDroid->originalBody ? 100.0 / psDroid->originalBody * psDroid->body : 0.0));
+	w.define(value, Prop::body, w.text(componentId(COMP_BODY, psDroid->asBits[COMP_BODY])));
+	w.define(value, Prop::propulsion, w.text(componentId(COMP_PROPULSION, psDroid->asBits[COMP_PROPULSION])));
+	w.define(value, Prop::armed, JS_NewInt32(ctx, 0));
+	w.define(value, Prop::weapons, weaponEntries(w, psDroid, true));
+	w.define(value, Prop::cargoSize, JS_NewInt32(ctx, transporterSpaceRequired(psDroid)));
 	return value;
 }
 
-JSValue convStructureObject(const STRUCTURE *psStruct, JSContext *ctx)
+JSValue writeStructure(const ObjectWriter &w, const STRUCTURE *psStruct)
 {
-	JSValue value = convObj(psStruct, ctx);
+	JSContext *ctx = w.ctx;
+	JSValue value = writeObj(w, psStruct);
 	const WeaponSummary weapons = summariseWeapons(psStruct);
 	const STRUCTURE_STATS *psStats = psStruct->pStructureType;
-	define(ctx, value, "isCB", JS_NewBool(ctx, structHasCBSensor(psStruct)));
-	define(ctx, value, "isSensor", JS_NewBool(ctx, structHasStandardSensor(psStruct)));
-	define(ctx, value, "canHitAir", JS_NewBool(ctx, weapons.canHitAir));
-	define(ctx, value, "canHitGround", JS_NewBool(ctx, weapons.canHitGround));
-	define(ctx, value, "hasIndirect", JS_NewBool(ctx, weapons.hasIndirect));
-	define(ctx, value, "isRadarDetector", JS_NewBool(ctx, objHasRadarDetector(psStruct)));
-	define(ctx, value, "range", JS_NewInt32(ctx, weapons.range));
-	define(ctx, value, "status", JS_NewInt32(ctx, psStruct->status));
+	w.define(value, Prop::isCB, JS_NewBool(ctx, structHasCBSensor(psStruct)));
+	w.define(value, Prop::isSensor, JS_NewBool(ctx, structHasStandardSensor(psStruct)));
+	w.define(value, Prop::canHitAir, JS_NewBool(ctx, weapons.canHitAir));
+	w.define(value, Prop::canHitGround, JS_NewBool(ctx, weapons.canHitGround));
+	w.define(value, Prop::hasIndirect, JS_NewBool(ctx, weapons.hasIndirect));
+	w.define(value, Prop::isRadarDetector, JS_NewBool(ctx, objHasRadarDetector(psStruct)));
+	w.define(value, Prop::range, JS_NewInt32(ctx, weapons.range));
+	w.define(value, Prop::status, JS_NewInt32(ctx, psStruct->status));
 	const uint32_t maxBody = std::max<uint32_t>(structureBody(psStruct), 1);
-	define(ctx, value, "health", JS_NewUint32(ctx, psStruct->body * 100u / maxBody));
-	define(ctx, value, "cost", JS_NewInt32(ctx, psStats ? static_cast<int32_t>(psStats->powerToBuild) : 0));
+	w.define(value, Prop::health, JS_NewUint32(ctx, psStruct->body * 100u / maxBody));
+	w.define(value, Prop::cost, JS_NewInt32(ctx, psStats ? static_cast<int32_t>(psStats->powerToBuild) : 0));
 	const float radians = psStruct->rot.direction * 360.0f / 65536.0f * static_cast<float>(M_PI) / 180.0f;
-	define(ctx, value, "direction", JS_NewInt32(ctx, static_cast<int32_t>(radians)));
+	w.define(value, Prop::direction, JS_NewInt32(ctx, static_cast<int32_t>(radians)));
 	int stattype = psStats ? psStats->type : REF_GENERIC;
 	if (stattype == REF_WALLCORNER || stattype == REF_GATE)
 	{
@@ -211,13 +275,64 @@ JSValue convStructureObject(const STRUCTURE *psStruct, JSContext *ctx)
 	{
 		stattype = REF_DEFENSE;
 	}
-	define(ctx, value, "stattype", JS_NewInt32(ctx, stattype));
+	w.define(value, Prop::stattype, JS_NewInt32(ctx, stattype));
 	const int type = psStats ? psStats->type : REF_GENERIC;
 	const bool hasModules = type == REF_FACTORY || type == REF_POWER_GEN || type == REF_RESEARCH ||
 	                        type == REF_CYBORG_FACTORY || type == REF_VTOL_FACTORY;
-	define(ctx, value, "modules", hasModules ? JS_NewInt32(ctx, psStruct->capacity) : JS_NULL);
-	define(ctx, value, "weapons", weaponEntries(psStruct, ctx, false));
+	w.define(value, Prop::modules, hasModules ? JS_NewInt32(ctx, psStruct->capacity) : JS_NULL);
+	w.define(value, Prop::weapons, weaponEntries(w, psStruct, false));
 	return value;
+}
+
+JSValue writeFeature(const ObjectWriter &w, const FEATURE *psFeature)
+{
+	JSContext *ctx = w.ctx;
+	JSValue value = writeObj(w, psFeature);
+	const FEATURE_STATS *psStats = psFeature->psStats;
+	const uint32_t hitpoints = psStats ? std::max<uint32_t>(psStats->hitpoints, 1) : 1;
+	w.define(value, Prop::health, JS_NewUint32(ctx, psFeature->body * 100u / hitpoints));
+	w.define(value, Prop::damageable, JS_NewBool(ctx, psStats && psStats->damageable));
+	w.define(value, Prop::stattype, JS_NewInt32(ctx, psStats ? psStats->subType : 0));
+	return value;
+}
+} // namespace
+
+std::vector<JSAtom> newObjectPropertyAtoms(JSContext *ctx)
+{
+	std::vector<JSAtom> atoms;
+	atoms.reserve(std::size(PROPERTY_NAMES));
+	for (const char *name : PROPERTY_NAMES)
+	{
+		atoms.push_back(JS_NewAtom(ctx, name));
+	}
+	return atoms;
+}
+
+void freeObjectPropertyAtoms(JSContext *ctx, std::vector<JSAtom> &atoms)
+{
+	for (JSAtom atom : atoms)
+	{
+		JS_FreeAtom(ctx, atom);
+	}
+	atoms.clear();
+}
+
+JSValue convObj(const BASE_OBJECT *psObj, JSContext *ctx)
+{
+	ASSERT_OR_RETURN(JS_NewObject(ctx), psObj, "No object for conversion");
+	return writeObj(ObjectWriter(ctx), psObj);
+}
+
+JSValue convDroid(const DROID *psDroid, JSContext *ctx)
+{
+	ASSERT_OR_RETURN(JS_NewObject(ctx), psDroid, "No object for conversion");
+	return writeDroid(ObjectWriter(ctx), psDroid);
+}
+
+JSValue convStructureObject(const STRUCTURE *psStruct, JSContext *ctx)
+{
+	ASSERT_OR_RETURN(JS_NewObject(ctx), psStruct, "No object for conversion");
+	return writeStructure(ObjectWriter(ctx), psStruct);
 }
 
 JSValue convFeature(const FEATURE *psFeature, JSContext *ctx)
@@ -226,13 +341,7 @@ JSValue convFeature(const FEATURE *psFeature, JSContext *ctx)
 	{
 		return JS_NULL;
 	}
-	JSValue value = convObj(psFeature, ctx);
-	const FEATURE_STATS *psStats = psFeature->psStats;
-	const uint32_t hitpoints = psStats ? std::max<uint32_t>(psStats->hitpoints, 1) : 1;
-	define(ctx, value, "health", JS_NewUint32(ctx, psFeature->body * 100u / hitpoints));
-	define(ctx, value, "damageable", JS_NewBool(ctx, psStats && psStats->damageable));
-	define(ctx, value, "stattype", JS_NewInt32(ctx, psStats ? psStats->subType : 0));
-	return value;
+	return writeFeature(ObjectWriter(ctx), psFeature);
 }
 
 JSValue convMax(const BASE_OBJECT *psObj, JSContext *ctx)
@@ -241,17 +350,18 @@ JSValue convMax(const BASE_OBJECT *psObj, JSContext *ctx)
 	{
 		return JS_NULL;
 	}
+	const ObjectWriter w(ctx);
 	switch (psObj->type)
 	{
 	case OBJ_DROID:
-		return convDroid(static_cast<const DROID *>(psObj), ctx);
+		return writeDroid(w, static_cast<const DROID *>(psObj));
 	case OBJ_STRUCTURE:
-		return convStructureObject(static_cast<const STRUCTURE *>(psObj), ctx);
+		return writeStructure(w, static_cast<const STRUCTURE *>(psObj));
 	case OBJ_FEATURE:
-		return convFeature(static_cast<const FEATURE *>(psObj), ctx);
+		return writeFeature(w, static_cast<const FEATURE *>(psObj));
 	default:
 		ASSERT(false, "No such supported object type: %d", static_cast<int>(psObj->type));
-		return convObj(psObj, ctx);
+		return writeObj(w, psObj);
 	}
 }
 
@@ -261,6 +371,7 @@ JSValue convResearchTopic(const RESEARCH *psResearch, JSContext *ctx, int player
 	{
 		return JS_NULL;
 	}
+	const ObjectWriter w(ctx);
 	JSValue value = JS_NewObject(ctx);
 	const size_t index = psResearch->index;
 	auto stateOf = [&](int p) -> const PlayerResearchState *
@@ -284,42 +395,47 @@ JSValue convResearchTopic(const RESEARCH *psResearch, JSContext *ctx, int player
 		}
 	}
 	const PlayerResearchState *own = stateOf(player);
-	define(ctx, value, "power", JS_NewInt32(ctx, static_cast<int32_t>(psResearch->researchPower)));
-	define(ctx, value, "points", JS_NewInt32(ctx, psResearch->researchPoints));
-	define(ctx, value, "started", JS_NewBool(ctx, started));
-	define(ctx, value, "done", JS_NewBool(ctx, own && (own->ResearchStatus & RESEARCHED)));
-	define(ctx, value, "fullname", newText(ctx, psResearch->name));
-	define(ctx, value, "name", newText(ctx, psResearch->id));
-	define(ctx, value, "id", newText(ctx, psResearch->id));
-	define(ctx, value, "type", JS_NewInt32(ctx, SCRIPT_RESEARCH));
-	define(ctx, value, "results", mapJsonToQuickJSValue(ctx, psResearch->results, READ_ONLY));
+	w.define(value, Prop::power, JS_NewInt32(ctx, static_cast<int32_t>(psResearch->researchPower)));
+	w.define(value, Prop::points, JS_NewInt32(ctx, psResearch->researchPoints));
+	w.define(value, Prop::started, JS_NewBool(ctx, started));
+	w.define(value, Prop::done, JS_NewBool(ctx, own && (own->ResearchStatus & RESEARCHED)));
+	w.define(value, Prop::fullname, w.text(psResearch->name));
+	w.define(value, Prop::name, w.text(psResearch->id));
+	w.define(value, Prop::id, w.text(psResearch->id));
+	w.define(value, Prop::type, JS_NewInt32(ctx, SCRIPT_RESEARCH));
+	w.define(value, Prop::results, mapJsonToQuickJSValue(ctx, psResearch->results, READ_ONLY));
 	return value;
 }
 
 JSValue convTemplate(const DROID_TEMPLATE *psTempl, JSContext *ctx)
 {
+	ASSERT_OR_RETURN(JS_NewObject(ctx), psTempl, "No object for conversion");
+	const ObjectWriter w(ctx);
 	JSValue value = JS_NewObject(ctx);
-	ASSERT_OR_RETURN(value, psTempl, "No object for conversion");
-	define(ctx, value, "fullname", newText(ctx, psTempl->name));
-	define(ctx, value, "name", newText(ctx, psTempl->id));
-	define(ctx, value, "id", newText(ctx, psTempl->id));
-	define(ctx, value, "points", JS_NewUint32(ctx, templateBuildPoints(psTempl)));
-	define(ctx, value, "power", JS_NewUint32(ctx, calcPower(psTempl)));
-	define(ctx, value, "cost", JS_NewUint32(ctx, calcPower(psTempl)));
-	define(ctx, value, "droidType", JS_NewInt32(ctx, psTempl->droidType));
-	static const std::pair<const char *, COMPONENT_TYPE> parts[] = {
-	    {"body", COMP_BODY}, {"propulsion", COMP_PROPULSION}, {"brain", COMP_BRAIN},        {"repair", COMP_REPAIRUNIT},
-	    {"ecm", COMP_ECM},   {"sensor", COMP_SENSOR},         {"construct", COMP_CONSTRUCT}};
+	w.define(value, Prop::fullname, w.text(psTempl->name));
+	w.define(value, Prop::name, w.text(psTempl->id));
+	w.define(value, Prop::id, w.text(psTempl->id));
+	w.define(value, Prop::points, JS_NewUint32(ctx, templateBuildPoints(psTempl)));
+	w.define(value, Prop::power, JS_NewUint32(ctx, calcPower(psTempl)));
+	w.define(value, Prop::cost, JS_NewUint32(ctx, calcPower(psTempl)));
+	w.define(value, Prop::droidType, JS_NewInt32(ctx, psTempl->droidType));
+	static const std::pair<Prop, COMPONENT_TYPE> parts[] = {{Prop::body, COMP_BODY},
+	                                                        {Prop::propulsion, COMP_PROPULSION},
+	                                                        {Prop::brain, COMP_BRAIN},
+	                                                        {Prop::repair, COMP_REPAIRUNIT},
+	                                                        {Prop::ecm, COMP_ECM},
+	                                                        {Prop::sensor, COMP_SENSOR},
+	                                                        {Prop::construct, COMP_CONSTRUCT}};
 	for (const auto &part : parts)
 	{
-		define(ctx, value, part.first, newText(ctx, componentId(part.second, psTempl->asParts[part.second])));
+		w.define(value, part.first, w.text(componentId(part.second, psTempl->asParts[part.second])));
 	}
 	JSValue weapons = JS_NewArray(ctx);
 	for (int i = 0; i < psTempl->numWeaps; ++i)
 	{
 		JS_DefinePropertyValueUint32(ctx, weapons, static_cast<uint32_t>(i),
-		                             newText(ctx, componentId(COMP_WEAPON, psTempl->asWeaps[i])), READ_ONLY);
+		                             w.text(componentId(COMP_WEAPON, psTempl->asWeaps[i])), READ_ONLY);
 	}
-	define(ctx, value, "weapons", weapons);
+	w.define(value, Prop::weapons, weapons);
 	return value;
 }

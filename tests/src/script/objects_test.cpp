@@ -1,0 +1,95 @@
+// Game objects as scripts see them: every own property in order, with its attributes and value, for each kind of
+// object, in more than one script at a time.
+#include "api_world.h"
+
+#include "src/objects/feature.h"
+
+namespace
+{
+// Writes `name:attributes=value` for every own property, nested objects and arrays alike.
+const char *DUMP_SCRIPT = R"(
+function dump(o) {
+  if (o === null || typeof o !== 'object') return JSON.stringify(o);
+  var open = Array.isArray(o) ? '[' : '{', close = Array.isArray(o) ? ']' : '}';
+  return open + Object.getOwnPropertyNames(o).map(function(n) {
+    var d = Object.getOwnPropertyDescriptor(o, n);
+    return n + ':' + (d.enumerable ? 'e' : '-') + (d.writable ? 'w' : '-') + (d.configurable ? 'c' : '-') + '=' +
+      dump(o[n]);
+  }).join(',') + close;
+}
+var droids = enumDroid(1).map(dump), structures = enumStruct(1).map(dump), features = enumFeature(ALL_PLAYERS).map(dump);
+)";
+
+class ScriptObjectsTest : public ScriptWorldTest
+{
+};
+} // namespace
+
+TEST_F(ScriptObjectsTest, EveryKindKeepsItsPropertiesAttributesAndValuesInEveryScript)
+{
+	DROID *gunner = unit(1, DROID_WEAPON, true);
+	gunner->pos = {1000, 700, 128};
+	gunner->originalBody = 200;
+	gunner->body = 150;
+	gunner->experience = 3 * 65536 / 2;
+	gunner->asBits[COMP_BODY] = static_cast<uint8_t>(getCompIndexByName(COMP_BODY, "Light"));
+	DROID *lift = unit(1, DROID_TRANSPORTER);
+	lift->born = 77;
+	STRUCTURE *factory = makeStructure(1, &asStructureStats[0]);
+	factory->pos = {128 * 5, 128 * 6, 0};
+	factory->status = SS_BUILT;
+	factory->capacity = 1;
+	factory->rot.direction = 16384;
+	FEATURE &tree = featureStorage().emplace(generateSynchronisedObjectId(), &asFeatureStats[0]);
+	tree.pos = {128 * 9, 128 * 2, 0};
+	addFeatureToLists(&tree);
+
+	const std::string gunnerId = std::to_string(gunner->id), liftId = std::to_string(lift->id);
+	const std::vector<std::string> droids = {
+	    "{id:---=" + liftId +
+	        ",x:e--=2,y:e--=2,z:e--=0,player:e--=1,armour:e--=0,thermal:e--=0,type:e--=0,selected:e--=0,"
+	        "name:e--=\"\",born:e--=77,group:e--=null,action:e--=0,range:e--=null,order:e--=0,cost:e--=0,"
+	        "hasIndirect:e--=false,bodySize:e--=0,cargoCapacity:e--=10,cargoLeft:e--=0,cargoCount:e--=0,"
+	        "isRadarDetector:e--=false,isCB:e--=false,isSensor:e--=false,canHitAir:e--=false,canHitGround:e--=false,"
+	        "isVTOL:e--=false,isFlying:e--=false,droidType:e--=6,experience:e--=0,health:e--=0,body:e--=\"ZNULLBODY\","
+	        "propulsion:e--=\"Wheels\",armed:e--=0,weapons:e--=[length:-w-=0],cargoSize:e--=1}",
+	    "{id:---=" + gunnerId +
+	        ",x:e--=7,y:e--=5,z:e--=1,player:e--=1,armour:e--=0,thermal:e--=0,type:e--=0,selected:e--=0,"
+	        "name:e--=\"\",born:e--=2,group:e--=1,action:e--=0,range:e--=0,order:e--=0,cost:e--=58,"
+	        "hasIndirect:e--=false,bodySize:e--=0,isRadarDetector:e--=false,isCB:e--=false,isSensor:e--=false,"
+	        "canHitAir:e--=false,canHitGround:e--=true,isVTOL:e--=false,isFlying:e--=false,droidType:e--=0,"
+	        "experience:e--=1.5,health:e--=75,body:e--=\"Light\",propulsion:e--=\"Wheels\",armed:e--=0,"
+	        "weapons:e--=[0:e--={fullname:e--=\"Gun\",name:e--=\"Gun\",id:e--=\"Gun\",lastFired:e--=0,armed:e--=-1},"
+	        "length:-w-=1],cargoSize:e--=1}"};
+	const std::vector<std::string> structures = {
+	    "{id:---=" + std::to_string(factory->id) +
+	    ",x:e--=5,y:e--=6,z:e--=0,player:e--=1,armour:e--=0,thermal:e--=0,type:e--=1,selected:e--=0,"
+	    "name:e--=\"A0LightFactory\",born:e--=2,group:e--=null,isCB:e--=false,isSensor:e--=false,"
+	    "canHitAir:e--=false,canHitGround:e--=false,hasIndirect:e--=false,isRadarDetector:e--=false,range:e--=-1,"
+	    "status:e--=1,health:e--=0,cost:e--=0,direction:e--=1,stattype:e--=1,modules:e--=1,"
+	    "weapons:e--=[length:-w-=0]}"};
+	const std::vector<std::string> features = {
+	    "{id:---=" + std::to_string(tree.id) +
+	    ",x:e--=9,y:e--=2,z:e--=0,player:e--=12,armour:e--=1,thermal:e--=0,type:e--=2,selected:e--=0,"
+	    "name:e--=\"\",born:e--=2,group:e--=null,health:e--=0,damageable:e--=true,stattype:e--=13}"};
+
+	// Two scripts at once: each has its own engine, and the group is known only to the script that made it.
+	auto *grouping = load("a.js", "groupAddArea(newGroup(), 6, 4, 8, 6);\n" + std::string(DUMP_SCRIPT), 1);
+	auto *other = load("b.js", DUMP_SCRIPT, 2);
+	ASSERT_NE(grouping, nullptr);
+	ASSERT_NE(other, nullptr);
+	for (auto *instance : {grouping, other})
+	{
+		const nlohmann::json g = globals(instance);
+		std::vector<std::string> expected = droids;
+		if (instance == other)
+		{
+			const size_t at = expected[1].find("group:e--=1");
+			ASSERT_NE(at, std::string::npos);
+			expected[1].replace(at, 11, "group:e--=null");
+		}
+		EXPECT_EQ(g["droids"].get<std::vector<std::string>>(), expected);
+		EXPECT_EQ(g["structures"].get<std::vector<std::string>>(), structures);
+		EXPECT_EQ(g["features"].get<std::vector<std::string>>(), features);
+	}
+}
