@@ -108,8 +108,10 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 	{
 		return lastQueryResults;
 	}
+	// At most four key intervals, one per quadrant of the split; sorted and joined where they touch.
 	const uint32_t xs = splitPoint(x0, x1), ys = splitPoint(y0, y1);
-	std::vector<std::pair<uint64_t, uint64_t>> intervals;
+	std::pair<uint64_t, uint64_t> intervals[4];
+	size_t count = 0;
 	for (int px = 0; px < 2; ++px)
 	{
 		const uint32_t lx = px ? xs : x0, hx = px ? x1 : xs - 1;
@@ -124,30 +126,39 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 			{
 				continue;
 			}
-			intervals.emplace_back(keyOf(lx, ly), keyOf(hx, hy));
+			intervals[count++] = {keyOf(lx, ly), keyOf(hx, hy)};
 		}
 	}
-	std::sort(intervals.begin(), intervals.end());
-	std::vector<std::pair<uint64_t, uint64_t>> joined;
-	for (const auto &iv : intervals)
+	for (size_t n = 1; n < count; ++n) // a few entries: insertion sort
 	{
-		if (!joined.empty() && joined.back().second + 1 >= iv.first)
+		for (size_t m = n; m > 0 && intervals[m] < intervals[m - 1]; --m)
 		{
-			joined.back().second = std::max(joined.back().second, iv.second);
+			std::swap(intervals[m], intervals[m - 1]);
+		}
+	}
+	size_t joined = 0;
+	for (size_t n = 0; n < count; ++n)
+	{
+		if (joined > 0 && intervals[joined - 1].second + 1 >= intervals[n].first)
+		{
+			intervals[joined - 1].second = std::max(intervals[joined - 1].second, intervals[n].second);
 		}
 		else
 		{
-			joined.push_back(iv);
+			intervals[joined++] = intervals[n];
 		}
 	}
 	const uint64_t kx0 = keyOf(x0, 0) & X_BITS, kx1 = keyOf(x1, 0) & X_BITS;
 	const uint64_t ky0 = keyOf(0, y0) & Y_BITS, ky1 = keyOf(0, y1) & Y_BITS;
-	for (const auto &[start, end] : joined)
+	const auto keyBelow = [](const auto &p, uint64_t k) { return p.first < k; };
+	const auto keyAbove = [](uint64_t k, const auto &p) { return k < p.first; };
+	auto from = points.begin();
+	for (size_t n = 0; n < joined; ++n)
 	{
-		auto first = std::lower_bound(points.begin(), points.end(), start,
-		                              [](const auto &p, uint64_t k) { return p.first < k; });
-		auto last =
-		    std::upper_bound(points.begin(), points.end(), end, [](uint64_t k, const auto &p) { return k < p.first; });
+		const auto [start, end] = intervals[n];
+		auto first = std::lower_bound(from, points.end(), start, keyBelow);
+		auto last = std::upper_bound(first, points.end(), end, keyAbove);
+		from = last;
 		size_t i = size_t(first - points.begin());
 		const size_t stop = size_t(last - points.begin());
 		while (true)

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <random>
 
-TEST(PointTree, MatchesAPlainSearch)
+TEST(PointTree, MatchesAPlainSearchInStoredOrder)
 {
 	std::mt19937 rng(20261216); // fixed seed
 	std::uniform_int_distribution<int32_t> coord(-300, 3000);
@@ -19,27 +19,69 @@ TEST(PointTree, MatchesAPlainSearch)
 		int32_t x, y;
 	};
 	std::vector<P> pts(500);
+	pts.reserve(502); // the tree holds pointers into it
 	PointTree tree;
 	for (P &p : pts)
 	{
 		p = {coord(rng), coord(rng)};
 		tree.insert(&p, p.x, p.y);
 	}
+	pts.push_back({INT32_MIN, INT32_MAX}); // the far corners of the key space
+	pts.push_back({INT32_MAX, INT32_MIN});
+	tree.insert(&pts[500], pts[500].x, pts[500].y);
+	tree.insert(&pts[501], pts[501].x, pts[501].y);
 	tree.sort();
+	// Results come in the order the points are stored, which the whole space lists.
+	const std::vector<void *> stored = tree.query(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+	ASSERT_EQ(stored.size(), pts.size());
+	PointTree::Filter filter(tree.size() + 1, 0);
+	std::vector<void *> excluded;
 	for (int q = 0; q < 300; ++q)
 	{
 		int32_t x0 = coord(rng), y0 = coord(rng), x1 = x0 + coord(rng) / 4, y1 = y0 + coord(rng) / 4;
-		std::vector<void *> got = tree.query(x0, y0, x1, y1), want;
-		for (P &p : pts)
+		if (q % 50 == 0)
 		{
+			x0 = INT32_MIN, x1 = INT32_MAX;
+		}
+		std::vector<void *> want, wantFiltered;
+		for (void *data : stored)
+		{
+			const P &p = *static_cast<P *>(data);
 			if (p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1)
 			{
-				want.push_back(&p);
+				want.push_back(data);
+				if (std::find(excluded.begin(), excluded.end(), data) == excluded.end())
+				{
+					wantFiltered.push_back(data);
+				}
 			}
 		}
-		std::sort(got.begin(), got.end());
-		std::sort(want.begin(), want.end());
-		ASSERT_EQ(got, want) << x0 << "," << y0 << " " << x1 << "," << y1;
+		ASSERT_EQ(tree.query(x0, y0, x1, y1), want) << x0 << "," << y0 << " " << x1 << "," << y1;
+
+		// A radius query with a filter skips what earlier queries excluded; every third result is excluded next.
+		const int32_t cx = x0 / 2 + x1 / 2, cy = y0 / 2 + y1 / 2;
+		const uint32_t radius =
+		    uint32_t(std::max<int64_t>(std::min<int64_t>(int64_t(x1) - x0, int64_t(y1) - y0) / 2, 0));
+		if (q % 50 != 0)
+		{
+			std::vector<void *> square;
+			for (void *data : stored)
+			{
+				const P &p = *static_cast<P *>(data);
+				if (std::abs(int64_t(p.x) - cx) <= radius && std::abs(int64_t(p.y) - cy) <= radius &&
+				    std::find(excluded.begin(), excluded.end(), data) == excluded.end())
+				{
+					square.push_back(data);
+				}
+			}
+			const std::vector<void *> got = tree.query(filter, cx, cy, radius);
+			ASSERT_EQ(got, square) << cx << "," << cy << " r " << radius;
+			for (size_t i = 0; i < got.size(); i += 3)
+			{
+				filter[tree.lastFilteredQueryIndices[i]] = 1;
+				excluded.push_back(got[i]);
+			}
+		}
 	}
 }
 
