@@ -1,6 +1,8 @@
 // Transporter cargo and flight: places, loading, unloading, launching and arrival.
 #include "structure/transporter.h"
 
+#include <algorithm>
+
 #include "comms/console.h"
 
 #include "droid/action.h"
@@ -80,6 +82,17 @@ int placesLeft(const DROID *psTransporter)
 		remaining -= transporterSpaceRequired(psMember);
 	}
 	return remaining;
+}
+// Whether a unit being loaded is taken from the off-world list: a unit embarking on the map stays a map unit even
+// while the panels show a transporter waiting off world.
+bool waitsOffWorld(const DROID *psDroid)
+{
+	if (!transporterOffWorld || psDroid->player >= MAX_PLAYERS)
+	{
+		return transporterOffWorld;
+	}
+	const DroidList &onMap = apsDroidLists[psDroid->player];
+	return std::find(onMap.begin(), onMap.end(), psDroid) == onMap.end();
 }
 } // namespace
 
@@ -172,7 +185,8 @@ void transporterAddDroid(DROID *psTransporter, DROID *psDroidToAdd)
 	if (checkTransporterSpace(psTransporter, psDroidToAdd, true))
 	{
 		resetObjectAnimationState(psDroidToAdd);
-		const bool removed = droidRemove(psDroidToAdd, transporterOffWorld ? mission.apsDroidLists : apsDroidLists);
+		const bool offWorld = waitsOffWorld(psDroidToAdd);
+		const bool removed = droidRemove(psDroidToAdd, offWorld ? mission.apsDroidLists : apsDroidLists);
 		if (removed)
 		{
 			psTransporter->psGroup->add(psDroidToAdd);
@@ -182,7 +196,7 @@ void transporterAddDroid(DROID *psTransporter, DROID *psDroidToAdd)
 		{
 			debug(LOG_ERROR, "droid %d not found, so nothing added to transporter!", int(psDroidToAdd->id));
 		}
-		if (transporterOffWorld)
+		if (offWorld)
 		{
 			psDroidToAdd->watchedTiles.clear();
 		}

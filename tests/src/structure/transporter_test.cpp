@@ -104,4 +104,14 @@ TEST_F(Transporter, MultiplayerPlacesFollowBodySize)
 	EXPECT_FALSE(checkTransporterSpace(t, medium, false));
 	bMultiPlayer = false;
 }
+
+TEST_F(Transporter, AUnitEmbarkingOnTheMapLeavesTheMapListWhileThePanelsShowAnOffWorldTransporter)
+{
+	DROID *t = makeTransporter();
+	DROID *u = makeDroid(0);
+	setCurrentTransporter(t, true); // the panels were last opened for reinforcements
+	transporterAddDroid(t, u);
+	EXPECT_EQ(u->psGroup, t->psGroup);
+	EXPECT_EQ(std::count(apsDroidLists[0].begin(), apsDroidLists[0].end(), u), 0) << "not aboard and on the map";
+}
 } // namespace
