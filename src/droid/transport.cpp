@@ -7,10 +7,12 @@
 #include "droid/action.h"
 #include "droid/move.h"
 #include "droid/order.h"
+#include "hci/interfacescreen.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/widget/screen.h"
 #include "map/formation.h"
 #include "mission/missionlists.h"
 #include "mission/offworld.h"
@@ -212,4 +214,8 @@ void orderStartDisembark(DROID *psDroid, const DroidOrderInfo &order)
 	}
 	psDroid->order = order;
 	actionDroid(psDroid, DACTION_MOVE, uint32_t(order.pos.x), uint32_t(order.pos.y));
+	if (psWScreen != nullptr && widgGetFromID(psWScreen, IDTRANS_FORM) != nullptr)
+	{
+		intCloseTransporterForms(false);
+	}
 }
