@@ -1,16 +1,35 @@
 // Mission statistics: the counters game code raises while a mission runs.
 #include "mission/scores.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "lib/framework/debug.h"
+#include "lib/framework/vxconfig.h"
+
 #include "lib/gamelib/gtime.h"
+#include <physfs.h>
 
 bool gameCheated = false;
 
 namespace
 {
 MISSION_DATA missionData;
+
+// The counters with their keys, in index order.
+struct Counter
+{
+	const char *key;
+	uint32_t MISSION_DATA::*field;
+};
+constexpr Counter kCounters[] = {
+    {"unitsBuilt", &MISSION_DATA::unitsBuilt},         {"unitsKilled", &MISSION_DATA::unitsKilled},
+    {"unitsLost", &MISSION_DATA::unitsLost},           {"strBuilt", &MISSION_DATA::strBuilt},
+    {"strKilled", &MISSION_DATA::strKilled},           {"strLost", &MISSION_DATA::strLost},
+    {"artefactsFound", &MISSION_DATA::artefactsFound}, {"missionStarted", &MISSION_DATA::missionStarted},
+    {"missionEnded", &MISSION_DATA::missionEnded},     {"shotsOnTarget", &MISSION_DATA::shotsOnTarget},
+    {"shotsOffTarget", &MISSION_DATA::shotsOffTarget}, {"babasMowedDown", &MISSION_DATA::babasMowedDown},
+};
 } // namespace
 
 void scoreUpdateVar(unsigned index)
@@ -71,4 +90,40 @@ bool scoreInitMission()
 const MISSION_DATA &scoreMissionData()
 {
 	return missionData;
+}
+
+void formatGameTimeText(char *out, size_t size, uint32_t ms, bool withMilliseconds)
+{
+	uint32_t hours = 0, minutes = 0, seconds = 0, millis = 0;
+	splitTimeMs(ms, hours, minutes, seconds, millis);
+	const char *colon = hours != 0 ? ":" : "";
+	if (withMilliseconds)
+	{
+		snprintf(out, size, "%.0d%s%02d:%02d.%03d", int(hours), colon, int(minutes), int(seconds), int(millis));
+	}
+	else
+	{
+		snprintf(out, size, "%.0d%s%02d:%02d", int(hours), colon, int(minutes), int(seconds));
+	}
+}
+
+bool writeScoreData(const char *fileName)
+{
+	PHYSFS_delete(fileName); // the document starts empty: nothing of an older file survives
+	VxConfig ini(VxString::fromUtf8(fileName), VxConfig::OpenReadWrite);
+	for (const Counter &c : kCounters)
+	{
+		ini.setValue(c.key, missionData.*c.field);
+	}
+	return true;
+}
+
+bool readScoreData(const char *fileName)
+{
+	VxConfig ini(VxString::fromUtf8(fileName), VxConfig::OpenReadOnly);
+	for (const Counter &c : kCounters)
+	{
+		missionData.*c.field = uint32_t(ini.value(c.key).toInt());
+	}
+	return true;
 }

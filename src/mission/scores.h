@@ -1,6 +1,7 @@
 // Mission statistics: the counters game code raises while a mission runs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The counters in their index order (the index is the argument of scoreUpdateVar).
@@ -44,3 +45,9 @@ void scoreUpdateVar(unsigned index);
 // Zeroes every counter and starts the mission clock at the game time.
 bool scoreInitMission();
 const MISSION_DATA &scoreMissionData();
+
+// Game time as text: "1:02:05", or "02:05" without hours; with milliseconds "02:05.250". Cut to the buffer.
+void formatGameTimeText(char *out, size_t size, uint32_t ms, bool withMilliseconds);
+// "score.json": the twelve counters as unsigned numbers; both always succeed, a missing counter reads as 0.
+bool writeScoreData(const char *fileName);
+bool readScoreData(const char *fileName);

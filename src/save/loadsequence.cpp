@@ -9,12 +9,14 @@
 #include "lib/sound/mixer.h"
 #include "lib/vxmap/map.h"
 #include "src/droid/move.h"
+#include "src/droid/projectile.h"
 #include "src/main/frontendstate.h"
 #include "src/map/gateway.h"
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
 #include "src/mission/message.h"
 #include "src/mission/missionlists.h"
+#include "src/mission/scores.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/gamerandom.h"
@@ -359,7 +361,16 @@ bool loadSavedStateFiles(const LoadCall &call)
 	}
 	if (saveGameVersion >= 16)
 	{
-		VX_NOT_BUILT_YET("loadGame: mission statistics and designated commanders");
+		const std::string path = call.path("score.json");
+		if (!readScoreData(path.c_str()))
+		{
+			debug(LOG_ERROR, "Failed with: %s", path.c_str());
+			return false;
+		}
+		if (saveGameVersion >= 21)
+		{
+			VX_NOT_BUILT_YET("loadGame: designated commanders");
+		}
 	}
 	return true;
 }
@@ -374,7 +385,7 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 	{
 		setGameTime(savedGameTime);
 	}
-	VX_NOT_BUILT_YET("projFreeAll");
+	projFreeAll();
 	if (freeMem)
 	{
 		audio_StopAllSamples();

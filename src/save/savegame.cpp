@@ -16,12 +16,14 @@
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
 #include "src/mission/missionlists.h"
+#include "src/mission/scores.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
 #include "src/save/droidfile.h"
 #include "src/save/featurefile.h"
 #include "src/save/gamedata.h"
+#include "src/save/gameinfo.h"
 #include "src/save/jsonsave.h"
 #include "src/save/loadstate.h"
 #include "src/save/mainfile.h"
@@ -223,6 +225,7 @@ bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
 	{
 		return abortSave("saveGame: writeMapFile(\"" + path("game.map") + "\") failed");
 	}
+	writeGameInfo(path("gameinfo.json").c_str());
 	writeLabels(path("labels.json").c_str());
 	if (!writeDroidFile(path("droid.json").c_str(), apsDroidLists))
 	{
@@ -250,7 +253,12 @@ bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
 	{
 		return abortSave("saveGame: writeVisibilityData(\"" + path("visstate.bjo") + "\") failed");
 	}
-	VX_NOT_BUILT_YET("saveGame: effect, score, fire-support and guide-topic files");
+	VX_NOT_BUILT_YET("saveGame: effect file");
+	if (!writeScoreData(path("score.json").c_str()))
+	{
+		return abortSave("saveGame: writeScoreData(\"" + path("score.json") + "\") failed");
+	}
+	VX_NOT_BUILT_YET("saveGame: fire-support and guide-topic files");
 	if (saveType == GTYPE_SAVE_MIDMISSION)
 	{
 		saveScriptStates(path("scriptstate.json").c_str());

@@ -109,9 +109,9 @@ TEST_F(SaveRoundTripTest, ALoadedSaveGoesOnFromTheSameStateAndSavesTheSameFiles)
 	for (const auto &entry : fs::directory_iterator(writeDir / "savegames/skirmish/First"))
 	{
 		const std::string name = entry.path().filename().string();
-		if (name == "save-info.json")
+		if (name == "save-info.json" || name == "gameinfo.json")
 		{
-			continue; // holds the wall-clock time of the save
+			continue; // hold the wall-clock time of the save
 		}
 		EXPECT_EQ(read(fs::path("savegames/skirmish/Second") / name), read(entry.path())) << name;
 		++compared;
