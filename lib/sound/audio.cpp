@@ -51,6 +51,14 @@ void audio_EnqueueTrack(int)
 	}
 }
 
+void audio_PlayTrack(int, bool)
+{
+	if (!audio_Disabled())
+	{
+		VX_NOT_BUILT_YET("sound sample queue");
+	}
+}
+
 void audio_EnqueueTrackAt(int, int, int, int)
 {
 	if (!audio_Disabled())

@@ -15,6 +15,8 @@ int audio_GetTrackID(const char *fileName);
 int audio_SetTrackVals(const char *fileName, bool loop, int volume, int audibleRadius);
 // Queues a track as an interface sound (nothing while sound is off).
 void audio_EnqueueTrack(int trackId);
+// Plays an interface sound now; while sound is paused only with playWhilePaused (nothing while sound is off).
+void audio_PlayTrack(int trackId, bool playWhilePaused);
 // Queues a track at a world position (x, y, height).
 void audio_EnqueueTrackAt(int trackId, int x, int y, int z);
 // Plays a track now at a world position; whether it started (never while sound is off).

@@ -1,8 +1,7 @@
 // Registration of the script API: the table of every API function in registration order, with its declared
-// argument count and its wrapper. An entry without a wrapper yet answers through one stand-in native.
+// argument count and its wrapper.
 #include "script/qjsconvert.h"
 
-#include "lib/framework/notbuilt.h"
 #include "script/api/apidebug.h"
 #include "script/api/apienum.h"
 #include "script/api/apienvironment.h"
@@ -15,8 +14,6 @@
 #include "script/api/apiscript.h"
 #include "script/api/apistructures.h"
 #include "src/stats/template.h"
-
-#include <set>
 
 namespace vxqjs
 {
@@ -311,27 +308,14 @@ JSValue js_doNothing(JSContext *, JSValueConst, int, JSValueConst *)
 	return JS_UNDEFINED;
 }
 
-// Stands in for every API function whose operation has not been built yet: logs its name once, gives undefined.
-JSValue js_apiFunctionNotBuilt(JSContext *ctx, JSValueConst, int, JSValueConst *, int, JSValue *data)
-{
-	VX_NOT_BUILT_YET("script API operations");
-	static std::set<std::string> reported;
-	const std::string name = QuickJS_ToStdString(ctx, data[0]);
-	if (reported.insert(name).second)
-	{
-		debug(LOG_SCRIPT, "Script API function %s has no operation yet", name.c_str());
-	}
-	return JS_UNDEFINED;
-}
-
 struct ApiEntry
 {
 	const char *name;
-	JSCFunction *wrapper; // null: the operation is not built yet
+	JSCFunction *wrapper;
 	int length;
 };
 
-// Every API function in registration order. The script API fills in the wrappers that are still null.
+// Every API function in registration order.
 const ApiEntry apiFunctions[] = {
     {"_", VX_JS_WRAP(vxapi::translate, "vxapi::translate"), 1},
     {"dump", VX_JS_WRAP(vxapi::dump, "vxapi::dump"), 1},
@@ -426,9 +410,9 @@ const ApiEntry apiFunctions[] = {
     {"componentAvailable", VX_JS_WRAP(vxapi::componentAvailable, "vxapi::componentAvailable"), 1},
     {"isVTOL", VX_JS_WRAP(vxapi::isVTOL, "vxapi::isVTOL"), 1},
     {"safeDest", VX_JS_WRAP(vxapi::safeDest, "vxapi::safeDest"), 3},
-    {"activateStructure", nullptr, 1},
+    {"activateStructure", VX_JS_WRAP(vxapi::activateStructure, "vxapi::activateStructure"), 1},
     {"chat", VX_JS_WRAP(vxapi::chat, "vxapi::chat"), 2},
-    {"quickChat", nullptr, 2},
+    {"quickChat", VX_JS_WRAP(vxapi::quickChat, "vxapi::quickChat"), 2},
     {"getDroidPath", VX_JS_WRAP(vxapi::getDroidPath, "vxapi::getDroidPath"), 1},
     {"addBeacon", VX_JS_WRAP(vxapi::addBeacon, "vxapi::addBeacon"), 3},
     {"removeBeacon", VX_JS_WRAP(vxapi::removeBeacon, "vxapi::removeBeacon"), 1},
@@ -450,7 +434,7 @@ const ApiEntry apiFunctions[] = {
     {"emitSound", VX_JS_WRAP(vxapi::emitSound, "vxapi::emitSound"), 3},
     {"setMissionTime", VX_JS_WRAP(vxapi::setMissionTime, "vxapi::setMissionTime"), 1},
     {"getMissionTime", VX_JS_WRAP(vxapi::getMissionTime, "vxapi::getMissionTime"), 0},
-    {"setReinforcementTime", nullptr, 1},
+    {"setReinforcementTime", VX_JS_WRAP(vxapi::setReinforcementTime, "vxapi::setReinforcementTime"), 1},
     {"completeResearch", VX_JS_WRAP(vxapi::completeResearch, "vxapi::completeResearch"), 1},
     {"completeAllResearch", VX_JS_WRAP(vxapi::completeAllResearch, "vxapi::completeAllResearch"), 0},
     {"enableResearch", VX_JS_WRAP(vxapi::enableResearch, "vxapi::enableResearch"), 1},
@@ -488,7 +472,7 @@ const ApiEntry apiFunctions[] = {
     {"donateObject", VX_JS_WRAP(vxapi::donateObject, "vxapi::donateObject"), 2},
     {"donatePower", VX_JS_WRAP(vxapi::donatePower, "vxapi::donatePower"), 2},
     {"setNoGoArea", VX_JS_WRAP(vxapi::setNoGoArea, "vxapi::setNoGoArea"), 5},
-    {"startTransporterEntry", nullptr, 3},
+    {"startTransporterEntry", VX_JS_WRAP(vxapi::startTransporterEntry, "vxapi::startTransporterEntry"), 3},
     {"setTransporterExit", VX_JS_WRAP(vxapi::setTransporterExit, "vxapi::setTransporterExit"), 3},
     {"setObjectFlag", VX_JS_WRAP(vxapi::setObjectFlag, "vxapi::setObjectFlag"), 3},
     {"fireWeaponAtLoc", VX_JS_WRAP(vxapi::fireWeaponAtLoc, "vxapi::fireWeaponAtLoc"), 3},
@@ -503,18 +487,7 @@ static_assert(sizeof(apiFunctions) / sizeof(apiFunctions[0]) == 163, "every API 
 
 JSValue newApiFunction(JSContext *ctx, const ApiEntry &entry)
 {
-	if (entry.wrapper)
-	{
-		return JS_NewCFunction2(ctx, entry.wrapper, entry.name, entry.length, JS_CFUNC_generic, 0);
-	}
-	JSValue name = JS_NewString(ctx, entry.name);
-	JSValue func = JS_NewCFunctionData(ctx, js_apiFunctionNotBuilt, entry.length, 0, 1, &name);
-	JS_FreeValue(ctx, name);
-	if (!JS_IsException(func))
-	{
-		JS_DefinePropertyValueStr(ctx, func, "name", JS_NewString(ctx, entry.name), JS_PROP_CONFIGURABLE);
-	}
-	return func;
+	return JS_NewCFunction2(ctx, entry.wrapper, entry.name, entry.length, JS_CFUNC_generic, 0);
 }
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "script/api/apienum.h"
 #include "script/api/scriptcheck.h"
 #include "src/comms/ingamechat.h"
+#include "src/comms/quickchat.h"
 #include "src/hci/viewzoom.h"
 #include "src/map/lighting.h"
 #include "src/map/mapgrid.h"
@@ -264,6 +265,32 @@ bool chat(const execution_context &context, int playerFilter, const std::string 
 		message.addReceiverByIndex(static_cast<uint32_t>(playerFilter));
 	}
 	message.send();
+	return true;
+}
+
+bool quickChat(const execution_context &context, int playerFilter, int messageEnum)
+{
+	SCRIPT_CHECK(context,
+	             (playerFilter >= 0 && playerFilter < MAX_PLAYERS) || playerFilter == ALL_PLAYERS ||
+	                 playerFilter == ALLIES,
+	             false, "Message to invalid player %d", playerFilter);
+	VxQuickChatMessage message = VxQuickChatMessage::LOBBY_GREETING_WAVE;
+	SCRIPT_CHECK(context, to_VxQuickChatMessage(static_cast<uint32_t>(messageEnum), message), false,
+	             "Invalid messageEnum value: %d", messageEnum);
+	VxQuickChatTargeting targeting;
+	if (playerFilter == ALL_PLAYERS)
+	{
+		targeting.all = true;
+	}
+	else if (playerFilter == ALLIES)
+	{
+		targeting.humanTeammates = targeting.aiTeammates = true;
+	}
+	else
+	{
+		targeting.specificPlayers.insert(static_cast<uint32_t>(playerFilter));
+	}
+	sendQuickChat(message, static_cast<uint32_t>(context.player()), targeting);
 	return true;
 }
 

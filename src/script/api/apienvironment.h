@@ -38,6 +38,8 @@ bool playSound(const execution_context &context, const std::string &sound, std::
 bool emitSound(const execution_context &context, const std::string &sound, int x, int y);
 // A chat line from the calling player to everybody (ALL_PLAYERS), its allies (ALLIES) or one player.
 bool chat(const execution_context &context, int playerFilter, const std::string &text);
+// A quick-chat message from the calling player to everybody (ALL_PLAYERS), its team (ALLIES) or one player.
+bool quickChat(const execution_context &context, int playerFilter, int messageEnum);
 // Takes back the beacons the calling player placed for a player, or for each ally.
 bool removeBeacon(const execution_context &context, int playerFilter);
 bool addGuideTopic(const execution_context &context, const std::string &topicId, std::optional<int> showFlags,

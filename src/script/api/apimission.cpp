@@ -18,14 +18,20 @@
 #include "src/map/mapgrid.h"
 #include "src/mission/limbo.h"
 #include "src/mission/missionlists.h"
+#include "src/mission/missiontimer.h"
 #include "src/mission/offworld.h"
 #include "src/mission/transporter.h"
+#include "src/mission/transportertimer.h"
 #include "src/mission/viewdata.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/droid.h"
+#include "src/objects/objmem.h"
 #include "src/save/saveload.h"
 #include "src/scene/tilelevels.h"
 #include "src/script/api/apienum.h"
 #include "src/script/scriptmanager.h"
+#include "src/structure/transporter.h"
+#include "src/structure/transporterforms.h"
 #include "src/titleui/campaigninfo.h"
 #include "src/titleui/frontend.h"
 
@@ -256,5 +262,40 @@ void setTransporterExit(const execution_context &context, int x, int y, int play
 {
 	SCRIPT_CHECK_PLAYER(context, );
 	missionSetTransporterExit(player, x, y);
+}
+
+void setReinforcementTime(const execution_context &context, int seconds, std::optional<bool> removeLaunch)
+{
+	// The mission record counts milliseconds, and so does the check.
+	constexpr int64_t GAME_TICKS_PER_SEC = 1000;
+	const int64_t time = int64_t(seconds) * GAME_TICKS_PER_SEC;
+	SCRIPT_CHECK(context, time == LZ_COMPROMISED_TIME || time < 60 * 60 * GAME_TICKS_PER_SEC, ,
+	             "The transport timer cannot be set to more than 1 hour!");
+	SCRIPT_CHECK(context, selectedPlayer < MAX_PLAYERS, , "Invalid selectedPlayer for current client: %u",
+	             selectedPlayer);
+	missionSetReinforcementTime(static_cast<int32_t>(std::max<int64_t>(time, INT32_MIN)));
+	if (time < 0)
+	{
+		intRemoveTransporterTimer();
+	}
+	if (removeLaunch.value_or(true))
+	{
+		const auto &units = apsDroidLists[selectedPlayer];
+		const bool waiting =
+		    std::any_of(units.begin(), units.end(),
+		                [](const DROID *psDroid) { return psDroid->isTransporter() && !transporterFlying(psDroid); });
+		if (!waiting)
+		{
+			intDeleteTransporterLaunchButton();
+		}
+	}
+	intRebuildMissionTimers();
+}
+
+void startTransporterEntry(const execution_context &context, int x, int y, int player)
+{
+	SCRIPT_CHECK_PLAYER(context, );
+	missionSetTransporterEntry(player, x, y);
+	missionFlyTransportersIn(player, false);
 }
 } // namespace vxapi

@@ -30,6 +30,11 @@ bool restoreLimboMissionData(const execution_context &context);
 void loadLevel(const execution_context &context, const std::string &levelName);
 // A player's landing zone (no building there), or with ALL_PLAYERS the limbo zone, whose units are then placed.
 void setNoGoArea(const execution_context &context, int x1, int y1, int x2, int y2, int playerFilter);
+// The reinforcement interval: below an hour, or LZ_COMPROMISED_TIME when the landing zone is lost; negative for none.
+// Unless removeLaunch is false, the launch button goes when no transporter of the player waits on the map.
+void setReinforcementTime(const execution_context &context, int seconds, std::optional<bool> removeLaunch);
+// Where the player's transporters come in; its first loaded transporter then flies in.
+void startTransporterEntry(const execution_context &context, int x, int y, int player);
 // Where the player's transporters leave the map, kept strictly inside the scroll limits.
 void setTransporterExit(const execution_context &context, int x, int y, int player);
 bool setCampaignNumber(const execution_context &context, int number);

@@ -7,6 +7,7 @@
 #include "src/droid/order.h"
 #include "src/droid/orderdef.h"
 #include "src/droid/projectile.h"
+#include "src/droid/selectedorders.h"
 #include "src/main/loop.h"
 #include "src/map/mapgrid.h"
 #include "src/map/pathfinding.h"
@@ -330,6 +331,14 @@ bool donateObject(const execution_context &context, BASE_OBJECT *psObject, int p
 		return false;
 	}
 	sendGiftMessage(kind, static_cast<uint8_t>(psObject->player), static_cast<uint8_t>(receiver), psObject->id);
+	return true;
+}
+
+bool activateStructure(const execution_context &context, STRUCTURE *psStruct, BASE_OBJECT *psTarget)
+{
+	SCRIPT_CHECK(context, psStruct, false, "No valid structure provided");
+	SCRIPT_CHECK(context, psTarget, false, "No valid target provided");
+	orderStructureObj(psStruct->player, psTarget);
 	return true;
 }
 } // namespace vxapi

@@ -30,6 +30,8 @@ void fireWeaponAtLoc(const execution_context &context, const std::string &weapon
                      std::optional<int> player, std::optional<bool> aimAtTileCentre);
 void fireWeaponAtObj(const execution_context &context, const std::string &weaponName, BASE_OBJECT *psObj,
                      std::optional<int> player);
+// Fires the selected laser satellite of the structure's player at the target; the structure only names the player.
+bool activateStructure(const execution_context &context, STRUCTURE *psStruct, BASE_OBJECT *psTarget);
 // Hands a unit or structure to another player through a gift message; false when it would pass a limit.
 bool donateObject(const execution_context &context, BASE_OBJECT *psObject, int player);
 } // namespace vxapi

@@ -176,3 +176,66 @@ TEST_F(ScriptCampaignTest, LoadLevelAsksTheGameLoopForTheNextLevel)
 	pendingMissionLevelType = LDS_NONE;
 	aLevelName[0] = '\0';
 }
+
+TEST_F(ScriptCampaignTest, ReinforcementTimesTransporterEntriesAndTheLaserSatellite)
+{
+	mission.type = LDS_MKEEP;
+	mission.ETA = -1;
+	auto *instance = load("r.js", "var seen = [];\n");
+	ASSERT_NE(instance, nullptr);
+	// Below an hour or the lost landing zone; the interval is kept in milliseconds.
+	struct Case
+	{
+		const char *call;
+		int32_t eta;
+		const char *logged;
+	};
+	const Case cases[] = {
+	    {"setReinforcementTime(3599)", 3599000, nullptr},
+	    {"setReinforcementTime(3600)", 3599000, "The transport timer cannot be set to more than 1 hour!"},
+	    {"setReinforcementTime(LZ_COMPROMISED_TIME)", 99999000, nullptr},
+	    {"setReinforcementTime(2147483647)", 99999000, nullptr}, // the same log line again is only counted
+	    {"setReinforcementTime(-1, false)", -1000, nullptr},
+	};
+	for (const Case &c : cases)
+	{
+		log.lines.clear();
+		ASSERT_TRUE(instance->debugEvaluateCommand(std::string(c.call) + ";")) << c.call;
+		EXPECT_EQ(mission.ETA, c.eta) << c.call;
+		if (c.logged)
+		{
+			EXPECT_TRUE(log.contains(c.logged)) << c.call;
+		}
+	}
+
+	// A transporter with cargo waits off-world; the entry on the scroll minimum moves one tile inside.
+	scrollMinX = 2;
+	scrollMinY = 0;
+	scrollMaxX = scrollMaxY = 16;
+	DROID *transporter = makeDroid(0, DROID_SUPERTRANSPORTER, false);
+	DROID *cargo = makeDroid(0, DROID_WEAPON, false);
+	DROID_GROUP *group = grpCreate();
+	group->add(transporter);
+	group->add(cargo);
+	addDroid(transporter, mission.apsDroidLists);
+	setPlayerNoGoArea(8, 8, 10, 10, 0);
+	ASSERT_TRUE(instance->debugEvaluateCommand("startTransporterEntry(1, 1, 11); startTransporterEntry(2, 9, 0);"));
+	EXPECT_TRUE(log.contains("Invalid player index 11"));
+	EXPECT_TRUE(holds(apsDroidLists[0], transporter));
+	EXPECT_FALSE(holds(mission.apsDroidLists[0], transporter));
+	EXPECT_EQ(transporter->pos.x, 3 * TILE_UNITS);
+	EXPECT_EQ(transporter->pos.y, 9 * TILE_UNITS);
+	EXPECT_EQ(transporter->order.type, DORDER_TRANSPORTIN);
+
+	// Without a selected laser satellite nothing is fired, yet the call succeeds.
+	STRUCTURE *factory = makeStructure(0, &asStructureStats[0]);
+	const std::string structure = "getObject(STRUCTURE, " + std::to_string(factory->id) + ", 0)";
+	const DROID *enemy = unit(1);
+	const std::string target = "getObject(DROID, " + std::to_string(enemy->id) + ", 1)";
+	ASSERT_TRUE(instance->debugEvaluateCommand("seen = [activateStructure(), activateStructure(" + structure +
+	                                           "), activateStructure(" + structure + ", " + target + ")];"));
+	EXPECT_EQ(globals(instance)["seen"], nlohmann::json::parse("[false, false, true]"));
+	EXPECT_TRUE(log.contains("No valid structure provided"));
+	EXPECT_TRUE(log.contains("No valid target provided"));
+	mission.ETA = -1;
+}

@@ -2,6 +2,8 @@
 #include "api_world.h"
 
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/netsecured.h"
+#include "src/main/gamemode.h"
 #include "src/mission/message.h"
 #include "src/mission/missionlists.h"
 #include "src/multiplay/alliances.h"
@@ -99,4 +101,57 @@ TEST_F(ScriptWorldTest, ChatReachesTheSendersOwnScripts)
 	EXPECT_EQ(g["chats"], nlohmann::json::parse(R"([[0, 0, "hello"]])"));
 	EXPECT_TRUE(log.contains("Message to invalid player -3"));
 	EXPECT_TRUE(log.contains("Message to invalid player 11"));
+}
+
+TEST_F(ScriptWorldTest, QuickChatReachesComputerTeammatesAndRefusesBadArguments)
+{
+	// A running team game: slot 1 a computer teammate, 2 a computer opponent, 3 a human teammate elsewhere.
+	SetGameMode(GS_NORMAL);
+	game.alliance = ALLIANCES_TEAMS;
+	for (uint32_t slot : {1u, 2u})
+	{
+		NetPlay.players[slot].ai = 0;
+		NetPlay.players[slot].difficulty = AIDifficulty::MEDIUM;
+	}
+	for (uint32_t slot : {0u, 1u, 3u})
+	{
+		NetPlay.players[slot].team = 0;
+	}
+	NetPlay.players[2].team = 1;
+	NetPlay.players[3].allocated = true;
+	NetPlay.players[2].setName("Opponent");
+	NETclearAllSessionKeys();
+	debug_enable_switch("net");
+	debug_enable_switch("console");
+	const std::string listener = "var heard = [];\n"
+	                             "function eventQuickChat(from, to, message, team) { heard.push([from, to, message, "
+	                             "team]); }\n";
+	auto *teammate = load("t.js", listener, 1);
+	auto *opponent = load("o.js", listener, 2);
+	auto *sender = load("s.js", "var sent = [];\n");
+	ASSERT_NE(teammate, nullptr);
+	ASSERT_NE(opponent, nullptr);
+	ASSERT_NE(sender, nullptr);
+	prepareScripts(false);
+	ASSERT_TRUE(sender->debugEvaluateCommand(
+	    "sent = [quickChat(-3, 0), quickChat(11, 0), quickChat(ALL_PLAYERS, 61), quickChat(ALL_PLAYERS, -1),\n"
+	    "  quickChat(ALLIES, VxQuickChatMessages.TEAM_REQUEST_GROUP_UP), quickChat(2, "
+	    "VxQuickChatMessages.REACTIONS_YES)];"));
+	EXPECT_EQ(globals(sender)["sent"], nlohmann::json::parse("[false, false, false, false, true, true]"));
+	for (const char *message : {"Message to invalid player -3", "Message to invalid player 11",
+	                            "Invalid messageEnum value: 61", "Invalid messageEnum value: -1"})
+	{
+		EXPECT_TRUE(log.contains(message)) << message;
+	}
+	// Allies: the computer teammate with the team flag, not the opponent; one player alone: no team flag.
+	EXPECT_EQ(globals(teammate)["heard"], nlohmann::json::parse("[[0, 1, 26, true]]"));
+	EXPECT_EQ(globals(opponent)["heard"], nlohmann::json::parse("[[0, 2, 12, false]]"));
+	// The human teammate's copy goes encrypted, and there are no keys with that machine yet.
+	EXPECT_TRUE(log.contains("Failed to encode secured message for queue.index: 3"));
+	// The sender sees its own lines.
+	EXPECT_TRUE(log.contains("(Allies): Group up"));
+	EXPECT_TRUE(log.contains("(private to Opponent): Yes"));
+	SetGameMode(GS_TITLE_SCREEN);
+	game.alliance = NO_ALLIANCES;
+	NET_InitPlayers(true, true);
 }
