@@ -16,6 +16,7 @@
 #include "objects/feature.h"
 #include "objects/group.h"
 #include "objects/objexternal.h"
+#include "objects/unitstats.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
 #include "src/script/scriptevents.h"
@@ -167,6 +168,20 @@ int32_t projExpectedDamage(const WEAPON_STATS *psStats, unsigned player, const B
 	return int32_t(std::max<int64_t>(m, 1));
 }
 
+// In 16.16: how much the victim is worth against the attacker, by power cost and build points, each 0.5 to 2.
+static int64_t victimStrength(const DROID *psAttacker, const DROID *psVictim)
+{
+	const int64_t power = calcPower(psAttacker);
+	const int64_t points = droidBuildPoints(psAttacker);
+	if (power == 0 || points == 0)
+	{
+		return 32768;
+	}
+	const int64_t byPower = std::clamp<int64_t>(int64_t(calcPower(psVictim)) * 65536 / power, 32768, 131072);
+	const int64_t byPoints = std::clamp<int64_t>(int64_t(droidBuildPoints(psVictim)) * 65536 / points, 32768, 131072);
+	return (byPower + byPoints) / 2;
+}
+
 int32_t objectDamageDispatch(PROJECTILE *psProj, BASE_OBJECT *psObj, unsigned damage, WEAPON_CLASS weaponClass,
                              WEAPON_SUBCLASS weaponSubClass, unsigned impactTime, bool isDamagePerSecond, int minDamage,
                              bool empRadiusHit)
@@ -202,16 +217,17 @@ int32_t objectDamageDispatch(PROJECTILE *psProj, BASE_OBJECT *psObj, unsigned da
 	{
 		return relative;
 	}
-	const int64_t inc = int64_t(std::abs(relative)) * projGetExperienceModifier(psAttacker->player) / 100;
-	if (inc >= 137625)
-	{
-		ASSERT(false, "Experience increase out of range");
-	}
+	int64_t inc = int64_t(std::abs(relative)) * projGetExperienceModifier(psAttacker->player) / 100;
 	if (psAttacker->type == OBJ_STRUCTURE)
 	{
+		if (inc >= 137625)
+		{
+			ASSERT(false, "Experience increase out of range");
+			return relative;
+		}
 		// A structure's shot at what the designator attacks counts for the designator.
 		DROID *psDesignator = psAttacker->player < MAX_PLAYERS ? cmdDroidDesignatorOf(psAttacker->player) : nullptr;
-		if (inc < 137625 && psDesignator != nullptr && psDesignator->action == DACTION_ATTACK &&
+		if (psDesignator != nullptr && psDesignator->action == DACTION_ATTACK &&
 		    psDesignator->psActionTarget[0] == psProj->psTarget)
 		{
 			droidIncreaseExperience(psDesignator, uint32_t(inc));
@@ -223,10 +239,23 @@ int32_t objectDamageDispatch(PROJECTILE *psProj, BASE_OBJECT *psObj, unsigned da
 		return relative;
 	}
 	DROID *psDroid = static_cast<DROID *>(psAttacker);
+	if (bMultiPlayer && psProj->psTarget != nullptr && psProj->psTarget->type == OBJ_DROID)
+	{
+		inc = inc * victimStrength(psDroid, static_cast<const DROID *>(psProj->psTarget)) / 65536;
+	}
 	if (inc < 137625)
 	{
 		droidIncreaseExperience(psDroid, uint32_t(inc));
 		cmdDroidUpdateExperience(psDroid, uint32_t(inc));
+		BASE_OBJECT *psSensor = orderStateTarget(psDroid, DORDER_FIRESUPPORT);
+		if (psSensor != nullptr && psSensor->type == OBJ_DROID && psSensor->died == 0)
+		{
+			droidIncreaseExperience(static_cast<DROID *>(psSensor), uint32_t(inc));
+		}
+	}
+	else
+	{
+		ASSERT(false, "Experience increase out of range");
 	}
 	if (relative < 0)
 	{

@@ -333,6 +333,12 @@ void orderDroidBase(DROID *psDroid, const DroidOrderInfo *psOrder)
 	{
 		handOrderToGroup(psDroid, order);
 	}
+	// In a campaign the player flies a selected transporter through its own buttons only.
+	if (!bMultiPlayer && psDroid->isTransporter() && psDroid->selected && order.type != DORDER_TRANSPORTOUT &&
+	    order.type != DORDER_TRANSPORTIN && order.type != DORDER_TRANSPORTRETURN)
+	{
+		return;
+	}
 
 	switch (order.type)
 	{

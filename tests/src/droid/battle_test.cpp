@@ -3,6 +3,7 @@
 
 #include "battleworld.h"
 #include "droid/action.h"
+#include "droid/cmddroid.h"
 #include "droid/combat.h"
 #include "droid/order.h"
 #include "droid/projectile.h"
@@ -159,4 +160,61 @@ TEST_F(Battle, TheSameBattleGivesTheSameChecksumEveryTick)
 	{
 		ASSERT_EQ(first[i], second[i]) << "the battles part at tick " << i;
 	}
+}
+
+namespace
+{
+// Experience a hit of 30 points gives: to the shooter, to the sensor it fires for and to its commander.
+struct ExperienceShares
+{
+	uint32_t shooter, sensor, commander;
+};
+
+class HitExperience : public Battle
+{
+protected:
+	void TearDown() override
+	{
+		bMultiPlayer = false;
+		Battle::TearDown();
+	}
+
+	ExperienceShares hit(bool multiplayer, bool armedShooter, bool armedVictim)
+	{
+		bMultiPlayer = multiplayer;
+		DROID *shooter = unitAt(5, 5, 0, armedShooter);
+		DROID *sensor = build(R"({"body": "Light", "propulsion": "Wheels", "sensor": "Mast"})", 0);
+		sensor->pos = shooter->pos;
+		DROID *cmd = build(R"({"body": "Light", "propulsion": "Wheels", "brain": "Cmd"})", 0);
+		cmd->pos = shooter->pos;
+		EXPECT_TRUE(cmdDroidAddDroid(cmd, shooter));
+		shooter->order.type = DORDER_FIRESUPPORT;
+		shooter->order.psObj = sensor;
+		DROID *victim = unitAt(6, 5, 1, armedVictim);
+		PROJECTILE proj(1, 0);
+		proj.psAttacker = shooter;
+		proj.psTarget = victim;
+		objectDamageDispatch(&proj, victim, 30, WC_KINETIC, WSC_CANNON, gameTime, false, 0, false);
+		return {shooter->experience, sensor->experience, cmd->experience};
+	}
+};
+} // namespace
+
+TEST_F(HitExperience, HitIsSharedAndScaledByTheVictimsWorthInMultiplayer)
+{
+	armGun(30, 0, 0);
+	cmdDroidResetDesignators();
+	const ExperienceShares plain = hit(false, true, true);
+	ASSERT_GT(plain.shooter, 0u);
+	EXPECT_EQ(plain.sensor, plain.shooter) << "the sensor it fires for";
+	EXPECT_EQ(plain.commander, plain.shooter) << "the commander in range";
+
+	EXPECT_EQ(hit(true, true, true).shooter, plain.shooter) << "a victim like the shooter";
+	const ExperienceShares weaker = hit(true, true, false);
+	EXPECT_LT(weaker.shooter, plain.shooter);
+	EXPECT_GE(weaker.shooter, plain.shooter / 2);
+	const ExperienceShares stronger = hit(true, false, true);
+	EXPECT_GT(stronger.shooter, plain.shooter);
+	EXPECT_LE(stronger.shooter, plain.shooter * 2);
+	EXPECT_EQ(stronger.commander, stronger.shooter);
 }
