@@ -44,8 +44,12 @@ bool writeLogFile(const std::string &path, const char *mode, const SyncLog &log,
 		debug(LOG_ERROR, "Could not write %s", path.c_str());
 		return false;
 	}
-	const std::string text = header + log.lines;
-	const bool ok = PHYSFS_writeBytes(file, text.data(), text.size()) == static_cast<PHYSFS_sint64>(text.size());
+	// Header and lines written one after the other: a tick's lines can run to megabytes.
+	bool ok = true;
+	for (const std::string *part : {&header, &log.lines})
+	{
+		ok = ok && PHYSFS_writeBytes(file, part->data(), part->size()) == static_cast<PHYSFS_sint64>(part->size());
+	}
 	PHYSFS_close(file);
 	return ok;
 }

@@ -61,8 +61,9 @@ protected:
 	// The checksum of every tick, in order, from the verbose sync log.
 	std::vector<std::string> tickChecksums(const std::string &config)
 	{
+		// Read line by line: the log of a whole game runs to hundreds of megabytes.
 		std::vector<std::string> sums;
-		std::istringstream in(readFile(root / config / "logs" / "syncverbose.txt"));
+		std::ifstream in(root / config / "logs" / "syncverbose.txt", std::ios::binary);
 		std::string line;
 		while (std::getline(in, line))
 		{
