@@ -27,7 +27,6 @@ namespace
 {
 constexpr uint32_t CLOSE_BUTTON_IMAGES = 46123;   // normal 43, highlighted 45
 constexpr uint32_t LAUNCH_BUTTON_IMAGES = 231761; // normal 337, pressed 226
-constexpr uint32_t LAUNCH_BUTTON_FLASH = 1u << 20;
 constexpr uint16_t IMAGE_LAUNCH = 337;
 constexpr uint32_t CLICKABLE_FORM_STYLE = 12;
 
