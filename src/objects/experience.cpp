@@ -50,12 +50,14 @@ unsigned droidRankOf(const DROID *psDroid)
 
 bool hasCommander(const DROID *psDroid)
 {
+	ASSERT_OR_RETURN(false, psDroid != nullptr, "invalid droid pointer");
 	return psDroid->droidType != DROID_COMMAND && psDroid->psGroup != nullptr &&
 	       psDroid->psGroup->type == GT_COMMANDER && psDroid->psGroup->psCommander != nullptr;
 }
 
 unsigned cmdGetCommanderLevel(const DROID *psDroid)
 {
+	ASSERT_OR_RETURN(0, psDroid != nullptr, "invalid droid pointer");
 	return hasCommander(psDroid) ? droidRankOf(psDroid->psGroup->psCommander) : 0;
 }
 

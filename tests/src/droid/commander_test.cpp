@@ -107,6 +107,9 @@ TEST_F(Commanders, OnlyACommanderOfTheUnitsOwnPlayerLeadsIt)
 	EXPECT_FALSE(cmdDroidAddDroid(theirs, tank));
 	EXPECT_FALSE(cmdDroidAddDroid(other, tank));
 	EXPECT_FALSE(cmdDroidAddDroid(mine, commanderAt(11, 11)));
+	EXPECT_FALSE(cmdDroidAddDroid(mine, nullptr));
+	EXPECT_FALSE(hasCommander(nullptr));
+	EXPECT_EQ(cmdGetCommanderLevel(nullptr), 0u);
 	orderDroidObj(tank, DORDER_COMMANDERSUPPORT, other, ModeImmediate); // as a message naming a tank would
 	EXPECT_FALSE(hasCommander(tank));
 	EXPECT_TRUE(mine->psGroup == nullptr || mine->psGroup->getNumMembers() == 0);
@@ -248,4 +251,24 @@ TEST_F(Commanders, CommanderShareOfExperienceNeedsTheShooterInRange)
 	cmd->experience = UINT32_MAX - 10;
 	cmdDroidUpdateExperience(tank, 1000);
 	EXPECT_EQ(cmd->experience, UINT32_MAX) << "the share stops short of overflowing";
+}
+
+TEST_F(Commanders, RecoverGoesToTheNearestMemberAndNotTheCommander)
+{
+	iIMDBaseShape model{std::make_unique<iIMDShape>(), "", ""};
+	FEATURE_STATS drumStats;
+	drumStats.subType = FEAT_OIL_DRUM;
+	drumStats.model = &model;
+	DROID *cmd = commanderAt(10, 10);
+	DROID *far = unitAt(8, 10, 0, true);
+	DROID *near = unitAt(14, 10, 0, true);
+	ASSERT_TRUE(cmdDroidAddDroid(cmd, far));
+	ASSERT_TRUE(cmdDroidAddDroid(cmd, near));
+	FEATURE *drum = buildFeatureNewId(&drumStats, world_coord(16) + 64, world_coord(10) + 64, false);
+	ASSERT_NE(drum, nullptr);
+	orderDroidObj(cmd, DORDER_RECOVER, drum, ModeImmediate);
+	EXPECT_EQ(near->order.type, DORDER_RECOVER);
+	EXPECT_EQ(near->order.psObj, drum);
+	EXPECT_EQ(far->order.type, DORDER_GUARD);
+	EXPECT_EQ(cmd->order.type, DORDER_NONE);
 }
