@@ -29,6 +29,24 @@ void setReticuleStats(int buttonId, const std::string &tip, const std::string &f
 	}
 }
 
+namespace
+{
+// The widget id of each button, by button index.
+constexpr uint32_t reticuleWidgetIds[NUMRETBUTS] = {8, 4, 5, 3, 7, 6, 9};
+} // namespace
+
+void stopReticuleButtonFlash(uint32_t widgetId)
+{
+	for (int i = 0; i < NUMRETBUTS; ++i)
+	{
+		if (reticuleWidgetIds[i] == widgetId)
+		{
+			reticuleButtonStates[i].flashing = false;
+			reticuleButtonStates[i].flashCounter = 0;
+		}
+	}
+}
+
 void intShowReticuleWidget(int buttonId)
 {
 	ASSERT_OR_RETURN(, buttonId >= 0 && buttonId < NUMRETBUTS, "Invalid ButId: %d", buttonId);

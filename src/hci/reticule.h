@@ -29,5 +29,7 @@ extern bool missionResultScreenUp;
 // Sets a button's tooltip, images and callback; the button is enabled once the reticule shows it with an image.
 void setReticuleStats(int buttonId, const std::string &tip, const std::string &filename,
                       const std::string &filenameDown, const std::function<void(int)> &callback);
+// Stops the flashing of the button with that widget id; nothing for an id that names no button.
+void stopReticuleButtonFlash(uint32_t widgetId);
 // Does what pressing the button does.
 void intShowReticuleWidget(int buttonId);

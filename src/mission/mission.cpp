@@ -10,6 +10,7 @@
 #include "src/map/visibility.h"
 #include "src/mission/message.h"
 #include "src/mission/missionlists.h"
+#include "src/mission/missiontimer.h"
 #include "src/mission/transporter.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidlife.h"
@@ -94,6 +95,7 @@ void initMission()
 	mission.ETA = -1;
 	mission.startTime = 0;
 	mission.cheatTime = 0;
+	missionUpdateTimerColour();
 	setDroidsToSafetyFlag(false);
 }
 

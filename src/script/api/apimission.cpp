@@ -6,9 +6,11 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/vxwindow.h"
+#include "lib/sequence/sequence.h"
 #include "script/api/scriptcheck.h"
 #include "src/comms/console.h"
 #include "src/data/levels.h"
+#include "src/hci/intelmessage.h"
 #include "src/hci/interfaceflags.h"
 #include "src/hci/reticule.h"
 #include "src/main/clparse.h"
@@ -17,6 +19,7 @@
 #include "src/map/lighting.h"
 #include "src/map/mapgrid.h"
 #include "src/mission/limbo.h"
+#include "src/mission/message.h"
 #include "src/mission/missionlists.h"
 #include "src/mission/missiontimer.h"
 #include "src/mission/offworld.h"
@@ -37,6 +40,11 @@
 
 #include <algorithm>
 
+namespace
+{
+constexpr uint32_t IDRET_INTEL_MAP = 6; // the intelligence button's widget id
+} // namespace
+
 namespace vxapi
 {
 bool gameOverMessage(const execution_context &context, bool gameWon, std::optional<bool> showBackDrop,
@@ -55,14 +63,31 @@ bool gameOverMessage(const execution_context &context, bool gameWon, std::option
 	{
 		addConsoleMessage(_("YOU WERE DEFEATED!"), 2, -1);
 	}
-	const VIEWDATA *psViewData = getViewData(viewName);
+	VIEWDATA *psViewData = getViewData(viewName);
 	ASSERT(psViewData, "Viewdata not found");
+	bool showBackdrop = backdrop;
 	if (player >= 0 && player < MAX_PLAYERS)
 	{
-		// The intelligence message, the outro video and the pending result of a campaign game.
-		VX_NOT_BUILT_YET("game-over mission message");
+		MESSAGE *psMessage = addMessage(MSG_MISSION, false, static_cast<unsigned>(player));
+		if (!bMultiPlayer && psMessage)
+		{
+			setPendingGameOverResult(gameWon ? 1 : 2);
+			seq_ResetSeqList();
+			if (gameWon && outro)
+			{
+				seq_AddSeqToList("outro.ogg", "", "outro.txa", false);
+				seq_PlayNextSeqInList();
+				showBackdrop = false;
+			}
+			else
+			{
+				psMessage->pViewData = psViewData;
+				displayNewIntelMessage(psMessage);
+				stopReticuleButtonFlash(IDRET_INTEL_MAP);
+			}
+		}
 	}
-	displayGameOver(gameWon, backdrop);
+	displayGameOver(gameWon, showBackdrop);
 	if (challengeActive())
 	{
 		VX_NOT_BUILT_YET("challenge result");
@@ -91,8 +116,14 @@ void setMissionTime(const execution_context &, int seconds)
 {
 	mission.startTime = static_cast<int32_t>(gameTime);
 	mission.time = static_cast<int32_t>(std::clamp<int64_t>(int64_t(seconds) * 1000, INT32_MIN, INT32_MAX));
-	// The countdown's display and warning state belong to the interface.
-	VX_NOT_BUILT_YET("mission timer display");
+	missionUpdateTimerColour();
+	if (mission.time >= 0)
+	{
+		intAddMissionTimerIfNeeded();
+		return;
+	}
+	intRemoveMissionTimer();
+	mission.cheatTime = 0;
 }
 
 bool autoSave(const execution_context &)

@@ -10,6 +10,7 @@
 #include "src/hci/templatevalidation.h"
 #include "src/map/mapgrid.h"
 #include "src/mission/missionlists.h"
+#include "src/mission/offworld.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/objectlookup.h"
 #include "src/objects/droid.h"
@@ -221,7 +222,12 @@ const DROID *addDroid(const execution_context &context, int player, int x, int y
 	DROID *psDroid = nullptr;
 	if (onMission)
 	{
-		VX_NOT_BUILT_YET("buildMissionDroid");
+		psDroid = buildMissionDroid(psTemplate.get(), 128, 128, static_cast<unsigned>(player));
+		if (psDroid)
+		{
+			debug(LOG_LIFE, "Created mission-list droid %s by script for player %d: %u", objDescription(psDroid),
+			      player, psDroid->id);
+		}
 	}
 	else
 	{
@@ -235,7 +241,7 @@ const DROID *addDroid(const execution_context &context, int player, int x, int y
 		}
 	}
 	bMultiMessages = wasMultiMessages;
-	if (!psDroid && !onMission)
+	if (!psDroid)
 	{
 		debug(LOG_ERROR, "Invalid droid %s", name.c_str());
 	}

@@ -1,13 +1,21 @@
 // Landing zones, transporter exits, units kept in limbo, the safety transport and level requests, from real scripts.
 #include "api_world.h"
 
+#include "lib/widget/screen.h"
 #include "src/data/levels.h"
 #include "src/droid/orderdef.h"
+#include "src/hci/interfacescreen.h"
+#include "src/hci/reticule.h"
 #include "src/main/clparse.h"
+#include "src/main/frontendstate.h"
 #include "src/main/loop.h"
+#include "src/mission/message.h"
 #include "src/mission/missionlists.h"
+#include "src/mission/missiontimer.h"
 #include "src/mission/offworld.h"
 #include "src/mission/transporter.h"
+#include "src/mission/viewdata.h"
+#include "src/structure/transporterforms.h"
 
 #include <algorithm>
 #include <cstring>
@@ -238,4 +246,66 @@ TEST_F(ScriptCampaignTest, ReinforcementTimesTransporterEntriesAndTheLaserSatell
 	EXPECT_TRUE(log.contains("No valid structure provided"));
 	EXPECT_TRUE(log.contains("No valid target provided"));
 	mission.ETA = -1;
+}
+
+TEST_F(ScriptCampaignTest, GameOverLeavesAMissionMessageAndTheResult)
+{
+	bMultiPlayer = false;
+	messageReset();
+	const std::string records = "WIN,0,2, 640,640,0,0,0\nEND,0,2, 640,640,0,0,0\n";
+	const char *handle = loadViewData(records.c_str(), static_cast<uint32_t>(records.size()));
+	ASSERT_NE(handle, nullptr);
+	reticuleButtonStates[5].flashing = true; // the intelligence button
+	debug_enable_switch("console");
+	setPendingGameOverResult(0);
+	auto *instance = load("w.js", "var results = [gameOverMessage(true)];\n");
+	ASSERT_NE(instance, nullptr);
+	EXPECT_EQ(globals(instance)["results"], nlohmann::json::parse("[true]"));
+	EXPECT_TRUE(log.contains("YOU ARE VICTORIOUS!"));
+	ASSERT_EQ(apsMessages[0].size(), 1u);
+	const MESSAGE *won = apsMessages[0].back();
+	EXPECT_EQ(won->type, MSG_MISSION);
+	ASSERT_NE(won->pViewData, nullptr);
+	EXPECT_EQ(won->pViewData->name, "WIN");
+	EXPECT_EQ(getPendingGameOverResult(), 1);
+	EXPECT_FALSE(reticuleButtonStates[5].flashing);
+
+	// With the outro the video plays instead of the report: the message shows no view.
+	ASSERT_TRUE(instance->debugEvaluateCommand("gameOverMessage(true, true, true);"));
+	ASSERT_EQ(apsMessages[0].size(), 2u);
+	EXPECT_EQ(apsMessages[0].back()->pViewData, nullptr);
+
+	// In a multiplayer game the message is kept but no campaign result is pending.
+	bMultiPlayer = true;
+	setPendingGameOverResult(0);
+	ASSERT_TRUE(instance->debugEvaluateCommand("gameOverMessage(false);"));
+	EXPECT_EQ(apsMessages[0].size(), 3u);
+	EXPECT_EQ(getPendingGameOverResult(), 0);
+
+	setPlayerHasWon(false);
+	setPlayerHasLost(false);
+	messageReset();
+	viewDataShutDown(handle);
+	free(const_cast<char *>(handle));
+}
+
+TEST_F(ScriptCampaignTest, TheCountdownIsShownWhileItRuns)
+{
+	psWScreen = W_SCREEN::make();
+	mission.type = LDS_CAMSTART;
+	auto *instance = load("c.js", "setMissionTime(290);\n");
+	ASSERT_NE(instance, nullptr);
+	WIDGET *label = widgGetFromID(psWScreen, IDTRANS_MISSIONTIMER + 1);
+	ASSERT_NE(label, nullptr);
+	gameTime += 10000;
+	displayMissionTimerLabel(label, 0, 0);
+	EXPECT_EQ(label->getString(), "00:04:40");
+	// Under five minutes left the display flashes.
+	const uint32_t steady = 225 * 1024 + 320;
+	EXPECT_NE(widgGetFromID(psWScreen, IDTRANS_MISSIONTIMER)->userData2, steady);
+
+	ASSERT_TRUE(instance->debugEvaluateCommand("setMissionTime(-1);"));
+	EXPECT_EQ(widgGetFromID(psWScreen, IDTRANS_MISSIONTIMER), nullptr);
+	psWScreen.reset();
+	mission.time = -1;
 }

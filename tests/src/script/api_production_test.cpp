@@ -3,6 +3,7 @@
 #include "api_world.h"
 
 #include "src/data/availability.h"
+#include "src/mission/missionlists.h"
 #include "src/stats/template.h"
 
 namespace
@@ -49,7 +50,8 @@ TEST_F(ScriptProductionTest, TemplatesFromCandidateListsAndUnitsMadeDirectly)
 	                              "var noTurret = makeTemplate(0, 'Bare', 'Light', 'Wheels', '', []);\n"
 	                              "var unknownTurret = makeTemplate(0, 'Odd', 'Light', 'Wheels', '', 'Nope', 'Gun');\n"
 	                              "var tank = addDroid(1, 4, 5, 'Tank', 'Medium', 'Wheels', '', '', 'Gun');\n"
-	                              "var badPlace = addDroid(1, -1, 5, 'Tank', 'Medium', 'Wheels', '', '', 'Gun');\n");
+	                              "var badPlace = addDroid(1, -1, 5, 'Tank', 'Medium', 'Wheels', '', '', 'Gun');\n"
+	                              "var offWorld = addDroid(1, -1, -1, 'Tank', 'Medium', 'Wheels', '', '', 'Gun');\n");
 	ASSERT_NE(instance, nullptr);
 	const nlohmann::json g = globals(instance);
 	EXPECT_EQ(g["light"]["fullname"], "Scout");
@@ -68,6 +70,12 @@ TEST_F(ScriptProductionTest, TemplatesFromCandidateListsAndUnitsMadeDirectly)
 	EXPECT_EQ(tank->asBits[COMP_BODY], getCompIndexByName(COMP_BODY, "Medium"));
 	EXPECT_EQ(g["badPlace"], nullptr);
 	EXPECT_TRUE(log.contains("Invalid coordinates (-1, 5) for droid"));
+	// (-1, -1): the unit waits off the map in the mission list.
+	ASSERT_EQ(mission.apsDroidLists[1].size(), 1u);
+	const DROID *waiting = mission.apsDroidLists[1].front();
+	EXPECT_EQ(g["offWorld"]["id"], waiting->id);
+	EXPECT_EQ(waiting->pos.x, OFF_MAP_POS);
+	mission.apsDroidLists[1].clear();
 	EXPECT_FALSE(bMultiMessages == false); // restored after the creation
 }
 
