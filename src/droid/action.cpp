@@ -1,6 +1,7 @@
 // Starting a unit's action: whether it must first move or turn, or can act at once.
 #include "droid/action.h"
 
+#include "droid/ai.h"
 #include "droid/combat.h"
 #include "droid/droidsteps.h"
 #include "droid/move.h"
@@ -18,6 +19,7 @@
 #include "objects/experience.h"
 #include "objects/gamerandom.h"
 #include "src/multiplay/multiplay.h"
+#include "stats/stats.h"
 #include "stats/upgrades.h"
 #include "structure/structuredef.h"
 
@@ -373,13 +375,32 @@ void actionDroid(DROID *psDroid, DROID_ACTION action, BASE_OBJECT *psObj, uint32
 void actionSanity(DROID *psDroid)
 {
 	const DROID_ACTION action = psDroid->action;
+	// An attack that was not ordered explicitly gives up a target others are already sure to kill.
+	const bool avoidOverkill =
+	    psDroid->order.type != DORDER_ATTACK &&
+	    (action == DACTION_ATTACK || action == DACTION_MOVEFIRE || action == DACTION_MOVETOATTACK ||
+	     action == DACTION_ROTATETOATTACK || action == DACTION_VTOLATTACK);
 	for (unsigned slot = 0; slot < MAX_WEAPONS; ++slot)
 	{
 		BASE_OBJECT *psTarget = psDroid->psActionTarget[slot];
-		if (psTarget == nullptr || psTarget->died == 0)
+		if (psTarget == nullptr)
 		{
 			continue;
 		}
+		if (avoidOverkill)
+		{
+			const bool direct =
+			    psDroid->asWeaps[slot].nStat < asWeaponStats.size() && proj_Direct(psDroid->getWeaponStats(int(slot)));
+			if (!aiObjectWillDie(psTarget, direct))
+			{
+				continue;
+			}
+		}
+		else if (psTarget->died == 0)
+		{
+			continue;
+		}
+		syncDebugObject(psTarget, '-');
 		if (psDroid->action == DACTION_DROIDREPAIR && psDroid->psActionTarget[0] &&
 		    psDroid->psActionTarget[0]->type == OBJ_DROID)
 		{

@@ -101,12 +101,6 @@ bool startStep(DROID *psDroid, const char *trace)
 	return true;
 }
 
-void setUpModule(DROID *psDroid)
-{
-	VX_NOT_BUILT_YET("setUpBuildModule");
-	cancelBuild(psDroid);
-}
-
 void wallCase(DROID *psDroid)
 {
 	syncLogLine(__func__, "Reached build target: wall");
@@ -148,7 +142,7 @@ void wallCase(DROID *psDroid)
 	}
 	else if (structStatsIsModule(orderedStats(psDroid)))
 	{
-		setUpModule(psDroid);
+		setUpBuildModule(psDroid);
 	}
 	else
 	{
@@ -163,7 +157,8 @@ void plainBuild(DROID *psDroid)
 	if (structStatsIsModule(psStats))
 	{
 		syncLogLine(__func__, "Reached build target: module");
-		setUpModule(psDroid);
+		debug_logWithId(int(psDroid->id), __func__, "DACTION_MOVETOBUILD: setUpBuildModule");
+		setUpBuildModule(psDroid);
 		return;
 	}
 	STRUCTURE *psStruct = tileStructure(psDroid->actionPos);

@@ -14,12 +14,14 @@
 #include "objects/droid.h"
 #include "objects/experience.h"
 #include "objects/feature.h"
+#include "objects/objmem.h"
 #include "src/multiplay/multiplay.h"
 #include "stats/propulsiontypes.h"
 #include "stats/statsqueries.h"
 #include "stats/stats.h"
 #include "stats/upgrades.h"
 #include "structure/structuredef.h"
+#include "structure/structurequeries.h"
 #include "structure/structurestatsfile.h"
 
 #include <algorithm>
@@ -303,6 +305,99 @@ int targetAttackWeightIfGreaterThan(int threshold, const BASE_OBJECT *psTarget, 
 	return int(std::max<int64_t>(weight, 1));
 }
 
+BASE_OBJECT *aiSearchSensorTargets(BASE_OBJECT *psObj, int weaponSlot, const WEAPON_STATS *psWStats, int *pOrigin)
+{
+	if (pOrigin)
+	{
+		*pOrigin = 0;
+	}
+	const int64_t longRange = proj_GetLongRange(*psWStats, psObj->player);
+	const int64_t minRange = proj_GetMinRange(*psWStats, psObj->player);
+	int64_t bestDist = longRange * longRange;
+	BASE_OBJECT *psBest = nullptr;
+	bool bestIsCB = false;
+	for (BASE_OBJECT *psSensor : apsSensorObjects)
+	{
+		if (!allied(psSensor->player, psObj->player))
+		{
+			continue;
+		}
+		BASE_OBJECT *psTarget = nullptr;
+		bool isCB = false;
+		if (psSensor->type == OBJ_STRUCTURE)
+		{
+			const STRUCTURE *psStruct = static_cast<const STRUCTURE *>(psSensor);
+			const SENSOR_STATS *psSensorStats = psStruct->pStructureType ? psStruct->pStructureType->pSensor : nullptr;
+			if (psStruct->status != SS_BUILT || psSensorStats == nullptr || psSensorStats->type == VTOL_CB_SENSOR ||
+			    psSensorStats->type == VTOL_INTERCEPT_SENSOR || objHasRadarDetector(psStruct))
+			{
+				continue;
+			}
+			psTarget = psStruct->psTarget[0];
+			isCB = structHasCBSensor(psStruct);
+		}
+		else if (psSensor->type == OBJ_DROID)
+		{
+			const DROID *psDroid = static_cast<const DROID *>(psSensor);
+			ASSERT_OR_RETURN(nullptr, psDroid->droidType == DROID_SENSOR,
+			                 "A non-sensor droid in a sensor list is non-sense");
+			const SENSOR_STATS *psSensorStats = psDroid->getSensorStats();
+			if (psDroid->action != DACTION_OBSERVE || psSensorStats == nullptr ||
+			    psSensorStats->type == VTOL_CB_SENSOR || psSensorStats->type == VTOL_INTERCEPT_SENSOR ||
+			    objHasRadarDetector(psDroid))
+			{
+				continue;
+			}
+			psTarget = psDroid->psActionTarget[0];
+			isCB = psSensorStats->type == INDIRECT_CB_SENSOR;
+		}
+		else
+		{
+			continue;
+		}
+		if (psTarget == nullptr || psTarget->died != 0 || aiObjectWillDie(psTarget, false) ||
+		    !weaponCanTarget(psObj, psTarget, 0) || allied(psTarget->player, psObj->player))
+		{
+			continue;
+		}
+		const int64_t d2 = distSq(psObj, psTarget);
+		if (!((isCB && !bestIsCB) || (isCB == bestIsCB && d2 < bestDist)) || d2 <= minRange * minRange)
+		{
+			continue;
+		}
+		if (psObj->type == OBJ_STRUCTURE)
+		{
+			const WEAPON_STATS *psSlot = slotWeapon(psObj, weaponSlot);
+			if (psObj->asWeaps[0].nStat == 0 || psSlot == nullptr ||
+			    d2 >= int64_t(proj_GetLongRange(*psSlot, psObj->player)) * proj_GetLongRange(*psSlot, psObj->player) ||
+			    !lineOfFire(psObj, psTarget, weaponSlot, true))
+			{
+				continue;
+			}
+		}
+		else
+		{
+			const int64_t range = aiDroidRange(static_cast<const DROID *>(psObj), weaponSlot);
+			if (d2 >= range * range)
+			{
+				continue;
+			}
+		}
+		if (visibleObject(psSensor, psTarget, false) == 0)
+		{
+			continue;
+		}
+		if (pOrigin)
+		{
+			*pOrigin = isCB ? 6 : 5;
+		}
+		psBest = psTarget;
+		bestDist = d2;
+		bestIsCB = isCB;
+	}
+	return psBest;
+}
+
 int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, int extraRange)
 {
 	if ((psDroid->isVtol() && vtolEmpty(psDroid)) ||
@@ -312,6 +407,11 @@ int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, in
 	}
 	BASE_OBJECT *psBest = nullptr;
 	int bestMod = 0;
+	if (const WEAPON_STATS *psStats = slotWeapon(psDroid, weaponSlot); psStats && !proj_Direct(psStats))
+	{
+		psBest = aiSearchSensorTargets(psDroid, weaponSlot, psStats, nullptr);
+		bestMod = psBest ? targetAttackWeightIfGreaterThan(-1, psBest, psDroid, weaponSlot) : -1;
+	}
 	const bool electronic = electronicDroid(psDroid);
 	const int64_t radius =
 	    std::min<int64_t>(int64_t(aiDroidRange(psDroid, weaponSlot)) + extraRange, objSensorRange(psDroid) + 768);
@@ -410,6 +510,14 @@ bool aiChooseTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget, int weaponSlot,
 		{
 			ASSERT(false, "Invalid weapon turret");
 			return false;
+		}
+		if (!proj_Direct(psStats))
+		{
+			if (BASE_OBJECT *psSensed = aiSearchSensorTargets(psObj, weaponSlot, psStats, pOrigin))
+			{
+				*ppsTarget = psSensed;
+				return true;
+			}
 		}
 		int64_t radius = proj_GetLongRange(*psStats, psObj->player);
 		if (!proj_Direct(psStats))

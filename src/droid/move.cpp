@@ -426,11 +426,6 @@ bool moveNextTarget(DROID *psDroid)
 	return true;
 }
 
-uint16_t moveSteeringDirection(const DROID *psDroid)
-{
-	return directionBetween(psDroid->pos.x, psDroid->pos.y, psDroid->sMove.target.x, psDroid->sMove.target.y);
-}
-
 void moveUpdateDroid(DROID *psDroid)
 {
 	ASSERT_OR_RETURN(, psDroid->getPropulsionStats() != nullptr, "Invalid propulsion stats pointer");

@@ -3,7 +3,6 @@
 
 #include "droid/action.h"
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
@@ -17,6 +16,7 @@
 #include "objects/objmem.h"
 #include "src/multiplay/multiplay.h"
 #include "src/structure/structuredef.h"
+#include "structure/gates.h"
 
 #include <cstdlib>
 
@@ -495,15 +495,15 @@ void moveOpenAlliedGate(DROID *psDroid, int32_t tx, int32_t ty)
 	{
 		return;
 	}
-	const BASE_OBJECT *psObj = mapTile(tx, ty)->psObject;
+	BASE_OBJECT *psObj = mapTile(tx, ty)->psObject;
 	if (psObj == nullptr || psObj->type != OBJ_STRUCTURE)
 	{
 		return;
 	}
-	const STRUCTURE *psStruct = static_cast<const STRUCTURE *>(psObj);
+	STRUCTURE *psStruct = static_cast<STRUCTURE *>(psObj);
 	if (psStruct->status == SS_BUILT && allied(psStruct->player, psDroid->player) && psStruct->pStructureType &&
 	    psStruct->pStructureType->type == REF_GATE)
 	{
-		VX_NOT_BUILT_YET("moveOpenAlliedGate"); // gates cannot open until the structure code animates them
+		gateUpdateState(psStruct);
 	}
 }

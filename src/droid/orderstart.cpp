@@ -24,6 +24,7 @@
 #include "src/mission/offworld.h"
 #include "src/multiplay/multiplay.h"
 #include "src/script/startpositions.h"
+#include "structure/construction.h"
 #include "structure/structuredef.h"
 
 namespace
@@ -488,12 +489,30 @@ void orderDroidBase(DROID *psDroid, const DroidOrderInfo *psOrder)
 		actionDroid(psDroid, order.type == DORDER_DEMOLISH ? DACTION_DEMOLISH : DACTION_REPAIR, order.psObj);
 		break;
 	case DORDER_BUILDMODULE:
+	{
 		if (!psDroid->isConstructionDroid() || order.psObj == nullptr || order.psObj->type != OBJ_STRUCTURE)
 		{
 			break;
 		}
-		VX_NOT_BUILT_YET("DORDER_BUILDMODULE"); // needs the structure code's module stats
+		auto *psStruct = static_cast<STRUCTURE *>(order.psObj);
+		if (int64_t(order.index) < nextModuleToBuild(psStruct, -1))
+		{
+			break;
+		}
+		STRUCTURE_STATS *psModule = getModuleStat(psStruct);
+		if (psModule == nullptr)
+		{
+			ASSERT(false, "should have found a module stats");
+			break;
+		}
+		DroidOrderInfo build;
+		build.type = DORDER_BUILD;
+		build.pos = {psStruct->pos.x, psStruct->pos.y};
+		build.direction = 0;
+		build.psStats = psModule;
+		startBuild(psDroid, build, "Starting new upgrade of %s");
 		break;
+	}
 	case DORDER_RECYCLE:
 	{
 		STRUCTURE *psSite = recycleSite(psDroid);

@@ -2,7 +2,7 @@
 #include "droid/projectile.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
+#include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
 #include "objects/droid.h"
 #include "objects/feature.h"
@@ -10,6 +10,7 @@
 #include "objects/objexternal.h"
 #include "stats/stats.h"
 #include "stats/statsdef.h"
+#include "structure/gates.h"
 #include "structure/structuredef.h"
 
 void checkProjectile(const PROJECTILE *proj, const char *location, const char *function, int recurse)
@@ -128,12 +129,9 @@ int establishTargetHeight(const SIMPLE_OBJECT *psTarget)
 	case OBJ_STRUCTURE:
 	{
 		const auto *psStruct = static_cast<const STRUCTURE *>(psTarget);
-		if (psStruct->pStructureType != nullptr && psStruct->pStructureType->type == REF_GATE)
-		{
-			VX_NOT_BUILT_YET("gateOpenHeight");
-		}
 		const iIMDBaseShape *psModel = psStruct->sDisplay.imd;
-		return psModel ? psModel->boundsMin.y + psModel->boundsMax.y : 0;
+		// An opening gate sinks into the ground.
+		return (psModel ? psModel->boundsMin.y + psModel->boundsMax.y : 0) - gateOpenHeight(psStruct, gameTime, 2);
 	}
 	case OBJ_FEATURE:
 	{

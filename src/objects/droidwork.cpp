@@ -314,6 +314,36 @@ void cancelBuild(DROID *psDroid)
 	moveStopDroid(psDroid);
 }
 
+void setUpBuildModule(DROID *psDroid)
+{
+	const TERRAIN_TILE *psTile = mapTile(map_coord(psDroid->order.pos.x), map_coord(psDroid->order.pos.y));
+	BASE_OBJECT *psObj = psTile ? psTile->psObject : nullptr;
+	if (psObj == nullptr || psObj->type != OBJ_STRUCTURE)
+	{
+		cancelBuild(psDroid);
+		return;
+	}
+	auto *psStruct = static_cast<STRUCTURE *>(psObj);
+	if (structureBeingBuilt(psStruct) || psStruct->status == SS_BEING_BUILT)
+	{
+		psDroid->order.type = DORDER_HELPBUILD;
+		psDroid->order.psObj = psStruct;
+	}
+	else if (nextModuleToBuild(psStruct, -1) < 1)
+	{
+		cancelBuild(psDroid);
+		return;
+	}
+	if (droidStartBuild(psDroid) != DroidStartBuildFailed)
+	{
+		psDroid->action = DACTION_BUILD;
+	}
+	else
+	{
+		cancelBuild(psDroid);
+	}
+}
+
 int nextModuleToBuild(const STRUCTURE *psStruct, int lastOrderedModule)
 {
 	ASSERT_OR_RETURN(0, psStruct != nullptr && psStruct->pStructureType != nullptr, "Invalid structure pointer");

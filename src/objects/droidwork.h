@@ -22,6 +22,8 @@ bool droidUpdateDroidRepairBase(DROID *psRepairDroid, DROID *psDroidToRepair);
 bool droidUpdateDroidRepair(DROID *psRepairDroid);
 void droidResetActionProgress(DROID *psDroid);
 void cancelBuild(DROID *psDroid);
+// A unit arrived to build a module on a standing structure: help finish it, start the module, or give up.
+void setUpBuildModule(DROID *psDroid);
 int nextModuleToBuild(const STRUCTURE *psStruct, int lastOrderedModule);
 bool structureBeingBuilt(const STRUCTURE *psStruct);
 bool structureBeingDemolished(const STRUCTURE *psStruct);

@@ -9,6 +9,7 @@
 #include "map/mapqueries.h"
 #include "map/objectgrid.h"
 #include "map/pathfinding.h"
+#include "objects/droid.h"
 #include "objects/objmem.h"
 
 namespace
@@ -143,3 +144,136 @@ TEST_F(Movement, AUnitCaughtBetweenTwoStopsEvenWhenItShufflesTheFirst)
 	}
 }
 } // namespace
+
+// Units driving at each other, across each other and into a standing one all get where they were sent.
+TEST_F(Movement, UnitsMeetingOnTheirWayAllArrive)
+{
+	struct Case
+	{
+		const char *name;
+		Vector2i fromA, toA, fromB, toB;
+	};
+	const Case cases[] = {
+	    {"head on along one row", {4, 12}, {20, 12}, {20, 12}, {4, 12}},
+	    {"head on along one column", {12, 4}, {12, 20}, {12, 20}, {12, 4}},
+	    {"crossing diagonally", {4, 4}, {20, 20}, {20, 4}, {4, 20}},
+	    {"into one that stays where it is", {4, 12}, {20, 12}, {12, 12}, {12, 12}},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		DROID *a = unitAt(c.fromA.x, c.fromA.y);
+		DROID *b = unitAt(c.fromB.x, c.fromB.y);
+		orderDroidLoc(a, DORDER_MOVE, world_coord(c.toA.x) + 64, world_coord(c.toA.y) + 64, ModeImmediate);
+		if (c.fromB.x != c.toB.x || c.fromB.y != c.toB.y)
+		{
+			orderDroidLoc(b, DORDER_MOVE, world_coord(c.toB.x) + 64, world_coord(c.toB.y) + 64, ModeImmediate);
+		}
+		tick({a, b}, 3000);
+		EXPECT_EQ(map_coord(a->pos.x), c.toA.x);
+		EXPECT_EQ(map_coord(a->pos.y), c.toA.y);
+		EXPECT_NEAR(map_coord(b->pos.x), c.toB.x, c.fromB.x == c.toB.x && c.fromB.y == c.toB.y ? 1 : 0);
+		EXPECT_NEAR(map_coord(b->pos.y), c.toB.y, c.fromB.x == c.toB.x && c.fromB.y == c.toB.y ? 1 : 0);
+		killDroid(a);
+		killDroid(b);
+	}
+}
+
+// A unit at tile (10, 10) heading 1000 units up the y axis; one other unit placed relative to it.
+TEST_F(Movement, SteeringTurnsAwayOnlyFromUnitsInTheWay)
+{
+	enum Other
+	{
+		NOTHING,
+		TANK,
+		OWN_PERSON,
+		ENEMY_PERSON
+	};
+	struct Case
+	{
+		const char *name;
+		Other other;
+		Vector2i offset; // of the other unit
+		bool selfTransporter;
+		int expectedSide; // 0 straight, -1 turns toward -x, +1 toward +x
+	};
+	const Case cases[] = {
+	    {"nothing near", NOTHING, {0, 0}, false, 0},
+	    {"a tank ahead, a little to +x", TANK, {20, 150}, false, -1},
+	    {"a tank ahead, a little to -x", TANK, {-20, 150}, false, +1},
+	    {"a tank behind", TANK, {20, -150}, false, 0},
+	    {"own infantry ahead", OWN_PERSON, {20, 150}, false, -1},
+	    {"enemy infantry ahead", ENEMY_PERSON, {20, 150}, false, 0},
+	    {"a transporter is never steered", TANK, {20, 150}, true, 0},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		DROID *self = unitAt(10, 10);
+		if (c.selfTransporter)
+		{
+			self->droidType = DROID_TRANSPORTER;
+		}
+		self->sMove.target = {self->pos.x, self->pos.y + 1000};
+		DROID *other = nullptr;
+		if (c.other != NOTHING)
+		{
+			other = unitAt(10, 10, c.other == ENEMY_PERSON ? 1 : 0);
+			other->pos = {self->pos.x + c.offset.x, self->pos.y + c.offset.y, 0};
+			other->sMove.target = {other->pos.x, other->pos.y}; // standing still
+			if (c.other != TANK)
+			{
+				other->droidType = DROID_PERSON;
+			}
+		}
+		gridReset();
+		const int16_t turn = int16_t(moveSteeringDirection(self));
+		if (c.expectedSide == 0)
+		{
+			EXPECT_EQ(turn, 0);
+		}
+		else
+		{
+			EXPECT_GT(turn * c.expectedSide, 1000) << "turn " << turn;
+		}
+		killDroid(self);
+		if (other)
+		{
+			killDroid(other);
+		}
+	}
+}
+
+// A unit overtaking from behind is expected ahead of us unless the tile it would reach blocks it.
+TEST_F(Movement, SteeringIgnoresAPredictionIntoABlockingTile)
+{
+	for (bool blocked : {false, true})
+	{
+		SCOPED_TRACE(blocked ? "the predicted tile blocks" : "the predicted tile is open");
+		DROID *self = unitAt(10, 10);
+		self->sMove.target = {self->pos.x, self->pos.y + 1000};
+		DROID *other = unitAt(10, 10);
+		other->pos = {self->pos.x + 200, self->pos.y - 30, 0};
+		other->sMove.target = {other->pos.x, other->pos.y + 2000};
+		other->sMove.speed = other->getPropulsionStats()->speed;
+		other->sMove.moveDir = 0;
+		const int32_t tx = map_coord(other->pos.x), ty = map_coord(other->pos.y + 74);
+		if (blocked)
+		{
+			auxMaps[0][size_t(ty) * size_t(mapWidth) + size_t(tx)] |= AUXBITS_BLOCK;
+		}
+		gridReset();
+		const int16_t turn = int16_t(moveSteeringDirection(self));
+		if (blocked)
+		{
+			EXPECT_EQ(turn, 0);
+		}
+		else
+		{
+			EXPECT_LT(turn, -200);
+		}
+		auxMaps[0][size_t(ty) * size_t(mapWidth) + size_t(tx)] &= uint8_t(~AUXBITS_BLOCK);
+		killDroid(self);
+		killDroid(other);
+	}
+}

@@ -1,0 +1,206 @@
+// Steering of units following a path: the wish to reach the next point blended with collision avoidance.
+#include "droid/movesteer.h"
+
+#include "droid/move.h"
+#include "lib/framework/trig.h"
+#include "map/mapgrid.h"
+#include "map/objectgrid.h"
+#include "map/pathfinding.h"
+#include "objects/droid.h"
+
+#include <algorithm>
+
+namespace steering
+{
+namespace
+{
+int32_t maxSpeedOf(const DROID *psDroid)
+{
+	const PROPULSION_STATS *psProp = psDroid->getPropulsionStats();
+	return psProp ? psProp->speed : 0;
+}
+
+bool isNoResult(const SteeringResult &r)
+{
+	return r.vector.x == 0 && r.vector.y == 0 && r.weight == 0;
+}
+
+// The vector scaled to length 32767 (a little less, so a zero vector stays zero).
+Vector2i unitScaled(int64_t x, int64_t y)
+{
+	const int64_t len = int64_t(i64Sqrt(uint64_t(x * x + y * y))) + 1;
+	return {int32_t(x * 32767 / len), int32_t(y * 32767 / len)};
+}
+} // namespace
+
+void SteeringManager::addBehavior(std::unique_ptr<ISteeringBehavior> behavior)
+{
+	behaviors.push_back(std::move(behavior));
+	results.reserve(behaviors.size());
+}
+
+Vector2i SteeringManager::calculateSteering(const SteeringContext &context)
+{
+	results.clear();
+	for (const auto &behavior : behaviors)
+	{
+		if (!behavior->isEnabled(context))
+		{
+			continue;
+		}
+		const SteeringResult r = behavior->calculate(context);
+		if (!isNoResult(r))
+		{
+			results.push_back(r);
+		}
+	}
+	int64_t sumW = 0, ax = 0, ay = 0;
+	for (const SteeringResult &r : results)
+	{
+		sumW += r.weight;
+		ax += int64_t(r.vector.x) * r.weight / 65536;
+		ay += int64_t(r.weight) * r.vector.y / 65536;
+	}
+	if (results.empty() || sumW == 0)
+	{
+		return {0, 0};
+	}
+	return {int32_t(ax * 65536 / sumW), int32_t(ay * 65536 / sumW)};
+}
+
+uint16_t SteeringManager::calculateSteeringDirection(const SteeringContext &context)
+{
+	const Vector2i v = calculateSteering(context);
+	if (v.x != 0 || v.y != 0)
+	{
+		return iArcTan2(v.x, v.y);
+	}
+	return directionBetween(context.position.x, context.position.y, context.target.x, context.target.y);
+}
+
+const char *CollisionAvoidanceBehavior::getName() const
+{
+	return "CollisionAvoidance";
+}
+
+bool CollisionAvoidanceBehavior::isEnabled(const SteeringContext &context) const
+{
+	return context.droid != nullptr && !context.droid->isTransporter();
+}
+
+Vector2i CollisionAvoidanceBehavior::estimateObstacleVelocity(DROID *psOther)
+{
+	const MOVE_CONTROL &m = psOther->sMove;
+	const Vector2i c{iSineR(m.moveDir, m.speed), iCosineR(m.moveDir, m.speed)};
+	Vector2i w{0, 0};
+	const int32_t dx = m.target.x - psOther->pos.x, dy = m.target.y - psOther->pos.y;
+	const int32_t dist = iHypotenuse(dx, dy);
+	if (dist > 0)
+	{
+		const int32_t len = int32_t(int64_t(std::min(dist, 256)) * maxSpeedOf(psOther) / 256);
+		const uint16_t dir = iArcTan2(dx, dy);
+		w = {iSineR(dir, len), iCosineR(dir, len)};
+	}
+	if (moveBlocked(psOther))
+	{
+		return {c.x / 2, c.y / 2};
+	}
+	return {(c.x + w.x) / 2, (c.y + w.y) / 2};
+}
+
+SteeringResult CollisionAvoidanceBehavior::calculate(const SteeringContext &context)
+{
+	if (context.maxSpeed == 0)
+	{
+		return {};
+	}
+	const DROID *psDroid = context.droid;
+	const int64_t desiredX = int64_t(context.target.x) - context.position.x;
+	const int64_t desiredY = int64_t(context.target.y) - context.position.y;
+	const int32_t R = context.radius;
+	const bool vtol = psDroid->isVtol();
+
+	// Copied: estimating another unit's velocity may reroute it, which must not touch the list being walked.
+	obstacles.clear();
+	for (BASE_OBJECT *psObj : gridObjectsInRadius(context.position.x, context.position.y, 256))
+	{
+		if (psObj->type != OBJ_DROID || psObj == psDroid || psObj->died != 0)
+		{
+			continue;
+		}
+		DROID *psOther = static_cast<DROID *>(psObj);
+		if (psOther->isVtol() != vtol || psOther->isTransporter() ||
+		    (psOther->droidType == DROID_PERSON && psOther->player != psDroid->player))
+		{
+			continue;
+		}
+		obstacles.push_back(psOther);
+	}
+
+	int64_t axSum = 0, aySum = 0, wSum = 0, count = 0;
+	for (DROID *psOther : obstacles)
+	{
+		const int32_t r = moveObjRadius(psOther);
+		const Vector2i v = estimateObstacleVelocity(psOther);
+		const int32_t vLen = iHypotenuse(v.x, v.y);
+		const uint16_t phi = iArcTan2(v.x, v.y);
+		const int32_t gap =
+		    iHypotenuse(psOther->pos.x - context.position.x, psOther->pos.y - context.position.y) - (r + R) * 2 / 3;
+		const int32_t lookAhead =
+		    gap < 1 ? 0 : int32_t(int64_t(gap) * std::min(context.maxSpeed / 2, vLen) / context.maxSpeed);
+		Vector2i p{psOther->pos.x + iSineR(phi, lookAhead), psOther->pos.y + iCosineR(phi, lookAhead)};
+		const PROPULSION_STATS *psProp = psOther->getPropulsionStats();
+		if (psProp && fpathIsTileBlocking(map_coord(p.x), map_coord(p.y), psProp->propulsionType))
+		{
+			p = {psOther->pos.x, psOther->pos.y};
+		}
+		const int64_t ox = int64_t(p.x) - context.position.x, oy = int64_t(p.y) - context.position.y;
+		if (desiredX * ox + desiredY * oy < 0)
+		{
+			continue; // behind us
+		}
+		const int64_t d = std::max<int64_t>(i64Sqrt(uint64_t(ox * ox + oy * oy)), 1);
+		const int64_t g = std::max<int64_t>(d - r - R, 1);
+		aySum += oy * 65536 / (d * g);
+		axSum += ox * 65536 / (d * g);
+		wSum += 65536 / g;
+		++count;
+	}
+	if (count == 0 || (axSum == 0 && aySum == 0))
+	{
+		return {};
+	}
+	const int64_t ax = axSum / count, ay = aySum / count, wAvg = wSum / count;
+	const Vector2i u = unitScaled(desiredX, desiredY);
+	int64_t aX = ay, aY = -ax;
+	if (desiredX * ay - desiredY * ax < 0)
+	{
+		aX = -ay;
+		aY = ax;
+	}
+	const Vector2i an = unitScaled(aX, aY);
+	const int64_t k = std::min<int64_t>(wAvg * R / 2, 65536);
+	return {{int32_t(int64_t(u.x) * (65536 - k) + an.x * k), int32_t(int64_t(u.y) * (65536 - k) + an.y * k)}, 65536};
+}
+} // namespace steering
+
+uint16_t moveSteeringDirection(const DROID *psDroid)
+{
+	static steering::SteeringManager manager = []
+	{
+		steering::SteeringManager m;
+		m.addBehavior(std::make_unique<steering::CollisionAvoidanceBehavior>());
+		return m;
+	}();
+	const MOVE_CONTROL &m = psDroid->sMove;
+	steering::SteeringContext context;
+	context.droid = psDroid;
+	context.position = {psDroid->pos.x, psDroid->pos.y};
+	context.target = m.target;
+	context.velocity = {iSineR(m.moveDir, m.speed), iCosineR(m.moveDir, m.speed)};
+	context.direction = m.moveDir;
+	context.speed = m.speed;
+	context.maxSpeed = steering::maxSpeedOf(psDroid);
+	context.radius = moveObjRadius(psDroid);
+	return manager.calculateSteeringDirection(context);
+}

@@ -1,0 +1,214 @@
+// Units at structures: a construction unit adding a module, and units passing gates in a wall.
+#include "battleworld.h"
+#include "data/availability.h"
+#include "droid/order.h"
+#include "droid/orderlist.h"
+#include "multiplay/multiplay.h"
+#include "objects/droidwork.h"
+#include "stats/power.h"
+#include "structure/construction.h"
+#include "structure/gates.h"
+#include "structure/structurestats.h"
+#include "structure/structurestatsfile.h"
+
+namespace
+{
+class SiteWork : public Battle
+{
+protected:
+	enum Kind
+	{
+		FACTORY,
+		FACTORY_MODULE,
+		WALL,
+		GATE,
+		KIND_COUNT
+	};
+
+	void SetUp() override
+	{
+		Battle::SetUp();
+		const STRUCTURE_TYPE types[KIND_COUNT] = {REF_FACTORY, REF_FACTORY_MODULE, REF_WALL, REF_GATE};
+		const int size[KIND_COUNT] = {3, 3, 1, 1};
+		asStructureStats.clear();
+		asStructureStats.resize(KIND_COUNT);
+		for (int i = 0; i < KIND_COUNT; ++i)
+		{
+			STRUCTURE_STATS &s = asStructureStats[size_t(i)];
+			s.ref = STAT_STRUCTURE + uint32_t(i);
+			s.id = s.name = "W" + std::to_string(i);
+			s.type = types[i];
+			s.baseWidth = s.baseBreadth = size[i];
+			s.buildPoints = 200;
+			s.powerToBuild = 50;
+			s.base.hitpoints = 800;
+			s.base.productionPoints = 10;
+			std::fill(std::begin(s.upgrade), std::end(s.upgrade), s.base);
+		}
+		factoryModuleStat = FACTORY_MODULE;
+		ASSERT_TRUE(allocStructureAvailability());
+		for (int i = 0; i < KIND_COUNT; ++i)
+		{
+			structureAvailability[0][i] = AVAILABLE;
+		}
+		powerInitPlayers();
+		setPower(0, 5000);
+	}
+	void TearDown() override
+	{
+		resetAlliances();
+		scrollMinY = 0;
+		scrollMaxY = mapHeight;
+		Battle::TearDown();
+		freeStructureAvailability();
+		asStructureStats.clear();
+		factoryModuleStat = 0;
+	}
+
+	STRUCTURE *place(Kind kind, int32_t tx, int32_t ty, unsigned player = 0)
+	{
+		STRUCTURE *s = buildStructureNewId(&asStructureStats[size_t(kind)], tx * 128 + 64, ty * 128 + 64, player, true);
+		EXPECT_NE(s, nullptr);
+		if (s != nullptr)
+		{
+			buildingComplete(s);
+		}
+		return s;
+	}
+
+	DROID *truckAt(int32_t tx, int32_t ty)
+	{
+		DROID *d = build(R"({"body": "Light", "propulsion": "Wheels", "construct": "Arm"})", 0);
+		d->pos = {world_coord(tx) + 64, world_coord(ty) + 64, 0};
+		return d;
+	}
+
+	static void orderModule(DROID *psDroid, STRUCTURE *psStruct, uint32_t index)
+	{
+		DroidOrderInfo order;
+		order.type = DORDER_BUILDMODULE;
+		order.psObj = psStruct;
+		order.index = index;
+		orderDroidBase(psDroid, &order);
+	}
+};
+
+// Two trucks beside a factory are sent to add its first module: one starts it, the other helps finish that one.
+TEST_F(SiteWork, TrucksAddOneFactoryModuleTogether)
+{
+	STRUCTURE *factory = place(FACTORY, 12, 12);
+	ASSERT_EQ(nextModuleToBuild(factory, -1), 1);
+	DROID *a = truckAt(12, 14);
+	DROID *b = truckAt(10, 13);
+	orderModule(a, factory, 1);
+	orderModule(b, factory, 1);
+	for (DROID *d : {a, b})
+	{
+		EXPECT_EQ(d->order.type, DORDER_BUILD);
+		EXPECT_EQ(d->order.psStats, &asStructureStats[FACTORY_MODULE]);
+		EXPECT_EQ(d->order.psObj, nullptr);
+	}
+	int helped = 0;
+	for (int t = 0;
+	     t < 1500 && !(factory->status == SS_BUILT && a->order.type == DORDER_NONE && b->order.type == DORDER_NONE);
+	     ++t)
+	{
+		tickAll();
+		if (t == 0)
+		{
+			EXPECT_EQ(factory->capacity, 1);
+			EXPECT_EQ(factory->status, SS_BEING_BUILT);
+			helped = int(a->order.type == DORDER_HELPBUILD) + int(b->order.type == DORDER_HELPBUILD);
+		}
+	}
+	EXPECT_EQ(helped, 1);
+	EXPECT_EQ(factory->capacity, 1);
+	EXPECT_EQ(factory->status, SS_BUILT);
+	EXPECT_EQ(a->order.type, DORDER_NONE);
+	EXPECT_EQ(b->order.type, DORDER_NONE);
+	EXPECT_EQ(nextModuleToBuild(factory, -1), 2);
+}
+
+// Orders for a module that cannot be built leave the unit as it was.
+TEST_F(SiteWork, AModuleOrderThatCannotBeBuiltIsIgnored)
+{
+	STRUCTURE *factory = place(FACTORY, 12, 12);
+	STRUCTURE *wall = place(WALL, 20, 20);
+	DROID *truck = truckAt(12, 16);
+	DROID *tank = unitAt(12, 17, 0, true);
+	struct Case
+	{
+		const char *name;
+		DROID *unit;
+		STRUCTURE *target;
+		uint32_t index;
+	};
+	const Case cases[] = {
+	    {"a module already there or under way", truck, factory, 0},
+	    {"a unit that cannot build", tank, factory, 1},
+	    {"a structure that takes no module", truck, wall, 1},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		orderModule(c.unit, c.target, c.index);
+		EXPECT_EQ(c.unit->order.type, DORDER_NONE);
+		EXPECT_EQ(c.unit->action, DACTION_NONE);
+	}
+	EXPECT_EQ(factory->capacity, 0);
+}
+
+// A wall across the map with a gate of player 0 in it: units of 0 and its ally drive through, an enemy cannot.
+TEST_F(SiteWork, AlliedUnitsPassAGateAndEnemiesAreKeptOut)
+{
+	alliances[0][2] = alliances[2][0] = ALLIANCE_FORMED; // before the gate is placed: it marks who may pass
+	scrollMinY = 2;                                      // rows 0 to 2 and 29 to 31 are closed to ground units
+	scrollMaxY = 30;
+	for (int32_t y = 3; y < 29; ++y)
+	{
+		place(y == 16 ? GATE : WALL, 16, y);
+	}
+	STRUCTURE *gate = static_cast<STRUCTURE *>(mapTile(16, 16)->psObject);
+	ASSERT_NE(gate, nullptr);
+	ASSERT_EQ(gate->state, GATE_CLOSED);
+	struct Case
+	{
+		const char *name;
+		unsigned player;
+		bool passes;
+	};
+	const Case cases[] = {
+	    {"own unit", 0, true},
+	    {"allied unit", 2, true},
+	    {"enemy unit", 1, false},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		DROID *d = unitAt(10, 10, c.player, false);
+		orderDroidLoc(d, DORDER_MOVE, world_coord(22) + 64, world_coord(10) + 64, ModeImmediate);
+		bool opened = false;
+		for (int t = 0; t < 600; ++t)
+		{
+			tickAll();
+			opened = opened || gate->state != GATE_CLOSED;
+		}
+		EXPECT_EQ(opened, c.passes);
+		if (c.passes)
+		{
+			EXPECT_EQ(map_coord(d->pos.x), 22);
+			EXPECT_EQ(map_coord(d->pos.y), 10);
+		}
+		else
+		{
+			EXPECT_LT(map_coord(d->pos.x), 16);
+		}
+		killDroid(d);
+		for (int t = 0; t < 200; ++t)
+		{
+			tickAll(); // the gate closes again behind the unit
+		}
+		EXPECT_EQ(gate->state, GATE_CLOSED);
+	}
+}
+} // namespace

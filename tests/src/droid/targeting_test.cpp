@@ -1,0 +1,198 @@
+// Targets pointed out by allied sensors for indirect weapons, and attacks given up on targets sure to die.
+#include "battleworld.h"
+#include "droid/action.h"
+#include "droid/ai.h"
+#include "droid/order.h"
+#include "multiplay/multiplay.h"
+#include "structure/construction.h"
+#include "structure/structuredamage.h"
+#include "structure/structurestats.h"
+
+namespace
+{
+class Targeting : public Battle
+{
+protected:
+	void SetUp() override
+	{
+		Battle::SetUp();
+		armGun(30, 0, 0);
+		for (WeaponUpgrade &up : asWeaponStats[gun].upgrade)
+		{
+			up.longRange = 2500;
+		}
+		for (SENSOR_STATS &sensor : sensors)
+		{
+			sensor.location = LOC_TURRET;
+			for (RangeUpgrade &up : sensor.upgrade)
+			{
+				up.range = 2048;
+			}
+		}
+		asStructureStats.clear();
+		asStructureStats.resize(2);
+		for (size_t i = 0; i < 2; ++i)
+		{
+			STRUCTURE_STATS &s = asStructureStats[i];
+			s.type = REF_DEFENSE;
+			s.pSensor = &sensors[i];
+			s.base.hitpoints = 500;
+			std::fill(std::begin(s.upgrade), std::end(s.upgrade), s.base);
+		}
+	}
+	void TearDown() override
+	{
+		resetAlliances();
+		Battle::TearDown();
+		asStructureStats.clear();
+		asWeaponStats[gun].movementModel = MM_DIRECT;
+	}
+
+	// Tower 0 and tower 1 have sensors of their own.
+	STRUCTURE *towerAt(int32_t tx, int32_t ty, unsigned player, SENSOR_TYPE type, size_t tower = 0)
+	{
+		sensors[tower].type = type;
+		STRUCTURE *s = buildStructureNewId(&asStructureStats[tower], tx * 128 + 64, ty * 128 + 64, player, true);
+		EXPECT_NE(s, nullptr);
+		buildingComplete(s);
+		return s;
+	}
+
+	SENSOR_STATS sensors[2];
+};
+
+// A gun unit at tile 8 and an enemy at tile 20 that the unit's player does not see; a sensor points it out.
+TEST_F(Targeting, IndirectWeaponsFireAtWhatAlliedSensorsPointOut)
+{
+	enum Sensor
+	{
+		TOWER,
+		VTOL_CB_TOWER,
+		OBSERVING_UNIT,
+		IDLE_SENSOR_UNIT
+	};
+	struct Case
+	{
+		const char *name;
+		Sensor sensorKind;
+		unsigned sensorPlayer;
+		bool indirect;
+		bool doomed;
+		bool found;
+	};
+	const Case cases[] = {
+	    {"own tower, indirect weapon", TOWER, 0, true, false, true},
+	    {"allied tower", TOWER, 2, true, false, true},
+	    {"a tower of a player not allied", TOWER, 3, true, false, false},
+	    {"a direct weapon never uses sensors", TOWER, 0, false, false, false},
+	    {"a target already sure to die", TOWER, 0, true, true, false},
+	    {"a tower for aircraft only", VTOL_CB_TOWER, 0, true, false, false},
+	    {"a sensor unit observing", OBSERVING_UNIT, 0, true, false, true},
+	    {"a sensor unit doing nothing", IDLE_SENSOR_UNIT, 0, true, false, false},
+	};
+	alliances[0][2] = alliances[2][0] = ALLIANCE_FORMED;
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		asWeaponStats[gun].movementModel = c.indirect ? MM_INDIRECT : MM_DIRECT;
+		DROID *shooter = unitAt(8, 5, 0, true);
+		DROID *enemy = unitAt(20, 5, 1, false);
+		std::fill(std::begin(enemy->visible), std::end(enemy->visible), 0);
+		if (c.doomed)
+		{
+			enemy->expectedDamageIndirect = enemy->body * 2;
+		}
+		BASE_OBJECT *psSensor = nullptr;
+		if (c.sensorKind == TOWER || c.sensorKind == VTOL_CB_TOWER)
+		{
+			STRUCTURE *s = towerAt(8, 8, c.sensorPlayer, c.sensorKind == TOWER ? STANDARD_SENSOR : VTOL_CB_SENSOR);
+			s->psTarget[0] = enemy;
+			psSensor = s;
+		}
+		else
+		{
+			DROID *d = build(R"({"body": "Light", "propulsion": "Wheels", "sensor": "Mast"})", c.sensorPlayer);
+			d->pos = {world_coord(10) + 64, world_coord(5) + 64, 0};
+			EXPECT_EQ(d->droidType, DROID_SENSOR);
+			d->action = c.sensorKind == OBSERVING_UNIT ? DACTION_OBSERVE : DACTION_NONE;
+			d->psActionTarget[0] = enemy;
+			psSensor = d;
+		}
+		gridReset();
+		BASE_OBJECT *psTarget = nullptr;
+		const int weight = aiBestNearestTarget(shooter, &psTarget, 0, 0);
+		if (c.found)
+		{
+			EXPECT_GE(weight, 0);
+			EXPECT_EQ(psTarget, enemy);
+		}
+		else
+		{
+			EXPECT_LT(weight, 0);
+			EXPECT_EQ(psTarget, nullptr);
+		}
+		killDroid(shooter);
+		killDroid(enemy);
+		if (psSensor->type == OBJ_STRUCTURE)
+		{
+			static_cast<STRUCTURE *>(psSensor)->psTarget[0] = nullptr;
+			removeStruct(static_cast<STRUCTURE *>(psSensor), true);
+		}
+		else
+		{
+			static_cast<DROID *>(psSensor)->psActionTarget[0] = nullptr;
+			killDroid(static_cast<DROID *>(psSensor));
+		}
+	}
+}
+
+// A counter-battery sensor's target is taken before a nearer one that a plain sensor points out.
+TEST_F(Targeting, CounterBatteryTargetsComeFirst)
+{
+	asWeaponStats[gun].movementModel = MM_INDIRECT;
+	DROID *shooter = unitAt(8, 5, 0, true);
+	DROID *near = unitAt(14, 5, 1, false);
+	DROID *far = unitAt(20, 5, 1, false);
+	for (DROID *d : {near, far})
+	{
+		std::fill(std::begin(d->visible), std::end(d->visible), 0);
+	}
+	towerAt(8, 8, 0, STANDARD_SENSOR)->psTarget[0] = near;
+	towerAt(9, 8, 0, INDIRECT_CB_SENSOR, 1)->psTarget[0] = far;
+	gridReset();
+	int origin = -1;
+	EXPECT_EQ(aiSearchSensorTargets(shooter, 0, &asWeaponStats[gun], &origin), far);
+	EXPECT_EQ(origin, 6);
+}
+
+// An attack the unit chose itself is dropped once enough damage is on its way; an ordered attack goes on.
+TEST_F(Targeting, AnAttackNotOrderedGivesUpATargetSureToDie)
+{
+	for (bool ordered : {false, true})
+	{
+		SCOPED_TRACE(ordered ? "ordered attack" : "the unit's own choice");
+		DROID *shooter = unitAt(8, 5, 0, true);
+		DROID *enemy = unitAt(11, 5, 1, false);
+		if (ordered)
+		{
+			orderDroidObj(shooter, DORDER_ATTACK, enemy, ModeImmediate);
+		}
+		else
+		{
+			actionDroid(shooter, DACTION_ATTACK, enemy);
+		}
+		ASSERT_EQ(shooter->psActionTarget[0], enemy);
+		actionSanity(shooter);
+		EXPECT_EQ(shooter->psActionTarget[0], enemy) << "nothing expected yet";
+		enemy->expectedDamageDirect = enemy->body * 2;
+		actionSanity(shooter);
+		EXPECT_EQ(shooter->psActionTarget[0], ordered ? enemy : nullptr);
+		EXPECT_EQ(shooter->action, ordered ? DACTION_ATTACK : DACTION_NONE);
+		enemy->expectedDamageDirect = 0;
+		shooter->psActionTarget[0] = nullptr;
+		shooter->order = DroidOrderInfo();
+		killDroid(shooter);
+		killDroid(enemy);
+	}
+}
+} // namespace
