@@ -62,6 +62,11 @@ void updateNone(DROID *psDroid)
 	{
 		return;
 	}
+	if (hasCommander(psDroid) && psDroid->order.type != DORDER_HOLD && !isDemolishStats(psDroid->order.psStats))
+	{
+		orderDroidObj(psDroid, DORDER_GUARD, psDroid->psGroup->psCommander, ModeImmediate);
+		return;
+	}
 	if (psDroid->isTransporter() && !bMultiPlayer)
 	{
 		return;

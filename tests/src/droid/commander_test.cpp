@@ -138,8 +138,12 @@ TEST_F(Commanders, CommanderPassesAMoveToItsGroupAndTheyAllArrive)
 		EXPECT_LT(std::abs(d->pos.x - (world_coord(20) + 64)), 3 * TILE_UNITS) << d->id;
 		EXPECT_LT(std::abs(d->pos.y - (world_coord(20) + 64)), 3 * TILE_UNITS) << d->id;
 	}
-	// Idle again, the group goes back to guarding its commander.
-	tick();
+	// Idle again, the group goes back to guarding its commander (a unit that stopped in the last tick first drops
+	// its finished move).
+	for (int i = 0; i < 3 && a->order.type != DORDER_GUARD; ++i)
+	{
+		tick();
+	}
 	EXPECT_TRUE(leads(cmd, a));
 	EXPECT_EQ(a->order.type, DORDER_GUARD);
 	EXPECT_EQ(a->order.psObj, cmd);
