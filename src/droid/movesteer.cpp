@@ -3,6 +3,7 @@
 
 #include "droid/move.h"
 #include "lib/framework/trig.h"
+#include "lib/gamelib/gtime.h"
 #include "map/mapgrid.h"
 #include "map/objectgrid.h"
 #include "map/pathfinding.h"
@@ -92,6 +93,11 @@ Vector2i CollisionAvoidanceBehavior::estimateObstacleVelocity(DROID *psOther)
 {
 	const MOVE_CONTROL &m = psOther->sMove;
 	const Vector2i c{iSineR(m.moveDir, m.speed), iCosineR(m.moveDir, m.speed)};
+	if (moveBlocked(psOther))
+	{
+		return {c.x / 2, c.y / 2};
+	}
+	// Rerouting a unit leaves its position and current target alone, so the wish may be taken afterwards.
 	Vector2i w{0, 0};
 	const int32_t dx = m.target.x - psOther->pos.x, dy = m.target.y - psOther->pos.y;
 	const int32_t dist = iHypotenuse(dx, dy);
@@ -100,10 +106,6 @@ Vector2i CollisionAvoidanceBehavior::estimateObstacleVelocity(DROID *psOther)
 		const int32_t len = int32_t(int64_t(std::min(dist, 256)) * maxSpeedOf(psOther) / 256);
 		const uint16_t dir = iArcTan2(dx, dy);
 		w = {iSineR(dir, len), iCosineR(dir, len)};
-	}
-	if (moveBlocked(psOther))
-	{
-		return {c.x / 2, c.y / 2};
 	}
 	return {(c.x + w.x) / 2, (c.y + w.y) / 2};
 }
@@ -137,22 +139,42 @@ SteeringResult CollisionAvoidanceBehavior::calculate(const SteeringContext &cont
 		obstacles.push_back(psOther);
 	}
 
+	// A bound on the length of the desired vector, for ruling out obstacles well behind without predicting them.
+	const int64_t desiredBound = int64_t(i64Sqrt(uint64_t(desiredX * desiredX + desiredY * desiredY))) + 1;
 	int64_t axSum = 0, aySum = 0, wSum = 0, count = 0;
 	for (DROID *psOther : obstacles)
 	{
+		// The prediction moves an obstacle by less than half its distance plus 2, so one far enough behind stays
+		// behind; when its bump record is clear, judging it blocked would change nothing either.
+		const int64_t x0 = int64_t(psOther->pos.x) - context.position.x,
+		              y0 = int64_t(psOther->pos.y) - context.position.y;
+		const int64_t along = desiredX * x0 + desiredY * y0;
+		if (along < 0 && (psOther->sMove.bumpTime == 0 || psOther->sMove.bumpTime > gameTime))
+		{
+			const int64_t distBound = int64_t(i64Sqrt(uint64_t(x0 * x0 + y0 * y0))) + 1;
+			if (along + desiredBound * (distBound / 2 + 3) < 0)
+			{
+				continue;
+			}
+		}
 		const int32_t r = moveObjRadius(psOther);
 		const Vector2i v = estimateObstacleVelocity(psOther);
 		const int32_t vLen = iHypotenuse(v.x, v.y);
-		const uint16_t phi = iArcTan2(v.x, v.y);
 		const int32_t gap =
 		    iHypotenuse(psOther->pos.x - context.position.x, psOther->pos.y - context.position.y) - (r + R) * 2 / 3;
 		const int32_t lookAhead =
 		    gap < 1 ? 0 : int32_t(int64_t(gap) * std::min(context.maxSpeed / 2, vLen) / context.maxSpeed);
-		Vector2i p{psOther->pos.x + iSineR(phi, lookAhead), psOther->pos.y + iCosineR(phi, lookAhead)};
-		const PROPULSION_STATS *psProp = psOther->getPropulsionStats();
-		if (psProp && fpathIsTileBlocking(map_coord(p.x), map_coord(p.y), psProp->propulsionType))
+		Vector2i p{psOther->pos.x, psOther->pos.y};
+		if (lookAhead != 0)
 		{
-			p = {psOther->pos.x, psOther->pos.y};
+			const uint16_t phi = iArcTan2(v.x, v.y);
+			p.x += iSineR(phi, lookAhead);
+			p.y += iCosineR(phi, lookAhead);
+			const PROPULSION_STATS *psProp = psOther->getPropulsionStats();
+			if (psProp && fpathIsTileBlocking(map_coord(p.x), map_coord(p.y), psProp->propulsionType))
+			{
+				p = {psOther->pos.x, psOther->pos.y};
+			}
 		}
 		const int64_t ox = int64_t(p.x) - context.position.x, oy = int64_t(p.y) - context.position.y;
 		if (desiredX * ox + desiredY * oy < 0)
