@@ -3,6 +3,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/jsonvariant.h"
+#include "lib/framework/vxconfig.h"
 #include "src/droid/action.h"
 #include "src/droid/cmddroid.h"
 #include "src/droid/orderdef.h"
@@ -16,6 +17,8 @@
 #include "src/objects/droidlife.h"
 #include "src/objects/experience.h"
 #include "src/objects/group.h"
+#include "src/objects/objmem.h"
+#include "src/save/gamedata.h"
 #include "src/save/jsonsave.h"
 #include "src/save/objectfields.h"
 #include "src/save/objectrecords.h"
@@ -28,6 +31,7 @@
 #include <physfs.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 using nlohmann::json;
@@ -663,5 +667,38 @@ void loadSaveDroidPointers(const char *fileName, PerPlayerDroidLists &lists)
 			cmdDroidAddDroid(static_cast<DROID *>(commander), psDroid);
 		}
 		getIniDroidOrder(record, "order", psDroid->order);
+	}
+}
+
+void writeFireSupportFile(const char *fileName)
+{
+	PHYSFS_delete(fileName); // the document starts empty
+	VxConfig ini(VxString::fromUtf8(fileName), VxConfig::OpenReadWrite);
+	for (unsigned player = 0; player < SAVE_PLAYER_SLOTS; ++player)
+	{
+		if (const DROID *commander = cmdDroidDesignatorOf(player))
+		{
+			ini.setValue(VxString::fromUtf8("Player_" + std::to_string(player) + "/id"), commander->id);
+		}
+	}
+}
+
+void loadSaveFireSupport(const char *fileName)
+{
+	VxConfig ini(VxString::fromUtf8(fileName), VxConfig::OpenReadOnly);
+	if (!ini.isUsable())
+	{
+		return;
+	}
+	for (unsigned player = 0; player < SAVE_PLAYER_SLOTS; ++player)
+	{
+		const nlohmann::json value = ini.json(VxString::fromUtf8("Player_" + std::to_string(player) + "/id"), -1);
+		const int64_t id = value.is_number_integer() ? value.get<int64_t>() : -1;
+		if (id == -1)
+		{
+			continue;
+		}
+		BASE_OBJECT *object = id >= 0 && id <= int64_t(UINT32_MAX) ? getBaseObjFromId(unsigned(id)) : nullptr;
+		cmdDroidSetDesignator(object && object->type == OBJ_DROID ? static_cast<DROID *>(object) : nullptr);
 	}
 }

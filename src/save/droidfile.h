@@ -23,3 +23,8 @@ bool loadSaveDroid(const char *fileName, PerPlayerDroidLists &lists);
 // Once every object of the save exists: the orders, action targets, base structures and commanders of the file's
 // units.
 void loadSaveDroidPointers(const char *fileName, PerPlayerDroidLists &lists);
+
+// "firesupport.json": each player's designated commander by id ("Player_N/id"), written afresh and read back once
+// the units exist; a missing file, or an id of no unit, changes nothing.
+void writeFireSupportFile(const char *fileName);
+void loadSaveFireSupport(const char *fileName);

@@ -369,7 +369,7 @@ bool loadSavedStateFiles(const LoadCall &call)
 		}
 		if (saveGameVersion >= 21)
 		{
-			VX_NOT_BUILT_YET("loadGame: designated commanders");
+			loadSaveFireSupport(call.path("firesupport.json").c_str());
 		}
 	}
 	return true;
@@ -437,7 +437,7 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 	}
 	if (bMultiPlayer && (game.alliance == ALLIANCES_TEAMS || game.alliance == ALLIANCES_UNSHARED))
 	{
-		VX_NOT_BUILT_YET("createTeamAlliances");
+		createTeamAlliances();
 	}
 
 	if (!loadSavedRules(call, saveType))

@@ -258,7 +258,8 @@ bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
 	{
 		return abortSave("saveGame: writeScoreData(\"" + path("score.json") + "\") failed");
 	}
-	VX_NOT_BUILT_YET("saveGame: fire-support and guide-topic files");
+	writeFireSupportFile(path("firesupport.json").c_str());
+	VX_NOT_BUILT_YET("saveGame: guide-topic file");
 	if (saveType == GTYPE_SAVE_MIDMISSION)
 	{
 		saveScriptStates(path("scriptstate.json").c_str());

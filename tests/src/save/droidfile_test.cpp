@@ -1,6 +1,7 @@
 // Units written to a save and built again from it, then their references to other objects restored.
 #include "levelstart_fixture.h"
 
+#include "src/droid/cmddroid.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
 #include "src/save/droidfile.h"
@@ -210,5 +211,32 @@ TEST_F(DroidFileTest, FixUpClampsQueuedOrdersAndStopsAtAMissingUnit)
 		EXPECT_TRUE(log.contains("Droid base structure not a structure"));
 		EXPECT_EQ(droidById(second)->psBaseStruct, nullptr);
 	}
+}
+
+TEST_F(DroidFileTest, DesignatedCommandersGoThroughTheirFile)
+{
+	DROID *commander = droidById(ids(1)[0]);
+	commander->droidType = DROID_COMMAND; // the bundled rules have no commander design
+	cmdDroidSetDesignator(commander);
+	writeFile(writeDir / "firesupport.json", R"({"Player_5/id": 1})");
+	writeFireSupportFile("firesupport.json");
+	std::ifstream in(writeDir / "firesupport.json");
+	EXPECT_EQ(json::parse(in), (json{{"Player_1/id", commander->id}})); // nothing of the older file survives
+
+	cmdDroidClearDesignator(1);
+	loadSaveFireSupport("nofile.json");
+	EXPECT_EQ(cmdDroidDesignatorOf(1), nullptr);
+	loadSaveFireSupport("firesupport.json");
+	EXPECT_EQ(cmdDroidDesignatorOf(1), commander);
+
+	// An id of no unit, and a unit that is no commander, change nothing.
+	writeFile(writeDir / "firesupport.json",
+	          json{{"Player_0/id", 999999}, {"Player_1/id", ids(0)[0]}, {"Player_2/id", "x"}}.dump());
+	LogCapture log;
+	loadSaveFireSupport("firesupport.json");
+	EXPECT_TRUE(log.contains("Invalid droid!"));
+	EXPECT_EQ(cmdDroidDesignatorOf(0), nullptr);
+	EXPECT_EQ(cmdDroidDesignatorOf(1), commander);
+	cmdDroidResetDesignators();
 }
 } // namespace
