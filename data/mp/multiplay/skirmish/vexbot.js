@@ -57,6 +57,43 @@ function built(list) {
 	return list.filter(function (s) { return s.status === BUILT; });
 }
 
+// What one call of this script sees of the game. Nothing in the game changes while a call runs (orders are carried
+// out on the next tick), so every list is asked for once per call, when first needed, and shared by all it decides.
+// The lists are shared: whoever changes one works on a copy.
+function view() {
+	var memo = {};
+	function once(key, make) {
+		if (!memo.hasOwnProperty(key)) {
+			memo[key] = make();
+		}
+		return memo[key];
+	}
+	var v = {
+		structs: function (p) {
+			return once("s" + p, function () { return enumStruct(p); });
+		},
+		droids: function (p) {
+			return once("d" + p, function () { return enumDroid(p); });
+		},
+		// Own structures of one type (not walls or defences: their types are merged for scripts).
+		own: function (type) {
+			return once("t" + type, function () {
+				return v.structs(me).filter(function (s) { return s.stattype === type; });
+			});
+		},
+		trucks: function () {
+			return once("trucks", function () { return enumDroid(me, DROID_CONSTRUCT); });
+		},
+		army: function () {
+			return once("army", function () { return enumDroid(me, DROID_WEAPON); });
+		},
+		oil: function () {
+			return once("oil", function () { return enumFeature(ALL_PLAYERS, OIL_ID); });
+		},
+	};
+	return v;
+}
+
 function findBase() {
 	var hq = enumStruct(me, HQ);
 	if (hq.length > 0) {
@@ -76,16 +113,12 @@ function findBase() {
 
 // ---- construction -------------------------------------------------------------------------------
 
-function trucks() {
-	return enumDroid(me, DROID_CONSTRUCT);
-}
-
 function isBusy(truck) {
 	return truck.order === DORDER_BUILD || truck.order === DORDER_HELPBUILD || truck.order === DORDER_LINEBUILD;
 }
 
-function freeTrucks() {
-	return trucks().filter(function (t) { return !isBusy(t); });
+function freeTrucks(v) {
+	return v.trucks().filter(function (t) { return !isBusy(t); });
 }
 
 function buildNear(truck, stat, x, y) {
@@ -112,12 +145,12 @@ function buildModule(truck, module, structures) {
 	return false;
 }
 
-function unfinished() {
-	return enumStruct(me).filter(function (s) { return s.status === BEING_BUILT; });
+function unfinished(v) {
+	return v.structs(me).filter(function (s) { return s.status === BEING_BUILT; });
 }
 
-function helpBuild(truck) {
-	var todo = unfinished();
+function helpBuild(v, truck) {
+	var todo = unfinished(v);
 	if (todo.length === 0) {
 		return false;
 	}
@@ -126,10 +159,10 @@ function helpBuild(truck) {
 }
 
 // Oil not yet taken and not already promised to one of our trucks, nearest to the base first.
-function freeOil() {
+function freeOil(v) {
 	var claimed = {};
 	var alive = {};
-	trucks().forEach(function (t) { alive[t.id] = true; });
+	v.trucks().forEach(function (t) { alive[t.id] = true; });
 	for (var id in truckJobs) {
 		if (alive[id]) {
 			claimed[truckJobs[id]] = true;
@@ -137,16 +170,16 @@ function freeOil() {
 			delete truckJobs[id];
 		}
 	}
-	var oil = enumFeature(ALL_PLAYERS, OIL_ID).filter(function (f) { return !claimed[f.x + "," + f.y]; });
+	var oil = v.oil().filter(function (f) { return !claimed[f.x + "," + f.y]; });
 	oil.sort(function (a, b) { return dist(baseX, baseY, a.x, a.y) - dist(baseX, baseY, b.x, b.y) || a.id - b.id; });
 	return oil;
 }
 
-function takeOil(truck) {
+function takeOil(v, truck) {
 	if (!isStructureAvailable(DERRICK_ID, me)) {
 		return false;
 	}
-	var oil = freeOil();
+	var oil = freeOil(v);
 	for (var i = 0; i < oil.length && i < 6; ++i) {
 		var o = oil[i];
 		if (droidCanReach(truck, o.x, o.y) && orderDroidBuild(truck, DORDER_BUILD, DERRICK_ID, o.x, o.y)) {
@@ -157,17 +190,18 @@ function takeOil(truck) {
 	return false;
 }
 
-function construct() {
+function construct(v) {
 	var want = settings();
-	var idle = freeTrucks();
+	var idle = freeTrucks(v);
 	if (idle.length === 0) {
 		return;
 	}
 	var power = playerPower(me);
-	var factories = enumStruct(me, FACTORY);
-	var labs = enumStruct(me, RESEARCH_LAB);
-	var generators = enumStruct(me, POWER_GEN);
-	var derricks = enumStruct(me, RESOURCE_EXTRACTOR);
+	// Copies: trucks sent to build one are counted in.
+	var factories = v.own(FACTORY).slice();
+	var labs = v.own(RESEARCH_LAB).slice();
+	var generators = v.own(POWER_GEN).slice();
+	var derricks = v.own(RESOURCE_EXTRACTOR);
 	var oilTrucks = 0;
 	for (var id in truckJobs) {
 		++oilTrucks;
@@ -183,7 +217,7 @@ function construct() {
 			factories.push(truck);
 			return;
 		}
-		if (oilTrucks < Math.max(2, Math.floor(trucks().length / 2)) && takeOil(truck)) {
+		if (oilTrucks < Math.max(2, Math.floor(v.trucks().length / 2)) && takeOil(v, truck)) {
 			++oilTrucks;
 			return;
 		}
@@ -194,7 +228,7 @@ function construct() {
 		if (countStruct(HQ_ID, me) === 0 && power > 300 && buildNear(truck, HQ_ID, baseX, baseY)) {
 			return;
 		}
-		if (helpBuild(truck)) {
+		if (helpBuild(v, truck)) {
 			return;
 		}
 		if (buildModule(truck, POWER_MODULE_ID, generators)) {
@@ -214,7 +248,7 @@ function construct() {
 			factories.push(truck);
 			return;
 		}
-		if (takeOil(truck)) {
+		if (takeOil(v, truck)) {
 			return;
 		}
 		if (power > 700 && countStruct(TOWER_ID, me) < derricks.length && derricks.length > 0) {
@@ -226,8 +260,8 @@ function construct() {
 
 // ---- research and production --------------------------------------------------------------------
 
-function research() {
-	built(enumStruct(me, RESEARCH_LAB)).forEach(function (lab) {
+function research(v) {
+	built(v.own(RESEARCH_LAB)).forEach(function (lab) {
 		if (!structureIdle(lab)) {
 			return;
 		}
@@ -241,10 +275,10 @@ function research() {
 	});
 }
 
-function produce() {
+function produce(v) {
 	var want = settings();
-	var truckCount = trucks().length;
-	built(enumStruct(me, FACTORY)).forEach(function (factory) {
+	var truckCount = v.trucks().length;
+	built(v.own(FACTORY)).forEach(function (factory) {
 		if (!structureIdle(factory)) {
 			return;
 		}
@@ -262,13 +296,13 @@ function produce() {
 // ---- fighting -----------------------------------------------------------------------------------
 
 // The enemy structure nearest to our base; scavengers only when close.
-function pickTarget() {
+function pickTarget(v) {
 	var best = null, bestDist = 0;
 	for (var p = 0; p < maxPlayers; ++p) {
 		if (!isEnemy(p)) {
 			continue;
 		}
-		enumStruct(p).forEach(function (s) {
+		v.structs(p).forEach(function (s) {
 			var d = dist(baseX, baseY, s.x, s.y);
 			if (best === null || d < bestDist) {
 				best = s;
@@ -276,7 +310,7 @@ function pickTarget() {
 			}
 		});
 		if (best === null) {
-			enumDroid(p).forEach(function (u) {
+			v.droids(p).forEach(function (u) {
 				var d = dist(baseX, baseY, u.x, u.y);
 				if (best === null || d < bestDist) {
 					best = u;
@@ -286,7 +320,7 @@ function pickTarget() {
 		}
 	}
 	if (best === null && scavengers !== NO_SCAVENGERS && scavengerPlayer >= 0) {
-		enumStruct(scavengerPlayer).forEach(function (s) {
+		v.structs(scavengerPlayer).forEach(function (s) {
 			var d = dist(baseX, baseY, s.x, s.y);
 			if (best === null || d < bestDist) {
 				best = s;
@@ -297,8 +331,8 @@ function pickTarget() {
 	return best;
 }
 
-function fight() {
-	var army = enumDroid(me, DROID_WEAPON);
+function fight(v) {
+	var army = v.army();
 	var alive = {};
 	army.forEach(function (u) { alive[u.id] = true; });
 	for (var id in attackers) {
@@ -310,7 +344,7 @@ function fight() {
 	var waveSize = settings().wave + 2 * Math.min(wavesSent, 4);
 	var target = null;
 	if (home.length >= waveSize) {
-		target = pickTarget();
+		target = pickTarget(v);
 		if (target) {
 			home.forEach(function (u) {
 				attackers[u.id] = true;
@@ -323,7 +357,7 @@ function fight() {
 	army.forEach(function (u) {
 		if (attackers[u.id] && (u.order === 0 || u.order === DORDER_STOP)) {
 			if (target === null) {
-				target = pickTarget();
+				target = pickTarget(v);
 			}
 			if (target) {
 				orderDroidLoc(u, DORDER_SCOUT, target.x, target.y);
@@ -333,10 +367,11 @@ function fight() {
 }
 
 function think() {
-	construct();
-	research();
-	produce();
-	fight();
+	var v = view();
+	construct(v);
+	research(v);
+	produce(v);
+	fight(v);
 }
 
 // ---- events -------------------------------------------------------------------------------------
@@ -369,7 +404,7 @@ function eventStartLevel() {
 
 function eventDroidBuilt(droid, factory) {
 	if (droid.droidType === DROID_CONSTRUCT) {
-		construct();
+		construct(view());
 	}
 }
 
@@ -387,15 +422,15 @@ function eventStructureBuilt(structure, builder) {
 		findBase();
 	}
 	if (structure.stattype === RESEARCH_LAB) {
-		research();
+		research(view());
 	} else if (structure.stattype === FACTORY) {
-		produce();
+		produce(view());
 	}
 }
 
 function eventResearched(topic, facility, player) {
 	if (facility && structureIdle(facility)) {
-		research();
+		research(view());
 	}
 }
 
@@ -417,6 +452,6 @@ function eventAttacked(victim, attacker) {
 function eventDestroyed(object) {
 	if (object.player === me && object.type === STRUCTURE) {
 		// Rebuilding is part of the next round of construction; start it now.
-		construct();
+		construct(view());
 	}
 }
