@@ -59,6 +59,14 @@ void audio_PlayTrack(int, bool)
 	}
 }
 
+void queueTrackWithMinDelay(int, unsigned)
+{
+	if (!audio_Disabled())
+	{
+		VX_NOT_BUILT_YET("sound sample queue");
+	}
+}
+
 void audio_EnqueueTrackAt(int, int, int, int)
 {
 	if (!audio_Disabled())

@@ -17,6 +17,8 @@ int audio_SetTrackVals(const char *fileName, bool loop, int volume, int audibleR
 void audio_EnqueueTrack(int trackId);
 // Plays an interface sound now; while sound is paused only with playWhilePaused (nothing while sound is off).
 void audio_PlayTrack(int trackId, bool playWhilePaused);
+// Queues an interface sound unless the same track played less than minDelayMs ago (nothing while sound is off).
+void queueTrackWithMinDelay(int trackId, unsigned minDelayMs);
 // Queues a track at a world position (x, y, height).
 void audio_EnqueueTrackAt(int trackId, int x, int y, int z);
 // Plays a track now at a world position; whether it started (never while sound is off).

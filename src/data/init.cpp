@@ -44,6 +44,7 @@
 #include "src/objects/group.h"
 #include "src/objects/objexternal.h"
 #include "src/objects/objmem.h"
+#include "src/script/api/apiremoval.h"
 #include "src/script/scriptevents.h"
 #include "src/script/scriptmanager.h"
 #include "src/stats/power.h"
@@ -394,7 +395,3 @@ void displayLoadingErrors()
 	vxDisplayDialog(VX_DIALOG_ERROR, gettext("Error Loading Game Data"), text.c_str());
 }
 
-void executeFnAndProcessScriptQueuedRemovals(const std::function<void()> &fn)
-{
-	fn();
-}

@@ -1,8 +1,6 @@
 // Bringing modules up and down in order: the process, the front end and the three stages of a level.
 #pragma once
 
-#include <functional>
-
 bool systemInitialise(float horizScaleFactor, float vertScaleFactor);
 bool systemShutdown();
 bool frontendInitialise(const char *resourceFile);
@@ -20,4 +18,3 @@ bool campaignReset();
 bool saveGameReset();
 
 void displayLoadingErrors();
-void executeFnAndProcessScriptQueuedRemovals(const std::function<void()> &fn);

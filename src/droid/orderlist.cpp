@@ -3,8 +3,10 @@
 
 #include "droid/order.h"
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
+#include "lib/ivis_opengl/imd.h"
 #include "objects/droid.h"
+#include "src/display/effects.h"
+#include "src/map/mapqueries.h"
 
 #include <algorithm>
 
@@ -12,6 +14,19 @@ namespace
 {
 // Set once a click's first pending order has shown its marker.
 bool orderMarkerShown = false;
+
+// The arrow over the first queued order's target, or its place on the ground.
+void showOrderMarker(const DroidOrderInfo &order)
+{
+	const BASE_OBJECT *target = order.psObj;
+	Vector3i pos{target ? target->pos.x : order.pos.x, 0, target ? target->pos.y : order.pos.y};
+	pos.y = map_Height(pos.x, pos.z) + 32;
+	if (target != nullptr && target->sDisplay.imd != nullptr)
+	{
+		pos.y += target->sDisplay.imd->boundsMax.y;
+	}
+	addEffect(pos, EFFECT_WAYPOINT, WAYPOINT_MARKER, false, nullptr, 0);
+}
 
 // A counter after erasing [begin, end): entries before begin stay, entries after end move down.
 template <typename T> T counterAfterErase(T old, size_t begin, size_t end)
@@ -77,7 +92,7 @@ void orderDroidAddPending(DROID *psDroid, const DroidOrderInfo *psOrder)
 	if (!orderMarkerShown)
 	{
 		orderMarkerShown = true;
-		VX_NOT_BUILT_YET("order marker effect"); // needs the effects of the object drawing
+		showOrderMarker(*psOrder);
 	}
 }
 

@@ -7,10 +7,10 @@
 #include "droid/order.h"
 #include "droid/projectile.h"
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/sound/audio.h"
 #include "map/mapgrid.h"
 #include "map/visibility.h"
 #include "objects/droid.h"
@@ -21,6 +21,8 @@
 
 namespace
 {
+// "v-atkrn2.ogg" of the built-in sound table.
+constexpr int SOUND_VTOL_ATTACK_RUN = 223;
 constexpr uint8_t TILEINFO_RESERVED = 0x10; // only ever set inside one landing search
 
 TERRAIN_TILE *reservationTile(const DROID *psOther)
@@ -323,7 +325,7 @@ void updateVtolAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 			}
 			if (psDroid->player == selectedPlayer)
 			{
-				VX_NOT_BUILT_YET("queueTrackWithMinDelay"); // the attack-run sound
+				queueTrackWithMinDelay(SOUND_VTOL_ATTACK_RUN, 3000);
 			}
 			if (actionTurnTurretToTarget(psDroid, psTarget, int(slot)))
 			{

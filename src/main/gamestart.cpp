@@ -21,12 +21,15 @@
 #include "src/main/loop.h"
 #include "src/main/mainloop.h"
 #include "src/mission/gamestory.h"
+#include "src/mission/missiontimer.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/replayoptions.h"
 #include "src/save/gameload.h"
 #include "src/save/saveload.h"
 #include "src/scene/sceneswitches.h"
+#include "src/script/api/apiremoval.h"
 #include "src/screens/cmdinterface.h"
+#include "src/script/scriptevents.h"
 #include "src/services/activity.h"
 #include "src/titleui/frontend.h"
 
@@ -95,6 +98,9 @@ bool startGameLoop()
 		if (isMultiplayerNetworkGame())
 			vxSetWindowIsResizable(false);
 		gameInitialised = true;
+		if (challengeActive())
+			intAddMissionTimerIfNeeded();
+		executeFnAndProcessScriptQueuedRemovals([] { triggerEvent(TRIGGER_START_LEVEL); });
 		screen_ClearMapPreviewPlayers();
 		countUpdate(false);
 		if (!bMultiPlayer && campaignTweakAutosavesOnly())

@@ -42,6 +42,7 @@
 #include "src/objects/gamerandom.h"
 #include "src/objects/group.h"
 #include "src/objects/objmem.h"
+#include "src/script/api/apiremoval.h"
 #include "src/script/scriptmanager.h"
 #include "src/stats/power.h"
 #include "src/structure/structuredef.h"
@@ -153,7 +154,10 @@ void gameStateUpdate()
 	broadcastPlayerGameTime();
 	NETflush();
 	if (!paused && !scriptPaused)
+	{
 		updateScripts();
+		vxapi::processScriptQueuedObjectRemovals();
+	}
 	// Mission units join this order as their subsystem arrives.
 	visUpdateLevelStep();
 	gridReset(); // units find their neighbours where everything stood at the start of the tick
@@ -164,10 +168,14 @@ void gameStateUpdate()
 	{
 		updatePlayerPower(player, 1);
 		updateEachOf(apsDroidLists[player], droidUpdate);
+		vxapi::processScriptQueuedObjectRemovals();
 		updateEachOf(mission.apsDroidLists[player], missionDroidUpdate);
+		vxapi::processScriptQueuedObjectRemovals();
 	}
 	updateAllStructures();
+	vxapi::processScriptQueuedObjectRemovals();
 	projUpdateAll();
+	vxapi::processScriptQueuedObjectRemovals();
 	updateEachOf(apsFeatures, featureUpdate);
 	objmemProcessDestroyedList();
 	if (!paused && !scriptPaused)
@@ -218,7 +226,10 @@ int gameLoop()
 	unsigned dueTicks = 0;
 	for (;;)
 	{
+		// Objects scripts delete are removed after each step that can run scripts, never inside a list walk.
+		ASSERT(vxapi::scriptQueuedObjectRemovals().empty(), "Leftover script-queued object removals detected!");
 		recvMessage();
+		vxapi::processScriptQueuedObjectRemovals();
 		const bool force = shouldForceTick(dueTicks);
 		int result = gameTimeUpdate(renderBudget > 0 || previousUpdateWasRender, force);
 		if (result == 1)

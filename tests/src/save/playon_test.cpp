@@ -104,6 +104,7 @@ protected:
 		game.type = SKIRMISH;
 		game.maxPlayers = 3;
 		game.scavengers = 0;
+		game.base = CAMP_WALLS; // the rules script keeps the bases the map places
 		selectedPlayer = 0;
 		game.power = 2000;
 		levelmap::ScopedWriteDir dir(root.string());
@@ -120,6 +121,7 @@ protected:
 		aiList().clear();
 		ingame = MULTIPLAYERINGAME();
 		game.power = 0;
+		game.base = CAMP_CLEAN;
 		game.maxPlayers = 0;
 		bMultiPlayer = false;
 		bMultiMessages = false;

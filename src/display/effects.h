@@ -1,0 +1,72 @@
+// Short-lived visual effects (explosions, smoke, debris, markers): their groups, types and creation.
+#pragma once
+
+#include <cstdint>
+
+struct iIMDShape;
+struct Vector3i;
+
+// Selects how an effect is updated and drawn.
+enum EFFECT_GROUP : int32_t
+{
+	EFFECT_EXPLOSION = 0,
+	EFFECT_DUST_PUFF = 1,
+	EFFECT_SMOKE = 2,
+	EFFECT_GRAVITON = 3,
+	EFFECT_WAYPOINT = 4,
+	EFFECT_BLOOD = 5,
+	EFFECT_DESTRUCTION = 6,
+	EFFECT_SAT_LASER = 7,
+	EFFECT_FIRE = 8,
+	EFFECT_FIREWORK = 9,
+	EFFECT_DEATH_ANIMATION = 10,
+};
+
+// One numbering across all groups; 6, 7, 17 and 32 are reserved.
+enum EFFECT_TYPE : int32_t
+{
+	EXPLOSION_SMALL = 0,
+	EXPLOSION_SIZED = 1,
+	EXPLOSION_MEDIUM = 2,
+	EXPLOSION_LARGE = 3,
+	EXPLOSION_MODEL_FACING = 4,
+	EXPLOSION_MODEL_UPRIGHT = 5,
+	EXPLOSION_FLAME = 8,
+	EXPLOSION_FLAME_SMALL = 9,
+	EXPLOSION_POWER_SPARK = 10,
+	EXPLOSION_VANISH = 11,
+	EXPLOSION_FLARE = 12,
+	EXPLOSION_PLASMA = 13,
+	EXPLOSION_DIRT = 14,
+	EXPLOSION_BOUNDARY_MARKER = 15,
+	EXPLOSION_SHOCKWAVE = 16,
+	GRAVITON_DEBRIS = 18,
+	GRAVITON_HEAVY_DEBRIS = 19,
+	GRAVITON_BODY_PART = 20,
+	SMOKE_DRIFTING = 21,
+	SMOKE_BURNING = 22,
+	SMOKE_DAMAGED_UNIT = 23,
+	SMOKE_COLLAPSE = 24,
+	SMOKE_STEAM = 25,
+	SMOKE_TRAIL = 26,
+	FIRE_EXPLODING = 27,
+	FIRE_OIL = 28,
+	FIRE_FLAMING = 29,
+	DUST_PUFF_PLACEMENT = 30,
+	BLOOD_DROP = 31,
+	DESTRUCTION_UNIT = 33,
+	DESTRUCTION_STRUCTURE = 34,
+	DESTRUCTION_POWER_GEN = 35,
+	DESTRUCTION_WALL = 36,
+	DESTRUCTION_FEATURE = 37,
+	DESTRUCTION_SKYSCRAPER = 38,
+	SAT_LASER_STRIKE = 39,
+	WAYPOINT_MARKER = 40,
+	FIREWORK_STAR = 41,
+	FIREWORK_ROCKET = 42,
+	DEATH_ANIMATION_UNIT = 43,
+	DEATH_ANIMATION_PERSON = 44,
+};
+
+// Creates one effect at pos (x, height, y in world units), born at the current graphics time.
+void addEffect(const Vector3i &pos, EFFECT_GROUP group, EFFECT_TYPE type, bool specified, const iIMDShape *imd, int lit);
