@@ -636,14 +636,7 @@ protected:
 		level.structures = {place("name", "A0CommandCentre", 10, 5, 0), place("name", "A0LightFactory", 5, 5, 0),
 		                    place("name", "A0PowerGenerator", 12, 12, 1)};
 		level.droids = {place("template", "Truck", 8, 8, 0), place("template", "Truck", 8, 12, 1)};
-		ASSERT_TRUE(startLevel(level));
-		ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
-		snprintf(aLevelName, sizeof(aLevelName), "%s", "Proving");
-		game.maxPlayers = 2;
-		for (uint32_t i = 0; i < MAX_PLAYERS; ++i)
-		{
-			setPlayerName(i, ("Player " + std::to_string(i)).c_str());
-		}
+		startSavableLevel(level);
 	}
 	void TearDown() override
 	{

@@ -13,6 +13,7 @@
 #include "src/data/levelload.h"
 #include "src/data/levels.h"
 #include "src/data/searchpath.h"
+#include "src/main/clparse.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/objmem.h"
 
@@ -75,6 +76,19 @@ protected:
 		    "level Proving players 2 type 14 dataset MULTI_CAM_1 game \"multiplay/maps/Proving.gam\"";
 		EXPECT_TRUE(levParse(lev.data(), lev.size(), SEARCH_PATH_MULTIPLAY, false, nullptr));
 		return levLoadData("Proving", nullptr, nullptr, GTYPE_NEW_GAME);
+	}
+	// A started level that saves can write and name: the write folder mounted, the level named, two players with
+	// names (a slot without a name comes back with the name it falls back to, as a real game's slots never are).
+	void startSavableLevel(const levelmap::LevelMap &level)
+	{
+		ASSERT_TRUE(startLevel(level));
+		ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
+		snprintf(aLevelName, sizeof(aLevelName), "%s", "Proving");
+		game.maxPlayers = 2;
+		for (uint32_t i = 0; i < MAX_PLAYERS; ++i)
+		{
+			setPlayerName(i, ("Player " + std::to_string(i)).c_str());
+		}
 	}
 	void releaseLevel()
 	{

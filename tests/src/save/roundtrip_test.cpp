@@ -36,15 +36,7 @@ protected:
 		                place("template", "Truck", 8, 12, 1)};
 		level.features = {{{"name", "OilResource"}, {"position", {3 * 128 + 64, 12 * 128 + 64}}},
 		                  {{"name", "OilResource"}, {"position", {13 * 128 + 64, 3 * 128 + 64}}}};
-		ASSERT_TRUE(startLevel(level));
-		ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
-		snprintf(aLevelName, sizeof(aLevelName), "%s", "Proving");
-		game.maxPlayers = 2;
-		// A slot without a name comes back with the name it falls back to, as a real game's slots never are.
-		for (uint32_t i = 0; i < MAX_PLAYERS; ++i)
-		{
-			setPlayerName(i, ("Player " + std::to_string(i)).c_str());
-		}
+		startSavableLevel(level);
 	}
 	void TearDown() override
 	{
