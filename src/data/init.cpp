@@ -44,6 +44,7 @@
 #include "src/objects/group.h"
 #include "src/objects/objexternal.h"
 #include "src/objects/objmem.h"
+#include "src/screens/guidetopics.h"
 #include "src/script/api/apiremoval.h"
 #include "src/script/scriptevents.h"
 #include "src/script/scriptmanager.h"
@@ -172,6 +173,7 @@ bool frontendShutdown()
 	{
 		return false;
 	}
+	shutdownGameGuide();
 	resReleaseAllData();
 	frontEndImages = nullptr;
 	if (!objmemTearDown())
@@ -211,6 +213,7 @@ bool stageOneShutDown()
 {
 	debug(LOG_VX, "== stageOneShutDown ==");
 	vxPerfSamplingClose();
+	shutdownGameGuide();
 	if (!objmemTearDown())
 	{
 		return false;
@@ -394,4 +397,3 @@ void displayLoadingErrors()
 	}
 	vxDisplayDialog(VX_DIALOG_ERROR, gettext("Error Loading Game Data"), text.c_str());
 }
-

@@ -24,6 +24,7 @@
 #include "src/save/droidfile.h"
 #include "src/save/featurefile.h"
 #include "src/save/gamefile.h"
+#include "src/save/guidetopicsfile.h"
 #include "src/save/loadstate.h"
 #include "src/save/mapobjects.h"
 #include "src/save/playerslots.h"
@@ -349,7 +350,10 @@ bool loadSavedStateFiles(const LoadCall &call)
 			return false;
 		}
 	}
-	VX_NOT_BUILT_YET("loadGame: game guide topics");
+	if (const std::string path = call.path("guidetopics.json"); !loadSaveGuideTopics(path.c_str()))
+	{
+		debug(LOG_ERROR, "failed to load %s", path.c_str());
+	}
 	if (saveGameVersion >= 11)
 	{
 		const std::string path = call.path("visstate.bjo");

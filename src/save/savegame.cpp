@@ -24,6 +24,7 @@
 #include "src/save/featurefile.h"
 #include "src/save/gamedata.h"
 #include "src/save/gameinfo.h"
+#include "src/save/guidetopicsfile.h"
 #include "src/save/jsonsave.h"
 #include "src/save/loadstate.h"
 #include "src/save/mainfile.h"
@@ -259,7 +260,7 @@ bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
 		return abortSave("saveGame: writeScoreData(\"" + path("score.json") + "\") failed");
 	}
 	writeFireSupportFile(path("firesupport.json").c_str());
-	VX_NOT_BUILT_YET("saveGame: guide-topic file");
+	writeGuideTopics(path("guidetopics.json").c_str());
 	if (saveType == GTYPE_SAVE_MIDMISSION)
 	{
 		saveScriptStates(path("scriptstate.json").c_str());

@@ -1,8 +1,14 @@
-// The game guide's topics. Loading a topic from its file, the registry and the guide screen are not built yet.
+// The game guide's interface. Adding topics from scripts and the guide screen are not built yet.
 #include "src/screens/guidetopics.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
+#include "src/screens/guideregistry.h"
+
+namespace
+{
+bool disableTopicPopups = false;
+} // namespace
 
 bool addGuideTopic(const std::string &topicId, int, const std::unordered_set<std::string> &excludedTopicIds)
 {
@@ -13,4 +19,31 @@ bool addGuideTopic(const std::string &topicId, int, const std::unordered_set<std
 	}
 	VX_NOT_BUILT_YET("guide topics");
 	return false;
+}
+
+void shutdownGameGuide()
+{
+	guideTopicsRegistry->clear();
+	disableTopicPopups = false;
+}
+
+std::vector<std::string> saveLoadedGuideTopics()
+{
+	return guideTopicsRegistry->saveLoadedTopics();
+}
+
+bool restoreLoadedGuideTopics(const std::vector<std::string> &topicIds)
+{
+	guideTopicsRegistry->restoreLoadedTopics(topicIds);
+	return true;
+}
+
+bool getDisableGuideTopicPopups()
+{
+	return disableTopicPopups;
+}
+
+void setDisableGuideTopicPopups(bool disabled)
+{
+	disableTopicPopups = disabled;
 }

@@ -1,8 +1,9 @@
-// The game guide's topics.
+// The game guide's interface for the rest of the program: adding topics, shutting down, and its saved state.
 #pragma once
 
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 enum ShowTopicFlags : int
 {
@@ -14,3 +15,11 @@ enum ShowTopicFlags : int
 // Adds a topic (or, for an id ending in "*", the topics of its category except the excluded ones) to the guide;
 // whether a topic was added.
 bool addGuideTopic(const std::string &topicId, int showFlags, const std::unordered_set<std::string> &excludedTopicIds);
+// Empties the guide for the next game and clears its pop-up setting.
+void shutdownGameGuide();
+
+// What a saved game keeps of the guide: the loaded topic ids and whether added topics may open the guide.
+std::vector<std::string> saveLoadedGuideTopics();
+bool restoreLoadedGuideTopics(const std::vector<std::string> &topicIds);
+bool getDisableGuideTopicPopups();
+void setDisableGuideTopicPopups(bool disabled);

@@ -1,0 +1,109 @@
+// The guide topics registry: registering topics under their categories, listing and restoring them.
+#include "src/screens/guideregistry.h"
+
+#include "lib/framework/debug.h"
+
+const std::shared_ptr<VxGuideTopicsRegistry> guideTopicsRegistry = std::make_shared<VxGuideTopicsRegistry>();
+
+VxGuideTopicsRegistry::Node VxGuideTopicsRegistry::addTopicImpl(const std::shared_ptr<const VxGuideTopic> &topic,
+                                                                bool ignoreGameModes)
+{
+	if (!topic)
+	{
+		ASSERT(false, "Null topic");
+		return nullptr;
+	}
+	if (topicsById.count(topic->id) != 0)
+	{
+		debug(LOG_VX, "Guide topic with identifier \"%s\" was already added", topic->id.c_str());
+		return nullptr;
+	}
+	if (topic->applicableModes && !topic->applicableModes->empty() && !ignoreGameModes &&
+	    topic->applicableModes->count(ActivityManager::instance().getCurrentGameMode()) == 0)
+	{
+		debug(LOG_VX, "Skipping topic (not applicable to current game mode): %s", topic->id.c_str());
+		return nullptr;
+	}
+	auto node = std::make_shared<VxWrappedGuideTopic>();
+	node->topic = topic;
+	if (Node category = getCategoryTopic(topic->id))
+	{
+		node->parent = category;
+		category->children.push_back(node);
+	}
+	else
+	{
+		topLevelTopics.push_back(node);
+	}
+	topicsById[topic->id] = node;
+	return node;
+}
+
+VxGuideTopicsRegistry::Node VxGuideTopicsRegistry::getCategoryTopic(const std::string &id)
+{
+	if (id.empty())
+	{
+		return nullptr;
+	}
+	for (size_t sep = id.rfind("::"); sep != std::string::npos && sep > 0; sep = id.rfind("::", sep - 1))
+	{
+		const std::string candidate = id.substr(0, sep);
+		if (const auto it = topicsById.find(candidate); it != topicsById.end())
+		{
+			debug(LOG_VX, "Found parent: %s", candidate.c_str());
+			return it->second;
+		}
+		if (missingCategoryIds.count(candidate) != 0)
+		{
+			continue;
+		}
+		if (auto category = loadVXGuideTopicByTopicId(candidate))
+		{
+			debug(LOG_VX, "Loaded category: %s", candidate.c_str());
+			return addTopicImpl(category, false);
+		}
+		debug(LOG_VX, "No category: %s", candidate.c_str());
+		missingCategoryIds.insert(candidate);
+	}
+	return nullptr;
+}
+
+void VxGuideTopicsRegistry::clear()
+{
+	topLevelTopics.clear();
+	topicsById.clear();
+}
+
+void VxGuideTopicsRegistry::enumerateTopicsImpl(const std::vector<Node> &list,
+                                                const std::function<void(const Node &)> &callback)
+{
+	for (const Node &node : list)
+	{
+		enumerateTopicsImpl(node->children, callback);
+		callback(node);
+	}
+}
+
+std::vector<std::string> VxGuideTopicsRegistry::saveLoadedTopics() const
+{
+	std::vector<std::string> ids;
+	enumerateTopicsImpl(topLevelTopics, [&ids](const Node &node) { ids.push_back(node->topic->id); });
+	return ids;
+}
+
+bool VxGuideTopicsRegistry::restoreLoadedTopics(const std::vector<std::string> &ids)
+{
+	clear();
+	for (const std::string &id : ids)
+	{
+		if (auto topic = loadVXGuideTopicByTopicId(id))
+		{
+			addTopicImpl(topic, true);
+		}
+		else
+		{
+			debug(LOG_INFO, "Failed to open / load guide topic: %s", id.c_str());
+		}
+	}
+	return true;
+}

@@ -1,0 +1,261 @@
+// Guide topics: the topic file rules, the registry's tree, and the guide state a saved game keeps.
+#include "../data/datatest.h"
+
+#include "src/save/guidetopicsfile.h"
+#include "src/screens/guideregistry.h"
+#include "src/screens/guidetopics.h"
+
+#include <nlohmann/json.hpp>
+#include <physfs.h>
+
+#include <fstream>
+
+using namespace datatest;
+using nlohmann::json;
+
+namespace
+{
+class GuideTopicsTest : public VfsTest
+{
+protected:
+	void SetUp() override
+	{
+		VfsTest::SetUp();
+		ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
+		shutdownGameGuide();
+	}
+	void TearDown() override
+	{
+		shutdownGameGuide();
+		ActivityManager::instance().setCurrentGameMode(ActivityManager::GameMode::MENU);
+		VfsTest::TearDown();
+	}
+	// A valid topic file for id, with extra members merged in.
+	void topic(const std::string &path, const std::string &id, const json &extra = json::object()) const
+	{
+		json doc = {{"id", id}, {"title", id}, {"contents", json::array({"text"})}};
+		doc.update(extra);
+		writeFile(writeDir / path, doc.dump());
+	}
+	static std::vector<std::string> ids(const std::vector<VxGuideTopicsRegistry::Node> &nodes)
+	{
+		std::vector<std::string> result;
+		for (const auto &node : nodes)
+		{
+			result.push_back(node->topic->id);
+		}
+		return result;
+	}
+};
+
+using Strings = std::vector<std::string>;
+
+TEST(GuideTopicPaths, IdsMapToFilesAndBack)
+{
+	EXPECT_EQ(convertGuideTopicIdToExpectedJSONFilePath("units::tanks", true), "guidetopics/units/tanks.json");
+	EXPECT_EQ(convertGuideTopicIdToExpectedJSONFilePath("a::::b", true), "guidetopics/a//b.json");
+	EXPECT_EQ(convertGuideTopicIdToExpectedJSONFilePath("units::", false), "guidetopics/units");
+	EXPECT_EQ(convertGuideTopicIdToExpectedJSONFilePath("help", true), "guidetopics/help.json");
+	EXPECT_EQ(convertGuideTopicIdToExpectedJSONFilePath("", true), std::nullopt);
+	EXPECT_EQ(guideTopicFilePathToTopicId("guidetopics/units/tanks.json"), "units::tanks");
+	EXPECT_EQ(guideTopicFilePathToTopicId("guidetopics/units/_index.json"), "units::_index");
+	EXPECT_EQ(guideTopicFilePathToTopicId("guidetopics/a//b.json"), "a::::b");
+	EXPECT_EQ(guideTopicFilePathToTopicId("other/x.json"), "other::x");
+	EXPECT_EQ(guideTopicFilePathToTopicId(""), "");
+}
+
+TEST(GuideTopicReading, FieldsAndTheFirstProblemReported)
+{
+	const json base = {{"id", "units::tanks"}, {"title", "Tanks"}, {"contents", {"a", {{"en", "b"}}}}};
+	const struct
+	{
+		json extra;
+		const char *error; // nullptr: valid
+	} cases[] = {
+	    {json::object(), nullptr},
+	    {{{"version", 3}}, "type must be string"},
+	    {{{"id", "units::_index"}}, "\"id\" must match expected (\"units::tanks\"), but is \"units::_index\""},
+	    {{{"visual", {{"stat", "Body1"}, {"imagePath", "a.png"}}}},
+	     "Visual must be a single type, but found additional key: (\"imagePath\")"},
+	    {{{"visual", {{"retButId", 7}}}}, "Unknown value (\"7\")"},
+	    {{{"visual", {{"retButId", -1}}}}, "Unknown value (\"-1\")"},
+	    {{{"visual", {{"retButId", "SHOP"}}}}, "Unknown value (\"SHOP\")"},
+	    {{{"visual", {{"stat", 5}}}}, "invalid type of value for \"stat\": number"},
+	    {{{"visual", {{"stat", {{"id", "B"}, {"onlyIfKnown", 1}}}}}}, "invalid type of value: number"},
+	    {{{"visual", {{"stat", {{"id", "B"}, {"onlyIfKnown", "maybe"}}}}}}, "Unknown value (\"maybe\")"},
+	    {{{"visual", {{"secondaryUnitOrderButtons", 2}}}}, "invalid type of value - expecting string, got: number"},
+	    {{{"visual", "a.png"}}, "type must be an object or array, but is string"},
+	    {{{"visual", {{"imagePath", "../../../a.png"}}}},
+	     "Invalid imagePath (\"../../../a.png\"), has too many \"../\""},
+	    {{{"applicableModes", {"tutorial"}}}, "Unknown value (\"tutorial\")"},
+	    {{{"contents", {{"a", 1}}}}, "type must be"},
+	};
+	for (const auto &c : cases)
+	{
+		json doc = base;
+		doc.update(c.extra);
+		try
+		{
+			readGuideTopic(doc, "units::tanks", "guidetopics/units");
+			EXPECT_EQ(c.error, nullptr) << doc.dump();
+		}
+		catch (const json::exception &e)
+		{
+			ASSERT_NE(c.error, nullptr) << doc.dump() << ": " << e.what();
+			EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+		}
+	}
+
+	json doc = base;
+	doc["visual"] = {{{"retButId", "DESIGN"}},
+	                 {{"retButId", 4}},
+	                 {{"stat", {{"id", "Body1"}, {"onlyIfKnown", true}}}},
+	                 {{"stat", {{"id", "Body2"}, {"onlyIfKnown", "campaign"}}}},
+	                 {{"imagePath", "img/tank.png"}},
+	                 {{"imagePath", "../shared/a.png"}},
+	                 {{"imagePath", "../../a.png"}},
+	                 {{"secondaryUnitOrderButtons", "HALTTYPE"}},
+	                 5};
+	doc["applicableModes"] = json::array();
+	const VxGuideTopic t = readGuideTopic(doc, "units::tanks", "guidetopics/units");
+	EXPECT_EQ(t.version, "0");
+	ASSERT_EQ(t.visuals.size(), 9u);
+	EXPECT_EQ(t.visuals[0].retButId, 4);
+	EXPECT_EQ(t.visuals[1].retButId, 4);
+	EXPECT_EQ(t.visuals[2].stat->onlyIfKnown, VxStatVisual::OnlyIfKnown::True);
+	EXPECT_EQ(t.visuals[3].stat->onlyIfKnown, VxStatVisual::OnlyIfKnown::Campaign);
+	EXPECT_EQ(t.visuals[4].imagePath, "guidetopics/units/img/tank.png");
+	EXPECT_EQ(t.visuals[5].imagePath, "guidetopics/shared/a.png");
+	EXPECT_EQ(t.visuals[6].imagePath, "a.png");
+	EXPECT_EQ(t.visuals[7].secondaryUnitOrderButtons, SECORDER_HALT);
+	EXPECT_FALSE(t.visuals[8].stat || t.visuals[8].imagePath || t.visuals[8].retButId); // not an object: empty
+	ASSERT_TRUE(t.applicableModes.has_value());
+	EXPECT_TRUE(t.applicableModes->empty());
+	EXPECT_EQ(t.contents.size(), 2u);
+}
+
+TEST_F(GuideTopicsTest, ACategoryMayKeepItsTopicInItsFolderIndex)
+{
+	topic("guidetopics/units/_index.json", "units", {{"visual", {{"imagePath", "img/a.png"}}}});
+	const auto units = loadVXGuideTopicByTopicId("units");
+	ASSERT_TRUE(units);
+	EXPECT_EQ(units->visuals.at(0).imagePath, "guidetopics/img/a.png");
+
+	topic("guidetopics/bad/_index.json", "bad::_index");
+	LogCapture log;
+	EXPECT_FALSE(loadVXGuideTopicByTopicId("bad"));
+	EXPECT_TRUE(log.contains(LOG_ERROR, "JSON document from guidetopics/bad/_index.json is invalid"));
+	EXPECT_FALSE(loadVXGuideTopicByTopicId("nothing::here"));
+}
+
+TEST_F(GuideTopicsTest, TopicsHangUnderTheirCategoriesAndSaveChildrenFirst)
+{
+	topic("guidetopics/units.json", "units");
+	topic("guidetopics/units/a.json", "units::a");
+	topic("guidetopics/units/b.json", "units::b");
+	topic("guidetopics/help.json", "help");
+	VxGuideTopicsRegistry registry;
+	LogCapture log;
+	for (const char *id : {"units::a", "units::b", "help"})
+	{
+		EXPECT_TRUE(registry.addTopicImpl(loadVXGuideTopicByTopicId(id), false)) << id;
+	}
+	EXPECT_EQ(ids(registry.topLevelTopics), (Strings{"units", "help"}));
+	const auto &units = registry.topicsById.at("units");
+	EXPECT_EQ(ids(units->children), (Strings{"units::a", "units::b"}));
+	EXPECT_EQ(units->children[0]->parent.lock(), units);
+	EXPECT_FALSE(registry.addTopicImpl(loadVXGuideTopicByTopicId("units::a"), false));
+	EXPECT_TRUE(log.contains(LOG_VX, "Guide topic with identifier \"units::a\" was already added"));
+
+	const Strings saved = registry.saveLoadedTopics();
+	EXPECT_EQ(saved, (Strings{"units::a", "units::b", "units", "help"}));
+	VxGuideTopicsRegistry restored;
+	EXPECT_TRUE(restored.restoreLoadedTopics(saved));
+	EXPECT_EQ(restored.saveLoadedTopics(), saved);
+	EXPECT_EQ(ids(restored.topLevelTopics), (Strings{"units", "help"}));
+}
+
+TEST_F(GuideTopicsTest, AMissingCategoryIsProbedOnceAndGameModesFilterOnlyAddedTopics)
+{
+	topic("guidetopics/units/tanks.json", "units::tanks");
+	topic("guidetopics/units/planes.json", "units::planes", {{"applicableModes", {"campaign"}}});
+	ActivityManager::instance().setCurrentGameMode(ActivityManager::GameMode::SKIRMISH);
+	VxGuideTopicsRegistry registry;
+	LogCapture log;
+	EXPECT_TRUE(registry.addTopicImpl(loadVXGuideTopicByTopicId("units::tanks"), false));
+	EXPECT_EQ(registry.missingCategoryIds.count("units"), 1u);
+	topic("guidetopics/units.json", "units"); // appears too late: never probed again
+	EXPECT_FALSE(registry.addTopicImpl(loadVXGuideTopicByTopicId("units::planes"), false));
+	EXPECT_TRUE(log.contains(LOG_VX, "Skipping topic (not applicable to current game mode): units::planes"));
+
+	EXPECT_TRUE(registry.restoreLoadedTopics({"units::tanks", "units::planes", "gone"}));
+	EXPECT_EQ(ids(registry.topLevelTopics), (Strings{"units::tanks", "units::planes"}));
+	EXPECT_EQ(log.count("No category: units"), 1u);
+	EXPECT_TRUE(log.contains(LOG_INFO, "Failed to open / load guide topic: gone"));
+}
+
+TEST_F(GuideTopicsTest, ASavedGameKeepsTheTopicsAndThePopupSetting)
+{
+	topic("guidetopics/units.json", "units");
+	topic("guidetopics/units/a.json", "units::a");
+	ASSERT_TRUE(restoreLoadedGuideTopics({"units::a"}));
+	setDisableGuideTopicPopups(true);
+	writeGuideTopics("guidetopics.json");
+	std::ifstream in(writeDir / "guidetopics.json");
+	const json written = json::parse(in);
+	EXPECT_EQ(written, json::parse(R"({"loaded_topics": ["units::a", "units"],
+	                                   "options": {"disable_topic_popups": true}})"));
+
+	shutdownGameGuide();
+	EXPECT_TRUE(saveLoadedGuideTopics().empty());
+	EXPECT_FALSE(getDisableGuideTopicPopups());
+	EXPECT_TRUE(loadSaveGuideTopics("guidetopics.json"));
+	EXPECT_EQ(saveLoadedGuideTopics(), (Strings{"units::a", "units"}));
+	EXPECT_TRUE(getDisableGuideTopicPopups());
+}
+
+TEST_F(GuideTopicsTest, ABrokenOrMissingFileHasItsOutcome)
+{
+	topic("guidetopics/help.json", "help");
+	const struct
+	{
+		const char *content; // nullptr: no file
+		bool result;
+		bool popupsDisabledAfter; // starting from true
+		Strings topicsAfter;      // starting from {"help"}
+		const char *message;
+	} cases[] = {
+	    {nullptr, true, true, {"help"}, nullptr},
+	    {"{broken", false, true, {"help"}, "guidetopics.json looks broken"},
+	    {"[]", false, true, {"help"}, "guidetopics.json looks broken - expected object"},
+	    {R"({"options": {"disable_topic_popups": false}})",
+	     false,
+	     false,
+	     {"help"},
+	     "guidetopics.json looks broken - missing expected \"loaded_topics\" key"},
+	    {R"({"loaded_topics": "help"})", false, true, {"help"}, "JSON document from gt.json is invalid"},
+	    {R"({"loaded_topics": ["help", 3]})", false, true, {"help"}, "JSON document from gt.json is invalid"},
+	    {R"({"loaded_topics": [], "options": {"disable_topic_popups": "no"}})", true, true, {}, nullptr},
+	    {R"({"loaded_topics": ["help"], "options": false})", true, true, {"help"}, nullptr},
+	};
+	for (const auto &c : cases)
+	{
+		const std::string label = c.content ? c.content : "(no file)";
+		ASSERT_TRUE(restoreLoadedGuideTopics({"help"}));
+		setDisableGuideTopicPopups(true);
+		PHYSFS_delete("gt.json");
+		if (c.content)
+		{
+			writeFile(writeDir / "gt.json", c.content);
+		}
+		LogCapture log;
+		EXPECT_EQ(loadSaveGuideTopics("gt.json"), c.result) << label;
+		EXPECT_EQ(getDisableGuideTopicPopups(), c.popupsDisabledAfter) << label;
+		EXPECT_EQ(saveLoadedGuideTopics(), c.topicsAfter) << label;
+		if (c.message)
+		{
+			EXPECT_TRUE(log.contains(c.message)) << label;
+		}
+	}
+}
+} // namespace
