@@ -7,10 +7,13 @@
 #include "lib/sound/mixer.h"
 #include "src/droid/order.h"
 #include "src/main/frontendstate.h"
+#include "src/map/gateway.h"
+#include "src/map/mapgrid.h"
 #include "src/map/visibility.h"
 #include "src/mission/message.h"
 #include "src/mission/missionlists.h"
 #include "src/mission/missiontimer.h"
+#include "src/mission/offworld.h"
 #include "src/mission/transporter.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidlife.h"
@@ -18,6 +21,7 @@
 #include "src/save/gameload.h"
 #include "src/stats/researchcontrol.h"
 
+#include <utility>
 #include <vector>
 
 namespace
@@ -50,6 +54,28 @@ void saveCampaignData()
 		psDroid->pos.y = INVALID_XY;
 		addDroid(psDroid, mission.apsDroidLists);
 	}
+}
+
+// The game's lists take the home base's objects from the mission record, whose lists end empty.
+void restoreHomeBaseLists()
+{
+	for (int player = 0; player < MAX_PLAYERS; ++player)
+	{
+		apsDroidLists[player].clear();
+		swap(apsDroidLists[player], mission.apsDroidLists[player]);
+		apsStructLists[player].clear();
+		swap(apsStructLists[player], mission.apsStructLists[player]);
+		apsFlagPositions[player].clear();
+		std::swap(apsFlagPositions[player], mission.apsFlagPosLists[player]);
+		apsExtractorLists[player].clear();
+		swap(apsExtractorLists[player], mission.apsExtractorLists[player]);
+	}
+	apsFeatures.clear();
+	swap(apsFeatures, mission.apsFeatureLists);
+	apsSensorObjects.clear();
+	std::swap(apsSensorObjects, mission.apsSensorList);
+	apsOilResources.clear();
+	std::swap(apsOilResources, mission.apsOilList);
 }
 
 // The next campaign phase keeps the selected player's units and replaces everything else.
@@ -86,17 +112,34 @@ void initMission()
 	{
 		mission.apsStructLists[player].clear();
 		mission.apsDroidLists[player].clear();
+		mission.apsFlagPosLists[player].clear();
+		mission.apsExtractorLists[player].clear();
 		apsLimboDroids[player].clear();
 	}
 	mission.apsFeatureLists.clear();
 	mission.apsSensorList.clear();
+	mission.apsOilList.clear();
 	offWorldKeepLists = false;
 	mission.time = -1;
+	missionUpdateTimerColour();
 	mission.ETA = -1;
 	mission.startTime = 0;
-	mission.cheatTime = 0;
-	missionUpdateTimerColour();
+	// The record's tiles stay: only the load that follows replaces them.
+	mission.psGateways.clear();
+	mission.mapWidth = 0;
+	mission.mapHeight = 0;
+	for (auto &map : mission.psBlockMap)
+	{
+		map.reset();
+	}
+	for (auto &map : mission.psAuxMap)
+	{
+		map.reset();
+	}
+	resetLandingZones();
 	setDroidsToSafetyFlag(false);
+	setPlayCountDown(true);
+	mission.cheatTime = 0;
 }
 
 bool missionShutDown()
@@ -104,7 +147,26 @@ bool missionShutDown()
 	debug(LOG_SAVE, "called, mission is %s", missionIsOffworld() ? "off-world" : "main map");
 	if (missionIsOffworld())
 	{
-		VX_NOT_BUILT_YET("missionShutDown: restoring the home base");
+		audio_StopAllSamples();
+		objmemFreeAllDroids();
+		objmemFreeAllStructures();
+		objmemFreeAllFeatures();
+		freeAllFlagPositions();
+		releaseAllProximityDisplays();
+		gwFreeAllGateways();
+		restoreHomeBaseLists();
+		psMapTiles = std::move(mission.psMapTiles);
+		mapWidth = std::exchange(mission.mapWidth, 0);
+		mapHeight = std::exchange(mission.mapHeight, 0);
+		for (int i = 0; i < BLOCK_MAP_COUNT; ++i)
+		{
+			blockMaps[i] = std::move(mission.psBlockMap[i]);
+		}
+		for (int i = 0; i < AUX_MAP_COUNT; ++i)
+		{
+			auxMaps[i] = std::move(mission.psAuxMap[i]);
+		}
+		std::swap(gwGatewayList(), mission.psGateways);
 	}
 	mission.type = LDS_NONE;
 	return true;
@@ -172,6 +234,37 @@ bool startMission(LEVEL_TYPE missionType, const GameLoadDetails &details)
 	}
 	VX_NOT_BUILT_YET("scoreInitMission");
 	return true;
+}
+
+void swapMissionPointers()
+{
+	debug(LOG_SAVE, "called");
+	std::swap(psMapTiles, mission.psMapTiles);
+	std::swap(mapWidth, mission.mapWidth);
+	std::swap(mapHeight, mission.mapHeight);
+	for (int i = 0; i < BLOCK_MAP_COUNT; ++i)
+	{
+		std::swap(blockMaps[i], mission.psBlockMap[i]);
+	}
+	for (int i = 0; i < AUX_MAP_COUNT; ++i)
+	{
+		std::swap(auxMaps[i], mission.psAuxMap[i]);
+	}
+	std::swap(gwGatewayList(), mission.psGateways);
+	std::swap(scrollMinX, mission.scrollMinX);
+	std::swap(scrollMinY, mission.scrollMinY);
+	std::swap(scrollMaxX, mission.scrollMaxX);
+	std::swap(scrollMaxY, mission.scrollMaxY);
+	for (int player = 0; player < MAX_PLAYERS; ++player)
+	{
+		swap(apsDroidLists[player], mission.apsDroidLists[player]);
+		swap(apsStructLists[player], mission.apsStructLists[player]);
+		std::swap(apsFlagPositions[player], mission.apsFlagPosLists[player]);
+		swap(apsExtractorLists[player], mission.apsExtractorLists[player]);
+	}
+	swap(apsFeatures, mission.apsFeatureLists);
+	std::swap(apsSensorObjects, mission.apsSensorList);
+	std::swap(apsOilResources, mission.apsOilList);
 }
 
 // A saved game brings its own objects; only the mission's type is taken over.

@@ -13,3 +13,6 @@ bool missionShutDown();
 bool startMission(LEVEL_TYPE missionType, const GameLoadDetails &details);
 // Starts the mission state of a mid-mission saved game.
 bool startMissionSave(LEVEL_TYPE missionType);
+// Exchanges the map (tiles, size, path-finding maps, gateways, scroll limits) and the object lists of the game with
+// those of the mission record; nothing else. Twice in a row changes nothing.
+void swapMissionPointers();

@@ -26,6 +26,7 @@ constexpr uint32_t MISSION_TIMER_IMAGES = IMAGE_MISSION_TIMER * 1024 + 320;
 // Warning bits, spoken once each: the start, then 10, 5, 3, 2 and 1 minutes left.
 constexpr uint8_t WARN_START = 0x20, WARN_10 = 0x10, WARN_5 = 0x08, WARN_3 = 0x04, WARN_2 = 0x02, WARN_1 = 0x01;
 uint8_t pendingWarnings = 0x3F;
+bool playCountDown = true;
 
 // Sound tracks of the built-in table.
 constexpr int TRACK_TIMER_START = 140;
@@ -214,8 +215,18 @@ void displayMissionTimerLabel(WIDGET *psLabel, int, int)
 	{
 		speak(WARN_START, TRACK_TIMER_START);
 	}
-	if (shown <= 599999)
+	if (shown <= 599999 && playCountDown)
 	{
 		speakWarnings(shown);
 	}
+}
+
+void setPlayCountDown(bool set)
+{
+	playCountDown = set;
+}
+
+bool getPlayCountDown()
+{
+	return playCountDown;
 }

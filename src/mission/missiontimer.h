@@ -14,3 +14,6 @@ void intRebuildMissionTimers();
 void missionUpdateTimerColour();
 // The display step of the countdown label: the time left (or, in a challenge, the time taken) and its warnings.
 void displayMissionTimerLabel(WIDGET *psLabel, int xOffset, int yOffset);
+// Whether the countdown's warnings are spoken; on after a mission is set up or ended.
+void setPlayCountDown(bool set);
+bool getPlayCountDown();

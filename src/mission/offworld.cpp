@@ -15,12 +15,6 @@
 namespace
 {
 std::array<LANDING_ZONE, MAX_NOGO_AREAS> landingZones;
-
-struct TransporterPoints
-{
-	uint16_t entryX = 0, entryY = 0, exitX = 0, exitY = 0;
-};
-std::array<TransporterPoints, MAX_PLAYERS> transporterPoints;
 uint32_t reinforceStartTime = 0;
 
 uint16_t zoneCentre(uint8_t a, uint8_t b)
@@ -88,32 +82,30 @@ void missionSetTransporterEntry(int iPlayer, int32_t x, int32_t y)
 {
 	ASSERT_OR_RETURN(, iPlayer >= 0 && iPlayer < MAX_PLAYERS, "missionSetTransporterEntry: player %i too high",
 	                 iPlayer);
-	TransporterPoints &points = transporterPoints[size_t(iPlayer)];
-	points.entryX = uint16_t(insideScroll(x, scrollMinX, scrollMaxX, __func__, 'x'));
-	points.entryY = uint16_t(insideScroll(y, scrollMinY, scrollMaxY, __func__, 'y'));
+	mission.iTranspEntryTileX[iPlayer] = uint16_t(insideScroll(x, scrollMinX, scrollMaxX, __func__, 'x'));
+	mission.iTranspEntryTileY[iPlayer] = uint16_t(insideScroll(y, scrollMinY, scrollMaxY, __func__, 'y'));
 }
 
 void missionSetTransporterExit(int iPlayer, int32_t x, int32_t y)
 {
 	ASSERT_OR_RETURN(, iPlayer >= 0 && iPlayer < MAX_PLAYERS, "missionSetTransporterExit: player %i too high", iPlayer);
-	TransporterPoints &points = transporterPoints[size_t(iPlayer)];
-	points.exitX = uint16_t(insideScroll(x, scrollMinX, scrollMaxX, __func__, 'x'));
-	points.exitY = uint16_t(insideScroll(y, scrollMinY, scrollMaxY, __func__, 'y'));
+	mission.iTranspExitTileX[iPlayer] = uint16_t(insideScroll(x, scrollMinX, scrollMaxX, __func__, 'x'));
+	mission.iTranspExitTileY[iPlayer] = uint16_t(insideScroll(y, scrollMinY, scrollMaxY, __func__, 'y'));
 }
 
 void missionGetTransporterEntry(int iPlayer, int32_t *pX, int32_t *pY)
 {
 	ASSERT_OR_RETURN(, iPlayer >= 0 && iPlayer < MAX_PLAYERS, "missionGetTransporterEntry: player %i too high",
 	                 iPlayer);
-	*pX = transporterPoints[size_t(iPlayer)].entryX;
-	*pY = transporterPoints[size_t(iPlayer)].entryY;
+	*pX = mission.iTranspEntryTileX[iPlayer];
+	*pY = mission.iTranspEntryTileY[iPlayer];
 }
 
 void missionGetTransporterExit(int iPlayer, int32_t *pX, int32_t *pY)
 {
 	ASSERT_OR_RETURN(, iPlayer >= 0 && iPlayer < MAX_PLAYERS, "missionGetTransporterExit: player %i too high", iPlayer);
-	*pX = int32_t(transporterPoints[size_t(iPlayer)].exitX) * TILE_UNITS;
-	*pY = int32_t(transporterPoints[size_t(iPlayer)].exitY) * TILE_UNITS;
+	*pX = int32_t(mission.iTranspExitTileX[iPlayer]) * TILE_UNITS;
+	*pY = int32_t(mission.iTranspExitTileY[iPlayer]) * TILE_UNITS;
 }
 
 void setReinforceStartTime(uint32_t time)

@@ -120,6 +120,10 @@ bool fillSaveGameData(SAVE_GAME &record)
 	record.bPlayerHasWon = hasPlayerWon() ? 1 : 0;
 	record.bPlayerHasLost = hasPlayerLost() ? 1 : 0;
 	record.missionCheatTime = int32_t(mission.cheatTime);
+	record.missionScrollMinX = uint16_t(mission.scrollMinX);
+	record.missionScrollMinY = uint16_t(mission.scrollMinY);
+	record.missionScrollMaxX = uint16_t(mission.scrollMaxX);
+	record.missionScrollMaxY = uint16_t(mission.scrollMaxY);
 	fillSaveGameSettings(record);
 	return true;
 }

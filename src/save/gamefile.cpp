@@ -236,6 +236,13 @@ bool applySaveGameData(const std::string &fileName)
 		}
 	}
 	applySavedOutcome(r);
+	if (version >= 29)
+	{
+		mission.scrollMinX = r.missionScrollMinX;
+		mission.scrollMinY = r.missionScrollMinY;
+		mission.scrollMaxX = r.missionScrollMaxX;
+		mission.scrollMaxY = r.missionScrollMaxY;
+	}
 	droidInit();
 
 	if (isSaveGameType(savedGameType))

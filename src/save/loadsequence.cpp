@@ -15,6 +15,7 @@
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
 #include "src/mission/message.h"
+#include "src/mission/mission.h"
 #include "src/mission/missionlists.h"
 #include "src/mission/scores.h"
 #include "src/multiplay/multiplay.h"
@@ -25,6 +26,7 @@
 #include "src/save/featurefile.h"
 #include "src/save/gamefile.h"
 #include "src/save/guidetopicsfile.h"
+#include "src/save/legacyobjects.h"
 #include "src/save/loadstate.h"
 #include "src/save/mapobjects.h"
 #include "src/save/playerslots.h"
@@ -42,6 +44,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -182,8 +185,11 @@ void emptyMissionLists()
 		apsLimboDroids[player].clear();
 		mission.apsDroidLists[player].clear();
 		mission.apsStructLists[player].clear();
+		mission.apsFlagPosLists[player].clear();
+		mission.apsExtractorLists[player].clear();
 	}
 	mission.apsFeatureLists.clear();
+	mission.apsOilList.clear();
 	mission.apsSensorList.clear();
 }
 
@@ -211,6 +217,89 @@ void alignDroidsToTerrain()
 			}
 		}
 	}
+}
+
+enum class HomeBaseLoad
+{
+	Loaded,
+	EarlyFailure,
+	FullFailure,
+};
+
+// Features, else the legacy binary file; false when neither can be read.
+bool readHomeFeatures(const LoadCall &call)
+{
+	if (loadSaveFeature2(call.path("mfeature.json").c_str()))
+	{
+		return true;
+	}
+	const std::string legacy = call.path("mfeat.bjo");
+	std::vector<uint8_t> bytes;
+	if (!loadLegacyObjectFile(legacy.c_str(), bytes) || !loadSaveFeature(bytes.data(), bytes.size()))
+	{
+		debug(LOG_ERROR, "Failed with: %s", legacy.c_str());
+		return false;
+	}
+	return true;
+}
+
+// Structures, else the legacy binary file; the structures' references are fixed up in the mission record's lists.
+bool readHomeStructures(const LoadCall &call, SavedFiles &files)
+{
+	resetStructureCounts();
+	const std::string path = call.path("mstruct.json");
+	if (loadSaveStructure2(path.c_str()))
+	{
+		files.structures[path] = &mission.apsStructLists;
+		return true;
+	}
+	const std::string legacy = call.path("mstruct.bjo");
+	std::vector<uint8_t> bytes;
+	if (!loadLegacyObjectFile(legacy.c_str(), bytes) || !loadSaveStructure(bytes.data(), bytes.size()))
+	{
+		debug(LOG_ERROR, "Failed with: %s", legacy.c_str());
+		return false;
+	}
+	return true;
+}
+
+// A save made off-world also holds the home base: it is loaded as the map in play and then exchanged into the
+// mission record, where it waits while the off-world map is built.
+HomeBaseLoad loadHomeBase(const LoadCall &call, SavedFiles &files)
+{
+	const bool keepScroll = saveGameVersion >= 29;
+	const int32_t scroll[4] = {mission.scrollMinX, mission.scrollMinY, mission.scrollMaxX, mission.scrollMaxY};
+	const std::string mapPath = call.path("mission.map");
+	if (!mapLoad(mapPath))
+	{
+		debug(LOG_ERROR, "Failed with: %s", mapPath.c_str());
+		return HomeBaseLoad::EarlyFailure;
+	}
+	const std::string visPath = call.path("misvis.bjo");
+	if (!readVisibilityData(visPath.c_str()))
+	{
+		debug(LOG_ERROR, "Failed with: %s", visPath.c_str());
+		return HomeBaseLoad::FullFailure;
+	}
+	if (!readHomeFeatures(call) || !readHomeStructures(call, files))
+	{
+		return HomeBaseLoad::FullFailure;
+	}
+	const std::string droidPath = call.path("mdroid.json");
+	if (loadSaveDroid(droidPath.c_str(), apsDroidLists))
+	{
+		files.droids[droidPath] = &mission.apsDroidLists;
+	}
+	alignDroidsToTerrain();
+	swapMissionPointers();
+	if (keepScroll)
+	{
+		mission.scrollMinX = int32_t(uint16_t(scroll[0]));
+		mission.scrollMinY = int32_t(uint16_t(scroll[1]));
+		mission.scrollMaxX = int32_t(uint16_t(scroll[2]));
+		mission.scrollMaxY = int32_t(uint16_t(scroll[3]));
+	}
+	return HomeBaseLoad::Loaded;
 }
 
 // Designs, limits and research of a saved game, read before any object is placed.
@@ -448,10 +537,18 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 	{
 		return fullFailure(call);
 	}
+	SavedFiles files;
 	if (call.isUserSave() && saveGameOnMission)
 	{
-		VX_NOT_BUILT_YET("loadGame: the home base of an off-world save");
-		return fullFailure(call);
+		const HomeBaseLoad home = loadHomeBase(call, files);
+		if (home == HomeBaseLoad::EarlyFailure)
+		{
+			return false;
+		}
+		if (home == HomeBaseLoad::FullFailure)
+		{
+			return fullFailure(call);
+		}
 	}
 
 	if (savedGameType != GTYPE_MAP_EXPAND && !buildRunningMap(call, map))
@@ -464,7 +561,6 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 	}
 	setMapScroll();
 
-	SavedFiles files;
 	MapIdTable mapIdToObjectId;
 	ModuleIdTables moduleToBuildingId;
 	if (!placeObjects(call, map, files, mapIdToObjectId, moduleToBuildingId))

@@ -15,6 +15,7 @@
 #include "src/droid/order.h"
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
+#include "src/mission/mission.h"
 #include "src/mission/missionlists.h"
 #include "src/mission/scores.h"
 #include "src/multiplay/multiplay.h"
@@ -182,6 +183,27 @@ bool abortSave(const std::string &message)
 	resumeGameTime();
 	return false;
 }
+
+// Off-world, the home base waits in the mission record: its files are written with the two exchanged, and the
+// exchange is undone whatever happens.
+template <typename Path> bool writeHomeBase(const Path &path)
+{
+	swapMissionPointers();
+	if (!writeMapFile(path("mission.map").c_str()))
+	{
+		swapMissionPointers();
+		return abortSave("saveGame: writeMapFile(\"" + path("mission.map") + "\") failed");
+	}
+	if (!writeFileReplacing(path("misvis.bjo").c_str(), writeVisibilityData))
+	{
+		swapMissionPointers();
+		return abortSave("saveGame: writeVisibilityData(\"" + path("misvis.bjo") + "\") failed");
+	}
+	writeStructFile(path("mstruct.json").c_str());
+	writeFeatureFile(path("mfeature.json").c_str());
+	swapMissionPointers();
+	return true;
+}
 } // namespace
 
 bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
@@ -274,9 +296,9 @@ bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
 	{
 		return abortSave("saveGame: writeDroidFile(\"" + path("limbo.json") + "\") failed");
 	}
-	if (saveGameOnMission)
+	if (saveGameOnMission && !writeHomeBase(path))
 	{
-		VX_NOT_BUILT_YET("saveGame: the home base of an off-world mission");
+		return false;
 	}
 
 	triggerEvent(TRIGGER_GAME_SAVED);
