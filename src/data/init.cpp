@@ -270,6 +270,10 @@ bool stageTwoInitialise()
 	}
 	applyDifficultyForGame();
 	cmdDroidResetDesignators();
+	if (!initMessage())
+	{
+		return false;
+	}
 	if (!initialiseScriptEngine())
 	{
 		return false;

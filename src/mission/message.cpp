@@ -4,17 +4,25 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/imd.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/sound/audio.h"
+#include "src/comms/console.h"
 #include "src/mission/viewdata.h"
+#include "src/objects/feature.h"
 
 #include <algorithm>
 
 std::list<MESSAGE *> apsMessages[MAX_PLAYERS];
 std::list<PROXIMITY_DISPLAY *> apsProxDisp[MAX_PLAYERS];
+iIMDBaseShape *pProximityMsgIMD = nullptr;
 
 namespace
 {
 constexpr uint32_t BEACON_LIFETIME = 60000;
+// Sounds of an opened object marker, from the built-in sound table.
+constexpr int ID_SOUND_ARTEFACT_DISC = 29; // "pcv351.ogg"
+constexpr int ID_SOUND_RESOURCE_HERE = 22; // "pcv344.ogg"
 
 uint32_t messageIdCounter = 0;
 uint32_t proxDisplayCounter = 0;
@@ -279,11 +287,76 @@ void removeTimedOutBeacons()
 	}
 }
 
+void displayProximityMessage(PROXIMITY_DISPLAY *psProxDisp)
+{
+	ASSERT_OR_RETURN(, psProxDisp && psProxDisp->psMessage, "Invalid proximity display");
+	MESSAGE *msg = psProxDisp->psMessage;
+	if (psProxDisp->type == PROX_DISP_DATA)
+	{
+		const VIEWDATA *view = msg->pViewData;
+		if (!view)
+		{
+			return;
+		}
+		if (view->type != VIEW_BEACON)
+		{
+			for (const std::string &line : view->textMsg)
+			{
+				addConsoleMessage(line, 0, -1, false, 0);
+			}
+		}
+		const auto *prox = dynamic_cast<const VIEW_PROXIMITY *>(view->pData.get());
+		if (prox && prox->audioID != -1)
+		{
+			audio_EnqueueTrackAt(prox->audioID, int(prox->x), int(prox->y), int(prox->z));
+		}
+	}
+	else if (psProxDisp->type == PROX_DISP_OBJECT)
+	{
+		const BASE_OBJECT *psObj = msg->psObj;
+		if (!psObj)
+		{
+			debug(LOG_ERROR, "Invalid proxobj - null object");
+			ASSERT(false, "psProxDisp->psMessage->psObj");
+			return;
+		}
+		if (psObj->type != OBJ_FEATURE)
+		{
+			debug(LOG_ERROR, "Invalid proxobj - must be feature");
+			ASSERT(false, "psProxDisp->psMessage->psObj->type == OBJ_FEATURE");
+			return;
+		}
+		const auto *psFeature = static_cast<const FEATURE *>(psObj);
+		const FEATURE_TYPE kind = psFeature->psStats ? psFeature->psStats->subType : FEAT_COUNT;
+		const int sound = kind == FEAT_GEN_ARTE       ? ID_SOUND_ARTEFACT_DISC
+		                  : kind == FEAT_OIL_RESOURCE ? ID_SOUND_RESOURCE_HERE
+		                                              : -1;
+		if (sound != -1)
+		{
+			audio_EnqueueTrackAt(sound, psObj->pos.x, psObj->pos.y, psObj->pos.z);
+		}
+	}
+	msg->read = true;
+}
+
+bool initMessage()
+{
+	pProximityMsgIMD = modelGet("arrow.pie");
+	if (!pProximityMsgIMD)
+	{
+		debug(LOG_ERROR, "Unable to load Proximity Message PIE");
+		ASSERT(false, "false");
+		return false;
+	}
+	return true;
+}
+
 void messageReset()
 {
 	releaseAllMessages();
 	messageIdCounter = 0;
 	proxDisplayCounter = 0;
+	pProximityMsgIMD = nullptr;
 }
 
 void clearProximityDisplayLists()

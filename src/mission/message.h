@@ -8,6 +8,7 @@
 #include "src/objects/baseobject.h"
 
 struct VIEWDATA;
+struct iIMDBaseShape;
 
 enum MESSAGE_TYPE : uint32_t
 {
@@ -53,6 +54,9 @@ struct PROXIMITY_DISPLAY
 	uint32_t buttonID = 0;
 };
 
+// The model the world view draws proximity markers with; loaded by initMessage.
+extern iIMDBaseShape *pProximityMsgIMD;
+
 // Owned records, per player slot.
 extern std::list<MESSAGE *> apsMessages[MAX_PLAYERS];
 extern std::list<PROXIMITY_DISPLAY *> apsProxDisp[MAX_PLAYERS];
@@ -71,7 +75,11 @@ bool messageShutdown();
 void removeCampaignMissionMessages();
 // Removes, per player and call, one beacon placed 60 s of game time ago or earlier.
 void removeTimedOutBeacons();
-// Empties every list and restarts the counters; for a new level.
+// Opens a proximity marker: its text on the console and its sound; marks the message read.
+void displayProximityMessage(PROXIMITY_DISPLAY *psProxDisp);
+// Loads the proximity marker model; false when it is missing.
+bool initMessage();
+// Empties every list, restarts the counters and forgets the marker model; for a new level.
 void messageReset();
 // Forgets the displays without freeing them; for the load sequence, whose callers moved or freed them.
 void clearProximityDisplayLists();

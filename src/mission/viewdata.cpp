@@ -528,7 +528,9 @@ const char *loadProximityViewData(const char *fileName)
 		prox->y = unsignedMember(value, "y");
 		prox->z = unsignedMember(value, "z");
 		prox->proxType = unsignedMember(value, "type");
-		if (prox->proxType > 2)
+		const auto kind = value.find("type");
+		const bool negative = kind != value.end() && kind->is_number_integer() && !kind->is_number_unsigned();
+		if (negative || prox->proxType > 2)
 		{
 			debug(LOG_ERROR, "Invalid proximity message sub type - %s", key.c_str());
 			ASSERT(false, "Invalid proximity message sub type - %s", key.c_str());

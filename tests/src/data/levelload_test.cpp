@@ -62,6 +62,9 @@ protected:
 			writeFile(base / "files" / (std::string(list) + ".txt"), list);
 		}
 		writeFile(base / "broken.vrf", "directory \"files\"\nfile TST \"bad.txt\"\n");
+		// The level stages load the proximity marker model.
+		fs::create_directories(base / "misc");
+		fs::copy_file(VX_TEST_DATA_DIR "/base/misc/arrow.pie", base / "misc" / "arrow.pie");
 		levelmap::ScopedWriteDir dir(root.string());
 		levelmap::writeTileset("data/base");
 		for (const char *level : {"m1", "m1c", "m2", "sk"})
