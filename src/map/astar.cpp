@@ -438,8 +438,7 @@ template <bool DANGER> PathTileCoord fpathExploreToward(PathfindContext &ctx, Pa
 
 PathTileCoord fpathExploreToward(PathfindContext &ctx, PathTileCoord target)
 {
-	return ctx.map->dangerBits.empty() ? fpathExploreToward<false>(ctx, target)
-	                                   : fpathExploreToward<true>(ctx, target);
+	return ctx.map->dangerBits.empty() ? fpathExploreToward<false>(ctx, target) : fpathExploreToward<true>(ctx, target);
 }
 
 void fpathInitContext(PathfindContext &ctx, std::shared_ptr<const PathBlockingMap> blockingMap, PathTileCoord start,
@@ -477,11 +476,13 @@ void fpathInitContext(PathfindContext &ctx, std::shared_ptr<const PathBlockingMa
 	ASSERT(!ctx.nodes.empty(), "fpathNewNode failed to add node.");
 }
 
-// Whether a unit can go straight from a to b. Samples at most half a tile apart along the longer axis change
-// tile by at most one step per axis; a diagonal change also needs both tiles beside the corner, which covers
-// whichever of them the segment really passes through.
+// Whether a unit can go straight from a to b: through no tile that blocks the search, nor one a moving unit bumps
+// into though the search may enter it (its own closed gate, the site of the ignore area).
+// Samples at most half a tile apart along the longer axis change tile by at most one step per axis; a diagonal
+// change also needs both tiles beside the corner, which covers whichever of them the segment really passes through.
 bool straightPassable(const PathfindContext &ctx, Vector2i a, Vector2i b)
 {
+	const auto clear = [&ctx](int32_t x, int32_t y) { return !ctx.map->blocksStraightening(x, y); };
 	const int32_t steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)) / (TILE_UNITS / 2) + 1;
 	int32_t px = map_coord(a.x), py = map_coord(a.y);
 	for (int32_t i = 1; i <= steps; ++i)
@@ -492,7 +493,7 @@ bool straightPassable(const PathfindContext &ctx, Vector2i a, Vector2i b)
 		{
 			continue;
 		}
-		if (!ctx.passable(tx, ty) || (tx != px && ty != py && (!ctx.passable(tx, py) || !ctx.passable(px, ty))))
+		if (!clear(tx, ty) || (tx != px && ty != py && (!clear(tx, py) || !clear(px, ty))))
 		{
 			return false;
 		}
@@ -584,7 +585,29 @@ bool fpathIsTileBlockingFor(int32_t x, int32_t y, PROPULSION_TYPE propulsion, in
 	return (b & mask) != 0;
 }
 
-std::shared_ptr<PathBlockingMap> fpathBuildBlockingMap(const PathBlockKey &key)
+namespace
+{
+// The movement code's own test (fpathIsTileBlocking) for every tile.
+std::shared_ptr<const std::vector<uint64_t>> buildMoverBits(PROPULSION_TYPE propulsion)
+{
+	auto bits = std::make_shared<std::vector<uint64_t>>((size_t(mapWidth) * size_t(mapHeight) + 63) / 64, 0);
+	for (int32_t y = 0; y < mapHeight; ++y)
+	{
+		for (int32_t x = 0; x < mapWidth; ++x)
+		{
+			if (fpathIsTileBlockingFor(x, y, propulsion, 0, FMT_BLOCK))
+			{
+				const size_t i = size_t(x) + size_t(y) * size_t(mapWidth);
+				(*bits)[i >> 6] |= uint64_t(1) << (i & 63);
+			}
+		}
+	}
+	return bits;
+}
+} // namespace
+
+std::shared_ptr<PathBlockingMap> fpathBuildBlockingMap(const PathBlockKey &key,
+                                                       std::shared_ptr<const std::vector<uint64_t>> moverBits)
 {
 	auto map = std::make_shared<PathBlockingMap>();
 	map->key = key;
@@ -628,6 +651,8 @@ std::shared_ptr<PathBlockingMap> fpathBuildBlockingMap(const PathBlockKey &key)
 			}
 		}
 	}
+	map->moverBits =
+	    moverBits && moverBits->size() == map->blockBits.size() ? std::move(moverBits) : buildMoverBits(key.propulsion);
 	return map;
 }
 
@@ -649,7 +674,16 @@ void fpathSetBlockingMap(PATHREQUEST &request)
 			return;
 		}
 	}
-	auto map = fpathBuildBlockingMap(key);
+	std::shared_ptr<const std::vector<uint64_t>> moverBits;
+	for (const auto &other : blockingMapCache)
+	{
+		if (fpathPropulsionClass(other->key.propulsion) == fpathPropulsionClass(key.propulsion))
+		{
+			moverBits = other->moverBits;
+			break;
+		}
+	}
+	auto map = fpathBuildBlockingMap(key, std::move(moverBits));
 	blockingMapCache.push_back(map);
 	syncLogLine(__func__, "blockingMap(%d,%d,%d,%d) = %08X %08X", int(gameTime), int(key.propulsion), key.owner,
 	            int(key.moveType), map->blockSum, map->dangerSum);

@@ -211,4 +211,50 @@ TEST_F(SiteWork, AlliedUnitsPassAGateAndEnemiesAreKeptOut)
 		EXPECT_EQ(gate->state, GATE_CLOSED);
 	}
 }
+
+// A unit crossing a wall through its own closed gate at a slant, and trucks straight below and to the side of a
+// factory site sent to help build it: each gets there in time instead of crawling along the gate or circling the
+// site, which happens when a straight stretch of the route cuts into them.
+TEST_F(SiteWork, UnitsReachTheirOwnClosedGateAndASiteAtOnce)
+{
+	scrollMinY = 2;
+	scrollMaxY = 30;
+	for (int32_t y = 3; y < 29; ++y)
+	{
+		place(y == 16 ? GATE : WALL, 16, y);
+	}
+	DROID *d = unitAt(5, 11, 0, false);
+	orderDroidLoc(d, DORDER_MOVE, world_coord(27) + 64, world_coord(21) + 64, ModeImmediate);
+	int t = 0;
+	for (; t < 400 && d->sMove.Status != MOVEINACTIVE; ++t)
+	{
+		tickAll();
+	}
+	EXPECT_LT(t, 175); // crawling along the gate took over 200
+	EXPECT_EQ(map_coord(d->pos.x), 27);
+	EXPECT_EQ(map_coord(d->pos.y), 21);
+
+	struct Site
+	{
+		const char *name;
+		Vector2i site, truck;
+	};
+	for (const Site &c : {Site{"straight below", {9, 8}, {9, 14}}, Site{"at a slant", {9, 22}, {13, 27}}})
+	{
+		SCOPED_TRACE(c.name);
+		STRUCTURE *site = buildStructureNewId(&asStructureStats[FACTORY], world_coord(c.site.x) + 64,
+		                                      world_coord(c.site.y) + 64, 0, true);
+		ASSERT_NE(site, nullptr);
+		ASSERT_EQ(site->status, SS_BEING_BUILT);
+		site->currentBuildPts = 10; // begun: an untouched site is taken away
+		DROID *truck = truckAt(c.truck.x, c.truck.y);
+		orderDroidObj(truck, DORDER_HELPBUILD, site, ModeImmediate);
+		for (t = 0; t < 300 && site->status != SS_BUILT; ++t)
+		{
+			tickAll();
+		}
+		EXPECT_EQ(site->status, SS_BUILT);
+		killDroid(truck);
+	}
+}
 } // namespace

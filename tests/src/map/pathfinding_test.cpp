@@ -172,6 +172,71 @@ TEST_F(PathTest, NoCornerCutting)
 	EXPECT_TRUE(pathCrosses(move.asPath, 5, 3));
 }
 
+// A unit bumps into every structure, also its own closed gate and a building site it is sent to, though the
+// search may route through them. Straight stretches of a route (between points more than a tile apart) never
+// enter such a tile: the unit comes up to the gate and the site along the traced route.
+TEST_F(PathTest, StraightStretchesCrossNoTileAUnitBumpsInto)
+{
+	std::vector<std::string> rows(16, std::string(24, '.'));
+	for (int32_t y = 1; y < 15; ++y)
+	{
+		rows[size_t(y)][10] = y == 7 ? 'g' : '#';
+	}
+	ASSERT_TRUE(load(fromText(rows)));
+	auxSetAll(10, 7, AUXBITS_BLOCK); // player 0's closed gate: only others' moves are barred
+	for (int32_t p = 1; p < MAX_PLAYERS; ++p)
+	{
+		auxMaps[p][10 + 7 * 24] |= AUXBITS_MOVE;
+	}
+	const StructureBounds site{{15, 4}, {3, 3}};
+	for (int32_t x = 15; x < 18; ++x)
+	{
+		for (int32_t y = 4; y < 7; ++y)
+		{
+			auxSetAll(x, y, AUXBITS_MOVE | AUXBITS_BLOCK);
+		}
+	}
+	struct Case
+	{
+		const char *name;
+		Vector2i from, to;
+		StructureBounds footprint;
+	};
+	const Case cases[] = {
+	    {"through the own gate", centre(2, 5), centre(21, 9), {{0, 0}, {-1, -1}}},
+	    {"back through it", centre(21, 9), centre(2, 5), {{0, 0}, {-1, -1}}},
+	    {"to a site straight above", centre(16, 13), centre(16, 5), site},
+	    {"to a site at a slant", centre(12, 13), centre(16, 5), site},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		auto context = fpathNewExecuteContext();
+		MOVE_CONTROL move;
+		ASSERT_EQ(search(*context, c.from, c.to, move, PROPULSION_TYPE_WHEELED, c.footprint), ASR_OK);
+		ASSERT_GE(move.asPath.size(), 2u);
+		EXPECT_EQ(move.asPath.back(), c.to);
+		for (size_t i = 1; i < move.asPath.size(); ++i)
+		{
+			const Vector2i a = move.asPath[i - 1], b = move.asPath[i];
+			if (std::abs(map_coord(a.x) - map_coord(b.x)) <= 1 && std::abs(map_coord(a.y) - map_coord(b.y)) <= 1)
+			{
+				continue; // a step of the traced route itself
+			}
+			for (int32_t k = 0; k <= 64; ++k)
+			{
+				const int32_t tx = map_coord(a.x + (b.x - a.x) * k / 64), ty = map_coord(a.y + (b.y - a.y) * k / 64);
+				if (tx == map_coord(a.x) && ty == map_coord(a.y))
+				{
+					continue; // leaving the gate it stands in
+				}
+				EXPECT_FALSE(fpathIsTileBlocking(tx, ty, PROPULSION_TYPE_WHEELED))
+				    << "stretch " << i << " crosses tile " << tx << ", " << ty;
+			}
+		}
+	}
+}
+
 TEST_F(PathTest, BlockingRulesByPropulsionAndMoveType)
 {
 	auto data = fromText(wallMap);
@@ -380,7 +445,7 @@ TEST_F(PathTest, RoutesStayExactlyTheSame)
 	{
 		bool sites;
 		uint64_t sum;
-	} cases[] = {{false, 15413328813747349683ull}, {true, 6491312942703799353ull}};
+	} cases[] = {{false, 15413328813747349683ull}, {true, 16446373208571219535ull}};
 	std::vector<std::string> rows(48, std::string(48, '.'));
 	uint32_t seed = 777;
 	auto next = [&seed](uint32_t limit)
