@@ -191,6 +191,7 @@ MESSAGE *findMessage(const BASE_OBJECT *psObj, MESSAGE_TYPE type, unsigned playe
 
 void releaseAllProximityDisplays()
 {
+	bool removed = false;
 	for (unsigned player = 0; player < unsigned(MAX_PLAYERS); ++player)
 	{
 		std::vector<MESSAGE *> shown;
@@ -202,9 +203,14 @@ void releaseAllProximityDisplays()
 		{
 			removeMessage(msg, player);
 		}
+		removed = removed || !shown.empty();
 		dropDisplays(player);
 	}
 	proxDisplayCounter = 0;
+	if (removed)
+	{
+		VX_NOT_BUILT_YET("jsDebugNotifyMessagesChanged");
+	}
 }
 
 void releaseAllMessages()
@@ -222,6 +228,7 @@ void releaseAllMessages()
 		}
 		list.clear();
 	}
+	VX_NOT_BUILT_YET("jsDebugNotifyMessagesChanged");
 }
 
 bool messageShutdown()
@@ -251,6 +258,7 @@ void removeCampaignMissionMessages()
 
 void removeTimedOutBeacons()
 {
+	bool removed = false;
 	for (unsigned player = 0; player < unsigned(MAX_PLAYERS); ++player)
 	{
 		for (PROXIMITY_DISPLAY *display : apsProxDisp[player])
@@ -281,9 +289,14 @@ void removeTimedOutBeacons()
 			{
 				debug(LOG_MESSAGE, "blip timeout for %d, from %d", int(player), int(beacon->sender));
 				removeMessage(msg, player);
+				removed = true;
 				break;
 			}
 		}
+	}
+	if (removed)
+	{
+		VX_NOT_BUILT_YET("jsDebugNotifyMessagesChanged");
 	}
 }
 

@@ -4,6 +4,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/jsonfile.h"
+#include "lib/framework/notbuilt.h"
 #include "lib/framework/resource.h"
 #include "lib/framework/strres.h"
 #include "lib/ivis_opengl/imd.h"
@@ -639,6 +640,10 @@ void viewDataShutDown(const char *fileName)
 			for (MESSAGE *msg : showing)
 			{
 				removeMessage(msg, player);
+			}
+			if (!showing.empty())
+			{
+				VX_NOT_BUILT_YET("jsDebugNotifyMessagesChanged");
 			}
 		}
 		it = apsViewData.erase(it);

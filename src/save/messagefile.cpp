@@ -2,6 +2,7 @@
 #include "src/save/messagefile.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
 #include "src/map/mapqueries.h"
 #include "src/mission/message.h"
 #include "src/mission/viewdata.h"
@@ -239,5 +240,6 @@ bool loadSaveMessage(const char *saveName, LEVEL_TYPE levelType)
 			removeMessage(psMessage, unsigned(player));
 		}
 	}
+	VX_NOT_BUILT_YET("jsDebugNotifyMessagesChanged");
 	return true;
 }

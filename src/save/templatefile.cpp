@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 
 using nlohmann::json;
@@ -52,6 +53,42 @@ const json &playerGroup(const json &document, unsigned player)
 	return document.is_object() && document.contains(key) && document.at(key).is_object() ? document.at(key) : empty;
 }
 
+// Writes an availability document with one member per player, each filled by fill.
+bool writePlayerGroups(const char *fileName, const std::function<void(unsigned player, json &group)> &fill)
+{
+	json document = json::object();
+	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+	{
+		json group = json::object();
+		fill(player, group);
+		document[playerKey(player)] = std::move(group);
+	}
+	return saveJSONToFile(document, fileName);
+}
+
+// Hands every entry of every player's member of an availability document to apply, stopping with false at the
+// first entry it refuses; a missing or unreadable file changes nothing.
+bool readPlayerGroups(const char *fileName,
+                      const std::function<bool(unsigned player, const std::string &id, const json &value)> &apply)
+{
+	const auto document = parseJsonFile(fileName);
+	if (!document)
+	{
+		return true;
+	}
+	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+	{
+		for (const auto &member : playerGroup(*document, player).items())
+		{
+			if (!apply(player, member.key(), member.value()))
+			{
+				return false;
+			}
+		}
+	}
+	return true;
+}
+
 DROID_TEMPLATE readStoredTemplate(const json &element)
 {
 	DROID_TEMPLATE design;
@@ -68,6 +105,74 @@ DROID_TEMPLATE readStoredTemplate(const json &element)
 	design.stored = flag("stored");
 	design.prefab = flag("prefab");
 	return design;
+}
+
+void fillComponentStates(unsigned player, json &group)
+{
+	for (COMPONENT_TYPE kind : componentKinds)
+	{
+		const uint8_t *states = componentAvailability[player][kind];
+		for (size_t i = 0; i < componentCount(kind) && i < componentAvailabilityCount[kind]; ++i)
+		{
+			const COMPONENT_STATS *psStats = componentStats(kind, i);
+			if (states != nullptr && psStats != nullptr && states[i] != UNAVAILABLE)
+			{
+				group[psStats->id] = int(states[i]);
+			}
+		}
+	}
+}
+
+void fillStructureStates(unsigned player, json &group)
+{
+	for (size_t i = 0; i < asStructureStats.size() && i < structureAvailabilityCount; ++i)
+	{
+		if (structureAvailability[player] != nullptr && structureAvailability[player][i] != UNAVAILABLE)
+		{
+			group[asStructureStats[i].id] = unsigned(structureAvailability[player][i]);
+		}
+	}
+}
+
+bool applyComponentState(unsigned player, const std::string &id, const json &value)
+{
+	const int64_t state = json_variant(value).toInt();
+	const COMPONENT_STATS *psStats = lookupStatsById(id);
+	if (!debugAssert(psStats != nullptr, "Bad component %s", id.c_str()))
+	{
+		return false;
+	}
+	const int kind = int(psStats->compType);
+	if (!debugAssert(kind >= 0 && kind < COMP_NUMCOMPONENTS, "Bad type %d", kind) ||
+	    !debugAssert(validState(state), "Bad state %d for %s", int(state), id.c_str()))
+	{
+		return false;
+	}
+	uint8_t *states = componentAvailability[player][kind];
+	if (states != nullptr && psStats->index < componentAvailabilityCount[kind])
+	{
+		states[psStats->index] = uint8_t(state);
+	}
+	return true;
+}
+
+bool applyStructureState(unsigned player, const std::string &id, const json &value)
+{
+	const int64_t state = json_variant(value).toInt();
+	if (!debugAssert(validState(state), "Bad state %d for %s", int(state), id.c_str()))
+	{
+		return false;
+	}
+	const int32_t index = structStatsIndexByName(id.c_str());
+	if (!debugAssert(index >= 0, "Did not find structure %s", id.c_str()))
+	{
+		return false;
+	}
+	if (structureAvailability[player] != nullptr && size_t(index) < structureAvailabilityCount)
+	{
+		structureAvailability[player][index] = uint8_t(state);
+	}
+	return true;
 }
 
 bool playerHasObjects(unsigned player)
@@ -162,107 +267,20 @@ bool loadSaveTemplate(const char *fileName)
 
 bool writeCompListFile(const char *fileName)
 {
-	json document = json::object();
-	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
-	{
-		json group = json::object();
-		for (COMPONENT_TYPE kind : componentKinds)
-		{
-			for (size_t i = 0; i < componentCount(kind) && i < componentAvailabilityCount[kind]; ++i)
-			{
-				const uint8_t *states = componentAvailability[player][kind];
-				const COMPONENT_STATS *psStats = componentStats(kind, i);
-				if (states != nullptr && psStats != nullptr && states[i] != UNAVAILABLE)
-				{
-					group[psStats->id] = int(states[i]);
-				}
-			}
-		}
-		document[playerKey(player)] = std::move(group);
-	}
-	return saveJSONToFile(document, fileName);
+	return writePlayerGroups(fileName, fillComponentStates);
 }
 
 bool writeStructTypeListFile(const char *fileName)
 {
-	json document = json::object();
-	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
-	{
-		json group = json::object();
-		for (size_t i = 0; i < asStructureStats.size() && i < structureAvailabilityCount; ++i)
-		{
-			if (structureAvailability[player] != nullptr && structureAvailability[player][i] != UNAVAILABLE)
-			{
-				group[asStructureStats[i].id] = unsigned(structureAvailability[player][i]);
-			}
-		}
-		document[playerKey(player)] = std::move(group);
-	}
-	return saveJSONToFile(document, fileName);
+	return writePlayerGroups(fileName, fillStructureStates);
 }
 
 bool loadSaveCompList(const char *fileName)
 {
-	const auto document = parseJsonFile(fileName);
-	if (!document)
-	{
-		return true;
-	}
-	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
-	{
-		for (const auto &member : playerGroup(*document, player).items())
-		{
-			const int64_t state = json_variant(member.value()).toInt();
-			const COMPONENT_STATS *psStats = lookupStatsById(member.key());
-			if (!debugAssert(psStats != nullptr, "Bad component %s", member.key().c_str()))
-			{
-				return false;
-			}
-			const int kind = int(psStats->compType);
-			if (!debugAssert(kind >= 0 && kind < COMP_NUMCOMPONENTS, "Bad type %d", kind))
-			{
-				return false;
-			}
-			if (!debugAssert(validState(state), "Bad state %d for %s", int(state), member.key().c_str()))
-			{
-				return false;
-			}
-			uint8_t *states = componentAvailability[player][kind];
-			if (states != nullptr && psStats->index < componentAvailabilityCount[kind])
-			{
-				states[psStats->index] = uint8_t(state);
-			}
-		}
-	}
-	return true;
+	return readPlayerGroups(fileName, applyComponentState);
 }
 
 bool loadSaveStructTypeList(const char *fileName)
 {
-	const auto document = parseJsonFile(fileName);
-	if (!document)
-	{
-		return true;
-	}
-	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
-	{
-		for (const auto &member : playerGroup(*document, player).items())
-		{
-			const int64_t state = json_variant(member.value()).toInt();
-			if (!debugAssert(validState(state), "Bad state %d for %s", int(state), member.key().c_str()))
-			{
-				return false;
-			}
-			const int32_t index = structStatsIndexByName(member.key().c_str());
-			if (!debugAssert(index >= 0, "Did not find structure %s", member.key().c_str()))
-			{
-				return false;
-			}
-			if (structureAvailability[player] != nullptr && size_t(index) < structureAvailabilityCount)
-			{
-				structureAvailability[player][index] = uint8_t(state);
-			}
-		}
-	}
-	return true;
+	return readPlayerGroups(fileName, applyStructureState);
 }
