@@ -6,16 +6,22 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "src/display/playercolour.h"
+#include "src/hci/interfaceflags.h"
+#include "src/hci/radarzoom.h"
 #include "src/hci/templatevalidation.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
 #include "src/mission/missionlists.h"
+#include "src/mission/missiontimer.h"
+#include "src/mission/offworld.h"
+#include "src/mission/transporter.h"
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/objmem.h"
 #include "src/scene/camera.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
+#include "src/titleui/campaigninfo.h"
 #include "src/titleui/frontend.h"
 
 #include <nlohmann/json.hpp>
@@ -107,15 +113,37 @@ bool fillSaveGameData(SAVE_GAME &record)
 		record.sPlayerIndices[i] = i;
 	}
 	// The extra power values of players 0 and 1 carry the radar and design flags.
-	record.power[0].extractedPower = 1;
+	record.power[0].extractedPower = radarPermitted ? 1 : 0;
 	record.power[1].extractedPower = allowDesign ? 1 : 0;
 	record.viewDataP = SaveGameCoords{CameraView.p.x, CameraView.p.y, CameraView.p.z};
 	record.viewDataR = SaveGameCoords{CameraView.r.x, CameraView.r.y, CameraView.r.z};
 	record.missionTime = uint32_t(mission.startTime);
-	record.saveKey = missionIsOffworld() ? 256 : 0;
+	record.saveKey = (getCampaignNumber() & 0xff) | (missionIsOffworld() ? 256 : 0);
 	record.missionOffTime = mission.time;
 	record.missionETA = mission.ETA;
+	record.missionHomeLZ_X = mission.homeLZ_X;
+	record.missionHomeLZ_Y = mission.homeLZ_Y;
+	record.missionPlayerX = mission.playerX;
+	record.missionPlayerY = mission.playerY;
+	for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS; ++i)
+	{
+		record.data[i].iTranspEntryTileX = mission.iTranspEntryTileX[i];
+		record.data[i].iTranspEntryTileY = mission.iTranspEntryTileY[i];
+		record.data[i].iTranspExitTileX = mission.iTranspExitTileX[i];
+		record.data[i].iTranspExitTileY = mission.iTranspExitTileY[i];
+	}
 	record.offWorldKeepLists = offWorldKeepLists ? 1 : 0;
+	record.RubbleTile = getRubbleTile();
+	record.WaterTile = getWaterTile();
+	for (uint32_t i = 0; i < SAVE_LANDING_ZONES; ++i)
+	{
+		const LANDING_ZONE *zone = getLandingZone(int(i));
+		record.landingZones[i] = SaveGameLandingZone{zone->x1, zone->y1, zone->x2, zone->y2};
+	}
+	record.radarZoom = getRadarZoom();
+	record.bDroidsToSafetyFlag = getDroidsToSafetyFlag() ? 1 : 0;
+	record.reinforceTime = getReinforceStartTime();
+	record.bPlayCountDown = getPlayCountDown() ? 1 : 0;
 	record.objId = objIdCounterForSave();
 	record.bPlayerHasWon = hasPlayerWon() ? 1 : 0;
 	record.bPlayerHasLost = hasPlayerLost() ? 1 : 0;

@@ -9,11 +9,16 @@
 #include "src/data/levelload.h"
 #include "src/data/modding.h"
 #include "src/display/playercolour.h"
+#include "src/hci/interfaceflags.h"
+#include "src/hci/radarzoom.h"
 #include "src/hci/templatevalidation.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
 #include "src/map/maplibraryio.h"
 #include "src/mission/missionlists.h"
+#include "src/mission/missiontimer.h"
+#include "src/mission/offworld.h"
+#include "src/mission/transporter.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
 #include "src/objects/droidlife.h"
@@ -150,11 +155,46 @@ void applyGameSettings(const SAVE_GAME &r)
 	game.alliance = r.multiAlliance;
 }
 
-// Won and lost are applied only where the saved value is a flag (0 or 1).
-void applySavedOutcome(const SAVE_GAME &r)
+// The mission, campaign and default-component values of the record, each only from the version that holds it; both
+// passes of a load apply them. Countdown, won and lost only where the saved value is a flag (0 or 1).
+void applyMissionValues(const SAVE_GAME &r, uint32_t version)
 {
-	if (saveGameVersion >= 24)
+	if (version >= 14)
 	{
+		mission.time = r.missionOffTime;
+		mission.ETA = r.missionETA;
+		mission.homeLZ_X = r.missionHomeLZ_X;
+		mission.homeLZ_Y = r.missionHomeLZ_Y;
+		mission.playerX = r.missionPlayerX;
+		mission.playerY = r.missionPlayerY;
+		for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS; ++i)
+		{
+			mission.iTranspEntryTileX[i] = r.data[i].iTranspEntryTileX;
+			mission.iTranspEntryTileY[i] = r.data[i].iTranspEntryTileY;
+			mission.iTranspExitTileX[i] = r.data[i].iTranspExitTileX;
+			mission.iTranspExitTileY[i] = r.data[i].iTranspExitTileY;
+			aDefaultSensor[i] = int32_t(r.data[i].aDefaultSensor);
+			aDefaultECM[i] = int32_t(r.data[i].aDefaultECM);
+			aDefaultRepair[i] = int32_t(r.data[i].aDefaultRepair);
+		}
+	}
+	if (version >= 15)
+	{
+		offWorldKeepLists = r.offWorldKeepLists != 0;
+		setRubbleTile(r.RubbleTile);
+		setWaterTile(r.WaterTile);
+	}
+	if (version >= 20)
+	{
+		setDroidsToSafetyFlag(r.bDroidsToSafetyFlag != 0);
+	}
+	if (version >= 24)
+	{
+		setReinforceStartTime(r.reinforceTime);
+		if (r.bPlayCountDown <= 1)
+		{
+			setPlayCountDown(r.bPlayCountDown != 0);
+		}
 		if (r.bPlayerHasWon <= 1)
 		{
 			setPlayerHasWon(r.bPlayerHasWon != 0);
@@ -164,7 +204,7 @@ void applySavedOutcome(const SAVE_GAME &r)
 			setPlayerHasLost(r.bPlayerHasLost != 0);
 		}
 	}
-	if (saveGameVersion >= 31)
+	if (version >= 31)
 	{
 		mission.cheatTime = uint32_t(r.missionCheatTime);
 	}
@@ -204,21 +244,7 @@ bool applySaveGameData(const std::string &fileName)
 		CameraView.p.y = 1500;
 		CameraView.r.y = -45;
 	}
-	if (version >= 14)
-	{
-		mission.time = r.missionOffTime;
-		mission.ETA = r.missionETA;
-		for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS; ++i)
-		{
-			aDefaultSensor[i] = int32_t(r.data[i].aDefaultSensor);
-			aDefaultECM[i] = int32_t(r.data[i].aDefaultECM);
-			aDefaultRepair[i] = int32_t(r.data[i].aDefaultRepair);
-		}
-	}
-	if (version >= 15)
-	{
-		offWorldKeepLists = r.offWorldKeepLists != 0;
-	}
+	applyMissionValues(r, version);
 	if (version >= 17)
 	{
 		objIdCountersFromSave(r.objId);
@@ -235,7 +261,6 @@ bool applySaveGameData(const std::string &fileName)
 			setPlayerColour(i, r.colours[i]);
 		}
 	}
-	applySavedOutcome(r);
 	if (version >= 29)
 	{
 		mission.scrollMinX = r.missionScrollMinX;
@@ -294,6 +319,7 @@ bool applySaveGameData(const std::string &fileName)
 			}
 		}
 	}
+	radarPermitted = savedPlayerPowerExtra[0] != 0;
 	allowDesign = savedPlayerPowerExtra[1] != 0;
 	return true;
 }
@@ -382,20 +408,15 @@ void reapplySaveGameData()
 	{
 		return;
 	}
-	mission.time = r.missionOffTime;
-	mission.ETA = r.missionETA;
+	applyMissionValues(r, version);
 	for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS; ++i)
 	{
-		aDefaultSensor[i] = int32_t(r.data[i].aDefaultSensor);
-		aDefaultECM[i] = int32_t(r.data[i].aDefaultECM);
-		aDefaultRepair[i] = int32_t(r.data[i].aDefaultRepair);
 		if (aDefaultRepair[i] > 0 && size_t(aDefaultRepair[i]) < asRepairStats.size() &&
 		    asRepairStats[size_t(aDefaultRepair[i])].location == LOC_DEFAULT)
 		{
 			enableSelfRepair(uint8_t(i));
 		}
 	}
-	offWorldKeepLists = version >= 15 ? r.offWorldKeepLists != 0 : offWorldKeepLists;
 	const bool teamBits = bMultiPlayer && (game.alliance == ALLIANCES_TEAMS || game.alliance == ALLIANCES_UNSHARED);
 	for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS && version >= 19; ++i)
 	{
@@ -409,7 +430,10 @@ void reapplySaveGameData()
 		}
 		setPlayerColour(i, r.colours[i]);
 	}
-	applySavedOutcome(r);
+	if (version >= 19)
+	{
+		SetRadarZoom(uint8_t(r.radarZoom));
+	}
 	if (version < 33)
 	{
 		return;

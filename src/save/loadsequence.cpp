@@ -17,6 +17,7 @@
 #include "src/mission/message.h"
 #include "src/mission/mission.h"
 #include "src/mission/missionlists.h"
+#include "src/mission/offworld.h"
 #include "src/mission/scores.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
@@ -24,6 +25,7 @@
 #include "src/objects/objmem.h"
 #include "src/save/droidfile.h"
 #include "src/save/featurefile.h"
+#include "src/save/gamedata.h"
 #include "src/save/gamefile.h"
 #include "src/save/guidetopicsfile.h"
 #include "src/save/legacyobjects.h"
@@ -216,6 +218,15 @@ void alignDroidsToTerrain()
 				moveAlignDroidToTerrain(psDroid);
 			}
 		}
+	}
+}
+
+void setSavedLandingZones()
+{
+	for (uint8_t i = 0; i < SAVE_LANDING_ZONES; ++i)
+	{
+		const SaveGameLandingZone &zone = savedGameData.landingZones[i];
+		setPlayerNoGoArea(zone.x1, zone.y1, zone.x2, zone.y2, i);
 	}
 }
 
@@ -555,9 +566,16 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 	{
 		return false;
 	}
-	if (saveGameVersion >= 13 && saveType)
+	if (saveGameVersion >= 13)
 	{
-		VX_NOT_BUILT_YET("loadGame: effects and landing zones of a save");
+		if (saveType)
+		{
+			VX_NOT_BUILT_YET("loadGame: effects of a save");
+		}
+		if (saveGameVersion >= 16)
+		{
+			setSavedLandingZones();
+		}
 	}
 	setMapScroll();
 

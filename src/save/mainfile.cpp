@@ -2,17 +2,21 @@
 #include "src/save/mainfile.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "src/data/modding.h"
 #include "src/display/playercolour.h"
+#include "src/hci/interfaceflags.h"
+#include "src/hci/radarzoom.h"
 #include "src/hci/templatevalidation.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
 #include "src/map/danger.h"
 #include "src/map/mapgrid.h"
 #include "src/mission/missionlists.h"
+#include "src/mission/missiontimer.h"
+#include "src/mission/offworld.h"
+#include "src/mission/transporter.h"
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
@@ -26,6 +30,7 @@
 #include "src/stats/power.h"
 #include "src/stats/research.h"
 #include "src/stats/templaterules.h"
+#include "src/titleui/campaigninfo.h"
 #include "src/titleui/frontend.h"
 
 #include <nlohmann/json.hpp>
@@ -63,8 +68,8 @@ json playerEntry(uint32_t i)
 	}
 	return json{{"index", i},
 	            {"power", getPower(i)},
-	            {"iTranspEntryTile", pair(0, 0)},
-	            {"iTranspExitTile", pair(0, 0)},
+	            {"iTranspEntryTile", pair(mission.iTranspEntryTileX[i], mission.iTranspEntryTileY[i])},
+	            {"iTranspExitTile", pair(mission.iTranspExitTileX[i], mission.iTranspExitTileY[i])},
 	            {"aDefaultSensor", aDefaultSensor[i]},
 	            {"aDefaultECM", aDefaultECM[i]},
 	            {"aDefaultRepair", aDefaultRepair[i]},
@@ -186,11 +191,10 @@ void writeMainFile(const char *path, GAME_TYPE saveType)
 	ASSERT(isSaveGameType(saveType), "invalid save type");
 	json doc = json::object();
 	saveGameOnMission = missionIsOffworld();
-	VX_NOT_BUILT_YET("writeMainFile: campaign, transporter, landing-zone, radar and terrain-tile values");
 	doc["version"] = 410;
 	doc["versionFile"] = 2;
-	doc["saveKey"] = saveGameOnMission ? 256u : 0u;
-	doc["campaignName"] = "";
+	doc["saveKey"] = (getCampaignNumber() & 0xffu) | (saveGameOnMission ? 256u : 0u);
+	doc["campaignName"] = getCampaignName();
 	doc["gameTime"] = gameTime;
 	doc["missionTime"] = mission.startTime;
 	doc["scrollMin"] = pair(scrollMinX, scrollMinY);
@@ -204,23 +208,23 @@ void writeMainFile(const char *path, GAME_TYPE saveType)
 		return;
 	}
 	doc["levelName"] = aLevelName;
-	doc["radarPermitted"] = true;
+	doc["radarPermitted"] = radarPermitted;
 	doc["allowDesign"] = allowDesign;
 	doc["missionOffTime"] = mission.time;
 	doc["missionETA"] = mission.ETA;
 	doc["missionCheatTime"] = mission.cheatTime;
-	doc["missionHomeLZ"] = pair(0, 0);
-	doc["missionPlayerPos"] = pair(0, 0);
-	doc["missionScrollMin"] = pair(0, 0);
-	doc["missionScrollMax"] = pair(0, 0);
+	doc["missionHomeLZ"] = pair(mission.homeLZ_X, mission.homeLZ_Y);
+	doc["missionPlayerPos"] = pair(mission.playerX, mission.playerY);
+	doc["missionScrollMin"] = pair(mission.scrollMinX, mission.scrollMinY);
+	doc["missionScrollMax"] = pair(mission.scrollMaxX, mission.scrollMaxY);
 	doc["offWorldKeepLists"] = offWorldKeepLists;
-	doc["rubbleTile"] = 0;
-	doc["waterTile"] = 0;
+	doc["rubbleTile"] = getRubbleTile();
+	doc["waterTile"] = getWaterTile();
 	doc["objId"] = objIdCounterForSave();
-	doc["radarZoom"] = 0;
-	doc["droidsToSafetyFlag"] = false;
-	doc["reinforceTime"] = 0;
-	doc["playCountDown"] = false;
+	doc["radarZoom"] = getRadarZoom();
+	doc["droidsToSafetyFlag"] = getDroidsToSafetyFlag();
+	doc["reinforceTime"] = getReinforceStartTime();
+	doc["playCountDown"] = getPlayCountDown();
 	json players = json::array();
 	for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS && i < NetPlay.players.size(); ++i)
 	{
@@ -232,7 +236,8 @@ void writeMainFile(const char *path, GAME_TYPE saveType)
 	json zones = json::array();
 	for (uint32_t i = 0; i < SAVE_LANDING_ZONES; ++i)
 	{
-		zones.push_back(json{{"start", pair(0, 0)}, {"end", pair(0, 0)}});
+		const LANDING_ZONE *zone = getLandingZone(int(i));
+		zones.push_back(json{{"start", pair(zone->x1, zone->y1)}, {"end", pair(zone->x2, zone->y2)}});
 	}
 	doc["landing_zones"] = zones;
 	doc["playerHasWon"] = hasPlayerWon();
@@ -293,6 +298,18 @@ void loadMainFile(const char *path)
 		return;
 	}
 	readIf(*doc, "gameType", game.type);
+	const auto campaign = doc->find("campaignName");
+	if (campaign != doc->end() && campaign->is_string())
+	{
+		if (campaign->get_ref<const std::string &>().empty())
+		{
+			clearCampaignName();
+		}
+		else
+		{
+			setCampaignName(campaign->get<std::string>());
+		}
+	}
 	const auto scavengers = doc->find("scavengers");
 	if (scavengers != doc->end() && scavengers->is_number_unsigned())
 	{

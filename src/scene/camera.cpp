@@ -82,3 +82,29 @@ void centreViewOnTile(int32_t tileX, int32_t tileY)
 		setVexCamActive(false);
 	}
 }
+
+namespace
+{
+uint32_t waterTile = 17;
+uint32_t rubbleTile = 67;
+} // namespace
+
+void setWaterTile(uint32_t tileNum)
+{
+	waterTile = tileNum;
+}
+
+uint32_t getWaterTile()
+{
+	return waterTile;
+}
+
+void setRubbleTile(uint32_t tileNum)
+{
+	rubbleTile = tileNum;
+}
+
+uint32_t getRubbleTile()
+{
+	return rubbleTile;
+}

@@ -26,3 +26,9 @@ int32_t cameraFollowHeight(int32_t tileX, int32_t tileY);
 int32_t cameraTargetHeight(int32_t tileX, int32_t tileY);
 // Moves the camera over a tile, lifted above the ground when too low, and ends tracking.
 void centreViewOnTile(int32_t tileX, int32_t tileY);
+
+// The terrain texture numbers drawn for water and for rubble tiles; a save keeps them.
+void setWaterTile(uint32_t tileNum);
+uint32_t getWaterTile();
+void setRubbleTile(uint32_t tileNum);
+uint32_t getRubbleTile();

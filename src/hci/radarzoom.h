@@ -1,0 +1,9 @@
+// The radar's zoom: how many screen pixels a map tile takes on the radar.
+#pragma once
+
+#include <cstdint>
+
+// The current zoom; the "radarZoom" setting until something sets it.
+uint8_t getRadarZoom();
+// Clamped to 8 to 64.
+void SetRadarZoom(uint8_t zoom);
