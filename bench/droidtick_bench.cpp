@@ -118,7 +118,8 @@ void revealAll()
 {
 	for (int32_t i = 0; i < MAP_SIZE * MAP_SIZE; ++i)
 	{
-		std::fill(std::begin(psMapTiles[size_t(i)].watchers), std::end(psMapTiles[size_t(i)].watchers), 1);
+		// More watchers than units, so that no unit's vision update takes a tile's count to zero.
+		std::fill(std::begin(psMapTiles[size_t(i)].watchers), std::end(psMapTiles[size_t(i)].watchers), 10000);
 	}
 	for (auto &list : apsDroidLists)
 	{

@@ -109,7 +109,7 @@ uint32_t iSqrt(uint32_t n)
 	return r;
 }
 
-uint32_t i64Sqrt(uint64_t n)
+uint32_t i64SqrtWide(uint64_t n)
 {
 	uint64_t r = uint64_t(std::sqrt(double(n)));
 	if (r > 0xFFFFFFFFu)
@@ -128,11 +128,6 @@ uint32_t i64Sqrt(uint64_t n)
 	const bool ok = r * r <= n && (r == 0xFFFFFFFFu || n < (r + 1) * (r + 1));
 	ASSERT(ok, "Too badly broken sqrt function, i64Sqrt(%llu) = %llu.", (unsigned long long)n, (unsigned long long)r);
 	return uint32_t(r);
-}
-
-int32_t iHypotenuse(int32_t x, int32_t y)
-{
-	return int32_t(i64Sqrt(uint64_t(int64_t(x) * x + int64_t(y) * y)));
 }
 
 int32_t iHypotenuse3D(int32_t x, int32_t y, int32_t z)

@@ -2,6 +2,7 @@
 // Angles are 16-bit (65536 = one turn); sines and cosines are scaled by 65536.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 bool trigInitialise();
@@ -15,8 +16,17 @@ int32_t iCosineFraction(int32_t numerator, int32_t denominator, int32_t r);
 uint16_t iArcTan2(int32_t y, int32_t x);
 
 uint32_t iSqrt(uint32_t n);
-uint32_t i64Sqrt(uint64_t n);
-int32_t iHypotenuse(int32_t x, int32_t y);
+uint32_t i64SqrtWide(uint64_t n);
+// Below 2^52 the double holds n exactly and its correctly rounded root never reaches the next integer, so the
+// truncated root is exact; wider values take the checked path.
+inline uint32_t i64Sqrt(uint64_t n)
+{
+	return n < (uint64_t(1) << 52) ? uint32_t(std::sqrt(double(n))) : i64SqrtWide(n);
+}
+inline int32_t iHypotenuse(int32_t x, int32_t y)
+{
+	return int32_t(i64Sqrt(uint64_t(int64_t(x) * x + int64_t(y) * y)));
+}
 int32_t iHypotenuse3D(int32_t x, int32_t y, int32_t z);
 
 // The quarter-wave sine table and the arctangent table, exposed for their self-test.

@@ -407,26 +407,35 @@ bool formatLine(LineOut &out, const char *format, Args &args)
 	return true;
 }
 
-void appendLine(const char *function, const char *text)
+void appendLine(const char *function, const char *text, size_t textLength)
 {
 	SyncLog &log = ring[current];
 	const char *name = function ? function : "";
 	const size_t nameLength = std::strlen(name);
-	const size_t textLength = std::strlen(text);
-	// Name and text, each with its zero byte, in one run: long runs take the fast path of the CRC.
-	char both[2 * (SYNC_LINE_MAX + 1)];
-	if (nameLength <= SYNC_LINE_MAX)
-	{
-		std::memcpy(both, name, nameLength + 1);
-		std::memcpy(both + nameLength + 1, text, textLength + 1);
-		log.crc = vx::crc_update(log.crc, both, nameLength + textLength + 2);
-	}
-	else
+	if (nameLength > SYNC_LINE_MAX)
 	{
 		log.crc = vx::crc_update(log.crc, name, nameLength + 1);
 		log.crc = vx::crc_update(log.crc, text, textLength + 1);
+		log.lines.append("[").append(name, nameLength).append("] ").append(text, textLength).append("\n");
+		return;
 	}
-	log.lines.append("[").append(name, nameLength).append("] ").append(text, textLength).append("\n");
+	// Name and text, each with its zero byte, in one run: long runs take the fast path of the CRC.
+	char both[2 * (SYNC_LINE_MAX + 1)];
+	std::memcpy(both, name, nameLength + 1);
+	std::memcpy(both + nameLength + 1, text, textLength + 1);
+	log.crc = vx::crc_update(log.crc, both, nameLength + textLength + 2);
+	// "[function] text\n" put together first and appended in one piece (the text has at most SYNC_LINE_MAX).
+	char line[2 * SYNC_LINE_MAX + 4];
+	char *out = line;
+	*out++ = '[';
+	std::memcpy(out, name, nameLength);
+	out += nameLength;
+	*out++ = ']';
+	*out++ = ' ';
+	std::memcpy(out, text, textLength);
+	out += textLength;
+	*out++ = '\n';
+	log.lines.append(line, size_t(out - line));
 }
 } // namespace
 
@@ -449,16 +458,21 @@ void syncLogLine(const char *function, const char *format, ...)
 		vsnprintf(text, SYNC_LINE_MAX + 1, format, args);
 	}
 	va_end(args);
-	appendLine(function, text);
+	appendLine(function, text, std::strlen(text));
 }
 
 void syncLogText(const char *function, const char *text)
 {
-	char kept[SYNC_LINE_MAX + 1];
 	const size_t length = strnlen(text, SYNC_LINE_MAX);
+	if (text[length] == '\0')
+	{
+		appendLine(function, text, length);
+		return;
+	}
+	char kept[SYNC_LINE_MAX + 1];
 	std::memcpy(kept, text, length);
 	kept[length] = '\0';
-	appendLine(function, kept);
+	appendLine(function, kept, length);
 }
 
 void syncLogIntList(const char *function, const char *format, const int *values, size_t count)
@@ -478,7 +492,7 @@ void syncLogIntList(const char *function, const char *format, const int *values,
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 	snprintf(text, sizeof(text), format, list.c_str());
 #pragma GCC diagnostic pop
-	appendLine(function, text);
+	appendLine(function, text, std::strlen(text));
 }
 
 uint32_t syncLogGetCrc()
@@ -501,6 +515,7 @@ uint16_t nextDebugSyncAt(uint32_t gameTime)
 	current = (current + 1) % ring.size();
 	std::string reused = std::move(ring[current].lines);
 	reused.clear();
+	reused.reserve(finished.lines.size()); // the next tick's lines take about as much: grow once, not by doubling
 	ring[current] = SyncLog{};
 	ring[current].lines = std::move(reused);
 	return checksum;

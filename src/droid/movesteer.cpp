@@ -149,21 +149,26 @@ SteeringResult CollisionAvoidanceBehavior::calculate(const SteeringContext &cont
 		const int64_t x0 = int64_t(psOther->pos.x) - context.position.x,
 		              y0 = int64_t(psOther->pos.y) - context.position.y;
 		const int64_t along = desiredX * x0 + desiredY * y0;
+		const uint64_t distSq = uint64_t(x0 * x0 + y0 * y0);
+		int64_t dist = -1; // taken once, when first needed: estimating the velocity moves no unit
 		if (along < 0 && (psOther->sMove.bumpTime == 0 || psOther->sMove.bumpTime > gameTime))
 		{
-			const int64_t distBound = int64_t(i64Sqrt(uint64_t(x0 * x0 + y0 * y0))) + 1;
-			if (along + desiredBound * (distBound / 2 + 3) < 0)
+			dist = i64Sqrt(distSq);
+			if (along + desiredBound * ((dist + 1) / 2 + 3) < 0)
 			{
 				continue;
 			}
 		}
 		const int32_t r = moveObjRadius(psOther);
 		const Vector2i v = estimateObstacleVelocity(psOther);
-		const int32_t vLen = iHypotenuse(v.x, v.y);
-		const int32_t gap =
-		    iHypotenuse(psOther->pos.x - context.position.x, psOther->pos.y - context.position.y) - (r + R) * 2 / 3;
+		if (dist < 0)
+		{
+			dist = i64Sqrt(distSq);
+		}
+		const int32_t gap = int32_t(dist) - (r + R) * 2 / 3;
 		const int32_t lookAhead =
-		    gap < 1 ? 0 : int32_t(int64_t(gap) * std::min(context.maxSpeed / 2, vLen) / context.maxSpeed);
+		    gap < 1 ? 0
+		            : int32_t(int64_t(gap) * std::min(context.maxSpeed / 2, iHypotenuse(v.x, v.y)) / context.maxSpeed);
 		Vector2i p{psOther->pos.x, psOther->pos.y};
 		if (lookAhead != 0)
 		{
@@ -181,7 +186,8 @@ SteeringResult CollisionAvoidanceBehavior::calculate(const SteeringContext &cont
 		{
 			continue; // behind us
 		}
-		const int64_t d = std::max<int64_t>(i64Sqrt(uint64_t(ox * ox + oy * oy)), 1);
+		const bool moved = ox != x0 || oy != y0;
+		const int64_t d = std::max<int64_t>(moved ? i64Sqrt(uint64_t(ox * ox + oy * oy)) : dist, 1);
 		const int64_t g = std::max<int64_t>(d - r - R, 1);
 		aySum += oy * 65536 / (d * g);
 		axSum += ox * 65536 / (d * g);

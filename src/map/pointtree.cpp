@@ -1,5 +1,5 @@
-// Z-order point index: keys interleave the biased coordinates, x in the odd bits and y in the even bits, so that
-// a rectangle splits into at most four key intervals that are searched with binary searches.
+// Z-order point index: keys interleave the biased coordinates, x in the odd bits and y in the even bits. A rectangle's
+// points lie between the keys of its corners; the scan jumps over the stretches of keys that leave the rectangle.
 #include "map/pointtree.h"
 
 #include <algorithm>
@@ -30,20 +30,38 @@ uint64_t keyOf(uint32_t x, uint32_t y)
 	return (spread(x) << 1) | spread(y);
 }
 
-// hi with every bit below the highest bit in which lo and hi differ cleared; hi itself when equal.
-uint32_t splitPoint(uint32_t lo, uint32_t hi)
+// The smallest key above k inside the rectangle whose corner keys are zmin and zmax (zmin <= k <= zmax, k outside);
+// UINT64_MAX when there is none. Walks the bits from the top, narrowing the rectangle to the half k lies in.
+uint64_t nextKeyInside(uint64_t k, uint64_t zmin, uint64_t zmax)
 {
-	const uint32_t diff = lo ^ hi;
-	if (diff == 0)
+	uint64_t best = UINT64_MAX;
+	const uint64_t differ = zmin ^ zmax;
+	for (int bit = differ ? 63 - __builtin_clzll(differ) : -1; bit >= 0; --bit)
 	{
-		return hi;
+		const uint64_t b = 1ull << bit;
+		const uint64_t below = (bit & 1 ? X_BITS : Y_BITS) & (b - 1); // the lower bits of the same coordinate
+		const bool v = k & b, lo = zmin & b, hi = zmax & b;
+		if (lo == hi)
+		{
+			if (v != lo)
+			{
+				return v ? best : zmin; // k left the rectangle: past it, or before its remaining part
+			}
+			continue;
+		}
+		// The rectangle straddles this bit: lo = 0, hi = 1.
+		const uint64_t upperMin = (zmin & ~below) | b; // the upper half's smallest key
+		if (v)
+		{
+			zmin = upperMin;
+		}
+		else
+		{
+			best = upperMin;
+			zmax = (zmax & ~b) | below; // the lower half's largest key
+		}
 	}
-	uint32_t top = 0x80000000u;
-	while (!(diff & top))
-	{
-		top >>= 1;
-	}
-	return hi & ~(top - 1);
+	return best;
 }
 
 // Follows the skip counts from i to the first point not excluded, pointing every entry passed straight there.
@@ -108,81 +126,57 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 	{
 		return lastQueryResults;
 	}
-	// At most four key intervals, one per quadrant of the split; sorted and joined where they touch.
-	const uint32_t xs = splitPoint(x0, x1), ys = splitPoint(y0, y1);
-	std::pair<uint64_t, uint64_t> intervals[4];
-	size_t count = 0;
-	for (int px = 0; px < 2; ++px)
-	{
-		const uint32_t lx = px ? xs : x0, hx = px ? x1 : xs - 1;
-		if ((px == 0 && xs == x0) || lx > hx)
-		{
-			continue;
-		}
-		for (int py = 0; py < 2; ++py)
-		{
-			const uint32_t ly = py ? ys : y0, hy = py ? y1 : ys - 1;
-			if ((py == 0 && ys == y0) || ly > hy)
-			{
-				continue;
-			}
-			intervals[count++] = {keyOf(lx, ly), keyOf(hx, hy)};
-		}
-	}
-	for (size_t n = 1; n < count; ++n) // a few entries: insertion sort
-	{
-		for (size_t m = n; m > 0 && intervals[m] < intervals[m - 1]; --m)
-		{
-			std::swap(intervals[m], intervals[m - 1]);
-		}
-	}
-	size_t joined = 0;
-	for (size_t n = 0; n < count; ++n)
-	{
-		if (joined > 0 && intervals[joined - 1].second + 1 >= intervals[n].first)
-		{
-			intervals[joined - 1].second = std::max(intervals[joined - 1].second, intervals[n].second);
-		}
-		else
-		{
-			intervals[joined++] = intervals[n];
-		}
-	}
-	const uint64_t kx0 = keyOf(x0, 0) & X_BITS, kx1 = keyOf(x1, 0) & X_BITS;
-	const uint64_t ky0 = keyOf(0, y0) & Y_BITS, ky1 = keyOf(0, y1) & Y_BITS;
+	// Every key inside the rectangle lies between the keys of its corners; a key between them but outside the
+	// rectangle jumps to the next key inside it.
+	const uint64_t zmin = keyOf(x0, y0), zmax = keyOf(x1, y1);
+	const uint64_t kx0 = zmin & X_BITS, kx1 = zmax & X_BITS;
+	const uint64_t ky0 = zmin & Y_BITS, ky1 = zmax & Y_BITS;
 	const auto keyBelow = [](const auto &p, uint64_t k) { return p.first < k; };
 	const auto keyAbove = [](uint64_t k, const auto &p) { return k < p.first; };
-	auto from = points.begin();
-	for (size_t n = 0; n < joined; ++n)
+	const auto first = std::lower_bound(points.begin(), points.end(), zmin, keyBelow);
+	const size_t stop = size_t(std::upper_bound(first, points.end(), zmax, keyAbove) - points.begin());
+	size_t i = size_t(first - points.begin());
+	int misses = 0;
+	while (true)
 	{
-		const auto [start, end] = intervals[n];
-		auto first = std::lower_bound(from, points.end(), start, keyBelow);
-		auto last = std::upper_bound(first, points.end(), end, keyAbove);
-		from = last;
-		size_t i = size_t(first - points.begin());
-		const size_t stop = size_t(last - points.begin());
-		while (true)
+		if (filter)
 		{
+			i = skip(*filter, i);
+		}
+		if (i >= stop)
+		{
+			break;
+		}
+		const uint64_t k = points[i].first;
+		const uint64_t kx = k & X_BITS, ky = k & Y_BITS;
+		if (kx >= kx0 && kx <= kx1 && ky >= ky0 && ky <= ky1)
+		{
+			lastQueryResults.push_back(points[i].second);
 			if (filter)
 			{
-				i = skip(*filter, i);
-			}
-			if (i >= stop)
-			{
-				break;
-			}
-			const uint64_t k = points[i].first;
-			const uint64_t kx = k & X_BITS, ky = k & Y_BITS;
-			if (kx >= kx0 && kx <= kx1 && ky >= ky0 && ky <= ky1)
-			{
-				lastQueryResults.push_back(points[i].second);
-				if (filter)
-				{
-					lastFilteredQueryIndices.push_back(uint32_t(i));
-				}
+				lastFilteredQueryIndices.push_back(uint32_t(i));
 			}
 			++i;
+			misses = 0;
+			continue;
 		}
+		if (++misses < 8) // short stretches outside are cheaper to step over
+		{
+			++i;
+			continue;
+		}
+		misses = 0;
+		// Gallop to the next key inside, past a long stretch outside.
+		const uint64_t next = nextKeyInside(k, zmin, zmax);
+		size_t lo = i + 1, step = 1;
+		while (lo + step < stop && points[lo + step - 1].first < next)
+		{
+			lo += step;
+			step *= 2;
+		}
+		const size_t hi = std::min(lo + step, stop);
+		i = size_t(std::lower_bound(points.begin() + ptrdiff_t(lo), points.begin() + ptrdiff_t(hi), next, keyBelow) -
+		           points.begin());
 	}
 	return lastQueryResults;
 }

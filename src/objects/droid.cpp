@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "lib/netplay/syncdebug.h"
@@ -238,8 +238,7 @@ void droidRepairStopped(DROID *psDroid)
 	ASSERT_OR_RETURN(, psDroid != nullptr, "Null droid");
 	if (psDroid->underRepair == 0)
 	{
-		debug(LOG_WARNING, "underRepair count already 0 for droid: [%d] %s", (int)psDroid->id,
-		      objDescription(psDroid));
+		debug(LOG_WARNING, "underRepair count already 0 for droid: [%d] %s", (int)psDroid->id, objDescription(psDroid));
 		return;
 	}
 	psDroid->underRepair--;
@@ -278,49 +277,56 @@ void checkDroid(const DROID *droid, const char *location, const char *function, 
 
 namespace
 {
-// Builds one sync line without printf: the per-unit line is written several times per unit and tick.
+// Builds one sync line without printf: the per-unit line is written several times per unit and tick. Each piece is
+// written whole while the line is not yet past its limit; finish() cuts it to the limit.
 class SyncLineWriter
 {
 public:
-	void text(const char *s)
+	template <size_t N> void text(const char (&s)[N])
 	{
-		while (*s && used < sizeof(buffer) - 1)
+		static_assert(N - 1 <= SLACK);
+		if (used <= SYNC_LINE_MAX)
 		{
-			buffer[used++] = *s++;
+			std::memcpy(buffer + used, s, N - 1);
+			used += N - 1;
 		}
 	}
 	void ch(char c)
 	{
-		if (used < sizeof(buffer) - 1)
+		if (used <= SYNC_LINE_MAX)
 		{
 			buffer[used++] = c;
 		}
 	}
 	void num(int64_t value)
 	{
-		char digits[24];
-		const auto result = std::to_chars(std::begin(digits), std::end(digits), value);
-		*result.ptr = '\0';
-		text(digits);
+		if (used <= SYNC_LINE_MAX)
+		{
+			used = size_t(std::to_chars(buffer + used, std::end(buffer), value).ptr - buffer);
+		}
 	}
 	void hex(uint32_t value)
 	{
-		char digits[12];
-		const auto result = std::to_chars(std::begin(digits), std::end(digits), value, 16);
-		*result.ptr = '\0';
-		for (char *p = digits; *p; ++p)
+		if (used <= SYNC_LINE_MAX)
 		{
-			ch(*p >= 'a' ? char(*p - 'a' + 'A') : *p);
+			char *const start = buffer + used;
+			char *const end = std::to_chars(start, std::end(buffer), value, 16).ptr;
+			for (char *p = start; p < end; ++p)
+			{
+				*p = *p >= 'a' ? char(*p - 'a' + 'A') : *p;
+			}
+			used = size_t(end - buffer);
 		}
 	}
 	const char *finish()
 	{
-		buffer[used] = '\0';
+		buffer[std::min(used, SYNC_LINE_MAX)] = '\0';
 		return buffer;
 	}
 
 private:
-	char buffer[SYNC_LINE_MAX + 1];
+	static constexpr size_t SLACK = 24; // the longest piece: a 64-bit number or a field name
+	char buffer[SYNC_LINE_MAX + 1 + SLACK];
 	size_t used = 0;
 };
 } // namespace

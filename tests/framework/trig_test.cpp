@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
+#include <vector>
 
 namespace
 {
@@ -70,6 +72,39 @@ TEST_F(Trig, SquareRoots)
 	EXPECT_EQ(i64Sqrt(0), 0u);
 	EXPECT_EQ(i64Sqrt(UINT64_MAX), 4294967295u);
 	EXPECT_EQ(i64Sqrt(uint64_t(4294967295u) * 4294967295u - 1), 4294967294u);
+	// Around the edge of the double's exact range and across magnitudes, against a plain search.
+	const auto reference = [](uint64_t n)
+	{
+		uint64_t lo = 0, hi = 0xFFFFFFFFu;
+		while (lo < hi)
+		{
+			const uint64_t mid = (lo + hi + 1) / 2;
+			(mid * mid <= n) ? lo = mid : hi = mid - 1;
+		}
+		return uint32_t(lo);
+	};
+	std::vector<uint64_t> values;
+	for (uint64_t k :
+	     {uint64_t(1) << 26, (uint64_t(1) << 26) - 1, uint64_t(94906265), uint64_t(94906266), uint64_t(65535)})
+	{
+		for (uint64_t n : {k * k - 1, k * k, k * k + 1, k * k + 2 * k})
+		{
+			values.push_back(n);
+		}
+	}
+	for (uint64_t n : {(uint64_t(1) << 52) - 1, uint64_t(1) << 52, (uint64_t(1) << 53) + 1})
+	{
+		values.push_back(n);
+	}
+	std::mt19937_64 rng(7);
+	for (int i = 0; i < 20000; ++i)
+	{
+		values.push_back(rng() >> (i % 64));
+	}
+	for (uint64_t n : values)
+	{
+		ASSERT_EQ(i64Sqrt(n), reference(n)) << n;
+	}
 	EXPECT_EQ(iSqrt(UINT32_MAX), 65535u);
 	EXPECT_EQ(iSqrt(24), 4u);
 	EXPECT_EQ(iHypotenuse(3, 4), 5);
