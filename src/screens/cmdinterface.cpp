@@ -12,7 +12,7 @@ namespace
 CmdInterfaceMode configuredMode = CmdInterfaceMode::Disabled;
 std::string configuredPath;
 bool running = false;
-}
+} // namespace
 
 void cmdInterfaceConfigure(CmdInterfaceMode mode, const std::string &socketPath)
 {

@@ -2,6 +2,7 @@
 #include "src/screens/guidetopicfile.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
 #include "lib/framework/jsonfile.h"
 
 #include <unordered_map>
@@ -359,4 +360,58 @@ std::shared_ptr<VxGuideTopic> loadVXGuideTopicByTopicId(const std::string &topic
 		debug(LOG_ERROR, "JSON document from %s is invalid: %s", readPath.c_str(), e.what());
 		return nullptr;
 	}
+}
+
+bool loadWildcardTopicIds(const std::string &categoryId, bool recursive,
+                          const std::unordered_set<std::string> &excludedTopicIds,
+                          const std::function<void(const std::shared_ptr<VxGuideTopic> &)> &onTopic)
+{
+	if (categoryId.size() <= 2 || categoryId.compare(categoryId.size() - 2, 2, "::") != 0)
+	{
+		ASSERT(false, "Unexpected wildcard guide topic id: %s", (categoryId + (recursive ? "**" : "*")).c_str());
+		return false;
+	}
+	std::string folder = convertGuideTopicIdToExpectedJSONFilePath(categoryId, false).value_or(std::string());
+	if (folder.empty() || folder.back() != '/')
+	{
+		folder += '/';
+	}
+	const std::string extension = ".json";
+	VX_PHYSFS_enumerateFilesEx(
+	    folder.c_str(),
+	    [&](const char *name)
+	    {
+		    const std::string path = folder + name;
+		    const size_t slash = path.rfind('/');
+		    if (path.size() < extension.size() ||
+		        path.compare(path.size() - extension.size(), extension.size(), extension) != 0 ||
+		        path.compare(slash + 1, std::string::npos, "_index.json") == 0)
+		    {
+			    return true;
+		    }
+		    const std::string id = guideTopicFilePathToTopicId(path);
+		    if (excludedTopicIds.count(id) != 0)
+		    {
+			    return true;
+		    }
+		    const auto object = vxLoadJsonObjectFromFile(path);
+		    if (!object)
+		    {
+			    return true;
+		    }
+		    std::shared_ptr<VxGuideTopic> topic;
+		    try
+		    {
+			    topic = std::make_shared<VxGuideTopic>(readGuideTopic(*object, id, folderOf(path)));
+		    }
+		    catch (const std::exception &e)
+		    {
+			    debug(LOG_ERROR, "JSON document from %s is invalid: %s", path.c_str(), e.what());
+			    return true;
+		    }
+		    onTopic(topic);
+		    return true;
+	    },
+	    recursive);
+	return true;
 }

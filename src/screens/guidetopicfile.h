@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,13 @@ std::string guideTopicFilePathToTopicId(const std::string &path);
 // The topic of that id, read from its file or its folder's "_index.json"; null when there is none or it is
 // not a valid topic.
 std::shared_ptr<VxGuideTopic> loadVXGuideTopicByTopicId(const std::string &topicId);
+
+// Hands every topic file of a wildcard's category folder ("units::"; with recursive, its sub-folders too) that
+// loads to onTopic, leaving out "_index.json" files and excluded ids; false, with nothing listed, when categoryId
+// is not a category.
+bool loadWildcardTopicIds(const std::string &categoryId, bool recursive,
+                          const std::unordered_set<std::string> &excludedTopicIds,
+                          const std::function<void(const std::shared_ptr<VxGuideTopic> &)> &onTopic);
 
 // Readers of the topic records; they throw the JSON library's type_error 302 or other_error 600.
 void from_json(const nlohmann::json &json, VxStatVisual::OnlyIfKnown &value);

@@ -1,9 +1,13 @@
 // The game guide's interface for the rest of the program: adding topics, shutting down, and its saved state.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+struct VxWrappedGuideTopic;
 
 enum ShowTopicFlags : int
 {
@@ -13,8 +17,12 @@ enum ShowTopicFlags : int
 };
 
 // Adds a topic (or, for an id ending in "*", the topics of its category except the excluded ones) to the guide;
-// whether a topic was added.
+// whether a plain topic was newly added or a wildcard was handled.
 bool addGuideTopic(const std::string &topicId, int showFlags, const std::unordered_set<std::string> &excludedTopicIds);
+// Whether the flags select the registered topic for showing (newlyAdded: this call registered it); a selected
+// topic is shown unless topic pop-ups are disabled.
+bool handleShowTopicFlags(const std::shared_ptr<VxWrappedGuideTopic> &node, int showFlags, bool newlyAdded,
+                          const std::function<void(const std::string &)> &onTopicClosed);
 // Empties the guide for the next game and clears its pop-up setting.
 void shutdownGameGuide();
 

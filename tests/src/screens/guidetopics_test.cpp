@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <physfs.h>
 
+#include <algorithm>
 #include <fstream>
 
 using namespace datatest;
@@ -257,5 +258,63 @@ TEST_F(GuideTopicsTest, ABrokenOrMissingFileHasItsOutcome)
 			EXPECT_TRUE(log.contains(c.message)) << label;
 		}
 	}
+}
+TEST_F(GuideTopicsTest, ScriptsAddTopicsByIdOrByTheirCategorysFolder)
+{
+	topic("guidetopics/units/_index.json", "units");
+	topic("guidetopics/units/a.json", "units::a");
+	topic("guidetopics/units/x/b.json", "units::x::b");
+	writeFile(writeDir / "guidetopics/units/notes.txt", "not a topic");
+	topic("guidetopics/help.json", "help");
+	const auto registered = []
+	{
+		Strings ids = saveLoadedGuideTopics();
+		std::sort(ids.begin(), ids.end());
+		return ids;
+	};
+	LogCapture log;
+	EXPECT_TRUE(addGuideTopic("units::*", SHOWTOPIC_FIRSTADD, {}));
+	EXPECT_EQ(registered(), (Strings{"units", "units::a"}));
+	shutdownGameGuide();
+	EXPECT_TRUE(addGuideTopic("units::**", 0, {"units::a"}));
+	EXPECT_EQ(registered(), (Strings{"units", "units::x::b"}));
+	EXPECT_TRUE(addGuideTopic("units::**", 0, {}));
+	EXPECT_EQ(registered(), (Strings{"units", "units::a", "units::x::b"}));
+	EXPECT_TRUE(addGuideTopic("help::*", 0, {})) << "a category without topic files";
+
+	EXPECT_TRUE(addGuideTopic("help", SHOWTOPIC_FIRSTADD, {}));
+	EXPECT_FALSE(addGuideTopic("help", SHOWTOPIC_FIRSTADD, {}));
+	EXPECT_TRUE(log.contains(LOG_VX, "Guide topic with identifier \"help\" was already added"));
+	for (const char *wildcard : {"*", "units*"})
+	{
+		EXPECT_FALSE(addGuideTopic(wildcard, 0, {})) << wildcard;
+		EXPECT_TRUE(log.contains(std::string("Unexpected wildcard guide topic id: ") + wildcard)) << wildcard;
+		EXPECT_TRUE(log.contains(LOG_ERROR, std::string("Failed to open / load guide topic: ") + wildcard));
+	}
+}
+
+TEST_F(GuideTopicsTest, ShowFlagsSelectNewTopicsOrUnreadOnes)
+{
+	topic("guidetopics/help.json", "help");
+	ASSERT_TRUE(addGuideTopic("help", 0, {}));
+	const auto node = guideTopicsRegistry->topicsById.at("help");
+	const struct
+	{
+		int flags;
+		bool whenNew, whenRegistered;
+	} cases[] = {{SHOWTOPIC_NONE, true, true},
+	             {SHOWTOPIC_FIRSTADD, true, false},
+	             {SHOWTOPIC_NEVERVIEWED, true, true},
+	             {SHOWTOPIC_FIRSTADD | SHOWTOPIC_NEVERVIEWED, true, false}};
+	for (const bool disabled : {false, true})
+	{
+		setDisableGuideTopicPopups(disabled);
+		for (const auto &c : cases)
+		{
+			EXPECT_EQ(handleShowTopicFlags(node, c.flags, true, {}), c.whenNew) << c.flags;
+			EXPECT_EQ(handleShowTopicFlags(node, c.flags, false, {}), c.whenRegistered) << c.flags;
+		}
+	}
+	EXPECT_FALSE(handleShowTopicFlags(nullptr, SHOWTOPIC_NEVERVIEWED, true, {}));
 }
 } // namespace
