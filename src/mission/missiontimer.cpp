@@ -129,6 +129,19 @@ void intRemoveMissionTimer()
 	}
 }
 
+void intRemoveMissionTimers()
+{
+	if (mission.time > 0)
+	{
+		intRemoveMissionTimer();
+	}
+	if (mission.ETA >= 0)
+	{
+		intRemoveTransporterTimer();
+	}
+	intDeleteTransporterLaunchButton();
+}
+
 void intRebuildMissionTimers()
 {
 	if (mission.type == LDS_NONE)

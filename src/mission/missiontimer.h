@@ -8,6 +8,8 @@ void intAddMissionTimer();
 // The same, when a countdown runs or a challenge is on.
 void intAddMissionTimerIfNeeded();
 void intRemoveMissionTimer();
+// Takes down the countdown, the transporter timer and the launch button while another screen has the interface.
+void intRemoveMissionTimers();
 // Re-adds the countdown, the transporter launch button or the transporter timer that the running mission needs.
 void intRebuildMissionTimers();
 // The warnings still to be spoken, from the time left: those whose moment has passed are dropped.

@@ -10,6 +10,7 @@
 #include "lib/vxmap/map.h"
 #include "src/droid/move.h"
 #include "src/droid/projectile.h"
+#include "src/hci/reticule.h"
 #include "src/main/frontendstate.h"
 #include "src/map/gateway.h"
 #include "src/map/mapgrid.h"
@@ -17,8 +18,10 @@
 #include "src/mission/message.h"
 #include "src/mission/mission.h"
 #include "src/mission/missionlists.h"
+#include "src/mission/missiontimer.h"
 #include "src/mission/offworld.h"
 #include "src/mission/scores.h"
+#include "src/mission/transporter.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/gamerandom.h"
@@ -50,6 +53,8 @@
 
 namespace
 {
+constexpr uint32_t RESEARCH_BUTTON_ID = 5; // widget of the research reticule button
+
 struct LoadCall
 {
 	const GameLoadDetails &details;
@@ -227,6 +232,22 @@ void setSavedLandingZones()
 	{
 		const SaveGameLandingZone &zone = savedGameData.landingZones[i];
 		setPlayerNoGoArea(zone.x1, zone.y1, zone.x2, zone.y2, i);
+	}
+}
+
+// Units taken to safety wait in the mission record in the order they are to board again.
+void reverseSelectedMissionUnits()
+{
+	if (!debugAssert(selectedPlayer < MAX_PLAYERS, "selectedPlayer is out of bounds: %u", selectedPlayer))
+	{
+		return;
+	}
+	ObjectList<DROID> &list = mission.apsDroidLists[selectedPlayer];
+	const std::vector<DROID *> units(list.rbegin(), list.rend());
+	list.clear();
+	for (DROID *psDroid : units)
+	{
+		list.push_back(psDroid);
 	}
 }
 
@@ -616,7 +637,14 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 		{
 			objIdCountersFromSave(savedObjId);
 		}
+		if (getDroidsToSafetyFlag())
+		{
+			reverseSelectedMissionUnits();
+		}
 	}
+	stopReticuleButtonFlash(RESEARCH_BUTTON_ID);
+	VX_NOT_BUILT_YET("intUpdateResearchButtonFlash");
+	missionUpdateTimerColour();
 	resumeGameTime();
 	if (savedGameType == GTYPE_SAVE_MIDMISSION)
 	{
@@ -626,6 +654,8 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 		}
 		setPendingGameOverResult(0);
 	}
+	intRemoveMissionTimers();
+	intRebuildMissionTimers();
 	debug(LOG_NEVER, "Done loading");
 	return true;
 }

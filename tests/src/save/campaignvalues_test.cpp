@@ -8,11 +8,14 @@
 #include "src/mission/missiontimer.h"
 #include "src/mission/offworld.h"
 #include "src/mission/transporter.h"
+#include "src/objects/droid.h"
 #include "src/save/gameload.h"
 #include "src/save/savegame.h"
 #include "src/scene/camera.h"
+#include "src/stats/template.h"
 #include "src/titleui/campaigninfo.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace fs = std::filesystem;
@@ -161,5 +164,28 @@ TEST_F(CampaignValuesTest, AreSavedAndComeBackOnLoadAndASaveWrittenTwiceIsTheSam
 			EXPECT_EQ(read(fs::path("savegames/campaign/Second") / name), read(entry.path())) << name;
 		}
 	}
+}
+std::vector<uint32_t> missionUnitIds(unsigned player)
+{
+	std::vector<uint32_t> ids;
+	for (const DROID *d : mission.apsDroidLists[player])
+	{
+		ids.push_back(d->id);
+	}
+	return ids;
+}
+
+TEST_F(CampaignValuesTest, UnitsTakenToSafetyComeBackInReverseOrder)
+{
+	for (int i = 0; i < 3; ++i)
+	{
+		ASSERT_NE(buildMissionDroid(findTemplateById("Truck"), 4 + i, 4, selectedPlayer), nullptr);
+	}
+	std::vector<uint32_t> ids = missionUnitIds(selectedPlayer);
+	setDroidsToSafetyFlag(true);
+	ASSERT_TRUE(saveGame("savegames/campaign/First.gam", GTYPE_SAVE_MIDMISSION));
+	ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/campaign/First.gam")));
+	std::reverse(ids.begin(), ids.end());
+	EXPECT_EQ(missionUnitIds(selectedPlayer), ids);
 }
 } // namespace
