@@ -24,6 +24,23 @@ const char *physfsError()
 	return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
 }
 
+// The entries of a folder, or null with the reason logged. Listing before the file system is set up would crash
+// inside PhysicsFS.
+char **listFolder(const char *folder)
+{
+	if (!PHYSFS_isInit())
+	{
+		debug(LOG_ERROR, "Cannot list \"%s\": the file system is not set up", folder);
+		return nullptr;
+	}
+	char **list = PHYSFS_enumerateFiles(folder);
+	if (list == nullptr)
+	{
+		debug(LOG_ERROR, "PHYSFS_enumerateFiles(\"%s\") failed: %s", folder, physfsError());
+	}
+	return list;
+}
+
 bool isDirectory(const char *name)
 {
 	PHYSFS_Stat st;
@@ -256,10 +273,9 @@ bool VX_PHYSFS_isRegularFile(const char *path)
 
 bool VX_PHYSFS_enumerateFiles(const char *folder, const std::function<bool(const char *)> &callback)
 {
-	char **list = PHYSFS_enumerateFiles(folder);
+	char **list = listFolder(folder);
 	if (list == nullptr)
 	{
-		debug(LOG_ERROR, "PHYSFS_enumerateFiles(\"%s\") failed: %s", folder, physfsError());
 		return false;
 	}
 	for (char **entry = list; *entry != nullptr; ++entry)
@@ -275,10 +291,9 @@ bool VX_PHYSFS_enumerateFiles(const char *folder, const std::function<bool(const
 
 bool VX_PHYSFS_enumerateFolders(const char *folder, const std::function<bool(const char *)> &callback)
 {
-	char **list = PHYSFS_enumerateFiles(folder);
+	char **list = listFolder(folder);
 	if (list == nullptr)
 	{
-		debug(LOG_ERROR, "PHYSFS_enumerateFiles(\"%s\") failed: %s", folder, physfsError());
 		return false;
 	}
 	std::string prefix = folder;
@@ -310,10 +325,9 @@ EnumerateOutcome VX_PHYSFS_enumerateFilesEx_Impl(const std::string &base, const 
                                                  const std::function<bool(const char *)> &callback, bool recurse)
 {
 	std::string folder = relative.empty() ? base : base + "/" + relative;
-	char **list = PHYSFS_enumerateFiles(folder.c_str());
+	char **list = listFolder(folder.c_str());
 	if (list == nullptr)
 	{
-		debug(LOG_ERROR, "PHYSFS_enumerateFiles(\"%s\") failed: %s", folder.c_str(), physfsError());
 		return EnumerateOutcome::Failed;
 	}
 	if (folder.empty() || folder.back() != '/')

@@ -25,6 +25,7 @@
 #include "src/data/searchpath.h"
 #include "src/droid/cmddroid.h"
 #include "src/droid/difficulty.h"
+#include "src/droid/projectile.h"
 #include "src/main/configuration.h"
 #include "src/main/frontendstate.h"
 #include "src/main/loop.h"
@@ -48,6 +49,7 @@
 #include "src/script/api/apiremoval.h"
 #include "src/script/scriptevents.h"
 #include "src/script/scriptmanager.h"
+#include "src/script/startpositions.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
 #include "src/stats/stats.h"
@@ -199,11 +201,12 @@ bool stageOneInitialise()
 	{
 		return false;
 	}
-	if (!visInitLevelStep() || !gridInitialise())
+	if (!visInitLevelStep() || !projInitialise() || !gridInitialise())
 	{
 		return false;
 	}
 	initMission();
+	scriptResetPositions();
 	messageReset();
 	resetGameTimeState();
 	return true;

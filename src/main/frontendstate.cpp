@@ -116,9 +116,9 @@ bool getHostLaunchStartNotReady()
 	return startNotReady;
 }
 
-bool setTitleLoopFirstFrame()
+bool setTitleLoopFirstFrame(bool first)
 {
-	titleFirstFrame = true;
+	titleFirstFrame = first;
 	return true;
 }
 

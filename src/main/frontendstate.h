@@ -20,7 +20,8 @@ bool headlessRequestedFlag();
 bool isHeadlessGameMode();
 void setHostLaunchStartNotReady(bool notReady);
 bool getHostLaunchStartNotReady();
-bool setTitleLoopFirstFrame();
+// Whether the next title frame is the first after the front end started.
+bool setTitleLoopFirstFrame(bool first = true);
 
 enum TITLECODE
 {

@@ -5,6 +5,7 @@
 #include "src/data/levels.h"
 #include "src/data/modding.h"
 #include "src/data/searchpath.h"
+#include "src/main/frontendstate.h"
 
 #include <physfs.h>
 
@@ -24,6 +25,7 @@ protected:
 	}
 	void TearDown() override
 	{
+		setTitleLoopFirstFrame(false); // no title frame follows the front end started here
 		iV_TextShutdown();
 		resShutDown();
 		levFreeAllDataSets();

@@ -9,6 +9,7 @@
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
+#include "lib/netplay/netstatus.h"
 #include "lib/netplay/syncdebug.h"
 #include "src/main/loop.h"
 #include "src/main/mainloop.h"
@@ -55,6 +56,7 @@ protected:
 		gameTimeSetClock(nullptr);
 		gameTimeSetRules(GameTimeRules());
 		NET_InitPlayers();
+		NETrecordPlayerConnectionEvent(CONNECTIONSTATUS_NORMAL, NET_ALL_PLAYERS); // a desync seen here ends here
 		bMultiPlayer = false;
 		bMultiMessages = false;
 		ObjectWorld::TearDown();

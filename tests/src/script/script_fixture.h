@@ -43,6 +43,7 @@ template <class World> class ScriptTestOn : public World
 protected:
 	std::filesystem::path root;
 	LogCapture log;
+	bool ownsPhysfs = false; // started here, so stopped here
 
 	void SetUp() override
 	{
@@ -50,6 +51,7 @@ protected:
 		if (!PHYSFS_isInit())
 		{
 			ASSERT_NE(PHYSFS_init(nullptr), 0);
+			ownsPhysfs = true;
 		}
 		std::string pattern = (std::filesystem::temp_directory_path() / "vxscriptXXXXXX").string();
 		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -72,6 +74,10 @@ protected:
 		PHYSFS_unmount(root.c_str());
 		PHYSFS_setWriteDir(nullptr);
 		std::filesystem::remove_all(root);
+		if (ownsPhysfs)
+		{
+			PHYSFS_deinit();
+		}
 		World::TearDown();
 	}
 

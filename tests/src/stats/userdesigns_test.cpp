@@ -1,6 +1,7 @@
 #include "ruleset_fixture.h"
 
 #include "src/objects/objexternal.h"
+#include "src/save/ruleset.h"
 #include "src/stats/research.h"
 #include "src/stats/userdesigns.h"
 #include "tests/src/data/datatest.h"
@@ -18,6 +19,9 @@ protected:
 	{
 		VfsTest::SetUp();
 		ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
+		// The path of the designs follows the tag of the last ruleset read; these tests' ruleset has none.
+		datatest::writeFile(writeDir / "ruleset.json", "{}");
+		ASSERT_TRUE(loadRulesetJson());
 		loadTestRuleset();
 		researchInitVars();
 		freeAllTemplates();

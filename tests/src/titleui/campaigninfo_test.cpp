@@ -1,0 +1,25 @@
+// The campaign number and the name read from the campaign list.
+#include <gtest/gtest.h>
+
+#include "src/hci/interfaceflags.h"
+#include "src/multiplay/multiplay.h"
+#include "src/titleui/campaigninfo.h"
+#include "tests/framework/log_capture.h"
+
+#include <physfs.h>
+
+// Without a file system there is no campaign list to name the campaign from: the number is still taken.
+TEST(CampaignInfo, ANumberWithoutAFileSystemIsTakenWithoutAName)
+{
+	ASSERT_FALSE(PHYSFS_isInit()) << "a test before left the file system set up";
+	bMultiPlayer = false;
+	bInTutorial = false;
+	clearCampaignName();
+	LogCapture log;
+	setCampaignNumber(2);
+	EXPECT_EQ(getCampaignNumber(), 2u);
+	EXPECT_EQ(getCampaignName(), "");
+	EXPECT_TRUE(log.contains("Cannot list \"campaigns\": the file system is not set up"));
+	setCampaignNumber(1);
+	clearCampaignName();
+}
