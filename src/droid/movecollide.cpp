@@ -162,6 +162,14 @@ void moveCalcDroidSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, const std::v
 			continue;
 		}
 		DROID *psOther = static_cast<DROID *>(psObj);
+		// The tests that skip a unit have no effects, so the cheap one goes first: most neighbours are not touched.
+		const int64_t dx = int64_t(psDroid->pos.x) + mx - psOther->pos.x;
+		const int64_t dy = int64_t(psDroid->pos.y) + my - psOther->pos.y;
+		const int64_t r = radius + moveObjRadius(psOther);
+		if (mx * dx + my * dy >= 0 || dx * dx + dy * dy >= r * r)
+		{
+			continue;
+		}
 		if (psOther->isFlightBasedTransporter())
 		{
 			continue;
@@ -181,13 +189,6 @@ void moveCalcDroidSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, const std::v
 			continue; // vehicles drive over people
 		}
 		if (frustrated && psOther->player == psDroid->player)
-		{
-			continue;
-		}
-		const int64_t dx = int64_t(psDroid->pos.x) + mx - psOther->pos.x;
-		const int64_t dy = int64_t(psDroid->pos.y) + my - psOther->pos.y;
-		const int64_t r = radius + moveObjRadius(psOther);
-		if (mx * dx + my * dy >= 0 || dx * dx + dy * dy >= r * r)
 		{
 			continue;
 		}

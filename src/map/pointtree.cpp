@@ -135,27 +135,60 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 	const auto keyAbove = [](uint64_t k, const auto &p) { return k < p.first; };
 	const auto first = std::lower_bound(points.begin(), points.end(), zmin, keyBelow);
 	const size_t stop = size_t(std::upper_bound(first, points.end(), zmax, keyAbove) - points.begin());
+	// The first index at or after from whose key is at least next: usually near, sometimes far.
+	const auto gallop = [&](size_t from, uint64_t next)
+	{
+		size_t lo = from, step = 1;
+		while (lo + step < stop && points[lo + step - 1].first < next)
+		{
+			lo += step;
+			step *= 2;
+		}
+		const size_t hi = std::min(lo + step, stop);
+		return size_t(std::lower_bound(points.begin() + ptrdiff_t(lo), points.begin() + ptrdiff_t(hi), next, keyBelow) -
+		              points.begin());
+	};
+	const auto inside = [&](uint64_t k)
+	{
+		const uint64_t kx = k & X_BITS, ky = k & Y_BITS;
+		return (kx >= kx0) & (kx <= kx1) & (ky >= ky0) & (ky <= ky1);
+	};
 	size_t i = size_t(first - points.begin());
+	if (!filter)
+	{
+		// Blocks of points tested without branches; a block wholly outside jumps to the next key inside.
+		constexpr size_t BLOCK = 8;
+		while (i < stop)
+		{
+			const size_t end = std::min(i + BLOCK, stop);
+			const size_t base = lastQueryResults.size();
+			lastQueryResults.resize(base + (end - i));
+			void **out = lastQueryResults.data() + base;
+			const std::pair<uint64_t, void *> *const block = points.data() + i; // not reloaded after each store
+			size_t n = 0;
+			for (size_t j = 0; j < end - i; ++j)
+			{
+				out[n] = block[j].second;
+				n += inside(block[j].first);
+			}
+			lastQueryResults.resize(base + n);
+			i = n == 0 && end < stop ? gallop(end, nextKeyInside(points[end - 1].first, zmin, zmax)) : end;
+		}
+		return lastQueryResults;
+	}
 	int misses = 0;
 	while (true)
 	{
-		if (filter)
-		{
-			i = skip(*filter, i);
-		}
+		i = skip(*filter, i);
 		if (i >= stop)
 		{
 			break;
 		}
 		const uint64_t k = points[i].first;
-		const uint64_t kx = k & X_BITS, ky = k & Y_BITS;
-		if (kx >= kx0 && kx <= kx1 && ky >= ky0 && ky <= ky1)
+		if (inside(k))
 		{
 			lastQueryResults.push_back(points[i].second);
-			if (filter)
-			{
-				lastFilteredQueryIndices.push_back(uint32_t(i));
-			}
+			lastFilteredQueryIndices.push_back(uint32_t(i));
 			++i;
 			misses = 0;
 			continue;
@@ -166,17 +199,7 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 			continue;
 		}
 		misses = 0;
-		// Gallop to the next key inside, past a long stretch outside.
-		const uint64_t next = nextKeyInside(k, zmin, zmax);
-		size_t lo = i + 1, step = 1;
-		while (lo + step < stop && points[lo + step - 1].first < next)
-		{
-			lo += step;
-			step *= 2;
-		}
-		const size_t hi = std::min(lo + step, stop);
-		i = size_t(std::lower_bound(points.begin() + ptrdiff_t(lo), points.begin() + ptrdiff_t(hi), next, keyBelow) -
-		           points.begin());
+		i = gallop(i + 1, nextKeyInside(k, zmin, zmax));
 	}
 	return lastQueryResults;
 }

@@ -318,6 +318,14 @@ public:
 			used = size_t(end - buffer);
 		}
 	}
+	void pair(int64_t a, int64_t b)
+	{
+		ch('(');
+		num(a);
+		ch(',');
+		num(b);
+		ch(')');
+	}
 	const char *finish()
 	{
 		buffer[std::min(used, SYNC_LINE_MAX)] = '\0';
@@ -344,14 +352,6 @@ void _syncDebugDroid(const char *function, const DROID *psDroid, char ch)
 	// bump(%d,%d,%d,%d,(%d,%d),%d)),exp%u", which peers' logs are compared against.
 	const MOVE_CONTROL &m = psDroid->sMove;
 	SyncLineWriter w;
-	const auto pair = [&w](int64_t a, int64_t b)
-	{
-		w.ch('(');
-		w.num(a);
-		w.ch(',');
-		w.num(b);
-		w.ch(')');
-	};
 	w.ch(ch);
 	w.text(" droid");
 	w.num(int(psDroid->id));
@@ -371,7 +371,7 @@ void _syncDebugDroid(const char *function, const DROID *psDroid, char ch)
 	w.num(psDroid->rot.roll);
 	w.text("),order");
 	w.num(int(psDroid->order.type));
-	pair(psDroid->order.pos.x, psDroid->order.pos.y);
+	w.pair(psDroid->order.pos.x, psDroid->order.pos.y);
 	w.ch('^');
 	w.num(psDroid->listSize);
 	w.text(",action");
@@ -391,11 +391,11 @@ void _syncDebugDroid(const char *function, const DROID *psDroid, char ch)
 	w.ch('/');
 	w.num(int(m.asPath.size()));
 	w.text(",src");
-	pair(m.src.x, m.src.y);
+	w.pair(m.src.x, m.src.y);
 	w.text(",target");
-	pair(m.target.x, m.target.y);
+	w.pair(m.target.x, m.target.y);
 	w.text(",destination");
-	pair(m.destination.x, m.destination.y);
+	w.pair(m.destination.x, m.destination.y);
 	w.text(",bump(");
 	w.num(int(m.bumpDir));
 	w.ch(',');
@@ -405,7 +405,7 @@ void _syncDebugDroid(const char *function, const DROID *psDroid, char ch)
 	w.ch(',');
 	w.num(int(m.pauseTime));
 	w.ch(',');
-	pair(m.bumpPos.x, m.bumpPos.y);
+	w.pair(m.bumpPos.x, m.bumpPos.y);
 	w.ch(',');
 	w.num(int(m.shuffleStart));
 	w.text(")),exp");
