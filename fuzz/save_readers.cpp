@@ -1,6 +1,6 @@
 // Feeds one input to a reader of a save folder's files, chosen by its first byte: the game data and main file
 // documents, the unit, structure, feature, design, research, limit and availability documents, the binary game
-// data of older versions and the legacy object files. A broken save must be refused, never crash. The object
+// data of older versions, the legacy object files, the guide's topic list and a guide topic file it names. A broken save must be refused, never crash. The object
 // readers place their objects on the bundled two-player level, which is put back to an empty map after each input.
 #include <cstddef>
 #include <cstdint>
@@ -25,12 +25,15 @@
 #include "src/save/droidfile.h"
 #include "src/save/featurefile.h"
 #include "src/save/gamedata.h"
+#include "src/save/guidetopicsfile.h"
 #include "src/save/legacygame.h"
 #include "src/save/legacyobjects.h"
 #include "src/save/mainfile.h"
 #include "src/save/researchfile.h"
 #include "src/save/structfile.h"
 #include "src/save/templatefile.h"
+#include "src/screens/guidetopicfile.h"
+#include "src/screens/guidetopics.h"
 #include "src/structure/deliverypoint.h"
 
 namespace
@@ -51,6 +54,8 @@ enum Reader : uint8_t
 	GAME_DATA_V39,
 	LEGACY_STRUCTURES,
 	LEGACY_FEATURES,
+	GUIDE_TOPICS,
+	GUIDE_TOPIC_FILE,
 	READER_COUNT
 };
 
@@ -74,6 +79,7 @@ bool startLevel()
 	}
 	// The search path was rebuilt without the scratch folder the inputs are written to.
 	PHYSFS_mount(scratch.c_str(), nullptr, 0);
+	PHYSFS_mkdir("guidetopics");
 	for (int i = 0; i < MAX_PLAYERS; ++i)
 	{
 		NetPlay.players[i].position = i;
@@ -166,6 +172,10 @@ void readDocument(Reader reader, const uint8_t *data, size_t size)
 	case STRUCTURE_KINDS:
 		loadSaveStructTypeList(FILE_NAME);
 		break;
+	case GUIDE_TOPICS:
+		loadSaveGuideTopics(FILE_NAME);
+		shutdownGameGuide();
+		break;
 	default:
 		break;
 	}
@@ -213,6 +223,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		break;
 	case LEGACY_FEATURES:
 		loadSaveFeature(data, size);
+		break;
+	case GUIDE_TOPIC_FILE:
+		if (saveFile("guidetopics/fuzz.json", reinterpret_cast<const char *>(data), uint32_t(size)))
+		{
+			loadVXGuideTopicByTopicId("fuzz");
+		}
 		break;
 	default:
 		readDocument(reader, data, size);
