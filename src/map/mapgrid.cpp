@@ -26,6 +26,7 @@ char *tilesetDir = nullptr;
 int mapTileset = TILESET_ARIZONA;
 uint8_t tileTerrainTypes[TILE_TYPE_COUNT] = {};
 bool useTerrainOverrides = false;
+bool builtInMap = false;
 std::unique_ptr<uint8_t[]> blockMaps[BLOCK_MAP_COUNT];
 std::unique_ptr<uint8_t[]> auxMaps[AUX_MAP_COUNT];
 

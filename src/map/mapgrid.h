@@ -93,6 +93,8 @@ extern char *tilesetDir; // owned, freed with free()
 extern int mapTileset;
 extern uint8_t tileTerrainTypes[TILE_TYPE_COUNT];
 extern bool useTerrainOverrides;
+// The level has no map file of its own.
+extern bool builtInMap;
 extern std::unique_ptr<uint8_t[]> blockMaps[BLOCK_MAP_COUNT];
 extern std::unique_ptr<uint8_t[]> auxMaps[AUX_MAP_COUNT];
 

@@ -35,6 +35,8 @@
 #include "src/stats/research.h"
 #include "src/stats/stats.h"
 
+#include "src/titleui/frontend.h"
+
 #include <nlohmann/json.hpp>
 
 #include <physfs.h>
@@ -332,6 +334,7 @@ bool gameLoadV(const std::string &fileName, const GamePaths &paths, uint32_t ver
 	{
 		debug(LOG_ERROR, "Failed to unload old data. Attempting to load anyway");
 	}
+	setChallengeFileName(std::string());
 	const std::string mainPath = paths.saveFolder + "main.json";
 	loadMainFile(mainPath.c_str());
 	debug(LOG_VX, "gameLoadV: version %u", version);

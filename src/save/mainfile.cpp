@@ -264,7 +264,7 @@ void writeMainFile(const char *path, GAME_TYPE saveType)
 	doc["playerBuiltHQ"] = playerBuiltHQ;
 	doc["challengeFileName"] = challengeFileName();
 	doc["challengeActive"] = challengeActive();
-	doc["builtInMap"] = false;
+	doc["builtInMap"] = builtInMap;
 	doc["useTerrainOverrides"] = useTerrainOverrides;
 	doc["inactivityMinutes"] = game.inactivityMinutes;
 	doc["gameTimeLimitMinutes"] = game.gameTimeLimitMinutes;
@@ -326,12 +326,34 @@ void loadMainFile(const char *path)
 	readIf(*doc, "maxPlayers", game.maxPlayers);
 	readIf(*doc, "mapHasScavengers", game.mapHasScavengers);
 	readIf(*doc, "playerBuiltHQ", playerBuiltHQ);
+	const auto challenge = doc->find("challengeFileName");
+	if (challenge != doc->end() && challenge->is_string())
+	{
+		setChallengeFileName(challenge->get<std::string>());
+	}
+	bool active = challengeActive();
+	readIf(*doc, "challengeActive", active);
+	setChallengeActive(active);
+	readIf(*doc, "builtInMap", builtInMap);
 	readIf(*doc, "useTerrainOverrides", useTerrainOverrides);
 	readIf(*doc, "inactivityMinutes", game.inactivityMinutes);
 	readIf(*doc, "gameTimeLimitMinutes", game.gameTimeLimitMinutes);
 	readIf(*doc, "playerLeaveMode", game.playerLeaveMode);
 	readIf(*doc, "blindMode", game.blindMode);
 	readIf(*doc, "multiplayer", bMultiPlayer);
+	const auto tweaks = doc->find("tweakOptions");
+	if (tweaks != doc->end())
+	{
+		json options = json::object();
+		if (tweaks->is_object() || tweaks->is_array())
+		{
+			for (const auto &[name, value] : tweaks->items())
+			{
+				options[name] = value;
+			}
+		}
+		setCampaignTweakOptions(options);
+	}
 	forEachPlayerItem(*doc,
 	                  [](uint32_t slot, const json &item)
 	                  {

@@ -41,6 +41,8 @@ void setupContinueGame()
 namespace
 {
 std::string challengeFile;
+bool challengeIsActive = false;
+nlohmann::json campaignTweakOptions = nlohmann::json::object();
 
 // The classic title screen: the four menus and the terminal modes that hand over to the main loop.
 class VxOldTitleUI : public VxTitleUI
@@ -110,6 +112,11 @@ const std::string &challengeFileName()
 	return challengeFile;
 }
 
+void setChallengeFileName(const std::string &fileName)
+{
+	challengeFile = fileName;
+}
+
 void switchTitleUI(std::shared_ptr<VxTitleUI> screen)
 {
 	vxTitleUI = std::move(screen);
@@ -131,12 +138,20 @@ bool campaignFastExp()
 
 bool challengeActive()
 {
-	VX_NOT_BUILT_YET("challengeActive");
-	return false;
+	return challengeIsActive;
+}
+
+void setChallengeActive(bool active)
+{
+	challengeIsActive = active;
 }
 
 nlohmann::json getCampaignTweakOptions()
 {
-	VX_NOT_BUILT_YET("getCampaignTweakOptions");
-	return nlohmann::json::object();
+	return campaignTweakOptions;
+}
+
+void setCampaignTweakOptions(const nlohmann::json &options)
+{
+	campaignTweakOptions = options;
 }

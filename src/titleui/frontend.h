@@ -29,7 +29,11 @@ bool campaignTweakAutosavesOnly();
 // The campaign option "fastExp": experience gains doubled.
 bool campaignFastExp();
 bool challengeActive();
+void setChallengeActive(bool active);
 // The settings file of the running challenge; empty outside challenges.
 const std::string &challengeFileName();
-// The campaign tweak options (option id → value) for scripts.
+void setChallengeFileName(const std::string &fileName);
+// The campaign tweak options (option id → value) for scripts and saves.
 nlohmann::json getCampaignTweakOptions();
+// Replaces them with a copy of the object.
+void setCampaignTweakOptions(const nlohmann::json &options);

@@ -4,16 +4,19 @@
 
 #include "src/hci/interfaceflags.h"
 #include "src/hci/radarzoom.h"
+#include "src/map/mapgrid.h"
 #include "src/mission/missionlists.h"
 #include "src/mission/missiontimer.h"
 #include "src/mission/offworld.h"
 #include "src/mission/transporter.h"
 #include "src/objects/droid.h"
 #include "src/save/gameload.h"
+#include "src/save/mainfile.h"
 #include "src/save/savegame.h"
 #include "src/scene/camera.h"
 #include "src/stats/template.h"
 #include "src/titleui/campaigninfo.h"
+#include "src/titleui/frontend.h"
 
 #include <algorithm>
 #include <functional>
@@ -70,6 +73,9 @@ const std::vector<Value> &values()
 	    {"reinforcement start", [] { return int64_t(getReinforceStartTime()); },
 	     [](int64_t v) { setReinforceStartTime(uint32_t(v)); }, 4321},
 	    {"countdown", [] { return int64_t(getPlayCountDown()); }, [](int64_t v) { setPlayCountDown(v != 0); }, 0},
+	    field("built-in map", builtInMap, 1),
+	    {"challenge active", [] { return int64_t(challengeActive()); }, [](int64_t v) { setChallengeActive(v != 0); },
+	     1},
 	};
 	return table;
 }
@@ -95,6 +101,8 @@ protected:
 		clearCampaignName();
 		setCampaignNumber(1);
 		clearCampaignName();
+		setChallengeFileName(std::string());
+		setCampaignTweakOptions(json::object());
 		aLevelName[0] = '\0';
 		LevelStartTest::TearDown();
 	}
@@ -113,6 +121,8 @@ TEST_F(CampaignValuesTest, AreSavedAndComeBackOnLoadAndASaveWrittenTwiceIsTheSam
 	}
 	setCampaignName("Test Campaign");
 	setCampaignNumber(2);
+	setChallengeFileName("challenges/test.json");
+	setCampaignTweakOptions({{"autosavesOnly", true}, {"limit", 3}});
 	ASSERT_TRUE(saveGame("savegames/campaign/First.gam", GTYPE_SAVE_MIDMISSION));
 
 	const json main = document("main.json");
@@ -148,12 +158,15 @@ TEST_F(CampaignValuesTest, AreSavedAndComeBackOnLoadAndASaveWrittenTwiceIsTheSam
 		values()[i].set(defaults[i]);
 	}
 	clearCampaignName();
+	setCampaignTweakOptions(json::object());
 	ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/campaign/First.gam")));
 	for (const Value &v : values())
 	{
 		EXPECT_EQ(v.get(), v.saved) << v.name;
 	}
 	EXPECT_EQ(getCampaignName(), "Test Campaign");
+	EXPECT_EQ(challengeFileName(), "challenges/test.json");
+	EXPECT_EQ(getCampaignTweakOptions(), json({{"autosavesOnly", true}, {"limit", 3}}));
 
 	ASSERT_TRUE(saveGame("savegames/campaign/Second.gam", GTYPE_SAVE_MIDMISSION));
 	for (const auto &entry : fs::directory_iterator(writeDir / "savegames/campaign/First"))
@@ -165,6 +178,13 @@ TEST_F(CampaignValuesTest, AreSavedAndComeBackOnLoadAndASaveWrittenTwiceIsTheSam
 		}
 	}
 }
+TEST_F(CampaignValuesTest, TweakOptionsGivenAsAnArrayAreNamedByTheirIndex)
+{
+	writeFile(writeDir / "main.json", R"({"tweakOptions": [true, 5]})");
+	loadMainFile("main.json");
+	EXPECT_EQ(getCampaignTweakOptions(), json({{"0", true}, {"1", 5}}));
+}
+
 std::vector<uint32_t> missionUnitIds(unsigned player)
 {
 	std::vector<uint32_t> ids;
