@@ -138,7 +138,9 @@ bool chooseTarget(DROID *psDroid)
 	else if (distTo(psDroid, cur) < 640)
 	{
 		int32_t j = i + 1;
-		while (j <= last && pointVisible(psDroid, m.asPath[size_t(j)]) && distTo(psDroid, m.asPath[size_t(j)]) < 640)
+		bool visible = false; // of the point the walk stopped at, so that its ray is cast once
+		while (j <= last && (visible = pointVisible(psDroid, m.asPath[size_t(j)])) &&
+		       distTo(psDroid, m.asPath[size_t(j)]) < 640)
 		{
 			++j;
 		}
@@ -148,7 +150,7 @@ bool chooseTarget(DROID *psDroid)
 		}
 		else
 		{
-			i = pointVisible(psDroid, m.asPath[size_t(j)]) ? j : j - 1;
+			i = visible ? j : j - 1;
 		}
 	}
 	m.pathIndex = i + 1;
