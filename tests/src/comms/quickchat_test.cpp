@@ -15,6 +15,10 @@ protected:
 	void SetUp() override
 	{
 		LocalGame::SetUp();
+		for (const PLAYER &player : NetPlay.players)
+		{
+			computerPlayers.emplace_back(player.ai, player.difficulty);
+		}
 		SetGameMode(GS_TITLE_SCREEN); // in the lobby
 		for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
 		{
@@ -32,8 +36,15 @@ protected:
 		SetGameMode(GS_TITLE_SCREEN);
 		game.alliance = NO_ALLIANCES;
 		NET_InitPlayers(true, true);
+		for (uint32_t slot = 0; slot < computerPlayers.size(); ++slot)
+		{
+			// A slot's computer player is not reset with the rest of the slot.
+			NetPlay.players[slot].ai = computerPlayers[slot].first;
+			NetPlay.players[slot].difficulty = computerPlayers[slot].second;
+		}
 		LocalGame::TearDown();
 	}
+	std::vector<std::pair<int8_t, AIDifficulty>> computerPlayers;
 	LogCapture log;
 
 	size_t linesWith(const std::string &fragment) const
