@@ -142,7 +142,7 @@ protected:
 	void TearDown() override
 	{
 		initMission();
-		mission.psMapTiles.reset();
+		mission = MISSION_LISTS();
 		for (auto &list : apsFlagPositions)
 		{
 			list.clear();

@@ -10,6 +10,7 @@
 #include "src/mission/offworld.h"
 #include "src/mission/transporter.h"
 #include "src/objects/droid.h"
+#include "src/objects/objmem.h"
 #include "src/save/gameload.h"
 #include "src/save/mainfile.h"
 #include "src/save/savegame.h"
@@ -103,6 +104,7 @@ protected:
 		clearCampaignName();
 		setChallengeFileName(std::string());
 		setCampaignTweakOptions(json::object());
+		objmemFreeAllMissionDroids();
 		aLevelName[0] = '\0';
 		LevelStartTest::TearDown();
 	}
