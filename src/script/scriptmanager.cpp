@@ -22,6 +22,10 @@
 #include "src/mission/gamestory.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
+#include "src/multiplay/objectlookup.h"
+#include "src/stats/research.h"
+#include "src/structure/structuredef.h"
+#include "lib/netplay/netconstants.h"
 #include "src/objects/baseobject.h"
 #include "src/titleui/frontend.h"
 
@@ -42,10 +46,13 @@ struct FunctionTimingRecord
 };
 using FunctionTimings = std::unordered_map<std::string, FunctionTimingRecord>;
 
+// Held by topic index and facility id, not by pointer: a level released before the scripts were readied frees
+// both, and the next level's readying must not reach through what is gone.
 struct PendingResearch
 {
-	RESEARCH *research;
-	STRUCTURE *facility;
+	uint32_t researchIndex;
+	uint32_t facilityId;
+	bool hasFacility;
 	int player;
 };
 
@@ -381,7 +388,13 @@ bool prepareScripts(bool loadGame)
 	{
 		const PendingResearch pending = pendingResearchEvents.front();
 		pendingResearchEvents.pop_front();
-		triggerEventResearched(pending.research, pending.facility, pending.player);
+		if (pending.researchIndex >= asResearch.size())
+		{
+			debug(LOG_ERROR, "Research event for topic %u dropped: the topic no longer exists", pending.researchIndex);
+			continue;
+		}
+		STRUCTURE *facility = pending.hasFacility ? IdToStruct(pending.facilityId, ANYPLAYER) : nullptr;
+		triggerEventResearched(&asResearch[pending.researchIndex], facility, pending.player);
 	}
 	return true;
 }
@@ -390,7 +403,8 @@ void triggerEventResearched(RESEARCH *psResearch, STRUCTURE *psStruct, int playe
 {
 	if (!scriptsReady)
 	{
-		pendingResearchEvents.push_back({psResearch, psStruct, player});
+		ASSERT_OR_RETURN(, psResearch != nullptr, "Research event without a topic");
+		pendingResearchEvents.push_back({psResearch->index, psStruct ? psStruct->id : 0u, psStruct != nullptr, player});
 		return;
 	}
 	if (player >= 0)

@@ -170,18 +170,35 @@ TEST_F(ScriptTest, ResearchCompletedWhileLoadingArrivesOnceAfterPreparing)
 	RESEARCH topic;
 	topic.id = "R-Test";
 	topic.index = 0;
+	asResearch.assign(1, topic);
 	playerResearchLists[0].assign(1, PlayerResearchState());
 	playerResearchLists[0][0].ResearchStatus = RESEARCHED;
 	auto *instance =
 	    load("t.js", "var got = [];\n"
 	                 "function eventResearched(r, lab, player) { got.push([r.id, r.done, lab, player]); }");
 	ASSERT_NE(instance, nullptr);
-	triggerEventResearched(&topic, nullptr, 0);
+	triggerEventResearched(&asResearch[0], nullptr, 0);
 	EXPECT_EQ(globals(instance)["got"], nlohmann::json::array());
 	prepareScripts(false);
-	triggerEventResearched(&topic, nullptr, 1); // another player's topic: not this script's
+	triggerEventResearched(&asResearch[0], nullptr, 1); // another player's topic: not this script's
 	EXPECT_EQ(globals(instance)["got"], nlohmann::json::parse(R"([["R-Test", true, null, 0]])"));
 	playerResearchLists[0].clear();
+	asResearch.clear();
+}
+
+TEST_F(ScriptTest, AQueuedResearchEventWhoseTopicWasFreedIsDroppedNotDelivered)
+{
+	RESEARCH topic;
+	topic.id = "R-Gone";
+	topic.index = 0;
+	asResearch.assign(1, topic);
+	auto *instance = load("t.js", "var got = 0;\nfunction eventResearched(r, lab, player) { got++; }");
+	ASSERT_NE(instance, nullptr);
+	triggerEventResearched(&asResearch[0], nullptr, 0);
+	asResearch.clear(); // the level was released before the scripts were readied
+	prepareScripts(false);
+	EXPECT_EQ(globals(instance)["got"], 0);
+	EXPECT_TRUE(log.contains("Research event for topic 0 dropped"));
 }
 
 TEST_F(ScriptTest, DebugCommandsRunInTheScriptAndReportErrors)
