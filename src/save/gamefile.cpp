@@ -30,6 +30,7 @@
 #include "src/save/mainfile.h"
 #include "src/save/playerslots.h"
 #include "src/save/ruleset.h"
+#include "src/save/savecheck.h"
 #include "src/scene/camera.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
@@ -508,6 +509,16 @@ bool gameLoad(const char *fileName)
 	if (version > CURRENT_GAME_VERSION)
 	{
 		debug(LOG_ERROR, "Unsupported main save format version %u", version);
+		return false;
+	}
+	if (version > 34 && version < CURRENT_GAME_VERSION)
+	{
+		debug(LOG_ERROR, "Unsupported savegame version");
+		return false;
+	}
+	// Everything that can be seen broken is seen before the running game is released for the save.
+	if (!saveFolderIsWhole(paths.saveFolder, version, doc ? &*doc : nullptr))
+	{
 		return false;
 	}
 	return gameLoadV(name, paths, version, doc);

@@ -12,6 +12,16 @@
 #include <system_error>
 #include <vector>
 
+namespace
+{
+uint32_t failedWrites = 0;
+}
+
+uint32_t failedSaveFileWrites()
+{
+	return failedWrites;
+}
+
 bool replaceWithTemporary(const char *path)
 {
 	const std::string temporary = std::string(path) + ".part";
@@ -26,8 +36,60 @@ bool replaceWithTemporary(const char *path)
 	{
 		debug(LOG_ERROR, "Could not replace %s: %s", path, writeDir ? error.message().c_str() : "no write directory");
 		PHYSFS_delete(temporary.c_str());
+		++failedWrites;
 		return false;
 	}
+	return true;
+}
+
+void removeWriteDirTree(const char *path)
+{
+	const char *writeDir = PHYSFS_getWriteDir();
+	std::error_code error;
+	if (writeDir != nullptr && path != nullptr && *path != '\0')
+	{
+		std::filesystem::remove_all(std::filesystem::path(writeDir) / path, error);
+	}
+	if (error)
+	{
+		debug(LOG_ERROR, "Could not remove %s: %s", path, error.message().c_str());
+	}
+}
+
+bool replaceFolderWithTemporary(const char *folder, const char *temporary)
+{
+	const char *writeDir = PHYSFS_getWriteDir();
+	if (writeDir == nullptr)
+	{
+		debug(LOG_ERROR, "Could not replace %s: %s", folder, "no write directory");
+		return false;
+	}
+	const std::filesystem::path target = std::filesystem::path(writeDir) / folder;
+	const std::filesystem::path incoming = std::filesystem::path(writeDir) / temporary;
+	std::filesystem::path old = target;
+	old += ".old";
+	std::error_code error;
+	std::filesystem::remove_all(old, error);
+	const bool hadOld = std::filesystem::exists(target, error);
+	if (hadOld)
+	{
+		std::filesystem::rename(target, old, error);
+	}
+	if (!error)
+	{
+		std::filesystem::rename(incoming, target, error);
+		if (error && hadOld)
+		{
+			std::error_code undo;
+			std::filesystem::rename(old, target, undo);
+		}
+	}
+	if (error)
+	{
+		debug(LOG_ERROR, "Could not replace %s: %s", folder, error.message().c_str());
+		return false;
+	}
+	std::filesystem::remove_all(old, error);
 	return true;
 }
 
@@ -38,6 +100,7 @@ bool writeFileReplacing(const char *path, const std::function<bool(const char *t
 	if (!write(temporary.c_str()))
 	{
 		PHYSFS_delete(temporary.c_str());
+		++failedWrites;
 		return false;
 	}
 	return replaceWithTemporary(path);
@@ -60,6 +123,7 @@ bool saveJSONToFile(const nlohmann::json &document, const char *path)
 	{
 		debug(LOG_ERROR, "Failed to save JSON to %s with error: %s", path, e.what());
 		ASSERT(false, "Failed to save JSON to %s with error: %s", path, e.what());
+		++failedWrites;
 		return false;
 	}
 	debug(LOG_SAVE, "%s %s", "Saving", path);

@@ -4,17 +4,27 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
 // Writes the bytes under a temporary name in the write directory, then renames it over the path, so a failed
 // write never leaves a half-written file in place of a good one; false on failure, the old file kept.
 bool saveFileReplacing(const char *path, const char *data, size_t size);
+// How many writes through the functions here have failed so far; a caller that ignores a writer's result (the
+// save sequence) compares it before and after.
+uint32_t failedSaveFileWrites();
 // Renames "<path>.part", written by some other writer, over the path; false (the temporary removed) on failure.
 bool replaceWithTemporary(const char *path);
 // Lets write() write the file under its temporary name, then renames it over the path; false on failure, the old
 // file kept and the temporary removed.
 bool writeFileReplacing(const char *path, const std::function<bool(const char *temporary)> &write);
+
+// Puts the folder written under a temporary name (both relative to the write directory) in place of the folder,
+// which is removed only once the new one is there; false on failure, the old folder kept.
+bool replaceFolderWithTemporary(const char *folder, const char *temporary);
+// Removes a file or folder of the write directory with all it holds; nothing happens when it is not there.
+void removeWriteDirTree(const char *path);
 
 // Writes the document indented by 4 spaces, replacing the file in the write directory; false on failure.
 bool saveJSONToFile(const nlohmann::json &document, const char *path);

@@ -2,6 +2,7 @@
 #include "src/save/savegame.h"
 #include "src/save/messagefile.h"
 #include "src/save/researchfile.h"
+#include "src/save/savecheck.h"
 #include "src/save/structfile.h"
 #include "src/save/templatefile.h"
 
@@ -84,7 +85,7 @@ nlohmann::json latestTagArray()
 }
 
 // "gam.json" and "save-info.json".
-bool writeGameFile(const std::string &name, GAME_TYPE saveType)
+bool writeGameFile(const std::string &name, const std::string &staging, GAME_TYPE saveType)
 {
 	debug(LOG_SAVE, "fileversion is %u, (%s) ", CURRENT_SAVE_VERSION, name.c_str());
 	ASSERT(isSaveGameType(saveType), "invalid save type");
@@ -107,10 +108,7 @@ bool writeGameFile(const std::string &name, GAME_TYPE saveType)
 	const std::string directory = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 	const std::string shortName = name.substr(directory.size(), name.size() - directory.size() - 4);
 	const std::string folder = directory + shortName + "/";
-	if (!PHYSFS_exists(folder.c_str()))
-	{
-		PHYSFS_mkdir(folder.c_str());
-	}
+	PHYSFS_mkdir(staging.c_str());
 
 	const std::string infoPath = folder + "save-info.json";
 	nlohmann::json info = nlohmann::json::object();
@@ -142,15 +140,16 @@ bool writeGameFile(const std::string &name, GAME_TYPE saveType)
 	strftime(timeText, sizeof(timeText), "%F %T", &local);
 	info["time"] = timeText;
 
-	const std::string gamPath = folder + "gam.json";
+	const std::string gamPath = staging + "/gam.json";
 	if (!saveJSONToFile(gam, gamPath.c_str()))
 	{
 		debug(LOG_ERROR, "Failed to save: %s", gamPath.c_str());
 		return false;
 	}
-	if (!saveJSONToFile(info, infoPath.c_str()))
+	const std::string newInfoPath = staging + "/save-info.json";
+	if (!saveJSONToFile(info, newInfoPath.c_str()))
 	{
-		debug(LOG_ERROR, "Failed to save: %s", infoPath.c_str());
+		debug(LOG_ERROR, "Failed to save: %s", newInfoPath.c_str());
 		return false;
 	}
 	debug(LOG_SAVEGAME, "saved game into %s", gamPath.c_str());
@@ -177,9 +176,14 @@ void resetOldLimboUnits()
 	}
 }
 
+// The files of a save are written into "<folder>.part" and take the place of the old folder only once all of them
+// are there, so a save that fails part-way leaves the last good save whole.
+std::string stagingFolder;
+
 bool abortSave(const std::string &message)
 {
 	debug(LOG_ERROR, "%s", message.c_str());
+	removeWriteDirTree(stagingFolder.c_str());
 	resumeGameTime();
 	return false;
 }
@@ -216,8 +220,9 @@ bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
 		ASSERT(false, "Bad savegame filename");
 		return false;
 	}
-	const std::string saveName = std::string(name).substr(0, sizeof(saveNameBuffer) - 1);
-	if (!saveNameIsSafe(saveName))
+	// A longer name would be cut short and lose its extension.
+	const std::string saveName = std::string(name);
+	if (saveName.size() >= sizeof(saveNameBuffer) || !saveNameIsSafe(saveName))
 	{
 		debug(LOG_ERROR, "Bad savegame filename: %s", saveName.c_str());
 		return false;
@@ -235,38 +240,59 @@ bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
 		}
 	}
 
-	if (!writeGameFile(saveName, saveType))
+	const uint32_t failedWritesBefore = failedSaveFileWrites();
+	const std::string folder = saveName.substr(0, saveName.size() - 4);
+	stagingFolder = folder + ".part";
+	if (!writeGameFile(saveName, stagingFolder, saveType))
 	{
 		return abortSave("writeGameFile(\"" + saveName + "\") failed");
 	}
-
-	const std::string folder = saveName.substr(0, saveName.size() - 4);
-	PHYSFS_mkdir(folder.c_str());
-	const auto path = [&folder](const char *file) { return folder + "/" + file; };
+	const auto path = [](const char *file) { return stagingFolder + "/" + file; };
 	writeMainFile(path("main.json").c_str(), saveType);
 	if (!writeMapFile(path("game.map").c_str()))
 	{
 		return abortSave("saveGame: writeMapFile(\"" + path("game.map") + "\") failed");
 	}
-	writeGameInfo(path("gameinfo.json").c_str());
-	writeLabels(path("labels.json").c_str());
+	if (!writeGameInfo(path("gameinfo.json").c_str()))
+	{
+		return abortSave("saveGame: writeGameInfo(\"" + path("gameinfo.json") + "\") failed");
+	}
+	if (!writeLabels(path("labels.json").c_str()))
+	{
+		return abortSave("saveGame: writeLabels(\"" + path("labels.json") + "\") failed");
+	}
 	if (!writeDroidFile(path("droid.json").c_str(), apsDroidLists))
 	{
 		return abortSave("writeDroidFile(\"" + path("droid.json") + "\") failed");
 	}
-	writeStructFile(path("struct.json").c_str());
+	if (!writeStructFile(path("struct.json").c_str()))
+	{
+		return abortSave("saveGame: writeStructFile(\"" + path("struct.json") + "\") failed");
+	}
 	if (!writeTemplateFile(path("templates.json").c_str()))
 	{
 		return abortSave("saveGame: writeTemplateFile(\"" + path("templates.json") + "\") failed");
 	}
-	writeFeatureFile(path("feature.json").c_str());
+	if (!writeFeatureFile(path("feature.json").c_str()))
+	{
+		return abortSave("saveGame: writeFeatureFile(\"" + path("feature.json") + "\") failed");
+	}
 	if (!writeTerrainTypeMapFile(path("ttypes.ttp").c_str()))
 	{
 		return abortSave("saveGame: writeTerrainTypeMapFile(\"" + path("ttypes.ttp") + "\") failed");
 	}
-	writeLimitsFile(path("limits.json").c_str());
-	writeCompListFile(path("complist.json").c_str());
-	writeStructTypeListFile(path("strtype.json").c_str());
+	if (!writeLimitsFile(path("limits.json").c_str()))
+	{
+		return abortSave("saveGame: writeLimitsFile(\"" + path("limits.json") + "\") failed");
+	}
+	if (!writeCompListFile(path("complist.json").c_str()))
+	{
+		return abortSave("saveGame: writeCompListFile(\"" + path("complist.json") + "\") failed");
+	}
+	if (!writeStructTypeListFile(path("strtype.json").c_str()))
+	{
+		return abortSave("saveGame: writeStructTypeListFile(\"" + path("strtype.json") + "\") failed");
+	}
 	if (!writeResearchFile(path("resstate.json").c_str()))
 	{
 		return abortSave("saveGame: writeResearchFile(\"" + path("resstate.json") + "\") failed");
@@ -285,7 +311,10 @@ bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
 	writeGuideTopics(path("guidetopics.json").c_str());
 	if (saveType == GTYPE_SAVE_MIDMISSION)
 	{
-		saveScriptStates(path("scriptstate.json").c_str());
+		if (!saveScriptStates(path("scriptstate.json").c_str()))
+		{
+			return abortSave("saveGame: saveScriptStates(\"" + path("scriptstate.json") + "\") failed");
+		}
 	}
 	if (!writeDroidFile(path("mdroid.json").c_str(), mission.apsDroidLists))
 	{
@@ -299,6 +328,15 @@ bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
 	if (saveGameOnMission && !writeHomeBase(path))
 	{
 		return false;
+	}
+	// Some writers go on past a failed write; what they left out would be lost with the good save.
+	if (failedSaveFileWrites() != failedWritesBefore || !saveFolderHasItsFiles(stagingFolder + "/"))
+	{
+		return abortSave("saveGame: \"" + stagingFolder + "\" is missing files");
+	}
+	if (!replaceFolderWithTemporary(folder.c_str(), stagingFolder.c_str()))
+	{
+		return abortSave("saveGame: could not put \"" + stagingFolder + "\" in place of \"" + folder + "\"");
 	}
 
 	triggerEvent(TRIGGER_GAME_SAVED);

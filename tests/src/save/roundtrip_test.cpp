@@ -13,7 +13,11 @@
 #include "src/stats/research.h"
 #include "src/structure/structuredef.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -119,11 +123,12 @@ TEST_F(SaveRoundTripTest, BrokenSavesFailWithTheirMessage)
 		const char *file;
 		const char *content; // null: the file is removed
 		const char *message;
+		bool seenBeforeRelease = false; // refused before the running game is released
 	};
 	const Case cases[] = {
-	    {"droid.json", nullptr, "failed to load savegames/skirmish/Broken/droid.json"},
-	    {"struct.json", "{\"structure_0000000000\": ", "Failed with: savegames/skirmish/Broken/struct.json"},
-	    {"feature.json", "[1, 2]", "Failed with: savegames/skirmish/Broken/feature.json"},
+	    {"droid.json", nullptr, "failed to load savegames/skirmish/Broken/droid.json", true},
+	    {"struct.json", "{\"structure_0000000000\": ", "Failed with: savegames/skirmish/Broken/struct.json", true},
+	    {"feature.json", "[1, 2]", "Failed with: savegames/skirmish/Broken/feature.json", true},
 	    {"templates.json", "{\"version\": 0}", "Failed with: savegames/skirmish/Broken/templates.json"},
 	    {"limits.json", "{\"player_0\": {\"NoSuchBuilding\": 3}}",
 	     "failed to load savegames/skirmish/Broken/limits.json"},
@@ -146,8 +151,135 @@ TEST_F(SaveRoundTripTest, BrokenSavesFailWithTheirMessage)
 		LogCapture log;
 		EXPECT_FALSE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Broken.gam")));
 		EXPECT_TRUE(log.contains(LOG_ERROR, c.message));
-		EXPECT_TRUE(log.contains(LOG_ERROR, "Game load failed for savegames/skirmish/Broken.gam"));
+		EXPECT_EQ(log.contains(LOG_ERROR, "Game load failed for savegames/skirmish/Broken.gam"), !c.seenBeforeRelease);
 		EXPECT_FALSE(isGameTimeStopped());
 	}
 }
 } // namespace
+
+// A save that can be seen to be broken before anything is released is refused with its message, and the game
+// that was running goes on as it was: its objects, players, level and tick.
+TEST_F(SaveRoundTripTest, ABrokenSaveLeavesTheRunningGameAsItWas)
+{
+	ASSERT_TRUE(saveGame("savegames/skirmish/Good.gam", GTYPE_SAVE_MIDMISSION));
+	setPower(1, 777);
+	const std::string before = stateDigest();
+	const uint32_t tickBefore = gameTime;
+	const uint32_t playersBefore = game.maxPlayers;
+	const std::string nameBefore = getPlayerName(1);
+	const std::string visibility = read("savegames/skirmish/Good/visstate.bjo");
+	struct Case
+	{
+		const char *file;
+		std::string content; // "-": the file is removed
+		const char *message;
+	};
+	const Case cases[] = {
+	    {"gam.json", "-", "Corrupted / unsupported savegame file savegames/skirmish/Broken.gam, Unable to load!"},
+	    {"gam.json", "{\"version\": 39, \"gameTime\"", "JSON document from savegames/skirmish/Broken/gam.json"},
+	    {"gam.json", "{\"version\": 40}", "Unsupported main save format version 40"},
+	    {"gam.json", "{\"version\": 36}", "Unsupported savegame version"},
+	    {"gam.json", "{\"version\": 6}", "gameLoad: unsupported save format version 6"},
+	    {"gam.json", "{\"version\": -1}", "has no valid \"version\""},
+	    {"main.json", "{\"players\": [", "JSON document from savegames/skirmish/Broken/main.json"},
+	    {"droid.json", "-", "failed to load savegames/skirmish/Broken/droid.json"},
+	    {"droid.json", "{\"droid_0000000000\": {\"id\": 1", "JSON document from savegames/skirmish/Broken/droid.json"},
+	    {"struct.json", "[1, 2]", "Failed with: savegames/skirmish/Broken/struct.json"},
+	    {"feature.json", "-", "Failed with: savegames/skirmish/Broken/feature.json"},
+	    {"templates.json", "-", "Failed with: savegames/skirmish/Broken/templates.json"},
+	    {"struct.json", "-", "Failed with: savegames/skirmish/Broken/struct.json"},
+	    {"game.map", "-", "Failed to load map data from path: savegames/skirmish/Broken/"},
+	    {"game.map", "map", "Failed to load map data from path: savegames/skirmish/Broken/"},
+	    {"ttypes.ttp", "ttyp", "Failed loading terrain types: savegames/skirmish/Broken//ttypes.ttp"},
+	    {"visstate.bjo", "visd\0\0",
+	     "readVisibilityData: error while reading header from file: "
+	     "savegames/skirmish/Broken/visstate.bjo"},
+	    {"visstate.bjo", visibility.substr(0, visibility.size() - 1), "readVisibilityData: unexpected filesize"},
+	    {"score.json", "{", "JSON document from savegames/skirmish/Broken/score.json"},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(std::string(c.file) + " " + c.content.substr(0, 30));
+		fs::remove_all(writeDir / "savegames/skirmish/Broken");
+		fs::copy(writeDir / "savegames/skirmish/Good", writeDir / "savegames/skirmish/Broken");
+		if (c.content == "-")
+		{
+			fs::remove(writeDir / "savegames/skirmish/Broken" / c.file);
+		}
+		else
+		{
+			writeFile(writeDir / "savegames/skirmish/Broken" / c.file, c.content);
+		}
+		LogCapture log;
+		EXPECT_FALSE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Broken.gam")));
+		EXPECT_TRUE(log.contains(LOG_ERROR, c.message));
+		EXPECT_TRUE(log.contains(LOG_ERROR, "Corrupted / unsupported savegame file savegames/skirmish/Broken.gam"));
+		EXPECT_FALSE(log.contains(LOG_ERROR, "Game load failed for")) << "the running game was released";
+		EXPECT_EQ(stateDigest(), before);
+		EXPECT_EQ(gameTime, tickBefore);
+		EXPECT_EQ(game.maxPlayers, playersBefore);
+		EXPECT_EQ(getPlayerName(1), nameBefore);
+		EXPECT_STREQ(aLevelName, "Proving");
+		EXPECT_FALSE(isGameTimeStopped());
+	}
+	// Names that try to leave the save folders reach no file, whatever lies there.
+	fs::copy(writeDir / "savegames/skirmish/Good", root / "Escape", fs::copy_options::recursive);
+	for (const std::string &name : {std::string("../Escape.gam"), (root / "Escape.gam").string(),
+	                                std::string("savegames/../../Escape.gam"), std::string(), std::string(2000, 'a')})
+	{
+		SCOPED_TRACE(name.substr(0, 40));
+		LogCapture log;
+		EXPECT_FALSE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad(name)));
+		EXPECT_EQ(stateDigest(), before);
+		EXPECT_EQ(gameTime, tickBefore);
+	}
+	// The good save still loads after all that.
+	ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Good.gam")));
+}
+
+// The disk filling up part-way through a save over a good one: the save fails and the good save is still whole and
+// loads. A file-size limit makes every write past it fail, so files above it fail and smaller ones succeed.
+TEST_F(SaveRoundTripTest, ASaveThatFailsPartWayLeavesTheGoodSaveWhole)
+{
+	setPower(0, 4321);
+	ASSERT_TRUE(saveGame("savegames/skirmish/Keep.gam", GTYPE_SAVE_MIDMISSION));
+	const fs::path folder = writeDir / "savegames/skirmish/Keep";
+	std::map<std::string, std::string> good;
+	uintmax_t largest = 0;
+	for (const auto &entry : fs::directory_iterator(folder))
+	{
+		good[entry.path().filename().string()] = read(entry.path());
+		largest = std::max(largest, entry.file_size());
+	}
+	const std::string before = stateDigest();
+	setPower(0, 99);
+
+	rlimit saved{};
+	ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+	const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+	for (const rlim_t limit : {rlim_t(16), rlim_t(largest / 2), rlim_t(largest - 100)})
+	{
+		SCOPED_TRACE(limit);
+		rlimit small = saved;
+		small.rlim_cur = limit;
+		ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+		const bool written = saveGame("savegames/skirmish/Keep.gam", GTYPE_SAVE_MIDMISSION);
+		ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+		EXPECT_FALSE(written);
+		EXPECT_FALSE(isGameTimeStopped());
+		std::map<std::string, std::string> now;
+		for (const auto &entry : fs::directory_iterator(folder))
+		{
+			now[entry.path().filename().string()] = read(entry.path());
+		}
+		EXPECT_TRUE(now == good) << "the good save changed";
+		for (const auto &entry : fs::directory_iterator(writeDir / "savegames/skirmish"))
+		{
+			EXPECT_EQ(entry.path().filename(), "Keep") << "left behind";
+		}
+	}
+	signal(SIGXFSZ, oldHandler);
+	ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Keep.gam")));
+	EXPECT_EQ(getPower(0), 4321);
+	EXPECT_EQ(stateDigest(), before);
+}

@@ -102,15 +102,19 @@ TEST_F(SaveGameTest, WritesTheFolderBesideTheSaveNameAndRestartsGameTime)
 TEST_F(SaveGameTest, RefusesBadNamesWithoutWritingOrStoppingTime)
 {
 	const bool stoppedBefore = isGameTimeStopped();
-	for (const char *name : {static_cast<const char *>(nullptr), "", ".gam", "../Escape.gam", "/abs/Root.gam",
-	                         "savegames/../../Up.gam", "savegames\\Back.gam"})
+	const std::string longName = "savegames/" + std::string(2000, 'a') + ".gam";
+	const std::string longFolder = "savegames/" + std::string(300, 'b') + ".gam";
+	for (const char *name :
+	     {static_cast<const char *>(nullptr), "", ".gam", "../Escape.gam", "/abs/Root.gam", "savegames/../../Up.gam",
+	      "savegames\\Back.gam", "a/../../b.gam", longName.c_str(), longFolder.c_str()})
 	{
-		SCOPED_TRACE(name ? name : "(null)");
+		SCOPED_TRACE(name ? std::string(name).substr(0, 40) : "(null)");
 		EXPECT_FALSE(saveGame(name, GTYPE_SAVE_START));
 		EXPECT_EQ(isGameTimeStopped(), stoppedBefore);
 	}
-	EXPECT_FALSE(fs::exists(writeDir / "savegames"));
+	EXPECT_TRUE(!fs::exists(writeDir / "savegames") || fs::is_empty(writeDir / "savegames"));
 	EXPECT_FALSE(fs::exists(root / "Escape"));
+	EXPECT_FALSE(fs::exists(root / "b"));
 }
 
 TEST_F(SaveGameTest, LevelNameTooLongAbortsBeforeAnyFile)
