@@ -203,9 +203,11 @@ void BM_UnitLookupById(benchmark::State &state)
 }
 BENCHMARK(BM_UnitLookupById)->Arg(400)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
-// Freeing a dead unit checks the references that other units hold to it.
+// Freeing a dead unit checks the references that other units hold to it, as the game does: one tick after the
+// kill, when the others have let go of it.
 void BM_FreeDeadUnits(benchmark::State &state)
 {
+	size_t freed = 0, stillHeld = 0;
 	for (auto _ : state)
 	{
 		state.PauseTiming();
@@ -226,14 +228,22 @@ void BM_FreeDeadUnits(benchmark::State &state)
 		{
 			killDroid(d);
 		}
-		gameTime += 1000;
+		unitTick();
+		const size_t before = droidStorage().liveCount();
+		for (DROID *d : victims)
+		{
+			stillHeld += d->refHolders.empty() ? 0 : 1;
+		}
 		state.ResumeTiming();
 		objmemProcessDestroyedList();
 		state.PauseTiming();
+		freed += before - droidStorage().liveCount();
 		tearDownBattle();
 		state.ResumeTiming();
 	}
 	state.SetItemsProcessed(state.iterations() * 50);
+	state.counters["freed"] = double(freed) / double(state.iterations());
+	state.counters["still_held"] = double(stillHeld) / double(state.iterations());
 }
 BENCHMARK(BM_FreeDeadUnits)->Arg(400)->Arg(4000)->Iterations(3)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -162,7 +162,7 @@ struct DroidOrderInfo
 	uint16_t direction = 0;
 	uint32_t index = 0;
 	RtrType rtrType = RTR_TYPE_NONE;
-	BASE_OBJECT *psObj = nullptr;
+	ObjRef<BASE_OBJECT> psObj;
 	const BASE_STATS *psStats = nullptr;
 };
 

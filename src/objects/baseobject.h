@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "objects/objref.h"
 #include "stats/statsdef.h"
 
 struct iIMDBaseShape;
@@ -128,6 +129,7 @@ struct BASE_OBJECT : SIMPLE_OBJECT
 	WEAPON asWeaps[MAX_WEAPONS] = {};
 	uint8_t flags = 0; // bit set of OBJECT_FLAG
 	bool hasExtraFunction = false;
+	ObjRefList refHolders; // the checked pointers that point at this object
 
 	bool testFlag(int flag) const { return (flags >> flag) & 1; }
 	void setFlag(int flag, bool value)

@@ -34,7 +34,7 @@ struct DROID : BASE_OBJECT
 	uint32_t lastFrustratedTime = 0;
 	int16_t resistance = 0;
 	DROID_GROUP *psGroup = nullptr;
-	STRUCTURE *psBaseStruct = nullptr;
+	ObjRef<STRUCTURE> psBaseStruct;
 	int32_t listSize = 0;
 	std::vector<DroidOrderInfo> asOrderList;
 	uint32_t listPendingBegin = 0;
@@ -44,7 +44,7 @@ struct DROID : BASE_OBJECT
 	int32_t secondaryOrderPendingCount = 0;
 	DROID_ACTION action = DACTION_NONE;
 	Vector2i actionPos;
-	BASE_OBJECT *psActionTarget[MAX_WEAPONS] = {};
+	ObjRef<BASE_OBJECT> psActionTarget[MAX_WEAPONS];
 	uint32_t timeLastTargetSearch[MAX_WEAPONS] = {};
 	uint32_t actionStarted = 0;
 	uint32_t actionPoints = 0;

@@ -714,7 +714,9 @@ bool objmemDestroy(BASE_OBJECT *psObj, bool checkRefs)
 		return false;
 	}
 	audio_RemoveObj(psObj);
-	if (checkRefs)
+	// Every checked pointer links itself to its target, so the lists are searched (for the message naming the
+	// holder) only when something may still point here.
+	if (checkRefs && !psObj->refHolders.empty())
 	{
 		if (!_checkStructReferences(psObj, apsStructLists, 0, "apsStructLists") ||
 		    !_checkStructReferences(psObj, mission.apsStructLists, 0, "mission.apsStructLists"))

@@ -156,7 +156,7 @@ static void updateCurrentPower(STRUCTURE *psStruct, unsigned player, int ticks)
 	FUNCTIONALITY *psPowerGen = psStruct->pFunctionality;
 	ASSERT_OR_RETURN(, psPowerGen != nullptr, "Null pFunctionality?");
 	int64_t extracted = 0;
-	for (BASE_OBJECT *&link : psPowerGen->powerGenerator.apResExtractors)
+	for (auto &link : psPowerGen->powerGenerator.apResExtractors)
 	{
 		if (link == nullptr)
 		{

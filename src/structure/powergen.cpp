@@ -51,7 +51,7 @@ void checkForResExtractors(STRUCTURE *psPowerGen)
 		}
 	}
 	size_t next = 0;
-	for (BASE_OBJECT *&slot : psPowerGen->pFunctionality->powerGenerator.apResExtractors)
+	for (auto &slot : psPowerGen->pFunctionality->powerGenerator.apResExtractors)
 	{
 		if (slot != nullptr || next >= candidates.size() || candidates[next].key >= int(psPowerGen->capacity))
 		{
@@ -72,7 +72,7 @@ void informPowerGen(STRUCTURE *psExtractor)
 	{
 		return;
 	}
-	for (BASE_OBJECT *&slot : psGen->pFunctionality->powerGenerator.apResExtractors)
+	for (auto &slot : psGen->pFunctionality->powerGenerator.apResExtractors)
 	{
 		if (slot == psExtractor)
 		{
@@ -90,7 +90,7 @@ void checkForPowerGen(STRUCTURE *psExtractor)
 		return;
 	}
 	STRUCTURE *psBest = nullptr;
-	BASE_OBJECT **bestSlot = nullptr;
+	ObjRef<BASE_OBJECT> *bestSlot = nullptr;
 	for (STRUCTURE *psGen : apsStructLists[psExtractor->player])
 	{
 		if (!isKind(psGen, REF_POWER_GEN) || psGen->status != SS_BUILT ||
@@ -98,7 +98,7 @@ void checkForPowerGen(STRUCTURE *psExtractor)
 		{
 			continue;
 		}
-		for (BASE_OBJECT *&slot : psGen->pFunctionality->powerGenerator.apResExtractors)
+		for (auto &slot : psGen->pFunctionality->powerGenerator.apResExtractors)
 		{
 			if (slot == nullptr)
 			{
@@ -118,7 +118,7 @@ void checkForPowerGen(STRUCTURE *psExtractor)
 void releasePowerGen(STRUCTURE *psPowerGen)
 {
 	ASSERT_OR_RETURN(, isKind(psPowerGen, REF_POWER_GEN), "Invalid structure type");
-	for (BASE_OBJECT *&slot : psPowerGen->pFunctionality->powerGenerator.apResExtractors)
+	for (auto &slot : psPowerGen->pFunctionality->powerGenerator.apResExtractors)
 	{
 		if (slot != nullptr)
 		{

@@ -131,27 +131,27 @@ struct FUNCTIONALITY
 		int32_t buildPointsRemaining = 0;
 		uint32_t timeStartHold = 0;
 		FLAG_POSITION *psAssemblyPoint = nullptr;
-		DROID *psCommander = nullptr;
+		ObjRef<DROID> psCommander;
 		uint32_t secondaryOrder = 0;
 	} factory;
 	struct
 	{
-		BASE_OBJECT *apResExtractors[4] = {};
+		ObjRef<BASE_OBJECT> apResExtractors[4];
 	} powerGenerator;
 	struct
 	{
-		BASE_OBJECT *psPowerGen = nullptr;
+		ObjRef<BASE_OBJECT> psPowerGen;
 	} resourceExtractor;
 	struct
 	{
-		BASE_OBJECT *psObj = nullptr;
+		ObjRef<BASE_OBJECT> psObj;
 		int32_t state = 0;
 		FLAG_POSITION *psDeliveryPoint = nullptr;
 	} repairFacility;
 	struct
 	{
 		uint32_t timeStarted = 0;
-		BASE_OBJECT *psObj = nullptr;
+		ObjRef<BASE_OBJECT> psObj;
 		uint32_t timeLastUpdated = 0;
 	} rearmPad;
 	struct
@@ -182,7 +182,7 @@ struct STRUCTURE : BASE_OBJECT
 	FUNCTIONALITY *pFunctionality = nullptr;
 	int32_t buildRate = 1;
 	int32_t lastBuildRate = 0;
-	BASE_OBJECT *psTarget[MAX_WEAPONS] = {};
+	ObjRef<BASE_OBJECT> psTarget[MAX_WEAPONS];
 	uint32_t expectedDamage = 0;
 	uint32_t prevTime = 0;
 	float foundationDepth = 0;

@@ -1,9 +1,12 @@
 // Object containers, lists, identifiers, lookups, killing and delayed freeing.
 #include "objects_fixture.h"
 
+#include <deque>
+#include <functional>
 #include <set>
 
 #include "mission/missionlists.h"
+#include "tests/framework/log_capture.h"
 
 using ObjMem = ObjectWorld;
 
@@ -401,6 +404,159 @@ TEST_F(ObjMem, DanglingReferenceKeepsObjectAllocated)
 	destroyedObjects.clear();
 	objmemFreeAllStructures();
 	EXPECT_EQ(structureStorage().liveCount(), 0u);
+	EXPECT_TRUE(objmemDestroy(victim, true));
+}
+
+// Each pointer that freeing checks refuses the free, with a message naming where it is held, until it is cleared;
+// pointers the check does not look at never refuse it.
+TEST_F(ObjMem, CheckedReferencesRefuseTheFreeUntilCleared)
+{
+	std::deque<STRUCTURE_STATS> stats;
+	auto building = [&](STRUCTURE_TYPE type, unsigned player = 3)
+	{
+		stats.emplace_back().type = type;
+		STRUCTURE *s = makeStructure(player, &stats.back());
+		s->pFunctionality = new FUNCTIONALITY();
+		return s;
+	};
+	auto unit = [&](unsigned weapons = 1, bool listed = true)
+	{
+		DROID *d = makeDroid(2, DROID_WEAPON, listed);
+		d->numWeaps = weapons;
+		return d;
+	};
+	using Setter = std::function<void(BASE_OBJECT *)>;
+	const struct
+	{
+		const char *where;
+		bool structureVictim;
+		std::function<Setter()> holder;
+		const char *message; // null: the free goes through
+	} cases[] = {
+	    {"order", false, [&]() -> Setter { return [d = unit()](BASE_OBJECT *t) { d->order.psObj = t; }; },
+	     " in order.psObj in apsDroidLists[2]"},
+	    {"base", true,
+	     [&]() -> Setter { return [d = unit()](BASE_OBJECT *t) { d->psBaseStruct = static_cast<STRUCTURE *>(t); }; },
+	     " in psBaseStruct in apsDroidLists[2]"},
+	    {"action target", false,
+	     [&]() -> Setter { return [d = unit(2)](BASE_OBJECT *t) { d->psActionTarget[1] = t; }; },
+	     ") in apsDroidLists[2] (droid:"},
+	    {"limbo", false,
+	     [&]() -> Setter
+	     {
+		     DROID *d = unit(1, false);
+		     addDroid(d, apsLimboDroids);
+		     return [d](BASE_OBJECT *t) { d->order.psObj = t; };
+	     },
+	     " in order.psObj in apsLimboDroids[2]"},
+	    {"structure target", false,
+	     [&]() -> Setter
+	     {
+		     STRUCTURE *s = building(REF_DEFENSE);
+		     s->numWeaps = 1;
+		     return [s](BASE_OBJECT *t) { s->psTarget[0] = t; };
+	     },
+	     ") in apsStructLists[3] (struct:"},
+	    {"factory commander", false,
+	     [&]() -> Setter
+	     {
+		     return [f = building(REF_VTOL_FACTORY)->pFunctionality](BASE_OBJECT *t)
+		     { f->factory.psCommander = static_cast<DROID *>(t); };
+	     },
+	     "in FACTORY.psCommander in apsStructLists[3]"},
+	    {"generator", true,
+	     [&]() -> Setter {
+		     return [f = building(REF_POWER_GEN)->pFunctionality](BASE_OBJECT *t)
+		     { f->powerGenerator.apResExtractors[3] = t; };
+	     },
+	     "in POWER_GEN.apResExtractors[3] in apsStructLists[3]"},
+	    {"extractor", true,
+	     [&]() -> Setter
+	     {
+		     return [f = building(REF_RESOURCE_EXTRACTOR)->pFunctionality](BASE_OBJECT *t)
+		     { f->resourceExtractor.psPowerGen = t; };
+	     },
+	     "in RES_EXTRACTOR.psPowerGen in apsStructLists[3]"},
+	    {"repair", false,
+	     [&]() -> Setter {
+		     return [f = building(REF_REPAIR_FACILITY)->pFunctionality](BASE_OBJECT *t)
+		     { f->repairFacility.psObj = t; };
+	     },
+	     "in REPAIR_FACILITY.psObj in apsStructLists[3]"},
+	    {"rearm", false,
+	     [&]() -> Setter
+	     { return [f = building(REF_REARM_PAD, 0)->pFunctionality](BASE_OBJECT *t) { f->rearmPad.psObj = t; }; },
+	     "in REARM_PAD.psObj in apsStructLists[0]"},
+	    // Not checked: queued orders, slots past the weapon count, a field of another kind of building, and
+	    // holders in no list (a unit inside a transporter).
+	    {"queued order", false,
+	     [&]() -> Setter
+	     {
+		     DROID *d = unit();
+		     d->asOrderList.emplace_back();
+		     return [d](BASE_OBJECT *t) { d->asOrderList[0].psObj = t; };
+	     },
+	     nullptr},
+	    {"slot past the weapons", false,
+	     [&]() -> Setter { return [d = unit(1)](BASE_OBJECT *t) { d->psActionTarget[2] = t; }; }, nullptr},
+	    {"other building kind", false,
+	     [&]() -> Setter
+	     { return [f = building(REF_FACTORY)->pFunctionality](BASE_OBJECT *t) { f->repairFacility.psObj = t; }; },
+	     nullptr},
+	    {"unlisted holder", false,
+	     [&]() -> Setter { return [d = unit(1, false)](BASE_OBJECT *t) { d->order.psObj = t; }; }, nullptr},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.where);
+		BASE_OBJECT *victim = c.structureVictim ? static_cast<BASE_OBJECT *>(building(REF_RESOURCE_EXTRACTOR, 1))
+		                                        : static_cast<BASE_OBJECT *>(makeDroid(1));
+		const Setter point = c.holder();
+		point(victim);
+		EXPECT_FALSE(victim->refHolders.empty());
+		LogCapture log;
+		if (c.message != nullptr)
+		{
+			EXPECT_FALSE(objmemDestroy(victim, true));
+			EXPECT_TRUE(objmemIsLive(victim));
+			EXPECT_TRUE(log.contains(c.message)) << (log.lines.empty() ? "" : log.lines.back().text);
+			point(nullptr);
+			EXPECT_TRUE(victim->refHolders.empty());
+		}
+		EXPECT_TRUE(objmemDestroy(victim, true));
+		EXPECT_FALSE(objmemIsLive(victim));
+		if (c.message == nullptr)
+		{
+			EXPECT_FALSE(log.contains("Illegal reference"));
+		}
+		point(nullptr); // a holder left pointing at a freed object lets go without touching it
+	}
+	apsLimboDroids[2].clear();
+}
+
+// Freeing the holder, or copying its record, keeps the count exact: once no holder is left, nothing is searched.
+TEST_F(ObjMem, FreedHoldersLetGoOfTheirTargets)
+{
+	STRUCTURE_STATS repairStats;
+	repairStats.type = REF_REPAIR_FACILITY;
+	DROID *victim = makeDroid(1);
+	DROID *holder = makeDroid(2);
+	holder->numWeaps = 1;
+	holder->order.psObj = victim;
+	holder->psActionTarget[0] = victim;
+	holder->asOrderList.assign(3, holder->order); // copies hold it too
+	STRUCTURE *facility = makeStructure(3, &repairStats);
+	facility->pFunctionality = new FUNCTIONALITY();
+	facility->pFunctionality->repairFacility.psObj = victim;
+	facility->psTarget[0] = victim;
+	EXPECT_FALSE(objmemDestroy(victim, true));
+
+	removeDroid(holder, apsDroidLists);
+	ASSERT_TRUE(objmemDestroy(holder, true));
+	EXPECT_FALSE(victim->refHolders.empty());
+	removeStructureFromList(facility, apsStructLists);
+	ASSERT_TRUE(objmemDestroy(facility, true));
+	EXPECT_TRUE(victim->refHolders.empty());
 	EXPECT_TRUE(objmemDestroy(victim, true));
 }
 
