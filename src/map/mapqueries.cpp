@@ -253,19 +253,13 @@ bool writeVisibilityData(const char *fileName)
 	return PHYSFS_close(file) != 0;
 }
 
-bool readVisibilityData(const char *fileName)
+bool readVisibilityHeader(PHYSFS_File *file, const char *fileName)
 {
-	PHYSFS_File *file = openLoadFile(fileName, false);
-	if (file == nullptr)
-	{
-		return true;
-	}
 	char magic[4] = {};
 	PHYSFS_uint32 version = 0;
 	if (PHYSFS_readBytes(file, magic, 4) != 4 || PHYSFS_readUBE32(file, &version) == 0)
 	{
 		debug(LOG_ERROR, "readVisibilityData: error while reading header from file: %s", fileName);
-		PHYSFS_close(file);
 		return false;
 	}
 	if (memcmp(magic, "visd", 4) != 0)
@@ -274,6 +268,20 @@ bool readVisibilityData(const char *fileName)
 		      "readVisibilityData: Weird file type found? Has header letters - '%c' '%c' '%c' '%c' (should be 'v' "
 		      "'i' 's' 'd')",
 		      magic[0], magic[1], magic[2], magic[3]);
+		return false;
+	}
+	return true;
+}
+
+bool readVisibilityData(const char *fileName)
+{
+	PHYSFS_File *file = openLoadFile(fileName, false);
+	if (file == nullptr)
+	{
+		return true;
+	}
+	if (!readVisibilityHeader(file, fileName))
+	{
 		PHYSFS_close(file);
 		return false;
 	}

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct PHYSFS_File;
+
 int32_t map_Height(int32_t x, int32_t y);
 void mapTileHeightRange(int32_t x, int32_t y, int32_t *maxOut, int32_t *minOut);
 // One step of a line walk through the tile holding (*Cx, *Cy) along direction (*Vx, *Vy): the entry point goes to
@@ -20,3 +22,5 @@ bool fireOnLocation(int32_t x, int32_t y);
 void mapUpdate();
 bool writeVisibilityData(const char *fileName);
 bool readVisibilityData(const char *fileName);
+// Reads and checks the eight-byte header of an explored-tiles file; logs and returns false when it is not one.
+bool readVisibilityHeader(PHYSFS_File *file, const char *fileName);

@@ -5,6 +5,7 @@
 #include "lib/vxmap/map.h"
 #include "lib/vxmap/mapdata.h"
 #include "src/map/maplibraryio.h"
+#include "src/map/mapqueries.h"
 #include "src/save/jsonsave.h"
 #include "src/save/loadstate.h"
 
@@ -87,22 +88,11 @@ bool visibilityFileIsWhole(const std::string &folder, const VxMap::MapData &map)
 	{
 		return true; // the load starts with nothing explored
 	}
-	char magic[4] = {};
-	PHYSFS_uint32 fileVersion = 0;
-	const bool header = PHYSFS_readBytes(file, magic, 4) == 4 && PHYSFS_readUBE32(file, &fileVersion) != 0;
+	const bool header = readVisibilityHeader(file, path.c_str());
 	const PHYSFS_sint64 length = PHYSFS_fileLength(file);
 	PHYSFS_close(file);
 	if (!header)
 	{
-		debug(LOG_ERROR, "readVisibilityData: error while reading header from file: %s", path.c_str());
-		return false;
-	}
-	if (memcmp(magic, "visd", 4) != 0)
-	{
-		debug(LOG_ERROR,
-		      "readVisibilityData: Weird file type found? Has header letters - '%c' '%c' '%c' '%c' (should be 'v' "
-		      "'i' 's' 'd')",
-		      magic[0], magic[1], magic[2], magic[3]);
 		return false;
 	}
 	const uint64_t plane = uint64_t(map.width) * uint64_t(map.height);
