@@ -14,6 +14,7 @@
 #include "objects/droid.h"
 #include "objects/droidlife.h"
 #include "objects/droidupdate.h"
+#include "objects/gamerandom.h"
 #include "objects/objmem.h"
 #include "src/multiplay/objectlookup.h"
 #include "stats/upgrades.h"
@@ -46,6 +47,7 @@ uint32_t weaponIndex(const char *id)
 void setUpBattle(int units)
 {
 	setUpEmptyWorld();
+	gameSRand(42); // each battle draws the same numbers, whichever battle ran before it in this process
 	trigInitialise();
 	loadTestRuleset();
 	for (auto &brain : asBrainStats)

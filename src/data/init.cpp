@@ -30,6 +30,7 @@
 #include "src/main/frontendstate.h"
 #include "src/main/loop.h"
 #include "src/map/danger.h"
+#include "src/map/formation.h"
 #include "src/map/lighting.h"
 #include "src/map/mapgrid.h"
 #include "src/map/objectgrid.h"
@@ -201,7 +202,7 @@ bool stageOneInitialise()
 	{
 		return false;
 	}
-	if (!visInitLevelStep() || !projInitialise() || !gridInitialise())
+	if (!formationClearAll() || !visInitLevelStep() || !projInitialise() || !gridInitialise())
 	{
 		return false;
 	}
@@ -222,6 +223,7 @@ bool stageOneShutDown()
 		return false;
 	}
 	grpTearDown();
+	formationShutDown();
 	researchReleaseAll();
 	visRemoveAllSpotters();
 	if (!mapReleaseAll())

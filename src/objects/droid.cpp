@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "lib/netplay/syncdebug.h"
+#include "map/formation.h"
 #include "map/mapgrid.h"
 #include "map/pathfinding.h"
 #include "map/visibility.h"
@@ -58,7 +59,11 @@ DROID::~DROID()
 		}
 	}
 	fpathForgetDroid(id);
-	psFormation = nullptr;
+	if (psFormation != nullptr)
+	{
+		formationLeave(psFormation, this);
+		psFormation = nullptr;
+	}
 	if (psGroup != nullptr)
 	{
 		psGroup->remove(this);

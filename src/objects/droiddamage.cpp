@@ -4,6 +4,7 @@
 #include "droid/combat.h"
 #include "lib/framework/debug.h"
 #include "lib/ivis_opengl/imd.h"
+#include "map/formation.h"
 #include "map/visibility.h"
 #include "mission/missionlists.h"
 #include "objects/droid.h"
@@ -101,7 +102,11 @@ bool removeDroidBase(DROID *psDel)
 		return true;
 	}
 	_syncDebugDroid(__func__, psDel, '#');
-	psDel->psFormation = nullptr;
+	if (psDel->psFormation != nullptr)
+	{
+		formationLeave(psDel->psFormation, psDel);
+		psDel->psFormation = nullptr;
+	}
 	if (psDel->action == DACTION_DROIDREPAIR && psDel->psActionTarget[0] != nullptr &&
 	    psDel->psActionTarget[0]->type == OBJ_DROID)
 	{
@@ -151,7 +156,11 @@ bool droidRemove(DROID *psDroid, PerPlayerDroidLists &pList)
 	{
 		return false;
 	}
-	psDroid->psFormation = nullptr;
+	if (psDroid->psFormation != nullptr)
+	{
+		formationLeave(psDroid->psFormation, psDroid);
+		psDroid->psFormation = nullptr;
+	}
 	if (!psDroid->isTransporter() && psDroid->psGroup != nullptr)
 	{
 		psDroid->psGroup->remove(psDroid);
