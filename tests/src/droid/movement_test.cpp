@@ -5,11 +5,13 @@
 #include "droid/move.h"
 #include "droid/order.h"
 #include "lib/gamelib/gtime.h"
+#include "map/formation.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "map/objectgrid.h"
 #include "map/pathfinding.h"
 #include "objects/droid.h"
+#include "objects/droidlife.h"
 #include "objects/objmem.h"
 
 namespace
@@ -276,4 +278,27 @@ TEST_F(Movement, SteeringIgnoresAPredictionIntoABlockingTile)
 		killDroid(self);
 		killDroid(other);
 	}
+}
+
+// A formation lives as long as one of its units does: a destroyed unit leaves it at once, and a unit freed
+// without being destroyed leaves it when its record goes.
+TEST_F(Movement, AFormationGoesWithTheLastOfItsUnits)
+{
+	DROID *a = unitAt(5, 5);
+	DROID *b = unitAt(6, 5);
+	const int32_t x = world_coord(20), y = world_coord(20);
+	UNIT_FORMATION *formation = nullptr;
+	ASSERT_TRUE(formationNew(&formation, 0, FS_LINE, x, y, 0));
+	for (DROID *d : {a, b})
+	{
+		formationJoin(formation, d);
+		d->psFormation = formation;
+	}
+	destroyDroid(a, gameTime);
+	EXPECT_EQ(a->psFormation, nullptr);
+	EXPECT_EQ(formationFind(0, x, y), formation);
+	killDroid(b);
+	gameTime += 10 * deltaGameTime;
+	objmemProcessDestroyedList();
+	EXPECT_EQ(formationFind(0, x, y), nullptr);
 }
