@@ -258,6 +258,18 @@ enum class HomeBaseLoad
 	FullFailure,
 };
 
+// The home base's older binary object file, read by one of the legacy readers.
+bool readLegacyObjects(const std::string &legacy, bool (*read)(const uint8_t *, size_t))
+{
+	std::vector<uint8_t> bytes;
+	if (!loadLegacyObjectFile(legacy.c_str(), bytes) || !read(bytes.data(), bytes.size()))
+	{
+		debug(LOG_ERROR, "Failed with: %s", legacy.c_str());
+		return false;
+	}
+	return true;
+}
+
 // Features, else the legacy binary file; false when neither can be read.
 bool readHomeFeatures(const LoadCall &call)
 {
@@ -265,14 +277,7 @@ bool readHomeFeatures(const LoadCall &call)
 	{
 		return true;
 	}
-	const std::string legacy = call.path("mfeat.bjo");
-	std::vector<uint8_t> bytes;
-	if (!loadLegacyObjectFile(legacy.c_str(), bytes) || !loadSaveFeature(bytes.data(), bytes.size()))
-	{
-		debug(LOG_ERROR, "Failed with: %s", legacy.c_str());
-		return false;
-	}
-	return true;
+	return readLegacyObjects(call.path("mfeat.bjo"), loadSaveFeature);
 }
 
 // Structures, else the legacy binary file; the structures' references are fixed up in the mission record's lists.
@@ -285,14 +290,7 @@ bool readHomeStructures(const LoadCall &call, SavedFiles &files)
 		files.structures[path] = &mission.apsStructLists;
 		return true;
 	}
-	const std::string legacy = call.path("mstruct.bjo");
-	std::vector<uint8_t> bytes;
-	if (!loadLegacyObjectFile(legacy.c_str(), bytes) || !loadSaveStructure(bytes.data(), bytes.size()))
-	{
-		debug(LOG_ERROR, "Failed with: %s", legacy.c_str());
-		return false;
-	}
-	return true;
+	return readLegacyObjects(call.path("mstruct.bjo"), loadSaveStructure);
 }
 
 // A save made off-world also holds the home base: it is loaded as the map in play and then exchanged into the
