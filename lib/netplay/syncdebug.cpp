@@ -1,4 +1,11 @@
 // The ring of per-tick synchronisation logs and the files written from it.
+//
+// A tick's lines are kept as compact records: the function name and format (or record type) by pointer and the
+// values, not the text. The text is written only when a desync file or the verbose log needs it, and reads exactly
+// as printf writes it. The checksum is taken over the records, which every peer of one version computes alike: a
+// record feeds a key (the CRC-32 register of its function name and format or type name, each with its zero byte,
+// so no address enters) followed by its value bytes; a line handed over as text feeds its function name and text,
+// each with its zero byte.
 #include "lib/netplay/syncdebug.h"
 
 #include "lib/framework/crc.h"
@@ -6,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -15,15 +23,32 @@
 #include <utility>
 #include <vector>
 
+static_assert(std::endian::native == std::endian::little, "sync records are checksummed in memory order");
+
 namespace
 {
+enum class Kind : uint8_t
+{
+	Text,   // the payload is the line's text
+	Format, // the payload holds the values of the printf format in aux
+	Typed   // the payload is written out by the SyncRecordType in aux
+};
+
+struct RecordHead
+{
+	Kind kind;
+	uint32_t size; // payload bytes following the head
+	const char *function;
+	const void *aux;
+};
+
 struct SyncLog
 {
 	uint32_t gameTime = 0;
 	bool finished = false;
 	uint16_t checksum = 0;
 	uint32_t crc = vx::crc_init();
-	std::string lines; // "[function] text\n" each; one buffer so that a tick's lines cost no allocation
+	std::string records; // RecordHead and payload, one after the other: a tick's lines cost no allocation
 	bool writtenOut = false;
 };
 
@@ -31,32 +56,34 @@ std::array<SyncLog, SYNC_DEBUG_RING_SIZE> ring;
 size_t current = 0;
 uint32_t verboseUntil = 0;
 
-bool writeLogFile(const std::string &path, const char *mode, const SyncLog &log, const std::string &header)
-{
-	if (!PHYSFS_isInit() || !PHYSFS_getWriteDir())
-	{
-		return false;
-	}
-	PHYSFS_mkdir("logs");
-	PHYSFS_File *file = std::strcmp(mode, "a") == 0 ? PHYSFS_openAppend(path.c_str()) : PHYSFS_openWrite(path.c_str());
-	if (!file)
-	{
-		debug(LOG_ERROR, "Could not write %s", path.c_str());
-		return false;
-	}
-	// Header and lines written one after the other: a tick's lines can run to megabytes.
-	bool ok = true;
-	for (const std::string *part : {&header, &log.lines})
-	{
-		ok = ok && PHYSFS_writeBytes(file, part->data(), part->size()) == static_cast<PHYSFS_sint64>(part->size());
-	}
-	PHYSFS_close(file);
-	return ok;
-}
-
 // Output of at most SYNC_LINE_MAX characters; what does not fit is counted but dropped, as vsnprintf does.
 // Room past the last character, so that a number that starts inside the line can be written whole.
 constexpr size_t LINE_SLACK = 16;
+
+enum class Length
+{
+	None,
+	Char,
+	Short,
+	Long,
+	LongLong,
+	Size,
+	Max,
+	Ptrdiff
+};
+
+// Values of these lengths travel as int; the others as 64 bits.
+bool isIntSized(Length length)
+{
+	return length == Length::None || length == Length::Char || length == Length::Short;
+}
+
+struct Spec
+{
+	bool left = false, plus = false, space = false, alternate = false, zero = false;
+	int width = 0;
+	int precision = -1;
+};
 
 struct LineOut
 {
@@ -85,79 +112,8 @@ struct LineOut
 			put(c);
 		}
 	}
-};
-
-// A va_list inside a struct, so that helpers can take from it by reference on every ABI.
-struct Args
-{
-	va_list list;
-};
-
-enum class Length
-{
-	None,
-	Char,
-	Short,
-	Long,
-	LongLong,
-	Size,
-	Max,
-	Ptrdiff
-};
-
-long long signedArg(Args &args, Length length)
-{
-	switch (length)
-	{
-	case Length::Char:
-		return static_cast<signed char>(va_arg(args.list, int));
-	case Length::Short:
-		return static_cast<short>(va_arg(args.list, int));
-	case Length::Long:
-		return va_arg(args.list, long);
-	case Length::LongLong:
-		return va_arg(args.list, long long);
-	case Length::Size:
-		return va_arg(args.list, ssize_t);
-	case Length::Max:
-		return va_arg(args.list, intmax_t);
-	case Length::Ptrdiff:
-		return va_arg(args.list, ptrdiff_t);
-	case Length::None:
-		break;
-	}
-	return va_arg(args.list, int);
-}
-
-unsigned long long unsignedArg(Args &args, Length length)
-{
-	switch (length)
-	{
-	case Length::Char:
-		return static_cast<unsigned char>(va_arg(args.list, unsigned));
-	case Length::Short:
-		return static_cast<unsigned short>(va_arg(args.list, unsigned));
-	case Length::Long:
-		return va_arg(args.list, unsigned long);
-	case Length::LongLong:
-		return va_arg(args.list, unsigned long long);
-	case Length::Size:
-		return va_arg(args.list, size_t);
-	case Length::Max:
-		return va_arg(args.list, uintmax_t);
-	case Length::Ptrdiff:
-		return static_cast<unsigned long long>(va_arg(args.list, ptrdiff_t));
-	case Length::None:
-		break;
-	}
-	return va_arg(args.list, unsigned);
-}
-
-struct Spec
-{
-	bool left = false, plus = false, space = false, alternate = false, zero = false;
-	int width = 0;
-	int precision = -1;
+	void integer(const Spec &spec, unsigned long long magnitude, bool negative, bool isSigned, char conversion);
+	void decimal(unsigned magnitude, bool negative);
 };
 
 void putInteger(LineOut &out, const Spec &spec, unsigned long long magnitude, bool negative, bool isSigned,
@@ -270,9 +226,167 @@ void putDecimal(LineOut &out, unsigned magnitude, bool negative)
 	out.length += total;
 }
 
+
+void LineOut::integer(const Spec &spec, unsigned long long magnitude, bool negative, bool isSigned, char conversion)
+{
+	putInteger(*this, spec, magnitude, negative, isSigned, conversion);
+}
+
+void LineOut::decimal(unsigned magnitude, bool negative)
+{
+	putDecimal(*this, magnitude, negative);
+}
+
+// Writes nothing: the format is only walked to take its values.
+struct NoOut
+{
+	void put(char) {}
+	void put(const char *, size_t) {}
+	void pad(char, int) {}
+	void integer(const Spec &, unsigned long long, bool, bool, char) {}
+	void decimal(unsigned, bool) {}
+};
+
+// A va_list inside a struct, so that helpers can take from it by reference on every ABI.
+struct VaSource
+{
+	va_list list;
+	int i32() { return va_arg(list, int); }
+	unsigned u32() { return va_arg(list, unsigned); }
+	long long signedArg(Length length)
+	{
+		switch (length)
+		{
+		case Length::Char:
+			return static_cast<signed char>(va_arg(list, int));
+		case Length::Short:
+			return static_cast<short>(va_arg(list, int));
+		case Length::Long:
+			return va_arg(list, long);
+		case Length::LongLong:
+			return va_arg(list, long long);
+		case Length::Size:
+			return va_arg(list, ssize_t);
+		case Length::Max:
+			return va_arg(list, intmax_t);
+		case Length::Ptrdiff:
+			return va_arg(list, ptrdiff_t);
+		case Length::None:
+			break;
+		}
+		return va_arg(list, int);
+	}
+	unsigned long long unsignedArg(Length length)
+	{
+		switch (length)
+		{
+		case Length::Char:
+			return static_cast<unsigned char>(va_arg(list, unsigned));
+		case Length::Short:
+			return static_cast<unsigned short>(va_arg(list, unsigned));
+		case Length::Long:
+			return va_arg(list, unsigned long);
+		case Length::LongLong:
+			return va_arg(list, unsigned long long);
+		case Length::Size:
+			return va_arg(list, size_t);
+		case Length::Max:
+			return va_arg(list, uintmax_t);
+		case Length::Ptrdiff:
+			return static_cast<unsigned long long>(va_arg(list, ptrdiff_t));
+		case Length::None:
+			break;
+		}
+		return va_arg(list, unsigned);
+	}
+	// The string and its length as printed (up to the precision, when there is one); null for a null pointer.
+	const char *str(int precision, size_t &n)
+	{
+		const char *s = va_arg(list, const char *);
+		if (s)
+		{
+			n = precision < 0 ? std::strlen(s) : strnlen(s, static_cast<size_t>(precision));
+		}
+		return s;
+	}
+};
+
+constexpr size_t RECORD_VALUES_MAX = 2048;
+
+// Takes the values from the arguments and keeps them, in the order the format takes them.
+struct RecordingSource
+{
+	explicit RecordingSource(VaSource &source) : va(source) {}
+	VaSource &va;
+	char values[RECORD_VALUES_MAX];
+	size_t used = 0;
+	template <typename T> T keep(T value)
+	{
+		static_assert(sizeof(T) <= 8);
+		if (used + sizeof(T) <= sizeof(values))
+		{
+			std::memcpy(values + used, &value, sizeof(T));
+		}
+		used += sizeof(T);
+		return value;
+	}
+	int i32() { return keep(va.i32()); }
+	unsigned u32() { return keep(va.u32()); }
+	long long signedArg(Length length)
+	{
+		const long long value = va.signedArg(length);
+		isIntSized(length) ? void(keep(int32_t(value))) : void(keep(int64_t(value)));
+		return value;
+	}
+	unsigned long long unsignedArg(Length length)
+	{
+		const unsigned long long value = va.unsignedArg(length);
+		isIntSized(length) ? void(keep(uint32_t(value))) : void(keep(uint64_t(value)));
+		return value;
+	}
+	const char *str(int precision, size_t &n)
+	{
+		const char *s = va.str(precision, n);
+		if (!s || n > sizeof(values) || used + sizeof(uint32_t) + n > sizeof(values))
+		{
+			used = sizeof(values) + 1; // kept as text instead
+			return nullptr;
+		}
+		keep(uint32_t(n));
+		std::memcpy(values + used, s, n);
+		used += n;
+		return s;
+	}
+	bool fits() const { return used <= sizeof(values); }
+};
+
+// Gives back the values a RecordingSource kept, for the same format.
+struct ReplaySource
+{
+	const char *values;
+	template <typename T> T take()
+	{
+		T value;
+		std::memcpy(&value, values, sizeof(T));
+		values += sizeof(T);
+		return value;
+	}
+	int i32() { return take<int32_t>(); }
+	unsigned u32() { return take<uint32_t>(); }
+	long long signedArg(Length length) { return isIntSized(length) ? take<int32_t>() : take<int64_t>(); }
+	unsigned long long unsignedArg(Length length) { return isIntSized(length) ? take<uint32_t>() : take<uint64_t>(); }
+	const char *str(int, size_t &n)
+	{
+		n = take<uint32_t>();
+		const char *s = values;
+		values += n;
+		return s;
+	}
+};
+
 // Formats as vsnprintf does for the conversions sync lines use (d i u x X c s %, flags, numeric width and precision,
-// the integer length modifiers), several times faster; false for anything else, which the caller hands to vsnprintf.
-bool formatLine(LineOut &out, const char *format, Args &args)
+// the integer length modifiers); false for anything else, which is then handed to vsnprintf.
+template <typename Out, typename Source> bool formatLine(Out &out, const char *format, Source &args)
 {
 	for (const char *p = format; *p; ++p)
 	{
@@ -288,13 +402,13 @@ bool formatLine(LineOut &out, const char *format, Args &args)
 		// The plain conversions, most of every line, skip the parsing of flags, width and precision.
 		if (*p == 'd')
 		{
-			const int value = va_arg(args.list, int);
-			putDecimal(out, value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value), value < 0);
+			const int value = args.i32();
+			out.decimal(value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value), value < 0);
 			continue;
 		}
 		if (*p == 'u')
 		{
-			putDecimal(out, va_arg(args.list, unsigned), false);
+			out.decimal(args.u32(), false);
 			continue;
 		}
 		if (*p == '%')
@@ -362,22 +476,22 @@ bool formatLine(LineOut &out, const char *format, Args &args)
 		case 'd':
 		case 'i':
 		{
-			const long long value = signedArg(args, length);
+			const long long value = args.signedArg(length);
 			const unsigned long long magnitude =
 			    value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-			putInteger(out, spec, magnitude, value < 0, true, 'd');
+			out.integer(spec, magnitude, value < 0, true, 'd');
 			break;
 		}
 		case 'u':
 		case 'x':
 		case 'X':
-			putInteger(out, spec, unsignedArg(args, length), false, false, *p);
+			out.integer(spec, args.unsignedArg(length), false, false, *p);
 			break;
 		case 'c':
 		{
 			if (length != Length::None || spec.zero)
 				return false;
-			const char c = static_cast<char>(va_arg(args.list, int));
+			const char c = static_cast<char>(args.i32());
 			const int fill = std::max(spec.width - 1, 0);
 			if (!spec.left)
 				out.pad(' ', fill);
@@ -388,10 +502,12 @@ bool formatLine(LineOut &out, const char *format, Args &args)
 		}
 		case 's':
 		{
-			const char *s = length == Length::None && !spec.zero ? va_arg(args.list, const char *) : nullptr;
+			if (length != Length::None || spec.zero)
+				return false;
+			size_t n = 0;
+			const char *s = args.str(spec.precision, n);
 			if (!s)
 				return false;
-			const size_t n = spec.precision < 0 ? std::strlen(s) : strnlen(s, static_cast<size_t>(spec.precision));
 			const int fill = std::max(spec.width - static_cast<int>(std::min<size_t>(n, 100000)), 0);
 			if (!spec.left)
 				out.pad(' ', fill);
@@ -407,72 +523,185 @@ bool formatLine(LineOut &out, const char *format, Args &args)
 	return true;
 }
 
-void appendLine(const char *function, const char *text, size_t textLength)
+
+// Key of a record's function and format (or type): the CRC-32 register of both names, each with its zero byte.
+// Cached by address; a collision only costs computing it again.
+uint32_t recordKey(const char *function, const char *second)
+{
+	struct Entry
+	{
+		const char *function = nullptr;
+		const char *second = nullptr;
+		uint32_t key = 0;
+	};
+	static std::array<Entry, 1024> cache;
+	const uintptr_t mix = (reinterpret_cast<uintptr_t>(function) ^ (reinterpret_cast<uintptr_t>(second) * 31)) *
+	                      uintptr_t(0x9E3779B97F4A7C15ULL);
+	Entry &entry = cache[(mix >> 40) % cache.size()];
+	if (entry.function != function || entry.second != second)
+	{
+		uint32_t key = vx::crc_update(vx::crc_init(), function, std::strlen(function) + 1);
+		key = vx::crc_update(key, second, std::strlen(second) + 1);
+		entry = Entry{function, second, key};
+	}
+	return entry.key;
+}
+
+void appendRecord(Kind kind, const char *function, const void *aux, const void *payload, size_t size)
+{
+	std::string &records = ring[current].records;
+	const RecordHead head{kind, static_cast<uint32_t>(size), function, aux};
+	const size_t at = records.size();
+	records.resize(at + sizeof(head) + size);
+	std::memcpy(records.data() + at, &head, sizeof(head));
+	std::memcpy(records.data() + at + sizeof(head), payload, size);
+}
+
+// A record's checksum input: its key, then its values.
+void checksumRecord(uint32_t key, const void *payload, size_t size)
+{
+	SyncLog &log = ring[current];
+	if (size + sizeof(key) <= 256)
+	{
+		char both[256];
+		std::memcpy(both, &key, sizeof(key));
+		std::memcpy(both + sizeof(key), payload, size);
+		log.crc = vx::crc_update(log.crc, both, size + sizeof(key));
+		return;
+	}
+	log.crc = vx::crc_update(log.crc, &key, sizeof(key));
+	log.crc = vx::crc_update(log.crc, payload, size);
+}
+
+void appendText(const char *function, const char *text, size_t textLength)
 {
 	SyncLog &log = ring[current];
 	const char *name = function ? function : "";
 	const size_t nameLength = std::strlen(name);
-	if (nameLength > SYNC_LINE_MAX)
+	if (nameLength <= SYNC_LINE_MAX)
 	{
-		log.crc = vx::crc_update(log.crc, name, nameLength + 1);
-		log.crc = vx::crc_update(log.crc, text, textLength + 1);
-		log.lines.append("[").append(name, nameLength).append("] ").append(text, textLength).append("\n");
-		return;
+		// Name and text, each with its zero byte, in one run: long runs take the fast path of the CRC.
+		char both[2 * (SYNC_LINE_MAX + 1)];
+		std::memcpy(both, name, nameLength + 1);
+		std::memcpy(both + nameLength + 1, text, textLength);
+		both[nameLength + 1 + textLength] = '\0';
+		log.crc = vx::crc_update(log.crc, both, nameLength + textLength + 2);
 	}
-	// Name and text, each with its zero byte, in one run: long runs take the fast path of the CRC.
-	char both[2 * (SYNC_LINE_MAX + 1)];
-	std::memcpy(both, name, nameLength + 1);
-	std::memcpy(both + nameLength + 1, text, textLength + 1);
-	log.crc = vx::crc_update(log.crc, both, nameLength + textLength + 2);
-	// "[function] text\n" put together first and appended in one piece (the text has at most SYNC_LINE_MAX).
-	char line[2 * SYNC_LINE_MAX + 4];
-	char *out = line;
-	*out++ = '[';
-	std::memcpy(out, name, nameLength);
-	out += nameLength;
-	*out++ = ']';
-	*out++ = ' ';
-	std::memcpy(out, text, textLength);
-	out += textLength;
-	*out++ = '\n';
-	log.lines.append(line, size_t(out - line));
+	else
+	{
+		const char zero = '\0';
+		log.crc = vx::crc_update(log.crc, name, nameLength + 1);
+		log.crc = vx::crc_update(log.crc, text, textLength);
+		log.crc = vx::crc_update(log.crc, &zero, 1);
+	}
+	appendRecord(Kind::Text, name, nullptr, text, textLength);
+}
+
+// The text of one record, zero-terminated; returns its length.
+size_t recordText(const RecordHead &head, const char *payload, char *text)
+{
+	switch (head.kind)
+	{
+	case Kind::Text:
+		std::memcpy(text, payload, head.size);
+		text[head.size] = '\0';
+		return head.size;
+	case Kind::Format:
+	{
+		LineOut out{text};
+		ReplaySource values{payload};
+		formatLine(out, static_cast<const char *>(head.aux), values);
+		const size_t length = std::min(out.length, SYNC_LINE_MAX);
+		text[length] = '\0';
+		return length;
+	}
+	case Kind::Typed:
+		return static_cast<const SyncRecordType *>(head.aux)->write(payload, text);
+	}
+	text[0] = '\0';
+	return 0;
+}
+
+// Every line of the log as "[function] text\n".
+void renderLog(const SyncLog &log, std::string &out)
+{
+	out.clear();
+	out.reserve(log.records.size() * 2);
+	char text[SYNC_LINE_MAX + 1 + LINE_SLACK];
+	for (size_t at = 0; at < log.records.size();)
+	{
+		RecordHead head;
+		std::memcpy(&head, log.records.data() + at, sizeof(head));
+		const char *payload = log.records.data() + at + sizeof(head);
+		const size_t length = recordText(head, payload, text);
+		out.append("[").append(head.function).append("] ").append(text, length).append("\n");
+		at += sizeof(head) + head.size;
+	}
+}
+
+bool writeLogFile(const std::string &path, const char *mode, const SyncLog &log, const std::string &header)
+{
+	if (!PHYSFS_isInit() || !PHYSFS_getWriteDir())
+	{
+		return false;
+	}
+	PHYSFS_mkdir("logs");
+	PHYSFS_File *file = std::strcmp(mode, "a") == 0 ? PHYSFS_openAppend(path.c_str()) : PHYSFS_openWrite(path.c_str());
+	if (!file)
+	{
+		debug(LOG_ERROR, "Could not write %s", path.c_str());
+		return false;
+	}
+	static std::string rendered; // kept: the verbose log writes every tick
+	renderLog(log, rendered);
+	const std::string &lines = rendered;
+	// Header and lines written one after the other: a tick's lines can run to megabytes.
+	bool ok = true;
+	for (const std::string *part : {&header, &lines})
+	{
+		ok = ok && PHYSFS_writeBytes(file, part->data(), part->size()) == static_cast<PHYSFS_sint64>(part->size());
+	}
+	PHYSFS_close(file);
+	return ok;
 }
 } // namespace
 
 void syncLogLine(const char *function, const char *format, ...)
 {
-	char text[SYNC_LINE_MAX + 1 + LINE_SLACK];
+	const char *name = function ? function : "";
 	va_list args;
 	va_start(args, format);
-	Args fast;
-	va_copy(fast.list, args);
-	LineOut out{text};
-	const bool formatted = formatLine(out, format, fast);
-	va_end(fast.list);
-	if (formatted)
+	VaSource va;
+	va_copy(va.list, args);
+	RecordingSource values{va};
+	NoOut none;
+	const bool recorded = formatLine(none, format, values) && values.fits();
+	va_end(va.list);
+	if (recorded)
 	{
-		text[std::min(out.length, SYNC_LINE_MAX)] = '\0';
+		va_end(args);
+		checksumRecord(recordKey(name, format), values.values, values.used);
+		appendRecord(Kind::Format, name, format, values.values, values.used);
+		return;
 	}
-	else
-	{
-		vsnprintf(text, SYNC_LINE_MAX + 1, format, args);
-	}
+	// A conversion the records do not keep: the line is kept as text.
+	char text[SYNC_LINE_MAX + 1];
+	vsnprintf(text, sizeof(text), format, args);
 	va_end(args);
-	appendLine(function, text, std::strlen(text));
+	appendText(name, text, std::strlen(text));
+}
+
+void syncLogRecord(const char *function, const SyncRecordType &type, const void *payload, size_t size)
+{
+	const char *name = function ? function : "";
+	checksumRecord(recordKey(name, type.name), payload, size);
+	appendRecord(Kind::Typed, name, &type, payload, size);
 }
 
 void syncLogText(const char *function, const char *text)
 {
 	const size_t length = strnlen(text, SYNC_LINE_MAX);
-	if (text[length] == '\0')
-	{
-		appendLine(function, text, length);
-		return;
-	}
-	char kept[SYNC_LINE_MAX + 1];
-	std::memcpy(kept, text, length);
-	kept[length] = '\0';
-	appendLine(function, kept, length);
+	appendText(function, text, length);
 }
 
 void syncLogIntList(const char *function, const char *format, const int *values, size_t count)
@@ -492,7 +721,7 @@ void syncLogIntList(const char *function, const char *format, const int *values,
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 	snprintf(text, sizeof(text), format, list.c_str());
 #pragma GCC diagnostic pop
-	appendLine(function, text, std::strlen(text));
+	appendText(function, text, std::strlen(text));
 }
 
 uint32_t syncLogGetCrc()
@@ -513,11 +742,11 @@ uint16_t nextDebugSyncAt(uint32_t gameTime)
 	finished.checksum = static_cast<uint16_t>(~finished.crc & 0xFFFF);
 	const uint16_t checksum = finished.checksum;
 	current = (current + 1) % ring.size();
-	std::string reused = std::move(ring[current].lines);
+	std::string reused = std::move(ring[current].records);
 	reused.clear();
-	reused.reserve(finished.lines.size()); // the next tick's lines take about as much: grow once, not by doubling
+	reused.reserve(finished.records.size()); // the next tick's lines take about as much: grow once, not by doubling
 	ring[current] = SyncLog{};
-	ring[current].lines = std::move(reused);
+	ring[current].records = std::move(reused);
 	return checksum;
 }
 

@@ -344,6 +344,94 @@ private:
 };
 } // namespace
 
+namespace
+{
+// The values of a unit's sync line, in the order the line shows them; all 32-bit, so the record has no padding.
+struct DroidSyncRecord
+{
+	int32_t mark, id, player, pos[3], rot[3], order, orderPos[2], listSize, action;
+	uint32_t secondaryOrder;
+	int32_t body, status, speed, moveDir, pathIndex, pathSize, src[2], target[2], destination[2], bump[4], bumpPos[2],
+	    shuffleStart;
+	uint32_t experience;
+};
+static_assert(sizeof(DroidSyncRecord) == 35 * sizeof(int32_t));
+
+// Same text as "%c droid%d = p%d;pos(%d,%d,%d),rot(%d,%d,%d),order%d(%d,%d)^%d,action%d,secondaryOrder%X,body%d,
+// sMove(status%d,speed%d,moveDir%d,path%d/%d,src(%d,%d),target(%d,%d),destination(%d,%d),
+// bump(%d,%d,%d,%d,(%d,%d),%d)),exp%u", which peers' logs are compared against.
+size_t writeDroidSyncLine(const void *payload, char *text)
+{
+	DroidSyncRecord r;
+	std::memcpy(&r, payload, sizeof(r));
+	SyncLineWriter w;
+	w.ch(char(r.mark));
+	w.text(" droid");
+	w.num(r.id);
+	w.text(" = p");
+	w.num(r.player);
+	w.text(";pos(");
+	w.num(r.pos[0]);
+	w.ch(',');
+	w.num(r.pos[1]);
+	w.ch(',');
+	w.num(r.pos[2]);
+	w.text("),rot(");
+	w.num(r.rot[0]);
+	w.ch(',');
+	w.num(r.rot[1]);
+	w.ch(',');
+	w.num(r.rot[2]);
+	w.text("),order");
+	w.num(r.order);
+	w.pair(r.orderPos[0], r.orderPos[1]);
+	w.ch('^');
+	w.num(r.listSize);
+	w.text(",action");
+	w.num(r.action);
+	w.text(",secondaryOrder");
+	w.hex(r.secondaryOrder);
+	w.text(",body");
+	w.num(r.body);
+	w.text(",sMove(status");
+	w.num(r.status);
+	w.text(",speed");
+	w.num(r.speed);
+	w.text(",moveDir");
+	w.num(r.moveDir);
+	w.text(",path");
+	w.num(r.pathIndex);
+	w.ch('/');
+	w.num(r.pathSize);
+	w.text(",src");
+	w.pair(r.src[0], r.src[1]);
+	w.text(",target");
+	w.pair(r.target[0], r.target[1]);
+	w.text(",destination");
+	w.pair(r.destination[0], r.destination[1]);
+	w.text(",bump(");
+	w.num(r.bump[0]);
+	w.ch(',');
+	w.num(r.bump[1]);
+	w.ch(',');
+	w.num(r.bump[2]);
+	w.ch(',');
+	w.num(r.bump[3]);
+	w.ch(',');
+	w.pair(r.bumpPos[0], r.bumpPos[1]);
+	w.ch(',');
+	w.num(r.shuffleStart);
+	w.text(")),exp");
+	w.num(r.experience);
+	const char *line = w.finish();
+	const size_t length = std::strlen(line);
+	std::memcpy(text, line, length + 1);
+	return length;
+}
+
+constexpr SyncRecordType kDroidSyncRecord{"droid", writeDroidSyncLine};
+} // namespace
+
 void _syncDebugDroid(const char *function, const DROID *psDroid, char ch)
 {
 	if (psDroid->type != OBJ_DROID)
@@ -352,68 +440,30 @@ void _syncDebugDroid(const char *function, const DROID *psDroid, char ch)
 		ASSERT(false, "%c Broken psDroid->type %u!", ch, (unsigned)psDroid->type);
 		return;
 	}
-	// Same text as "%c droid%d = p%d;pos(%d,%d,%d),rot(%d,%d,%d),order%d(%d,%d)^%d,action%d,secondaryOrder%X,body%d,
-	// sMove(status%d,speed%d,moveDir%d,path%d/%d,src(%d,%d),target(%d,%d),destination(%d,%d),
-	// bump(%d,%d,%d,%d,(%d,%d),%d)),exp%u", which peers' logs are compared against.
 	const MOVE_CONTROL &m = psDroid->sMove;
-	SyncLineWriter w;
-	w.ch(ch);
-	w.text(" droid");
-	w.num(int(psDroid->id));
-	w.text(" = p");
-	w.num(int(psDroid->player));
-	w.text(";pos(");
-	w.num(psDroid->pos.x);
-	w.ch(',');
-	w.num(psDroid->pos.y);
-	w.ch(',');
-	w.num(psDroid->pos.z);
-	w.text("),rot(");
-	w.num(psDroid->rot.direction);
-	w.ch(',');
-	w.num(psDroid->rot.pitch);
-	w.ch(',');
-	w.num(psDroid->rot.roll);
-	w.text("),order");
-	w.num(int(psDroid->order.type));
-	w.pair(psDroid->order.pos.x, psDroid->order.pos.y);
-	w.ch('^');
-	w.num(psDroid->listSize);
-	w.text(",action");
-	w.num(int(psDroid->action));
-	w.text(",secondaryOrder");
-	w.hex(psDroid->secondaryOrder);
-	w.text(",body");
-	w.num(int(psDroid->body));
-	w.text(",sMove(status");
-	w.num(int(m.Status));
-	w.text(",speed");
-	w.num(m.speed);
-	w.text(",moveDir");
-	w.num(int(m.moveDir));
-	w.text(",path");
-	w.num(m.pathIndex);
-	w.ch('/');
-	w.num(int(m.asPath.size()));
-	w.text(",src");
-	w.pair(m.src.x, m.src.y);
-	w.text(",target");
-	w.pair(m.target.x, m.target.y);
-	w.text(",destination");
-	w.pair(m.destination.x, m.destination.y);
-	w.text(",bump(");
-	w.num(int(m.bumpDir));
-	w.ch(',');
-	w.num(int(m.bumpTime));
-	w.ch(',');
-	w.num(int(m.lastBump));
-	w.ch(',');
-	w.num(int(m.pauseTime));
-	w.ch(',');
-	w.pair(m.bumpPos.x, m.bumpPos.y);
-	w.ch(',');
-	w.num(int(m.shuffleStart));
-	w.text(")),exp");
-	w.num(psDroid->experience);
-	syncLogText(function, w.finish());
+	// The casts are the ones the line's conversions make of each value.
+	const DroidSyncRecord r{ch,
+	                        int(psDroid->id),
+	                        int(psDroid->player),
+	                        {psDroid->pos.x, psDroid->pos.y, psDroid->pos.z},
+	                        {psDroid->rot.direction, psDroid->rot.pitch, psDroid->rot.roll},
+	                        int(psDroid->order.type),
+	                        {psDroid->order.pos.x, psDroid->order.pos.y},
+	                        psDroid->listSize,
+	                        int(psDroid->action),
+	                        psDroid->secondaryOrder,
+	                        int(psDroid->body),
+	                        int(m.Status),
+	                        m.speed,
+	                        int(m.moveDir),
+	                        m.pathIndex,
+	                        int(m.asPath.size()),
+	                        {m.src.x, m.src.y},
+	                        {m.target.x, m.target.y},
+	                        {m.destination.x, m.destination.y},
+	                        {int(m.bumpDir), int(m.bumpTime), int(m.lastBump), int(m.pauseTime)},
+	                        {m.bumpPos.x, m.bumpPos.y},
+	                        int(m.shuffleStart),
+	                        psDroid->experience};
+	syncLogRecord(function, kDroidSyncRecord, &r, sizeof(r));
 }

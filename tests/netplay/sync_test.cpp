@@ -1,4 +1,4 @@
-// The sync log: checksum of a known line sequence, the ring of 12 ticks, desync files and verbose mode.
+// The sync log: checksums of records and of text lines, the ring of 12 ticks, desync files and verbose mode.
 #include "lib/netplay/syncdebug.h"
 #include "tests/framework/log_capture.h"
 
@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -42,7 +43,8 @@ protected:
 	std::filesystem::path dir;
 };
 
-// The standard CRC-32 of function and line, each with its zero byte, over the whole sequence.
+// The standard CRC-32 of function and line, each with its zero byte, over the whole sequence: the checksum of lines
+// handed over as text.
 uint16_t referenceChecksum(const std::vector<std::pair<std::string, std::string>> &lines)
 {
 	uLong crc = crc32(0L, Z_NULL, 0);
@@ -53,53 +55,116 @@ uint16_t referenceChecksum(const std::vector<std::pair<std::string, std::string>
 	}
 	return uint16_t(crc & 0xFFFF);
 }
+
+// A small record type: two values, written as "pair a/b".
+struct PairRecord
+{
+	int32_t a, b;
+};
+size_t writePair(const void *payload, char *text)
+{
+	PairRecord r;
+	std::memcpy(&r, payload, sizeof(r));
+	return size_t(snprintf(text, SYNC_LINE_MAX + 1, "pair %d/%d", r.a, r.b));
+}
+constexpr SyncRecordType kPairRecord{"pair", writePair};
 } // namespace
 
-TEST_F(SyncLog, ChecksumOfAKnownSequence)
+// Lines kept as records: the checksum follows every value, the function and the format, and never where the
+// caller's strings happen to lie in memory (peers are separate processes).
+TEST_F(SyncLog, ChecksumFollowsTheValuesNotTheAddresses)
 {
-	syncLogLine("droidUpdate", "droid %d at (%d,%d)", 17, 1024, 2048);
-	syncLogLine("updateLatency", "Adjusting latency %d -> %d", 200, 300);
+	struct Line
+	{
+		const char *function;
+		const char *format;
+		int value;
+		const char *name;
+	};
+	const auto tick = [](std::vector<Line> lines, int pair)
+	{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+		for (const Line &l : lines)
+			syncLogLine(l.function, l.format, l.value, l.name);
+#pragma GCC diagnostic pop
+		const PairRecord r{pair, 7};
+		syncLogRecord("pairs", kPairRecord, &r, sizeof(r));
+		return nextDebugSyncAt(102);
+	};
+	const std::vector<Line> base = {{"droidUpdate", "droid %d is %s", 17, "Truck"}, {"gameRand", "%d %s", -3, ""}};
+	const uint16_t expected = tick(base, 1);
+	EXPECT_EQ(tick(base, 1), expected) << "the same lines, the same checksum";
+
+	// The same strings in other buffers.
+	const std::string function = "droidUpdate", format = "droid %d is %s", name = "Truck";
+	std::vector<Line> copied = base;
+	copied[0] = {function.c_str(), format.c_str(), 17, name.c_str()};
+	EXPECT_EQ(tick(copied, 1), expected);
+
+	const std::vector<std::pair<const char *, std::vector<Line>>> changed = {
+	    {"value", {{"droidUpdate", "droid %d is %s", 18, "Truck"}, base[1]}},
+	    {"string", {{"droidUpdate", "droid %d is %s", 17, "Truck2"}, base[1]}},
+	    {"function", {{"droidUpdat", "droid %d is %s", 17, "Truck"}, base[1]}},
+	    {"format", {{"droidUpdate", "droid %d at %s", 17, "Truck"}, base[1]}},
+	    {"order", {base[1], base[0]}},
+	    {"a line less", {base[0]}},
+	};
+	for (const auto &[what, lines] : changed)
+		EXPECT_NE(tick(lines, 1), expected) << what;
+	EXPECT_NE(tick(base, 2), expected) << "record value";
+
+	// Lines handed over as text keep the checksum of their text; an empty tick is the finished register of no bytes.
+	syncLogText("a", "one");
 	const int values[] = {3, -4, 5};
 	syncLogIntList("countUpdate", "counts = {%s}", values, 3);
-	const uint16_t crc = nextDebugSyncAt(102);
-	EXPECT_EQ(crc, referenceChecksum({{"droidUpdate", "droid 17 at (1024,2048)"},
-	                                  {"updateLatency", "Adjusting latency 200 -> 300"},
-	                                  {"countUpdate", "counts = {3, -4, 5}"}}));
-	// A fixed value guards against both sides changing together.
-	EXPECT_EQ(crc, 0xFDEC);
-	// An empty tick: nothing fed, the finished register of no bytes.
-	EXPECT_EQ(nextDebugSyncAt(202), 0x0000);
+	EXPECT_EQ(nextDebugSyncAt(202), referenceChecksum({{"a", "one"}, {"countUpdate", "counts = {3, -4, 5}"}}));
+	EXPECT_EQ(nextDebugSyncAt(302), 0x0000);
 }
 
 TEST_F(SyncLog, LinesAreCutAt511CharactersAndGetSetCrcBracketsALine)
 {
+	NET_setDebuggingModeVerboseOutputAllSyncLogs(1000);
 	const std::string longText(600, 'x');
-	syncLogLine("f", "%s", longText.c_str());
+	syncLogText("f", longText.c_str());
 	EXPECT_EQ(nextDebugSyncAt(2), referenceChecksum({{"f", std::string(511, 'x')}}));
 
-	syncLogLine("a", "one");
+	syncLogLine("a", "one %d", 1);
+	const uint16_t plain = nextDebugSyncAt(102);
+	syncLogLine("a", "one %d", 1);
 	const uint32_t saved = syncLogGetCrc();
-	syncLogLine("version", "not counted");
+	syncLogLine("version", "not counted %s", "1.0");
 	syncLogSetCrc(saved);
-	EXPECT_EQ(nextDebugSyncAt(102), referenceChecksum({{"a", "one"}}));
+	const uint16_t bracketed = nextDebugSyncAt(202);
+	debugVerboseLogSyncIfNeeded();
+	EXPECT_EQ(bracketed, plain);
+
+	syncLogLine("f", "%s|%d", longText.c_str(), 5);
+	nextDebugSyncAt(302);
+	debugVerboseLogSyncIfNeeded();
+	const std::string text = readFile("logs/syncverbose.txt");
+	EXPECT_NE(text.find("[a] one 1\n[version] not counted 1.0\n"), std::string::npos) << "kept in the log";
+	EXPECT_NE(text.find("[f] " + std::string(511, 'x') + "\n"), std::string::npos);
 }
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-truncation"
 #endif
-// Lines must read exactly as printf writes them: the checksum peers and replays compare is taken over the text.
+// Lines must read exactly as printf writes them, in the desync and verbose files that peers' logs are compared in.
 TEST_F(SyncLog, LinesReadAsPrintfWritesThem)
 {
-	std::vector<std::pair<std::string, std::string>> expected;
+	NET_setDebuggingModeVerboseOutputAllSyncLogs(1000);
+	std::string expected = "--- game time 102, checksum 0x";
 	char reference[SYNC_LINE_MAX + 1];
 #define EXPECT_LINE_AS_PRINTF(...)                                                                                     \
 	do                                                                                                                 \
 	{                                                                                                                  \
 		ASSERT_GE(snprintf(reference, sizeof(reference), __VA_ARGS__), 0);                                             \
 		syncLogLine("f", __VA_ARGS__);                                                                                 \
-		expected.emplace_back("f", reference);                                                                         \
+		lines += std::string("[f] ") + reference + "\n";                                                               \
 	} while (false)
+	std::string lines;
 	EXPECT_LINE_AS_PRINTF("%c droid%d = p%d;pos(%d,%d,%d),secondaryOrder%X,exp%u", '#', 160001, 7, -1, 0, 2147483647,
 	                      0xA0u, 4294967295u);
 	EXPECT_LINE_AS_PRINTF("%d|%d|%i|%u", INT_MIN, -0, -42, 0u);
@@ -110,14 +175,26 @@ TEST_F(SyncLog, LinesReadAsPrintfWritesThem)
 	                      6UL, size_t(77), static_cast<short>(-1234), static_cast<signed char>(-12),
 	                      static_cast<unsigned short>(65535), static_cast<unsigned char>(200));
 	EXPECT_LINE_AS_PRINTF("%s|%5s|%-5s|%.2s|%8.3s|%3c|%-3c|100%%", "Truck", "ab", "ab", "abc", "abcdef", 'x', 'y');
-	// Conversions the fast path leaves to the C library.
+	// A string that is not zero-terminated within its precision.
+	const char unterminated[3] = {'a', 'b', 'c'};
+	EXPECT_LINE_AS_PRINTF("%.3s|%.2s", unterminated, unterminated);
+	// Conversions the records leave to the C library.
 	const char *volatile none = nullptr;
 	EXPECT_LINE_AS_PRINTF("%f %e %p %*d %-*d", 1.5, 2.0e10, static_cast<void *>(nullptr), 4, 1, 4, 2);
 	EXPECT_LINE_AS_PRINTF("%s %.3s %ls", none, none, L"w");
-	// A line cut at 511 characters in the middle of a number and of padding.
+	// A line cut at 511 characters in the middle of a number and of padding; a string longer than a line.
 	EXPECT_LINE_AS_PRINTF("%0509d%d %600s", 1, 123456, "end");
+	const std::string longText(3000, 'y');
+	EXPECT_LINE_AS_PRINTF("%s|%d", longText.c_str(), 9);
+	EXPECT_LINE_AS_PRINTF("%900s|%d", longText.c_str() + 2500, 9);
 #undef EXPECT_LINE_AS_PRINTF
-	EXPECT_EQ(nextDebugSyncAt(102), referenceChecksum(expected));
+	const PairRecord pair{-1, 2147483647};
+	syncLogRecord("g", kPairRecord, &pair, sizeof(pair));
+	lines += "[g] pair -1/2147483647\n";
+	const uint16_t crc = nextDebugSyncAt(102);
+	debugVerboseLogSyncIfNeeded();
+	snprintf(reference, sizeof(reference), "%04X\n", unsigned(crc));
+	EXPECT_EQ(readFile("logs/syncverbose.txt"), expected + reference + lines);
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
@@ -126,28 +203,33 @@ TEST_F(SyncLog, LinesReadAsPrintfWritesThem)
 // Each tick's checksum covers exactly its own lines, however many, with lines kept out of it now and then.
 TEST_F(SyncLog, EveryTickGetsTheChecksumOfItsOwnLines)
 {
-	char reference[SYNC_LINE_MAX + 1];
-	for (uint32_t tick = 0; tick < 3; ++tick)
+	const auto play = [](bool withVersionLines)
 	{
-		std::vector<std::pair<std::string, std::string>> expected;
-		for (int i = 0; i < 3000; ++i)
+		std::vector<uint16_t> sums;
+		for (uint32_t tick = 0; tick < 3; ++tick)
 		{
-			if (i % 100 == 7)
+			for (int i = 0; i < 3000; ++i)
 			{
-				const uint32_t saved = syncLogGetCrc();
-				syncLogLine("gameStateUpdate", "My client version = %s", "1.0");
-				syncLogSetCrc(saved);
+				if (withVersionLines && i % 100 == 7)
+				{
+					const uint32_t saved = syncLogGetCrc();
+					syncLogLine("gameStateUpdate", "My client version = %s", "1.0");
+					syncLogSetCrc(saved);
+				}
+				const int id = int(tick) * 100000 + i;
+				syncLogLine("droidUpdate", "%c droid%d = p%d;pos(%d,%d,%d),secondaryOrder%X,name%s", '<', id, i % 10,
+				            -i, i * 3, 7, unsigned(id), i % 2 ? "Truck" : "");
 			}
-			const int id = int(tick) * 100000 + i;
-			syncLogLine("droidUpdate", "%c droid%d = p%d;pos(%d,%d,%d),secondaryOrder%X,name%s", '<', id, i % 10,
-			            -i, i * 3, 7, unsigned(id), i % 2 ? "Truck" : "");
-			snprintf(reference, sizeof(reference), "%c droid%d = p%d;pos(%d,%d,%d),secondaryOrder%X,name%s", '<', id,
-			         i % 10, -i, i * 3, 7, unsigned(id), i % 2 ? "Truck" : "");
-			expected.emplace_back("droidUpdate", reference);
+			sums.push_back(nextDebugSyncAt(202 + tick * 100));
 		}
-		EXPECT_EQ(nextDebugSyncAt(202 + tick * 100), referenceChecksum(expected)) << "tick " << tick;
-	}
-	EXPECT_EQ(nextDebugSyncAt(502), 0x0000);
+		sums.push_back(nextDebugSyncAt(502));
+		return sums;
+	};
+	const std::vector<uint16_t> sums = play(true);
+	EXPECT_EQ(play(false), sums);
+	EXPECT_NE(sums[0], sums[1]);
+	EXPECT_NE(sums[1], sums[2]);
+	EXPECT_EQ(sums[3], 0x0000);
 }
 
 TEST_F(SyncLog, MismatchWritesTheLocalLogOnceAndOldTicksAreForgotten)
