@@ -13,6 +13,7 @@
 #include "map/formation.h"
 #include "objects/droid.h"
 #include "objects/experience.h"
+#include "objects/group.h"
 #include "src/multiplay/multiplay.h"
 #include "src/script/scriptevents.h"
 #include "stats/stats.h"
@@ -58,7 +59,7 @@ void moveInFormation(DROID *psDroid, int32_t x, int32_t y)
 }
 
 // Fires one slot when the body or turret points at the target; turns toward it otherwise.
-void fireSlot(DROID *psDroid, BASE_OBJECT *psTarget, int slot, const WEAPON_STATS *psStats, bool &rotating)
+void fireSlot(DROID *psDroid, BASE_OBJECT *psTarget, int slot, const WEAPON_STATS *psStats)
 {
 	bool fire = false;
 	if (psStats->rotate)
@@ -78,7 +79,6 @@ void fireSlot(DROID *psDroid, BASE_OBJECT *psTarget, int slot, const WEAPON_STAT
 			{
 				psDroid->action = DACTION_ROTATETOATTACK;
 				moveTurnDroidToPoint(psDroid, psTarget->pos.x, psTarget->pos.y);
-				rotating = true;
 			}
 		}
 		else if (psDroid->psActionTarget[slot] != psDroid->psActionTarget[0])
@@ -179,7 +179,8 @@ void moveFireAtTargets(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 		{
 			continue;
 		}
-		if (aiObjectWillDie(psTarget, direct) || (electronicDroid(psDroid) && psTarget->player == psDroid->player))
+		if (aiObjectWillDie(psTarget, direct) || (electronicDroid(psDroid) && psTarget->player == psDroid->player) ||
+		    aiBlockingWall(psDroid, psTarget, psStats) != nullptr)
 		{
 			psDroid->psActionTarget[slot] = nullptr;
 			continue;
@@ -188,8 +189,20 @@ void moveFireAtTargets(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 		if (psDroid->player < MAX_PLAYERS && psTarget->visible[psDroid->player] > 127)
 		{
 			seen = true;
-			if (weaponCanTarget(psDroid, psTarget, int(slot)) && nonNullWeapon[slot] &&
-			    actionTurnTurretToTarget(psDroid, psTarget, int(slot)))
+			if (!weaponCanTarget(psDroid, psTarget, int(slot)) || !nonNullWeapon[slot])
+			{
+				continue;
+			}
+			if (STRUCTURE *psWall = aiBlockingWall(psDroid, psTarget, psStats))
+			{
+				if (!aiWallWorthShooting(psDroid, psWall, psStats))
+				{
+					continue;
+				}
+				setDroidActionTarget(psDroid, psWall, uint16_t(slot));
+				psTarget = psWall;
+			}
+			if (actionTurnTurretToTarget(psDroid, psTarget, int(slot)))
 			{
 				combFire(&psDroid->asWeaps[slot], psDroid, psTarget, int(slot));
 			}
@@ -247,7 +260,7 @@ bool updateAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS], bool se
 		psDroid->action = DACTION_NONE;
 		return true;
 	}
-	bool hasTarget = false, rotating = false;
+	bool hasTarget = false, wallBlocked = false;
 	for (unsigned slot = 0; slot < psDroid->numWeaps && slot < MAX_WEAPONS; ++slot)
 	{
 		const WEAPON_STATS *psStats = weaponOf(psDroid, int(slot));
@@ -281,8 +294,21 @@ bool updateAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS], bool se
 			}
 			continue;
 		}
+		if (STRUCTURE *psWall = aiBlockingWall(psDroid, psTarget, psStats))
+		{
+			// Shoot the wall in the way when it is an enemy's and worth it; otherwise hold fire behind it.
+			if (aiWallWorthShooting(psDroid, psWall, psStats))
+			{
+				setDroidActionTarget(psDroid, psWall, uint16_t(slot));
+				psTarget = psWall;
+			}
+			else
+			{
+				wallBlocked = true;
+			}
+		}
 		hasTarget = hasTarget || actionInRange(psDroid, psTarget, int(slot), false);
-		if (!weaponCanTarget(psDroid, psTarget, int(slot)))
+		if (!weaponCanTarget(psDroid, psTarget, int(slot)) || wallBlocked)
 		{
 			if (slot > 0)
 			{
@@ -290,9 +316,9 @@ bool updateAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS], bool se
 			}
 			continue;
 		}
-		fireSlot(psDroid, psTarget, int(slot), psStats, rotating);
+		fireSlot(psDroid, psTarget, int(slot), psStats);
 	}
-	if (hasTarget || rotating)
+	if (hasTarget && !wallBlocked)
 	{
 		return true;
 	}
@@ -312,6 +338,15 @@ bool updateAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS], bool se
 	else if (supportsSensorTower || order == DORDER_NONE || order == DORDER_RTR || order == DORDER_HOLD)
 	{
 		psDroid->action = DACTION_NONE;
+	}
+	else if (secHoldActive && order == DORDER_GUARD && hasCommander(psDroid))
+	{
+		// A holding guard keeps to its commander's fight.
+		const DroidOrderType commanderOrder = psDroid->psGroup->psCommander->order.type;
+		psDroid->action = commanderOrder == DORDER_ATTACK || commanderOrder == DORDER_FIRESUPPORT ||
+		                          commanderOrder == DORDER_ATTACKTARGET
+		                      ? DACTION_MOVETOATTACK
+		                      : DACTION_NONE;
 	}
 	else if (halt != SECSTATE_HALT_HOLD)
 	{
@@ -383,6 +418,13 @@ bool updateMoveToAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS], b
 				{
 					psDroid->action = DACTION_ROTATETOATTACK;
 					moveTurnDroidToPoint(psDroid, psTarget->pos.x, psTarget->pos.y);
+				}
+			}
+			else if (STRUCTURE *psWall = aiBlockingWall(psDroid, psTarget, psStats))
+			{
+				if (aiWallWorthShooting(psDroid, psWall, psStats))
+				{
+					combFire(&psDroid->asWeaps[slot], psDroid, psWall, int(slot));
 				}
 			}
 			else

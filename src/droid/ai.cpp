@@ -2,6 +2,7 @@
 #include "droid/ai.h"
 
 #include "droid/action.h"
+#include "droid/cmddroid.h"
 #include "droid/combat.h"
 #include "droid/projectile.h"
 #include "droid/secondary.h"
@@ -20,6 +21,7 @@
 #include "stats/statsqueries.h"
 #include "stats/stats.h"
 #include "stats/upgrades.h"
+#include "structure/electronic.h"
 #include "structure/structuredef.h"
 #include "structure/structurequeries.h"
 #include "structure/structurestatsfile.h"
@@ -418,48 +420,95 @@ int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, in
 	const GridList &found = gridObjectsInRadius(psDroid->pos.x, psDroid->pos.y, uint32_t(std::max<int64_t>(radius, 0)));
 	nearbyObjects.assign(found.begin(), found.end());
 	const bool frustrated = psDroid->lastFrustratedTime != 0 && gameTime - psDroid->lastFrustratedTime < 10000;
+	const BASE_OBJECT *psLastAccepted = nullptr;
 	for (BASE_OBJECT *psObj : nearbyObjects)
 	{
-		if (psObj->died > 1 || psObj == psDroid)
+		if (psObj->died > 1)
 		{
 			continue;
 		}
+		BASE_OBJECT *psCand = psObj;
 		if (allied(psObj->player, psDroid->player))
 		{
-			continue; // allies' own targets are borrowed once allied fire designation is built
+			// Allies point out what they are shooting at.
+			if (!fullyVisible(psObj, psDroid->player))
+			{
+				continue;
+			}
+			if (psObj->type == OBJ_STRUCTURE)
+			{
+				psCand = static_cast<STRUCTURE *>(psObj)->psTarget[0];
+				if (psCand == nullptr || psCand->died != 0 || psCand == psBest || psCand == psLastAccepted)
+				{
+					continue;
+				}
+			}
+			else if (psObj->type == OBJ_DROID && psObj->numWeaps > 0)
+			{
+				const DROID *psFriend = static_cast<const DROID *>(psObj);
+				psCand = psFriend->psActionTarget[0];
+				if (psCand == nullptr || psCand->died != 0 || psCand == psLastAccepted ||
+				    psFriend->order.type == DORDER_ATTACK || psCand == psBest)
+				{
+					continue;
+				}
+			}
+			else
+			{
+				continue;
+			}
 		}
-		if (!fullyVisible(psObj, psDroid->player) || !weaponCanTarget(psDroid, psObj, weaponSlot) ||
-		    distSq(psDroid, psObj) >= radius * radius)
+		if (psCand == psDroid || (psCand->type != OBJ_DROID && psCand->type != OBJ_STRUCTURE &&
+		                          psCand->type != OBJ_FEATURE) ||
+		    !fullyVisible(psCand, psDroid->player) || allied(psCand->player, psDroid->player) ||
+		    !weaponCanTarget(psDroid, psCand, weaponSlot) || distSq(psDroid, psCand) >= radius * radius)
 		{
 			continue;
 		}
 		bool accept = false;
-		if (psObj->type == OBJ_FEATURE)
+		if (psCand->type == OBJ_FEATURE)
 		{
-			const FEATURE *psFeat = static_cast<const FEATURE *>(psObj);
+			const FEATURE *psFeat = static_cast<const FEATURE *>(psCand);
 			accept = frustrated && psFeat->psStats && psFeat->psStats->damageable &&
 			         int(psDroid->player) != scavengerPlayer();
+			if (accept)
+			{
+				debug_logWithId(int(psDroid->id), __func__, "considering shooting at %s in frustration",
+				                objDescription(psCand));
+			}
 		}
-		else if (psObj->type == OBJ_DROID)
+		else if (psCand->type == OBJ_DROID)
 		{
-			accept = !(bMultiPlayer && electronic && static_cast<DROID *>(psObj)->isTransporter());
+			accept = !(bMultiPlayer && electronic && static_cast<DROID *>(psCand)->isTransporter());
 		}
-		else if (psObj->type == OBJ_STRUCTURE)
+		else
 		{
-			const STRUCTURE *psStruct = static_cast<const STRUCTURE *>(psObj);
-			accept = !electronic &&
-			         (psStruct->numWeaps > 0 || !isHumanPlayer(psDroid->player) || !psStruct->pStructureType ||
-			          (psStruct->pStructureType->type != REF_WALL && psStruct->pStructureType->type != REF_WALLCORNER));
+			const STRUCTURE *psStruct = static_cast<const STRUCTURE *>(psCand);
+			if (electronic)
+			{
+				accept = validStructResistance(psStruct);
+			}
+			else
+			{
+				accept = psStruct->numWeaps > 0 || !isHumanPlayer(psDroid->player) || !psStruct->pStructureType ||
+				         (psStruct->pStructureType->type != REF_WALL &&
+				          psStruct->pStructureType->type != REF_WALLCORNER);
+			}
 		}
-		if (!accept || psObj == psBest)
+		if (!accept)
 		{
 			continue;
 		}
-		const int newMod = targetAttackWeightIfGreaterThan(bestMod, psObj, psDroid, weaponSlot);
+		psLastAccepted = psCand;
+		if (psCand == psBest)
+		{
+			continue;
+		}
+		const int newMod = targetAttackWeightIfGreaterThan(bestMod, psCand, psDroid, weaponSlot);
 		if (newMod >= 0 && (newMod > bestMod || psBest == nullptr))
 		{
 			bestMod = newMod;
-			psBest = psObj;
+			psBest = psCand;
 		}
 	}
 	if (psBest == nullptr)
@@ -470,8 +519,35 @@ int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, in
 		}
 		return -1;
 	}
-	*ppsObj = psBest;
+	ASSERT(psBest->died == 0, "AI gave us a target that is already dead.");
+	// A wall in the way is the target when the weapon can hurt it.
+	STRUCTURE *psWall = aiBlockingWall(psDroid, psBest, slotWeapon(psDroid, weaponSlot));
+	*ppsObj = psWall && aiWallWorthShooting(psDroid, psWall, slotWeapon(psDroid, weaponSlot)) ? psWall : psBest;
 	return bestMod;
+}
+
+STRUCTURE *aiBlockingWall(const BASE_OBJECT *psShooter, const BASE_OBJECT *psTarget, const WEAPON_STATS *psStats)
+{
+	return psStats && proj_Direct(psStats) ? findBlockingWall(psShooter, psTarget) : nullptr;
+}
+
+bool aiWallWorthShooting(const BASE_OBJECT *psShooter, const STRUCTURE *psWall, const WEAPON_STATS *psStats)
+{
+	const STRUCTURE_STATS *psWallStats = psWall->pStructureType;
+	return !allied(psShooter->player, psWall->player) && psStats && psWallStats &&
+	       psStats->weaponEffect < WE_NUMEFFECTS && psWallStats->strength < NUM_STRUCT_STRENGTH &&
+	       structureEffectModifier[psStats->weaponEffect][psWallStats->strength] > 32;
+}
+
+bool structCanReachTarget(const STRUCTURE *psStructure, const BASE_OBJECT *psTarget, int weaponSlot)
+{
+	const WEAPON_STATS *psStats = slotWeapon(psStructure, weaponSlot);
+	if (psStructure->numWeaps == 0 || psStructure->asWeaps[0].nStat == 0 || psStats == nullptr)
+	{
+		return false;
+	}
+	const int64_t range = proj_GetLongRange(*psStats, psStructure->player);
+	return distSq(psStructure, psTarget) < range * range && lineOfFire(psStructure, psTarget, weaponSlot, true);
 }
 
 bool aiChooseTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget, int weaponSlot, bool update, int *pOrigin)
@@ -511,6 +587,33 @@ bool aiChooseTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget, int weaponSlot,
 			ASSERT(false, "Invalid weapon turret");
 			return false;
 		}
+		const int64_t longRange = proj_GetLongRange(*psStats, psObj->player);
+		if (!proj_Direct(psStats) && psObj->asWeaps[0].nStat != 0)
+		{
+			// Fire designation: artillery shoots at what the designated commander attacks.
+			const DROID *psCommander = cmdDroidDesignatorOf(psObj->player);
+			if (psCommander && distSq(psObj, psCommander) < longRange * longRange &&
+			    lineOfFire(psObj, psCommander, weaponSlot, true))
+			{
+				debug(LOG_NEVER, "Commander %d is good enough for fire designation", int(psCommander->id));
+				BASE_OBJECT *psDesignated = psCommander->psActionTarget[0];
+				const bool attacking =
+				    psCommander->action == DACTION_ATTACK && psDesignated != nullptr && psDesignated->died == 0;
+				if (!attacking)
+				{
+					return false;
+				}
+				if (structCanReachTarget(static_cast<const STRUCTURE *>(psObj), psDesignated, weaponSlot))
+				{
+					if (pOrigin)
+					{
+						*pOrigin = ORIGIN_COMMANDER;
+					}
+					*ppsTarget = psDesignated;
+					return true;
+				}
+			}
+		}
 		if (!proj_Direct(psStats))
 		{
 			if (BASE_OBJECT *psSensed = aiSearchSensorTargets(psObj, weaponSlot, psStats, pOrigin))
@@ -524,7 +627,6 @@ bool aiChooseTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget, int weaponSlot,
 		{
 			radius = std::min<int64_t>(radius, objSensorRange(psObj));
 		}
-		const int64_t longRange = proj_GetLongRange(*psStats, psObj->player);
 		BASE_OBJECT *psBest = nullptr;
 		int bestMod = -1;
 		int64_t bestDist = INT64_MAX;
@@ -538,7 +640,8 @@ bool aiChooseTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget, int weaponSlot,
 				continue;
 			}
 			const int64_t d2 = distSq(psObj, psCand);
-			if (d2 >= longRange * longRange)
+			if (psObj->asWeaps[0].nStat == 0 || d2 >= longRange * longRange ||
+			    !lineOfFire(psObj, psCand, weaponSlot, true))
 			{
 				continue;
 			}
@@ -554,9 +657,10 @@ bool aiChooseTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget, int weaponSlot,
 		{
 			return false;
 		}
+		ASSERT(psBest->died == 0, "Structure found a dead target!");
 		if (pOrigin)
 		{
-			*pOrigin = 2;
+			*pOrigin = ORIGIN_VISUAL;
 		}
 		*ppsTarget = psBest;
 		return true;
@@ -657,28 +761,32 @@ void aiUpdateDroid(DROID *psDroid)
 		updateTarget = false;
 	}
 	if (psDroid->listSize > 0 || (hasCommander(psDroid) && psDroid->droidType != DROID_SENSOR) ||
-	    (bMultiPlayer && psDroid->isVtol() && isHumanPlayer(psDroid->player)))
+	    (bMultiPlayer && psDroid->isVtol() && isHumanPlayer(psDroid->player)) ||
+	    (psDroid->droidType == DROID_SENSOR && !droidIsStandardSensor(psDroid)))
 	{
 		lookForTarget = updateTarget = false;
-	}
-	if (psDroid->droidType == DROID_SENSOR)
-	{
-		lookForTarget = updateTarget = false; // sensor targeting joins with sensor turrets
 	}
 	const bool alwaysFire = secondaryQueryState(psDroid, SECORDER_ATTACK_LEVEL, ModeImmediate) == SECSTATE_ALEV_ALWAYS;
 	BASE_OBJECT *psTarget = nullptr;
 	const bool pursue = secondaryQueryState(psDroid, SECORDER_HALT, ModeImmediate) == SECSTATE_HALT_PURSUE;
 	if (alwaysFire && lookForTarget)
 	{
-		if (!updateTarget && aiPeriodicCheck(psDroid, 200) && aiChooseTarget(psDroid, &psTarget, 0, true, nullptr))
+		if (updateTarget)
+		{
+			return;
+		}
+		const bool sensor = psDroid->droidType == DROID_SENSOR;
+		const bool found = sensor ? aiChooseSensorTarget(psDroid, &psTarget)
+		                          : aiPeriodicCheck(psDroid, 200) && aiChooseTarget(psDroid, &psTarget, 0, true, nullptr);
+		if (found)
 		{
 			if (order != DORDER_HOLD && pursue)
 			{
 				psDroid->order = DroidOrderInfo();
-				psDroid->order.type = DORDER_ATTACK;
+				psDroid->order.type = sensor ? DORDER_OBSERVE : DORDER_ATTACK;
 				psDroid->order.psObj = psTarget;
 			}
-			actionDroid(psDroid, DACTION_ATTACK, psTarget);
+			actionDroid(psDroid, sensor ? DACTION_OBSERVE : DACTION_ATTACK, psTarget);
 		}
 		return;
 	}

@@ -22,6 +22,9 @@ bool proj_Direct(const WEAPON_STATS *psStats);
 int weaponEffectModifier(int damage, WEAPON_EFFECT effect, const BASE_OBJECT *psTarget);
 // Fires the weapon at the target when it is loaded, aimed, in range and in sight; true when a shot left.
 bool combFire(WEAPON *psWeap, BASE_OBJECT *psAttacker, BASE_OBJECT *psTarget, int weaponSlot);
+// An indirect shot tells the target's side where it came from: their counter-battery sensors in range take the
+// shooter as their target.
+void counterBatteryFire(BASE_OBJECT *psAttacker, BASE_OBJECT *psTarget);
 // The damage one shot of the weapon is expected to do to the target.
 int32_t projExpectedDamage(const WEAPON_STATS *psStats, unsigned player, const BASE_OBJECT *psTarget);
 // Hands damage to the object's own damage function and counts experience and kills.

@@ -2,6 +2,7 @@
 #include "droid/combat.h"
 
 #include "droid/ai.h"
+#include "droid/order.h"
 #include "droid/projectile.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/trig.h"
@@ -12,6 +13,8 @@
 #include "map/lineoffire.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
+#include "map/visibility.h"
+#include "src/multiplay/multiplay.h"
 #include "objects/droid.h"
 #include "objects/experience.h"
 #include "objects/gamerandom.h"
@@ -19,6 +22,8 @@
 #include "stats/stats.h"
 #include "stats/upgrades.h"
 #include "structure/structuredef.h"
+#include "structure/structurequeries.h"
+#include "structure/structureupdate.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,30 +35,16 @@ Vector2i combFireHelper(uint16_t angle, int32_t r)
 	return {iSineR(angle, r), iCosineR(angle, r)};
 }
 
-// Half the width of what a miss must clear around the target.
-int32_t shapeHalfWidth(const BASE_OBJECT *psTarget)
-{
-	if (psTarget->type == OBJ_DROID)
-	{
-		const DROID *psDroid = static_cast<const DROID *>(psTarget);
-		const iIMDBaseShape *imd = psDroid->sDisplay.imd;
-		if (isTransporter(psDroid->droidType) || psDroid->droidType == DROID_GENERIC ||
-		    psDroid->droidType == DROID_SUPERTRANSPORTER)
-		{
-			return 32;
-		}
-		return imd ? 2 * std::abs(imd->sphereRadius) : 32;
-	}
-	return 64;
-}
 } // namespace
 
 bool combFire(WEAPON *psWeap, BASE_OBJECT *psAttacker, BASE_OBJECT *psTarget, int weaponSlot)
 {
 	ASSERT_OR_RETURN(false, psWeap != nullptr, "Invalid weapon pointer");
 	ASSERT_OR_RETURN(false, psAttacker != nullptr && psTarget != nullptr, "Invalid attacker or target");
+	CHECK_OBJECT(psAttacker);
+	CHECK_OBJECT(psTarget);
 	if (psAttacker->type == OBJ_DROID && static_cast<DROID *>(psAttacker)->isVtol() &&
-	    vtolEmpty(static_cast<DROID *>(psAttacker)))
+	    psWeap->usedAmmo >= getNumAttackRuns(static_cast<DROID *>(psAttacker), weaponSlot))
 	{
 		debug_logWithId(int(psAttacker->id), __func__, "VTOL slot %d is empty", weaponSlot);
 		return false;
@@ -118,10 +109,19 @@ bool combFire(WEAPON *psWeap, BASE_OBJECT *psAttacker, BASE_OBJECT *psTarget, in
 		return false;
 	}
 	const int32_t dist = iHypotenuse(dx, dy);
-	const int32_t longRange = proj_GetLongRange(*psStats, int(owner));
+	int32_t longRange = proj_GetLongRange(*psStats, int(owner));
 	const int32_t shortRange = proj_GetShortRange(*psStats, int(owner));
 	const int32_t minRange = proj_GetMinRange(*psStats, int(owner));
-	int32_t angle = 0; // indirect fire at its natural elevation until the map can give the arc of fire
+	int32_t angle = 0;
+	if (!proj_Direct(psStats) && dist > 0)
+	{
+		// Fired steeply over an obstacle, a shell reaches less far.
+		angle = std::min(arcOfFire(psAttacker, psTarget, weaponSlot, true), 14563);
+		if (angle >= 8193 && iSine(uint16_t(2 * angle)) < iSine(16384))
+		{
+			longRange = int32_t(int64_t(longRange) * iSine(uint16_t(2 * angle)) / iSine(16384));
+		}
+	}
 	int64_t chance;
 	if (dist >= minRange && dist <= shortRange)
 	{
@@ -136,6 +136,10 @@ bool combFire(WEAPON *psWeap, BASE_OBJECT *psAttacker, BASE_OBJECT *psTarget, in
 		debug_logWithId(int(psAttacker->id), __func__, "combFire(%u[%s]->%u): Out of range", unsigned(psAttacker->id),
 		                psStats->name.c_str(), unsigned(psTarget->id));
 		return false;
+	}
+	if (angle >= 8193)
+	{
+		chance = chance * iCosine(uint16_t(angle)) / iCosine(8192);
 	}
 	const int64_t base = chance;
 	if (psAttacker->type == OBJ_DROID)
@@ -188,6 +192,8 @@ bool combFire(WEAPON *psWeap, BASE_OBJECT *psAttacker, BASE_OBJECT *psTarget, in
 	BASE_OBJECT *psAimed = psTarget;
 	if (int64_t(gameRand(100)) <= chance)
 	{
+		debug_logWithId(int(psAttacker->id), __func__, "combFire: [%s]->%u: resultHitChance=%d, visibility=%d",
+		                psStats->name.c_str(), unsigned(psTarget->id), int(chance), int(psTarget->visible[owner]));
 		syncLogLine(__func__, "hit=(%d,%d,%d)", aim.x, aim.y, aim.z);
 	}
 	else
@@ -195,12 +201,13 @@ bool combFire(WEAPON *psWeap, BASE_OBJECT *psAttacker, BASE_OBJECT *psTarget, in
 		const int32_t d2 = iHypotenuse(psAttacker->pos.x - aim.x, psAttacker->pos.y - aim.y);
 		const int64_t m = chance <= 0 ? 2 * int64_t(d2) : int64_t(d2) * 100 / chance / 5;
 		const int64_t k = int64_t(gameRand(100)) + 1;
-		const int32_t offset = int32_t(2 * shapeHalfWidth(psTarget) + k * k * k * m / 1000000);
+		const int32_t offset = int32_t(2 * establishTargetShape(psTarget).sizeX + k * k * k * m / 1000000);
 		const uint16_t direction =
 		    uint16_t(iArcTan2(psAttacker->pos.x - aim.x, psAttacker->pos.y - aim.y) + gameRand(49152) - 24576);
 		const Vector2i miss = combFireHelper(direction, offset);
 		aim.x += miss.x;
 		aim.y += miss.y;
+		debug_logWithId(int(psAttacker->id), __func__, "combFire: Missed shot by (%4d,%4d)", miss.x, miss.y);
 		syncLogLine(__func__, "miss=(%d,%d,%d)", aim.x, aim.y, aim.z);
 		psAimed = nullptr;
 	}
@@ -209,4 +216,51 @@ bool combFire(WEAPON *psWeap, BASE_OBJECT *psAttacker, BASE_OBJECT *psTarget, in
 	projLaunchAngled(psWeap, psAttacker, owner, aim, psAimed, psTarget->player == selectedPlayer, weaponSlot, angle,
 	                 fireTime);
 	return true;
+}
+
+void counterBatteryFire(BASE_OBJECT *psAttacker, BASE_OBJECT *psTarget)
+{
+	if (psTarget == nullptr || psAttacker == nullptr || psAttacker->player == psTarget->player ||
+	    aiObjectWillDie(psAttacker, false))
+	{
+		return;
+	}
+	CHECK_OBJECT(psTarget);
+	for (BASE_OBJECT *psSensor : apsSensorObjects)
+	{
+		if (psTarget->player >= MAX_PLAYER_SLOTS || psSensor->player >= MAX_PLAYER_SLOTS ||
+		    alliances[psTarget->player][psSensor->player] != ALLIANCE_FORMED)
+		{
+			continue;
+		}
+		bool counterBattery = false;
+		if (psSensor->type == OBJ_STRUCTURE)
+		{
+			const STRUCTURE *psStruct = static_cast<const STRUCTURE *>(psSensor);
+			const SENSOR_STATS *psSensorStats = psStruct->pStructureType ? psStruct->pStructureType->pSensor : nullptr;
+			counterBattery = structHasCBSensor(psStruct) || (psSensorStats && psSensorStats->type == VTOL_CB_SENSOR);
+		}
+		else if (psSensor->type == OBJ_DROID)
+		{
+			counterBattery = droidIsCBSensor(static_cast<const DROID *>(psSensor));
+		}
+		if (!counterBattery)
+		{
+			continue;
+		}
+		const int64_t range = objSightRange(psSensor);
+		const int64_t dx = int64_t(psSensor->pos.x) - psTarget->pos.x, dy = int64_t(psSensor->pos.y) - psTarget->pos.y;
+		if (dx * dx + dy * dy >= range * range)
+		{
+			continue;
+		}
+		if (psSensor->type == OBJ_STRUCTURE)
+		{
+			_setStructureTarget(static_cast<STRUCTURE *>(psSensor), psAttacker, 0, ORIGIN_CB_SENSOR);
+		}
+		else
+		{
+			orderDroidObj(static_cast<DROID *>(psSensor), DORDER_OBSERVE, psAttacker, ModeImmediate);
+		}
+	}
 }

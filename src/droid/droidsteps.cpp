@@ -113,6 +113,18 @@ void updateAttackOrder(DROID *psDroid)
 		actionDroid(psDroid, DACTION_MOVE, uint32_t(psTarget->pos.x), uint32_t(psTarget->pos.y));
 		return;
 	}
+	if (!psDroid->isVtol() && psTarget == psDroid->psActionTarget[0] && actionInRange(psDroid, psTarget, 0, true))
+	{
+		// An enemy wall in the way of a direct shot becomes the target.
+		const WEAPON_STATS *psMain = psDroid->numWeaps > 0 ? psDroid->getWeaponStats(0) : nullptr;
+		STRUCTURE *psWall = aiBlockingWall(psDroid, psTarget, psMain);
+		if (psWall && psWall->player != psDroid->player &&
+		    (psWall->player >= MAX_PLAYER_SLOTS || alliances[psDroid->player][psWall->player] != ALLIANCE_FORMED))
+		{
+			actionDroid(psDroid, DACTION_ATTACK, psWall);
+			return;
+		}
+	}
 	if (action == DACTION_CLEARREARMPAD || action == DACTION_NONE)
 	{
 		if (haltState(psDroid) == SECSTATE_HALT_HOLD && !actionInRange(psDroid, psTarget, 0, true))

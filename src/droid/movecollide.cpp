@@ -403,7 +403,11 @@ void moveShuffleDroid(DROID *psDroid, int32_t shoveX, int32_t shoveY)
 	{
 		return;
 	}
-	const Vector2i dest{psDroid->pos.x + sx, psDroid->pos.y + sy};
+	Vector2i dest{psDroid->pos.x + sx, psDroid->pos.y + sy};
+	if (psDroid->isVtol())
+	{
+		actionVTOLLandingPos(psDroid, &dest);
+	}
 	MOVE_CONTROL &m = psDroid->sMove;
 	if (m.Status != MOVESHUFFLE)
 	{

@@ -5,6 +5,8 @@
 #include "lib/framework/debug.h"
 #include "lib/netplay/syncdebug.h"
 #include "objects/droid.h"
+#include "objects/objmem.h"
+#include "structure/structuredef.h"
 #include "src/multiplay/droidinfo.h"
 
 namespace
@@ -64,6 +66,7 @@ void orderDroidObj(DROID *psDroid, DroidOrderType order, BASE_OBJECT *psObj, Ord
 	ASSERT_OR_RETURN(, psDroid != nullptr, "Invalid unit pointer");
 	ASSERT(validOrderForObj(order), "Invalid order for object");
 	ASSERT_OR_RETURN(, psObj != nullptr, "Invalid object pointer");
+	ASSERT_OR_RETURN(, !isBlueprint(psObj), "Target %s is a blueprint", objDescription(psObj));
 	ASSERT_OR_RETURN(, psObj->died <= 1, "Target dead");
 	DroidOrderInfo info;
 	info.type = order;

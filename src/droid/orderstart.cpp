@@ -80,6 +80,11 @@ void startAttackOrder(DROID *psDroid, const DroidOrderInfo &order)
 	{
 		return;
 	}
+	if (isSkirmish() && electronicDroid(psDroid) && order.psObj->type == OBJ_DROID &&
+	    static_cast<const DROID *>(order.psObj)->isTransporter())
+	{
+		return; // transporters cannot be taken over
+	}
 	psDroid->order = order;
 	const bool hold = secondaryQueryState(psDroid, SECORDER_HALT, ModeImmediate) == SECSTATE_HALT_HOLD;
 	if (psDroid->isVtol() || actionInRange(psDroid, order.psObj, 0, true) || hold)

@@ -4,6 +4,7 @@
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
+#include "lib/netplay/netplayer.h"
 #include "objects/droid.h"
 #include "objects/feature.h"
 #include "objects/objdebug.h"
@@ -12,6 +13,8 @@
 #include "stats/statsdef.h"
 #include "structure/gates.h"
 #include "structure/structuredef.h"
+
+#include <cstdlib>
 
 void checkProjectile(const PROJECTILE *proj, const char *location, const char *function, int recurse)
 {
@@ -24,15 +27,39 @@ void checkProjectile(const PROJECTILE *proj, const char *location, const char *f
 	{
 		return;
 	}
-	ASSERT_HELPER(proj->type == OBJ_PROJECTILE, location, function, "CHECK_PROJECTILE: Invalid projectile type: %u",
-	              (unsigned)proj->type);
+	ASSERT_HELPER(proj->psWStats != nullptr, location, function, "CHECK_PROJECTILE");
+	ASSERT_HELPER(proj->type == OBJ_PROJECTILE, location, function, "CHECK_PROJECTILE");
+	ASSERT_HELPER(proj->player < MAX_PLAYERS, location, function,
+	              "CHECK_PROJECTILE: Out of bound owning player number (%u)", unsigned(proj->player));
+	ASSERT_HELPER(proj->state <= PROJ_INACTIVE, location, function, "CHECK_PROJECTILE: invalid projectile state: %u",
+	              unsigned(proj->state));
+	if (proj->psTarget)
+	{
+		checkObject(proj->psTarget, location, function, recurse - 1);
+	}
+	if (proj->psAttacker)
+	{
+		checkObject(proj->psAttacker, location, function, recurse - 1);
+	}
+	for (const BASE_OBJECT *psObj : proj->damagedObjects)
+	{
+		checkObject(psObj, location, function, recurse - 1);
+	}
 }
 
+// Projectile ids are local to each peer, so the line names the owner, not the id.
 void _syncDebugProjectile(const char *function, const PROJECTILE *proj, char ch)
 {
-	syncLogLine(function, "%c projectile%d = p%d;pos(%d,%d,%d),rot(%d,%d,%d),state%d", ch, (int)proj->id,
-	            (int)proj->player, proj->pos.x, proj->pos.y, proj->pos.z, proj->rot.direction, proj->rot.pitch,
-	            proj->rot.roll, (int)proj->state);
+	if (proj->type != OBJ_PROJECTILE)
+	{
+		ASSERT(false, "%c Broken psProj->type %u!", ch, unsigned(proj->type));
+		syncLogLine(function, "Broken psProj->type %u!", unsigned(proj->type));
+		return;
+	}
+	syncLogLine(function,
+	            "%c projectile = p%d;pos(%d,%d,%d),rot(%d,%d,%d),state%d,expectedDamageCaused%d,numberDamaged%u", ch,
+	            int(proj->player), proj->pos.x, proj->pos.y, proj->pos.z, proj->rot.direction, proj->rot.pitch,
+	            proj->rot.roll, int(proj->state), proj->expectedDamageCaused, unsigned(proj->damagedObjects.size()));
 }
 
 int32_t proj_GetLongRange(const WEAPON_STATS &stats, int player)
@@ -144,4 +171,71 @@ int establishTargetHeight(const SIMPLE_OBJECT *psTarget)
 	default:
 		return 0;
 	}
+}
+
+TargetShape establishTargetShape(const BASE_OBJECT *psTarget)
+{
+	CHECK_OBJECT(psTarget);
+	switch (psTarget->type)
+	{
+	case OBJ_DROID:
+	{
+		const auto *psDroid = static_cast<const DROID *>(psTarget);
+		if (isTransporter(psDroid->droidType) || psDroid->droidType == DROID_GENERIC ||
+		    psDroid->droidType >= DROID_SUPERTRANSPORTER)
+		{
+			return {false, 32, 32};
+		}
+		const iIMDBaseShape *psModel = psDroid->sDisplay.imd;
+		const int32_t r = psModel ? 2 * std::abs(psModel->sphereRadius) : 0;
+		return {false, r, r};
+	}
+	case OBJ_STRUCTURE:
+	{
+		const auto *psStruct = static_cast<const STRUCTURE *>(psTarget);
+		const STRUCTURE_STATS *psStats = psStruct->pStructureType;
+		const int32_t w = psStats ? int32_t(64 * psStats->baseWidth) : 0;
+		const int32_t b = psStats ? int32_t(64 * psStats->baseBreadth) : 0;
+		if (((psStruct->rot.direction + 8192) & 16384) == 0)
+		{
+			return {true, w, b};
+		}
+		return {true, b, w};
+	}
+	case OBJ_FEATURE:
+	{
+		const FEATURE_STATS *psStats = static_cast<const FEATURE *>(psTarget)->psStats;
+		return {true, psStats ? int32_t(64 * psStats->width) : 0, psStats ? int32_t(64 * psStats->breadth) : 0};
+	}
+	case OBJ_PROJECTILE:
+		return {false, 16, 16};
+	default:
+		return {};
+	}
+}
+
+bool projVisibleToSelected(const PROJECTILE *psProj)
+{
+	if (psProj->isVisibleLocally || psProj->player == selectedPlayer)
+	{
+		return true;
+	}
+	auto seen = [](const SIMPLE_OBJECT *psObj)
+	{
+		return psObj != nullptr && psObj->died == 0 && psObj->type != OBJ_PROJECTILE &&
+		       static_cast<const BASE_OBJECT *>(psObj)->visibleForLocalDisplay() != 0;
+	};
+	const SIMPLE_OBJECT *psAttacker = psProj->psAttacker;
+	const BASE_OBJECT *psTarget = psProj->psTarget;
+	if (psAttacker && psAttacker->died == 0 && psAttacker->type == OBJ_STRUCTURE &&
+	    psAttacker->player != selectedPlayer && !seen(psTarget))
+	{
+		return false;
+	}
+	if (psTarget && psTarget->died == 0 && psTarget->type == OBJ_STRUCTURE && psTarget->player != selectedPlayer &&
+	    !seen(psAttacker))
+	{
+		return false;
+	}
+	return seen(psAttacker) || seen(psTarget);
 }

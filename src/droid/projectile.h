@@ -29,7 +29,7 @@ struct PROJECTILE : SIMPLE_OBJECT
 	Vector3i origin;
 	Vector3i destination;
 	int32_t velocityXY = 0, velocityZ = 0;
-	Spacetime prevSpacetime;
+	Spacetime prevSpacetime; // at the start of the current tick
 	int32_t expectedDamageCaused = 0;
 	int32_t visibleTargetHeight = 0;
 };
@@ -41,6 +41,9 @@ bool projShutdown();
 // Advances every projectile by one tick; the game loop calls it after the structures.
 void projUpdateAll();
 size_t projActiveCount();
+// Walk the active projectiles in launch order (for drawing); null at the end.
+PROJECTILE *projFirst();
+PROJECTILE *projNext();
 // Fires the weapon at the position (and target, or none for a shot at a place); false when nothing was fired.
 bool projLaunchAngled(WEAPON *psWeap, SIMPLE_OBJECT *psAttacker, unsigned player, Vector3i target,
                       BASE_OBJECT *psTarget, bool isVisible, int weaponSlot, int minAngle, uint32_t fireTime);
@@ -57,8 +60,18 @@ int32_t proj_GetShortRange(const WEAPON_STATS &stats, int player);
 int32_t proj_GetMinRange(const WEAPON_STATS &stats, int player);
 // The height a shot aims at on an object, above its position.
 int establishTargetHeight(const SIMPLE_OBJECT *psTarget);
+// The shape a shot must touch to hit an object: a circle (sizeX is its radius) or a rectangle of half-extents.
+struct TargetShape
+{
+	bool isRectangle = false;
+	int32_t sizeX = 0, sizeY = 0;
+};
+TargetShape establishTargetShape(const BASE_OBJECT *psTarget);
+// Whether the local player hears and sees the projectile.
+bool projVisibleToSelected(const PROJECTILE *psProj);
 
 void checkProjectile(const PROJECTILE *proj, const char *location, const char *function, int recurse);
+#define CHECK_PROJECTILE(proj) checkProjectile((proj), __FILE__ ":" VX_STRINGIFY(__LINE__), __func__, 0)
 void _syncDebugProjectile(const char *function, const PROJECTILE *proj, char ch);
 
 // Percent by which a player's units gain experience from damage (100 normally).

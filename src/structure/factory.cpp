@@ -6,6 +6,7 @@
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/syncdebug.h"
+#include "src/droid/action.h"
 #include "src/droid/cmddroid.h"
 #include "src/droid/combat.h"
 #include "src/droid/order.h"
@@ -676,6 +677,10 @@ bool structPlaceDroid(STRUCTURE *psStructure, DROID_TEMPLATE *psTempl, DROID **p
 		assignFactoryCommandDroid(psStructure, nullptr);
 		psNewCommander = psNew;
 	}
+	if (psNew->isVtol())
+	{
+		moveToRearm(psNew);
+	}
 	if (psNewCommander == nullptr)
 	{
 		if (toCommander)
@@ -714,7 +719,13 @@ bool structPlaceDroid(STRUCTURE *psStructure, DROID_TEMPLATE *psTempl, DROID **p
 			}
 			else
 			{
-				orderDroidLoc(psNew, DORDER_MOVE, psFlag->coords.x, psFlag->coords.y, ModeQueue);
+				// A VTOL lands beside the flag rather than on it.
+				Vector2i pos{psFlag->coords.x, psFlag->coords.y};
+				if (psNew->isVtol())
+				{
+					actionVTOLLandingPos(psNew, &pos);
+				}
+				orderDroidLoc(psNew, DORDER_MOVE, pos.x, pos.y, ModeQueue);
 			}
 		}
 	}

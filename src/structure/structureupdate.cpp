@@ -11,6 +11,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/gamelib/gtime.h"
+#include "map/visibility.h"
 #include "mission/missionlists.h"
 #include "multiplay/multiplay.h"
 #include "objects/baseobject.h"
@@ -172,8 +173,7 @@ void updateSensor(STRUCTURE *psStructure)
 	BASE_OBJECT *psTarget = nullptr;
 	if (aiChooseSensorTarget(psStructure, &psTarget))
 	{
-		// Target origins: 8 radar detector, 5 sensor.
-		_setStructureTarget(psStructure, psTarget, 0, radarDetector ? 8 : 5);
+		_setStructureTarget(psStructure, psTarget, 0, radarDetector ? ORIGIN_RADAR_DETECTOR : ORIGIN_SENSOR);
 	}
 	else
 	{
@@ -276,6 +276,12 @@ void structureUpdate(STRUCTURE *psBuilding, bool offWorld)
 {
 	ASSERT_OR_RETURN(, psBuilding != nullptr && psBuilding->pStructureType != nullptr, "Invalid structure");
 	_syncDebugStructure(__func__, psBuilding, '<');
+	if (psBuilding->testFlag(OBJECT_FLAG_DIRTY) && !offWorld)
+	{
+		// An upgrade changed what it can see.
+		visTilesUpdate(psBuilding);
+		psBuilding->setFlag(OBJECT_FLAG_DIRTY, false);
+	}
 	if (psBuilding->pStructureType->type == REF_RESOURCE_EXTRACTOR && psBuilding->pFunctionality != nullptr)
 	{
 		const bool linked = psBuilding->pFunctionality->resourceExtractor.psPowerGen != nullptr;

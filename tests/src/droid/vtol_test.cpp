@@ -100,6 +100,7 @@ TEST_F(VtolWorld, AVtolSpendsItsRunsRearmsOnItsPadAndAttacksAgain)
 
 	ASSERT_TRUE(tickUntil([&] { return vtolEmpty(vtol); })) << getDroidActionName(vtol->action);
 	EXPECT_EQ(vtol->asWeaps[0].shotsFired, 2u);
+	ASSERT_TRUE(tickUntil([&] { return projActiveCount() == 0; })); // the bombs land
 	EXPECT_LT(target->body, fullBody);
 	const uint32_t bodyAfterFirstSortie = target->body;
 
@@ -113,6 +114,7 @@ TEST_F(VtolWorld, AVtolSpendsItsRunsRearmsOnItsPadAndAttacksAgain)
 
 	ASSERT_TRUE(tickUntil([&] { return vtolFull(vtol) && vtol->action != DACTION_WAITDURINGREARM; }));
 	ASSERT_TRUE(tickUntil([&] { return vtol->asWeaps[0].shotsFired > 2; })) << getDroidActionName(vtol->action);
+	ASSERT_TRUE(tickUntil([&] { return projActiveCount() == 0; }));
 	EXPECT_LT(target->body, bodyAfterFirstSortie);
 }
 

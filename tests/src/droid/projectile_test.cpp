@@ -1,0 +1,442 @@
+// Shots in small battles: counter-battery fire, homing, hills, electronic take-over, and what a shot touches.
+#include "battleworld.h"
+#include "droid/action.h"
+#include "droid/ai.h"
+#include "droid/combat.h"
+#include "droid/order.h"
+#include "lib/netplay/syncdebug.h"
+#include "map/mapgrid.h"
+#include "map/mapqueries.h"
+#include "multiplay/multiplay.h"
+#include "objects/droid.h"
+#include "structure/construction.h"
+#include "structure/structuredamage.h"
+#include "structure/structurestats.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+class Shots : public Battle
+{
+protected:
+	void SetUp() override
+	{
+		Battle::SetUp();
+		armGun(30, 0, 0);
+		for (WeaponUpgrade &up : asWeaponStats[gun].upgrade)
+		{
+			up.longRange = 3000;
+			up.shortRange = 3000;
+		}
+	}
+	void TearDown() override
+	{
+		resetAlliances();
+		Battle::TearDown();
+		asStructureStats.clear();
+	}
+
+	WEAPON_STATS &gunStats() { return asWeaponStats[gun]; }
+
+	// A unit that only fires when told to.
+	DROID *quietUnit(int32_t tx, int32_t ty, unsigned player, bool armed)
+	{
+		DROID *d = unitAt(tx, ty, player, armed);
+		d->secondaryOrder = (d->secondaryOrder & ~0x30u) | SECSTATE_ALEV_NEVER;
+		return d;
+	}
+
+	// A tick in which only projectiles move: units stand where the test puts them.
+	static void flyTick()
+	{
+		gridReset();
+		projUpdateAll();
+		gameTime += deltaGameTime;
+		for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+		{
+			for (DROID *d : apsDroidLists[player])
+			{
+				d->prevSpacetime = getSpacetime(d);
+			}
+		}
+	}
+
+	// One shot of the gun from the shooter at the target, flown until it is over.
+	static void shoot(DROID *shooter, BASE_OBJECT *target)
+	{
+		ASSERT_TRUE(projLaunch(&shooter->asWeaps[0], shooter, shooter->player, target->pos, target, false, 0));
+		for (int t = 0; t < 100 && projActiveCount() > 0; ++t)
+		{
+			flyTick();
+		}
+	}
+
+	// Raises the ground of a band of columns to a ridge.
+	static void ridge(int32_t fromX, int32_t toX, int32_t height)
+	{
+		for (int32_t y = 0; y < mapHeight; ++y)
+		{
+			for (int32_t x = fromX; x <= toX; ++x)
+			{
+				mapTile(x, y)->height = height;
+			}
+		}
+		mapGridFinish();
+	}
+
+	STRUCTURE *structureAt(STRUCTURE_STATS *psStats, int32_t tx, int32_t ty, unsigned player)
+	{
+		STRUCTURE *s = buildStructureNewId(psStats, world_coord(tx) + 64, world_coord(ty) + 64, player, true);
+		EXPECT_NE(s, nullptr);
+		buildingComplete(s);
+		std::fill(std::begin(s->visible), std::end(s->visible), UINT8_MAX);
+		return s;
+	}
+};
+
+// Enemy artillery shells a unit next to a counter-battery tower: the tower takes the shooter as its target and the
+// artillery emplacement beside it shells the shooter; a tower that cannot see the victim learns nothing.
+TEST_F(Shots, CounterBatteryTowerAndItsArtilleryFireAtTheShooter)
+{
+	gunStats().movementModel = MM_INDIRECT;
+	gunStats().flightSpeed = 1500;
+	SENSOR_STATS cbSensor;
+	cbSensor.type = INDIRECT_CB_SENSOR;
+	cbSensor.location = LOC_TURRET;
+	std::fill(std::begin(cbSensor.upgrade), std::end(cbSensor.upgrade), RangeUpgrade{});
+	for (RangeUpgrade &up : cbSensor.upgrade)
+	{
+		up.range = 600;
+	}
+	asStructureStats.resize(2);
+	asStructureStats[0].type = REF_DEFENSE;
+	asStructureStats[0].pSensor = &cbSensor;
+	asStructureStats[1].type = REF_DEFENSE;
+	asStructureStats[1].numWeaps = 1;
+	asStructureStats[1].psWeapStat[0] = &gunStats();
+	for (STRUCTURE_STATS &s : asStructureStats)
+	{
+		s.base.hitpoints = 500;
+		std::fill(std::begin(s.upgrade), std::end(s.upgrade), s.base);
+	}
+	struct Case
+	{
+		const char *name;
+		int32_t towerX;
+		bool towerSees;
+	};
+	for (const Case c : {Case{"tower beside the victim", 13, true}, Case{"tower far from the victim", 4, false}})
+	{
+		SCOPED_TRACE(c.name);
+		DROID *enemy = quietUnit(24, 10, 1, true);
+		DROID *victim = quietUnit(12, 10, 0, false);
+		STRUCTURE *tower = structureAt(&asStructureStats[0], c.towerX, 12, 0);
+		STRUCTURE *artillery = structureAt(&asStructureStats[1], 10, 14, 0);
+		artillery->asWeaps[0].lastFired = gameTime; // its first shell must come from the counter-battery target
+		std::fill(std::begin(victim->visible), std::end(victim->visible), UINT8_MAX);
+		gridReset();
+		ASSERT_TRUE(combFire(&enemy->asWeaps[0], enemy, victim, 0));
+		if (!c.towerSees)
+		{
+			EXPECT_EQ(tower->psTarget[0], nullptr);
+		}
+		else
+		{
+			EXPECT_EQ(tower->psTarget[0], enemy);
+			EXPECT_EQ(tower->asWeaps[0].origin, uint32_t(ORIGIN_CB_SENSOR));
+			for (int t = 0; t < 30 && artillery->asWeaps[0].shotsFired == 0; ++t)
+			{
+				tickAll();
+			}
+			EXPECT_EQ(artillery->psTarget[0], enemy);
+			EXPECT_EQ(artillery->asWeaps[0].origin, uint32_t(ORIGIN_CB_SENSOR));
+			EXPECT_GT(artillery->asWeaps[0].shotsFired, 0u);
+		}
+		projFreeAll();
+		tower->psTarget[0] = artillery->psTarget[0] = nullptr;
+		removeStruct(tower, true);
+		removeStruct(artillery, true);
+		killDroid(enemy);
+		killDroid(victim);
+	}
+}
+
+// A missile fired at a unit that drives away sideways still finds it; a plain shell lands where it was.
+TEST_F(Shots, AHomingMissileFollowsATargetThatMoves)
+{
+	gunStats().flightSpeed = 500;
+	for (const MOVEMENT_MODEL model : {MM_DIRECT, MM_HOMINGDIRECT})
+	{
+		SCOPED_TRACE(model == MM_DIRECT ? "direct" : "homing");
+		gunStats().movementModel = model;
+		DROID *shooter = quietUnit(5, 5, 0, true);
+		DROID *target = quietUnit(15, 5, 1, false);
+		const uint32_t body = target->body;
+		ASSERT_TRUE(projLaunch(&shooter->asWeaps[0], shooter, 0, target->pos, target, false, 0));
+		target->sMove.moveDir = 0; // towards +y
+		target->sMove.speed = 300;
+		for (int t = 0; t < 100 && projActiveCount() > 0; ++t)
+		{
+			target->pos.y += 30; // 300 units a second, as its movement says
+			flyTick();
+		}
+		EXPECT_GT(target->pos.y, world_coord(10)) << "the target got well away from where it was aimed at";
+		if (model == MM_DIRECT)
+		{
+			EXPECT_EQ(target->body, body);
+		}
+		else
+		{
+			EXPECT_LT(target->body, body);
+		}
+		killDroid(shooter);
+		killDroid(target);
+	}
+}
+
+// A direct shot at a unit behind a ridge stops in the ridge; without the ridge it hits.
+TEST_F(Shots, AShotIntoAHillStopsThere)
+{
+	for (const int32_t height : {0, 400})
+	{
+		SCOPED_TRACE(height);
+		ridge(9, 10, height);
+		DROID *shooter = quietUnit(5, 5, 0, true);
+		DROID *target = quietUnit(15, 5, 1, false);
+		const uint32_t body = target->body;
+		ASSERT_TRUE(projLaunch(&shooter->asWeaps[0], shooter, 0, target->pos, target, false, 0));
+		const PROJECTILE *psShot = projFirst();
+		ASSERT_NE(psShot, nullptr);
+		for (int t = 0; t < 100 && psShot->state == PROJ_INFLIGHT; ++t)
+		{
+			flyTick();
+		}
+		if (height == 0)
+		{
+			EXPECT_LT(target->body, body);
+		}
+		else
+		{
+			EXPECT_EQ(target->body, body);
+			EXPECT_EQ(psShot->psTarget, nullptr);
+			EXPECT_LE(psShot->pos.x, world_coord(11)) << "the shot went on past the ridge";
+			EXPECT_GE(psShot->pos.x, world_coord(8));
+		}
+		for (int t = 0; t < 5; ++t)
+		{
+			flyTick();
+		}
+		killDroid(shooter);
+		killDroid(target);
+	}
+}
+
+// An electronic weapon wears down a unit's resistance instead of its body, takes it over, and the attacker stops.
+TEST_F(Shots, AnElectronicHitTakesAUnitOver)
+{
+	gunStats().weaponSubClass = WSC_ELECTRONIC;
+	for (WeaponUpgrade &up : gunStats().upgrade)
+	{
+		up.damage = 60;
+	}
+	DROID *shooter = unitAt(5, 5, 0, true);
+	DROID *target = quietUnit(8, 5, 1, false);
+	const uint32_t body = target->body;
+	orderDroidObj(shooter, DORDER_ATTACK, target, ModeImmediate);
+	ASSERT_EQ(shooter->order.type, DORDER_ATTACK);
+	for (int t = 0; t < 100 && !apsDroidLists[1].empty(); ++t)
+	{
+		tick();
+	}
+	EXPECT_TRUE(apsDroidLists[1].empty()) << "the target never changed sides";
+	const auto taken = std::find_if(apsDroidLists[0].begin(), apsDroidLists[0].end(),
+	                                [&](const DROID *d) { return d != shooter; });
+	ASSERT_NE(taken, apsDroidLists[0].end());
+	EXPECT_EQ((*taken)->body, body) << "electronic shots do no plain damage";
+	EXPECT_EQ(shooter->order.type, DORDER_NONE);
+	EXPECT_EQ(shooter->action, DACTION_NONE);
+}
+
+// A penetrating shot goes through the first unit in its way and hits the one behind; a plain shot stops at the
+// first. The unit hit directly is remembered as damaged.
+TEST_F(Shots, APenetratingShotCarriesOnThroughAUnit)
+{
+	for (const bool penetrate : {false, true})
+	{
+		SCOPED_TRACE(penetrate);
+		gunStats().penetrate = penetrate;
+		DROID *shooter = quietUnit(5, 5, 0, true);
+		DROID *front = quietUnit(9, 5, 1, false);
+		DROID *back = quietUnit(13, 5, 1, false);
+		const uint32_t frontBody = front->body, backBody = back->body;
+		ASSERT_TRUE(projLaunch(&shooter->asWeaps[0], shooter, 0, back->pos, back, false, 0));
+		const PROJECTILE *psShot = projFirst();
+		for (int t = 0; t < 100 && psShot->state == PROJ_INFLIGHT; ++t)
+		{
+			flyTick();
+		}
+		EXPECT_EQ(psShot->psTarget, front);
+		EXPECT_NE(std::find(psShot->damagedObjects.begin(), psShot->damagedObjects.end(), front),
+		          psShot->damagedObjects.end());
+		for (int t = 0; t < 100 && projActiveCount() > 0; ++t)
+		{
+			flyTick();
+		}
+		EXPECT_LT(front->body, frontBody);
+		EXPECT_EQ(back->body < backBody, penetrate);
+		killDroid(shooter);
+		killDroid(front);
+		killDroid(back);
+	}
+}
+
+// What a shot flying past touches on its way: enemies, a flying unit even for a ground-only gun, a building by
+// its footprint rather than a circle; never allies.
+TEST_F(Shots, WhatAShotTouchesOnItsWay)
+{
+	// Two long buildings of 1 by 5 tiles: one lies across the line of fire, one along it, both centred two tiles
+	// off it. A circle round either would touch the line; only the one lying across does.
+	static iIMDBaseShape tallModel{std::make_unique<iIMDShape>(), "", ""};
+	tallModel.boundsMax = {64, 200, 64};
+	asStructureStats.resize(2);
+	for (size_t i = 0; i < 2; ++i)
+	{
+		STRUCTURE_STATS &s = asStructureStats[i];
+		s.type = REF_DEFENSE;
+		s.baseWidth = i == 0 ? 1 : 5;
+		s.baseBreadth = i == 0 ? 5 : 1;
+		s.base.hitpoints = 500;
+		std::fill(std::begin(s.upgrade), std::end(s.upgrade), s.base);
+		s.pIMD = {&tallModel};
+	}
+	enum Blocker
+	{
+		ENEMY_UNIT,
+		ALLIED_UNIT,
+		FLYING_UNIT,
+		BUILDING_ACROSS,
+		BUILDING_ALONG
+	};
+	struct Case
+	{
+		const char *name;
+		Blocker blocker;
+		bool stopsTheShot;
+	};
+	const Case cases[] = {
+	    {"an enemy unit", ENEMY_UNIT, true},
+	    {"an allied unit", ALLIED_UNIT, false},
+	    {"a flying enemy", FLYING_UNIT, true},
+	    {"the end of a long building lying across the line", BUILDING_ACROSS, true},
+	    {"a long building lying along the line beside it", BUILDING_ALONG, false},
+	};
+	alliances[0][2] = alliances[2][0] = ALLIANCE_FORMED;
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		DROID *shooter = quietUnit(5, 5, 0, true);
+		DROID *target = quietUnit(15, 5, 1, false);
+		const uint32_t body = target->body;
+		BASE_OBJECT *psBlocker = nullptr;
+		if (c.blocker == BUILDING_ACROSS || c.blocker == BUILDING_ALONG)
+		{
+			psBlocker = structureAt(&asStructureStats[c.blocker == BUILDING_ACROSS ? 0 : 1], 10, 7, 1);
+			psBlocker->rot.direction = 0;
+		}
+		else
+		{
+			DROID *d = c.blocker == FLYING_UNIT
+			               ? build(R"({"body": "Light", "propulsion": "Rotor"})", 1)
+			               : quietUnit(10, 5, c.blocker == ALLIED_UNIT ? 2 : 1, false);
+			d->pos = {world_coord(10) + 64, world_coord(5) + 64, 0};
+			if (c.blocker == FLYING_UNIT)
+			{
+				d->sMove.Status = MOVENAVIGATE;
+				d->pos.z = 40;
+				ASSERT_TRUE(d->isFlying());
+			}
+			d->prevSpacetime = getSpacetime(d);
+			psBlocker = d;
+		}
+		const uint32_t blockerBody = psBlocker->body;
+		gridReset();
+		shoot(shooter, target);
+		EXPECT_EQ(psBlocker->body < blockerBody, c.stopsTheShot);
+		EXPECT_EQ(target->body < body, !c.stopsTheShot);
+		if (psBlocker->type == OBJ_STRUCTURE)
+		{
+			removeStruct(static_cast<STRUCTURE *>(psBlocker), true);
+		}
+		else
+		{
+			killDroid(static_cast<DROID *>(psBlocker));
+		}
+		killDroid(shooter);
+		killDroid(target);
+	}
+}
+
+// The blast of a shot that hits a unit is centred on that unit; the electro-magnetic sweep belongs to EMP weapons
+// only; a weapon that spares friends spares its owner's units in the blast.
+TEST_F(Shots, BlastCentreReachAndFriends)
+{
+	struct Case
+	{
+		const char *name;
+		uint32_t radius, empRadius;
+		bool noFriendlyFire;
+		int32_t bystanderX, bystanderY;
+		unsigned bystanderPlayer;
+		bool bystanderHurt;
+	};
+	// The target stands at tile (12, 5), 1600 units from the shooter's tile (5, 5) ... shots come from the west.
+	const Case cases[] = {
+	    {"behind the target, inside the radius from its centre", 200, 0, false, 13, 5, 1, true},
+	    {"a non-EMP weapon's EMP radius deals no blast damage", 100, 400, false, 12, 7, 1, false},
+	    {"friendly fire allowed", 200, 0, false, 12, 6, 0, true},
+	    {"friendly fire forbidden", 200, 0, true, 12, 6, 0, false},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		for (WeaponUpgrade &up : gunStats().upgrade)
+		{
+			up.radius = c.radius;
+			up.empRadius = c.empRadius;
+			up.radiusDamage = 20;
+		}
+		gunStats().flags = c.noFriendlyFire ? 1 : 0;
+		DROID *shooter = quietUnit(5, 5, 0, true);
+		DROID *target = quietUnit(12, 5, 1, false);
+		DROID *bystander = quietUnit(c.bystanderX, c.bystanderY, c.bystanderPlayer, false);
+		if (c.bystanderX == 13)
+		{
+			bystander->pos.x = target->pos.x + 150; // 150 from the target, 230 from where the shot touches it
+		}
+		const uint32_t body = bystander->body;
+		gridReset();
+		shoot(shooter, target);
+		EXPECT_EQ(bystander->body < body, c.bystanderHurt);
+		killDroid(shooter);
+		killDroid(target);
+		killDroid(bystander);
+	}
+}
+
+// Projectile ids are local to each peer, so they never reach the sync log; the count of damaged objects does.
+TEST(ProjectileSyncLog, NamesTheOwnerAndCountsDamagedObjectsButNotTheLocalId)
+{
+	auto crcOf = [](const PROJECTILE &proj)
+	{
+		syncLogSetCrc(0);
+		_syncDebugProjectile("f", &proj, '*');
+		return syncLogGetCrc();
+	};
+	PROJECTILE first(0xDEAD0001u, 1), second(0xDEAD0002u, 1);
+	EXPECT_EQ(crcOf(first), crcOf(second));
+	second.damagedObjects.push_back(nullptr);
+	EXPECT_NE(crcOf(first), crcOf(second));
+}
+} // namespace
