@@ -9,6 +9,7 @@
 #include "map/mapqueries.h"
 #include "multiplay/multiplay.h"
 #include "objects/droid.h"
+#include "objects/gamerandom.h"
 #include "structure/construction.h"
 #include "structure/structuredamage.h"
 #include "structure/structurestats.h"
@@ -263,6 +264,15 @@ TEST_F(Shots, AnElectronicHitTakesAUnitOver)
 // first. The unit hit directly is remembered as damaged.
 TEST_F(Shots, APenetratingShotCarriesOnThroughAUnit)
 {
+	// Tall units: the shot that carries on aims a little higher than the first (it has no target of its own).
+	static iIMDBaseShape tallBody{std::make_unique<iIMDShape>(), "", ""};
+	tallBody.boundsMax = {40, 400, 40};
+	tallBody.sphereRadius = 40;
+	for (auto &body : asBodyStats)
+	{
+		body.pIMD = &tallBody;
+	}
+	gameSRand(7);
 	for (const bool penetrate : {false, true})
 	{
 		SCOPED_TRACE(penetrate);
