@@ -10,6 +10,7 @@
 #include "droid/move.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
+#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "map/visibility.h"
 #include "mission/missionlists.h"
@@ -61,6 +62,10 @@ void selfRepair(STRUCTURE *psBuilding)
 	const REPAIR_STATS &repair = asRepairStats[size_t(repairIndex)];
 	const uint32_t points = repair.upgrade[player].repairPoints / 4;
 	const uint32_t delay = std::max(repair.time, 1u);
+	if (bMultiPlayer)
+	{
+		VX_NOT_BUILT_YET("self-repair sparks");
+	}
 	const uint32_t add = (gameTime - psBuilding->lastResistance) / delay * points;
 	if (add == 0)
 	{
@@ -118,10 +123,14 @@ void updateWeapons(STRUCTURE *psStructure)
 		const bool direct = proj_Direct(psStats);
 		if (aiChooseTarget(psStructure, &chosen[i], int(i), true, &origin))
 		{
+			debug_logWithId(int(psStructure->id), __func__, "Weapon %u is targeting %d at (%d, %d)", i,
+			                int(chosen[i]->id), chosen[i]->pos.x, chosen[i]->pos.y);
 			_setStructureTarget(psStructure, chosen[i], i, uint32_t(origin));
 		}
 		else if (i > 0 && chosen[0] != nullptr)
 		{
+			debug_logWithId(int(psStructure->id), __func__, "Weapon %u is supporting main weapon: %d at (%d, %d)", i,
+			                int(chosen[0]->id), chosen[0]->pos.x, chosen[0]->pos.y);
 			_setStructureTarget(psStructure, chosen[0], i, uint32_t(origin));
 			chosen[i] = chosen[0];
 		}
@@ -173,6 +182,7 @@ void updateSensor(STRUCTURE *psStructure)
 	BASE_OBJECT *psTarget = nullptr;
 	if (aiChooseSensorTarget(psStructure, &psTarget))
 	{
+		debug_logWithId(int(psStructure->id), __func__, "Sensing (%d)", int(psTarget->id));
 		_setStructureTarget(psStructure, psTarget, 0, radarDetector ? ORIGIN_RADAR_DETECTOR : ORIGIN_SENSOR);
 	}
 	else
@@ -293,6 +303,7 @@ void structureUpdate(STRUCTURE *psBuilding, bool offWorld)
 		{
 			psBuilding->animationEvent = 1;
 			psBuilding->timeAnimationStarted = gameTime;
+			VX_NOT_BUILT_YET("derrick animation random start phase");
 		}
 	}
 	if (psBuilding->pStructureType->type == REF_GATE)
@@ -336,6 +347,12 @@ void structureUpdate(STRUCTURE *psBuilding, bool offWorld)
 	{
 		psBuilding->lastBuildRate = psBuilding->buildRate;
 		psBuilding->buildRate = 0;
+		const STRUCTURE_TYPE kind = psBuilding->pStructureType->type;
+		if (kind != REF_WALL && kind != REF_WALLCORNER && kind != REF_GATE && psBuilding->status != SS_BEING_BUILT &&
+		    psBuilding->body < structureBody(psBuilding) && psBuilding->visibleForLocalDisplay() != 0)
+		{
+			VX_NOT_BUILT_YET("structure damage smoke");
+		}
 	}
 	if (psBuilding->periodicalDamageStart != 0 && psBuilding->periodicalDamageStart != gameTime - deltaGameTime)
 	{

@@ -3,16 +3,19 @@
 #include "droid/action.h"
 #include "droid/ai.h"
 #include "droid/combat.h"
+#include "droid/move.h"
 #include "droid/order.h"
 #include "lib/netplay/syncdebug.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
+#include "map/visibility.h"
 #include "multiplay/multiplay.h"
 #include "objects/droid.h"
 #include "objects/gamerandom.h"
 #include "structure/construction.h"
 #include "structure/structuredamage.h"
 #include "structure/structurestats.h"
+#include "structure/structurestatsfile.h"
 
 #include <algorithm>
 #include <vector>
@@ -432,6 +435,253 @@ TEST_F(Shots, BlastCentreReachAndFriends)
 		killDroid(shooter);
 		killDroid(target);
 		killDroid(bystander);
+	}
+}
+
+// A miss lands clear of the target's shape: for a building, clear of its footprint.
+TEST_F(Shots, AMissNearABuildingLandsClearOfItsFootprint)
+{
+	for (WeaponUpgrade &up : gunStats().upgrade)
+	{
+		up.shortHit = up.longHit = 0; // hits only on a roll of 0
+	}
+	asStructureStats.resize(1);
+	STRUCTURE_STATS &big = asStructureStats[0];
+	static iIMDBaseShape bunkerModel{std::make_unique<iIMDShape>(), "", ""};
+	bunkerModel.boundsMax = {192, 100, 192};
+	big.pIMD = {&bunkerModel};
+	big.type = REF_DEFENSE;
+	big.baseWidth = big.baseBreadth = 3;
+	big.base.hitpoints = 500;
+	std::fill(std::begin(big.upgrade), std::end(big.upgrade), big.base);
+	DROID *shooter = quietUnit(5, 10, 0, true);
+	STRUCTURE *bunker = structureAt(&big, 16, 10, 1);
+	gridReset();
+	int misses = 0;
+	for (int shot = 0; shot < 20; ++shot)
+	{
+		gameTime += 1000;
+		ASSERT_TRUE(combFire(&shooter->asWeaps[0], shooter, bunker, 0));
+		const PROJECTILE *psShot = projFirst();
+		ASSERT_NE(psShot, nullptr);
+		if (psShot->psTarget == nullptr)
+		{
+			++misses;
+			const int32_t off = iHypotenuse(psShot->destination.x - bunker->pos.x,
+			                                psShot->destination.y - bunker->pos.y);
+			EXPECT_GE(off, 2 * 192 - 2) << "a miss landed inside twice the footprint's half-width";
+		}
+		projFreeAll();
+	}
+	EXPECT_GT(misses, 10);
+	removeStruct(bunker, true);
+}
+
+// A shell that must climb steeply over a ridge right in front of the gun reaches less far.
+TEST_F(Shots, AShellThatMustClimbSteeplyReachesLessFar)
+{
+	gunStats().movementModel = MM_INDIRECT;
+	for (WeaponUpgrade &up : gunStats().upgrade)
+	{
+		up.longRange = 2000;
+		up.shortRange = 512;
+	}
+	for (const int32_t height : {0, 510})
+	{
+		SCOPED_TRACE(height);
+		ridge(7, 7, height);
+		DROID *shooter = quietUnit(5, 10, 0, true);
+		DROID *target = quietUnit(18, 10, 1, false); // 1664 away: in range on open ground
+		std::fill(std::begin(target->visible), std::end(target->visible), UINT8_MAX);
+		shooter->asWeaps[0].lastFired = 0;
+		gameTime += 1000;
+		EXPECT_EQ(combFire(&shooter->asWeaps[0], shooter, target, 0), height == 0);
+		projFreeAll();
+		killDroid(shooter);
+		killDroid(target);
+	}
+}
+
+// Structures shoot from the end of their barrel, and a launch turns the turret to the shot's elevation within its
+// mount's limits.
+TEST_F(Shots, StructuresFireFromTheirBarrelAndTurretsShowTheShotsElevation)
+{
+	static iIMDBaseShape towerModel{std::make_unique<iIMDShape>(), "", ""};
+	towerModel.boundsMax = {64, 100, 64};
+	towerModel.connectors = {{40, 0, 0}};
+	gunStats().movementModel = MM_INDIRECT;
+	gunStats().minElevation = -10;
+	asStructureStats.resize(1);
+	STRUCTURE_STATS &tower = asStructureStats[0];
+	tower.type = REF_DEFENSE;
+	tower.numWeaps = 1;
+	tower.psWeapStat[0] = &gunStats();
+	tower.pIMD = {&towerModel};
+	tower.base.hitpoints = 500;
+	std::fill(std::begin(tower.upgrade), std::end(tower.upgrade), tower.base);
+	for (const int16_t maxElevation : {int16_t(80), int16_t(10)})
+	{
+		SCOPED_TRACE(maxElevation);
+		gunStats().maxElevation = maxElevation;
+		STRUCTURE *s = structureAt(&tower, 8, 8, 0);
+		s->rot.direction = 0;
+		DROID *target = quietUnit(8, 20, 1, false);
+		ASSERT_TRUE(projLaunch(&s->asWeaps[0], s, 0, target->pos, target, false, 0));
+		const PROJECTILE *psShot = projFirst();
+		EXPECT_NEAR(psShot->origin.x, s->pos.x + 40, 1) << "not from the barrel";
+		const int32_t pitch = int16_t(s->asWeaps[0].rotation.pitch);
+		EXPECT_GT(pitch, 0);
+		EXPECT_LE(pitch, maxElevation * 65536 / 360);
+		if (maxElevation == 10)
+		{
+			EXPECT_EQ(pitch, 10 * 65536 / 360) << "a shot steeper than the mount allows shows its highest elevation";
+		}
+		projFreeAll();
+		removeStruct(s, true);
+		killDroid(target);
+	}
+}
+
+// A defence never chooses a target it has no line of fire to.
+TEST_F(Shots, ADefenceDoesNotChooseATargetBehindAHill)
+{
+	asStructureStats.resize(1);
+	STRUCTURE_STATS &tower = asStructureStats[0];
+	tower.type = REF_DEFENSE;
+	tower.numWeaps = 1;
+	tower.psWeapStat[0] = &gunStats();
+	tower.base.hitpoints = 500;
+	std::fill(std::begin(tower.upgrade), std::end(tower.upgrade), tower.base);
+	for (const int32_t height : {0, 510})
+	{
+		SCOPED_TRACE(height);
+		ridge(10, 11, height);
+		STRUCTURE *s = structureAt(&tower, 5, 10, 0);
+		DROID *enemy = quietUnit(16, 10, 1, false);
+		std::fill(std::begin(enemy->visible), std::end(enemy->visible), UINT8_MAX);
+		gridReset();
+		BASE_OBJECT *psTarget = nullptr;
+		EXPECT_EQ(aiChooseTarget(s, &psTarget, 0, true, nullptr), height == 0);
+		removeStruct(s, true);
+		killDroid(enemy);
+	}
+}
+
+// Orders and moves that are refused or adjusted: a blueprint is no target, an electronic unit leaves transporters
+// alone in a skirmish, a shuffled VTOL makes room at a landing place.
+TEST_F(Shots, RefusedAndAdjustedOrders)
+{
+	asStructureStats.resize(1);
+	asStructureStats[0].type = REF_DEFENSE;
+	asStructureStats[0].base.hitpoints = 500;
+	std::fill(std::begin(asStructureStats[0].upgrade), std::end(asStructureStats[0].upgrade),
+	          asStructureStats[0].base);
+	DROID *tank = unitAt(5, 5, 0, true);
+	STRUCTURE *planned = structureAt(&asStructureStats[0], 9, 5, 1);
+	planned->status = SS_BLUEPRINT_PLANNED;
+	orderDroidObj(tank, DORDER_ATTACK, planned, ModeImmediate);
+	EXPECT_EQ(tank->order.type, DORDER_NONE) << "a blueprint was attacked";
+	planned->status = SS_BUILT;
+	removeStruct(planned, true);
+
+	gunStats().weaponSubClass = WSC_ELECTRONIC;
+	DROID *carrier = quietUnit(8, 5, 1, false);
+	const DROID_TYPE carrierKind = carrier->droidType;
+	carrier->droidType = DROID_TRANSPORTER;
+	const LEVEL_TYPE wasType = game.type;
+	game.type = LEVEL_TYPE::SKIRMISH;
+	orderDroidObj(tank, DORDER_ATTACK, carrier, ModeImmediate);
+	EXPECT_EQ(tank->order.type, DORDER_NONE) << "an electronic unit went for a transporter";
+	game.type = wasType;
+	carrier->droidType = carrierKind;
+	killDroid(carrier);
+
+	DROID *vtol = build(R"({"body": "Light", "propulsion": "Rotor"})", 0);
+	vtol->pos = {world_coord(12) + 30, world_coord(12) + 90, 0};
+	gridReset();
+	moveShuffleDroid(vtol, 100, 0);
+	EXPECT_EQ(vtol->sMove.Status, MOVESHUFFLE);
+	EXPECT_EQ(vtol->sMove.target.x % TILE_UNITS, TILE_UNITS / 2);
+	EXPECT_EQ(vtol->sMove.target.y % TILE_UNITS, TILE_UNITS / 2);
+}
+
+// A structure whose upgrades changed what it sees works out its seen tiles again in its next tick.
+TEST_F(Shots, AStructureMarkedDirtyRecomputesWhatItSees)
+{
+	SENSOR_STATS eye;
+	eye.location = LOC_TURRET;
+	std::fill(std::begin(eye.upgrade), std::end(eye.upgrade), RangeUpgrade{});
+	for (RangeUpgrade &up : eye.upgrade)
+	{
+		up.range = 256;
+	}
+	asStructureStats.resize(1);
+	asStructureStats[0].type = REF_GENERIC;
+	asStructureStats[0].pSensor = &eye;
+	asStructureStats[0].base.hitpoints = 500;
+	std::fill(std::begin(asStructureStats[0].upgrade), std::end(asStructureStats[0].upgrade),
+	          asStructureStats[0].base);
+	STRUCTURE *s = structureAt(&asStructureStats[0], 12, 12, 0);
+	visTilesUpdate(s);
+	const size_t before = s->watchedTiles.size();
+	for (RangeUpgrade &up : eye.upgrade)
+	{
+		up.range = 1024;
+	}
+	s->setFlag(OBJECT_FLAG_DIRTY, true);
+	structureUpdate(s, false);
+	EXPECT_FALSE(s->testFlag(OBJECT_FLAG_DIRTY));
+	EXPECT_GT(s->watchedTiles.size(), before);
+	removeStruct(s, true);
+}
+
+// A unit attacking a target behind a wall shoots the wall when it is an enemy's, and holds fire behind an ally's.
+TEST_F(Shots, AWallInTheWayIsShotWhenItIsAnEnemysAndSparedWhenItIsAnAllys)
+{
+	static iIMDBaseShape wallModel{std::make_unique<iIMDShape>(), "", ""};
+	wallModel.boundsMax = {64, 120, 64};
+	asStructureStats.resize(1);
+	STRUCTURE_STATS &wall = asStructureStats[0];
+	wall.type = REF_WALL;
+	wall.height = 2;
+	wall.pIMD = {&wallModel};
+	wall.base.hitpoints = 2000;
+	std::fill(std::begin(wall.upgrade), std::end(wall.upgrade), wall.base);
+	for (auto &row : structureEffectModifier)
+	{
+		std::fill(std::begin(row), std::end(row), uint16_t(100));
+	}
+	alliances[0][2] = alliances[2][0] = ALLIANCE_FORMED;
+	for (const unsigned wallOwner : {1u, 2u})
+	{
+		SCOPED_TRACE(wallOwner == 1 ? "enemy wall" : "allied wall");
+		DROID *tank = unitAt(5, 10, 0, true);
+		tank->secondaryOrder = (tank->secondaryOrder & ~0xC0u) | SECSTATE_HALT_HOLD;
+		DROID *target = quietUnit(12, 10, 1, false);
+		STRUCTURE *psWall = structureAt(&wall, 9, 10, wallOwner);
+		const uint32_t wallBody = psWall->body, targetBody = target->body;
+		orderDroidObj(tank, DORDER_ATTACK, target, ModeImmediate);
+		for (int t = 0; t < 40; ++t)
+		{
+			tick();
+		}
+		if (wallOwner == 1)
+		{
+			EXPECT_EQ(tank->psActionTarget[0], psWall);
+			EXPECT_LT(psWall->body, wallBody);
+		}
+		else
+		{
+			EXPECT_EQ(tank->asWeaps[0].shotsFired, 0u);
+			EXPECT_EQ(psWall->body, wallBody);
+		}
+		EXPECT_EQ(target->body, targetBody);
+		projFreeAll();
+		orderDroid(tank, DORDER_STOP, ModeImmediate);
+		std::fill(std::begin(tank->psActionTarget), std::end(tank->psActionTarget), nullptr);
+		removeStruct(psWall, true);
+		killDroid(tank);
+		killDroid(target);
 	}
 }
 
