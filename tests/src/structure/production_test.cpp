@@ -97,6 +97,28 @@ TEST_F(Production, ARunOfThreeSpendsItsPowerAndDeliversTheUnits)
 	// The move to the flag travels as a queued order message, which the game loop delivers.
 }
 
+// A new VTOL first goes to a rearm pad.
+TEST_F(Production, ANewVtolGoesToRearmFirst)
+{
+	stats(FACTORY)->type = REF_VTOL_FACTORY;
+	DROID_TEMPLATE vtol =
+	    makeTemplate(R"({"name":"Wasp","type":"WEAPON","body":"Light","propulsion":"Rotor","weapons":["Bomb"]})");
+	STRUCTURE *factory = place(FACTORY, 14, 14);
+	STRUCTURE *pad = place(PAD, 20, 20);
+	ASSERT_NE(factory, nullptr);
+	ASSERT_NE(pad, nullptr);
+	ASSERT_TRUE(structSetManufacture(factory, &vtol, ModeImmediate));
+	for (int i = 0; i < 300 && unitCount(0) == 0; ++i)
+	{
+		run(factory, 1);
+	}
+	ASSERT_EQ(unitCount(0), 1u);
+	const DROID *made = apsDroidLists[0].front();
+	ASSERT_TRUE(made->isVtol());
+	EXPECT_EQ(made->order.type, DORDER_REARM);
+	EXPECT_EQ(made->order.psObj, pad);
+}
+
 TEST_F(Production, AnotherPlayersFactoryBuildsOnePerRequest)
 {
 	STRUCTURE *factory = place(FACTORY, 14, 14, 1);
