@@ -2,6 +2,7 @@
 // is released when the commander dies; the player's fire designator.
 #include "battleworld.h"
 
+#include "droid/droidsteps.h"
 #include "droid/cmddroid.h"
 #include "droid/order.h"
 #include "droid/orderlist.h"
@@ -275,4 +276,32 @@ TEST_F(Commanders, RecoverGoesToTheNearestMemberAndNotTheCommander)
 	EXPECT_EQ(near->order.psObj, drum);
 	EXPECT_EQ(far->order.type, DORDER_GUARD);
 	EXPECT_EQ(cmd->order.type, DORDER_NONE);
+}
+
+// A holding member guarding its commander follows the commander's fight when its target is out of reach, and
+// gives the target up when the commander is not fighting.
+TEST_F(Commanders, AHoldingMemberOutOfRangeFollowsItsCommandersFight)
+{
+	for (const DroidOrderType commanderOrder : {DORDER_ATTACK, DORDER_NONE})
+	{
+		SCOPED_TRACE(getDroidOrderName(commanderOrder));
+		DROID *cmd = commanderAt(5, 5);
+		DROID *tank = unitAt(6, 5, 0, true);
+		DROID *enemy = unitAt(25, 5, 1, false); // far beyond the gun's reach
+		orderDroidObj(tank, DORDER_COMMANDERSUPPORT, cmd, ModeImmediate);
+		ASSERT_TRUE(leads(cmd, tank));
+		ASSERT_EQ(tank->order.type, DORDER_GUARD);
+		tank->secondaryOrder = (tank->secondaryOrder & ~0xC0u) | SECSTATE_HALT_HOLD;
+		cmd->order.type = commanderOrder;
+		cmd->order.psObj = commanderOrder == DORDER_ATTACK ? enemy : nullptr;
+		tank->action = DACTION_ATTACK;
+		tank->psActionTarget[0] = enemy;
+		actionUpdateDroid(tank);
+		EXPECT_EQ(tank->action, commanderOrder == DORDER_ATTACK ? DACTION_MOVETOATTACK : DACTION_NONE);
+		cmd->order = DroidOrderInfo();
+		tank->psActionTarget[0] = nullptr;
+		killDroid(tank);
+		killDroid(cmd);
+		killDroid(enemy);
+	}
 }
