@@ -476,53 +476,6 @@ void fpathInitContext(PathfindContext &ctx, std::shared_ptr<const PathBlockingMa
 	ASSERT(!ctx.nodes.empty(), "fpathNewNode failed to add node.");
 }
 
-// Whether a unit can go straight from a to b: through no tile that blocks the search, nor one a moving unit bumps
-// into though the search may enter it (its own closed gate, the site of the ignore area).
-// Samples at most half a tile apart along the longer axis change tile by at most one step per axis; a diagonal
-// change also needs both tiles beside the corner, which covers whichever of them the segment really passes through.
-bool straightPassable(const PathfindContext &ctx, Vector2i a, Vector2i b)
-{
-	const auto clear = [&ctx](int32_t x, int32_t y) { return !ctx.map->blocksStraightening(x, y); };
-	const int32_t steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)) / (TILE_UNITS / 2) + 1;
-	int32_t px = map_coord(a.x), py = map_coord(a.y);
-	for (int32_t i = 1; i <= steps; ++i)
-	{
-		const int32_t tx = map_coord(a.x + int32_t(int64_t(b.x - a.x) * i / steps));
-		const int32_t ty = map_coord(a.y + int32_t(int64_t(b.y - a.y) * i / steps));
-		if (tx == px && ty == py)
-		{
-			continue;
-		}
-		if (!clear(tx, ty) || (tx != px && ty != py && (!clear(tx, py) || !clear(px, ty))))
-		{
-			return false;
-		}
-		px = tx;
-		py = ty;
-	}
-	return true;
-}
-
-// Drops each inner point that the path can cut past in a straight line, removing the small kinks the traced
-// directions leave; the route only ever gets shorter.
-void fpathStraighten(const PathfindContext &ctx, std::vector<Vector2i> &path)
-{
-	if (path.size() < 3)
-	{
-		return;
-	}
-	size_t kept = 1;
-	for (size_t i = 1; i + 1 < path.size(); ++i)
-	{
-		if (!straightPassable(ctx, path[kept - 1], path[i + 1]))
-		{
-			path[kept++] = path[i];
-		}
-	}
-	path[kept++] = path.back();
-	path.resize(kept);
-}
-
 bool sameMap(const PathBlockKey &a, const PathBlockKey &b)
 {
 	int ca = fpathPropulsionClass(a.propulsion), cb = fpathPropulsionClass(b.propulsion);
@@ -585,29 +538,7 @@ bool fpathIsTileBlockingFor(int32_t x, int32_t y, PROPULSION_TYPE propulsion, in
 	return (b & mask) != 0;
 }
 
-namespace
-{
-// The movement code's own test (fpathIsTileBlocking) for every tile.
-std::shared_ptr<const std::vector<uint64_t>> buildMoverBits(PROPULSION_TYPE propulsion)
-{
-	auto bits = std::make_shared<std::vector<uint64_t>>((size_t(mapWidth) * size_t(mapHeight) + 63) / 64, 0);
-	for (int32_t y = 0; y < mapHeight; ++y)
-	{
-		for (int32_t x = 0; x < mapWidth; ++x)
-		{
-			if (fpathIsTileBlockingFor(x, y, propulsion, 0, FMT_BLOCK))
-			{
-				const size_t i = size_t(x) + size_t(y) * size_t(mapWidth);
-				(*bits)[i >> 6] |= uint64_t(1) << (i & 63);
-			}
-		}
-	}
-	return bits;
-}
-} // namespace
-
-std::shared_ptr<PathBlockingMap> fpathBuildBlockingMap(const PathBlockKey &key,
-                                                       std::shared_ptr<const std::vector<uint64_t>> moverBits)
+std::shared_ptr<PathBlockingMap> fpathBuildBlockingMap(const PathBlockKey &key)
 {
 	auto map = std::make_shared<PathBlockingMap>();
 	map->key = key;
@@ -651,8 +582,6 @@ std::shared_ptr<PathBlockingMap> fpathBuildBlockingMap(const PathBlockKey &key,
 			}
 		}
 	}
-	map->moverBits =
-	    moverBits && moverBits->size() == map->blockBits.size() ? std::move(moverBits) : buildMoverBits(key.propulsion);
 	return map;
 }
 
@@ -674,16 +603,7 @@ void fpathSetBlockingMap(PATHREQUEST &request)
 			return;
 		}
 	}
-	std::shared_ptr<const std::vector<uint64_t>> moverBits;
-	for (const auto &other : blockingMapCache)
-	{
-		if (fpathPropulsionClass(other->key.propulsion) == fpathPropulsionClass(key.propulsion))
-		{
-			moverBits = other->moverBits;
-			break;
-		}
-	}
-	auto map = fpathBuildBlockingMap(key, std::move(moverBits));
+	auto map = fpathBuildBlockingMap(key);
 	blockingMapCache.push_back(map);
 	syncLogLine(__func__, "blockingMap(%d,%d,%d,%d) = %08X %08X", int(gameTime), int(key.propulsion), key.owner,
 	            int(key.moveType), map->blockSum, map->dangerSum);
@@ -822,7 +742,11 @@ AStarResult fpathAStarRoute(FPathExecuteContext &executeContext, MOVE_CONTROL &m
 	{
 		std::copy(path.begin(), path.end(), moveControl.asPath.begin());
 	}
-	fpathStraighten(*ctx, moveControl.asPath);
+	if (!(moveControl.asPath.front() == request.origin))
+	{
+		// The route starts where the unit stands; the traced point of its tile may lie up to 0.7 tile away.
+		moveControl.asPath.insert(moveControl.asPath.begin(), request.origin);
+	}
 
 	if (mustReverse && ctx->passable(tileOrig.x, tileOrig.y))
 	{

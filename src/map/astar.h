@@ -42,9 +42,6 @@ struct PathBlockingMap
 	int32_t width = 0, height = 0;
 	std::vector<uint64_t> blockBits;
 	std::vector<uint64_t> dangerBits; // empty unless built
-	// Tiles a moving unit of this propulsion bumps into (every structure, closed gates and sites included), shared
-	// by the maps of one propulsion class and game time. A route is only straightened across tiles clear of both.
-	std::shared_ptr<const std::vector<uint64_t>> moverBits;
 	uint32_t blockSum = 0, dangerSum = 0;
 
 	bool isBlocked(int32_t x, int32_t y) const
@@ -55,16 +52,6 @@ struct PathBlockingMap
 		}
 		size_t i = size_t(x) + size_t(y) * size_t(width);
 		return (blockBits[i >> 6] >> (i & 63)) & 1;
-	}
-	// Off the map, blocked, or in the way of a moving unit.
-	bool blocksStraightening(int32_t x, int32_t y) const
-	{
-		if (isBlocked(x, y))
-		{
-			return true;
-		}
-		size_t i = size_t(x) + size_t(y) * size_t(width);
-		return moverBits && ((*moverBits)[i >> 6] >> (i & 63)) & 1;
 	}
 	bool isDangerous(int32_t x, int32_t y) const
 	{
@@ -97,10 +84,8 @@ public:
 std::unique_ptr<FPathExecuteContext> fpathNewExecuteContext();
 
 bool fpathIsTileBlockingFor(int32_t x, int32_t y, PROPULSION_TYPE propulsion, int owner, FPATH_MOVETYPE moveType);
-// Builds the blocking map of one key from the current tile grid (main thread; no cache). The tiles in a moving
-// unit's way are taken from moverBits when given (another map of the same propulsion class and game time).
-std::shared_ptr<PathBlockingMap> fpathBuildBlockingMap(const PathBlockKey &key,
-                                                       std::shared_ptr<const std::vector<uint64_t>> moverBits = {});
+// Builds the blocking map of one key from the current tile grid (main thread; no cache).
+std::shared_ptr<PathBlockingMap> fpathBuildBlockingMap(const PathBlockKey &key);
 // Finds or builds the request's blocking map for the current game time (main thread).
 void fpathSetBlockingMap(PATHREQUEST &request);
 void fpathClearBlockingMapCache();

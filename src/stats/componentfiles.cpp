@@ -525,7 +525,12 @@ static GroupResult readWeaponGroup(const json &g, WEAPON_STATS &w, const std::st
 	w.penetrate = boolValue(g, "penetrate", false);
 	w.weaponSize = WEAPON_SIZE(intValue(g, "weaponSize", 2));
 	ASSERT(w.weaponSize <= 2, "Bad weapon size for %s", w.id.c_str());
-	ASSERT(w.flightSpeed != 0, "Invalid flight speed for %s", w.id.c_str());
+	// A shot that never moves would never reach its end: the weapon is refused.
+	const bool flightSpeedRefused = w.flightSpeed == 0;
+	if (flightSpeedRefused)
+	{
+		debug(LOG_ERROR, "Invalid flight speed for %s", w.id.c_str());
+	}
 
 	w.pIMD = statsGetIMD(g, &w, "model", "", fileName);
 	w.mountModel = statsGetIMD(g, &w, "mountModel", "", fileName);
@@ -617,7 +622,7 @@ static GroupResult readWeaponGroup(const json &g, WEAPON_STATS &w, const std::st
 	}
 	w.fireSoundId = fireId;
 	w.impactSoundId = impactId;
-	return GroupResult::Ok;
+	return flightSpeedRefused ? GroupResult::Failed : GroupResult::Ok;
 }
 
 bool loadWeaponStats(const json &root, const std::string &fileName)

@@ -478,7 +478,10 @@ bool isTransitivePrerequisite(size_t a, size_t b)
 	{
 		return false;
 	}
+	// Each topic once: trees of shared prerequisites would otherwise be walked once per route through them.
+	std::vector<bool> seen(asResearch.size(), false);
 	std::vector<size_t> stack{b};
+	seen[b] = true;
 	while (!stack.empty())
 	{
 		size_t current = stack.back();
@@ -489,7 +492,11 @@ bool isTransitivePrerequisite(size_t a, size_t b)
 			{
 				return true;
 			}
-			stack.push_back(required);
+			if (required < seen.size() && !seen[required])
+			{
+				seen[required] = true;
+				stack.push_back(required);
+			}
 		}
 	}
 	return false;

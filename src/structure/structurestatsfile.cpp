@@ -225,6 +225,7 @@ bool loadStructureStats(VxConfig &ini)
 	asStructureStats.clear();
 	asStructureStats.resize(groups.size());
 	size_t n = 0;
+	bool refused = false;
 	for (const VxString &group : groups)
 	{
 		if (group.toUtf8() == "_config_")
@@ -262,6 +263,13 @@ bool loadStructureStats(VxConfig &ini)
 			researchModuleStat = uint32_t(n);
 		}
 		loadUpgradeValues(ini, stats);
+		if (stats.base.hitpoints > UINT16_MAX)
+		{
+			// Body points are kept to 16 bits when repaired; more would wrap round.
+			debug(LOG_ERROR, "Structure '%s' has %u hitpoints, more than %u", stats.id.c_str(), stats.base.hitpoints,
+			      unsigned(UINT16_MAX));
+			refused = true;
+		}
 		const nlohmann::json flags = ini.json("flags");
 		for (const auto &flag : flags.is_array() ? flags : nlohmann::json::array())
 		{
@@ -305,7 +313,7 @@ bool loadStructureStats(VxConfig &ini)
 		if (stats.type == REF_DEMOLISH)
 		{
 			g_psStatDestroyStruct = &stats;
-			return true;
+			return !refused;
 		}
 	}
 	ASSERT(false, "Destroy structure stat not found");

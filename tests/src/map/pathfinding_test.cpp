@@ -1,5 +1,6 @@
 // Route search on blocking maps and the path-finding service with its workers.
 #include "map_fixture.h"
+#include "tilewalk.h"
 
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
@@ -436,7 +437,7 @@ TEST(PathEstimate, SameIntegerAsTheHypotenuse)
 }
 
 // Every returned point of a batch of searches, pinned by a checksum: any change to the costs, the open list's
-// order, the smoothing, the reuse of a context or the straightening changes the routes and so the sum. Ten
+// order, the smoothing or the reuse of a context changes the routes and so the sum. Ten
 // requests a tick to two destinations (so contexts are reused and re-targeted), threat tiles on half the ticks;
 // once to tiles and once to building sites whose footprint (passable, blocked tiles or not) holds the destination.
 TEST_F(PathTest, RoutesStayExactlyTheSame)
@@ -445,7 +446,7 @@ TEST_F(PathTest, RoutesStayExactlyTheSame)
 	{
 		bool sites;
 		uint64_t sum;
-	} cases[] = {{false, 15413328813747349683ull}, {true, 16446373208571219535ull}};
+	} cases[] = {{false, 16742429293139398149ull}, {true, 12453395766361131553ull}};
 	std::vector<std::string> rows(48, std::string(48, '.'));
 	uint32_t seed = 777;
 	auto next = [&seed](uint32_t limit)
@@ -473,6 +474,7 @@ TEST_F(PathTest, RoutesStayExactlyTheSame)
 		uint64_t sum = 1469598103934665603ull;
 		auto mix = [&sum](int32_t v) { sum = (sum ^ uint32_t(v)) * 1099511628211ull; };
 		int counts[3] = {};
+		size_t badLegs = 0;
 		Vector2i destinations[2];
 		for (uint32_t i = 0; i < 160; ++i)
 		{
@@ -483,7 +485,7 @@ TEST_F(PathTest, RoutesStayExactlyTheSame)
 				destinations[1] = centre(next(48), next(48));
 			}
 			PATHREQUEST request;
-			request.origin = {world_coord(next(48)) + next(128), world_coord(next(48)) + next(128)};
+			request.origin = {world_coord(next(48)) + 1 + next(127), world_coord(next(48)) + 1 + next(127)};
 			request.destination = destinations[i % 2];
 			request.moveType = (i / 10) % 2 ? FMT_BLOCK : FMT_MOVE; // a computer player's FMT_MOVE maps carry danger
 			if (c.sites)
@@ -501,9 +503,29 @@ TEST_F(PathTest, RoutesStayExactlyTheSame)
 				mix(p.x);
 				mix(p.y);
 			}
+			// The route starts where the unit stands, and no leg touches a tile the search may not enter.
+			ASSERT_FALSE(move.asPath.empty());
+			EXPECT_EQ(move.asPath.front(), request.origin) << i;
+			// Steps into a site may cut its corners, so legs to and from the site are not walked.
+			const StructureBounds &f = request.targetFootprint;
+			const auto inSite = [&f](Vector2i p)
+			{
+				const int32_t x = map_coord(p.x), y = map_coord(p.y);
+				return x >= f.map.x && x < f.map.x + f.size.x && y >= f.map.y && y < f.map.y + f.size.y;
+			};
+			const auto blocked = [&](int32_t x, int32_t y) { return request.blockingMap->isBlocked(x, y); };
+			if (!blocked(map_coord(request.origin.x), map_coord(request.origin.y)))
+			{
+				for (size_t k = 1; k < move.asPath.size(); ++k)
+				{
+					const Vector2i a = move.asPath[k - 1], b = move.asPath[k];
+					badLegs += !inSite(a) && !inSite(b) && !tilewalk::segmentClear(a.x, a.y, b.x, b.y, blocked);
+				}
+			}
 		}
 		EXPECT_GT(counts[ASR_OK], 100) << c.sites;
 		EXPECT_GT(counts[ASR_NEAREST], 0) << c.sites;
+		EXPECT_EQ(badLegs, 0u) << c.sites;
 		EXPECT_EQ(sum, c.sum) << c.sites;
 	}
 }

@@ -208,7 +208,10 @@ TEST_F(ComponentFiles, WeaponFailuresEndTheLoad)
 	                          R"("X": {"weaponSubClass": "CANNON", "weaponEffect": "TICKLE", "movement": "DIRECT"})",
 	                          R"("X": {"weaponSubClass": "CANNON", "weaponEffect": "ANTI TANK", "movement": "SIDEWAYS"})",
 	                          R"("X": {"weaponSubClass": "CANNON", "weaponEffect": "ANTI TANK", "movement": "DIRECT",
-	                                   "weaponWav": "nosuch.ogg"})"})
+	                                   "weaponWav": "nosuch.ogg"})",
+	                          // a shot that never moves would never end
+	                          R"("X": {"weaponSubClass": "CANNON", "weaponEffect": "ANTI TANK", "movement": "DIRECT",
+	                                   "flightSpeed": 0})"})
 	{
 		EXPECT_FALSE(loadWeaponStats(weaponFile(group), "weapons.json")) << group;
 		releaseComponentStats();

@@ -60,6 +60,34 @@ TEST_F(Research, TopicsAndPrerequisites)
 	EXPECT_EQ(researchIconIndexFromImage(319), 19);
 }
 
+// Forty diamonds of topics in a row, each pair of middle topics needing the one before: 2^40 routes lead from
+// the last topic back to the first, so the check must visit each topic once instead of each route.
+TEST_F(Research, PrerequisiteCheckVisitsEachTopicOnce)
+{
+	json doc = json::object();
+	std::string previous = "R-0";
+	doc[previous] = json::object();
+	for (int i = 1; i <= 40; ++i)
+	{
+		const std::string left = "R-" + std::to_string(i) + "L", right = "R-" + std::to_string(i) + "R";
+		const std::string joint = "R-" + std::to_string(i);
+		doc[left] = {{"requiredResearch", {previous}}};
+		doc[right] = {{"requiredResearch", {previous}}};
+		doc[joint] = {{"requiredResearch", {left, right}}};
+		previous = joint;
+	}
+	ASSERT_TRUE(loadResearch(doc, "research.json"));
+	const auto index = [](const char *id)
+	{
+		const RESEARCH *r = getResearch(id);
+		EXPECT_NE(r, nullptr) << id;
+		return r ? size_t(r - asResearch.data()) : 0;
+	};
+	EXPECT_TRUE(isTransitivePrerequisite(index("R-0"), index("R-40")));
+	EXPECT_FALSE(isTransitivePrerequisite(index("R-40"), index("R-0")));
+	EXPECT_FALSE(isTransitivePrerequisite(index("R-40R"), index("R-40L"))); // side by side: no route either way
+}
+
 TEST_F(Research, FailuresEndTheLoad)
 {
 	for (const char *doc : {R"({"_config_": {"calculationMode": "fast"}})",

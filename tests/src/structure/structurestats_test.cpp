@@ -69,6 +69,15 @@ TEST_F(StructureStatsFile, FieldsDefaultsAndRefusals)
 	EXPECT_EQ(g_psStatDestroyStruct, &asStructureStats[structStatsIndexByName("Gone")]);
 }
 
+// Repairs keep body points to 16 bits, so a structure may have at most 65,535 of them.
+TEST_F(StructureStatsFile, HitpointsAbove16BitsAreRefused)
+{
+	datatest::LogCapture log;
+	EXPECT_TRUE(load(R"({"Gone": {"type": "DEMOLISH"}, "Keep": {"type": "GENERIC", "hitpoints": 65535}})"));
+	EXPECT_FALSE(load(R"({"Gone": {"type": "DEMOLISH"}, "Fort": {"type": "GENERIC", "hitpoints": 65536}})"));
+	EXPECT_TRUE(log.contains("Structure 'Fort' has 65536 hitpoints, more than 65535"));
+}
+
 TEST_F(StructureStatsFile, MissingModelsKeepTheirStage)
 {
 	for (const char *name : {"lab.pie", "lab1.pie", "pad.pie"})
