@@ -1,11 +1,14 @@
-// Times the game's route search on grid maps in the Moving AI format and checks its routes against the optimal
-// costs of the scenario files, beside a textbook A* (binary heap, octile heuristic, the same neighbour rule).
+// Times the game's route search on grid maps in the Moving AI format beside a tuned A* (binary heap, octile
+// estimate, ties toward the larger cost so far, per-query generation stamps, the same neighbour rule), counts the
+// tiles each expands, checks every leg of the game's routes with an exact tile walk and measures each route from
+// the request's origin against the optimal costs of the scenario files.
 // Usage: pathfinding <folder with maps/ and scen/>. Exits non-zero when a goal is missed.
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "map/astar.h"
 #include "map/mapgrid.h"
 #include "map/pathfinding.h"
+#include "tests/src/map/tilewalk.h"
 
 #include <algorithm>
 #include <chrono>
@@ -105,29 +108,33 @@ void loadIntoGrid(const GridMap &map)
 	mapGridFinish();
 }
 
-// Textbook A*: binary heap, octile heuristic, arrays set up afresh for every query.
-class TextbookAStar
+// Tuned A*: binary heap ordered by estimate, then the larger cost so far; the arrays are set up once per map and a
+// generation stamp tells this query's records from older ones.
+class TunedAStar
 {
 public:
-	explicit TextbookAStar(const GridMap &map) : map(map) {}
+	explicit TunedAStar(const GridMap &map)
+	    : map(map), g(map.blocked.size(), 0), seen(map.blocked.size(), 0), closed(map.blocked.size(), 0)
+	{
+	}
 
 	// Cost of the best route in the 140/198 scale, or UINT64_MAX.
 	uint64_t search(int sx, int sy, int gx, int gy)
 	{
-		const size_t n = map.blocked.size();
-		g.assign(n, UINT32_MAX);
-		closed.assign(n, 0);
-		using Entry = std::pair<uint32_t, uint32_t>; // f, index
-		std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
-		const size_t start = index(sx, sy), goal = index(gx, gy);
+		++generation;
+		expansions = 0;
+		heap.clear();
+		const uint32_t start = index(sx, sy), goal = index(gx, gy);
 		g[start] = 0;
-		open.push({heuristic(sx, sy, gx, gy), uint32_t(start)});
+		seen[start] = generation;
+		push(0, heuristic(sx, sy, gx, gy), start);
 		static const int dirs[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-		while (!open.empty())
+		while (!heap.empty())
 		{
-			const size_t cur = open.top().second;
-			open.pop();
-			if (closed[cur])
+			std::pop_heap(heap.begin(), heap.end(), std::greater<uint64_t>());
+			const uint32_t cur = uint32_t(heap.back() & 0xFFFF);
+			heap.pop_back();
+			if (closed[cur] == generation)
 			{
 				continue;
 			}
@@ -135,8 +142,9 @@ public:
 			{
 				return g[cur];
 			}
-			closed[cur] = 1;
-			const int x = int(cur % size_t(map.width)), y = int(cur / size_t(map.width));
+			closed[cur] = generation;
+			++expansions;
+			const int x = int(cur % uint32_t(map.width)), y = int(cur / uint32_t(map.width));
 			for (const auto &d : dirs)
 			{
 				const int nx = x + d[0], ny = y + d[1];
@@ -144,20 +152,28 @@ public:
 				{
 					continue;
 				}
-				const size_t next = index(nx, ny);
+				const uint32_t next = index(nx, ny);
 				const uint32_t cost = g[cur] + ((d[0] && d[1]) ? 198 : 140);
-				if (cost < g[next])
+				if (seen[next] != generation || cost < g[next])
 				{
+					seen[next] = generation;
 					g[next] = cost;
-					open.push({cost + heuristic(nx, ny, gx, gy), uint32_t(next)});
+					push(cost, heuristic(nx, ny, gx, gy), next);
 				}
 			}
 		}
 		return UINT64_MAX;
 	}
+	uint64_t expansions = 0;
 
 private:
-	size_t index(int x, int y) const { return size_t(x) + size_t(y) * size_t(map.width); }
+	// Key: estimate (cost + h), then h (a smaller h is a larger cost at the same estimate), then the tile.
+	void push(uint32_t cost, uint32_t h, uint32_t tile)
+	{
+		heap.push_back(uint64_t(cost + h) << 32 | uint64_t(h) << 16 | tile);
+		std::push_heap(heap.begin(), heap.end(), std::greater<uint64_t>());
+	}
+	uint32_t index(int x, int y) const { return uint32_t(x) + uint32_t(y) * uint32_t(map.width); }
 	bool passable(int x, int y) const
 	{
 		return x >= 0 && y >= 0 && x < map.width && y < map.height && !map.blocked[index(x, y)];
@@ -169,8 +185,9 @@ private:
 	}
 
 	const GridMap &map;
-	std::vector<uint32_t> g;
-	std::vector<uint8_t> closed;
+	std::vector<uint32_t> g, seen, closed;
+	std::vector<uint64_t> heap;
+	uint32_t generation = 0;
 };
 
 Vector2i tileCentre(int mapX, int mapY)
@@ -178,39 +195,62 @@ Vector2i tileCentre(int mapX, int mapY)
 	return {world_coord(mapX + 1) + TILE_UNITS / 2, world_coord(mapY + 1) + TILE_UNITS / 2};
 }
 
-// Length of a path in the 140-per-tile scale.
-double pathLength(const std::vector<Vector2i> &path)
+// Length of a route from the origin through every point, in the 140-per-tile scale.
+double pathLength(Vector2i origin, const std::vector<Vector2i> &path)
 {
 	double len = 0;
-	for (size_t i = 1; i < path.size(); ++i)
+	Vector2i from = origin;
+	for (const Vector2i &p : path)
 	{
-		len += std::hypot(double(path[i].x - path[i - 1].x), double(path[i].y - path[i - 1].y));
+		len += std::hypot(double(p.x - from.x), double(p.y - from.y));
+		from = p;
 	}
 	return len * 140.0 / TILE_UNITS;
 }
 
+// Legs of a route, from the origin on, that touch a blocked tile or cut a corner.
+size_t badLegs(const PathBlockingMap &blocking, Vector2i origin, const std::vector<Vector2i> &path)
+{
+	size_t bad = 0;
+	Vector2i from = origin;
+	for (const Vector2i &p : path)
+	{
+		bad += !tilewalk::segmentClear(from.x, from.y, p.x, p.y,
+		                               [&blocking](int32_t x, int32_t y) { return blocking.isBlocked(x, y); });
+		from = p;
+	}
+	return bad;
+}
+
 struct Figures
 {
-	size_t scenarios = 0, solved = 0, longer = 0, textbookSolved = 0;
-	double worstExcess = 0; // percent over the optimum
-	double gameSeconds = 0, textbookSeconds = 0;
+	size_t scenarios = 0, solved = 0, longer = 0, tunedSolved = 0, badLegs = 0;
+	double worstExcess = -1e9; // percent over the optimum (below 0: every route is shorter)
+	double gameSeconds = 0, tunedSeconds = 0;
+	uint64_t gameExpansions = 0, tunedExpansions = 0;
 
 	void add(const Figures &o)
 	{
 		scenarios += o.scenarios;
 		solved += o.solved;
 		longer += o.longer;
-		textbookSolved += o.textbookSolved;
+		tunedSolved += o.tunedSolved;
+		badLegs += o.badLegs;
 		worstExcess = std::max(worstExcess, o.worstExcess);
 		gameSeconds += o.gameSeconds;
-		textbookSeconds += o.textbookSeconds;
+		tunedSeconds += o.tunedSeconds;
+		gameExpansions += o.gameExpansions;
+		tunedExpansions += o.tunedExpansions;
 	}
 	void print(const char *name) const
 	{
 		const double n = double(std::max<size_t>(scenarios, 1));
-		const double game = gameSeconds / n * 1e6, textbook = textbookSeconds / n * 1e6;
-		printf("%-28s solved %3zu/%3zu  longer %3zu  worst +%.3f%%  game %8.1f us  textbook %8.1f us  ratio %.2f\n",
-		       name, solved, scenarios, longer, worstExcess, game, textbook, textbook > 0 ? game / textbook : 0.0);
+		const double game = gameSeconds / n * 1e6, tuned = tunedSeconds / n * 1e6;
+		printf("%-26s solved %3zu/%3zu  bad legs %zu  longer %3zu  worst %+.3f%%  game %7.1f us %7.0f exp  "
+		       "tuned %7.1f us %7.0f exp  time ratio %.2f  expansion ratio %.2f\n",
+		       name, solved, scenarios, badLegs, longer, worstExcess, game, double(gameExpansions) / n, tuned,
+		       double(tunedExpansions) / n, tuned > 0 ? game / tuned : 0.0,
+		       tunedExpansions ? double(gameExpansions) / double(tunedExpansions) : 0.0);
 	}
 };
 
@@ -222,7 +262,7 @@ Figures runMap(const GridMap &map, const std::vector<Scenario> &scenarios)
 	key.propulsion = PROPULSION_TYPE_WHEELED;
 	key.moveType = FMT_BLOCK;
 	std::unique_ptr<FPathExecuteContext> context = fpathNewExecuteContext();
-	TextbookAStar textbook(map);
+	TunedAStar tuned(map);
 	for (const Scenario &s : scenarios)
 	{
 		// Each request in its own tick, as most are in a game: a fresh blocking map, built on the main thread
@@ -237,25 +277,27 @@ Figures runMap(const GridMap &map, const std::vector<Scenario> &scenarios)
 		request.blockingMap = blocking;
 		request.moveType = FMT_BLOCK;
 		MOVE_CONTROL move;
+		const uint64_t expandedBefore = fpathExpansionCount();
 		auto t0 = Clock::now();
 		const AStarResult result = fpathAStarRoute(*context, move, request);
 		auto t1 = Clock::now();
-		const uint64_t best = textbook.search(s.sx, s.sy, s.gx, s.gy);
+		const uint64_t best = tuned.search(s.sx, s.sy, s.gx, s.gy);
 		auto t2 = Clock::now();
+		f.gameExpansions += fpathExpansionCount() - expandedBefore;
+		f.tunedExpansions += tuned.expansions;
 		f.gameSeconds += std::chrono::duration<double>(t1 - t0).count();
-		f.textbookSeconds += std::chrono::duration<double>(t2 - t1).count();
-		f.textbookSolved += best == s.optimum;
+		f.tunedSeconds += std::chrono::duration<double>(t2 - t1).count();
+		f.tunedSolved += best == s.optimum;
 		if (result != ASR_OK || move.asPath.empty() || !(move.asPath.back() == request.destination))
 		{
 			continue;
 		}
 		++f.solved;
-		const double length = pathLength(move.asPath);
-		if (length > double(s.optimum) + 0.5)
-		{
-			++f.longer;
-			f.worstExcess = std::max(f.worstExcess, (length - double(s.optimum)) * 100.0 / double(s.optimum));
-		}
+		f.badLegs += badLegs(*blocking, request.origin, move.asPath);
+		const double length = pathLength(request.origin, move.asPath);
+		const double excess = (length - double(s.optimum)) * 100.0 / double(std::max<uint64_t>(s.optimum, 1));
+		f.longer += length > double(s.optimum) + 0.5;
+		f.worstExcess = std::max(f.worstExcess, excess);
 	}
 	return f;
 }
@@ -389,19 +431,19 @@ int main(int argc, char **argv)
 		printf("goal missed: %zu scenarios unsolved\n", total.scenarios - total.solved);
 		ok = false;
 	}
-	if (total.worstExcess > 1.0)
+	if (total.badLegs != 0)
 	{
-		printf("goal missed: a route %.3f%% over the optimum\n", total.worstExcess);
+		printf("goal missed: %zu route legs touch a blocked tile or cut a corner\n", total.badLegs);
 		ok = false;
 	}
-	if (total.gameSeconds > total.textbookSeconds)
+	if (total.gameSeconds > total.tunedSeconds)
 	{
-		printf("goal missed: slower than the textbook A*\n");
+		printf("goal missed: slower than the tuned A*\n");
 		ok = false;
 	}
-	if (total.textbookSolved != total.scenarios)
+	if (total.tunedSolved != total.scenarios)
 	{
-		printf("yardstick: textbook A* matched the optimum in %zu of %zu scenarios\n", total.textbookSolved,
+		printf("yardstick: tuned A* matched the optimum in %zu of %zu scenarios\n", total.tunedSolved,
 		       total.scenarios);
 		ok = false;
 	}

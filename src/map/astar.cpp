@@ -211,6 +211,10 @@ struct PathTileState
 struct PathfindContext
 {
 	PathTileCoord tileStart;
+	// The destination of the request that made the context. Only requests to it may reuse the context: requests
+	// are spread over the workers by destination, so a context re-rooted elsewhere (a nearest tile, a blocked
+	// origin) would answer other requests with one worker than with several.
+	PathTileCoord homeDest;
 	uint32_t gameTime = 0;
 	PathTileCoord nearestTile;
 	uint16_t iteration = 0;
@@ -396,10 +400,13 @@ inline __attribute__((always_inline)) uint32_t fpathSteps(const PathfindContext 
 	return open;
 }
 
+thread_local uint64_t expansionCount = 0;
+
 template <bool DANGER> PathTileCoord fpathExploreToward(PathfindContext &ctx, PathTileCoord target)
 {
 	PathTileCoord nearest{0, 0};
 	uint32_t nearestDist = UINT32_MAX;
+	uint64_t closed = 0;
 	while (!ctx.nodes.empty())
 	{
 		const uint64_t key = ctx.nodes.pop();
@@ -412,6 +419,7 @@ template <bool DANGER> PathTileCoord fpathExploreToward(PathfindContext &ctx, Pa
 			continue;
 		}
 		rec.close();
+		++closed;
 		const bool found = node.tile == target;
 		if (remaining < nearestDist || found)
 		{
@@ -433,6 +441,7 @@ template <bool DANGER> PathTileCoord fpathExploreToward(PathfindContext &ctx, Pa
 			break;
 		}
 	}
+	expansionCount += closed;
 	return nearest;
 }
 
@@ -499,6 +508,11 @@ int fpathPropulsionClass(PROPULSION_TYPE propulsion)
 	default:
 		return 0;
 	}
+}
+
+uint64_t fpathExpansionCount()
+{
+	return expansionCount;
 }
 
 std::unique_ptr<FPathExecuteContext> fpathNewExecuteContext()
@@ -645,7 +659,7 @@ AStarResult fpathAStarRoute(FPathExecuteContext &executeContext, MOVE_CONTROL &m
 	{
 		PathfindContext &c = list.contexts[list.mru[m]];
 		if (c.gameTime != blockingMap->key.gameTime || c.blockingMap != blockingMap || !(c.tileStart == tileDest) ||
-		    !(c.ignoreArea == ignore) || !c.onMap(tileOrig.x, tileOrig.y))
+		    !(c.homeDest == tileDest) || !(c.ignoreArea == ignore) || !c.onMap(tileOrig.x, tileOrig.y))
 		{
 			continue;
 		}
@@ -681,6 +695,7 @@ AStarResult fpathAStarRoute(FPathExecuteContext &executeContext, MOVE_CONTROL &m
 		ctx = &list.append();
 		used = list.mru.size() - 1;
 		fpathInitContext(*ctx, blockingMap, tileOrig, tileDest, ignore);
+		ctx->homeDest = tileDest;
 		ctx->nearestTile = fpathExploreToward(*ctx, tileDest);
 		endTile = ctx->nearestTile;
 		mustReverse = true;

@@ -90,3 +90,5 @@ std::shared_ptr<PathBlockingMap> fpathBuildBlockingMap(const PathBlockKey &key);
 void fpathSetBlockingMap(PATHREQUEST &request);
 void fpathClearBlockingMapCache();
 AStarResult fpathAStarRoute(FPathExecuteContext &executeContext, MOVE_CONTROL &moveControl, const PATHREQUEST &request);
+// Tiles closed by the searches of the calling thread so far (benchmarks).
+uint64_t fpathExpansionCount();

@@ -36,6 +36,8 @@ std::vector<VX_THREAD *> pathThreads;
 std::vector<std::unique_ptr<PathThreadState>> pathStates;
 std::atomic<bool> fpathQuitFlag{false};
 std::unordered_map<uint32_t, std::future<PATHRESULT>> pathResults; // main thread only
+// Without workers the searches run on the main thread, on one context kept as a single worker keeps its own.
+std::unique_ptr<FPathExecuteContext> mainThreadContext;
 
 int fpathThreadFunc(void *data)
 {
@@ -155,6 +157,7 @@ void fpathStopThreads()
 		}
 		pathStates.clear(); // queued jobs are dropped unrun; their futures report a broken promise
 	}
+	mainThreadContext.reset();
 	fpathClearBlockingMapCache();
 }
 
@@ -279,8 +282,11 @@ FPathResult fpathRoute(MOVE_CONTROL *psMove, uint32_t unitId, int32_t startX, in
 	if (pathStates.empty())
 	{
 		// No workers: the search runs here, so the result is ready when collected.
-		std::unique_ptr<FPathExecuteContext> context = fpathNewExecuteContext();
-		task(*context);
+		if (!mainThreadContext)
+		{
+			mainThreadContext = fpathNewExecuteContext();
+		}
+		task(*mainThreadContext);
 		syncLogLine(__func__, "fpathRoute(..., %d, %d, %d, %d, %d, %d, %d, %d, %d) = FPR_WAIT", FPATH_ROUTE_ARGS);
 		return FPR_WAIT;
 	}

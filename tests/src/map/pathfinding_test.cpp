@@ -529,3 +529,69 @@ TEST_F(PathTest, RoutesStayExactlyTheSame)
 		EXPECT_EQ(sum, c.sum) << c.sites;
 	}
 }
+
+// Requests into walled pockets end at the tile nearest to them, where the search is re-rooted. Requests to that
+// tile from elsewhere go to the worker of their own destination, yet get the same routes with any number of
+// workers.
+TEST_F(PathTest, RoutesToANearestTileDoNotDependOnTheWorkerCount)
+{
+	std::vector<std::string> rows(32, std::string(32, '.'));
+	const Vector2i pockets[] = {{6, 6}, {25, 6}, {6, 25}, {25, 25}, {15, 15}, {20, 11}};
+	for (const Vector2i &p : pockets)
+	{
+		for (int32_t dy = -1; dy <= 1; ++dy)
+		{
+			for (int32_t dx = -1; dx <= 1; ++dx)
+			{
+				rows[size_t(p.y + dy)][size_t(p.x + dx)] = dx == 0 && dy == 0 ? '.' : '#';
+			}
+		}
+	}
+	ASSERT_TRUE(load(fromText(rows)));
+	std::vector<std::pair<Vector2i, Vector2i>> legs;
+	for (int32_t k = 0; k < int32_t(std::size(pockets)); ++k)
+	{
+		const Vector2i pocket = centre(pockets[k].x, pockets[k].y), from = centre(2 + k, 16);
+		auto context = fpathNewExecuteContext();
+		MOVE_CONTROL move;
+		ASSERT_EQ(search(*context, from, pocket, move), ASR_NEAREST);
+		const Vector2i nearest = move.asPath.back();
+		legs.push_back({from, pocket});
+		legs.push_back({centre(29, 2 + 5 * k), nearest});
+		legs.push_back({centre(16, 29 - 2 * k), nearest});
+		legs.push_back({centre(2 + 4 * k, 2), nearest});
+	}
+	std::vector<std::vector<Vector2i>> reference;
+	for (size_t workers : {size_t(1), size_t(2), size_t(4)})
+	{
+		fpathStartWorkers(workers);
+		std::vector<MOVE_CONTROL> moves(legs.size());
+		for (int pass = 0; pass < 2; ++pass)
+		{
+			for (uint32_t i = 0; i < moves.size(); ++i)
+			{
+				const auto &[from, to] = legs[i];
+				const FPathResult r = fpathRoute(&moves[i], 300 + i, from.x, from.y, to.x, to.y,
+				                                 PROPULSION_TYPE_WHEELED, DROID_WEAPON, FMT_MOVE, 0, true,
+				                                 {{0, 0}, {-1, -1}});
+				ASSERT_EQ(r, pass == 0 ? FPR_WAIT : FPR_OK) << i;
+				moves[i].Status = MOVEWAITROUTE;
+			}
+		}
+		fpathStopThreads();
+		std::vector<std::vector<Vector2i>> paths;
+		for (const MOVE_CONTROL &m : moves)
+		{
+			paths.push_back(m.asPath);
+		}
+		if (reference.empty())
+		{
+			reference = paths;
+			continue;
+		}
+		for (size_t i = 0; i < paths.size(); ++i)
+		{
+			EXPECT_EQ(paths[i], reference[i]) << workers << " workers, request " << i;
+		}
+	}
+}
