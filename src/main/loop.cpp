@@ -42,6 +42,7 @@
 #include "src/objects/gamerandom.h"
 #include "src/objects/group.h"
 #include "src/objects/objmem.h"
+#include "src/objects/objectwalk.h"
 #include "src/script/api/apiremoval.h"
 #include "src/script/scriptmanager.h"
 #include "src/stats/power.h"
@@ -115,18 +116,6 @@ void countList(unsigned player, const std::list<DROID *> &list, bool main, bool 
 	}
 }
 
-// Walks a list fetching the next element first, so an update may unlink the current one.
-template <typename List, typename F>
-void updateEachOf(const List &list, F update)
-{
-	for (auto it = list.begin(); it != list.end();)
-	{
-		auto *object = *it;
-		++it;
-		update(object);
-	}
-}
-
 void gameStateUpdate()
 {
 	syncLogLine("gameLoop", "Begin game state update, gameTime = %d", gameTime);
@@ -167,16 +156,16 @@ void gameStateUpdate()
 	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
 	{
 		updatePlayerPower(player, 1);
-		updateEachOf(apsDroidLists[player], droidUpdate);
+		forEachSurvivor(apsDroidLists[player], droidUpdate);
 		vxapi::processScriptQueuedObjectRemovals();
-		updateEachOf(mission.apsDroidLists[player], missionDroidUpdate);
+		forEachSurvivor(mission.apsDroidLists[player], missionDroidUpdate);
 		vxapi::processScriptQueuedObjectRemovals();
 	}
 	updateAllStructures();
 	vxapi::processScriptQueuedObjectRemovals();
 	projUpdateAll();
 	vxapi::processScriptQueuedObjectRemovals();
-	updateEachOf(apsFeatures, featureUpdate);
+	forEachSurvivor(apsFeatures, featureUpdate);
 	objmemProcessDestroyedList();
 	if (!paused && !scriptPaused)
 		GameStoryLogger::instance().logGameFrame();

@@ -378,6 +378,11 @@ uint32_t addSpotter(int x, int y, int player, int radius, bool isRadar, uint32_t
 	return psSpot->id;
 }
 
+bool visSpotterExists(uint32_t id)
+{
+	return std::any_of(spotterList.begin(), spotterList.end(), [id](const SPOTTER *s) { return s->id == id; });
+}
+
 bool visRemoveSpotter(uint32_t id)
 {
 	auto it = std::find_if(spotterList.begin(), spotterList.end(), [id](const SPOTTER *s) { return s->id == id; });

@@ -20,6 +20,7 @@ int32_t objSightRange(const BASE_OBJECT *psObj);
 // spotter's id, 0 for a bad player.
 uint32_t addSpotter(int x, int y, int player, int radius, bool isRadar, uint32_t expiryTime);
 bool visRemoveSpotter(uint32_t id);
+bool visSpotterExists(uint32_t id);
 void visRemoveAllSpotters();
 void visUpdateSpotters();
 

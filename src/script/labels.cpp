@@ -112,6 +112,12 @@ BASE_OBJECT *generic_script_object::getObject() const
 	return objectFromTypeAndId(type, id, player);
 }
 
+namespace
+{
+// Labels are kept for the whole game and walked every tick: scripts may not add them without end.
+constexpr size_t MAX_LABELS = 65536;
+} // namespace
+
 void scripting_engine::addLabel(const vxapi::execution_context &context, const generic_script_object &value,
                                 const std::string &label, std::optional<int> trigger)
 {
@@ -144,6 +150,12 @@ void scripting_engine::addLabel(const vxapi::execution_context &context, const g
 	{
 		debug(LOG_ERROR, "Cannot assign a trigger to a position");
 		context.reportScriptError("value.type != SCRIPT_POSITION", __LINE__, "addLabel");
+		return;
+	}
+	if (labels.size() >= MAX_LABELS && labels.count(label) == 0)
+	{
+		debug(LOG_ERROR, "Too many labels (%zu): %s not added", labels.size(), label.c_str());
+		context.reportScriptError("labels.size() < MAX_LABELS", __LINE__, "addLabel");
 		return;
 	}
 	LabelRecord &stored = labels[label];

@@ -1,6 +1,7 @@
 // The ten functions every script has before its API: timers and queued calls, profiling, includes,
 // namespaces and call-stack inspection.
 #include "script/qjsinstance.h"
+#include "script/qjssandbox.h"
 
 #include "lib/framework/debug.h"
 #include "src/objects/baseobject.h"
@@ -9,6 +10,8 @@
 
 namespace
 {
+constexpr size_t SCRIPT_MAX_TIMERS = 4096;
+
 // A failed check: the message on the error part, a reference error raised, and null so the script goes on.
 #define SCRIPT_CHECK(expr, ...)                                                                                        \
 	do                                                                                                                 \
@@ -89,6 +92,9 @@ JSValue scheduleTimer(JSContext *ctx, int argc, JSValueConst *argv, timerType ki
 	}
 	const int player = scriptPlayer(ctx);
 	SCRIPT_CHECK(isGlobalFunction(ctx, funcName), "No such function: %s", funcName.c_str());
+	// A call that queues two more of itself would otherwise double without end.
+	const size_t pending = scripting_engine::instance().timerCount(instanceForContext(ctx));
+	SCRIPT_CHECK(pending < SCRIPT_MAX_TIMERS, "Too many timers and queued calls: %zu", pending);
 	std::string stringArg;
 	BASE_OBJECT *psObj = nullptr;
 	readTimerTarget(ctx, argc, argv, player, stringArg, psObj);
@@ -141,6 +147,11 @@ JSValue js_include(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
 	{
 		debug(LOG_ERROR, "Failed to read include file \"%s\"", filePath.c_str());
 		JS_ThrowReferenceError(ctx, "Failed to read include file \"%s\"", filePath.c_str());
+		return JS_FALSE;
+	}
+	if (const std::string refused = refusedScriptFeature(bytes.data(), bytes.size()); !refused.empty())
+	{
+		debug(LOG_ERROR, "Syntax error in include file %s: %s", loadedFilePath.c_str(), refused.c_str());
 		return JS_FALSE;
 	}
 	bytes.push_back('\0');
@@ -366,6 +377,12 @@ TimerFunc makeQuickJSTimerCallable(JSContext *ctx, const std::string &funcName)
 		         data && !data->stringArg.empty())
 		{
 			args.push_back(JS_NewStringLen(ctx, data->stringArg.data(), data->stringArg.size()));
+		}
+		if (!args.empty() && JS_IsException(args.front()))
+		{
+			const std::string error = QuickJS_GetExceptionString(ctx);
+			debug(LOG_ERROR, "Timer %s not called: could not convert its object: %s", funcName.c_str(), error.c_str());
+			return;
 		}
 		JS_FreeValue(ctx, callFunction(ctx, funcName, args));
 		for (JSValue &arg : args)

@@ -394,9 +394,17 @@ template <typename Container> JSValue boxList(const Container &items, JSContext 
 	uint32_t i = 0;
 	for (const auto &item : items)
 	{
-		if (JS_DefinePropertyValueUint32(ctx, array, i, box(item, ctx), JS_PROP_C_W_E) < 0)
+		if (JS_IsException(array))
 		{
+			break;
+		}
+		JSValue element = box(item, ctx);
+		if (JS_IsException(element) || JS_DefinePropertyValueUint32(ctx, array, i, element, JS_PROP_C_W_E) < 0)
+		{
+			// The heap is at its limit: the script's call throws the engine's error.
 			debug(LOG_ERROR, "Failed to define property value %s[%u]", what, i);
+			JS_FreeValue(ctx, array);
+			return JS_EXCEPTION;
 		}
 		++i;
 	}

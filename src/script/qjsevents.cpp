@@ -71,11 +71,18 @@ bool quickjs_scripting_instance::handle_eventSelectionChanged(const std::vector<
 {
 	const std::vector<const BASE_OBJECT *> copy = objects;
 	JSValue array = JS_NewArray(ctx);
-	for (uint32_t i = 0; i < copy.size(); ++i)
+	for (uint32_t i = 0; i < copy.size() && !JS_IsException(array); ++i)
 	{
-		if (JS_DefinePropertyValueUint32(ctx, array, i, objectOrNull(ctx, copy[i]), JS_PROP_C_W_E) < 0)
+		JSValue element = objectOrNull(ctx, copy[i]);
+		if (JS_IsException(element))
+		{
+			JS_FreeValue(ctx, array);
+			array = JS_EXCEPTION; // reported by the handler
+		}
+		else if (JS_DefinePropertyValueUint32(ctx, array, i, element, JS_PROP_C_W_E) < 0)
 		{
 			debug(LOG_ERROR, "Failed to define property value vector[%u]", i);
+			JS_FreeValue(ctx, JS_GetException(ctx));
 		}
 	}
 	return fireEvent("eventSelectionChanged", {array});

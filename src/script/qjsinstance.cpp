@@ -3,6 +3,8 @@
 // budget and a memory limit.
 #include "script/qjsinstance.h"
 
+#include "script/qjssandbox.h"
+
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
 #include "lib/framework/pathinfo.h"
@@ -12,6 +14,7 @@
 #include "src/data/levels.h"
 #include "src/multiplay/multiplay.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -19,10 +22,17 @@ std::map<JSContext *, quickjs_scripting_instance *> contextToInstanceMap;
 
 namespace
 {
-// Memory one script may allocate, and how many interrupt checks (one per 10000 engine steps, counted the
-// same on every machine) one call from the game may take before the script is stopped.
+// Memory one script may allocate, and the room above it kept for the engine's own conversions of game objects
+// into script values, so that a script at its limit cannot make those fail.
 constexpr size_t SCRIPT_MEMORY_LIMIT = 256u * 1024u * 1024u;
-constexpr uint32_t SCRIPT_INTERRUPT_BUDGET = 50000;
+constexpr size_t ENGINE_MEMORY_HEADROOM = 16u * 1024u * 1024u;
+// Steps (about one engine instruction each) one call from the game may take. The engine polls every 10000
+// instructions and calls; native work and allocation are charged by their size. Counted the same way on
+// every machine, never by the clock.
+constexpr double SCRIPT_RUN_BUDGET = 5e8;
+constexpr double STEPS_PER_POLL = 10000;
+// Calls past the budget after which a script is no longer called.
+constexpr uint32_t SCRIPT_MAX_OVERRUNS = 3;
 
 } // namespace
 
@@ -49,44 +59,77 @@ quickjs_scripting_instance::ScriptEntry::ScriptEntry(quickjs_scripting_instance 
 {
 	if (instance.entryDepth++ == 0)
 	{
-		instance.interruptChecks = 0;
-		instance.interruptReported = false;
+		instance.stepsUsed = 0;
+		instance.budgetSpent = false;
+		JS_SetMemoryLimit(instance.rt, SCRIPT_MEMORY_LIMIT);
 	}
 }
 
 quickjs_scripting_instance::ScriptEntry::~ScriptEntry()
 {
-	--instance.entryDepth;
+	if (--instance.entryDepth == 0)
+	{
+		JS_SetMemoryLimit(instance.rt, SCRIPT_MEMORY_LIMIT + ENGINE_MEMORY_HEADROOM);
+	}
+}
+
+bool quickjs_scripting_instance::chargeSteps(double steps)
+{
+	if (entryDepth == 0)
+	{
+		return true;
+	}
+	stepsUsed += steps;
+	if (stepsUsed <= SCRIPT_RUN_BUDGET)
+	{
+		return true;
+	}
+	if (!budgetSpent)
+	{
+		budgetSpent = true;
+		debug(LOG_ERROR, "Script %s stopped: it ran past its budget of %.0f steps in one call", scriptFilePath.c_str(),
+		      SCRIPT_RUN_BUDGET);
+		if (++overruns >= SCRIPT_MAX_OVERRUNS && !disabled)
+		{
+			disabled = true;
+			debug(LOG_ERROR, "Script %s disabled: it ran past its budget %u times", scriptFilePath.c_str(), overruns);
+		}
+	}
+	return false;
 }
 
 int quickjs_scripting_instance::interruptHandler(JSRuntime *, void *opaque)
 {
-	auto *self = static_cast<quickjs_scripting_instance *>(opaque);
-	if (self->entryDepth == 0 || ++self->interruptChecks <= SCRIPT_INTERRUPT_BUDGET)
+	return static_cast<quickjs_scripting_instance *>(opaque)->chargeSteps(STEPS_PER_POLL) ? 0 : 1;
+}
+
+bool chargeScriptWork(JSContext *ctx, double steps)
+{
+	auto it = contextToInstanceMap.find(ctx);
+	if (it == contextToInstanceMap.end() || it->second->chargeSteps(steps))
 	{
-		return 0;
+		return true;
 	}
-	if (!self->interruptReported)
-	{
-		self->interruptReported = true;
-		debug(LOG_ERROR, "Script %s stopped: it ran past its budget of %u interrupt checks in one call",
-		      self->scriptFilePath.c_str(), SCRIPT_INTERRUPT_BUDGET);
-	}
-	return 1;
+	JS_ThrowInternalError(ctx, "interrupted");
+	JSValue exception = JS_GetException(ctx);
+	JS_SetUncatchableError(ctx, exception, true);
+	JS_Throw(ctx, exception);
+	return false;
 }
 
 quickjs_scripting_instance::quickjs_scripting_instance(int player, const std::string &scriptName,
                                                        const std::string &scriptPath)
     : vxapi::scripting_instance(player, scriptName, scriptPath)
 {
-	rt = JS_NewRuntime();
+	rt = JS_NewRuntime2(&chargedMallocFunctions, this);
 	ASSERT(rt != nullptr, "JS_NewRuntime failed?");
 	if (!rt)
 	{
 		return;
 	}
-	JS_SetMemoryLimit(rt, SCRIPT_MEMORY_LIMIT);
+	JS_SetMemoryLimit(rt, SCRIPT_MEMORY_LIMIT + ENGINE_MEMORY_HEADROOM);
 	JS_SetInterruptHandler(rt, &quickjs_scripting_instance::interruptHandler, this);
+	JS_SetCanBlock(rt, false); // Atomics.wait would stop the game
 	ctx = JS_NewContextRaw(rt);
 	ASSERT(ctx != nullptr, "JS_NewContext failed?");
 	if (!ctx)
@@ -108,7 +151,9 @@ quickjs_scripting_instance::quickjs_scripting_instance(int player, const std::st
 		JSAtom evalAtom = JS_NewAtom(ctx, "eval");
 		JS_DeleteProperty(ctx, globalObj, evalAtom, 0);
 		JS_FreeAtom(ctx, evalAtom);
+		lockRunTimeCompilation(ctx);
 	}
+	chargeNativeWork(ctx);
 	objectAtoms = newObjectPropertyAtoms(ctx);
 	contextToInstanceMap.emplace(ctx, this);
 }
@@ -131,7 +176,7 @@ quickjs_scripting_instance::~quickjs_scripting_instance()
 	ASSERT(rt != nullptr, "runtime is null??");
 	if (rt)
 	{
-		JS_FreeRuntime(rt);
+		freeRuntimeReportingLeaks(rt);
 	}
 }
 
@@ -152,6 +197,11 @@ bool quickjs_scripting_instance::loadScript(const std::string &path)
 		calcDataHash(bytes.data(), bytes.size(), DATA_SCRIPT);
 	}
 	scriptFilePath = path;
+	if (const std::string refused = refusedScriptFeature(bytes.data(), bytes.size()); !refused.empty())
+	{
+		debug(LOG_ERROR, "Syntax / compilation error in %s: %s", path.c_str(), refused.c_str());
+		return false;
+	}
 	bytes.push_back('\0');
 	compiledScriptObj =
 	    JS_Eval(ctx, bytes.data(), bytes.size() - 1, path.c_str(), JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_COMPILE_ONLY);
@@ -212,6 +262,10 @@ std::string QuickJS_GetExceptionString(JSContext *ctx)
 JSValue callFunction(JSContext *ctx, const std::string &function, std::vector<JSValue> &args)
 {
 	quickjs_scripting_instance *instance = instanceForContext(ctx);
+	if (instance->isDisabled())
+	{
+		return JS_UNDEFINED;
+	}
 	quickjs_scripting_instance::ScriptEntry entry(*instance);
 	// Copied: a prefixed function may register more prefixes.
 	const std::vector<std::string> prefixes = instance->getNamespacePrefixes();
@@ -267,7 +321,17 @@ JSValue callFunction(JSContext *ctx, const std::string &function, std::vector<JS
 bool quickjs_scripting_instance::fireEvent(const char *name, std::vector<JSValue> args)
 {
 	debug(LOG_SCRIPT, "Triggering %s for %s", name, scriptName().c_str());
-	JS_FreeValue(ctx, callFunction(ctx, name, args));
+	if (std::any_of(args.begin(), args.end(), [](JSValueConst arg) { return JS_IsException(arg); }))
+	{
+		// The heap is at its limit: the event is lost for this script, the game goes on.
+		const std::string error = QuickJS_GetExceptionString(ctx);
+		debug(LOG_ERROR, "%s: could not convert the arguments of %s: %s", scriptFilePath.c_str(), name,
+		      error.c_str());
+	}
+	else
+	{
+		JS_FreeValue(ctx, callFunction(ctx, name, args));
+	}
 	for (JSValue &arg : args)
 	{
 		JS_FreeValue(ctx, arg);
@@ -341,6 +405,11 @@ std::string JSValueToStdString(JSContext *ctx, JSValueConst object, const char *
 
 void QuickJS_DefinePropertyValue(JSContext *ctx, JSValueConst obj, const char *name, JSValue value, int flags)
 {
+	if (JS_IsException(obj))
+	{
+		JS_FreeValue(ctx, value);
+		return;
+	}
 	JSAtom atom = JS_NewAtom(ctx, name);
 	if (!debugAssert(atom != JS_ATOM_NULL, "Failed to create atom: %s", name))
 	{
@@ -399,6 +468,11 @@ void quickjs_scripting_instance::updateGroupSizes(int group, int size)
 
 bool quickjs_scripting_instance::debugEvaluateCommand(const std::string &text)
 {
+	if (const std::string refused = refusedScriptFeature(text.data(), text.size()); !refused.empty())
+	{
+		debug(LOG_ERROR, "Syntax error in %s: %s", text.c_str(), refused.c_str());
+		return false;
+	}
 	ScriptEntry entry(*this);
 	JSValue compiled = JS_Eval(ctx, text.c_str(), text.size(), "<debug_evaluate_command>",
 	                           JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_COMPILE_ONLY);

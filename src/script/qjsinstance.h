@@ -107,13 +107,20 @@ public:
 	const std::vector<std::string> &getNamespacePrefixes() const { return namespacePrefixes; }
 	const std::vector<JSAtom> &objectPropertyAtoms() const { return objectAtoms; }
 
-	// Guards one entry from the game into the script: the outermost entry resets the run budget.
+	// Guards one entry from the game into the script: the outermost entry resets the run budget and holds
+	// the script to its own memory limit, below the headroom kept for the engine's conversions.
 	struct ScriptEntry
 	{
 		explicit ScriptEntry(quickjs_scripting_instance &instance);
 		~ScriptEntry();
 		quickjs_scripting_instance &instance;
 	};
+	// Charges work done for the running script, in steps of about one engine instruction; false once this
+	// entry's budget is spent. Work outside any entry is not charged.
+	bool chargeSteps(double steps);
+	void chargeAllocation(double steps) { chargeSteps(steps); }
+	// A script that ran past its budget too often is no longer called.
+	bool isDisabled() const { return disabled; }
 
 private:
 	bool fireEvent(const char *name, std::vector<JSValue> args);
@@ -128,8 +135,10 @@ private:
 	std::vector<std::string> namespacePrefixes;
 	std::vector<JSAtom> objectAtoms;
 	int entryDepth = 0;
-	uint32_t interruptChecks = 0;
-	bool interruptReported = false;
+	double stepsUsed = 0;
+	bool budgetSpent = false;
+	uint32_t overruns = 0;
+	bool disabled = false;
 };
 
 // Every engine context and the instance it belongs to.

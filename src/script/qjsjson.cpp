@@ -6,29 +6,49 @@
 
 #include <stdexcept>
 
-JSValue mapJsonToQuickJSValue(JSContext *ctx, const nlohmann::json &instance, int propertyFlags)
+namespace
+{
+// Deeper values are not converted: the conversions recurse, and a save or a script can nest without end.
+constexpr size_t MAX_VALUE_DEPTH = 256;
+// Steps charged to the script's run budget per value converted to JSON (the walk itself never polls).
+constexpr double STEPS_PER_JSON_VALUE = 16;
+
+JSValue jsonToValue(JSContext *ctx, const nlohmann::json &instance, int propertyFlags, size_t depth)
 {
 	switch (instance.type())
 	{
 	case nlohmann::json::value_t::object:
-	{
-		JSValue obj = JS_NewObject(ctx);
-		for (auto it = instance.begin(); it != instance.end(); ++it)
-		{
-			QuickJS_DefinePropertyValue(ctx, obj, it.key().c_str(),
-			                            mapJsonToQuickJSValue(ctx, it.value(), propertyFlags), propertyFlags);
-		}
-		return obj;
-	}
 	case nlohmann::json::value_t::array:
 	{
-		JSValue array = JS_NewArray(ctx);
-		for (uint32_t i = 0; i < instance.size(); ++i)
+		if (depth >= MAX_VALUE_DEPTH)
 		{
-			JS_DefinePropertyValueUint32(ctx, array, i, mapJsonToQuickJSValue(ctx, instance[i], propertyFlags),
-			                             propertyFlags);
+			debug(LOG_ERROR, "Value nested deeper than %zu levels: left undefined", MAX_VALUE_DEPTH);
+			return JS_UNDEFINED;
 		}
-		return array;
+		const bool isObject = instance.is_object();
+		JSValue result = isObject ? JS_NewObject(ctx) : JS_NewArray(ctx);
+		if (JS_IsException(result))
+		{
+			return result;
+		}
+		uint32_t index = 0;
+		for (auto it = instance.begin(); it != instance.end(); ++it, ++index)
+		{
+			JSValue element = jsonToValue(ctx, it.value(), propertyFlags, depth + 1);
+			if (JS_IsException(element))
+			{
+				JS_FreeValue(ctx, result);
+				return element;
+			}
+			const int defined = isObject ? JS_DefinePropertyValueStr(ctx, result, it.key().c_str(), element, propertyFlags)
+			                             : JS_DefinePropertyValueUint32(ctx, result, index, element, propertyFlags);
+			if (defined < 0)
+			{
+				JS_FreeValue(ctx, result);
+				return JS_EXCEPTION;
+			}
+		}
+		return result;
 	}
 	case nlohmann::json::value_t::string:
 	{
@@ -52,6 +72,12 @@ JSValue mapJsonToQuickJSValue(JSContext *ctx, const nlohmann::json &instance, in
 	}
 	return JS_UNDEFINED;
 }
+} // namespace
+
+JSValue mapJsonToQuickJSValue(JSContext *ctx, const nlohmann::json &instance, int propertyFlags)
+{
+	return jsonToValue(ctx, instance, propertyFlags, 0);
+}
 
 namespace
 {
@@ -70,6 +96,10 @@ nlohmann::json compositeToJson(JSToJsonContext &jsctx, JSValueConst value)
 			throw std::runtime_error("Circular reference detected!");
 		}
 	}
+	if (jsctx.visitStack.size() >= MAX_VALUE_DEPTH)
+	{
+		throw std::runtime_error("Nested deeper than " + std::to_string(MAX_VALUE_DEPTH) + " levels");
+	}
 	jsctx.visitStack.push_back(value);
 	nlohmann::json result;
 	if (JS_IsArray(ctx, value) > 0)
@@ -82,6 +112,12 @@ nlohmann::json compositeToJson(JSToJsonContext &jsctx, JSValueConst value)
 			for (uint32_t i = 0; i < length; ++i)
 			{
 				JSValue element = JS_GetPropertyUint32(ctx, value, i);
+				if (JS_IsException(element))
+				{
+					JS_FreeValue(ctx, JS_GetException(ctx));
+					JS_FreeValue(ctx, lengthValue);
+					throw std::runtime_error("Could not read element " + std::to_string(i));
+				}
 				try
 				{
 					result.push_back(vx_qjs_to_json(jsctx, element));
@@ -153,6 +189,11 @@ nlohmann::json compositeToJson(JSToJsonContext &jsctx, JSValueConst value)
 nlohmann::json vx_qjs_to_json(JSToJsonContext &jsctx, JSValueConst value)
 {
 	JSContext *ctx = jsctx.ctx;
+	if (auto it = contextToInstanceMap.find(ctx);
+	    it != contextToInstanceMap.end() && !it->second->chargeSteps(STEPS_PER_JSON_VALUE))
+	{
+		throw std::runtime_error("ran past the run budget");
+	}
 	const int tag = JS_VALUE_GET_TAG(value);
 	if (tag == JS_TAG_INT)
 	{
@@ -225,6 +266,8 @@ void walkGlobals(JSContext *ctx, JSValueConst globalObj, JSToJsonContext &jsctx,
 
 bool quickjs_scripting_instance::saveScriptGlobals(nlohmann::json &result)
 {
+	// Getters and proxies run script code here: under the same run budget as any call into the script.
+	ScriptEntry entry(*this);
 	JSToJsonContext jsctx{ctx, {}, true};
 	walkGlobals(
 	    ctx, globalObj, jsctx,
@@ -239,6 +282,7 @@ bool quickjs_scripting_instance::saveScriptGlobals(nlohmann::json &result)
 		    }
 		    catch (const std::runtime_error &e)
 		    {
+			    jsctx.visitStack.clear();
 			    debug(LOG_ERROR, "%s: Failed to convert global \"%s\" to json with error: %s", filePath().c_str(), key,
 			          e.what());
 		    }

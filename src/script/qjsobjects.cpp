@@ -78,14 +78,38 @@ public:
 	ObjectWriter(const ObjectWriter &) = delete;
 	ObjectWriter &operator=(const ObjectWriter &) = delete;
 
+	// A value or definition that fails (the heap at its limit) marks the whole conversion failed.
 	void define(JSValueConst obj, Prop prop, JSValue value, int flags = READ_ONLY) const
 	{
-		JS_DefinePropertyValue(ctx, obj, atoms[size_t(prop)], value, flags);
+		if (JS_IsException(value) || JS_IsException(obj) ||
+		    JS_DefinePropertyValue(ctx, obj, atoms[size_t(prop)], value, flags) < 0)
+		{
+			if (!JS_IsException(value) && JS_IsException(obj))
+			{
+				JS_FreeValue(ctx, value);
+			}
+			failed = true;
+		}
+	}
+	// The finished value, or the exception marker (with the engine's error pending) when any part failed.
+	JSValue result(JSValue value) const
+	{
+		if (!failed && !JS_IsException(value))
+		{
+			return value;
+		}
+		JS_FreeValue(ctx, value);
+		if (!JS_HasException(ctx))
+		{
+			JS_ThrowOutOfMemory(ctx);
+		}
+		return JS_EXCEPTION;
 	}
 	JSValue text(const std::string &value) const { return JS_NewStringLen(ctx, value.data(), value.size()); }
 
 	JSContext *const ctx;
 	quickjs_scripting_instance *instance = nullptr;
+	mutable bool failed = false;
 
 private:
 	const JSAtom *atoms = nullptr;
@@ -155,7 +179,10 @@ JSValue weaponEntries(const ObjectWriter &w, const BASE_OBJECT *psObj, bool with
 			w.define(entry, Prop::armed,
 			         JS_NewInt32(w.ctx, calcDroidReloadState(psDroid, &psObj->asWeaps[i], static_cast<int>(i))));
 		}
-		JS_DefinePropertyValueUint32(w.ctx, weapons, i, entry, READ_ONLY);
+		if (JS_IsException(entry) || JS_DefinePropertyValueUint32(w.ctx, weapons, i, entry, READ_ONLY) < 0)
+		{
+			w.failed = true;
+		}
 	}
 	return weapons;
 }
@@ -320,19 +347,22 @@ void freeObjectPropertyAtoms(JSContext *ctx, std::vector<JSAtom> &atoms)
 JSValue convObj(const BASE_OBJECT *psObj, JSContext *ctx)
 {
 	ASSERT_OR_RETURN(JS_NewObject(ctx), psObj, "No object for conversion");
-	return writeObj(ObjectWriter(ctx), psObj);
+	const ObjectWriter w(ctx);
+	return w.result(writeObj(w, psObj));
 }
 
 JSValue convDroid(const DROID *psDroid, JSContext *ctx)
 {
 	ASSERT_OR_RETURN(JS_NewObject(ctx), psDroid, "No object for conversion");
-	return writeDroid(ObjectWriter(ctx), psDroid);
+	const ObjectWriter w(ctx);
+	return w.result(writeDroid(w, psDroid));
 }
 
 JSValue convStructureObject(const STRUCTURE *psStruct, JSContext *ctx)
 {
 	ASSERT_OR_RETURN(JS_NewObject(ctx), psStruct, "No object for conversion");
-	return writeStructure(ObjectWriter(ctx), psStruct);
+	const ObjectWriter w(ctx);
+	return w.result(writeStructure(w, psStruct));
 }
 
 JSValue convFeature(const FEATURE *psFeature, JSContext *ctx)
@@ -341,7 +371,8 @@ JSValue convFeature(const FEATURE *psFeature, JSContext *ctx)
 	{
 		return JS_NULL;
 	}
-	return writeFeature(ObjectWriter(ctx), psFeature);
+	const ObjectWriter w(ctx);
+	return w.result(writeFeature(w, psFeature));
 }
 
 JSValue convMax(const BASE_OBJECT *psObj, JSContext *ctx)
@@ -354,14 +385,14 @@ JSValue convMax(const BASE_OBJECT *psObj, JSContext *ctx)
 	switch (psObj->type)
 	{
 	case OBJ_DROID:
-		return writeDroid(w, static_cast<const DROID *>(psObj));
+		return w.result(writeDroid(w, static_cast<const DROID *>(psObj)));
 	case OBJ_STRUCTURE:
-		return writeStructure(w, static_cast<const STRUCTURE *>(psObj));
+		return w.result(writeStructure(w, static_cast<const STRUCTURE *>(psObj)));
 	case OBJ_FEATURE:
-		return writeFeature(w, static_cast<const FEATURE *>(psObj));
+		return w.result(writeFeature(w, static_cast<const FEATURE *>(psObj)));
 	default:
 		ASSERT(false, "No such supported object type: %d", static_cast<int>(psObj->type));
-		return writeObj(w, psObj);
+		return w.result(writeObj(w, psObj));
 	}
 }
 
@@ -404,7 +435,7 @@ JSValue convResearchTopic(const RESEARCH *psResearch, JSContext *ctx, int player
 	w.define(value, Prop::id, w.text(psResearch->id));
 	w.define(value, Prop::type, JS_NewInt32(ctx, SCRIPT_RESEARCH));
 	w.define(value, Prop::results, mapJsonToQuickJSValue(ctx, psResearch->results, READ_ONLY));
-	return value;
+	return w.result(value);
 }
 
 JSValue convTemplate(const DROID_TEMPLATE *psTempl, JSContext *ctx)
@@ -433,9 +464,13 @@ JSValue convTemplate(const DROID_TEMPLATE *psTempl, JSContext *ctx)
 	JSValue weapons = JS_NewArray(ctx);
 	for (int i = 0; i < psTempl->numWeaps; ++i)
 	{
-		JS_DefinePropertyValueUint32(ctx, weapons, static_cast<uint32_t>(i),
-		                             w.text(componentId(COMP_WEAPON, psTempl->asWeaps[i])), READ_ONLY);
+		JSValue weapon = w.text(componentId(COMP_WEAPON, psTempl->asWeaps[i]));
+		if (JS_IsException(weapon) || JS_IsException(weapons) ||
+		    JS_DefinePropertyValueUint32(ctx, weapons, static_cast<uint32_t>(i), weapon, READ_ONLY) < 0)
+		{
+			w.failed = true;
+		}
 	}
 	w.define(value, Prop::weapons, weapons);
-	return value;
+	return w.result(value);
 }

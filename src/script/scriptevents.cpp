@@ -4,11 +4,15 @@
 
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/sdl/vxwindow.h"
 #include "script/scriptmanager.h"
+#include "src/main/clparse.h"
+#include "src/map/visibility.h"
 #include "src/mission/gamestory.h"
 #include "src/multiplay/multistats.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
+#include "src/save/savegame.h"
 #include "src/structure/structuredef.h"
 
 namespace
@@ -159,7 +163,21 @@ bool triggerEvent(SCRIPT_TRIGGER trigger, BASE_OBJECT *psObj)
 		{
 			continue;
 		}
+		if (trigger == TRIGGER_START_LEVEL)
+		{
+			visibilityTick(); // the script sees the map as it starts, not as it was before the level
+		}
 		dispatchTrigger(*instance, trigger, psObj);
+	}
+	if ((trigger == TRIGGER_START_LEVEL || trigger == TRIGGER_GAME_LOADED) && !saveAndQuitTarget().empty())
+	{
+		// A save that fails must not end the run as if it had worked.
+		const bool saved = saveGame(saveAndQuitTarget().c_str(), GTYPE_SAVE_MIDMISSION, false);
+		if (!saved)
+		{
+			debug(LOG_ERROR, "Could not save the game to %s", saveAndQuitTarget().c_str());
+		}
+		vxQuit(saved ? 0 : 1);
 	}
 	return true;
 }

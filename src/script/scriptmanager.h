@@ -169,6 +169,8 @@ public:
 	                  std::unique_ptr<timerAdditionalData> additionalParam);
 	void addTimerNode(std::shared_ptr<timerNode> node);
 	bool removeTimersByName(vxapi::scripting_instance *instance, const std::string &timerName, int player);
+	// Timers and queued calls of one instance that have not run out.
+	size_t timerCount(const vxapi::scripting_instance *instance) const;
 	void removeTimersByObject(const BASE_OBJECT *psObj);
 	void runTimers();
 	std::vector<timerNodeSnapshot> debug_GetTimersSnapshot() const;

@@ -1,6 +1,8 @@
 // Script timers: functions of a script called later, once or repeatedly, optionally bound to an object.
 #include "script/scriptmanager.h"
 
+#include <algorithm>
+
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
 #include "src/objects/baseobject.h"
@@ -44,6 +46,12 @@ uint64_t scripting_engine::setTimer(vxapi::scripting_instance *instance, const T
 	const uint64_t id = node->timerID;
 	timerIDMap[id] = timers.insert(timers.end(), std::move(node));
 	return id;
+}
+
+size_t scripting_engine::timerCount(const vxapi::scripting_instance *instance) const
+{
+	return static_cast<size_t>(std::count_if(timers.begin(), timers.end(),
+	                                         [instance](const auto &node) { return node->instance == instance; }));
 }
 
 void scripting_engine::addTimerNode(std::shared_ptr<timerNode> node)

@@ -17,6 +17,7 @@
 #include "multiplay/multiplay.h"
 #include "objects/baseobject.h"
 #include "objects/objmem.h"
+#include "objects/objectwalk.h"
 #include "script/scriptevents.h"
 #include "stats/research.h"
 #include "stats/stats.h"
@@ -368,15 +369,7 @@ void updateAllStructures()
 {
 	for (unsigned player = 0; player < unsigned(MAX_PLAYERS); ++player)
 	{
-		for (auto it = apsStructLists[player].begin(); it != apsStructLists[player].end();)
-		{
-			STRUCTURE *psStruct = *it++;
-			structureUpdate(psStruct, false);
-		}
-		for (auto it = mission.apsStructLists[player].begin(); it != mission.apsStructLists[player].end();)
-		{
-			STRUCTURE *psStruct = *it++;
-			structureUpdate(psStruct, true);
-		}
+		forEachSurvivor(apsStructLists[player], [](STRUCTURE *psStruct) { structureUpdate(psStruct, false); });
+		forEachSurvivor(mission.apsStructLists[player], [](STRUCTURE *psStruct) { structureUpdate(psStruct, true); });
 	}
 }

@@ -41,9 +41,36 @@ bool setSunPosition(const execution_context &context, float x, float y, float z)
 	return true;
 }
 
-unsigned int addSpotter(const execution_context &, int x, int y, int player, int range, bool radar, unsigned int expiry)
+namespace
 {
-	return ::addSpotter(x, y, player, range, radar, expiry);
+constexpr size_t MAX_SPOTTERS_PER_SCRIPT = 256;
+constexpr size_t MAX_SPOTTER_RANGES_PER_SCRIPT = 32;
+} // namespace
+
+unsigned int addSpotter(const execution_context &context, int x, int y, int player, int range, bool radar,
+                        unsigned int expiry)
+{
+	// No range reaches further than across the whole map.
+	const int mapReach = static_cast<int>(std::ceil(std::hypot(double(mapWidth), double(mapHeight)))) * TILE_UNITS;
+	range = std::clamp(range, 0, std::max(mapReach, TILE_UNITS));
+	scripting_instance *instance = context.ownerInstance();
+	auto &ids = instance->spotterIds;
+	ids.erase(std::remove_if(ids.begin(), ids.end(), [](uint32_t id) { return !visSpotterExists(id); }), ids.end());
+	SCRIPT_CHECK(context, ids.size() < MAX_SPOTTERS_PER_SCRIPT, 0, "Too many spotters: %zu", ids.size());
+	auto &ranges = instance->spotterRanges;
+	const bool knownRange = std::find(ranges.begin(), ranges.end(), range) != ranges.end();
+	SCRIPT_CHECK(context, knownRange || ranges.size() < MAX_SPOTTER_RANGES_PER_SCRIPT, 0,
+	             "Too many different spotter ranges: %zu", ranges.size());
+	const uint32_t id = ::addSpotter(x, y, player, range, radar, expiry);
+	if (id != 0)
+	{
+		ids.push_back(id);
+		if (!knownRange)
+		{
+			ranges.push_back(range);
+		}
+	}
+	return id;
 }
 
 bool removeSpotter(const execution_context &, unsigned int id)

@@ -160,6 +160,11 @@ public:
 	bool loadFileForInclude(const std::string &filePath, std::string &loadedFilePath, std::vector<char> &data,
 	                        unsigned searchFlags) const;
 
+	// Spotters this script made (the ids of those that may still exist) and the ranges it used: both are
+	// bounded, since every spotter watches every tile of its range and every range builds a table that lasts.
+	std::vector<uint32_t> spotterIds;
+	std::vector<int> spotterRanges;
+
 private:
 	int m_player;
 	std::string m_scriptName;

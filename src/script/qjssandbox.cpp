@@ -1,0 +1,623 @@
+// What keeps a script inside its sandbox beyond the engine's own limits: language features refused before a
+// script runs, run-time compilation locked outside campaigns, native work charged to the run budget, and a
+// teardown that reports objects a script left alive instead of letting the engine abort.
+#include "script/qjssandbox.h"
+
+#include "script/qjsinstance.h"
+
+#include "lib/framework/debug.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <malloc.h>
+#include <vector>
+
+namespace
+{
+// ---------------------------------------------------------------------------------------------------------------
+// A small tokenizer: just enough of the language to tell code from strings, comments and regular expressions.
+
+enum class Tok
+{
+	None,
+	Ident,     // identifier or keyword without escapes
+	EscIdent,  // identifier written with escapes: never a keyword
+	Number,
+	String,
+	Regex,
+	Template,
+	Punct,
+};
+
+struct Token
+{
+	Tok kind = Tok::None;
+	std::string text;        // identifiers and punctuators only
+	bool newlineBefore = false;
+};
+
+bool isIdentStart(unsigned char c)
+{
+	return std::isalpha(c) || c == '_' || c == '$' || c == '\\' || c >= 0x80;
+}
+
+bool isIdentPart(unsigned char c)
+{
+	return isIdentStart(c) || std::isdigit(c);
+}
+
+// Keywords after which a '/' starts a regular expression rather than a division.
+bool regexMayFollowWord(const std::string &word)
+{
+	static const char *const words[] = {"return", "typeof", "instanceof", "in",   "of",    "new",  "delete",
+	                                    "void",   "throw",  "case",       "do",   "else",  "yield", "await"};
+	for (const char *w : words)
+	{
+		if (word == w)
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+class Lexer
+{
+public:
+	Lexer(const char *text, size_t length) : p(text), end(text + length) {}
+
+	// The next token, or kind None at the end.
+	Token next()
+	{
+		Token token;
+		token.newlineBefore = skipSpaceAndComments();
+		if (p >= end)
+		{
+			return token;
+		}
+		const unsigned char c = static_cast<unsigned char>(*p);
+		if (templateDepth.size() > 0 && c == '}' && templateDepth.back() == 0)
+		{
+			templateDepth.pop_back();
+			++p;
+			token.kind = Tok::Template;
+			readTemplateRest();
+			return finish(token);
+		}
+		if (isIdentStart(c))
+		{
+			const char *start = p;
+			bool escaped = false;
+			while (p < end && isIdentPart(static_cast<unsigned char>(*p)))
+			{
+				escaped = escaped || *p == '\\';
+				++p;
+			}
+			token.kind = escaped ? Tok::EscIdent : Tok::Ident;
+			token.text.assign(start, p);
+			return finish(token);
+		}
+		if (std::isdigit(c) || (c == '.' && p + 1 < end && std::isdigit(static_cast<unsigned char>(p[1]))))
+		{
+			while (p < end && (std::isalnum(static_cast<unsigned char>(*p)) || *p == '.' || *p == '_'))
+			{
+				++p;
+			}
+			token.kind = Tok::Number;
+			return finish(token);
+		}
+		if (c == '"' || c == '\'')
+		{
+			readQuoted(c);
+			token.kind = Tok::String;
+			return finish(token);
+		}
+		if (c == '`')
+		{
+			++p;
+			readTemplateRest();
+			token.kind = Tok::Template;
+			return finish(token);
+		}
+		if (c == '/' && regexAllowed())
+		{
+			readRegex();
+			token.kind = Tok::Regex;
+			return finish(token);
+		}
+		// Punctuators: the ones that matter are single characters and "=>".
+		token.kind = Tok::Punct;
+		if (c == '=' && p + 1 < end && p[1] == '>')
+		{
+			token.text = "=>";
+			p += 2;
+			return finish(token);
+		}
+		token.text.assign(1, static_cast<char>(c));
+		++p;
+		if (!templateDepth.empty())
+		{
+			if (c == '{')
+			{
+				++templateDepth.back();
+			}
+			else if (c == '}')
+			{
+				--templateDepth.back();
+			}
+		}
+		return finish(token);
+	}
+
+private:
+	Token finish(const Token &token)
+	{
+		previous = token;
+		return token;
+	}
+
+	bool regexAllowed() const
+	{
+		switch (previous.kind)
+		{
+		case Tok::None:
+			return true;
+		case Tok::Ident:
+			return regexMayFollowWord(previous.text);
+		case Tok::Punct:
+			return previous.text != ")" && previous.text != "]";
+		default:
+			return false;
+		}
+	}
+
+	// Returns whether a line ended in what was skipped.
+	bool skipSpaceAndComments()
+	{
+		bool newline = false;
+		while (p < end)
+		{
+			if (*p == '\n' || *p == '\r')
+			{
+				newline = true;
+				++p;
+			}
+			else if (std::isspace(static_cast<unsigned char>(*p)))
+			{
+				++p;
+			}
+			else if (*p == '/' && p + 1 < end && p[1] == '/')
+			{
+				while (p < end && *p != '\n' && *p != '\r')
+				{
+					++p;
+				}
+			}
+			else if (*p == '/' && p + 1 < end && p[1] == '*')
+			{
+				p += 2;
+				while (p < end && !(*p == '*' && p + 1 < end && p[1] == '/'))
+				{
+					newline = newline || *p == '\n' || *p == '\r';
+					++p;
+				}
+				p = std::min(end, p + 2);
+			}
+			else if (static_cast<unsigned char>(*p) == 0xC2 && p + 1 < end &&
+			         static_cast<unsigned char>(p[1]) == 0xA0)
+			{
+				p += 2; // no-break space
+			}
+			else
+			{
+				break;
+			}
+		}
+		return newline;
+	}
+
+	void readQuoted(char quote)
+	{
+		++p;
+		while (p < end && *p != quote && *p != '\n')
+		{
+			p += *p == '\\' ? 2 : 1;
+		}
+		p = std::min(end, p + 1);
+	}
+
+	// After the opening back-quote or the '}' closing a substitution: up to the closing back-quote, or into
+	// the next substitution.
+	void readTemplateRest()
+	{
+		while (p < end)
+		{
+			if (*p == '\\')
+			{
+				p += 2;
+			}
+			else if (*p == '`')
+			{
+				++p;
+				return;
+			}
+			else if (*p == '$' && p + 1 < end && p[1] == '{')
+			{
+				p += 2;
+				templateDepth.push_back(0);
+				return;
+			}
+			else
+			{
+				++p;
+			}
+		}
+		p = std::min(p, end);
+	}
+
+	void readRegex()
+	{
+		++p;
+		bool inClass = false;
+		while (p < end && *p != '\n')
+		{
+			if (*p == '\\')
+			{
+				p += 2;
+				continue;
+			}
+			if (*p == '[')
+			{
+				inClass = true;
+			}
+			else if (*p == ']')
+			{
+				inClass = false;
+			}
+			else if (*p == '/' && !inClass)
+			{
+				++p;
+				break;
+			}
+			++p;
+		}
+		while (p < end && isIdentPart(static_cast<unsigned char>(*p)))
+		{
+			++p; // flags
+		}
+		p = std::min(p, end);
+	}
+
+	const char *p;
+	const char *const end;
+	Token previous;
+	std::vector<int> templateDepth; // open braces inside each open substitution
+};
+} // namespace
+
+std::string refusedScriptFeature(const char *text, size_t length)
+{
+	Lexer lexer(text, length);
+	Token before; // the token before `current`
+	Token current = lexer.next();
+	while (current.kind != Tok::None)
+	{
+		Token after = lexer.next();
+		const bool member = before.kind == Tok::Punct && before.text == ".";
+		if (current.kind == Tok::Ident && !member)
+		{
+			// `async` starts an async function, method or arrow when something other than an operator follows
+			// on the same line; `import` followed by '(' or '.' is a dynamic import or import.meta.
+			if (current.text == "async" && !after.newlineBefore &&
+			    (after.kind == Tok::Ident || after.kind == Tok::EscIdent || after.kind == Tok::String ||
+			     after.kind == Tok::Number ||
+			     (after.kind == Tok::Punct && (after.text == "(" || after.text == "*" || after.text == "["))))
+			{
+				return "async functions and async generators are not available";
+			}
+			if (current.text == "import" && after.kind == Tok::Punct && (after.text == "(" || after.text == "."))
+			{
+				return "import() is not available";
+			}
+		}
+		before = current;
+		current = after;
+	}
+	return {};
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Run-time compilation outside campaigns.
+
+void lockRunTimeCompilation(JSContext *ctx)
+{
+	// Replaces both constructors wherever a script can reach them; `instanceof Function` still works.
+	static const char lock[] =
+	    "(function (global) {\n"
+	    "  'use strict';\n"
+	    "  function refuse(proto, name) {\n"
+	    "    var f = function () { throw new EvalError(name + ' cannot compile code in this game'); };\n"
+	    "    Object.defineProperty(f, 'name', { value: name });\n"
+	    "    Object.defineProperty(f, 'prototype', { value: proto, writable: false });\n"
+	    "    Object.defineProperty(proto, 'constructor', { value: f, writable: true, configurable: true });\n"
+	    "    return f;\n"
+	    "  }\n"
+	    "  Object.defineProperty(global, 'Function',\n"
+	    "    { value: refuse(Function.prototype, 'Function'), writable: true, configurable: true });\n"
+	    "  refuse(Object.getPrototypeOf(function* () {}), 'GeneratorFunction');\n"
+	    "})(this);\n";
+	JSValue result = JS_Eval(ctx, lock, sizeof(lock) - 1, "<sandbox>", JS_EVAL_TYPE_GLOBAL);
+	if (JS_IsException(result))
+	{
+		debug(LOG_ERROR, "Could not lock run-time compilation: %s", QuickJS_GetExceptionString(ctx).c_str());
+		return;
+	}
+	JS_FreeValue(ctx, result);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Native work charged to the run budget. The engine polls for interruption only between instructions and
+// calls, so one native call could otherwise work without end; each is charged before it runs, by sizes that
+// are the same on every machine.
+
+namespace
+{
+enum WorkKind : int
+{
+	StringSearch, // a search of the text for the first argument: text length times pattern length
+	ElementWalk,  // one pass over the elements of `this`
+	ElementSort,  // a sort of the elements of `this`
+	ConcatWalk,   // a pass over `this` and every argument
+};
+
+// Steps (about one engine instruction, a few nanoseconds) charged per unit of native work.
+constexpr double STRING_BYTES_PER_STEP = 4.0;
+constexpr double ELEMENTS_PER_STEP = 1.0;
+
+double lengthOf(JSContext *ctx, JSValueConst value)
+{
+	if (!JS_IsObject(value) && !JS_IsString(value))
+	{
+		return 0;
+	}
+	JSValue length = JS_GetPropertyStr(ctx, value, "length");
+	double result = 0;
+	if (JS_IsException(length) || JS_ToFloat64(ctx, &result, length) != 0 || !(result > 0))
+	{
+		result = 0;
+	}
+	JS_FreeValue(ctx, length);
+	return std::min(result, 9007199254740991.0);
+}
+
+JSValue chargedCall(JSContext *ctx, JSValueConst thisVal, int argc, JSValueConst *argv, int magic, JSValue *data)
+{
+	JSValue self = JS_DupValue(ctx, thisVal);
+	double steps = 0;
+	switch (magic)
+	{
+	case StringSearch:
+	{
+		// The text is converted once here, so a `this` that yields a different text each time is measured as used.
+		if (!JS_IsString(self))
+		{
+			JS_FreeValue(ctx, self);
+			if (JS_IsUndefined(thisVal) || JS_IsNull(thisVal))
+			{
+				return JS_ThrowTypeError(ctx, "not an object");
+			}
+			self = JS_ToString(ctx, thisVal);
+			if (JS_IsException(self))
+			{
+				return self;
+			}
+		}
+		const double pattern = argc > 0 && JS_IsString(argv[0]) ? lengthOf(ctx, argv[0]) : 1;
+		steps = (lengthOf(ctx, self) + 1) * (pattern + 1) / STRING_BYTES_PER_STEP;
+		break;
+	}
+	case ElementWalk:
+		steps = (lengthOf(ctx, self) + 1) / ELEMENTS_PER_STEP;
+		break;
+	case ElementSort:
+	{
+		const double n = lengthOf(ctx, self) + 1;
+		steps = n * std::log2(n + 1) / ELEMENTS_PER_STEP;
+		break;
+	}
+	default:
+	{
+		double n = lengthOf(ctx, self);
+		for (int i = 0; i < argc; ++i)
+		{
+			n += lengthOf(ctx, argv[i]);
+		}
+		steps = n / ELEMENTS_PER_STEP;
+		break;
+	}
+	}
+	if (!chargeScriptWork(ctx, steps))
+	{
+		JS_FreeValue(ctx, self);
+		return JS_EXCEPTION;
+	}
+	JSValue result = JS_Call(ctx, data[0], self, argc, argv);
+	JS_FreeValue(ctx, self);
+	return result;
+}
+
+struct ChargedMethod
+{
+	const char *name;
+	WorkKind kind;
+};
+
+const ChargedMethod stringMethods[] = {{"indexOf", StringSearch}, {"lastIndexOf", StringSearch},
+                                       {"includes", StringSearch}, {"split", StringSearch},
+                                       {"replace", StringSearch},  {"replaceAll", StringSearch}};
+
+// Methods that walk every index up to `length`, present or not.
+const ChargedMethod arrayMethods[] = {
+    {"concat", ConcatWalk},         {"copyWithin", ElementWalk}, {"every", ElementWalk},
+    {"fill", ElementWalk},          {"filter", ElementWalk},     {"find", ElementWalk},
+    {"findIndex", ElementWalk},     {"findLast", ElementWalk},   {"findLastIndex", ElementWalk},
+    {"flat", ElementWalk},          {"flatMap", ElementWalk},    {"forEach", ElementWalk},
+    {"includes", ElementWalk},      {"indexOf", ElementWalk},    {"join", ElementWalk},
+    {"lastIndexOf", ElementWalk},   {"map", ElementWalk},        {"reduce", ElementWalk},
+    {"reduceRight", ElementWalk},   {"reverse", ElementWalk},    {"slice", ElementWalk},
+    {"some", ElementWalk},          {"sort", ElementSort},       {"splice", ElementWalk},
+    {"toLocaleString", ElementWalk}, {"toReversed", ElementWalk}, {"toSorted", ElementSort},
+    {"toSpliced", ElementWalk},     {"toString", ElementWalk},   {"unshift", ElementWalk},
+    {"shift", ElementWalk},         {"with", ElementWalk},       {"set", ConcatWalk},
+    {"subarray", ElementWalk},
+};
+
+void chargeMethods(JSContext *ctx, JSValueConst proto, const ChargedMethod *methods, size_t count)
+{
+	for (size_t i = 0; i < count; ++i)
+	{
+		JSValue original = JS_GetPropertyStr(ctx, proto, methods[i].name);
+		if (JS_IsFunction(ctx, original))
+		{
+			const int length = static_cast<int>(lengthOf(ctx, original));
+			JSValue charged = JS_NewCFunctionData(ctx, chargedCall, length, methods[i].kind, 1, &original);
+			JS_DefinePropertyValueStr(ctx, charged, "name", JS_NewString(ctx, methods[i].name), JS_PROP_CONFIGURABLE);
+			JS_DefinePropertyValueStr(ctx, proto, methods[i].name, charged,
+			                          JS_PROP_WRITABLE | JS_PROP_CONFIGURABLE);
+		}
+		else if (JS_IsException(original))
+		{
+			JS_FreeValue(ctx, JS_GetException(ctx));
+		}
+		JS_FreeValue(ctx, original);
+	}
+}
+
+JSValue prototypeOf(JSContext *ctx, JSValueConst global, const char *constructor)
+{
+	JSValue ctor = JS_GetPropertyStr(ctx, global, constructor);
+	JSValue proto = JS_GetPropertyStr(ctx, ctor, "prototype");
+	JS_FreeValue(ctx, ctor);
+	return proto;
+}
+} // namespace
+
+void chargeNativeWork(JSContext *ctx)
+{
+	JSValue global = JS_GetGlobalObject(ctx);
+	JSValue stringProto = prototypeOf(ctx, global, "String");
+	chargeMethods(ctx, stringProto, stringMethods, std::size(stringMethods));
+	JSValue arrayProto = prototypeOf(ctx, global, "Array");
+	chargeMethods(ctx, arrayProto, arrayMethods, std::size(arrayMethods));
+	JSValue bytesProto = prototypeOf(ctx, global, "Uint8Array");
+	JSValue typedProto = JS_GetPrototype(ctx, bytesProto); // every typed array's methods
+	chargeMethods(ctx, typedProto, arrayMethods, std::size(arrayMethods));
+	for (JSValue v : {global, stringProto, arrayProto, bytesProto, typedProto})
+	{
+		JS_FreeValue(ctx, v);
+	}
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Allocation: the engine's own limit check, plus a charge to the script running at the time.
+
+namespace
+{
+constexpr double ALLOCATED_BYTES_PER_STEP = 16.0;
+constexpr size_t MALLOC_OVERHEAD = 8;
+
+size_t usableSize(const void *ptr)
+{
+	return malloc_usable_size(const_cast<void *>(ptr));
+}
+
+void chargeAllocation(JSMallocState *s, size_t size)
+{
+	if (s->opaque)
+	{
+		static_cast<quickjs_scripting_instance *>(s->opaque)->chargeAllocation(size / ALLOCATED_BYTES_PER_STEP);
+	}
+}
+
+void *chargedMalloc(JSMallocState *s, size_t size)
+{
+	if (s->malloc_size + size > s->malloc_limit)
+	{
+		return nullptr;
+	}
+	void *ptr = malloc(size);
+	if (!ptr)
+	{
+		return nullptr;
+	}
+	s->malloc_count++;
+	s->malloc_size += usableSize(ptr) + MALLOC_OVERHEAD;
+	chargeAllocation(s, size);
+	return ptr;
+}
+
+void chargedFree(JSMallocState *s, void *ptr)
+{
+	if (!ptr)
+	{
+		return;
+	}
+	s->malloc_count--;
+	s->malloc_size -= usableSize(ptr) + MALLOC_OVERHEAD;
+	free(ptr);
+}
+
+void *chargedRealloc(JSMallocState *s, void *ptr, size_t size)
+{
+	if (!ptr)
+	{
+		return size == 0 ? nullptr : chargedMalloc(s, size);
+	}
+	const size_t oldSize = usableSize(ptr);
+	if (size == 0)
+	{
+		chargedFree(s, ptr);
+		return nullptr;
+	}
+	if (s->malloc_size + size - oldSize > s->malloc_limit)
+	{
+		return nullptr;
+	}
+	void *grown = realloc(ptr, size);
+	if (!grown)
+	{
+		return nullptr;
+	}
+	s->malloc_size += usableSize(grown) - oldSize;
+	chargeAllocation(s, size);
+	return grown;
+}
+} // namespace
+
+const JSMallocFunctions chargedMallocFunctions = {chargedMalloc, chargedFree, chargedRealloc, usableSize};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Teardown.
+
+void freeRuntimeReportingLeaks(JSRuntime *rt)
+{
+	JS_RunGC(rt);
+	JSMemoryUsage usage{};
+	JS_ComputeMemoryUsage(rt, &usage);
+	if (usage.obj_count == 0 && usage.js_func_count == 0)
+	{
+		JS_FreeRuntime(rt);
+		return;
+	}
+	// The engine aborts when it frees a runtime whose objects are still alive: log them and keep the runtime.
+	QJSRuntimeFree_LeakHandler_Error(
+	    (std::to_string(usage.obj_count) + " objects and " + std::to_string(usage.js_func_count) + " functions")
+	        .c_str());
+}
+
+void QJSRuntimeFree_LeakHandler_Error(const char *description)
+{
+	debug(LOG_ERROR, "QuickJS FreeRuntime leak: %s", description);
+}

@@ -1,0 +1,216 @@
+// Scripts a mod could ship that try to crash, hang or exhaust the game: each is refused or stopped, says so
+// in the log, and the game (and, where it is still allowed to, the script) goes on.
+#include "api_world.h"
+
+#include "src/map/visibility.h"
+
+namespace
+{
+// Features of the language that are refused before a script runs, next to look-alikes that are fine.
+TEST_F(ScriptTest, AsyncFunctionsAndImportAreRefusedBeforeTheScriptRuns)
+{
+	const char *refused[] = {
+	    "async function f() {}",
+	    "var f = async () => 1;",
+	    "var f = async x => x;",
+	    "var o = { async m() {} };",
+	    "async function* g() {}",
+	    "var o = { async *g() {} };",
+	    "var p = import('x.js');",
+	    "var a = 1; /* async */ async /* x */ function f() {}",
+	    "var t = `${ async function () {} }`;",
+	};
+	for (const char *source : refused)
+	{
+		log.lines.clear();
+		EXPECT_EQ(load("r.js", source), nullptr) << source;
+		EXPECT_TRUE(log.contains("Syntax / compilation error in r.js")) << source;
+		EXPECT_TRUE(log.contains("not available")) << source;
+	}
+	auto *fine = load("fine.js", "var async = 1, o = { async: 2, import: 3 }, t = 'async function f() {}';\n"
+	                             "// async function g() {}\n"
+	                             "var r = [async + o.async, /async function/.test(t), o.import, `async ${1}`];\n"
+	                             "var o2 = { async: function (v) { return v; } }, m = o2.async(4);\n");
+	ASSERT_NE(fine, nullptr);
+	EXPECT_EQ(globals(fine)["r"], nlohmann::json::parse(R"([3, true, 3, "async 1"])"));
+
+	// An include is checked as the script is, and so is the debugger's command.
+	writeFile("lib.js", "async function f() {}");
+	auto *includer = load("inc.js", "var included = include('lib.js');");
+	ASSERT_NE(includer, nullptr);
+	EXPECT_EQ(globals(includer)["included"], false);
+	EXPECT_TRUE(log.contains("Syntax error in include file lib.js"));
+	EXPECT_FALSE(includer->debugEvaluateCommand("import('x')"));
+}
+
+// Outside a campaign no script compiles code at run time, and none may block.
+TEST_F(ScriptTest, CodeIsNotCompiledAtRunTimeAndNothingBlocks)
+{
+	auto *instance = load("c.js", "var r = [];\n"
+	                              "function attempt(f) { try { f(); r.push('ran'); } catch (e) { r.push(e.name); } }\n"
+	                              "attempt(function () { Function('return 1')(); });\n"
+	                              "attempt(function () { new Function('return 1'); });\n"
+	                              "attempt(function () { (function () {}).constructor('return 1'); });\n"
+	                              "attempt(function () { Object.getPrototypeOf(function* () {}).constructor('yield 1'); });\n"
+	                              "attempt(function () { Object.getPrototypeOf(Object.getPrototypeOf(function* () {})\n"
+	                              "  .constructor)('return 1'); });\n"
+	                              "attempt(function () { eval('1'); });\n"
+	                              "attempt(function () { Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0); });\n"
+	                              "r.push(function () {} instanceof Function, typeof Function.prototype.call);\n");
+	ASSERT_NE(instance, nullptr);
+	EXPECT_EQ(globals(instance)["r"],
+	          nlohmann::json::parse(R"(["EvalError", "EvalError", "EvalError", "EvalError", "ran",
+	                                    "ReferenceError", "TypeError", true, "function"])"));
+}
+
+// Attacks made when the game calls the script: each is stopped with a log line, and the script is still
+// called afterwards.
+TEST_F(ScriptWorldTest, HostileCallsAreStoppedAndTheGameGoesOn)
+{
+	struct Case
+	{
+		const char *name;
+		const char *attack; // the body of eventGameInit
+		const char *logged;
+	};
+	const Case cases[] = {
+	    {"a loop of searches through a long text", "var s = 'a'.repeat(5e7); for (;;) s.indexOf('b');",
+	     "ran past its budget"},
+	    {"one search for a long pattern", "var s = 'a'.repeat(2e6); s.indexOf(s.slice(1e6) + 'b');",
+	     "ran past its budget"},
+	    {"a walk over a huge array-like", "[].forEach.call({ length: Math.pow(2, 53) - 1 }, function () {});",
+	     "ran past its budget"},
+	    {"joining a huge sparse array", "new Array(4e9).join('');", "ran past its budget"},
+	    {"a spotter that sees the whole world", "addSpotter(1, 1, 0, 2e9, false, 0);", nullptr},
+	    {"spotters of ever new ranges", "for (var r = 1; r < 200; r++) addSpotter(1, 1, 0, r * 7, false, 0);",
+	     "Too many different spotter ranges"},
+	    {"more spotters than a script may have", "for (var i = 0; i < 300; i++) addSpotter(1, 1, 0, 300, false, 0);",
+	     "Too many spotters"},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		log.lines.clear();
+		auto *instance = load("h.js", std::string("var after = 0;\n"
+		                                          "function eventGameInit() { ") +
+		                                  c.attack +
+		                                  " }\n"
+		                                  "function eventGameLoaded() { after++; }\n");
+		ASSERT_NE(instance, nullptr);
+		prepareScripts(false);
+		triggerEvent(TRIGGER_GAME_INIT);
+		triggerEvent(TRIGGER_GAME_LOADED);
+		if (c.logged)
+		{
+			EXPECT_TRUE(log.contains(c.logged));
+		}
+		EXPECT_EQ(globals(instance)["after"], 1);
+		shutdownScripts();
+	}
+}
+
+// A queued call that queues two more of itself fills the timer list up to the bound, no further.
+TEST_F(ScriptTest, TimersAreBoundedPerScript)
+{
+	auto *instance = load("q.js", "var runs = 0; function q() { runs++; queue('q'); queue('q'); } q();");
+	ASSERT_NE(instance, nullptr);
+	prepareScripts(false);
+	for (uint32_t t = 1; t <= 20; ++t)
+	{
+		tickAt(t * 100);
+	}
+	EXPECT_LE(scripting_engine::instance().timerCount(instance), 4096u);
+	EXPECT_TRUE(log.contains("Too many timers and queued calls"));
+}
+
+// Saving runs getters and proxy traps of the script's globals: they are held to the run budget, and values
+// nested without end are left out with a message, while the other globals are saved.
+TEST_F(ScriptTest, SavingHostileGlobalsEndsAndKeepsTheOthers)
+{
+	auto *instance = load("s.js", "var kept = 5;\n"
+	                              "Object.defineProperty(this, 'loops', { enumerable: true, get: function () { for (;;) {} } });\n"
+	                              "var trap = new Proxy({}, { ownKeys: function () { for (;;) {} } });\n"
+	                              "var deep = []; for (var i = 0; i < 100000; i++) deep = [deep];\n");
+	ASSERT_NE(instance, nullptr);
+	const nlohmann::json g = globals(instance);
+	EXPECT_EQ(g["kept"], 5);
+	EXPECT_FALSE(g.contains("deep"));
+	EXPECT_TRUE(log.contains("ran past its budget"));
+	EXPECT_TRUE(log.contains("Nested deeper than"));
+}
+
+// A script that keeps running past its budget is stopped each time and, after the third, no longer called.
+TEST_F(ScriptTest, AScriptThatKeepsOverrunningIsDisabled)
+{
+	auto *instance = load("d.js", "var calls = 0; function eventGameLoaded() { calls++; for (;;) {} }");
+	ASSERT_NE(instance, nullptr);
+	prepareScripts(false);
+	for (int i = 0; i < 5; ++i)
+	{
+		triggerEvent(TRIGGER_GAME_LOADED);
+	}
+	EXPECT_EQ(globals(instance)["calls"], 3);
+	EXPECT_TRUE(log.contains("disabled: it ran past its budget 3 times"));
+}
+
+// A script that turns its own player into a spectator while the game walks that player's units removes
+// every unit under the walk's feet: the walk goes on with the units that are left (none).
+TEST_F(ScriptWorldTest, ScriptRemovalsInsideTheUnitWalkLeaveItStanding)
+{
+	runFrames(2);
+	std::vector<DROID *> units;
+	for (int i = 0; i < 4; ++i)
+	{
+		DROID *d = unit(0);
+		d->action = DACTION_MOVE; // stopped while moving: idle on its next update
+		d->sMove.Status = MOVEINACTIVE;
+		units.push_back(d);
+	}
+	auto *instance = load("idle.js", "var calls = 0;\n"
+	                                 "function eventDroidIdle(d) { calls++; transformPlayerToSpectator(me); }\n");
+	ASSERT_NE(instance, nullptr);
+	prepareScripts(false);
+	runFrames(3);
+	for (DROID *d : units)
+	{
+		EXPECT_NE(d->died, 0u);
+	}
+	EXPECT_EQ(globals(instance)["calls"], 1); // the others were gone before their turn
+	EXPECT_TRUE(apsDroidLists[0].empty());
+	NetPlay.players[0].isSpectator = false;
+}
+} // namespace
+
+namespace
+{
+// A script that has filled its heap still gets its events: the engine converts their objects in room kept
+// for it, and a conversion that fails all the same loses the event with a message instead of the game.
+TEST_F(ScriptTest, AScriptAtItsMemoryLimitStillReceivesItsEvents)
+{
+	auto *instance = load("m.js", "var hog = [], seen = -1;\n"
+	                              "function eventGameInit() { try { for (;;) hog.push('x'.repeat(1e6) + hog.length); }\n"
+	                              "  catch (e) {} }\n"
+	                              "function eventDroidIdle(d) { seen = d.id; }\n");
+	ASSERT_NE(instance, nullptr);
+	prepareScripts(false);
+	triggerEvent(TRIGGER_GAME_INIT);
+	DROID *unit = makeDroid(0);
+	triggerEventDroidIdle(unit);
+	EXPECT_EQ(globals(instance)["seen"], static_cast<int>(unit->id));
+}
+
+// The level's first event sees the map as it is at the start: visibility is brought up to date first.
+TEST_F(ScriptWorldTest, TheLevelStartSeesTheMapAsItIs)
+{
+	DROID *scout = unit(0);
+	scout->pos = {500, 500, 0};
+	FEATURE &tree = featureStorage().emplace(generateSynchronisedObjectId(), &asFeatureStats[0]);
+	tree.pos = {600, 600, 0};
+	addFeatureToLists(&tree);
+	auto *instance = load("v.js", "var seen = -1; function eventStartLevel() { seen = enumFeature(me).length; }");
+	ASSERT_NE(instance, nullptr);
+	prepareScripts(false);
+	triggerEvent(TRIGGER_START_LEVEL);
+	EXPECT_EQ(globals(instance)["seen"], 1);
+}
+} // namespace
