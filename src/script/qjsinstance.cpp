@@ -350,6 +350,7 @@ bool QuickJS_EnumerateObjectProperties(JSContext *ctx, JSValueConst obj,
 	if (JS_GetOwnPropertyNames(ctx, &properties, &count, obj, flags) != 0)
 	{
 		debug(LOG_ERROR, "JS_GetOwnPropertyNames failed");
+		JS_FreeValue(ctx, JS_GetException(ctx));
 		return false;
 	}
 	for (uint32_t i = 0; i < count; ++i)

@@ -239,13 +239,18 @@ nlohmann::json vx_qjs_to_json(JSToJsonContext &jsctx, JSValueConst value)
 
 namespace
 {
-// Walks the enumerable globals; `skip` says which to leave out.
+// Walks the enumerable globals; `skip` says which to leave out. Getters and proxy traps run script code
+// here: each global is read and converted under a run budget of its own, so one that never ends is left out
+// and the others are still saved.
 template <typename Skip, typename Store>
-void walkGlobals(JSContext *ctx, JSValueConst globalObj, JSToJsonContext &jsctx, const Skip &skip, const Store &store)
+void walkGlobals(quickjs_scripting_instance &instance, JSToJsonContext &jsctx, const Skip &skip, const Store &store)
 {
+	JSContext *ctx = instance.context();
+	JSValueConst globalObj = instance.globalObject();
 	QuickJS_EnumerateObjectProperties(ctx, globalObj,
 	                                  [&](const char *key, JSAtom atom)
 	                                  {
+		                                  quickjs_scripting_instance::ScriptEntry entry(instance);
 		                                  JSValue value = JS_GetProperty(ctx, globalObj, atom);
 		                                  if (JS_IsException(value))
 		                                  {
@@ -266,11 +271,9 @@ void walkGlobals(JSContext *ctx, JSValueConst globalObj, JSToJsonContext &jsctx,
 
 bool quickjs_scripting_instance::saveScriptGlobals(nlohmann::json &result)
 {
-	// Getters and proxies run script code here: under the same run budget as any call into the script.
-	ScriptEntry entry(*this);
 	JSToJsonContext jsctx{ctx, {}, true};
 	walkGlobals(
-	    ctx, globalObj, jsctx,
+	    *this, jsctx,
 	    [&](const char *key, JSValueConst value)
 	    { return isDoNotSaveGlobal(key) || JS_IsFunction(ctx, value) || JS_IsConstructor(ctx, value); },
 	    [&](const char *key, JSValueConst value)
@@ -350,7 +353,7 @@ nlohmann::json quickjs_scripting_instance::debugGetAllScriptGlobals()
 	nlohmann::json result = nlohmann::json::object();
 	JSToJsonContext jsctx{ctx, {}, false};
 	walkGlobals(
-	    ctx, globalObj, jsctx,
+	    *this, jsctx,
 	    [&](const char *key, JSValueConst value)
 	    {
 		    const std::string name(key);

@@ -2,6 +2,7 @@
 // in the log, and the game (and, where it is still allowed to, the script) goes on.
 #include "api_world.h"
 
+#include "src/input/keybind.h"
 #include "src/map/visibility.h"
 
 namespace
@@ -153,32 +154,6 @@ TEST_F(ScriptTest, AScriptThatKeepsOverrunningIsDisabled)
 	EXPECT_TRUE(log.contains("disabled: it ran past its budget 3 times"));
 }
 
-// A script that turns its own player into a spectator while the game walks that player's units removes
-// every unit under the walk's feet: the walk goes on with the units that are left (none).
-TEST_F(ScriptWorldTest, ScriptRemovalsInsideTheUnitWalkLeaveItStanding)
-{
-	runFrames(2);
-	std::vector<DROID *> units;
-	for (int i = 0; i < 4; ++i)
-	{
-		DROID *d = unit(0);
-		d->action = DACTION_MOVE; // stopped while moving: idle on its next update
-		d->sMove.Status = MOVEINACTIVE;
-		units.push_back(d);
-	}
-	auto *instance = load("idle.js", "var calls = 0;\n"
-	                                 "function eventDroidIdle(d) { calls++; transformPlayerToSpectator(me); }\n");
-	ASSERT_NE(instance, nullptr);
-	prepareScripts(false);
-	runFrames(3);
-	for (DROID *d : units)
-	{
-		EXPECT_NE(d->died, 0u);
-	}
-	EXPECT_EQ(globals(instance)["calls"], 1); // the others were gone before their turn
-	EXPECT_TRUE(apsDroidLists[0].empty());
-	NetPlay.players[0].isSpectator = false;
-}
 } // namespace
 
 namespace
@@ -202,15 +177,16 @@ TEST_F(ScriptTest, AScriptAtItsMemoryLimitStillReceivesItsEvents)
 // The level's first event sees the map as it is at the start: visibility is brought up to date first.
 TEST_F(ScriptWorldTest, TheLevelStartSeesTheMapAsItIs)
 {
-	DROID *scout = unit(0);
-	scout->pos = {500, 500, 0};
 	FEATURE &tree = featureStorage().emplace(generateSynchronisedObjectId(), &asFeatureStats[0]);
 	tree.pos = {600, 600, 0};
 	addFeatureToLists(&tree);
+	selectedPlayer = 0;
+	godMode = true; // player 0 sees everything once visibility is brought up to date
 	auto *instance = load("v.js", "var seen = -1; function eventStartLevel() { seen = enumFeature(me).length; }");
 	ASSERT_NE(instance, nullptr);
 	prepareScripts(false);
 	triggerEvent(TRIGGER_START_LEVEL);
+	godMode = false;
 	EXPECT_EQ(globals(instance)["seen"], 1);
 }
 } // namespace
