@@ -18,7 +18,7 @@ TEST(SaveAndQuit, TheGameIsSavedAtTheStartOfTheLevelAndTheProgramEnds)
 	                "--saveandquit=savegames/skirmish/quit.gam"},
 	               "timeout -s KILL 300");
 	EXPECT_EQ(result.exitCode, 0) << result.output.substr(result.output.size() > 4000 ? result.output.size() - 4000 : 0);
-	EXPECT_TRUE(fs::exists(root / "savegames" / "skirmish" / "quit.gam"));
+	EXPECT_TRUE(fs::exists(root / "savegames" / "skirmish" / "quit" / "droid.json")); // the save folder
 	if (!::testing::Test::HasFailure())
 	{
 		fs::remove_all(root);
