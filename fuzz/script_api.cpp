@@ -22,7 +22,7 @@ namespace
 // Functions that end the process's game, write files or need a campaign are left out.
 const char *const driver = R"(
 var skipped = ['autoSave', 'loadLevel', 'setCampaignNumber', 'gameOverMessage', 'hackPlayIngameAudio',
-  'hackStopIngameAudio', 'playSound', 'emitSound', 'include', 'includeJSON', 'profile'];
+  'hackStopIngameAudio', 'playSound', 'emitSound', 'include', 'includeJSON', 'profile', 'hackAddMessage'];
 var names = Object.getOwnPropertyNames(this).filter(function (n) {
   return typeof this[n] === 'function' && skipped.indexOf(n) < 0 && n !== 'eventGameInit';
 }, this).sort();

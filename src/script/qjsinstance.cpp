@@ -170,6 +170,8 @@ quickjs_scripting_instance::~quickjs_scripting_instance()
 			JS_FreeValue(ctx, compiledScriptObj);
 		}
 		freeObjectPropertyAtoms(ctx, objectAtoms);
+		// An error an API call left pending would otherwise count as an object the script leaked.
+		JS_FreeValue(ctx, JS_GetException(ctx));
 		JS_FreeValue(ctx, globalObj);
 		JS_FreeContext(ctx);
 	}
