@@ -190,3 +190,19 @@ TEST_F(ScriptWorldTest, TheLevelStartSeesTheMapAsItIs)
 	EXPECT_EQ(globals(instance)["seen"], 1);
 }
 } // namespace
+
+namespace
+{
+// In a campaign `eval` can still compile an async function; freeing that script's runtime reports what it
+// left alive instead of letting the engine abort the process.
+TEST_F(ScriptTest, ACampaignScriptThatLeaksIsReportedAtTeardown)
+{
+	const LEVEL_TYPE before = game.type;
+	game.type = LEVEL_TYPE::CAMPAIGN;
+	auto *instance = load("leak.js", "var f = eval('(async function () {})'); var r = 0; try { f(); } catch (e) { r = 1; }");
+	game.type = before;
+	ASSERT_NE(instance, nullptr);
+	shutdownScripts();
+	EXPECT_TRUE(log.contains("QuickJS FreeRuntime leak: "));
+}
+} // namespace
