@@ -124,8 +124,6 @@ SteeringResult CollisionAvoidanceBehavior::calculate(const SteeringContext &cont
 
 	// Copied: estimating another unit's velocity may reroute it, which must not touch the list being walked.
 	obstacles.clear();
-	// The movement model searches the same centre again (sliding, crushing, blocking): one tree walk serves all.
-	gridRememberAround(context.position.x, context.position.y, 512); // moveNeighbours' radius
 	for (BASE_OBJECT *psObj : gridObjectsInRadius(context.position.x, context.position.y, 256))
 	{
 		if (psObj->type != OBJ_DROID || psObj == psDroid || psObj->died != 0)

@@ -134,14 +134,6 @@ const GridList &gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius)
 	return out;
 }
 
-void gridRememberAround(int32_t x, int32_t y, uint32_t radius)
-{
-	if (gridPointTree)
-	{
-		gridPointTree->rememberAround(x, y, radius);
-	}
-}
-
 const GridList &gridObjectsInRect(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY)
 {
 	static GridList out;

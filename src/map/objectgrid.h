@@ -14,9 +14,6 @@ void gridReset();
 void gridShutDown();
 
 const GridList &gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius);
-// Makes the following gridObjectsInRadius calls around this centre with no larger radius cheaper (same results),
-// until the grid is rebuilt: for a unit that searches its surroundings several times in one update.
-void gridRememberAround(int32_t x, int32_t y, uint32_t radius);
 const GridList &gridObjectsInRect(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY);
 // Live units of the player or its allies; a VTOL only while it stands still on the ground.
 const GridList &gridFriendlyDroidsInRadius(int32_t x, int32_t y, uint32_t radius, int player);

@@ -30,22 +30,6 @@ uint64_t keyOf(uint32_t x, uint32_t y)
 	return (spread(x) << 1) | spread(y);
 }
 
-// The rectangle of a radius query, with the query's own wrapping arithmetic.
-void radiusRect(int32_t x, int32_t y, uint32_t radius, int32_t &minX, int32_t &minY, int32_t &maxX, int32_t &maxY)
-{
-	minX = int32_t(uint32_t(x) - radius);
-	minY = int32_t(uint32_t(y) - radius);
-	maxX = int32_t(uint32_t(x) + radius);
-	maxY = int32_t(uint32_t(y) + radius);
-}
-
-// Whether a key lies in the rectangle whose corner keys are zmin and zmax.
-bool keyInside(uint64_t k, uint64_t zmin, uint64_t zmax)
-{
-	const uint64_t kx = k & X_BITS, ky = k & Y_BITS;
-	return (kx >= (zmin & X_BITS)) & (kx <= (zmax & X_BITS)) & (ky >= (zmin & Y_BITS)) & (ky <= (zmax & Y_BITS));
-}
-
 // The smallest key above k inside the rectangle whose corner keys are zmin and zmax (zmin <= k <= zmax, k outside);
 // UINT64_MAX when there is none. Walks the bits from the top, narrowing the rectangle to the half k lies in.
 uint64_t nextKeyInside(uint64_t k, uint64_t zmin, uint64_t zmax)
@@ -100,19 +84,16 @@ size_t skip(PointTree::Filter &filter, size_t i)
 
 void PointTree::insert(void *data, int32_t x, int32_t y)
 {
-	remembered.valid = false;
 	points.emplace_back(keyOf(bias(x), bias(y)), data);
 }
 
 void PointTree::clear()
 {
-	remembered.valid = false;
 	points.clear();
 }
 
 void PointTree::sort()
 {
-	remembered.valid = false;
 	std::stable_sort(points.begin(), points.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
 }
 
@@ -123,65 +104,8 @@ PointTree::ResultVector &PointTree::query(int32_t minX, int32_t minY, int32_t ma
 
 PointTree::ResultVector &PointTree::query(int32_t x, int32_t y, uint32_t radius)
 {
-	int32_t minX, minY, maxX, maxY;
-	radiusRect(x, y, radius, minX, minY, maxX, maxY);
-	const Rect rect{bias(minX), bias(minY), bias(maxX), bias(maxY)};
-	const Rect &wide = remembered.rect;
-	if (remembered.valid && x == remembered.x && y == remembered.y && rect.x0 >= wide.x0 && rect.y0 >= wide.y0 &&
-	    rect.x1 <= wide.x1 && rect.y1 <= wide.y1 && rect.x0 <= rect.x1 && rect.y0 <= rect.y1)
-	{
-		// The remembered points are those of the wider rectangle in stored order; this one's are among them.
-		const uint64_t zmin = keyOf(rect.x0, rect.y0), zmax = keyOf(rect.x1, rect.y1);
-		lastQueryResults.resize(remembered.points.size());
-		size_t n = 0;
-		for (const auto &[key, data] : remembered.points)
-		{
-			lastQueryResults[n] = data;
-			n += keyInside(key, zmin, zmax);
-		}
-		lastQueryResults.resize(n);
-		return lastQueryResults;
-	}
-	return queryRect(nullptr, minX, minY, maxX, maxY);
-}
-
-void PointTree::rememberAround(int32_t x, int32_t y, uint32_t radius)
-{
-	int32_t minX, minY, maxX, maxY;
-	radiusRect(x, y, radius, minX, minY, maxX, maxY);
-	remembered.valid = false;
-	remembered.points.clear();
-	remembered.x = x;
-	remembered.y = y;
-	remembered.rect = Rect{bias(minX), bias(minY), bias(maxX), bias(maxY)};
-	if (remembered.rect.x0 > remembered.rect.x1 || remembered.rect.y0 > remembered.rect.y1)
-	{
-		return;
-	}
-	const uint64_t zmin = keyOf(remembered.rect.x0, remembered.rect.y0);
-	const uint64_t zmax = keyOf(remembered.rect.x1, remembered.rect.y1);
-	// The same walk as an unfiltered query, keeping each point's key.
-	const auto keyBelow = [](const auto &p, uint64_t k) { return p.first < k; };
-	const auto first = std::lower_bound(points.begin(), points.end(), zmin, keyBelow);
-	const auto stop = std::upper_bound(first, points.end(), zmax, [](uint64_t k, const auto &p) { return k < p.first; });
-	for (auto it = first; it != stop; ++it)
-	{
-		if (keyInside(it->first, zmin, zmax))
-		{
-			remembered.points.push_back(*it);
-		}
-		else if (it + 1 != stop && !keyInside(it[1].first, zmin, zmax))
-		{
-			// A stretch outside: go on at the next key inside (there is none past stop).
-			const uint64_t next = nextKeyInside(it->first, zmin, zmax);
-			if (next == UINT64_MAX)
-			{
-				break;
-			}
-			it = std::lower_bound(it + 1, stop, next, keyBelow) - 1;
-		}
-	}
-	remembered.valid = true;
+	return queryRect(nullptr, int32_t(uint32_t(x) - radius), int32_t(uint32_t(y) - radius),
+	                 int32_t(uint32_t(x) + radius), int32_t(uint32_t(y) + radius));
 }
 
 PointTree::ResultVector &PointTree::query(Filter &filter, int32_t x, int32_t y, uint32_t radius)

@@ -24,27 +24,12 @@ public:
 	ResultVector &query(int32_t x, int32_t y, uint32_t radius);
 	// The same, skipping points the filter excludes; lastFilteredQueryIndices holds each result's index.
 	ResultVector &query(Filter &filter, int32_t x, int32_t y, uint32_t radius);
-	// Keeps the points around a centre until the tree changes: an unfiltered query of no larger radius around the
-	// same centre is then cut from them, with the same result in the same order.
-	void rememberAround(int32_t x, int32_t y, uint32_t radius);
 
 	std::vector<uint32_t> lastFilteredQueryIndices;
 
 private:
-	struct Rect
-	{
-		uint32_t x0, y0, x1, y1; // biased, inclusive
-	};
-	struct Remembered
-	{
-		bool valid = false;
-		int32_t x = 0, y = 0;
-		Rect rect{};
-		std::vector<std::pair<uint64_t, void *>> points;
-	};
 	ResultVector &queryRect(Filter *filter, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY);
 
 	std::vector<std::pair<uint64_t, void *>> points;
 	ResultVector lastQueryResults;
-	Remembered remembered;
 };

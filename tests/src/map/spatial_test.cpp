@@ -85,43 +85,6 @@ TEST(PointTree, MatchesAPlainSearchInStoredOrder)
 	}
 }
 
-// Queries cut from the points remembered around a centre give what the tree gives, in the same order; a query the
-// remembered rectangle does not cover, at another centre or after the tree changed, asks the tree.
-TEST(PointTree, RememberedAreaGivesTheSameResults)
-{
-	std::mt19937 rng(20261217); // fixed seed
-	std::uniform_int_distribution<int32_t> coord(0, 4000);
-	std::vector<std::pair<int32_t, int32_t>> pts(2000);
-	pts.reserve(2001);
-	PointTree tree;
-	for (auto &p : pts)
-	{
-		p = {coord(rng), coord(rng)};
-		tree.insert(&p, p.first, p.second);
-	}
-	tree.sort();
-	for (int q = 0; q < 200; ++q)
-	{
-		const int32_t cx = coord(rng), cy = coord(rng);
-		const uint32_t wide = uint32_t(coord(rng)) / 4;
-		std::vector<std::vector<void *>> want;
-		const std::vector<uint32_t> radii = {wide, wide / 2, 0, wide + 1};
-		for (uint32_t r : radii)
-			want.push_back(tree.query(cx, cy, r));
-		const std::vector<void *> elsewhere = tree.query(cx + 1, cy, wide / 2);
-		tree.rememberAround(cx, cy, wide);
-		for (size_t i = 0; i < radii.size(); ++i)
-			ASSERT_EQ(tree.query(cx, cy, radii[i]), want[i]) << cx << "," << cy << " r " << radii[i] << " of " << wide;
-		ASSERT_EQ(tree.query(cx + 1, cy, wide / 2), elsewhere);
-	}
-	tree.rememberAround(100, 100, 50);
-	pts.push_back({100, 100});
-	tree.insert(&pts.back(), 100, 100);
-	tree.sort();
-	const std::vector<void *> found = tree.query(100, 100, 10);
-	EXPECT_NE(std::find(found.begin(), found.end(), &pts.back()), found.end()) << "a changed tree is asked again";
-}
-
 TEST(PointTree, BordersNegativesAndEqualPoints)
 {
 	int a, b, c, d;
