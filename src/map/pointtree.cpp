@@ -161,9 +161,8 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 		while (i < stop)
 		{
 			const size_t end = std::min(i + BLOCK, stop);
-			const size_t base = lastQueryResults.size();
-			lastQueryResults.resize(base + (end - i));
-			void **out = lastQueryResults.data() + base;
+			// Kept on the stack first: growing the result by a block and shrinking it back zero-fills every block.
+			void *out[BLOCK];
 			const std::pair<uint64_t, void *> *const block = points.data() + i; // not reloaded after each store
 			size_t n = 0;
 			for (size_t j = 0; j < end - i; ++j)
@@ -171,7 +170,7 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 				out[n] = block[j].second;
 				n += inside(block[j].first);
 			}
-			lastQueryResults.resize(base + n);
+			lastQueryResults.insert(lastQueryResults.end(), out, out + n);
 			i = n == 0 && end < stop ? gallop(end, nextKeyInside(points[end - 1].first, zmin, zmax)) : end;
 		}
 		return lastQueryResults;
