@@ -589,7 +589,8 @@ void inputHandleMouseButtonEvent(const SDL_MouseButtonEvent &event)
 		return;
 	}
 	m.releasePos = pos;
-	if (m.phase == PHASE_DOUBLECLICK || m.phase == PHASE_DRAG || m.phase == PHASE_DOWN)
+	// A double click stays one for the frame it happened in, released or not, so the press is not lost.
+	if (m.phase == PHASE_DRAG || m.phase == PHASE_DOWN)
 	{
 		m.phase = PHASE_RELEASED;
 	}

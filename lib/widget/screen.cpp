@@ -2,6 +2,9 @@
 #include "lib/widget/screen.h"
 
 #include "lib/framework/debug.h"
+#include "lib/widget/editbox.h"
+#include "lib/widget/slider.h"
+#include "lib/widget/widget_local.h"
 
 namespace
 {
@@ -36,30 +39,105 @@ WIDGET *findOnScreen(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id)
 }
 } // namespace
 
-std::shared_ptr<W_SCREEN> W_SCREEN::make(const std::shared_ptr<W_FORM> &form, int width, int height)
+W_SCREEN::~W_SCREEN()
+{
+	auto psOldFocus = psFocus.lock();
+	psFocus.reset();
+	if (psOldFocus != nullptr && widget_local::libraryStarted())
+	{
+		psOldFocus->focusLost();
+	}
+}
+
+std::shared_ptr<W_SCREEN> W_SCREEN::make(const std::shared_ptr<W_FORM> &form)
 {
 	auto psScreen = std::make_shared<W_SCREEN>();
-	psScreen->initialize(form, width, height);
+	psScreen->initialize(form);
 	return psScreen;
 }
 
-void W_SCREEN::initialize(const std::shared_ptr<W_FORM> &form, int width, int height)
+void W_SCREEN::initialize(const std::shared_ptr<W_FORM> &form)
 {
 	std::shared_ptr<W_FORM> root = form;
 	if (root == nullptr)
 	{
 		W_FORMINIT init;
 		init.style = WFORM_INVISIBLE;
-		init.width = uint16_t(width - 1);
-		init.height = uint16_t(height - 1);
+		init.width = uint16_t(widgScreenWidth() - 1);
+		init.height = uint16_t(widgScreenHeight() - 1);
 		root = std::make_shared<W_FORM>(&init);
 	}
 	else if (auto psParent = root->parent())
 	{
-		psParent->detach(root.get());
+		psParent->detach(root);
 	}
 	psForm = root;
 	psForm->setScreenPointer(shared_from_this());
+}
+
+void W_SCREEN::screenSizeDidChange(unsigned oldWidth, unsigned oldHeight, unsigned newWidth, unsigned newHeight)
+{
+	ASSERT_OR_RETURN(, psForm != nullptr, "Screen has no root form");
+	psForm->setGeometry(VxRect{0, 0, widgScreenWidth(), widgScreenHeight()});
+	psForm->screenSizeDidChange(int(oldWidth), int(oldHeight), int(newWidth), int(newHeight));
+}
+
+void W_SCREEN::setFocus(const std::shared_ptr<WIDGET> &widget)
+{
+	auto psOldFocus = psFocus.lock();
+	if (psOldFocus == widget)
+	{
+		return;
+	}
+	psFocus = widget;
+	if (psOldFocus != nullptr && widget_local::libraryStarted())
+	{
+		psOldFocus->focusLost();
+	}
+}
+
+namespace
+{
+WIDGET_AUDIOCALLBACK soundCallback = nullptr;
+int16_t highlightSound = -1, clickSound = -1, errorSound = -1;
+} // namespace
+
+void widgSetSounds(WIDGET_AUDIOCALLBACK callback, int16_t highlight, int16_t click, int16_t error)
+{
+	soundCallback = callback;
+	highlightSound = highlight;
+	clickSound = click;
+	errorSound = error;
+}
+
+WIDGET_AUDIOCALLBACK widgGetSoundCallback()
+{
+	return soundCallback;
+}
+
+int16_t widgGetHighlightSound()
+{
+	return highlightSound;
+}
+
+int16_t widgGetClickSound()
+{
+	return clickSound;
+}
+
+int16_t widgGetErrorSound()
+{
+	return errorSound;
+}
+
+uint32_t widgGetClickHoldTime()
+{
+	return 2000;
+}
+
+bool widgCheckIDForm(WIDGET *psWidget, uint32_t id)
+{
+	return psWidget != nullptr && findById(psWidget, id) != nullptr;
 }
 
 bool widgAddWidget(const std::shared_ptr<W_SCREEN> &psScreen, const W_INIT *psInit,
@@ -67,13 +145,12 @@ bool widgAddWidget(const std::shared_ptr<W_SCREEN> &psScreen, const W_INIT *psIn
 {
 	ASSERT_OR_RETURN(false, widget != nullptr, "Invalid widget");
 	ASSERT_OR_RETURN(false, psScreen != nullptr && psScreen->psForm != nullptr, "Invalid screen pointer");
-	ASSERT_OR_RETURN(false, findById(psScreen->psForm.get(), psInit->id) == nullptr,
-	                 "ID number has already been used (%d)", int(psInit->id));
+	ASSERT_OR_RETURN(false, !widgCheckIDForm(psScreen->psForm.get(), psInit->id), "ID number has already been used (%d)",
+	                 int(psInit->id));
 	WIDGET *psParent = psInit->formID != 0 ? findById(psScreen->psForm.get(), psInit->formID) : psScreen->psForm.get();
 	ASSERT_OR_RETURN(false, psParent != nullptr && psParent->type == WIDG_FORM,
 	                 "Could not find parent form from formID");
 	psParent->attach(widget);
-	widget->runCalcLayout();
 	return true;
 }
 
@@ -101,6 +178,16 @@ W_BARGRAPH *widgAddBarGraph(const std::shared_ptr<W_SCREEN> &psScreen, const W_B
 	return addWidget<W_BARGRAPH>(psScreen, psInit);
 }
 
+W_EDITBOX *widgAddEditBox(const std::shared_ptr<W_SCREEN> &psScreen, const W_EDBINIT *psInit)
+{
+	return addWidget<W_EDITBOX>(psScreen, psInit);
+}
+
+W_SLIDER *widgAddSlider(const std::shared_ptr<W_SCREEN> &psScreen, const W_SLDINIT *psInit)
+{
+	return addWidget<W_SLIDER>(psScreen, psInit);
+}
+
 WIDGET *widgGetFromID(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id)
 {
 	return findOnScreen(psScreen, id);
@@ -113,22 +200,39 @@ std::shared_ptr<WIDGET> widgFormGetFromID(const std::shared_ptr<WIDGET> &psRoot,
 	return psFound != nullptr ? psFound->shared_from_this() : nullptr;
 }
 
-void widgDelete(WIDGET *psWidget)
+void widgClearFocusFrom(WIDGET *psWidget)
 {
 	if (psWidget == nullptr)
 	{
 		return;
 	}
-	auto psScreen = psWidget->screenPointer();
-	if (psScreen != nullptr && psScreen->psForm.get() == psWidget)
+	const auto keep = psWidget->shared_from_this(); // the parent may hold the last reference
+	if (auto psScreen = psWidget->screenPointer())
 	{
-		psScreen->psForm.reset();
-		return;
+		auto psFocus = psScreen->psFocus.lock();
+		for (auto psAncestor = psFocus != nullptr ? psFocus->parent() : nullptr; psAncestor != nullptr;
+		     psAncestor = psAncestor->parent())
+		{
+			if (psAncestor.get() == psWidget)
+			{
+				psScreen->setFocus(nullptr);
+				break;
+			}
+		}
+		if (psScreen->psForm.get() == psWidget)
+		{
+			psScreen->psForm.reset();
+		}
 	}
 	if (auto psParent = psWidget->parent())
 	{
-		psParent->detach(psWidget);
+		psParent->detach(keep);
 	}
+}
+
+void widgDelete(WIDGET *psWidget)
+{
+	widgClearFocusFrom(psWidget);
 }
 
 void widgDelete(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id)
@@ -199,5 +303,23 @@ void widgSetString(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id, const
 {
 	WIDGET *psWidget = findOnScreen(psScreen, id);
 	ASSERT_OR_RETURN(, psWidget != nullptr, "Couldn't find widget by ID %u", id);
-	psWidget->setString(text);
+	if (psWidget->type == WIDG_EDITBOX && psScreen->psFocus.lock().get() == psWidget)
+	{
+		psScreen->setFocus(nullptr);
+	}
+	psWidget->setString(text != nullptr ? text : "");
+}
+
+uint32_t widgGetMouseOver(const std::shared_ptr<W_SCREEN> &psScreen)
+{
+	ASSERT_OR_RETURN(0, psScreen != nullptr, "Invalid screen pointer");
+	auto psOver = widget_local::mouseOverWidget().lock();
+	return psOver != nullptr ? psOver->id : 0;
+}
+
+bool widgMouseOverNonRootWidget(const std::shared_ptr<W_SCREEN> &psScreen)
+{
+	ASSERT_OR_RETURN(false, psScreen != nullptr, "Invalid screen pointer");
+	auto psOver = widget_local::mouseOverWidget().lock();
+	return psOver != nullptr && psOver != psScreen->psForm;
 }

@@ -1,5 +1,5 @@
-// The widget tree: the base node with its geometry, children and user data, and the forms, buttons, labels and bar
-// graphs that screens are built from.
+// The widget tree: the base node with its geometry, children, hit testing and the recursive click, drag, run and
+// display operations, and the forms, buttons, labels and bar graphs that screens are built from.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "lib/ivis_opengl/imagefile.h"
+#include "lib/ivis_opengl/pietypes.h"
+
+enum iV_fonts : uint32_t;
+
 class W_SCREEN;
 class WIDGET;
-struct W_CONTEXT;
+class VxText;
 
 // Corners in the parent's coordinates; x1, y1 exclusive.
 struct VxRect
@@ -20,6 +25,7 @@ struct VxRect
 	int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 	int32_t width() const { return x1 - x0; }
 	int32_t height() const { return y1 - y0; }
+	bool empty() const { return x1 <= x0 || y1 <= y0; }
 	bool operator==(const VxRect &other) const = default;
 };
 
@@ -41,6 +47,12 @@ constexpr uint32_t WIDG_HIDDEN = 0x8000;
 constexpr uint32_t WFORM_PLAIN = 0;
 constexpr uint32_t WFORM_INVISIBLE = 0x02;
 constexpr uint32_t WFORM_CLICKABLE = 0x04;
+constexpr uint32_t WFORM_NOCLICKMOVE = 0x08;
+
+// Button styles (also taken by click forms).
+constexpr uint32_t WBUT_IGNORE_PRIMARY = 0x10;
+constexpr uint32_t WBUT_ACCEPT_SECONDARY = 0x20;
+constexpr uint32_t WBUT_CENTRE_TEXT = 0x40;
 
 // Button and click-form states.
 enum : unsigned
@@ -52,11 +64,54 @@ enum : unsigned
 	WBUT_PRESSED = 0x10,
 	WBUT_HOVER = 0x20,
 };
+constexpr unsigned WBUT_DOWN_MASK = WBUT_PRESSED | WBUT_LOCK | WBUT_CLICKLOCK;
+
+enum WIDGET_KEY : int32_t
+{
+	WKEY_NONE = 0,
+	WKEY_PRIMARY = 1,
+	WKEY_SECONDARY = 2,
+};
+
+// A screen position and the mouse relative to it; a widget's context holds its parent's position.
+struct W_CONTEXT
+{
+	int32_t xOffset = 0, yOffset = 0;
+	int32_t mx = 0, my = 0;
+	// The context of this widget's children.
+	W_CONTEXT inner(const WIDGET &widget) const;
+	bool operator==(const W_CONTEXT &other) const = default;
+};
+
+struct WIDGET_KEYSTATE
+{
+	bool pressed = false;
+	W_CONTEXT initialContext;
+	W_CONTEXT lastContext;
+	std::shared_ptr<WIDGET> dragTarget;
+};
+
+// Translation and clip handed down the display pass.
+struct WidgetGraphicsContext
+{
+	int32_t translateX = 0, translateY = 0;
+	VxRect clipRect;
+	bool clipped = false;
+	bool allowChildDisplayRecursiveIfSelfClipped = false;
+
+	WidgetGraphicsContext translatedBy(int dx, int dy) const;
+	WidgetGraphicsContext clippedBy(const VxRect &rect) const;
+	WidgetGraphicsContext setAllowChildDisplayRecursiveIfSelfClipped(bool allow) const;
+	bool clipContains(const VxRect &rect) const;
+	bool clipIntersects(const VxRect &rect, VxRect *out = nullptr) const;
+};
 
 using WIDGET_DISPLAY = void (*)(WIDGET *psWidget, int xOffset, int yOffset);
 using WIDGET_CALLBACK = void (*)(WIDGET *psWidget, W_CONTEXT *psContext);
+using WIDGET_AUDIOCALLBACK = void (*)(int audioId);
 using WIDGET_CALCLAYOUT_FUNC = std::function<void(WIDGET *psWidget)>;
 using WIDGET_ONDELETE_FUNC = std::function<void(WIDGET *psWidget)>;
+using WIDGET_HITTEST_FUNC = std::function<bool(const WIDGET *psWidget, int x, int y)>;
 
 // The help entry of a widget: a title, a text and what each mouse key does.
 struct WidgetHelp
@@ -85,10 +140,13 @@ struct W_INIT
 	uint32_t userData2 = 0;
 	WIDGET_CALCLAYOUT_FUNC calcLayout;
 	WIDGET_ONDELETE_FUNC onDelete;
+	WIDGET_HITTEST_FUNC customHitTest;
+	std::function<void *()> initUserDataFunction;
 };
 
 struct W_FORMINIT : W_INIT
 {
+	bool childrenSuppressed = false;
 	std::string pTip;
 };
 
@@ -96,24 +154,44 @@ struct W_BUTINIT : W_INIT
 {
 	std::string pTip;
 	std::string pText;
+	iV_fonts FontID = iV_fonts(0);
 };
+
+// Label styles: text alignment and whether it may be cut.
+constexpr uint32_t WLAB_PLAIN = 0;
+constexpr uint32_t WLAB_ALIGNLEFT = 0;
+constexpr uint32_t WLAB_ALIGNCENTRE = 0x01;
+constexpr uint32_t WLAB_ALIGNRIGHT = 0x02;
+constexpr uint32_t WLAB_ALIGNTOP = 0x04;
+constexpr uint32_t WLAB_ALIGNBOTTOM = 0x08;
 
 struct W_LABINIT : W_INIT
 {
 	std::string pText;
 	std::string pTip;
+	iV_fonts FontID = iV_fonts(0);
 };
 
 struct W_BARINIT : W_INIT
 {
-	uint16_t size = 0;     // the bar's value
+	uint8_t orientation = 0; // 0 left, 1 right, 2 up, 3 down: where the bar grows from
+	uint16_t size = 0;       // the bar's value
+	uint16_t minorSize = 0;
 	uint16_t iRange = 100; // the value of a full bar
+	PIELIGHT sCol{};
+	PIELIGHT sMinorCol{};
 	std::string pTip;
 };
 
 class WIDGET : public std::enable_shared_from_this<WIDGET>
 {
 public:
+	enum class ChildZPos
+	{
+		Front,
+		Back
+	};
+
 	explicit WIDGET(WIDGET_TYPE type = WIDG_UNSPECIFIED);
 	WIDGET(const W_INIT *init, WIDGET_TYPE type);
 	WIDGET(const WIDGET &) = delete;
@@ -122,9 +200,20 @@ public:
 
 	// A descendant was detached.
 	virtual void widgetLost(WIDGET *psChild);
+	virtual void focusLost() {}
+	virtual void clicked(W_CONTEXT *, WIDGET_KEY = WKEY_PRIMARY) {}
 	virtual std::string getTip() { return {}; }
 	virtual const WidgetHelp *getHelp() { return nullptr; }
+	virtual bool capturesMouseDrag(WIDGET_KEY) { return false; }
+	virtual void released(W_CONTEXT *, WIDGET_KEY = WKEY_PRIMARY) {}
+	virtual void highlight(W_CONTEXT *) {}
+	virtual void highlightLost() {}
+	virtual void run(W_CONTEXT *) {}
+	virtual void display(int, int) {}
 	virtual void geometryChanged() {}
+	// x, y in the parent's coordinates.
+	virtual bool hitTest(int x, int y) const;
+	virtual void mouseDragged(WIDGET_KEY, W_CONTEXT *, W_CONTEXT *) {}
 	virtual unsigned getState() const;
 	virtual void setState(unsigned state);
 	virtual void setFlash(bool flash);
@@ -134,17 +223,43 @@ public:
 	virtual void setHelp(std::optional<WidgetHelp> help);
 	// Runs the layout function, then the children's.
 	virtual void screenSizeDidChange(int oldWidth, int oldHeight, int newWidth, int newHeight);
+	virtual int parentRelativeXOffset(int x) const { return x + dim.x0; }
+	virtual int parentRelativeYOffset(int y) const { return y + dim.y0; }
+	virtual void setGeometryFromScreenRect(const VxRect &rect);
+	virtual int32_t idealWidth();
+	virtual int32_t idealHeight();
+	virtual std::optional<std::vector<uint32_t>> getScrollSnapOffsets() { return std::nullopt; }
+	virtual std::shared_ptr<WIDGET> findMouseTargetRecursive(W_CONTEXT *psContext, WIDGET_KEY key, bool wasPressed);
+	// The context is this widget's inner context.
+	virtual void runRecursive(W_CONTEXT *psContext);
+	virtual void displayRecursive(const WidgetGraphicsContext &context);
 
-	// Appends the widget as the topmost child.
-	void attach(const std::shared_ptr<WIDGET> &psWidget);
+	void attach(const std::shared_ptr<WIDGET> &psWidget, ChildZPos pos = ChildZPos::Front);
 	// Takes the child out; the caller keeps it alive if it needs it.
+	void detach(const std::shared_ptr<WIDGET> &psWidget);
 	void detach(WIDGET *psWidget);
+	// Removed after the current pass.
+	void deleteLater();
 	void setGeometry(const VxRect &rect);
 	void setGeometry(int x, int y, int width, int height);
 	// Stores the layout function and runs it at once.
 	void setCalcLayout(const WIDGET_CALCLAYOUT_FUNC &calcLayout);
-	void runCalcLayout();
+	void callCalcLayout();
+	void runCalcLayout() { callCalcLayout(); }
+	void setOnDelete(const WIDGET_ONDELETE_FUNC &func) { onDelete = func; }
+	void setCustomHitTest(const WIDGET_HITTEST_FUNC &func) { customHitTest = func; }
+	void setTransparentToClicks(bool on) { transparentToClicks = on; }
+	void setTransparentToMouse(bool on) { transparentToMouse = on; }
+	bool isTransparentToMouse() const { return transparentToMouse; }
+	void setTip(const char *text) { setTip(std::string(text != nullptr ? text : "")); }
 	void setScreenPointer(const std::shared_ptr<W_SCREEN> &screen);
+	bool isMouseOverWidget() const;
+	void processCallbacksRecursive(W_CONTEXT *psContext);
+	void manuallyCallRun(W_CONTEXT *psContext) { run(psContext); }
+	std::shared_ptr<WIDGET> processClick(W_CONTEXT *psContext, WIDGET_KEY key, bool wasPressed);
+	void processMouseDragEvent(const W_CONTEXT &context, WIDGET_KEY key, WIDGET_KEYSTATE *state, bool wasReleased);
+	int absolutePosX() const;
+	int absolutePosY() const;
 	void show(bool visible = true);
 	void hide() { show(false); }
 	bool visible() const { return (style & WIDG_HIDDEN) == 0; }
@@ -167,13 +282,34 @@ public:
 	uint32_t userData2 = 0;
 	bool dirty = true;
 
+protected:
+	// Whether the children are skipped by drawing and the mouse search (minimised or suppressed forms).
+	virtual bool childrenHidden() const { return false; }
+
 private:
 	std::weak_ptr<W_SCREEN> screen;
+	std::optional<int32_t> cachedIdealWidth, cachedIdealHeight;
 	WIDGET_CALCLAYOUT_FUNC calcLayout;
 	WIDGET_ONDELETE_FUNC onDelete;
+	WIDGET_HITTEST_FUNC customHitTest;
 	std::weak_ptr<WIDGET> parentWidget;
 	std::vector<std::shared_ptr<WIDGET>> childWidgets;
 	VxRect dim{0, 0, 1, 1};
+	bool transparentToClicks = false;
+	bool transparentToMouse = false;
+};
+
+// The button-like press, hold and release handling that buttons and click forms share.
+struct WidgetPress
+{
+	bool accepts(uint32_t style, WIDGET_KEY key) const;
+	void start(WIDGET_KEY key);
+	void clear();
+	// True once per press after the hold time; the caller asks its clickHeld.
+	bool heldLongEnough() const;
+
+	std::optional<uint64_t> pressStartTime; // ms of the platform clock
+	std::optional<WIDGET_KEY> pressKey;
 };
 
 class W_FORM : public WIDGET
@@ -181,13 +317,49 @@ class W_FORM : public WIDGET
 public:
 	W_FORM();
 	explicit W_FORM(const W_FORMINIT *init);
+	void clicked(W_CONTEXT *psContext, WIDGET_KEY key) override;
+	bool capturesMouseDrag(WIDGET_KEY key) override;
+	void released(W_CONTEXT *psContext, WIDGET_KEY key) override;
+	void highlightLost() override { dirty = true; }
+	void display(int xOffset, int yOffset) override;
+	bool hitTest(int x, int y) const override;
+	void mouseDragged(WIDGET_KEY key, W_CONTEXT *start, W_CONTEXT *current) override;
+	void screenSizeDidChange(int oldWidth, int oldHeight, int newWidth, int newHeight) override;
+	std::shared_ptr<WIDGET> findMouseTargetRecursive(W_CONTEXT *psContext, WIDGET_KEY key, bool wasPressed) override;
+	void displayRecursive(const WidgetGraphicsContext &context) override;
+
+	void enableMinimizing(const std::string &title, PIELIGHT titleColour);
+	bool toggleMinimized();
+	bool isMinimized() const { return minimized != 0; }
+	void displayMinimized(int xOffset, int yOffset);
+
+	bool childrenSuppressed = false;
+	bool movableByUser = false;
+
+protected:
+	bool childrenHidden() const override { return childrenSuppressed || isMinimized(); }
+
+private:
+	std::shared_ptr<WIDGET> minimizedTitle;
+	VxRect minimizedRect;
+	int32_t restoreZoneWidth = 0;
+	int32_t minimized = 0;
+	std::optional<std::pair<int32_t, int32_t>> dragStart;
+	bool minimizingEnabled = false;
 };
 
 // A form that can be clicked and locked down like a button.
 class W_CLICKFORM : public W_FORM
 {
 public:
+	W_CLICKFORM();
 	explicit W_CLICKFORM(const W_FORMINIT *init);
+	void clicked(W_CONTEXT *psContext, WIDGET_KEY key) override;
+	void released(W_CONTEXT *psContext, WIDGET_KEY key) override;
+	void highlight(W_CONTEXT *psContext) override;
+	void highlightLost() override;
+	void run(W_CONTEXT *psContext) override;
+	void display(int xOffset, int yOffset) override;
 	unsigned getState() const override;
 	void setState(unsigned state) override;
 	void setFlash(bool flash) override;
@@ -195,54 +367,169 @@ public:
 	void setTip(std::string tip) override { pTip = std::move(tip); }
 	const WidgetHelp *getHelp() override { return help ? &*help : nullptr; }
 	void setHelp(std::optional<WidgetHelp> newHelp) override { help = std::move(newHelp); }
+	virtual bool clickHeld(W_CONTEXT *, WIDGET_KEY) { return false; }
+	bool isDown() const { return (state & WBUT_DOWN_MASK) != 0; }
+	bool isHighlighted() const { return (state & WBUT_HOVER) != 0; }
 
 	uint32_t state = 0;
 	std::string pTip;
 	std::optional<WidgetHelp> help;
+
+private:
+	int16_t highlightSound, clickSound;
+	WIDGET_AUDIOCALLBACK soundCallback;
+	WidgetPress press;
 };
+
+// Covers the whole screen, dims what is beneath except one widget, and takes every event no child takes.
+class W_FULLSCREENOVERLAY_CLICKFORM : public W_CLICKFORM
+{
+public:
+	explicit W_FULLSCREENOVERLAY_CLICKFORM(const W_FORMINIT *init);
+	static std::shared_ptr<W_FULLSCREENOVERLAY_CLICKFORM> make(uint32_t id = 0);
+	void clicked(W_CONTEXT *psContext, WIDGET_KEY key) override;
+	void run(W_CONTEXT *psContext) override;
+	void display(int xOffset, int yOffset) override;
+
+	PIELIGHT backdropColour;
+	std::function<void()> onClickedFunc;
+	std::function<void()> onCancelPressed;
+	std::weak_ptr<WIDGET> cutoutWidget;
+};
+
+// Display function of popover-like full-screen forms: a soft shadow beside and below every child.
+void displayChildDropShadows(WIDGET *psWidget, int xOffset, int yOffset);
 
 class W_BUTTON : public WIDGET
 {
 public:
+	struct Images
+	{
+		AtlasImage normal, down, highlighted, disabled;
+	};
+
 	W_BUTTON();
 	explicit W_BUTTON(const W_BUTINIT *init);
+	~W_BUTTON() override;
+	void clicked(W_CONTEXT *psContext, WIDGET_KEY key) override;
+	void released(W_CONTEXT *psContext, WIDGET_KEY key) override;
+	void highlight(W_CONTEXT *psContext) override;
+	void highlightLost() override;
+	void run(W_CONTEXT *psContext) override;
+	void display(int xOffset, int yOffset) override;
 	unsigned getState() const override;
 	void setState(unsigned state) override;
 	void setFlash(bool flash) override;
 	std::string getString() const override { return pText; }
-	void setString(std::string text) override { pText = std::move(text); }
+	void setString(std::string text) override;
 	std::string getTip() override { return pTip; }
 	void setTip(std::string tip) override { pTip = std::move(tip); }
 	const WidgetHelp *getHelp() override { return help ? &*help : nullptr; }
 	void setHelp(std::optional<WidgetHelp> newHelp) override { help = std::move(newHelp); }
+	virtual bool clickHeld(W_CONTEXT *, WIDGET_KEY) { return false; }
+
+	void setImages(const Images &newImages);
+	void addOnClickHandler(const std::function<void(W_BUTTON &)> &handler);
+	WIDGET_KEY getOnClickButtonPressed() const { return clickKeyBeingHandled; }
+	bool isHighlighted() const { return (state & WBUT_HOVER) != 0; }
+	void unlock();
 
 	uint32_t state = 0;
 	std::string pText;
 	std::string pTip;
+	Images images;
+	iV_fonts FontID = iV_fonts(0);
 	std::optional<WidgetHelp> help;
+	uint32_t minClickInterval = 0;
+	WIDGET_AUDIOCALLBACK AudioCallback;
+	int16_t HilightAudioID, ClickedAudioID;
+
+protected:
+	VxText &textCache();
+
+private:
+	std::vector<std::function<void(W_BUTTON &)>> onClickHandlers;
+	WIDGET_KEY clickKeyBeingHandled = WKEY_NONE;
+	uint32_t lastClickTime = 0;
+	WidgetPress press;
+	std::unique_ptr<VxText> text;
+};
+
+// A button with a box ticked by every click, and its label to the right.
+class VxCheckboxButton : public W_BUTTON
+{
+public:
+	VxCheckboxButton();
+	void display(int xOffset, int yOffset) override;
+	std::pair<int, int> calculateDesiredDimensions();
+	bool getIsChecked() const { return isChecked; }
+	void setIsChecked(bool checked) { isChecked = checked; }
+
+	PIELIGHT textColour;
+
+private:
+	bool isChecked = false;
 };
 
 class W_LABEL : public WIDGET
 {
 public:
+	W_LABEL();
 	explicit W_LABEL(const W_LABINIT *init);
-	std::string getString() const override { return aText; }
+	~W_LABEL() override;
+	void run(W_CONTEXT *psContext) override;
+	void display(int xOffset, int yOffset) override;
+	// The first line's text.
+	std::string getString() const override;
+	// One unwrapped line; the same text again changes nothing.
 	void setString(std::string text) override;
-	std::string getTip() override { return pTip; }
+	// Wraps the text into lines no wider than the width; returns the height they need.
+	int setFormattedString(const std::string &text, uint32_t maxLineWidth, iV_fonts font, int lineSpacing = 0,
+	                       bool ignoreNewlines = false);
+	std::string getTip() override;
 	void setTip(std::string tip) override { pTip = std::move(tip); }
+	void setFont(iV_fonts font, PIELIGHT colour);
+	void setTextAlignment(uint32_t align);
+	int requiredHeight();
+	int getMaxLineWidth();
+	int32_t idealWidth() override { return getMaxLineWidth(); }
+	int32_t idealHeight() override { return requiredHeight(); }
+	void setCanTruncate(bool can) { canTruncate = can; }
+	void setCacheNeverExpires(bool never) { cacheNeverExpires = never; }
+	bool getIsTruncated() const { return isTruncated; }
 
-	std::string aText;
 	std::string pTip;
+	iV_fonts FontID = iV_fonts(0);
+	PIELIGHT fontColour;
+	int32_t lineSpacing = 0;
+
+private:
+	struct Line;
+	std::vector<Line> lines;
+	int32_t cachedMaxLineWidth = -1;
+	bool cacheNeverExpires = false;
+	bool canTruncate = false;
+	bool isTruncated = false;
 };
 
 class W_BARGRAPH : public WIDGET
 {
 public:
 	explicit W_BARGRAPH(const W_BARINIT *init);
+	void display(int xOffset, int yOffset) override;
 	std::string getTip() override { return pTip; }
 	void setTip(std::string tip) override { pTip = std::move(tip); }
 
-	uint16_t majorSize = 0;
+	uint8_t barPos = 0;
+	uint16_t majorSize = 0, minorSize = 0;
 	uint16_t iRange = 100;
+	PIELIGHT majorCol, minorCol;
 	std::string pTip;
 };
+
+// The interface size the root forms and full-screen forms take: the game size, 640 x 480 before there is one.
+int widgScreenWidth();
+int widgScreenHeight();
+// Text width in a font, 0 while the fonts are not loaded (headless runs without text).
+int widgTextWidth(const std::string &text, iV_fonts font);
+int widgFontLineHeight(iV_fonts font);

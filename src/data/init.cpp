@@ -16,6 +16,7 @@
 #include "lib/sdl/dialogs.h"
 #include "lib/sdl/frame.h"
 #include "lib/sound/mixer.h"
+#include "src/input/inputmanager.h"
 #include "src/data/availability.h"
 #include "src/data/datatypes.h"
 #include "src/data/levels.h"
@@ -165,6 +166,7 @@ bool frontendInitialise(const char *resourceFile)
 	}
 	resetLocalPlayerState();
 	resetGameTimeState();
+	gInputManager().resetMappings(false, keyFunctionConfiguration());
 	return true;
 }
 
@@ -286,6 +288,11 @@ bool stageTwoInitialise()
 	if (!fpathInitialise())
 	{
 		return false;
+	}
+	gInputManager().resetMappings(false, keyFunctionConfiguration());
+	if (NETisReplayPlayback())
+	{
+		gInputManager().contexts().set(InputContext::DEBUG_MISC, InputContext::State::ACTIVE);
 	}
 	debug(LOG_MAIN, "stageTwoInitialise: done");
 	return true;

@@ -26,3 +26,9 @@ void SetRadarZoom(uint8_t zoom)
 	radarZoomLevel = clamped;
 	VX_NOT_BUILT_YET("resizeRadar");
 }
+
+bool isMouseOverRadar()
+{
+	VX_NOT_BUILT_YET("RadarWidget");
+	return false;
+}

@@ -7,3 +7,6 @@
 uint8_t getRadarZoom();
 // Clamped to 8 to 64.
 void SetRadarZoom(uint8_t zoom);
+
+// Whether the radar widget exists and the mouse is over it.
+bool isMouseOverRadar();

@@ -1,19 +1,101 @@
-// The few key-binding actions start-up needs; the bindings themselves come with the input subsystem.
+// The key functions: camera and view, selection and groups, game flow and debug. Those whose owner is not built yet
+// say so once in the log.
 #include "src/input/keybind.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
+#include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/vxwindow.h"
 #include "lib/settings/vexmoorconfig.h"
+#include "lib/widget/screen.h"
+#include "src/comms/console.h"
+#include "src/data/levels.h"
+#include "src/droid/order.h"
+#include "src/droid/orderdef.h"
+#include "src/hci/radarzoom.h"
+#include "src/hci/unitselection.h"
+#include "src/hci/viewzoom.h"
+#include "src/input/debugmappings.h"
+#include "src/input/inputmanager.h"
+#include "src/main/loop.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/droid.h"
+#include "src/objects/objmem.h"
+#include "src/objects/selection.h"
+#include "src/save/savegame.h"
+#include "src/save/saveload.h"
+#include "src/scene/camera.h"
+#include "src/scene/tilelevels.h"
+#include "src/scene/vexcam.h"
 
 bool godMode = false;
 
 namespace
 {
-std::string keyMapJsonPath;
+
+constexpr int CONSOLE_SYSTEM = -1, CONSOLE_INFO = -3;
+
+void systemLine(const std::string &text)
+{
+	addConsoleMessage(text, 0, CONSOLE_SYSTEM);
 }
+
+void infoLine(const std::string &text)
+{
+	addConsoleMessage(text, 0, CONSOLE_INFO);
+}
+
+// The local player controls a slot and is not watching.
+bool playerGuard()
+{
+	return selectedPlayer <= 10 && !(selectedPlayer < NetPlay.players.size() && NetPlay.players[selectedPlayer].isSpectator);
+}
+
+// The frame's real-time step in seconds, at most 166 ms.
+float frameStep()
+{
+	return float(std::min<uint32_t>(deltaRealTime, 166)) / 1000.f;
+}
+
+void faceDirection(int32_t yaw, const char *line)
+{
+	CameraView.r.y = yaw;
+	if (vexCamIsActive())
+	{
+		vexCamToggle();
+	}
+	infoLine(_(line));
+}
+
+uint32_t packSpeed(GameTimeFraction f)
+{
+	return uint32_t(uint16_t(f.numerator)) | (uint32_t(uint16_t(f.denominator)) << 16);
+}
+
+GameTimeFraction unpackSpeed(uint32_t packed)
+{
+	return GameTimeFraction{int16_t(packed & 0xffff), int16_t(packed >> 16)};
+}
+
+const std::array<GameTimeFraction, 20> gameSpeedSteps{{{0, 1},  {1, 1000}, {1, 100}, {1, 40}, {1, 8},
+                                                       {1, 5},  {1, 3},    {1, 2},   {3, 4},  {1, 1},
+                                                       {5, 4},  {3, 2},    {2, 1},   {5, 2},  {3, 1},
+                                                       {10, 1}, {20, 1},   {30, 1},  {60, 1}, {100, 1}}};
+
+bool speedLess(GameTimeFraction a, GameTimeFraction b)
+{
+	return int32_t(a.numerator) * b.denominator < int32_t(b.numerator) * a.denominator;
+}
+
+bool tutorialMode = false;
+uint8_t rememberedTrapMode = 1;
+} // namespace
 
 void kf_NoAssert()
 {
@@ -23,7 +105,7 @@ void kf_NoAssert()
 
 void screenshotKeyAction()
 {
-	VX_NOT_BUILT_YET("screenshotKeyAction");
+	kf_ScreenDump();
 }
 
 bool isMultiplayerNetworkGame()
@@ -46,10 +128,791 @@ bool shouldTrapCursor()
 
 void togglePauseMode()
 {
-	VX_NOT_BUILT_YET("togglePauseMode");
+	if (isMultiplayerNetworkGame())
+	{
+		return;
+	}
+	if (isGamePaused())
+	{
+		setGamePaused(false);
+		setConsolePaused(false);
+		setScriptPaused(false);
+		setScrollPaused(false);
+		if (shouldTrapCursor())
+		{
+			vxGrabMouse();
+		}
+		VX_NOT_BUILT_YET("clearActiveConsoleMessages");
+		resumeGameTime();
+		return;
+	}
+	setGamePaused(true);
+	setConsolePaused(true);
+	setScriptPaused(true);
+	setScrollPaused(true);
+	vxReleaseMouse();
+	stopGameTime();
+	const auto centred = [](const std::string &text) { addConsoleMessage(text, 2, CONSOLE_SYSTEM); };
+	centred(_("PAUSED"));
+	const char *level = levGetCurrentLevelName();
+	VX_NOT_BUILT_YET("ActivityManager::getCurrentGameMode");
+	centred(level != nullptr ? _(level) : "");
+	centred(debugInputManager().debugMappingsAllowed() ? _("CHEATS: ENABLED") : _("CHEATS: DISABLED"));
 }
 
 void InputManager_setKeyMapJsonPath(const std::string &path)
 {
-	keyMapJsonPath = path;
+	gInputManager().setKeyMapJsonPath(path);
+}
+
+void tryChangeSpeed(uint32_t newMod, uint32_t oldMod)
+{
+	if (isMultiplayerNetworkGame())
+	{
+		if (!tutorialMode)
+		{
+			systemLine(_("Sorry, but game speed cannot be changed in multiplayer."));
+		}
+		return;
+	}
+	if (tutorialMode)
+	{
+		return;
+	}
+	const GameTimeFraction next = unpackSpeed(newMod), old = unpackSpeed(oldMod);
+	const int n = next.numerator, d = next.denominator;
+	if (!debugInputManager().debugMappingsAllowed() && !(0 < n && n <= 2 * d))
+	{
+		return;
+	}
+	char text[32];
+	if (d == 1)
+	{
+		snprintf(text, sizeof(text), "%d", n);
+	}
+	else
+	{
+		const float x = float(n) / float(d);
+		snprintf(text, sizeof(text), x > 0.4f ? "%.1f" : x > 0.15f ? "%.2f" : "%.3f", double(x));
+	}
+	char line[128];
+	if (n == d)
+	{
+		snprintf(line, sizeof(line), "%s", _("Game Speed Reset"));
+	}
+	else
+	{
+		snprintf(line, sizeof(line), speedLess(old, next) ? _("Game Speed Increased to %s") : _("Game Speed Reduced to %s"),
+		         text);
+	}
+	infoLine(line);
+	setGameTimeModifier(next);
+}
+
+// Camera and view.
+
+KeyFunction kf_Zoom(int multiplier)
+{
+	return [multiplier]
+	{
+		const float limit = debugInputManager().debugMappingsAllowed() ? 1e9f : 5000.f;
+		const float target = std::clamp(getViewDistance() + float(multiplier * vex_getMapZoomRate()), 0.f, limit);
+		animateToViewDistance(target, 0.f);
+	};
+}
+
+KeyFunction kf_RadarZoom(int multiplier)
+{
+	return [multiplier]
+	{
+		const uint8_t current = getRadarZoom();
+		uint8_t next = uint8_t(current + 4 * multiplier);
+		next = std::min<uint8_t>(next, 64);
+		if (next < 9)
+		{
+			next = 8;
+		}
+		if (next == current)
+		{
+			return;
+		}
+		char line[64];
+		snprintf(line, sizeof(line), _("Setting radar zoom to %u"), unsigned(next));
+		infoLine(line);
+		SetRadarZoom(next);
+		vex_setRadarZoom(getRadarZoom());
+		VX_NOT_BUILT_YET("audio_PlayTrack");
+	};
+}
+
+KeyFunction kf_ScrollCamera(int x, int y)
+{
+	return [x, y]
+	{
+		(void)x;
+		(void)y;
+		VX_NOT_BUILT_YET("keyboard camera scrolling");
+	};
+}
+
+KeyFunction kf_JumpToUnits(int droidType)
+{
+	return [droidType]
+	{
+		(void)droidType;
+		if (playerGuard())
+		{
+			VX_NOT_BUILT_YET("selNextSpecifiedUnit");
+		}
+	};
+}
+
+KeyFunction kf_JumpToMapMarker(unsigned x, unsigned z, int yaw)
+{
+	return [x, z, yaw]
+	{
+		if (vexCamIsSliding())
+		{
+			return;
+		}
+		CameraView.p.x = int32_t(x);
+		CameraView.p.z = int32_t(z);
+		CameraView.r.y = yaw;
+		if (vexCamIsActive())
+		{
+			vexCamToggle();
+		}
+	};
+}
+
+void kf_RotateLeft()
+{
+	CameraView.r.y += int32_t(frameStep() * 32768);
+}
+
+void kf_RotateRight()
+{
+	CameraView.r.y -= int32_t(frameStep() * 32768);
+	if (CameraView.r.y < 0)
+	{
+		CameraView.r.y += 65536;
+	}
+}
+
+void kf_PitchBack()
+{
+	CameraView.r.x = std::min(CameraView.r.x + int32_t(frameStep() * 32768), 65353);
+}
+
+void kf_PitchForward()
+{
+	CameraView.r.x -= int32_t(frameStep() * 32768);
+	if (CameraView.r.x < 49517)
+	{
+		CameraView.r.x = 49516;
+	}
+}
+
+void kf_ResetPitch()
+{
+	CameraView.r.x = 58254;
+	setViewDistance(2600);
+}
+
+void kf_SeekNorth()
+{
+	faceDirection(0, "View Aligned to North");
+}
+
+void kf_FaceNorth()
+{
+	faceDirection(0, "View Aligned to North");
+}
+
+void kf_FaceSouth()
+{
+	faceDirection(32768, "View Aligned to South");
+}
+
+void kf_FaceEast()
+{
+	faceDirection(16384, "View Aligned to East");
+}
+
+void kf_FaceWest()
+{
+	faceDirection(49152, "View Aligned to West");
+}
+
+void kf_CentreOnBase()
+{
+	VX_NOT_BUILT_YET("kf_CentreOnBase");
+}
+
+void kf_JumpToResourceExtractor()
+{
+	VX_NOT_BUILT_YET("kf_JumpToResourceExtractor");
+}
+
+void kf_JumpToUnassignedUnits()
+{
+	if (playerGuard())
+	{
+		VX_NOT_BUILT_YET("selNextUnassignedUnit");
+	}
+}
+
+void kf_MoveToLastMessagePos()
+{
+	VX_NOT_BUILT_YET("audio_GetLastMessagePos");
+}
+
+void kf_ToggleCamera()
+{
+	if (!vexCamIsActive())
+	{
+		VX_NOT_BUILT_YET("shakeStop");
+	}
+	vexCamToggle();
+}
+
+void kf_ToggleRadar()
+{
+	VX_NOT_BUILT_YET("radar shown flag");
+}
+
+void kf_ToggleRadarTerrain()
+{
+	VX_NOT_BUILT_YET("radar terrain mode");
+}
+
+void kf_ToggleRadarAllyEnemy()
+{
+	VX_NOT_BUILT_YET("radar friend-foe colours");
+}
+
+void kf_ToggleShadows()
+{
+	VX_NOT_BUILT_YET("setDrawShadows");
+}
+
+void kf_ToggleSensorDisplay()
+{
+	if (isMultiplayerNetworkGame())
+	{
+		systemLine(_("Sorry, that cheat is disabled in multiplayer games."));
+		return;
+	}
+	VX_NOT_BUILT_YET("sensor range display");
+}
+
+void kf_ToggleEnergyBars()
+{
+	VX_NOT_BUILT_YET("energy bar mode");
+}
+
+void kf_ToggleOverlays()
+{
+	VX_NOT_BUILT_YET("isChatUp");
+	widgSetInputEnabled(!(widgGetInputEnabled() && !isGamePaused()));
+}
+
+void kf_ToggleFPS()
+{
+	VX_NOT_BUILT_YET("frame-rate display");
+}
+
+void kf_ToggleUnitCount()
+{
+	VX_NOT_BUILT_YET("unit-count display");
+}
+
+void kf_ExtractorRemoved(const STRUCTURE *)
+{
+	VX_NOT_BUILT_YET("kf_ExtractorRemoved");
+}
+
+void kf_ResetExtractorJump()
+{
+	VX_NOT_BUILT_YET("kf_ResetExtractorJump");
+}
+
+// Selection, groups and orders.
+
+void kf_SelectGrouping(unsigned group)
+{
+	if (!playerGuard())
+	{
+		return;
+	}
+	bool groupSelected = false;
+	for (DROID *psDroid : apsDroidLists[selectedPlayer])
+	{
+		if (psDroid->selected && psDroid->group != group)
+		{
+			psDroid->selected = false;
+		}
+		groupSelected = groupSelected || (psDroid->selected && psDroid->group == group);
+	}
+	if (groupSelected)
+	{
+		activateGroupAndMove(selectedPlayer, group);
+	}
+	else
+	{
+		activateGroup(selectedPlayer, group);
+	}
+	VX_NOT_BUILT_YET("intNotifyGroupsChanged");
+}
+
+KeyFunction kf_SelectGrouping_N(unsigned group)
+{
+	return [group] { kf_SelectGrouping(group); };
+}
+
+KeyFunction kf_AssignGrouping_N(unsigned group)
+{
+	return [group]
+	{
+		if (playerGuard())
+		{
+			assignObjectToGroup(selectedPlayer, group, true);
+		}
+	};
+}
+
+KeyFunction kf_AddGrouping_N(unsigned group)
+{
+	return [group]
+	{
+		if (playerGuard())
+		{
+			assignObjectToGroup(selectedPlayer, group, false);
+		}
+	};
+}
+
+KeyFunction kf_RemoveFromGrouping()
+{
+	return []
+	{
+		if (playerGuard())
+		{
+			removeObjectFromGroup(selectedPlayer);
+		}
+	};
+}
+
+KeyFunction kf_SelectCommander_N(unsigned number)
+{
+	return [number]
+	{
+		(void)number;
+		if (playerGuard())
+		{
+			VX_NOT_BUILT_YET("selCommander");
+		}
+	};
+}
+
+KeyFunction kf_SelectUnits(int selectionType, int selectionClass, bool onScreen)
+{
+	return [=] { selDroidSelection(selectedPlayer, selectionClass, selectionType, onScreen); };
+}
+
+KeyFunction kf_SelectNoGroupUnits(int selectionType, int selectionClass, bool onScreen)
+{
+	return [=]
+	{
+		if (playerGuard())
+		{
+			activateNoGroup(selectedPlayer, selectionType, selectionClass, onScreen);
+		}
+	};
+}
+
+KeyFunction kf_SelectNextFactory(int structureType, bool jump)
+{
+	return [structureType, jump]
+	{
+		(void)structureType;
+		(void)jump;
+		if (playerGuard())
+		{
+			VX_NOT_BUILT_YET("selNextSpecifiedBuilding");
+		}
+	};
+}
+
+KeyFunction kf_SelectNextResearch(bool jump)
+{
+	return kf_SelectNextFactory(10, jump);
+}
+
+KeyFunction kf_SelectNextPowerStation(bool jump)
+{
+	return kf_SelectNextFactory(3, jump);
+}
+
+KeyFunction kf_SetDroid(int secondaryOrder, uint32_t secondaryState)
+{
+	return [secondaryOrder, secondaryState]
+	{
+		if (!playerGuard())
+		{
+			return;
+		}
+		for (DROID *psDroid : apsDroidLists[selectedPlayer])
+		{
+			if (psDroid->selected && !isTransporter(psDroid->droidType))
+			{
+				secondarySetState(psDroid, SECONDARY_ORDER(secondaryOrder), secondaryState, 0);
+			}
+		}
+		VX_NOT_BUILT_YET("intRefreshOrderForm");
+	};
+}
+
+KeyFunction kf_OrderDroid(int order)
+{
+	return [order]
+	{
+		if (!playerGuard())
+		{
+			return;
+		}
+		for (DROID *psDroid : apsDroidLists[selectedPlayer])
+		{
+			if (psDroid->selected)
+			{
+				orderDroid(psDroid, DroidOrderType(order), OrderApplyMode(0));
+			}
+		}
+		VX_NOT_BUILT_YET("intRefreshOrderForm");
+	};
+}
+
+void kf_ChooseManufacture()
+{
+	VX_NOT_BUILT_YET("kf_ChooseManufacture");
+}
+
+void kf_ChooseResearch()
+{
+	VX_NOT_BUILT_YET("kf_ChooseResearch");
+}
+
+void kf_ChooseBuild()
+{
+	VX_NOT_BUILT_YET("kf_ChooseBuild");
+}
+
+void kf_ChooseDesign()
+{
+	VX_NOT_BUILT_YET("kf_ChooseDesign");
+}
+
+void kf_ChooseIntelligence()
+{
+	VX_NOT_BUILT_YET("kf_ChooseIntelligence");
+}
+
+void kf_ChooseCommand()
+{
+	VX_NOT_BUILT_YET("kf_ChooseCommand");
+}
+
+void kf_RightOrderMenu()
+{
+	VX_NOT_BUILT_YET("kf_RightOrderMenu");
+}
+
+void kf_RotateBuildingClockwise()
+{
+	VX_NOT_BUILT_YET("kf_RotateBuildingClockwise");
+}
+
+void kf_RotateBuildingAnticlockwise()
+{
+	VX_NOT_BUILT_YET("kf_RotateBuildingAnticlockwise");
+}
+
+void kf_ToggleFormationSpeedLimiting()
+{
+	VX_NOT_BUILT_YET("moveToggleFormationSpeedLimiting");
+}
+
+// Game flow.
+
+void kf_SpeedUp()
+{
+	const GameTimeFraction current = getGameTimeModifier();
+	const auto next = std::upper_bound(gameSpeedSteps.begin(), gameSpeedSteps.end(), current, speedLess);
+	if (next != gameSpeedSteps.end())
+	{
+		tryChangeSpeed(packSpeed(*next), packSpeed(current));
+	}
+}
+
+void kf_SlowDown()
+{
+	const GameTimeFraction current = getGameTimeModifier();
+	const auto at = std::lower_bound(gameSpeedSteps.begin(), gameSpeedSteps.end(), current, speedLess);
+	if (at != gameSpeedSteps.begin())
+	{
+		tryChangeSpeed(packSpeed(*(at - 1)), packSpeed(current));
+	}
+}
+
+void kf_NormalSpeed()
+{
+	if (isMultiplayerNetworkGame())
+	{
+		if (!tutorialMode)
+		{
+			systemLine(_("Sorry, that cheat is disabled in multiplayer games."));
+		}
+		return;
+	}
+	if (tutorialMode)
+	{
+		return;
+	}
+	infoLine(_("Game Speed Reset"));
+	resetGameTimeModifier();
+}
+
+void kf_QuickSave()
+{
+	if (isMultiplayerNetworkGame() || tutorialMode)
+	{
+		systemLine(_("QuickSave not allowed for multiplayer or tutorial games"));
+		return;
+	}
+	VX_NOT_BUILT_YET("quick save refusals while the options are open, in autosaves-only mode or during a replay");
+	const char *folder = bMultiPlayer ? "savegames/skirmish/QuickSave" : "savegames/campaign/QuickSave";
+	const std::string gam = std::string(folder) + ".gam";
+	deleteSaveGame(folder);
+	systemLine(saveGame(gam.c_str(), GTYPE_SAVE_MIDMISSION) ? _("QuickSave") : _("QuickSave failed"));
+}
+
+void kf_QuickLoad()
+{
+	if (isMultiplayerNetworkGame() || tutorialMode)
+	{
+		systemLine(_("QuickLoad not allowed for multiplayer or tutorial games"));
+		return;
+	}
+	VX_NOT_BUILT_YET("kf_QuickLoad");
+}
+
+void kf_ScreenDump()
+{
+	VX_NOT_BUILT_YET("screenDumpToDisk");
+}
+
+void kf_ToggleConsole()
+{
+	VX_NOT_BUILT_YET("setConsoleDisplayEnabled");
+}
+
+void kf_ToggleConsoleDrop()
+{
+	VX_NOT_BUILT_YET("toggleConsoleDrop");
+}
+
+void kf_ToggleTeamChat()
+{
+	VX_NOT_BUILT_YET("toggleConsoleDrop");
+}
+
+void kf_SendGlobalMessage()
+{
+	VX_NOT_BUILT_YET("chatDialog");
+}
+
+void kf_SendTeamMessage()
+{
+	VX_NOT_BUILT_YET("chatDialog");
+}
+
+void kf_SendGlobalQuickChat()
+{
+	VX_NOT_BUILT_YET("chatDialog");
+}
+
+void kf_SendTeamQuickChat()
+{
+	VX_NOT_BUILT_YET("chatDialog");
+}
+
+void kf_AddHelpBlip()
+{
+	VX_NOT_BUILT_YET("kf_AddHelpBlip");
+}
+
+void kf_ShowMappings()
+{
+	VX_NOT_BUILT_YET("createOptionsBrowser");
+}
+
+void kf_addInGameOptions()
+{
+	widgSetInputEnabled(true);
+	VX_NOT_BUILT_YET("_intAddInGameOptions");
+}
+
+void kf_addMultiMenu()
+{
+	if (bMultiPlayer)
+	{
+		VX_NOT_BUILT_YET("openMultiMenu");
+	}
+}
+
+void kf_toggleTrapCursor()
+{
+	const uint8_t mode = uint8_t(vex_getTrapCursor());
+	uint8_t next = 0;
+	switch (mode)
+	{
+	case 2:
+		if (shouldTrapCursor())
+		{
+			rememberedTrapMode = 2;
+			next = 0;
+		}
+		else
+		{
+			next = 1;
+		}
+		break;
+	case 1:
+		rememberedTrapMode = 1;
+		next = 0;
+		break;
+	default:
+		next = rememberedTrapMode;
+		break;
+	}
+	vex_setTrapCursor(next);
+	if (shouldTrapCursor())
+	{
+		vxGrabMouse();
+	}
+	else
+	{
+		vxReleaseMouse();
+	}
+	static const char *const names[] = {"OFF", "ON", "AUTO"};
+	char line[64];
+	snprintf(line, sizeof(line), _("Trap cursor %s"), names[std::min<uint8_t>(next, 2)]);
+	systemLine(line);
+}
+
+void kf_ToggleFullscreen()
+{
+	vex_setFullscreen(vxToggleFullscreen());
+}
+
+// Debug.
+
+void kf_FrameRate()
+{
+	VX_NOT_BUILT_YET("kf_FrameRate");
+}
+
+void kf_ToggleDebugMappings()
+{
+	VX_NOT_BUILT_YET("sendDebugModeRequest");
+}
+
+void kf_PrioritizeDebugMappings()
+{
+	debugInputManager().prioritizeDebugMappings = !debugInputManager().prioritizeDebugMappings;
+}
+
+void kf_ToggleLevelEditor()
+{
+	VX_NOT_BUILT_YET("kf_ToggleLevelEditor");
+}
+
+void kf_ToggleShowPath()
+{
+	VX_NOT_BUILT_YET("kf_ToggleShowPath");
+}
+
+void kf_ToggleShowGateways()
+{
+	VX_NOT_BUILT_YET("kf_ToggleShowGateways");
+}
+
+void kf_ToggleVisibility()
+{
+	VX_NOT_BUILT_YET("kf_ToggleVisibility");
+}
+
+void kf_RaiseTile()
+{
+	VX_NOT_BUILT_YET("raiseTile");
+}
+
+void kf_LowerTile()
+{
+	VX_NOT_BUILT_YET("lowerTile");
+}
+
+void kf_ToggleFog()
+{
+	VX_NOT_BUILT_YET("kf_ToggleFog");
+}
+
+void kf_ToggleWeather()
+{
+	VX_NOT_BUILT_YET("atmosChangeWeatherType");
+}
+
+void kf_TriFlip()
+{
+	VX_NOT_BUILT_YET("kf_TriFlip");
+}
+
+void kf_PerformanceSample()
+{
+	VX_NOT_BUILT_YET("vxPerfSamplingOpen");
+}
+
+void kf_AllAvailable()
+{
+	VX_NOT_BUILT_YET("makeEverythingAvailable");
+}
+
+void kf_KillSelected()
+{
+	VX_NOT_BUILT_YET("kf_KillSelected");
+}
+
+void kf_ToggleGodMode()
+{
+	VX_NOT_BUILT_YET("kf_ToggleGodMode");
+}
+
+void kf_ChooseOptions()
+{
+	VX_NOT_BUILT_YET("kf_ChooseOptions");
+}
+
+void kf_FinishResearch()
+{
+	VX_NOT_BUILT_YET("kf_FinishResearch");
+}
+
+void kf_RevealMapAtPos()
+{
+	VX_NOT_BUILT_YET("kf_RevealMapAtPos");
+}
+
+void kf_TraceObject()
+{
+	VX_NOT_BUILT_YET("kf_TraceObject");
 }

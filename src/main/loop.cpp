@@ -16,6 +16,7 @@
 #include "lib/netplay/syncdebug.h"
 #include "lib/sdl/cursors.h"
 #include "lib/sdl/inputstate.h"
+#include "src/input/inputmanager.h"
 #include "lib/sdl/vxthreads.h"
 #include "lib/sdl/vxwindow.h"
 #include "lib/sequence/sequence.h"
@@ -202,6 +203,7 @@ bool drawingPart()
 		updateConsole();
 	if (bMultiPlayer)
 		multiPlayerLoop();
+	inputProcessGameFrame();
 	(void)usable;
 	size_t draws = 0, polygons = 0;
 	pie_TakeDrawStatistics(draws, polygons);

@@ -1,0 +1,246 @@
+// Push buttons and check boxes: press, release, hold and hover, the screen report and the click handlers, and
+// their drawing.
+#include "lib/framework/debug.h"
+#include "lib/ivis_opengl/imagedraw.h"
+#include "lib/ivis_opengl/pieblitfunc.h"
+#include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/textdraw.h"
+#include "lib/widget/screen.h"
+#include "lib/widget/widget_local.h"
+
+W_BUTTON::W_BUTTON()
+    : WIDGET(WIDG_BUTTON), AudioCallback(widgGetSoundCallback()), HilightAudioID(widgGetHighlightSound()),
+      ClickedAudioID(widgGetClickSound())
+{
+}
+
+W_BUTTON::W_BUTTON(const W_BUTINIT *init)
+    : WIDGET(init, WIDG_BUTTON), pText(init->pText), pTip(init->pTip), FontID(init->FontID),
+      AudioCallback(widgGetSoundCallback()), HilightAudioID(widgGetHighlightSound()),
+      ClickedAudioID(widgGetClickSound())
+{
+	ASSERT((init->style & ~(WIDG_HIDDEN | 0x10 | 0x20 | 0x40)) == 0, "unknown button style");
+}
+
+W_BUTTON::~W_BUTTON() = default;
+
+void W_BUTTON::setString(std::string newText)
+{
+	pText = std::move(newText);
+	dirty = true;
+}
+
+void W_BUTTON::setImages(const Images &newImages)
+{
+	images = newImages;
+	dirty = true;
+	if (!images.normal.isNull())
+	{
+		setGeometry(x(), y(), int(iV_GetImageWidth(images.normal.images, images.normal.id)),
+		            int(iV_GetImageHeight(images.normal.images, images.normal.id)));
+	}
+}
+
+void W_BUTTON::addOnClickHandler(const std::function<void(W_BUTTON &)> &handler)
+{
+	onClickHandlers.push_back(handler);
+}
+
+void W_BUTTON::unlock()
+{
+	state &= ~uint32_t(WBUT_LOCK | WBUT_CLICKLOCK);
+	dirty = true;
+}
+
+unsigned W_BUTTON::getState() const
+{
+	return state & 0x3f;
+}
+
+void W_BUTTON::setState(unsigned newState)
+{
+	ASSERT(!((newState & WBUT_LOCK) && (newState & WBUT_CLICKLOCK)), "Cannot have both WBUT_LOCK and WBUT_CLICKLOCK");
+	constexpr uint32_t mask = WBUT_DISABLED | WBUT_LOCK | WBUT_CLICKLOCK;
+	state = (state & ~mask) | (newState & mask);
+	dirty = true;
+}
+
+void W_BUTTON::setFlash(bool flash)
+{
+	state = flash ? state | WBUT_FLASHING : state & ~uint32_t(WBUT_FLASHING);
+	dirty = true;
+}
+
+void W_BUTTON::clicked(W_CONTEXT *, WIDGET_KEY key)
+{
+	const uint32_t now = widget_local::frameTime();
+	if (minClickInterval != 0 && now - lastClickTime < minClickInterval)
+	{
+		return;
+	}
+	lastClickTime = now;
+	dirty = true;
+	if ((state & (WBUT_DISABLED | WBUT_LOCK)) != 0 || !press.accepts(style, key))
+	{
+		return;
+	}
+	if (AudioCallback != nullptr)
+	{
+		AudioCallback(ClickedAudioID);
+	}
+	state = (state & ~uint32_t(WBUT_FLASHING)) | WBUT_PRESSED;
+	press.start(key);
+}
+
+void W_BUTTON::released(W_CONTEXT *, WIDGET_KEY key)
+{
+	if ((state & WBUT_PRESSED) != 0 && press.accepts(style, key))
+	{
+		const auto self = std::static_pointer_cast<W_BUTTON>(shared_from_this()); // a handler may remove it
+		clickKeyBeingHandled = key;
+		const auto handlers = onClickHandlers;
+		for (auto handler : handlers)
+		{
+			handler(*this);
+		}
+		clickKeyBeingHandled = WKEY_NONE;
+		if (auto psScreen = screenPointer())
+		{
+			psScreen->setReturn(self);
+		}
+		state &= ~uint32_t(WBUT_PRESSED);
+		dirty = true;
+	}
+	press.clear();
+}
+
+void W_BUTTON::highlight(W_CONTEXT *)
+{
+	if ((state & WBUT_HOVER) == 0)
+	{
+		dirty = true;
+	}
+	state |= WBUT_HOVER;
+	if (AudioCallback != nullptr)
+	{
+		AudioCallback(HilightAudioID);
+	}
+}
+
+void W_BUTTON::highlightLost()
+{
+	state &= ~uint32_t(WBUT_PRESSED | WBUT_HOVER);
+	dirty = true;
+	press.clear();
+}
+
+void W_BUTTON::run(W_CONTEXT *psContext)
+{
+	if (press.heldLongEnough())
+	{
+		if (clickHeld(psContext, *press.pressKey))
+		{
+			state &= ~uint32_t(WBUT_PRESSED);
+		}
+		press.pressStartTime.reset();
+	}
+}
+
+VxText &W_BUTTON::textCache()
+{
+	if (text == nullptr)
+	{
+		text = std::make_unique<VxText>();
+	}
+	text->setText(VxString::fromUtf8(pText), FontID);
+	return *text;
+}
+
+void W_BUTTON::display(int xOffset, int yOffset)
+{
+	const int x0 = xOffset + x(), y0 = yOffset + y(), x1 = x0 + width(), y1 = y0 + height();
+	const bool disabled = (state & WBUT_DISABLED) != 0;
+	if (images.normal.isNull())
+	{
+		pie_DrawBorderedBox(x0, y0, x1, y1, 0, pal_Colours[61], disabled ? pal_Colours[61] : pal_Colours[62],
+		                    pal_Colours[59]);
+		if (state & WBUT_HOVER)
+		{
+			pie_DrawBoxOutline(x0 + 2, y0 + 2, x1 - 3, y1 - 3, pal_Colours[63], pal_Colours[63]);
+		}
+	}
+	else
+	{
+		const glm::mat4 matrix = pie_ScreenOrthoMatrix();
+		iV_DrawAtlasImage(images.normal.images, images.normal.id, x0, y0, matrix);
+		const auto overlay = [&](const AtlasImage &image, bool when)
+		{
+			if (when && !image.isNull())
+			{
+				iV_DrawAtlasImage(image.images, image.id, x0, y0, matrix);
+			}
+		};
+		overlay(images.down, (state & WBUT_DOWN_MASK) != 0);
+		overlay(images.disabled, disabled);
+		overlay(images.highlighted, (state & WBUT_HOVER) != 0);
+	}
+	if (!pText.empty())
+	{
+		VxText &render = textCache();
+		const int fx = x0 + (width() - render.width()) / 2;
+		const int fy = y0 + (height() - render.lineSize()) / 2 - render.aboveBase();
+		if (disabled)
+		{
+			render.render(float(fx + 1), float(fy + 1), pal_Colours[61]);
+			render.render(float(fx), float(fy), pal_Colours[66]);
+		}
+		else
+		{
+			render.render(float(fx), float(fy), pal_Colours[60]);
+		}
+	}
+	if (disabled && !images.normal.isNull() && images.disabled.isNull())
+	{
+		pie_FillRectDefaultColour(float(x0), float(y0), float(x1), float(y1));
+	}
+}
+
+VxCheckboxButton::VxCheckboxButton() : textColour(pal_Colours[17])
+{
+	addOnClickHandler([](W_BUTTON &button) { auto &box = static_cast<VxCheckboxButton &>(button); box.isChecked = !box.isChecked; });
+}
+
+std::pair<int, int> VxCheckboxButton::calculateDesiredDimensions()
+{
+	VxText &render = textCache();
+	const int h = render.lineSize();
+	return {h + 5 + render.width(), h};
+}
+
+void VxCheckboxButton::display(int xOffset, int yOffset)
+{
+	VxText &render = textCache();
+	const int h = render.lineSize();
+	const int x0 = xOffset + x(), y0 = yOffset + y();
+	const int b = y0 + (height() - h + 2) / 2;
+	PIELIGHT boxFill = pal_Colours[97];
+	boxFill.a = uint8_t(boxFill.a * 0.7f);
+	pie_FillRectColour(float(x0), float(b), float(x0 + h - 2), float(b + h - 2), boxFill);
+	pie_DrawBoxOutline(x0, b, x0 + h - 2, b + h - 2, pal_Colours[17], pal_Colours[17]);
+	if ((state & WBUT_DOWN_MASK) != 0 || isChecked)
+	{
+		PIELIGHT tick = pal_Colours[17];
+		tick.a = 200;
+		pie_FillRectColour(float(x0 + 2), float(b + 2), float(x0 + h - 4), float(b + h - 4), tick);
+	}
+	int tx = x0 + h + 5;
+	if (style & WBUT_CENTRE_TEXT)
+	{
+		tx += (width() - render.width()) / 2;
+	}
+	render.render(float(tx), float(y0 + (height() - h) / 2 - render.aboveBase()), textColour);
+	if (state & WBUT_DISABLED)
+	{
+		pie_FillRectDefaultColour(float(x0), float(y0), float(x0 + width()), float(y0 + height()));
+	}
+}

@@ -1,0 +1,252 @@
+// Labels: lines of text in one font placed by alignment bits, cut with an ellipsis when allowed; and bar graphs.
+#include <cmath>
+
+#include "lib/framework/debug.h"
+#include "lib/ivis_opengl/pieblitfunc.h"
+#include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/textdraw.h"
+#include "lib/ivis_opengl/textshape.h"
+#include "lib/widget/widget.h"
+#include "lib/widget/widget_local.h"
+
+// One laid-out line and its render, built when drawn and freed 250 ms after the last drawing.
+struct W_LABEL::Line
+{
+	TextLine layout;
+	iV_fonts font;
+	std::unique_ptr<VxText> render;
+	uint32_t expiry = 0;
+
+	VxText &text()
+	{
+		if (render == nullptr)
+		{
+			render = std::make_unique<VxText>(VxString::fromUtf8(layout.text), font);
+		}
+		expiry = widget_local::frameTime() + 250;
+		return *render;
+	}
+};
+
+W_LABEL::W_LABEL() : WIDGET(WIDG_LABEL), fontColour(pal_Colours[60]) {}
+
+W_LABEL::W_LABEL(const W_LABINIT *init)
+    : WIDGET(init, WIDG_LABEL), pTip(init->pTip), FontID(init->FontID), fontColour(pal_Colours[60])
+{
+	ASSERT((init->style & ~(WLAB_ALIGNCENTRE | WLAB_ALIGNRIGHT | WLAB_ALIGNTOP | WLAB_ALIGNBOTTOM | WIDG_HIDDEN)) == 0,
+	       "Unknown button style");
+	setString(init->pText);
+}
+
+W_LABEL::~W_LABEL() = default;
+
+std::string W_LABEL::getString() const
+{
+	return lines.empty() ? std::string() : lines.front().layout.text;
+}
+
+void W_LABEL::setString(std::string text)
+{
+	if (lines.size() == 1 && lines.front().layout.text == text)
+	{
+		return;
+	}
+	lines.clear();
+	lines.push_back(Line{TextLine{std::move(text), 0, 0, 0, 0}, FontID, nullptr, 0});
+	cachedMaxLineWidth = -1;
+	dirty = true;
+}
+
+int W_LABEL::setFormattedString(const std::string &text, uint32_t maxLineWidth, iV_fonts font, int spacing,
+                                bool ignoreNewlines)
+{
+	lineSpacing = spacing;
+	FontID = font;
+	std::vector<TextLine> laidOut;
+	if (iV_TextInitialised())
+	{
+		laidOut = iV_FormatText(VxString::fromUtf8(text), maxLineWidth, 0, font, ignoreNewlines);
+	}
+	else if (!text.empty())
+	{
+		laidOut.push_back(TextLine{text, 0, 0, 0, 0});
+	}
+	lines.clear();
+	cachedMaxLineWidth = 0;
+	for (TextLine &line : laidOut)
+	{
+		cachedMaxLineWidth = std::max(cachedMaxLineWidth, line.width);
+		lines.push_back(Line{std::move(line), font, nullptr, 0});
+	}
+	dirty = true;
+	return requiredHeight();
+}
+
+int W_LABEL::requiredHeight()
+{
+	if (lines.empty())
+	{
+		return 0;
+	}
+	return int(lines.size() - 1) * lineSpacing + lines.back().layout.yOffset + widgFontLineHeight(FontID);
+}
+
+int W_LABEL::getMaxLineWidth()
+{
+	if (cachedMaxLineWidth >= 0)
+	{
+		return cachedMaxLineWidth;
+	}
+	if (lines.empty())
+	{
+		return 0;
+	}
+	cachedMaxLineWidth = widgTextWidth(lines.front().layout.text, FontID);
+	return cachedMaxLineWidth;
+}
+
+void W_LABEL::setFont(iV_fonts font, PIELIGHT colour)
+{
+	FontID = font;
+	fontColour = colour;
+	for (Line &line : lines)
+	{
+		line.font = font;
+		line.render.reset();
+	}
+	cachedMaxLineWidth = -1;
+	dirty = true;
+}
+
+void W_LABEL::setTextAlignment(uint32_t align)
+{
+	style = (style & ~3u) | (align & 3u);
+	dirty = true;
+}
+
+std::string W_LABEL::getTip()
+{
+	if (!isTruncated)
+	{
+		return pTip;
+	}
+	std::string result;
+	for (const Line &line : lines)
+	{
+		result += line.layout.text + "\n";
+	}
+	if (!pTip.empty())
+	{
+		result += "\n(" + pTip + ")";
+	}
+	return result;
+}
+
+void W_LABEL::run(W_CONTEXT *)
+{
+	if (cacheNeverExpires)
+	{
+		return;
+	}
+	for (Line &line : lines)
+	{
+		if (line.render != nullptr && line.expiry < widget_local::frameTime())
+		{
+			line.render.reset();
+		}
+	}
+}
+
+void W_LABEL::display(int xOffset, int yOffset)
+{
+	if (lines.empty())
+	{
+		return;
+	}
+	int32_t total = 0;
+	for (size_t i = 0; i < lines.size(); ++i)
+	{
+		total += lines[i].text().lineSize() + (i + 1 < lines.size() ? lineSpacing : 0);
+	}
+	const VxRect &r = geometry();
+	int32_t top;
+	if (style & WLAB_ALIGNTOP)
+	{
+		top = yOffset + r.y0;
+	}
+	else if (style & WLAB_ALIGNBOTTOM)
+	{
+		top = yOffset + r.y1 - total;
+	}
+	else
+	{
+		top = yOffset + r.y0 + (r.height() - total) / 2;
+	}
+	isTruncated = false;
+	int32_t t = 0;
+	for (Line &line : lines)
+	{
+		VxText &render = line.text();
+		const int32_t w = render.width();
+		int32_t x = xOffset + r.x0;
+		if (style & WLAB_ALIGNCENTRE)
+		{
+			x += (r.width() - w) / 2;
+		}
+		else if (style & WLAB_ALIGNRIGHT)
+		{
+			x = xOffset + r.x1 - w;
+		}
+		const int32_t baseline = top + t - render.aboveBase();
+		int32_t cut = -1;
+		if (canTruncate && r.width() < w)
+		{
+			cut = r.width() - iV_EllipsisPixelWidth(FontID) - 2;
+		}
+		render.render(float(x), float(baseline), fontColour, 0.f, cut);
+		if (cut >= 0)
+		{
+			iV_PaintEllipsis(FontID, fontColour, float(x + cut + 2), float(baseline), 0.f);
+			isTruncated = true;
+		}
+		t += render.lineSize() + lineSpacing;
+	}
+}
+
+W_BARGRAPH::W_BARGRAPH(const W_BARINIT *init)
+    : WIDGET(init, WIDG_BARGRAPH), barPos(init->orientation), majorSize(init->size), minorSize(init->minorSize),
+      iRange(init->iRange), majorCol(init->sCol), minorCol(init->sMinorCol), pTip(init->pTip)
+{
+}
+
+void W_BARGRAPH::display(int xOffset, int yOffset)
+{
+	const int x0 = xOffset + x(), y0 = yOffset + y(), x1 = x0 + width(), y1 = y0 + height();
+	pie_DrawBorderedBox(x0, y0, x1, y1, 1, pal_Colours[61], pal_Colours[62], pal_Colours[59]);
+	const auto fill = [&](uint16_t value, PIELIGHT colour)
+	{
+		const int range = std::max<int>(iRange, 1);
+		const int v = std::min<int>(value, range);
+		const int w = (width() - 2) * v / range, h = (height() - 2) * v / range;
+		switch (barPos)
+		{
+		case 1: // grows from the right
+			pie_FillRectColour(float(x1 - 1 - w), float(y0 + 1), float(x1 - 1), float(y1 - 1), colour);
+			break;
+		case 2: // from the bottom
+			pie_FillRectColour(float(x0 + 1), float(y1 - 1 - h), float(x1 - 1), float(y1 - 1), colour);
+			break;
+		case 3: // from the top
+			pie_FillRectColour(float(x0 + 1), float(y0 + 1), float(x1 - 1), float(y0 + 1 + h), colour);
+			break;
+		default:
+			pie_FillRectColour(float(x0 + 1), float(y0 + 1), float(x0 + 1 + w), float(y1 - 1), colour);
+			break;
+		}
+	};
+	if (minorSize > 0)
+	{
+		fill(minorSize, minorCol);
+	}
+	fill(majorSize, majorCol);
+}

@@ -1,0 +1,77 @@
+// Scroll bars and scrollable lists: items stacked top to bottom in a clipped area that scrolls with the wheel and a
+// scroll bar, optionally sticking to the bottom as items are added.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "lib/widget/widget.h"
+
+class W_SLIDER;
+
+struct Padding
+{
+	uint32_t top = 0, right = 0, bottom = 0, left = 0;
+};
+
+class ScrollBarWidget : public WIDGET
+{
+public:
+	ScrollBarWidget() : WIDGET(WIDG_UNSPECIFIED) {}
+	static std::shared_ptr<ScrollBarWidget> make();
+	void display(int xOffset, int yOffset) override;
+	void geometryChanged() override;
+	// The content and view heights in pixels; the position is clamped to content - view.
+	void setScrollableSize(uint32_t content, uint32_t view);
+	void setPosition(uint32_t position);
+	uint32_t position() const;
+	uint32_t maxPosition() const { return content > view ? content - view : 0; }
+	bool isVisible() const { return content > view; }
+	W_SLIDER &slider() { return *sliderWidget; }
+
+private:
+	void updateSlider();
+	std::shared_ptr<W_SLIDER> sliderWidget;
+	uint32_t content = 0, view = 0;
+};
+
+class ScrollableListWidget : public WIDGET
+{
+public:
+	ScrollableListWidget() : WIDGET(WIDG_UNSPECIFIED) {}
+	static std::shared_ptr<ScrollableListWidget> make();
+	void addItem(const std::shared_ptr<WIDGET> &item);
+	void clear();
+	void setPadding(const Padding &padding);
+	void setItemSpacing(uint32_t spacing);
+	void setBackgroundColor(PIELIGHT colour) { backgroundColour = colour; }
+	void setStickToBottom(bool stick) { stickToBottom = stick; }
+	void scrollToItem(size_t index);
+	void setScrollPosition(uint32_t position);
+	uint32_t getScrollPosition() const { return scrollBar->position(); }
+	size_t numItems() const { return items.size(); }
+	const std::shared_ptr<WIDGET> &item(size_t index) const { return items.at(index); }
+
+	void run(W_CONTEXT *psContext) override;
+	void display(int xOffset, int yOffset) override;
+	void displayRecursive(const WidgetGraphicsContext &context) override;
+	void geometryChanged() override;
+	bool hitTest(int x, int y) const override;
+	std::shared_ptr<WIDGET> findMouseTargetRecursive(W_CONTEXT *psContext, WIDGET_KEY key, bool wasPressed) override;
+	int32_t idealWidth() override;
+	int32_t idealHeight() override;
+
+private:
+	void layoutIfNeeded();
+	VxRect viewRect() const;
+
+	std::shared_ptr<ScrollBarWidget> scrollBar;
+	std::shared_ptr<WIDGET> listView; // holds the items; moved up by the scroll position
+	std::vector<std::shared_ptr<WIDGET>> items;
+	Padding padding;
+	uint32_t itemSpacing = 0;
+	uint32_t contentHeight = 0;
+	PIELIGHT backgroundColour{};
+	bool stickToBottom = false;
+	bool layoutDirty = true;
+};

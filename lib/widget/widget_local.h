@@ -1,0 +1,21 @@
+// The widget library's shared state, seen by the widget kinds and the screens; not for users of the library.
+#pragma once
+
+#include <deque>
+#include <memory>
+
+#include "lib/widget/widget.h"
+
+namespace widget_local
+{
+// The mouse-over widget of the current run pass.
+std::weak_ptr<WIDGET> &mouseOverWidget();
+std::deque<std::shared_ptr<WIDGET>> &deletionQueue();
+bool libraryStarted();
+// True only while the debug outline repaint of the display pass runs.
+bool outlineMode();
+// Milliseconds of the platform clock (the caret blink and the click-hold time).
+uint64_t ticks();
+// The frame's real time in ms (click intervals, text caches, progress borders).
+uint32_t frameTime();
+} // namespace widget_local

@@ -1,0 +1,169 @@
+// The key map file: the user's bindings of the assignable key functions, read and written as JSON.
+#include <nlohmann/json.hpp>
+#include <physfs.h>
+
+#include "lib/framework/debug.h"
+#include "lib/framework/file.h"
+#include "lib/framework/vxconfig.h"
+#include "src/input/context.h"
+#include "src/input/keyfunctions.h"
+#include "src/input/keymapping.h"
+
+namespace
+{
+// The file as one JSON object, or nothing (missing, unreadable, cut short or not an object).
+bool isJsonObjectFile(const char *path)
+{
+	char *data = nullptr;
+	uint32_t size = 0;
+	if (!loadFile(path, &data, &size, false))
+	{
+		return false;
+	}
+	const std::string text(data, size);
+	free(data);
+	try
+	{
+		return nlohmann::json::parse(text).is_object();
+	}
+	catch (const nlohmann::json::exception &)
+	{
+		return false;
+	}
+}
+
+bool validCode(KeyMappingInputSource source, int32_t code)
+{
+	return source == KeyMappingInputSource::KEY_CODE ? code >= 0 && code <= KEY_MAXSCAN
+	                                                  : code >= MOUSE_LMB && code < MOUSE_END;
+}
+
+bool validMeta(int32_t meta)
+{
+	return meta == KEY_IGNORE_META || (meta >= 0 && meta < KEY_MAXSCAN);
+}
+} // namespace
+
+bool KeyMappings::load(const char *path, const KeyFunctionConfiguration &configuration)
+{
+	clear(KeyMappingType::ASSIGNABLE);
+	loadReport = LoadReport();
+	if (!PHYSFS_exists(path))
+	{
+		debug(LOG_VX, "%s not found", path);
+		return false;
+	}
+	if (!isJsonObjectFile(path))
+	{
+		debug(LOG_WARNING, "Key map %s is not a JSON object; the defaults are used and the file is kept", path);
+		loadReport.unreadable = true;
+		return false;
+	}
+	VxConfig file(VxString::fromUtf8(path), VxConfig::OpenReadOnly);
+	file.beginArray("mappings");
+	for (size_t remaining = file.remainingArrayItems(); remaining > 0; --remaining, file.nextArrayItem())
+	{
+		const int32_t meta = file.value("meta", 0).toInt();
+		const int32_t sub = file.value("sub", 0).toInt();
+		const int32_t action = file.value("action", 0).toInt();
+		const std::string functionName = file.value("function", "").toVxString().toStdString();
+		const auto found = configuration.keyFunctionInfoByName(functionName);
+		if (!found)
+		{
+			debug(LOG_WARNING, "Skipping unknown keymap function \"%s\".", functionName.c_str());
+			loadReport.skippedEntries = true;
+			continue;
+		}
+		const KeyFunctionInfo &info = found->get();
+		if (info.type != KeyMappingType::ASSIGNABLE)
+		{
+			debug(LOG_WARNING, "Skipping non-assignable keymap function \"%s\".", functionName.c_str());
+			loadReport.skippedEntries = true;
+			continue;
+		}
+		const KeyMappingInputSource source =
+		    keyMappingSourceByName(file.value("source", "default").toVxString().toStdString());
+		const KeyMappingSlot slot = keyMappingSlotByName(file.value("slot", "primary").toVxString().toStdString());
+		// Codes outside the input tables and unknown actions would make a binding that can never fire.
+		if (!validCode(source, sub) || !validMeta(meta) || action < 0 || action > 2)
+		{
+			debug(LOG_WARNING, "Skipping keymap entry of \"%s\": unknown key (meta %d, key %d, action %d)",
+			      functionName.c_str(), meta, sub, action);
+			loadReport.skippedEntries = true;
+			loadReport.functionsWithSkippedEntries.push_back(functionName);
+			continue;
+		}
+		const KeyMappingInput input = source == KeyMappingInputSource::KEY_CODE ? KeyMappingInput(KEY_CODE(sub))
+		                                                                       : KeyMappingInput(MOUSE_KEY_CODE(sub));
+		const KeyCombination keys(KEY_CODE(meta), input, KeyAction(action));
+		if (get(info, slot))
+		{
+			debug(LOG_WARNING, "Skipping keymap entry of \"%s\": its %s binding is already set", functionName.c_str(),
+			      slot == KeyMappingSlot::PRIMARY ? "primary" : "secondary");
+			loadReport.skippedEntries = true;
+			continue;
+		}
+		KeyMapping &added = add(keys, info, slot);
+		if (added.isInvalid())
+		{
+			continue;
+		}
+		for (const KeyMapping &other : find(added.keys.meta, added.keys.input))
+		{
+			if (&other != &added && std::string(other.info.context) == std::string(info.context))
+			{
+				debug(LOG_WARNING, "Skipping keymap entry of \"%s\": %s is already bound to \"%s\"",
+				      functionName.c_str(), added.toString().c_str(), other.info.name.c_str());
+				loadReport.skippedEntries = true;
+				loadReport.functionsWithSkippedEntries.push_back(functionName);
+				remove(added);
+				break;
+			}
+		}
+	}
+	file.endArray();
+	return true;
+}
+
+bool KeyMappings::save(const char *path) const
+{
+	VxConfig file(VxString::fromUtf8(path), VxConfig::OpenReadWrite);
+	if (!file.isOpenForWriting())
+	{
+		debug(LOG_FATAL, "Could not open %s", path);
+		return false;
+	}
+	file.setValue("version", 2);
+	file.beginArray("mappings");
+	for (const KeyMapping &mapping : mappings)
+	{
+		if (mapping.info.type != KeyMappingType::ASSIGNABLE)
+		{
+			continue;
+		}
+		file.setValue("name", mapping.info.name);
+		file.setValue("meta", int(mapping.keys.meta));
+		switch (mapping.keys.input.source)
+		{
+		case KeyMappingInputSource::KEY_CODE:
+			file.setValue("source", "default");
+			file.setValue("sub", mapping.keys.input.value);
+			break;
+		case KeyMappingInputSource::MOUSE_KEY_CODE:
+			file.setValue("source", "mouse_key");
+			file.setValue("sub", mapping.keys.input.value);
+			break;
+		default:
+			debug(LOG_VX, "Encountered invalid key mapping source %u while saving keymap!",
+			      unsigned(mapping.keys.input.source));
+			break;
+		}
+		file.setValue("slot", mapping.slot == KeyMappingSlot::SECONDARY ? "secondary" : "primary");
+		file.setValue("action", int(mapping.keys.action));
+		file.setValue("function", mapping.info.name);
+		file.nextArrayItem();
+	}
+	file.endArray();
+	debug(LOG_VX, "Keymap written ok to %s.", path);
+	return true;
+}

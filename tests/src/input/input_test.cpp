@@ -1,0 +1,326 @@
+// Input contexts, bindings, the key-function table, the key map file with bad input, and the input manager firing
+// key functions by context priority, driven by synthetic key events.
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+#include <physfs.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "framework/log_capture.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/netplayer.h"
+#include "src/input/context.h"
+#include "src/input/debugmappings.h"
+#include "src/input/inputmanager.h"
+#include "src/input/keybind.h"
+#include "src/input/keyfunctions.h"
+#include "src/main/loop.h"
+#include "src/scene/camera.h"
+
+namespace
+{
+class InputTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		InputPlatformHooks hooks;
+		inputSetPlatformHooks(hooks);
+		vxPlatformInit(0, nullptr);
+		inputInitialise();
+		ASSERT_NE(PHYSFS_init(nullptr), 0);
+		std::string pattern = (std::filesystem::temp_directory_path() / "vxkeysXXXXXX").string();
+		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+		dir = pattern;
+		ASSERT_NE(PHYSFS_setWriteDir(dir.c_str()), 0);
+		ASSERT_NE(PHYSFS_mount(dir.c_str(), nullptr, 0), 0);
+		manager.setKeyMapJsonPath("keymap.json");
+	}
+	void TearDown() override
+	{
+		PHYSFS_deinit();
+		std::filesystem::remove_all(dir);
+	}
+
+	static void key(SDL_Scancode scancode, bool down)
+	{
+		SDL_KeyboardEvent e{};
+		e.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+		e.scancode = scancode;
+		e.down = down;
+		inputHandleKeyEvent(e);
+	}
+	// One frame: the keys go down (in order), the bindings are processed, the keys come up.
+	void chord(std::initializer_list<SDL_Scancode> keys)
+	{
+		for (SDL_Scancode k : keys)
+			key(k, true);
+		manager.contexts().updatePriorityStatus();
+		manager.processMappings(true);
+		for (SDL_Scancode k : keys)
+			key(k, false);
+		inputNewFrame();
+		inputNewFrame();
+	}
+	void writeKeymap(const std::string &text)
+	{
+		std::ofstream(dir / "keymap.json", std::ios::binary) << text;
+	}
+	std::string readKeymap() const
+	{
+		std::ifstream in(dir / "keymap.json", std::ios::binary);
+		return std::string(std::istreambuf_iterator<char>(in), {});
+	}
+	// The binding text of a function's slot, or "" when it has none.
+	std::string bound(const char *name, KeyMappingSlot slot = KeyMappingSlot::PRIMARY)
+	{
+		auto mapping = manager.mappings().get(name, slot);
+		return mapping ? mapping->get().toString() : "";
+	}
+
+	std::filesystem::path dir;
+	InputManager manager;
+};
+
+TEST_F(InputTest, ContextsHaveDefaultStatesPrioritiesAndAStack)
+{
+	ContextManager &contexts = manager.contexts();
+	contexts.resetStates();
+	for (const char *active : {InputContext::ALWAYS_ACTIVE, InputContext::BACKGROUND, InputContext::GAMEPLAY,
+	                           InputContext::RADAR})
+		EXPECT_TRUE(contexts.isActive(active)) << active;
+	for (const char *inactive : {InputContext::DEBUG_MISC, InputContext::DEBUG_LEVEL_EDITOR,
+	                             InputContext::DEBUG_HAS_SELECTION, "__NULL"})
+		EXPECT_FALSE(contexts.isActive(inactive)) << inactive;
+	EXPECT_EQ(contexts.getPriority(InputContext::GAMEPLAY), 1u);
+	EXPECT_EQ(contexts.getPriority(InputContext::RADAR), 0u);
+	EXPECT_EQ(contexts.getPriority(InputContext::ALWAYS_ACTIVE), UINT32_MAX);
+
+	contexts.set(InputContext::DEBUG_MISC, InputContext::State::ACTIVE);
+	contexts.updatePriorityStatus();
+	EXPECT_EQ(contexts.getPriority(InputContext::DEBUG_MISC), 0u);
+	manager.debugManager().prioritizeDebugMappings = true;
+	contexts.updatePriorityStatus();
+	EXPECT_EQ(contexts.getPriority(InputContext::DEBUG_MISC), UINT32_MAX);
+	manager.debugManager().prioritizeDebugMappings = false;
+
+	contexts.pushState();
+	contexts.makeAllInactive();
+	EXPECT_TRUE(contexts.isActive(InputContext::ALWAYS_ACTIVE));
+	EXPECT_FALSE(contexts.isActive(InputContext::GAMEPLAY));
+	contexts.popState();
+	EXPECT_TRUE(contexts.isActive(InputContext::GAMEPLAY));
+	EXPECT_TRUE(contexts.isActive(InputContext::DEBUG_MISC));
+
+	LogCapture log;
+	debug_enable_switch("warning");
+	contexts.popState();
+	EXPECT_TRUE(log.contains("Unbalanced push / pop"));
+	EXPECT_FALSE(contexts.isActive("NO_SUCH_CONTEXT"));
+	EXPECT_TRUE(log.contains("Tried to get missing input context \"NO_SUCH_CONTEXT\". Returning null context instead!"));
+}
+
+TEST_F(InputTest, TheTableHoldsAllKeyFunctionsWithTheirKindsAndDefaults)
+{
+	const auto entries = keyFunctionConfiguration().allKeyFunctionEntries();
+	ASSERT_EQ(entries.size(), 179u);
+	EXPECT_EQ(entries.front().get().name, "ChooseManufacture");
+	EXPECT_EQ(entries.back().get().name, "ToggleFullscreen");
+	int assignable = 0, fixed = 0, hidden = 0, debugRows = 0, unbound = 0;
+	for (const KeyFunctionInfo &info : entries)
+	{
+		assignable += info.type == KeyMappingType::ASSIGNABLE;
+		fixed += info.type == KeyMappingType::FIXED;
+		hidden += info.type == KeyMappingType::HIDDEN;
+		debugRows += info.isDebugMapping;
+		unbound += info.defaultMappings.empty();
+		EXPECT_TRUE(info.function) << info.name;
+	}
+	EXPECT_EQ(assignable, 150);
+	EXPECT_EQ(fixed, 8);
+	EXPECT_EQ(hidden, 21);
+	EXPECT_EQ(debugRows, 18);
+	EXPECT_EQ(unbound, 19);
+	EXPECT_TRUE(keyFunctionConfiguration().keyFunctionInfoByName("QuickSave"));
+	for (const char *missing : {"quicksave", "", "JumpToMapMarker"})
+		EXPECT_FALSE(keyFunctionConfiguration().keyFunctionInfoByName(missing)) << missing;
+	const KeyFunctionInfo &zoomIn = keyFunctionConfiguration().keyFunctionInfoByName("ZoomIn")->get();
+	ASSERT_EQ(zoomIn.defaultMappings.size(), 2u);
+	EXPECT_EQ(zoomIn.defaultMappings[0].second.action, KeyAction::DOWN);
+	EXPECT_TRUE(zoomIn.defaultMappings[1].second.input.is(MOUSE_WUP));
+}
+
+TEST_F(InputTest, BindingsNormaliseTheirKeysAndSortMetaAndPriorityFirst)
+{
+	const KeyFunctionInfo &info = keyFunctionConfiguration().keyFunctionInfoByName("QuickSave")->get();
+	EXPECT_EQ(KeyCombination(KEY_IGNORE_META, MOUSE_WUP, KeyAction::DOWN).action, KeyAction::PRESSED);
+	EXPECT_EQ(KeyCombination(KEY_IGNORE_META, MOUSE_RMB, KeyAction::DOWN).action, KeyAction::DOWN);
+	KeyMappings list;
+	list.add(KeyCombination(KEY_RSHIFT, KEY_A), info, KeyMappingSlot::PRIMARY);
+	EXPECT_EQ(list.find(KEY_LSHIFT, KEY_A).size(), 1u);
+	EXPECT_TRUE(list.find(KEY_RSHIFT, KEY_A).empty());
+	KeyMappingInput invalid;
+	EXPECT_FALSE(invalid == invalid);
+	EXPECT_EQ((KeyMapping{info, KeyCombination(KEY_IGNORE_META, invalid), KeyMappingSlot::PRIMARY}.toString()),
+	          "NOT VALID");
+	EXPECT_EQ(keyMappingSlotByName("tertiary"), KeyMappingSlot::PRIMARY);
+	EXPECT_EQ(keyMappingSourceByName("mouse_key"), KeyMappingInputSource::MOUSE_KEY_CODE);
+}
+
+TEST_F(InputTest, AKeyFiresTheFunctionOfTheHighestContextOnceAndMetaBindingsComeFirst)
+{
+	manager.contexts().resetStates();
+	std::vector<std::string> calls;
+	const auto recorder = [&](const char *const &context, const char *name)
+	{ return KeyFunctionInfo(context, KeyMappingType::ASSIGNABLE, [&calls, name] { calls.push_back(name); }, name); };
+	const KeyFunctionInfo gameplay = recorder(InputContext::GAMEPLAY, "gameplay");
+	const KeyFunctionInfo always = recorder(InputContext::ALWAYS_ACTIVE, "always");
+	const KeyFunctionInfo background = recorder(InputContext::BACKGROUND, "background-shift");
+	const KeyFunctionInfo debugOnly = recorder(InputContext::DEBUG_MISC, "debug");
+	const KeyFunctionInfo held = recorder(InputContext::GAMEPLAY, "held");
+	KeyMappings &list = manager.mappings();
+	list.add(KeyCombination(KEY_IGNORE_META, KEY_X), gameplay, KeyMappingSlot::PRIMARY);
+	list.add(KeyCombination(KEY_IGNORE_META, KEY_X), always, KeyMappingSlot::PRIMARY);
+	list.add(KeyCombination(KEY_LSHIFT, KEY_X), background, KeyMappingSlot::PRIMARY);
+	list.add(KeyCombination(KEY_IGNORE_META, KEY_Y), debugOnly, KeyMappingSlot::PRIMARY);
+	list.add(KeyCombination(KEY_IGNORE_META, KEY_Z, KeyAction::DOWN), held, KeyMappingSlot::PRIMARY);
+
+	chord({SDL_SCANCODE_X});
+	EXPECT_EQ(calls, (std::vector<std::string>{"always"}));
+	calls.clear();
+	chord({SDL_SCANCODE_RSHIFT, SDL_SCANCODE_X}); // the right Shift counts for a left Shift binding
+	EXPECT_EQ(calls, (std::vector<std::string>{"background-shift"}));
+	calls.clear();
+	chord({SDL_SCANCODE_Y});
+	EXPECT_TRUE(calls.empty()) << "an inactive context's binding does not fire";
+
+	// Held down: every frame.
+	key(SDL_SCANCODE_Z, true);
+	for (int i = 0; i < 3; ++i)
+	{
+		manager.processMappings(true);
+		inputNewFrame();
+	}
+	key(SDL_SCANCODE_Z, false);
+	EXPECT_EQ(calls, (std::vector<std::string>{"held", "held", "held"}));
+}
+
+// The bindings of the file in a running game: Ctrl+S bound to "SetDroidOrderStop" fires in GAMEPLAY; with that
+// context switched off (a lower one than ALWAYS_ACTIVE) it does not.
+TEST_F(InputTest, AComboFromTheKeyMapFileActsForRealInItsContextOnly)
+{
+	writeKeymap(R"({"version": 2, "mappings": [
+	  {"function": "FaceSouth", "meta": 306, "source": "default", "sub": 107, "slot": "primary", "action": 1},
+	  {"function": "SpeedUp", "meta": 5190, "sub": 112, "action": 1}]})");
+	manager.resetMappings(false, keyFunctionConfiguration());
+	EXPECT_EQ(bound("FaceSouth"), "Ctrl K");
+	CameraView.r.y = 0;
+	chord({SDL_SCANCODE_LCTRL, SDL_SCANCODE_K});
+	EXPECT_EQ(CameraView.r.y, 32768);
+
+	resetGameTimeModifier();
+	chord({SDL_SCANCODE_P});
+	EXPECT_EQ(getGameTimeModifier().numerator, 5);
+	EXPECT_EQ(getGameTimeModifier().denominator, 4);
+
+	CameraView.r.y = 0;
+	manager.contexts().pushState();
+	manager.contexts().makeAllInactive();
+	chord({SDL_SCANCODE_LCTRL, SDL_SCANCODE_K});
+	EXPECT_EQ(CameraView.r.y, 0) << "the GAMEPLAY context is off";
+	manager.contexts().popState();
+	resetGameTimeModifier();
+
+	// Fixed functions keep their defaults; Escape opens the options whatever the file says.
+	EXPECT_EQ(bound("addInGameOptions"), "Escape");
+	EXPECT_EQ(bound("QuickSave"), "") << "an assignable function the file does not name has no binding";
+}
+
+TEST_F(InputTest, ABadKeyMapFileKeepsTheDefaultsLogsWhatWasSkippedAndIsNotOverwritten)
+{
+	LogCapture log;
+	debug_enable_switch("warning");
+	const struct
+	{
+		const char *what;
+		std::string text;
+		const char *logged;
+		const char *function; // keeps its default
+		const char *expectedBinding;
+	} cases[] = {
+	    {"truncated", R"({"version": 2, "mappings": [{"function": "QuickSave", "sub": 2)", "is not a JSON object",
+	     "QuickSave", "F7"},
+	    {"not JSON", "keys = F7", "is not a JSON object", "QuickSave", "F7"},
+	    {"unknown function", R"({"mappings": [{"function": "NoSuchThing", "sub": 97}, {"function": "QuickSave", "sub": 113}]})",
+	     "Skipping unknown keymap function \"NoSuchThing\".", "QuickSave", "Q"},
+	    {"fixed function", R"({"mappings": [{"function": "ScreenDump", "sub": 97}]})",
+	     "Skipping non-assignable keymap function \"ScreenDump\".", "ScreenDump", "F10"},
+	    {"unknown key", R"({"mappings": [{"function": "QuickSave", "sub": 99999}]})", "unknown key", "QuickSave", "F7"},
+	    {"key bound twice", R"({"mappings": [{"function": "QuickSave", "sub": 113}, {"function": "QuickLoad", "sub": 113}]})",
+	     "is already bound to \"QuickSave\"", "QuickLoad", "F8"},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		log.lines.clear();
+		writeKeymap(c.text);
+		manager.resetMappings(false, keyFunctionConfiguration());
+		EXPECT_TRUE(log.contains(c.logged));
+		EXPECT_TRUE(log.contains("is kept unchanged until a binding changes"));
+		EXPECT_EQ(readKeymap(), c.text) << "the user's file is not overwritten";
+		EXPECT_EQ(bound(c.function), c.expectedBinding);
+	}
+
+	// A binding change writes the file.
+	ASSERT_TRUE(manager.saveMappings());
+	EXPECT_NE(readKeymap().find("\"version\": 2"), std::string::npos);
+
+	// No file: the defaults, written out; the file then loads back to the same bindings.
+	std::filesystem::remove(dir / "keymap.json");
+	manager.resetMappings(false, keyFunctionConfiguration());
+	EXPECT_EQ(bound("ZoomIn", KeyMappingSlot::SECONDARY), "Mouse Wheel Up");
+	const std::string written = readKeymap();
+	EXPECT_NE(written.find("\"function\": \"QuickSave\""), std::string::npos);
+	EXPECT_EQ(written.find("\"ScreenDump\""), std::string::npos) << "fixed functions are never saved";
+	manager.resetMappings(false, keyFunctionConfiguration());
+	EXPECT_EQ(bound("QuickSave"), "F7");
+	EXPECT_EQ(readKeymap(), written);
+}
+
+TEST_F(InputTest, KeyFunctionsChangeSpeedPauseAndTheCamera)
+{
+	resetGameTimeModifier();
+	debugInputManager().setPlayerWantsDebugMappings(0, false);
+	const struct
+	{
+		int16_t n, d;
+	} speeds[] = {{5, 4}, {3, 2}, {2, 1}, {2, 1}};
+	for (const auto &s : speeds)
+	{
+		kf_SpeedUp();
+		EXPECT_EQ(getGameTimeModifier().numerator, s.n);
+		EXPECT_EQ(getGameTimeModifier().denominator, s.d);
+	}
+	kf_NormalSpeed();
+	EXPECT_EQ(getGameTimeModifier().numerator, 1);
+	EXPECT_EQ(getGameTimeModifier().denominator, 1);
+
+	ASSERT_FALSE(isGamePaused());
+	togglePauseMode();
+	EXPECT_TRUE(isGamePaused());
+	EXPECT_TRUE(isGameTimeStopped());
+	togglePauseMode();
+	EXPECT_FALSE(isGamePaused());
+
+	CameraView.r.x = 49600;
+	deltaRealTime = 10;
+	kf_PitchForward();
+	EXPECT_EQ(CameraView.r.x, 49516);
+	CameraView.r.y = 100;
+	kf_RotateRight();
+	EXPECT_EQ(CameraView.r.y, 65309);
+	kf_FaceWest();
+	EXPECT_EQ(CameraView.r.y, 49152);
+}
+} // namespace

@@ -1,0 +1,298 @@
+// Widgets in a real window: synthetic events through the window system's queue reach buttons, edit boxes (typing in
+// Latin, right-to-left and CJK text, the caret keys, paste, Return) and sliders; a gallery frame is read back.
+#include <gtest/gtest.h>
+
+#include "lib/sdl/dialogs.h"
+#include "lib/widget/dropdown.h"
+#include "lib/widget/editbox.h"
+#include "lib/widget/popover.h"
+#include "lib/widget/table.h"
+#include "lib/widget/screen.h"
+#include "lib/widget/slider.h"
+#include "tests/widget/gallery.h"
+#include "tests/widget/window_fixture.h"
+
+namespace
+{
+class WidgetWindow : public WidgetWindowFixture
+{
+};
+
+// First: a window opened after text input was used in an earlier window of the same process reads back black
+// under the virtual X server.
+TEST_F(WidgetWindow, TheGalleryFrameShowsEveryWidgetKind)
+{
+	auto screen = W_SCREEN::make();
+	GalleryLayout layout = buildGallery(screen);
+	frame(screen, [&] { move(layout.hoverX, layout.hoverY); }); // also opens the popover
+	layout.items.push_back({"popover", layout.popoverRect});
+	auto shot = readBack(screen, "gallery");
+	ASSERT_NE(shot, nullptr);
+	if (const char *keep = getenv("VX_KEEP_GALLERY"))
+	{
+		std::filesystem::copy_file(lastShotPath, keep, std::filesystem::copy_options::overwrite_existing);
+	}
+	const PIELIGHT background = pal_RGBA(20, 24, 32, 255);
+	const uint8_t *corner = pixelAt(*shot, 5, 5);
+	ASSERT_TRUE(corner[0] == background.r && corner[1] == background.g && corner[2] == background.b)
+	    << "the frame was drawn: " << int(corner[0]) << "," << int(corner[1]) << "," << int(corner[2]);
+	for (const GalleryItem &item : layout.items)
+	{
+		// Something other than the background is drawn inside each widget's rectangle.
+		int drawn = 0;
+		for (int y = item.rect.y0; y < item.rect.y1; ++y)
+			for (int x = item.rect.x0; x < item.rect.x1; ++x)
+			{
+				const uint8_t *p = pixelAt(*shot, x, y);
+				drawn += std::abs(p[0] - background.r) + std::abs(p[1] - background.g) + std::abs(p[2] - background.b) > 30;
+			}
+		EXPECT_GT(drawn, item.rect.width() * item.rect.height() / 20) << item.what;
+	}
+}
+TEST_F(WidgetWindow, AButtonClicksOncePerClickAndNotWhenPressedOutside)
+{
+	auto screen = W_SCREEN::make();
+	W_BUTINIT init;
+	init.id = 11;
+	init.x = 200;
+	init.y = 200;
+	init.width = 120;
+	init.height = 30;
+	init.pText = "Press";
+	W_BUTTON *button = widgAddButton(screen, &init);
+	ASSERT_NE(button, nullptr);
+	int clicks = 0;
+	button->addOnClickHandler([&](W_BUTTON &) { ++clicks; });
+	const auto &returned = frame(screen, [&] { click(250, 210); });
+	ASSERT_EQ(returned.size(), 1u);
+	EXPECT_EQ(returned[0]->id, 11u);
+	frame(screen, [&] { click(50, 50); });
+	frame(screen, [&] { press(10, 10); });
+	frame(screen, [&] { release(250, 210); });
+	frame(screen, [&] { wheel(250, 210, 1.f); });
+	EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(WidgetWindow, AnEditBoxTypesMovesTheCaretPastesAndConfirms)
+{
+	auto screen = W_SCREEN::make();
+	W_EDBINIT init;
+	init.id = 21;
+	init.x = 100;
+	init.y = 100;
+	init.width = 400;
+	init.height = 24;
+	W_EDITBOX *box = widgAddEditBox(screen, &init);
+	ASSERT_NE(box, nullptr);
+	int returns = 0;
+	box->setOnReturnHandler([&](W_EDITBOX &) { ++returns; });
+
+	frame(screen, [&] { click(110, 110); });
+	ASSERT_TRUE(box->isEditing());
+	EXPECT_EQ(screen->psFocus.lock().get(), box);
+	frame(screen,
+	      [&]
+	      {
+		      tap(SDL_SCANCODE_A, SDLK_A);
+		      text("ab");
+		      text(" مرحبا ");
+		      text("日本語");
+	      });
+	EXPECT_EQ(box->getString(), "ab مرحبا 日本語");
+	EXPECT_EQ(box->cursorPosition(), 12);
+
+	// Left twice, Backspace, then Home and Delete: code points, not bytes.
+	frame(screen,
+	      [&]
+	      {
+		      tap(SDL_SCANCODE_LEFT, SDLK_LEFT);
+		      tap(SDL_SCANCODE_LEFT, SDLK_LEFT);
+		      tap(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE);
+	      });
+	EXPECT_EQ(box->getString(), "ab مرحبا 本語");
+	EXPECT_EQ(box->cursorPosition(), 9);
+	frame(screen,
+	      [&]
+	      {
+		      tap(SDL_SCANCODE_HOME, SDLK_HOME);
+		      tap(SDL_SCANCODE_DELETE, SDLK_DELETE);
+	      });
+	EXPECT_EQ(box->getString(), "b مرحبا 本語");
+	EXPECT_EQ(box->cursorPosition(), 0);
+
+	// Ctrl+C inserts nothing; Ctrl+V replaces the whole text with the clipboard's, line breaks dropped.
+	ASSERT_TRUE(vxSetClipboardText("pasted\r\nline"));
+	frame(screen,
+	      [&]
+	      {
+		      key(SDL_SCANCODE_LCTRL, SDLK_LCTRL, true);
+		      tap(SDL_SCANCODE_C, SDLK_C, SDL_KMOD_LCTRL);
+		      tap(SDL_SCANCODE_V, SDLK_V, SDL_KMOD_LCTRL);
+		      key(SDL_SCANCODE_LCTRL, SDLK_LCTRL, false);
+	      });
+	EXPECT_EQ(box->getString(), "pastedline");
+	EXPECT_EQ(box->cursorPosition(), 10);
+
+	const auto &returned = frame(screen, [&] { tap(SDL_SCANCODE_RETURN, SDLK_RETURN); });
+	EXPECT_EQ(returns, 1);
+	EXPECT_FALSE(box->isEditing());
+	ASSERT_EQ(returned.size(), 1u) << "the box reports itself when it loses the focus";
+	EXPECT_EQ(returned[0]->id, 21u);
+	frame(screen, [&] { text("x"); });
+	EXPECT_EQ(box->getString(), "pastedline") << "an idle box reads no keys";
+
+	// Escape clears a text and keeps editing; a second Escape stops; a press outside also stops.
+	frame(screen, [&] { click(110, 110); });
+	frame(screen, [&] { tap(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); });
+	EXPECT_EQ(box->getString(), "");
+	EXPECT_TRUE(box->isEditing());
+	frame(screen, [&] { click(10, 10); });
+	EXPECT_FALSE(box->isEditing());
+}
+
+TEST_F(WidgetWindow, ASliderDragsWithTheMouse)
+{
+	auto screen = W_SCREEN::make();
+	W_SLDINIT init;
+	init.id = 31;
+	init.x = 100;
+	init.y = 300;
+	init.width = 200;
+	init.height = 20;
+	init.barSize = 20;
+	init.numStops = 9;
+	init.displayFunction = gallerySliderDisplay;
+	W_SLIDER *slider = widgAddSlider(screen, &init);
+	ASSERT_NE(slider, nullptr);
+	frame(screen, [&] { press(105, 310); });
+	EXPECT_EQ(slider->pos, 0);
+	frame(screen, [&] { move(200, 340); });
+	EXPECT_EQ(slider->pos, 5);
+	const auto &returned = frame(screen, [&] { release(290, 310); });
+	EXPECT_EQ(slider->pos, 9);
+	ASSERT_EQ(returned.size(), 1u);
+	EXPECT_EQ(returned[0]->id, 31u);
+}
+
+} // namespace
+
+namespace
+{
+std::shared_ptr<W_LABEL> textLabel(const std::string &text, int w, int h)
+{
+	auto label = std::make_shared<W_LABEL>();
+	label->setString(text);
+	label->setGeometry(0, 0, w, h);
+	return label;
+}
+
+TEST_F(WidgetWindowFixture, ADropdownOpensScrollsAndReportsTheChosenItem)
+{
+	auto screen = W_SCREEN::make();
+	auto dropdown = std::make_shared<DropdownWidget>();
+	dropdown->setGeometry(100, 100, 200, 24);
+	screen->psForm->attach(dropdown);
+	for (int i = 0; i < 20; ++i)
+	{
+		dropdown->addItem(textLabel("Item " + std::to_string(i), 180, 20));
+	}
+	dropdown->setListHeight(100); // five items visible
+	std::vector<size_t> chosen;
+	dropdown->setOnChange([&](DropdownWidget &d) { chosen.push_back(*d.getSelectedIndex()); });
+
+	frame(screen, [&] { click(150, 110); });
+	frame(screen, [] {}); // the overlay is registered by a deferred task
+	ASSERT_TRUE(dropdown->isOpen());
+	ScrollableListWidget *list = dropdown->openList();
+	ASSERT_NE(list, nullptr);
+	frame(screen, [&] { wheel(150, 150, -2.f); }); // two notches down
+	EXPECT_GT(list->getScrollPosition(), 0u);
+	const uint32_t scrolled = list->getScrollPosition();
+	// The item under the mouse after scrolling is the one chosen.
+	const int row = 3;
+	const int y = 124 + row * 20 + 10;
+	frame(screen, [&] { click(150, y); });
+	ASSERT_EQ(chosen.size(), 1u);
+	EXPECT_EQ(chosen[0], size_t((scrolled + uint32_t(row * 20 + 10)) / 20));
+	frame(screen, [] {});
+	EXPECT_FALSE(dropdown->isOpen());
+
+	// Escape closes an open list without choosing.
+	frame(screen, [&] { click(150, 110); });
+	frame(screen, [] {});
+	ASSERT_TRUE(dropdown->isOpen());
+	frame(screen, [&] { tap(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); });
+	EXPECT_FALSE(dropdown->isOpen());
+	EXPECT_EQ(chosen.size(), 1u);
+}
+
+TEST_F(WidgetWindowFixture, ATableColumnIsResizedByDraggingItsHeaderBorder)
+{
+	auto screen = W_SCREEN::make();
+	std::vector<TableColumn> columns{{textLabel("Name", 0, 0), 120, 30}, {textLabel("Value", 0, 0), 100, 30}};
+	auto table = TableWidget::make(columns);
+	table->setGeometry(50, 50, 400, 300);
+	screen->psForm->attach(table);
+	for (int r = 0; r < 30; ++r)
+	{
+		table->addRow(TableRow::make({textLabel("row " + std::to_string(r), 0, 0), textLabel("v", 0, 0)}, 18));
+	}
+	frame(screen, [] {});
+	const int border = 50 + 120; // the right border of the first column
+	frame(screen, [&] { press(border, 60); });
+	frame(screen, [&] { move(border + 40, 62); });
+	frame(screen, [&] { release(border + 40, 62); });
+	EXPECT_EQ(table->columnWidths()[0], 160);
+	EXPECT_EQ(table->columnWidths()[1], 100);
+	frame(screen, [&] { press(50 + 160, 60); });
+	frame(screen, [&] { move(0, 60); });
+	frame(screen, [&] { release(0, 60); });
+	EXPECT_EQ(table->columnWidths()[0], 30) << "not narrower than its minimum";
+	frame(screen, [] {});
+	auto firstRow = std::static_pointer_cast<TableRow>(table->list().item(0));
+	EXPECT_EQ(firstRow->cells()[1]->x(), 30 + table->columnSpacing());
+}
+
+TEST_F(WidgetWindowFixture, APopoverClosesOnAnOutsidePressAndOnEscape)
+{
+	auto screen = W_SCREEN::make();
+	W_BUTINIT init;
+	init.id = 1;
+	init.x = 100;
+	init.y = 100;
+	init.width = 100;
+	init.height = 30;
+	widgAddButton(screen, &init);
+	auto anchor = widgGetFromID(screen, 1)->shared_from_this();
+	int inside = 0, closed = 0;
+	const auto openPopover = [&]
+	{
+		auto content = std::make_shared<W_BUTTON>();
+		content->setGeometry(0, 0, 150, 60);
+		content->addOnClickHandler([&](W_BUTTON &) { ++inside; });
+		auto popover = PopoverWidget::makePopover(anchor, content, PopoverWidget::Style::Interactive,
+		                                          PopoverWidget::Alignment::LeftAligned, 0, 0, [&] { ++closed; });
+		frame(screen, [] {});
+		return popover;
+	};
+	auto popover = openPopover();
+	ASSERT_TRUE(popover->isOpen());
+	EXPECT_EQ(popover->absolutePosX(), 100);
+	EXPECT_EQ(popover->absolutePosY(), 130) << "directly below its parent";
+	frame(screen, [&] { click(150, 150); });
+	EXPECT_EQ(inside, 1);
+	EXPECT_TRUE(popover->isOpen()) << "a press inside does not close it";
+	frame(screen, [&] { click(500, 400); });
+	frame(screen, [] {});
+	EXPECT_FALSE(popover->isOpen());
+	EXPECT_EQ(closed, 1);
+
+	popover = openPopover();
+	ASSERT_TRUE(popover->isOpen());
+	frame(screen, [&] { tap(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); });
+	frame(screen, [] {});
+	EXPECT_FALSE(popover->isOpen());
+	EXPECT_EQ(closed, 2);
+	EXPECT_EQ(inside, 1);
+}
+} // namespace
