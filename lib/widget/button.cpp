@@ -207,7 +207,12 @@ void W_BUTTON::display(int xOffset, int yOffset)
 
 VxCheckboxButton::VxCheckboxButton() : textColour(pal_Colours[17])
 {
-	addOnClickHandler([](W_BUTTON &button) { auto &box = static_cast<VxCheckboxButton &>(button); box.isChecked = !box.isChecked; });
+	addOnClickHandler(
+	    [](W_BUTTON &button)
+	    {
+		    auto &box = static_cast<VxCheckboxButton &>(button);
+		    box.isChecked = !box.isChecked;
+	    });
 }
 
 std::pair<int, int> VxCheckboxButton::calculateDesiredDimensions()

@@ -165,7 +165,12 @@ void DropdownWidget::close()
 	if (auto form = itemsList->parent())
 	{
 		const auto list = itemsList;
-		widgDeferTask([form, list] { if (list->parent() == form) form->detach(list); });
+		widgDeferTask(
+		    [form, list]
+		    {
+			    if (list->parent() == form)
+				    form->detach(list);
+		    });
 	}
 	overlayScreen.reset();
 }

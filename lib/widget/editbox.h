@@ -50,8 +50,14 @@ public:
 	void setOnReturnHandler(std::function<void(W_EDITBOX &)> func) { onReturnHandler = std::move(func); }
 	void setOnTabHandler(std::function<bool(W_EDITBOX &)> func) { onTabHandler = std::move(func); }
 	void setOnEscapeHandler(std::function<void(W_EDITBOX &)> func) { onEscapeHandler = std::move(func); }
-	void setOnEditingStoppedHandler(std::function<void(W_EDITBOX &)> func) { onEditingStoppedHandler = std::move(func); }
-	void setOnPasteTransformFunc(std::function<VxString(const VxString &)> func) { onPasteTransformFunc = std::move(func); }
+	void setOnEditingStoppedHandler(std::function<void(W_EDITBOX &)> func)
+	{
+		onEditingStoppedHandler = std::move(func);
+	}
+	void setOnPasteTransformFunc(std::function<VxString(const VxString &)> func)
+	{
+		onPasteTransformFunc = std::move(func);
+	}
 	bool isEditing() const { return (state & WEDB_MODE_MASK) != WEDB_NOT_EDITING; }
 	void stopEditing();
 	void simulateClick(W_CONTEXT *psContext, bool silenceClickAudio, WIDGET_KEY key = WKEY_PRIMARY);

@@ -50,7 +50,8 @@ void W_FORM::mouseDragged(WIDGET_KEY key, W_CONTEXT *, W_CONTEXT *psContext)
 		return;
 	}
 	const VxRect r = isMinimized() ? minimizedRect : geometry();
-	const int nx = std::clamp(psContext->mx + r.x0 - dragStart->first, 0, std::max(pie_GetRenderWidth() - r.width(), 0));
+	const int nx =
+	    std::clamp(psContext->mx + r.x0 - dragStart->first, 0, std::max(pie_GetRenderWidth() - r.width(), 0));
 	const int ny =
 	    std::clamp(psContext->my + r.y0 - dragStart->second, 0, std::max(pie_GetRenderHeight() - r.height(), 0));
 	if (isMinimized())

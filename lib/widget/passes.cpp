@@ -405,8 +405,8 @@ void widgRegisterOverlayScreen(const std::shared_ptr<W_SCREEN> &psScreen, uint16
 			return;
 		}
 	}
-	const auto found = std::find_if(overlays.begin(), overlays.end(),
-	                                [&](const OverlayScreen &o) { return o.psScreen == psScreen; });
+	const auto found =
+	    std::find_if(overlays.begin(), overlays.end(), [&](const OverlayScreen &o) { return o.psScreen == psScreen; });
 	if (found != overlays.end())
 	{
 		if (overlaysToDelete.erase(psScreen) != 0)
@@ -437,7 +437,8 @@ void widgRegisterOverlayScreenAbove(const std::shared_ptr<W_SCREEN> &psScreen,
 	}
 	else
 	{
-		const auto at = std::find_if(overlays.begin(), overlays.end(), [](const OverlayScreen &o) { return o.zOrder == 0; });
+		const auto at =
+		    std::find_if(overlays.begin(), overlays.end(), [](const OverlayScreen &o) { return o.zOrder == 0; });
 		overlays.insert(at, OverlayScreen{psScreen, 0});
 	}
 	overlaySet.insert(psScreen);

@@ -145,8 +145,8 @@ bool widgAddWidget(const std::shared_ptr<W_SCREEN> &psScreen, const W_INIT *psIn
 {
 	ASSERT_OR_RETURN(false, widget != nullptr, "Invalid widget");
 	ASSERT_OR_RETURN(false, psScreen != nullptr && psScreen->psForm != nullptr, "Invalid screen pointer");
-	ASSERT_OR_RETURN(false, !widgCheckIDForm(psScreen->psForm.get(), psInit->id), "ID number has already been used (%d)",
-	                 int(psInit->id));
+	ASSERT_OR_RETURN(false, !widgCheckIDForm(psScreen->psForm.get(), psInit->id),
+	                 "ID number has already been used (%d)", int(psInit->id));
 	WIDGET *psParent = psInit->formID != 0 ? findById(psScreen->psForm.get(), psInit->formID) : psScreen->psForm.get();
 	ASSERT_OR_RETURN(false, psParent != nullptr && psParent->type == WIDG_FORM,
 	                 "Could not find parent form from formID");

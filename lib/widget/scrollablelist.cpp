@@ -149,7 +149,8 @@ void ScrollableListWidget::layoutIfNeeded()
 		y += uint32_t(std::max(items[i]->idealHeight(), 0));
 	}
 	contentHeight = y;
-	const VxRect outer{int(padding.left), int(padding.top), width() - int(padding.right), height() - int(padding.bottom)};
+	const VxRect outer{int(padding.left), int(padding.top), width() - int(padding.right),
+	                   height() - int(padding.bottom)};
 	scrollBar->setGeometry(width() - SCROLLBAR_WIDTH, 0, SCROLLBAR_WIDTH, height());
 	scrollBar->setScrollableSize(contentHeight, uint32_t(std::max(outer.height(), 0)));
 	const VxRect view = viewRect();
@@ -246,7 +247,7 @@ bool ScrollableListWidget::hitTest(int px, int py) const
 }
 
 std::shared_ptr<WIDGET> ScrollableListWidget::findMouseTargetRecursive(W_CONTEXT *psContext, WIDGET_KEY key,
-                                                                      bool wasPressed)
+                                                                       bool wasPressed)
 {
 	layoutIfNeeded();
 	const W_CONTEXT inner = psContext->inner(*this);

@@ -407,8 +407,7 @@ std::shared_ptr<WIDGET> WIDGET::processClick(W_CONTEXT *psContext, WIDGET_KEY ke
 	return psTarget;
 }
 
-void WIDGET::processMouseDragEvent(const W_CONTEXT &context, WIDGET_KEY key, WIDGET_KEYSTATE *state,
-                                   bool wasReleased)
+void WIDGET::processMouseDragEvent(const W_CONTEXT &context, WIDGET_KEY key, WIDGET_KEYSTATE *state, bool wasReleased)
 {
 	const bool moved = !(context == state->lastContext);
 	if (!moved && !wasReleased)

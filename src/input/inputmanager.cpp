@@ -6,12 +6,12 @@
 #include <unordered_set>
 
 #include "lib/framework/debug.h"
-#include "lib/netplay/replay.h"
-#include "src/input/debugmappings.h"
-#include "src/input/keybind.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/replay.h"
 #include "lib/sdl/dialogs.h"
 #include "lib/widget/screen.h"
+#include "src/input/debugmappings.h"
+#include "src/input/keybind.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
 #include "src/scene/camera.h"
@@ -140,7 +140,7 @@ void InputManager::processMappings(bool allowMouseWheelEvents)
 }
 
 std::optional<std::reference_wrapper<KeyMapping>> InputManager::findCurrentMapping(bool allowMouseWheelEvents,
-                                                                                    bool excludeHidden)
+                                                                                   bool excludeHidden)
 {
 	sortIfNeeded();
 	for (KeyMapping &mapping : keyMappings.all())

@@ -25,7 +25,8 @@ public:
 	void resetMappings(bool forceDefaults, const KeyFunctionConfiguration &configuration);
 	bool saveMappings();
 	void processMappings(bool allowMouseWheelEvents);
-	std::optional<std::reference_wrapper<KeyMapping>> findCurrentMapping(bool allowMouseWheelEvents, bool excludeHidden);
+	std::optional<std::reference_wrapper<KeyMapping>> findCurrentMapping(bool allowMouseWheelEvents,
+	                                                                     bool excludeHidden);
 	void updateMapMarkers();
 	void shutdown() { keyMappings.clear(); }
 

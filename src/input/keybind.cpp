@@ -54,7 +54,8 @@ void infoLine(const std::string &text)
 // The local player controls a slot and is not watching.
 bool playerGuard()
 {
-	return selectedPlayer <= 10 && !(selectedPlayer < NetPlay.players.size() && NetPlay.players[selectedPlayer].isSpectator);
+	return selectedPlayer <= 10 &&
+	       !(selectedPlayer < NetPlay.players.size() && NetPlay.players[selectedPlayer].isSpectator);
 }
 
 // The frame's real-time step in seconds, at most 166 ms.
@@ -83,10 +84,9 @@ GameTimeFraction unpackSpeed(uint32_t packed)
 	return GameTimeFraction{int16_t(packed & 0xffff), int16_t(packed >> 16)};
 }
 
-const std::array<GameTimeFraction, 20> gameSpeedSteps{{{0, 1},  {1, 1000}, {1, 100}, {1, 40}, {1, 8},
-                                                       {1, 5},  {1, 3},    {1, 2},   {3, 4},  {1, 1},
-                                                       {5, 4},  {3, 2},    {2, 1},   {5, 2},  {3, 1},
-                                                       {10, 1}, {20, 1},   {30, 1},  {60, 1}, {100, 1}}};
+const std::array<GameTimeFraction, 20> gameSpeedSteps{{{0, 1}, {1, 1000}, {1, 100}, {1, 40}, {1, 8},  {1, 5},  {1, 3},
+                                                       {1, 2}, {3, 4},    {1, 1},   {5, 4},  {3, 2},  {2, 1},  {5, 2},
+                                                       {3, 1}, {10, 1},   {20, 1},  {30, 1}, {60, 1}, {100, 1}}};
 
 bool speedLess(GameTimeFraction a, GameTimeFraction b)
 {
@@ -202,8 +202,8 @@ void tryChangeSpeed(uint32_t newMod, uint32_t oldMod)
 	}
 	else
 	{
-		snprintf(line, sizeof(line), speedLess(old, next) ? _("Game Speed Increased to %s") : _("Game Speed Reduced to %s"),
-		         text);
+		snprintf(line, sizeof(line),
+		         speedLess(old, next) ? _("Game Speed Increased to %s") : _("Game Speed Reduced to %s"), text);
 	}
 	infoLine(line);
 	setGameTimeModifier(next);

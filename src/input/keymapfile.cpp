@@ -35,7 +35,7 @@ bool isJsonObjectFile(const char *path)
 bool validCode(KeyMappingInputSource source, int32_t code)
 {
 	return source == KeyMappingInputSource::KEY_CODE ? code >= 0 && code <= KEY_MAXSCAN
-	                                                  : code >= MOUSE_LMB && code < MOUSE_END;
+	                                                 : code >= MOUSE_LMB && code < MOUSE_END;
 }
 
 bool validMeta(int32_t meta)
@@ -94,7 +94,7 @@ bool KeyMappings::load(const char *path, const KeyFunctionConfiguration &configu
 			continue;
 		}
 		const KeyMappingInput input = source == KeyMappingInputSource::KEY_CODE ? KeyMappingInput(KEY_CODE(sub))
-		                                                                       : KeyMappingInput(MOUSE_KEY_CODE(sub));
+		                                                                        : KeyMappingInput(MOUSE_KEY_CODE(sub));
 		const KeyCombination keys(KEY_CODE(meta), input, KeyAction(action));
 		if (get(info, slot))
 		{

@@ -143,8 +143,7 @@ KeyMappingSlot keyMappingSlotByName(const std::string &name)
 }
 
 KeyCombination::KeyCombination(KEY_CODE meta, KeyMappingInput input, KeyAction action)
-    : meta(meta), input(input),
-      action(input.is(MOUSE_WUP) || input.is(MOUSE_WDN) ? KeyAction::PRESSED : action)
+    : meta(meta), input(input), action(input.is(MOUSE_WUP) || input.is(MOUSE_WDN) ? KeyAction::PRESSED : action)
 {
 }
 

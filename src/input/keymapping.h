@@ -110,9 +110,8 @@ public:
 	std::optional<std::reference_wrapper<KeyMapping>> get(const KeyFunctionInfo &info, KeyMappingSlot slot);
 	std::vector<std::reference_wrapper<KeyMapping>> find(KEY_CODE meta, KeyMappingInput input);
 	bool remove(const KeyMapping &mapping);
-	std::vector<std::reference_wrapper<KeyMapping>> findConflicting(KEY_CODE meta, KeyMappingInput input,
-	                                                                const char *contextId,
-	                                                                const ContextManager &contexts);
+	std::vector<std::reference_wrapper<KeyMapping>>
+	findConflicting(KEY_CODE meta, KeyMappingInput input, const char *contextId, const ContextManager &contexts);
 	std::vector<KeyMapping> removeConflicting(KEY_CODE meta, KeyMappingInput input, const char *const &contextId,
 	                                          const ContextManager &contexts);
 	void clear(std::optional<KeyMappingType> type = std::nullopt);

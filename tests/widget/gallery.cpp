@@ -6,8 +6,8 @@
 #include "lib/widget/dropdown.h"
 #include "lib/widget/editbox.h"
 #include "lib/widget/popover.h"
-#include "lib/widget/table.h"
 #include "lib/widget/slider.h"
+#include "lib/widget/table.h"
 
 void gallerySliderDisplay(WIDGET *psWidget, int xOffset, int yOffset)
 {
@@ -142,7 +142,8 @@ GalleryLayout buildGallery(const std::shared_ptr<W_SCREEN> &screen)
 	form1->attach(table);
 	for (int r = 0; r < 12; ++r)
 	{
-		table->addRow(TableRow::make({makeTableCellLabel("row " + std::to_string(r)), makeTableCellLabel(std::to_string(r * r))}, 18));
+		table->addRow(TableRow::make(
+		    {makeTableCellLabel("row " + std::to_string(r)), makeTableCellLabel(std::to_string(r * r))}, 18));
 	}
 	add("table", table.get());
 

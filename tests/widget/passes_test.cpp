@@ -122,10 +122,25 @@ TEST_F(WidgetPass, OverlaysTakeTheMouseInZOrderAndShieldTheScreenBelow)
 	ASSERT_EQ(returned.size(), 1u);
 	EXPECT_EQ(returned[0]->id, 1u) << "with the overlays gone the screen gets the click";
 
-	const size_t before = [] { size_t n = 0; widgForEachOverlayScreen([&](auto &, uint16_t) { ++n; return true; }); return n; }();
+	const size_t before = []
+	{
+		size_t n = 0;
+		widgForEachOverlayScreen(
+		    [&](auto &, uint16_t)
+		    {
+			    ++n;
+			    return true;
+		    });
+		return n;
+	}();
 	widgRegisterOverlayScreen(W_SCREEN::make(), 65532); // the spectator layer, for spectators only
 	size_t after = 0;
-	widgForEachOverlayScreen([&](auto &, uint16_t) { ++after; return true; });
+	widgForEachOverlayScreen(
+	    [&](auto &, uint16_t)
+	    {
+		    ++after;
+		    return true;
+	    });
 	EXPECT_EQ(after, before);
 }
 
@@ -163,7 +178,7 @@ TEST_F(WidgetPass, ADragReportsEveryMoveRelativeToTheParentAndEndsWithTheRelease
 	form->attach(probe);
 	frame(screen, [&] { press(70, 70); });
 	frame(screen, [&] { move(90, 75); });
-	frame(screen, [] {}); // no move: nothing
+	frame(screen, [] {});                   // no move: nothing
 	frame(screen, [&] { move(200, 200); }); // the drag follows outside the widget
 	probe->removeOnRelease = true;
 	frame(screen,
@@ -194,8 +209,8 @@ TEST_F(WidgetPass, ASliderFollowsADragAlongItsAxisAndReportsOnceWhenLetGo)
 	std::vector<int> changes;
 	slider->addOnChange([&](W_SLIDER &s) { changes.push_back(s.pos); });
 	EXPECT_TRUE(frame(screen, [&] { press(150, 105); }).empty()); // c = 50: stop 5
-	frame(screen, [&] { move(154, 300); });                     // off the axis: c = 54, stop 6
-	frame(screen, [&] { move(400, 105); });                     // past the end: 10
+	frame(screen, [&] { move(154, 300); });                       // off the axis: c = 54, stop 6
+	frame(screen, [&] { move(400, 105); });                       // past the end: 10
 	EXPECT_EQ(frame(screen, [&] { release(400, 105); }).size(), 1u) << "reported once when let go";
 	EXPECT_TRUE(frame(screen, [] {}).empty());
 	EXPECT_EQ(changes, (std::vector<int>{5, 6, 10}));

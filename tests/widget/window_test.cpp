@@ -6,9 +6,9 @@
 #include "lib/widget/dropdown.h"
 #include "lib/widget/editbox.h"
 #include "lib/widget/popover.h"
-#include "lib/widget/table.h"
 #include "lib/widget/screen.h"
 #include "lib/widget/slider.h"
+#include "lib/widget/table.h"
 #include "tests/widget/gallery.h"
 #include "tests/widget/window_fixture.h"
 
@@ -44,7 +44,8 @@ TEST_F(WidgetWindow, TheGalleryFrameShowsEveryWidgetKind)
 			for (int x = item.rect.x0; x < item.rect.x1; ++x)
 			{
 				const uint8_t *p = pixelAt(*shot, x, y);
-				drawn += std::abs(p[0] - background.r) + std::abs(p[1] - background.g) + std::abs(p[2] - background.b) > 30;
+				drawn +=
+				    std::abs(p[0] - background.r) + std::abs(p[1] - background.g) + std::abs(p[2] - background.b) > 30;
 			}
 		EXPECT_GT(drawn, item.rect.width() * item.rect.height() / 20) << item.what;
 	}

@@ -63,10 +63,7 @@ protected:
 		inputNewFrame();
 		inputNewFrame();
 	}
-	void writeKeymap(const std::string &text)
-	{
-		std::ofstream(dir / "keymap.json", std::ios::binary) << text;
-	}
+	void writeKeymap(const std::string &text) { std::ofstream(dir / "keymap.json", std::ios::binary) << text; }
 	std::string readKeymap() const
 	{
 		std::ifstream in(dir / "keymap.json", std::ios::binary);
@@ -87,11 +84,11 @@ TEST_F(InputTest, ContextsHaveDefaultStatesPrioritiesAndAStack)
 {
 	ContextManager &contexts = manager.contexts();
 	contexts.resetStates();
-	for (const char *active : {InputContext::ALWAYS_ACTIVE, InputContext::BACKGROUND, InputContext::GAMEPLAY,
-	                           InputContext::RADAR})
+	for (const char *active :
+	     {InputContext::ALWAYS_ACTIVE, InputContext::BACKGROUND, InputContext::GAMEPLAY, InputContext::RADAR})
 		EXPECT_TRUE(contexts.isActive(active)) << active;
-	for (const char *inactive : {InputContext::DEBUG_MISC, InputContext::DEBUG_LEVEL_EDITOR,
-	                             InputContext::DEBUG_HAS_SELECTION, "__NULL"})
+	for (const char *inactive :
+	     {InputContext::DEBUG_MISC, InputContext::DEBUG_LEVEL_EDITOR, InputContext::DEBUG_HAS_SELECTION, "__NULL"})
 		EXPECT_FALSE(contexts.isActive(inactive)) << inactive;
 	EXPECT_EQ(contexts.getPriority(InputContext::GAMEPLAY), 1u);
 	EXPECT_EQ(contexts.getPriority(InputContext::RADAR), 0u);
@@ -118,7 +115,8 @@ TEST_F(InputTest, ContextsHaveDefaultStatesPrioritiesAndAStack)
 	contexts.popState();
 	EXPECT_TRUE(log.contains("Unbalanced push / pop"));
 	EXPECT_FALSE(contexts.isActive("NO_SUCH_CONTEXT"));
-	EXPECT_TRUE(log.contains("Tried to get missing input context \"NO_SUCH_CONTEXT\". Returning null context instead!"));
+	EXPECT_TRUE(
+	    log.contains("Tried to get missing input context \"NO_SUCH_CONTEXT\". Returning null context instead!"));
 }
 
 TEST_F(InputTest, TheTableHoldsAllKeyFunctionsWithTheirKindsAndDefaults)
@@ -173,7 +171,10 @@ TEST_F(InputTest, AKeyFiresTheFunctionOfTheHighestContextOnceAndMetaBindingsCome
 	manager.contexts().resetStates();
 	std::vector<std::string> calls;
 	const auto recorder = [&](const char *const &context, const char *name)
-	{ return KeyFunctionInfo(context, KeyMappingType::ASSIGNABLE, [&calls, name] { calls.push_back(name); }, name); };
+	{
+		return KeyFunctionInfo(
+		    context, KeyMappingType::ASSIGNABLE, [&calls, name] { calls.push_back(name); }, name);
+	};
 	const KeyFunctionInfo gameplay = recorder(InputContext::GAMEPLAY, "gameplay");
 	const KeyFunctionInfo always = recorder(InputContext::ALWAYS_ACTIVE, "always");
 	const KeyFunctionInfo background = recorder(InputContext::BACKGROUND, "background-shift");
@@ -252,12 +253,14 @@ TEST_F(InputTest, ABadKeyMapFileKeepsTheDefaultsLogsWhatWasSkippedAndIsNotOverwr
 	    {"truncated", R"({"version": 2, "mappings": [{"function": "QuickSave", "sub": 2)", "is not a JSON object",
 	     "QuickSave", "F7"},
 	    {"not JSON", "keys = F7", "is not a JSON object", "QuickSave", "F7"},
-	    {"unknown function", R"({"mappings": [{"function": "NoSuchThing", "sub": 97}, {"function": "QuickSave", "sub": 113}]})",
+	    {"unknown function",
+	     R"({"mappings": [{"function": "NoSuchThing", "sub": 97}, {"function": "QuickSave", "sub": 113}]})",
 	     "Skipping unknown keymap function \"NoSuchThing\".", "QuickSave", "Q"},
 	    {"fixed function", R"({"mappings": [{"function": "ScreenDump", "sub": 97}]})",
 	     "Skipping non-assignable keymap function \"ScreenDump\".", "ScreenDump", "F10"},
 	    {"unknown key", R"({"mappings": [{"function": "QuickSave", "sub": 99999}]})", "unknown key", "QuickSave", "F7"},
-	    {"key bound twice", R"({"mappings": [{"function": "QuickSave", "sub": 113}, {"function": "QuickLoad", "sub": 113}]})",
+	    {"key bound twice",
+	     R"({"mappings": [{"function": "QuickSave", "sub": 113}, {"function": "QuickLoad", "sub": 113}]})",
 	     "is already bound to \"QuickSave\"", "QuickLoad", "F8"},
 	};
 	for (const auto &c : cases)
