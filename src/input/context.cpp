@@ -1,8 +1,6 @@
 // Input contexts and their manager: registration, the state stack, and the per-frame re-evaluation of conditions.
 #include "src/input/context.h"
 
-#include <atomic>
-
 #include "lib/framework/debug.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/radarzoom.h"
@@ -18,8 +16,6 @@ const char *const InputContext::DEBUG_HAS_SELECTION = "DEBUG_HAS_SELECTION";
 
 namespace
 {
-// Every constructed context takes the next index; copies keep theirs.
-std::atomic<uint32_t> nextIndex{0};
 const char *const NULL_CONTEXT_ID = "__NULL";
 
 const InputContext &nullContext()
@@ -31,7 +27,7 @@ const InputContext &nullContext()
 
 InputContext::InputContext(const char *const &name, bool alwaysActive, ContextPriority priority, State defaultState,
                            std::string displayName, std::function<bool()> condition)
-    : name(name), alwaysActive(alwaysActive), priority(priority), index(nextIndex++),
+    : name(name), alwaysActive(alwaysActive), priority(priority), index(0),
       displayName(std::move(displayName)), defaultState(defaultState), condition(std::move(condition))
 {
 }
@@ -44,7 +40,12 @@ InputContext::InputContext(const char *const &name, bool alwaysActive, ContextPr
 
 void ContextManager::registerContext(const InputContext &context)
 {
-	contexts.emplace(std::string(context.name), context);
+	// Each manager numbers its own contexts, so every index stays below the number registered.
+	auto [entry, added] = contexts.emplace(std::string(context.name), context);
+	if (added)
+	{
+		entry->second.index = uint32_t(contexts.size() - 1);
+	}
 }
 
 const InputContext &ContextManager::get(const char *const &contextId) const

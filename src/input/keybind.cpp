@@ -156,7 +156,10 @@ void togglePauseMode()
 	centred(_("PAUSED"));
 	const char *level = levGetCurrentLevelName();
 	VX_NOT_BUILT_YET("ActivityManager::getCurrentGameMode");
-	centred(level != nullptr ? _(level) : "");
+	if (level != nullptr && level[0] != '\0')
+	{
+		centred(_(level));
+	}
 	centred(debugInputManager().debugMappingsAllowed() ? _("CHEATS: ENABLED") : _("CHEATS: DISABLED"));
 }
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "framework/log_capture.h"
+#include "tests/framework/log_capture.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "src/input/context.h"
@@ -294,6 +294,9 @@ TEST_F(InputTest, ABadKeyMapFileKeepsTheDefaultsLogsWhatWasSkippedAndIsNotOverwr
 TEST_F(InputTest, KeyFunctionsChangeSpeedPauseAndTheCamera)
 {
 	resetGameTimeModifier();
+	ASSERT_FALSE(NetPlay.players.empty());
+	const bool wasAllocated = NetPlay.players[0].allocated;
+	NetPlay.players[0].allocated = true; // one human who does not want debug mappings: no cheat speeds
 	debugInputManager().setPlayerWantsDebugMappings(0, false);
 	const struct
 	{
@@ -325,5 +328,7 @@ TEST_F(InputTest, KeyFunctionsChangeSpeedPauseAndTheCamera)
 	EXPECT_EQ(CameraView.r.y, 65309);
 	kf_FaceWest();
 	EXPECT_EQ(CameraView.r.y, 49152);
+	NetPlay.players[0].allocated = wasAllocated;
+	debugInputManager().setPlayerWantsDebugMappings(0, false);
 }
 } // namespace
