@@ -33,6 +33,7 @@
 #include "src/scene/camera.h"
 #include "src/scene/tilelevels.h"
 #include "src/scene/vexcam.h"
+#include "src/structure/structuredef.h"
 
 bool godMode = false;
 
@@ -349,7 +350,26 @@ void kf_FaceWest()
 
 void kf_CentreOnBase()
 {
-	VX_NOT_BUILT_YET("kf_CentreOnBase");
+	if (!playerGuard())
+	{
+		return;
+	}
+	for (const STRUCTURE *psStruct : apsStructLists[selectedPlayer])
+	{
+		if (psStruct->pStructureType != nullptr && psStruct->pStructureType->type == REF_HQ)
+		{
+			systemLine(_("Centered on player HQ, direction NORTH"));
+			CameraView.p.x = psStruct->pos.x;
+			CameraView.p.z = psStruct->pos.y;
+			CameraView.r.y = 0;
+			if (vexCamIsActive())
+			{
+				vexCamToggle();
+			}
+			return;
+		}
+	}
+	systemLine(_("Unable to locate HQ!"));
 }
 
 void kf_JumpToResourceExtractor()
