@@ -589,13 +589,13 @@ void inputHandleMouseButtonEvent(const SDL_MouseButtonEvent &event)
 		return;
 	}
 	m.releasePos = pos;
-	// A double click stays one for the frame it happened in, released or not, so the press is not lost.
 	if (m.phase == PHASE_DRAG || m.phase == PHASE_DOWN)
 	{
 		m.phase = PHASE_RELEASED;
 	}
-	else if (m.phase == PHASE_PRESSED)
+	else if (m.phase == PHASE_PRESSED || m.phase == PHASE_DOUBLECLICK)
 	{
+		// A double click lasts one frame: released in it, it is a press and release of that frame.
 		m.phase = PHASE_PRESSRELEASE;
 	}
 }

@@ -161,6 +161,7 @@ TEST_F(InputState, DoubleClicksAndClickList)
 	button(1, false); // a release ends the double click
 	EXPECT_FALSE(mouseDoubleClicked(MOUSE_LMB));
 	EXPECT_TRUE(mouseButtonReleased(MOUSE_LMB));
+	EXPECT_TRUE(mouseButtonPressed(MOUSE_LMB)) << "the press of that frame is not lost";
 	inputNewFrame();
 	fakeNow += 100;
 	button(1, true, 7, 9);
