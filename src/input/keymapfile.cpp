@@ -63,7 +63,9 @@ bool KeyMappings::load(const char *path, const KeyFunctionConfiguration &configu
 	file.beginArray("mappings");
 	for (size_t remaining = file.remainingArrayItems(); remaining > 0; --remaining, file.nextArrayItem())
 	{
-		const int32_t meta = file.value("meta", 0).toInt();
+		// A missing meta (0, no key) means no meta key, as 5190 does.
+		int32_t meta = file.value("meta", 0).toInt();
+		meta = meta == KEY_IGNORE ? int32_t(KEY_IGNORE_META) : meta;
 		const int32_t sub = file.value("sub", 0).toInt();
 		const int32_t action = file.value("action", 0).toInt();
 		const std::string functionName = file.value("function", "").toVxString().toStdString();

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/framework/log_capture.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "src/input/context.h"
@@ -17,6 +16,7 @@
 #include "src/input/keyfunctions.h"
 #include "src/main/loop.h"
 #include "src/scene/camera.h"
+#include "tests/framework/log_capture.h"
 
 namespace
 {
@@ -63,10 +63,10 @@ protected:
 		inputNewFrame();
 		inputNewFrame();
 	}
-	void writeKeymap(const std::string &text) { std::ofstream(dir / "keymap.json", std::ios::binary) << text; }
+	void writeKeymap(const std::string &text) { std::ofstream(dir / keymapName, std::ios::binary) << text; }
 	std::string readKeymap() const
 	{
-		std::ifstream in(dir / "keymap.json", std::ios::binary);
+		std::ifstream in(dir / keymapName, std::ios::binary);
 		return std::string(std::istreambuf_iterator<char>(in), {});
 	}
 	// The binding text of a function's slot, or "" when it has none.
@@ -77,6 +77,7 @@ protected:
 	}
 
 	std::filesystem::path dir;
+	std::string keymapName = "keymap.json";
 	InputManager manager;
 };
 
@@ -263,10 +264,14 @@ TEST_F(InputTest, ABadKeyMapFileKeepsTheDefaultsLogsWhatWasSkippedAndIsNotOverwr
 	     R"({"mappings": [{"function": "QuickSave", "sub": 113}, {"function": "QuickLoad", "sub": 113}]})",
 	     "is already bound to \"QuickSave\"", "QuickLoad", "F8"},
 	};
+	int n = 0;
 	for (const auto &c : cases)
 	{
 		SCOPED_TRACE(c.what);
 		log.lines.clear();
+		// A file of its own per case: the log folds a line repeated from the case before.
+		keymapName = "keymap" + std::to_string(++n) + ".json";
+		manager.setKeyMapJsonPath(keymapName);
 		writeKeymap(c.text);
 		manager.resetMappings(false, keyFunctionConfiguration());
 		EXPECT_TRUE(log.contains(c.logged));
@@ -280,7 +285,8 @@ TEST_F(InputTest, ABadKeyMapFileKeepsTheDefaultsLogsWhatWasSkippedAndIsNotOverwr
 	EXPECT_NE(readKeymap().find("\"version\": 2"), std::string::npos);
 
 	// No file: the defaults, written out; the file then loads back to the same bindings.
-	std::filesystem::remove(dir / "keymap.json");
+	keymapName = "fresh.json";
+	manager.setKeyMapJsonPath(keymapName);
 	manager.resetMappings(false, keyFunctionConfiguration());
 	EXPECT_EQ(bound("ZoomIn", KeyMappingSlot::SECONDARY), "Mouse Wheel Up");
 	const std::string written = readKeymap();
