@@ -1,5 +1,6 @@
 // Save locations: the bounded autosave folder, deleting saves of both forms, finding the newest save, the default
 // save name, and an autosave written at the next event dispatch.
+#include "lib/netplay/netplayer.h"
 #include "levelstart_fixture.h"
 
 #include "lib/sdl/vxthreads.h"
@@ -201,6 +202,16 @@ protected:
 
 TEST_F(AutoSaveTest, AnAutosaveIsWrittenAtTheNextDispatchUnlessRefused)
 {
+	// A human in slot 0 who does not want debug mappings, as the front end sets it up: the game start's reset of the
+	// key bindings then leaves debug mappings (which refuse autosaves) off.
+	ASSERT_FALSE(NetPlay.players.empty());
+	const bool wasAllocated = NetPlay.players[0].allocated;
+	NetPlay.players[0].allocated = true;
+	struct Restore
+	{
+		bool value;
+		~Restore() { NetPlay.players[0].allocated = value; }
+	} restore{wasAllocated};
 	levelmap::LevelMap level;
 	level.droids = {place("template", "Truck", 8, 8, 0)};
 	ASSERT_TRUE(startLevel(level));
