@@ -235,6 +235,59 @@ for n in range(1, 33):
 MODELS["misc/mirnum1.pie"] = marker("red", 1)
 
 
+def pit(colour, gun_colour, size=1, barrel=70):
+    def f():
+        m = Mesh()
+        m.box(0, 0, size * 128 - 24, size * 128 - 24, 0, 40, colour)
+        m.box(0, 0, 50, 50, 40, 70, gun_colour)
+        m.connectors.append((0, 0, 70))
+        return m
+    return f
+
+
+def carriage(kind):
+    def f():
+        m = Mesh()
+        if kind == "halftracks":
+            for x in (-45, 45):
+                m.box(x, -25, 22, 60, 0, 30, "dark")
+                m.box(x, 40, 18, 30, 0, 30, "black")
+        elif kind == "hover":
+            m.box(0, 0, 120, 140, 0, 16, "black")
+        else:  # lift fans
+            for x in (-70, 70):
+                m.box(x, 0, 40, 60, 10, 26, "grey")
+        return m
+    return f
+
+
+# Weapons, propulsions, bodies and defences of the wider research tree.
+MODELS.update({
+    "components/weapons/vxmortar.pie": turret(45, "olive"),
+    "components/weapons/vxhowitzer.pie": turret(110, "olive"),
+    "components/weapons/vxseeker.pie": turret(70, "white"),
+    "components/weapons/vxskylance.pie": turret(80, "blue"),
+    "components/weapons/vxnexus.pie": turret(60, "green"),
+    "components/weapons/vxtorch.pie": turret(50, "orange"),
+    "components/weapons/vxbomb.pie": small("dark", 30),
+    "components/weapons/vxdart.pie": turret(40, "red"),
+    "components/weapons/vxcbsensor.pie": small("orange", 34, "pyramid"),
+    "components/prop/vxhalftracks.pie": carriage("halftracks"),
+    "components/prop/vxhover.pie": carriage("hover"),
+    "components/prop/vxlift.pie": carriage("lift"),
+    "components/bodies/vxbodybastion.pie": body(130, 170, 80, "dark"),
+    "components/bodies/vxbodystrider.pie": body(95, 130, 55, "sand"),
+    "structs/vxsensortower.pie": tower("blue"),
+    "structs/vxcbtower.pie": tower("orange"),
+    "structs/vxmortarpit.pie": pit("sand", "olive"),
+    "structs/vxhowitzerpit.pie": pit("sand", "olive", 2),
+    "structs/vxseekerpit.pie": pit("grey", "white"),
+    "structs/vxaasite.pie": pit("grey", "blue"),
+    "structs/vxhardpoint.pie": tower("steel"),
+    "structs/vxvtolpad.pie": lambda: building(1, 1, 12, "dark", "yellow"),
+    "structs/vxrepairfac.pie": lambda: building(1, 1, 70, "white", "red"),
+})
+
 def png(width, height, pixel):
     rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
 

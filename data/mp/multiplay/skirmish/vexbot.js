@@ -1,14 +1,22 @@
 // VexBot: the bundled computer player.
 // It takes the oil, links derricks to generators, researches, builds factories and modules, keeps a few
-// trucks, rebuilds what it loses, defends its base and attacks the nearest enemy in growing waves.
+// trucks, rebuilds what it loses, defends its base and attacks the nearest enemy in growing waves. As research
+// opens them it fields artillery with sensor and counter-battery towers, homing missiles, flamers, electronic
+// units and VTOLs with rearming pads, and it spends surplus power on defences and more production.
 // Everything it decides depends only on the game state, so every machine decides the same.
 
 const TRUCK_BODY = "BodyScout";
 const TRUCK_PROP = "WheelsBasic";
 const TRUCK_TOOL = "BuilderArm";
-const BODIES = ["BodyWarden", "BodyScout"];
-const PROPULSIONS = ["TracksBasic", "WheelsBasic"];
-const WEAPONS = ["CannonSlug", "GunRivet"];
+const BODIES = ["BodyBastion", "BodyWarden", "BodyStrider", "BodyScout"];
+const PROPULSIONS = ["TracksBasic", "HalfTracksBasic", "WheelsBasic"];
+// Tank weapons by preference; every few tanks carry artillery, a flamer or an electronic beam instead.
+const WEAPONS = ["MissileSeeker", "CannonSlug", "GunRivet"];
+const ARTILLERY = ["MortarLob"];
+const FLAMERS = ["FlameTorch"];
+const ELECTRONIC = ["NexusBeam"];
+const VTOL_WEAPONS = ["BombCluster", "RocketDart"];
+const VTOL_PROP = "VtolLift";
 
 const HQ_ID = "A0CommandCentre";
 const FACTORY_ID = "A0LightFactory";
@@ -19,19 +27,33 @@ const FACTORY_MODULE_ID = "A0FacMod1";
 const LAB_MODULE_ID = "A0ResearchModule1";
 const POWER_MODULE_ID = "A0PowMod1";
 const TOWER_ID = "TowerRivet";
+const VTOL_FACTORY_ID = "A0VTolFactory1";
+const VTOL_PAD_ID = "A0VtolPad";
+const REPAIR_ID = "A0RepairCentre3";
+const SENSOR_TOWER_ID = "TowerSensor";
+const CB_TOWER_ID = "TowerCB";
+// Defences bought with surplus power, strongest first.
+const DEFENCES = ["Emplacement-Howitzer", "Emplacement-Seeker", "WallTower-Slug", "Emplacement-Mortar", "TowerRivet"];
+const AA_ID = "AASite-SkyLance";
 const OIL_ID = "OilResource";
 
 // Research goals in order; pursueResearch walks their prerequisites.
 const RESEARCH_GOALS = [
 	"R-Struc-PowerModuleMk1", "R-Struc-Research-Module", "R-Wpn-Rivet-Damage01", "R-Struc-Factory-Module",
 	"R-Vehicle-Tracks", "R-Wpn-Slug", "R-Struc-Power-Upgrade01", "R-Vehicle-Warden", "R-Struc-Research-Upgrade01",
-	"R-Vehicle-Armour01", "R-Defense-Tower01", "R-Defense-Wall", "R-Sys-Repair",
+	"R-Vehicle-Armour01", "R-Defense-Tower01", "R-Defense-Wall", "R-Sys-Repair", "R-Wpn-Mortar",
+	"R-Sys-Sensor-Tower", "R-Struc-Power-Upgrade02", "R-Struc-Research-Upgrade02", "R-Sys-CB-Sensor",
+	"R-Wpn-Cannon-Damage01", "R-Struc-Factory-Upgrade01", "R-Vehicle-Engine01", "R-Wpn-Flame", "R-Wpn-Seeker",
+	"R-Struc-VTOLFactory", "R-Struc-VTOLPad", "R-Wpn-Bomb", "R-Vehicle-Armour02", "R-Struc-Power-Upgrade03",
+	"R-Wpn-SkyLance", "R-Sys-Nexus", "R-Vehicle-Bastion", "R-Struc-RepairFacility", "R-Wpn-Howitzer",
+	"R-Struc-Power-Upgrade04", "R-Wpn-Missile-Damage03", "R-Vehicle-Armour05",
 ];
 
 var level = MEDIUM;       // difficulty of this instance
 var attackers = {};       // unit id -> true while the unit belongs to an attack wave
 var truckJobs = {};       // truck id -> "x,y" of the oil it is sent to
 var wavesSent = 0;
+var tanksOrdered = 0;     // counts tank orders, to mix in the special weapons
 var baseX = 0, baseY = 0; // tiles
 
 function settings() {
@@ -81,11 +103,16 @@ function view() {
 				return v.structs(me).filter(function (s) { return s.stattype === type; });
 			});
 		},
+		vtols: function () {
+			return once("vtols", function () { return enumDroid(me).filter(function (d) { return isVTOL(d); }); });
+		},
 		trucks: function () {
 			return once("trucks", function () { return enumDroid(me, DROID_CONSTRUCT); });
 		},
 		army: function () {
-			return once("army", function () { return enumDroid(me, DROID_WEAPON); });
+			return once("army", function () {
+				return enumDroid(me, DROID_WEAPON).filter(function (d) { return !isVTOL(d); });
+			});
 		},
 		oil: function () {
 			return once("oil", function () { return enumFeature(ALL_PLAYERS, OIL_ID); });
@@ -251,11 +278,80 @@ function construct(v) {
 		if (takeOil(v, truck)) {
 			return;
 		}
+		if (buildAirBase(v, truck, power)) {
+			return;
+		}
+		if (buildSensors(truck, power)) {
+			return;
+		}
 		if (power > 700 && countStruct(TOWER_ID, me) < derricks.length && derricks.length > 0) {
 			var d = derricks[(gameTime / 1000 | 0) % derricks.length];
-			buildNear(truck, TOWER_ID, d.x, d.y);
+			if (buildNear(truck, TOWER_ID, d.x, d.y)) {
+				return;
+			}
 		}
+		spendSurplus(v, truck, power, derricks);
 	});
+}
+
+// A VTOL factory once research allows it, and a rearming pad for every two VTOLs.
+function buildAirBase(v, truck, power) {
+	if (power < 400) {
+		return false;
+	}
+	if (countStruct(VTOL_FACTORY_ID, me) === 0 && buildNear(truck, VTOL_FACTORY_ID, baseX, baseY)) {
+		return true;
+	}
+	var pads = countStruct(VTOL_PAD_ID, me);
+	return pads < 2 + Math.ceil(v.vtols().length / 2) && pads < 8 && buildNear(truck, VTOL_PAD_ID, baseX, baseY);
+}
+
+// A sensor tower points out targets to the artillery; a counter-battery tower finds the enemy's artillery.
+function buildSensors(truck, power) {
+	if (power < 500) {
+		return false;
+	}
+	if (countStruct(SENSOR_TOWER_ID, me) < 2 && buildNear(truck, SENSOR_TOWER_ID, baseX, baseY)) {
+		return true;
+	}
+	return countStruct(CB_TOWER_ID, me) < 1 && buildNear(truck, CB_TOWER_ID, baseX, baseY);
+}
+
+// Power that piles up buys more production and research first, then defences at the base and the derricks.
+function spendSurplus(v, truck, power, derricks) {
+	if (power < 1200) {
+		return false;
+	}
+	var want = settings();
+	if (v.own(RESEARCH_LAB).length < want.labs + 2 && buildNear(truck, LAB_ID, baseX, baseY)) {
+		return true;
+	}
+	if (v.own(FACTORY).length < want.factories + 2 && buildNear(truck, FACTORY_ID, baseX, baseY)) {
+		return true;
+	}
+	if (countStruct(REPAIR_ID, me) === 0 && buildNear(truck, REPAIR_ID, baseX, baseY)) {
+		return true;
+	}
+	if (enemyHasAir() && countStruct(AA_ID, me) < 4 && buildNear(truck, AA_ID, baseX, baseY)) {
+		return true;
+	}
+	var spots = [{x: baseX, y: baseY}].concat(derricks);
+	var at = spots[(gameTime / 1000 | 0) % spots.length];
+	for (var i = 0; i < DEFENCES.length; ++i) {
+		if (buildNear(truck, DEFENCES[i], at.x, at.y)) {
+			return true;
+		}
+	}
+	return false;
+}
+
+function enemyHasAir() {
+	for (var p = 0; p < maxPlayers; ++p) {
+		if (isEnemy(p) && enumDroid(p).some(function (d) { return isVTOL(d); })) {
+			return true;
+		}
+	}
+	return false;
 }
 
 // ---- research and production --------------------------------------------------------------------
@@ -289,8 +385,28 @@ function produce(v) {
 			return;
 		}
 		// Each factory has its own design name, so a new order never withdraws another factory's work.
-		buildDroid(factory, "Tank-" + factory.id, BODIES, PROPULSIONS, "", "", WEAPONS);
+		var weapons = tankWeapons(tanksOrdered);
+		if (buildDroid(factory, "Tank-" + factory.id, BODIES, PROPULSIONS, "", "", weapons) ||
+			(weapons !== WEAPONS && buildDroid(factory, "Tank-" + factory.id, BODIES, PROPULSIONS, "", "", WEAPONS))) {
+			++tanksOrdered;
+		}
 	});
+	built(v.own(VTOL_FACTORY)).forEach(function (factory) {
+		if (structureIdle(factory) && v.vtols().length < 2 * countStruct(VTOL_PAD_ID, me)) {
+			buildDroid(factory, "Vtol-" + factory.id, BODIES, VTOL_PROP, "", "", VTOL_WEAPONS);
+		}
+	});
+}
+
+// One tank in four fires artillery, one in six burns, one in eight takes units over, when researched.
+function tankWeapons(n) {
+	var kinds = [[8, ELECTRONIC], [6, FLAMERS], [4, ARTILLERY]];
+	for (var i = 0; i < kinds.length; ++i) {
+		if (n % kinds[i][0] === kinds[i][0] - 1 && componentAvailable(kinds[i][1][0])) {
+			return kinds[i][1];
+		}
+	}
+	return WEAPONS;
 }
 
 // ---- fighting -----------------------------------------------------------------------------------
@@ -366,12 +482,41 @@ function fight(v) {
 	});
 }
 
+// VTOLs with ammunition strike the enemy's derricks and defences; empty ones go home to rearm.
+function strike(v) {
+	var vtols = v.vtols();
+	if (vtols.length === 0) {
+		return;
+	}
+	var targets = [];
+	for (var p = 0; p < maxPlayers; ++p) {
+		if (isEnemy(p)) {
+			targets = targets.concat(v.structs(p).filter(function (s) {
+				return s.stattype === RESOURCE_EXTRACTOR || s.stattype === DEFENSE;
+			}));
+		}
+	}
+	targets.sort(function (a, b) { return dist(baseX, baseY, a.x, a.y) - dist(baseX, baseY, b.x, b.y) || a.id - b.id; });
+	vtols.forEach(function (u, i) {
+		if (u.order === DORDER_REARM || u.order === DORDER_ATTACK) {
+			return;
+		}
+		var armed = u.weapons.length > 0 && u.weapons[0].armed > 0;
+		if (!armed) {
+			orderDroid(u, DORDER_REARM);
+		} else if (targets.length > 0) {
+			orderDroidObj(u, DORDER_ATTACK, targets[Math.floor(i / 2) % targets.length]);
+		}
+	});
+}
+
 function think() {
 	var v = view();
 	construct(v);
 	research(v);
 	produce(v);
 	fight(v);
+	strike(v);
 }
 
 // ---- events -------------------------------------------------------------------------------------
