@@ -11,8 +11,10 @@
 #include <nlohmann/json.hpp>
 #include <quickjs/quickjs.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -281,6 +283,90 @@ TEST(GameData, ResearchAndTemplatesReferToExistingStats)
 		EXPECT_TRUE(structures.count(id)) << id;
 	}
 	EXPECT_TRUE(stats("features.json").contains("OilResource"));
+}
+
+// The research tree is big enough to last a game, every topic can be reached from the topics without prerequisites,
+// and research opens each kind of weapon the battle rules know: artillery with a counter-battery sensor, homing
+// missiles, electronic weapons and VTOLs with somewhere to rearm.
+TEST(GameData, TheResearchTreeLastsAGameAndOpensEveryKindOfWeapon)
+{
+	json research = stats("research.json");
+	research.erase("_config_");
+	EXPECT_GE(research.size(), 60u);
+	long long points = 0;
+	std::map<std::string, std::set<std::string>> gives; // result -> topics that give it
+	std::set<std::string> upgraded;                      // "class/parameter" of every upgrade
+	for (const auto &[id, topic] : research.items())
+	{
+		points += topic.value("researchPoints", 0);
+		for (const char *key : {"resultComponents", "resultStructures"})
+		{
+			for (const std::string &r : topic.value(key, std::vector<std::string>{}))
+			{
+				gives[r].insert(id);
+			}
+		}
+		for (const json &r : topic.value("results", json::array()))
+		{
+			upgraded.insert(r.value("class", "") + "/" + r.value("parameter", ""));
+		}
+	}
+	// Several labs with upgrades take most of an hour of game time for this much research.
+	EXPECT_GE(points, 250000);
+	for (const char *kind : {"Weapon/Damage", "Body/Armour", "Body/Thermal", "Building/PowerPoints",
+	                         "Building/ProductionPoints", "Building/ResearchPoints", "Sensor/Range", "Building/Armour"})
+	{
+		EXPECT_TRUE(upgraded.count(kind)) << "no research upgrades " << kind;
+	}
+
+	// Reachability, which also rules out cycles: a topic is reached once all it requires is reached.
+	std::set<std::string> reached;
+	for (bool grew = true; grew;)
+	{
+		grew = false;
+		for (const auto &[id, topic] : research.items())
+		{
+			const auto required = topic.value("requiredResearch", std::vector<std::string>{});
+			if (!reached.count(id) && std::all_of(required.begin(), required.end(),
+			                                      [&](const std::string &r) { return reached.count(r) > 0; }))
+			{
+				reached.insert(id);
+				grew = true;
+			}
+		}
+	}
+	for (const auto &[id, topic] : research.items())
+	{
+		EXPECT_TRUE(reached.count(id)) << id << " can never be researched";
+	}
+
+	const auto researchable = [&](const std::string &result) { return gives.count(result) > 0; };
+	const auto anyOf = [&](const json &doc, const std::function<bool(const json &)> &match)
+	{
+		for (const auto &[id, item] : doc.items())
+		{
+			if (match(item) && researchable(id))
+			{
+				return true;
+			}
+		}
+		return false;
+	};
+	const json weapons = stats("weapons.json");
+	EXPECT_TRUE(anyOf(weapons, [](const json &w) { return w.value("movement", "") == "INDIRECT"; })) << "artillery";
+	EXPECT_TRUE(anyOf(stats("sensor.json"), [](const json &s) { return s.value("type", "") == "INDIRECT CB"; }))
+	    << "counter-battery sensor";
+	EXPECT_TRUE(anyOf(weapons, [](const json &w) { return w.value("movement", "").rfind("HOMING", 0) == 0; }))
+	    << "homing weapon";
+	EXPECT_TRUE(anyOf(weapons, [](const json &w) { return w.value("weaponSubClass", "") == "ELECTRONIC"; }))
+	    << "electronic weapon";
+	EXPECT_TRUE(anyOf(weapons, [](const json &w) { return w.value("numAttackRuns", 0) > 0; })) << "VTOL weapon";
+	EXPECT_TRUE(anyOf(stats("propulsion.json"), [](const json &p) { return p.value("type", "") == "Lift"; }))
+	    << "VTOL propulsion";
+	const json structures = stats("structure.json");
+	EXPECT_TRUE(anyOf(structures, [](const json &s) { return s.value("type", "") == "REARM PAD"; })) << "rearm pad";
+	EXPECT_TRUE(anyOf(structures, [](const json &s) { return s.value("type", "") == "VTOL FACTORY"; }))
+	    << "VTOL factory";
 }
 
 // Each map of the level list and each map package loads through the map library and is playable: one command centre per

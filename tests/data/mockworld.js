@@ -3,7 +3,7 @@
 // Anything a script calls that is not defined here raises a ReferenceError, which the test reports.
 var TER_WATER = 7, TER_CLIFFFACE = 8;
 var DORDER_STOP = 1, DORDER_MOVE = 2, DORDER_ATTACK = 3, DORDER_BUILD = 4, DORDER_HELPBUILD = 5,
-	DORDER_LINEBUILD = 6, DORDER_RTB = 13, DORDER_SCOUT = 28;
+	DORDER_LINEBUILD = 6, DORDER_RTB = 13, DORDER_SCOUT = 28, DORDER_REARM = 32;
 var CAMP_CLEAN = 0, CAMP_BASE = 1, CAMP_WALLS = 2;
 var NO_ALLIANCES = 0, ALLIANCES = 1, ALLIANCES_TEAMS = 2, ALLIANCES_UNSHARED = 3;
 var NO_SCAVENGERS = 0, SCAVENGERS = 1, ULTIMATE_SCAVENGERS = 2;
@@ -11,6 +11,7 @@ var BEING_BUILT = 0, BUILT = 1;
 var DROID_WEAPON = 0, DROID_CONSTRUCT = 3, DROID_ANY = 14;
 var OIL_RESOURCE = 4;
 var HQ = 0, FACTORY = 1, POWER_GEN = 3, RESOURCE_EXTRACTOR = 5, DEFENSE = 6, WALL = 7, RESEARCH_LAB = 10;
+var REPAIR_FACILITY = 12, VTOL_FACTORY = 17, REARM_PAD = 19;
 var SUPEREASY = 0, EASY = 1, MEDIUM = 2, HARD = 3, INSANE = 4;
 var ALL_PLAYERS = -1, ALLIES = -2, ENEMIES = -3;
 var DROID = 0, STRUCTURE = 1, FEATURE = 2;
@@ -27,12 +28,14 @@ var STRUCTURE_KINDS = {
 	"A0CommandCentre": HQ, "A0LightFactory": FACTORY, "A0ResearchFacility": RESEARCH_LAB,
 	"A0PowerGenerator": POWER_GEN, "A0ResourceExtractor": RESOURCE_EXTRACTOR, "TowerRivet": DEFENSE,
 	"WallBlock": WALL, "A0BaBaFactory": FACTORY, "A0BaBaGunTower": DEFENSE, "A0BaBaBunker": DEFENSE,
-	"A0CyborgFactory": 16, "A0VTolFactory1": 17,
+	"A0CyborgFactory": 16, "A0VTolFactory1": VTOL_FACTORY, "A0VtolPad": REARM_PAD, "A0RepairCentre3": REPAIR_FACILITY,
+	"TowerSensor": DEFENSE, "TowerCB": DEFENSE, "Emplacement-Mortar": DEFENSE, "Emplacement-Howitzer": DEFENSE,
+	"Emplacement-Seeker": DEFENSE, "AASite-SkyLance": DEFENSE, "WallTower-Slug": DEFENSE,
 };
 var MODULES = {"A0FacMod1": FACTORY, "A0ResearchModule1": RESEARCH_LAB, "A0PowMod1": POWER_GEN};
 
 var world = {nextId: 100, objects: [], power: [1000, 1000], pending: [], timers: [], calls: {}, over: null,
-	usertype: {}, available: {}, research: {}, errors: []};
+	usertype: {}, available: {}, components: {}, research: {}, errors: []};
 
 function mockCount(name) { world.calls[name] = (world.calls[name] || 0) + 1; }
 function mockCopy(o) { return JSON.parse(JSON.stringify(o)); }
@@ -49,7 +52,7 @@ function mockAddStruct(player, id, x, y, status) {
 }
 function mockAddUnit(player, kind, x, y) {
 	var o = {id: world.nextId++, type: DROID, player: player, x: x, y: y, droidType: kind, order: 0, health: 100,
-		name: kind === DROID_CONSTRUCT ? "Truck" : "Tank"};
+		name: kind === DROID_CONSTRUCT ? "Truck" : "Tank", weapons: []};
 	world.objects.push(o);
 	return o;
 }
@@ -70,7 +73,10 @@ function enableStructure(id, player) { mockCount("enableStructure"); world.avail
 function isStructureAvailable(id, player) {
 	return !!world.available[id + "/" + (player === undefined ? me : player)];
 }
-function makeComponentAvailable(id, player) { mockCount("makeComponentAvailable"); }
+function makeComponentAvailable(id, player) { mockCount("makeComponentAvailable"); world.components[id] = true; }
+function componentAvailable(id) { return !!world.components[id]; }
+function isVTOL(d) { return !!d.vtol; }
+function orderDroid(unit, order) { mockCount("orderDroid"); mockCheck(mockValid(unit), "orderDroid without a unit"); return true; }
 function enableResearch(id, player) { mockCount("enableResearch"); }
 function completeResearch(id, player) { mockCount("completeResearch"); }
 function applyLimitSet() { mockCount("applyLimitSet"); return false; }

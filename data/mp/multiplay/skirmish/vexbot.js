@@ -159,13 +159,13 @@ function buildNear(truck, stat, x, y) {
 	return orderDroidBuild(truck, DORDER_BUILD, stat, at.x, at.y);
 }
 
-function buildModule(truck, module, structures) {
+function buildModule(truck, module, structures, most) {
 	if (!isStructureAvailable(module, me)) {
 		return false;
 	}
 	for (var i = 0; i < structures.length; ++i) {
 		var s = structures[i];
-		if (s.status === BUILT && s.modules === 0) {
+		if (s.status === BUILT && s.modules < (most || 1)) {
 			return orderDroidBuild(truck, DORDER_BUILD, module, s.x, s.y);
 		}
 	}
@@ -268,7 +268,7 @@ function construct(v) {
 		if (buildModule(truck, LAB_MODULE_ID, labs)) {
 			return;
 		}
-		if (buildModule(truck, FACTORY_MODULE_ID, factories)) {
+		if (buildModule(truck, FACTORY_MODULE_ID, factories, 2)) {
 			return;
 		}
 		if (factories.length < want.factories && power > 250 && buildNear(truck, FACTORY_ID, baseX, baseY)) {
@@ -326,7 +326,10 @@ function spendSurplus(v, truck, power, derricks) {
 	if (v.own(RESEARCH_LAB).length < want.labs + 2 && buildNear(truck, LAB_ID, baseX, baseY)) {
 		return true;
 	}
-	if (v.own(FACTORY).length < want.factories + 2 && buildNear(truck, FACTORY_ID, baseX, baseY)) {
+	if (v.own(FACTORY).length < want.factories + (power > 2500 ? 3 : 2) && buildNear(truck, FACTORY_ID, baseX, baseY)) {
+		return true;
+	}
+	if (power > 2500 && countStruct(VTOL_FACTORY_ID, me) < 2 && buildNear(truck, VTOL_FACTORY_ID, baseX, baseY)) {
 		return true;
 	}
 	if (countStruct(REPAIR_ID, me) === 0 && buildNear(truck, REPAIR_ID, baseX, baseY)) {
