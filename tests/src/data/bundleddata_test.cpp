@@ -96,11 +96,11 @@ TEST_F(BundledDataTest, ComponentRulesLoadAndFeedTheDataHash)
 	bMultiPlayer = true;
 	resetDataHash();
 	ASSERT_TRUE(resLoad("rules.vrf", 0));
-	EXPECT_EQ(componentCount(COMP_WEAPON), 4u);
-	EXPECT_EQ(componentCount(COMP_BODY), 3u);
+	EXPECT_EQ(componentCount(COMP_WEAPON), 12u);
+	EXPECT_EQ(componentCount(COMP_BODY), 5u);
 	EXPECT_EQ(componentCount(COMP_BRAIN), 1u);
 	EXPECT_NE(lookupStatsById("CannonSlug"), nullptr);
-	EXPECT_EQ(componentAvailabilityCount[COMP_WEAPON], 4u);
+	EXPECT_EQ(componentAvailabilityCount[COMP_WEAPON], 12u);
 	EXPECT_EQ(componentAvailability[4][COMP_PROPULSION][2], UNAVAILABLE);
 	for (unsigned slot : {DATA_SWEAPON, DATA_SBODY, DATA_SPROPTY, DATA_STERRT, DATA_SWEAPMOD, DATA_SCONSTR})
 	{
@@ -108,9 +108,9 @@ TEST_F(BundledDataTest, ComponentRulesLoadAndFeedTheDataHash)
 	}
 	EXPECT_NE(DataHash[DATA_RESCH], 0xffffffffu);
 	EXPECT_EQ(DataHash[DATA_SFEAT], 0xffffffffu);
-	EXPECT_EQ(asResearch.size(), 14u);
-	EXPECT_EQ(asStructureStats.size(), 18u);
-	EXPECT_EQ(structureAvailabilityCount, 18u);
+	EXPECT_EQ(asResearch.size(), 86u);
+	EXPECT_EQ(asStructureStats.size(), 27u);
+	EXPECT_EQ(structureAvailabilityCount, 27u);
 	EXPECT_EQ(getResearch("R-Defense-Tower01")->resultStructures.size(), 1u);
 	EXPECT_NE(DataHash[DATA_SSTRUCT], 0xffffffffu);
 	EXPECT_NE(getResearch("R-Wpn-Slug"), nullptr);

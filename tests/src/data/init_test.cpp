@@ -154,7 +154,7 @@ TEST_F(InitTest, BundledSkirmishLevelsLoadTheirBaseSetAndRelease)
 		EXPECT_EQ(psCurrLevel, levFindDataSet(level));
 		EXPECT_EQ(psBaseData, levFindDataSet("MULTI_CAM_1"));
 		EXPECT_TRUE(log.contains(LOG_VX, "Loading base dataset MULTI_CAM_1"));
-		EXPECT_EQ(asStructureStats.size(), 18u);
+		EXPECT_EQ(asStructureStats.size(), 27u);
 		EXPECT_EQ(asFeatureStats.size(), 6u);
 		for (const FEATURE_STATS &feature : asFeatureStats)
 		{

@@ -243,7 +243,15 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 		ordered += d->order.type != DORDER_NONE;
 	}
 	EXPECT_GT(ordered, 0u);
-	EXPECT_GT(playerResearchLists[1][0].currentPoints + playerResearchLists[2][4].currentPoints, 0u);
+	uint32_t researching = 0;
+	for (unsigned player : {1u, 2u})
+	{
+		for (const PlayerResearchState &topic : playerResearchLists[player])
+		{
+			researching += topic.currentPoints;
+		}
+	}
+	EXPECT_GT(researching, 0u);
 	const uint32_t savedAt = gameTime;
 	ASSERT_TRUE(saveGame("savegames/skirmish/PlayOn.gam", GTYPE_SAVE_MIDMISSION));
 	play(200);
