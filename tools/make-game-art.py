@@ -10,7 +10,11 @@ import struct
 import sys
 import zlib
 
-PAGE = "page-vx-models.png"
+PAGE = "page-90-vxmodels.png"
+# The team-colour mask of the page (its name follows from the page number).
+TCMASK = "page-90_tcmask.png"
+# Cells drawn in the owner's team colour.
+TEAM_CELLS = ("olive", "steel")
 # Colour cells of the texture page: 8 x 8 cells of 32 pixels.
 COLOURS = {
     "steel": (150, 150, 160), "dark": (70, 72, 80), "olive": (104, 120, 70), "sand": (196, 170, 120),
@@ -67,7 +71,7 @@ class Mesh:
         self.quad(b[0], b[3], b[2], b[1], colour)
 
     def text(self):
-        out = ["PIE 3", "TYPE 200", "TEXTURE 0 %s 256 256" % PAGE, "LEVELS 1", "LEVEL 1",
+        out = ["PIE 3", "TYPE 10200", "TEXTURE 0 %s 256 256" % PAGE, "LEVELS 1", "LEVEL 1",
                "POINTS %d" % len(self.points)]
         out += ["\t%d %d %d" % p for p in self.points]
         out.append("POLYGONS %d" % len(self.polys))
@@ -306,6 +310,11 @@ def page_pixel(x, y):
 GROUNDS = {"sand": (196, 170, 120), "grass": (96, 130, 60), "rock": (120, 114, 104), "mud": (92, 74, 52)}
 
 
+def tcmask_pixel(x, y):
+    i = (y // 32) * 8 + x // 32
+    return (255, 255, 255, 255 if i < len(NAMES) and NAMES[i] in TEAM_CELLS else 0)
+
+
 def ground_pixel(colour):
     def f(x, y):
         # A little fixed grain so the ground is not a flat colour.
@@ -342,6 +351,82 @@ def backdrop_pixel(x, y):
     return (shade + grid, shade + 6 + grid, shade + 14 + grid, 255)
 
 
+# Terrain tiles of the desert tileset, numbered as the maps use them: flat ground kinds, a road decal, water,
+# cliff, spare variants, and tile 17 that the classic water draws with.
+TILESET = "tertilesc1hw"
+TILE_SIZE = 128
+TILES = [("sand", (196, 170, 120)), ("grass", (96, 130, 60)), ("gravel", (150, 140, 120)), ("mud", (92, 74, 52)),
+         ("rock", (120, 114, 104)), ("road", (70, 66, 60)), ("water", (40, 80, 130)), ("cliff", (100, 86, 70))]
+TILES += [("variant", (170 - 6 * i, 150 - 4 * i, 110 - 3 * i)) for i in range(9)]
+TILES += [("water", (40, 80, 130))]
+
+
+def tile_pixel(kind, colour):
+    def f(x, y):
+        n = ((x * 73856093) ^ (y * 19349663)) % 17 - 8
+        r, g, b = (max(0, min(255, c + n)) for c in colour)
+        if kind == "road":
+            # A decal: a paved band across the tile, the rest see-through so the ground shows.
+            return (r, g, b, 255 if 40 <= y < 88 else 0)
+        if kind == "water":
+            wave = 12 if (x + 2 * y) % 32 < 4 else 0
+            return (r + wave, g + wave, min(255, b + wave), 255)
+        if kind == "cliff":
+            stripe = 20 if (y // 12) % 2 else 0
+            return (r - stripe if r > stripe else 0, g, b, 255)
+        return (r, g, b, 255)
+    return f
+
+
+def sky_pixel(x, y):
+    # A pale horizon under a deeper blue, with soft bands of cloud.
+    t = y / 255.0
+    cloud = 30 if ((x // 16 + y // 8) % 7 == 0 and y < 160) else 0
+    return (int(90 + 120 * t) + cloud // 2, int(140 + 90 * t) + cloud // 2, min(255, int(200 + 40 * t) + cloud), 255)
+
+
+def water_pixel(scale, phase, normal=False, specular=False):
+    def f(x, y):
+        v = ((x * scale + phase) % 64 + (y * scale * 3 + phase) % 48) % 32
+        if normal:
+            return (128 + (v - 16) * 2, 128 + (16 - v), 255, 255)
+        if specular:
+            return (60 + v * 3, 60 + v * 3, 60 + v * 3, 255)
+        return (200 + v, 210 + v, 225 + min(v, 30), 255)
+    return f
+
+
+# Particle and sprite images the effects and the weather draw with.
+SPRITES = {
+    "page-vx-fx-smoke.png": lambda x, y: (120, 120, 120, max(0, 255 - 8 * int(((x - 31.5) ** 2 + (y - 31.5) ** 2) ** 0.5))),
+    "page-vx-fx-fire.png": lambda x, y: (255, max(0, 220 - 4 * y), 40, max(0, 255 - 8 * int(((x - 31.5) ** 2 + (y - 31.5) ** 2) ** 0.5))),
+    "page-vx-fx-spark.png": lambda x, y: (255, 240, 180, 255 if abs(x - 31.5) < 3 or abs(y - 31.5) < 3 else 0),
+}
+
+
+def write_terrain_art(root):
+    tex = os.path.join(root, "texpages")
+    folder = os.path.join(tex, "%s-%d" % (TILESET, TILE_SIZE))
+    os.makedirs(folder, exist_ok=True)
+    for number, (kind, colour) in enumerate(TILES):
+        with open(os.path.join(folder, "tile-%02d.png" % number), "wb") as f:
+            f.write(png(TILE_SIZE, TILE_SIZE, tile_pixel(kind, colour)))
+    with open(os.path.join(tex, TILESET + ".radar"), "w") as f:
+        f.write("".join("%02x%02x%02x" % colour for _, colour in TILES) + "\n")
+    with open(os.path.join(tex, "page-25-sky-arizona.png"), "wb") as f:
+        f.write(png(256, 256, sky_pixel))
+    for number, name, scale in ((80, "page-80-water-1", 1), (81, "page-81-water-2", 2)):
+        with open(os.path.join(tex, name + ".png"), "wb") as f:
+            f.write(png(64, 64, water_pixel(scale, number)))
+        with open(os.path.join(tex, name + "_nm.png"), "wb") as f:
+            f.write(png(64, 64, water_pixel(scale, number, normal=True)))
+        with open(os.path.join(tex, name + "_sm.png"), "wb") as f:
+            f.write(png(64, 64, water_pixel(scale, number, specular=True)))
+    for name, pixel in SPRITES.items():
+        with open(os.path.join(tex, name), "wb") as f:
+            f.write(png(64, 64, pixel))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: make-game-art.py <data/base folder>")
@@ -354,6 +439,8 @@ def main():
     os.makedirs(os.path.join(root, "texpages"), exist_ok=True)
     with open(os.path.join(root, "texpages", PAGE), "wb") as f:
         f.write(png(256, 256, page_pixel))
+    with open(os.path.join(root, "texpages", TCMASK), "wb") as f:
+        f.write(png(256, 256, tcmask_pixel))
     with open(os.path.join(root, "palette.txt"), "w") as f:
         f.write(palette_lines())
     os.makedirs(os.path.join(root, "texpages", "bdrops"), exist_ok=True)
@@ -362,6 +449,7 @@ def main():
     for name, colour in GROUNDS.items():
         with open(os.path.join(root, "texpages", "page-vx-%s.png" % name), "wb") as f:
             f.write(png(64, 64, ground_pixel(colour)))
+    write_terrain_art(root)
     print("wrote %d models, texpages/%s and %d ground textures" % (len(MODELS), PAGE, len(GROUNDS)))
 
 

@@ -2,6 +2,8 @@
 // Steps of subsystems that are not built yet join their stage when those subsystems arrive.
 #include "init.h"
 
+#include <algorithm>
+
 #include "lib/framework/debug.h"
 #include "lib/framework/resource.h"
 #include "lib/gamelib/gtime.h"
@@ -52,6 +54,13 @@
 #include "src/script/scriptevents.h"
 #include "src/script/scriptmanager.h"
 #include "src/script/startpositions.h"
+#include "lib/ivis_opengl/gfx_api.h"
+#include "lib/ivis_opengl/pielighting.h"
+#include "src/display/effects.h"
+#include "src/display/faction.h"
+#include "src/scene/display3d.h"
+#include "src/scene/terrainquality.h"
+#include "src/scene/tilelevels.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
 #include "src/stats/stats.h"
@@ -96,6 +105,10 @@ bool initialiseGameState(bool forLevel)
 bool systemInitialise(float horizScaleFactor, float vertScaleFactor)
 {
 	pie_Initialise();
+	if (gfx_api::context::isInitialized())
+	{
+		initTerrainShaderType();
+	}
 	buildMapList(false);
 	if (!dataRegisterResourceTypes())
 	{
@@ -125,6 +138,7 @@ bool systemShutdown()
 	levFreeAllDataSets();
 	// Worker threads left running would outlive the globals they wait on when the process exits.
 	fpathStopThreads();
+	releaseSceneGpuObjects();
 	mapReleaseAll();
 	modelShutdown();
 	debug(LOG_MAIN, "shutting down everything else");
@@ -233,6 +247,7 @@ bool stageOneShutDown()
 		return false;
 	}
 	gridShutDown();
+	resetFactions();
 	debug(LOG_TEXTURE, "== stageOneShutDown ==");
 	modelShutdown();
 	pie_TexShutDown();
@@ -302,6 +317,7 @@ bool stageTwoShutDown()
 {
 	debug(LOG_VX, "== stageTwoShutDown ==");
 	fpathStopThreads();
+	releaseSceneGpuObjects();
 	objmemFreeAllStructures();
 	objmemFreeAllDroids();
 	objmemFreeAllFeatures();
@@ -320,6 +336,14 @@ bool stageThreeInitialise()
 	resDoLoadCallback();
 	resetGameTimeModifier();
 	initLighting(0, 0, uint32_t(mapWidth), uint32_t(mapHeight));
+	pie_CurrentLightMap().reset(size_t(std::max(mapWidth, 0)), size_t(std::max(mapHeight, 0)));
+	resetStructureEffectTimes();
+	// Without a renderer (tools, tests of the rules) there is no world view to prepare.
+	if (gfx_api::context::isInitialized() && !initSceneView())
+	{
+		return false;
+	}
+	avResetTileLevels();
 	if (!fpathInitialise())
 	{
 		return false;
@@ -345,6 +369,8 @@ bool stageThreeInitialise()
 bool stageThreeShutDown()
 {
 	debug(LOG_VX, "== stageThreeShutDown ==");
+	shutdownSceneView();
+	clearAllEffects();
 	resetHostLaunch();
 	if (!shutdownScripts())
 	{

@@ -1,9 +1,588 @@
-// Short-lived visual effects. The effect pool, its update and drawing are not there yet.
+// The effect pool and the creation of effects: pages of 1024 records with free lists, the per-group set-up
+// tables and the "next effect" settings callers give before creating one.
 #include "src/display/effects.h"
 
-#include "lib/framework/notbuilt.h"
+#include "lib/framework/debug.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/imd.h"
+#include "src/data/miscimd.h"
+#include "src/display/playercolour.h"
+#include "src/main/loop.h"
+#include "src/mission/message.h"
+#include "src/objects/baseobject.h"
 
-void addEffect(const Vector3i &, EFFECT_GROUP, EFFECT_TYPE, bool, const iIMDShape *, int)
+#include <array>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace
 {
-	VX_NOT_BUILT_YET("visual effect pool");
+constexpr size_t PAGE = 1024;
+
+struct Page
+{
+	std::unique_ptr<std::array<VisualEffect, PAGE>> records = std::make_unique<std::array<VisualEffect, PAGE>>();
+	std::array<bool, PAGE> alive{};
+	std::array<uint32_t, PAGE> generation{};
+	std::deque<size_t> freeSlots;
+	ptrdiff_t highestUsed = -1;
+	size_t liveCount = 0;
+	size_t retiredCount = 0;
+};
+
+std::vector<Page> pages(1);
+size_t liveTotal = 0;
+
+struct NextEffect
+{
+	uint8_t colour = 0;
+	int32_t scale = 0;
+	int32_t specific = 0;
+	int32_t auxValue = 0;
+	uint32_t lifeSpan = 0;
+} next;
+
+iIMDShape *misc(unsigned index)
+{
+	iIMDBaseShape *model = getDisplayImdFromIndex(index);
+	return model ? model->displayModel() : nullptr;
+}
+
+enum MiscModel : unsigned
+{
+	MI_SMALL_EXPLOSION = 0,
+	MI_LARGE_EXPLOSION = 1,
+	MI_DUST = 2,
+	MI_SMOKE = 3,
+	MI_STEAM = 14,
+	MI_PLASMA = 15,
+	MI_BLOOD = 19,
+	MI_TRAIL_SMOKE = 20,
+	MI_FLAME = 21,
+	MI_POWER = 22,
+	MI_FLARE = 23,
+	MI_SNOW = 25,
+	MI_DIRT = 27,
+	MI_LIGHT = 28,
+	MI_SHOCKWAVE = 29,
+	MI_FLECHETTE = 43,
+};
+
+uint16_t frameCount(const VisualEffect &e)
+{
+	return e.imd ? e.imd->numFrames : 0;
+}
+
+void setupExplosion(VisualEffect &e, bool supplied)
+{
+	const int type = e.type;
+	bool ruleA = false;
+	if (supplied && e.imd)
+	{
+		switch (type)
+		{
+		case EXPLOSION_FLAME:
+		case EXPLOSION_PLASMA:
+			e.frameDelay = 45;
+			break;
+		case EXPLOSION_FLAME_SMALL:
+			e.frameDelay = uint16_t((25 + rand() % 40) / 2);
+			break;
+		case EXPLOSION_POWER_SPARK:
+			e.frameDelay = 65;
+			break;
+		case EXPLOSION_BOUNDARY_MARKER:
+			e.frameDelay = 120;
+			break;
+		default:
+			ruleA = true;
+		}
+	}
+	else
+	{
+		switch (type)
+		{
+		case EXPLOSION_SMALL:
+			e.imd = misc(MI_SMALL_EXPLOSION);
+			e.size = uint16_t((840 - 6 * (rand() % 60)) / 5);
+			ruleA = true;
+			break;
+		case EXPLOSION_SIZED:
+			e.imd = misc(MI_SMALL_EXPLOSION);
+			e.size = uint16_t((next.auxValue + 80) % 256);
+			ruleA = true;
+			break;
+		case EXPLOSION_MEDIUM:
+			e.imd = misc(MI_LARGE_EXPLOSION);
+			e.size = uint16_t(140 - rand() % 60);
+			ruleA = true;
+			break;
+		case EXPLOSION_LARGE:
+			e.imd = misc(MI_LARGE_EXPLOSION);
+			e.size = uint16_t(280 - 2 * (rand() % 60));
+			ruleA = true;
+			break;
+		case EXPLOSION_FLAME:
+			e.imd = misc(MI_FLAME);
+			e.size = uint16_t((next.auxValue + 80) % 256);
+			e.frameDelay = 45;
+			break;
+		case EXPLOSION_FLAME_SMALL:
+			e.imd = misc(MI_FLAME);
+			e.size = uint16_t((next.auxValue + 10) % 256);
+			e.frameDelay = uint16_t((25 + rand() % 40) / 2);
+			break;
+		case EXPLOSION_POWER_SPARK:
+			e.imd = misc(MI_POWER);
+			e.size = 100;
+			e.velocity.y = 170.f;
+			e.frameDelay = 65;
+			break;
+		case EXPLOSION_VANISH:
+			e.imd = misc(MI_POWER);
+			e.size = 60;
+			ruleA = true;
+			break;
+		case EXPLOSION_FLARE:
+			e.imd = misc(MI_FLARE);
+			e.size = 100;
+			ruleA = true;
+			break;
+		case EXPLOSION_PLASMA:
+			e.imd = misc(MI_PLASMA);
+			e.size = 0;
+			e.velocity.y = 0.f;
+			e.frameDelay = 45;
+			break;
+		case EXPLOSION_DIRT:
+			e.imd = misc(MI_DIRT);
+			e.size = 100;
+			ruleA = true;
+			break;
+		case EXPLOSION_BOUNDARY_MARKER:
+			e.imd = misc(MI_LIGHT);
+			e.size = 120;
+			e.velocity.y = 0.f;
+			e.specific = uint8_t(next.specific);
+			e.control |= 0x08;
+			e.frameDelay = 120;
+			break;
+		case EXPLOSION_SHOCKWAVE:
+			e.imd = misc(MI_SHOCKWAVE);
+			e.size = 50;
+			e.velocity.y = 0.f;
+			ruleA = true;
+			break;
+		default:
+			ASSERT(e.imd != nullptr, "Explosion type unknown!");
+			return;
+		}
+	}
+	if (ruleA)
+	{
+		e.frameDelay = uint16_t(25 + rand() % 40);
+		e.lifeSpan = type == EXPLOSION_SHOCKWAVE ? 1000 : uint16_t(e.frameDelay * frameCount(e));
+		if (type != EXPLOSION_MODEL_UPRIGHT && type != EXPLOSION_SHOCKWAVE)
+			e.control |= EFFECT_CONTROL_FACING;
+	}
+	else
+	{
+		e.lifeSpan = uint16_t(e.frameDelay * frameCount(e));
+		e.control |= EFFECT_CONTROL_FACING;
+	}
+}
+
+void setupSmoke(VisualEffect &e)
+{
+	auto scaled = [&](float vx, float vy, float vz, unsigned model, uint16_t life, uint8_t base)
+	{
+		e.velocity = {vx, vy, vz};
+		e.imd = misc(model);
+		e.lifeSpan = life;
+		e.baseScale = base;
+		e.control |= EFFECT_CONTROL_CYCLIC | EFFECT_CONTROL_SCALED;
+	};
+	switch (e.type)
+	{
+	case SMOKE_DRIFTING:
+	{
+		const float x = float(rand() % 20), y = float(35 + rand() % 30), z = float(10 - rand() % 20);
+		scaled(x, y, z, MI_SMOKE, uint16_t(6000 + rand() % 3000), 40);
+		break;
+	}
+	case SMOKE_BURNING:
+	{
+		const float x = float(rand() % 20), y = float(40 + rand() % 45), z = float(10 - rand() % 20);
+		scaled(x, y, z, MI_SMOKE, uint16_t(6000 + rand() % 3000), 25);
+		break;
+	}
+	case SMOKE_DAMAGED_UNIT:
+	{
+		const float x = float(rand() % 20), y = float(25 + rand() % 35), z = float(10 - rand() % 20);
+		scaled(x, y, z, MI_SMOKE, uint16_t(3000 + rand() % 3000), 17);
+		break;
+	}
+	case SMOKE_COLLAPSE:
+	{
+		const float x = float(10 - rand() % 20), y = float(10 + rand() % 20), z = float(10 - rand() % 20);
+		scaled(x, y, z, MI_SMOKE, uint16_t(3000 + rand() % 3000), 80);
+		break;
+	}
+	case SMOKE_STEAM:
+		e.velocity = {0.f, float(rand() % 5), 0.f};
+		e.imd = misc(MI_STEAM);
+		break;
+	case SMOKE_TRAIL:
+	{
+		const float x = float(rand() % 20), y = float(5 + rand() % 10), z = float(10 - rand() % 20);
+		scaled(x, y, z, MI_TRAIL_SMOKE, 1200, 25);
+		break;
+	}
+	default:
+		ASSERT(false, "Weird smoke type");
+		e.imd = nullptr;
+	}
+	e.control |= EFFECT_CONTROL_FACING;
+	e.frameDelay = uint16_t(40 + rand() % 30);
+}
+
+void setupGraviton(VisualEffect &e)
+{
+	switch (e.type)
+	{
+	case GRAVITON_HEAVY_DEBRIS:
+	{
+		const float x = float(200 - rand() % 300), y = float(300 + rand() % 100) * 1.25f, z = float(200 - rand() % 300);
+		e.velocity = {x, y, z};
+		e.size = uint16_t(120 + rand() % 30);
+		break;
+	}
+	case GRAVITON_DEBRIS:
+		e.velocity.x += float(200 - rand() % 300) * 0.5f;
+		e.velocity.z += float(200 - rand() % 300) * 0.5f;
+		e.velocity.y = float(300 + rand() % 100);
+		break;
+	case GRAVITON_BODY_PART:
+		e.velocity.x += float(50 - rand() % 100);
+		e.velocity.z += float(50 - rand() % 100);
+		e.velocity.y = 12.f;
+		break;
+	default:
+		ASSERT(false, "Weirdy type of graviton");
+	}
+	for (int k = 0; k < 3; ++k)
+		e.rotation[k] = rand() % 65536;
+	for (int k = 0; k < 3; ++k)
+		e.spin[k] = 3640 + rand() % 18204;
+	e.control |= 0x08;
+	e.frameDelay = uint16_t(e.type == GRAVITON_BODY_PART ? 200 + rand() % 100 : 100 + rand() % 50);
+}
+
+void setupFirework(VisualEffect &e)
+{
+	if (e.type == FIREWORK_ROCKET)
+	{
+		const float x = float(200 - rand() % 400), y = float(400 + rand() % 200), z = float(200 - rand() % 400);
+		e.velocity = {x, y, z};
+		e.lifeSpan = 3000;
+		e.radius = uint16_t(80 + rand() % 150);
+		e.size = uint16_t(300 + rand() % 300);
+		e.imd = misc(MI_FLECHETTE);
+	}
+	else
+	{
+		const float x = float(20 - rand() % 40), y = float(-(rand() % 40) - 20), z = float(20 - rand() % 40);
+		e.velocity = {x, y, z};
+		e.lifeSpan = 4000;
+		switch (rand() % 3)
+		{
+		case 1:
+			e.imd = misc(MI_SNOW);
+			e.size = 60;
+			e.control |= EFFECT_CONTROL_CYCLIC;
+			break;
+		case 2:
+			e.imd = misc(MI_FLAME);
+			e.size = 40;
+			break;
+		default:
+			e.imd = misc(MI_FLECHETTE);
+			e.size = 45;
+		}
+	}
+	e.frameDelay = uint16_t(50 + 2 * (rand() % 40));
+}
+
+void setupGroup(VisualEffect &e, bool specified)
+{
+	switch (e.group)
+	{
+	case EFFECT_EXPLOSION:
+		setupExplosion(e, specified);
+		break;
+	case EFFECT_DUST_PUFF:
+		e.velocity = {0.f, float(-(rand() % 3)), 0.f};
+		e.frameDelay = uint16_t(40 + rand() % 30);
+		e.imd = misc(MI_DUST);
+		e.lifeSpan = 5000;
+		e.control |= 0x14;
+		break;
+	case EFFECT_SMOKE:
+		setupSmoke(e);
+		break;
+	case EFFECT_GRAVITON:
+		setupGraviton(e);
+		break;
+	case EFFECT_WAYPOINT:
+		e.imd = pProximityMsgIMD ? pProximityMsgIMD->displayModel() : nullptr;
+		e.control |= 0x08;
+		break;
+	case EFFECT_BLOOD:
+		e.frameDelay = 150;
+		e.velocity.y = float(-(rand() % 20) - 20);
+		e.imd = misc(MI_BLOOD);
+		e.size = uint16_t(130 - rand() % 60);
+		break;
+	case EFFECT_DESTRUCTION:
+		switch (e.type)
+		{
+		case DESTRUCTION_UNIT:
+			e.frameDelay = 200, e.lifeSpan = 1500;
+			break;
+		case DESTRUCTION_POWER_GEN:
+			e.frameDelay = 50, e.lifeSpan = 1750;
+			break;
+		case DESTRUCTION_WALL:
+		case DESTRUCTION_FEATURE:
+			e.frameDelay = 100, e.lifeSpan = 875;
+			break;
+		case DESTRUCTION_SKYSCRAPER:
+			e.frameDelay = 100, e.lifeSpan = uint16_t(1500 + rand() % 1000);
+			break;
+		default:
+			e.frameDelay = 100, e.lifeSpan = 3500;
+		}
+		break;
+	case EFFECT_SAT_LASER:
+		e.baseScale = 1;
+		break;
+	case EFFECT_FIRE:
+		e.frameDelay = 300;
+		e.radius = uint16_t(next.auxValue);
+		e.lifeSpan = uint16_t(next.lifeSpan);
+		e.birthTime = graphicsTime;
+		e.control |= 0x08;
+		break;
+	case EFFECT_FIREWORK:
+		setupFirework(e);
+		break;
+	case EFFECT_DEATH_ANIMATION:
+		e.lastFrame = gameTime;
+		break;
+	default:
+		ASSERT(false, "Weirdy group type for an effect");
+	}
+}
+
+void freeSlot(Page &page, size_t slot)
+{
+	page.alive[slot] = false;
+	--page.liveCount;
+	--liveTotal;
+	if (++page.generation[slot] == 0)
+		++page.retiredCount;
+	else
+		page.freeSlots.push_back(slot);
+}
+} // namespace
+
+void effectPoolAdd(const VisualEffect &effect)
+{
+	for (Page &page : pages)
+	{
+		if (!page.freeSlots.empty())
+		{
+			const size_t slot = page.freeSlots.front();
+			page.freeSlots.pop_front();
+			(*page.records)[slot] = effect;
+			page.alive[slot] = true;
+			++page.liveCount;
+			++liveTotal;
+			return;
+		}
+	}
+	if (pages.back().highestUsed + 1 >= ptrdiff_t(PAGE))
+		pages.emplace_back();
+	Page &page = pages.back();
+	const size_t slot = size_t(++page.highestUsed);
+	(*page.records)[slot] = effect;
+	page.alive[slot] = true;
+	++page.liveCount;
+	++liveTotal;
+}
+
+void effectPoolForEach(const std::function<void(VisualEffect &)> &fn)
+{
+	for (size_t p = 0; p < pages.size(); ++p)
+	{
+		for (ptrdiff_t slot = 0; slot <= pages[p].highestUsed; ++slot)
+		{
+			if (pages[p].alive[size_t(slot)])
+				fn((*pages[p].records)[size_t(slot)]);
+		}
+	}
+}
+
+// Frees an effect while the pool is walked (the update pass).
+void effectPoolFree(VisualEffect &effect)
+{
+	for (Page &page : pages)
+	{
+		VisualEffect *first = page.records->data();
+		if (&effect >= first && &effect < first + PAGE)
+		{
+			const size_t slot = size_t(&effect - first);
+			if (page.alive[slot])
+				freeSlot(page, slot);
+			return;
+		}
+	}
+}
+
+size_t effectPoolLiveCount()
+{
+	return liveTotal;
+}
+
+size_t effectPoolPageCount()
+{
+	return pages.size();
+}
+
+void clearAllEffects()
+{
+	pages.clear();
+	pages.emplace_back();
+	liveTotal = 0;
+}
+
+void shutdownEffects()
+{
+	clearAllEffects();
+}
+
+void SetEffectForPlayer(uint8_t player)
+{
+	if (player >= 11)
+	{
+		debug(LOG_ERROR, "player is set to a invalid number of %d", int(player));
+		ASSERT(false, "player < 11");
+	}
+	next.colour = getPlayerColour(player);
+}
+
+void effectSetNextScale(int32_t scale)
+{
+	next.scale = scale;
+}
+
+void effectSetNextSpecific(int32_t value)
+{
+	next.specific = value;
+}
+
+void effectSetNextAuxValue(int32_t value)
+{
+	next.auxValue = value;
+}
+
+void effectSetNextLifeSpan(uint32_t lifeSpan)
+{
+	next.lifeSpan = lifeSpan;
+}
+
+void addEffect(const Vector3i &pos, EFFECT_GROUP group, EFFECT_TYPE type, bool specified, iIMDShape *imd, int lit,
+               uint32_t birthTime, const Vector3i *rotation, const glm::vec3 *velocity)
+{
+	if (isGamePaused())
+		return;
+	VisualEffect e;
+	e.group = group;
+	e.type = type;
+	e.position = glm::vec3(float(pos.x), float(pos.y), float(pos.z));
+	if (rotation)
+		e.rotation = glm::ivec3(rotation->x, rotation->y, rotation->z);
+	if (velocity)
+		e.velocity = *velocity;
+	e.teamColour = next.colour;
+	next.colour = getPlayerColour(0);
+	e.birthTime = e.lastFrame = birthTime;
+	e.frameNumber = group == EFFECT_GRAVITON && (type == GRAVITON_DEBRIS || type == GRAVITON_BODY_PART) ? uint8_t(lit) : 0;
+	if (lit)
+		e.control |= EFFECT_CONTROL_LIT;
+	if (specified)
+	{
+		e.imd = imd;
+		e.size = uint16_t(next.scale);
+	}
+	setupGroup(e, specified);
+	if (type != EXPLOSION_BOUNDARY_MARKER)
+		e.specific = 0;
+	if (!e.imd && group != EFFECT_DESTRUCTION && group != EFFECT_FIRE && group != EFFECT_SAT_LASER)
+		ASSERT(false, "null effect imd");
+	effectPoolAdd(e);
+}
+
+void addEffect(const Vector3i &pos, EFFECT_GROUP group, EFFECT_TYPE type, bool specified, iIMDShape *imd, int lit)
+{
+	addEffect(pos, group, type, specified, imd, lit, graphicsTime);
+}
+
+void addScatteredEffects(const Vector3i &base, Vector3i &scatter, EFFECT_GROUP group, EFFECT_TYPE type, bool specified,
+                         iIMDShape *imd, int count, uint8_t lit, int size, uint32_t birthTime)
+{
+	if (count == 0)
+		return;
+	effectSetNextScale(size);
+	if (count == 1)
+	{
+		addEffect(base, group, type, specified, imd, lit, birthTime);
+		return;
+	}
+	scatter.x /= 10;
+	scatter.y /= 10;
+	scatter.z /= 10;
+	for (int i = 0; i < count; ++i)
+	{
+		Vector3i pos;
+		pos.x = base.x + scatter.x - rand() % (2 * scatter.x + 1);
+		pos.y = base.y + scatter.y - rand() % (2 * scatter.y + 1);
+		pos.z = base.z + scatter.z - rand() % (2 * scatter.z + 1);
+		addEffect(pos, group, type, specified, imd, lit, birthTime);
+	}
+}
+
+void addFootprintEffects(const iIMDShape *imd, const Vector3i &pos)
+{
+	if (!imd)
+		return;
+	const int r = rand() % 32;
+	auto one = [&](int x, int y)
+	{
+		const bool bang = rand() % 6 == 1;
+		addEffect(Vector3i{x, pos.y, y}, bang ? EFFECT_EXPLOSION : EFFECT_SMOKE, bang ? EXPLOSION_SMALL : SMOKE_COLLAPSE,
+		          false, nullptr, 0);
+	};
+	for (int k = imd->boundsMin.x - 16; k < imd->boundsMax.x + 16; k += 24)
+	{
+		one(pos.x + k + 16 - r, pos.z + imd->boundsMin.z - r);
+		one(pos.x + k + 16 - r, pos.z + imd->boundsMax.z + 32 - r);
+	}
+	for (int k = imd->boundsMin.z - 16; k < imd->boundsMax.z + 16; k += 24)
+	{
+		one(pos.x + imd->boundsMin.x - r, pos.z + k + 16 - r);
+		one(pos.x + imd->boundsMax.x + 32 - r, pos.z + k + 16 - r);
+	}
 }

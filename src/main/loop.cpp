@@ -29,6 +29,8 @@
 #include "src/comms/console.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
+#include "src/display/effects.h"
+#include "src/scene/display3d.h"
 #include "src/main/mainloop.h"
 #include "src/mission/gamestory.h"
 #include "src/mission/gamestatetable.h"
@@ -204,7 +206,11 @@ bool drawingPart()
 	if (bMultiPlayer)
 		multiPlayerLoop();
 	inputProcessGameFrame();
-	(void)usable;
+	// The world view; the interface's own widgets over it come with the in-game interface.
+	if (usable && !headlessRequestedFlag())
+		draw3DScene();
+	else if (headlessRequestedFlag())
+		updateEffects(glm::mat4(1.f)); // effects still end, so a long headless game does not pile them up
 	size_t draws = 0, polygons = 0;
 	pie_TakeDrawStatistics(draws, polygons);
 	return false;

@@ -2,7 +2,6 @@
 #include "map/mapgrid.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/pielighting.h"
 #include "lib/vxmap/mapdata.h"
 #include "lib/vxmap/terraintypes.h"
@@ -11,6 +10,7 @@
 #include "map/groundtypes.h"
 #include "map/maplibraryio.h"
 #include "map/mapqueries.h"
+#include "scene/terrainquality.h"
 #include "objects/gamerandom.h"
 
 #include <algorithm>
@@ -292,7 +292,7 @@ bool mapLoadFromVxMapData(const VxMap::MapData &mapData)
 		mapWidth = mapHeight = 0;
 		return false;
 	}
-	VX_NOT_BUILT_YET("loadTerrainTextures");
+	loadTerrainTextures(mapTileset);
 
 	size_t count = mapData.mMapTiles.size();
 	for (size_t i = 0; i < count; ++i)

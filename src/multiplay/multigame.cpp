@@ -3,10 +3,12 @@
 #include "src/multiplay/multiplay.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/netplay/netplayer.h"
 #include "objects/baseobject.h"
 #include "src/data/levels.h"
+#include "src/display/effects.h"
+#include "src/objects/objmem.h"
+#include "src/structure/structuredef.h"
 #include "src/multiplay/alliances.h"
 #include "src/multiplay/multistats.h"
 
@@ -63,11 +65,18 @@ void multiplayerWinSequence(bool firstCall)
 	{
 		winSequenceRunning = true;
 		debug(LOG_INFO, "Victory of player %u", selectedPlayer);
-	}
-	if (winSequenceRunning)
-	{
-		// The fireworks over the winner's base belong to the effects, which have no entry for them yet.
-		VX_NOT_BUILT_YET("multiplayerWinSequence: the victory effects");
+		// Fireworks over the winner's base: a rocket from each of its first buildings.
+		if (selectedPlayer < MAX_PLAYERS)
+		{
+			int rockets = 0;
+			for (const STRUCTURE *psStruct : apsStructLists[selectedPlayer])
+			{
+				if (rockets++ == 8)
+					break;
+				addEffect(Vector3i{psStruct->pos.x, psStruct->pos.z, psStruct->pos.y}, EFFECT_FIREWORK, FIREWORK_ROCKET,
+				          false, nullptr, 0);
+			}
+		}
 	}
 }
 

@@ -1,6 +1,7 @@
 // The end of a unit's life: damage, destruction and the two removal routines.
 #include <algorithm>
 
+#include "display/wreck.h"
 #include "droid/combat.h"
 #include "lib/framework/debug.h"
 #include "lib/ivis_opengl/imd.h"
@@ -88,6 +89,11 @@ bool destroyDroid(DROID *psDel, unsigned impactTime)
 	ASSERT(gameTime - deltaGameTime <= impactTime, "Expected %u <= %u, gameTime = %u, bad impactTime",
 	       gameTime - deltaGameTime, impactTime, gameTime);
 	CHECK_DROID(psDel);
+	// Pieces of the wreck fly off (visual only, from the C library's random numbers).
+	if (psDel->droidType == DROID_PERSON || psDel->isCyborg())
+		throwDroidBodyParts(psDel, glm::vec3(0.f));
+	else if (psDel->visibleForLocalDisplay())
+		throwDroidDebris(psDel, impactTime, glm::vec3(0.f));
 	removeDroidBase(psDel);
 	psDel->died = impactTime;
 	return true;

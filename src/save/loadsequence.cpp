@@ -6,6 +6,7 @@
 #include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/syncdebug.h"
+#include "src/display/effects.h"
 #include "lib/sound/mixer.h"
 #include "lib/vxmap/map.h"
 #include "src/droid/move.h"
@@ -589,7 +590,7 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 	{
 		if (saveType)
 		{
-			VX_NOT_BUILT_YET("loadGame: effects of a save");
+			restoreEffectsFromJson(call.path("fxstate.json").c_str());
 		}
 		if (saveGameVersion >= 16)
 		{

@@ -4,10 +4,10 @@
 #include "src/save/researchfile.h"
 #include "src/save/savecheck.h"
 #include "src/save/structfile.h"
+#include "src/display/effects.h"
 #include "src/save/templatefile.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/framework/version.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
@@ -302,7 +302,10 @@ bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
 	{
 		return abortSave("saveGame: writeVisibilityData(\"" + path("visstate.bjo") + "\") failed");
 	}
-	VX_NOT_BUILT_YET("saveGame: effect file");
+	if (!writeFXData(path("fxstate.json").c_str()))
+	{
+		return abortSave("saveGame: writeFXData(\"" + path("fxstate.json") + "\") failed");
+	}
 	if (!writeScoreData(path("score.json").c_str()))
 	{
 		return abortSave("saveGame: writeScoreData(\"" + path("score.json") + "\") failed");

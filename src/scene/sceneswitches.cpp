@@ -1,7 +1,7 @@
 // The scene's stored switches and their checks; drawing the world comes with the scene subsystem.
 #include "src/scene/sceneswitches.h"
 
-#include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
 
 bool showFPSEnabled = false;
 bool showUnitCountEnabled = false;
@@ -10,26 +10,7 @@ bool crashTestRequested = false;
 
 namespace
 {
-int terrainMappingTexturesMaxSize = 1024;
 bool terrainShadows = true;
-}
-
-bool setTerrainMappingTexturesMaxSize(int size)
-{
-	if (size == 0)
-		return false;
-	if ((size & (size - 1)) != 0 || size < 512 || size > 1024)
-	{
-		debug(LOG_ERROR, "Attempted to set bad terrain mapping texture max size %d! Ignored.", size);
-		return false;
-	}
-	terrainMappingTexturesMaxSize = size;
-	return true;
-}
-
-int getTerrainShadingQuality()
-{
-	return terrainMappingTexturesMaxSize;
 }
 
 void setTerrainShadows(bool enabled)
@@ -44,8 +25,5 @@ bool getTerrainShadows()
 
 void clearBlueprintList()
 {
-}
-
-void displayWorld()
-{
+	VX_NOT_BUILT_YET("blueprint list");
 }

@@ -8,9 +8,6 @@ extern bool showUnitCountEnabled;
 extern int blueprintTrackAnimationSpeed;
 extern bool crashTestRequested;
 
-bool setTerrainMappingTexturesMaxSize(int size);
-int getTerrainShadingQuality();
 void setTerrainShadows(bool enabled);
 bool getTerrainShadows();
 void clearBlueprintList();
-void displayWorld();

@@ -1,7 +1,8 @@
-// The sky box settings; the texture is loaded when the scene frame draws the sky.
+// The sky box settings; the texture is loaded at once when a renderer exists.
 #include "src/scene/skybox.h"
 
-#include "lib/framework/notbuilt.h"
+#include "lib/ivis_opengl/gfx_api.h"
+#include "lib/ivis_opengl/skybox.h"
 
 namespace
 {
@@ -14,7 +15,8 @@ void setSkyBox(const char *texture, float windSpeed, float scale)
 	sky.scale = scale;
 	sky.rotation = 0.f;
 	sky.texture = texture ? texture : "";
-	VX_NOT_BUILT_YET("sky box texture");
+	if (gfx_api::context::isInitialized() && !sky.texture.empty())
+		pie_SetSkyboxTexture(sky.texture.c_str());
 }
 
 const SkyBoxState &skyBoxState()

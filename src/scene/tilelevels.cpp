@@ -2,10 +2,13 @@
 #include "src/scene/tilelevels.h"
 
 #include "lib/framework/debug.h"
+#include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "src/input/keybind.h"
 #include "src/map/mapgrid.h"
+#include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
+#include "src/structure/structurequeries.h"
 
 #include <algorithm>
 
@@ -41,4 +44,52 @@ void avResetTileLevels()
 			tile.level = tile.illumination;
 		}
 	}
+}
+
+uint32_t satelliteUplinkBits()
+{
+	uint32_t bits = 0;
+	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+		if (getStructureCountFlag(player))
+			bits |= 1u << player;
+	return bits;
+}
+
+bool tileSeenBySelectedPlayer(const TERRAIN_TILE *tile)
+{
+	if (godMode)
+		return true;
+	if (selectedPlayer >= MAX_PLAYER_SLOTS || !tile)
+		return false;
+	return ((uint32_t(tile->sensorBits) | satelliteUplinkBits()) & alliancebits[selectedPlayer]) != 0;
+}
+
+void avStepTileLevels()
+{
+	if (!psMapTiles)
+		return;
+	const float step = float(deltaGraphicsTime) / 1000.f * 100.f;
+	const bool realPlayer = selectedPlayer < MAX_PLAYER_SLOTS;
+	const uint32_t allies = realPlayer ? uint32_t(alliancebits[selectedPlayer]) : 0u;
+	const uint32_t satuplinkbits = satelliteUplinkBits();
+	for (size_t i = 0, n = static_cast<size_t>(mapWidth) * mapHeight; i < n; ++i)
+	{
+		TERRAIN_TILE &tile = psMapTiles[i];
+		const bool explored = selectedPlayer < MAX_PLAYERS && (tile.tileExploredBits & (1u << selectedPlayer));
+		if (!(tile.level > 45.f) && !explored)
+			continue;
+		float target = tile.illumination;
+		if (!godMode && (allies & (uint32_t(tile.sensorBits) | uint32_t(satuplinkbits))) == 0)
+			target /= 2.f;
+		if (tile.level > target)
+			tile.level = std::max(target, tile.level - step);
+		else if (tile.level < target)
+			tile.level = std::min(target, tile.level + step);
+	}
+}
+
+unsigned objectLightLevel(const BASE_OBJECT *psObj, unsigned base)
+{
+	const unsigned level = base * psObj->visibleForLocalDisplay() / 255;
+	return std::max(level, base / 8);
 }

@@ -1,14 +1,26 @@
-// The tracking camera's states and the camera slide.
+// The tracking camera that follows a unit or a group with damped springs, and the camera slide.
 #include "src/scene/vexcam.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
+#include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/piestate.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/sdl/inputstate.h"
+#include "src/comms/console.h"
 #include "src/map/mapgrid.h"
+#include "src/map/mapqueries.h"
+#include "src/map/raycast.h"
+#include "src/objects/droid.h"
+#include "src/objects/objgeometry.h"
+#include "src/objects/objmem.h"
 #include "src/scene/animation.h"
 #include "src/scene/camera.h"
+#include "src/stats/statsdef.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -18,6 +30,182 @@ int32_t acquiredPitch = 0, acquiredYaw = 0;
 Animation<glm::vec3> slidePosition(graphicsTime);
 RotationAnimation slideRotation(graphicsTime);
 uint32_t slideDuration = 0;
+DROID *trackedDroid = nullptr;
+glm::vec3 position(0.f), velocity(0.f);
+glm::vec3 rotation(0.f), angularVelocity(0.f);
+
+// A freed unit's memory is not read: the pointer is checked against the live units first.
+bool alive(const DROID *d)
+{
+	return d && droidStorage().holdsLive(d) && d->died == 0;
+}
+
+std::vector<DROID *> selectedDroids()
+{
+	std::vector<DROID *> out;
+	if (selectedPlayer < MAX_PLAYERS)
+		for (DROID *d : apsDroidLists[selectedPlayer])
+			if (d->selected)
+				out.push_back(d);
+	return out;
+}
+
+void acquire(DROID *d)
+{
+	trackedDroid = d;
+	position = glm::vec3(float(CameraView.p.x), float(CameraView.p.y), float(CameraView.p.z));
+	rotation = glm::vec3(float(CameraView.r.x), float(CameraView.r.y), float(CameraView.r.z));
+	velocity = angularVelocity = glm::vec3(0.f);
+	acquiredPitch = CameraView.r.x;
+	acquiredYaw = CameraView.r.y;
+	state = TRACK_FOLLOW;
+	addConsoleMessage(std::string("VX/CAM  - ") + droidGetName(d), 0, -3);
+}
+
+bool isLift(const DROID *d)
+{
+	const PROPULSION_STATS *p = d->getPropulsionStats();
+	return p && p->propulsionType == PROPULSION_TYPE_LIFT;
+}
+
+uint16_t groupAverage(const std::vector<DROID *> &group, bool onScreenOnly)
+{
+	if (selectedPlayer >= MAX_PLAYERS || group.empty())
+		return 0;
+	int64_t sines = 0, cosines = 0;
+	for (const DROID *d : group)
+	{
+		if (onScreenOnly && !objVisibleOnScreen(d, pie_GetRenderWidth() / 6))
+			continue;
+		sines += iSine(d->rot.direction);
+		cosines += iCosine(d->rot.direction);
+	}
+	return iArcTan2(int32_t(std::clamp<int64_t>(sines, INT32_MIN, INT32_MAX)),
+	                int32_t(std::clamp<int64_t>(cosines, INT32_MIN, INT32_MAX)));
+}
+
+// Damped springs towards the target angles; flags 1 pitch, 2 yaw, 4 roll.
+void followAngles(const glm::vec3 &target, int flags, float dt)
+{
+	for (int k = 0; k < 3; ++k)
+	{
+		if (!(flags & (1 << k)))
+			continue;
+		while (rotation[k] < 0.f)
+			rotation[k] += 65536.f;
+		float error = float(int16_t(uint16_t(int32_t(target[k]) - int32_t(rotation[k]))));
+		if (k == 2)
+		{
+			error = target[k] - rotation[k];
+			while (error > 32768.f)
+				error -= 65536.f;
+			while (error < -32768.f)
+				error += 65536.f;
+		}
+		const float acceleration = 4.f * error - 2.5f * angularVelocity[k];
+		angularVelocity[k] += acceleration * dt;
+		rotation[k] += angularVelocity[k] * dt;
+	}
+}
+
+void follow()
+{
+	const float dt = float(deltaRealTime) / 1000.f;
+	if (!alive(trackedDroid))
+	{
+		const std::vector<DROID *> selected = selectedDroids();
+		state = !selected.empty() && alive(selected.front()) ? TRACK_FIND : TRACK_LOST;
+		trackedDroid = nullptr;
+		return;
+	}
+	const DROID *d = trackedDroid;
+	const std::vector<DROID *> selected = selectedDroids();
+	std::vector<DROID *> group;
+	Vector3i aim = d->pos;
+	uint16_t heading = d->rot.direction;
+	if (selected.size() >= 3)
+	{
+		if (d->selected)
+			group = selected;
+		else if (d->psGroup)
+			for (DROID *member : selected)
+				if (member->psGroup == d->psGroup)
+					group.push_back(member);
+		heading = groupAverage(group, true);
+		int64_t x = 0, y = 0, z = 0, n = 0;
+		for (const DROID *member : group)
+			if (objVisibleOnScreen(member, pie_GetRenderWidth() / 4))
+				x += member->pos.x, y += member->pos.y, z += member->pos.z, ++n;
+		if (n > 0)
+			aim = {int32_t(x / n), int32_t(y / n), int32_t(z / n)};
+	}
+	const int32_t q = (CameraView.r.x / 182) % 90;
+	const glm::vec3 desired(float(aim.x - iSineR(heading, 400)), float(aim.z + 5 * (90 - std::abs(q))),
+	                        float(aim.y - iCosineR(heading, 400)));
+	const bool lift = isLift(d);
+	const float k = lift ? 48.f : 12.f, c = lift ? 8.f : 4.f;
+	for (int axis = 0; axis < 3; ++axis)
+	{
+		float error = desired[axis] - position[axis];
+		if (lift && axis == 1)
+			error /= 2.f;
+		const float acceleration = k * error - c * velocity[axis];
+		velocity[axis] += acceleration * dt;
+		position[axis] += velocity[axis] * dt;
+	}
+	glm::vec3 target(0.f);
+	target[1] = float((selected.size() < 3 ? d->rot.direction : groupAverage(group, false)) + 32768);
+	if (lift)
+	{
+		target[0] = float(int16_t(d->rot.pitch) - 2912);
+		target[2] = d->pos.z - map_Height(d->pos.x, d->pos.y) < 16 ? 0.f : float(int16_t(d->rot.roll));
+	}
+	else
+	{
+		// The terrain ahead, seen from the selected units on screen, may tilt the view further down.
+		int64_t x = 0, y = 0, n = 0;
+		for (const DROID *member : selected)
+			if (objVisibleOnScreen(member, pie_GetRenderWidth() / 4))
+				x += member->pos.x, y += member->pos.y, ++n;
+		uint16_t h = 0;
+		rayTerrainPitch(n ? int32_t(x / n) : 0, n ? int32_t(y / n) : 0,
+		                uint16_t(-int32_t(groupAverage(group, true)) - 32768), &h);
+		target[0] = -float(std::max<int32_t>(h, 2548));
+	}
+	followAngles(target, lift ? 7 : 3, dt);
+	CameraView.p = {int32_t(position.x), int32_t(position.y), int32_t(position.z)};
+	CameraView.r = {std::min(int32_t(rotation.x), 65353), int32_t(rotation.y), int32_t(rotation.z)};
+	CameraView.p.x = std::clamp(CameraView.p.x, world_coord(scrollMinX), world_coord(scrollMaxX));
+	CameraView.p.z = std::clamp(CameraView.p.z, world_coord(scrollMinY), world_coord(scrollMaxY));
+}
+
+// The arrow keys move the tracking to the nearest drawn, selected unit on that side of the screen.
+void switchByArrowKey()
+{
+	if (selectedPlayer >= MAX_PLAYERS || !trackedDroid)
+		return;
+	const KEY_CODE keys[4] = {KEY_LEFTARROW, KEY_RIGHTARROW, KEY_UPARROW, KEY_DOWNARROW};
+	for (int k = 0; k < 4; ++k)
+	{
+		if (!keyPressed(keys[k]))
+			continue;
+		DROID *best = nullptr;
+		uint32_t bestDistance = UINT32_MAX;
+		const uint32_t tx = uint32_t(trackedDroid->sDisplay.screenX), ty = uint32_t(trackedDroid->sDisplay.screenY);
+		for (DROID *d : apsDroidLists[selectedPlayer])
+		{
+			if (d == trackedDroid || !d->selected || !objVisibleOnScreen(d, 0))
+				continue;
+			const uint32_t x = uint32_t(d->sDisplay.screenX), y = uint32_t(d->sDisplay.screenY);
+			const uint32_t distance = k == 0 ? tx - x : k == 1 ? x - tx : k == 2 ? ty - y : y - ty;
+			if (int32_t(distance) > 0 && distance < bestDistance)
+				best = d, bestDistance = distance;
+		}
+		if (best)
+			acquire(best);
+		return;
+	}
+}
 
 glm::vec3 toVec(const Vector3i &v)
 {
@@ -33,6 +221,17 @@ Vector3i toVector3i(const glm::vec3 &v)
 void vexCamReset()
 {
 	state = TRACK_OFF;
+	trackedDroid = nullptr;
+}
+
+DROID *vexCamTrackedDroid()
+{
+	return state == TRACK_FOLLOW ? trackedDroid : nullptr;
+}
+
+void vexCamSetRotation(const Vector3i &r)
+{
+	rotation = glm::vec3(float(r.x), float(r.y), float(r.z));
 }
 
 void setVexCamActive(bool on)
@@ -105,8 +304,17 @@ void vexCamUpdate()
 	case TRACK_OFF:
 		break;
 	case TRACK_FIND:
+	{
+		const std::vector<DROID *> selected = selectedDroids();
+		if (selected.empty() || !alive(selected.front()))
+			state = TRACK_OFF;
+		else
+			acquire(selected.front());
+		break;
+	}
 	case TRACK_FOLLOW:
-		VX_NOT_BUILT_YET("tracking camera follow");
+		follow();
+		switchByArrowKey();
 		break;
 	case TRACK_SLIDE:
 		slidePosition.update();

@@ -12,7 +12,14 @@ enum VexCamState : int32_t
 	TRACK_LOST = 4,
 };
 
+struct DROID;
+struct Vector3i;
+
 void vexCamReset();
+// The unit followed, none unless following.
+DROID *vexCamTrackedDroid();
+// The physical rotation from the interface's camera turning.
+void vexCamSetRotation(const Vector3i &rotation);
 void setVexCamActive(bool on);
 void vexCamToggle();
 bool vexCamIsActive();

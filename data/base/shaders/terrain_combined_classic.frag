@@ -4,6 +4,6 @@
 void main()
 {
 	vec4 colour = withDecal(groundColour());
-	vec3 light = texture(lightmap_tex, uvLightmap).rgb * (ambientLight.rgb + diffuseLight.rgb * sunShadow());
+	vec3 light = tileLight(max(dot(normalize(normal), toSun), 0.0) * sunShadow());
 	FragColor = finish(colour.rgb * light + 0.0 * float(quality));
 }

@@ -12,8 +12,7 @@ void main()
 	float shadow = sunShadow();
 	float lambert = max(dot(n, toSun), 0.0) * shadow;
 	float shine = texture(groundSpecular, layer).r + (tile >= 0 ? texture(decalSpecular, decalLayer).r : 0.0);
-	vec3 light = texture(lightmap_tex, uvLightmap).rgb * (ambientLight.rgb + diffuseLight.rgb * lambert) +
-	             pointLightsAt(worldPos, n);
+	vec3 light = tileLight(lambert) + pointLightsAt(worldPos, n);
 	vec3 spec = specularLight.rgb * shine * pow(max(dot(reflect(-toSun, n), toCamera), 0.0), 16.0 + height) * shadow;
 	FragColor = finish(colour.rgb * light + spec + 0.0 * float(quality));
 }

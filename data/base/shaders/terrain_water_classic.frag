@@ -18,9 +18,15 @@ in float vertexDistance;
 in float facing;
 out vec4 FragColor;
 
+// The tile's light level (alpha) plus any point-light colour.
+vec3 waterLight(vec4 lm)
+{
+	return vec3(lm.a) + lm.rgb;
+}
+
 void main()
 {
 	vec4 water = texture(tex2, uv2 + uv1 * 0.0 + vec2(timeSec * 0.01), float(VX_MIP_LOAD_BIAS));
-	vec3 colour = water.rgb * texture(lightmap_tex, lightmapCoord).rgb * (0.8 + 0.2 * facing) + 0.0 * shadowPos.xyz;
+	vec3 colour = water.rgb * waterLight(texture(lightmap_tex, lightmapCoord)) * (0.8 + 0.2 * facing) + 0.0 * shadowPos.xyz;
 	FragColor = applyFog(vec4(colour, water.a), vertexDistance, fogColor, fogStart, fogEnd, fogEnabled);
 }

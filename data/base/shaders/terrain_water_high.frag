@@ -28,6 +28,12 @@ in vec3 toSun;
 in float eyeDepth;
 out vec4 FragColor;
 
+// The tile's light level (alpha) plus any point-light colour.
+vec3 waterLight(vec4 lm)
+{
+	return vec3(lm.a) + lm.rgb;
+}
+
 void main()
 {
 	vec4 water = texture(tex, vec3(uv, 0.0), float(VX_MIP_LOAD_BIAS));
@@ -35,7 +41,7 @@ void main()
 	int cascade = eyeDepth < ShadowMapCascadeSplits.x ? 0 : (eyeDepth < ShadowMapCascadeSplits.y ? 1 : 2);
 	cascade = min(cascade, VX_SHADOW_CASCADES_COUNT - 1);
 	float shadow = ShadowMapSize > 0 ? shadowFactor(shadowMap, ShadowMapMVPMatrix[cascade] * vec4(worldPos, 1.0), cascade) : 1.0;
-	vec3 light = texture(lightmap_tex, lightmapCoord).rgb * (ambientLight.rgb + diffuseLight.rgb * max(dot(n, toSun), 0.0) * shadow);
+	vec3 light = waterLight(texture(lightmap_tex, lightmapCoord)) * (ambientLight.rgb + diffuseLight.rgb * max(dot(n, toSun), 0.0) * shadow);
 	float shine = texture(tex_sm, vec3(uv, 0.0)).r * pow(max(dot(reflect(-toSun, n), toCamera), 0.0), 32.0) * shadow;
 	vec4 colour = vec4(water.rgb * light + specularLight.rgb * shine + emissiveLight.rgb, water.a);
 	FragColor = applyFog(colour, eyeDepth, fogColor, fogStart, fogEnd, fogEnabled);

@@ -23,10 +23,16 @@ in vec3 toSun;
 out vec4 FragColor;
 in float vertexDistance;
 
+// The tile's light level (alpha) plus any point-light colour.
+vec3 waterLight(vec4 lm)
+{
+	return vec3(lm.a) + lm.rgb;
+}
+
 void main()
 {
 	vec4 water = texture(tex1, uv1, float(VX_MIP_LOAD_BIAS)) * texture(tex2, uv2 + vec2(timeSec * 0.01), float(VX_MIP_LOAD_BIAS));
-	vec3 light = texture(lightmap_tex, lightmapCoord).rgb * (ambientLight.rgb + diffuseLight.rgb * max(toSun.y, 0.0));
+	vec3 light = waterLight(texture(lightmap_tex, lightmapCoord)) * (ambientLight.rgb + diffuseLight.rgb * max(toSun.y, 0.0));
 	float glint = pow(max(dot(reflect(-toSun, vec3(0.0, 1.0, 0.0)), toCamera), 0.0), 16.0);
 	vec4 colour = vec4(water.rgb * light + specularLight.rgb * glint + emissiveLight.rgb, water.a);
 	FragColor = applyFog(colour, vertexDistance, fogColor, fogStart, fogEnd, fogEnabled);

@@ -5,6 +5,8 @@
 #include "map/lighting.h"
 #include "map/mapgrid.h"
 #include "objects/droid.h"
+#include "scene/camera.h"
+#include "scene/viewgrid.h"
 #include "tests/framework/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +113,9 @@ protected:
 	void SetUp() override
 	{
 		Lighting::SetUp();
+		// Lights count only on the tiles drawn around the camera.
+		CameraView.p = {5 * 128, 0, 5 * 128};
+		memset(drawnTileGrid, 1, sizeof(drawnTileGrid));
 		lightMap.reset(24, 24);
 		for (int y = 0; y < 24; ++y)
 		{

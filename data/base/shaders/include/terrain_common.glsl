@@ -45,7 +45,15 @@ vec4 groundColour()
 	vec4 colour = vec4(0.0);
 	for (int i = 0; i < 4; ++i)
 		colour += texture(groundTex, vec3(uvGround, float(groundIds[i])), float(VX_MIP_LOAD_BIAS)) * weights[i];
-	return colour;
+	// The corner weights fade towards the tile centre; their sum restores full strength.
+	return colour / max(weights.x + weights.y + weights.z + weights.w, 0.0001);
+}
+
+// The tile's displayed light level (lightmap alpha) scales the sun and ambient light; point lights add colour.
+vec3 tileLight(float lambert)
+{
+	vec4 lm = texture(lightmap_tex, uvLightmap);
+	return lm.a * (ambientLight.rgb + diffuseLight.rgb * lambert) + lm.rgb;
 }
 
 vec4 withDecal(vec4 ground)

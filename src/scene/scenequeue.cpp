@@ -1,0 +1,318 @@
+// The objects of a frame: near and on drawn tiles they go to their renderers, some through the depth-sorted
+// render bucket; then the construction beams and the overlays over the world.
+#include "src/scene/scenequeue.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/imd.h"
+#include "lib/ivis_opengl/pieblitfunc.h"
+#include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/piestate.h"
+#include "lib/netplay/netplayer.h"
+#include "src/display/component.h"
+#include "src/data/miscimd.h"
+#include "src/display/effects.h"
+#include "src/droid/projectile.h"
+#include "src/map/mapgrid.h"
+#include "src/objects/droid.h"
+#include "src/objects/feature.h"
+#include "src/objects/objmem.h"
+#include "src/scene/beams.h"
+#include "src/scene/camera.h"
+#include "src/scene/featuredraw.h"
+#include "src/scene/structuredraw.h"
+#include "src/scene/viewgrid.h"
+#include "src/stats/upgrades.h"
+#include "src/structure/structuredef.h"
+#include "src/structure/structurequeries.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+namespace
+{
+std::vector<BucketEntry> bucket;
+
+bool near(const SIMPLE_OBJECT *psObj)
+{
+	return std::abs(psObj->pos.x - CameraView.p.x) <= 4351 && std::abs(psObj->pos.y - CameraView.p.z) <= 4351;
+}
+
+bool alive(const SIMPLE_OBJECT *psObj)
+{
+	return psObj->died == 0 || psObj->died >= graphicsTime;
+}
+
+// Any tile on the border of the bounds grown by g tiles is drawn this frame.
+bool ringInView(const StructureBounds &b, int g)
+{
+	const int x0 = b.map.x - g, y0 = b.map.y - g, x1 = b.map.x + b.size.x - 1 + g, y1 = b.map.y + b.size.y - 1 + g;
+	for (int x = x0; x <= x1; ++x)
+		if (tileInViewGrid(x, y0) || tileInViewGrid(x, y1))
+			return true;
+	for (int y = y0 + 1; y < y1; ++y)
+		if (tileInViewGrid(x0, y) || tileInViewGrid(x1, y))
+			return true;
+	return false;
+}
+
+bool featureInView(const FEATURE *f)
+{
+	const FEATURE_STATS *s = f->psStats;
+	if (!s)
+		return false;
+	const StructureBounds b = featureStatsBounds(s, f->pos.x, f->pos.y);
+	return ringInView(b, s->width < 2 && s->breadth < 2 ? 1 : 2);
+}
+
+int modelRadius(const iIMDBaseShape *model)
+{
+	const iIMDShape *shape = model ? model->displayModel() : nullptr;
+	return shape ? shape->sphereRadius : 0;
+}
+
+int32_t texturePageKey(const iIMDBaseShape *model)
+{
+	const iIMDShape *shape = model ? model->displayModel() : nullptr;
+	return INT_MAX ^ int32_t(shape ? shape->getTextures().texpage : 0);
+}
+
+void drawEntry(const BucketEntry &e, const glm::mat4 &view, const glm::mat4 &perspectiveView)
+{
+	switch (e.kind)
+	{
+	case BUCKET_UNIT:
+		renderDroidModel(static_cast<DROID *>(e.object), view, perspectiveView);
+		break;
+	case BUCKET_STRUCTURE:
+		renderStructureModel(static_cast<STRUCTURE *>(e.object), view, perspectiveView);
+		break;
+	case BUCKET_FEATURE:
+		renderFeatureModel(static_cast<FEATURE *>(e.object), view, perspectiveView);
+		break;
+	case BUCKET_PROJECTILE:
+		renderProjectileModel(static_cast<PROJECTILE *>(e.object), view, perspectiveView);
+		break;
+	case BUCKET_EFFECT:
+		renderEffect(static_cast<const VisualEffect *>(e.object), view);
+		break;
+	default:
+		// Proximity markers, delivery points and weather particles are drawn with the interface's markers.
+		VX_NOT_BUILT_YET("proximity, delivery point and particle buckets");
+		break;
+	}
+}
+} // namespace
+
+void bucketAdd(BucketKind kind, void *object, const glm::mat4 &perspectiveView)
+{
+	glm::ivec3 point(0);
+	int32_t radius = 0, depthOffset = 0, minDepth = 1;
+	bool screenTest = true;
+	switch (kind)
+	{
+	case BUCKET_UNIT:
+	{
+		const DROID *d = static_cast<const DROID *>(object);
+		point = {d->pos.x, d->pos.z, -d->pos.y};
+		const BODY_STATS *body = d->getBodyStats();
+		radius = body ? modelRadius(body->pIMD) : 0;
+		depthOffset = 2 * radius;
+		break;
+	}
+	case BUCKET_STRUCTURE:
+	{
+		const STRUCTURE *s = static_cast<const STRUCTURE *>(object);
+		const STRUCTURE_TYPE t = s->pStructureType ? s->pStructureType->type : REF_GENERIC;
+		point = {s->pos.x, s->pos.z + (t == REF_DEFENSE || t == REF_WALL || t == REF_WALLCORNER ? 64 : 0), -s->pos.y};
+		radius = modelRadius(s->sDisplay.imd);
+		break;
+	}
+	case BUCKET_FEATURE:
+	{
+		const FEATURE *f = static_cast<const FEATURE *>(object);
+		point = {f->pos.x, f->pos.z, -f->pos.y};
+		radius = modelRadius(f->sDisplay.imd);
+		break;
+	}
+	case BUCKET_PROJECTILE:
+	{
+		const PROJECTILE *p = static_cast<const PROJECTILE *>(object);
+		const WEAPON_STATS *w = p->psWStats;
+		if (!w || !w->flightGfx || w->weaponSubClass == WSC_FLAME || w->weaponSubClass == WSC_COMMAND ||
+		    w->weaponSubClass == WSC_EMP)
+			return;
+		point = {p->pos.x, p->pos.z, -p->pos.y};
+		radius = modelRadius(w->flightGfx);
+		break;
+	}
+	case BUCKET_EFFECT:
+	{
+		const VisualEffect *e = static_cast<const VisualEffect *>(object);
+		point = {int32_t(e->position.x), int32_t(e->position.y), -int32_t(e->position.z)};
+		radius = e->imd ? e->imd->sphereRadius : 0;
+		screenTest = e->imd != nullptr;
+		depthOffset = 16;
+		minDepth = 1;
+		break;
+	}
+	default:
+		bucket.push_back({kind, object, 0});
+		return;
+	}
+	glm::ivec2 screen;
+	const int32_t w = pie_ProjectPoint(point, perspectiveView, screen);
+	const int32_t d = w - depthOffset;
+	const bool rejected = (kind == BUCKET_EFFECT ? w < 17 : d < minDepth);
+	bool offScreen = false;
+	if (!rejected && screenTest && d > 0)
+	{
+		const int32_t r = radius * 28672 / d;
+		offScreen = screen.x + r < 0 || screen.x - r > pie_GetRenderWidth() || screen.y + r < 0 ||
+		            screen.y - r > pie_GetRenderHeight();
+	}
+	if (rejected || offScreen)
+	{
+		if (kind == BUCKET_UNIT || kind == BUCKET_STRUCTURE)
+			static_cast<BASE_OBJECT *>(object)->sDisplay.frameNumber = 0;
+		return;
+	}
+	int32_t key = d;
+	if (kind == BUCKET_UNIT)
+	{
+		const BODY_STATS *body = static_cast<const DROID *>(object)->getBodyStats();
+		key = texturePageKey(body ? body->pIMD : nullptr);
+	}
+	else if (kind == BUCKET_STRUCTURE || kind == BUCKET_FEATURE)
+		key = texturePageKey(static_cast<const BASE_OBJECT *>(object)->sDisplay.imd);
+	else if (kind == BUCKET_EFFECT)
+	{
+		const VisualEffect *e = static_cast<const VisualEffect *>(object);
+		switch (e->group)
+		{
+		case EFFECT_EXPLOSION:
+		case EFFECT_DUST_PUFF:
+		case EFFECT_SMOKE:
+		case EFFECT_FIREWORK:
+			key = d;
+			break;
+		case EFFECT_WAYPOINT:
+			key = INT_MAX ^ int32_t(e->imd ? e->imd->getTextures().texpage : 0);
+			break;
+		default:
+			key = INT_MAX - 42;
+			break;
+		}
+	}
+	bucket.push_back({kind, object, key});
+}
+
+void bucketRender(const glm::mat4 &view, const glm::mat4 &perspectiveView)
+{
+	std::sort(bucket.begin(), bucket.end(), [](const BucketEntry &a, const BucketEntry &b) { return a.key > b.key; });
+	for (const BucketEntry &e : bucket)
+		drawEntry(e, view, perspectiveView);
+	bucket.clear();
+}
+
+const std::vector<BucketEntry> &bucketEntries()
+{
+	return bucket;
+}
+
+void sceneQueueObjects(const glm::mat4 &view, const glm::mat4 &perspectiveView)
+{
+	for (int player = 0; player < MAX_PLAYERS; ++player)
+		for (STRUCTURE *s : apsStructLists[player])
+			if (alive(s) && near(s) && ringInView(structureBounds(s), 2))
+				renderStructureModel(s, view, perspectiveView);
+	for (BASE_OBJECT *o : destroyedObjects)
+		if (o->type == OBJ_STRUCTURE && near(o) && ringInView(structureBounds(static_cast<STRUCTURE *>(o)), 2))
+			renderStructureModel(static_cast<STRUCTURE *>(o), view, perspectiveView);
+	for (FEATURE *f : apsFeatures)
+		if ((f->died == 0 || f->died > graphicsTime) && near(f) && featureInView(f))
+			renderFeatureModel(f, view, perspectiveView);
+	for (BASE_OBJECT *o : destroyedObjects)
+		if (o->type == OBJ_FEATURE && tileInViewGrid(map_coord(o->pos.x), map_coord(o->pos.y)))
+			renderFeatureModel(static_cast<FEATURE *>(o), view, perspectiveView);
+	for (int player = 0; player < MAX_PLAYERS; ++player)
+		for (DROID *d : apsDroidLists[player])
+			if (alive(d) && near(d) && d->visibleForLocalDisplay())
+				renderDroidModel(d, view, perspectiveView);
+	for (BASE_OBJECT *o : destroyedObjects)
+		if (o->type == OBJ_DROID && near(o) && o->visibleForLocalDisplay())
+			renderDroidModel(static_cast<DROID *>(o), view, perspectiveView);
+	VX_NOT_BUILT_YET("proximity message and delivery point markers");
+	for (PROJECTILE *p : projActiveList())
+	{
+		if (!p->isVisibleLocally || !p->psWStats || graphicsTime < p->prevSpacetime.time || graphicsTime > p->time)
+			continue;
+		switch (p->psWStats->weaponSubClass)
+		{
+		case WSC_MISSILE:
+		case WSC_ROCKET:
+		case WSC_ENERGY:
+		case WSC_SLOWMISSILE:
+		case WSC_SLOWROCKET:
+		case WSC_COMMAND:
+		case WSC_EMP:
+			bucketAdd(BUCKET_PROJECTILE, p, perspectiveView);
+			break;
+		default:
+			renderProjectileModel(p, view, perspectiveView);
+			break;
+		}
+	}
+}
+
+void drawConstructionBeams(const glm::mat4 &view)
+{
+	const glm::mat4 perspectiveView = pie_PerspectiveGet() * view;
+	for (int player = 0; player < MAX_PLAYERS; ++player)
+	{
+		for (DROID *d : apsDroidLists[player])
+		{
+			if (!near(d) || !tileInViewGrid(map_coord(d->pos.x), map_coord(d->pos.y)) ||
+			    d->visibleForLocalDisplay() != UINT8_MAX || d->sMove.Status == MOVE_STATUS(8))
+				continue;
+			const BASE_OBJECT *target = nullptr;
+			if (d->action == DACTION_DEMOLISH || d->action == DACTION_REPAIR || d->action == DACTION_RESTORE)
+				target = d->psActionTarget[0].get();
+			else if (d->action == DACTION_BUILD)
+				target = d->order.psObj.get();
+			if (!target || target->type != OBJ_STRUCTURE || !target->sDisplay.imd ||
+			    !target->sDisplay.imd->displayModel())
+				continue;
+			const STRUCTURE *s = static_cast<const STRUCTURE *>(target);
+			const uint32_t points = constructorPoints(d->getConstructStats(), d->player);
+			const uint32_t p = ((graphicsTime - d->actionStarted) % (1u << 27)) * points * 800 / 1000;
+			const PIELIGHT colour = pal_Colours[d->action == DACTION_DEMOLISH ? 90 : 89];
+			glm::ivec2 from;
+			pie_ProjectPoint(glm::ivec3(d->pos.x, d->pos.z, -d->pos.y), perspectiveView, from);
+			for (uint32_t offset : {250u, 750u})
+			{
+				const Vector3i end = constructionBeamEndPoint(p, offset, d->id, s->id, d->actionStarted,
+				                                              *target->sDisplay.imd->displayModel(), s->pos,
+				                                              structureBuildProgressShown(s));
+				glm::ivec2 to;
+				if (pie_ProjectPoint(glm::ivec3(end.x, end.y, -end.z), perspectiveView, to) <= 0)
+					continue;
+				pie_Line(from.x, from.y, to.x, to.y, colour);
+				if (rand() % 250 < int(deltaGraphicsTime))
+				{
+					effectSetNextScale(30);
+					addEffect(Vector3i{end.x, end.y, end.z}, EFFECT_EXPLOSION, EXPLOSION_MODEL_FACING, true,
+					          getDisplayImdFromIndex(15) ? getDisplayImdFromIndex(15)->displayModel() : nullptr, 0);
+				}
+			}
+		}
+	}
+}
+
+void drawSceneOverlays(const glm::mat4 &)
+{
+	// Status bars, icons, weapon ranges, markers and the texts over the world come with the interface overlay.
+	VX_NOT_BUILT_YET("world overlays");
+}

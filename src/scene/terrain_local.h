@@ -1,0 +1,79 @@
+// Terrain internals shared by the geometry, lightmap, texture and drawing files.
+#pragma once
+
+#include "src/scene/terrain.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+namespace gfx_api
+{
+class buffer;
+class texture;
+class texture_array;
+} // namespace gfx_api
+
+struct Sector
+{
+	int geometryOffset = 0, geometrySize = 0, geometryIndexOffset = 0, geometryIndexSize = 0;
+	int waterOffset = 0, waterSize = 0, waterIndexOffset = 0, waterIndexSize = 0;
+	int terrainAndDecalOffset = 0, terrainAndDecalSize = 0;
+	bool drawThisFrame = false;
+	bool dirty = false;
+};
+
+struct DecalVertex
+{
+	glm::vec3 pos{0.f};
+	glm::vec2 uv{0.f};
+	glm::vec3 normal{0.f, 1.f, 0.f};
+	glm::vec4 tangent{1.f, 0.f, 0.f, 1.f};
+	int32_t tileNo = -1;
+	uint8_t grounds[4] = {0, 0, 0, 0};
+	uint8_t groundWeights[4] = {0, 0, 0, 0};
+};
+static_assert(sizeof(DecalVertex) == 60);
+
+struct TerrainState
+{
+	int sectorSize = 15;
+	int maxElementsVertices = 0, maxElementsIndices = 0;
+	int terrainDistance = 0;
+	int xSectors = 0, ySectors = 0;
+	std::unique_ptr<Sector[]> sectors;
+	std::unique_ptr<gfx_api::buffer> geometryVBO, geometryIndexVBO, waterVBO, waterIndexVBO, terrainDecalVBO;
+	bool initialised = false;
+
+	Sector &sector(int x, int y) { return sectors[static_cast<size_t>(x) * ySectors + y]; }
+};
+extern TerrainState terrain;
+
+// Lightmap (terrainlightmap.cpp).
+void terrainLightmapCreate();
+void terrainLightmapRefresh(LightMap &lightMap);
+void terrainLightmapRelease();
+glm::vec4 terrainLightmapParamX();
+glm::vec4 terrainLightmapParamY();
+
+// Textures of the current quality (terrainquality.cpp).
+struct TerrainTextures
+{
+	gfx_api::texture_array *groundTexArr = nullptr, *groundNormalArr = nullptr, *groundSpecularArr = nullptr,
+	                       *groundHeightArr = nullptr;
+	gfx_api::texture *waterTex1 = nullptr, *waterTex2 = nullptr;
+	gfx_api::texture_array *waterHigh = nullptr, *waterHighNm = nullptr, *waterHighSm = nullptr;
+	gfx_api::texture *classicWater = nullptr;
+};
+extern TerrainTextures terrainTextures;
+gfx_api::texture *getClassicWaterTexture();
+void releaseTerrainTextures();
+
+// Geometry helpers (terrain.cpp), exposed for the tests.
+int terrainCornerHeight(int32_t x, int32_t y);
+int terrainCentreHeight(int32_t x, int32_t y);
+// Fills the twelve vertices of one tile.
+void terrainTileVertices(int32_t i, int32_t j, DecalVertex out[12]);

@@ -1,0 +1,177 @@
+// The effect pool, creation set-up, the per-frame update and the effect state file of saves.
+#include "tests/framework/log_capture.h"
+#include "tests/src/map/map_fixture.h"
+
+#include "lib/gamelib/gtime.h"
+#include "src/display/effects.h"
+#include "src/objects/baseobject.h"
+#include "src/display/playercolour.h"
+#include "src/main/loop.h"
+#include "src/map/mapgrid.h"
+
+#include <physfs.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+class EffectsTest : public MapTest
+{
+protected:
+	void SetUp() override
+	{
+		MapTest::SetUp();
+		clearAllEffects();
+		graphicsTime = 10000;
+		deltaGraphicsTime = 100;
+		setGamePaused(false);
+	}
+	void TearDown() override
+	{
+		clearAllEffects();
+		setGamePaused(false);
+		MapTest::TearDown();
+	}
+	static std::vector<VisualEffect> live()
+	{
+		std::vector<VisualEffect> out;
+		effectPoolForEach([&](VisualEffect &e) { out.push_back(e); });
+		return out;
+	}
+};
+
+TEST_F(EffectsTest, PoolOpensPagesOfAThousandAndTwentyFourAndClearsToOne)
+{
+	effectSetNextLifeSpan(1000);
+	for (int i = 0; i < 1025; ++i)
+		addEffect(Vector3i{i, 0, 0}, EFFECT_FIRE, FIRE_EXPLODING, false, nullptr, 0);
+	EXPECT_EQ(effectPoolLiveCount(), 1025u);
+	EXPECT_EQ(effectPoolPageCount(), 2u);
+	EXPECT_EQ(live().back().position.x, 1024.f);
+	clearAllEffects();
+	EXPECT_EQ(effectPoolLiveCount(), 0u);
+	EXPECT_EQ(effectPoolPageCount(), 1u);
+}
+
+TEST_F(EffectsTest, CreationTakesTheNextSettingsAndNothingWhilePaused)
+{
+	LogCapture log;
+	setPlayerColour(3, 7);
+	SetEffectForPlayer(3);
+	effectSetNextAuxValue(200);
+	addEffect(Vector3i{100, 10, 200}, EFFECT_EXPLOSION, EXPLOSION_SIZED, false, nullptr, 0);
+	addEffect(Vector3i{100, 10, 200}, EFFECT_EXPLOSION, EXPLOSION_SIZED, false, nullptr, 0);
+	ASSERT_EQ(live().size(), 2u);
+	EXPECT_EQ(live()[0].teamColour, 7);
+	EXPECT_EQ(live()[1].teamColour, getPlayerColour(0));
+	EXPECT_EQ(live()[0].size, 24); // (200 + 80) mod 256
+	EXPECT_EQ(live()[0].position, glm::vec3(100.f, 10.f, 200.f));
+
+	setGamePaused(true);
+	SetEffectForPlayer(3);
+	addEffect(Vector3i{}, EFFECT_EXPLOSION, EXPLOSION_SMALL, false, nullptr, 0);
+	EXPECT_EQ(live().size(), 2u);
+	setGamePaused(false);
+	addEffect(Vector3i{}, EFFECT_FIRE, FIRE_OIL, false, nullptr, 0);
+	EXPECT_EQ(live().back().teamColour, 7); // the colour set while paused is still there
+
+	// A model-less explosion of a type that needs one is reported and kept.
+	addEffect(Vector3i{}, EFFECT_EXPLOSION, EXPLOSION_MODEL_FACING, false, nullptr, 0);
+	EXPECT_TRUE(log.contains("Explosion type unknown!"));
+	EXPECT_TRUE(log.contains("null effect imd"));
+	EXPECT_EQ(live().size(), 4u);
+}
+
+TEST_F(EffectsTest, ScatteredEffectsDivideTheCallersScatterAndStayWithinIt)
+{
+	Vector3i scatter{100, 50, 30};
+	effectSetNextLifeSpan(1000);
+	addScatteredEffects(Vector3i{1000, 100, 2000}, scatter, EFFECT_FIRE, FIRE_OIL, false, nullptr, 3, 0, 100, 10000);
+	EXPECT_EQ(scatter, (Vector3i{10, 5, 3}));
+	ASSERT_EQ(live().size(), 3u);
+	for (const VisualEffect &e : live())
+	{
+		EXPECT_LE(std::abs(e.position.x - 1000.f), 10.f);
+		EXPECT_LE(std::abs(e.position.y - 100.f), 5.f);
+		EXPECT_LE(std::abs(e.position.z - 2000.f), 3.f);
+	}
+}
+
+TEST_F(EffectsTest, UpdateRunsEachGroupsRulesAndFreesFinishedEffects)
+{
+	ASSERT_TRUE(load(makeMap(32, 32)));
+	VisualEffect shock;
+	shock.group = EFFECT_EXPLOSION;
+	shock.type = EXPLOSION_SHOCKWAVE;
+	shock.size = 50;
+	shock.birthTime = graphicsTime;
+	effectPoolAdd(shock);
+	VisualEffect later = shock;
+	later.type = EXPLOSION_SHOCKWAVE;
+	later.birthTime = graphicsTime + 300; // not yet born: untouched
+	effectPoolAdd(later);
+	VisualEffect fire;
+	fire.group = EFFECT_FIRE;
+	fire.type = FIRE_OIL;
+	fire.radius = 50;
+	fire.lifeSpan = 150;
+	fire.frameDelay = 300;
+	fire.position = {1000.f, 0.f, 1000.f};
+	fire.birthTime = fire.lastFrame = graphicsTime;
+	effectPoolAdd(fire);
+
+	updateEffects(glm::mat4(1.f));
+	std::vector<VisualEffect> now = live();
+	ASSERT_EQ(now.size(), 3u);
+	EXPECT_EQ(now[0].size, 150);
+	EXPECT_EQ(now[1].size, 50);
+	graphicsTime += 200; // past the fire's life; the shockwave grows by 100 a frame
+	updateEffects(glm::mat4(1.f));
+	graphicsTime += 100;
+	updateEffects(glm::mat4(1.f));
+	updateEffects(glm::mat4(1.f));
+	now = live();
+	ASSERT_EQ(now.size(), 1u) << "the first shockwave passed 400 and the fire ended";
+	EXPECT_EQ(now[0].birthTime, later.birthTime);
+}
+
+TEST_F(EffectsTest, StateFileRestoresEffectsInKeyOrderAndRelightsFires)
+{
+	ASSERT_TRUE(load(makeMap(32, 32)));
+	effectSetNextLifeSpan(1000);
+	for (int i = 0; i < 12; ++i)
+	{
+		effectSetNextAuxValue(i + 1);
+		addEffect(Vector3i{128 * 5 + i, 0, 128 * 6}, EFFECT_FIRE, FIRE_OIL, false, nullptr, 0);
+	}
+	ASSERT_TRUE(writeFXData("fxstate.json"));
+	clearAllEffects();
+	gameTime = 9000;
+	ASSERT_TRUE(restoreEffectsFromJson("fxstate.json"));
+	const std::vector<VisualEffect> restored = live();
+	ASSERT_EQ(restored.size(), 12u);
+	const int expected[12] = {1, 2, 11, 12, 3, 4, 5, 6, 7, 8, 9, 10};
+	for (int i = 0; i < 12; ++i)
+	{
+		EXPECT_EQ(restored[i].radius, expected[i]) << i;
+		EXPECT_EQ(restored[i].teamColour, 11);
+	}
+	EXPECT_TRUE(mapTile(5, 6)->tileInfoBits & TILEINFO_BURNING);
+
+	// Unknown groups and types are left out with a log line; a missing file leaves the pool empty.
+	LogCapture log;
+	const std::string odd = R"({"effect_0": {"group": 42, "type": 1}, "effect_1": {"group": 0, "type": 99},
+		"effect_2": {"group": 8, "type": 28, "lifeSpan": 100, "imd_name": "nosuchmodel.pie"}})";
+	PHYSFS_File *file = PHYSFS_openWrite("odd.json");
+	PHYSFS_writeBytes(file, odd.data(), odd.size());
+	PHYSFS_close(file);
+	ASSERT_TRUE(restoreEffectsFromJson("odd.json"));
+	ASSERT_EQ(live().size(), 1u);
+	EXPECT_EQ(live()[0].imd, nullptr);
+	EXPECT_TRUE(log.contains("unknown effect group 42"));
+	EXPECT_TRUE(log.contains("type 99"));
+	ASSERT_TRUE(restoreEffectsFromJson("missing.json"));
+	EXPECT_EQ(effectPoolLiveCount(), 0u);
+}
+} // namespace

@@ -1,0 +1,147 @@
+// Terrain sectors, tile vertices, the lightmap and the drawn-tile grid on the headless renderer.
+#include "tests/framework/log_capture.h"
+#include "tests/ivis_opengl/gfx_fixture.h"
+#include "tests/src/map/map_fixture.h"
+
+#include "lib/ivis_opengl/pielighting.h"
+#include "lib/ivis_opengl/piestate.h"
+#include "src/scene/camera.h"
+#include "src/scene/terrain_local.h"
+#include "src/scene/viewgrid.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <set>
+#include <utility>
+
+namespace
+{
+class TerrainTest : public MapTest
+{
+protected:
+	FakeFactory factory;
+	void SetUp() override
+	{
+		MapTest::SetUp();
+		gfx_api::context::shutdownContext();
+		ASSERT_TRUE(gfx_api::context::initialize(factory, 0, gfx_api::context::swap_interval_mode::sync_on,
+		                                         std::nullopt, 0, gfx_api::backend_type::backend_headless));
+	}
+	void TearDown() override
+	{
+		shutdownTerrain();
+		gfx_api::context::shutdownContext();
+		MapTest::TearDown();
+	}
+	std::set<std::pair<int, int>> dirtySectors()
+	{
+		std::set<std::pair<int, int>> out;
+		for (int x = 0; x < terrain.xSectors; ++x)
+			for (int y = 0; y < terrain.ySectors; ++y)
+				if (terrain.sector(x, y).dirty)
+					out.insert({x, y});
+		return out;
+	}
+};
+
+TEST_F(TerrainTest, SectorsHoldFullVertexSquaresAndIndicesOnlyForTilesOnTheMap)
+{
+	ASSERT_TRUE(load(makeMap(20, 20)));
+	ASSERT_TRUE(initTerrain());
+	ASSERT_EQ(terrain.xSectors, 2);
+	ASSERT_EQ(terrain.ySectors, 2);
+	const int tiles[2][2] = {{15 * 15, 15 * 5}, {5 * 15, 5 * 5}};
+	for (int x = 0; x < 2; ++x)
+		for (int y = 0; y < 2; ++y)
+		{
+			EXPECT_EQ(terrain.sector(x, y).geometrySize, 512);
+			EXPECT_EQ(terrain.sector(x, y).geometryIndexSize, 12 * tiles[x][y]);
+			EXPECT_EQ(terrain.sector(x, y).terrainAndDecalSize, 12 * tiles[x][y]);
+		}
+	// No water tile: no water indices, but the water vertices exist.
+	EXPECT_EQ(terrain.waterIndexVBO, nullptr);
+	EXPECT_NE(terrain.waterVBO, nullptr);
+}
+
+TEST_F(TerrainTest, AChangedTileMarksOnlyTheSectorsHoldingItsCorner)
+{
+	ASSERT_TRUE(load(makeMap(64, 64)));
+	ASSERT_TRUE(initTerrain());
+	const struct
+	{
+		int x, y;
+		std::set<std::pair<int, int>> marked;
+	} cases[] = {{15, 30, {{1, 2}, {0, 2}, {1, 1}, {0, 1}}}, {16, 31, {{1, 2}}}, {0, 0, {{0, 0}}}};
+	for (const auto &c : cases)
+	{
+		terrainMarkTileChanged(c.x, c.y);
+		EXPECT_EQ(dirtySectors(), c.marked) << c.x << "," << c.y;
+		// A frame with the camera over the map rebuilds the dirty sectors it draws.
+		CameraView.p = {32 * 128, 500, 32 * 128};
+		updateSectorGeometry(pie_CurrentLightMap());
+		EXPECT_TRUE(dirtySectors().empty());
+	}
+}
+
+TEST_F(TerrainTest, TileTextureCoordinatesFollowMirrorAndRotationBits)
+{
+	VxMap::MapData data = makeMap(4, 4, 100);
+	setTile(data, 1, 1, GRASS | (1 << TILE_ROTATION_SHIFT));
+	setTile(data, 2, 1, GRASS | TILE_MIRROR_X);
+	ASSERT_TRUE(load(data));
+	DecalVertex v[12];
+	// Triangles (C, BL, TL), (C, BR, BL), (C, TR, BR), (C, TL, TR): TL is v[2], BL v[1], BR v[4], TR v[7].
+	terrainTileVertices(1, 1, v);
+	EXPECT_EQ(v[2].uv, glm::vec2(0.f, 1.f));
+	EXPECT_EQ(v[7].uv, glm::vec2(0.f, 0.f));
+	EXPECT_EQ(v[4].uv, glm::vec2(1.f, 0.f));
+	EXPECT_EQ(v[1].uv, glm::vec2(1.f, 1.f));
+	EXPECT_EQ(v[0].uv, glm::vec2(0.5f, 0.5f));
+	terrainTileVertices(2, 1, v);
+	EXPECT_EQ(v[2].uv, glm::vec2(1.f, 0.f));
+	// Corners weigh their own ground slot fully, the centre none; a flat tile has upward normals.
+	EXPECT_EQ(v[2].groundWeights[0], 255);
+	EXPECT_EQ(v[1].groundWeights[1], 255);
+	EXPECT_EQ(v[0].groundWeights[0] + v[0].groundWeights[1] + v[0].groundWeights[2] + v[0].groundWeights[3], 0);
+	EXPECT_NEAR(v[0].normal.y, 1.f, 1e-5f);
+	// The outer ring of corners lies at 0, the centre of an edge tile averages it in.
+	EXPECT_EQ(terrainCornerHeight(0, 2), 0);
+	EXPECT_EQ(terrainCornerHeight(1, 1), 100);
+	EXPECT_EQ(terrainCentreHeight(0, 1), 50);
+}
+
+TEST_F(TerrainTest, LightmapIsAPowerOfTwoOfAtLeastTwoPerSide)
+{
+	const struct
+	{
+		uint32_t w, h;
+		float lw, lh;
+	} cases[] = {{64, 64, 64, 64}, {65, 40, 128, 64}, {1, 1, 2, 2}};
+	for (const auto &c : cases)
+	{
+		ASSERT_TRUE(load(makeMap(c.w, c.h)));
+		ASSERT_TRUE(initTerrain());
+		const glm::mat4 &m = getTerrainLightmapMatrix();
+		EXPECT_FLOAT_EQ(m[0][0], 1.f / (128.f * c.lw)) << c.w << "x" << c.h;
+		EXPECT_FLOAT_EQ(m[2][1], -1.f / (128.f * c.lh)) << c.w << "x" << c.h;
+		// Texel (x, y) is centred on grid corner (x, y).
+		const glm::vec4 uv = m * glm::vec4(128.f, 0.f, -128.f, 1.f);
+		EXPECT_FLOAT_EQ(uv.x, 1.5f / c.lw);
+		EXPECT_FLOAT_EQ(uv.y, 1.5f / c.lh);
+		shutdownTerrain();
+	}
+}
+
+TEST_F(TerrainTest, MissingGroundTexturesFallBackWithALogLine)
+{
+	LogCapture log;
+	ASSERT_TRUE(load(makeMap(8, 8)));
+	// The fixture's tileset names ground pages that do not exist.
+	EXPECT_EQ(terrainTextures.groundTexArr, nullptr);
+	EXPECT_TRUE(log.contains("Failed to load terrain textures"));
+	ASSERT_TRUE(initTerrain());
+	CameraView.p = {4 * 128, 500, 4 * 128};
+	updateSectorGeometry(pie_CurrentLightMap());
+	renderTerrainFrame(glm::mat4(1.f), glm::mat4(1.f), glm::vec3(0.f), glm::vec3(0.f, 1.f, 0.f), ShadowCascadesInfo{});
+}
+} // namespace
