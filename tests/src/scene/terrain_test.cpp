@@ -85,19 +85,19 @@ TEST_F(TerrainTest, AChangedTileMarksOnlyTheSectorsHoldingItsCorner)
 
 TEST_F(TerrainTest, TileTextureCoordinatesFollowMirrorAndRotationBits)
 {
-	VxMap::MapData data = makeMap(4, 4, 100);
-	setTile(data, 1, 1, GRASS | (1 << TILE_ROTATION_SHIFT));
-	setTile(data, 2, 1, GRASS | TILE_MIRROR_X);
+	VxMap::MapData data = makeMap(8, 8, 100);
+	setTile(data, 3, 3, GRASS | (1 << TILE_ROTATION_SHIFT), 100);
+	setTile(data, 4, 3, GRASS | TILE_MIRROR_X, 100);
 	ASSERT_TRUE(load(data));
 	DecalVertex v[12];
 	// Triangles (C, BL, TL), (C, BR, BL), (C, TR, BR), (C, TL, TR): TL is v[2], BL v[1], BR v[4], TR v[7].
-	terrainTileVertices(1, 1, v);
+	terrainTileVertices(3, 3, v);
 	EXPECT_EQ(v[2].uv, glm::vec2(0.f, 1.f));
 	EXPECT_EQ(v[7].uv, glm::vec2(0.f, 0.f));
 	EXPECT_EQ(v[4].uv, glm::vec2(1.f, 0.f));
 	EXPECT_EQ(v[1].uv, glm::vec2(1.f, 1.f));
 	EXPECT_EQ(v[0].uv, glm::vec2(0.5f, 0.5f));
-	terrainTileVertices(2, 1, v);
+	terrainTileVertices(4, 3, v);
 	EXPECT_EQ(v[2].uv, glm::vec2(1.f, 0.f));
 	// Corners weigh their own ground slot fully, the centre none; a flat tile has upward normals.
 	EXPECT_EQ(v[2].groundWeights[0], 255);
@@ -106,7 +106,7 @@ TEST_F(TerrainTest, TileTextureCoordinatesFollowMirrorAndRotationBits)
 	EXPECT_NEAR(v[0].normal.y, 1.f, 1e-5f);
 	// The outer ring of corners lies at 0, the centre of an edge tile averages it in.
 	EXPECT_EQ(terrainCornerHeight(0, 2), 0);
-	EXPECT_EQ(terrainCornerHeight(1, 1), 100);
+	EXPECT_EQ(terrainCornerHeight(3, 3), 100);
 	EXPECT_EQ(terrainCentreHeight(0, 1), 50);
 }
 
