@@ -9,6 +9,25 @@
 
 #include <vector>
 
+nlohmann::json vxParseJsonDocument(const char *begin, const char *end)
+{
+	size_t values = 0;
+	const nlohmann::json::parser_callback_t bound = [&values](int depth, nlohmann::json::parse_event_t event,
+	                                                          nlohmann::json &) {
+		if (event == nlohmann::json::parse_event_t::key || event == nlohmann::json::parse_event_t::object_end ||
+		    event == nlohmann::json::parse_event_t::array_end)
+			return true;
+		if (++values > kJsonMaxValues)
+			throw nlohmann::json::parse_error::create(
+			    101, 0, "more than " + std::to_string(kJsonMaxValues) + " values", nullptr);
+		if (depth > kJsonMaxDepth)
+			throw nlohmann::json::parse_error::create(
+			    101, 0, "nested deeper than " + std::to_string(kJsonMaxDepth) + " levels", nullptr);
+		return true;
+	};
+	return nlohmann::json::parse(begin, end, bound, true, false);
+}
+
 std::optional<nlohmann::json> vxLoadJsonObjectFromFile(const std::string &path, bool quiet)
 {
 	if (!PHYSFS_exists(path.c_str()))
@@ -24,7 +43,7 @@ std::optional<nlohmann::json> vxLoadJsonObjectFromFile(const std::string &path, 
 	nlohmann::json result;
 	try
 	{
-		result = nlohmann::json::parse(data.begin(), data.end() - 1, nullptr, true, false);
+		result = vxParseJsonDocument(data.data(), data.data() + data.size() - 1);
 	}
 	catch (const nlohmann::json::parse_error &e)
 	{

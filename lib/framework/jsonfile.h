@@ -6,5 +6,13 @@
 #include <optional>
 #include <string>
 
+// Documents of mods and other players are bounded: at most this many values in all and this depth of nesting.
+constexpr size_t kJsonMaxValues = size_t(1) << 24;
+constexpr int kJsonMaxDepth = 512;
+
+// Parses JSON text as the loaders do; throws nlohmann::json::parse_error on a syntax error and
+// on a document past the bounds above.
+nlohmann::json vxParseJsonDocument(const char *begin, const char *end);
+
 // Nothing when the file is missing, unreadable, not JSON or not an object; `quiet` silences the messages.
 std::optional<nlohmann::json> vxLoadJsonObjectFromFile(const std::string &path, bool quiet = false);

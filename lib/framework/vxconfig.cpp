@@ -3,6 +3,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
+#include "lib/framework/jsonfile.h"
 
 #include <physfs.h>
 
@@ -94,7 +95,7 @@ void VxConfig::load()
 	Json parsed;
 	try
 	{
-		parsed = Json::parse(text, nullptr, true, false);
+		parsed = vxParseJsonDocument(text.data(), text.data() + text.size());
 	}
 	catch (const Json::parse_error &e)
 	{
@@ -155,7 +156,7 @@ void VxConfig::applyOverlays()
 		Json overlay;
 		try
 		{
-			overlay = Json::parse(text, nullptr, true, false);
+			overlay = vxParseJsonDocument(text.data(), text.data() + text.size());
 		}
 		catch (const Json::parse_error &e)
 		{

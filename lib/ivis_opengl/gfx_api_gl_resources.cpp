@@ -55,10 +55,11 @@ bool checkImageForUpload(const iV_BaseImage &image, pixel_format format)
 	return true;
 }
 
-void checkDataSize(const iV_BaseImage &image, pixel_format format)
+// GL reads as many bytes as the format and size need, whatever the image holds: a shorter image is refused.
+bool checkDataSize(const iV_BaseImage &image, pixel_format format)
 {
 	const size_t expected = format_memory_size(format, image.width(), image.height());
-	ASSERT(expected == image.data_size(),
+	return debugAssert(expected == image.data_size(),
 	       "data_size (%zu) does not match expected format_memory_size(%s, %zu, %zu)=%zu", image.data_size(),
 	       format_to_str(format), static_cast<size_t>(image.width()), static_cast<size_t>(image.height()), expected);
 }
@@ -105,8 +106,9 @@ bool gl_texture::upload_internal(size_t mip_level, size_t offset_x, size_t offse
 	ASSERT(mip_level <= glIntMax, "mip_level (%zu) exceeds GLint max", mip_level);
 	ASSERT(offset_x <= glIntMax, "offset_x (%zu) exceeds GLint max", offset_x);
 	ASSERT(offset_y <= glIntMax, "offset_y (%zu) exceeds GLint max", offset_y);
+	if (!checkDataSize(image, internal_format))
+		return false;
 	glBindTexture(GL_TEXTURE_2D, textureName);
-	checkDataSize(image, internal_format);
 	const GLsizei w = static_cast<GLsizei>(image.width()), h = static_cast<GLsizei>(image.height());
 	if (is_uncompressed_format(internal_format))
 	{
@@ -167,8 +169,9 @@ bool gl_texture_array::upload_layer(const size_t &layer, const size_t &mip_level
 		return false;
 	ASSERT_OR_RETURN(false, mip_level < mip_count, "mip_level (%zu) >= mip_count (%zu)", mip_level, mip_count);
 	ASSERT(layer <= glIntMax, "layer (%zu) exceeds GLint max", layer);
+	if (!checkDataSize(image, internal_format))
+		return false;
 	glBindTexture(GL_TEXTURE_2D_ARRAY, textureName);
-	checkDataSize(image, internal_format);
 	staging->copy_data_to_buffer(mip_level, layer, image.data(), image.data_size());
 	glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 	return true;

@@ -70,6 +70,24 @@ void flushFile(png_structp png)
 	PHYSFS_flush(static_cast<PHYSFS_File *>(png_get_io_ptr(png)));
 }
 
+// libpng only warns about a chunk longer than the chunk limit and then allocates it anyway (a tEXt chunk that claims
+// 2 GB takes 2 GB): its allocations go through this, which refuses anything above the limit.
+png_voidp limitedMalloc(png_structp, png_alloc_size_t size)
+{
+	return size > PNG_CHUNK_LIMIT ? nullptr : malloc(size);
+}
+
+void limitedFree(png_structp, png_voidp pointer)
+{
+	free(pointer);
+}
+
+png_structp createReadStruct()
+{
+	return png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, nullptr, limitedMalloc,
+	                                limitedFree);
+}
+
 void applyLimits(png_structp png)
 {
 	png_set_user_limits(png, PNG_MAX_DIMENSION, PNG_MAX_DIMENSION);
@@ -263,7 +281,7 @@ std::string iV_decodePNGFromMemory(const std::vector<unsigned char> &memoryBuffe
 	{
 		return "iV_loadImage_PNG: Did not recognize PNG header";
 	}
-	png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+	png_structp png = createReadStruct();
 	if (png == nullptr)
 	{
 		return "iV_loadImage_PNG: Unable to create png struct";
@@ -349,7 +367,7 @@ struct PngFileReader
 			debug(LOG_FATAL, "pie_PNGLoadMem: Did not recognize PNG header in %s", fileName);
 			return false;
 		}
-		png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+		png = createReadStruct();
 		if (png == nullptr)
 		{
 			debug(LOG_FATAL, "pie_PNGLoadMem: Unable to create png struct");

@@ -56,6 +56,34 @@ void keepUnreadableConfig(const char *text, uint32_t size)
 		debug(LOG_INFO, "Kept the unreadable configuration file as \"%s\"", pathForLog(kConfigBackupFile).c_str());
 }
 
+// A file too large to read is kept the same way, copied piece by piece rather than read whole.
+void keepOversizedConfig()
+{
+	PHYSFS_File *in = PHYSFS_openRead(kConfigFile);
+	PHYSFS_File *out = in ? PHYSFS_openWrite(kConfigBackupFile) : nullptr;
+	bool ok = out != nullptr;
+	std::vector<char> piece(65536);
+	while (ok)
+	{
+		const PHYSFS_sint64 got = PHYSFS_readBytes(in, piece.data(), piece.size());
+		if (got <= 0)
+		{
+			ok = got == 0;
+			break;
+		}
+		ok = PHYSFS_writeBytes(out, piece.data(), static_cast<PHYSFS_uint64>(got)) == got;
+	}
+	if (out && !PHYSFS_close(out))
+		ok = false;
+	if (in)
+		PHYSFS_close(in);
+	if (ok)
+		debug(LOG_INFO, "Kept the unreadable configuration file as \"%s\"", pathForLog(kConfigBackupFile).c_str());
+	else
+		debug(LOG_ERROR, "Could not keep the unreadable configuration file as \"%s\": %s", kConfigBackupFile,
+		      PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
+}
+
 void setBoolWord(INIReaderWriter::IniSection &s, const char *key, bool value)
 {
 	s.SetString(key, value ? "true" : "false");
@@ -161,6 +189,7 @@ INIReaderWriter loadConfigIniFile()
 	{
 		debug(LOG_ERROR, "Could not read existing configuration file \"%s\"; filesize (%llu) exceeds max", kConfigFile,
 		      static_cast<unsigned long long>(st.filesize));
+		keepOversizedConfig();
 		return INIReaderWriter();
 	}
 	PHYSFS_File *file = PHYSFS_openRead(kConfigFile);
@@ -194,6 +223,7 @@ INIReaderWriter loadConfigIniFile()
 		debug(LOG_ERROR, "Could not read existing configuration file \"%s\"; filesize (%llu) exceeds max", kConfigFile,
 		      static_cast<unsigned long long>(length));
 		closeFile();
+		keepOversizedConfig();
 		return INIReaderWriter();
 	}
 	std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');

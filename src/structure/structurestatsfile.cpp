@@ -8,6 +8,7 @@
 #include "src/structure/structurestats.h"
 
 #include <cstring>
+#include <optional>
 
 uint16_t structureEffectModifier[WE_NUMEFFECTS][NUM_STRUCT_STRENGTH];
 uint32_t factoryModuleStat = 0;
@@ -61,6 +62,17 @@ bool structureTypeFromName(const std::string &name, STRUCTURE_TYPE &type)
 }
 int baseStructDamageExpLevel = -1; // unset
 
+// One number of "userLimits": fractions are cut off; a value no 32-bit limit can hold is not a limit.
+std::optional<int32_t> limitValue(const nlohmann::json &value)
+{
+	if (!value.is_number())
+		return std::nullopt;
+	const double number = value.get<double>();
+	if (!(number > -2147483649.0 && number < 2147483648.0))
+		return std::nullopt;
+	return static_cast<int32_t>(number);
+}
+
 // A component of the kind with the id, or null.
 COMPONENT_STATS *componentById(const std::string &id, COMPONENT_TYPE kind)
 {
@@ -92,12 +104,18 @@ void loadUpgradeValues(VxConfig &ini, STRUCTURE_STATS &stats)
 	stats.minLimit = 0;
 	stats.maxLimit = -1;
 	const nlohmann::json limits = ini.json("userLimits");
-	if (limits.is_array() && limits.size() >= 3 && limits[0].is_number() && limits[1].is_number() &&
-	    limits[2].is_number())
+	std::optional<int32_t> minLimit, limit, maxLimit;
+	if (limits.is_array() && limits.size() >= 3)
 	{
-		stats.minLimit = limits[0].get<int32_t>();
-		b.limit = uint32_t(limits[1].get<int32_t>());
-		stats.maxLimit = limits[2].get<int32_t>();
+		minLimit = limitValue(limits[0]);
+		limit = limitValue(limits[1]);
+		maxLimit = limitValue(limits[2]);
+	}
+	if (minLimit && limit && maxLimit)
+	{
+		stats.minLimit = *minLimit;
+		b.limit = uint32_t(*limit);
+		stats.maxLimit = *maxLimit;
 	}
 	else if (!limits.is_null())
 	{

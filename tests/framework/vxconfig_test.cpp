@@ -1,3 +1,4 @@
+#include "lib/framework/jsonfile.h"
 #include "lib/framework/vxconfig.h"
 #include "log_capture.h"
 #include "vfs_fixture.h"
@@ -49,15 +50,30 @@ TEST_F(VxConfigTest, BrokenDocuments)
 	writeFile("array.json", "[]");
 	writeFile("diffs/m/comment.json", R"({"fromDiff": 1})");
 	writeFile("diffs/m/array.json", R"({"fromDiff": 1})");
+	// A mod's document is bounded in values and in nesting: past either it reads as a broken document.
+	std::string many = "{\"v\": [";
+	for (size_t i = 0; i < kJsonMaxValues; ++i)
+		many += "0,";
+	many.back() = ']';
+	writeFile("many.json", many + "}");
+	writeFile("deep.json", "{\"d\": " + std::string(kJsonMaxDepth + 1, '[') + std::string(kJsonMaxDepth + 1, ']') + "}");
 
 	LogCapture log;
-	for (const char *name : {"comment.json", "empty.json"})
+	for (const char *name : {"comment.json", "empty.json", "many.json", "deep.json"})
 	{
 		log.lines.clear();
 		VxConfig config(VxString(name), VxConfig::OpenReadOnly);
 		EXPECT_TRUE(config.isUsable()) << name;
 		EXPECT_TRUE(log.contains(std::string("JSON document from ") + name + " is invalid: ")) << name;
 		const json expected = name == std::string("comment.json") ? json({{"fromDiff", 1}}) : json::object();
+		if (name == std::string("many.json"))
+		{
+			EXPECT_TRUE(log.contains("more than 16777216 values"));
+		}
+		if (name == std::string("deep.json"))
+		{
+			EXPECT_TRUE(log.contains("nested deeper than 512 levels"));
+		}
 		EXPECT_EQ(config.currentJsonValue(), expected) << "overlays still apply to the empty document";
 	}
 	{

@@ -191,6 +191,7 @@ TEST(Startup, UnreadableSettingsFileIsReplacedByACompleteOne)
 		const std::string settings = readTextFile(config + "/config");
 		EXPECT_EQ(configKeys(settings).size(), 99u) << c.name;
 		EXPECT_EQ(settings.find("myOwnKey"), std::string::npos) << c.name;
+		EXPECT_EQ(readTextFile(config + "/config.bak"), c.content) << c.name << ": the user's file is kept";
 	}
 }
 
@@ -204,6 +205,8 @@ TEST(Startup, NoDisplayWithoutHeadlessExitsOne)
 	EXPECT_NE(output.find("Could not initialise SDL video subsystem"), std::string::npos) << output;
 }
 
+// Vulkan cannot draw yet and OpenGL ES is not offered by the platform layer: asked for, each is refused with its
+// message and the run goes on with OpenGL, which the settings then name.
 TEST(Startup, WindowedRunOpensABackendRunsFramesAndShutsDownInOrder)
 {
 	if (!getenv("DISPLAY"))
@@ -211,14 +214,16 @@ TEST(Startup, WindowedRunOpensABackendRunsFramesAndShutsDownInOrder)
 	struct Case
 	{
 		const char *backend;
-		const char *started;
+		const char *refused;
 	};
-	const Case cases[] = {{"opengl", "Requested OpenGL 3.3 context"}, {"vulkan", "Vulkan device: "}};
+	const Case cases[] = {{"opengl", nullptr},
+	                      {"vulkan", "The Vulkan backend cannot draw yet; it does not start"},
+	                      {"opengles", "Failed to configure initial OpenGL context request"}};
 	for (const Case &c : cases)
 	{
 		const std::string config = makeTempFolder(std::string("windowed-") + c.backend);
 		RunningProgram p = spawnVexmoor({"--configdir=" + config, std::string("--gfxbackend=") + c.backend,
-		                                 "--debug=3d", "--debug=main", "--resolution=800x600"},
+		                                 "--debug=3d", "--debug=main", "--debug=info", "--resolution=800x600"},
 		                                config + "/../windowed.out");
 		std::string log;
 		for (int i = 0; i < 1000 && log.find("Entering main loop") == std::string::npos; ++i)
@@ -230,14 +235,18 @@ TEST(Startup, WindowedRunOpensABackendRunsFramesAndShutsDownInOrder)
 		int code = stopVexmoor(p, SIGTERM, 20000);
 		log = readTextFile(findRunLog(config));
 		EXPECT_EQ(code, 0) << c.backend << "\n" << readTextFile(p.outputPath);
-		const size_t started = log.find(c.started);
+		const size_t started = log.find("Requested OpenGL 3.3 context");
 		const size_t entered = log.find("Entering main loop");
 		const size_t shutdown = log.find("shutting down graphics subsystem");
 		EXPECT_NE(started, std::string::npos) << log;
 		EXPECT_LT(started, entered) << log;
 		EXPECT_LT(entered, shutdown) << log;
+		if (c.refused)
+		{
+			EXPECT_LT(log.find(c.refused), started) << log;
+		}
 		EXPECT_FALSE(std::filesystem::exists(config + "/videoInitProgress.json"));
-		EXPECT_NE(readTextFile(config + "/config").find(std::string("gfxbackend=") + c.backend), std::string::npos);
+		EXPECT_NE(readTextFile(config + "/config").find("gfxbackend=opengl\n"), std::string::npos);
 	}
 }
 

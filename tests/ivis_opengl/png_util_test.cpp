@@ -6,6 +6,8 @@
 #include "tests/framework/vfs_fixture.h"
 
 #include <png.h>
+#include <sys/resource.h>
+#include <zlib.h>
 #include <turbojpeg.h>
 
 #include <fstream>
@@ -150,6 +152,36 @@ TEST_F(PngTest, LimitsAndRefusals)
 	writeFile("broken.png", "\x89PNG\r\n\x1a\n-not-really-a-png");
 	EXPECT_FALSE(iV_loadImage_PNG2("broken.png", image));
 	EXPECT_TRUE(log.contains("pie_PNGLoadMem: Error decoding PNG data in broken.png"));
+}
+
+// 44 bytes: a 1 x 1 header and a text chunk that claims nearly 2 GB. No loader may allocate what the chunk claims.
+TEST_F(PngTest, AChunkClaimingGigabytesAllocatesNothingNearIt)
+{
+	std::vector<unsigned char> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+	const auto put32 = [&png](uint32_t v) {
+		for (int shift = 24; shift >= 0; shift -= 8)
+			png.push_back(static_cast<unsigned char>(v >> shift));
+	};
+	put32(13);
+	const size_t ihdr = png.size();
+	const unsigned char header[] = {'I', 'H', 'D', 'R', 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0};
+	png.insert(png.end(), std::begin(header), std::end(header));
+	put32(static_cast<uint32_t>(crc32(0, png.data() + ihdr, static_cast<uInt>(png.size() - ihdr))));
+	put32(0x7ffffff0);
+	const unsigned char text[] = {'t', 'E', 'X', 't', 'a', 0, 'b'};
+	png.insert(png.end(), std::begin(text), std::end(text));
+	ASSERT_EQ(png.size(), 44u);
+	writeFile("claims.png", std::string(png.begin(), png.end()));
+
+	rusage before{};
+	getrusage(RUSAGE_SELF, &before);
+	iV_Image image;
+	EXPECT_NE(iV_decodePNGFromMemory(png, image), "");
+	EXPECT_FALSE(iV_loadImage_PNG("claims.png", image));
+	EXPECT_FALSE(iV_loadImage_PNG2("claims.png", image));
+	rusage after{};
+	getrusage(RUSAGE_SELF, &after);
+	EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "peak resident size grew by KiB";
 }
 
 

@@ -116,4 +116,27 @@ TEST_F(StructureStatsFile, DamageLevelMustBeBelowTen)
 	EXPECT_FALSE(load(R"({"_config_": {"baseStructDamageExpLevel": 10}, "D": {"type": "DEMOLISH"}})"));
 	EXPECT_FALSE(load(R"({"W": {"type": "WALL"}})"));
 }
+
+// Limits no 32-bit value can hold are refused whole (the record keeps no limit), not wrapped into a limit.
+TEST_F(StructureStatsFile, UserLimitsOutOfRangeAreRefused)
+{
+	loadTestRuleset();
+	datatest::LogCapture log;
+	ASSERT_TRUE(load(R"({
+		"Gone": {"type": "DEMOLISH"},
+		"Float": {"type": "GENERIC", "userLimits": [0, 1e10, 10]},
+		"Big": {"type": "GENERIC", "userLimits": [0, 5, 5000000000]},
+		"Cut": {"type": "GENERIC", "userLimits": [0, 4.75, -1]}
+	})"));
+	for (const char *name : {"Float", "Big"})
+	{
+		const STRUCTURE_STATS &s = asStructureStats[structStatsIndexByName(name)];
+		EXPECT_EQ(s.upgrade[0].limit, UINT32_MAX) << name;
+		EXPECT_EQ(s.maxLimit, -1) << name;
+		EXPECT_TRUE(log.contains(std::string("Invalid userLimits of structure '") + name + "'")) << name;
+	}
+	const STRUCTURE_STATS &cut = asStructureStats[structStatsIndexByName("Cut")];
+	EXPECT_EQ(cut.upgrade[0].limit, 4u);
+	EXPECT_EQ(cut.maxLimit, -1);
+}
 } // namespace
