@@ -19,11 +19,15 @@ code=$?
 set -e
 end=$(date +%s.%N)
 awk -v wall_s="$(echo "$end - $start" | bc)" -v code="$code" -v settings="$settings" '
+  # The table printed when the game ends closes a window shorter than five seconds.
+  /Autogame completed successfully!/ { ending = 1 }
   # Each table starts with "Game State [gameTime: N]" and lists one line per computer player.
   /^Game State \[gameTime: / {
     if (rows) { if (units > peak) peak = units }
     t = $0; sub(/.*gameTime: /, "", t); sub(/\].*/, "", t); t += 0
-    tables++; times[tables] = t; units = 0; rows = 1; next
+    tables++; times[tables] = t; units = 0; rows = 1
+    if (ending) { partial = tables; ending = 0 }
+    next
   }
   rows && /^ *[0-9]+ \|/ { split($0, f, "|"); units += f[6] + 0 }
   END {
@@ -35,6 +39,7 @@ awk -v wall_s="$(echo "$end - $start" | bc)" -v code="$code" -v settings="$setti
     printf "ms per tick: mean %.3f", (ticks > 0 ? wall_s * 1000 / ticks : 0)
     worst = 0
     for (i = 2; i <= tables; i++) {
+      if (i == partial) continue
       dt = (times[i] - times[i - 1]) / 100
       if (dt > 0) { ms = 5000 / dt; if (ms > worst) worst = ms }
     }

@@ -306,6 +306,15 @@ void endAutomaticGameAfterGameOver()
 	}
 }
 
+void endFailedAutomaticLaunch(const char *reason)
+{
+	if (headless && (isAutogameEnabled() || hostLaunch != HostLaunch::Normal))
+	{
+		debug(LOG_ERROR, "%s; ending this automatic game", reason);
+		vxQuit(1);
+	}
+}
+
 bool hasPlayerWon()
 {
 	return playerWon;

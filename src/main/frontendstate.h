@@ -41,6 +41,9 @@ bool displayGameOver(bool won, bool showBackdrop);
 // The end of a game over: the game history log's end report and, in an automatic or headless game, the game
 // state table and the quit with exit code 0.
 void endAutomaticGameAfterGameOver();
+// An automatic headless game that cannot start as set up (a script that did not load or failed at the start) ends
+// with exit code 1 and the reason at error level; any other game goes on.
+void endFailedAutomaticLaunch(const char *reason);
 bool hasPlayerWon();
 bool hasPlayerLost();
 void setPlayerHasWon(bool won);

@@ -30,6 +30,7 @@
 #include "src/script/api/apiremoval.h"
 #include "src/screens/cmdinterface.h"
 #include "src/script/scriptevents.h"
+#include "src/script/scriptmanager.h"
 #include "src/services/activity.h"
 #include "src/titleui/frontend.h"
 
@@ -89,6 +90,7 @@ bool startGameLoop()
 	showLoadingScreen(true);
 	ActivityManager::instance().startingGame();
 	setCDAudioForCurrentGameMode();
+	const uint64_t exceptionsBefore = scriptUncaughtExceptionCount();
 	if (levLoadData(aLevelName, &game.hash, nullptr, GTYPE_NEW_GAME))
 	{
 		screen_DisableBackdrop();
@@ -101,6 +103,9 @@ bool startGameLoop()
 		if (challengeActive())
 			intAddMissionTimerIfNeeded();
 		executeFnAndProcessScriptQueuedRemovals([] { triggerEvent(TRIGGER_START_LEVEL); });
+		// A script that threw while the game was set up has left its player without the rest of its start.
+		if (scriptUncaughtExceptionCount() != exceptionsBefore)
+			endFailedAutomaticLaunch("A script failed while this game started");
 		screen_ClearMapPreviewPlayers();
 		countUpdate(false);
 		if (!bMultiPlayer && campaignTweakAutosavesOnly())

@@ -93,6 +93,10 @@ void runTitleLoop()
 			{
 				hideLoadingScreen();
 			}
+			else if (isHeadlessGameMode())
+			{
+				vxQuit(1);
+			}
 			else
 			{
 				stopGameLoop();

@@ -441,7 +441,9 @@ int runMain(int argc, char *argv[])
 			fputs("Loading savegame ...\n", stdout);
 			fflush(stdout);
 		}
-		initSaveGameLoad();
+		// Headless, nothing would drive the title screens a failed load returns to.
+		if (!initSaveGameLoad() && isHeadlessGameMode())
+			vxQuit(1);
 		break;
 	default:
 		debug(LOG_ERROR, "Weirdy game status, I'm afraid!!");

@@ -4,6 +4,7 @@
 #include "lib/framework/crypto.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
+#include "lib/framework/jsonfile.h"
 #include "lib/framework/vxconfig.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/vxwindow.h"
@@ -202,10 +203,16 @@ bool loadMapChallengeAndPlayerSettings(bool forceLoadPlayers)
 	// A folder of that name (an empty settings key) is no settings file.
 	if (VX_PHYSFS_isRegularFile(path.c_str()))
 	{
+		// A broken file would read as an empty one and the launch would go on to some other map.
+		if (testOrAutohostLaunch() && !vxLoadJsonObjectFromFile(path))
+		{
+			debug(LOG_ERROR, "The settings file %s cannot be read", path.c_str());
+			return false;
+		}
 		VxConfig ini(VxString::fromUtf8(path), VxConfig::OpenReadOnly);
-		const bool result = loadMapChallengeSettings(ini);
+		bool result = loadMapChallengeSettings(ini);
 		if (forceLoadPlayers || !networkedHost)
-			loadMapPlayerSettings(ini);
+			result = loadMapPlayerSettings(ini) && result;
 		return result;
 	}
 	if (testOrAutohostLaunch())
@@ -283,7 +290,7 @@ bool loadMapChallengeSettings(VxConfig &ini)
 	return true;
 }
 
-void loadMapPlayerSettings(VxConfig &ini)
+bool loadMapPlayerSettings(VxConfig &ini)
 {
 	const unsigned slots = std::min<unsigned>(static_cast<unsigned>(MAX_PLAYERS), static_cast<unsigned>(NetPlay.players.size()));
 	for (unsigned slot = 0; slot < slots; ++slot)
@@ -291,6 +298,20 @@ void loadMapPlayerSettings(VxConfig &ini)
 		ini.beginGroup(VxString::fromUtf8("player_" + std::to_string(slot)));
 		applyPlayerGroup(ini, slot);
 		ini.endGroup();
+	}
+	// A start position the map does not have would leave its player out of the game.
+	bool positionsFit = true;
+	for (unsigned slot = 0; slot < slots && slot < game.maxPlayers; ++slot)
+	{
+		PLAYER &player = NetPlay.players[slot];
+		if (player.position < 11 && player.position >= game.maxPlayers && player.ai != AI_CLOSED &&
+		    !player.isSpectator)
+		{
+			debug(LOG_ERROR, "Start position %d of player %u is beyond the %u players of map %s", player.position, slot,
+			      static_cast<unsigned>(game.maxPlayers), game.map);
+			player.position = 11;
+			positionsFit = false;
+		}
 	}
 	std::set<int> taken;
 	for (unsigned slot = 0; slot < slots; ++slot)
@@ -314,4 +335,5 @@ void loadMapPlayerSettings(VxConfig &ini)
 			++cursor;
 		player.position = cursor++;
 	}
+	return positionsFit;
 }

@@ -27,12 +27,13 @@ bool getOption_SpectatorHost();
 void setOption_SpectatorHost(bool value);
 unsigned getOpenSpectatorSlots();
 
-// Finds the settings file of this game and applies it; false when a test or automatic-host launch has no file, a
-// named map is missing or the level is unknown.
+// Finds the settings file of this game and applies it; false when a test or automatic-host launch has no file or a
+// broken one, a named map is missing, the level is unknown or a start position is past the map's players.
 bool loadMapChallengeAndPlayerSettings(bool forceLoadPlayers);
 // Reads the locks and the game settings; false only when the named map is missing.
 bool loadMapChallengeSettings(VxConfig &ini);
-// Reads the eleven player groups and repairs the start positions.
-void loadMapPlayerSettings(VxConfig &ini);
+// Reads the eleven player groups and repairs the start positions; false when a player's position is past the
+// map's players (that player is given a free position instead).
+bool loadMapPlayerSettings(VxConfig &ini);
 // Every player slot back to its lobby defaults.
 void resetPlayerSlotsForLobby(bool resetLocalPlayer);

@@ -6,7 +6,6 @@
 #include "lib/framework/resource.h"
 #include "lib/framework/vxconfig.h"
 #include "lib/netplay/netplayer.h"
-#include "lib/sdl/vxwindow.h"
 #include "src/data/levels.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
@@ -23,11 +22,7 @@ namespace
 // the error already logged, instead of running until a harness kills it.
 void failedAutomaticGame()
 {
-	if (isHeadlessGameMode() && (isAutogameEnabled() || getHostLaunch() != HostLaunch::Normal))
-	{
-		debug(LOG_ERROR, "A script of this automatic game failed to load; ending it");
-		vxQuit(1);
-	}
+	endFailedAutomaticLaunch("A script of this automatic game failed to load");
 }
 } // namespace
 
@@ -68,8 +63,9 @@ void loadMultiScripts()
 		debug(LOG_SAVE, "Loading map scripts");
 		if (ini.beginGroup("scripts"))
 		{
-			if (ini.contains("extra"))
-				loadScriptForSelectedPlayer(VxString::fromUtf8(folder + ini.string("extra").toUtf8()));
+			if (ini.contains("extra") &&
+			    !loadScriptForSelectedPlayer(VxString::fromUtf8(folder + ini.string("extra").toUtf8())))
+				failedAutomaticGame();
 			if (ini.contains("rules"))
 			{
 				if (!loadScriptForSelectedPlayer(VxString::fromUtf8(folder + ini.string("rules").toUtf8())))

@@ -315,6 +315,7 @@ JSValue callFunction(JSContext *ctx, const std::string &function, std::vector<JS
 		JS_FreeValue(ctx, message);
 		JS_FreeValue(ctx, stack);
 	}
+	countScriptUncaughtException();
 	ASSERT(false, "Uncaught exception calling function \"%s\": %s", function.c_str(), report.c_str());
 	JS_FreeValue(ctx, exception);
 	return JS_UNDEFINED;

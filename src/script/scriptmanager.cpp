@@ -150,6 +150,21 @@ bool scriptsAreReady()
 	return scriptsReady;
 }
 
+namespace
+{
+uint64_t uncaughtExceptions = 0;
+}
+
+uint64_t scriptUncaughtExceptionCount()
+{
+	return uncaughtExceptions;
+}
+
+void countScriptUncaughtException()
+{
+	++uncaughtExceptions;
+}
+
 scripting_engine &scripting_engine::instance()
 {
 	static scripting_engine engine;

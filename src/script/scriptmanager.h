@@ -269,6 +269,10 @@ bool shutdownScripts();
 vxapi::scripting_instance *loadPlayerScript(const VxString &path, int player, AIDifficulty difficulty);
 bool loadScriptForSelectedPlayer(const VxString &path);
 void loadSelectedAI(const VxString &path, int player, AIDifficulty difficulty);
+// Script calls that ended in an uncaught exception since the program started; a launch compares the count before
+// and after its start events.
+uint64_t scriptUncaughtExceptionCount();
+void countScriptUncaughtException();
 bool saveScriptStates(const char *filename);
 bool loadScriptStates(const char *filename);
 

@@ -7,6 +7,7 @@
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/lobby.h"
+#include "src/main/clparse.h"
 #include "src/multiplay/multiplay.h"
 #include "tests/src/data/datatest.h"
 
@@ -134,6 +135,45 @@ TEST_F(LaunchTest, MissingMapOrSettingsFileFailsTheTestLaunch)
 	EXPECT_FALSE(loadMapChallengeAndPlayerSettings(true)); // no settings key: "tests/" is a folder
 	setHostLaunch(HostLaunch::Normal);
 	EXPECT_TRUE(loadMapChallengeAndPlayerSettings(true));
+}
+
+// A position the map has no start for, and a settings file that is not a JSON object, fail a test launch with a
+// message naming what is wrong.
+TEST_F(LaunchTest, BadPositionsAndBrokenSettingsFilesFailTheTestLaunch)
+{
+	addLevel("Duel", 2);
+	const auto skirmish = [](const std::string &file) {
+		const std::string option = "--skirmish=" + file;
+		const char *argv[] = {"vexmoor", option.c_str()};
+		ASSERT_TRUE(ParseCommandLine(2, argv));
+	};
+	datatest::LogCapture log;
+	write("tests/far.json", R"({"challenge": {"map": "Duel"}, "player_0": {"position": 0},
+		"player_1": {"position": 5}, "player_2": {"closed": true, "position": 9}})");
+	skirmish("far.json");
+	VxConfig ini("tests/far.json", VxConfig::OpenReadOnly);
+	ASSERT_TRUE(loadMapChallengeSettings(ini));
+	EXPECT_FALSE(loadMapPlayerSettings(ini));
+	EXPECT_TRUE(log.contains("Start position 5 of player 1 is beyond the 2 players of map Duel"));
+	EXPECT_EQ(NetPlay.players[1].position, 1) << "given the free position instead";
+	EXPECT_FALSE(loadMapChallengeAndPlayerSettings(true));
+
+	const struct
+	{
+		const char *file;
+		const char *content;
+	} broken[] = {{"empty.json", ""}, {"bad.json", R"({"challenge": {"map": "Duel",})"}, {"list.json", "[1]"}};
+	for (const auto &c : broken)
+	{
+		SCOPED_TRACE(c.file);
+		log.lines.clear();
+		write(std::string("tests/") + c.file, c.content);
+		skirmish(c.file);
+		EXPECT_FALSE(loadMapChallengeAndPlayerSettings(true));
+		EXPECT_TRUE(log.contains(std::string("The settings file tests/") + c.file + " cannot be read"));
+		EXPECT_FALSE(log.contains("not found!"));
+	}
+	resetCommandLineState();
 }
 
 TEST_F(LaunchTest, ReadyToStartNeedsEveryHumanReadyAndTwoSides)
