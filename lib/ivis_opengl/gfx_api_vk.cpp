@@ -1,4 +1,5 @@
-// The Vulkan context's device start-up: instance, window surface and the physical device it runs on.
+// The Vulkan context's start-up: instance, window surface and the physical devices; it refuses to start until the
+// backend can draw.
 #include "lib/ivis_opengl/gfx_api_vk.h"
 
 #include "lib/framework/debug.h"
@@ -13,10 +14,9 @@ VkRoot::~VkRoot()
 	shutdown();
 }
 
-bool VkRoot::_initialize(const backend_Impl_Factory &impl, int32_t, swap_interval_mode mode, std::optional<float>,
+bool VkRoot::_initialize(const backend_Impl_Factory &impl, int32_t, swap_interval_mode, std::optional<float>,
                          uint32_t)
 {
-	VX_NOT_BUILT_YET("VkRoot drawing");
 	debug(LOG_3D, "Vulkan validation requested: %s", debugLayers ? "yes" : "no");
 	vk_impl = impl.createVulkanBackendImpl();
 	if (!vk_impl)
@@ -62,16 +62,17 @@ bool VkRoot::_initialize(const backend_Impl_Factory &impl, int32_t, swap_interva
 	}
 	std::vector<VkPhysicalDevice> devices(count);
 	enumerate(instance, &count, devices.data());
-	VkPhysicalDeviceProperties props{};
-	properties(devices[0], &props);
-	info["vk_device"] = props.deviceName;
-	debug(LOG_3D, "Vulkan device: %s", props.deviceName);
-	rendererInfoText = std::string("Vulkan (") + props.deviceName + ")";
-	int w = 0, h = 0;
-	vk_impl->getDrawableSize(&w, &h);
-	drawable = {static_cast<uint32_t>(std::max(w, 0)), static_cast<uint32_t>(std::max(h, 0))};
-	swapMode = mode;
-	return true;
+	for (VkPhysicalDevice device : devices)
+	{
+		VkPhysicalDeviceProperties props{};
+		properties(device, &props);
+		debug(LOG_3D, "Vulkan device: %s", props.deviceName);
+	}
+	// Without a logical device, swap chain and drawing, a started Vulkan context would show an empty window: the
+	// start fails so that the next backend is tried.
+	VX_NOT_BUILT_YET("Vulkan backend");
+	debug(LOG_ERROR, "The Vulkan backend cannot draw yet; it does not start");
+	return false;
 }
 
 void VkRoot::endRenderPass()

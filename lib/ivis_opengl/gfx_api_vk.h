@@ -1,5 +1,5 @@
-// The Vulkan renderer context. Only its start-up on the device exists so far; drawing and resources
-// behave as the headless backend's until the Vulkan backend is built.
+// The Vulkan renderer context. Only the first steps of its start-up exist so far, and its start fails: with no
+// drawing it would show an empty window, so the platform layer goes on to the next backend.
 #pragma once
 
 #include "lib/ivis_opengl/gfx_api_null.h"

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 namespace
 {
@@ -67,17 +68,17 @@ size_t sequenceLength(unsigned char lead, const std::string &whole)
 
 } // namespace
 
-TextRun::TextRun(int32_t start, int32_t end, hb_script_t script, hb_direction_t direction, hb_language_t language,
-                 FTFace *face, const std::vector<uint32_t> &codePoints)
-    : start(start), end(end), script(script), direction(direction), language(language), face(face),
+TextRun::TextRun(int32_t start, int32_t end, hb_script_t script, hb_direction_t direction, FriBidiLevel level,
+                 hb_language_t language, FTFace *face, const std::vector<uint32_t> &codePoints)
+    : start(start), end(end), script(script), direction(direction), level(level), language(language), face(face),
       codePoints(&codePoints)
 {
 }
 
 TextRun::TextRun(TextRun &&other) noexcept
-    : start(other.start), end(other.end), script(other.script), direction(other.direction), language(other.language),
-      face(other.face), buffer(other.buffer), glyphCount(other.glyphCount), glyphInfos(other.glyphInfos),
-      glyphPositions(other.glyphPositions), codePoints(other.codePoints)
+    : start(other.start), end(other.end), script(other.script), direction(other.direction), level(other.level),
+      language(other.language), face(other.face), buffer(other.buffer), glyphCount(other.glyphCount),
+      glyphInfos(other.glyphInfos), glyphPositions(other.glyphPositions), codePoints(other.codePoints)
 {
 	other.buffer = nullptr;
 }
@@ -146,11 +147,36 @@ TextRuns splitTextRuns(const std::vector<uint32_t> &codePoints, iV_fonts font)
 		if (i < count && scripts[i] == scripts[runStart] && levels[i] == levels[runStart])
 			continue;
 		result.runs.emplace_back(static_cast<int32_t>(runStart), static_cast<int32_t>(i), scripts[runStart],
-		                         (levels[runStart] & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR, language,
-		                         getFTFace(font, scripts[runStart]), codePoints);
+		                         (levels[runStart] & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR, levels[runStart],
+		                         language, getFTFace(font, scripts[runStart]), codePoints);
 		runStart = i;
 	}
 	return result;
+}
+
+std::vector<size_t> TextRuns::displayOrder() const
+{
+	std::vector<size_t> order(runs.size());
+	std::iota(order.begin(), order.end(), size_t(0));
+	int highest = 0, lowestOdd = std::numeric_limits<int>::max();
+	for (const TextRun &run : runs)
+	{
+		highest = std::max(highest, static_cast<int>(run.level));
+		if (run.level & 1)
+			lowestOdd = std::min(lowestOdd, static_cast<int>(run.level));
+	}
+	for (int level = highest; level >= lowestOdd; --level)
+	{
+		for (size_t i = 0; i < order.size();)
+		{
+			size_t j = i;
+			while (j < order.size() && runs[order[j]].level >= level)
+				++j;
+			std::reverse(order.begin() + static_cast<long>(i), order.begin() + static_cast<long>(j));
+			i = j == i ? i + 1 : j;
+		}
+	}
+	return order;
 }
 
 ShapedText shapeText(const std::vector<uint32_t> &codePoints, iV_fonts font)
@@ -192,10 +218,8 @@ ShapedText shapeText(const std::vector<uint32_t> &codePoints, iV_fonts font)
 			penY += pos.y_advance;
 		}
 	};
-	if (split.rightToLeft())
-		std::for_each(split.runs.rbegin(), split.runs.rend(), place);
-	else
-		std::for_each(split.runs.begin(), split.runs.end(), place);
+	for (size_t index : split.displayOrder())
+		place(split.runs[index]);
 	shaped.advanceX = penX;
 	shaped.advanceY = penY;
 	return shaped;
@@ -260,11 +284,12 @@ std::vector<std::tuple<size_t, size_t, bool>> iV_DirectionalRuns(const VxString 
 	const std::vector<uint32_t> codePoints = string.toUtf32();
 	const TextRuns split = splitTextRuns(codePoints, font);
 	std::vector<std::tuple<size_t, size_t, bool>> runs;
-	for (const TextRun &run : split.runs)
+	for (size_t index : split.displayOrder())
+	{
+		const TextRun &run = split.runs[index];
 		runs.emplace_back(static_cast<size_t>(run.start), static_cast<size_t>(run.end),
 		                  run.direction == HB_DIRECTION_RTL);
-	if (split.rightToLeft())
-		std::reverse(runs.begin(), runs.end());
+	}
 	return runs;
 }
 

@@ -15,8 +15,8 @@
 
 struct TextRun
 {
-	TextRun(int32_t start, int32_t end, hb_script_t script, hb_direction_t direction, hb_language_t language,
-	        FTFace *face, const std::vector<uint32_t> &codePoints);
+	TextRun(int32_t start, int32_t end, hb_script_t script, hb_direction_t direction, FriBidiLevel level,
+	        hb_language_t language, FTFace *face, const std::vector<uint32_t> &codePoints);
 	TextRun(TextRun &&other) noexcept;
 	TextRun(const TextRun &) = delete;
 	TextRun &operator=(const TextRun &) = delete;
@@ -26,6 +26,7 @@ struct TextRun
 	int32_t end;
 	hb_script_t script;
 	hb_direction_t direction;
+	FriBidiLevel level; // bidirectional embedding level: odd is right to left
 	hb_language_t language;
 	FTFace *face;
 	hb_buffer_t *buffer = nullptr;
@@ -40,6 +41,9 @@ struct TextRuns
 	std::vector<TextRun> runs; // logical order
 	FriBidiParType direction = FRIBIDI_PAR_LTR;
 	bool rightToLeft() const { return (direction & 1) != 0; }
+	// Indices of the runs in display order: from the highest level down to the lowest odd one, every stretch of
+	// runs at that level or above is reversed.
+	std::vector<size_t> displayOrder() const;
 };
 
 struct ShapedGlyph

@@ -315,8 +315,19 @@ TEST_P(GLBackendTest, TextureAndBufferContracts)
 	RawImage wrongSize;
 	wrongSize.w = wrongSize.h = 2;
 	wrongSize.bytes.assign(3, 0);
-	EXPECT_TRUE(array->upload_layer(0, 0, wrongSize));
-	EXPECT_TRUE(log.contains("Invalid data_size (3, expecting: 16)"));
+	EXPECT_FALSE(array->upload_layer(0, 0, wrongSize));
+	EXPECT_TRUE(log.contains("data_size (3) does not match expected format_memory_size(RGBA8_UNORM, 2, 2)=16"));
+
+	// Data shorter than its format and size need would be read past its end: every upload refuses it.
+	std::unique_ptr<texture> full(ctx.create_texture(1, 64, 64, pixel_format::RGBA8_UNORM, "full"));
+	RawImage shortRows;
+	shortRows.w = shortRows.h = 64;
+	shortRows.bytes.assign(16, 0);
+	RawImage shortBlocks = blocks;
+	shortBlocks.bytes.assign(4, 0);
+	EXPECT_FALSE(full->upload(0, shortRows));
+	EXPECT_FALSE(bc1->upload(0, shortBlocks));
+	EXPECT_TRUE(log.contains("data_size (4) does not match expected format_memory_size(RGB_BC1_UNORM, 4, 4)=8"));
 	EXPECT_FALSE(array->upload_layer(0, 1, solidImage(2, 2, 4)));
 	array->flush();
 	EXPECT_TRUE(checkGLErrors());

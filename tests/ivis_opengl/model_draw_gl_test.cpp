@@ -173,6 +173,37 @@ TEST_F(ModelDrawGL, QueuedModelsDrawInstancedWithTheirTeamColours)
 	EXPECT_FALSE(log.contains("could not load"));
 }
 
+// With only the diffuse light, a face turned to the light shows its colour and the same face with the light behind
+// it stays dark: the light's direction reaches the shading.
+TEST_F(ModelDrawGL, AFaceTurnedToTheDiffuseLightIsLitAndTurnedAwayIsDark)
+{
+	const float one[4] = {1.f, 1.f, 1.f, 1.f}, none[4] = {0.f, 0.f, 0.f, 1.f};
+	for (int i = 0; i < 4; ++i)
+		pie_SetLighting(i, i == 2 ? one : none);
+	const int w = pie_GetRenderWidth(), h = pie_GetRenderHeight();
+	const glm::mat4 model = glm::translate(glm::mat4(1.f), glm::vec3(0.f, 0.f, 3000.f));
+	const PIELIGHT white = pal_RGBA(255, 255, 255, 255);
+	context &ctx = context::get();
+	glm::ivec3 seen[2];
+	const glm::vec3 lights[2] = {glm::vec3(0.f, 0.f, 2500.f), glm::vec3(0.f, 0.f, -2500.f)};
+	for (int i = 0; i < 2; ++i)
+	{
+		ctx.beginRenderPass();
+		pie_SetLightPosition(lights[i]);
+		pie_ClearMeshQueue();
+		pie_Draw3DShape(square.get(), 0, 0, white, 0, 0, model, glm::mat4(1.f));
+		pie_FinalizeMeshes();
+		pie_DrawAllMeshes(1, pie_PerspectiveGet(), glm::mat4(1.f), glm::vec3(0.f), ShadowCascadesInfo{}, false);
+		auto shot = screenshot();
+		ASSERT_NE(shot, nullptr);
+		seen[i] = pixel(*shot, w / 2, h / 2);
+		ctx.endRenderPass();
+	}
+	EXPECT_GT(seen[0].r, 200) << "the face turned to the light";
+	EXPECT_LT(seen[1].r, 40) << "the same face with the light behind it";
+	EXPECT_EQ(seen[0].g + seen[0].b + seen[1].g + seen[1].b, 0) << "team 0 is red";
+}
+
 TEST_F(ModelDrawGL, InterfaceModelsDrawAtOnceAndTranslucentOnesBlend)
 {
 	const int w = pie_GetRenderWidth(), h = pie_GetRenderHeight();

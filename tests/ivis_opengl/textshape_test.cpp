@@ -88,6 +88,27 @@ TEST_F(TextShapeTest, ShapingPlacesRightToLeftGlyphsInDisplayOrder)
 	EXPECT_NE(shaped.glyphs.back().glyphIndex, isolatedSeen);
 }
 
+// A left-to-right line holding two Arabic words around a number: the Arabic stretch reads right to left as a whole
+// (second word first), while the number inside it still reads left to right.
+TEST_F(TextShapeTest, AMixedLineOrdersNestedRunsForDisplay)
+{
+	const std::vector<uint32_t> text = VxString::fromUtf8("abc سلام 123 ملك def").toUtf32();
+	const ShapedText shaped = shapeText(text, font_regular);
+	const auto xOf = [&shaped](uint32_t cluster) {
+		for (const ShapedGlyph &glyph : shaped.glyphs)
+			if (glyph.cluster == cluster)
+				return glyph.x;
+		ADD_FAILURE() << "no glyph from code point " << cluster;
+		return INT32_MIN;
+	};
+	// Code points from left to right on the screen: a, c, the last and first letters of the second Arabic word,
+	// 1, 3, the last and first letters of the first Arabic word, d, f.
+	const uint32_t leftToRight[] = {0, 2, 15, 13, 9, 11, 7, 4, 17, 19};
+	for (size_t i = 1; i < std::size(leftToRight); ++i)
+		EXPECT_LT(xOf(leftToRight[i - 1]), xOf(leftToRight[i]))
+		    << "code point " << leftToRight[i - 1] << " should be left of " << leftToRight[i];
+}
+
 TEST_F(TextShapeTest, MeasuredSizesOfLatinArabicAndJapanese)
 {
 	for (const char *text : {"Vexmoor", "سلام عليكم", "日本語のテキスト"})
