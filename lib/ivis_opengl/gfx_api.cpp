@@ -16,6 +16,7 @@ namespace
 {
 std::unique_ptr<gfx_api::context> currentContext;
 std::optional<gfx_api::backend_type> currentBackendType;
+uint64_t contextGeneration = 0;
 
 struct FormatInfo
 {
@@ -139,6 +140,7 @@ bool context::initialize(const backend_Impl_Factory &impl, int32_t antialiasing,
 		return false;
 	}
 	currentContext = std::move(created);
+	++contextGeneration;
 	if (!currentContext->_initialize(impl, antialiasing, mode, mipLodBias, depthMapResolution))
 	{
 		debug(LOG_INFO, "Failed to initialize gfx_api::context for: %s", backend_type_display_name(backend));
@@ -169,6 +171,11 @@ context &context::get()
 bool context::isInitialized()
 {
 	return currentContext != nullptr;
+}
+
+uint64_t context::generation()
+{
+	return contextGeneration;
 }
 
 void context::shutdownContext()

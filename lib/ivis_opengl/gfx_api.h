@@ -368,6 +368,8 @@ public:
 	static bool isInitialized();
 	// Shuts the context down and deletes it at the end of the run (window-system teardown, tests).
 	static void shutdownContext();
+	// Counts the contexts made so far: what was built on an earlier context means nothing to the current one.
+	static uint64_t generation();
 
 	virtual ~context() = default;
 	virtual texture *create_texture(const size_t &mipmap_count, const size_t &width, const size_t &height,

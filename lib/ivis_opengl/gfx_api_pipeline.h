@@ -1,5 +1,5 @@
-// Pipelines described at compile time: each `pipeline_state_helper` type is one description, built once
-// through the context on first use and kept for the rest of the run.
+// Pipelines described at compile time: each `pipeline_state_helper` type is one description, built through the
+// context on first use and kept while that context lives (a new context builds it again).
 #pragma once
 
 #include "lib/ivis_opengl/gfx_api.h"
@@ -49,6 +49,8 @@ struct pipeline_state_helper<rasterizer, primitive, index, std::tuple<UniformBlo
 	static pipeline_state_helper &instance()
 	{
 		static pipeline_state_helper object;
+		if (object.builtFor != context::generation())
+			object.build();
 		return object;
 	}
 
@@ -129,9 +131,20 @@ struct pipeline_state_helper<rasterizer, primitive, index, std::tuple<UniformBlo
 	}
 
 private:
-	pipeline_state_helper() { replacement = context::get().build_pipeline(nullptr, create_info()); }
+	pipeline_state_helper() { build(); }
+
+	// Builds the description on the current context; the handles of an earlier context are dropped with it.
+	void build()
+	{
+		delete current;
+		delete replacement;
+		current = nullptr;
+		replacement = context::get().build_pipeline(nullptr, create_info());
+		builtFor = context::generation();
+	}
 
 	pipeline_state_object *current = nullptr;
 	pipeline_state_object *replacement = nullptr;
+	uint64_t builtFor = 0;
 };
 } // namespace gfx_api

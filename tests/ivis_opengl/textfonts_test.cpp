@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
 
@@ -98,18 +100,25 @@ TEST_F(TextFontsTest, CJKScriptsUseTheFallbackFaces)
 	EXPECT_NE(getFTFace(font_large, HB_SCRIPT_LATIN), getFTFace(font_regular_bold, HB_SCRIPT_LATIN));
 }
 
+// A CJK load failure holds for the rest of the process, so this runs in a process of its own: the tests after it
+// in this binary still get the CJK faces.
 TEST_F(TextFontsTest, AMissingCJKFontFallsBackToTheBaseFacesOnce)
 {
-	mountBaseFonts();
-	LogCapture log;
-	ASSERT_TRUE(iV_TextInit(100, 100));
-	EXPECT_TRUE(log.contains("Missing data file: fonts/NotoSansCJK-VF.otf.ttc"));
-	EXPECT_EQ(familyOf(getFTFace(font_regular, HB_SCRIPT_HAN)), "DejaVu Sans");
-	EXPECT_TRUE(log.contains("Failed to load font:\nFailed to load font file: fonts/NotoSansCJK-VF.otf.ttc"));
-	log.lines.clear();
-	iV_TextUpdateScaleFactor(150, 150);
-	EXPECT_EQ(familyOf(getFTFace(font_small, HB_SCRIPT_KATAKANA)), "DejaVu Sans");
-	EXPECT_FALSE(log.contains("Failed to load font:"));
+	EXPECT_EXIT(
+	    {
+		    mountBaseFonts();
+		    LogCapture log;
+		    bool ok = iV_TextInit(100, 100);
+		    ok = ok && log.contains("Missing data file: fonts/NotoSansCJK-VF.otf.ttc");
+		    ok = ok && familyOf(getFTFace(font_regular, HB_SCRIPT_HAN)) == "DejaVu Sans";
+		    ok = ok && log.contains("Failed to load font:\nFailed to load font file: fonts/NotoSansCJK-VF.otf.ttc");
+		    log.lines.clear();
+		    iV_TextUpdateScaleFactor(150, 150);
+		    ok = ok && familyOf(getFTFace(font_small, HB_SCRIPT_KATAKANA)) == "DejaVu Sans";
+		    ok = ok && !log.contains("Failed to load font:");
+		    std::exit(ok ? 0 : 1);
+	    },
+	    testing::ExitedWithCode(0), "");
 }
 
 TEST_F(TextFontsTest, MissingOrBrokenBaseFontsLeaveTextUninitialised)
