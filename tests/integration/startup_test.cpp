@@ -261,6 +261,32 @@ TEST(Startup, ACommandLineGameThatCannotLoadQuitsWithOne)
 	EXPECT_NE(output.find("Failed to load level data / map: FASTPLAY"), std::string::npos) << output;
 }
 
+// Headless, nothing drives the title screens a failed load goes back to: a broken replay or save ends the run.
+TEST(Startup, AHeadlessLoadThatFailsQuitsWithOne)
+{
+	const struct
+	{
+		const char *name;
+		const char *file;
+		std::vector<std::string> args;
+	} cases[] = {{"badreplay", "replay/skirmish/bad.vxrp", {"--loadreplay=bad.vxrp"}},
+	             {"badsave", "savegames/skirmish/Broken.gam", {"--autogame", "--loadskirmish=Broken"}}};
+	for (const auto &c : cases)
+	{
+		const std::string config = makeTempFolder(c.name);
+		std::filesystem::create_directories(std::filesystem::path(config + "/" + c.file).parent_path());
+		writeFile(config + "/" + c.file, "not what it should be");
+		std::vector<std::string> args = {"--headless", "--nosound", "--configdir=" + config};
+		args.insert(args.end(), c.args.begin(), c.args.end());
+		RunningProgram p = spawnVexmoor(args, config + "/../" + c.name + ".out");
+		const int code = stopVexmoor(p, 0, 30000);
+		const std::string output = readTextFile(p.outputPath);
+		EXPECT_EQ(code, 1) << c.name << "\n" << output;
+		EXPECT_NE(output.find(std::string("Trying to load Game ") + c.file + " failed!"), std::string::npos)
+		    << output;
+	}
+}
+
 TEST(CommandLine, SpecularMapConversionWritesAGreyPngAndExits)
 {
 	const std::string dir = makeTempFolder("specular");
