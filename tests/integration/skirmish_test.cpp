@@ -86,6 +86,15 @@ TEST_F(SkirmishRun, BadLaunchesEndWithTheirMessageAndExitCodeOne)
 	writeFile(data / "mp/multiplay/skirmish/broken.js", "function eventStartLevel( {\n");
 	writeFile(data / "mp/tests/badai.json",
 	          R"({"challenge":{"map":"Duel","scavengers":0},"player_1":{"ai":"broken.js","position":1}})");
+	writeFile(data / "mp/multiplay/skirmish/thrower.json", R"({"AI":{"name":"Thrower","js":"thrower.js"}})");
+	writeFile(data / "mp/multiplay/skirmish/thrower.js", "function eventStartLevel() { throw new Error('boom'); }\n");
+	writeFile(data / "mp/tests/throws.json",
+	          R"({"challenge":{"map":"Duel","scavengers":0},"player_1":{"ai":"thrower.js","position":1}})");
+	writeFile(data / "mp/tests/badextra.json", R"({"challenge":{"map":"Duel","scavengers":0},
+		"player_1":{"ai":"vexbot.js","position":1},"scripts":{"extra":"nothere.js"}})");
+	writeFile(data / "mp/tests/far.json", R"({"challenge":{"map":"Duel","scavengers":0},
+		"player_0":{"position":0},"player_1":{"ai":"vexbot.js","position":5}})");
+	writeFile(data / "mp/tests/empty.json", "");
 	const struct
 	{
 		const char *settings;
@@ -95,6 +104,10 @@ TEST_F(SkirmishRun, BadLaunchesEndWithTheirMessageAndExitCodeOne)
 	    {"missing.json", "Missing specified file: tests/missing.json"},
 	    {"noai.json", "Failed to load AI!: unknown computer player for player 1"},
 	    {"badai.json", "Failed to load AI!: multiplay/skirmish/broken.js"},
+	    {"throws.json", "A script failed while this game started; ending this automatic game"},
+	    {"badextra.json", "A script of this automatic game failed to load; ending this automatic game"},
+	    {"far.json", "Start position 5 of player 1 is beyond the 2 players of map Duel"},
+	    {"empty.json", "The settings file tests/empty.json cannot be read"},
 	};
 	for (const auto &c : cases)
 	{
