@@ -130,8 +130,11 @@ bool VxMultiplayerOptionsTitleUI::startHost()
 	for (PLAYER &player : NetPlay.players)
 		player.ready = false;
 	const bool automatic = automaticLaunch();
+	// In an automatic game a computer player plays the host's slot: the name the settings file gave it stays.
+	const std::string slotName = selectedPlayer < NetPlay.players.size() ? NetPlay.players[selectedPlayer].name : "";
+	const std::string hostName = automatic && isAutogameEnabled() && !slotName.empty() ? slotName : sPlayer;
 	const bool hosted =
-	    hostCampaign(game.name, sPlayer, getOption_SpectatorHost(), automatic, getOpenSpectatorSlots());
+	    hostCampaign(game.name, hostName.c_str(), getOption_SpectatorHost(), automatic, getOpenSpectatorSlots());
 	if (hosted)
 	{
 		lobbyActive = true;

@@ -135,7 +135,7 @@ TEST_F(SkirmishRun, AMapWithoutStartPositionsEndsAtOnceWithNoWinner)
 	writeFile(data / "base/addon.lev",
 	          "level Barren\nplayers 2\ntype 14\ndataset MULTI_CAM_1\ngame \"multiplay/maps/Barren.gam\"\n");
 	writeFile(data / "mp/tests/barren.json", R"({"challenge":{"map":"Barren","maxPlayers":2,"scavengers":0},
-		"player_0":{"team":0,"position":0},"player_1":{"team":1,"position":1,"ai":"vexbot.js"}})");
+		"player_0":{"team":0,"position":0,"name":"Local Bot"},"player_1":{"team":1,"position":1,"ai":"vexbot.js"}})");
 	const ProgramResult r =
 	    run("barren", {"--datadir=" + data.string(), "--autogame", "--skirmish=barren.json", "--gamelog-output=log"});
 	EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -148,6 +148,8 @@ TEST_F(SkirmishRun, AMapWithoutStartPositionsEndsAtOnceWithNoWinner)
 			report = readFile(entry.path());
 	EXPECT_NE(report.find("__REPORTextended__"), std::string::npos);
 	EXPECT_EQ(report.find("\"usertype\":\"winner\""), std::string::npos);
+	// The computer player that plays the local slot keeps the name the settings file gives it.
+	EXPECT_NE(report.find("\"name\":\"Local Bot\""), std::string::npos) << report;
 }
 
 // The replay of a whole game, played back headless, runs the same ticks and ends by itself.
