@@ -152,6 +152,28 @@ TEST_F(SkirmishRun, AMapWithoutStartPositionsEndsAtOnceWithNoWinner)
 	EXPECT_NE(report.find("\"name\":\"Local Bot\""), std::string::npos) << report;
 }
 
+// A closed slot takes no part: its base and units on the map are gone before the game starts, so the end report
+// shows nothing of it to lose.
+TEST_F(SkirmishRun, AClosedSlotHasNoBaseInTheGame)
+{
+	const fs::path data = root / "data";
+	writeFile(data / "mp/tests/alone.json", R"({"challenge":{"map":"Duel","scavengers":0},
+		"player_0":{"team":0,"position":0},"player_1":{"closed":true}})");
+	const ProgramResult r =
+	    run("alone", {"--datadir=" + data.string(), "--autogame", "--skirmish=alone.json", "--gamelog-output=log"});
+	EXPECT_EQ(r.exitCode, 0) << r.output;
+	std::string report;
+	for (const auto &entry : fs::directory_iterator(root / "alone" / "logs"))
+		if (entry.path().filename().string().rfind("gamelog_", 0) == 0)
+			report = readFile(entry.path());
+	const size_t index = report.find("\"index\":1,");
+	ASSERT_NE(index, std::string::npos) << report;
+	const size_t begin = report.rfind('{', index), end = report.find('}', index);
+	const std::string closed = report.substr(begin, end - begin);
+	for (const char *none : {"\"droids\":0,", "\"structs\":0,", "\"droidsLost\":0,", "\"structuresLost\":0,"})
+		EXPECT_NE(closed.find(none), std::string::npos) << none << "\n" << closed;
+}
+
 // The replay of a whole game, played back headless, runs the same ticks and ends by itself.
 TEST_F(SkirmishRun, ARecordedDuelPlaysBackWithTheSameChecksumEveryTick)
 {

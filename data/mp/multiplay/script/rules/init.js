@@ -46,10 +46,21 @@ function setUpPlayer(p) {
 	}
 }
 
+// A slot nobody plays takes no part: the map's base and units there are taken away before the game starts.
+function clearSlot(p) {
+	enumStruct(p).forEach(function (s) { removeObject(s); });
+	enumDroid(p).forEach(function (d) { removeObject(d); });
+}
+
 function eventGameInit() {
 	for (var p = 0; p < maxPlayers; ++p) {
-		if (p !== scavengerPlayer) {
+		if (p === scavengerPlayer) {
+			continue;
+		}
+		if (isPlaying(p)) {
 			setUpPlayer(p);
+		} else {
+			clearSlot(p);
 		}
 	}
 	if (scavengers !== NO_SCAVENGERS && scavengerPlayer >= 0) {
