@@ -223,7 +223,7 @@ TEST(Startup, WindowedRunOpensABackendRunsFramesAndShutsDownInOrder)
 	{
 		const std::string config = makeTempFolder(std::string("windowed-") + c.backend);
 		RunningProgram p = spawnVexmoor({"--configdir=" + config, std::string("--gfxbackend=") + c.backend,
-		                                 "--debug=3d", "--debug=main", "--debug=info", "--resolution=800x600"},
+		                                 "--debug=3d", "--debug=main", "--resolution=800x600"},
 		                                config + "/../windowed.out");
 		std::string log;
 		for (int i = 0; i < 1000 && log.find("Entering main loop") == std::string::npos; ++i)
