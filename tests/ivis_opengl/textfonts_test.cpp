@@ -101,9 +101,12 @@ TEST_F(TextFontsTest, CJKScriptsUseTheFallbackFaces)
 }
 
 // A CJK load failure holds for the rest of the process, so this runs in a process of its own: the tests after it
-// in this binary still get the CJK faces.
+// in this binary still get the CJK faces. The process is started afresh, not forked: the renderer tests before it
+// leave driver threads whose locks a fork would copy held.
 TEST_F(TextFontsTest, AMissingCJKFontFallsBackToTheBaseFacesOnce)
 {
+	const std::string style = GTEST_FLAG_GET(death_test_style);
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_EXIT(
 	    {
 		    mountBaseFonts();
@@ -119,6 +122,7 @@ TEST_F(TextFontsTest, AMissingCJKFontFallsBackToTheBaseFacesOnce)
 		    std::exit(ok ? 0 : 1);
 	    },
 	    testing::ExitedWithCode(0), "");
+	GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(TextFontsTest, MissingOrBrokenBaseFontsLeaveTextUninitialised)
