@@ -318,12 +318,15 @@ bool NETreplaySaveStop(const ReplayOptionsHandler &handler)
 	}
 	w->wake.notify_one();
 	vxJoinThread(w->thread);
-	const bool ok = !w->writeFailed && PHYSFS_close(w->file) != 0;
-	if (!ok)
+	const bool closed = PHYSFS_close(w->file) != 0;
+	if (w->writeFailed || !closed)
 	{
-		debug(LOG_ERROR, "Could not write the replay %s completely", w->path.c_str());
+		// A replay cut short can never be played back.
+		debug(LOG_ERROR, "Could not write the replay %s completely; it is deleted", w->path.c_str());
+		PHYSFS_delete(w->path.c_str());
+		return false;
 	}
-	return ok;
+	return true;
 }
 
 bool NETloadReplay(const std::string &path, ReplayOptionsHandler &handler)
@@ -338,6 +341,13 @@ bool NETloadReplay(const std::string &path, ReplayOptionsHandler &handler)
 			return false;
 		}
 		const PHYSFS_sint64 length = PHYSFS_fileLength(file);
+		if (length > NETreplayMaxFileSize)
+		{
+			PHYSFS_close(file);
+			debug(LOG_ERROR, "Replay %s is too large (%lld bytes; at most %lld)", path.c_str(),
+			      static_cast<long long>(length), static_cast<long long>(NETreplayMaxFileSize));
+			return false;
+		}
 		if (length > 0)
 		{
 			bytes.resize(static_cast<size_t>(length));

@@ -43,6 +43,8 @@ std::string NETreplaySaveStart(const char *subFolder, const ReplayOptionsHandler
 bool NETreplaySaveStop(const ReplayOptionsHandler &handler);
 // Records one game message as it is run (nothing while no replay is being recorded).
 void NETreplaySaveMessage(uint8_t queueIndex, const NetMessage &message);
+// The largest replay file the reader takes; a longer one is refused before it is read.
+constexpr int64_t NETreplayMaxFileSize = 256 * 1024 * 1024;
 // Reads a replay, lets the handler restore the game from its header and fills the game queues 0-23 with its
 // messages; false, with the reason logged, when the file cannot be used.
 bool NETloadReplay(const std::string &path, ReplayOptionsHandler &handler);

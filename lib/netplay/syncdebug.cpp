@@ -55,6 +55,9 @@ struct SyncLog
 std::array<SyncLog, SYNC_DEBUG_RING_SIZE> ring;
 size_t current = 0;
 uint32_t verboseUntil = 0;
+// A game that parts from its peers for good would otherwise write a file every tick; the first few show why.
+constexpr unsigned kMaxDesyncFilesPerGame = 3;
+unsigned desyncFilesWritten = 0;
 
 // Output of at most SYNC_LINE_MAX characters; what does not fit is counted but dropped, as vsnprintf does.
 // Room past the last character, so that a number that starts inside the line can be written whole.
@@ -754,6 +757,7 @@ void resetSyncDebug()
 {
 	ring.fill(SyncLog{});
 	current = 0;
+	desyncFilesWritten = 0;
 }
 
 bool checkDebugSync(uint32_t checkTime, uint16_t checkCrc)
@@ -775,8 +779,9 @@ bool checkDebugSync(uint32_t checkTime, uint16_t checkCrc)
 			snprintf(header, sizeof(header), "Desync at game time %u: local checksum 0x%04X, peer checksum 0x%04X\n",
 			         checkTime, unsigned(log.checksum), unsigned(checkCrc));
 			const std::string path = "logs/desync" + std::to_string(checkTime) + ".txt";
-			if (writeLogFile(path, "w", log, header))
+			if (desyncFilesWritten < kMaxDesyncFilesPerGame && writeLogFile(path, "w", log, header))
 			{
+				++desyncFilesWritten;
 				debug(LOG_ERROR, "Desync at game time %u; local sync log written to %s", checkTime, path.c_str());
 			}
 			else

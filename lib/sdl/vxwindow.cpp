@@ -325,6 +325,16 @@ void vxQuit(int exitCode)
 	SDL_PushEvent(&event);
 }
 
+bool vxQuitRequested()
+{
+	if (!SDL_WasInit(SDL_INIT_EVENTS))
+	{
+		return false;
+	}
+	SDL_PumpEvents(); // turns a caught signal into its quit event
+	return SDL_HasEvent(SDL_EVENT_QUIT);
+}
+
 int vxGetQuitExitCode()
 {
 	return quitStored ? quitExitCode : 0;

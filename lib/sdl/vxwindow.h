@@ -27,6 +27,9 @@ void vxPumpEvents();
 void vxShutdown();
 void vxQuit(int exitCode);
 int vxGetQuitExitCode();
+// Whether a quit is asked for (a signal, the window closed, vxQuit) and waits for the event loop; for work that
+// keeps the main thread from its event loop for long. The request stays queued for the loop.
+bool vxQuitRequested();
 
 WINDOW_MODE vxGetCurrentWindowMode();
 bool vxIsSupportedWindowMode(WINDOW_MODE mode);

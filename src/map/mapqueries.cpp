@@ -188,6 +188,34 @@ bool fireOnLocation(int32_t x, int32_t y)
 	return (tile->tileInfoBits & TILEINFO_BURNING) != 0;
 }
 
+std::vector<BurningTile> burningTiles()
+{
+	std::vector<BurningTile> tiles;
+	for (int32_t y = 0; y < mapHeight; ++y)
+	{
+		for (int32_t x = 0; x < mapWidth; ++x)
+		{
+			const TERRAIN_TILE &tile = psMapTiles[size_t(x) + size_t(y) * size_t(mapWidth)];
+			if (tile.tileInfoBits & TILEINFO_BURNING)
+			{
+				tiles.push_back({x, y, tile.fireEndTime});
+			}
+		}
+	}
+	return tiles;
+}
+
+void restoreBurningTile(const BurningTile &burning)
+{
+	TERRAIN_TILE *tile = mapTile(burning.x, burning.y);
+	if (tile == nullptr || burning.x < 0 || burning.y < 0 || burning.x >= mapWidth || burning.y >= mapHeight)
+	{
+		return;
+	}
+	tile->tileInfoBits |= TILEINFO_BURNING;
+	tile->fireEndTime = burning.endTime;
+}
+
 void mapUpdate()
 {
 	uint16_t now = uint16_t(gameTime / 100);

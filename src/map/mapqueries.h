@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct PHYSFS_File;
 
@@ -18,6 +19,15 @@ uint32_t mapLineIntersect(int32_t srcX, int32_t srcY, int32_t srcZ, int32_t dstX
 void mapFloodFillContinents();
 void tileSetFire(int32_t x, int32_t y, uint32_t duration);
 bool fireOnLocation(int32_t x, int32_t y);
+struct BurningTile
+{
+	int32_t x, y;     // tile coordinates
+	uint16_t endTime; // game time / 100 at which the fire goes out
+};
+// The burning tiles in row order, and a tile set burning until its end time again (a tile off the map is skipped):
+// what a save keeps of the fires.
+std::vector<BurningTile> burningTiles();
+void restoreBurningTile(const BurningTile &tile);
 // Each tick: fire expiry, then the danger-map pass.
 void mapUpdate();
 bool writeVisibilityData(const char *fileName);

@@ -20,6 +20,8 @@ std::array<EcKey, MAX_CONNECTED_PLAYERS> joinIdentities;
 std::unique_ptr<SQLite::Database> knownPlayers;
 
 constexpr const char *KNOWN_PLAYERS_FILE = "knownplayers.db";
+// Another game running from the same configuration folder may hold the database for a moment.
+constexpr int KNOWN_PLAYERS_BUSY_MS = 1000;
 } // namespace
 
 EcKey playerRealIdentity(uint32_t player)
@@ -93,6 +95,7 @@ bool initKnownPlayers()
 	try
 	{
 		auto db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+		db->setBusyTimeout(KNOWN_PLAYERS_BUSY_MS);
 		db->exec("CREATE TABLE IF NOT EXISTS known_players (name TEXT NOT NULL, pk TEXT NOT NULL, "
 		         "PRIMARY KEY (name, pk))");
 		knownPlayers = std::move(db);

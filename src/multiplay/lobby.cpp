@@ -17,6 +17,7 @@
 #include "src/main/startup.h"
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/hosting.h"
+#include "src/multiplay/identity.h"
 #include "src/multiplay/limits.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
@@ -66,6 +67,7 @@ void VxMultiplayerOptionsTitleUI::start()
 	performedFirstStart = true;
 	if (!restart)
 	{
+		initKnownPlayers();
 		resetPlayerSlotsForLobby(true);
 		lockedOptions() = LockedOptions();
 		if (ingame.side == InGameSide::HOST_OR_SINGLEPLAYER)

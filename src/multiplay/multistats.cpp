@@ -9,6 +9,7 @@
 #include "objects/droid.h"
 #include "objects/unitstats.h"
 #include "src/multiplay/identity.h"
+#include "src/save/jsonsave.h"
 #include "src/structure/structuredef.h"
 
 #include <nlohmann/json.hpp>
@@ -401,8 +402,14 @@ bool saveMultiStats(const char *fileName, const char *playerName, const PLAYERST
 	profile["identity"] = stats.identity.hasPrivate() ? base64Encode(stats.identity.toBytes(EcKey::Private)) : "";
 	const std::string text = profile.dump(1, '\t');
 	PHYSFS_mkdir(PROFILE_FOLDER);
-	makeOwnerOnly(path);
-	return saveFile(path.c_str(), text.data(), static_cast<uint32_t>(text.size()));
+	// Written aside and renamed over the profile: a write that fails part-way must not cost the player the
+	// identity in the good profile.
+	return writeFileReplacing(path.c_str(),
+	                          [&](const char *temporary)
+	                          {
+		                          makeOwnerOnly(temporary);
+		                          return saveFile(temporary, text.data(), static_cast<uint32_t>(text.size()));
+	                          });
 }
 
 bool loadMultiStats(const char *profileName, PLAYERSTATS *stats)
@@ -443,8 +450,12 @@ bool loadMultiStats(const char *profileName, PLAYERSTATS *stats)
 			if (loadFileToBufferVector(path.c_str(), broken, false, false))
 			{
 				const std::string backup = path + ".bak";
-				makeOwnerOnly(backup);
-				saveFile(backup.c_str(), broken.data(), static_cast<uint32_t>(broken.size()));
+				writeFileReplacing(backup.c_str(),
+				                   [&](const char *temporary)
+				                   {
+					                   makeOwnerOnly(temporary);
+					                   return saveFile(temporary, broken.data(), static_cast<uint32_t>(broken.size()));
+				                   });
 			}
 			loaded = PLAYERSTATS();
 		}

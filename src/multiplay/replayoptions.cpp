@@ -17,6 +17,7 @@
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
+#include "src/objects/baseobject.h"
 #include "src/objects/gamerandom.h"
 #include "src/services/activity.h"
 
@@ -142,6 +143,7 @@ nlohmann::json playerToJson(const PLAYER &p)
 	        {"isAdmin", p.isAdmin}};
 }
 
+// Only the recorded fields; the slot's other state (its download list) is the caller's.
 void playerFromJson(const nlohmann::json &j, PLAYER &p)
 {
 	p.setName(j.at("name").get<std::string>().substr(0, NET_PLAYER_NAME_SIZE - 1).c_str());
@@ -157,14 +159,62 @@ void playerFromJson(const nlohmann::json &j, PLAYER &p)
 	p.faction = j.at("faction").get<uint8_t>();
 	p.isSpectator = j.at("isSpectator").get<bool>();
 	p.isAdmin = j.value("isAdmin", false);
-	if (p.vxFiles)
+}
+
+bool inRange(int64_t value, int64_t low, int64_t high, const char *what, size_t slot = SIZE_MAX)
+{
+	if (value >= low && value <= high)
 	{
-		p.vxFiles->clear();
+		return true;
+	}
+	if (slot == SIZE_MAX)
+	{
+		debug(LOG_ERROR, "Replay option %s is %lld, outside %lld to %lld", what, static_cast<long long>(value),
+		      static_cast<long long>(low), static_cast<long long>(high));
 	}
 	else
 	{
-		ASSERT(false, "Null vxFiles?");
+		debug(LOG_ERROR, "Replay option %s of slot %zu is %lld, outside %lld to %lld", what, slot,
+		      static_cast<long long>(value), static_cast<long long>(low), static_cast<long long>(high));
 	}
+	return false;
+}
+
+// A value the game could never have been started with would play a different game, or part from the recorded
+// checksums at every tick: such a replay is refused before anything of the running game changes.
+bool gameInRange(const MULTIPLAYERGAME &g, const MULTIPLAYERINGAME &in)
+{
+	const bool skirmishType =
+	    g.type == SKIRMISH || g.type == MULTI_SKIRMISH2 || g.type == MULTI_SKIRMISH3 || g.type == MULTI_SKIRMISH4;
+	if (!skirmishType)
+	{
+		debug(LOG_ERROR, "Replay option game type %d is not a skirmish or multiplayer game", int(g.type));
+		return false;
+	}
+	return inRange(g.scavengers, NO_SCAVENGERS, ULTIMATE_SCAVENGERS, "scavengers") &&
+	       inRange(g.maxPlayers, 1, MAX_PLAYERS, "maxPlayers") && inRange(g.base, CAMP_CLEAN, CAMP_WALLS, "base") &&
+	       inRange(g.alliance, NO_ALLIANCES, ALLIANCES_UNSHARED, "alliance") &&
+	       inRange(g.techLevel, TECH_1, TECH_4, "techLevel") &&
+	       inRange(int64_t(g.playerLeaveMode), 0, int64_t(PLAYER_LEAVE_MODE::SPLIT_WITH_TEAM), "playerLeaveMode") &&
+	       inRange(g.blindMode, BLIND_MODE_NONE, BLIND_GAME_SIMPLE_LOBBY, "blindMode") &&
+	       inRange(in.flags, 0, (MPFLAGS_MAX << 1) - 1, "flags");
+}
+
+bool playerInRange(const PLAYER &p, size_t slot, const MULTIPLAYERGAME &g)
+{
+	constexpr int64_t lastSlot = MAX_CONNECTED_PLAYERS - 1;
+	if (!inRange(p.position, 0, lastSlot, "position", slot) || !inRange(p.colour, 0, lastSlot, "colour", slot) ||
+	    !inRange(p.team, 0, lastSlot, "team", slot) || !inRange(p.ai, AI_OPEN, INT8_MAX, "ai", slot) ||
+	    !inRange(int64_t(p.difficulty), int64_t(AIDifficulty::HUMAN), int64_t(AIDifficulty::INSANE), "difficulty",
+	             slot) ||
+	    !inRange(p.faction, 0, 2, "faction", slot))
+	{
+		return false;
+	}
+	// A slot that plays stands on one of the map's start positions and in one of its teams.
+	const bool plays = slot < size_t(MAX_PLAYERS) && !p.isSpectator && (p.allocated || p.ai >= 0);
+	return !plays || (inRange(p.position, 0, int64_t(g.maxPlayers) - 1, "position", slot) &&
+	                  inRange(p.team, 0, MAX_PLAYERS - 1, "team", slot));
 }
 
 bool checkPlayersArray(const nlohmann::json &players)
@@ -325,22 +375,55 @@ bool VXGameReplayOptionsHandler::optionsUpdatePlayerInfo(nlohmann::json &options
 bool VXGameReplayOptionsHandler::restoreOptions(const nlohmann::json &options, EmbeddedMapData &&embeddedMapData,
                                                 uint32_t replayFormatMajor, uint32_t replayFormatMinor)
 {
-	gameSRand(options.at("randSeed").get<uint32_t>());
-	warnAboutVersion(options.at("versionString").get<std::string>(), replayFormatMajor, replayFormatMinor);
-	game = gameFromJson(options.at("game"));
-	ingameFromJson(options.at("ingame"), ingame);
-
+	// Everything is read and checked into scratch records first: a broken replay changes nothing.
+	const uint32_t seed = options.at("randSeed").get<uint32_t>();
+	const std::string versionString = options.at("versionString").get<std::string>();
+	const MULTIPLAYERGAME newGame = gameFromJson(options.at("game"));
+	MULTIPLAYERINGAME newIngame;
+	ingameFromJson(options.at("ingame"), newIngame);
 	const nlohmann::json &players = options.at("netplay.players");
 	if (!checkPlayersArray(players))
 	{
 		return false;
 	}
+	std::vector<PLAYER> newPlayers(NetPlay.players.begin(), NetPlay.players.begin() + std::ptrdiff_t(players.size()));
 	for (size_t i = 0; i < players.size(); ++i)
 	{
-		playerFromJson(players[i], NetPlay.players[i]);
+		playerFromJson(players[i], newPlayers[i]);
 	}
-	NetPlay.hostPlayer = options.at("netplay.hostPlayer").get<uint32_t>();
-	NetPlay.bComms = options.at("netplay.bComms").get<bool>();
+	const uint32_t hostPlayer = options.at("netplay.hostPlayer").get<uint32_t>();
+	const bool bComms = options.at("netplay.bComms").get<bool>();
+	if (!gameInRange(newGame, newIngame) || !inRange(hostPlayer, 0, MAX_CONNECTED_PLAYERS - 1, "hostPlayer"))
+	{
+		return false;
+	}
+	for (size_t i = 0; i < newPlayers.size(); ++i)
+	{
+		if (!playerInRange(newPlayers[i], i, newGame))
+		{
+			return false;
+		}
+	}
+
+	gameSRand(seed);
+	warnAboutVersion(versionString, replayFormatMajor, replayFormatMinor);
+	game = newGame;
+	ingame = newIngame;
+	for (size_t i = 0; i < newPlayers.size(); ++i)
+	{
+		PLAYER &slot = NetPlay.players[i];
+		slot = newPlayers[i];
+		if (slot.vxFiles)
+		{
+			slot.vxFiles->clear();
+		}
+		else
+		{
+			ASSERT(false, "Null vxFiles?");
+		}
+	}
+	NetPlay.hostPlayer = hostPlayer;
+	NetPlay.bComms = bComms;
 	if (!loadMultiStatsFromJSON(options.at("multistats")))
 	{
 		debug(LOG_ERROR, "Failed to load multistats info from JSON");

@@ -32,7 +32,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <array>
 #include <map>
+#include <unordered_map>
 
 using nlohmann::json;
 
@@ -436,7 +438,7 @@ DROID *buildFromRecord(const char *fileName, const std::string &key, const json 
 		debug(LOG_ERROR, "%s: %s has no valid player", fileName, key.c_str());
 		return nullptr;
 	}
-	const int64_t id = recordInt(record, "id", -1);
+	const int64_t id = savedObjectId(record, fileName);
 	int32_t pos[3], rot[3];
 	recordTriple(record, "position", pos);
 	recordTriple(record, "rotation", rot);
@@ -464,7 +466,7 @@ DROID *buildFromRecord(const char *fileName, const std::string &key, const json 
 		failed = true;
 		return nullptr;
 	}
-	ASSERT(id != 0, "Droid ID should never be zero here");
+	ASSERT(recordInt(record, "id", -1) != 0, "Droid ID should never be zero here");
 	if (record.contains("originalBody"))
 	{
 		psDroid->originalBody = uint32_t(recordInt(record, "originalBody", 0));
@@ -521,6 +523,10 @@ bool loadSaveDroid(const char *fileName, PerPlayerDroidLists &lists)
 	bool failed = false;
 	for (size_t position = 0; position < reading.size() && !failed; ++position)
 	{
+		if (loadStoppedByQuit(position))
+		{
+			return false;
+		}
 		const std::string &key = records[reading[position]].first;
 		const json &record = *records[reading[position]].second;
 		DROID *psDroid = buildFromRecord(fileName, key, record, position, failed);
@@ -578,8 +584,30 @@ void loadSaveDroidPointers(const char *fileName, PerPlayerDroidLists &lists)
 	{
 		return;
 	}
+	// The units of each list by id, transporter cargo included, the first in list order for an id: one look-up
+	// per record instead of a walk of the list.
+	std::array<std::unordered_map<uint32_t, DROID *>, MAX_PLAYERS> byId;
+	for (int player = 0; player < MAX_PLAYERS; ++player)
+	{
+		for (DROID *candidate : lists[player])
+		{
+			byId[player].emplace(candidate->id, candidate);
+			if (candidate->isTransporter() && candidate->psGroup != nullptr)
+			{
+				for (DROID *passenger : candidate->psGroup->psList)
+				{
+					byId[player].emplace(passenger->id, passenger);
+				}
+			}
+		}
+	}
+	size_t counted = 0;
 	for (const auto &member : document->items())
 	{
+		if (loadStoppedByQuit(counted++))
+		{
+			return;
+		}
 		const json &record = member.value();
 		if (!record.is_object())
 		{
@@ -595,29 +623,8 @@ void loadSaveDroidPointers(const char *fileName, PerPlayerDroidLists &lists)
 		{
 			continue;
 		}
-		DROID *psDroid = nullptr;
-		for (DROID *candidate : lists[player])
-		{
-			if (candidate->id == uint32_t(id))
-			{
-				psDroid = candidate;
-				break;
-			}
-			if (candidate->isTransporter() && candidate->psGroup != nullptr)
-			{
-				for (DROID *passenger : candidate->psGroup->psList)
-				{
-					if (passenger->id == uint32_t(id))
-					{
-						psDroid = passenger;
-					}
-				}
-			}
-			if (psDroid != nullptr)
-			{
-				break;
-			}
-		}
+		const auto found = id <= int64_t(UINT32_MAX) ? byId[player].find(uint32_t(id)) : byId[player].end();
+		DROID *psDroid = found != byId[player].end() ? found->second : nullptr;
 		if (psDroid == nullptr)
 		{
 			for (const DROID *elsewhere : mission.apsDroidLists[player])
@@ -670,17 +677,17 @@ void loadSaveDroidPointers(const char *fileName, PerPlayerDroidLists &lists)
 	}
 }
 
-void writeFireSupportFile(const char *fileName)
+bool writeFireSupportFile(const char *fileName)
 {
-	PHYSFS_delete(fileName); // the document starts empty
-	VxConfig ini(VxString::fromUtf8(fileName), VxConfig::OpenReadWrite);
+	json document = json::object();
 	for (unsigned player = 0; player < SAVE_PLAYER_SLOTS; ++player)
 	{
 		if (const DROID *commander = cmdDroidDesignatorOf(player))
 		{
-			ini.setValue(VxString::fromUtf8("Player_" + std::to_string(player) + "/id"), commander->id);
+			document["Player_" + std::to_string(player) + "/id"] = commander->id;
 		}
 	}
+	return saveJSONToFile(document, fileName);
 }
 
 void loadSaveFireSupport(const char *fileName)

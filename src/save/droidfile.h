@@ -24,7 +24,7 @@ bool loadSaveDroid(const char *fileName, PerPlayerDroidLists &lists);
 // units.
 void loadSaveDroidPointers(const char *fileName, PerPlayerDroidLists &lists);
 
-// "firesupport.json": each player's designated commander by id ("Player_N/id"), written afresh and read back once
-// the units exist; a missing file, or an id of no unit, changes nothing.
-void writeFireSupportFile(const char *fileName);
+// "firesupport.json": each player's designated commander by id ("Player_N/id"), written afresh (false when it
+// cannot be) and read back once the units exist; a missing file, or an id of no unit, changes nothing.
+bool writeFireSupportFile(const char *fileName);
 void loadSaveFireSupport(const char *fileName);

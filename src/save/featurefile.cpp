@@ -38,8 +38,13 @@ bool loadSaveFeature2(const char *fileName)
 	const std::vector<const json *> records = objectRecords(*document);
 	debug(LOG_SAVE, "Loading new style features (%zu found)", records.size());
 	std::vector<FEATURE *> placed, oil;
+	size_t counted = 0;
 	for (const json *record : records)
 	{
+		if (loadStoppedByQuit(counted++))
+		{
+			return false;
+		}
 		const std::string name = recordText(*record, "name");
 		int32_t position[3];
 		recordTriple(*record, "position", position);
@@ -50,8 +55,8 @@ bool loadSaveFeature2(const char *fileName)
 			continue;
 		}
 		FEATURE_STATS *psStats = &asFeatureStats[size_t(statsIndex)];
-		const int64_t id = recordInt(*record, "id", -1);
-		FEATURE *psFeature = id >= 1 ? buildFeature(psStats, position[0], position[1], true, uint32_t(id))
+		const uint32_t id = savedObjectId(*record, fileName);
+		FEATURE *psFeature = id >= 1 ? buildFeature(psStats, position[0], position[1], true, id)
 		                             : buildFeatureNewId(psStats, position[0], position[1], true);
 		if (psFeature == nullptr)
 		{

@@ -286,7 +286,8 @@ void serializeSaveGameData_json(json &document, const SAVE_GAME &r)
 
 namespace
 {
-void readNetState(const json &d, SAVE_GAME &r)
+// With apply false nothing outside the record changes: the check made before a load releases the running game.
+void readNetState(const json &d, SAVE_GAME &r, bool apply)
 {
 	const json &players = d.at("netPlayers");
 	if (!players.is_array())
@@ -307,7 +308,7 @@ void readNetState(const json &d, SAVE_GAME &r)
 		const std::string aiName = cut(p.at("aiName").get<std::string>(), 40);
 		s.difficulty = p.at("difficulty").get<int8_t>();
 		s.allocated = p.at("allocated").get<uint32_t>() != 0;
-		if (i < game.maxPlayers)
+		if (apply && i < game.maxPlayers)
 		{
 			int ai = findAIByName(aiName.c_str());
 			// A slot without a computer player is written with the word its name falls back to; it reads back as
@@ -332,11 +333,15 @@ void readNetState(const json &d, SAVE_GAME &r)
 		// Every per-player table is indexed by it.
 		throw std::out_of_range("netSelectedPlayer " + std::to_string(player) + " is not a player slot");
 	}
-	selectedPlayer = player;
-	game.scavengers = d.at("netScavengers").get<uint8_t>();
+	const uint8_t scavengers = d.at("netScavengers").get<uint8_t>();
+	if (apply)
+	{
+		selectedPlayer = player;
+		game.scavengers = scavengers;
+	}
 }
 
-void readSaveGame(const json &d, SAVE_GAME &r)
+void readSaveGame(const json &d, SAVE_GAME &r, bool apply)
 {
 	r.gameTime = d.at("gameTime").get<uint32_t>();
 	r.GameType = d.at("GameType").get<uint32_t>();
@@ -456,7 +461,7 @@ void readSaveGame(const json &d, SAVE_GAME &r)
 	r.multiHash.fromString(d.at("multiHash").get<std::string>());
 	r.savePlayer = d.at("savePlayer").get<uint32_t>();
 
-	readNetState(d, r);
+	readNetState(d, r, apply);
 
 	r.sPname = cut(d.at("sPname").get<std::string>(), 32);
 	r.multiPlayer = d.at("multiPlayer").get<int32_t>();
@@ -485,7 +490,22 @@ bool deserializeSaveGameData_json(const json &document)
 {
 	try
 	{
-		readSaveGame(document, savedGameData);
+		readSaveGame(document, savedGameData, true);
+	}
+	catch (const std::exception &e)
+	{
+		debug(LOG_ERROR, "%s", e.what());
+		return false;
+	}
+	return true;
+}
+
+bool checkSaveGameData_json(const json &document)
+{
+	try
+	{
+		SAVE_GAME scratch;
+		readSaveGame(document, scratch, false);
 	}
 	catch (const std::exception &e)
 	{

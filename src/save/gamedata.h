@@ -130,3 +130,6 @@ void fillSaveGameSettings(SAVE_GAME &record);
 void serializeSaveGameData_json(nlohmann::json &document, const SAVE_GAME &record);
 // Fills savedGameData; false with the JSON error logged when a member is missing or of the wrong kind.
 bool deserializeSaveGameData_json(const nlohmann::json &document);
+// Reads the document into a scratch record, changing nothing else: whether deserializeSaveGameData_json would
+// succeed, with the same error logged.
+bool checkSaveGameData_json(const nlohmann::json &document);

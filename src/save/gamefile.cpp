@@ -521,5 +521,10 @@ bool gameLoad(const char *fileName)
 	{
 		return false;
 	}
+	if (doc && version == CURRENT_GAME_VERSION && !checkSaveGameData_json(*doc))
+	{
+		debug(LOG_ERROR, "failed to load gamjson");
+		return false;
+	}
 	return gameLoadV(name, paths, version, doc);
 }

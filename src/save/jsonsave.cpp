@@ -56,6 +56,18 @@ void removeWriteDirTree(const char *path)
 	}
 }
 
+std::string saveWorkFolder(const std::string &folder, const char *purpose)
+{
+	const size_t slash = folder.rfind('/');
+	const size_t start = slash == std::string::npos ? 0 : slash + 1;
+	return folder.substr(0, start) + "." + folder.substr(start) + "." + purpose;
+}
+
+bool isSaveWorkName(const char *entry)
+{
+	return entry != nullptr && entry[0] == '.';
+}
+
 bool replaceFolderWithTemporary(const char *folder, const char *temporary)
 {
 	const char *writeDir = PHYSFS_getWriteDir();
@@ -66,8 +78,7 @@ bool replaceFolderWithTemporary(const char *folder, const char *temporary)
 	}
 	const std::filesystem::path target = std::filesystem::path(writeDir) / folder;
 	const std::filesystem::path incoming = std::filesystem::path(writeDir) / temporary;
-	std::filesystem::path old = target;
-	old += ".old";
+	const std::filesystem::path old = std::filesystem::path(writeDir) / saveWorkFolder(folder, "old");
 	std::error_code error;
 	std::filesystem::remove_all(old, error);
 	const bool hadOld = std::filesystem::exists(target, error);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 // Writes the bytes under a temporary name in the write directory, then renames it over the path, so a failed
 // write never leaves a half-written file in place of a good one; false on failure, the old file kept.
@@ -19,6 +20,12 @@ bool replaceWithTemporary(const char *path);
 // Lets write() write the file under its temporary name, then renames it over the path; false on failure, the old
 // file kept and the temporary removed.
 bool writeFileReplacing(const char *path, const std::function<bool(const char *temporary)> &write);
+
+// The work name beside a save folder ("savegames/skirmish/.X.part" for "savegames/skirmish/X"): it starts with a
+// dot, which no save name the game makes can, so a save's work never touches another save.
+std::string saveWorkFolder(const std::string &folder, const char *purpose);
+// Whether a folder entry is such a work name (or hidden) and not a save to list.
+bool isSaveWorkName(const char *entry);
 
 // Puts the folder written under a temporary name (both relative to the write directory) in place of the folder,
 // which is removed only once the new one is there; false on failure, the old folder kept.

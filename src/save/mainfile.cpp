@@ -13,6 +13,7 @@
 #include "src/main/frontendstate.h"
 #include "src/map/danger.h"
 #include "src/map/mapgrid.h"
+#include "src/map/mapqueries.h"
 #include "src/mission/missionlists.h"
 #include "src/mission/missiontimer.h"
 #include "src/mission/offworld.h"
@@ -68,6 +69,7 @@ json playerEntry(uint32_t i)
 	}
 	return json{{"index", i},
 	            {"power", getPower(i)},
+	            {"powerFraction", getPowerFraction(i)},
 	            {"iTranspEntryTile", pair(mission.iTranspEntryTileX[i], mission.iTranspEntryTileY[i])},
 	            {"iTranspExitTile", pair(mission.iTranspExitTileX[i], mission.iTranspExitTileY[i])},
 	            {"aDefaultSensor", aDefaultSensor[i]},
@@ -287,6 +289,13 @@ void writeMainFile(const char *path, GAME_TYPE saveType)
 	doc["gameRandom"] = gameRandGetState();
 	const DangerSchedule danger = dangerGetSchedule();
 	doc["dangerSchedule"] = json::array({danger.lastUpdate, danger.player});
+	// Also new, and ignored by older readers: what the whole-number power and the map file leave out.
+	json fires = json::array();
+	for (const BurningTile &tile : burningTiles())
+	{
+		fires.push_back(json::array({tile.x, tile.y, tile.endTime}));
+	}
+	doc["burningTiles"] = fires;
 	saveJSONToFile(doc, path);
 }
 
@@ -408,6 +417,14 @@ void loadMainFileFinal(const char *path)
 				                  }
 			                  }
 		                  }
+		                  // Only where the load gave the player the saved power, not the level's starting power.
+		                  const auto fraction = item.find("powerFraction");
+		                  if (fraction != item.end() && fraction->is_number_unsigned() &&
+		                      fraction->get<uint64_t>() <= UINT32_MAX &&
+		                      memberOr<int64_t>(item, "power", -1) == getPower(slot))
+		                  {
+			                  setPowerFraction(slot, fraction->get<uint32_t>());
+		                  }
 		                  PLAYERSTATS stats = multiStatsOf(slot);
 		                  stats.recentScore = int32_t(memberOr<uint32_t>(item, "recentScore", 0));
 		                  stats.recentKills = int32_t(memberOr<uint32_t>(item, "recentKills", 0));
@@ -431,6 +448,20 @@ void loadMainFileFinal(const char *path)
 	    (*danger)[1].is_number_integer())
 	{
 		dangerSetSchedule({(*danger)[0].get<uint32_t>(), (*danger)[1].get<int32_t>()});
+	}
+	const auto fires = doc->find("burningTiles");
+	if (fires != doc->end() && fires->is_array())
+	{
+		for (const json &fire : *fires)
+		{
+			if (!fire.is_array() || fire.size() != 3 || !fire[0].is_number_integer() ||
+			    !fire[1].is_number_integer() || !fire[2].is_number_unsigned() || fire[2].get<uint64_t>() > UINT16_MAX)
+			{
+				debug(LOG_ERROR, "%s: invalid burning tile %s", path, fire.dump().substr(0, 40).c_str());
+				continue;
+			}
+			restoreBurningTile({fire[0].get<int32_t>(), fire[1].get<int32_t>(), fire[2].get<uint16_t>()});
+		}
 	}
 	restoreGameRandom(*doc, path);
 }

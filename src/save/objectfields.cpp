@@ -4,10 +4,12 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/jsonvariant.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/sdl/vxwindow.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
 #include "src/objects/objmem.h"
 #include "src/save/objectrecords.h"
+#include "src/structure/structuredef.h"
 #include "src/structure/structurestats.h"
 
 #include <nlohmann/json.hpp>
@@ -65,10 +67,38 @@ std::string recordText(const json &record, const char *key)
 void recordTriple(const json &record, const char *key, int32_t out[3])
 {
 	const json value = record.is_object() && record.contains(key) ? record.at(key) : json();
+	const bool numbers = value.is_array() && value.size() == 3 &&
+	                     std::all_of(value.begin(), value.end(), [](const json &v) { return v.is_number(); });
+	if (!value.is_null() && !numbers)
+	{
+		debug(LOG_ERROR, "Bad list of %s in the record of object %lld: %s", key,
+		      static_cast<long long>(recordInt(record, "id", -1)), value.dump().substr(0, 60).c_str());
+	}
 	for (size_t i = 0; i < 3; ++i)
 	{
 		out[i] = json_variant(json_getValue(value.is_array() ? value : json::array(), i, 0)).toInt();
 	}
+}
+
+uint32_t savedObjectId(const json &record, const char *fileName)
+{
+	const int64_t id = recordInt(record, "id", -1);
+	if (id < 1 || id > int64_t(UINT32_MAX))
+	{
+		return 0;
+	}
+	bool several[3] = {};
+	const bool taken = droidStorage().findUniqueId(uint32_t(id), &several[0]) != nullptr ||
+	                   structureStorage().findUniqueId(uint32_t(id), &several[1]) != nullptr ||
+	                   featureStorage().findUniqueId(uint32_t(id), &several[2]) != nullptr || several[0] ||
+	                   several[1] || several[2];
+	if (taken)
+	{
+		debug(LOG_ERROR, "%s: object id %lld is used twice; this %s gets a new one", fileName,
+		      static_cast<long long>(id), recordText(record, "name").empty() ? "object" : recordText(record, "name").c_str());
+		return 0;
+	}
+	return uint32_t(id);
 }
 
 void setPlayerJSON(json &record, int player)
@@ -280,4 +310,15 @@ void readWeaponSlots(const json &record, WEAPON *weapons, unsigned count)
 		recordTriple(record, ("rotation/" + n).c_str(), turret);
 		weapon.rotation = Rotation{uint16_t(turret[0]), uint16_t(turret[1]), uint16_t(turret[2])};
 	}
+}
+
+bool loadStoppedByQuit(size_t record)
+{
+	constexpr size_t kRecordsBetweenChecks = 512;
+	if (record % kRecordsBetweenChecks != kRecordsBetweenChecks - 1 || !vxQuitRequested())
+	{
+		return false;
+	}
+	debug(LOG_ERROR, "The load stops: the program is asked to quit");
+	return true;
 }

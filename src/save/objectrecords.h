@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 // "<prefix>" followed by the counter padded with zeros to 10 digits, so members sort in writing order.
@@ -16,10 +18,21 @@ std::vector<const nlohmann::json *> objectRecords(const nlohmann::json &document
 // objects placed at the front of the list, in record order, this puts them back in that order.
 template <typename List, typename T> void keepRecordOrder(List &list, const std::vector<T *> &placed)
 {
-	if (placed.empty() || list.size() < placed.size() ||
-	    !std::is_permutation(placed.begin(), placed.end(), list.begin()))
+	if (placed.empty() || list.size() < placed.size())
 	{
 		return;
+	}
+	// The front of the list must hold exactly the placed objects (a set, not a pairwise search: a file of a
+	// hundred thousand units is read in seconds).
+	using Member = std::decay_t<decltype(*list.begin())>;
+	const std::unordered_set<Member> wanted(placed.begin(), placed.end());
+	auto it = list.begin();
+	for (size_t i = 0; i < placed.size(); ++i, ++it)
+	{
+		if (wanted.count(*it) == 0)
+		{
+			return;
+		}
 	}
 	for (size_t i = 0; i < placed.size(); ++i)
 	{

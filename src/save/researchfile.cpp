@@ -16,6 +16,7 @@
 #include "src/structure/unitlimits.h"
 
 #include <nlohmann/json.hpp>
+#include <physfs.h>
 
 using nlohmann::json;
 
@@ -93,6 +94,11 @@ bool writeResearchFile(const char *fileName)
 
 void loadSaveResearch(const char *fileName)
 {
+	if (!PHYSFS_exists(fileName))
+	{
+		debug(LOG_ERROR, "%s is missing: every player's research goes on from nothing", fileName);
+		return;
+	}
 	const auto document = parseJsonFile(fileName);
 	if (!document || !document->is_object())
 	{

@@ -70,7 +70,9 @@ bool saveNameIsSafe(const std::string &name)
 		}
 		start = end + 1;
 	}
-	return true;
+	// The short name may not be a work name of another save.
+	const size_t slash = name.rfind('/');
+	return !isSaveWorkName(name.c_str() + (slash == std::string::npos ? 0 : slash + 1));
 }
 
 nlohmann::json latestTagArray()
@@ -108,6 +110,8 @@ bool writeGameFile(const std::string &name, const std::string &staging, GAME_TYP
 	const std::string directory = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 	const std::string shortName = name.substr(directory.size(), name.size() - directory.size() - 4);
 	const std::string folder = directory + shortName + "/";
+	// What an interrupted save left in the work folder must not slip into this one.
+	removeWriteDirTree(staging.c_str());
 	PHYSFS_mkdir(staging.c_str());
 
 	const std::string infoPath = folder + "save-info.json";
@@ -176,7 +180,7 @@ void resetOldLimboUnits()
 	}
 }
 
-// The files of a save are written into "<folder>.part" and take the place of the old folder only once all of them
+// The files of a save are written into a work folder beside it (saveWorkFolder) and take the place of the old folder only once all of them
 // are there, so a save that fails part-way leaves the last good save whole.
 std::string stagingFolder;
 
@@ -242,7 +246,7 @@ bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
 
 	const uint32_t failedWritesBefore = failedSaveFileWrites();
 	const std::string folder = saveName.substr(0, saveName.size() - 4);
-	stagingFolder = folder + ".part";
+	stagingFolder = saveWorkFolder(folder, "part");
 	if (!writeGameFile(saveName, stagingFolder, saveType))
 	{
 		return abortSave("writeGameFile(\"" + saveName + "\") failed");
@@ -310,7 +314,10 @@ bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
 	{
 		return abortSave("saveGame: writeScoreData(\"" + path("score.json") + "\") failed");
 	}
-	writeFireSupportFile(path("firesupport.json").c_str());
+	if (!writeFireSupportFile(path("firesupport.json").c_str()))
+	{
+		return abortSave("saveGame: writeFireSupportFile(\"" + path("firesupport.json") + "\") failed");
+	}
 	writeGuideTopics(path("guidetopics.json").c_str());
 	if (saveType == GTYPE_SAVE_MIDMISSION)
 	{

@@ -47,13 +47,13 @@ const char *locationFolder(SAVEGAME_LOC location)
 	return folders[location];
 }
 
-// The save folders of a location, without the autosave folder inside it.
+// The save folders of a location, without the autosave folder inside it or the work folders of a save.
 template <typename Visit> void forEachSave(SAVEGAME_LOC location, Visit visit)
 {
 	VX_PHYSFS_enumerateFolders(locationFolder(location),
 	                           [&](const char *name)
 	                           {
-		                           if (strcmp(name, "auto") != 0)
+		                           if (strcmp(name, "auto") != 0 && !isSaveWorkName(name))
 		                           {
 			                           visit(std::string(name));
 		                           }

@@ -7,6 +7,7 @@
 #include "src/data/levels.h"
 #include "src/mission/scores.h"
 #include "src/multiplay/multiplay.h"
+#include "src/save/jsonsave.h"
 
 #include <algorithm>
 #include <cctype>
@@ -102,7 +103,7 @@ std::string suggestSaveName(const char *folder)
 	                           {
 		                           const std::string sub = entry;
 		                           const size_t at = sub.find(name);
-		                           if (at == std::string::npos)
+		                           if (at == std::string::npos || isSaveWorkName(entry))
 		                           {
 			                           return true;
 		                           }

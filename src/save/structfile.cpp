@@ -24,6 +24,9 @@
 #include <nlohmann/json.hpp>
 #include <physfs.h>
 
+#include <array>
+#include <unordered_map>
+
 #include <algorithm>
 
 using nlohmann::json;
@@ -319,7 +322,7 @@ void readFunctionality(const json &record, STRUCTURE *psStruct)
 	}
 }
 
-STRUCTURE *buildFromRecord(const std::string &key, const json &record)
+STRUCTURE *buildFromRecord(const char *fileName, const std::string &key, const json &record)
 {
 	const int player = getPlayer(record);
 	if (player < 0 || player >= MAX_PLAYERS)
@@ -349,6 +352,8 @@ STRUCTURE *buildFromRecord(const std::string &key, const json &record)
 		debug(LOG_ERROR, "Structure %s (%s), coord too near the edge of the map", name.c_str(), key.c_str());
 		return nullptr;
 	}
+	// A module is built onto the structure that holds it, which keeps its own id.
+	id = structStatsIsModule(psStats) ? id : int64_t(savedObjectId(record, fileName));
 	if (id < 1 || id > int64_t(UINT32_MAX))
 	{
 		id = generateSynchronisedObjectId();
@@ -387,14 +392,19 @@ bool loadSaveStructure2(const char *fileName)
 	}
 	freeAllFlagPositions();
 	std::vector<STRUCTURE *> placed[MAX_PLAYERS];
+	size_t counted = 0;
 	for (const auto &member : document->items())
 	{
+		if (loadStoppedByQuit(counted++))
+		{
+			return false;
+		}
 		const json &record = member.value();
 		if (!record.is_object())
 		{
 			continue;
 		}
-		STRUCTURE *psStruct = buildFromRecord(member.key(), record);
+		STRUCTURE *psStruct = buildFromRecord(fileName, member.key(), record);
 		if (psStruct == nullptr)
 		{
 			continue;
@@ -443,23 +453,29 @@ void loadSaveStructurePointers(const char *fileName, PerPlayerStructureLists &li
 		return;
 	}
 	const bool missionLists = &lists == &mission.apsStructLists;
+	std::array<std::unordered_map<uint32_t, STRUCTURE *>, MAX_PLAYERS> byId;
+	for (int player = 0; player < MAX_PLAYERS; ++player)
+	{
+		for (STRUCTURE *candidate : lists[player])
+		{
+			byId[player].emplace(candidate->id, candidate);
+		}
+	}
+	size_t counted = 0;
 	for (const json *record : objectRecords(*document))
 	{
+		if (loadStoppedByQuit(counted++))
+		{
+			return;
+		}
 		const int player = getPlayer(*record);
 		const int64_t id = recordInt(*record, "id", -1);
-		if (player < 0 || player >= MAX_PLAYERS || id < 0)
+		if (player < 0 || player >= MAX_PLAYERS || id < 0 || id > int64_t(UINT32_MAX))
 		{
 			continue;
 		}
-		STRUCTURE *psStruct = nullptr;
-		for (STRUCTURE *candidate : lists[player])
-		{
-			if (candidate->id == uint32_t(id))
-			{
-				psStruct = candidate;
-				break;
-			}
-		}
+		const auto found = byId[player].find(uint32_t(id));
+		STRUCTURE *psStruct = found != byId[player].end() ? found->second : nullptr;
 		if (psStruct == nullptr)
 		{
 			continue;

@@ -93,6 +93,19 @@ int32_t getPower(unsigned player)
 	return int32_t(asPower[player].currentPower / FP_ONE);
 }
 
+uint32_t getPowerFraction(unsigned player)
+{
+	ASSERT_OR_RETURN(0, player < MAX_PLAYERS, "Invalid player (%u)", player);
+	return uint32_t(asPower[player].currentPower % FP_ONE);
+}
+
+void setPowerFraction(unsigned player, uint32_t fraction)
+{
+	ASSERT_OR_RETURN(, player < MAX_PLAYERS, "Invalid player (%u)", player);
+	asPower[player].currentPower = asPower[player].currentPower / FP_ONE * FP_ONE + int64_t(fraction);
+	syncLogLine(__func__, "setPowerFraction%u = %lld", player, (long long)asPower[player].currentPower);
+}
+
 int32_t getExtractedPower(unsigned player)
 {
 	ASSERT_OR_RETURN(0, player < MAX_PLAYERS, "Invalid player (%u)", player);

@@ -36,6 +36,10 @@ void usePower(int player, uint32_t quantity);
 void addPower(int player, int32_t quantity);
 void setPower(unsigned player, int32_t power);
 int32_t getPower(unsigned player);
+// The part of a power point a player has gathered beyond getPower (in 1/2^32), which a save keeps so that a loaded
+// game reaches each next point at the same tick as the game that never stopped.
+uint32_t getPowerFraction(unsigned player);
+void setPowerFraction(unsigned player, uint32_t fraction);
 int32_t getExtractedPower(unsigned player);
 int32_t getWastedPower(unsigned player);
 int32_t getQueuedPower(int player);

@@ -147,6 +147,7 @@ TEST_F(SkirmishRun, AMapWithoutStartPositionsEndsAtOnceWithNoWinner)
 		if (entry.path().filename().string().rfind("gamelog_", 0) == 0)
 			report = readFile(entry.path());
 	EXPECT_NE(report.find("__REPORTextended__"), std::string::npos);
+	EXPECT_TRUE(fs::exists(root / "first" / "knownplayers.db")) << "the lobby opens the known players";
 	EXPECT_EQ(report.find("\"usertype\":\"winner\""), std::string::npos);
 	// The computer player that plays the local slot keeps the name the settings file gives it.
 	EXPECT_NE(report.find("\"name\":\"Local Bot\""), std::string::npos) << report;
@@ -215,6 +216,7 @@ TEST_F(SkirmishRun, DuelPlaysToItsEndTwiceAlikeAndItsReplayAgrees)
 			report = readFile(entry.path());
 	}
 	EXPECT_NE(report.find("__REPORTextended__"), std::string::npos);
+	EXPECT_TRUE(fs::exists(root / "first" / "knownplayers.db")) << "the lobby opens the known players";
 	EXPECT_TRUE(std::regex_search(report, std::regex(R"("usertype":"winner")"))) << report;
 
 	const std::vector<std::string> sums = tickChecksums("first");

@@ -8,6 +8,11 @@
 #include "tests/framework/log_capture.h"
 #include "tests/framework/vfs_fixture.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -141,14 +146,75 @@ TEST_F(ReplayReader, EveryCutOfAValidReplayIsRefused)
 {
 	const std::vector<uint8_t> whole = read(recordSmallReplay());
 	ASSERT_GT(whole.size(), 40u);
+	auto u32At = [&](size_t at)
+	{ return uint32_t(whole[at]) << 24 | uint32_t(whole[at + 1]) << 16 | uint32_t(whole[at + 2]) << 8 | whole[at + 3]; };
+	// Where each record ends: magic, header, map version, map size and bytes, then records of four bytes and
+	// their message until the end record.
+	const size_t afterHeader = 8 + u32At(4);
+	const size_t firstRecord = afterHeader + 8 + u32At(afterHeader + 4);
+	std::vector<size_t> recordEnds;
+	size_t at = firstRecord;
+	while (whole[at + 1] != 255)
+	{
+		at += 4 + (size_t(whole[at + 2]) << 8 | whole[at + 3]);
+		recordEnds.push_back(at);
+	}
+	ASSERT_EQ(recordEnds.size(), 3u);
+	const size_t endRecord = at;
 	for (size_t length = 0; length < whole.size(); ++length)
 	{
-		write("cut.vxrp", std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(length)));
+		SCOPED_TRACE("cut at " + std::to_string(length));
+		// A name per cut: the log folds a line repeated word for word.
+		const std::string name = "cut" + std::to_string(length) + ".vxrp";
+		write(name, std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(length)));
 		RecordingHandler handler;
-		EXPECT_FALSE(NETloadReplay("cut.vxrp", handler)) << "cut at " << length;
+		LogCapture log;
+		EXPECT_FALSE(NETloadReplay(name, handler));
 		EXPECT_FALSE(handler.restored);
 		EXPECT_FALSE(NETisReplayPlayback());
+		// A cut among the records is seen at the record it cuts, with the whole records before it counted.
+		if (length >= firstRecord && length < endRecord + 4)
+		{
+			const size_t complete = size_t(
+			    std::count_if(recordEnds.begin(), recordEnds.end(), [&](size_t end) { return end <= length; }));
+			EXPECT_TRUE(log.contains("is cut short after " + std::to_string(complete) + " messages"));
+		}
 	}
+}
+
+TEST_F(ReplayReader, AFileLargerThanAnyReplayIsRefusedUnread)
+{
+	writeFile("huge.vxrp", "");
+	std::filesystem::resize_file(root / "huge.vxrp", uintmax_t(NETreplayMaxFileSize) + 1); // sparse: costs no disk
+	LogCapture log;
+	RecordingHandler handler;
+	EXPECT_FALSE(NETloadReplay("huge.vxrp", handler));
+	EXPECT_TRUE(log.contains("is too large"));
+}
+
+TEST_F(ReplayReader, AWriteThatFailsClosesAndRemovesTheReplay)
+{
+	auto openFiles = []
+	{ return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()); };
+	const auto before = openFiles();
+	RecordingHandler handler;
+	const std::string path = NETreplaySaveStart("skirmish", handler, 0, false);
+	ASSERT_FALSE(path.empty());
+	// A full disk: the writer's first write stops after 8 bytes.
+	rlimit old{};
+	ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+	const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+	rlimit small = old;
+	small.rlim_cur = 8;
+	ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+	LogCapture log;
+	const bool stopped = NETreplaySaveStop(handler);
+	setrlimit(RLIMIT_FSIZE, &old);
+	std::signal(SIGXFSZ, oldHandler);
+	EXPECT_FALSE(stopped);
+	EXPECT_TRUE(log.contains("Could not write the replay"));
+	EXPECT_EQ(openFiles(), before);
+	EXPECT_FALSE(std::filesystem::exists(root / path));
 }
 
 TEST_F(ReplayReader, BrokenFilesAreRefusedWithAReason)

@@ -259,6 +259,30 @@ TEST_F(SyncLog, MismatchWritesTheLocalLogOnceAndOldTicksAreForgotten)
 	EXPECT_TRUE(checkDebugSync(2102, uint16_t(last ^ 1)));
 }
 
+TEST_F(SyncLog, AGameWritesOnlyItsFirstFewDesyncFiles)
+{
+	auto files = [this]
+	{
+		size_t count = 0;
+		for (const auto &entry : std::filesystem::directory_iterator(dir / "logs"))
+		{
+			count += entry.path().filename().string().rfind("desync", 0) == 0;
+		}
+		return count;
+	};
+	LogCapture log;
+	for (uint32_t t = 100; t <= 2000; t += 100)
+	{
+		EXPECT_FALSE(checkDebugSync(t, uint16_t(nextDebugSyncAt(t) ^ 1)));
+	}
+	EXPECT_EQ(files(), 3u);
+	EXPECT_TRUE(log.contains("Desync at game time 2000")) << "every desync is still logged";
+	// The next game may write its own.
+	resetSyncDebug();
+	EXPECT_FALSE(checkDebugSync(5000, uint16_t(nextDebugSyncAt(5000) ^ 1)));
+	EXPECT_EQ(files(), 4u);
+}
+
 TEST_F(SyncLog, VerboseModeWritesEveryTickUntilItsTime)
 {
 	LogCapture log;

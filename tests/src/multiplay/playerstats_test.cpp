@@ -12,7 +12,13 @@
 #include "tests/framework/log_capture.h"
 #include "tests/framework/vfs_fixture.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
+#include <thread>
 
 namespace
 {
@@ -188,6 +194,36 @@ TEST_F(PlayerProfile, ProfileWhosePublicHalfIsNotItsOwnIsBroken)
 	EXPECT_TRUE(std::filesystem::exists(root / "multiplay/players/Eve.sta2.bak"));
 }
 
+TEST_F(PlayerProfile, AWriteThatFailsPartWayKeepsTheGoodProfile)
+{
+	PLAYERSTATS good;
+	ASSERT_TRUE(loadMultiStats("Ida", &good));
+	good.played = 3;
+	good.totalScore = 123456789;
+	ASSERT_TRUE(saveMultiStats("Ida", "Ida", good));
+	{
+		// A full disk: every write stops after 16 bytes.
+		rlimit old{};
+		ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+		const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+		rlimit small = old;
+		small.rlim_cur = 16;
+		ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+		PLAYERSTATS next = good;
+		next.played = 4;
+		const bool saved = saveMultiStats("Ida", "Ida", next);
+		setrlimit(RLIMIT_FSIZE, &old);
+		std::signal(SIGXFSZ, oldHandler);
+		EXPECT_FALSE(saved);
+	}
+	PLAYERSTATS loaded;
+	ASSERT_TRUE(loadMultiStats("Ida", &loaded));
+	EXPECT_EQ(loaded.played, 3u);
+	EXPECT_EQ(loaded.identity.toBytes(EcKey::Private), good.identity.toBytes(EcKey::Private));
+	EXPECT_FALSE(std::filesystem::exists(root / "multiplay/players/Ida.sta2.bak"));
+	EXPECT_FALSE(std::filesystem::exists(root / "multiplay/players/Ida.sta2.part"));
+}
+
 TEST_F(PlayerProfile, KnownPlayersAreFoundByNameAndIdentityAfterReopening)
 {
 	const EcKey ann = EcKey::generate(), other = EcKey::generate();
@@ -207,6 +243,24 @@ TEST_F(PlayerProfile, KnownPlayersAreFoundByNameAndIdentityAfterReopening)
 	EXPECT_FALSE(isLocallyKnownPlayer("Ann' OR '1'='1", ann));
 	EXPECT_TRUE(isLocallyKnownPlayer("x' OR '1'='1", other));
 	EXPECT_FALSE(isLocallyKnownPlayer("Ann", EcKey()));
+	shutdownKnownPlayers();
+}
+
+TEST_F(PlayerProfile, KnownPlayersWaitForAnotherGameHoldingTheDatabase)
+{
+	ASSERT_TRUE(initKnownPlayers());
+	SQLite::Database other((root / "knownplayers.db").string(), SQLite::OPEN_READWRITE);
+	other.exec("BEGIN EXCLUSIVE");
+	std::thread release(
+	    [&]
+	    {
+		    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+		    other.exec("COMMIT");
+	    });
+	LogCapture log;
+	EXPECT_TRUE(addLocallyKnownPlayer("Ann", EcKey::generate()));
+	release.join();
+	EXPECT_FALSE(log.contains("database is locked"));
 	shutdownKnownPlayers();
 }
 

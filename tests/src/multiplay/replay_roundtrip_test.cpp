@@ -14,6 +14,8 @@
 #include "tests/framework/log_capture.h"
 #include "tests/framework/vfs_fixture.h"
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -23,6 +25,7 @@ struct ScratchFiles : VfsTest
 {
 	using VfsTest::SetUp;
 	using VfsTest::TearDown;
+	using VfsTest::root;
 	using VfsTest::writeFile;
 	void TestBody() override {}
 };
@@ -174,4 +177,59 @@ TEST_F(ReplayRoundTrip, OldestReplaysBeyondTheLimitAreDeleted)
 	EXPECT_FALSE(PHYSFS_exists("replay/skirmish/20200102_000000_skirmish.vxrp"));
 	EXPECT_TRUE(PHYSFS_exists("replay/skirmish/20200103_000000_skirmish.vxrp"));
 	EXPECT_TRUE(PHYSFS_exists(path.c_str()));
+}
+
+TEST_F(ReplayRoundTrip, OptionsOutOfRangeRefuseTheReplayBeforeTheGameChanges)
+{
+	const std::string path = NETreplaySaveStart("skirmish", VXGameReplayOptionsHandler(), 0, false);
+	ASSERT_FALSE(path.empty());
+	runFrames(2);
+	ASSERT_TRUE(NETreplaySaveStop(VXGameReplayOptionsHandler()));
+	std::ifstream in(files.root / path, std::ios::binary);
+	const std::vector<uint8_t> whole{std::istreambuf_iterator<char>(in), {}};
+	ASSERT_GT(whole.size(), 8u);
+	const size_t headerLength = size_t(whole[4]) << 24 | size_t(whole[5]) << 16 | size_t(whole[6]) << 8 | whole[7];
+	const nlohmann::json header = nlohmann::json::parse(whole.begin() + 8, whole.begin() + 8 + std::ptrdiff_t(headerLength));
+
+	struct Case
+	{
+		const char *key; // a JSON pointer into the options
+		nlohmann::json value;
+	};
+	const Case cases[] = {
+	    {"/netplay.hostPlayer", 9999},        {"/game/type", int(CAMPAIGN)},      {"/game/type", int(LDS_NONE)},
+	    {"/netplay.players/0/position", 1000}, {"/netplay.players/1/position", -5}, {"/netplay.players/0/team", 40},
+	    {"/netplay.players/2/faction", 7},     {"/netplay.players/3/difficulty", 9}, {"/netplay.players/4/colour", -1},
+	    {"/game/maxPlayers", 0},               {"/game/maxPlayers", 12},           {"/game/scavengers", 3},
+	    {"/game/techLevel", 0},                {"/game/blindMode", 5},             {"/game/playerLeaveMode", 2},
+	    {"/ingame/flags", 64},
+	};
+	NetPlay.players[0].allocated = true; // slot 0 plays, so its position is one of the map's
+	const uint32_t hostBefore = NetPlay.hostPlayer;
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(std::string(c.key) + " = " + c.value.dump());
+		nlohmann::json spoilt = header;
+		spoilt["gameOptions"][nlohmann::json::json_pointer(c.key)] = c.value;
+		const std::string text = spoilt.dump();
+		std::vector<uint8_t> bytes(whole.begin(), whole.begin() + 4);
+		for (int shift = 24; shift >= 0; shift -= 8)
+		{
+			bytes.push_back(uint8_t(text.size() >> shift));
+		}
+		bytes.insert(bytes.end(), text.begin(), text.end());
+		bytes.insert(bytes.end(), whole.begin() + 8 + std::ptrdiff_t(headerLength), whole.end());
+		files.writeFile("replay/skirmish/spoilt.vxrp", std::string(bytes.begin(), bytes.end()));
+		gameSRand(77);
+		LogCapture log;
+		VXGameReplayOptionsHandler handler;
+		EXPECT_FALSE(NETloadReplay("replay/skirmish/spoilt.vxrp", handler));
+		EXPECT_TRUE(log.contains("Replay option"));
+		EXPECT_FALSE(NETisReplayPlayback());
+		EXPECT_EQ(game.type, SKIRMISH);
+		EXPECT_EQ(NetPlay.hostPlayer, hostBefore);
+		EXPECT_EQ(NetPlay.players[0].position, 0);
+		EXPECT_EQ(NetPlay.players.size(), size_t(MAX_CONNECTED_PLAYERS));
+		EXPECT_EQ(gameRandGetSeed(), 77u);
+	}
 }

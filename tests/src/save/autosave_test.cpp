@@ -60,6 +60,11 @@ TEST_F(SaveLocationTest, TheAutosaveFolderKeepsItsBoundByDeletingTheOldest)
 	fs::create_directories(writeDir / auto3 / "auto"); // neither counted nor deleted
 	freeAutoSaveSlot(SAVEGAME_LOC_SKIRMISH_AUTO);
 	EXPECT_EQ(savesIn(auto3), 35u);
+	// At 36 the oldest goes, so that the autosave about to be written makes 36 again.
+	makeSaveOfEpoch(auto3 + "/save35", 999);
+	freeAutoSaveSlot(SAVEGAME_LOC_SKIRMISH_AUTO);
+	EXPECT_EQ(savesIn(auto3), 35u);
+	EXPECT_FALSE(fs::exists(writeDir / auto3 / "save35"));
 
 	makeSaveOfEpoch(auto3 + "/save35", 999);
 	makeSave(auto3 + "/unreadable", nullptr); // counted, never chosen

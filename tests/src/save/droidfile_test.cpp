@@ -5,9 +5,16 @@
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
 #include "src/save/droidfile.h"
+#include "src/save/jsonsave.h"
 #include "src/structure/structuredef.h"
 #include "src/structure/structurestats.h"
+#include "src/save/objectrecords.h"
+#include "lib/sdl/vxthreads.h"
 
+#include <SDL3/SDL.h>
+
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -219,9 +226,14 @@ TEST_F(DroidFileTest, DesignatedCommandersGoThroughTheirFile)
 	commander->droidType = DROID_COMMAND; // the bundled rules have no commander design
 	cmdDroidSetDesignator(commander);
 	writeFile(writeDir / "firesupport.json", R"({"Player_5/id": 1})");
-	writeFireSupportFile("firesupport.json");
+	ASSERT_TRUE(writeFireSupportFile("firesupport.json"));
 	std::ifstream in(writeDir / "firesupport.json");
 	EXPECT_EQ(json::parse(in), (json{{"Player_1/id", commander->id}})); // nothing of the older file survives
+	// A write that fails is reported, and counted for the save that ignores no writer's failure.
+	std::filesystem::create_directories(writeDir / "blocked/firesupport.json.part/in-the-way");
+	const uint32_t failedBefore = failedSaveFileWrites();
+	EXPECT_FALSE(writeFireSupportFile("blocked/firesupport.json"));
+	EXPECT_EQ(failedSaveFileWrites(), failedBefore + 1);
 
 	cmdDroidClearDesignator(1);
 	loadSaveFireSupport("nofile.json");
@@ -240,3 +252,61 @@ TEST_F(DroidFileTest, DesignatedCommandersGoThroughTheirFile)
 	cmdDroidResetDesignators();
 }
 } // namespace
+
+namespace
+{
+// A file of many units, each aiming at the one before it, written from the units of the level.
+std::string manyUnits(const json &truck, size_t count)
+{
+	json document = json::object();
+	for (size_t i = 0; i < count; ++i)
+	{
+		json record = truck;
+		record["id"] = 100000 + i;
+		record["player"] = int(i % 2);
+		if (i >= 2)
+		{
+			record["actionTarget/0/id"] = 100000 + i - 2;
+			record["actionTarget/0/player"] = int(i % 2);
+			record["actionTarget/0/type"] = 0;
+		}
+		document[objectRecordKey("droid_", i)] = std::move(record);
+	}
+	return document.dump();
+}
+} // namespace
+
+// Reading a unit looks its references up, never walks the lists: a big battle loads in seconds, not hours.
+TEST_F(DroidFileTest, AFileOfManyUnitsLoadsInTimeAndAQuitStopsIt)
+{
+	ASSERT_TRUE(writeDroidFile("one.json", apsDroidLists));
+	const json truck = json::parse(read("one.json")).begin().value();
+	constexpr size_t kUnits = 30000;
+	writeFile(writeDir / "many.json", manyUnits(truck, kUnits));
+	freeDroids();
+	const auto start = std::chrono::steady_clock::now();
+	ASSERT_TRUE(loadSaveDroid("many.json", apsDroidLists));
+	loadSaveDroidPointers("many.json", apsDroidLists);
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	EXPECT_EQ(apsDroidLists[0].size() + apsDroidLists[1].size(), kUnits);
+	DROID *last = droidById(100000 + kUnits - 1);
+	ASSERT_NE(last, nullptr);
+	EXPECT_EQ(last->psActionTarget[0], droidById(100000 + kUnits - 3));
+	// Each unit walking the list took minutes here; looked up, well under a second on an idle machine.
+	EXPECT_LT(seconds, 20.0);
+
+	// A quit asked for by a signal while the file is read: the load stops, and the request waits for the loop.
+	freeDroids();
+	ASSERT_TRUE(vxRegisterMainThreadTaskEvent()); // the event queue, which catches the signal
+	struct sigaction current = {};
+	ASSERT_EQ(sigaction(SIGTERM, nullptr, &current), 0);
+	ASSERT_NE(current.sa_handler, SIG_DFL) << "no one catches the signal";
+	raise(SIGTERM);
+	LogCapture log;
+	EXPECT_FALSE(loadSaveDroid("many.json", apsDroidLists));
+	EXPECT_TRUE(log.contains(LOG_ERROR, "The load stops: the program is asked to quit"));
+	EXPECT_LT(apsDroidLists[0].size() + apsDroidLists[1].size(), 1000u);
+	EXPECT_TRUE(SDL_HasEvent(SDL_EVENT_QUIT));
+	SDL_FlushEvent(SDL_EVENT_QUIT);
+	freeDroids();
+}

@@ -1,17 +1,19 @@
 // A skirmish played for a while, saved, loaded into a fresh state and played on: every later tick has the same
-// sync-log checksum as the game that never stopped.
+// sync-log checksum as the game that never stopped, derricks pumping and fires burning included.
 #include "levelstart_fixture.h"
 
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/syncdebug.h"
 #include "src/main/clparse.h"
 #include "src/main/loop.h"
+#include "src/map/mapqueries.h"
 #include "src/multiplay/aidata.h"
 #include "src/objects/droid.h"
 #include "src/objects/gamerandom.h"
 #include "src/save/gameload.h"
 #include "src/save/savegame.h"
 #include "src/script/scriptmanager.h"
+#include "src/stats/power.h"
 #include "src/stats/research.h"
 #include "src/structure/structuredef.h"
 
@@ -219,6 +221,8 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 		}
 		level.droids.push_back(place("template", "Truck", x + 2, 17, p));
 		level.features.push_back({{"name", "OilResource"}, {"position", {(x + 2) * 128 + 64, 20 * 128 + 64}}});
+		// A derrick already pumping: power comes in fractions of a point every tick.
+		level.structures.push_back(place("name", "A0ResourceExtractor", x + 3, 13, p));
 	}
 	{
 		// The players are seated before the level starts, as the lobby would.
@@ -234,7 +238,13 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 	resetGameTimeState();
 	NET_setDebuggingModeVerboseOutputAllSyncLogs(4000000000u);
 
-	play(150);
+	play(100);
+	// Fires that go out after the save, under the squads' feet and on open ground.
+	for (const Vector2i tile : {Vector2i{5, 15}, Vector2i{25, 15}, Vector2i{16, 12}})
+	{
+		tileSetFire(tile.x * 128 + 64, tile.y * 128 + 64, 9000);
+	}
+	play(50);
 	(void)takeTickLogs();
 	// Orders, research and script state are in flight at the save.
 	size_t ordered = 0;
@@ -252,6 +262,8 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 		}
 	}
 	EXPECT_GT(researching, 0u);
+	EXPECT_NE(getPowerFraction(1), 0u) << "the derrick's power comes in fractions";
+	EXPECT_TRUE(fireOnLocation(16 * 128 + 64, 12 * 128 + 64));
 	const uint32_t savedAt = gameTime;
 	ASSERT_TRUE(saveGame("savegames/skirmish/PlayOn.gam", GTYPE_SAVE_MIDMISSION));
 	play(200);

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -168,6 +169,13 @@ TEST_F(SaveRoundTripTest, ABrokenSaveLeavesTheRunningGameAsItWas)
 	const uint32_t playersBefore = game.maxPlayers;
 	const std::string nameBefore = getPlayerName(1);
 	const std::string visibility = read("savegames/skirmish/Good/visstate.bjo");
+	// Values of the wrong kind in the game data document.
+	auto spoiltGam = [this](const char *key, const json &value)
+	{
+		json gam = json::parse(read("savegames/skirmish/Good/gam.json"));
+		gam[key] = value;
+		return gam.dump();
+	};
 	struct Case
 	{
 		const char *file;
@@ -181,6 +189,8 @@ TEST_F(SaveRoundTripTest, ABrokenSaveLeavesTheRunningGameAsItWas)
 	    {"gam.json", "{\"version\": 36}", "Unsupported savegame version"},
 	    {"gam.json", "{\"version\": 6}", "gameLoad: unsupported save format version 6"},
 	    {"gam.json", "{\"version\": -1}", "has no valid \"version\""},
+	    {"gam.json", spoiltGam("gameTime", "soon"), "type must be number"},
+	    {"gam.json", spoiltGam("netScavengers", json::array()), "type must be number"},
 	    {"main.json", "{\"players\": [", "JSON document from savegames/skirmish/Broken/main.json"},
 	    {"droid.json", "-", "failed to load savegames/skirmish/Broken/droid.json"},
 	    {"droid.json", "{\"droid_0000000000\": {\"id\": 1", "JSON document from savegames/skirmish/Broken/droid.json"},
@@ -282,4 +292,65 @@ TEST_F(SaveRoundTripTest, ASaveThatFailsPartWayLeavesTheGoodSaveWhole)
 	ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Keep.gam")));
 	EXPECT_EQ(getPower(0), 4321);
 	EXPECT_EQ(stateDigest(), before);
+}
+
+// Faults a load goes on past, each with its message: the game is playable, and the player is told what was lost.
+TEST_F(SaveRoundTripTest, LoadsThatGoOnPastAFaultSayWhatItWas)
+{
+	ASSERT_TRUE(saveGame("savegames/skirmish/Good.gam", GTYPE_SAVE_MIDMISSION));
+	const json droids = json::parse(read("savegames/skirmish/Good/droid.json"));
+	const json structures = json::parse(read("savegames/skirmish/Good/struct.json"));
+	const uint32_t firstTruck = droids.begin()->at("id").get<uint32_t>();
+	struct Case
+	{
+		const char *file;
+		std::string content; // "-": the file is removed
+		std::string message;
+	};
+	json twice = droids;
+	twice["droid_0000000099"] = *droids.begin();
+	json structureTwice = structures;
+	(*structureTwice.begin())["id"] = firstTruck;
+	json wrongPosition = droids;
+	(*wrongPosition.begin())["position"] = "near the base";
+	const Case cases[] = {
+	    {"droid.json", twice.dump(), "object id " + std::to_string(firstTruck) + " is used twice"},
+	    {"struct.json", structureTwice.dump(), "object id " + std::to_string(firstTruck) + " is used twice"},
+	    {"droid.json", wrongPosition.dump(), "Bad list of position in the record of object"},
+	    {"resstate.json", "-", "resstate.json is missing"},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(std::string(c.file) + " " + c.message);
+		fs::remove_all(writeDir / "savegames/skirmish/Odd");
+		fs::copy(writeDir / "savegames/skirmish/Good", writeDir / "savegames/skirmish/Odd");
+		if (c.content == "-")
+		{
+			fs::remove(writeDir / "savegames/skirmish/Odd" / c.file);
+		}
+		else
+		{
+			writeFile(writeDir / "savegames/skirmish/Odd" / c.file, c.content);
+		}
+		LogCapture log;
+		EXPECT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Odd.gam")));
+		EXPECT_TRUE(log.contains(LOG_ERROR, c.message));
+		// Every object still has an id of its own.
+		std::set<uint32_t> ids;
+		size_t objects = 0;
+		for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+		{
+			for (const DROID *d : apsDroidLists[player])
+			{
+				ids.insert(d->id);
+				++objects;
+			}
+			for (const STRUCTURE *s : apsStructLists[player])
+			{
+				ids.insert(s->id);
+				++objects;
+			}
+		}
+		EXPECT_EQ(ids.size(), objects);
+	}
 }

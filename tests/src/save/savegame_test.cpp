@@ -13,6 +13,7 @@
 #include "src/save/gamedata.h"
 #include "src/save/jsonsave.h"
 #include "src/save/mainfile.h"
+#include "src/save/saveload.h"
 #include "src/save/savegame.h"
 
 #include <nlohmann/json.hpp>
@@ -166,6 +167,38 @@ TEST_F(SaveGameTest, FailedWriteKeepsTheGoodFile)
 	ASSERT_TRUE(saveJSONToFile(json{{"good", 2}}, "state.json"));
 	EXPECT_EQ(read("state.json"), "{\n    \"good\": 2\n}");
 	EXPECT_FALSE(fs::exists(writeDir / "state.json.part"));
+}
+
+TEST_F(SaveGameTest, TheSavesWorkNeverTouchesOtherSavesAndStaysOutOfTheLists)
+{
+	// The player's own saves whose names look like a save's work.
+	for (const char *own : {"QuickSave.old", "QuickSave.part", "QuickSave_part"})
+	{
+		fs::create_directories(writeDir / "savegames/skirmish" / own);
+		writeFile(writeDir / "savegames/skirmish" / own / "save-info.json", R"({"epoch": 5})");
+	}
+	// What an interrupted save left behind goes neither into the next save nor into the lists.
+	ASSERT_TRUE(saveGame("savegames/skirmish/QuickSave.gam", GTYPE_SAVE_START));
+	const fs::path leftover = writeDir / "savegames/skirmish/.QuickSave.part";
+	fs::create_directories(leftover);
+	writeFile(leftover / "mission.map", "stale");
+	writeFile(leftover / "save-info.json", R"({"epoch": 99999999999})");
+	ASSERT_TRUE(saveGame("savegames/skirmish/QuickSave.gam", GTYPE_SAVE_START));
+	ASSERT_TRUE(saveGame("savegames/skirmish/QuickSave.gam", GTYPE_SAVE_MIDMISSION));
+	for (const char *own : {"QuickSave.old", "QuickSave.part", "QuickSave_part"})
+	{
+		EXPECT_EQ(read(fs::path("savegames/skirmish") / own / "save-info.json"), R"({"epoch": 5})") << own;
+	}
+	EXPECT_FALSE(fs::exists(writeDir / "savegames/skirmish/QuickSave/mission.map"));
+	EXPECT_TRUE(fs::exists(writeDir / "savegames/skirmish/QuickSave/scriptstate.json"));
+	EXPECT_FALSE(fs::exists(writeDir / "savegames/skirmish/.QuickSave.old"));
+
+	fs::create_directories(leftover);
+	writeFile(leftover / "save-info.json", R"({"epoch": 99999999999})");
+	ASSERT_TRUE(findNewestSave());
+	EXPECT_EQ(lastSavePath(), "savegames/skirmish/QuickSave.gam");
+	// A name of that form is refused rather than taken for another save's work.
+	EXPECT_FALSE(saveGame("savegames/skirmish/.QuickSave.part.gam", GTYPE_SAVE_START));
 }
 
 TEST(SaveGameDisplayName, DropsTheExtension)
