@@ -8,6 +8,7 @@
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
 #include "src/objects/objmem.h"
+#include "src/save/loadstate.h"
 #include "src/save/objectrecords.h"
 #include "src/structure/structuredef.h"
 #include "src/structure/structurestats.h"
@@ -92,13 +93,30 @@ uint32_t savedObjectId(const json &record, const char *fileName)
 	                   structureStorage().findUniqueId(uint32_t(id), &several[1]) != nullptr ||
 	                   featureStorage().findUniqueId(uint32_t(id), &several[2]) != nullptr || several[0] ||
 	                   several[1] || several[2];
-	if (taken)
+	if (!taken)
 	{
-		debug(LOG_ERROR, "%s: object id %lld is used twice; this %s gets a new one", fileName,
-		      static_cast<long long>(id), recordText(record, "name").empty() ? "object" : recordText(record, "name").c_str());
-		return 0;
+		return uint32_t(id);
 	}
-	return uint32_t(id);
+	// The load's own id counter still stands below the saved ids: the new id comes from past all of them (where
+	// the game goes on counting after the load), and the counter the game goes on with is moved past it.
+	if (savedObjId != 0)
+	{
+		objIdCountersFromSave(savedObjId);
+	}
+	uint32_t fresh = generateSynchronisedObjectId();
+	while (droidStorage().findUniqueId(fresh) || structureStorage().findUniqueId(fresh) ||
+	       featureStorage().findUniqueId(fresh))
+	{
+		fresh = generateSynchronisedObjectId();
+	}
+	if (savedObjId != 0)
+	{
+		savedObjId = objIdCounterForSave();
+	}
+	const std::string name = recordText(record, "name");
+	debug(LOG_ERROR, "%s: object id %lld is used twice; this %s gets the new id %u", fileName,
+	      static_cast<long long>(id), name.empty() ? "object" : name.c_str(), fresh);
+	return fresh;
 }
 
 void setPlayerJSON(json &record, int player)

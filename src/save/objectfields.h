@@ -36,8 +36,8 @@ int64_t recordInt(const nlohmann::json &record, const char *key, int64_t fallbac
 std::string recordText(const nlohmann::json &record, const char *key);
 // A three-element list; zeros for a missing one, and for one that is no list of three numbers (logged).
 void recordTriple(const nlohmann::json &record, const char *key, int32_t out[3]);
-// The record's "id" to make its object with, or 0 for a new one: when it has none that fits, or when an object
-// already has it (logged; references to the id then find the first).
+// The record's "id" to make its object with; 0 (make a new one) when it has none that fits; a new id past every
+// saved one when an object of the load already has it (logged; references to the id then find the first).
 uint32_t savedObjectId(const nlohmann::json &record, const char *fileName);
 
 // Called for each record of a long load: every so many records, whether the program was asked to quit meanwhile

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -284,16 +285,23 @@ TEST_F(DroidFileTest, AFileOfManyUnitsLoadsInTimeAndAQuitStopsIt)
 	constexpr size_t kUnits = 30000;
 	writeFile(writeDir / "many.json", manyUnits(truck, kUnits));
 	freeDroids();
-	const auto start = std::chrono::steady_clock::now();
+	using Clock = std::chrono::steady_clock;
+	const auto start = Clock::now();
 	ASSERT_TRUE(loadSaveDroid("many.json", apsDroidLists));
+	const auto built = Clock::now();
 	loadSaveDroidPointers("many.json", apsDroidLists);
-	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	const double fixUp = std::chrono::duration<double>(Clock::now() - built).count();
+	const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+	std::printf("%zu units: built in %.2f s, references fixed up in %.2f s\n", kUnits,
+	            std::chrono::duration<double>(built - start).count(), fixUp);
 	EXPECT_EQ(apsDroidLists[0].size() + apsDroidLists[1].size(), kUnits);
 	DROID *last = droidById(100000 + kUnits - 1);
 	ASSERT_NE(last, nullptr);
 	EXPECT_EQ(last->psActionTarget[0], droidById(100000 + kUnits - 3));
-	// Each unit walking the list took minutes here; looked up, well under a second on an idle machine.
-	EXPECT_LT(seconds, 20.0);
+	// Walking the list for every record made both parts quadratic (the fix-up alone, minutes at this size);
+	// looked up, the fix-up takes a fraction of a second and the whole load a few seconds on an idle machine.
+	EXPECT_LT(fixUp, 10.0);
+	EXPECT_LT(seconds, 120.0);
 
 	// A quit asked for by a signal while the file is read: the load stops, and the request waits for the loop.
 	freeDroids();

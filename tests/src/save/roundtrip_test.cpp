@@ -338,19 +338,22 @@ TEST_F(SaveRoundTripTest, LoadsThatGoOnPastAFaultSayWhatItWas)
 		// Every object still has an id of its own.
 		std::set<uint32_t> ids;
 		size_t objects = 0;
+		std::string listed;
 		for (unsigned player = 0; player < MAX_PLAYERS; ++player)
 		{
 			for (const DROID *d : apsDroidLists[player])
 			{
 				ids.insert(d->id);
 				++objects;
+				listed += " d" + std::to_string(d->id);
 			}
 			for (const STRUCTURE *s : apsStructLists[player])
 			{
 				ids.insert(s->id);
 				++objects;
+				listed += " s" + std::to_string(s->id);
 			}
 		}
-		EXPECT_EQ(ids.size(), objects);
+		EXPECT_EQ(ids.size(), objects) << listed;
 	}
 }
