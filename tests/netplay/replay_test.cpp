@@ -5,13 +5,11 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/replay.h"
+#include "tests/framework/file_size_limit.h"
 #include "tests/framework/log_capture.h"
 #include "tests/framework/vfs_fixture.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -200,18 +198,11 @@ TEST_F(ReplayReader, AWriteThatFailsClosesAndRemovesTheReplay)
 	RecordingHandler handler;
 	const std::string path = NETreplaySaveStart("skirmish", handler, 0, false);
 	ASSERT_FALSE(path.empty());
-	// A full disk: the writer's first write stops after 8 bytes.
-	rlimit old{};
-	ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-	const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-	rlimit small = old;
-	small.rlim_cur = 8;
-	ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
 	LogCapture log;
-	const bool stopped = NETreplaySaveStop(handler);
-	setrlimit(RLIMIT_FSIZE, &old);
-	std::signal(SIGXFSZ, oldHandler);
-	EXPECT_FALSE(stopped);
+	{
+		const FileSizeLimit fullDisk(8); // the writer's first write stops after 8 bytes
+		EXPECT_FALSE(NETreplaySaveStop(handler));
+	}
 	EXPECT_TRUE(log.contains("Could not write the replay"));
 	EXPECT_EQ(openFiles(), before);
 	EXPECT_FALSE(std::filesystem::exists(root / path));

@@ -9,15 +9,14 @@
 #include "src/multiplay/identity.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
+#include "tests/framework/file_size_limit.h"
 #include "tests/framework/log_capture.h"
 #include "tests/framework/vfs_fixture.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 #include <thread>
 
 namespace
@@ -202,19 +201,10 @@ TEST_F(PlayerProfile, AWriteThatFailsPartWayKeepsTheGoodProfile)
 	good.totalScore = 123456789;
 	ASSERT_TRUE(saveMultiStats("Ida", "Ida", good));
 	{
-		// A full disk: every write stops after 16 bytes.
-		rlimit old{};
-		ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-		const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-		rlimit small = old;
-		small.rlim_cur = 16;
-		ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+		const FileSizeLimit fullDisk(16); // every write stops after 16 bytes
 		PLAYERSTATS next = good;
 		next.played = 4;
-		const bool saved = saveMultiStats("Ida", "Ida", next);
-		setrlimit(RLIMIT_FSIZE, &old);
-		std::signal(SIGXFSZ, oldHandler);
-		EXPECT_FALSE(saved);
+		EXPECT_FALSE(saveMultiStats("Ida", "Ida", next));
 	}
 	PLAYERSTATS loaded;
 	ASSERT_TRUE(loadMultiStats("Ida", &loaded));

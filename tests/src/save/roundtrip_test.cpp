@@ -48,6 +48,21 @@ protected:
 		aLevelName[0] = '\0';
 		LevelStartTest::TearDown();
 	}
+	// A copy of the save "Good" under another name, with one file replaced by the content or removed ("-").
+	void copyGoodSaveWith(const std::string &name, const std::string &file, const std::string &content)
+	{
+		const fs::path folder = writeDir / "savegames/skirmish" / name;
+		fs::remove_all(folder);
+		fs::copy(writeDir / "savegames/skirmish/Good", folder);
+		if (content == "-")
+		{
+			fs::remove(folder / file);
+		}
+		else
+		{
+			writeFile(folder / file, content);
+		}
+	}
 	// The synchronised state the game goes on from, in list order.
 	static std::string stateDigest()
 	{
@@ -210,16 +225,7 @@ TEST_F(SaveRoundTripTest, ABrokenSaveLeavesTheRunningGameAsItWas)
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(std::string(c.file) + " " + c.content.substr(0, 30));
-		fs::remove_all(writeDir / "savegames/skirmish/Broken");
-		fs::copy(writeDir / "savegames/skirmish/Good", writeDir / "savegames/skirmish/Broken");
-		if (c.content == "-")
-		{
-			fs::remove(writeDir / "savegames/skirmish/Broken" / c.file);
-		}
-		else
-		{
-			writeFile(writeDir / "savegames/skirmish/Broken" / c.file, c.content);
-		}
+		copyGoodSaveWith("Broken", c.file, c.content);
 		LogCapture log;
 		EXPECT_FALSE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Broken.gam")));
 		EXPECT_TRUE(log.contains(LOG_ERROR, c.message));
@@ -322,16 +328,7 @@ TEST_F(SaveRoundTripTest, LoadsThatGoOnPastAFaultSayWhatItWas)
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(std::string(c.file) + " " + c.message);
-		fs::remove_all(writeDir / "savegames/skirmish/Odd");
-		fs::copy(writeDir / "savegames/skirmish/Good", writeDir / "savegames/skirmish/Odd");
-		if (c.content == "-")
-		{
-			fs::remove(writeDir / "savegames/skirmish/Odd" / c.file);
-		}
-		else
-		{
-			writeFile(writeDir / "savegames/skirmish/Odd" / c.file, c.content);
-		}
+		copyGoodSaveWith("Odd", c.file, c.content);
 		LogCapture log;
 		EXPECT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Odd.gam")));
 		EXPECT_TRUE(log.contains(LOG_ERROR, c.message));
