@@ -200,21 +200,14 @@ bool gameInRange(const MULTIPLAYERGAME &g, const MULTIPLAYERINGAME &in)
 	       inRange(in.flags, 0, (MPFLAGS_MAX << 1) - 1, "flags");
 }
 
-bool playerInRange(const PLAYER &p, size_t slot, const MULTIPLAYERGAME &g)
+bool playerInRange(const PLAYER &p, size_t slot)
 {
 	constexpr int64_t lastSlot = MAX_CONNECTED_PLAYERS - 1;
-	if (!inRange(p.position, 0, lastSlot, "position", slot) || !inRange(p.colour, 0, lastSlot, "colour", slot) ||
-	    !inRange(p.team, 0, lastSlot, "team", slot) || !inRange(p.ai, AI_OPEN, INT8_MAX, "ai", slot) ||
-	    !inRange(int64_t(p.difficulty), int64_t(AIDifficulty::HUMAN), int64_t(AIDifficulty::INSANE), "difficulty",
-	             slot) ||
-	    !inRange(p.faction, 0, 2, "faction", slot))
-	{
-		return false;
-	}
-	// A slot that plays stands on one of the map's start positions and in one of its teams.
-	const bool plays = slot < size_t(MAX_PLAYERS) && !p.isSpectator && (p.allocated || p.ai >= 0);
-	return !plays || (inRange(p.position, 0, int64_t(g.maxPlayers) - 1, "position", slot) &&
-	                  inRange(p.team, 0, MAX_PLAYERS - 1, "team", slot));
+	return inRange(p.position, 0, lastSlot, "position", slot) && inRange(p.colour, 0, lastSlot, "colour", slot) &&
+	       inRange(p.team, 0, lastSlot, "team", slot) && inRange(p.ai, AI_OPEN, INT8_MAX, "ai", slot) &&
+	       inRange(int64_t(p.difficulty), int64_t(AIDifficulty::HUMAN), int64_t(AIDifficulty::INSANE), "difficulty",
+	               slot) &&
+	       inRange(p.faction, 0, 2, "faction", slot);
 }
 
 bool checkPlayersArray(const nlohmann::json &players)
@@ -399,7 +392,7 @@ bool VXGameReplayOptionsHandler::restoreOptions(const nlohmann::json &options, E
 	}
 	for (size_t i = 0; i < newPlayers.size(); ++i)
 	{
-		if (!playerInRange(newPlayers[i], i, newGame))
+		if (!playerInRange(newPlayers[i], i))
 		{
 			return false;
 		}

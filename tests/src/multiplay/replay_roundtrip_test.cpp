@@ -204,7 +204,6 @@ TEST_F(ReplayRoundTrip, OptionsOutOfRangeRefuseTheReplayBeforeTheGameChanges)
 	    {"/game/techLevel", 0},                {"/game/blindMode", 5},             {"/game/playerLeaveMode", 2},
 	    {"/ingame/flags", 64},
 	};
-	NetPlay.players[0].allocated = true; // slot 0 plays, so its position is one of the map's
 	const uint32_t hostBefore = NetPlay.hostPlayer;
 	for (const Case &c : cases)
 	{
