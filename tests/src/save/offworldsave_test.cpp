@@ -152,13 +152,13 @@ TEST_F(OffWorldSaveTest, TheHomeBaseIsSavedBesideTheOffWorldMapAndLoadsBackIntoT
 TEST_F(OffWorldSaveTest, AHomeMapThatCannotBeWrittenFailsTheSaveWithBothMapsWhereTheyWere)
 {
 	// A folder in the way of the home map file, where the save writes its files before putting them in place.
-	fs::create_directories(writeDir / "savegames/campaign/Stuck.part/mission.map/inside");
+	fs::create_directories(writeDir / "savegames/campaign/.Stuck.part/mission.map/inside");
 	LogCapture log;
 	EXPECT_FALSE(saveGame("savegames/campaign/Stuck.gam", GTYPE_SAVE_MIDMISSION));
 	EXPECT_TRUE(
-	    log.contains(LOG_ERROR, "saveGame: writeMapFile(\"savegames/campaign/Stuck.part/mission.map\") failed"));
+	    log.contains(LOG_ERROR, "saveGame: writeMapFile(\"savegames/campaign/.Stuck.part/mission.map\") failed"));
 	EXPECT_FALSE(fs::exists(writeDir / "savegames/campaign/Stuck"));
-	EXPECT_FALSE(fs::exists(writeDir / "savegames/campaign/Stuck.part"));
+	EXPECT_FALSE(fs::exists(writeDir / "savegames/campaign/.Stuck.part"));
 	EXPECT_EQ(inPlay(), offWorld);
 	EXPECT_EQ(waiting(), homeBase);
 	EXPECT_FALSE(isGameTimeStopped());
