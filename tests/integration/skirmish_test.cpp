@@ -147,7 +147,7 @@ TEST_F(SkirmishRun, AMapWithoutStartPositionsEndsAtOnceWithNoWinner)
 		if (entry.path().filename().string().rfind("gamelog_", 0) == 0)
 			report = readFile(entry.path());
 	EXPECT_NE(report.find("__REPORTextended__"), std::string::npos);
-	EXPECT_TRUE(fs::exists(root / "first" / "knownplayers.db")) << "the lobby opens the known players";
+	EXPECT_TRUE(fs::exists(root / "barren" / "knownplayers.db")) << "the lobby opens the known players";
 	EXPECT_EQ(report.find("\"usertype\":\"winner\""), std::string::npos);
 	// The computer player that plays the local slot keeps the name the settings file gives it.
 	EXPECT_NE(report.find("\"name\":\"Local Bot\""), std::string::npos) << report;
