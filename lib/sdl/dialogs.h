@@ -17,7 +17,7 @@ size_t vxDisplayDialogAdvanced(vx_dialog_type type, const char *title, const cha
 bool vxSetClipboardText(const char *text);
 std::string get_scrap();
 
-struct W_EDITBOX;
+class W_EDITBOX;
 void StartTextInput(const void *requester, int x, int y, int width, int height);
 void StopTextInput(const void *requester);
 bool isInTextInputMode();
