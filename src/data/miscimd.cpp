@@ -3,6 +3,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/ivis_opengl/imd.h"
+#include "src/main/frontendstate.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -96,7 +97,7 @@ iIMDBaseShape *getRandomDebrisImd()
 {
 	// Only what is seen changes: the process's own random numbers, not the game's.
 	iIMDBaseShape *debris = getImdFromIndex(MI_DEBRIS0 + static_cast<unsigned>(rand()) % 5);
-	if (!debris)
+	if (!debris && !headlessRequestedFlag()) // a headless run loads no models
 	{
 		debug(LOG_INFO, "getRandomDebrisImd : NULL PIE");
 		ASSERT(debris != nullptr, "getRandomDebrisImd : NULL PIE");

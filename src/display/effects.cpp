@@ -7,6 +7,7 @@
 #include "lib/ivis_opengl/imd.h"
 #include "src/data/miscimd.h"
 #include "src/display/playercolour.h"
+#include "src/main/frontendstate.h"
 #include "src/main/loop.h"
 #include "src/mission/message.h"
 #include "src/objects/baseobject.h"
@@ -506,7 +507,8 @@ void effectSetNextLifeSpan(uint32_t lifeSpan)
 void addEffect(const Vector3i &pos, EFFECT_GROUP group, EFFECT_TYPE type, bool specified, iIMDShape *imd, int lit,
                uint32_t birthTime, const Vector3i *rotation, const glm::vec3 *velocity)
 {
-	if (isGamePaused())
+	// Effects are only seen: a headless run has no models to draw them with and nothing to show them on.
+	if (isGamePaused() || headlessRequestedFlag())
 		return;
 	VisualEffect e;
 	e.group = group;
@@ -530,7 +532,9 @@ void addEffect(const Vector3i &pos, EFFECT_GROUP group, EFFECT_TYPE type, bool s
 	setupGroup(e, specified);
 	if (type != EXPLOSION_BOUNDARY_MARKER)
 		e.specific = 0;
-	if (!e.imd && group != EFFECT_DESTRUCTION && group != EFFECT_FIRE && group != EFFECT_SAT_LASER)
+	// A headless run loads no models, so its effects have none and are never drawn.
+	if (!e.imd && group != EFFECT_DESTRUCTION && group != EFFECT_FIRE && group != EFFECT_SAT_LASER &&
+	    !headlessRequestedFlag())
 		ASSERT(false, "null effect imd");
 	effectPoolAdd(e);
 }
