@@ -1,0 +1,321 @@
+// The writer threads and the shared readability check.
+#include "lib/netplay/pendingwrites.h"
+
+#include "lib/framework/debug.h"
+#include "lib/netplay/compression.h"
+#include "lib/netplay/connectionprovider.h"
+
+namespace
+{
+constexpr std::chrono::milliseconds kWriterPollTimeout{50};
+}
+
+PendingWritesManager::~PendingWritesManager()
+{
+	deinitialize();
+}
+
+void PendingWritesManager::initialize(VxConnectionProvider &provider)
+{
+	if (thread_)
+	{
+		return;
+	}
+	writableSet_ = provider.newDescriptorSet(PollEventType::Writable);
+	stopRequested_ = false;
+	mutex_ = vxCreateMutex();
+	semaphore_ = vxCreateSemaphore(0);
+	thread_ = vxCreateThread(&PendingWritesManager::threadFunc, this, "VxPendingWrites");
+	vxStartThread(thread_);
+}
+
+void PendingWritesManager::deinitialize()
+{
+	if (!thread_)
+	{
+		return;
+	}
+	vxLockMutex(mutex_);
+	stopRequested_ = true;
+	pendingWrites_.clear();
+	vxUnlockMutex(mutex_);
+	vxPostSemaphore(semaphore_);
+	vxJoinThread(thread_);
+	thread_ = nullptr;
+	writableSet_.reset();
+	vxDestroyMutex(mutex_);
+	vxDestroySemaphore(semaphore_);
+	mutex_ = nullptr;
+	semaphore_ = nullptr;
+}
+
+void PendingWritesManager::append(IClientConnection *conn, const uint8_t *data, size_t size)
+{
+	if (pendingWrites_.empty() && semaphore_)
+	{
+		vxPostSemaphore(semaphore_);
+	}
+	std::vector<uint8_t> &queue = pendingWrites_[conn];
+	queue.insert(queue.end(), data, data + size);
+}
+
+size_t PendingWritesManager::queuedBytes(IClientConnection *conn)
+{
+	lock();
+	auto it = pendingWrites_.find(conn);
+	const size_t n = it == pendingWrites_.end() ? 0 : it->second.size();
+	unlock();
+	return n;
+}
+
+void PendingWritesManager::safeDispose(IClientConnection *conn)
+{
+	if (!mutex_)
+	{
+		// No writer thread: nothing can be queued.
+		if (auto provider = conn->connProvider_.lock())
+		{
+			provider->disposeConnection(conn);
+		}
+		delete conn;
+		return;
+	}
+	vxLockMutex(mutex_);
+	if (pendingWrites_.count(conn) != 0)
+	{
+		conn->deleteLaterRequested_ = true;
+	}
+	else
+	{
+		if (auto provider = conn->connProvider_.lock())
+		{
+			provider->disposeConnection(conn);
+		}
+		else
+		{
+			ASSERT(false, "IClientConnection::connProvider_ has gone away before safeDispose!");
+		}
+		delete conn;
+	}
+	vxUnlockMutex(mutex_);
+}
+
+void PendingWritesManager::dropEntry(IClientConnection *conn)
+{
+	pendingWrites_.erase(conn);
+	if (conn->deleteLaterRequested_)
+	{
+		delete conn;
+	}
+}
+
+void PendingWritesManager::populateWritableSet(IDescriptorSet &set)
+{
+	for (auto it = pendingWrites_.begin(); it != pendingWrites_.end();)
+	{
+		auto next = std::next(it);
+		if (it->second.empty())
+		{
+			ASSERT(false, "Empty buffer for pending socket writes");
+			dropEntry(it->first);
+		}
+		else
+		{
+			set.add(it->first);
+		}
+		it = next;
+	}
+}
+
+net::result<int> PendingWritesManager::checkConnectionsWritable(IDescriptorSet &set, std::chrono::milliseconds timeout)
+{
+	if (set.empty())
+	{
+		return 0;
+	}
+	vxUnlockMutex(mutex_);
+	const auto ready = set.poll(timeout);
+	vxLockMutex(mutex_);
+	if (!ready.has_value())
+	{
+		debug(LOG_ERROR, "poll failed: %s", ready.error().message().c_str());
+		return ready;
+	}
+	if (*ready == 0)
+	{
+		debug(LOG_WARNING, "poll timed out after waiting for %u milliseconds", unsigned(timeout.count()));
+		return 0;
+	}
+	return ready;
+}
+
+int PendingWritesManager::threadFunc(void *self)
+{
+	static_cast<PendingWritesManager *>(self)->threadImplFunction();
+	return 0;
+}
+
+void PendingWritesManager::threadImplFunction()
+{
+	vxLockMutex(mutex_);
+	while (!stopRequested_)
+	{
+		writableSet_->clear();
+		populateWritableSet(*writableSet_);
+		ASSERT(!writableSet_->empty() || pendingWrites_.empty(),
+		       "writableSet must not be empty if there are pending writes.");
+		const auto ready = checkConnectionsWritable(*writableSet_, kWriterPollTimeout);
+		if (ready.has_value() && *ready > 0)
+		{
+			for (auto it = pendingWrites_.begin(); it != pendingWrites_.end();)
+			{
+				auto next = std::next(it);
+				IClientConnection *conn = it->first;
+				std::vector<uint8_t> &queue = it->second;
+				ASSERT(!queue.empty(), "writeQueue[sock] must not be empty.");
+				const auto writable = writableSet_->isSet(conn);
+				if (!writable.has_value())
+				{
+					switch (writable.error())
+					{
+					case PollErrorType::PollHangUp:
+						debug(LOG_NET, "Socket error: PollHangUp");
+						conn->setWriteErrorCode(make_network_error_code(ECONNRESET));
+						break;
+					case PollErrorType::PollError:
+						debug(LOG_INFO, "Socket error: PollError");
+						conn->setWriteErrorCode(make_network_error_code(EBADF));
+						break;
+					default:
+						debug(LOG_ERROR, "Socket error: PollInvalidConn?");
+						conn->setWriteErrorCode(make_network_error_code(EBADF));
+						break;
+					}
+					dropEntry(conn);
+				}
+				else if (*writable)
+				{
+					const auto sent = conn->sendImpl(queue);
+					if (sent.has_value())
+					{
+						queue.erase(queue.begin(), queue.begin() + *sent);
+						if (queue.empty())
+						{
+							dropEntry(conn);
+						}
+					}
+					else if (sent.error() != std::errc::interrupted)
+					{
+						const auto status = conn->connectionStatus();
+						const bool valid = conn->isValid();
+						if (!(valid && status.has_value()))
+						{
+							if (status.has_value())
+							{
+								debug(LOG_NET, "Socket error: connection is not valid");
+								conn->setWriteErrorCode(make_network_error_code(ECONNRESET));
+							}
+							else
+							{
+								debug(LOG_NET, "Socket error: %s", status.error().message().c_str());
+								conn->setWriteErrorCode(status.error());
+							}
+							dropEntry(conn);
+						}
+					}
+				}
+				it = next;
+			}
+		}
+		if (pendingWrites_.empty())
+		{
+			vxUnlockMutex(mutex_);
+			vxWaitSemaphore(semaphore_);
+			vxLockMutex(mutex_);
+		}
+	}
+	vxUnlockMutex(mutex_);
+}
+
+PendingWritesManagerMap &PendingWritesManagerMap::instance()
+{
+	static PendingWritesManagerMap map;
+	return map;
+}
+
+PendingWritesManager &PendingWritesManagerMap::get(ConnectionProviderType type)
+{
+	auto it = managers_.find(type);
+	if (it != managers_.end())
+	{
+		return *it->second;
+	}
+	auto &registry = ConnectionProviderRegistry::Instance();
+	ASSERT(registry.IsRegistered(type), "Connection provider %d is not registered", int(type));
+	auto provider = registry.Get(type);
+	ASSERT(provider != nullptr, "Null connection provider");
+	auto manager = std::make_unique<PendingWritesManager>();
+	manager->initialize(*provider);
+	return *(managers_[type] = std::move(manager));
+}
+
+PendingWritesManager &PendingWritesManagerMap::get(const VxConnectionProvider &provider)
+{
+	return get(provider.type());
+}
+
+void PendingWritesManagerMap::Shutdown()
+{
+	for (auto &entry : managers_)
+	{
+		entry.second->deinitialize();
+	}
+	managers_.clear();
+}
+
+net::result<int> checkConnectionsReadable(const std::vector<IClientConnection *> &conns, IDescriptorSet &readableSet,
+                                          std::chrono::milliseconds timeout)
+{
+	if (conns.empty())
+	{
+		return 0;
+	}
+	bool anyBuffered = false;
+	for (IClientConnection *conn : conns)
+	{
+		ASSERT(conn->isValid(), "Invalid connection!");
+		const ICompressionAdapter *adapter = conn->compressionAdapter();
+		anyBuffered = anyBuffered || (conn->isCompressed() && adapter && !adapter->decompressionNeedInput());
+	}
+	if (anyBuffered)
+	{
+		for (IClientConnection *conn : conns)
+		{
+			const ICompressionAdapter *adapter = conn->compressionAdapter();
+			conn->setReadReady(conn->isCompressed() && adapter && !adapter->decompressionNeedInput());
+		}
+		return static_cast<int>(conns.size());
+	}
+	readableSet.clear();
+	for (IClientConnection *conn : conns)
+	{
+		ASSERT(readableSet.add(conn), "Failed to add connection to descriptor set");
+	}
+	const auto ready = readableSet.poll(timeout);
+	if (!ready.has_value())
+	{
+		debug(LOG_ERROR, "poll failed: %s", ready.error().message().c_str());
+		return ready;
+	}
+	if (*ready == 0)
+	{
+		debug(LOG_WARNING, "poll timed out after waiting for %u milliseconds", unsigned(timeout.count()));
+		return 0;
+	}
+	for (IClientConnection *conn : conns)
+	{
+		const auto set = readableSet.isSet(conn);
+		conn->setReadReady(set.has_value() && *set);
+	}
+	return ready;
+}
