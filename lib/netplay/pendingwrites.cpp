@@ -8,7 +8,23 @@
 namespace
 {
 constexpr std::chrono::milliseconds kWriterPollTimeout{50};
+
+// Logs a failed or timed-out poll; true when something is ready.
+bool logPollOutcome(const net::result<int> &ready, std::chrono::milliseconds timeout)
+{
+	if (!ready.has_value())
+	{
+		debug(LOG_ERROR, "poll failed: %s", ready.error().message().c_str());
+		return false;
+	}
+	if (*ready == 0)
+	{
+		debug(LOG_WARNING, "poll timed out after waiting for %u milliseconds", unsigned(timeout.count()));
+		return false;
+	}
+	return true;
 }
+} // namespace
 
 PendingWritesManager::~PendingWritesManager()
 {
@@ -136,16 +152,7 @@ net::result<int> PendingWritesManager::checkConnectionsWritable(IDescriptorSet &
 	vxUnlockMutex(mutex_);
 	const auto ready = set.poll(timeout);
 	vxLockMutex(mutex_);
-	if (!ready.has_value())
-	{
-		debug(LOG_ERROR, "poll failed: %s", ready.error().message().c_str());
-		return ready;
-	}
-	if (*ready == 0)
-	{
-		debug(LOG_WARNING, "poll timed out after waiting for %u milliseconds", unsigned(timeout.count()));
-		return 0;
-	}
+	logPollOutcome(ready, timeout);
 	return ready;
 }
 
@@ -302,15 +309,9 @@ net::result<int> checkConnectionsReadable(const std::vector<IClientConnection *>
 		ASSERT(readableSet.add(conn), "Failed to add connection to descriptor set");
 	}
 	const auto ready = readableSet.poll(timeout);
-	if (!ready.has_value())
+	if (!logPollOutcome(ready, timeout))
 	{
-		debug(LOG_ERROR, "poll failed: %s", ready.error().message().c_str());
 		return ready;
-	}
-	if (*ready == 0)
-	{
-		debug(LOG_WARNING, "poll timed out after waiting for %u milliseconds", unsigned(timeout.count()));
-		return 0;
 	}
 	for (IClientConnection *conn : conns)
 	{
