@@ -28,7 +28,7 @@ APT_PACKAGES=(
   libhowardhinnant-date-dev libvulkan-dev libglm-dev libexpected-dev libstb-dev
   libgl-dev libegl-dev libsquish-dev
   # tests
-  libgtest-dev libgmock-dev libbenchmark-dev mesa-vulkan-drivers xvfb xauth faketime
+  libgtest-dev libgmock-dev libbenchmark-dev mesa-vulkan-drivers vulkan-validationlayers vulkan-tools spirv-tools xvfb xauth faketime
   clang-14 libclang-rt-14-dev unicode-data
   # headers SDL3 builds against
   libx11-dev libxext-dev libxcursor-dev libxi-dev libxfixes-dev libxrandr-dev

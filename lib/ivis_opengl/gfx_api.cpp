@@ -131,7 +131,7 @@ bool context::initialize(const backend_Impl_Factory &impl, int32_t antialiasing,
 		created = std::make_unique<gl_context>(gfxBackendDebugEnabled);
 		break;
 	case backend_type::backend_vk:
-		created = std::make_unique<VkRoot>(gfxBackendDebugEnabled);
+		created = createVkRoot(gfxBackendDebugEnabled);
 		break;
 	}
 	if (!created)

@@ -1,38 +1,16 @@
-// The Vulkan renderer context. Only the first steps of its start-up exist so far, and its start fails: with no
-// drawing it would show an empty window, so the platform layer goes on to the next backend.
+// The Vulkan renderer context, as the rest of the renderer sees it: one factory. Its declaration and every
+// Vulkan type stay in the backend's own files (gfx_api_vk_priv.h).
 #pragma once
 
-#include "lib/ivis_opengl/gfx_api_null.h"
+#include "lib/ivis_opengl/gfx_api.h"
+
+#include <cstddef>
+#include <memory>
 
 namespace gfx_api
 {
-class VkRoot final : public null_context
-{
-public:
-	explicit VkRoot(bool debug);
-	~VkRoot() override;
+std::unique_ptr<context> createVkRoot(bool debugLayer);
 
-	bool _initialize(const backend_Impl_Factory &impl, int32_t antialiasing, swap_interval_mode mode,
-	                 std::optional<float> mipLodBias, uint32_t depthMapResolution) override;
-	void shutdown() override;
-	void endRenderPass() override;
-	void handleWindowSizeChange(uint32_t, uint32_t, uint32_t, uint32_t) override;
-	std::pair<uint32_t, uint32_t> getDrawableDimensions() override { return drawable; }
-	bool shouldDraw() override { return drawable.first > 0 && drawable.second > 0; }
-	bool clipSpaceYInverted() override { return true; }
-	std::map<std::string, std::string> getBackendGameInfo() override { return info; }
-	bool setSwapInterval(swap_interval_mode mode, const std::function<void()> &onSuccess) override;
-	swap_interval_mode getSwapInterval() const override { return swapMode; }
-
-private:
-	bool debugLayers;
-	std::unique_ptr<backend_Vulkan_Impl> vk_impl;
-	VkInstance instance = VK_NULL_HANDLE;
-	VkSurfaceKHR surface = VK_NULL_HANDLE;
-	PFN_vkDestroyInstance destroyInstance = nullptr;
-	PFN_vkDestroySurfaceKHR destroySurface = nullptr;
-	std::pair<uint32_t, uint32_t> drawable = {0, 0};
-	std::map<std::string, std::string> info;
-	swap_interval_mode swapMode = swap_interval_mode::sync_on;
-};
+// Messages the validation layers reported as errors since start (tests fail on any).
+size_t vkValidationErrorCount();
 } // namespace gfx_api

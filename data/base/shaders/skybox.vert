@@ -1,8 +1,15 @@
 // The sky dome.
+#ifdef VX_VULKAN
+layout(std140, set = 0, binding = 0) uniform SkyboxBlock
+{
+	mat4 posMatrix;
+};
+#else
 uniform mat4 posMatrix;
+#endif
 
-in vec4 vertex;
-in vec2 vertexTexCoord;
+layout(location = 0) in vec4 vertex;
+layout(location = 1) in vec2 vertexTexCoord;
 out vec2 uv;
 out float height;
 
@@ -11,4 +18,8 @@ void main()
 	uv = vertexTexCoord;
 	height = vertex.y;
 	gl_Position = posMatrix * vertex;
+#ifdef VX_VULKAN
+	gl_Position.y = -gl_Position.y;
+	gl_Position.z = (gl_Position.z + gl_Position.w) * 0.5;
+#endif
 }

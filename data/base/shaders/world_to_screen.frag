@@ -1,6 +1,14 @@
 // The finished scene with gamma applied.
+#ifdef VX_VULKAN
+layout(std140, set = 0, binding = 0) uniform WorldToScreenBlock
+{
+	float gamma;
+};
+layout(set = 1, binding = 0) uniform sampler2D Texture;
+#else
 uniform sampler2D Texture;
 uniform float gamma;
+#endif
 
 in vec2 uv;
 out vec4 FragColor;

@@ -1,0 +1,305 @@
+// Vulkan binding and drawing into the render pass being recorded, and the limits and renderer information the
+// game asks for.
+#include "lib/ivis_opengl/gfx_api_vk_priv.h"
+
+#include "lib/framework/debug.h"
+#include "lib/ivis_opengl/ivimage.h"
+
+#include <cstring>
+
+namespace gfx_api
+{
+namespace
+{
+uint32_t checked32(size_t value, const char *what)
+{
+	ASSERT(value <= UINT32_MAX, "%s (%zu) does not fit 32 bits", what, value);
+	return static_cast<uint32_t>(std::min<size_t>(value, UINT32_MAX));
+}
+
+vk::IndexType toVk(index_type type)
+{
+	return type == index_type::index32 ? vk::IndexType::eUint32 : vk::IndexType::eUint16;
+}
+} // namespace
+
+void VkRoot::bindCurrentPipelineForPass()
+{
+	currentPSO = nullptr;
+	if (currentPipelineIndex >= createdPipelines.size() || !startedRenderPass)
+		return;
+	CreatedPipeline &created = createdPipelines[currentPipelineIndex];
+	auto &slot = created.perRenderPass[currentRenderPassId];
+	if (!slot)
+	{
+		const RenderPassDetails &pass = renderPasses[currentRenderPassId];
+		if (!pass.rp)
+			return;
+		slot = buildPSO(created.info, pass.rp, pass.samples);
+	}
+	if (slot->broken)
+		return;
+	currentPSO = slot.get();
+	pCurrentDrawCmd.bindPipeline(vk::PipelineBindPoint::eGraphics, currentPSO->pipeline);
+}
+
+void VkRoot::bind_pipeline(pipeline_state_object *pso, bool)
+{
+	if (!pso)
+	{
+		currentPipelineIndex = SIZE_MAX;
+		currentPSO = nullptr;
+		return;
+	}
+	currentPipelineIndex = static_cast<VkPSOId *>(pso)->index;
+	bindCurrentPipelineForPass();
+}
+
+vk::DescriptorSet VkRoot::allocateDescriptorSet(vk::DescriptorSetLayout layout)
+{
+	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
+	return dev.allocateDescriptorSets({frame.descriptorPool, layout}).front();
+}
+
+void VkRoot::set_constants(const void *data, const size_t &size)
+{
+	set_uniforms(0, {std::make_tuple(data, size)});
+}
+
+void VkRoot::set_uniforms(const size_t &first, const std::vector<std::tuple<const void *, size_t>> &blocks)
+{
+	if (!currentPSO)
+		return;
+	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
+	const auto alignment = static_cast<uint32_t>(physDeviceProperties.limits.minUniformBufferOffsetAlignment);
+	for (size_t i = 0; i < blocks.size(); ++i)
+	{
+		const size_t set = first + i;
+		if (!debugAssert(set < currentPSO->uniformBlockCount, "Uniform block %zu beyond the pipeline's %zu blocks",
+		                 set, currentPSO->uniformBlockCount))
+			return;
+		const auto &[data, size] = blocks[i];
+		// Padded to a whole vec4 so that a shader reading its last member never reads past the range.
+		const uint32_t range = checked32((size + 15) / 16 * 16, "uniform size");
+		const auto piece = frame.uniformBufferAllocator->alloc(range, alignment);
+		std::memset(piece.mapped, 0, range);
+		std::memcpy(piece.mapped, data, size);
+		const vk::DescriptorSet descriptor = allocateDescriptorSet(currentPSO->setLayouts[set]);
+		const vk::DescriptorBufferInfo bufferInfo(piece.buffer, 0, range);
+		dev.updateDescriptorSets(
+		    vk::WriteDescriptorSet(descriptor, 0, 0, vk::DescriptorType::eUniformBufferDynamic, {}, bufferInfo), {});
+		pCurrentDrawCmd.bindDescriptorSets(vk::PipelineBindPoint::eGraphics, currentPSO->layout,
+		                                   static_cast<uint32_t>(set), descriptor, piece.offset);
+	}
+}
+
+void VkRoot::bind_textures(const std::vector<texture_input> &texture_descriptions,
+                           const std::vector<abstract_texture *> &textures)
+{
+	if (!currentPSO || !currentPSO->hasTextureSet)
+		return;
+	ASSERT(texture_descriptions.size() == textures.size(), "One texture per description expected");
+	const vk::DescriptorSet descriptor = allocateDescriptorSet(currentPSO->setLayouts.back());
+	std::vector<vk::DescriptorImageInfo> images(currentPSO->textures.size());
+	std::vector<vk::WriteDescriptorSet> writes;
+	for (size_t i = 0; i < currentPSO->textures.size(); ++i)
+	{
+		const texture_input &desc = currentPSO->textures[i];
+		abstract_texture *texture = i < textures.size() ? textures[i] : nullptr;
+		VkImageBase *image = nullptr;
+		vk::ImageLayout layout = vk::ImageLayout::eShaderReadOnlyOptimal;
+		switch (texture ? texture->backend_internal_value() : 0)
+		{
+		case 1:
+			image = static_cast<VkTexture *>(texture);
+			break;
+		case 2:
+			image = static_cast<VkTextureArray *>(texture);
+			break;
+		case 3:
+			image = static_cast<VkDepthMapImage *>(texture);
+			layout = vk::ImageLayout::eDepthStencilReadOnlyOptimal;
+			break;
+		case 4:
+			image = static_cast<VkRenderedImage *>(texture);
+			break;
+		default:
+			break;
+		}
+		if (!image || !image->view)
+		{
+			// An empty slot samples the default texture of its kind.
+			if (desc.target == pixel_format_target::texture_2d_array)
+				image = defaultArrayTexture.get();
+			else if (desc.target == pixel_format_target::depth_map)
+			{
+				image = defaultDepthMap.get();
+				layout = vk::ImageLayout::eDepthStencilReadOnlyOptimal;
+			}
+			else
+				image = defaultTexture.get();
+		}
+		if (!image)
+			return;
+		images[i] = vk::DescriptorImageInfo(nullptr, image->view, layout);
+		writes.emplace_back(descriptor, static_cast<uint32_t>(desc.id), 0, 1,
+		                    vk::DescriptorType::eCombinedImageSampler, &images[i]);
+	}
+	dev.updateDescriptorSets(writes, {});
+	pCurrentDrawCmd.bindDescriptorSets(vk::PipelineBindPoint::eGraphics, currentPSO->layout,
+	                                   static_cast<uint32_t>(currentPSO->uniformBlockCount), descriptor, {});
+}
+
+void VkRoot::bind_index_buffer(buffer &buf, const index_type &type)
+{
+	auto &vkbuf = static_cast<VkBuf &>(buf);
+	if (!startedRenderPass || !vkbuf.object)
+		return;
+	pCurrentDrawCmd.bindIndexBuffer(vkbuf.object, 0, toVk(type));
+}
+
+void VkRoot::unbind_index_buffer(buffer &) {}
+
+void VkRoot::bind_vertex_buffers(const size_t &first,
+                                 const std::vector<std::tuple<buffer *, size_t>> &buffers_and_offsets)
+{
+	if (!startedRenderPass)
+		return;
+	for (size_t i = 0; i < buffers_and_offsets.size(); ++i)
+	{
+		auto *buf = static_cast<VkBuf *>(std::get<0>(buffers_and_offsets[i]));
+		if (!buf || !buf->object)
+			continue;
+		pCurrentDrawCmd.bindVertexBuffers(checked32(first + i, "binding"), buf->object,
+		                                  vk::DeviceSize(std::get<1>(buffers_and_offsets[i])));
+	}
+}
+
+void VkRoot::unbind_vertex_buffers(const size_t &, const std::vector<std::tuple<buffer *, size_t>> &) {}
+
+void VkRoot::disable_all_vertex_buffers() {}
+
+void VkRoot::bind_streamed_vertex_buffers(const void *data, const size_t size)
+{
+	if (!startedRenderPass || size == 0 || !data)
+		return;
+	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
+	const auto piece = frame.streamedVertexBufferAllocator->alloc(checked32(size, "streamed size"), 16);
+	std::memcpy(piece.mapped, data, size);
+	pCurrentDrawCmd.bindVertexBuffers(0, piece.buffer, vk::DeviceSize(piece.offset));
+}
+
+void VkRoot::draw(const size_t &offset, const size_t &count, const primitive_type &)
+{
+	if (currentPSO)
+		pCurrentDrawCmd.draw(checked32(count, "count"), 1, checked32(offset, "offset"), 0);
+}
+
+void VkRoot::draw_elements(const size_t &offset, const size_t &count, const primitive_type &, const index_type &index)
+{
+	if (currentPSO)
+		pCurrentDrawCmd.drawIndexed(checked32(count, "count"), 1,
+		                            checked32(offset / (index == index_type::index32 ? 4 : 2), "offset"), 0, 0);
+}
+
+void VkRoot::draw_instanced(const size_t &offset, const size_t &count, const primitive_type &, size_t instance_count)
+{
+	if (currentPSO)
+		pCurrentDrawCmd.draw(checked32(count, "count"), checked32(instance_count, "instances"),
+		                     checked32(offset, "offset"), 0);
+}
+
+void VkRoot::draw_elements_instanced(const size_t &offset, const size_t &count, const primitive_type &,
+                                     const index_type &index, size_t instance_count)
+{
+	if (currentPSO)
+		pCurrentDrawCmd.drawIndexed(checked32(count, "count"), checked32(instance_count, "instances"),
+		                            checked32(offset / (index == index_type::index32 ? 4 : 2), "offset"), 0, 0);
+}
+
+void VkRoot::set_polygon_offset(const float &offset, const float &slope)
+{
+	polygonOffsetConstant = offset;
+	polygonOffsetSlope = slope;
+	if (startedRenderPass)
+		pCurrentDrawCmd.setDepthBias(offset, 0.f, slope);
+}
+
+void VkRoot::set_depth_range(const float &min, const float &max)
+{
+	depthRangeMin = min;
+	depthRangeMax = max;
+	if (!startedRenderPass)
+		return;
+	const vk::Extent2D size = currentRenderPassId == DEPTH_RENDER_PASS_ID
+	                              ? vk::Extent2D(depthBufferResolution, depthBufferResolution)
+	                              : swapchainSize;
+	pCurrentDrawCmd.setViewport(0, vk::Viewport(0.f, 0.f, static_cast<float>(size.width),
+	                                            static_cast<float>(size.height), min, max));
+}
+
+int32_t VkRoot::get_context_value(const context_value property)
+{
+	const auto &limits = physDeviceProperties.limits;
+	switch (property)
+	{
+	case context_value::MAX_ELEMENTS_VERTICES:
+	case context_value::MAX_ELEMENTS_INDICES:
+		return INT32_MAX; // no such limit in Vulkan
+	case context_value::MAX_TEXTURE_SIZE:
+		return static_cast<int32_t>(limits.maxImageDimension2D);
+	case context_value::MAX_SAMPLES:
+	{
+		const auto counts = static_cast<uint32_t>(limits.framebufferColorSampleCounts &
+		                                          limits.framebufferDepthSampleCounts);
+		int32_t highest = 1;
+		for (int32_t bit = 64; bit > 1; bit >>= 1)
+		{
+			if (counts & static_cast<uint32_t>(bit))
+			{
+				highest = bit;
+				break;
+			}
+		}
+		return highest;
+	}
+	case context_value::MAX_ARRAY_TEXTURE_LAYERS:
+		return static_cast<int32_t>(limits.maxImageArrayLayers);
+	case context_value::MAX_VERTEX_ATTRIBS:
+		return static_cast<int32_t>(limits.maxVertexInputAttributes);
+	case context_value::MAX_VERTEX_OUTPUT_COMPONENTS:
+		return static_cast<int32_t>(limits.maxVertexOutputComponents);
+	}
+	debug(LOG_FATAL, "Unsupported property");
+	return 0;
+}
+
+uint32_t VkRoot::get_estimated_vram_mb(bool dedicatedOnly)
+{
+	uint64_t bytes = 0;
+	for (uint32_t i = 0; i < physDeviceMemoryProperties.memoryHeapCount; ++i)
+	{
+		const auto &heap = physDeviceMemoryProperties.memoryHeaps[i];
+		if (heap.flags & vk::MemoryHeapFlagBits::eDeviceLocal)
+			bytes += heap.size;
+	}
+	if (dedicatedOnly && physDeviceProperties.deviceType != vk::PhysicalDeviceType::eDiscreteGpu)
+		return 0;
+	return static_cast<uint32_t>(bytes / (1024 * 1024));
+}
+
+std::map<std::string, std::string> VkRoot::getBackendGameInfo()
+{
+	return {{"vulkan_apiversion", vulkanVersionString(physDeviceProperties.apiVersion)},
+	        {"vulkan_devicename", physDeviceProperties.deviceName.data()},
+	        {"vulkan_vendorid", std::to_string(physDeviceProperties.vendorID)},
+	        {"vulkan_deviceid", std::to_string(physDeviceProperties.deviceID)},
+	        {"vulkan_devicetype", vk::to_string(physDeviceProperties.deviceType)}};
+}
+
+bool VkRoot::getScreenshot(std::function<void(std::unique_ptr<iV_Image>)>)
+{
+	// The Vulkan backend does not read frames back.
+	return false;
+}
+} // namespace gfx_api

@@ -1,0 +1,657 @@
+// The Vulkan swapchain and the frame: swapchain creation and rebuilds, the default, scene and depth render
+// passes with their framebuffers, per-frame resources, and the sequence acquire - record - submit - present.
+#include "lib/ivis_opengl/gfx_api_vk_priv.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/ivis_opengl/ivimage.h"
+
+#include <algorithm>
+
+namespace gfx_api
+{
+std::vector<std::unique_ptr<perFrameResources_t>> buffering_mechanism::perFrameResources;
+size_t buffering_mechanism::currentFrame = 0;
+
+perFrameResources_t::perFrameResources_t(vk::Device device, VmaAllocator allocator, uint32_t graphicsQueueFamily,
+                                         const vk::PhysicalDeviceLimits &limits)
+    : dev(device)
+{
+	pool = dev.createCommandPool({vk::CommandPoolCreateFlagBits::eTransient, graphicsQueueFamily});
+	const auto buffers = dev.allocateCommandBuffers({pool, vk::CommandBufferLevel::ePrimary, 4});
+	cmdCopy = buffers[0];
+	cmdDrawDepth = buffers[1];
+	cmdDrawScene = buffers[2];
+	cmdDraw = buffers[3];
+	const std::array<vk::DescriptorPoolSize, 2> sizes = {
+	    vk::DescriptorPoolSize(vk::DescriptorType::eUniformBufferDynamic, 10000),
+	    vk::DescriptorPoolSize(vk::DescriptorType::eCombinedImageSampler, 20000)};
+	descriptorPool = dev.createDescriptorPool({{}, 20000, sizes});
+	previousSubmission = dev.createFence({vk::FenceCreateFlagBits::eSignaled});
+	imageAcquireSemaphore = dev.createSemaphore({});
+	renderFinishedSemaphore = dev.createSemaphore({});
+	const auto uniformAlignment = static_cast<uint32_t>(limits.minUniformBufferOffsetAlignment);
+	(void)uniformAlignment;
+	stagingBufferAllocator = std::make_unique<BlockBufferAllocator>(allocator, 4 * 1024 * 1024,
+	                                                                vk::BufferUsageFlagBits::eTransferSrc);
+	uniformBufferAllocator = std::make_unique<BlockBufferAllocator>(allocator, 1024 * 1024,
+	                                                                vk::BufferUsageFlagBits::eUniformBuffer);
+	streamedVertexBufferAllocator = std::make_unique<BlockBufferAllocator>(allocator, 1024 * 1024,
+	                                                                       vk::BufferUsageFlagBits::eVertexBuffer);
+}
+
+perFrameResources_t::~perFrameResources_t()
+{
+	runDeletions();
+	stagingBufferAllocator.reset();
+	uniformBufferAllocator.reset();
+	streamedVertexBufferAllocator.reset();
+	dev.destroySemaphore(imageAcquireSemaphore);
+	dev.destroySemaphore(renderFinishedSemaphore);
+	dev.destroyFence(previousSubmission);
+	dev.destroyDescriptorPool(descriptorPool);
+	dev.destroyCommandPool(pool);
+}
+
+void perFrameResources_t::runDeletions()
+{
+	auto pending = std::move(deletions);
+	deletions.clear();
+	for (auto &deletion : pending)
+		deletion();
+}
+
+void buffering_mechanism::init(vk::Device dev, VmaAllocator allocator, uint32_t graphicsQueueFamily,
+                               const vk::PhysicalDeviceLimits &limits, size_t frames)
+{
+	perFrameResources.clear();
+	for (size_t i = 0; i < frames; ++i)
+		perFrameResources.push_back(std::make_unique<perFrameResources_t>(dev, allocator, graphicsQueueFamily, limits));
+	currentFrame = 0;
+}
+
+void buffering_mechanism::destroy(vk::Device dev)
+{
+	if (dev && !perFrameResources.empty())
+		dev.waitIdle();
+	perFrameResources.clear();
+	currentFrame = 0;
+}
+
+// Moves to the next frame's resources: waits for their last submission, then recycles them.
+void buffering_mechanism::swap(vk::Device dev)
+{
+	currentFrame = (currentFrame + 1) % perFrameResources.size();
+	perFrameResources_t &frame = get_current_resources();
+	if (frame.submitted)
+	{
+		const vk::Result waited = dev.waitForFences(frame.previousSubmission, VK_TRUE, UINT64_MAX);
+		if (waited != vk::Result::eSuccess)
+			debug(LOG_ERROR, "waitForFences: %s", vk::to_string(waited).c_str());
+	}
+	frame.runDeletions();
+	dev.resetDescriptorPool(frame.descriptorPool);
+	dev.resetCommandPool(frame.pool);
+	frame.stagingBufferAllocator->reset();
+	frame.uniformBufferAllocator->reset();
+	frame.streamedVertexBufferAllocator->reset();
+	const vk::CommandBufferBeginInfo begin(vk::CommandBufferUsageFlagBits::eOneTimeSubmit);
+	frame.cmdCopy.begin(begin);
+	frame.cmdDrawDepth.begin(begin);
+	frame.cmdDrawScene.begin(begin);
+	frame.cmdDraw.begin(begin);
+}
+
+void VkRoot::transitionImage(vk::CommandBuffer cmd, vk::Image image, vk::ImageAspectFlags aspect,
+                             vk::ImageLayout from, vk::ImageLayout to, uint32_t layerCount)
+{
+	vk::ImageMemoryBarrier barrier({}, {}, from, to, VK_QUEUE_FAMILY_IGNORED, VK_QUEUE_FAMILY_IGNORED, image,
+	                               {aspect, 0, VK_REMAINING_MIP_LEVELS, 0, layerCount});
+	barrier.srcAccessMask = vk::AccessFlagBits::eMemoryWrite;
+	barrier.dstAccessMask = vk::AccessFlagBits::eMemoryRead | vk::AccessFlagBits::eMemoryWrite;
+	cmd.pipelineBarrier(vk::PipelineStageFlagBits::eAllCommands, vk::PipelineStageFlagBits::eAllCommands, {}, {},
+	                    {}, barrier);
+}
+
+void VkRoot::setViewport(vk::CommandBuffer cmd, uint32_t width, uint32_t height)
+{
+	cmd.setViewport(0, vk::Viewport(0.f, 0.f, static_cast<float>(width), static_cast<float>(height), depthRangeMin,
+	                                depthRangeMax));
+	cmd.setScissor(0, vk::Rect2D({0, 0}, {width, height}));
+	cmd.setDepthBias(polygonOffsetConstant, 0.f, polygonOffsetSlope);
+}
+
+vk::SurfaceFormatKHR VkRoot::chooseSurfaceFormat(const std::vector<vk::SurfaceFormatKHR> &formats) const
+{
+	for (const auto &format : formats)
+	{
+		if (format.format == vk::Format::eB8G8R8A8Unorm && format.colorSpace == vk::ColorSpaceKHR::eSrgbNonlinear)
+			return format;
+	}
+	for (const auto &format : formats)
+	{
+		if (format.format == vk::Format::eR8G8B8A8Unorm && format.colorSpace == vk::ColorSpaceKHR::eSrgbNonlinear)
+			return format;
+	}
+	return formats.front();
+}
+
+vk::PresentModeKHR VkRoot::choosePresentMode(const std::vector<vk::PresentModeKHR> &modes) const
+{
+	auto has = [&](vk::PresentModeKHR mode) { return std::find(modes.begin(), modes.end(), mode) != modes.end(); };
+	switch (swapMode)
+	{
+	case swap_interval_mode::sync_off:
+		if (has(vk::PresentModeKHR::eImmediate))
+			return vk::PresentModeKHR::eImmediate;
+		if (has(vk::PresentModeKHR::eMailbox))
+			return vk::PresentModeKHR::eMailbox;
+		break;
+	case swap_interval_mode::sync_adaptive:
+		if (has(vk::PresentModeKHR::eFifoRelaxed))
+			return vk::PresentModeKHR::eFifoRelaxed;
+		debug(LOG_WARNING, "Adaptive vsync is not supported; using vsync");
+		break;
+	case swap_interval_mode::sync_on:
+		break;
+	}
+	return vk::PresentModeKHR::eFifo;
+}
+
+void VkRoot::createDefaultRenderpass(vk::Format swapchainFormat, vk::Format depthFormat)
+{
+	const std::array<vk::AttachmentDescription, 2> attachments = {
+	    vk::AttachmentDescription({}, swapchainFormat, vk::SampleCountFlagBits::e1, vk::AttachmentLoadOp::eClear,
+	                              vk::AttachmentStoreOp::eStore, vk::AttachmentLoadOp::eDontCare,
+	                              vk::AttachmentStoreOp::eDontCare, vk::ImageLayout::eUndefined,
+	                              vk::ImageLayout::ePresentSrcKHR),
+	    vk::AttachmentDescription({}, depthFormat, vk::SampleCountFlagBits::e1, vk::AttachmentLoadOp::eClear,
+	                              vk::AttachmentStoreOp::eDontCare, vk::AttachmentLoadOp::eClear,
+	                              vk::AttachmentStoreOp::eDontCare, vk::ImageLayout::eUndefined,
+	                              vk::ImageLayout::eDepthStencilAttachmentOptimal)};
+	const vk::AttachmentReference color(0, vk::ImageLayout::eColorAttachmentOptimal);
+	const vk::AttachmentReference depth(1, vk::ImageLayout::eDepthStencilAttachmentOptimal);
+	const vk::SubpassDescription subpass({}, vk::PipelineBindPoint::eGraphics, {}, color, {}, &depth);
+	const vk::SubpassDependency dependency(
+	    VK_SUBPASS_EXTERNAL, 0,
+	    vk::PipelineStageFlagBits::eColorAttachmentOutput | vk::PipelineStageFlagBits::eEarlyFragmentTests,
+	    vk::PipelineStageFlagBits::eColorAttachmentOutput | vk::PipelineStageFlagBits::eEarlyFragmentTests, {},
+	    vk::AccessFlagBits::eColorAttachmentWrite | vk::AccessFlagBits::eDepthStencilAttachmentWrite);
+	renderPasses[DEFAULT_RENDER_PASS_ID].rp = dev.createRenderPass({{}, attachments, subpass, dependency});
+	setName(vk::ObjectType::eRenderPass, reinterpret_cast<uint64_t>(static_cast<VkRenderPass>(
+	                                         renderPasses[DEFAULT_RENDER_PASS_ID].rp)),
+	        "<default render pass>");
+}
+
+void VkRoot::createSceneRenderpass()
+{
+	RenderPassDetails &details = renderPasses[SCENE_RENDER_PASS_ID];
+	const std::array<vk::AttachmentDescription, 2> attachments = {
+	    vk::AttachmentDescription({}, sceneColorFormat, vk::SampleCountFlagBits::e1, vk::AttachmentLoadOp::eClear,
+	                              vk::AttachmentStoreOp::eStore, vk::AttachmentLoadOp::eDontCare,
+	                              vk::AttachmentStoreOp::eDontCare, vk::ImageLayout::eUndefined,
+	                              vk::ImageLayout::eShaderReadOnlyOptimal),
+	    vk::AttachmentDescription({}, depthBufferFormat, vk::SampleCountFlagBits::e1, vk::AttachmentLoadOp::eClear,
+	                              vk::AttachmentStoreOp::eDontCare, vk::AttachmentLoadOp::eClear,
+	                              vk::AttachmentStoreOp::eDontCare, vk::ImageLayout::eUndefined,
+	                              vk::ImageLayout::eDepthStencilAttachmentOptimal)};
+	const vk::AttachmentReference color(0, vk::ImageLayout::eColorAttachmentOptimal);
+	const vk::AttachmentReference depth(1, vk::ImageLayout::eDepthStencilAttachmentOptimal);
+	const vk::SubpassDescription subpass({}, vk::PipelineBindPoint::eGraphics, {}, color, {}, &depth);
+	const std::array<vk::SubpassDependency, 2> dependencies = {
+	    vk::SubpassDependency(VK_SUBPASS_EXTERNAL, 0, vk::PipelineStageFlagBits::eFragmentShader,
+	                          vk::PipelineStageFlagBits::eColorAttachmentOutput |
+	                              vk::PipelineStageFlagBits::eEarlyFragmentTests,
+	                          vk::AccessFlagBits::eShaderRead,
+	                          vk::AccessFlagBits::eColorAttachmentWrite |
+	                              vk::AccessFlagBits::eDepthStencilAttachmentWrite),
+	    vk::SubpassDependency(0, VK_SUBPASS_EXTERNAL, vk::PipelineStageFlagBits::eColorAttachmentOutput,
+	                          vk::PipelineStageFlagBits::eFragmentShader, vk::AccessFlagBits::eColorAttachmentWrite,
+	                          vk::AccessFlagBits::eShaderRead)};
+	details.rp = dev.createRenderPass({{}, attachments, subpass, dependencies});
+	sceneImage = std::make_unique<VkRenderedImage>();
+	sceneImage->root = this;
+	sceneImage->format = sceneColorFormat;
+	sceneImage->width = swapchainSize.width;
+	sceneImage->height = swapchainSize.height;
+	sceneImage->debugName = "<scene texture>";
+	sceneImage->createImage(vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eSampled,
+	                        vk::ImageViewType::e2D, vk::ImageAspectFlagBits::eColor,
+	                        vk::ImageLayout::eShaderReadOnlyOptimal);
+	sceneDepthStencil = std::make_unique<VkImageBase>();
+	sceneDepthStencil->root = this;
+	sceneDepthStencil->format = depthBufferFormat;
+	sceneDepthStencil->width = swapchainSize.width;
+	sceneDepthStencil->height = swapchainSize.height;
+	sceneDepthStencil->debugName = "<scene depth>";
+	sceneDepthStencil->createImage(vk::ImageUsageFlagBits::eDepthStencilAttachment, vk::ImageViewType::e2D,
+	                               vk::ImageAspectFlagBits::eDepth, vk::ImageLayout::eUndefined);
+	const std::array<vk::ImageView, 2> views = {sceneImage->view, sceneDepthStencil->view};
+	details.fbo = {dev.createFramebuffer({{}, details.rp, views, swapchainSize.width, swapchainSize.height, 1})};
+}
+
+void VkRoot::createDepthPasses(vk::Format)
+{
+	// Shadow cascades need the depth-array render pass and the model and terrain programs, which have no
+	// Vulkan shaders yet: depth passes record nothing and the depth texture is the default one.
+	VX_NOT_BUILT_YET("Vulkan depth passes");
+	if (!defaultDepthMap)
+	{
+		defaultDepthMap = std::make_unique<VkDepthMapImage>();
+		defaultDepthMap->root = this;
+		defaultDepthMap->format = depthBufferFormat;
+		defaultDepthMap->width = defaultDepthMap->height = 4;
+		defaultDepthMap->debugName = "<default depth map>";
+		defaultDepthMap->createImage(vk::ImageUsageFlagBits::eSampled | vk::ImageUsageFlagBits::eDepthStencilAttachment,
+		                             vk::ImageViewType::e2DArray, vk::ImageAspectFlagBits::eDepth,
+		                             vk::ImageLayout::eDepthStencilReadOnlyOptimal);
+	}
+}
+
+bool VkRoot::createSwapchain(bool firstTime)
+{
+	int w = 0, h = 0;
+	backend_impl->getDrawableSize(&w, &h);
+	if (w <= 0 || h <= 0)
+	{
+		debug(LOG_3D, "Drawable size is %d x %d: no swapchain until the window has a size", w, h);
+		return false;
+	}
+	const auto capabilities = physicalDevice.getSurfaceCapabilitiesKHR(surface);
+	const auto formats = physicalDevice.getSurfaceFormatsKHR(surface);
+	const auto modes = physicalDevice.getSurfacePresentModesKHR(surface);
+	if (formats.empty() || modes.empty())
+		throw std::runtime_error("Surface has no formats or present modes");
+	surfaceFormat = chooseSurfaceFormat(formats);
+	presentMode = choosePresentMode(modes);
+	if (capabilities.currentExtent.width != UINT32_MAX)
+		swapchainSize = capabilities.currentExtent;
+	else
+		swapchainSize = vk::Extent2D(
+		    std::clamp(static_cast<uint32_t>(w), capabilities.minImageExtent.width, capabilities.maxImageExtent.width),
+		    std::clamp(static_cast<uint32_t>(h), capabilities.minImageExtent.height,
+		               capabilities.maxImageExtent.height));
+	if (swapchainSize.width == 0 || swapchainSize.height == 0)
+		return false;
+	uint32_t imageCount = capabilities.minImageCount + 1;
+	if (capabilities.maxImageCount > 0)
+		imageCount = std::min(imageCount, capabilities.maxImageCount);
+	vk::SwapchainCreateInfoKHR info({}, surface, imageCount, surfaceFormat.format, surfaceFormat.colorSpace,
+	                                swapchainSize, 1,
+	                                vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eTransferSrc);
+	const std::array<uint32_t, 2> families = {*queueFamilyIndices.graphicsFamily, *queueFamilyIndices.presentFamily};
+	if (families[0] != families[1])
+	{
+		info.imageSharingMode = vk::SharingMode::eConcurrent;
+		info.setQueueFamilyIndices(families);
+	}
+	info.preTransform = capabilities.currentTransform;
+	info.compositeAlpha = vk::CompositeAlphaFlagBitsKHR::eOpaque;
+	if (!(capabilities.supportedCompositeAlpha & vk::CompositeAlphaFlagBitsKHR::eOpaque))
+		info.compositeAlpha = vk::CompositeAlphaFlagBitsKHR::eInherit;
+	info.presentMode = presentMode;
+	info.clipped = VK_TRUE;
+	info.oldSwapchain = swapchain;
+	const vk::SwapchainKHR created = dev.createSwapchainKHR(info);
+	if (swapchain)
+		dev.destroySwapchainKHR(swapchain);
+	swapchain = created;
+	debug(LOG_3D, "Swapchain: %u x %u, %s, %s", swapchainSize.width, swapchainSize.height,
+	      vk::to_string(surfaceFormat.format).c_str(), vk::to_string(presentMode).c_str());
+
+	if (!buffering_mechanism::isInitialized())
+	{
+		buffering_mechanism::init(dev, allocator, *queueFamilyIndices.graphicsFamily, physDeviceProperties.limits,
+		                          MAX_FRAMES_IN_FLIGHT);
+		perFrameResources_t &frame = buffering_mechanism::get_current_resources();
+		const vk::CommandBufferBeginInfo begin(vk::CommandBufferUsageFlagBits::eOneTimeSubmit);
+		frame.cmdCopy.begin(begin);
+		frame.cmdDrawDepth.begin(begin);
+		frame.cmdDrawScene.begin(begin);
+		frame.cmdDraw.begin(begin);
+	}
+	for (vk::Image image : dev.getSwapchainImagesKHR(swapchain))
+		swapchainImageView.push_back(dev.createImageView(
+		    {{}, image, vk::ImageViewType::e2D, surfaceFormat.format, {}, {vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1}}));
+	VmaAllocationCreateInfo allocInfo{};
+	allocInfo.usage = VMA_MEMORY_USAGE_GPU_ONLY;
+	const vk::ImageCreateInfo depthInfo({}, vk::ImageType::e2D, depthBufferFormat,
+	                                    vk::Extent3D(swapchainSize.width, swapchainSize.height, 1), 1, 1,
+	                                    vk::SampleCountFlagBits::e1, vk::ImageTiling::eOptimal,
+	                                    vk::ImageUsageFlagBits::eDepthStencilAttachment);
+	VkImage depthImage = VK_NULL_HANDLE;
+	vkCheckVma(vmaCreateImage(allocator, reinterpret_cast<const VkImageCreateInfo *>(&depthInfo), &allocInfo,
+	                          &depthImage, &depthStencilMemory, nullptr),
+	           "vmaCreateImage");
+	depthStencilImage = depthImage;
+	vk::ImageAspectFlags depthAspect = vk::ImageAspectFlagBits::eDepth;
+	if (depthBufferFormat != vk::Format::eD32Sfloat)
+		depthAspect |= vk::ImageAspectFlagBits::eStencil;
+	depthStencilView = dev.createImageView(
+	    {{}, depthStencilImage, vk::ImageViewType::e2D, depthBufferFormat, {}, {depthAspect, 0, 1, 0, 1}});
+
+	createDefaultRenderpass(surfaceFormat.format, depthBufferFormat);
+	for (vk::ImageView view : swapchainImageView)
+	{
+		const std::array<vk::ImageView, 2> attachments = {view, depthStencilView};
+		renderPasses[DEFAULT_RENDER_PASS_ID].fbo.push_back(dev.createFramebuffer(
+		    {{}, renderPasses[DEFAULT_RENDER_PASS_ID].rp, attachments, swapchainSize.width, swapchainSize.height, 1}));
+	}
+	createSceneRenderpass();
+	if (firstTime)
+	{
+		defaultTexture.reset(static_cast<VkTexture *>(
+		    create_texture(1, 2, 2, pixel_format::RGBA8_UNORM, "<default texture>")));
+		defaultArrayTexture.reset(static_cast<VkTextureArray *>(
+		    create_texture_array(1, 1, 2, 2, pixel_format::RGBA8_UNORM, "<default array texture>")));
+	}
+	// Pipelines built for the old render passes are rebuilt on their next bind.
+	for (auto &created : createdPipelines)
+	{
+		created.perRenderPass[DEFAULT_RENDER_PASS_ID].reset();
+		created.perRenderPass[SCENE_RENDER_PASS_ID].reset();
+	}
+	currentPSO = nullptr;
+	if (!acquireNextSwapchainImage())
+		return false;
+	startRenderPass();
+	return true;
+}
+
+void VkRoot::destroySwapchainAndSwapchainSpecificStuff(bool doDestroySwapchain)
+{
+	if (!dev)
+		return;
+	dev.waitIdle();
+	if (startedRenderPass && buffering_mechanism::isInitialized())
+	{
+		// The open frame is abandoned: its command buffers are recorded again after the rebuild.
+		perFrameResources_t &frame = buffering_mechanism::get_current_resources();
+		frame.cmdDraw.endRenderPass();
+		startedRenderPass = false;
+	}
+	for (size_t id : {DEFAULT_RENDER_PASS_ID, SCENE_RENDER_PASS_ID})
+	{
+		if (renderPasses.size() <= id)
+			continue;
+		for (auto fbo : renderPasses[id].fbo)
+			dev.destroyFramebuffer(fbo);
+		renderPasses[id].fbo.clear();
+		if (renderPasses[id].rp)
+			dev.destroyRenderPass(renderPasses[id].rp);
+		renderPasses[id].rp = nullptr;
+	}
+	for (auto &created : createdPipelines)
+	{
+		created.perRenderPass[DEFAULT_RENDER_PASS_ID].reset();
+		created.perRenderPass[SCENE_RENDER_PASS_ID].reset();
+	}
+	currentPSO = nullptr;
+	sceneImage.reset();
+	sceneDepthStencil.reset();
+	if (buffering_mechanism::isInitialized())
+	{
+		for (auto &frame : buffering_mechanism::perFrameResources)
+			frame->runDeletions();
+	}
+	if (depthStencilView)
+		dev.destroyImageView(depthStencilView);
+	depthStencilView = nullptr;
+	if (depthStencilImage)
+		vmaDestroyImage(allocator, depthStencilImage, depthStencilMemory);
+	depthStencilImage = nullptr;
+	depthStencilMemory = nullptr;
+	for (auto view : swapchainImageView)
+		dev.destroyImageView(view);
+	swapchainImageView.clear();
+	if (doDestroySwapchain)
+	{
+		if (swapchain)
+			dev.destroySwapchainKHR(swapchain);
+		swapchain = nullptr;
+		if (buffering_mechanism::isInitialized())
+		{
+			// Semaphores may be left signalled by an abandoned acquire: make them new.
+			for (auto &frame : buffering_mechanism::perFrameResources)
+			{
+				dev.destroySemaphore(frame->imageAcquireSemaphore);
+				frame->imageAcquireSemaphore = dev.createSemaphore({});
+			}
+		}
+	}
+}
+
+bool VkRoot::acquireNextSwapchainImage()
+{
+	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
+	try
+	{
+		const auto result = dev.acquireNextImageKHR(swapchain, UINT64_MAX, frame.imageAcquireSemaphore, nullptr);
+		currentSwapchainIndex = result.value;
+		if (result.result == vk::Result::eSuboptimalKHR)
+			debug(LOG_3D, "acquireNextImageKHR: suboptimal swapchain");
+		return true;
+	}
+	catch (const vk::OutOfDateKHRError &)
+	{
+		return recreateSwapchain(vk::Result::eErrorOutOfDateKHR);
+	}
+	catch (const vk::SurfaceLostKHRError &)
+	{
+		return recreateSwapchain(vk::Result::eErrorSurfaceLostKHR);
+	}
+}
+
+void VkRoot::startRenderPass()
+{
+	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
+	const std::array<vk::ClearValue, 2> clear = {vk::ClearColorValue(std::array<float, 4>{0.f, 0.f, 0.f, 0.f}),
+	                                             vk::ClearDepthStencilValue(1.f, 0)};
+	frame.cmdDraw.beginRenderPass({renderPasses[DEFAULT_RENDER_PASS_ID].rp,
+	                               renderPasses[DEFAULT_RENDER_PASS_ID].fbo[currentSwapchainIndex],
+	                               vk::Rect2D({0, 0}, swapchainSize), clear},
+	                              vk::SubpassContents::eInline);
+	setViewport(frame.cmdDraw, swapchainSize.width, swapchainSize.height);
+	startedRenderPass = true;
+	currentRenderPassId = DEFAULT_RENDER_PASS_ID;
+	pCurrentDrawCmd = frame.cmdDraw;
+	currentPSO = nullptr;
+}
+
+bool VkRoot::recreateSwapchain(vk::Result reason)
+{
+	if (recreateSwapchainReasons.size() >= recreateSwapchainRecursionLimit)
+	{
+		debug(LOG_ERROR, "Swapchain rebuilds nest too deeply (%zu); giving up for this frame",
+		      recreateSwapchainReasons.size());
+		return false;
+	}
+	recreateSwapchainReasons.push_back(reason);
+	debug(LOG_INFO, "Recreating swapchain: %s", vk::to_string(reason).c_str());
+	destroySwapchainAndSwapchainSpecificStuff(reason == vk::Result::eErrorSurfaceLostKHR);
+	bool created = false;
+	try
+	{
+		if (reason == vk::Result::eErrorSurfaceLostKHR)
+		{
+			if (surface)
+				inst.destroySurfaceKHR(surface);
+			surface = nullptr;
+			if (!createSurface())
+			{
+				recreateSwapchainReasons.pop_back();
+				return false;
+			}
+		}
+		// A swapchain that is kept as the old one is retired by the new one, then destroyed.
+		created = createSwapchain(false);
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "createSwapchain() failed - unrecoverable Vulkan error: %s: %s",
+		      vk::to_string(vk::Result(e.code().value())).c_str(), e.what());
+	}
+	recreateSwapchainReasons.pop_back();
+	if (created && pendingSwapIntervalChange)
+	{
+		auto callback = std::move(pendingSwapIntervalChange->callback);
+		pendingSwapIntervalChange.reset();
+		if (callback)
+			callback();
+	}
+	return created;
+}
+
+void VkRoot::beginRenderPass()
+{
+	// The default pass was opened when the frame's image was acquired.
+}
+
+void VkRoot::endRenderPass()
+{
+	if (!swapchain || !startedRenderPass)
+	{
+		// Nothing to present (no drawable): the frame's uploads still run, then a rebuild is tried.
+		++frameNum;
+		int w = 0, h = 0;
+		backend_impl->getDrawableSize(&w, &h);
+		if (w > 0 && h > 0 && dev)
+		{
+			try
+			{
+				if (!swapchain)
+					recreateSwapchain(vk::Result::eErrorOutOfDateKHR);
+			}
+			catch (const vk::SystemError &e)
+			{
+				debug(LOG_ERROR, "Swapchain rebuild failed: %s", e.what());
+			}
+		}
+		return;
+	}
+	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
+	frame.cmdDraw.endRenderPass();
+	startedRenderPass = false;
+	frame.cmdCopy.end();
+	frame.cmdDrawDepth.end();
+	frame.cmdDrawScene.end();
+	frame.cmdDraw.end();
+	const std::array<vk::CommandBuffer, 4> buffers = {frame.cmdCopy, frame.cmdDrawDepth, frame.cmdDrawScene,
+	                                                  frame.cmdDraw};
+	const vk::PipelineStageFlags waitStage = vk::PipelineStageFlagBits::eColorAttachmentOutput;
+	dev.resetFences(frame.previousSubmission);
+	graphicsQueue.submit(vk::SubmitInfo(frame.imageAcquireSemaphore, waitStage, buffers,
+	                                    frame.renderFinishedSemaphore),
+	                     frame.previousSubmission);
+	frame.submitted = true;
+	vk::Result presented = vk::Result::eSuccess;
+	try
+	{
+		presented = presentQueue.presentKHR(vk::PresentInfoKHR(frame.renderFinishedSemaphore, swapchain,
+		                                                       currentSwapchainIndex));
+	}
+	catch (const vk::OutOfDateKHRError &)
+	{
+		presented = vk::Result::eErrorOutOfDateKHR;
+	}
+	catch (const vk::SurfaceLostKHRError &)
+	{
+		presented = vk::Result::eErrorSurfaceLostKHR;
+	}
+	++frameNum;
+	buffering_mechanism::swap(dev);
+	int w = 0, h = 0;
+	backend_impl->getDrawableSize(&w, &h);
+	const bool resized = static_cast<uint32_t>(w) != swapchainSize.width ||
+	                     static_cast<uint32_t>(h) != swapchainSize.height;
+	if (presented != vk::Result::eSuccess || resized || pendingSwapIntervalChange)
+	{
+		recreateSwapchain(resized || presented == vk::Result::eSuccess ? vk::Result::eSuboptimalKHR : presented);
+		return;
+	}
+	if (acquireNextSwapchainImage() && swapchain && !startedRenderPass)
+		startRenderPass();
+}
+
+void VkRoot::beginSceneRenderPass()
+{
+	if (!swapchain || renderPasses[SCENE_RENDER_PASS_ID].fbo.empty())
+		return;
+	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
+	const std::array<vk::ClearValue, 2> clear = {vk::ClearColorValue(std::array<float, 4>{0.f, 0.f, 0.f, 0.f}),
+	                                             vk::ClearDepthStencilValue(1.f, 0)};
+	frame.cmdDrawScene.beginRenderPass({renderPasses[SCENE_RENDER_PASS_ID].rp, renderPasses[SCENE_RENDER_PASS_ID].fbo[0],
+	                                    vk::Rect2D({0, 0}, swapchainSize), clear},
+	                                   vk::SubpassContents::eInline);
+	setViewport(frame.cmdDrawScene, swapchainSize.width, swapchainSize.height);
+	currentRenderPassId = SCENE_RENDER_PASS_ID;
+	pCurrentDrawCmd = frame.cmdDrawScene;
+	currentPSO = nullptr;
+}
+
+void VkRoot::endSceneRenderPass()
+{
+	if (currentRenderPassId != SCENE_RENDER_PASS_ID)
+		return;
+	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
+	frame.cmdDrawScene.endRenderPass();
+	currentRenderPassId = DEFAULT_RENDER_PASS_ID;
+	pCurrentDrawCmd = frame.cmdDraw;
+	currentPSO = nullptr;
+}
+
+abstract_texture *VkRoot::getSceneTexture()
+{
+	return sceneImage.get();
+}
+
+bool VkRoot::setDepthPassProperties(size_t numDepthPasses, size_t resolution)
+{
+	numDepthPassesSetting = std::min<size_t>(numDepthPasses, 6);
+	depthBufferResolution = static_cast<uint32_t>(resolution);
+	return true;
+}
+
+void VkRoot::beginDepthPass(size_t)
+{
+	VX_NOT_BUILT_YET("Vulkan depth passes");
+}
+
+size_t VkRoot::getDepthPassDimensions(size_t)
+{
+	return depthBufferResolution;
+}
+
+void VkRoot::endCurrentDepthPass() {}
+
+abstract_texture *VkRoot::getDepthTexture()
+{
+	return depthMapImage ? static_cast<abstract_texture *>(depthMapImage.get()) : defaultDepthMap.get();
+}
+
+void VkRoot::handleWindowSizeChange(uint32_t, uint32_t, uint32_t, uint32_t)
+{
+	// The frame end compares the drawable size with the swapchain and rebuilds it.
+}
+
+std::pair<uint32_t, uint32_t> VkRoot::getDrawableDimensions()
+{
+	return {swapchainSize.width, swapchainSize.height};
+}
+
+bool VkRoot::shouldDraw()
+{
+	if (!backend_impl)
+		return false;
+	int w = 0, h = 0;
+	backend_impl->getDrawableSize(&w, &h);
+	return w >= 2 && h >= 2;
+}
+
+bool VkRoot::setSwapInterval(swap_interval_mode mode, const std::function<void()> &onSuccess)
+{
+	swapMode = mode;
+	pendingSwapIntervalChange = PendingSwapInterval{mode, onSuccess};
+	return true;
+}
+} // namespace gfx_api

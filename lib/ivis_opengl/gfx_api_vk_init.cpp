@@ -1,0 +1,919 @@
+// Vulkan start-up: the instance with its layers and debug messengers, the physical device, the logical device
+// with the memory allocator and queues, and the pixel formats the device supports.
+#include "lib/ivis_opengl/gfx_api_vk_priv.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <unordered_set>
+
+VULKAN_HPP_DEFAULT_DISPATCH_LOADER_DYNAMIC_STORAGE
+
+namespace gfx_api
+{
+namespace
+{
+std::atomic<size_t> validationErrors{0};
+
+const std::vector<std::pair<uint32_t, const char *>> optionalInstanceExtensions = {
+    {VK_MAKE_API_VERSION(0, 1, 1, 0), VK_KHR_GET_PHYSICAL_DEVICE_PROPERTIES_2_EXTENSION_NAME},
+    {0, "VK_KHR_portability_enumeration"},
+    {0, "VK_EXT_layer_settings"},
+};
+const std::vector<const char *> debugExtensions = {VK_EXT_DEBUG_UTILS_EXTENSION_NAME,
+                                                   VK_EXT_DEBUG_REPORT_EXTENSION_NAME};
+const std::vector<const char *> validationLayers = {"VK_LAYER_KHRONOS_validation"};
+const std::vector<const char *> requiredDeviceExtensions = {VK_KHR_SWAPCHAIN_EXTENSION_NAME};
+const std::vector<const char *> optionalDeviceExtensions = {"VK_KHR_get_memory_requirements2",
+                                                            "VK_KHR_dedicated_allocation", "VK_KHR_portability_subset"};
+
+struct ImplicitLayerVariable
+{
+	const char *name;
+	bool onlyWhenImplicitLayersDisallowed;
+};
+const ImplicitLayerVariable implicitLayerDisableVariables[] = {
+    {"DISABLE_VK_LAYER_VALVE_steam_overlay_1", false},
+    {"DISABLE_VK_LAYER_VALVE_steam_fossilize_1", false},
+    {"DISABLE_FPSMON_LAYER", true},
+    {"DISABLE_LAYER", true},
+    {"DISABLE_RTSS_LAYER", true},
+    {"DISABLE_VULKAN_OBS_CAPTURE", true},
+    {"DISABLE_TWITCH_VULKAN_OVERLAY", true},
+    {"DISABLE_VULKAN_OW_OVERLAY_LAYER", true},
+    {"DISABLE_VULKAN_OW_OBS_CAPTURE", true},
+    {"VK_LAYER_bandicam_helper_DEBUG_1", true},
+    {"DISABLE_SAMPLE_LAYER", true},
+    {"DISABLE_GAMEPP_LAYER", true},
+    {"DISABLE_VK_LAYER_TENCENT_wegame_cross_overlay_1", true},
+    {"DISABLE_VK_LAYER_reshade_1", true},
+    {"DISABLE_VK_LAYER_GPUOpen_GRS", true},
+    {"DISABLE_VKBASALT", true},
+    {"DISABLE_PLAYCLAW_LAYER", true},
+    {"DISABLE_VULKAN_WS_CAPTURE", true},
+    {"DISABLE_LAYER_AMD_SWITCHABLE_GRAPHICS_1", true},
+};
+
+bool contains(const std::vector<const char *> &list, const char *name)
+{
+	return std::any_of(list.begin(), list.end(), [name](const char *entry) { return std::strcmp(entry, name) == 0; });
+}
+
+std::string joined(const std::vector<const char *> &names)
+{
+	std::string text;
+	for (const char *name : names)
+		text += std::string(name) + ",";
+	return text;
+}
+
+// Two-call enumeration, repeated while the driver answers "incomplete".
+template <typename T, typename F> std::vector<T> enumerateVk(F function, T initial)
+{
+	std::vector<T> results;
+	uint32_t count = 0;
+	VkResult result;
+	do
+	{
+		result = function(nullptr, &count, nullptr);
+		if (result == VK_SUCCESS && count > 0)
+		{
+			results.resize(count, initial);
+			result = function(nullptr, &count, results.data());
+		}
+	} while (result == VK_INCOMPLETE);
+	if (result == VK_SUCCESS)
+	{
+		ASSERT(count <= results.size(), "Unexpected result: count (%u); results.size (%zu)", count, results.size());
+		results.resize(std::min<size_t>(count, results.size()));
+	}
+	return results;
+}
+
+VKAPI_ATTR VkBool32 VKAPI_CALL VXDebugUtilsCallback(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
+                                                    VkDebugUtilsMessageTypeFlagsEXT types,
+                                                    const VkDebugUtilsMessengerCallbackDataEXT *data, void *)
+{
+	const bool isError = severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
+	const bool isValidation = types & VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT;
+	std::string text = isError ? "ERROR: " : "WARNING: ";
+	if (types & VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT)
+		text += "[PERF] ";
+	if (isValidation)
+		text += "[VALIDATION] ";
+	text += (data && data->pMessage) ? data->pMessage : "(no message)";
+	if (isValidation || isError)
+		++validationErrors;
+	debug_logThreadSafe(__LINE__, isValidation ? LOG_FATAL : (isError ? LOG_ERROR : LOG_WARNING), __func__, "%s",
+	                    text.c_str());
+	return VK_FALSE;
+}
+
+VKAPI_ATTR VkBool32 VKAPI_CALL VXDebugReportCallback(VkDebugReportFlagsEXT flags, VkDebugReportObjectTypeEXT,
+                                                     uint64_t, size_t, int32_t code, const char *layerPrefix,
+                                                     const char *message, void *)
+{
+	const bool isError = flags & VK_DEBUG_REPORT_ERROR_BIT_EXT;
+	if (!(flags & (VK_DEBUG_REPORT_ERROR_BIT_EXT | VK_DEBUG_REPORT_WARNING_BIT_EXT |
+	               VK_DEBUG_REPORT_PERFORMANCE_WARNING_BIT_EXT)))
+		return VK_FALSE;
+	if (isError)
+		++validationErrors;
+	debug_logThreadSafe(__LINE__, isError ? LOG_FATAL : LOG_WARNING, __func__, "%s[%s] Code %d : %s",
+	                    isError ? "ERROR: " : "WARNING: ", layerPrefix ? layerPrefix : "", code,
+	                    message ? message : "");
+	return VK_FALSE;
+}
+
+VkDebugUtilsMessengerCreateInfoEXT messengerInfo()
+{
+	VkDebugUtilsMessengerCreateInfoEXT info{};
+	info.sType = VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT;
+	info.messageSeverity = VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
+	info.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT;
+	info.pfnUserCallback = VXDebugUtilsCallback;
+	return info;
+}
+
+QueueFamilyIndices findQueueFamilies(vk::PhysicalDevice device, vk::SurfaceKHR surface)
+{
+	QueueFamilyIndices indices;
+	const auto families = device.getQueueFamilyProperties();
+	for (uint32_t i = 0; i < families.size(); ++i)
+	{
+		if (families[i].queueCount > 0 && (families[i].queueFlags & vk::QueueFlagBits::eGraphics))
+			indices.graphicsFamily = i;
+		VkBool32 supported = VK_FALSE;
+		const VkResult result = VULKAN_HPP_DEFAULT_DISPATCHER.vkGetPhysicalDeviceSurfaceSupportKHR(
+		    device, i, surface, &supported);
+		if (result != VK_SUCCESS)
+			debug(LOG_ERROR, "getSurfaceSupportKHR failed: %s", vk::to_string(vk::Result(result)).c_str());
+		else if (families[i].queueCount > 0 && supported)
+			indices.presentFamily = i;
+		if (indices.isComplete())
+			break;
+	}
+	return indices;
+}
+
+std::vector<const char *> findSupportedDeviceExtensions(vk::PhysicalDevice device,
+                                                        const std::vector<const char *> &wanted)
+{
+	std::unordered_set<std::string> offered;
+	for (const auto &extension : device.enumerateDeviceExtensionProperties())
+		offered.insert(extension.extensionName.data());
+	std::vector<const char *> found;
+	for (const char *name : wanted)
+	{
+		if (offered.count(name))
+			found.push_back(name);
+		else
+			debug(LOG_3D, "Vulkan: Did not find device extension: %s", name);
+	}
+	return found;
+}
+
+bool checkDeviceExtensionSupport(vk::PhysicalDevice device, const std::vector<const char *> &wanted)
+{
+	std::vector<vk::ExtensionProperties> offered;
+	try
+	{
+		offered = device.enumerateDeviceExtensionProperties();
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "vkEnumerateDeviceExtensionProperties failed with error: %s", e.what());
+		return false;
+	}
+	std::set<std::string> missing(wanted.begin(), wanted.end());
+	for (const auto &extension : offered)
+		missing.erase(extension.extensionName.data());
+	for (const auto &name : missing)
+		debug(LOG_3D, "Did not find extension: \"%s\"", name.c_str());
+	return missing.empty();
+}
+
+int32_t rateDeviceSuitability(vk::PhysicalDevice device, vk::SurfaceKHR surface)
+{
+	const auto props = device.getProperties();
+	const auto features = device.getFeatures();
+	const auto &limits = props.limits;
+	auto exclude = [&](const std::string &reason) {
+		debug(LOG_3D, "Excluding deviceID [%u] (%s) because: %s", props.deviceID, props.deviceName.data(),
+		      reason.c_str());
+		return 0;
+	};
+	if (props.apiVersion < VK_MAKE_API_VERSION(0, 1, 0, 0))
+		return exclude("Insufficient apiVersion (" + vulkanVersionString(props.apiVersion) + ")");
+	if (limits.maxDescriptorSetUniformBuffersDynamic == 0 || limits.maxDescriptorSetUniformBuffers == 0)
+		return exclude("Insufficient maxDescriptorSetUniformBuffersDynamic");
+	if (limits.maxBoundDescriptorSets <= 3)
+		return exclude("Insufficient maxBoundDescriptorSets (" + std::to_string(limits.maxBoundDescriptorSets) + ")");
+	if (limits.maxViewports == 0 || limits.maxColorAttachments == 0)
+		return exclude("Insufficient maxViewports / maxColorAttachments");
+	if (!features.samplerAnisotropy)
+		return exclude("No samplerAnisotropy support");
+	const QueueFamilyIndices families = findQueueFamilies(device, surface);
+	if (!families.isComplete())
+		return exclude("Unable to find graphics + present queue families");
+	if (!checkDeviceExtensionSupport(device, requiredDeviceExtensions))
+		return exclude("Missing required device extension(s)");
+	try
+	{
+		const bool noFormats = device.getSurfaceFormatsKHR(surface).empty();
+		const bool noModes = device.getSurfacePresentModesKHR(surface).empty();
+		if (noFormats)
+			exclude("Empty swapchain formats?");
+		if (noModes)
+			exclude("Empty swapchain presentModes?");
+		if (noFormats || noModes)
+			return 0;
+	}
+	catch (const vk::SystemError &e)
+	{
+		return exclude(std::string("querySwapChainSupport failed with error: ") + e.what());
+	}
+	int64_t score = 0;
+	if (props.deviceType == vk::PhysicalDeviceType::eDiscreteGpu)
+		score += 1000000;
+	else if (props.deviceType == vk::PhysicalDeviceType::eIntegratedGpu)
+		score += 100000;
+	score += limits.maxImageDimension2D;
+	if (features.depthBiasClamp)
+		score += 10;
+	if (families.graphicsFamily == families.presentFamily)
+		score += 100;
+	if (props.vendorID == 0x10005 && props.deviceType == vk::PhysicalDeviceType::eCpu &&
+	    std::strncmp(props.deviceName.data(), "llvmpipe", 8) == 0 && score > 0)
+		score = 1;
+	return static_cast<int32_t>(std::min<int64_t>(score, INT32_MAX));
+}
+
+vk::Format findSupportedFormat(vk::PhysicalDevice device, const std::vector<vk::Format> &candidates,
+                               vk::FormatFeatureFlags features)
+{
+	for (vk::Format format : candidates)
+	{
+		if ((device.getFormatProperties(format).optimalTilingFeatures & features) == features)
+			return format;
+	}
+	throw std::runtime_error("failed to find supported format!");
+}
+} // namespace
+
+size_t vkValidationErrorCount()
+{
+	return validationErrors.load();
+}
+
+std::string vulkanVersionString(uint32_t version)
+{
+	return std::to_string(version >> 22) + "." + std::to_string((version >> 12) & 0x3FF) + "." +
+	       std::to_string(version & 0xFFF);
+}
+
+void vkCheckVma(VkResult result, const char *what)
+{
+	if (result != VK_SUCCESS)
+		vk::throwResultException(vk::Result(result), what);
+}
+
+std::unique_ptr<context> createVkRoot(bool debugLayer)
+{
+	return std::make_unique<VkRoot>(debugLayer);
+}
+
+VkRoot::VkRoot(bool debug) : debugLayer(debug) {}
+
+VkRoot::~VkRoot() = default;
+
+bool VkRoot::getSupportedInstanceExtensions(std::vector<VkExtensionProperties> &out, PFN_vkGetInstanceProcAddr gipa)
+{
+	if (supportedInstanceExtensionProperties.empty())
+	{
+		if (!gipa)
+		{
+			ASSERT(false, "_vkGetInstanceProcAddr must be valid");
+			return false;
+		}
+		auto enumerate = reinterpret_cast<PFN_vkEnumerateInstanceExtensionProperties>(
+		    gipa(VK_NULL_HANDLE, "vkEnumerateInstanceExtensionProperties"));
+		if (!enumerate)
+		{
+			debug(LOG_ERROR, "Could not find symbol: vkEnumerateInstanceExtensionProperties\n");
+			return false;
+		}
+		supportedInstanceExtensionProperties = enumerateVk<VkExtensionProperties>(enumerate, VkExtensionProperties{});
+	}
+	if (&out != &supportedInstanceExtensionProperties)
+		out = supportedInstanceExtensionProperties;
+	return true;
+}
+
+bool VkRoot::findSupportedInstanceExtensions(std::vector<const char *> wanted, std::vector<const char *> &out,
+                                             PFN_vkGetInstanceProcAddr gipa)
+{
+	std::vector<VkExtensionProperties> offered;
+	if (!getSupportedInstanceExtensions(offered, gipa))
+		return false;
+	std::unordered_set<std::string> names;
+	for (const auto &extension : offered)
+		names.insert(extension.extensionName);
+	std::vector<const char *> found;
+	for (const char *name : wanted)
+	{
+		if (names.count(name))
+			found.push_back(name);
+		else
+			debug(LOG_3D, "Vulkan: Did not find extension: %s", name);
+	}
+	out = found;
+	return true;
+}
+
+static bool checkValidationLayerSupport(PFN_vkGetInstanceProcAddr gipa)
+{
+	if (!gipa)
+	{
+		ASSERT(false, "_vkGetInstanceProcAddr must be valid");
+		return false;
+	}
+	auto enumerate = reinterpret_cast<PFN_vkEnumerateInstanceLayerProperties>(
+	    gipa(VK_NULL_HANDLE, "vkEnumerateInstanceLayerProperties"));
+	if (!enumerate)
+	{
+		debug(LOG_ERROR, "Could not find symbol: vkEnumerateInstanceLayerProperties\n");
+		return false;
+	}
+	auto wrapped = [enumerate](const char *, uint32_t *count, VkLayerProperties *props) {
+		return enumerate(count, props);
+	};
+	const auto offered = enumerateVk<VkLayerProperties>(wrapped, VkLayerProperties{});
+	for (const char *layer : validationLayers)
+	{
+		const bool found = std::any_of(offered.begin(), offered.end(), [layer](const VkLayerProperties &p) {
+			return std::strcmp(p.layerName, layer) == 0;
+		});
+		if (!found)
+			return false;
+	}
+	return true;
+}
+
+bool VkRoot::createVulkanInstance(uint32_t apiVersion, const std::vector<const char *> &extensions,
+                                  const std::vector<const char *> &layerList, PFN_vkGetInstanceProcAddr gipa)
+{
+	appInfo = vk::ApplicationInfo("Vexmoor", 1, "Vexmoor", 1, apiVersion);
+	VkInstanceCreateInfo create{};
+	create.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
+	create.pApplicationInfo = reinterpret_cast<const VkApplicationInfo *>(&appInfo);
+	create.enabledLayerCount = static_cast<uint32_t>(layerList.size());
+	create.ppEnabledLayerNames = layerList.data();
+	create.enabledExtensionCount = static_cast<uint32_t>(extensions.size());
+	create.ppEnabledExtensionNames = extensions.data();
+	const VkDebugUtilsMessengerCreateInfoEXT messenger = messengerInfo();
+	debugUtils = contains(extensions, VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
+	if (debugUtils)
+		create.pNext = &messenger;
+	if (contains(extensions, "VK_KHR_portability_enumeration"))
+		create.flags = 1; // enumerate portability devices
+	auto createInstance = reinterpret_cast<PFN_vkCreateInstance>(gipa(VK_NULL_HANDLE, "vkCreateInstance"));
+	if (!createInstance)
+	{
+		debug(LOG_ERROR, "Could not find symbol: vkCreateInstance\n");
+		return false;
+	}
+	debug(LOG_3D, "Using instance apiVersion: %s", vulkanVersionString(apiVersion).c_str());
+	debug(LOG_3D, "Using layers: %s", joined(layerList).c_str());
+	debug(LOG_3D, "Using instance extensions: %s", joined(extensions).c_str());
+	if (contains(extensions, "VK_EXT_layer_settings"))
+	{
+		// The only layer setting concerns a translation layer this platform never loads.
+		VX_NOT_BUILT_YET("Vulkan layer settings");
+	}
+	VkInstance created = VK_NULL_HANDLE;
+	const VkResult result = createInstance(&create, nullptr, &created);
+	if (result != VK_SUCCESS)
+	{
+		debug(LOG_ERROR, "vkCreateInstance failed with error: %s", vk::to_string(vk::Result(result)).c_str());
+		return false;
+	}
+	inst = created;
+	VULKAN_HPP_DEFAULT_DISPATCHER.init(inst);
+	if (debugCallbacks && !setupDebugUtilsCallbacks(extensions))
+	{
+		debug(LOG_3D, "Failed to initialize VK_EXT_debug_utils callbacks");
+		if (!setupDebugReportCallbacks(extensions))
+			debug(LOG_3D, "Failed to initialize VK_EXT_debug_report callbacks");
+	}
+	return true;
+}
+
+bool VkRoot::setupDebugUtilsCallbacks(const std::vector<const char *> &extensions)
+{
+	if (!contains(extensions, VK_EXT_DEBUG_UTILS_EXTENSION_NAME))
+		return false;
+	auto &d = VULKAN_HPP_DEFAULT_DISPATCHER;
+	if (!d.vkCreateDebugUtilsMessengerEXT || !d.vkDestroyDebugUtilsMessengerEXT)
+	{
+		debug(LOG_INFO, "Could not find symbol: vkCreateDebugUtilsMessengerEXT\n");
+		return false;
+	}
+	const VkDebugUtilsMessengerCreateInfoEXT info = messengerInfo();
+	const VkResult result = d.vkCreateDebugUtilsMessengerEXT(inst, &info, nullptr, &debugUtilsCallback);
+	if (result != VK_SUCCESS)
+		debug(LOG_ERROR, "vkCreateDebugUtilsMessengerEXT failed with error: %d", static_cast<int>(result));
+	return result == VK_SUCCESS;
+}
+
+bool VkRoot::setupDebugReportCallbacks(const std::vector<const char *> &extensions)
+{
+	if (!contains(extensions, VK_EXT_DEBUG_REPORT_EXTENSION_NAME))
+		return false;
+	auto &d = VULKAN_HPP_DEFAULT_DISPATCHER;
+	if (!d.vkCreateDebugReportCallbackEXT || !d.vkDestroyDebugReportCallbackEXT)
+	{
+		debug(LOG_INFO, "Could not find symbol: vkCreateDebugReportCallbackEXT\n");
+		return false;
+	}
+	VkDebugReportCallbackCreateInfoEXT info{};
+	info.sType = VK_STRUCTURE_TYPE_DEBUG_REPORT_CALLBACK_CREATE_INFO_EXT;
+	info.flags = 2147483647;
+	info.pfnCallback = VXDebugReportCallback;
+	const VkResult result = d.vkCreateDebugReportCallbackEXT(inst, &info, nullptr, &debugReportCallback);
+	if (result != VK_SUCCESS)
+		debug(LOG_ERROR, "vkCreateDebugReportCallbackEXT failed with error: %d", static_cast<int>(result));
+	return result == VK_SUCCESS;
+}
+
+bool VkRoot::createSurface()
+{
+	VkSurfaceKHR created = VK_NULL_HANDLE;
+	if (!backend_impl->createWindowSurface(inst, &created))
+		return false;
+	surface = created;
+	return true;
+}
+
+vk::PhysicalDevice VkRoot::pickPhysicalDevice()
+{
+	ASSERT(inst, "Instance is null");
+	ASSERT(surface, "Surface is null");
+	const auto devices = inst.enumeratePhysicalDevices();
+	if (devices.empty())
+		throw std::runtime_error("failed to find GPUs with Vulkan support!");
+	vk::PhysicalDevice best;
+	int32_t bestScore = 0;
+	for (vk::PhysicalDevice device : devices)
+	{
+		const auto props = device.getProperties();
+		debug(LOG_3D, "Vulkan device: %s", props.deviceName.data());
+		const int32_t score = rateDeviceSuitability(device, surface);
+		if (score > bestScore)
+		{
+			best = device;
+			bestScore = score;
+		}
+	}
+	if (!best)
+		throw std::runtime_error("failed to find a suitable GPU!");
+	return best;
+}
+
+bool VkRoot::getQueueFamiliesInfo()
+{
+	queueFamilyIndices = findQueueFamilies(physicalDevice, surface);
+	return queueFamilyIndices.isComplete();
+}
+
+bool VkRoot::createLogicalDevice()
+{
+	std::vector<vk::DeviceQueueCreateInfo> queues;
+	const float priority = 1.0f;
+	for (uint32_t family : std::set<uint32_t>{*queueFamilyIndices.graphicsFamily, *queueFamilyIndices.presentFamily})
+		queues.push_back(vk::DeviceQueueCreateInfo({}, family, 1, &priority));
+	enabledDeviceExtensions = requiredDeviceExtensions;
+	try
+	{
+		for (const char *name : findSupportedDeviceExtensions(physicalDevice, optionalDeviceExtensions))
+			enabledDeviceExtensions.push_back(name);
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "findSupportedDeviceExtensions failed: %s", e.what());
+		return false;
+	}
+	vk::PhysicalDeviceFeatures enabled;
+	enabled.samplerAnisotropy = physDeviceFeatures.samplerAnisotropy;
+	enabled.depthBiasClamp = physDeviceFeatures.depthBiasClamp;
+	enabled.depthClamp = physDeviceFeatures.depthClamp;
+	const vk::DeviceCreateInfo info({}, queues, layers, enabledDeviceExtensions, &enabled);
+	try
+	{
+		dev = physicalDevice.createDevice(info);
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "createDevice failed: %s: %s", vk::to_string(vk::Result(e.code().value())).c_str(),
+		      e.what());
+		return false;
+	}
+	VULKAN_HPP_DEFAULT_DISPATCHER.init(dev);
+	return true;
+}
+
+bool VkRoot::createAllocator()
+{
+	auto &d = VULKAN_HPP_DEFAULT_DISPATCHER;
+	VmaVulkanFunctions functions{};
+	functions.vkGetInstanceProcAddr = d.vkGetInstanceProcAddr;
+	functions.vkGetDeviceProcAddr = d.vkGetDeviceProcAddr;
+	VmaAllocatorCreateInfo info{};
+	info.flags = VMA_ALLOCATOR_CREATE_EXTERNALLY_SYNCHRONIZED_BIT;
+	if (contains(enabledDeviceExtensions, "VK_KHR_get_memory_requirements2") &&
+	    contains(enabledDeviceExtensions, "VK_KHR_dedicated_allocation"))
+		info.flags |= VMA_ALLOCATOR_CREATE_KHR_DEDICATED_ALLOCATION_BIT;
+	info.physicalDevice = physicalDevice;
+	info.device = dev;
+	info.instance = inst;
+	info.pVulkanFunctions = &functions;
+	info.vulkanApiVersion = VK_API_VERSION_1_0;
+	const VkResult result = vmaCreateAllocator(&info, &allocator);
+	if (result != VK_SUCCESS)
+	{
+		debug(LOG_ERROR, "vmaCreateAllocator failed with error: %s", vk::to_string(vk::Result(result)).c_str());
+		allocator = nullptr;
+		return false;
+	}
+	return true;
+}
+
+void VkRoot::getQueues()
+{
+	graphicsQueue = dev.getQueue(*queueFamilyIndices.graphicsFamily, 0);
+	presentQueue = dev.getQueue(*queueFamilyIndices.presentFamily, 0);
+}
+
+vk::Format get_format(pixel_format format)
+{
+	switch (format)
+	{
+	case pixel_format::RGBA8_UNORM:
+		return vk::Format::eR8G8B8A8Unorm;
+	case pixel_format::BGRA8_UNORM:
+		return vk::Format::eB8G8R8A8Unorm;
+	case pixel_format::RGB8_UNORM:
+		return vk::Format::eR8G8B8Unorm;
+	case pixel_format::RG8_UNORM:
+		return vk::Format::eR8G8Unorm;
+	case pixel_format::R8_UNORM:
+		return vk::Format::eR8Unorm;
+	case pixel_format::RGB_BC1_UNORM:
+		return vk::Format::eBc1RgbUnormBlock;
+	case pixel_format::RGBA_BC2_UNORM:
+		return vk::Format::eBc2UnormBlock;
+	case pixel_format::RGBA_BC3_UNORM:
+		return vk::Format::eBc3UnormBlock;
+	case pixel_format::R_BC4_UNORM:
+		return vk::Format::eBc4UnormBlock;
+	case pixel_format::RG_BC5_UNORM:
+		return vk::Format::eBc5UnormBlock;
+	case pixel_format::RGBA_BPTC_UNORM:
+		return vk::Format::eBc7UnormBlock;
+	case pixel_format::RGB8_ETC1:
+	case pixel_format::RGB8_ETC2:
+		return vk::Format::eEtc2R8G8B8UnormBlock;
+	case pixel_format::RGBA8_ETC2_EAC:
+		return vk::Format::eEtc2R8G8B8A8UnormBlock;
+	case pixel_format::R11_EAC:
+		return vk::Format::eEacR11UnormBlock;
+	case pixel_format::RG11_EAC:
+		return vk::Format::eEacR11G11UnormBlock;
+	case pixel_format::ASTC_4x4_UNORM:
+		return vk::Format::eAstc4x4UnormBlock;
+	case pixel_format::invalid:
+		break;
+	}
+	debug(LOG_FATAL, "Unsupported format: %u", static_cast<unsigned>(format));
+	return vk::Format::eUndefined;
+}
+
+bool VkRoot::initPixelFormatsSupport()
+{
+	texture2DFormatsSupport.assign(MAX_PIXEL_FORMAT + 1, pixel_format_usage::none);
+	textureArrayFormatsSupport.assign(MAX_PIXEL_FORMAT + 1, pixel_format_usage::none);
+	for (size_t i = 1; i <= MAX_PIXEL_FORMAT; ++i)
+	{
+		const vk::Format format = get_format(static_cast<pixel_format>(i));
+		if (format == vk::Format::eUndefined)
+			continue;
+		const auto features = physicalDevice.getFormatProperties(format).optimalTilingFeatures;
+		uint32_t usage = 0;
+		if ((features & vk::FormatFeatureFlagBits::eSampledImage) &&
+		    (features & vk::FormatFeatureFlagBits::eSampledImageFilterLinear) &&
+		    (features & vk::FormatFeatureFlagBits::eTransferDst))
+			usage |= pixel_format_usage::sampled_image;
+		if (features & vk::FormatFeatureFlagBits::eStorageImage)
+			usage |= pixel_format_usage::storage_image;
+		texture2DFormatsSupport[i] = usage;
+		textureArrayFormatsSupport[i] = usage;
+	}
+	if ((texture2DFormatsSupport[static_cast<size_t>(pixel_format::RGBA8_UNORM)] &
+	     pixel_format_usage::sampled_image) == 0)
+	{
+		debug(LOG_ERROR, "Device does not support a required texture format: RGBA8");
+		return false;
+	}
+	try
+	{
+		depthBufferFormat = findSupportedFormat(
+		    physicalDevice, {vk::Format::eD32SfloatS8Uint, vk::Format::eD32Sfloat, vk::Format::eD24UnormS8Uint},
+		    vk::FormatFeatureFlagBits::eDepthStencilAttachment | vk::FormatFeatureFlagBits::eSampledImage);
+		sceneColorFormat = findSupportedFormat(
+		    physicalDevice, {vk::Format::eA2B10G10R10UnormPack32, vk::Format::eR8G8B8A8Unorm},
+		    vk::FormatFeatureFlagBits::eColorAttachment | vk::FormatFeatureFlagBits::eColorAttachmentBlend |
+		        vk::FormatFeatureFlagBits::eSampledImage);
+	}
+	catch (const std::runtime_error &e)
+	{
+		debug(LOG_ERROR, "%s", e.what());
+		return false;
+	}
+	return true;
+}
+
+uint32_t VkRoot::formatSupportFor(pixel_format_target target, pixel_format format) const
+{
+	const size_t index = static_cast<size_t>(format);
+	if (index == 0 || index > MAX_PIXEL_FORMAT || texture2DFormatsSupport.empty())
+		return 0;
+	switch (target)
+	{
+	case pixel_format_target::texture_2d:
+		return texture2DFormatsSupport[index];
+	case pixel_format_target::texture_2d_array:
+		return textureArrayFormatsSupport[index];
+	case pixel_format_target::depth_map:
+		return 0;
+	}
+	return 0;
+}
+
+bool VkRoot::textureFormatIsSupported(pixel_format_target target, pixel_format format,
+                                      pixel_format_usage::flags usage)
+{
+	return (formatSupportFor(target, format) & usage) == usage;
+}
+
+std::string VkRoot::calculateFormattedRendererInfoString() const
+{
+	return "Vulkan " + vulkanVersionString(physDeviceProperties.apiVersion) + " (" +
+	       std::string(physDeviceProperties.deviceName.data()) + ")";
+}
+
+bool VkRoot::_initialize(const backend_Impl_Factory &impl, int32_t antialiasing, swap_interval_mode mode,
+                         std::optional<float> bias, uint32_t depthMapResolution)
+{
+	debug(LOG_3D, "VkRoot::initialize()");
+	frameNum = 1;
+	swapMode = mode;
+	mipLodBias = bias;
+	depthBufferResolution = depthMapResolution;
+	backend_impl = impl.createVulkanBackendImpl();
+	if (!backend_impl)
+	{
+		debug(LOG_ERROR, "Failed to get Vulkan backend implementation");
+		return false;
+	}
+	const bool allowImplicit = backend_impl->allowImplicitLayers();
+	for (const auto &variable : implicitLayerDisableVariables)
+	{
+		if (!allowImplicit || !variable.onlyWhenImplicitLayersDisallowed)
+			setenv(variable.name, "1", 1);
+	}
+	PFN_vkGetInstanceProcAddr gipa = backend_impl->getVkGetInstanceProcAddr();
+	if (!gipa)
+	{
+		debug(LOG_ERROR, "backend_impl->getVkGetInstanceProcAddr() failed\n");
+		return false;
+	}
+	VULKAN_HPP_DEFAULT_DISPATCHER.init(gipa);
+	uint32_t instanceVersion = VK_MAKE_API_VERSION(0, 1, 0, 0);
+	auto enumerateVersion =
+	    reinterpret_cast<PFN_vkEnumerateInstanceVersion>(gipa(VK_NULL_HANDLE, "vkEnumerateInstanceVersion"));
+	if (!enumerateVersion)
+		debug(LOG_3D, "Could not find symbol: vkEnumerateInstanceVersion\n");
+	else if (enumerateVersion(&instanceVersion) != VK_SUCCESS)
+		instanceVersion = VK_MAKE_API_VERSION(0, 1, 0, 0);
+	else
+		debug(LOG_3D, "vkEnumerateInstanceVersion: %s", vulkanVersionString(instanceVersion).c_str());
+	const uint32_t apiVersion = std::min<uint32_t>(instanceVersion & ~0xFFFu, VK_MAKE_API_VERSION(0, 1, 3, 0));
+
+	instanceExtensions.clear();
+	if (!backend_impl->getRequiredInstanceExtensions(instanceExtensions))
+	{
+		debug(LOG_ERROR, "backend_impl->getRequiredInstanceExtensions failed");
+		return false;
+	}
+	layers.clear();
+	if (debugLayer)
+	{
+		if (checkValidationLayerSupport(gipa))
+		{
+			layers = validationLayers;
+			debug(LOG_INFO, "Vulkan: Enabling validation layers (--gfxdebug) for development / bug-catching "
+			                "purposes (this will impact performance)");
+		}
+		else
+		{
+			debug(LOG_ERROR, "Vulkan: debug/validation layers requested, but not available - disabling");
+			debugLayer = false;
+		}
+	}
+	if (debugLayer || debugCallbacks)
+	{
+		std::vector<const char *> found;
+		if (findSupportedInstanceExtensions(debugExtensions, found, gipa) && !found.empty())
+			instanceExtensions.insert(instanceExtensions.end(), found.begin(), found.end());
+		else
+		{
+			debug(LOG_ERROR, "Failed to retrieve any supported debug extensions");
+			debugLayer = false;
+			debugCallbacks = false;
+		}
+	}
+	std::vector<const char *> candidates;
+	for (const auto &[promotion, name] : optionalInstanceExtensions)
+	{
+		if (promotion == 0 || promotion > apiVersion)
+			candidates.push_back(name);
+		else
+			debug(LOG_3D, "Vulkan instance version is sufficient for this extension to be promoted to core: %s",
+			      name);
+	}
+	if (!candidates.empty())
+	{
+		debug(LOG_3D, "Checking for optional instance extensions: %s", joined(candidates).c_str());
+		std::vector<const char *> found;
+		if (!findSupportedInstanceExtensions(candidates, found, gipa))
+		{
+			debug(LOG_ERROR, "Failed to retrieve supported optional instance extensions");
+			return false;
+		}
+		instanceExtensions.insert(instanceExtensions.end(), found.begin(), found.end());
+	}
+	if (!createVulkanInstance(apiVersion, instanceExtensions, layers, gipa))
+	{
+		debug(LOG_ERROR, "createVulkanInstance failed");
+		return false;
+	}
+	if (!createSurface())
+	{
+		debug(LOG_ERROR, "createSurface() failed");
+		return false;
+	}
+	try
+	{
+		physicalDevice = pickPhysicalDevice();
+	}
+	catch (const std::exception &e)
+	{
+		debug(LOG_ERROR, "pickPhysicalDevice failed: %s", e.what());
+		return false;
+	}
+	physDeviceProperties = physicalDevice.getProperties();
+	debug(LOG_INFO, "Picking device: %s", physDeviceProperties.deviceName.data());
+	debug(LOG_INFO, "- apiVersion: %s", vulkanVersionString(physDeviceProperties.apiVersion).c_str());
+	debug(LOG_INFO, "- driverVersion: %u", physDeviceProperties.driverVersion);
+	debug(LOG_INFO, "- vendorID: %u", physDeviceProperties.vendorID);
+	debug(LOG_INFO, "- deviceID: %u", physDeviceProperties.deviceID);
+	debug(LOG_INFO, "- deviceType: %s", vk::to_string(physDeviceProperties.deviceType).c_str());
+	formattedRendererInfoString = calculateFormattedRendererInfoString();
+	physDeviceFeatures = physicalDevice.getFeatures();
+	physDeviceMemoryProperties = physicalDevice.getMemoryProperties();
+	hasPortabilitySubset = checkDeviceExtensionSupport(physicalDevice, {"VK_KHR_portability_subset"});
+	mipLodBiasSupport = hasPortabilitySubset ? 1 : 2;
+	if (!initPixelFormatsSupport())
+	{
+		debug(LOG_ERROR, "initPixelFormatsSupport failed");
+		return false;
+	}
+	debug(LOG_3D, "Using depth buffer / shadow map format: %s", vk::to_string(depthBufferFormat).c_str());
+	// The scene pass draws single-sampled; multisampled scene images are not built.
+	if (antialiasing >= 2)
+		VX_NOT_BUILT_YET("Vulkan multisampled scene pass");
+	msaaSamples = vk::SampleCountFlagBits::e1;
+	if (!getQueueFamiliesInfo())
+	{
+		debug(LOG_ERROR, "getQueueFamiliesInfo() failed");
+		return false;
+	}
+	if (!createLogicalDevice())
+	{
+		debug(LOG_ERROR, "createLogicalDevice() failed");
+		return false;
+	}
+	if (!createAllocator())
+	{
+		debug(LOG_ERROR, "createAllocator() failed");
+		return false;
+	}
+	getQueues();
+	ASSERT(renderPasses.empty(), "Non-empty renderPasses vector?");
+	renderPasses.assign(renderPassCount, RenderPassDetails{});
+	for (size_t i = 0; i < renderPassCount; ++i)
+		renderPasses[i].id = i;
+	try
+	{
+		createSwapchain(true);
+		if (depthBufferResolution == 0)
+			depthBufferResolution = 2048;
+		createDepthPasses(depthBufferFormat);
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "createSwapchain() failed - unrecoverable Vulkan error: %s: %s",
+		      vk::to_string(vk::Result(e.code().value())).c_str(), e.what());
+		return false;
+	}
+	catch (const std::exception &e)
+	{
+		debug(LOG_ERROR, "createSwapchain() failed with an exception: %s", e.what());
+		return false;
+	}
+	return swapchain || !shouldDraw();
+}
+
+void VkRoot::shutdown()
+{
+	if (dev)
+	{
+		try
+		{
+			dev.waitIdle();
+		}
+		catch (const vk::SystemError &e)
+		{
+			debug(LOG_ERROR, "waitIdle failed: %s", e.what());
+		}
+	}
+	destroySwapchainAndSwapchainSpecificStuff(true);
+	if (dev)
+	{
+		createdPipelines.clear();
+		currentPSO = nullptr;
+		for (auto &[key, sampler] : samplerCache)
+			dev.destroySampler(sampler);
+		samplerCache.clear();
+		if (renderPasses.size() > DEPTH_RENDER_PASS_ID)
+		{
+			for (auto fbo : renderPasses[DEPTH_RENDER_PASS_ID].fbo)
+				dev.destroyFramebuffer(fbo);
+			renderPasses[DEPTH_RENDER_PASS_ID].fbo.clear();
+			if (renderPasses[DEPTH_RENDER_PASS_ID].rp)
+				dev.destroyRenderPass(renderPasses[DEPTH_RENDER_PASS_ID].rp);
+			renderPasses[DEPTH_RENDER_PASS_ID].rp = nullptr;
+		}
+		for (auto view : depthMapCascadeImageViews)
+			dev.destroyImageView(view);
+		depthMapCascadeImageViews.clear();
+		depthMapImage.reset();
+		defaultDepthMap.reset();
+		defaultTexture.reset();
+		defaultArrayTexture.reset();
+		buffering_mechanism::destroy(dev);
+	}
+	if (allocator)
+	{
+		vmaDestroyAllocator(allocator);
+		allocator = nullptr;
+	}
+	if (dev)
+	{
+		dev.destroy();
+		dev = nullptr;
+	}
+	if (surface)
+	{
+		inst.destroySurfaceKHR(surface);
+		surface = nullptr;
+	}
+	if (inst)
+	{
+		auto &d = VULKAN_HPP_DEFAULT_DISPATCHER;
+		if (debugUtilsCallback && d.vkDestroyDebugUtilsMessengerEXT)
+			d.vkDestroyDebugUtilsMessengerEXT(inst, debugUtilsCallback, nullptr);
+		debugUtilsCallback = VK_NULL_HANDLE;
+		if (debugReportCallback && d.vkDestroyDebugReportCallbackEXT)
+			d.vkDestroyDebugReportCallbackEXT(inst, debugReportCallback, nullptr);
+		debugReportCallback = VK_NULL_HANDLE;
+		inst.destroy();
+		inst = nullptr;
+	}
+}
+} // namespace gfx_api

@@ -1,0 +1,453 @@
+// The Vulkan renderer context and its resources (private to the backend's files). Sections:
+//   gfx_api_vk_init.cpp       instance, layers, debug messengers, device choice, logical device, allocator, formats
+//   gfx_api_vk_frame.cpp      surface, swapchain, render passes, framebuffers, frame sequence, per-frame resources
+//   gfx_api_vk_resources.cpp  block buffer allocator, buffers, textures, texture arrays, depth and rendered images
+//   gfx_api_vk_pipeline.cpp   shader modules, the program table, pipelines
+//   gfx_api_vk_draw.cpp       binding and drawing, limits and renderer information
+//   gfx_api_vk_vma.cpp        the memory allocator's implementation unit
+// Every Vulkan call goes through Vulkan-Hpp's default dynamic dispatcher, filled from the platform's loader.
+#pragma once
+
+#define VULKAN_HPP_DISPATCH_LOADER_DYNAMIC 1
+#define VULKAN_HPP_NO_SMART_HANDLE 1
+#include <vulkan/vulkan.hpp>
+
+#include <vk_mem_alloc.h>
+
+#include "lib/ivis_opengl/gfx_api.h"
+#include "lib/ivis_opengl/gfx_api_vk.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace gfx_api
+{
+class VkRoot;
+
+// "major.minor.patch" of a packed Vulkan version (the top bits are not masked).
+std::string vulkanVersionString(uint32_t version);
+// Throws the vk::SystemError of a failed allocator call.
+void vkCheckVma(VkResult result, const char *what);
+
+// ---- Block buffer allocator: pieces of large mapped buffers, handed out in order and recycled per frame.
+class BlockBufferAllocator
+{
+public:
+	struct Piece
+	{
+		vk::Buffer buffer;
+		uint32_t offset = 0;
+		uint8_t *mapped = nullptr;
+	};
+	BlockBufferAllocator(VmaAllocator allocator, uint32_t minimumBlockSize, vk::BufferUsageFlags usage);
+	~BlockBufferAllocator();
+	BlockBufferAllocator(const BlockBufferAllocator &) = delete;
+	BlockBufferAllocator &operator=(const BlockBufferAllocator &) = delete;
+	// Throws vk::OutOfDeviceMemoryError ("vmaCreateBuffer") when no block can be made.
+	Piece alloc(uint32_t size, uint32_t alignment);
+	// Every piece handed out since the last reset is free again; the blocks are kept.
+	void reset();
+	size_t blockCount() const { return blocks.size(); }
+
+private:
+	struct Block
+	{
+		vk::Buffer buffer;
+		VmaAllocation allocation = nullptr;
+		uint8_t *mapped = nullptr;
+		uint32_t size = 0;
+		uint32_t used = 0;
+	};
+	VmaAllocator allocator;
+	uint32_t minimumBlockSize;
+	vk::BufferUsageFlags usage;
+	std::vector<Block> blocks;
+	size_t current = 0;
+};
+
+// ---- Per-frame resources (two frames in flight) and per-swapchain-image resources.
+struct perFrameResources_t
+{
+	vk::Device dev;
+	vk::CommandPool pool;
+	vk::CommandBuffer cmdCopy, cmdDrawDepth, cmdDrawScene, cmdDraw;
+	vk::DescriptorPool descriptorPool;
+	vk::Fence previousSubmission;
+	vk::Semaphore imageAcquireSemaphore;
+	vk::Semaphore renderFinishedSemaphore;
+	std::unique_ptr<BlockBufferAllocator> stagingBufferAllocator;
+	std::unique_ptr<BlockBufferAllocator> uniformBufferAllocator;
+	std::unique_ptr<BlockBufferAllocator> streamedVertexBufferAllocator;
+	// Objects the GPU may still use, destroyed when this frame's resources come round again.
+	std::vector<std::function<void()>> deletions;
+	bool submitted = false;
+
+	perFrameResources_t(vk::Device dev, VmaAllocator allocator, uint32_t graphicsQueueFamily,
+	                    const vk::PhysicalDeviceLimits &limits);
+	~perFrameResources_t();
+	void runDeletions();
+};
+
+struct buffering_mechanism
+{
+	static std::vector<std::unique_ptr<perFrameResources_t>> perFrameResources;
+	static size_t currentFrame;
+	static perFrameResources_t &get_current_resources() { return *perFrameResources[currentFrame]; }
+	static void init(vk::Device dev, VmaAllocator allocator, uint32_t graphicsQueueFamily,
+	                 const vk::PhysicalDeviceLimits &limits, size_t frames);
+	static void destroy(vk::Device dev);
+	static void swap(vk::Device dev);
+	static bool isInitialized() { return !perFrameResources.empty(); }
+};
+
+// ---- Textures and images. Each keeps its image in SHADER_READ_ONLY_OPTIMAL between uploads.
+struct VkImageBase
+{
+	VkRoot *root = nullptr;
+	vk::Image object;
+	vk::ImageView view;
+	VmaAllocation allocation = nullptr;
+	vk::Format format = vk::Format::eUndefined;
+	uint32_t width = 0, height = 0, mipLevels = 1, layers = 1;
+	std::string debugName;
+
+	virtual ~VkImageBase() { release(); }
+	void createImage(vk::ImageUsageFlags usage, vk::ImageViewType viewType, vk::ImageAspectFlags aspect,
+	                 vk::ImageLayout initialLayout);
+	// Hands the image to the current frame's deletion list (or destroys it at once without frames).
+	void release();
+	bool uploadRegion(uint32_t mipLevel, uint32_t layer, uint32_t offsetX, uint32_t offsetY,
+	                  const iV_BaseImage &image, pixel_format expectedFormat);
+};
+
+struct VkTexture final : public texture, VkImageBase
+{
+	pixel_format internalFormat = pixel_format::invalid;
+
+	void bind() override {}
+	bool isArray() const override { return false; }
+	void flush() override {}
+	size_t backend_internal_value() const override { return 1; }
+	bool upload(const size_t &mip_level, const iV_BaseImage &image) override;
+	bool upload_sub(const size_t &mip_level, const size_t &offset_x, const size_t &offset_y,
+	                const iV_Image &image) override;
+	unsigned id() override { return 0; }
+	std::pair<size_t, size_t> get_dimensions() const override { return {width, height}; }
+};
+
+struct VkTextureArray final : public texture_array, VkImageBase
+{
+	pixel_format internalFormat = pixel_format::invalid;
+
+	void bind() override {}
+	bool isArray() const override { return true; }
+	void flush() override {}
+	size_t backend_internal_value() const override { return 2; }
+	bool upload_layer(const size_t &layer, const size_t &mip_level, const iV_BaseImage &image) override;
+	unsigned id() override { return 0; }
+};
+
+struct VkDepthMapImage final : public abstract_texture, VkImageBase
+{
+
+	void bind() override {}
+	bool isArray() const override { return true; }
+	void flush() override {}
+	size_t backend_internal_value() const override { return 3; }
+};
+
+struct VkRenderedImage final : public abstract_texture, VkImageBase
+{
+
+	void bind() override {}
+	bool isArray() const override { return false; }
+	void flush() override {}
+	size_t backend_internal_value() const override { return 4; }
+};
+
+// ---- Buffers: device-local, filled through the frame's staging memory.
+struct VkBuf final : public buffer
+{
+	VkRoot *root;
+	vk::Buffer object;
+	VmaAllocation allocation = nullptr;
+	size_t buffer_size = 0;
+	uint64_t lastUploaded_FrameNum = 0;
+	std::string debugName;
+
+	VkBuf(VkRoot *root, usage u, context::buffer_storage_hint hint, std::string name);
+	~VkBuf() override;
+	void upload(const size_t &size, const void *data) override;
+	void update(const size_t &start, const size_t &size, const void *data, update_flag flag) override;
+	size_t current_buffer_size() override { return buffer_size; }
+	void bind() override {}
+	void allocateBufferObject(size_t size);
+};
+
+// ---- Pipelines.
+struct VkPSO
+{
+	vk::Device dev;
+	std::vector<vk::DescriptorSetLayout> setLayouts; // one per uniform block, then the textures' set
+	vk::PipelineLayout layout;
+	vk::Pipeline pipeline;
+	std::vector<texture_input> textures;
+	std::vector<vk::Sampler> samplers;
+	size_t uniformBlockCount = 0;
+	bool hasTextureSet = false;
+	bool broken = false;
+	~VkPSO();
+};
+
+// What build_pipeline hands out: the description, built per render pass on first bind.
+struct VkPSOId final : public pipeline_state_object
+{
+	size_t index = 0;
+};
+
+struct RenderPassDetails
+{
+	vk::RenderPass rp;
+	std::vector<vk::Framebuffer> fbo;
+	vk::SampleCountFlagBits samples = vk::SampleCountFlagBits::e1;
+	size_t id = 0;
+};
+
+struct QueueFamilyIndices
+{
+	std::optional<uint32_t> graphicsFamily;
+	std::optional<uint32_t> presentFamily;
+	bool isComplete() const { return graphicsFamily.has_value() && presentFamily.has_value(); }
+};
+
+// Which shader files a shader mode's Vulkan program is built from.
+struct VkShaderProgram
+{
+	const char *vertex = nullptr;
+	const char *fragment = nullptr;
+};
+// The program of a mode; both null for a mode without one.
+VkShaderProgram vkShaderProgramFor(SHADER_MODE mode);
+// SPIR-V words of a file under the data directory; empty (after a log line) when missing, empty or not whole words.
+std::vector<uint32_t> readSpirvFile(const std::string &path);
+
+class VkRoot final : public context
+{
+public:
+	explicit VkRoot(bool debugLayer);
+	~VkRoot() override;
+
+	texture *create_texture(const size_t &mipmap_count, const size_t &width, const size_t &height,
+	                        const pixel_format &internal_format, const std::string &filename) override;
+	texture_array *create_texture_array(const size_t &mipmap_count, const size_t &layer_count, const size_t &width,
+	                                    const size_t &height, const pixel_format &internal_format,
+	                                    const std::string &filename) override;
+	buffer *create_buffer_object(const buffer::usage &usage, const buffer_storage_hint &hint,
+	                             const std::string &debugName) override;
+	pipeline_state_object *build_pipeline(pipeline_state_object *existing, const pipeline_create_info &info) override;
+	void bind_pipeline(pipeline_state_object *pso, bool notextures) override;
+	void bind_index_buffer(buffer &buf, const index_type &type) override;
+	void unbind_index_buffer(buffer &buf) override;
+	void bind_vertex_buffers(const size_t &first,
+	                         const std::vector<std::tuple<buffer *, size_t>> &buffers_and_offsets) override;
+	void unbind_vertex_buffers(const size_t &first,
+	                           const std::vector<std::tuple<buffer *, size_t>> &buffers_and_offsets) override;
+	void disable_all_vertex_buffers() override;
+	void bind_streamed_vertex_buffers(const void *data, const size_t size) override;
+	void bind_textures(const std::vector<texture_input> &texture_descriptions,
+	                   const std::vector<abstract_texture *> &textures) override;
+	void set_constants(const void *data, const size_t &size) override;
+	void set_uniforms(const size_t &first, const std::vector<std::tuple<const void *, size_t>> &blocks) override;
+	void draw(const size_t &offset, const size_t &count, const primitive_type &primitive) override;
+	void draw_elements(const size_t &offset, const size_t &count, const primitive_type &primitive,
+	                   const index_type &index) override;
+	void set_polygon_offset(const float &offset, const float &slope) override;
+	void set_depth_range(const float &min, const float &max) override;
+	int32_t get_context_value(const context_value property) override;
+	uint32_t get_estimated_vram_mb(bool dedicatedOnly) override;
+	size_t numDepthPasses() override { return numDepthPassesSetting; }
+	bool setDepthPassProperties(size_t numDepthPasses, size_t depthBufferResolution) override;
+	void beginDepthPass(size_t idx) override;
+	size_t getDepthPassDimensions(size_t idx) override;
+	void endCurrentDepthPass() override;
+	abstract_texture *getDepthTexture() override;
+	void beginSceneRenderPass() override;
+	void endSceneRenderPass() override;
+	abstract_texture *getSceneTexture() override;
+	void beginRenderPass() override;
+	void endRenderPass() override;
+	void debugStringMarker(const char *) override {}
+	void debugSceneBegin(const char *) override {}
+	void debugSceneEnd(const char *) override {}
+	bool debugPerfAvailable() override { return false; }
+	bool debugPerfStart(size_t) override { return false; }
+	void debugPerfStop() override {}
+	void debugPerfBegin(PERF_POINT, const char *) override {}
+	void debugPerfEnd(PERF_POINT) override {}
+	uint64_t debugGetPerfValue(PERF_POINT) override { return 0; }
+	std::map<std::string, std::string> getBackendGameInfo() override;
+	const std::string &getFormattedRendererInfoString() const override { return formattedRendererInfoString; }
+	bool getScreenshot(std::function<void(std::unique_ptr<iV_Image>)> callback) override;
+	void handleWindowSizeChange(uint32_t oldWidth, uint32_t oldHeight, uint32_t newWidth,
+	                            uint32_t newHeight) override;
+	std::pair<uint32_t, uint32_t> getDrawableDimensions() override;
+	bool clipSpaceYInverted() override { return true; }
+	bool shouldDraw() override;
+	void shutdown() override;
+	const uint64_t &current_FrameNum() const override { return frameNum; }
+	bool setSwapInterval(swap_interval_mode mode, const std::function<void()> &onSuccess) override;
+	swap_interval_mode getSwapInterval() const override { return swapMode; }
+	bool textureFormatIsSupported(pixel_format_target target, pixel_format format,
+	                              pixel_format_usage::flags usage) override;
+	bool supportsMipLodBias() const override { return true; }
+	bool supports2DTextureArrays() const override { return true; }
+	bool supportsIntVertexAttributes() const override { return true; }
+	size_t maxFramesInFlight() const override { return MAX_FRAMES_IN_FLIGHT; }
+	lighting_constants getShadowConstants() override { return shadowConstants; }
+	bool setShadowConstants(lighting_constants values) override;
+	bool supportsInstancedRendering() override { return true; }
+	void draw_instanced(const size_t &offset, const size_t &count, const primitive_type &primitive,
+	                    size_t instance_count) override;
+	void draw_elements_instanced(const size_t &offset, const size_t &count, const primitive_type &primitive,
+	                             const index_type &index, size_t instance_count) override;
+	bool debugRecompileAllPipelines() override;
+	bool _initialize(const backend_Impl_Factory &impl, int32_t antialiasing, swap_interval_mode mode,
+	                 std::optional<float> mipLodBias, uint32_t depthMapResolution) override;
+
+	// ---- Shared with the resource files.
+	static constexpr size_t MAX_FRAMES_IN_FLIGHT = 2;
+	static constexpr size_t DEFAULT_RENDER_PASS_ID = 0;
+	static constexpr size_t DEPTH_RENDER_PASS_ID = 1;
+	static constexpr size_t SCENE_RENDER_PASS_ID = 2;
+	static constexpr size_t renderPassCount = 3;
+
+	std::unique_ptr<backend_Vulkan_Impl> backend_impl;
+	swap_interval_mode swapMode = swap_interval_mode::sync_on;
+	std::optional<float> mipLodBias;
+	lighting_constants shadowConstants;
+	std::vector<VkExtensionProperties> supportedInstanceExtensionProperties;
+	std::vector<const char *> instanceExtensions;
+	vk::ApplicationInfo appInfo;
+	vk::Instance inst;
+	std::vector<const char *> layers;
+	vk::PhysicalDevice physicalDevice;
+	vk::PhysicalDeviceProperties physDeviceProperties;
+	vk::PhysicalDeviceFeatures physDeviceFeatures;
+	vk::PhysicalDeviceMemoryProperties physDeviceMemoryProperties;
+	bool hasPortabilitySubset = false;
+	uint32_t mipLodBiasSupport = 0;
+	QueueFamilyIndices queueFamilyIndices;
+	std::vector<const char *> enabledDeviceExtensions;
+	vk::Device dev;
+	vk::SurfaceKHR surface;
+	vk::Queue graphicsQueue;
+	vk::Queue presentQueue;
+	VmaAllocator allocator = nullptr;
+	vk::PresentModeKHR presentMode = vk::PresentModeKHR::eFifo;
+	vk::Extent2D swapchainSize;
+	vk::SurfaceFormatKHR surfaceFormat;
+	vk::SwapchainKHR swapchain;
+	uint32_t currentSwapchainIndex = 0;
+	std::vector<vk::ImageView> swapchainImageView;
+	vk::SampleCountFlagBits msaaSamples = vk::SampleCountFlagBits::e1;
+	vk::Image depthStencilImage;
+	VmaAllocation depthStencilMemory = nullptr;
+	vk::ImageView depthStencilView;
+	std::vector<RenderPassDetails> renderPasses;
+	vk::Format depthBufferFormat = vk::Format::eUndefined;
+	vk::Format sceneColorFormat = vk::Format::eUndefined;
+	uint32_t depthBufferResolution = 4096;
+	std::unique_ptr<VkDepthMapImage> depthMapImage;
+	std::vector<vk::ImageView> depthMapCascadeImageViews;
+	std::unique_ptr<VkRenderedImage> sceneImage;
+	std::unique_ptr<VkImageBase> sceneDepthStencil;
+	std::unique_ptr<VkTexture> defaultTexture;
+	std::unique_ptr<VkTextureArray> defaultArrayTexture;
+	std::unique_ptr<VkDepthMapImage> defaultDepthMap;
+	VkDebugUtilsMessengerEXT debugUtilsCallback = VK_NULL_HANDLE;
+	VkDebugReportCallbackEXT debugReportCallback = VK_NULL_HANDLE;
+	// Pipeline descriptions and their built form per render pass.
+	struct CreatedPipeline
+	{
+		pipeline_create_info info;
+		std::array<std::unique_ptr<VkPSO>, renderPassCount> perRenderPass;
+		bool broken = false;
+	};
+	std::vector<CreatedPipeline> createdPipelines;
+	VkPSO *currentPSO = nullptr;
+	size_t currentPipelineIndex = SIZE_MAX;
+	bool debugLayer;
+	bool debugCallbacks = true;
+	bool debugUtils = false;
+	bool startedRenderPass = false;
+	size_t recreateSwapchainRecursionLimit = 10;
+	std::vector<vk::Result> recreateSwapchainReasons;
+	uint64_t frameNum = 0;
+	size_t numDepthPassesSetting = 3;
+	std::string formattedRendererInfoString;
+	std::vector<uint32_t> texture2DFormatsSupport;
+	std::vector<uint32_t> textureArrayFormatsSupport;
+	size_t currentRenderPassId = DEFAULT_RENDER_PASS_ID;
+	vk::CommandBuffer pCurrentDrawCmd;
+	bool sceneImageRead = false; // the scene image has been drawn into at least once (its layout is known)
+	struct PendingSwapInterval
+	{
+		swap_interval_mode mode;
+		std::function<void()> callback;
+	};
+	std::optional<PendingSwapInterval> pendingSwapIntervalChange;
+	std::unordered_map<uint64_t, vk::Sampler> samplerCache;
+	float polygonOffsetConstant = 0.f, polygonOffsetSlope = 0.f;
+	float depthRangeMin = 0.f, depthRangeMax = 1.f;
+
+	// ---- Start-up (gfx_api_vk_init.cpp).
+	bool getSupportedInstanceExtensions(std::vector<VkExtensionProperties> &out, PFN_vkGetInstanceProcAddr gipa);
+	bool findSupportedInstanceExtensions(std::vector<const char *> wanted, std::vector<const char *> &out,
+	                                     PFN_vkGetInstanceProcAddr gipa);
+	bool createVulkanInstance(uint32_t apiVersion, const std::vector<const char *> &extensions,
+	                          const std::vector<const char *> &layers, PFN_vkGetInstanceProcAddr gipa);
+	bool setupDebugUtilsCallbacks(const std::vector<const char *> &extensions);
+	bool setupDebugReportCallbacks(const std::vector<const char *> &extensions);
+	bool createSurface();
+	vk::PhysicalDevice pickPhysicalDevice();
+	bool getQueueFamiliesInfo();
+	bool createLogicalDevice();
+	bool createAllocator();
+	void getQueues();
+	bool initPixelFormatsSupport();
+	std::string calculateFormattedRendererInfoString() const;
+
+	// ---- Swapchain and frame (gfx_api_vk_frame.cpp).
+	bool createSwapchain(bool firstTime);
+	void destroySwapchainAndSwapchainSpecificStuff(bool doDestroySwapchain);
+	bool recreateSwapchain(vk::Result reason);
+	void createDefaultRenderpass(vk::Format swapchainFormat, vk::Format depthFormat);
+	void createSceneRenderpass();
+	void createDepthPasses(vk::Format depthFormat);
+	void startRenderPass();
+	bool acquireNextSwapchainImage();
+	void setupSwapchainImages();
+	vk::SurfaceFormatKHR chooseSurfaceFormat(const std::vector<vk::SurfaceFormatKHR> &formats) const;
+	vk::PresentModeKHR choosePresentMode(const std::vector<vk::PresentModeKHR> &modes) const;
+	void transitionImage(vk::CommandBuffer cmd, vk::Image image, vk::ImageAspectFlags aspect, vk::ImageLayout from,
+	                     vk::ImageLayout to, uint32_t layers = 1);
+	void setViewport(vk::CommandBuffer cmd, uint32_t width, uint32_t height);
+
+	// ---- Pipelines and drawing (gfx_api_vk_pipeline.cpp, gfx_api_vk_draw.cpp).
+	std::unique_ptr<VkPSO> buildPSO(const pipeline_create_info &info, vk::RenderPass rp,
+	                                vk::SampleCountFlagBits samples);
+	vk::Sampler samplerFor(sampler_type type, border_color border);
+	void bindCurrentPipelineForPass();
+	void setName(vk::ObjectType type, uint64_t handle, const std::string &name);
+	vk::DescriptorSet allocateDescriptorSet(vk::DescriptorSetLayout layout);
+	uint32_t formatSupportFor(pixel_format_target target, pixel_format format) const;
+};
+
+VkRoot &vkRoot();
+vk::Format get_format(pixel_format format);
+} // namespace gfx_api

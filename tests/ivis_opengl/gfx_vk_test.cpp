@@ -1,0 +1,349 @@
+// The Vulkan backend on a real driver (lavapipe under Xvfb, validation layers on): start-up, the programs that
+// have SPIR-V, shader files that are missing or broken, and 2D frames drawn on both backends, read back from
+// the X server and compared.
+#include "tests/ivis_opengl/gfx_fixture.h"
+
+#include "lib/ivis_opengl/batchedrects.h"
+#include "lib/ivis_opengl/gfx_api_vk.h"
+#include "lib/ivis_opengl/pieblitfunc.h"
+#include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/piestate.h"
+#include "lib/ivis_opengl/png_util.h"
+#include "lib/ivis_opengl/screen.h"
+#include "lib/ivis_opengl/textdraw.h"
+#include "lib/sdl/gfx_backend.h"
+#include "lib/sdl/gfx_glue.h"
+#include "tests/framework/log_capture.h"
+#include "tests/ivis_opengl/x11_capture.h"
+
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+#include <physfs.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace gfx_api;
+
+namespace
+{
+PIELIGHT rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+	PIELIGHT c;
+	c.r = r;
+	c.g = g;
+	c.b = b;
+	c.a = a;
+	return c;
+}
+
+// A window, a mounted data tree (with an override folder in front of it) and one started backend.
+class BackendWindow
+{
+public:
+	SDL_Window *window = nullptr;
+	std::unique_ptr<SDL_gfx_api_Impl_Factory> factory;
+	std::filesystem::path overrides;
+	int width = 0, height = 0;
+
+	bool open(backend_type backend, int w, int h, bool mountFonts = false)
+	{
+		if (!SDL_InitSubSystem(SDL_INIT_VIDEO))
+			return false;
+		SDL_WindowFlags flags = 0;
+		if (backend == backend_type::backend_gl)
+		{
+			vxSDLPreWindowCreate_InitOpenGLAttributes(false, true);
+			flags = SDL_WINDOW_OPENGL;
+		}
+		else
+		{
+			vxSDLPreWindowCreate_InitVulkanLibrary();
+			flags = SDL_WINDOW_VULKAN;
+		}
+		window = SDL_CreateWindow("vexmoor vulkan test", w, h, flags);
+		if (!window || !PHYSFS_init(nullptr))
+			return false;
+		std::string pattern = (std::filesystem::temp_directory_path() / "vxvkXXXXXX").string();
+		if (!mkdtemp(pattern.data()))
+			return false;
+		overrides = pattern;
+		PHYSFS_setWriteDir(overrides.c_str());
+		PHYSFS_mount(overrides.c_str(), nullptr, 0);
+		PHYSFS_mount(VX_TEST_DATA_DIR "/base", nullptr, 1);
+		if (mountFonts)
+		{
+			PHYSFS_permitSymbolicLinks(1);
+			PHYSFS_mount("/usr/share/fonts/truetype/dejavu", "fonts", 1);
+		}
+		factory = std::make_unique<SDL_gfx_api_Impl_Factory>(window, SDL_gfx_api_Impl_Factory::Configuration{});
+		context::shutdownContext();
+		gfxBackendDebugEnabled = true;
+		const bool started =
+		    context::initialize(*factory, 0, context::swap_interval_mode::sync_off, std::nullopt, 64, backend);
+		gfxBackendDebugEnabled = false;
+		if (!started)
+			return false;
+		const auto size = context::get().getDrawableDimensions();
+		width = static_cast<int>(size.first);
+		height = static_cast<int>(size.second);
+		return true;
+	}
+
+	~BackendWindow()
+	{
+		if (context::isInitialized())
+			pie_ReleaseRectBuffer();
+		context::shutdownContext();
+		if (window)
+			SDL_DestroyWindow(window);
+		if (PHYSFS_isInit())
+			PHYSFS_deinit();
+		if (!overrides.empty())
+			std::filesystem::remove_all(overrides);
+	}
+
+	std::unique_ptr<iV_Image> capture() const { return captureX11Window(window, width, height); }
+};
+
+// The frame both backends draw: fills, a bordered box, blending, a line, a batch of instanced rectangles and
+// a line of text.
+void drawScene(int width, int height, VxText &text)
+{
+	pie_FillBoxOpaque(0, 0, width, height, rgba(0, 0, 64, 255));
+	pie_DrawBorderedBox(20, 20, 80, 70, 3, rgba(255, 255, 255, 255), rgba(255, 0, 0, 255), rgba(0, 200, 0, 0));
+	pie_FillRectColour(130.f, 100.f, 100.f, 80.f, rgba(255, 255, 0, 128));
+	pie_Line(100, 10, 150, 10, rgba(255, 0, 255, 255));
+	BatchedMultiRectRenderer batch;
+	batch.initialize();
+	batch.resizeRectGroups(1);
+	batch.addRect({170, 20, 190, 60, rgba(0, 255, 0, 255)}, 0);
+	batch.addRect({195, 20, 215, 60, rgba(0, 128, 255, 255)}, 0);
+	batch.drawRects(0, pie_ScreenOrthoMatrix());
+	text.render(20.f, 110.f, rgba(255, 255, 255, 255));
+	batch.reset();
+}
+
+std::unique_ptr<iV_Image> renderScene(backend_type backend, const char *pngName)
+{
+	BackendWindow win;
+	if (!win.open(backend, 240, 140, true))
+	{
+		ADD_FAILURE() << "backend did not start";
+		return nullptr;
+	}
+	pie_SetRenderWidth(static_cast<unsigned>(win.width));
+	pie_SetRenderHeight(static_cast<unsigned>(win.height));
+	EXPECT_TRUE(pie_LoadShaders(0, false));
+	pal_Init();
+	EXPECT_TRUE(iV_TextInit(100, 100));
+	std::unique_ptr<iV_Image> shot;
+	{
+		VxText text(VxString::fromUtf8("Vexmoor 2D"), font_regular);
+		// A few frames: the first ones upload, and two frames are in flight.
+		for (int frame = 0; frame < 3; ++frame)
+		{
+			if (pie_FrameOpen())
+				context::get().beginRenderPass();
+			else
+				pie_ScreenFrameRenderBegin();
+			drawScene(win.width, win.height, text);
+			pie_ScreenFrameRenderEnd();
+		}
+		shot = win.capture();
+	}
+	iV_TextShutdown();
+	if (shot)
+		writeRgbPng(*shot, (std::string(VX_TEST_BINARY_DIR) + "/" + pngName).c_str());
+	return shot;
+}
+
+class VulkanBackendTest : public testing::Test
+{
+protected:
+	LogCapture log;
+	size_t validationErrorsBefore = 0;
+
+	void SetUp() override
+	{
+		if (!getenv("DISPLAY"))
+			GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+		validationErrorsBefore = vkValidationErrorCount();
+	}
+
+	void TearDown() override
+	{
+		if (IsSkipped())
+			return;
+		EXPECT_EQ(vkValidationErrorCount(), validationErrorsBefore) << "the validation layers reported errors";
+		for (const auto &line : log.lines)
+			EXPECT_EQ(line.text.find("[VALIDATION]"), std::string::npos) << line.text;
+	}
+};
+} // namespace
+
+TEST_F(VulkanBackendTest, StartsWithValidationAndBuildsEveryProgramThatHasSpirv)
+{
+	debugPartEnabled[LOG_3D] = true;
+	BackendWindow win;
+	ASSERT_TRUE(win.open(backend_type::backend_vk, 128, 96));
+	debugPartEnabled[LOG_3D] = false;
+	EXPECT_TRUE(log.contains("Vulkan: Enabling validation layers")) << "vulkan-validationlayers is not installed";
+	EXPECT_TRUE(log.contains("Picking device: "));
+	EXPECT_EQ(win.width, 128);
+	EXPECT_EQ(win.height, 96);
+	context &ctx = context::get();
+	EXPECT_TRUE(ctx.clipSpaceYInverted());
+	EXPECT_TRUE(ctx.shouldDraw());
+	EXPECT_FALSE(ctx.getScreenshot([](std::unique_ptr<iV_Image>) {}));
+	EXPECT_NE(ctx.getFormattedRendererInfoString().find("Vulkan"), std::string::npos);
+	EXPECT_TRUE(ctx.textureFormatIsSupported(pixel_format_target::texture_2d, pixel_format::RGBA8_UNORM,
+	                                         pixel_format_usage::sampled_image));
+	EXPECT_GT(ctx.get_context_value(context::context_value::MAX_TEXTURE_SIZE), 1024);
+
+	// Every program whose GLSL has a Vulkan form builds; the others are reported broken, never a crash.
+	const SHADER_MODE built[] = {SHADER_RECT,    SHADER_RECT_INSTANCED, SHADER_TEXRECT,       SHADER_GFX_COLOUR,
+	                             SHADER_GFX_TEXT, SHADER_SKYBOX,        SHADER_GENERIC_COLOR, SHADER_LINE,
+	                             SHADER_TEXT,    SHADER_WORLD_TO_SCREEN};
+	for (SHADER_MODE mode : built)
+	{
+		pipeline_create_info info;
+		info.shader = mode;
+		info.primitive = primitive_type::triangle_chain;
+		info.uniform_blocks = {typeid(int)};
+		if (mode != SHADER_RECT && mode != SHADER_GENERIC_COLOR && mode != SHADER_LINE && mode != SHADER_GFX_COLOUR &&
+		    mode != SHADER_RECT_INSTANCED)
+			info.texture_desc = {{0, sampler_type::linear_clamp, pixel_format_target::texture_2d,
+			                      border_color::border_unset}};
+		info.attribute_descriptions = {{8, vertex_attribute_input_rate::per_vertex,
+		                                {{0, vertex_attribute_type::floats2, 0}}}};
+		if (mode == SHADER_GFX_COLOUR)
+			info.attribute_descriptions.push_back(
+			    {4, vertex_attribute_input_rate::per_vertex, {{2, vertex_attribute_type::bytes4_normalised, 0}}});
+		if (mode == SHADER_GFX_TEXT || mode == SHADER_SKYBOX)
+			info.attribute_descriptions.push_back(
+			    {8, vertex_attribute_input_rate::per_vertex, {{1, vertex_attribute_type::floats2, 0}}});
+		if (mode == SHADER_RECT_INSTANCED)
+			info.attribute_descriptions.push_back({96,
+			                                       vertex_attribute_input_rate::per_instance,
+			                                       {{5, vertex_attribute_type::floats4, 0},
+			                                        {6, vertex_attribute_type::floats4, 16},
+			                                        {7, vertex_attribute_type::floats4, 32},
+			                                        {8, vertex_attribute_type::floats4, 48},
+			                                        {9, vertex_attribute_type::floats4, 64},
+			                                        {10, vertex_attribute_type::bytes4_normalised, 80}}});
+		std::unique_ptr<pipeline_state_object> pso(ctx.build_pipeline(nullptr, info));
+		ASSERT_NE(pso, nullptr);
+		EXPECT_FALSE(pso->broken) << "shader mode " << mode;
+	}
+}
+
+TEST_F(VulkanBackendTest, MissingTruncatedOrForeignSpirvFailsThatPipelineOnly)
+{
+	BackendWindow win;
+	ASSERT_TRUE(win.open(backend_type::backend_vk, 64, 64));
+	const std::filesystem::path vk = win.overrides / "shaders" / "vk";
+	std::filesystem::create_directories(vk);
+	std::ifstream original(std::string(VX_TEST_DATA_DIR) + "/base/shaders/vk/rect.vert.spv", std::ios::binary);
+	const std::string bytes((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
+	ASSERT_GT(bytes.size(), 100u);
+	const struct
+	{
+		const char *what;
+		std::string contents;
+	} cases[] = {
+	    {"truncated to a partial word", bytes.substr(0, 22)},
+	    {"empty", ""},
+	    {"not SPIR-V", std::string(64, 'x')},
+	    {"header only", bytes.substr(0, 20)},
+	    {"cut inside an instruction", bytes.substr(0, 40)},
+	};
+	pipeline_create_info info;
+	info.shader = SHADER_RECT;
+	info.uniform_blocks = {typeid(int)};
+	info.attribute_descriptions = {{4, vertex_attribute_input_rate::per_vertex,
+	                                {{0, vertex_attribute_type::bytes4_normalised, 0}}}};
+	for (const auto &c : cases)
+	{
+		std::ofstream(vk / "rect.vert.spv", std::ios::binary | std::ios::trunc) << c.contents;
+		std::unique_ptr<pipeline_state_object> pso(context::get().build_pipeline(nullptr, info));
+		EXPECT_TRUE(pso->broken) << c.what;
+	}
+	EXPECT_TRUE(log.contains("Failed to read shader: shaders/vk/rect.vert.spv"));
+	std::filesystem::remove(vk / "rect.vert.spv");
+	info.shader = SHADER_COMPONENT; // no Vulkan form yet: its files are missing
+	log.lines.clear();
+	std::unique_ptr<pipeline_state_object> pso(context::get().build_pipeline(nullptr, info));
+	EXPECT_TRUE(pso->broken);
+	EXPECT_TRUE(log.contains("Could not open shaders/vk/tcmask.vert.spv"));
+	// A broken pipeline draws nothing and the frame still ends.
+	context::get().bind_pipeline(pso.get(), false);
+	context::get().draw(0, 4, primitive_type::triangle_chain);
+	context::get().endRenderPass();
+}
+
+TEST_F(VulkanBackendTest, TwoDimensionalFrameMatchesOpenGL)
+{
+	const auto gl = renderScene(backend_type::backend_gl, "vk_compare_gl.png");
+	const auto vk = renderScene(backend_type::backend_vk, "vk_compare_vk.png");
+	ASSERT_NE(gl, nullptr);
+	ASSERT_NE(vk, nullptr);
+	ASSERT_EQ(gl->width(), vk->width());
+	ASSERT_EQ(gl->height(), vk->height());
+	size_t close = 0, total = 0;
+	double squared = 0;
+	// A line on a pixel border may light the row on either side of it (the two backends' y axes run opposite
+	// ways), so each pixel is compared with the OpenGL pixel at its place and the ones above and below.
+	const int w = static_cast<int>(gl->width()), h = static_cast<int>(gl->height());
+	for (int y = 0; y < h; ++y)
+		for (int x = 0; x < w; ++x)
+		{
+			int best = INT32_MAX, bestSquared = 0;
+			for (int dy = -1; dy <= 1; ++dy)
+			{
+				const int gy = std::clamp(y + dy, 0, h - 1);
+				const uint8_t *p = gl->bmp() + (size_t(gy) * w + x) * 3, *q = vk->bmp() + (size_t(y) * w + x) * 3;
+				int worst = 0, sum = 0;
+				for (int c = 0; c < 3; ++c)
+				{
+					const int d = std::abs(int(p[c]) - int(q[c]));
+					worst = std::max(worst, d);
+					sum += d * d;
+				}
+				if (worst < best)
+				{
+					best = worst;
+					bestSquared = sum;
+				}
+			}
+			close += best <= 8;
+			squared += bestSquared;
+			++total;
+		}
+	const double mse = squared / (3.0 * total);
+	const double psnr = mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+	EXPECT_GE(double(close) / total, 0.995) << close << " of " << total << " pixels within 8";
+	EXPECT_GE(psnr, 35.0);
+	// Anchors: a wrong y, culling or blending shows here first.
+	auto at = [&](const iV_Image &img, int x, int y) { return img.bmp() + (size_t(y) * img.width() + x) * 3; };
+	const struct
+	{
+		const char *what;
+		int x, y;
+		uint8_t r, g, b;
+	} anchors[] = {{"background", 5, 5, 0, 0, 64},     {"box fill", 50, 45, 0, 200, 0},
+	               {"blended fill", 115, 90, 128, 128, 32}, {"instanced rect", 180, 40, 0, 255, 0},
+	               {"second rect", 205, 40, 0, 128, 255}};
+	for (const auto &a : anchors)
+	{
+		const uint8_t *p = at(*vk, a.x, a.y);
+		EXPECT_NEAR(p[0], a.r, 3) << a.what;
+		EXPECT_NEAR(p[1], a.g, 3) << a.what;
+		EXPECT_NEAR(p[2], a.b, 3) << a.what;
+	}
+}
