@@ -477,8 +477,9 @@ bool VkRoot::recreateSwapchain(vk::Result reason)
 			if (surface)
 				inst.destroySurfaceKHR(surface);
 			surface = nullptr;
-			if (!createSurface())
+			if (!createSurface() || !physicalDevice.getSurfaceSupportKHR(*queueFamilyIndices.presentFamily, surface))
 			{
+				debug(LOG_ERROR, "The window surface could not be made again");
 				recreateSwapchainReasons.pop_back();
 				return false;
 			}

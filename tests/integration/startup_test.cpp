@@ -205,8 +205,9 @@ TEST(Startup, NoDisplayWithoutHeadlessExitsOne)
 	EXPECT_NE(output.find("Could not initialise SDL video subsystem"), std::string::npos) << output;
 }
 
-// Vulkan cannot draw yet and OpenGL ES is not offered by the platform layer: asked for, each is refused with its
-// message and the run goes on with OpenGL, which the settings then name.
+// OpenGL and Vulkan start as asked. OpenGL ES is not offered by the platform layer, and Vulkan without a driver
+// cannot start: asked for, each is refused with its message and the run goes on with OpenGL, which the settings
+// then name.
 TEST(Startup, WindowedRunOpensABackendRunsFramesAndShutsDownInOrder)
 {
 	if (!getenv("DISPLAY"))
@@ -215,16 +216,26 @@ TEST(Startup, WindowedRunOpensABackendRunsFramesAndShutsDownInOrder)
 	{
 		const char *backend;
 		const char *refused;
+		const char *startedLine;
+		const char *configured;
+		const char *noVulkanDriver = nullptr;
 	};
-	const Case cases[] = {{"opengl", nullptr},
-	                      {"vulkan", "The Vulkan backend cannot draw yet; it does not start"},
-	                      {"opengles", "Failed to configure initial OpenGL context request"}};
+	const Case cases[] = {
+	    {"opengl", nullptr, "Requested OpenGL 3.3 context", "opengl"},
+	    {"vulkan", nullptr, "Picking device: ", "vulkan"},
+	    {"opengles", "Failed to configure initial OpenGL context request", "Requested OpenGL 3.3 context", "opengl"},
+	    {"vulkan", "Attempting to initialize backend: Vulkan", "Requested OpenGL 3.3 context",
+	     "opengl", "/nonexistent/vexmoor_icd.json"}};
 	for (const Case &c : cases)
 	{
-		const std::string config = makeTempFolder(std::string("windowed-") + c.backend);
+		const std::string config =
+		    makeTempFolder(std::string("windowed-") + c.backend + (c.noVulkanDriver ? "-nodriver" : ""));
+		if (c.noVulkanDriver)
+			setenv("VK_ICD_FILENAMES", c.noVulkanDriver, 1);
 		RunningProgram p = spawnVexmoor({"--configdir=" + config, std::string("--gfxbackend=") + c.backend,
 		                                 "--debug=3d", "--debug=main", "--resolution=800x600"},
 		                                config + "/../windowed.out");
+		unsetenv("VK_ICD_FILENAMES");
 		std::string log;
 		for (int i = 0; i < 1000 && log.find("Entering main loop") == std::string::npos; ++i)
 		{
@@ -235,7 +246,7 @@ TEST(Startup, WindowedRunOpensABackendRunsFramesAndShutsDownInOrder)
 		int code = stopVexmoor(p, SIGTERM, 20000);
 		log = readTextFile(findRunLog(config));
 		EXPECT_EQ(code, 0) << c.backend << "\n" << readTextFile(p.outputPath);
-		const size_t started = log.find("Requested OpenGL 3.3 context");
+		const size_t started = log.find(c.startedLine);
 		const size_t entered = log.find("Entering main loop");
 		const size_t shutdown = log.find("shutting down graphics subsystem");
 		EXPECT_NE(started, std::string::npos) << log;
@@ -246,7 +257,9 @@ TEST(Startup, WindowedRunOpensABackendRunsFramesAndShutsDownInOrder)
 			EXPECT_LT(log.find(c.refused), started) << log;
 		}
 		EXPECT_FALSE(std::filesystem::exists(config + "/videoInitProgress.json"));
-		EXPECT_NE(readTextFile(config + "/config").find("gfxbackend=opengl\n"), std::string::npos);
+		EXPECT_NE(readTextFile(config + "/config").find(std::string("gfxbackend=") + c.configured + "\n"),
+		          std::string::npos)
+		    << c.backend;
 	}
 }
 
