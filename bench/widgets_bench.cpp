@@ -73,9 +73,9 @@ struct Screen
 		std::vector<TableColumn> columns;
 		for (const char *title : {"Name", "Kind", "Value"})
 		{
-			columns.push_back(TableColumn{makeTableCellLabel(title), 100, 20});
+			columns.push_back(TableColumn{makeTableCellLabel(title), TCOL_USER_SIZED});
 		}
-		auto table = TableWidget::make(columns);
+		auto table = ScrollableTableWidget::make(columns);
 		table->setGeometry(320, 10, 310, 460);
 		screen->psForm->attach(table);
 		for (int r = 0; r < 200; ++r)

@@ -1,10 +1,13 @@
 // Push buttons and check boxes: press, release, hold and hover, the screen report and the click handlers, and
 // their drawing.
+#include <algorithm>
+
 #include "lib/framework/debug.h"
 #include "lib/ivis_opengl/imagedraw.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/textdraw.h"
+#include "lib/ivis_opengl/textfonts.h"
 #include "lib/widget/screen.h"
 #include "lib/widget/widget_local.h"
 
@@ -23,6 +26,138 @@ W_BUTTON::W_BUTTON(const W_BUTINIT *init)
 }
 
 W_BUTTON::~W_BUTTON() = default;
+
+void W_BUTTON::ProgressBorder::resetStartingTime()
+{
+	startingTime = widget_local::frameTime();
+}
+
+void W_BUTTON::setProgressBorder(std::optional<ProgressBorder> border, std::optional<PIELIGHT> colour)
+{
+	progressBorder = border;
+	progressBorderColour = colour.value_or(pal_Colours[63]);
+}
+
+std::vector<std::array<int32_t, 4>> W_BUTTON::progressBorderSegments(int xOffset, int yOffset)
+{
+	ASSERT_OR_RETURN({}, progressBorder.has_value(), "progressBorder is nullopt");
+	const ProgressBorder border = *progressBorder;
+	struct Segment
+	{
+		int x0, y0, x1, y1, length;
+		bool horizontal() const { return y0 == y1 && x0 != x1; }
+		int step(int from, int to) const { return to >= from ? 1 : -1; }
+		void cutEnd(int keep)
+		{
+			if (horizontal())
+				x1 = x0 + step(x0, x1) * keep;
+			else
+				y1 = y0 + step(y0, y1) * keep;
+			length = keep;
+		}
+		void cutStart(int keep)
+		{
+			if (horizontal())
+				x0 = x1 - step(x0, x1) * keep;
+			else
+				y0 = y1 - step(y0, y1) * keep;
+			length = keep;
+		}
+	};
+	const int left = xOffset + x() + border.insetLeft;
+	const int W = width() - border.insetLeft - border.insetRight;
+	const int right = left + W;
+	const int top = yOffset + y() + border.insetTop;
+	const int bottom = yOffset + y() + height() - border.insetBottom;
+	const int mid = left + W / 2;
+	std::vector<Segment> path{{mid, top, right, top, right - mid},
+	                          {right, top, right, bottom, bottom - top},
+	                          {right, bottom, left, bottom, W},
+	                          {left, bottom, left, top, bottom - top},
+	                          {left, top, mid + 1, top, mid + 1 - left}};
+	int D = 0;
+	for (const Segment &segment : path)
+	{
+		D += segment.length;
+	}
+	const int Q = int(float(D) * 0.25f);
+	const bool indeterminate = !border.fixedProgress && border.intervalMs == 0;
+	if (indeterminate)
+	{
+		path.push_back({mid, top, mid + Q, top, Q});
+		D += Q;
+	}
+	const uint32_t elapsed = widget_local::frameTime() - border.startingTime;
+	const double t = border.fixedProgress     ? double(*border.fixedProgress)
+	                 : border.intervalMs != 0 ? double(elapsed) / double(border.intervalMs)
+	                                          : double(elapsed) / 4000.0;
+	int L = D > 0 ? int(t * double(D)) % D : 0;
+	// A timed border that does not repeat is drawn complete once and then goes.
+	if (!border.fixedProgress && !border.repeats && border.intervalMs != 0 && elapsed >= border.intervalMs)
+	{
+		progressBorder.reset();
+		L = D;
+	}
+	std::vector<Segment> drawn;
+	for (Segment segment : path)
+	{
+		if (L < 1)
+		{
+			break;
+		}
+		if (segment.length > L)
+		{
+			segment.cutEnd(L);
+			drawn.push_back(segment);
+			break;
+		}
+		drawn.push_back(segment);
+		L -= segment.length;
+	}
+	if (indeterminate)
+	{
+		const bool lapEnd = drawn.size() > 5;
+		int budget = Q;
+		size_t first = drawn.size();
+		while (first > 0 && budget > 0)
+		{
+			Segment &segment = drawn[first - 1];
+			if (segment.length > budget)
+			{
+				segment.cutStart(budget);
+				--first;
+				break;
+			}
+			budget -= segment.length;
+			--first;
+		}
+		drawn.erase(drawn.begin(), drawn.begin() + long(first));
+		if (lapEnd && !drawn.empty())
+		{
+			drawn.pop_back();
+		}
+	}
+	std::vector<std::array<int32_t, 4>> lines;
+	for (const Segment &segment : drawn)
+	{
+		lines.push_back({segment.x0, segment.y0, segment.x1, segment.y1});
+	}
+	return lines;
+}
+
+void W_BUTTON::displayRecursive(const WidgetGraphicsContext &context)
+{
+	WIDGET::displayRecursive(context);
+	if (progressBorder && (!context.clipped || context.clipContains(geometry())))
+	{
+		const PIELIGHT colour = progressBorderColour;
+		const auto lines = progressBorderSegments(context.translateX, context.translateY);
+		if (!lines.empty())
+		{
+			iV_Lines(lines, colour);
+		}
+	}
+}
 
 void W_BUTTON::setString(std::string newText)
 {
@@ -248,4 +383,89 @@ void VxCheckboxButton::display(int xOffset, int yOffset)
 	{
 		pie_FillRectDefaultColour(float(x0), float(y0), float(x0 + width()), float(y0 + height()));
 	}
+}
+
+namespace
+{
+struct CornerButtonData
+{
+	PIELIGHT background;
+	VxText text;
+};
+} // namespace
+
+void widget_local::drawButtonText(W_BUTTON &button, VxText *text, int x0, int y0)
+{
+	const bool disabled = (button.getState() & WBUT_DISABLED) != 0;
+	if (!button.pText.empty() && text != nullptr && iV_TextInitialised())
+	{
+		text->setText(VxString::fromUtf8(button.pText), button.FontID);
+		const int fx = x0 + (button.width() - text->width()) / 2;
+		const int fy = y0 - text->aboveBase() + (button.height() - text->lineSize()) / 2;
+		if (disabled)
+		{
+			text->render(float(fx + 1), float(fy + 1), pal_Colours[61]);
+			text->render(float(fx), float(fy), pal_Colours[66]);
+		}
+		else
+		{
+			text->render(float(fx), float(fy), pal_Colours[60]);
+		}
+	}
+	if (disabled)
+	{
+		pie_FillRectDefaultColour(float(x0), float(y0), float(x0 + button.width()), float(y0 + button.height()));
+	}
+}
+
+std::shared_ptr<W_BUTTON> makeFormTransparentCornerButton(const char *text, int buttonPadding,
+                                                          PIELIGHT buttonBackgroundColor)
+{
+	W_BUTINIT init;
+	init.pText = text != nullptr ? text : "";
+	init.FontID = iV_fonts(6);
+	init.displayFunction = CornerButtonDisplayFunc;
+	init.initUserDataFunction = [buttonBackgroundColor]() -> void *
+	{ return new CornerButtonData{buttonBackgroundColor, VxText()}; };
+	init.onDelete = [](WIDGET *psWidget)
+	{
+		delete static_cast<CornerButtonData *>(psWidget->userData);
+		psWidget->userData = nullptr;
+	};
+	const int side = std::max({18, widgFontLineHeight(init.FontID), widgTextWidth(init.pText, init.FontID) + buttonPadding});
+	init.width = uint16_t(side);
+	init.height = uint16_t(side);
+	return std::make_shared<W_BUTTON>(&init);
+}
+
+void CornerButtonDisplayFunc(WIDGET *psWidget, int xOffset, int yOffset)
+{
+	auto *psButton = dynamic_cast<W_BUTTON *>(psWidget);
+	ASSERT_OR_RETURN(, psButton, "psWidget is null");
+	auto *data = static_cast<CornerButtonData *>(psButton->userData);
+	const int x0 = xOffset + psButton->x(), y0 = yOffset + psButton->y();
+	const int x1 = x0 + psButton->width(), y1 = y0 + psButton->height();
+	if (psButton->isHighlighted() && data != nullptr)
+	{
+		pie_FillRectColour(float(x0 + 1), float(y0 + 1), float(x1 - 1), float(y1 - 1), data->background);
+		pie_DrawBoxOutline(x0 + 1, y0 + 1, x1 - 1, y1 - 1, pal_RGBA(255, 255, 255, 150), pal_RGBA(255, 255, 255, 150));
+	}
+	widget_local::drawButtonText(*psButton, data != nullptr ? &data->text : nullptr, x0, y0);
+}
+
+void PopoverMenuButtonDisplayFunc(WIDGET *psWidget, int xOffset, int yOffset)
+{
+	auto *psButton = dynamic_cast<W_BUTTON *>(psWidget);
+	ASSERT_OR_RETURN(, psButton, "psWidget is null");
+	const int x0 = xOffset + psButton->x(), y0 = yOffset + psButton->y();
+	const int x1 = x0 + psButton->width(), y1 = y0 + psButton->height();
+	if ((psButton->getState() & WBUT_DOWN_MASK) != 0)
+	{
+		pie_FillRectColour(float(x0), float(y0), float(x1), float(y1), pal_RGBA(10, 0, 70, 250));
+	}
+	else if (psButton->isHighlighted())
+	{
+		pie_FillRectColour(float(x0), float(y0), float(x1), float(y1), pal_RGBA(25, 0, 110, 220));
+	}
+	widget_local::drawButtonText(*psButton, static_cast<VxText *>(psButton->userData), x0, y0);
 }

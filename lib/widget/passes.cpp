@@ -231,6 +231,16 @@ uint32_t frameTime()
 {
 	return realTime;
 }
+
+namespace
+{
+uint32_t runPasses = 0;
+}
+
+uint32_t frameNumber()
+{
+	return runPasses;
+}
 } // namespace widget_local
 
 bool widgStartup()
@@ -263,6 +273,7 @@ const std::vector<std::shared_ptr<WIDGET>> &widgRunScreen(const std::shared_ptr<
 {
 	static const std::vector<std::shared_ptr<WIDGET>> none;
 	ASSERT_OR_RETURN(none, psScreen != nullptr, "Invalid screen pointer");
+	++widget_local::runPasses;
 	psScreen->retWidgets.clear();
 	processOverlayRemovals();
 	psMouseOverWidget.reset();

@@ -4,6 +4,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/widget/screen.h"
+#include "lib/widget/scrollablelist.h"
 
 PopoverWidget::~PopoverWidget()
 {
@@ -159,4 +160,141 @@ int32_t PopoverWidget::idealWidth()
 int32_t PopoverWidget::idealHeight()
 {
 	return popoverContent != nullptr ? popoverContent->idealHeight() : 0;
+}
+
+std::shared_ptr<PopoverMenuWidget> PopoverMenuWidget::make()
+{
+	auto menu = std::make_shared<PopoverMenuWidget>();
+	menu->initialize();
+	return menu;
+}
+
+void PopoverMenuWidget::initialize()
+{
+	itemsList = ScrollableListWidget::make();
+	itemsList->setPadding(Padding{5, 5, 5, 5});
+	itemsList->setBackgroundColor(pal_RGBA(20, 20, 20, 255));
+	attach(itemsList);
+}
+
+void PopoverMenuWidget::addMenuItem(const std::shared_ptr<WIDGET> &item, bool closeMenuOnClick)
+{
+	auto self = std::static_pointer_cast<PopoverMenuWidget>(shared_from_this());
+	itemsList->addItem(MenuItemWrapper::wrap(self, item, closeMenuOnClick));
+}
+
+std::shared_ptr<PopoverWidget> PopoverMenuWidget::openMenu(const std::shared_ptr<WIDGET> &parent,
+                                                           PopoverWidget::Alignment alignment, int offsetX,
+                                                           int offsetY, const std::function<void()> &onClose)
+{
+	if (auto popover = currentPopover.lock())
+	{
+		popover->close();
+	}
+	auto popover = PopoverWidget::makePopover(parent, shared_from_this(), PopoverWidget::Style::Interactive,
+	                                          alignment, offsetX, offsetY, onClose);
+	currentPopover = popover;
+	return popover;
+}
+
+void PopoverMenuWidget::closeMenu()
+{
+	if (auto popover = currentPopover.lock())
+	{
+		popover->close();
+		currentPopover.reset();
+	}
+}
+
+void PopoverMenuWidget::geometryChanged()
+{
+	if (itemsList != nullptr)
+	{
+		itemsList->setGeometry(0, 0, width(), height());
+	}
+}
+
+int32_t PopoverMenuWidget::idealWidth()
+{
+	return itemsList->idealWidth();
+}
+
+int32_t PopoverMenuWidget::idealHeight()
+{
+	return itemsList->idealHeight();
+}
+
+std::shared_ptr<MenuItemWrapper> MenuItemWrapper::wrap(const std::shared_ptr<PopoverMenuWidget> &menu,
+                                                       const std::shared_ptr<WIDGET> &item, bool closeMenuOnClick)
+{
+	auto wrapper = std::make_shared<MenuItemWrapper>();
+	wrapper->initialize(menu, item, closeMenuOnClick);
+	return wrapper;
+}
+
+void MenuItemWrapper::initialize(const std::shared_ptr<PopoverMenuWidget> &menu,
+                                 const std::shared_ptr<WIDGET> &newItem, bool closeOnClick)
+{
+	item = newItem;
+	parentMenu = menu;
+	closeMenuOnClick = closeOnClick;
+	attach(item);
+	setGeometry(0, 0, idealWidth(), idealHeight());
+}
+
+void MenuItemWrapper::geometryChanged()
+{
+	if (item != nullptr)
+	{
+		item->setGeometry(0, 0, width(), height());
+	}
+}
+
+int32_t MenuItemWrapper::idealWidth()
+{
+	return item != nullptr ? item->idealWidth() : 0;
+}
+
+int32_t MenuItemWrapper::idealHeight()
+{
+	return item != nullptr ? item->idealHeight() : 0;
+}
+
+std::shared_ptr<WIDGET> MenuItemWrapper::findMouseTargetRecursive(W_CONTEXT *psContext, WIDGET_KEY key,
+                                                                  bool wasPressed)
+{
+	const int mx = psContext->mx, my = psContext->my;
+	auto target = WIDGET::findMouseTargetRecursive(psContext, key, wasPressed);
+	if (key == WKEY_NONE || target == nullptr || !hitTest(mx, my))
+	{
+		return target;
+	}
+	auto self = std::static_pointer_cast<MenuItemWrapper>(shared_from_this());
+	auto menu = parentMenu.lock();
+	if (menu != nullptr && menu->pressedItem != self)
+	{
+		if (menu->pressedItem != nullptr)
+		{
+			menu->pressedItem->isPressed = false;
+		}
+		menu->pressedItem = wasPressed ? self : nullptr;
+	}
+	if (wasPressed)
+	{
+		isPressed = true;
+		return target;
+	}
+	if (isPressed)
+	{
+		isPressed = false;
+		if (menu != nullptr && menu->pressedItem == self)
+		{
+			if (closeMenuOnClick)
+			{
+				menu->closeMenu();
+			}
+			menu->pressedItem.reset();
+		}
+	}
+	return target;
 }

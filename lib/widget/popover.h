@@ -49,3 +49,51 @@ private:
 	Alignment alignment = Alignment::LeftAligned;
 	int offsetX = 0, offsetY = 0;
 };
+
+class MenuItemWrapper;
+
+// A vertical, scrollable list of items that opens itself in an interactive popover; a click completed on an item
+// added with closeMenuOnClick closes the menu.
+class PopoverMenuWidget : public WIDGET
+{
+public:
+	PopoverMenuWidget() : WIDGET(WIDG_UNSPECIFIED) {}
+	static std::shared_ptr<PopoverMenuWidget> make();
+	void addMenuItem(const std::shared_ptr<WIDGET> &item, bool closeMenuOnClick);
+	std::shared_ptr<PopoverWidget> openMenu(const std::shared_ptr<WIDGET> &parent,
+	                                        PopoverWidget::Alignment alignment, int offsetX = 0, int offsetY = 0,
+	                                        const std::function<void()> &onClose = nullptr);
+	void closeMenu();
+	void geometryChanged() override;
+	int32_t idealWidth() override;
+	int32_t idealHeight() override;
+
+private:
+	friend class MenuItemWrapper;
+	void initialize();
+
+	std::shared_ptr<ScrollableListWidget> itemsList;
+	std::weak_ptr<PopoverWidget> currentPopover;
+	std::shared_ptr<MenuItemWrapper> pressedItem;
+};
+
+class MenuItemWrapper : public WIDGET
+{
+public:
+	MenuItemWrapper() : WIDGET(WIDG_UNSPECIFIED) {}
+	static std::shared_ptr<MenuItemWrapper> wrap(const std::shared_ptr<PopoverMenuWidget> &menu,
+	                                             const std::shared_ptr<WIDGET> &item, bool closeMenuOnClick);
+	void geometryChanged() override;
+	int32_t idealWidth() override;
+	int32_t idealHeight() override;
+	std::shared_ptr<WIDGET> findMouseTargetRecursive(W_CONTEXT *psContext, WIDGET_KEY key, bool wasPressed) override;
+
+private:
+	void initialize(const std::shared_ptr<PopoverMenuWidget> &menu, const std::shared_ptr<WIDGET> &item,
+	                bool closeOnClick);
+
+	std::shared_ptr<WIDGET> item;
+	std::weak_ptr<PopoverMenuWidget> parentMenu;
+	bool closeMenuOnClick = false;
+	bool isPressed = false;
+};

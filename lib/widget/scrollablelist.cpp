@@ -127,6 +127,11 @@ void ScrollableListWidget::setItemSpacing(uint32_t spacing)
 	layoutDirty = true;
 }
 
+int ScrollableListWidget::getScrollbarWidth() const
+{
+	return scrollBar->isVisible() ? SCROLLBAR_WIDTH : 0;
+}
+
 VxRect ScrollableListWidget::viewRect() const
 {
 	const int barWidth = scrollBar->isVisible() ? SCROLLBAR_WIDTH : 0;

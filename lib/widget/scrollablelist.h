@@ -44,6 +44,9 @@ public:
 	void clear();
 	void setPadding(const Padding &padding);
 	void setItemSpacing(uint32_t spacing);
+	uint32_t getItemSpacing() const { return itemSpacing; }
+	// The scroll bar's width while it is shown, else 0.
+	int getScrollbarWidth() const;
 	void setBackgroundColor(PIELIGHT colour) { backgroundColour = colour; }
 	void setStickToBottom(bool stick) { stickToBottom = stick; }
 	void scrollToItem(size_t index);

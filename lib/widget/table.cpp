@@ -1,190 +1,553 @@
-// Tables: the header's column borders can be dragged to resize columns; rows lay out their cells by the widths.
+// Tables: rows, the resizable header and the column relayout.
 #include "lib/widget/table.h"
 
 #include <algorithm>
+#include <numeric>
 
+#include "lib/framework/debug.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
+#include "lib/widget/widget_local.h"
 
-namespace
-{
-constexpr int RESIZE_GRAB = 4; // pixels either side of a column border that start a resize
-}
-
-// The header row: the column titles, and a drag on a column's right border resizes that column.
-class TableHeader : public WIDGET
-{
-public:
-	explicit TableHeader(TableWidget &table) : WIDGET(WIDG_UNSPECIFIED), table(table) {}
-	bool capturesMouseDrag(WIDGET_KEY key) override { return key == WKEY_PRIMARY && dragColumn.has_value(); }
-	void clicked(W_CONTEXT *psContext, WIDGET_KEY key) override
-	{
-		dragColumn.reset();
-		if (key != WKEY_PRIMARY)
-		{
-			return;
-		}
-		const int mx = psContext->mx - x();
-		int border = 0;
-		for (size_t i = 0; i < table.widths.size(); ++i)
-		{
-			border += table.widths[i];
-			if (std::abs(mx - border) <= RESIZE_GRAB)
-			{
-				dragColumn = i;
-				dragStartX = psContext->mx;
-				dragStartWidth = table.widths[i];
-				return;
-			}
-			border += table.spacing;
-		}
-	}
-	void mouseDragged(WIDGET_KEY, W_CONTEXT *, W_CONTEXT *current) override
-	{
-		if (dragColumn)
-		{
-			table.setColumnWidth(*dragColumn, dragStartWidth + current->mx - dragStartX);
-		}
-	}
-	void released(W_CONTEXT *, WIDGET_KEY) override { dragColumn.reset(); }
-	void display(int xOffset, int yOffset) override
-	{
-		const int x0 = xOffset + x(), y0 = yOffset + y();
-		pie_FillRectColour(float(x0), float(y0), float(x0 + width()), float(y0 + height()), pal_RGBA(0, 0, 0, 120));
-		int border = 0;
-		for (size_t i = 0; i + 1 < table.widths.size(); ++i)
-		{
-			border += table.widths[i] + table.spacing / 2;
-			pie_FillRectColour(float(x0 + border), float(y0 + 3), float(x0 + border + 1), float(y0 + height() - 3),
-			                   pal_Colours[61]);
-			border += table.spacing - table.spacing / 2;
-		}
-	}
-
-private:
-	TableWidget &table;
-	std::optional<size_t> dragColumn;
-	int dragStartX = 0, dragStartWidth = 0;
-};
-
-std::shared_ptr<TableRow> TableRow::make(const std::vector<std::shared_ptr<WIDGET>> &cells, int rowHeight)
+std::shared_ptr<TableRow> TableRow::make(const std::vector<std::shared_ptr<WIDGET>> &columnWidgets, int rowHeight)
 {
 	auto row = std::make_shared<TableRow>();
-	row->rowCells = cells;
-	row->rowHeight = rowHeight;
+	row->columnWidgets = columnWidgets;
 	row->AudioCallback = nullptr;
-	for (const auto &cell : cells)
+	row->highlightColor = pal_Colours[95];
+	row->disabledColor = pal_Colours[66];
+	if (rowHeight > 0)
 	{
-		cell->setTransparentToClicks(true);
+		for (const auto &cell : columnWidgets)
+		{
+			cell->setGeometry(VxRect{cell->x(), 0, cell->geometry().x1, rowHeight});
+		}
+	}
+	else
+	{
+		rowHeight = 0;
+		for (const auto &cell : columnWidgets)
+		{
+			rowHeight = std::max(rowHeight, cell->height());
+		}
+		for (const auto &cell : columnWidgets)
+		{
+			const int h = cell->height(), top = (rowHeight - h) / 2;
+			cell->setGeometry(VxRect{cell->x(), top, cell->geometry().x1, top + h});
+		}
+	}
+	row->setGeometry(VxRect{row->x(), row->y(), row->geometry().x1, row->y() + rowHeight});
+	for (const auto &cell : columnWidgets)
+	{
 		row->attach(cell);
 	}
 	return row;
 }
 
+std::shared_ptr<WIDGET> TableRow::getWidgetAtColumn(size_t col) const
+{
+	ASSERT_OR_RETURN(nullptr, col < columnWidgets.size(), "Invalid column index: %zu", col);
+	return columnWidgets[col];
+}
+
+void TableRow::setDisabled(bool d)
+{
+	disabled = d;
+	setState(d ? unsigned(WBUT_DISABLED) : 0u);
+}
+
+void TableRow::resizeColumns(const std::vector<size_t> &widths, int columnPadding)
+{
+	const int p = std::max(columnPadding, 0);
+	const size_t n = std::min(columnWidgets.size(), widths.size());
+	int left = p;
+	columnsEndX = -p;
+	for (size_t k = 0; k < n; ++k)
+	{
+		WIDGET &cell = *columnWidgets[k];
+		cell.setGeometry(VxRect{left, cell.y(), left + int(widths[k]), cell.geometry().y1});
+		cell.show();
+		columnsEndX = cell.geometry().x1;
+		left = columnsEndX + 2 * p;
+	}
+	for (size_t k = n; k < columnWidgets.size(); ++k)
+	{
+		columnWidgets[k]->hide();
+	}
+}
+
 void TableRow::display(int xOffset, int yOffset)
 {
-	if (highlightsOnMouseOver && isHighlighted())
+	const VxRect &r = geometry();
+	const float x0 = float(xOffset + r.x0), y0 = float(yOffset + r.y0), x1 = float(xOffset + r.x1),
+				y1 = float(yOffset + r.y1);
+	if (highlightsOnMouseOver && lastMouseOverFrame == widget_local::frameNumber() && !disabled)
 	{
-		pie_FillRectColour(float(xOffset + x()), float(yOffset + y()), float(xOffset + x() + width()),
-		                   float(yOffset + y() + height()), pal_RGBA(255, 255, 255, 30));
+		pie_FillRectColour(x0, y0, x1, y1, highlightColor);
+	}
+	else if (backgroundColor)
+	{
+		pie_FillRectColour(x0, y0, x1, y1, *backgroundColor);
+	}
+	if (borderColor)
+	{
+		pie_DrawBoxOutline(int(x0), int(y0), int(x1), int(y1), *borderColor, *borderColor);
 	}
 }
 
-void TableRow::layoutCells(const std::vector<int32_t> &widths, int spacing)
+bool TableRow::hitTest(int x, int y) const
 {
-	int left = 0;
-	for (size_t i = 0; i < rowCells.size() && i < widths.size(); ++i)
+	return x < columnsEndX && WIDGET::hitTest(x, y);
+}
+
+std::shared_ptr<WIDGET> TableRow::findMouseTargetRecursive(W_CONTEXT *psContext, WIDGET_KEY key, bool wasPressed)
+{
+	lastMouseOverFrame = widget_local::frameNumber();
+	if (disabled)
 	{
-		rowCells[i]->setGeometry(left, 0, widths[i], rowHeight);
-		left += widths[i] + spacing;
+		return shared_from_this(); // its cells are never targets
+	}
+	return WIDGET::findMouseTargetRecursive(psContext, key, wasPressed);
+}
+
+void TableRow::displayRecursive(const WidgetGraphicsContext &context)
+{
+	WIDGET::displayRecursive(context);
+	if (disabled && context.clipContains(geometry()))
+	{
+		const VxRect &r = geometry();
+		pie_FillRectColour(float(context.translateX + r.x0), float(context.translateY + r.y0),
+		                   float(context.translateX + r.x1), float(context.translateY + r.y1), disabledColor);
 	}
 }
 
-std::shared_ptr<TableWidget> TableWidget::make(const std::vector<TableColumn> &columns, int headerHeight)
+TableHeader::TableHeader(const std::shared_ptr<ScrollableTableWidget> &parentTable) : _parentTable(parentTable)
 {
-	auto table = std::make_shared<TableWidget>();
-	table->columns = columns;
-	table->headerHeight = headerHeight;
+	ASSERT(parentTable != nullptr, "Null parent table");
+	if (parentTable != nullptr)
+	{
+		columnPadding = parentTable->columnPadding;
+	}
+}
+
+void TableHeader::addColumn(const TableColumn &column)
+{
+	attach(column.columnWidget);
+	const int x0 = columns.empty() ? columnPadding[0]
+	                               : columns.back().columnWidget->geometry().x1 + 2 * columnPadding[0];
+	column.columnWidget->setGeometry(VxRect{x0, 0, x0 + column.columnWidget->width(), std::max(height() - 2, 0)});
+	columns.push_back(column);
+}
+
+void TableHeader::placeCells(const std::vector<size_t> *widths)
+{
+	int left = columnPadding[0];
+	for (size_t k = 0; k < columns.size(); ++k)
+	{
+		WIDGET &cell = *columns[k].columnWidget;
+		const int w = widths != nullptr && k < widths->size() ? int((*widths)[k]) : cell.width();
+		cell.setGeometry(VxRect{left, cell.y(), left + w, cell.geometry().y1});
+		left += w + 2 * columnPadding[0];
+	}
+}
+
+void TableHeader::setColumnPadding(std::array<int32_t, 2> padding)
+{
+	columnPadding = padding;
+	int left = columnPadding[0];
 	for (const TableColumn &column : columns)
 	{
-		table->widths.push_back(std::max(column.width, column.minWidth));
+		WIDGET &cell = *column.columnWidget;
+		const int w = cell.width();
+		cell.setGeometry(VxRect{left, 0, left + w, std::max(height() - 2, 0)});
+		left += w + 2 * columnPadding[0];
 	}
-	auto header = std::make_shared<TableHeader>(*table);
-	table->header = header;
-	table->attach(header);
+}
+
+void TableHeader::changeColumnWidths(const std::vector<size_t> &widths)
+{
+	placeCells(&widths);
+}
+
+void TableHeader::geometryChanged()
+{
 	for (const TableColumn &column : columns)
 	{
-		if (column.columnWidget != nullptr)
-		{
-			column.columnWidget->setTransparentToClicks(true);
-			column.columnWidget->setTransparentToMouse(true);
-			header->attach(column.columnWidget);
-		}
+		WIDGET &cell = *column.columnWidget;
+		cell.setGeometry(VxRect{cell.x(), cell.y(), cell.geometry().x1, cell.y() + std::max(height() - 2, 0)});
 	}
-	table->rowsList = ScrollableListWidget::make();
-	table->attach(table->rowsList);
-	return table;
 }
 
-void TableWidget::addRow(const std::shared_ptr<TableRow> &row)
+void TableHeader::mouseDragged(WIDGET_KEY key, W_CONTEXT *start, W_CONTEXT *current)
 {
-	rows.push_back(row);
-	rowsList->addItem(row);
-	row->layoutCells(widths, spacing);
-}
-
-void TableWidget::clearRows()
-{
-	rows.clear();
-	rowsList->clear();
-}
-
-void TableWidget::setColumnWidth(size_t column, int32_t width)
-{
-	if (column >= widths.size())
+	if (key != WKEY_PRIMARY || !resizingEnabled || columns.empty())
 	{
 		return;
 	}
-	const int32_t clamped = std::max(width, columns[column].minWidth);
-	if (widths[column] != clamped)
+	if (!dragStartPos)
 	{
-		widths[column] = clamped;
-		layoutDirty = true;
-		relayout();
+		dragStartPos = std::array<int32_t, 2>{start->mx, start->my};
+		dragColumn.reset();
+		const int sx = start->mx - x();
+		for (size_t k = columns.size(); k-- > 0;)
+		{
+			if (columns[k].columnWidget->geometry().x1 < sx)
+			{
+				if (columns[k].sizing != TCOL_FIXED)
+				{
+					dragColumn = k;
+				}
+				break;
+			}
+		}
+	}
+	if (!dragColumn)
+	{
+		return;
+	}
+	const int oldWidth = columns[*dragColumn].columnWidget->width();
+	const int newWidth = std::max(0, current->mx - (*dragStartPos)[0] + oldWidth);
+	auto table = _parentTable.lock();
+	if (table == nullptr)
+	{
+		return;
+	}
+	const std::optional<size_t> result = table->changeColumnWidth(*dragColumn, size_t(newWidth), true);
+	table->columnsResizedByUser = true;
+	if (result)
+	{
+		(*dragStartPos)[0] += int(*result) - oldWidth;
 	}
 }
 
-void TableWidget::relayout()
+void TableHeader::released(W_CONTEXT *, WIDGET_KEY)
 {
-	layoutDirty = false;
-	header->setGeometry(0, 0, width(), headerHeight);
-	int left = 0;
-	for (size_t i = 0; i < columns.size(); ++i)
+	dragColumn.reset();
+	dragStartPos.reset();
+}
+
+void TableHeader::display(int xOffset, int yOffset)
+{
+	const VxRect &r = geometry();
+	const int x0 = xOffset + r.x0, y0 = yOffset + r.y0, x1 = xOffset + r.x1, y1 = yOffset + r.y1;
+	pie_FillRectDefaultColour(float(x0), float(y0), float(x1), float(y1 - 1));
+	std::vector<std::array<int32_t, 4>> lines{{x0, y1 - 1, x1, y1 - 1}};
+	for (const TableColumn &column : columns)
 	{
-		if (columns[i].columnWidget != nullptr)
-		{
-			columns[i].columnWidget->setGeometry(left, 0, widths[i], headerHeight);
-		}
-		left += widths[i] + spacing;
+		const int lx = x0 + column.columnWidget->geometry().x1 + columnPadding[0];
+		lines.push_back({lx, y0 + 5, lx, y1 - 6});
 	}
-	rowsList->setGeometry(0, headerHeight, width(), std::max(height() - headerHeight, 0));
+	iV_Lines(lines, pal_Colours[15]);
+}
+
+std::shared_ptr<ScrollableTableWidget> ScrollableTableWidget::make(const std::vector<TableColumn> &columns,
+                                                                   int headerHeight)
+{
+	auto table = std::make_shared<ScrollableTableWidget>();
+	table->header = std::make_shared<TableHeader>(table);
+	table->attach(table->header);
+	table->header->setGeometry(0, 0, table->width(), headerHeight > 0 ? headerHeight : 30);
+	table->header->setCalcLayout(
+		[](WIDGET *psHeader)
+		{
+			if (auto parent = psHeader->parent())
+			{
+				psHeader->setGeometry(0, 0, parent->width(), psHeader->height());
+			}
+		});
+	table->columns = columns;
+	for (const TableColumn &column : columns)
+	{
+		table->header->addColumn(column);
+		table->columnWidths.push_back(size_t(std::max(column.columnWidget->width(), 0)));
+	}
+	table->minColumnWidths.assign(columns.size(), 0);
+	table->scrollableList = ScrollableListWidget::make();
+	table->attach(table->scrollableList);
+	table->scrollableList->setBackgroundColor(pal_Colours[95]);
+	table->scrollableList->setCalcLayout(
+		[](WIDGET *psList)
+		{
+			auto *self = dynamic_cast<ScrollableTableWidget *>(psList->parent().get());
+			if (self == nullptr)
+			{
+				return;
+			}
+			const int top = self->header->visible()
+			                    ? self->header->geometry().y1 + int(self->scrollableList->getItemSpacing())
+			                    : 0;
+			psList->setGeometry(VxRect{0, top, self->width(), std::max(self->height(), top)});
+		});
+	return table;
+}
+
+void ScrollableTableWidget::addRow(const std::shared_ptr<TableRow> &row)
+{
+	ASSERT_OR_RETURN(, row != nullptr, "row is null");
+	ASSERT_OR_RETURN(, row->numColumns() == columnWidths.size(), "Unexpected number of columns in row: %zu",
+	                 row->numColumns());
+	row->resizeColumns(columnWidths, columnPadding[0]);
+	scrollableList->addItem(row);
+	rows.push_back(row);
+}
+
+void ScrollableTableWidget::clearRows()
+{
+	scrollableList->clear();
+	rows.clear();
+}
+
+void ScrollableTableWidget::setRowDisabled(size_t row, bool disabled)
+{
+	ASSERT_OR_RETURN(, row < rows.size(), "Invalid row idx: %zu", row);
+	rows[row]->setDisabled(disabled);
+}
+
+bool ScrollableTableWidget::changeColumnWidths(const std::vector<size_t> &widths, bool userInitiated)
+{
+	ASSERT_OR_RETURN(false, widths.size() == columnWidths.size(),
+	                 "newColumnWidths.size (%zu) does not match existing number of columns (%zu)", widths.size(),
+	                 columnWidths.size());
+	if (columnsResizedByUser && !userInitiated)
+	{
+		return false;
+	}
+	const bool result = relayoutColumns(widths, {});
+	if (!result)
+	{
+		debug(LOG_VX, "The proposed column widths are not possible to achieve given the table width and layout "
+		              "constraints.");
+	}
+	return result;
+}
+
+std::optional<size_t> ScrollableTableWidget::changeColumnWidth(size_t col, size_t width, bool userInitiated)
+{
+	ASSERT_OR_RETURN(std::nullopt, col < columnWidths.size(), "Invalid column index: %zu", col);
+	if (columnsResizedByUser && !userInitiated)
+	{
+		return std::nullopt;
+	}
+	std::vector<size_t> widths = columnWidths;
+	widths[col] = width;
+	if (!relayoutColumns(widths, {col}))
+	{
+		return std::nullopt;
+	}
+	return columnWidths[col];
+}
+
+void ScrollableTableWidget::setMinimumColumnWidths(const std::vector<size_t> &minWidths)
+{
+	ASSERT_OR_RETURN(, minWidths.size() == columnWidths.size(),
+	                 "newMinColumnWidths.size (%zu) does not match existing number of columns (%zu)", minWidths.size(),
+	                 columnWidths.size());
+	minColumnWidths = minWidths;
+	relayoutColumns(columnWidths, {});
+}
+
+void ScrollableTableWidget::setMinimumColumnWidth(size_t col, size_t minWidth)
+{
+	ASSERT_OR_RETURN(, col < minColumnWidths.size(), "Invalid column index: %zu", col);
+	minColumnWidths[col] = minWidth;
+	relayoutColumns(columnWidths, {});
+}
+
+int ScrollableTableWidget::getColumnMaxContentIdealWidth(size_t col)
+{
+	int widest = 0;
 	for (const auto &row : rows)
 	{
-		row->layoutCells(widths, spacing);
+		auto cell = row->getWidgetAtColumn(col);
+		if (cell != nullptr)
+		{
+			widest = std::max(widest, cell->idealWidth());
+		}
 	}
+	return widest;
 }
 
-void TableWidget::geometryChanged()
+size_t ScrollableTableWidget::getTableWidthNeededForTotalColumnWidth(size_t numColumns,
+                                                                     size_t totalColumnWidth) const
 {
-	relayout();
+	return totalColumnWidth + numColumns * 2 * size_t(std::max(columnPadding[0], 0)) +
+	       size_t(scrollableList->getScrollbarWidth());
 }
 
-void TableWidget::run(W_CONTEXT *)
+bool ScrollableTableWidget::isUserDraggingColumnHeader() const
 {
-	if (layoutDirty)
+	return header->resizingEnabled && header->dragStartPos.has_value();
+}
+
+void ScrollableTableWidget::setColumnPadding(std::array<int32_t, 2> padding)
+{
+	if (padding == columnPadding)
 	{
-		relayout();
+		return;
 	}
+	columnPadding = padding;
+	header->setColumnPadding(padding);
+	header->changeColumnWidths(columnWidths);
+	for (const auto &row : rows)
+	{
+		row->resizeColumns(columnWidths, columnPadding[0]);
+	}
+}
+
+std::vector<size_t> ScrollableTableWidget::getShrinkableColumnIndexes(const std::vector<size_t> &widths) const
+{
+	std::vector<size_t> result;
+	for (size_t i = 0; i < columns.size() && i < widths.size(); ++i)
+	{
+		if (columns[i].sizing != TCOL_FIXED && (i >= minColumnWidths.size() || widths[i] > minColumnWidths[i]))
+		{
+			result.push_back(i);
+		}
+	}
+	return result;
+}
+
+std::vector<size_t> ScrollableTableWidget::getExpandToFillColumnIndexes() const
+{
+	std::vector<size_t> result;
+	for (size_t i = 0; i < columns.size(); ++i)
+	{
+		if (columns[i].sizing == TCOL_FILL)
+		{
+			result.push_back(i);
+		}
+	}
+	return result;
+}
+
+bool ScrollableTableWidget::relayoutColumns(std::vector<size_t> widths, const std::unordered_set<size_t> &priority)
+{
+	for (size_t i = 0; i < widths.size() && i < minColumnWidths.size(); ++i)
+	{
+		widths[i] = std::max(widths[i], minColumnWidths[i]);
+	}
+	// A table narrower than its paddings and scroll bar has no room at all rather than a huge one.
+	const int64_t availableSigned = int64_t(width()) - int64_t(widths.size()) * 2 * columnPadding[0] -
+	                                int64_t(scrollableList->getScrollbarWidth());
+	const size_t available = size_t(std::max<int64_t>(availableSigned, 0));
+	size_t total = std::accumulate(widths.begin(), widths.end(), size_t(0));
+	if (total > available)
+	{
+		const size_t extra = total - available;
+		const auto room = [&](size_t i) -> size_t
+		{
+			if (i >= minColumnWidths.size())
+			{
+				return widths[i];
+			}
+			return widths[i] > minColumnWidths[i] ? widths[i] - minColumnWidths[i] : 0;
+		};
+		const auto byRoom = [&](std::vector<size_t> list)
+		{
+			std::stable_sort(list.begin(), list.end(), [&](size_t a, size_t b) { return room(a) < room(b); });
+			return list;
+		};
+		size_t reduced = 0;
+		const auto distribute = [&](const std::vector<size_t> &list)
+		{
+			const size_t m = list.size();
+			for (size_t k = 0; k < m; ++k)
+			{
+				const size_t i = list[k];
+				const size_t share = k + 1 < m ? (extra - reduced) / (m - k) : extra - reduced;
+				const size_t cut = std::min(share, room(i));
+				widths[i] -= cut;
+				reduced += cut;
+			}
+		};
+		const std::vector<size_t> shrinkable = getShrinkableColumnIndexes(widths);
+		std::vector<size_t> candidates;
+		for (size_t i : shrinkable)
+		{
+			if (priority.count(i) == 0)
+			{
+				candidates.push_back(i);
+			}
+		}
+		const bool usedNonPriority = !candidates.empty();
+		if (candidates.empty())
+		{
+			candidates = shrinkable;
+		}
+		ASSERT_OR_RETURN(false, !candidates.empty(),
+		                 "All columns are fixed width (or non-shrinkable) but desired sizes exceed "
+		                 "maxColumnWidthAvailable: %zu",
+		                 available);
+		distribute(byRoom(candidates));
+		if (reduced < extra && usedNonPriority && !priority.empty())
+		{
+			distribute(byRoom(std::vector<size_t>(priority.begin(), priority.end())));
+		}
+		if (reduced < extra)
+		{
+			return false;
+		}
+		ASSERT(reduced == extra, "Logic error");
+		total = std::accumulate(widths.begin(), widths.end(), size_t(0));
+	}
+	if (total < available)
+	{
+		const std::vector<size_t> fill = getExpandToFillColumnIndexes();
+		const size_t spare = available - total;
+		size_t given = 0;
+		for (size_t k = 0; k < fill.size(); ++k)
+		{
+			const size_t amount = k + 1 < fill.size() ? spare / fill.size() : spare - given;
+			widths[fill[k]] += amount;
+			given += amount;
+		}
+	}
+	columnWidths = widths;
+	header->changeColumnWidths(columnWidths);
+	for (const auto &row : rows)
+	{
+		row->resizeColumns(columnWidths, columnPadding[0]);
+	}
+	return true;
+}
+
+void ScrollableTableWidget::geometryChanged()
+{
+	if (header != nullptr)
+	{
+		header->callCalcLayout();
+	}
+	if (scrollableList != nullptr)
+	{
+		scrollableList->callCalcLayout();
+	}
+}
+
+int32_t ScrollableTableWidget::idealHeight()
+{
+	ASSERT_OR_RETURN(0, scrollableList != nullptr, "scrollableList not yet initialized?");
+	return scrollableList->y() + scrollableList->idealHeight();
+}
+
+void ScrollableTableWidget::displayRecursive(const WidgetGraphicsContext &context)
+{
+	WIDGET::displayRecursive(context);
+	if (!drawColumnLines || !context.clipContains(geometry()))
+	{
+		return;
+	}
+	columnLines.clear();
+	const int left = context.translateX + x();
+	const int top = context.translateY + y() + scrollableList->y();
+	const int bottom = context.translateY + y() + scrollableList->geometry().y1;
+	int right = left;
+	const int p = columnPadding[0];
+	for (size_t k = 0; k < columnWidths.size(); ++k)
+	{
+		right += int(columnWidths[k]) + 2 * p;
+		columnLines.push_back({right, top, right, bottom});
+	}
+	iV_Lines(columnLines, pal_Colours[15]);
 }
 
 std::shared_ptr<W_LABEL> makeTableCellLabel(const std::string &text)
@@ -192,5 +555,7 @@ std::shared_ptr<W_LABEL> makeTableCellLabel(const std::string &text)
 	auto label = std::make_shared<W_LABEL>();
 	label->setString(text);
 	label->setCanTruncate(true);
+	label->setTransparentToClicks(true);
+	label->setGeometry(0, 0, label->idealWidth(), std::max(label->idealHeight(), 1));
 	return label;
 }

@@ -2,6 +2,7 @@
 // display operations, and the forms, buttons, labels and bar graphs that screens are built from.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +28,12 @@ struct VxRect
 	int32_t height() const { return y1 - y0; }
 	bool empty() const { return x1 <= x0 || y1 <= y0; }
 	bool operator==(const VxRect &other) const = default;
+};
+
+struct VxSize
+{
+	int32_t width = 0, height = 0;
+	bool operator==(const VxSize &other) const = default;
 };
 
 enum WIDGET_TYPE : int32_t
@@ -407,6 +414,17 @@ public:
 	{
 		AtlasImage normal, down, highlighted, disabled;
 	};
+	// An animated border around the button: filling clockwise from the top centre once per interval, a running
+	// stroke when the interval is 0, or a fixed fraction.
+	struct ProgressBorder
+	{
+		int32_t insetLeft = 0, insetTop = 0, insetRight = 0, insetBottom = 0;
+		uint32_t intervalMs = 0;
+		uint32_t startingTime = 0;
+		std::optional<float> fixedProgress;
+		bool repeats = false;
+		void resetStartingTime();
+	};
 
 	W_BUTTON();
 	explicit W_BUTTON(const W_BUTINIT *init);
@@ -429,6 +447,11 @@ public:
 	virtual bool clickHeld(W_CONTEXT *, WIDGET_KEY) { return false; }
 
 	void setImages(const Images &newImages);
+	void setProgressBorder(std::optional<ProgressBorder> border, std::optional<PIELIGHT> colour = std::nullopt);
+	const std::optional<ProgressBorder> &getProgressBorder() const { return progressBorder; }
+	void displayRecursive(const WidgetGraphicsContext &context) override;
+	// The border's segments for this moment, as lines (x0, y0, x1, y1); clears a finished one-shot border.
+	std::vector<std::array<int32_t, 4>> progressBorderSegments(int xOffset, int yOffset);
 	void addOnClickHandler(const std::function<void(W_BUTTON &)> &handler);
 	WIDGET_KEY getOnClickButtonPressed() const { return clickKeyBeingHandled; }
 	bool isHighlighted() const { return (state & WBUT_HOVER) != 0; }
@@ -441,6 +464,8 @@ public:
 	iV_fonts FontID = iV_fonts(0);
 	std::optional<WidgetHelp> help;
 	uint32_t minClickInterval = 0;
+	std::optional<ProgressBorder> progressBorder;
+	PIELIGHT progressBorderColour;
 	WIDGET_AUDIOCALLBACK AudioCallback;
 	int16_t HilightAudioID, ClickedAudioID;
 
@@ -454,6 +479,13 @@ private:
 	WidgetPress press;
 	std::unique_ptr<VxText> text;
 };
+
+// A square text button drawn only while hovered, for the corners of forms.
+std::shared_ptr<W_BUTTON> makeFormTransparentCornerButton(const char *text, int buttonPadding,
+                                                          PIELIGHT buttonBackgroundColor);
+void CornerButtonDisplayFunc(WIDGET *psWidget, int xOffset, int yOffset);
+// Borderless text buttons of popover menus; the user data is a VxText owned by whoever made the button.
+void PopoverMenuButtonDisplayFunc(WIDGET *psWidget, int xOffset, int yOffset);
 
 // A button with a box ticked by every click, and its label to the right.
 class VxCheckboxButton : public W_BUTTON

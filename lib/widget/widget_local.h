@@ -18,4 +18,8 @@ bool outlineMode();
 uint64_t ticks();
 // The frame's real time in ms (click intervals, text caches, progress borders).
 uint32_t frameTime();
+// Counts widget run passes (mouse-over highlights that follow the mouse search of the same frame).
+uint32_t frameNumber();
+// A text button's centred text, greyed when disabled, then the disabled shade over the button.
+void drawButtonText(W_BUTTON &button, VxText *text, int x0, int y0);
 } // namespace widget_local

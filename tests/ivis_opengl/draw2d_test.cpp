@@ -1,6 +1,7 @@
 // The screen matrix, the 2D primitives and sprite-sheet images drawn on a real OpenGL window (under the virtual
 // X server) and read back: a bordered box, fills with corners in any order, opaque fills, lines, images drawn
 // at once, batched and tiled.
+#include "tests/ivis_opengl/frame_readback.h"
 #include "tests/ivis_opengl/gfx_fixture.h"
 
 #include "lib/ivis_opengl/batchedrects.h"
@@ -113,55 +114,18 @@ protected:
 		ASSERT_EQ(internal_saveImage_PNG(path.c_str(), image, PNG_COLOR_TYPE_RGBA, false), "");
 	}
 
-	// The frame read back through the screen services: requested, taken at the end of the frame, written as a
-	// PNG file by a worker thread whose result comes back as a main-thread task, then loaded (rows top first).
+	// The frame read back through the screen services (the frame ends here).
 	std::unique_ptr<iV_Image> readBack()
 	{
-		ScreenPlatformHooks hooks;
-		hooks.startDetachedThread = [](int (*func)(void *), void *data)
+		FrameReadBack shot = readBackFrame("test", [] { pie_ScreenFrameRenderEnd(); });
+		EXPECT_EQ(shot.consoleLines.size(), 2u);
+		if (!shot.consoleLines.empty())
 		{
-			std::thread(func, data).detach();
-			return true;
-		};
-		hooks.postToMainThread = [](std::function<void()> task)
-		{
-			std::lock_guard<std::mutex> lock(tasksMutex);
-			tasks.push_back(std::move(task));
-			tasksPosted.notify_all();
-		};
-		hooks.consoleMessage = [](const std::string &text, int) { consoleLines.push_back(text); };
-		screen_SetPlatformHooks(hooks);
-		consoleLines.clear();
-		PHYSFS_mkdir("shots");
-		screen_RequestScreenshot("shots/", "test");
-		const std::string name = screen_PendingScreenshot();
-		pie_ScreenFrameRenderEnd();
-		{
-			std::unique_lock<std::mutex> lock(tasksMutex);
-			EXPECT_TRUE(tasksPosted.wait_for(lock, std::chrono::seconds(30), [] { return !tasks.empty(); }));
+			EXPECT_EQ(shot.consoleLines.back(), "Screenshot " + shot.name + " saved!");
 		}
-		for (auto &task : tasks)
-			task();
-		tasks.clear();
-		screen_SetPlatformHooks({});
-		EXPECT_EQ(consoleLines.size(), 2u);
-		EXPECT_EQ(consoleLines.back(), "Screenshot " + name + " saved!");
-		auto shot = std::make_unique<iV_Image>();
-		if (!iV_loadImage_PNG(name.c_str(), *shot))
-			return nullptr;
-		return shot;
+		return std::move(shot.image);
 	}
-
-	static inline std::mutex tasksMutex;
-	static inline std::condition_variable tasksPosted;
-	static inline std::vector<std::function<void()>> tasks;
-	static inline std::vector<std::string> consoleLines;
 };
-
-const uint8_t *pixelAt(const iV_Image &shot, int x, int y)
-{
-	return shot.bmp() + (static_cast<size_t>(y) * shot.width() + static_cast<size_t>(x)) * shot.channels();
-}
 
 bool closeTo(const uint8_t *p, uint8_t r, uint8_t g, uint8_t b)
 {

@@ -136,8 +136,8 @@ GalleryLayout buildGallery(const std::shared_ptr<W_SCREEN> &screen)
 	dropdown->setSelectedIndex(1);
 	add("dropdown", dropdown.get());
 
-	std::vector<TableColumn> columns{{makeTableCellLabel("Name"), 90, 20}, {makeTableCellLabel("Value"), 70, 20}};
-	auto table = TableWidget::make(columns, 22);
+	std::vector<TableColumn> columns{{makeTableCellLabel("Name"), TCOL_USER_SIZED}, {makeTableCellLabel("Value"), TCOL_FILL}};
+	auto table = ScrollableTableWidget::make(columns, 22);
 	table->setGeometry(360, 110, 220, 170);
 	form1->attach(table);
 	for (int r = 0; r < 12; ++r)
@@ -145,6 +145,7 @@ GalleryLayout buildGallery(const std::shared_ptr<W_SCREEN> &screen)
 		table->addRow(TableRow::make(
 		    {makeTableCellLabel("row " + std::to_string(r)), makeTableCellLabel(std::to_string(r * r))}, 18));
 	}
+	table->changeColumnWidths({90, 70});
 	add("table", table.get());
 
 	auto anchor = std::make_shared<W_BUTTON>();

@@ -24,6 +24,7 @@
 #include "lib/sdl/gfx_backend.h"
 #include "lib/sdl/gfx_glue.h"
 #include "lib/sdl/vxwindow.h"
+#include "tests/ivis_opengl/frame_readback.h"
 #include "tests/widget/widget_fixture.h"
 
 class WidgetWindowFixture : public WidgetInputFixture
@@ -113,43 +114,29 @@ protected:
 	// The next frame read back through the screen services, rows top first.
 	std::unique_ptr<iV_Image> readBack(const std::shared_ptr<W_SCREEN> &screen, const char *label)
 	{
-		ScreenPlatformHooks hooks;
-		hooks.startDetachedThread = [](int (*func)(void *), void *data)
-		{
-			std::thread(func, data).detach();
-			return true;
-		};
-		hooks.postToMainThread = [](std::function<void()> task)
-		{
-			std::lock_guard<std::mutex> lock(tasksMutex);
-			tasks.push_back(std::move(task));
-			tasksPosted.notify_all();
-		};
-		hooks.consoleMessage = [](const std::string &, int) {};
-		screen_SetPlatformHooks(hooks);
-		PHYSFS_mkdir("shots");
-		screen_RequestScreenshot("shots/", label);
-		const std::string name = screen_PendingScreenshot();
-		runFrame(screen);
-		{
-			std::unique_lock<std::mutex> lock(tasksMutex);
-			EXPECT_TRUE(tasksPosted.wait_for(lock, std::chrono::seconds(30), [] { return !tasks.empty(); }));
-		}
-		for (auto &task : tasks)
-			task();
-		tasks.clear();
-		screen_SetPlatformHooks({});
-		auto shot = std::make_unique<iV_Image>();
-		if (!iV_loadImage_PNG(name.c_str(), *shot))
-			return nullptr;
-		lastShotPath = (writeDir / name).string();
-		return shot;
+		FrameReadBack shot = readBackFrame(label, [&] { runFrame(screen); });
+		if (shot.image != nullptr)
+			lastShotPath = (writeDir / shot.name).string();
+		return std::move(shot.image);
 	}
 
-	static const uint8_t *pixelAt(const iV_Image &shot, int x, int y)
+	static const uint8_t *pixelAt(const iV_Image &shot, int x, int y) { return ::pixelAt(shot, x, y); }
+
+	// Pixels of the rectangle (screen coordinates) that differ clearly from the frame's background.
+	static int drawnPixels(const iV_Image &shot, const VxRect &rect)
 	{
-		return shot.bmp() + (size_t(y) * shot.width() + size_t(x)) * shot.channels();
+		const PIELIGHT background = BACKGROUND;
+		int drawn = 0;
+		for (int y = rect.y0; y < rect.y1; ++y)
+			for (int x = rect.x0; x < rect.x1; ++x)
+			{
+				const uint8_t *p = pixelAt(shot, x, y);
+				drawn +=
+				    std::abs(p[0] - background.r) + std::abs(p[1] - background.g) + std::abs(p[2] - background.b) > 30;
+			}
+		return drawn;
 	}
+	static inline const PIELIGHT BACKGROUND = pal_RGBA(20, 24, 32, 255);
 
 	SDL_Window *window = nullptr;
 	std::unique_ptr<SDL_gfx_api_Impl_Factory> factory;
@@ -160,7 +147,7 @@ private:
 	static void step()
 	{
 		current->returned = widgRunScreen(current->currentScreen);
-		pie_FillBoxOpaque(0, 0, WIDTH, HEIGHT, pal_RGBA(20, 24, 32, 255));
+		pie_FillBoxOpaque(0, 0, WIDTH, HEIGHT, BACKGROUND);
 		widgDisplayScreen(current->currentScreen);
 		pie_ScreenFrameRenderEnd();
 		pie_ScreenFrameRenderBegin();
@@ -169,7 +156,4 @@ private:
 	static inline WidgetWindowFixture *current = nullptr;
 	std::shared_ptr<W_SCREEN> currentScreen;
 	std::vector<std::shared_ptr<WIDGET>> returned;
-	static inline std::mutex tasksMutex;
-	static inline std::condition_variable tasksPosted;
-	static inline std::vector<std::function<void()>> tasks;
 };

@@ -32,21 +32,14 @@ TEST_F(WidgetWindow, TheGalleryFrameShowsEveryWidgetKind)
 	{
 		std::filesystem::copy_file(lastShotPath, keep, std::filesystem::copy_options::overwrite_existing);
 	}
-	const PIELIGHT background = pal_RGBA(20, 24, 32, 255);
+	const PIELIGHT background = BACKGROUND;
 	const uint8_t *corner = pixelAt(*shot, 5, 5);
 	ASSERT_TRUE(corner[0] == background.r && corner[1] == background.g && corner[2] == background.b)
 	    << "the frame was drawn: " << int(corner[0]) << "," << int(corner[1]) << "," << int(corner[2]);
 	for (const GalleryItem &item : layout.items)
 	{
 		// Something other than the background is drawn inside each widget's rectangle.
-		int drawn = 0;
-		for (int y = item.rect.y0; y < item.rect.y1; ++y)
-			for (int x = item.rect.x0; x < item.rect.x1; ++x)
-			{
-				const uint8_t *p = pixelAt(*shot, x, y);
-				drawn +=
-				    std::abs(p[0] - background.r) + std::abs(p[1] - background.g) + std::abs(p[2] - background.b) > 30;
-			}
+		const int drawn = drawnPixels(*shot, item.rect);
 		EXPECT_GT(drawn, item.rect.width() * item.rect.height() / 20) << item.what;
 	}
 }
@@ -227,31 +220,50 @@ TEST_F(WidgetWindowFixture, ADropdownOpensScrollsAndReportsTheChosenItem)
 	EXPECT_EQ(chosen.size(), 1u);
 }
 
-TEST_F(WidgetWindowFixture, ATableColumnIsResizedByDraggingItsHeaderBorder)
+TEST_F(WidgetWindowFixture, ATableColumnIsResizedByDraggingInTheHeaderRightOfIt)
 {
 	auto screen = W_SCREEN::make();
-	std::vector<TableColumn> columns{{textLabel("Name", 0, 0), 120, 30}, {textLabel("Value", 0, 0), 100, 30}};
-	auto table = TableWidget::make(columns);
+	std::vector<TableColumn> columns{{textLabel("Name", 120, 20), TCOL_USER_SIZED},
+	                                 {textLabel("Value", 100, 20), TCOL_USER_SIZED},
+	                                 {textLabel("Fixed", 40, 20), TCOL_FIXED}};
+	auto table = ScrollableTableWidget::make(columns);
 	table->setGeometry(50, 50, 400, 300);
 	screen->psForm->attach(table);
 	for (int r = 0; r < 30; ++r)
 	{
-		table->addRow(TableRow::make({textLabel("row " + std::to_string(r), 0, 0), textLabel("v", 0, 0)}, 18));
+		auto cell = textLabel("row " + std::to_string(r), 0, 0);
+		cell->setTransparentToClicks(true);
+		table->addRow(TableRow::make({cell, textLabel("v", 0, 0), textLabel("f", 0, 0)}, 18));
 	}
 	frame(screen, [] {});
-	const int border = 50 + 120; // the right border of the first column
-	frame(screen, [&] { press(border, 60); });
-	frame(screen, [&] { move(border + 40, 62); });
-	frame(screen, [&] { release(border + 40, 62); });
-	EXPECT_EQ(table->columnWidths()[0], 160);
-	EXPECT_EQ(table->columnWidths()[1], 100);
-	frame(screen, [&] { press(50 + 160, 60); });
-	frame(screen, [&] { move(0, 60); });
-	frame(screen, [&] { release(0, 60); });
-	EXPECT_EQ(table->columnWidths()[0], 30) << "not narrower than its minimum";
-	frame(screen, [] {});
-	auto firstRow = std::static_pointer_cast<TableRow>(table->list().item(0));
-	EXPECT_EQ(firstRow->cells()[1]->x(), 30 + table->columnSpacing());
+	// Padding 10: the first column's cell ends at 130, the second starts at 150. A press between them drags the
+	// first column's edge.
+	const auto drag = [&](int fromX, int toX)
+	{
+		frame(screen, [&] { press(fromX, 60); });
+		frame(screen, [&] { move(toX, 62); });
+		frame(screen, [&] { release(toX, 62); });
+	};
+	drag(50 + 135, 50 + 175);
+	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{160, 100, 40}));
+	auto firstRow = table->getRows().front();
+	EXPECT_EQ(firstRow->getWidgetAtColumn(1)->x(), 10 + 160 + 20) << "rows follow the header";
+	EXPECT_TRUE(table->wereColumnsResizedByUser());
+	EXPECT_FALSE(table->changeColumnWidths({100, 100, 40}, false)) << "the user's widths stay";
+
+	table->setMinimumColumnWidth(0, 30);
+	drag(50 + 175, 0);
+	EXPECT_EQ(table->getColumnWidths()[0], 30u) << "not narrower than its minimum";
+	// A press inside the first column, or right of a fixed column, drags nothing.
+	drag(50 + 20, 50 + 120);
+	drag(50 + 340, 50 + 390);
+	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{30, 100, 40}));
+	// Dragging the second column far to the right shrinks the others it may shrink, down to their minimums.
+	drag(50 + 10 + 30 + 20 + 100 + 5, 50 + 395);
+	const auto widths = table->getColumnWidths();
+	EXPECT_EQ(widths[0], 30u);
+	EXPECT_EQ(widths[2], 40u) << "a fixed column is never shrunk";
+	EXPECT_EQ(widths[0] + widths[1] + widths[2], size_t(400 - 3 * 20 - table->list().getScrollbarWidth()));
 }
 
 TEST_F(WidgetWindowFixture, APopoverClosesOnAnOutsidePressAndOnEscape)
