@@ -311,8 +311,10 @@ GROUNDS = {"sand": (196, 170, 120), "grass": (96, 130, 60), "rock": (120, 114, 1
 
 
 def tcmask_pixel(x, y):
+    # The model shaders read the mask's first channel; the page is opaque.
     i = (y // 32) * 8 + x // 32
-    return (255, 255, 255, 255 if i < len(NAMES) and NAMES[i] in TEAM_CELLS else 0)
+    m = 255 if i < len(NAMES) and NAMES[i] in TEAM_CELLS else 0
+    return (m, m, m, 255)
 
 
 def ground_pixel(colour):

@@ -9,6 +9,7 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/gputiming.h"
 #include "lib/ivis_opengl/imd.h"
+#include "lib/ivis_opengl/piedraw.h"
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/ivis_opengl/tex.h"
 #include "lib/ivis_opengl/textfonts.h"
@@ -277,6 +278,11 @@ bool stageOneShutDown()
 bool stageTwoInitialise()
 {
 	debug(LOG_VX, "== stageTwoInitialise ==");
+	if (!multiLoadMiscImds())
+	{
+		debug(LOG_FATAL, "Can't find all the explosions graphics?");
+		return false;
+	}
 	debug(LOG_MAIN, "Init game queues, I am %d.", static_cast<int>(selectedPlayer));
 	flushQueuedDroidInfo();
 	if (!NETisReplayPlayback())
@@ -336,6 +342,7 @@ bool stageThreeInitialise()
 	resDoLoadCallback();
 	resetGameTimeModifier();
 	initLighting(0, 0, uint32_t(mapWidth), uint32_t(mapHeight));
+	pie_InitLighting();
 	pie_CurrentLightMap().reset(size_t(std::max(mapWidth, 0)), size_t(std::max(mapHeight, 0)));
 	resetStructureEffectTimes();
 	// Without a renderer (tools, tests of the rules) there is no world view to prepare.

@@ -31,6 +31,10 @@ using DecalVertexInput =
                               vertex_attribute_description<6, vertex_attribute_type::bytes4_integer, 52>,
                               vertex_attribute_description<7, vertex_attribute_type::bytes4_normalised, 56>>;
 
+// The world's triangles face the camera wound clockwise on screen (as the models are), so the faces turned away
+// from the camera are the ones OpenGL counts as front faces.
+constexpr cull_mode cullFacesTurnedAway = cull_mode::cull_gl_front;
+
 template <REND_MODE blend, DEPTH_MODE depth, uint8_t mask, polygon_offset offset, cull_mode cull>
 using Raster = rasterizer_state<blend, depth, mask, offset, stencil_mode::stencil_off, cull>;
 
@@ -40,7 +44,7 @@ using ShadowMapSlot = texture_description<9, sampler_type::linear_border, pixel_
 
 using TerrainDepthPSO =
     pipeline_state_helper<Raster<REND_MODE::blend_none, DEPTH_MODE::depth_test_write, 0, polygon_offset::offset_on,
-                                 cull_mode::cull_gl_back>,
+                                 cullFacesTurnedAway>,
                           primitive_type::triangle_list, index_type::index32,
                           std::tuple<constant_buffer_type<SHADER_TERRAIN_DEPTH>>, std::tuple<GeometryVertex>,
                           std::tuple<LightmapRepeat>, SHADER_TERRAIN_DEPTH>;
@@ -64,14 +68,14 @@ using CombinedTextures =
                ShadowMapSlot>;
 template <REND_MODE blend, SHADER_MODE shader>
 using CombinedPSO = pipeline_state_helper<Raster<blend, DEPTH_MODE::depth_test_nowrite, 255, polygon_offset::offset_off,
-                                                 cull_mode::cull_gl_back>,
+                                                 cullFacesTurnedAway>,
                                           primitive_type::triangle_list, index_type::index32,
                                           std::tuple<TerrainCombinedUniforms>, std::tuple<DecalVertexInput>,
                                           CombinedTextures, shader>;
 
 template <REND_MODE blend, SHADER_MODE shader, typename Textures>
 using WaterPSO = pipeline_state_helper<Raster<blend, DEPTH_MODE::depth_test_nowrite, 255, polygon_offset::offset_off,
-                                              cull_mode::cull_gl_back>,
+                                              cullFacesTurnedAway>,
                                        primitive_type::triangle_list, index_type::index32,
                                        std::tuple<constant_buffer_type<shader>>, std::tuple<WaterVertex>, Textures,
                                        shader>;

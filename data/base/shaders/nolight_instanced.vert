@@ -42,7 +42,7 @@ void main()
 	lightDir = normalize(lightPosition.xyz);
 	halfVec = normalize(lightDir + normalize(cameraPos.xyz - world.xyz));
 	worldPos = world.xyz;
-	eyeDepth = -eyePos.z;
+	eyeDepth = eyePos.z; // view space looks down +z
 	colour = instanceColour;
 	teamcolour = instanceTeamColour;
 	packedValues = instancePackedValues;

@@ -33,6 +33,6 @@ void main()
 	lightDir = normalize(mat3(ViewMatrix) * lightPosition.xyz);
 	halfVec = normalize(lightDir - normalize(eyePos.xyz));
 	shadowPos = ShadowMapMVPMatrix * position;
-	eyeDepth = -eyePos.z;
+	eyeDepth = eyePos.z; // view space looks down +z
 	gl_Position = ProjectionMatrix * eyePos;
 }

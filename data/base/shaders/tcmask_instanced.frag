@@ -29,6 +29,7 @@ uniform int shieldEffect;
 
 in vec2 texCoord;
 in vec2 lightmapCoord;
+in float hasLightmap;
 in vec3 normal;
 in vec3 lightDir;
 in vec3 halfVec;
@@ -52,7 +53,9 @@ void main()
 	float lit = ShadowMapSize > 0 ? shadowFactor(shadowMap, ShadowMapMVPMatrix[cascade] * vec4(worldPos, 1.0), cascade) : 1.0;
 	float lambert = max(dot(n, lightDir), 0.0) * lit;
 	float shine = specularmap != 0 ? texture(TextureSpecular, texCoord).r : 0.0;
-	vec3 light = sceneColor.rgb + ambient.rgb * texture(lightmap_tex, lightmapCoord).rgb + diffuse.rgb * lambert + pointLightsAt(worldPos, n);
+	// The lightmap's alpha is the tile's light level, its colour the point lights added to the tile.
+	vec4 lm = hasLightmap > 0.5 ? texture(lightmap_tex, lightmapCoord) : vec4(0.0, 0.0, 0.0, 1.0);
+	vec3 light = sceneColor.rgb + lm.a * (ambient.rgb + diffuse.rgb * lambert) + lm.rgb + pointLightsAt(worldPos, n);
 	vec3 result = base.rgb * light + specular.rgb * shine * pow(max(dot(n, halfVec), 0.0), 10.0) * lit;
 	float alpha = base.a * colour.a;
 	if (packedValues.z > 0.0 && alpha <= 0.001)

@@ -18,6 +18,7 @@ in vec4 instanceTeamColour;
 
 out vec2 texCoord;
 out vec2 lightmapCoord;
+out float hasLightmap; // 0 when no terrain lightmap is bound (its matrix is zero)
 out vec3 normal;
 out vec3 lightDir;
 out vec3 halfVec;
@@ -36,13 +37,14 @@ void main()
 	vec4 eyePos = ViewMatrix * world;
 	texCoord = vertexTexCoord.xy;
 	lightmapCoord = (ModelUVLightmapMatrix * world).xy;
+	hasLightmap = ModelUVLightmapMatrix[0][0] != 0.0 ? 1.0 : 0.0;
 	normal = normalize(mat3(instanceModelMatrix) * vertexNormal);
 	if (hasTangents != 0)
 		normal = normalize(normal + 0.0 * vertexTangent.xyz);
 	lightDir = normalize(lightPosition.xyz);
 	halfVec = normalize(lightDir + normalize(cameraPos.xyz - world.xyz));
 	worldPos = world.xyz;
-	eyeDepth = -eyePos.z;
+	eyeDepth = eyePos.z; // view space looks down +z
 	colour = instanceColour;
 	teamcolour = instanceTeamColour;
 	packedValues = instancePackedValues;

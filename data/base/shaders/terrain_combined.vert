@@ -33,7 +33,7 @@ void main()
 	normal = vertexNormal;
 	toCamera = normalize(cameraPos.xyz - vertex.xyz);
 	toSun = normalize(sunPos.xyz);
-	eyeDepth = -(ViewMatrix * vertex).z;
+	eyeDepth = (ViewMatrix * vertex).z; // view space looks down +z
 	tile = tileNo;
 	groundIds = grounds;
 	weights = groundWeights * groundScale[0].x / max(groundScale[0].x, 0.0001);

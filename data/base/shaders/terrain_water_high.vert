@@ -21,6 +21,6 @@ void main()
 	worldPos = vertex.xyz;
 	toCamera = normalize(cameraPos.xyz - vertex.xyz);
 	toSun = normalize(sunPos.xyz);
-	eyeDepth = -(ViewMatrix * vertex).z;
+	eyeDepth = (ViewMatrix * vertex).z; // view space looks down +z
 	gl_Position = ModelViewProjectionMatrix * vertex;
 }

@@ -62,9 +62,8 @@ protected:
 			writeFile(base / "files" / (std::string(list) + ".txt"), list);
 		}
 		writeFile(base / "broken.vrf", "directory \"files\"\nfile TST \"bad.txt\"\n");
-		// The level stages load the proximity marker model.
-		fs::create_directories(base / "misc");
-		fs::copy_file(VX_TEST_DATA_DIR "/base/misc/arrow.pie", base / "misc" / "arrow.pie");
+		// The level stages load the proximity marker, effect and delivery point models.
+		fs::copy(VX_TEST_DATA_DIR "/base/misc", base / "misc", fs::copy_options::recursive);
 		levelmap::ScopedWriteDir dir(root.string());
 		levelmap::writeTileset("data/base");
 		for (const char *level : {"m1", "m1c", "m2", "sk"})

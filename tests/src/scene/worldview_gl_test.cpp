@@ -1,0 +1,321 @@
+// The world view of a skirmish on a real driver (Mesa under Xvfb): the bundled four-player map started in a
+// window, frames drawn by the scene frame and read back from the screen.
+#include "tests/framework/log_capture.h"
+
+#include "lib/framework/debug.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/gfx_api.h"
+#include "lib/ivis_opengl/ivimage.h"
+#include "lib/ivis_opengl/piedraw.h"
+#include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/piestate.h"
+#include "lib/ivis_opengl/png_util.h"
+#include "lib/ivis_opengl/screen.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/sdl/gfx_backend.h"
+#include "lib/sdl/gfx_glue.h"
+#include "src/data/init.h"
+#include "src/data/levelload.h"
+#include "src/data/levels.h"
+#include "src/data/searchpath.h"
+#include "src/display/effects.h"
+#include "src/display/playercolour.h"
+#include "src/input/keybind.h"
+#include "src/map/mapgrid.h"
+#include "src/multiplay/multiplay.h"
+#include "src/objects/droid.h"
+#include "src/objects/feature.h"
+#include "src/objects/objmem.h"
+#include "src/scene/camera.h"
+#include "src/scene/display3d.h"
+#include "src/scene/tilelevels.h"
+#include "src/structure/structuredef.h"
+
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+#include <physfs.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+using namespace gfx_api;
+
+namespace
+{
+constexpr int W = 640, H = 480;
+
+class WorldViewGL : public testing::Test
+{
+protected:
+	static inline SDL_Window *window = nullptr;
+	static inline std::unique_ptr<SDL_gfx_api_Impl_Factory> factory;
+	static inline std::filesystem::path files;
+	static inline bool started = false;
+
+	static void SetUpTestSuite()
+	{
+		if (!getenv("DISPLAY") || !SDL_InitSubSystem(SDL_INIT_VIDEO))
+			return;
+		if (getenv("VX_SCENE_LOG"))
+		{
+			debug_init();
+			debug_register_callback(debug_callback_stderr, nullptr, nullptr, nullptr);
+			debug_enable_switch("all");
+		}
+		vxSDLPreWindowCreate_InitOpenGLAttributes(false, getenv("VX_SCENE_LOG") != nullptr);
+		window = SDL_CreateWindow("vexmoor world view test", W, H, SDL_WINDOW_OPENGL);
+		if (!window || !PHYSFS_init(nullptr))
+			return;
+		std::string pattern = (std::filesystem::temp_directory_path() / "vxworldXXXXXX").string();
+		if (!mkdtemp(pattern.data()))
+			return;
+		files = pattern;
+		PHYSFS_setWriteDir(files.c_str());
+		factory = std::make_unique<SDL_gfx_api_Impl_Factory>(window, SDL_gfx_api_Impl_Factory::Configuration{});
+		context::shutdownContext();
+		if (!context::initialize(*factory, 0, context::swap_interval_mode::sync_off, 0.f, 2048,
+		                         backend_type::backend_gl))
+			return;
+		const auto size = context::get().getDrawableDimensions();
+		pie_SetRenderWidth(int(size.first));
+		pie_SetRenderHeight(int(size.second));
+		pie_ResetRenderSurface();
+		pie_LoadShaders(3, false);
+		registerSearchPath(VX_TEST_DATA_DIR, 1);
+		if (!rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true))
+			return;
+		// The game's own start-up order: screen (sky box), palette, then the system.
+		screen_Startup();
+		pal_Init();
+		if (!systemInitialise(100, 100))
+			return;
+		for (int i = 0; i < MAX_PLAYERS; ++i)
+			NetPlay.players[i].position = i;
+		game.type = SKIRMISH;
+		game.maxPlayers = 4;
+		selectedPlayer = 0;
+		started = levLoadData("Crossroads", nullptr, nullptr, GTYPE_NEW_GAME);
+	}
+
+	static void TearDownTestSuite()
+	{
+		if (started)
+			levReleaseAll();
+		if (context::isInitialized())
+			screen_Shutdown();
+		context::shutdownContext();
+		if (window)
+			SDL_DestroyWindow(window);
+		window = nullptr;
+		if (PHYSFS_isInit())
+			PHYSFS_deinit();
+		if (!files.empty())
+			std::filesystem::remove_all(files);
+	}
+
+	void SetUp() override
+	{
+		if (!getenv("DISPLAY"))
+			GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+		ASSERT_TRUE(started) << "the skirmish did not start";
+		// Frozen time: tile levels and effects stand still between frames unless a test moves the clock.
+		gameTime = graphicsTime = 20000;
+		deltaGraphicsTime = 0;
+		realTime += 100; // the lightmap refreshes at most every 80 ms of real time
+		godMode = false;
+		lookAt(10, 10);
+	}
+
+	static void lookAt(int tileX, int tileY)
+	{
+		CameraView.p = {tileX * 128, 0, tileY * 128};
+		CameraView.r = {58254 - 65536, 0, 0};
+		cameraTile = {tileX, tileY};
+		CameraView.p.y = cameraTargetHeight(tileX, tileY);
+		setViewDistance(1500.f);
+	}
+
+	// Draws one world frame and reads it back (rows from the bottom, RGB).
+	static std::unique_ptr<iV_Image> frame(const char *name = nullptr)
+	{
+		realTime += 100;
+		context &ctx = context::get();
+		ctx.beginRenderPass();
+		draw3DScene();
+		std::unique_ptr<iV_Image> shot;
+		EXPECT_TRUE(ctx.getScreenshot([&](std::unique_ptr<iV_Image> image) { shot = std::move(image); }));
+		ctx.endRenderPass();
+		// Set VX_SCENE_SHOTS to a folder to look at the frames.
+		if (const char *dir = getenv("VX_SCENE_SHOTS"); dir && name && shot)
+		{
+			iV_saveImage_PNG(name, *shot);
+			std::filesystem::copy_file(files / name, std::filesystem::path(dir) / name,
+			                           std::filesystem::copy_options::overwrite_existing);
+		}
+		return shot;
+	}
+
+	static glm::ivec3 pixel(const iV_Image &image, int x, int y)
+	{
+		x = std::clamp(x, 0, int(image.width()) - 1);
+		y = std::clamp(y, 0, int(image.height()) - 1);
+		const uint8_t *p = image.bmp() + ((image.height() - 1 - unsigned(y)) * image.width() + unsigned(x)) * 3;
+		return {p[0], p[1], p[2]};
+	}
+
+	static int brightness(const iV_Image &image, int x, int y, int r = 4)
+	{
+		int sum = 0, n = 0;
+		for (int dy = -r; dy <= r; ++dy)
+			for (int dx = -r; dx <= r; ++dx, ++n)
+			{
+				const glm::ivec3 p = pixel(image, x + dx, y + dy);
+				sum += p.x + p.y + p.z;
+			}
+		return sum / n;
+	}
+
+	// Pixels of a box around (x, y) whose colour differs by more than a small tolerance.
+	static int changed(const iV_Image &a, const iV_Image &b, int x, int y, int r)
+	{
+		int count = 0;
+		for (int dy = -r; dy <= r; ++dy)
+			for (int dx = -r; dx <= r; ++dx)
+			{
+				const glm::ivec3 d = glm::abs(pixel(a, x + dx, y + dy) - pixel(b, x + dx, y + dy));
+				count += (d.x + d.y + d.z) > 24;
+			}
+		return count;
+	}
+
+	static DROID *firstDroid(unsigned player)
+	{
+		for (DROID *d : apsDroidLists[player])
+			return d;
+		return nullptr;
+	}
+
+	static STRUCTURE *firstStructure(unsigned player, STRUCTURE_TYPE type)
+	{
+		for (STRUCTURE *s : apsStructLists[player])
+			if (s->pStructureType && s->pStructureType->type == type)
+				return s;
+		return nullptr;
+	}
+
+	// Every object of the map seen or hidden for the local player.
+	static void setAllVisible(uint8_t v)
+	{
+		for (int p = 0; p < MAX_PLAYERS; ++p)
+		{
+			for (DROID *d : apsDroidLists[p])
+				d->visible[selectedPlayer] = v;
+			for (STRUCTURE *s : apsStructLists[p])
+				s->visible[selectedPlayer] = v;
+		}
+		for (FEATURE *f : apsFeatures)
+			f->visible[selectedPlayer] = v;
+	}
+};
+
+TEST_F(WorldViewGL, TerrainFillsTheViewAndFollowsTheLightmap)
+{
+	setAllVisible(0);
+	auto shot = frame("terrain.png");
+	ASSERT_NE(shot, nullptr);
+	// The lower two thirds of the view are ground: never the black of an empty frame.
+	for (int y = H / 3; y < H; y += H / 8)
+		for (int x = 10; x < W; x += W / 10)
+			EXPECT_GT(brightness(*shot, x, y, 1), 30) << x << "," << y;
+
+	// Darken a block of tiles in front of the camera: the same pixels come out darker, the rest stay.
+	for (int y = 5; y < 9; ++y)
+		for (int x = 7; x < 14; ++x)
+			mapTile(x, y)->level = 20.f;
+	auto dark = frame("terrain-dark.png");
+	ASSERT_NE(dark, nullptr);
+	int darker = 0, same = 0;
+	for (int y = 0; y < H; y += 8)
+		for (int x = 0; x < W; x += 8)
+		{
+			const int before = brightness(*shot, x, y, 0), after = brightness(*dark, x, y, 0);
+			darker += after < before - 30;
+			same += std::abs(after - before) <= 6;
+		}
+	EXPECT_GT(darker, 100);
+	EXPECT_GT(same, 1000);
+	avResetTileLevels();
+}
+
+TEST_F(WorldViewGL, AUnitStandsWhereTheGamePlacesItInItsTeamColour)
+{
+	DROID *truck = firstDroid(0);
+	ASSERT_NE(truck, nullptr);
+	lookAt(map_coord(truck->pos.x), map_coord(truck->pos.y));
+	setAllVisible(0);
+	auto bare = frame("unit-bare.png");
+	truck->visible[0] = UINT8_MAX;
+	setPlayerColour(0, 0);
+	auto shown = frame("unit.png");
+	ASSERT_NE(bare, nullptr);
+	ASSERT_NE(shown, nullptr);
+	EXPECT_EQ(truck->sDisplay.frameNumber, sceneFrameNumber);
+	const int x = truck->sDisplay.screenX, y = truck->sDisplay.screenY;
+	EXPECT_GT(x, 0);
+	EXPECT_LT(x, W);
+	EXPECT_GT(y, 0);
+	EXPECT_LT(y, H);
+	EXPECT_GT(changed(*bare, *shown, x, y, 12), 40) << "nothing drawn at the unit's screen position";
+	// Another team colour changes the unit's own pixels and nothing else.
+	setPlayerColour(0, 5);
+	auto recoloured = frame("unit-colour5.png");
+	EXPECT_GT(changed(*shown, *recoloured, x, y, 16), 10);
+	EXPECT_EQ(changed(*shown, *recoloured, x + 150, y + 100, 10), 0);
+	setPlayerColour(0, 0);
+}
+
+TEST_F(WorldViewGL, AStructureUnderConstructionGrowsAndEffectsFade)
+{
+	STRUCTURE *factory = firstStructure(0, REF_FACTORY);
+	ASSERT_NE(factory, nullptr);
+	lookAt(map_coord(factory->pos.x), map_coord(factory->pos.y) + 2);
+	setAllVisible(0);
+	auto bare = frame("build-bare.png");
+	factory->visible[0] = UINT8_MAX;
+	const STRUCT_STATES status = factory->status;
+	const uint32_t points = factory->currentBuildPts;
+	factory->status = SS_BEING_BUILT;
+	factory->currentBuildPts = 0;
+	auto early = frame("build-early.png");
+	const int x = factory->sDisplay.screenX, y = factory->sDisplay.screenY;
+	factory->currentBuildPts = factory->pStructureType->buildPoints * 9 / 10;
+	auto late = frame("build-late.png");
+	EXPECT_GT(changed(*bare, *late, x, y - 40, 60), changed(*bare, *early, x, y - 40, 60) + 200);
+	factory->status = status;
+	factory->currentBuildPts = points;
+
+	// Explosions and smoke at the factory are on screen, then gone once their time has passed.
+	setAllVisible(0);
+	for (int i = 0; i < 4; ++i)
+	{
+		addEffect(Vector3i{factory->pos.x + 40 * i, factory->pos.z + 40, factory->pos.y}, EFFECT_EXPLOSION,
+		          EXPLOSION_LARGE, false, nullptr, 0);
+		addEffect(Vector3i{factory->pos.x, factory->pos.z + 40, factory->pos.y}, EFFECT_SMOKE, SMOKE_DRIFTING,
+		          false, nullptr, 0);
+	}
+	auto burning = frame("effects.png");
+	EXPECT_GT(changed(*bare, *burning, x, y - 40, 80), 200);
+	for (int step = 0; step < 40; ++step)
+	{
+		graphicsTime += 250;
+		deltaGraphicsTime = 250;
+		frame();
+	}
+	deltaGraphicsTime = 0;
+	auto after = frame("effects-after.png");
+	EXPECT_EQ(effectPoolLiveCount(), 0u);
+	EXPECT_LT(changed(*bare, *after, x, y - 40, 80), 50);
+}
+
+} // namespace
