@@ -1,5 +1,6 @@
 // Draws 10,000 textured quads per frame through the renderer interface and reports the frame time, so that
-// backends can be measured against each other in one run (argument: the backend type; 0 headless, 1 OpenGL);
+// backends can be measured against each other in one run (argument: the backend type; 0 headless, 1 OpenGL,
+// 2 Vulkan);
 // a screen of interface text (48 lines in Latin, Arabic and Japanese) drawn every frame; and 1,000 models
 // through the model draw queue, drawn instanced with team colours.
 // Needs a display for the OpenGL backend: run under `xvfb-run -a` on machines without one.
@@ -269,9 +270,9 @@ void BM_InstancedModels(benchmark::State &state)
 }
 } // namespace
 
-// One registration per backend; the Vulkan backend (2) joins this list when it draws.
-BENCHMARK(BM_TexturedQuads)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-// One run of fixed length: the 2D pipelines are built once per process and would not survive a second context.
-BENCHMARK(BM_ScreenOfText)->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One registration per backend: headless (0), OpenGL (1) and Vulkan (2) in the same run.
+BENCHMARK(BM_TexturedQuads)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Runs of fixed length; the 2D pipelines are built again on each new context.
+BENCHMARK(BM_ScreenOfText)->Arg(1)->Arg(2)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 // One run of fixed length, first of the model runs: the model pipelines live for the process.
 BENCHMARK(BM_InstancedModels)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -84,10 +84,17 @@ void VkRoot::set_uniforms(const size_t &first, const std::vector<std::tuple<cons
 		const auto piece = frame.uniformBufferAllocator->alloc(range, alignment);
 		std::memset(piece.mapped, 0, range);
 		std::memcpy(piece.mapped, data, size);
-		const vk::DescriptorSet descriptor = allocateDescriptorSet(currentPSO->setLayouts[set]);
-		const vk::DescriptorBufferInfo bufferInfo(piece.buffer, 0, range);
-		dev.updateDescriptorSets(
-		    vk::WriteDescriptorSet(descriptor, 0, 0, vk::DescriptorType::eUniformBufferDynamic, {}, bufferInfo), {});
+		const perFrameResources_t::UniformSetKey key{piece.buffer, currentPSO->setLayouts[set], range};
+		auto found = frame.uniformSets.find(key);
+		if (found == frame.uniformSets.end())
+		{
+			const vk::DescriptorSet created = allocateDescriptorSet(currentPSO->setLayouts[set]);
+			const vk::DescriptorBufferInfo bufferInfo(piece.buffer, 0, range);
+			dev.updateDescriptorSets(
+			    vk::WriteDescriptorSet(created, 0, 0, vk::DescriptorType::eUniformBufferDynamic, {}, bufferInfo), {});
+			found = frame.uniformSets.emplace(key, created).first;
+		}
+		const vk::DescriptorSet descriptor = found->second;
 		pCurrentDrawCmd.bindDescriptorSets(vk::PipelineBindPoint::eGraphics, currentPSO->layout,
 		                                   static_cast<uint32_t>(set), descriptor, piece.offset);
 	}

@@ -34,7 +34,7 @@ perFrameResources_t::perFrameResources_t(vk::Device device, VmaAllocator allocat
 	(void)uniformAlignment;
 	stagingBufferAllocator = std::make_unique<BlockBufferAllocator>(allocator, 4 * 1024 * 1024,
 	                                                                vk::BufferUsageFlagBits::eTransferSrc);
-	uniformBufferAllocator = std::make_unique<BlockBufferAllocator>(allocator, 1024 * 1024,
+	uniformBufferAllocator = std::make_unique<BlockBufferAllocator>(allocator, 4096,
 	                                                                vk::BufferUsageFlagBits::eUniformBuffer);
 	streamedVertexBufferAllocator = std::make_unique<BlockBufferAllocator>(allocator, 1024 * 1024,
 	                                                                       vk::BufferUsageFlagBits::eVertexBuffer);
@@ -91,6 +91,7 @@ void buffering_mechanism::swap(vk::Device dev)
 	}
 	frame.runDeletions();
 	dev.resetDescriptorPool(frame.descriptorPool);
+	frame.uniformSets.clear();
 	dev.resetCommandPool(frame.pool);
 	frame.stagingBufferAllocator->reset();
 	frame.uniformBufferAllocator->reset();

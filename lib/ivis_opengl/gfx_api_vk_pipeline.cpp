@@ -8,7 +8,10 @@
 
 #include <physfs.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <optional>
 
 namespace gfx_api
 {
@@ -22,11 +25,11 @@ struct ProgramRow
 };
 
 const ProgramRow programRows[] = {
-    {SHADER_COMPONENT, {"tcmask.vert", "tcmask.frag"}, false},
-    {SHADER_COMPONENT_INSTANCED, {"tcmask_instanced.vert", "tcmask_instanced.frag"}, false},
-    {SHADER_COMPONENT_DEPTH_INSTANCED, {"tcmask_depth_instanced.vert", "tcmask_depth_instanced.frag"}, false},
-    {SHADER_NOLIGHT, {"nolight.vert", "nolight.frag"}, false},
-    {SHADER_NOLIGHT_INSTANCED, {"nolight_instanced.vert", "nolight_instanced.frag"}, false},
+    {SHADER_COMPONENT, {"tcmask.vert", "tcmask.frag"}, true},
+    {SHADER_COMPONENT_INSTANCED, {"tcmask_instanced.vert", "tcmask_instanced.frag"}, true},
+    {SHADER_COMPONENT_DEPTH_INSTANCED, {"tcmask_depth_instanced.vert", "tcmask_depth_instanced.frag"}, true},
+    {SHADER_NOLIGHT, {"nolight.vert", "nolight.frag"}, true},
+    {SHADER_NOLIGHT_INSTANCED, {"nolight_instanced.vert", "nolight_instanced.frag"}, true},
     {SHADER_TERRAIN_DEPTH, {"terrain_depth.vert", "terraindepth.frag"}, false},
     {SHADER_TERRAIN_DEPTHMAP, {"terrain_depth_only.vert", "terrain_depth_only.frag"}, false},
     {SHADER_WATER, {"terrain_water.vert", "water.frag"}, false},
@@ -213,10 +216,58 @@ bool spirvLooksWhole(const std::vector<uint32_t> &words)
 	return hasMain;
 }
 
-vk::ShaderModule createShaderModule(vk::Device dev, const std::string &path)
+// The (set, binding) pairs a module's variables are decorated with.
+std::vector<std::pair<uint32_t, uint32_t>> spirvDescriptorBindings(const std::vector<uint32_t> &words)
+{
+	std::map<uint32_t, std::pair<std::optional<uint32_t>, std::optional<uint32_t>>> byId;
+	for (size_t at = 5; at < words.size();)
+	{
+		const uint32_t count = words[at] >> 16;
+		const uint32_t opcode = words[at] & 0xFFFFu;
+		if (opcode == 71 && count >= 4) // OpDecorate target decoration literal
+		{
+			if (words[at + 2] == 34) // DescriptorSet
+				byId[words[at + 1]].first = words[at + 3];
+			else if (words[at + 2] == 33) // Binding
+				byId[words[at + 1]].second = words[at + 3];
+		}
+		at += std::max<uint32_t>(count, 1);
+	}
+	std::vector<std::pair<uint32_t, uint32_t>> result;
+	for (const auto &[id, decoration] : byId)
+	{
+		if (decoration.first && decoration.second)
+			result.emplace_back(*decoration.first, *decoration.second);
+	}
+	return result;
+}
+
+// A module that reads a descriptor the pipeline layout does not have would be undefined behaviour in the driver.
+bool bindingsFitLayout(const std::vector<uint32_t> &words, const pipeline_create_info &info, const std::string &path)
+{
+	const size_t blocks = info.uniform_blocks.size();
+	for (const auto &[set, binding] : spirvDescriptorBindings(words))
+	{
+		bool provided = false;
+		if (set < blocks)
+			provided = binding == 0;
+		else if (set == blocks)
+			provided = std::any_of(info.texture_desc.begin(), info.texture_desc.end(),
+			                       [binding = binding](const texture_input &t) { return t.id == binding; });
+		if (!provided)
+		{
+			debug(LOG_ERROR, "Shader %s uses set %u binding %u, which the pipeline does not provide", path.c_str(), set,
+			      binding);
+			return false;
+		}
+	}
+	return true;
+}
+
+vk::ShaderModule createShaderModule(vk::Device dev, const std::string &path, const pipeline_create_info &info)
 {
 	const std::vector<uint32_t> words = readSpirvFile(path);
-	if (words.empty())
+	if (words.empty() || !bindingsFitLayout(words, info, path))
 		return nullptr;
 	try
 	{
@@ -271,9 +322,10 @@ VkPSO::~VkPSO()
 		dev.destroyDescriptorSetLayout(setLayout);
 }
 
-vk::Sampler VkRoot::samplerFor(sampler_type type, border_color border)
+vk::Sampler VkRoot::samplerFor(sampler_type type, border_color border, pixel_format_target target)
 {
-	const uint64_t key = (static_cast<uint64_t>(type) << 8) | static_cast<uint64_t>(border);
+	const uint64_t key = (static_cast<uint64_t>(target) << 16) | (static_cast<uint64_t>(type) << 8) |
+	                     static_cast<uint64_t>(border);
 	auto found = samplerCache.find(key);
 	if (found != samplerCache.end())
 		return found->second;
@@ -304,6 +356,12 @@ vk::Sampler VkRoot::samplerFor(sampler_type type, border_color border)
 		info.borderColor = vk::BorderColor::eFloatOpaqueWhite;
 		break;
 	}
+	if (target == pixel_format_target::depth_map)
+	{
+		// Depth maps are read through shadow samplers: the comparison happens in the sampler.
+		info.compareEnable = VK_TRUE;
+		info.compareOp = vk::CompareOp::eLessOrEqual;
+	}
 	if (mipLodBiasSupport == 2 && mipLodBias)
 		info.mipLodBias = *mipLodBias;
 	const vk::Sampler sampler = dev.createSampler(info);
@@ -326,7 +384,7 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, vk::Re
 		return pso;
 	}
 	if (!row->hasVulkanSource)
-		VX_NOT_BUILT_YET("Vulkan shaders of the model, terrain, water and debug-quad programs");
+		VX_NOT_BUILT_YET("Vulkan shaders of the terrain, water and debug-quad programs");
 	const vk::ShaderStageFlags blockStages = vk::ShaderStageFlagBits::eVertex | vk::ShaderStageFlagBits::eFragment;
 	for (size_t i = 0; i < info.uniform_blocks.size(); ++i)
 	{
@@ -338,7 +396,7 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, vk::Re
 		std::vector<vk::DescriptorSetLayoutBinding> bindings;
 		for (const auto &texture : info.texture_desc)
 		{
-			pso->samplers.push_back(samplerFor(texture.sampler, texture.border));
+			pso->samplers.push_back(samplerFor(texture.sampler, texture.border, texture.target));
 			bindings.emplace_back(static_cast<uint32_t>(texture.id), vk::DescriptorType::eCombinedImageSampler, 1,
 			                      vk::ShaderStageFlagBits::eFragment, &pso->samplers.back());
 		}
@@ -350,9 +408,10 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, vk::Re
 	}
 	pso->layout = dev.createPipelineLayout({{}, pso->setLayouts});
 
-	const vk::ShaderModule vertex = createShaderModule(dev, std::string("shaders/vk/") + row->program.vertex + ".spv");
+	const vk::ShaderModule vertex =
+	    createShaderModule(dev, std::string("shaders/vk/") + row->program.vertex + ".spv", info);
 	const vk::ShaderModule fragment =
-	    createShaderModule(dev, std::string("shaders/vk/") + row->program.fragment + ".spv");
+	    createShaderModule(dev, std::string("shaders/vk/") + row->program.fragment + ".spv", info);
 	if (!vertex || !fragment)
 	{
 		if (vertex)

@@ -83,6 +83,23 @@ struct perFrameResources_t
 	std::unique_ptr<BlockBufferAllocator> stagingBufferAllocator;
 	std::unique_ptr<BlockBufferAllocator> uniformBufferAllocator;
 	std::unique_ptr<BlockBufferAllocator> streamedVertexBufferAllocator;
+	// Uniform descriptor sets of this frame by (block buffer, set layout, range): draws change only the offset.
+	struct UniformSetKey
+	{
+		VkBuffer buffer;
+		VkDescriptorSetLayout layout;
+		uint32_t range;
+		bool operator==(const UniformSetKey &) const = default;
+	};
+	struct UniformSetKeyHash
+	{
+		size_t operator()(const UniformSetKey &key) const
+		{
+			return std::hash<uint64_t>()(reinterpret_cast<uint64_t>(key.buffer) * 31 +
+			                             reinterpret_cast<uint64_t>(key.layout) * 17 + key.range);
+		}
+	};
+	std::unordered_map<UniformSetKey, vk::DescriptorSet, UniformSetKeyHash> uniformSets;
 	// Objects the GPU may still use, destroyed when this frame's resources come round again.
 	std::vector<std::function<void()>> deletions;
 	bool submitted = false;
@@ -441,7 +458,7 @@ public:
 	// ---- Pipelines and drawing (gfx_api_vk_pipeline.cpp, gfx_api_vk_draw.cpp).
 	std::unique_ptr<VkPSO> buildPSO(const pipeline_create_info &info, vk::RenderPass rp,
 	                                vk::SampleCountFlagBits samples);
-	vk::Sampler samplerFor(sampler_type type, border_color border);
+	vk::Sampler samplerFor(sampler_type type, border_color border, pixel_format_target target);
 	void bindCurrentPipelineForPass();
 	void setName(vk::ObjectType type, uint64_t handle, const std::string &name);
 	vk::DescriptorSet allocateDescriptorSet(vk::DescriptorSetLayout layout);

@@ -4,12 +4,15 @@
 #include "tests/ivis_opengl/gfx_fixture.h"
 
 #include "lib/ivis_opengl/batchedrects.h"
+#include "lib/ivis_opengl/imdload.h"
+#include "lib/ivis_opengl/piedraw.h"
 #include "lib/ivis_opengl/gfx_api_vk.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/piestate.h"
 #include "lib/ivis_opengl/png_util.h"
 #include "lib/ivis_opengl/screen.h"
+#include "lib/ivis_opengl/tex.h"
 #include "lib/ivis_opengl/textdraw.h"
 #include "lib/sdl/gfx_backend.h"
 #include "lib/sdl/gfx_glue.h"
@@ -17,6 +20,7 @@
 #include "tests/ivis_opengl/x11_capture.h"
 
 #include <SDL3/SDL.h>
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 #include <physfs.h>
 
@@ -163,6 +167,117 @@ std::unique_ptr<iV_Image> renderScene(backend_type backend, const char *pngName)
 	return shot;
 }
 
+// A textured square facing the camera, wound both ways so one of each pair survives face culling.
+const char *squareModel = "PIE 3\nTYPE 10200\nTEXTURE 0 page-7-test.png 2 2\nLEVELS 1\nLEVEL 1\n"
+                          "POINTS 4\n-60 -75 0\n60 -75 0\n60 75 0\n-60 75 0\n"
+                          "POLYGONS 4\n"
+                          "200 3 0 1 2 0 0 1 0 1 1\n200 3 0 2 3 0 0 1 1 0 1\n"
+                          "200 3 0 2 1 0 0 1 1 1 0\n200 3 0 3 2 0 0 0 1 1 1\n";
+
+// Models on both backends: two team-coloured squares through the instanced queue under the default lights, a
+// tilted one beside them, and an interface model drawn at once with a translucent one over it.
+std::unique_ptr<iV_Image> renderModels(backend_type backend, const char *pngName)
+{
+	BackendWindow win;
+	if (!win.open(backend, 200, 150))
+	{
+		ADD_FAILURE() << "backend did not start";
+		return nullptr;
+	}
+	pie_SetRenderWidth(static_cast<unsigned>(win.width));
+	pie_SetRenderHeight(static_cast<unsigned>(win.height));
+	pie_LoadShaders(3, false);
+	pie_Initialise();
+	pie_setShadows(false);
+	pal_Init();
+	pal_Colours[51] = pal_RGBA(255, 0, 0, 255);
+	pal_Colours[52] = pal_RGBA(0, 0, 255, 255);
+	PHYSFS_mkdir("texpages");
+	iV_saveImage_PNG("texpages/page-7-test.png", solidImage(2, 2, 4, 220));
+	iV_saveImage_PNG("texpages/page-7_tcmask.png", solidImage(2, 2, 4, 255));
+	std::unique_ptr<iIMDShape> square =
+	    iV_ProcessIMD("square.pie", squareModel, squareModel + strlen(squareModel), false, false);
+	if (!square)
+	{
+		ADD_FAILURE() << "model did not load";
+		return nullptr;
+	}
+	pie_InitLighting();
+	const glm::mat4 view(1.f);
+	const PIELIGHT white = pal_RGBA(255, 255, 255, 255);
+	std::unique_ptr<iV_Image> shot;
+	for (int frame = 0; frame < 3; ++frame)
+	{
+		context::get().beginRenderPass();
+		pie_SetLightPosition(pie_DefaultLightPosition());
+		pie_ClearMeshQueue();
+		pie_Draw3DShape(square.get(), 0, 0, white, 0, 0, glm::translate(glm::mat4(1.f), glm::vec3(-150.f, 60.f, 2500.f)),
+		                view);
+		pie_Draw3DShape(square.get(), 0, 1, white, 0, 0,
+		                glm::rotate(glm::translate(glm::mat4(1.f), glm::vec3(150.f, 60.f, 2500.f)), 0.7f,
+		                            glm::vec3(0.f, 1.f, 0.f)),
+		                view);
+		pie_FinalizeMeshes();
+		pie_DrawAllMeshes(1, pie_PerspectiveGet(), view, glm::vec3(0.f), ShadowCascadesInfo{}, false);
+		pie_ClearMeshQueue();
+		pie_Draw3DShape(square.get(), 0, 1, white, PIE_DRAW_INTERFACE, 0,
+		                glm::translate(glm::mat4(1.f), glm::vec3(0.f, -90.f, 4000.f)), view);
+		pie_Draw3DShape(square.get(), 0, 0, white, PIE_DRAW_TRANSLUCENT, 0x180,
+		                glm::translate(glm::mat4(1.f), glm::vec3(40.f, -110.f, 3800.f)), view);
+		pie_FinalizeMeshes();
+		pie_DrawAllMeshes(2, pie_UIPerspectiveGet(), view, glm::vec3(0.f), ShadowCascadesInfo{}, false);
+		context::get().endRenderPass();
+	}
+	shot = win.capture();
+	square.reset();
+	pie_ShutdownMeshRenderer();
+	pie_TexShutDown();
+	if (shot)
+		writeRgbPng(*shot, (std::string(VX_TEST_BINARY_DIR) + "/" + pngName).c_str());
+	return shot;
+}
+
+// Per-channel difference at most 8 on 99.5 % of the pixels and a PSNR of 35 dB. A line on a pixel border may
+// light the row on either side of it (the two backends' y axes run opposite ways), so each pixel is compared
+// with the OpenGL pixel at its place and the ones above and below.
+void expectSameFrame(const iV_Image &gl, const iV_Image &vk)
+{
+	ASSERT_EQ(gl.width(), vk.width());
+	ASSERT_EQ(gl.height(), vk.height());
+	size_t close = 0, total = 0;
+	double squared = 0;
+	const int w = static_cast<int>(gl.width()), h = static_cast<int>(gl.height());
+	for (int y = 0; y < h; ++y)
+		for (int x = 0; x < w; ++x)
+		{
+			int best = INT32_MAX, bestSquared = 0;
+			for (int dy = -1; dy <= 1; ++dy)
+			{
+				const int gy = std::clamp(y + dy, 0, h - 1);
+				const uint8_t *p = gl.bmp() + (size_t(gy) * w + x) * 3, *q = vk.bmp() + (size_t(y) * w + x) * 3;
+				int worst = 0, sum = 0;
+				for (int c = 0; c < 3; ++c)
+				{
+					const int d = std::abs(int(p[c]) - int(q[c]));
+					worst = std::max(worst, d);
+					sum += d * d;
+				}
+				if (worst < best)
+				{
+					best = worst;
+					bestSquared = sum;
+				}
+			}
+			close += best <= 8;
+			squared += bestSquared;
+			++total;
+		}
+	const double mse = squared / (3.0 * total);
+	const double psnr = mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+	EXPECT_GE(double(close) / total, 0.995) << close << " of " << total << " pixels within 8";
+	EXPECT_GE(psnr, 35.0);
+}
+
 class VulkanBackendTest : public testing::Test
 {
 protected:
@@ -276,11 +391,16 @@ TEST_F(VulkanBackendTest, MissingTruncatedOrForeignSpirvFailsThatPipelineOnly)
 	}
 	EXPECT_TRUE(log.contains("Failed to read shader: shaders/vk/rect.vert.spv"));
 	std::filesystem::remove(vk / "rect.vert.spv");
-	info.shader = SHADER_COMPONENT; // no Vulkan form yet: its files are missing
-	log.lines.clear();
+	// A description whose layout lacks what the shaders read (models read three blocks and four textures).
+	info.shader = SHADER_COMPONENT;
+	std::unique_ptr<pipeline_state_object> mismatched(context::get().build_pipeline(nullptr, info));
+	EXPECT_TRUE(mismatched->broken);
+	EXPECT_TRUE(log.contains("Shader shaders/vk/tcmask.vert.spv uses set "));
+	EXPECT_TRUE(log.contains("which the pipeline does not provide"));
+	info.shader = SHADER_TERRAIN_DEPTH; // no Vulkan form yet: its files are missing
 	std::unique_ptr<pipeline_state_object> pso(context::get().build_pipeline(nullptr, info));
 	EXPECT_TRUE(pso->broken);
-	EXPECT_TRUE(log.contains("Could not open shaders/vk/tcmask.vert.spv"));
+	EXPECT_TRUE(log.contains("Could not open shaders/vk/terrain_depth.vert.spv"));
 	// A broken pipeline draws nothing and the frame still ends.
 	context::get().bind_pipeline(pso.get(), false);
 	context::get().draw(0, 4, primitive_type::triangle_chain);
@@ -293,42 +413,7 @@ TEST_F(VulkanBackendTest, TwoDimensionalFrameMatchesOpenGL)
 	const auto vk = renderScene(backend_type::backend_vk, "vk_compare_vk.png");
 	ASSERT_NE(gl, nullptr);
 	ASSERT_NE(vk, nullptr);
-	ASSERT_EQ(gl->width(), vk->width());
-	ASSERT_EQ(gl->height(), vk->height());
-	size_t close = 0, total = 0;
-	double squared = 0;
-	// A line on a pixel border may light the row on either side of it (the two backends' y axes run opposite
-	// ways), so each pixel is compared with the OpenGL pixel at its place and the ones above and below.
-	const int w = static_cast<int>(gl->width()), h = static_cast<int>(gl->height());
-	for (int y = 0; y < h; ++y)
-		for (int x = 0; x < w; ++x)
-		{
-			int best = INT32_MAX, bestSquared = 0;
-			for (int dy = -1; dy <= 1; ++dy)
-			{
-				const int gy = std::clamp(y + dy, 0, h - 1);
-				const uint8_t *p = gl->bmp() + (size_t(gy) * w + x) * 3, *q = vk->bmp() + (size_t(y) * w + x) * 3;
-				int worst = 0, sum = 0;
-				for (int c = 0; c < 3; ++c)
-				{
-					const int d = std::abs(int(p[c]) - int(q[c]));
-					worst = std::max(worst, d);
-					sum += d * d;
-				}
-				if (worst < best)
-				{
-					best = worst;
-					bestSquared = sum;
-				}
-			}
-			close += best <= 8;
-			squared += bestSquared;
-			++total;
-		}
-	const double mse = squared / (3.0 * total);
-	const double psnr = mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
-	EXPECT_GE(double(close) / total, 0.995) << close << " of " << total << " pixels within 8";
-	EXPECT_GE(psnr, 35.0);
+	expectSameFrame(*gl, *vk);
 	// Anchors: a wrong y, culling or blending shows here first.
 	auto at = [&](const iV_Image &img, int x, int y) { return img.bmp() + (size_t(y) * img.width() + x) * 3; };
 	const struct
@@ -346,4 +431,17 @@ TEST_F(VulkanBackendTest, TwoDimensionalFrameMatchesOpenGL)
 		EXPECT_NEAR(p[1], a.g, 3) << a.what;
 		EXPECT_NEAR(p[2], a.b, 3) << a.what;
 	}
+}
+
+TEST_F(VulkanBackendTest, ModelFrameMatchesOpenGL)
+{
+	const auto gl = renderModels(backend_type::backend_gl, "vk_models_gl.png");
+	const auto vk = renderModels(backend_type::backend_vk, "vk_models_vk.png");
+	ASSERT_NE(gl, nullptr);
+	ASSERT_NE(vk, nullptr);
+	expectSameFrame(*gl, *vk);
+	// The left square is team 0 (red), the interface model team 1 (blue): nothing mirrored or culled away.
+	const uint8_t *left = vk->bmp() + (size_t(75) * vk->width() + 30) * 3;
+	EXPECT_GT(left[0], 100);
+	EXPECT_LT(left[2], 40);
 }

@@ -1,4 +1,6 @@
 // An unlit model mesh drawn one at a time: positions to clip space, lighting vectors in eye space.
+#include "include/model_blocks.glsl"
+#ifndef VX_VULKAN
 uniform mat4 ProjectionMatrix;
 uniform mat4 ViewMatrix;
 uniform mat4 ModelViewMatrix;
@@ -7,11 +9,12 @@ uniform mat4 ShadowMapMVPMatrix;
 uniform vec4 lightPosition;
 uniform float stretch;
 uniform int hasTangents;
+#endif
 
-in vec4 vertex;
-in vec4 vertexTexCoord;
-in vec3 vertexNormal;
-in vec4 vertexTangent;
+layout(location = 0) in vec4 vertex;
+layout(location = 1) in vec4 vertexTexCoord;
+layout(location = 3) in vec3 vertexNormal;
+layout(location = 4) in vec4 vertexTangent;
 
 out vec2 texCoord;
 out vec3 normal;
@@ -35,4 +38,8 @@ void main()
 	shadowPos = ShadowMapMVPMatrix * position;
 	eyeDepth = eyePos.z; // view space looks down +z
 	gl_Position = ProjectionMatrix * eyePos;
+#ifdef VX_VULKAN
+	gl_Position.y = -gl_Position.y;
+	gl_Position.z = (gl_Position.z + gl_Position.w) * 0.5;
+#endif
 }

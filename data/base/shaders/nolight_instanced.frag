@@ -1,8 +1,19 @@
 // Unlit model instances with team colour, normal and specular maps and point lights.
-#define VX_MIP_LOAD_BIAS 0.
+#define VX_MODEL_INSTANCED
+#include "include/model_blocks.glsl"
 #include "include/shadow.glsl"
 #include "include/pointlights.glsl"
 #include "include/fog.glsl"
+
+#ifdef VX_VULKAN
+layout(constant_id = 0) const float VX_MIP_LOAD_BIAS = 0.0;
+layout(set = VX_TEXTURE_SET, binding = 0) uniform sampler2D Texture;
+layout(set = VX_TEXTURE_SET, binding = 1) uniform sampler2D TextureTcmask;
+layout(set = VX_TEXTURE_SET, binding = 2) uniform sampler2D TextureNormal;
+layout(set = VX_TEXTURE_SET, binding = 3) uniform sampler2D TextureSpecular;
+layout(set = VX_TEXTURE_SET, binding = 4) uniform sampler2DArrayShadow shadowMap;
+#else
+#define VX_MIP_LOAD_BIAS 0.
 
 uniform sampler2D Texture;
 uniform sampler2D TextureTcmask;
@@ -25,6 +36,7 @@ uniform int tcmask;
 uniform int normalmap;
 uniform int specularmap;
 uniform int shieldEffect;
+#endif
 
 in vec2 texCoord;
 in vec2 lightmapCoord;

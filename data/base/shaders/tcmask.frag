@@ -1,6 +1,15 @@
 // A lit model mesh: diffuse texture with team colour through the mask, normal and specular maps.
-#define VX_MIP_LOAD_BIAS 0.
 #include "include/fog.glsl"
+#include "include/model_blocks.glsl"
+
+#ifdef VX_VULKAN
+layout(constant_id = 0) const float VX_MIP_LOAD_BIAS = 0.0;
+layout(set = VX_TEXTURE_SET, binding = 0) uniform sampler2D Texture;
+layout(set = VX_TEXTURE_SET, binding = 1) uniform sampler2D TextureTcmask;
+layout(set = VX_TEXTURE_SET, binding = 2) uniform sampler2D TextureNormal;
+layout(set = VX_TEXTURE_SET, binding = 3) uniform sampler2D TextureSpecular;
+#else
+#define VX_MIP_LOAD_BIAS 0.
 
 uniform sampler2D Texture;
 uniform sampler2D TextureTcmask;
@@ -23,6 +32,7 @@ uniform vec4 teamcolour;
 uniform float animFrameNumber;
 uniform int ecmEffect;
 uniform int alphaTest;
+#endif
 
 in vec2 texCoord;
 in vec3 normal;

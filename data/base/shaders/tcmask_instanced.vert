@@ -1,4 +1,7 @@
 // Model meshes drawn in instances: each instance brings its model matrix, stretch, colour and team colour.
+#define VX_MODEL_INSTANCED
+#include "include/model_blocks.glsl"
+#ifndef VX_VULKAN
 uniform mat4 ProjectionMatrix;
 uniform mat4 ViewMatrix;
 uniform mat4 ModelUVLightmapMatrix;
@@ -6,15 +9,16 @@ uniform mat4 ShadowMapMVPMatrix[3];
 uniform vec4 cameraPos;
 uniform vec4 lightPosition;
 uniform int hasTangents;
+#endif
 
-in vec4 vertex;
-in vec4 vertexTexCoord;
-in vec3 vertexNormal;
-in vec4 vertexTangent;
-in mat4 instanceModelMatrix;
-in vec4 instancePackedValues; // stretch, ecm, alpha test, animation frame
-in vec4 instanceColour;
-in vec4 instanceTeamColour;
+layout(location = 0) in vec4 vertex;
+layout(location = 1) in vec4 vertexTexCoord;
+layout(location = 3) in vec3 vertexNormal;
+layout(location = 4) in vec4 vertexTangent;
+layout(location = 5) in mat4 instanceModelMatrix;
+layout(location = 9) in vec4 instancePackedValues; // stretch, ecm, alpha test, animation frame
+layout(location = 10) in vec4 instanceColour;
+layout(location = 11) in vec4 instanceTeamColour;
 
 out vec2 texCoord;
 out vec2 lightmapCoord;
@@ -49,4 +53,8 @@ void main()
 	teamcolour = instanceTeamColour;
 	packedValues = instancePackedValues;
 	gl_Position = ProjectionMatrix * eyePos + 0.0 * ShadowMapMVPMatrix[0] * world;
+#ifdef VX_VULKAN
+	gl_Position.y = -gl_Position.y;
+	gl_Position.z = (gl_Position.z + gl_Position.w) * 0.5;
+#endif
 }

@@ -1,15 +1,25 @@
-// Shadow and light settings the renderer writes into these lines before compiling.
+// Shadow and light settings: the OpenGL backend writes them into the define lines before compiling, the Vulkan
+// backend passes them as specialisation constants.
+#ifdef VX_VULKAN
+layout(constant_id = 1) const int VX_SHADOW_MODE = 1;
+layout(constant_id = 2) const int VX_SHADOW_FILTER_SIZE = 5;
+layout(constant_id = 3) const int VX_SHADOW_CASCADES_COUNT = 3;
+#else
 #define VX_SHADOW_MODE 1
 #define VX_SHADOW_FILTER_SIZE 5
 #define VX_SHADOW_CASCADES_COUNT 3
+#endif
 
 // 1.0 lit, 0.0 in shadow; samples the cascade's layer of the depth map with a small filter.
 float shadowFactor(sampler2DArrayShadow map, vec4 shadowPos, int cascade)
 {
-#if VX_SHADOW_MODE == 0
-	return 1.0;
-#else
+	if (VX_SHADOW_MODE == 0)
+		return 1.0;
 	vec3 pos = shadowPos.xyz / shadowPos.w * 0.5 + 0.5;
+#ifdef VX_VULKAN
+	// The depth passes draw with y flipped, like every Vulkan pass.
+	pos.y = 1.0 - pos.y;
+#endif
 	if (pos.z > 1.0)
 		return 1.0;
 	vec2 texel = 1.0 / vec2(textureSize(map, 0).xy);
@@ -23,5 +33,4 @@ float shadowFactor(sampler2DArrayShadow map, vec4 shadowPos, int cascade)
 			count += 1.0;
 		}
 	return lit / count;
-#endif
 }
