@@ -342,7 +342,7 @@ bool gameLoadV(const std::string &fileName, const GamePaths &paths, uint32_t ver
 	bool result = false;
 	if (version <= 34)
 	{
-		result = gameLoadBinaryData(fileName.c_str(), version) && applySaveGameData(fileName);
+		result = readGameBinaryData(fileName.c_str(), version, savedGameData, true) && applySaveGameData(fileName);
 	}
 	else if (version < CURRENT_GAME_VERSION)
 	{
@@ -351,7 +351,7 @@ bool gameLoadV(const std::string &fileName, const GamePaths &paths, uint32_t ver
 	else if (!doc)
 	{
 		debug(LOG_SAVEGAME, "no gam json found, falling back to .gam");
-		result = gameLoadBinaryData(fileName.c_str(), version) && applySaveGameData(fileName);
+		result = readGameBinaryData(fileName.c_str(), version, savedGameData, true) && applySaveGameData(fileName);
 	}
 	else
 	{
@@ -525,6 +525,14 @@ bool gameLoad(const char *fileName)
 	{
 		debug(LOG_ERROR, "failed to load gamjson");
 		return false;
+	}
+	if (!doc || version <= 34)
+	{
+		SAVE_GAME scratch;
+		if (!readGameBinaryData(name.c_str(), version, scratch, false))
+		{
+			return false;
+		}
 	}
 	return gameLoadV(name, paths, version, doc);
 }

@@ -22,10 +22,11 @@ constexpr uint32_t RECYCLED_PER_PLAYER = 450;
 constexpr size_t NAME_BYTES = 64;
 constexpr size_t SETTINGS_NAME_BYTES = 128;
 
-// Experience is kept in 1/65536 steps; a stored value too large for that is taken at the largest.
-void queueExperience(uint32_t player, uint32_t stored)
+// Experience is kept in 1/65536 steps; a stored value too large for that is taken at the largest. A read into
+// scratch queues nothing.
+void queueExperience(uint32_t player, uint32_t stored, bool applyToGame)
 {
-	if (stored != 0)
+	if (applyToGame && stored != 0)
 	{
 		const uint64_t experience = uint64_t(stored) * 65536u;
 		addRecycledExperience(player, experience > uint64_t(INT32_MAX) ? INT32_MAX : int32_t(experience));
@@ -271,7 +272,7 @@ bool readSettings(LegacyBytes &in, SAVE_GAME &r)
 	return true;
 }
 
-bool readNetSlot(LegacyBytes &in, uint32_t slot, SaveGameNetSlot &s)
+bool readNetSlot(LegacyBytes &in, uint32_t slot, SaveGameNetSlot &s, bool applyToGame)
 {
 	uint32_t position = 0, colour = 0, team = 0;
 	std::string aiName;
@@ -288,7 +289,7 @@ bool readNetSlot(LegacyBytes &in, uint32_t slot, SaveGameNetSlot &s)
 	s.allocated = allocated != 0;
 	s.colour = int32_t(colour);
 	s.team = int32_t(team);
-	if (slot < game.maxPlayers)
+	if (applyToGame && slot < game.maxPlayers)
 	{
 		const int ai = findAIByName(aiName.c_str());
 		s.ai = int8_t(ai);
@@ -298,8 +299,9 @@ bool readNetSlot(LegacyBytes &in, uint32_t slot, SaveGameNetSlot &s)
 	return true;
 }
 
-// Items 1 to 23 of the version-39 form.
-bool readVersion39(LegacyBytes &in, SAVE_GAME &r)
+// Items 1 to 23 of the version-39 form. Outside the record it queues recycled experience and sets the selected
+// player and the scavenger setting, unless it reads into scratch.
+bool readVersion39(LegacyBytes &in, SAVE_GAME &r, bool applyToGame)
 {
 	auto u16s = [&](std::initializer_list<uint16_t *> fields)
 	{
@@ -375,7 +377,7 @@ bool readVersion39(LegacyBytes &in, SAVE_GAME &r)
 			{
 				return false;
 			}
-			queueExperience(player, b);
+			queueExperience(player, b, applyToGame);
 		}
 	}
 	uint32_t unused = 0;
@@ -436,7 +438,7 @@ bool readVersion39(LegacyBytes &in, SAVE_GAME &r)
 			{
 				return false;
 			}
-			queueExperience(player, w);
+			queueExperience(player, w, applyToGame);
 		}
 	}
 	if (!u16s({&r.missionScrollMinX, &r.missionScrollMinY, &r.missionScrollMaxX, &r.missionScrollMaxY}) ||
@@ -447,7 +449,7 @@ bool readVersion39(LegacyBytes &in, SAVE_GAME &r)
 	}
 	for (uint32_t slot = 0; slot < SAVE_PLAYER_SLOTS; ++slot)
 	{
-		if (!readNetSlot(in, slot, r.netPlayers[slot]))
+		if (!readNetSlot(in, slot, r.netPlayers[slot], applyToGame))
 		{
 			return false;
 		}
@@ -468,12 +470,18 @@ bool readVersion39(LegacyBytes &in, SAVE_GAME &r)
 		debug(LOG_ERROR, "netSelectedPlayer %u is not a player slot", selected);
 		return false;
 	}
-	selectedPlayer = selected;
+	if (applyToGame)
+	{
+		selectedPlayer = selected;
+	}
 	if (!in.u32be(scavengers))
 	{
 		return false;
 	}
-	game.scavengers = uint8_t(scavengers);
+	if (applyToGame)
+	{
+		game.scavengers = uint8_t(scavengers);
+	}
 	if (!in.skip(8) || !in.u32be(r.savePlayer) || !in.text(r.sPname, 32) || !in.i32be(r.multiPlayer))
 	{
 		return false;
@@ -520,10 +528,10 @@ bool deserializeSaveGameData_block(uint32_t version, const uint8_t *data, size_t
 	return true;
 }
 
-bool deserializeSaveGameData_bin(const uint8_t *data, size_t size, SAVE_GAME &record)
+bool deserializeSaveGameData_bin(const uint8_t *data, size_t size, SAVE_GAME &record, bool applyToGame)
 {
 	LegacyBytes in(data, size);
-	if (!readVersion39(in, record))
+	if (!readVersion39(in, record, applyToGame))
 	{
 		return false;
 	}
@@ -537,7 +545,7 @@ bool deserializeSaveGameData_bin(const uint8_t *data, size_t size, SAVE_GAME &re
 	return in.text(record.modList, 255);
 }
 
-bool gameLoadBinaryData(const char *fileName, uint32_t version)
+bool readGameBinaryData(const char *fileName, uint32_t version, SAVE_GAME &record, bool applyToGame)
 {
 	constexpr size_t HEADER_BYTES = 8;
 	std::vector<uint8_t> bytes;
@@ -552,14 +560,14 @@ bool gameLoadBinaryData(const char *fileName, uint32_t version)
 	const size_t size = data ? bytes.size() - HEADER_BYTES : 0;
 	if (version <= 34)
 	{
-		if (!deserializeSaveGameData_block(version, data, size, savedGameData))
+		if (!deserializeSaveGameData_block(version, data, size, record))
 		{
 			debug(LOG_ERROR, "gameLoadV: error while reading file (with version number %u): %s", version, reason);
 			return false;
 		}
 		return true;
 	}
-	if (!deserializeSaveGameData_bin(data, size, savedGameData))
+	if (!deserializeSaveGameData_bin(data, size, record, applyToGame))
 	{
 		debug(LOG_ERROR,
 		      "gameLoadV: error while reading data from file for deserialization (with version number %u): %s", version,

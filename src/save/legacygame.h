@@ -16,8 +16,10 @@ bool deserializeSaveGameData_block(uint32_t version, const uint8_t *data, size_t
 
 // Reads the version-39 form field by field from the bytes after the header. False at the first short read; what
 // was stored before it (the record, recycled experience, the selected player, the scavenger setting) stays.
-bool deserializeSaveGameData_bin(const uint8_t *data, size_t size, SAVE_GAME &record);
+// Without applyToGame only the record changes and no computer player is looked up.
+bool deserializeSaveGameData_bin(const uint8_t *data, size_t size, SAVE_GAME &record, bool applyToGame = true);
 
-// Reads the binary game data of a version-9-to-34 or version-39 ".gam" file into savedGameData, with the load's
-// message when the file is missing or short.
-bool gameLoadBinaryData(const char *fileName, uint32_t version);
+// Reads the binary game data of a version-9-to-34 or version-39 ".gam" file into the record, with the load's
+// message when the file is missing or short. Without applyToGame nothing outside the record changes, so a load
+// can see that the data decodes before it releases the running game.
+bool readGameBinaryData(const char *fileName, uint32_t version, SAVE_GAME &record, bool applyToGame);

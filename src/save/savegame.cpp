@@ -110,6 +110,8 @@ bool writeGameFile(const std::string &name, const std::string &staging, GAME_TYP
 	const std::string directory = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 	const std::string shortName = name.substr(directory.size(), name.size() - directory.size() - 4);
 	const std::string folder = directory + shortName + "/";
+	// What an interrupted save left in the work folder must not slip into this one.
+	removeWriteDirTree(staging.c_str());
 	PHYSFS_mkdir(staging.c_str());
 
 	const std::string infoPath = folder + "save-info.json";

@@ -151,14 +151,17 @@ TEST_F(OffWorldSaveTest, TheHomeBaseIsSavedBesideTheOffWorldMapAndLoadsBackIntoT
 
 TEST_F(OffWorldSaveTest, AHomeMapThatCannotBeWrittenFailsTheSaveWithBothMapsWhereTheyWere)
 {
-	// A folder in the way of the home map file, where the save writes its files before putting them in place.
-	fs::create_directories(writeDir / "savegames/campaign/.Stuck.part/mission.map/inside");
+	// A home map one tile wide is refused by the map writer.
+	const int32_t homeWidth = mission.mapWidth;
+	mission.mapWidth = 1;
 	LogCapture log;
 	EXPECT_FALSE(saveGame("savegames/campaign/Stuck.gam", GTYPE_SAVE_MIDMISSION));
 	EXPECT_TRUE(
 	    log.contains(LOG_ERROR, "saveGame: writeMapFile(\"savegames/campaign/.Stuck.part/mission.map\") failed"));
 	EXPECT_FALSE(fs::exists(writeDir / "savegames/campaign/Stuck"));
 	EXPECT_FALSE(fs::exists(writeDir / "savegames/campaign/.Stuck.part"));
+	EXPECT_EQ(mission.mapWidth, 1);
+	mission.mapWidth = homeWidth;
 	EXPECT_EQ(inPlay(), offWorld);
 	EXPECT_EQ(waiting(), homeBase);
 	EXPECT_FALSE(isGameTimeStopped());

@@ -222,10 +222,34 @@ TEST_F(SaveRoundTripTest, ABrokenSaveLeavesTheRunningGameAsItWas)
 	    {"visstate.bjo", visibility.substr(0, visibility.size() - 1), "readVisibilityData: unexpected filesize"},
 	    {"score.json", "{", "JSON document from savegames/skirmish/Broken/score.json"},
 	};
-	for (const Case &c : cases)
+	// Older saves keep their game data in the binary ".gam" beside the folder: one cut short in each form.
+	auto binaryGam = [](std::string version, size_t length) { return "game" + version + std::string(length, '\x01'); };
+	const struct
 	{
+		std::string gam;
+		const char *message;
+	} binaryCases[] = {
+	    {binaryGam(std::string("\x22\0\0\0", 4), 100),
+	     "gameLoadV: error while reading file (with version number 34)"},
+	    {binaryGam(std::string("\0\0\0\x27", 4), 100),
+	     "gameLoadV: error while reading data from file for deserialization (with version number 39)"},
+	};
+	std::vector<Case> allCases(std::begin(cases), std::end(cases));
+	for (const auto &b : binaryCases)
+	{
+		allCases.push_back({"gam.json", "-", b.message});
+	}
+	for (size_t i = 0; i < allCases.size(); ++i)
+	{
+		const Case &c = allCases[i];
+		const size_t binary = i + std::size(binaryCases) - allCases.size();
 		SCOPED_TRACE(std::string(c.file) + " " + c.content.substr(0, 30));
 		copyGoodSaveWith("Broken", c.file, c.content);
+		fs::remove(writeDir / "savegames/skirmish/Broken.gam");
+		if (binary < std::size(binaryCases))
+		{
+			writeFile(writeDir / "savegames/skirmish/Broken.gam", binaryCases[binary].gam);
+		}
 		LogCapture log;
 		EXPECT_FALSE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Broken.gam")));
 		EXPECT_TRUE(log.contains(LOG_ERROR, c.message));

@@ -177,10 +177,14 @@ TEST_F(SaveGameTest, TheSavesWorkNeverTouchesOtherSavesAndStaysOutOfTheLists)
 		fs::create_directories(writeDir / "savegames/skirmish" / own);
 		writeFile(writeDir / "savegames/skirmish" / own / "save-info.json", R"({"epoch": 5})");
 	}
-	// What an interrupted save left behind stays out of the lists.
+	// What an interrupted save left behind goes neither into the next save nor into the lists.
 	ASSERT_TRUE(saveGame("savegames/skirmish/QuickSave.gam", GTYPE_SAVE_START));
 	const fs::path leftover = writeDir / "savegames/skirmish/.QuickSave.part";
+	fs::create_directories(leftover);
+	writeFile(leftover / "mission.map", "stale");
+	writeFile(leftover / "save-info.json", R"({"epoch": 99999999999})");
 	ASSERT_TRUE(saveGame("savegames/skirmish/QuickSave.gam", GTYPE_SAVE_START));
+	EXPECT_FALSE(fs::exists(writeDir / "savegames/skirmish/QuickSave/mission.map"));
 	ASSERT_TRUE(saveGame("savegames/skirmish/QuickSave.gam", GTYPE_SAVE_MIDMISSION));
 	for (const char *own : {"QuickSave.old", "QuickSave.part", "QuickSave_part"})
 	{
