@@ -198,7 +198,8 @@ std::string EcKey::publicKeyHexString(size_t length) const
 	return bytes.empty() ? std::string() : toHex(bytes.data(), bytes.size(), length);
 }
 
-SessionKeys::SessionKeys(const EcKey &me, uint32_t me_playerIdx, const EcKey &other, uint32_t other_playerIdx)
+SessionKeys::SessionKeys(const EcKey &me, uint32_t me_playerIdx, const EcKey &other, uint32_t other_playerIdx,
+                         const std::vector<uint8_t> &connectionValue)
 {
 	if (!me.hasPrivate())
 	{
@@ -246,6 +247,17 @@ SessionKeys::SessionKeys(const EcKey &me, uint32_t me_playerIdx, const EcKey &ot
 	if (kx != 0)
 	{
 		throw std::invalid_argument("Invalid \"other\" public key");
+	}
+	if (!connectionValue.empty())
+	{
+		for (std::vector<uint8_t> *key : {&receiveKey, &sendKey})
+		{
+			crypto_generichash_state state;
+			crypto_generichash_init(&state, nullptr, 0, key->size());
+			crypto_generichash_update(&state, key->data(), key->size());
+			crypto_generichash_update(&state, connectionValue.data(), connectionValue.size());
+			crypto_generichash_final(&state, key->data(), key->size());
+		}
 	}
 }
 

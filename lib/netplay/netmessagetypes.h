@@ -29,7 +29,9 @@ enum NetMessageType : uint8_t
 	NET_READY_REQUEST = 53,
 	NET_REJECTED = 54,
 	NET_POSITIONREQUEST = 55,
+	NET_SHARE_GAME_QUEUE = 56, // u8 player, then the frames of that player's game-queue messages
 	NET_HOST_DROPPED = 57,
+	NET_SEND_TO_PLAYER = 58, // u8 sender, u8 receiver (255: all), the frame of one message
 	NET_FILE_REQUESTED = 60,
 	NET_FILE_CANCELLED = 61,
 	NET_FILE_PAYLOAD = 62,

@@ -1,14 +1,685 @@
-// The network core's connections.
+// The network core's connections: start and stop, hosting, sending, receiving, relaying and dropping players.
 #include "lib/netplay/netplay.h"
 
-#include "lib/framework/notbuilt.h"
+#include "lib/framework/crypto.h"
+#include "lib/framework/debug.h"
+#include "lib/netplay/netcoder.h"
+#include "lib/netplay/netfiles.h"
+#include "lib/netplay/netmessagetypes.h"
+#include "lib/netplay/netplay_local.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/netplay/netsecured.h"
+#include "lib/netplay/netstatus.h"
+#include "lib/netplay/pendingwrites.h"
+#include "lib/netplay/portmapping.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace
+{
+constexpr size_t kReadChunk = 32768;
+constexpr std::chrono::milliseconds kInGameTimeout{60000};
+
+EcKey hostIdentity;
+// The client's per-connection value and identities, kept from the join until promotion.
+std::vector<uint8_t> joinConnectionValue;
+EcKey joinHostIdentity;
+EcKey joinLocalIdentity;
+
+bool isLocalSlot(uint32_t slot)
+{
+	return slot == selectedPlayer || slot == realSelectedPlayer;
+}
+
+NetMessage buildMessage(uint8_t type, const std::vector<uint8_t> &payload)
+{
+	NetMessageBuilder builder(type, payload.size());
+	builder.append(payload.data(), payload.size());
+	return builder.build();
+}
+
+// The frames inside a wrapper payload, each checked: complete and of an allowed type.
+template <typename Visit>
+bool forEachFrame(const uint8_t *data, size_t size, bool gameTypes, Visit visit)
+{
+	size_t used = 0;
+	while (used < size)
+	{
+		const size_t length = NETcompleteFrameLength(data + used, size - used);
+		if (length == 0)
+		{
+			return false;
+		}
+		const uint8_t type = data[used];
+		if (gameTypes ? !NETisGameMessageType(type) : !NETisNetMessageType(type))
+		{
+			return false;
+		}
+		visit(data + used, length);
+		used += length;
+	}
+	return true;
+}
+
+void refuseClaim(uint32_t from, const char *what, uint32_t claimed)
+{
+	if (from < MAX_CONNECTED_PLAYERS)
+	{
+		++netCore().invalidClaims[from];
+	}
+	debug(LOG_WARNING, "Refused %s from %u claiming slot %u", what, unsigned(from), unsigned(claimed));
+	NETlogEntry("Refused message claiming another slot", 0, from);
+}
+
+void sendToAllClients(const NetMessage &message, uint32_t except)
+{
+	auto &core = netCore();
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+	{
+		if (core.connections[slot] && slot != except)
+		{
+			NETwriteMessage(core.connections[slot], message);
+		}
+	}
+}
+
+IClientConnection *hostConnection()
+{
+	return NetPlay.hostPlayer < MAX_CONNECTED_PLAYERS ? netCore().connections[NetPlay.hostPlayer] : nullptr;
+}
+
+// The game-queue messages of one slot, in wrappers of at most one payload each.
+void flushGameQueue(uint32_t slot, NetQueue &queue)
+{
+	while (queue.haveMessageForNet())
+	{
+		std::vector<uint8_t> payload{static_cast<uint8_t>(slot)};
+		while (queue.haveMessageForNet())
+		{
+			const NetMessageBytes &raw = queue.getMessageForNet().rawData();
+			if (payload.size() + raw.size() > NET_MAX_PAYLOAD && payload.size() > 1)
+			{
+				break;
+			}
+			payload.insert(payload.end(), raw.begin(), raw.end());
+			queue.popMessageForNet();
+		}
+		const NetMessage wrapper = buildMessage(NET_SHARE_GAME_QUEUE, payload);
+		if (NetPlay.isHost)
+		{
+			sendToAllClients(wrapper, NET_ALL_PLAYERS);
+		}
+		else if (IClientConnection *host = hostConnection())
+		{
+			NETwriteMessage(host, wrapper);
+		}
+	}
+}
+
+NetMessage wrapForPlayer(uint32_t sender, uint32_t receiver, const NetMessage &inner)
+{
+	std::vector<uint8_t> payload{static_cast<uint8_t>(sender), static_cast<uint8_t>(receiver)};
+	payload.insert(payload.end(), inner.rawData().begin(), inner.rawData().end());
+	return buildMessage(NET_SEND_TO_PLAYER, payload);
+}
+
+void flushNetQueue(uint32_t slot, NetQueue &queue)
+{
+	auto &core = netCore();
+	while (queue.haveMessageForNet())
+	{
+		const NetMessage &message = queue.getMessageForNet();
+		if (isLocalSlot(slot))
+		{
+			NETqueueInsertRaw(NETnetQueue(slot), message.rawData().data(), message.rawData().size());
+		}
+		else if (NetPlay.isHost)
+		{
+			if (core.connections[slot])
+			{
+				NETwriteMessage(core.connections[slot], message);
+			}
+		}
+		else if (IClientConnection *host = hostConnection())
+		{
+			NETwriteMessage(host, slot == NetPlay.hostPlayer ? message
+			                                                 : wrapForPlayer(realSelectedPlayer, slot, message));
+		}
+		queue.popMessageForNet();
+	}
+}
+
+void flushBroadcastQueue(NetQueue &queue)
+{
+	while (queue.haveMessageForNet())
+	{
+		const NetMessage &message = queue.getMessageForNet();
+		if (NetPlay.isHost)
+		{
+			sendToAllClients(message, message.excludedPlayer);
+		}
+		else if (IClientConnection *host = hostConnection())
+		{
+			NETwriteMessage(host, wrapForPlayer(realSelectedPlayer, NET_ALL_PLAYERS, message));
+		}
+		queue.popMessageForNet();
+	}
+}
+
+// A client's game-queue messages: taken into the slot's game queue and passed on to the other clients.
+void receiveSharedGameQueue(uint32_t from, const NetMessage &message)
+{
+	const uint8_t *payload = message.payload();
+	const size_t size = message.payloadSize();
+	if (size < 1)
+	{
+		refuseClaim(from, "an empty game-queue wrapper", NET_ALL_PLAYERS);
+		return;
+	}
+	const uint32_t player = payload[0];
+	// The host speaks for everybody it relays; a client only for itself.
+	const bool allowed = NetPlay.isHost ? player == from : (from == NetPlay.hostPlayer && !isLocalSlot(player));
+	if (!allowed || player >= MAX_CONNECTED_PLAYERS)
+	{
+		refuseClaim(from, "game messages", player);
+		return;
+	}
+	if (!forEachFrame(payload + 1, size - 1, true, [](const uint8_t *, size_t) {}))
+	{
+		refuseClaim(from, "a malformed game-queue wrapper", player);
+		return;
+	}
+	NETqueueInsertRaw(NETgameQueue(player), payload + 1, size - 1);
+	if (NetPlay.isHost)
+	{
+		sendToAllClients(message, from);
+	}
+}
+
+void receiveSendToPlayer(uint32_t from, const NetMessage &message)
+{
+	auto &core = netCore();
+	const uint8_t *payload = message.payload();
+	const size_t size = message.payloadSize();
+	if (size < 2 || !forEachFrame(payload + 2, size - 2, false, [](const uint8_t *, size_t) {}))
+	{
+		refuseClaim(from, "a malformed relayed message", NET_ALL_PLAYERS);
+		return;
+	}
+	const uint32_t sender = payload[0];
+	const uint32_t receiver = payload[1];
+	if (NetPlay.isHost)
+	{
+		if (sender != from)
+		{
+			refuseClaim(from, "a relayed message", sender);
+			return;
+		}
+		if (receiver == NET_ALL_PLAYERS)
+		{
+			sendToAllClients(message, from);
+		}
+		else if (!isLocalSlot(receiver))
+		{
+			if (receiver < MAX_CONNECTED_PLAYERS && core.connections[receiver])
+			{
+				NETwriteMessage(core.connections[receiver], message);
+			}
+			return;
+		}
+	}
+	else if (from != NetPlay.hostPlayer || sender >= MAX_CONNECTED_PLAYERS || isLocalSlot(sender) ||
+	         !(receiver == NET_ALL_PLAYERS || isLocalSlot(receiver)))
+	{
+		refuseClaim(from, "a relayed message", sender);
+		return;
+	}
+	NETqueueInsertRaw(NETnetQueue(sender), payload + 2, size - 2);
+}
+
+void removeConnection(uint32_t slot)
+{
+	auto &core = netCore();
+	IClientConnection *conn = core.connections[slot];
+	if (!conn)
+	{
+		return;
+	}
+	if (core.pollGroup)
+	{
+		core.pollGroup->remove(conn);
+	}
+	core.connections[slot] = nullptr;
+	conn->close();
+}
+
+void hostLost()
+{
+	debug(LOG_NET, "Lost connection to host");
+	NETlogEntry("Lost connection to host", 0, NetPlay.hostPlayer);
+	removeConnection(NetPlay.hostPlayer);
+	NetPlay.isHostAlive = false;
+	NETrecordPlayerConnectionEvent(CONNECTIONSTATUS_PLAYER_DROPPED, NetPlay.hostPlayer);
+	// The game learns it like any other message from the host.
+	const NetMessage dropped = buildMessage(NET_HOST_DROPPED, {});
+	NETqueueInsertRaw(NETnetQueue(NetPlay.hostPlayer), dropped.rawData().data(), dropped.rawData().size());
+}
+
+// Reads what one established connection has; false when it was dropped.
+bool readConnection(uint32_t slot)
+{
+	IClientConnection *conn = netCore().connections[slot];
+	uint8_t buffer[kReadChunk];
+	size_t raw = 0;
+	const auto received = conn->readNoInt(buffer, sizeof(buffer), &raw);
+	if (!received.has_value())
+	{
+		debug(LOG_NET, "Connection to %u lost: %s", unsigned(slot), received.error().message().c_str());
+		if (NetPlay.isHost)
+			NETplayerDropped(slot);
+		else
+			hostLost();
+		return false;
+	}
+	NETaddStatistic(NetStatisticRawBytes, false, raw);
+	if (!NETqueueInsertRaw(NETnetQueue(slot), buffer, static_cast<size_t>(*received)))
+	{
+		debug(LOG_WARNING, "Dropping %u: it sent a message of no known type", unsigned(slot));
+		if (NetPlay.isHost)
+			NETplayerDropped(slot);
+		else
+			hostLost();
+		return false;
+	}
+	return true;
+}
+
+void readEstablishedConnections()
+{
+	auto &core = netCore();
+	if (!core.pollGroup)
+	{
+		return;
+	}
+	const auto ready = core.pollGroup->checkConnectionsReadable(std::chrono::milliseconds(0));
+	if (!ready.has_value() || *ready == 0)
+	{
+		return;
+	}
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+	{
+		IClientConnection *conn = core.connections[slot];
+		if (conn && conn->readReady())
+		{
+			readConnection(slot);
+		}
+	}
+}
+} // namespace
+
+NetCoreState &netCore()
+{
+	static NetCoreState state;
+	return state;
+}
+
+bool NETwriteMessage(IClientConnection *conn, const NetMessage &message)
+{
+	size_t raw = 0;
+	const auto written = conn->writeAll(message.rawData().data(), message.rawData().size(), &raw);
+	if (!written.has_value())
+	{
+		debug(LOG_NET, "Failed to send %s: %s", NETmessageTypeName(message.type()), written.error().message().c_str());
+		return false;
+	}
+	NETaddStatistic(NetStatisticRawBytes, true, raw);
+	return true;
+}
+
+bool NETwriteRaw(IClientConnection *conn, const void *data, size_t size)
+{
+	return conn->writeAll(data, size, nullptr).has_value() && conn->flush(nullptr).has_value();
+}
+
+bool NETinit(ConnectionProviderType providerType)
+{
+	auto &core = netCore();
+	auto &registry = ConnectionProviderRegistry::Instance();
+	try
+	{
+		registry.Register(providerType);
+		core.provider = registry.Get(providerType);
+		core.provider->initialize();
+	}
+	catch (const std::exception &e)
+	{
+		debug(LOG_ERROR, "Connection provider %s cannot start (%s); using tcp", to_string(providerType).c_str(),
+		      e.what());
+		registry.Register(ConnectionProviderType::TCP_DIRECT);
+		core.provider = registry.Get(ConnectionProviderType::TCP_DIRECT);
+		core.provider->initialize();
+	}
+	PendingWritesManagerMap::instance().get(*core.provider).initialize(*core.provider);
+	NETstartLogging();
+	return true;
+}
+
+int NETclose()
+{
+	auto &core = netCore();
+	NETclosePendingJoins();
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+	{
+		removeConnection(slot);
+	}
+	core.pollGroup.reset();
+	core.listenSocket.reset();
+	core.listenPort = 0;
+	core.allowJoining = false;
+	NETclearAllSessionKeys();
+	return 0;
+}
+
+void NETshutdown()
+{
+	NETclose();
+	PortMappingManager::instance().shutdown();
+	NETstopLogging();
+	netCore().provider.reset();
+}
+
+void NETshutdownAll()
+{
+	NETshutdown();
+	PendingWritesManagerMap::instance().Shutdown();
+	ConnectionProviderRegistry::Instance().Shutdown();
+}
 
 void NETflush()
 {
-	VX_NOT_BUILT_YET("NETflush");
+	auto &core = netCore();
+	if (!core.provider || !NetPlay.bComms)
+	{
+		return;
+	}
+	NETsendFileChunks();
+	for (uint32_t slot = 0; slot <= MAX_CONNECTED_PLAYERS; ++slot)
+	{
+		if (NetQueue *game = NETsendQueue(NETgameQueue(slot)))
+		{
+			flushGameQueue(slot, *game);
+		}
+	}
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+	{
+		if (NetQueue *net = NETsendQueue(NETnetQueue(slot)))
+		{
+			flushNetQueue(slot, *net);
+		}
+	}
+	if (NetQueue *broadcast = NETsendQueue(NETbroadcastQueue()))
+	{
+		flushBroadcastQueue(*broadcast);
+	}
+	for (IClientConnection *conn : core.connections)
+	{
+		if (conn)
+		{
+			size_t raw = 0;
+			if (conn->flush(&raw).has_value())
+			{
+				NETaddStatistic(NetStatisticRawBytes, true, raw);
+			}
+		}
+	}
+}
+
+bool NETrecvNet(NETQUEUE *queue, uint8_t *type)
+{
+	auto &core = netCore();
+	if (!core.provider)
+	{
+		return false;
+	}
+	core.provider->processConnectionStateChanges();
+	if (NetPlay.isHost)
+	{
+		NETacceptIncomingConnections();
+		NETprocessPendingJoins();
+	}
+	readEstablishedConnections();
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+	{
+		const NETQUEUE q = NETnetQueue(slot);
+		while (NETqueueHasMessage(q))
+		{
+			const NetMessage &message = NETqueueCurrentMessage(q);
+			const uint8_t messageType = message.type();
+			if (messageType == NET_SHARE_GAME_QUEUE)
+			{
+				receiveSharedGameQueue(slot, message);
+			}
+			else if (messageType == NET_SEND_TO_PLAYER)
+			{
+				receiveSendToPlayer(slot, message);
+			}
+			else if (messageType == NET_PLAYER_INFO)
+			{
+				NETrecvPlayerInfo(q);
+			}
+			else if (messageType == NET_FILE_REQUESTED)
+			{
+				NETrecvFileRequest(q);
+			}
+			else if (messageType == NET_FILE_CANCELLED)
+			{
+				NETrecvFileCancelled(q);
+			}
+			else if (messageType == NET_FILE_PAYLOAD)
+			{
+				NETrecvFilePayload(q);
+			}
+			else if (!NETisNetMessageType(messageType))
+			{
+				// Game messages travel only inside the game-queue wrapper.
+				refuseClaim(slot, NETmessageTypeName(messageType), slot);
+			}
+			else
+			{
+				*queue = q;
+				*type = messageType;
+				return true;
+			}
+			NETpopCurrentMessage(q);
+		}
+	}
+	return false;
 }
 
 void NETraiseConnectionTimeouts()
 {
-	VX_NOT_BUILT_YET("NETraiseConnectionTimeouts");
+	if (!NetPlay.isHost)
+	{
+		return;
+	}
+	for (IClientConnection *conn : netCore().connections)
+	{
+		if (conn)
+		{
+			conn->setConnectedTimeout(kInGameTimeout);
+		}
+	}
+}
+
+bool NEThostGame(const char *gameName, const char *playerName, uint32_t hostPlayer, uint16_t port)
+{
+	auto &core = netCore();
+	if (!core.provider)
+	{
+		debug(LOG_ERROR, "Network not started");
+		return false;
+	}
+	if (!debugAssert(hostPlayer < MAX_CONNECTED_PLAYERS, "Invalid host slot %u", unsigned(hostPlayer)))
+	{
+		return false;
+	}
+	auto listen = core.provider->openListenSocket(port);
+	if (!listen.has_value())
+	{
+		debug(LOG_ERROR, "Cannot listen on port %u: %s", unsigned(port), listen.error().message().c_str());
+		return false;
+	}
+	core.listenSocket.reset(*listen);
+	core.listenPort = port;
+	core.pollGroup.reset(core.provider->newConnectionPollGroup());
+	if (hostIdentity.empty())
+	{
+		hostIdentity = EcKey::generate();
+	}
+	NetPlay.isHost = true;
+	NetPlay.bComms = true;
+	NetPlay.isHostAlive = true;
+	NetPlay.hostPlayer = hostPlayer;
+	selectedPlayer = realSelectedPlayer = hostPlayer;
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+	{
+		NETcreateQueue(NETnetQueue(slot));
+	}
+	PLAYER &host = NetPlay.players[hostPlayer];
+	host.allocated = true;
+	host.difficulty = AIDifficulty::HUMAN;
+	host.setName(playerName ? playerName : "");
+	core.allowJoining = true;
+	debug(LOG_NET, "Hosting \"%s\" on port %u", gameName ? gameName : "", unsigned(port));
+	return true;
+}
+
+void NETsetHostIdentity(const EcKey &identity)
+{
+	hostIdentity = identity;
+}
+
+const EcKey &NETgetHostIdentity()
+{
+	return hostIdentity;
+}
+
+uint16_t NETgetListenPort()
+{
+	return netCore().listenPort;
+}
+
+void NEThaltJoining(bool halt)
+{
+	netCore().allowJoining = !halt;
+	if (halt)
+	{
+		NETclosePendingJoins();
+	}
+}
+
+void NETplayerDropped(uint32_t player)
+{
+	auto &core = netCore();
+	if (player >= MAX_CONNECTED_PLAYERS || (!core.connections[player] && !NetPlay.players[player].allocated))
+	{
+		return;
+	}
+	debug(LOG_INFO, "Player %u dropped", unsigned(player));
+	NETlogEntry("Player dropped", NET_PLAYER_DROPPED, player);
+	removeConnection(player);
+	NETclearSessionKeys(player);
+	NetPlay.players[player].allocated = false;
+	NETrecordPlayerConnectionEvent(CONNECTIONSTATUS_PLAYER_DROPPED, player);
+	if (NetPlay.isHost)
+	{
+		MessageWriter w = NETbeginEncodePlain(NETbroadcastQueue(), NET_PLAYER_DROPPED);
+		NETuint32_t(w, player);
+		NETend(w);
+		NETflush();
+	}
+	if (core.hooks.playerDropped)
+	{
+		core.hooks.playerDropped(player);
+	}
+}
+
+void NETplayerKicked(uint32_t player, bool quiet)
+{
+	if (player >= MAX_CONNECTED_PLAYERS)
+	{
+		return;
+	}
+	if (!quiet)
+	{
+		NETlogEntry("Player kicked", NET_KICK, player);
+	}
+	NETflush();
+	NETplayerDropped(player);
+}
+
+uint32_t NETgetInvalidClaims(uint32_t player)
+{
+	return player < MAX_CONNECTED_PLAYERS ? netCore().invalidClaims[player] : 0;
+}
+
+void NETsetCoreHooks(NetCoreHooks hooks)
+{
+	netCore().hooks = std::move(hooks);
+}
+
+void NETsetJoinConnectionValue(const std::vector<uint8_t> &challenge, const EcKey &hostKey, const EcKey &localKey)
+{
+	joinConnectionValue = challenge;
+	joinHostIdentity = hostKey;
+	joinLocalIdentity = localKey;
+}
+
+bool NETpromoteJoinAttemptToEstablishedConnectionToHost(uint32_t hostIndex, uint8_t clientIndex,
+                                                        const char *playerName, NETQUEUE joinQueue,
+                                                        IClientConnection *conn, IConnectionPollGroup *pollGroup)
+{
+	auto &core = netCore();
+	if (hostIndex >= MAX_CONNECTED_PLAYERS || clientIndex >= MAX_CONNECTED_PLAYERS || !conn || !pollGroup)
+	{
+		return false;
+	}
+	NetPlay.isHost = false;
+	NetPlay.bComms = true;
+	NetPlay.isHostAlive = true;
+	NetPlay.hostPlayer = hostIndex;
+	selectedPlayer = realSelectedPlayer = clientIndex;
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+	{
+		NETcreateQueue(NETnetQueue(slot));
+	}
+	// Whatever arrived after the acceptance already belongs to the host's queue.
+	if (NetQueue *joinReceive = NETreceiveQueue(joinQueue))
+	{
+		while (joinReceive->haveMessage())
+		{
+			const NetMessageBytes &raw = joinReceive->getMessage().rawData();
+			NETqueueInsertRaw(NETnetQueue(hostIndex), raw.data(), raw.size());
+			joinReceive->popMessage();
+		}
+	}
+	core.connections[hostIndex] = conn;
+	core.pollGroup.reset(pollGroup);
+	NetPlay.players[clientIndex].allocated = true;
+	NetPlay.players[clientIndex].setName(playerName ? playerName : "");
+	if (!joinConnectionValue.empty() && !joinLocalIdentity.empty() && !joinHostIdentity.empty())
+	{
+		try
+		{
+			NETsetSessionKeys(hostIndex, std::make_unique<SessionKeys>(joinLocalIdentity, clientIndex,
+			                                                           joinHostIdentity, hostIndex,
+			                                                           joinConnectionValue));
+		}
+		catch (const std::invalid_argument &e)
+		{
+			debug(LOG_INFO, "Cannot create session keys with host: %s", e.what());
+		}
+	}
+	return true;
 }

@@ -1,7 +1,97 @@
-// The network core's connections: host and client roles and the connections to every player.
+// The network core's connections: starting and stopping the transport, hosting, the connection to every player,
+// the host's relay of the game queues, drop detection and the host side of joining.
+//
+// Design: the host holds one connection per joined slot and relays. A client's game-queue messages reach the host
+// wrapped in NET_SHARE_GAME_QUEUE and are passed on to every other client; messages for another client or for
+// everybody go through the host wrapped in NET_SEND_TO_PLAYER. A peer acts only for its own slot: a wrapper that
+// claims another slot is refused and counted.
 #pragma once
 
-// Sends whatever the connections of the host or client still hold.
+#include "lib/netplay/netqueue.h"
+#include "lib/settings/vexmoorconfig.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class EcKey;
+class IClientConnection;
+class IConnectionPollGroup;
+
+// Registers and starts the provider (falling back to TCP when it cannot start) and its writer thread.
+bool NETinit(ConnectionProviderType providerType);
+// Closes every connection, stops hosting and port mapping.
+void NETshutdown();
+// NETshutdown, then the writer threads, then the providers.
+void NETshutdownAll();
+// Closes every connection and pending join; the slots keep their records.
+int NETclose();
+// Sends whatever the queues hold for the network and flushes every connection.
 void NETflush();
+// Reads from every connection, handles joins, unpacks relayed messages. True with the queue and type of the next
+// net message for the caller; the caller decodes it and pops it (NETpopCurrentMessage).
+bool NETrecvNet(NETQUEUE *queue, uint8_t *type);
 // On the host, gives every player connection the in-game time-out of 60000 ms.
 void NETraiseConnectionTimeouts();
+
+// Hosting: listens on the port, takes the slot and starts accepting joins.
+bool NEThostGame(const char *gameName, const char *playerName, uint32_t hostPlayer, uint16_t port);
+// The host's identity for the join handshake; a fresh one is made when none was given.
+void NETsetHostIdentity(const EcKey &identity);
+const EcKey &NETgetHostIdentity();
+// The port the listen socket was opened on; 0 when not hosting.
+uint16_t NETgetListenPort();
+// Stops (true) or resumes accepting new players.
+void NEThaltJoining(bool halt);
+// Drops a player's connection: NET_PLAYER_DROPPED to the others, the slot freed.
+void NETplayerDropped(uint32_t player);
+// Sends the kicked player away (NET_KICK was sent by the caller) and closes its connection.
+void NETplayerKicked(uint32_t player, bool quiet = false);
+// Messages refused because they claimed another slot, per sending slot.
+uint32_t NETgetInvalidClaims(uint32_t player);
+// The pending-join buffer cap: a joiner holding more bytes without a complete message is dropped.
+constexpr size_t NET_JOIN_BUFFER_CAP = 262144;
+// A join that has not finished in this time is dropped.
+constexpr uint32_t NET_JOIN_TIMEOUT_MS = 10000;
+
+// Client side: the established connection to the host after the handshake.
+bool NETpromoteJoinAttemptToEstablishedConnectionToHost(uint32_t hostIndex, uint8_t clientIndex,
+                                                        const char *playerName, NETQUEUE joinQueue,
+                                                        IClientConnection *conn, IConnectionPollGroup *pollGroup);
+// The per-connection value both ends mix into the session keys: the host's join challenge. The client records it
+// from NET_PING before promotion.
+void NETsetJoinConnectionValue(const std::vector<uint8_t> &challenge, const EcKey &hostIdentity,
+                               const EcKey &localIdentity);
+
+// Ban list, saved as "banlist.txt" in the write directory.
+void addIPToBanList(const char *address, const char *name);
+bool removeIPFromBanList(const char *address);
+bool NETisIPBanned(const char *address);
+bool NETloadBanList();
+bool NETsaveBanList();
+// Connect permissions by identity (Base64 public key or its hash).
+void NETsetConnectPermission(const std::string &identity, bool allow);
+bool NETremoveConnectPermission(const std::string &identity);
+// Asynchronous approval of joins: 0 approve, 1 approve as spectator, 2 reject.
+bool NETsetAsyncJoinApprovalResult(const std::string &uniqueJoinId, uint8_t decision, int32_t slot, uint32_t reason,
+                                   const std::string &message);
+// Joins waiting for approval: their ids, for the controller.
+std::vector<std::string> NETpendingJoinApprovalIds();
+// Where a rejected joiner is sent instead (NET_REJECTED code 10); empty: none.
+void NETsetJoinRedirect(const std::string &kickRedirectJson);
+
+// Slot records: the host sends all to one player (NET_ALL_PLAYERS: everybody), or broadcasts one or two; a client
+// takes them only from the host.
+void NETSendAllPlayerInfoTo(uint32_t to);
+void NETBroadcastSinglePlayerInfo(uint32_t index);
+void NETBroadcastTwoPlayerInfo(uint32_t a, uint32_t b);
+bool NETrecvPlayerInfo(NETQUEUE queue);
+
+// Called on the host when a player has joined (slot set up) or left; the game rules install these.
+struct NetCoreHooks
+{
+	std::function<void(uint32_t player)> playerJoined;
+	std::function<void(uint32_t player)> playerDropped;
+};
+void NETsetCoreHooks(NetCoreHooks hooks);

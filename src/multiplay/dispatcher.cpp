@@ -4,9 +4,13 @@
 #include "src/multiplay/dispatcher.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/netplay/netcoder.h"
 #include "lib/netplay/netconstants.h"
 #include "lib/netplay/netmessagetypes.h"
+#include "lib/netplay/netplay.h"
+#include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/replay.h"
 #include "src/comms/debugmode.h"
@@ -14,12 +18,52 @@
 #include "src/multiplay/alliances.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/gifts.h"
+#include "src/multiplay/multiplay.h"
 #include "src/multiplay/scriptmessages.h"
 #include "src/multiplay/structuremessages.h"
 #include "src/multiplay/unitmessages.h"
 
 namespace
 {
+// The host tells that a player's connection was lost; its slot no longer holds the lock-step.
+void recvPlayerDropped(NETQUEUE queue)
+{
+	uint32_t player = 0;
+	MessageReader r = NETbeginDecodePlain(queue, NET_PLAYER_DROPPED);
+	NETuint32_t(r, player);
+	if (!NETendDecode(r) || queue.index != NetPlay.hostPlayer || NetPlay.isHost || player >= MAX_CONNECTED_PLAYERS ||
+	    player == realSelectedPlayer)
+	{
+		debug(LOG_WARNING, "Refused NET_PLAYER_DROPPED from %u", unsigned(queue.index));
+		return;
+	}
+	debug(LOG_INFO, "Player %u dropped", unsigned(player));
+	NetPlay.players[player].allocated = false;
+	ingame.dropped[player] = true;
+	ingame.joiningInProgress[player] = false;
+}
+
+void processNetMessage(NETQUEUE queue, uint8_t type)
+{
+	switch (type)
+	{
+	case NET_PLAYER_DROPPED:
+		recvPlayerDropped(queue);
+		break;
+	case NET_HOST_DROPPED:
+		if (queue.index == NetPlay.hostPlayer && !NetPlay.isHost)
+		{
+			debug(LOG_ERROR, "The host has quit (error %u)", unsigned(ERROR_HOSTDROPPED));
+			NetPlay.isHostAlive = false;
+		}
+		break;
+	default:
+		VX_NOT_BUILT_YET("in-game handling of lobby and chat net messages");
+		debug(LOG_NET, "%s from %u not handled in game", NETmessageTypeName(type), unsigned(queue.index));
+		break;
+	}
+}
+
 void processGameMessage(NETQUEUE queue)
 {
 	const uint8_t type = NETqueueCurrentMessage(queue).type();
@@ -107,6 +151,16 @@ bool shouldProcessMessage(NETQUEUE queue, uint8_t type)
 
 void recvMessage()
 {
+	if (NetPlay.bComms)
+	{
+		NETQUEUE queue;
+		uint8_t type = 0;
+		while (NETrecvNet(&queue, &type))
+		{
+			processNetMessage(queue, type);
+			NETpopCurrentMessage(queue);
+		}
+	}
 	// The replay viewer's slot comes last.
 	for (uint32_t slot = 0; slot <= MAX_CONNECTED_PLAYERS; ++slot)
 	{

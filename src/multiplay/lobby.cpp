@@ -7,6 +7,7 @@
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/framework/resource.h"
+#include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netstatus.h"
 #include "lib/sdl/vxwindow.h"
@@ -268,7 +269,7 @@ bool setReadyStatus(unsigned player, bool ready, bool skipBroadcast)
 	if (ready)
 		ingame.lastReadyTimes[player] = std::chrono::steady_clock::now();
 	if (!skipBroadcast && NetPlay.bComms)
-		VX_NOT_BUILT_YET("NETBroadcastPlayerInfo");
+		NETBroadcastSinglePlayerInfo(player);
 	return true;
 }
 

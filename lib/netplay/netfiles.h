@@ -1,0 +1,39 @@
+// File transfer of maps and mods from the host, with progress, cancel and a SHA-256 check of what arrived.
+// NET_FILE_REQUESTED: 32-byte hash. NET_FILE_CANCELLED: 32-byte hash.
+// NET_FILE_PAYLOAD: 32-byte hash, u32 total size, u32 offset, bytes of the chunk (at most NET_FILE_CHUNK).
+#pragma once
+
+#include "lib/framework/crc.h"
+#include "lib/netplay/netqueue.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct VXFile;
+
+constexpr uint32_t NET_FILE_CHUNK = 16384;
+// Files larger than this are neither sent nor accepted.
+constexpr uint32_t NET_FILE_MAX_SIZE = 64u << 20;
+
+// Host: where the file of a hash is in the virtual file system; empty when it is not offered.
+using NetFileLookup = std::function<std::string(const Sha256 &hash)>;
+void NETsetFileLookup(NetFileLookup lookup);
+// Host: answers a NET_FILE_REQUESTED or NET_FILE_CANCELLED of a player.
+bool NETrecvFileRequest(NETQUEUE queue);
+bool NETrecvFileCancelled(NETQUEUE queue);
+// Host: sends the next chunk of every transfer; called by NETflush.
+void NETsendFileChunks();
+
+// Client: asks the host for the file with the hash, to be written under fileName in the write directory.
+bool NETrequestFile(const Sha256 &hash, const std::string &fileName);
+// Client: takes a NET_FILE_PAYLOAD. A finished file whose SHA-256 differs is deleted.
+bool NETrecvFilePayload(NETQUEUE queue);
+// Client: stops a download and tells the host.
+void NETcancelFile(const Sha256 &hash);
+const std::vector<VXFile> &NETgetDownloadingFileList();
+void NET_clearDownloadingVXFiles();
+// The lowest percentage of the player's running transfers; 100 when none runs.
+unsigned NETgetDownloadProgress(uint32_t player);
+// Client: files that arrived complete and checked, by name.
+const std::vector<std::string> &NETgetCompletedDownloads();

@@ -1,0 +1,651 @@
+// The host side of joining: the version preamble and its answer, the challenge, NET_JOIN checks (password, ban list,
+// connect permissions, identity proof), asynchronous approval, acceptance, rejection and redirect.
+#include "lib/framework/crypto.h"
+#include "lib/framework/debug.h"
+#include "lib/netplay/ipclassify.h"
+#include "lib/netplay/netcoder.h"
+#include "lib/netplay/netconstants.h"
+#include "lib/netplay/netmessagetypes.h"
+#include "lib/netplay/netplay_local.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/netplay/netsecured.h"
+#include "lib/netplay/netsettings.h"
+#include "lib/netplay/netstatus.h"
+
+#include <physfs.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <map>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+constexpr size_t kMaxPendingJoins = 16;
+constexpr size_t kMaxBanListEntries = 1024;
+constexpr size_t kChallengeSize = 128;
+
+enum class JoinState
+{
+	Free,
+	AwaitingPreamble,
+	AwaitingJoin,
+	AwaitingApproval,
+};
+
+struct PendingJoin
+{
+	JoinState state = JoinState::Free;
+	IClientConnection *conn = nullptr;
+	std::unique_ptr<IConnectionPollGroup> pollGroup;
+	std::unique_ptr<NetQueuePair> queuePair;
+	uint8_t preamble[8] = {};
+	size_t preambleBytes = 0;
+	Clock::time_point started;
+	std::vector<uint8_t> challenge;
+	EcKey clientIdentity;
+	std::unique_ptr<SessionKeys> keys;
+	std::vector<uint8_t> clientChallenge;
+	std::string name;
+	bool spectator = false;
+	std::string uniqueId;
+	// Asynchronous approval: set once the controller decided.
+	bool decided = false;
+	uint8_t decision = 0;
+	int32_t slot = -1;
+	uint32_t reason = 0;
+	std::string message;
+
+	NETQUEUE queue() { return NETnetTmpQueue(0, queuePair); }
+};
+
+std::array<PendingJoin, kMaxPendingJoins> pendingJoins;
+std::deque<std::pair<std::string, std::string>> banList; // address, name
+std::map<std::string, bool> connectPermissions;
+std::string joinRedirect;
+uint32_t nextJoinId = 1;
+
+void closeJoin(PendingJoin &join)
+{
+	if (join.conn)
+	{
+		if (join.pollGroup)
+		{
+			join.pollGroup->remove(join.conn);
+		}
+		join.conn->close();
+	}
+	join = PendingJoin();
+}
+
+// Answers the preamble with a result code and, unless it is 0, ends the join.
+void answerPreamble(PendingJoin &join, uint32_t code)
+{
+	const uint32_t be = vx_htonl(code);
+	NETwriteRaw(join.conn, &be, sizeof(be));
+	if (code != ERROR_NOERROR)
+	{
+		closeJoin(join);
+	}
+}
+
+bool sendJoinMessage(PendingJoin &join, MessageWriter &w)
+{
+	if (!NETend(w))
+	{
+		return false;
+	}
+	NetQueue &send = join.queuePair->send;
+	while (send.haveMessageForNet())
+	{
+		NETwriteMessage(join.conn, send.getMessageForNet());
+		send.popMessageForNet();
+	}
+	return join.conn->flush(nullptr).has_value();
+}
+
+void reject(PendingJoin &join, uint8_t code, const std::string &text)
+{
+	debug(LOG_NET, "Rejecting join from %s: code %u", join.conn->textAddress().c_str(), unsigned(code));
+	MessageWriter w = NETbeginEncodePlain(join.queue(), NET_REJECTED);
+	NETuint8_t(w, code);
+	NETstring(w, text, 2048);
+	if (code == ERROR_REDIRECT)
+	{
+		std::vector<uint8_t> response;
+		if (join.keys)
+		{
+			const EcKey::Sig sig = NETgetHostIdentity().sign(join.clientChallenge.data(), join.clientChallenge.size());
+			response = join.keys->encryptMessageForOther(sig.data(), sig.size());
+		}
+		NETbytes(w, response, 10000);
+	}
+	sendJoinMessage(join, w);
+	closeJoin(join);
+}
+
+bool isBanned(const std::string &address)
+{
+	return std::any_of(banList.begin(), banList.end(), [&](const auto &e) { return e.first == address; });
+}
+
+// The slot for a new player or spectator: the first open one that nobody holds.
+int32_t findFreeSlot(bool spectator)
+{
+	for (uint32_t slot = 0; slot < NetPlay.players.size() && slot < MAX_CONNECTED_PLAYERS; ++slot)
+	{
+		const PLAYER &p = NetPlay.players[slot];
+		if (!p.allocated && p.ai == AI_OPEN && p.isSpectator == spectator && slot != NetPlay.hostPlayer)
+		{
+			return static_cast<int32_t>(slot);
+		}
+	}
+	return -1;
+}
+
+void sendPing(PendingJoin &join)
+{
+	join.challenge = genSecRandomByteVector(kChallengeSize);
+	const EcKey::Key hostKey = NETgetHostIdentity().toBytes(EcKey::Public);
+	MessageWriter w = NETbeginEncodePlain(join.queue(), NET_PING);
+	NETbytes(w, join.challenge, 512);
+	NETbytes(w, hostKey, 10000);
+	sendJoinMessage(join, w);
+}
+
+void handlePreamble(PendingJoin &join)
+{
+	if (join.preambleBytes < sizeof(join.preamble))
+	{
+		return;
+	}
+	uint32_t major = 0, minor = 0;
+	memcpy(&major, join.preamble, 4);
+	memcpy(&minor, join.preamble + 4, 4);
+	major = vx_ntohl(major);
+	minor = vx_ntohl(minor);
+	const std::string address = join.conn->textAddress();
+	if (major != NETreplayFormatMajor || minor != NETreplayFormatMinor)
+	{
+		debug(LOG_NET, "Join from %s with version %u.%u refused", address.c_str(), major, minor);
+		answerPreamble(join, ERROR_WRONGVERSION);
+		return;
+	}
+	if (!netCore().allowJoining)
+	{
+		answerPreamble(join, ERROR_FULL);
+		return;
+	}
+	answerPreamble(join, ERROR_NOERROR);
+	join.conn->enableCompression();
+	join.state = JoinState::AwaitingJoin;
+	sendPing(join);
+}
+
+// Looks up the joiner's identity in the permissions: by its Base64 key, then its hash.
+std::optional<bool> connectPermissionOf(const EcKey &identity)
+{
+	auto it = connectPermissions.find(base64Encode(identity.toBytes(EcKey::Public)));
+	if (it == connectPermissions.end())
+	{
+		it = connectPermissions.find(identity.publicHashString());
+	}
+	if (it == connectPermissions.end())
+	{
+		return std::nullopt;
+	}
+	return it->second;
+}
+
+void accept(PendingJoin &join, int32_t slot)
+{
+	auto &core = netCore();
+	const std::string address = join.conn->textAddress();
+	// The host's challenge is this connection's own value: it goes into the slot's session keys.
+	std::unique_ptr<SessionKeys> slotKeys;
+	try
+	{
+		slotKeys = std::make_unique<SessionKeys>(NETgetHostIdentity(), NetPlay.hostPlayer, join.clientIdentity,
+		                                         uint32_t(slot), join.challenge);
+	}
+	catch (const std::invalid_argument &e)
+	{
+		debug(LOG_INFO, "Cannot create session keys for %s: %s", address.c_str(), e.what());
+		reject(join, ERROR_WRONGDATA, "");
+		return;
+	}
+	const EcKey::Sig sig = NETgetHostIdentity().sign(join.clientChallenge.data(), join.clientChallenge.size());
+	MessageWriter w = NETbeginEncodePlain(join.queue(), NET_ACCEPTED);
+	NETuint8_t(w, static_cast<uint8_t>(slot));
+	NETuint32_t(w, NetPlay.hostPlayer);
+	uint8_t blind = 0;
+	NETuint8_t(w, blind);
+	NETbytes(w, join.keys->encryptMessageForOther(sig.data(), sig.size()), 10000);
+	if (!sendJoinMessage(join, w))
+	{
+		closeJoin(join);
+		return;
+	}
+	PLAYER &player = NetPlay.players[slot];
+	player.allocated = true;
+	player.isSpectator = join.spectator;
+	player.difficulty = AIDifficulty::HUMAN;
+	player.setName(join.name.c_str());
+	player.IPtextAddress = address;
+	NETcreateQueue(NETnetQueue(slot));
+	join.pollGroup->remove(join.conn);
+	core.connections[slot] = join.conn;
+	core.pollGroup->add(join.conn);
+	NETsetSessionKeys(slot, std::move(slotKeys));
+	join.conn = nullptr;
+	NETlogEntry("Player joined", NET_JOIN, slot);
+	debug(LOG_NET, "Player %s joined slot %d from %s", join.name.c_str(), slot, address.c_str());
+	join = PendingJoin();
+	// The newcomer learns every slot, the others learn the newcomer's.
+	NETSendAllPlayerInfoTo(uint32_t(slot));
+	NETBroadcastSinglePlayerInfo(uint32_t(slot));
+	if (core.hooks.playerJoined)
+	{
+		core.hooks.playerJoined(uint32_t(slot));
+	}
+}
+
+void decideJoin(PendingJoin &join)
+{
+	if (!joinRedirect.empty())
+	{
+		reject(join, ERROR_REDIRECT, joinRedirect);
+		return;
+	}
+	if (NETgetAsyncJoinApprovalRequired() && !join.decided)
+	{
+		join.state = JoinState::AwaitingApproval;
+		join.uniqueId = std::to_string(nextJoinId++);
+		debug(LOG_NET, "Join %s waits for approval", join.uniqueId.c_str());
+		return;
+	}
+	bool spectator = join.spectator;
+	int32_t slot = -1;
+	if (join.decided)
+	{
+		if (join.decision == 2)
+		{
+			reject(join, static_cast<uint8_t>(join.reason), join.message);
+			return;
+		}
+		spectator = join.decision == 1;
+		slot = join.slot;
+	}
+	join.spectator = spectator;
+	if (slot < 0 || slot >= int32_t(MAX_CONNECTED_PLAYERS) || NetPlay.players[slot].allocated ||
+	    uint32_t(slot) == NetPlay.hostPlayer)
+	{
+		slot = findFreeSlot(spectator);
+	}
+	if (slot < 0)
+	{
+		reject(join, ERROR_FULL, "");
+		return;
+	}
+	accept(join, slot);
+}
+
+void handleJoinMessage(PendingJoin &join)
+{
+	const NETQUEUE q = join.queue();
+	const NetMessage &message = NETqueueCurrentMessage(q);
+	if (message.type() != NET_JOIN)
+	{
+		debug(LOG_NET, "Unexpected %s from a joining peer", NETmessageTypeName(message.type()));
+		closeJoin(join);
+		return;
+	}
+	char name[NET_PLAYER_NAME_SIZE] = {};
+	char mods[255] = {};
+	char password[NET_PASSWORD_SIZE] = {};
+	uint8_t spectator = 0;
+	std::vector<uint8_t> publicKey, response;
+	std::string token;
+	MessageReader r = NETbeginDecodePlain(q, NET_JOIN);
+	NETstring(r, name, sizeof(name));
+	NETstring(r, mods, sizeof(mods));
+	NETstring(r, password, sizeof(password));
+	NETuint8_t(r, spectator);
+	NETbytes(r, publicKey, 10000);
+	NETbytes(r, response, 10000);
+	NETstring(r, token, 65535);
+	const bool complete = NETendDecode(r);
+	NETpopCurrentMessage(q);
+	const std::string address = join.conn->textAddress();
+	if (!complete || !join.clientIdentity.fromBytes(publicKey, EcKey::Public))
+	{
+		reject(join, ERROR_WRONGDATA, "");
+		return;
+	}
+	try
+	{
+		join.keys = std::make_unique<SessionKeys>(NETgetHostIdentity(), 0, join.clientIdentity, 1);
+	}
+	catch (const std::invalid_argument &)
+	{
+		reject(join, ERROR_WRONGDATA, "");
+		return;
+	}
+	// The join response: signature over our challenge, the connection option, the client's challenge.
+	std::vector<uint8_t> plain;
+	if (!join.keys->decryptMessageFromOther(response.data(), response.size(), plain))
+	{
+		reject(join, ERROR_WRONGDATA, "");
+		return;
+	}
+	std::vector<std::vector<uint8_t>> parts;
+	size_t at = 0;
+	while (at < plain.size() && parts.size() < 3)
+	{
+		uint32_t length = 0;
+		const size_t used = NETdecodeVarUint32(plain.data() + at, plain.size() - at, length);
+		if (used == 0 || length > plain.size() - at - used)
+			break;
+		parts.emplace_back(plain.begin() + at + used, plain.begin() + at + used + length);
+		at += used + length;
+	}
+	if (parts.size() != 3 || !join.clientIdentity.verify(parts[0], join.challenge.data(), join.challenge.size()))
+	{
+		debug(LOG_NET, "Join from %s did not prove its identity", address.c_str());
+		reject(join, ERROR_WRONGDATA, "");
+		return;
+	}
+	join.clientChallenge = parts[2];
+	join.name = name;
+	join.spectator = spectator != 0;
+	// Permissions by identity come first; without an entry the address is checked against the ban list.
+	const std::optional<bool> permission = connectPermissionOf(join.clientIdentity);
+	if (permission.has_value() ? !*permission : isBanned(address))
+	{
+		debug(LOG_INFO, "** A player that you have kicked tried to rejoin the game, and was rejected. IP: %s",
+		      address.c_str());
+		reject(join, ERROR_KICKED, "");
+		return;
+	}
+	if (NetPlay.GamePassworded && strncmp(password, NetPlay.gamePassword, sizeof(password)) != 0)
+	{
+		// The password itself never goes to a log.
+		debug(LOG_NET, "Join from %s gave a wrong password", address.c_str());
+		reject(join, ERROR_WRONGPASSWORD, "");
+		return;
+	}
+	decideJoin(join);
+}
+
+// Reads what a pending join sent; false when it was closed.
+bool readJoin(PendingJoin &join)
+{
+	if (join.state == JoinState::AwaitingPreamble)
+	{
+		const auto got = join.conn->readNoInt(join.preamble + join.preambleBytes,
+		                                      sizeof(join.preamble) - join.preambleBytes, nullptr);
+		if (!got.has_value())
+		{
+			closeJoin(join);
+			return false;
+		}
+		join.preambleBytes += static_cast<size_t>(*got);
+		handlePreamble(join);
+		return join.state != JoinState::Free;
+	}
+	uint8_t buffer[32768];
+	const auto got = join.conn->readNoInt(buffer, sizeof(buffer), nullptr);
+	if (!got.has_value())
+	{
+		closeJoin(join);
+		return false;
+	}
+	if (!NETqueueInsertRaw(join.queue(), buffer, static_cast<size_t>(*got)))
+	{
+		debug(LOG_NET, "Joining peer %s sent garbage", join.conn->textAddress().c_str());
+		closeJoin(join);
+		return false;
+	}
+	if (!NETqueueHasMessage(join.queue()) && NETqueueBufferedBytes(join.queue()) > NET_JOIN_BUFFER_CAP)
+	{
+		closeJoin(join);
+		return false;
+	}
+	return true;
+}
+} // namespace
+
+void NETacceptIncomingConnections()
+{
+	auto &core = netCore();
+	if (!core.listenSocket)
+	{
+		return;
+	}
+	while (IClientConnection *conn = core.listenSocket->accept())
+	{
+		auto slot = std::find_if(pendingJoins.begin(), pendingJoins.end(),
+		                         [](const PendingJoin &j) { return j.state == JoinState::Free; });
+		if (slot == pendingJoins.end())
+		{
+			// No room to even hear it out.
+			conn->close();
+			continue;
+		}
+		PendingJoin &join = *slot;
+		join.state = JoinState::AwaitingPreamble;
+		join.conn = conn;
+		join.started = Clock::now();
+		join.pollGroup.reset(core.provider->newConnectionPollGroup());
+		join.pollGroup->add(conn);
+		NETcreateQueue(join.queue());
+		conn->useNagleAlgorithm(!NETgetTCPNoDelay());
+		debug(LOG_NET, "Incoming join from %s", conn->textAddress().c_str());
+	}
+}
+
+void NETprocessPendingJoins()
+{
+	const auto now = Clock::now();
+	for (PendingJoin &join : pendingJoins)
+	{
+		if (join.state == JoinState::Free)
+		{
+			continue;
+		}
+		if (join.state == JoinState::AwaitingApproval)
+		{
+			if (join.decided)
+			{
+				decideJoin(join);
+			}
+			continue;
+		}
+		if (now - join.started > std::chrono::milliseconds(NET_JOIN_TIMEOUT_MS))
+		{
+			debug(LOG_NET, "Join from %s timed out", join.conn->textAddress().c_str());
+			closeJoin(join);
+			continue;
+		}
+		const auto ready = join.pollGroup->checkConnectionsReadable(std::chrono::milliseconds(0));
+		if (!ready.has_value() || *ready == 0 || !join.conn->readReady())
+		{
+			continue;
+		}
+		if (!readJoin(join))
+		{
+			continue;
+		}
+		if (join.state == JoinState::AwaitingJoin && NETqueueHasMessage(join.queue()))
+		{
+			handleJoinMessage(join);
+		}
+	}
+}
+
+void NETclosePendingJoins()
+{
+	for (PendingJoin &join : pendingJoins)
+	{
+		if (join.state != JoinState::Free)
+		{
+			closeJoin(join);
+		}
+	}
+}
+
+bool NETsetAsyncJoinApprovalResult(const std::string &uniqueJoinId, uint8_t decision, int32_t slot, uint32_t reason,
+                                   const std::string &message)
+{
+	for (PendingJoin &join : pendingJoins)
+	{
+		if (join.state != JoinState::AwaitingApproval || join.uniqueId != uniqueJoinId)
+		{
+			continue;
+		}
+		join.decided = true;
+		join.decision = decision;
+		join.message = message;
+		if (decision == 2)
+		{
+			if (reason == ERROR_NOERROR)
+			{
+				debug(LOG_INFO, "Rejecting join with NOERROR reason changed to ERROR_KICKED");
+				reason = ERROR_KICKED;
+			}
+			join.reason = reason;
+		}
+		else
+		{
+			join.slot = slot;
+		}
+		return true;
+	}
+	return false;
+}
+
+std::vector<std::string> NETpendingJoinApprovalIds()
+{
+	std::vector<std::string> ids;
+	for (const PendingJoin &join : pendingJoins)
+	{
+		if (join.state == JoinState::AwaitingApproval && !join.decided)
+		{
+			ids.push_back(join.uniqueId);
+		}
+	}
+	return ids;
+}
+
+void NETsetJoinRedirect(const std::string &kickRedirectJson)
+{
+	joinRedirect = kickRedirectJson;
+}
+
+void addIPToBanList(const char *address, const char *name)
+{
+	if (!address)
+	{
+		return;
+	}
+	if (banList.size() >= kMaxBanListEntries)
+	{
+		banList.pop_front();
+	}
+	banList.emplace_back(address, name ? name : "");
+	NETsaveBanList();
+}
+
+bool removeIPFromBanList(const char *address)
+{
+	if (!address)
+	{
+		return false;
+	}
+	auto it = std::find_if(banList.begin(), banList.end(), [&](const auto &e) { return e.first == address; });
+	if (it == banList.end())
+	{
+		return false;
+	}
+	banList.erase(it);
+	NETsaveBanList();
+	return true;
+}
+
+bool NETisIPBanned(const char *address)
+{
+	return address && isBanned(address);
+}
+
+// "banlist.txt": one entry a line, the address, a space and the name.
+bool NETloadBanList()
+{
+	if (!PHYSFS_isInit() || !PHYSFS_exists("banlist.txt"))
+	{
+		return false;
+	}
+	PHYSFS_File *file = PHYSFS_openRead("banlist.txt");
+	if (!file)
+	{
+		return false;
+	}
+	const PHYSFS_sint64 length = PHYSFS_fileLength(file);
+	std::string text(length > 0 && length < (1 << 20) ? size_t(length) : 0, '\0');
+	const bool ok = text.empty() || PHYSFS_readBytes(file, text.data(), text.size()) == PHYSFS_sint64(text.size());
+	PHYSFS_close(file);
+	if (!ok)
+	{
+		return false;
+	}
+	banList.clear();
+	size_t start = 0;
+	while (start < text.size())
+	{
+		size_t end = text.find('\n', start);
+		if (end == std::string::npos)
+			end = text.size();
+		const std::string line = text.substr(start, end - start);
+		start = end + 1;
+		const size_t space = line.find(' ');
+		const std::string address = line.substr(0, space);
+		if (!address.empty() && classifyIPAddress(address.c_str()).has_value() && banList.size() < kMaxBanListEntries)
+		{
+			banList.emplace_back(address, space == std::string::npos ? "" : line.substr(space + 1));
+		}
+	}
+	return true;
+}
+
+bool NETsaveBanList()
+{
+	if (!PHYSFS_isInit() || !PHYSFS_getWriteDir())
+	{
+		return false;
+	}
+	PHYSFS_File *file = PHYSFS_openWrite("banlist.txt");
+	if (!file)
+	{
+		return false;
+	}
+	bool ok = true;
+	for (const auto &entry : banList)
+	{
+		const std::string line = entry.first + " " + entry.second + "\n";
+		ok = ok && PHYSFS_writeBytes(file, line.data(), line.size()) == PHYSFS_sint64(line.size());
+	}
+	return PHYSFS_close(file) != 0 && ok;
+}
+
+void NETsetConnectPermission(const std::string &identity, bool allow)
+{
+	if (!identity.empty())
+	{
+		connectPermissions[identity] = allow;
+	}
+}
+
+bool NETremoveConnectPermission(const std::string &identity)
+{
+	return connectPermissions.erase(identity) != 0;
+}

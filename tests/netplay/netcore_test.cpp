@@ -1,0 +1,583 @@
+// The network core over loopback: a host in this process and joiners that speak the wire protocol themselves.
+// Joining with its result codes, the relay of game queues, refused claims for other slots, dropped and silent peers.
+#include "lib/framework/crc.h"
+#include "lib/framework/crypto.h"
+#include "lib/framework/file.h"
+#include "lib/netplay/connectionprovider.h"
+#include "lib/netplay/netcoder.h"
+#include "lib/netplay/netfiles.h"
+#include "lib/netplay/netmessagetypes.h"
+#include "lib/netplay/netplay.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/netplay/netsettings.h"
+#include "lib/netplay/vxfile.h"
+
+#include <gtest/gtest.h>
+#include <physfs.h>
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+using namespace std::chrono_literals;
+
+uint16_t freePort()
+{
+	const int fd = socket(AF_INET, SOCK_STREAM, 0);
+	sockaddr_in addr = {};
+	addr.sin_family = AF_INET;
+	addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
+	socklen_t len = sizeof(addr);
+	getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+	close(fd);
+	return ntohs(addr.sin_port);
+}
+
+// Runs the host's receive side once, keeping the net messages meant for the game.
+std::vector<std::pair<uint32_t, uint8_t>> hostMessages;
+void pumpHost()
+{
+	NETQUEUE q;
+	uint8_t type = 0;
+	while (NETrecvNet(&q, &type))
+	{
+		hostMessages.emplace_back(q.index, type);
+		NETpopCurrentMessage(q);
+	}
+	NETflush();
+}
+
+// A joining peer that speaks the protocol itself, on its own connection and queue pair.
+class Joiner
+{
+public:
+	explicit Joiner(uint16_t port)
+	{
+		auto provider = ConnectionProviderRegistry::Instance().Get(ConnectionProviderType::TCP_DIRECT);
+		auto addr = provider->resolveHost("127.0.0.1", port);
+		auto conn = provider->openClientConnectionAny(**addr, 2000);
+		conn_ = conn.value_or(nullptr);
+		group_.reset(provider->newConnectionPollGroup());
+		if (conn_)
+			group_->add(conn_);
+		q_ = NETtransientJoinQueue(pair_);
+		NETcreateQueue(q_);
+	}
+	~Joiner() { disconnect(); }
+	void disconnect()
+	{
+		if (conn_)
+		{
+			group_->remove(conn_);
+			conn_->close();
+			conn_ = nullptr;
+		}
+	}
+	bool connected() const { return conn_ != nullptr; }
+
+	void sendRaw(const void *data, size_t size)
+	{
+		conn_->writeAll(data, size, nullptr);
+		conn_->flush(nullptr);
+	}
+	void sendPreamble(uint32_t major = NETreplayFormatMajor, uint32_t minor = NETreplayFormatMinor)
+	{
+		const uint32_t words[2] = {htonl(major), htonl(minor)};
+		sendRaw(words, sizeof(words));
+	}
+	// Reads what arrives while the host runs; false when the host closed the connection.
+	bool pump()
+	{
+		pumpHost();
+		auto ready = group_->checkConnectionsReadable(0ms);
+		if (!ready.has_value() || *ready == 0 || !conn_->readReady())
+			return true;
+		uint8_t buf[32768];
+		auto got = conn_->readNoInt(buf, compressed_ ? sizeof(buf) : std::min(sizeof(buf), 4 - code_.size()), nullptr);
+		if (!got.has_value())
+			return false;
+		if (!compressed_)
+			code_.insert(code_.end(), buf, buf + *got);
+		else
+			NETqueueInsertRaw(q_, buf, size_t(*got));
+		return true;
+	}
+	// The host's 4-byte answer to the preamble; -1 when none came.
+	int64_t awaitCode()
+	{
+		for (int i = 0; i < 300 && code_.size() < 4; ++i)
+		{
+			if (!pump())
+				break;
+			std::this_thread::sleep_for(5ms);
+		}
+		if (code_.size() < 4)
+			return -1;
+		uint32_t be;
+		memcpy(&be, code_.data(), 4);
+		if (ntohl(be) == 0)
+		{
+			conn_->enableCompression();
+			compressed_ = true;
+		}
+		return ntohl(be);
+	}
+	// Waits for the next message; its type, or 0 when the host closed the connection or nothing came.
+	uint8_t awaitMessage(std::chrono::milliseconds limit = 3s)
+	{
+		const auto deadline = std::chrono::steady_clock::now() + limit;
+		for (;;)
+		{
+			// Slot records come whenever somebody joins; they are counted and set aside.
+			while (NETqueueHasMessage(q_) && NETqueueCurrentMessage(q_).type() == NET_PLAYER_INFO)
+			{
+				++playerInfos;
+				NETpopCurrentMessage(q_);
+			}
+			if (NETqueueHasMessage(q_) || std::chrono::steady_clock::now() >= deadline)
+				break;
+			if (!pump())
+				return 0;
+			std::this_thread::sleep_for(2ms);
+		}
+		return NETqueueHasMessage(q_) ? NETqueueCurrentMessage(q_).type() : 0;
+	}
+	void send(MessageWriter &w)
+	{
+		NETend(w);
+		while (pair_->send.haveMessageForNet())
+		{
+			const auto &raw = pair_->send.getMessageForNet().rawData();
+			conn_->writeAll(raw.data(), raw.size(), nullptr);
+			pair_->send.popMessageForNet();
+		}
+		conn_->flush(nullptr);
+	}
+	void sendFrame(uint8_t type, const std::vector<uint8_t> &payload)
+	{
+		NetMessageBuilder b(type, payload.size());
+		b.append(payload.data(), payload.size());
+		const NetMessage m = b.build();
+		conn_->writeAll(m.rawData().data(), m.rawData().size(), nullptr);
+		conn_->flush(nullptr);
+	}
+
+	// The whole handshake; the rejection code, or 255 with `slot` set once accepted.
+	uint8_t join(const char *name, const char *password = "")
+	{
+		sendPreamble();
+		const int64_t code = awaitCode();
+		if (code != 0)
+			return static_cast<uint8_t>(code);
+		if (awaitMessage() != NET_PING)
+			return 254;
+		std::vector<uint8_t> challenge, hostKeyBytes;
+		MessageReader r = NETbeginDecodePlain(q_, NET_PING);
+		NETbytes(r, challenge, 512);
+		NETbytes(r, hostKeyBytes, 10000);
+		NETpopCurrentMessage(q_);
+		hostKey.fromBytes(hostKeyBytes, EcKey::Public);
+		SessionKeys keys(identity, 1, hostKey, 0);
+		std::vector<uint8_t> response;
+		const EcKey::Sig sig = identity.sign(challenge.data(), challenge.size());
+		const std::string option = "{\"h\":\"127.0.0.1\",\"p\":2100,\"t\":\"tcp\"}";
+		clientChallenge = genSecRandomByteVector(64);
+		appendBytesWithLength(sig.data(), sig.size(), response);
+		appendBytesWithLength(reinterpret_cast<const uint8_t *>(option.data()), option.size(), response);
+		appendBytesWithLength(clientChallenge.data(), clientChallenge.size(), response);
+		MessageWriter w = NETbeginEncodePlain(q_, NET_JOIN);
+		NETstring(w, name, 64);
+		NETstring(w, "", 255);
+		NETstring(w, password, 64);
+		uint8_t spectator = 0;
+		NETuint8_t(w, spectator);
+		NETbytes(w, identity.toBytes(EcKey::Public), 10000);
+		NETbytes(w, keys.encryptMessageForOther(response.data(), response.size()), 10000);
+		NETstring(w, std::string(), 65535);
+		send(w);
+		const uint8_t reply = awaitMessage();
+		if (reply == NET_ACCEPTED)
+		{
+			uint8_t client = 0, blind = 0;
+			uint32_t host = 0;
+			std::vector<uint8_t> hostResponse, plain;
+			MessageReader a = NETbeginDecodePlain(q_, NET_ACCEPTED);
+			NETuint8_t(a, client);
+			NETuint32_t(a, host);
+			NETuint8_t(a, blind);
+			NETbytes(a, hostResponse, 10000);
+			NETpopCurrentMessage(q_);
+			// The host proves its identity over our challenge.
+			if (!keys.decryptMessageFromOther(hostResponse.data(), hostResponse.size(), plain) ||
+			    !hostKey.verify(plain, clientChallenge.data(), clientChallenge.size()))
+				return 253;
+			slot = client;
+			connectionValue = challenge;
+			return 255;
+		}
+		if (reply == NET_REJECTED)
+		{
+			uint8_t rejection = 0;
+			MessageReader j = NETbeginDecodePlain(q_, NET_REJECTED);
+			NETuint8_t(j, rejection);
+			NETstring(j, rejectionText, 2048);
+			NETpopCurrentMessage(q_);
+			return rejection;
+		}
+		return 252;
+	}
+	// The next message's payload when it is of the type; pops it.
+	std::vector<uint8_t> take(uint8_t type, std::chrono::milliseconds limit = 3s)
+	{
+		if (awaitMessage(limit) != type)
+			return {};
+		const NetMessage &m = NETqueueCurrentMessage(q_);
+		std::vector<uint8_t> payload(m.payload(), m.payload() + m.payloadSize());
+		NETpopCurrentMessage(q_);
+		return payload;
+	}
+
+	EcKey identity = EcKey::generate();
+	EcKey hostKey;
+	std::vector<uint8_t> clientChallenge;
+	std::vector<uint8_t> connectionValue;
+	std::string rejectionText;
+	uint8_t slot = 255;
+	int playerInfos = 0;
+
+private:
+	IClientConnection *conn_ = nullptr;
+	std::unique_ptr<IConnectionPollGroup> group_;
+	std::unique_ptr<NetQueuePair> pair_;
+	NETQUEUE q_;
+	std::vector<uint8_t> code_;
+	bool compressed_ = false;
+};
+
+class NetCore : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		ASSERT_TRUE(NETinit(ConnectionProviderType::TCP_DIRECT));
+		NET_InitPlayers(true, true);
+		for (uint32_t slot = 1; slot < 4; ++slot)
+			NetPlay.players[slot].ai = AI_OPEN;
+		port = freePort();
+		ASSERT_TRUE(NEThostGame("test game", "Host", 0, port));
+		hostMessages.clear();
+	}
+	void TearDown() override
+	{
+		NETshutdownAll();
+		NetPlay.bComms = false;
+		NetPlay.isHost = true;
+		NetPlay.GamePassworded = false;
+		NETsetJoinRedirect("");
+		removeIPFromBanList("127.0.0.1");
+		NET_InitPlayers();
+		selectedPlayer = realSelectedPlayer = 0;
+	}
+	uint16_t port = 0;
+};
+
+std::vector<uint8_t> frameOf(uint8_t type, std::vector<uint8_t> payload)
+{
+	NetMessageBuilder b(type, payload.size());
+	b.append(payload.data(), payload.size());
+	const NetMessage m = b.build();
+	return {m.rawData().begin(), m.rawData().end()};
+}
+
+std::vector<uint8_t> wrapper(uint8_t player, const std::vector<uint8_t> &frame)
+{
+	std::vector<uint8_t> payload{player};
+	payload.insert(payload.end(), frame.begin(), frame.end());
+	return payload;
+}
+} // namespace
+
+TEST_F(NetCore, PlayersJoinAndTheHostRelaysGameQueues)
+{
+	Joiner a(port), b(port);
+	ASSERT_EQ(a.join("Alice"), 255);
+	ASSERT_EQ(b.join("Bob"), 255);
+	EXPECT_EQ(a.slot, 1);
+	EXPECT_EQ(b.slot, 2);
+	EXPECT_TRUE(NetPlay.players[1].allocated);
+	EXPECT_STREQ(NetPlay.players[2].name, "Bob");
+	EXPECT_EQ(NetPlay.players[1].IPtextAddress, "127.0.0.1");
+
+	// A client's game messages reach the host's game queue of its slot and every other client.
+	const std::vector<uint8_t> order = frameOf(GAME_DEBUG_MODE, {1});
+	a.sendFrame(NET_SHARE_GAME_QUEUE, wrapper(1, order));
+	EXPECT_EQ(b.take(NET_SHARE_GAME_QUEUE), wrapper(1, order));
+	ASSERT_TRUE(NETqueueHasMessage(NETgameQueue(1)));
+	EXPECT_EQ(NETqueueCurrentMessage(NETgameQueue(1)).type(), GAME_DEBUG_MODE);
+	NETpopCurrentMessage(NETgameQueue(1));
+
+	// The host's own game messages go to every client.
+	MessageWriter w = NETbeginEncodePlain(NETgameQueue(0), GAME_DEBUG_MODE);
+	bool wish = true;
+	NETbool(w, wish);
+	NETend(w);
+	NETflush();
+	const std::vector<uint8_t> hostOrder = wrapper(0, frameOf(GAME_DEBUG_MODE, {1}));
+	EXPECT_EQ(a.take(NET_SHARE_GAME_QUEUE), hostOrder);
+	EXPECT_EQ(b.take(NET_SHARE_GAME_QUEUE), hostOrder);
+	NETpopCurrentMessage(NETgameQueue(0));
+
+	// A message for one other player goes through the host to that player only.
+	const std::vector<uint8_t> text = frameOf(NET_TEXTMSG, {2, 0, 0, 2, 'h', 'i'});
+	std::vector<uint8_t> toBob{1, 2};
+	toBob.insert(toBob.end(), text.begin(), text.end());
+	a.sendFrame(NET_SEND_TO_PLAYER, toBob);
+	EXPECT_EQ(b.take(NET_SEND_TO_PLAYER), toBob);
+
+	// Claims for another slot are refused and counted; nothing is taken or passed on.
+	a.sendFrame(NET_SHARE_GAME_QUEUE, wrapper(2, order));
+	std::vector<uint8_t> asBob{2, 0};
+	asBob.insert(asBob.end(), text.begin(), text.end());
+	a.sendFrame(NET_SEND_TO_PLAYER, asBob);
+	// A net message type inside the game-queue wrapper is refused too.
+	a.sendFrame(NET_SHARE_GAME_QUEUE, wrapper(1, frameOf(NET_KICK, {})));
+	for (int i = 0; i < 100 && NETgetInvalidClaims(1) < 3; ++i)
+	{
+		pumpHost();
+		std::this_thread::sleep_for(5ms);
+	}
+	EXPECT_EQ(NETgetInvalidClaims(1), 3u);
+	EXPECT_FALSE(NETqueueHasMessage(NETgameQueue(2)));
+	EXPECT_FALSE(NETqueueHasMessage(NETgameQueue(1)));
+	EXPECT_TRUE(b.take(NET_SHARE_GAME_QUEUE, 200ms).empty());
+	EXPECT_TRUE(hostMessages.empty());
+
+	// A plain net message for the host reaches the game.
+	a.sendFrame(NET_PLAYERRESPONDING, {1});
+	for (int i = 0; i < 100 && hostMessages.empty(); ++i)
+	{
+		pumpHost();
+		std::this_thread::sleep_for(5ms);
+	}
+	ASSERT_EQ(hostMessages.size(), 1u);
+	EXPECT_EQ(hostMessages[0], std::make_pair(1u, uint8_t(NET_PLAYERRESPONDING)));
+
+	// A client that goes away is dropped and the others are told.
+	a.disconnect();
+	std::vector<uint8_t> dropped = b.take(NET_PLAYER_DROPPED);
+	EXPECT_EQ(dropped, std::vector<uint8_t>{1});
+	EXPECT_FALSE(NetPlay.players[1].allocated);
+	EXPECT_TRUE(NetPlay.players[2].allocated);
+	// Every joiner was sent the slot records.
+	EXPECT_GT(a.playerInfos, 0);
+	EXPECT_GT(b.playerInfos, 0);
+}
+
+TEST_F(NetCore, RefusedJoinsGetTheirResultCodes)
+{
+	{
+		Joiner old(port);
+		old.sendPreamble(NETreplayFormatMajor, NETreplayFormatMinor - 1);
+		EXPECT_EQ(old.awaitCode(), ERROR_WRONGVERSION);
+	}
+	NetPlay.GamePassworded = true;
+	strcpy(NetPlay.gamePassword, "secret");
+	{
+		Joiner wrong(port);
+		EXPECT_EQ(wrong.join("Eve", "guess"), ERROR_WRONGPASSWORD);
+		Joiner right(port);
+		EXPECT_EQ(right.join("Ann", "secret"), 255);
+	}
+	NetPlay.GamePassworded = false;
+	addIPToBanList("127.0.0.1", "Mallory");
+	{
+		Joiner banned(port);
+		EXPECT_EQ(banned.join("Mallory"), ERROR_KICKED);
+		// An identity allowed by the host passes the address ban.
+		Joiner allowed(port);
+		NETsetConnectPermission(base64Encode(allowed.identity.toBytes(EcKey::Public)), true);
+		EXPECT_EQ(allowed.join("Friend"), 255);
+		// A blocked identity is refused even from an address nobody banned.
+		removeIPFromBanList("127.0.0.1");
+		Joiner blocked(port);
+		NETsetConnectPermission(blocked.identity.publicHashString(), false);
+		EXPECT_EQ(blocked.join("Kicked"), ERROR_KICKED);
+	}
+	const std::string redirect = "{\"c\":[{\"h\":\"127.0.0.1\",\"p\":2101,\"t\":\"tcp\"}],\"s\":false}";
+	NETsetJoinRedirect(redirect);
+	{
+		Joiner sent(port);
+		EXPECT_EQ(sent.join("Moved"), ERROR_REDIRECT);
+		EXPECT_EQ(sent.rejectionText, redirect);
+	}
+	NETsetJoinRedirect("");
+	NEThaltJoining(true);
+	{
+		Joiner late(port);
+		late.sendPreamble();
+		EXPECT_EQ(late.awaitCode(), ERROR_FULL);
+	}
+	NEThaltJoining(false);
+	for (int i = 0; i < 200 && (NetPlay.players[1].allocated || NetPlay.players[2].allocated); ++i)
+	{
+		pumpHost(); // the players who left are noticed
+		std::this_thread::sleep_for(5ms);
+	}
+	{
+		// Slots 1 to 3 are open; once they are taken the game is full.
+		Joiner one(port), two(port), three(port), four(port);
+		EXPECT_EQ(one.join("One"), 255);
+		EXPECT_EQ(two.join("Two"), 255);
+		EXPECT_EQ(three.join("Three"), 255);
+		EXPECT_EQ(four.join("Four"), ERROR_FULL);
+	}
+}
+
+TEST_F(NetCore, AsynchronousApprovalHoldsTheJoinerUntilDecided)
+{
+	NETsetAsyncJoinApprovalRequired(true);
+	Joiner rejected(port), approved(port);
+	// Held for approval: no answer comes while nobody decides.
+	EXPECT_EQ(rejected.join("Patient", ""), 252);
+	EXPECT_EQ(approved.join("Welcome", ""), 252);
+	const std::vector<std::string> ids = NETpendingJoinApprovalIds();
+	NETsetAsyncJoinApprovalRequired(false);
+	ASSERT_EQ(ids.size(), 2u);
+	EXPECT_FALSE(NETsetAsyncJoinApprovalResult("no-such-join", 0, -1, 0, ""));
+	// A rejection without a reason becomes "kicked".
+	EXPECT_TRUE(NETsetAsyncJoinApprovalResult(ids[0], 2, -1, 0, "not today"));
+	EXPECT_EQ(rejected.take(NET_REJECTED).at(0), ERROR_KICKED);
+	EXPECT_TRUE(NETsetAsyncJoinApprovalResult(ids[1], 0, 3, 0, ""));
+	const std::vector<uint8_t> accepted = approved.take(NET_ACCEPTED);
+	ASSERT_FALSE(accepted.empty());
+	EXPECT_EQ(accepted[0], 3); // the slot the controller chose
+}
+
+TEST_F(NetCore, MisbehavingPeersAreDroppedAndTheHostGoesOn)
+{
+	// Garbage instead of a message after the preamble.
+	Joiner garbage(port);
+	garbage.sendPreamble();
+	ASSERT_EQ(garbage.awaitCode(), 0);
+	ASSERT_FALSE(garbage.take(NET_PING).empty());
+	const std::vector<uint8_t> junk(64, 0xEE);
+	garbage.sendRaw(junk.data(), junk.size());
+	EXPECT_EQ(garbage.awaitMessage(), 0);
+	// A frame that announces more than it sends, and a peer that says nothing: both time out.
+	Joiner cut(port), silent(port);
+	cut.sendPreamble();
+	ASSERT_EQ(cut.awaitCode(), 0);
+	ASSERT_FALSE(cut.take(NET_PING).empty());
+	const uint8_t header[3] = {NET_JOIN, 0xFF, 0xFF};
+	cut.sendRaw(header, sizeof(header));
+	const auto start = std::chrono::steady_clock::now();
+	EXPECT_EQ(cut.awaitMessage(std::chrono::milliseconds(NET_JOIN_TIMEOUT_MS + 2000)), 0);
+	EXPECT_EQ(silent.awaitCode(), -1);
+	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(NET_JOIN_TIMEOUT_MS + 3000));
+	// A joined player that sends a message of no known type is dropped; the next one still joins.
+	Joiner rude(port);
+	ASSERT_EQ(rude.join("Rude"), 255);
+	rude.sendFrame(200, {1, 2, 3});
+	for (int i = 0; i < 200 && NetPlay.players[rude.slot].allocated; ++i)
+	{
+		pumpHost();
+		std::this_thread::sleep_for(5ms);
+	}
+	EXPECT_FALSE(NetPlay.players[rude.slot].allocated);
+	Joiner fine(port);
+	EXPECT_EQ(fine.join("Fine"), 255);
+}
+
+TEST(SessionKeysOfAConnection, OpenOnlyWhatWasSealedForTheSameConnection)
+{
+	const EcKey host = EcKey::generate(), client = EcKey::generate();
+	const std::vector<uint8_t> first = genSecRandomByteVector(128), second = genSecRandomByteVector(128);
+	SessionKeys hostSide(host, 0, client, 1, first);
+	const std::vector<uint8_t> sealed = hostSide.encryptMessageForOther("move", 4);
+	std::vector<uint8_t> plain;
+	EXPECT_TRUE(SessionKeys(client, 1, host, 0, first).decryptMessageFromOther(sealed.data(), sealed.size(), plain));
+	EXPECT_EQ(std::string(plain.begin(), plain.end()), "move");
+	EXPECT_FALSE(SessionKeys(client, 1, host, 0, second).decryptMessageFromOther(sealed.data(), sealed.size(), plain));
+	EXPECT_FALSE(SessionKeys(client, 1, host, 0).decryptMessageFromOther(sealed.data(), sealed.size(), plain));
+}
+
+TEST_F(NetCore, AMapTheJoinerLacksIsSentAndChecked)
+{
+	const std::string dir = testing::TempDir() + "netfiles_" + std::to_string(getpid());
+	ASSERT_EQ(system(("rm -rf " + dir + " && mkdir -p " + dir).c_str()), 0);
+	const bool physfsWasUp = PHYSFS_isInit() != 0;
+	if (!physfsWasUp)
+		PHYSFS_init(nullptr);
+	ASSERT_NE(PHYSFS_setWriteDir(dir.c_str()), 0);
+	ASSERT_NE(PHYSFS_mount(dir.c_str(), nullptr, 1), 0);
+	std::vector<uint8_t> map(300000);
+	for (size_t i = 0; i < map.size(); ++i)
+		map[i] = uint8_t(i * 7 + i / 1000);
+	PHYSFS_File *f = PHYSFS_openWrite("offered.vmap");
+	ASSERT_NE(f, nullptr);
+	PHYSFS_writeBytes(f, map.data(), map.size());
+	PHYSFS_close(f);
+	const Sha256 hash = sha256Sum(map.data(), map.size());
+	NETsetFileLookup([&](const Sha256 &h) { return h == hash ? std::string("offered.vmap") : std::string(); });
+
+	Joiner joiner(port);
+	ASSERT_EQ(joiner.join("Needy"), 255);
+	joiner.sendFrame(NET_FILE_REQUESTED, std::vector<uint8_t>(hash.bytes.begin(), hash.bytes.end()));
+	std::vector<std::vector<uint8_t>> chunks;
+	for (std::vector<uint8_t> payload = joiner.take(NET_FILE_PAYLOAD); !payload.empty();
+	     payload = joiner.take(NET_FILE_PAYLOAD, 500ms))
+	{
+		if (chunks.empty()) // the transfer to the joiner shows as running
+		{
+			EXPECT_LT(NETgetDownloadProgress(joiner.slot), 100u);
+		}
+		chunks.push_back(std::move(payload));
+	}
+	EXPECT_EQ(chunks.size(), (map.size() + NET_FILE_CHUNK - 1) / NET_FILE_CHUNK);
+	EXPECT_EQ(NETgetDownloadProgress(joiner.slot), 100u);
+	NETsetFileLookup(nullptr);
+
+	// The same chunks, taken by this process as a client of the host: the file arrives and is checked; one byte
+	// changed on the way and it is deleted.
+	NetPlay.isHost = false;
+	for (bool corrupt : {false, true})
+	{
+		const std::string name = corrupt ? "maps/bad.vmap" : "maps/good.vmap";
+		ASSERT_TRUE(NETrequestFile(hash, name));
+		EXPECT_EQ(NETgetDownloadingFileList().size(), 1u);
+		for (size_t i = 0; i < chunks.size(); ++i)
+		{
+			std::vector<uint8_t> payload = chunks[i];
+			if (corrupt && i == 1)
+				payload.back() ^= 0x55;
+			NetMessageBuilder b(NET_FILE_PAYLOAD, payload.size());
+			b.append(payload.data(), payload.size());
+			const NetMessage m = b.build();
+			NETqueueInsertRaw(NETnetQueue(0), m.rawData().data(), m.rawData().size());
+			EXPECT_TRUE(NETrecvFilePayload(NETnetQueue(0)));
+			NETpopCurrentMessage(NETnetQueue(0));
+		}
+		EXPECT_TRUE(NETgetDownloadingFileList().empty());
+		EXPECT_EQ(PHYSFS_exists(name.c_str()) != 0, !corrupt);
+	}
+	ASSERT_FALSE(NETgetCompletedDownloads().empty());
+	EXPECT_EQ(NETgetCompletedDownloads().back(), "maps/good.vmap");
+	EXPECT_EQ(sha256OfFile("maps/good.vmap"), hash);
+	// A cancelled download keeps nothing.
+	ASSERT_TRUE(NETrequestFile(hash, "maps/cancelled.vmap"));
+	NETcancelFile(hash);
+	EXPECT_TRUE(NETgetDownloadingFileList().empty());
+	EXPECT_FALSE(PHYSFS_exists("maps/cancelled.vmap"));
+	// A name that climbs out of the write directory is refused.
+	EXPECT_FALSE(NETrequestFile(hash, "../escape.vmap"));
+	NetPlay.isHost = true;
+	PHYSFS_unmount(dir.c_str());
+	if (!physfsWasUp)
+		PHYSFS_deinit();
+}
