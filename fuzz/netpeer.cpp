@@ -10,6 +10,8 @@
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 
+#include "tests/netplay/loopback.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sodium.h>
@@ -21,19 +23,6 @@ namespace
 {
 uint16_t port = 0;
 
-uint16_t freePort()
-{
-	const int fd = socket(AF_INET, SOCK_STREAM, 0);
-	sockaddr_in addr = {};
-	addr.sin_family = AF_INET;
-	addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
-	socklen_t len = sizeof(addr);
-	getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-	close(fd);
-	return ntohs(addr.sin_port);
-}
-
 bool setUp()
 {
 	fuzzQuietLog();
@@ -44,7 +33,7 @@ bool setUp()
 	NET_InitPlayers(true, true);
 	NetPlay.players[1].ai = AI_OPEN;
 	NetPlay.players[2].ai = AI_OPEN;
-	port = freePort();
+	port = loopbackFreePort();
 	return NEThostGame("fuzz", "Host", 0, port);
 }
 

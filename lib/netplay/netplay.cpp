@@ -295,6 +295,20 @@ bool readConnection(uint32_t slot)
 	return true;
 }
 
+// The roles of a new session and a fresh net queue for every slot.
+void startNetworkSession(bool isHost, uint32_t hostPlayer, uint32_t localPlayer)
+{
+	NetPlay.isHost = isHost;
+	NetPlay.bComms = true;
+	NetPlay.isHostAlive = true;
+	NetPlay.hostPlayer = hostPlayer;
+	selectedPlayer = realSelectedPlayer = localPlayer;
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+	{
+		NETcreateQueue(NETnetQueue(slot));
+	}
+}
+
 void readEstablishedConnections()
 {
 	auto &core = netCore();
@@ -537,15 +551,7 @@ bool NEThostGame(const char *gameName, const char *playerName, uint32_t hostPlay
 	{
 		hostIdentity = EcKey::generate();
 	}
-	NetPlay.isHost = true;
-	NetPlay.bComms = true;
-	NetPlay.isHostAlive = true;
-	NetPlay.hostPlayer = hostPlayer;
-	selectedPlayer = realSelectedPlayer = hostPlayer;
-	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
-	{
-		NETcreateQueue(NETnetQueue(slot));
-	}
+	startNetworkSession(true, hostPlayer, hostPlayer);
 	PLAYER &host = NetPlay.players[hostPlayer];
 	host.allocated = true;
 	host.difficulty = AIDifficulty::HUMAN;
@@ -645,15 +651,7 @@ bool NETpromoteJoinAttemptToEstablishedConnectionToHost(uint32_t hostIndex, uint
 	{
 		return false;
 	}
-	NetPlay.isHost = false;
-	NetPlay.bComms = true;
-	NetPlay.isHostAlive = true;
-	NetPlay.hostPlayer = hostIndex;
-	selectedPlayer = realSelectedPlayer = clientIndex;
-	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
-	{
-		NETcreateQueue(NETnetQueue(slot));
-	}
+	startNetworkSession(false, hostIndex, clientIndex);
 	// Whatever arrived after the acceptance already belongs to the host's queue.
 	if (NetQueue *joinReceive = NETreceiveQueue(joinQueue))
 	{

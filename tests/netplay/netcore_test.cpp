@@ -12,6 +12,8 @@
 #include "lib/netplay/netsettings.h"
 #include "lib/netplay/vxfile.h"
 
+#include "tests/netplay/loopback.h"
+
 #include <gtest/gtest.h>
 #include <physfs.h>
 
@@ -25,19 +27,6 @@
 namespace
 {
 using namespace std::chrono_literals;
-
-uint16_t freePort()
-{
-	const int fd = socket(AF_INET, SOCK_STREAM, 0);
-	sockaddr_in addr = {};
-	addr.sin_family = AF_INET;
-	addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
-	socklen_t len = sizeof(addr);
-	getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-	close(fd);
-	return ntohs(addr.sin_port);
-}
 
 // Runs the host's receive side once, keeping the net messages meant for the game.
 std::vector<std::pair<uint32_t, uint8_t>> hostMessages;
@@ -269,7 +258,7 @@ protected:
 		NET_InitPlayers(true, true);
 		for (uint32_t slot = 1; slot < 4; ++slot)
 			NetPlay.players[slot].ai = AI_OPEN;
-		port = freePort();
+		port = loopbackFreePort();
 		ASSERT_TRUE(NEThostGame("test game", "Host", 0, port));
 		hostMessages.clear();
 	}

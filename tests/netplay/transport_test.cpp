@@ -5,6 +5,8 @@
 #include "lib/netplay/pendingwrites.h"
 #include "lib/netplay/tcp/tcpprovider.h"
 
+#include "tests/netplay/loopback.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -20,20 +22,6 @@
 namespace
 {
 using namespace std::chrono_literals;
-
-// A port nobody listens on right now.
-uint16_t freePort()
-{
-	const int fd = socket(AF_INET, SOCK_STREAM, 0);
-	sockaddr_in addr = {};
-	addr.sin_family = AF_INET;
-	addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
-	socklen_t len = sizeof(addr);
-	getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-	close(fd);
-	return ntohs(addr.sin_port);
-}
 
 std::vector<uint8_t> randomBytes(size_t n, uint32_t seed)
 {
@@ -54,7 +42,7 @@ protected:
 		registry.Register(ConnectionProviderType::TCP_DIRECT);
 		provider = registry.Get(ConnectionProviderType::TCP_DIRECT);
 		provider->initialize();
-		port = freePort();
+		port = loopbackFreePort();
 		auto listen = provider->openListenSocket(port);
 		ASSERT_TRUE(listen.has_value()) << listen.error().message();
 		listener.reset(*listen);
@@ -310,7 +298,7 @@ TEST_F(TcpPair, AsynchronousOpeningReportsOnceWithConnectionOrError)
 
 TEST(TcpSockets, ConnectFailuresAndAddressText)
 {
-	const uint16_t port = freePort();
+	const uint16_t port = loopbackFreePort();
 	auto list = tcp::resolveHost("127.0.0.1", port);
 	ASSERT_TRUE(list.has_value());
 	auto refused = tcp::socketOpenAny(*list, 1000);
