@@ -14,6 +14,7 @@
 #include "script/scriptevents.h"
 #include "script/scriptmanager.h"
 #include "src/map/mapgrid.h"
+#include "src/mission/message.h"
 #include "src/multiplay/multiplay.h"
 #include "tests/src/objects/emptyworld.h"
 
@@ -22,7 +23,7 @@ namespace
 // Functions that end the process's game, write files or need a campaign are left out.
 const char *const driver = R"(
 var skipped = ['autoSave', 'loadLevel', 'setCampaignNumber', 'gameOverMessage', 'hackPlayIngameAudio',
-  'hackStopIngameAudio', 'playSound', 'emitSound', 'include', 'includeJSON', 'profile', 'hackAddMessage'];
+  'hackStopIngameAudio', 'playSound', 'emitSound', 'include', 'includeJSON', 'profile'];
 var names = Object.getOwnPropertyNames(this).filter(function (n) {
   return typeof this[n] === 'function' && skipped.indexOf(n) < 0 && n !== 'eventGameInit';
 }, this).sort();
@@ -100,5 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		instance->saveScriptGlobals(globals);
 	}
 	shutdownScripts();
+	// Messages the calls added (one without a view stays listed, as the game keeps it) go when the game ends.
+	releaseAllMessages();
 	return 0;
 }

@@ -27,6 +27,7 @@
 #include "src/data/miscimd.h"
 #include "src/data/modding.h"
 #include "src/data/searchpath.h"
+#include "src/display/effects.h"
 #include "src/droid/cmddroid.h"
 #include "src/droid/difficulty.h"
 #include "src/droid/projectile.h"
@@ -45,6 +46,7 @@
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/multistats.h"
 #include "src/objects/droidlife.h"
 #include "src/objects/feature.h"
 #include "src/objects/group.h"
@@ -132,7 +134,14 @@ bool systemInitialise(float horizScaleFactor, float vertScaleFactor)
 bool systemShutdown()
 {
 	clearLoadedMods();
+	shutdownEffects();
 	resShutDown();
+	if (!multiShutdown())
+	{
+		debug(LOG_FATAL, "Unable to multiShutdown() cleanly!");
+	}
+	// Closes the known-players database and forgets the players' statistics and identities.
+	multiStatsShutdown();
 	debug(LOG_MAIN, "shutting down audio subsystems");
 	debug(LOG_MAIN, "shutting down CD audio");
 	debug(LOG_MAIN, "shutting down graphics subsystem");

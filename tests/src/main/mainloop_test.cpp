@@ -6,6 +6,7 @@
 #include "src/main/frontendstate.h"
 #include "src/main/mainloop.h"
 #include "src/main/startup.h"
+#include "src/multiplay/multistats.h"
 #include "src/titleui/frontend.h"
 
 #include <physfs.h>
@@ -23,6 +24,13 @@ protected:
 		datatest::VfsTest::SetUp();
 		PHYSFS_mount(writeDir.c_str(), nullptr, 0);
 		std::filesystem::create_directories(writeDir / "logs");
+	}
+	void TearDown() override
+	{
+		// The lobby a launch mode starts opens the known-players database in this folder; the game closes it when
+		// it shuts down.
+		multiStatsShutdown();
+		datatest::VfsTest::TearDown();
 	}
 	void makeLog(const std::string &name, int ageHours)
 	{

@@ -7,6 +7,8 @@
 
 #include "emptyworld.h"
 
+#include "display/effects.h"
+#include "mission/mission.h"
 #include "objects/droid.h"
 #include "objects/feature.h"
 #include "objects/group.h"
@@ -43,6 +45,8 @@ protected:
 		apsFeatures.clear();
 		apsSensorObjects.clear();
 		apsOilResources.clear();
+		initMission(); // the off-world and limbo lists, which tests move objects into
+		clearAllEffects(); // effects of fights and deaths point at models the tests release
 		objmemTearDown();
 		grpTearDown();
 		releaseComponentStats();
