@@ -15,6 +15,8 @@
 #include "structure/structuremuzzle.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 namespace
 {
@@ -79,15 +81,50 @@ int64_t squaredDistance(int64_t x, int64_t y, const Vector3i &origin)
 {
 	return (x - origin.x) * (x - origin.x) + (y - origin.y) * (y - origin.y);
 }
-} // namespace
 
-int checkFireLine(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget, int weaponSlot, bool wallsBlock,
-                  bool direct)
+// A direct line with no walls to heed, judged from the surface heights in its box alone where they settle it:
+// the target shows as its height plus the height difference less the steepest obstacle gradient times the
+// distance. With no surface above the muzzle no gradient exceeds that of the highest surface seen at the full
+// distance; with no surface below it, and the line leaving the muzzle's tile (the walk then looks at a point),
+// the steepest is at least that of the lowest surface seen at the full distance. Empty when the walk must decide.
+std::optional<bool> directLineByHeightBounds(const Vector3i &origin, const BASE_OBJECT *psTarget)
 {
-	ASSERT_OR_RETURN(-1, psViewer != nullptr, "Invalid shooter pointer!");
-	ASSERT_OR_RETURN(-1, psTarget != nullptr, "Invalid target pointer!");
+	const int64_t dx = int64_t(psTarget->pos.x) - origin.x, dy = int64_t(psTarget->pos.y) - origin.y;
+	const int64_t distSq = dx * dx + dy * dy;
+	if (distSq == 0)
+	{
+		return std::nullopt;
+	}
+	int32_t lowest = 0, highest = 0;
+	// Two units of margin for the rounding of the points the walk computes on the line.
+	mapSurfaceHeightBounds(std::min(origin.x, psTarget->pos.x) - 2, std::min(origin.y, psTarget->pos.y) - 2,
+	                       std::max(origin.x, psTarget->pos.x) + 2, std::max(origin.y, psTarget->pos.y) + 2, &lowest,
+	                       &highest);
+	const int64_t totalDist = i64Sqrt(uint64_t(distSq));
+	const int64_t shown = establishTargetHeight(psTarget) + (int64_t(psTarget->pos.z) - origin.z);
+	if (highest <= origin.z)
+	{
+		const int64_t steepest = std::max<int64_t>(-65536000, (int64_t(highest) - origin.z) * 65536 / totalDist);
+		if (shown - steepest * totalDist / 65536 >= 5)
+		{
+			return true;
+		}
+	}
+	const bool leavesTile = std::abs(map_coord(psTarget->pos.x) - map_coord(origin.x)) >= 2 ||
+	                        std::abs(map_coord(psTarget->pos.y) - map_coord(origin.y)) >= 2;
+	if (lowest >= origin.z && leavesTile)
+	{
+		const int64_t steepest = (int64_t(lowest) - origin.z) * 65536 / totalDist;
+		if (shown - steepest * totalDist / 65536 < 5)
+		{
+			return false;
+		}
+	}
+	return std::nullopt;
+}
 
-	const Vector3i origin = fireOrigin(psViewer, weaponSlot);
+int fireLineFrom(const Vector3i &origin, const BASE_OBJECT *psTarget, bool wallsBlock, bool direct)
+{
 	const int64_t dx = int64_t(psTarget->pos.x) - origin.x, dy = int64_t(psTarget->pos.y) - origin.y;
 	FireLine line{direct, dx * dx + dy * dy, 0, int64_t(psTarget->pos.z) - origin.z};
 	if (line.distSq == 0)
@@ -167,6 +204,15 @@ int checkFireLine(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget, int 
 	const int32_t gradient = int32_t(std::clamp<int64_t>(line.best, INT32_MIN, INT32_MAX));
 	return int16_t(iArcTan2(gradient, 65536)) + 182; // about one degree of clearance
 }
+} // namespace
+
+int checkFireLine(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget, int weaponSlot, bool wallsBlock,
+                  bool direct)
+{
+	ASSERT_OR_RETURN(-1, psViewer != nullptr, "Invalid shooter pointer!");
+	ASSERT_OR_RETURN(-1, psTarget != nullptr, "Invalid target pointer!");
+	return fireLineFrom(fireOrigin(psViewer, weaponSlot), psTarget, wallsBlock, direct);
+}
 
 int areaOfFire(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget, int weaponSlot, bool wallsBlock)
 {
@@ -194,7 +240,19 @@ bool lineOfFire(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget, int we
 	int64_t range = proj_GetLongRange(*psStats, psViewer->player);
 	if (proj_Direct(psStats))
 	{
-		return range >= dist && checkFireLine(psViewer, psTarget, weaponSlot, wallsBlock, true) >= 5;
+		if (range < dist)
+		{
+			return false;
+		}
+		const Vector3i origin = fireOrigin(psViewer, weaponSlot);
+		if (!wallsBlock)
+		{
+			if (const std::optional<bool> settled = directLineByHeightBounds(origin, psTarget))
+			{
+				return *settled;
+			}
+		}
+		return fireLineFrom(origin, psTarget, wallsBlock, true) >= 5;
 	}
 	const int angle = checkFireLine(psViewer, psTarget, weaponSlot, wallsBlock, false);
 	// Ballistic reach falls with sin 2θ past 45 degrees.

@@ -75,6 +75,35 @@ int32_t map_Height(int32_t x, int32_t y)
 	return (u * b + (TILE_UNITS - u) * a + 2 * t * (total / 4 - (a + b) / 2) + TILE_UNITS / 2) / TILE_UNITS;
 }
 
+void mapSurfaceHeightBounds(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, int32_t *lowest, int32_t *highest)
+{
+	if (!psMapTiles)
+	{
+		*lowest = *highest = 0;
+		return;
+	}
+	// The same clamping as map_Height, which reads the corners of the tile holding the point and the next ones.
+	const auto tileOf = [](int32_t v, int32_t size)
+	{ return std::min(std::max(v, 0), world_coord(size) - 1) >> TILE_SHIFT; };
+	const int32_t tx0 = tileOf(minX, mapWidth), tx1 = tileOf(maxX, mapWidth) + 1;
+	const int32_t ty0 = tileOf(minY, mapHeight), ty1 = tileOf(maxY, mapHeight) + 1;
+	int32_t top = INT32_MIN, bottom = INT32_MAX;
+	for (int32_t y = ty0; y <= ty1; ++y)
+	{
+		for (int32_t x = tx0; x <= tx1; ++x)
+		{
+			const int32_t h = cornerHeight(x, y);
+			top = std::max(top, h);
+			bottom = std::min(bottom, h);
+		}
+	}
+	// Inside a tile the surface is a blend of its corners; the rounding of the blend moves it by at most one, and
+	// not at all over level ground at or above zero.
+	const bool level = top == bottom && top >= 0;
+	*lowest = level ? bottom : bottom - 1;
+	*highest = level ? top : top + 1;
+}
+
 void mapTileHeightRange(int32_t x, int32_t y, int32_t *maxOut, int32_t *minOut)
 {
 	int32_t hi = INT32_MIN, lo = INT32_MAX;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 namespace
 {
@@ -573,6 +574,60 @@ TEST_F(LineOfFireWorld, SteepArcShortensReach)
 		asWeaponStats[2].upgrade[p].longRange = dist;
 	}
 	EXPECT_FALSE(lineOfFire(gun, target, 0, false));
+}
+
+// The height bounds of a box hold at every point in it, and lineOfFire, which may judge a line from them alone,
+// agrees with the full walk over level, sloped, rough and partly sunken ground, from muzzles above, on and below
+// the surface, and for targets near and across the map.
+TEST_F(LineOfFireWorld, JudgingFromHeightBoundsAgreesWithTheWalk)
+{
+	struct Terrain
+	{
+		const char *name;
+		int base, roughness;
+	};
+	const Terrain terrains[] = {{"level at zero", 0, 0}, {"level raised", 300, 0}, {"level sunken", -40, 0},
+	                            {"gentle", 100, 3},      {"rough", 200, 250},     {"rough around zero", 0, 60}};
+	std::mt19937 rng(7);
+	auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+	DROID *gun = gunAt(0, 0, 0, 1);
+	DROID *target = makeDroid(1);
+	for (const Terrain &terrain : terrains)
+	{
+		SCOPED_TRACE(terrain.name);
+		for (int y = 0; y < 32; ++y)
+		{
+			for (int x = 0; x < 32; ++x)
+			{
+				tile(x, y)->height = terrain.base + (terrain.roughness ? pick(0, terrain.roughness) : 0);
+			}
+		}
+		mapGridFinish();
+		int judged = 0;
+		for (int i = 0; i < 3000; ++i)
+		{
+			const int32_t x0 = pick(0, 32 * 128 - 1), y0 = pick(0, 32 * 128 - 1);
+			const int32_t x1 = std::clamp(x0 + pick(-1200, 1200), 0, 32 * 128 - 1);
+			const int32_t y1 = std::clamp(y0 + pick(-1200, 1200), 0, 32 * 128 - 1);
+			int32_t lowest = 0, highest = 0;
+			mapSurfaceHeightBounds(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1), &lowest,
+			                       &highest);
+			for (int k = 0; k <= 8; ++k)
+			{
+				const int32_t h = map_Height(x0 + (x1 - x0) * k / 8, y0 + (y1 - y0) * k / 8);
+				ASSERT_LE(lowest, h);
+				ASSERT_GE(highest, h);
+			}
+			gun->pos = {x0, y0, map_Height(x0, y0) + pick(-60, 60)};
+			target->pos = {x1, y1, map_Height(x1, y1) + pick(-60, 60)};
+			const bool inRange = iHypotenuse(x1 - x0, y1 - y0) <= 2000;
+			const bool walked = inRange && checkFireLine(gun, target, 0, false, true) >= 5;
+			ASSERT_EQ(lineOfFire(gun, target, 0, false), walked) << x0 << "," << y0 << " -> " << x1 << "," << y1;
+			judged += walked ? 1 : 0;
+		}
+		EXPECT_GT(judged, 0); // both outcomes occur
+		EXPECT_LT(judged, 3000);
+	}
 }
 
 TEST_F(LineOfFireWorld, WallsBlockOnlyWhenAsked)
