@@ -57,6 +57,13 @@ void move(VisualEffect &e, float dt)
 }
 
 // True when the effect ended (and was freed).
+// Debris and dust flung past any map edge end there: the ground height is only known on the map.
+bool offMap(const VisualEffect &e)
+{
+	const float x = e.position.x, y = e.position.z;
+	return x < 0.f || y < 0.f || x >= float(world_coord(mapWidth)) || y >= float(world_coord(mapHeight));
+}
+
 bool singleFrameStep(VisualEffect &e, bool alwaysEnd = false)
 {
 	if (graphicsTime - e.lastFrame <= e.frameDelay)
@@ -164,7 +171,7 @@ bool updateGraviton(VisualEffect &e, float dt)
 		addLight(e, 128, colour(255, 255, 0));
 	move(e, dt);
 	const int32_t x = int32_t(e.position.x), y = int32_t(e.position.z);
-	if (x / TILE_UNITS >= mapWidth || y / TILE_UNITS >= mapHeight)
+	if (offMap(e))
 	{
 		effectPoolFree(e);
 		return true;
@@ -449,6 +456,11 @@ bool updateEffect(VisualEffect &e, float dt)
 		if (singleFrameStep(e))
 			return true;
 		move(e, dt);
+		if (offMap(e))
+		{
+			effectPoolFree(e);
+			return true;
+		}
 		if ((e.control & EFFECT_CONTROL_CYCLIC) &&
 		    (map_Height(int32_t(e.position.x), int32_t(e.position.z)) >= int32_t(e.position.y) ||
 		     graphicsTime - e.birthTime > e.lifeSpan))

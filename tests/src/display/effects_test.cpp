@@ -136,6 +136,40 @@ TEST_F(EffectsTest, UpdateRunsEachGroupsRulesAndFreesFinishedEffects)
 	EXPECT_EQ(now[0].birthTime, later.birthTime);
 }
 
+// Debris and dust thrown past any edge of the map end there without asking for ground heights off the map.
+TEST_F(EffectsTest, DebrisAndDustLeavingTheMapEndWithoutAskingForHeightsOffIt)
+{
+	ASSERT_TRUE(load(makeMap(16, 16)));
+	const float edge = float(world_coord(16));
+	const struct
+	{
+		glm::vec3 position, velocity;
+	} cases[] = {
+	    {{100.f, 400.f, 1000.f}, {-4000.f, 0.f, 0.f}},  {{1000.f, 400.f, 100.f}, {0.f, 0.f, -4000.f}},
+	    {{edge - 10.f, 400.f, 1000.f}, {4000.f, 0.f, 0.f}}, {{1000.f, 400.f, edge - 10.f}, {0.f, 0.f, 4000.f}},
+	    {{-3000.f, 400.f, 1000.f}, {0.f, 0.f, 0.f}},    {{1000.f, 400.f, edge + 3000.f}, {0.f, 0.f, 0.f}},
+	};
+	LogCapture log;
+	for (EFFECT_GROUP group : {EFFECT_GRAVITON, EFFECT_DUST_PUFF})
+		for (const auto &c : cases)
+		{
+			VisualEffect e;
+			e.group = group;
+			e.type = group == EFFECT_GRAVITON ? GRAVITON_DEBRIS : DUST_PUFF_PLACEMENT;
+			e.control = EFFECT_CONTROL_CYCLIC;
+			e.position = c.position;
+			e.velocity = c.velocity;
+			e.lifeSpan = 60000;
+			e.frameDelay = 60000;
+			e.birthTime = e.lastFrame = graphicsTime;
+			effectPoolAdd(e);
+		}
+	deltaGraphicsTime = 1000;
+	updateEffects(glm::mat4(1.f));
+	EXPECT_EQ(effectPoolLiveCount(), 0u);
+	EXPECT_FALSE(log.contains("map_Height")) << "a height was asked for off the map";
+}
+
 TEST_F(EffectsTest, StateFileRestoresEffectsInKeyOrderAndRelightsFires)
 {
 	ASSERT_TRUE(load(makeMap(32, 32)));
