@@ -318,4 +318,29 @@ TEST_F(WorldViewGL, AStructureUnderConstructionGrowsAndEffectsFade)
 	EXPECT_LT(changed(*bare, *after, x, y - 40, 80), 50);
 }
 
+TEST_F(WorldViewGL, AShadowDarkensTheGroundBesideATallStructure)
+{
+	STRUCTURE *hq = firstStructure(0, REF_HQ);
+	ASSERT_NE(hq, nullptr);
+	lookAt(map_coord(hq->pos.x), map_coord(hq->pos.y) + 2);
+	setAllVisible(0);
+	hq->visible[0] = UINT8_MAX;
+	pie_setShadows(false);
+	auto plain = frame("shadow-off.png");
+	pie_setShadows(true);
+	pie_setShadowMode(1);
+	auto shadowed = frame("shadow-on.png");
+	pie_setShadows(false);
+	// Ground beside the headquarters darkens; ground far from it keeps its shade.
+	const int hx = hq->sDisplay.screenX, hy = hq->sDisplay.screenY;
+	int near = 0, far = 0;
+	for (int y = 0; y < H; y += 4)
+		for (int x = 0; x < W; x += 4)
+		{
+			const bool darker = brightness(*shadowed, x, y, 0) < brightness(*plain, x, y, 0) - 20;
+			(std::abs(x - hx) < 160 && std::abs(y - hy) < 160 ? near : far) += darker;
+		}
+	EXPECT_GT(near, 50) << "no ground darkened by the shadow";
+	EXPECT_LT(far, 20) << "surfaces far from the structure shadow themselves";
+}
 } // namespace

@@ -15,7 +15,10 @@ float shadowFactor(sampler2DArrayShadow map, vec4 shadowPos, int cascade)
 {
 	if (VX_SHADOW_MODE == 0)
 		return 1.0;
-	vec3 pos = shadowPos.xyz / shadowPos.w * 0.5 + 0.5;
+	// The light matrix already maps x and y to [0, 1]; depth still runs from -1 to 1.
+	vec3 pos = shadowPos.xyz / shadowPos.w;
+	// A small bias keeps surfaces from shadowing themselves.
+	pos.z = pos.z * 0.5 + 0.5 - 0.002;
 #ifdef VX_VULKAN
 	// The depth passes draw with y flipped, like every Vulkan pass.
 	pos.y = 1.0 - pos.y;
