@@ -6,6 +6,8 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/piedraw.h"
+#include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/screen.h"
 #include "lib/ivis_opengl/piestate.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/gfx_backend.h"
@@ -72,7 +74,15 @@ bool startGame(benchmark::State &state, gfx_api::backend_type backend)
 	pie_SetRenderHeight(H);
 	pie_LoadShaders(3, false);
 	registerSearchPath(VX_TEST_SOURCE_DIR "/data", 1);
-	if (!rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true) || !systemInitialise(100, 100))
+	if (!rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true))
+	{
+		state.SkipWithError("no data");
+		return false;
+	}
+	// The game's own start-up order: screen (sky box), palette (team colours), then the system.
+	screen_Startup();
+	pal_Init();
+	if (!systemInitialise(100, 100))
 	{
 		state.SkipWithError("start-up failed");
 		return false;
@@ -140,6 +150,11 @@ void BM_SceneFrame(benchmark::State &state)
 	state.counters["cpu_ms_per_frame"] = frames ? cpu / frames : 0.0;
 	state.counters["units"] = double(apsDroidLists[0].size() + apsDroidLists[1].size() + apsDroidLists[2].size() +
 	                                 apsDroidLists[3].size());
+	int drawn = 0;
+	for (int p = 0; p < 4; ++p)
+		for (const DROID *d : apsDroidLists[p])
+			drawn += d->sDisplay.frameNumber == sceneFrameNumber;
+	state.counters["units_drawn"] = drawn;
 }
 } // namespace
 
