@@ -2,6 +2,7 @@
 #include "src/scene/animation.h"
 
 #include "lib/framework/trig.h"
+#include "lib/gamelib/gtime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,4 +83,64 @@ void RotationAnimation::start()
 		initialData[i] = static_cast<float>(final + turn);
 	}
 	Animation<glm::vec3>::start();
+}
+
+void ValueTracker::startTracking(int32_t value)
+{
+	initial = target = value;
+	current = value;
+	targetDelta = 0;
+	startTime = graphicsTime;
+	reached = false;
+}
+
+void ValueTracker::stopTracking()
+{
+	startTime = 0;
+	initial = 0;
+	current = 0.0;
+	reached = false;
+}
+
+void ValueTracker::setTargetDelta(int32_t delta)
+{
+	targetDelta = delta;
+	target = initial + delta;
+	reached = false;
+}
+
+void ValueTracker::setTarget(int32_t value)
+{
+	targetDelta = value - initial;
+	target = value;
+	reached = false;
+}
+
+void ValueTracker::update()
+{
+	if (reached)
+		return;
+	if (std::fabs(double(target) - current) < 1.0)
+	{
+		reached = true;
+		return;
+	}
+	const double d = double(target) - current;
+	double s = double(speed) * double(realTimeFraction) * d;
+	if ((d >= 0.0 && s > d) || (d < 0.0 && s < d))
+	{
+		s = d;
+		reached = true;
+	}
+	current += s;
+}
+
+int32_t ValueTracker::getCurrent() const
+{
+	return reached ? target : int32_t(current);
+}
+
+int32_t ValueTracker::getCurrentDelta() const
+{
+	return reached ? targetDelta : int32_t(current - double(initial));
 }

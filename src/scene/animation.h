@@ -50,3 +50,31 @@ public:
 
 extern template class Animation<float>;
 extern template class Animation<glm::vec3>;
+
+// An integer that follows a target which may move at any time, covering speed x frame seconds of the
+// remaining distance each frame and snapping to the target when a step would pass it.
+class ValueTracker
+{
+public:
+	void startTracking(int32_t value);
+	void stopTracking();
+	bool isTracking() const { return startTime != 0; }
+	void setSpeed(int32_t value) { speed = value; }
+	void setTargetDelta(int32_t delta);
+	void setTarget(int32_t value);
+	void update();
+	int32_t getCurrent() const;
+	int32_t getCurrentDelta() const;
+	int32_t getInitial() const { return initial; }
+	int32_t getTarget() const { return target; }
+	bool reachedTarget() const { return reached; }
+
+private:
+	uint32_t startTime = 0;
+	int32_t initial = 0;
+	int32_t target = 0;
+	int32_t targetDelta = 0;
+	double current = 0.0;
+	int32_t speed = 0;
+	bool reached = false;
+};

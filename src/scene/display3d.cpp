@@ -18,6 +18,7 @@
 #include "src/map/mapgrid.h"
 #include "src/objects/droid.h"
 #include "src/scene/atmos.h"
+#include "src/scene/blueprints.h"
 #include "src/scene/camera.h"
 #include "src/scene/scenequeue.h"
 #include "src/scene/sceneswitches.h"
@@ -92,7 +93,7 @@ void queueObjects()
 	vxPerfBegin(PERF_PARTICLES, "3D scene - particles");
 	bucketRender(matrices.view, matrices.perspectiveView);
 	vxPerfEnd(PERF_PARTICLES);
-	VX_NOT_BUILT_YET("blueprints");
+	rebuildAndDrawBlueprints(matrices.view, matrices.perspectiveView);
 }
 
 void composeToScreen()

@@ -1,7 +1,7 @@
 // The scene's stored switches and their checks; drawing the world comes with the scene subsystem.
 #include "src/scene/sceneswitches.h"
 
-#include "lib/framework/notbuilt.h"
+#include "src/scene/blueprints.h"
 
 bool showFPSEnabled = false;
 bool showUnitCountEnabled = false;
@@ -25,5 +25,5 @@ bool getTerrainShadows()
 
 void clearBlueprintList()
 {
-	VX_NOT_BUILT_YET("blueprint list");
+	clearBlueprints();
 }

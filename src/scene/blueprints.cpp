@@ -1,0 +1,205 @@
+// The frame's planned buildings: placement preview, construction units' orders, reduced to distinct entries.
+#include "src/scene/blueprints.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/netplay/netplayer.h"
+#include "src/droid/orderdef.h"
+#include "src/map/mapgrid.h"
+#include "src/map/visibility.h"
+#include "src/objects/droid.h"
+#include "src/objects/droidwork.h"
+#include "src/objects/objmem.h"
+#include "src/scene/animation.h"
+#include "src/scene/sceneswitches.h"
+#include "src/scene/structuredraw.h"
+#include "src/scene/viewgrid.h"
+#include "src/structure/construction.h"
+#include "src/structure/linebuild.h"
+#include "src/structure/placement.h"
+
+#include <algorithm>
+#include <memory>
+#include <tuple>
+
+namespace
+{
+std::vector<Blueprint> blueprints;
+std::unique_ptr<STRUCTURE> tileBlueprint; // what getTileBlueprintStructure last handed out
+ValueTracker trackX, trackY, trackHeight, trackDir;
+
+// The greatest tile height over the footprint's corners, tiles off the map counting 0.
+int32_t footprintHeight(const STRUCTURE_STATS *stats, Vector2i pos, uint16_t dir)
+{
+	const StructureBounds b = structureStatsBounds(stats, pos.x, pos.y, dir);
+	int32_t height = 0;
+	for (int32_t y = b.map.y; y <= b.map.y + b.size.y; ++y)
+		for (int32_t x = b.map.x; x <= b.map.x + b.size.x; ++x)
+			if (x >= 0 && y >= 0 && x < mapWidth && y < mapHeight)
+				height = std::max<int32_t>(height, mapTile(x, y)->height);
+	return height;
+}
+
+uint16_t quarterTurn(uint16_t dir)
+{
+	return uint16_t((dir + 8192) & 0xC000);
+}
+
+// Whether what stands on the tile under the position lets a planned building show there.
+bool tileTakesBlueprint(const STRUCTURE_STATS *stats, Vector2i pos, bool lineBuild, uint32_t index)
+{
+	const int32_t tx = map_coord(pos.x), ty = map_coord(pos.y);
+	if (!tileOnMap(tx, ty))
+		return true;
+	const BASE_OBJECT *object = mapTile(tx, ty)->psObject;
+	if (!object || object->type != OBJ_STRUCTURE)
+		return true;
+	const auto *building = static_cast<const STRUCTURE *>(object);
+	if (building->status == SS_BEING_BUILT &&
+	    (lineBuild || nextModuleToBuild(building, -1) >= int(index)))
+		return false;
+	if (building->pStructureType && isWallType(building->pStructureType->type) && isDefenseOrGate(stats->type))
+		return true;
+	return structStatsIsModule(stats);
+}
+
+void add(const STRUCTURE_STATS *stats, Vector2i pos, uint16_t dir, uint32_t index, int32_t state, uint8_t player)
+{
+	blueprints.push_back(
+	    {stats, {pos.x, pos.y, footprintHeight(stats, pos, dir)}, quarterTurn(dir), index, state, player});
+}
+
+bool covers(const Blueprint &b, int tileX, int tileY)
+{
+	int32_t w = b.stats->baseWidth, h = b.stats->baseBreadth;
+	// Turned as the footprint rule has it (a quarter turn either way swaps width and breadth).
+	if ((uint16_t(b.dir + 8192) & 16384) != 0)
+		std::swap(w, h);
+	return std::abs(tileX * 128 - b.pos.x + 64) < w * 64 && std::abs(tileY * 128 - b.pos.y + 64) < h * 64;
+}
+
+bool isConstructor(const DROID *droid)
+{
+	return droid->droidType == DROID_CONSTRUCT || droid->droidType == DROID_CYB_CONSTRUCT;
+}
+} // namespace
+
+void addLineBlueprints(uint8_t player, const STRUCTURE_STATS *stats, Vector2i start, Vector2i end, uint16_t dir,
+                       int32_t state)
+{
+	const LineBuildPlan line = calcLineBuildForStats(stats, dir, start, end);
+	for (int32_t i = 0; i < line.count; ++i)
+		if (tileTakesBlueprint(stats, line[i], true, 0))
+			add(stats, line[i], dir, 0, state, player);
+}
+
+void addOrderBlueprints(uint8_t player, const DroidOrderInfo &order, int32_t state)
+{
+	const STRUCTURE_STATS *stats = nullptr;
+	Vector2i pos = order.pos;
+	if (order.type == DORDER_BUILDMODULE)
+	{
+		const BASE_OBJECT *target = order.psObj;
+		if (!target || target->type != OBJ_STRUCTURE)
+			return;
+		stats = getModuleStat(static_cast<const STRUCTURE *>(target));
+		pos = {target->pos.x, target->pos.y};
+	}
+	else if (order.psStats && order.psStats->hasType(STAT_STRUCTURE))
+		stats = static_cast<const STRUCTURE_STATS *>(order.psStats);
+	if (!stats)
+		return;
+	if (order.type == DORDER_LINEBUILD)
+		addLineBlueprints(player, stats, pos, order.pos2, order.direction, state);
+	else if ((order.type == DORDER_BUILD || order.type == DORDER_BUILDMODULE) &&
+	         tileTakesBlueprint(stats, pos, false, order.index))
+		add(stats, pos, order.direction, order.index, state, player);
+}
+
+void renderBlueprint(const Blueprint &blueprint, const glm::mat4 &viewMatrix, const glm::mat4 &perspectiveViewMatrix)
+{
+	if (!worldPosInViewGrid(blueprint.pos.x, blueprint.pos.y))
+		return;
+	std::unique_ptr<STRUCTURE> s = buildBlueprint(blueprint.stats, blueprint.pos, blueprint.dir, blueprint.index,
+	                                              STRUCT_STATES(blueprint.state), blueprint.player);
+	ASSERT_OR_RETURN(, s != nullptr, "buildBlueprint returned nullopt");
+	renderStructureModel(s.get(), viewMatrix, perspectiveViewMatrix);
+}
+
+void rebuildAndDrawBlueprints(const glm::mat4 &viewMatrix, const glm::mat4 &perspectiveViewMatrix)
+{
+	blueprints.clear();
+	// The building being placed comes from the interface's placement state.
+	VX_NOT_BUILT_YET("blueprint of the building being placed");
+	trackX.stopTracking();
+	trackY.stopTracking();
+	trackHeight.stopTracking();
+	trackDir.stopTracking();
+
+	const bool spectator = selectedPlayer < MAX_PLAYERS && NetPlay.players[selectedPlayer].isSpectator;
+	for (unsigned p = 0; p < MAX_PLAYERS; ++p)
+	{
+		if (!spectator && !hasSharedVision(selectedPlayer, p))
+			continue;
+		const int32_t state = p == selectedPlayer ? SS_BLUEPRINT_PLANNED : SS_BLUEPRINT_PLANNED_BY_ALLY;
+		for (const DROID *droid : apsDroidLists[p])
+		{
+			if (!isConstructor(droid))
+				continue;
+			addOrderBlueprints(uint8_t(p), droid->order, state);
+			for (size_t i = droid->listPendingBegin; i < droid->asOrderList.size(); ++i)
+				addOrderBlueprints(uint8_t(p), droid->asOrderList[i], state);
+		}
+	}
+	auto key = [](const Blueprint &b)
+	{ return std::make_tuple(b.stats ? b.stats->ref : 0u, b.pos.x, b.pos.y, b.pos.z, b.dir, b.index, b.state); };
+	std::sort(blueprints.begin(), blueprints.end(), [&](const Blueprint &a, const Blueprint &b) { return key(a) < key(b); });
+	blueprints.erase(std::unique(blueprints.begin(), blueprints.end(),
+	                             [&](const Blueprint &a, const Blueprint &b) { return key(a) == key(b); }),
+	                 blueprints.end());
+	for (const Blueprint &b : blueprints)
+		renderBlueprint(b, viewMatrix, perspectiveViewMatrix);
+}
+
+const std::vector<Blueprint> &blueprintList()
+{
+	return blueprints;
+}
+
+STRUCTURE *getTileBlueprintStructure(int tileX, int tileY)
+{
+	tileBlueprint.reset();
+	for (const Blueprint &b : blueprints)
+	{
+		if (!covers(b, tileX, tileY))
+			continue;
+		if (b.state == SS_BLUEPRINT_PLANNED)
+			tileBlueprint = buildBlueprint(b.stats, b.pos, b.dir, b.index, SS_BLUEPRINT_PLANNED, b.player);
+		return tileBlueprint.get();
+	}
+	return nullptr;
+}
+
+const STRUCTURE_STATS *getTileBlueprintStats(int tileX, int tileY)
+{
+	for (const Blueprint &b : blueprints)
+		if (covers(b, tileX, tileY))
+			return b.stats;
+	return nullptr;
+}
+
+bool anyBlueprintTooClose(const STRUCTURE_STATS *stats, Vector2i pos, uint16_t dir)
+{
+	return std::any_of(blueprints.begin(), blueprints.end(),
+	                   [&](const Blueprint &b)
+	                   {
+		                   return (b.state == SS_BLUEPRINT_PLANNED || b.state == SS_BLUEPRINT_PLANNED_BY_ALLY) &&
+		                          blueprintsConflict(stats, pos, dir, b.stats, {b.pos.x, b.pos.y}, b.dir);
+	                   });
+}
+
+void clearBlueprints()
+{
+	blueprints.clear();
+	tileBlueprint.reset();
+}
