@@ -23,9 +23,11 @@
 #include "src/input/keybind.h"
 #include "src/map/mapgrid.h"
 #include "src/multiplay/multiplay.h"
+#include "src/droid/orderdef.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/objects/objmem.h"
+#include "src/scene/blueprints.h"
 #include "src/scene/camera.h"
 #include "src/scene/display3d.h"
 #include "src/scene/tilelevels.h"
@@ -316,6 +318,35 @@ TEST_F(WorldViewGL, AStructureUnderConstructionGrowsAndEffectsFade)
 	auto after = frame("effects-after.png");
 	EXPECT_EQ(effectPoolLiveCount(), 0u);
 	EXPECT_LT(changed(*bare, *after, x, y - 40, 80), 50);
+}
+
+TEST_F(WorldViewGL, AConstructionUnitsPlannedBuildingShowsAsABlueprint)
+{
+	DROID *truck = firstDroid(0);
+	STRUCTURE *factory = firstStructure(0, REF_FACTORY);
+	ASSERT_NE(truck, nullptr);
+	ASSERT_NE(factory, nullptr);
+	ASSERT_TRUE(truck->droidType == DROID_CONSTRUCT || truck->droidType == DROID_CYB_CONSTRUCT);
+	const int tx = map_coord(truck->pos.x), ty = map_coord(truck->pos.y) - 4;
+	lookAt(tx, ty + 2);
+	setAllVisible(0);
+	const DroidOrderInfo order = truck->order;
+	auto bare = frame("blueprint-bare.png");
+	truck->order.type = DORDER_BUILD;
+	truck->order.pos = {world_coord(tx) + 128, world_coord(ty) + 128};
+	truck->order.direction = 0;
+	truck->order.psStats = factory->pStructureType;
+	auto planned = frame("blueprint.png");
+	truck->order = order;
+	ASSERT_EQ(blueprintList().size(), 1u);
+	EXPECT_EQ(blueprintList()[0].state, SS_BLUEPRINT_PLANNED);
+	int changedPixels = 0;
+	for (int y = 0; y < H; y += 4)
+		for (int x = 0; x < W; x += 4)
+			changedPixels += changed(*bare, *planned, x, y, 0);
+	EXPECT_GT(changedPixels, 300) << "no blueprint drawn";
+	frame();
+	EXPECT_TRUE(blueprintList().empty()) << "the list follows the orders of each frame";
 }
 
 TEST_F(WorldViewGL, AShadowDarkensTheGroundBesideATallStructure)
