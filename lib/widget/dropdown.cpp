@@ -8,10 +8,9 @@
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/widget/screen.h"
 
-namespace
-{
-constexpr int CARET_SPACE = 18;
-}
+#include "lib/framework/debug.h"
+#include "lib/ivis_opengl/imagedraw.h"
+#include "lib/sdl/inputstate.h"
 
 void DropdownItemWrapper::released(W_CONTEXT *, WIDGET_KEY key)
 {
@@ -23,17 +22,21 @@ void DropdownItemWrapper::released(W_CONTEXT *, WIDGET_KEY key)
 	}
 	if (auto dropdown = parentDropdown.lock())
 	{
-		dropdown->select(std::static_pointer_cast<DropdownItemWrapper>(shared_from_this()));
+		const auto self = std::static_pointer_cast<DropdownItemWrapper>(shared_from_this());
+		const auto found = std::find(dropdown->items.begin(), dropdown->items.end(), self);
+		if (found != dropdown->items.end() && dropdown->select(self, size_t(found - dropdown->items.begin())))
+		{
+			dropdown->close();
+		}
 	}
 }
 
 void DropdownItemWrapper::display(int xOffset, int yOffset)
 {
-	if (isSelected || isMouseOverWidget())
+	if (isSelected)
 	{
 		pie_FillRectColour(float(xOffset + x()), float(yOffset + y()), float(xOffset + x() + width()),
-		                   float(yOffset + y() + height()),
-		                   isMouseOverWidget() ? pal_RGBA(255, 255, 255, 60) : pal_RGBA(255, 255, 255, 30));
+		                   float(yOffset + y() + height()), pal_Colours[31]);
 	}
 }
 
@@ -52,6 +55,61 @@ DropdownWidget::DropdownWidget() : WIDGET(WIDG_UNSPECIFIED)
 {
 	itemsList = ScrollableListWidget::make();
 	itemsList->setBackgroundColor(pal_Colours[10]);
+	itemsList->setGeometry(itemsList->x(), itemsList->y(), itemsList->width(), 100);
+}
+
+void DropdownWidget::setListHeight(int height)
+{
+	itemsList->setGeometry(itemsList->x(), itemsList->y(), itemsList->width(), std::max(height, 1));
+}
+
+void DropdownWidget::setStyle(DropdownMenuStyle newStyle)
+{
+	style = newStyle;
+	if (style == Below)
+	{
+		itemsList->setPadding(Padding{5, 0, 5, 0});
+	}
+	else if (style == InPlace)
+	{
+		itemsList->setPadding(Padding{});
+	}
+}
+
+void DropdownWidget::setDropdownCaretImage(std::optional<AtlasImage> image, const VxSize &size, const Padding &padding)
+{
+	caretImage.reset();
+	caretSize = VxSize{};
+	caretPadding = Padding{};
+	if (image && !image->isNull() && image->id < image->images->imageDefs.size())
+	{
+		caretImage = image;
+		caretSize = size;
+		caretPadding = padding;
+	}
+}
+
+int DropdownWidget::getCaretImageUsedWidth() const
+{
+	return int(caretPadding.left) + caretSize.width + int(caretPadding.right);
+}
+
+int DropdownWidget::getItemDisplayWidth() const
+{
+	return std::max(0, width() - getCaretImageUsedWidth());
+}
+
+int DropdownWidget::calculateDropdownListDisplayWidth() const
+{
+	switch (style)
+	{
+	case Below:
+		return itemsList->idealWidth();
+	case InPlace:
+		return getItemDisplayWidth();
+	default:
+		return 0;
+	}
 }
 
 DropdownWidget::~DropdownWidget()
@@ -68,7 +126,14 @@ void DropdownWidget::addItem(const std::shared_ptr<WIDGET> &widget)
 	wrapper->item = widget;
 	wrapper->attach(widget);
 	wrapper->parentDropdown = std::static_pointer_cast<DropdownWidget>(shared_from_this());
-	wrapper->setGeometry(0, 0, std::max(width() - CARET_SPACE, 0), widget->height());
+	if (style == InPlace)
+	{
+		wrapper->setGeometry(0, 0, getItemDisplayWidth(), height());
+	}
+	else
+	{
+		wrapper->setGeometry(0, 0, std::max(widget->width(), 0), widget->height());
+	}
 	items.push_back(wrapper);
 	itemsList->addItem(wrapper);
 }
@@ -93,33 +158,119 @@ std::shared_ptr<WIDGET> DropdownWidget::getItem(size_t index) const
 
 void DropdownWidget::setSelectedIndex(size_t index)
 {
-	if (index < items.size())
-	{
-		select(items[index]);
-	}
+	ASSERT_OR_RETURN(, index < items.size(), "Invalid dropdown item index");
+	select(items[index], index);
 }
 
-void DropdownWidget::select(const std::shared_ptr<DropdownItemWrapper> &item)
+bool DropdownWidget::select(const std::shared_ptr<DropdownItemWrapper> &item, size_t index)
 {
+	if (item == selectedItem)
+	{
+		return true;
+	}
+	if (canChangeSelection && !canChangeSelection(*this, index, item->item))
+	{
+		return false;
+	}
 	if (selectedItem != nullptr)
 	{
 		selectedItem->isSelected = false;
 	}
-	const bool changed = selectedItem != item;
 	selectedItem = item;
-	item->isSelected = true;
-	close();
-	if (changed && onSelectionChanged)
+	item->isSelected = style == InPlace;
+	if (onSelectionChanged)
 	{
 		onSelectionChanged(*this);
 	}
+	return true;
+}
+
+void DropdownWidget::placeList()
+{
+	const int listHeight = itemsList->height();
+	int y = absolutePosY();
+	if (style == Below)
+	{
+		y += height();
+	}
+	else if (style == InPlace)
+	{
+		y -= selectedItemListOffset;
+	}
+	if (y + listHeight > widgScreenHeight())
+	{
+		// Opens upwards, or from the top when there is no room above either.
+		y = absolutePosY() - listHeight;
+		if (y <= 0)
+		{
+			y = 0;
+		}
+	}
+	itemsList->setGeometry(calculateDropdownListScreenPosX(), y, itemsList->width(), listHeight);
+}
+
+void DropdownWidget::run(W_CONTEXT *)
+{
+	if (isOpen())
+	{
+		placeList();
+		if (keyPressed(KEY_ESC))
+		{
+			inputResetState();
+			close();
+		}
+		return;
+	}
+	for (const auto &item : items)
+	{
+		W_CONTEXT empty;
+		item->item->runRecursive(&empty);
+		item->item->processCallbacksRecursive(&empty);
+	}
+}
+
+int32_t DropdownWidget::idealWidth()
+{
+	return itemsList->idealWidth() + getCaretImageUsedWidth();
+}
+
+int32_t DropdownWidget::idealHeight()
+{
+	int32_t result = 0;
+	for (const auto &item : items)
+	{
+		result = std::max(result, item->idealHeight());
+	}
+	return result;
+}
+
+void DropdownWidget::drawOpenedHighlight(int xOffset, int yOffset)
+{
+	const int x0 = xOffset + x(), y0 = yOffset + y(), m = std::max(x0, 8);
+	pie_FillRectColour(float(m - 8), float(y0), float(m + width() + 8), float(y0 + height()), pal_Colours[31]);
+}
+
+void DropdownWidget::drawDropdownCaretImage(int xOffset, int yOffset, PIELIGHT colour)
+{
+	if (!caretImage)
+	{
+		return;
+	}
+	const int x0 = xOffset + x(), y0 = yOffset + y();
+	iV_DrawAtlasImageScaled(caretImage->images, caretImage->id, float(x0 + int(caretPadding.left) + getItemDisplayWidth()),
+	                        float(y0 + (height() - caretSize.height) / 2), colour,
+	                        glm::vec2(float(caretSize.width), float(caretSize.height)), pie_ScreenOrthoMatrix());
 }
 
 void DropdownWidget::open()
 {
-	if (isOpen() || items.empty())
+	if (isOpen() || items.empty() || isDisabled)
 	{
 		return;
+	}
+	if (onOpen)
+	{
+		onOpen(*this);
 	}
 	auto self = std::static_pointer_cast<DropdownWidget>(shared_from_this());
 	auto form = W_FULLSCREENOVERLAY_CLICKFORM::make();
@@ -128,16 +279,29 @@ void DropdownWidget::open()
 	std::weak_ptr<DropdownWidget> weakSelf = self;
 	form->onClickedFunc = [weakSelf]
 	{
-		if (auto dropdown = weakSelf.lock())
+		auto dropdown = weakSelf.lock();
+		if (dropdown != nullptr && dropdown->isOpen())
 		{
 			dropdown->close();
 		}
 	};
 	form->onCancelPressed = form->onClickedFunc;
 	overlayScreen = W_SCREEN::make(form);
-	const int listWidth = width();
-	const int height = std::min(listHeight, itemsList->idealHeight());
-	itemsList->setGeometry(absolutePosX(), absolutePosY() + this->height(), listWidth, std::max(height, 1));
+	itemsList->setGeometry(itemsList->x(), itemsList->y(), calculateDropdownListDisplayWidth(), itemsList->height());
+	selectedItemListOffset = 0;
+	if (style == InPlace)
+	{
+		// Up to two items above the selected one stay in view, and the selected one lies on the dropdown.
+		const auto found = std::find(items.begin(), items.end(), selectedItem);
+		const size_t i = found != items.end() ? size_t(found - items.begin()) : 0;
+		const size_t k = std::min<size_t>(items.size(), 2);
+		if (itemsList->height() < itemsList->idealHeight())
+		{
+			itemsList->scrollToItem(i < k ? 0 : i - k);
+		}
+		selectedItemListOffset = itemsList->getCurrentYPosOfItem(i);
+	}
+	placeList();
 	form->attach(itemsList);
 	const auto screen = overlayScreen;
 	const auto below = screenPointer();
@@ -157,9 +321,10 @@ void DropdownWidget::open()
 
 void DropdownWidget::close()
 {
-	if (!isOpen())
+	ASSERT_OR_RETURN(, isOpen(), "Dropdown isn't open");
+	if (onClose)
 	{
-		return;
+		onClose(*this);
 	}
 	widgUnregisterOverlayScreen(overlayScreen);
 	if (auto form = itemsList->parent())
@@ -177,7 +342,7 @@ void DropdownWidget::close()
 
 void DropdownWidget::clicked(W_CONTEXT *, WIDGET_KEY key)
 {
-	if (key == WKEY_PRIMARY)
+	if (key == WKEY_PRIMARY && !isOpen())
 	{
 		open();
 	}
@@ -185,20 +350,18 @@ void DropdownWidget::clicked(W_CONTEXT *, WIDGET_KEY key)
 
 void DropdownWidget::display(int xOffset, int yOffset)
 {
-	const int x0 = xOffset + x(), y0 = yOffset + y(), x1 = x0 + width(), y1 = y0 + height();
-	pie_DrawBorderedBox(x0, y0, x1, y1, 0, pal_Colours[61], pal_Colours[62], pal_Colours[59]);
-	// The caret: a small downward triangle drawn as three bars.
-	const int cx = x1 - CARET_SPACE / 2, cy = y0 + height() / 2 - 2;
-	for (int i = 0; i < 3; ++i)
+	const int x0 = xOffset + x(), y0 = yOffset + y();
+	if (isOpen())
 	{
-		pie_FillRectColour(float(cx - 4 + i), float(cy + i), float(cx + 5 - i), float(cy + i + 1), pal_Colours[60]);
+		drawOpenedHighlight(xOffset, yOffset);
 	}
+	drawDropdownCaretImage(xOffset, yOffset, pal_Colours[17]);
 	if (selectedItem != nullptr)
 	{
 		WidgetGraphicsContext context;
-		context = context.translatedBy(x0, y0).clippedBy(VxRect{0, 0, width() - CARET_SPACE, height()});
+		context = context.translatedBy(x0, y0).clippedBy(VxRect{0, 0, getItemDisplayWidth(), height()});
 		const VxRect saved = selectedItem->item->geometry();
-		selectedItem->item->setGeometry(4, 0, width() - CARET_SPACE - 4, height());
+		selectedItem->item->setGeometry(0, 0, getItemDisplayWidth(), height());
 		selectedItem->item->displayRecursive(context.setAllowChildDisplayRecursiveIfSelfClipped(true));
 		selectedItem->item->setGeometry(saved);
 	}
@@ -206,9 +369,17 @@ void DropdownWidget::display(int xOffset, int yOffset)
 
 void DropdownWidget::geometryChanged()
 {
-	for (const auto &item : items)
+	if (width() == 0 || height() == 0)
 	{
-		item->setGeometry(item->x(), item->y(), std::max(width() - CARET_SPACE, 0), item->height());
+		return;
+	}
+	itemsList->setGeometry(itemsList->x(), itemsList->y(), calculateDropdownListDisplayWidth(), itemsList->height());
+	if (style == InPlace)
+	{
+		for (const auto &item : items)
+		{
+			item->setGeometry(0, 0, getItemDisplayWidth(), height());
+		}
 	}
 }
 

@@ -37,6 +37,12 @@ private:
 class DropdownWidget : public WIDGET
 {
 public:
+	enum DropdownMenuStyle : int32_t
+	{
+		InPlace = 0, // over the dropdown, the selected item lying on it
+		Below = 1,   // just below the dropdown
+	};
+
 	DropdownWidget();
 	~DropdownWidget() override;
 	void addItem(const std::shared_ptr<WIDGET> &widget);
@@ -46,25 +52,57 @@ public:
 	std::shared_ptr<WIDGET> getItem(size_t index) const;
 	void setSelectedIndex(size_t index);
 	void setOnChange(std::function<void(DropdownWidget &)> handler) { onSelectionChanged = std::move(handler); }
-	void setListHeight(int height) { listHeight = height; }
+	void setCanChange(std::function<bool(DropdownWidget &, size_t, std::shared_ptr<WIDGET>)> func)
+	{
+		canChangeSelection = std::move(func);
+	}
+	void setOnOpen(std::function<void(DropdownWidget &)> handler) { onOpen = std::move(handler); }
+	void setOnClose(std::function<void(DropdownWidget &)> handler) { onClose = std::move(handler); }
+	// The open list's height in pixels.
+	void setListHeight(int height);
+	void setStyle(DropdownMenuStyle newStyle);
+	void setDisabled(bool disabled) { isDisabled = disabled; }
+	bool getIsDisabled() const { return isDisabled; }
+	// No image: no caret, and no space kept for one.
+	void setDropdownCaretImage(std::optional<AtlasImage> image, const VxSize &size, const Padding &padding);
+	void setListBackgroundColor(const PIELIGHT &colour) { itemsList->setBackgroundColor(colour); }
+	int getItemDisplayWidth() const;
+	int getCaretImageUsedWidth() const;
+	void drawDropdownCaretImage(int xOffset, int yOffset, PIELIGHT colour);
+	// The list's screen position while open, for tests and owners.
+	VxRect listScreenRect() const { return itemsList->geometry(); }
 	bool isOpen() const { return overlayScreen != nullptr; }
 	void open();
 	void close();
 	ScrollableListWidget *openList() const { return isOpen() ? itemsList.get() : nullptr; }
 
 	void clicked(W_CONTEXT *psContext, WIDGET_KEY key) override;
+	void run(W_CONTEXT *psContext) override;
 	void display(int xOffset, int yOffset) override;
 	void geometryChanged() override;
+	int32_t idealWidth() override;
+	int32_t idealHeight() override;
+	virtual void drawOpenedHighlight(int xOffset, int yOffset);
+	virtual int calculateDropdownListScreenPosX() const { return absolutePosX(); }
+	virtual int calculateDropdownListDisplayWidth() const;
 	std::shared_ptr<WIDGET> findMouseTargetRecursive(W_CONTEXT *psContext, WIDGET_KEY key, bool wasPressed) override;
 
 private:
 	friend class DropdownItemWrapper;
-	void select(const std::shared_ptr<DropdownItemWrapper> &item);
+	bool select(const std::shared_ptr<DropdownItemWrapper> &item, size_t index);
+	void placeList();
 
 	std::vector<std::shared_ptr<DropdownItemWrapper>> items;
 	std::shared_ptr<ScrollableListWidget> itemsList;
 	std::shared_ptr<W_SCREEN> overlayScreen;
 	std::shared_ptr<DropdownItemWrapper> selectedItem;
 	std::function<void(DropdownWidget &)> onSelectionChanged;
-	int listHeight = 100;
+	std::function<bool(DropdownWidget &, size_t, std::shared_ptr<WIDGET>)> canChangeSelection;
+	std::function<void(DropdownWidget &)> onOpen, onClose;
+	int32_t selectedItemListOffset = 0;
+	std::optional<AtlasImage> caretImage;
+	VxSize caretSize;
+	Padding caretPadding;
+	int32_t style = InPlace;
+	bool isDisabled = false;
 };

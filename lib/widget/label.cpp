@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/textdraw.h"
@@ -221,6 +222,7 @@ W_BARGRAPH::W_BARGRAPH(const W_BARINIT *init)
 
 void W_BARGRAPH::display(int xOffset, int yOffset)
 {
+	VX_NOT_BUILT_YET("bar graph text, outlined numbers and the trough style");
 	const int x0 = xOffset + x(), y0 = yOffset + y(), x1 = x0 + width(), y1 = y0 + height();
 	pie_DrawBorderedBox(x0, y0, x1, y1, 1, pal_Colours[61], pal_Colours[62], pal_Colours[59]);
 	const auto fill = [&](uint16_t value, PIELIGHT colour)

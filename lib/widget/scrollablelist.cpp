@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/sdl/inputstate.h"
@@ -176,6 +177,7 @@ void ScrollableListWidget::layoutIfNeeded()
 
 void ScrollableListWidget::setScrollPosition(uint32_t position)
 {
+	VX_NOT_BUILT_YET("scroll snap offsets of the scrollable list");
 	layoutIfNeeded();
 	scrollBar->setPosition(position);
 	const VxRect view = viewRect();
@@ -189,6 +191,16 @@ void ScrollableListWidget::scrollToItem(size_t index)
 	{
 		setScrollPosition(uint32_t(std::max(items[index]->y(), 0)));
 	}
+}
+
+int ScrollableListWidget::getCurrentYPosOfItem(size_t index)
+{
+	layoutIfNeeded();
+	if (index >= items.size())
+	{
+		return 0;
+	}
+	return viewRect().y0 + items[index]->y() - int(getScrollPosition());
 }
 
 void ScrollableListWidget::run(W_CONTEXT *)

@@ -50,6 +50,8 @@ public:
 	void setBackgroundColor(PIELIGHT colour) { backgroundColour = colour; }
 	void setStickToBottom(bool stick) { stickToBottom = stick; }
 	void scrollToItem(size_t index);
+	// The item's y in the list's own coordinates at the current scroll position.
+	int getCurrentYPosOfItem(size_t index);
 	void setScrollPosition(uint32_t position);
 	uint32_t getScrollPosition() const { return scrollBar->position(); }
 	size_t numItems() const { return items.size(); }

@@ -9,6 +9,10 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
+#include "lib/sdl/frame.h"
+#include "lib/ivis_opengl/piestate.h"
+#include "lib/ivis_opengl/gputiming.h"
+#include "lib/framework/version.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/vxwindow.h"
@@ -22,7 +26,25 @@
 #include "src/hci/unitselection.h"
 #include "src/hci/viewzoom.h"
 #include "src/input/debugmappings.h"
+#include "src/input/context.h"
+#include "src/structure/structurequeries.h"
+#include "src/stats/researchresult.h"
+#include "src/stats/research.h"
+#include "src/scene/atmos.h"
+#include "src/objects/feature.h"
+#include "src/multiplay/unitmessages.h"
+#include "src/multiplay/textmessage.h"
+#include "src/multiplay/structuremessages.h"
+#include "src/multiplay/scriptmessages.h"
+#include "src/mission/scores.h"
+#include "src/mission/missionlists.h"
+#include "src/mission/message.h"
+#include "src/map/visibility.h"
+#include "src/hci/interfaceflags.h"
+#include "src/data/availability.h"
+#include "src/comms/debugmode.h"
 #include "src/input/inputmanager.h"
+#include "src/input/keyfeedback.h"
 #include "src/main/loop.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
@@ -36,10 +58,10 @@
 #include "src/structure/structuredef.h"
 
 bool godMode = false;
+int32_t traceObjectId = -1;
 
-namespace
+namespace keyfeedback
 {
-
 constexpr int CONSOLE_SYSTEM = -1, CONSOLE_INFO = -3;
 
 void systemLine(const std::string &text)
@@ -52,13 +74,39 @@ void infoLine(const std::string &text)
 	addConsoleMessage(text, 0, CONSOLE_INFO);
 }
 
-// The local player controls a slot and is not watching.
+bool refuseInMultiplayer()
+{
+	if (isMultiplayerNetworkGame())
+	{
+		systemLine(_("Sorry, that cheat is disabled in multiplayer games."));
+		return true;
+	}
+	return false;
+}
+
+void announceCheat(const char *phrase)
+{
+	char line[256];
+	snprintf(line, sizeof(line), _("(Player %u) is using cheat :%s"), selectedPlayer, phrase);
+	broadcastSystemChatText(line);
+}
+
 bool playerGuard()
 {
 	return selectedPlayer <= 10 &&
 	       !(selectedPlayer < NetPlay.players.size() && NetPlay.players[selectedPlayer].isSpectator);
 }
 
+std::string buildInfoLine()
+{
+	return std::string("Built: ") + getCompileDateString() + " " + __TIME__;
+}
+} // namespace keyfeedback
+
+using namespace keyfeedback;
+
+namespace
+{
 // The frame's real-time step in seconds, at most 166 ms.
 float frameStep()
 {
@@ -101,7 +149,8 @@ uint8_t rememberedTrapMode = 1;
 void kf_NoAssert()
 {
 	debug_disableAssertTrap();
-	debug(LOG_INFO, "Asserts will no longer trap");
+	systemLine(_("Asserts turned off"));
+	debug(LOG_ERROR, "Asserts turned off");
 }
 
 void screenshotKeyAction()
@@ -842,100 +891,295 @@ void kf_ToggleFullscreen()
 
 void kf_FrameRate()
 {
-	VX_NOT_BUILT_YET("kf_FrameRate");
+	char line[256];
+	snprintf(line, sizeof(line), "FPS %d; PIEs %zu; polys %zu", frameGetFrameRate(), size_t(0), size_t(0));
+	infoLine(line);
+	VX_NOT_BUILT_YET("model and polygon counts of the last frame");
+	if (isMultiplayerNetworkGame())
+	{
+		VX_NOT_BUILT_YET("NETgetStatistic");
+	}
+	infoLine(buildInfoLine());
 }
 
 void kf_ToggleDebugMappings()
 {
-	VX_NOT_BUILT_YET("sendDebugModeRequest");
+	sendDebugModeRequest(!debugInputManager().getPlayerWantsDebugMappings(selectedPlayer));
 }
 
 void kf_PrioritizeDebugMappings()
 {
 	debugInputManager().prioritizeDebugMappings = !debugInputManager().prioritizeDebugMappings;
+	infoLine(std::string(_("Toggling debug mapping priority: ")) +
+	         (debugInputManager().prioritizeDebugMappings ? "TRUE" : "FALSE"));
 }
 
 void kf_ToggleLevelEditor()
 {
-	VX_NOT_BUILT_YET("kf_ToggleLevelEditor");
+	ContextManager &contexts = gInputManager().contexts();
+	if (contexts.isActive(InputContext::DEBUG_LEVEL_EDITOR))
+	{
+		infoLine(_("Disabling level editor"));
+		contexts.set(InputContext::DEBUG_LEVEL_EDITOR, InputContext::State::INACTIVE);
+	}
+	else
+	{
+		infoLine(_("Enabling level editor"));
+		contexts.set(InputContext::DEBUG_LEVEL_EDITOR, InputContext::State::ACTIVE);
+	}
 }
 
 void kf_ToggleShowPath()
 {
-	VX_NOT_BUILT_YET("kf_ToggleShowPath");
+	systemLine(_("Path display toggled."));
+	VX_NOT_BUILT_YET("path display of the world view");
 }
 
 void kf_ToggleShowGateways()
 {
-	VX_NOT_BUILT_YET("kf_ToggleShowGateways");
+	systemLine(_("Gateways toggled."));
+	VX_NOT_BUILT_YET("gateway display of the world view");
 }
 
 void kf_ToggleVisibility()
 {
-	VX_NOT_BUILT_YET("kf_ToggleVisibility");
+	infoLine(revealAllEnabled() ? _("Reveal OFF") : _("Reveal ON"));
+	setRevealStatus(!revealAllEnabled());
 }
 
 void kf_RaiseTile()
 {
-	VX_NOT_BUILT_YET("raiseTile");
+	if (!isMultiplayerNetworkGame())
+	{
+		VX_NOT_BUILT_YET("tile under the mouse (raiseTile)");
+	}
 }
 
 void kf_LowerTile()
 {
-	VX_NOT_BUILT_YET("lowerTile");
+	if (!isMultiplayerNetworkGame())
+	{
+		VX_NOT_BUILT_YET("tile under the mouse (lowerTile)");
+	}
 }
 
 void kf_ToggleFog()
 {
-	VX_NOT_BUILT_YET("kf_ToggleFog");
+	const bool wasEnabled = pie_IsFogEnabled();
+	if (wasEnabled)
+	{
+		pie_SetFogActive(false);
+	}
+	pie_EnableFog(!wasEnabled);
+	broadcastSystemChatText(wasEnabled ? _("Fog off") : _("Fog on"));
 }
 
 void kf_ToggleWeather()
 {
-	VX_NOT_BUILT_YET("atmosChangeWeatherType");
+	switch (atmosGetWeatherType())
+	{
+	case WT_NONE:
+		atmosChangeWeatherType(WT_SNOW);
+		systemLine(_("Oh, the weather outside is frightful... SNOW"));
+		break;
+	case WT_SNOW:
+		atmosChangeWeatherType(WT_RAIN);
+		systemLine(_("Singing in the rain, I'm singing in the rain... RAIN"));
+		break;
+	default:
+		atmosInitSystem();
+		atmosChangeWeatherType(WT_NONE);
+		systemLine(_("Forecast : Clear skies for all areas... NO WEATHER"));
+		break;
+	}
 }
 
 void kf_TriFlip()
 {
-	VX_NOT_BUILT_YET("kf_TriFlip");
+	VX_NOT_BUILT_YET("tile under the mouse (kf_TriFlip)");
 }
 
 void kf_PerformanceSample()
 {
-	VX_NOT_BUILT_YET("vxPerfSamplingOpen");
+	vxPerfSamplingOpen();
 }
 
 void kf_AllAvailable()
 {
-	VX_NOT_BUILT_YET("makeEverythingAvailable");
+	if (refuseInMultiplayer() || !playerGuard())
+	{
+		return;
+	}
+	makeEverythingAvailable();
+	announceCheat(_("All items made available"));
 }
 
 void kf_KillSelected()
 {
-	VX_NOT_BUILT_YET("kf_KillSelected");
+	if (!playerGuard() || refuseInMultiplayer())
+	{
+		return;
+	}
+	announceCheat(_("Destroying selected droids and structures!"));
+	debug(LOG_DEATH, "Destroying selected droids and structures");
+	VX_NOT_BUILT_YET("audio_PlayTrack");
+	gameCheated = true;
+	for (DROID *psDroid : apsDroidLists[selectedPlayer])
+	{
+		if (psDroid->selected)
+		{
+			SendDestroyDroid(psDroid);
+		}
+	}
+	for (STRUCTURE *psStruct : apsStructLists[selectedPlayer])
+	{
+		if (psStruct->selected)
+		{
+			SendDestroyStructure(psStruct);
+		}
+	}
+}
+
+namespace
+{
+bool godModeSavedReveal = false;
+}
+
+void revealAllForSpectator()
+{
+	if (godMode)
+	{
+		return;
+	}
+	if (isMultiplayerNetworkGame() && !(selectedPlayer < NetPlay.players.size() && NetPlay.players[selectedPlayer].isSpectator))
+	{
+		systemLine(_("Sorry, that cheat is disabled in multiplayer games."));
+		return;
+	}
+	godMode = true;
+	revealAll(uint8_t(selectedPlayer));
+	setRevealStatus(true);
+	radarPermitted = true;
+	avResetTileLevels();
 }
 
 void kf_ToggleGodMode()
 {
-	VX_NOT_BUILT_YET("kf_ToggleGodMode");
+	if (!playerGuard() || refuseInMultiplayer())
+	{
+		return;
+	}
+	if (!godMode)
+	{
+		godModeSavedReveal = revealAllEnabled();
+		revealAllForSpectator();
+	}
+	else
+	{
+		godMode = false;
+		setRevealStatus(godModeSavedReveal);
+		for (FEATURE *psFeature : apsFeatures)
+		{
+			psFeature->visible[selectedPlayer] = 0;
+		}
+		for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+		{
+			if (player == selectedPlayer)
+			{
+				continue;
+			}
+			for (STRUCTURE *psStruct : apsStructLists[player])
+			{
+				psStruct->visible[selectedPlayer] = 0;
+			}
+		}
+		releaseAllProximityDisplays();
+		radarPermitted = structureExists(int(selectedPlayer), REF_HQ, true, false) ||
+		                 structureExists(int(selectedPlayer), REF_HQ, true, true);
+	}
+	announceCheat(godMode ? _("God Mode ON") : _("God Mode OFF"));
 }
 
 void kf_ChooseOptions()
 {
-	VX_NOT_BUILT_YET("kf_ChooseOptions");
+	announceCheat(_("Debug menu is Open"));
+	VX_NOT_BUILT_YET("jsShowDebug");
 }
 
 void kf_FinishResearch()
 {
-	VX_NOT_BUILT_YET("kf_FinishResearch");
+	if (!playerGuard() || refuseInMultiplayer())
+	{
+		return;
+	}
+	auto &structures = missionIsOffworld() ? mission.apsStructLists[selectedPlayer] : apsStructLists[selectedPlayer];
+	for (STRUCTURE *psStruct : structures)
+	{
+		if (psStruct->pStructureType == nullptr || psStruct->pStructureType->type != REF_RESEARCH ||
+		    psStruct->pFunctionality == nullptr)
+		{
+			continue;
+		}
+		RESEARCH *psSubject = psStruct->pFunctionality->researchFacility.psSubject;
+		if (psSubject == nullptr)
+		{
+			continue;
+		}
+		const uint32_t index = psSubject->index;
+		if (index < playerResearchLists[selectedPlayer].size() &&
+		    IsResearchCompleted(&playerResearchLists[selectedPlayer][index]))
+		{
+			debug(LOG_ERROR, "Research already completed for player %u?: %s", selectedPlayer, psSubject->name.c_str());
+			continue;
+		}
+		if (bMultiMessages)
+		{
+			sendDebugFinishResearch(uint8_t(selectedPlayer), index);
+		}
+		else
+		{
+			researchResult(index, uint8_t(selectedPlayer), true, psStruct);
+		}
+		char line[256];
+		snprintf(line, sizeof(line), _("(Player %u) is using cheat :%s %s"), selectedPlayer, _("Researched"),
+		         _(psSubject->name.c_str()));
+		broadcastSystemChatText(line);
+		VX_NOT_BUILT_YET("intResearchFinished");
+	}
 }
 
 void kf_RevealMapAtPos()
 {
-	VX_NOT_BUILT_YET("kf_RevealMapAtPos");
+	if (playerGuard())
+	{
+		VX_NOT_BUILT_YET("tile under the mouse (kf_RevealMapAtPos)");
+	}
 }
 
 void kf_TraceObject()
 {
-	VX_NOT_BUILT_YET("kf_TraceObject");
+	if (selectedPlayer > 10)
+	{
+		return;
+	}
+	for (DROID *psDroid : apsDroidLists[selectedPlayer])
+	{
+		if (psDroid->selected)
+		{
+			traceObjectId = int32_t(psDroid->id);
+			infoLine("Tracing droid " + std::to_string(psDroid->id));
+			return;
+		}
+	}
+	for (STRUCTURE *psStruct : apsStructLists[selectedPlayer])
+	{
+		if (psStruct->selected)
+		{
+			traceObjectId = int32_t(psStruct->id);
+			infoLine("Tracing structure " + std::to_string(psStruct->id));
+			return;
+		}
+	}
+	traceObjectId = -1;
+	infoLine("No longer tracing anything.");
 }

@@ -10,6 +10,10 @@ struct STRUCTURE;
 
 // The reveal-everything debug mode, toggled by a debug key function.
 extern bool godMode;
+// The id of the object whose decisions are written to the log; -1 for none.
+extern int32_t traceObjectId;
+// Everything visible to the local player; for a player who becomes a spectator.
+void revealAllForSpectator();
 
 void kf_NoAssert();
 void screenshotKeyAction();

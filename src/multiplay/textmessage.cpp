@@ -2,6 +2,7 @@
 #include "src/multiplay/textmessage.h"
 
 #include "lib/netplay/netcoder.h"
+#include "lib/netplay/netqueue.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "src/comms/console.h"
 
@@ -37,4 +38,11 @@ void displayTextMessageOnConsole(const NetworkTextMessage &message)
 		}
 	}
 	addConsoleMessage(line, 0, message.sender, message.teamSpecific);
+}
+
+void broadcastSystemChatText(const char *text)
+{
+	const NetworkTextMessage message(-1, text);
+	displayTextMessageOnConsole(message);
+	message.enqueue(NETbroadcastQueueExcluding(NET_ALL_PLAYERS));
 }

@@ -19,3 +19,6 @@ struct NetworkTextMessage
 
 // Shows the line on the console, with the local time in front for a player's line.
 void displayTextMessageOnConsole(const NetworkTextMessage &message);
+
+// Shows the text (at most 254 bytes) as a system chat line here and sends it to every other machine.
+void broadcastSystemChatText(const char *text);

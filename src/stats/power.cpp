@@ -38,6 +38,11 @@ void powerCalc(bool on)
 	powerCalcEnabled = on;
 }
 
+bool powerCalcIsOn()
+{
+	return powerCalcEnabled;
+}
+
 const PlayerPower &playerPowerRecord(unsigned player)
 {
 	return asPower[std::min<unsigned>(player, MAX_PLAYERS - 1)];

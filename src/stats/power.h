@@ -30,6 +30,8 @@ struct PlayerPower
 void powerInitPlayers();
 void powerResetPlayers();
 void powerCalc(bool on);
+// Whether power is accounted (requests charged); cleared by the infinite-power cheat.
+bool powerCalcIsOn();
 void setPowerModifier(int player, int32_t modifier);
 void setPowerStorageMaximum(int player, uint32_t max);
 void usePower(int player, uint32_t quantity);

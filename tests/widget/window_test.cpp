@@ -185,6 +185,7 @@ TEST_F(WidgetWindowFixture, ADropdownOpensScrollsAndReportsTheChosenItem)
 	auto screen = W_SCREEN::make();
 	auto dropdown = std::make_shared<DropdownWidget>();
 	dropdown->setGeometry(100, 100, 200, 24);
+	dropdown->setStyle(DropdownWidget::Below);
 	screen->psForm->attach(dropdown);
 	for (int i = 0; i < 20; ++i)
 	{
@@ -199,13 +200,14 @@ TEST_F(WidgetWindowFixture, ADropdownOpensScrollsAndReportsTheChosenItem)
 	ASSERT_TRUE(dropdown->isOpen());
 	ScrollableListWidget *list = dropdown->openList();
 	ASSERT_NE(list, nullptr);
-	frame(screen, [&] { wheel(150, 150, -2.f); }); // two notches down
+	// Below the dropdown the list is as wide as its widest item (the labels' text, about 40 pixels).
+	frame(screen, [&] { wheel(110, 150, -2.f); }); // two notches down
 	EXPECT_GT(list->getScrollPosition(), 0u);
 	const uint32_t scrolled = list->getScrollPosition();
 	// The item under the mouse after scrolling is the one chosen.
 	const int row = 3;
-	const int y = 124 + row * 20 + 10;
-	frame(screen, [&] { click(150, y); });
+	const int y = 124 + 5 + row * 20 + 10; // the list's top padding is 5
+	frame(screen, [&] { click(110, y); });
 	ASSERT_EQ(chosen.size(), 1u);
 	EXPECT_EQ(chosen[0], size_t((scrolled + uint32_t(row * 20 + 10)) / 20));
 	frame(screen, [] {});
@@ -217,6 +219,45 @@ TEST_F(WidgetWindowFixture, ADropdownOpensScrollsAndReportsTheChosenItem)
 	ASSERT_TRUE(dropdown->isOpen());
 	frame(screen, [&] { tap(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); });
 	EXPECT_FALSE(dropdown->isOpen());
+	EXPECT_EQ(chosen.size(), 1u);
+
+	// Near the bottom of the screen the list opens upwards.
+	dropdown->setGeometry(100, 440, 200, 24);
+	frame(screen, [&] { click(150, 450); });
+	frame(screen, [] {});
+	ASSERT_TRUE(dropdown->isOpen());
+	EXPECT_EQ(dropdown->listScreenRect().y0, 440 - 100);
+	frame(screen, [&] { tap(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); });
+}
+
+TEST_F(WidgetWindowFixture, AnInPlaceDropdownOpensWithItsSelectedItemOnTheDropdown)
+{
+	auto screen = W_SCREEN::make();
+	auto dropdown = std::make_shared<DropdownWidget>(); // in place is the default style
+	dropdown->setGeometry(100, 200, 200, 24);
+	screen->psForm->attach(dropdown);
+	for (int i = 0; i < 20; ++i)
+	{
+		dropdown->addItem(textLabel("Item " + std::to_string(i), 180, 20));
+	}
+	dropdown->setSelectedIndex(5);
+	frame(screen, [&] { click(150, 210); });
+	frame(screen, [] {});
+	ASSERT_TRUE(dropdown->isOpen());
+	// Items are as tall as the dropdown; the list shows items 3 to 5 and item 5 lies on the dropdown.
+	EXPECT_EQ(dropdown->listScreenRect().y0, 200 - 2 * 24);
+	std::vector<size_t> chosen;
+	dropdown->setOnChange([&](DropdownWidget &d) { chosen.push_back(*d.getSelectedIndex()); });
+	frame(screen, [&] { click(150, 200 - 24 + 5); }); // item 4
+	frame(screen, [] {});
+	EXPECT_EQ(chosen, std::vector<size_t>{4});
+	EXPECT_FALSE(dropdown->isOpen());
+	dropdown->setCanChange([](DropdownWidget &, size_t, std::shared_ptr<WIDGET>) { return false; });
+	frame(screen, [&] { click(150, 210); });
+	frame(screen, [] {});
+	frame(screen, [&] { click(150, 210 + 24); });
+	frame(screen, [] {});
+	EXPECT_TRUE(dropdown->isOpen()) << "a refused choice leaves the list open";
 	EXPECT_EQ(chosen.size(), 1u);
 }
 
