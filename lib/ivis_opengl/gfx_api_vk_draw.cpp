@@ -81,7 +81,15 @@ void VkRoot::set_uniforms(const size_t &first, const std::vector<std::tuple<cons
 		const auto &[data, size] = blocks[i];
 		// Padded to a whole vec4 so that a shader reading its last member never reads past the range.
 		const uint32_t range = checked32((size + 15) / 16 * 16, "uniform size");
-		const auto piece = frame.uniformBufferAllocator->alloc(range, alignment);
+		BlockBufferAllocator::Piece piece;
+		try
+		{
+			piece = frame.uniformBufferAllocator->alloc(range, alignment);
+		}
+		catch (const vk::SystemError &e)
+		{
+			handleUnrecoverableError(resultOf(e));
+		}
 		std::memset(piece.mapped, 0, range);
 		std::memcpy(piece.mapped, data, size);
 		const perFrameResources_t::UniformSetKey key{piece.buffer, currentPSO->setLayouts[set], range};
@@ -191,7 +199,15 @@ void VkRoot::bind_streamed_vertex_buffers(const void *data, const size_t size)
 	if (!startedRenderPass || size == 0 || !data)
 		return;
 	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
-	const auto piece = frame.streamedVertexBufferAllocator->alloc(checked32(size, "streamed size"), 16);
+	BlockBufferAllocator::Piece piece;
+	try
+	{
+		piece = frame.streamedVertexBufferAllocator->alloc(checked32(size, "streamed size"), 16);
+	}
+	catch (const vk::SystemError &e)
+	{
+		handleUnrecoverableError(resultOf(e));
+	}
 	std::memcpy(piece.mapped, data, size);
 	pCurrentDrawCmd.bindVertexBuffers(0, piece.buffer, vk::DeviceSize(piece.offset));
 }

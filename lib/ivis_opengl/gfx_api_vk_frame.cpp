@@ -87,7 +87,7 @@ void buffering_mechanism::swap(vk::Device dev)
 	{
 		const vk::Result waited = dev.waitForFences(frame.previousSubmission, VK_TRUE, UINT64_MAX);
 		if (waited != vk::Result::eSuccess)
-			debug(LOG_ERROR, "waitForFences: %s", vk::to_string(waited).c_str());
+			handleUnrecoverableError(waited);
 	}
 	frame.runDeletions();
 	dev.resetDescriptorPool(frame.descriptorPool);
@@ -243,9 +243,21 @@ void VkRoot::createDepthPasses(vk::Format)
 		defaultDepthMap->format = depthBufferFormat;
 		defaultDepthMap->width = defaultDepthMap->height = 4;
 		defaultDepthMap->debugName = "<default depth map>";
-		defaultDepthMap->createImage(vk::ImageUsageFlagBits::eSampled | vk::ImageUsageFlagBits::eDepthStencilAttachment,
+		defaultDepthMap->createImage(vk::ImageUsageFlagBits::eSampled | vk::ImageUsageFlagBits::eDepthStencilAttachment |
+		                                 vk::ImageUsageFlagBits::eTransferDst,
 		                             vk::ImageViewType::e2DArray, vk::ImageAspectFlagBits::eDepth,
-		                             vk::ImageLayout::eDepthStencilReadOnlyOptimal);
+		                             vk::ImageLayout::eUndefined);
+		// Cleared to the far plane: shadow look-ups on it find everything lit.
+		vk::ImageAspectFlags aspect = vk::ImageAspectFlagBits::eDepth;
+		if (depthBufferFormat != vk::Format::eD32Sfloat)
+			aspect |= vk::ImageAspectFlagBits::eStencil;
+		const vk::CommandBuffer cmd = buffering_mechanism::get_current_resources().cmdCopy;
+		transitionImage(cmd, defaultDepthMap->object, aspect, vk::ImageLayout::eUndefined,
+		                vk::ImageLayout::eTransferDstOptimal);
+		cmd.clearDepthStencilImage(defaultDepthMap->object, vk::ImageLayout::eTransferDstOptimal,
+		                           vk::ClearDepthStencilValue(1.f, 0), vk::ImageSubresourceRange(aspect, 0, 1, 0, 1));
+		transitionImage(cmd, defaultDepthMap->object, aspect, vk::ImageLayout::eTransferDstOptimal,
+		                vk::ImageLayout::eDepthStencilReadOnlyOptimal);
 	}
 }
 
@@ -441,6 +453,10 @@ bool VkRoot::acquireNextSwapchainImage()
 	{
 		return recreateSwapchain(vk::Result::eErrorSurfaceLostKHR);
 	}
+	catch (const vk::SystemError &e)
+	{
+		handleUnrecoverableError(resultOf(e));
+	}
 }
 
 void VkRoot::startRenderPass()
@@ -541,10 +557,17 @@ void VkRoot::endRenderPass()
 	const std::array<vk::CommandBuffer, 4> buffers = {frame.cmdCopy, frame.cmdDrawDepth, frame.cmdDrawScene,
 	                                                  frame.cmdDraw};
 	const vk::PipelineStageFlags waitStage = vk::PipelineStageFlagBits::eColorAttachmentOutput;
-	dev.resetFences(frame.previousSubmission);
-	graphicsQueue.submit(vk::SubmitInfo(frame.imageAcquireSemaphore, waitStage, buffers,
-	                                    frame.renderFinishedSemaphore),
-	                     frame.previousSubmission);
+	try
+	{
+		dev.resetFences(frame.previousSubmission);
+		graphicsQueue.submit(vk::SubmitInfo(frame.imageAcquireSemaphore, waitStage, buffers,
+		                                    frame.renderFinishedSemaphore),
+		                     frame.previousSubmission);
+	}
+	catch (const vk::SystemError &e)
+	{
+		handleUnrecoverableError(resultOf(e));
+	}
 	frame.submitted = true;
 	vk::Result presented = vk::Result::eSuccess;
 	try
@@ -560,8 +583,19 @@ void VkRoot::endRenderPass()
 	{
 		presented = vk::Result::eErrorSurfaceLostKHR;
 	}
+	catch (const vk::SystemError &e)
+	{
+		handleUnrecoverableError(resultOf(e));
+	}
 	++frameNum;
-	buffering_mechanism::swap(dev);
+	try
+	{
+		buffering_mechanism::swap(dev);
+	}
+	catch (const vk::SystemError &e)
+	{
+		handleUnrecoverableError(resultOf(e));
+	}
 	int w = 0, h = 0;
 	backend_impl->getDrawableSize(&w, &h);
 	const bool resized = static_cast<uint32_t>(w) != swapchainSize.width ||

@@ -99,18 +99,50 @@ VKAPI_ATTR VkBool32 VKAPI_CALL VXDebugUtilsCallback(VkDebugUtilsMessageSeverityF
                                                     VkDebugUtilsMessageTypeFlagsEXT types,
                                                     const VkDebugUtilsMessengerCallbackDataEXT *data, void *)
 {
-	const bool isError = severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
-	const bool isValidation = types & VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT;
-	std::string text = isError ? "ERROR: " : "WARNING: ";
+	std::string text;
+	code_part part = LOG_3D;
+	if (severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT)
+	{
+		text = "ERROR: ";
+		part = LOG_ERROR;
+	}
+	else if (severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT)
+	{
+		text = "WARNING: ";
+		part = LOG_INFO;
+	}
 	if (types & VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT)
 		text += "[PERF] ";
-	if (isValidation)
+	else if (types & VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT)
+	{
 		text += "[VALIDATION] ";
-	text += (data && data->pMessage) ? data->pMessage : "(no message)";
-	if (isValidation || isError)
+		part = LOG_FATAL;
 		++validationErrors;
-	debug_logThreadSafe(__LINE__, isValidation ? LOG_FATAL : (isError ? LOG_ERROR : LOG_WARNING), __func__, "%s",
-	                    text.c_str());
+	}
+	if (!data)
+		text += "< no callback data? >";
+	else
+	{
+		if (data->pMessageIdName)
+			text += std::string("[") + data->pMessageIdName + "] ";
+		text += "Code " + std::to_string(data->messageIdNumber) + " : " +
+		        (data->pMessage ? data->pMessage : "< NULL MESSAGE? >");
+		if (data->objectCount > 0)
+			text += "\n";
+		for (uint32_t i = 0; i < data->objectCount; ++i)
+		{
+			const auto &object = data->pObjects[i];
+			char handle[32];
+			snprintf(handle, sizeof(handle), "%llx", static_cast<unsigned long long>(object.objectHandle));
+			text += "\t - [" + std::to_string(i) + "]: " + vk::to_string(vk::ObjectType(object.objectType)) + " 0x" +
+			        handle;
+			if (object.pObjectName)
+				text += std::string(" : \"") + object.pObjectName + "\"";
+			text += "\n";
+		}
+	}
+	if (debugPartEnabled[part])
+		debug_logThreadSafe(__LINE__, part, "VXDebugUtilsCallback", "%s", text.c_str());
 	return VK_FALSE;
 }
 
@@ -118,15 +150,25 @@ VKAPI_ATTR VkBool32 VKAPI_CALL VXDebugReportCallback(VkDebugReportFlagsEXT flags
                                                      uint64_t, size_t, int32_t code, const char *layerPrefix,
                                                      const char *message, void *)
 {
-	const bool isError = flags & VK_DEBUG_REPORT_ERROR_BIT_EXT;
-	if (!(flags & (VK_DEBUG_REPORT_ERROR_BIT_EXT | VK_DEBUG_REPORT_WARNING_BIT_EXT |
-	               VK_DEBUG_REPORT_PERFORMANCE_WARNING_BIT_EXT)))
-		return VK_FALSE;
-	if (isError)
+	std::string text;
+	code_part part = LOG_3D;
+	if (flags & VK_DEBUG_REPORT_ERROR_BIT_EXT)
+	{
+		text = "ERROR: ";
+		part = LOG_ERROR;
 		++validationErrors;
-	debug_logThreadSafe(__LINE__, isError ? LOG_FATAL : LOG_WARNING, __func__, "%s[%s] Code %d : %s",
-	                    isError ? "ERROR: " : "WARNING: ", layerPrefix ? layerPrefix : "", code,
-	                    message ? message : "");
+	}
+	else if (flags & VK_DEBUG_REPORT_WARNING_BIT_EXT)
+	{
+		text = "WARNING: ";
+		part = LOG_INFO;
+	}
+	else if (flags & VK_DEBUG_REPORT_PERFORMANCE_WARNING_BIT_EXT)
+		text = "PERF: ";
+	text += std::string("[") + (layerPrefix ? layerPrefix : "") + "] Code " + std::to_string(code) + " : " +
+	        (message ? message : "");
+	if (debugPartEnabled[part])
+		debug_logThreadSafe(__LINE__, part, "VXDebugReportCallback", "%s", text.c_str());
 	return VK_FALSE;
 }
 
@@ -265,6 +307,21 @@ vk::Format findSupportedFormat(vk::PhysicalDevice device, const std::vector<vk::
 	throw std::runtime_error("failed to find supported format!");
 }
 } // namespace
+
+[[noreturn]] void handleUnrecoverableError(vk::Result result)
+{
+	debug(LOG_ERROR, "Vulkan backend encountered error: %s", vk::to_string(result).c_str());
+	if (result == vk::Result::eErrorOutOfHostMemory || result == vk::Result::eErrorOutOfDeviceMemory ||
+	    result == vk::Result::eErrorMemoryMapFailed || result == vk::Result::eErrorOutOfPoolMemory)
+	{
+		if (gfxPlatformHooks.resetAntialiasingSetting)
+			gfxPlatformHooks.resetAntialiasingSetting();
+	}
+	const std::string details = "Failed with error: " + vk::to_string(result);
+	if (gfxPlatformHooks.showFatalError)
+		gfxPlatformHooks.showFatalError(details);
+	abort();
+}
 
 size_t vkValidationErrorCount()
 {

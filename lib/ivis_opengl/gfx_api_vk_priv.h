@@ -31,6 +31,13 @@ class VkRoot;
 
 // "major.minor.patch" of a packed Vulkan version (the top bits are not masked).
 std::string vulkanVersionString(uint32_t version);
+// Logs the error, offers the user the way out and ends the process: the device cannot be used any more.
+[[noreturn]] void handleUnrecoverableError(vk::Result result);
+// The result a Vulkan-Hpp or allocator exception stands for.
+inline vk::Result resultOf(const vk::SystemError &e)
+{
+	return vk::Result(e.code().value());
+}
 // Throws the vk::SystemError of a failed allocator call.
 void vkCheckVma(VkResult result, const char *what);
 

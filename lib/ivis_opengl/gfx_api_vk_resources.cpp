@@ -116,7 +116,14 @@ void VkBuf::upload(const size_t &size, const void *data)
 {
 	if (!debugAssert(size > 0, "Attempt to upload buffer of size 0"))
 		return;
-	allocateBufferObject(size);
+	try
+	{
+		allocateBufferObject(size);
+	}
+	catch (const vk::SystemError &e)
+	{
+		handleUnrecoverableError(resultOf(e));
+	}
 	if (data)
 		update(0, size, data, update_flag::none);
 }
@@ -146,7 +153,15 @@ void VkBuf::update(const size_t &start, const size_t &size, const void *data, up
 		                                      vk::PipelineStageFlagBits::eTransfer,
 		                                  vk::PipelineStageFlagBits::eTransfer, {}, {}, barrier, {});
 	}
-	const auto piece = resources.stagingBufferAllocator->alloc(static_cast<uint32_t>(size), 4);
+	BlockBufferAllocator::Piece piece;
+	try
+	{
+		piece = resources.stagingBufferAllocator->alloc(static_cast<uint32_t>(size), 4);
+	}
+	catch (const vk::SystemError &e)
+	{
+		handleUnrecoverableError(resultOf(e));
+	}
 	std::memcpy(piece.mapped, data, size);
 	resources.cmdCopy.copyBuffer(piece.buffer, object, vk::BufferCopy(piece.offset, start, size));
 	lastUploaded_FrameNum = frame;
@@ -223,7 +238,15 @@ bool VkImageBase::uploadRegion(uint32_t mipLevel, uint32_t layer, uint32_t offse
 	if (!buffering_mechanism::isInitialized())
 		return false;
 	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
-	const auto piece = frame.stagingBufferAllocator->alloc(static_cast<uint32_t>(expectedSize), 16);
+	BlockBufferAllocator::Piece piece;
+	try
+	{
+		piece = frame.stagingBufferAllocator->alloc(static_cast<uint32_t>(expectedSize), 16);
+	}
+	catch (const vk::SystemError &e)
+	{
+		handleUnrecoverableError(resultOf(e));
+	}
 	std::memcpy(piece.mapped, image.data(), expectedSize);
 	const vk::ImageSubresourceRange range(vk::ImageAspectFlagBits::eColor, mipLevel, 1, layer, 1);
 	vk::ImageMemoryBarrier toTransfer(vk::AccessFlagBits::eShaderRead, vk::AccessFlagBits::eTransferWrite,

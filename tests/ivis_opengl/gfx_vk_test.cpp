@@ -445,3 +445,113 @@ TEST_F(VulkanBackendTest, ModelFrameMatchesOpenGL)
 	EXPECT_GT(left[0], 100);
 	EXPECT_LT(left[2], 40);
 }
+
+TEST_F(VulkanBackendTest, TexturesArraysAndBadUploads)
+{
+	BackendWindow win;
+	ASSERT_TRUE(win.open(backend_type::backend_vk, 64, 64));
+	context &ctx = context::get();
+	std::unique_ptr<texture> tex(ctx.create_texture(3, 8, 4, pixel_format::RGBA8_UNORM, "test texture"));
+	ASSERT_NE(tex, nullptr);
+	EXPECT_EQ(tex->get_dimensions(), (std::pair<size_t, size_t>(8, 4)));
+	EXPECT_EQ(tex->backend_internal_value(), 1u);
+	EXPECT_TRUE(tex->upload(0, solidImage(8, 4, 4)));
+	EXPECT_TRUE(tex->upload(1, solidImage(4, 2, 4)));
+	EXPECT_TRUE(tex->upload(2, solidImage(2, 1, 4)));
+	EXPECT_TRUE(tex->upload_sub(0, 2, 1, solidImage(3, 2, 4)));
+	std::unique_ptr<texture_array> array(ctx.create_texture_array(2, 3, 4, 4, pixel_format::RGBA8_UNORM, "array"));
+	ASSERT_NE(array, nullptr);
+	EXPECT_TRUE(array->isArray());
+	EXPECT_EQ(array->backend_internal_value(), 2u);
+	for (size_t layer = 0; layer < 3; ++layer)
+	{
+		EXPECT_TRUE(array->upload_layer(layer, 0, solidImage(4, 4, 4)));
+		EXPECT_TRUE(array->upload_layer(layer, 1, solidImage(2, 2, 4)));
+	}
+	std::unique_ptr<texture> glyphs(ctx.create_texture(1, 16, 16, pixel_format::R8_UNORM, "glyphs"));
+	ASSERT_NE(glyphs, nullptr);
+	EXPECT_TRUE(glyphs->upload(0, solidImage(16, 16, 1)));
+	EXPECT_EQ(ctx.getDepthTexture()->backend_internal_value(), 3u);
+	EXPECT_EQ(ctx.getSceneTexture()->backend_internal_value(), 4u);
+
+	// Wrong sizes, levels, layers, formats and missing data are refused and leave the textures usable.
+	RawImage noData;
+	noData.w = 8;
+	noData.h = 4;
+	const struct
+	{
+		const char *what;
+		bool uploaded;
+	} refused[] = {
+	    {"level 0 of the wrong size", tex->upload(0, solidImage(4, 4, 4))},
+	    {"a level the texture does not have", tex->upload(3, solidImage(1, 1, 4))},
+	    {"a sub-image past the edge", tex->upload_sub(0, 6, 0, solidImage(4, 4, 4))},
+	    {"a three-channel image into RGBA", tex->upload(0, solidImage(8, 4, 3))},
+	    {"an image without pixels", tex->upload(0, noData)},
+	    {"a layer past the end", array->upload_layer(3, 0, solidImage(4, 4, 4))},
+	};
+	for (const auto &r : refused)
+		EXPECT_FALSE(r.uploaded) << r.what;
+	EXPECT_EQ(ctx.create_texture(1, 0, 4, pixel_format::RGBA8_UNORM, "empty"), nullptr);
+	EXPECT_EQ(ctx.create_texture_array(1, 100000, 4, 4, pixel_format::RGBA8_UNORM, "too many layers"), nullptr);
+
+	// Buffers: sized, resized, updated in part; updates out of range are refused.
+	std::unique_ptr<buffer> buf(ctx.create_buffer_object(buffer::usage::vertex_buffer,
+	                                                     context::buffer_storage_hint::update_often, "buf"));
+	const std::vector<uint8_t> bytes(128, 7);
+	buf->upload(64, bytes.data());
+	buf->upload(64, bytes.data());
+	buf->upload(128, nullptr);
+	EXPECT_EQ(buf->current_buffer_size(), 128u);
+	buf->update(64, 64, bytes.data());
+	buf->update(100, 64, bytes.data());
+	buf->update(200, 4, bytes.data());
+	// A few frames recycle the staging memory and the deferred deletions.
+	for (int frame = 0; frame < 4; ++frame)
+		ctx.endRenderPass();
+}
+
+TEST_F(VulkanBackendTest, ResizingTheWindowRecreatesTheSwapchain)
+{
+	BackendWindow win;
+	ASSERT_TRUE(win.open(backend_type::backend_vk, 96, 64));
+	pie_SetRenderWidth(96);
+	pie_SetRenderHeight(64);
+	ASSERT_TRUE(pie_LoadShaders(0, false));
+	context &ctx = context::get();
+	ctx.endRenderPass();
+	SDL_SetWindowSize(win.window, 160, 120);
+	SDL_SyncWindow(win.window);
+	for (int frame = 0; frame < 3; ++frame)
+	{
+		pie_SetRenderWidth(ctx.getDrawableDimensions().first);
+		pie_SetRenderHeight(ctx.getDrawableDimensions().second);
+		pie_FillBoxOpaque(0, 0, 160, 120, rgba(200, 40, 0, 255));
+		ctx.endRenderPass();
+	}
+	EXPECT_EQ(ctx.getDrawableDimensions(), (std::pair<uint32_t, uint32_t>(160, 120)));
+	EXPECT_TRUE(log.contains("Recreating swapchain"));
+	win.width = 160;
+	win.height = 120;
+	const auto shot = win.capture();
+	ASSERT_NE(shot, nullptr);
+	const uint8_t *corner = shot->bmp() + (size_t(115) * 160 + 155) * 3;
+	EXPECT_NEAR(corner[0], 200, 3) << "the new bottom right corner is drawn";
+	EXPECT_NEAR(corner[1], 40, 3);
+}
+
+TEST_F(VulkanBackendTest, AnAllocationTheDeviceCannotMakeEndsWithTheGraphicsError)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_DEATH(
+	    {
+		    debug_register_callback(debug_callback_stderr, nullptr, nullptr, nullptr);
+		    BackendWindow win;
+		    if (!win.open(backend_type::backend_vk, 32, 32))
+			    return;
+		    std::unique_ptr<buffer> huge(context::get().create_buffer_object(
+		        buffer::usage::vertex_buffer, context::buffer_storage_hint::fill_once, "huge"));
+		    huge->upload(size_t(1) << 42, nullptr);
+	    },
+	    "Vulkan backend encountered error: ErrorOutOfDeviceMemory");
+}
