@@ -190,8 +190,9 @@ void BM_ScreenOfText(benchmark::State &state)
 // 1,000 textured, team-coloured models queued every frame and drawn by the model queue (one instanced draw).
 void BM_InstancedModels(benchmark::State &state)
 {
+	const auto backend = static_cast<gfx_api::backend_type>(state.range(0));
 	SDL_Window *window = nullptr;
-	if (!openWindow(state, gfx_api::backend_type::backend_gl, window))
+	if (!openWindow(state, backend, window))
 		return;
 	std::string files = (std::filesystem::temp_directory_path() / "vxbenchmodelXXXXXX").string();
 	if (!mkdtemp(files.data()))
@@ -206,7 +207,7 @@ void BM_InstancedModels(benchmark::State &state)
 	PHYSFS_mount(VX_TEST_SOURCE_DIR "/data/base", nullptr, 1);
 	SDL_gfx_api_Impl_Factory factory(window, {});
 	if (!gfx_api::context::initialize(factory, 0, gfx_api::context::swap_interval_mode::sync_off, std::nullopt, 0,
-	                                  gfx_api::backend_type::backend_gl))
+	                                  backend))
 	{
 		state.SkipWithError("the backend did not start");
 		return;
@@ -274,5 +275,5 @@ void BM_InstancedModels(benchmark::State &state)
 BENCHMARK(BM_TexturedQuads)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Runs of fixed length; the 2D pipelines are built again on each new context.
 BENCHMARK(BM_ScreenOfText)->Arg(1)->Arg(2)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
-// One run of fixed length, first of the model runs: the model pipelines live for the process.
-BENCHMARK(BM_InstancedModels)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Runs of fixed length on OpenGL and Vulkan; the model pipelines are built again on each new context.
+BENCHMARK(BM_InstancedModels)->Arg(1)->Arg(2)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();

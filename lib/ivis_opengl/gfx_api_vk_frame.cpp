@@ -231,11 +231,8 @@ void VkRoot::createSceneRenderpass()
 	details.fbo = {dev.createFramebuffer({{}, details.rp, views, swapchainSize.width, swapchainSize.height, 1})};
 }
 
-void VkRoot::createDepthPasses(vk::Format)
+void VkRoot::createDepthPasses(vk::Format depthFormat)
 {
-	// Shadow cascades need the depth-array render pass and the model and terrain programs, which have no
-	// Vulkan shaders yet: depth passes record nothing and the depth texture is the default one.
-	VX_NOT_BUILT_YET("Vulkan depth passes");
 	if (!defaultDepthMap)
 	{
 		defaultDepthMap = std::make_unique<VkDepthMapImage>();
@@ -259,6 +256,91 @@ void VkRoot::createDepthPasses(vk::Format)
 		transitionImage(cmd, defaultDepthMap->object, aspect, vk::ImageLayout::eTransferDstOptimal,
 		                vk::ImageLayout::eDepthStencilReadOnlyOptimal);
 	}
+	destroyDepthPasses();
+	const uint32_t layers = static_cast<uint32_t>(std::max<size_t>(numDepthPassesSetting, 1));
+	vk::ImageAspectFlags attachmentAspect = vk::ImageAspectFlagBits::eDepth;
+	if (depthFormat != vk::Format::eD32Sfloat)
+		attachmentAspect |= vk::ImageAspectFlagBits::eStencil;
+	depthMapImage = std::make_unique<VkDepthMapImage>();
+	depthMapImage->root = this;
+	depthMapImage->format = depthFormat;
+	depthMapImage->width = depthMapImage->height = depthBufferResolution;
+	depthMapImage->layers = layers;
+	depthMapImage->debugName = "<depth map>";
+	depthMapImage->createImage(vk::ImageUsageFlagBits::eSampled | vk::ImageUsageFlagBits::eDepthStencilAttachment,
+	                           vk::ImageViewType::e2DArray, vk::ImageAspectFlagBits::eDepth,
+	                           vk::ImageLayout::eDepthStencilReadOnlyOptimal);
+	const vk::AttachmentDescription attachment(
+	    {}, depthFormat, vk::SampleCountFlagBits::e1, vk::AttachmentLoadOp::eClear, vk::AttachmentStoreOp::eStore,
+	    vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare, vk::ImageLayout::eUndefined,
+	    vk::ImageLayout::eDepthStencilReadOnlyOptimal);
+	const vk::AttachmentReference depth(0, vk::ImageLayout::eDepthStencilAttachmentOptimal);
+	const vk::SubpassDescription subpass({}, vk::PipelineBindPoint::eGraphics, {}, {}, {}, &depth);
+	const std::array<vk::SubpassDependency, 2> dependencies = {
+	    vk::SubpassDependency(VK_SUBPASS_EXTERNAL, 0, vk::PipelineStageFlagBits::eFragmentShader,
+	                          vk::PipelineStageFlagBits::eEarlyFragmentTests, vk::AccessFlagBits::eShaderRead,
+	                          vk::AccessFlagBits::eDepthStencilAttachmentWrite),
+	    vk::SubpassDependency(0, VK_SUBPASS_EXTERNAL, vk::PipelineStageFlagBits::eLateFragmentTests,
+	                          vk::PipelineStageFlagBits::eFragmentShader,
+	                          vk::AccessFlagBits::eDepthStencilAttachmentWrite, vk::AccessFlagBits::eShaderRead)};
+	RenderPassDetails &details = renderPasses[DEPTH_RENDER_PASS_ID];
+	details.rp = dev.createRenderPass({{}, attachment, subpass, dependencies});
+	for (uint32_t layer = 0; layer < layers; ++layer)
+	{
+		depthMapCascadeImageViews.push_back(dev.createImageView({{},
+		                                                          depthMapImage->object,
+		                                                          vk::ImageViewType::e2D,
+		                                                          depthFormat,
+		                                                          {},
+		                                                          {attachmentAspect, 0, 1, layer, 1}}));
+		details.fbo.push_back(dev.createFramebuffer(
+		    {{}, details.rp, depthMapCascadeImageViews.back(), depthBufferResolution, depthBufferResolution, 1}));
+	}
+}
+
+void VkRoot::destroyDepthPasses()
+{
+	if (!dev || renderPasses.size() <= DEPTH_RENDER_PASS_ID)
+		return;
+	RenderPassDetails &details = renderPasses[DEPTH_RENDER_PASS_ID];
+	// Pipelines, framebuffers and views the GPU may still use go through the frame's deletion list.
+	for (auto &created : createdPipelines)
+		retirePSO(created.perRenderPass[DEPTH_RENDER_PASS_ID]);
+	vk::Device device = dev;
+	auto fbos = std::move(details.fbo);
+	auto views = std::move(depthMapCascadeImageViews);
+	vk::RenderPass rp = details.rp;
+	details.fbo.clear();
+	depthMapCascadeImageViews.clear();
+	details.rp = nullptr;
+	auto destroy = [device, fbos, views, rp]() {
+		for (auto fbo : fbos)
+			device.destroyFramebuffer(fbo);
+		for (auto view : views)
+			device.destroyImageView(view);
+		if (rp)
+			device.destroyRenderPass(rp);
+	};
+	if (buffering_mechanism::isInitialized())
+		buffering_mechanism::get_current_resources().deletions.push_back(destroy);
+	else
+		destroy();
+	depthMapImage.reset();
+}
+
+void VkRoot::retirePSO(std::unique_ptr<VkPSO> &pso)
+{
+	if (!pso)
+		return;
+	if (buffering_mechanism::isInitialized())
+	{
+		std::shared_ptr<VkPSO> retired(pso.release());
+		buffering_mechanism::get_current_resources().deletions.push_back([retired]() mutable { retired.reset(); });
+	}
+	else
+		pso.reset();
+	if (currentPSO && !currentPSO->pipeline)
+		currentPSO = nullptr;
 }
 
 bool VkRoot::createSwapchain(bool firstTime)
@@ -643,14 +725,41 @@ abstract_texture *VkRoot::getSceneTexture()
 
 bool VkRoot::setDepthPassProperties(size_t numDepthPasses, size_t resolution)
 {
-	numDepthPassesSetting = std::min<size_t>(numDepthPasses, 6);
-	depthBufferResolution = static_cast<uint32_t>(resolution);
+	numDepthPasses = std::min<size_t>(numDepthPasses, 6);
+	if (numDepthPasses == numDepthPassesSetting && resolution == depthBufferResolution && depthMapImage)
+		return true;
+	numDepthPassesSetting = numDepthPasses;
+	depthBufferResolution = static_cast<uint32_t>(std::clamp<size_t>(
+	    resolution, 1, physDeviceProperties.limits.maxImageDimension2D ? physDeviceProperties.limits.maxImageDimension2D
+	                                                                   : 4096));
+	if (!dev)
+		return true;
+	try
+	{
+		createDepthPasses(depthBufferFormat);
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "Failed to make the depth passes: %s", e.what());
+		return false;
+	}
 	return true;
 }
 
-void VkRoot::beginDepthPass(size_t)
+void VkRoot::beginDepthPass(size_t idx)
 {
-	VX_NOT_BUILT_YET("Vulkan depth passes");
+	if (!startedRenderPass || idx >= renderPasses[DEPTH_RENDER_PASS_ID].fbo.size())
+		return;
+	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
+	const vk::ClearValue clear = vk::ClearDepthStencilValue(1.f, 0);
+	frame.cmdDrawDepth.beginRenderPass({renderPasses[DEPTH_RENDER_PASS_ID].rp,
+	                                    renderPasses[DEPTH_RENDER_PASS_ID].fbo[idx],
+	                                    vk::Rect2D({0, 0}, {depthBufferResolution, depthBufferResolution}), clear},
+	                                   vk::SubpassContents::eInline);
+	setViewport(frame.cmdDrawDepth, depthBufferResolution, depthBufferResolution);
+	currentRenderPassId = DEPTH_RENDER_PASS_ID;
+	pCurrentDrawCmd = frame.cmdDrawDepth;
+	currentPSO = nullptr;
 }
 
 size_t VkRoot::getDepthPassDimensions(size_t)
@@ -658,7 +767,15 @@ size_t VkRoot::getDepthPassDimensions(size_t)
 	return depthBufferResolution;
 }
 
-void VkRoot::endCurrentDepthPass() {}
+void VkRoot::endCurrentDepthPass()
+{
+	if (currentRenderPassId != DEPTH_RENDER_PASS_ID)
+		return;
+	buffering_mechanism::get_current_resources().cmdDrawDepth.endRenderPass();
+	currentRenderPassId = DEFAULT_RENDER_PASS_ID;
+	pCurrentDrawCmd = buffering_mechanism::get_current_resources().cmdDraw;
+	currentPSO = nullptr;
+}
 
 abstract_texture *VkRoot::getDepthTexture()
 {

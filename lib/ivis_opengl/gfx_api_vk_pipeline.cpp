@@ -48,8 +48,8 @@ const ProgramRow programRows[] = {
     {SHADER_WATER_CLASSIC, {"terrain_water_classic.vert", "terrain_water_classic.frag"}, false},
     {SHADER_WATER_HIGH, {"terrain_water_high.vert", "terrain_water_high.frag"}, false},
     {SHADER_WORLD_TO_SCREEN, {"world_to_screen.vert", "world_to_screen.frag"}, true},
-    {SHADER_DEBUG_TEXTURE2D_QUAD, {"quad_texture2d.vert", "quad_texture2d.frag"}, false},
-    {SHADER_DEBUG_TEXTURE2DARRAY_QUAD, {"quad_texture2darray.vert", "quad_texture2darray.frag"}, false},
+    {SHADER_DEBUG_TEXTURE2D_QUAD, {"quad_texture2d.vert", "quad_texture2d.frag"}, true},
+    {SHADER_DEBUG_TEXTURE2DARRAY_QUAD, {"quad_texture2darray.vert", "quad_texture2darray.frag"}, true},
 };
 
 const ProgramRow *rowFor(SHADER_MODE mode)
@@ -384,7 +384,7 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, vk::Re
 		return pso;
 	}
 	if (!row->hasVulkanSource)
-		VX_NOT_BUILT_YET("Vulkan shaders of the terrain, water and debug-quad programs");
+		VX_NOT_BUILT_YET("Vulkan shaders of the terrain and water programs");
 	const vk::ShaderStageFlags blockStages = vk::ShaderStageFlagBits::eVertex | vk::ShaderStageFlagBits::eFragment;
 	for (size_t i = 0; i < info.uniform_blocks.size(); ++i)
 	{
@@ -464,7 +464,10 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, vk::Re
 	const vk::PipelineMultisampleStateCreateInfo multisample({}, samples);
 	const vk::PipelineDepthStencilStateCreateInfo depth = depthStencilState(info.state);
 	const auto attachment = blendState(info.state.blend_state, info.state.output_mask);
-	const vk::PipelineColorBlendStateCreateInfo blend({}, VK_FALSE, vk::LogicOp::eCopy, attachment);
+	// The depth pass has no colour attachment.
+	const bool depthOnly = rp == renderPasses[DEPTH_RENDER_PASS_ID].rp;
+	const vk::PipelineColorBlendStateCreateInfo blend({}, VK_FALSE, vk::LogicOp::eCopy, depthOnly ? 0u : 1u,
+	                                                  &attachment);
 	const std::array<vk::DynamicState, 3> dynamic = {vk::DynamicState::eViewport, vk::DynamicState::eScissor,
 	                                                 vk::DynamicState::eDepthBias};
 	const vk::PipelineDynamicStateCreateInfo dynamicState({}, dynamic);
@@ -497,7 +500,7 @@ pipeline_state_object *VkRoot::build_pipeline(pipeline_state_object *existing, c
 	CreatedPipeline &created = createdPipelines[id->index];
 	created.info = info;
 	for (auto &pso : created.perRenderPass)
-		pso.reset();
+		retirePSO(pso);
 	// Built at once for the default pass so that a broken program shows now, not at the first draw.
 	if (dev && renderPasses[DEFAULT_RENDER_PASS_ID].rp)
 	{
@@ -511,13 +514,11 @@ pipeline_state_object *VkRoot::build_pipeline(pipeline_state_object *existing, c
 
 bool VkRoot::debugRecompileAllPipelines()
 {
-	if (dev)
-		dev.waitIdle();
 	bool allBuilt = true;
 	for (auto &created : createdPipelines)
 	{
 		for (auto &pso : created.perRenderPass)
-			pso.reset();
+			retirePSO(pso);
 		if (renderPasses[DEFAULT_RENDER_PASS_ID].rp)
 		{
 			created.perRenderPass[DEFAULT_RENDER_PASS_ID] =
@@ -536,12 +537,10 @@ bool VkRoot::setShadowConstants(lighting_constants values)
 		return true;
 	shadowConstants = values;
 	// Pipelines take the constants when they are built: rebuild on next bind.
-	if (dev)
-		dev.waitIdle();
 	for (auto &created : createdPipelines)
 	{
 		for (auto &pso : created.perRenderPass)
-			pso.reset();
+			retirePSO(pso);
 	}
 	currentPSO = nullptr;
 	return true;

@@ -453,6 +453,9 @@ public:
 	void createDefaultRenderpass(vk::Format swapchainFormat, vk::Format depthFormat);
 	void createSceneRenderpass();
 	void createDepthPasses(vk::Format depthFormat);
+	void destroyDepthPasses();
+	// Hands a pipeline the GPU may still use to the frame's deletion list.
+	void retirePSO(std::unique_ptr<VkPSO> &pso);
 	void startRenderPass();
 	bool acquireNextSwapchainImage();
 	void setupSwapchainImages();

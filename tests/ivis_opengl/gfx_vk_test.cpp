@@ -324,7 +324,8 @@ TEST_F(VulkanBackendTest, StartsWithValidationAndBuildsEveryProgramThatHasSpirv)
 	// Every program whose GLSL has a Vulkan form builds; the others are reported broken, never a crash.
 	const SHADER_MODE built[] = {SHADER_RECT,    SHADER_RECT_INSTANCED, SHADER_TEXRECT,       SHADER_GFX_COLOUR,
 	                             SHADER_GFX_TEXT, SHADER_SKYBOX,        SHADER_GENERIC_COLOR, SHADER_LINE,
-	                             SHADER_TEXT,    SHADER_WORLD_TO_SCREEN};
+	                             SHADER_TEXT,    SHADER_WORLD_TO_SCREEN, SHADER_DEBUG_TEXTURE2D_QUAD,
+	                             SHADER_DEBUG_TEXTURE2DARRAY_QUAD};
 	for (SHADER_MODE mode : built)
 	{
 		pipeline_create_info info;
@@ -333,7 +334,9 @@ TEST_F(VulkanBackendTest, StartsWithValidationAndBuildsEveryProgramThatHasSpirv)
 		info.uniform_blocks = {typeid(int)};
 		if (mode != SHADER_RECT && mode != SHADER_GENERIC_COLOR && mode != SHADER_LINE && mode != SHADER_GFX_COLOUR &&
 		    mode != SHADER_RECT_INSTANCED)
-			info.texture_desc = {{0, sampler_type::linear_clamp, pixel_format_target::texture_2d,
+			info.texture_desc = {{0, sampler_type::linear_clamp,
+			                      mode == SHADER_DEBUG_TEXTURE2DARRAY_QUAD ? pixel_format_target::texture_2d_array
+			                                                               : pixel_format_target::texture_2d,
 			                      border_color::border_unset}};
 		info.attribute_descriptions = {{8, vertex_attribute_input_rate::per_vertex,
 		                                {{0, vertex_attribute_type::floats2, 0}}}};
@@ -554,4 +557,52 @@ TEST_F(VulkanBackendTest, AnAllocationTheDeviceCannotMakeEndsWithTheGraphicsErro
 		    huge->upload(size_t(1) << 42, nullptr);
 	    },
 	    "Vulkan backend encountered error: ErrorOutOfDeviceMemory");
+}
+
+TEST_F(VulkanBackendTest, ShadowCascadesDrawIntoTheLayersOfTheDepthMap)
+{
+	BackendWindow win;
+	ASSERT_TRUE(win.open(backend_type::backend_vk, 96, 64));
+	context &ctx = context::get();
+	EXPECT_TRUE(ctx.setDepthPassProperties(3, 256));
+	EXPECT_EQ(ctx.numDepthPasses(), 3u);
+	EXPECT_EQ(ctx.getDepthPassDimensions(0), 256u);
+	ASSERT_NE(ctx.getDepthTexture(), nullptr);
+	EXPECT_EQ(ctx.getDepthTexture()->backend_internal_value(), 3u);
+	pie_SetRenderWidth(96);
+	pie_SetRenderHeight(64);
+	pie_LoadShaders(3, false);
+	pie_Initialise();
+	pal_Init();
+	PHYSFS_mkdir("texpages");
+	iV_saveImage_PNG("texpages/page-7-test.png", solidImage(2, 2, 4, 220));
+	std::unique_ptr<iIMDShape> square =
+	    iV_ProcessIMD("square.pie", squareModel, squareModel + strlen(squareModel), false, false);
+	ASSERT_NE(square, nullptr);
+	pie_InitLighting();
+	const glm::mat4 view(1.f);
+	for (int frame = 0; frame < 3; ++frame)
+	{
+		pie_ClearMeshQueue();
+		pie_Draw3DShape(square.get(), 0, 0, pal_RGBA(255, 255, 255, 255), 0, 0,
+		                glm::translate(glm::mat4(1.f), glm::vec3(0.f, 0.f, 2500.f)), view);
+		pie_FinalizeMeshes();
+		for (size_t cascade = 0; cascade < ctx.numDepthPasses(); ++cascade)
+		{
+			ctx.beginDepthPass(cascade);
+			pie_DrawAllMeshes(1, pie_PerspectiveGet(), view, glm::vec3(0.f), ShadowCascadesInfo{}, true);
+			ctx.endCurrentDepthPass();
+		}
+		pie_DrawAllMeshes(1, pie_PerspectiveGet(), view, glm::vec3(0.f), ShadowCascadesInfo{}, false);
+		ctx.endRenderPass();
+	}
+	// Fewer cascades of another size make the depth map again.
+	EXPECT_TRUE(ctx.setDepthPassProperties(2, 128));
+	EXPECT_EQ(ctx.numDepthPasses(), 2u);
+	ctx.beginDepthPass(1);
+	ctx.endCurrentDepthPass();
+	ctx.endRenderPass();
+	square.reset();
+	pie_ShutdownMeshRenderer();
+	pie_TexShutDown();
 }
