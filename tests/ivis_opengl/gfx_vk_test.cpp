@@ -73,6 +73,13 @@ public:
 		window = SDL_CreateWindow("vexmoor vulkan test", w, h, flags);
 		if (!window || !PHYSFS_init(nullptr))
 			return false;
+		// Frames are read back from the screen: keep clear of the other tests' windows, which open centred.
+		SDL_Rect screen{};
+		if (SDL_GetDisplayBounds(SDL_GetPrimaryDisplay(), &screen))
+		{
+			SDL_SetWindowPosition(window, screen.w - 270, screen.h - 180);
+			SDL_SyncWindow(window);
+		}
 		std::string pattern = (std::filesystem::temp_directory_path() / "vxvkXXXXXX").string();
 		if (!mkdtemp(pattern.data()))
 			return false;
