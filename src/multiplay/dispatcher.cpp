@@ -149,18 +149,24 @@ bool shouldProcessMessage(NETQUEUE queue, uint8_t type)
 	return NETisNetMessageType(type);
 }
 
+void recvNetMessages()
+{
+	if (!NetPlay.bComms)
+	{
+		return;
+	}
+	NETQUEUE queue;
+	uint8_t type = 0;
+	while (NETrecvNet(&queue, &type))
+	{
+		processNetMessage(queue, type);
+		NETpopCurrentMessage(queue);
+	}
+}
+
 void recvMessage()
 {
-	if (NetPlay.bComms)
-	{
-		NETQUEUE queue;
-		uint8_t type = 0;
-		while (NETrecvNet(&queue, &type))
-		{
-			processNetMessage(queue, type);
-			NETpopCurrentMessage(queue);
-		}
-	}
+	recvNetMessages();
 	// The replay viewer's slot comes last.
 	for (uint32_t slot = 0; slot <= MAX_CONNECTED_PLAYERS; ++slot)
 	{

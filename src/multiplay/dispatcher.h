@@ -6,6 +6,8 @@
 
 struct NETQUEUE;
 
+// Reads the network: joins, relays, and the net messages for this process (in the lobby and in game).
+void recvNetMessages();
 // Receives and executes every game message that is due now.
 void recvMessage();
 // Whether the sender of the queue may send a message of that type now; a refused message is dropped by the caller.

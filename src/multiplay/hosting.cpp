@@ -3,21 +3,30 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
+#include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/netsettings.h"
 #include "src/multiplay/multiplay.h"
+#include "src/screens/cmdinterface.h"
 
 bool hostCampaign(const char *gameName, const char *playerName, bool spectatorHost, bool automatic,
                   unsigned openSpectatorSlots)
 {
 	debug(LOG_MAIN, "Hosting game %s as %s (automatic %d, spectator host %d, spectator slots %u)",
 	      gameName ? gameName : "", playerName ? playerName : "", automatic, spectatorHost, openSpectatorSlots);
-	if (NetPlay.bComms)
-	{
-		VX_NOT_BUILT_YET("hostCampaign (network)");
-		return false;
-	}
 	if (selectedPlayer >= NetPlay.players.size())
 		return false;
+	if (NetPlay.bComms)
+	{
+		// Over the network: the transport starts, the game listens and takes joins from now on.
+		if (!NETinit(vex_getHostConnectionProvider()) ||
+		    !NEThostGame(gameName, playerName, selectedPlayer, static_cast<uint16_t>(NETgetHostingPort())))
+		{
+			cmdInterfaceOutputf("VXEVENT: serverListenSocketFailed\n");
+			return false;
+		}
+		VX_NOT_BUILT_YET("lobby listing and automatic port mapping of a hosted game");
+	}
 	NetPlay.isHost = true;
 	NetPlay.hostPlayer = selectedPlayer;
 	NetPlay.isHostAlive = true;

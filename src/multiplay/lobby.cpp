@@ -17,6 +17,7 @@
 #include "src/main/frontendstate.h"
 #include "src/main/startup.h"
 #include "src/multiplay/challengesettings.h"
+#include "src/multiplay/dispatcher.h"
 #include "src/multiplay/hosting.h"
 #include "src/multiplay/identity.h"
 #include "src/multiplay/limits.h"
@@ -121,6 +122,7 @@ void VxMultiplayerOptionsTitleUI::start()
 
 TITLECODE VxMultiplayerOptionsTitleUI::run()
 {
+	recvNetMessages();
 	if (!isHeadlessGameMode())
 		VX_NOT_BUILT_YET("lobby screen widgets");
 	return TITLECODE_CONTINUE;

@@ -3,6 +3,7 @@
 #include "src/multiplay/multiplay.h"
 
 #include "lib/framework/debug.h"
+#include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "objects/baseobject.h"
 #include "src/data/levels.h"
@@ -83,6 +84,13 @@ void multiplayerWinSequence(bool firstCall)
 void multiGameShutdown()
 {
 	debug(LOG_NET, "Multiplayer game shut down");
+	if (NetPlay.bComms)
+	{
+		// What is still queued goes out, then every connection of the game closes.
+		NETflush();
+		NETclose();
+		NetPlay.isHostAlive = false;
+	}
 	winSequenceRunning = false;
 	ingame.startTime.reset();
 	ingame.endTime.reset();

@@ -284,7 +284,7 @@ net::result<std::unique_ptr<IConnectionAddress>> TCPAddressResolver::resolveHost
 }
 
 TCPConnectionPollGroup::TCPConnectionPollGroup(VxConnectionProvider &provider)
-    : connProvider_(provider), readableSet_(provider.newDescriptorSet(PollEventType::Readable))
+    : readableSet_(provider.newDescriptorSet(PollEventType::Readable))
 {
 }
 

@@ -95,7 +95,6 @@ public:
 
 private:
 	std::vector<IClientConnection *> conns_;
-	VxConnectionProvider &connProvider_;
 	std::unique_ptr<IDescriptorSet> readableSet_;
 };
 
