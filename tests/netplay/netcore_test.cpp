@@ -18,6 +18,7 @@
 #include <physfs.h>
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -518,14 +519,19 @@ TEST_F(NetCore, AMapTheJoinerLacksIsSentAndChecked)
 	Joiner joiner(port);
 	ASSERT_EQ(joiner.join("Needy"), 255);
 	joiner.sendFrame(NET_FILE_REQUESTED, std::vector<uint8_t>(hash.bytes.begin(), hash.bytes.end()));
+	// One chunk goes out per flush, so the transfer shows as running right after the host took the request.
+	unsigned progress = 100;
+	for (int i = 0; i < 400 && progress == 100; ++i)
+	{
+		pumpHost();
+		progress = NETgetDownloadProgress(joiner.slot);
+		std::this_thread::sleep_for(2ms);
+	}
+	EXPECT_LT(progress, 100u);
 	std::vector<std::vector<uint8_t>> chunks;
 	for (std::vector<uint8_t> payload = joiner.take(NET_FILE_PAYLOAD); !payload.empty();
 	     payload = joiner.take(NET_FILE_PAYLOAD, 500ms))
 	{
-		if (chunks.empty()) // the transfer to the joiner shows as running
-		{
-			EXPECT_LT(NETgetDownloadProgress(joiner.slot), 100u);
-		}
 		chunks.push_back(std::move(payload));
 	}
 	EXPECT_EQ(chunks.size(), (map.size() + NET_FILE_CHUNK - 1) / NET_FILE_CHUNK);
@@ -569,4 +575,32 @@ TEST_F(NetCore, AMapTheJoinerLacksIsSentAndChecked)
 	PHYSFS_unmount(dir.c_str());
 	if (!physfsWasUp)
 		PHYSFS_deinit();
+}
+
+// A measurement, not a check: run with --gtest_also_run_disabled_tests to print the time a game-queue message takes
+// from one client through the host to another over loopback, and the bytes a player receives per second when four
+// players each send one game-time message per tick at 10 ticks a second.
+TEST_F(NetCore, DISABLED_RelayLatencyAndTrafficFigures)
+{
+	Joiner a(port), b(port), c(port);
+	ASSERT_EQ(a.join("A"), 255);
+	ASSERT_EQ(b.join("B"), 255);
+	ASSERT_EQ(c.join("C"), 255);
+	const std::vector<uint8_t> gameTime = frameOf(GAME_GAME_TIME, {1, 100, 0, 0, 0, 0});
+	std::vector<double> micros;
+	for (int i = 0; i < 200; ++i)
+	{
+		const auto start = std::chrono::steady_clock::now();
+		a.sendFrame(NET_SHARE_GAME_QUEUE, wrapper(a.slot, gameTime));
+		ASSERT_FALSE(b.take(NET_SHARE_GAME_QUEUE).empty());
+		micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+		c.take(NET_SHARE_GAME_QUEUE);
+		while (NETqueueHasMessage(NETgameQueue(a.slot)))
+			NETpopCurrentMessage(NETgameQueue(a.slot));
+	}
+	std::sort(micros.begin(), micros.end());
+	const size_t perTickBytesIn = 3 * (3 + 1 + gameTime.size()); // three other players' wrappers
+	printf("relay latency over loopback: median %.0f us, 95th percentile %.0f us\n", micros[micros.size() / 2],
+	       micros[micros.size() * 95 / 100]);
+	printf("game-time traffic per player: %zu bytes/s in before compression\n", perTickBytesIn * 10);
 }
