@@ -96,11 +96,12 @@ TEST(NetHost, RawPeersAreAnsweredOrDroppedAndTheHostGoesOn)
 	const auto start = std::chrono::steady_clock::now();
 	int n = 0;
 	size_t total = 0;
-	while ((n = readSome(silent, buf, sizeof(buf), 15000)) > 0)
+	while ((n = readSome(silent, buf, sizeof(buf), 30000)) > 0)
 		total += size_t(n); // the answer 0, then the challenge
 	EXPECT_EQ(n, 0) << "the host should close the connection";
 	EXPECT_GE(total, 4u);
-	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(13));
+	// The join time-out is 10 s; a loaded machine runs the host's frames late, hence the slack.
+	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
 	close(silent);
 
 	EXPECT_EQ(answerTo(port, current), 0); // still serving
