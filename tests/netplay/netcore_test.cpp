@@ -18,7 +18,6 @@
 #include <physfs.h>
 
 #include <arpa/inet.h>
-#include <algorithm>
 #include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -577,30 +576,3 @@ TEST_F(NetCore, AMapTheJoinerLacksIsSentAndChecked)
 		PHYSFS_deinit();
 }
 
-// A measurement, not a check: run with --gtest_also_run_disabled_tests to print the time a game-queue message takes
-// from one client through the host to another over loopback, and the bytes a player receives per second when four
-// players each send one game-time message per tick at 10 ticks a second.
-TEST_F(NetCore, DISABLED_RelayLatencyAndTrafficFigures)
-{
-	Joiner a(port), b(port), c(port);
-	ASSERT_EQ(a.join("A"), 255);
-	ASSERT_EQ(b.join("B"), 255);
-	ASSERT_EQ(c.join("C"), 255);
-	const std::vector<uint8_t> gameTime = frameOf(GAME_GAME_TIME, {1, 100, 0, 0, 0, 0});
-	std::vector<double> micros;
-	for (int i = 0; i < 200; ++i)
-	{
-		const auto start = std::chrono::steady_clock::now();
-		a.sendFrame(NET_SHARE_GAME_QUEUE, wrapper(a.slot, gameTime));
-		ASSERT_FALSE(b.take(NET_SHARE_GAME_QUEUE).empty());
-		micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-		c.take(NET_SHARE_GAME_QUEUE);
-		while (NETqueueHasMessage(NETgameQueue(a.slot)))
-			NETpopCurrentMessage(NETgameQueue(a.slot));
-	}
-	std::sort(micros.begin(), micros.end());
-	const size_t perTickBytesIn = 3 * (3 + 1 + gameTime.size()); // three other players' wrappers
-	printf("relay latency over loopback: median %.0f us, 95th percentile %.0f us\n", micros[micros.size() / 2],
-	       micros[micros.size() * 95 / 100]);
-	printf("game-time traffic per player: %zu bytes/s in before compression\n", perTickBytesIn * 10);
-}
