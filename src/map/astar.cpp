@@ -561,13 +561,47 @@ std::shared_ptr<PathBlockingMap> fpathBuildBlockingMap(const PathBlockKey &key)
 	const size_t count = size_t(mapWidth) * size_t(mapHeight);
 	map->blockBits.assign((count + 63) / 64, 0);
 	uint32_t s = 0;
+	const bool validOwner = key.owner >= 0 && key.owner < AUX_MAP_COUNT;
+	const uint8_t *aux = validOwner ? auxMaps[key.owner].get() : nullptr;
+	// fpathIsTileBlockingFor's answer with what stays the same from tile to tile taken once; without the maps it
+	// needs (or with an owner it reports), the call itself.
+	const int cls = fpathPropulsionClass(key.propulsion);
+	const uint8_t *blocks = blockMaps[0] ? blockMaps[key.owner < 12 ? 0 : key.owner == 12 ? 1 : 2].get() : nullptr;
+	const uint8_t moveBit = key.moveType == FMT_MOVE     ? AUXBITS_MOVE
+	                        : key.moveType == FMT_ATTACK ? AUXBITS_ATTACK
+	                        : key.moveType == FMT_BLOCK  ? AUXBITS_BLOCK
+	                                                     : 0;
+	const uint8_t mask = cls == 3   ? BLOCKMAP_CLIFF
+	                     : cls == 2 ? uint8_t(BLOCKMAP_CLIFF | BLOCKMAP_LAND)
+	                                : uint8_t(BLOCKMAP_CLIFF | BLOCKMAP_WATER);
+	const bool direct = blocks != nullptr && (cls == 1 || aux != nullptr);
+	const auto blocked = [&](int32_t x, int32_t y, size_t i)
+	{
+		if (!direct)
+		{
+			return fpathIsTileBlockingFor(x, y, key.propulsion, key.owner, key.moveType);
+		}
+		if (x < 1 || y < 1)
+		{
+			return true;
+		}
+		if (cls == 1)
+		{
+			return (blocks[i] & BLOCKMAP_BUILDING) != 0;
+		}
+		if (x <= scrollMinX || y <= scrollMinY || x >= scrollMaxX - 1 || y >= scrollMaxY - 1)
+		{
+			return true;
+		}
+		return (aux[i] & moveBit) != 0 || (blocks[i] & mask) != 0;
+	};
 	for (int32_t y = 0; y < mapHeight; ++y)
 	{
 		for (int32_t x = 0; x < mapWidth; ++x)
 		{
 			const size_t i = size_t(x) + size_t(y) * size_t(mapWidth);
 			s = 3 * s + 1;
-			if (fpathIsTileBlockingFor(x, y, key.propulsion, key.owner, key.moveType))
+			if (blocked(x, y, i))
 			{
 				map->blockBits[i >> 6] |= uint64_t(1) << (i & 63);
 				map->blockSum ^= s;
@@ -577,7 +611,6 @@ std::shared_ptr<PathBlockingMap> fpathBuildBlockingMap(const PathBlockKey &key)
 	if (key.moveType == FMT_MOVE && !isHumanPlayer(uint32_t(key.owner)))
 	{
 		map->dangerBits.assign((count + 63) / 64, 0);
-		const bool validOwner = key.owner >= 0 && key.owner < AUX_MAP_COUNT;
 		if (!validOwner)
 		{
 			ASSERT(false, "invalid player: %d", key.owner);
@@ -588,7 +621,7 @@ std::shared_ptr<PathBlockingMap> fpathBuildBlockingMap(const PathBlockKey &key)
 			{
 				const size_t i = size_t(x) + size_t(y) * size_t(mapWidth);
 				s = 3 * s + 1;
-				if (!validOwner || (auxTile(x, y, key.owner) & AUXBITS_THREAT))
+				if (!validOwner || ((aux ? aux[i] : auxTile(x, y, key.owner)) & AUXBITS_THREAT))
 				{
 					map->dangerBits[i >> 6] |= uint64_t(1) << (i & 63);
 					map->dangerSum ^= s;

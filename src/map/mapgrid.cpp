@@ -32,11 +32,6 @@ std::unique_ptr<uint8_t[]> auxMaps[AUX_MAP_COUNT];
 
 static const char *const tilesetDirs[] = {"texpages/tertilesc1hw", "texpages/tertilesc2hw", "texpages/tertilesc3hw"};
 
-bool tileOnMap(int32_t x, int32_t y)
-{
-	return x >= 0 && y >= 0 && x < mapWidth && y < mapHeight;
-}
-
 TERRAIN_TILE *mapTile(int32_t x, int32_t y)
 {
 	if (!psMapTiles || mapWidth <= 0 || mapHeight <= 0)

@@ -107,7 +107,10 @@ inline int32_t map_coord(int32_t world)
 	return world >> TILE_SHIFT;
 }
 
-bool tileOnMap(int32_t x, int32_t y);
+inline bool tileOnMap(int32_t x, int32_t y)
+{
+	return x >= 0 && y >= 0 && x < mapWidth && y < mapHeight;
+}
 // Tolerates -1 and the width or height themselves (the edge tile); null without a map.
 TERRAIN_TILE *mapTile(int32_t x, int32_t y);
 // Terrain type of a tile's tile number; tile numbers past the table count as type 0.

@@ -88,11 +88,17 @@ void mapSurfaceHeightBounds(int32_t minX, int32_t minY, int32_t maxX, int32_t ma
 	const int32_t tx0 = tileOf(minX, mapWidth), tx1 = tileOf(maxX, mapWidth) + 1;
 	const int32_t ty0 = tileOf(minY, mapHeight), ty1 = tileOf(maxY, mapHeight) + 1;
 	int32_t top = INT32_MIN, bottom = INT32_MAX;
-	for (int32_t y = ty0; y <= ty1; ++y)
+	const int32_t lastX = std::min(tx1, mapWidth - 1), lastY = std::min(ty1, mapHeight - 1);
+	if (lastX < tx1 || lastY < ty1)
 	{
-		for (int32_t x = tx0; x <= tx1; ++x)
+		top = bottom = 0; // corners past the edge, as cornerHeight gives them
+	}
+	for (int32_t y = ty0; y <= lastY; ++y)
+	{
+		const TERRAIN_TILE *row = &psMapTiles[size_t(y) * size_t(mapWidth)];
+		for (int32_t x = tx0; x <= lastX; ++x)
 		{
-			const int32_t h = cornerHeight(x, y);
+			const int32_t h = std::max(row[x].height, row[x].waterLevel);
 			top = std::max(top, h);
 			bottom = std::min(bottom, h);
 		}
