@@ -33,23 +33,12 @@ bool drawLeftPropulsionFirst = true;
 
 namespace
 {
-constexpr float kAngle = 0.005493164f * 0.017453289f;
 constexpr int kMiscBlip = 16;
 constexpr int kMiscRepairFlash = 21;
-
-float radians(int32_t angle)
-{
-	return float(angle) * kAngle;
-}
 
 glm::vec3 connector(const glm::ivec3 &c)
 {
 	return {float(c.x), float(c.z), float(c.y)};
-}
-
-iIMDShape *display(const iIMDBaseShape *model)
-{
-	return model ? model->displayModel() : nullptr;
 }
 
 struct DrawContext
@@ -119,12 +108,12 @@ bool drawWeaponTurrets(DROID *psDroid, const DrawContext &c, iIMDShape *body, co
 		}
 		else
 			debug(LOG_INFO, "Model lacks sufficient connectors?: %s", body->modelName.c_str());
-		W = glm::rotate(W, radians(-int32_t(rot.direction)), glm::vec3(0.f, 1.f, 0.f));
+		W = glm::rotate(W, angleToRadians(-int32_t(rot.direction)), glm::vec3(0.f, 1.f, 0.f));
 		if (vtol)
 			W = glm::rotate(W, float(M_PI), glm::vec3(0.f, 0.f, 1.f));
 		const float recoil = float(getRecoil(weapon));
 		W = glm::translate(W, glm::vec3(0.f, 0.f, recoil / 3.f));
-		iIMDShape *mount = display(stats->mountModel);
+		iIMDShape *mount = displayModelOf(stats->mountModel);
 		drawn |= drawAll(c, mount, 0, flags, level, W, -height, true);
 		W = glm::translate(W, glm::vec3(0.f, 0.f, recoil));
 		if (mount && !mount->connectors.empty())
@@ -133,12 +122,12 @@ bool drawWeaponTurrets(DROID *psDroid, const DrawContext &c, iIMDShape *body, co
 			height += float(mount->connectors[0].z);
 		}
 		const int32_t pitch = vtol ? -int32_t(int16_t(rot.pitch)) : int32_t(int16_t(rot.pitch));
-		W = glm::rotate(W, radians(pitch), glm::vec3(1.f, 0.f, 0.f));
-		iIMDShape *gun = display(stats->pIMD);
+		W = glm::rotate(W, angleToRadians(pitch), glm::vec3(1.f, 0.f, 0.f));
+		iIMDShape *gun = displayModelOf(stats->pIMD);
 		if (!gun)
 			continue;
 		drawn |= drawAll(c, gun, 0, flags, level, W, -height, true);
-		renderMuzzleFlash(weapon, gun, display(stats->muzzleGfx), c.colour, flags, W, *c.view, height, 0);
+		renderMuzzleFlash(weapon, gun, displayModelOf(stats->muzzleGfx), c.colour, flags, W, *c.view, height, 0);
 	}
 	return drawn;
 }
@@ -170,10 +159,10 @@ bool drawSingleTurret(DROID *psDroid, const DrawContext &c, iIMDShape *body, con
 	}
 	const Rotation rot = slotRotation(psDroid, psDroid->asWeaps[0]);
 	glm::mat4 T = glm::translate(M, connector(body->connectors[0]));
-	T = glm::rotate(T, radians(-int32_t(rot.direction)), glm::vec3(0.f, 1.f, 0.f));
+	T = glm::rotate(T, angleToRadians(-int32_t(rot.direction)), glm::vec3(0.f, 1.f, 0.f));
 	float height = float(psDroid->heightAboveMap + body->connectors[0].z);
 	bool drawn = false;
-	iIMDShape *mount = display(mountModel);
+	iIMDShape *mount = displayModelOf(mountModel);
 	drawn |= drawAll(c, mount, 0, flags, level, T, -height, false);
 	if (mount && !mount->connectors.empty() &&
 	    (psDroid->droidType == DROID_CYB_CONSTRUCT || psDroid->droidType == DROID_CYB_REPAIR))
@@ -181,7 +170,7 @@ bool drawSingleTurret(DROID *psDroid, const DrawContext &c, iIMDShape *body, con
 		T = glm::translate(T, connector(mount->connectors[0]));
 		height += float(mount->connectors[0].z);
 	}
-	iIMDShape *turret = stats ? display(stats->pIMD) : nullptr;
+	iIMDShape *turret = stats ? displayModelOf(stats->pIMD) : nullptr;
 	drawn |= drawAll(c, turret, 0, flags, level, T, -height, false);
 	const bool repairKind = psDroid->droidType == DROID_REPAIR || psDroid->droidType == DROID_CYB_REPAIR;
 	if (!button && repairKind && turret && !turret->connectors.empty() && psDroid->action == DACTION_DROIDREPAIR)
@@ -189,13 +178,13 @@ bool drawSingleTurret(DROID *psDroid, const DrawContext &c, iIMDShape *body, con
 		const Spacetime u = objSpacetimeAtTime(psDroid, graphicsTime);
 		glm::mat4 F = glm::translate(T, connector(turret->connectors[0]));
 		F = glm::translate(F, glm::vec3(0.f, -20.f, 0.f));
-		F = glm::rotate(F, radians(u.rot.direction), glm::vec3(0.f, 1.f, 0.f));
-		F = glm::rotate(F, radians(-int32_t(int16_t(u.rot.pitch))), glm::vec3(1.f, 0.f, 0.f));
-		F = glm::rotate(F, radians(-int32_t(int16_t(u.rot.roll))), glm::vec3(0.f, 0.f, 1.f));
-		F = glm::rotate(F, radians(rot.direction), glm::vec3(0.f, 1.f, 0.f));
-		F = glm::rotate(F, radians(-CameraView.r.y), glm::vec3(0.f, 1.f, 0.f));
-		F = glm::rotate(F, radians(-CameraView.r.x), glm::vec3(1.f, 0.f, 0.f));
-		iIMDShape *flash = display(getDisplayImdFromIndex(kMiscRepairFlash));
+		F = glm::rotate(F, angleToRadians(u.rot.direction), glm::vec3(0.f, 1.f, 0.f));
+		F = glm::rotate(F, angleToRadians(-int32_t(int16_t(u.rot.pitch))), glm::vec3(1.f, 0.f, 0.f));
+		F = glm::rotate(F, angleToRadians(-int32_t(int16_t(u.rot.roll))), glm::vec3(0.f, 0.f, 1.f));
+		F = glm::rotate(F, angleToRadians(rot.direction), glm::vec3(0.f, 1.f, 0.f));
+		F = glm::rotate(F, angleToRadians(-CameraView.r.y), glm::vec3(0.f, 1.f, 0.f));
+		F = glm::rotate(F, angleToRadians(-CameraView.r.x), glm::vec3(1.f, 0.f, 0.f));
+		iIMDShape *flash = displayModelOf(getDisplayImdFromIndex(kMiscRepairFlash));
 		if (flash)
 			pie_Draw3DShape(flash, int(graphicsTimeModScaled(flash->animInterval, flash->numFrames)), 0, c.colour,
 			                PIE_DRAW_ADDITIVE, 140, F, *c.view, -(height + float(turret->connectors[0].z)));
@@ -277,12 +266,12 @@ bool displayCompObj(DROID *psDroid, bool button, const glm::mat4 &modelMatrix, c
 	auto sideModel = [&](bool left) -> iIMDShape *
 	{
 		const size_t k = 2 * size_t(propIndex) + (left ? 0 : 1);
-		return bodyStats && k < bodyStats->propulsionSideModels.size() ? display(bodyStats->propulsionSideModels[k])
+		return bodyStats && k < bodyStats->propulsionSideModels.size() ? displayModelOf(bodyStats->propulsionSideModels[k])
 		                                                                : nullptr;
 	};
 	bool drawn = drawAll(c, sideModel(drawLeftPropulsionFirst), 0, propFlags, propLevel, M, stretch, true);
 
-	iIMDShape *body = bodyStats ? display(bodyStats->pIMD) : nullptr;
+	iIMDShape *body = bodyStats ? displayModelOf(bodyStats->pIMD) : nullptr;
 	if (body)
 	{
 		iIMDShape *shown = body;
@@ -301,10 +290,10 @@ bool displayCompObj(DROID *psDroid, bool button, const glm::mat4 &modelMatrix, c
 	if (!button && bodyStats)
 	{
 		iIMDShape *moving = propIndex < bodyStats->propulsionMovingModels.size()
-		                        ? display(bodyStats->propulsionMovingModels[propIndex])
+		                        ? displayModelOf(bodyStats->propulsionMovingModels[propIndex])
 		                        : nullptr;
 		iIMDShape *still = propIndex < bodyStats->propulsionStillModels.size()
-		                       ? display(bodyStats->propulsionStillModels[propIndex])
+		                       ? displayModelOf(bodyStats->propulsionStillModels[propIndex])
 		                       : nullptr;
 		if (psDroid->sMove.Status != MOVEINACTIVE && moving)
 			pie_Draw3DShape(moving, int(graphicsTimeModScaled(moving->animInterval, moving->numFrames)), c.team,
@@ -343,13 +332,13 @@ void renderDroidModel(DROID *psDroid, const glm::mat4 &viewMatrix, const glm::ma
 	drawLeftPropulsionFirst = int16_t(uint16_t(CameraView.r.y) - st.rot.direction) <= 0;
 	droidUpdateIllumination(psDroid);
 	glm::mat4 M = glm::translate(glm::mat4(1.f), glm::vec3(float(st.pos.x), float(st.pos.z), float(-st.pos.y)));
-	M = glm::rotate(M, radians(-int32_t(st.rot.direction)), glm::vec3(0.f, 1.f, 0.f));
-	M = glm::rotate(M, radians(int16_t(st.rot.pitch)), glm::vec3(1.f, 0.f, 0.f));
-	M = glm::rotate(M, radians(int16_t(st.rot.roll)), glm::vec3(0.f, 0.f, 1.f));
+	M = glm::rotate(M, angleToRadians(-int32_t(st.rot.direction)), glm::vec3(0.f, 1.f, 0.f));
+	M = glm::rotate(M, angleToRadians(int16_t(st.rot.pitch)), glm::vec3(1.f, 0.f, 0.f));
+	M = glm::rotate(M, angleToRadians(int16_t(st.rot.roll)), glm::vec3(0.f, 0.f, 1.f));
 	if (psDroid->lastHitSubClass == WSC_ELECTRONIC && graphicsTime - psDroid->timeLastHit < 200)
 	{
 		// A short shake while electronic warfare takes hold.
-		M = glm::rotate(M, radians(rand() % 1024 - 512), glm::vec3(0.f, 1.f, 0.f));
+		M = glm::rotate(M, angleToRadians(rand() % 1024 - 512), glm::vec3(0.f, 1.f, 0.f));
 	}
 	const glm::mat4 pvm = perspectiveViewMatrix * M;
 	if (!unitOnScreen(psDroid, pvm, cameraIsNear() ? 150 : 25))
@@ -368,7 +357,7 @@ void renderDroidModel(DROID *psDroid, const glm::mat4 &viewMatrix, const glm::ma
 		updateUnitScreenPosition(psDroid, pvm);
 		return;
 	}
-	iIMDShape *blip = display(getDisplayImdFromIndex(kMiscBlip));
+	iIMDShape *blip = displayModelOf(getDisplayImdFromIndex(kMiscBlip));
 	if (blip && pie_Draw3DShape(blip, int((psDroid->id & 0x1fff) + graphicsTime / 200), 0, pal_Colours[1],
 	                            PIE_DRAW_ADDITIVE, visibility / 2, M, viewMatrix, 0.f))
 		psDroid->sDisplay.frameNumber = sceneFrameNumber;

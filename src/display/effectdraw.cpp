@@ -18,13 +18,6 @@
 
 namespace
 {
-constexpr float kAngle = 0.005493164f * 0.017453289f;
-
-float radians(int32_t angle)
-{
-	return float(uint16_t(angle)) * kAngle;
-}
-
 glm::mat4 placed(const VisualEffect &e)
 {
 	return glm::translate(glm::mat4(1.f), glm::vec3(e.position.x, e.position.y, -e.position.z));
@@ -32,15 +25,15 @@ glm::mat4 placed(const VisualEffect &e)
 
 glm::mat4 facing(glm::mat4 m)
 {
-	m = glm::rotate(m, float(-CameraView.r.y) * kAngle, glm::vec3(0.f, 1.f, 0.f));
-	return glm::rotate(m, float(-CameraView.r.x) * kAngle, glm::vec3(1.f, 0.f, 0.f));
+	m = glm::rotate(m, angleToRadians(-CameraView.r.y), glm::vec3(0.f, 1.f, 0.f));
+	return glm::rotate(m, angleToRadians(-CameraView.r.x), glm::vec3(1.f, 0.f, 0.f));
 }
 
 glm::mat4 rotated(glm::mat4 m, const glm::ivec3 &r)
 {
-	m = glm::rotate(m, radians(r.x), glm::vec3(1.f, 0.f, 0.f));
-	m = glm::rotate(m, radians(r.y), glm::vec3(0.f, 1.f, 0.f));
-	return glm::rotate(m, radians(r.z), glm::vec3(0.f, 0.f, 1.f));
+	m = glm::rotate(m, angleToRadians(uint16_t(r.x)), glm::vec3(1.f, 0.f, 0.f));
+	m = glm::rotate(m, angleToRadians(uint16_t(r.y)), glm::vec3(0.f, 1.f, 0.f));
+	return glm::rotate(m, angleToRadians(uint16_t(r.z)), glm::vec3(0.f, 0.f, 1.f));
 }
 
 void draw(const VisualEffect &e, iIMDShape *model, int frame, int team, int flags, int data, const glm::mat4 &m,

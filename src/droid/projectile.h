@@ -44,8 +44,6 @@ size_t projActiveCount();
 // Walk the active projectiles in launch order (for drawing); null at the end.
 PROJECTILE *projFirst();
 PROJECTILE *projNext();
-// The projectiles in flight, for drawing.
-const std::vector<PROJECTILE *> &projActiveList();
 // Fires the weapon at the position (and target, or none for a shot at a place); false when nothing was fired.
 bool projLaunchAngled(WEAPON *psWeap, SIMPLE_OBJECT *psAttacker, unsigned player, Vector3i target,
                       BASE_OBJECT *psTarget, bool isVisible, int weaponSlot, int minAngle, uint32_t fireTime);

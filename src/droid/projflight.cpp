@@ -720,11 +720,6 @@ PROJECTILE *projNext()
 	return projectileCursor < projectileList.size() ? projectileList[projectileCursor++] : nullptr;
 }
 
-const std::vector<PROJECTILE *> &projActiveList()
-{
-	return projectileList;
-}
-
 void projForgetObject(const BASE_OBJECT *psObj)
 {
 	for (PROJECTILE *psProj : projectileList)

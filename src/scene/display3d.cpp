@@ -20,6 +20,7 @@
 #include "src/scene/atmos.h"
 #include "src/scene/blueprints.h"
 #include "src/scene/camera.h"
+#include "src/scene/drawshape.h"
 #include "src/scene/scenequeue.h"
 #include "src/scene/sceneswitches.h"
 #include "src/scene/shadowcascades.h"
@@ -55,8 +56,6 @@ using ScreenTrianglePSO = pipeline_state_helper<
     std::tuple<vertex_buffer_description<8, vertex_attribute_input_rate::per_vertex,
                                          vertex_attribute_description<0, vertex_attribute_type::floats2, 0>>>,
     std::tuple<texture_description<0, sampler_type::linear_clamp>>, SHADER_WORLD_TO_SCREEN>;
-
-constexpr float kAngleToRadians = 0.005493164f * 0.017453289f;
 
 ShadowCascadesInfo defaultCascades()
 {
@@ -241,9 +240,9 @@ glm::mat4 sceneBaseViewMatrix(const glm::ivec3 &rotation, int32_t height, float 
 	const float scale = float(pie_ViewScale()) / 100.f;
 	glm::mat4 m = glm::translate(glm::mat4(1.f), glm::vec3(0.f, 0.f, distance));
 	m = glm::scale(m, glm::vec3(scale));
-	m = glm::rotate(m, float(rotation.z) * kAngleToRadians, glm::vec3(0.f, 0.f, 1.f));
-	m = glm::rotate(m, float(rotation.x) * kAngleToRadians, glm::vec3(1.f, 0.f, 0.f));
-	m = glm::rotate(m, float(rotation.y) * kAngleToRadians, glm::vec3(0.f, 1.f, 0.f));
+	m = glm::rotate(m, angleToRadians(rotation.z), glm::vec3(0.f, 0.f, 1.f));
+	m = glm::rotate(m, angleToRadians(rotation.x), glm::vec3(1.f, 0.f, 0.f));
+	m = glm::rotate(m, angleToRadians(rotation.y), glm::vec3(0.f, 1.f, 0.f));
 	return glm::translate(m, glm::vec3(0.f, float(-height), 0.f));
 }
 

@@ -82,3 +82,8 @@ bool drawShape(iIMDShape *level, uint32_t animationStart, int team, PIELIGHT col
 	return pie_Draw3DShape(level, frame, team, colour, flags, flagData, modelMatrix * keyframe, viewMatrix,
 	                       stretchDepth, true);
 }
+
+iIMDShape *displayModelOf(const iIMDBaseShape *model)
+{
+	return model ? model->displayModel() : nullptr;
+}

@@ -8,6 +8,15 @@
 #include <glm/mat4x4.hpp>
 
 struct iIMDShape;
+struct iIMDBaseShape;
+
+// A 16-bit game angle (65536 to the turn) in radians.
+inline float angleToRadians(int32_t angle)
+{
+	return float(angle) * (0.005493164f * 0.017453289f);
+}
+// The model drawn for a loaded model (its display variant), or null without one.
+iIMDShape *displayModelOf(const iIMDBaseShape *model);
 
 // False when the frame hides the level, else what the model queue answers.
 bool drawShape(iIMDShape *level, uint32_t animationStart, int team, PIELIGHT colour, int flags, int flagData,

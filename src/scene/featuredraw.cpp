@@ -8,6 +8,7 @@
 #include "lib/ivis_opengl/piedraw.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/piestate.h"
+#include "src/scene/drawshape.h"
 #include "lib/netplay/netplayer.h"
 #include "src/droid/projectile.h"
 #include "src/input/keybind.h"
@@ -25,12 +26,7 @@
 
 namespace
 {
-constexpr float kAngle = 0.005493164f * 0.017453289f;
 
-float radians(int32_t angle)
-{
-	return float(angle) * kAngle;
-}
 } // namespace
 
 void renderFeatureModel(FEATURE *f, const glm::mat4 &view, const glm::mat4 &perspectiveView)
@@ -43,12 +39,12 @@ void renderFeatureModel(FEATURE *f, const glm::mat4 &view, const glm::mat4 &pers
 	if (!tile || !tile->psObject || tile->psObject->type != OBJ_FEATURE)
 		return;
 	glm::mat4 M = glm::translate(glm::mat4(1.f), glm::vec3(float(f->pos.x), float(f->pos.z), float(-f->pos.y)));
-	M = glm::rotate(M, radians(-int32_t(f->rot.direction)), glm::vec3(0.f, 1.f, 0.f));
-	M = glm::rotate(M, radians(int16_t(f->rot.pitch)), glm::vec3(1.f, 0.f, 0.f));
-	M = glm::rotate(M, radians(int16_t(f->rot.roll)), glm::vec3(0.f, 0.f, 1.f));
+	M = glm::rotate(M, angleToRadians(-int32_t(f->rot.direction)), glm::vec3(0.f, 1.f, 0.f));
+	M = glm::rotate(M, angleToRadians(int16_t(f->rot.pitch)), glm::vec3(1.f, 0.f, 0.f));
+	M = glm::rotate(M, angleToRadians(int16_t(f->rot.roll)), glm::vec3(0.f, 0.f, 1.f));
 	if (stats->subType == FEAT_SKYSCRAPER && f->lastHitSubClass == WSC_ELECTRONIC &&
 	    graphicsTime - f->timeLastHit < 200)
-		M = glm::rotate(M, radians(rand() % 1024 - 512), glm::vec3(0.f, 1.f, 0.f));
+		M = glm::rotate(M, angleToRadians(rand() % 1024 - 512), glm::vec3(0.f, 1.f, 0.f));
 	uint8_t level = revealAllEnabled() ? 200 : uint8_t(objectLightLevel(f, 200));
 	if (!godMode && (selectedPlayer > 12 || !tileSeenBySelectedPlayer(tile)))
 		level >>= 1;
@@ -107,8 +103,8 @@ void renderProjectileModel(PROJECTILE *p, const glm::mat4 &view, const glm::mat4
 	const int64_t forward = (along * iCosine(P) + dy * iSine(P)) >> 16;
 	const int64_t up = (dy * iCosine(P) - along * iSine(P)) >> 16;
 	glm::mat4 base = glm::translate(glm::mat4(1.f), glm::vec3(float(st.pos.x), float(st.pos.z), float(-st.pos.y)));
-	base = glm::rotate(base, radians(-int32_t(st.rot.direction)), glm::vec3(0.f, 1.f, 0.f));
-	base = glm::rotate(base, radians(int16_t(st.rot.pitch)), glm::vec3(1.f, 0.f, 0.f));
+	base = glm::rotate(base, angleToRadians(-int32_t(st.rot.direction)), glm::vec3(0.f, 1.f, 0.f));
+	base = glm::rotate(base, angleToRadians(int16_t(st.rot.pitch)), glm::vec3(1.f, 0.f, 0.f));
 	const bool rocket = sub == WSC_MISSILE || sub == WSC_ROCKET || sub == WSC_SLOWMISSILE || sub == WSC_SLOWROCKET;
 	for (iIMDShape *level = model; level; level = level->next.get())
 	{
@@ -122,12 +118,12 @@ void renderProjectileModel(PROJECTILE *p, const glm::mat4 &view, const glm::mat4
 			if (level->flags & 0x20)
 			{
 				const uint16_t a = iArcTan2(int32_t(forward - pivot.z), int32_t(up - pivot.y));
-				M = glm::rotate(M, radians(a), glm::vec3(1.f, 0.f, 0.f));
+				M = glm::rotate(M, angleToRadians(a), glm::vec3(1.f, 0.f, 0.f));
 				const uint16_t na = uint16_t(-int32_t(a));
 				h = ((up - pivot.y) * iCosine(na) - (forward - pivot.z) * iSine(na)) >> 16;
 			}
 			const uint16_t b = iArcTan2(int32_t(across - pivot.x), int32_t(h));
-			M = glm::rotate(M, radians(-int32_t(b)), glm::vec3(0.f, 0.f, 1.f));
+			M = glm::rotate(M, angleToRadians(-int32_t(b)), glm::vec3(0.f, 0.f, 1.f));
 			M = glm::translate(M, -p);
 		}
 		int flags = 0, data = 0;

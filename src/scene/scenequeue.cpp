@@ -245,7 +245,7 @@ void sceneQueueObjects(const glm::mat4 &view, const glm::mat4 &perspectiveView)
 		if (o->type == OBJ_DROID && near(o) && o->visibleForLocalDisplay())
 			renderDroidModel(static_cast<DROID *>(o), view, perspectiveView);
 	VX_NOT_BUILT_YET("proximity message and delivery point markers");
-	for (PROJECTILE *p : projActiveList())
+	for (PROJECTILE *p = projFirst(); p; p = projNext())
 	{
 		if (!p->isVisibleLocally || !p->psWStats || graphicsTime < p->prevSpacetime.time || graphicsTime > p->time)
 			continue;

@@ -35,22 +35,11 @@
 
 namespace
 {
-constexpr float kAngle = 0.005493164f * 0.017453289f;
 constexpr int kMiscBlip = 16, kMiscRepairFlash = 21, kMiscLight = 28;
-
-float radians(int32_t angle)
-{
-	return float(angle) * kAngle;
-}
 
 glm::vec3 swapped(const glm::ivec3 &c)
 {
 	return {float(c.x), float(c.z), float(c.y)};
-}
-
-iIMDShape *display(const iIMDBaseShape *model)
-{
-	return model ? model->displayModel() : nullptr;
 }
 
 int jammedFlag(const STRUCTURE *s)
@@ -83,7 +72,7 @@ void drawWallKind(STRUCTURE *s, iIMDShape *shown, const glm::mat4 &view, const g
 	glm::mat4 Mw = glm::translate(glm::mat4(1.f), glm::vec3(float(s->pos.x),
 	                                                        float(s->pos.z - gateOpenHeight(s, graphicsTime, 1)),
 	                                                        float(-s->pos.y)));
-	Mw = glm::rotate(Mw, radians(-int32_t(s->rot.direction)), glm::vec3(0.f, 1.f, 0.f));
+	Mw = glm::rotate(Mw, angleToRadians(-int32_t(s->rot.direction)), glm::vec3(0.f, 1.f, 0.f));
 	if (s->sDisplay.imd && shown)
 	{
 		int flags = PIE_DRAW_CASTS_SHADOW | jammed, data = 0;
@@ -117,14 +106,14 @@ void drawTurrets(STRUCTURE *s, iIMDShape *level, const glm::mat4 &M0, int team, 
 	for (uint32_t i = 0; i < n && i < MAX_WEAPONS; ++i)
 		if (s->asWeaps[i].nStat != 0)
 			if (WEAPON_STATS *stats = s->getWeaponStats(int(i)))
-				models[i] = {display(stats->pIMD), display(stats->mountModel), display(stats->muzzleGfx), true};
+				models[i] = {displayModelOf(stats->pIMD), displayModelOf(stats->mountModel), displayModelOf(stats->muzzleGfx), true};
 	const STRUCTURE_STATS *type = s->pStructureType;
 	if (!models[0].weapon)
 	{
-		if (type->pECM && display(type->pECM->pIMD))
-			models[0] = {display(type->pECM->pIMD), display(type->pECM->mountModel), nullptr, true};
+		if (type->pECM && displayModelOf(type->pECM->pIMD))
+			models[0] = {displayModelOf(type->pECM->pIMD), displayModelOf(type->pECM->mountModel), nullptr, true};
 		else if (type->pSensor)
-			models[0] = {display(type->pSensor->pIMD), display(type->pSensor->mountModel), nullptr, false};
+			models[0] = {displayModelOf(type->pSensor->pIMD), displayModelOf(type->pSensor->mountModel), nullptr, false};
 	}
 	for (uint32_t i = 0; i < n && i < MAX_WEAPONS; ++i)
 	{
@@ -137,7 +126,7 @@ void drawTurrets(STRUCTURE *s, iIMDShape *level, const glm::mat4 &M0, int team, 
 			const glm::ivec3 c = level->connectors[i];
 			const float recoil = models[i].recoil ? float(getRecoil(weapon)) : 0.f;
 			glm::mat4 W = glm::translate(M0, swapped(c));
-			W = glm::rotate(W, radians(-int32_t(r.direction)), glm::vec3(0.f, 1.f, 0.f));
+			W = glm::rotate(W, angleToRadians(-int32_t(r.direction)), glm::vec3(0.f, 1.f, 0.f));
 			if (iIMDShape *mount = models[i].mount)
 			{
 				W = glm::translate(W, glm::vec3(0.f, 0.f, recoil / 3.f));
@@ -145,7 +134,7 @@ void drawTurrets(STRUCTURE *s, iIMDShape *level, const glm::mat4 &M0, int team, 
 				if (!mount->connectors.empty())
 					W = glm::translate(W, swapped(mount->connectors[0]));
 			}
-			W = glm::rotate(W, radians(int16_t(r.pitch)), glm::vec3(1.f, 0.f, 0.f));
+			W = glm::rotate(W, angleToRadians(int16_t(r.pitch)), glm::vec3(1.f, 0.f, 0.f));
 			W = glm::translate(W, glm::vec3(0.f, 0.f, recoil));
 			pie_Draw3DShape(models[i].weapon, 0, team, colour, flags, data, W, view, -float(c.z));
 			if (s->status != SS_BUILT)
@@ -153,7 +142,7 @@ void drawTurrets(STRUCTURE *s, iIMDShape *level, const glm::mat4 &M0, int team, 
 			if (type->type == REF_REPAIR_FACILITY)
 			{
 				const BASE_OBJECT *target = s->pFunctionality ? s->pFunctionality->repairFacility.psObj.get() : nullptr;
-				iIMDShape *beam = display(getDisplayImdFromIndex(kMiscRepairFlash));
+				iIMDShape *beam = displayModelOf(getDisplayImdFromIndex(kMiscRepairFlash));
 				if (beam && !models[i].weapon->connectors.empty() && target && target->type == OBJ_DROID)
 				{
 					const int64_t dx = target->pos.x - s->pos.x, dy = target->pos.y - s->pos.y;
@@ -161,9 +150,9 @@ void drawTurrets(STRUCTURE *s, iIMDShape *level, const glm::mat4 &M0, int team, 
 					{
 						const glm::ivec3 w = models[i].weapon->connectors[0];
 						glm::mat4 B = glm::translate(W, glm::vec3(float(w.x), float(w.z - 12), float(w.y)));
-						B = glm::rotate(B, radians(r.direction), glm::vec3(0.f, 1.f, 0.f));
-						B = glm::rotate(B, radians(-CameraView.r.y), glm::vec3(0.f, 1.f, 0.f));
-						B = glm::rotate(B, radians(-CameraView.r.x), glm::vec3(1.f, 0.f, 0.f));
+						B = glm::rotate(B, angleToRadians(r.direction), glm::vec3(0.f, 1.f, 0.f));
+						B = glm::rotate(B, angleToRadians(-CameraView.r.y), glm::vec3(0.f, 1.f, 0.f));
+						B = glm::rotate(B, angleToRadians(-CameraView.r.x), glm::vec3(1.f, 0.f, 0.f));
 						pie_Draw3DShape(beam, animatedFrame(beam), team, colour, PIE_DRAW_ADDITIVE, 192, B, view,
 						                -float(c.z));
 					}
@@ -175,9 +164,9 @@ void drawTurrets(STRUCTURE *s, iIMDShape *level, const glm::mat4 &M0, int team, 
 		}
 		else if (weapon.nStat == 0)
 		{
-			iIMDShape *own = display(s->sDisplay.imd);
+			iIMDShape *own = displayModelOf(s->sDisplay.imd);
 			const STRUCTURE_TYPE t = type->type;
-			iIMDShape *light = display(getDisplayImdFromIndex(kMiscLight));
+			iIMDShape *light = displayModelOf(getDisplayImdFromIndex(kMiscLight));
 			if (own && light && own->connectors.size() >= 2 && t != REF_FACTORY && t != REF_FACTORY_MODULE &&
 			    t != REF_CYBORG_FACTORY && t != REF_VTOL_FACTORY)
 				for (size_t k = 1; k < own->connectors.size(); ++k)
@@ -187,7 +176,7 @@ void drawTurrets(STRUCTURE *s, iIMDShape *level, const glm::mat4 &M0, int team, 
 		else if (s->status == SS_BUILT)
 		{
 			WEAPON_STATS *stats = s->getWeaponStats(int(i));
-			iIMDShape *flash = stats ? display(stats->muzzleGfx) : nullptr;
+			iIMDShape *flash = stats ? displayModelOf(stats->muzzleGfx) : nullptr;
 			if (!flash)
 				continue;
 			const bool tall = level->boundsMax.y > 80;
@@ -198,9 +187,9 @@ void drawTurrets(STRUCTURE *s, iIMDShape *level, const glm::mat4 &M0, int team, 
 			                       : weapon.lastFired <= graphicsTime && graphicsTime < weapon.lastFired + 100;
 			if (!shows)
 				continue;
-			glm::mat4 B = glm::rotate(M0, radians(-int32_t(r.direction)), glm::vec3(0.f, 1.f, 0.f));
+			glm::mat4 B = glm::rotate(M0, angleToRadians(-int32_t(r.direction)), glm::vec3(0.f, 1.f, 0.f));
 			B = glm::translate(B, glm::vec3(0.f, h, -d));
-			B = glm::rotate(B, radians(int16_t(r.pitch)), glm::vec3(1.f, 0.f, 0.f));
+			B = glm::rotate(B, angleToRadians(int16_t(r.pitch)), glm::vec3(1.f, 0.f, 0.f));
 			pie_Draw3DShape(flash, 0, team, colour, 0, 0, B, view, 0.f);
 		}
 	}
@@ -253,7 +242,7 @@ void renderStructureModel(STRUCTURE *s, const glm::mat4 &view, const glm::mat4 &
 	if (!type)
 		return;
 	const FACTION *faction = playerFaction(s->player);
-	auto F = [faction](const iIMDBaseShape *m) { return factionModel(faction, display(m)); };
+	auto F = [faction](const iIMDBaseShape *m) { return factionModel(faction, displayModelOf(m)); };
 	iIMDShape *S = F(s->sDisplay.imd);
 	if (type->type == REF_WALL || type->type == REF_WALLCORNER || type->type == REF_GATE)
 	{
@@ -261,7 +250,7 @@ void renderStructureModel(STRUCTURE *s, const glm::mat4 &view, const glm::mat4 &
 		return;
 	}
 	glm::mat4 M0 = glm::translate(glm::mat4(1.f), glm::vec3(float(s->pos.x), float(s->pos.z), float(-s->pos.y)));
-	M0 = glm::rotate(M0, radians(-int32_t(s->rot.direction)), glm::vec3(0.f, 1.f, 0.f));
+	M0 = glm::rotate(M0, angleToRadians(-int32_t(s->rot.direction)), glm::vec3(0.f, 1.f, 0.f));
 	const uint8_t v = s->visibleForLocalDisplay();
 	if (v == 0)
 		return;
@@ -291,7 +280,7 @@ void renderStructureModel(STRUCTURE *s, const glm::mat4 &view, const glm::mat4 &
 		}
 		if (ewHit)
 		{
-			M0 = glm::rotate(M0, radians(rand() % 1024 - 512), glm::vec3(0.f, 1.f, 0.f));
+			M0 = glm::rotate(M0, angleToRadians(rand() % 1024 - 512), glm::vec3(0.f, 1.f, 0.f));
 			colour = pal_RGBA(150, 150, 150, 255);
 		}
 	}

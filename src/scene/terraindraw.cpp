@@ -208,24 +208,13 @@ glm::vec4 splits(const ShadowCascadesInfo &cascades)
 	return {cascades.splitDistance[0], cascades.splitDistance[1], cascades.splitDistance[2], pie_PerspectiveZFar()};
 }
 
-void drawWaterClassic(const glm::mat4 &mvp, const glm::mat4 &lightmapMatrix, const glm::vec3 &cameraPos,
-                      const glm::vec3 &sunPos)
+// What the three water passes share: the common block fields, the draw over the chosen sectors and the clock.
+template <typename PSO, typename Block>
+void drawWaterPass(PSO &pso, Block &block, const glm::mat4 &mvp, const glm::vec3 &cameraPos, const glm::vec3 &sunPos)
 {
-	if (!terrain.waterIndexVBO)
-		return;
-	texture *water = getClassicWaterTexture();
-	ASSERT(water != nullptr, "Failed to load water legacy texture?");
-	auto &pso = ClassicWaterPSO::instance();
-	pso.use();
-	pso.bind_textures(getTerrainLightmapTexture(), water);
 	pso.bind_vertex_buffers(terrain.waterVBO.get());
 	const Fog fog = fogState();
-	constant_buffer_type<SHADER_WATER_CLASSIC> block{};
 	block.transform_matrix = mvp;
-	block.ModelUVLightmapMatrix = lightmapMatrix;
-	block.ShadowMapMVPMatrix = glm::mat4(1.f);
-	block.ModelUV1Matrix = uv1Matrix();
-	block.ModelUV2Matrix = uv2Matrix();
 	block.cameraPos = glm::vec4(cameraPos, 0.f);
 	block.sunPos = glm::vec4(glm::normalize(sunPos), 0.f);
 	block.fog_colour = fog.colour;
@@ -241,6 +230,32 @@ void drawWaterClassic(const glm::mat4 &mvp, const glm::mat4 &lightmapMatrix, con
 	advanceWaterTime();
 }
 
+template <typename Block> void setSceneLights(Block &block)
+{
+	block.emissiveLight = pie_GetLighting(0);
+	block.ambientLight = pie_GetLighting(1);
+	block.diffuseLight = pie_GetLighting(2);
+	block.specularLight = pie_GetLighting(3);
+}
+
+void drawWaterClassic(const glm::mat4 &mvp, const glm::mat4 &lightmapMatrix, const glm::vec3 &cameraPos,
+                      const glm::vec3 &sunPos)
+{
+	if (!terrain.waterIndexVBO)
+		return;
+	texture *water = getClassicWaterTexture();
+	ASSERT(water != nullptr, "Failed to load water legacy texture?");
+	auto &pso = ClassicWaterPSO::instance();
+	pso.use();
+	pso.bind_textures(getTerrainLightmapTexture(), water);
+	constant_buffer_type<SHADER_WATER_CLASSIC> block{};
+	block.ModelUVLightmapMatrix = lightmapMatrix;
+	block.ShadowMapMVPMatrix = glm::mat4(1.f);
+	block.ModelUV1Matrix = uv1Matrix();
+	block.ModelUV2Matrix = uv2Matrix();
+	drawWaterPass(pso, block, mvp, cameraPos, sunPos);
+}
+
 void drawWaterNormalImpl(const glm::mat4 &mvp, const glm::vec3 &cameraPos, const glm::vec3 &sunPos)
 {
 	if (!terrain.waterIndexVBO)
@@ -253,30 +268,12 @@ void drawWaterNormalImpl(const glm::mat4 &mvp, const glm::vec3 &cameraPos, const
 	auto &pso = NormalWaterPSO::instance();
 	pso.use();
 	pso.bind_textures(terrainTextures.waterTex1, terrainTextures.waterTex2, getTerrainLightmapTexture());
-	pso.bind_vertex_buffers(terrain.waterVBO.get());
-	const Fog fog = fogState();
 	constant_buffer_type<SHADER_WATER> block{};
-	block.transform_matrix = mvp;
 	block.ModelUVLightmapMatrix = getTerrainLightmapMatrix();
 	block.ModelUV1Matrix = uv1Matrix();
 	block.ModelUV2Matrix = uv2Matrix();
-	block.cameraPos = glm::vec4(cameraPos, 0.f);
-	block.sunPos = glm::vec4(glm::normalize(sunPos), 0.f);
-	block.emissiveLight = pie_GetLighting(0);
-	block.ambientLight = pie_GetLighting(1);
-	block.diffuseLight = pie_GetLighting(2);
-	block.specularLight = pie_GetLighting(3);
-	block.fog_colour = fog.colour;
-	block.fog_enabled = fog.enabled;
-	block.fog_begin = fog.start;
-	block.fog_end = fog.end;
-	block.timeSec = waterTime * 10.f;
-	pso.set_constants(block);
-	context::get().bind_index_buffer(*terrain.waterIndexVBO, index_type::index32);
-	drawWaterSectors();
-	pso.unbind_vertex_buffers(terrain.waterVBO.get());
-	context::get().unbind_index_buffer(*terrain.waterIndexVBO);
-	advanceWaterTime();
+	setSceneLights(block);
+	drawWaterPass(pso, block, mvp, cameraPos, sunPos);
 }
 
 void drawWaterHighImpl(const glm::mat4 &mvp, const glm::mat4 &view, const glm::vec3 &cameraPos,
@@ -293,33 +290,15 @@ void drawWaterHighImpl(const glm::mat4 &mvp, const glm::mat4 &view, const glm::v
 	pso.use();
 	pso.bind_textures(terrainTextures.waterHigh, terrainTextures.waterHighNm, terrainTextures.waterHighSm,
 	                  getTerrainLightmapTexture(), context::get().getDepthTexture());
-	pso.bind_vertex_buffers(terrain.waterVBO.get());
-	const Fog fog = fogState();
 	constant_buffer_type<SHADER_WATER_HIGH> block{};
-	block.transform_matrix = mvp;
 	block.ViewMatrix = view;
 	block.ModelUVLightmapMatrix = getTerrainLightmapMatrix();
 	for (int i = 0; i < 3; ++i)
 		block.ShadowMapMVPMatrix[i] = cascades.shadowMVPMatrix[i];
-	block.cameraPos = glm::vec4(cameraPos, 0.f);
-	block.sunPos = glm::vec4(glm::normalize(sunPos), 0.f);
-	block.emissiveLight = pie_GetLighting(0);
-	block.ambientLight = pie_GetLighting(1);
-	block.diffuseLight = pie_GetLighting(2);
-	block.specularLight = pie_GetLighting(3);
-	block.fog_colour = fog.colour;
+	setSceneLights(block);
 	block.ShadowMapCascadeSplits = splits(cascades);
 	block.ShadowMapSize = cascades.shadowMapSize;
-	block.fog_enabled = fog.enabled;
-	block.fog_begin = fog.start;
-	block.fog_end = fog.end;
-	block.timeSec = waterTime * 10.f;
-	pso.set_constants(block);
-	context::get().bind_index_buffer(*terrain.waterIndexVBO, index_type::index32);
-	drawWaterSectors();
-	pso.unbind_vertex_buffers(terrain.waterVBO.get());
-	context::get().unbind_index_buffer(*terrain.waterIndexVBO);
-	advanceWaterTime();
+	drawWaterPass(pso, block, mvp, cameraPos, sunPos);
 }
 
 template <typename PSO>
@@ -349,10 +328,7 @@ void drawCombined(const glm::mat4 &mvp, const glm::mat4 &view, const glm::vec3 &
 	}
 	block.cameraPos = glm::vec4(cameraPos, 0.f);
 	block.sunPos = glm::vec4(glm::normalize(sunPos), 0.f);
-	block.emissiveLight = pie_GetLighting(0);
-	block.ambientLight = pie_GetLighting(1);
-	block.diffuseLight = pie_GetLighting(2);
-	block.specularLight = pie_GetLighting(3);
+	setSceneLights(block);
 	block.fogColour = fog.colour;
 	block.ShadowMapCascadeSplits = splits(cascades);
 	block.ShadowMapSize = cascades.shadowMapSize;

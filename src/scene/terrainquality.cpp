@@ -34,18 +34,6 @@ template <typename T> void release(T *&texture)
 	texture = nullptr;
 }
 
-std::unique_ptr<iV_Image> filledImage(int width, int height, int channels, uint8_t fill, bool flatNormal)
-{
-	auto image = std::make_unique<iV_Image>();
-	if (!image->allocate(uint32_t(width), uint32_t(height), uint32_t(channels), false))
-		return nullptr;
-	memset(image->bmp_w(), fill, image->data_size());
-	if (flatNormal && channels >= 3)
-		for (size_t p = 2; p < image->data_size(); p += size_t(channels))
-			image->bmp_w()[p] = 255;
-	return image;
-}
-
 int maxTextureSize()
 {
 	return gfx_api::context::get().get_context_value(gfx_api::context::context_value::MAX_TEXTURE_SIZE);
@@ -306,7 +294,7 @@ void loadTerrainTextures(int)
 			const Kind kind = kinds[k];
 			*kind.array = ctx.loadTextureArrayFromFiles(
 			    lists[k + 1], kind.type, M, M,
-			    [kind](int w, int h, int channels) { return filledImage(w, h, channels, kind.fill, kind.flat); },
+			    [kind](int w, int h, int channels) { return defaultLayer(w, h, channels, kind.fill, kind.flat); },
 			    nullptr, "groundMaps");
 			ASSERT(*kind.array != nullptr, "%s", kind.failure);
 		}
@@ -369,14 +357,14 @@ void loadWaterTextures(int maxSize, int maxMappingSize)
 		{
 			terrainTextures.waterHighNm = ctx.loadTextureArrayFromFiles(
 			    normals, gfx_api::texture_type::normals, m, m,
-			    [](int w, int h, int c) { return filledImage(w, h, c, 127, true); }, nullptr, "waterNormals");
+			    [](int w, int h, int c) { return defaultLayer(w, h, c, 127, true); }, nullptr, "waterNormals");
 			ASSERT(terrainTextures.waterHighNm != nullptr, "Failed to load water normals");
 		}
 		if (!speculars[0].empty() || !speculars[1].empty())
 		{
 			terrainTextures.waterHighSm = ctx.loadTextureArrayFromFiles(
 			    speculars, gfx_api::texture_type::specular, m, m,
-			    [](int w, int h, int c) { return filledImage(w, h, c, 0, false); }, nullptr, "waterSpecular");
+			    [](int w, int h, int c) { return defaultLayer(w, h, c, 0, false); }, nullptr, "waterSpecular");
 			ASSERT(terrainTextures.waterHighSm != nullptr, "Failed to load water specular maps");
 		}
 		break;

@@ -85,19 +85,6 @@ bool loadRadarColours(const char *name)
 	return true;
 }
 
-std::unique_ptr<iV_Image> defaultLayer(int width, int height, int channels, uint8_t fill, bool flatNormal)
-{
-	auto image = std::make_unique<iV_Image>();
-	if (!image->allocate(static_cast<unsigned>(width), static_cast<unsigned>(height), static_cast<unsigned>(channels),
-	                     false))
-		return nullptr;
-	unsigned char *pixels = image->bmp_w();
-	memset(pixels, fill, image->data_size());
-	if (flatNormal && channels > 2)
-		for (size_t p = 2; p < image->data_size(); p += static_cast<size_t>(channels))
-			pixels[p] = 255;
-	return image;
-}
 
 void destroyArrays()
 {
@@ -285,4 +272,18 @@ bool texReloadCurrentTileset()
 	std::string copy = tilesetDir;
 	texLoad(copy.c_str());
 	return true;
+}
+
+std::unique_ptr<iV_Image> defaultLayer(int width, int height, int channels, uint8_t fill, bool flatNormal)
+{
+	auto image = std::make_unique<iV_Image>();
+	if (!image->allocate(static_cast<unsigned>(width), static_cast<unsigned>(height), static_cast<unsigned>(channels),
+	                     false))
+		return nullptr;
+	unsigned char *pixels = image->bmp_w();
+	memset(pixels, fill, image->data_size());
+	if (flatNormal && channels > 2)
+		for (size_t p = 2; p < image->data_size(); p += static_cast<size_t>(channels))
+			pixels[p] = 255;
+	return image;
 }

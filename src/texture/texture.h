@@ -4,6 +4,10 @@
 
 #include "lib/ivis_opengl/gfx_api.h"
 
+#include <memory>
+
+class iV_Image;
+
 extern gfx_api::texture_array *decalTexArr;
 extern gfx_api::texture_array *decalNormalArr;
 extern gfx_api::texture_array *decalSpecularArr;
@@ -21,6 +25,9 @@ struct TileSizeChoice
 };
 // Reduces the size found in the data to what the card's maximum texture size and the user's setting allow.
 TileSizeChoice texChooseTileSize(int dataSize, int maxTextureSize, int sizeSetting);
+
+// A layer standing in for a missing image: every byte `fill`, with a flat normal (blue 255) when asked.
+std::unique_ptr<iV_Image> defaultLayer(int width, int height, int channels, uint8_t fill, bool flatNormal);
 
 // Loads the tileset whose folders are "<name>-<size>"; false when it cannot be used.
 bool texLoad(const char *fileName);
