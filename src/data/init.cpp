@@ -2,15 +2,19 @@
 // Steps of subsystems that are not built yet join their stage when those subsystems arrive.
 #include "init.h"
 
+#include "src/hci/hci.h"
+
 #include <algorithm>
 
 #include "lib/framework/debug.h"
 #include "lib/framework/resource.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/gputiming.h"
 #include "lib/ivis_opengl/imd.h"
 #include "lib/ivis_opengl/piedraw.h"
 #include "lib/ivis_opengl/pieglue.h"
+#include "lib/ivis_opengl/pielighting.h"
 #include "lib/ivis_opengl/tex.h"
 #include "lib/ivis_opengl/textfonts.h"
 #include "lib/netplay/netplayer.h"
@@ -19,7 +23,6 @@
 #include "lib/sdl/dialogs.h"
 #include "lib/sdl/frame.h"
 #include "lib/sound/mixer.h"
-#include "src/input/inputmanager.h"
 #include "src/data/availability.h"
 #include "src/data/datatypes.h"
 #include "src/data/levels.h"
@@ -31,6 +34,7 @@
 #include "src/droid/cmddroid.h"
 #include "src/droid/difficulty.h"
 #include "src/droid/projectile.h"
+#include "src/input/inputmanager.h"
 #include "src/main/configuration.h"
 #include "src/main/frontendstate.h"
 #include "src/main/loop.h"
@@ -52,18 +56,14 @@
 #include "src/objects/group.h"
 #include "src/objects/objexternal.h"
 #include "src/objects/objmem.h"
+#include "src/scene/display3d.h"
+#include "src/scene/terrainquality.h"
+#include "src/scene/tilelevels.h"
 #include "src/screens/guidetopics.h"
 #include "src/script/api/apiremoval.h"
 #include "src/script/scriptevents.h"
 #include "src/script/scriptmanager.h"
 #include "src/script/startpositions.h"
-#include "lib/ivis_opengl/gfx_api.h"
-#include "lib/ivis_opengl/pielighting.h"
-#include "src/display/effects.h"
-#include "src/display/faction.h"
-#include "src/scene/display3d.h"
-#include "src/scene/terrainquality.h"
-#include "src/scene/tilelevels.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
 #include "src/stats/stats.h"
@@ -188,6 +188,10 @@ bool frontendInitialise(const char *resourceFile)
 		debug(LOG_FATAL, "%s", message.c_str());
 		return false;
 	}
+	if (!intInitialise())
+	{
+		return false;
+	}
 	resetLocalPlayerState();
 	resetGameTimeState();
 	gInputManager().resetMappings(false, keyFunctionConfiguration());
@@ -202,6 +206,7 @@ bool frontendShutdown()
 	{
 		return false;
 	}
+	interfaceShutDown();
 	shutdownGameGuide();
 	resReleaseAllData();
 	frontEndImages = nullptr;
@@ -307,7 +312,7 @@ bool stageTwoInitialise()
 	}
 	applyDifficultyForGame();
 	cmdDroidResetDesignators();
-	if (!initMessage())
+	if (!intInitialise() || !initMessage())
 	{
 		return false;
 	}
@@ -342,6 +347,7 @@ bool stageTwoShutDown()
 	{
 		return false;
 	}
+	interfaceShutDown();
 	return true;
 }
 

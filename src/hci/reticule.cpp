@@ -35,6 +35,18 @@ namespace
 constexpr uint32_t reticuleWidgetIds[NUMRETBUTS] = {8, 4, 5, 3, 7, 6, 9};
 } // namespace
 
+bool intIsReticuleButtonEnabled(uint32_t widgetId)
+{
+	for (int i = 0; i < NUMRETBUTS; ++i)
+	{
+		if (reticuleWidgetIds[i] == widgetId)
+		{
+			return reticuleButtonEnabled[i];
+		}
+	}
+	return false;
+}
+
 void stopReticuleButtonFlash(uint32_t widgetId)
 {
 	for (int i = 0; i < NUMRETBUTS; ++i)

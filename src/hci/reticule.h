@@ -33,3 +33,5 @@ void setReticuleStats(int buttonId, const std::string &tip, const std::string &f
 void stopReticuleButtonFlash(uint32_t widgetId);
 // Does what pressing the button does.
 void intShowReticuleWidget(int buttonId);
+// Whether the reticule button with this widget id may be pressed.
+bool intIsReticuleButtonEnabled(uint32_t widgetId);

@@ -1,9 +1,106 @@
-// Mouse state on the world view that unit orders read and set.
-#include "hci/worldmouse.h"
+// Mouse work on the world view: what a click or a box selects, the orders a click gives (in queued mode, as
+// every other order), the line drag of building placement and the cursor of each frame.
+#include "src/hci/worldmouse.h"
 
+#include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/sdl/frame.h"
 #include "lib/sdl/inputstate.h"
+#include "lib/sound/audio.h"
+#include "lib/widget/screen.h"
+#include "src/comms/console.h"
+#include "src/droid/order.h"
+#include "src/droid/selectedorders.h"
+#include "src/hci/buildplacement.h"
+#include "src/hci/hci.h"
+#include "src/hci/hcisettings.h"
+#include "src/hci/mousetarget.h"
+#include "src/hci/radarzoom.h"
+#include "src/hci/unitselection.h"
+#include "src/input/debugmappings.h"
+#include "src/input/inputmanager.h"
+#include "src/input/keybind.h"
+#include "src/map/mapgrid.h"
+#include "src/map/objectgrid.h"
+#include "src/multiplay/multiplay.h"
+#include "src/objects/group.h"
+#include "src/objects/objmem.h"
+#include "src/objects/selection.h"
+#include "src/scene/camera.h"
+#include "src/scene/screenpos.h"
+#include "src/script/scriptevents.h"
+#include "src/structure/structuredef.h"
+#include "src/structure/structurequeries.h"
 
+#include <algorithm>
+
+DragBox dragBox;
+LineDrag lineDrag;
 bool sensorAssigned = false;
+
+namespace
+{
+bool releaseConsumed = false;
+bool rotActive = false;
+bool panActive = false;
+uint32_t previousFrame = 0;
+uint32_t currentFrame = 0;
+bool lasSatSelected = false;
+uint32_t lastAckFrame = UINT32_MAX;
+std::function<Vector2i(int32_t, int32_t)> worldLookup;
+
+bool pointerOverWidget()
+{
+	return psWScreen && widgMouseOverNonRootWidget(psWScreen);
+}
+
+bool debugAllowed()
+{
+	return gInputManager().debugManager().debugMappingsAllowed();
+}
+
+bool playerValid()
+{
+	ASSERT_OR_RETURN(false, selectedPlayer < MAX_PLAYERS, "selectedPlayer is too high: %u", selectedPlayer);
+	return true;
+}
+
+void selectStructureAlone(STRUCTURE *structure)
+{
+	for (STRUCTURE *other : apsStructLists[selectedPlayer])
+	{
+		other->selected = false;
+	}
+	structure->selected = true;
+	triggerEventSelected();
+}
+
+bool selectableBuiltStructure(const STRUCTURE *structure)
+{
+	return structure->status == SS_BUILT && !structure->testFlag(OBJECT_FLAG_UNSELECTABLE);
+}
+
+void areaDemolish()
+{
+	Vector2i a, b;
+	int32_t ax, ay, bx, by;
+	findTileUnderScreenPoint({dragBox.x1, dragBox.y1}, a, ax, ay);
+	findTileUnderScreenPoint({dragBox.x2, dragBox.y2}, b, bx, by);
+	const int32_t x0 = std::min(ax, bx), y0 = std::min(ay, by), x1 = std::max(ax, bx), y1 = std::max(ay, by);
+	debug(LOG_INFO, "demolish everything in the area (%i %i) -> (%i %i)", x0, y0, x1, y1);
+	const GridList objects = gridObjectsInRect(x0, y0, x1, y1);
+	for (BASE_OBJECT *object : objects)
+	{
+		if (object->type == OBJ_STRUCTURE && object->player == selectedPlayer)
+		{
+			orderSelectedObjAdd(selectedPlayer, object, true);
+		}
+	}
+}
+} // namespace
 
 void markSensorAssigned()
 {
@@ -25,4 +122,588 @@ bool isAltOrderDown()
 		}
 	}
 	return false;
+}
+
+Vector2i mouseWorldPosition()
+{
+	const int32_t x = getMouseX(), y = getMouseY();
+	if (worldLookup)
+	{
+		return worldLookup(x, y);
+	}
+	Vector2i world{0, 0};
+	int32_t tileX = 0, tileY = 0;
+	findTileUnderScreenPoint({x, y}, world, tileX, tileY);
+	return world;
+}
+
+void setMouseWorldLookup(std::function<Vector2i(int32_t, int32_t)> lookup)
+{
+	worldLookup = std::move(lookup);
+}
+
+bool drawnSinceLastFrame(uint32_t frame)
+{
+	return frame >= previousFrame;
+}
+
+uint32_t worldMouseCurrentFrame()
+{
+	return currentFrame;
+}
+
+void playOrderAcknowledge()
+{
+	const uint32_t frame = frameGetFrameNumber();
+	if (lastAckFrame == frame)
+	{
+		return;
+	}
+	lastAckFrame = frame;
+	const int track = audio_GetTrackID("beep4.ogg");
+	if (track != SAMPLE_NOT_FOUND)
+	{
+		audio_PlayTrack(track, false);
+	}
+}
+
+void warnOilBurning()
+{
+	addConsoleMessage(_("Cannot Build. Oil Resource Burning."), 0, -1);
+}
+
+bool anyDroidSelected(unsigned player)
+{
+	ASSERT_OR_RETURN(false, player < MAX_PLAYERS, "Invalid player (%u)", player);
+	return std::any_of(apsDroidLists[player].begin(), apsDroidLists[player].end(),
+	                   [](const DROID *d) { return d->selected; });
+}
+
+bool cyborgDroidSelected(unsigned player)
+{
+	ASSERT_OR_RETURN(false, player < MAX_PLAYERS, "Invalid player (%u)", player);
+	return std::any_of(apsDroidLists[player].begin(), apsDroidLists[player].end(),
+	                   [](const DROID *d) { return d->selected && isCyborg(d->droidType); });
+}
+
+bool repairDroidSelected()
+{
+	ASSERT_OR_RETURN(false, selectedPlayer < MAX_PLAYERS, "Invalid player (selectedPlayer: %u)", selectedPlayer);
+	return std::any_of(apsDroidLists[selectedPlayer].begin(), apsDroidLists[selectedPlayer].end(),
+	                   [](const DROID *d)
+	                   { return d->selected && (d->droidType == DROID_REPAIR || d->droidType == DROID_CYB_REPAIR); });
+}
+
+void cancelMouseInteraction()
+{
+	rotActive = false;
+	dragBox.status = DRAG_NONE;
+	lineDrag.status = DRAG_NONE;
+	gInputManager().contexts().resetStates();
+}
+
+bool isMouseRotating()
+{
+	return rotActive;
+}
+
+bool isMousePanning()
+{
+	return panActive;
+}
+
+void clearPlayerSelection()
+{
+	if (!playerValid())
+	{
+		return;
+	}
+	for (DROID *droid : apsDroidLists[selectedPlayer])
+	{
+		droid->selected = false;
+	}
+	for (STRUCTURE *structure : apsStructLists[selectedPlayer])
+	{
+		structure->selected = false;
+	}
+	lasSatSelected = false;
+	intRefreshRequest();
+	triggerEventSelected();
+}
+
+void clearSelectionAndPanel()
+{
+	clearPlayerSelection();
+	intObjectSelected(nullptr);
+}
+
+void selectClickedDroid(DROID *droid, bool force)
+{
+	if (!force && droid->selected)
+	{
+		droidDeselect(droid);
+		return;
+	}
+	if (!isCtrlOrShiftDown() && droid->droidType != DROID_SENSOR && droid->droidType != DROID_COMMAND &&
+	    droid->psGroup && droid->psGroup->type == GT_COMMANDER && droid->psGroup->psCommander)
+	{
+		droidSelect(droid->psGroup->psCommander);
+		return;
+	}
+	if (isAltOrderDown() && droid->numWeaps == 0)
+	{
+		return;
+	}
+	droidSelect(droid);
+	intRefreshRequest();
+	triggerEventSelected();
+}
+
+void selectDroidWithInfo(DROID *droid)
+{
+	if (debugAllowed())
+	{
+		addConsoleMessage(std::string(droid->name) + " - Hitpoints " + std::to_string(droid->body) + "/" +
+		                      std::to_string(droid->originalBody) + " - ID " + std::to_string(droid->id),
+		                  0, -1);
+	}
+	else if (!droid->selected)
+	{
+		addConsoleMessage(std::string(droid->name) + " - Hitpoints " + std::to_string(droid->body) + "/" +
+		                      std::to_string(droid->originalBody),
+		                  0, -1);
+	}
+	playOrderAcknowledge();
+	clearPlayerSelection();
+	selectClickedDroid(droid, false);
+}
+
+BASE_OBJECT *objectUnderMouse()
+{
+	const int32_t mx = getMouseX(), my = getMouseY();
+	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+	{
+		for (DROID *droid : apsDroidLists[player])
+		{
+			const SCREEN_DISP_DATA &display = droid->sDisplay;
+			if (display.frameNumber < previousFrame || !droid->visibleForLocalDisplay())
+			{
+				continue;
+			}
+			if (mx > display.screenX - display.screenR && mx < display.screenX + display.screenR &&
+			    my > display.screenY - display.screenR && my < display.screenY + display.screenR)
+			{
+				return droid;
+			}
+		}
+	}
+	const Vector2i world = mouseWorldPosition();
+	const TERRAIN_TILE *tile = mapTile(map_coord(world.x), map_coord(world.y));
+	if (tile && tile->psObject && selectedPlayer < MAX_PLAYERS &&
+	    (godMode || (tile->tileExploredBits & (1u << selectedPlayer)) != 0))
+	{
+		return tile->psObject;
+	}
+	return nullptr;
+}
+
+void processWorldInput()
+{
+	previousFrame = currentFrame;
+	currentFrame = frameGetFrameNumber();
+	// Key mappings, the debug-selection context and the wheel gate.
+	inputProcessGameFrame();
+}
+
+void dealWithLMB()
+{
+	if (isMouseOverRadar() || intMode == INT_OPTIONS || !playerValid())
+	{
+		return;
+	}
+	BASE_OBJECT *object = objectUnderMouse();
+	if (object == nullptr)
+	{
+		const Vector2i world = mouseWorldPosition();
+		const bool anySelected = anyDroidSelected(selectedPlayer);
+		orderSelectedLoc(selectedPlayer, world.x, world.y, isCtrlOrShiftDown());
+		if (anySelected)
+		{
+			playOrderAcknowledge();
+		}
+		return;
+	}
+	const bool own = object->player == selectedPlayer;
+	const bool allied = objectAlliedWith(object, selectedPlayer);
+	auto commonEnd = [object]
+	{
+		orderSelectedObjAdd(selectedPlayer, object, isCtrlOrShiftDown());
+		if (bMultiPlayer && lasSatSelected)
+		{
+			orderStructureObj(selectedPlayer, object);
+		}
+		playOrderAcknowledge();
+	};
+	switch (object->type)
+	{
+	case OBJ_DROID:
+	{
+		DROID *droid = static_cast<DROID *>(object);
+		if (bMultiPlayer && intSelectedPlayerIsSpectator())
+		{
+			return;
+		}
+		if (!allied)
+		{
+			commonEnd();
+			return;
+		}
+		sensorAssigned = true;
+		if (own && !getRightClickOrders() && isCtrlOrShiftDown())
+		{
+			selectClickedDroid(droid, false);
+			return;
+		}
+		if (own && isAltOrderDown())
+		{
+			commonEnd();
+			return;
+		}
+		if (droid->isTransporter())
+		{
+			if (anyDroidSelected(selectedPlayer))
+			{
+				orderSelectedObj(selectedPlayer, droid);
+				playOrderAcknowledge();
+			}
+			else if (!bMultiPlayer || getRightClickOrders())
+			{
+				intResetInterface();
+				widgSetInputEnabled(true);
+				intShowTransporter(droid, false);
+			}
+			else
+			{
+				droid->selected = true;
+				triggerEventSelected();
+			}
+			return;
+		}
+		const SelectionClass selection = establishSelection(selectedPlayer);
+		if (own && droid->droidType == DROID_COMMAND && !isCtrlOrShiftDown() && selection != SEL_CONSTRUCT &&
+		    selection != SEL_COMMAND && selection != SEL_NONE)
+		{
+			orderSelectedObj(selectedPlayer, droid);
+			playOrderAcknowledge();
+			clearPlayerSelection();
+			selectClickedDroid(droid, false);
+			return;
+		}
+		if ((droid->droidType == DROID_SENSOR || droid->droidType == DROID_CONSTRUCT ||
+		     droid->droidType == DROID_COMMAND) &&
+		    selection == SEL_DIRECT)
+		{
+			orderSelectedObj(selectedPlayer, droid);
+			playOrderAcknowledge();
+			return;
+		}
+		if (droid->isDamaged() && repairDroidSelected())
+		{
+			orderSelectedObjAdd(selectedPlayer, droid, isCtrlOrShiftDown());
+			playOrderAcknowledge();
+			return;
+		}
+		if (own && getRightClickOrders())
+		{
+			if (!droid->selected)
+			{
+				clearPlayerSelection();
+				selectClickedDroid(droid, false);
+			}
+			intObjectSelected(droid);
+		}
+		else if (own)
+		{
+			selectDroidWithInfo(droid);
+		}
+		else
+		{
+			playOrderAcknowledge();
+		}
+		return;
+	}
+	case OBJ_STRUCTURE:
+	{
+		STRUCTURE *structure = static_cast<STRUCTURE *>(object);
+		if (!allied)
+		{
+			commonEnd();
+			return;
+		}
+		const SelectionClass selection = establishSelection(selectedPlayer);
+		if (own && selectableBuiltStructure(structure) && !isAltOrderDown() &&
+		    structure->pStructureType->type != REF_RESOURCE_EXTRACTOR)
+		{
+			if (!getRightClickOrders())
+			{
+				if (selection == SEL_NONE)
+				{
+					selectStructureAlone(structure);
+				}
+				lasSatSelected = structIsSelectedLasSat(structure);
+				if (!anyDroidSelected(selectedPlayer))
+				{
+					intObjectSelected(structure);
+					playOrderAcknowledge();
+				}
+			}
+		}
+		else if (own && selectableBuiltStructure(structure) && selection == SEL_NONE)
+		{
+			selectStructureAlone(structure);
+		}
+		sensorAssigned = false;
+		orderSelectedObjAdd(selectedPlayer, structure, isCtrlOrShiftDown());
+		playOrderAcknowledge();
+		if (sensorAssigned)
+		{
+			clearPlayerSelection();
+		}
+		if (intDemolishSelectMode())
+		{
+			if (isCtrlOrShiftDown())
+			{
+				keepPlacementMode = true;
+			}
+			else
+			{
+				intDemolishCancel();
+			}
+		}
+		return;
+	}
+	case OBJ_FEATURE:
+		commonEnd();
+		return;
+	default:
+		debug(LOG_ERROR, "Weird selection from LMB - type of clicked object is %d", object->type);
+		return;
+	}
+}
+
+void dealWithRMB()
+{
+	if (isMouseOverRadar() || intMode == INT_OPTIONS || !playerValid())
+	{
+		return;
+	}
+	BASE_OBJECT *object = objectUnderMouse();
+	if (object == nullptr)
+	{
+		clearSelectionAndPanel();
+		return;
+	}
+	switch (object->type)
+	{
+	case OBJ_FEATURE:
+		return;
+	case OBJ_STRUCTURE:
+	{
+		STRUCTURE *structure = static_cast<STRUCTURE *>(object);
+		if (structure->player != selectedPlayer)
+		{
+			return;
+		}
+		if (intDemolishSelectMode() && getRightClickOrders())
+		{
+			orderSelectedObjAdd(selectedPlayer, structure, isCtrlOrShiftDown());
+			playOrderAcknowledge();
+			isCtrlOrShiftDown() ? void(keepPlacementMode = true) : intDemolishCancel();
+		}
+		else if (structure->selected)
+		{
+			structure->selected = false;
+			intObjectSelected(nullptr);
+			triggerEventSelected();
+		}
+		else if (!structure->isBlueprint())
+		{
+			clearPlayerSelection();
+			if (getRightClickOrders())
+			{
+				if (structure->status == SS_BUILT && structure->pStructureType->type != REF_RESOURCE_EXTRACTOR)
+				{
+					structure->selected = true;
+					intObjectSelected(structure);
+					playOrderAcknowledge();
+					lasSatSelected = structIsSelectedLasSat(structure);
+					triggerEventSelected();
+				}
+			}
+			else if (structure->isFactory())
+			{
+				VX_NOT_BUILT_YET("factory order panel");
+				intObjectSelected(structure);
+			}
+			else
+			{
+				intObjectSelected(structure);
+			}
+		}
+		return;
+	}
+	case OBJ_DROID:
+	{
+		DROID *droid = static_cast<DROID *>(object);
+		if (droid->player != selectedPlayer)
+		{
+			return;
+		}
+		if (getRightClickOrders() && isCtrlOrShiftDown())
+		{
+			selectClickedDroid(droid, false);
+		}
+		else if (droid->isTransporter())
+		{
+			if (bMultiPlayer)
+			{
+				if (!getRightClickOrders() || droid->selected)
+				{
+					intResetInterface();
+					widgSetInputEnabled(true);
+					intShowTransporter(droid, false);
+				}
+				else
+				{
+					clearPlayerSelection();
+					droid->selected = true;
+				}
+			}
+		}
+		else if (getRightClickOrders())
+		{
+			selectDroidWithInfo(droid);
+		}
+		else
+		{
+			if (!droid->selected)
+			{
+				clearPlayerSelection();
+				droidSelect(droid);
+			}
+			intObjectSelected(droid);
+		}
+		return;
+	}
+	default:
+		debug(LOG_ERROR, "Weird selection from RMB - type of clicked object is %d", object->type);
+		return;
+	}
+}
+
+void processMouseClickInput()
+{
+	if (!playerValid())
+	{
+		return;
+	}
+	const bool ignoreOrder = isMouseOverRadar() && dragBox.status != DRAG_ACTIVE && lineDrag.status != DRAG_ACTIVE;
+	const SelectionClass selection = establishSelection(selectedPlayer);
+	const Vector2i pointer = mouseWorldPosition();
+
+	if (mouseButtonReleased(MOUSE_LMB) && !ignoreOrder)
+	{
+		releaseConsumed = false;
+		if (placementState == BUILD3D_PLACEABLE)
+		{
+			if (canLineBuild())
+			{
+				lineDrag.pos2 = pointer;
+				lineDrag.status = DRAG_RELEASED;
+			}
+			placementState = BUILD3D_FINISHED;
+			releaseConsumed = true;
+		}
+	}
+	if (mouseButtonPressed(MOUSE_LMB))
+	{
+		if ((placementState == BUILD3D_BLOCKED || placementState == BUILD3D_PLACEABLE) && canLineBuild())
+		{
+			lineDrag.pos = lineDrag.pos2 = pointer;
+			lineDrag.status = DRAG_PRESSED;
+		}
+	}
+	unsigned dragX = 0, dragY = 0;
+	if (mouseDrag(MOUSE_LMB, &dragX, &dragY) && !isMouseOverRadar() && !mouseButtonDown(MOUSE_RMB))
+	{
+		dragBox.x1 = static_cast<int32_t>(dragX);
+		dragBox.y1 = static_cast<int32_t>(dragY);
+		dragBox.x2 = getMouseX();
+		dragBox.y2 = getMouseY();
+		dragBox.status = DRAG_ACTIVE;
+		if (placementState == BUILD3D_PLACEABLE && canLineBuild())
+		{
+			lineDrag.pos2 = pointer;
+			lineDrag.status = DRAG_ACTIVE;
+		}
+	}
+	if (mouseButtonReleased(MOUSE_LMB) || mouseButtonDown(MOUSE_RMB))
+	{
+		if (dragBox.status == DRAG_ACTIVE)
+		{
+			if (lineDrag.status == DRAG_ACTIVE &&
+			    (placementState == BUILD3D_FINISHED || placementState == BUILD3D_PLACEABLE) && canLineBuild())
+			{
+				lineDrag.pos2 = pointer;
+				lineDrag.status = DRAG_RELEASED;
+			}
+			if (!isCtrlOrShiftDown() && lineDrag.status == DRAG_NONE)
+			{
+				clearPlayerSelection();
+			}
+			dragBox.status = DRAG_RELEASED;
+			dragBox.x2 = getMouseX();
+			dragBox.y2 = getMouseY();
+			if (selection == SEL_DEMOLISH && isCtrlOrShiftDown())
+			{
+				areaDemolish();
+			}
+		}
+		else if (dragBox.status != DRAG_RELEASED)
+		{
+			dragBox.status = DRAG_NONE;
+			if (lineDrag.status != DRAG_RELEASED)
+			{
+				lineDrag.status = DRAG_NONE;
+			}
+		}
+	}
+	if (pointerOverWidget())
+	{
+		return;
+	}
+	if (mouseButtonReleased(MOUSE_LMB) && !ignoreOrder && dragBox.status != DRAG_RELEASED && !releaseConsumed)
+	{
+		getRightClickOrders() ? dealWithRMB() : dealWithLMB();
+	}
+	if (mouseDoubleClicked(MOUSE_LMB))
+	{
+		BASE_OBJECT *object = objectUnderMouse();
+		if (object && object->type == OBJ_DROID && object->player == selectedPlayer)
+		{
+			selDroidSelection(selectedPlayer, SELCLASS_BY_TYPE, SELTYPE_SAME_DESIGN, true);
+		}
+	}
+	if (mouseButtonReleased(MOUSE_RMB) && !rotActive && !panActive)
+	{
+		dragBox.status = DRAG_NONE;
+		lineDrag.status = DRAG_NONE;
+		getRightClickOrders() ? dealWithLMB() : dealWithRMB();
+	}
+	if (mouseButtonReleased(MOUSE_RMB) && !rotActive &&
+	    (placementState == BUILD3D_BLOCKED || placementState == BUILD3D_PLACEABLE))
+	{
+		cancelPlacement();
+	}
+	chooseWorldCursor();
 }

@@ -9,53 +9,58 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
-#include "lib/sdl/frame.h"
-#include "lib/ivis_opengl/piestate.h"
-#include "lib/ivis_opengl/gputiming.h"
 #include "lib/framework/version.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/gputiming.h"
+#include "lib/ivis_opengl/piestate.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/sdl/frame.h"
 #include "lib/sdl/vxwindow.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/screen.h"
 #include "src/comms/console.h"
+#include "src/comms/debugmode.h"
+#include "src/data/availability.h"
 #include "src/data/levels.h"
 #include "src/droid/order.h"
 #include "src/droid/orderdef.h"
+#include "src/hci/buildplacement.h"
+#include "src/hci/hci.h"
+#include "src/hci/interfaceflags.h"
 #include "src/hci/radarzoom.h"
+#include "src/hci/reticule.h"
 #include "src/hci/unitselection.h"
 #include "src/hci/viewzoom.h"
-#include "src/input/debugmappings.h"
+#include "src/hci/worldmouse.h"
 #include "src/input/context.h"
-#include "src/structure/structurequeries.h"
-#include "src/stats/researchresult.h"
-#include "src/stats/research.h"
-#include "src/scene/atmos.h"
-#include "src/objects/feature.h"
-#include "src/multiplay/unitmessages.h"
-#include "src/multiplay/textmessage.h"
-#include "src/multiplay/structuremessages.h"
-#include "src/multiplay/scriptmessages.h"
-#include "src/mission/scores.h"
-#include "src/mission/missionlists.h"
-#include "src/mission/message.h"
-#include "src/map/visibility.h"
-#include "src/hci/interfaceflags.h"
-#include "src/data/availability.h"
-#include "src/comms/debugmode.h"
+#include "src/input/debugmappings.h"
 #include "src/input/inputmanager.h"
 #include "src/input/keyfeedback.h"
 #include "src/main/loop.h"
+#include "src/map/mapgrid.h"
+#include "src/map/visibility.h"
+#include "src/mission/message.h"
+#include "src/mission/missionlists.h"
+#include "src/mission/scores.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/scriptmessages.h"
+#include "src/multiplay/structuremessages.h"
+#include "src/multiplay/textmessage.h"
+#include "src/multiplay/unitmessages.h"
 #include "src/objects/droid.h"
+#include "src/objects/feature.h"
 #include "src/objects/objmem.h"
 #include "src/objects/selection.h"
 #include "src/save/savegame.h"
 #include "src/save/saveload.h"
+#include "src/scene/atmos.h"
 #include "src/scene/camera.h"
 #include "src/scene/tilelevels.h"
 #include "src/scene/vexcam.h"
+#include "src/stats/research.h"
+#include "src/stats/researchresult.h"
 #include "src/structure/structuredef.h"
+#include "src/structure/structurequeries.h"
 
 bool godMode = false;
 int32_t traceObjectId = -1;
@@ -107,6 +112,16 @@ using namespace keyfeedback;
 
 namespace
 {
+
+// The next widget pass opens the panel as if the reticule button had been clicked.
+void chooseReticuleButton(uint32_t id, bool guarded)
+{
+	if ((!guarded || playerGuard()) && intIsReticuleButtonEnabled(id))
+	{
+		setKeyButtonMapping(id);
+	}
+}
+
 // The frame's real-time step in seconds, at most 166 ms.
 float frameStep()
 {
@@ -312,10 +327,9 @@ KeyFunction kf_JumpToUnits(int droidType)
 {
 	return [droidType]
 	{
-		(void)droidType;
 		if (playerGuard())
 		{
-			VX_NOT_BUILT_YET("selNextSpecifiedUnit");
+			selNextSpecifiedUnit(droidType);
 		}
 	};
 }
@@ -430,7 +444,7 @@ void kf_JumpToUnassignedUnits()
 {
 	if (playerGuard())
 	{
-		VX_NOT_BUILT_YET("selNextUnassignedUnit");
+		selNextUnassignedUnit();
 	}
 }
 
@@ -534,7 +548,7 @@ void kf_SelectGrouping(unsigned group)
 	{
 		activateGroup(selectedPlayer, group);
 	}
-	VX_NOT_BUILT_YET("intNotifyGroupsChanged");
+	intNotifyGroupsChanged(static_cast<uint8_t>(group));
 }
 
 KeyFunction kf_SelectGrouping_N(unsigned group)
@@ -579,10 +593,9 @@ KeyFunction kf_SelectCommander_N(unsigned number)
 {
 	return [number]
 	{
-		(void)number;
 		if (playerGuard())
 		{
-			VX_NOT_BUILT_YET("selCommander");
+			selCommander(static_cast<int>(number));
 		}
 	};
 }
@@ -607,11 +620,27 @@ KeyFunction kf_SelectNextFactory(int structureType, bool jump)
 {
 	return [structureType, jump]
 	{
-		(void)structureType;
-		(void)jump;
 		if (playerGuard())
 		{
-			VX_NOT_BUILT_YET("selNextSpecifiedBuilding");
+			selNextSpecifiedBuilding(static_cast<unsigned>(structureType), jump);
+			const bool factoryKind = structureType == REF_FACTORY || structureType == REF_CYBORG_FACTORY ||
+			                         structureType == REF_VTOL_FACTORY;
+			if (factoryKind)
+			{
+				for (STRUCTURE *structure : apsStructLists[selectedPlayer])
+				{
+					if (structure->pStructureType && structure->pStructureType->type != structureType &&
+					    structure->isFactory())
+					{
+						structure->selected = false;
+					}
+				}
+				chooseReticuleButton(IDINT_RET_MANUFACTURE, false);
+			}
+			else if (structureType == REF_RESEARCH)
+			{
+				chooseReticuleButton(IDINT_RET_RESEARCH, false);
+			}
 		}
 	};
 }
@@ -666,32 +695,32 @@ KeyFunction kf_OrderDroid(int order)
 
 void kf_ChooseManufacture()
 {
-	VX_NOT_BUILT_YET("kf_ChooseManufacture");
+	chooseReticuleButton(IDINT_RET_MANUFACTURE, true);
 }
 
 void kf_ChooseResearch()
 {
-	VX_NOT_BUILT_YET("kf_ChooseResearch");
+	chooseReticuleButton(IDINT_RET_RESEARCH, false);
 }
 
 void kf_ChooseBuild()
 {
-	VX_NOT_BUILT_YET("kf_ChooseBuild");
+	chooseReticuleButton(IDINT_RET_BUILD, true);
 }
 
 void kf_ChooseDesign()
 {
-	VX_NOT_BUILT_YET("kf_ChooseDesign");
+	chooseReticuleButton(IDINT_RET_DESIGN, true);
 }
 
 void kf_ChooseIntelligence()
 {
-	VX_NOT_BUILT_YET("kf_ChooseIntelligence");
+	chooseReticuleButton(IDINT_RET_INTELLIGENCE, false);
 }
 
 void kf_ChooseCommand()
 {
-	VX_NOT_BUILT_YET("kf_ChooseCommand");
+	chooseReticuleButton(IDINT_RET_COMMANDERS, true);
 }
 
 void kf_RightOrderMenu()
@@ -701,12 +730,12 @@ void kf_RightOrderMenu()
 
 void kf_RotateBuildingClockwise()
 {
-	VX_NOT_BUILT_YET("kf_RotateBuildingClockwise");
+	rotateBlueprint(0x4000);
 }
 
 void kf_RotateBuildingAnticlockwise()
 {
-	VX_NOT_BUILT_YET("kf_RotateBuildingAnticlockwise");
+	rotateBlueprint(-0x4000);
 }
 
 void kf_ToggleFormationSpeedLimiting()
@@ -951,7 +980,8 @@ void kf_RaiseTile()
 {
 	if (!isMultiplayerNetworkGame())
 	{
-		VX_NOT_BUILT_YET("tile under the mouse (raiseTile)");
+		const Vector2i world = mouseWorldPosition();
+		raiseTile(map_coord(world.x), map_coord(world.y));
 	}
 }
 
@@ -959,7 +989,8 @@ void kf_LowerTile()
 {
 	if (!isMultiplayerNetworkGame())
 	{
-		VX_NOT_BUILT_YET("tile under the mouse (lowerTile)");
+		const Vector2i world = mouseWorldPosition();
+		lowerTile(map_coord(world.x), map_coord(world.y));
 	}
 }
 
@@ -1051,7 +1082,8 @@ void revealAllForSpectator()
 	{
 		return;
 	}
-	if (isMultiplayerNetworkGame() && !(selectedPlayer < NetPlay.players.size() && NetPlay.players[selectedPlayer].isSpectator))
+	if (isMultiplayerNetworkGame() &&
+	    !(selectedPlayer < NetPlay.players.size() && NetPlay.players[selectedPlayer].isSpectator))
 	{
 		systemLine(_("Sorry, that cheat is disabled in multiplayer games."));
 		return;

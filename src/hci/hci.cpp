@@ -1,0 +1,459 @@
+// The hub of the in-game interface: its life with each level, the open panel and the mode, the reset that
+// closes every panel, and the coalesced refresh of the open panel.
+#include "src/hci/hci.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/framework/resource.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/sdl/displayscale.h"
+#include "lib/widget/screen.h"
+#include "src/hci/buildplacement.h"
+#include "src/hci/objects_stats.h"
+#include "src/hci/reticule.h"
+#include "src/mission/missionlists.h"
+#include "src/multiplay/multiplay.h"
+#include "src/objects/droid.h"
+#include "src/structure/structuredef.h"
+#include "src/structure/transporter.h"
+#include "src/structure/transporterforms.h"
+
+#include <algorithm>
+#include <vector>
+
+std::shared_ptr<BaseObjectsController> interfaceController;
+DROID *psSelectedBuilder = nullptr;
+BASE_STATS *psPositionStats = nullptr;
+bool editPlacementActive = false;
+bool powerBarUp = false;
+
+namespace
+{
+bool refreshPending = false;
+bool refreshing = false;
+bool groupsChanged = false;
+bool secondaryWindowUp = false;
+uint32_t keyButtonMapping = 0;
+std::vector<IntervalFunction> intervalFunctions;
+
+bool screenHas(uint32_t id)
+{
+	return psWScreen && widgGetFromID(psWScreen, id) != nullptr;
+}
+
+void deleteIfPresent(uint32_t id)
+{
+	if (screenHas(id))
+	{
+		widgDelete(psWScreen, id);
+	}
+}
+
+void hidePowerBarUnlessUp()
+{
+	if (!powerBarUp && screenHas(IDINT_POWER_BAR))
+	{
+		widgHide(psWScreen, IDINT_POWER_BAR);
+	}
+}
+} // namespace
+
+uint32_t intTakeKeyButtonMapping()
+{
+	const uint32_t id = keyButtonMapping;
+	keyButtonMapping = 0;
+	return id;
+}
+
+std::vector<IntervalFunction> &intIntervalFunctions()
+{
+	return intervalFunctions;
+}
+
+bool intSelectedPlayerIsSpectator()
+{
+	return bMultiPlayer && selectedPlayer < NetPlay.players.size() && NetPlay.players[selectedPlayer].isSpectator;
+}
+
+bool intSelectedPlayerIsSpectatorBounded()
+{
+	return intSelectedPlayerIsSpectator();
+}
+
+bool intInitialise()
+{
+	psSelectedBuilder = nullptr;
+	// The interface sheet comes from the level's resource lists.
+	IntImages = static_cast<IMAGEFILE *>(resGetData("IMG", "intfac.img"));
+	if (IntImages == nullptr)
+	{
+		debug(LOG_ERROR, "Failed to initialize interface graphics");
+		return false;
+	}
+	psWScreen = W_SCREEN::make();
+	intMode = INT_NORMAL;
+	objMode = IOBJ_NONE;
+	initPlacementModule();
+	intervalFunctions.clear();
+	intAddIntervalFunction({[]
+	                        {
+		                        const bool spectating = realSelectedPlayer < NetPlay.players.size() &&
+		                                                selectedPlayer < NetPlay.players.size() &&
+		                                                NetPlay.players[realSelectedPlayer].isSpectator &&
+		                                                NetPlay.players[selectedPlayer].isSpectator;
+		                        if (spectating)
+		                        {
+			                        return;
+		                        }
+		                        std::shared_ptr<W_SCREEN> prune;
+		                        widgForEachOverlayScreen(
+		                            [&prune](const std::shared_ptr<W_SCREEN> &screen, uint16_t zOrder)
+		                            {
+			                            if (zOrder >= 65530 && zOrder <= 65532)
+			                            {
+				                            prune = screen;
+				                            return false;
+			                            }
+			                            return true;
+		                            });
+		                        if (prune)
+		                        {
+			                        widgUnregisterOverlayScreen(prune);
+		                        }
+	                        },
+	                        2000, 0});
+	// The power bar, replay controls and the console's per-game state.
+	VX_NOT_BUILT_YET("power bar, replay controls and console reset at interface start");
+	return true;
+}
+
+void interfaceShutDown()
+{
+	psWScreen.reset();
+	interfaceController.reset();
+	IntImages = nullptr;
+	intervalFunctions.clear();
+	reticuleUp = false;
+	for (RETBUTSTATS &button : reticuleButtonStates)
+	{
+		button = RETBUTSTATS();
+	}
+	psSelectedBuilder = nullptr;
+	psPositionStats = nullptr;
+	refreshPending = false;
+	intMode = INT_NORMAL;
+	objMode = IOBJ_NONE;
+}
+
+void intScreenSizeDidChange(int oldWidth, int oldHeight, int newWidth, int newHeight)
+{
+	if (psWScreen)
+	{
+		psWScreen->screenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);
+	}
+}
+
+void intRemoveStats()
+{
+	deleteIfPresent(IDINT_STATS_CLOSE);
+	deleteIfPresent(IDINT_STATS_LIST);
+	secondaryWindowUp = false;
+	// The closing animation comes with the animated forms; the form goes at once.
+	deleteIfPresent(IDINT_STATS_FORM);
+}
+
+void intRemoveStatsNoAnim()
+{
+	deleteIfPresent(IDINT_STATS_CLOSE);
+	deleteIfPresent(IDINT_STATS_LIST);
+	deleteIfPresent(IDINT_STATS_FORM);
+	secondaryWindowUp = false;
+}
+
+void intResetInterface(bool noAnimation, bool keepMissionResult)
+{
+	(void)noAnimation; // every panel here closes at once; the animated forms are not built
+	if (reticuleUp && psWScreen)
+	{
+		for (uint32_t id = IDINT_RET_BUILD; id <= IDINT_RET_COMMANDERS; ++id)
+		{
+			if (WIDGET *button = widgGetFromID(psWScreen, id))
+			{
+				if (button->type == WIDG_BUTTON)
+				{
+					static_cast<W_BUTTON *>(button)->unlock();
+				}
+			}
+		}
+	}
+	if (intMode == INT_INTELLIGENCE && !bMultiPlayer)
+	{
+		resumeGameTime();
+	}
+	psSelectedBuilder = nullptr;
+	if ((intMode == INT_OBJECT || intMode == INT_STATS) && objMode == IOBJ_BUILD_SITE)
+	{
+		objMode = IOBJ_NONE;
+	}
+	cancelPlacement();
+	deleteIfPresent(IDINT_ORDER_FORM);
+	intRemoveStatsNoAnim();
+	deleteIfPresent(IDINT_OBJECT_LIST);
+	deleteIfPresent(IDINT_OBJECT_FORM);
+	hidePowerBarUnlessUp();
+	if (intMode == INT_TRANSPORTER)
+	{
+		intRemoveTransporterForms(false);
+	}
+	if (intMode == INT_MISSION_RESULT && !keepMissionResult)
+	{
+		VX_NOT_BUILT_YET("mission result screen removal");
+	}
+	if (intMode == INT_DESIGN || intMode == INT_INTELLIGENCE || intMode == INT_OPTIONS)
+	{
+		VX_NOT_BUILT_YET("design screen, intelligence screen and in-game options removal");
+	}
+	if (interfaceController)
+	{
+		interfaceController->prepareToClose();
+		interfaceController.reset();
+	}
+	secondaryWindowUp = false;
+	refreshPending = false;
+	intMode = INT_NORMAL;
+	intShowGroupSelectionMenu();
+}
+
+void intRefreshRequest()
+{
+	refreshPending = true;
+}
+
+bool intIsRefreshing()
+{
+	return refreshing;
+}
+
+void intDoScreenRefresh()
+{
+	if (groupsChanged)
+	{
+		groupsChanged = false; // the groups bar rebuilds from the groups themselves
+	}
+	if (!refreshPending)
+	{
+		return;
+	}
+	refreshing = true;
+	if (interfaceController)
+	{
+		interfaceController->refresh();
+	}
+	if (intMode == INT_TRANSPORTER)
+	{
+		intRefreshTransporter();
+	}
+	refreshing = false;
+	refreshPending = false;
+}
+
+void setController(const std::shared_ptr<BaseObjectsController> &controller)
+{
+	if (intSelectedPlayerIsSpectator() || selectedPlayer >= MAX_PLAYERS || !controller)
+	{
+		return;
+	}
+	intResetInterface(true, false);
+	if (controller->showInterface())
+	{
+		intMode = controller->interfaceMode();
+		objMode = controller->objectMode();
+		interfaceController = controller;
+	}
+	else
+	{
+		debug(LOG_ERROR, "Failed to show interface");
+		intResetInterface(true, false);
+	}
+}
+
+void intObjectSelected(BASE_OBJECT *psObj)
+{
+	if (psObj == nullptr)
+	{
+		intResetInterface(false, false);
+		return;
+	}
+	widgSetInputEnabled(true);
+	if (psObj->type == OBJ_DROID)
+	{
+		intResetInterface(false, false);
+		// The unit order form the selected unit opens.
+		VX_NOT_BUILT_YET("unit order panel");
+	}
+	else if (psObj->type == OBJ_STRUCTURE)
+	{
+		auto *structure = static_cast<STRUCTURE *>(psObj);
+		if (objMode != IOBJ_DEMOLISH && structure->status == SS_BUILT && structure->isFactory())
+		{
+			setController(makeManufactureController());
+		}
+		else if (objMode != IOBJ_DEMOLISH && structure->status == SS_BUILT && structure->pStructureType &&
+		         structure->pStructureType->type == REF_RESEARCH)
+		{
+			setController(makeResearchController());
+		}
+		else
+		{
+			intResetInterface(false, false);
+		}
+	}
+}
+
+void intOpenIntelligence()
+{
+	if (intMode == INT_INTELLIGENCE)
+	{
+		return;
+	}
+	intResetInterface(false, false);
+	intHideGroupsBar();
+	intMode = INT_INTELLIGENCE;
+	if (screenHas(IDINT_RET_INTELLIGENCE))
+	{
+		widgSetButtonState(psWScreen, IDINT_RET_INTELLIGENCE, WBUT_CLICKLOCK);
+	}
+	VX_NOT_BUILT_YET("intelligence screen");
+}
+
+bool intShowTransporter(DROID *transporter, bool onMission)
+{
+	if (transporter != nullptr && transporterFlying(transporter))
+	{
+		return true;
+	}
+	intResetInterface(false, false);
+	const bool shown = intAddTransporter(transporter, onMission);
+	intMode = INT_TRANSPORTER;
+	return shown;
+}
+
+void intInformInterfaceObjectRemoved(const BASE_OBJECT *psObj)
+{
+	if (psObj != nullptr && psObj == psSelectedBuilder)
+	{
+		debug(LOG_INFO, "Selected builder removed");
+		psSelectedBuilder = nullptr;
+	}
+}
+
+void intResearchFinished(STRUCTURE *psStructure)
+{
+	ASSERT_OR_RETURN(, psStructure != nullptr, "Invalid structure pointer");
+	intRefreshRequest();
+}
+
+void intAlliedResearchChanged()
+{
+	if ((intMode == INT_OBJECT || intMode == INT_STATS) && objMode == IOBJ_RESEARCH)
+	{
+		intRefreshRequest();
+	}
+}
+
+void intStartStructurePosition(DROID *builder, BASE_STATS *stats)
+{
+	psSelectedBuilder = builder;
+	psPositionStats = stats;
+	init3DBuilding(stats, nullptr, nullptr);
+}
+
+bool intBuildSelectMode()
+{
+	return objMode == IOBJ_BUILD_SITE;
+}
+
+bool intDemolishSelectMode()
+{
+	return objMode == IOBJ_DEMOLISH;
+}
+
+void intDemolishCancel()
+{
+	if (objMode == IOBJ_DEMOLISH)
+	{
+		objMode = IOBJ_NONE;
+	}
+}
+
+unsigned intNumSelectedDroids(DROID_TYPE type)
+{
+	if (selectedPlayer >= MAX_PLAYERS)
+	{
+		return 0;
+	}
+	return static_cast<unsigned>(std::count_if(apsDroidLists[selectedPlayer].begin(),
+	                                           apsDroidLists[selectedPlayer].end(),
+	                                           [type](const DROID *d) { return d->selected && d->droidType == type; }));
+}
+
+StructureList *currentPlayerStructureList()
+{
+	if (selectedPlayer >= MAX_PLAYERS)
+	{
+		return nullptr;
+	}
+	return missionIsOffworld() ? &mission.apsStructLists[selectedPlayer] : &apsStructLists[selectedPlayer];
+}
+
+void setSecondaryWindowUp(bool up)
+{
+	secondaryWindowUp = up;
+}
+
+bool isSecondaryWindowUp()
+{
+	return secondaryWindowUp;
+}
+
+bool intCoordInSecondaryWindow(int x, int y)
+{
+	const int height = static_cast<int>(vxGetGameHeight());
+	return secondaryWindowUp && x >= 6 && x <= 137 && y >= height - 436 && y <= height - 137;
+}
+
+void setKeyButtonMapping(uint32_t id)
+{
+	keyButtonMapping = id;
+}
+
+void intAddIntervalFunction(IntervalFunction function)
+{
+	intervalFunctions.push_back(std::move(function));
+}
+
+bool intShowGroupSelectionMenu()
+{
+	// The unit-groups bar itself is not built; its hooks keep their flags.
+	return true;
+}
+
+void intHideGroupsBar()
+{
+	if (screenHas(IDINT_GROUPS_FORM))
+	{
+		widgHide(psWScreen, IDINT_GROUPS_FORM);
+	}
+}
+
+void intNotifyGroupsChanged(std::optional<uint8_t>)
+{
+	groupsChanged = true;
+}
+
+void intGroupsChanged()
+{
+	groupsChanged = true;
+}

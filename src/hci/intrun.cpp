@@ -1,0 +1,310 @@
+// The interface's per-frame run: the screen, the interval functions, the key-injected button, the click
+// dispatch by mode and the orders of a finished building placement; and its drawing.
+#include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/widget/screen.h"
+#include "src/droid/order.h"
+#include "src/droid/selectedorders.h"
+#include "src/hci/buildplacement.h"
+#include "src/hci/hci.h"
+#include "src/hci/objectnotify.h"
+#include "src/hci/objects_stats.h"
+#include "src/hci/reticule.h"
+#include "src/hci/worldmouse.h"
+#include "src/input/debugmappings.h"
+#include "src/input/inputmanager.h"
+#include "src/main/frontendstate.h"
+#include "src/map/mapqueries.h"
+#include "src/multiplay/multiplay.h"
+#include "src/structure/structuredef.h"
+#include "src/structure/transporterforms.h"
+
+#include <vector>
+
+uint32_t intTakeKeyButtonMapping();
+std::vector<IntervalFunction> &intIntervalFunctions();
+
+namespace
+{
+// Index of a reticule button record by its widget id.
+int reticuleIndexOf(uint32_t id)
+{
+	constexpr uint32_t ids[NUMRETBUTS] = {IDINT_RET_CLOSE,     IDINT_RET_MANUFACTURE, IDINT_RET_RESEARCH,
+	                                      IDINT_RET_BUILD,     IDINT_RET_DESIGN,      IDINT_RET_INTELLIGENCE,
+	                                      IDINT_RET_COMMANDERS};
+	for (int i = 0; i < NUMRETBUTS; ++i)
+	{
+		if (ids[i] == id)
+		{
+			return i;
+		}
+	}
+	return -1;
+}
+
+void runReticuleCallback(uint32_t id)
+{
+	const int index = reticuleIndexOf(id);
+	if (index >= 0 && reticuleButtonStates[index].callback)
+	{
+		reticuleButtonStates[index].callback(static_cast<int>(selectedPlayer));
+	}
+}
+
+bool spectatorOrInvalid()
+{
+	return selectedPlayer >= MAX_PLAYERS || intSelectedPlayerIsSpectator();
+}
+
+void openPanel(uint32_t id)
+{
+	if (spectatorOrInvalid())
+	{
+		return;
+	}
+	intResetInterface(true, false);
+	if (psWScreen && widgGetFromID(psWScreen, id))
+	{
+		widgSetButtonState(psWScreen, id, WBUT_CLICKLOCK);
+	}
+	switch (id)
+	{
+	case IDINT_RET_BUILD:
+		setController(makeBuildController());
+		break;
+	case IDINT_RET_MANUFACTURE:
+		setController(makeManufactureController());
+		break;
+	case IDINT_RET_RESEARCH:
+		setController(makeResearchController());
+		break;
+	default:
+		setController(makeCommanderController());
+		break;
+	}
+	runReticuleCallback(id);
+}
+
+void dispatchByMode(uint32_t id)
+{
+	switch (intMode)
+	{
+	case INT_NORMAL:
+	case INT_OBJECT:
+	case INT_STATS:
+	case INT_INTELLIGENCE:
+	case INT_HOST_QUIT:
+		break;
+	case INT_TRANSPORTER:
+		intHandleTransporterClick(id);
+		break;
+	case INT_EDIT:
+		if (id == IDINT_STATS_CLOSE)
+		{
+			intRemoveStats();
+			psPositionStats = nullptr;
+			cancelPlacement();
+			intMode = INT_NORMAL;
+			objMode = IOBJ_NONE;
+		}
+		else if (id >= IDINT_STATS_BUTTON_FIRST && id <= IDINT_STATS_BUTTON_LAST)
+		{
+			VX_NOT_BUILT_YET("debug placement menus");
+		}
+		break;
+	case INT_COMMANDERS:
+	case INT_ORDER:
+		VX_NOT_BUILT_YET("unit order panel");
+		break;
+	case INT_DESIGN:
+		VX_NOT_BUILT_YET("design screen");
+		break;
+	case INT_OPTIONS:
+		VX_NOT_BUILT_YET("in-game options menu");
+		break;
+	case INT_MISSION_RESULT:
+		VX_NOT_BUILT_YET("mission result screen");
+		break;
+	default:
+		ASSERT(false, "intRunWidgets: unknown interface mode");
+		break;
+	}
+}
+
+// The orders of a confirmed placement, in a frame with no click.
+void runPlacementStep()
+{
+	if ((intMode == INT_OBJECT || intMode == INT_STATS) && objMode == IOBJ_BUILD_SITE)
+	{
+		const bool noBuilderSelected =
+		    intNumSelectedDroids(DROID_CONSTRUCT) == 0 && intNumSelectedDroids(DROID_CYB_CONSTRUCT) == 0;
+		Vector2i first, last, pos;
+		bool finished = false;
+		if (lineBuildFinished(first, last))
+		{
+			finished = true;
+			if (noBuilderSelected && psSelectedBuilder && psSelectedBuilder->isConstructionDroid())
+			{
+				orderDroidStatsTwoLocDir(psSelectedBuilder, DORDER_LINEBUILD, psPositionStats, first.x, first.y, last.x,
+				                         last.y, getBlueprintDirection(), ModeQueue);
+			}
+			else
+			{
+				orderSelectedStatsTwoLocDir(selectedPlayer, DORDER_LINEBUILD, psPositionStats, first.x, first.y, last.x,
+				                            last.y, getBlueprintDirection(), isCtrlOrShiftDown());
+			}
+		}
+		else if (placementFinished(pos))
+		{
+			finished = true;
+			if (psSelectedBuilder == nullptr || psSelectedBuilder->died == 0)
+			{
+				if (psPositionStats && isStructureStat(psPositionStats) &&
+				    static_cast<STRUCTURE_STATS *>(psPositionStats)->type == REF_RESOURCE_EXTRACTOR &&
+				    fireOnLocation(pos.x, pos.y))
+				{
+					warnOilBurning();
+				}
+				if (noBuilderSelected && psSelectedBuilder)
+				{
+					orderDroidStatsLocDir(psSelectedBuilder, DORDER_BUILD, psPositionStats, pos.x, pos.y,
+					                      getBlueprintDirection(), ModeQueue);
+				}
+				else
+				{
+					orderSelectedStatsLocDir(selectedPlayer, DORDER_BUILD, psPositionStats, pos.x, pos.y,
+					                         getBlueprintDirection(), isCtrlOrShiftDown());
+				}
+			}
+		}
+		if (finished && !keepPlacementMode)
+		{
+			intResetInterface(false, false);
+		}
+		if (placementState == BUILD3D_IDLE && !keepPlacementMode)
+		{
+			intResetInterface(false, false);
+		}
+	}
+	else if (intMode == INT_EDIT && editPlacementActive)
+	{
+		VX_NOT_BUILT_YET("debug placement menus");
+	}
+}
+} // namespace
+
+INT_RETVAL intRunWidgets()
+{
+	VX_NOT_BUILT_YET("load/save screen and mission result screen in the interface run");
+	std::vector<uint32_t> clicked;
+	if (psWScreen)
+	{
+		for (const std::shared_ptr<WIDGET> &widget : widgRunScreen(psWScreen))
+		{
+			clicked.push_back(widget->id);
+		}
+	}
+	for (IntervalFunction &function : intIntervalFunctions())
+	{
+		if (realTime - function.lastCalled >= function.interval)
+		{
+			if (function.fn)
+			{
+				function.fn();
+			}
+			function.lastCalled = realTime;
+		}
+	}
+	if (const uint32_t injected = intTakeKeyButtonMapping())
+	{
+		clicked.push_back(injected);
+	}
+
+	bool quitting = false;
+	for (uint32_t id : clicked)
+	{
+		if (id >= IDINT_PROXIMITY_FIRST && id <= IDINT_PROXIMITY_LAST)
+		{
+			VX_NOT_BUILT_YET("proximity buttons");
+			return INT_NONE;
+		}
+		switch (id)
+		{
+		case IDINT_RET_BUILD:
+		case IDINT_RET_MANUFACTURE:
+		case IDINT_RET_RESEARCH:
+		case IDINT_RET_COMMANDERS:
+			openPanel(id);
+			break;
+		case IDINT_RET_INTELLIGENCE:
+			intOpenIntelligence();
+			runReticuleCallback(id);
+			break;
+		case IDINT_RET_DESIGN:
+			if (!spectatorOrInvalid())
+			{
+				intResetInterface(true, false);
+				VX_NOT_BUILT_YET("design screen");
+				runReticuleCallback(id);
+			}
+			break;
+		case IDINT_RET_CLOSE:
+			intResetInterface(false, false);
+			runReticuleCallback(id);
+			break;
+		case IDINT_TRANSPORTER_LAUNCH:
+			intHandleTransporterClick(id);
+			break;
+		case IDINT_TRANSPORTER_TIMER:
+			intResetInterface(false, false);
+			intAddTransporter(nullptr, true);
+			intMode = INT_TRANSPORTER;
+			break;
+		case IDINT_OPTIONS_QUIT:
+		case IDINT_HOST_QUIT_BUTTON:
+		case IDINT_MISSION_QUIT:
+			intResetInterface(false, false);
+			quitting = true;
+			break;
+		default:
+			dispatchByMode(id);
+			break;
+		}
+	}
+
+	INT_RETVAL result = INT_NONE;
+	if (quitting)
+	{
+		result = INT_QUIT;
+	}
+	else
+	{
+		if (clicked.empty())
+		{
+			runPlacementStep();
+		}
+		if (!clicked.empty() || intMode == INT_MISSION_RESULT || (psWScreen && widgMouseOverNonRootWidget(psWScreen)))
+		{
+			result = INT_INTERCEPT;
+		}
+	}
+	if ((hasPlayerLost() || hasPlayerWon()) && !bMultiPlayer && intMode != INT_MISSION_RESULT &&
+	    !gInputManager().debugManager().debugMappingsAllowed())
+	{
+		debug(LOG_INFO, "PlayerHasLost Or Won");
+		intResetInterface(true, false);
+		return INT_QUIT;
+	}
+	return result;
+}
+
+void intDisplayWidgets()
+{
+	VX_NOT_BUILT_YET("radar, proximity and console drawing with the interface");
+	if (psWScreen)
+	{
+		widgDisplayScreen(psWScreen);
+	}
+}

@@ -1,0 +1,391 @@
+// The manufacture panel: factories ordered by kind and number, what they produce, and the run changes a click
+// on a design makes, given through the factory's queued production requests.
+#include "src/hci/manufacture.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/sound/audio.h"
+#include "lib/widget/screen.h"
+#include "src/hci/hci.h"
+#include "src/hci/statsqueries.h"
+#include "src/mission/missionlists.h"
+#include "src/objects/unitstats.h"
+#include "src/script/scriptevents.h"
+#include "src/stats/templaterules.h"
+#include "src/structure/factory.h"
+#include "src/structure/structuredef.h"
+
+#include <algorithm>
+
+STRUCTURE *ManufactureController::highlightedFactory = nullptr;
+
+namespace
+{
+class ManufactureObjectButton : public ObjectButton
+{
+public:
+	ManufactureObjectButton(std::shared_ptr<ManufactureController> controller_, size_t index)
+	    : ObjectButton(controller_, index), manufacture(std::move(controller_))
+	{
+	}
+	void clickPrimary() override
+	{
+		manufacture->clearStructureSelection();
+		manufacture->selectObject(manufacture->getObjectAt(objectIndex), false);
+		jump();
+		BaseStatsController::scheduleDisplayStatsForm(manufacture);
+	}
+	void jump() override
+	{
+		if (!offWorldKeepLists)
+		{
+			ObjectButton::jump();
+		}
+	}
+
+private:
+	std::shared_ptr<ManufactureController> manufacture;
+};
+
+class ManufactureStatsButton : public StatsButton
+{
+public:
+	ManufactureStatsButton(std::shared_ptr<ManufactureController> controller_, size_t index)
+	    : controller(std::move(controller_)), objectIndex(index)
+	{
+	}
+	BASE_STATS *getStats() const override
+	{
+		return objectIndex < controller->objectsSize() ? controller->getObjectStatsAt(objectIndex) : nullptr;
+	}
+	bool isSelected() const override
+	{
+		STRUCTURE *factory = this->factory();
+		return factory && (factory->selected || factory == ManufactureController::highlightedFactory);
+	}
+	void updateLayout() override
+	{
+		StatsButton::updateLayout();
+		STRUCTURE *factory = this->factory();
+		if (!progressBar)
+		{
+			return;
+		}
+		progressBar->hide();
+		if (factory == nullptr || factory->died >= 2 || !StructureIsManufacturingPending(factory))
+		{
+			return;
+		}
+		const auto &record = factory->pFunctionality->factory;
+		if (record.psSubject)
+		{
+			const int32_t total = std::max<int32_t>(1, static_cast<int32_t>(templateBuildPoints(record.psSubject)));
+			if (record.buildPointsRemaining < total)
+			{
+				progressBar->majorSize = static_cast<uint16_t>(
+				    std::clamp<int64_t>((total - record.buildPointsRemaining) * 1000 / total, 0, 1000));
+				progressBar->show();
+			}
+		}
+	}
+	void clickPrimary() override
+	{
+		STRUCTURE *factory = this->factory();
+		ASSERT_OR_RETURN(, factory != nullptr, "%s should not be nullptr", "factory");
+		releaseProduction(factory, ModeQueue);
+		controller->clearStructureSelection();
+		controller->selectObject(factory, true);
+		BaseStatsController::scheduleDisplayStatsForm(controller);
+	}
+	void clickSecondary(bool) override
+	{
+		STRUCTURE *factory = this->factory();
+		ASSERT_OR_RETURN(, factory != nullptr, "%s should not be nullptr", "factory");
+		controller->clearStructureSelection();
+		if (StructureIsManufacturingPending(factory))
+		{
+			if (StructureIsOnHoldPending(factory))
+			{
+				cancelProduction(factory, ModeQueue, true);
+				audio_PlayTrack(0, true);
+			}
+			else
+			{
+				holdProduction(factory, ModeQueue);
+			}
+		}
+		controller->setHighlightedObject(factory, true);
+		controller->refresh();
+		BaseStatsController::scheduleDisplayStatsForm(controller);
+	}
+
+private:
+	STRUCTURE *factory() const
+	{
+		return objectIndex < controller->objectsSize() ? static_cast<STRUCTURE *>(controller->getObjectAt(objectIndex))
+		                                               : nullptr;
+	}
+	std::shared_ptr<ManufactureController> controller;
+	size_t objectIndex;
+};
+
+class ManufactureOptionButton : public StatsFormButton
+{
+public:
+	ManufactureOptionButton(std::shared_ptr<ManufactureController> controller_, size_t index)
+	    : controller(std::move(controller_)), statsIndex(index)
+	{
+	}
+	BASE_STATS *getStats() const override
+	{
+		return statsIndex < controller->statsSize() ? controller->getStatsAt(statsIndex) : nullptr;
+	}
+	uint32_t getCost() const override
+	{
+		const BASE_STATS *stats = getStats();
+		return stats ? calcPower(static_cast<const DROID_TEMPLATE *>(stats)) : 0;
+	}
+	bool isSelected() const override
+	{
+		return getStats() != nullptr && getStats() == controller->highlightedObjectStats;
+	}
+	void updateLayout() override
+	{
+		StatsFormButton::updateLayout();
+		updateCostBar();
+		if (!runLabel)
+		{
+			return;
+		}
+		runLabel->hide();
+		STRUCTURE *factory = ManufactureController::highlightedFactory;
+		const auto *templ = static_cast<const DROID_TEMPLATE *>(getStats());
+		if (factory == nullptr || templ == nullptr)
+		{
+			return;
+		}
+		const ProductionItem entry = factoryProductionEntry(factory, templ);
+		if (entry.quantity > 0 && entry.quantity >= entry.built)
+		{
+			const int left = entry.quantity - entry.built;
+			runLabel->setString(getProductionLoops(factory) != 0
+			                        ? std::to_string(left) + "/" + std::to_string(entry.quantity)
+			                        : std::to_string(left));
+			runLabel->show();
+		}
+	}
+	void clickPrimary() override { adjust(true); }
+	void clickSecondary(bool) override { adjust(false); }
+
+	std::shared_ptr<W_LABEL> runLabel;
+
+private:
+	void adjust(bool add)
+	{
+		auto *templ = static_cast<DROID_TEMPLATE *>(getStats());
+		ASSERT_OR_RETURN(, templ != nullptr, "%s should not be nullptr", "clickedStats");
+		controller->adjustFactoryProduction(templ, add);
+	}
+	std::shared_ptr<ManufactureController> controller;
+	size_t statsIndex;
+};
+
+class LoopProductionButton : public W_BUTTON
+{
+public:
+	using W_BUTTON::W_BUTTON;
+	void released(W_CONTEXT *context, WIDGET_KEY key) override
+	{
+		W_BUTTON::released(context, key);
+		if (ManufactureController::highlightedFactory)
+		{
+			factoryLoopAdjust(ManufactureController::highlightedFactory, key == WKEY_PRIMARY);
+		}
+	}
+	void display(int xOffset, int yOffset) override
+	{
+		setState(getProductionLoops(ManufactureController::highlightedFactory) != 0 ? unsigned(WBUT_CLICKLOCK) : 0u);
+		W_BUTTON::display(xOffset, yOffset);
+	}
+};
+
+std::shared_ptr<W_LABEL> makeCountLabel(WIDGET &parent, int x, int y)
+{
+	W_LABINIT init;
+	init.style = WIDG_HIDDEN;
+	init.x = x;
+	init.y = y;
+	init.width = 16;
+	init.height = 16;
+	auto label = std::make_shared<W_LABEL>(&init);
+	label->setTransparentToMouse(true);
+	parent.attach(label);
+	return label;
+}
+} // namespace
+
+bool compareFactories(const STRUCTURE *x, const STRUCTURE *y)
+{
+	if (y == nullptr)
+	{
+		return x != nullptr;
+	}
+	if (x == nullptr)
+	{
+		return false;
+	}
+	ASSERT_OR_RETURN(false, x->isFactory() && y->isFactory() && x->pFunctionality && y->pFunctionality,
+	                 "Invalid factory pointer");
+	const FLAG_POSITION *a = x->pFunctionality->factory.psAssemblyPoint;
+	const FLAG_POSITION *b = y->pFunctionality->factory.psAssemblyPoint;
+	ASSERT_OR_RETURN(false, a != nullptr, "%s should not be nullptr", "x->psAssemblyPoint");
+	ASSERT_OR_RETURN(false, b != nullptr, "%s should not be nullptr", "y->psAssemblyPoint");
+	if (a->factoryType != b->factoryType)
+	{
+		return a->factoryType < b->factoryType;
+	}
+	return a->factoryInc < b->factoryInc;
+}
+
+uint8_t getProductionLoops(const STRUCTURE *factory)
+{
+	if (factory == nullptr)
+	{
+		return 0;
+	}
+	ASSERT_OR_RETURN(0, factory->pFunctionality != nullptr, "%s should not be nullptr", "psFactory");
+	return factory->pFunctionality->factory.productionLoops;
+}
+
+void ManufactureController::updateFactoriesList()
+{
+	objects.clear();
+	if (StructureList *list = currentPlayerStructureList())
+	{
+		for (STRUCTURE *structure : *list)
+		{
+			if (structure->status == SS_BUILT && structure->died == 0 && structure->isFactory())
+			{
+				objects.push_back(structure);
+			}
+		}
+	}
+	std::stable_sort(objects.begin(), objects.end(), compareFactories);
+}
+
+void ManufactureController::updateTemplateList()
+{
+	stats.clear();
+	if (highlightedFactory != nullptr)
+	{
+		stats = factoryTemplateList(highlightedFactory);
+	}
+}
+
+BASE_STATS *ManufactureController::getObjectStatsAt(size_t index) const
+{
+	auto *factory = static_cast<STRUCTURE *>(getObjectAt(index));
+	if (factory == nullptr || !factory->pFunctionality)
+	{
+		return nullptr;
+	}
+	ASSERT_OR_RETURN(nullptr, factory->isFactory(), "Invalid factory pointer");
+	return factory->pFunctionality->factory.psSubject;
+}
+
+bool ManufactureController::showInterface()
+{
+	updateFactoriesList();
+	updateHighlighted();
+	updateTemplateList();
+	if (objects.empty() || !psWScreen)
+	{
+		return false;
+	}
+	auto self = shared_from_this();
+	auto form = std::make_shared<ObjectsForm>(
+	    self,
+	    [self](size_t index)
+	    {
+		    auto button = std::make_shared<ManufactureStatsButton>(self, index);
+		    button->addProgressBar();
+		    makeCountLabel(*button, 2, 2);
+		    return std::static_pointer_cast<WIDGET>(button);
+	    },
+	    [self](size_t index)
+	    { return std::static_pointer_cast<WIDGET>(std::make_shared<ManufactureObjectButton>(self, index)); });
+	form->initialize();
+	psWScreen->psForm->attach(form);
+	displayStatsForm();
+	triggerEvent(TRIGGER_MENU_MANUFACTURE);
+	return true;
+}
+
+void ManufactureController::refresh()
+{
+	updateFactoriesList();
+	updateHighlighted();
+	updateTemplateList();
+	if (objects.empty())
+	{
+		closeInterface();
+	}
+}
+
+BASE_OBJECT *ManufactureController::getHighlightedObject() const
+{
+	return highlightedFactory;
+}
+
+void ManufactureController::setHighlightedObject(BASE_OBJECT *object, bool jumpToHighlighted)
+{
+	if (object == nullptr)
+	{
+		highlightedFactory = nullptr;
+		return;
+	}
+	ASSERT_OR_RETURN(, object->type == OBJ_STRUCTURE && static_cast<STRUCTURE *>(object)->isFactory(),
+	                 "Invalid factory pointer");
+	highlightedFactory = static_cast<STRUCTURE *>(object);
+	pendingStatsJump = pendingStatsJump || jumpToHighlighted;
+}
+
+std::shared_ptr<StatsForm> ManufactureController::makeStatsForm()
+{
+	auto self = shared_from_this();
+	auto form = std::make_shared<StatsForm>(self,
+	                                        [self](size_t index)
+	                                        {
+		                                        auto button = std::make_shared<ManufactureOptionButton>(self, index);
+		                                        button->addCostBar();
+		                                        button->runLabel = makeCountLabel(*button, 2, 2);
+		                                        return std::static_pointer_cast<WIDGET>(button);
+	                                        });
+	form->initialize();
+	// Production loops: a left release adds a loop, a right release takes one away.
+	W_BUTINIT loopInit;
+	loopInit.x = 80;
+	loopInit.y = 4;
+	loopInit.width = 15;
+	loopInit.height = 15;
+	loopInit.style = WBUT_ACCEPT_SECONDARY;
+	loopInit.pTip = _("Loop Production");
+	auto loopButton = std::make_shared<LoopProductionButton>(&loopInit);
+	loopButton->setString("L");
+	form->attach(loopButton);
+	VX_NOT_BUILT_YET("manufacture panel's obsolete toggle and delivery-point button");
+	return form;
+}
+
+void ManufactureController::adjustFactoryProduction(DROID_TEMPLATE *templ, bool add)
+{
+	auto self = shared_from_this();
+	widgDeferTask([self, templ, add] { factoryProdAdjust(highlightedFactory, templ, add); });
+}
+
+std::shared_ptr<BaseObjectsController> makeManufactureController()
+{
+	return std::make_shared<ManufactureController>();
+}

@@ -1,0 +1,554 @@
+// The panel framework: controllers' shared operations, the objects and stats forms that follow their
+// controller every frame, and the picture buttons with their bars.
+#include "src/hci/objects_stats.h"
+
+#include "lib/framework/i18n.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/imagedraw.h"
+#include "lib/ivis_opengl/imagefile.h"
+#include "lib/ivis_opengl/pieblitfunc.h"
+#include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/textdraw.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/sdl/displayscale.h"
+#include "lib/widget/screen.h"
+#include "src/hci/hci.h"
+#include "src/hci/hcisettings.h"
+#include "src/hci/worldmouse.h"
+#include "src/map/mapgrid.h"
+#include "src/objects/droid.h"
+#include "src/objects/objgeometry.h"
+#include "src/scene/camera.h"
+#include "src/scene/vexcam.h"
+#include "src/script/scriptevents.h"
+#include "src/stats/statsdef.h"
+#include "src/structure/structuredef.h"
+
+#include <unordered_map>
+
+namespace
+{
+constexpr uint32_t kAcceptsSecondaryClicks = 0x20;
+
+// Text faces cached per string so a frame does not re-render every label.
+VxText &cachedText(const std::string &text)
+{
+	static std::unordered_map<std::string, VxText> cache;
+	auto it = cache.find(text);
+	if (it == cache.end())
+	{
+		if (cache.size() > 512)
+		{
+			cache.clear();
+		}
+		it = cache.emplace(text, VxText(VxString::fromUtf8(text), font_small)).first;
+	}
+	return it->second;
+}
+
+std::shared_ptr<W_BARGRAPH> makeBar(int x, int y, bool hidden, const char *tip)
+{
+	W_BARINIT init;
+	init.x = x;
+	init.y = y;
+	init.width = 52;
+	init.height = 4;
+	init.style = hidden ? WIDG_HIDDEN : 0;
+	init.sCol = pal_Colours[69];
+	init.sMinorCol = pal_Colours[70];
+	init.iRange = 1000;
+	if (tip != nullptr)
+	{
+		init.pTip = tip;
+	}
+	return std::make_shared<W_BARGRAPH>(&init);
+}
+} // namespace
+
+void drawInterfaceImage(uint16_t id, int x, int y)
+{
+	if (IntImages != nullptr && id < IntImages->imageDefs.size())
+	{
+		iV_DrawAtlasImage(IntImages, id, x, y, pie_ScreenOrthoMatrix());
+	}
+}
+
+std::shared_ptr<WIDGET> makeEmptyWidget()
+{
+	return std::make_shared<WIDGET>();
+}
+
+size_t pageOfIndex(ListTabWidget &list, size_t index)
+{
+	return list.list().pageOf(index);
+}
+
+void BaseStatsController::displayStatsForm()
+{
+	if (!psWScreen || widgGetFromID(psWScreen, IDINT_STATS_FORM) != nullptr)
+	{
+		return;
+	}
+	std::shared_ptr<StatsForm> form = makeStatsForm();
+	if (!form)
+	{
+		return;
+	}
+	psWScreen->psForm->attach(form);
+	intMode = INT_STATS;
+	setSecondaryWindowUp(true);
+}
+
+void BaseStatsController::scheduleDisplayStatsForm(const std::shared_ptr<BaseStatsController> &controller)
+{
+	std::weak_ptr<BaseStatsController> weak = controller;
+	widgDeferTask(
+	    [weak]
+	    {
+		    if (auto strong = weak.lock())
+		    {
+			    strong->displayStatsForm();
+		    }
+	    });
+}
+
+void BaseObjectsController::updateHighlighted()
+{
+	if (objectsSize() == 0)
+	{
+		setHighlightedObject(nullptr, false);
+		return;
+	}
+	if (findObject(
+	        [this](BASE_OBJECT *object)
+	        {
+		        if (object->died == 0 && object->selected)
+		        {
+			        setHighlightedObject(object, false);
+			        return true;
+		        }
+		        return false;
+	        }))
+	{
+		return;
+	}
+	if (BASE_OBJECT *previous = getHighlightedObject())
+	{
+		if (findObject(
+		        [this, previous](BASE_OBJECT *object)
+		        {
+			        if (object == previous && object->died == 0)
+			        {
+				        setHighlightedObject(object, false);
+				        return true;
+			        }
+			        return false;
+		        }))
+		{
+			return;
+		}
+	}
+	setHighlightedObject(getObjectAt(0), false);
+}
+
+void BaseObjectsController::selectObject(BASE_OBJECT *object, bool jumpToHighlighted)
+{
+	ASSERT_OR_RETURN(, object != nullptr, "%s should not be nullptr", "object");
+	object->selected = true;
+	triggerEventSelected();
+	setHighlightedObject(object, jumpToHighlighted);
+	refresh();
+}
+
+void BaseObjectsController::clearSelection()
+{
+	clearPlayerSelection();
+}
+
+void BaseObjectsController::clearStructureSelection()
+{
+	if (StructureList *list = currentPlayerStructureList())
+	{
+		for (STRUCTURE *structure : *list)
+		{
+			structure->selected = false;
+		}
+	}
+}
+
+void BaseObjectsController::closeInterface()
+{
+	widgDeferTask([] { intResetInterface(false, false); });
+}
+
+DynamicIntFancyButton::DynamicIntFancyButton()
+{
+	style |= kAcceptsSecondaryClicks;
+}
+
+void DynamicIntFancyButton::released(W_CONTEXT *context, WIDGET_KEY key)
+{
+	const bool wasPressed = (state & WBUT_PRESSED) != 0;
+	W_CLICKFORM::released(context, key);
+	if (!wasPressed)
+	{
+		return;
+	}
+	if (key == WKEY_PRIMARY)
+	{
+		clickPrimary();
+	}
+	else if (key == WKEY_SECONDARY)
+	{
+		clickSecondary(false);
+	}
+}
+
+bool DynamicIntFancyButton::clickHeld(W_CONTEXT *, WIDGET_KEY key)
+{
+	if (key == WKEY_PRIMARY)
+	{
+		clickSecondary(true);
+		return true;
+	}
+	return false;
+}
+
+void DynamicIntFancyButton::updateLayout()
+{
+	if (isSelected())
+	{
+		state |= WBUT_CLICKLOCK;
+	}
+	else
+	{
+		state &= ~WBUT_CLICKLOCK;
+	}
+}
+
+void DynamicIntFancyButton::drawFace(int x, int y, bool arrowButton)
+{
+	const bool down = (state & (WBUT_PRESSED | WBUT_CLICKLOCK)) != 0;
+	const uint16_t frame = arrowButton ? (down ? 7 : 6) : (down ? 5 : 4);
+	pie_FillRectColour(x, y, x + width(), y + height(), down ? pal_RGBA(60, 52, 36, 230) : pal_RGBA(36, 40, 52, 230));
+	drawInterfaceImage(frame, x, y);
+	const std::string text = faceText();
+	if (!text.empty())
+	{
+		cachedText(text).render(x + 3, y + 14, pal_RGBA(235, 228, 200, 255), 0.f, width() - 6);
+	}
+	else
+	{
+		drawInterfaceImage(147, x + 20, y + 12); // the question mark of an empty button
+	}
+	if (isHighlighted())
+	{
+		drawInterfaceImage(arrowButton ? 9 : 8, x, y);
+	}
+	// The turning 3D models of the faces come with the model buttons.
+	VX_NOT_BUILT_YET("picture buttons' turning models");
+}
+
+void DynamicIntFancyButton::display(int xOffset, int yOffset)
+{
+	updateLayout();
+	drawFace(xOffset + x(), yOffset + y(), false);
+}
+
+ObjectButton::ObjectButton(std::shared_ptr<BaseObjectsController> controller_, size_t objectIndex_)
+    : controller(std::move(controller_)), objectIndex(objectIndex_)
+{
+}
+
+void ObjectButton::display(int xOffset, int yOffset)
+{
+	updateLayout();
+	BASE_OBJECT *object = controller->getObjectAt(objectIndex);
+	ASSERT_OR_RETURN(, object != nullptr, "%s should not be nullptr", "object");
+	if (object->died > 1)
+	{
+		intRefreshRequest();
+		return;
+	}
+	drawFace(xOffset + x(), yOffset + y(), true);
+}
+
+std::string ObjectButton::faceText() const
+{
+	BASE_OBJECT *object = controller->objectsSize() > objectIndex ? controller->getObjectAt(objectIndex) : nullptr;
+	if (object == nullptr)
+	{
+		return {};
+	}
+	if (object->type == OBJ_DROID)
+	{
+		return static_cast<DROID *>(object)->name;
+	}
+	if (object->type == OBJ_STRUCTURE && static_cast<STRUCTURE *>(object)->pStructureType)
+	{
+		return gettext(static_cast<STRUCTURE *>(object)->pStructureType->name.c_str());
+	}
+	return {};
+}
+
+std::string ObjectButton::getTip()
+{
+	return faceText();
+}
+
+void ObjectButton::jump()
+{
+	BASE_OBJECT *object = controller->getObjectAt(objectIndex);
+	ASSERT_OR_RETURN(, object != nullptr, "%s should not be nullptr", "object");
+	if (jumpPosition == Vector2i(0, 0) || !objVisibleOnScreen(object, 0))
+	{
+		jumpPosition = {CameraView.p.x, CameraView.p.z};
+		centreViewOnTile(map_coord(object->pos.x), map_coord(object->pos.y));
+		setVexCamActive(false);
+	}
+	else
+	{
+		centreViewOnTile(map_coord(jumpPosition.x), map_coord(jumpPosition.y));
+		setVexCamActive(false);
+		jumpPosition = {0, 0};
+	}
+}
+
+std::string StatsButton::getTip()
+{
+	BASE_STATS *stats = getStats();
+	return stats && !stats->name.empty() ? gettext(stats->name.c_str()) : std::string();
+}
+
+std::string StatsButton::faceText() const
+{
+	BASE_STATS *stats = getStats();
+	return stats && !stats->name.empty() ? gettext(stats->name.c_str()) : std::string();
+}
+
+void StatsButton::addProgressBar()
+{
+	progressBar = makeBar(3, 36, true, _("Progress Bar"));
+	attach(progressBar);
+}
+
+std::string StatsFormButton::getTip()
+{
+	char cost[64];
+	snprintf(cost, sizeof(cost), _("Cost: %u"), getCost());
+	return StatsButton::getTip() + "\n" + cost;
+}
+
+void StatsFormButton::addCostBar()
+{
+	costBar = makeBar(3, 39, false, nullptr);
+	costBar->setTransparentToMouse(true);
+	attach(costBar);
+}
+
+void StatsFormButton::updateCostBar()
+{
+	if (costBar)
+	{
+		costBar->majorSize = static_cast<uint16_t>(std::min<uint32_t>(getCost() / 5, 100) * 10);
+	}
+}
+
+ObjectsForm::ObjectsForm(std::shared_ptr<BaseObjectsController> controller_, ButtonMaker makeStats,
+                         ButtonMaker makeObject)
+    : controller(std::move(controller_)), makeStatsButton(std::move(makeStats)), makeObjectButton(std::move(makeObject))
+{
+	// The opening and closing animation comes with the animated interface forms.
+	VX_NOT_BUILT_YET("animated panel forms");
+}
+
+void ObjectsForm::initialize()
+{
+	id = IDINT_OBJECT_FORM;
+	setCalcLayout(
+	    [](WIDGET *form)
+	    {
+		    const int w = static_cast<int>(vxGetGameWidth()), h = static_cast<int>(vxGetGameHeight());
+		    const int d = (w - 640) / 2;
+		    const int b = getGroupsMenuEnabled() ? h - 80 : h;
+		    form->setGeometry({d + 144, b - 136, d + 464, b - 21});
+	    });
+	W_BUTINIT close;
+	close.pTip = _("Close");
+	auto closeButton = std::make_shared<W_BUTTON>(&close);
+	closeButton->setGeometry({305, 0, 320, 15});
+	closeButton->setString("x");
+	closeButton->addOnClickHandler(
+	    [](W_BUTTON &)
+	    {
+		    widgDeferTask(
+		        []
+		        {
+			        intResetInterface(false, false);
+			        intMode = INT_NORMAL;
+		        });
+	    });
+	attach(closeButton);
+	objectTabList = ListTabWidget::make();
+	attach(objectTabList);
+	objectTabList->id = IDINT_OBJECT_LIST;
+	objectTabList->setChildSize(60, 92);
+	objectTabList->setChildSpacing(2, 2);
+	objectTabList->setGeometry({6, 6, 314, 115});
+}
+
+void ObjectsForm::display(int xOffset, int yOffset)
+{
+	updateButtons();
+	controller->updateHighlighted();
+	if (controller->getHighlightedObject() != previousHighlighted)
+	{
+		goToHighlightedTab();
+	}
+	previousHighlighted = controller->getHighlightedObject();
+	W_FORM::display(xOffset, yOffset);
+}
+
+void ObjectsForm::updateButtons()
+{
+	const size_t count = controller->objectsSize();
+	while (buttonCount < count)
+	{
+		addNewButton();
+	}
+	while (buttonCount > count)
+	{
+		--buttonCount;
+		auto &cells = objectTabList->list().children();
+		if (cells.empty())
+		{
+			buttonCount = count;
+			break;
+		}
+		objectTabList->list().detach(cells.back());
+	}
+}
+
+void ObjectsForm::addNewButton()
+{
+	const size_t index = buttonCount++;
+	std::shared_ptr<WIDGET> cell = makeEmptyWidget();
+	objectTabList->addWidgetToLayout(cell);
+	std::shared_ptr<WIDGET> upper = makeStatsButton(index);
+	cell->attach(upper);
+	upper->setGeometry({0, 0, 60, 46});
+	upper->style |= kAcceptsSecondaryClicks;
+	std::shared_ptr<WIDGET> lower = makeObjectButton(index);
+	cell->attach(lower);
+	lower->setGeometry({0, 42, 60, 88});
+}
+
+void ObjectsForm::goToHighlightedTab()
+{
+	BASE_OBJECT *highlighted = controller->getHighlightedObject();
+	for (size_t i = 0; i < controller->objectsSize(); ++i)
+	{
+		if (controller->getObjectAt(i) == highlighted)
+		{
+			objectTabList->setCurrentPage(pageOfIndex(*objectTabList, i));
+			return;
+		}
+	}
+}
+
+StatsForm::StatsForm(std::shared_ptr<BaseObjectsStatsController> controller_, ButtonMaker makeOption)
+    : controller(std::move(controller_)), makeOptionButton(std::move(makeOption))
+{
+}
+
+void StatsForm::initialize()
+{
+	id = IDINT_STATS_FORM;
+	setCalcLayout(
+	    [](WIDGET *form)
+	    {
+		    const int h = static_cast<int>(vxGetGameHeight());
+		    form->setGeometry({6, h - 460, 138, h - 138});
+	    });
+	W_BUTINIT close;
+	close.pTip = _("Close");
+	close.x = 117;
+	close.width = 15;
+	close.height = 15;
+	auto closeButton = std::make_shared<W_BUTTON>(&close);
+	closeButton->setString("x");
+	closeButton->addOnClickHandler(
+	    [](W_BUTTON &)
+	    {
+		    widgDeferTask(
+		        []
+		        {
+			        intRemoveStats();
+			        intMode = INT_OBJECT;
+		        });
+	    });
+	attach(closeButton);
+	optionList = ListTabWidget::make();
+	attach(optionList);
+	optionList->id = IDINT_STATS_LIST;
+	optionList->setChildSize(60, 46);
+	optionList->setChildSpacing(2, 2);
+	optionList->setGeometry({5, 18, 127, 322});
+}
+
+void StatsForm::display(int xOffset, int yOffset)
+{
+	updateLayout();
+	W_FORM::display(xOffset, yOffset);
+}
+
+void StatsForm::updateLayout()
+{
+	const size_t count = controller->statsSize();
+	while (buttonCount < count)
+	{
+		const size_t index = buttonCount++;
+		std::shared_ptr<WIDGET> button = makeOptionButton(index);
+		optionList->addWidgetToLayout(button);
+		button->style |= kAcceptsSecondaryClicks;
+	}
+	while (buttonCount > count)
+	{
+		--buttonCount;
+		auto &cells = optionList->list().children();
+		if (cells.empty())
+		{
+			buttonCount = count;
+			break;
+		}
+		optionList->list().detach(cells.back());
+	}
+	BASE_OBJECT *highlighted = controller->getHighlightedObject();
+	controller->highlightedObjectStats = nullptr;
+	for (size_t i = 0; i < controller->objectsSize(); ++i)
+	{
+		if (controller->getObjectAt(i) == highlighted)
+		{
+			controller->highlightedObjectStats = controller->getObjectStatsAt(i);
+			break;
+		}
+	}
+	if (controller->highlightedObjectStats != nullptr && controller->hasPendingStatsJump())
+	{
+		goToHighlightedTab();
+		controller->clearPendingStatsJump();
+	}
+}
+
+void StatsForm::goToHighlightedTab()
+{
+	for (size_t i = 0; i < controller->statsSize(); ++i)
+	{
+		if (controller->getStatsAt(i) == controller->highlightedObjectStats)
+		{
+			optionList->setCurrentPage(pageOfIndex(*optionList, i));
+			return;
+		}
+	}
+}

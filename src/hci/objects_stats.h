@@ -1,0 +1,242 @@
+// The shared design of the build, manufacture, research and commander panels: a controller lists objects and
+// the stats they may take; an objects form shows a pair of buttons per object (what it does, what it is) and a
+// stats form one option per stats record.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib/framework/debug.h"
+#include "lib/widget/listwidget.h"
+#include "lib/widget/widget.h"
+#include "src/hci/interfacemode.h"
+#include "src/hci/interfacescreen.h"
+#include "src/objects/baseobject.h"
+
+struct BASE_OBJECT;
+struct BASE_STATS;
+class StatsForm;
+
+class BaseStatsController
+{
+public:
+	virtual ~BaseStatsController() = default;
+	virtual size_t statsSize() const = 0;
+	virtual std::shared_ptr<StatsForm> makeStatsForm() = 0;
+	virtual BASE_STATS *getStatsAt(size_t index) const = 0;
+
+	// Opens the stats form unless it is up already.
+	void displayStatsForm();
+	// Opens it after the current widget pass, if the controller still exists then.
+	static void scheduleDisplayStatsForm(const std::shared_ptr<BaseStatsController> &controller);
+};
+
+class BaseObjectsController
+{
+public:
+	virtual ~BaseObjectsController() = default;
+	virtual size_t objectsSize() const = 0;
+	virtual BASE_OBJECT *getObjectAt(size_t index) const = 0;
+	// What the object at index works on (structure, design, topic); null when nothing.
+	virtual BASE_STATS *getObjectStatsAt(size_t index) const = 0;
+	virtual bool findObject(const std::function<bool(BASE_OBJECT *)> &predicate) const = 0;
+	virtual void refresh() = 0;
+	// Builds the panel; false, with nothing created, when there is nothing to list.
+	virtual bool showInterface() = 0;
+	virtual void prepareToClose() { clearData(); }
+	virtual void clearData() = 0;
+	virtual BASE_OBJECT *getHighlightedObject() const = 0;
+	virtual void setHighlightedObject(BASE_OBJECT *object, bool jumpToHighlighted) = 0;
+	virtual bool hasPendingStatsJump() const = 0;
+	virtual void clearPendingStatsJump() = 0;
+	// The interface and object modes of the open panel.
+	virtual INTMODE interfaceMode() const { return INT_STATS; }
+	virtual INTERFACE_OBJECT_MODE objectMode() const = 0;
+
+	void updateHighlighted();
+	void selectObject(BASE_OBJECT *object, bool jumpToHighlighted);
+	void clearSelection();
+	void clearStructureSelection();
+	// Resets the interface after the current widget pass.
+	void closeInterface();
+};
+
+class BaseObjectsStatsController : public BaseStatsController, public BaseObjectsController
+{
+public:
+	BASE_STATS *highlightedObjectStats = nullptr;
+};
+
+// The lists and the standard operations every concrete controller shares.
+template <typename Object, typename Stats> class ListedObjectsStatsController : public BaseObjectsStatsController
+{
+public:
+	size_t statsSize() const override { return stats.size(); }
+	BASE_STATS *getStatsAt(size_t index) const override;
+	size_t objectsSize() const override { return objects.size(); }
+	BASE_OBJECT *getObjectAt(size_t index) const override;
+	bool findObject(const std::function<bool(BASE_OBJECT *)> &predicate) const override
+	{
+		const std::vector<Object *> copy = objects;
+		for (Object *object : copy)
+		{
+			if (predicate(object))
+			{
+				return true;
+			}
+		}
+		return false;
+	}
+	void clearData() override
+	{
+		objects.clear();
+		setHighlightedObject(nullptr, false);
+		stats.clear();
+	}
+	bool hasPendingStatsJump() const override { return pendingStatsJump; }
+	void clearPendingStatsJump() override { pendingStatsJump = false; }
+
+	std::vector<Object *> objects;
+	std::vector<Stats *> stats;
+	bool pendingStatsJump = false;
+};
+
+// A picture button whose look is worked out anew every frame; a left press held for the hold time acts as a
+// right click.
+class DynamicIntFancyButton : public W_CLICKFORM
+{
+public:
+	DynamicIntFancyButton();
+	void released(W_CONTEXT *context, WIDGET_KEY key) override;
+	bool clickHeld(W_CONTEXT *context, WIDGET_KEY key) override;
+	void display(int xOffset, int yOffset) override;
+	virtual bool isSelected() const = 0;
+	virtual void updateLayout();
+	virtual void clickPrimary() {}
+	virtual void clickSecondary(bool /*fromHeldPrimary*/) {}
+	// What the face shows by name (the picture models are drawn by the model buttons when they exist).
+	virtual std::string faceText() const { return {}; }
+
+protected:
+	void drawFace(int x, int y, bool arrowButton);
+};
+
+class ObjectButton : public DynamicIntFancyButton
+{
+public:
+	ObjectButton(std::shared_ptr<BaseObjectsController> controller, size_t objectIndex);
+	bool isSelected() const override { return false; }
+	void clickSecondary(bool) override { jump(); }
+	void display(int xOffset, int yOffset) override;
+	std::string getTip() override;
+	std::string faceText() const override;
+	virtual void jump();
+
+	std::shared_ptr<BaseObjectsController> controller;
+	size_t objectIndex;
+	Vector2i jumpPosition{0, 0};
+};
+
+class StatsButton : public DynamicIntFancyButton
+{
+public:
+	std::string getTip() override;
+	std::string faceText() const override;
+	virtual BASE_STATS *getStats() const = 0;
+	void addProgressBar();
+
+	std::shared_ptr<W_BARGRAPH> progressBar;
+};
+
+class StatsFormButton : public StatsButton
+{
+public:
+	std::string getTip() override;
+	virtual uint32_t getCost() const = 0;
+	void addCostBar();
+	// The cost bar shows the cost as a share of 500.
+	void updateCostBar();
+
+	std::shared_ptr<W_BARGRAPH> costBar;
+};
+
+class ObjectsForm : public W_FORM
+{
+public:
+	using ButtonMaker = std::function<std::shared_ptr<WIDGET>(size_t index)>;
+	ObjectsForm(std::shared_ptr<BaseObjectsController> controller, ButtonMaker makeStatsButton,
+	            ButtonMaker makeObjectButton);
+	void initialize();
+	void display(int xOffset, int yOffset) override;
+	void updateButtons();
+	void goToHighlightedTab();
+
+	std::shared_ptr<ListTabWidget> objectTabList;
+	size_t buttonCount = 0;
+	BASE_OBJECT *previousHighlighted = nullptr;
+
+private:
+	void addNewButton();
+	std::shared_ptr<BaseObjectsController> controller;
+	ButtonMaker makeStatsButton, makeObjectButton;
+};
+
+class StatsForm : public W_FORM
+{
+public:
+	using ButtonMaker = std::function<std::shared_ptr<WIDGET>(size_t index)>;
+	StatsForm(std::shared_ptr<BaseObjectsStatsController> controller, ButtonMaker makeOptionButton);
+	virtual void initialize();
+	void display(int xOffset, int yOffset) override;
+	// Follows the stats count, works out the highlighted object's stats and performs a pending page jump.
+	void updateLayout();
+	void goToHighlightedTab();
+
+	std::shared_ptr<ListTabWidget> optionList;
+	size_t buttonCount = 0;
+
+protected:
+	std::shared_ptr<BaseObjectsStatsController> controller;
+
+private:
+	ButtonMaker makeOptionButton;
+};
+
+// The page of a list that holds the child at index.
+size_t pageOfIndex(ListTabWidget &list, size_t index);
+// A plain container widget (a cell of a panel list).
+std::shared_ptr<WIDGET> makeEmptyWidget();
+// Draws an interface image at a screen position; nothing without the sheet.
+void drawInterfaceImage(uint16_t id, int x, int y);
+
+// The panels the reticule opens.
+std::shared_ptr<BaseObjectsController> makeBuildController();
+std::shared_ptr<BaseObjectsController> makeManufactureController();
+std::shared_ptr<BaseObjectsController> makeResearchController();
+std::shared_ptr<BaseObjectsController> makeCommanderController();
+
+template <typename Object, typename Stats>
+BASE_STATS *ListedObjectsStatsController<Object, Stats>::getStatsAt(size_t index) const
+{
+	if (index >= stats.size())
+	{
+		debug(LOG_ERROR, "Invalid stats index (%zu); max: (%zu)", index, stats.size());
+		return nullptr;
+	}
+	return stats[index];
+}
+
+template <typename Object, typename Stats>
+BASE_OBJECT *ListedObjectsStatsController<Object, Stats>::getObjectAt(size_t index) const
+{
+	if (index >= objects.size())
+	{
+		debug(LOG_ERROR, "Invalid object index (%zu); max: (%zu)", index, objects.size());
+		return nullptr;
+	}
+	return objects[index];
+}

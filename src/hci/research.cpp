@@ -1,0 +1,374 @@
+// The research panel: facilities, the topics they work on, and starting, cancelling, holding and resuming
+// research through the queued requests every peer applies.
+#include "src/hci/research.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/sound/audio.h"
+#include "lib/widget/screen.h"
+#include "src/hci/hci.h"
+#include "src/hci/reticule.h"
+#include "src/hci/statsqueries.h"
+#include "src/mission/missionlists.h"
+#include "src/multiplay/multiplay.h"
+#include "src/script/scriptevents.h"
+#include "src/stats/research.h"
+#include "src/stats/researchcontrol.h"
+#include "src/structure/structuredef.h"
+
+#include <algorithm>
+
+STRUCTURE *ResearchController::highlightedFacility = nullptr;
+
+namespace
+{
+class ResearchObjectButton : public ObjectButton
+{
+public:
+	ResearchObjectButton(std::shared_ptr<ResearchController> controller_, size_t index)
+	    : ObjectButton(controller_, index), research(std::move(controller_))
+	{
+	}
+	void clickPrimary() override
+	{
+		research->clearStructureSelection();
+		research->selectObject(research->getObjectAt(objectIndex), false);
+		jump();
+		BaseStatsController::scheduleDisplayStatsForm(research);
+	}
+	void jump() override
+	{
+		if (!offWorldKeepLists)
+		{
+			ObjectButton::jump();
+		}
+	}
+
+private:
+	std::shared_ptr<ResearchController> research;
+};
+
+class ResearchStatsButton : public StatsButton
+{
+public:
+	ResearchStatsButton(std::shared_ptr<ResearchController> controller_, size_t index)
+	    : controller(std::move(controller_)), objectIndex(index)
+	{
+	}
+	BASE_STATS *getStats() const override
+	{
+		return objectIndex < controller->objectsSize() ? controller->getObjectStatsAt(objectIndex) : nullptr;
+	}
+	bool isSelected() const override
+	{
+		STRUCTURE *facility = this->facility();
+		return facility && (facility->selected || facility == ResearchController::highlightedFacility);
+	}
+	void updateLayout() override
+	{
+		StatsButton::updateLayout();
+		if (!progressBar)
+		{
+			return;
+		}
+		progressBar->hide();
+		STRUCTURE *facility = this->facility();
+		if (facility == nullptr || !facility->pFunctionality || selectedPlayer >= MAX_PLAYERS)
+		{
+			return;
+		}
+		const RESEARCH *topic = facility->pFunctionality->researchFacility.psSubject;
+		if (topic == nullptr || topic->index >= playerResearchLists[selectedPlayer].size())
+		{
+			return;
+		}
+		const uint32_t done = playerResearchLists[selectedPlayer][topic->index].currentPoints;
+		if (done != 0 && topic->researchPoints != 0)
+		{
+			progressBar->majorSize =
+			    static_cast<uint16_t>(std::min<uint64_t>(1000, uint64_t(done) * 1000 / topic->researchPoints));
+			progressBar->show();
+		}
+	}
+	void clickPrimary() override
+	{
+		STRUCTURE *facility = this->facility();
+		ASSERT_OR_RETURN(, facility != nullptr, "%s should not be nullptr", "facility");
+		releaseResearch(facility, ModeQueue);
+		controller->clearStructureSelection();
+		controller->selectObject(facility, true);
+		BaseStatsController::scheduleDisplayStatsForm(controller);
+		controller->refresh();
+	}
+	void clickSecondary(bool) override
+	{
+		STRUCTURE *facility = this->facility();
+		ASSERT_OR_RETURN(, facility != nullptr, "%s should not be nullptr", "facility");
+		controller->clearStructureSelection();
+		if (structureIsResearchingPending(facility))
+		{
+			if (StructureIsOnHoldPending(facility))
+			{
+				cancelResearch(facility, ModeQueue);
+				audio_PlayTrack(0, true);
+			}
+			else
+			{
+				holdResearch(facility, ModeQueue);
+			}
+		}
+		controller->setHighlightedObject(facility, true);
+		BaseStatsController::scheduleDisplayStatsForm(controller);
+		controller->refresh();
+	}
+
+private:
+	STRUCTURE *facility() const
+	{
+		return objectIndex < controller->objectsSize() ? static_cast<STRUCTURE *>(controller->getObjectAt(objectIndex))
+		                                               : nullptr;
+	}
+	std::shared_ptr<ResearchController> controller;
+	size_t objectIndex;
+};
+
+class ResearchOptionButton : public StatsFormButton
+{
+public:
+	ResearchOptionButton(std::shared_ptr<ResearchController> controller_, size_t index)
+	    : controller(std::move(controller_)), statsIndex(index)
+	{
+	}
+	BASE_STATS *getStats() const override
+	{
+		return statsIndex < controller->statsSize() ? controller->getStatsAt(statsIndex) : nullptr;
+	}
+	uint32_t getCost() const override
+	{
+		const BASE_STATS *stats = getStats();
+		return stats ? static_cast<const RESEARCH *>(stats)->researchPower : 0;
+	}
+	bool isSelected() const override
+	{
+		return getStats() != nullptr && getStats() == controller->highlightedObjectStats;
+	}
+	void updateLayout() override
+	{
+		StatsFormButton::updateLayout();
+		updateCostBar();
+	}
+	void clickPrimary() override
+	{
+		auto *clicked = static_cast<RESEARCH *>(getStats());
+		ASSERT_OR_RETURN(, clicked != nullptr, "%s should not be nullptr", "clickedStats");
+		if (clicked == controller->highlightedObjectStats)
+		{
+			cancelResearch(ResearchController::highlightedFacility, ModeQueue);
+		}
+		else
+		{
+			controller->startResearch(*clicked);
+		}
+		widgDeferTask([] { intRemoveStats(); });
+	}
+
+private:
+	std::shared_ptr<ResearchController> controller;
+	size_t statsIndex;
+};
+} // namespace
+
+int mapPlayerIndexForBlindGame(int player)
+{
+	if (game.alliance == 2 || game.alliance == 3)
+	{
+		return NetPlay.players[player].team;
+	}
+	return player;
+}
+
+void ResearchController::updateFacilitiesList()
+{
+	objects.clear();
+	if (StructureList *list = currentPlayerStructureList())
+	{
+		for (STRUCTURE *structure : *list)
+		{
+			if (structure->pStructureType && structure->pStructureType->type == REF_RESEARCH &&
+			    structure->status == SS_BUILT && structure->died == 0)
+			{
+				objects.push_back(structure);
+			}
+		}
+	}
+	std::reverse(objects.begin(), objects.end());
+}
+
+void ResearchController::updateResearchOptionsList(BASE_OBJECT *highlighted)
+{
+	stats.clear();
+	if (selectedPlayer >= MAX_PLAYERS)
+	{
+		return;
+	}
+	std::optional<uint16_t> keep;
+	for (size_t i = 0; i < objects.size(); ++i)
+	{
+		if (objects[i] == highlighted)
+		{
+			if (const BASE_STATS *topic = getObjectStatsAt(i))
+			{
+				keep = static_cast<uint16_t>(static_cast<const RESEARCH *>(topic)->index);
+			}
+			break;
+		}
+	}
+	for (uint16_t index : collectAvailableResearch(selectedPlayer, keep, 65535))
+	{
+		if (index < asResearch.size())
+		{
+			stats.push_back(&asResearch[index]);
+		}
+	}
+	std::stable_sort(stats.begin(), stats.end(),
+	                 [](const RESEARCH *a, const RESEARCH *b)
+	                 {
+		                 const int32_t ia = researchIconIndexFromImage(a->iconID);
+		                 const int32_t ib = researchIconIndexFromImage(b->iconID);
+		                 return ia != ib ? ia < ib : a->id < b->id;
+	                 });
+}
+
+BASE_STATS *ResearchController::getObjectStatsAt(size_t index) const
+{
+	auto *facility = static_cast<STRUCTURE *>(getObjectAt(index));
+	if (facility == nullptr || facility->pFunctionality == nullptr)
+	{
+		return nullptr;
+	}
+	const auto &record = facility->pFunctionality->researchFacility;
+	if (record.pendingSubject && facility->player < MAX_PLAYERS &&
+	    record.pendingSubject->index < playerResearchLists[facility->player].size() &&
+	    (playerResearchLists[facility->player][record.pendingSubject->index].ResearchStatus & RESEARCHED) == 0)
+	{
+		return record.pendingSubject;
+	}
+	return record.psSubject;
+}
+
+bool ResearchController::showInterface()
+{
+	updateFacilitiesList();
+	updateHighlighted();
+	updateResearchOptionsList(getHighlightedObject());
+	if (objects.empty() || !psWScreen)
+	{
+		return false;
+	}
+	auto self = shared_from_this();
+	auto form = std::make_shared<ObjectsForm>(
+	    self,
+	    [self](size_t index)
+	    {
+		    auto button = std::make_shared<ResearchStatsButton>(self, index);
+		    button->addProgressBar();
+		    return std::static_pointer_cast<WIDGET>(button);
+	    },
+	    [self](size_t index)
+	    { return std::static_pointer_cast<WIDGET>(std::make_shared<ResearchObjectButton>(self, index)); });
+	form->initialize();
+	psWScreen->psForm->attach(form);
+	displayStatsForm();
+	triggerEvent(TRIGGER_MENU_RESEARCH);
+	return true;
+}
+
+void ResearchController::refresh()
+{
+	updateFacilitiesList();
+	updateHighlighted();
+	updateResearchOptionsList(getHighlightedObject());
+	if (objects.empty())
+	{
+		closeInterface();
+	}
+}
+
+BASE_OBJECT *ResearchController::getHighlightedObject() const
+{
+	return highlightedFacility;
+}
+
+void ResearchController::setHighlightedObject(BASE_OBJECT *object, bool jumpToHighlighted)
+{
+	if (object == nullptr)
+	{
+		highlightedFacility = nullptr;
+		return;
+	}
+	ASSERT_OR_RETURN(, object->type == OBJ_STRUCTURE, "%s should not be nullptr", "facility");
+	auto *facility = static_cast<STRUCTURE *>(object);
+	ASSERT_OR_RETURN(, facility->pStructureType && facility->pStructureType->type == REF_RESEARCH,
+	                 "Invalid facility pointer");
+	highlightedFacility = facility;
+	pendingStatsJump = pendingStatsJump || jumpToHighlighted;
+}
+
+std::shared_ptr<StatsForm> ResearchController::makeStatsForm()
+{
+	auto self = shared_from_this();
+	auto form = std::make_shared<StatsForm>(self,
+	                                        [self](size_t index)
+	                                        {
+		                                        auto button = std::make_shared<ResearchOptionButton>(self, index);
+		                                        button->addCostBar();
+		                                        return std::static_pointer_cast<WIDGET>(button);
+	                                        });
+	form->initialize();
+	return form;
+}
+
+void ResearchController::startResearch(RESEARCH &topic)
+{
+	triggerEvent(TRIGGER_MENU_RESEARCH_SELECTED);
+	ASSERT_OR_RETURN(, selectedPlayer < MAX_PLAYERS, "invalid player: %u", selectedPlayer);
+	STRUCTURE *facility = highlightedFacility;
+	ASSERT_OR_RETURN(, facility != nullptr && facility->pFunctionality, "%s should not be nullptr", "facility");
+	auto &record = facility->pFunctionality->researchFacility;
+	if (record.psSubject)
+	{
+		cancelResearch(facility, ModeQueue);
+	}
+	if (StructureList *list = currentPlayerStructureList())
+	{
+		for (STRUCTURE *other : *list)
+		{
+			if (other != facility && other->pFunctionality && other->pStructureType &&
+			    other->pStructureType->type == REF_RESEARCH &&
+			    other->pFunctionality->researchFacility.psSubject == &topic)
+			{
+				cancelResearch(other, ModeQueue);
+				break;
+			}
+		}
+	}
+	sendResearchStatusChange(facility, topic.index, static_cast<uint8_t>(selectedPlayer), true);
+	record.pendingSubject = &topic;
+	record.pendingStatus = 1;
+	++record.pendingCount;
+	stopReticuleButtonFlash(IDINT_RET_RESEARCH);
+}
+
+std::shared_ptr<BaseObjectsController> makeResearchController()
+{
+	return std::make_shared<ResearchController>();
+}
+
+std::shared_ptr<BaseObjectsController> makeCommanderController()
+{
+	// The commander panel comes with the unit order panel it opens.
+	VX_NOT_BUILT_YET("commander panel");
+	return nullptr;
+}

@@ -1,0 +1,30 @@
+// The research panel: the player's research facilities and the topics the highlighted one may start.
+#pragma once
+
+#include "src/hci/objects_stats.h"
+
+struct RESEARCH;
+struct STRUCTURE;
+
+class ResearchController : public ListedObjectsStatsController<STRUCTURE, RESEARCH>,
+                           public std::enable_shared_from_this<ResearchController>
+{
+public:
+	BASE_STATS *getObjectStatsAt(size_t index) const override;
+	bool showInterface() override;
+	void refresh() override;
+	BASE_OBJECT *getHighlightedObject() const override;
+	void setHighlightedObject(BASE_OBJECT *object, bool jumpToHighlighted) override;
+	std::shared_ptr<StatsForm> makeStatsForm() override;
+	INTERFACE_OBJECT_MODE objectMode() const override { return IOBJ_RESEARCH; }
+
+	void updateFacilitiesList();
+	void updateResearchOptionsList(BASE_OBJECT *highlighted);
+	// Starts the topic in the highlighted facility through the queued research request.
+	void startResearch(RESEARCH &topic);
+
+	static STRUCTURE *highlightedFacility;
+};
+
+// The side a player is on in a blind game with teams; the player itself otherwise.
+int mapPlayerIndexForBlindGame(int player);

@@ -1,0 +1,453 @@
+// The in-game interface without a window: clicks on the world select and order through the game queue, the
+// placement blueprint and its orders, the selection rules, the cursor table, and the panels opened by the
+// reticule's key-injected buttons.
+#include "../droid/battleworld.h"
+
+#include <SDL3/SDL.h>
+
+#include "lib/netplay/netplayer.h"
+#include "lib/netplay/netqueue.h"
+#include "lib/sdl/cursors.h"
+#include "lib/sdl/inputstate.h"
+#include "lib/widget/screen.h"
+#include "src/data/availability.h"
+#include "src/hci/build.h"
+#include "src/hci/buildplacement.h"
+#include "src/hci/hci.h"
+#include "src/hci/manufacture.h"
+#include "src/hci/mousetarget.h"
+#include "src/hci/reticule.h"
+#include "src/hci/unitselection.h"
+#include "src/hci/worldmouse.h"
+#include "src/multiplay/droidinfo.h"
+#include "src/multiplay/multiplay.h"
+#include "structure/construction.h"
+#include "structure/structurestats.h"
+#include "tests/framework/log_capture.h"
+
+namespace
+{
+uint32_t fakeRealTime = 1000;
+
+class Interface : public Battle
+{
+protected:
+	void SetUp() override
+	{
+		Battle::SetUp();
+		InputPlatformHooks hooks;
+		hooks.gameWidth = [] { return 640u; };
+		hooks.gameHeight = [] { return 480u; };
+		hooks.realTime = [] { return fakeRealTime; }; // a second per frame: no two clicks make a double click
+		inputSetPlatformHooks(hooks);
+		vxPlatformInit(0, nullptr);
+		inputInitialise();
+		widgStartup();
+		NET_InitPlayers();
+		for (uint32_t slot = 0; slot <= MAX_CONNECTED_PLAYERS; ++slot)
+		{
+			NETsetQueueLocalOnly(NETgameQueue(slot));
+		}
+		NetPlay.players[0].allocated = true;
+		selectedPlayer = realSelectedPlayer = 0;
+		resetAlliances();
+		psWScreen = W_SCREEN::make();
+		intMode = INT_NORMAL;
+		objMode = IOBJ_NONE;
+		cancelPlacement();
+		keepPlacementMode = false;
+		blueprintRotation = 0;
+		// Screen pixels map to world units eight to one: tile t starts at pixel 16 t.
+		setMouseWorldLookup([](int32_t x, int32_t y) { return Vector2i(x * 8, y * 8); });
+		asStructureStats.clear();
+		asStructureStats.resize(3);
+		const STRUCTURE_TYPE types[3] = {REF_FACTORY, REF_WALL, REF_RESEARCH};
+		for (size_t i = 0; i < asStructureStats.size(); ++i)
+		{
+			STRUCTURE_STATS &s = asStructureStats[i];
+			s.ref = STAT_STRUCTURE + uint32_t(i);
+			s.id = s.name = "S" + std::to_string(i);
+			s.type = types[i];
+			s.base.hitpoints = 500;
+			s.baseWidth = i == 0 ? 2 : 1;
+			s.baseBreadth = 1;
+			std::fill(std::begin(s.upgrade), std::end(s.upgrade), s.base);
+		}
+		asStructureStats[1].upgrade[0].limit = 100; // walls may be built in lines
+		asStructureStats[0].upgrade[0].limit = 1;
+		for (int32_t i = 0; i < mapWidth * mapHeight; ++i)
+		{
+			psMapTiles[size_t(i)].tileExploredBits = 0xFFFF; // a single-player game builds only on explored tiles
+		}
+		newFrame();
+	}
+	void TearDown() override
+	{
+		deliver();
+		setMouseWorldLookup({});
+		interfaceShutDown();
+		widgShutdown();
+		inputSetPlatformHooks({});
+		NET_InitPlayers();
+		asStructureStats.clear();
+		Battle::TearDown();
+	}
+
+	// What was queued goes round the game queue and is applied.
+	static void deliver()
+	{
+		flushQueuedDroidInfo();
+		const NETQUEUE queue = NETgameQueue(0);
+		while (NETqueueHasMessage(queue))
+		{
+			recvDroidInfo(queue);
+			NETpopCurrentMessage(queue);
+		}
+	}
+
+	// The world-input step of a frame, then the next frame of input.
+	static void newFrame()
+	{
+		fakeRealTime += 1000;
+		inputNewFrame();
+		processWorldInput();
+	}
+	static void mouse(int x, int y, bool down, int which = SDL_BUTTON_LEFT)
+	{
+		SDL_MouseMotionEvent m{};
+		m.type = SDL_EVENT_MOUSE_MOTION;
+		m.x = float(x);
+		m.y = float(y);
+		inputHandleMouseMotionEvent(m);
+		SDL_MouseButtonEvent e{};
+		e.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
+		e.button = Uint8(which);
+		e.down = down;
+		e.x = float(x);
+		e.y = float(y);
+		inputHandleMouseButtonEvent(e);
+	}
+	static void key(SDL_Scancode scancode, bool down)
+	{
+		SDL_KeyboardEvent e{};
+		e.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+		e.scancode = scancode;
+		e.down = down;
+		inputHandleKeyEvent(e);
+	}
+	// A press in one frame and the release in the next, each followed by the mouse step.
+	static void click(int x, int y, int which = SDL_BUTTON_LEFT)
+	{
+		mouse(x, y, true, which);
+		processMouseClickInput();
+		newFrame();
+		mouse(x, y, false, which);
+		processMouseClickInput();
+		newFrame();
+	}
+	// The unit shows on screen at (x, y) in the frames the mouse step looks at.
+	static void drawnAt(DROID *d, int x, int y)
+	{
+		d->sDisplay.screenX = x;
+		d->sDisplay.screenY = y;
+		d->sDisplay.screenR = 10;
+		d->sDisplay.frameNumber = UINT32_MAX - 1; // drawn in every frame of the test
+		std::fill(std::begin(d->visible), std::end(d->visible), UINT8_MAX);
+	}
+
+	DROID *truckAt(int32_t tx, int32_t ty)
+	{
+		DROID *d = build(R"({"body": "Light", "propulsion": "Wheels", "construct": "Arm"})", 0);
+		d->pos = {world_coord(tx) + 64, world_coord(ty) + 64, 0};
+		return d;
+	}
+	STRUCTURE *place(size_t kind, int32_t tx, int32_t ty, unsigned player = 0)
+	{
+		STRUCTURE *s = buildStructureNewId(&asStructureStats[kind], tx * 128 + 64, ty * 128 + 64, player, true);
+		EXPECT_NE(s, nullptr);
+		if (s != nullptr)
+		{
+			buildingComplete(s);
+		}
+		return s;
+	}
+};
+
+TEST_F(Interface, AClickSelectsTheTruckUnderThePointerAndAClickOnOpenGroundMovesIt)
+{
+	DROID *truck = truckAt(4, 4);
+	DROID *other = truckAt(8, 8);
+	drawnAt(truck, 100, 100);
+	drawnAt(other, 300, 300);
+	other->selected = true;
+
+	click(104, 97);
+	EXPECT_TRUE(truck->selected);
+	EXPECT_FALSE(other->selected) << "a plain click replaces the selection";
+
+	click(400, 300); // world (3200, 2400), no unit there
+	deliver();
+	EXPECT_EQ(truck->order.type, DORDER_MOVE);
+	EXPECT_EQ(truck->order.pos, Vector2i(3200, 2400));
+	EXPECT_EQ(other->order.type, DORDER_NONE);
+
+	// Shift-click adds a second unit and toggles it off again.
+	key(SDL_SCANCODE_LSHIFT, true);
+	click(300, 300);
+	EXPECT_TRUE(other->selected);
+	EXPECT_TRUE(truck->selected);
+	click(300, 300);
+	EXPECT_FALSE(other->selected);
+	key(SDL_SCANCODE_LSHIFT, false);
+
+	// A right click on open ground clears the selection.
+	click(500, 50, SDL_BUTTON_RIGHT);
+	EXPECT_FALSE(truck->selected);
+}
+
+TEST_F(Interface, AConfirmedPlacementOrdersTheBuilderAndItsReleaseGivesNoMoveOrder)
+{
+	DROID *truck = truckAt(2, 2);
+	truck->selected = true;
+	intMode = INT_OBJECT;
+	objMode = IOBJ_BUILD_SITE;
+	intStartStructurePosition(truck, &asStructureStats[0]);
+	mouse(10 * 16, 10 * 16, false); // over tile (10, 10)
+	updatePlacement();
+	ASSERT_EQ(placementState, BUILD3D_PLACEABLE);
+	// A 2 x 1 factory: the footprint centre lies between its two tiles.
+	EXPECT_EQ(buildSite.x2 - buildSite.x1, 1);
+	EXPECT_EQ(buildSite.y2 - buildSite.y1, 0);
+
+	click(10 * 16, 10 * 16);
+	EXPECT_EQ(placementState, BUILD3D_FINISHED);
+	EXPECT_EQ(intRunWidgets(), INT_NONE);
+	deliver();
+	EXPECT_EQ(truck->order.type, DORDER_BUILD);
+	EXPECT_EQ(truck->order.psStats, &asStructureStats[0]);
+	EXPECT_EQ(truck->order.pos, Vector2i(world_coord(buildSite.x1) + 128, world_coord(buildSite.y1) + 64));
+	EXPECT_EQ(intMode, INT_NORMAL) << "without Shift the build mode ends";
+
+	// Turned a quarter, the same factory covers one tile across and two down.
+	blueprintRotation = 0x4000;
+	init3DBuilding(&asStructureStats[0], nullptr, nullptr);
+	updatePlacement();
+	EXPECT_EQ(buildSite.x2 - buildSite.x1, 0);
+	EXPECT_EQ(buildSite.y2 - buildSite.y1, 1);
+	// A right release cancels the placement.
+	click(10 * 16, 10 * 16, SDL_BUTTON_RIGHT);
+	EXPECT_EQ(placementState, BUILD3D_IDLE);
+}
+
+TEST_F(Interface, AWallLineWithOneBlockedTileIsBlockedAndShiftKeepsPlacing)
+{
+	place(0, 14, 10); // a factory standing in the way of the line
+	DROID *truck = truckAt(2, 2);
+	truck->selected = true;
+	init3DBuilding(&asStructureStats[1], nullptr, nullptr);
+	mouse(10 * 16, 10 * 16, false);
+	updatePlacement();
+	ASSERT_EQ(placementState, BUILD3D_PLACEABLE);
+	lineDrag.pos = {10 * 128 + 64, 10 * 128 + 64};
+	lineDrag.status = DRAG_ACTIVE;
+	mouse(16 * 16, 10 * 16, false); // the line now crosses the factory
+	updatePlacement();
+	EXPECT_EQ(placementState, BUILD3D_BLOCKED);
+	mouse(12 * 16, 10 * 16, false);
+	updatePlacement();
+	EXPECT_EQ(placementState, BUILD3D_PLACEABLE);
+	lineDrag.status = DRAG_RELEASED;
+	placementState = BUILD3D_FINISHED;
+	key(SDL_SCANCODE_LSHIFT, true);
+	Vector2i first, last;
+	ASSERT_TRUE(lineBuildFinished(first, last));
+	EXPECT_TRUE(keepPlacementMode);
+	EXPECT_EQ(placementState, BUILD3D_BLOCKED) << "Shift restarts the placement with the same wall";
+	key(SDL_SCANCODE_LSHIFT, false);
+	newFrame();
+	updatePlacement();
+	EXPECT_EQ(placementState, BUILD3D_IDLE) << "releasing Shift ends the mode";
+	EXPECT_FALSE(keepPlacementMode);
+}
+
+TEST_F(Interface, SelectionRulesSameDesignTransportersAndCommanderNumbers)
+{
+	DROID *gunA = unitAt(3, 3, 0, true);
+	DROID *gunB = unitAt(5, 3, 0, true);
+	DROID *plain = unitAt(7, 3, 0, false);
+	gunA->selected = true;
+	EXPECT_EQ(selDroidSelection(0, SELCLASS_BY_TYPE, SELTYPE_SAME_DESIGN, false), 2u);
+	EXPECT_TRUE(gunB->selected);
+	EXPECT_FALSE(plain->selected);
+	EXPECT_EQ(deselectAllDroids(0), 2u);
+	EXPECT_EQ(selDroidSelection(0, SELCLASS_BY_TYPE, SELTYPE_SAME_DESIGN, false), 0u)
+	    << "nothing selected: nothing new";
+
+	gunA->droidType = DROID_TRANSPORTER;
+	EXPECT_EQ(selDroidSelection(0, SELCLASS_ALL, 0, false), 2u) << "a transporter is never counted";
+	EXPECT_FALSE(gunA->selected);
+	EXPECT_EQ(selDroidSelection(0, 99, 0, false), 0u);
+
+	// Commanders are numbered by ascending id.
+	gunB->droidType = DROID_COMMAND;
+	plain->droidType = DROID_COMMAND;
+	DROID *lowId = gunB->id < plain->id ? gunB : plain;
+	DROID *highId = lowId == gunB ? plain : gunB;
+	selCommander(2);
+	EXPECT_TRUE(highId->selected);
+	EXPECT_FALSE(lowId->selected);
+	EXPECT_EQ(countSelectedDroids(0), 1u);
+}
+
+TEST_F(Interface, TheCursorFollowsTheSelectionAndTheTarget)
+{
+	DROID *truck = truckAt(2, 2);
+	DROID *enemy = unitAt(10, 10, 1, true);
+	DROID *gun = unitAt(3, 3, 0, true);
+	drawnAt(enemy, 200, 200);
+	struct Case
+	{
+		DROID *selected;
+		int x, y;
+		int cursor;
+	} cases[] = {
+	    {gun, 200, 200, CURSOR_ATTACK},  // a direct weapon over an enemy unit
+	    {gun, 500, 50, CURSOR_MOVE},     // open ground
+	    {truck, 200, 200, CURSOR_MOVE},  // a truck cannot attack
+	    {truck, 600, 50, CURSOR_NOTPOS}, // off the map
+	};
+	for (const Case &c : cases)
+	{
+		deselectAllDroids(0);
+		c.selected->selected = true;
+		mouse(c.x, c.y, false);
+		processMouseClickInput();
+		EXPECT_EQ(lastWorldCursor(), c.cursor) << c.x << "," << c.y;
+		newFrame();
+	}
+	// A commander decides the class whatever else is selected.
+	gun->droidType = DROID_COMMAND;
+	gun->selected = true;
+	truck->selected = true;
+	EXPECT_EQ(establishSelection(0), SEL_COMMAND);
+	// A cliff tile under open ground is not a place to go.
+	mapTile(1, 12)->texture = 3;
+	tileTerrainTypes[3] = TER_CLIFFFACE;
+	gun->droidType = DROID_WEAPON;
+	gun->selected = false;
+	truck->selected = false;
+	gun->selected = true;
+	mouse(1 * 16 + 5, 12 * 16 + 5, false);
+	processMouseClickInput();
+	EXPECT_EQ(lastWorldCursor(), CURSOR_NOTPOS);
+	tileTerrainTypes[3] = 0;
+}
+
+TEST_F(Interface, TheManufactureKeyOpensThePanelOnceAndNotForASpectator)
+{
+	STRUCTURE *factory = place(0, 6, 6);
+	ASSERT_TRUE(factory->isFactory());
+	setKeyButtonMapping(IDINT_RET_MANUFACTURE);
+	EXPECT_EQ(intRunWidgets(), INT_INTERCEPT);
+	EXPECT_EQ(intMode, INT_STATS);
+	EXPECT_EQ(objMode, IOBJ_MANUFACTURE);
+	EXPECT_NE(widgGetFromID(psWScreen, IDINT_OBJECT_FORM), nullptr);
+	EXPECT_NE(widgGetFromID(psWScreen, IDINT_STATS_FORM), nullptr);
+	EXPECT_EQ(ManufactureController::highlightedFactory, factory);
+	EXPECT_EQ(intRunWidgets(), INT_NONE) << "the injected id is used once";
+
+	// The close button resets the interface; a spectator cannot open the panel.
+	setKeyButtonMapping(IDINT_RET_CLOSE);
+	intRunWidgets();
+	EXPECT_EQ(intMode, INT_NORMAL);
+	EXPECT_EQ(widgGetFromID(psWScreen, IDINT_OBJECT_FORM), nullptr);
+	bMultiPlayer = true;
+	NetPlay.players[0].isSpectator = true;
+	setKeyButtonMapping(IDINT_RET_MANUFACTURE);
+	intRunWidgets();
+	EXPECT_EQ(intMode, INT_NORMAL);
+	NetPlay.players[0].isSpectator = false;
+	bMultiPlayer = false;
+
+	// Without any factory the panel does not open.
+	factory->status = SS_BEING_BUILT;
+	LogCapture log;
+	setKeyButtonMapping(IDINT_RET_MANUFACTURE);
+	intRunWidgets();
+	EXPECT_TRUE(log.contains("Failed to show interface"));
+	EXPECT_EQ(intMode, INT_NORMAL);
+}
+
+TEST_F(Interface, TheBuildPanelListsTrucksInReverseAndAnOptionStartsThePlacement)
+{
+	DROID *first = truckAt(2, 2);
+	DROID *second = truckAt(3, 2);
+	unitAt(4, 2, 0, true); // not a builder
+	structureAvailability[0] = nullptr;
+	auto controller = std::make_shared<BuildController>();
+	controller->updateBuildersList();
+	ASSERT_EQ(controller->objectsSize(), 2u);
+	// The reverse of the unit list's order.
+	const bool firstListedFirst = *std::find_if(apsDroidLists[0].begin(), apsDroidLists[0].end(),
+	                                            [&](DROID *d) { return d == first || d == second; }) == first;
+	EXPECT_EQ(controller->getObjectAt(0), firstListedFirst ? second : first);
+	EXPECT_EQ(controller->getObjectAt(1), firstListedFirst ? first : second);
+	LogCapture log;
+	EXPECT_EQ(controller->getObjectAt(2), nullptr);
+	EXPECT_TRUE(log.contains("Invalid object index (2); max: (2)"));
+
+	// The first selected builder in list order is highlighted; else the previous one while it is listed.
+	first->selected = true;
+	controller->updateHighlighted();
+	EXPECT_EQ(controller->getHighlightedObject(), first);
+	first->selected = false;
+	controller->updateHighlighted();
+	EXPECT_EQ(controller->getHighlightedObject(), first);
+
+	controller->startBuildPosition(&asStructureStats[1]);
+	EXPECT_EQ(objMode, IOBJ_BUILD_SITE);
+	EXPECT_EQ(intMode, INT_OBJECT);
+	EXPECT_EQ(psSelectedBuilder, first);
+	EXPECT_TRUE(isPlacementActive());
+
+	// A line of five walls then two queued walls count seven in a row; another structure ends the count.
+	second->order.type = DORDER_LINEBUILD;
+	second->order.psStats = &asStructureStats[1];
+	second->order.pos = {128, 128};
+	second->order.pos2 = {128 + 4 * 128, 128};
+	DroidOrderInfo wall;
+	wall.type = DORDER_BUILD;
+	wall.psStats = &asStructureStats[1];
+	DroidOrderInfo factory = wall;
+	factory.psStats = &asStructureStats[0];
+	second->asOrderList = {wall, wall, factory, wall};
+	EXPECT_EQ(buildCountInARow(second), 7);
+	second->asOrderList.clear();
+	second->order = DroidOrderInfo();
+}
+
+TEST_F(Interface, ResetClosesPanelsAndARefreshRequestIsCarriedOutOnce)
+{
+	place(0, 6, 6);
+	setController(makeManufactureController());
+	ASSERT_EQ(intMode, INT_STATS);
+	EXPECT_FALSE(intIsRefreshing());
+	intRefreshRequest();
+	intRefreshRequest();
+	intDoScreenRefresh();
+	EXPECT_NE(widgGetFromID(psWScreen, IDINT_OBJECT_FORM), nullptr) << "a refresh keeps the panel open";
+	intResetInterface(true, false);
+	EXPECT_EQ(intMode, INT_NORMAL);
+	EXPECT_EQ(interfaceController, nullptr);
+	EXPECT_EQ(widgGetFromID(psWScreen, IDINT_OBJECT_FORM), nullptr);
+	EXPECT_EQ(widgGetFromID(psWScreen, IDINT_STATS_FORM), nullptr);
+	EXPECT_EQ(ManufactureController::highlightedFactory, nullptr) << "closing clears the highlight";
+}
+
+TEST_F(Interface, AMissingInterfaceImageSheetFailsTheStartWithALogLine)
+{
+	LogCapture log;
+	EXPECT_FALSE(intInitialise());
+	EXPECT_TRUE(log.contains("Failed to initialize interface graphics"));
+}
+} // namespace
