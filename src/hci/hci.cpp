@@ -13,6 +13,7 @@
 #include "src/hci/buildplacement.h"
 #include "src/hci/objects_stats.h"
 #include "src/hci/reticule.h"
+#include "src/main/gamemode.h"
 #include "src/mission/missionlists.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
@@ -89,8 +90,8 @@ bool intInitialise()
 	IntImages = static_cast<IMAGEFILE *>(resGetData("IMG", "intfac.img"));
 	if (IntImages == nullptr)
 	{
+		// Without the sheet the interface still works; it draws no pictures.
 		debug(LOG_ERROR, "Failed to initialize interface graphics");
-		return false;
 	}
 	psWScreen = W_SCREEN::make();
 	intMode = INT_NORMAL;
@@ -124,8 +125,13 @@ bool intInitialise()
 		                        }
 	                        },
 	                        2000, 0});
-	// The power bar, replay controls and the console's per-game state.
-	VX_NOT_BUILT_YET("power bar, replay controls and console reset at interface start");
+	if (getMainGameStatus() == GS_NORMAL && !intAddPower())
+	{
+		debug(LOG_ERROR, "Couldn't create power Bar widget(Out of memory ?)");
+		return false;
+	}
+	// The replay controls and the console's per-game state.
+	VX_NOT_BUILT_YET("replay controls and console reset at interface start");
 	return true;
 }
 
@@ -140,6 +146,8 @@ void interfaceShutDown()
 	{
 		button = RETBUTSTATS();
 	}
+	std::fill(std::begin(reticuleButtonEnabled), std::end(reticuleButtonEnabled), false);
+	powerBarUp = false;
 	psSelectedBuilder = nullptr;
 	psPositionStats = nullptr;
 	refreshPending = false;

@@ -1,7 +1,8 @@
-// Switches of the in-game interface that scripts set.
+// Switches of the in-game interface that scripts set, and the whole interface shown or hidden.
 #include "interfaceflags.h"
 
-#include "lib/framework/notbuilt.h"
+#include "lib/widget/screen.h"
+#include "src/hci/hci.h"
 #include "src/hci/reticule.h"
 
 bool bInTutorial = false;
@@ -9,12 +10,20 @@ bool radarPermitted = true;
 
 void intShowInterfaceCall()
 {
-	reticuleUp = true;
-	VX_NOT_BUILT_YET("power bar and groups bar");
+	intAddReticule();
+	if (!intSelectedPlayerIsSpectatorBounded() && psWScreen && widgGetFromID(psWScreen, IDINT_POWER_BAR))
+	{
+		widgReveal(psWScreen, IDINT_POWER_BAR);
+	}
+	intShowGroupSelectionMenu();
 }
 
-void intHideInterfaceCall(bool)
+void intHideInterfaceCall(bool hidePowerBar)
 {
-	reticuleUp = false;
-	VX_NOT_BUILT_YET("power bar and groups bar");
+	intRemoveReticule();
+	if ((hidePowerBar || !powerBarUp) && psWScreen && widgGetFromID(psWScreen, IDINT_POWER_BAR))
+	{
+		widgHide(psWScreen, IDINT_POWER_BAR);
+	}
+	intHideGroupsBar();
 }

@@ -1,21 +1,28 @@
-// The in-game interface's reticule buttons: what each shows and calls, and its flashing.
+// The reticule: seven round buttons in the bottom-left corner that open the panels, with what each shows and
+// calls, their flashing; and the power bar.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+
+class W_BUTTON;
+class WIDGET;
 
 #define NUMRETBUTS 7
 
 struct RETBUTSTATS
 {
 	bool flashing = false;
-	uint32_t flashCounter = 0; // advanced by the button's drawing while it flashes
-	uint32_t downTime = 0;
+	uint32_t flashCounter = 0;
+	int32_t downTime = 0; // frames drawn pressed in a row
 	std::string tip;
-	std::string filename;
-	std::string filenameDown;
-	std::function<void(int)> callback; // called with the selected player when the button is used
+	std::string filename;     // normal image; empty: the button cannot be used
+	std::string filenameDown; // pressed image
+	std::shared_ptr<W_BUTTON> button;
+	std::function<void(int)> callback; // called with the selected player after the button's action
 };
 
 extern RETBUTSTATS reticuleButtonStates[NUMRETBUTS];
@@ -29,9 +36,22 @@ extern bool missionResultScreenUp;
 // Sets a button's tooltip, images and callback; the button is enabled once the reticule shows it with an image.
 void setReticuleStats(int buttonId, const std::string &tip, const std::string &filename,
                       const std::string &filenameDown, const std::function<void(int)> &callback);
+std::optional<std::string> getReticuleButtonDisplayFilename(int buttonId);
+bool intAddReticule();
+void intRemoveReticule();
+void intSetReticuleButtonsEnabled(bool enable);
+void intDisplayReticuleButton(WIDGET *widget, int xOffset, int yOffset);
+void flashReticuleButton(uint32_t widgetId);
 // Stops the flashing of the button with that widget id; nothing for an id that names no button.
 void stopReticuleButtonFlash(uint32_t widgetId);
 // Does what pressing the button does.
 void intShowReticuleWidget(int buttonId);
 // Whether the reticule button with this widget id may be pressed.
 bool intIsReticuleButtonEnabled(uint32_t widgetId);
+// Topics the player could start in an idle facility, less those it or an ally already researches.
+unsigned intGetResearchState();
+void intUpdateResearchButtonFlash(unsigned previousCount);
+
+bool intAddPower();
+void intShowPowerBar();
+void intHidePowerBar(bool clear);

@@ -80,6 +80,9 @@ function orderDroid(unit, order) { mockCount("orderDroid"); mockCheck(mockValid(
 function enableResearch(id, player) { mockCount("enableResearch"); }
 function completeResearch(id, player) { mockCount("completeResearch"); }
 function applyLimitSet() { mockCount("applyLimitSet"); return false; }
+// The interface calls change nothing the rules tests look at.
+function setReticuleButton() {}
+function showInterface() {}
 function removeObject(o) { mockCount("removeObject"); if (mockCheck(mockValid(o), "removeObject of a missing object")) { mockLater(function () { mockKill(o.id); }); } return true; }
 function syncRandom(limit) { return (gameTime / 100 | 0) % limit; }
 function distBetweenTwoPoints(x1, y1, x2, y2) { return Math.sqrt((x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2)); }

@@ -444,10 +444,23 @@ TEST_F(Interface, ResetClosesPanelsAndARefreshRequestIsCarriedOutOnce)
 	EXPECT_EQ(ManufactureController::highlightedFactory, nullptr) << "closing clears the highlight";
 }
 
-TEST_F(Interface, AMissingInterfaceImageSheetFailsTheStartWithALogLine)
+TEST_F(Interface, AMissingInterfaceImageSheetIsLoggedAndTheInterfaceRunsWithoutPictures)
 {
 	LogCapture log;
-	EXPECT_FALSE(intInitialise());
+	EXPECT_TRUE(intInitialise());
 	EXPECT_TRUE(log.contains("Failed to initialize interface graphics"));
+	EXPECT_EQ(IntImages, nullptr);
+	ASSERT_NE(psWScreen, nullptr);
+	// The reticule and the power bar come up all the same; a named image that is missing draws nothing.
+	EXPECT_TRUE(intAddReticule());
+	EXPECT_TRUE(reticuleUp);
+	setReticuleStats(1, "Manufacture", "image_missing.png", "image_missing_down.png", nullptr);
+	EXPECT_TRUE(intIsReticuleButtonEnabled(IDINT_RET_MANUFACTURE));
+	EXPECT_FALSE(intIsReticuleButtonEnabled(IDINT_RET_RESEARCH)) << "no image: the button cannot be used";
+	setReticuleStats(7, "", "", "", nullptr);
+	EXPECT_TRUE(log.contains("Invalid ButId: 7"));
+	EXPECT_TRUE(intAddPower());
+	intRemoveReticule();
+	EXPECT_EQ(widgGetFromID(psWScreen, IDINT_RETICULE_FORM), nullptr);
 }
 } // namespace

@@ -5,7 +5,9 @@
 #include "lib/ivis_opengl/piedraw.h"
 #include "lib/ivis_opengl/piestate.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/widget/screen.h"
 #include "src/hci/interfaceflags.h"
+#include "src/hci/interfacescreen.h"
 #include "src/hci/reticule.h"
 #include "src/hci/viewzoom.h"
 #include "src/map/mapqueries.h"
@@ -194,6 +196,7 @@ TEST_F(ScriptWorldTest, ReticuleButtonsAndInterface)
 	EXPECT_TRUE(log.contains("Invalid button 7"));
 	EXPECT_TRUE(log.contains("Invalid button -1"));
 	EXPECT_FALSE(reticuleUp);
+	psWScreen = W_SCREEN::make(); // the reticule is built on the interface screen
 	ASSERT_TRUE(instance->debugEvaluateCommand("showInterface();"));
 	EXPECT_TRUE(reticuleUp);
 
@@ -202,7 +205,8 @@ TEST_F(ScriptWorldTest, ReticuleButtonsAndInterface)
 	ASSERT_TRUE(instance->debugEvaluateCommand("setReticuleButton(1, 'Other', 'o.png', 'od.png');"));
 	EXPECT_EQ(reticuleButtonStates[1].tip, "Build");
 	missionResultScreenUp = false;
-	reticuleUp = false;
+	intRemoveReticule();
+	psWScreen.reset();
 	for (RETBUTSTATS &button : reticuleButtonStates)
 	{
 		button = RETBUTSTATS();

@@ -76,7 +76,19 @@ function eventGameInit() {
 			debug("The map has no start position for player " + q);
 		}
 	}
+	setUpInterface();
 	setTimer("checkEndConditions", 3000);
+}
+
+// The local player's reticule: close, manufacture, research, build, design, intelligence, commanders.
+function setUpInterface() {
+	var buttons = [["Close", "close"], ["Manufacture (F1)", "manufacture"], ["Research (F2)", "research"],
+		["Build (F3)", "build"], ["Design (F4)", "design"], ["Intelligence Display (F5)", "intelligence"],
+		["Commanders (F6)", "commanders"]];
+	buttons.forEach(function (b, i) {
+		setReticuleButton(i, b[0], "image_" + b[1] + "_up.png", "image_" + b[1] + "_down.png");
+	});
+	showInterface();
 }
 
 // A player is in the game while it has a factory of any kind or any unit.

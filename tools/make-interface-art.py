@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Draws the in-game interface pictures of the bundled data (our own simple art) and writes the interface sheet
+list "images/intfac.img": numbered images the panels address by index, and the named reticule images."""
+import importlib.util
+import math
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+spec = importlib.util.spec_from_file_location("game_art", os.path.join(HERE, "make-game-art.py"))
+game_art = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(game_art)
+png = game_art.png
+
+SHEET_LINES = 454  # image ids 0..453
+
+
+def solid(w, h, rgb, border=None, alpha=255):
+    def pixel(x, y):
+        if border and (x in (0, w - 1) or y in (0, h - 1)):
+            return border + (255,)
+        return rgb + (alpha,)
+    return w, h, pixel
+
+
+def frame(w, h, light, dark):
+    def pixel(x, y):
+        if x == 0 or y == 0:
+            return light + (255,)
+        if x == w - 1 or y == h - 1:
+            return dark + (255,)
+        return (0, 0, 0, 0)
+    return w, h, pixel
+
+
+def disc(size, rgb, glyph=None, ring=(230, 220, 170)):
+    r = size / 2 - 1
+
+    def pixel(x, y):
+        dx, dy = x - size / 2 + 0.5, y - size / 2 + 0.5
+        d = math.hypot(dx, dy)
+        if d > r:
+            return (0, 0, 0, 0)
+        if d > r - 3:
+            return ring + (255,)
+        if glyph and glyph(dx / r, dy / r):
+            return (245, 245, 235, 255)
+        return rgb + (255,)
+    return size, size, pixel
+
+
+GLYPHS = {
+    "close": lambda u, v: abs(abs(u) - abs(v)) < 0.12 and abs(u) < 0.5,
+    "manufacture": lambda u, v: (abs(u) < 0.45 and abs(v) < 0.2) or (abs(u) < 0.2 and abs(v) < 0.45),
+    "research": lambda u, v: v > -0.45 and v < 0.45 and abs(u) < (v + 0.45) * 0.6,
+    "build": lambda u, v: abs(u) < 0.5 and abs(v) < 0.35 and (abs(v) > 0.22 or abs(u) > 0.38 or abs(u) < 0.06),
+    "design": lambda u, v: abs(u) + abs(v) < 0.5 and abs(u) + abs(v) > 0.32,
+    "intelligence": lambda u, v: math.hypot(u, v) < 0.22 or (abs(v) < 0.06 and abs(u) < 0.55),
+    "commanders": lambda u, v: abs(u) < 0.5 and abs(v) < 0.5 and (abs(u - v) < 0.1 or abs(u + v) < 0.1),
+}
+COLOURS = {"close": (120, 40, 40), "manufacture": (50, 90, 140), "research": (40, 110, 70), "build": (140, 100, 30),
+           "design": (90, 60, 130), "intelligence": (40, 110, 120), "commanders": (130, 60, 60)}
+
+
+def numbered():
+    """Image id -> (name, picture)."""
+    images = {
+        0: ("power_empty.png", solid(4, 12, (30, 30, 40))),
+        1: ("power_available.png", solid(4, 12, (60, 170, 230))),
+        2: ("power_short.png", solid(4, 12, (200, 60, 40))),
+        3: ("power_covered.png", solid(4, 12, (230, 200, 60))),
+        4: ("button_up.png", frame(60, 46, (170, 170, 150), (40, 40, 50))),
+        5: ("button_down.png", frame(60, 46, (40, 40, 50), (170, 170, 150))),
+        6: ("arrow_button_up.png", frame(60, 46, (150, 170, 190), (30, 40, 50))),
+        7: ("arrow_button_down.png", frame(60, 46, (30, 40, 50), (150, 170, 190))),
+        8: ("button_hilight.png", frame(60, 46, (250, 230, 120), (250, 230, 120))),
+        9: ("arrow_button_hilight.png", frame(60, 46, (250, 230, 120), (250, 230, 120))),
+        24: ("power_left.png", solid(3, 12, (200, 190, 150))),
+        25: ("power_right.png", solid(3, 12, (200, 190, 150))),
+        147: ("question.png", solid(20, 20, (70, 70, 80), border=(200, 200, 200))),
+        239: ("image_reticule_grey_index.png", disc(50, (70, 70, 70), ring=(110, 110, 110))),
+    }
+    for corner, id_ in (("tl", 20), ("tr", 21), ("br", 22), ("bl", 23)):
+        images[id_] = ("frame_%s.png" % corner, solid(4, 4, (180, 170, 130)))
+    for edge, id_ in (("top", 47), ("right", 48), ("left", 50), ("bottom", 51)):
+        images[id_] = ("frame_%s.png" % edge, solid(4, 4, (180, 170, 130)))
+    for i, id_ in enumerate(range(306, 314)):
+        images[id_] = ("rank_%d.png" % (i + 1), solid(10, 10, (200, 170, 40 + 20 * i), border=(80, 60, 10)))
+    return images
+
+
+def named():
+    images = {
+        "image_reticule_grey.png": disc(50, (70, 70, 70), ring=(110, 110, 110)),
+        "image_reticule_butdown.png": disc(50, (200, 190, 140)),
+        "image_reticule_hilight.png": disc(52, (0, 0, 0), ring=(250, 240, 150)),
+        "image_cancel_hilight.png": disc(52, (0, 0, 0), ring=(250, 150, 120)),
+    }
+    for kind, rgb in COLOURS.items():
+        images["image_%s_up.png" % kind] = disc(50, rgb, GLYPHS[kind])
+        images["image_%s_down.png" % kind] = disc(50, tuple(min(255, c + 60) for c in rgb), GLYPHS[kind],
+                                                  ring=(255, 250, 210))
+    return images
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: make-interface-art.py <data/base folder>")
+    root = sys.argv[1]
+    folder = os.path.join(root, "images", "intfac")
+    os.makedirs(folder, exist_ok=True)
+    lines = ["0,0,blank.png"] * SHEET_LINES
+    for id_, (name, (w, h, pixel)) in sorted(numbered().items()):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(png(w, h, pixel))
+        lines[id_] = "0,0,%s" % name
+    for name, (w, h, pixel) in sorted(named().items()):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(png(w, h, pixel))
+        lines.append("0,0,%s" % name)
+    with open(os.path.join(root, "images", "intfac.img"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    print("wrote %d interface images" % (len(numbered()) + len(named())))
+
+
+if __name__ == "__main__":
+    main()
