@@ -428,7 +428,7 @@ bool isSecondaryWindowUp()
 
 bool intCoordInSecondaryWindow(int x, int y)
 {
-	const int height = static_cast<int>(vxGetGameHeight());
+	const int height = widgScreenHeight();
 	return secondaryWindowUp && x >= 6 && x <= 137 && y >= height - 436 && y <= height - 137;
 }
 

@@ -28,7 +28,7 @@ bool buttonAllowed(std::optional<MOUSE_KEY_CODE> button)
 		return false;
 	return !(*button == MOUSE_RMB && rightClickOrders);
 }
-}
+} // namespace
 
 void setDrawShadows(bool enabled)
 {

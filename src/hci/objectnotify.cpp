@@ -13,6 +13,4 @@ bool isFeatureStat(const BASE_STATS *psStats)
 	return psStats != nullptr && psStats->hasType(STAT_FEATURE);
 }
 
-void intNotifyGroupChange(const DROID *)
-{
-}
+void intNotifyGroupChange(const DROID *) {}

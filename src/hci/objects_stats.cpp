@@ -369,7 +369,7 @@ void ObjectsForm::initialize()
 	setCalcLayout(
 	    [](WIDGET *form)
 	    {
-		    const int w = static_cast<int>(vxGetGameWidth()), h = static_cast<int>(vxGetGameHeight());
+		    const int w = widgScreenWidth(), h = widgScreenHeight();
 		    const int d = (w - 640) / 2;
 		    const int b = getGroupsMenuEnabled() ? h - 80 : h;
 		    form->setGeometry({d + 144, b - 136, d + 464, b - 21});
@@ -468,7 +468,7 @@ void StatsForm::initialize()
 	setCalcLayout(
 	    [](WIDGET *form)
 	    {
-		    const int h = static_cast<int>(vxGetGameHeight());
+		    const int h = widgScreenHeight();
 		    form->setGeometry({6, h - 460, 138, h - 138});
 	    });
 	W_BUTINIT close;

@@ -166,7 +166,7 @@ bool intAddReticule()
 	form->setCalcLayout(
 	    [](WIDGET *widget)
 	    {
-		    const int h = static_cast<int>(vxGetGameHeight());
+		    const int h = widgScreenHeight();
 		    widget->setGeometry({6, h - 136, 138, h - 4});
 	    });
 	form->displayFunction = [](WIDGET *, int, int) {}; // the buttons are the reticule's whole picture
@@ -422,7 +422,7 @@ bool intAddPower()
 	bar->setCalcLayout(
 	    [](WIDGET *widget)
 	    {
-		    const int w = static_cast<int>(vxGetGameWidth()), h = static_cast<int>(vxGetGameHeight());
+		    const int w = widgScreenWidth(), h = widgScreenHeight();
 		    const int16_t x = static_cast<int16_t>((w - 640) / 2 + 144);
 		    const int16_t y = static_cast<int16_t>(h - 15);
 		    const int imageHeight =

@@ -12,10 +12,14 @@ std::string GetDefaultTemplateName(const DROID_TEMPLATE *psTemplate)
 	case DROID_CYB_CONSTRUCT:
 	case DROID_CYB_REPAIR:
 	case DROID_CYB_SUPER:
-	case DROID_PERSON: return psTemplate->name;
-	case DROID_TRANSPORTER: return "Transport";
-	case DROID_SUPERTRANSPORTER: return "Super Transport";
-	default: break;
+	case DROID_PERSON:
+		return psTemplate->name;
+	case DROID_TRANSPORTER:
+		return "Transport";
+	case DROID_SUPERTRANSPORTER:
+		return "Super Transport";
+	default:
+		break;
 	}
 	std::string name;
 	auto partName = [](const COMPONENT_STATS *stats) { return stats != nullptr ? stats->name : std::string(); };

@@ -1,0 +1,310 @@
+// The in-game interface in a real window (Mesa under Xvfb): the bundled skirmish map started in-process, each
+// frame run as the game loop runs it (interface, world mouse, world view, interface drawing), synthetic mouse
+// events handed to the input state, frames read back from the screen.
+#include "tests/framework/log_capture.h"
+
+#include "lib/framework/debug.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/gfx_api.h"
+#include "lib/ivis_opengl/ivimage.h"
+#include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/piestate.h"
+#include "lib/ivis_opengl/png_util.h"
+#include "lib/ivis_opengl/screen.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/netplay/netqueue.h"
+#include "lib/sdl/displayscale.h"
+#include "lib/sdl/gfx_backend.h"
+#include "lib/sdl/gfx_glue.h"
+#include "lib/sdl/inputstate.h"
+#include "lib/widget/screen.h"
+#include "src/data/availability.h"
+#include "src/data/init.h"
+#include "src/data/levelload.h"
+#include "src/data/levels.h"
+#include "src/data/searchpath.h"
+#include "src/hci/build.h"
+#include "src/hci/buildplacement.h"
+#include "src/hci/hci.h"
+#include "src/hci/interfaceflags.h"
+#include "src/hci/reticule.h"
+#include "src/hci/worldmouse.h"
+#include "src/input/keybind.h"
+#include "src/map/mapgrid.h"
+#include "src/multiplay/droidinfo.h"
+#include "src/multiplay/multiplay.h"
+#include "src/objects/droid.h"
+#include "src/objects/objmem.h"
+#include "src/scene/camera.h"
+#include "src/scene/display3d.h"
+#include "src/structure/structuredef.h"
+
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+#include <physfs.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace gfx_api;
+
+namespace
+{
+constexpr int W = 640, H = 480;
+uint32_t testRealTime = 1000;
+
+class InterfaceGL : public testing::Test
+{
+protected:
+	static inline SDL_Window *window = nullptr;
+	static inline std::unique_ptr<SDL_gfx_api_Impl_Factory> factory;
+	static inline std::filesystem::path files;
+	static inline bool started = false;
+
+	static void SetUpTestSuite()
+	{
+		if (!getenv("DISPLAY") || !SDL_InitSubSystem(SDL_INIT_VIDEO))
+			return;
+		vxSDLPreWindowCreate_InitOpenGLAttributes(false, false);
+		window = SDL_CreateWindow("vexmoor interface test", W, H, SDL_WINDOW_OPENGL);
+		if (!window || !PHYSFS_init(nullptr))
+			return;
+		std::string pattern = (std::filesystem::temp_directory_path() / "vxhciXXXXXX").string();
+		if (!mkdtemp(pattern.data()))
+			return;
+		files = pattern;
+		PHYSFS_setWriteDir(files.c_str());
+		factory = std::make_unique<SDL_gfx_api_Impl_Factory>(window, SDL_gfx_api_Impl_Factory::Configuration{});
+		context::shutdownContext();
+		if (!context::initialize(*factory, 0, context::swap_interval_mode::sync_off, 0.f, 2048,
+		                         backend_type::backend_gl))
+			return;
+		const auto size = context::get().getDrawableDimensions();
+		pie_SetRenderWidth(int(size.first));
+		pie_SetRenderHeight(int(size.second));
+		pie_ResetRenderSurface();
+		pie_LoadShaders(3, false);
+		InputPlatformHooks hooks;
+		hooks.gameWidth = [] { return unsigned(W); };
+		hooks.gameHeight = [] { return unsigned(H); };
+		hooks.realTime = [] { return testRealTime; };
+		inputSetPlatformHooks(hooks);
+		vxPlatformInit(0, nullptr);
+		inputInitialise();
+		widgStartup();
+		registerSearchPath(VX_TEST_DATA_DIR, 1);
+		if (!rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true))
+			return;
+		screen_Startup();
+		pal_Init();
+		if (!systemInitialise(100, 100))
+			return;
+		for (int i = 0; i < MAX_PLAYERS; ++i)
+			NetPlay.players[i].position = i;
+		game.type = SKIRMISH;
+		game.maxPlayers = 4;
+		selectedPlayer = realSelectedPlayer = 0;
+		started = levLoadData("Crossroads", nullptr, nullptr, GTYPE_NEW_GAME);
+	}
+
+	static void TearDownTestSuite()
+	{
+		if (started)
+			levReleaseAll();
+		widgShutdown();
+		inputSetPlatformHooks({});
+		if (context::isInitialized())
+			screen_Shutdown();
+		context::shutdownContext();
+		if (window)
+			SDL_DestroyWindow(window);
+		window = nullptr;
+		if (PHYSFS_isInit())
+			PHYSFS_deinit();
+		if (!files.empty())
+			std::filesystem::remove_all(files);
+	}
+
+	void SetUp() override
+	{
+		if (!getenv("DISPLAY"))
+			GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+		ASSERT_TRUE(started) << "the skirmish did not start";
+		ASSERT_NE(psWScreen, nullptr) << "the level start builds the interface";
+		gameTime = graphicsTime = 20000;
+		deltaGraphicsTime = 0;
+		godMode = true;
+	}
+
+	static void lookAt(int tileX, int tileY)
+	{
+		CameraView.p = {tileX * 128, 0, tileY * 128};
+		CameraView.r = {58254 - 65536, 0, 0};
+		cameraTile = {tileX, tileY};
+		CameraView.p.y = cameraTargetHeight(tileX, tileY);
+		setViewDistance(1500.f);
+	}
+
+	// One frame as the game loop's drawing part runs it, read back (rows from the bottom, RGB).
+	static std::unique_ptr<iV_Image> frame(const char *name = nullptr)
+	{
+		realTime += 100;
+		testRealTime += 1000;
+		context &ctx = context::get();
+		ctx.beginRenderPass();
+		intDoScreenRefresh();
+		const INT_RETVAL result = intRunWidgets();
+		updatePlacement();
+		processWorldInput();
+		if (result == INT_NONE)
+			processMouseClickInput();
+		draw3DScene();
+		intDisplayWidgets();
+		std::unique_ptr<iV_Image> shot;
+		EXPECT_TRUE(ctx.getScreenshot([&](std::unique_ptr<iV_Image> image) { shot = std::move(image); }));
+		ctx.endRenderPass();
+		inputNewFrame();
+		// Set VX_HCI_SHOTS to a folder to look at the frames.
+		if (const char *dir = getenv("VX_HCI_SHOTS"); dir && name && shot)
+		{
+			iV_saveImage_PNG(name, *shot);
+			std::filesystem::copy_file(files / name, std::filesystem::path(dir) / name,
+			                           std::filesystem::copy_options::overwrite_existing);
+		}
+		return shot;
+	}
+
+	static void move(int x, int y)
+	{
+		SDL_MouseMotionEvent m{};
+		m.type = SDL_EVENT_MOUSE_MOTION;
+		m.x = float(x);
+		m.y = float(y);
+		inputHandleMouseMotionEvent(m);
+	}
+	static void button(int x, int y, bool down, int which = SDL_BUTTON_LEFT)
+	{
+		move(x, y);
+		SDL_MouseButtonEvent e{};
+		e.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
+		e.button = Uint8(which);
+		e.down = down;
+		e.x = float(x);
+		e.y = float(y);
+		inputHandleMouseButtonEvent(e);
+	}
+	// Press in one frame, release in the next.
+	static void click(int x, int y, const char *name = nullptr)
+	{
+		button(x, y, true);
+		frame();
+		button(x, y, false);
+		frame(name);
+	}
+	// Orders given in queued mode come back through the local game queue.
+	static void deliverOrders()
+	{
+		flushQueuedDroidInfo();
+		const NETQUEUE queue = NETgameQueue(0);
+		while (NETqueueHasMessage(queue))
+		{
+			recvDroidInfo(queue);
+			NETpopCurrentMessage(queue);
+		}
+	}
+
+	static glm::ivec3 pixel(const iV_Image &image, int x, int y)
+	{
+		x = std::clamp(x, 0, int(image.width()) - 1);
+		y = std::clamp(y, 0, int(image.height()) - 1);
+		const uint8_t *p = image.bmp() + ((image.height() - 1 - unsigned(y)) * image.width() + unsigned(x)) * 3;
+		return {p[0], p[1], p[2]};
+	}
+
+	static DROID *firstTruck(unsigned player)
+	{
+		for (DROID *d : apsDroidLists[player])
+			if (d->isConstructionDroid())
+				return d;
+		return nullptr;
+	}
+};
+
+TEST_F(InterfaceGL, ClickTheTruckOpenTheBuildPanelByTheReticuleAndPlaceAStructure)
+{
+	DROID *truck = firstTruck(0);
+	ASSERT_NE(truck, nullptr);
+	for (DROID *d : apsDroidLists[0])
+		d->selected = false;
+	lookAt(map_coord(truck->pos.x), map_coord(truck->pos.y));
+	// The rules script set the reticule up at the game start; the interface shows it.
+	intShowInterfaceCall();
+	ASSERT_TRUE(reticuleUp);
+	for (int i = 0; i < NUMRETBUTS; ++i)
+		if (reticuleButtonStates[i].filename.empty())
+			setReticuleStats(i, "button", "image_build_up.png", "image_build_down.png", nullptr);
+	// The structures the rules script makes available at the game start.
+	ASSERT_NE(structureAvailability[0], nullptr);
+	for (size_t i = 0; i < structureAvailabilityCount; ++i)
+		structureAvailability[0][i] = AVAILABLE;
+	frame("hci-start.png");
+	frame();
+	ASSERT_GT(truck->sDisplay.screenR, 0) << "the truck was drawn";
+	const int tx = truck->sDisplay.screenX, ty = truck->sDisplay.screenY;
+	ASSERT_TRUE(tx > 0 && tx < W && ty > 0 && ty < H) << tx << "," << ty;
+
+	// A click at the truck's projected position selects it.
+	click(tx, ty, "hci-selected.png");
+	EXPECT_TRUE(truck->selected);
+
+	// The reticule's build button (form at x 6, y H - 136; button at 81, 69, about 25 x 25).
+	ASSERT_TRUE(intIsReticuleButtonEnabled(IDINT_RET_BUILD));
+	click(6 + 81 + 12, H - 136 + 69 + 12, "hci-build-panel.png");
+	EXPECT_EQ(intMode, INT_STATS);
+	EXPECT_EQ(objMode, IOBJ_BUILD);
+	ASSERT_NE(widgGetFromID(psWScreen, IDINT_STATS_FORM), nullptr);
+	ASSERT_NE(widgGetFromID(psWScreen, IDINT_OBJECT_FORM), nullptr);
+	auto controller = std::dynamic_pointer_cast<BuildController>(interfaceController);
+	ASSERT_NE(controller, nullptr);
+	ASSERT_GT(controller->statsSize(), 0u);
+
+	// The option of the first structure that is not the demolish entry: two columns of 60 x 46 cells under the
+	// form's top edge (form at 6, H - 460; list at 5, 18; spacing 2).
+	size_t option = 0;
+	while (option < controller->statsSize() &&
+	       static_cast<STRUCTURE_STATS *>(controller->getStatsAt(option))->type == REF_DEMOLISH)
+		++option;
+	ASSERT_LT(option, 12u) << "on the first page";
+	auto *chosen = static_cast<STRUCTURE_STATS *>(controller->getStatsAt(option));
+	const int ox = 6 + 5 + int(option % 2) * 62 + 30, oy = H - 460 + 18 + int(option / 2) * 48 + 23;
+	click(ox, oy, "hci-option.png");
+	EXPECT_EQ(objMode, IOBJ_BUILD_SITE);
+	EXPECT_EQ(intMode, INT_OBJECT);
+	EXPECT_TRUE(isPlacementActive());
+	EXPECT_EQ(widgGetFromID(psWScreen, IDINT_STATS_FORM), nullptr) << "the stats form closes for the placement";
+
+	// Look for a spot where the blueprint fits, then confirm it with a click there.
+	int px = -1, py = -1;
+	for (int y = H / 3; y < H - 150 && px < 0; y += 20)
+		for (int x = 180; x < W - 20 && px < 0; x += 20)
+		{
+			move(x, y);
+			updatePlacement();
+			if (placementState == BUILD3D_PLACEABLE)
+			{
+				px = x;
+				py = y;
+			}
+		}
+	ASSERT_GE(px, 0) << "no free site in view";
+	frame("hci-blueprint.png");
+	click(px, py);
+	EXPECT_EQ(placementState, BUILD3D_FINISHED);
+	frame("hci-placed.png"); // the next frame's interface run gives the order
+	deliverOrders();
+	// A structure that may stand in lines is ordered as a line of one.
+	EXPECT_TRUE(truck->order.type == DORDER_BUILD || truck->order.type == DORDER_LINEBUILD) << truck->order.type;
+	EXPECT_EQ(truck->order.psStats, chosen);
+	EXPECT_EQ(intMode, INT_NORMAL);
+}
+} // namespace
