@@ -27,6 +27,7 @@
 #include "src/hci/buildplacement.h"
 #include "src/hci/hci.h"
 #include "src/hci/interfaceflags.h"
+#include "src/hci/research.h"
 #include "src/hci/reticule.h"
 #include "src/hci/worldmouse.h"
 #include "src/input/keybind.h"
@@ -37,6 +38,8 @@
 #include "src/objects/objmem.h"
 #include "src/scene/camera.h"
 #include "src/scene/display3d.h"
+#include "src/stats/research.h"
+#include "src/stats/researchcontrol.h"
 #include "src/structure/structuredef.h"
 
 #include <SDL3/SDL.h>
@@ -306,5 +309,34 @@ TEST_F(InterfaceGL, ClickTheTruckOpenTheBuildPanelByTheReticuleAndPlaceAStructur
 	EXPECT_TRUE(truck->order.type == DORDER_BUILD || truck->order.type == DORDER_LINEBUILD) << truck->order.type;
 	EXPECT_EQ(truck->order.psStats, chosen);
 	EXPECT_EQ(intMode, INT_NORMAL);
+}
+
+TEST_F(InterfaceGL, TheResearchButtonOpensTheFacilitiesAndATopicClickStartsIt)
+{
+	STRUCTURE *facility = nullptr;
+	for (STRUCTURE *s : apsStructLists[0])
+		if (s->pStructureType && s->pStructureType->type == REF_RESEARCH && s->status == SS_BUILT)
+			facility = s;
+	if (facility == nullptr)
+		GTEST_SKIP() << "the map gives player 0 no research facility";
+	// The root topics the rules script enables at the game start.
+	for (RESEARCH &topic : asResearch)
+		if (topic.requiredResearch.empty())
+			enableResearch(&topic, 0);
+	intShowInterfaceCall();
+	lookAt(map_coord(facility->pos.x), map_coord(facility->pos.y));
+	click(6 + 81 + 12, H - 136 + 33 + 12, "hci-research-panel.png");
+	ASSERT_EQ(objMode, IOBJ_RESEARCH);
+	auto controller = std::dynamic_pointer_cast<ResearchController>(interfaceController);
+	ASSERT_NE(controller, nullptr);
+	ASSERT_GT(controller->statsSize(), 0u);
+	auto *topic = static_cast<RESEARCH *>(controller->getStatsAt(0));
+	click(6 + 5 + 30, H - 460 + 18 + 23, "hci-research-started.png");
+	frame();
+	STRUCTURE *highlighted = ResearchController::highlightedFacility;
+	ASSERT_NE(highlighted, nullptr);
+	EXPECT_EQ(highlighted->pFunctionality->researchFacility.pendingSubject, topic);
+	EXPECT_EQ(widgGetFromID(psWScreen, IDINT_STATS_FORM), nullptr) << "choosing a topic closes the stats form";
+	intResetInterface(true, false);
 }
 } // namespace
