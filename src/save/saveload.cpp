@@ -6,14 +6,21 @@
 #include "lib/framework/file.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
+#include "lib/ivis_opengl/textfonts.h"
 #include "lib/netplay/replay.h"
+#include "lib/sdl/displayscale.h"
 #include "lib/sdl/vxthreads.h"
+#include "lib/sdl/vxwindow.h"
+#include "lib/widget/screen.h"
 #include "src/comms/console.h"
+#include "src/hci/hci.h"
 #include "src/hci/interfaceflags.h"
 #include "src/input/debugmappings.h"
 #include "src/input/keybind.h"
 #include "src/main/clparse.h"
+#include "src/main/gamemode.h"
 #include "src/main/gamestart.h"
+#include "src/main/loop.h"
 #include "src/mission/scores.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/jsonsave.h"
@@ -270,12 +277,29 @@ bool autoSave(bool force)
 	return true;
 }
 
-void handleGameScreenSizeChange(unsigned, unsigned, unsigned, unsigned)
+void handleGameScreenSizeChange(unsigned oldWidth, unsigned oldHeight, unsigned newWidth, unsigned newHeight)
 {
-	VX_NOT_BUILT_YET("handleGameScreenSizeChange");
+	if (getMainGameStatus() == GS_NORMAL && !isGamePaused())
+	{
+		shouldTrapCursor() ? vxGrabMouse() : vxReleaseMouse();
+	}
+	const int ow = static_cast<int>(oldWidth), oh = static_cast<int>(oldHeight);
+	const int nw = static_cast<int>(newWidth), nh = static_cast<int>(newHeight);
+	intScreenSizeDidChange(ow, oh, nw, nh);
+	// The load/save dialog, challenge list, map chooser, radar, console and front-end screens follow the size
+	// once they exist.
+	VX_NOT_BUILT_YET(
+	    "screen-size hooks of the load/save, challenge, map chooser, radar, console and front-end screens");
+	widgOverlaysScreenSizeDidChange(ow, oh, nw, nh);
 }
 
 void gameDisplayScaleChanged(float)
 {
-	VX_NOT_BUILT_YET("gameDisplayScaleChanged");
+	unsigned horizontal = 0, vertical = 0;
+	vxGetRenderedDisplayScale(&horizontal, &vertical);
+	if (iV_TextInitialised())
+	{
+		iV_TextShutdown();
+		iV_TextInit(horizontal, vertical);
+	}
 }

@@ -8,12 +8,14 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/sdl/cursors.h"
+#include "lib/sdl/displayscale.h"
 #include "lib/sdl/inputstate.h"
 #include "lib/widget/screen.h"
 #include "src/data/availability.h"
 #include "src/hci/build.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/hci.h"
+#include "src/hci/hcisettings.h"
 #include "src/hci/manufacture.h"
 #include "src/hci/mousetarget.h"
 #include "src/hci/reticule.h"
@@ -21,6 +23,7 @@
 #include "src/hci/worldmouse.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multiplay.h"
+#include "src/save/saveload.h"
 #include "structure/construction.h"
 #include "structure/structurestats.h"
 #include "tests/framework/log_capture.h"
@@ -462,5 +465,24 @@ TEST_F(Interface, AMissingInterfaceImageSheetIsLoggedAndTheInterfaceRunsWithoutP
 	EXPECT_TRUE(intAddPower());
 	intRemoveReticule();
 	EXPECT_EQ(widgGetFromID(psWScreen, IDINT_RETICULE_FORM), nullptr);
+}
+
+TEST_F(Interface, APanelFollowsAScreenSizeChange)
+{
+	place(0, 6, 6);
+	setController(makeManufactureController());
+	WIDGET *form = widgGetFromID(psWScreen, IDINT_OBJECT_FORM);
+	ASSERT_NE(form, nullptr);
+	vxSetGameSize(1280, 720);
+	handleGameScreenSizeChange(640, 480, 1280, 720);
+	// The objects form sits in the 640-pixel band centred on the width, above the bottom edge.
+	EXPECT_EQ(form->x(), (1280 - 640) / 2 + 144);
+	EXPECT_EQ(form->y(), 720 - (getGroupsMenuEnabled() ? 80 : 0) - 136) << "80 higher while the groups bar is wanted";
+	WIDGET *stats = widgGetFromID(psWScreen, IDINT_STATS_FORM);
+	ASSERT_NE(stats, nullptr);
+	EXPECT_EQ(stats->y(), 720 - 460);
+	vxSetGameSize(640, 480);
+	handleGameScreenSizeChange(1280, 720, 640, 480);
+	EXPECT_EQ(form->x(), 144);
 }
 } // namespace
