@@ -8,6 +8,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/sound/audio.h"
 #include "src/comms/console.h"
+#include "src/hci/proximity.h"
 #include "src/mission/viewdata.h"
 #include "src/objects/feature.h"
 
@@ -54,8 +55,10 @@ void addProximityDisplay(MESSAGE *msg, bool proxPos, unsigned player)
 	display->type = proxPos ? PROX_DISP_OBJECT : PROX_DISP_DATA;
 	display->player = player;
 	display->psMessage = msg;
-	// The interface's proximity button arrives with the in-game interface; the display itself is complete.
-	VX_NOT_BUILT_YET("intAddProximityButton");
+	if (player == selectedPlayer)
+	{
+		intAddProximityButton(display, proxDisplayCounter);
+	}
 	apsProxDisp[player].push_back(display);
 	++proxDisplayCounter;
 }
@@ -64,6 +67,10 @@ void dropDisplays(unsigned player)
 {
 	for (PROXIMITY_DISPLAY *display : apsProxDisp[player])
 	{
+		if (display->buttonID != 0)
+		{
+			intRemoveProximityButton(display);
+		}
 		delete display;
 	}
 	apsProxDisp[player].clear();
@@ -135,6 +142,10 @@ void removeMessage(MESSAGE *psDel, unsigned player)
 		                                  [psDel](const PROXIMITY_DISPLAY *d) { return d->psMessage == psDel; });
 		if (display != displays.end())
 		{
+			if ((*display)->buttonID != 0)
+			{
+				intRemoveProximityButton(*display);
+			}
 			delete *display;
 			displays.erase(display);
 		}

@@ -18,9 +18,11 @@
 #include "src/hci/hcisettings.h"
 #include "src/hci/manufacture.h"
 #include "src/hci/mousetarget.h"
+#include "src/hci/proximity.h"
 #include "src/hci/reticule.h"
 #include "src/hci/unitselection.h"
 #include "src/hci/worldmouse.h"
+#include "src/mission/message.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/saveload.h"
@@ -484,5 +486,28 @@ TEST_F(Interface, APanelFollowsAScreenSizeChange)
 	vxSetGameSize(640, 480);
 	handleGameScreenSizeChange(1280, 720, 640, 480);
 	EXPECT_EQ(form->x(), 144);
+}
+
+TEST_F(Interface, AProximityMessageOfTheLocalPlayerHasAButtonUntilItIsRemoved)
+{
+	messageReset();
+	MESSAGE *mine = addMessage(MSG_PROXIMITY, false, 0);
+	MESSAGE *theirs = addMessage(MSG_PROXIMITY, false, 1);
+	ASSERT_NE(mine, nullptr);
+	ASSERT_EQ(apsProxDisp[0].size(), 1u);
+	const uint32_t id = apsProxDisp[0].front()->buttonID;
+	EXPECT_GE(id, uint32_t(IDINT_PROXIMITY_FIRST));
+	EXPECT_NE(widgGetFromID(psWScreen, id), nullptr);
+	EXPECT_EQ(apsProxDisp[1].front()->buttonID, 0u) << "another player's display has no button here";
+	// A number past the range takes the lowest free id.
+	PROXIMITY_DISPLAY extra;
+	ASSERT_TRUE(intAddProximityButton(&extra, 9999));
+	EXPECT_EQ(extra.buttonID, id == uint32_t(IDINT_PROXIMITY_FIRST) ? uint32_t(IDINT_PROXIMITY_FIRST) + 1
+	                                                                : uint32_t(IDINT_PROXIMITY_FIRST));
+	intRemoveProximityButton(&extra);
+	removeMessage(mine, 0);
+	removeMessage(theirs, 1);
+	EXPECT_EQ(widgGetFromID(psWScreen, id), nullptr);
+	messageReset();
 }
 } // namespace
