@@ -239,6 +239,10 @@ bool drawingPart()
 			    intMode != INT_OPTIONS)
 				processMouseClickInput();
 		}
+		else
+		{
+			inputProcessGameFrame(); // the keys still work while paused (the pause key among them)
+		}
 		draw3DScene();
 		if (widgGetInputEnabled())
 			intDisplayWidgets();
