@@ -9,58 +9,58 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
+#include "lib/sdl/frame.h"
+#include "lib/ivis_opengl/piestate.h"
+#include "lib/ivis_opengl/gputiming.h"
 #include "lib/framework/version.h"
 #include "lib/gamelib/gtime.h"
-#include "lib/ivis_opengl/gputiming.h"
-#include "lib/ivis_opengl/piestate.h"
 #include "lib/netplay/netplayer.h"
-#include "lib/sdl/frame.h"
 #include "lib/sdl/vxwindow.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/screen.h"
 #include "src/comms/console.h"
-#include "src/comms/debugmode.h"
-#include "src/data/availability.h"
 #include "src/data/levels.h"
 #include "src/droid/order.h"
 #include "src/droid/orderdef.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/hci.h"
-#include "src/hci/interfaceflags.h"
 #include "src/hci/radarzoom.h"
 #include "src/hci/reticule.h"
 #include "src/hci/unitselection.h"
 #include "src/hci/viewzoom.h"
 #include "src/hci/worldmouse.h"
-#include "src/input/context.h"
+#include "src/map/mapgrid.h"
 #include "src/input/debugmappings.h"
+#include "src/input/context.h"
+#include "src/structure/structurequeries.h"
+#include "src/stats/researchresult.h"
+#include "src/stats/research.h"
+#include "src/scene/atmos.h"
+#include "src/objects/feature.h"
+#include "src/multiplay/unitmessages.h"
+#include "src/multiplay/textmessage.h"
+#include "src/multiplay/structuremessages.h"
+#include "src/multiplay/scriptmessages.h"
+#include "src/mission/scores.h"
+#include "src/mission/missionlists.h"
+#include "src/mission/message.h"
+#include "src/map/visibility.h"
+#include "src/hci/interfaceflags.h"
+#include "src/data/availability.h"
+#include "src/comms/debugmode.h"
 #include "src/input/inputmanager.h"
 #include "src/input/keyfeedback.h"
 #include "src/main/loop.h"
-#include "src/map/mapgrid.h"
-#include "src/map/visibility.h"
-#include "src/mission/message.h"
-#include "src/mission/missionlists.h"
-#include "src/mission/scores.h"
 #include "src/multiplay/multiplay.h"
-#include "src/multiplay/scriptmessages.h"
-#include "src/multiplay/structuremessages.h"
-#include "src/multiplay/textmessage.h"
-#include "src/multiplay/unitmessages.h"
 #include "src/objects/droid.h"
-#include "src/objects/feature.h"
 #include "src/objects/objmem.h"
 #include "src/objects/selection.h"
 #include "src/save/savegame.h"
 #include "src/save/saveload.h"
-#include "src/scene/atmos.h"
 #include "src/scene/camera.h"
 #include "src/scene/tilelevels.h"
 #include "src/scene/vexcam.h"
-#include "src/stats/research.h"
-#include "src/stats/researchresult.h"
 #include "src/structure/structuredef.h"
-#include "src/structure/structurequeries.h"
 
 bool godMode = false;
 int32_t traceObjectId = -1;
@@ -112,7 +112,6 @@ using namespace keyfeedback;
 
 namespace
 {
-
 // The next widget pass opens the panel as if the reticule button had been clicked.
 void chooseReticuleButton(uint32_t id, bool guarded)
 {
@@ -1082,8 +1081,7 @@ void revealAllForSpectator()
 	{
 		return;
 	}
-	if (isMultiplayerNetworkGame() &&
-	    !(selectedPlayer < NetPlay.players.size() && NetPlay.players[selectedPlayer].isSpectator))
+	if (isMultiplayerNetworkGame() && !(selectedPlayer < NetPlay.players.size() && NetPlay.players[selectedPlayer].isSpectator))
 	{
 		systemLine(_("Sorry, that cheat is disabled in multiplayer games."));
 		return;

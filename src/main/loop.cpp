@@ -1,42 +1,43 @@
 // The game frame: ticks while the lock-step and the render budget allow, then the drawing part;
 // the tick body in its fixed order; video frames; pause flags and unit counters.
-#include "src/main/loop.h"
 #include "lib/netplay/netplay.h"
+#include "src/main/loop.h"
 
-#include "droid/cmddroid.h"
-#include "droid/projectile.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/version.h"
 #include "lib/gamelib/gtime.h"
-#include "lib/gamelib/lockstep.h"
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/piedraw.h"
 #include "lib/ivis_opengl/pieglue.h"
+#include "lib/gamelib/lockstep.h"
 #include "lib/netplay/netconstants.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/replay.h"
 #include "lib/netplay/syncdebug.h"
 #include "lib/sdl/cursors.h"
 #include "lib/sdl/inputstate.h"
+#include "src/input/inputmanager.h"
 #include "lib/sdl/vxthreads.h"
 #include "lib/sdl/vxwindow.h"
 #include "lib/sequence/sequence.h"
-#include "lib/sound/mixer.h"
-#include "lib/widget/screen.h"
 #include "map/mapqueries.h"
 #include "map/objectgrid.h"
 #include "map/visibility.h"
+#include "droid/cmddroid.h"
+#include "droid/projectile.h"
+#include "lib/sound/mixer.h"
+#include "lib/widget/screen.h"
 #include "src/comms/console.h"
-#include "src/display/effects.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/hci.h"
 #include "src/hci/worldmouse.h"
-#include "src/input/inputmanager.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
+#include "src/display/effects.h"
+#include "src/scene/display3d.h"
 #include "src/main/mainloop.h"
-#include "src/mission/gamestatetable.h"
 #include "src/mission/gamestory.h"
+#include "src/mission/gamestatetable.h"
 #include "src/mission/missionlists.h"
 #include "src/mission/transporter.h"
 #include "src/multiplay/dispatcher.h"
@@ -47,9 +48,8 @@
 #include "src/objects/feature.h"
 #include "src/objects/gamerandom.h"
 #include "src/objects/group.h"
-#include "src/objects/objectwalk.h"
 #include "src/objects/objmem.h"
-#include "src/scene/display3d.h"
+#include "src/objects/objectwalk.h"
 #include "src/script/api/apiremoval.h"
 #include "src/script/scriptmanager.h"
 #include "src/stats/power.h"
@@ -229,8 +229,7 @@ bool drawingPart()
 		multiPlayerLoop();
 	if (interfaceResult == INT_QUIT)
 		return true;
-	const bool drawn = usable && !headlessRequestedFlag();
-	if (drawn)
+	if (usable && !headlessRequestedFlag())
 	{
 		if (!updatePaused)
 		{
@@ -257,7 +256,7 @@ bool drawingPart()
 	pie_TakeDrawStatistics(draws, polygons);
 	return false;
 }
-} // namespace
+}
 
 int gameLoop()
 {
@@ -301,8 +300,8 @@ int gameLoop()
 	const bool quitting = drawingPart();
 	pie_ScreenFrameRenderEnd();
 	const uint64_t drawEnd = vxGetTicks();
-	renderBudget =
-	    std::min<int32_t>(renderBudget + kUpdateFractionNum * static_cast<int32_t>(drawEnd - drawStart), kBudgetCap);
+	renderBudget = std::min<int32_t>(
+	    renderBudget + kUpdateFractionNum * static_cast<int32_t>(drawEnd - drawStart), kBudgetCap);
 	// Headless, nothing is drawn, so drawing would never earn the budget back: once slow ticks had spent it, every
 	// frame would run a single tick. Each frame starts with the full budget instead, which still ends it in time.
 	if (isHeadlessGameMode())
