@@ -65,6 +65,11 @@ bool seq_PlayNextSeqInList()
 	return false;
 }
 
+bool seq_videosAvailable()
+{
+	return false;
+}
+
 bool seq_UpdateVideo()
 {
 	return false;

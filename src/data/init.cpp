@@ -7,6 +7,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/resource.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/widget/screen.h"
 #include "lib/ivis_opengl/gputiming.h"
 #include "lib/ivis_opengl/imd.h"
 #include "lib/ivis_opengl/piedraw.h"
@@ -69,14 +70,17 @@
 #include "src/stats/research.h"
 #include "src/stats/stats.h"
 #include "src/stats/userdesigns.h"
+#include "src/titleui/frontend.h"
+#include "src/titleui/frontendwidgets.h"
 
 #include <libintl.h>
 #include <physfs.h>
 #include <string>
 
+void *frontEndImages = nullptr;
+
 namespace
 {
-void *frontEndImages = nullptr;
 
 void resetLocalPlayerState()
 {
@@ -108,6 +112,10 @@ bool initialiseGameState(bool forLevel)
 
 bool systemInitialise(float horizScaleFactor, float vertScaleFactor)
 {
+	if (!widgStartup())
+	{
+		return false;
+	}
 	pie_Initialise();
 	if (gfx_api::context::isInitialized())
 	{
@@ -134,6 +142,7 @@ bool systemInitialise(float horizScaleFactor, float vertScaleFactor)
 
 bool systemShutdown()
 {
+	widgShutdown();
 	clearLoadedMods();
 	shutdownEffects();
 	resShutDown();
@@ -166,6 +175,7 @@ bool frontendInitialise(const char *resourceFile)
 {
 	debug(LOG_VX, "== Initializing frontend == : %s", resourceFile);
 	setTitleLoopFirstFrame();
+	frontendIsShuttingDown();
 	if (!initialiseGameState(false))
 	{
 		return false;
@@ -202,6 +212,8 @@ bool frontendInitialise(const char *resourceFile)
 bool frontendShutdown()
 {
 	debug(LOG_VX, "== Shutting down frontend ==");
+	switchTitleUI(nullptr);
+	frontendIsShuttingDown();
 	saveConfig();
 	if (!mechanicsShutdown())
 	{

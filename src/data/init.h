@@ -5,6 +5,8 @@ bool systemInitialise(float horizScaleFactor, float vertScaleFactor);
 bool systemShutdown();
 bool frontendInitialise(const char *resourceFile);
 bool frontendShutdown();
+// The front-end sprite sheet ("frontend.img", an IMAGEFILE); null outside the front end.
+extern void *frontEndImages;
 
 bool stageOneInitialise();
 bool stageOneShutDown();

@@ -619,7 +619,7 @@ bool applyOption(int id, const char *value)
 	case CLI_CONTINUE:
 		if (findNewestSave())
 		{
-			setupContinueGame();
+			prepareContinueLastSave();
 			SetGameMode(GS_SAVEGAMELOAD);
 		}
 		break;

@@ -136,7 +136,7 @@ TITLECODE titleLoop()
 		case HostLaunch::Normal:
 			if (!directJoinAddress().empty() || !lobbyGameIdToJoin().empty())
 				NetPlay.bComms = true;
-			switchToTitleMode(0);
+			switchToTitleMode(MAINMENU);
 			break;
 		case HostLaunch::Skirmish:
 			initSinglePlayerGameState(SKIRMISH);
@@ -150,14 +150,14 @@ TITLECODE titleLoop()
 			bMultiPlayer = true;
 			ingame.side = InGameSide::HOST_OR_SINGLEPLAYER;
 			game.type = SKIRMISH;
-			switchToTitleMode(0);
-			switchTitleUI(std::make_shared<VxMultiplayerOptionsTitleUI>(vxTitleUI));
+			switchToTitleMode(MAINMENU);
+			switchTitleUI(std::make_shared<VxMultiplayerOptionsTitleUI>(currentTitleUI));
 			break;
 		}
 		vxSetCursor(CURSOR_DEFAULT);
 	}
-	TITLECODE code = TITLECODE_CONTINUE;
-	if (auto screen = vxTitleUI)
+	TITLECODE code = TITLECODE_RUNNING;
+	if (auto screen = currentTitleUI)
 	{
 		code = screen->run();
 		if (code == TITLECODE_STARTGAME || code == TITLECODE_SAVEGAMELOAD)

@@ -42,7 +42,7 @@ namespace
 int gameStatus = GS_TITLE_SCREEN;
 int lastGameCode = GAMECODE_CONTINUE;
 bool titleCodePending = false;
-TITLECODE pendingTitleCode = TITLECODE_CONTINUE;
+TITLECODE pendingTitleCode = TITLECODE_RUNNING;
 uint32_t autosaveDueTime = 0;
 int (*gameLoopFunction)() = gameLoop;
 
@@ -104,7 +104,7 @@ void runTitleLoop()
 				showLoadingScreen(true);
 				frontendInitialiseOrExit();
 				hideLoadingScreen();
-				switchToTitleMode(0);
+				switchToTitleMode(MAINMENU);
 				hideLoadingScreen();
 			}
 			return;
@@ -114,7 +114,7 @@ void runTitleLoop()
 	}
 	switch (TITLECODE code = titleLoop())
 	{
-	case TITLECODE_CONTINUE:
+	case TITLECODE_RUNNING:
 		break;
 	case TITLECODE_STARTGAME:
 	case TITLECODE_SAVEGAMELOAD:

@@ -125,7 +125,7 @@ TITLECODE VxMultiplayerOptionsTitleUI::run()
 	recvNetMessages();
 	if (!isHeadlessGameMode())
 		VX_NOT_BUILT_YET("lobby screen widgets");
-	return TITLECODE_CONTINUE;
+	return TITLECODE_RUNNING;
 }
 
 bool VxMultiplayerOptionsTitleUI::startHost()
@@ -200,7 +200,7 @@ void startMultiplayerGame()
 	printSearchPath();
 	gameSRand(seed);
 	debug(LOG_NET, "title mode STARTGAME is set--Starting Game!");
-	switchToTitleMode(6);
+	switchToTitleMode(STARTGAME);
 }
 
 bool lobbyReadyToStart()

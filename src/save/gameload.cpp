@@ -33,7 +33,6 @@ uint32_t savedObjId = 0;
 
 namespace
 {
-constexpr int TITLE_MODE_STARTGAME = 6;
 
 bool endsWith(const std::string &text, const char *suffix)
 {
@@ -185,7 +184,7 @@ bool startReplay(const GameLoadDetails &details)
 	}
 	bMultiPlayer = true;
 	bMultiMessages = true;
-	switchToTitleMode(TITLE_MODE_STARTGAME);
+	switchToTitleMode(STARTGAME);
 	return true;
 }
 } // namespace

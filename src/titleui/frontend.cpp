@@ -1,42 +1,38 @@
-// Front-end state shared with start-up; the title screens themselves come with the front-end subsystem.
+// The title screens: the current-screen slot, the classic title screen with the main, single-player,
+// multiplayer and tutorial menus, the message box, and the game state the menus prepare.
 #include "src/titleui/frontend.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
+#include "lib/ivis_opengl/textfonts.h"
+#include "lib/ivis_opengl/piepalette.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/netplay/netsettings.h"
+#include "lib/sdl/inputstate.h"
+#include "lib/sequence/sequence.h"
+#include "lib/settings/vexmoorconfig.h"
+#include "lib/widget/screen.h"
 #include "src/data/levels.h"
+#include "src/display/playercolour.h"
+#include "src/hci/interfacescreen.h"
+#include "src/hci/hcisettings.h"
 #include "src/main/clparse.h"
+#include "src/map/mapgrid.h"
 #include "src/multiplay/limits.h"
+#include "src/multiplay/lobby.h"
+#include "src/multiplay/multibutton.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
 #include "src/save/saveload.h"
+#include "src/titleui/frontendwidgets.h"
+#include "src/titleui/optionstitleui.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-std::shared_ptr<VxTitleUI> vxTitleUI;
-
-void initSinglePlayerGameState(LEVEL_TYPE type)
-{
-	NetPlay.bComms = false;
-	bMultiPlayer = false;
-	bMultiMessages = false;
-	game.type = type;
-	for (unsigned i = 0; i < MAX_PLAYERS; ++i)
-		NET_InitPlayer(i, true, true, true);
-	NetPlay.players[0].allocated = true;
-	selectedPlayer = 0;
-	game.maxPlayers = 10;
-}
-
-void setupContinueGame()
-{
-	const bool skirmish = lastSaveIsSkirmish();
-	initSinglePlayerGameState(skirmish ? SKIRMISH : CAMPAIGN);
-	snprintf(saveGameName, sizeof(saveGameName), "%s", lastSavePath().c_str());
-	if (skirmish)
-		bMultiPlayer = true;
-}
+std::shared_ptr<VxTitleUI> currentTitleUI;
 
 namespace
 {
@@ -44,67 +40,424 @@ std::string challengeFile;
 bool challengeIsActive = false;
 nlohmann::json campaignTweakOptions = nlohmann::json::object();
 
-// The classic title screen: the four menus and the terminal modes that hand over to the main loop.
-class VxOldTitleUI : public VxTitleUI
+const char *const productSite = "https://vexmoor.example.org";
+
+void addReturnButton()
 {
-public:
-	explicit VxOldTitleUI(int mode) : mode(mode) {}
+	addMultiBut(frontendScreen(), FRONTEND_BOTFORM, FRONTEND_QUIT, 10, 10, 30, 29, _("Return"), 63, 86, 86,
+	            MAX_PLAYERS);
+}
 
-	void start() override
+void addNarrowForms()
+{
+	addBackdrop();
+	addTopForm(false);
+	addBottomForm(false);
+}
+
+uint32_t firstClicked()
+{
+	const auto &clicked = widgRunScreen(frontendScreen());
+	return clicked.empty() ? 0 : clicked.front()->id;
+}
+
+void openWebPage(const char *what)
+{
+	(void)what;
+	VX_NOT_BUILT_YET("openURLInBrowser");
+}
+
+void buildMainMenu()
+{
+	VX_NOT_BUILT_YET("intRemoveReticule");
+	addNarrowForms();
+	addTextButton(FRONTEND_SINGLEPLAYER, 20, 35, _("Single Player"), FE_STYLE_CENTRED);
+	addTextButton(FRONTEND_MULTIPLAYER, 20, 70, _("Multi Player"), FE_STYLE_CENTRED);
+	addTextButton(FRONTEND_TUTORIAL, 20, 105, _("Tutorial"), FE_STYLE_CENTRED);
+	addTextButton(FRONTEND_OPTIONS, 20, 140, _("Options"), FE_STYLE_CENTRED);
+	if (seq_videosAvailable())
 	{
-		switch (mode)
-		{
-		case 0:
-		case 1:
-		case 2:
-		case 3:
-		case 7:
-			break;
-		case 6:
-		case 8:
-		case 9:
-			setLimiterDataLoaded(false);
-			break;
-		default:
-			debug(LOG_FATAL, "Unknown title mode requested");
-			abort();
-		}
+		addTextButton(FRONTEND_PLAYINTRO, 20, 175, _("View Intro"), FE_STYLE_CENTRED);
 	}
-
-	TITLECODE run() override
+	else
 	{
-		switch (mode)
-		{
-		case 6:
-			return TITLECODE_STARTGAME;
-		case 0:
-		case 1:
-		case 2:
-		case 3:
-			VX_NOT_BUILT_YET("title menus");
-			return TITLECODE_CONTINUE;
-		case 7:
-			switchToTitleMode(0);
-			return TITLECODE_SHOWINTRO;
-		case 8:
-			return TITLECODE_QUITGAME;
-		case 9:
-			return TITLECODE_SAVEGAMELOAD;
-		default:
-			debug(LOG_FATAL, "unknown title screen mode");
-			abort();
-		}
+		auto intro = addTextButton(FRONTEND_PLAYINTRO, 20, 175, _("View Intro"), FE_STYLE_CENTRED | FE_STYLE_GREYED);
+		intro->setTip(std::string(_("Videos are missing, download them from ")) + productSite);
+		notifyAboutMissingVideos();
 	}
+	if (findNewestSave())
+	{
+		addTextButton(FRONTEND_CONTINUE, 20, 210, _("Continue Last Save"), FE_STYLE_CENTRED);
+	}
+	else
+	{
+		auto cont = addTextButton(FRONTEND_CONTINUE, 20, 210, _("Continue Last Save"),
+		                          FE_STYLE_CENTRED | FE_STYLE_GREYED);
+		cont->setTip(_("No last save available"));
+	}
+	addTextButton(FRONTEND_QUIT, 20, 245, _("Quit Game"), FE_STYLE_CENTRED);
+	addSideText(FRONTEND_SIDETEXT, 24, 170, _("MAIN MENU"));
+	addSmallTextButton(FRONTEND_HYPERLINK, -30, 280, std::string(_("Official site: ")) + productSite, 0);
+	widgSetTip(frontendScreen(), FRONTEND_HYPERLINK, _("Come visit the forums and all Vexmoor news! Click this link."));
+	W_BUTTON *donate =
+	    addSmallTextButton(FRONTEND_DONATELINK, 330, 280, std::string(_("Donate: ")) + productSite + "/donate", 0);
+	alignToParentRight(donate, 1);
+	widgSetTip(frontendScreen(), FRONTEND_DONATELINK,
+	           _("Help support the project with our server costs, Click this link."));
+	W_BUTTON *chat = addSmallTextButton(FRONTEND_CHATLINK, 330, 0, _("Chat with players on Discord or IRC"), 0);
+	alignToParentRight(chat, 6);
+	widgSetTip(frontendScreen(), FRONTEND_CHATLINK,
+	           _("Connect to Discord or Freenode through webchat by clicking this link."));
+	addMultiBut(frontendScreen(), FRONTEND_BOTFORM, FRONTEND_UPGRDLINK, 7, 7, 35, 24, _("Check for a newer version"),
+	            214, 215, 1, MAX_PLAYERS);
+}
 
-private:
-	int mode;
-};
+void runMainMenu()
+{
+	switch (firstClicked())
+	{
+	case FRONTEND_HYPERLINK:
+		openWebPage("site");
+		break;
+	case FRONTEND_UPGRDLINK:
+		openWebPage("versioncheck");
+		break;
+	case FRONTEND_DONATELINK:
+		openWebPage("donate");
+		break;
+	case FRONTEND_CHATLINK:
+		openWebPage("chat");
+		break;
+	case FRONTEND_SINGLEPLAYER:
+		switchToTitleMode(SINGLEPLAYER);
+		break;
+	case FRONTEND_MULTIPLAYER:
+		switchToTitleMode(MULTIPLAYER);
+		break;
+	case FRONTEND_TUTORIAL:
+		switchToTitleMode(TUTORIALS);
+		break;
+	case FRONTEND_PLAYINTRO:
+		switchToTitleMode(PLAYINTRO);
+		break;
+	case FRONTEND_OPTIONS:
+		switchTitleUI(std::make_shared<VxOptionsTitleUI>(currentTitleUI));
+		break;
+	case FRONTEND_QUIT:
+		switchToTitleMode(QUITGAME);
+		break;
+	case FRONTEND_CONTINUE:
+		prepareContinueLastSave();
+		switchToTitleMode(LOADGAME);
+		break;
+	default:
+		break;
+	}
+	widgDisplayScreen(frontendScreen());
+}
+
+void buildSinglePlayerMenu()
+{
+	challengeIsActive = false;
+	addNarrowForms();
+	addTextButton(FRONTEND_NEWGAME, 20, 35, _("New Campaign"), FE_STYLE_CENTRED);
+	addTextButton(FRONTEND_SKIRMISH, 20, 70, _("Start Skirmish Game"), FE_STYLE_CENTRED);
+	addTextButton(FRONTEND_CHALLENGES, 20, 105, _("Challenges"), FE_STYLE_CENTRED);
+	addTextButton(FRONTEND_LOADCAM, 20, 140, _("Load Campaign Game"), FE_STYLE_CENTRED);
+	addTextButton(FRONTEND_LOADSKIRMISH, 20, 175, _("Load Skirmish Game"), FE_STYLE_CENTRED);
+	addTextButton(FRONTEND_REPLAY, 20, 210, _("View Skirmish Replay"), FE_STYLE_CENTRED);
+	addSideText(FRONTEND_SIDETEXT, 24, 170, _("SINGLE PLAYER"));
+	addReturnButton();
+	if (!seq_videosAvailable())
+		addSmallTextButton(FRONTEND_HYPERLINK, -30, 280,
+		                   std::string(_("Campaign videos are missing! Get them from ")) + productSite, 0);
+}
+
+void openLoadDialog(int mode, const char *title)
+{
+	(void)mode;
+	(void)title;
+	VX_NOT_BUILT_YET("load/save dialog");
+}
+
+void runSinglePlayerMenu()
+{
+	const uint32_t id = firstClicked();
+	switch (id)
+	{
+	case FRONTEND_HYPERLINK:
+		openWebPage("site");
+		break;
+	case FRONTEND_QUIT:
+		switchToTitleMode(MAINMENU);
+		break;
+	case FRONTEND_NEWGAME:
+		VX_NOT_BUILT_YET("campaign selector");
+		break;
+	case FRONTEND_LOADCAM:
+		initSinglePlayerGameState(CAMPAIGN);
+		openLoadDialog(0, _("Load Campaign Saved Game"));
+		break;
+	case FRONTEND_LOADSKIRMISH:
+		initSinglePlayerGameState(SKIRMISH);
+		bMultiPlayer = true;
+		openLoadDialog(3, _("Load Skirmish Saved Game"));
+		break;
+	case FRONTEND_REPLAY:
+		initSinglePlayerGameState(SKIRMISH);
+		bMultiPlayer = true;
+		openLoadDialog(8, _("Load Skirmish Replay"));
+		break;
+	case FRONTEND_SKIRMISH:
+		initSinglePlayerGameState(SKIRMISH);
+		snprintf(game.map, sizeof(game.map), "%s", "Sk-Rush");
+		game.hash = levGetMapNameHash(game.map);
+		game.maxPlayers = 4;
+		ingame.side = InGameSide::HOST_OR_SINGLEPLAYER;
+		// The lobby's own screen is not built: opening it would leave the player on an empty screen.
+		VX_NOT_BUILT_YET("lobby screen");
+		break;
+	case FRONTEND_CHALLENGES:
+		initSinglePlayerGameState(SKIRMISH);
+		VX_NOT_BUILT_YET("challenge list");
+		break;
+	default:
+		break;
+	}
+	if (keyPressed(KEY_ESC))
+	{
+		inputResetState();
+		switchToTitleMode(MAINMENU);
+	}
+	widgDisplayScreen(frontendScreen());
+}
+
+void buildMultiPlayerMenu()
+{
+	VX_NOT_BUILT_YET("notification queue (videoMissing cancel)");
+	addNarrowForms();
+	addSideText(FRONTEND_SIDETEXT, 24, 170, _("MULTI PLAYER"));
+	addTextButton(FRONTEND_HOST, 20, 35, _("Host Game"), FE_STYLE_CENTRED);
+	addTextButton(FRONTEND_JOIN, 20, 70, _("Join Game"), FE_STYLE_CENTRED);
+	addTextButton(FRONTEND_REPLAY, 20, 210, _("View Replay"), FE_STYLE_CENTRED);
+	addReturnButton();
+	char buffer[512];
+	snprintf(buffer, sizeof(buffer), _("TCP port %d must be opened in your firewall or router to host games!"),
+	         int(NETgetHostingPort()));
+	addSmallTextButton(FRONTEND_HYPERLINK, -30, 280, buffer, 0);
+}
+
+void runMultiPlayerMenu()
+{
+	switch (firstClicked())
+	{
+	case FRONTEND_QUIT:
+		switchToTitleMode(MAINMENU);
+		break;
+	case FRONTEND_REPLAY:
+		initSinglePlayerGameState(SKIRMISH);
+		bMultiPlayer = true;
+		game.maxPlayers = 4;
+		openLoadDialog(9, _("Load Multiplayer Replay"));
+		break;
+	case FRONTEND_HOST:
+		VX_NOT_BUILT_YET("lobby screen");
+		break;
+	case FRONTEND_JOIN:
+		VX_NOT_BUILT_YET("game browser");
+		break;
+	default:
+		break;
+	}
+	if (keyPressed(KEY_ESC))
+	{
+		inputResetState();
+		switchToTitleMode(MAINMENU);
+	}
+	widgDisplayScreen(frontendScreen());
+}
+
+void buildTutorialMenu()
+{
+	addNarrowForms();
+	addTextButton(FRONTEND_TUTORIAL, 20, 70, _("Tutorial"), FE_STYLE_CENTRED);
+	addTextButton(FRONTEND_FASTPLAY, 20, 105, _("Fast Play"), FE_STYLE_CENTRED);
+	addSideText(FRONTEND_SIDETEXT, 24, 170, _("TUTORIALS"));
+	addReturnButton();
+}
+
+void runTutorialMenu()
+{
+	switch (firstClicked())
+	{
+	case FRONTEND_FASTPLAY:
+		initSinglePlayerGameState(CAMPAIGN);
+		snprintf(aLevelName, sizeof(aLevelName), "%s", "FASTPLAY");
+		switchToTitleMode(STARTGAME);
+		break;
+	case FRONTEND_QUIT:
+		switchToTitleMode(MAINMENU);
+		break;
+	case FRONTEND_TUTORIAL:
+		initSinglePlayerGameState(CAMPAIGN);
+		snprintf(aLevelName, sizeof(aLevelName), "%s", "TUTORIAL3");
+		setGroupsMenuEnabled(false);
+		switchToTitleMode(STARTGAME);
+		break;
+	default:
+		break;
+	}
+	if (keyPressed(KEY_ESC))
+	{
+		inputResetState();
+		switchToTitleMode(MAINMENU);
+	}
+	widgDisplayScreen(frontendScreen());
+}
 } // namespace
 
-void switchToTitleMode(int mode)
+void VxOldTitleUI::start()
 {
-	debug(LOG_MAIN, "Title mode %d", mode);
+	switch (mode)
+	{
+	case MAINMENU:
+		buildMainMenu();
+		break;
+	case SINGLEPLAYER:
+		buildSinglePlayerMenu();
+		break;
+	case MULTIPLAYER:
+		buildMultiPlayerMenu();
+		break;
+	case TUTORIALS:
+		buildTutorialMenu();
+		break;
+	case PLAYINTRO:
+		break;
+	case STARTGAME:
+	case QUITGAME:
+	case LOADGAME:
+		setLimiterDataLoaded(false);
+		break;
+	default:
+		debug(LOG_FATAL, "Unknown title mode requested");
+		abort();
+	}
+}
+
+TITLECODE VxOldTitleUI::run()
+{
+	switch (mode)
+	{
+	case STARTGAME:
+		return TITLECODE_STARTGAME;
+	case MAINMENU:
+		runMainMenu();
+		return TITLECODE_RUNNING;
+	case SINGLEPLAYER:
+		runSinglePlayerMenu();
+		return TITLECODE_RUNNING;
+	case MULTIPLAYER:
+		runMultiPlayerMenu();
+		return TITLECODE_RUNNING;
+	case TUTORIALS:
+		runTutorialMenu();
+		return TITLECODE_RUNNING;
+	case PLAYINTRO:
+		switchToTitleMode(MAINMENU);
+		return TITLECODE_SHOWINTRO;
+	case QUITGAME:
+		return TITLECODE_QUITGAME;
+	case LOADGAME:
+		return TITLECODE_SAVEGAMELOAD;
+	default:
+		debug(LOG_FATAL, "unknown title screen mode");
+		abort();
+	}
+}
+
+VxMsgBoxTitleUI::VxMsgBoxTitleUI(std::string title, std::string text, std::shared_ptr<VxTitleUI> next)
+    : title(std::move(title)), text(std::move(text)), next(std::move(next))
+{
+}
+
+void VxMsgBoxTitleUI::start()
+{
+	addNarrowForms();
+	addMultiBut(frontendScreen(), FRONTEND_BOTFORM, MSGBOX_CONTINUE, 466, 257, 37, 24, _("Continue"), 35, 35, 1,
+	            MAX_PLAYERS);
+	auto botForm = widgFormGetFromID(frontendScreen()->psForm, FRONTEND_BOTFORM);
+	if (botForm == nullptr)
+	{
+		debug(LOG_FATAL, "No bottom form?");
+		return;
+	}
+	auto label = std::make_shared<W_LABEL>();
+	label->setFont(font_medium_bold, pal_Colours[16]);
+	label->setString(title);
+	botForm->attach(label);
+	const int lineHeight = iV_FontLineHeight(font_regular_bold);
+	label->setGeometry(37, 24, std::max(label->getMaxLineWidth(), 1), std::max(lineHeight, 1));
+	// The message wraps at the form's width (the paragraph widget's job once the toolkit has it).
+	auto message = std::make_shared<W_LABEL>();
+	message->setFont(font_regular, pal_Colours[16]);
+	message->setTextAlignment(WLAB_ALIGNTOP);
+	message->lineSpacing = 5;
+	botForm->attach(message);
+	const int top = 24 + std::max(lineHeight, 1) + 20;
+	message->setGeometry(VxRect{37, top, 503, 257});
+	message->setFormattedString(text, 503 - 37, font_regular, 5);
+}
+
+TITLECODE VxMsgBoxTitleUI::run()
+{
+	if (firstClicked() == MSGBOX_CONTINUE)
+		switchTitleUI(next);
+	widgDisplayScreen(frontendScreen());
+	return TITLECODE_RUNNING;
+}
+
+void initSinglePlayerGameState(LEVEL_TYPE type)
+{
+	NetPlay.bComms = false;
+	bMultiPlayer = false;
+	multiMessagesOn = false;
+	game.type = type;
+	NET_InitPlayers(true, true);
+	NetPlay.players[0].allocated = true;
+	NetPlay.players[0].difficulty = AIDifficulty::HUMAN;
+	game.maxPlayers = 10;
+	const unsigned colour = vex_getSPcolor();
+	setPlayerColour(0, colour >= 1 && colour <= 3 ? 0 : colour);
+	game.hash = Sha256();
+	builtInMap = true;
+	useTerrainOverrides = true;
+}
+
+void prepareContinueLastSave()
+{
+	const bool skirmish = lastSaveIsSkirmish();
+	initSinglePlayerGameState(skirmish ? SKIRMISH : CAMPAIGN);
+	snprintf(saveGameName, sizeof(saveGameName), "%s", lastSavePath().c_str());
+	bMultiPlayer = skirmish;
+}
+
+void switchToTitleMode(tMode mode)
+{
+	debug(LOG_MAIN, "Title mode %d", int(mode));
 	switchTitleUI(std::make_shared<VxOldTitleUI>(mode));
+}
+
+void switchTitleUI(std::shared_ptr<VxTitleUI> screen)
+{
+	// The previous screen may be running this call: its caller holds a reference until run() returns.
+	std::shared_ptr<VxTitleUI> previous = std::move(currentTitleUI);
+	currentTitleUI = screen;
+	previous.reset();
+	if (psWScreen != nullptr)
+		widgDelete(psWScreen, FRONTEND_BACKDROP);
+	if (screen)
+		screen->start();
 }
 
 const std::string &challengeFileName()
@@ -115,13 +468,6 @@ const std::string &challengeFileName()
 void setChallengeFileName(const std::string &fileName)
 {
 	challengeFile = fileName;
-}
-
-void switchTitleUI(std::shared_ptr<VxTitleUI> screen)
-{
-	vxTitleUI = std::move(screen);
-	if (vxTitleUI)
-		vxTitleUI->start();
 }
 
 bool campaignTweakAutosavesOnly()

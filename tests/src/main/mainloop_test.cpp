@@ -53,7 +53,7 @@ class ScriptedTitle : public VxTitleUI
 public:
 	std::vector<TITLECODE> codes;
 	size_t runs = 0;
-	TITLECODE run() override { return runs < codes.size() ? codes[runs++] : TITLECODE_CONTINUE; }
+	TITLECODE run() override { return runs < codes.size() ? codes[runs++] : TITLECODE_RUNNING; }
 };
 }
 
@@ -87,7 +87,7 @@ TEST_F(MainLoop, AStartRequestIsCarriedOutTheFrameAfterTheLoadingScreen)
 	ASSERT_TRUE(systemInitialise(100.f, 100.f));
 	auto title = std::make_shared<ScriptedTitle>();
 	title->codes = {TITLECODE_STARTGAME};
-	vxTitleUI = title;
+	currentTitleUI = title;
 	SetGameMode(GS_TITLE_SCREEN);
 	datatest::LogCapture log;
 	mainLoop();
@@ -99,7 +99,7 @@ TEST_F(MainLoop, AStartRequestIsCarriedOutTheFrameAfterTheLoadingScreen)
 	EXPECT_TRUE(log.contains("Failed to load level data / map: "));
 	EXPECT_EQ(GetGameMode(), GS_TITLE_SCREEN);
 	EXPECT_EQ(getLastGameCode(), GAMECODE_CONTINUE);
-	vxTitleUI.reset();
+	currentTitleUI.reset();
 	frontendShutdown();
 	levFreeAllDataSets();
 }

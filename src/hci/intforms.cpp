@@ -1,0 +1,125 @@
+// Animated forms grow from a thin bar to their rectangle in 166 ms and shrink back when they close.
+#include "src/hci/intforms.h"
+
+#include "lib/framework/notbuilt.h"
+#include "lib/ivis_opengl/pieblitfunc.h"
+#include "lib/ivis_opengl/piepalette.h"
+#include "lib/sdl/vxwindow.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr uint32_t ANIMATION_MS = 166;
+int openSound = -1, closeSound = -1;
+int openCounter = 0, closeCounter = 0;
+
+void playFormSound(int id, int &counter)
+{
+	if (id >= 0 && counter == 0)
+	{
+		VX_NOT_BUILT_YET("form open and close sounds");
+		++counter;
+	}
+}
+
+// The panel frame: palette fill with a light border; the frame images come with the interface image sheet.
+void drawFrame(int x, int y, int w, int h)
+{
+	if (w <= 0 || h <= 0)
+		return;
+	pie_DrawBorderedBox(x, y, x + w, y + h, 1, pal_Colours[61], pal_Colours[62], pal_Colours[59]);
+}
+}
+
+IntFormAnimated::IntFormAnimated(bool openAnimate) : currentAction(openAnimate ? 0 : 2)
+{
+	childrenSuppressed = openAnimate;
+}
+
+void IntFormAnimated::closeAnimateDelete(const std::function<void(IntFormAnimated &)> &onCloseAnimFinished)
+{
+	currentAction = 3;
+	childrenSuppressed = true;
+	closeCallback = onCloseAnimFinished;
+}
+
+// The state advances in the run pass as well, so a form opens where nothing is drawn (headless runs).
+bool IntFormAnimated::advance(bool &opening, uint32_t &elapsed)
+{
+	const uint32_t now = static_cast<uint32_t>(vxGetTicks());
+	opening = currentAction < 3;
+	switch (currentAction)
+	{
+	case 0:
+		playFormSound(openSound, openCounter);
+		startTime = now;
+		currentAction = 1;
+		break;
+	case 1:
+		openCounter = 0;
+		break;
+	case 2:
+		startTime = now;
+		break;
+	case 3:
+		playFormSound(closeSound, closeCounter);
+		startTime = now;
+		currentAction = 4;
+		break;
+	case 4:
+		closeCounter = 0;
+		break;
+	default:
+		return false;
+	}
+	elapsed = now - startTime;
+	if (elapsed > ANIMATION_MS - 1 && currentAction != 2)
+	{
+		++currentAction;
+		if (currentAction == 2)
+			childrenSuppressed = false;
+		else if (currentAction == 5)
+		{
+			deleteLater();
+			if (closeCallback)
+				closeCallback(*this);
+			return false;
+		}
+	}
+	return true;
+}
+
+void IntFormAnimated::run(W_CONTEXT *)
+{
+	bool opening;
+	uint32_t elapsed;
+	advance(opening, elapsed);
+}
+
+void IntFormAnimated::display(int xOffset, int yOffset)
+{
+	bool opening;
+	uint32_t elapsed;
+	if (!advance(opening, elapsed))
+		return;
+	const int ox = xOffset + x(), oy = yOffset + y(), ow = width(), oh = height();
+	const int cx = ox + ow / 4, cy = oy + oh / 2 - 4, cw = ow / 2, ch = 8;
+	const int t = static_cast<int>(std::min(elapsed, ANIMATION_MS));
+	const int span = static_cast<int>(ANIMATION_MS);
+	auto lerp = [&](int from, int to) { return from + (to - from) * t / span; };
+	if (currentAction == 2)
+		drawFrame(ox, oy, ow, oh);
+	else if (opening)
+		drawFrame(lerp(cx, ox), lerp(cy, oy), lerp(cw, ow), lerp(ch, oh));
+	else
+		drawFrame(lerp(ox, cx), lerp(oy, cy), lerp(ow, cw), lerp(oh, ch));
+}
+
+void setFormAudioIds(int openId, int closeId)
+{
+	openSound = openId;
+	closeSound = closeId;
+	openCounter = 0;
+	closeCounter = 0;
+}

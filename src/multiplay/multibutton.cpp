@@ -1,0 +1,55 @@
+// Image buttons of the lobby and the front end.
+#include "src/multiplay/multibutton.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/ivis_opengl/imagedraw.h"
+#include "lib/ivis_opengl/pieblitfunc.h"
+#include "lib/widget/screen.h"
+#include "src/data/init.h"
+#include "src/objects/baseobject.h"
+
+void VxMultiButton::display(int xOffset, int yOffset)
+{
+	const auto *sheet = static_cast<const IMAGEFILE *>(frontEndImages);
+	if (sheet == nullptr)
+		return;
+	const int x0 = xOffset + x(), y0 = yOffset + y();
+	const bool down = (getState() & (WBUT_DOWN_MASK)) != 0;
+	const bool grey = (getState() & WBUT_DISABLED) != 0;
+	const glm::mat4 matrix = pie_ScreenOrthoMatrix();
+	if (tc < unsigned(MAX_PLAYERS))
+		VX_NOT_BUILT_YET("player-coloured image buttons");
+	const uint8_t shown = grey ? uint8_t(alpha / 2) : alpha;
+	iV_DrawAtlasImage(sheet, down ? imDown : imNormal, x0, y0, matrix, nullptr, shown);
+	if (isHighlighted() && !grey)
+		iV_DrawAtlasImage(sheet, imHighlight, x0, y0, matrix, nullptr, shown);
+}
+
+std::shared_ptr<VxMultiButton> addMultiBut(const std::shared_ptr<W_SCREEN> &screen, uint32_t formid, uint32_t id,
+                                           int x, int y, int width, int height, const char *tipres,
+                                           unsigned norm, unsigned down, unsigned hi, unsigned tc, uint8_t alpha)
+{
+	W_BUTINIT init;
+	init.formID = formid;
+	init.id = id;
+	init.x = static_cast<int16_t>(x);
+	init.y = static_cast<int16_t>(y);
+	init.width = static_cast<uint16_t>(width);
+	init.height = static_cast<uint16_t>(height);
+	init.pTip = tipres != nullptr ? tipres : "";
+	auto button = std::make_shared<VxMultiButton>(&init);
+	button->imNormal = static_cast<uint16_t>(norm);
+	button->imDown = static_cast<uint16_t>(down);
+	button->imHighlight = static_cast<uint16_t>(hi);
+	button->tc = tc;
+	button->alpha = alpha;
+	auto parent = screen ? widgFormGetFromID(screen->psForm, formid) : nullptr;
+	if (parent == nullptr)
+	{
+		debug(LOG_ERROR, "Unable to find formID: %u", formid);
+		return nullptr;
+	}
+	parent->attach(button);
+	return button;
+}

@@ -1,0 +1,26 @@
+// The lobby's image button, drawn from the front-end sprite sheet with an optional player colour.
+#pragma once
+
+#include "lib/widget/widget.h"
+
+#include <memory>
+
+class W_SCREEN;
+
+class VxMultiButton : public W_BUTTON
+{
+public:
+	explicit VxMultiButton(const W_BUTINIT *init) : W_BUTTON(init) {}
+	void display(int xOffset, int yOffset) override;
+
+	uint16_t imNormal = 0, imDown = 0, imHighlight = 0;
+	// A player whose colour tints the image; MAX_PLAYERS and above draw it plainly.
+	unsigned tc = 11;
+	uint8_t alpha = 255;
+};
+
+// An image button of the front-end sheet on the given form; null (and a log line) when the form is missing.
+std::shared_ptr<VxMultiButton> addMultiBut(const std::shared_ptr<W_SCREEN> &screen, uint32_t formid, uint32_t id,
+                                           int x, int y, int width, int height, const char *tipres,
+                                           unsigned norm, unsigned down, unsigned hi, unsigned tc,
+                                           uint8_t alpha = 255);

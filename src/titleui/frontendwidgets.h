@@ -1,0 +1,65 @@
+// The pieces every classic front-end screen is built from: the backdrop, top and bottom forms, text buttons,
+// side captions, the front-end slider, the Escape test, the flags sheet and the display-scale notices.
+#pragma once
+
+#include "lib/ivis_opengl/textdraw.h"
+#include "lib/widget/widget.h"
+
+#include <memory>
+#include <vector>
+
+class W_SCREEN;
+struct IMAGEFILE;
+
+enum : uint32_t
+{
+	FRONTEND_BACKDROP = 20000,
+	FRONTEND_TOPFORM = 20001,
+	FRONTEND_BOTFORM = 20002,
+	FRONTEND_LOGO = 20003,
+	FRONTEND_SIDETEXT = 20004,
+};
+
+// Text-button style bits.
+constexpr uint32_t FE_STYLE_GREYED = 0x01;
+constexpr uint32_t FE_STYLE_CENTRED = 0x40;
+
+// User data of text buttons drawn by displayTextOption.
+struct DisplayTextOptionCache
+{
+	enum class OverflowBehavior : int32_t
+	{
+		None = 0,
+		ShrinkFont = 1
+	};
+	OverflowBehavior overflowBehavior = OverflowBehavior::None;
+	int32_t lastWidgetWidth = 0;
+	VxText vxText;
+	iV_fonts lastUsedFont = font_count;
+};
+
+// The front-end widget screen (the interface screen); made when the front end first needs it.
+const std::shared_ptr<W_SCREEN> &frontendScreen();
+
+std::shared_ptr<W_FORM> addBackdrop(const std::shared_ptr<W_SCREEN> &screen);
+std::shared_ptr<W_FORM> addBackdrop();
+void addTopForm(bool wide);
+void addBottomForm(bool wide);
+std::shared_ptr<W_BUTTON> addTextButton(uint32_t id, int x, int y, const std::string &text, uint32_t style);
+W_BUTTON *addSmallTextButton(uint32_t id, int x, int y, const std::string &text, uint32_t style);
+void alignToParentRight(WIDGET *widget, int margin);
+std::shared_ptr<W_LABEL> addSideText(const std::shared_ptr<WIDGET> &parent, uint32_t id, int x, int y,
+                                     const std::string &text);
+std::shared_ptr<W_LABEL> addSideText(const std::shared_ptr<W_SCREEN> &screen, uint32_t formId, uint32_t id, int x,
+                                     int y, const std::string &text);
+std::shared_ptr<W_LABEL> addSideText(uint32_t id, int x, int y, const std::string &text);
+// True when Escape was pressed this frame; the input state is then reset.
+bool escapeKeyPressed();
+void displayTextOption(WIDGET *psWidget, int xOffset, int yOffset);
+
+// "images/flags.img", loaded on first use; empty when it cannot be loaded.
+std::shared_ptr<IMAGEFILE> getFlagsImages();
+void frontendIsShuttingDown();
+std::vector<unsigned> sortedDisplayScales();
+void notifyAboutMissingVideos();
+void frontendScreenSizeDidChange(int oldWidth, int oldHeight, int newWidth, int newHeight);

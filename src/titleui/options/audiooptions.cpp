@@ -1,0 +1,108 @@
+// The audio page: volumes, output, the music manager and audio cues.
+#include "src/titleui/options/optionsforms.h"
+
+#include "lib/framework/i18n.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/sequence/sequence.h"
+#include "lib/settings/vexmoorconfig.h"
+#include "lib/sound/mixer.h"
+#include "src/main/mainloop.h"
+#include "src/titleui/widgets/optionsdropdown.h"
+
+namespace
+{
+int volumePercent(float volume)
+{
+	return int(volume * 100.0f);
+}
+
+// The device's HRTF state: -1 while no audio device offers HRTF control.
+int deviceHRTFMode()
+{
+	VX_NOT_BUILT_YET("sound_GetHRTFMode");
+	return -1;
+}
+
+OptionInfo::AvailabilityResult hrtfAvailabilityCondition(const OptionInfo &)
+{
+	return {deviceHRTFMode() != -1, _("HRTF is not supported on your device / system / OpenAL library")};
+}
+
+void doOpenMusicManager()
+{
+	VX_NOT_BUILT_YET("music manager");
+}
+}
+
+std::shared_ptr<OptionsForm> makeAudioOptionsForm()
+{
+	auto form = OptionsForm::make();
+	addOptionsSection(*form, "Volume");
+	const struct
+	{
+		const char *id, *name;
+		float (*get)();
+		void (*set)(float);
+	} volumes[] = {{"audio.voiceVol", "Voice Volume", sound_GetVoiceVolume, sound_SetVoiceVolume},
+	               {"audio.fxVol", "FX Volume", sound_GetFxVolume, sound_SetEffectsVolume},
+	               {"audio.musicVol", "Music Volume", sound_GetMusicVolume, sound_SetMusicVolume}};
+	for (const auto &v : volumes)
+	{
+		auto get = v.get;
+		auto set = v.set;
+		addOption(*form, OptionInfo(v.id, v.name, ""),
+		          OptionsSlider::make(
+		              0, 100, 1, [get] { return volumePercent(get()); },
+		              [set](int value) { set(float(value) / 100.0f); }, false));
+	}
+	addOptionsSection(*form, "Output");
+	auto hrtf = OptionsDropdown<int>::make(
+	    [] {
+		    OptionChoices<int> result;
+		    const int device = deviceHRTFMode();
+		    if (device == -1)
+		    {
+			    result.choices.push_back({_("Unsupported"), "", -1});
+			    return result;
+		    }
+		    result.choices.push_back({_("Disabled"), "", 0});
+		    result.choices.push_back({_("Enabled"), "", 1});
+		    const bool automatic = vex_getHRTFMode() == 2;
+		    std::string autoLabel = _("Auto");
+		    if (automatic)
+			    autoLabel += std::string(" (") + (device == 0 ? _("Disabled") : _("Enabled")) + ")";
+		    result.choices.push_back({autoLabel, "", 2});
+		    result.currentIdx = automatic ? 2 : size_t(device);
+		    return result;
+	    },
+	    [](const int &) {
+		    VX_NOT_BUILT_YET("sound_SetHRTFMode");
+		    return false;
+	    },
+	    true, 5);
+	addOption(*form,
+	          OptionInfo("audio.hrtf", "HRTF",
+	                     "HRTF can enable enhanced spatialization when used with headphones or some stereo output.")
+	              .addAvailabilityCondition(hrtfAvailabilityCondition),
+	          hrtf);
+	addOption(*form, OptionInfo("interface.video.subtitles", "Subtitles", ""),
+	          OptionsDropdown<bool>::make([] { return offOnChoices(seq_getSubtitles()); },
+	                                      [](const bool &value) {
+		                                      seq_setSubtitles(value);
+		                                      return true;
+	                                      },
+	                                      true, 5));
+	addOptionsSection(*form, "Music");
+	auto manager = OptionsButton::make([](OptionsButton &button) { button.setString(_("Open Music Manager")); }, false);
+	manager->addOnClickHandler([](W_BUTTON &) { doOpenMusicManager(); });
+	addOption(*form, OptionInfo("audio.music.manager", "Music Manager", ""), manager);
+	addOptionsSection(*form, "Audio Cues");
+	addOption(*form, OptionInfo("audio.cues.groupReporting", "Group Reporting", ""),
+	          OptionsDropdown<bool>::make([] { return offOnChoices(vex_getAudioCueGroupReporting()); },
+	                                      [](const bool &value) {
+		                                      vex_setAudioCueGroupReporting(value);
+		                                      return true;
+	                                      },
+	                                      true, 5));
+	return form;
+}

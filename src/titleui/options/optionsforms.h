@@ -1,0 +1,128 @@
+// The options browser: page tabs, the section tabs of the page on show, the page's options form and the
+// configuration-folder button; and the tab strip it is made of.
+#pragma once
+
+#include "src/titleui/widgets/optionsform.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A tab: a button that draws its own background and text.
+class VxClippableButton : public W_BUTTON
+{
+public:
+	void display(int xOffset, int yOffset) override;
+	void setString(std::string text) override;
+	int32_t idealWidth() override;
+	int32_t idealHeight() override;
+
+	iV_fonts font = font_regular;
+	int paddingX = 15, paddingY = 10;
+
+private:
+	VxText textCache;
+	std::optional<int> cachedTextWidth;
+};
+
+// A strip of text tabs that reports a chosen tab by its untranslated title.
+class HorizontalButtonsWidget : public WIDGET
+{
+public:
+	HorizontalButtonsWidget() : WIDGET(WIDG_UNSPECIFIED) {}
+	static std::shared_ptr<HorizontalButtonsWidget> make(std::function<void(const std::string &)> onSelectForm,
+	                                                     iV_fonts font, bool lockSelectedButton, int buttonPaddingX,
+	                                                     int buttonPaddingY);
+	void addButton(const std::string &untranslatedTitle);
+	void clear();
+	bool selectItem(size_t index);
+	std::optional<size_t> selectedIndex() const { return selectedButton; }
+	const std::vector<std::shared_ptr<VxClippableButton>> &tabs() const { return tabButtons; }
+	void informLanguageDidChange();
+	void setButtonSpacing(int spacing) { buttonSpacing = spacing; }
+	void setOuterVerticalPadding(int padding) { outerVerticalPadding = padding; }
+	void setBackgroundColour(PIELIGHT colour) { backgroundColour = colour; }
+	void display(int xOffset, int yOffset) override;
+	void geometryChanged() override;
+	int32_t idealWidth() override;
+	int32_t idealHeight() override;
+
+private:
+	void layout();
+
+	std::function<void(const std::string &)> onSelectForm;
+	iV_fonts font = font_regular;
+	bool lockSelectedButton = false;
+	int buttonPaddingX = 0, buttonPaddingY = 0, outerVerticalPadding = 0, buttonSpacing = 0;
+	int scrollButtonWidth = 28;
+	std::optional<PIELIGHT> backgroundColour;
+	std::vector<std::string> optionsFormUntranslatedTitles;
+	std::vector<std::shared_ptr<VxClippableButton>> tabButtons;
+	std::optional<size_t> selectedButton;
+};
+
+class OptionsBrowserForm : public WIDGET
+{
+public:
+	enum Modes
+	{
+		Interface = 0,
+		Defaults = 1,
+		Graphics = 2,
+		Audio = 3,
+		Controls = 4,
+		Window = 5,
+	};
+	OptionsBrowserForm() : WIDGET(WIDG_UNSPECIFIED) {}
+	static std::shared_ptr<OptionsBrowserForm> make(const std::shared_ptr<WIDGET> &topLeftWidget);
+	void addOptionsForm(Modes mode, const std::function<std::shared_ptr<OptionsForm>()> &factory,
+	                    const std::string &untranslatedTitle);
+	bool switchToOptionsForm(Modes mode);
+	void displayOptionsForm(size_t index);
+	bool displayOptionsForm(const std::string &untranslatedTitle);
+	void informLanguageDidChange();
+	// The page on show; null when none is.
+	std::shared_ptr<OptionsForm> currentForm() const;
+	std::optional<Modes> currentMode() const;
+	size_t numPages() const { return optionsForms.size(); }
+	const std::shared_ptr<HorizontalButtonsWidget> &pageTabs() const { return modeSwitcher; }
+	const std::shared_ptr<W_BUTTON> &configDirButton() const { return openConfigDirButton; }
+
+	void display(int xOffset, int yOffset) override;
+	void geometryChanged() override;
+	int32_t idealWidth() override;
+	int32_t idealHeight() override;
+
+private:
+	struct OptionsFormEntry
+	{
+		Modes mode;
+		std::string untranslatedTitle;
+		std::function<std::shared_ptr<OptionsForm>()> factory;
+		std::shared_ptr<OptionsForm> form;
+	};
+	void initialize(const std::shared_ptr<WIDGET> &topLeftWidget);
+	void updateSectionSwitcher();
+	void positionCurrentOptionsForm();
+
+	std::vector<OptionsFormEntry> optionsForms;
+	std::optional<size_t> currentOptionsForm;
+	std::shared_ptr<WIDGET> topLeftWidget;
+	std::shared_ptr<HorizontalButtonsWidget> modeSwitcher;
+	std::shared_ptr<HorizontalButtonsWidget> sectionSwitcher;
+	std::shared_ptr<W_BUTTON> openConfigDirButton;
+	int maxListWidth = 450;
+	int formTopGap = 10, modeSwitcherTop = 0, bottomButtonLeft = 10, formBottomGap = 20;
+};
+
+std::shared_ptr<OptionsBrowserForm> createOptionsBrowser(bool inGame, const std::shared_ptr<WIDGET> &topLeftWidget);
+
+// The pages.
+std::shared_ptr<OptionsForm> makeInterfaceOptionsForm(bool inGame, const std::function<void()> &onLanguageChanged);
+std::shared_ptr<OptionsForm> makeDefaultsOptionsForm();
+std::shared_ptr<OptionsForm> makeGraphicsOptionsForm();
+std::shared_ptr<OptionsForm> makeAudioOptionsForm();
+std::shared_ptr<OptionsForm> makeControlsOptionsForm();
+std::shared_ptr<OptionsForm> makeWindowOptionsForm();

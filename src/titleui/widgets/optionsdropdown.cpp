@@ -1,0 +1,369 @@
+// The options dropdown's look and the slider and button value widgets.
+#include "src/titleui/widgets/optionsdropdown.h"
+
+#include "lib/framework/i18n.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/ivis_opengl/imagedraw.h"
+#include "lib/ivis_opengl/imagefile.h"
+#include "lib/ivis_opengl/pieblitfunc.h"
+#include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/textshape.h"
+#include "src/hci/interfacescreen.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int CARET_WIDTH = 20;
+constexpr uint16_t IMAGE_SLIDER_BIG = 142;
+constexpr uint16_t IMAGE_SLIDER_BIGBUT = 194;
+// Track and knob sizes while the interface sheet lacks the slider pictures.
+constexpr int PLAIN_TRACK_WIDTH = 160, PLAIN_TRACK_HEIGHT = 14;
+
+bool sliderImagesLoaded()
+{
+	return IntImages != nullptr && intImageWidth(IMAGE_SLIDER_BIG) > PLAIN_TRACK_HEIGHT;
+}
+
+void drawCaret(int x0, int y0, int height, PIELIGHT colour)
+{
+	const int cx = x0 + CARET_WIDTH / 2, cy = y0 + height / 2 - 2;
+	for (int i = 0; i < 4; ++i)
+		pie_FillRectColour(float(cx - 4 + i), float(cy + i), float(cx + 5 - i), float(cy + i + 1), colour);
+}
+
+void displayOptionsSlider(WIDGET *widget, int xOffset, int yOffset)
+{
+	auto *slider = static_cast<W_SLIDER *>(widget);
+	const int x0 = xOffset + slider->x(), y0 = yOffset + slider->y();
+	const int travel = slider->width() - slider->barSize - 3;
+	const int knobX = x0 + 3 + slider->pos * travel / std::max<int>(slider->numStops, 1);
+	if (sliderImagesLoaded())
+	{
+		const glm::mat4 matrix = pie_ScreenOrthoMatrix();
+		iV_DrawAtlasImage(IntImages, IMAGE_SLIDER_BIG, x0, y0, matrix);
+		iV_DrawAtlasImage(IntImages, IMAGE_SLIDER_BIGBUT, knobX, y0 + 3, matrix);
+		return;
+	}
+	VX_NOT_BUILT_YET("interface image sheet (slider pictures)");
+	pie_FillRectColour(float(x0), float(y0 + slider->height() / 2 - 2), float(x0 + slider->width()),
+	                   float(y0 + slider->height() / 2 + 2), pal_Colours[17]);
+	pie_FillRectColour(float(knobX), float(y0 + 1), float(knobX + slider->barSize), float(y0 + slider->height() - 1),
+	                   pal_Colours[slider->isHighlighted() ? 16 : 31]);
+}
+
+// Fits the text to the width by stepping down fonts; returns the width it is drawn in.
+void fitText(VxText &text, const std::string &string, iV_fonts &font, int available)
+{
+	text.setText(VxString::fromUtf8(string), font);
+	while (text.width() > available)
+	{
+		const auto smaller = iV_NextSmallerFont(font);
+		if (!smaller)
+			break;
+		font = *smaller;
+		text.setText(VxString::fromUtf8(string), font);
+	}
+}
+
+void drawFittedText(VxText &text, iV_fonts font, int x, int y, int available, PIELIGHT colour)
+{
+	const bool truncated = text.width() > available;
+	const int clip = truncated ? available - iV_EllipsisPixelWidth(font) - 2 : available;
+	text.render(float(x), float(y), colour, 0.f, std::max(clip, 1));
+	if (truncated)
+		iV_PaintEllipsis(font, colour, float(x + clip + 2), float(y), 0.f);
+}
+}
+
+// ---- dropdown
+
+VxOptionsDropdownWidget::VxOptionsDropdownWidget() = default;
+
+void VxOptionsDropdownWidget::setHighlighted(bool highlighted)
+{
+	isHighlighted = highlighted;
+	if (selectedItemDisplay)
+		selectedItemDisplay->setOwnerHighlighted(highlighted);
+}
+
+void VxOptionsDropdownWidget::onSelectedItemChanged()
+{
+	const auto index = getSelectedIndex();
+	if (!index)
+		return;
+	if (!selectedItemDisplay)
+	{
+		selectedItemDisplay = VxOptionsChoiceWidget::make(font_regular_bold);
+		selectedItemDisplay->horizontalPadding = 10;
+		selectedItemDisplay->verticalPadding = 8;
+		selectedItemDisplay->setTransparentToMouse(true);
+		selectedItemDisplay->highlightBackgroundColor = pal_RGBA(0, 0, 0, 0);
+		attach(selectedItemDisplay);
+	}
+	selectedItemDisplay->setString(getItem(*index)->getString());
+	geometryChanged();
+}
+
+void VxOptionsDropdownWidget::geometryChanged()
+{
+	if (selectedItemDisplay)
+	{
+		const int d = std::max(width() - CARET_WIDTH, 0);
+		const int w = std::min(selectedItemDisplay->idealWidth(), d);
+		const int h = selectedItemDisplay->idealHeight();
+		const int x0 = (style & 3u) == WLAB_ALIGNRIGHT ? d - w : 0;
+		const int y0 = (height() - h) / 2;
+		selectedItemDisplay->setGeometry(VxRect{x0, y0, x0 + std::max(w, 1), y0 + std::max(h, 1)});
+	}
+	DropdownWidget::geometryChanged();
+}
+
+int32_t VxOptionsDropdownWidget::idealWidth()
+{
+	return CARET_WIDTH + (selectedItemDisplay ? selectedItemDisplay->idealWidth() : 0) + selectedItemMargin;
+}
+
+int32_t VxOptionsDropdownWidget::idealHeight()
+{
+	int32_t h = selectedItemDisplay ? selectedItemDisplay->idealHeight() : 0;
+	for (size_t i = 0; i < numItems(); ++i)
+		h = std::max(h, getItem(i)->idealHeight());
+	return h;
+}
+
+void VxOptionsDropdownWidget::display(int xOffset, int yOffset)
+{
+	const int x0 = xOffset + x(), y0 = yOffset + y(), x1 = x0 + width(), y1 = y0 + height();
+	if ((isOpen() || isHighlighted) && selectedItemDisplay)
+	{
+		PIELIGHT colour = pal_Colours[31];
+		if (!isHighlighted)
+		{
+			colour = pal_Colours[62];
+			colour.a = std::min<uint8_t>(colour.a, 60);
+		}
+		int left = x0;
+		if ((style & 3u) == WLAB_ALIGNRIGHT)
+		{
+			const int d = std::max(width() - CARET_WIDTH, 0);
+			left = x0 + d - (selectedItemDisplay->width() + selectedItemMargin);
+		}
+		pie_FillRectColour(float(left), float(y0), float(x1), float(y1), colour);
+	}
+	if (!isDisabled)
+		drawCaret(x1 - CARET_WIDTH, y0, height(), pal_Colours[17]);
+}
+
+// ---- slider
+
+std::shared_ptr<OptionsSlider> OptionsSlider::make(int minValue, int maxValue, int stepValue,
+                                                   std::function<int()> currentValFunc,
+                                                   std::function<void(int)> setValueFunc, bool alwaysRefresh)
+{
+	if (minValue >= maxValue)
+	{
+		ASSERT(false, "minValue is not < maxValue");
+		return nullptr;
+	}
+	if (!currentValFunc)
+	{
+		ASSERT(false, "Invalid currentVal func");
+		return nullptr;
+	}
+	if (stepValue <= 0)
+	{
+		ASSERT(false, "stepValue must be positive");
+		return nullptr;
+	}
+	auto widget = std::make_shared<OptionsSlider>();
+	widget->minValue = minValue;
+	widget->maxValue = maxValue;
+	widget->stepValue = stepValue;
+	widget->currentValFunc = std::move(currentValFunc);
+	widget->setValueFunc = std::move(setValueFunc);
+	widget->alwaysRefresh = alwaysRefresh;
+	const bool images = sliderImagesLoaded();
+	const int stops = (maxValue - minValue) / stepValue;
+	W_SLDINIT init;
+	init.width = uint16_t(images ? intImageWidth(IMAGE_SLIDER_BIG) : std::max(PLAIN_TRACK_WIDTH, stops + 20));
+	init.height = uint16_t(images ? intImageHeight(IMAGE_SLIDER_BIG) : PLAIN_TRACK_HEIGHT);
+	init.orientation = WSLD_FROM_LEFT;
+	init.numStops = uint16_t(stops);
+	init.barSize = uint16_t(images ? intImageHeight(IMAGE_SLIDER_BIG) : 8);
+	init.pos = widget->positionFor(widget->currentValFunc());
+	init.displayFunction = displayOptionsSlider;
+	widget->slider = std::make_shared<W_SLIDER>(&init);
+	std::weak_ptr<OptionsSlider> weakSelf = widget;
+	widget->slider->addOnChange([weakSelf](W_SLIDER &) {
+		auto self = weakSelf.lock();
+		if (self == nullptr)
+		{
+			ASSERT(false, "Null parent");
+			return;
+		}
+		self->handleSliderPosChanged();
+	});
+	widget->attach(widget->slider);
+	widget->sliderWidth = init.width;
+	widget->shownValue = std::to_string(minValue + init.pos * stepValue);
+	widget->cacheIdealTextSize();
+	return widget;
+}
+
+// Values outside the range are shown at the nearest end.
+uint16_t OptionsSlider::positionFor(int value) const
+{
+	const int stops = (maxValue - minValue) / stepValue;
+	return uint16_t(std::clamp((value - minValue) / stepValue, 0, stops));
+}
+
+void OptionsSlider::handleSliderPosChanged()
+{
+	const int value = minValue + slider->pos * stepValue;
+	if (setValueFunc)
+		setValueFunc(value);
+	shownValue = std::to_string(value);
+	cacheIdealTextSize();
+}
+
+void OptionsSlider::cacheIdealTextSize()
+{
+	const size_t n = std::max(std::to_string(minValue).size(), std::to_string(maxValue).size());
+	const std::string sample = std::string("444444").substr(0, std::min<size_t>(n, 6));
+	idealTextWidth = iV_MeasureTextWidth(VxString::fromUtf8(sample), textFont) + 2;
+	idealTextHeight = iV_FontLineHeight(textFont);
+}
+
+void OptionsSlider::update(bool force)
+{
+	if (force || alwaysRefresh)
+		slider->pos = positionFor(currentValFunc());
+}
+
+void OptionsSlider::addOnChangeHandler(std::function<void(WIDGET &)> handler)
+{
+	slider->addOnChange([handler](W_SLIDER &s) { handler(s); });
+}
+
+int32_t OptionsSlider::idealWidth()
+{
+	return 3 * horizontalPadding + sliderWidth + idealTextWidth;
+}
+
+int32_t OptionsSlider::idealHeight()
+{
+	return 2 * verticalPadding + iV_FontLineHeight(font_regular);
+}
+
+void OptionsSlider::geometryChanged()
+{
+	if (width() == 0 || height() == 0)
+		return;
+	const int sh = slider->height();
+	const int w = std::max(std::min(width() - 2 * horizontalPadding, sliderWidth), 1);
+	const int y0 = (height() - sh) / 2;
+	slider->setGeometry(VxRect{horizontalPadding, y0, horizontalPadding + w, y0 + sh});
+}
+
+void OptionsSlider::display(int xOffset, int yOffset)
+{
+	const int u = width() - sliderWidth - 3 * horizontalPadding;
+	iV_fonts font = textFont;
+	fitText(renderedValue, shownValue, font, u);
+	const int tw = std::min(renderedValue.width(), u);
+	const int tx = xOffset + x() + width() - horizontalPadding - tw;
+	const int ty = yOffset + y() + (height() - renderedValue.lineSize()) / 2 - renderedValue.aboveBase();
+	drawFittedText(renderedValue, font, tx, ty, u, pal_Colours[17]);
+}
+
+// ---- button
+
+std::shared_ptr<OptionsButton> OptionsButton::make(std::function<void(OptionsButton &)> updateButtonFunc,
+                                                   bool alwaysRefresh)
+{
+	if (!updateButtonFunc)
+	{
+		ASSERT(false, "Missing required updateButtonFunc");
+		return nullptr;
+	}
+	auto button = std::make_shared<OptionsButton>();
+	button->updateButtonFunc = std::move(updateButtonFunc);
+	button->alwaysRefresh = alwaysRefresh;
+	button->updateButtonFunc(*button);
+	return button;
+}
+
+void OptionsButton::setString(std::string text)
+{
+	W_BUTTON::setString(text);
+	textWidth = iV_MeasureTextWidth(VxString::fromUtf8(text), textFont);
+}
+
+int32_t OptionsButton::idealWidth()
+{
+	return 2 * horizontalPadding + textWidth;
+}
+
+int32_t OptionsButton::idealHeight()
+{
+	return 2 * verticalPadding + iV_FontLineHeight(textFont);
+}
+
+void OptionsButton::update(bool force)
+{
+	if (force || alwaysRefresh)
+		updateButtonFunc(*this);
+}
+
+void OptionsButton::display(int xOffset, int yOffset)
+{
+	const int w = width(), h = height();
+	const int u = w - 2 * horizontalPadding;
+	iV_fonts font = textFont;
+	fitText(renderedText, pText, font, u);
+	const unsigned s = getState();
+	const int X0 = xOffset + x(), Y0 = yOffset + y(), X1 = X0 + w, Y1 = Y0 + h;
+	const bool highlighted = (s & WBUT_HOVER) != 0;
+	if (highlighted)
+		pie_FillRectColour(float(X0), float(Y0), float(X1 - 1), float(Y1 - 1), pal_RGBA(255, 255, 255, 225));
+	PIELIGHT fill = pal_Colours[62];
+	if (!(s & (WBUT_LOCK | WBUT_CLICKLOCK | WBUT_PRESSED)))
+	{
+		if (highlighted)
+			fill = pal_Colours[31];
+		else
+			fill.a = uint8_t(fill.a * 171 / 512);
+	}
+	pie_FillRectColour(float(X0 + 1), float(Y0 + 1), float(X1 - 2), float(Y1 - 2), fill);
+	PIELIGHT colour = pal_Colours[16];
+	if (s & WBUT_DISABLED)
+	{
+		colour = pal_Colours[17];
+		colour.a = uint8_t(colour.a >> 1);
+	}
+	const int tw = std::min(renderedText.width(), u);
+	const int tx = X0 + (w - tw) / 2;
+	const int ty = Y0 + (h - renderedText.lineSize()) / 2 - renderedText.aboveBase();
+	drawFittedText(renderedText, font, tx, ty, u, colour);
+}
+
+OptionChoices<bool> offOnChoices(bool current)
+{
+	OptionChoices<bool> result;
+	result.choices.push_back({_("Off"), "", false});
+	result.choices.push_back({_("On"), "", true});
+	result.currentIdx = current ? 1 : 0;
+	return result;
+}
+
+void addOptionsSection(OptionsForm &form, const std::string &sectionId)
+{
+	form.addSection(OptionsSection(sectionId, ""), true);
+}
+
+void addOption(OptionsForm &form, const OptionInfo &info, const std::shared_ptr<WIDGET> &widget, int16_t indent)
+{
+	form.addOptionInternal(info, widget, true, indent);
+}

@@ -1,0 +1,81 @@
+// Title-screen tests without a window: a file system on a temporary folder, the front-end screen at 640 x 480,
+// synthetic input, and one title frame at a time through the current title screen.
+#pragma once
+
+#include "lib/ivis_opengl/piestate.h"
+#include "lib/widget/screen.h"
+#include "src/hci/interfacescreen.h"
+#include "src/titleui/frontend.h"
+#include "src/titleui/frontendwidgets.h"
+#include "tests/widget/widget_fixture.h"
+
+#include <physfs.h>
+
+#include <filesystem>
+#include <string>
+
+class TitleFixture : public WidgetInputFixture
+{
+protected:
+	void SetUp() override
+	{
+		WidgetInputFixture::SetUp();
+		pie_SetRenderWidth(640);
+		pie_SetRenderHeight(480);
+		ASSERT_NE(PHYSFS_init(nullptr), 0);
+		std::string pattern = (std::filesystem::temp_directory_path() / "vxtitleXXXXXX").string();
+		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+		writeDir = pattern;
+		ASSERT_NE(PHYSFS_setWriteDir(writeDir.c_str()), 0);
+		ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
+	}
+	void TearDown() override
+	{
+		switchTitleUI(nullptr);
+		psWScreen.reset();
+		PHYSFS_deinit();
+		std::filesystem::remove_all(writeDir);
+		WidgetInputFixture::TearDown();
+	}
+
+	// One title frame: the current screen's run(), then the next frame of input.
+	TITLECODE titleFrame()
+	{
+		auto screen = currentTitleUI;
+		const TITLECODE code = screen ? screen->run() : TITLECODE_RUNNING;
+		inputNewFrame();
+		return code;
+	}
+	// Clicks the middle of a widget of the front-end screen and runs frames until the click is delivered.
+	TITLECODE clickWidget(uint32_t id)
+	{
+		WIDGET *widget = widgGetFromID(psWScreen, id);
+		EXPECT_NE(widget, nullptr) << "no widget " << id;
+		if (widget == nullptr)
+			return TITLECODE_RUNNING;
+		const int x = widget->absolutePosX() + widget->width() / 2;
+		const int y = widget->absolutePosY() + widget->height() / 2;
+		move(x, y);
+		titleFrame();
+		press(x, y);
+		titleFrame();
+		release(x, y);
+		return titleFrame();
+	}
+	// Lets the bottom form finish opening, so its buttons take clicks.
+	void settle()
+	{
+		for (int i = 0; i < 30; ++i)
+		{
+			titleFrame();
+			SDL_Delay(10);
+		}
+	}
+	tMode currentMode()
+	{
+		auto old = std::dynamic_pointer_cast<VxOldTitleUI>(currentTitleUI);
+		return old ? old->getMode() : tMode(-1);
+	}
+
+	std::filesystem::path writeDir;
+};

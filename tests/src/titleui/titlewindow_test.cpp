@@ -1,0 +1,357 @@
+// The program in a real window under the virtual X server: it starts to the title screen, the menus are walked
+// with clicks and keys pushed into the window system's queue, an options change is saved and is still there after
+// a restart. Each run is the whole program in a child process; frames are read back through the screen services.
+#include <gtest/gtest.h>
+
+#include "lib/sdl/vxthreads.h"
+#include "lib/sound/mixer.h"
+#include "lib/settings/vexmoorconfig.h"
+#include "lib/ivis_opengl/screen.h"
+#include "lib/widget/dropdown.h"
+#include "lib/widget/scrollablelist.h"
+#include "lib/widget/screen.h"
+#include "lib/widget/slider.h"
+#include "src/hci/interfacescreen.h"
+#include "src/main/startup.h"
+#include "src/titleui/frontend.h"
+#include "src/titleui/frontendwidgets.h"
+#include "src/titleui/options/optionsforms.h"
+#include "src/titleui/optionstitleui.h"
+#include "src/titleui/widgets/optionsdropdown.h"
+
+#include <SDL3/SDL.h>
+#include <physfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace
+{
+using namespace std::chrono_literals;
+
+std::string configDir;
+
+// Runs the function on the main thread between frames and waits for its answer.
+template <typename F>
+auto onMain(F f) -> decltype(f())
+{
+	using R = decltype(f());
+	auto promise = std::make_shared<std::promise<R>>();
+	auto future = promise->get_future();
+	vxPostToMainThread(new VX_MAINTHREADEXECFUNC([promise, f] {
+		if constexpr (std::is_void_v<R>)
+		{
+			f();
+			promise->set_value();
+		}
+		else
+		{
+			promise->set_value(f());
+		}
+	}));
+	if (future.wait_for(20s) != std::future_status::ready)
+	{
+		fprintf(stderr, "main thread did not answer\n");
+		_exit(90);
+	}
+	return future.get();
+}
+
+bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds limit = 20s)
+{
+	const auto end = std::chrono::steady_clock::now() + limit;
+	while (std::chrono::steady_clock::now() < end)
+	{
+		if (onMain(condition))
+			return true;
+		std::this_thread::sleep_for(50ms);
+	}
+	return false;
+}
+
+void push(SDL_Event event)
+{
+	event.common.timestamp = SDL_GetTicksNS();
+	SDL_PushEvent(&event);
+}
+
+void clickAt(int x, int y)
+{
+	SDL_Event e{};
+	e.type = SDL_EVENT_MOUSE_MOTION;
+	e.motion.x = float(x);
+	e.motion.y = float(y);
+	push(e);
+	std::this_thread::sleep_for(120ms);
+	for (bool down : {true, false})
+	{
+		SDL_Event b{};
+		b.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
+		b.button.button = SDL_BUTTON_LEFT;
+		b.button.down = down;
+		b.button.clicks = 1;
+		b.button.x = float(x);
+		b.button.y = float(y);
+		push(b);
+		std::this_thread::sleep_for(120ms);
+	}
+}
+
+void tapKey(SDL_Scancode scancode, SDL_Keycode keycode)
+{
+	for (bool down : {true, false})
+	{
+		SDL_Event k{};
+		k.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+		k.key.scancode = scancode;
+		k.key.key = keycode;
+		k.key.down = down;
+		push(k);
+		std::this_thread::sleep_for(120ms);
+	}
+}
+
+struct Point
+{
+	int x = -1, y = -1;
+	bool valid() const { return x >= 0; }
+};
+
+Point centreOf(WIDGET *widget)
+{
+	if (widget == nullptr)
+		return {};
+	return {widget->absolutePosX() + widget->width() / 2, widget->absolutePosY() + widget->height() / 2};
+}
+
+void clickWidget(const std::function<WIDGET *()> &find)
+{
+	const Point p = onMain([find] { return centreOf(find()); });
+	if (!p.valid())
+	{
+		fprintf(stderr, "widget to click not found\n");
+		_exit(91);
+	}
+	clickAt(p.x, p.y);
+}
+
+tMode titleMode()
+{
+	auto old = std::dynamic_pointer_cast<VxOldTitleUI>(currentTitleUI);
+	return old ? old->getMode() : tMode(-1);
+}
+
+bool menuShown(tMode mode, uint32_t id)
+{
+	return titleMode() == mode && psWScreen && widgGetFromID(psWScreen, id) != nullptr;
+}
+
+std::shared_ptr<VxOptionsTitleUI> optionsScreen()
+{
+	return std::dynamic_pointer_cast<VxOptionsTitleUI>(currentTitleUI);
+}
+
+// Saves the next frame as "shots/<name>.png" in the configuration folder and waits until it is written.
+void screenshot(const std::string &name)
+{
+	std::this_thread::sleep_for(400ms); // the bottom form's opening animation
+	onMain([name] {
+		PHYSFS_mkdir("shots");
+		screen_RequestScreenshotNamed("shots/" + name + ".png");
+	});
+	const std::string path = configDir + "/shots/" + name + ".png";
+	for (int i = 0; i < 200 && !std::filesystem::exists(path); ++i)
+		std::this_thread::sleep_for(50ms);
+	std::this_thread::sleep_for(200ms);
+}
+
+#define CHECK_OR_EXIT(cond, code)                                                                                       \
+	do                                                                                                                 \
+	{                                                                                                                  \
+		if (!(cond))                                                                                                   \
+		{                                                                                                              \
+			fprintf(stderr, "failed: %s\n", #cond);                                                                    \
+			_exit(code);                                                                                               \
+		}                                                                                                              \
+	} while (0)
+
+std::shared_ptr<OptionsForm> showOptionsPage(OptionsBrowserForm::Modes mode)
+{
+	const size_t index = mode == OptionsBrowserForm::Interface ? 0 : size_t(mode);
+	clickWidget([index]() -> WIDGET * {
+		auto screen = optionsScreen();
+		return screen ? screen->browser()->pageTabs()->tabs().at(index).get() : nullptr;
+	});
+	CHECK_OR_EXIT(waitFor([mode] { return optionsScreen() && optionsScreen()->browser()->currentMode() == mode; }),
+	              20);
+	return onMain([] { return optionsScreen()->browser()->currentForm(); });
+}
+
+// Opens a dropdown of the page on show and picks the choice with that label.
+void pickChoice(const std::string &optionId, const std::string &label)
+{
+	clickWidget([optionId]() -> WIDGET * {
+		auto form = optionsScreen()->browser()->currentForm();
+		return form ? form->valueWidget(optionId).get() : nullptr;
+	});
+	CHECK_OR_EXIT(waitFor([optionId] {
+		              auto *dropdown =
+		                  dynamic_cast<DropdownWidget *>(optionsScreen()->browser()->currentForm()->valueWidget(optionId).get());
+		              return dropdown && dropdown->isOpen() && dropdown->openList()->parent() != nullptr;
+	              }),
+	              30);
+	clickWidget([optionId, label]() -> WIDGET * {
+		auto *dropdown =
+		    dynamic_cast<DropdownWidget *>(optionsScreen()->browser()->currentForm()->valueWidget(optionId).get());
+		ScrollableListWidget *list = dropdown ? dropdown->openList() : nullptr;
+		for (size_t i = 0; list && i < list->numItems(); ++i)
+			if (dropdown->getItem(i)->getString() == label)
+				return list->item(i).get();
+		return nullptr;
+	});
+}
+
+// Session one: walk the menus, change options, leave through "Quit Game".
+void firstSession()
+{
+	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_SINGLEPLAYER); }, 60s), 10);
+	screenshot("mainmenu");
+	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SINGLEPLAYER); });
+	CHECK_OR_EXIT(waitFor([] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); }), 11);
+	std::this_thread::sleep_for(300ms);
+	screenshot("singleplayer");
+	// Skirmish and campaign prepare their game; their own screens are other subsystems' and not built yet.
+	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SKIRMISH); });
+	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_NEWGAME); });
+	CHECK_OR_EXIT(onMain([] { return titleMode() == SINGLEPLAYER; }), 12);
+	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_QUIT); }); // Return
+	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_TUTORIAL); }), 13);
+	std::this_thread::sleep_for(300ms);
+	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_TUTORIAL); });
+	CHECK_OR_EXIT(waitFor([] { return menuShown(TUTORIALS, FRONTEND_FASTPLAY); }), 14);
+	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_OPTIONS); }), 15);
+	std::this_thread::sleep_for(300ms);
+
+	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_OPTIONS); });
+	CHECK_OR_EXIT(waitFor([] { return optionsScreen() != nullptr; }), 16);
+	std::this_thread::sleep_for(300ms);
+	showOptionsPage(OptionsBrowserForm::Audio);
+	// The voice volume slider clicked a third of the way along its track.
+	const Point knob = onMain([] {
+		auto slider = std::dynamic_pointer_cast<OptionsSlider>(
+		    optionsScreen()->browser()->currentForm()->valueWidget("audio.voiceVol"));
+		W_SLIDER &track = slider->sliderWidget();
+		return Point{track.absolutePosX() + track.width() / 3, track.absolutePosY() + track.height() / 2};
+	});
+	clickAt(knob.x, knob.y);
+	CHECK_OR_EXIT(waitFor([] { return sound_GetVoiceVolume() < 0.6f; }), 17);
+	pickChoice("audio.cues.groupReporting", "Off");
+	CHECK_OR_EXIT(waitFor([] { return !vex_getAudioCueGroupReporting(); }), 18);
+	screenshot("options-audio");
+	const float volume = onMain([] { return sound_GetVoiceVolume(); });
+	std::ofstream(configDir + "/../expected-volume.txt") << int(volume * 100.0f);
+
+	// Escape goes back to the main menu; "Quit Game" ends the program and the settings are written.
+	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_QUIT); }), 19);
+	std::this_thread::sleep_for(300ms);
+	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_QUIT); });
+}
+
+// Session two: the changed options are in force at start and shown on the page.
+void secondSession()
+{
+	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_OPTIONS); }, 60s), 40);
+	int expected = -1;
+	std::ifstream(configDir + "/../expected-volume.txt") >> expected;
+	CHECK_OR_EXIT(onMain([] { return int(sound_GetVoiceVolume() * 100.0f + 0.5f); }) == expected, 41);
+	CHECK_OR_EXIT(!onMain([] { return vex_getAudioCueGroupReporting(); }), 42);
+	std::this_thread::sleep_for(300ms);
+	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_OPTIONS); });
+	CHECK_OR_EXIT(waitFor([] { return optionsScreen() != nullptr; }), 43);
+	showOptionsPage(OptionsBrowserForm::Audio);
+	const std::string shown = onMain([] {
+		auto dropdown = std::dynamic_pointer_cast<VxOptionsDropdownWidget>(
+		    optionsScreen()->browser()->currentForm()->valueWidget("audio.cues.groupReporting"));
+		return dropdown ? dropdown->shownText() : std::string();
+	});
+	CHECK_OR_EXIT(shown == "Off", 44);
+	screenshot("options-after-restart");
+	SDL_Event quit{};
+	quit.type = SDL_EVENT_QUIT;
+	push(quit);
+}
+
+// The whole program in a child process with a driver thread; the child's exit code is returned.
+int runProgram(void (*driver)())
+{
+	const pid_t pid = fork();
+	if (pid == 0)
+	{
+		std::thread([driver] {
+			driver();
+			std::this_thread::sleep_for(60s);
+			fprintf(stderr, "the program did not end\n");
+			_exit(92);
+		}).detach();
+		std::string configArg = "--configdir=" + configDir;
+		std::vector<std::string> args = {"vexmoor", configArg, "--resolution=800x600", "--gfxbackend=opengl",
+		                                 "--nosound"};
+		std::vector<char *> argv;
+		for (auto &a : args)
+			argv.push_back(a.data());
+		argv.push_back(nullptr);
+		_exit(realmain(int(args.size()), argv.data()));
+	}
+	int status = 0;
+	for (int i = 0; i < 3000; ++i)
+	{
+		if (waitpid(pid, &status, WNOHANG) == pid)
+			return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+		std::this_thread::sleep_for(50ms);
+	}
+	kill(pid, SIGKILL);
+	waitpid(pid, &status, 0);
+	return -1;
+}
+
+std::string readFile(const std::string &path)
+{
+	std::ifstream in(path);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+}
+
+TEST(TitleWindow, MenusAreWalkedAndAnOptionChangeSurvivesARestart)
+{
+	if (!getenv("DISPLAY"))
+		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+	std::string pattern = (std::filesystem::temp_directory_path() / "vxtitlewinXXXXXX").string();
+	ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+	configDir = pattern + "/config";
+	std::filesystem::create_directories(configDir);
+
+	EXPECT_EQ(runProgram(firstSession), 0) << readFile(configDir + "/../run1.txt");
+	const std::string config = readFile(configDir + "/config");
+	int expected = -1;
+	std::ifstream(pattern + "/expected-volume.txt") >> expected;
+	EXPECT_NE(config.find("voicevol=" + std::to_string(expected) + "\n"), std::string::npos) << config;
+	EXPECT_TRUE(std::filesystem::exists(configDir + "/shots/mainmenu.png"));
+	EXPECT_EQ(runProgram(secondSession), 0);
+	if (const char *keep = getenv("VX_KEEP_SHOTS"))
+		std::filesystem::copy(configDir + "/shots", keep,
+		                      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+	std::filesystem::remove_all(pattern);
+}
