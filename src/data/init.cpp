@@ -70,6 +70,7 @@
 #include "src/stats/research.h"
 #include "src/stats/stats.h"
 #include "src/stats/userdesigns.h"
+#include "src/hci/interfacescreen.h"
 #include "src/titleui/frontend.h"
 #include "src/titleui/frontendwidgets.h"
 
@@ -214,6 +215,8 @@ bool frontendShutdown()
 	debug(LOG_VX, "== Shutting down frontend ==");
 	switchTitleUI(nullptr);
 	frontendIsShuttingDown();
+	// The front end made the interface screen; what its last pass returned must not outlive the renderer.
+	psWScreen.reset();
 	saveConfig();
 	if (!mechanicsShutdown())
 	{

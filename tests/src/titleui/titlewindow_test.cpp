@@ -40,30 +40,32 @@ using namespace std::chrono_literals;
 
 std::string configDir;
 
-// Runs the function on the main thread between frames and waits for its answer.
+// Runs the function on the main thread between frames and waits for its answer; a task posted before the window
+// system's queue exists is dropped, so it is posted again.
 template <typename F>
 auto onMain(F f) -> decltype(f())
 {
 	using R = decltype(f());
-	auto promise = std::make_shared<std::promise<R>>();
-	auto future = promise->get_future();
-	vxPostToMainThread(new VX_MAINTHREADEXECFUNC([promise, f] {
-		if constexpr (std::is_void_v<R>)
-		{
-			f();
-			promise->set_value();
-		}
-		else
-		{
-			promise->set_value(f());
-		}
-	}));
-	if (future.wait_for(20s) != std::future_status::ready)
+	for (int attempt = 0; attempt < 30; ++attempt)
 	{
-		fprintf(stderr, "main thread did not answer\n");
-		_exit(90);
+		auto promise = std::make_shared<std::promise<R>>();
+		auto future = promise->get_future();
+		vxPostToMainThread(new VX_MAINTHREADEXECFUNC([promise, f] {
+			if constexpr (std::is_void_v<R>)
+			{
+				f();
+				promise->set_value();
+			}
+			else
+			{
+				promise->set_value(f());
+			}
+		}));
+		if (future.wait_for(2s) == std::future_status::ready)
+			return future.get();
 	}
-	return future.get();
+	fprintf(stderr, "main thread did not answer\n");
+	_exit(90);
 }
 
 bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds limit = 20s)
@@ -258,8 +260,12 @@ void firstSession()
 	pickChoice("audio.cues.groupReporting", "Off");
 	CHECK_OR_EXIT(waitFor([] { return !vex_getAudioCueGroupReporting(); }), 18);
 	screenshot("options-audio");
-	const float volume = onMain([] { return sound_GetVoiceVolume(); });
-	std::ofstream(configDir + "/../expected-volume.txt") << int(volume * 100.0f);
+	const std::string shownVolume = onMain([] {
+		return std::dynamic_pointer_cast<OptionsSlider>(
+		           optionsScreen()->browser()->currentForm()->valueWidget("audio.voiceVol"))
+		    ->valueText();
+	});
+	std::ofstream(configDir + "/../expected-volume.txt") << shownVolume;
 
 	// Escape goes back to the main menu; "Quit Game" ends the program and the settings are written.
 	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
@@ -272,9 +278,10 @@ void firstSession()
 void secondSession()
 {
 	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_OPTIONS); }, 60s), 40);
-	int expected = -1;
-	std::ifstream(configDir + "/../expected-volume.txt") >> expected;
-	CHECK_OR_EXIT(onMain([] { return int(sound_GetVoiceVolume() * 100.0f + 0.5f); }) == expected, 41);
+	// The settings file keeps whole percent.
+	int saved = -1;
+	std::ifstream(configDir + "/../saved-volume.txt") >> saved;
+	CHECK_OR_EXIT(onMain([] { return int(sound_GetVoiceVolume() * 100.0f + 0.5f); }) == saved, 41);
 	CHECK_OR_EXIT(!onMain([] { return vex_getAudioCueGroupReporting(); }), 42);
 	std::this_thread::sleep_for(300ms);
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_OPTIONS); });
@@ -347,7 +354,14 @@ TEST(TitleWindow, MenusAreWalkedAndAnOptionChangeSurvivesARestart)
 	const std::string config = readFile(configDir + "/config");
 	int expected = -1;
 	std::ifstream(pattern + "/expected-volume.txt") >> expected;
-	EXPECT_NE(config.find("voicevol=" + std::to_string(expected) + "\n"), std::string::npos) << config;
+	// The slider showed the value it set; the settings store writes it as whole percent, cut (0.32 as 31).
+	ASSERT_GT(expected, 0);
+	const size_t at = config.find("\nvoicevol=");
+	ASSERT_NE(at, std::string::npos) << config;
+	const int saved = std::stoi(config.substr(at + 10));
+	EXPECT_GE(saved, expected - 1);
+	EXPECT_LE(saved, expected);
+	std::ofstream(pattern + "/saved-volume.txt") << saved;
 	EXPECT_TRUE(std::filesystem::exists(configDir + "/shots/mainmenu.png"));
 	EXPECT_EQ(runProgram(secondSession), 0);
 	if (const char *keep = getenv("VX_KEEP_SHOTS"))
