@@ -61,6 +61,17 @@ uint32_t firstClicked()
 	return clicked.empty() ? 0 : clicked.front()->id;
 }
 
+// The sub-menus go back to the main menu on Escape; then the screen is drawn.
+void escapeToMainMenuAndDraw()
+{
+	if (keyPressed(KEY_ESC))
+	{
+		inputResetState();
+		switchToTitleMode(MAINMENU);
+	}
+	widgDisplayScreen(frontendScreen());
+}
+
 void openWebPage(const char *what)
 {
 	(void)what;
@@ -224,12 +235,7 @@ void runSinglePlayerMenu()
 	default:
 		break;
 	}
-	if (keyPressed(KEY_ESC))
-	{
-		inputResetState();
-		switchToTitleMode(MAINMENU);
-	}
-	widgDisplayScreen(frontendScreen());
+	escapeToMainMenuAndDraw();
 }
 
 void buildMultiPlayerMenu()
@@ -269,12 +275,7 @@ void runMultiPlayerMenu()
 	default:
 		break;
 	}
-	if (keyPressed(KEY_ESC))
-	{
-		inputResetState();
-		switchToTitleMode(MAINMENU);
-	}
-	widgDisplayScreen(frontendScreen());
+	escapeToMainMenuAndDraw();
 }
 
 void buildTutorialMenu()
@@ -307,12 +308,7 @@ void runTutorialMenu()
 	default:
 		break;
 	}
-	if (keyPressed(KEY_ESC))
-	{
-		inputResetState();
-		switchToTitleMode(MAINMENU);
-	}
-	widgDisplayScreen(frontendScreen());
+	escapeToMainMenuAndDraw();
 }
 } // namespace
 

@@ -704,38 +704,32 @@ void OptionsForm::handleOptionValueChanged(const std::string &optionId)
 			row->geometryChanged();
 }
 
-void OptionsForm::handleStartedRowEditing(const std::string &optionId)
+std::shared_ptr<OptionRow> OptionsForm::editingRow(const std::string &optionId) const
 {
-	closeHelpPopover();
 	auto it = optionDetailsMap.find(optionId);
 	if (it == optionDetailsMap.end())
 	{
 		ASSERT(false, "Could not find OptionRow for: %s", optionId.c_str());
-		return;
+		return nullptr;
 	}
 	auto row = rowAt(it->second.rowIndex);
 	if (row == nullptr)
-	{
 		ASSERT(false, "Could not find OptionRow for: %s", optionId.c_str());
-		return;
-	}
-	currentCapturedEditingRow = row;
+	return row;
+}
+
+void OptionsForm::handleStartedRowEditing(const std::string &optionId)
+{
+	closeHelpPopover();
+	if (auto row = editingRow(optionId))
+		currentCapturedEditingRow = row;
 }
 
 void OptionsForm::handleEndedRowEditing(const std::string &optionId)
 {
-	auto it = optionDetailsMap.find(optionId);
-	if (it == optionDetailsMap.end())
-	{
-		ASSERT(false, "Could not find OptionRow for: %s", optionId.c_str());
-		return;
-	}
-	auto row = rowAt(it->second.rowIndex);
+	auto row = editingRow(optionId);
 	if (row == nullptr)
-	{
-		ASSERT(false, "Could not find OptionRow for: %s", optionId.c_str());
 		return;
-	}
 	if (row == currentCapturedEditingRow)
 		currentCapturedEditingRow.reset();
 	else

@@ -310,6 +310,8 @@ private:
 	                     const std::shared_ptr<WIDGET> &anchor);
 	void closeHelpPopover();
 	std::shared_ptr<OptionRow> rowAt(size_t index) const;
+	// The row of an option that starts or ends an edit; null (and an assertion) when there is none.
+	std::shared_ptr<OptionRow> editingRow(const std::string &optionId) const;
 
 	std::unordered_map<std::string, OptionDetails> optionDetailsMap;
 	std::unordered_map<std::string, SectionDetails> sectionDetailsMap;
