@@ -15,6 +15,8 @@
 #include "src/main/startup.h"
 #include "src/titleui/frontend.h"
 #include "src/titleui/frontendwidgets.h"
+#include "src/input/inputmanager.h"
+#include "src/titleui/options/controlsoptions.h"
 #include "src/titleui/options/optionsforms.h"
 #include "src/titleui/optionstitleui.h"
 #include "src/titleui/widgets/optionsdropdown.h"
@@ -267,6 +269,27 @@ void firstSession()
 	});
 	std::ofstream(configDir + "/../expected-volume.txt") << shownVolume;
 
+	// Controls: QuickSave's primary slot captures J; the key map is written when the page goes away.
+	showOptionsPage(OptionsBrowserForm::Controls);
+	onMain([] { optionsScreen()->browser()->currentForm()->jumpToOptionId("keybinding.QuickSave"); });
+	std::this_thread::sleep_for(300ms);
+	auto quickSaveEditor = [] {
+		return std::dynamic_pointer_cast<OptionsKeyBindingsEdit>(
+		    optionsScreen()->browser()->currentForm()->valueWidget("keybinding.QuickSave"));
+	};
+	CHECK_OR_EXIT(onMain([quickSaveEditor] { return quickSaveEditor()->slotButton(KeyMappingSlot::PRIMARY)->text(); }) ==
+	                  "F7",
+	              21);
+	clickWidget([quickSaveEditor] { return quickSaveEditor()->slotButton(KeyMappingSlot::PRIMARY).get(); });
+	CHECK_OR_EXIT(waitFor([quickSaveEditor] { return quickSaveEditor()->capturing(); }), 22);
+	screenshot("options-controls-capture");
+	tapKey(SDL_SCANCODE_J, SDLK_J);
+	CHECK_OR_EXIT(waitFor([quickSaveEditor] { return !quickSaveEditor()->capturing(); }), 23);
+	CHECK_OR_EXIT(onMain([quickSaveEditor] { return quickSaveEditor()->slotButton(KeyMappingSlot::PRIMARY)->text(); }) ==
+	                  "J",
+	              24);
+	screenshot("options-controls-bound");
+
 	// Escape goes back to the main menu; "Quit Game" ends the program and the settings are written.
 	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
 	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_QUIT); }), 19);
@@ -283,6 +306,11 @@ void secondSession()
 	std::ifstream(configDir + "/../saved-volume.txt") >> saved;
 	CHECK_OR_EXIT(onMain([] { return int(sound_GetVoiceVolume() * 100.0f + 0.5f); }) == saved, 41);
 	CHECK_OR_EXIT(!onMain([] { return vex_getAudioCueGroupReporting(); }), 42);
+	CHECK_OR_EXIT(onMain([] {
+		              auto mapping = gInputManager().mappings().get("QuickSave", KeyMappingSlot::PRIMARY);
+		              return mapping && mapping->get().keys.input.is(KEY_CODE('j'));
+	              }),
+	              45);
 	std::this_thread::sleep_for(300ms);
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_OPTIONS); });
 	CHECK_OR_EXIT(waitFor([] { return optionsScreen() != nullptr; }), 43);
@@ -363,6 +391,11 @@ TEST(TitleWindow, MenusAreWalkedAndAnOptionChangeSurvivesARestart)
 	EXPECT_LE(saved, expected);
 	std::ofstream(pattern + "/saved-volume.txt") << saved;
 	EXPECT_TRUE(std::filesystem::exists(configDir + "/shots/mainmenu.png"));
+	const std::string keymap = readFile(configDir + "/keymap.json");
+	const size_t quickSave = keymap.find("\"QuickSave\"");
+	ASSERT_NE(quickSave, std::string::npos) << keymap;
+	const size_t entryStart = keymap.rfind('{', quickSave), entryEnd = keymap.find('}', quickSave);
+	EXPECT_NE(keymap.substr(entryStart, entryEnd - entryStart).find("\"sub\": 106"), std::string::npos) << keymap;
 	EXPECT_EQ(runProgram(secondSession), 0);
 	if (const char *keep = getenv("VX_KEEP_SHOTS"))
 		std::filesystem::copy(configDir + "/shots", keep,
