@@ -113,7 +113,7 @@ void VxOptionsDropdownWidget::geometryChanged()
 		const int d = std::max(width() - CARET_WIDTH, 0);
 		const int w = std::min(selectedItemDisplay->idealWidth(), d);
 		const int h = selectedItemDisplay->idealHeight();
-		const int x0 = (style & 3u) == WLAB_ALIGNRIGHT ? d - w : 0;
+		const int x0 = (WIDGET::style & 3u) == WLAB_ALIGNRIGHT ? d - w : 0;
 		const int y0 = (height() - h) / 2;
 		selectedItemDisplay->setGeometry(VxRect{x0, y0, x0 + std::max(w, 1), y0 + std::max(h, 1)});
 	}
@@ -145,7 +145,7 @@ void VxOptionsDropdownWidget::display(int xOffset, int yOffset)
 			colour.a = std::min<uint8_t>(colour.a, 60);
 		}
 		int left = x0;
-		if ((style & 3u) == WLAB_ALIGNRIGHT)
+		if ((WIDGET::style & 3u) == WLAB_ALIGNRIGHT)
 		{
 			const int d = std::max(width() - CARET_WIDTH, 0);
 			left = x0 + d - (selectedItemDisplay->width() + selectedItemMargin);

@@ -82,7 +82,8 @@ public:
 		widget->setValueFunc = std::move(setValueFunc);
 		widget->alwaysRefresh = alwaysRefresh;
 		widget->maxVisibleItems = maxVisibleItems;
-		widget->style = (widget->style & ~3u) | WLAB_ALIGNRIGHT;
+		widget->WIDGET::style = (widget->WIDGET::style & ~3u) | WLAB_ALIGNRIGHT;
+		widget->setStyle(DropdownWidget::Below);
 		widget->current = widget->populate();
 		widget->rebuild();
 		std::weak_ptr<OptionsDropdown<T>> weakSelf = widget;
