@@ -33,8 +33,8 @@ bool turnedSideways(uint16_t direction)
 
 Vector2i turnedFootprint()
 {
-	return turnedSideways(getBlueprintDirection()) ? Vector2i(placementDetails.breadth, placementDetails.width)
-	                                               : Vector2i(placementDetails.width, placementDetails.breadth);
+	return turnedSideways(getBlueprintDirection()) ? Vector2i{placementDetails.breadth, placementDetails.width}
+	                                               : Vector2i{placementDetails.width, placementDetails.breadth};
 }
 
 Vector2i footprintCentre()
