@@ -301,7 +301,7 @@ void ObjectButton::jump()
 {
 	BASE_OBJECT *object = controller->getObjectAt(objectIndex);
 	ASSERT_OR_RETURN(, object != nullptr, "%s should not be nullptr", "object");
-	if (jumpPosition == Vector2i(0, 0) || !objVisibleOnScreen(object, 0))
+	if (jumpPosition == Vector2i{0, 0} || !objVisibleOnScreen(object, 0))
 	{
 		jumpPosition = {CameraView.p.x, CameraView.p.z};
 		centreViewOnTile(map_coord(object->pos.x), map_coord(object->pos.y));

@@ -63,7 +63,7 @@ protected:
 		keepPlacementMode = false;
 		blueprintRotation = 0;
 		// Screen pixels map to world units eight to one: tile t starts at pixel 16 t.
-		setMouseWorldLookup([](int32_t x, int32_t y) { return Vector2i(x * 8, y * 8); });
+		setMouseWorldLookup([](int32_t x, int32_t y) { return Vector2i{x * 8, y * 8}; });
 		asStructureStats.clear();
 		asStructureStats.resize(3);
 		const STRUCTURE_TYPE types[3] = {REF_FACTORY, REF_WALL, REF_RESEARCH};
@@ -193,7 +193,7 @@ TEST_F(Interface, AClickSelectsTheTruckUnderThePointerAndAClickOnOpenGroundMoves
 	click(400, 300); // world (3200, 2400), no unit there
 	deliver();
 	EXPECT_EQ(truck->order.type, DORDER_MOVE);
-	EXPECT_EQ(truck->order.pos, Vector2i(3200, 2400));
+	EXPECT_EQ(truck->order.pos, (Vector2i{3200, 2400}));
 	EXPECT_EQ(other->order.type, DORDER_NONE);
 
 	// Shift-click adds a second unit and toggles it off again.
