@@ -3,6 +3,7 @@
 // a restart. Each run is the whole program in a child process; frames are read back through the screen services.
 #include <gtest/gtest.h>
 
+#include "lib/sdl/frame.h"
 #include "lib/sdl/vxthreads.h"
 #include "lib/sound/mixer.h"
 #include "lib/settings/vexmoorconfig.h"
@@ -12,6 +13,7 @@
 #include "lib/widget/screen.h"
 #include "lib/widget/slider.h"
 #include "src/hci/interfacescreen.h"
+#include "src/hci/intforms.h"
 #include "src/main/startup.h"
 #include "src/titleui/frontend.h"
 #include "src/titleui/frontendwidgets.h"
@@ -82,10 +84,27 @@ bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds l
 	return false;
 }
 
+uint32_t frameNumber()
+{
+	return onMain([] { return frameGetFrameNumber(); });
+}
+
+// Waits until the main loop has drawn this many more frames, so each pushed event is handled in a frame of its own.
+void waitFrames(uint32_t count)
+{
+	const uint32_t start = frameNumber();
+	if (!waitFor([start, count] { return frameGetFrameNumber() - start >= count; }))
+	{
+		fprintf(stderr, "no frames drawn\n");
+		_exit(93);
+	}
+}
+
 void push(SDL_Event event)
 {
 	event.common.timestamp = SDL_GetTicksNS();
 	SDL_PushEvent(&event);
+	waitFrames(2);
 }
 
 void clickAt(int x, int y)
@@ -95,7 +114,6 @@ void clickAt(int x, int y)
 	e.motion.x = float(x);
 	e.motion.y = float(y);
 	push(e);
-	std::this_thread::sleep_for(120ms);
 	for (bool down : {true, false})
 	{
 		SDL_Event b{};
@@ -106,7 +124,6 @@ void clickAt(int x, int y)
 		b.button.x = float(x);
 		b.button.y = float(y);
 		push(b);
-		std::this_thread::sleep_for(120ms);
 	}
 }
 
@@ -120,7 +137,6 @@ void tapKey(SDL_Scancode scancode, SDL_Keycode keycode)
 		k.key.key = keycode;
 		k.key.down = down;
 		push(k);
-		std::this_thread::sleep_for(120ms);
 	}
 }
 
@@ -137,14 +153,49 @@ Point centreOf(WIDGET *widget)
 	return {widget->absolutePosX() + widget->width() / 2, widget->absolutePosY() + widget->height() / 2};
 }
 
+// A form that is still opening or closing hides its children from the mouse.
+bool animating(const WIDGET &widget)
+{
+	auto *form = dynamic_cast<const W_FORM *>(&widget);
+	auto *animated = dynamic_cast<const IntFormAnimated *>(&widget);
+	return (form && (form->childrenSuppressed || form->isMinimized())) || (animated && animated->isClosing());
+}
+
+// The widget takes clicks: it and every form it sits in are shown and done sliding.
+bool clickable(WIDGET *widget)
+{
+	if (widget == nullptr)
+		return false;
+	for (WIDGET *w = widget; w != nullptr; w = w->parent().get())
+		if (!w->visible() || (w != widget && animating(*w)))
+			return false;
+	return true;
+}
+
+// No form anywhere on the screen is still sliding.
+bool settled(const WIDGET &widget)
+{
+	if (animating(widget))
+		return false;
+	for (const auto &child : widget.children())
+		if (!settled(*child))
+			return false;
+	return true;
+}
+
+bool screenSettled()
+{
+	return psWScreen && settled(*psWScreen->psForm);
+}
+
 void clickWidget(const std::function<WIDGET *()> &find)
 {
-	const Point p = onMain([find] { return centreOf(find()); });
-	if (!p.valid())
+	if (!waitFor([find] { return clickable(find()); }))
 	{
 		fprintf(stderr, "widget to click not found\n");
 		_exit(91);
 	}
+	const Point p = onMain([find] { return centreOf(find()); });
 	clickAt(p.x, p.y);
 }
 
@@ -164,18 +215,33 @@ std::shared_ptr<VxOptionsTitleUI> optionsScreen()
 	return std::dynamic_pointer_cast<VxOptionsTitleUI>(currentTitleUI);
 }
 
-// Saves the next frame as "shots/<name>.png" in the configuration folder and waits until it is written.
+// Saves a frame of the settled screen as "shots/<name>.png" in the configuration folder and waits until the file
+// is whole (the encoder writes it on a thread of its own).
 void screenshot(const std::string &name)
 {
-	std::this_thread::sleep_for(400ms); // the bottom form's opening animation
+	if (!waitFor(screenSettled))
+	{
+		fprintf(stderr, "screen did not settle for %s\n", name.c_str());
+		_exit(94);
+	}
+	waitFrames(2);
 	onMain([name] {
 		PHYSFS_mkdir("shots");
 		screen_RequestScreenshotNamed("shots/" + name + ".png");
 	});
 	const std::string path = configDir + "/shots/" + name + ".png";
-	for (int i = 0; i < 200 && !std::filesystem::exists(path); ++i)
+	static const std::string pngEnd("IEND\xAE\x42\x60\x82", 8);
+	const auto end = std::chrono::steady_clock::now() + 20s;
+	while (std::chrono::steady_clock::now() < end)
+	{
+		std::ifstream in(path, std::ios::binary);
+		std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		if (data.size() > pngEnd.size() && data.compare(data.size() - pngEnd.size(), pngEnd.size(), pngEnd) == 0)
+			return;
 		std::this_thread::sleep_for(50ms);
-	std::this_thread::sleep_for(200ms);
+	}
+	fprintf(stderr, "screenshot %s not written\n", name.c_str());
+	_exit(95);
 }
 
 #define CHECK_OR_EXIT(cond, code)                                                                                       \
@@ -231,7 +297,6 @@ void firstSession()
 	screenshot("mainmenu");
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SINGLEPLAYER); });
 	CHECK_OR_EXIT(waitFor([] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); }), 11);
-	std::this_thread::sleep_for(300ms);
 	screenshot("singleplayer");
 	// Skirmish and campaign prepare their game; their own screens are other subsystems' and not built yet.
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SKIRMISH); });
@@ -239,18 +304,16 @@ void firstSession()
 	CHECK_OR_EXIT(onMain([] { return titleMode() == SINGLEPLAYER; }), 12);
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_QUIT); }); // Return
 	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_TUTORIAL); }), 13);
-	std::this_thread::sleep_for(300ms);
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_TUTORIAL); });
 	CHECK_OR_EXIT(waitFor([] { return menuShown(TUTORIALS, FRONTEND_FASTPLAY); }), 14);
 	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
 	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_OPTIONS); }), 15);
-	std::this_thread::sleep_for(300ms);
 
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_OPTIONS); });
 	CHECK_OR_EXIT(waitFor([] { return optionsScreen() != nullptr; }), 16);
-	std::this_thread::sleep_for(300ms);
 	showOptionsPage(OptionsBrowserForm::Audio);
 	// The voice volume slider clicked a third of the way along its track.
+	CHECK_OR_EXIT(waitFor(screenSettled), 25);
 	const Point knob = onMain([] {
 		auto slider = std::dynamic_pointer_cast<OptionsSlider>(
 		    optionsScreen()->browser()->currentForm()->valueWidget("audio.voiceVol"));
@@ -272,7 +335,7 @@ void firstSession()
 	// Controls: QuickSave's primary slot captures J; the key map is written when the page goes away.
 	showOptionsPage(OptionsBrowserForm::Controls);
 	onMain([] { optionsScreen()->browser()->currentForm()->jumpToOptionId("keybinding.QuickSave"); });
-	std::this_thread::sleep_for(300ms);
+	waitFrames(2);
 	auto quickSaveEditor = [] {
 		return std::dynamic_pointer_cast<OptionsKeyBindingsEdit>(
 		    optionsScreen()->browser()->currentForm()->valueWidget("keybinding.QuickSave"));
@@ -293,7 +356,6 @@ void firstSession()
 	// Escape goes back to the main menu; "Quit Game" ends the program and the settings are written.
 	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
 	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_QUIT); }), 19);
-	std::this_thread::sleep_for(300ms);
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_QUIT); });
 }
 
@@ -311,7 +373,6 @@ void secondSession()
 		              return mapping && mapping->get().keys.input.is(KEY_CODE('j'));
 	              }),
 	              45);
-	std::this_thread::sleep_for(300ms);
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_OPTIONS); });
 	CHECK_OR_EXIT(waitFor([] { return optionsScreen() != nullptr; }), 43);
 	showOptionsPage(OptionsBrowserForm::Audio);
