@@ -25,6 +25,24 @@ bool BuildController::showFavorites = false;
 
 namespace
 {
+// Ctrl or Shift adds the builder to the selection, or takes it out.
+void toggleBuilderSelection(BuildController &controller, DROID *droid)
+{
+	if (droid->selected)
+	{
+		droid->selected = false;
+	}
+	else
+	{
+		if (BuildController::highlightedBuilder)
+		{
+			BuildController::highlightedBuilder->selected = true;
+		}
+		controller.selectObject(droid, false);
+	}
+	triggerEventSelected();
+}
+
 class BuildObjectButton : public ObjectButton
 {
 public:
@@ -38,23 +56,11 @@ public:
 		ASSERT_OR_RETURN(, droid != nullptr, "%s should not be nullptr", "droid");
 		if (isCtrlOrShiftDown())
 		{
-			if (droid->selected)
-			{
-				droid->selected = false;
-			}
-			else
-			{
-				if (BuildController::highlightedBuilder)
-				{
-					BuildController::highlightedBuilder->selected = true;
-				}
-				build->selectObject(droid, false);
-			}
-			triggerEventSelected();
+			toggleBuilderSelection(*build, droid);
 			return;
 		}
 		build->clearSelection();
-		build->selectObject(build->getObjectAt(objectIndex), false);
+		build->selectObject(droid, false);
 		jump();
 		BaseStatsController::scheduleDisplayStatsForm(build);
 	}
@@ -63,35 +69,21 @@ private:
 	std::shared_ptr<BuildController> build;
 };
 
-class BuildStatsButton : public StatsButton
+class BuildStatsButton : public PanelStatsButton<BuildController, DROID>
 {
 public:
-	BuildStatsButton(std::shared_ptr<BuildController> controller_, size_t index)
-	    : controller(std::move(controller_)), objectIndex(index)
-	{
-	}
-	BASE_STATS *getStats() const override
-	{
-		return objectIndex < controller->objectsSize() ? controller->getObjectStatsAt(objectIndex) : nullptr;
-	}
-	bool isSelected() const override
-	{
-		DROID *droid = this->droid();
-		return droid && (droid->selected || droid == BuildController::highlightedBuilder);
-	}
+	using PanelStatsButton::PanelStatsButton;
 	void updateLayout() override
 	{
 		StatsButton::updateLayout();
-		DROID *droid = this->droid();
+		DROID *droid = object();
 		if (progressBar)
 		{
 			progressBar->hide();
 			if (STRUCTURE *target = droid ? droidBuildTarget(droid) : nullptr)
 			{
-				const uint32_t total = std::max<uint32_t>(1, structureBuildPointsToCompletion(*target));
-				progressBar->majorSize =
-				    static_cast<uint16_t>(std::min<uint64_t>(1000, uint64_t(target->currentBuildPts) * 1000 / total));
-				progressBar->show();
+				showProgress(target->currentBuildPts,
+				             std::max<uint32_t>(1, structureBuildPointsToCompletion(*target)));
 			}
 		}
 		if (countLabel)
@@ -103,23 +95,11 @@ public:
 	}
 	void clickPrimary() override
 	{
-		DROID *droid = this->droid();
+		DROID *droid = object();
 		ASSERT_OR_RETURN(, droid != nullptr, "%s should not be nullptr", "droid");
 		if (isCtrlOrShiftDown())
 		{
-			if (droid->selected)
-			{
-				droid->selected = false;
-			}
-			else
-			{
-				if (BuildController::highlightedBuilder)
-				{
-					BuildController::highlightedBuilder->selected = true;
-				}
-				controller->selectObject(droid, false);
-			}
-			triggerEventSelected();
+			toggleBuilderSelection(*controller, droid);
 		}
 		else
 		{
@@ -130,7 +110,7 @@ public:
 	}
 	void clickSecondary(bool) override
 	{
-		DROID *droid = this->droid();
+		DROID *droid = object();
 		ASSERT_OR_RETURN(, droid != nullptr, "%s should not be nullptr", "droid");
 		DROID *highlighted = BuildController::highlightedBuilder;
 		if (highlighted == nullptr || (highlighted != droid && highlighted->selected))
@@ -142,65 +122,32 @@ public:
 	}
 
 	std::shared_ptr<W_LABEL> countLabel;
-
-private:
-	DROID *droid() const
-	{
-		return objectIndex < controller->objectsSize() ? static_cast<DROID *>(controller->getObjectAt(objectIndex))
-		                                               : nullptr;
-	}
-	std::shared_ptr<BuildController> controller;
-	size_t objectIndex;
 };
 
-class BuildOptionButton : public StatsFormButton
+class BuildOptionButton : public PanelOptionButton<BuildController, STRUCTURE_STATS>
 {
 public:
-	BuildOptionButton(std::shared_ptr<BuildController> controller_, size_t index)
-	    : controller(std::move(controller_)), statsIndex(index)
-	{
-	}
-	BASE_STATS *getStats() const override
-	{
-		return statsIndex < controller->statsSize() ? controller->getStatsAt(statsIndex) : nullptr;
-	}
-	uint32_t getCost() const override
-	{
-		const BASE_STATS *stats = getStats();
-		return stats ? static_cast<const STRUCTURE_STATS *>(stats)->powerToBuild : 0;
-	}
-	bool isSelected() const override
-	{
-		return getStats() != nullptr && getStats() == controller->highlightedObjectStats;
-	}
-	void updateLayout() override
-	{
-		StatsFormButton::updateLayout();
-		updateCostBar();
-	}
+	using PanelOptionButton::PanelOptionButton;
+	uint32_t getCost() const override { return stats() ? stats()->powerToBuild : 0; }
 	void clickPrimary() override
 	{
-		auto *stats = static_cast<STRUCTURE_STATS *>(getStats());
-		ASSERT_OR_RETURN(, stats != nullptr, "%s should not be nullptr", "clickedStats");
+		STRUCTURE_STATS *clicked = stats();
+		ASSERT_OR_RETURN(, clicked != nullptr, "%s should not be nullptr", "clickedStats");
 		auto controllerRef = controller;
-		widgDeferTask([controllerRef, stats] { controllerRef->startBuildPosition(stats); });
+		widgDeferTask([controllerRef, clicked] { controllerRef->startBuildPosition(clicked); });
 	}
 	void clickSecondary(bool) override
 	{
-		auto *stats = static_cast<STRUCTURE_STATS *>(getStats());
-		ASSERT_OR_RETURN(, stats != nullptr, "%s should not be nullptr", "clickedStats");
+		STRUCTURE_STATS *clicked = stats();
+		ASSERT_OR_RETURN(, clicked != nullptr, "%s should not be nullptr", "clickedStats");
 		auto controllerRef = controller;
 		widgDeferTask(
-		    [controllerRef, stats]
+		    [controllerRef, clicked]
 		    {
-			    stats->isFavorite = BuildController::showFavorites ? false : !stats->isFavorite;
+			    clicked->isFavorite = BuildController::showFavorites ? false : !clicked->isFavorite;
 			    controllerRef->updateBuildOptionsList();
 		    });
 	}
-
-private:
-	std::shared_ptr<BuildController> controller;
-	size_t statsIndex;
 };
 
 // A line of tiles counts its tiles.
@@ -308,51 +255,34 @@ BASE_STATS *BuildController::getObjectStatsAt(size_t index) const
 	return nullptr;
 }
 
-bool BuildController::showInterface()
+void BuildController::updateData()
 {
 	updateBuildersList();
 	updateHighlighted();
 	updateBuildOptionsList();
-	if (objects.empty() || !psWScreen)
-	{
-		return false;
-	}
-	auto self = shared_from_this();
-	auto form = std::make_shared<ObjectsForm>(
-	    self,
-	    [self](size_t index)
+}
+
+bool BuildController::showInterface()
+{
+	updateData();
+	const bool opened = openPanelWith<BuildStatsButton, BuildObjectButton>(
+	    shared_from_this(),
+	    [](BuildStatsButton &button)
 	    {
-		    auto button = std::make_shared<BuildStatsButton>(self, index);
-		    button->addProgressBar();
 		    W_LABINIT init;
 		    init.style = WIDG_HIDDEN;
 		    init.x = 2;
 		    init.y = 2;
 		    init.width = 16;
 		    init.height = 16;
-		    init.pText = "BUG! (a)";
-		    button->countLabel = std::make_shared<W_LABEL>(&init);
-		    button->attach(button->countLabel);
-		    return std::static_pointer_cast<WIDGET>(button);
-	    },
-	    [self](size_t index)
-	    { return std::static_pointer_cast<WIDGET>(std::make_shared<BuildObjectButton>(self, index)); });
-	form->initialize();
-	psWScreen->psForm->attach(form);
-	displayStatsForm();
-	triggerEvent(TRIGGER_MENU_BUILD);
-	return true;
-}
-
-void BuildController::refresh()
-{
-	updateBuildersList();
-	updateHighlighted();
-	updateBuildOptionsList();
-	if (objects.empty())
+		    button.countLabel = std::make_shared<W_LABEL>(&init);
+		    button.attach(button.countLabel);
+	    });
+	if (opened)
 	{
-		closeInterface();
+		triggerEvent(TRIGGER_MENU_BUILD);
 	}
+	return opened;
 }
 
 BASE_OBJECT *BuildController::getHighlightedObject() const
@@ -376,15 +306,7 @@ void BuildController::setHighlightedObject(BASE_OBJECT *object, bool jumpToHighl
 
 std::shared_ptr<StatsForm> BuildController::makeStatsForm()
 {
-	auto self = shared_from_this();
-	auto form = std::make_shared<StatsForm>(self,
-	                                        [self](size_t index)
-	                                        {
-		                                        auto button = std::make_shared<BuildOptionButton>(self, index);
-		                                        button->addCostBar();
-		                                        return std::static_pointer_cast<WIDGET>(button);
-	                                        });
-	form->initialize();
+	auto form = makeOptionsForm<BuildOptionButton>(shared_from_this(), [](BuildOptionButton &) {});
 	// The obsolete and favourites toggles need the multiple-choice button of the toolkit.
 	VX_NOT_BUILT_YET("build panel's obsolete and favourites toggles");
 	return form;

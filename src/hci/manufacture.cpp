@@ -23,52 +23,14 @@ STRUCTURE *ManufactureController::highlightedFactory = nullptr;
 
 namespace
 {
-class ManufactureObjectButton : public ObjectButton
+class ManufactureStatsButton : public PanelStatsButton<ManufactureController, STRUCTURE>
 {
 public:
-	ManufactureObjectButton(std::shared_ptr<ManufactureController> controller_, size_t index)
-	    : ObjectButton(controller_, index), manufacture(std::move(controller_))
-	{
-	}
-	void clickPrimary() override
-	{
-		manufacture->clearStructureSelection();
-		manufacture->selectObject(manufacture->getObjectAt(objectIndex), false);
-		jump();
-		BaseStatsController::scheduleDisplayStatsForm(manufacture);
-	}
-	void jump() override
-	{
-		if (!offWorldKeepLists)
-		{
-			ObjectButton::jump();
-		}
-	}
-
-private:
-	std::shared_ptr<ManufactureController> manufacture;
-};
-
-class ManufactureStatsButton : public StatsButton
-{
-public:
-	ManufactureStatsButton(std::shared_ptr<ManufactureController> controller_, size_t index)
-	    : controller(std::move(controller_)), objectIndex(index)
-	{
-	}
-	BASE_STATS *getStats() const override
-	{
-		return objectIndex < controller->objectsSize() ? controller->getObjectStatsAt(objectIndex) : nullptr;
-	}
-	bool isSelected() const override
-	{
-		STRUCTURE *factory = this->factory();
-		return factory && (factory->selected || factory == ManufactureController::highlightedFactory);
-	}
+	using PanelStatsButton::PanelStatsButton;
 	void updateLayout() override
 	{
 		StatsButton::updateLayout();
-		STRUCTURE *factory = this->factory();
+		STRUCTURE *factory = object();
 		if (!progressBar)
 		{
 			return;
@@ -84,15 +46,14 @@ public:
 			const int32_t total = std::max<int32_t>(1, static_cast<int32_t>(templateBuildPoints(record.psSubject)));
 			if (record.buildPointsRemaining < total)
 			{
-				progressBar->majorSize = static_cast<uint16_t>(
-				    std::clamp<int64_t>((total - record.buildPointsRemaining) * 1000 / total, 0, 1000));
-				progressBar->show();
+				showProgress(static_cast<uint64_t>(std::clamp(total - record.buildPointsRemaining, 0, total)),
+				             static_cast<uint64_t>(total));
 			}
 		}
 	}
 	void clickPrimary() override
 	{
-		STRUCTURE *factory = this->factory();
+		STRUCTURE *factory = object();
 		ASSERT_OR_RETURN(, factory != nullptr, "%s should not be nullptr", "factory");
 		releaseProduction(factory, ModeQueue);
 		controller->clearStructureSelection();
@@ -101,7 +62,7 @@ public:
 	}
 	void clickSecondary(bool) override
 	{
-		STRUCTURE *factory = this->factory();
+		STRUCTURE *factory = object();
 		ASSERT_OR_RETURN(, factory != nullptr, "%s should not be nullptr", "factory");
 		controller->clearStructureSelection();
 		if (StructureIsManufacturingPending(factory))
@@ -120,48 +81,23 @@ public:
 		controller->refresh();
 		BaseStatsController::scheduleDisplayStatsForm(controller);
 	}
-
-private:
-	STRUCTURE *factory() const
-	{
-		return objectIndex < controller->objectsSize() ? static_cast<STRUCTURE *>(controller->getObjectAt(objectIndex))
-		                                               : nullptr;
-	}
-	std::shared_ptr<ManufactureController> controller;
-	size_t objectIndex;
 };
 
-class ManufactureOptionButton : public StatsFormButton
+class ManufactureOptionButton : public PanelOptionButton<ManufactureController, DROID_TEMPLATE>
 {
 public:
-	ManufactureOptionButton(std::shared_ptr<ManufactureController> controller_, size_t index)
-	    : controller(std::move(controller_)), statsIndex(index)
-	{
-	}
-	BASE_STATS *getStats() const override
-	{
-		return statsIndex < controller->statsSize() ? controller->getStatsAt(statsIndex) : nullptr;
-	}
-	uint32_t getCost() const override
-	{
-		const BASE_STATS *stats = getStats();
-		return stats ? calcPower(static_cast<const DROID_TEMPLATE *>(stats)) : 0;
-	}
-	bool isSelected() const override
-	{
-		return getStats() != nullptr && getStats() == controller->highlightedObjectStats;
-	}
+	using PanelOptionButton::PanelOptionButton;
+	uint32_t getCost() const override { return stats() ? calcPower(stats()) : 0; }
 	void updateLayout() override
 	{
-		StatsFormButton::updateLayout();
-		updateCostBar();
+		PanelOptionButton::updateLayout();
 		if (!runLabel)
 		{
 			return;
 		}
 		runLabel->hide();
 		STRUCTURE *factory = ManufactureController::highlightedFactory;
-		const auto *templ = static_cast<const DROID_TEMPLATE *>(getStats());
+		const DROID_TEMPLATE *templ = stats();
 		if (factory == nullptr || templ == nullptr)
 		{
 			return;
@@ -184,12 +120,10 @@ public:
 private:
 	void adjust(bool add)
 	{
-		auto *templ = static_cast<DROID_TEMPLATE *>(getStats());
+		DROID_TEMPLATE *templ = stats();
 		ASSERT_OR_RETURN(, templ != nullptr, "%s should not be nullptr", "clickedStats");
 		controller->adjustFactoryProduction(templ, add);
 	}
-	std::shared_ptr<ManufactureController> controller;
-	size_t statsIndex;
 };
 
 class LoopProductionButton : public W_BUTTON
@@ -295,43 +229,23 @@ BASE_STATS *ManufactureController::getObjectStatsAt(size_t index) const
 	return factory->pFunctionality->factory.psSubject;
 }
 
-bool ManufactureController::showInterface()
+void ManufactureController::updateData()
 {
 	updateFactoriesList();
 	updateHighlighted();
 	updateTemplateList();
-	if (objects.empty() || !psWScreen)
-	{
-		return false;
-	}
-	auto self = shared_from_this();
-	auto form = std::make_shared<ObjectsForm>(
-	    self,
-	    [self](size_t index)
-	    {
-		    auto button = std::make_shared<ManufactureStatsButton>(self, index);
-		    button->addProgressBar();
-		    makeCountLabel(*button, 2, 2);
-		    return std::static_pointer_cast<WIDGET>(button);
-	    },
-	    [self](size_t index)
-	    { return std::static_pointer_cast<WIDGET>(std::make_shared<ManufactureObjectButton>(self, index)); });
-	form->initialize();
-	psWScreen->psForm->attach(form);
-	displayStatsForm();
-	triggerEvent(TRIGGER_MENU_MANUFACTURE);
-	return true;
 }
 
-void ManufactureController::refresh()
+bool ManufactureController::showInterface()
 {
-	updateFactoriesList();
-	updateHighlighted();
-	updateTemplateList();
-	if (objects.empty())
+	updateData();
+	const bool opened = openPanelWith<ManufactureStatsButton, StructureObjectButton>(
+	    shared_from_this(), [](ManufactureStatsButton &button) { makeCountLabel(button, 2, 2); });
+	if (opened)
 	{
-		closeInterface();
+		triggerEvent(TRIGGER_MENU_MANUFACTURE);
 	}
+	return opened;
 }
 
 BASE_OBJECT *ManufactureController::getHighlightedObject() const
@@ -354,16 +268,8 @@ void ManufactureController::setHighlightedObject(BASE_OBJECT *object, bool jumpT
 
 std::shared_ptr<StatsForm> ManufactureController::makeStatsForm()
 {
-	auto self = shared_from_this();
-	auto form = std::make_shared<StatsForm>(self,
-	                                        [self](size_t index)
-	                                        {
-		                                        auto button = std::make_shared<ManufactureOptionButton>(self, index);
-		                                        button->addCostBar();
-		                                        button->runLabel = makeCountLabel(*button, 2, 2);
-		                                        return std::static_pointer_cast<WIDGET>(button);
-	                                        });
-	form->initialize();
+	auto form = makeOptionsForm<ManufactureOptionButton>(
+	    shared_from_this(), [](ManufactureOptionButton &button) { button.runLabel = makeCountLabel(button, 2, 2); });
 	// Production loops: a left release adds a loop, a right release takes one away.
 	W_BUTINIT loopInit;
 	loopInit.x = 80;

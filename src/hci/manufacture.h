@@ -11,8 +11,8 @@ class ManufactureController : public ListedObjectsStatsController<STRUCTURE, DRO
 {
 public:
 	BASE_STATS *getObjectStatsAt(size_t index) const override;
+	void updateData() override;
 	bool showInterface() override;
-	void refresh() override;
 	BASE_OBJECT *getHighlightedObject() const override;
 	void setHighlightedObject(BASE_OBJECT *object, bool jumpToHighlighted) override;
 	std::shared_ptr<StatsForm> makeStatsForm() override;

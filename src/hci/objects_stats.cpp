@@ -17,6 +17,7 @@
 #include "src/hci/hcisettings.h"
 #include "src/hci/worldmouse.h"
 #include "src/map/mapgrid.h"
+#include "src/mission/missionlists.h"
 #include "src/objects/droid.h"
 #include "src/objects/objgeometry.h"
 #include "src/scene/camera.h"
@@ -25,6 +26,7 @@
 #include "src/stats/statsdef.h"
 #include "src/structure/structuredef.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace
@@ -331,6 +333,51 @@ void StatsButton::addProgressBar()
 {
 	progressBar = makeBar(3, 36, true, _("Progress Bar"));
 	attach(progressBar);
+}
+
+void StatsButton::showProgress(uint64_t done, uint64_t total)
+{
+	if (!progressBar || total == 0)
+	{
+		return;
+	}
+	progressBar->majorSize = static_cast<uint16_t>(std::min<uint64_t>(1000, done * 1000 / total));
+	progressBar->show();
+}
+
+StructureObjectButton::StructureObjectButton(std::shared_ptr<BaseObjectsStatsController> controller_, size_t index)
+    : ObjectButton(controller_, index), panel(std::move(controller_))
+{
+}
+
+void StructureObjectButton::clickPrimary()
+{
+	panel->clearStructureSelection();
+	panel->selectObject(panel->getObjectAt(objectIndex), false);
+	jump();
+	BaseStatsController::scheduleDisplayStatsForm(panel);
+}
+
+void StructureObjectButton::jump()
+{
+	if (!offWorldKeepLists)
+	{
+		ObjectButton::jump();
+	}
+}
+
+bool openObjectsPanel(const std::shared_ptr<BaseObjectsStatsController> &controller,
+                      ObjectsForm::ButtonMaker makeStatsButton, ObjectsForm::ButtonMaker makeObjectButton)
+{
+	if (controller->objectsSize() == 0 || !psWScreen)
+	{
+		return false;
+	}
+	auto form = std::make_shared<ObjectsForm>(controller, std::move(makeStatsButton), std::move(makeObjectButton));
+	form->initialize();
+	psWScreen->psForm->attach(form);
+	controller->displayStatsForm();
+	return true;
 }
 
 std::string StatsFormButton::getTip()

@@ -99,6 +99,16 @@ public:
 	}
 	bool hasPendingStatsJump() const override { return pendingStatsJump; }
 	void clearPendingStatsJump() override { pendingStatsJump = false; }
+	// Rebuilds the object and stats lists and the highlight.
+	virtual void updateData() = 0;
+	void refresh() override
+	{
+		updateData();
+		if (objects.empty())
+		{
+			closeInterface();
+		}
+	}
 
 	std::vector<Object *> objects;
 	std::vector<Stats *> stats;
@@ -148,6 +158,8 @@ public:
 	std::string faceText() const override;
 	virtual BASE_STATS *getStats() const = 0;
 	void addProgressBar();
+	// Shows the progress bar at done of total (hidden while total is zero).
+	void showProgress(uint64_t done, uint64_t total);
 
 	std::shared_ptr<W_BARGRAPH> progressBar;
 };
@@ -162,6 +174,77 @@ public:
 	void updateCostBar();
 
 	std::shared_ptr<W_BARGRAPH> costBar;
+};
+
+// The status button of a panel's object: the stats the object at index works on; lit while the object is
+// selected or highlighted.
+template <typename Controller, typename Object> class PanelStatsButton : public StatsButton
+{
+public:
+	PanelStatsButton(std::shared_ptr<Controller> controller_, size_t index)
+	    : controller(std::move(controller_)), objectIndex(index)
+	{
+	}
+	BASE_STATS *getStats() const override
+	{
+		return objectIndex < controller->objectsSize() ? controller->getObjectStatsAt(objectIndex) : nullptr;
+	}
+	bool isSelected() const override
+	{
+		const Object *shown = object();
+		return shown && (shown->selected || shown == controller->getHighlightedObject());
+	}
+
+protected:
+	Object *object() const
+	{
+		return objectIndex < controller->objectsSize() ? static_cast<Object *>(controller->getObjectAt(objectIndex))
+		                                               : nullptr;
+	}
+	std::shared_ptr<Controller> controller;
+	size_t objectIndex;
+};
+
+// An option of a panel's stats form: the stats record at index, lit while the highlighted object works on it.
+template <typename Controller, typename Stats> class PanelOptionButton : public StatsFormButton
+{
+public:
+	PanelOptionButton(std::shared_ptr<Controller> controller_, size_t index)
+	    : controller(std::move(controller_)), statsIndex(index)
+	{
+	}
+	BASE_STATS *getStats() const override
+	{
+		return statsIndex < controller->statsSize() ? controller->getStatsAt(statsIndex) : nullptr;
+	}
+	bool isSelected() const override
+	{
+		return getStats() != nullptr && getStats() == controller->highlightedObjectStats;
+	}
+	void updateLayout() override
+	{
+		StatsFormButton::updateLayout();
+		updateCostBar();
+	}
+
+protected:
+	Stats *stats() const { return static_cast<Stats *>(getStats()); }
+	std::shared_ptr<Controller> controller;
+	size_t statsIndex;
+};
+
+// The object button of a structure panel (factories, research facilities): a click selects only that
+// structure, moves the camera to it and opens its stats form.
+class StructureObjectButton : public ObjectButton
+{
+public:
+	StructureObjectButton(std::shared_ptr<BaseObjectsStatsController> controller_, size_t index);
+	void clickPrimary() override;
+	// No camera jump while the lists of another world are kept.
+	void jump() override;
+
+private:
+	std::shared_ptr<BaseObjectsStatsController> panel;
 };
 
 class ObjectsForm : public W_FORM
@@ -205,6 +288,45 @@ protected:
 private:
 	ButtonMaker makeOptionButton;
 };
+
+// Opens a panel: its objects form and, when there is a highlighted object, the stats form. False, with nothing
+// created, when there is nothing to list or no screen.
+bool openObjectsPanel(const std::shared_ptr<BaseObjectsStatsController> &controller,
+                      ObjectsForm::ButtonMaker makeStatsButton, ObjectsForm::ButtonMaker makeObjectButton);
+
+// A panel's stats form of Button options, each with its cost bar; setup finishes each new button.
+template <typename Button, typename Controller, typename Setup>
+std::shared_ptr<StatsForm> makeOptionsForm(const std::shared_ptr<Controller> &controller, Setup setup)
+{
+	auto form = std::make_shared<StatsForm>(controller,
+	                                        [controller, setup](size_t index)
+	                                        {
+		                                        auto button = std::make_shared<Button>(controller, index);
+		                                        button->addCostBar();
+		                                        setup(*button);
+		                                        return std::static_pointer_cast<WIDGET>(button);
+	                                        });
+	form->initialize();
+	return form;
+}
+
+// Opens a panel whose object buttons are ObjectBtn and status buttons StatsBtn (each with its progress bar;
+// setup finishes each new status button).
+template <typename StatsBtn, typename ObjectBtn, typename Controller, typename Setup>
+bool openPanelWith(const std::shared_ptr<Controller> &controller, Setup setup)
+{
+	return openObjectsPanel(
+	    controller,
+	    [controller, setup](size_t index)
+	    {
+		    auto button = std::make_shared<StatsBtn>(controller, index);
+		    button->addProgressBar();
+		    setup(*button);
+		    return std::static_pointer_cast<WIDGET>(button);
+	    },
+	    [controller](size_t index)
+	    { return std::static_pointer_cast<WIDGET>(std::make_shared<ObjectBtn>(controller, index)); });
+}
 
 // The page of a list that holds the child at index.
 size_t pageOfIndex(ListTabWidget &list, size_t index);

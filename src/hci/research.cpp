@@ -24,48 +24,10 @@ STRUCTURE *ResearchController::highlightedFacility = nullptr;
 
 namespace
 {
-class ResearchObjectButton : public ObjectButton
+class ResearchStatsButton : public PanelStatsButton<ResearchController, STRUCTURE>
 {
 public:
-	ResearchObjectButton(std::shared_ptr<ResearchController> controller_, size_t index)
-	    : ObjectButton(controller_, index), research(std::move(controller_))
-	{
-	}
-	void clickPrimary() override
-	{
-		research->clearStructureSelection();
-		research->selectObject(research->getObjectAt(objectIndex), false);
-		jump();
-		BaseStatsController::scheduleDisplayStatsForm(research);
-	}
-	void jump() override
-	{
-		if (!offWorldKeepLists)
-		{
-			ObjectButton::jump();
-		}
-	}
-
-private:
-	std::shared_ptr<ResearchController> research;
-};
-
-class ResearchStatsButton : public StatsButton
-{
-public:
-	ResearchStatsButton(std::shared_ptr<ResearchController> controller_, size_t index)
-	    : controller(std::move(controller_)), objectIndex(index)
-	{
-	}
-	BASE_STATS *getStats() const override
-	{
-		return objectIndex < controller->objectsSize() ? controller->getObjectStatsAt(objectIndex) : nullptr;
-	}
-	bool isSelected() const override
-	{
-		STRUCTURE *facility = this->facility();
-		return facility && (facility->selected || facility == ResearchController::highlightedFacility);
-	}
+	using PanelStatsButton::PanelStatsButton;
 	void updateLayout() override
 	{
 		StatsButton::updateLayout();
@@ -74,7 +36,7 @@ public:
 			return;
 		}
 		progressBar->hide();
-		STRUCTURE *facility = this->facility();
+		STRUCTURE *facility = object();
 		if (facility == nullptr || !facility->pFunctionality || selectedPlayer >= MAX_PLAYERS)
 		{
 			return;
@@ -85,16 +47,14 @@ public:
 			return;
 		}
 		const uint32_t done = playerResearchLists[selectedPlayer][topic->index].currentPoints;
-		if (done != 0 && topic->researchPoints != 0)
+		if (done != 0)
 		{
-			progressBar->majorSize =
-			    static_cast<uint16_t>(std::min<uint64_t>(1000, uint64_t(done) * 1000 / topic->researchPoints));
-			progressBar->show();
+			showProgress(done, topic->researchPoints);
 		}
 	}
 	void clickPrimary() override
 	{
-		STRUCTURE *facility = this->facility();
+		STRUCTURE *facility = object();
 		ASSERT_OR_RETURN(, facility != nullptr, "%s should not be nullptr", "facility");
 		releaseResearch(facility, ModeQueue);
 		controller->clearStructureSelection();
@@ -104,7 +64,7 @@ public:
 	}
 	void clickSecondary(bool) override
 	{
-		STRUCTURE *facility = this->facility();
+		STRUCTURE *facility = object();
 		ASSERT_OR_RETURN(, facility != nullptr, "%s should not be nullptr", "facility");
 		controller->clearStructureSelection();
 		if (structureIsResearchingPending(facility))
@@ -123,45 +83,16 @@ public:
 		BaseStatsController::scheduleDisplayStatsForm(controller);
 		controller->refresh();
 	}
-
-private:
-	STRUCTURE *facility() const
-	{
-		return objectIndex < controller->objectsSize() ? static_cast<STRUCTURE *>(controller->getObjectAt(objectIndex))
-		                                               : nullptr;
-	}
-	std::shared_ptr<ResearchController> controller;
-	size_t objectIndex;
 };
 
-class ResearchOptionButton : public StatsFormButton
+class ResearchOptionButton : public PanelOptionButton<ResearchController, RESEARCH>
 {
 public:
-	ResearchOptionButton(std::shared_ptr<ResearchController> controller_, size_t index)
-	    : controller(std::move(controller_)), statsIndex(index)
-	{
-	}
-	BASE_STATS *getStats() const override
-	{
-		return statsIndex < controller->statsSize() ? controller->getStatsAt(statsIndex) : nullptr;
-	}
-	uint32_t getCost() const override
-	{
-		const BASE_STATS *stats = getStats();
-		return stats ? static_cast<const RESEARCH *>(stats)->researchPower : 0;
-	}
-	bool isSelected() const override
-	{
-		return getStats() != nullptr && getStats() == controller->highlightedObjectStats;
-	}
-	void updateLayout() override
-	{
-		StatsFormButton::updateLayout();
-		updateCostBar();
-	}
+	using PanelOptionButton::PanelOptionButton;
+	uint32_t getCost() const override { return stats() ? stats()->researchPower : 0; }
 	void clickPrimary() override
 	{
-		auto *clicked = static_cast<RESEARCH *>(getStats());
+		RESEARCH *clicked = stats();
 		ASSERT_OR_RETURN(, clicked != nullptr, "%s should not be nullptr", "clickedStats");
 		if (clicked == controller->highlightedObjectStats)
 		{
@@ -173,10 +104,6 @@ public:
 		}
 		widgDeferTask([] { intRemoveStats(); });
 	}
-
-private:
-	std::shared_ptr<ResearchController> controller;
-	size_t statsIndex;
 };
 } // namespace
 
@@ -258,42 +185,23 @@ BASE_STATS *ResearchController::getObjectStatsAt(size_t index) const
 	return record.psSubject;
 }
 
-bool ResearchController::showInterface()
+void ResearchController::updateData()
 {
 	updateFacilitiesList();
 	updateHighlighted();
 	updateResearchOptionsList(getHighlightedObject());
-	if (objects.empty() || !psWScreen)
-	{
-		return false;
-	}
-	auto self = shared_from_this();
-	auto form = std::make_shared<ObjectsForm>(
-	    self,
-	    [self](size_t index)
-	    {
-		    auto button = std::make_shared<ResearchStatsButton>(self, index);
-		    button->addProgressBar();
-		    return std::static_pointer_cast<WIDGET>(button);
-	    },
-	    [self](size_t index)
-	    { return std::static_pointer_cast<WIDGET>(std::make_shared<ResearchObjectButton>(self, index)); });
-	form->initialize();
-	psWScreen->psForm->attach(form);
-	displayStatsForm();
-	triggerEvent(TRIGGER_MENU_RESEARCH);
-	return true;
 }
 
-void ResearchController::refresh()
+bool ResearchController::showInterface()
 {
-	updateFacilitiesList();
-	updateHighlighted();
-	updateResearchOptionsList(getHighlightedObject());
-	if (objects.empty())
+	updateData();
+	const bool opened = openPanelWith<ResearchStatsButton, StructureObjectButton>(shared_from_this(),
+	                                                                               [](ResearchStatsButton &) {});
+	if (opened)
 	{
-		closeInterface();
+		triggerEvent(TRIGGER_MENU_RESEARCH);
 	}
+	return opened;
 }
 
 BASE_OBJECT *ResearchController::getHighlightedObject() const
@@ -318,16 +226,7 @@ void ResearchController::setHighlightedObject(BASE_OBJECT *object, bool jumpToHi
 
 std::shared_ptr<StatsForm> ResearchController::makeStatsForm()
 {
-	auto self = shared_from_this();
-	auto form = std::make_shared<StatsForm>(self,
-	                                        [self](size_t index)
-	                                        {
-		                                        auto button = std::make_shared<ResearchOptionButton>(self, index);
-		                                        button->addCostBar();
-		                                        return std::static_pointer_cast<WIDGET>(button);
-	                                        });
-	form->initialize();
-	return form;
+	return makeOptionsForm<ResearchOptionButton>(shared_from_this(), [](ResearchOptionButton &) {});
 }
 
 void ResearchController::startResearch(RESEARCH &topic)
