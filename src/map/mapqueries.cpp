@@ -48,8 +48,22 @@ int32_t map_Height(int32_t x, int32_t y)
 
 	int32_t tx = x >> TILE_SHIFT, ty = y >> TILE_SHIFT;
 	int32_t fx = x & (TILE_UNITS - 1), fy = y & (TILE_UNITS - 1);
-	int32_t h00 = cornerHeight(tx, ty), h10 = cornerHeight(tx + 1, ty);
-	int32_t h01 = cornerHeight(tx, ty + 1), h11 = cornerHeight(tx + 1, ty + 1);
+	int32_t h00, h10, h01, h11;
+	if (tx + 1 < mapWidth && ty + 1 < mapHeight)
+	{
+		// All four corners on the map, as they are everywhere but the last row and column.
+		const TERRAIN_TILE *row = &psMapTiles[size_t(tx) + size_t(ty) * size_t(mapWidth)];
+		const TERRAIN_TILE *next = row + mapWidth;
+		h00 = std::max(row[0].height, row[0].waterLevel);
+		h10 = std::max(row[1].height, row[1].waterLevel);
+		h01 = std::max(next[0].height, next[0].waterLevel);
+		h11 = std::max(next[1].height, next[1].waterLevel);
+	}
+	else
+	{
+		h00 = cornerHeight(tx, ty), h10 = cornerHeight(tx + 1, ty);
+		h01 = cornerHeight(tx, ty + 1), h11 = cornerHeight(tx + 1, ty + 1);
+	}
 	int32_t total = h00 + h10 + h01 + h11;
 	int32_t u, a, b, t;
 	if (fx < fy)

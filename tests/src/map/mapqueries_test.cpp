@@ -17,12 +17,15 @@ TEST_F(MapTest, SurfaceHeights)
 	setTile(data, 3, 2, GRASS, 200);
 	setTile(data, 2, 3, GRASS, 300);
 	setTile(data, 3, 3, GRASS, 400);
+	setTile(data, 7, 5, GRASS, 400);  // in the last column: its east corners are past the edge
+	setTile(data, 0, 6, GRASS, 1000); // the tile after it in memory, which is not its neighbour
 	ASSERT_TRUE(load(data));
 	EXPECT_EQ(map_Height(256, 256), 100);                                        // the exact corner
 	EXPECT_EQ(map_Height(256 + 64, 256 + 64), 250);                              // the centre: mean of the four corners
 	EXPECT_EQ(map_Height(256 + 128, 256), 200);                                  // the next corner
 	EXPECT_EQ(map_Height(256 + 32, 256), 125);                                   // along the top edge
 	EXPECT_EQ(map_Height(world_coord(8), 0), map_Height(world_coord(8) - 1, 0)); // clamped, no assertion
+	EXPECT_EQ(map_Height(world_coord(7) + 64, world_coord(5) + 64), 100); // corners past the edge count 0
 	LogCapture log;
 	map_Height(world_coord(8) + 128, 0);
 	EXPECT_TRUE(log.contains("map_Height: x value is too big"));
