@@ -165,8 +165,12 @@ void moveCalcDroidSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, const std::v
 		// The tests that skip a unit have no effects, so the cheap one goes first: most neighbours are not touched.
 		const int64_t dx = int64_t(psDroid->pos.x) + mx - psOther->pos.x;
 		const int64_t dy = int64_t(psDroid->pos.y) + my - psOther->pos.y;
+		if (mx * dx + my * dy >= 0)
+		{
+			continue;
+		}
 		const int64_t r = radius + moveObjRadius(psOther);
-		if (mx * dx + my * dy >= 0 || dx * dx + dy * dy >= r * r)
+		if (dx * dx + dy * dy >= r * r)
 		{
 			continue;
 		}

@@ -203,10 +203,11 @@ unsigned visibleObject(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget,
 		return 255;
 	}
 
-	LosData help{wallsBlock, {map_coord(psTarget->pos.x), map_coord(psTarget->pos.y)}, 0, {}, false};
-	rayCast({psViewer->pos.x, psViewer->pos.y}, {psTarget->pos.x, psTarget->pos.y}, rayLOSCallback, &help);
+	// The walls on the ray matter only to the wall search: what is seen comes from the tiles' counts below.
 	if (wallSearch.enabled)
 	{
+		LosData help{wallsBlock, {map_coord(psTarget->pos.x), map_coord(psTarget->pos.y)}, 0, {}, false};
+		rayCast({psViewer->pos.x, psViewer->pos.y}, {psTarget->pos.x, psTarget->pos.y}, rayLOSCallback, &help);
 		wallSearch.count = help.numWalls;
 		wallSearch.position = help.wall;
 	}

@@ -278,6 +278,27 @@ TEST_F(VisibilityWorld, VisibleObjectLevels)
 	visRemoveVisibility(jammer);
 }
 
+// A wall between two units does not hide one from the other (sight comes from the tiles); the wall search finds
+// the wall standing on the ray, and none when the ray passes beside it.
+TEST_F(VisibilityWorld, TheWallSearchFindsTheWallOnTheRayWhichDoesNotHideTheTarget)
+{
+	DROID *viewer = unitAt(0, 10, 10, SENSOR_LONG);
+	DROID *target = unitAt(1, 14, 10, 0), *beside = unitAt(1, 14, 13, 0);
+	STRUCTURE_STATS wallStats;
+	wallStats.type = REF_WALL;
+	STRUCTURE *psWall = makeStructure(1, &wallStats);
+	psWall->pos = {12 * 128 + 64, 10 * 128 + 64, 0};
+	tile(12, 10)->psObject = psWall;
+	visTilesUpdate(viewer);
+	EXPECT_EQ(visibleObject(viewer, target, true), 255u);
+	EXPECT_EQ(findBlockingWall(viewer, target), psWall);
+	EXPECT_EQ(findBlockingWall(viewer, beside), nullptr);
+	EXPECT_EQ(findBlockingWall(target, viewer), psWall);
+	tile(12, 10)->psObject = nullptr;
+	EXPECT_EQ(findBlockingWall(viewer, target), nullptr);
+	visRemoveVisibility(viewer);
+}
+
 TEST_F(VisibilityWorld, CounterBatteryStructureSeesItsTarget)
 {
 	SENSOR_STATS &cb = asSensorStats[SENSOR_DETECTOR];
