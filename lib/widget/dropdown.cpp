@@ -1,5 +1,5 @@
 // Drop-down lists: opening and closing happen in deferred tasks; the list lies on an overlay screen whose
-// full-screen form closes it on a click outside or on Escape.
+// full-screen overlay widget closes it on a press outside; Escape closes it too.
 #include "lib/widget/dropdown.h"
 
 #include <algorithm>
@@ -49,6 +49,25 @@ void DropdownItemWrapper::geometryChanged()
 std::shared_ptr<WIDGET> DropdownItemWrapper::findMouseTargetRecursive(W_CONTEXT *, WIDGET_KEY, bool)
 {
 	return visible() ? shared_from_this() : nullptr;
+}
+
+DropdownOverlay::DropdownOverlay(std::function<void()> onClose_) : WIDGET(WIDG_UNSPECIFIED), onClose(std::move(onClose_))
+{
+	setCalcLayout([](WIDGET *psWidget)
+	              { psWidget->setGeometry(0, 0, widgScreenWidth() - 1, widgScreenHeight() - 1); });
+}
+
+void DropdownOverlay::clicked(W_CONTEXT *, WIDGET_KEY)
+{
+	if (onClose)
+	{
+		onClose();
+	}
+}
+
+void DropdownOverlay::display(int xOffset, int yOffset)
+{
+	displayChildDropShadows(this, xOffset, yOffset);
 }
 
 DropdownWidget::DropdownWidget() : WIDGET(WIDG_UNSPECIFIED)
@@ -273,20 +292,18 @@ void DropdownWidget::open()
 		onOpen(*this);
 	}
 	auto self = std::static_pointer_cast<DropdownWidget>(shared_from_this());
-	auto form = W_FULLSCREENOVERLAY_CLICKFORM::make();
-	form->backdropColour = pal_RGBA(0, 0, 0, 0);
-	form->displayFunction = displayChildDropShadows;
 	std::weak_ptr<DropdownWidget> weakSelf = self;
-	form->onClickedFunc = [weakSelf]
-	{
-		auto dropdown = weakSelf.lock();
-		if (dropdown != nullptr && dropdown->isOpen())
-		{
-			dropdown->close();
-		}
-	};
-	form->onCancelPressed = form->onClickedFunc;
-	overlayScreen = W_SCREEN::make(form);
+	auto overlay = std::make_shared<DropdownOverlay>(
+	    [weakSelf]
+	    {
+		    auto dropdown = weakSelf.lock();
+		    if (dropdown != nullptr && dropdown->isOpen())
+		    {
+			    dropdown->close();
+		    }
+	    });
+	overlayScreen = W_SCREEN::make();
+	overlayScreen->psForm->attach(overlay);
 	itemsList->setGeometry(itemsList->x(), itemsList->y(), calculateDropdownListDisplayWidth(), itemsList->height());
 	selectedItemListOffset = 0;
 	if (style == InPlace)
@@ -302,7 +319,7 @@ void DropdownWidget::open()
 		selectedItemListOffset = itemsList->getCurrentYPosOfItem(i);
 	}
 	placeList();
-	form->attach(itemsList);
+	overlay->attach(itemsList);
 	const auto screen = overlayScreen;
 	const auto below = screenPointer();
 	widgDeferTask(

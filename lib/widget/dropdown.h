@@ -34,6 +34,17 @@ private:
 	bool pressed = false;
 };
 
+// Covers the whole screen under an open list, so that a press anywhere outside the list closes it.
+class DropdownOverlay : public WIDGET
+{
+public:
+	explicit DropdownOverlay(std::function<void()> onClose);
+	void clicked(W_CONTEXT *psContext, WIDGET_KEY key) override;
+	void display(int xOffset, int yOffset) override;
+
+	std::function<void()> onClose;
+};
+
 class DropdownWidget : public WIDGET
 {
 public:

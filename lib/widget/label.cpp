@@ -1,8 +1,7 @@
-// Labels: lines of text in one font placed by alignment bits, cut with an ellipsis when allowed; and bar graphs.
+// Labels: lines of text in one font placed by alignment bits, cut with an ellipsis when allowed.
 #include <cmath>
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/textdraw.h"
@@ -212,43 +211,4 @@ void W_LABEL::display(int xOffset, int yOffset)
 		}
 		t += render.lineSize() + lineSpacing;
 	}
-}
-
-W_BARGRAPH::W_BARGRAPH(const W_BARINIT *init)
-    : WIDGET(init, WIDG_BARGRAPH), barPos(init->orientation), majorSize(init->size), minorSize(init->minorSize),
-      iRange(init->iRange), majorCol(init->sCol), minorCol(init->sMinorCol), pTip(init->pTip)
-{
-}
-
-void W_BARGRAPH::display(int xOffset, int yOffset)
-{
-	VX_NOT_BUILT_YET("bar graph text, outlined numbers and the trough style");
-	const int x0 = xOffset + x(), y0 = yOffset + y(), x1 = x0 + width(), y1 = y0 + height();
-	pie_DrawBorderedBox(x0, y0, x1, y1, 1, pal_Colours[61], pal_Colours[62], pal_Colours[59]);
-	const auto fill = [&](uint16_t value, PIELIGHT colour)
-	{
-		const int range = std::max<int>(iRange, 1);
-		const int v = std::min<int>(value, range);
-		const int w = (width() - 2) * v / range, h = (height() - 2) * v / range;
-		switch (barPos)
-		{
-		case 1: // grows from the right
-			pie_FillRectColour(float(x1 - 1 - w), float(y0 + 1), float(x1 - 1), float(y1 - 1), colour);
-			break;
-		case 2: // from the bottom
-			pie_FillRectColour(float(x0 + 1), float(y1 - 1 - h), float(x1 - 1), float(y1 - 1), colour);
-			break;
-		case 3: // from the top
-			pie_FillRectColour(float(x0 + 1), float(y0 + 1), float(x1 - 1), float(y0 + 1 + h), colour);
-			break;
-		default:
-			pie_FillRectColour(float(x0 + 1), float(y0 + 1), float(x0 + 1 + w), float(y1 - 1), colour);
-			break;
-		}
-	};
-	if (minorSize > 0)
-	{
-		fill(minorSize, minorCol);
-	}
-	fill(majorSize, majorCol);
 }

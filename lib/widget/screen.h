@@ -46,6 +46,10 @@ W_FORM *widgAddForm(const std::shared_ptr<W_SCREEN> &psScreen, const W_FORMINIT 
 W_BUTTON *widgAddButton(const std::shared_ptr<W_SCREEN> &psScreen, const W_BUTINIT *psInit);
 W_LABEL *widgAddLabel(const std::shared_ptr<W_SCREEN> &psScreen, const W_LABINIT *psInit);
 W_BARGRAPH *widgAddBarGraph(const std::shared_ptr<W_SCREEN> &psScreen, const W_BARINIT *psInit);
+// Set a bar graph's value, minor value or range by id; the bar shows it from its next run.
+void widgSetBarGraphValue(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id, uint16_t value);
+void widgSetBarGraphMinorValue(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id, uint16_t value);
+void widgSetBarGraphRange(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id, uint16_t value);
 struct W_EDBINIT;
 class W_EDITBOX;
 W_EDITBOX *widgAddEditBox(const std::shared_ptr<W_SCREEN> &psScreen, const W_EDBINIT *psInit);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/sdl/inputstate.h"
@@ -14,7 +13,7 @@
 namespace
 {
 constexpr int SCROLLBAR_WIDTH = 15;
-constexpr int WHEEL_STEP = 40;
+constexpr int WHEEL_STEP = 20;
 
 void displayScrollBarSlider(WIDGET *psWidget, int xOffset, int yOffset)
 {
@@ -114,6 +113,10 @@ void ScrollableListWidget::clear()
 	}
 	items.clear();
 	layoutDirty = true;
+	layoutIfNeeded();
+	scrollBar->setPosition(0);
+	firstSnappedItem = 0;
+	applyOffset();
 }
 
 void ScrollableListWidget::setPadding(const Padding &newPadding)
@@ -172,35 +175,68 @@ void ScrollableListWidget::layoutIfNeeded()
 	{
 		scrollBar->setPosition(scrollBar->maxPosition());
 	}
-	listView->setGeometry(view.x0, view.y0 - int(getScrollPosition()), view.width(), int(contentHeight));
+	applyOffset();
+}
+
+uint32_t ScrollableListWidget::snappedOffset()
+{
+	const int p = int(getScrollPosition());
+	for (size_t i = 0; i < items.size(); ++i)
+	{
+		const VxRect &r = items[i]->geometry();
+		if (r.y1 < p)
+		{
+			continue;
+		}
+		const auto offsets = items[i]->getScrollSnapOffsets().value_or(std::vector<uint32_t>{0});
+		for (const uint32_t offset : offsets)
+		{
+			if (r.y0 + int(offset) >= p)
+			{
+				firstSnappedItem = i;
+				return uint32_t(r.y0) + offset;
+			}
+		}
+	}
+	firstSnappedItem = 0;
+	return 0;
+}
+
+void ScrollableListWidget::applyOffset()
+{
+	topOffset = snapOffset ? snappedOffset() : getScrollPosition();
+	const VxRect view = viewRect();
+	listView->setGeometry(view.x0, view.y0 - int(topOffset), view.width(), int(contentHeight));
 }
 
 void ScrollableListWidget::setScrollPosition(uint32_t position)
 {
-	VX_NOT_BUILT_YET("scroll snap offsets of the scrollable list");
 	layoutIfNeeded();
 	scrollBar->setPosition(position);
-	const VxRect view = viewRect();
-	listView->setGeometry(view.x0, view.y0 - int(getScrollPosition()), view.width(), int(contentHeight));
+	applyOffset();
 }
 
-void ScrollableListWidget::scrollToItem(size_t index)
-{
-	layoutIfNeeded();
-	if (index < items.size())
-	{
-		setScrollPosition(uint32_t(std::max(items[index]->y(), 0)));
-	}
-}
-
-int ScrollableListWidget::getCurrentYPosOfItem(size_t index)
+int ScrollableListWidget::getScrollPositionForItem(size_t index)
 {
 	layoutIfNeeded();
 	if (index >= items.size())
 	{
 		return 0;
 	}
-	return viewRect().y0 + items[index]->y() - int(getScrollPosition());
+	const auto offsets = items[index]->getScrollSnapOffsets();
+	return items[index]->y() + (offsets && !offsets->empty() ? int(offsets->front()) : 0);
+}
+
+void ScrollableListWidget::scrollToItem(size_t index)
+{
+	layoutIfNeeded();
+	scrollBar->setPosition(uint32_t(std::max(getScrollPositionForItem(index), 0)));
+	applyOffset();
+}
+
+int ScrollableListWidget::getCurrentYPosOfItem(size_t index)
+{
+	return getScrollPositionForItem(index) - int(topOffset) + viewRect().y0;
 }
 
 void ScrollableListWidget::run(W_CONTEXT *)
@@ -222,11 +258,10 @@ void ScrollableListWidget::run(W_CONTEXT *)
 		if (inside && wheel != 0)
 		{
 			const int next = int(getScrollPosition()) - wheel * WHEEL_STEP;
-			setScrollPosition(uint32_t(std::max(next, 0)));
+			scrollBar->setPosition(uint32_t(std::max(next, 0)));
 		}
 	}
-	const VxRect view = viewRect();
-	listView->setGeometry(view.x0, view.y0 - int(getScrollPosition()), view.width(), int(contentHeight));
+	applyOffset();
 }
 
 void ScrollableListWidget::display(int xOffset, int yOffset)

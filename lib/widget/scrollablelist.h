@@ -50,10 +50,18 @@ public:
 	void setBackgroundColor(PIELIGHT colour) { backgroundColour = colour; }
 	void setStickToBottom(bool stick) { stickToBottom = stick; }
 	void scrollToItem(size_t index);
-	// The item's y in the list's own coordinates at the current scroll position.
+	// The scroll position that puts the item's first snap point at the top of the view.
+	int getScrollPositionForItem(size_t index);
+	// Where that point of the item is now, in the list's own coordinates.
 	int getCurrentYPosOfItem(size_t index);
+	// The scroll bar's position; with snapping on, the view shows from the first snap point at or below it.
 	void setScrollPosition(uint32_t position);
 	uint32_t getScrollPosition() const { return scrollBar->position(); }
+	void setSnapOffset(bool snap) { snapOffset = snap; }
+	// The smallest snap point at or below the scroll position (0 when none is), remembering its item.
+	uint32_t snappedOffset();
+	// How far the view is scrolled: the snapped offset or the position.
+	uint32_t getTopOffset() const { return topOffset; }
 	size_t numItems() const { return items.size(); }
 	const std::shared_ptr<WIDGET> &item(size_t index) const { return items.at(index); }
 
@@ -68,6 +76,7 @@ public:
 
 private:
 	void layoutIfNeeded();
+	void applyOffset();
 	VxRect viewRect() const;
 
 	std::shared_ptr<ScrollBarWidget> scrollBar;
@@ -78,5 +87,8 @@ private:
 	uint32_t contentHeight = 0;
 	PIELIGHT backgroundColour{};
 	bool stickToBottom = false;
+	bool snapOffset = true;
+	size_t firstSnappedItem = 0;
+	uint32_t topOffset = 0;
 	bool layoutDirty = true;
 };

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "lib/framework/vxstring.h"
 #include "lib/ivis_opengl/imagefile.h"
 #include "lib/ivis_opengl/pietypes.h"
 
@@ -179,12 +180,23 @@ struct W_LABINIT : W_INIT
 	iV_fonts FontID = iV_fonts(0);
 };
 
+// Bar graph orientations: the direction the bar grows in from its base edge.
+constexpr int32_t BAR_GROW_RIGHT = 1;
+constexpr int32_t BAR_GROW_LEFT = 2;
+constexpr int32_t BAR_GROW_DOWN = 3;
+constexpr int32_t BAR_GROW_UP = 4;
+// Bar graph styles: the rest of the length as a sunken trough (wins over the minor bar), or a minor bar beside it.
+constexpr uint32_t WBAR_WITH_TROUGH = 0x01;
+constexpr uint32_t WBAR_WITH_MINOR = 0x02;
+
 struct W_BARINIT : W_INIT
 {
-	uint8_t orientation = 0; // 0 left, 1 right, 2 up, 3 down: where the bar grows from
-	uint16_t size = 0;       // the bar's value
-	uint16_t minorSize = 0;
-	uint16_t iRange = 100; // the value of a full bar
+	int32_t orientation = BAR_GROW_RIGHT;
+	uint16_t size = 0;      // the major bar in percent
+	uint16_t minorSize = 0; // the minor bar in percent
+	uint16_t iRange = 100;  // the value of a full bar
+	int32_t denominator = 1;
+	int32_t precision = 0;
 	PIELIGHT sCol{};
 	PIELIGHT sMinorCol{};
 	std::string pTip;
@@ -544,19 +556,35 @@ private:
 	bool isTruncated = false;
 };
 
+// A value shown as a filled bar, with a minor bar beside it or a sunken trough behind it, and an outlined text.
+// Values are in the owner's units; the next run turns them into percentages of the range.
 class W_BARGRAPH : public WIDGET
 {
 public:
 	explicit W_BARGRAPH(const W_BARINIT *init);
+	~W_BARGRAPH() override;
+	void run(W_CONTEXT *psContext) override;
 	void display(int xOffset, int yOffset) override;
-	std::string getTip() override { return pTip; }
-	void setTip(std::string tip) override { pTip = std::move(tip); }
+	std::string getTip() override { return tip; }
+	void setTip(std::string newTip) override { tip = std::move(newTip); }
+	const WidgetHelp *getHelp() override { return help ? &*help : nullptr; }
+	void setHelp(std::optional<WidgetHelp> newHelp) override { help = std::move(newHelp); }
 
-	uint8_t barPos = 0;
-	uint16_t majorSize = 0, minorSize = 0;
-	uint16_t iRange = 100;
-	PIELIGHT majorCol, minorCol;
-	std::string pTip;
+	int32_t orientation;
+	uint16_t majorSize, minorSize; // percent of the length
+	uint16_t range;
+	uint16_t majorValue, minorValue;
+	int32_t denominator, precision; // for owners that format their own texts
+	PIELIGHT majorColour, minorColour;
+	PIELIGHT textColour;
+	std::string tip;
+	VxString text; // drawn over the bar when not empty
+	PIELIGHT backgroundColour;
+	bool valueChanged = false;
+	std::optional<WidgetHelp> help;
+
+private:
+	std::unique_ptr<VxText> textCache;
 };
 
 // The interface size the root forms and full-screen forms take: the game size, 640 x 480 before there is one.

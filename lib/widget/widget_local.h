@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "lib/widget/widget.h"
 
@@ -22,4 +23,27 @@ uint32_t frameTime();
 uint32_t frameNumber();
 // A text button's centred text, greyed when disabled, then the disabled shade over the button.
 void drawButtonText(W_BUTTON &button, VxText *text, int x0, int y0);
+} // namespace widget_local
+
+namespace widget_local
+{
+// What a bar graph draws, in screen coordinates: its boxes in drawing order and where its text is centred.
+struct BarGraphBox
+{
+	enum Kind
+	{
+		Bevelled, // outline 61 top-left, 62 bottom-right
+		Filled,   // an opaque rectangle
+		Trough,   // outline 62 top-left, 61 bottom-right
+	};
+	Kind kind;
+	VxRect rect;
+	PIELIGHT fill;
+};
+struct BarGraphLayout
+{
+	std::vector<BarGraphBox> boxes;
+	int32_t textLeft = 0, textRight = 0, textBaseline = 0;
+};
+BarGraphLayout barGraphLayout(const W_BARGRAPH &bar, int xOffset, int yOffset);
 } // namespace widget_local

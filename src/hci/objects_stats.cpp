@@ -59,7 +59,6 @@ std::shared_ptr<W_BARGRAPH> makeBar(int x, int y, bool hidden, const char *tip)
 	init.style = hidden ? WIDG_HIDDEN : 0;
 	init.sCol = pal_Colours[69];
 	init.sMinorCol = pal_Colours[70];
-	init.iRange = 1000;
 	if (tip != nullptr)
 	{
 		init.pTip = tip;
@@ -341,7 +340,7 @@ void StatsButton::showProgress(uint64_t done, uint64_t total)
 	{
 		return;
 	}
-	progressBar->majorSize = static_cast<uint16_t>(std::min<uint64_t>(1000, done * 1000 / total));
+	progressBar->majorSize = static_cast<uint16_t>(std::min<uint64_t>(100, done * 100 / total));
 	progressBar->show();
 }
 
@@ -398,7 +397,7 @@ void StatsFormButton::updateCostBar()
 {
 	if (costBar)
 	{
-		costBar->majorSize = static_cast<uint16_t>(std::min<uint32_t>(getCost() / 5, 100) * 10);
+		costBar->majorSize = static_cast<uint16_t>(std::min<uint32_t>(getCost() / 5, 100));
 	}
 }
 

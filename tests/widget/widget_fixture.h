@@ -101,6 +101,14 @@ protected:
 		press(x, y, which);
 		release(x, y, which);
 	}
+	// Press, move and release, one frame each; what the release frame returned.
+	const std::vector<std::shared_ptr<WIDGET>> &drag(const std::shared_ptr<W_SCREEN> &screen, int fromX, int fromY,
+	                                                 int toX, int toY)
+	{
+		frame(screen, [&] { press(fromX, fromY); });
+		frame(screen, [&] { move(toX, toY); });
+		return frame(screen, [&] { release(toX, toY); });
+	}
 	void wheel(int x, int y, float amount)
 	{
 		move(x, y);

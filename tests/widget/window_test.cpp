@@ -161,11 +161,13 @@ TEST_F(WidgetWindow, ASliderDragsWithTheMouse)
 	frame(screen, [&] { press(105, 310); });
 	EXPECT_EQ(slider->pos, 0);
 	frame(screen, [&] { move(200, 340); });
-	EXPECT_EQ(slider->pos, 5);
+	EXPECT_EQ(slider->pos, 5) << "off the track the knob still follows the mouse along it";
 	const auto &returned = frame(screen, [&] { release(290, 310); });
 	EXPECT_EQ(slider->pos, 9);
 	ASSERT_EQ(returned.size(), 1u);
 	EXPECT_EQ(returned[0]->id, 31u);
+	EXPECT_EQ(drag(screen, 290, 310, 0, 310).size(), 1u) << "one report per drag";
+	EXPECT_EQ(slider->pos, 0) << "clamped at the track's start";
 }
 
 } // namespace
@@ -212,14 +214,6 @@ TEST_F(WidgetWindowFixture, ADropdownOpensScrollsAndReportsTheChosenItem)
 	EXPECT_EQ(chosen[0], size_t((scrolled + uint32_t(row * 20 + 10)) / 20));
 	frame(screen, [] {});
 	EXPECT_FALSE(dropdown->isOpen());
-
-	// Escape closes an open list without choosing.
-	frame(screen, [&] { click(150, 110); });
-	frame(screen, [] {});
-	ASSERT_TRUE(dropdown->isOpen());
-	frame(screen, [&] { tap(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); });
-	EXPECT_FALSE(dropdown->isOpen());
-	EXPECT_EQ(chosen.size(), 1u);
 
 	// Near the bottom of the screen the list opens upwards.
 	dropdown->setGeometry(100, 440, 200, 24);
@@ -279,13 +273,8 @@ TEST_F(WidgetWindowFixture, ATableColumnIsResizedByDraggingInTheHeaderRightOfIt)
 	frame(screen, [] {});
 	// Padding 10: the first column's cell ends at 130, the second starts at 150. A press between them drags the
 	// first column's edge.
-	const auto drag = [&](int fromX, int toX)
-	{
-		frame(screen, [&] { press(fromX, 60); });
-		frame(screen, [&] { move(toX, 62); });
-		frame(screen, [&] { release(toX, 62); });
-	};
-	drag(50 + 135, 50 + 175);
+	const auto dragHeader = [&](int fromX, int toX) { drag(screen, fromX, 60, toX, 62); };
+	dragHeader(50 + 135, 50 + 175);
 	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{160, 100, 40}));
 	auto firstRow = table->getRows().front();
 	EXPECT_EQ(firstRow->getWidgetAtColumn(1)->x(), 10 + 160 + 20) << "rows follow the header";
@@ -293,21 +282,21 @@ TEST_F(WidgetWindowFixture, ATableColumnIsResizedByDraggingInTheHeaderRightOfIt)
 	EXPECT_FALSE(table->changeColumnWidths({100, 100, 40}, false)) << "the user's widths stay";
 
 	table->setMinimumColumnWidth(0, 30);
-	drag(50 + 175, 0);
+	dragHeader(50 + 175, 0);
 	EXPECT_EQ(table->getColumnWidths()[0], 30u) << "not narrower than its minimum";
 	// A press inside the first column, or right of a fixed column, drags nothing.
-	drag(50 + 20, 50 + 120);
-	drag(50 + 340, 50 + 390);
+	dragHeader(50 + 20, 50 + 120);
+	dragHeader(50 + 340, 50 + 390);
 	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{30, 100, 40}));
 	// Dragging the second column far to the right shrinks the others it may shrink, down to their minimums.
-	drag(50 + 10 + 30 + 20 + 100 + 5, 50 + 395);
+	dragHeader(50 + 10 + 30 + 20 + 100 + 5, 50 + 395);
 	const auto widths = table->getColumnWidths();
 	EXPECT_EQ(widths[0], 30u);
 	EXPECT_EQ(widths[2], 40u) << "a fixed column is never shrunk";
 	EXPECT_EQ(widths[0] + widths[1] + widths[2], size_t(400 - 3 * 20 - table->list().getScrollbarWidth()));
 }
 
-TEST_F(WidgetWindowFixture, APopoverClosesOnAnOutsidePressAndOnEscape)
+TEST_F(WidgetWindowFixture, APopoverOpensBelowItsParentAndTakesPressesInside)
 {
 	auto screen = W_SCREEN::make();
 	W_BUTINIT init;
@@ -318,35 +307,105 @@ TEST_F(WidgetWindowFixture, APopoverClosesOnAnOutsidePressAndOnEscape)
 	init.height = 30;
 	widgAddButton(screen, &init);
 	auto anchor = widgGetFromID(screen, 1)->shared_from_this();
-	int inside = 0, closed = 0;
-	const auto openPopover = [&]
-	{
-		auto content = std::make_shared<W_BUTTON>();
-		content->setGeometry(0, 0, 150, 60);
-		content->addOnClickHandler([&](W_BUTTON &) { ++inside; });
-		auto popover = PopoverWidget::makePopover(anchor, content, PopoverWidget::Style::Interactive,
-		                                          PopoverWidget::Alignment::LeftAligned, 0, 0, [&] { ++closed; });
-		frame(screen, [] {});
-		return popover;
-	};
-	auto popover = openPopover();
+	int inside = 0;
+	auto content = std::make_shared<W_BUTTON>();
+	content->setGeometry(0, 0, 150, 60);
+	content->addOnClickHandler([&](W_BUTTON &) { ++inside; });
+	auto popover = PopoverWidget::makePopover(anchor, content, PopoverWidget::Style::Interactive,
+	                                          PopoverWidget::Alignment::LeftAligned, 0, 0, [] {});
+	frame(screen, [] {});
 	ASSERT_TRUE(popover->isOpen());
 	EXPECT_EQ(popover->absolutePosX(), 100);
 	EXPECT_EQ(popover->absolutePosY(), 130) << "directly below its parent";
 	frame(screen, [&] { click(150, 150); });
 	EXPECT_EQ(inside, 1);
 	EXPECT_TRUE(popover->isOpen()) << "a press inside does not close it";
-	frame(screen, [&] { click(500, 400); });
-	frame(screen, [] {});
-	EXPECT_FALSE(popover->isOpen());
-	EXPECT_EQ(closed, 1);
+}
 
-	popover = openPopover();
-	ASSERT_TRUE(popover->isOpen());
-	frame(screen, [&] { tap(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); });
-	frame(screen, [] {});
-	EXPECT_FALSE(popover->isOpen());
-	EXPECT_EQ(closed, 2);
-	EXPECT_EQ(inside, 1);
+// Everything that opens above the screen closes on a press outside it and on Escape, choosing nothing.
+TEST_F(WidgetWindowFixture, OverlaysCloseOnAnOutsidePressAndOnEscapeWithoutChoosing)
+{
+	struct Opened
+	{
+		std::function<bool()> isOpen;
+		std::function<int()> choices; // handler calls that would mean something was chosen
+	};
+	struct Case
+	{
+		const char *what;
+		std::function<Opened(const std::shared_ptr<W_SCREEN> &)> open;
+	};
+	const auto dropdown = [this](DropdownWidget::DropdownMenuStyle style)
+	{
+		return [this, style](const std::shared_ptr<W_SCREEN> &screen)
+		{
+			auto d = std::make_shared<DropdownWidget>();
+			d->setStyle(style);
+			d->setGeometry(100, 100, 200, 24);
+			screen->psForm->attach(d);
+			for (int i = 0; i < 8; ++i)
+			{
+				d->addItem(textLabel("Item " + std::to_string(i), 180, 20));
+			}
+			d->setSelectedIndex(0);
+			auto changes = std::make_shared<int>(0);
+			d->setOnChange([changes](DropdownWidget &) { ++*changes; });
+			frame(screen, [&] { click(150, 110); });
+			frame(screen, [] {});
+			return Opened{[d] { return d->isOpen(); }, [changes] { return *changes; }};
+		};
+	};
+	const std::vector<Case> cases{
+	    {"dropdown below", dropdown(DropdownWidget::Below)},
+	    {"dropdown in place", dropdown(DropdownWidget::InPlace)},
+	    {"popover",
+	     [this](const std::shared_ptr<W_SCREEN> &screen)
+	     {
+		     W_BUTINIT init;
+		     init.id = 1;
+		     init.x = 100;
+		     init.y = 100;
+		     init.width = 100;
+		     init.height = 30;
+		     widgAddButton(screen, &init);
+		     auto content = std::make_shared<W_BUTTON>();
+		     content->setGeometry(0, 0, 150, 60);
+		     auto presses = std::make_shared<int>(0);
+		     content->addOnClickHandler([presses](W_BUTTON &) { ++*presses; });
+		     auto closed = std::make_shared<int>(0);
+		     auto popover = PopoverWidget::makePopover(widgGetFromID(screen, 1)->shared_from_this(), content,
+		                                               PopoverWidget::Style::Interactive,
+		                                               PopoverWidget::Alignment::LeftAligned, 0, 0,
+		                                               [closed] { ++*closed; });
+		     frame(screen, [] {});
+		     return Opened{[popover, closed]
+		                   {
+			                   EXPECT_EQ(*closed, popover->isOpen() ? 0 : 1) << "the close handler runs once";
+			                   return popover->isOpen();
+		                   },
+		                   [presses] { return *presses; }};
+	     }},
+	};
+	for (const Case &c : cases)
+	{
+		for (const bool byEscape : {false, true})
+		{
+			SCOPED_TRACE(std::string(c.what) + (byEscape ? ", Escape" : ", outside press"));
+			auto screen = W_SCREEN::make();
+			const Opened opened = c.open(screen);
+			ASSERT_TRUE(opened.isOpen());
+			frame(screen,
+			      [&]
+			      {
+				      if (byEscape)
+					      tap(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+				      else
+					      click(600, 450);
+			      });
+			frame(screen, [] {});
+			EXPECT_FALSE(opened.isOpen());
+			EXPECT_EQ(opened.choices(), 0);
+		}
+	}
 }
 } // namespace

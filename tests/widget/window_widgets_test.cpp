@@ -108,9 +108,7 @@ TEST_F(PromptWindow, TheSlidePromptAnswersInPicturePixelsBySliderOrByDraggingThe
 	EXPECT_EQ(sliding->slider()->numStops, 350) << "one stop a picture pixel";
 	const auto &slider = sliding->slider();
 	const int sy = slider->absolutePosY() + 10, sx = slider->absolutePosX();
-	frame(screen, [&] { press(sx + 2, sy); });
-	frame(screen, [&] { move(sx + 150, sy); });
-	frame(screen, [&] { release(sx + 150, sy); });
+	drag(screen, sx + 2, sy, sx + 150, sy);
 	ASSERT_EQ(answers.size(), 1u);
 	EXPECT_EQ(answers[0].second, 30u);
 	EXPECT_EQ(answers[0].first, 10u + slider->pos);
@@ -127,9 +125,7 @@ TEST_F(PromptWindow, TheSlidePromptAnswersInPicturePixelsBySliderOrByDraggingThe
 	const auto [ox, oy] = dragging->imageOrigin();
 	const int left = dragging->absolutePosX() + ox, top = dragging->absolutePosY() + oy;
 	// Beside the tile: nothing moves and nothing is answered.
-	frame(screen, [&] { press(left + 150, top + 30); });
-	frame(screen, [&] { move(left + 170, top + 30); });
-	frame(screen, [&] { release(left + 170, top + 30); });
+	drag(screen, left + 150, top + 30, left + 170, top + 30);
 	EXPECT_TRUE(answers.empty());
 	// On the tile (picture 10..50 x 30..70 is screen 5..25 x 15..35).
 	frame(screen, [&] { press(left + 10, top + 20); });
