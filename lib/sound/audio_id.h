@@ -1,5 +1,21 @@
 // Sound ids of the built-in effect table, by file name.
 #pragma once
 
-// The id of a sound file name in the built-in table (0 to 356), or -1 when the name is not in it.
+// No sound: a name that is not in the fixed table.
+constexpr int NO_SOUND = -1;
+// The number of fixed ids (0 to 356); other registered tracks get ids from here upward.
+constexpr int ID_MAX_SOUND = 357;
+
+// Fixed ids that code plays by number.
+enum INGAMEAUDIO : int
+{
+	ID_SOUND_BEEP5 = 4,       // "beep5.ogg": a page or zoom step
+	ID_SOUND_BUILD_FAIL = 7,  // "beep8.ogg": the error beep
+	ID_SOUND_COLL_DIE = 238,  // "col018a.ogg"
+	ID_SOUND_LAUGH1 = 338,    // "laugh1.ogg"
+};
+
+// The fixed id of a sound file name (0 to 356), or NO_SOUND when the name is not in the table.
 int audioID_GetIDFromStr(const char *fileName);
+// The file name of a fixed id, or null outside the table.
+const char *audioID_GetFileName(int id);

@@ -1,4 +1,4 @@
-// Stored volumes and the music mode; playback comes with the sound subsystem.
+// The music volume and mode; music playback is not built yet.
 #include "lib/sound/mixer.h"
 
 #include "lib/framework/debug.h"
@@ -8,8 +8,6 @@
 
 namespace
 {
-float voiceVolume = 1.f;
-float effectsVolume = 1.f;
 float musicVolume = 1.f;
 int musicMode = -1; // -1: the menus' music
 int songContext = 0;
@@ -34,44 +32,15 @@ float clampVolume(float v)
 }
 } // namespace
 
-void sound_SetVoiceVolume(float volume)
-{
-	voiceVolume = clampVolume(volume);
-}
-
-void sound_SetEffectsVolume(float volume)
-{
-	effectsVolume = clampVolume(volume);
-}
-
 void sound_SetMusicVolume(float volume)
 {
 	musicVolume = clampVolume(volume);
 }
 
-float sound_GetVoiceVolume()
-{
-	return voiceVolume;
-}
-
-float sound_GetFxVolume()
-{
-	return effectsVolume;
-}
 
 float sound_GetMusicVolume()
 {
 	return musicVolume;
-}
-
-void audio_UpdateQueue()
-{
-	VX_NOT_BUILT_YET("audio_UpdateQueue");
-}
-
-void audio_StopAllSamples()
-{
-	VX_NOT_BUILT_YET("audio_StopAllSamples");
 }
 
 void cdAudio_SetGameMode(int mode)

@@ -1,14 +1,10 @@
-// Sound volumes, the sample queue and the music mode.
+// The music volume and mode; the sample volumes and the queue come with the effect library.
 #pragma once
 
-void sound_SetVoiceVolume(float volume);
-void sound_SetEffectsVolume(float volume);
+#include "lib/sound/audio.h"
+
 void sound_SetMusicVolume(float volume);
-float sound_GetVoiceVolume();
-float sound_GetFxVolume();
 float sound_GetMusicVolume();
-void audio_UpdateQueue();
-void audio_StopAllSamples();
 // Music set: -1 none, 0 campaign, 1 challenge, 2 skirmish, 3 multiplayer.
 void cdAudio_SetGameMode(int mode);
 int cdAudio_GetGameMode();

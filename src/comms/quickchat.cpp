@@ -368,12 +368,12 @@ bool recvQuickChat(NETQUEUE queue)
 		if (inGame())
 		{
 			displayQuickChatInGame(message, sender, targeting, messageData);
-			audio_PlayTrack(TRACK_MESSAGE_IN_GAME, true);
+			audio_PlayTrack(TRACK_MESSAGE_IN_GAME);
 		}
 		else
 		{
 			displayQuickChatInLobby(message, sender, targeting, messageData);
-			audio_PlayTrack(TRACK_MESSAGE_IN_LOBBY, true);
+			audio_PlayTrack(TRACK_MESSAGE_IN_LOBBY);
 		}
 		return true;
 	}

@@ -182,20 +182,55 @@ void dataImageRelease(void *data)
 	delete static_cast<iV_Image *>(data);
 }
 
-bool dataWavLoad(const char *, void **)
+bool dataWavLoad(const char *fileName, void **data)
 {
-	// Without sound nothing is loaded; the sound library adds its tracks here.
-	return audio_Disabled();
+	if (audio_Disabled())
+	{
+		return true;
+	}
+	SOUND_TRACK *track = sound_LoadTrackFromFile(fileName);
+	*data = track;
+	return track != nullptr;
 }
 
-bool dataAudioCfgLoad(const char *fileName, void **)
+void dataWavRelease(void *data)
+{
+	sound_ReleaseTrack(static_cast<SOUND_TRACK *>(data));
+}
+
+bool dataAudioCfgLoad(const char *fileName, void **data)
 {
 	if (!strstr(fileName, ".json"))
 	{
 		ASSERT(false, "Audio effect file must be JSON format!");
 		return false;
 	}
-	return audio_Disabled();
+	if (audio_Disabled())
+	{
+		return true;
+	}
+	// A missing or unreadable list fails its load; it does not end the program.
+	VxConfig config(VxString::fromUtf8(fileName), VxConfig::OpenReadOnly);
+	if (!config.isUsable())
+	{
+		debug(LOG_ERROR, "Could not read the effect list %s", fileName);
+		return false;
+	}
+	// An effect of the wrong shape is a broken data file: reported, and the load fails instead of the program.
+	try
+	{
+		if (!loadAudioEffectFileData(config))
+		{
+			return false;
+		}
+	}
+	catch (const nlohmann::json::exception &e)
+	{
+		debug(LOG_ERROR, "%s: %s", fileName, e.what());
+		return false;
+	}
+	*data = reinterpret_cast<void *>(uintptr_t(1));
+	return true;
 }
 
 // The view-data types keep the handle their loader returns: a heap text naming the file.
@@ -292,7 +327,7 @@ bool dataRegisterResourceTypes()
 	const FileType fileTypes[] = {
 	    {"SFEAT", featureLoad, featureRelease},
 	    {"STEMPL", templatesLoad, templatesRelease},
-	    {"WAV", dataWavLoad, nullptr},
+	    {"WAV", dataWavLoad, dataWavRelease},
 	    {"SWEAPON", componentLoad<loadWeaponStats, DATA_SWEAPON, COMP_WEAPON>, componentRelease},
 	    {"SBPIMD", fileLoadNothing, componentRelease},
 	    {"SBRAIN", componentLoad<loadBrainStats, DATA_SBRAIN, COMP_BRAIN>, componentRelease},

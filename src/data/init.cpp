@@ -19,7 +19,11 @@
 #include "lib/netplay/replay.h"
 #include "lib/sdl/dialogs.h"
 #include "lib/sdl/frame.h"
+#include "lib/settings/vexmoorconfig.h"
+#include "lib/sound/audio.h"
 #include "lib/sound/mixer.h"
+#include "src/objects/droidupdate.h"
+#include "src/objects/objgeometry.h"
 #include "src/input/inputmanager.h"
 #include "src/data/availability.h"
 #include "src/hci/hci.h"
@@ -111,6 +115,27 @@ bool initialiseGameState(bool forLevel)
 }
 } // namespace
 
+namespace
+{
+// Where the sound library finds the game's objects and the camera.
+void installAudioGameHooks()
+{
+	AudioGameHooks hooks;
+	hooks.objectPosition = [](void *psObj, int32_t *x, int32_t *y, int32_t *z)
+	{ audio_GetObjectPos(static_cast<const SIMPLE_OBJECT *>(psObj), x, y, z); };
+	hooks.objectDead = [](void *psObj) { return audio_ObjectDead(static_cast<const SIMPLE_OBJECT *>(psObj)); };
+	hooks.staticPosition = audioStaticPosition;
+	hooks.listenerPosition = audioListenerPosition;
+	hooks.listenerYaw = []
+	{
+		float heading = 0.f;
+		audioListenerHeading(&heading);
+		return heading;
+	};
+	audio_SetGameHooks(std::move(hooks));
+}
+} // namespace
+
 bool systemInitialise(float horizScaleFactor, float vertScaleFactor)
 {
 	if (!widgStartup())
@@ -123,6 +148,11 @@ bool systemInitialise(float horizScaleFactor, float vertScaleFactor)
 		initTerrainShaderType();
 	}
 	buildMapList(false);
+	installAudioGameHooks();
+	if (!audio_Init(droidAudioTrackStopped, HRTFMode(vex_getHRTFMode()), vex_getSoundEnabled()))
+	{
+		debug(LOG_SOUND, "Continuing without audio");
+	}
 	if (!dataRegisterResourceTypes())
 	{
 		return false;
@@ -155,6 +185,10 @@ bool systemShutdown()
 	multiStatsShutdown();
 	debug(LOG_MAIN, "shutting down audio subsystems");
 	debug(LOG_MAIN, "shutting down CD audio");
+	if (!audio_Disabled() && !audio_Shutdown())
+	{
+		debug(LOG_FATAL, "Unable to audio_Shutdown() cleanly!");
+	}
 	debug(LOG_MAIN, "shutting down graphics subsystem");
 	levFreeAllDataSets();
 	// Worker threads left running would outlive the globals they wait on when the process exits.

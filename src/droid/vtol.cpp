@@ -325,7 +325,7 @@ void updateVtolAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 			}
 			if (psDroid->player == selectedPlayer)
 			{
-				queueTrackWithMinDelay(SOUND_VTOL_ATTACK_RUN, 3000);
+				audio_EnqueueTrackMinDelay(SOUND_VTOL_ATTACK_RUN, 3000);
 			}
 			if (actionTurnTurretToTarget(psDroid, psTarget, int(slot)))
 			{

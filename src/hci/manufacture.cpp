@@ -70,7 +70,7 @@ public:
 			if (StructureIsOnHoldPending(factory))
 			{
 				cancelProduction(factory, ModeQueue, true);
-				audio_PlayTrack(0, true);
+				audio_PlayTrack(0);
 			}
 			else
 			{

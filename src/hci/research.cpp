@@ -72,7 +72,7 @@ public:
 			if (StructureIsOnHoldPending(facility))
 			{
 				cancelResearch(facility, ModeQueue);
-				audio_PlayTrack(0, true);
+				audio_PlayTrack(0);
 			}
 			else
 			{

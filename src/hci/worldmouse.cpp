@@ -163,7 +163,7 @@ void playOrderAcknowledge()
 	const int track = audio_GetTrackID("beep4.ogg");
 	if (track != SAMPLE_NOT_FOUND)
 	{
-		audio_PlayTrack(track, false);
+		audio_PlayTrack(track);
 	}
 }
 

@@ -19,8 +19,7 @@ int volumePercent(float volume)
 // The device's HRTF state: -1 while no audio device offers HRTF control.
 int deviceHRTFMode()
 {
-	VX_NOT_BUILT_YET("sound_GetHRTFMode");
-	return -1;
+	return int(sound_GetHRTFMode());
 }
 
 OptionInfo::AvailabilityResult hrtfAvailabilityCondition(const OptionInfo &)
@@ -75,9 +74,13 @@ std::shared_ptr<OptionsForm> makeAudioOptionsForm()
 		    result.currentIdx = automatic ? 2 : size_t(device);
 		    return result;
 	    },
-	    [](const int &) {
-		    VX_NOT_BUILT_YET("sound_SetHRTFMode");
-		    return false;
+	    [](const int &mode) {
+		    if (!sound_SetHRTFMode(HRTFMode(mode)))
+		    {
+			    return false;
+		    }
+		    vex_setHRTFMode(mode);
+		    return true;
 	    },
 	    true, 5);
 	addOption(*form,

@@ -5,6 +5,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
+#include "lib/sound/audio.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/textshape.h"
@@ -338,7 +339,7 @@ bool OptionsKeyBindingsEdit::onPushedKeyCombo(KeyMappingSlot slot, KeyMappingInp
 	{
 		if (contexts.get(conflict.info.context).isAlwaysActive())
 		{
-			VX_NOT_BUILT_YET("audio_PlayErrorBeepThrottled");
+			audio_PlayErrorBeepThrottled();
 			return false;
 		}
 	}

@@ -1,0 +1,334 @@
+// The sound library on OpenAL Soft's wave output: decoders, the track table, the sample queue and its limits,
+// positional playback heard on the listener's side, streams, and sound switched off.
+#include "tests/sound/sound_fixture.h"
+
+#include <chrono>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "framework/log_capture.h"
+#include "lib/framework/vxconfig.h"
+#include "lib/sound/audio_id.h"
+#include "lib/sound/decoder.h"
+
+namespace
+{
+TEST_F(SoundLibrary, DecodersGiveThePcmOfAFileAndRefuseBrokenOnes)
+{
+	auto decoder = VXVorbisDecoder::fromFilename("tone.ogg");
+	ASSERT_NE(decoder, nullptr);
+	EXPECT_EQ(decoder->channels(), 1);
+	EXPECT_EQ(decoder->frequency(), 22050u);
+	// 0.3 s of mono 16-bit: 13230 bytes, less than one request; then the end.
+	std::vector<uint8_t> buffer(16384);
+	const auto first = decoder->decode(buffer.data(), buffer.size());
+	ASSERT_TRUE(first.has_value());
+	EXPECT_EQ(*first, 13230u);
+	EXPECT_EQ(decoder->decode(buffer.data(), buffer.size()), std::optional<size_t>(0));
+
+	LogCapture log;
+	enableSoundLog();
+	EXPECT_EQ(VXVorbisDecoder::fromFilename("garbage.ogg"), nullptr);
+	EXPECT_TRUE(log.contains("Bitstream does not contain any Vorbis data."));
+	EXPECT_EQ(VXVorbisDecoder::fromFilename("missing.ogg"), nullptr);
+	EXPECT_TRUE(log.contains("PHYSFS_openRead(\"missing.ogg\") failed"));
+	EXPECT_EQ(VXOpusDecoder::fromFilename("garbage.ogg", true), nullptr);
+	EXPECT_EQ(VXOpusDecoder::fromFilename("garbage.ogg", false), nullptr);
+	EXPECT_TRUE(log.contains("OP failed to create decoder for garbage.ogg"));
+
+	// Opus comes out as stereo at 48 kHz whatever the file holds, in pieces of about 11520 bytes, from a file or
+	// from memory alike; a file cut in half ends with the read failure.
+	for (const bool inMemory : {false, true})
+	{
+		auto opus = VXOpusDecoder::fromFilename("tone.opus", inMemory);
+		ASSERT_NE(opus, nullptr);
+		EXPECT_EQ(opus->channels(), 2);
+		EXPECT_EQ(opus->frequency(), 48000u);
+		size_t total = 0;
+		for (int i = 0; i < 100; ++i)
+		{
+			const auto got = opus->decode(buffer.data(), buffer.size());
+			ASSERT_TRUE(got.has_value());
+			if (*got == 0)
+				break;
+			EXPECT_LE(*got, 11520u + 3840u) << "about 11520 bytes a call, not the whole request";
+			total += *got;
+		}
+		EXPECT_NEAR(double(total), 48000.0 * 4, 48000.0 * 4 * 0.05) << "one second of stereo 16-bit";
+	}
+	// A cut Opus file is refused when opened or ends its decoding; it never decodes for ever.
+	if (auto cutOpus = VXOpusDecoder::fromFilename("cut.opus", true))
+	{
+		std::optional<size_t> got;
+		for (int i = 0; i < 100; ++i)
+		{
+			got = cutOpus->decode(buffer.data(), buffer.size());
+			if (!got || *got == 0)
+				break;
+		}
+		EXPECT_FALSE(got.has_value() && *got != 0) << "the damage ends the decoding";
+	}
+	else
+	{
+		EXPECT_TRUE(log.contains("OP failed to create decoder for cut.opus"));
+	}
+
+	// A Vorbis file cut in half decodes what is there and then stops, with or without an error; never more.
+	auto cut = VXVorbisDecoder::fromFilename("cut.ogg");
+	if (cut != nullptr)
+	{
+		size_t total = 0;
+		for (int i = 0; i < 100; ++i)
+		{
+			const auto got = cut->decode(buffer.data(), buffer.size());
+			if (!got || *got == 0)
+			{
+				break;
+			}
+			total += *got;
+		}
+		EXPECT_LT(total, 44100u) << "less than the whole second";
+	}
+}
+
+TEST_F(SoundLibrary, TracksGetFixedIdsByNameAndFreeIdsFrom357)
+{
+	start();
+	EXPECT_EQ(beep, 7);
+	EXPECT_EQ(audioID_GetIDFromStr("beep8.ogg"), 7);
+	EXPECT_EQ(audioID_GetIDFromStr("laugh1.ogg"), ID_SOUND_LAUGH1);
+	EXPECT_EQ(audioID_GetIDFromStr("col018a.ogg"), ID_SOUND_COLL_DIE);
+	EXPECT_EQ(audioID_GetIDFromStr("nothing.ogg"), NO_SOUND);
+	EXPECT_EQ(blip, 16);
+	EXPECT_EQ(tone, 357);
+	EXPECT_EQ(longTone, 358);
+	EXPECT_EQ(audio_GetTrackID("tone.ogg"), 357);
+	EXPECT_EQ(audio_GetTrackID("far.ogg"), SAMPLE_NOT_FOUND) << "loaded but never registered";
+
+	LogCapture log;
+	enableSoundLog();
+	EXPECT_EQ(audio_SetTrackVals("beep8.ogg", true, 50, 900), 7);
+	EXPECT_TRUE(log.contains("already set"));
+	EXPECT_TRUE(sound_IsTrackLooped(7));
+	EXPECT_EQ(sound_GetTrackAudibleRadius(7), 900);
+	EXPECT_EQ(audio_SetTrackVals("unloaded.ogg", false, 100, 100), 0);
+	EXPECT_TRUE(log.contains("track unloaded.ogg resource not found"));
+	EXPECT_FALSE(sound_CheckTrack(400));
+	EXPECT_TRUE(log.contains("outside max"));
+	EXPECT_FALSE(sound_CheckTrack(300));
+	EXPECT_TRUE(log.contains("Track 300 NULL"));
+}
+
+TEST_F(SoundLibrary, AnIdAboveTheNumberOfRegistrationsIsRefusedEvenWhenItsTrackIsLoaded)
+{
+	ASSERT_TRUE(audio_Init(nullptr, HRTFMode::Disabled, true));
+	ASSERT_TRUE(resLoadFile("WAV", "tone.ogg"));
+	ASSERT_TRUE(resLoadFile("WAV", "beep8.ogg"));
+	EXPECT_EQ(audio_SetTrackVals("tone.ogg", false, 100, 100), 357);
+	EXPECT_EQ(audio_SetTrackVals("beep8.ogg", false, 100, 100), 7);
+	EXPECT_FALSE(sound_CheckTrack(357)) << "two registrations";
+	EXPECT_FALSE(audio_PlayTrack(7));
+}
+
+TEST_F(SoundLibrary, TheEffectListRegistersItsTracksAndAWrongShapeIsATypeError)
+{
+	start();
+	const auto writeList = [](const char *name, const char *text)
+	{
+		const std::string s(text);
+		soundtest::writeFile(name, std::vector<uint8_t>(s.begin(), s.end()));
+	};
+	writeList("audio.json", R"({"weapons": {"data": [{"fileName": "far.ogg", "loop": true, "volume": 80.7,
+	    "range": 2000}]}})");
+	VxConfig good(VxString::fromUtf8("audio.json"), VxConfig::OpenReadOnly);
+	ASSERT_TRUE(good.isUsable());
+	EXPECT_TRUE(loadAudioEffectFileData(good));
+	const int far = audio_GetTrackID("far.ogg");
+	EXPECT_EQ(far, 359);
+	EXPECT_TRUE(sound_IsTrackLooped(far));
+
+	writeList("broken.json", R"({"weapons": {"data": [{"fileName": "far.ogg", "loop": true, "volume": 80}]}})");
+	VxConfig broken(VxString::fromUtf8("broken.json"), VxConfig::OpenReadOnly);
+	EXPECT_THROW(loadAudioEffectFileData(broken), nlohmann::json::type_error) << "no range";
+}
+
+TEST_F(SoundLibrary, TheQueueHoldsThreeOfATrackAndPlaysThemOneAfterAnother)
+{
+	start();
+	for (int i = 0; i < 3; ++i)
+	{
+		EXPECT_NE(audio_QueueSample(tone), nullptr);
+	}
+	EXPECT_EQ(audio_QueueSample(tone), nullptr) << "a fourth of one track";
+	audio_EnqueueTrackAt(blip, 640, 1280, 0);
+	EXPECT_EQ(audio_GetSampleQueueCount(), 4u);
+	audio_UpdateQueue();
+	EXPECT_EQ(audio_GetSampleQueueCount(), 3u);
+	EXPECT_EQ(audio_GetSampleListCount(), 1u);
+	audio_UpdateQueue();
+	EXPECT_EQ(audio_GetSampleQueueCount(), 3u) << "the next waits while the first plays";
+	// Each tone lasts 0.3 s: the whole queue is through within a few seconds of updates.
+	int32_t x = 0, y = 0;
+	bool blipSeen = false;
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	while ((audio_GetSampleQueueCount() > 0 || audio_GetSampleListCount() > 0) &&
+	       std::chrono::steady_clock::now() < deadline)
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		audio_UpdateQueue();
+		EXPECT_LE(audio_GetSampleListCount(), 1u) << "never two queued samples at once";
+		blipSeen = blipSeen || audio_GetPreviousQueueTrackRadarBlipPos(&x, &y);
+	}
+	EXPECT_EQ(audio_GetSampleQueueCount(), 0u);
+	EXPECT_EQ(audio_GetSampleListCount(), 0u) << "finished samples are freed";
+	EXPECT_TRUE(blipSeen);
+	EXPECT_EQ(x, 640);
+	EXPECT_EQ(y, 1280);
+	realTime += 5001;
+	EXPECT_FALSE(audio_GetPreviousQueueTrackRadarBlipPos(&x, &y)) << "a blip shows for five seconds";
+	int32_t z = 0;
+	EXPECT_TRUE(audio_GetPreviousQueueTrackPos(&x, &y, &z));
+
+	// The minimum delay counts from the end of the last sample and from the last queuing.
+	audio_EnqueueTrackMinDelay(tone, 1000);
+	EXPECT_EQ(audio_GetSampleQueueCount(), 0u) << "it has only just finished";
+	gameTime += 1000;
+	audio_EnqueueTrackMinDelay(tone, 1000);
+	audio_EnqueueTrackMinDelay(tone, 1000);
+	EXPECT_EQ(audio_GetSampleQueueCount(), 1u);
+	gameTime += 1000;
+	audio_EnqueueTrackMinDelay(tone, 1000);
+	EXPECT_EQ(audio_GetSampleQueueCount(), 2u);
+	audio_StopAllSamples();
+	EXPECT_EQ(audio_GetSampleQueueCount(), 0u);
+}
+
+TEST_F(SoundLibrary, PositionalCopiesAreLimitedNearEachOtherAndFarSoundsDoNotStart)
+{
+	start();
+	sound_SetListenerPosition(0, 0, 0);
+	for (int i = 0; i < 3; ++i)
+	{
+		EXPECT_TRUE(audio_Play3DTrack(100 + i, 0, 0, tone));
+	}
+	EXPECT_FALSE(audio_Play3DTrack(110, 0, 0, tone)) << "a fourth copy within the audible radius";
+	EXPECT_TRUE(audio_Play3DTrack(100 + 1500, 0, 0, tone)) << "outside the radius of the three";
+	EXPECT_FALSE(audio_Play3DTrack(3400, 0, 0, longTone)) << "too far from the listener to be heard";
+	EXPECT_EQ(audio_GetSampleListCount(), 4u);
+
+	// The error beep plays at most once in 100 ms of real time.
+	audio_PlayErrorBeepThrottled();
+	audio_PlayErrorBeepThrottled();
+	EXPECT_EQ(audio_GetSampleListCount(), 5u);
+	realTime += 100;
+	audio_PlayErrorBeepThrottled();
+	EXPECT_EQ(audio_GetSampleListCount(), 6u);
+}
+
+// Samples attached to an object follow it, ask its callback each frame, and are gone after audio_RemoveObj.
+TEST_F(SoundLibrary, AttachedSamplesFollowTheirObjectAndLeaveWithIt)
+{
+	struct Thing
+	{
+		int32_t x = 100;
+		bool dead = false;
+	} thing;
+	AudioGameHooks hooks;
+	hooks.objectPosition = [](void *obj, int32_t *x, int32_t *y, int32_t *z)
+	{
+		*x = static_cast<Thing *>(obj)->x;
+		*y = 0;
+		*z = 0;
+	};
+	hooks.objectDead = [](void *obj) { return static_cast<Thing *>(obj)->dead; };
+	audio_SetGameHooks(hooks);
+	start();
+	static int callbacks = 0;
+	callbacks = 0;
+	ASSERT_TRUE(audio_PlayTrackOnObject(&thing, longTone,
+	                                    [](void *) {
+		                                    ++callbacks;
+		                                    return true;
+	                                    }));
+	ASSERT_TRUE(audio_PlayTrackAtObject(&thing, tone));
+	audio_UpdateQueue();
+	EXPECT_EQ(callbacks, 1);
+	audio_RemoveObj(&thing);
+	EXPECT_EQ(audio_GetSampleListCount(), 0u);
+	EXPECT_EQ(callbacks, 2) << "the end of the sample is told once";
+	audio_UpdateQueue();
+	EXPECT_EQ(callbacks, 2) << "no callback with a removed object";
+	audio_SetGameHooks({});
+}
+
+TEST_F(SoundLibrary, AnEffectAtTheListenersLeftIsLouderInTheLeftChannel)
+{
+	start();
+	sound_SetListenerPosition(0, 0, 0);
+	sound_SetListenerOrientation(0.f); // facing +y: +x is to the right
+	ASSERT_TRUE(audio_Play3DTrack(-600, 0, 0, tone)); // a mono track: only those are placed in space
+	std::this_thread::sleep_for(std::chrono::milliseconds(250));
+	audio_UpdateQueue();
+	audio_Shutdown(); // closes the device, which finishes the wave file
+	const auto levels = soundtest::waveLevels();
+	ASSERT_GT(levels.frames, 4410u) << "at least a tenth of a second was written";
+	EXPECT_GT(levels.left, 100.0);
+	EXPECT_GT(levels.left, levels.right * 1.3) << levels.left << " against " << levels.right;
+}
+
+TEST_F(SoundLibrary, AStreamPlaysItsDecoderAndReportsItsEndOnTheUpdateAfterAStop)
+{
+	start();
+	LogCapture log;
+	enableSoundLog();
+	int finished = 0;
+	AUDIO_STREAM *stream =
+	    audio_PlayStream("tone.ogg", [&](const AUDIO_STREAM *, const void *) { ++finished; }, nullptr, 0.5f);
+	ASSERT_NE(stream, nullptr);
+	EXPECT_TRUE(log.contains("freeing unused")) << "0.3 s fills fewer than 32 buffers";
+	EXPECT_TRUE(sound_StreamIsPlaying(stream));
+	sound_PauseStream(stream);
+	EXPECT_FALSE(sound_StreamIsPlaying(stream));
+	sound_ResumeStream(stream);
+	EXPECT_TRUE(sound_StreamIsPlaying(stream));
+	sound_StopStream(stream);
+	EXPECT_EQ(finished, 0) << "not during the stop";
+	sound_Update();
+	EXPECT_EQ(finished, 1);
+
+	// A stream that plays to its end is destroyed by an update after it stops.
+	stream = audio_PlayStream("tone.ogg", [&](const AUDIO_STREAM *, const void *) { ++finished; }, nullptr, 0.5f);
+	ASSERT_NE(stream, nullptr);
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+	while (finished < 2 && std::chrono::steady_clock::now() < deadline)
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		sound_Update();
+	}
+	EXPECT_EQ(finished, 2);
+	EXPECT_EQ(audio_PlayStream("garbage.ogg", {}, nullptr, 1.f), nullptr);
+	EXPECT_EQ(audio_PlayStream("tone.wav", {}, nullptr, 1.f), nullptr);
+	EXPECT_TRUE(log.contains("couldn't allocate decoder for tone.wav"));
+}
+
+TEST_F(SoundLibrary, WithSoundOffEverythingAnswersNoAndVolumesClamp)
+{
+	ASSERT_FALSE(audio_Init(nullptr, HRTFMode::Disabled, false));
+	EXPECT_TRUE(audio_Disabled());
+	EXPECT_EQ(audio_GetTrackID("tone.ogg"), SAMPLE_NOT_FOUND);
+	EXPECT_EQ(audio_SetTrackVals("tone.ogg", false, 100, 100), 1);
+	EXPECT_FALSE(audio_PlayTrack(7));
+	EXPECT_FALSE(audio_Play3DTrack(0, 0, 0, 7));
+	EXPECT_EQ(audio_QueueSample(7), nullptr);
+	EXPECT_EQ(audio_PlayStream("tone.ogg", {}, nullptr, 1.f), nullptr);
+	audio_UpdateQueue();
+	EXPECT_TRUE(audio_Shutdown());
+
+	sound_SetVoiceVolume(1.5f);
+	EXPECT_EQ(sound_GetVoiceVolume(), 1.f);
+	sound_SetEffectsVolume(-0.2f);
+	EXPECT_EQ(sound_GetFxVolume(), 0.f);
+	sound_SetEffectsVolume(1.f);
+}
+} // namespace
