@@ -11,7 +11,10 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/syncdebug.h"
+#include "lib/sound/audio.h"
+#include "lib/sound/audio_id.h"
 #include "src/droid/difficulty.h"
+#include "src/hci/worldmouse.h"
 #include "src/input/keybind.h"
 #include "src/input/keyfeedback.h"
 #include "src/map/mapgrid.h"
@@ -312,7 +315,7 @@ void kf_CloneSelected(int count)
 	         psSource->name);
 	broadcastSystemChatText(line);
 	gameCheated = true;
-	VX_NOT_BUILT_YET("audio_PlayTrack");
+	audio_PlayTrack(ID_SOUND_LAUGH1);
 }
 
 void kf_AutoGame()
@@ -380,7 +383,17 @@ void kf_ToggleInfinitePower()
 
 void kf_TileInfo()
 {
-	VX_NOT_BUILT_YET("tile under the mouse (kf_TileInfo)");
+	const Vector2i world = mouseWorldPosition();
+	const int32_t tileX = map_coord(world.x), tileY = map_coord(world.y);
+	const TERRAIN_TILE *psTile = mapTile(tileX, tileY);
+	if (psTile == nullptr)
+	{
+		return;
+	}
+	debug(LOG_ERROR, "Tile position=(%d, %d) Terrain=%d Texture=%u Height=%d Illumination=%u", tileX, tileY,
+	      int(terrainType(psTile)), unsigned(psTile->texture & TILE_NUMBER_MASK), int(psTile->height),
+	      unsigned(psTile->illumination));
+	systemLine(_("Tile info dumped into log"));
 }
 
 void kf_ResearchAll()

@@ -14,16 +14,23 @@
 #include "lib/ivis_opengl/gputiming.h"
 #include "lib/framework/version.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/netplay/netconstants.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/netstatus.h"
 #include "lib/sdl/vxwindow.h"
 #include "lib/settings/vexmoorconfig.h"
+#include "lib/sound/audio.h"
+#include "lib/sound/audio_id.h"
 #include "lib/widget/screen.h"
 #include "src/comms/console.h"
 #include "src/data/levels.h"
+#include "src/droid/difficulty.h"
+#include "src/droid/formationspeed.h"
 #include "src/droid/order.h"
 #include "src/droid/orderdef.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/hci.h"
+#include "src/hci/hcisettings.h"
 #include "src/hci/radarzoom.h"
 #include "src/hci/reticule.h"
 #include "src/hci/unitselection.h"
@@ -58,9 +65,12 @@
 #include "src/save/savegame.h"
 #include "src/save/saveload.h"
 #include "src/scene/camera.h"
+#include "src/scene/sceneswitches.h"
 #include "src/scene/tilelevels.h"
 #include "src/scene/vexcam.h"
+#include "src/services/activity.h"
 #include "src/structure/structuredef.h"
+#include "src/titleui/options/optionsforms.h"
 
 bool godMode = false;
 int32_t traceObjectId = -1;
@@ -219,10 +229,40 @@ void togglePauseMode()
 	const auto centred = [](const std::string &text) { addConsoleMessage(text, 2, CONSOLE_SYSTEM); };
 	centred(_("PAUSED"));
 	const char *level = levGetCurrentLevelName();
-	VX_NOT_BUILT_YET("ActivityManager::getCurrentGameMode");
-	if (level != nullptr && level[0] != '\0')
+	const auto levelLine = [&]
 	{
-		centred(_(level));
+		if (level != nullptr && level[0] != '\0')
+		{
+			centred(_(level));
+		}
+	};
+	switch (ActivityManager::instance().getCurrentGameMode())
+	{
+	case ActivityManager::GameMode::SKIRMISH:
+		centred(_("SKIRMISH"));
+		levelLine();
+		break;
+	case ActivityManager::GameMode::CHALLENGE:
+		centred(_("CHALLENGE"));
+		levelLine();
+		break;
+	case ActivityManager::GameMode::CAMPAIGN:
+	{
+		centred(_("CAMPAIGN"));
+		levelLine();
+		static const char *const difficulties[] = {N_("DIFFICULTY: SUPER EASY"), N_("DIFFICULTY: EASY"),
+		                                           N_("DIFFICULTY: NORMAL"), N_("DIFFICULTY: HARD"),
+		                                           N_("DIFFICULTY: INSANE")};
+		const int difficulty = getDifficultyLevel();
+		if (difficulty >= 0 && difficulty < int(std::size(difficulties)))
+		{
+			centred(_(difficulties[difficulty]));
+		}
+		break;
+	}
+	default:
+		levelLine();
+		break;
 	}
 	centred(debugInputManager().debugMappingsAllowed() ? _("CHEATS: ENABLED") : _("CHEATS: DISABLED"));
 }
@@ -308,7 +348,7 @@ KeyFunction kf_RadarZoom(int multiplier)
 		infoLine(line);
 		SetRadarZoom(next);
 		vex_setRadarZoom(getRadarZoom());
-		VX_NOT_BUILT_YET("audio_PlayTrack");
+		audio_PlayTrack(ID_SOUND_BEEP5);
 	};
 }
 
@@ -449,7 +489,11 @@ void kf_JumpToUnassignedUnits()
 
 void kf_MoveToLastMessagePos()
 {
-	VX_NOT_BUILT_YET("audio_GetLastMessagePos");
+	int32_t x = 0, y = 0, z = 0;
+	if (audio_GetPreviousQueueTrackPos(&x, &y, &z) && x != 0 && y != 0)
+	{
+		centreViewOnTile(x / TILE_UNITS, y / TILE_UNITS);
+	}
 }
 
 void kf_ToggleCamera()
@@ -478,7 +522,7 @@ void kf_ToggleRadarAllyEnemy()
 
 void kf_ToggleShadows()
 {
-	VX_NOT_BUILT_YET("setDrawShadows");
+	setDrawShadows(!getDrawShadows());
 }
 
 void kf_ToggleSensorDisplay()
@@ -504,12 +548,14 @@ void kf_ToggleOverlays()
 
 void kf_ToggleFPS()
 {
-	VX_NOT_BUILT_YET("frame-rate display");
+	showFPSEnabled = !showFPSEnabled;
+	infoLine(showFPSEnabled ? _("FPS display is enabled.") : _("FPS display is disabled."));
 }
 
 void kf_ToggleUnitCount()
 {
-	VX_NOT_BUILT_YET("unit-count display");
+	showUnitCountEnabled = !showUnitCountEnabled;
+	infoLine(showUnitCountEnabled ? _("Unit count display is enabled.") : _("Unit count display is disabled."));
 }
 
 void kf_ExtractorRemoved(const STRUCTURE *)
@@ -739,7 +785,11 @@ void kf_RotateBuildingAnticlockwise()
 
 void kf_ToggleFormationSpeedLimiting()
 {
-	VX_NOT_BUILT_YET("moveToggleFormationSpeedLimiting");
+	bool nowOn = false;
+	if (moveToggleFormationSpeedLimiting(selectedPlayer, &nowOn))
+	{
+		systemLine(nowOn ? _("Formation speed limiting ON") : _("Formation speed limiting OFF"));
+	}
 }
 
 // Game flow.
@@ -853,7 +903,14 @@ void kf_AddHelpBlip()
 
 void kf_ShowMappings()
 {
-	VX_NOT_BUILT_YET("createOptionsBrowser");
+	VX_NOT_BUILT_YET("in-game options menu and popups that keep the controls page shut");
+	const auto browser = createOptionsBrowser(true, nullptr);
+	if (browser == nullptr || !browser->switchToOptionsForm(OptionsBrowserForm::Controls))
+	{
+		debug(LOG_INFO, "Failed to open Controls options form?");
+		return;
+	}
+	VX_NOT_BUILT_YET("openInGameOptionsOverlay");
 }
 
 void kf_addInGameOptions()
@@ -925,7 +982,13 @@ void kf_FrameRate()
 	VX_NOT_BUILT_YET("model and polygon counts of the last frame");
 	if (isMultiplayerNetworkGame())
 	{
-		VX_NOT_BUILT_YET("NETgetStatistic");
+		snprintf(line, sizeof(line),
+		         "NETWORK:  Bytes: s-%zu r-%zu  Uncompressed Bytes: s-%zu r-%zu  Packets: s-%zu r-%zu",
+		         NETgetStatistic(NetStatisticRawBytes, true), NETgetStatistic(NetStatisticRawBytes, false),
+		         NETgetStatistic(NetStatisticUncompressedBytes, true),
+		         NETgetStatistic(NetStatisticUncompressedBytes, false), NETgetStatistic(NetStatisticPackets, true),
+		         NETgetStatistic(NetStatisticPackets, false));
+		infoLine(line);
 	}
 	infoLine(buildInfoLine());
 }
@@ -1026,7 +1089,11 @@ void kf_ToggleWeather()
 
 void kf_TriFlip()
 {
-	VX_NOT_BUILT_YET("tile under the mouse (kf_TriFlip)");
+	const Vector2i world = mouseWorldPosition();
+	if (TERRAIN_TILE *psTile = mapTile(map_coord(world.x), map_coord(world.y)))
+	{
+		psTile->texture ^= TILE_DIAGONAL_FLIP;
+	}
 }
 
 void kf_PerformanceSample()
@@ -1052,7 +1119,7 @@ void kf_KillSelected()
 	}
 	announceCheat(_("Destroying selected droids and structures!"));
 	debug(LOG_DEATH, "Destroying selected droids and structures");
-	VX_NOT_BUILT_YET("audio_PlayTrack");
+	audio_PlayTrack(ID_SOUND_COLL_DIE);
 	gameCheated = true;
 	for (DROID *psDroid : apsDroidLists[selectedPlayer])
 	{
@@ -1182,7 +1249,8 @@ void kf_RevealMapAtPos()
 {
 	if (playerGuard())
 	{
-		VX_NOT_BUILT_YET("tile under the mouse (kf_RevealMapAtPos)");
+		const Vector2i world = mouseWorldPosition();
+		addSpotter(map_coord(world.x), map_coord(world.y), int(selectedPlayer), 1024, false, gameTime + 2000);
 	}
 }
 

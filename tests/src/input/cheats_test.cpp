@@ -7,10 +7,15 @@
 #include "lib/netplay/netplayer.h"
 #include "src/droid/difficulty.h"
 #include "src/hci/interfaceflags.h"
+#include "src/hci/worldmouse.h"
+#include "src/map/mapgrid.h"
+#include "src/scene/sceneswitches.h"
+#include "src/services/activity.h"
 #include "src/input/cheats.h"
 #include "src/input/context.h"
 #include "src/input/inputmanager.h"
 #include "src/input/keybind.h"
+#include "src/main/loop.h"
 #include "src/mission/missionlists.h"
 #include "src/multiplay/multiplay.h"
 #include "src/scene/atmos.h"
@@ -140,5 +145,67 @@ TEST_F(Cheats, PowerDifficultyAndTheMissionClockAndTheRefusalInNetworkedGames)
 	EXPECT_TRUE(log.contains("Sorry, that cheat is disabled in multiplayer games."));
 	kf_MorePower();
 	EXPECT_EQ(getPower(0), 100000);
+}
+TEST_F(Cheats, MapToolsActOnTheTileUnderTheMouse)
+{
+	mapWidth = mapHeight = 4;
+	psMapTiles = std::make_unique<TERRAIN_TILE[]>(16);
+	TERRAIN_TILE &tile = psMapTiles[1 * 4 + 2];
+	tile.texture = 0x1005;
+	tile.height = 96;
+	tile.illumination = 200;
+	setMouseWorldLookup([](int32_t, int32_t) { return Vector2i(2 * TILE_UNITS + 10, TILE_UNITS + 100); });
+	kf_TriFlip();
+	EXPECT_EQ(tile.texture, 0x1805);
+	kf_TriFlip();
+	EXPECT_EQ(tile.texture, 0x1005);
+	kf_TileInfo();
+	EXPECT_TRUE(log.contains("Tile position=(2, 1) Terrain=0 Texture=5 Height=96 Illumination=200"));
+	EXPECT_TRUE(log.contains("Tile info dumped into log"));
+	setMouseWorldLookup(nullptr);
+	psMapTiles.reset();
+	mapWidth = mapHeight = 0;
+}
+
+TEST_F(Cheats, DisplayTogglesAndThePauseLinesOfEachGameMode)
+{
+	showFPSEnabled = showUnitCountEnabled = false;
+	kf_ToggleFPS();
+	kf_ToggleUnitCount();
+	EXPECT_TRUE(showFPSEnabled && showUnitCountEnabled);
+	EXPECT_TRUE(log.contains("FPS display is enabled.") && log.contains("Unit count display is enabled."));
+	kf_ToggleFPS();
+	EXPECT_FALSE(showFPSEnabled);
+	EXPECT_TRUE(log.contains("FPS display is disabled."));
+	showUnitCountEnabled = false;
+
+	ActivityManager &activity = ActivityManager::instance();
+	const auto before = activity.getCurrentGameMode();
+	const int difficulty = getDifficultyLevel();
+	setDifficultyLevel(DL_HARD);
+	struct Case
+	{
+		ActivityManager::GameMode mode;
+		const char *line;
+	};
+	for (const Case c : {Case{ActivityManager::GameMode::CAMPAIGN, "DIFFICULTY: HARD"},
+	                     Case{ActivityManager::GameMode::SKIRMISH, "SKIRMISH"},
+	                     Case{ActivityManager::GameMode::CHALLENGE, "CHALLENGE"}})
+	{
+		activity.setCurrentGameMode(c.mode);
+		log.lines.clear();
+		togglePauseMode();
+		ASSERT_TRUE(isGamePaused());
+		EXPECT_TRUE(log.contains("PAUSED"));
+		EXPECT_TRUE(log.contains(c.line)) << c.line;
+		togglePauseMode();
+	}
+	activity.setCurrentGameMode(ActivityManager::GameMode::MENU);
+	log.lines.clear();
+	togglePauseMode();
+	EXPECT_FALSE(log.contains("DIFFICULTY") || log.contains("SKIRMISH")) << "other modes show only the level";
+	togglePauseMode();
+	activity.setCurrentGameMode(before);
+	setDifficultyLevel(difficulty);
 }
 } // namespace
