@@ -262,8 +262,6 @@ protected:
 
 	void SetUp() override
 	{
-		debug_enable_switch("sound");
-		debug_enable_switch("warning");
 		ASSERT_NE(PHYSFS_init(nullptr), 0);
 		ASSERT_NE(PHYSFS_mount((soundtest::scratchDir() / "data").c_str(), nullptr, 1), 0);
 		ASSERT_TRUE(resInitialise());
@@ -300,11 +298,14 @@ protected:
 		blip = audio_SetTrackVals("pcv337.ogg", false, 100, 1000);
 		// Ids count as valid only below the number of registrations (the game registers hundreds): registering a
 		// fixed name again counts too, so the free ids the tests use come below it.
+		const bool soundLog = debugPartEnabled[LOG_SOUND];
+		debugPartEnabled[LOG_SOUND] = false; // hundreds of "already set" lines would hide the tests' own
 		while (registrations < 362)
 		{
 			ASSERT_EQ(audio_SetTrackVals("beep8.ogg", false, 100, 1800), beep);
 			++registrations;
 		}
+		debugPartEnabled[LOG_SOUND] = soundLog;
 	}
 
 	unsigned registrations = 4;
