@@ -5,10 +5,37 @@
 #include "lib/framework/debug.h"
 #include "lib/ivis_opengl/ivimage.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace gfx_api
 {
+vk::SampleCountFlagBits getMaxUsableSampleCount(const vk::PhysicalDeviceProperties &properties)
+{
+	const auto &limits = properties.limits;
+	const uint32_t counts = std::min({static_cast<uint32_t>(limits.framebufferColorSampleCounts),
+	                                  static_cast<uint32_t>(limits.framebufferDepthSampleCounts),
+	                                  static_cast<uint32_t>(limits.framebufferStencilSampleCounts)});
+	for (uint32_t bit = 64; bit > 1; bit >>= 1)
+	{
+		if (counts & bit)
+			return static_cast<vk::SampleCountFlagBits>(bit);
+	}
+	return vk::SampleCountFlagBits::e1;
+}
+
+vk::SampleCountFlagBits sceneSampleCount(int32_t antialiasing, const vk::PhysicalDeviceProperties &properties)
+{
+	if (antialiasing < 2)
+		return vk::SampleCountFlagBits::e1;
+	uint32_t wanted = 64;
+	while (wanted > 2 && wanted > static_cast<uint32_t>(antialiasing))
+		wanted >>= 1;
+	return static_cast<vk::SampleCountFlagBits>(
+	    std::min(wanted, static_cast<uint32_t>(getMaxUsableSampleCount(properties))));
+}
+
 namespace
 {
 uint32_t checked32(size_t value, const char *what)
@@ -35,12 +62,19 @@ void VkRoot::bindCurrentPipelineForPass()
 		const RenderPassDetails &pass = renderPasses[currentRenderPassId];
 		if (!pass.rp)
 			return;
-		slot = buildPSO(created.info, pass.rp, pass.samples);
+		slot = buildPSO(created.info, currentRenderPassId);
 	}
 	if (slot->broken)
 		return;
 	currentPSO = slot.get();
 	pCurrentDrawCmd.bindPipeline(vk::PipelineBindPoint::eGraphics, currentPSO->pipeline);
+}
+
+bool VkRoot::pipelineAlreadyBound(size_t index) const
+{
+	// The same pipeline in the same pass: its binding and the descriptor sets bound since stay valid.
+	return currentPSO && index == currentPipelineIndex && index < createdPipelines.size() &&
+	       createdPipelines[index].perRenderPass[currentRenderPassId].get() == currentPSO;
 }
 
 void VkRoot::bind_pipeline(pipeline_state_object *pso, bool)
@@ -51,7 +85,10 @@ void VkRoot::bind_pipeline(pipeline_state_object *pso, bool)
 		currentPSO = nullptr;
 		return;
 	}
-	currentPipelineIndex = static_cast<VkPSOId *>(pso)->index;
+	const size_t index = static_cast<VkPSOId *>(pso)->index;
+	if (pipelineAlreadyBound(index))
+		return;
+	currentPipelineIndex = index;
 	bindCurrentPipelineForPass();
 }
 
@@ -114,9 +151,9 @@ void VkRoot::bind_textures(const std::vector<texture_input> &texture_description
 	if (!currentPSO || !currentPSO->hasTextureSet)
 		return;
 	ASSERT(texture_descriptions.size() == textures.size(), "One texture per description expected");
-	const vk::DescriptorSet descriptor = allocateDescriptorSet(currentPSO->setLayouts.back());
 	std::vector<vk::DescriptorImageInfo> images(currentPSO->textures.size());
-	std::vector<vk::WriteDescriptorSet> writes;
+	std::vector<uint64_t> key = {reinterpret_cast<uint64_t>(static_cast<VkDescriptorSetLayout>(
+	    currentPSO->setLayouts.back()))};
 	for (size_t i = 0; i < currentPSO->textures.size(); ++i)
 	{
 		const texture_input &desc = currentPSO->textures[i];
@@ -157,10 +194,22 @@ void VkRoot::bind_textures(const std::vector<texture_input> &texture_description
 		if (!image)
 			return;
 		images[i] = vk::DescriptorImageInfo(nullptr, image->view, layout);
-		writes.emplace_back(descriptor, static_cast<uint32_t>(desc.id), 0, 1,
-		                    vk::DescriptorType::eCombinedImageSampler, &images[i]);
+		key.push_back(reinterpret_cast<uint64_t>(static_cast<VkImageView>(image->view)));
+		key.push_back(static_cast<uint64_t>(layout));
 	}
-	dev.updateDescriptorSets(writes, {});
+	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
+	auto found = frame.textureSets.find(key);
+	if (found == frame.textureSets.end())
+	{
+		const vk::DescriptorSet created = allocateDescriptorSet(currentPSO->setLayouts.back());
+		std::vector<vk::WriteDescriptorSet> writes;
+		for (size_t i = 0; i < currentPSO->textures.size(); ++i)
+			writes.emplace_back(created, static_cast<uint32_t>(currentPSO->textures[i].id), 0, 1,
+			                    vk::DescriptorType::eCombinedImageSampler, &images[i]);
+		dev.updateDescriptorSets(writes, {});
+		found = frame.textureSets.emplace(std::move(key), created).first;
+	}
+	const vk::DescriptorSet descriptor = found->second;
 	pCurrentDrawCmd.bindDescriptorSets(vk::PipelineBindPoint::eGraphics, currentPSO->layout,
 	                                   static_cast<uint32_t>(currentPSO->uniformBlockCount), descriptor, {});
 }
@@ -268,30 +317,17 @@ int32_t VkRoot::get_context_value(const context_value property)
 	{
 	case context_value::MAX_ELEMENTS_VERTICES:
 	case context_value::MAX_ELEMENTS_INDICES:
-		return INT32_MAX; // no such limit in Vulkan
+		return 32000;
 	case context_value::MAX_TEXTURE_SIZE:
 		return static_cast<int32_t>(limits.maxImageDimension2D);
 	case context_value::MAX_SAMPLES:
-	{
-		const auto counts = static_cast<uint32_t>(limits.framebufferColorSampleCounts &
-		                                          limits.framebufferDepthSampleCounts);
-		int32_t highest = 1;
-		for (int32_t bit = 64; bit > 1; bit >>= 1)
-		{
-			if (counts & static_cast<uint32_t>(bit))
-			{
-				highest = bit;
-				break;
-			}
-		}
-		return highest;
-	}
+		return static_cast<int32_t>(getMaxUsableSampleCount(physDeviceProperties));
 	case context_value::MAX_ARRAY_TEXTURE_LAYERS:
 		return static_cast<int32_t>(limits.maxImageArrayLayers);
 	case context_value::MAX_VERTEX_ATTRIBS:
 		return static_cast<int32_t>(limits.maxVertexInputAttributes);
 	case context_value::MAX_VERTEX_OUTPUT_COMPONENTS:
-		return static_cast<int32_t>(limits.maxVertexOutputComponents);
+		return static_cast<int32_t>(std::min(limits.maxVertexOutputComponents, limits.maxFragmentInputComponents));
 	}
 	debug(LOG_FATAL, "Unsupported property");
 	return 0;
@@ -299,30 +335,49 @@ int32_t VkRoot::get_context_value(const context_value property)
 
 uint32_t VkRoot::get_estimated_vram_mb(bool dedicatedOnly)
 {
-	uint64_t bytes = 0;
-	for (uint32_t i = 0; i < physDeviceMemoryProperties.memoryHeapCount; ++i)
+	// The largest device-local heap: a later heap replaces the candidate only when it is another, larger one.
+	std::optional<uint32_t> largest;
+	for (uint32_t i = 0; i < physDeviceMemoryProperties.memoryTypeCount; ++i)
 	{
-		const auto &heap = physDeviceMemoryProperties.memoryHeaps[i];
-		if (heap.flags & vk::MemoryHeapFlagBits::eDeviceLocal)
-			bytes += heap.size;
+		const auto &type = physDeviceMemoryProperties.memoryTypes[i];
+		if (!(type.propertyFlags & vk::MemoryPropertyFlagBits::eDeviceLocal) ||
+		    type.heapIndex >= physDeviceMemoryProperties.memoryHeapCount)
+			continue;
+		if (!largest || (type.heapIndex != *largest && physDeviceMemoryProperties.memoryHeaps[type.heapIndex].size >
+		                                                   physDeviceMemoryProperties.memoryHeaps[*largest].size))
+			largest = type.heapIndex;
 	}
-	if (dedicatedOnly && physDeviceProperties.deviceType != vk::PhysicalDeviceType::eDiscreteGpu)
+	if (!debugAssert(largest.has_value(), "Couldn't find the largest device local memory heap?"))
 		return 0;
-	return static_cast<uint32_t>(bytes / (1024 * 1024));
+	if (dedicatedOnly && physDeviceProperties.deviceType != vk::PhysicalDeviceType::eDiscreteGpu &&
+	    physDeviceProperties.vendorID != 0x106B)
+		return 0;
+	return static_cast<uint32_t>(physDeviceMemoryProperties.memoryHeaps[*largest].size >> 20);
 }
 
 std::map<std::string, std::string> VkRoot::getBackendGameInfo()
 {
-	return {{"vulkan_apiversion", vulkanVersionString(physDeviceProperties.apiVersion)},
-	        {"vulkan_devicename", physDeviceProperties.deviceName.data()},
-	        {"vulkan_vendorid", std::to_string(physDeviceProperties.vendorID)},
-	        {"vulkan_deviceid", std::to_string(physDeviceProperties.deviceID)},
-	        {"vulkan_devicetype", vk::to_string(physDeviceProperties.deviceType)}};
+	return {{"vulkan_vendor", std::to_string(physDeviceProperties.vendorID)},
+	        {"vulkan_deviceID", std::to_string(physDeviceProperties.deviceID)},
+	        {"vulkan_deviceType", vk::to_string(physDeviceProperties.deviceType)},
+	        {"vulkan_deviceName", physDeviceProperties.deviceName.data()},
+	        {"vulkan_apiversion", vulkanVersionString(physDeviceProperties.apiVersion)},
+	        {"vulkan_driverversion", std::to_string(physDeviceProperties.driverVersion)}};
 }
 
-bool VkRoot::getScreenshot(std::function<void(std::unique_ptr<iV_Image>)>)
+bool VkRoot::getScreenshot(std::function<void(std::unique_ptr<iV_Image>)> callback)
 {
-	// The Vulkan backend does not read frames back.
-	return false;
+	ASSERT_OR_RETURN(false, static_cast<bool>(callback), "Must provide a valid callback");
+	// Only 8-bit colour swapchains are read back; the copy is made when the frame ends.
+	const vk::Format format = surfaceFormat.format;
+	const bool readable = format == vk::Format::eB8G8R8A8Unorm || format == vk::Format::eB8G8R8A8Srgb ||
+	                      format == vk::Format::eR8G8B8A8Unorm || format == vk::Format::eR8G8B8A8Srgb;
+	if (!swapchain || !startedRenderPass || !readable)
+	{
+		debug(LOG_3D, "No frame to read back (swapchain format %s)", vk::to_string(format).c_str());
+		return false;
+	}
+	pendingScreenshots.push_back(std::move(callback));
+	return true;
 }
 } // namespace gfx_api

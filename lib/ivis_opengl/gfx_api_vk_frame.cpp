@@ -7,6 +7,8 @@
 #include "lib/ivis_opengl/ivimage.h"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 
 namespace gfx_api
 {
@@ -92,6 +94,7 @@ void buffering_mechanism::swap(vk::Device dev)
 	frame.runDeletions();
 	dev.resetDescriptorPool(frame.descriptorPool);
 	frame.uniformSets.clear();
+	frame.textureSets.clear();
 	dev.resetCommandPool(frame.pool);
 	frame.stagingBufferAllocator->reset();
 	frame.uniformBufferAllocator->reset();
@@ -178,7 +181,7 @@ void VkRoot::createDefaultRenderpass(vk::Format swapchainFormat, vk::Format dept
 	    vk::PipelineStageFlagBits::eColorAttachmentOutput | vk::PipelineStageFlagBits::eEarlyFragmentTests,
 	    vk::PipelineStageFlagBits::eColorAttachmentOutput | vk::PipelineStageFlagBits::eEarlyFragmentTests, {},
 	    vk::AccessFlagBits::eColorAttachmentWrite | vk::AccessFlagBits::eDepthStencilAttachmentWrite);
-	renderPasses[DEFAULT_RENDER_PASS_ID].rp = dev.createRenderPass({{}, attachments, subpass, dependency});
+	createRenderPassWithRecord(renderPasses[DEFAULT_RENDER_PASS_ID], {{}, attachments, subpass, dependency});
 	setName(vk::ObjectType::eRenderPass, reinterpret_cast<uint64_t>(static_cast<VkRenderPass>(
 	                                         renderPasses[DEFAULT_RENDER_PASS_ID].rp)),
 	        "<default render pass>");
@@ -187,18 +190,30 @@ void VkRoot::createDefaultRenderpass(vk::Format swapchainFormat, vk::Format dept
 void VkRoot::createSceneRenderpass()
 {
 	RenderPassDetails &details = renderPasses[SCENE_RENDER_PASS_ID];
-	const std::array<vk::AttachmentDescription, 2> attachments = {
-	    vk::AttachmentDescription({}, sceneColorFormat, vk::SampleCountFlagBits::e1, vk::AttachmentLoadOp::eClear,
+	const vk::SampleCountFlagBits samples = msaaSamples;
+	const bool multisampled = samples != vk::SampleCountFlagBits::e1;
+	// Multisampled: the scene is drawn into a multisampled image and resolved into the scene image that later
+	// draws sample; single-sampled: drawn into the scene image directly.
+	std::vector<vk::AttachmentDescription> attachments = {
+	    vk::AttachmentDescription({}, sceneColorFormat, samples, vk::AttachmentLoadOp::eClear,
 	                              vk::AttachmentStoreOp::eStore, vk::AttachmentLoadOp::eDontCare,
 	                              vk::AttachmentStoreOp::eDontCare, vk::ImageLayout::eUndefined,
-	                              vk::ImageLayout::eShaderReadOnlyOptimal),
-	    vk::AttachmentDescription({}, depthBufferFormat, vk::SampleCountFlagBits::e1, vk::AttachmentLoadOp::eClear,
+	                              multisampled ? vk::ImageLayout::eColorAttachmentOptimal
+	                                           : vk::ImageLayout::eShaderReadOnlyOptimal),
+	    vk::AttachmentDescription({}, depthBufferFormat, samples, vk::AttachmentLoadOp::eClear,
 	                              vk::AttachmentStoreOp::eDontCare, vk::AttachmentLoadOp::eClear,
 	                              vk::AttachmentStoreOp::eDontCare, vk::ImageLayout::eUndefined,
 	                              vk::ImageLayout::eDepthStencilAttachmentOptimal)};
+	if (multisampled)
+		attachments.emplace_back(vk::AttachmentDescriptionFlags(), sceneColorFormat, vk::SampleCountFlagBits::e1,
+		                         vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eStore,
+		                         vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
+		                         vk::ImageLayout::eUndefined, vk::ImageLayout::eShaderReadOnlyOptimal);
 	const vk::AttachmentReference color(0, vk::ImageLayout::eColorAttachmentOptimal);
 	const vk::AttachmentReference depth(1, vk::ImageLayout::eDepthStencilAttachmentOptimal);
-	const vk::SubpassDescription subpass({}, vk::PipelineBindPoint::eGraphics, {}, color, {}, &depth);
+	const vk::AttachmentReference resolve(2, vk::ImageLayout::eColorAttachmentOptimal);
+	const vk::SubpassDescription subpass({}, vk::PipelineBindPoint::eGraphics, 0, nullptr, 1, &color,
+	                                     multisampled ? &resolve : nullptr, &depth);
 	const std::array<vk::SubpassDependency, 2> dependencies = {
 	    vk::SubpassDependency(VK_SUBPASS_EXTERNAL, 0, vk::PipelineStageFlagBits::eFragmentShader,
 	                          vk::PipelineStageFlagBits::eColorAttachmentOutput |
@@ -209,7 +224,10 @@ void VkRoot::createSceneRenderpass()
 	    vk::SubpassDependency(0, VK_SUBPASS_EXTERNAL, vk::PipelineStageFlagBits::eColorAttachmentOutput,
 	                          vk::PipelineStageFlagBits::eFragmentShader, vk::AccessFlagBits::eColorAttachmentWrite,
 	                          vk::AccessFlagBits::eShaderRead)};
-	details.rp = dev.createRenderPass({{}, attachments, subpass, dependencies});
+	createRenderPassWithRecord(details, {{}, attachments, subpass, dependencies});
+	details.samples = samples;
+	setName(vk::ObjectType::eRenderPass, reinterpret_cast<uint64_t>(static_cast<VkRenderPass>(details.rp)),
+	        "<scene render pass>");
 	sceneImage = std::make_unique<VkRenderedImage>();
 	sceneImage->root = this;
 	sceneImage->format = sceneColorFormat;
@@ -219,15 +237,31 @@ void VkRoot::createSceneRenderpass()
 	sceneImage->createImage(vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eSampled,
 	                        vk::ImageViewType::e2D, vk::ImageAspectFlagBits::eColor,
 	                        vk::ImageLayout::eShaderReadOnlyOptimal);
+	if (multisampled)
+	{
+		sceneMSAAColor = std::make_unique<VkImageBase>();
+		sceneMSAAColor->root = this;
+		sceneMSAAColor->format = sceneColorFormat;
+		sceneMSAAColor->width = swapchainSize.width;
+		sceneMSAAColor->height = swapchainSize.height;
+		sceneMSAAColor->samples = samples;
+		sceneMSAAColor->debugName = "sceneMSAAColorImage";
+		sceneMSAAColor->createImage(vk::ImageUsageFlagBits::eColorAttachment |
+		                                vk::ImageUsageFlagBits::eTransientAttachment,
+		                            vk::ImageViewType::e2D, vk::ImageAspectFlagBits::eColor, vk::ImageLayout::eUndefined);
+	}
 	sceneDepthStencil = std::make_unique<VkImageBase>();
 	sceneDepthStencil->root = this;
 	sceneDepthStencil->format = depthBufferFormat;
 	sceneDepthStencil->width = swapchainSize.width;
 	sceneDepthStencil->height = swapchainSize.height;
+	sceneDepthStencil->samples = samples;
 	sceneDepthStencil->debugName = "<scene depth>";
 	sceneDepthStencil->createImage(vk::ImageUsageFlagBits::eDepthStencilAttachment, vk::ImageViewType::e2D,
 	                               vk::ImageAspectFlagBits::eDepth, vk::ImageLayout::eUndefined);
-	const std::array<vk::ImageView, 2> views = {sceneImage->view, sceneDepthStencil->view};
+	std::vector<vk::ImageView> views = {sceneImage->view, sceneDepthStencil->view};
+	if (multisampled)
+		views = {sceneMSAAColor->view, sceneDepthStencil->view, sceneImage->view};
 	details.fbo = {dev.createFramebuffer({{}, details.rp, views, swapchainSize.width, swapchainSize.height, 1})};
 }
 
@@ -284,15 +318,15 @@ void VkRoot::createDepthPasses(vk::Format depthFormat)
 	                          vk::PipelineStageFlagBits::eFragmentShader,
 	                          vk::AccessFlagBits::eDepthStencilAttachmentWrite, vk::AccessFlagBits::eShaderRead)};
 	RenderPassDetails &details = renderPasses[DEPTH_RENDER_PASS_ID];
-	details.rp = dev.createRenderPass({{}, attachment, subpass, dependencies});
+	createRenderPassWithRecord(details, {{}, attachment, subpass, dependencies});
 	for (uint32_t layer = 0; layer < layers; ++layer)
 	{
 		depthMapCascadeImageViews.push_back(dev.createImageView({{},
 		                                                          depthMapImage->object,
-		                                                          vk::ImageViewType::e2D,
+		                                                          vk::ImageViewType::e2DArray,
 		                                                          depthFormat,
 		                                                          {},
-		                                                          {attachmentAspect, 0, 1, layer, 1}}));
+		                                                          {vk::ImageAspectFlagBits::eDepth, 0, 1, layer, 1}}));
 		details.fbo.push_back(dev.createFramebuffer(
 		    {{}, details.rp, depthMapCascadeImageViews.back(), depthBufferResolution, depthBufferResolution, 1}));
 	}
@@ -405,7 +439,8 @@ bool VkRoot::createSwapchain(bool firstTime)
 		frame.cmdDrawScene.begin(begin);
 		frame.cmdDraw.begin(begin);
 	}
-	for (vk::Image image : dev.getSwapchainImagesKHR(swapchain))
+	swapchainImages = dev.getSwapchainImagesKHR(swapchain);
+	for (vk::Image image : swapchainImages)
 		swapchainImageView.push_back(dev.createImageView(
 		    {{}, image, vk::ImageViewType::e2D, surfaceFormat.format, {}, {vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1}}));
 	VmaAllocationCreateInfo allocInfo{};
@@ -440,13 +475,8 @@ bool VkRoot::createSwapchain(bool firstTime)
 		defaultArrayTexture.reset(static_cast<VkTextureArray *>(
 		    create_texture_array(1, 1, 2, 2, pixel_format::RGBA8_UNORM, "<default array texture>")));
 	}
-	// Pipelines built for the old render passes are rebuilt on their next bind.
-	for (auto &created : createdPipelines)
-	{
-		created.perRenderPass[DEFAULT_RENDER_PASS_ID].reset();
-		created.perRenderPass[SCENE_RENDER_PASS_ID].reset();
-	}
-	currentPSO = nullptr;
+	// Pipelines built for passes that changed incompatibly are rebuilt on their next bind.
+	rebuildPipelinesIfNecessary();
 	if (!acquireNextSwapchainImage())
 		return false;
 	startRenderPass();
@@ -476,14 +506,11 @@ void VkRoot::destroySwapchainAndSwapchainSpecificStuff(bool doDestroySwapchain)
 			dev.destroyRenderPass(renderPasses[id].rp);
 		renderPasses[id].rp = nullptr;
 	}
-	for (auto &created : createdPipelines)
-	{
-		created.perRenderPass[DEFAULT_RENDER_PASS_ID].reset();
-		created.perRenderPass[SCENE_RENDER_PASS_ID].reset();
-	}
+	// Pipelines stay: they remain usable with a new pass that is compatible with the old one.
 	currentPSO = nullptr;
 	sceneImage.reset();
 	sceneDepthStencil.reset();
+	sceneMSAAColor.reset();
 	if (buffering_mechanism::isInitialized())
 	{
 		for (auto &frame : buffering_mechanism::perFrameResources)
@@ -499,6 +526,7 @@ void VkRoot::destroySwapchainAndSwapchainSpecificStuff(bool doDestroySwapchain)
 	for (auto view : swapchainImageView)
 		dev.destroyImageView(view);
 	swapchainImageView.clear();
+	swapchainImages.clear();
 	if (doDestroySwapchain)
 	{
 		if (swapchain)
@@ -582,6 +610,7 @@ bool VkRoot::recreateSwapchain(vk::Result reason)
 				recreateSwapchainReasons.pop_back();
 				return false;
 			}
+			debugInfo.Output_SurfaceInformation(physicalDevice, surface, VULKAN_HPP_DEFAULT_DISPATCHER);
 		}
 		// A swapchain that is kept as the old one is retired by the new one, then destroyed.
 		created = createSwapchain(false);
@@ -632,6 +661,19 @@ void VkRoot::endRenderPass()
 	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
 	frame.cmdDraw.endRenderPass();
 	startedRenderPass = false;
+	std::optional<ScreenshotCopy> screenshot;
+	if (!pendingScreenshots.empty())
+	{
+		try
+		{
+			screenshot = recordScreenshotCopy(frame.cmdDraw);
+		}
+		catch (const vk::SystemError &e)
+		{
+			debug(LOG_ERROR, "Screenshot copy: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
+			pendingScreenshots.clear();
+		}
+	}
 	frame.cmdCopy.end();
 	frame.cmdDrawDepth.end();
 	frame.cmdDrawScene.end();
@@ -651,6 +693,8 @@ void VkRoot::endRenderPass()
 		handleUnrecoverableError(resultOf(e));
 	}
 	frame.submitted = true;
+	if (screenshot)
+		deliverScreenshots(*screenshot, frame.previousSubmission);
 	vk::Result presented = vk::Result::eSuccess;
 	try
 	{
@@ -689,6 +733,109 @@ void VkRoot::endRenderPass()
 	}
 	if (acquireNextSwapchainImage() && swapchain && !startedRenderPass)
 		startRenderPass();
+}
+
+vk::RenderPass VkRoot::createRenderPassWithRecord(RenderPassDetails &details, const vk::RenderPassCreateInfo &info)
+{
+	details.rp_compat_info = std::make_shared<VkhRenderPassCompat>(info);
+	details.rp = dev.createRenderPass(info);
+	return details.rp;
+}
+
+VkRoot::ScreenshotCopy VkRoot::recordScreenshotCopy(vk::CommandBuffer cmd)
+{
+	ScreenshotCopy copy;
+	copy.size = swapchainSize;
+	copy.format = surfaceFormat.format;
+	const vk::DeviceSize bytes = vk::DeviceSize(swapchainSize.width) * swapchainSize.height * 4;
+	const vk::BufferCreateInfo info({}, bytes, vk::BufferUsageFlagBits::eTransferDst);
+	VmaAllocationCreateInfo allocInfo{};
+	allocInfo.usage = VMA_MEMORY_USAGE_GPU_TO_CPU;
+	VkBuffer buffer = VK_NULL_HANDLE;
+	vkCheckVma(vmaCreateBuffer(allocator, reinterpret_cast<const VkBufferCreateInfo *>(&info), &allocInfo, &buffer,
+	                           &copy.allocation, nullptr),
+	           "vmaCreateBuffer");
+	copy.buffer = buffer;
+	const vk::Image image = swapchainImages[currentSwapchainIndex];
+	const vk::ImageSubresourceRange colour(vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1);
+	const vk::ImageMemoryBarrier toTransfer(vk::AccessFlagBits::eColorAttachmentWrite, vk::AccessFlagBits::eTransferRead,
+	                                        vk::ImageLayout::ePresentSrcKHR, vk::ImageLayout::eTransferSrcOptimal,
+	                                        VK_QUEUE_FAMILY_IGNORED, VK_QUEUE_FAMILY_IGNORED, image, colour);
+	cmd.pipelineBarrier(vk::PipelineStageFlagBits::eColorAttachmentOutput, vk::PipelineStageFlagBits::eTransfer, {},
+	                    {}, {}, toTransfer);
+	cmd.copyImageToBuffer(image, vk::ImageLayout::eTransferSrcOptimal, copy.buffer,
+	                      vk::BufferImageCopy(0, 0, 0, {vk::ImageAspectFlagBits::eColor, 0, 0, 1}, {0, 0, 0},
+	                                          {swapchainSize.width, swapchainSize.height, 1}));
+	const vk::ImageMemoryBarrier toPresent(vk::AccessFlagBits::eTransferRead, {}, vk::ImageLayout::eTransferSrcOptimal,
+	                                       vk::ImageLayout::ePresentSrcKHR, VK_QUEUE_FAMILY_IGNORED,
+	                                       VK_QUEUE_FAMILY_IGNORED, image, colour);
+	const vk::BufferMemoryBarrier toHost(vk::AccessFlagBits::eTransferWrite, vk::AccessFlagBits::eHostRead,
+	                                     VK_QUEUE_FAMILY_IGNORED, VK_QUEUE_FAMILY_IGNORED, copy.buffer, 0, bytes);
+	cmd.pipelineBarrier(vk::PipelineStageFlagBits::eTransfer,
+	                    vk::PipelineStageFlagBits::eBottomOfPipe | vk::PipelineStageFlagBits::eHost, {}, {}, toHost,
+	                    toPresent);
+	return copy;
+}
+
+void VkRoot::deliverScreenshots(const ScreenshotCopy &copy, vk::Fence submitted)
+{
+	auto callbacks = std::move(pendingScreenshots);
+	pendingScreenshots.clear();
+	std::unique_ptr<iV_Image> image;
+	try
+	{
+		// The one wait outside the frame sequence: the player asked for this frame's pixels.
+		const vk::Result waited = dev.waitForFences(submitted, VK_TRUE, UINT64_MAX);
+		if (waited != vk::Result::eSuccess)
+			handleUnrecoverableError(waited);
+		void *mapped = nullptr;
+		vkCheckVma(vmaMapMemory(allocator, copy.allocation, &mapped), "vmaMapMemory");
+		vkCheckVma(vmaInvalidateAllocation(allocator, copy.allocation, 0, VK_WHOLE_SIZE), "vmaInvalidateAllocation");
+		image = std::make_unique<iV_Image>();
+		if (image->allocate(copy.size.width, copy.size.height, 3, false))
+		{
+			const bool bgr = copy.format == vk::Format::eB8G8R8A8Unorm || copy.format == vk::Format::eB8G8R8A8Srgb;
+			const auto *source = static_cast<const uint8_t *>(mapped);
+			uint8_t *target = image->bmp_w();
+			for (uint32_t y = 0; y < copy.size.height; ++y)
+			{
+				// Rows from the bottom, as the OpenGL backend reads them.
+				const uint8_t *row = source + size_t(copy.size.height - 1 - y) * copy.size.width * 4;
+				uint8_t *out = target + size_t(y) * copy.size.width * 3;
+				for (uint32_t x = 0; x < copy.size.width; ++x, row += 4, out += 3)
+				{
+					out[0] = row[bgr ? 2 : 0];
+					out[1] = row[1];
+					out[2] = row[bgr ? 0 : 2];
+				}
+			}
+		}
+		else
+			image.reset();
+		vmaUnmapMemory(allocator, copy.allocation);
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "Screenshot read-back: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
+		image.reset();
+	}
+	vmaDestroyBuffer(allocator, copy.buffer, copy.allocation);
+	for (size_t i = 0; i < callbacks.size(); ++i)
+	{
+		// Every caller gets its own image; the last one takes the read one itself.
+		std::unique_ptr<iV_Image> own;
+		if (i + 1 < callbacks.size() && image)
+		{
+			own = std::make_unique<iV_Image>();
+			if (own->allocate(image->width(), image->height(), 3, false))
+				std::memcpy(own->bmp_w(), image->bmp(), image->data_size());
+			else
+				own.reset();
+		}
+		else
+			own = std::move(image);
+		callbacks[i](std::move(own));
+	}
 }
 
 void VkRoot::beginSceneRenderPass()

@@ -345,7 +345,18 @@ std::unique_ptr<context> createVkRoot(bool debugLayer)
 	return std::make_unique<VkRoot>(debugLayer);
 }
 
-VkRoot::VkRoot(bool debug) : debugLayer(debug) {}
+VkRoot::VkRoot(bool debug) : debugLayer(debug)
+{
+	// The installation's description goes to the crash-report text, and line by line to the 3d log.
+	debugInfo.setOutputHandler(
+	    [](const std::string &text)
+	    {
+		    if (gfxPlatformHooks.appendCrashDumpLine)
+			    gfxPlatformHooks.appendCrashDumpLine(text.c_str());
+		    if (debugPartEnabled[LOG_3D])
+			    debug_logMultiline(0, LOG_3D, "vk", text.c_str());
+	    });
+}
 
 VkRoot::~VkRoot() = default;
 
@@ -760,6 +771,8 @@ bool VkRoot::_initialize(const backend_Impl_Factory &impl, int32_t antialiasing,
 		return false;
 	}
 	VULKAN_HPP_DEFAULT_DISPATCHER.init(gipa);
+	debugInfo.Output_GlobalInstanceExtensions(gipa);
+	debugInfo.Output_InstanceLayerProperties(gipa);
 	uint32_t instanceVersion = VK_MAKE_API_VERSION(0, 1, 0, 0);
 	auto enumerateVersion =
 	    reinterpret_cast<PFN_vkEnumerateInstanceVersion>(gipa(VK_NULL_HANDLE, "vkEnumerateInstanceVersion"));
@@ -829,6 +842,14 @@ bool VkRoot::_initialize(const backend_Impl_Factory &impl, int32_t antialiasing,
 		debug(LOG_ERROR, "createVulkanInstance failed");
 		return false;
 	}
+	try
+	{
+		debugInfo.Output_PhysicalDevices(inst, appInfo, instanceExtensions, VULKAN_HPP_DEFAULT_DISPATCHER);
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_INFO, "Output_PhysicalDevices failed: %s", e.what());
+	}
 	if (!createSurface())
 	{
 		debug(LOG_ERROR, "createSurface() failed");
@@ -861,10 +882,16 @@ bool VkRoot::_initialize(const backend_Impl_Factory &impl, int32_t antialiasing,
 		return false;
 	}
 	debug(LOG_3D, "Using depth buffer / shadow map format: %s", vk::to_string(depthBufferFormat).c_str());
-	// The scene pass draws single-sampled; multisampled scene images are not built.
-	if (antialiasing >= 2)
-		VX_NOT_BUILT_YET("Vulkan multisampled scene pass");
-	msaaSamples = vk::SampleCountFlagBits::e1;
+	msaaSamples = sceneSampleCount(antialiasing, physDeviceProperties);
+	debug(LOG_3D, "Using sample count: %u", static_cast<unsigned>(msaaSamples));
+	try
+	{
+		debugInfo.Output_SurfaceInformation(physicalDevice, surface, VULKAN_HPP_DEFAULT_DISPATCHER);
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_INFO, "Output_SurfaceInformation failed: %s", e.what());
+	}
 	if (!getQueueFamiliesInfo())
 	{
 		debug(LOG_ERROR, "getQueueFamiliesInfo() failed");

@@ -4,7 +4,6 @@
 #include "lib/ivis_opengl/gfx_api_vk_priv.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 
 #include <physfs.h>
 
@@ -21,35 +20,34 @@ struct ProgramRow
 {
 	SHADER_MODE mode;
 	VkShaderProgram program;
-	bool hasVulkanSource; // the GLSL carries a Vulkan form and the build makes its SPIR-V
 };
 
 const ProgramRow programRows[] = {
-    {SHADER_COMPONENT, {"tcmask.vert", "tcmask.frag"}, true},
-    {SHADER_COMPONENT_INSTANCED, {"tcmask_instanced.vert", "tcmask_instanced.frag"}, true},
-    {SHADER_COMPONENT_DEPTH_INSTANCED, {"tcmask_depth_instanced.vert", "tcmask_depth_instanced.frag"}, true},
-    {SHADER_NOLIGHT, {"nolight.vert", "nolight.frag"}, true},
-    {SHADER_NOLIGHT_INSTANCED, {"nolight_instanced.vert", "nolight_instanced.frag"}, true},
-    {SHADER_TERRAIN_DEPTH, {"terrain_depth.vert", "terraindepth.frag"}, false},
-    {SHADER_TERRAIN_DEPTHMAP, {"terrain_depth_only.vert", "terrain_depth_only.frag"}, false},
-    {SHADER_WATER, {"terrain_water.vert", "water.frag"}, false},
-    {SHADER_RECT, {"rect.vert", "rect.frag"}, true},
-    {SHADER_RECT_INSTANCED, {"rect_instanced.vert", "rect_instanced.frag"}, true},
-    {SHADER_TEXRECT, {"rect.vert", "texturedrect.frag"}, true},
-    {SHADER_GFX_COLOUR, {"gfx_color.vert", "gfx.frag"}, true},
-    {SHADER_GFX_TEXT, {"gfx_text.vert", "texturedrect.frag"}, true},
-    {SHADER_SKYBOX, {"skybox.vert", "skybox.frag"}, true},
-    {SHADER_GENERIC_COLOR, {"generic.vert", "rect.frag"}, true},
-    {SHADER_LINE, {"line.vert", "rect.frag"}, true},
-    {SHADER_TEXT, {"rect.vert", "text.frag"}, true},
-    {SHADER_TERRAIN_COMBINED_CLASSIC, {"terrain_combined.vert", "terrain_combined_classic.frag"}, false},
-    {SHADER_TERRAIN_COMBINED_MEDIUM, {"terrain_combined.vert", "terrain_combined_medium.frag"}, false},
-    {SHADER_TERRAIN_COMBINED_HIGH, {"terrain_combined.vert", "terrain_combined_high.frag"}, false},
-    {SHADER_WATER_CLASSIC, {"terrain_water_classic.vert", "terrain_water_classic.frag"}, false},
-    {SHADER_WATER_HIGH, {"terrain_water_high.vert", "terrain_water_high.frag"}, false},
-    {SHADER_WORLD_TO_SCREEN, {"world_to_screen.vert", "world_to_screen.frag"}, true},
-    {SHADER_DEBUG_TEXTURE2D_QUAD, {"quad_texture2d.vert", "quad_texture2d.frag"}, true},
-    {SHADER_DEBUG_TEXTURE2DARRAY_QUAD, {"quad_texture2darray.vert", "quad_texture2darray.frag"}, true},
+    {SHADER_COMPONENT, {"tcmask.vert", "tcmask.frag"}},
+    {SHADER_COMPONENT_INSTANCED, {"tcmask_instanced.vert", "tcmask_instanced.frag"}},
+    {SHADER_COMPONENT_DEPTH_INSTANCED, {"tcmask_depth_instanced.vert", "tcmask_depth_instanced.frag"}},
+    {SHADER_NOLIGHT, {"nolight.vert", "nolight.frag"}},
+    {SHADER_NOLIGHT_INSTANCED, {"nolight_instanced.vert", "nolight_instanced.frag"}},
+    {SHADER_TERRAIN_DEPTH, {"terrain_depth.vert", "terraindepth.frag"}},
+    {SHADER_TERRAIN_DEPTHMAP, {"terrain_depth_only.vert", "terrain_depth_only.frag"}},
+    {SHADER_WATER, {"terrain_water.vert", "water.frag"}},
+    {SHADER_RECT, {"rect.vert", "rect.frag"}},
+    {SHADER_RECT_INSTANCED, {"rect_instanced.vert", "rect_instanced.frag"}},
+    {SHADER_TEXRECT, {"rect.vert", "texturedrect.frag"}},
+    {SHADER_GFX_COLOUR, {"gfx_color.vert", "gfx.frag"}},
+    {SHADER_GFX_TEXT, {"gfx_text.vert", "texturedrect.frag"}},
+    {SHADER_SKYBOX, {"skybox.vert", "skybox.frag"}},
+    {SHADER_GENERIC_COLOR, {"generic.vert", "rect.frag"}},
+    {SHADER_LINE, {"line.vert", "rect.frag"}},
+    {SHADER_TEXT, {"rect.vert", "text.frag"}},
+    {SHADER_TERRAIN_COMBINED_CLASSIC, {"terrain_combined.vert", "terrain_combined_classic.frag"}},
+    {SHADER_TERRAIN_COMBINED_MEDIUM, {"terrain_combined.vert", "terrain_combined_medium.frag"}},
+    {SHADER_TERRAIN_COMBINED_HIGH, {"terrain_combined.vert", "terrain_combined_high.frag"}},
+    {SHADER_WATER_CLASSIC, {"terrain_water_classic.vert", "terrain_water_classic.frag"}},
+    {SHADER_WATER_HIGH, {"terrain_water_high.vert", "terrain_water_high.frag"}},
+    {SHADER_WORLD_TO_SCREEN, {"world_to_screen.vert", "world_to_screen.frag"}},
+    {SHADER_DEBUG_TEXTURE2D_QUAD, {"quad_texture2d.vert", "quad_texture2d.frag"}},
+    {SHADER_DEBUG_TEXTURE2DARRAY_QUAD, {"quad_texture2darray.vert", "quad_texture2darray.frag"}},
 };
 
 const ProgramRow *rowFor(SHADER_MODE mode)
@@ -369,11 +367,14 @@ vk::Sampler VkRoot::samplerFor(sampler_type type, border_color border, pixel_for
 	return sampler;
 }
 
-std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, vk::RenderPass rp,
-                                        vk::SampleCountFlagBits samples)
+std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t renderPassId)
 {
+	const RenderPassDetails &pass = renderPasses[renderPassId];
+	const vk::RenderPass rp = pass.rp;
+	const vk::SampleCountFlagBits samples = pass.samples;
 	auto pso = std::make_unique<VkPSO>();
 	pso->dev = dev;
+	pso->renderpass_compat = pass.rp_compat_info;
 	pso->textures = info.texture_desc;
 	pso->uniformBlockCount = info.uniform_blocks.size();
 	const ProgramRow *row = rowFor(info.shader);
@@ -383,8 +384,6 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, vk::Re
 		pso->broken = true;
 		return pso;
 	}
-	if (!row->hasVulkanSource)
-		VX_NOT_BUILT_YET("Vulkan shaders of the terrain and water programs");
 	const vk::ShaderStageFlags blockStages = vk::ShaderStageFlagBits::eVertex | vk::ShaderStageFlagBits::eFragment;
 	for (size_t i = 0; i < info.uniform_blocks.size(); ++i)
 	{
@@ -504,8 +503,7 @@ pipeline_state_object *VkRoot::build_pipeline(pipeline_state_object *existing, c
 	// Built at once for the default pass so that a broken program shows now, not at the first draw.
 	if (dev && renderPasses[DEFAULT_RENDER_PASS_ID].rp)
 	{
-		created.perRenderPass[DEFAULT_RENDER_PASS_ID] =
-		    buildPSO(info, renderPasses[DEFAULT_RENDER_PASS_ID].rp, vk::SampleCountFlagBits::e1);
+		created.perRenderPass[DEFAULT_RENDER_PASS_ID] = buildPSO(info, DEFAULT_RENDER_PASS_ID);
 		created.broken = created.perRenderPass[DEFAULT_RENDER_PASS_ID]->broken;
 	}
 	id->broken = created.broken;
@@ -521,8 +519,7 @@ bool VkRoot::debugRecompileAllPipelines()
 			retirePSO(pso);
 		if (renderPasses[DEFAULT_RENDER_PASS_ID].rp)
 		{
-			created.perRenderPass[DEFAULT_RENDER_PASS_ID] =
-			    buildPSO(created.info, renderPasses[DEFAULT_RENDER_PASS_ID].rp, vk::SampleCountFlagBits::e1);
+			created.perRenderPass[DEFAULT_RENDER_PASS_ID] = buildPSO(created.info, DEFAULT_RENDER_PASS_ID);
 			created.broken = created.perRenderPass[DEFAULT_RENDER_PASS_ID]->broken;
 			allBuilt = allBuilt && !created.broken;
 		}
@@ -544,5 +541,21 @@ bool VkRoot::setShadowConstants(lighting_constants values)
 	}
 	currentPSO = nullptr;
 	return true;
+}
+void VkRoot::rebuildPipelinesIfNecessary()
+{
+	for (auto &created : createdPipelines)
+	{
+		for (size_t id = 0; id < renderPassCount; ++id)
+		{
+			auto &pso = created.perRenderPass[id];
+			const auto &now = renderPasses[id].rp_compat_info;
+			if (!pso)
+				continue;
+			if (!pso->renderpass_compat || !now || !pso->renderpass_compat->isCompatibleWith(*now))
+				retirePSO(pso);
+		}
+	}
+	currentPSO = nullptr;
 }
 } // namespace gfx_api

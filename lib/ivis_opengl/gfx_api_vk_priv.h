@@ -16,6 +16,8 @@
 
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/gfx_api_vk.h"
+#include "lib/ivis_opengl/gfx_api_vk_info.h"
+#include "lib/ivis_opengl/gfx_api_vk_rpcompat.h"
 
 #include <array>
 #include <functional>
@@ -33,6 +35,12 @@ class VkRoot;
 std::string vulkanVersionString(uint32_t version);
 // Logs the error, offers the user the way out and ends the process: the device cannot be used any more.
 [[noreturn]] void handleUnrecoverableError(vk::Result result);
+// The largest sample count every framebuffer attachment kind supports: the highest bit of the numerically
+// smallest of the colour, depth and stencil sample-count masks.
+vk::SampleCountFlagBits getMaxUsableSampleCount(const vk::PhysicalDeviceProperties &properties);
+// The scene pass's sample count for an anti-aliasing setting: 1 below 2, else the largest power of two up to the
+// setting, lowered to what the device supports.
+vk::SampleCountFlagBits sceneSampleCount(int32_t antialiasing, const vk::PhysicalDeviceProperties &properties);
 // The result a Vulkan-Hpp or allocator exception stands for.
 inline vk::Result resultOf(const vk::SystemError &e)
 {
@@ -107,6 +115,18 @@ struct perFrameResources_t
 		}
 	};
 	std::unordered_map<UniformSetKey, vk::DescriptorSet, UniformSetKeyHash> uniformSets;
+	// Texture descriptor sets of this frame by set layout and image views: a texture bound again reuses its set.
+	struct TextureSetKeyHash
+	{
+		size_t operator()(const std::vector<uint64_t> &key) const
+		{
+			size_t hash = key.size();
+			for (uint64_t value : key)
+				hash = hash * 1000003u ^ std::hash<uint64_t>()(value);
+			return hash;
+		}
+	};
+	std::unordered_map<std::vector<uint64_t>, vk::DescriptorSet, TextureSetKeyHash> textureSets;
 	// Objects the GPU may still use, destroyed when this frame's resources come round again.
 	std::vector<std::function<void()>> deletions;
 	bool submitted = false;
@@ -138,6 +158,7 @@ struct VkImageBase
 	VmaAllocation allocation = nullptr;
 	vk::Format format = vk::Format::eUndefined;
 	uint32_t width = 0, height = 0, mipLevels = 1, layers = 1;
+	vk::SampleCountFlagBits samples = vk::SampleCountFlagBits::e1;
 	std::string debugName;
 
 	virtual ~VkImageBase() { release(); }
@@ -225,6 +246,8 @@ struct VkPSO
 	size_t uniformBlockCount = 0;
 	bool hasTextureSet = false;
 	bool broken = false;
+	// The description of the render pass it was built for: it stays usable with any compatible pass.
+	std::shared_ptr<VkhRenderPassCompat> renderpass_compat;
 	~VkPSO();
 };
 
@@ -237,6 +260,7 @@ struct VkPSOId final : public pipeline_state_object
 struct RenderPassDetails
 {
 	vk::RenderPass rp;
+	std::shared_ptr<VkhRenderPassCompat> rp_compat_info;
 	std::vector<vk::Framebuffer> fbo;
 	vk::SampleCountFlagBits samples = vk::SampleCountFlagBits::e1;
 	size_t id = 0;
@@ -351,6 +375,7 @@ public:
 	static constexpr size_t renderPassCount = 3;
 
 	std::unique_ptr<backend_Vulkan_Impl> backend_impl;
+	VkhInfo debugInfo;
 	swap_interval_mode swapMode = swap_interval_mode::sync_on;
 	std::optional<float> mipLodBias;
 	lighting_constants shadowConstants;
@@ -377,6 +402,7 @@ public:
 	vk::SurfaceFormatKHR surfaceFormat;
 	vk::SwapchainKHR swapchain;
 	uint32_t currentSwapchainIndex = 0;
+	std::vector<vk::Image> swapchainImages;
 	std::vector<vk::ImageView> swapchainImageView;
 	vk::SampleCountFlagBits msaaSamples = vk::SampleCountFlagBits::e1;
 	vk::Image depthStencilImage;
@@ -390,6 +416,7 @@ public:
 	std::vector<vk::ImageView> depthMapCascadeImageViews;
 	std::unique_ptr<VkRenderedImage> sceneImage;
 	std::unique_ptr<VkImageBase> sceneDepthStencil;
+	std::unique_ptr<VkImageBase> sceneMSAAColor; // only when the scene pass is multisampled
 	std::unique_ptr<VkTexture> defaultTexture;
 	std::unique_ptr<VkTextureArray> defaultArrayTexture;
 	std::unique_ptr<VkDepthMapImage> defaultDepthMap;
@@ -428,6 +455,15 @@ public:
 	std::unordered_map<uint64_t, vk::Sampler> samplerCache;
 	float polygonOffsetConstant = 0.f, polygonOffsetSlope = 0.f;
 	float depthRangeMin = 0.f, depthRangeMax = 1.f;
+	// Screenshots asked for during the frame: the presented image is copied back when the frame ends.
+	std::vector<std::function<void(std::unique_ptr<iV_Image>)>> pendingScreenshots;
+	struct ScreenshotCopy
+	{
+		vk::Buffer buffer;
+		VmaAllocation allocation = nullptr;
+		vk::Extent2D size;
+		vk::Format format = vk::Format::eUndefined;
+	};
 
 	// ---- Start-up (gfx_api_vk_init.cpp).
 	bool getSupportedInstanceExtensions(std::vector<VkExtensionProperties> &out, PFN_vkGetInstanceProcAddr gipa);
@@ -464,12 +500,21 @@ public:
 	void transitionImage(vk::CommandBuffer cmd, vk::Image image, vk::ImageAspectFlags aspect, vk::ImageLayout from,
 	                     vk::ImageLayout to, uint32_t layers = 1);
 	void setViewport(vk::CommandBuffer cmd, uint32_t width, uint32_t height);
+	// Records the copy of the frame's swapchain image into a buffer the host can read (after the default pass).
+	ScreenshotCopy recordScreenshotCopy(vk::CommandBuffer cmd);
+	// Waits for the frame's submission, hands the pixels (RGB, rows from the bottom) to the pending callbacks.
+	void deliverScreenshots(const ScreenshotCopy &copy, vk::Fence submitted);
 
 	// ---- Pipelines and drawing (gfx_api_vk_pipeline.cpp, gfx_api_vk_draw.cpp).
-	std::unique_ptr<VkPSO> buildPSO(const pipeline_create_info &info, vk::RenderPass rp,
-	                                vk::SampleCountFlagBits samples);
+	// A pipeline of the description for one render pass (built for its current form).
+	std::unique_ptr<VkPSO> buildPSO(const pipeline_create_info &info, size_t renderPassId);
+	// After the render passes were made again: pipelines whose pass changed incompatibly are rebuilt on next bind.
+	void rebuildPipelinesIfNecessary();
+	// Creates a render pass and keeps the record of its description.
+	vk::RenderPass createRenderPassWithRecord(RenderPassDetails &details, const vk::RenderPassCreateInfo &info);
 	vk::Sampler samplerFor(sampler_type type, border_color border, pixel_format_target target);
 	void bindCurrentPipelineForPass();
+	bool pipelineAlreadyBound(size_t index) const;
 	void setName(vk::ObjectType type, uint64_t handle, const std::string &name);
 	vk::DescriptorSet allocateDescriptorSet(vk::DescriptorSetLayout layout);
 	uint32_t formatSupportFor(pixel_format_target target, pixel_format format) const;

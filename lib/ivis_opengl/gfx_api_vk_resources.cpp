@@ -172,10 +172,8 @@ void VkBuf::update(const size_t &start, const size_t &size, const void *data, up
 void VkImageBase::createImage(vk::ImageUsageFlags usage, vk::ImageViewType viewType, vk::ImageAspectFlags aspect,
                               vk::ImageLayout initialLayout)
 {
-	const bool cube = false;
-	(void)cube;
 	const vk::ImageCreateInfo info({}, vk::ImageType::e2D, format, vk::Extent3D(width, height, 1), mipLevels, layers,
-	                               vk::SampleCountFlagBits::e1, vk::ImageTiling::eOptimal, usage);
+	                               samples, vk::ImageTiling::eOptimal, usage);
 	VmaAllocationCreateInfo allocInfo{};
 	allocInfo.usage = VMA_MEMORY_USAGE_GPU_ONLY;
 	VkImage image = VK_NULL_HANDLE;

@@ -1,6 +1,6 @@
 // The Vulkan backend on a real driver (lavapipe under Xvfb, validation layers on): start-up, the programs that
-// have SPIR-V, shader files that are missing or broken, and 2D frames drawn on both backends, read back from
-// the X server and compared.
+// have SPIR-V, shader files that are missing or broken, and frames drawn on both backends, read back from each
+// backend and compared.
 #include "tests/ivis_opengl/gfx_fixture.h"
 
 #include "lib/ivis_opengl/batchedrects.h"
@@ -17,7 +17,7 @@
 #include "lib/sdl/gfx_backend.h"
 #include "lib/sdl/gfx_glue.h"
 #include "tests/framework/log_capture.h"
-#include "tests/ivis_opengl/x11_capture.h"
+#include "tests/ivis_opengl/rgb_png.h"
 
 #include <SDL3/SDL.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -73,13 +73,6 @@ public:
 		window = SDL_CreateWindow("vexmoor vulkan test", w, h, flags);
 		if (!window || !PHYSFS_init(nullptr))
 			return false;
-		// Frames are read back from the screen: keep clear of the other tests' windows, which open centred.
-		SDL_Rect screen{};
-		if (SDL_GetDisplayBounds(SDL_GetPrimaryDisplay(), &screen))
-		{
-			SDL_SetWindowPosition(window, screen.w - 270, screen.h - 180);
-			SDL_SyncWindow(window);
-		}
 		std::string pattern = (std::filesystem::temp_directory_path() / "vxvkXXXXXX").string();
 		if (!mkdtemp(pattern.data()))
 			return false;
@@ -118,8 +111,6 @@ public:
 		if (!overrides.empty())
 			std::filesystem::remove_all(overrides);
 	}
-
-	std::unique_ptr<iV_Image> capture() const { return captureX11Window(window, width, height); }
 };
 
 // The frame both backends draw: fills, a bordered box, blending, a line, a batch of instanced rectangles and
@@ -164,9 +155,11 @@ std::unique_ptr<iV_Image> renderScene(backend_type backend, const char *pngName)
 			else
 				pie_ScreenFrameRenderBegin();
 			drawScene(win.width, win.height, text);
-			pie_ScreenFrameRenderEnd();
+			if (frame < 2)
+				pie_ScreenFrameRenderEnd();
+			else
+				shot = readBackendFrame(pie_ScreenFrameRenderEnd);
 		}
-		shot = win.capture();
 	}
 	iV_TextShutdown();
 	if (shot)
@@ -233,9 +226,11 @@ std::unique_ptr<iV_Image> renderModels(backend_type backend, const char *pngName
 		                glm::translate(glm::mat4(1.f), glm::vec3(40.f, -110.f, 3800.f)), view);
 		pie_FinalizeMeshes();
 		pie_DrawAllMeshes(2, pie_UIPerspectiveGet(), view, glm::vec3(0.f), ShadowCascadesInfo{}, false);
-		context::get().endRenderPass();
+		if (frame < 2)
+			context::get().endRenderPass();
+		else
+			shot = readBackendFrame([] { context::get().endRenderPass(); });
 	}
-	shot = win.capture();
 	square.reset();
 	pie_ShutdownMeshRenderer();
 	pie_TexShutDown();
@@ -311,10 +306,23 @@ protected:
 
 TEST_F(VulkanBackendTest, StartsWithValidationAndBuildsEveryProgramThatHasSpirv)
 {
+	static std::vector<std::string> crashReport;
+	crashReport.clear();
+	gfxPlatformHooks.appendCrashDumpLine = [](const char *text) { crashReport.emplace_back(text); };
 	debugPartEnabled[LOG_3D] = true;
 	BackendWindow win;
 	ASSERT_TRUE(win.open(backend_type::backend_vk, 128, 96));
 	debugPartEnabled[LOG_3D] = false;
+	gfxPlatformHooks.appendCrashDumpLine = nullptr;
+	// The installation's description: in the 3d log and, whole, in the crash-report text.
+	for (const char *heading : {"Global Instance Extensions:", "Instance Layers:", "VkPhysicalDeviceLimits:",
+	                            "VkPhysicalDeviceFeatures:", "VkQueueFamilyProperties:", "Surface Present Modes:"})
+		EXPECT_TRUE(log.contains(heading)) << heading;
+	ASSERT_EQ(crashReport.size(), 4u) << "one text per dump";
+	EXPECT_EQ(crashReport[2].rfind("Device Properties and Extensions:\n", 0), 0u);
+	EXPECT_NE(crashReport[2].find("- maxImageDimension2D: "), std::string::npos);
+	EXPECT_EQ(crashReport[3].rfind("Surface Information:\n", 0), 0u);
+	EXPECT_TRUE(log.contains("Using sample count: 1"));
 	EXPECT_TRUE(log.contains("Vulkan: Enabling validation layers")) << "vulkan-validationlayers is not installed";
 	EXPECT_TRUE(log.contains("Picking device: "));
 	EXPECT_EQ(win.width, 128);
@@ -322,8 +330,20 @@ TEST_F(VulkanBackendTest, StartsWithValidationAndBuildsEveryProgramThatHasSpirv)
 	context &ctx = context::get();
 	EXPECT_TRUE(ctx.clipSpaceYInverted());
 	EXPECT_TRUE(ctx.shouldDraw());
-	EXPECT_FALSE(ctx.getScreenshot([](std::unique_ptr<iV_Image>) {}));
 	EXPECT_NE(ctx.getFormattedRendererInfoString().find("Vulkan"), std::string::npos);
+	// Two screenshots asked for in one frame each receive the whole frame when it ends.
+	std::unique_ptr<iV_Image> first, second;
+	EXPECT_TRUE(ctx.getScreenshot([&](std::unique_ptr<iV_Image> image) { first = std::move(image); }));
+	EXPECT_TRUE(ctx.getScreenshot([&](std::unique_ptr<iV_Image> image) { second = std::move(image); }));
+	EXPECT_EQ(first, nullptr) << "delivered before the frame ended";
+	ctx.endRenderPass();
+	for (const auto *shot : {first.get(), second.get()})
+	{
+		ASSERT_NE(shot, nullptr);
+		EXPECT_EQ(shot->width(), 128u);
+		EXPECT_EQ(shot->height(), 96u);
+		EXPECT_EQ(shot->channels(), 3u);
+	}
 	EXPECT_TRUE(ctx.textureFormatIsSupported(pixel_format_target::texture_2d, pixel_format::RGBA8_UNORM,
 	                                         pixel_format_usage::sampled_image));
 	EXPECT_GT(ctx.get_context_value(context::context_value::MAX_TEXTURE_SIZE), 1024);
@@ -407,12 +427,8 @@ TEST_F(VulkanBackendTest, MissingTruncatedOrForeignSpirvFailsThatPipelineOnly)
 	EXPECT_TRUE(mismatched->broken);
 	EXPECT_TRUE(log.contains("Shader shaders/vk/tcmask.vert.spv uses set "));
 	EXPECT_TRUE(log.contains("which the pipeline does not provide"));
-	info.shader = SHADER_TERRAIN_DEPTH; // no Vulkan form yet: its files are missing
-	std::unique_ptr<pipeline_state_object> pso(context::get().build_pipeline(nullptr, info));
-	EXPECT_TRUE(pso->broken);
-	EXPECT_TRUE(log.contains("Could not open shaders/vk/terrain_depth.vert.spv"));
 	// A broken pipeline draws nothing and the frame still ends.
-	context::get().bind_pipeline(pso.get(), false);
+	context::get().bind_pipeline(mismatched.get(), false);
 	context::get().draw(0, 4, primitive_type::triangle_chain);
 	context::get().endRenderPass();
 }
@@ -532,19 +548,22 @@ TEST_F(VulkanBackendTest, ResizingTheWindowRecreatesTheSwapchain)
 	ctx.endRenderPass();
 	SDL_SetWindowSize(win.window, 160, 120);
 	SDL_SyncWindow(win.window);
+	std::unique_ptr<iV_Image> shot;
 	for (int frame = 0; frame < 3; ++frame)
 	{
 		pie_SetRenderWidth(ctx.getDrawableDimensions().first);
 		pie_SetRenderHeight(ctx.getDrawableDimensions().second);
 		pie_FillBoxOpaque(0, 0, 160, 120, rgba(200, 40, 0, 255));
-		ctx.endRenderPass();
+		if (frame < 2)
+			ctx.endRenderPass();
+		else
+			shot = readBackendFrame([&ctx] { ctx.endRenderPass(); });
 	}
 	EXPECT_EQ(ctx.getDrawableDimensions(), (std::pair<uint32_t, uint32_t>(160, 120)));
 	EXPECT_TRUE(log.contains("Recreating swapchain"));
-	win.width = 160;
-	win.height = 120;
-	const auto shot = win.capture();
 	ASSERT_NE(shot, nullptr);
+	ASSERT_EQ(shot->width(), 160u);
+	ASSERT_EQ(shot->height(), 120u);
 	const uint8_t *corner = shot->bmp() + (size_t(115) * 160 + 155) * 3;
 	EXPECT_NEAR(corner[0], 200, 3) << "the new bottom right corner is drawn";
 	EXPECT_NEAR(corner[1], 40, 3);
