@@ -1,16 +1,20 @@
 // Terrain with its ground layers and decals in one pass: per-vertex tile, grounds and weights.
+#define VX_TERRAIN_COMBINED
+#include "include/terrain_blocks.glsl"
+#ifndef VX_VULKAN
 uniform mat4 ModelViewProjectionMatrix;
 uniform mat4 ViewMatrix;
 uniform mat4 ModelUVLightmapMatrix;
 uniform mat4 groundScale; // first column: the texture scale of each of four grounds
 uniform vec4 cameraPos;
 uniform vec4 sunPos;
+#endif
 
-in vec4 vertex;
-in vec3 vertexNormal;
-in int tileNo;
-in uvec4 grounds;
-in vec4 groundWeights;
+layout(location = 0) in vec4 vertex;
+layout(location = 3) in vec3 vertexNormal;
+layout(location = 5) in int tileNo;
+layout(location = 6) in uvec4 grounds;
+layout(location = 7) in vec4 groundWeights;
 
 out vec2 uvGround;
 out vec2 uvLightmap;
@@ -38,4 +42,8 @@ void main()
 	groundIds = grounds;
 	weights = groundWeights * groundScale[0].x / max(groundScale[0].x, 0.0001);
 	gl_Position = ModelViewProjectionMatrix * vertex;
+#ifdef VX_VULKAN
+	gl_Position.y = -gl_Position.y;
+	gl_Position.z = (gl_Position.z + gl_Position.w) * 0.5;
+#endif
 }

@@ -1,14 +1,24 @@
 // Water, classic quality: one scrolling layer under the lightmap.
-#define VX_MIP_LOAD_BIAS 0.
+#define VX_WATER_CLASSIC
+#include "include/terrain_blocks.glsl"
 #include "include/fog.glsl"
 
+#ifdef VX_VULKAN
+layout(constant_id = 0) const float VX_MIP_LOAD_BIAS = 0.0;
+layout(set = VX_TEXTURE_SET, binding = 0) uniform sampler2D lightmap_tex;
+layout(set = VX_TEXTURE_SET, binding = 1) uniform sampler2D tex2;
+#else
+#define VX_MIP_LOAD_BIAS 0.
 uniform sampler2D lightmap_tex;
 uniform sampler2D tex2;
+#endif
+#ifndef VX_VULKAN
 uniform vec4 fogColor;
 uniform int fogEnabled;
 uniform float fogEnd;
 uniform float fogStart;
 uniform float timeSec;
+#endif
 
 in vec2 uv1;
 in vec2 uv2;

@@ -1,4 +1,7 @@
 // Water tiles, classic quality.
+#define VX_WATER_CLASSIC
+#include "include/terrain_blocks.glsl"
+#ifndef VX_VULKAN
 uniform mat4 ModelViewProjectionMatrix;
 uniform mat4 ModelUVLightmapMatrix;
 uniform mat4 ShadowMapMVPMatrix;
@@ -6,8 +9,9 @@ uniform mat4 ModelUV1Matrix;
 uniform mat4 ModelUV2Matrix;
 uniform vec4 cameraPos;
 uniform vec4 sunPos;
+#endif
 
-in vec4 vertex;
+layout(location = 0) in vec4 vertex;
 out vec2 uv1;
 out vec2 uv2;
 out vec2 lightmapCoord;
@@ -25,4 +29,8 @@ void main()
 	vec4 position = ModelViewProjectionMatrix * vertex;
 	vertexDistance = position.z;
 	gl_Position = position;
+#ifdef VX_VULKAN
+	gl_Position.y = -gl_Position.y;
+	gl_Position.z = (gl_Position.z + gl_Position.w) * 0.5;
+#endif
 }

@@ -1,13 +1,25 @@
 // Water, high quality: normal and specular maps, shadows and fog.
-#define VX_MIP_LOAD_BIAS 0.
+#define VX_WATER_HIGH
+#include "include/terrain_blocks.glsl"
 #include "include/shadow.glsl"
 #include "include/fog.glsl"
 
+#ifdef VX_VULKAN
+layout(constant_id = 0) const float VX_MIP_LOAD_BIAS = 0.0;
+layout(set = VX_TEXTURE_SET, binding = 0) uniform sampler2DArray tex;
+layout(set = VX_TEXTURE_SET, binding = 1) uniform sampler2DArray tex_nm;
+layout(set = VX_TEXTURE_SET, binding = 2) uniform sampler2DArray tex_sm;
+layout(set = VX_TEXTURE_SET, binding = 3) uniform sampler2D lightmap_tex;
+layout(set = VX_TEXTURE_SET, binding = 4) uniform sampler2DArrayShadow shadowMap;
+#else
+#define VX_MIP_LOAD_BIAS 0.
 uniform sampler2DArray tex;
 uniform sampler2DArray tex_nm;
 uniform sampler2DArray tex_sm;
 uniform sampler2D lightmap_tex;
 uniform sampler2DArrayShadow shadowMap;
+#endif
+#ifndef VX_VULKAN
 uniform mat4 ShadowMapMVPMatrix[3];
 uniform vec4 ShadowMapCascadeSplits;
 uniform int ShadowMapSize;
@@ -19,6 +31,7 @@ uniform vec4 fogColor;
 uniform int fogEnabled;
 uniform float fogEnd;
 uniform float fogStart;
+#endif
 
 in vec2 uv;
 in vec2 lightmapCoord;

@@ -1,12 +1,16 @@
 // Water tiles, high quality.
+#define VX_WATER_HIGH
+#include "include/terrain_blocks.glsl"
+#ifndef VX_VULKAN
 uniform mat4 ModelViewProjectionMatrix;
 uniform mat4 ViewMatrix;
 uniform mat4 ModelUVLightmapMatrix;
 uniform vec4 cameraPos;
 uniform vec4 sunPos;
 uniform float timeSec;
+#endif
 
-in vec4 vertex;
+layout(location = 0) in vec4 vertex;
 out vec2 uv;
 out vec2 lightmapCoord;
 out vec3 worldPos;
@@ -23,4 +27,8 @@ void main()
 	toSun = normalize(sunPos.xyz);
 	eyeDepth = (ViewMatrix * vertex).z; // view space looks down +z
 	gl_Position = ModelViewProjectionMatrix * vertex;
+#ifdef VX_VULKAN
+	gl_Position.y = -gl_Position.y;
+	gl_Position.z = (gl_Position.z + gl_Position.w) * 0.5;
+#endif
 }

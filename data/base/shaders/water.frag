@@ -1,10 +1,20 @@
 // Water: two texture layers, lit by the sun and the lightmap, with a glint towards the camera.
-#define VX_MIP_LOAD_BIAS 0.
+#define VX_WATER
+#include "include/terrain_blocks.glsl"
 #include "include/fog.glsl"
 
+#ifdef VX_VULKAN
+layout(constant_id = 0) const float VX_MIP_LOAD_BIAS = 0.0;
+layout(set = VX_TEXTURE_SET, binding = 0) uniform sampler2D tex1;
+layout(set = VX_TEXTURE_SET, binding = 1) uniform sampler2D tex2;
+layout(set = VX_TEXTURE_SET, binding = 2) uniform sampler2D lightmap_tex;
+#else
+#define VX_MIP_LOAD_BIAS 0.
 uniform sampler2D tex1;
 uniform sampler2D tex2;
 uniform sampler2D lightmap_tex;
+#endif
+#ifndef VX_VULKAN
 uniform vec4 emissiveLight;
 uniform vec4 ambientLight;
 uniform vec4 diffuseLight;
@@ -14,6 +24,7 @@ uniform int fogEnabled;
 uniform float fogEnd;
 uniform float fogStart;
 uniform float timeSec;
+#endif
 
 in vec2 uv1;
 in vec2 uv2;

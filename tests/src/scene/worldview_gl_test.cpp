@@ -1,10 +1,11 @@
 // The world view of a skirmish on a real driver (Mesa under Xvfb): the bundled four-player map started in a
-// window, frames drawn by the scene frame and read back from the screen.
+// window, frames drawn by the scene frame and read back from the backend, on OpenGL and on Vulkan.
 #include "tests/framework/log_capture.h"
 
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/gfx_api.h"
+#include "lib/ivis_opengl/gfx_api_vk.h"
 #include "lib/ivis_opengl/ivimage.h"
 #include "lib/ivis_opengl/piedraw.h"
 #include "lib/ivis_opengl/piepalette.h"
@@ -32,11 +33,14 @@
 #include "src/scene/display3d.h"
 #include "src/scene/tilelevels.h"
 #include "src/structure/structuredef.h"
+#include "src/texture/texture.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 #include <physfs.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -47,15 +51,17 @@ namespace
 {
 constexpr int W = 640, H = 480;
 
-class WorldViewGL : public testing::Test
+// One started skirmish in a window on either backend; the suites below start it once and the backend comparison
+// starts it once per backend.
+class WorldView
 {
-protected:
+public:
 	static inline SDL_Window *window = nullptr;
 	static inline std::unique_ptr<SDL_gfx_api_Impl_Factory> factory;
 	static inline std::filesystem::path files;
 	static inline bool started = false;
 
-	static void SetUpTestSuite()
+	static void start(backend_type backend, int antialiasing = 0)
 	{
 		if (!getenv("DISPLAY") || !SDL_InitSubSystem(SDL_INIT_VIDEO))
 			return;
@@ -65,8 +71,15 @@ protected:
 			debug_register_callback(debug_callback_stderr, nullptr, nullptr, nullptr);
 			debug_enable_switch("all");
 		}
-		vxSDLPreWindowCreate_InitOpenGLAttributes(false, getenv("VX_SCENE_LOG") != nullptr);
-		window = SDL_CreateWindow("vexmoor world view test", W, H, SDL_WINDOW_OPENGL);
+		SDL_WindowFlags flags = SDL_WINDOW_VULKAN;
+		if (backend == backend_type::backend_gl)
+		{
+			vxSDLPreWindowCreate_InitOpenGLAttributes(false, getenv("VX_SCENE_LOG") != nullptr);
+			flags = SDL_WINDOW_OPENGL;
+		}
+		else
+			vxSDLPreWindowCreate_InitVulkanLibrary();
+		window = SDL_CreateWindow("vexmoor world view test", W, H, flags);
 		if (!window || !PHYSFS_init(nullptr))
 			return;
 		std::string pattern = (std::filesystem::temp_directory_path() / "vxworldXXXXXX").string();
@@ -76,8 +89,12 @@ protected:
 		PHYSFS_setWriteDir(files.c_str());
 		factory = std::make_unique<SDL_gfx_api_Impl_Factory>(window, SDL_gfx_api_Impl_Factory::Configuration{});
 		context::shutdownContext();
-		if (!context::initialize(*factory, 0, context::swap_interval_mode::sync_off, 0.f, 2048,
-		                         backend_type::backend_gl))
+		// Vulkan runs with the validation layers.
+		gfxBackendDebugEnabled = backend == backend_type::backend_vk;
+		const bool initialized =
+		    context::initialize(*factory, antialiasing, context::swap_interval_mode::sync_off, 0.f, 2048, backend);
+		gfxBackendDebugEnabled = false;
+		if (!initialized)
 			return;
 		const auto size = context::get().getDrawableDimensions();
 		pie_SetRenderWidth(int(size.first));
@@ -100,13 +117,21 @@ protected:
 		started = levLoadData("Crossroads", nullptr, nullptr, GTYPE_NEW_GAME);
 	}
 
-	static void TearDownTestSuite()
+	static void stop()
 	{
 		if (started)
 			levReleaseAll();
+		started = false;
+		// The tileset's arrays live until the next tileset replaces them; the renderer goes first here.
+		for (gfx_api::texture_array **array : {&decalTexArr, &decalNormalArr, &decalSpecularArr, &decalHeightArr})
+		{
+			delete *array;
+			*array = nullptr;
+		}
 		if (context::isInitialized())
 			screen_Shutdown();
 		context::shutdownContext();
+		factory.reset();
 		if (window)
 			SDL_DestroyWindow(window);
 		window = nullptr;
@@ -114,19 +139,16 @@ protected:
 			PHYSFS_deinit();
 		if (!files.empty())
 			std::filesystem::remove_all(files);
+		files.clear();
 	}
 
-	void SetUp() override
+	// Frozen time: tile levels and effects stand still between frames unless a test moves the clock.
+	static void freezeTime()
 	{
-		if (!getenv("DISPLAY"))
-			GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
-		ASSERT_TRUE(started) << "the skirmish did not start";
-		// Frozen time: tile levels and effects stand still between frames unless a test moves the clock.
 		gameTime = graphicsTime = 20000;
 		deltaGraphicsTime = 0;
 		realTime += 100; // the lightmap refreshes at most every 80 ms of real time
 		godMode = false;
-		lookAt(10, 10);
 	}
 
 	static void lookAt(int tileX, int tileY)
@@ -218,6 +240,22 @@ protected:
 		}
 		for (FEATURE *f : apsFeatures)
 			f->visible[selectedPlayer] = v;
+	}
+};
+
+class WorldViewGL : public testing::Test, protected WorldView
+{
+protected:
+	static void SetUpTestSuite() { start(backend_type::backend_gl); }
+	static void TearDownTestSuite() { stop(); }
+
+	void SetUp() override
+	{
+		if (!getenv("DISPLAY"))
+			GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+		ASSERT_TRUE(started) << "the skirmish did not start";
+		freezeTime();
+		lookAt(10, 10);
 	}
 };
 
@@ -375,3 +413,79 @@ TEST_F(WorldViewGL, AShadowDarkensTheGroundBesideATallStructure)
 	EXPECT_LT(far, 20) << "surfaces far from the structure shadow themselves";
 }
 } // namespace
+
+// The same world frame on Vulkan (lavapipe, validation layers on) and OpenGL: terrain with its water, units and
+// structures, compared pixel by pixel. (The test data holds the ground textures of the normal terrain quality only.)
+class WorldViewBackends : public testing::Test, protected WorldView
+{
+protected:
+	struct Frames
+	{
+		std::unique_ptr<iV_Image> shot;
+	};
+
+	static Frames draw(backend_type backend, const char *prefix, int antialiasing = 0)
+	{
+		Frames frames;
+		start(backend, antialiasing);
+		EXPECT_TRUE(started) << "the skirmish did not start on " << prefix;
+		if (started)
+		{
+			freezeTime();
+			lookAt(10, 10);
+			setAllVisible(UINT8_MAX);
+			// VX_NOT_BUILT_YET: shadows on Vulkan come out dark everywhere in the world view; compared without them.
+			pie_setShadows(false);
+			frame(); // the first frame uploads
+			frames.shot = frame((std::string(prefix) + ".png").c_str());
+		}
+		stop();
+		return frames;
+	}
+};
+
+// Rasterisers differ by a pixel at edges and in filtering: most pixels agree closely, the frame as a whole has a
+// high signal-to-noise ratio, and the terrain is there at all.
+void expectSameWorld(const iV_Image &expected, const iV_Image &actual, const std::string &what)
+{
+	ASSERT_EQ(expected.width(), actual.width()) << what;
+	ASSERT_EQ(expected.height(), actual.height()) << what;
+	size_t close = 0, total = 0, lit = 0;
+	double squared = 0;
+	for (int y = 0; y < H; ++y)
+		for (int x = 0; x < W; ++x, ++total)
+		{
+			const glm::ivec3 d = glm::abs(WorldView::pixel(expected, x, y) - WorldView::pixel(actual, x, y));
+			close += std::max({d.x, d.y, d.z}) <= 12;
+			squared += double(d.x * d.x + d.y * d.y + d.z * d.z);
+			lit += WorldView::brightness(actual, x, y, 0) > 30;
+		}
+	const double mse = squared / (3.0 * double(total));
+	const double psnr = mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+	EXPECT_GE(double(close) / double(total), 0.97) << what << ": " << close << " of " << total << " pixels close";
+	EXPECT_GE(psnr, 30.0) << what;
+	EXPECT_GT(lit, total / 2) << what << ": the frame is mostly dark";
+}
+
+TEST_F(WorldViewBackends, VulkanDrawsTheWorldAsOpenGLDoes)
+{
+	if (!getenv("DISPLAY"))
+		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+	LogCapture log;
+	const size_t validationErrors = vkValidationErrorCount();
+	const Frames gl = draw(backend_type::backend_gl, "world-gl");
+	const Frames vk = draw(backend_type::backend_vk, "world-vk");
+	// The scene pass multisampled: resolved into the same picture, edges smoothed.
+	debugPartEnabled[LOG_3D] = true;
+	const Frames msaa = draw(backend_type::backend_vk, "world-vk-msaa", 4);
+	debugPartEnabled[LOG_3D] = false;
+	EXPECT_TRUE(log.contains("Using sample count: 4"));
+	EXPECT_EQ(vkValidationErrorCount(), validationErrors) << "the validation layers reported errors";
+	for (const auto &line : log.lines)
+		EXPECT_EQ(line.text.find("[VALIDATION]"), std::string::npos) << line.text;
+	ASSERT_NE(gl.shot, nullptr);
+	ASSERT_NE(vk.shot, nullptr);
+	ASSERT_NE(msaa.shot, nullptr);
+	expectSameWorld(*gl.shot, *vk.shot, "Vulkan");
+	expectSameWorld(*vk.shot, *msaa.shot, "multisampled");
+}

@@ -1,9 +1,24 @@
 // What the three terrain qualities share: uniforms, inputs, ground and decal sampling and lighting.
-#define VX_MIP_LOAD_BIAS 0.
+#define VX_TERRAIN_COMBINED
+#include "terrain_blocks.glsl"
 #include "shadow.glsl"
 #include "pointlights.glsl"
 #include "fog.glsl"
 
+#ifdef VX_VULKAN
+layout(constant_id = 0) const float VX_MIP_LOAD_BIAS = 0.0;
+layout(set = VX_TEXTURE_SET, binding = 0) uniform sampler2D lightmap_tex;
+layout(set = VX_TEXTURE_SET, binding = 1) uniform sampler2DArray groundTex;
+layout(set = VX_TEXTURE_SET, binding = 2) uniform sampler2DArray groundNormal;
+layout(set = VX_TEXTURE_SET, binding = 3) uniform sampler2DArray groundSpecular;
+layout(set = VX_TEXTURE_SET, binding = 4) uniform sampler2DArray groundHeight;
+layout(set = VX_TEXTURE_SET, binding = 5) uniform sampler2DArray decalTex;
+layout(set = VX_TEXTURE_SET, binding = 6) uniform sampler2DArray decalNormal;
+layout(set = VX_TEXTURE_SET, binding = 7) uniform sampler2DArray decalSpecular;
+layout(set = VX_TEXTURE_SET, binding = 8) uniform sampler2DArray decalHeight;
+layout(set = VX_TEXTURE_SET, binding = 9) uniform sampler2DArrayShadow shadowMap;
+#else
+#define VX_MIP_LOAD_BIAS 0.
 uniform sampler2D lightmap_tex;
 uniform sampler2DArray groundTex;
 uniform sampler2DArray groundNormal;
@@ -14,6 +29,8 @@ uniform sampler2DArray decalNormal;
 uniform sampler2DArray decalSpecular;
 uniform sampler2DArray decalHeight;
 uniform sampler2DArrayShadow shadowMap;
+#endif
+#ifndef VX_VULKAN
 uniform mat4 ShadowMapMVPMatrix[3];
 uniform vec4 ShadowMapCascadeSplits;
 uniform int ShadowMapSize;
@@ -26,6 +43,7 @@ uniform int fogEnabled;
 uniform float fogEnd;
 uniform float fogStart;
 uniform int quality;
+#endif
 
 in vec2 uvGround;
 in vec2 uvLightmap;
