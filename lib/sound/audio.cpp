@@ -97,6 +97,12 @@ void audio_SetGameHooks(AudioGameHooks hooks)
 
 bool audio_Init(AUDIO_CALLBACK stoppedCallback, HRTFMode hrtf, bool enabled)
 {
+	if (soundEnabled && enabled)
+	{
+		// Already running: the one device, its tracks and samples stay.
+		sound_SetStoppedCallback(stoppedCallback);
+		return true;
+	}
 	previous = PreviousQueued{};
 	soundEnabled = enabled;
 	if (enabled)

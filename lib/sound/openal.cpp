@@ -18,6 +18,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/sound/decoder.h"
+#include "lib/sound/openalinfo.h"
 #include "lib/sound/track.h"
 
 struct AUDIO_STREAM
@@ -48,6 +49,16 @@ std::vector<uint8_t> decodeScratch;
 
 #define CHECK() sound_GetError()
 #define CHECK_CONTEXT() __sound_GetContextError(device, __FILE__ ":" VX_SOUND_STR(__LINE__))
+
+void (*crashDumpSink)(const char *line) = nullptr;
+
+void appendCrashDump(const char *text)
+{
+	if (crashDumpSink != nullptr)
+	{
+		crashDumpSink(text);
+	}
+}
 
 void clearError()
 {
@@ -301,11 +312,27 @@ int __sound_GetContextError(void *devicePointer, const char *location)
 	return error;
 }
 
+void sound_SetCrashDumpSink(void (*sink)(const char *line))
+{
+	crashDumpSink = sink;
+}
+
 bool sound_InitLibrary(HRTFMode hrtf)
 {
+	if (device != nullptr)
+	{
+		// A second start-up keeps the device and context already open.
+		debug(LOG_SOUND, "The audio device is already open");
+		return true;
+	}
 	if (debugPartEnabled[LOG_SOUND])
 	{
-		VX_NOT_BUILT_YET("OpenALInfo playback device list and crash-report lines");
+		OpenALInfo::Output_PlaybackDevices(
+			[](const std::string &text)
+			{
+				appendCrashDump(text.c_str());
+				debug_logMultiline(__LINE__, LOG_SOUND, __FUNCTION__, text.c_str());
+			});
 	}
 	device = alcOpenDevice(nullptr);
 	if (device == nullptr)
@@ -313,9 +340,17 @@ bool sound_InitLibrary(HRTFMode hrtf)
 		debug(LOG_ERROR, "Couldn't open audio device.");
 		return false;
 	}
+	if (debugPartEnabled[LOG_SOUND])
+	{
+		OpenALInfo::Output_ALCInfo(device, [](const std::string &text)
+		                           { debug_logMultiline(__LINE__, LOG_SOUND, __FUNCTION__, text.c_str()); });
+	}
 	resetDeviceSoft = reinterpret_cast<LPALCRESETDEVICESOFT>(alcGetProcAddress(device, "alcResetDeviceSOFT"));
 	const char *deviceName = alcGetString(device, ALC_DEVICE_SPECIFIER);
 	debug(LOG_SOUND, "Current audio device: %s", deviceName ? deviceName : "");
+	char line[512];
+	snprintf(line, sizeof(line), "OpenAL Device Name: %s", deviceName ? deviceName : "");
+	appendCrashDump(line);
 
 	context = alcCreateContext(device, nullptr);
 	if (context == nullptr)
@@ -345,8 +380,8 @@ bool sound_InitLibrary(HRTFMode hrtf)
 	for (const auto &[name, format] : strings)
 	{
 		const char *value = alGetString(name);
-		char line[512];
 		snprintf(line, sizeof(line), format, value ? value : "");
+		appendCrashDump(line);
 		debug(LOG_SOUND, "%s", line);
 	}
 	openalInitialised = true;

@@ -52,7 +52,8 @@ bool sound_Shutdown();
 void sound_SetStoppedCallback(AUDIO_CALLBACK stopped);
 void sound_CheckAllUnloaded();
 
-// The device.
+// The device. The sink receives the lines the crash report keeps about it (set before start-up).
+void sound_SetCrashDumpSink(void (*sink)(const char *line));
 bool sound_InitLibrary(HRTFMode hrtf);
 void sound_ShutdownLibrary();
 bool sound_SetHRTFMode(HRTFMode mode);

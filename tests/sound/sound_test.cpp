@@ -11,6 +11,7 @@
 #include "lib/framework/vxconfig.h"
 #include "lib/sound/audio_id.h"
 #include "lib/sound/decoder.h"
+#include "lib/sound/openalinfo.h"
 
 namespace
 {
@@ -330,5 +331,43 @@ TEST_F(SoundLibrary, WithSoundOffEverythingAnswersNoAndVolumesClamp)
 	sound_SetEffectsVolume(-0.2f);
 	EXPECT_EQ(sound_GetFxVolume(), 0.f);
 	sound_SetEffectsVolume(1.f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(SoundLibrary, TheInformationLogNamesTheDeviceAndAStartedLibraryKeepsItsOneDevice)
+{
+	LogCapture log;
+	enableSoundLog();
+	start();
+	EXPECT_TRUE(log.contains("Available playback devices:"));
+	EXPECT_TRUE(log.contains("    Wave File Writer"));
+	EXPECT_TRUE(log.contains("Default playback device: Wave File Writer"));
+	EXPECT_TRUE(log.contains("** Info for device \"Wave File Writer\" **"));
+	EXPECT_TRUE(log.contains("Output frequency: 44100 Hz"));
+
+	// A second start-up keeps the device, and with it the loaded tracks and their ids.
+	ASSERT_TRUE(audio_Init(nullptr, HRTFMode::Disabled, true));
+	EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+	                        [](const CapturedLine &line)
+	                        { return line.text.find("Available playback devices:") != std::string::npos; }),
+	          1);
+	EXPECT_EQ(audio_GetTrackID("tone.ogg"), tone);
+	EXPECT_TRUE(audio_PlayTrack(tone));
+}
+
+TEST(OpenALInfoTest, ExtensionListsWrapBeforeColumn78AndAnEmptyListSaysNone)
+{
+	EXPECT_EQ(OpenALInfo::formatExtensionList(""), "\n    !!! none !!!");
+	EXPECT_EQ(OpenALInfo::formatExtensionList(nullptr), "\n    !!! none !!!");
+	EXPECT_EQ(OpenALInfo::formatExtensionList("  A   B "), "\n    A  B");
+	// Line one holds 4 + 30 + 2 + 30 + 1 = 67 columns before the third entry: one of 11 characters would reach
+	// column 78 and wraps, one of 10 stays.
+	const std::string a(30, 'a'), b(30, 'b');
+	EXPECT_EQ(OpenALInfo::formatExtensionList((a + " " + b + " " + std::string(10, 'c')).c_str()),
+	          "\n    " + a + "  " + b + "  " + std::string(10, 'c'));
+	EXPECT_EQ(OpenALInfo::formatExtensionList((a + " " + b + " " + std::string(11, 'c')).c_str()),
+	          "\n    " + a + "  " + b + " \n    " + std::string(11, 'c'));
 }
 } // namespace
