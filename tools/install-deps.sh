@@ -30,6 +30,8 @@ APT_PACKAGES=(
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev mesa-vulkan-drivers vulkan-validationlayers vulkan-tools spirv-tools xvfb xauth faketime
   clang-14 libclang-rt-14-dev unicode-data
+  # encoders the generator of our own music and sounds calls (tools/make-game-sounds.py)
+  vorbis-tools opus-tools
   # headers SDL3 builds against
   libx11-dev libxext-dev libxcursor-dev libxi-dev libxfixes-dev libxrandr-dev
   libxrender-dev libxss-dev libasound2-dev libpulse-dev libpipewire-0.3-dev

@@ -21,7 +21,7 @@
 #include "lib/sdl/frame.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/sound/audio.h"
-#include "lib/sound/mixer.h"
+#include "lib/sound/cdaudio.h"
 #include "src/objects/droidupdate.h"
 #include "src/objects/objgeometry.h"
 #include "src/input/inputmanager.h"
@@ -40,6 +40,7 @@
 #include "src/main/configuration.h"
 #include "src/main/frontendstate.h"
 #include "src/main/loop.h"
+#include "src/services/crashhandling.h"
 #include "src/map/danger.h"
 #include "src/map/formation.h"
 #include "src/map/lighting.h"
@@ -133,6 +134,7 @@ void installAudioGameHooks()
 		return heading;
 	};
 	audio_SetGameHooks(std::move(hooks));
+	sound_SetCrashDumpSink(appendCrashDumpLine);
 }
 } // namespace
 
@@ -152,6 +154,14 @@ bool systemInitialise(float horizScaleFactor, float vertScaleFactor)
 	if (!audio_Init(droidAudioTrackStopped, HRTFMode(vex_getHRTFMode()), vex_getSoundEnabled()))
 	{
 		debug(LOG_SOUND, "Continuing without audio");
+	}
+	if (vex_getSoundEnabled() && vex_getMusicEnabled())
+	{
+		cdAudio_Open("music");
+	}
+	else
+	{
+		debug(LOG_SOUND, "Music disabled");
 	}
 	if (!dataRegisterResourceTypes())
 	{
@@ -185,6 +195,7 @@ bool systemShutdown()
 	multiStatsShutdown();
 	debug(LOG_MAIN, "shutting down audio subsystems");
 	debug(LOG_MAIN, "shutting down CD audio");
+	cdAudio_Close();
 	if (!audio_Disabled() && !audio_Shutdown())
 	{
 		debug(LOG_FATAL, "Unable to audio_Shutdown() cleanly!");
@@ -241,6 +252,7 @@ bool frontendInitialise(const char *resourceFile)
 	resetLocalPlayerState();
 	resetGameTimeState();
 	gInputManager().resetMappings(false, keyFunctionConfiguration());
+	cdAudio_PlayTrack(SongContext::Frontend);
 	return true;
 }
 
@@ -388,6 +400,7 @@ bool stageTwoShutDown()
 	debug(LOG_VX, "== stageTwoShutDown ==");
 	fpathStopThreads();
 	releaseSceneGpuObjects();
+	cdAudio_Stop();
 	objmemFreeAllStructures();
 	objmemFreeAllDroids();
 	objmemFreeAllFeatures();
@@ -433,6 +446,7 @@ bool stageThreeInitialise()
 	countUpdate(false);
 	executeFnAndProcessScriptQueuedRemovals([fromSave]
 	                                        { triggerEvent(fromSave ? TRIGGER_GAME_LOADED : TRIGGER_GAME_INIT); });
+	cdAudio_PlayTrack(SongContext::InGame);
 	displayLoadingErrors();
 	countUpdate(false);
 	return true;
@@ -467,6 +481,7 @@ bool campaignReset()
 bool saveGameReset()
 {
 	debug(LOG_MAIN, "saveGameReset");
+	cdAudio_Stop();
 	objmemFreeAllStructures();
 	objmemFreeAllDroids();
 	objmemFreeAllFeatures();

@@ -12,7 +12,7 @@
 #include "lib/sdl/vxthreads.h"
 #include "lib/sdl/vxwindow.h"
 #include "lib/settings/vexmoorconfig.h"
-#include "lib/sound/mixer.h"
+#include "lib/sound/audio.h"
 #include "src/comms/console.h"
 #include "src/data/levels.h"
 #include "src/main/clparse.h"

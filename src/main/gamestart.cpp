@@ -10,7 +10,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/vxwindow.h"
 #include "lib/settings/vexmoorconfig.h"
-#include "lib/sound/mixer.h"
+#include "lib/sound/cdaudio.h"
 #include "src/comms/console.h"
 #include "src/data/levelload.h"
 #include "src/data/levels.h"
@@ -64,16 +64,16 @@ void setCDAudioForCurrentGameMode()
 	switch (ActivityManager::instance().getCurrentGameMode())
 	{
 	case ActivityManager::GameMode::CAMPAIGN:
-		cdAudio_SetGameMode(0);
+		cdAudio_SetGameMode(MusicGameMode::CAMPAIGN);
 		break;
 	case ActivityManager::GameMode::CHALLENGE:
-		cdAudio_SetGameMode(1);
+		cdAudio_SetGameMode(MusicGameMode::CHALLENGE);
 		break;
 	case ActivityManager::GameMode::SKIRMISH:
-		cdAudio_SetGameMode(2);
+		cdAudio_SetGameMode(MusicGameMode::SKIRMISH);
 		break;
 	case ActivityManager::GameMode::MULTIPLAYER:
-		cdAudio_SetGameMode(3);
+		cdAudio_SetGameMode(MusicGameMode::MULTIPLAYER);
 		break;
 	default:
 		debug(LOG_ERROR, "Unhandled started game mode for cd audio: %u",
@@ -149,7 +149,7 @@ bool startGameLoop()
 		multiGameShutdown();
 	levReleaseAll();
 	hideLoadingScreen();
-	cdAudio_SetGameMode(-1);
+	cdAudio_SetGameMode(MusicGameMode::MENUS);
 	stopGameLoop();
 	pie_ChooseBackdrop(0);
 	SetGameMode(GS_TITLE_SCREEN);

@@ -25,7 +25,7 @@
 #include "map/visibility.h"
 #include "droid/cmddroid.h"
 #include "droid/projectile.h"
-#include "lib/sound/mixer.h"
+#include "lib/sound/audio.h"
 #include "lib/widget/screen.h"
 #include "src/comms/console.h"
 #include "src/hci/buildplacement.h"

@@ -15,7 +15,7 @@
 #include "lib/sdl/vxwindow.h"
 #include "lib/sequence/sequence.h"
 #include "lib/settings/vexmoorconfig.h"
-#include "lib/sound/mixer.h"
+#include "lib/sound/cdaudio.h"
 #include "src/comms/console.h"
 #include "src/input/keybind.h"
 #include "src/main/configuration.h"
@@ -162,7 +162,7 @@ void runGameLoop()
 	case GAMECODE_QUITGAME:
 		debug(LOG_MAIN, "GAMECODE_QUITGAME");
 		ActivityManager::instance().quitGame(END_GAME_STATS_DATA(), false);
-		cdAudio_SetGameMode(-1);
+		cdAudio_SetGameMode(MusicGameMode::MENUS);
 		stopGameLoop();
 		SetGameMode(GS_TITLE_SCREEN);
 		showLoadingScreen(true);

@@ -4,7 +4,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/netplay/netplayer.h"
-#include "lib/sound/mixer.h"
+#include "lib/sound/audio.h"
 #include "src/droid/order.h"
 #include "src/main/frontendstate.h"
 #include "src/map/gateway.h"

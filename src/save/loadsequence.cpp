@@ -7,7 +7,7 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/syncdebug.h"
 #include "src/display/effects.h"
-#include "lib/sound/mixer.h"
+#include "lib/sound/audio.h"
 #include "lib/vxmap/map.h"
 #include "src/droid/move.h"
 #include "src/droid/projectile.h"

@@ -2,7 +2,7 @@
 #include "script/api/apidebug.h"
 
 #include "lib/netplay/netplayer.h"
-#include "lib/sound/mixer.h"
+#include "lib/sound/cdaudio.h"
 #include "script/api/scriptcheck.h"
 #include "script/scriptmanager.h"
 #include "src/comms/console.h"
@@ -194,7 +194,7 @@ void hackRemoveMessage(const execution_context &context, const std::string &name
 void hackPlayIngameAudio(const execution_context &)
 {
 	debug(LOG_SOUND, "Script wanted music to start");
-	cdAudio_PlayTrack(1);
+	cdAudio_PlayTrack(SongContext::InGame);
 }
 
 void hackStopIngameAudio(const execution_context &)

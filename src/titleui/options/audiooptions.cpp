@@ -2,11 +2,12 @@
 #include "src/titleui/options/optionsforms.h"
 
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/sequence/sequence.h"
 #include "lib/settings/vexmoorconfig.h"
-#include "lib/sound/mixer.h"
+#include "lib/sound/cdaudio.h"
+#include "lib/sound/track.h"
 #include "src/main/mainloop.h"
+#include "src/musicmanager/musicmanagertitleui.h"
 #include "src/titleui/widgets/optionsdropdown.h"
 
 namespace
@@ -29,7 +30,7 @@ OptionInfo::AvailabilityResult hrtfAvailabilityCondition(const OptionInfo &)
 
 void doOpenMusicManager()
 {
-	VX_NOT_BUILT_YET("music manager");
+	openMusicManagerTitleUI();
 }
 }
 

@@ -4,7 +4,7 @@
 #include "lib/framework/videobackend.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/settings/vexmoorconfig.h"
-#include "lib/sound/mixer.h"
+#include "lib/sound/audio.h"
 #include "src/display/playercolour.h"
 #include "src/droid/difficulty.h"
 #include "src/hci/hcisettings.h"

@@ -5,7 +5,7 @@
 
 #include "lib/sdl/frame.h"
 #include "lib/sdl/vxthreads.h"
-#include "lib/sound/mixer.h"
+#include "lib/sound/audio.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/ivis_opengl/screen.h"
 #include "lib/widget/dropdown.h"

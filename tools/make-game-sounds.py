@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""Writes the game's own music: the front-end menu track (Ogg Opus) and two small albums of in-game tracks
+(Ogg Vorbis) with their album.json files.
+
+Every piece is synthesised here from sine voices with simple envelopes (a chord progression over a bass line and a
+plucked arpeggio), written as 16-bit wave files and encoded with Debian's encoders (oggenc from vorbis-tools, opusenc
+from opus-tools, installed by tools/install-deps.sh). Run from the repository root:
+tools/make-game-sounds.py data/base
+"""
+import json
+import math
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import wave
+
+RATE = 22050
+
+
+def note(semitones_from_a4):
+    return 440.0 * 2 ** (semitones_from_a4 / 12.0)
+
+
+def render(bpm, bars, chords, seconds_limit, brightness):
+    """A loopable piece: a pad of each chord, a bass note on each beat and an arpeggio of eighths."""
+    beat = 60.0 / bpm
+    total = min(bars * 4 * beat, seconds_limit)
+    samples = [0.0] * int(total * RATE)
+
+    def add_voice(start, length, freq, gain, attack=0.01, decay=None):
+        first = int(start * RATE)
+        count = int(length * RATE)
+        for i in range(count):
+            j = first + i
+            if j >= len(samples):
+                break
+            t = i / RATE
+            env = min(1.0, t / attack) if attack > 0 else 1.0
+            if decay:
+                env *= math.exp(-t / decay)
+            else:
+                env *= min(1.0, (length - t) / 0.05)
+            phase = 2 * math.pi * freq * t
+            samples[j] += gain * env * (math.sin(phase) + brightness * math.sin(2 * phase) / 2)
+
+    for bar in range(bars):
+        chord = chords[bar % len(chords)]
+        bar_start = bar * 4 * beat
+        if bar_start >= total:
+            break
+        for tone in chord:
+            add_voice(bar_start, 4 * beat, note(tone - 12), 0.06, attack=0.3)
+        for b in range(4):
+            add_voice(bar_start + b * beat, beat * 0.9, note(chord[0] - 24), 0.18, decay=beat * 0.6)
+        for e in range(8):
+            add_voice(bar_start + e * beat / 2, beat / 2, note(chord[e % len(chord)] + (12 if e >= 4 else 0)), 0.1,
+                      decay=beat * 0.25)
+    peak = max(1e-6, max(abs(s) for s in samples))
+    return [s / peak * 0.7 for s in samples]
+
+
+def write_wave(path, samples):
+    with wave.open(path, "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(RATE)
+        out.writeframes(b"".join(struct.pack("<h", int(max(-1.0, min(1.0, s)) * 32767)) for s in samples))
+
+
+def encode(samples, target):
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    with tempfile.TemporaryDirectory() as scratch:
+        source = os.path.join(scratch, "piece.wav")
+        write_wave(source, samples)
+        if target.endswith(".opus"):
+            subprocess.run(["opusenc", "--quiet", "--bitrate", "16", source, target], check=True)
+        else:
+            subprocess.run(["oggenc", "--quiet", "-q", "0", "-o", target, source], check=True)
+
+
+# Chords as semitones from A4 (0 = A).
+MINOR = [[0, 3, 7], [-4, 0, 3], [-7, -3, 0], [-2, 2, 5]]
+MAJOR = [[3, 7, 10], [-2, 2, 5], [-4, 0, 3], [-9, -5, -2]]
+MARCH = [[-5, -1, 2], [-7, -3, 0], [-10, -5, -2], [-12, -8, -5]]
+
+ALBUMS = [
+    ("vexmoor-ost", {
+        "title": "Vexmoor OST", "author": "The Vexmoor composers", "date": "2026",
+        "description": "Music written for Vexmoor: slow pads over a walking bass.",
+        "tracks": [
+            ("moorland.ogg", "Moorland", 84, MINOR, ["campaign", "challenge", "skirmish", "multiplayer"]),
+            ("ironworks.ogg", "Ironworks", 112, MARCH, ["campaign", "challenge", "skirmish", "multiplayer"]),
+        ]}),
+    ("vexmoor-extras", {
+        "title": "Vexmoor Extras", "author": "The Vexmoor composers", "date": "2026",
+        "description": "A lighter piece for skirmishes and multiplayer games.",
+        "tracks": [
+            ("daybreak.ogg", "Daybreak", 96, MAJOR, ["campaign", "challenge", "skirmish", "multiplayer"]),
+        ]}),
+]
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: make-game-sounds.py DATA_DIR")
+    data = sys.argv[1]
+    encode(render(80, 6, MINOR, 18.0, 0.2), os.path.join(data, "music", "menu.opus"))
+    for folder, album in ALBUMS:
+        tracks = []
+        for filename, title, bpm, chords, modes in album["tracks"]:
+            encode(render(bpm, 8, chords, 20.0, 0.4), os.path.join(data, "music", "albums", folder, filename))
+            tracks.append({"filename": filename, "title": title, "author": album["author"], "base_volume": 100,
+                           "bpm": bpm, "default_music_modes": modes})
+        doc = {key: album[key] for key in ("title", "author", "date", "description")}
+        doc["album_cover_filename"] = ""
+        doc["tracks"] = tracks
+        with open(os.path.join(data, "music", "albums", folder, "album.json"), "w") as out:
+            json.dump(doc, out, indent=4)
+            out.write("\n")
+
+
+if __name__ == "__main__":
+    main()
