@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the game's own music: the front-end menu track (Ogg Opus) and two small albums of in-game tracks
+"""Writes the game's own sound: the effects the game plays (Ogg Vorbis, with the effect list audio.json and the
+resource-list lines that load them), the front-end menu track (Ogg Opus) and two small albums of in-game tracks
 (Ogg Vorbis) with their album.json files.
 
 Every piece is synthesised here from sine voices with simple envelopes (a chord progression over a bass line and a
@@ -10,6 +11,8 @@ tools/make-game-sounds.py data/base
 import json
 import math
 import os
+import random
+import re
 import struct
 import subprocess
 import sys
@@ -61,23 +64,24 @@ def render(bpm, bars, chords, seconds_limit, brightness):
     return [s / peak * 0.7 for s in samples]
 
 
-def write_wave(path, samples):
+def write_wave(path, samples, rate=RATE):
     with wave.open(path, "wb") as out:
         out.setnchannels(1)
         out.setsampwidth(2)
-        out.setframerate(RATE)
+        out.setframerate(rate)
         out.writeframes(b"".join(struct.pack("<h", int(max(-1.0, min(1.0, s)) * 32767)) for s in samples))
 
 
-def encode(samples, target):
+def encode(samples, target, rate=RATE):
     os.makedirs(os.path.dirname(target), exist_ok=True)
     with tempfile.TemporaryDirectory() as scratch:
         source = os.path.join(scratch, "piece.wav")
-        write_wave(source, samples)
+        write_wave(source, samples, rate)
         if target.endswith(".opus"):
             subprocess.run(["opusenc", "--quiet", "--bitrate", "16", source, target], check=True)
         else:
-            subprocess.run(["oggenc", "--quiet", "-q", "0", "-o", target, source], check=True)
+            subprocess.run(["oggenc", "--quiet", "-q", "-1" if "/audio/" in target else "0", "-o", target, source],
+                           check=True)
 
 
 # Chords as semitones from A4 (0 = A).
@@ -102,10 +106,84 @@ ALBUMS = [
 ]
 
 
+# Every name of the fixed id table of lib/sound/audio_id.cpp gets a sound: the sound library counts an id as valid
+# only below the number of registered effects, so the list registers them all.
+LOOPED = {"bldloop.ogg", "tread.ogg", "hovmove.ogg", "cyber-move.ogg", "vtol-move.ogg", "oilpump.ogg",
+          "powerhum.ogg", "tflight.ogg", "thover.ogg"}
+
+
+def effect_names(repo_root):
+    with open(os.path.join(repo_root, "lib", "sound", "audio_id.cpp")) as source:
+        names = re.findall(r'"([^"]+\.ogg)"', source.read())
+    return names
+
+
+def synth_effect(name):
+    """A short tone, chirp or noise burst chosen by the kind of sound the name stands for."""
+    rng = random.Random(name)
+    out = []
+    if "expl" in name or "bldfall" in name or "squish" in name:
+        length, lowpass = 0.45, 0.08
+        level = 0.0
+        for i in range(int(length * RATE)):
+            level += lowpass * (rng.uniform(-1, 1) - level)
+            out.append(level * 6 * math.exp(-i / RATE / 0.12))
+    elif name.startswith("richet"):
+        for i in range(int(0.2 * RATE)):
+            t = i / RATE
+            out.append(0.6 * math.sin(2 * math.pi * (3000 - 9000 * t) * t) * math.exp(-t / 0.06))
+    elif name in LOOPED or "steam" in name or "hov" in name or name.startswith("t"):
+        base = rng.uniform(60, 140)
+        for i in range(int(0.5 * RATE)):
+            t = i / RATE
+            out.append(0.3 * math.sin(2 * math.pi * base * t) + 0.15 * math.sin(2 * math.pi * base * 2.01 * t) +
+                       0.08 * rng.uniform(-1, 1))
+    elif name.startswith("scream") or name.startswith("laugh"):
+        for i in range(int(0.4 * RATE)):
+            t = i / RATE
+            f = rng.uniform(500, 700) * (1 - t) + 300 * t
+            out.append(0.4 * math.sin(2 * math.pi * f * t) * math.exp(-t / 0.2))
+    else:
+        # Interface beeps, digits and messages: two or three short notes.
+        notes = [rng.choice([0, 3, 5, 7, 10, 12]) for _ in range(rng.choice([2, 3]))]
+        for n in notes:
+            f = 660 * 2 ** (n / 12)
+            for i in range(int(0.08 * RATE)):
+                t = i / RATE
+                out.append(0.5 * math.sin(2 * math.pi * f * t) * min(1, t / 0.005) * min(1, (0.08 - t) / 0.01))
+    peak = max(1e-6, max(abs(v) for v in out))
+    return [v / peak * 0.8 for v in out]
+
+
+def write_effects(data, repo_root):
+    names = effect_names(repo_root)
+    for name in names:
+        # Effects are synthesised at the full rate and kept at half of it: small files for short sounds.
+        encode(synth_effect(name)[::2], os.path.join(data, "audio", name), RATE // 2)
+    groups = {"effects": {"data": [{"fileName": n, "loop": n in LOOPED, "volume": 100, "range": 1800}
+                                   for n in names]}}
+    with open(os.path.join(data, "audio", "audio.json"), "w") as out:
+        json.dump(groups, out, indent=4)
+        out.write("\n")
+    # The same block loads them for a game (audio.vrf, a data set of every level) and ends the front end's list.
+    marker = "// The game's own effect sounds (written by tools/make-game-sounds.py).\n"
+    block = marker + 'directory "audio"\n' + "".join('file WAV "%s"\n' % n for n in names) + \
+        'file AUDIOCFG "audio.json"\n'
+    with open(os.path.join(data, "vrf", "audio.vrf"), "w") as out:
+        out.write(block)
+    frontend = os.path.join(data, "vrf", "frontend.vrf")
+    with open(frontend) as source:
+        text = source.read()
+    text = text.split(marker)[0]
+    with open(frontend, "w") as out:
+        out.write(text + block)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: make-game-sounds.py DATA_DIR")
     data = sys.argv[1]
+    write_effects(data, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     encode(render(80, 6, MINOR, 18.0, 0.2), os.path.join(data, "music", "menu.opus"))
     for folder, album in ALBUMS:
         tracks = []
