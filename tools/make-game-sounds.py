@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the game's own sound: the effects the game plays (Ogg Vorbis, with the effect list audio.json and the
+"""Writes the game's own sound, and the music manager's four mode pictures: the effects the game plays (Ogg Vorbis, with the effect list audio.json and the
 resource-list lines that load them), the front-end menu track (Ogg Opus) and two small albums of in-game tracks
 (Ogg Vorbis) with their album.json files.
 
@@ -8,6 +8,7 @@ plucked arpeggio), written as 16-bit wave files and encoded with Debian's encode
 from opus-tools, installed by tools/install-deps.sh). Run from the repository root:
 tools/make-game-sounds.py data/base
 """
+import importlib.util
 import json
 import math
 import os
@@ -179,10 +180,46 @@ def write_effects(data, repo_root):
         out.write(text + block)
 
 
+# The music manager's column pictures, one per game music mode: 16 x 16 glyphs drawn in light grey.
+MODE_PICTURES = {
+    "image_music_campaign.png": ["..XXXXXXXXX.....", "..X.......XX....", "..X.XXXXX.X.X...", "..X.......XXXX..",
+                                 "..X.XXXXXXX..X..", "..X..........X..", "..X.XXXXXXXX.X..", "..X..........X..",
+                                 "..X.XXXXXXXX.X..", "..X..........X..", "..X.XXXXXX...X..", "..X..........X..",
+                                 "..XXXXXXXXXXXX..", "................", "................", "................"],
+    "image_music_challenges.png": ["................", "..XXXXXXXXXXXX..", ".XXXXXXXXXXXXXX.", ".X.XXXXXXXXXX.X.",
+                                   ".X.XXXXXXXXXX.X.", "..XXXXXXXXXXXX..", "...XXXXXXXXXX...", "....XXXXXXXX....",
+                                   "......XXXX......", ".......XX.......", ".......XX.......", "......XXXX......",
+                                   "....XXXXXXXX....", "....XXXXXXXX....", "................", "................"],
+    "image_music_skirmish.png": ["X..............X", ".X............X.", "..X..........X..", "...X........X...",
+                                 "....X......X....", ".....X....X.....", "......X..X......", ".......XX.......",
+                                 ".......XX.......", "......X..X......", ".....X....X.....", "..XXX......XXX..",
+                                 "..XX........XX..", ".X.X........X.X.", "X..............X", "................"],
+    "image_music_multiplayer.png": ["................", "...XXX....XXX...", "..XXXXX..XXXXX..", "..XXXXX..XXXXX..",
+                                    "...XXX....XXX...", "................", ".XXXXXXXXXXXXXX.", "XXXXXXXXXXXXXXXX",
+                                    "XXXXXXXXXXXXXXXX", "XXXXXXXXXXXXXXXX", "................", "................",
+                                    "................", "................", "................", "................"],
+}
+
+
+def write_mode_pictures(data):
+    spec = importlib.util.spec_from_file_location(
+        "gameart", os.path.join(os.path.dirname(os.path.abspath(__file__)), "make-game-art.py"))
+    gameart = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(gameart)
+    folder = os.path.join(data, "images", "frontend")
+    os.makedirs(folder, exist_ok=True)
+    for name, rows in MODE_PICTURES.items():
+        def pixel(x, y, rows=rows):
+            return (220, 220, 230, 255) if rows[y][x] == "X" else (0, 0, 0, 0)
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(gameart.png(16, 16, pixel))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: make-game-sounds.py DATA_DIR")
     data = sys.argv[1]
+    write_mode_pictures(data)
     write_effects(data, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     encode(render(80, 6, MINOR, 18.0, 0.2), os.path.join(data, "music", "menu.opus"))
     for folder, album in ALBUMS:
