@@ -11,47 +11,6 @@
 uint16_t trigSinTable[16385];
 uint16_t trigAtanTable[8193];
 
-namespace
-{
-int32_t tableValue(uint32_t index)
-{
-	return int32_t(trigSinTable[index]) + (index != 0 ? 1 : 0);
-}
-
-int32_t scaledDiv(int64_t product)
-{
-	return int32_t(product / 65536); // rounds toward zero
-}
-} // namespace
-
-int32_t iSine(uint16_t a)
-{
-	const uint32_t q = a >> 14;
-	const uint32_t o = a & 0x3FFF;
-	const uint32_t index = (q == 1 || q == 3) ? 0x4000 - o : o;
-	const int32_t sign = (q >= 2) ? -1 : 1;
-	return sign * tableValue(index);
-}
-
-int32_t iCosine(uint16_t a)
-{
-	const uint32_t q = a >> 14;
-	const uint32_t o = a & 0x3FFF;
-	const uint32_t index = (q == 0 || q == 2) ? 0x4000 - o : o;
-	const int32_t sign = (q == 1 || q == 2) ? -1 : 1;
-	return sign * tableValue(index);
-}
-
-int32_t iSineR(uint16_t a, int32_t r)
-{
-	return scaledDiv(int64_t(r) * iSine(a));
-}
-
-int32_t iCosineR(uint16_t a, int32_t r)
-{
-	return scaledDiv(int64_t(r) * iCosine(a));
-}
-
 static uint16_t fractionAngle(int32_t numerator, int32_t denominator)
 {
 	return uint16_t(int64_t(numerator) * 65536 / denominator);

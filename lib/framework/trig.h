@@ -7,10 +7,40 @@
 
 bool trigInitialise();
 
-int32_t iSine(uint16_t a);
-int32_t iCosine(uint16_t a);
-int32_t iSineR(uint16_t a, int32_t r);
-int32_t iCosineR(uint16_t a, int32_t r);
+// The quarter-wave sine table and the arctangent table, exposed for their self-test.
+extern uint16_t trigSinTable[16385];
+extern uint16_t trigAtanTable[8193];
+
+// Inline: movement and steering take several sines per unit per tick.
+inline int32_t iSine(uint16_t a)
+{
+	const uint32_t q = a >> 14;
+	const uint32_t o = a & 0x3FFF;
+	const uint32_t index = (q == 1 || q == 3) ? 0x4000 - o : o;
+	const int32_t value = int32_t(trigSinTable[index]) + (index != 0 ? 1 : 0);
+	return q >= 2 ? -value : value;
+}
+
+inline int32_t iCosine(uint16_t a)
+{
+	const uint32_t q = a >> 14;
+	const uint32_t o = a & 0x3FFF;
+	const uint32_t index = (q == 0 || q == 2) ? 0x4000 - o : o;
+	const int32_t value = int32_t(trigSinTable[index]) + (index != 0 ? 1 : 0);
+	return q == 1 || q == 2 ? -value : value;
+}
+
+// Scaled by r, rounded toward zero.
+inline int32_t iSineR(uint16_t a, int32_t r)
+{
+	return int32_t(int64_t(r) * iSine(a) / 65536);
+}
+
+inline int32_t iCosineR(uint16_t a, int32_t r)
+{
+	return int32_t(int64_t(r) * iCosine(a) / 65536);
+}
+
 int32_t iSineFraction(int32_t numerator, int32_t denominator, int32_t r);
 int32_t iCosineFraction(int32_t numerator, int32_t denominator, int32_t r);
 uint16_t iArcTan2(int32_t y, int32_t x);
@@ -28,7 +58,3 @@ inline int32_t iHypotenuse(int32_t x, int32_t y)
 	return int32_t(i64Sqrt(uint64_t(int64_t(x) * x + int64_t(y) * y)));
 }
 int32_t iHypotenuse3D(int32_t x, int32_t y, int32_t z);
-
-// The quarter-wave sine table and the arctangent table, exposed for their self-test.
-extern uint16_t trigSinTable[16385];
-extern uint16_t trigAtanTable[8193];
