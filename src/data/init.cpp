@@ -206,6 +206,7 @@ bool systemShutdown()
 	fpathStopThreads();
 	releaseSceneGpuObjects();
 	mapReleaseAll();
+	releaseMiscImds();
 	modelShutdown();
 	debug(LOG_MAIN, "shutting down everything else");
 	frameShutDown();
@@ -278,6 +279,7 @@ bool frontendShutdown()
 	}
 	researchReleaseAll();
 	debug(LOG_TEXTURE, "=== frontendShutdown ===");
+	releaseMiscImds();
 	modelShutdown();
 	pie_TexShutDown();
 	pie_TexInit();
@@ -326,6 +328,7 @@ bool stageOneShutDown()
 	gridShutDown();
 	resetFactions();
 	debug(LOG_TEXTURE, "== stageOneShutDown ==");
+	releaseMiscImds();
 	modelShutdown();
 	pie_TexShutDown();
 	const bool campaignGame = game.type == CAMPAIGN;

@@ -5,6 +5,7 @@
 #include "lib/ivis_opengl/imd.h"
 #include "src/main/frontendstate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,8 +35,22 @@ MiscModel miscModels[MI_TOO_MANY + 1] = {
 };
 } // namespace
 
+void releaseMiscImds()
+{
+	for (MiscModel &entry : miscModels)
+	{
+		entry.model = nullptr;
+	}
+	for (auto &kind : assemblyPointModels)
+	{
+		std::fill(std::begin(kind), std::end(kind), nullptr);
+	}
+}
+
 bool multiLoadMiscImds()
 {
+	// A load that stops at a missing model leaves every later entry empty, never one of an earlier load.
+	releaseMiscImds();
 	for (unsigned i = 0; i < MI_TOO_MANY; ++i)
 	{
 		char fileName[15];

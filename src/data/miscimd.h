@@ -17,6 +17,8 @@ extern iIMDBaseShape *assemblyPointModels[NUM_FLAG_TYPES][MAX_FACTORY_FLAG_IMDS]
 
 // Fetches every model; false when a delivery-point marker is missing.
 bool multiLoadMiscImds();
+// Forgets every model: the model registry is about to be emptied, and no entry may point into it afterwards.
+void releaseMiscImds();
 bool initMiscImd(unsigned slot, unsigned number, const char *fileNameFormat, unsigned kind);
 iIMDBaseShape *getImdFromIndex(unsigned index);
 // The model drawn for an entry; the registry keeps one shape per model, so it is the entry itself.

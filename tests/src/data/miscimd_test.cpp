@@ -65,6 +65,7 @@ TEST(MiscImdTest, MissingMarkersFailButMissingEffectsOnlyReport)
 		ASSERT_NE(debris, nullptr);
 		EXPECT_EQ(debris->filename.rfind("midebr", 0), 0u) << debris->filename;
 	}
+	releaseMiscImds();
 	modelShutdown();
 }
 } // namespace

@@ -154,15 +154,19 @@ TEST_F(Cheats, MapToolsActOnTheTileUnderTheMouse)
 	tile.texture = 0x1005;
 	tile.height = 96;
 	tile.illumination = 200;
+	// The terrain of texture 5 as this test's tile set says (a tile set loaded earlier in the process may say another).
+	const uint8_t terrainBefore = tileTerrainTypes[5];
+	tileTerrainTypes[5] = 2;
 	setMouseWorldLookup([](int32_t, int32_t) { return Vector2i(2 * TILE_UNITS + 10, TILE_UNITS + 100); });
 	kf_TriFlip();
 	EXPECT_EQ(tile.texture, 0x1805);
 	kf_TriFlip();
 	EXPECT_EQ(tile.texture, 0x1005);
 	kf_TileInfo();
-	EXPECT_TRUE(log.contains("Tile position=(2, 1) Terrain=0 Texture=5 Height=96 Illumination=200"));
+	EXPECT_TRUE(log.contains("Tile position=(2, 1) Terrain=2 Texture=5 Height=96 Illumination=200"));
 	EXPECT_TRUE(log.contains("Tile info dumped into log"));
 	setMouseWorldLookup(nullptr);
+	tileTerrainTypes[5] = terrainBefore;
 	psMapTiles.reset();
 	mapWidth = mapHeight = 0;
 }

@@ -106,6 +106,10 @@ TEST_F(CommandLinePass, GamePortMustBeAPort)
 		int port; // -1: refused
 	} cases[] = {{"2100", 2100}, {"65535", 65535}, {"0", 0}, {"abc", 0},           {" 7", 7},
 	             {"-1", -1},     {"65536", -1},    {"99999999999999999999", -1}, {"-4294965196", -1}};
+	// Tests run before this one in the same process leave threads behind, and a forked child can wait forever on a
+	// lock one of them held: the dying child starts the program afresh instead.
+	const std::string style = GTEST_FLAG_GET(death_test_style);
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	for (const auto &c : cases)
 	{
 		const std::string option = std::string("--gameport=") + c.value;
@@ -114,9 +118,10 @@ TEST_F(CommandLinePass, GamePortMustBeAPort)
 			EXPECT_EXIT(parse({option}), ::testing::ExitedWithCode(1), "Bad game server port") << c.value;
 			continue;
 		}
-		ASSERT_TRUE(parse({option})) << c.value;
+		EXPECT_TRUE(parse({option})) << c.value;
 		EXPECT_EQ(NETgetHostingPort(), static_cast<unsigned>(c.port)) << c.value;
 	}
+	GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(CommandLinePass, GameOptionPreparesALocalGame)

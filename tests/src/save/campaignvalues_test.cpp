@@ -91,6 +91,12 @@ protected:
 		for (const Value &v : values())
 		{
 			defaults.push_back(v.get());
+			// Tests run earlier in the process may have left a value at the one this test saves (the minimap
+			// refused, say): start from another, so that the load is seen to bring the saved one back.
+			if (v.get() == v.saved)
+			{
+				v.set(v.saved == 0 ? 1 : 0);
+			}
 		}
 	}
 	void TearDown() override

@@ -35,10 +35,17 @@ protected:
 		VfsTest::SetUp();
 		clearSearchPathRegistry();
 		levFreeAllDataSets();
+		// Fresh slots, as a new game has: tests run earlier in the process may have left computer players and
+		// hidden names behind.
+		for (PLAYER &slot : NetPlay.players)
+		{
+			slot = PLAYER();
+		}
 		for (int i = 0; i < MAX_PLAYERS; ++i)
 		{
 			NetPlay.players[i].position = i;
 		}
+		game.blindMode = BLIND_MODE_NONE;
 		game.type = SKIRMISH;
 		// Features are placed only with a model; the game's model loading is not there yet.
 		auto model = std::make_unique<iIMDShape>();

@@ -388,26 +388,37 @@ void secondSession()
 	push(quit);
 }
 
-// The whole program in a child process with a driver thread; the child's exit code is returned.
-int runProgram(void (*driver)())
+// The whole program with a driver thread, in this process: the session's own run of the test binary.
+[[noreturn]] void runSession(void (*driver)())
+{
+	std::thread([driver] {
+		driver();
+		std::this_thread::sleep_for(60s);
+		fprintf(stderr, "the program did not end\n");
+		_exit(92);
+	}).detach();
+	std::string configArg = "--configdir=" + configDir;
+	std::vector<std::string> args = {"vexmoor", configArg, "--resolution=800x600", "--gfxbackend=opengl",
+	                                 "--nosound"};
+	std::vector<char *> argv;
+	for (auto &a : args)
+		argv.push_back(a.data());
+	argv.push_back(nullptr);
+	_exit(realmain(int(args.size()), argv.data()));
+}
+
+// One session in a fresh run of this test binary (a forked copy would inherit the window system connection and the
+// game state of every test run before it); the child's exit code is returned.
+int runProgram(const char *session)
 {
 	const pid_t pid = fork();
 	if (pid == 0)
 	{
-		std::thread([driver] {
-			driver();
-			std::this_thread::sleep_for(60s);
-			fprintf(stderr, "the program did not end\n");
-			_exit(92);
-		}).detach();
-		std::string configArg = "--configdir=" + configDir;
-		std::vector<std::string> args = {"vexmoor", configArg, "--resolution=800x600", "--gfxbackend=opengl",
-		                                 "--nosound"};
-		std::vector<char *> argv;
-		for (auto &a : args)
-			argv.push_back(a.data());
-		argv.push_back(nullptr);
-		_exit(realmain(int(args.size()), argv.data()));
+		setenv("VX_TITLEWINDOW_SESSION", session, 1);
+		setenv("VX_TITLEWINDOW_CONFIG", configDir.c_str(), 1);
+		execl("/proc/self/exe", "vx_game_tests", "--gtest_filter=TitleWindowSession.DISABLED_Run",
+		      "--gtest_also_run_disabled_tests", static_cast<char *>(nullptr));
+		_exit(96);
 	}
 	int status = 0;
 	for (int i = 0; i < 3000; ++i)
@@ -439,7 +450,7 @@ TEST(TitleWindow, MenusAreWalkedAndAnOptionChangeSurvivesARestart)
 	configDir = pattern + "/config";
 	std::filesystem::create_directories(configDir);
 
-	EXPECT_EQ(runProgram(firstSession), 0) << readFile(configDir + "/../run1.txt");
+	EXPECT_EQ(runProgram("first"), 0) << readFile(configDir + "/../run1.txt");
 	const std::string config = readFile(configDir + "/config");
 	int expected = -1;
 	std::ifstream(pattern + "/expected-volume.txt") >> expected;
@@ -457,9 +468,20 @@ TEST(TitleWindow, MenusAreWalkedAndAnOptionChangeSurvivesARestart)
 	ASSERT_NE(quickSave, std::string::npos) << keymap;
 	const size_t entryStart = keymap.rfind('{', quickSave), entryEnd = keymap.find('}', quickSave);
 	EXPECT_NE(keymap.substr(entryStart, entryEnd - entryStart).find("\"sub\": 106"), std::string::npos) << keymap;
-	EXPECT_EQ(runProgram(secondSession), 0);
+	EXPECT_EQ(runProgram("second"), 0);
 	if (const char *keep = getenv("VX_KEEP_SHOTS"))
 		std::filesystem::copy(configDir + "/shots", keep,
 		                      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 	std::filesystem::remove_all(pattern);
+}
+
+// A session of the test above, run only by it (in a process of its own, named by the environment).
+TEST(TitleWindowSession, DISABLED_Run)
+{
+	const char *session = getenv("VX_TITLEWINDOW_SESSION");
+	const char *config = getenv("VX_TITLEWINDOW_CONFIG");
+	if (!session || !config)
+		GTEST_SKIP() << "run by TitleWindow.MenusAreWalkedAndAnOptionChangeSurvivesARestart";
+	configDir = config;
+	runSession(std::string(session) == "first" ? firstSession : secondSession);
 }
