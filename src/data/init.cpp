@@ -50,6 +50,9 @@
 #include "src/map/visibility.h"
 #include "src/mission/message.h"
 #include "src/mission/mission.h"
+#include "src/hci/reticule.h"
+#include "src/mission/missionresult.h"
+#include "src/mission/offworld.h"
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multiplay.h"
@@ -312,6 +315,7 @@ bool stageOneShutDown()
 {
 	debug(LOG_VX, "== stageOneShutDown ==");
 	vxPerfSamplingClose();
+	missionFreeOffWorldDroids();
 	shutdownGameGuide();
 	if (!objmemTearDown())
 	{
@@ -444,6 +448,15 @@ bool stageThreeInitialise()
 		initTemplates();
 	}
 	const bool fromSave = currentLevelGameType() == GTYPE_SAVE_START || currentLevelGameType() == GTYPE_SAVE_MIDMISSION;
+	if (missionResultScreenUp)
+	{
+		intCloseMissionResult();
+	}
+	loopMissionState = 0;
+	if (!fromSave)
+	{
+		resetLandingZones();
+	}
 	prepareScripts(fromSave);
 	setAllSubPauses(false);
 	countUpdate(false);

@@ -15,6 +15,7 @@
 #include "src/hci/reticule.h"
 #include "src/main/gamemode.h"
 #include "src/mission/missionlists.h"
+#include "src/mission/missionresult.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/structure/structuredef.h"
@@ -217,7 +218,7 @@ void intResetInterface(bool noAnimation, bool keepMissionResult)
 	}
 	if (intMode == INT_MISSION_RESULT && !keepMissionResult)
 	{
-		VX_NOT_BUILT_YET("mission result screen removal");
+		intCloseMissionResult();
 	}
 	if (intMode == INT_DESIGN || intMode == INT_INTELLIGENCE || intMode == INT_OPTIONS)
 	{

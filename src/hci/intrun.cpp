@@ -17,6 +17,7 @@
 #include "src/input/inputmanager.h"
 #include "src/main/frontendstate.h"
 #include "src/map/mapqueries.h"
+#include "src/mission/missionresult.h"
 #include "src/multiplay/multiplay.h"
 #include "src/structure/structuredef.h"
 #include "src/structure/transporterforms.h"
@@ -125,7 +126,7 @@ void dispatchByMode(uint32_t id)
 		VX_NOT_BUILT_YET("in-game options menu");
 		break;
 	case INT_MISSION_RESULT:
-		VX_NOT_BUILT_YET("mission result screen");
+		intProcessMissionResult(id);
 		break;
 	default:
 		ASSERT(false, "intRunWidgets: unknown interface mode");
@@ -197,7 +198,11 @@ void runPlacementStep()
 
 INT_RETVAL intRunWidgets()
 {
-	VX_NOT_BUILT_YET("load/save screen and mission result screen in the interface run");
+	VX_NOT_BUILT_YET("load/save screen in the interface run");
+	if (missionResultScreenUp)
+	{
+		intRunMissionResult();
+	}
 	std::vector<uint32_t> clicked;
 	if (psWScreen)
 	{

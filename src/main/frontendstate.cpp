@@ -18,6 +18,8 @@
 #include "src/main/clparse.h"
 #include "src/mission/gamestatetable.h"
 #include "src/mission/gamestory.h"
+#include "src/mission/missionresult.h"
+#include "src/mission/missiontimer.h"
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
@@ -249,7 +251,7 @@ void hideLoadingScreen()
 	resSetProgressCallback(nullptr);
 }
 
-bool displayGameOver(bool won, bool)
+bool displayGameOver(bool won, bool showBackdrop)
 {
 	const bool alreadyOver = playerWon || playerLost;
 	if (bMultiPlayer && (NetPlay.players[selectedPlayer].isSpectator || won) && !ingame.endTime)
@@ -281,10 +283,15 @@ bool displayGameOver(bool won, bool)
 		if (selectedPlayer < MAX_CONNECTED_PLAYERS)
 			saveMultiStats(sPlayer, sPlayer, multiStatsOf(selectedPlayer));
 	}
+	intRemoveMissionTimers();
 	if (bMultiPlayer && selectedPlayer < NetPlay.players.size() && NetPlay.players[selectedPlayer].isSpectator)
 	{
 		addConsoleMessage(_("GAME OVER"), 2, -1, false, static_cast<unsigned>(-1));
 		addConsoleMessage(_("The battle is over - you can leave the room."), 2, -1, false, static_cast<unsigned>(-1));
+	}
+	else
+	{
+		_intAddMissionResult(won, true, showBackdrop);
 	}
 	return true;
 }

@@ -38,6 +38,7 @@
 #include "src/main/mainloop.h"
 #include "src/mission/gamestory.h"
 #include "src/mission/gamestatetable.h"
+#include "src/mission/mission.h"
 #include "src/mission/missionlists.h"
 #include "src/mission/transporter.h"
 #include "src/multiplay/dispatcher.h"
@@ -61,7 +62,6 @@
 #include <chrono>
 
 uint32_t loopMissionState = 0;
-uint8_t pendingMissionLevelType = 10;
 
 namespace
 {
@@ -170,6 +170,7 @@ void gameStateUpdate()
 	}
 	updateAllStructures();
 	vxapi::processScriptQueuedObjectRemovals();
+	missionCheckTimeout();
 	projUpdateAll();
 	vxapi::processScriptQueuedObjectRemovals();
 	forEachSurvivor(apsFeatures, featureUpdate);
@@ -310,19 +311,20 @@ int gameLoop()
 	if (isHeadlessGameMode() && isAutogameEnabled())
 		printGameStateTable(5, true);
 
-	int result = GAMECODE_CONTINUE;
 	switch (loopMissionState)
 	{
 	case 1:
 		scriptPaused = false;
-		result = quitting ? GAMECODE_QUITGAME : GAMECODE_CONTINUE;
+		if (!missionPrepareNext(nextMissionType))
+			return GAMECODE_QUITGAME;
 		break;
 	case 3:
-		pendingMissionLevelType = 10;
+		nextMissionType = LDS_NONE;
 		return GAMECODE_NEWLEVEL;
 	case 4:
 		return GAMECODE_LOADGAME;
 	case 5:
+		missionDestroyObjects();
 		scriptPaused = true;
 		loopMissionState = 1;
 		break;
@@ -337,7 +339,6 @@ int gameLoop()
 		audio_StopAllSamples();
 		return GAMECODE_PLAYVIDEO;
 	}
-	(void)result;
 	return GAMECODE_CONTINUE;
 }
 

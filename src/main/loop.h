@@ -36,7 +36,6 @@ uint32_t getNumConstructorDroids(unsigned player);
 
 // The render budget: scaled drawing time minus scaled ticking time, within -300 and 200.
 int32_t gameLoopRenderBudget();
-// Mission-transition state the campaign code sets and the game loop acts on.
+// Mission-transition state the campaign code sets and the game loop acts on: 0 play, 1 prepare the next level,
+// 2 result screen up, 3 load the new level, 4 load a saved game, 5 a script asked for a new level.
 extern uint32_t loopMissionState;
-// The level type of the level a script asked for next; LDS_NONE (10) when none.
-extern uint8_t pendingMissionLevelType;

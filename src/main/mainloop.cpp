@@ -161,7 +161,7 @@ void runGameLoop()
 		break;
 	case GAMECODE_QUITGAME:
 		debug(LOG_MAIN, "GAMECODE_QUITGAME");
-		ActivityManager::instance().quitGame(END_GAME_STATS_DATA(), false);
+		ActivityManager::instance().quitGame(scoreGatherEndStats(), gameCheated);
 		cdAudio_SetGameMode(MusicGameMode::MENUS);
 		stopGameLoop();
 		SetGameMode(GS_TITLE_SCREEN);

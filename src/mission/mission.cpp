@@ -1,81 +1,192 @@
-// Starting and shutting down a mission: a level start loads its map through the load sequence.
+// The campaign mission flow: a level start by its type, the end of a mission, the way on to the next level, the
+// objects destroyed between levels and the mission clock.
 #include "src/mission/mission.h"
+#include "src/mission/mission_local.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
+#include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sound/audio.h"
+#include "lib/widget/screen.h"
+#include "src/data/levelload.h"
+#include "src/display/effects.h"
+#include "src/droid/action.h"
 #include "src/droid/order.h"
+#include "src/droid/projectile.h"
+#include "src/hci/hci.h"
+#include "src/hci/interfacescreen.h"
+#include "src/input/keybind.h"
 #include "src/main/frontendstate.h"
+#include "src/main/loop.h"
 #include "src/map/gateway.h"
-#include "src/map/mapgrid.h"
 #include "src/map/visibility.h"
+#include "src/mission/limbo.h"
 #include "src/mission/message.h"
 #include "src/mission/missionlists.h"
+#include "src/mission/missionresult.h"
 #include "src/mission/missiontimer.h"
 #include "src/mission/offworld.h"
+#include "src/mission/scores.h"
 #include "src/mission/transporter.h"
+#include "src/mission/transportertimer.h"
+#include "src/mission/viewdata.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidlife.h"
+#include "src/objects/group.h"
 #include "src/objects/objmem.h"
 #include "src/save/gameload.h"
+#include "src/script/api/apiremoval.h"
+#include "src/script/scriptevents.h"
+#include "src/stats/power.h"
 #include "src/stats/researchcontrol.h"
+#include "src/structure/factory.h"
+#include "src/structure/structuredamage.h"
+#include "src/structure/structuredef.h"
+#include "src/structure/transporter.h"
+#include "src/structure/transporterforms.h"
+#include "src/titleui/campaigninfo.h"
+#include "src/titleui/frontend.h"
 
-#include <utility>
+#include <algorithm>
 #include <vector>
+
+LEVEL_TYPE nextMissionType = LDS_NONE;
 
 namespace
 {
+bool isOffworldType(LEVEL_TYPE type)
+{
+	return type == LDS_MKEEP || type == LDS_MCLEAR || type == LDS_MKEEP_LIMBO;
+}
+
+template <typename List> std::vector<typename List::value_type> copyOf(const List &list)
+{
+	return std::vector<typename List::value_type>(list.begin(), list.end());
+}
+
 // Every unit of the selected player stops, forgets its base and its watched tiles.
 void clearCampaignUnits()
 {
-	if (selectedPlayer >= unsigned(MAX_PLAYERS))
-	{
-		return;
-	}
+	ASSERT_OR_RETURN(, selectedPlayer < unsigned(MAX_PLAYERS), "selectedPlayer %u exceeds MAX_PLAYERS", selectedPlayer);
 	for (DROID *psDroid : apsDroidLists[selectedPlayer])
 	{
 		orderDroid(psDroid, DORDER_STOP, ModeImmediate);
 		psDroid->psBaseStruct = nullptr;
 		visRemoveVisibility(psDroid);
+		CHECK_DROID(psDroid);
 	}
 }
+
+void putOffMap(DROID *psDroid)
+{
+	psDroid->pos.x = OFF_MAP_POS;
+	psDroid->pos.y = OFF_MAP_POS;
+}
+
+// With the droids-to-safety flag, only transporters and their cargo go on; the rest stays to be removed.
+void saveTransportersToSafety(unsigned player)
+{
+	for (DROID *psTransporter : copyOf(apsDroidLists[player]))
+	{
+		if (!psTransporter->isTransporter())
+		{
+			continue;
+		}
+		if (psTransporter->psGroup == nullptr)
+		{
+			ASSERT(false, "Transporter does not have a group");
+			continue;
+		}
+		moveDroidsToSafety(psTransporter);
+		putOffMap(psTransporter);
+	}
+}
+
+// The kept units board the first transporter of the list, in list order, while they fit.
+void loadFirstTransporter(unsigned player)
+{
+	ObjectList<DROID> &kept = mission.apsDroidLists[player];
+	const auto found =
+	    std::find_if(kept.begin(), kept.end(), [](const DROID *psDroid) { return psDroid->isTransporter(); });
+	if (found == kept.end())
+	{
+		return;
+	}
+	DROID *psTransporter = *found;
+	for (DROID *psDroid : copyOf(kept))
+	{
+		if (psDroid == psTransporter)
+		{
+			continue;
+		}
+		if (!checkTransporterSpace(psTransporter, psDroid, false))
+		{
+			break;
+		}
+		removeDroid(psDroid, mission.apsDroidLists);
+		psTransporter->psGroup->add(psDroid);
+	}
+}
+
 // The selected player's units wait in the mission record, off the map, for the next campaign phase.
 void saveCampaignData()
 {
 	ASSERT_OR_RETURN(, selectedPlayer < unsigned(MAX_PLAYERS), "selectedPlayer %u exceeds MAX_PLAYERS", selectedPlayer);
-	VX_NOT_BUILT_YET("saveCampaignData: units moved to safety by transporter");
-	mission.apsDroidLists[selectedPlayer].clear();
-	std::vector<DROID *> units(apsDroidLists[selectedPlayer].begin(), apsDroidLists[selectedPlayer].end());
-	for (DROID *psDroid : units)
+	const unsigned player = selectedPlayer;
+	if (getDroidsToSafetyFlag())
 	{
-		removeDroid(psDroid, apsDroidLists);
-		psDroid->pos.x = INVALID_XY;
-		psDroid->pos.y = INVALID_XY;
-		addDroid(psDroid, mission.apsDroidLists);
+		saveTransportersToSafety(player);
 	}
+	else
+	{
+		mission.apsDroidLists[player].clear();
+		for (DROID *psDroid : copyOf(apsDroidLists[player]))
+		{
+			removeDroid(psDroid, apsDroidLists);
+			putOffMap(psDroid);
+			addDroid(psDroid, mission.apsDroidLists);
+		}
+	}
+	if (!getDroidsToSafetyFlag())
+	{
+		return;
+	}
+	ObjectList<DROID> &kept = mission.apsDroidLists[player];
+	if (kept.size() >= 2)
+	{
+		const std::vector<DROID *> units = copyOf(kept);
+		kept.clear();
+		for (DROID *psDroid : units)
+		{
+			kept.push_front(psDroid);
+		}
+	}
+	loadFirstTransporter(player);
 }
 
-// The game's lists take the home base's objects from the mission record, whose lists end empty.
-void restoreHomeBaseLists()
+// The home units wait in the mission record while an expansion level runs; their production and research hold.
+void saveMissionLimboData()
 {
-	for (int player = 0; player < MAX_PLAYERS; ++player)
+	debug(LOG_SAVE, "called");
+	ASSERT_OR_RETURN(, selectedPlayer < unsigned(MAX_PLAYERS), "selectedPlayer %u exceeds MAX_PLAYERS", selectedPlayer);
+	audio_StopAllSamples();
+	processPreviousCampDroids();
+	for (DROID *psDroid : copyOf(apsDroidLists[selectedPlayer]))
 	{
-		apsDroidLists[player].clear();
-		swap(apsDroidLists[player], mission.apsDroidLists[player]);
-		apsStructLists[player].clear();
-		swap(apsStructLists[player], mission.apsStructLists[player]);
-		apsFlagPositions[player].clear();
-		std::swap(apsFlagPositions[player], mission.apsFlagPosLists[player]);
-		apsExtractorLists[player].clear();
-		swap(apsExtractorLists[player], mission.apsExtractorLists[player]);
+		removeDroid(psDroid, apsDroidLists);
+		addDroid(psDroid, mission.apsDroidLists);
 	}
-	apsFeatures.clear();
-	swap(apsFeatures, mission.apsFeatureLists);
-	apsSensorObjects.clear();
-	std::swap(apsSensorObjects, mission.apsSensorList);
-	apsOilResources.clear();
-	std::swap(apsOilResources, mission.apsOilList);
+	for (STRUCTURE *psStruct : apsStructLists[selectedPlayer])
+	{
+		if (psStruct->isFactory())
+		{
+			holdProduction(psStruct, ModeImmediate);
+		}
+		else if (psStruct->pStructureType != nullptr && psStruct->pStructureType->type == REF_RESEARCH)
+		{
+			holdResearch(psStruct, ModeImmediate);
+		}
+	}
 }
 
 // The next campaign phase keeps the selected player's units and replaces everything else.
@@ -87,12 +198,11 @@ bool startCampaignChange(const GameLoadDetails &details)
 		CancelAllResearch(selectedPlayer);
 	}
 	clearCampaignUnits();
-	VX_NOT_BUILT_YET("clearProductionRuns");
+	clearProductionRuns(int(selectedPlayer));
 	saveCampaignData();
 	for (auto &list : apsDroidLists)
 	{
-		std::vector<DROID *> units(list.begin(), list.end());
-		for (DROID *psDroid : units)
+		for (DROID *psDroid : copyOf(list))
 		{
 			removeDroidBase(psDroid);
 		}
@@ -101,6 +211,96 @@ bool startCampaignChange(const GameLoadDetails &details)
 	objmemFreeAllStructures();
 	objmemFreeAllFeatures();
 	return loadGame(details, false, false);
+}
+
+// Loads the level of the mission type; false when the type is unknown or the load failed.
+bool loadMissionLevel(LEVEL_TYPE missionType, const GameLoadDetails &details)
+{
+	switch (missionType)
+	{
+	case LDS_CAMSTART:
+		debug(LOG_SAVE, "startMissionCampaignStart: called for %s", details.filePath.c_str());
+		releaseAllMessages();
+		clearCampaignUnits();
+		return loadGame(details, false, true);
+	case LDS_CAMCHANGE:
+		return startCampaignChange(details);
+	case LDS_EXPAND:
+		return loadGame(details, true, false);
+	case LDS_MKEEP:
+	case LDS_MKEEP_LIMBO:
+		debug(LOG_SAVE, "startMissionOffKeep: called for %s", details.filePath.c_str());
+		saveMissionData();
+		return loadGame(details, false, false);
+	case LDS_MCLEAR:
+		debug(LOG_SAVE, "startMissionOffClear: called for %s", details.filePath.c_str());
+		saveMissionData();
+		return loadGame(details, false, false);
+	case LDS_EXPAND_LIMBO:
+		saveMissionLimboData();
+		return loadGame(details, true, false);
+	default:
+		debug(LOG_ERROR, "Unknown Mission Type");
+		return false;
+	}
+}
+
+// Every transporter of the selected player on the map and in the record; cargo goes to the given lists.
+void emptyTransporters(bool offWorld)
+{
+	ASSERT_OR_RETURN(, selectedPlayer < unsigned(MAX_PLAYERS), "selectedPlayer %u >= MAX_PLAYERS", selectedPlayer);
+	for (DROID *psTransporter : copyOf(apsDroidLists[selectedPlayer]))
+	{
+		if (!psTransporter->isTransporter())
+		{
+			continue;
+		}
+		if (psTransporter->order.type == DORDER_TRANSPORTIN)
+		{
+			moveTransporterCargo(psTransporter, offWorld ? apsDroidLists : mission.apsDroidLists, false);
+			removeDroidBase(psTransporter);
+		}
+		else if (!offWorld && psTransporter->order.type == DORDER_TRANSPORTRETURN)
+		{
+			removeDroidBase(psTransporter);
+		}
+	}
+	for (DROID *psTransporter : copyOf(mission.apsDroidLists[selectedPlayer]))
+	{
+		if (psTransporter->isTransporter())
+		{
+			moveTransporterCargo(psTransporter, mission.apsDroidLists, false);
+		}
+	}
+}
+
+// At the end of an off-world mission kept for limbo: the player's units wait in limbo, at most 999 of them.
+void processMissionLimbo()
+{
+	ASSERT_OR_RETURN(, selectedPlayer < unsigned(MAX_PLAYERS), "selectedPlayer %u exceeds MAX_PLAYERS", selectedPlayer);
+	constexpr unsigned MAX_LIMBO_UNITS = 999;
+	unsigned moved = 0;
+	for (DROID *psDroid : copyOf(apsDroidLists[selectedPlayer]))
+	{
+		if (psDroid->isTransporter() || moved >= MAX_LIMBO_UNITS)
+		{
+			removeDroidBase(psDroid);
+			continue;
+		}
+		removeDroid(psDroid, apsDroidLists);
+		putOffMap(psDroid);
+		addDroid(psDroid, apsLimboDroids);
+		psDroid->psBaseStruct = nullptr;
+		orderDroid(psDroid, DORDER_STOP, ModeImmediate);
+		++moved;
+	}
+}
+
+void deleteMissionWidgets()
+{
+	intRemoveMissionTimer();
+	intRemoveTransporterTimer();
+	intDeleteTransporterLaunchButton();
 }
 } // namespace
 
@@ -142,6 +342,249 @@ void initMission()
 	mission.cheatTime = 0;
 }
 
+bool startMission(LEVEL_TYPE missionType, const GameLoadDetails &details)
+{
+	debug(LOG_SAVE, "type %d", int(missionType));
+	setPlayerHasWon(false);
+	setPlayerHasLost(false);
+	setPendingGameOverResult(0);
+	transporterMarkFirstLanding();
+	if (mission.type != LDS_NONE)
+	{
+		debug(LOG_SAVE, "Already on a mission");
+		return true;
+	}
+	clearAllEffects();
+	if (missionType == LDS_BETWEEN)
+	{
+		releaseAllProximityDisplays();
+		offWorldKeepLists = false;
+		mission.type = LDS_BETWEEN;
+	}
+	else
+	{
+		loadGameInit(details);
+		releaseAllProximityDisplays();
+		if (!loadMissionLevel(missionType, details))
+		{
+			debug(LOG_ERROR, "Failed to start mission, missiontype = %d, game, %s", int(missionType),
+			      details.filePath.c_str());
+			return false;
+		}
+		offWorldKeepLists = missionType == LDS_MKEEP || missionType == LDS_MKEEP_LIMBO;
+		if (isOffworldType(missionType))
+		{
+			missionClearStartSound();
+		}
+		mission.type = missionType;
+		if (isOffworldType(missionType))
+		{
+			// The off-world map starts with the power each player had at home.
+			for (int player = 0; player < MAX_PLAYERS; ++player)
+			{
+				addPower(player, mission.power[player]);
+			}
+		}
+	}
+	if (missionCanReEnforce())
+	{
+		if ((mission.time >= 0 || challengeActive()) &&
+		    (psWScreen == nullptr || widgGetFromID(psWScreen, IDTRANS_MISSIONTIMER) == nullptr))
+		{
+			intAddMissionTimer();
+		}
+		intAddTransporterTimer();
+	}
+	scoreInitMission();
+	return true;
+}
+
+// A saved game brings its own objects; only the mission's type is taken over.
+bool startMissionSave(LEVEL_TYPE missionType)
+{
+	mission.type = missionType;
+	return true;
+}
+
+bool setMissionTypeValue(LEVEL_TYPE missionType)
+{
+	mission.type = missionType;
+	return true;
+}
+
+void endMission()
+{
+	if (mission.type == LDS_NONE)
+	{
+		debug(LOG_SAVE, "Already returned from mission");
+		return;
+	}
+	if (mission.type == LDS_BETWEEN)
+	{
+		releaseObjectives = false;
+	}
+	else
+	{
+		removeCampaignMissionMessages();
+		releaseObjectives = true;
+		switch (mission.type)
+		{
+		case LDS_CAMSTART:
+		case LDS_CAMCHANGE:
+			emptyTransporters(false);
+			processPreviousCampDroids();
+			break;
+		case LDS_EXPAND:
+			break;
+		case LDS_MKEEP:
+		case LDS_MCLEAR:
+			emptyTransporters(true);
+			processMission();
+			restoreMissionData();
+			missionResetDroids();
+			break;
+		case LDS_EXPAND_LIMBO:
+			restoreMissionLimboData();
+			break;
+		case LDS_MKEEP_LIMBO:
+			emptyTransporters(true);
+			processMissionLimbo();
+			restoreMissionData();
+			missionResetDroids();
+			break;
+		default:
+			// A type the flow has no way on from: the level still ends, with nothing moved.
+			debug(LOG_ERROR, "Unknown Mission Type");
+			break;
+		}
+	}
+	deleteMissionWidgets();
+	mission.cheatTime = 0;
+	setPlayCountDown(true);
+	mission.type = LDS_NONE;
+	transporterReset();
+}
+
+bool missionPrepareNext(LEVEL_TYPE nextType)
+{
+	intResetInterface();
+	endMission();
+	if (!levUnloadMissionData())
+	{
+		return false;
+	}
+	if (isOffworldType(nextType))
+	{
+		launchMission();
+		return true;
+	}
+	if (nextType == LDS_CAMSTART)
+	{
+		if (!_intAddMissionResult(true, getCampaignNumber() != 2, true))
+		{
+			return false;
+		}
+		clearCampaignName();
+	}
+	else
+	{
+		if (!widgGetInputEnabled())
+		{
+			widgSetInputEnabled(true);
+			intResetInterface();
+		}
+		if (!_intAddMissionResult(true, true, true))
+		{
+			return false;
+		}
+	}
+	loopMissionState = 2;
+	return true;
+}
+
+void launchMission()
+{
+	if (mission.type != LDS_NONE)
+	{
+		debug(LOG_SAVE, "Start Mission has not been called");
+		return;
+	}
+	loopMissionState = 3;
+}
+
+void missionDestroyObjects()
+{
+	debug(LOG_SAVE, "called");
+	projFreeAll();
+	for (unsigned player = 0; player < unsigned(MAX_PLAYERS); ++player)
+	{
+		if (player == selectedPlayer)
+		{
+			continue;
+		}
+		for (DROID *psDroid : copyOf(apsDroidLists[player]))
+		{
+			removeDroidBase(psDroid);
+		}
+		apsDroidLists[player].clear();
+		for (DROID *psDroid : copyOf(mission.apsDroidLists[player]))
+		{
+			removeDroid(psDroid, mission.apsDroidLists);
+			addDroid(psDroid, apsDroidLists);
+			psDroid->died = 0;
+			removeDroidBase(psDroid);
+		}
+		for (STRUCTURE *psStruct : copyOf(apsStructLists[player]))
+		{
+			removeStruct(psStruct, false);
+		}
+	}
+	if (selectedPlayer < unsigned(MAX_PLAYERS))
+	{
+		const auto dead = [](const BASE_OBJECT *psObj) { return psObj != nullptr && psObj->died > OFF_CURRENT_LISTS; };
+		for (DROID *psDroid : apsDroidLists[selectedPlayer])
+		{
+			if (dead(psDroid->psBaseStruct.get()))
+			{
+				psDroid->psBaseStruct = nullptr;
+			}
+			for (uint16_t slot = 0; slot < MAX_WEAPONS; ++slot)
+			{
+				if (!dead(psDroid->psActionTarget[slot].get()))
+				{
+					continue;
+				}
+				setDroidActionTarget(psDroid, nullptr, slot);
+				const DROID_ACTION action = psDroid->action;
+				if (slot == 0 && action != DACTION_TRANSPORTOUT && action != DACTION_TRANSPORTIN &&
+				    action != DACTION_MOVEFIRE)
+				{
+					psDroid->action = DACTION_NONE;
+				}
+			}
+			if (dead(psDroid->order.psObj.get()))
+			{
+				psDroid->order.psObj = nullptr;
+			}
+		}
+		for (STRUCTURE *psStruct : apsStructLists[selectedPlayer])
+		{
+			for (unsigned slot = 0; slot < MAX_WEAPONS; ++slot)
+			{
+				if (dead(psStruct->psTarget[slot].get()))
+				{
+					psStruct->psTarget[slot] = nullptr;
+					psStruct->asWeaps[slot].origin = 0;
+				}
+			}
+		}
+	}
+	debug(LOG_INFO, "%zu destroyed objects", destroyedObjects.size());
+	// Freed at once: the destroyed list frees only objects that died before the current game time.
+	setGameTime(gameTime + 1);
+	objmemProcessDestroyedList();
+}
+
 bool missionShutDown()
 {
 	debug(LOG_SAVE, "called, mission is %s", missionIsOffworld() ? "off-world" : "main map");
@@ -154,122 +597,41 @@ bool missionShutDown()
 		freeAllFlagPositions();
 		releaseAllProximityDisplays();
 		gwFreeAllGateways();
-		restoreHomeBaseLists();
-		psMapTiles = std::move(mission.psMapTiles);
-		mapWidth = std::exchange(mission.mapWidth, 0);
-		mapHeight = std::exchange(mission.mapHeight, 0);
-		for (int i = 0; i < BLOCK_MAP_COUNT; ++i)
-		{
-			blockMaps[i] = std::move(mission.psBlockMap[i]);
-		}
-		for (int i = 0; i < AUX_MAP_COUNT; ++i)
-		{
-			auxMaps[i] = std::move(mission.psAuxMap[i]);
-		}
-		std::swap(gwGatewayList(), mission.psGateways);
+		moveHomeBaseBack();
 	}
+	kf_ResetExtractorJump();
 	mission.type = LDS_NONE;
 	return true;
 }
 
-bool startMission(LEVEL_TYPE missionType, const GameLoadDetails &details)
+void missionFreeOffWorldDroids()
 {
-	debug(LOG_SAVE, "type %d", int(missionType));
-	setPlayerHasWon(false);
-	setPlayerHasLost(false);
-	setPendingGameOverResult(0);
-	if (mission.type != LDS_NONE)
-	{
-		debug(LOG_SAVE, "Already on a mission");
-		return true;
-	}
-	bool loaded = true;
-	if (missionType == LDS_BETWEEN)
-	{
-		releaseAllProximityDisplays();
-		offWorldKeepLists = false;
-	}
-	else
-	{
-		loadGameInit(details);
-		releaseAllProximityDisplays();
-		switch (missionType)
-		{
-		case LDS_CAMSTART:
-			debug(LOG_SAVE, "called for %s", details.filePath.c_str());
-			releaseAllMessages();
-			clearCampaignUnits();
-			loaded = loadGame(details, false, true);
-			break;
-		case LDS_EXPAND:
-			loaded = loadGame(details, true, false);
-			break;
-		case LDS_CAMCHANGE:
-			loaded = startCampaignChange(details);
-			break;
-		case LDS_MKEEP:
-		case LDS_MKEEP_LIMBO:
-		case LDS_MCLEAR:
-		case LDS_EXPAND_LIMBO:
-			VX_NOT_BUILT_YET("startMission: campaign mission types");
-			loaded = false;
-			break;
-		default:
-			debug(LOG_ERROR, "Unknown Mission Type");
-			loaded = false;
-			break;
-		}
-		if (!loaded)
-		{
-			debug(LOG_ERROR, "Failed to start mission, missiontype = %d, game, %s", int(missionType),
-			      details.filePath.c_str());
-			return false;
-		}
-		offWorldKeepLists = missionType == LDS_MKEEP || missionType == LDS_MKEEP_LIMBO;
-	}
-	mission.type = missionType;
-	if (missionCanReEnforce())
-	{
-		VX_NOT_BUILT_YET("intAddMissionTimer, intAddTransporterTimer");
-	}
-	VX_NOT_BUILT_YET("scoreInitMission");
-	return true;
+	objmemFreeAllMissionDroids();
+	objmemFreeAllLimboDroids();
 }
 
-void swapMissionPointers()
+void missionCheckTimeout()
 {
-	debug(LOG_SAVE, "called");
-	std::swap(psMapTiles, mission.psMapTiles);
-	std::swap(mapWidth, mission.mapWidth);
-	std::swap(mapHeight, mission.mapHeight);
-	for (int i = 0; i < BLOCK_MAP_COUNT; ++i)
+	if (mission.cheatTime != 0 || mission.time < 0)
 	{
-		std::swap(blockMaps[i], mission.psBlockMap[i]);
+		return;
 	}
-	for (int i = 0; i < AUX_MAP_COUNT; ++i)
+	if (int64_t(gameTime) - mission.startTime > mission.time)
 	{
-		std::swap(auxMaps[i], mission.psAuxMap[i]);
+		executeFnAndProcessScriptQueuedRemovals([] { triggerEvent(TRIGGER_MISSION_TIMEOUT); });
 	}
-	std::swap(gwGatewayList(), mission.psGateways);
-	std::swap(scrollMinX, mission.scrollMinX);
-	std::swap(scrollMinY, mission.scrollMinY);
-	std::swap(scrollMaxX, mission.scrollMaxX);
-	std::swap(scrollMaxY, mission.scrollMaxY);
-	for (int player = 0; player < MAX_PLAYERS; ++player)
-	{
-		swap(apsDroidLists[player], mission.apsDroidLists[player]);
-		swap(apsStructLists[player], mission.apsStructLists[player]);
-		std::swap(apsFlagPositions[player], mission.apsFlagPosLists[player]);
-		swap(apsExtractorLists[player], mission.apsExtractorLists[player]);
-	}
-	swap(apsFeatures, mission.apsFeatureLists);
-	std::swap(apsSensorObjects, mission.apsSensorList);
-	std::swap(apsOilResources, mission.apsOilList);
 }
 
-// A saved game brings its own objects; only the mission's type is taken over.
-bool startMissionSave(LEVEL_TYPE missionType)
+uint32_t missionStopClock(bool stop)
 {
-	mission.type = missionType;
-	return true;
+	if (stop)
+	{
+		mission.cheatTime = gameTime;
+	}
+	else if (mission.cheatTime != 0)
+	{
+		mission.startTime += int32_t(gameTime - mission.cheatTime);
+		mission.cheatTime = 0;
+	}
+	return mission.cheatTime;
 }

@@ -234,6 +234,11 @@ void displayMissionTimerLabel(WIDGET *psLabel, int, int)
 	}
 }
 
+void missionClearStartSound()
+{
+	pendingWarnings = uint8_t(pendingWarnings & ~WARN_START);
+}
+
 void setPlayCountDown(bool set)
 {
 	playCountDown = set;

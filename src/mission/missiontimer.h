@@ -16,6 +16,8 @@ void intRebuildMissionTimers();
 void missionUpdateTimerColour();
 // The display step of the countdown label: the time left (or, in a challenge, the time taken) and its warnings.
 void displayMissionTimerLabel(WIDGET *psLabel, int xOffset, int yOffset);
+// Off-world missions begin without the start sound.
+void missionClearStartSound();
 // Whether the countdown's warnings are spoken; on after a mission is set up or ended.
 void setPlayCountDown(bool set);
 bool getPlayCountDown();

@@ -8,6 +8,13 @@
 #include "lib/framework/vxconfig.h"
 
 #include "lib/gamelib/gtime.h"
+#include "lib/netplay/netplayer.h"
+#include "src/mission/mission_local.h"
+#include "src/mission/missionlists.h"
+#include "src/objects/droid.h"
+#include "src/objects/experience.h"
+#include "src/objects/group.h"
+#include "src/objects/objmem.h"
 #include <physfs.h>
 
 bool gameCheated = false;
@@ -84,12 +91,51 @@ bool scoreInitMission()
 	missionData = MISSION_DATA{};
 	missionData.missionStarted = gameTime;
 	gameCheated = false;
+	statsScreenReset();
 	return true;
 }
 
 const MISSION_DATA &scoreMissionData()
 {
 	return missionData;
+}
+
+END_GAME_STATS_DATA scoreGatherEndStats()
+{
+	END_GAME_STATS_DATA stats;
+	stats.missionData = missionData;
+	constexpr unsigned RANK_LEVELS = 9;
+	for (unsigned level = 0; level < RANK_LEVELS; ++level)
+	{
+		stats.rankCounts.push_back(int32_t(countDroidsAtLevel(selectedPlayer, level)));
+	}
+	if (selectedPlayer >= unsigned(MAX_PLAYERS))
+	{
+		return stats;
+	}
+	// A unit counts while it is alive or kept off the map.
+	const auto count = [&stats](const ObjectList<DROID> &list)
+	{
+		for (const DROID *psDroid : list)
+		{
+			if (psDroid->died > OFF_CURRENT_LISTS)
+			{
+				continue;
+			}
+			++stats.numUnits;
+			if (psDroid->isTransporter() && psDroid->psGroup != nullptr)
+			{
+				stats.numUnits += psDroid->psGroup->getNumMembers() - 1;
+			}
+		}
+	};
+	count(apsDroidLists[selectedPlayer]);
+	count(mission.apsDroidLists[selectedPlayer]);
+	if (prevMissionType == LDS_MKEEP_LIMBO)
+	{
+		count(apsLimboDroids[selectedPlayer]);
+	}
+	return stats;
 }
 
 void formatGameTimeText(char *out, size_t size, uint32_t ms, bool withMilliseconds)

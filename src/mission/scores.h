@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The counters in their index order (the index is the argument of scoreUpdateVar).
 struct MISSION_DATA
@@ -37,6 +38,14 @@ enum ScoreDataIndex : unsigned
 	WD_BARBARIANS_MOWED_DOWN,
 };
 
+// The statistics of a finished mission, for the result screen and the activity tracker.
+struct END_GAME_STATS_DATA
+{
+	MISSION_DATA missionData;
+	std::vector<int32_t> rankCounts; // the selected player's units per experience level 0 to 8
+	uint32_t numUnits = 0;           // its living units on the map, in the mission record and aboard transporters
+};
+
 // True once any cheat has been used in the game; the mission start clears it.
 extern bool gameCheated;
 
@@ -45,6 +54,8 @@ void scoreUpdateVar(unsigned index);
 // Zeroes every counter and starts the mission clock at the game time.
 bool scoreInitMission();
 const MISSION_DATA &scoreMissionData();
+// The counters, the rank counts and the number of living units of the selected player.
+END_GAME_STATS_DATA scoreGatherEndStats();
 
 // Game time as text: "1:02:05", or "02:05" without hours; with milliseconds "02:05.250". Cut to the buffer.
 void formatGameTimeText(char *out, size_t size, uint32_t ms, bool withMilliseconds);

@@ -52,8 +52,9 @@ std::vector<DROID *> cargoOf(const DROID *psTransporter)
 	}
 	return cargo;
 }
+} // namespace
 
-void moveCargoToList(DROID *psTransporter, PerPlayerDroidLists &lists, bool offMap)
+void moveTransporterCargo(DROID *psTransporter, PerPlayerDroidLists &lists, bool offMap)
 {
 	for (DROID *psDroid : cargoOf(psTransporter))
 	{
@@ -66,7 +67,6 @@ void moveCargoToList(DROID *psTransporter, PerPlayerDroidLists &lists, bool offM
 		addDroid(psDroid, lists);
 	}
 }
-} // namespace
 
 void setDroidsToSafetyFlag(bool set)
 {
@@ -88,7 +88,7 @@ bool missionDroidsRemaining(unsigned player)
 void moveDroidsToSafety(DROID *psTransporter)
 {
 	ASSERT_OR_RETURN(, psTransporter != nullptr && psTransporter->isTransporter(), "unit not a Transporter");
-	moveCargoToList(psTransporter, mission.apsDroidLists, true);
+	moveTransporterCargo(psTransporter, mission.apsDroidLists, true);
 	if (droidRemove(psTransporter, apsDroidLists))
 	{
 		addDroid(psTransporter, mission.apsDroidLists);

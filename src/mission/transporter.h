@@ -4,8 +4,12 @@
 
 #include <cstdint>
 
+#include "objects/objmem.h"
+
 struct DROID;
 
+// The cargo leaves the transporter's group for the lists, at the off-map position when asked.
+void moveTransporterCargo(DROID *psTransporter, PerPlayerDroidLists &lists, bool offMap);
 // While set, transporters leaving the map take their cargo to the off-world list.
 void setDroidsToSafetyFlag(bool set);
 bool getDroidsToSafetyFlag();

@@ -1,12 +1,9 @@
 // Activity tracking: the process-wide tracker that hears about games, settings and shutdown.
 #pragma once
 
-#include <string>
+#include "src/mission/scores.h"
 
-struct END_GAME_STATS_DATA
-{
-	int unused = 0;
-};
+#include <string>
 
 class ActivityManager
 {

@@ -1,6 +1,7 @@
-// vxmapgen: writes the bundled skirmish maps through the map library.
-//   vxmapgen <data folder>      writes every map under <data folder>/multiplay/maps/<name>/, or as a map
-//                               package <data folder>/maps/<name>.vx for the maps made as packages
+// vxmapgen: writes the bundled skirmish and campaign maps through the map library.
+//   vxmapgen <data folder>      writes every skirmish map under <data folder>/mp/multiplay/maps/<name>/, or as a
+//                               map package <data folder>/mp/maps/<name>.vx for the maps made as packages, and
+//                               every campaign map under <data folder>/base/campaign/<name>/
 // The output depends on nothing but this file, so running it again gives the same bytes.
 #include "lib/vxmap/mapdata.h"
 #include "lib/vxmap/terraintypes.h"
@@ -60,6 +61,15 @@ struct ScavCamp
 	TilePos at;
 };
 
+// One object of a campaign map, placed for a player (-1: a feature).
+struct Placement
+{
+	const char *name;
+	TilePos at;
+	int player;
+	int w = 1, b = 1;
+};
+
 struct MapDesign
 {
 	std::string name;
@@ -70,6 +80,10 @@ struct MapDesign
 	std::vector<ScavCamp> camps;
 	std::vector<TilePos> extraOil;
 	bool package = false; // a map package of its own instead of a folder named by the level list
+	// Campaign maps: written under base/campaign with exactly these objects; bases only shape the ground.
+	bool campaign = false;
+	std::vector<Placement> placed = {};
+	int gameType = 0; // 1: a level that extends the map already loaded
 };
 
 // Integer hash noise: the same numbers on every machine.
@@ -165,6 +179,25 @@ public:
 
 	void objects()
 	{
+		if (m_d.campaign)
+		{
+			for (const Placement &o : m_d.placed)
+			{
+				if (o.player < 0)
+				{
+					feature(o.name, o.at, o.w);
+				}
+				else if (o.w == 0)
+				{
+					droid(o.name, o.at, {{"player", o.player}});
+				}
+				else
+				{
+					structure(o.name, o.w, o.b, o.at, {{"player", o.player}});
+				}
+			}
+			return;
+		}
 		for (size_t p = 0; p < m_d.bases.size(); ++p)
 		{
 			base(static_cast<int>(p), m_d.bases[p]);
@@ -182,7 +215,7 @@ public:
 
 	bool write(VxMap::IOProvider &io, VxMap::LoggingProtocol &logger) const
 	{
-		const std::string folder = "multiplay/maps/" + m_d.name;
+		const std::string folder = (m_d.campaign ? "campaign/" : "multiplay/maps/") + m_d.name;
 		if (m_d.package)
 		{
 			const nlohmann::ordered_json level = {{"name", m_d.name},
@@ -205,14 +238,9 @@ public:
 		types.terrainTypes = tileTerrainTypes;
 		bool ok = VxMap::writeMapData(m_map, folder + "/game.map", io, VxMap::OutputFormat::VER2, &logger) &&
 		          VxMap::writeTerrainTypes(types, folder + "/ttypes.ttp", io, VxMap::OutputFormat::VER2, &logger);
-		const nlohmann::ordered_json gam = {{"version", 8},
-		                                    {"gameTime", 0},
-		                                    {"GameType", 0},
-		                                    {"ScrollMinX", 0},
-		                                    {"ScrollMinY", 0},
-		                                    {"ScrollMaxX", m_d.width},
-		                                    {"ScrollMaxY", m_d.height},
-		                                    {"levelName", m_d.name}};
+		const nlohmann::ordered_json gam = {
+		    {"version", 8},    {"gameTime", 0},           {"GameType", m_d.gameType}, {"ScrollMinX", 0},
+		    {"ScrollMinY", 0}, {"ScrollMaxX", m_d.width}, {"ScrollMaxY", m_d.height}, {"levelName", m_d.name}};
 		ok = ok && writeJson(io, folder + "/gam.json", gam);
 		ok = ok && writeJson(io, folder + "/struct.json", {{"version", 2}, {"structures", m_structures}});
 		ok = ok && writeJson(io, folder + "/droid.json", {{"version", 2}, {"droids", m_droids}});
@@ -466,6 +494,52 @@ std::vector<MapDesign> designs()
 	return {duel, quad};
 }
 
+// The campaign's maps: the home base and its valley (the same ground twice: the later level only adds objects and
+// opens the scroll limits), and the off-world outpost reached by transporter.
+std::vector<MapDesign> campaignDesigns()
+{
+	const auto unit = [](const char *templ, TilePos at, int player) { return Placement{templ, at, player, 0, 0}; };
+	MapDesign home{"cam1a", 40, 40, 31, {}, {}, {}, {}};
+	home.campaign = true;
+	home.bases = {{{8, 8}, 1, 1}, {{30, 30}, -1, -1}};
+	home.ponds = {{{8, 30}, 3}};
+	home.placed = {
+	    {"A0CommandCentre", {8, 8}, 0, 2, 2},
+	    {"A0LightFactory", {13, 8}, 0, 3, 3},
+	    {"A0ResearchFacility", {8, 13}, 0, 2, 2},
+	    {"A0PowerGenerator", {13, 13}, 0, 2, 2},
+	    {"OilResource", {5, 12}, -1},
+	    {"OilResource", {12, 4}, -1},
+	    unit("Truck", {10, 10}, 0),
+	    unit("Truck", {11, 10}, 0),
+	    unit("Breaker", {16, 11}, 0),
+	    unit("Breaker", {16, 12}, 0),
+	    unit("Breaker", {17, 11}, 0),
+	    unit("Breaker", {17, 12}, 0),
+	    unit("Transporter", {5, 16}, 0),
+	    // The raiders' camp across the valley.
+	    {"A0BaBaBunker", {22, 22}, 1},
+	    {"A0BaBaGunTower", {24, 21}, 1},
+	    unit("ScavBuggy", {23, 23}, 1),
+	};
+	MapDesign valley = home;
+	valley.name = "cam1c";
+	valley.gameType = 1;
+	valley.placed = {
+	    {"A0BaBaFactory", {31, 31}, 1, 2, 1},
+	    {"A0BaBaGunTower", {29, 33}, 1},
+	    unit("ScavBuggy", {30, 28}, 1),
+	};
+	MapDesign outpost{"cam1b", 32, 32, 37, {}, {}, {}, {}};
+	outpost.campaign = true;
+	outpost.bases = {{{6, 6}, 1, 1}, {{24, 24}, -1, -1}};
+	outpost.placed = {
+	    {"A0BaBaBunker", {22, 23}, 1},  {"A0BaBaGunTower", {24, 21}, 1}, {"A0BaBaFactory", {25, 25}, 1, 2, 1},
+	    unit("ScavBuggy", {21, 21}, 1), {"OilResource", {10, 6}, -1},
+	};
+	return {home, valley, outpost};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -475,11 +549,16 @@ int main(int argc, char **argv)
 		std::fprintf(stderr, "usage: %s <data folder>\n", argv[0]);
 		return 2;
 	}
-	const std::filesystem::path dataFolder = argv[1];
-	const std::filesystem::path staging = dataFolder / ".vxmapgen-staging";
+	const std::filesystem::path staging = std::filesystem::path(argv[1]) / "mp" / ".vxmapgen-staging";
 	VxMapGen::StderrLogger logger;
-	for (const MapDesign &d : designs())
+	std::vector<MapDesign> all = designs();
+	for (const MapDesign &d : campaignDesigns())
 	{
+		all.push_back(d);
+	}
+	for (const MapDesign &d : all)
+	{
+		const std::filesystem::path dataFolder = std::filesystem::path(argv[1]) / (d.campaign ? "base" : "mp");
 		Builder b(d);
 		b.terrain();
 		b.objects();
@@ -500,8 +579,11 @@ int main(int argc, char **argv)
 				return 1;
 			}
 		}
-		std::printf("wrote %s%s (%dx%d, %zu players)\n", d.package ? "maps/" : "multiplay/maps/", d.name.c_str(),
-		            d.width, d.height, d.bases.size());
+		std::printf("wrote %s%s (%dx%d, %zu players)\n",
+		            d.campaign  ? "base/campaign/"
+		            : d.package ? "mp/maps/"
+		                        : "mp/multiplay/maps/",
+		            d.name.c_str(), d.width, d.height, d.bases.size());
 	}
 	return logger.errors == 0 ? 0 : 1;
 }

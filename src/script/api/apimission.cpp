@@ -20,6 +20,7 @@
 #include "src/map/mapgrid.h"
 #include "src/mission/limbo.h"
 #include "src/mission/message.h"
+#include "src/mission/mission.h"
 #include "src/mission/missionlists.h"
 #include "src/mission/missiontimer.h"
 #include "src/mission/offworld.h"
@@ -266,7 +267,7 @@ void loadLevel(const execution_context &context, const std::string &levelName)
 	SCRIPT_CHECK(context, psNewLevel, , "Could not find level data for %s", levelName.c_str());
 	snprintf(aLevelName, sizeof(aLevelName), "%s", levelName.c_str());
 	prevMissionType = mission.type;
-	pendingMissionLevelType = static_cast<uint8_t>(psNewLevel->type);
+	nextMissionType = psNewLevel->type;
 	loopMissionState = 5;
 }
 

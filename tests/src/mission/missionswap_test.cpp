@@ -1,10 +1,12 @@
 // Exchanging the map in play with the one kept in the mission record.
 #include "../objects/objects_fixture.h"
 
+#include "lib/gamelib/gtime.h"
 #include "map/gateway.h"
 #include "map/mapgrid.h"
 #include "mission/mission.h"
 #include "mission/missionlists.h"
+#include "mission/missionresult.h"
 #include "mission/missiontimer.h"
 #include "mission/offworld.h"
 
@@ -174,3 +176,33 @@ TEST_F(MissionSwap, OnceExchangesExactlyTheMapAndTheListsAndTwiceChangesNothing)
 	EXPECT_EQ(kept(), others);
 }
 } // namespace
+
+TEST_F(MissionSwap, TheStoppedMissionClockDoesNotCountTheStoppedSpan)
+{
+	gameTime = 10000;
+	EXPECT_EQ(missionStopClock(true), 10000u);
+	gameTime = 15000;
+	EXPECT_EQ(missionStopClock(false), 0u);
+	EXPECT_EQ(mission.startTime, 5500) << "started 5 s later: the clock stood for 5 s";
+	EXPECT_EQ(missionStopClock(false), 0u);
+	EXPECT_EQ(mission.startTime, 5500) << "restarting a running clock changes nothing";
+}
+
+TEST(MissionResult, TheTitleFollowsTheResultAndTheCheatFlag)
+{
+	const struct
+	{
+		bool result, showSuccess, cheated;
+		const char *title;
+	} cases[] = {
+	    {false, true, false, "OBJECTIVE FAILED"},
+	    {false, false, true, "OBJECTIVE FAILED--and you cheated!"},
+	    {true, true, false, "OBJECTIVE ACHIEVED"},
+	    {true, true, true, "OBJECTIVE ACHIEVED by cheating!"},
+	    {true, false, true, ""},
+	};
+	for (const auto &c : cases)
+	{
+		EXPECT_STREQ(missionResultTitle(c.result, c.showSuccess, c.cheated), c.title);
+	}
+}

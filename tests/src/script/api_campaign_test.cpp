@@ -10,6 +10,7 @@
 #include "src/main/frontendstate.h"
 #include "src/main/loop.h"
 #include "src/mission/message.h"
+#include "src/mission/mission.h"
 #include "src/mission/missionlists.h"
 #include "src/mission/missiontimer.h"
 #include "src/mission/offworld.h"
@@ -174,14 +175,14 @@ TEST_F(ScriptCampaignTest, LoadLevelAsksTheGameLoopForTheNextLevel)
 	ASSERT_TRUE(instance->debugEvaluateCommand("loadLevel('sub1-2');"));
 	EXPECT_STREQ(aLevelName, "sub1-2");
 	EXPECT_EQ(prevMissionType, LDS_CAMSTART);
-	EXPECT_EQ(pendingMissionLevelType, LDS_MKEEP);
+	EXPECT_EQ(nextMissionType, LDS_MKEEP);
 	EXPECT_EQ(loopMissionState, 5u);
 
 	auto &levels = levGetDataSetList();
 	levels.erase(std::remove(levels.begin(), levels.end(), level), levels.end());
 	delete level;
 	loopMissionState = 0;
-	pendingMissionLevelType = LDS_NONE;
+	nextMissionType = LDS_NONE;
 	aLevelName[0] = '\0';
 }
 

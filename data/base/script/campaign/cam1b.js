@@ -1,0 +1,34 @@
+// CAM_1B, off world: the strike team lands by transporter and destroys the supply post; then it flies home.
+include("script/campaign/ridgeline.js");
+
+var landed = false;
+var leaving = false;
+
+function eventStartLevel()
+{
+	setScrollLimits(0, 0, 32, 32);
+	setNoGoArea(4, 4, 7, 7, PLAYER);
+	setTransporterExit(1, 2, PLAYER);
+	briefing("RIDGE_1B_BRIEF");
+	// The transporter waiting with the strike team flies in from the map's edge.
+	startTransporterEntry(1, 5, PLAYER);
+	setTimer("checkPost", 2000);
+}
+
+function eventTransporterLanded(transporter)
+{
+	if (transporter.player === PLAYER)
+	{
+		landed = true;
+	}
+}
+
+function checkPost()
+{
+	if (landed && !leaving && !raidersStand())
+	{
+		leaving = true;
+		removeTimer("checkPost");
+		loadLevel("CAM_1C");
+	}
+}

@@ -1,0 +1,33 @@
+// CAM_1C, home again: the valley opens up and the workshop at its end must fall within five minutes.
+include("script/campaign/ridgeline.js");
+
+var decided = false;
+
+function eventStartLevel()
+{
+	setScrollLimits(0, 0, 40, 40);
+	briefing("RIDGE_1C_BRIEF");
+	setMissionTime(300);
+	setTimer("checkWorkshop", 2000);
+}
+
+function checkWorkshop()
+{
+	if (!decided && !raidersStand())
+	{
+		decided = true;
+		removeTimer("checkWorkshop");
+		setMissionTime(-1);
+		gameOverMessage(true);
+	}
+}
+
+function eventMissionTimeout()
+{
+	if (!decided)
+	{
+		decided = true;
+		removeTimer("checkWorkshop");
+		gameOverMessage(false);
+	}
+}
