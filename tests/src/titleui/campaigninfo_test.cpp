@@ -19,7 +19,11 @@ TEST(CampaignInfo, ANumberWithoutAFileSystemIsTakenWithoutAName)
 	setCampaignNumber(2);
 	EXPECT_EQ(getCampaignNumber(), 2u);
 	EXPECT_EQ(getCampaignName(), "");
-	EXPECT_TRUE(log.contains("Cannot list \"campaigns\": the file system is not set up"));
+	// The list is read once per process: after a test that read the bundled list it is not listed again.
+	if (!log.contains("Cannot list \"campaigns\": the file system is not set up"))
+	{
+		EXPECT_FALSE(readCampaignFiles().empty()) << "neither listed nor read before";
+	}
 	setCampaignNumber(1);
 	clearCampaignName();
 }
