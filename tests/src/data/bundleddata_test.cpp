@@ -97,7 +97,7 @@ TEST_F(BundledDataTest, ComponentRulesLoadAndFeedTheDataHash)
 	resetDataHash();
 	ASSERT_TRUE(resLoad("rules.vrf", 0));
 	EXPECT_EQ(componentCount(COMP_WEAPON), 12u);
-	EXPECT_EQ(componentCount(COMP_BODY), 5u);
+	EXPECT_EQ(componentCount(COMP_BODY), 6u); // with the campaign transporter's hull
 	EXPECT_EQ(componentCount(COMP_BRAIN), 1u);
 	EXPECT_NE(lookupStatsById("CannonSlug"), nullptr);
 	EXPECT_EQ(componentAvailabilityCount[COMP_WEAPON], 12u);
