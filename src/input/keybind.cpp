@@ -512,7 +512,11 @@ void kf_ToggleRadar()
 
 void kf_ToggleRadarTerrain()
 {
-	VX_NOT_BUILT_YET("radar terrain mode");
+	static const char *const modeLines[] = {N_("Radar showing terrain"), N_("Radar showing height"),
+	                                        N_("Radar blending terrain and height"),
+	                                        N_("Radar showing only objects")};
+	radarTerrainMode = radarTerrainMode < 3 ? radarTerrainMode + 1 : 0;
+	infoLine(_(modeLines[std::clamp(radarTerrainMode, 0, 3)]));
 }
 
 void kf_ToggleRadarAllyEnemy()
@@ -1241,7 +1245,7 @@ void kf_FinishResearch()
 		snprintf(line, sizeof(line), _("(Player %u) is using cheat :%s %s"), selectedPlayer, _("Researched"),
 		         _(psSubject->name.c_str()));
 		broadcastSystemChatText(line);
-		VX_NOT_BUILT_YET("intResearchFinished");
+		intResearchFinished(psStruct);
 	}
 }
 

@@ -2,6 +2,7 @@
 // tracing, damage, experience, power, difficulty, the mission clock, clones and the refusal in networked games.
 #include "../objects/objects_fixture.h"
 
+#include "src/hci/hcisettings.h"
 #include "tests/framework/log_capture.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
@@ -182,6 +183,15 @@ TEST_F(Cheats, DisplayTogglesAndThePauseLinesOfEachGameMode)
 	EXPECT_FALSE(showFPSEnabled);
 	EXPECT_TRUE(log.contains("FPS display is disabled."));
 	showUnitCountEnabled = false;
+
+	// The radar's terrain mode cycles 0 → 1 → 2 → 3 → 0, each step named.
+	radarTerrainMode = 2;
+	kf_ToggleRadarTerrain();
+	EXPECT_EQ(radarTerrainMode, 3);
+	EXPECT_TRUE(log.contains("Radar showing only objects"));
+	kf_ToggleRadarTerrain();
+	EXPECT_EQ(radarTerrainMode, 0);
+	EXPECT_TRUE(log.contains("Radar showing terrain"));
 
 	ActivityManager &activity = ActivityManager::instance();
 	const auto before = activity.getCurrentGameMode();
