@@ -245,6 +245,16 @@ protected:
 		cdAudio_SetGameMode(MusicGameMode::MENUS);
 		SoundLibrary::TearDown();
 	}
+	// Starts sound, opens the music and registers a recording listener.
+	void openMusic()
+	{
+		start();
+		enableSoundLog();
+		ASSERT_TRUE(cdAudio_Open("music"));
+		cdAudio_RegisterForEvents(sink);
+	}
+	std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+
 	// Runs the per-frame update until the condition holds or two seconds pass.
 	template <typename Condition>
 	bool updateUntil(const Condition &condition)
@@ -261,12 +271,8 @@ protected:
 
 TEST_F(MusicPlayback, TheMenuTrackRepeatsAndGameMusicWaitsForTheGameModeThenGoesOnInPlaylistOrder)
 {
-	start();
 	LogCapture log;
-	enableSoundLog();
-	ASSERT_TRUE(cdAudio_Open("music"));
-	auto sink = std::make_shared<RecordingSink>();
-	cdAudio_RegisterForEvents(sink);
+	openMusic();
 
 	ASSERT_TRUE(cdAudio_PlayTrack(SongContext::Frontend));
 	EXPECT_EQ(cdAudio_GetCurrentTrack()->filename, "music/menu.opus");
@@ -316,12 +322,8 @@ TEST_F(MusicPlayback, TheMenuTrackRepeatsAndGameMusicWaitsForTheGameModeThenGoes
 
 TEST_F(MusicPlayback, AModeWithoutMusicStopsTheGameMusicAndAMissingFileReportsTheStop)
 {
-	start();
 	LogCapture log;
-	enableSoundLog();
-	ASSERT_TRUE(cdAudio_Open("music"));
-	auto sink = std::make_shared<RecordingSink>();
-	cdAudio_RegisterForEvents(sink);
+	openMusic();
 	cdAudio_SetGameMode(MusicGameMode::MULTIPLAYER);
 	EXPECT_TRUE(log.contains("No music configured for current game mode"));
 	EXPECT_FALSE(cdAudio_PlayTrack(SongContext::InGame));
