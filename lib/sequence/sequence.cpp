@@ -2,6 +2,9 @@
 #include "lib/sequence/sequence.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
+
+#include <physfs.h>
 
 #include <deque>
 
@@ -55,19 +58,20 @@ bool seq_HasNextVideo()
 	return !videoList.empty();
 }
 
-// No decoder yet: a started video ends at once, so callers move on to what follows it.
+// Without the video player a started video ends at once, so callers move on to what follows it.
 bool seq_PlayNextSeqInList()
 {
 	if (videoList.empty())
 		return false;
-	debug(LOG_VIDEO, "No video player available; skipping %s", videoList.front().video.c_str());
+	VX_NOT_BUILT_YET("video playback (Ogg Theora player and timed subtitles)");
 	videoList.pop_front();
 	return false;
 }
 
+// The campaign videos are there when the intro's second video is; on-demand download starts switched off.
 bool seq_videosAvailable()
 {
-	return false;
+	return PHYSFS_exists("sequences/devastation.ogg") != 0;
 }
 
 bool seq_UpdateVideo()

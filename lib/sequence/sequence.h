@@ -12,7 +12,7 @@ void seq_ResetSeqList();
 bool seq_AddSeqToList(const std::string &video, const std::string &audioTrack, const std::string &subtitles, bool loop);
 bool seq_PlayNextSeqInList();
 bool seq_HasNextVideo();
-// Whether the campaign videos can be played: false while no video player is built in.
+// Whether the campaign videos can be played: "sequences/devastation.ogg" is in the game data.
 bool seq_videosAvailable();
 bool seq_UpdateVideo();
 void seq_StopVideo();
