@@ -537,7 +537,8 @@ bool fpathIsTileBlockingFor(int32_t x, int32_t y, PROPULSION_TYPE propulsion, in
 	{
 		return (b & BLOCKMAP_BUILDING) != 0;
 	}
-	const uint8_t a = auxTile(x, y, owner);
+	// The tile is on the map: auxTile's answer, read directly where the owner's map exists.
+	const uint8_t a = owner >= 0 && owner < AUX_MAP_COUNT && auxMaps[owner] ? auxMaps[owner][i] : auxTile(x, y, owner);
 	const uint8_t moveBit = moveType == FMT_MOVE     ? AUXBITS_MOVE
 	                        : moveType == FMT_ATTACK ? AUXBITS_ATTACK
 	                        : moveType == FMT_BLOCK  ? AUXBITS_BLOCK
