@@ -334,10 +334,22 @@ PALETTE = [
 ]
 
 
+# Entries the world view's marks use: bar fills and their darker second lines (healthy green, amber, red), the
+# selection box (a light outline, a see-through fill) and the placement preview (green where it may stand, red
+# where it may not).
+WORLD_MARK_COLOURS = {
+    5: (230, 160, 30, 255), 6: (200, 40, 30, 255), 22: (230, 230, 200, 255), 23: (120, 200, 140, 56),
+    44: (60, 220, 90, 255), 45: (230, 60, 40, 255), 47: (25, 110, 40, 255), 48: (150, 100, 20, 255),
+    49: (120, 25, 20, 255), 50: (40, 200, 220, 255),
+}
+
+
 def palette_lines():
     lines = []
     for i in range(101):
-        if i < len(PALETTE):
+        if i in WORLD_MARK_COLOURS:
+            colour = WORLD_MARK_COLOURS[i]
+        elif i < len(PALETTE):
             colour = PALETTE[i]
         else:
             level = 40 + (i * 37) % 200

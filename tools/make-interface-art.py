@@ -62,6 +62,69 @@ COLOURS = {"close": (120, 40, 40), "manufacture": (50, 90, 140), "research": (40
            "design": (90, 60, 130), "intelligence": (40, 110, 120), "commanders": (130, 60, 60)}
 
 
+# 3 x 5 pixel digits, one string of rows per digit.
+DIGITS = ["111101101101111", "010110010010111", "111001111100111", "111001111001111", "101101111001001",
+          "111100111001111", "111100111101111", "111001001001001", "111101111101111", "111101111001111"]
+
+
+def digit(n, scale=2):
+    rows = DIGITS[n]
+    w, h = 3 * scale + 2, 5 * scale + 2
+
+    def pixel(x, y):
+        gx, gy = (x - 1) // scale, (y - 1) // scale
+        if 0 <= gx < 3 and 0 <= gy < 5 and 0 < x < w - 1 and 0 < y < h - 1 and rows[gy * 3 + gx] == "1":
+            return (255, 255, 255, 255)
+        # a dark rim keeps the white digit readable on any ground
+        for dx in (-1, 0, 1):
+            for dy in (-1, 0, 1):
+                ax, ay = (x + dx - 1) // scale, (y + dy - 1) // scale
+                if 0 <= ax < 3 and 0 <= ay < 5 and 0 < x + dx < w - 1 and 0 < y + dy < h - 1 \
+                        and rows[ay * 3 + ax] == "1":
+                    return (0, 0, 0, 200)
+        return (0, 0, 0, 0)
+    return w, h, pixel
+
+
+def target_ring(size, phase, rgb):
+    """A ring of four ticks that closes in as the phase grows."""
+    c = size / 2 - 0.5
+    r = size / 2 - 1 - phase * 1.5
+
+    def pixel(x, y):
+        dx, dy = x - c, y - c
+        d = math.hypot(dx, dy)
+        if abs(d - r) < 1.2 and (abs(dx) < 2.5 or abs(dy) < 2.5):
+            return rgb + (255,)
+        if d < 1.5:
+            return rgb + (255,)
+        return (0, 0, 0, 0)
+    return size, size, pixel
+
+
+def warning(kind, lit):
+    """A 36 x 24 warning plate: a plug (dropped, left), two arrows (out of sync) or an hourglass (waiting)."""
+    w, h = 36, 24
+    back = (150, 40, 30) if lit else (70, 25, 20)
+    glyph = (255, 230, 120) if lit else (180, 150, 90)
+
+    def mark(x, y):
+        u, v = (x - w / 2) / 10.0, (y - h / 2) / 8.0
+        if kind == 0:
+            return abs(v) < 0.25 and -0.9 < u < 0.1 or (abs(u - 0.35) < 0.25 and abs(v) < 0.7)
+        if kind == 1:
+            return abs(v + 0.4) < 0.15 and abs(u) < 0.9 or abs(v - 0.4) < 0.15 and abs(u) < 0.9
+        if kind == 2:
+            return abs(v) < 0.9 and abs(u) < abs(v) * 0.9 + 0.1
+        return abs(abs(u) - abs(v)) < 0.2 and abs(u) < 0.8
+
+    def pixel(x, y):
+        if x in (0, w - 1) or y in (0, h - 1):
+            return (230, 220, 170, 255)
+        return (glyph if mark(x, y) else back) + (230,)
+    return w, h, pixel
+
+
 def numbered():
     """Image id -> (name, picture)."""
     images = {
@@ -84,6 +147,15 @@ def numbered():
         images[id_] = ("frame_%s.png" % corner, solid(4, 4, (180, 170, 130)))
     for edge, id_ in (("top", 47), ("right", 48), ("left", 50), ("bottom", 51)):
         images[id_] = ("frame_%s.png" % edge, solid(4, 4, (180, 170, 130)))
+    images[270] = ("fire_support.png", disc(12, (40, 60, 120), ring=(230, 230, 255)))
+    for n in range(10):
+        images[286 - n] = ("digit_%d.png" % n, digit(n))
+    for i in range(5):
+        images[321 + i] = ("target_structure_%d.png" % i, target_ring(24, i, (255, 200, 40)))
+        images[331 + i] = ("target_unit_%d.png" % i, target_ring(20, i, (255, 60, 40)))
+    for kind in range(4):
+        images[440 + 2 * kind] = ("connection_%d_a.png" % kind, warning(kind, True))
+        images[441 + 2 * kind] = ("connection_%d_b.png" % kind, warning(kind, False))
     for i, id_ in enumerate(range(306, 314)):
         images[id_] = ("rank_%d.png" % (i + 1), solid(10, 10, (200, 170, 40 + 20 * i), border=(80, 60, 10)))
     return images

@@ -10,8 +10,9 @@ enum MI_INDEX
 	MI_TOO_MANY = 44,
 };
 
-#define NUM_FLAG_TYPES 4
-#define MAX_FACTORY_FLAG_IMDS 32
+#include "src/structure/deliverypoint.h" // NUM_FLAG_TYPES
+
+constexpr int MAX_FACTORY_FLAG_IMDS = 32;
 
 extern iIMDBaseShape *assemblyPointModels[NUM_FLAG_TYPES][MAX_FACTORY_FLAG_IMDS];
 

@@ -6,7 +6,6 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
@@ -30,6 +29,7 @@
 #include "src/objects/droidlife.h"
 #include "src/objects/objinfo.h"
 #include "src/objects/objmem.h"
+#include "src/scene/sceneswitches.h"
 #include "src/script/scriptevents.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
@@ -190,12 +190,14 @@ void kf_BuildInfo()
 
 void kf_ToggleSamples()
 {
-	VX_NOT_BUILT_YET("sound-sample debug text of the world view");
+	infoLine(std::string("Sound Samples displayed is ") + (showSoundSamples ? "Disabled" : "Enabled"));
+	showSoundSamples = !showSoundSamples;
 }
 
 void kf_ToggleOrders()
 {
-	VX_NOT_BUILT_YET("order and action debug text of the world view");
+	infoLine(std::string("Unit Order/Action displayed is ") + (showOrderAction ? "Disabled" : "Enabled"));
+	showOrderAction = !showOrderAction;
 }
 
 void kf_ShowNumObjects()

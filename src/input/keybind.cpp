@@ -536,12 +536,24 @@ void kf_ToggleSensorDisplay()
 		systemLine(_("Sorry, that cheat is disabled in multiplayer games."));
 		return;
 	}
-	VX_NOT_BUILT_YET("sensor range display");
+	showWeaponRanges = !showWeaponRanges;
+	systemLine(showWeaponRanges ? _("Lets us see what you see!") : _("Fine, weapon & sensor display is off!"));
 }
 
 void kf_ToggleEnergyBars()
 {
-	VX_NOT_BUILT_YET("energy bar mode");
+	switch (cycleEnergyBarMode())
+	{
+	case 0:
+		systemLine(_("Only displaying energy bars when selected"));
+		break;
+	case 1:
+		systemLine(_("Always displaying energy bars for units"));
+		break;
+	default:
+		systemLine(_("Always displaying energy bars for units and structures"));
+		break;
+	}
 }
 
 void kf_ToggleOverlays()
@@ -1027,7 +1039,7 @@ void kf_ToggleLevelEditor()
 void kf_ToggleShowPath()
 {
 	systemLine(_("Path display toggled."));
-	VX_NOT_BUILT_YET("path display of the world view");
+	showDroidPaths = !showDroidPaths;
 }
 
 void kf_ToggleShowGateways()

@@ -324,17 +324,20 @@ void assignVTOLPad(DROID *psDroid, STRUCTURE *psStruct)
 	psDroid->psBaseStruct = psStruct;
 }
 
-int calcDroidReloadState(const DROID *psDroid, const WEAPON *psWeapon, int weaponSlot)
+int calcDroidReloadState(const BASE_OBJECT *psObj, const WEAPON *psWeapon, int weaponSlot)
 {
 	if (psWeapon->nStat == 0)
 	{
 		return -1;
 	}
 	const WEAPON_STATS *psStats = &asWeaponStats[psWeapon->nStat];
-	const WeaponUpgrade &u = psStats->upgrade[psDroid->player];
+	const WeaponUpgrade &u = psStats->upgrade[psObj->player];
 	bool salvo = u.numRounds > 1;
 	bool fast = (!salvo || u.reloadTime <= 1000) && u.firePause <= 1000;
-	bool vtol = psDroid->getPropulsionStats()->propulsionType == PROPULSION_TYPE_LIFT && !psDroid->isTransporter();
+	// Buildings reload like ground units; only VTOLs count attack runs.
+	const DROID *psDroid = psObj->type == OBJ_DROID ? static_cast<const DROID *>(psObj) : nullptr;
+	bool vtol = psDroid && psDroid->getPropulsionStats()->propulsionType == PROPULSION_TYPE_LIFT &&
+	            !psDroid->isTransporter();
 	if (fast && !vtol)
 	{
 		return -1;

@@ -26,7 +26,8 @@ void updateVtolAttackRun(DROID *psDroid, int weaponSlot);
 bool allVtolsRearmed(const DROID *psDroid);
 bool vtolReadyToRearm(const DROID *psDroid, const STRUCTURE *psStruct);
 void assignVTOLPad(DROID *psDroid, STRUCTURE *psStruct);
-int calcDroidReloadState(const DROID *psDroid, const WEAPON *psWeapon, int weaponSlot);
+// Percent of the weapon's reload done (100 ready), -1 when no bar applies; units and buildings.
+int calcDroidReloadState(const BASE_OBJECT *psObj, const WEAPON *psWeapon, int weaponSlot);
 int getRecoil(const WEAPON &weapon);
 bool droidSensorDroidWeapon(const BASE_OBJECT *psObj, const DROID *psDroid);
 bool droidIsCBSensor(const DROID *psDroid);

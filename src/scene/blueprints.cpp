@@ -2,9 +2,10 @@
 #include "src/scene/blueprints.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/netplay/netplayer.h"
 #include "src/droid/orderdef.h"
+#include "src/hci/buildplacement.h"
+#include "src/hci/worldmouse.h"
 #include "src/map/mapgrid.h"
 #include "src/map/visibility.h"
 #include "src/objects/droid.h"
@@ -78,6 +79,70 @@ bool covers(const Blueprint &b, int tileX, int tileY)
 	return std::abs(tileX * 128 - b.pos.x + 64) < w * 64 && std::abs(tileY * 128 - b.pos.y + 64) < h * 64;
 }
 
+void stopTrackers()
+{
+	for (ValueTracker *t : {&trackX, &trackY, &trackHeight, &trackDir})
+		t->stopTracking();
+}
+
+// The building the player is placing: a line of them while a line is dragged, else one that glides after the
+// pointer from tile to tile and turns the short way round.
+void addPlacementBlueprints()
+{
+	const bool placing = placementState == BUILD3D_BLOCKED || placementState == BUILD3D_PLACEABLE;
+	const int32_t tx = placementDetails.x, ty = placementDetails.y;
+	const BASE_STATS *placed = placementDetails.stats;
+	if (!placing || tx < 1 || ty < 1 || tx >= mapWidth - 1 || ty >= mapHeight - 1 || !placed ||
+	    !placed->hasType(STAT_STRUCTURE) || selectedPlayer >= MAX_PLAYERS)
+	{
+		stopTrackers();
+		return;
+	}
+	const auto *stats = static_cast<const STRUCTURE_STATS *>(placed);
+	const uint16_t dir = getBlueprintDirection();
+	const int32_t state = placementState == BUILD3D_BLOCKED ? SS_BLUEPRINT_INVALID : SS_BLUEPRINT_VALID;
+	if (lineDrag.status != DRAG_NONE && canLineBuild())
+	{
+		addLineBlueprints(uint8_t(selectedPlayer), stats, lineDrag.pos, lineDrag.pos2, dir, state);
+		return;
+	}
+	int32_t w = stats->baseWidth, b = stats->baseBreadth;
+	if (dir & 0x4000)
+		std::swap(w, b);
+	const Vector2i centre{tx * TILE_UNITS + w * TILE_UNITS / 2, ty * TILE_UNITS + b * TILE_UNITS / 2};
+	const int32_t height = footprintHeight(stats, centre, dir);
+	const int32_t speed = blueprintTrackAnimationSpeed;
+	if (!trackX.isTracking())
+	{
+		trackX.startTracking(centre.x);
+		trackY.startTracking(centre.y);
+		trackHeight.startTracking(height);
+		trackDir.startTracking(dir);
+		for (ValueTracker *t : {&trackX, &trackY, &trackHeight})
+			t->setSpeed(speed);
+		trackDir.setSpeed(speed + 30);
+	}
+	trackX.setTarget(centre.x);
+	trackY.setTarget(centre.y);
+	trackHeight.setTarget(height);
+	for (ValueTracker *t : {&trackX, &trackY, &trackHeight})
+		t->update();
+	if (trackDir.reachedTarget())
+	{
+		const int32_t from = trackDir.getTarget();
+		trackDir.startTracking(from);
+		trackDir.setSpeed(speed + 30);
+		trackDir.setTargetDelta(int16_t(uint16_t(dir - uint16_t(from))));
+	}
+	trackDir.update();
+	blueprints.push_back({stats,
+	                      {trackX.getCurrent(), trackY.getCurrent(), trackHeight.getCurrent()},
+	                      uint16_t(trackDir.getCurrent()),
+	                      0,
+	                      state,
+	                      uint8_t(selectedPlayer)});
+}
+
 bool isConstructor(const DROID *droid)
 {
 	return droid->droidType == DROID_CONSTRUCT || droid->droidType == DROID_CYB_CONSTRUCT;
@@ -129,12 +194,7 @@ void renderBlueprint(const Blueprint &blueprint, const glm::mat4 &viewMatrix, co
 void rebuildAndDrawBlueprints(const glm::mat4 &viewMatrix, const glm::mat4 &perspectiveViewMatrix)
 {
 	blueprints.clear();
-	// The building being placed comes from the interface's placement state.
-	VX_NOT_BUILT_YET("blueprint of the building being placed");
-	trackX.stopTracking();
-	trackY.stopTracking();
-	trackHeight.stopTracking();
-	trackDir.stopTracking();
+	addPlacementBlueprints();
 
 	const bool spectator = selectedPlayer < MAX_PLAYERS && NetPlay.players[selectedPlayer].isSpectator;
 	for (unsigned p = 0; p < MAX_PLAYERS; ++p)

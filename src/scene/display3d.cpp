@@ -3,7 +3,6 @@
 #include "src/scene/display3d.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/gfx_api_uniforms.h"
@@ -13,18 +12,22 @@
 #include "lib/ivis_opengl/skybox.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "src/display/effects.h"
+#include "src/hci/worldmouse.h"
 #include "src/main/loop.h"
 #include "src/map/lighting.h"
 #include "src/map/mapgrid.h"
 #include "src/objects/droid.h"
+#include "src/objects/experience.h"
 #include "src/scene/atmos.h"
 #include "src/scene/blueprints.h"
 #include "src/scene/camera.h"
 #include "src/scene/drawshape.h"
+#include "src/scene/overlays.h"
 #include "src/scene/scenequeue.h"
 #include "src/scene/sceneswitches.h"
 #include "src/scene/shadowcascades.h"
 #include "src/scene/skybox.h"
+#include "src/scene/statusbars.h"
 #include "src/scene/terrain.h"
 #include "src/scene/terrainquality.h"
 #include "src/scene/tilelevels.h"
@@ -90,6 +93,7 @@ void queueObjects()
 	sceneQueueObjects(matrices.view, matrices.perspectiveView);
 	vxPerfEnd(PERF_MODEL_INIT);
 	vxPerfBegin(PERF_PARTICLES, "3D scene - particles");
+	atmosDrawParticles(matrices.view, matrices.perspectiveView);
 	bucketRender(matrices.view, matrices.perspectiveView);
 	vxPerfEnd(PERF_PARTICLES);
 	rebuildAndDrawBlueprints(matrices.view, matrices.perspectiveView);
@@ -133,7 +137,7 @@ void drawScenePasses(LightingData &lights, LightMap &lightMap, ILightingManager 
 	pie_ClearMeshQueue();
 	vxPerfBegin(PERF_EFFECTS, "3D scene - effects");
 	updateEffects(matrices.perspectiveView);
-	VX_NOT_BUILT_YET("weather particles");
+	atmosUpdateParticles();
 	avStepTileLevels();
 	lightingManager.ComputeFrameData(lights, lightMap, matrices.perspectiveView);
 	updateSectorGeometry(lightMap);
@@ -263,13 +267,14 @@ void draw3DScene()
 
 	vxPerfBegin(PERF_MISC, "3D scene - misc and text");
 	ctx.set_depth_range(0.f, 0.1f);
-	drawSceneOverlays(matrices.view);
+	drawWorldOverlays();
 	if (CameraView.r.y > 65536)
 		CameraView.r.y -= 65536;
 	if (vexCamIsActive())
 		vexCamUpdate();
 	else
 		followTerrainHeight();
+	drawWorldIndicators();
 	vxPerfEnd(PERF_MISC);
 }
 
@@ -278,6 +283,7 @@ bool initSceneView()
 	// Levels without a light direction of their own keep the default sun.
 	const glm::vec3 sun = getTheSun();
 	setTheSun(sun.x == 0.f && sun.y == 0.f && sun.z == 0.f ? pie_DefaultLightPosition() : sun);
+	dragBox = {};
 	vexCamReset();
 	atmosInitSystem();
 	setSkyBox("texpages/page-25-sky-arizona.png", 0.f, 10000.f);
@@ -290,6 +296,8 @@ bool initSceneView()
 	CameraView.r.z = 0;
 	if (!initTerrain())
 		return false;
+	initOverlayTexts();
+	initStatusBarBatches();
 	if (!screenTriangleVertices)
 	{
 		const float vertices[6] = {-1.f, -1.f, 3.f, -1.f, -1.f, 3.f};
@@ -304,10 +312,13 @@ bool initSceneView()
 void shutdownSceneView()
 {
 	shutdownTerrain();
+	shutdownOverlayTexts();
+	clearStatusBarBatches();
 }
 
 void releaseSceneGpuObjects()
 {
+	releaseStatusBarBatches();
 	screenTriangleVertices.reset();
 }
 
@@ -320,6 +331,11 @@ int getDroidRankGraphicFromLevel(unsigned level)
 	debug(LOG_ERROR, "Weird droid level in drawDroidRank");
 	ASSERT(false, "!\"out of range droid rank\"");
 	return -1;
+}
+
+int getDroidRankGraphic(const DROID *psDroid)
+{
+	return psDroid ? getDroidRankGraphicFromLevel(droidRankOf(psDroid)) : -1;
 }
 
 bool proximityMarkersShown()

@@ -35,6 +35,8 @@ void shutdownSceneView();
 void releaseSceneGpuObjects();
 // Image id of a rank badge: -1 for level 0, 306 to 313 for levels 1 to 8.
 int getDroidRankGraphicFromLevel(unsigned level);
+// The badge of the unit's rank, -1 for none.
+int getDroidRankGraphic(const DROID *psDroid);
 bool proximityMarkersShown();
 
 // The camera matrices of a camera and view distance (also used by the shadow cascades).

@@ -3,7 +3,6 @@
 #include "src/scene/scenequeue.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
@@ -15,12 +14,16 @@
 #include "src/display/effects.h"
 #include "src/droid/projectile.h"
 #include "src/map/mapgrid.h"
+#include "src/mission/message.h"
+#include "src/mission/viewdata.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/objects/objmem.h"
 #include "src/scene/beams.h"
 #include "src/scene/camera.h"
+#include "src/scene/atmos.h"
 #include "src/scene/featuredraw.h"
+#include "src/scene/markers.h"
 #include "src/scene/structuredraw.h"
 #include "src/scene/viewgrid.h"
 #include "src/stats/upgrades.h"
@@ -73,6 +76,25 @@ int modelRadius(const iIMDBaseShape *model)
 	return shape ? shape->sphereRadius : 0;
 }
 
+const iIMDBaseShape *deliveryPointModel(const FLAG_POSITION *f)
+{
+	return f->factoryType < NUM_FLAG_TYPES && f->factoryInc < MAX_FACTORY_FLAG_IMDS
+	           ? assemblyPointModels[f->factoryType][f->factoryInc]
+	           : nullptr;
+}
+
+// Where a proximity message points: its object, or the position in its view data.
+Vector3i proximityPosition(const PROXIMITY_DISPLAY *p)
+{
+	const MESSAGE *m = p->psMessage;
+	if (!m)
+		return {};
+	if (p->type == PROX_DISP_OBJECT)
+		return m->psObj ? m->psObj->pos : Vector3i{};
+	const auto *prox = m->pViewData ? dynamic_cast<const VIEW_PROXIMITY *>(m->pViewData->pData.get()) : nullptr;
+	return prox ? Vector3i{int32_t(prox->x), int32_t(prox->y), int32_t(prox->z)} : Vector3i{};
+}
+
 int32_t texturePageKey(const iIMDBaseShape *model)
 {
 	const iIMDShape *shape = model ? model->displayModel() : nullptr;
@@ -98,9 +120,16 @@ void drawEntry(const BucketEntry &e, const glm::mat4 &view, const glm::mat4 &per
 	case BUCKET_EFFECT:
 		renderEffect(static_cast<const VisualEffect *>(e.object), view);
 		break;
+	case BUCKET_PROXIMITY:
+		renderProximityMsg(static_cast<PROXIMITY_DISPLAY *>(e.object), view, perspectiveView);
+		break;
+	case BUCKET_DELIVERY_POINT:
+		renderDeliveryPoint(static_cast<FLAG_POSITION *>(e.object), false, view, perspectiveView);
+		break;
+	case BUCKET_PARTICLE:
+		atmosDrawBucketParticle(e.object, view);
+		break;
 	default:
-		// Proximity markers, delivery points and weather particles are drawn with the interface's markers.
-		VX_NOT_BUILT_YET("proximity, delivery point and particle buckets");
 		break;
 	}
 }
@@ -158,6 +187,28 @@ void bucketAdd(BucketKind kind, void *object, const glm::mat4 &perspectiveView)
 		minDepth = 1;
 		break;
 	}
+	case BUCKET_PROXIMITY:
+	{
+		const Vector3i p = proximityPosition(static_cast<const PROXIMITY_DISPLAY *>(object));
+		point = {p.x, p.z, -p.y};
+		radius = modelRadius(getImdFromIndex(30));
+		break;
+	}
+	case BUCKET_DELIVERY_POINT:
+	{
+		const FLAG_POSITION *f = static_cast<const FLAG_POSITION *>(object);
+		point = {f->coords.x, f->coords.z, -f->coords.y};
+		radius = modelRadius(deliveryPointModel(f));
+		break;
+	}
+	case BUCKET_PARTICLE:
+	{
+		const glm::vec3 p = atmosParticlePosition(object);
+		point = {int32_t(p.x), int32_t(p.y), -int32_t(p.z)};
+		radius = atmosParticleRadius(object);
+		depthOffset = 16;
+		break;
+	}
 	default:
 		bucket.push_back({kind, object, 0});
 		return;
@@ -165,7 +216,7 @@ void bucketAdd(BucketKind kind, void *object, const glm::mat4 &perspectiveView)
 	glm::ivec2 screen;
 	const int32_t w = pie_ProjectPoint(point, perspectiveView, screen);
 	const int32_t d = w - depthOffset;
-	const bool rejected = (kind == BUCKET_EFFECT ? w < 17 : d < minDepth);
+	const bool rejected = (kind == BUCKET_EFFECT || kind == BUCKET_PARTICLE ? w < 17 : d < minDepth);
 	bool offScreen = false;
 	if (!rejected && screenTest && d > 0)
 	{
@@ -187,6 +238,10 @@ void bucketAdd(BucketKind kind, void *object, const glm::mat4 &perspectiveView)
 	}
 	else if (kind == BUCKET_STRUCTURE || kind == BUCKET_FEATURE)
 		key = texturePageKey(static_cast<const BASE_OBJECT *>(object)->sDisplay.imd);
+	else if (kind == BUCKET_DELIVERY_POINT)
+		key = texturePageKey(deliveryPointModel(static_cast<const FLAG_POSITION *>(object)));
+	else if (kind == BUCKET_PARTICLE)
+		key = 0;
 	else if (kind == BUCKET_EFFECT)
 	{
 		const VisualEffect *e = static_cast<const VisualEffect *>(object);
@@ -244,7 +299,18 @@ void sceneQueueObjects(const glm::mat4 &view, const glm::mat4 &perspectiveView)
 	for (BASE_OBJECT *o : destroyedObjects)
 		if (o->type == OBJ_DROID && near(o) && o->visibleForLocalDisplay())
 			renderDroidModel(static_cast<DROID *>(o), view, perspectiveView);
-	VX_NOT_BUILT_YET("proximity message and delivery point markers");
+	if (selectedPlayer < MAX_PLAYERS)
+	{
+		for (PROXIMITY_DISPLAY *p : apsProxDisp[selectedPlayer])
+		{
+			const Vector3i pos = proximityPosition(p);
+			if (p->psMessage && !p->psMessage->read && tileInViewGrid(map_coord(pos.x), map_coord(pos.y)))
+				renderProximityMsg(p, view, perspectiveView);
+		}
+		for (FLAG_POSITION *f : apsFlagPositions[selectedPlayer])
+			if (tileInViewGrid(map_coord(f->coords.x), map_coord(f->coords.y)))
+				renderDeliveryPoint(f, false, view, perspectiveView);
+	}
 	for (PROJECTILE *p = projFirst(); p; p = projNext())
 	{
 		if (!p->isVisibleLocally || !p->psWStats || graphicsTime < p->prevSpacetime.time || graphicsTime > p->time)
@@ -309,10 +375,4 @@ void drawConstructionBeams(const glm::mat4 &view)
 			}
 		}
 	}
-}
-
-void drawSceneOverlays(const glm::mat4 &)
-{
-	// Status bars, icons, weapon ranges, markers and the texts over the world come with the interface overlay.
-	VX_NOT_BUILT_YET("world overlays");
 }

@@ -1,5 +1,5 @@
 // What the scene frame queues and draws besides the terrain: the visible objects, the render buckets that are
-// depth sorted, the construction beams and the overlays over the world.
+// depth sorted, and the construction beams.
 #pragma once
 
 #include <cstdint>
@@ -35,4 +35,3 @@ const std::vector<BucketEntry> &bucketEntries();
 // Queues every near, visible structure, feature and unit, and the projectiles in flight.
 void sceneQueueObjects(const glm::mat4 &viewMatrix, const glm::mat4 &perspectiveViewMatrix);
 void drawConstructionBeams(const glm::mat4 &viewMatrix);
-void drawSceneOverlays(const glm::mat4 &viewMatrix);

@@ -7,10 +7,26 @@ bool showFPSEnabled = false;
 bool showUnitCountEnabled = false;
 int blueprintTrackAnimationSpeed = 20;
 bool crashTestRequested = false;
+bool showSoundSamples = false;
+bool showOrderAction = false;
+bool showDroidPaths = false;
+bool showWeaponRanges = false;
 
 namespace
 {
 bool terrainShadows = true;
+int energyBarMode = 0;
+}
+
+int getEnergyBarMode()
+{
+	return energyBarMode;
+}
+
+int cycleEnergyBarMode()
+{
+	energyBarMode = energyBarMode == 2 ? 0 : energyBarMode + 1;
+	return energyBarMode;
 }
 
 void setTerrainShadows(bool enabled)

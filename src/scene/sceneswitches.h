@@ -7,6 +7,16 @@ extern bool showFPSEnabled;
 extern bool showUnitCountEnabled;
 extern int blueprintTrackAnimationSpeed;
 extern bool crashTestRequested;
+// Debug displays of the world view: sound-sample counts, unit order keys, unit paths, weapon and sensor ranges.
+extern bool showSoundSamples;
+extern bool showOrderAction;
+extern bool showDroidPaths;
+extern bool showWeaponRanges;
+
+// Which units and buildings show energy bars: 0 only selected ones, 1 all units, 2 all units and buildings.
+int getEnergyBarMode();
+// Steps 0 -> 1 -> 2 -> 0 and gives the new mode.
+int cycleEnergyBarMode();
 
 void setTerrainShadows(bool enabled);
 bool getTerrainShadows();

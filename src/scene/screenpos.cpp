@@ -1,10 +1,11 @@
 // Screen positions: a unit's projected position and radius, screen tests, and the tile under a screen point.
 #include "src/scene/screenpos.h"
 
-#include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/imd.h"
 #include "lib/ivis_opengl/piestate.h"
+#include "src/hci/worldmouse.h"
 #include "src/map/mapgrid.h"
+#include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/objgeometry.h"
 #include "src/scene/camera.h"
@@ -27,11 +28,17 @@ void updateUnitScreenPosition(DROID *psDroid, const glm::mat4 &perspectiveViewMo
 	glm::ivec2 screen;
 	const int32_t w = pie_ProjectPoint(glm::ivec3(0, r, 0), perspectiveViewModelMatrix, screen);
 	const float s = float(w) * 0.1f;
+	if (dragBox.status == DRAG_RELEASED && psDroid->player == selectedPlayer &&
+	    (!psDroid->isTransporter() || bMultiPlayer))
+	{
+		const Vector2i box[4] = {{dragBox.x1, dragBox.y1}, {dragBox.x2, dragBox.y1}, {dragBox.x2, dragBox.y2},
+		                         {dragBox.x1, dragBox.y2}};
+		if (pointInQuadrilateral({screen.x, screen.y}, box))
+			selectClickedDroid(psDroid, true);
+	}
 	psDroid->sDisplay.screenX = screen.x;
 	psDroid->sDisplay.screenY = screen.y;
 	psDroid->sDisplay.screenR = s > 0.f ? int32_t(float(r) / s * float(pie_ViewScale())) : 1;
-	// Selecting units inside a released selection box needs the in-game mouse handling.
-	VX_NOT_BUILT_YET("box selection of drawn units");
 }
 
 void findTileUnderScreenPoint(const Vector2i &point, Vector2i &world, int32_t &tileX, int32_t &tileY)

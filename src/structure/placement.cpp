@@ -5,7 +5,6 @@
 
 #include "data/availability.h"
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/netplay/netplayer.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
@@ -16,8 +15,10 @@
 #include "objects/droidwork.h"
 #include "objects/feature.h"
 #include "objects/objmem.h"
+#include "scene/blueprints.h"
 #include "stats/template.h"
 #include "structure/construction.h"
+#include "structure/linebuild.h"
 #include "structure/structurestats.h"
 
 namespace
@@ -395,7 +396,23 @@ std::unique_ptr<STRUCTURE> buildBlueprint(const STRUCTURE_STATS *stats, Vector3i
 	}
 	if (stats->type == REF_WALL || stats->type == REF_GATE)
 	{
-		VX_NOT_BUILT_YET("wall shape of planned walls and gates");
+		// Joins the allied walls around it and the walls and gates planned on the tiles next to it.
+		const Vector2i tile{map_coord(pos.x), map_coord(pos.y)};
+		bool flags[25] = {};
+		STRUCTURE *neighbours[25] = {};
+		collectWallNeighbours(ownerPlayer, tile, flags, neighbours);
+		for (int dx = -2; dx <= 2; ++dx)
+			for (int dy = -2; dy <= 2; ++dy)
+				if (const STRUCTURE_STATS *planned = getTileBlueprintStats(tile.x + dx, tile.y + dy))
+					if (isWallType(planned->type) || planned->type == REF_GATE || planned->combinesWithWall)
+						flags[(dx + 2) * 5 + (dy + 2)] = true;
+		const int mask = wallNeighbourMask(flags, tile);
+		if (mask != 0)
+		{
+			blueprint->rot.direction = wallDirectionForMask(mask);
+			if (iIMDBaseShape *shape = stats->pIMD[std::min(size_t(wallTypeForMask(mask)), stats->pIMD.size() - 1)])
+				blueprint->sDisplay.imd = shape;
+		}
 	}
 	return blueprint;
 }

@@ -109,6 +109,9 @@ constexpr uint64_t STRUCTURE_FLAG_CONNECTED = 1;
 
 struct FLAG_POSITION
 {
+	// Where the world view last drew it: its frame number and screen position and radius.
+	uint32_t frameNumber = 0;
+	int32_t screenX = 0, screenY = 0, screenR = 0;
 	uint32_t player = 0;
 	Vector3i coords; // x all bits set while unset
 	uint8_t factoryInc = 0;

@@ -4,6 +4,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/framework/resource.h"
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/gfx_api_vk.h"
 #include "lib/ivis_opengl/ivimage.h"
@@ -12,25 +13,37 @@
 #include "lib/ivis_opengl/piestate.h"
 #include "lib/ivis_opengl/png_util.h"
 #include "lib/ivis_opengl/screen.h"
+#include "lib/netplay/netconstants.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/netstatus.h"
 #include "lib/sdl/gfx_backend.h"
 #include "lib/sdl/gfx_glue.h"
+#include "lib/widget/screen.h"
+#include "lib/widget/widget.h"
 #include "src/data/init.h"
 #include "src/data/levelload.h"
 #include "src/data/levels.h"
 #include "src/data/searchpath.h"
 #include "src/display/effects.h"
 #include "src/display/playercolour.h"
+#include "src/hci/buildplacement.h"
+#include "src/hci/interfacescreen.h"
+#include "src/hci/worldmouse.h"
 #include "src/input/keybind.h"
 #include "src/map/mapgrid.h"
+#include "src/map/mapqueries.h"
+#include "src/mission/message.h"
 #include "src/multiplay/multiplay.h"
 #include "src/droid/orderdef.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/objects/objmem.h"
+#include "src/scene/atmos.h"
 #include "src/scene/blueprints.h"
 #include "src/scene/camera.h"
 #include "src/scene/display3d.h"
+#include "src/scene/connectionform.h"
+#include "src/scene/sceneswitches.h"
 #include "src/scene/tilelevels.h"
 #include "src/structure/structuredef.h"
 #include "src/texture/texture.h"
@@ -115,10 +128,13 @@ public:
 		game.maxPlayers = 4;
 		selectedPlayer = 0;
 		started = levLoadData("Crossroads", nullptr, nullptr, GTYPE_NEW_GAME);
+		// The interface sheet for the marks over the world, as the in-game interface takes it.
+		IntImages = static_cast<IMAGEFILE *>(resGetData("IMG", "intfac.img"));
 	}
 
 	static void stop()
 	{
+		IntImages = nullptr;
 		if (started)
 			levReleaseAll();
 		started = false;
@@ -161,12 +177,14 @@ public:
 	}
 
 	// Draws one world frame and reads it back (rows from the bottom, RGB).
-	static std::unique_ptr<iV_Image> frame(const char *name = nullptr)
+	static std::unique_ptr<iV_Image> frame(const char *name = nullptr, const std::function<void()> &over = {})
 	{
 		realTime += 100;
 		context &ctx = context::get();
 		ctx.beginRenderPass();
 		draw3DScene();
+		if (over)
+			over();
 		std::unique_ptr<iV_Image> shot;
 		EXPECT_TRUE(ctx.getScreenshot([&](std::unique_ptr<iV_Image> image) { shot = std::move(image); }));
 		ctx.endRenderPass();
@@ -211,6 +229,12 @@ public:
 				count += (d.x + d.y + d.z) > 24;
 			}
 		return count;
+	}
+
+	// The largest channel difference between a pixel and a colour.
+	static int colourDistance(const glm::ivec3 &p, PIELIGHT c)
+	{
+		return std::max({std::abs(p.x - c.r), std::abs(p.y - c.g), std::abs(p.z - c.b)});
 	}
 
 	static DROID *firstDroid(unsigned player)
@@ -411,6 +435,242 @@ TEST_F(WorldViewGL, AShadowDarkensTheGroundBesideATallStructure)
 		}
 	EXPECT_GT(near, 50) << "no ground darkened by the shadow";
 	EXPECT_LT(far, 20) << "surfaces far from the structure shadow themselves";
+}
+
+TEST_F(WorldViewGL, ASelectionBoxIsDrawnWhileDraggedAndSelectsTheOwnUnitsInsideOnRelease)
+{
+	DROID *truck = firstDroid(0);
+	ASSERT_NE(truck, nullptr);
+	lookAt(map_coord(truck->pos.x), map_coord(truck->pos.y));
+	setAllVisible(0);
+	truck->visible[0] = UINT8_MAX;
+	truck->selected = false;
+	auto bare = frame("box-bare.png");
+	const int x = truck->sDisplay.screenX, y = truck->sDisplay.screenY;
+	dragBox = {x - 80, y - 60, x + 80, y + 60, DRAG_ACTIVE, 0.f};
+	auto dragged = frame("box-dragged.png");
+	EXPECT_GT(changed(*bare, *dragged, x - 80, y, 2), 3) << "no outline at the box's left edge";
+	EXPECT_GT(changed(*bare, *dragged, x, y + 30, 4), 20) << "no fill inside the box";
+	EXPECT_EQ(changed(*bare, *dragged, x + 200, y + 150, 4), 0) << "drawn outside the box";
+	EXPECT_FALSE(truck->selected);
+
+	// Released elsewhere the box takes nothing; around the unit it selects it; either way it is then done.
+	struct Case
+	{
+		int dx;
+		bool selected;
+	};
+	for (const Case &c : {Case{300, false}, Case{0, true}})
+	{
+		truck->selected = false;
+		dragBox = {x - 40 + c.dx, y - 40, x + 40 + c.dx, y + 40, DRAG_RELEASED, 0.f};
+		frame();
+		EXPECT_EQ(truck->selected, c.selected) << c.dx;
+		EXPECT_EQ(dragBox.status, DRAG_NONE);
+	}
+	truck->selected = false;
+}
+
+TEST_F(WorldViewGL, HealthBarsTakeTheColourOfTheUnitsHealthAndShowWhenTheModeSaysSo)
+{
+	DROID *truck = firstDroid(0);
+	ASSERT_NE(truck, nullptr);
+	lookAt(map_coord(truck->pos.x), map_coord(truck->pos.y));
+	setAllVisible(0);
+	truck->visible[0] = UINT8_MAX;
+	const uint32_t body = truck->body;
+	truck->selected = false;
+	auto unselected = frame("bars-none.png");
+	struct Case
+	{
+		int percent;
+		int fill, line;
+	};
+	truck->selected = true;
+	for (const Case &c : {Case{50, 6, 49}, Case{51, 5, 48}, Case{76, 4, 47}, Case{100, 4, 47}})
+	{
+		truck->body = (truck->originalBody * uint32_t(c.percent) + 99) / 100; // the bar rounds down
+		auto shot = frame(c.percent == 50 ? "bars-50.png" : nullptr);
+		const SCREEN_DISP_DATA &d = truck->sDisplay;
+		ASSERT_GT(d.screenR, 4);
+		const glm::ivec3 fill = pixel(*shot, d.screenX - d.screenR + 1, d.screenY + d.screenR + 3);
+		const glm::ivec3 line = pixel(*shot, d.screenX - d.screenR + 1, d.screenY + d.screenR + 4);
+		EXPECT_LE(colourDistance(fill, pal_Colours[c.fill]), 8) << c.percent << "%";
+		EXPECT_LE(colourDistance(line, pal_Colours[c.line]), 8) << c.percent << "%";
+		// The selection corner at the bottom left.
+		EXPECT_LE(colourDistance(pixel(*shot, d.screenX - d.screenR, d.screenY + d.screenR - 3), pal_Colours[1]), 8);
+	}
+	truck->body = body;
+	// Unselected in the first mode no bar shows; in the second every unit shows one.
+	truck->selected = false;
+	const SCREEN_DISP_DATA &d = truck->sDisplay;
+	auto modeOne = [&]
+	{
+		cycleEnergyBarMode();
+		auto shot = frame("bars-mode1.png");
+		cycleEnergyBarMode();
+		cycleEnergyBarMode();
+		return shot;
+	};
+	ASSERT_EQ(getEnergyBarMode(), 0);
+	auto again = frame();
+	EXPECT_EQ(changed(*unselected, *again, d.screenX, d.screenY + d.screenR + 4, 3), 0);
+	auto all = modeOne();
+	EXPECT_GT(changed(*unselected, *all, d.screenX, d.screenY + d.screenR + 4, 3), 10);
+	EXPECT_EQ(getEnergyBarMode(), 0);
+}
+
+TEST_F(WorldViewGL, TheBuildingBeingPlacedGlidesAfterThePointerInItsPlacementColour)
+{
+	STRUCTURE *factory = firstStructure(0, REF_FACTORY);
+	ASSERT_NE(factory, nullptr);
+	const int tx = 12, ty = 8;
+	lookAt(tx + 1, ty + 3);
+	setAllVisible(0);
+	auto bare = frame("placing-bare.png");
+	placementDetails.stats = factory->pStructureType;
+	placementDetails.x = tx;
+	placementDetails.y = ty;
+	placementState = BUILD3D_PLACEABLE;
+	auto valid = frame("placing-valid.png");
+	ASSERT_EQ(blueprintList().size(), 1u);
+	EXPECT_EQ(blueprintList()[0].state, SS_BLUEPRINT_VALID);
+	const int32_t centreX = blueprintList()[0].pos.x;
+	placementState = BUILD3D_BLOCKED;
+	auto blocked = frame("placing-blocked.png");
+	ASSERT_EQ(blueprintList().size(), 1u);
+	EXPECT_EQ(blueprintList()[0].state, SS_BLUEPRINT_INVALID);
+	int shown = 0, recoloured = 0;
+	for (int y = 0; y < H; y += 4)
+		for (int x = 0; x < W; x += 4)
+		{
+			shown += changed(*bare, *valid, x, y, 0);
+			recoloured += changed(*valid, *blocked, x, y, 0);
+		}
+	EXPECT_GT(shown, 300) << "no placement blueprint drawn";
+	EXPECT_GT(recoloured, 200) << "valid and blocked look alike";
+
+	// A move of the pointer by three tiles: the preview travels part of the way in one frame, then arrives.
+	placementDetails.x = tx + 3;
+	realTimeFraction = 0.02f;
+	frame();
+	ASSERT_EQ(blueprintList().size(), 1u);
+	EXPECT_GT(blueprintList()[0].pos.x, centreX);
+	EXPECT_LT(blueprintList()[0].pos.x, centreX + 3 * 128);
+	realTimeFraction = 1.f;
+	frame();
+	frame();
+	EXPECT_EQ(blueprintList()[0].pos.x, centreX + 3 * 128);
+	realTimeFraction = 0.f;
+
+	// Nothing on the outermost tile column, nor once the placement ends.
+	placementDetails.x = 0;
+	frame();
+	EXPECT_TRUE(blueprintList().empty());
+	placementState = BUILD3D_IDLE;
+	placementDetails = {};
+	frame();
+	EXPECT_TRUE(blueprintList().empty());
+}
+
+TEST_F(WorldViewGL, RainFallsInFrontOfTheCamera)
+{
+	lookAt(20, 20);
+	setAllVisible(0);
+	auto dry = frame("rain-none.png");
+	srand(3);
+	atmosChangeWeatherType(WT_RAIN);
+	graphicsTimeFraction = 0.01f; // drops fall about 7 units a frame: none lands in these frames
+	for (int i = 0; i < 40; ++i)
+		atmosUpdateParticles();
+	graphicsTimeFraction = 0.f;
+	const size_t drops = atmosLiveParticleCount();
+	auto wet = frame("rain.png");
+	atmosChangeWeatherType(WT_NONE);
+	EXPECT_GT(drops, 150u);
+	int changedPixels = 0;
+	for (int y = 0; y < H; y += 2)
+		for (int x = 0; x < W; x += 2)
+			changedPixels += changed(*dry, *wet, x, y, 0);
+	EXPECT_GT(changedPixels, 50) << "no raindrops drawn";
+	auto after = frame();
+	EXPECT_EQ(changed(*dry, *after, W / 2, H / 2, 100), 0) << "drops stay without weather";
+}
+
+TEST_F(WorldViewGL, DeliveryFlagsAndProximityBlipsAreDrawnWhereAClickFindsThem)
+{
+	STRUCTURE *factory = firstStructure(0, REF_FACTORY);
+	ASSERT_NE(factory, nullptr);
+	FLAG_POSITION *flag = factory->pFunctionality ? factory->pFunctionality->factory.psAssemblyPoint : nullptr;
+	ASSERT_NE(flag, nullptr);
+	const Vector3i home = flag->coords;
+	flag->coords = {factory->pos.x + 3 * 128, factory->pos.y + 2 * 128, 0};
+	flag->coords.z = map_Height(flag->coords.x, flag->coords.y);
+	lookAt(map_coord(flag->coords.x), map_coord(flag->coords.y));
+	setAllVisible(0);
+	const Vector3i placed = flag->coords;
+	flag->coords = {factory->pos.x + 40 * 128, factory->pos.y, 0};
+	auto bare = frame("flag-bare.png");
+	flag->coords = placed;
+	auto shown = frame("flag.png");
+	EXPECT_EQ(flag->frameNumber, sceneFrameNumber);
+	EXPECT_EQ(flag->screenR, 22);
+	EXPECT_GT(changed(*bare, *shown, flag->screenX, flag->screenY - 10, 16), 15) << "no flag at its screen position";
+	flag->coords = home;
+
+	// A blip over an oil resource.
+	FEATURE *oil = nullptr;
+	for (FEATURE *f : apsFeatures)
+		if (f->psStats && f->psStats->subType == FEAT_OIL_RESOURCE)
+			oil = f;
+	ASSERT_NE(oil, nullptr);
+	lookAt(map_coord(oil->pos.x), map_coord(oil->pos.y));
+	auto noBlip = frame("blip-bare.png");
+	MESSAGE *msg = addMessage(MSG_PROXIMITY, true, 0);
+	ASSERT_NE(msg, nullptr);
+	msg->psObj = oil;
+	ASSERT_FALSE(apsProxDisp[0].empty());
+	PROXIMITY_DISPLAY *blip = apsProxDisp[0].back();
+	auto withBlip = frame("blip.png");
+	EXPECT_EQ(blip->frameNumber, sceneFrameNumber);
+	EXPECT_EQ(blip->screenRadius, 22u);
+	EXPECT_GT(changed(*noBlip, *withBlip, int(blip->screenX), int(blip->screenY), 16), 15);
+	removeMessage(msg, 0);
+}
+
+TEST_F(WorldViewGL, ConnectionWarningsShowOneBlinkingButtonPerKindWithThePlayersConcerned)
+{
+	const bool hadScreen = psWScreen != nullptr;
+	if (!hadScreen)
+		psWScreen = W_SCREEN::make();
+	NETrecordPlayerConnectionEvent(CONNECTIONSTATUS_NORMAL, NET_ALL_PLAYERS);
+	frame();
+	EXPECT_EQ(widgGetFromID(psWScreen, IDCONNECTION_FORM), nullptr) << "a form without warnings";
+	NETrecordPlayerConnectionEvent(CONNECTIONSTATUS_DESYNC, 2);
+	frame();
+	WIDGET *form = widgGetFromID(psWScreen, IDCONNECTION_FORM);
+	ASSERT_NE(form, nullptr);
+	EXPECT_EQ(form->height(), 24);
+	EXPECT_NE(widgGetFromID(psWScreen, IDCONNECTION_FIRST_BUTTON + CONNECTIONSTATUS_DESYNC), nullptr);
+	NETrecordPlayerConnectionEvent(CONNECTIONSTATUS_PLAYER_DROPPED, 10);
+	frame();
+	form = widgGetFromID(psWScreen, IDCONNECTION_FORM);
+	ASSERT_NE(form, nullptr);
+	EXPECT_EQ(form->height(), 51);
+	EXPECT_NE(widgGetFromID(psWScreen, IDCONNECTION_FIRST_BUTTON + CONNECTIONSTATUS_PLAYER_DROPPED), nullptr);
+	// Drawn at the right edge: the icon, then after 250 ms the other icon.
+	auto drawWidgets = [] { widgDisplayScreen(psWScreen); };
+	realTime = (realTime / 500 + 1) * 500 + 10 - 100; // frame() moves the clock on by 100 ms
+	auto first = frame("connection-a.png", drawWidgets);
+	realTime += 150;
+	auto second = frame("connection-b.png", drawWidgets);
+	const int iconX = W - 52 + 18, iconY = 80 + 12;
+	EXPECT_GT(changed(*first, *second, iconX, iconY, 8), 20) << "the icon does not blink";
+	NETrecordPlayerConnectionEvent(CONNECTIONSTATUS_NORMAL, NET_ALL_PLAYERS);
+	frame();
+	EXPECT_EQ(widgGetFromID(psWScreen, IDCONNECTION_FORM), nullptr);
+	if (!hadScreen)
+		psWScreen.reset();
 }
 } // namespace
 
