@@ -144,12 +144,12 @@ void renderDeliveryPoint(FLAG_POSITION *psPosition, bool placing, const glm::mat
 		if (owner && owner->selected)
 		{
 			if (isGamePaused())
-				colour = {255, 255, 255, 255};
+				colour = {{255, 255, 255, 255}};
 			else
 			{
 				const uint32_t t = graphicsTimeModScaled(990, 110);
 				const uint8_t level = uint8_t((t < 56 ? t : 110 - t) + 200);
-				colour = {level, level, level, 255};
+				colour = {{level, level, level, 255}};
 			}
 		}
 	}

@@ -345,7 +345,7 @@ void drawGroupNumberIcon(const BASE_OBJECT *psObj)
 	const SCREEN_DISP_DATA &d = psObj->sDisplay;
 	if (psObj->type == OBJ_DROID)
 	{
-		const PIELIGHT red{255, 0, 0, 255};
+		const PIELIGHT red{{255, 0, 0, 255}};
 		if (psObj->repairGroup != 255)
 			drawDigit(psObj->repairGroup, d.screenX - d.screenR - 8, d.screenY + d.screenR, &red);
 		else
@@ -355,7 +355,7 @@ void drawGroupNumberIcon(const BASE_OBJECT *psObj)
 	{
 		const auto *s = static_cast<const STRUCTURE *>(psObj);
 		const int32_t w = footprintSize(s);
-		const PIELIGHT gold{255, 220, 115, 255};
+		const PIELIGHT gold{{255, 220, 115, 255}};
 		drawDigit(s->productToGroup, d.screenX - 20 * w - 8, d.screenY + 10 * w - 3, &gold);
 	}
 }
