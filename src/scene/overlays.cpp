@@ -269,6 +269,8 @@ void clockAndLevelName()
 	formatGameTimeText(clock, sizeof(clock), slow ? graphicsTime : gameTime, slow);
 	t.clock.setText(VxString::fromUtf8(clock), font_small);
 	const int height = pie_GetRenderHeight();
+	// The level becomes current only after the scene is set up, so its name is taken here (laid out once).
+	t.levelName.setText(VxString::fromUtf8(levelNameWithoutTechLevel()), font_small);
 	t.levelName.render(140.f, float(height - 50), pal_Colours[17]);
 	if (debugInputManager().debugMappingsAllowed())
 		t.debugMode.render(140.f, float(height - 24), pal_Colours[17]);
@@ -440,7 +442,6 @@ void flashMouseTargetBox()
 void initOverlayTexts()
 {
 	OverlayTexts &t = overlayTexts();
-	t.levelName.setText(VxString::fromUtf8(levelNameWithoutTechLevel()), font_small);
 	t.debugMode.setText(VxString::fromUtf8("DEBUG "), font_small);
 	pendingError.clear();
 	resetConnectionStatusForm();
