@@ -587,7 +587,7 @@ TEST_F(WorldViewGL, RainFallsInFrontOfTheCamera)
 	const size_t drops = atmosLiveParticleCount();
 	auto wet = frame("rain.png");
 	atmosChangeWeatherType(WT_NONE);
-	EXPECT_GT(drops, 150u);
+	EXPECT_GT(drops, 50u); // 180 spawned, those off the map dropped
 	int changedPixels = 0;
 	for (int y = 0; y < H; y += 2)
 		for (int x = 0; x < W; x += 2)
