@@ -86,6 +86,69 @@ def digit(n, scale=2):
     return w, h, pixel
 
 
+def order_button(w, h, rgb, marks, down):
+    """A secondary-order button: a framed plate with 1 to 5 marks that tell the buttons of one row apart."""
+    light, dark = (200, 200, 180), (30, 30, 40)
+    if down:
+        light, dark = dark, light
+        rgb = tuple(min(255, c + 70) for c in rgb)
+
+    def pixel(x, y):
+        if x == 0 or y == 0:
+            return light + (255,)
+        if x == w - 1 or y == h - 1:
+            return dark + (255,)
+        span = w - 8
+        for m in range(marks):
+            cx = 4 + (m + 1) * span // (marks + 1)
+            if abs(x - cx) <= 1 and 6 <= y <= h - 7:
+                return (240, 240, 230, 255)
+        return rgb + (255,)
+    return w, h, pixel
+
+
+# The order panel's buttons: normal image id -> (kind, colour, marks); each has its pressed look at id + 1.
+ORDER_BUTTONS = {
+    164: ("range_optimum", (60, 90, 140), 3), 158: ("range_short", (60, 90, 140), 1),
+    161: ("range_long", (60, 90, 140), 2),
+    173: ("repair_never", (140, 60, 60), 3), 167: ("repair_heavy", (140, 60, 60), 2),
+    170: ("repair_medium", (140, 60, 60), 1),
+    176: ("fire_always", (150, 90, 40), 3), 179: ("fire_return", (150, 90, 40), 2),
+    182: ("fire_never", (150, 90, 40), 1),
+    339: ("fire_support", (90, 60, 130), 1), 341: ("accept_retreat", (60, 120, 100), 1),
+    350: ("patrol", (70, 110, 60), 2), 287: ("circle", (70, 110, 60), 4),
+    290: ("halt_pursue", (110, 110, 50), 3), 293: ("halt_guard", (110, 110, 50), 2),
+    185: ("halt_hold", (110, 110, 50), 1),
+    296: ("return_repair", (50, 110, 120), 1), 188: ("return_hq", (50, 110, 120), 2),
+    299: ("return_transport", (50, 110, 120), 3),
+    155: ("recycle_return", (100, 80, 70), 1), 191: ("recycle", (100, 80, 70), 2),
+}
+
+
+def order_buttons():
+    images = {}
+    for id_, (kind, rgb, marks) in ORDER_BUTTONS.items():
+        images[id_] = ("order_%s.png" % kind, order_button(34, 22, rgb, marks, False))
+        images[id_ + 1] = ("order_%s_down.png" % kind, order_button(34, 22, rgb, marks, True))
+    images[193] = ("order_recycle_disabled.png", order_button(34, 22, (60, 60, 60), 2, False))
+    for i, id_ in enumerate(range(228, 238, 2)):
+        images[id_] = ("order_factory_%d.png" % (i + 1), order_button(20, 22, (80, 80, 100), i + 1, False))
+        images[id_ + 1] = ("order_factory_%d_down.png" % (i + 1), order_button(20, 22, (80, 80, 100), i + 1, True))
+    return images
+
+
+def radar_arrow(w, h):
+    """The arrow beside a turning radar that points to the top of the view."""
+    def pixel(x, y):
+        half = (x + 0.5) / w
+        if y < h / 2 and abs(half - 0.5) * 2 <= (y + 1) / (h / 2):
+            return (250, 230, 120, 255)
+        if y >= h / 2 and abs(half - 0.5) < 0.2:
+            return (250, 230, 120, 255)
+        return (0, 0, 0, 0)
+    return w, h, pixel
+
+
 def target_ring(size, phase, rgb):
     """A ring of four ticks that closes in as the phase grows."""
     c = size / 2 - 0.5
@@ -143,6 +206,13 @@ def numbered():
         147: ("question.png", solid(20, 20, (70, 70, 80), border=(200, 200, 200))),
         239: ("image_reticule_grey_index.png", disc(50, (70, 70, 70), ring=(110, 110, 110))),
     }
+    images[368] = ("radar_arrow.png", radar_arrow(8, 14))
+    images[43] = ("image_close_button.png", disc(15, COLOURS["close"], GLYPHS["close"], ring=(200, 190, 150)))
+    images[45] = ("image_close_hilight.png", disc(15, (0, 0, 0), ring=(250, 240, 150)))
+    images[58] = ("order_hilight.png", frame(34, 22, (250, 230, 120), (250, 230, 120)))
+    images[238] = ("order_assign_hilight.png", frame(20, 22, (250, 230, 120), (250, 230, 120)))
+    for id_, (name, picture) in order_buttons().items():
+        images[id_] = (name, picture)
     for corner, id_ in (("tl", 20), ("tr", 21), ("br", 22), ("bl", 23)):
         images[id_] = ("frame_%s.png" % corner, solid(4, 4, (180, 170, 130)))
     for edge, id_ in (("top", 47), ("right", 48), ("left", 50), ("bottom", 51)):

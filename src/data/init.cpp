@@ -22,11 +22,14 @@
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/sound/audio.h"
 #include "lib/sound/cdaudio.h"
+#include "src/hci/camerainput.h"
 #include "src/objects/droidupdate.h"
 #include "src/objects/objgeometry.h"
 #include "src/input/inputmanager.h"
 #include "src/data/availability.h"
 #include "src/hci/hci.h"
+#include "src/hci/radar.h"
+#include "src/hci/worldmouse.h"
 #include "src/data/datatypes.h"
 #include "src/data/levels.h"
 #include "src/data/maplist.h"
@@ -308,6 +311,9 @@ bool stageOneInitialise()
 	scriptResetPositions();
 	messageReset();
 	resetGameTimeState();
+	startScreenFadeIn();
+	cancelMouseInteraction();
+	resetScrollState();
 	return true;
 }
 
@@ -435,6 +441,13 @@ bool stageThreeInitialise()
 	{
 		return false;
 	}
+	radarInitVars();
+	InitRadar();
+	if (psWScreen)
+	{
+		intAddRadarWidget();
+	}
+	resizeRadar();
 	avResetTileLevels();
 	if (!fpathInitialise())
 	{
@@ -471,6 +484,7 @@ bool stageThreeInitialise()
 bool stageThreeShutDown()
 {
 	debug(LOG_VX, "== stageThreeShutDown ==");
+	shutdownRadar();
 	shutdownSceneView();
 	clearAllEffects();
 	resetHostLaunch();

@@ -8,11 +8,13 @@
 
 #include "droid/action.h"
 #include "droid/order.h"
+#include "droid/projectile.h"
 #include "droid/repair.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
 #include "lib/netplay/netplayer.h"
+#include "mission/missionlists.h"
 #include "multiplay/droidinfo.h"
 #include "multiplay/multiplay.h"
 #include "objects/droid.h"
@@ -20,6 +22,7 @@
 #include "objects/group.h"
 #include "objects/objmem.h"
 #include "objects/selection.h"
+#include "stats/statsqueries.h"
 #include "structure/structuredef.h"
 #include "structure/transporter.h"
 
@@ -591,4 +594,144 @@ DROID *findNearestTransporter(const DROID *psDroid)
 		}
 	}
 	return psBest;
+}
+
+namespace
+{
+bool attackLevelAvailable(const DROID *psDroid)
+{
+	switch (psDroid->droidType)
+	{
+	case DROID_REPAIR:
+	case DROID_CYB_REPAIR:
+	case DROID_ECM:
+	case DROID_CONSTRUCT:
+	case DROID_CYB_CONSTRUCT:
+		return false;
+	default:
+		return !objHasRadarDetector(psDroid);
+	}
+}
+
+bool attackRangeAvailable(const DROID *psDroid)
+{
+	bool ranged = false;
+	if (psDroid->numWeaps == 0 || psDroid->asWeaps[0].nStat == 0)
+	{
+		ranged = psDroid->droidType != DROID_SENSOR;
+	}
+	for (uint32_t i = 0; i < psDroid->numWeaps && !ranged; ++i)
+	{
+		const WEAPON_STATS *psStats = psDroid->getWeaponStats(int(i));
+		ranged = psStats != nullptr &&
+		         proj_GetLongRange(*psStats, psDroid->player) != proj_GetShortRange(*psStats, psDroid->player);
+	}
+	return ranged && attackLevelAvailable(psDroid);
+}
+
+bool productionAvailable(const DROID *psDroid, STRUCTURE_TYPE kind)
+{
+	return psDroid->droidType == DROID_COMMAND && FindAFactory(psDroid->player, kind) != nullptr &&
+	       !missionIsLimboExpand();
+}
+} // namespace
+
+bool secondaryOrderAvailable(const DROID *psDroid, SECONDARY_ORDER sec)
+{
+	ASSERT_OR_RETURN(false, psDroid->player < MAX_PLAYERS, "Invalid player: %u", psDroid->player);
+	switch (sec)
+	{
+	case SECORDER_ATTACK_RANGE:
+		return attackRangeAvailable(psDroid);
+	case SECORDER_ATTACK_LEVEL:
+		return attackLevelAvailable(psDroid);
+	case SECORDER_REPAIR_LEVEL:
+	case SECORDER_PATROL:
+	case SECORDER_HALT:
+	case SECORDER_RETURN_TO_LOC:
+		return true;
+	case SECORDER_ASSIGN_PRODUCTION:
+		return productionAvailable(psDroid, REF_FACTORY);
+	case SECORDER_ASSIGN_CYBORG_PRODUCTION:
+		return productionAvailable(psDroid, REF_CYBORG_FACTORY);
+	case SECORDER_ASSIGN_VTOL_PRODUCTION:
+		return productionAvailable(psDroid, REF_VTOL_FACTORY);
+	case SECORDER_CLEAR_PRODUCTION:
+	case SECORDER_FIRE_DESIGNATOR:
+		return psDroid->droidType == DROID_COMMAND;
+	case SECORDER_RECYCLE:
+		return FindAFactory(psDroid->player, REF_FACTORY) || FindAFactory(psDroid->player, REF_CYBORG_FACTORY) ||
+		       FindAFactory(psDroid->player, REF_VTOL_FACTORY) || FindARepairFacility(psDroid->player);
+	case SECORDER_CIRCLE:
+		return psDroid->isVtol();
+	case SECORDER_ACCEPT_RETREAT:
+		return psDroid->droidType == DROID_REPAIR || psDroid->droidType == DROID_CYB_REPAIR;
+	}
+	return false;
+}
+
+bool setFactoryState(STRUCTURE *psStruct, SECONDARY_ORDER sec, SECONDARY_STATE state)
+{
+	if (psStruct == nullptr || !psStruct->isFactory() || psStruct->pFunctionality == nullptr)
+	{
+		ASSERT(false, "setFactoryState: structure is not a factory");
+		return false;
+	}
+	uint32_t &word = psStruct->pFunctionality->factory.secondaryOrder;
+	switch (sec)
+	{
+	case SECORDER_ATTACK_RANGE:
+		word = (word & ~0x3u) | (state & 0x3u);
+		break;
+	case SECORDER_REPAIR_LEVEL:
+		word = (word & ~0xCu) | (state & 0xCu);
+		break;
+	case SECORDER_ATTACK_LEVEL:
+		word = (word & ~0x30u) | (state & 0x30u);
+		break;
+	case SECORDER_PATROL:
+		word = (state & SECSTATE_PATROL) ? word | SECSTATE_PATROL : word & ~uint32_t(SECSTATE_PATROL);
+		break;
+	case SECORDER_HALT:
+	{
+		static const uint32_t halt[4] = {0, SECSTATE_HALT_HOLD, SECSTATE_HALT_GUARD, SECSTATE_HALT_PURSUE};
+		const uint32_t bits = halt[(state >> 6) & 3];
+		if (bits != 0)
+			word = (word & ~0xC0u) | bits;
+		break;
+	}
+	default:
+		break;
+	}
+	return true;
+}
+
+bool getFactoryState(const STRUCTURE *psStruct, SECONDARY_ORDER sec, SECONDARY_STATE *pState)
+{
+	ASSERT_OR_RETURN(false, psStruct && psStruct->isFactory(), "Structure is not a factory");
+	if (psStruct->pFunctionality == nullptr)
+		return false;
+	const uint32_t word = psStruct->pFunctionality->factory.secondaryOrder;
+	switch (sec)
+	{
+	case SECORDER_ATTACK_RANGE:
+		*pState = word & 0x3;
+		break;
+	case SECORDER_REPAIR_LEVEL:
+		*pState = word & 0xC;
+		break;
+	case SECORDER_ATTACK_LEVEL:
+		*pState = word & 0x30;
+		break;
+	case SECORDER_PATROL:
+		*pState = word & SECSTATE_PATROL;
+		break;
+	case SECORDER_HALT:
+		*pState = word & 0xC0;
+		break;
+	default:
+		*pState = 0;
+		break;
+	}
+	return true;
 }

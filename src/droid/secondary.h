@@ -4,6 +4,8 @@
 #include "droid/orderapplymode.h"
 #include "droid/orderdef.h"
 
+struct STRUCTURE;
+
 // The state bits of sec: of the pending word in queued mode, else of the synchronised one.
 SECONDARY_STATE secondaryQueryState(const DROID *psDroid, SECONDARY_ORDER sec, OrderApplyMode mode);
 // Whether the unit is damaged down to the repair level; a unit in a multiple selection is deselected then.
@@ -14,3 +16,8 @@ void secondaryCheckDamageLevel(DROID *psDroid);
 void secondarySetAverageGroupState(unsigned player, unsigned group);
 // The transporter the unit should board (nearest, preferring one with room), or null.
 DROID *findNearestTransporter(const DROID *psDroid);
+// Whether the secondary order applies to the unit (the interface offers only these).
+bool secondaryOrderAvailable(const DROID *psDroid, SECONDARY_ORDER sec);
+// A factory's stored secondary states, which the units it produces start with.
+bool setFactoryState(STRUCTURE *psStruct, SECONDARY_ORDER sec, SECONDARY_STATE state);
+bool getFactoryState(const STRUCTURE *psStruct, SECONDARY_ORDER sec, SECONDARY_STATE *pState);

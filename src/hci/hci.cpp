@@ -11,6 +11,8 @@
 #include "lib/sdl/displayscale.h"
 #include "lib/widget/screen.h"
 #include "src/hci/buildplacement.h"
+#include "src/hci/ingameop.h"
+#include "src/hci/intorder.h"
 #include "src/hci/objects_stats.h"
 #include "src/hci/reticule.h"
 #include "src/main/gamemode.h"
@@ -138,6 +140,7 @@ bool intInitialise()
 
 void interfaceShutDown()
 {
+	intRemoveOrderImmediately();
 	psWScreen.reset();
 	interfaceController.reset();
 	IntImages = nullptr;
@@ -207,7 +210,14 @@ void intResetInterface(bool noAnimation, bool keepMissionResult)
 		objMode = IOBJ_NONE;
 	}
 	cancelPlacement();
-	deleteIfPresent(IDINT_ORDER_FORM);
+	if (noAnimation)
+	{
+		intRemoveOrderImmediately();
+	}
+	else
+	{
+		intCloseOrderPanel();
+	}
 	intRemoveStatsNoAnim();
 	deleteIfPresent(IDINT_OBJECT_LIST);
 	deleteIfPresent(IDINT_OBJECT_FORM);
@@ -220,9 +230,13 @@ void intResetInterface(bool noAnimation, bool keepMissionResult)
 	{
 		intCloseMissionResult();
 	}
-	if (intMode == INT_DESIGN || intMode == INT_INTELLIGENCE || intMode == INT_OPTIONS)
+	if (noAnimation && InGameOpUp)
 	{
-		VX_NOT_BUILT_YET("design screen, intelligence screen and in-game options removal");
+		removeInGameOptions();
+	}
+	if (intMode == INT_DESIGN || intMode == INT_INTELLIGENCE)
+	{
+		VX_NOT_BUILT_YET("design screen and intelligence screen removal");
 	}
 	if (interfaceController)
 	{
@@ -264,6 +278,7 @@ void intDoScreenRefresh()
 	{
 		intRefreshTransporter();
 	}
+	intRefreshOrderPanel();
 	refreshing = false;
 	refreshPending = false;
 }
@@ -298,9 +313,15 @@ void intObjectSelected(BASE_OBJECT *psObj)
 	widgSetInputEnabled(true);
 	if (psObj->type == OBJ_DROID)
 	{
-		intResetInterface(false, false);
-		// The unit order form the selected unit opens.
-		VX_NOT_BUILT_YET("unit order panel");
+		const bool wasUp = intOrderPanelUp();
+		if (!wasUp)
+		{
+			intResetInterface(false, false);
+		}
+		if (intAddOrder(psObj) && !wasUp)
+		{
+			intMode = INT_ORDER;
+		}
 	}
 	else if (psObj->type == OBJ_STRUCTURE)
 	{
@@ -356,6 +377,7 @@ void intInformInterfaceObjectRemoved(const BASE_OBJECT *psObj)
 		debug(LOG_INFO, "Selected builder removed");
 		psSelectedBuilder = nullptr;
 	}
+	intOrderObjectRemoved(psObj);
 }
 
 void intResearchFinished(STRUCTURE *psStructure)

@@ -39,6 +39,8 @@ void interfaceShutDown();
 // The per-frame run with its click dispatch: INT_NONE, INT_INTERCEPT or INT_QUIT.
 INT_RETVAL intRunWidgets();
 void intDisplayWidgets();
+// Acts on what the load/save dialog returned: loads (when the save reads) or saves the game.
+void intFinishLoadSaveChoice();
 // Carries out a requested refresh; called every frame before intRunWidgets.
 void intDoScreenRefresh();
 void intScreenSizeDidChange(int oldWidth, int oldHeight, int newWidth, int newHeight);

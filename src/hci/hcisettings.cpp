@@ -11,13 +11,13 @@ bool lockCameraScrollWhileRotating = false;
 namespace
 {
 bool drawShadows = true;
-bool screenShake = false;
+bool screenShake = true;
 bool cameraAcceleration = true;
 bool reverseRotation = true;
 bool rightClickOrders = false;
-bool edgeScrollOutsideWindow = false;
+bool edgeScrollOutsideWindow = true;
 bool groupsMenu = true;
-std::optional<MOUSE_KEY_CODE> panButton = MOUSE_MMB;
+std::optional<MOUSE_KEY_CODE> panButton;
 std::optional<MOUSE_KEY_CODE> rotateButton = MOUSE_RMB;
 
 bool buttonAllowed(std::optional<MOUSE_KEY_CODE> button)
@@ -72,13 +72,19 @@ bool getReverseRotation()
 
 void setRightClickOrders(bool enabled)
 {
+	const bool turnedOn = enabled && !rightClickOrders;
 	rightClickOrders = enabled;
-	if (enabled)
+	if (turnedOn)
 	{
+		// The right button now orders: rotation moves to the middle button, panning off the right one.
+		if (rotateButton == MOUSE_RMB)
+		{
+			rotateButton = MOUSE_MMB;
+			if (panButton == MOUSE_MMB)
+				panButton.reset();
+		}
 		if (panButton == MOUSE_RMB)
 			panButton.reset();
-		if (rotateButton == MOUSE_RMB)
-			rotateButton.reset();
 	}
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <glm/fwd.hpp>
+
 class W_SCREEN;
 struct IMAGEFILE;
 
@@ -74,3 +76,11 @@ extern IMAGEFILE *IntImages;
 // Sizes of an interface image; 0 while no sheet is loaded.
 unsigned intImageWidth(uint16_t id);
 unsigned intImageHeight(uint16_t id);
+
+enum FrameStyle
+{
+	FRAME_NORMAL = 0,      // a solid background with the border images
+	FRAME_TRANSPARENT = 1, // the border images only (the radar)
+};
+// A window frame over (x, y, width x height) in screen pixels drawn with the given matrix.
+void drawWindowFrame(FrameStyle style, int x, int y, int width, int height, const glm::mat4 &matrix);

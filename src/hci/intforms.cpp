@@ -2,9 +2,11 @@
 #include "src/hci/intforms.h"
 
 #include "lib/framework/notbuilt.h"
+#include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/sdl/vxwindow.h"
+#include "src/hci/objects_stats.h"
 
 #include <algorithm>
 
@@ -122,4 +124,65 @@ void setFormAudioIds(int openId, int closeId)
 	closeSound = closeId;
 	openCounter = 0;
 	closeCounter = 0;
+}
+
+namespace
+{
+struct PackedImages
+{
+	uint16_t a, b, c;
+};
+
+PackedImages unpackImages(const WIDGET *widget)
+{
+	const auto packed = reinterpret_cast<uintptr_t>(widget->userData);
+	return {uint16_t((packed >> 20) & 0x3FF), uint16_t((packed >> 10) & 0x3FF), uint16_t(packed & 0x3FF)};
+}
+
+bool widgetHighlighted(const WIDGET *widget)
+{
+	switch (widget->type)
+	{
+	case WIDG_FORM:
+	case WIDG_BUTTON:
+		return (widget->getState() & WBUT_HOVER) != 0;
+	default:
+		return false;
+	}
+}
+} // namespace
+
+void intDisplayImageHighlight(WIDGET *widget, int xOffset, int yOffset)
+{
+	const PackedImages images = unpackImages(widget);
+	const int x = xOffset + widget->x(), y = yOffset + widget->y();
+	if (images.a != 0 && widget->id == 9010)
+	{
+		drawInterfaceImage((realTime / 250) % 2 == 0 ? images.b : images.c, x, y);
+		return;
+	}
+	drawInterfaceImage(images.c, x, y);
+	if (widgetHighlighted(widget))
+		drawInterfaceImage(images.b, x, y);
+}
+
+void intDisplayStateButton(WIDGET *widget, int xOffset, int yOffset)
+{
+	const PackedImages images = unpackImages(widget);
+	const int x = xOffset + widget->x(), y = yOffset + widget->y();
+	const unsigned state = widget->getState();
+	if (state & WBUT_DISABLED)
+	{
+		drawInterfaceImage(images.a, x, y);
+		return;
+	}
+	drawInterfaceImage((state & WBUT_DOWN_MASK) ? uint16_t(images.c + 1) : images.c, x, y);
+	if (state & WBUT_HOVER)
+		drawInterfaceImage(images.b, x, y);
+}
+
+void intDisplayPlainImage(WIDGET *widget, int xOffset, int yOffset)
+{
+	drawInterfaceImage(uint16_t(reinterpret_cast<uintptr_t>(widget->userData)), xOffset + widget->x(),
+	                   yOffset + widget->y());
 }

@@ -3,6 +3,7 @@
 
 #include "lib/widget/widget.h"
 
+#include <cstdint>
 #include <functional>
 
 class IntFormAnimated : public W_FORM
@@ -32,3 +33,17 @@ public:
 
 // The open and close sound track ids of animated forms (-1 none).
 void setFormAudioIds(int openId, int closeId);
+
+struct WIDGET;
+// Image-button display functions. The button's user data packs three interface image ids: A in bits 20-29,
+// B in bits 10-19, C in bits 0-9.
+constexpr uintptr_t packImageIds(unsigned a, unsigned b, unsigned c)
+{
+	return (uintptr_t(a & 0x3FF) << 20) | (uintptr_t(b & 0x3FF) << 10) | uintptr_t(c & 0x3FF);
+}
+// C, with B over it while highlighted (the transporter launch button flashes between them while A is set).
+void intDisplayImageHighlight(WIDGET *widget, int xOffset, int yOffset);
+// A while disabled; else C (C + 1 while down), with B over it while highlighted.
+void intDisplayStateButton(WIDGET *widget, int xOffset, int yOffset);
+// The image whose id is the user data.
+void intDisplayPlainImage(WIDGET *widget, int xOffset, int yOffset);

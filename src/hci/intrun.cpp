@@ -1,24 +1,36 @@
 // The interface's per-frame run: the screen, the interval functions, the key-injected button, the click
 // dispatch by mode and the orders of a finished building placement; and its drawing.
 #include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/widget/screen.h"
+#include "src/comms/console.h"
 #include "src/droid/order.h"
 #include "src/droid/selectedorders.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/hci.h"
+#include "src/hci/ingameop.h"
+#include "src/hci/intorder.h"
 #include "src/hci/objectnotify.h"
 #include "src/hci/objects_stats.h"
+#include "src/hci/radar.h"
 #include "src/hci/reticule.h"
 #include "src/hci/worldmouse.h"
 #include "src/input/debugmappings.h"
 #include "src/input/inputmanager.h"
+#include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
+#include "src/main/loop.h"
 #include "src/map/mapqueries.h"
 #include "src/mission/missionresult.h"
 #include "src/multiplay/multiplay.h"
+#include "src/save/gamefile.h"
+#include "src/save/loadsavedialog.h"
+#include "src/save/savegame.h"
+#include "src/save/saveload.h"
+#include "src/scene/sceneswitches.h"
 #include "src/structure/structuredef.h"
 #include "src/structure/transporterforms.h"
 
@@ -96,7 +108,6 @@ void dispatchByMode(uint32_t id)
 	case INT_OBJECT:
 	case INT_STATS:
 	case INT_INTELLIGENCE:
-	case INT_HOST_QUIT:
 		break;
 	case INT_TRANSPORTER:
 		intHandleTransporterClick(id);
@@ -116,14 +127,20 @@ void dispatchByMode(uint32_t id)
 		}
 		break;
 	case INT_COMMANDERS:
+		if (objMode == IOBJ_COMMANDERS && id != IDINT_OBJECT_LIST)
+		{
+			intOrderButtonClicked(id);
+		}
+		break;
 	case INT_ORDER:
-		VX_NOT_BUILT_YET("unit order panel");
+		intOrderButtonClicked(id);
 		break;
 	case INT_DESIGN:
 		VX_NOT_BUILT_YET("design screen");
 		break;
 	case INT_OPTIONS:
-		VX_NOT_BUILT_YET("in-game options menu");
+	case INT_HOST_QUIT:
+		intProcessInGameOptions(id);
 		break;
 	case INT_MISSION_RESULT:
 		intProcessMissionResult(id);
@@ -196,15 +213,71 @@ void runPlacementStep()
 }
 } // namespace
 
+namespace
+{
+constexpr int CONSOLE_SYSTEM = -1; // the console's system-message player value
+}
+
+void intFinishLoadSaveChoice()
+{
+	if (sRequestResult.empty())
+	{
+		return;
+	}
+	debug(LOG_NEVER, "Returned %s", sRequestResult.c_str());
+	if (bLoadRequested)
+	{
+		// A save that cannot be read is refused here, while the running game can still go on.
+		if (!gameLooksLoadable(sRequestResult.c_str()))
+		{
+			addConsoleMessage(_("The saved game could not be loaded: it is damaged or of an unsupported version."), 0,
+			                  CONSOLE_SYSTEM);
+			return;
+		}
+		loopMissionState = 4;
+		snprintf(saveGameName, sizeof(saveGameName), "%s", sRequestResult.c_str());
+		return;
+	}
+	if (bReplayLoadRequested)
+	{
+		return;
+	}
+	const bool resultSave = isResultScreenSave();
+	if (!resultSave && !bMultiPlayer && !isMidMissionSave())
+	{
+		ASSERT(false, "Attempt to save game with incorrect load/save mode");
+		return;
+	}
+	if (saveGame(sRequestResult.c_str(), resultSave ? GTYPE_SAVE_START : GTYPE_SAVE_MIDMISSION))
+	{
+		const std::string name = sRequestResult.substr(0, sRequestResult.size() >= 4 ? sRequestResult.size() - 4 : 0);
+		const std::string line = (std::string(_("GAME SAVED: ")) + name).substr(0, 255);
+		addConsoleMessage(line, 0, CONSOLE_SYSTEM);
+		if (psWScreen)
+		{
+			widgDelete(psWScreen, IDINT_MISSION_SAVE);
+		}
+	}
+	else
+	{
+		ASSERT(false, resultSave ? "Mission Results: saveGame Failed" : "Mid Mission: saveGame Failed");
+		addConsoleMessage(_("Could not save game!"), 0, CONSOLE_SYSTEM);
+		deleteSaveGame_classic(sRequestResult.c_str());
+	}
+}
+
 INT_RETVAL intRunWidgets()
 {
-	VX_NOT_BUILT_YET("load/save screen in the interface run");
+	if (bLoadSaveDialogUp && processLoadSaveScreen(true))
+	{
+		intFinishLoadSaveChoice();
+	}
 	if (missionResultScreenUp)
 	{
 		intRunMissionResult();
 	}
 	std::vector<uint32_t> clicked;
-	if (psWScreen)
+	if (psWScreen && !bLoadSaveDialogUp)
 	{
 		for (const std::shared_ptr<WIDGET> &widget : widgRunScreen(psWScreen))
 		{
@@ -227,6 +300,10 @@ INT_RETVAL intRunWidgets()
 		clicked.push_back(injected);
 	}
 
+	if (intOrderPanelUp())
+	{
+		intCheckOrderPanel();
+	}
 	bool quitting = false;
 	for (uint32_t id : clicked)
 	{
@@ -270,6 +347,7 @@ INT_RETVAL intRunWidgets()
 		case IDINT_OPTIONS_QUIT:
 		case IDINT_HOST_QUIT_BUTTON:
 		case IDINT_MISSION_QUIT:
+			closeInGameOptions(false, false);
 			intResetInterface(false, false);
 			quitting = true;
 			break;
@@ -307,9 +385,22 @@ INT_RETVAL intRunWidgets()
 
 void intDisplayWidgets()
 {
-	VX_NOT_BUILT_YET("radar, proximity and console drawing with the interface");
+	bool showRadar = false;
+	if (!gameUpdatePaused())
+	{
+		showRadar = radarVisible();
+		VX_NOT_BUILT_YET("proximity and console drawing with the interface");
+	}
+	if (std::shared_ptr<WIDGET> radar = getRadarWidget())
+	{
+		radar->show(showRadar);
+	}
 	if (psWScreen)
 	{
 		widgDisplayScreen(psWScreen);
+	}
+	if (bLoadSaveDialogUp)
+	{
+		displayLoadSaveScreen();
 	}
 }

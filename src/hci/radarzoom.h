@@ -10,3 +10,5 @@ void SetRadarZoom(uint8_t zoom);
 
 // Whether the radar widget exists and the mouse is over it.
 bool isMouseOverRadar();
+// Whether the pointer is dragging the camera across the radar.
+bool isRadarDragging();

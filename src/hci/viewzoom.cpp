@@ -11,7 +11,7 @@
 
 namespace
 {
-Animation<float> zoom(realTime);
+Animation<float> zoom(graphicsTime);
 }
 
 void animateToViewDistance(float target, float speed)
@@ -27,6 +27,11 @@ void animateToViewDistance(float target, float speed)
 	zoom.setDuration(duration);
 	zoom.start();
 	viewZoomUpdate();
+}
+
+float viewZoomTarget()
+{
+	return zoom.getFinalData();
 }
 
 bool viewZoomIsActive()

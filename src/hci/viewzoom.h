@@ -4,5 +4,7 @@
 // Animates the view distance to the target over log(|target - current|) x 100 x 5000 / speed ms (0: at once).
 void animateToViewDistance(float target, float speed);
 bool viewZoomIsActive();
+// Where the running animation ends.
+float viewZoomTarget();
 // The per-frame step.
 void viewZoomUpdate();

@@ -15,8 +15,10 @@
 #include "src/droid/order.h"
 #include "src/droid/selectedorders.h"
 #include "src/hci/buildplacement.h"
+#include "src/hci/camerainput.h"
 #include "src/hci/hci.h"
 #include "src/hci/hcisettings.h"
+#include "src/hci/intorder.h"
 #include "src/hci/mousetarget.h"
 #include "src/hci/radarzoom.h"
 #include "src/hci/unitselection.h"
@@ -31,6 +33,7 @@
 #include "src/objects/selection.h"
 #include "src/scene/camera.h"
 #include "src/scene/screenpos.h"
+#include "src/scene/vexcam.h"
 #include "src/script/scriptevents.h"
 #include "src/structure/structuredef.h"
 #include "src/structure/structurequeries.h"
@@ -44,8 +47,6 @@ bool sensorAssigned = false;
 namespace
 {
 bool releaseConsumed = false;
-bool rotActive = false;
-bool panActive = false;
 uint32_t previousFrame = 0;
 uint32_t currentFrame = 0;
 bool lasSatSelected = false;
@@ -196,20 +197,10 @@ bool repairDroidSelected()
 
 void cancelMouseInteraction()
 {
-	rotActive = false;
+	stopMouseCameraDrags();
 	dragBox.status = DRAG_NONE;
 	lineDrag.status = DRAG_NONE;
 	gInputManager().contexts().resetStates();
-}
-
-bool isMouseRotating()
-{
-	return rotActive;
-}
-
-bool isMousePanning()
-{
-	return panActive;
 }
 
 void clearPlayerSelection()
@@ -457,6 +448,10 @@ void dealWithLMB()
 					playOrderAcknowledge();
 				}
 			}
+			else if (structure->isFactory() && selection != SEL_CONSTRUCT)
+			{
+				intOpenFactoryOrders(structure);
+			}
 		}
 		else if (own && selectableBuiltStructure(structure) && selection == SEL_NONE)
 		{
@@ -542,8 +537,7 @@ void dealWithRMB()
 			}
 			else if (structure->isFactory())
 			{
-				VX_NOT_BUILT_YET("factory order panel");
-				intObjectSelected(structure);
+				intOpenFactoryOrders(structure);
 			}
 			else
 			{
@@ -694,16 +688,21 @@ void processMouseClickInput()
 			selDroidSelection(selectedPlayer, SELCLASS_BY_TYPE, SELTYPE_SAME_DESIGN, true);
 		}
 	}
-	if (mouseButtonReleased(MOUSE_RMB) && !rotActive && !panActive)
+	if (mouseButtonReleased(MOUSE_RMB) && !isMouseRotating() && !isMousePanning())
 	{
 		dragBox.status = DRAG_NONE;
 		lineDrag.status = DRAG_NONE;
 		getRightClickOrders() ? dealWithLMB() : dealWithRMB();
+		if (vexCamIsActive())
+		{
+			vexCamToggle();
+		}
 	}
-	if (mouseButtonReleased(MOUSE_RMB) && !rotActive &&
+	if (mouseButtonReleased(MOUSE_RMB) && !isMouseRotating() &&
 	    (placementState == BUILD3D_BLOCKED || placementState == BUILD3D_PLACEABLE))
 	{
 		cancelPlacement();
 	}
+	startMouseCameraDrags();
 	chooseWorldCursor();
 }

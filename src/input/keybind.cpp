@@ -29,8 +29,12 @@
 #include "src/droid/order.h"
 #include "src/droid/orderdef.h"
 #include "src/hci/buildplacement.h"
+#include "src/hci/camerainput.h"
 #include "src/hci/hci.h"
 #include "src/hci/hcisettings.h"
+#include "src/hci/ingameop.h"
+#include "src/hci/intorder.h"
+#include "src/hci/radar.h"
 #include "src/hci/radarzoom.h"
 #include "src/hci/reticule.h"
 #include "src/hci/unitselection.h"
@@ -322,9 +326,7 @@ KeyFunction kf_Zoom(int multiplier)
 {
 	return [multiplier]
 	{
-		const float limit = debugInputManager().debugMappingsAllowed() ? 1e9f : 5000.f;
-		const float target = std::clamp(getViewDistance() + float(multiplier * vex_getMapZoomRate()), 0.f, limit);
-		animateToViewDistance(target, 0.f);
+		zoomViewDistanceBy(multiplier * vex_getMapZoomRate());
 	};
 }
 
@@ -356,9 +358,8 @@ KeyFunction kf_ScrollCamera(int x, int y)
 {
 	return [x, y]
 	{
-		(void)x;
-		(void)y;
-		VX_NOT_BUILT_YET("keyboard camera scrolling");
+		scrollDirLeftRight += x;
+		scrollDirUpDown += y;
 	};
 }
 
@@ -500,14 +501,14 @@ void kf_ToggleCamera()
 {
 	if (!vexCamIsActive())
 	{
-		VX_NOT_BUILT_YET("shakeStop");
+		shakeStop();
 	}
 	vexCamToggle();
 }
 
 void kf_ToggleRadar()
 {
-	VX_NOT_BUILT_YET("radar shown flag");
+	radarOnScreen = !radarOnScreen;
 }
 
 void kf_ToggleRadarTerrain()
@@ -521,7 +522,9 @@ void kf_ToggleRadarTerrain()
 
 void kf_ToggleRadarAllyEnemy()
 {
-	VX_NOT_BUILT_YET("radar friend-foe colours");
+	bEnemyAllyRadarColor = !bEnemyAllyRadarColor;
+	infoLine(bEnemyAllyRadarColor ? _("Radar showing friend-foe colors") : _("Radar showing player colors"));
+	resizeRadar();
 }
 
 void kf_ToggleShadows()
@@ -731,7 +734,7 @@ KeyFunction kf_SetDroid(int secondaryOrder, uint32_t secondaryState)
 				secondarySetState(psDroid, SECONDARY_ORDER(secondaryOrder), secondaryState, 0);
 			}
 		}
-		VX_NOT_BUILT_YET("intRefreshOrderForm");
+		intRefreshOrderPanel();
 	};
 }
 
@@ -750,7 +753,7 @@ KeyFunction kf_OrderDroid(int order)
 				orderDroid(psDroid, DroidOrderType(order), OrderApplyMode(0));
 			}
 		}
-		VX_NOT_BUILT_YET("intRefreshOrderForm");
+		intRefreshOrderPanel();
 	};
 }
 
@@ -932,7 +935,12 @@ void kf_ShowMappings()
 void kf_addInGameOptions()
 {
 	widgSetInputEnabled(true);
-	VX_NOT_BUILT_YET("_intAddInGameOptions");
+	if (InGameOpUp)
+	{
+		return;
+	}
+	intResetInterface(false, false);
+	_intAddInGameOptions();
 }
 
 void kf_addMultiMenu()

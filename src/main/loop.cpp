@@ -29,11 +29,15 @@
 #include "lib/widget/screen.h"
 #include "src/comms/console.h"
 #include "src/hci/buildplacement.h"
+#include "src/hci/camerainput.h"
+#include "src/hci/ingameop.h"
 #include "src/hci/hci.h"
 #include "src/hci/worldmouse.h"
+#include "src/input/keybind.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
 #include "src/display/effects.h"
+#include "src/save/loadsavedialog.h"
 #include "src/scene/display3d.h"
 #include "src/main/mainloop.h"
 #include "src/mission/gamestory.h"
@@ -204,8 +208,33 @@ bool drawingPart()
 	const bool usable = gfx_api::context::get().shouldDraw();
 	audio_UpdateQueue();
 	vxShowCursor(true);
+	bool quitFromMenu = false;
 	if (paused)
+	{
 		vxSetCursor(CURSOR_DEFAULT);
+		if (!scrollPaused && dragBox.status != DRAG_ACTIVE)
+			scrollWorldView();
+		if (bLoadSaveDialogUp)
+		{
+			if (processLoadSaveScreen(true))
+				intFinishLoadSaveChoice();
+		}
+		else if (psWScreen && !headlessRequestedFlag())
+		{
+			const auto &clicked = widgRunScreen(psWScreen);
+			if (InGameOpUp || isInGamePopupUp)
+			{
+				const uint32_t id = clicked.empty() ? 0 : clicked.front()->id;
+				intProcessInGameOptions(id);
+				if (id == INTINGAMEOP_QUIT_CONFIRM || id == INTINGAMEOP_POPUP_QUIT)
+				{
+					if (isGamePaused())
+						togglePauseMode();
+					quitFromMenu = true;
+				}
+			}
+		}
+	}
 	else if (!consolePaused)
 		updateConsole();
 	INT_RETVAL interfaceResult = INT_NONE;
@@ -225,10 +254,12 @@ bool drawingPart()
 				vxSetCursor(CURSOR_DEFAULT);
 			updatePlacement();
 		}
+		if (dragBox.status != DRAG_ACTIVE && intMode != INT_OPTIONS)
+			scrollWorldView();
 	}
 	if (bMultiPlayer)
 		multiPlayerLoop();
-	if (interfaceResult == INT_QUIT)
+	if (interfaceResult == INT_QUIT || quitFromMenu)
 		return true;
 	if (usable && !headlessRequestedFlag())
 	{
@@ -243,7 +274,7 @@ bool drawingPart()
 		{
 			inputProcessGameFrame(); // the keys still work while paused (the pause key among them)
 		}
-		draw3DScene();
+		runWorldViewFrame();
 		if (widgGetInputEnabled())
 			intDisplayWidgets();
 	}

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "display/wreck.h"
+#include "hci/hci.h"
 #include "droid/combat.h"
 #include "lib/framework/debug.h"
 #include "lib/ivis_opengl/imd.h"
@@ -150,6 +151,11 @@ bool removeDroidBase(DROID *psDel)
 				assignFactoryCommandDroid(psStruct, nullptr);
 			}
 		}
+	}
+	if (psDel->player == selectedPlayer)
+	{
+		intInformInterfaceObjectRemoved(psDel);
+		intRefreshRequest();
 	}
 	killDroid(psDel);
 	return true;

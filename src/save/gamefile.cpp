@@ -458,15 +458,18 @@ void reapplySaveGameData()
 	}
 }
 
-bool gameLoad(const char *fileName)
+namespace
 {
-	const std::string name = fileName ? std::string(fileName).substr(0, 1023) : std::string();
-	GamePaths paths;
-	const auto doc = readGamJson(name, paths);
+// Reads a game file and every check that needs no game state: the header or document, the version, the save
+// folder's files. Touches nothing the running game uses.
+bool readAndCheckGame(const std::string &name, GamePaths &paths, std::optional<nlohmann::json> &doc,
+                      uint32_t &version)
+{
+	doc = readGamJson(name, paths);
 	debug(LOG_INFO, "loading: %s", name.c_str());
 	const bool haveGam = PHYSFS_exists(name.c_str()) != 0;
 	char letters[4] = {'g', 'a', 'm', 'e'};
-	uint32_t version = 0;
+	version = 0;
 	if (doc)
 	{
 		const auto it = doc->find("version");
@@ -494,9 +497,6 @@ bool gameLoad(const char *fileName)
 		return false;
 	}
 	debug(LOG_NEVER, "gl .gam file is version %u\n", version);
-	loadRulesetJson();
-	saveGameVersion = version;
-	debug(LOG_SAVE, "file version is %u, (%s)", version, name.c_str());
 	if (version <= 6)
 	{
 		debug(LOG_ERROR, "gameLoad: unsupported save format version %d", int(version));
@@ -504,7 +504,7 @@ bool gameLoad(const char *fileName)
 	}
 	if (version <= 8)
 	{
-		return gameLoadV7(name, paths, doc.has_value());
+		return true;
 	}
 	if (version > CURRENT_GAME_VERSION)
 	{
@@ -533,6 +533,36 @@ bool gameLoad(const char *fileName)
 		{
 			return false;
 		}
+	}
+	return true;
+}
+} // namespace
+
+bool gameLooksLoadable(const char *fileName)
+{
+	const std::string name = fileName ? std::string(fileName).substr(0, 1023) : std::string();
+	GamePaths paths;
+	std::optional<nlohmann::json> doc;
+	uint32_t version = 0;
+	return readAndCheckGame(name, paths, doc, version);
+}
+
+bool gameLoad(const char *fileName)
+{
+	const std::string name = fileName ? std::string(fileName).substr(0, 1023) : std::string();
+	GamePaths paths;
+	std::optional<nlohmann::json> doc;
+	uint32_t version = 0;
+	if (!readAndCheckGame(name, paths, doc, version))
+	{
+		return false;
+	}
+	loadRulesetJson();
+	saveGameVersion = version;
+	debug(LOG_SAVE, "file version is %u, (%s)", version, name.c_str());
+	if (version <= 8)
+	{
+		return gameLoadV7(name, paths, doc.has_value());
 	}
 	return gameLoadV(name, paths, version, doc);
 }

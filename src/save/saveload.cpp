@@ -1,5 +1,7 @@
 // Where saved games live: the four save locations, finding the newest save, deleting a save with everything that
 // belongs to it, and the automatic saves with their bounded count.
+#include "src/hci/radar.h"
+#include "src/save/loadsavedialog.h"
 #include "src/save/saveload.h"
 
 #include "lib/framework/debug.h"
@@ -286,10 +288,13 @@ void handleGameScreenSizeChange(unsigned oldWidth, unsigned oldHeight, unsigned 
 	const int ow = static_cast<int>(oldWidth), oh = static_cast<int>(oldHeight);
 	const int nw = static_cast<int>(newWidth), nh = static_cast<int>(newHeight);
 	intScreenSizeDidChange(ow, oh, nw, nh);
-	// The load/save dialog, challenge list, map chooser, radar, console and front-end screens follow the size
-	// once they exist.
-	VX_NOT_BUILT_YET(
-	    "screen-size hooks of the load/save, challenge, map chooser, radar, console and front-end screens");
+	resizeLoadSaveScreen(ow, oh, nw, nh);
+	if (getRadarWidget())
+	{
+		resizeRadar(); // the radar keeps to the bottom-right corner
+	}
+	// The challenge list, map chooser, console and front-end screens follow the size once they exist.
+	VX_NOT_BUILT_YET("screen-size hooks of the challenge, map chooser, console and front-end screens");
 	widgOverlaysScreenSizeDidChange(ow, oh, nw, nh);
 }
 

@@ -1,6 +1,8 @@
 // The scene's stored switches and their checks; drawing the world comes with the scene subsystem.
 #include "src/scene/sceneswitches.h"
 
+#include "lib/widget/screen.h"
+#include "src/hci/interfaceflags.h"
 #include "src/scene/blueprints.h"
 
 bool showFPSEnabled = false;
@@ -11,6 +13,7 @@ bool showSoundSamples = false;
 bool showOrderAction = false;
 bool showDroidPaths = false;
 bool showWeaponRanges = false;
+bool radarOnScreen = true;
 
 namespace
 {
@@ -42,4 +45,9 @@ bool getTerrainShadows()
 void clearBlueprintList()
 {
 	clearBlueprints();
+}
+
+bool radarVisible()
+{
+	return radarOnScreen && radarPermitted && widgGetInputEnabled();
 }

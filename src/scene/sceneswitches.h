@@ -21,3 +21,8 @@ int cycleEnergyBarMode();
 void setTerrainShadows(bool enabled);
 bool getTerrainShadows();
 void clearBlueprintList();
+
+// The radar switched on by the player (the radar key).
+extern bool radarOnScreen;
+// The radar is to be shown: switched on, permitted by the game rules and widget input enabled.
+bool radarVisible();

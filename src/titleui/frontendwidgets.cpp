@@ -24,16 +24,6 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace
-{
-std::shared_ptr<IMAGEFILE> flagsImages;
-std::weak_ptr<IMAGEFILE> flagsImagesWeak;
-
-struct BackdropTexts
-{
-	VxText version, mods, renderer;
-};
-
 DisplayTextOptionCache *newTextCache(DisplayTextOptionCache::OverflowBehavior behaviour)
 {
 	auto *cache = new DisplayTextOptionCache();
@@ -46,6 +36,17 @@ void deleteTextCache(WIDGET *widget)
 	delete static_cast<DisplayTextOptionCache *>(widget->userData);
 	widget->userData = nullptr;
 }
+
+namespace
+{
+std::shared_ptr<IMAGEFILE> flagsImages;
+std::weak_ptr<IMAGEFILE> flagsImagesWeak;
+
+struct BackdropTexts
+{
+	VxText version, mods, renderer;
+};
+
 
 void displayTitleBitmap(WIDGET *psWidget, int, int)
 {

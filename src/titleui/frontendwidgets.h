@@ -56,6 +56,9 @@ std::shared_ptr<W_LABEL> addSideText(uint32_t id, int x, int y, const std::strin
 // True when Escape was pressed this frame; the input state is then reset.
 bool escapeKeyPressed();
 void displayTextOption(WIDGET *psWidget, int xOffset, int yOffset);
+// The per-button text cache of displayTextOption: made with the button, freed by its onDelete.
+DisplayTextOptionCache *newTextCache(DisplayTextOptionCache::OverflowBehavior behaviour);
+void deleteTextCache(WIDGET *widget);
 
 // "images/flags.img", loaded on first use; empty when it cannot be loaded.
 std::shared_ptr<IMAGEFILE> getFlagsImages();

@@ -12,6 +12,7 @@
 #include "src/data/levels.h"
 #include "src/hci/intelmessage.h"
 #include "src/hci/interfaceflags.h"
+#include "src/hci/radar.h"
 #include "src/hci/reticule.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
@@ -149,7 +150,7 @@ void setScrollLimits(const execution_context &context, int minX, int minY, int m
 	scrollMaxY = maxY;
 	initLighting(static_cast<uint32_t>(relit[0]), static_cast<uint32_t>(relit[1]), static_cast<uint32_t>(relit[2]),
 	             static_cast<uint32_t>(relit[3]));
-	VX_NOT_BUILT_YET("resizeRadar");
+	resizeRadar();
 }
 
 nlohmann::json getScrollLimits(const execution_context &)

@@ -4,6 +4,7 @@
 #include "tests/framework/log_capture.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/ivimage.h"
@@ -26,18 +27,24 @@
 #include "src/hci/build.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/hci.h"
+#include "src/hci/ingameop.h"
 #include "src/hci/interfaceflags.h"
+#include "src/hci/radar.h"
 #include "src/hci/research.h"
 #include "src/hci/reticule.h"
 #include "src/hci/worldmouse.h"
 #include "src/input/keybind.h"
+#include "src/main/clparse.h"
+#include "src/main/loop.h"
 #include "src/map/mapgrid.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
 #include "src/scene/camera.h"
+#include "src/save/loadsavedialog.h"
 #include "src/scene/display3d.h"
+#include "src/scene/vexcam.h"
 #include "src/stats/research.h"
 #include "src/stats/researchcontrol.h"
 #include "src/structure/structuredef.h"
@@ -338,5 +345,100 @@ TEST_F(InterfaceGL, TheResearchButtonOpensTheFacilitiesAndATopicClickStartsIt)
 	EXPECT_EQ(highlighted->pFunctionality->researchFacility.pendingSubject, topic);
 	EXPECT_EQ(widgGetFromID(psWScreen, IDINT_STATS_FORM), nullptr) << "choosing a topic closes the stats form";
 	intResetInterface(true, false);
+}
+TEST_F(InterfaceGL, TheRadarMovesTheCameraAndTheDialogSavesTheGameAndChoosesTheSaveToLoad)
+{
+	intShowInterfaceCall();
+	lookAt(8, 8);
+	// The radar sits in the bottom-right corner; a right click on it slides the camera there.
+	std::shared_ptr<WIDGET> radar = getRadarWidget();
+	ASSERT_NE(radar, nullptr) << "the level start adds the radar";
+	const RadarGeometry g = radarGeometry();
+	ASSERT_GT(g.width, 0u);
+	auto radarShot = frame("hci-radar.png");
+	ASSERT_NE(radarShot, nullptr);
+	const glm::ivec3 radarCentre = pixel(*radarShot, g.centreX, g.centreY);
+	EXPECT_NE(radarCentre, glm::ivec3(0, 0, 0)) << "the radar draws its picture";
+	int tileX = 0, tileY = 0;
+	radarScreenToTile(g.centreX + 10, g.centreY + 10, &tileX, &tileY);
+	setVexCamActive(false);
+	button(g.centreX + 10, g.centreY + 10, true, SDL_BUTTON_RIGHT);
+	frame();
+	button(g.centreX + 10, g.centreY + 10, false, SDL_BUTTON_RIGHT);
+	frame();
+	EXPECT_TRUE(vexCamIsSliding()) << "the camera slides to tile " << tileX << "," << tileY;
+
+	// Escape opens the in-game menu; its "Save Game" row opens the dialog in save mode.
+	bMultiPlayer = true; // a skirmish (the suite started the level without the lobby)
+	kf_addInGameOptions();
+	ASSERT_TRUE(InGameOpUp);
+	frame(); // the menu form starts opening with its first frame
+	const uint64_t openedAt = SDL_GetTicks();
+	while (SDL_GetTicks() - openedAt < 300)
+		SDL_Delay(20); // the menu form opens in 166 ms
+	frame("hci-menu.png");
+	WIDGET *saveRow = widgGetFromID(psWScreen, INTINGAMEOP_SAVE_SKIRMISH);
+	ASSERT_NE(saveRow, nullptr) << "a skirmish offers saving";
+	WIDGET *menu = widgGetFromID(psWScreen, INTINGAMEOP);
+	click(menu->x() + saveRow->x() + 70, menu->y() + saveRow->y() + 7, "hci-save-dialog.png");
+	ASSERT_TRUE(bLoadSaveDialogUp);
+	EXPECT_TRUE(isGamePaused());
+
+	// The first empty slot takes the suggested name; Return saves.
+	const int slotX = 16 + 31 + 88, slotY = 15 + 58 + 33 + 12;
+	click(slotX, slotY, "hci-save-name.png");
+	InputPlatformHooks typing;
+	typing.gameWidth = [] { return unsigned(W); };
+	typing.gameHeight = [] { return unsigned(H); };
+	typing.realTime = [] { return testRealTime; };
+	typing.textInputActive = [] { return true; }; // the name box takes the typed keys
+	inputSetPlatformHooks(typing);
+	SDL_KeyboardEvent key{};
+	key.type = SDL_EVENT_KEY_DOWN;
+	key.scancode = SDL_SCANCODE_RETURN;
+	key.key = SDLK_RETURN;
+	key.down = true;
+	inputHandleKeyEvent(key);
+	frame();
+	key.type = SDL_EVENT_KEY_UP;
+	key.down = false;
+	inputHandleKeyEvent(key);
+	frame("hci-saved.png");
+	typing.textInputActive = nullptr;
+	inputSetPlatformHooks(typing);
+	EXPECT_FALSE(bLoadSaveDialogUp);
+	EXPECT_FALSE(isGamePaused());
+	std::string savedFolder;
+	VX_PHYSFS_enumerateFolders("savegames/skirmish/",
+	                           [&savedFolder](const char *name)
+	                           {
+		                           savedFolder = name;
+		                           return true;
+	                           });
+	ASSERT_FALSE(savedFolder.empty()) << "the save was written";
+
+	// A broken save listed first is refused before the game is let go.
+	PHYSFS_mkdir("savegames/skirmish/Broken");
+	if (PHYSFS_File *f = PHYSFS_openWrite("savegames/skirmish/Broken/save-info.json"))
+	{
+		const std::string info = "{\"epoch\": 9999999999, \"latestTagArray\": [0, 0, 0]}";
+		PHYSFS_writeBytes(f, info.data(), info.size());
+		PHYSFS_close(f);
+	}
+	loopMissionState = 0;
+	addLoadSave(LOADSAVE_SKIRMISH_LOAD_GAME, "Load Skirmish Saved Game");
+	frame("hci-load-dialog.png");
+	click(slotX, slotY);
+	EXPECT_EQ(loopMissionState, 0u) << "the broken save is refused";
+	EXPECT_FALSE(bLoadSaveDialogUp);
+
+	// The real save, in the second slot, is accepted: the game loop loads it next.
+	addLoadSave(LOADSAVE_SKIRMISH_LOAD_GAME, "Load Skirmish Saved Game");
+	click(slotX, slotY + 33);
+	ASSERT_EQ(loopMissionState, 4u);
+	EXPECT_EQ(std::string(saveGameName), "savegames/skirmish/" + savedFolder + ".gam");
+	loopMissionState = 0;
+	frame("hci-after-load-choice.png");
+	bMultiPlayer = false;
 }
 } // namespace

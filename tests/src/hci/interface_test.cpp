@@ -16,12 +16,24 @@
 #include "src/hci/buildplacement.h"
 #include "src/hci/hci.h"
 #include "src/hci/hcisettings.h"
+#include "src/hci/ingameop.h"
+#include "src/hci/intorder.h"
+#include "src/main/loop.h"
+#include "src/save/loadsavedialog.h"
+#include "src/hci/radar.h"
+#include "src/scene/camera.h"
+#include "src/scene/vexcam.h"
+#include "lib/ivis_opengl/piepalette.h"
+#include "lib/gamelib/gtime.h"
+#include <cmath>
 #include "src/hci/manufacture.h"
 #include "src/hci/mousetarget.h"
 #include "src/hci/proximity.h"
 #include "src/hci/reticule.h"
 #include "src/hci/unitselection.h"
 #include "src/hci/worldmouse.h"
+#include "src/droid/secondary.h"
+#include "src/objects/droidlife.h"
 #include "src/mission/message.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multiplay.h"
@@ -509,5 +521,266 @@ TEST_F(Interface, AProximityMessageOfTheLocalPlayerHasAButtonUntilItIsRemoved)
 	removeMessage(theirs, 1);
 	EXPECT_EQ(widgGetFromID(psWScreen, id), nullptr);
 	messageReset();
+}
+TEST_F(Interface, TheOrderPanelShowsSharedStatesAndSetsEveryUnitThroughTheQueue)
+{
+	DROID *a = unitAt(4, 4, 0, false);
+	DROID *b = unitAt(5, 4, 0, false);
+	a->secondaryOrder = a->secondaryOrderPending = SECSTATE_RANGE_SHORT | SECSTATE_ALEV_ALWAYS;
+	b->secondaryOrder = b->secondaryOrderPending = SECSTATE_RANGE_LONG | SECSTATE_ALEV_ALWAYS;
+	a->selected = b->selected = true;
+	intObjectSelected(a);
+	ASSERT_EQ(intMode, INT_ORDER);
+	ASSERT_TRUE(intOrderPanelUp());
+	const std::vector<uint32_t> &entries = intOrderPanelEntries();
+	ASSERT_FALSE(entries.empty());
+	EXPECT_EQ(entries.front(), 0u) << "unarmed units that are not sensors may choose their range";
+	for (uint32_t id = 8010; id <= 8012; ++id)
+	{
+		EXPECT_EQ(widgGetButtonState(psWScreen, id) & WBUT_CLICKLOCK, 0u) << "the ranges differ: none is shown";
+	}
+	EXPECT_NE(widgGetButtonState(psWScreen, 8030) & WBUT_CLICKLOCK, 0u) << "both fire at will";
+
+	intOrderButtonClicked(8012); // "Long Range"
+	deliver();
+	EXPECT_EQ(a->secondaryOrder & 0x3, SECSTATE_RANGE_LONG);
+	EXPECT_EQ(b->secondaryOrder & 0x3, SECSTATE_RANGE_LONG);
+	EXPECT_NE(widgGetButtonState(psWScreen, 8012) & WBUT_CLICKLOCK, 0u);
+	EXPECT_EQ(widgGetButtonState(psWScreen, 8011) & WBUT_CLICKLOCK, 0u);
+
+	// The close button returns to the normal mode.
+	intOrderButtonClicked(IDINT_ORDER_CLOSE);
+	EXPECT_EQ(intMode, INT_NORMAL);
+	EXPECT_FALSE(intOrderPanelUp());
+}
+
+TEST_F(Interface, TrucksAreOfferedTheirOwnOrdersAndRecyclingWaitsForItsFirstButton)
+{
+	DROID *truck = truckAt(4, 4);
+	truck->selected = true;
+	intObjectSelected(truck);
+	ASSERT_EQ(intMode, INT_ORDER);
+	EXPECT_EQ(intOrderPanelEntries(), (std::vector<uint32_t>{1, 5, 7, 8})) << "no factory: no recycling";
+	place(0, 8, 8);
+	intRefreshRequest();
+	intDoScreenRefresh();
+	ASSERT_EQ(intOrderPanelEntries(), (std::vector<uint32_t>{1, 5, 7, 8, 9})) << "a factory makes recycling possible";
+	EXPECT_EQ(widgGetButtonState(psWScreen, 8071), unsigned(WBUT_DISABLED));
+
+	intOrderButtonClicked(8071); // "Recycle" alone does nothing
+	deliver();
+	EXPECT_EQ(truck->secondaryOrder & SECSTATE_RECYCLE, 0u);
+	intOrderButtonClicked(8070); // "Return for Recycling" arms it
+	EXPECT_EQ(widgGetButtonState(psWScreen, 8071), 0u);
+	intOrderButtonClicked(8071);
+	deliver();
+	EXPECT_NE(truck->secondaryOrder & SECSTATE_RECYCLE, 0u);
+	EXPECT_EQ(truck->order.type, DORDER_RECYCLE);
+}
+
+TEST_F(Interface, AFactorysOrderPanelOffersFourEntriesAndStoresTheStateForItsUnits)
+{
+	STRUCTURE *factory = place(0, 6, 6);
+	intOpenFactoryOrders(factory);
+	ASSERT_EQ(intMode, INT_ORDER);
+	EXPECT_EQ(intOrderPanelEntries(), (std::vector<uint32_t>{0, 1, 2, 6}));
+	intOrderButtonClicked(8031); // "Return Fire"
+	SECONDARY_STATE state = 0;
+	ASSERT_TRUE(getFactoryState(factory, SECORDER_ATTACK_LEVEL, &state));
+	EXPECT_EQ(state, SECSTATE_ALEV_ATTACKED);
+	EXPECT_NE(widgGetButtonState(psWScreen, 8031) & WBUT_CLICKLOCK, 0u);
+	// Opening it again for the same factory shows the stored state.
+	intOpenFactoryOrders(factory);
+	EXPECT_NE(widgGetButtonState(psWScreen, 8031) & WBUT_CLICKLOCK, 0u);
+	// A structure that is not a factory opens nothing.
+	STRUCTURE *lab = place(2, 10, 10);
+	LogCapture log;
+	intResetInterface(true, false);
+	EXPECT_FALSE(intAddOrder(lab));
+	EXPECT_TRUE(log.contains("as a factory!"));
+}
+
+TEST_F(Interface, TheOrderPanelClosesOnTheFrameAfterItsUnitsDie)
+{
+	DROID *a = unitAt(4, 4, 0, false);
+	a->selected = true;
+	intObjectSelected(a);
+	ASSERT_TRUE(intOrderPanelUp());
+	removeDroidBase(a);
+	intRunWidgets();
+	EXPECT_FALSE(intOrderPanelUp());
+}
+TEST_F(Interface, TheRadarMapsClicksToTilesOrdersTheSelectionAndMovesTheCamera)
+{
+	scrollMinX = scrollMinY = 0;
+	scrollMaxX = scrollMaxY = 32;
+	rotateRadar = false;
+	radarInitVars();
+	SetRadarZoom(4);
+	EXPECT_EQ(getRadarZoom(), 8u);
+	SetRadarZoom(100);
+	EXPECT_EQ(getRadarZoom(), 64u) << "four pixels a tile";
+	ASSERT_TRUE(InitRadar());
+	ASSERT_TRUE(intAddRadarWidget());
+	ASSERT_TRUE(resizeRadar());
+	const RadarGeometry g = radarGeometry();
+	ASSERT_EQ(g.width, 128u);
+	EXPECT_EQ(g.centreX, 640 - 64 - 24);
+	EXPECT_EQ(g.centreY, 480 - 64 - 24);
+	const int left = g.centreX - 64, top = g.centreY - 64;
+	int tx = 0, ty = 0;
+	radarScreenToTile(left + 10 * 4 + 2, top + 5 * 4 + 2, &tx, &ty);
+	EXPECT_EQ((Vector2i{tx, ty}), (Vector2i{10, 5}));
+	radarScreenToTile(left - 30, top + 500, &tx, &ty);
+	EXPECT_EQ((Vector2i{tx, ty}), (Vector2i{0, 31})) << "positions off the radar are clamped into the scroll area";
+
+	// The border of the scroll area is palette entry 0; an own unit hit a moment ago is red.
+	DROID *unit = unitAt(10, 5, 0, false);
+	std::fill(std::begin(unit->visible), std::end(unit->visible), UINT8_MAX);
+	gameTime = 10000;
+	unit->timeLastHit = 9500;
+	RadarPictureView picture = radarRebuildPicture();
+	ASSERT_NE(picture.texels, nullptr);
+	EXPECT_EQ(picture.texels[0], pal_Colours[0].r);
+	EXPECT_EQ(picture.texels[3], pal_Colours[0].a);
+	const uint8_t *hit = picture.texels + (5 * 32 + 10) * 4;
+	EXPECT_GT(hit[0], 150);
+	EXPECT_LT(hit[1], 100);
+	unit->timeLastHit = UINT32_MAX;
+	gameTime = 0;
+
+	// A left click with a unit selected orders it to the tile centre.
+	unit->selected = true;
+	auto radarClick = [](int x, int y, int which)
+	{
+		mouse(x, y, true, which);
+		widgRunScreen(psWScreen);
+		newFrame();
+		mouse(x, y, false, which);
+		widgRunScreen(psWScreen);
+		newFrame();
+	};
+	radarClick(left + 20 * 4 + 1, top + 12 * 4 + 1, SDL_BUTTON_LEFT);
+	deliver();
+	EXPECT_EQ(unit->order.type, DORDER_MOVE);
+	EXPECT_EQ(unit->order.pos, (Vector2i{20 * 128 + 64, 12 * 128 + 64}));
+
+	// A right click slides the camera there; a right drag beyond five pixels moves it with the pointer.
+	vexCamReset();
+	radarClick(left + 8 * 4 + 1, top + 8 * 4 + 1, SDL_BUTTON_RIGHT);
+	EXPECT_TRUE(vexCamIsSliding());
+	vexCamReset();
+	auto motion = [](int x, int y)
+	{
+		SDL_MouseMotionEvent m{};
+		m.type = SDL_EVENT_MOUSE_MOTION;
+		m.x = float(x);
+		m.y = float(y);
+		inputHandleMouseMotionEvent(m);
+	};
+	mouse(left + 4, top + 4, true, SDL_BUTTON_RIGHT);
+	widgRunScreen(psWScreen);
+	newFrame();
+	motion(left + 4 + 3, top + 4);
+	widgRunScreen(psWScreen);
+	EXPECT_FALSE(isRadarDragging()) << "three pixels are not a drag";
+	newFrame();
+	motion(left + 25 * 4 + 1, top + 20 * 4 + 1);
+	widgRunScreen(psWScreen);
+	EXPECT_TRUE(isRadarDragging());
+	EXPECT_EQ(CameraView.p.x, world_coord(25));
+	EXPECT_EQ(CameraView.p.z, world_coord(20));
+	newFrame();
+	mouse(left + 25 * 4 + 1, top + 20 * 4 + 1, false, SDL_BUTTON_RIGHT);
+	widgRunScreen(psWScreen);
+	EXPECT_FALSE(isRadarDragging());
+	EXPECT_FALSE(vexCamIsSliding()) << "the release after a drag does not slide";
+	shutdownRadar();
+}
+
+TEST_F(Interface, ATurningRadarFitsItsSquareAndLetsClicksThroughTheCorners)
+{
+	scrollMinX = scrollMinY = 0;
+	scrollMaxX = scrollMaxY = 32;
+	rotateRadar = true;
+	radarInitVars();
+	SetRadarZoom(8);
+	InitRadar();
+	ASSERT_TRUE(intAddRadarWidget());
+	resizeRadar();
+	const RadarGeometry g = radarGeometry();
+	ASSERT_EQ(g.width, 64u) << "a turning radar is scaled to 128 / 32 times the zoom";
+	std::shared_ptr<WIDGET> radar = getRadarWidget();
+	ASSERT_NE(radar, nullptr);
+	EXPECT_GE(radar->width(), int(std::ceil(std::sqrt(2.0) * 65)));
+	CameraView.r.y = 8192; // an eighth of a turn
+	EXPECT_TRUE(radar->hitTest(g.centreX, g.centreY));
+	EXPECT_FALSE(radar->hitTest(radar->x() + 2, radar->y() + 2)) << "the corner outside the turned radar";
+	EXPECT_TRUE(radar->hitTest(g.centreX, g.centreY - 40)) << "the turned radar reaches further up than its side";
+	CameraView.r.y = 0;
+	EXPECT_FALSE(radar->hitTest(g.centreX, g.centreY - 40));
+	shutdownRadar();
+	rotateRadar = true;
+}
+TEST_F(Interface, TheInGameMenuPausesOffersItsRowsAndConfirmsTheQuit)
+{
+	bMultiPlayer = true; // a skirmish: load and save rows
+	NetPlay.bComms = false;
+	ASSERT_FALSE(isGamePaused());
+	EXPECT_TRUE(_intAddInGameOptions());
+	EXPECT_TRUE(isGamePaused());
+	EXPECT_EQ(intMode, INT_OPTIONS);
+	WIDGET *menu = widgGetFromID(psWScreen, INTINGAMEOP);
+	ASSERT_NE(menu, nullptr);
+	for (uint32_t id : {10505u, 10511u, 10508u, 10510u, 10503u})
+	{
+		EXPECT_NE(widgGetFromID(psWScreen, id), nullptr) << id;
+	}
+	EXPECT_EQ(menu->height(), 17 * 5 + 20);
+	EXPECT_EQ(menu->x(), 245);
+	EXPECT_EQ(widgGetFromID(psWScreen, 10503)->y(), 17 * 5 - 7) << "quit is the last row";
+
+	// Quit asks first; Back brings the whole menu again and the game stays paused.
+	intProcessInGameOptions(INTINGAMEOP_QUIT);
+	EXPECT_NE(widgGetFromID(psWScreen, INTINGAMEOP_QUIT_CONFIRM), nullptr);
+	EXPECT_EQ(widgGetFromID(psWScreen, INTINGAMEOP_RESUME), nullptr);
+	intProcessInGameOptions(INTINGAMEOP_RESUME); // not on the confirmation: nothing
+	EXPECT_NE(widgGetFromID(psWScreen, INTINGAMEOP_QUIT_CONFIRM), nullptr);
+	intProcessInGameOptions(INTINGAMEOP_GO_BACK);
+	EXPECT_NE(widgGetFromID(psWScreen, INTINGAMEOP_RESUME), nullptr);
+	EXPECT_TRUE(isGamePaused());
+
+	// Opening it again while it is open closes it and resumes the game.
+	_intAddInGameOptions();
+	EXPECT_FALSE(isGamePaused());
+	EXPECT_EQ(intMode, INT_NORMAL);
+	EXPECT_FALSE(InGameOpUp);
+
+	// The save row closes the menu at once and opens the dialog; leaving the dialog brings the menu back.
+	_intAddInGameOptions();
+	intProcessInGameOptions(INTINGAMEOP_SAVE_SKIRMISH);
+	EXPECT_EQ(widgGetFromID(psWScreen, INTINGAMEOP), nullptr);
+	EXPECT_TRUE(bLoadSaveDialogUp);
+	closeLoadSaveScreen(true);
+	EXPECT_NE(widgGetFromID(psWScreen, INTINGAMEOP), nullptr);
+	EXPECT_TRUE(isGamePaused());
+	intProcessInGameOptions(INTINGAMEOP_RESUME);
+	EXPECT_FALSE(isGamePaused());
+
+	// The host of a networked game has no load or save rows and is asked before quitting.
+	NetPlay.bComms = true;
+	NetPlay.isHost = true;
+	hostQuitConfirmation = true;
+	_intAddInGameOptions();
+	EXPECT_EQ(widgGetFromID(psWScreen, INTINGAMEOP_LOAD_SKIRMISH), nullptr);
+	ASSERT_NE(widgGetFromID(psWScreen, INTINGAMEOP_HOSTQUIT), nullptr);
+	EXPECT_EQ(widgGetFromID(psWScreen, INTINGAMEOP)->height(), 17 * 3 + 20);
+	intProcessInGameOptions(INTINGAMEOP_HOSTQUIT);
+	EXPECT_NE(widgGetFromID(psWScreen, INTINGAMEOP_QUIT_CONFIRM), nullptr);
+	EXPECT_NE(widgGetFromID(psWScreen, INTINGAMEPOPUP), nullptr) << "the warning above the choice";
+	removeInGameOptions();
+	EXPECT_EQ(widgGetFromID(psWScreen, INTINGAMEOP), nullptr);
+	NetPlay.bComms = false;
+	bMultiPlayer = false;
 }
 } // namespace

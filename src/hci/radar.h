@@ -1,0 +1,41 @@
+// The radar (minimap) in the bottom-right corner: terrain, objects and the camera's view of the scrollable
+// area, turning with the camera; clicks order the selection or move the camera. The light queries every
+// caller needs (zoom, pointer over the radar) are in radarzoom.h.
+#pragma once
+
+#include "src/hci/radarzoom.h"
+
+#include <cstdint>
+#include <memory>
+
+class WIDGET;
+
+// The friend-foe colours instead of player colours; switched by a key.
+extern bool bEnemyAllyRadarColor;
+
+void radarInitVars();
+bool InitRadar();
+bool resizeRadar();
+bool shutdownRadar();
+// Attaches the radar widget to the interface screen behind every other widget.
+bool intAddRadarWidget();
+std::shared_ptr<WIDGET> getRadarWidget();
+void drawRadar();
+// The map tile under a screen position on the radar (clamped into the scroll area).
+void radarScreenToTile(int screenX, int screenY, int *tileX, int *tileY);
+
+// The radar's picture as built now (for tests): RGBA texels, columns x rows of the scroll area.
+struct RadarPictureView
+{
+	const uint8_t *texels = nullptr;
+	unsigned columns = 0, rows = 0;
+};
+// Rebuilds the tiles and objects now and returns the picture.
+RadarPictureView radarRebuildPicture();
+// The radar's size in screen pixels and its centre.
+struct RadarGeometry
+{
+	unsigned width = 0, height = 0;
+	int centreX = 0, centreY = 0;
+};
+RadarGeometry radarGeometry();

@@ -1,0 +1,146 @@
+// Camera input on the world view: the scroll step's speed curve, the scroll limits, the mouse buttons' rules,
+// the screen shake and the zoom clamp.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "lib/gamelib/gtime.h"
+#include "lib/settings/vexmoorconfig.h"
+#include "src/hci/camerainput.h"
+#include "src/hci/hcisettings.h"
+#include "src/hci/interfacescreen.h"
+#include "src/hci/viewzoom.h"
+#include "src/map/mapgrid.h"
+#include "src/scene/camera.h"
+
+namespace
+{
+constexpr double S = 1000.0; // top speed in world units per second
+
+TEST(CameraScroll, TheSpeedCurveAcceleratesStopsOnReversalAndReachesFullSpeedAtOnceWithoutAcceleration)
+{
+	// From rest with acceleration on: half the top acceleration for the whole step.
+	ScrollAxisStep step = scrollAxisStep(1, 0.0, S, 0.1, true);
+	EXPECT_NEAR(step.velocity, S / 2 * 0.1, 1e-9);
+	EXPECT_NEAR(step.distance, S / 2 * 0.1 * 0.1 / 2, 1e-9);
+	// Reversing drops the opposite velocity before accelerating the other way.
+	step = scrollAxisStep(-1, S, S, 0.1, true);
+	EXPECT_NEAR(step.velocity, -S / 2 * 0.1, 1e-9);
+	EXPECT_LT(step.distance, 0.0);
+	// Letting go brakes at the full rate: 0.05 s from S / 20 to rest.
+	step = scrollAxisStep(0, S / 20, S, 0.1, true);
+	EXPECT_NEAR(step.velocity, 0.0, 1e-9);
+	EXPECT_NEAR(step.distance, S / 20 * 0.05 / 2, 1e-9);
+	// Without acceleration the target velocity holds from the first step, and the top speed is not halved.
+	step = scrollAxisStep(1, 0.0, S, 0.1, false);
+	EXPECT_DOUBLE_EQ(step.velocity, S);
+	step = scrollAxisStep(1, step.velocity, S, 0.1, false);
+	EXPECT_NEAR(step.distance, S * 0.1, 1e-9);
+	EXPECT_DOUBLE_EQ(scrollTopSpeed(5000.f, 1000, false), scrollTopSpeed(5000.f, 1000, true));
+	EXPECT_DOUBLE_EQ(scrollTopSpeed(5000.f, 1000, true), 3000.0);
+}
+
+TEST(CameraScroll, TheScrollKeysMoveTheCameraWhichNeverLeavesTheScrollLimits)
+{
+	scrollMinX = scrollMinY = 2;
+	scrollMaxX = scrollMaxY = 10;
+	intMode = INT_NORMAL;
+	setCameraAcceleration(false);
+	vex_setCameraSpeed(5000);
+	setViewDistance(5000.f); // 15000 world units a second
+	CameraView.r = {0, 0, 0};
+	CameraView.p = {world_coord(5), 0, world_coord(5)};
+	resetScrollState();
+	const int32_t startX = CameraView.p.x;
+	for (int i = 0; i < 40; ++i)
+	{
+		scrollDirLeftRight = -1;
+		scrollDirLeftRight += -1; // two held keys still count once
+		std::this_thread::sleep_for(std::chrono::milliseconds(6));
+		scrollWorldView();
+	}
+	EXPECT_LT(CameraView.p.x, startX);
+	EXPECT_EQ(CameraView.p.x, world_coord(2)) << "a fast scroll stops at the left limit";
+	EXPECT_EQ(scrollDirLeftRight, 0) << "the direction is consumed by the step";
+	EXPECT_TRUE(worldWithinScrollLimits(CameraView.p.x, CameraView.p.z));
+	EXPECT_FALSE(worldWithinScrollLimits(world_coord(10) - 1, world_coord(5)));
+
+	CameraView.p = {world_coord(40), 0, -5};
+	EXPECT_TRUE(clampCameraToScrollLimits());
+	EXPECT_EQ(CameraView.p.x, world_coord(10) - TILE_UNITS);
+	EXPECT_EQ(CameraView.p.z, world_coord(2));
+	EXPECT_FALSE(clampCameraToScrollLimits());
+
+	// The in-game options stop scrolling.
+	intMode = INT_OPTIONS;
+	CameraView.p = {world_coord(5), 0, world_coord(5)};
+	scrollDirLeftRight = 1;
+	std::this_thread::sleep_for(std::chrono::milliseconds(6));
+	scrollWorldView();
+	EXPECT_EQ(CameraView.p.x, world_coord(5));
+	intMode = INT_NORMAL;
+	setCameraAcceleration(true);
+	vex_setCameraSpeed(2500);
+}
+
+TEST(CameraButtons, RightClickOrdersAndTheButtonChoicesFollowTheirRules)
+{
+	setRightClickOrders(false);
+	setPanCameraButton(MOUSE_MMB);
+	ASSERT_TRUE(setRotateCameraButton(MOUSE_RMB));
+	EXPECT_EQ(getPanCameraButton(), MOUSE_MMB) << "different buttons live together";
+	setRightClickOrders(true);
+	EXPECT_EQ(getRotateCameraButton(), MOUSE_MMB) << "rotation moves to the middle button";
+	EXPECT_EQ(getPanCameraButton(), std::nullopt) << "and pushes panning off it";
+	EXPECT_FALSE(setRotateCameraButton(MOUSE_RMB)) << "the right button orders now";
+	EXPECT_FALSE(setPanCameraButton(MOUSE_LMB));
+	EXPECT_FALSE(setRotateCameraButton(MOUSE_LMB));
+	EXPECT_TRUE(setPanCameraButton(MOUSE_MMB));
+	EXPECT_EQ(getRotateCameraButton(), std::nullopt) << "choosing rotation's button for panning clears rotation";
+	EXPECT_TRUE(setRotateCameraButton(std::nullopt));
+	setRightClickOrders(false);
+	setPanCameraButton(std::nullopt);
+	setRotateCameraButton(MOUSE_RMB);
+}
+
+TEST(CameraShake, AShakeRollsTheCameraByTheTableIgnoresASecondShakeAndEnds)
+{
+	setScreenShakeEnabled(true);
+	shakeStop();
+	gameTime = 10000;
+	startScreenShake(1000);
+	ASSERT_TRUE(screenShakeRunning());
+	gameTime = 10150;
+	startScreenShake(100000); // ignored: one is running
+	updateCameraInput();
+	EXPECT_EQ(CameraView.r.z, -1274) << "entry 15 of the table, -7 degrees";
+	gameTime = 11000;
+	updateCameraInput();
+	EXPECT_FALSE(screenShakeRunning()) << "the first shake's duration holds";
+	EXPECT_EQ(CameraView.r.z, 0);
+	setScreenShakeEnabled(false);
+	startScreenShake(1000);
+	EXPECT_FALSE(screenShakeRunning());
+	setScreenShakeEnabled(true);
+	gameTime = 0;
+}
+
+TEST(CameraZoom, ZoomingBeyondTheLimitIsClampedAndStepsComeAtMostEvery20Ms)
+{
+	intMode = INT_NORMAL;
+	graphicsTime = 100000;
+	setViewDistance(4900.f);
+	zoomViewDistanceBy(400);
+	EXPECT_FLOAT_EQ(viewZoomTarget(), 5000.f);
+	zoomViewDistanceBy(-2000); // too soon after the last step
+	EXPECT_FLOAT_EQ(viewZoomTarget(), 5000.f);
+	graphicsTime += 20;
+	zoomViewDistanceBy(-2000);
+	EXPECT_FLOAT_EQ(viewZoomTarget(), 3000.f) << "the new target builds on the running animation's end";
+	graphicsTime += 100000;
+	scrollWorldView();
+	EXPECT_NEAR(getViewDistance(), 3000.f, 1.f);
+	graphicsTime = 0;
+}
+} // namespace

@@ -1,0 +1,226 @@
+// The load/save dialog without a window: what it lists and in which order, the folder button, choosing a save,
+// naming a new save with its refusals, and the file-name rules.
+#include "tests/framework/log_capture.h"
+#include "tests/framework/vfs_fixture.h"
+
+#include <SDL3/SDL.h>
+
+#include "lib/framework/version.h"
+#include "lib/sdl/inputstate.h"
+#include "lib/widget/screen.h"
+#include "src/save/loadsavedialog.h"
+#include "src/save/saveload.h"
+
+#include <cstring>
+
+namespace
+{
+uint32_t fakeTime = 1000;
+
+class LoadSaveDialog : public VfsTest
+{
+protected:
+	void SetUp() override
+	{
+		VfsTest::SetUp();
+		InputPlatformHooks hooks;
+		hooks.gameWidth = [] { return 640u; };
+		hooks.gameHeight = [] { return 480u; };
+		hooks.realTime = [] { return fakeTime; };
+		hooks.textInputActive = [] { return true; }; // the name box takes the typed keys
+		inputSetPlatformHooks(hooks);
+		vxPlatformInit(0, nullptr);
+		inputInitialise();
+		widgStartup();
+	}
+	void TearDown() override
+	{
+		releaseLoadSaveScreen();
+		widgShutdown();
+		inputSetPlatformHooks({});
+		VfsTest::TearDown();
+	}
+
+	void save(const std::string &folder, int64_t epoch, const std::string &tag = "[0, 0, 0]")
+	{
+		writeFile(folder + "/save-info.json",
+		          "{\"epoch\": " + std::to_string(epoch) + ", \"latestTagArray\": " + tag + "}");
+	}
+	static std::string ourTag(int bump)
+	{
+		const auto v = parseVersionString(vexmoorVersionNumber()).value_or(ParsedVersion{});
+		return "[" + std::to_string(v.major) + ", " + std::to_string(v.minor) + ", " +
+		       std::to_string(v.revision + bump) + "]";
+	}
+	// The screen position of slot i (0 is the folder button) in a 640 x 480 window.
+	static std::pair<int, int> slot(int i)
+	{
+		static const int columns[3] = {31, 216, 401};
+		return {16 + columns[i / 12] + 20, 15 + 58 + 33 * (i % 12) + 10};
+	}
+	// A click: press in one step and release in the next, each followed by a step of the dialog.
+	static bool click(std::pair<int, int> at)
+	{
+		mouse(at.first, at.second, true);
+		const bool pressStep = processLoadSaveScreen(false);
+		nextFrame();
+		mouse(at.first, at.second, false);
+		const bool releaseStep = processLoadSaveScreen(false);
+		nextFrame();
+		return pressStep || releaseStep;
+	}
+	static void mouse(int x, int y, bool down)
+	{
+		SDL_MouseMotionEvent m{};
+		m.type = SDL_EVENT_MOUSE_MOTION;
+		m.x = float(x);
+		m.y = float(y);
+		inputHandleMouseMotionEvent(m);
+		SDL_MouseButtonEvent e{};
+		e.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
+		e.button = SDL_BUTTON_LEFT;
+		e.down = down;
+		e.x = float(x);
+		e.y = float(y);
+		inputHandleMouseButtonEvent(e);
+	}
+	static void key(SDL_Scancode code, bool down)
+	{
+		SDL_KeyboardEvent e{};
+		e.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+		e.scancode = code;
+		e.key = SDL_GetKeyFromScancode(code, SDL_KMOD_NONE, false);
+		e.down = down;
+		inputHandleKeyEvent(e);
+	}
+	static void nextFrame()
+	{
+		fakeTime += 1000;
+		inputNewFrame();
+	}
+};
+
+TEST_F(LoadSaveDialog, ListsTheNewestSavesOfTheFolderAndHidesNewerVersionsAndTheAutoFolder)
+{
+	for (int i = 0; i < 37; ++i)
+	{
+		save("savegames/skirmish/s" + std::to_string(i), 1000 + i);
+	}
+	save("savegames/skirmish/future", 5000, ourTag(1));
+	save("savegames/skirmish/short", 4000, "[0]"); // missing numbers count as 0
+	save("savegames/skirmish/auto", 6000);
+	writeFile("savegames/skirmish/broken/save-info.json", "not json");
+	LogCapture log;
+	addLoadSave(LOADSAVE_SKIRMISH_LOAD_TITLE, "Load");
+	ASSERT_TRUE(bLoadSaveDialogUp);
+	const auto &entries = loadSaveEntries();
+	ASSERT_EQ(entries.size(), 38u) << "37 of this version and the short tag";
+	EXPECT_EQ(entries.front().first, "short");
+	EXPECT_EQ(entries[1].first, "s36");
+	closeLoadSaveScreen(true);
+
+	// Choosing a listed save leaves its path for the caller.
+	addLoadSave(LOADSAVE_SKIRMISH_LOAD_TITLE, "Load");
+	EXPECT_TRUE(click(slot(2)));
+	EXPECT_EQ(sRequestResult, "savegames/skirmish/s36.gam");
+	EXPECT_TRUE(bLoadRequested);
+	EXPECT_FALSE(bLoadSaveDialogUp);
+
+	// The folder button switches to the autosave folder and back.
+	addLoadSave(LOADSAVE_SKIRMISH_LOAD_TITLE, "Load");
+	EXPECT_FALSE(click(slot(0)));
+	ASSERT_TRUE(bLoadSaveDialogUp);
+	ASSERT_EQ(loadSaveEntries().size(), 0u) << "the autosave folder holds no save of its own here";
+	EXPECT_FALSE(click(slot(0)));
+	EXPECT_EQ(loadSaveEntries().size(), 38u);
+}
+
+TEST_F(LoadSaveDialog, ReplaysAreListedOnceAndAnUnreadableInfoStopsTheListing)
+{
+	writeFile("replay/skirmish/game.vxrp", "x");
+	writeFile("replay/skirmish/game.vxrp.bak", "x");
+	writeFile("replay/skirmish/.vxrp", "x");
+	addLoadSave(LOADSAVE_SKIRMISH_REPLAY, "Replay");
+	ASSERT_EQ(loadSaveEntries().size(), 1u);
+	EXPECT_EQ(loadSaveEntries().front().first, "game");
+	EXPECT_TRUE(click(slot(1)));
+	EXPECT_EQ(sRequestResult, "replay/skirmish/game.vxrp");
+	EXPECT_TRUE(bReplayLoadRequested);
+
+	save("savegames/campaign/ok", 10);
+	writeFile("savegames/campaign/bad/save-info.json", "{\"epoch\": \"soon\", \"latestTagArray\": [0, 0, 0]}");
+	LogCapture log;
+	addLoadSave(LOADSAVE_CAMPAIGN_LOAD_TITLE, "Load");
+	EXPECT_TRUE(bLoadSaveDialogUp) << "the dialog opens with what was listed before the fault";
+	EXPECT_TRUE(log.contains("can't load game:"));
+}
+
+TEST_F(LoadSaveDialog, ANewSaveIsNamedInTheSlotAndATakenNameIsRefused)
+{
+	save("savegames/campaign/Alpha", 10);
+	addLoadSave(LOADSAVE_CAMPAIGN_SAVE_RESULT, "Save");
+	EXPECT_FALSE(click(slot(0))) << "the autosave folder is not for saving";
+	EXPECT_TRUE(bLoadSaveDialogUp);
+
+	// An empty slot takes a name; Return with a name another slot shows is refused, a free one is returned.
+	auto nameSlot = [](int i, const char *typed)
+	{
+		EXPECT_FALSE(click(slot(i)));
+		for (int k = 0; k < 70; ++k)
+		{
+			key(SDL_SCANCODE_BACKSPACE, true);
+			processLoadSaveScreen(false);
+			key(SDL_SCANCODE_BACKSPACE, false);
+			nextFrame();
+		}
+		SDL_TextInputEvent text{};
+		text.type = SDL_EVENT_TEXT_INPUT;
+		text.text = typed;
+		inputhandleText(text);
+		processLoadSaveScreen(false);
+		nextFrame();
+		key(SDL_SCANCODE_RETURN, true);
+		bool done = false;
+		for (int k = 0; k < 3 && !done; ++k)
+		{
+			done = processLoadSaveScreen(false);
+			nextFrame();
+		}
+		key(SDL_SCANCODE_RETURN, false);
+		return done;
+	};
+	EXPECT_TRUE(nameSlot(2, "Alpha"));
+	EXPECT_TRUE(sRequestResult.empty()) << "\"Alpha\" is taken by the first slot";
+	EXPECT_TRUE(bLoadSaveDialogUp);
+	EXPECT_TRUE(nameSlot(3, "my:save"));
+	EXPECT_EQ(sRequestResult, "savegames/campaign/my_save.gam");
+	EXPECT_FALSE(bLoadRequested);
+	EXPECT_FALSE(bLoadSaveDialogUp);
+}
+
+TEST(SaveFileNames, TypedTextBecomesAUsableFileName)
+{
+	const struct
+	{
+		const char *typed, *expected;
+	} cases[] = {
+	    {"  a  b ", "_ a _b"},     {"a   b", "a _ b"},       {"   ", "_ _"},           {"", "!"},
+	    {"x:y/z.w", "x_y_z_w"},    {"[a]+b-c", "[a]+b-c"},   {"caf\xc3\xa9", "caf\xc3\xa9"},
+	};
+	for (const auto &c : cases)
+	{
+		char buffer[128];
+		snprintf(buffer, sizeof(buffer), "%s", c.typed);
+		sanitizeFileNameText(buffer);
+		EXPECT_STREQ(buffer, c.expected) << "typed \"" << c.typed << "\"";
+	}
+	char longName[128];
+	memset(longName, 'a', 70);
+	longName[70] = '\0';
+	sanitizeFileNameText(longName);
+	EXPECT_EQ(strlen(longName), 59u);
+	EXPECT_EQ(loadSaveFolder(LOADSAVE_MODE(19)), "savegames/skirmish/auto/");
+	EXPECT_EQ(loadSaveFolder(LOADSAVE_MULTIPLAY_REPLAY), "replay/multiplay/");
+	EXPECT_EQ(loadSaveFolder(LOADSAVE_MODE(42)), "savegames/campaign/");
+}
+} // namespace
