@@ -265,9 +265,3 @@ std::shared_ptr<BaseObjectsController> makeResearchController()
 	return std::make_shared<ResearchController>();
 }
 
-std::shared_ptr<BaseObjectsController> makeCommanderController()
-{
-	// The commander panel comes with the unit order panel it opens.
-	VX_NOT_BUILT_YET("commander panel");
-	return nullptr;
-}

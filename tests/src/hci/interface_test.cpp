@@ -16,6 +16,7 @@
 #include "src/hci/buildplacement.h"
 #include "src/hci/hci.h"
 #include "src/hci/hcisettings.h"
+#include "src/hci/commander.h"
 #include "src/hci/ingameop.h"
 #include "src/hci/intorder.h"
 #include "src/main/loop.h"
@@ -782,5 +783,53 @@ TEST_F(Interface, TheInGameMenuPausesOffersItsRowsAndConfirmsTheQuit)
 	EXPECT_EQ(widgGetFromID(psWScreen, INTINGAMEOP), nullptr);
 	NetPlay.bComms = false;
 	bMultiPlayer = false;
+}
+TEST_F(Interface, TheCommanderPanelListsCommandersByIdWithTheirFactoriesAndOpensTheOrderForm)
+{
+	auto commanderAt = [this](int32_t tx)
+	{
+		DROID *d = build(R"({"type": "DROID_COMMAND", "body": "Light", "propulsion": "Wheels", "brain": "Cmd"})", 0);
+		d->pos = {world_coord(tx) + 64, world_coord(4) + 64, 0};
+		return d;
+	};
+	DROID *a = commanderAt(2);
+	DROID *b = commanderAt(3);
+	if (a->droidType != DROID_COMMAND)
+		GTEST_SKIP() << "the test rules have no command turret";
+	STRUCTURE *factory = place(0, 8, 8);
+	ASSERT_NE(factory->pFunctionality, nullptr);
+	ASSERT_NE(factory->pFunctionality->factory.psAssemblyPoint, nullptr);
+	// Factory numbers left by earlier tests' factories would push this one past the five a commander can take.
+	factory->pFunctionality->factory.psAssemblyPoint->factoryInc = 0;
+	const unsigned number = 0;
+	b->secondaryOrder |= 1u << (9 + number);
+	b->secondaryOrderPending = b->secondaryOrder;
+	EXPECT_EQ(commanderAssignedFactory(b), factory);
+	EXPECT_EQ(commanderAssignedFactory(a), nullptr);
+
+	setKeyButtonMapping(IDINT_RET_COMMANDERS);
+	intRunWidgets();
+	EXPECT_EQ(intMode, INT_COMMANDERS);
+	EXPECT_EQ(objMode, IOBJ_COMMANDERS);
+	auto controller = std::dynamic_pointer_cast<CommanderController>(interfaceController);
+	ASSERT_NE(controller, nullptr);
+	ASSERT_EQ(controller->objectsSize(), 2u);
+	EXPECT_LT(controller->commanders[0]->id, controller->commanders[1]->id) << "listed by id";
+	EXPECT_EQ(controller->getObjectStatsAt(b == controller->commanders[0] ? 0 : 1), factory->pStructureType);
+	EXPECT_EQ(widgGetFromID(psWScreen, IDINT_STATS_FORM), nullptr) << "no stats form";
+	intRunWidgets(); // the deferred task builds the order form
+	EXPECT_TRUE(intOrderPanelUp());
+	EXPECT_EQ(intMode, INT_COMMANDERS);
+	// The order form's buttons are handled in the commanders mode: the factory assignment of b.
+	b->selected = true;
+	controller->setHighlightedObject(b, false);
+	controller->displayOrderForm();
+	intRunWidgets();
+	const uint32_t assign = 8080 + number;
+	ASSERT_NE(widgGetFromID(psWScreen, assign), nullptr);
+	EXPECT_NE(widgGetButtonState(psWScreen, assign) & WBUT_CLICKLOCK, 0u) << "b takes units from the factory";
+	intResetInterface(true, false);
+	EXPECT_FALSE(intOrderPanelUp());
+	EXPECT_EQ(CommanderController::highlightedCommander, nullptr);
 }
 } // namespace
