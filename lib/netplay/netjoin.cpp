@@ -241,13 +241,14 @@ void accept(PendingJoin &join, int32_t slot)
 	join.conn = nullptr;
 	NETlogEntry("Player joined", NET_JOIN, slot);
 	debug(LOG_NET, "Player %s joined slot %d from %s", join.name.c_str(), slot, address.c_str());
+	const EcKey identity = join.clientIdentity;
 	join = PendingJoin();
 	// The newcomer learns every slot, the others learn the newcomer's.
 	NETSendAllPlayerInfoTo(uint32_t(slot));
 	NETBroadcastSinglePlayerInfo(uint32_t(slot));
 	if (core.hooks.playerJoined)
 	{
-		core.hooks.playerJoined(uint32_t(slot));
+		core.hooks.playerJoined(uint32_t(slot), identity);
 	}
 }
 

@@ -681,3 +681,11 @@ bool NETpromoteJoinAttemptToEstablishedConnectionToHost(uint32_t hostIndex, uint
 	}
 	return true;
 }
+
+std::optional<std::string> NETgetCurrentHostAddress()
+{
+	auto &core = netCore();
+	if (NetPlay.isHost || NetPlay.hostPlayer >= MAX_CONNECTED_PLAYERS || !core.connections[NetPlay.hostPlayer])
+		return std::nullopt;
+	return core.connections[NetPlay.hostPlayer]->textAddress();
+}

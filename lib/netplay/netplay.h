@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ void NETsetHostIdentity(const EcKey &identity);
 const EcKey &NETgetHostIdentity();
 // The port the listen socket was opened on; 0 when not hosting.
 uint16_t NETgetListenPort();
+// On a client, the address of the host it is connected to.
+std::optional<std::string> NETgetCurrentHostAddress();
 // Stops (true) or resumes accepting new players.
 void NEThaltJoining(bool halt);
 // Drops a player's connection: NET_PLAYER_DROPPED to the others, the slot freed.
@@ -91,7 +94,8 @@ bool NETrecvPlayerInfo(NETQUEUE queue);
 // Called on the host when a player has joined (slot set up) or left; the game rules install these.
 struct NetCoreHooks
 {
-	std::function<void(uint32_t player)> playerJoined;
+	// With the identity the player proved in the join handshake.
+	std::function<void(uint32_t player, const EcKey &identity)> playerJoined;
 	std::function<void(uint32_t player)> playerDropped;
 };
 void NETsetCoreHooks(NetCoreHooks hooks);

@@ -17,6 +17,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/replay.h"
+#include "src/multiplay/multioptions.h"
 #include "lib/sdl/dialogs.h"
 #include "lib/sdl/frame.h"
 #include "lib/settings/vexmoorconfig.h"
@@ -477,6 +478,12 @@ bool stageThreeInitialise()
 	                                        { triggerEvent(fromSave ? TRIGGER_GAME_LOADED : TRIGGER_GAME_INIT); });
 	cdAudio_PlayTrack(SongContext::InGame);
 	displayLoadingErrors();
+	if (bMultiPlayer)
+	{
+		sendPlayerResponding();
+		if (NetPlay.bComms && !NETisReplayPlayback())
+			waitForAllPlayersToLoad();
+	}
 	countUpdate(false);
 	return true;
 }

@@ -7,6 +7,7 @@
 #include "lib/framework/resource.h"
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/netsettings.h"
 #include "lib/sdl/cursors.h"
 #include "lib/sdl/inputstate.h"
 #include "lib/sdl/vxthreads.h"
@@ -20,6 +21,7 @@
 #include "src/mission/gamestory.h"
 #include "src/mission/missionresult.h"
 #include "src/mission/missiontimer.h"
+#include "src/multiplay/hosting.h"
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
@@ -139,6 +141,11 @@ TITLECODE titleLoop()
 			if (!directJoinAddress().empty() || !lobbyGameIdToJoin().empty())
 				NetPlay.bComms = true;
 			switchToTitleMode(MAINMENU);
+			if (!directJoinAddress().empty())
+				joinGameFromIPOrHostnameConnectionStr(directJoinAddress().c_str(), joinAsSpectator());
+			else if (!lobbyGameIdToJoin().empty())
+				joinGameFromLobbyId(NETgetLobbyServerName().c_str(), lobbyGameIdToJoin().c_str(),
+				                    joinAsSpectator());
 			break;
 		case HostLaunch::Skirmish:
 			initSinglePlayerGameState(SKIRMISH);

@@ -31,6 +31,7 @@
 #include "src/main/gamestart.h"
 #include "src/main/loop.h"
 #include "src/main/mainloop.h"
+#include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
@@ -345,6 +346,7 @@ int runMain(int argc, char *argv[])
 	favoriteStructs = "favoriteStructures.json";
 	installSettingsHooks();
 	installGameTimeRules();
+	installMultiplayerNetHooks();
 	vex_resetToDefaults();
 	debug(LOG_MAIN, "initializing");
 

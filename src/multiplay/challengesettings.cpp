@@ -164,7 +164,16 @@ void resetPlayerSlotsForLobby(bool resetLocalPlayer)
 		player.team = static_cast<int32_t>(slot);
 		player.ready = false;
 		player.isSpectator = false;
-		if (!player.allocated)
+		if (player.allocated)
+			continue;
+		if (NetPlay.bComms)
+		{
+			// Over the network an unset slot waits for a human.
+			player.ai = AI_OPEN;
+			player.difficulty = AIDifficulty::DISABLED;
+			clearPlayerName(slot);
+		}
+		else
 		{
 			player.ai = 0;
 			player.difficulty = AIDifficulty::MEDIUM;

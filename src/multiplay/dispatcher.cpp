@@ -18,7 +18,10 @@
 #include "src/multiplay/alliances.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/gifts.h"
+#include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/pings.h"
+#include "src/multiplay/textmessage.h"
 #include "src/multiplay/scriptmessages.h"
 #include "src/multiplay/structuremessages.h"
 #include "src/multiplay/unitmessages.h"
@@ -56,6 +59,27 @@ void processNetMessage(NETQUEUE queue, uint8_t type)
 			debug(LOG_ERROR, "The host has quit (error %u)", unsigned(ERROR_HOSTDROPPED));
 			NetPlay.isHostAlive = false;
 		}
+		break;
+	case NET_PLAYERRESPONDING:
+		recvPlayerResponding(queue);
+		break;
+	case NET_PING:
+		recvPing(queue);
+		break;
+	case NET_PLAYER_LEAVING:
+		recvPlayerLeaving(queue);
+		break;
+	case NET_TEXTMSG:
+	{
+		NetworkTextMessage message(0, "");
+		const bool own = message.receive(queue) &&
+		                 (message.sender < 0 || static_cast<uint32_t>(message.sender) == queue.index ||
+		                  queue.index == NetPlay.hostPlayer);
+		if (own && (message.sender < 0 || !isPlayerMuted(static_cast<uint32_t>(message.sender))))
+			displayTextMessageOnConsole(message);
+		break;
+	}
+	case NET_PLAYER_INFO:
 		break;
 	default:
 		VX_NOT_BUILT_YET("in-game handling of lobby and chat net messages");
@@ -167,7 +191,9 @@ void recvNetMessages()
 void recvMessage()
 {
 	recvNetMessages();
-	// The replay viewer's slot comes last.
+	// Slots run in order, the replay viewer's last. A slot that still holds the lock-step back once its queue is
+	// empty waits for more of its messages, and the slots after it wait too: the messages of one tick run in slot
+	// order on every peer, whatever order they arrived in.
 	for (uint32_t slot = 0; slot <= MAX_CONNECTED_PLAYERS; ++slot)
 	{
 		const NETQUEUE queue = NETgameQueue(slot);
@@ -177,5 +203,7 @@ void recvMessage()
 			processGameMessage(queue);
 			NETpopCurrentMessage(queue);
 		}
+		if (!checkPlayerGameTime(slot))
+			break;
 	}
 }

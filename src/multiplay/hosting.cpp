@@ -8,6 +8,7 @@
 #include "lib/netplay/netsettings.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/cmdinterface.h"
+#include "src/screens/joiningscreen/joiningscreen.h"
 
 bool hostCampaign(const char *gameName, const char *playerName, bool spectatorHost, bool automatic,
                   unsigned openSpectatorSlots)
@@ -36,4 +37,21 @@ bool hostCampaign(const char *gameName, const char *playerName, bool spectatorHo
 	host.difficulty = AIDifficulty::HUMAN;
 	setPlayerName(selectedPlayer, playerName ? playerName : "");
 	return true;
+}
+
+bool joinGameFromIPOrHostnameConnectionStr(const char *text, bool asSpectator)
+{
+	const auto description = parseJoinAddress(text ? text : "");
+	if (!description)
+	{
+		debug(LOG_ERROR, "Cannot join \"%s\": not an address", text ? text : "");
+		return false;
+	}
+	return startJoiningAttempt(sPlayer, {*description}, asSpectator, ExpectedHostProperties());
+}
+
+bool joinGameFromLobbyId(const char *lobbyAddress, const char *gameId, bool asSpectator)
+{
+	return startLobbyJoiningAttemptInternal(sPlayer, lobbyAddress ? lobbyAddress : "", gameId ? gameId : "",
+	                                        asSpectator, ExpectedHostProperties());
 }

@@ -68,6 +68,16 @@ bool multiStatsSetVerifiedHostIdentityFromJoin(const std::vector<uint8_t> &publi
 	return true;
 }
 
+void setVerifiedJoinIdentity(uint32_t player, const EcKey &identity)
+{
+	ASSERT_OR_RETURN(, player < MAX_CONNECTED_PLAYERS, "Invalid player %u", player);
+	joinIdentities[player] = identity;
+	PLAYERSTATS stats = multiStatsOf(player);
+	stats.identity = identity;
+	setMultiStats(player, stats, true);
+	ingame.verifiedIdentity[player] = !identity.empty();
+}
+
 EcKey generateBlindIdentity()
 {
 	return EcKey::generate();

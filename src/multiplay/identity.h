@@ -25,6 +25,8 @@ void setPlayerRealIdentity(uint32_t player, const EcKey &identity);
 EcKey getVerifiedJoinIdentity(uint32_t player);
 // Records the identity the host proved while this client joined; false when the bytes are no public key.
 bool multiStatsSetVerifiedHostIdentityFromJoin(const std::vector<uint8_t> &publicKeyBytes);
+// Host: the identity a player proved while joining its slot; it also becomes the slot's statistics identity.
+void setVerifiedJoinIdentity(uint32_t player, const EcKey &identity);
 // A new throw-away identity for a blind game.
 EcKey generateBlindIdentity();
 // Forgets every kept and proved identity.

@@ -1,5 +1,5 @@
-// The lobby's start path: apply the settings file, host, send ready and start the game. The lobby's widgets and its
-// network side are not here yet; a headless or automatic launch does not use them.
+// The lobby's start path: apply the settings file, host or take the joined game's options, ready, start the game,
+// and leave. The message loop is in lobbymessages.cpp.
 #include "src/multiplay/lobby.h"
 
 #include "lib/framework/debug.h"
@@ -7,13 +7,18 @@
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/framework/resource.h"
+#include "lib/netplay/netcoder.h"
+#include "lib/netplay/netfiles.h"
+#include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/netsettings.h"
 #include "lib/netplay/netstatus.h"
 #include "lib/sdl/vxwindow.h"
 #include "src/data/datahash.h"
 #include "src/data/modding.h"
 #include "src/main/clparse.h"
+#include "src/main/configuration.h"
 #include "src/main/frontendstate.h"
 #include "src/main/startup.h"
 #include "src/multiplay/challengesettings.h"
@@ -21,6 +26,10 @@
 #include "src/multiplay/hosting.h"
 #include "src/multiplay/identity.h"
 #include "src/multiplay/limits.h"
+#include "src/multiplay/lobbyrequests.h"
+#include "src/multiplay/multioptions.h"
+#include "src/multiplay/optionprefs.h"
+#include "src/multiplay/pings.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
 #include "src/objects/gamerandom.h"
@@ -33,6 +42,7 @@
 namespace
 {
 bool lobbyActive = false;
+bool hostedLocally = false;
 
 void appendTruncated(char *target, size_t size, const char *text)
 {
@@ -51,6 +61,11 @@ bool automaticLaunch()
 bool isLobbyActive()
 {
 	return lobbyActive;
+}
+
+void setLobbyActive(bool active)
+{
+	lobbyActive = active;
 }
 
 VxMultiplayerOptionsTitleUI::VxMultiplayerOptionsTitleUI(std::shared_ptr<VxTitleUI> parent)
@@ -77,7 +92,8 @@ void VxMultiplayerOptionsTitleUI::start()
 			setOption_SpectatorHost(false);
 			game.blindMode = BLIND_MODE_NONE;
 		}
-		if (!loadMapChallengeAndPlayerSettings(true))
+		// A joined client takes the game's settings from the host.
+		if (ingame.side == InGameSide::HOST_OR_SINGLEPLAYER && !loadMapChallengeAndPlayerSettings(true))
 		{
 			if (getHostLaunch() == HostLaunch::Autohost || getHostLaunch() == HostLaunch::Skirmish)
 			{
@@ -122,7 +138,10 @@ void VxMultiplayerOptionsTitleUI::start()
 
 TITLECODE VxMultiplayerOptionsTitleUI::run()
 {
-	recvNetMessages();
+	if (frontendMultiMessages(true) == 1)
+		return TITLECODE_RUNNING;
+	if (NetPlay.isHost)
+		sendPing();
 	if (!isHeadlessGameMode())
 		VX_NOT_BUILT_YET("lobby screen widgets");
 	return TITLECODE_RUNNING;
@@ -132,8 +151,21 @@ bool VxMultiplayerOptionsTitleUI::startHost()
 {
 	debug(LOG_NET, "MULTIOP_HOST enabled");
 	resetDataHash();
+	clearAllReadyStatus(false, false);
 	for (PLAYER &player : NetPlay.players)
 		player.ready = false;
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+	{
+		ingame.verifiedIdentity[slot] = false;
+		ingame.joinTimes[slot].reset();
+		ingame.joiningInProgress[slot] = false;
+	}
+	resetPingData();
+	ingame.hostChatPermissions.fill(NETgetHostingChatDefault());
+	if (selectedPlayer < MAX_CONNECTED_PLAYERS)
+		ingame.hostChatPermissions[selectedPlayer] = true;
+	if (game.blindMode != BLIND_MODE_NONE)
+		generateBlindIdentity();
 	const bool automatic = automaticLaunch();
 	// In an automatic game a computer player plays the host's slot: the name the settings file gave it stays.
 	const std::string slotName = selectedPlayer < NetPlay.players.size() ? NetPlay.players[selectedPlayer].name : "";
@@ -143,7 +175,9 @@ bool VxMultiplayerOptionsTitleUI::startHost()
 	if (hosted)
 	{
 		lobbyActive = true;
+		hostedLocally = true;
 		ingame.localOptionsReceived = true;
+		ingame.localJoiningInProgress = true;
 		return true;
 	}
 	debug(LOG_ERROR, "%s", _("Sorry! Failed to host the game."));
@@ -193,10 +227,26 @@ void startMultiplayerGame()
 	}
 	resetDataHash();
 	createLimitSet();
+	if (NetPlay.bComms)
+	{
+		debug(LOG_NET, "sending our options to all clients");
+		sendOptions();
+		NEThaltJoining(true);
+	}
 	ingame.startTime.reset();
 	ingame.endTime.reset();
+	ingame.dataIntegrityCheckDone = false;
+	ingame.dataIntegrityOK.fill(false);
 	const uint32_t seed = static_cast<uint32_t>(rand());
 	debug(LOG_INFO, "Sending NET_FIREUP");
+	if (NetPlay.bComms)
+	{
+		MessageWriter w = NETbeginEncodePlain(NETbroadcastQueue(), NET_FIREUP);
+		uint32_t sent = seed;
+		NETuint32_t(w, sent);
+		NETend(w);
+		NETflush();
+	}
 	printSearchPath();
 	gameSRand(seed);
 	debug(LOG_NET, "title mode STARTGAME is set--Starting Game!");
@@ -214,7 +264,7 @@ bool lobbyReadyToStart()
 			participants += player.ai >= 0 ? 1 : 0;
 			continue;
 		}
-		if (!player.ready)
+		if (!player.ready || ingame.pingTimes[&player - NetPlay.players.data()] >= PING_UNKNOWN_MS)
 		{
 			ready = false;
 			continue;
@@ -263,22 +313,84 @@ int getBoundedMinAutostartPlayerCount()
 	return wanted;
 }
 
-bool setReadyStatus(unsigned player, bool ready, bool skipBroadcast)
+
+bool lobbyStartLocked()
 {
-	if (player >= NetPlay.players.size() || NetPlay.players[player].ready == ready)
+	if (!lobbyActive || !lobbyReadyToStart())
 		return false;
-	NetPlay.players[player].ready = ready;
-	if (ready)
-		ingame.lastReadyTimes[player] = std::chrono::steady_clock::now();
-	if (!skipBroadcast && NetPlay.bComms)
-		NETBroadcastSinglePlayerInfo(player);
-	return true;
+	if (!NetPlay.isHost)
+		return true;
+	const int wanted = getBoundedMinAutostartPlayerCount();
+	if (wanted < 1)
+		return true;
+	int allocated = 0;
+	for (unsigned slot = 0; slot < static_cast<unsigned>(MAX_PLAYERS); ++slot)
+		allocated += NetPlay.players[slot].allocated ? 1 : 0;
+	return allocated >= wanted;
 }
 
-bool SendReadyRequest(uint8_t player, bool ready)
+bool lobbyHostedLocally()
 {
-	if (NetPlay.isHost)
-		return setReadyStatus(player, ready, false);
-	VX_NOT_BUILT_YET("NET_READY_REQUEST");
-	return true;
+	return hostedLocally;
+}
+
+void setLobbyHostedLocally(bool hosted)
+{
+	hostedLocally = hosted;
+}
+
+void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason)
+{
+	lobbyActive = false;
+	reloadMPConfig();
+	debug(LOG_NET, "player %u (Host is %s) stopping.", selectedPlayer, NetPlay.isHost ? "true" : "false");
+	if (NetPlay.isHost && NetPlay.bComms)
+	{
+		debug(LOG_NET, "Host is quitting game...");
+		MessageWriter w = NETbeginEncodePlain(NETbroadcastQueue(), NET_HOST_DROPPED);
+		NETend(w);
+		sendLeavingMsg();
+		NETflush();
+		NETclose();
+		hostedLocally = false;
+		ingame.localJoiningInProgress = false;
+		(void)reason;
+		switchTitleUI(currentTitleUI);
+		return;
+	}
+	if (ingame.localJoiningInProgress)
+	{
+		const bool wasClient = ingame.side == InGameSide::MULTIPLAYER_CLIENT;
+		debug(LOG_NET, "Canceling game...");
+		sendLeavingMsg();
+		NETflush();
+		NETclose();
+		NET_clearDownloadingVXFiles();
+		ingame.localOptionsReceived = false;
+		ingame.localJoiningInProgress = false;
+		if (wasClient)
+		{
+			saveMultiOptionPrefValues(sPlayer, selectedPlayer);
+			ingame.side = InGameSide::HOST_OR_SINGLEPLAYER;
+			game.modHashes.clear();
+		}
+		if (next)
+			switchTitleUI(next);
+		else
+			switchToTitleMode(MULTIPLAYER);
+		selectedPlayer = realSelectedPlayer = 0;
+		return;
+	}
+	debug(LOG_NET, "We have stopped joining.");
+	switchTitleUI(next);
+	selectedPlayer = realSelectedPlayer = 0;
+	for (PLAYER &player : NetPlay.players)
+	{
+		const auto files = player.vxFiles;
+		player = PLAYER();
+		player.vxFiles = files;
+	}
+	NetPlay.players.resize(MAX_CONNECTED_PLAYERS);
+	for (auto &strings : NetPlay.scriptSetPlayerDataStrings)
+		strings.clear();
 }

@@ -20,3 +20,13 @@ bool addLobbyAdminPublicKey(const std::string &publicKey)
 	lobbyAdminPublicKeys.insert(publicKey);
 	return true;
 }
+
+bool removeLobbyAdminIdentityHash(const std::string &hash)
+{
+	return lobbyAdminIdentityHashes.erase(hash) > 0;
+}
+
+bool removeLobbyAdminPublicKey(const std::string &publicKey)
+{
+	return lobbyAdminPublicKeys.erase(publicKey) > 0;
+}

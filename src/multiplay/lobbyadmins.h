@@ -6,3 +6,6 @@
 // Each adds an entry (no change when present) and returns true.
 bool addLobbyAdminIdentityHash(const std::string &hash);
 bool addLobbyAdminPublicKey(const std::string &publicKey);
+// Each removes an entry; false when it was not there.
+bool removeLobbyAdminIdentityHash(const std::string &hash);
+bool removeLobbyAdminPublicKey(const std::string &publicKey);

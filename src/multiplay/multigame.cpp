@@ -12,6 +12,12 @@
 #include "src/structure/structuredef.h"
 #include "src/multiplay/alliances.h"
 #include "src/multiplay/multistats.h"
+#include "lib/gamelib/gtime.h"
+#include "src/hci/interfaceflags.h"
+#include "src/main/frontendstate.h"
+#include "src/multiplay/multioptions.h"
+#include "src/screens/cmdinterface.h"
+#include "src/screens/netpregamescreen/netpregamescreen.h"
 
 #include <algorithm>
 #include <chrono>
@@ -107,6 +113,9 @@ void multiGameShutdown()
 
 void multiPlayerLoop()
 {
+	// A headless game has no interface pass to run the game-start overlay in.
+	if (allPlayersLoading && headlessRequestedFlag())
+		runGameStartOverlayWithoutInterface();
 	if (ingame.timeEveryoneIsInGame)
 	{
 		return;
@@ -120,6 +129,11 @@ void multiPlayerLoop()
 	}
 	// From now on spectators other than the host no longer hold the lock-step back.
 	ingame.timeEveryoneIsInGame = std::chrono::steady_clock::now();
+	if (NetPlay.isHost && NetPlay.bComms)
+	{
+		cmdInterfaceOutputf("VXEVENT: allPlayersJoined\n");
+		cmdInterfaceOutputRoomStatusJSON(false);
+	}
 }
 
 bool multiShutdown()
@@ -127,4 +141,20 @@ bool multiShutdown()
 	debug(LOG_MAIN, "shutting down multiplayer");
 	allPlayersLoading = false;
 	return true;
+}
+
+void waitForAllPlayersToLoad()
+{
+	allPlayersLoading = true;
+	stopGameTime();
+	if (!headlessRequestedFlag())
+		intHideInterfaceCall(false);
+	showGameStartOverlayScreen(
+	    []
+	    {
+		    allPlayersLoading = false;
+		    if (!headlessRequestedFlag())
+			    intShowInterfaceCall();
+		    resumeGameTime();
+	    });
 }

@@ -40,6 +40,8 @@ void copyText(char *out, size_t size, const std::string &text)
 	out[n] = '\0';
 }
 
+} // namespace
+
 nlohmann::json gameToJson(const MULTIPLAYERGAME &g)
 {
 	nlohmann::json j = nlohmann::json::object();
@@ -99,6 +101,8 @@ MULTIPLAYERGAME gameFromJson(const nlohmann::json &j)
 	return g;
 }
 
+namespace
+{
 nlohmann::json ingameToJson(const MULTIPLAYERINGAME &in)
 {
 	nlohmann::json limits = nlohmann::json::array();
@@ -180,6 +184,8 @@ bool inRange(int64_t value, int64_t low, int64_t high, const char *what, size_t 
 	return false;
 }
 
+} // namespace
+
 // A value the game could never have been started with would play a different game, or part from the recorded
 // checksums at every tick: such a replay is refused before anything of the running game changes.
 bool gameInRange(const MULTIPLAYERGAME &g, const MULTIPLAYERINGAME &in)
@@ -200,6 +206,8 @@ bool gameInRange(const MULTIPLAYERGAME &g, const MULTIPLAYERINGAME &in)
 	       inRange(in.flags, 0, (MPFLAGS_MAX << 1) - 1, "flags");
 }
 
+namespace
+{
 bool playerInRange(const PLAYER &p, size_t slot)
 {
 	constexpr int64_t lastSlot = MAX_CONNECTED_PLAYERS - 1;

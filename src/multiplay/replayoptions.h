@@ -14,3 +14,11 @@ public:
 	size_t desiredBufferSize() const override;
 	size_t maximumEmbeddedMapBufferSize() const override;
 };
+
+struct MULTIPLAYERGAME;
+struct MULTIPLAYERINGAME;
+// The game settings as JSON (also the settings part of the options message); reading throws on missing keys.
+nlohmann::json gameToJson(const MULTIPLAYERGAME &g);
+MULTIPLAYERGAME gameFromJson(const nlohmann::json &j);
+// Whether the settings are ones a game could have been started with (logged when not).
+bool gameInRange(const MULTIPLAYERGAME &g, const MULTIPLAYERINGAME &in);

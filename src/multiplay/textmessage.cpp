@@ -23,6 +23,17 @@ void NetworkTextMessage::enqueue(NETQUEUE queue) const
 	NETend(w);
 }
 
+bool NetworkTextMessage::receive(NETQUEUE queue)
+{
+	MessageReader r = NETbeginDecodePlain(queue, NET_TEXTMSG);
+	NETint32_t(r, sender);
+	NETbool(r, teamSpecific);
+	NETstring(r, text, 255);
+	if (text.size() > 254)
+		text.resize(254);
+	return NETendDecode(r);
+}
+
 void displayTextMessageOnConsole(const NetworkTextMessage &message)
 {
 	std::string line = message.text;

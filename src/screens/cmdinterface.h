@@ -1,7 +1,16 @@
-// The host command interface: its configuration and per-frame steps.
+// The host command interface: an outside controller drives a hosting process through command lines on standard
+// input or one local-socket connection; the process answers with "VXCMD" lines, "VXEVENT" and "VXCHAT" lines and
+// a one-line JSON room status.
+//
+// Who can reach it: only whoever started the process (its standard input) or can connect to the socket file,
+// which is created with the process's permissions in a folder the operator chooses; it is off unless the command
+// line switches it on, and only one controller connection is ever taken.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 enum class CmdInterfaceMode
 {
@@ -14,7 +23,47 @@ void cmdInterfaceConfigure(CmdInterfaceMode mode, const std::string &socketPath)
 bool cmdInterfaceIsActive();
 CmdInterfaceMode cmdInterfaceMode();
 const std::string &cmdInterfaceSocketPath();
+// Start-up: the transport and its threads (in socket mode start-up waits here for the controller).
 void startCmdInterfaceThreads();
 void cmdInterfaceThreadShutdown();
+// One piece of output (whole lines), never cut.
+void cmdInterfaceOutputStr(const std::string &text);
 void cmdInterfaceOutputf(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void cmdInterfaceFlushOutput();
+// Once per frame: a deferred room status line.
+void cmdInterfaceFrameUpdate();
+
+// Bytes received from the controller, cut into lines at line feeds (a carriage return stays in the line).
+class CmdLineReader
+{
+public:
+	// One read; false when the input ended or failed.
+	bool read(int fd, bool isSocket);
+	void append(const std::string &bytes);
+	std::optional<std::string> extractLine();
+
+private:
+	std::vector<char> buffer;
+	size_t held = 0, scan = 0;
+};
+
+// Parses one command line and posts its main-thread task (or its parse-error reply); false after "exit" and
+// "shutdown now", after which no more lines are read.
+bool cmdInterfaceDispatchLine(const std::string &line);
+
+struct KickRedirectInfo;
+// "type:port:spectator[:password]" as the controller writes a redirect; nothing when it is invalid.
+std::optional<KickRedirectInfo> parseCmdInterfaceRedirectStringToRedirectInfo(const std::string &text);
+
+struct NetworkTextMessage;
+// The room status line: at once, or (defer) once at the end of the frame.
+void cmdInterfaceOutputRoomStatusJSON(bool defer);
+// The room status document without its framing.
+std::string cmdInterfaceRoomStatusJSON();
+// A chat line for the controller with its tag ("VXCHATLOB", "VXCHATCMD", "VXCHATGAM", "VXCHATSPC").
+void cmdInterfaceLogChatMsg(const NetworkTextMessage &message, const char *tag);
+// A slot's fields as event lines write them: Base64 public key, its hash, "V" or "?", Base64 name, address.
+struct CmdPlayerFields
+{
+	std::string pk, hash, verified, name, ip;
+};
+CmdPlayerFields cmdInterfacePlayerFields(uint32_t player);

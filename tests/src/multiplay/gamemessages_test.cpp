@@ -54,14 +54,6 @@ protected:
 		freeAllTemplates();
 		LocalGame::TearDown();
 	}
-	static void runQueued()
-	{
-		for (unsigned slot = 0; slot < GAMETIME_SLOTS; ++slot)
-		{
-			gameTimeSetPlayerTime(slot, 0);
-		}
-		recvMessage();
-	}
 	static uint32_t topic(const char *id) { return getResearch(id)->index; }
 
 	STRUCTURE_STATS labStats;

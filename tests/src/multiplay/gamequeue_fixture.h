@@ -13,6 +13,7 @@
 #include "lib/netplay/syncdebug.h"
 #include "src/main/loop.h"
 #include "src/main/mainloop.h"
+#include "src/multiplay/dispatcher.h"
 #include "src/multiplay/multiplay.h"
 
 #include <vector>
@@ -60,6 +61,17 @@ protected:
 		bMultiPlayer = false;
 		bMultiMessages = false;
 		ObjectWorld::TearDown();
+	}
+
+	// Runs the waiting game messages now: every slot with a waiting message holds the lock-step back, the others
+	// have sent their game time, so the messages run in slot order.
+	static void runQueued()
+	{
+		for (unsigned slot = 0; slot < GAMETIME_SLOTS; ++slot)
+		{
+			gameTimeSetPlayerTime(slot, NETqueueHasMessage(NETgameQueue(slot)) ? 0 : UINT32_MAX / 2);
+		}
+		recvMessage();
 	}
 
 	// Runs frames of 100 ms; returns the ticks that ran.

@@ -25,14 +25,6 @@ protected:
 		}
 		LocalGame::TearDown();
 	}
-	static void runQueued()
-	{
-		for (unsigned slot = 0; slot < GAMETIME_SLOTS; ++slot)
-		{
-			gameTimeSetPlayerTime(slot, 0);
-		}
-		recvMessage();
-	}
 };
 } // namespace
 

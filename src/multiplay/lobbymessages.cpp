@@ -1,0 +1,427 @@
+// The lobby's message loop: every message that reaches this process while the lobby is shown, on the host and on
+// the clients, each acted upon where its sender may send it.
+#include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/netcoder.h"
+#include "lib/netplay/netfiles.h"
+#include "lib/netplay/netmessagetypes.h"
+#include "lib/netplay/netplay.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/netplay/netstatus.h"
+#include "src/objects/baseobject.h"
+#include "src/comms/chatspam.h"
+#include "src/comms/quickchat.h"
+#include "src/data/datahash.h"
+#include "src/main/clparse.h"
+#include "src/main/gamemode.h"
+#include "src/multiplay/alliances.h"
+#include "src/multiplay/dispatcher.h"
+#include "src/multiplay/identity.h"
+#include "src/multiplay/kick.h"
+#include "src/multiplay/kickredirect.h"
+#include "src/multiplay/lobby.h"
+#include "src/multiplay/lobbyrequests.h"
+#include "src/multiplay/multioptions.h"
+#include "src/multiplay/multiplay.h"
+#include "src/multiplay/optionprefs.h"
+#include "src/multiplay/pings.h"
+#include "src/multiplay/textmessage.h"
+#include "src/objects/gamerandom.h"
+#include "src/screens/cmdinterface.h"
+#include "src/screens/joiningscreen/joiningscreen.h"
+
+#include <cstring>
+
+namespace
+{
+bool fromHost(NETQUEUE queue)
+{
+	return queue.index == NetPlay.hostPlayer;
+}
+
+void notHandled(uint8_t type)
+{
+	debug(LOG_ERROR, "Didn't handle %s message!", NETmessageTypeName(type));
+}
+
+// Keeps at most ten lines: everything from a tenth line break that is not the last character is dropped.
+std::string firstTenLines(const std::string &text)
+{
+	size_t breaks = 0;
+	for (size_t i = 0; i < text.size(); ++i)
+	{
+		if (text[i] == '\n' && ++breaks == 10)
+			return i + 1 == text.size() ? text : text.substr(0, i);
+	}
+	return text;
+}
+
+void handleTextMessage(NETQUEUE queue)
+{
+	NetworkTextMessage message(0, "");
+	if (!message.receive(queue))
+		return;
+	const bool slotSender = message.sender >= 0 && message.sender < static_cast<int32_t>(MAX_CONNECTED_PLAYERS);
+	// A peer speaks only for itself; the host also passes on system lines.
+	if (slotSender && static_cast<uint32_t>(message.sender) != queue.index && !fromHost(queue))
+	{
+		kickForInvalidCommand("NET_TEXTMSG given incorrect params.", static_cast<uint32_t>(message.sender),
+		                      queue.index);
+		return;
+	}
+	const bool suppressed =
+	    slotSender && (isPlayerMuted(static_cast<uint32_t>(message.sender)) ||
+	                   playerSpamMuteCheck(static_cast<uint32_t>(message.sender)).has_value());
+	if (!suppressed)
+	{
+		displayTextMessageOnConsole(message);
+		if (slotSender)
+			playerSpamMuteRecordMessage(static_cast<uint32_t>(message.sender));
+	}
+	cmdInterfaceLogChatMsg(message, "VXCHATLOB");
+}
+
+void handleKick(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue, int &result)
+{
+	uint32_t player = MAX_CONNECTED_PLAYERS, type = 0;
+	std::string reason;
+	MessageReader r = NETbeginDecodePlain(queue, NET_KICK);
+	NETuint32_t(r, player);
+	NETstring(r, reason, 1024);
+	NETuint32_t(r, type);
+	NETendDecode(r);
+	const uint32_t sender = queue.index;
+	if (player >= MAX_CONNECTED_PLAYERS)
+	{
+		debug(LOG_ERROR, "NET_KICK message with invalid player_id: (%u)", player);
+		return;
+	}
+	if (player == NetPlay.hostPlayer)
+	{
+		char line[250];
+		snprintf(line, sizeof(line), "*Player %d (%s : %s) tried to kick %u", static_cast<int>(sender),
+		         getPlayerName(sender, true), NetPlay.players[sender].IPtextAddress.c_str(), player);
+		NETlogEntry(line, 0x10000000, sender);
+		debug(LOG_ERROR, "%s", line);
+		if (NetPlay.isHost)
+			NETplayerKicked(sender, false);
+		return;
+	}
+	// Only the host kicks; any other sender is refused.
+	if (!fromHost(queue))
+	{
+		kickForInvalidCommand("NET_KICK given incorrect params.", player, sender);
+		return;
+	}
+	if (player == selectedPlayer)
+	{
+		if (type == ERROR_REDIRECT)
+		{
+			NETpopCurrentMessage(queue);
+			lobby.handleKickRedirect(static_cast<uint8_t>(sender), reason);
+			result = 1;
+			return;
+		}
+		const std::string shown = firstTenLines(reason);
+		debug(LOG_INFO, "You have been kicked, because %s ", shown.c_str());
+		displayKickReasonNotification(shown);
+		auto box = std::make_shared<VxMsgBoxTitleUI>(_("You have been kicked: "), shown, lobby.parent());
+		stopJoining(box, static_cast<LOBBY_ERROR_TYPES>(type));
+		result = 1;
+		return;
+	}
+	NETplayerKicked(player, type == ERROR_REDIRECT);
+}
+
+bool handleFireUp(NETQUEUE queue)
+{
+	if (!fromHost(queue))
+	{
+		kickForInvalidCommand("NET_FIREUP given incorrect params.", 255, queue.index);
+		return false;
+	}
+	debug(LOG_INFO, "NET_FIREUP was received ...");
+	if (!ingame.localOptionsReceived)
+	{
+		debug(LOG_ERROR, "NET_FIREUP was received, but !ingame.localOptionsReceived.");
+		ASSERT(false, "false");
+		return false;
+	}
+	uint32_t seed = 0;
+	MessageReader r = NETbeginDecodePlain(queue, NET_FIREUP);
+	NETuint32_t(r, seed);
+	NETendDecode(r);
+	saveMultiOptionPrefValues(sPlayer, selectedPlayer);
+	gameSRand(seed);
+	debug(LOG_NET, "& local Options Received (MP game)");
+	ingame.startTime.reset();
+	ingame.endTime.reset();
+	resetDataHash();
+	decideVRF();
+	bMultiPlayer = true;
+	bMultiMessages = true;
+	NETpopCurrentMessage(queue);
+	switchToTitleMode(STARTGAME);
+	return true;
+}
+
+void handlePlayerDropped(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue)
+{
+	clearAllReadyStatus(false, keepReadyStatusOnLobbyChange());
+	uint32_t player = MAX_CONNECTED_PLAYERS;
+	MessageReader r = NETbeginDecodePlain(queue, NET_PLAYER_DROPPED);
+	NETuint32_t(r, player);
+	NETendDecode(r);
+	if (player >= MAX_CONNECTED_PLAYERS)
+	{
+		debug(LOG_INFO, "** player %u has dropped - huh?", player);
+		return;
+	}
+	if (queue.index != whosResponsible(player) && !fromHost(queue))
+	{
+		kickForInvalidCommand("NET_PLAYER_DROPPED given incorrect params.", player, queue.index);
+		return;
+	}
+	debug(LOG_INFO, "** player %u has dropped!", player);
+	MultiPlayerLeave(player);
+	NET_InitPlayer(player, false, false, false);
+	NETrecordPlayerConnectionEvent(0, player);
+	resetMultiOptionPrefValues(player);
+	if (player == NetPlay.hostPlayer || player == selectedPlayer)
+		stopJoining(lobby.parent(), ERROR_NOERROR);
+}
+
+} // namespace
+
+int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
+{
+	NETQUEUE queue;
+	uint8_t type = 0;
+	while (NETrecvNet(&queue, &type))
+	{
+		if (!shouldProcessMessage(queue, type))
+		{
+			NETpopCurrentMessage(queue);
+			continue;
+		}
+		int result = 0;
+		switch (type)
+		{
+		case NET_PING:
+			recvPing(queue);
+			break;
+		case NET_TEXTMSG:
+			if (ingame.localOptionsReceived)
+				handleTextMessage(queue);
+			break;
+		case NET_PLAYERRESPONDING:
+			recvPlayerResponding(queue);
+			break;
+		case NET_OPTIONS:
+			if (!fromHost(queue))
+			{
+				kickForInvalidCommand("NET_OPTIONS should be sent by host", 255, queue.index);
+				notHandled(type);
+				break;
+			}
+			if (!recvOptions(queue))
+			{
+				NETpopCurrentMessage(queue);
+				stopJoining(std::make_shared<VxMsgBoxTitleUI>(_("Disconnected from host:"),
+				                                              _("Host supplied invalid options"), parentTitleUI),
+				            ERROR_CHEAT);
+				return 1;
+			}
+			setLobbyActive(true);
+			ingame.localOptionsReceived = true;
+			refreshSpectatorReadyStatus();
+			break;
+		case NET_KICK:
+			handleKick(*this, queue, result);
+			break;
+		case NET_FIREUP:
+			if (handleFireUp(queue))
+				return 1;
+			break;
+		case NET_COLOURREQUEST:
+		case NET_FACTIONREQUEST:
+		case NET_TEAMREQUEST:
+		case NET_POSITIONREQUEST:
+			if (lobbyStartLocked())
+			{
+				notHandled(type);
+				break;
+			}
+			if (type == NET_COLOURREQUEST)
+				recvColourRequest(queue);
+			else if (type == NET_FACTIONREQUEST)
+				recvFactionRequest(queue);
+			else if (type == NET_TEAMREQUEST)
+				recvTeamRequest(queue);
+			else
+				recvPositionRequest(queue);
+			break;
+		case NET_READY_REQUEST:
+			if (lobbyStartLocked())
+			{
+				notHandled(type);
+				break;
+			}
+			recvReadyRequest(queue);
+			if (startGameIfLobbyReady())
+			{
+				NETpopCurrentMessage(queue);
+				return 1;
+			}
+			break;
+		case NET_PLAYER_DROPPED:
+			handlePlayerDropped(*this, queue);
+			break;
+		case NET_PLAYER_LEAVING:
+			recvPlayerLeaving(queue);
+			break;
+		case NET_HOST_DROPPED:
+			NETpopCurrentMessage(queue);
+			stopJoining(std::make_shared<VxMsgBoxTitleUI>(_("Connection lost:"), _("No connection to host."),
+			                                              parentTitleUI),
+			            ERROR_HOSTDROPPED);
+			debug(LOG_NET, "The host has quit!");
+			return 1;
+		case NET_FILE_REQUESTED:
+			NETrecvFileRequest(queue);
+			break;
+		case NET_FILE_CANCELLED:
+			if (!NetPlay.isHost)
+			{
+				debug(LOG_INFO, "Host only routine detected for client!");
+				ASSERT(false, "false");
+				break;
+			}
+			NETrecvFileCancelled(queue);
+			break;
+		case NET_FILE_PAYLOAD:
+			if (!fromHost(queue))
+			{
+				kickForInvalidCommand("NET_FILE_PAYLOAD given incorrect params.", 255, queue.index);
+				notHandled(type);
+				break;
+			}
+			NETrecvFilePayload(queue);
+			refreshSpectatorReadyStatus();
+			break;
+		case NET_HOST_CONFIG:
+			if (!fromHost(queue))
+			{
+				kickForInvalidCommand("NET_HOST_CONFIG should be sent by host", 255, queue.index);
+				notHandled(type);
+				break;
+			}
+			if (!recvHostConfig(queue))
+				stopJoining(std::make_shared<VxMsgBoxTitleUI>(_("Disconnected from host:"),
+				                                              _("Host supplied invalid host config"), parentTitleUI),
+				            ERROR_CHEAT);
+			break;
+		case NET_QUICK_CHAT_MSG:
+			if (ingame.localOptionsReceived)
+				recvQuickChat(queue);
+			break;
+		case NET_OPTION_PREFERENCES:
+			recvMultiOptPreferences(queue);
+			break;
+		case NET_PLAYER_INFO:
+			// Slot records are taken by the network core itself.
+			break;
+		case GAME_ALLIANCE:
+			recvAlliance(queue, false);
+			break;
+		default:
+			notHandled(type);
+			break;
+		}
+		if (result == 1)
+			return 1;
+		NETpopCurrentMessage(queue);
+	}
+	const auto now = std::chrono::steady_clock::now();
+	autoLagKickRoutine(now);
+	autoLobbyNotReadyKickRoutine(now);
+	return 0;
+}
+
+bool startGameIfLobbyReady()
+{
+	if (!NetPlay.isHost || !lobbyReadyToStart())
+	{
+		debug(LOG_NET, "Not starting: the lobby is not ready");
+		return false;
+	}
+	const int wanted = getBoundedMinAutostartPlayerCount();
+	int allocated = 0;
+	for (unsigned slot = 0; slot < static_cast<unsigned>(MAX_PLAYERS); ++slot)
+		allocated += NetPlay.players[slot].allocated ? 1 : 0;
+	if (wanted <= 0 || allocated >= wanted)
+	{
+		startMultiplayerGame();
+		return true;
+	}
+	char line[128];
+	snprintf(line, sizeof(line), "Game will not start until there are %d players.", wanted);
+	broadcastSystemChatText(line);
+	return false;
+}
+
+void VxMultiplayerOptionsTitleUI::handleKickRedirect(uint8_t kickerPlayerIdx, const std::string &redirectString)
+{
+	if (NetPlay.isHost)
+	{
+		ASSERT(false, "Host shouldn't be processing kick redirect");
+		return;
+	}
+	if (getMainGameStatus() == 1)
+	{
+		ASSERT(false, "Game must not be started");
+		return;
+	}
+	(void)kickerPlayerIdx;
+	const std::optional<std::string> hostAddress = NETgetCurrentHostAddress();
+	const EcKey hostKey = getVerifiedJoinIdentity(NetPlay.hostPlayer);
+	auto leaveWith = [this](const char *logLine, const char *text)
+	{
+		debug(LOG_ERROR, "%s", logLine);
+		stopJoining(std::make_shared<VxMsgBoxTitleUI>(_("Disconnected from host:"), text, parentTitleUI),
+		            ERROR_REDIRECT);
+	};
+	if (!hostAddress)
+	{
+		leaveWith("Unable to get current host's address?", _("Unable to handle host redirect"));
+		return;
+	}
+	const auto redirect = parseKickRedirectInfo(redirectString, *hostAddress);
+	if (!redirect)
+	{
+		leaveWith("Unable to parse kick redirect info", _("Unable to process redirect"));
+		return;
+	}
+	if (redirect->connections.empty())
+	{
+		debug(LOG_ERROR, "No valid connection descriptions in redirect: %s", redirectString.c_str());
+		stopJoining(std::make_shared<VxMsgBoxTitleUI>(_("Disconnected from host:"), _("Unable to process redirect"),
+		                                              parentTitleUI),
+		            ERROR_REDIRECT);
+		return;
+	}
+	auto parentScreen = parentTitleUI;
+	stopJoining(parentScreen, ERROR_REDIRECT);
+	ExpectedHostProperties expected;
+	expected.hostPublicKey = hostKey.toBytes(EcKey::Public);
+	expected.gamePassword = redirect->password;
+	if (!startJoiningAttemptFromRedirect(sPlayer, redirect->connections, redirect->joinAsSpectator, expected))
+	{
+		debug(LOG_INFO, "startJoinRedirectAttempt failed");
+		switchTitleUI(std::make_shared<VxMsgBoxTitleUI>(_("Disconnected from host:"),
+		                                                _("Unable to process repeated or invalid redirects"),
+		                                                parentScreen));
+	}
+}

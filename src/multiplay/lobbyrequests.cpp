@@ -1,0 +1,598 @@
+// Slot requests in the lobby: the host checks who asks, applies the change to its slot records and broadcasts them;
+// a client only asks. The ready flag and the not-ready accounting that the automatic kicks read.
+#include "src/objects/baseobject.h"
+#include "src/multiplay/lobbyrequests.h"
+
+#include "lib/framework/crypto.h"
+#include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/netplay/netcoder.h"
+#include "lib/netplay/netfiles.h"
+#include "lib/netplay/netmessagetypes.h"
+#include "lib/netplay/netplay.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/settings/vexmoorconfig.h"
+#include "src/display/playercolour.h"
+#include "src/main/gamemode.h"
+#include "src/multiplay/challengesettings.h"
+#include "src/multiplay/identity.h"
+#include "src/multiplay/multioptions.h"
+#include "src/multiplay/multiplay.h"
+#include "src/multiplay/multistats.h"
+#include "src/screens/cmdinterface.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+bool isSimpleLobbyMode()
+{
+	return game.blindMode == BLIND_LOBBY_SIMPLE_LOBBY || game.blindMode == BLIND_GAME_SIMPLE_LOBBY;
+}
+
+int64_t wholeSeconds(Clock::duration d)
+{
+	return std::chrono::duration_cast<std::chrono::seconds>(d).count();
+}
+
+bool hostOnly()
+{
+	if (!NetPlay.isHost)
+	{
+		debug(LOG_INFO, "Host only routine detected for client!");
+		ASSERT(false, "false");
+		return false;
+	}
+	return true;
+}
+
+// Decodes a request of two one-byte fields.
+bool decodePair(NETQUEUE queue, uint8_t type, uint8_t &player, uint8_t &value)
+{
+	MessageReader r = NETbeginDecodePlain(queue, type);
+	NETuint8_t(r, player);
+	NETuint8_t(r, value);
+	return NETendDecode(r);
+}
+
+bool mayRequestFor(uint32_t sender, uint32_t player)
+{
+	return sender == whosResponsible(player) || (sender < NetPlay.players.size() && NetPlay.players[sender].isAdmin);
+}
+
+void sendPair(uint8_t type, uint8_t player, uint8_t value)
+{
+	MessageWriter w = NETbeginEncodePlain(NETnetQueue(NetPlay.hostPlayer), type);
+	NETuint8_t(w, player);
+	NETuint8_t(w, value);
+	NETend(w);
+}
+
+void outputReadyEvent(uint32_t player)
+{
+	const CmdPlayerFields f = cmdInterfacePlayerFields(player);
+	cmdInterfaceOutputf("VXEVENT: readyStatus=%d: %u %s %s %s %s %s\n", NetPlay.players[player].ready ? 1 : 0, player,
+	                    f.pk.c_str(), f.hash.c_str(), f.verified.c_str(), f.name.c_str(), f.ip.c_str());
+}
+
+// Admin actions on another human's slot are told to the room by a quick-chat notice.
+void informOfAdminAction(const char *what, unsigned player, unsigned responsibleIdx)
+{
+	if (responsibleIdx >= MAX_CONNECTED_PLAYERS || responsibleIdx == player || !isHumanPlayer(player) ||
+	    responsibleIdx == NetPlay.hostPlayer)
+		return;
+	VX_NOT_BUILT_YET("admin-action notices of the lobby");
+	debug(LOG_INFO, "Admin %s changed %s of player %u", getPlayerName(responsibleIdx, false), what, player);
+}
+} // namespace
+
+bool hasOpenPlayerSlot()
+{
+	for (unsigned slot = 0; slot < MAX_PLAYERS && slot < NetPlay.players.size(); ++slot)
+	{
+		const PLAYER &p = NetPlay.players[slot];
+		if (!p.allocated && p.ai == AI_OPEN && p.position < static_cast<int32_t>(game.maxPlayers))
+			return true;
+	}
+	return false;
+}
+
+bool isPlayerHostOrAdmin(unsigned playerIdx)
+{
+	if (playerIdx >= MAX_CONNECTED_PLAYERS)
+	{
+		ASSERT(false, "Invalid player idx: %u", playerIdx);
+		return false;
+	}
+	return playerIdx == NetPlay.hostPlayer || NetPlay.players[playerIdx].isAdmin;
+}
+
+// ---- receivers ----
+
+bool recvTeamRequest(NETQUEUE queue)
+{
+	if (!hostOnly())
+		return true;
+	uint8_t player = 0, team = 0;
+	decodePair(queue, NET_TEAMREQUEST, player, team);
+	const uint32_t sender = queue.index;
+	if (player >= MAX_PLAYERS || team >= MAX_PLAYERS)
+	{
+		debug(LOG_NET, "NET_TEAMREQUEST invalid, player %d team, %d", player, team);
+		debug(LOG_ERROR, "Invalid NET_TEAMREQUEST from player %d: Tried to change player %d (team %d)", sender,
+		      player, team);
+		return false;
+	}
+	if (!mayRequestFor(sender, player))
+	{
+		kickForInvalidCommand("NET_TEAMREQUEST given incorrect params.", player, sender);
+		return false;
+	}
+	if (lockedOptions().teams || (game.alliance != ALLIANCES_TEAMS && game.alliance != ALLIANCES_UNSHARED))
+		return false;
+	if (NetPlay.players[player].team != team)
+		clearAllReadyStatus(false, false);
+	debug(LOG_NET, "%s is now part of team: %d", getPlayerName(player, false), team);
+	return changeTeam(player, team, sender);
+}
+
+bool recvColourRequest(NETQUEUE queue)
+{
+	if (!hostOnly())
+		return true;
+	uint8_t player = 0, colour = 0;
+	decodePair(queue, NET_COLOURREQUEST, player, colour);
+	const uint32_t sender = queue.index;
+	if (player >= MAX_PLAYERS)
+	{
+		debug(LOG_ERROR, "Invalid NET_COLOURREQUEST from player %d: Tried to change player %d to colour %d", sender,
+		      player, colour);
+		return false;
+	}
+	if (!mayRequestFor(sender, player))
+	{
+		kickForInvalidCommand("NET_COLOURREQUEST given incorrect params.", player, sender);
+		return false;
+	}
+	return changeColour(player, colour, sender);
+}
+
+bool recvFactionRequest(NETQUEUE queue)
+{
+	if (!hostOnly())
+		return true;
+	uint8_t player = 0, faction = 0;
+	decodePair(queue, NET_FACTIONREQUEST, player, faction);
+	const uint32_t sender = queue.index;
+	if (player >= MAX_PLAYERS)
+	{
+		debug(LOG_ERROR, "Invalid NET_FACTIONREQUEST from player %d: Tried to change player %d to faction %d", sender,
+		      player, faction);
+		return false;
+	}
+	if (!mayRequestFor(sender, player) || faction >= 3)
+	{
+		kickForInvalidCommand("NET_FACTIONREQUEST given incorrect params.", player, sender);
+		return false;
+	}
+	return changeFaction(player, faction, sender);
+}
+
+bool recvPositionRequest(NETQUEUE queue)
+{
+	if (!hostOnly())
+		return true;
+	uint8_t player = 0, position = 0;
+	decodePair(queue, NET_POSITIONREQUEST, player, position);
+	const uint32_t sender = queue.index;
+	debug(LOG_NET, "Host received position request from player %d to %d", player, position);
+	if (player >= MAX_PLAYERS || position >= MAX_PLAYERS)
+	{
+		debug(LOG_ERROR, "Invalid NET_POSITIONREQUEST from player %d: Tried to change player %d to %d", sender, player,
+		      position);
+		return false;
+	}
+	if (!mayRequestFor(sender, player))
+	{
+		kickForInvalidCommand("NET_POSITIONREQUEST given incorrect params.", player, sender);
+		return false;
+	}
+	if (lockedOptions().position)
+		return false;
+	if (!changePosition(player, position, sender))
+		return false;
+	cmdInterfaceOutputRoomStatusJSON(true);
+	return true;
+}
+
+// ---- changes ----
+
+bool changeTeam(uint8_t player, uint8_t team, unsigned responsibleIdx)
+{
+	if (team >= MAX_CONNECTED_PLAYERS || player >= MAX_CONNECTED_PLAYERS)
+		return false;
+	if (NetPlay.players[player].team == team)
+	{
+		NETBroadcastSinglePlayerInfo(player);
+		return false;
+	}
+	const bool previous = playersShouldCheckReadyNow();
+	NetPlay.players[player].team = team;
+	debug(LOG_VX, "set %d as new team for player %d", team, player);
+	NETBroadcastSinglePlayerInfo(player);
+	informOfAdminAction("team", player, responsibleIdx);
+	handlePossiblePlayersShouldCheckReadyChange(previous);
+	netPlayersUpdated = true;
+	return true;
+}
+
+bool changeColour(unsigned player, unsigned colour, unsigned responsibleIdx)
+{
+	if (colour >= 10 || player >= MAX_PLAYERS || getPlayerColour(player) == colour)
+		return false;
+	unsigned holder = MAX_PLAYERS;
+	for (unsigned i = 0; i < MAX_PLAYERS; ++i)
+	{
+		if (getPlayerColour(i) == colour)
+		{
+			holder = i;
+			break;
+		}
+	}
+	if (holder < MAX_PLAYERS)
+	{
+		const bool privileged = responsibleIdx < MAX_CONNECTED_PLAYERS && isPlayerHostOrAdmin(responsibleIdx);
+		if (NetPlay.players[holder].allocated && !privileged)
+			return false;
+		const unsigned old = getPlayerColour(player);
+		debug(LOG_NET, "Swapping colours between players %d(%d) and %d(%d)", player, old, holder, colour);
+		setPlayerColour(holder, old);
+		setPlayerColour(player, colour);
+		NetPlay.players[holder].colour = static_cast<int32_t>(old);
+		NetPlay.players[player].colour = static_cast<int32_t>(colour);
+		NETBroadcastTwoPlayerInfo(player, holder);
+	}
+	else
+	{
+		debug(LOG_ERROR, "Failed to swap colours for player %d, colour %d", player, colour);
+		if (player >= game.maxPlayers)
+			return false;
+		debug(LOG_NET, "corrupted colours: player (%u) new colour (%u) old colour (%d)", player, colour,
+		      static_cast<int>(getPlayerColour(player)));
+		setPlayerColour(player, colour);
+		NetPlay.players[player].colour = static_cast<int32_t>(colour);
+		NETBroadcastSinglePlayerInfo(player);
+	}
+	informOfAdminAction("color", player, responsibleIdx);
+	netPlayersUpdated = true;
+	return true;
+}
+
+bool changeFaction(unsigned player, uint8_t faction, unsigned responsibleIdx)
+{
+	if (player >= MAX_PLAYERS || NetPlay.players[player].faction == faction)
+		return false;
+	NetPlay.players[player].faction = faction;
+	NETBroadcastSinglePlayerInfo(player);
+	informOfAdminAction("faction", player, responsibleIdx);
+	return true;
+}
+
+bool changePosition(uint8_t player, uint8_t position, unsigned responsibleIdx)
+{
+	if (!hostOnly())
+		return false;
+	if (player >= MAX_PLAYERS)
+	{
+		ASSERT(false, "Invalid player idx: %hhu", player);
+		return false;
+	}
+	PLAYER &p = NetPlay.players[player];
+	if (p.position == position)
+		return false;
+	auto unreadyIfJoining = [](unsigned slot)
+	{
+		if (NetPlay.players[slot].ready && isHumanPlayer(slot) && ingame.joiningInProgress[slot])
+			setReadyStatus(slot, false, true);
+	};
+	unsigned holder = MAX_PLAYERS;
+	for (unsigned i = 0; i < MAX_PLAYERS; ++i)
+	{
+		if (NetPlay.players[i].position == position)
+		{
+			holder = i;
+			break;
+		}
+	}
+	if (holder < MAX_PLAYERS)
+	{
+		PLAYER &other = NetPlay.players[holder];
+		if (isHumanPlayer(holder) && !isPlayerHostOrAdmin(responsibleIdx < MAX_CONNECTED_PLAYERS ? responsibleIdx : 0))
+		{
+			debug(LOG_INFO, "Unable to swap positions between players %d(%d) and %d(%d) - lack of privileges", player,
+			      p.position, holder, other.position);
+			return false;
+		}
+		debug(LOG_NET, "Swapping positions between players %d(%d) and %d(%d)", player, p.position, holder,
+		      other.position);
+		std::swap(p.position, other.position);
+		std::swap(p.team, other.team);
+		unreadyIfJoining(player);
+		unreadyIfJoining(holder);
+		NETBroadcastTwoPlayerInfo(player, holder);
+	}
+	else
+	{
+		debug(LOG_ERROR, "Failed to swap positions for player %d, position %d", player, position);
+		if (player >= game.maxPlayers || position >= game.maxPlayers)
+			return false;
+		debug(LOG_NET, "corrupted positions: player (%u) new position (%u) old position (%d)", player, position,
+		      p.position);
+		p.position = position;
+		unreadyIfJoining(player);
+		NETBroadcastSinglePlayerInfo(player);
+	}
+	informOfAdminAction("position", player, responsibleIdx);
+	netPlayersUpdated = true;
+	return true;
+}
+
+// ---- senders ----
+
+bool SendColourRequest(uint8_t player, uint8_t colour)
+{
+	if (NetPlay.isHost)
+		return changeColour(player, colour, realSelectedPlayer);
+	sendPair(NET_COLOURREQUEST, player, colour);
+	return true;
+}
+
+void SendPositionRequest(uint8_t player, uint8_t position)
+{
+	if (NetPlay.isHost)
+	{
+		changePosition(player, position, realSelectedPlayer);
+		return;
+	}
+	debug(LOG_NET, "Requesting the host to change our position. From %d to %d", player, position);
+	sendPair(NET_POSITIONREQUEST, player, position);
+}
+
+void SendTeamRequest(uint8_t player, uint8_t team)
+{
+	if (NetPlay.isHost)
+	{
+		changeTeam(player, team, realSelectedPlayer);
+		return;
+	}
+	sendPair(NET_TEAMREQUEST, player, team);
+}
+
+void SendFactionRequest(uint8_t player, uint8_t faction)
+{
+	if (NetPlay.isHost)
+	{
+		changeFaction(player, faction, realSelectedPlayer);
+		return;
+	}
+	sendPair(NET_FACTIONREQUEST, player, faction);
+}
+
+void resetPlayerPositionsAndTeams()
+{
+	for (uint32_t i = 0; i < MAX_CONNECTED_PLAYERS; ++i)
+	{
+		NetPlay.players[i].position = static_cast<int32_t>(i);
+		NetPlay.players[i].team = static_cast<int32_t>(i);
+		NETBroadcastSinglePlayerInfo(i);
+	}
+}
+
+unsigned assignHumanPlayerPositions()
+{
+	unsigned next = 0;
+	for (uint32_t i = 0; i < MAX_PLAYERS; ++i)
+	{
+		if (!isHumanPlayer(i))
+			continue;
+		if (game.mapHasScavengers && next == scavengerSlotIndex())
+			++next;
+		NetPlay.players[i].position = static_cast<int32_t>(next);
+		NETBroadcastSinglePlayerInfo(i);
+		++next;
+	}
+	return next;
+}
+
+// ---- readiness ----
+
+bool playersCanCheckReady()
+{
+	if (isSimpleLobbyMode())
+		return true;
+	if (lockedOptions().readybeforefull && hasOpenPlayerSlot())
+		return false;
+	int smallest = MAX_PLAYERS, largest = 0;
+	const bool teams = game.alliance == ALLIANCES_TEAMS || game.alliance == ALLIANCES_UNSHARED;
+	for (unsigned slot = 0; slot < game.maxPlayers && slot < NetPlay.players.size(); ++slot)
+	{
+		const PLAYER &p = NetPlay.players[slot];
+		if (p.isSpectator || !(p.allocated || p.ai >= 0))
+			continue;
+		const int side = teams ? p.team : static_cast<int>(slot);
+		smallest = std::min(smallest, side);
+		largest = std::max(largest, side);
+	}
+	return smallest == -1 || (smallest != largest && smallest != MAX_PLAYERS);
+}
+
+bool playersShouldCheckReadyNow()
+{
+	if (!playersCanCheckReady())
+		return false;
+	return isSimpleLobbyMode() || !hasOpenPlayerSlot();
+}
+
+void handlePossiblePlayersShouldCheckReadyChange(bool previous)
+{
+	const bool now = playersShouldCheckReadyNow();
+	if (now == previous)
+		return;
+	const Clock::time_point t = Clock::now();
+	if (now)
+	{
+		debug(LOG_NET, "Starting to track not-ready time");
+		for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+		{
+			if (isHumanPlayer(slot) && !NetPlay.players[slot].ready)
+				ingame.lastNotReadyTimes[slot] = t;
+		}
+		if (NetPlay.isHost && bMultiPlayer && NetPlay.bComms)
+			VX_NOT_BUILT_YET("lobby notice asking players to check ready");
+	}
+	else
+	{
+		debug(LOG_NET, "Stopping not-ready time tracking");
+		for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+		{
+			if (!isHumanPlayer(slot))
+				continue;
+			if (isSimpleLobbyMode())
+			{
+				if (ingame.lastNotReadyTimes[slot] && !NetPlay.players[slot].ready)
+					ingame.secondsNotReady[slot] += wholeSeconds(t - *ingame.lastNotReadyTimes[slot]);
+			}
+			else
+			{
+				ingame.secondsNotReady[slot] = 0;
+			}
+			ingame.lastNotReadyTimes[slot].reset();
+		}
+	}
+	cmdInterfaceOutputRoomStatusJSON(true);
+}
+
+bool setReadyStatus(unsigned player, bool ready, bool skipBroadcast)
+{
+	if (player >= NetPlay.players.size() || player >= MAX_CONNECTED_PLAYERS)
+		return false;
+	const bool old = NetPlay.players[player].ready;
+	NetPlay.players[player].ready = ready;
+	if (ready && !old)
+	{
+		const Clock::time_point t = Clock::now();
+		if (ingame.lastNotReadyTimes[player])
+		{
+			ingame.secondsNotReady[player] += wholeSeconds(t - *ingame.lastNotReadyTimes[player]);
+			ingame.lastNotReadyTimes[player].reset();
+		}
+		ingame.lastReadyTimes[player] = t;
+	}
+	else if (!ready && old)
+	{
+		if (playersCanCheckReady() && (isSimpleLobbyMode() || !hasOpenPlayerSlot()))
+			ingame.lastNotReadyTimes[player] = Clock::now();
+	}
+	if (!skipBroadcast && NetPlay.bComms)
+		NETBroadcastSinglePlayerInfo(player);
+	netPlayersUpdated = true;
+	if (ingame.pingTimes[player] == PING_UNKNOWN_MS)
+		ingame.pingTimes[player] = 1;
+	return ready != old;
+}
+
+bool SendReadyRequest(uint8_t player, bool ready)
+{
+	if (NetPlay.isHost)
+	{
+		if (!setReadyStatus(player, ready, false))
+			return false;
+		if (cmdInterfaceIsActive())
+		{
+			outputReadyEvent(player);
+			cmdInterfaceOutputRoomStatusJSON(false);
+		}
+		return true;
+	}
+	MessageWriter w = NETbeginEncodePlain(NETnetQueue(NetPlay.hostPlayer), NET_READY_REQUEST);
+	NETuint8_t(w, player);
+	NETbool(w, ready);
+	NETend(w);
+	return true;
+}
+
+bool recvReadyRequest(NETQUEUE queue)
+{
+	if (!hostOnly())
+		return true;
+	uint8_t player = 0;
+	bool ready = false;
+	MessageReader r = NETbeginDecodePlain(queue, NET_READY_REQUEST);
+	NETuint8_t(r, player);
+	NETbool(r, ready);
+	NETendDecode(r);
+	const uint32_t sender = queue.index;
+	if (player >= MAX_CONNECTED_PLAYERS)
+	{
+		debug(LOG_ERROR, "Invalid NET_READY_REQUEST from player %d: player id = %d", sender, player);
+		return false;
+	}
+	if (sender != whosResponsible(player))
+	{
+		kickForInvalidCommand("NET_READY_REQUEST given incorrect params.", player, sender);
+		return false;
+	}
+	PLAYER &p = NetPlay.players[player];
+	ASSERT(p.vxFiles != nullptr, "Null vxFiles");
+	if (p.vxFiles && !p.vxFiles->empty())
+	{
+		debug(LOG_NET, "Ready request of %u ignored while files are sent to it", unsigned(player));
+		return false;
+	}
+	if (multiStatsOf(player).identity.empty() && ready && !p.isSpectator)
+	{
+		debug(LOG_INFO, "Player has empty identity: (player: %u, name: \"%s\", IP: %s)", unsigned(player),
+		      getPlayerName(player, false), p.IPtextAddress.c_str());
+		kickForInvalidCommand("NET_READY_REQUEST failed due to player empty identity.", player, sender);
+		return false;
+	}
+	if (!p.isSpectator && !playersCanCheckReady())
+	{
+		debug(LOG_NET, "Ready request of %u refused: players cannot be ready yet", unsigned(player));
+		NETBroadcastSinglePlayerInfo(player);
+		return false;
+	}
+	if (!setReadyStatus(player, ready, false))
+		return false;
+	if (cmdInterfaceIsActive())
+	{
+		outputReadyEvent(player);
+		cmdInterfaceOutputRoomStatusJSON(false);
+	}
+	return true;
+}
+
+void refreshSpectatorReadyStatus()
+{
+	if (NetPlay.isHost || getMainGameStatus() == 1 || selectedPlayer >= NetPlay.players.size())
+		return;
+	const PLAYER &local = NetPlay.players[selectedPlayer];
+	if (!local.isSpectator)
+		return;
+	const bool wanted = NETgetDownloadingFileList().empty();
+	if (wanted != local.ready)
+		SendReadyRequest(static_cast<uint8_t>(selectedPlayer), wanted);
+}
+
+int64_t getPlayerNotReadySeconds(unsigned player)
+{
+	if (player >= MAX_CONNECTED_PLAYERS)
+		return 0;
+	int64_t seconds = ingame.secondsNotReady[player];
+	if (ingame.lastNotReadyTimes[player])
+		seconds += wholeSeconds(Clock::now() - *ingame.lastNotReadyTimes[player]);
+	return seconds;
+}

@@ -1,0 +1,45 @@
+// The host's handling of what players ask of their slots in the lobby: team, colour, faction, position and the
+// ready flag, with the accounting of how long each human stays not ready.
+#pragma once
+
+#include <cstdint>
+
+struct NETQUEUE;
+
+// Host only: decode and apply a request; true when the slot changed.
+bool recvTeamRequest(NETQUEUE queue);
+bool recvColourRequest(NETQUEUE queue);
+bool recvFactionRequest(NETQUEUE queue);
+bool recvPositionRequest(NETQUEUE queue);
+bool recvReadyRequest(NETQUEUE queue);
+
+// The change operations; responsibleIdx is the slot that asked.
+bool changeTeam(uint8_t player, uint8_t team, unsigned responsibleIdx);
+bool changeColour(unsigned player, unsigned colour, unsigned responsibleIdx);
+bool changeFaction(unsigned player, uint8_t faction, unsigned responsibleIdx);
+bool changePosition(uint8_t player, uint8_t position, unsigned responsibleIdx);
+
+// On the host the change itself; on a client the request to the host.
+bool SendColourRequest(uint8_t player, uint8_t colour);
+void SendPositionRequest(uint8_t player, uint8_t position);
+void SendTeamRequest(uint8_t player, uint8_t team);
+void SendFactionRequest(uint8_t player, uint8_t faction);
+bool SendReadyRequest(uint8_t player, bool ready);
+
+bool isPlayerHostOrAdmin(unsigned playerIdx);
+void resetPlayerPositionsAndTeams();
+unsigned assignHumanPlayerPositions();
+
+// Whether a player slot may be ready now, and whether players are expected to check ready.
+bool playersCanCheckReady();
+bool playersShouldCheckReadyNow();
+// Starts or stops the not-ready accounting when the value the caller saw before its change differs from now.
+void handlePossiblePlayersShouldCheckReadyChange(bool previousPlayersShouldCheckReady);
+// Host side: sets a slot's ready flag, keeps the accounting and broadcasts the slot; true when it changed.
+bool setReadyStatus(unsigned player, bool ready, bool skipBroadcast = false);
+// A client spectator is ready exactly when it downloads nothing.
+void refreshSpectatorReadyStatus();
+// Whole seconds the slot has stayed not ready (finished periods plus the running one).
+int64_t getPlayerNotReadySeconds(unsigned player);
+// Whether an open player slot is left within the map's players.
+bool hasOpenPlayerSlot();

@@ -1,0 +1,411 @@
+// Game options from the host, the ready reset, kicks for invalid commands, loaded-player messages and the
+// network core's join and drop hooks.
+#include "src/multiplay/multioptions.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/netplay/netcoder.h"
+#include "lib/netplay/netfiles.h"
+#include "lib/netplay/netmessagetypes.h"
+#include "lib/netplay/netplay.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/netplay/netsettings.h"
+#include "lib/netplay/netstatus.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/settings/vexmoorconfig.h"
+#include "lib/netplay/vxfile.h"
+#include "src/data/levels.h"
+#include "src/objects/baseobject.h"
+#include "src/main/gamemode.h"
+#include "src/multiplay/challengesettings.h"
+#include "src/data/modding.h"
+#include "src/main/frontendstate.h"
+#include "src/multiplay/identity.h"
+#include "src/multiplay/kick.h"
+#include "src/multiplay/lobbyrequests.h"
+#include "src/multiplay/multiplay.h"
+#include "src/multiplay/replayoptions.h"
+#include "src/screens/cmdinterface.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstring>
+#include <optional>
+
+namespace
+{
+constexpr uint32_t kMaxLimits = 4096;
+
+void encodeOptions(NETQUEUE queue)
+{
+	game.modHashes = getModHashList();
+	nlohmann::json settings = gameToJson(game);
+	settings.erase("modHashes");
+	MessageWriter w = NETbeginEncodePlain(queue, NET_OPTIONS);
+	NETstring(w, settings.dump(), 65535);
+	uint32_t mods = static_cast<uint32_t>(game.modHashes.size());
+	NETuint32_t(w, mods);
+	for (Sha256 &hash : game.modHashes)
+		NETcodeFixedBytes(w, hash.bytes.data(), hash.bytes.size());
+	uint32_t limits = static_cast<uint32_t>(ingame.structureLimits.size());
+	NETuint32_t(w, limits);
+	for (StructureLimitEntry &entry : ingame.structureLimits)
+	{
+		NETuint32_t(w, entry.id);
+		NETuint32_t(w, entry.limit);
+	}
+	NETuint32_t(w, ingame.flags);
+	NETend(w);
+}
+} // namespace
+
+void sendOptions()
+{
+	if (!NetPlay.isHost)
+	{
+		debug(LOG_INFO, "Host only routine detected for client!");
+		ASSERT(false, "false");
+		return;
+	}
+	encodeOptions(NETbroadcastQueue());
+}
+
+void sendOptionsTo(uint32_t player)
+{
+	if (NetPlay.isHost && player < MAX_CONNECTED_PLAYERS)
+		encodeOptions(NETnetQueue(player));
+}
+
+bool recvOptions(NETQUEUE queue)
+{
+	std::string settingsText;
+	uint32_t mods = 0, limits = 0, flags = 0;
+	std::vector<Sha256> modHashes;
+	std::vector<StructureLimitEntry> structureLimits;
+	MessageReader r = NETbeginDecodePlain(queue, NET_OPTIONS);
+	NETstring(r, settingsText, 65535);
+	NETuint32_t(r, mods);
+	for (uint32_t i = 0; i < mods && i < 1024; ++i)
+	{
+		Sha256 hash;
+		NETcodeFixedBytes(r, hash.bytes.data(), hash.bytes.size());
+		modHashes.push_back(hash);
+	}
+	NETuint32_t(r, limits);
+	for (uint32_t i = 0; i < limits && i < kMaxLimits; ++i)
+	{
+		StructureLimitEntry entry;
+		NETuint32_t(r, entry.id);
+		NETuint32_t(r, entry.limit);
+		structureLimits.push_back(entry);
+	}
+	NETuint32_t(r, flags);
+	if (!NETendDecode(r) || mods > 1024 || limits > kMaxLimits)
+	{
+		debug(LOG_ERROR, "NET_OPTIONS cut short or too large");
+		return false;
+	}
+	MULTIPLAYERGAME received;
+	try
+	{
+		nlohmann::json settings = nlohmann::json::parse(settingsText);
+		settings["modHashes"] = nlohmann::json::array();
+		received = gameFromJson(settings);
+	}
+	catch (const std::exception &e)
+	{
+		debug(LOG_ERROR, "NET_OPTIONS settings cannot be read: %s", e.what());
+		return false;
+	}
+	MULTIPLAYERINGAME check;
+	check.flags = flags;
+	if (!gameInRange(received, check))
+		return false;
+	received.modHashes = modHashes;
+	received.structureLimits = game.structureLimits;
+	game = received;
+	ingame.structureLimits = structureLimits;
+	ingame.flags = flags;
+	if (!modHashes.empty() && modHashes != getModHashList())
+		VX_NOT_BUILT_YET("mounting the host's mods (and asking for missing ones)");
+	// A map this client does not have is asked of the host; its package arrives by file transfer.
+	if (!game.hash.isZero() && levFindDataSet(game.map, &game.hash) == nullptr && NETgetDownloadingFileList().empty())
+	{
+		debug(LOG_INFO, "Map %s is missing: asking the host for it", game.map);
+		NETrequestFile(game.hash, std::string("maps/downloads/") + game.hash.toString() + ".vx");
+	}
+	return true;
+}
+
+bool keepReadyStatusOnLobbyChange()
+{
+	if (game.blindMode == BLIND_LOBBY_SIMPLE_LOBBY || game.blindMode == BLIND_GAME_SIMPLE_LOBBY)
+		return true;
+	return false;
+}
+
+void clearAllReadyStatus(bool sendOptionsFirst, bool keep)
+{
+	if (sendOptionsFirst && NetPlay.isHost)
+		sendOptions();
+	netPlayersUpdated = true;
+	if (!NetPlay.isHost || keep)
+		return;
+	cmdInterfaceOutputf("VXEVENT: readyStatus=RESET\n");
+	const bool automaticHost = getHostLaunch() == HostLaunch::Autohost;
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS && slot < NetPlay.players.size(); ++slot)
+	{
+		if (!NetPlay.players[slot].allocated || !ingame.joiningInProgress[slot])
+			continue;
+		if (automaticHost && slot == selectedPlayer)
+			continue;
+		setReadyStatus(slot, false);
+	}
+	cmdInterfaceOutputRoomStatusJSON(true);
+}
+
+void kickForInvalidCommand(const char *text, uint32_t player, uint32_t sender)
+{
+	char line[256];
+	snprintf(line, sizeof(line), "!!>Msg: %s, Actual: %d, Bad: %d", text, static_cast<int>(sender),
+	         static_cast<int>(player));
+	NETlogEntry(line, 0x10000000, sender);
+	if (!NetPlay.isHost || sender >= MAX_CONNECTED_PLAYERS || !NetPlay.players[sender].allocated)
+		return;
+	char reason[256];
+	snprintf(reason, sizeof(reason), _("Auto kicking player %s, invalid command received."),
+	         getPlayerName(sender, true));
+	debug(LOG_INFO, "%s", reason);
+	kickPlayer(sender, reason, ERROR_CHEAT, false);
+}
+
+void sendPlayerResponding()
+{
+	if (NetPlay.bComms)
+	{
+		MessageWriter w = NETbeginEncodePlain(NETbroadcastQueue(), NET_PLAYERRESPONDING);
+		uint32_t player = selectedPlayer;
+		NETuint32_t(w, player);
+		NETend(w);
+	}
+	if (selectedPlayer < MAX_CONNECTED_PLAYERS)
+		ingame.joiningInProgress[selectedPlayer] = false;
+}
+
+void recvPlayerResponding(NETQUEUE queue)
+{
+	uint32_t player = MAX_CONNECTED_PLAYERS;
+	MessageReader r = NETbeginDecodePlain(queue, NET_PLAYERRESPONDING);
+	NETuint32_t(r, player);
+	NETendDecode(r);
+	if (player >= MAX_CONNECTED_PLAYERS)
+	{
+		debug(LOG_ERROR, "Bad NET_PLAYERRESPONDING received, ID is %d", static_cast<int>(player));
+		return;
+	}
+	if (queue.index == whosResponsible(player) || queue.index == NetPlay.hostPlayer)
+	{
+		ingame.joiningInProgress[player] = false;
+		ingame.dataIntegrityOK[player] = false;
+		if (NetPlay.isHost && cmdInterfaceIsActive())
+		{
+			const CmdPlayerFields f = cmdInterfacePlayerFields(player);
+			cmdInterfaceOutputf("VXEVENT: playerResponding: %u %s %s %s %s %s\n", player, f.pk.c_str(), f.hash.c_str(),
+			                    f.verified.c_str(), f.name.c_str(), f.ip.c_str());
+			cmdInterfaceOutputRoomStatusJSON(false);
+		}
+	}
+	else
+	{
+		kickForInvalidCommand("NET_PLAYERRESPONDING given incorrect params.", player, queue.index);
+	}
+}
+
+void installMultiplayerNetHooks()
+{
+	NetCoreHooks hooks;
+	hooks.playerJoined = [](uint32_t player, const EcKey &identity)
+	{
+		setVerifiedJoinIdentity(player, identity);
+		if (cmdInterfaceIsActive())
+		{
+			const CmdPlayerFields f = cmdInterfacePlayerFields(player);
+			cmdInterfaceOutputf("VXEVENT: player join: %u %s %s %s %s\n", player, f.pk.c_str(), f.hash.c_str(),
+			                    f.ip.c_str(), f.name.c_str());
+		}
+		// A newcomer is loading until its NET_PLAYERRESPONDING; it learns the options at once.
+		const bool previous = playersShouldCheckReadyNow();
+		ingame.joiningInProgress[player] = true;
+		ingame.joinTimes[player] = std::chrono::steady_clock::now();
+		ingame.pingTimes[player] = PING_UNKNOWN_MS;
+		ingame.hostChatPermissions[player] = NETgetHostingChatDefault();
+		netPlayersUpdated = true;
+		sendOptionsTo(player);
+		sendHostConfig();
+		handlePossiblePlayersShouldCheckReadyChange(previous);
+		cmdInterfaceOutputRoomStatusJSON(false);
+	};
+	hooks.playerDropped = [](uint32_t player)
+	{
+		if (player < MAX_CONNECTED_PLAYERS)
+			ingame.joiningInProgress[player] = false;
+		netPlayersUpdated = true;
+	};
+	NETsetCoreHooks(std::move(hooks));
+}
+
+void sendLeavingMsg()
+{
+	if (!NetPlay.bComms || selectedPlayer >= MAX_CONNECTED_PLAYERS)
+		return;
+	MessageWriter w = NETbeginEncodePlain(NETbroadcastQueue(), NET_PLAYER_LEAVING);
+	uint32_t player = selectedPlayer;
+	NETuint32_t(w, player);
+	NETend(w);
+}
+
+void recvPlayerLeaving(NETQUEUE queue)
+{
+	uint32_t player = MAX_CONNECTED_PLAYERS;
+	MessageReader r = NETbeginDecodePlain(queue, NET_PLAYER_LEAVING);
+	NETuint32_t(r, player);
+	if (!NETendDecode(r) || player >= MAX_CONNECTED_PLAYERS)
+		return;
+	if (player != queue.index && queue.index != NetPlay.hostPlayer)
+	{
+		kickForInvalidCommand("NET_PLAYER_LEAVING given incorrect params.", player, queue.index);
+		return;
+	}
+	debug(LOG_INFO, "Player %u (%s) has left", player, getPlayerName(player, false));
+	if (cmdInterfaceIsActive())
+	{
+		const CmdPlayerFields f = cmdInterfacePlayerFields(player);
+		cmdInterfaceOutputf("VXEVENT: playerLeft: %u %u %s %s %s %s %s\n", player, gameTime, f.pk.c_str(),
+		                    f.hash.c_str(), f.verified.c_str(), f.name.c_str(), f.ip.c_str());
+	}
+	MultiPlayerLeave(player);
+	// The host closes the connection; the others hear NET_PLAYER_DROPPED from it.
+	if (NetPlay.isHost && player != NetPlay.hostPlayer)
+		NETplayerDropped(player);
+	cmdInterfaceOutputRoomStatusJSON(false);
+}
+
+void MultiPlayerLeave(uint32_t player)
+{
+	if (player >= MAX_CONNECTED_PLAYERS)
+		return;
+	if (PLAYER &p = NetPlay.players[player]; p.vxFiles)
+		p.vxFiles->clear();
+	ingame.joiningInProgress[player] = false;
+	if (getMainGameStatus() == 1)
+		ingame.playerLeftGameTime[player] = gameTime;
+	if (player != selectedPlayer)
+		NetPlay.players[player].allocated = false;
+	netPlayersUpdated = true;
+}
+
+bool isPlayerMuted(uint32_t sender)
+{
+	if (sender >= MAX_CONNECTED_PLAYERS)
+	{
+		ASSERT(false, "Invalid sender: %u", sender);
+		return false;
+	}
+	return ingame.localChatMute[sender] != 0 || !ingame.hostChatPermissions[sender];
+}
+
+void setPlayerMuted(uint32_t player, bool muted)
+{
+	if (player >= MAX_CONNECTED_PLAYERS)
+	{
+		ASSERT(false, "Invalid playerIdx: %u", player);
+		return;
+	}
+	ingame.localChatMute[player] = muted ? 1 : 0;
+}
+
+void sendHostConfig()
+{
+	if (!NetPlay.isHost)
+		return;
+	const LockedOptions &l = lockedOptions();
+	const bool locks[12] = {l.power, l.alliances, l.teams, l.difficulty, l.ai, l.scavengers,
+	                        l.position, l.bases, l.spectators, l.name, l.readybeforefull, l.cheats};
+	MessageWriter w = NETbeginEncodePlain(NETbroadcastQueue(), NET_HOST_CONFIG);
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+	{
+		uint8_t permission = ingame.hostChatPermissions[slot] ? 1 : 0;
+		NETuint8_t(w, permission);
+	}
+	for (bool lock : locks)
+	{
+		uint8_t value = lock ? 1 : 0;
+		NETuint8_t(w, value);
+	}
+	NETend(w);
+}
+
+bool recvHostConfig(NETQUEUE queue)
+{
+	uint8_t permissions[MAX_CONNECTED_PLAYERS] = {};
+	uint8_t locks[12] = {};
+	MessageReader r = NETbeginDecodePlain(queue, NET_HOST_CONFIG);
+	for (uint8_t &permission : permissions)
+		NETuint8_t(r, permission);
+	for (uint8_t &lock : locks)
+		NETuint8_t(r, lock);
+	if (!NETendDecode(r))
+		return false;
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+		ingame.hostChatPermissions[slot] = permissions[slot] != 0;
+	LockedOptions &l = lockedOptions();
+	bool *fields[12] = {&l.power, &l.alliances, &l.teams, &l.difficulty, &l.ai, &l.scavengers,
+	                    &l.position, &l.bases, &l.spectators, &l.name, &l.readybeforefull, &l.cheats};
+	for (size_t i = 0; i < 12; ++i)
+		*fields[i] = locks[i] != 0;
+	return true;
+}
+
+void autoLagKickRoutine(std::chrono::steady_clock::time_point now)
+{
+	static std::array<std::optional<std::chrono::steady_clock::time_point>, MAX_CONNECTED_PLAYERS> lagSince;
+	const int limit = vex_getHostAutoLagKickSeconds();
+	if (!NetPlay.isHost || !NetPlay.bComms || limit <= 0)
+		return;
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+	{
+		if (!isHumanPlayer(slot) || slot == NetPlay.hostPlayer || ingame.pingTimes[slot] < PING_UNKNOWN_MS)
+		{
+			lagSince[slot].reset();
+			continue;
+		}
+		if (!lagSince[slot])
+			lagSince[slot] = now;
+		if (now - *lagSince[slot] < std::chrono::seconds(limit))
+			continue;
+		lagSince[slot].reset();
+		char reason[128];
+		snprintf(reason, sizeof(reason), "Player %s did not answer for %d seconds.", getPlayerName(slot, true), limit);
+		cmdInterfaceOutputf("VXEVENT: lag-kick: %u %s %s\n", slot, NetPlay.players[slot].IPtextAddress.c_str(),
+		                    cmdInterfacePlayerFields(slot).pk.c_str());
+		kickPlayer(slot, reason, ERROR_CONNECTION, false);
+	}
+}
+
+void autoLobbyNotReadyKickRoutine(std::chrono::steady_clock::time_point)
+{
+	const int limit = vex_getHostAutoNotReadyKickSeconds();
+	if (!NetPlay.isHost || !NetPlay.bComms || limit <= 0)
+		return;
+	for (uint32_t slot = 0; slot < MAX_PLAYERS; ++slot)
+	{
+		if (!isHumanPlayer(slot) || slot == NetPlay.hostPlayer || NetPlay.players[slot].isSpectator ||
+		    getPlayerNotReadySeconds(slot) < limit)
+			continue;
+		cmdInterfaceOutputf("VXEVENT: notready-kick: %u %s %s\n", slot, NetPlay.players[slot].IPtextAddress.c_str(),
+		                    cmdInterfacePlayerFields(slot).pk.c_str());
+		kickPlayer(slot, _("Not ready for too long."), ERROR_KICKED, false);
+	}
+}

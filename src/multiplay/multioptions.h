@@ -1,0 +1,54 @@
+// The lobby-side services of the multiplayer rules: the game options the host sends, the ready reset, kicks for
+// invalid commands, the message that a player has loaded, and the hooks the network core calls on joins and drops.
+//
+// NET_OPTIONS (38): string settings JSON (the game's settings without mods), u32 mod count, 32 raw bytes per mod
+// digest, u32 limit count, per limit u32 structure index and u32 limit, u32 limit flags.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+struct NETQUEUE;
+
+// Host: sends the game settings, mods and structure limits to everybody (or to one player).
+void sendOptions();
+void sendOptionsTo(uint32_t player);
+// Client: applies the host's options and asks for a missing map; false when they are invalid.
+bool recvOptions(NETQUEUE queue);
+
+// With sendOptionsFirst, first sends the options; then on the host unless keep, every joined player must ready up.
+void clearAllReadyStatus(bool sendOptionsFirst, bool keep);
+// The simple-lobby blind modes keep the ready flags through lobby changes.
+bool keepReadyStatusOnLobbyChange();
+
+// Logs the refused command; on the host, kicks the sender (kick type 3) with a message to everybody.
+void kickForInvalidCommand(const char *text, uint32_t player, uint32_t sender);
+
+// Tells everybody that the local player has finished loading the game.
+void sendPlayerResponding();
+// NET_PLAYERRESPONDING: clears the slot's joining flag when the sender may speak for it.
+void recvPlayerResponding(NETQUEUE queue);
+
+// Leaving: the local player tells everybody (NET_PLAYER_LEAVING: u32 player); a received one frees the slot.
+void sendLeavingMsg();
+void recvPlayerLeaving(NETQUEUE queue);
+// A player that left or dropped: its transfers stop and its slot is freed.
+void MultiPlayerLeave(uint32_t player);
+
+// The local mute of a slot, or the host's refusal of free chat for it.
+bool isPlayerMuted(uint32_t sender);
+void setPlayerMuted(uint32_t player, bool muted);
+// Host: NET_HOST_CONFIG with the 23 free-chat permissions and the 12 lock flags; a client applies it.
+void sendHostConfig();
+bool recvHostConfig(NETQUEUE queue);
+
+// The host's automatic kicks of players whose ping stayed unknown, and of players who stayed not ready, for
+// longer than the settings allow (0 switches a kick off).
+void autoLagKickRoutine(std::chrono::steady_clock::time_point now);
+void autoLobbyNotReadyKickRoutine(std::chrono::steady_clock::time_point now);
+
+// Once a networked game's level has loaded: game time stops and the game-start overlay waits for every player.
+void waitForAllPlayersToLoad();
+
+// Installs the network core's join and drop hooks (start-up).
+void installMultiplayerNetHooks();

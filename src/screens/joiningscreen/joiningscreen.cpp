@@ -1,0 +1,228 @@
+// The joining screen: entry functions, the success hand-off to the lobby and the screen's removal.
+#include "src/objects/baseobject.h"
+#include "src/screens/joiningscreen/joiningscreen.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/settings/vexmoorconfig.h"
+#include "lib/widget/screen.h"
+#include "lib/sdl/vxwindow.h"
+#include "src/hci/interfacescreen.h"
+#include "src/main/frontendstate.h"
+#include "src/multiplay/lobby.h"
+#include "src/multiplay/lobbyrequests.h"
+#include "src/multiplay/multiplay.h"
+#include "src/multiplay/multistats.h"
+#include "src/multiplay/optionprefs.h"
+#include "src/screens/joiningscreen/joinflow.h"
+#include "src/screens/joiningscreen/joiningwidgets.h"
+#include "src/services/activity.h"
+#include "src/titleui/frontend.h"
+#include "src/titleui/frontendwidgets.h"
+
+namespace
+{
+std::weak_ptr<W_SCREEN> currentJoiningAttemptScreen;
+unsigned joinRedirectCount = 0;
+
+class VxJoiningGameScreen : public W_SCREEN
+{
+public:
+	~VxJoiningGameScreen() override { psFocus.reset(); }
+
+	static std::shared_ptr<W_SCREEN> make(const std::vector<JoinConnectionDescription> &connections,
+	                                      const VxString &playerName, const EcKey &identity, bool asSpectator,
+	                                      const ExpectedHostProperties &expected,
+	                                      VxJoiningGameScreen_HandlerRoot::SuccessFunc onSuccess,
+	                                      std::function<void()> onFailure)
+	{
+		auto root = VxJoiningGameScreen_HandlerRoot::make(connections, playerName, identity, asSpectator, expected,
+		                                                  std::move(onSuccess), std::move(onFailure));
+		auto screen = std::make_shared<VxJoiningGameScreen>();
+		screen->initialize(root);
+		std::weak_ptr<W_SCREEN> weakScreen = screen;
+		root->onCancelPressed = [weakScreen]
+		{
+			if (auto strong = weakScreen.lock())
+				shutdownJoiningAttemptInternal(strong);
+		};
+		return screen;
+	}
+};
+
+void handleJoinSuccess(const JoinConnectionDescription &, const PLAYERSTATS &stats)
+{
+	setLobbyHostedLocally(false);
+	ingame.localJoiningInProgress = true;
+	// From here on this process is a client of the host's game.
+	ingame.side = InGameSide::MULTIPLAYER_CLIENT;
+	bMultiPlayer = true;
+	game.type = SKIRMISH;
+	setMultiStats(selectedPlayer, stats, false);
+	setMultiStats(selectedPlayer, stats, true);
+	loadMultiOptionPrefValues(sPlayer, selectedPlayer);
+	sendLocalPlayerMultiOptPreferences();
+	if (selectedPlayer < MAX_PLAYERS && vex_getMPcolour() >= 0)
+		SendColourRequest(static_cast<uint8_t>(selectedPlayer), static_cast<uint8_t>(vex_getMPcolour()));
+	widgDeferTask([] { switchTitleUI(std::make_shared<VxMultiplayerOptionsTitleUI>(currentTitleUI)); });
+}
+
+const std::shared_ptr<W_SCREEN> &interfaceScreen()
+{
+	return psWScreen ? psWScreen : frontendScreen();
+}
+} // namespace
+
+bool prepareForJoiningAttemptInternal()
+{
+	const auto mode = ActivityManager::instance().getCurrentGameMode();
+	if (mode != ActivityManager::GameMode::MENU)
+	{
+		debug(LOG_ERROR, "Can't join a game while already in a game / lobby. (Current mode: %d)",
+		      static_cast<int>(mode));
+		return false;
+	}
+	if (ingame.localJoiningInProgress)
+	{
+		debug(LOG_ERROR, "Can't join a game while already in a game / lobby.");
+		return false;
+	}
+	closeJoiningAttemptScreen();
+	NetPlay.bComms = true;
+	return true;
+}
+
+void shutdownJoiningAttemptInternal(const std::shared_ptr<W_SCREEN> &screen)
+{
+	if (screen)
+		widgUnregisterOverlayScreen(screen);
+	if (auto current = currentJoiningAttemptScreen.lock())
+	{
+		if (current == screen)
+			currentJoiningAttemptScreen.reset();
+		else
+			ASSERT(false, "Current joining attempt screen does not match - ignoring");
+	}
+}
+
+void reportJoinGameFailed()
+{
+	VX_NOT_BUILT_YET("activity reports of joins (joinGameSucceeded, joinGameFailed)");
+}
+
+bool startJoiningAttemptInternal(const char *playerName, const std::vector<JoinConnectionDescription> &connections,
+                                 bool asSpectator, const ExpectedHostProperties &expected)
+{
+	if (connections.empty())
+	{
+		ASSERT(false, "Empty connection_list?");
+		return false;
+	}
+	if (!prepareForJoiningAttemptInternal())
+		return false;
+	PLAYERSTATS profile;
+	loadMultiStats(playerName, &profile);
+	auto onSuccess = [profile](const JoinConnectionDescription &connection)
+	{
+		handleJoinSuccess(connection, profile);
+		VX_NOT_BUILT_YET("activity reports of joins (joinGameSucceeded, joinGameFailed)");
+	};
+	// Headless, nobody can read or close the failure: the process ends with exit code 1 instead.
+	auto onFailure = []
+	{
+		if (isHeadlessGameMode())
+			vxQuit(1);
+	};
+	auto screen = VxJoiningGameScreen::make(connections, VxString::fromUtf8(playerName ? playerName : ""),
+	                                        profile.identity, asSpectator, expected, onSuccess, onFailure);
+	widgDeferTask([screen] { widgRegisterOverlayScreenAbove(screen, interfaceScreen()); });
+	currentJoiningAttemptScreen = screen;
+	return true;
+}
+
+bool startJoiningAttempt(const char *playerName, const std::vector<JoinConnectionDescription> &connections,
+                         bool asSpectator, const ExpectedHostProperties &expected)
+{
+	joinRedirectCount = 0;
+	return startJoiningAttemptInternal(playerName, std::vector<JoinConnectionDescription>(connections), asSpectator,
+	                                   expected);
+}
+
+bool startJoiningAttemptFromRedirect(const char *playerName, const std::vector<JoinConnectionDescription> &connections,
+                                     bool asSpectator, const ExpectedHostProperties &expected)
+{
+	if (joinRedirectCount++ != 0)
+		return false;
+	return startJoiningAttemptInternal(playerName, std::vector<JoinConnectionDescription>(connections), asSpectator,
+	                                   expected);
+}
+
+bool startLobbyJoiningAttemptInternal(const char *, const std::string &, const std::string &gameId, bool,
+                                      const ExpectedHostProperties &)
+{
+	joinRedirectCount = 0;
+	if (gameId.empty())
+	{
+		ASSERT(false, "Empty gameId?");
+		return false;
+	}
+	VX_NOT_BUILT_YET("lobby join request (the lobby server client)");
+	return false;
+}
+
+void closeJoiningAttemptScreen()
+{
+	if (auto screen = currentJoiningAttemptScreen.lock())
+		widgUnregisterOverlayScreen(screen);
+	currentJoiningAttemptScreen.reset();
+}
+
+std::shared_ptr<W_SCREEN> currentJoiningScreen()
+{
+	return currentJoiningAttemptScreen.lock();
+}
+
+std::shared_ptr<VxJoiningIndeterminateIndicatorWidget> makeJoiningIndicator(iV_fonts font)
+{
+	auto indicator = std::make_shared<VxJoiningIndeterminateIndicatorWidget>(font);
+	indicator->setGeometry(0, 0, indicator->idealWidth(), indicator->idealHeight());
+	return indicator;
+}
+
+std::optional<JoinConnectionDescription> parseJoinAddress(const std::string &text)
+{
+	if (text.empty())
+		return std::nullopt;
+	std::string host = text;
+	uint32_t port = 0;
+	auto parsePort = [&port](const std::string &digits)
+	{
+		if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+			return false;
+		const unsigned long value = std::stoul(digits);
+		if (value == 0 || value > 65535)
+			return false;
+		port = static_cast<uint32_t>(value);
+		return true;
+	};
+	if (text.front() == '[')
+	{
+		const size_t close = text.find(']');
+		if (close == std::string::npos)
+			return std::nullopt;
+		host = text.substr(1, close - 1);
+		if (close + 1 < text.size() && (text[close + 1] != ':' || !parsePort(text.substr(close + 2))))
+			return std::nullopt;
+	}
+	else if (std::count(text.begin(), text.end(), ':') == 1)
+	{
+		const size_t colon = text.find(':');
+		host = text.substr(0, colon);
+		if (!parsePort(text.substr(colon + 1)))
+			return std::nullopt;
+	}
+	if (host.empty())
+		return std::nullopt;
+	return JoinConnectionDescription(JoinConnectionDescription::JoinConnectionType::TCP_DIRECT, host, port);
+}

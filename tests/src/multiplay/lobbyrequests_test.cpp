@@ -1,0 +1,175 @@
+// The host's handling of slot requests in the lobby: who may ask for which slot, colour and position swaps, teams
+// only in the team alliance modes, and when players may be ready.
+#include "lib/netplay/netcoder.h"
+#include "lib/netplay/netmessagetypes.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/netplay/netqueue.h"
+#include "src/display/playercolour.h"
+#include "src/multiplay/challengesettings.h"
+#include "src/multiplay/lobbyrequests.h"
+#include "src/multiplay/multiplay.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class LobbyRequests : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		NET_InitPlayers(true, true);
+		NetPlay.isHost = true;
+		NetPlay.bComms = false;
+		NetPlay.hostPlayer = 0;
+		selectedPlayer = realSelectedPlayer = 0;
+		game = MULTIPLAYERGAME();
+		game.maxPlayers = 4;
+		game.alliance = ALLIANCES_TEAMS;
+		ingame = MULTIPLAYERINGAME();
+		lockedOptions() = LockedOptions();
+		for (uint32_t slot = 0; slot < 4; ++slot)
+		{
+			NetPlay.players[slot].position = static_cast<int32_t>(slot);
+			NetPlay.players[slot].team = static_cast<int32_t>(slot);
+			NetPlay.players[slot].ai = AI_OPEN;
+			setPlayerColour(slot, slot);
+		}
+		human(0);
+		human(1);
+		NetPlay.players[2].ai = 0; // a computer player
+		for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+			NETcreateQueue(NETnetQueue(slot));
+	}
+	void TearDown() override
+	{
+		NET_InitPlayers(true, true);
+		NetPlay.isHost = true;
+		game = MULTIPLAYERGAME();
+	}
+	static void human(uint32_t slot)
+	{
+		NetPlay.players[slot].allocated = true;
+		NetPlay.players[slot].difficulty = AIDifficulty::HUMAN;
+	}
+	// A two-byte request as it arrives from the sender on the host.
+	static NETQUEUE request(uint32_t sender, uint8_t type, uint8_t player, uint8_t value)
+	{
+		const uint8_t frame[] = {type, 0, 2, player, value};
+		const NETQUEUE queue = NETnetQueue(sender);
+		NETqueueInsertRaw(queue, frame, sizeof(frame));
+		return queue;
+	}
+	template <typename F> static bool handle(NETQUEUE queue, F &&receiver)
+	{
+		const bool result = receiver(queue);
+		NETpopCurrentMessage(queue);
+		return result;
+	}
+};
+} // namespace
+
+TEST_F(LobbyRequests, ColoursSwapWithComputersAndOnlyTheHostTakesAHumansColour)
+{
+	// Player 1 wants the computer's colour: the two swap.
+	EXPECT_TRUE(handle(request(1, NET_COLOURREQUEST, 1, 2), recvColourRequest));
+	EXPECT_EQ(getPlayerColour(1), 2u);
+	EXPECT_EQ(getPlayerColour(2), 1u);
+	// Player 1 wants the host's colour: refused; the host takes player 1's: allowed.
+	EXPECT_FALSE(handle(request(1, NET_COLOURREQUEST, 1, 0), recvColourRequest));
+	EXPECT_EQ(getPlayerColour(1), 2u);
+	EXPECT_TRUE(changeColour(0, 2, 0));
+	EXPECT_EQ(getPlayerColour(0), 2u);
+	EXPECT_EQ(getPlayerColour(1), 0u);
+	EXPECT_FALSE(changeColour(0, 10, 0)) << "colours stop at 9";
+}
+
+TEST_F(LobbyRequests, APositionSwapWithAComputerExchangesTeamsAndUnreadiesAJoiningHuman)
+{
+	NetPlay.players[1].ready = true;
+	ingame.joiningInProgress[1] = true;
+	EXPECT_TRUE(handle(request(1, NET_POSITIONREQUEST, 1, 2), recvPositionRequest));
+	EXPECT_EQ(NetPlay.players[1].position, 2);
+	EXPECT_EQ(NetPlay.players[2].position, 1);
+	EXPECT_EQ(NetPlay.players[1].team, 2);
+	EXPECT_EQ(NetPlay.players[2].team, 1);
+	EXPECT_FALSE(NetPlay.players[1].ready);
+	// A human's position is the host's or an admin's to take.
+	EXPECT_FALSE(handle(request(1, NET_POSITIONREQUEST, 1, 0), recvPositionRequest));
+	NetPlay.players[1].isAdmin = true;
+	EXPECT_TRUE(handle(request(1, NET_POSITIONREQUEST, 1, 0), recvPositionRequest));
+	EXPECT_EQ(NetPlay.players[0].position, 2);
+}
+
+TEST_F(LobbyRequests, TeamsChangeOnlyInTeamModesAndNotWhenLocked)
+{
+	game.alliance = ALLIANCES;
+	EXPECT_FALSE(handle(request(1, NET_TEAMREQUEST, 1, 3), recvTeamRequest));
+	EXPECT_EQ(NetPlay.players[1].team, 1);
+	game.alliance = ALLIANCES_TEAMS;
+	EXPECT_TRUE(handle(request(1, NET_TEAMREQUEST, 1, 3), recvTeamRequest));
+	EXPECT_EQ(NetPlay.players[1].team, 3);
+	EXPECT_FALSE(handle(request(1, NET_TEAMREQUEST, 1, 3), recvTeamRequest)) << "the same team changes nothing";
+	lockedOptions().teams = true;
+	EXPECT_FALSE(handle(request(1, NET_TEAMREQUEST, 1, 0), recvTeamRequest));
+	EXPECT_EQ(NetPlay.players[1].team, 3);
+}
+
+// A peer may ask only for its own slot: a request for another human's slot kicks the sender and changes nothing.
+TEST_F(LobbyRequests, ARequestForAnotherSlotKicksTheSender)
+{
+	human(3);
+	const struct
+	{
+		uint8_t type;
+		uint8_t value;
+	} cases[] = {{NET_COLOURREQUEST, 5}, {NET_TEAMREQUEST, 0}, {NET_POSITIONREQUEST, 0}, {NET_FACTIONREQUEST, 1}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(NETmessageTypeName(c.type));
+		human(1);
+		const auto before = NetPlay.players[3];
+		const NETQUEUE queue = request(1, c.type, 3, c.value);
+		switch (c.type)
+		{
+		case NET_COLOURREQUEST:
+			handle(queue, recvColourRequest);
+			break;
+		case NET_TEAMREQUEST:
+			handle(queue, recvTeamRequest);
+			break;
+		case NET_POSITIONREQUEST:
+			handle(queue, recvPositionRequest);
+			break;
+		default:
+			handle(queue, recvFactionRequest);
+			break;
+		}
+		EXPECT_FALSE(NetPlay.players[1].allocated) << "the sender is kicked";
+		EXPECT_EQ(NetPlay.players[3].team, before.team);
+		EXPECT_EQ(NetPlay.players[3].position, before.position);
+		EXPECT_EQ(NetPlay.players[3].faction, before.faction);
+	}
+	EXPECT_EQ(getPlayerColour(3), 3u);
+}
+
+TEST_F(LobbyRequests, PlayersMayBeReadyOnlyWithTwoSides)
+{
+	NetPlay.players[2].ai = AI_OPEN;
+	NetPlay.players[0].team = NetPlay.players[1].team = 1;
+	EXPECT_FALSE(playersCanCheckReady());
+	NetPlay.players[1].team = 0;
+	EXPECT_TRUE(playersCanCheckReady());
+	EXPECT_FALSE(playersShouldCheckReadyNow()) << "slots 2 and 3 are still open";
+	NetPlay.players[2].ai = NetPlay.players[3].ai = 0;
+	EXPECT_TRUE(playersShouldCheckReadyNow());
+	lockedOptions().readybeforefull = true;
+	NetPlay.players[3].ai = AI_OPEN;
+	EXPECT_FALSE(playersCanCheckReady());
+
+	// The ready flag of a slot whose ping is still unknown marks the ping as answered.
+	ingame.pingTimes[1] = PING_UNKNOWN_MS;
+	EXPECT_TRUE(setReadyStatus(1, true));
+	EXPECT_EQ(ingame.pingTimes[1], 1u);
+	EXPECT_FALSE(setReadyStatus(1, true));
+}

@@ -1,0 +1,155 @@
+// The host command interface without a controller process: lines cut from the byte stream, commands parsed with
+// their error replies, redirect descriptions, and the room status document of a hosted lobby.
+#include "lib/netplay/netplayer.h"
+#include "lib/sdl/vxthreads.h"
+#include "src/multiplay/kickredirect.h"
+#include "src/multiplay/multiplay.h"
+#include "src/screens/cmdinterface.h"
+
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace
+{
+void runTasks()
+{
+	SDL_Event event;
+	while (SDL_PollEvent(&event))
+		vxRunMainThreadTask(event);
+}
+
+// The replies the lines give, as the controller reads them on standard error.
+std::string repliesTo(const std::vector<std::string> &lines)
+{
+	testing::internal::CaptureStderr();
+	for (const std::string &line : lines)
+		cmdInterfaceDispatchLine(line);
+	runTasks();
+	return testing::internal::GetCapturedStderr();
+}
+
+class CmdInterface : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		ASSERT_TRUE(vxRegisterMainThreadTaskEvent());
+		runTasks();
+		cmdInterfaceConfigure(CmdInterfaceMode::Stdin, "");
+		NET_InitPlayers(true, true);
+		NetPlay.isHost = true;
+		NetPlay.isHostAlive = false;
+		game = MULTIPLAYERGAME();
+	}
+	void TearDown() override
+	{
+		runTasks();
+		cmdInterfaceConfigure(CmdInterfaceMode::Disabled, "");
+		NET_InitPlayers(true, true);
+		game = MULTIPLAYERGAME();
+	}
+};
+} // namespace
+
+TEST(CmdLines, LinesAreCutAtLineFeedsWhateverTheChunks)
+{
+	CmdLineReader reader;
+	reader.append("stat");
+	EXPECT_FALSE(reader.extractLine());
+	reader.append("us\r\nset host ready 1\nkick");
+	EXPECT_EQ(reader.extractLine(), std::optional<std::string>("status\r"));
+	EXPECT_EQ(reader.extractLine(), std::optional<std::string>("set host ready 1"));
+	EXPECT_FALSE(reader.extractLine());
+	reader.append("\n\n");
+	EXPECT_EQ(reader.extractLine(), std::optional<std::string>("kick"));
+	EXPECT_EQ(reader.extractLine(), std::optional<std::string>(""));
+}
+
+TEST(CmdLines, RedirectDescriptions)
+{
+	const struct
+	{
+		const char *text;
+		bool valid;
+		uint32_t port;
+		bool spectator;
+		const char *password;
+	} cases[] = {{"tcp:2100:1", true, 2100, true, ""},  {"tcp:2100:0:pa:ss", true, 2100, false, "pa:ss"},
+	             {"tcp:2100:0:", true, 2100, false, ""}, {"gns:67636:0", true, 2100, false, ""},
+	             {"tcp:1024:0", false, 0, false, ""},   {"udp:2100:0", false, 0, false, ""},
+	             {"tcp:2100", false, 0, false, ""},     {"tcp:x:0", false, 0, false, ""}};
+	for (const auto &c : cases)
+	{
+		const auto info = parseCmdInterfaceRedirectStringToRedirectInfo(c.text);
+		ASSERT_EQ(info.has_value(), c.valid) << c.text;
+		if (!info)
+			continue;
+		ASSERT_EQ(info->connections.size(), 1u);
+		EXPECT_EQ(info->connections[0].host, "=");
+		EXPECT_EQ(info->connections[0].port, c.port) << c.text;
+		EXPECT_EQ(info->joinAsSpectator, c.spectator) << c.text;
+		EXPECT_EQ(info->password, std::optional<std::string>(c.password)) << c.text;
+	}
+}
+
+TEST_F(CmdInterface, ParseErrorsReplyAndChangeNothing)
+{
+	const struct
+	{
+		const char *line;
+		const char *reply; // null: no reply at all
+	} cases[] = {
+	    {"kick identity ", "VXCMD error: Failed to get player public key or hash!\n"},
+	    {"kick identity", nullptr},
+	    {"set chat loud all", "VXCMD error: Unsupported set chat chatlevel!\n"},
+	    {"set host ready 2", "VXCMD error: Unsupported set host ready value!\n"},
+	    {"set host ready 1", "VXCMD error: Unable to change host ready status because host isn't yet hosting!\n"},
+	    {"join approve", "VXCMD error: Failed to parse join command!\n"},
+	    {"join accept ID", "VXCMD error: Invalid action or rejectionReason passed to join approve/reject command\n"},
+	    {"join reject nobody", "VXCMD info: Could not find currently-waiting join with specified uniqueJoinID\n"},
+	    {"unban ip 198.51.100.9", "VXCMD error: IP was not on the ban list!\n"},
+	    {"chat bcast hello", "VXCMD error: Failed to send bcast message because host isn't yet hosting!\n"},
+	    {"admin remove nobody", "VXCMD info: Failed to remove room admin! (Provided parameter not found as either "
+	                            "admin hash or public key)\n"},
+	    {"no such command", nullptr},
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(repliesTo({c.line}), c.reply ? c.reply : "") << c.line;
+	// "exit" and "shutdown now" (and anything starting with them) end the reading.
+	EXPECT_FALSE(cmdInterfaceDispatchLine("exitnow"));
+	EXPECT_TRUE(cmdInterfaceDispatchLine("status"));
+	runTasks();
+}
+
+TEST_F(CmdInterface, TheRoomStatusListsEverySlotOfAHostedLobby)
+{
+	game.maxPlayers = 4;
+	strcpy(game.map, "Crossroads");
+	for (uint32_t slot = 0; slot < 4; ++slot)
+		NetPlay.players[slot].ai = AI_OPEN;
+	NetPlay.players[0].allocated = NetPlay.players[1].allocated = true;
+	NetPlay.players[0].setName("Host");
+	NetPlay.players[1].setName("Guest");
+	NetPlay.players[1].ready = true;
+	NetPlay.players[2].ai = 0;
+	ingame.pingTimes[1] = PING_UNKNOWN_MS;
+	const std::string out = repliesTo({"statuses"});
+	const std::string begin = "__VXROOMSTATUS__", end = "__ENDVXROOMSTATUS__\n";
+	ASSERT_EQ(out.rfind(begin, 0), 0u) << out;
+	ASSERT_GE(out.size(), begin.size() + end.size());
+	ASSERT_EQ(out.substr(out.size() - end.size()), end);
+	const auto doc = nlohmann::json::parse(out.substr(begin.size(), out.size() - begin.size() - end.size()));
+	EXPECT_EQ(doc["ver"], 1);
+	EXPECT_EQ(doc["data"]["state"], "lobby");
+	EXPECT_EQ(doc["data"]["map"], "Crossroads");
+	std::vector<std::string> types;
+	for (const auto &entry : doc["players"])
+		types.push_back(entry["type"]);
+	EXPECT_EQ(types, (std::vector<std::string>{"player", "player", "bot", "open"}));
+	EXPECT_EQ(doc["players"][0]["host"], 1);
+	EXPECT_EQ(doc["players"][1]["ready"], 1);
+	EXPECT_EQ(doc["players"][1]["ping"], -1);
+	EXPECT_EQ(doc["players"][1]["pk"], "");
+	EXPECT_TRUE(doc["specs"].is_array());
+}

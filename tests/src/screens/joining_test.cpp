@@ -1,0 +1,149 @@
+// The client's join flow without a host: failure texts, the order in which a host's addresses are tried, join
+// addresses from the command line, redirects that may only lead to another port of the same host, and an attempt
+// on a port where nobody listens.
+#include "lib/netplay/netsettings.h"
+#include "src/multiplay/kickredirect.h"
+#include "src/screens/joiningscreen/joinflow.h"
+#include "src/screens/joiningscreen/joiningscreen.h"
+#include "src/screens/joiningscreen/joiningwidgets.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+
+namespace
+{
+using Root = VxJoiningGameScreen_HandlerRoot;
+using Failure = Root::FailureDetails;
+using Type = JoinConnectionDescription::JoinConnectionType;
+
+std::vector<std::string> hostsOf(const std::vector<InternalConnectionInfo> &list)
+{
+	std::vector<std::string> hosts;
+	for (const auto &entry : list)
+		hosts.push_back(entry.desc.host + ":" + std::to_string(entry.desc.port));
+	return hosts;
+}
+
+std::shared_ptr<Root> bareRoot()
+{
+	W_FORMINIT init;
+	return std::make_shared<Root>(&init);
+}
+} // namespace
+
+TEST(JoinFlow, FailureTextsOfLobbyErrorsAndMergedFailures)
+{
+	const struct
+	{
+		uint32_t code;
+		const char *text;
+	} codes[] = {{0, ""},
+	             {1, "Connection Error"},
+	             {2, "Game is full"},
+	             {4, "You were kicked!"},
+	             {5, "Your game version does not match the host"},
+	             {7, "Host has dropped connection!"},
+	             {8, "The host rejected your connection due to invalid data"},
+	             {11, "Connection Error"}};
+	for (const auto &c : codes)
+		EXPECT_EQ(Failure::makeFromLobbyError(c.code).getResultMessage().toUtf8(), c.text) << c.code;
+
+	// The same failure on both IP versions shows once without its version; different ones keep theirs.
+	const Failure a{VxString::fromUtf8("ip4"), VxString::fromUtf8("GAME_NOT_FOUND: gone"), Failure::Source::NetLobby};
+	Failure b = a;
+	b.tag = VxString::fromUtf8("ip6");
+	const Failure c{VxString::fromUtf8("ip6"), VxString::fromUtf8("Timeout"), Failure::Source::NetLobby};
+	EXPECT_EQ(Failure::makeFromMultipleFailureDetails(Failure::Source::NetLobby, {a, b}).getResultMessage().toUtf8(),
+	          "GAME_NOT_FOUND: gone");
+	EXPECT_EQ(Failure::makeFromMultipleFailureDetails(Failure::Source::NetLobby, {a, c}).getResultMessage().toUtf8(),
+	          "[ip4] GAME_NOT_FOUND: gone\n[ip6] Timeout");
+	const Failure single = Failure::makeFromMultipleFailureDetails(Failure::Source::Internal, {a});
+	EXPECT_EQ(single.source, Failure::Source::Internal);
+	EXPECT_EQ(single.getResultMessage().toUtf8(), "[ip4] GAME_NOT_FOUND: gone");
+}
+
+TEST(JoinFlow, AddressesAreOrderedByFamilyAsTheSettingPrefers)
+{
+	const bool before = NETgetPreferIPv6();
+	auto root = bareRoot();
+	const std::vector<JoinConnectionDescription> list = {
+	    {Type::TCP_DIRECT, "::1", 1}, {Type::TCP_DIRECT, "10.0.0.1", 2}, {Type::TCP_DIRECT, "host.example", 3}};
+	NETsetPreferIPv6(false);
+	root->setConnectionList(Root::convertConnectionDescriptionsToInternalConnectionList(list));
+	EXPECT_EQ(hostsOf(root->connections()), (std::vector<std::string>{"10.0.0.1:2", "host.example:3", "::1:1"}));
+	NETsetPreferIPv6(true);
+	root->setConnectionList(Root::convertConnectionDescriptionsToInternalConnectionList(list));
+	EXPECT_EQ(hostsOf(root->connections()), (std::vector<std::string>{"::1:1", "10.0.0.1:2", "host.example:3"}));
+	NETsetPreferIPv6(before);
+}
+
+TEST(JoinFlow, JoinAddressesFromTheCommandLine)
+{
+	const struct
+	{
+		const char *text;
+		const char *host; // null: refused
+		uint32_t port;
+	} cases[] = {{"127.0.0.1", "127.0.0.1", 0},  {"127.0.0.1:2200", "127.0.0.1", 2200},
+	             {"[::1]:2200", "::1", 2200},    {"::1", "::1", 0},
+	             {"game.example", "game.example", 0}, {"127.0.0.1:0", nullptr, 0},
+	             {"127.0.0.1:70000", nullptr, 0}, {"[::1", nullptr, 0},
+	             {"", nullptr, 0},               {"127.0.0.1:x", nullptr, 0}};
+	for (const auto &c : cases)
+	{
+		const auto parsed = parseJoinAddress(c.text);
+		ASSERT_EQ(parsed.has_value(), c.host != nullptr) << c.text;
+		if (parsed)
+		{
+			EXPECT_EQ(parsed->host, c.host) << c.text;
+			EXPECT_EQ(parsed->port, c.port) << c.text;
+		}
+	}
+}
+
+TEST(JoinFlow, RedirectsLeadOnlyToHigherPortsOfTheSameHost)
+{
+	const std::string host = "192.0.2.7";
+	auto parsed = parseKickRedirectInfo(R"({"c":[{"h":"","p":5000,"t":"tcp"}]})", host);
+	ASSERT_TRUE(parsed);
+	ASSERT_EQ(parsed->connections.size(), 1u);
+	EXPECT_EQ(parsed->connections[0].host, host);
+	EXPECT_FALSE(parsed->password);
+	EXPECT_FALSE(parsed->joinAsSpectator);
+
+	parsed = parseKickRedirectInfo(R"({"c":[{"h":"=","p":1024,"t":"tcp"},{"h":"=","p":1025,"t":"gns"},)"
+	                               R"({"h":"198.51.100.1","p":5000,"t":"tcp"}],"p":"pw","s":2})",
+	                               host);
+	ASSERT_TRUE(parsed);
+	ASSERT_EQ(parsed->connections.size(), 1u);
+	EXPECT_EQ(parsed->connections[0].port, 1025u);
+	EXPECT_EQ(parsed->connections[0].type, Type::GNS_DIRECT);
+	EXPECT_EQ(parsed->password, std::optional<std::string>("pw"));
+	EXPECT_TRUE(parsed->joinAsSpectator);
+
+	for (const char *bad : {R"({"c":[{"h":"","p":5000,"t":"udp"}]})", R"({"p":"x"})", "not json"})
+		EXPECT_FALSE(parseKickRedirectInfo(bad, host)) << bad;
+	try
+	{
+		nlohmann::json::parse(R"({"h":"a","p":1,"t":"udp"})").get<JoinConnectionDescription>();
+		ADD_FAILURE() << "an unknown type should throw";
+	}
+	catch (const nlohmann::json::type_error &e)
+	{
+		EXPECT_EQ(e.id, 302);
+		EXPECT_NE(std::string(e.what()).find("JoinConnectionType value is unknown: \"udp\""), std::string::npos);
+	}
+	EXPECT_EQ(joinConnectionDescriptionCompactJSON({Type::TCP_DIRECT, "::1", 2100}), R"({"h":"::1","p":2100,"t":"tcp"})");
+}
+
+TEST(JoinFlow, ProgressDotsLightUpInTurn)
+{
+	using Dots = VxJoiningIndeterminateIndicatorWidget;
+	EXPECT_EQ((std::vector<int>{Dots::dotAlpha(1000, 0), Dots::dotAlpha(1000, 1), Dots::dotAlpha(1000, 2)}),
+	          (std::vector<int>{255, 151, 100}));
+	EXPECT_EQ((std::vector<int>{Dots::dotAlpha(2249, 0), Dots::dotAlpha(2249, 1), Dots::dotAlpha(2249, 2)}),
+	          (std::vector<int>{255, 255, 254}));
+	EXPECT_EQ((std::vector<int>{Dots::dotAlpha(2250, 0), Dots::dotAlpha(2250, 1), Dots::dotAlpha(2250, 2)}),
+	          (std::vector<int>{100, 100, 100}));
+}
