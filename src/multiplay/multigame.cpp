@@ -5,6 +5,7 @@
 #include "lib/framework/debug.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/netstatus.h"
 #include "objects/baseobject.h"
 #include "src/data/levels.h"
 #include "src/display/effects.h"
@@ -94,6 +95,8 @@ void multiGameShutdown()
 	{
 		// What is still queued goes out, then every connection of the game closes.
 		NETflush();
+		debug(LOG_INFO, "Network totals of this game: %zu bytes sent, %zu bytes received, game time %u",
+		      NETgetStatistic(NetStatisticRawBytes, true), NETgetStatistic(NetStatisticRawBytes, false), gameTime);
 		NETclose();
 		NetPlay.isHostAlive = false;
 	}
