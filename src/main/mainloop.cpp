@@ -269,7 +269,7 @@ void mainLoop()
 	}
 	applyCursor();
 	notificationsPerFrame();
-	cmdInterfaceFrameUpdate();
+	cmdInterfaceFlushOutput();
 	discordPerFrame();
 }
 

@@ -29,8 +29,9 @@ void cmdInterfaceThreadShutdown();
 // One piece of output (whole lines), never cut.
 void cmdInterfaceOutputStr(const std::string &text);
 void cmdInterfaceOutputf(const char *format, ...) __attribute__((format(printf, 1, 2)));
-// Once per frame: a deferred room status line.
+// Once per frame: a deferred room status line (the main loop calls it as cmdInterfaceFlushOutput).
 void cmdInterfaceFrameUpdate();
+void cmdInterfaceFlushOutput();
 
 // Bytes received from the controller, cut into lines at line feeds (a carriage return stays in the line).
 class CmdLineReader

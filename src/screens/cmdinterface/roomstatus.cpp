@@ -182,6 +182,11 @@ void cmdInterfaceFrameUpdate()
 		cmdInterfaceOutputRoomStatusJSON(false);
 }
 
+void cmdInterfaceFlushOutput()
+{
+	cmdInterfaceFrameUpdate();
+}
+
 void cmdInterfaceLogChatMsg(const NetworkTextMessage &message, const char *tag)
 {
 	if (!cmdInterfaceIsActive() || message.sender < 0)
