@@ -76,15 +76,141 @@ def update_button(width, height, colour):
     return pixel
 
 
+def icon(size, shape):
+    """A white picture on transparent ground (the buttons tint it): the shape says which pixels are set."""
+    def pixel(x, y):
+        return (255, 255, 255, 255) if shape(x, y, size) else (0, 0, 0, 0)
+    return pixel
+
+
+def ring(x, y, n):
+    c = (n - 1) / 2.0
+    d = ((x - c) ** 2 + (y - c) ** 2) ** 0.5
+    return n / 2.0 - 2.5 <= d <= n / 2.0 - 0.5
+
+
+def disc(x, y, n):
+    c = (n - 1) / 2.0
+    return ((x - c) ** 2 + (y - c) ** 2) ** 0.5 <= n / 2.0 - 0.5
+
+
+def tick(x, y, n):
+    # a check mark: a short stroke down to the lower third, a long one up to the right
+    return (abs(y - (n // 2 + (x - 3))) <= 1 and 3 <= x <= n // 2) or (abs(y - (n - 4 - (x - n // 2))) <= 1 and n // 2 <= x <= n - 3)
+
+
+def cross(x, y, n):
+    return 3 <= x <= n - 4 and (abs(x - y) <= 1 or abs(x - (n - 1 - y)) <= 1)
+
+
+def tilde(x, y, n):
+    import math
+    return 2 <= x <= n - 3 and abs(y - (n / 2.0 - 2 * math.sin((x - 2) * 2 * math.pi / (n - 4)))) <= 1.2
+
+
+def info_mark(x, y, n):
+    c = n // 2
+    return ring(x, y, n) or (abs(x - c) <= 1 and (4 <= y <= 5 or 7 <= y <= n - 5))
+
+
+def box(x, y, n):
+    return x in (0, 1, n - 2, n - 1) or y in (0, 1, n - 2, n - 1)
+
+
+def ticked_box(x, y, n):
+    return box(x, y, n) or (4 <= x <= n - 5 and 4 <= y <= n - 5)
+
+
+def reset_arrow(x, y, n):
+    c = (n - 1) / 2.0
+    d = ((x - c) ** 2 + (y - c) ** 2) ** 0.5
+    arc = n / 2.0 - 3 <= d <= n / 2.0 - 1 and not (x > c and y < c - 1)
+    head = y <= c and x >= c and abs(y - 2) + abs(x - (n - 3)) <= 3
+    return arc or head
+
+
+def caret(x, y, n):
+    return y >= n // 3 and abs(x - (n - 1) / 2.0) <= (n * 2 // 3 - y)
+
+
+def globe(x, y, n):
+    c = (n - 1) / 2.0
+    return ring(x, y, n) or (abs(x - c) <= 0.7 and disc(x, y, n)) or (abs(y - c) <= 0.7 and disc(x, y, n))
+
+
+def swatch(x, y, n):
+    return 1 <= x <= n - 2 and 1 <= y <= n - 2
+
+
 PICTURES = {
     0: ("image_fe_logo.png", 512, 128, logo_pixel),
     1: ("image_fe_highlight.png", 64, 32, outline(64, 32, (230, 230, 240))),
     35: ("image_fe_continue.png", 37, 24, arrow_button(37, 24, (230, 200, 40), False)),
     63: ("image_fe_return.png", 30, 29, arrow_button(30, 29, (200, 200, 210), True)),
     86: ("image_fe_return_hi.png", 30, 29, arrow_button(30, 29, (250, 220, 80), True)),
+    31: ("image_fe_swatch.png", 20, 20, icon(20, swatch)),
+    111: ("image_fe_swatch_locked.png", 20, 20, outline(20, 20, (255, 255, 255))),
     214: ("image_fe_update.png", 35, 24, update_button(35, 24, (200, 200, 210))),
+    229: ("image_fe_universe_unique.png", 16, 16, icon(16, globe)),
+    230: ("image_fe_compatible.png", 16, 16, icon(16, tick)),
+    231: ("image_fe_compatible_untested.png", 16, 16, icon(16, tilde)),
+    232: ("image_fe_incompatible.png", 16, 16, icon(16, cross)),
+    233: ("image_fe_info.png", 16, 16, icon(16, info_mark)),
+    234: ("image_fe_checkbox_on.png", 16, 16, icon(16, ticked_box)),
+    235: ("image_fe_checkbox_off.png", 16, 16, icon(16, box)),
+    236: ("image_fe_reset.png", 16, 16, icon(16, reset_arrow)),
+    243: ("image_fe_caret.png", 12, 12, icon(12, caret)),
     215: ("image_fe_update_down.png", 35, 24, update_button(35, 24, (250, 220, 80))),
 }
+
+
+def banner_pixel(x, y, width=600, height=155):
+    """Dusk over a ridge: a sky fading to amber at the horizon, a dark ridge line, and a few lit windows."""
+    import math
+    ridge = int(height * 0.62 + 14 * math.sin(x / 37.0) + 7 * math.sin(x / 11.0 + 1.3))
+    if y >= ridge:
+        lit = (x * 7 + y * 13) % 97 == 0 and y < ridge + 30
+        return (230, 190, 90, 255) if lit else (18 + (y - ridge) // 6, 20, 26, 255)
+    t = y / float(ridge)
+    return (int(30 + 170 * t * t), int(34 + 90 * t * t), int(70 - 30 * t), 255)
+
+
+def emblem_pixel(x, y, n=32):
+    """The universe emblem: a ring around a chevron, white so that it takes its tint."""
+    c = (n - 1) / 2.0
+    d = ((x - c) ** 2 + (y - c) ** 2) ** 0.5
+    if n / 2.0 - 3 <= d <= n / 2.0 - 0.5:
+        return (255, 255, 255, 255)
+    if 9 <= y <= 22 and abs(abs(x - c) - (22 - y) * 0.6) <= 1.5:
+        return (255, 255, 255, 255)
+    return (0, 0, 0, 0)
+
+
+LOOSE = {
+    "vx_original_campaign_banner.png": (600, 155, banner_pixel),
+    "vexmoor.png": (32, 32, emblem_pixel),
+}
+
+
+FLAG_NAMES = ["icon-system.png", "lang-AR.png"] + ["flag-%s.png" % c for c in (
+    "BG ES CZ DK DE GR US GB EE FI FR NL IE HR HU ID IT KR VA LT NO PL BR PT RO RU SK SI RS TR UA CN TW LV SE UZ"
+    .split())]
+
+
+def flag_pixel(name):
+    """Language marks of our own: three bands in colours drawn from the name, framed in grey."""
+    import zlib as _z
+    seed = _z.crc32(name.encode())
+    bands = [((seed >> (8 * i)) & 0xff, (seed >> (8 * i + 3)) & 0xff, (seed >> (8 * i + 5)) & 0xff) for i in range(3)]
+
+    def pixel(x, y, w=16, h=12):
+        if x in (0, w - 1) or y in (0, h - 1):
+            return (90, 90, 90, 255)
+        if name == "icon-system.png":
+            return (200, 200, 210, 255) if (x + y) % 4 < 2 else (60, 70, 90, 255)
+        r, g, b = bands[min(2, (y - 1) * 3 // (h - 2))]
+        return (r, g, b, 255)
+    return pixel
 
 
 def main(base):
@@ -101,6 +227,16 @@ def main(base):
         lines[index] = "0,0,%s" % name
     with open(list_path, "w") as f:
         f.write("\n".join(lines) + "\n")
+    flags = os.path.join(base, "images", "flags")
+    os.makedirs(flags, exist_ok=True)
+    for name in FLAG_NAMES:
+        with open(os.path.join(flags, name), "wb") as out:
+            out.write(png(16, 12, flag_pixel(name)))
+    with open(os.path.join(base, "images", "flags.img"), "w") as f:
+        f.write("".join("0,0,%s\n" % name for name in FLAG_NAMES))
+    for name, (width, height, pixel) in LOOSE.items():
+        with open(os.path.join(base, "images", name), "wb") as out:
+            out.write(png(width, height, pixel))
 
 
 if __name__ == "__main__":

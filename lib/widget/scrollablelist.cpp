@@ -91,11 +91,22 @@ uint32_t ScrollBarWidget::position() const
 std::shared_ptr<ScrollableListWidget> ScrollableListWidget::make()
 {
 	auto list = std::make_shared<ScrollableListWidget>();
-	list->listView = std::make_shared<WIDGET>();
-	list->attach(list->listView);
-	list->scrollBar = ScrollBarWidget::make();
-	list->attach(list->scrollBar);
+	list->initialize();
 	return list;
+}
+
+void ScrollableListWidget::initialize()
+{
+	listView = std::make_shared<WIDGET>();
+	attach(listView);
+	scrollBar = ScrollBarWidget::make();
+	attach(scrollBar);
+}
+
+void ScrollableListWidget::setExpandWhenScrollbarInvisible(bool expand)
+{
+	expandWhenScrollbarInvisible = expand;
+	layoutDirty = true;
 }
 
 void ScrollableListWidget::addItem(const std::shared_ptr<WIDGET> &item)
@@ -138,7 +149,7 @@ int ScrollableListWidget::getScrollbarWidth() const
 
 VxRect ScrollableListWidget::viewRect() const
 {
-	const int barWidth = scrollBar->isVisible() ? SCROLLBAR_WIDTH : 0;
+	const int barWidth = scrollBar->isVisible() || !expandWhenScrollbarInvisible ? SCROLLBAR_WIDTH : 0;
 	return VxRect{int(padding.left), int(padding.top), width() - int(padding.right) - barWidth,
 	              height() - int(padding.bottom)};
 }
@@ -326,4 +337,58 @@ int32_t ScrollableListWidget::idealHeight()
 {
 	layoutIfNeeded();
 	return int32_t(contentHeight + padding.top + padding.bottom);
+}
+
+std::shared_ptr<ClickableScrollableList> ClickableScrollableList::make()
+{
+	auto list = std::make_shared<ClickableScrollableList>();
+	list->initialize();
+	return list;
+}
+
+void ClickableScrollableList::clicked(W_CONTEXT *, WIDGET_KEY key)
+{
+	down = key == WKEY_PRIMARY;
+}
+
+void ClickableScrollableList::released(W_CONTEXT *, WIDGET_KEY)
+{
+	const bool wasDown = down;
+	down = false;
+	if (wasDown && onClick)
+	{
+		onClick(*this);
+	}
+}
+
+void ClickableScrollableList::highlight(W_CONTEXT *)
+{
+	if (onHighlight)
+	{
+		onHighlight(*this, true);
+	}
+}
+
+void ClickableScrollableList::highlightLost()
+{
+	down = false;
+	if (onHighlight)
+	{
+		onHighlight(*this, false);
+	}
+}
+
+std::shared_ptr<WIDGET> ClickableScrollableList::findMouseTargetRecursive(W_CONTEXT *psContext, WIDGET_KEY key,
+                                                                          bool wasPressed)
+{
+	auto target = ScrollableListWidget::findMouseTargetRecursive(psContext, key, wasPressed);
+	// The scroll bar keeps the mouse; everything else inside the list is the list.
+	for (auto *w = target.get(); w != nullptr && w != this; w = w->parent().get())
+	{
+		if (dynamic_cast<ScrollBarWidget *>(w) != nullptr)
+		{
+			return target;
+		}
+	}
+	return target ? shared_from_this() : nullptr;
 }

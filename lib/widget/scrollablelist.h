@@ -2,6 +2,7 @@
 // scroll bar, optionally sticking to the bottom as items are added.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,8 @@ class ScrollableListWidget : public WIDGET
 public:
 	ScrollableListWidget() : WIDGET(WIDG_UNSPECIFIED) {}
 	static std::shared_ptr<ScrollableListWidget> make();
+	// Makes the scroll bar and the item view; make() runs it, a subclass made otherwise must.
+	void initialize();
 	void addItem(const std::shared_ptr<WIDGET> &item);
 	void clear();
 	void setPadding(const Padding &padding);
@@ -49,6 +52,8 @@ public:
 	int getScrollbarWidth() const;
 	void setBackgroundColor(PIELIGHT colour) { backgroundColour = colour; }
 	void setStickToBottom(bool stick) { stickToBottom = stick; }
+	// Off: items leave the scroll bar's room free even while no scroll bar is shown.
+	void setExpandWhenScrollbarInvisible(bool expand);
 	void scrollToItem(size_t index);
 	// The scroll position that puts the item's first snap point at the top of the view.
 	int getScrollPositionForItem(size_t index);
@@ -91,4 +96,28 @@ private:
 	size_t firstSnappedItem = 0;
 	uint32_t topOffset = 0;
 	bool layoutDirty = true;
+	bool expandWhenScrollbarInvisible = true;
+};
+
+// A scrollable list that takes clicks and hovering as a whole; its items do not see the mouse.
+class ClickableScrollableList : public ScrollableListWidget
+{
+public:
+	static std::shared_ptr<ClickableScrollableList> make();
+	void setOnClickHandler(std::function<void(ClickableScrollableList &)> handler) { onClick = std::move(handler); }
+	// Called with true when the pointer comes over the list and false when it leaves.
+	void setOnHighlightHandler(std::function<void(ClickableScrollableList &, bool)> handler)
+	{
+		onHighlight = std::move(handler);
+	}
+	void clicked(W_CONTEXT *psContext, WIDGET_KEY key) override;
+	void released(W_CONTEXT *psContext, WIDGET_KEY key) override;
+	void highlight(W_CONTEXT *psContext) override;
+	void highlightLost() override;
+	std::shared_ptr<WIDGET> findMouseTargetRecursive(W_CONTEXT *psContext, WIDGET_KEY key, bool wasPressed) override;
+
+private:
+	std::function<void(ClickableScrollableList &)> onClick;
+	std::function<void(ClickableScrollableList &, bool)> onHighlight;
+	bool down = false;
 };

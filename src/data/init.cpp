@@ -268,6 +268,7 @@ bool frontendShutdown()
 {
 	debug(LOG_VX, "== Shutting down frontend ==");
 	switchTitleUI(nullptr);
+	closeChallengeList();
 	frontendIsShuttingDown();
 	// The front end made the interface screen; what its last pass returned must not outlive the renderer.
 	psWScreen.reset();
@@ -506,6 +507,7 @@ bool stageThreeShutDown()
 		multiGameShutdown();
 	}
 	setPendingGameOverResult(0);
+	challengeGameShutdown();
 	return missionShutDown();
 }
 

@@ -26,9 +26,7 @@ bool ps1Modifiers()
 	{
 		return false;
 	}
-	const auto options = getCampaignTweakOptions();
-	const auto it = options.find("ps1Modifiers");
-	return it != options.end() && it->is_boolean() && it->get<bool>();
+	return campaignTweakPs1Modifiers();
 }
 } // namespace
 

@@ -8,6 +8,8 @@
 #include "lib/framework/file.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
+#include "lib/ivis_opengl/pieblitfunc.h"
+#include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/textfonts.h"
 #include "lib/netplay/replay.h"
 #include "lib/sdl/displayscale.h"
@@ -293,9 +295,16 @@ void handleGameScreenSizeChange(unsigned oldWidth, unsigned oldHeight, unsigned 
 	{
 		resizeRadar(); // the radar keeps to the bottom-right corner
 	}
-	// The challenge list, map chooser, console and front-end screens follow the size once they exist.
-	VX_NOT_BUILT_YET("screen-size hooks of the challenge, map chooser, console and front-end screens");
+	challengeListScreenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);
+	// The map chooser, console and front-end screens follow the size once they exist.
+	VX_NOT_BUILT_YET("screen-size hooks of the map chooser, console and front-end screens");
 	widgOverlaysScreenSizeDidChange(ow, oh, nw, nh);
+}
+
+void drawFramedBox(int x, int y, int width, int height)
+{
+	pie_FillBoxOpaque(x - 1, y - 1, x + width + 1, y + height + 1, pal_Colours[11]);
+	pie_FillBoxOpaque(x, y, x + width, y + height, pal_Colours[10]);
 }
 
 void gameDisplayScaleChanged(float)

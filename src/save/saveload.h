@@ -27,5 +27,8 @@ void freeAutoSaveSlot(SAVEGAME_LOC location);
 // Queues an autosave of the running game for the next event dispatch; false when refused.
 bool autoSave(bool force);
 
+// Fills the rectangle one pixel larger on every side with palette colour 11, then the rectangle with colour 10.
+void drawFramedBox(int x, int y, int width, int height);
+
 void handleGameScreenSizeChange(unsigned oldWidth, unsigned oldHeight, unsigned newWidth, unsigned newHeight);
 void gameDisplayScaleChanged(float scale);

@@ -25,6 +25,7 @@
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
 #include "src/save/saveload.h"
+#include "src/titleui/campaignselector.h"
 #include "src/titleui/frontendwidgets.h"
 #include "src/titleui/optionstitleui.h"
 
@@ -36,8 +37,6 @@ std::shared_ptr<VxTitleUI> currentTitleUI;
 
 namespace
 {
-std::string challengeFile;
-bool challengeIsActive = false;
 nlohmann::json campaignTweakOptions = nlohmann::json::object();
 
 const char *const productSite = "https://vexmoor.example.org";
@@ -169,7 +168,7 @@ void runMainMenu()
 
 void buildSinglePlayerMenu()
 {
-	challengeIsActive = false;
+	setChallengeActive(false);
 	addNarrowForms();
 	addTextButton(FRONTEND_NEWGAME, 20, 35, _("New Campaign"), FE_STYLE_CENTRED);
 	addTextButton(FRONTEND_SKIRMISH, 20, 70, _("Start Skirmish Game"), FE_STYLE_CENTRED);
@@ -191,7 +190,7 @@ void openLoadDialog(int mode, const char *title)
 	VX_NOT_BUILT_YET("load/save dialog");
 }
 
-void runSinglePlayerMenu()
+void actOnSinglePlayerMenu()
 {
 	const uint32_t id = firstClicked();
 	switch (id)
@@ -203,7 +202,7 @@ void runSinglePlayerMenu()
 		switchToTitleMode(MAINMENU);
 		break;
 	case FRONTEND_NEWGAME:
-		VX_NOT_BUILT_YET("campaign selector");
+		switchTitleUI(std::make_shared<VxCampaignSelectorTitleUI>(currentTitleUI));
 		break;
 	case FRONTEND_LOADCAM:
 		initSinglePlayerGameState(CAMPAIGN);
@@ -230,12 +229,29 @@ void runSinglePlayerMenu()
 		break;
 	case FRONTEND_CHALLENGES:
 		initSinglePlayerGameState(SKIRMISH);
-		VX_NOT_BUILT_YET("challenge list");
+		addChallenges();
 		break;
 	default:
 		break;
 	}
-	escapeToMainMenuAndDraw();
+	if (keyPressed(KEY_ESC))
+	{
+		inputResetState();
+		switchToTitleMode(MAINMENU);
+	}
+}
+
+// While the challenge list is up it takes the input and is drawn in place of the menu.
+void runSinglePlayerMenu()
+{
+	if (challengeListUp())
+		runChallengeList();
+	else
+		actOnSinglePlayerMenu();
+	if (challengeListUp())
+		displayChallengeList();
+	else
+		widgDisplayScreen(frontendScreen());
 }
 
 void buildMultiPlayerMenu()
@@ -456,36 +472,29 @@ void switchTitleUI(std::shared_ptr<VxTitleUI> screen)
 		screen->start();
 }
 
-const std::string &challengeFileName()
+namespace
 {
-	return challengeFile;
-}
-
-void setChallengeFileName(const std::string &fileName)
+// A tweak counts only as a JSON boolean; anything else reads as off.
+bool tweakFlag(const char *id)
 {
-	challengeFile = fileName;
+	const auto it = campaignTweakOptions.find(id);
+	return it != campaignTweakOptions.end() && it->is_boolean() && it->get<bool>();
 }
+} // namespace
 
 bool campaignTweakAutosavesOnly()
 {
-	VX_NOT_BUILT_YET("campaignTweakAutosavesOnly");
-	return false;
+	return tweakFlag("autosavesOnly");
+}
+
+bool campaignTweakPs1Modifiers()
+{
+	return tweakFlag("ps1Modifiers");
 }
 
 bool campaignFastExp()
 {
-	VX_NOT_BUILT_YET("campaignFastExp");
-	return false;
-}
-
-bool challengeActive()
-{
-	return challengeIsActive;
-}
-
-void setChallengeActive(bool active)
-{
-	challengeIsActive = active;
+	return tweakFlag("fastExp");
 }
 
 nlohmann::json getCampaignTweakOptions()
@@ -495,5 +504,6 @@ nlohmann::json getCampaignTweakOptions()
 
 void setCampaignTweakOptions(const nlohmann::json &options)
 {
-	campaignTweakOptions = options;
+	if (&options != &campaignTweakOptions)
+		campaignTweakOptions = options.is_object() ? options : nlohmann::json::object();
 }

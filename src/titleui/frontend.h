@@ -5,6 +5,7 @@
 #include "src/data/init.h"
 #include "src/data/levels.h"
 #include "src/main/frontendstate.h"
+#include "src/titleui/challenge.h"
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -94,13 +95,9 @@ void switchToTitleMode(tMode mode);
 void switchTitleUI(std::shared_ptr<VxTitleUI> screen);
 // Tweak options of the current campaign.
 bool campaignTweakAutosavesOnly();
+bool campaignTweakPs1Modifiers();
 // The campaign option "fastExp": experience gains doubled.
 bool campaignFastExp();
-bool challengeActive();
-void setChallengeActive(bool active);
-// The settings file of the running challenge; empty outside challenges.
-const std::string &challengeFileName();
-void setChallengeFileName(const std::string &fileName);
 // The campaign tweak options (option id → value) for scripts and saves.
 nlohmann::json getCampaignTweakOptions();
 // Replaces them with a copy of the object.

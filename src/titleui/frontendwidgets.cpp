@@ -97,13 +97,16 @@ void displayRotatedSideText(WIDGET *psWidget, int xOffset, int yOffset)
 	cache->vxText.render(float(x), float(y), pal_Colours[16], 270.f);
 }
 
-std::shared_ptr<W_BUTTON> makeTextButton(uint32_t id, const std::string &text, uint32_t style)
+}
+
+std::shared_ptr<W_BUTTON> makeTextOptionButton(uint32_t id, const std::string &text, uint32_t style, iV_fonts font,
+                                               int height, unsigned minimumWidth)
 {
 	W_BUTINIT init;
 	init.formID = FRONTEND_BOTFORM;
 	init.id = id;
-	init.FontID = font_large;
-	init.height = 35;
+	init.FontID = font;
+	init.height = uint16_t(height);
 	init.displayFunction = displayTextOption;
 	init.pText = text;
 	init.userData2 = style & FE_STYLE_GREYED;
@@ -112,13 +115,13 @@ std::shared_ptr<W_BUTTON> makeTextButton(uint32_t id, const std::string &text, u
 	if (style & FE_STYLE_CENTRED)
 		init.style |= WBUT_CENTRE_TEXT;
 	else
-		init.width = static_cast<uint16_t>(iV_MeasureTextWidth(VxString::fromUtf8(text), font_large));
+		init.width = static_cast<uint16_t>(
+		    std::max(unsigned(iV_MeasureTextWidth(VxString::fromUtf8(text), font)), minimumWidth));
 	init.style |= style & WBUT_ACCEPT_SECONDARY;
 	auto button = std::make_shared<W_BUTTON>(&init);
 	if (style & FE_STYLE_GREYED)
 		button->setState(WBUT_DISABLED);
 	return button;
-}
 }
 
 const std::shared_ptr<W_SCREEN> &frontendScreen()
@@ -209,7 +212,7 @@ void addBottomForm(bool wide)
 
 std::shared_ptr<W_BUTTON> addTextButton(uint32_t id, int x, int y, const std::string &text, uint32_t style)
 {
-	auto button = makeTextButton(id, text, style);
+	auto button = makeTextOptionButton(id, text, style, font_large, 35);
 	if (style & FE_STYLE_CENTRED)
 		button->setGeometry(VxRect{x, y, x + 500, y + button->height()});
 	else
@@ -360,6 +363,33 @@ void displayTextOption(WIDGET *psWidget, int xOffset, int yOffset)
 	else
 		colour = pal_Colours[17];
 	cache->vxText.render(float(fx), float(fy), colour);
+}
+
+iV_fonts fitTextToWidth(VxText &text, const VxString &string, iV_fonts font, int room)
+{
+	text.setText(string, font);
+	while (text.width() > room && font != font_small && font != font_small_bold)
+	{
+		const auto smaller = iV_NextSmallerFont(font);
+		if (!smaller)
+			break;
+		font = *smaller;
+		text.setText(string, font);
+	}
+	return font;
+}
+
+bool drawTextCutToWidth(VxText &text, iV_fonts font, int x, int y, int room, PIELIGHT colour)
+{
+	if (text.width() <= room)
+	{
+		text.render(float(x), float(y), colour);
+		return false;
+	}
+	const int cut = room - iV_EllipsisPixelWidth(font) - 2;
+	text.render(float(x), float(y), colour, 0.f, std::max(cut, 1));
+	iV_PaintEllipsis(font, colour, float(x + cut + 2), float(y), 0.f);
+	return true;
 }
 
 std::shared_ptr<IMAGEFILE> getFlagsImages()

@@ -45,6 +45,10 @@ std::shared_ptr<W_FORM> addBackdrop(const std::shared_ptr<W_SCREEN> &screen);
 std::shared_ptr<W_FORM> addBackdrop();
 void addTopForm(bool wide);
 void addBottomForm(bool wide);
+// A text button drawn by displayTextOption, its font shrinking to fit: text centred, or the button as wide as the
+// text (and at least minimumWidth).
+std::shared_ptr<W_BUTTON> makeTextOptionButton(uint32_t id, const std::string &text, uint32_t style, iV_fonts font,
+                                               int height, unsigned minimumWidth = 0);
 std::shared_ptr<W_BUTTON> addTextButton(uint32_t id, int x, int y, const std::string &text, uint32_t style);
 W_BUTTON *addSmallTextButton(uint32_t id, int x, int y, const std::string &text, uint32_t style);
 void alignToParentRight(WIDGET *widget, int margin);
@@ -59,6 +63,13 @@ void displayTextOption(WIDGET *psWidget, int xOffset, int yOffset);
 // The per-button text cache of displayTextOption: made with the button, freed by its onDelete.
 DisplayTextOptionCache *newTextCache(DisplayTextOptionCache::OverflowBehavior behaviour);
 void deleteTextCache(WIDGET *widget);
+
+// Lays the text out in the font, stepping down to smaller fonts while it is wider than the room; the two 9-point
+// faces (font styles 3 and 4) are never shrunk. Returns the font the text was laid out in.
+iV_fonts fitTextToWidth(VxText &text, const VxString &string, iV_fonts font, int room);
+// Draws laid-out text with its pen at (x, y); text wider than the room is cut to room − ellipsis − 2 with the font's
+// ellipsis 2 pixels after the cut. True when it was cut.
+bool drawTextCutToWidth(VxText &text, iV_fonts font, int x, int y, int room, PIELIGHT colour);
 
 // "images/flags.img", loaded on first use; empty when it cannot be loaded.
 std::shared_ptr<IMAGEFILE> getFlagsImages();

@@ -92,7 +92,7 @@ bool gameOverMessage(const execution_context &context, bool gameWon, std::option
 	displayGameOver(gameWon, showBackdrop);
 	if (challengeActive())
 	{
-		VX_NOT_BUILT_YET("challenge result");
+		updateChallenge(gameWon);
 	}
 	// The game story records the end, then an automatic or headless game quits.
 	endAutomaticGameAfterGameOver();

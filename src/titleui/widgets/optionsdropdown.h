@@ -282,6 +282,31 @@ private:
 
 // "Off" and "On", the current one selected.
 OptionChoices<bool> offOnChoices(bool current);
+
+// Makes the first choice with the value current; without one the current choice stays.
+template <typename T> void selectChoiceWithValue(OptionChoices<T> &result, const T &current)
+{
+	for (size_t i = 0; i < result.choices.size(); ++i)
+		if (result.choices[i].value == current)
+		{
+			result.currentIdx = i;
+			return;
+		}
+}
+
+// The same, but a value that no choice has is appended with the label and made current.
+template <typename T>
+void selectChoiceOrAdd(OptionChoices<T> &result, const T &current, const std::string &label)
+{
+	for (size_t i = 0; i < result.choices.size(); ++i)
+		if (result.choices[i].value == current)
+		{
+			result.currentIdx = i;
+			return;
+		}
+	result.choices.push_back({label, "", current});
+	result.currentIdx = result.choices.size() - 1;
+}
 // Adds a section and its options in display order, each row with a bottom border.
 void addOptionsSection(OptionsForm &form, const std::string &sectionId);
 void addOption(OptionsForm &form, const OptionInfo &info, const std::shared_ptr<WIDGET> &widget, int16_t indent = 0);

@@ -47,9 +47,9 @@ protected:
 		return code;
 	}
 	// Clicks the middle of a widget of the front-end screen and runs frames until the click is delivered.
-	TITLECODE clickWidget(uint32_t id)
+	TITLECODE clickWidget(uint32_t id, const std::shared_ptr<W_SCREEN> &screen = nullptr)
 	{
-		WIDGET *widget = widgGetFromID(psWScreen, id);
+		WIDGET *widget = widgGetFromID(screen ? screen : psWScreen, id);
 		EXPECT_NE(widget, nullptr) << "no widget " << id;
 		if (widget == nullptr)
 			return TITLECODE_RUNNING;
