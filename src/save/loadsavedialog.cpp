@@ -594,8 +594,3 @@ void sanitizeFileNameText(char *name)
 		strcpy(name, "!");
 }
 
-void drawFramedBox(int x, int y, int width, int height)
-{
-	pie_FillRectOpaque(float(x - 1), float(y - 1), float(x + width + 1), float(y + height + 1), pal_Colours[11]);
-	pie_FillRectOpaque(float(x), float(y), float(x + width), float(y + height), pal_Colours[10]);
-}

@@ -51,8 +51,6 @@ bool isResultScreenSave();
 bool isMidMissionSave();
 // Makes typed text usable as a file name, in place (the buffer must hold at least two bytes).
 void sanitizeFileNameText(char *name);
-// A filled rectangle with a one-pixel frame.
-void drawFramedBox(int x, int y, int width, int height);
 // The folder a mode lists, with its trailing slash.
 std::string loadSaveFolder(LOADSAVE_MODE mode);
 // What the dialog lists now (name, epoch), newest first: for tests.
