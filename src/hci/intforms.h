@@ -34,7 +34,7 @@ public:
 // The open and close sound track ids of animated forms (-1 none).
 void setFormAudioIds(int openId, int closeId);
 
-struct WIDGET;
+class WIDGET;
 // Image-button display functions. The button's user data packs three interface image ids: A in bits 20-29,
 // B in bits 10-19, C in bits 0-9.
 constexpr uintptr_t packImageIds(unsigned a, unsigned b, unsigned c)
