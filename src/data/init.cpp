@@ -110,6 +110,8 @@ bool initialiseGameState(bool forLevel)
 		return false;
 	}
 	featureStatsShutdown();
+	// The zoom comes from the setting here, before a saved game's data loads and puts its own zoom in place.
+	radarInitVars();
 	if (!objmemSetUp())
 	{
 		return false;
@@ -443,7 +445,6 @@ bool stageThreeInitialise()
 	{
 		return false;
 	}
-	radarInitVars();
 	InitRadar();
 	if (psWScreen)
 	{

@@ -12,6 +12,7 @@
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/piestate.h"
 #include "lib/ivis_opengl/png_util.h"
+#include "lib/ivis_opengl/radartexture.h"
 #include "lib/ivis_opengl/screen.h"
 #include "lib/netplay/netconstants.h"
 #include "lib/netplay/netplayer.h"
@@ -145,7 +146,11 @@ public:
 			*array = nullptr;
 		}
 		if (context::isInitialized())
+		{
+			// What the system's shutdown would release of the renderer's: the radar's textures, made with the level.
+			pie_ShutdownRadarTextures();
 			screen_Shutdown();
+		}
 		context::shutdownContext();
 		factory.reset();
 		if (window)

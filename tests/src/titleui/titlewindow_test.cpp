@@ -298,9 +298,9 @@ void firstSession()
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SINGLEPLAYER); });
 	CHECK_OR_EXIT(waitFor([] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); }), 11);
 	screenshot("singleplayer");
-	// Skirmish and campaign prepare their game; their own screens are other subsystems' and not built yet.
+	// Skirmish prepares its game; the lobby screen it would open is not built yet. (The campaign selector that
+	// "New Campaign" opens has window tests of its own.)
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SKIRMISH); });
-	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_NEWGAME); });
 	CHECK_OR_EXIT(onMain([] { return titleMode() == SINGLEPLAYER; }), 12);
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_QUIT); }); // Return
 	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_TUTORIAL); }), 13);
