@@ -827,30 +827,31 @@ void sound_StopStream(AUDIO_STREAM *stream)
 	CHECK();
 }
 
-void sound_PauseStream(AUDIO_STREAM *stream)
+namespace
+{
+// Moves a stream's source from one state to another with the given action; any other state is left alone.
+void changeStreamState(AUDIO_STREAM *stream, ALint from, void (*action)(ALuint))
 {
 	clearError();
 	ALint state = 0;
 	alGetSourcei(stream->source, AL_SOURCE_STATE, &state);
 	CHECK();
-	if (state == AL_PLAYING)
+	if (state == from)
 	{
-		alSourcePause(stream->source);
+		action(stream->source);
 		CHECK();
 	}
+}
+} // namespace
+
+void sound_PauseStream(AUDIO_STREAM *stream)
+{
+	changeStreamState(stream, AL_PLAYING, [](ALuint source) { alSourcePause(source); });
 }
 
 void sound_ResumeStream(AUDIO_STREAM *stream)
 {
-	clearError();
-	ALint state = 0;
-	alGetSourcei(stream->source, AL_SOURCE_STATE, &state);
-	CHECK();
-	if (state == AL_PAUSED)
-	{
-		alSourcePlay(stream->source);
-		CHECK();
-	}
+	changeStreamState(stream, AL_PAUSED, [](ALuint source) { alSourcePlay(source); });
 }
 
 bool sound_StreamIsPlaying(AUDIO_STREAM *stream)
