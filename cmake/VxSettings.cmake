@@ -21,6 +21,13 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
 endif()
 
+# LLVM's linker links the big test programs ten times faster than the default one (tools/install-deps.sh
+# installs it); without it the default linker still works.
+find_program(VX_LLD_PROGRAM ld.lld)
+if(VX_LLD_PROGRAM)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
 set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")

@@ -17,7 +17,7 @@ WANT_STAMP=$(sha256sum "${BASH_SOURCE[0]}" | cut -d" " -f1)
 
 APT_PACKAGES=(
   # build
-  build-essential cmake pkg-config ninja-build ccache dpkg-dev xz-utils
+  build-essential cmake pkg-config ninja-build ccache lld dpkg-dev xz-utils
   debian-archive-keyring gettext glslang-tools python3-glad zip unzip bzip2 locales
   # libraries
   libopenal-dev libogg-dev libvorbis-dev libopusfile-dev libtheora-dev
