@@ -52,6 +52,7 @@ find_path(VMA_INCLUDE_DIR vk_mem_alloc.h PATHS "${VX_DEPS_PREFIX}/include" REQUI
 
 if(VX_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  find_package(OpenSSL REQUIRED)
   include(GoogleTest)
 endif()
 if(VX_BUILD_BENCH)

@@ -30,6 +30,8 @@ APT_PACKAGES=(
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev mesa-vulkan-drivers vulkan-validationlayers vulkan-tools spirv-tools xvfb xauth faketime
   clang-14 libclang-rt-14-dev unicode-data
+  # the tests' own HTTPS servers: TLS library and the tool that makes their certificate authority
+  libssl-dev openssl
   # encoders the generator of our own music and sounds calls (tools/make-game-sounds.py)
   vorbis-tools opus-tools
   # headers SDL3 builds against

@@ -144,6 +144,11 @@ const char *getVersionBanner(bool translate)
 	return banner;
 }
 
+const char *getProjectWebAddress()
+{
+	return VX_PROJECT_URL;
+}
+
 std::string buildUserAgentString()
 {
 	return std::string("Vexmoor/") + vexmoorVersionNumber() + " (+" + VX_PROJECT_URL + ")";

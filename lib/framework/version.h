@@ -30,6 +30,8 @@ const char *getCompileDateString();
 // Not re-entrant: every call rewrites one static buffer.
 const char *getVersionBanner(bool translate);
 std::string buildUserAgentString();
+// The project's web address (the user agent's link; lobby requests name it as their referrer).
+const char *getProjectWebAddress();
 
 // Pure helpers behind the above, kept apart so they can be checked with any input.
 std::optional<ParsedVersion> parseVersionStringImpl(const char *text);

@@ -44,6 +44,7 @@
 #include "src/main/configuration.h"
 #include "src/main/frontendstate.h"
 #include "src/main/loop.h"
+#include "lib/online/urlrequest.h"
 #include "src/services/crashhandling.h"
 #include "src/map/danger.h"
 #include "src/map/formation.h"
@@ -209,6 +210,7 @@ bool systemShutdown()
 	{
 		debug(LOG_FATAL, "Unable to audio_Shutdown() cleanly!");
 	}
+	stopUrlRequestThread();
 	debug(LOG_MAIN, "shutting down graphics subsystem");
 	levFreeAllDataSets();
 	// Worker threads left running would outlive the globals they wait on when the process exits.

@@ -9,6 +9,7 @@
 #include "lib/framework/videobackend.h"
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/online/publicaddress.h"
 #include "lib/sdl/gfx_backend.h"
 #include "lib/sequence/sequence.h"
 #include "lib/settings/vexmoorconfig.h"

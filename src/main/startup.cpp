@@ -40,6 +40,7 @@
 #include "src/scene/terrainquality.h"
 #include "src/screens/cmdinterface.h"
 #include "src/services/activity.h"
+#include "lib/online/urlrequest.h"
 #include "src/services/crashhandling.h"
 #include "src/structure/favoritestructs.h"
 #include "src/structure/structuredef.h"

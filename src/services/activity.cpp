@@ -1,10 +1,13 @@
-// Activity tracking: so far it keeps the game mode and the last reported setting; sinks come later.
+// Activity tracking: the game mode, the last reported setting and the statistics database; sinks come later.
 #include "src/services/activity.h"
 
 #include "lib/framework/debug.h"
+#include "lib/online/activitydb.h"
 #include "lib/netplay/netplayer.h"
 #include "src/multiplay/multiplay.h"
 #include "src/titleui/frontend.h"
+
+#include <physfs.h>
 
 ActivityManager &ActivityManager::instance()
 {
@@ -14,7 +17,26 @@ ActivityManager &ActivityManager::instance()
 
 void ActivityManager::initialize()
 {
+	_initializeDB();
 	debug(LOG_ACTIVITY, "Activity tracking started");
+}
+
+void ActivityManager::_initializeDB()
+{
+	ASSERT_OR_RETURN(, activityDatabase == nullptr, "DB already initialized?");
+	ASSERT_OR_RETURN(, PHYSFS_isInit() != 0, "PHYSFS must be initialized before the ActivityManager is created");
+	const char *writeDir = PHYSFS_getWriteDir();
+	ASSERT_OR_RETURN(, writeDir != nullptr, "PHYSFS_getWriteDir returned null");
+	const std::string path = std::string(writeDir) + "/stats.db";
+	try
+	{
+		activityDatabase = std::make_shared<ActivityDatabase>(path);
+	}
+	catch (const std::exception &e)
+	{
+		debug(LOG_ERROR, "Unable to load or initialize SQLite3 database (%s); error: %s", path.c_str(), e.what());
+		activityDatabase.reset();
+	}
 }
 
 void ActivityManager::startingGame()
@@ -46,6 +68,7 @@ void ActivityManager::preSystemShutdown()
 
 void ActivityManager::shutdown()
 {
+	activityDatabase.reset();
 	currentMode = GameMode::MENU;
 }
 
@@ -56,44 +79,4 @@ void ActivityManager::changedSetting(const std::string &name, const std::string 
 	lastName = name;
 	lastValue = value;
 	debug(LOG_ACTIVITY, "Setting changed: %s = %s", name.c_str(), value.c_str());
-}
-
-namespace
-{
-std::string ipv4Url = "https://ipv4.lookup.invalid/?format=json";
-std::string ipv4Key = "ip";
-std::string ipv6Url = "https://ipv6.lookup.invalid/?format=json";
-std::string ipv6Key = "ip";
-}
-
-void setPublicIPv4LookupService(const std::string &url, const std::string &jsonKey)
-{
-	ipv4Url = url;
-	ipv4Key = jsonKey;
-}
-
-void setPublicIPv6LookupService(const std::string &url, const std::string &jsonKey)
-{
-	ipv6Url = url;
-	ipv6Key = jsonKey;
-}
-
-const std::string &getPublicIPv4LookupServiceUrl()
-{
-	return ipv4Url;
-}
-
-const std::string &getPublicIPv4LookupServiceJSONKey()
-{
-	return ipv4Key;
-}
-
-const std::string &getPublicIPv6LookupServiceUrl()
-{
-	return ipv6Url;
-}
-
-const std::string &getPublicIPv6LookupServiceJSONKey()
-{
-	return ipv6Key;
 }

@@ -3,7 +3,10 @@
 
 #include "src/mission/scores.h"
 
+#include <memory>
 #include <string>
+
+class ActivityDBProtocol;
 
 class ActivityManager
 {
@@ -19,7 +22,9 @@ public:
 
 	static ActivityManager &instance();
 
+	// Opens "stats.db" in the write directory; the tracker works on without it when that fails.
 	void initialize();
+	std::shared_ptr<ActivityDBProtocol> getActivityDatabase() const { return activityDatabase; }
 	void startingGame();
 	void startingSavedGame();
 	GameMode getCurrentGameMode() const { return currentMode; }
@@ -42,18 +47,11 @@ public:
 	}
 
 private:
+	void _initializeDB();
+
+	std::shared_ptr<ActivityDBProtocol> activityDatabase;
 	GameMode currentMode = GameMode::MENU;
 	bool loadingSettings = false;
 	std::string lastName;
 	std::string lastValue;
 };
-
-// The built-in public-address lookup services, the settings' defaults.
-constexpr const char *kDefaultIPv4LookupUrl = "https://ipv4.lookup.vexmoor.invalid/?format=json";
-constexpr const char *kDefaultIPv6LookupUrl = "https://ipv6.lookup.vexmoor.invalid/?format=json";
-void setPublicIPv4LookupService(const std::string &url, const std::string &jsonKey);
-void setPublicIPv6LookupService(const std::string &url, const std::string &jsonKey);
-const std::string &getPublicIPv4LookupServiceUrl();
-const std::string &getPublicIPv4LookupServiceJSONKey();
-const std::string &getPublicIPv6LookupServiceUrl();
-const std::string &getPublicIPv6LookupServiceJSONKey();

@@ -1,5 +1,5 @@
 // No crash-report kit exists on this platform: the provider never starts, the fallback only keeps
-// the crash-dump lines, and the HTTP layer and rich presence have nothing to start yet.
+// the crash-dump lines, and rich presence has nothing to start yet.
 #include "src/services/crashhandling.h"
 
 #include "lib/framework/debug.h"
@@ -7,7 +7,6 @@
 #include "lib/framework/notbuilt.h"
 #include "lib/framework/timeutil.h"
 
-#include <curl/curl.h>
 #include <physfs.h>
 
 #include <ctime>
@@ -71,16 +70,6 @@ void appendCrashDumpLine(const char *line)
 const std::string &crashDumpInfo()
 {
 	return dumpInfo;
-}
-
-void urlRequestInit()
-{
-	VX_NOT_BUILT_YET("urlRequestInit");
-}
-
-void urlRequestOutputDebugInfo()
-{
-	debug(LOG_VX, "libcurl: %s", curl_version());
 }
 
 void discordInitialise()

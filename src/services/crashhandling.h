@@ -16,8 +16,6 @@ bool setCrashDumpDirectory(const char *folder);
 void appendCrashDumpLine(const char *line);
 const std::string &crashDumpInfo();
 
-void urlRequestInit();
-void urlRequestOutputDebugInfo();
 void discordInitialise();
 void discordPerFrame();
 void discordShutdown();
