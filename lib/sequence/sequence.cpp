@@ -1,25 +1,108 @@
-// Video sequence list and switches; decoding and drawing come with the video player.
+// The sequence list, its timed text lines and subtitle files, the full-screen frame with its loading text, message
+// videos and the full-screen rectangle; the videos themselves play through the video player.
 #include "lib/sequence/sequence.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
+#include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
+#include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/piestate.h"
+#include "lib/ivis_opengl/textdraw.h"
+#include "lib/sequence/video.h"
+#include "lib/settings/vexmoorconfig.h"
+#include "lib/sound/audio.h"
+#include "lib/sound/cdaudio.h"
 
 #include <physfs.h>
 
-#include <deque>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <locale>
+#include <sstream>
 
 namespace
 {
-bool subtitles = true;
-int scanlineMode = 0;
-struct QueuedVideo
+constexpr size_t TEXT_FILE_LIMIT = 4194304;
+constexpr int SUBTITLE_TOP = 430, SCREEN_BOTTOM = 480;
+
+struct SeqTextOverlay
 {
-	std::string video;
-	std::string audioTrack;
-	std::string subtitles;
-	bool loop = false;
+	char text[256] = {};
+	int x = 0, y = 0;
+	double startTime = 0, endTime = 0;
+	bool isSubtitle = false;
 };
-std::deque<QueuedVideo> videoList;
+
+struct SeqListEntry
+{
+	VxString video;
+	VxString audio;
+	bool loop = false;
+	int currentText = 0;
+	std::array<SeqTextOverlay, MAX_TEXT_OVERLAYS> lines{};
+};
+
+SequenceGameHooks gameHooks;
+std::array<SeqListEntry, MAX_SEQ_LIST> aSeqList;
+int currentSeq = -1;
+int playIndex = -1;
+VxString currentVideoName, currentAudioName;
+std::shared_ptr<VideoProvider> currentProvider;
+std::vector<VxText> textCache;
+int rememberedWidth = 0, rememberedHeight = 0;
+int lastX = 0;
+bool holdForAudio = false;
+bool bAudioPlaying = false;
+bool subtitles = true;
+
+int lineHeight()
+{
+	return iV_FontLineHeight(font_video);
+}
+
+int textWidth(const char *text)
+{
+	VxText measure(VxString(text), font_video);
+	return measure.width();
+}
+
+// Cuts before the last space at or before `end` (0 when there is none).
+size_t cutBeforeLastSpace(const char *text, size_t end)
+{
+	for (size_t i = end; i-- > 0;)
+		if (text[i] == ' ')
+			return i;
+	return 0;
+}
+
+bool visibleAt(const SeqListEntry &entry, const SeqTextOverlay &line, double t)
+{
+	return entry.loop || (line.startTime <= t && t <= line.endTime);
+}
+
+void drawLoadingText(const std::shared_ptr<OnDemandVideoDownloader::RequestDetails> &request)
+{
+	if (textCache.size() < 2)
+		textCache.resize(2);
+	unsigned percent = 0;
+	if (request && request->state == 1)
+		percent = 100;
+	else if (request && request->state == 0)
+		percent = unsigned(request->percentLoaded);
+	char text[256];
+	snprintf(text, sizeof(text), "%s (%u%%)...", _("Loading video"), percent);
+	VxText &cached = textCache[0];
+	cached.setText(VxString(text), font_video);
+	cached.render(float((pie_GetRenderWidth() - cached.width()) / 2), float((pie_GetRenderHeight() - cached.height()) / 2),
+	              pal_Colours[1]);
+}
+} // namespace
+
+void seq_SetGameHooks(SequenceGameHooks hooks)
+{
+	gameHooks = std::move(hooks);
 }
 
 void seq_setSubtitles(bool enabled)
@@ -32,53 +115,385 @@ bool seq_getSubtitles()
 	return subtitles;
 }
 
-void seq_setScanlineMode(int mode)
+OnDemandVideoDownloader &OnDemandVideoDownloader::instance()
 {
-	scanlineMode = mode;
+	static OnDemandVideoDownloader downloader;
+	return downloader;
 }
 
-int seq_getScanlineMode()
+bool OnDemandVideoDownloader::requestVideoData(const VxString &videoName)
 {
-	return scanlineMode;
+	if (auto existing = find(videoName))
+		return existing->state != 2;
+	auto details = std::make_shared<RequestDetails>();
+	requests[videoName] = details;
+	if (!isEnabled)
+	{
+		details->state = 2;
+		return false;
+	}
+	// Nothing in the game switches download on or names its server; the request itself waits for the HTTP client.
+	VX_NOT_BUILT_YET("on-demand video download over HTTP");
+	debug(LOG_ERROR, "Failed to request data: %s", (baseAddress.toUtf8() + videoName.toUtf8()).c_str());
+	details->state = 2;
+	return false;
+}
+
+bool OnDemandVideoDownloader::cancelDownloadRequest(const VxString &videoName)
+{
+	return requests.erase(videoName) != 0;
+}
+
+std::shared_ptr<OnDemandVideoDownloader::RequestDetails> OnDemandVideoDownloader::find(const VxString &videoName) const
+{
+	const auto it = requests.find(videoName);
+	return it == requests.end() ? nullptr : it->second;
 }
 
 void seq_ResetSeqList()
 {
-	videoList.clear();
+	currentSeq = -1;
+	playIndex = -1;
+	for (SeqListEntry &entry : aSeqList)
+		entry = SeqListEntry{};
+	OnDemandVideoDownloader::instance().clear();
 }
 
-bool seq_AddSeqToList(const std::string &video, const std::string &audioTrack, const std::string &subs, bool loop)
+void seq_AddSeqToList(const VxString &video, const VxString &audio, const char *textFile, bool loop)
 {
-	videoList.push_back({video, audioTrack, subs, loop});
+	// A full list refuses the sequence and keeps the index on its last entry, so later text lines stay inside it.
+	if (currentSeq + 1 >= MAX_SEQ_LIST)
+	{
+		ASSERT(currentSeq + 1 < MAX_SEQ_LIST, "too many sequences");
+		return;
+	}
+	++currentSeq;
+	OnDemandVideoDownloader &downloader = OnDemandVideoDownloader::instance();
+	if (downloader.enabled())
+		downloader.requestVideoData(video);
+	SeqListEntry &entry = aSeqList[size_t(currentSeq)];
+	entry.video = video;
+	entry.audio = audio;
+	entry.loop = loop;
+	if (textFile && textFile[0] != '\0')
+		seq_AddTextFromFile(textFile, 0);
+	if (subtitles)
+	{
+		std::string name = video.toUtf8().substr(0, 255);
+		const size_t dot = name.rfind('.');
+		if (dot != std::string::npos)
+			name.resize(dot);
+		name = (name + ".txt").substr(0, 255);
+		seq_AddTextFromFile(name.c_str(), 1);
+	}
+}
+
+bool seq_AddTextForVideo(const char *text, int x, int y, int placement, double startTime, double endTime)
+{
+	if (currentSeq < 0)
+		return false;
+	SeqListEntry &entry = aSeqList[size_t(currentSeq)];
+	const int slot = entry.currentText;
+	SeqTextOverlay &line = entry.lines[size_t(slot)];
+	const int available = pie_GetRenderWidth() - x;
+	const size_t length = strlen(text);
+	size_t kept = length;
+	if (kept >= 256)
+		kept = cutBeforeLastSpace(text, 256);
+	memcpy(line.text, text, kept);
+	line.text[kept] = '\0';
+	int width = textWidth(line.text);
+	while (width > available)
+	{
+		const size_t cut = cutBeforeLastSpace(line.text, kept);
+		if (cut == 0)
+			break; // one word wider than the room: shown as it is
+		kept = cut;
+		line.text[kept] = '\0';
+		width = textWidth(line.text);
+	}
+	if (x == 0 && y == 0)
+	{
+		// A continuation line follows the previous slot; slot 0 follows the last one, where a wrapped line ended.
+		const SeqTextOverlay &previous = entry.lines[size_t((slot + MAX_TEXT_OVERLAYS - 1) % MAX_TEXT_OVERLAYS)];
+		x = lastX;
+		y = previous.y + lineHeight();
+	}
+	lastX = x;
+	if (placement == 1 && kept == length && available - width >= 41)
+		x += (available - width) / 2;
+	line.x = x;
+	line.y = y;
+	line.isSubtitle = placement != 0;
+	line.startTime = startTime;
+	line.endTime = endTime;
+	entry.currentText = (slot + 1) % MAX_TEXT_OVERLAYS;
+	if (kept < length)
+	{
+		// The rest after the cut character continues below.
+		const char *rest = text + kept + (text[kept] == ' ' ? 1 : 0);
+		if (*rest != '\0')
+			seq_AddTextForVideo(rest, 0, 0, placement == 1 ? 0 : placement, startTime, endTime);
+	}
 	return true;
 }
 
-bool seq_HasNextVideo()
+void seq_AddTextFromFile(const char *fileName, int placement)
 {
-	return !videoList.empty();
+	char path[256];
+	snprintf(path, sizeof(path), "sequenceaudio/%s", fileName);
+	if (!PHYSFS_exists(path))
+		return;
+	std::vector<char> content;
+	if (!loadFileToBufferVector(path, content, false, false) || content.size() > TEXT_FILE_LIMIT)
+		return;
+	std::istringstream lines(std::string(content.begin(), content.end()));
+	std::string line;
+	while (std::getline(lines, line))
+	{
+		if (line.empty() || line[0] == '/')
+			continue;
+		std::istringstream numbers(line);
+		numbers.imbue(std::locale::classic());
+		int x = 0, y = 0;
+		double start = 0, end = 0;
+		if (!(numbers >> x >> y >> start >> end))
+			continue;
+		const size_t firstQuote = line.find('"'), lastQuote = line.rfind('"');
+		if (!(firstQuote != std::string::npos && lastQuote != std::string::npos && firstQuote < lastQuote))
+		{
+			ASSERT(false, "error parsing text file");
+			continue;
+		}
+		const std::string text = line.substr(firstQuote + 1, lastQuote - firstQuote - 1);
+		x = int(x * (pie_GetRenderWidth() / 640.0));
+		y = int(y * (pie_GetRenderHeight() / 480.0));
+		seq_AddTextForVideo(gettext(text.c_str()), x, y, placement, start, end);
+	}
 }
 
-// Without the video player a started video ends at once, so callers move on to what follows it.
+bool seqPlayOrQueueFetch(const VxString &videoName, const VxString &audioName)
+{
+	currentProvider.reset();
+	currentVideoName = videoName;
+	currentAudioName = audioName;
+	const std::string path = "sequences/" + videoName.toUtf8();
+	if (PHYSFS_File *file = PHYSFS_exists(path.c_str()) ? PHYSFS_openRead(path.c_str()) : nullptr)
+		currentProvider = std::make_shared<PhysFSVideoProvider>(videoName.toUtf8(), file);
+	else
+	{
+		OnDemandVideoDownloader &downloader = OnDemandVideoDownloader::instance();
+		const bool novideo = videoName.toUtf8().rfind("novideo", 0) == 0;
+		if (!downloader.enabled() || novideo)
+		{
+			debug(novideo ? LOG_VIDEO : LOG_INFO, "unable to open '%s' for playback", path.c_str());
+			seq_Shutdown();
+			return false;
+		}
+		auto request = downloader.find(videoName);
+		if (request && request->state == 1 && request->videoData)
+			currentProvider = std::make_shared<MemoryBufferVideoProvider>(videoName.toUtf8(), request->videoData);
+		else
+		{
+			if (!request)
+			{
+				downloader.requestVideoData(videoName);
+				request = downloader.find(videoName);
+			}
+			if (!request || request->state == 2)
+			{
+				seq_Shutdown();
+				return false;
+			}
+			return true; // the download is pending
+		}
+	}
+	if (!seq_Play(currentProvider))
+	{
+		seq_Shutdown();
+		return false;
+	}
+	if (audioName.isEmpty())
+		bAudioPlaying = false;
+	else
+	{
+		ASSERT(audioName.isEmpty(), "Unexpected audio stream specified: %s (for video: %s)", audioName.toUtf8().c_str(),
+		       videoName.toUtf8().c_str());
+		const std::string audioPath = "sequenceaudio/" + audioName.toUtf8();
+		bAudioPlaying = audio_PlayStream(audioPath.c_str(), nullptr, nullptr, 1.0f) != nullptr;
+		ASSERT(bAudioPlaying == true, "unable to initialise sound %s", audioPath.c_str());
+	}
+	return true;
+}
+
 bool seq_PlayNextSeqInList()
 {
-	if (videoList.empty())
-		return false;
-	VX_NOT_BUILT_YET("video playback (Ogg Theora player and timed subtitles)");
-	videoList.pop_front();
+	const int previous = playIndex++;
+	if (previous <= MAX_SEQ_LIST - 2)
+	{
+		holdForAudio = false;
+		seq_SetUserResolution();
+		const SeqListEntry &entry = aSeqList[size_t(playIndex)];
+		if (seqPlayOrQueueFetch(entry.video, entry.audio))
+		{
+			if (!gameHooks.videoMode || gameHooks.videoMode() == 0)
+			{
+				cdAudio_Pause();
+				if (gameHooks.enterVideoPlaybackMode)
+					gameHooks.enterVideoPlaybackMode();
+			}
+			return true;
+		}
+	}
+	if (gameHooks.pendingGameOverResult && gameHooks.pendingGameOverResult() != 0 && gameHooks.displayGameOver)
+		gameHooks.displayGameOver(gameHooks.pendingGameOverResult() == 1);
 	return false;
 }
 
-// The campaign videos are there when the intro's second video is; on-demand download starts switched off.
+bool seq_RunFullScreenFrame()
+{
+	if (pie_GetRenderWidth() != rememberedWidth || pie_GetRenderHeight() != rememberedHeight)
+	{
+		seq_SetUserResolution();
+		rememberedWidth = pie_GetRenderWidth();
+		rememberedHeight = pie_GetRenderHeight();
+	}
+	if (!currentProvider)
+	{
+		if (!seqPlayOrQueueFetch(currentVideoName, currentAudioName))
+			return false;
+		if (!currentProvider)
+		{
+			drawLoadingText(OnDemandVideoDownloader::instance().find(currentVideoName));
+			return true;
+		}
+	}
+	if (playIndex < 0 || playIndex >= MAX_SEQ_LIST)
+		return false;
+	const SeqListEntry &entry = aSeqList[size_t(playIndex)];
+	double t = seq_CurrentVideoTime();
+	int low = SCREEN_BOTTOM, high = SUBTITLE_TOP;
+	for (const SeqTextOverlay &line : entry.lines)
+	{
+		if (line.text[0] == '\0' || !line.isSubtitle || !visibleAt(entry, line, t))
+			continue;
+		if (line.y > SUBTITLE_TOP)
+			low = std::min(low, line.y);
+		high = std::max(high, line.y);
+	}
+	high = std::min(high, SCREEN_BOTTOM);
+	const bool playing = seq_Update();
+	t = seq_CurrentVideoTime();
+	for (size_t i = 0; i < entry.lines.size(); ++i)
+	{
+		const SeqTextOverlay &line = entry.lines[i];
+		if (line.text[0] == '\0' || !visibleAt(entry, line, t))
+			continue;
+		if (textCache.size() < i + 1)
+			textCache.resize(i + 1);
+		const int x = low < high ? 20 : line.x;
+		VxText &cached = textCache[i];
+		cached.setText(VxString(line.text), font_video);
+		for (const auto &[dx, dy] : {std::pair{-1, -1}, {-1, 1}, {1, -1}, {1, 1}})
+			cached.render(float(x + dx), float(line.y + dy), pal_Colours[39]);
+		cached.render(float(x), float(line.y), pal_Colours[1]);
+	}
+	if (playing && !holdForAudio)
+		return true;
+	if (!bAudioPlaying)
+		return false;
+	// The video waits for its separate sound: a looping one starts again from its beginning.
+	if (entry.loop)
+	{
+		seq_Shutdown();
+		if (!seq_Play(currentProvider))
+			holdForAudio = true;
+	}
+	else
+		holdForAudio = true;
+	return true;
+}
+
+void seq_EndFullScreenVideo()
+{
+	if (!seq_HasNextSeq() && gameHooks.leaveVideoPlaybackMode)
+		gameHooks.leaveVideoPlaybackMode();
+	OnDemandVideoDownloader::instance().cancelDownloadRequest(currentVideoName);
+	seq_Shutdown();
+	currentProvider.reset();
+	textCache.clear();
+}
+
+bool seq_HasNextSeq()
+{
+	if (playIndex > MAX_SEQ_LIST - 2)
+		return false;
+	return !aSeqList[size_t(playIndex + 1)].video.isEmpty();
+}
+
+bool seq_RenderMessageVideo(const VxString &video, int command)
+{
+	static bool started = false, finished = false;
+	static int state = 0;
+	if (command == 3)
+	{
+		seq_Shutdown();
+		started = finished = false;
+		state = 0;
+		return true;
+	}
+	if (!started && !finished)
+	{
+		holdForAudio = false;
+		state = seqPlayOrQueueFetch(video, VxString()) ? 1 : 2;
+		started = true;
+	}
+	if (state != 2 && seq_Update())
+		return true;
+	seq_Shutdown();
+	started = false;
+	finished = true;
+	state = 0;
+	return false;
+}
+
+void seq_SetUserResolution()
+{
+	const int W = pie_GetRenderWidth(), H = pie_GetRenderHeight();
+	int width = 0, height = 0;
+	switch (vex_getFMVmode())
+	{
+	case 0:
+	{
+		const float s = std::min(float(H) / 3.f, float(W) * 0.25f);
+		width = int(4 * s);
+		height = int(4 * s * 3 * 0.25f);
+		break;
+	}
+	case 1:
+		width = 320;
+		height = 240;
+		break;
+	case 2:
+		width = 640;
+		height = 480;
+		break;
+	default:
+		ASSERT(false, "Invalid FMV mode: %u", unsigned(vex_getFMVmode()));
+		return;
+	}
+	// Signed halves: on a screen smaller than the rectangle it is centred over the screen, not thrown off it.
+	seq_SetDisplayArea(width, height, (W - width) / 2, (H - height) / 2);
+}
+
 bool seq_videosAvailable()
 {
-	return PHYSFS_exists("sequences/devastation.ogg") != 0;
+	return PHYSFS_exists("sequences/devastation.ogg") != 0 || OnDemandVideoDownloader::instance().enabled();
 }
 
-bool seq_UpdateVideo()
+void seq_ReleaseVideoResources()
 {
-	return false;
-}
-
-void seq_StopVideo()
-{
+	seq_Shutdown();
+	currentProvider.reset();
+	textCache.clear();
 }

@@ -1,18 +1,71 @@
-// Full-screen video sequences: the list of videos to play and the player's switches.
+// Video sequences: up to six videos played one after the other full screen, each with up to 32 timed text lines
+// (captions and subtitles), the small videos of message views, and the full-screen video rectangle.
 #pragma once
 
+#include "lib/framework/vxstring.h"
+
+#include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
+
+constexpr int MAX_SEQ_LIST = 6;
+constexpr int MAX_TEXT_OVERLAYS = 32;
+
+// What the sequences ask of the game's main loop; start-up installs it.
+struct SequenceGameHooks
+{
+	std::function<void()> enterVideoPlaybackMode; // loop_SetVideoPlaybackMode
+	std::function<void()> leaveVideoPlaybackMode; // loop_ClearVideoPlaybackMode
+	std::function<int()> videoMode;               // loop_GetVideoMode
+	std::function<int()> pendingGameOverResult;   // 0 none, 1 won, 2 lost
+	std::function<void(bool won)> displayGameOver;
+};
+void seq_SetGameHooks(SequenceGameHooks hooks);
 
 void seq_setSubtitles(bool enabled);
 bool seq_getSubtitles();
-void seq_setScanlineMode(int mode);
-int seq_getScanlineMode();
 
 void seq_ResetSeqList();
-bool seq_AddSeqToList(const std::string &video, const std::string &audioTrack, const std::string &subtitles, bool loop);
+void seq_AddSeqToList(const VxString &video, const VxString &audio, const char *textFile, bool loop);
+// Placement 0: at (x, y); 1: a subtitle, centred in the room right of x when it fits.
+bool seq_AddTextForVideo(const char *text, int x, int y, int placement, double startTime, double endTime);
+void seq_AddTextFromFile(const char *fileName, int placement);
 bool seq_PlayNextSeqInList();
-bool seq_HasNextVideo();
-// Whether the campaign videos can be played: "sequences/devastation.ogg" is in the game data.
+// One frame of full-screen video with its text; false when the sequence has ended.
+bool seq_RunFullScreenFrame();
+void seq_EndFullScreenVideo();
+bool seq_HasNextSeq();
+// A video inside a message view; command 3 stops it.
+bool seq_RenderMessageVideo(const VxString &video, int command);
+void seq_SetUserResolution();
+// Whether the campaign videos can be shown: "sequences/devastation.ogg" is in the game data, or download is on.
 bool seq_videosAvailable();
-bool seq_UpdateVideo();
-void seq_StopVideo();
+void seq_ReleaseVideoResources();
+bool seqPlayOrQueueFetch(const VxString &videoName, const VxString &audioName);
+
+// Videos fetched over HTTP into memory when they are not in the game data. Nothing switches it on yet.
+class OnDemandVideoDownloader
+{
+public:
+	struct RequestDetails
+	{
+		int state = 0; // 0 pending, 1 loaded, 2 failed
+		std::shared_ptr<std::vector<char>> videoData;
+		int percentLoaded = 0;
+	};
+
+	static OnDemandVideoDownloader &instance();
+	bool requestVideoData(const VxString &videoName);
+	bool cancelDownloadRequest(const VxString &videoName);
+	std::shared_ptr<RequestDetails> find(const VxString &videoName) const;
+	void clear() { requests.clear(); }
+	bool empty() const { return requests.empty(); }
+	bool enabled() const { return isEnabled; }
+
+private:
+	std::unordered_map<VxString, std::shared_ptr<RequestDetails>> requests;
+	VxString baseAddress;
+	bool isEnabled = false;
+};

@@ -21,6 +21,7 @@
 #include "lib/sdl/dialogs.h"
 #include "lib/sdl/frame.h"
 #include "lib/settings/vexmoorconfig.h"
+#include "lib/sequence/sequence.h"
 #include "lib/sound/audio.h"
 #include "lib/sound/cdaudio.h"
 #include "src/hci/camerainput.h"
@@ -146,6 +147,18 @@ void installAudioGameHooks()
 	audio_SetGameHooks(std::move(hooks));
 	sound_SetCrashDumpSink(appendCrashDumpLine);
 }
+
+// How the video sequences enter and leave the main loop's video playback mode and end a game after its outro.
+void installSequenceGameHooks()
+{
+	SequenceGameHooks hooks;
+	hooks.enterVideoPlaybackMode = loop_SetVideoPlaybackMode;
+	hooks.leaveVideoPlaybackMode = loop_ClearVideoPlaybackMode;
+	hooks.videoMode = [] { return int(loop_GetVideoMode()); };
+	hooks.pendingGameOverResult = [] { return int(getPendingGameOverResult()); };
+	hooks.displayGameOver = [](bool won) { displayGameOver(won, false); };
+	seq_SetGameHooks(std::move(hooks));
+}
 } // namespace
 
 bool systemInitialise(float horizScaleFactor, float vertScaleFactor)
@@ -161,6 +174,7 @@ bool systemInitialise(float horizScaleFactor, float vertScaleFactor)
 	}
 	buildMapList(false);
 	installAudioGameHooks();
+	installSequenceGameHooks();
 	if (!audio_Init(droidAudioTrackStopped, HRTFMode(vex_getHRTFMode()), vex_getSoundEnabled()))
 	{
 		debug(LOG_SOUND, "Continuing without audio");
@@ -203,6 +217,7 @@ bool systemShutdown()
 	}
 	// Closes the known-players database and forgets the players' statistics and identities.
 	multiStatsShutdown();
+	seq_ReleaseVideoResources();
 	debug(LOG_MAIN, "shutting down audio subsystems");
 	debug(LOG_MAIN, "shutting down CD audio");
 	cdAudio_Close();

@@ -12,6 +12,7 @@
 #include "lib/online/publicaddress.h"
 #include "lib/sdl/gfx_backend.h"
 #include "lib/sequence/sequence.h"
+#include "lib/sequence/video.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/sound/cdaudio.h"
 #include "lib/sound/track.h"
@@ -173,7 +174,7 @@ void installSettingsHooks()
 
 int vex_getScanlineMode()
 {
-	int mode = seq_getScanlineMode();
+	int mode = seq_CurrentScanlineMode();
 	debug(LOG_VIDEO, "%d", mode);
 	return mode;
 }
@@ -181,7 +182,7 @@ int vex_getScanlineMode()
 void vex_setScanlineMode(int mode)
 {
 	debug(LOG_VIDEO, "%d", mode);
-	seq_setScanlineMode(mode);
+	seq_StoreScanlineMode(mode);
 }
 
 INIReaderWriter loadConfigIniFile()

@@ -376,18 +376,17 @@ int gameLoop()
 void videoLoop()
 {
 	ASSERT(videoMode == 1, "videoMode out of sync");
-	const bool goesOn = seq_UpdateVideo();
+	const bool goesOn = seq_RunFullScreenFrame();
 	if (std::chrono::steady_clock::now() - videoStart > std::chrono::nanoseconds(800999999))
 		skipAllowed = true;
 	if (goesOn && !(skipAllowed && (keyPressed(KEY_ESC) || mouseButtonReleased(MOUSE_LMB))))
 		return;
-	seq_StopVideo();
-	loop_ClearVideoPlaybackMode();
-	if (seq_HasNextVideo())
+	// Leaves video playback mode unless another sequence follows, which then plays in the same mode.
+	seq_EndFullScreenVideo();
+	if (seq_HasNextSeq())
 	{
 		videoStart = std::chrono::steady_clock::now();
 		skipAllowed = false;
-		loop_SetVideoPlaybackMode();
 		seq_PlayNextSeqInList();
 		return;
 	}

@@ -460,7 +460,7 @@ void CampaignStartOptionsForm::handleStartGame()
 	if (campaign.video && !campaign.video->empty())
 	{
 		seq_ResetSeqList();
-		seq_AddSeqToList(*campaign.video, "", campaign.captions.value_or(""), false);
+		seq_AddSeqToList(VxString::fromUtf8(*campaign.video), VxString(), campaign.captions.value_or("").c_str(), false);
 		seq_PlayNextSeqInList();
 	}
 	nlohmann::json tweaks = nlohmann::json::object();
