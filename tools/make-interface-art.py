@@ -188,6 +188,82 @@ def warning(kind, lit):
     return w, h, pixel
 
 
+def plate(w, h, rgb, glyph=None, lit=False):
+    """A framed plate with an optional white glyph; the lit form has a bright rim."""
+    rim = (250, 230, 120) if lit else (200, 195, 170)
+
+    def pixel(x, y):
+        if x in (0, w - 1) or y in (0, h - 1):
+            return rim + (255,)
+        if glyph and glyph((x - w / 2 + 0.5) / (w / 2), (y - h / 2 + 0.5) / (h / 2)):
+            return (245, 245, 235, 255)
+        return (tuple(min(255, c + 40) for c in rgb) if lit else rgb) + (255,)
+    return w, h, pixel
+
+
+# Glyphs of the design screen, on a square from -1 to 1.
+DESIGN_GLYPHS = {
+    "turret": lambda u, v: (abs(u) < 0.45 and abs(v - 0.25) < 0.3) or (abs(v + 0.15) < 0.1 and -0.1 < u < 0.8),
+    "body": lambda u, v: abs(u) < 0.7 and abs(v) < 0.35,
+    "propulsion": lambda u, v: any(math.hypot(u - cx, v - 0.3) < 0.22 for cx in (-0.5, 0.0, 0.5)),
+    "bin": lambda u, v: abs(abs(u * 0.5) - abs(v)) < 0.15 and abs(v) < 0.6,
+    "store": lambda u, v: abs(u) < 0.5 and abs(v) < 0.6 and not (abs(u) < 0.3 and -0.2 < v < 0.4),
+    "stored": lambda u, v: abs(u) < 0.5 and abs(v) < 0.6,
+    "weapons": lambda u, v: abs(v) < 0.15 and abs(u) < 0.8 or (abs(u + 0.6) < 0.15 and abs(v) < 0.5),
+    "systems": lambda u, v: abs(math.hypot(u * 0.5, v) - 0.45) < 0.15,
+}
+
+# The little pictures in front of the design bars: id -> (name, colour).
+DESIGN_ICONS = {
+    92: ("build_points", (200, 160, 60)), 93: ("range", (90, 160, 220)), 94: ("armour_kinetic", (170, 170, 180)),
+    95: ("speed_offroad", (140, 110, 70)), 96: ("speed_road", (120, 120, 120)), 97: ("weight", (110, 90, 150)),
+    98: ("damage", (210, 80, 60)), 99: ("power", (230, 200, 60)), 100: ("speed_water_air", (70, 130, 200)),
+    101: ("rate_of_fire", (220, 130, 60)), 102: ("body_points", (80, 180, 100)),
+    330: ("armour_thermal", (230, 110, 40)),
+}
+
+
+def design_images():
+    images = {}
+    for kind, id_ in (("turret", 52), ("body", 54), ("propulsion", 56)):
+        images[id_] = ("design_%s.png" % kind, plate(32, 28, (70, 80, 110), DESIGN_GLYPHS[kind]))
+        images[id_ + 1] = ("design_%s_lit.png" % kind, plate(32, 28, (70, 80, 110), DESIGN_GLYPHS[kind], True))
+    images[63] = ("design_weapons.png", plate(40, 20, (90, 60, 60), DESIGN_GLYPHS["weapons"]))
+    images[64] = ("design_weapons_down.png", plate(40, 20, (90, 60, 60), DESIGN_GLYPHS["weapons"], True))
+    images[65] = ("design_systems.png", plate(40, 20, (60, 90, 60), DESIGN_GLYPHS["systems"]))
+    images[66] = ("design_systems_down.png", plate(40, 20, (60, 90, 60), DESIGN_GLYPHS["systems"], True))
+    images[89] = ("design_tab_hilight.png", frame(40, 20, (250, 230, 120), (250, 230, 120)))
+    images[75] = ("design_bar.png", solid(4, 11, (80, 190, 90)))
+    images[76] = ("design_bar_back.png", solid(4, 11, (40, 50, 40)))
+    images[88] = ("design_marker.png", solid(3, 13, (250, 240, 200), border=(40, 40, 40)))
+    for id_, (name, rgb) in DESIGN_ICONS.items():
+        images[id_] = ("design_icon_%s.png" % name, solid(16, 11, rgb, border=(30, 30, 30)))
+    images[139] = ("design_compform_left.png", solid(6, 85, (50, 55, 70), border=(190, 180, 140)))
+    images[140] = ("design_compform_right.png", solid(6, 85, (50, 55, 70), border=(190, 180, 140)))
+    images[141] = ("design_compform_middle.png",
+                   (4, 85, lambda x, y: ((190, 180, 140, 255) if y in (0, 84) else (50, 55, 70, 235))))
+    images[243] = ("design_delete.png", plate(28, 14, (120, 40, 40), DESIGN_GLYPHS["bin"]))
+    images[244] = ("design_delete_lit.png", plate(28, 14, (120, 40, 40), DESIGN_GLYPHS["bin"], True))
+    images[410] = ("design_store.png", plate(28, 14, (50, 80, 120), DESIGN_GLYPHS["store"]))
+    images[411] = ("design_store_lit.png", plate(28, 14, (50, 80, 120), DESIGN_GLYPHS["store"], True))
+    images[412] = ("design_stored.png", plate(28, 14, (50, 120, 80), DESIGN_GLYPHS["stored"]))
+    images[413] = ("design_stored_lit.png", plate(28, 14, (50, 120, 80), DESIGN_GLYPHS["stored"], True))
+    images[247] = ("design_total_left.png", solid(3, 11, (200, 190, 150)))
+    images[248] = ("design_total_right.png", solid(3, 11, (200, 190, 150)))
+    for lit, (left, middle, right) in ((False, (77, 249, 250)), (True, (78, 251, 252))):
+        rim = (250, 230, 120) if lit else (170, 165, 140)
+        images[left] = ("editbox_left%s.png" % ("_lit" if lit else ""), solid(3, 14, (20, 20, 30), border=rim))
+        images[middle] = ("editbox_middle%s.png" % ("_lit" if lit else ""),
+                          (4, 14, lambda x, y, rim=rim: (rim + (255,)) if y in (0, 13) else (20, 20, 30, 230)))
+        images[right] = ("editbox_right%s.png" % ("_lit" if lit else ""), solid(3, 14, (20, 20, 30), border=rim))
+    obsolete = lambda u, v: abs(u - v) < 0.2 and abs(u) < 0.7
+    images[266] = ("obsolete_hidden.png", plate(16, 16, (70, 70, 80), obsolete))
+    images[267] = ("obsolete_hidden_lit.png", plate(16, 16, (70, 70, 80), obsolete, True))
+    images[268] = ("obsolete_shown.png", plate(16, 16, (120, 100, 50), obsolete))
+    images[269] = ("obsolete_shown_lit.png", plate(16, 16, (120, 100, 50), obsolete, True))
+    return images
+
+
 def numbered():
     """Image id -> (name, picture)."""
     images = {
@@ -217,6 +293,11 @@ def numbered():
         images[id_] = ("frame_%s.png" % corner, solid(4, 4, (180, 170, 130)))
     for edge, id_ in (("top", 47), ("right", 48), ("left", 50), ("bottom", 51)):
         images[id_] = ("frame_%s.png" % edge, solid(4, 4, (180, 170, 130)))
+    for id_, entry in design_images().items():
+        if entry is not None:
+            images[id_] = entry
+    # The close button of the load/save dialog.
+    images[224] = ("loadsave_close.png", disc(15, COLOURS["close"], GLYPHS["close"], ring=(200, 190, 150)))
     images[270] = ("fire_support.png", disc(12, (40, 60, 120), ring=(230, 230, 255)))
     for n in range(10):
         images[286 - n] = ("digit_%d.png" % n, digit(n))

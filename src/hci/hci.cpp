@@ -11,15 +11,18 @@
 #include "lib/sdl/displayscale.h"
 #include "lib/widget/screen.h"
 #include "src/hci/buildplacement.h"
+#include "src/hci/design.h"
 #include "src/hci/ingameop.h"
 #include "src/hci/intorder.h"
 #include "src/hci/objects_stats.h"
 #include "src/hci/reticule.h"
+#include "src/input/inputmanager.h"
 #include "src/main/gamemode.h"
 #include "src/mission/missionlists.h"
 #include "src/mission/missionresult.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
+#include "src/script/scriptevents.h"
 #include "src/structure/structuredef.h"
 #include "src/structure/transporter.h"
 #include "src/structure/transporterforms.h"
@@ -204,6 +207,11 @@ void intResetInterface(bool noAnimation, bool keepMissionResult)
 	{
 		resumeGameTime();
 	}
+	if (intMode == INT_DESIGN)
+	{
+		gInputManager().contexts().popState();
+		triggerEvent(TRIGGER_DESIGN_QUIT);
+	}
 	psSelectedBuilder = nullptr;
 	if ((intMode == INT_OBJECT || intMode == INT_STATS) && objMode == IOBJ_BUILD_SITE)
 	{
@@ -234,9 +242,13 @@ void intResetInterface(bool noAnimation, bool keepMissionResult)
 	{
 		removeInGameOptions();
 	}
-	if (intMode == INT_DESIGN || intMode == INT_INTELLIGENCE)
+	if (intMode == INT_DESIGN)
 	{
-		VX_NOT_BUILT_YET("design screen and intelligence screen removal");
+		intCloseDesignScreen();
+	}
+	if (intMode == INT_INTELLIGENCE)
+	{
+		VX_NOT_BUILT_YET("intelligence screen removal");
 	}
 	if (interfaceController)
 	{
@@ -340,6 +352,27 @@ void intObjectSelected(BASE_OBJECT *psObj)
 			intResetInterface(false, false);
 		}
 	}
+}
+
+void intOpenDesign()
+{
+	if (selectedPlayer >= MAX_PLAYERS || intSelectedPlayerIsSpectator())
+	{
+		return;
+	}
+	intResetInterface(true, false);
+	if (screenHas(IDINT_RET_DESIGN))
+	{
+		widgSetButtonState(psWScreen, IDINT_RET_DESIGN, WBUT_CLICKLOCK);
+	}
+	if (!intSelectedPlayerIsSpectatorBounded())
+	{
+		intShowPowerBar();
+	}
+	intAddDesign(false);
+	intMode = INT_DESIGN;
+	gInputManager().contexts().pushState();
+	gInputManager().contexts().makeAllInactive();
 }
 
 void intOpenIntelligence()

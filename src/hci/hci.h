@@ -53,6 +53,8 @@ bool intIsRefreshing();
 // Opens the panel of a controller; it stays the interface controller until the next reset.
 void setController(const std::shared_ptr<BaseObjectsController> &controller);
 void intObjectSelected(BASE_OBJECT *psObj);
+// Opens the design screen in its own interface mode (not for spectators).
+void intOpenDesign();
 void intOpenIntelligence();
 bool intShowTransporter(DROID *transporter, bool onMission);
 void intInformInterfaceObjectRemoved(const BASE_OBJECT *psObj);

@@ -1,11 +1,13 @@
 // Animated forms grow from a thin bar to their rectangle in 166 ms and shrink back when they close.
 #include "src/hci/intforms.h"
 
+#include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/sdl/vxwindow.h"
+#include "lib/widget/editbox.h"
 #include "src/hci/objects_stats.h"
 
 #include <algorithm>
@@ -185,4 +187,29 @@ void intDisplayPlainImage(WIDGET *widget, int xOffset, int yOffset)
 {
 	drawInterfaceImage(uint16_t(reinterpret_cast<uintptr_t>(widget->userData)), xOffset + widget->x(),
 	                   yOffset + widget->y());
+}
+
+void intDisplayButtonFlash(WIDGET *widget, int xOffset, int yOffset)
+{
+	ASSERT(widget->type == WIDG_BUTTON, "Not a button");
+	const PackedImages images = unpackImages(widget);
+	drawInterfaceImage((realTime / 250) % 2 != 0 ? images.c : images.b, xOffset + widget->x(), yOffset + widget->y());
+}
+
+void intDisplayEditBoxFrame(WIDGET *widget, int xOffset, int yOffset)
+{
+	const bool highlighted = (widget->getState() & WEDB_HOVER) != 0;
+	const uint16_t left = highlighted ? 78 : 77, middle = highlighted ? 251 : 249, right = highlighted ? 252 : 250;
+	const int x = xOffset + widget->x(), y = yOffset + widget->y();
+	drawInterfaceImage(left, x, y);
+	const int rightAt = x + widget->width() - int(intImageWidth(right));
+	const int start = x + int(intImageWidth(left));
+	const int tile = std::max(1, int(intImageWidth(middle)));
+	if (start < rightAt)
+	{
+		const int end = start + (rightAt - start + 3);
+		for (int at = start; at < end; at += tile)
+			drawInterfaceImage(middle, at, y);
+	}
+	drawInterfaceImage(right, rightAt, y);
 }

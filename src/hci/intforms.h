@@ -47,3 +47,7 @@ void intDisplayImageHighlight(WIDGET *widget, int xOffset, int yOffset);
 void intDisplayStateButton(WIDGET *widget, int xOffset, int yOffset);
 // The image whose id is the user data.
 void intDisplayPlainImage(WIDGET *widget, int xOffset, int yOffset);
+// C while (real time / 250) is odd, B while even: a button that asks to be pressed.
+void intDisplayButtonFlash(WIDGET *widget, int xOffset, int yOffset);
+// An edit box as left end, tiled middle and right end, brighter while highlighted.
+void intDisplayEditBoxFrame(WIDGET *widget, int xOffset, int yOffset);

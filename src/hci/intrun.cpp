@@ -10,6 +10,7 @@
 #include "src/droid/order.h"
 #include "src/droid/selectedorders.h"
 #include "src/hci/buildplacement.h"
+#include "src/hci/design.h"
 #include "src/hci/hci.h"
 #include "src/hci/ingameop.h"
 #include "src/hci/intorder.h"
@@ -31,6 +32,7 @@
 #include "src/save/savegame.h"
 #include "src/save/saveload.h"
 #include "src/scene/sceneswitches.h"
+#include "src/script/scriptevents.h"
 #include "src/structure/structuredef.h"
 #include "src/structure/transporterforms.h"
 
@@ -136,7 +138,7 @@ void dispatchByMode(uint32_t id)
 		intOrderButtonClicked(id);
 		break;
 	case INT_DESIGN:
-		VX_NOT_BUILT_YET("design screen");
+		intProcessDesign(id);
 		break;
 	case INT_OPTIONS:
 	case INT_HOST_QUIT:
@@ -304,6 +306,11 @@ INT_RETVAL intRunWidgets()
 	{
 		intCheckOrderPanel();
 	}
+	if (intMode == INT_DESIGN)
+	{
+		setSecondaryWindowUp(true);
+		intRunDesign();
+	}
 	bool quitting = false;
 	for (uint32_t id : clicked)
 	{
@@ -327,9 +334,9 @@ INT_RETVAL intRunWidgets()
 		case IDINT_RET_DESIGN:
 			if (!spectatorOrInvalid())
 			{
-				intResetInterface(true, false);
-				VX_NOT_BUILT_YET("design screen");
+				intOpenDesign();
 				runReticuleCallback(id);
+				triggerEvent(TRIGGER_MENU_DESIGN);
 			}
 			break;
 		case IDINT_RET_CLOSE:

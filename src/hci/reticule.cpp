@@ -13,6 +13,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/displayscale.h"
 #include "lib/widget/screen.h"
+#include "src/script/scriptevents.h"
 #include "src/hci/hci.h"
 #include "src/hci/objects_stats.h"
 #include "src/main/loop.h"
@@ -326,8 +327,7 @@ void intShowReticuleWidget(int buttonId)
 		                              : makeCommanderController());
 		break;
 	case 4:
-		intResetInterface(true, false);
-		VX_NOT_BUILT_YET("design screen");
+		intOpenDesign();
 		break;
 	case 5:
 		intOpenIntelligence();
@@ -340,6 +340,10 @@ void intShowReticuleWidget(int buttonId)
 	if (record.callback)
 	{
 		record.callback(static_cast<int>(selectedPlayer));
+	}
+	if (buttonId == 4)
+	{
+		triggerEvent(TRIGGER_MENU_DESIGN);
 	}
 }
 

@@ -27,6 +27,8 @@ protected:
 		{
 			lookupStatsById(id)->designable = true; // slot 0 is a human's
 		}
+		// The medium body carries the gun of the units made directly: a valid design needs a turret.
+		static_cast<BODY_STATS *>(lookupStatsById("Medium"))->weaponSlots = 1;
 	}
 	void TearDown() override
 	{

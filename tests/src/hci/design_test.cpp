@@ -1,0 +1,204 @@
+// The design screen without a window: the road from a new design through body, propulsion and turret to a stored
+// template the factories can build, the rules by which a component goes into a design, and the lists offered.
+#include "../objects/unitworld.h"
+
+#include <algorithm>
+
+#include "lib/framework/debug.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/widget/listwidget.h"
+#include "lib/widget/screen.h"
+#include "src/data/availability.h"
+#include "src/hci/design.h"
+#include "src/hci/hci.h"
+#include "src/hci/interfacescreen.h"
+#include "src/main/loop.h"
+#include "src/multiplay/multiplay.h"
+#include "src/stats/templaterules.h"
+
+namespace
+{
+class DesignScreen : public UnitWorld
+{
+protected:
+	void SetUp() override
+	{
+		UnitWorld::SetUp();
+		NET_InitPlayers();
+		NetPlay.players[0].allocated = true;
+		bMultiPlayer = false;
+		includeRedundantDesigns = false;
+		for (int kind = 0; kind < COMP_NUMCOMPONENTS; ++kind)
+		{
+			ASSERT_TRUE(allocComponentAvailability(kind, componentCount(COMPONENT_TYPE(kind))));
+			for (size_t i = 1; i < componentCount(COMPONENT_TYPE(kind)); ++i)
+				componentStats(COMPONENT_TYPE(kind), i)->designable = true;
+		}
+		makeEverythingAvailable();
+		localTemplates.clear();
+		widgStartup();
+		psWScreen = W_SCREEN::make();
+		intMode = INT_NORMAL;
+		resetGameTimeState();
+	}
+	void TearDown() override
+	{
+		intCloseDesignScreen();
+		psWScreen.reset();
+		widgShutdown();
+		localTemplates.clear();
+		freeComponentAvailability();
+		NET_InitPlayers();
+		UnitWorld::TearDown();
+	}
+	static uint32_t index(COMPONENT_TYPE kind, const char *id) { return uint32_t(getCompFromID(kind, id)); }
+	// The id of the list button that shows a component, 0 when it is not offered.
+	static uint32_t buttonOf(COMPONENT_TYPE kind, const char *id)
+	{
+		const std::vector<COMPONENT_STATS *> &list =
+		    designComponentMode == IDES_SYSTEM ? designExtraSystemList : designComponentList;
+		for (size_t i = 0; i < list.size(); ++i)
+		{
+			if (list[i]->compType == kind && list[i]->id == id)
+				return uint32_t((designComponentMode == IDES_SYSTEM ? IDDES_EXTRASYSSTART : IDDES_COMPSTART) + i);
+		}
+		return 0;
+	}
+	static bool shown(uint32_t id)
+	{
+		WIDGET *widget = widgGetFromID(psWScreen, id);
+		return widget != nullptr && widget->visible();
+	}
+};
+
+TEST_F(DesignScreen, ANewDesignIsLedFromBodyToPropulsionToTurretAndStoredForTheFactories)
+{
+	ASSERT_TRUE(intAddDesign(false));
+	EXPECT_FALSE(shown(IDDES_FORM)) << "only the template list shows until an entry is picked";
+	EXPECT_FALSE(shown(IDDES_STATSFORM));
+	EXPECT_TRUE(shown(IDDES_TEMPLFORM));
+	EXPECT_EQ(currentDesignName, "New Vehicle");
+	EXPECT_TRUE(isGameTimeStopped()) << "a single-player game waits while the player designs";
+
+	intProcessDesign(IDDES_TEMPLSTART);
+	EXPECT_TRUE(shown(IDDES_FORM));
+	EXPECT_EQ(designComponentMode, IDES_BODY);
+	const uint32_t light = buttonOf(COMP_BODY, "Light");
+	ASSERT_NE(light, 0u);
+	intProcessDesign(light);
+	EXPECT_EQ(currentDesign.asParts[COMP_BODY], index(COMP_BODY, "Light"));
+	EXPECT_EQ(designComponentMode, IDES_PROPULSION) << "an incomplete design leads on to the propulsions";
+	intProcessDesign(buttonOf(COMP_PROPULSION, "Wheels"));
+	EXPECT_EQ(designComponentMode, IDES_TURRET);
+	EXPECT_TRUE(localTemplates.empty()) << "a design without a turret is not stored";
+	const uint32_t gun = buttonOf(COMP_WEAPON, "Gun");
+	ASSERT_NE(gun, 0u);
+	EXPECT_EQ(buttonOf(COMP_WEAPON, "Bomb"), 0u) << "a ground design is offered no weapon with attack runs";
+	intProcessDesign(gun);
+
+	ASSERT_EQ(localTemplates.size(), 1u);
+	const DROID_TEMPLATE &stored = localTemplates.back();
+	EXPECT_EQ(stored.name, "Gun Light Wheels");
+	EXPECT_EQ(stored.numWeaps, 1);
+	EXPECT_TRUE(stored.enabled);
+	EXPECT_NE(findTemplateByMultiPlayerId(stored.multiPlayerID), nullptr) << "the factories can build it";
+	EXPECT_EQ(designTemplateList.size(), 2u);
+	EXPECT_EQ(selectedTemplateButtonId, IDDES_TEMPLSTART + 1) << "the stored design's entry is the locked one";
+
+	// Storing again replaces the same entry: a typed name survives a component change.
+	asBodyStats[index(COMP_BODY, "Medium")].weaponSlots = 1;
+	widgSetString(psWScreen, IDDES_NAMEBOX, "Scout");
+	intProcessDesign(IDDES_NAMEBOX);
+	intSwitchDesignMode(IDES_BODY, false);
+	intProcessDesign(buttonOf(COMP_BODY, "Medium"));
+	ASSERT_EQ(localTemplates.size(), 1u);
+	EXPECT_EQ(localTemplates.back().name, "Scout");
+	EXPECT_EQ(localTemplates.back().asParts[COMP_BODY], index(COMP_BODY, "Medium"));
+
+	intCloseDesignScreen();
+	EXPECT_FALSE(isGameTimeStopped());
+	EXPECT_EQ(widgGetFromID(psWScreen, IDDES_FORM), nullptr);
+}
+
+TEST_F(DesignScreen, AComponentReplacesWhatMayNotStayWithIt)
+{
+	const uint32_t gun = index(COMP_WEAPON, "Gun");
+	DROID_TEMPLATE t;
+	t.asParts[COMP_BODY] = uint8_t(index(COMP_BODY, "Light"));
+	t.asParts[COMP_PROPULSION] = uint8_t(index(COMP_PROPULSION, "Wheels"));
+	t.asWeaps[0] = gun;
+	t.numWeaps = 1;
+
+	setTemplateStat(&t, componentStats(COMP_SENSOR, index(COMP_SENSOR, "Mast")));
+	EXPECT_EQ(t.numWeaps, 0) << "a sensor clears the weapons";
+	EXPECT_EQ(t.asParts[COMP_SENSOR], index(COMP_SENSOR, "Mast"));
+
+	designComponentMode = IDES_TURRET;
+	setTemplateStat(&t, componentStats(COMP_WEAPON, gun));
+	EXPECT_EQ(t.asParts[COMP_SENSOR], 0) << "a weapon clears the sensor";
+	EXPECT_EQ(t.numWeaps, 1);
+
+	setTemplateStat(&t, componentStats(COMP_BRAIN, index(COMP_BRAIN, "Cmd")));
+	EXPECT_EQ(t.numWeaps, 1) << "a brain brings exactly its own weapon";
+	EXPECT_EQ(t.asParts[COMP_BRAIN], index(COMP_BRAIN, "Cmd"));
+
+	designComponentMode = IDES_TURRET;
+	setTemplateStat(&t, componentStats(COMP_WEAPON, gun));
+	setTemplateStat(&t, componentStats(COMP_PROPULSION, index(COMP_PROPULSION, "Rotor")));
+	EXPECT_EQ(t.numWeaps, 0) << "going over to lift clears every turret";
+	setTemplateStat(&t, nullptr); // asserts and changes nothing
+	EXPECT_EQ(t.asParts[COMP_PROPULSION], index(COMP_PROPULSION, "Rotor"));
+}
+
+TEST_F(DesignScreen, ListsOfferOnlyAvailableDesignableComponentsAndRedundantOnesOnRequest)
+{
+	const uint32_t medium = index(COMP_BODY, "Medium");
+	auto offeredBodies = []
+	{
+		std::vector<std::string> ids;
+		bodyIterator()(
+		    [&ids](COMPONENT_STATS &c, size_t)
+		    {
+			    ids.push_back(c.id);
+			    return true;
+		    });
+		std::sort(ids.begin(), ids.end());
+		return ids;
+	};
+	EXPECT_EQ(offeredBodies(), (std::vector<std::string>{"Light", "Medium"})) << "the empty body is not designable";
+	componentAvailability[0][COMP_BODY][medium] = REDUNDANT;
+	EXPECT_EQ(offeredBodies(), (std::vector<std::string>{"Light"}));
+	includeRedundantDesigns = true;
+	EXPECT_EQ(offeredBodies(), (std::vector<std::string>{"Light", "Medium"}));
+	componentStats(COMP_BODY, medium)->designable = false;
+	EXPECT_EQ(offeredBodies(), (std::vector<std::string>{"Light"})) << "what is not designable is never offered";
+	EXPECT_EQ(findMax(concatIterators({}), [](COMPONENT_STATS &) { return 7u; }), 0u);
+
+	// A flying design is offered only weapons with attack runs.
+	ASSERT_TRUE(intAddDesign(false));
+	intProcessDesign(IDDES_TEMPLSTART);
+	currentDesign.asParts[COMP_BODY] = uint8_t(index(COMP_BODY, "Light"));
+	currentDesign.asParts[COMP_PROPULSION] = uint8_t(index(COMP_PROPULSION, "Rotor"));
+	intSwitchDesignMode(IDES_TURRET, true);
+	EXPECT_EQ(buttonOf(COMP_WEAPON, "Gun"), 0u);
+	EXPECT_NE(buttonOf(COMP_WEAPON, "Bomb"), 0u);
+	EXPECT_EQ(widgGetFromID(psWScreen, IDDES_SYSTEMS), nullptr) << "a lift design has no systems button";
+}
+
+TEST_F(DesignScreen, DeletingTheFirstStoredDesignSelectsTheNewDesignEntry)
+{
+	ASSERT_TRUE(intAddDesign(false));
+	intProcessDesign(IDDES_TEMPLSTART);
+	intProcessDesign(buttonOf(COMP_BODY, "Light"));
+	intProcessDesign(buttonOf(COMP_PROPULSION, "Wheels"));
+	intProcessDesign(buttonOf(COMP_WEAPON, "Gun"));
+	ASSERT_EQ(localTemplates.size(), 1u);
+	intProcessDesign(IDDES_DEL);
+	EXPECT_TRUE(localTemplates.empty());
+	EXPECT_EQ(designTemplateList.size(), 1u);
+	EXPECT_EQ(selectedTemplateButtonId, uint32_t(IDDES_TEMPLSTART));
+	intProcessDesign(IDDES_DEL); // nothing left to delete
+	EXPECT_EQ(designTemplateList.size(), 1u);
+}
+} // namespace
