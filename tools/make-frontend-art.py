@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the front-end pictures of the bundled data (our own simple art) and names them in the front-end
-image list: the logo, the Return and Continue buttons, the version-check button and the button highlight.
+image list: the logo, the Return and Continue buttons, the version-check button, the button highlight, the colour
+swatch with its mask, and the small icons of the option rows.
 
 Run from the repository root: tools/make-frontend-art.py data/base
 """
@@ -142,13 +143,21 @@ def swatch(x, y, n):
     return 1 <= x <= n - 2 and 1 <= y <= n - 2
 
 
+def swatch_frame(n):
+    """A colour swatch: a dark frame round a grey square; the square's mask (the next picture) takes the colour."""
+    def pixel(x, y):
+        return (150, 150, 150, 255) if swatch(x, y, n) else (24, 24, 30, 255)
+    return pixel
+
+
 PICTURES = {
     0: ("image_fe_logo.png", 512, 128, logo_pixel),
     1: ("image_fe_highlight.png", 64, 32, outline(64, 32, (230, 230, 240))),
     35: ("image_fe_continue.png", 37, 24, arrow_button(37, 24, (230, 200, 40), False)),
     63: ("image_fe_return.png", 30, 29, arrow_button(30, 29, (200, 200, 210), True)),
     86: ("image_fe_return_hi.png", 30, 29, arrow_button(30, 29, (250, 220, 80), True)),
-    31: ("image_fe_swatch.png", 20, 20, icon(20, swatch)),
+    31: ("image_fe_swatch.png", 20, 20, swatch_frame(20)),
+    32: ("image_fe_swatch_mask.png", 20, 20, icon(20, swatch)),
     111: ("image_fe_swatch_locked.png", 20, 20, outline(20, 20, (255, 255, 255))),
     214: ("image_fe_update.png", 35, 24, update_button(35, 24, (200, 200, 210))),
     229: ("image_fe_universe_unique.png", 16, 16, icon(16, globe)),

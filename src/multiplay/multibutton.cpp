@@ -2,12 +2,27 @@
 #include "src/multiplay/multibutton.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
+#include "lib/framework/trig.h"
+#include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imagedraw.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
+#include "lib/ivis_opengl/piepalette.h"
 #include "lib/widget/screen.h"
 #include "src/data/init.h"
 #include "src/objects/baseobject.h"
+
+namespace
+{
+// Colour mode 12: a tint going once round the hues every 4000 ms of real time.
+PIELIGHT cyclingColour()
+{
+	const auto angle = uint16_t((realTime % 4000) * 65536 / 4000);
+	// The low byte of each sine with its top bit flipped.
+	const auto channel = [](int32_t value) { return uint8_t((value + 128) & 0xff); };
+	return pal_RGBA(channel(iSineR(angle, 127)), channel(iSineR(uint16_t(angle + 0x5555), 127)),
+	                channel(iSineR(uint16_t(angle - 0x5556), 127)), 255);
+}
+} // namespace
 
 void VxMultiButton::display(int xOffset, int yOffset)
 {
@@ -18,10 +33,18 @@ void VxMultiButton::display(int xOffset, int yOffset)
 	const bool down = (getState() & (WBUT_DOWN_MASK)) != 0;
 	const bool grey = (getState() & WBUT_DISABLED) != 0;
 	const glm::mat4 matrix = pie_ScreenOrthoMatrix();
-	if (tc < unsigned(MAX_PLAYERS))
-		VX_NOT_BUILT_YET("player-coloured image buttons");
 	const uint8_t shown = grey ? uint8_t(alpha / 2) : alpha;
-	iV_DrawAtlasImage(sheet, down ? imDown : imNormal, x0, y0, matrix, nullptr, shown);
+	// A player colour (or the cycling one) tints each picture through its mask, the picture after it in the sheet.
+	const auto layer = [&](uint16_t image) {
+		if (tc == unsigned(MAX_PLAYERS))
+			iV_DrawAtlasImage(sheet, image, x0, y0, matrix, nullptr, shown);
+		else
+			iV_DrawAtlasImageWithMask(sheet, image, sheet, uint16_t(image + 1), x0, y0,
+			                          tc == unsigned(MAX_PLAYERS) + 1 ? cyclingColour() : pal_GetTeamColour(tc), matrix);
+	};
+	layer(imNormal);
+	if (down)
+		layer(imDown);
 	if (isHighlighted() && !grey)
 		iV_DrawAtlasImage(sheet, imHighlight, x0, y0, matrix, nullptr, shown);
 }

@@ -14,7 +14,8 @@ public:
 	void display(int xOffset, int yOffset) override;
 
 	uint16_t imNormal = 0, imDown = 0, imHighlight = 0;
-	// A player whose colour tints the image; MAX_PLAYERS and above draw it plainly.
+	// The colour mode: a team colour index tints the pictures through their masks, MAX_PLAYERS (11) draws them
+	// plainly with the alpha, and 12 tints them with a colour that cycles through the hues.
 	unsigned tc = 11;
 	uint8_t alpha = 255;
 };
