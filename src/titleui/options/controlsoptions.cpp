@@ -1,4 +1,4 @@
-// The controls page: camera speeds, every editable key binding grouped by input context, and the key reset; with
+// The controls page: mouse options, camera speeds and buttons, every editable key binding grouped by input context, and the key reset; with
 // the key-binding editor and its capture overlay.
 #include "src/titleui/options/controlsoptions.h"
 
@@ -10,7 +10,9 @@
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/textshape.h"
 #include "lib/sdl/inputstate.h"
+#include "lib/sdl/displayscale.h"
 #include "lib/settings/vexmoorconfig.h"
+#include "src/hci/hcisettings.h"
 #include "lib/widget/screen.h"
 #include "src/input/context.h"
 #include "src/input/inputmanager.h"
@@ -474,11 +476,103 @@ size_t addKeyBindingOptions(const std::shared_ptr<KeyOptionsForm> &form, InputMa
 	return functions.size();
 }
 
+namespace
+{
+using MouseButtonChoice = std::optional<MOUSE_KEY_CODE>;
+
+// The list of a camera mouse button: no button under the label given, the middle and the right button; the right
+// one cannot be chosen while right-click gives orders. A stored button not in the list shows the first choice.
+OptionChoices<MouseButtonChoice> mouseButtonChoices(const std::string &noButtonLabel, MouseButtonChoice current)
+{
+	OptionChoices<MouseButtonChoice> result;
+	result.choices.push_back({noButtonLabel, "", std::nullopt});
+	for (MOUSE_KEY_CODE button : {MOUSE_MMB, MOUSE_RMB})
+	{
+		char name[20] = {};
+		KeyMapping_mouseKeyName(button, name);
+		result.choices.push_back({name, "", button, button == MOUSE_RMB && getRightClickOrders()});
+	}
+	selectChoiceWithValue(result, current);
+	return result;
+}
+
+std::shared_ptr<WIDGET> mouseButtonDropdown(const char *noButtonLabel, MouseButtonChoice (*get)(),
+                                            bool (*set)(MouseButtonChoice))
+{
+	return OptionsDropdown<MouseButtonChoice>::make(
+	    [noButtonLabel, get] { return mouseButtonChoices(_(noButtonLabel), get()); },
+	    [set](const MouseButtonChoice &button) { return set(button); }, true, 5);
+}
+
+void addMouseOptions(OptionsForm &form)
+{
+	addOptionsSection(form, "Mouse");
+	addOption(form,
+	          OptionInfo("controls.mouse.rightClickOrders", "Right-Click Orders",
+	                     "By default, Vexmoor uses left-click for both selection and ordering / targeting. If you prefer "
+	                     "modern RTS mouse input, set this to On. If you are using a trackpad or touch input, you may "
+	                     "want to set this to Off."),
+	          OptionsDropdown<bool>::make(
+	              [] {
+		              OptionChoices<bool> result;
+		              result.choices.push_back(
+		                  {_("Off"),
+		                   _("Use left-click for both selection and ordering / targeting. (The classic Vexmoor default.)"),
+		                   false});
+		              result.choices.push_back({_("On"),
+		                                        _("Order units to move or target with right-click. Select units with "
+		                                          "left-click. (Matches other common RTS game defaults.)"),
+		                                        true});
+		              result.currentIdx = getRightClickOrders() ? 1 : 0;
+		              return result;
+	              },
+	              [](const bool &on) {
+		              setRightClickOrders(on);
+		              return true;
+	              },
+	              true, 5));
+	addOption(form, OptionInfo("controls.mouse.trapCursor", "Trap Cursor", ""),
+	          OptionsDropdown<uint8_t>::make(
+	              [] {
+		              OptionChoices<uint8_t> result;
+		              result.choices.push_back({_("Off"), "", uint8_t(0)});
+		              result.choices.push_back({_("On"), "", uint8_t(1)});
+		              result.choices.push_back({_("Auto"), "", uint8_t(2)});
+		              selectChoiceWithValue(result, vex_getTrapCursor());
+		              return result;
+	              },
+	              [](const uint8_t &mode) {
+		              vex_setTrapCursor(mode);
+		              return true;
+	              },
+	              true, 5));
+	addOption(form, OptionInfo("controls.mouse.coloredCursors", "Colored Cursors", ""),
+	          offOnDropdown(vex_getColouredCursor, vex_setColouredCursor, true));
+	addOption(form, OptionInfo("controls.mouse.cursorSize", "Cursor Size", ""),
+	          OptionsDropdown<unsigned>::make(
+	              [] {
+		              OptionChoices<unsigned> result;
+		              for (unsigned scale : {100u, 125u, 150u, 200u})
+			              result.choices.push_back({std::to_string(scale) + "%", "", scale});
+		              const unsigned current = vex_getCursorScale();
+		              char label[32];
+		              snprintf(label, sizeof(label), "(%u%%)", current);
+		              selectChoiceOrAdd(result, current, label);
+		              return result;
+	              },
+	              [](const unsigned &scale) { return vxChangeCursorScale(scale); }, true, 5));
+}
+} // namespace
+
+OptionInfo::AvailabilityResult reverseRotationAvailabilityCondition(const OptionInfo &)
+{
+	return {getRotateCameraButton().has_value(), ""};
+}
+
 std::shared_ptr<OptionsForm> makeControlsOptionsForm()
 {
 	auto form = KeyOptionsForm::make();
-	// Right-click orders, cursor trapping, cursor colour and size, mouse rotate and pan, reversed rotation.
-	VX_NOT_BUILT_YET("controls options: mouse and camera buttons");
+	addMouseOptions(*form);
 	addOptionsSection(*form, "Camera");
 	const struct
 	{
@@ -496,6 +590,14 @@ std::shared_ptr<OptionsForm> makeControlsOptionsForm()
 		addOption(*form, OptionInfo(s.id, s.name, ""),
 		          OptionsSlider::make(s.min, s.max, s.step, [get] { return get(); }, [set](int v) { set(v); }, false));
 	}
+	addOption(*form, OptionInfo("controls.mouse.rotateCamera", "Mouse Rotate", ""),
+	          mouseButtonDropdown("Disabled", getRotateCameraButton, setRotateCameraButton));
+	addOption(*form,
+	          OptionInfo("controls.mouse.reverseRotation", "Reverse Rotation", "")
+	              .addAvailabilityCondition(reverseRotationAvailabilityCondition),
+	          offOnDropdown(getReverseRotation, setReverseRotation, true), 1);
+	addOption(*form, OptionInfo("controls.mouse.panCamera", "Mouse Pan", ""),
+	          mouseButtonDropdown("Edge Scrolling", getPanCameraButton, setPanCameraButton));
 	addKeyBindingOptions(form, gInputManager(), keyFunctionConfiguration());
 	addOptionsSection(*form, "Reset");
 	addOption(*form, OptionInfo("controls.keys.resetKeymappings", "Reset Keys to:", ""),

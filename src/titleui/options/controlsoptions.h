@@ -128,5 +128,7 @@ private:
 };
 
 std::string keyBindingOptionId(const KeyFunctionInfo &info);
+// "Reverse Rotation" can be chosen only while a mouse button rotates the camera.
+OptionInfo::AvailabilityResult reverseRotationAvailabilityCondition(const OptionInfo &);
 size_t addKeyBindingOptions(const std::shared_ptr<KeyOptionsForm> &form, InputManager &inputManager,
                             const KeyFunctionConfiguration &configuration);

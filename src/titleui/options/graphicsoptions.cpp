@@ -76,12 +76,7 @@ OptionInfo::AvailabilityResult checkAdvancedLightingAvailable(const OptionInfo &
 
 std::shared_ptr<WIDGET> boolDropdown(std::function<bool()> get, std::function<void(bool)> set, bool refresh = false)
 {
-	return OptionsDropdown<bool>::make([get] { return offOnChoices(get()); },
-	                                   [set](const bool &value) {
-		                                   set(value);
-		                                   return true;
-	                                   },
-	                                   refresh, 5);
+	return offOnDropdown(std::move(get), std::move(set), refresh);
 }
 
 // Reads the renderer's lighting record, changes one field, and hands it back.

@@ -123,12 +123,7 @@ std::shared_ptr<WIDGET> fixedDropdown(std::vector<OptionChoice<T>> (*choices)(),
 
 std::shared_ptr<WIDGET> offOnDropdown(std::function<bool()> get, std::function<void(bool)> set)
 {
-	return OptionsDropdown<bool>::make([get] { return offOnChoices(get()); },
-	                                   [set](const bool &value) {
-		                                   set(value);
-		                                   return true;
-	                                   },
-	                                   true, 5);
+	return ::offOnDropdown(std::move(get), std::move(set), true);
 }
 } // namespace
 

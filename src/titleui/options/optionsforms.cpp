@@ -7,6 +7,9 @@
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/textshape.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/sdl/inputstate.h"
+#include "lib/widget/alignment.h"
 #include "lib/widget/screen.h"
 
 #include <physfs.h>
@@ -19,107 +22,281 @@ std::string translated(const std::string &text)
 {
 	return text.empty() ? std::string() : std::string(gettext(text.c_str()));
 }
+
+// The widget's rectangle on the screen, its parent's origin being at the offsets.
+VxRect screenRect(const WIDGET &widget, int xOffset, int yOffset)
+{
+	return VxRect{xOffset + widget.x(), yOffset + widget.y(), xOffset + widget.x() + widget.width(),
+	              yOffset + widget.y() + widget.height()};
+}
 }
 
 // ---- tabs
 
-void VxClippableButton::setString(std::string text)
+void VxClippableButton::setString(std::string newText)
 {
-	W_BUTTON::setString(std::move(text));
+	W_BUTTON::setString(newText);
+	if (newText == text && font == textFont)
+		return;
+	text = std::move(newText);
+	textFont = font;
 	cachedTextWidth.reset();
+	if (textCache)
+		textCache->setText(VxString::fromUtf8(text), textFont);
+}
+
+VxText &VxClippableButton::renderedText()
+{
+	if (!textCache)
+		textCache = std::make_unique<VxText>(VxString::fromUtf8(text), textFont);
+	textCacheExpiry = realTime + 100;
+	return *textCache;
+}
+
+void VxClippableButton::run(W_CONTEXT *)
+{
+	if (textCache && textCacheExpiry < realTime)
+		textCache.reset();
 }
 
 int32_t VxClippableButton::idealWidth()
 {
+	if (textCache)
+		return textCache->width() + 2 * paddingX;
 	if (!cachedTextWidth)
-		cachedTextWidth = iV_MeasureTextWidth(VxString::fromUtf8(pText), font);
+		cachedTextWidth = iV_MeasureTextWidth(VxString::fromUtf8(text), textFont);
 	return *cachedTextWidth + 2 * paddingX;
 }
 
 int32_t VxClippableButton::idealHeight()
 {
-	return iV_FontLineHeight(font) + 2 * paddingY;
+	return (textCache ? textCache->lineSize() : iV_FontLineHeight(textFont)) + 2 * paddingY;
+}
+
+void VxClippableButton::displayRecursive(const WidgetGraphicsContext &context)
+{
+	VxRect shown;
+	if (context.clipIntersects(geometry(), &shown))
+		displayImpl(context.translateX, context.translateY,
+		            context.clipped ? std::optional<VxRect>(shown) : std::nullopt);
+	else if (!context.allowChildDisplayRecursiveIfSelfClipped)
+		return;
+	const WidgetGraphicsContext childContext =
+	    context.translatedBy(x(), y()).setAllowChildDisplayRecursiveIfSelfClipped(false);
+	for (const auto &child : children())
+		if (child->visible())
+			child->displayRecursive(childContext);
 }
 
 void VxClippableButton::display(int xOffset, int yOffset)
 {
-	const int x0 = xOffset + x(), y0 = yOffset + y(), x1 = x0 + width(), y1 = y0 + height();
+	displayImpl(xOffset, yOffset, std::nullopt);
+}
+
+void VxClippableButton::displayImpl(int xOffset, int yOffset, std::optional<VxRect> clip)
+{
+	const VxRect r = screenRect(*this, xOffset, yOffset);
 	const unsigned s = getState();
-	const bool down = (s & (WBUT_LOCK | WBUT_CLICKLOCK | WBUT_PRESSED)) != 0;
-	const bool highlighted = (s & WBUT_HOVER) != 0;
-	if (down || highlighted)
+	const bool locked = (s & (WBUT_LOCK | WBUT_CLICKLOCK)) != 0, down = (s & WBUT_PRESSED) != 0,
+	           highlighted = (s & WBUT_HOVER) != 0, disabled = (s & WBUT_DISABLED) != 0;
+	if (locked || down || highlighted)
 	{
-		PIELIGHT fill = down ? pal_Colours[31] : pal_Colours[62];
-		if (!down)
+		PIELIGHT fill = down && !locked ? pal_Colours[62] : pal_Colours[31];
+		if (!locked && !down)
 			fill.a = uint8_t(fill.a / 2);
-		pie_FillRectColour(float(x0), float(y0), float(x1), float(y1), fill);
+		VxRect area = r;
+		if (clip)
+			area = VxRect{std::max(r.x0, clip->x0), std::max(r.y0, clip->y0), std::min(r.x1, clip->x1),
+			              std::min(r.y1, clip->y1)};
+		else
+		{
+			area.x0 = std::max(area.x0, 0);
+			area.y0 = std::max(area.y0, 0);
+		}
+		pie_FillRectColour(float(area.x0), float(area.y0), float(area.x1), float(area.y1), fill);
 	}
-	textCache.setText(VxString::fromUtf8(pText), font);
-	const int tx = x0 + (width() - textCache.width()) / 2;
-	const int ty = y0 + (height() - textCache.lineSize()) / 2 - textCache.aboveBase();
-	textCache.render(float(tx), float(ty), (s & WBUT_DISABLED) ? pal_Colours[17] : pal_Colours[16]);
+	PIELIGHT colour = (locked || highlighted) && !disabled ? pal_Colours[16] : pal_Colours[17];
+	if (disabled)
+		colour.a = uint8_t(colour.a / 2);
+	VxText &shownText = renderedText();
+	const int tx = r.x0 + (r.width() - shownText.width()) / 2;
+	const int ty = r.y0 + (r.height() - shownText.lineSize()) / 2 - shownText.aboveBase();
+	if (clip)
+		shownText.renderClipped(float(tx), float(ty), colour, VxTextClip{clip->x0, clip->y0, clip->x1, clip->y1});
+	else
+		shownText.render(float(tx), float(ty), colour, 0.f);
+}
+
+std::shared_ptr<HorizontalScrollButton> HorizontalScrollButton::make(const std::string &text, iV_fonts font)
+{
+	auto button = std::make_shared<HorizontalScrollButton>();
+	button->arrowText.setText(VxString::fromUtf8(text), font);
+	button->FontID = font;
+	return button;
+}
+
+int32_t HorizontalScrollButton::idealWidth()
+{
+	return arrowText.width() + 2 * paddingX;
+}
+
+int32_t HorizontalScrollButton::idealHeight()
+{
+	return arrowText.lineSize() + 2 * paddingY;
+}
+
+void HorizontalScrollButton::display(int xOffset, int yOffset)
+{
+	const VxRect r = screenRect(*this, xOffset, yOffset);
+	const unsigned s = getState();
+	const bool highlighted = (s & WBUT_HOVER) != 0;
+	PIELIGHT colour = pal_Colours[17];
+	if (s & WBUT_DISABLED)
+		colour.a = uint8_t(colour.a / 3);
+	else if (s & (WBUT_LOCK | WBUT_CLICKLOCK | WBUT_PRESSED))
+	{
+		pie_FillRectColour(float(r.x0), float(r.y0), float(r.x1), float(r.y1), pal_RGBA(255, 255, 255, 200));
+		pie_FillRectColour(float(r.x0 + 1), float(r.y0 + 1), float(r.x1 - 1), float(r.y1 - 1), pal_Colours[62]);
+		colour = highlighted ? pal_Colours[16] : pal_Colours[17];
+	}
+	else if (highlighted)
+	{
+		pie_FillRectColour(float(r.x0), float(r.y0), float(r.x1), float(r.y1), pal_Colours[31]);
+		colour = pal_Colours[16];
+	}
+	else
+	{
+		for (int i = 0; i < 2; ++i)
+			pie_FillRectColour(float(r.x0), float(r.y0), float(r.x1), float(r.y1), pal_Colours[95]);
+	}
+	const int tx = r.x0 + (r.width() - arrowText.width()) / 2;
+	const int ty = r.y0 + (r.height() - arrowText.lineSize()) / 2 - arrowText.aboveBase();
+	arrowText.render(float(tx), float(ty), colour);
 }
 
 std::shared_ptr<HorizontalButtonsWidget> HorizontalButtonsWidget::make(
     std::function<void(const std::string &)> onSelectForm, iV_fonts font, bool lockSelectedButton, int buttonPaddingX,
     int buttonPaddingY)
 {
+	if (!onSelectForm)
+	{
+		ASSERT(false, "Missing expected onSelectForm function");
+		return nullptr;
+	}
 	auto strip = std::make_shared<HorizontalButtonsWidget>();
 	strip->onSelectForm = std::move(onSelectForm);
 	strip->font = font;
 	strip->lockSelectedButton = lockSelectedButton;
 	strip->buttonPaddingX = buttonPaddingX;
 	strip->buttonPaddingY = buttonPaddingY;
+	strip->initialize();
 	return strip;
+}
+
+void HorizontalButtonsWidget::initialize()
+{
+	clipWidget = std::make_shared<ClipRectWidget>();
+	clipWidget->setTransparentToMouse(true); // the mouse finds the tabs in it, or nothing
+	attach(clipWidget);
+	scrollLeftButton = HorizontalScrollButton::make("\u00ab", font_medium_bold);
+	attach(scrollLeftButton);
+	scrollLeftButton->hide();
+	scrollRightButton = HorizontalScrollButton::make("\u00bb", font_medium_bold);
+	attach(scrollRightButton);
+	scrollRightButton->hide();
+	std::weak_ptr<HorizontalButtonsWidget> weakSelf = std::static_pointer_cast<HorizontalButtonsWidget>(shared_from_this());
+	// Back to the first tab cut off on the left.
+	scrollLeftButton->addOnClickHandler([weakSelf](W_BUTTON &) {
+		auto self = weakSelf.lock();
+		if (self == nullptr)
+		{
+			ASSERT(false, "Null pointer");
+			return;
+		}
+		size_t firstWhole = self->tabButtons.size();
+		for (size_t i = 0; i < self->tabButtons.size(); ++i)
+			if (self->tabButtons[i]->x() - self->scrollButtonWidth >= self->scrollOffset)
+			{
+				firstWhole = i;
+				break;
+			}
+		if (firstWhole > 0)
+			self->scrollEnsureButtonVisible(firstWhole - 1);
+	});
+	// On to the first tab after the last one fully shown.
+	scrollRightButton->addOnClickHandler([weakSelf](W_BUTTON &) {
+		auto self = weakSelf.lock();
+		if (self == nullptr)
+		{
+			ASSERT(false, "Null pointer");
+			return;
+		}
+		size_t next = 1;
+		for (size_t j = self->tabButtons.size(); j-- > 1;)
+			if (self->tabButtons[j]->geometry().x1 + self->scrollButtonWidth <= self->width() + self->scrollOffset)
+			{
+				next = j + 1;
+				break;
+			}
+		if (next < self->tabButtons.size())
+			self->scrollEnsureButtonVisible(next);
+	});
 }
 
 void HorizontalButtonsWidget::addButton(const std::string &untranslatedTitle)
 {
+	optionsFormUntranslatedTitles.push_back(untranslatedTitle);
+	const size_t index = optionsFormUntranslatedTitles.size() - 1;
 	auto button = std::make_shared<VxClippableButton>();
-	button->font = font;
-	button->FontID = font;
 	button->paddingX = buttonPaddingX;
 	button->paddingY = buttonPaddingY;
+	button->font = font;
+	button->FontID = font;
 	button->setString(translated(untranslatedTitle));
-	const size_t index = tabButtons.size();
 	std::weak_ptr<HorizontalButtonsWidget> weakSelf = std::static_pointer_cast<HorizontalButtonsWidget>(shared_from_this());
 	button->addOnClickHandler([weakSelf, index](W_BUTTON &) {
-		auto self = weakSelf.lock();
-		if (self == nullptr)
-		{
-			ASSERT(false, "No self?");
-			return;
-		}
-		self->selectItem(index);
+		widgDeferTask([weakSelf, index] {
+			auto self = weakSelf.lock();
+			if (self == nullptr)
+			{
+				ASSERT(false, "Null pointer?");
+				return;
+			}
+			self->selectItem(index);
+		});
 	});
-	optionsFormUntranslatedTitles.push_back(untranslatedTitle);
+	clipWidget->attach(button);
 	tabButtons.push_back(button);
-	attach(button);
-	layout();
+	layoutDirty = true;
 }
 
 void HorizontalButtonsWidget::clear()
 {
-	for (const auto &button : tabButtons)
-		detach(button);
-	tabButtons.clear();
 	optionsFormUntranslatedTitles.clear();
+	for (const auto &button : tabButtons)
+		if (button->parent() == clipWidget)
+			clipWidget->detach(button);
+	tabButtons.clear();
 	selectedButton.reset();
+	mouseOverButton.reset();
+	scrollOffset = 0;
+	clipWidget->setLeftOffset(0);
+	layoutDirty = true;
 }
 
 bool HorizontalButtonsWidget::selectItem(size_t index)
 {
-	if (index >= tabButtons.size())
-		return false;
-	if (lockSelectedButton)
+	if (index >= optionsFormUntranslatedTitles.size())
 	{
-		if (selectedButton && *selectedButton < tabButtons.size())
-			tabButtons[*selectedButton]->setState(0);
-		tabButtons[index]->setState(WBUT_LOCK);
+		ASSERT(false, "Invalid buttonIdx: %zu", index);
+		return false;
 	}
 	selectedButton = index;
-	if (onSelectForm)
-		onSelectForm(optionsFormUntranslatedTitles[index]);
+	onSelectForm(optionsFormUntranslatedTitles[index]);
+	if (lockSelectedButton)
+		for (size_t i = 0; i < tabButtons.size(); ++i)
+			tabButtons[i]->setState(i == index ? unsigned(WBUT_CLICKLOCK) : 0u);
+	scrollEnsureButtonVisible(index);
 	return true;
 }
 
@@ -127,43 +304,169 @@ void HorizontalButtonsWidget::informLanguageDidChange()
 {
 	for (size_t i = 0; i < tabButtons.size(); ++i)
 		tabButtons[i]->setString(translated(optionsFormUntranslatedTitles[i]));
-	layout();
+	layoutDirty = true;
 }
 
 int32_t HorizontalButtonsWidget::idealWidth()
 {
-	int32_t w = 2 * scrollButtonWidth;
-	for (size_t i = 0; i < tabButtons.size(); ++i)
-		w += tabButtons[i]->idealWidth() + (i > 0 ? buttonSpacing : 0);
-	return w;
+	if (layoutDirty)
+		updateLayout();
+	return contentWidth;
 }
 
 int32_t HorizontalButtonsWidget::idealHeight()
 {
-	int32_t h = 0;
-	for (const auto &button : tabButtons)
-		h = std::max(h, button->idealHeight());
-	return h + 2 * outerVerticalPadding;
+	if (layoutDirty)
+		updateLayout();
+	return 2 * outerVerticalPadding + maxButtonHeight;
 }
 
-void HorizontalButtonsWidget::geometryChanged()
+void HorizontalButtonsWidget::updateLayout()
 {
-	layout();
-}
-
-void HorizontalButtonsWidget::layout()
-{
-	const int content = idealWidth();
-	if (content > width() && width() > 1)
-		VX_NOT_BUILT_YET("tab strip scrolling (arrows, dragging, wheel)");
-	int x0 = std::max((width() - content) / 2, 0) + scrollButtonWidth;
-	const int h = idealHeight() - 2 * outerVerticalPadding;
+	layoutDirty = false;
+	const int w = width(), h = height();
+	contentWidth = 0;
+	maxButtonHeight = 0;
+	int x0 = scrollButtonWidth;
 	for (const auto &button : tabButtons)
 	{
-		const int w = button->idealWidth();
-		button->setGeometry(VxRect{x0, outerVerticalPadding, x0 + w, outerVerticalPadding + std::max(h, 1)});
-		x0 += w + buttonSpacing;
+		const int x1 = x0 + button->idealWidth();
+		button->setGeometry(VxRect{x0, 0, x1, std::max(h - 2 * outerVerticalPadding, 0)});
+		maxButtonHeight = std::max(maxButtonHeight, button->idealHeight());
+		x0 = x1 + buttonSpacing;
 	}
+	contentWidth = (tabButtons.empty() ? 0 : tabButtons.back()->geometry().x1) + scrollButtonWidth;
+	const int shown = std::min(contentWidth, w);
+	const int offset = (w - shown) / 2;
+	clipWidget->setGeometry(VxRect{offset, outerVerticalPadding, offset + shown, h - outerVerticalPadding});
+	scrollLeftButton->setGeometry(VxRect{offset, 0, offset + scrollButtonWidth, h});
+	scrollRightButton->setGeometry(VxRect{offset + shown - scrollButtonWidth, 0, offset + shown, h});
+	// A wider strip may have less to scroll.
+	setScrollOffset(std::clamp(scrollOffset, 0, std::max(contentWidth - w, 0)));
+	if (selectedButton)
+		scrollEnsureButtonVisible(*selectedButton);
+	updateScrollButtonsState();
+}
+
+void HorizontalButtonsWidget::setScrollOffset(int offset)
+{
+	scrollOffset = offset;
+	clipWidget->setLeftOffset(uint16_t(scrollOffset));
+	updateScrollButtonsState();
+}
+
+void HorizontalButtonsWidget::scrollEnsureButtonVisible(size_t index)
+{
+	if (index >= tabButtons.size())
+		return;
+	const int w = width(), m = scrollButtonWidth, maxScroll = contentWidth - w;
+	const int x0 = tabButtons[index]->geometry().x0, x1 = tabButtons[index]->geometry().x1;
+	int offset;
+	if (scrollOffset > x0 - m)
+		offset = x0 - m;
+	else if (x1 + m > w + scrollOffset - m)
+		offset = x1 + m - w;
+	else
+		return;
+	setScrollOffset(maxScroll <= 0 ? 0 : std::clamp(offset, 0, maxScroll));
+}
+
+void HorizontalButtonsWidget::updateScrollButtonsState()
+{
+	const int maxScroll = std::max(contentWidth - width(), 0);
+	const auto enable = [](HorizontalScrollButton &arrow, bool enabled) {
+		if (!enabled)
+			arrow.setState(WBUT_DISABLED);
+		else if (arrow.getState() & WBUT_DISABLED)
+			arrow.setState(0);
+	};
+	enable(*scrollLeftButton, scrollOffset > 0);
+	enable(*scrollRightButton, scrollOffset < maxScroll);
+	const bool nothingToScroll = scrollOffset <= 0 && scrollOffset >= maxScroll;
+	scrollLeftButton->show(!nothingToScroll);
+	scrollRightButton->show(!nothingToScroll);
+}
+
+std::shared_ptr<WIDGET> HorizontalButtonsWidget::findMouseTargetRecursive(W_CONTEXT *psContext, WIDGET_KEY key,
+                                                                          bool wasPressed)
+{
+	const int maxScroll = contentWidth - width();
+	setScrollOffset(maxScroll > 0 ? std::clamp(scrollOffset + 10 * inputGetMouseWheelDelta().x, 0, maxScroll) : 0);
+	if (!visible() || isTransparentToMouse())
+		return nullptr;
+	if (isDragging)
+	{
+		if (mouseOverButton)
+			mouseOverButton->highlightLost();
+		mouseOverButton.reset();
+	}
+	else
+		mouseOverButton = processInternalButtonOver(psContext, key, wasPressed);
+	return shared_from_this();
+}
+
+std::shared_ptr<WIDGET> HorizontalButtonsWidget::processInternalButtonOver(W_CONTEXT *psContext, WIDGET_KEY key,
+                                                                           bool wasPressed)
+{
+	if (psContext == nullptr)
+	{
+		ASSERT(false, "Null context?");
+		return nullptr;
+	}
+	W_CONTEXT context = *psContext;
+	auto child = WIDGET::findMouseTargetRecursive(&context, WKEY_NONE, false);
+	if (child == nullptr || child.get() == this)
+	{
+		if (mouseOverButton)
+			mouseOverButton->highlightLost();
+		return nullptr;
+	}
+	if (child != mouseOverButton)
+	{
+		if (mouseOverButton)
+			mouseOverButton->highlightLost();
+		child->highlight(&context);
+	}
+	if (key != WKEY_NONE)
+	{
+		if (wasPressed)
+			child->clicked(&context, key);
+		else
+			child->released(&context, key);
+	}
+	return child;
+}
+
+void HorizontalButtonsWidget::released(W_CONTEXT *psContext, WIDGET_KEY key)
+{
+	if (!isDragging)
+		mouseOverButton = processInternalButtonOver(psContext, key, false);
+	isDragging = false;
+	dragStartScrollOffset.reset();
+}
+
+void HorizontalButtonsWidget::mouseDragged(WIDGET_KEY key, W_CONTEXT *pressContext, W_CONTEXT *currentContext)
+{
+	if (key != WKEY_PRIMARY)
+		return;
+	if (!isDragging)
+	{
+		if (std::abs(currentContext->mx - pressContext->mx) <= 5 && std::abs(currentContext->my - pressContext->my) <= 5)
+			return;
+		isDragging = true;
+		dragStartScrollOffset = scrollOffset;
+	}
+	const int maxScroll = contentWidth - width();
+	setScrollOffset(maxScroll > 0
+	                    ? std::clamp(*dragStartScrollOffset + pressContext->mx - currentContext->mx, 0, maxScroll)
+	                    : 0);
+}
+
+void HorizontalButtonsWidget::highlightLost()
+{
+	if (mouseOverButton && mouseOverButton.get() != this)
+		mouseOverButton->highlightLost();
+	mouseOverButton.reset();
 }
 
 void HorizontalButtonsWidget::display(int xOffset, int yOffset)
@@ -171,6 +474,13 @@ void HorizontalButtonsWidget::display(int xOffset, int yOffset)
 	if (backgroundColour)
 		pie_FillRectColour(float(xOffset + x()), float(yOffset + y()), float(xOffset + x() + width()),
 		                   float(yOffset + y() + height()), *backgroundColour);
+}
+
+void HorizontalButtonsWidget::displayRecursive(const WidgetGraphicsContext &context)
+{
+	if (layoutDirty)
+		updateLayout();
+	WIDGET::displayRecursive(context);
 }
 
 // ---- browser

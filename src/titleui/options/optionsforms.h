@@ -10,24 +10,52 @@
 #include <string>
 #include <vector>
 
-// A tab: a button that draws its own background and text.
+class ClipRectWidget;
+
+// A tab: a button that draws its own background and text, also partly, cut by the strip's clip rectangle. Its
+// rendered text is made when drawn and released 100 ms after it was last used.
 class VxClippableButton : public W_BUTTON
 {
 public:
+	void run(W_CONTEXT *psContext) override;
 	void display(int xOffset, int yOffset) override;
+	void displayRecursive(const WidgetGraphicsContext &context) override;
 	void setString(std::string text) override;
 	int32_t idealWidth() override;
 	int32_t idealHeight() override;
+	bool holdsRenderedText() const { return textCache != nullptr; }
 
 	iV_fonts font = font_regular;
 	int paddingX = 15, paddingY = 10;
 
 private:
-	VxText textCache;
+	void displayImpl(int xOffset, int yOffset, std::optional<VxRect> clip);
+	VxText &renderedText();
+
+	std::string text;
+	iV_fonts textFont = font_regular;
 	std::optional<int> cachedTextWidth;
+	std::unique_ptr<VxText> textCache;
+	uint32_t textCacheExpiry = 0;
 };
 
-// A strip of text tabs that reports a chosen tab by its untranslated title.
+// An arrow at one end of a tab strip.
+class HorizontalScrollButton : public W_BUTTON
+{
+public:
+	static std::shared_ptr<HorizontalScrollButton> make(const std::string &text, iV_fonts font);
+	void display(int xOffset, int yOffset) override;
+	int32_t idealWidth() override;
+	int32_t idealHeight() override;
+
+private:
+	VxText arrowText;
+	int paddingX = 5, paddingY = 5;
+};
+
+// A strip of text tabs that reports a chosen tab by its untranslated title. When the tabs do not fit it scrolls
+// sideways with its arrows, by dragging and with the horizontal wheel; the strip takes the mouse itself and hands
+// highlights, presses and releases to the tab under it, so a drag never selects a tab.
 class HorizontalButtonsWidget : public WIDGET
 {
 public:
@@ -40,27 +68,59 @@ public:
 	bool selectItem(size_t index);
 	std::optional<size_t> selectedIndex() const { return selectedButton; }
 	const std::vector<std::shared_ptr<VxClippableButton>> &tabs() const { return tabButtons; }
+	const std::shared_ptr<HorizontalScrollButton> &leftArrow() const { return scrollLeftButton; }
+	const std::shared_ptr<HorizontalScrollButton> &rightArrow() const { return scrollRightButton; }
+	int currentScrollOffset() const { return scrollOffset; }
 	void informLanguageDidChange();
-	void setButtonSpacing(int spacing) { buttonSpacing = spacing; }
-	void setOuterVerticalPadding(int padding) { outerVerticalPadding = padding; }
+	void scrollEnsureButtonVisible(size_t index);
+	void setButtonSpacing(int spacing)
+	{
+		buttonSpacing = spacing;
+		layoutDirty = true;
+	}
+	void setOuterVerticalPadding(int padding)
+	{
+		outerVerticalPadding = padding;
+		layoutDirty = true;
+	}
 	void setBackgroundColour(PIELIGHT colour) { backgroundColour = colour; }
+
+	bool capturesMouseDrag(WIDGET_KEY) override { return true; }
+	void released(W_CONTEXT *psContext, WIDGET_KEY key) override;
+	void highlightLost() override;
 	void display(int xOffset, int yOffset) override;
-	void geometryChanged() override;
+	void geometryChanged() override { layoutDirty = true; }
+	void mouseDragged(WIDGET_KEY key, W_CONTEXT *pressContext, W_CONTEXT *currentContext) override;
 	int32_t idealWidth() override;
 	int32_t idealHeight() override;
+	std::shared_ptr<WIDGET> findMouseTargetRecursive(W_CONTEXT *psContext, WIDGET_KEY key, bool wasPressed) override;
+	void displayRecursive(const WidgetGraphicsContext &context) override;
 
 private:
-	void layout();
+	void initialize();
+	void updateLayout();
+	void setScrollOffset(int offset);
+	void updateScrollButtonsState();
+	std::shared_ptr<WIDGET> processInternalButtonOver(W_CONTEXT *psContext, WIDGET_KEY key, bool wasPressed);
 
 	std::function<void(const std::string &)> onSelectForm;
 	iV_fonts font = font_regular;
 	bool lockSelectedButton = false;
 	int buttonPaddingX = 0, buttonPaddingY = 0, outerVerticalPadding = 0, buttonSpacing = 0;
-	int scrollButtonWidth = 28;
 	std::optional<PIELIGHT> backgroundColour;
 	std::vector<std::string> optionsFormUntranslatedTitles;
+	std::shared_ptr<ClipRectWidget> clipWidget;
 	std::vector<std::shared_ptr<VxClippableButton>> tabButtons;
 	std::optional<size_t> selectedButton;
+	std::shared_ptr<WIDGET> mouseOverButton;
+	std::shared_ptr<HorizontalScrollButton> scrollLeftButton, scrollRightButton;
+	int contentWidth = 0;
+	int maxButtonHeight = 0;
+	int scrollButtonWidth = 28;
+	int scrollOffset = 0;
+	std::optional<int> dragStartScrollOffset;
+	bool isDragging = false;
+	bool layoutDirty = true;
 };
 
 class OptionsBrowserForm : public WIDGET

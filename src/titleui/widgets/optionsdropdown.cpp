@@ -358,6 +358,16 @@ OptionChoices<bool> offOnChoices(bool current)
 	return result;
 }
 
+std::shared_ptr<WIDGET> offOnDropdown(std::function<bool()> get, std::function<void(bool)> set, bool refresh)
+{
+	return OptionsDropdown<bool>::make([get] { return offOnChoices(get()); },
+	                                   [set](const bool &value) {
+		                                   set(value);
+		                                   return true;
+	                                   },
+	                                   refresh, 5);
+}
+
 void addOptionsSection(OptionsForm &form, const std::string &sectionId)
 {
 	form.addSection(OptionsSection(sectionId, ""), true);

@@ -282,6 +282,8 @@ private:
 
 // "Off" and "On", the current one selected.
 OptionChoices<bool> offOnChoices(bool current);
+// A dropdown of "Off" and "On" over a getter and a setter that always accepts; refresh as OptionsDropdown::make.
+std::shared_ptr<WIDGET> offOnDropdown(std::function<bool()> get, std::function<void(bool)> set, bool refresh);
 
 // Makes the first choice with the value current; without one the current choice stays.
 template <typename T> void selectChoiceWithValue(OptionChoices<T> &result, const T &current)

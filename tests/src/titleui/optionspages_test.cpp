@@ -1,12 +1,14 @@
-// The defaults and graphics pages and their parts: colour swatches that mirror the owner's colour, the hosting step lists with
+// The defaults, graphics and controls pages and their parts: colour swatches that mirror the owner's colour, the hosting step lists with
 // the stored value as an extra choice, and choices on the page reaching the settings and the pending game.
 #include "tests/src/titleui/titlefixture.h"
 
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/netplay/netsettings.h"
 #include "lib/settings/vexmoorconfig.h"
+#include "src/hci/hcisettings.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multibutton.h"
+#include "src/titleui/options/controlsoptions.h"
 #include "src/titleui/options/hostingchoices.h"
 #include "src/titleui/options/optionsforms.h"
 #include "src/titleui/options/playercolourselector.h"
@@ -157,4 +159,140 @@ TEST_F(TitleFixture, GraphicsPageShowsStoredValues)
 	vex_setLODDistanceBias(0);
 	vex_setAntialiasing(0);
 	vex_setVsync(1);
+}
+
+// The camera mouse buttons follow right-click orders and each other through the form's refresh; the right button is
+// offered but cannot be picked while right-click gives orders; a stored cursor size that is no step is shown as is.
+TEST_F(TitleFixture, ControlsPageMouseButtonsFollowEachOther)
+{
+	const bool rightClick = getRightClickOrders();
+	const auto rotate0 = getRotateCameraButton(), pan0 = getPanCameraButton();
+	const unsigned cursorScale = vex_getCursorScale();
+	setRightClickOrders(false);
+	ASSERT_TRUE(setRotateCameraButton(MOUSE_RMB));
+	ASSERT_TRUE(setPanCameraButton(MOUSE_MMB));
+	vex_setCursorScale(110);
+	auto form = makeControlsOptionsForm();
+	using Button = std::optional<MOUSE_KEY_CODE>;
+	auto rotate = std::dynamic_pointer_cast<OptionsDropdown<Button>>(form->valueWidget("controls.mouse.rotateCamera"));
+	auto pan = std::dynamic_pointer_cast<OptionsDropdown<Button>>(form->valueWidget("controls.mouse.panCamera"));
+	auto orders = std::dynamic_pointer_cast<OptionsDropdown<bool>>(form->valueWidget("controls.mouse.rightClickOrders"));
+	auto size = std::dynamic_pointer_cast<OptionsDropdown<unsigned>>(form->valueWidget("controls.mouse.cursorSize"));
+	ASSERT_TRUE(rotate && pan && orders && size);
+	EXPECT_EQ(labels(rotate->choices()), (std::vector<std::string>{"Disabled", "Mouse Middle", "Mouse Right"}));
+	EXPECT_EQ(labels(pan->choices()), (std::vector<std::string>{"Edge Scrolling", "Mouse Middle", "Mouse Right"}));
+	EXPECT_EQ(rotate->choices().currentIdx, 2u);
+	EXPECT_FALSE(rotate->choices().choices[2].disabled);
+
+	orders->pick(1);
+	EXPECT_TRUE(getRightClickOrders());
+	EXPECT_EQ(getRotateCameraButton(), Button(MOUSE_MMB)) << "rotation moves off the right button";
+	EXPECT_EQ(getPanCameraButton(), std::nullopt);
+	EXPECT_EQ(rotate->choices().currentIdx, 1u);
+	EXPECT_EQ(pan->choices().currentIdx, 0u);
+	EXPECT_TRUE(pan->choices().choices[2].disabled);
+	pan->pick(2);
+	EXPECT_EQ(getPanCameraButton(), std::nullopt) << "the right button gives orders";
+	EXPECT_TRUE(reverseRotationAvailabilityCondition(OptionInfo("", "", "")).available);
+
+	pan->pick(1);
+	EXPECT_EQ(getPanCameraButton(), Button(MOUSE_MMB));
+	EXPECT_EQ(getRotateCameraButton(), std::nullopt) << "one button does not both pan and rotate";
+	EXPECT_EQ(rotate->choices().currentIdx, 0u);
+	EXPECT_FALSE(reverseRotationAvailabilityCondition(OptionInfo("", "", "")).available);
+
+	EXPECT_EQ(labels(size->choices()), (std::vector<std::string>{"100%", "125%", "150%", "200%", "(110%)"}));
+	EXPECT_EQ(size->choices().currentIdx, 4u);
+	size->pick(1);
+	EXPECT_EQ(vex_getCursorScale(), 110u) << "no window to build cursors in: refused";
+
+	vex_setCursorScale(cursorScale);
+	setRightClickOrders(rightClick);
+	setPanCameraButton(std::nullopt);
+	setRotateCameraButton(rotate0);
+	setPanCameraButton(pan0);
+}
+
+namespace
+{
+// A strip of six tabs 80 pixels wide (untitled: the tab padding is the width) in a 300-pixel window, so the
+// content (28 + 480 + 28) scrolls by up to 236 pixels.
+struct TabStrip
+{
+	std::shared_ptr<W_SCREEN> screen = W_SCREEN::make();
+	size_t chosen = 0;
+	std::shared_ptr<HorizontalButtonsWidget> strip;
+
+	explicit TabStrip(int width)
+	{
+		strip = HorizontalButtonsWidget::make([this](const std::string &) { ++chosen; }, font_regular, true, 40, 5);
+		for (int i = 0; i < 6; ++i)
+			strip->addButton("");
+		screen->psForm->attach(strip);
+		strip->setGeometry(0, 0, width, 30);
+		strip->idealWidth(); // lays the tabs out, as drawing would (no drawing here)
+	}
+	bool arrowsShown() const { return strip->leftArrow()->visible() && strip->rightArrow()->visible(); }
+	bool leftEnabled() const { return !(strip->leftArrow()->getState() & WBUT_DISABLED); }
+	bool rightEnabled() const { return !(strip->rightArrow()->getState() & WBUT_DISABLED); }
+};
+} // namespace
+
+// Dragging past 5 pixels scrolls and selects nothing; a shorter wobble is a click; the arrows, the wheel and a
+// selection move the strip within its limits; a strip whose tabs fit is centred and never moves.
+TEST_F(TitleFixture, TabStripScrollsWhenItsTabsDoNotFit)
+{
+	TabStrip s(300);
+	runFrame(s.screen);
+	EXPECT_EQ(s.strip->idealWidth(), 536);
+	EXPECT_TRUE(s.arrowsShown());
+	EXPECT_FALSE(s.leftEnabled());
+	EXPECT_TRUE(s.rightEnabled());
+
+	frame(s.screen, [&] { press(68, 15); });
+	frame(s.screen, [&] { move(73, 15); });
+	frame(s.screen, [&] { release(73, 15); });
+	runFrame(s.screen); // the deferred selection
+	EXPECT_EQ(s.chosen, 1u);
+	EXPECT_EQ(s.strip->selectedIndex(), 0u);
+
+	drag(s.screen, 150, 15, 144, 15);
+	runFrame(s.screen);
+	EXPECT_EQ(s.strip->currentScrollOffset(), 6);
+	EXPECT_EQ(s.chosen, 1u) << "a drag selects nothing";
+	drag(s.screen, 250, 15, 0, 15);
+	EXPECT_EQ(s.strip->currentScrollOffset(), 236);
+	EXPECT_TRUE(s.leftEnabled());
+	EXPECT_FALSE(s.rightEnabled());
+
+	s.strip->selectItem(0);
+	EXPECT_EQ(s.strip->currentScrollOffset(), 0) << "the selected tab scrolled back into view";
+	// Tabs 0 to 2 are whole; the right arrow brings tab 3 to touch it.
+	frame(s.screen, [&] { click(290, 15); });
+	EXPECT_EQ(s.strip->currentScrollOffset(), 76);
+	frame(s.screen, [&] { click(10, 15); });
+	EXPECT_EQ(s.strip->currentScrollOffset(), 0) << "back to tab 0, the first cut off on the left";
+	frame(s.screen, [&] {
+		move(150, 15);
+		SDL_Event e{};
+		e.type = SDL_EVENT_MOUSE_WHEEL;
+		e.wheel.x = 3;
+		e.wheel.mouse_x = 150;
+		e.wheel.mouse_y = 15;
+		inputHandleMouseWheelEvent(e.wheel);
+	});
+	EXPECT_EQ(s.strip->currentScrollOffset(), 30);
+
+	s.strip->clear();
+	s.strip->addButton("again");
+	s.strip->idealWidth();
+	EXPECT_EQ(s.strip->currentScrollOffset(), 0);
+	EXPECT_EQ(s.strip->tabs().front()->x(), 28);
+
+	TabStrip wide(700);
+	runFrame(wide.screen);
+	EXPECT_FALSE(wide.arrowsShown());
+	drag(wide.screen, 300, 15, 100, 15);
+	EXPECT_EQ(wide.strip->currentScrollOffset(), 0);
+	EXPECT_EQ(wide.strip->tabs().front()->absolutePosX(), (700 - 536) / 2 + 28) << "centred";
 }

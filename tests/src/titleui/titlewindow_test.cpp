@@ -1,8 +1,9 @@
 // The program in a real window under the virtual X server: it starts to the title screen, the menus are walked
 // with clicks and keys pushed into the window system's queue, an options change is saved and is still there after
-// a restart. Each run is the whole program in a child process; frames are read back through the screen services.
+// a restart, and the bundled campaign is started from the campaign selector. Each run is the whole program in a child process; frames are read back through the screen services.
 #include <gtest/gtest.h>
 
+#include "lib/gamelib/gtime.h"
 #include "lib/sdl/frame.h"
 #include "lib/sdl/vxthreads.h"
 #include "lib/sound/audio.h"
@@ -14,7 +15,13 @@
 #include "lib/widget/slider.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/intforms.h"
+#include "src/main/clparse.h"
+#include "src/main/gamemode.h"
 #include "src/main/startup.h"
+#include "src/titleui/campaigninfo.h"
+#include "src/titleui/campaignselector.h"
+#include "src/titleui/campaignstart.h"
+#include "src/titleui/campaignwidgets.h"
 #include "src/titleui/frontend.h"
 #include "src/titleui/frontendwidgets.h"
 #include "src/input/inputmanager.h"
@@ -43,6 +50,8 @@ namespace
 using namespace std::chrono_literals;
 
 std::string configDir;
+// When the session's program was started, for the start-up figure.
+std::chrono::steady_clock::time_point started;
 
 // Runs the function on the main thread between frames and waits for its answer; a task posted before the window
 // system's queue exists is dropped, so it is posted again.
@@ -215,6 +224,13 @@ std::shared_ptr<VxOptionsTitleUI> optionsScreen()
 	return std::dynamic_pointer_cast<VxOptionsTitleUI>(currentTitleUI);
 }
 
+// The start options of the campaign selector once it is current and settled.
+CampaignStartOptionsForm *startOptions()
+{
+	auto selector = std::dynamic_pointer_cast<VxCampaignSelectorTitleUI>(currentTitleUI);
+	return selector ? dynamic_cast<CampaignStartOptionsForm *>(selector->startOptionsForm().get()) : nullptr;
+}
+
 // Saves a frame of the settled screen as "shots/<name>.png" in the configuration folder and waits until the file
 // is whole (the encoder writes it on a thread of its own).
 void screenshot(const std::string &name)
@@ -294,14 +310,25 @@ void pickChoice(const std::string &optionId, const std::string &label)
 void firstSession()
 {
 	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_SINGLEPLAYER); }, 60s), 10);
+	waitFrames(1);
+	const auto startUp = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+	std::ofstream(configDir + "/../startup-ms.txt") << startUp.count();
 	screenshot("mainmenu");
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SINGLEPLAYER); });
 	CHECK_OR_EXIT(waitFor([] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); }), 11);
 	screenshot("singleplayer");
-	// Skirmish prepares its game; the lobby screen it would open is not built yet. (The campaign selector that
-	// "New Campaign" opens has window tests of its own.)
+	// Skirmish prepares its game; the lobby screen is another subsystem's.
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SKIRMISH); });
 	CHECK_OR_EXIT(onMain([] { return titleMode() == SINGLEPLAYER; }), 12);
+	// "New Campaign" opens the campaign selector, whose start options offer the bundled campaign; Return goes back.
+	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_NEWGAME); });
+	CHECK_OR_EXIT(waitFor([] { return startOptions() != nullptr; }), 26);
+	CHECK_OR_EXIT(onMain([] { return startOptions()->campaigns().size() == 1 &&
+	                                 startOptions()->campaigns()[0].name == "Ridgeline"; }),
+	              27);
+	screenshot("campaign-selector");
+	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_QUIT); });
+	CHECK_OR_EXIT(waitFor([] { return menuShown(SINGLEPLAYER, FRONTEND_NEWGAME); }), 28);
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_QUIT); }); // Return
 	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_TUTORIAL); }), 13);
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_TUTORIAL); });
@@ -352,6 +379,11 @@ void firstSession()
 	                  "J",
 	              24);
 	screenshot("options-controls-bound");
+	onMain([] { optionsScreen()->browser()->currentForm()->jumpToOptionId("controls.mouse.rightClickOrders"); });
+	screenshot("options-controls-mouse");
+	// The colour swatches of the Defaults page in their team colours.
+	showOptionsPage(OptionsBrowserForm::Defaults);
+	screenshot("options-defaults");
 
 	// Escape goes back to the main menu; "Quit Game" ends the program and the settings are written.
 	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
@@ -383,6 +415,19 @@ void secondSession()
 	});
 	CHECK_OR_EXIT(shown == "Off", 44);
 	screenshot("options-after-restart");
+
+	// The bundled campaign starts from the campaign selector: its first level is loaded and the game runs.
+	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_SINGLEPLAYER); }), 46);
+	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SINGLEPLAYER); });
+	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_NEWGAME); });
+	CHECK_OR_EXIT(waitFor([] { return startOptions() != nullptr; }), 47);
+	clickWidget([]() -> WIDGET * { return startOptions()->startButton().get(); });
+	CHECK_OR_EXIT(waitFor([] { return GetGameMode() == GS_NORMAL && gameTime > 2000; }, 120s), 48);
+	CHECK_OR_EXIT(onMain([] { return std::string(aLevelName) == "CAM_1A" && getCampaignName() == "Ridgeline"; }), 49);
+	waitFrames(2);
+	onMain([] { screen_RequestScreenshotNamed("shots/campaign-started.png"); });
+	waitFrames(10);
 	SDL_Event quit{};
 	quit.type = SDL_EVENT_QUIT;
 	push(quit);
@@ -391,6 +436,7 @@ void secondSession()
 // The whole program with a driver thread, in this process: the session's own run of the test binary.
 [[noreturn]] void runSession(void (*driver)())
 {
+	started = std::chrono::steady_clock::now();
 	std::thread([driver] {
 		driver();
 		std::this_thread::sleep_for(60s);
@@ -468,6 +514,10 @@ TEST(TitleWindow, MenusAreWalkedAndAnOptionChangeSurvivesARestart)
 	ASSERT_NE(quickSave, std::string::npos) << keymap;
 	const size_t entryStart = keymap.rfind('{', quickSave), entryEnd = keymap.find('}', quickSave);
 	EXPECT_NE(keymap.substr(entryStart, entryEnd - entryStart).find("\"sub\": 106"), std::string::npos) << keymap;
+	std::string startUp;
+	std::ifstream(pattern + "/startup-ms.txt") >> startUp;
+	printf("start to the first title frame in a window: %s ms\n", startUp.c_str());
+	RecordProperty("startup_ms", startUp);
 	EXPECT_EQ(runProgram("second"), 0);
 	if (const char *keep = getenv("VX_KEEP_SHOTS"))
 		std::filesystem::copy(configDir + "/shots", keep,
