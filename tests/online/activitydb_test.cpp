@@ -69,7 +69,11 @@ TEST(ActivityDatabase, FilesItCannotUseAreRefusedWithAnError)
 		EXPECT_THROW(ActivityDatabase db(path), std::exception) << path;
 	// A broken file is left as it was.
 	EXPECT_EQ(std::filesystem::file_size(garbage), 4096u);
+}
 
+TEST(ActivityDatabase, AReadOnlyFileIsRefused)
+{
+	TempDir dir;
 	if (geteuid() == 0)
 		GTEST_SKIP() << "file permissions do not bind root: the read-only case needs another user";
 	const std::string readOnly = dir.file("readonly.db");

@@ -5,10 +5,12 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -129,6 +131,12 @@ void TestHttpsServer::acceptLoop()
 
 void TestHttpsServer::serve(int fd)
 {
+	// A client that hangs up mid-reply (a body over its limit) must not end the test process: with the
+	// signal blocked in this thread, the write fails instead.
+	sigset_t pipeSignal;
+	sigemptyset(&pipeSignal);
+	sigaddset(&pipeSignal, SIGPIPE);
+	pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
 	SSL *ssl = SSL_new(static_cast<SSL_CTX *>(ctx));
 	SSL_set_fd(ssl, fd);
 	TestHttpRequest request;

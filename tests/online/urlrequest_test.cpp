@@ -468,12 +468,14 @@ TEST_F(UrlRequest, PublicAddressesComeFromTheConfiguredServicesAndBadRepliesBeco
 	std::string reply;
 	int status = 200;
 	std::mutex replyMutex;
-	TestHttpsServer echo(*authority, [&](const TestHttpRequest &) {
-		std::lock_guard<std::mutex> lock(replyMutex);
-		TestHttpResponse response = ok(reply, "application/json");
-		response.status = status;
-		return response;
-	});
+	TestHttpsServer echo(*authority,
+	                     [&](const TestHttpRequest &)
+	                     {
+		                     std::lock_guard<std::mutex> lock(replyMutex);
+		                     TestHttpResponse response = ok(reply, "application/json");
+		                     response.status = status;
+		                     return response;
+	                     });
 	const std::string savedUrl = getPublicIPv4LookupServiceUrl(), savedKey = getPublicIPv4LookupServiceJSONKey();
 	setPublicIPv4LookupService(echo.url("/?format=json"), "");
 	EXPECT_EQ(getPublicIPv4LookupServiceUrl(), savedUrl); // an empty key changes nothing
@@ -534,9 +536,9 @@ TEST_F(UrlRequest, PublicAddressesComeFromTheConfiguredServicesAndBadRepliesBeco
 		status = 200;
 	}
 	std::promise<std::vector<std::string>> both;
-	GetPublicIPAddress::getPublicIPAddress(
-	    [&](const std::string &, const std::string &, const std::vector<std::string> &errors) { both.set_value(errors); },
-	    true, true);
+	GetPublicIPAddress::getPublicIPAddress([&](const std::string &, const std::string &,
+	                                           const std::vector<std::string> &errors) { both.set_value(errors); },
+	                                       true, true);
 	auto future = both.get_future();
 	ASSERT_EQ(future.wait_for(std::chrono::seconds(15)), std::future_status::ready);
 	auto errors = future.get();
