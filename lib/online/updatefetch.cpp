@@ -1,0 +1,311 @@
+#include "lib/online/updatefetch.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/signedjson.h"
+#include "lib/framework/version.h"
+#include "lib/online/urlrequest.h"
+#include "lib/sdl/vxthreads.h"
+
+#include <date/date.h>
+#include <physfs.h>
+
+#include <sstream>
+#include <stdexcept>
+
+namespace
+{
+struct FetchState
+{
+	std::vector<std::string> urls;
+	ProcessDataFunc processDataFunc;
+	CachePaths paths;
+	std::function<void()> onDone;
+	std::string publicKey;
+};
+
+void postLog(code_part part, std::string line)
+{
+	vxPostToMainThread(new VX_MAINTHREADEXECFUNC([part, line]() { debug(part, "%s", line.c_str()); }));
+}
+
+std::string readWholeFile(const char *path, int64_t maxSize, bool requireContent)
+{
+	PHYSFS_File *file = PHYSFS_openRead(path);
+	if (!file)
+		throw std::runtime_error("Failed opening file");
+	PHYSFS_sint64 length = PHYSFS_fileLength(file);
+	if ((requireContent && length < 1) || length < 0 || (maxSize > 0 && length > maxSize))
+	{
+		PHYSFS_close(file);
+		throw std::runtime_error("Invalid filesize");
+	}
+	std::string data(static_cast<size_t>(length), '\0');
+	PHYSFS_sint64 read = PHYSFS_readBytes(file, data.data(), static_cast<PHYSFS_uint64>(length));
+	PHYSFS_close(file);
+	if (read != length)
+		throw std::runtime_error("Read failed");
+	return data;
+}
+
+// The cache info file names the version that wrote the cache; another version's cache is not used.
+bool cacheInfoIsUsable(const char *cacheInfoFilePath)
+{
+	if (!cacheInfoFilePath)
+		return true;
+	if (!PHYSFS_exists(cacheInfoFilePath))
+		return false;
+	const std::string text = readWholeFile(cacheInfoFilePath, 0, true);
+	nlohmann::json info = nlohmann::json::parse(text);
+	if (info.is_null())
+		throw std::runtime_error("JSON document is null");
+	if (!info.is_object())
+		throw std::runtime_error("JSON document is not an object");
+	const nlohmann::json &version = info.at("vx_version");
+	return version.is_string() && version.get<std::string>() == getReleaseIdentifier();
+}
+
+bool writeFile(const char *path, const std::string &data)
+{
+	PHYSFS_File *file = PHYSFS_openWrite(path);
+	if (!file)
+		return true; // skipped silently
+	PHYSFS_sint64 written = PHYSFS_writeBytes(file, data.data(), data.size());
+	PHYSFS_close(file);
+	return written == static_cast<PHYSFS_sint64>(data.size());
+}
+
+void writeCache(const CachePaths &paths, const MemoryStruct &body)
+{
+	if (paths.cacheFilePath && !writeFile(paths.cacheFilePath, std::string(body.memory, body.size)))
+		postLog(LOG_ERROR, std::string("Failed to write cache file: ") + paths.cacheFilePath);
+	if (paths.cacheInfoFilePath)
+	{
+		nlohmann::json info = {{"vx_version", getReleaseIdentifier()}};
+		if (!writeFile(paths.cacheInfoFilePath, info.dump(2, ' ', true, nlohmann::json::error_handler_t::replace)))
+			postLog(LOG_ERROR, std::string("Failed to write cache info file: ") + paths.cacheInfoFilePath);
+	}
+}
+
+bool cacheFolderExists()
+{
+	PHYSFS_Stat stat;
+	return PHYSFS_stat("cache", &stat) != 0 && stat.filetype == PHYSFS_FILETYPE_DIRECTORY;
+}
+
+void fetchLatestData(FetchState state);
+
+URLRequestHandlingBehavior handleDownload(FetchState rest, const std::string &url, const HTTPResponseDetails &details,
+                                          const std::shared_ptr<MemoryStruct> &data)
+{
+	if (details.httpStatusCode() != 200)
+	{
+		postLog(LOG_WARNING, "Update check returned HTTP status code: " + std::to_string(details.httpStatusCode()));
+		fetchLatestData(std::move(rest));
+		return URLRequestHandlingBehavior::done();
+	}
+	std::string text;
+	bool signatureValid = false;
+	try
+	{
+		signatureValid = EmbeddedJSONSignature::verifySignedJson(data->memory, data->size, rest.publicKey, text);
+	}
+	catch (const std::exception &e)
+	{
+		postLog(LOG_INFO, std::string("Failed to verify signature: ") + e.what() + "; " + url);
+		fetchLatestData(std::move(rest));
+		return URLRequestHandlingBehavior::done();
+	}
+	nlohmann::json document;
+	try
+	{
+		parseJSONObject(document, text);
+	}
+	catch (const std::exception &e)
+	{
+		postLog(LOG_INFO, std::string("Failed to parse JSON: ") + e.what() + "; " + url);
+		fetchLatestData(std::move(rest));
+		return URLRequestHandlingBehavior::done();
+	}
+	const bool notExpired = isValidExpiry(document);
+	if ((signatureValid && notExpired) || rest.urls.empty())
+	{
+		if (rest.processDataFunc)
+		{
+			int result = rest.processDataFunc(document, signatureValid, notExpired);
+			if (rest.onDone)
+				rest.onDone();
+			if (result != 0 && signatureValid && isValidExpiry(document) && cacheFolderExists())
+				writeCache(rest.paths, *data);
+		}
+		else
+		{
+			postLog(LOG_ERROR, "Missing processDataFunc");
+			if (rest.onDone)
+				rest.onDone();
+		}
+		return URLRequestHandlingBehavior::done();
+	}
+	fetchLatestData(std::move(rest));
+	return URLRequestHandlingBehavior::done();
+}
+
+void handleFailure(FetchState rest, URLRequestFailureType type, const std::shared_ptr<HTTPResponseDetails> &details)
+{
+	switch (type)
+	{
+	case URLRequestFailureType::INITIALIZE_REQUEST_ERROR:
+	case URLRequestFailureType::OPERATION_TIMEOUT:
+	case URLRequestFailureType::COULDNT_CONNECT:
+		postLog(LOG_WARNING, std::string("Request failed for update check: ") + to_string(type));
+		break;
+	case URLRequestFailureType::TRANSFER_FAILED:
+		if (details)
+			postLog(LOG_WARNING, "Update check request failed with error \"" + details->errorDescription() +
+			                         "\", and HTTP response code: " + std::to_string(details->httpStatusCode()));
+		else
+			postLog(LOG_WARNING, "Update check request failed - but no transfer failure details provided!");
+		break;
+	case URLRequestFailureType::CANCELLED:
+		postLog(LOG_INFO, "Update check was cancelled");
+		return;
+	case URLRequestFailureType::CANCELLED_BY_SHUTDOWN:
+		postLog(LOG_WARNING, "Update check was cancelled by application shutdown");
+		return;
+	default:
+		return;
+	}
+	fetchLatestData(std::move(rest));
+}
+
+void fetchLatestData(FetchState state)
+{
+	if (state.urls.empty())
+	{
+		postLog(LOG_WARNING, "No more URLs to fetch - failed update check");
+		if (state.onDone)
+			state.onDone();
+		return;
+	}
+	FetchState rest = state;
+	rest.urls.erase(rest.urls.begin());
+	URLDataRequest request;
+	request.url = state.urls.front();
+	request.maxDownloadSizeLimit = kUpdateDocumentSizeLimit;
+	request.onSuccess =
+	    [rest](const std::string &url, const HTTPResponseDetails &details, const std::shared_ptr<MemoryStruct> &data)
+	{ return handleDownload(rest, url, details, data); };
+	request.onFailure =
+	    [rest](const std::string &, URLRequestFailureType type, const std::shared_ptr<HTTPResponseDetails> &details)
+	{ handleFailure(rest, type, details); };
+	vxPostToMainThread(new VX_MAINTHREADEXECFUNC([request]() { urlRequestData(request); }));
+}
+} // namespace
+
+const std::string &updateDocumentPublicKey()
+{
+	static const std::string key = VX_UPDATE_PUBLIC_KEY;
+	return key;
+}
+
+void parseJSONObject(nlohmann::json &output, const std::string &text)
+{
+	try
+	{
+		output = nlohmann::json::parse(text);
+	}
+	catch (const std::exception &e)
+	{
+		throw std::runtime_error(std::string("JSON document parsing failed: ") + e.what());
+	}
+	catch (...)
+	{
+		throw std::runtime_error("Unexpected exception parsing JSON");
+	}
+	if (output.is_null())
+		throw std::runtime_error("JSON document is null");
+	if (!output.is_object())
+		throw std::runtime_error("JSON document is not an object");
+}
+
+std::chrono::system_clock::time_point parseTimeString(const std::string &text)
+{
+	date::sys_seconds time;
+	std::istringstream in(text);
+	in >> date::parse("%FT%TZ", time);
+	if (in.fail())
+	{
+		in.clear();
+		in.str(text);
+		in >> date::parse("%FT%T%Ez", time);
+		if (in.fail())
+			throw std::runtime_error("Failed to parse time string");
+	}
+	return time;
+}
+
+bool isValidExpiry(const nlohmann::json &document)
+{
+	if (!document.is_object())
+	{
+		postLog(LOG_WARNING, "Update data is not an object");
+		return false;
+	}
+	auto validThru = document.find("validThru");
+	if (validThru == document.end() || !validThru->is_string())
+		return false;
+	try
+	{
+		return parseTimeString(validThru->get<std::string>()) >= std::chrono::system_clock::now();
+	}
+	catch (const std::exception &)
+	{
+		return false;
+	}
+}
+
+void initProcessData(const std::vector<std::string> &urls, ProcessDataFunc processDataFunc, CachePaths paths,
+                     std::function<void()> onDone, const std::string &publicKey)
+{
+	FetchState state{urls, std::move(processDataFunc), paths, std::move(onDone),
+	                 publicKey.empty() ? updateDocumentPublicKey() : publicKey};
+	if (paths.cacheFilePath && PHYSFS_exists(paths.cacheFilePath))
+	{
+		bool usable = false;
+		try
+		{
+			usable = cacheInfoIsUsable(paths.cacheInfoFilePath);
+		}
+		catch (const std::exception &e)
+		{
+			postLog(LOG_VX, std::string("Cache info file: ") + e.what());
+		}
+		if (usable)
+		{
+			try
+			{
+				const std::string bytes = readWholeFile(paths.cacheFilePath, kUpdateDocumentSizeLimit, false);
+				std::string text;
+				if (!EmbeddedJSONSignature::verifySignedJson(bytes.c_str(), bytes.size(), state.publicKey, text))
+					throw std::runtime_error("Invalid file");
+				nlohmann::json document;
+				parseJSONObject(document, text);
+				if (!isValidExpiry(document))
+					throw std::runtime_error("Outdated");
+				if (!state.processDataFunc)
+					throw std::runtime_error("Missing processDataFunc");
+				if (state.processDataFunc(document, true, true) != 0)
+				{
+					if (state.onDone)
+						state.onDone();
+					return;
+				}
+				throw std::runtime_error("Invalid JSON");
+			}
+			catch (const std::exception &e)
+			{
+				postLog(LOG_VX, std::string("Cached updates file: ") + e.what());
+			}
+		}
+	}
+	fetchLatestData(std::move(state));
+}
