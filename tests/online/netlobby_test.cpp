@@ -1,5 +1,6 @@
 // The lobby client: its records and their JSON, errors, attestations, and the game list and join
 // details requests against a lobby server of the tests' own on 127.0.0.1.
+#include "onlinesuite.h"
 #include "testlobby.h"
 
 #include "lib/framework/crypto.h"
@@ -195,50 +196,19 @@ TEST(LobbyAttestations, AreSignedOverTheirTextsAndFreshEachTime)
 
 namespace
 {
-class LobbyClient : public ::testing::Test
+class LobbyClient : public OnlineSuite
 {
 protected:
-	static void SetUpTestSuite()
-	{
-		authority = new TestCertificateAuthority();
-		trustTestAuthority(*authority);
-		urlRequestInit();
-	}
-	static void TearDownTestSuite()
-	{
-		stopUrlRequestThread();
-		delete authority;
-		authority = nullptr;
-	}
-	void SetUp() override { ASSERT_TRUE(vxRegisterMainThreadTaskEvent()); }
-
-	// Runs main-thread tasks until `done` or 20 s.
-	template <typename Pred> bool pumpUntil(Pred done)
-	{
-		auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-		while (!done() && std::chrono::steady_clock::now() < until)
-		{
-			SDL_Event event;
-			while (SDL_PollEvent(&event))
-				vxRunMainThreadTask(event);
-			std::this_thread::sleep_for(std::chrono::milliseconds(5));
-		}
-		return done();
-	}
-
 	std::optional<ListResult> list(TestLobbyServer &lobby, std::optional<size_t> max = std::nullopt,
 	                               std::optional<NetcodeVer> version = std::nullopt)
 	{
 		std::optional<ListResult> result;
 		EXPECT_TRUE(EnumerateGames(
 		    lobby.address(), [&](ListResult r) { result = std::move(r); }, max, version));
-		EXPECT_TRUE(pumpUntil([&]() { return result.has_value(); }));
+		EXPECT_TRUE(pumpMainThreadTasksUntil([&]() { return result.has_value(); }));
 		return result;
 	}
-
-	static TestCertificateAuthority *authority;
 };
-TestCertificateAuthority *LobbyClient::authority = nullptr;
 } // namespace
 
 TEST_F(LobbyClient, TheGameListReadsTheMessageAndTheGoodListingsAndSendsTheLobbyHeaders)
@@ -360,7 +330,7 @@ TEST_F(LobbyClient, BadGameListRepliesGiveTheirErrors)
 	}
 	std::optional<ListResult> refused;
 	ASSERT_TRUE(EnumerateGames(goneAddress, [&](ListResult r) { refused = std::move(r); }));
-	ASSERT_TRUE(pumpUntil([&]() { return refused.has_value(); }));
+	ASSERT_TRUE(pumpMainThreadTasksUntil([&]() { return refused.has_value(); }));
 	ASSERT_FALSE(refused->has_value());
 	EXPECT_EQ(refused->error().code, "SERVER_CONNECTION_FAILURE");
 	EXPECT_EQ(refused->error().message, "Status Code: 0");
@@ -383,7 +353,7 @@ TEST_F(LobbyClient, JoinDetailsGatherEveryIpVersionAndAnswerAChallenge)
 		EXPECT_TRUE(RequestJoinDetails(
 		    lobby.address(), id, "Player", identity, false, [&](JoinDetailsResult r) { result = std::move(r); },
 		    version, answer));
-		EXPECT_TRUE(pumpUntil([&]() { return result.has_value(); }));
+		EXPECT_TRUE(pumpMainThreadTasksUntil([&]() { return result.has_value(); }));
 		return result ? result->value() : RequestJoinDetailsResults{};
 	};
 

@@ -1,11 +1,11 @@
 // The update documents against an update server of the tests' own: signed documents are used and
 // cached, tampered or unsigned ones are refused while another address remains and never cached.
-#include "httpsserver.h"
 #include "lib/framework/signedjson.h"
 #include "lib/framework/version.h"
 #include "lib/online/updatefetch.h"
 #include "lib/online/urlrequest.h"
 #include "lib/sdl/vxthreads.h"
+#include "onlinesuite.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
@@ -49,25 +49,13 @@ struct Processed
 	std::mutex mutex;
 };
 
-class UpdateFetch : public ::testing::Test
+class UpdateFetch : public OnlineSuite
 {
 protected:
-	static void SetUpTestSuite()
-	{
-		ASSERT_GE(sodium_init(), 0);
-		authority = new TestCertificateAuthority();
-		trustTestAuthority(*authority);
-		urlRequestInit();
-	}
-	static void TearDownTestSuite()
-	{
-		stopUrlRequestThread();
-		delete authority;
-		authority = nullptr;
-	}
 	void SetUp() override
 	{
-		ASSERT_TRUE(vxRegisterMainThreadTaskEvent());
+		OnlineSuite::SetUp();
+		ASSERT_GE(sodium_init(), 0);
 		char pattern[] = "/tmp/vx-updates-XXXXXX";
 		dir = mkdtemp(pattern);
 		ASSERT_TRUE(PHYSFS_init(nullptr));
@@ -96,14 +84,7 @@ protected:
 			    return 3;
 		    },
 		    paths, [&]() { ++processed.done; }, signer.publicKeyText());
-		auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-		while (processed.done == 0 && std::chrono::steady_clock::now() < until)
-		{
-			SDL_Event event;
-			while (SDL_PollEvent(&event))
-				vxRunMainThreadTask(event);
-			std::this_thread::sleep_for(std::chrono::milliseconds(5));
-		}
+		EXPECT_TRUE(pumpMainThreadTasksUntil([&]() { return processed.done != 0; }));
 		EXPECT_EQ(processed.done, 1);
 		// The cache is written after `onDone`, on the request thread: give that write time to end.
 		std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -115,12 +96,10 @@ protected:
 		return std::string(std::istreambuf_iterator<char>(in), {});
 	}
 
-	static TestCertificateAuthority *authority;
 	Signer signer;
 	std::string dir;
 	const CachePaths paths{"cache/vexmoor_updates.json", "cache/cache_info.json"};
 };
-TestCertificateAuthority *UpdateFetch::authority = nullptr;
 
 std::string documentBody(const char *channel, const char *validThru = "2099-01-31T12:00:00Z")
 {

@@ -1,8 +1,8 @@
 // The HTTP request layer against HTTPS servers started here on 127.0.0.1 (their authority is made
 // at test time and trusted; certificate and host checks stay on).
-#include "httpsserver.h"
 #include "lib/online/publicaddress.h"
 #include "lib/online/urlrequest.h"
+#include "onlinesuite.h"
 
 #include <gtest/gtest.h>
 
@@ -74,22 +74,9 @@ private:
 	Outcome outcome;
 };
 
-class UrlRequest : public ::testing::Test
+class UrlRequest : public OnlineSuite
 {
 protected:
-	static void SetUpTestSuite()
-	{
-		authority = new TestCertificateAuthority();
-		trustTestAuthority(*authority);
-		urlRequestInit();
-	}
-	static void TearDownTestSuite()
-	{
-		stopUrlRequestThread();
-		delete authority;
-		authority = nullptr;
-	}
-
 	Outcome fetch(URLDataRequest request, int waitMs = 15000)
 	{
 		Collector collector;
@@ -99,10 +86,7 @@ protected:
 		EXPECT_TRUE(collector.wait(waitMs)) << request.url;
 		return collector.result();
 	}
-
-	static TestCertificateAuthority *authority;
 };
-TestCertificateAuthority *UrlRequest::authority = nullptr;
 
 TestHttpResponse ok(std::string body, std::string type = "text/plain")
 {
