@@ -309,7 +309,9 @@ void VkRoot::createDepthPasses(vk::Format depthFormat)
 	    vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare, vk::ImageLayout::eUndefined,
 	    vk::ImageLayout::eDepthStencilReadOnlyOptimal);
 	const vk::AttachmentReference depth(0, vk::ImageLayout::eDepthStencilAttachmentOptimal);
-	const vk::SubpassDescription subpass({}, vk::PipelineBindPoint::eGraphics, {}, {}, {}, &depth);
+	// Counts and pointers spelt out: with empty braces for the lists the constructor taking counts is chosen, and the
+	// depth reference would land in the (empty) colour list, leaving the pass without a depth attachment.
+	const vk::SubpassDescription subpass({}, vk::PipelineBindPoint::eGraphics, 0, nullptr, 0, nullptr, nullptr, &depth);
 	const std::array<vk::SubpassDependency, 2> dependencies = {
 	    vk::SubpassDependency(VK_SUBPASS_EXTERNAL, 0, vk::PipelineStageFlagBits::eFragmentShader,
 	                          vk::PipelineStageFlagBits::eEarlyFragmentTests, vk::AccessFlagBits::eShaderRead,

@@ -50,6 +50,14 @@ const ProgramRow programRows[] = {
     {SHADER_DEBUG_TEXTURE2DARRAY_QUAD, {"quad_texture2darray.vert", "quad_texture2darray.frag"}},
 };
 
+// The shadow-map programs write no colour: they are built early for the depth pass they draw in, so that no colour
+// pass ever meets a fragment stage without an output.
+size_t firstPassFor(SHADER_MODE mode)
+{
+	return mode == SHADER_COMPONENT_DEPTH_INSTANCED || mode == SHADER_TERRAIN_DEPTHMAP ? VkRoot::DEPTH_RENDER_PASS_ID
+	                                                                                   : VkRoot::DEFAULT_RENDER_PASS_ID;
+}
+
 const ProgramRow *rowFor(SHADER_MODE mode)
 {
 	for (const auto &row : programRows)
@@ -500,11 +508,12 @@ pipeline_state_object *VkRoot::build_pipeline(pipeline_state_object *existing, c
 	created.info = info;
 	for (auto &pso : created.perRenderPass)
 		retirePSO(pso);
-	// Built at once for the default pass so that a broken program shows now, not at the first draw.
-	if (dev && renderPasses[DEFAULT_RENDER_PASS_ID].rp)
+	// Built at once so that a broken program shows now, not at the first draw.
+	const size_t first = firstPassFor(info.shader);
+	if (dev && renderPasses[first].rp)
 	{
-		created.perRenderPass[DEFAULT_RENDER_PASS_ID] = buildPSO(info, DEFAULT_RENDER_PASS_ID);
-		created.broken = created.perRenderPass[DEFAULT_RENDER_PASS_ID]->broken;
+		created.perRenderPass[first] = buildPSO(info, first);
+		created.broken = created.perRenderPass[first]->broken;
 	}
 	id->broken = created.broken;
 	return id;
@@ -517,10 +526,11 @@ bool VkRoot::debugRecompileAllPipelines()
 	{
 		for (auto &pso : created.perRenderPass)
 			retirePSO(pso);
-		if (renderPasses[DEFAULT_RENDER_PASS_ID].rp)
+		const size_t first = firstPassFor(created.info.shader);
+		if (renderPasses[first].rp)
 		{
-			created.perRenderPass[DEFAULT_RENDER_PASS_ID] = buildPSO(created.info, DEFAULT_RENDER_PASS_ID);
-			created.broken = created.perRenderPass[DEFAULT_RENDER_PASS_ID]->broken;
+			created.perRenderPass[first] = buildPSO(created.info, first);
+			created.broken = created.perRenderPass[first]->broken;
 			allBuilt = allBuilt && !created.broken;
 		}
 	}

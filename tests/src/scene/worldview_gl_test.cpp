@@ -679,7 +679,7 @@ TEST_F(WorldViewGL, ConnectionWarningsShowOneBlinkingButtonPerKindWithThePlayers
 }
 } // namespace
 
-// The same world frame on Vulkan (lavapipe, validation layers on) and OpenGL: terrain with its water, units and
+// The same world frame on Vulkan (lavapipe, validation layers on) and OpenGL: terrain with its water, shadows, units and
 // structures, compared pixel by pixel. (The test data holds the ground textures of the normal terrain quality only.)
 class WorldViewBackends : public testing::Test, protected WorldView
 {
@@ -699,9 +699,11 @@ protected:
 			freezeTime();
 			lookAt(10, 10);
 			setAllVisible(UINT8_MAX);
-			// VX_NOT_BUILT_YET: shadows on Vulkan come out dark everywhere in the world view; compared without them.
-			pie_setShadows(false);
-			frame(); // the first frame uploads
+			pie_setShadows(true);
+			pie_setShadowMode(1);
+			// The first frames upload and fill the shadow map on both backends.
+			frame();
+			frame();
 			frames.shot = frame((std::string(prefix) + ".png").c_str());
 		}
 		stop();
