@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -41,6 +42,21 @@ using QuadPipeline = gfx_api::pipeline_state_helper<
         8, gfx_api::vertex_attribute_input_rate::per_vertex,
         gfx_api::vertex_attribute_description<0, gfx_api::vertex_attribute_type::floats2, 0>>>,
     std::tuple<gfx_api::texture_description<0, gfx_api::sampler_type::linear_clamp>>, SHADER_TEXRECT>;
+
+// CPU time of the calling (drawing) thread, in milliseconds: the renderer's own cost per frame, apart from a
+// software driver's rasterising threads.
+double threadCpuMs()
+{
+	timespec t{};
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+	return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+void countCpu(benchmark::State &state, double startMs)
+{
+	state.counters["cpu_ms_per_frame"] =
+	    state.iterations() ? (threadCpuMs() - startMs) / double(state.iterations()) : 0.0;
+}
 
 // The benchmark's window, none for the headless backend; false (the benchmark skipped) without a display.
 bool openWindow(benchmark::State &state, gfx_api::backend_type backend, SDL_Window *&window)
@@ -99,6 +115,7 @@ void BM_TexturedQuads(benchmark::State &state)
 	const gfx_api::pipeline_create_info info = QuadPipeline::create_info();
 	std::unique_ptr<gfx_api::pipeline_state_object> pipeline(ctx.build_pipeline(nullptr, info));
 
+	const double cpuStart = threadCpuMs();
 	for (auto _ : state)
 	{
 		ctx.beginRenderPass();
@@ -116,6 +133,7 @@ void BM_TexturedQuads(benchmark::State &state)
 		ctx.unbind_vertex_buffers(0, {{quad.get(), 0}});
 		ctx.endRenderPass();
 	}
+	countCpu(state, cpuStart);
 	state.counters["quads_per_frame"] = QUADS;
 	state.counters["frames_per_second"] =
 	    benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -176,8 +194,10 @@ void BM_ScreenOfText(benchmark::State &state)
 		gfx_api::context::get().endRenderPass();
 	};
 	drawFrame(); // builds the text pipeline outside the timed frames
+	const double cpuStart = threadCpuMs();
 	for (auto _ : state)
 		drawFrame();
+	countCpu(state, cpuStart);
 	state.counters["lines_per_frame"] = 48;
 	lines.clear();
 	iV_TextShutdown();
@@ -256,8 +276,10 @@ void BM_InstancedModels(benchmark::State &state)
 		pie_TakeDrawStatistics(shapes, polygons);
 	};
 	drawFrame(); // builds the model pipelines outside the timed frames
+	const double cpuStart = threadCpuMs();
 	for (auto _ : state)
 		drawFrame();
+	countCpu(state, cpuStart);
 	state.counters["models_per_frame"] = double(places.size());
 	state.counters["draw_calls_per_frame"] = double(drawCalls);
 	model.reset();

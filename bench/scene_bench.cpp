@@ -1,6 +1,7 @@
 // The world view of the four-player map in mid-game at 1280 x 720: about 400 units in view, the bases, oil and
 // effects, drawn by the scene frame. Argument: the backend (0 headless: the CPU time of building a frame; 1
-// OpenGL: the frame time on the driver, which needs a display).
+// OpenGL, 2 Vulkan: the frame time on the driver, which needs a display). Counters: the CPU time of the drawing
+// thread per frame, and that of the whole process (with a software driver, its rasterising threads too).
 #include <benchmark/benchmark.h>
 
 #include "lib/gamelib/gtime.h"
@@ -38,10 +39,10 @@ namespace
 {
 constexpr int W = 1280, H = 720;
 
-double cpuMs()
+double cpuMs(clockid_t clock)
 {
 	timespec t{};
-	clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+	clock_gettime(clock, &t);
 	return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
@@ -55,8 +56,15 @@ bool startGame(benchmark::State &state, gfx_api::backend_type backend)
 			state.SkipWithError("no display: run under xvfb-run -a");
 			return false;
 		}
-		vxSDLPreWindowCreate_InitOpenGLAttributes(false, false);
-		window = SDL_CreateWindow("scene benchmark", W, H, SDL_WINDOW_OPENGL);
+		SDL_WindowFlags flags = SDL_WINDOW_OPENGL;
+		if (backend == gfx_api::backend_type::backend_vk)
+		{
+			vxSDLPreWindowCreate_InitVulkanLibrary();
+			flags = SDL_WINDOW_VULKAN;
+		}
+		else
+			vxSDLPreWindowCreate_InitOpenGLAttributes(false, false);
+		window = SDL_CreateWindow("scene benchmark", W, H, flags);
 	}
 	static std::unique_ptr<SDL_gfx_api_Impl_Factory> factory;
 	factory = std::make_unique<SDL_gfx_api_Impl_Factory>(window, SDL_gfx_api_Impl_Factory::Configuration{});
@@ -129,7 +137,7 @@ void BM_SceneFrame(benchmark::State &state)
 	gfx_api::context &ctx = gfx_api::context::get();
 	graphicsTime = gameTime = 30000;
 	deltaGraphicsTime = 40;
-	double cpu = 0.0;
+	double cpu = 0.0, process = 0.0;
 	int frames = 0;
 	for (auto _ : state)
 	{
@@ -138,16 +146,18 @@ void BM_SceneFrame(benchmark::State &state)
 		// A few shots landing each frame keep the effect pool busy as in a battle.
 		addEffect(Vector3i{world_coord(22 + frames % 20), 100, world_coord(26)}, EFFECT_EXPLOSION, EXPLOSION_SMALL,
 		          false, nullptr, 0);
-		const double start = cpuMs();
+		const double start = cpuMs(CLOCK_THREAD_CPUTIME_ID), processStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
 		ctx.beginRenderPass();
 		draw3DScene();
 		ctx.endRenderPass();
-		cpu += cpuMs() - start;
+		cpu += cpuMs(CLOCK_THREAD_CPUTIME_ID) - start;
+		process += cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processStart;
 		++frames;
 	}
 	size_t calls = 0, polygons = 0;
 	pie_TakeDrawStatistics(calls, polygons);
 	state.counters["cpu_ms_per_frame"] = frames ? cpu / frames : 0.0;
+	state.counters["process_cpu_ms_per_frame"] = frames ? process / frames : 0.0;
 	state.counters["units"] = double(apsDroidLists[0].size() + apsDroidLists[1].size() + apsDroidLists[2].size() +
 	                                 apsDroidLists[3].size());
 	int drawn = 0;
@@ -160,3 +170,4 @@ void BM_SceneFrame(benchmark::State &state)
 
 BENCHMARK(BM_SceneFrame)->Arg(0)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SceneFrame)->Arg(1)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SceneFrame)->Arg(2)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
