@@ -274,3 +274,8 @@ void initI18n()
 		debug(LOG_ERROR, "initI18n: No system language found");
 	}
 }
+
+std::string translated(const std::string &text)
+{
+	return text.empty() ? std::string() : std::string(gettext(text.c_str()));
+}

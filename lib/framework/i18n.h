@@ -21,3 +21,5 @@ std::vector<std::pair<const char *, const char *>> getLanguageList();
 bool setLocaleUnix(const char *locale);
 // The folder gettext now uses for the domain, or "" when binding failed.
 std::string vxBindTextDomain(const char *domain, const char *folder);
+// The text in the language in force; an empty text stays empty (gettext would give the catalogue's header).
+std::string translated(const std::string &text);

@@ -86,11 +86,6 @@ TranscoderFormat toTranscoderFormat(std::optional<gfx_api::pixel_format> format)
 	}
 }
 
-size_t targetRow(gfx_api::pixel_format_target target)
-{
-	return target == gfx_api::pixel_format_target::texture_2d_array ? 1 : 0;
-}
-
 uint32_t readU32(const uint8_t *p)
 {
 	return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |

@@ -36,11 +36,12 @@ bool isEtc(gfx_api::pixel_format format)
 	       format == gfx_api::pixel_format::RGBA8_ETC2_EAC;
 }
 
+} // namespace
+
 size_t targetRow(gfx_api::pixel_format_target target)
 {
 	return target == gfx_api::pixel_format_target::texture_2d_array ? 1 : 0;
 }
-} // namespace
 
 iV_CompressedImage::~iV_CompressedImage()
 {

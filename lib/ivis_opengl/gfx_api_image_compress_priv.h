@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// The row of a table of formats chosen per target: 0 for plain textures, 1 for texture arrays.
+size_t targetRow(gfx_api::pixel_format_target target);
+
 class iV_CompressedImage final : public iV_BaseImage
 {
 public:

@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr int blendedFlags = PIE_DRAW_TRANSLUCENT | PIE_DRAW_ADDITIVE | PIE_DRAW_PREMULTIPLIED;
 constexpr int shadowFlags = PIE_DRAW_CASTS_SHADOW | PIE_DRAW_FIXED_SHADOW;
 
 // Keys in order of their first draw of the frame; clearing keeps every list's storage.

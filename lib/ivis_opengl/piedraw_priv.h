@@ -10,6 +10,9 @@
 #include <typeindex>
 #include <unordered_set>
 
+// Draw flags that blend the model with what is behind it.
+constexpr int blendedFlags = PIE_DRAW_TRANSLUCENT | PIE_DRAW_ADDITIVE | PIE_DRAW_PREMULTIPLIED;
+
 struct MeshKey
 {
 	SHADER_MODE shaderMode;

@@ -11,8 +11,6 @@ using namespace pie_pipelines;
 
 namespace
 {
-constexpr int blendedFlags = PIE_DRAW_TRANSLUCENT | PIE_DRAW_ADDITIVE | PIE_DRAW_PREMULTIPLIED;
-
 void setFogForFlags(int pieFlag)
 {
 	pie_SetFogActive(!(pieFlag & blendedFlags) || (pieFlag & PIE_DRAW_KEEP_FOG));

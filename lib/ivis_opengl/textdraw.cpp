@@ -85,11 +85,6 @@ float angleFor(float rotation)
 	return rotation == 0.f ? 0.f : 180.f - rotation;
 }
 
-int roundAwayFromZero(float value)
-{
-	return static_cast<int>(value < 0.f ? std::floor(value) : std::ceil(value));
-}
-
 } // namespace
 
 RenderedText renderTextToImage(const VxString &string, iV_fonts font)

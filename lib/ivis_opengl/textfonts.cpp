@@ -242,12 +242,12 @@ bool isCJKScript(hb_script_t script)
 	       script == HB_SCRIPT_BOPOMOFO || script == HB_SCRIPT_HANGUL;
 }
 
+} // namespace
+
 int roundAwayFromZero(float value)
 {
 	return static_cast<int>(value < 0.f ? std::floor(value) : std::ceil(value));
 }
-
-} // namespace
 
 FTFace::FTFace(const std::string &path, FT_F26Dot6 charSize, unsigned horizontalDPI, unsigned verticalDPI,
                std::optional<int> weight)

@@ -123,6 +123,8 @@ hb_unicode_funcs_t *iV_UnicodeFuncs();
 FTFace *getFTFace(iV_fonts font, hb_script_t script);
 // Null before iV_TextInit.
 FTCache *iV_GlyphCache();
+// A font metric scaled to screen pixels, whole pixels rounded away from zero (a line is never cut short).
+int roundAwayFromZero(float value);
 int iV_FontLineHeight(iV_fonts font);
 int iV_FontAboveBaseline(iV_fonts font);
 std::optional<iV_fonts> iV_NextSmallerFont(iV_fonts font);

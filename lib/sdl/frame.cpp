@@ -13,17 +13,17 @@ uint64_t frameCount = 0;
 int32_t frameRate = 0;
 uint32_t secondStart = 0;
 uint64_t secondStartCount = 0;
-uint32_t (*clock)() = nullptr;
+uint32_t (*frameClock)() = nullptr;
 
 uint32_t nowMs()
 {
-	return clock ? clock() : uint32_t(SDL_GetTicks());
+	return frameClock ? frameClock() : uint32_t(SDL_GetTicks());
 }
 } // namespace
 
 void frameSetClock(uint32_t (*clockMs)())
 {
-	clock = clockMs;
+	frameClock = clockMs;
 }
 
 bool frameInitialise()

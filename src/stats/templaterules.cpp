@@ -6,6 +6,7 @@
 #include "src/droid/combat.h"
 #include "src/mission/missionlists.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/droid.h"
 #include "src/objects/objexternal.h"
 #include "src/objects/objmem.h"
 #include "src/stats/research.h"
@@ -26,11 +27,6 @@ bool componentResearched(unsigned player, COMPONENT_TYPE kind, size_t index, boo
 	}
 	const uint8_t value = componentAvailability[player][kind][index];
 	return value == AVAILABLE || (allowRedundant && value == REDUNDANT);
-}
-
-bool isCyborgKind(DROID_TYPE type)
-{
-	return type == DROID_CYBORG || type == DROID_CYB_CONSTRUCT || type == DROID_CYB_REPAIR || type == DROID_CYB_SUPER;
 }
 
 bool cannotDesign(const char *label, const BASE_STATS *part, const DROID_TEMPLATE *psTempl)
@@ -101,7 +97,7 @@ bool designableTemplate(const DROID_TEMPLATE *psTempl, unsigned player)
 	}
 	const bool selfRepair = selfRepairEnabled(static_cast<uint8_t>(player));
 
-	if (isCyborgKind(psTempl->droidType))
+	if (isCyborg(psTempl->droidType))
 	{
 		const bool repairOk = psTempl->asParts[COMP_REPAIRUNIT] == 0 ||
 		                      (repair && !repair->designable && repair->usageClass == 1) || selfRepair;

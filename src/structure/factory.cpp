@@ -33,11 +33,6 @@
 
 namespace
 {
-bool isCyborgKind(DROID_TYPE type)
-{
-	return type == DROID_CYBORG || type == DROID_CYB_CONSTRUCT || type == DROID_CYB_REPAIR || type == DROID_CYB_SUPER;
-}
-
 bool hasLiftPropulsion(const DROID_TEMPLATE *psTemplate)
 {
 	const PROPULSION_STATS *propulsion = psTemplate->getPropulsionStats();
@@ -176,7 +171,7 @@ bool validTemplateForFactory(const DROID_TEMPLATE *psTemplate, STRUCTURE *psFact
 		debug(part, "Cannot build transporter in campaign.");
 		return false;
 	}
-	if (isCyborgKind(psTemplate->droidType))
+	if (isCyborg(psTemplate->droidType))
 	{
 		if (kind != REF_CYBORG_FACTORY)
 		{
@@ -189,7 +184,7 @@ bool validTemplateForFactory(const DROID_TEMPLATE *psTemplate, STRUCTURE *psFact
 		debug(part, "Cannot build vtol except in vtol factory, not in %s.", factoryName);
 		return false;
 	}
-	if (kind == REF_CYBORG_FACTORY && !isCyborgKind(psTemplate->droidType))
+	if (kind == REF_CYBORG_FACTORY && !isCyborg(psTemplate->droidType))
 	{
 		debug(part, "Can only build cyborg in cyborg factory, not droidType %d in %s.",
 		      static_cast<int>(psTemplate->droidType), factoryName);

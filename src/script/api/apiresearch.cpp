@@ -17,11 +17,6 @@ namespace vxapi
 {
 namespace
 {
-int playerOr(const execution_context &context, std::optional<int> player)
-{
-	return player.has_value() ? *player : context.player();
-}
-
 const PlayerResearchState &stateOf(const RESEARCH &topic, int player)
 {
 	// Status lists not yet sized for the loaded topics read as "nothing done".

@@ -21,12 +21,6 @@ namespace vxapi
 {
 namespace
 {
-
-int playerOr(const execution_context &context, std::optional<int> player)
-{
-	return player.has_value() ? *player : context.player();
-}
-
 uint8_t *structureAvailabilityEntry(int player, int structureIndex)
 {
 	if (player < 0 || player >= MAX_PLAYERS || !structureAvailability[player] ||
@@ -75,7 +69,7 @@ int blockedSides(int x, int y, int w, int b, PROPULSION_TYPE propulsion)
 	return int(rowBlocked(y - 1)) + int(rowBlocked(y + b)) + int(columnBlocked(x - 1)) + int(columnBlocked(x + w));
 }
 
-uint16_t angleFromDegrees(std::optional<float> degrees)
+uint16_t placementAngleFromDegrees(std::optional<float> degrees)
 {
 	if (!degrees.has_value() || !std::isfinite(*degrees) || std::fabs(*degrees) > 1e6f)
 	{
@@ -179,7 +173,7 @@ bool structureCanFit(const execution_context &context, const std::string &statsN
 	{
 		return false;
 	}
-	return validLocation(psStat, Vector2i{world_coord(x), world_coord(y)}, angleFromDegrees(direction),
+	return validLocation(psStat, Vector2i{world_coord(x), world_coord(y)}, placementAngleFromDegrees(direction),
 	                     static_cast<unsigned>(player), false);
 }
 

@@ -7,6 +7,17 @@
 #include "script/api/scriptinginstance.h"
 #include "src/objects/baseobject.h"
 
+#include <optional>
+
+namespace vxapi
+{
+// The player an operation's optional argument names; the calling script's own when absent.
+inline int playerOr(const execution_context &context, std::optional<int> player)
+{
+	return player.has_value() ? *player : context.player();
+}
+} // namespace vxapi
+
 // The player check shared by every operation that takes a player, on its variable `player`.
 #define SCRIPT_CHECK_PLAYER(context, result)                                                                           \
 	SCRIPT_CHECK(context, player >= 0 && player < MAX_PLAYERS, result, "Invalid player index %d", player)

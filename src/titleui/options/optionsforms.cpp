@@ -18,11 +18,6 @@
 
 namespace
 {
-std::string translated(const std::string &text)
-{
-	return text.empty() ? std::string() : std::string(gettext(text.c_str()));
-}
-
 // The widget's rectangle on the screen, its parent's origin being at the offsets.
 VxRect screenRect(const WIDGET &widget, int xOffset, int yOffset)
 {

@@ -19,11 +19,6 @@
 
 namespace
 {
-std::string translated(const std::string &text)
-{
-	return text.empty() ? std::string() : std::string(gettext(text.c_str()));
-}
-
 PIELIGHT halfAlpha(PIELIGHT colour)
 {
 	colour.a = uint8_t(colour.a / 2);
