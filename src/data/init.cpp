@@ -3,6 +3,7 @@
 #include "init.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "lib/framework/debug.h"
 #include "lib/framework/resource.h"
@@ -242,6 +243,15 @@ bool systemShutdown()
 	clearSearchPathRegistry();
 	// The log outputs stay open: the start-up's own last lines come after this.
 	return PHYSFS_deinit() != 0;
+}
+
+void frontendInitialiseOrExit()
+{
+	if (!frontendInitialise("vrf/frontend.vrf"))
+	{
+		debug(LOG_FATAL, "Shutting down after failure");
+		exit(1);
+	}
 }
 
 bool frontendInitialise(const char *resourceFile)

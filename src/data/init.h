@@ -4,6 +4,8 @@
 bool systemInitialise(float horizScaleFactor, float vertScaleFactor);
 bool systemShutdown();
 bool frontendInitialise(const char *resourceFile);
+// The front end from its own resource file; without it nothing can be shown, so a failure ends the process.
+void frontendInitialiseOrExit();
 bool frontendShutdown();
 // The front-end sprite sheet ("frontend.img", an IMAGEFILE); null outside the front end.
 extern void *frontEndImages;

@@ -51,7 +51,7 @@ iIMDShape *misc(unsigned index)
 	return model ? model->displayModel() : nullptr;
 }
 
-enum MiscModel : unsigned
+enum EffectModelIndex : unsigned
 {
 	MI_SMALL_EXPLOSION = 0,
 	MI_LARGE_EXPLOSION = 1,

@@ -31,11 +31,6 @@
 
 namespace
 {
-bool allied(unsigned a, unsigned b)
-{
-	return a == b || (a < MAX_PLAYER_SLOTS && b < MAX_PLAYER_SLOTS && alliances[a][b] == ALLIANCE_FORMED);
-}
-
 const WEAPON_STATS *slotWeapon(const BASE_OBJECT *psObj, int slot)
 {
 	if (slot < 0 || slot >= MAX_WEAPONS || unsigned(slot) >= psObj->numWeaps)
@@ -320,7 +315,7 @@ BASE_OBJECT *aiSearchSensorTargets(BASE_OBJECT *psObj, int weaponSlot, const WEA
 	bool bestIsCB = false;
 	for (BASE_OBJECT *psSensor : apsSensorObjects)
 	{
-		if (!allied(psSensor->player, psObj->player))
+		if (!alliedPlayers(psSensor->player, psObj->player))
 		{
 			continue;
 		}
@@ -358,7 +353,7 @@ BASE_OBJECT *aiSearchSensorTargets(BASE_OBJECT *psObj, int weaponSlot, const WEA
 			continue;
 		}
 		if (psTarget == nullptr || psTarget->died != 0 || aiObjectWillDie(psTarget, false) ||
-		    !weaponCanTarget(psObj, psTarget, 0) || allied(psTarget->player, psObj->player))
+		    !weaponCanTarget(psObj, psTarget, 0) || alliedPlayers(psTarget->player, psObj->player))
 		{
 			continue;
 		}
@@ -428,7 +423,7 @@ int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, in
 			continue;
 		}
 		BASE_OBJECT *psCand = psObj;
-		if (allied(psObj->player, psDroid->player))
+		if (alliedPlayers(psObj->player, psDroid->player))
 		{
 			// Allies point out what they are shooting at.
 			if (!fullyVisible(psObj, psDroid->player))
@@ -460,7 +455,7 @@ int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, in
 		}
 		if (psCand == psDroid || (psCand->type != OBJ_DROID && psCand->type != OBJ_STRUCTURE &&
 		                          psCand->type != OBJ_FEATURE) ||
-		    !fullyVisible(psCand, psDroid->player) || allied(psCand->player, psDroid->player) ||
+		    !fullyVisible(psCand, psDroid->player) || alliedPlayers(psCand->player, psDroid->player) ||
 		    !weaponCanTarget(psDroid, psCand, weaponSlot) || distSq(psDroid, psCand) >= radius * radius)
 		{
 			continue;
@@ -534,7 +529,7 @@ STRUCTURE *aiBlockingWall(const BASE_OBJECT *psShooter, const BASE_OBJECT *psTar
 bool aiWallWorthShooting(const BASE_OBJECT *psShooter, const STRUCTURE *psWall, const WEAPON_STATS *psStats)
 {
 	const STRUCTURE_STATS *psWallStats = psWall->pStructureType;
-	return !allied(psShooter->player, psWall->player) && psStats && psWallStats &&
+	return !alliedPlayers(psShooter->player, psWall->player) && psStats && psWallStats &&
 	       psStats->weaponEffect < WE_NUMEFFECTS && psWallStats->strength < NUM_STRUCT_STRENGTH &&
 	       structureEffectModifier[psStats->weaponEffect][psWallStats->strength] > 32;
 }
@@ -634,7 +629,7 @@ bool aiChooseTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget, int weaponSlot,
 		nearbyObjects.assign(found.begin(), found.end());
 		for (BASE_OBJECT *psCand : nearbyObjects)
 		{
-			if (psCand->type == OBJ_FEATURE || psCand->died != 0 || allied(psCand->player, psObj->player) ||
+			if (psCand->type == OBJ_FEATURE || psCand->died != 0 || alliedPlayers(psCand->player, psObj->player) ||
 			    !weaponCanTarget(psObj, psCand, weaponSlot) || !fullyVisible(psCand, psObj->player))
 			{
 				continue;
@@ -702,7 +697,7 @@ bool aiChooseSensorTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget)
 	for (BASE_OBJECT *psCand : nearbyObjects)
 	{
 		if (psCand->type == OBJ_FEATURE || psCand->died != 0 || aiObjectWillDie(psCand, false) ||
-		    allied(psObj->player, psCand->player) || !fullyVisible(psCand, psObj->player))
+		    alliedPlayers(psObj->player, psCand->player) || !fullyVisible(psCand, psObj->player))
 		{
 			continue;
 		}

@@ -38,12 +38,6 @@ bool isLift(const DROID *psDroid)
 	return psProp && psProp->propulsionType == PROPULSION_TYPE_LIFT;
 }
 
-PROPULSION_TYPE propulsionOf(const DROID *psDroid)
-{
-	const PROPULSION_STATS *psProp = psDroid->getPropulsionStats();
-	return psProp ? psProp->propulsionType : PROPULSION_TYPE_WHEELED;
-}
-
 int64_t distSqTo(const DROID *psDroid, Vector2i p)
 {
 	const int64_t dx = int64_t(p.x) - psDroid->pos.x;
@@ -91,7 +85,7 @@ bool rayTileCheck(Vector2i point, int32_t, void *data)
 
 bool pointVisible(const DROID *psDroid, Vector2i p)
 {
-	RayBlock r{propulsionOf(psDroid), {psDroid->pos.x, psDroid->pos.y}, p};
+	RayBlock r{propulsionTypeOf(psDroid), {psDroid->pos.x, psDroid->pos.y}, p};
 	rayCast(r.start, p, rayTileCheck, &r);
 	return !r.blocked;
 }

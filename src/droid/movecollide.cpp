@@ -22,20 +22,9 @@
 
 namespace
 {
-bool allied(unsigned a, unsigned b)
-{
-	return a == b || (a < MAX_PLAYER_SLOTS && b < MAX_PLAYER_SLOTS && alliances[a][b] == ALLIANCE_FORMED);
-}
-
 bool isLegged(const DROID *psDroid)
 {
 	return psDroid->droidType == DROID_PERSON || psDroid->isCyborg();
-}
-
-PROPULSION_TYPE propulsionOf(const DROID *psDroid)
-{
-	const PROPULSION_STATS *psProp = psDroid->getPropulsionStats();
-	return psProp ? psProp->propulsionType : PROPULSION_TYPE_WHEELED;
 }
 
 // This tick's share of a velocity in 1/256 world units per second.
@@ -203,7 +192,7 @@ void moveCalcDroidSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, const std::v
 		}
 		psObst = psOther;
 		recordBump(psDroid);
-		if (allied(psDroid->player, psOther->player) && psOther->action != DACTION_WAITDURINGREARM &&
+		if (alliedPlayers(psDroid->player, psOther->player) && psOther->action != DACTION_WAITDURINGREARM &&
 		    psOther->sMove.Status == MOVEINACTIVE)
 		{
 			moveShuffleDroid(psOther, psDroid->sMove.target.x - psDroid->pos.x,
@@ -223,7 +212,7 @@ void moveCalcDroidSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, const std::v
 
 void moveCalcBlockingSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, uint16_t wantedDir, uint16_t *pSlideDir)
 {
-	const PROPULSION_TYPE propulsion = propulsionOf(psDroid);
+	const PROPULSION_TYPE propulsion = propulsionTypeOf(psDroid);
 	const int32_t mx = tickMove(*pvx), my = tickMove(*pvy);
 	const int32_t nx = psDroid->pos.x + mx, ny = psDroid->pos.y + my;
 	const int32_t ntx = map_coord(nx), nty = map_coord(ny);
@@ -361,7 +350,7 @@ void moveShuffleDroid(DROID *psDroid, int32_t shoveX, int32_t shoveY)
 		return;
 	}
 	const int32_t ex = int32_t(int64_t(shoveX) * 128 / len), ey = int32_t(int64_t(shoveY) * 128 / len);
-	const PROPULSION_TYPE propulsion = propulsionOf(psDroid);
+	const PROPULSION_TYPE propulsion = propulsionTypeOf(psDroid);
 	const auto freeAt = [&](int32_t dx, int32_t dy)
 	{ return !blocking(map_coord(psDroid->pos.x + dx), map_coord(psDroid->pos.y + dy), propulsion); };
 	bool leftFree = freeAt(-ey, ex), rightFree = true, frontFree = true;
@@ -510,7 +499,7 @@ void moveOpenAlliedGate(DROID *psDroid, int32_t tx, int32_t ty)
 		return;
 	}
 	STRUCTURE *psStruct = static_cast<STRUCTURE *>(psObj);
-	if (psStruct->status == SS_BUILT && allied(psStruct->player, psDroid->player) && psStruct->pStructureType &&
+	if (psStruct->status == SS_BUILT && alliedPlayers(psStruct->player, psDroid->player) && psStruct->pStructureType &&
 	    psStruct->pStructureType->type == REF_GATE)
 	{
 		gateUpdateState(psStruct);

@@ -34,11 +34,6 @@ int32_t degToAngle(int32_t degrees)
 	return int32_t(uint32_t(degrees) * 8192 / 45);
 }
 
-bool allied(unsigned a, unsigned b)
-{
-	return a == b || (a < MAX_PLAYER_SLOTS && b < MAX_PLAYER_SLOTS && alliances[a][b] == ALLIANCE_FORMED);
-}
-
 struct TurnRates
 {
 	int64_t turn, spin;
@@ -144,7 +139,7 @@ void crushPeople(DROID *psDroid, int32_t vx, int32_t vy, const std::vector<BASE_
 	const int64_t r = moveObjRadius(psDroid);
 	for (BASE_OBJECT *psObj : neighbours)
 	{
-		if (psObj->type != OBJ_DROID || psObj->died != 0 || allied(psDroid->player, psObj->player))
+		if (psObj->type != OBJ_DROID || psObj->died != 0 || alliedPlayers(psDroid->player, psObj->player))
 		{
 			continue;
 		}

@@ -54,12 +54,6 @@ bool needsReachableLocation(const DroidOrderInfo &order)
 	}
 }
 
-PROPULSION_TYPE propulsionOf(const DROID *psDroid)
-{
-	const PROPULSION_STATS *psProp = psDroid->getPropulsionStats();
-	return psProp ? psProp->propulsionType : PROPULSION_TYPE_WHEELED;
-}
-
 bool isSkirmish()
 {
 	return game.type == LEVEL_TYPE::SKIRMISH;
@@ -320,7 +314,7 @@ void orderDroidBase(DROID *psDroid, const DroidOrderInfo *psOrder)
 	                getDroidOrderName(psDroid->order.type));
 
 	if (needsReachableLocation(order) &&
-	    !fpathCheck(psDroid->pos, Vector3i{order.pos.x, order.pos.y, 0}, propulsionOf(psDroid)))
+	    !fpathCheck(psDroid->pos, Vector3i{order.pos.x, order.pos.y, 0}, propulsionTypeOf(psDroid)))
 	{
 		debug_logWithId(int(psDroid->id), __func__, "Invalid order %s for position (%d, %d) - ignoring",
 		                getDroidOrderName(order.type), order.pos.x, order.pos.y);
@@ -357,7 +351,7 @@ void orderDroidBase(DROID *psDroid, const DroidOrderInfo *psOrder)
 	case DORDER_MOVE:
 	case DORDER_SCOUT:
 	{
-		const bool blocked = fpathIsTileBlocking(order.pos.x / 128, order.pos.y / 128, propulsionOf(psDroid));
+		const bool blocked = fpathIsTileBlocking(order.pos.x / 128, order.pos.y / 128, propulsionTypeOf(psDroid));
 		if (blocked && (psDroid->isVtol() || (isSkirmish() && psDroid->isTransporter())))
 		{
 			break;

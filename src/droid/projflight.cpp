@@ -50,11 +50,6 @@ size_t projectileCursor = 0;
 uint32_t projectileIdCounter = 0;
 constexpr uint32_t PROJECTILE_ID_BASE = 0xDEAD0001u;
 
-bool allied(unsigned a, unsigned b)
-{
-	return a == b || (a < MAX_PLAYER_SLOTS && b < MAX_PLAYER_SLOTS && alliances[a][b] == ALLIANCE_FORMED);
-}
-
 void eraseProjectile(PROJECTILE *psProj)
 {
 	ProjectileContainer::Location loc;
@@ -266,7 +261,7 @@ void burn(PROJECTILE *psProj)
 			syncDebugObject(psObj, '-');
 			continue;
 		}
-		if (allied(owner, psObj->player) || (psObj->type == OBJ_DROID && static_cast<DROID *>(psObj)->isFlying()) ||
+		if (alliedPlayers(owner, psObj->player) || (psObj->type == OBJ_DROID && static_cast<DROID *>(psObj)->isFlying()) ||
 		    (psObj->type == OBJ_FEATURE && !static_cast<FEATURE *>(psObj)->psStats->damageable))
 		{
 			continue;
@@ -555,7 +550,7 @@ void fly(PROJECTILE *psProj)
 			continue;
 		}
 		if ((psObj->type == OBJ_FEATURE && !static_cast<FEATURE *>(psObj)->psStats->damageable) ||
-		    (allied(psObj->player, psProj->player) && psObj != psProj->psTarget))
+		    (alliedPlayers(psObj->player, psProj->player) && psObj != psProj->psTarget))
 		{
 			continue;
 		}

@@ -12,6 +12,7 @@
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/sound/cdaudio.h"
 #include "src/comms/console.h"
+#include "src/data/init.h"
 #include "src/data/levelload.h"
 #include "src/data/levels.h"
 #include "src/input/keybind.h"
@@ -37,18 +38,6 @@
 #include <cstdlib>
 
 bool gameInitialised = false;
-
-namespace
-{
-void frontendInitialiseOrExit()
-{
-	if (!frontendInitialise("vrf/frontend.vrf"))
-	{
-		debug(LOG_FATAL, "Shutting down after failure");
-		exit(1);
-	}
-}
-}
 
 void startTitleLoop(bool firstState)
 {

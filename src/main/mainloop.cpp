@@ -17,6 +17,7 @@
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/sound/cdaudio.h"
 #include "src/comms/console.h"
+#include "src/data/init.h"
 #include "src/input/keybind.h"
 #include "src/main/configuration.h"
 #include "src/main/frontendstate.h"
@@ -49,15 +50,6 @@ int (*gameLoopFunction)() = gameLoop;
 void stopTitleLoop()
 {
 	if (!frontendShutdown())
-	{
-		debug(LOG_FATAL, "Shutting down after failure");
-		exit(1);
-	}
-}
-
-void frontendInitialiseOrExit()
-{
-	if (!frontendInitialise("vrf/frontend.vrf"))
 	{
 		debug(LOG_FATAL, "Shutting down after failure");
 		exit(1);

@@ -30,6 +30,8 @@ extern bool allPlayersLoading;
 
 // alliances[a][b]: the AllianceState of a towards b; a player is allied with itself.
 extern uint8_t alliances[MAX_PLAYER_SLOTS][MAX_PLAYER_SLOTS];
+// A player is allied with itself; two slots are allied once a has formed an alliance towards b.
+bool alliedPlayers(unsigned a, unsigned b);
 extern uint8_t (&allianceStates)[MAX_PLAYER_SLOTS][MAX_PLAYER_SLOTS];
 // alliancebits[p]: one bit per player p is allied with, p's own included.
 using PlayerMask = uint16_t;

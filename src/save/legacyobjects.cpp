@@ -24,9 +24,9 @@
 namespace
 {
 constexpr size_t HEADER_BYTES = 12;
-constexpr size_t NAME_BYTES = 40;
+constexpr size_t OBJECT_NAME_BYTES = 40;
 constexpr size_t STRUCTURE_RECORD_BYTES = 120;
-constexpr int LAST_PLAYER = MAX_PLAYERS - 1;
+constexpr int LAST_PLAYER_SLOT = MAX_PLAYERS - 1;
 constexpr uint32_t SAVE_SLOTS = 11;
 
 struct LegacyHeader
@@ -58,7 +58,7 @@ struct CommonRecord
 
 bool readCommon(LegacyBytes &in, CommonRecord &rec)
 {
-	return in.text(rec.name, NAME_BYTES) && in.u32le(rec.id) && in.i32le(rec.x) && in.i32le(rec.y) && in.skip(4) &&
+	return in.text(rec.name, OBJECT_NAME_BYTES) && in.u32le(rec.id) && in.i32le(rec.x) && in.i32le(rec.y) && in.skip(4) &&
 	       in.u32le(rec.direction) && in.u32le(rec.player);
 }
 
@@ -70,7 +70,7 @@ uint32_t legacyStructurePlayer(uint32_t stored, int &invalid)
 		if (stored >= SAVE_SLOTS)
 		{
 			++invalid;
-			return uint32_t(LAST_PLAYER);
+			return uint32_t(LAST_PLAYER_SLOT);
 		}
 		return stored;
 	}

@@ -13,7 +13,7 @@ namespace
 constexpr size_t SCRIPT_MAX_TIMERS = 4096;
 
 // A failed check: the message on the error part, a reference error raised, and null so the script goes on.
-#define SCRIPT_CHECK(expr, ...)                                                                                        \
+#define BUILTIN_CHECK(expr, ...)                                                                                       \
 	do                                                                                                                 \
 	{                                                                                                                  \
 		if (!(expr))                                                                                                   \
@@ -75,13 +75,13 @@ JSValue scheduleTimer(JSContext *ctx, int argc, JSValueConst *argv, timerType ki
 	const bool repeating = kind == TIMER_KIND_REPEATING;
 	if (repeating)
 	{
-		SCRIPT_CHECK(argc >= 2, "Must have at least two parameters");
-		SCRIPT_CHECK(JS_IsString(argv[0]), "Timer functions must be quoted");
+		BUILTIN_CHECK(argc >= 2, "Must have at least two parameters");
+		BUILTIN_CHECK(JS_IsString(argv[0]), "Timer functions must be quoted");
 	}
 	else
 	{
-		SCRIPT_CHECK(argc >= 1, "Must have at least one parameter");
-		SCRIPT_CHECK(JS_IsString(argv[0]), "Queued functions must be quoted");
+		BUILTIN_CHECK(argc >= 1, "Must have at least one parameter");
+		BUILTIN_CHECK(JS_IsString(argv[0]), "Queued functions must be quoted");
 	}
 	const std::string funcName = QuickJS_ToStdString(ctx, argv[0]);
 	int32_t ms = 0;
@@ -91,10 +91,10 @@ JSValue scheduleTimer(JSContext *ctx, int argc, JSValueConst *argv, timerType ki
 		ms = 0;
 	}
 	const int player = scriptPlayer(ctx);
-	SCRIPT_CHECK(isGlobalFunction(ctx, funcName), "No such function: %s", funcName.c_str());
+	BUILTIN_CHECK(isGlobalFunction(ctx, funcName), "No such function: %s", funcName.c_str());
 	// A call that queues two more of itself would otherwise double without end.
 	const size_t pending = scripting_engine::instance().timerCount(instanceForContext(ctx));
-	SCRIPT_CHECK(pending < SCRIPT_MAX_TIMERS, "Too many timers and queued calls: %zu", pending);
+	BUILTIN_CHECK(pending < SCRIPT_MAX_TIMERS, "Too many timers and queued calls: %zu", pending);
 	std::string stringArg;
 	BASE_OBJECT *psObj = nullptr;
 	readTimerTarget(ctx, argc, argv, player, stringArg, psObj);
@@ -114,8 +114,8 @@ JSValue js_queue(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
 
 JSValue js_removeTimer(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
 {
-	SCRIPT_CHECK(argc == 1, "Must have one parameter");
-	SCRIPT_CHECK(JS_IsString(argv[0]), "Timer functions must be quoted");
+	BUILTIN_CHECK(argc == 1, "Must have one parameter");
+	BUILTIN_CHECK(JS_IsString(argv[0]), "Timer functions must be quoted");
 	const std::string funcName = QuickJS_ToStdString(ctx, argv[0]);
 	const int player = scriptPlayer(ctx);
 	if (!scripting_engine::instance().removeTimersByName(instanceForContext(ctx), funcName, player))
@@ -128,8 +128,8 @@ JSValue js_removeTimer(JSContext *ctx, JSValueConst, int argc, JSValueConst *arg
 
 JSValue js_profile(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
 {
-	SCRIPT_CHECK(argc >= 1, "Must have at least one parameter");
-	SCRIPT_CHECK(JS_IsString(argv[0]), "Profiled functions must be quoted");
+	BUILTIN_CHECK(argc >= 1, "Must have at least one parameter");
+	BUILTIN_CHECK(JS_IsString(argv[0]), "Profiled functions must be quoted");
 	const std::string funcName = QuickJS_ToStdString(ctx, argv[0]);
 	std::vector<JSValue> args(argv + 1, argv + argc);
 	return callFunction(ctx, funcName, args);
@@ -137,9 +137,9 @@ JSValue js_profile(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
 
 JSValue js_include(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
 {
-	SCRIPT_CHECK(argc == 1, "Must specify a file to include");
+	BUILTIN_CHECK(argc == 1, "Must specify a file to include");
 	const std::string filePath = QuickJS_ToStdString(ctx, argv[0]);
-	SCRIPT_CHECK(strEndsWith(filePath, ".js"), "Include file must end in .js");
+	BUILTIN_CHECK(strEndsWith(filePath, ".js"), "Include file must end in .js");
 	quickjs_scripting_instance *instance = instanceForContext(ctx);
 	std::string loadedFilePath;
 	std::vector<char> bytes;
@@ -177,9 +177,9 @@ JSValue js_include(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
 
 JSValue js_includeJSON(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
 {
-	SCRIPT_CHECK(argc >= 1, "Must specify a file to include");
+	BUILTIN_CHECK(argc >= 1, "Must specify a file to include");
 	const std::string filePath = QuickJS_ToStdString(ctx, argv[0]);
-	SCRIPT_CHECK(strEndsWith(filePath, ".json"), "Include file must end in .json");
+	BUILTIN_CHECK(strEndsWith(filePath, ".json"), "Include file must end in .json");
 	const bool quiet = argc >= 2 && JS_IsBool(argv[1]) && JS_ToBool(ctx, argv[1]) > 0;
 	quickjs_scripting_instance *instance = instanceForContext(ctx);
 	std::string loadedFilePath;
@@ -201,8 +201,8 @@ JSValue js_includeJSON(JSContext *ctx, JSValueConst, int argc, JSValueConst *arg
 
 JSValue js_namespace(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
 {
-	SCRIPT_CHECK(argc == 1, "Must have one parameter");
-	SCRIPT_CHECK(JS_IsString(argv[0]), "Must provide a string namespace prefix");
+	BUILTIN_CHECK(argc == 1, "Must have one parameter");
+	BUILTIN_CHECK(JS_IsString(argv[0]), "Must provide a string namespace prefix");
 	instanceForContext(ctx)->addNamespacePrefix(QuickJS_ToStdString(ctx, argv[0]));
 	return JS_TRUE;
 }

@@ -4,6 +4,7 @@
 #include "lib/vxmap/map.h"
 #include "lib/vxmap/mappackage.h"
 #include "lib/vxmap/zipio.h"
+#include "tests/data/read_text.h"
 #include "tests/framework/log_capture.h"
 #include "tools/mapgen/fsio.h"
 
@@ -27,14 +28,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 const fs::path dataDir = VX_TEST_DATA_DIR;
-
-std::string readText(const fs::path &path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::stringstream ss;
-	ss << in.rdbuf();
-	return ss.str();
-}
 
 json readJson(const fs::path &path)
 {

@@ -1,6 +1,8 @@
 // The game scripts run against a small stand-in of the game (mockworld.js): they must use only the API it
 // offers, raise no script error, and do their job: the computer player expands, researches, produces and
 // attacks, and rebuilds; the rules apply the base setting and end the game; the scavengers build and raid.
+#include "tests/data/read_text.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <quickjs/quickjs.h>
@@ -14,14 +16,6 @@ namespace
 {
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-std::string readText(const fs::path &path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::stringstream ss;
-	ss << in.rdbuf();
-	return ss.str();
-}
 
 class ScriptRun
 {

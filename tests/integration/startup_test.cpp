@@ -14,7 +14,7 @@
 
 namespace
 {
-void writeFile(const std::string &path, const std::string &text)
+void writeTextFile(const std::string &path, const std::string &text)
 {
 	std::ofstream out(path, std::ios::binary);
 	out << text;
@@ -95,7 +95,7 @@ TEST(CommandLine, RefusalsExitOneWithTheirMessageAndLeaveTheSettingsFile)
 {
 	const std::string config = makeTempFolder("refusals");
 	const std::string settings = "[General]\nmyOwnKey=kept\nwidth=1111\n";
-	writeFile(config + "/config", settings);
+	writeTextFile(config + "/config", settings);
 	const std::string cd = "--configdir=" + config;
 	struct Case
 	{
@@ -145,7 +145,7 @@ TEST(CommandLine, MissingConfigurationFolderIsRefused)
 TEST(Startup, HeadlessRunWritesSettingsAndEndsCleanly)
 {
 	const std::string config = makeTempFolder("headless");
-	writeFile(config + "/config", "[General]\nmyOwnKey=kept\nconfigVersion=1\ndifficulty=1\nFXVOL=50\n");
+	writeTextFile(config + "/config", "[General]\nmyOwnKey=kept\nconfigVersion=1\ndifficulty=1\nFXVOL=50\n");
 	std::string output;
 	int code = runHeadlessAndStop(config, {"--resolution=800x600", "--noshadows"}, &output);
 	EXPECT_EQ(code, 0) << output;
@@ -184,7 +184,7 @@ TEST(Startup, UnreadableSettingsFileIsReplacedByACompleteOne)
 	for (const Case &c : cases)
 	{
 		const std::string config = makeTempFolder(c.name);
-		writeFile(config + "/config", c.content);
+		writeTextFile(config + "/config", c.content);
 		std::string output;
 		EXPECT_EQ(runHeadlessAndStop(config, {}, &output), 0) << output;
 		EXPECT_NE(output.find(c.logged), std::string::npos) << c.name << output.substr(0, 2000);
@@ -288,7 +288,7 @@ TEST(Startup, AHeadlessLoadThatFailsQuitsWithOne)
 	{
 		const std::string config = makeTempFolder(c.name);
 		std::filesystem::create_directories(std::filesystem::path(config + "/" + c.file).parent_path());
-		writeFile(config + "/" + c.file, "not what it should be");
+		writeTextFile(config + "/" + c.file, "not what it should be");
 		std::vector<std::string> args = {"--headless", "--nosound", "--configdir=" + config};
 		args.insert(args.end(), c.args.begin(), c.args.end());
 		RunningProgram p = spawnVexmoor(args, config + "/../" + c.name + ".out");

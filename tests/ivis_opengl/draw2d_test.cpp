@@ -39,16 +39,6 @@
 namespace
 {
 
-PIELIGHT rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
-{
-	PIELIGHT c;
-	c.r = r;
-	c.g = g;
-	c.b = b;
-	c.a = a;
-	return c;
-}
-
 class Draw2DTest : public testing::Test
 {
 protected:
@@ -173,13 +163,13 @@ TEST(ScreenMatrix, MapsPixelsToClipSpace)
 
 TEST_F(Draw2DTest, BorderedBoxFillsAndOutlines)
 {
-	pie_FillBoxOpaque(0, 0, width, height, rgba(0, 0, 64, 255));
+	pie_FillBoxOpaque(0, 0, width, height, pal_RGBA(0, 0, 64, 255));
 	// A border of 3 leaves a two-pixel frame of background between the outline and the fill.
-	pie_DrawBorderedBox(20, 20, 80, 70, 3, rgba(255, 255, 255, 255), rgba(255, 0, 0, 255), rgba(0, 200, 0, 0));
+	pie_DrawBorderedBox(20, 20, 80, 70, 3, pal_RGBA(255, 255, 255, 255), pal_RGBA(255, 0, 0, 255), pal_RGBA(0, 200, 0, 0));
 	// Corners in either order fill the same rectangle; alpha blends.
-	pie_FillRectColour(130.f, 100.f, 100.f, 80.f, rgba(255, 255, 0, 128));
-	pie_Line(100, 10, 150, 10, rgba(255, 0, 255, 255));
-	pie_DrawQuadColours({{150, 115, 140, 105, rgba(0, 255, 255, 255)}});
+	pie_FillRectColour(130.f, 100.f, 100.f, 80.f, pal_RGBA(255, 255, 0, 128));
+	pie_Line(100, 10, 150, 10, pal_RGBA(255, 0, 255, 255));
+	pie_DrawQuadColours({{150, 115, 140, 105, pal_RGBA(0, 255, 255, 255)}});
 	auto shot = readBack();
 	ASSERT_NE(shot, nullptr);
 	ASSERT_GE(shot->width(), 160u);
@@ -212,14 +202,14 @@ TEST_F(Draw2DTest, BorderedBoxFillsAndOutlines)
 
 TEST_F(Draw2DTest, SpriteSheetImagesAtOnceBatchedAndTiled)
 {
-	writeSolidImage("sheet/red.png", 8, 6, rgba(255, 0, 0, 255));
-	writeSolidImage("sheet/green.png", 5, 4, rgba(0, 255, 0, 255));
-	writeSolidImage("sheet/tile.png", 10, 3, rgba(0, 0, 255, 255));
+	writeSolidImage("sheet/red.png", 8, 6, pal_RGBA(255, 0, 0, 255));
+	writeSolidImage("sheet/green.png", 5, 4, pal_RGBA(0, 255, 0, 255));
+	writeSolidImage("sheet/tile.png", 10, 3, pal_RGBA(0, 0, 255, 255));
 	std::ofstream(writeDir / "sheet.img") << "2,1,red.png\n0,0,green.png\n0,0,tile.png\n";
 	IMAGEFILE *sheet = iV_LoadImageFile("sheet.img");
 	ASSERT_NE(sheet, nullptr);
 
-	pie_FillBoxOpaque(0, 0, width, height, rgba(0, 0, 0, 255));
+	pie_FillBoxOpaque(0, 0, width, height, pal_RGBA(0, 0, 0, 255));
 	const glm::mat4 screen = pie_ScreenOrthoMatrix();
 	// The red image is drawn moved by its offset (2, 1): it covers x 12..19, y 11..16.
 	iV_DrawAtlasImage(sheet, 0, 10, 10, screen);
@@ -229,7 +219,7 @@ TEST_F(Draw2DTest, SpriteSheetImagesAtOnceBatchedAndTiled)
 	EXPECT_FALSE(deferred.draw(false));
 	EXPECT_EQ(deferred.size(), 1u);
 	// Stretched and half transparent.
-	iV_DrawAtlasImageScaled(sheet, 1, 60.f, 10.f, rgba(255, 255, 255, 128), glm::vec2(20.f, 8.f), screen);
+	iV_DrawAtlasImageScaled(sheet, 1, 60.f, 10.f, pal_RGBA(255, 255, 255, 128), glm::vec2(20.f, 8.f), screen);
 	// 25 pixels of a 10-pixel tile: two whole tiles and a piece of 5.
 	iV_DrawImageTiledX(sheet, 2, 10, 40, 25, screen);
 	EXPECT_TRUE(deferred.draw(true));
@@ -268,7 +258,7 @@ TEST_F(Draw2DTest, TextLinesInLatinArabicAndJapanese)
 	std::filesystem::create_symlink("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
 	                                writeDir / "fonts" / "NotoSansCJK-VF.otf.ttc");
 	ASSERT_TRUE(iV_TextInit(100, 100));
-	pie_FillBoxOpaque(0, 0, width, height, rgba(0, 0, 0, 255));
+	pie_FillBoxOpaque(0, 0, width, height, pal_RGBA(0, 0, 0, 255));
 	const struct
 	{
 		const char *what;
@@ -280,7 +270,7 @@ TEST_F(Draw2DTest, TextLinesInLatinArabicAndJapanese)
 	{
 		texts.emplace_back(VxString::fromUtf8(line.text), font_regular);
 		ASSERT_TRUE(texts.back().hasTexture()) << line.what;
-		texts.back().render(10.f, static_cast<float>(line.y), rgba(255, 255, 255, 255));
+		texts.back().render(10.f, static_cast<float>(line.y), pal_RGBA(255, 255, 255, 255));
 	}
 	auto shot = readBack();
 	ASSERT_NE(shot, nullptr);
@@ -312,35 +302,35 @@ TEST_F(Draw2DTest, TextLinesInLatinArabicAndJapanese)
 TEST_F(Draw2DTest, BatchedRectanglesInstancedAndOneByOne)
 {
 	LogCapture log;
-	pie_FillBoxOpaque(0, 0, width, height, rgba(0, 0, 0, 255));
+	pie_FillBoxOpaque(0, 0, width, height, pal_RGBA(0, 0, 0, 255));
 	const glm::mat4 screen = pie_ScreenOrthoMatrix();
 	BatchedMultiRectRenderer batch;
 	ASSERT_TRUE(batch.initialize());
 	EXPECT_TRUE(batch.instanced()) << "llvmpipe draws instanced";
 	EXPECT_EQ(batch.bufferCount(), 3u);
 	batch.resizeRectGroups(3);
-	batch.addRect({30, 40, 10, 20, rgba(255, 0, 0, 255)}, 0); // corners in any order
-	batch.addRectF({50.f, 20.f, 70.f, 40.f, rgba(0, 255, 0, 255)}, 2);
+	batch.addRect({30, 40, 10, 20, pal_RGBA(255, 0, 0, 255)}, 0); // corners in any order
+	batch.addRectF({50.f, 20.f, 70.f, 40.f, pal_RGBA(0, 255, 0, 255)}, 2);
 	batch.drawRects(1, screen); // empty group: uploads everything once, draws nothing
 	EXPECT_EQ(batch.currentBuffer(), 1u);
 	batch.drawRects(0, screen);
 	batch.drawRects(2, screen);
 	EXPECT_EQ(batch.currentBuffer(), 1u) << "one upload per clear cycle";
-	batch.addRect({100, 20, 120, 40, rgba(0, 0, 255, 255)}, 0);
+	batch.addRect({100, 20, 120, 40, pal_RGBA(0, 0, 255, 255)}, 0);
 	batch.drawRects(std::nullopt, screen);
 	EXPECT_TRUE(log.contains("Rects were added after instance data was uploaded"));
 	// The buffers are used in turn: 2, 0, 1.
 	for (uint64_t expected : {2u, 0u, 1u})
 	{
 		batch.clear();
-		batch.addRect({0, 100, 1, 101, rgba(0, 0, 0, 255)}, 1);
+		batch.addRect({0, 100, 1, 101, pal_RGBA(0, 0, 0, 255)}, 1);
 		batch.drawRects(1, screen);
 		EXPECT_EQ(batch.currentBuffer(), expected);
 	}
 	// Never initialised: every rectangle is drawn on its own.
 	BatchedMultiRectRenderer fallback;
 	fallback.resizeRectGroups(2);
-	fallback.addRect({130, 60, 150, 80, rgba(255, 255, 0, 255)}, 1);
+	fallback.addRect({130, 60, 150, 80, pal_RGBA(255, 255, 0, 255)}, 1);
 	fallback.drawRects(std::nullopt, screen);
 	fallback.drawRects(5, screen); // no such group: nothing
 	batch.reset();
@@ -368,9 +358,9 @@ TEST_F(Draw2DTest, BackdropMapPreviewAndRadar)
 	for (unsigned y = 0; y < 512; ++y)
 		for (unsigned x = 0; x < 512; ++x)
 		{
-			const PIELIGHT c = x >= 50 || y >= 20 ? rgba(0, 0, 255, 255)
-			                   : x < 25           ? rgba(255, 128, 0, 255)
-			                                      : rgba(128, 0, 128, 255);
+			const PIELIGHT c = x >= 50 || y >= 20 ? pal_RGBA(0, 0, 255, 255)
+			                   : x < 25           ? pal_RGBA(255, 128, 0, 255)
+			                                      : pal_RGBA(128, 0, 128, 255);
 			memcpy(preview.bmp_w() + (size_t{y} * 512 + x) * 4, &c, 4);
 		}
 	ScreenStartPosition starts[SCREEN_PREVIEW_SLOTS];

@@ -1,9 +1,11 @@
 // The installed DejaVu and Noto CJK faces mounted at "fonts/" under the names the text code loads.
 #pragma once
 
+#include "lib/ivis_opengl/textfonts.h"
 #include "tests/framework/vfs_fixture.h"
 
 #include <filesystem>
+#include <string>
 
 class FontTest : public VfsTest
 {
@@ -25,3 +27,9 @@ protected:
 		std::filesystem::create_symlink(NOTO_CJK, root / "fonts" / "NotoSansCJK-VF.otf.ttc");
 	}
 };
+
+// The family name of a loaded face; "" for none.
+inline std::string familyOf(const FTFace *face)
+{
+	return face && face->face->family_name ? face->face->family_name : "";
+}

@@ -36,16 +36,6 @@ using namespace gfx_api;
 
 namespace
 {
-PIELIGHT rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
-{
-	PIELIGHT c;
-	c.r = r;
-	c.g = g;
-	c.b = b;
-	c.a = a;
-	return c;
-}
-
 // A window, a mounted data tree (with an override folder in front of it) and one started backend.
 class BackendWindow
 {
@@ -117,17 +107,17 @@ public:
 // a line of text.
 void drawScene(int width, int height, VxText &text)
 {
-	pie_FillBoxOpaque(0, 0, width, height, rgba(0, 0, 64, 255));
-	pie_DrawBorderedBox(20, 20, 80, 70, 3, rgba(255, 255, 255, 255), rgba(255, 0, 0, 255), rgba(0, 200, 0, 0));
-	pie_FillRectColour(130.f, 100.f, 100.f, 80.f, rgba(255, 255, 0, 128));
-	pie_Line(100, 10, 150, 10, rgba(255, 0, 255, 255));
+	pie_FillBoxOpaque(0, 0, width, height, pal_RGBA(0, 0, 64, 255));
+	pie_DrawBorderedBox(20, 20, 80, 70, 3, pal_RGBA(255, 255, 255, 255), pal_RGBA(255, 0, 0, 255), pal_RGBA(0, 200, 0, 0));
+	pie_FillRectColour(130.f, 100.f, 100.f, 80.f, pal_RGBA(255, 255, 0, 128));
+	pie_Line(100, 10, 150, 10, pal_RGBA(255, 0, 255, 255));
 	BatchedMultiRectRenderer batch;
 	batch.initialize();
 	batch.resizeRectGroups(1);
-	batch.addRect({170, 20, 190, 60, rgba(0, 255, 0, 255)}, 0);
-	batch.addRect({195, 20, 215, 60, rgba(0, 128, 255, 255)}, 0);
+	batch.addRect({170, 20, 190, 60, pal_RGBA(0, 255, 0, 255)}, 0);
+	batch.addRect({195, 20, 215, 60, pal_RGBA(0, 128, 255, 255)}, 0);
 	batch.drawRects(0, pie_ScreenOrthoMatrix());
-	text.render(20.f, 110.f, rgba(255, 255, 255, 255));
+	text.render(20.f, 110.f, pal_RGBA(255, 255, 255, 255));
 	batch.reset();
 }
 
@@ -553,7 +543,7 @@ TEST_F(VulkanBackendTest, ResizingTheWindowRecreatesTheSwapchain)
 	{
 		pie_SetRenderWidth(ctx.getDrawableDimensions().first);
 		pie_SetRenderHeight(ctx.getDrawableDimensions().second);
-		pie_FillBoxOpaque(0, 0, 160, 120, rgba(200, 40, 0, 255));
+		pie_FillBoxOpaque(0, 0, 160, 120, pal_RGBA(200, 40, 0, 255));
 		if (frame < 2)
 			ctx.endRenderPass();
 		else

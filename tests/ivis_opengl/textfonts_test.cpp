@@ -22,11 +22,6 @@ protected:
 	}
 };
 
-std::string familyOf(const FTFace *face)
-{
-	return face && face->face->family_name ? face->face->family_name : "";
-}
-
 } // namespace
 
 TEST_F(TextFontsTest, RenderScaleAndResolutionFromThePercentage)

@@ -35,11 +35,6 @@ protected:
 	}
 };
 
-std::string familyOf(const FTFace *face)
-{
-	return face && face->face->family_name ? face->face->family_name : "";
-}
-
 } // namespace
 
 TEST_F(TextShapeTest, RunsSplitByScriptAndDirection)

@@ -45,11 +45,6 @@ uint16_t angleFromDegrees(std::optional<float> degrees)
 	return static_cast<uint16_t>(static_cast<int64_t>(units) & 0xffff);
 }
 
-PROPULSION_TYPE propulsionTypeOf(const DROID *psDroid)
-{
-	const PROPULSION_STATS *psStats = psDroid->getPropulsionStats();
-	return psStats ? psStats->propulsionType : PROPULSION_TYPE_WHEELED;
-}
 } // namespace
 
 bool orderDroid(const execution_context &context, DROID *psDroid, int order)
