@@ -85,7 +85,7 @@ bool rayTileCheck(Vector2i point, int32_t, void *data)
 
 bool pointVisible(const DROID *psDroid, Vector2i p)
 {
-	RayBlock r{propulsionTypeOf(psDroid), {psDroid->pos.x, psDroid->pos.y}, p};
+	RayBlock r{droidPropulsionType(psDroid), {psDroid->pos.x, psDroid->pos.y}, p};
 	rayCast(r.start, p, rayTileCheck, &r);
 	return !r.blocked;
 }

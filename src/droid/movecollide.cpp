@@ -212,7 +212,7 @@ void moveCalcDroidSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, const std::v
 
 void moveCalcBlockingSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, uint16_t wantedDir, uint16_t *pSlideDir)
 {
-	const PROPULSION_TYPE propulsion = propulsionTypeOf(psDroid);
+	const PROPULSION_TYPE propulsion = droidPropulsionType(psDroid);
 	const int32_t mx = tickMove(*pvx), my = tickMove(*pvy);
 	const int32_t nx = psDroid->pos.x + mx, ny = psDroid->pos.y + my;
 	const int32_t ntx = map_coord(nx), nty = map_coord(ny);
@@ -350,7 +350,7 @@ void moveShuffleDroid(DROID *psDroid, int32_t shoveX, int32_t shoveY)
 		return;
 	}
 	const int32_t ex = int32_t(int64_t(shoveX) * 128 / len), ey = int32_t(int64_t(shoveY) * 128 / len);
-	const PROPULSION_TYPE propulsion = propulsionTypeOf(psDroid);
+	const PROPULSION_TYPE propulsion = droidPropulsionType(psDroid);
 	const auto freeAt = [&](int32_t dx, int32_t dy)
 	{ return !blocking(map_coord(psDroid->pos.x + dx), map_coord(psDroid->pos.y + dy), propulsion); };
 	bool leftFree = freeAt(-ey, ex), rightFree = true, frontFree = true;

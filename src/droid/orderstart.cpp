@@ -314,7 +314,7 @@ void orderDroidBase(DROID *psDroid, const DroidOrderInfo *psOrder)
 	                getDroidOrderName(psDroid->order.type));
 
 	if (needsReachableLocation(order) &&
-	    !fpathCheck(psDroid->pos, Vector3i{order.pos.x, order.pos.y, 0}, propulsionTypeOf(psDroid)))
+	    !fpathCheck(psDroid->pos, Vector3i{order.pos.x, order.pos.y, 0}, droidPropulsionType(psDroid)))
 	{
 		debug_logWithId(int(psDroid->id), __func__, "Invalid order %s for position (%d, %d) - ignoring",
 		                getDroidOrderName(order.type), order.pos.x, order.pos.y);
@@ -351,7 +351,7 @@ void orderDroidBase(DROID *psDroid, const DroidOrderInfo *psOrder)
 	case DORDER_MOVE:
 	case DORDER_SCOUT:
 	{
-		const bool blocked = fpathIsTileBlocking(order.pos.x / 128, order.pos.y / 128, propulsionTypeOf(psDroid));
+		const bool blocked = fpathIsTileBlocking(order.pos.x / 128, order.pos.y / 128, droidPropulsionType(psDroid));
 		if (blocked && (psDroid->isVtol() || (isSkirmish() && psDroid->isTransporter())))
 		{
 			break;

@@ -89,7 +89,7 @@ bool isCyborg(DROID_TYPE type)
 	return type == DROID_CYBORG || type == DROID_CYB_CONSTRUCT || type == DROID_CYB_REPAIR || type == DROID_CYB_SUPER;
 }
 
-PROPULSION_TYPE propulsionTypeOf(const DROID *psDroid)
+PROPULSION_TYPE droidPropulsionType(const DROID *psDroid)
 {
 	const PROPULSION_STATS *psProp = psDroid->getPropulsionStats();
 	return psProp ? psProp->propulsionType : PROPULSION_TYPE_WHEELED;

@@ -90,7 +90,7 @@ inline DROID_TYPE droidType(const DROID *psDroid)
 bool isTransporter(DROID_TYPE type);
 bool isCyborg(DROID_TYPE type);
 // How the unit moves; wheels when it has no propulsion.
-PROPULSION_TYPE propulsionTypeOf(const DROID *psDroid);
+PROPULSION_TYPE droidPropulsionType(const DROID *psDroid);
 const char *droidGetName(const DROID *psDroid);
 void droidSetName(DROID *psDroid, const char *name);
 bool droidOnMap(const DROID *psDroid);

@@ -175,7 +175,7 @@ void setObjectFlag(const execution_context &context, BASE_OBJECT *psObj, int fla
 bool droidCanReach(const execution_context &context, const DROID *psDroid, int x, int y)
 {
 	SCRIPT_CHECK(context, psDroid, false, "No valid droid provided");
-	return fpathCheck(psDroid->pos, Vector3i{world_coord(x), world_coord(y), 0}, propulsionTypeOf(psDroid));
+	return fpathCheck(psDroid->pos, Vector3i{world_coord(x), world_coord(y), 0}, droidPropulsionType(psDroid));
 }
 
 bool propulsionCanReach(const execution_context &context, const std::string &propulsion, int x1, int y1, int x2, int y2)
