@@ -6,6 +6,9 @@ export CCACHE_NOHASHDIR := 1
 BUILD_DIR   ?= build
 FUZZ_DIR    ?= build-fuzz
 JOBS        ?= $(shell nproc)
+# A tree this Makefile configures is a clean build: it compiles in batches with lighter debug information
+# (cmake/VxSettings.cmake). Trees configured by hand keep the defaults.
+CLEAN_BUILD_FLAGS := -DVX_UNITY_BUILD=ON -DVX_LIGHT_DEBUG_INFO=ON
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 5
 
@@ -17,7 +20,7 @@ deps:
 	@tools/install-deps.sh
 
 $(BUILD_DIR)/build.ninja:
-	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -G Ninja $(CLEAN_BUILD_FLAGS) $(CMAKE_FLAGS)
 
 configure: deps $(BUILD_DIR)/build.ninja
 
@@ -33,7 +36,7 @@ test: build
 
 # The fuzz targets build with clang and sanitizers in their own tree and run briefly.
 fuzz: deps
-	@tools/run-fuzzers.sh $(FUZZ_DIR) $(JOBS) $(FUZZ_SECONDS)
+	@tools/run-fuzzers.sh $(FUZZ_DIR) $(JOBS) $(FUZZ_SECONDS) $(CLEAN_BUILD_FLAGS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(FUZZ_DIR)

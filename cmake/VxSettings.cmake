@@ -32,6 +32,33 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
 set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
 
+# Clean builds (`make test` on a fresh machine) compile each target's sources in batches: one compiler run
+# per few files parses the shared headers once. It is off by default so that switching it in a tree that is
+# already built does not recompile everything; the Makefile turns it on when it configures a new tree. A source
+# that cannot share a batch (its file-local names clash with a neighbour's and renaming would not be clearer)
+# sets SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt.
+option(VX_UNITY_BUILD "Compile each target's sources in batches" OFF)
+if(VX_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  # gcc takes the batched sources for headers and warns of every test fixture in an anonymous namespace.
+  add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
+endif()
+
+# Lighter debug information: line numbers and function names (enough for backtraces, sanitizer reports and
+# a debugger's stack), no variables. Off by default for the same reason as batches; the Makefile turns it on.
+option(VX_LIGHT_DEBUG_INFO "Keep only line tables and function names as debug information" OFF)
+if(VX_LIGHT_DEBUG_INFO)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(vx_light_g "-gline-tables-only")
+  else()
+    set(vx_light_g "-g1")
+  endif()
+  foreach(lang C CXX)
+    set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O2 ${vx_light_g} -DNDEBUG")
+  endforeach()
+endif()
+
 add_compile_options(-Wall -Wextra)
 if(VX_WERROR)
   add_compile_options(-Werror)

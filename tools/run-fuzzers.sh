@@ -4,11 +4,13 @@ set -euo pipefail
 dir=${1:-build-fuzz}
 jobs=${2:-$(nproc)}
 seconds=${3:-5}
+shift $(( $# < 3 ? $# : 3 ))
+# Further arguments are CMake settings for a tree this script configures.
 if ! ls fuzz/*.cmake >/dev/null 2>&1; then
   exit 0
 fi
 if [ ! -f "$dir/build.ninja" ]; then
-  CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -G Ninja -DVX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -G Ninja -DVX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 fi
 cmake --build "$dir" -j "$jobs" --target fuzzers
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
