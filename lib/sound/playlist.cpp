@@ -28,7 +28,7 @@ std::vector<std::shared_ptr<VX_ALBUM>> albumList;
 std::vector<TrackPtr> fullTrackList;
 std::unordered_map<TrackPtr, TrackSettingsEntry> trackSettings;
 std::function<bool(const TrackPtr &)> trackFilter;
-std::optional<size_t> currentTrack;
+std::optional<size_t> currentTrackIndex;
 MusicGameMode currentMusicMode = MusicGameMode::MENUS;
 std::unique_ptr<VX_Playlist_Preferences> preferences;
 
@@ -494,7 +494,7 @@ bool PlayList_Read(const char *path)
 	{
 		fullTrackList.insert(fullTrackList.end(), album->tracks.begin(), album->tracks.end());
 	}
-	currentTrack.reset();
+	currentTrackIndex.reset();
 	return !albumList.empty();
 }
 
@@ -513,7 +513,7 @@ void PlayList_Clear()
 	fullTrackList.clear();
 	trackSettings.clear();
 	trackFilter = nullptr;
-	currentTrack.reset();
+	currentTrackIndex.reset();
 	preferences.reset();
 }
 
@@ -532,7 +532,7 @@ size_t PlayList_FilterByMusicMode(MusicGameMode mode)
 	}
 	if (mode != currentMusicMode)
 	{
-		currentTrack.reset();
+		currentTrackIndex.reset();
 	}
 	currentMusicMode = mode;
 	return count;
@@ -561,17 +561,17 @@ std::shared_ptr<const VX_TRACK> PlayList_CurrentTrack()
 	{
 		return nullptr;
 	}
-	if (currentTrack && *currentTrack < fullTrackList.size())
+	if (currentTrackIndex && *currentTrackIndex < fullTrackList.size())
 	{
-		return fullTrackList[*currentTrack];
+		return fullTrackList[*currentTrackIndex];
 	}
 	if (!trackFilter)
 	{
-		currentTrack.reset();
+		currentTrackIndex.reset();
 		return nullptr;
 	}
-	currentTrack = searchFromTop();
-	return currentTrack ? fullTrackList[*currentTrack] : nullptr;
+	currentTrackIndex = searchFromTop();
+	return currentTrackIndex ? fullTrackList[*currentTrackIndex] : nullptr;
 }
 
 std::shared_ptr<const VX_TRACK> PlayList_NextTrack()
@@ -579,10 +579,10 @@ std::shared_ptr<const VX_TRACK> PlayList_NextTrack()
 	std::optional<size_t> found;
 	if (trackFilter && !fullTrackList.empty())
 	{
-		const size_t start = currentTrack.value_or(fullTrackList.size() - 1);
+		const size_t start = currentTrackIndex.value_or(fullTrackList.size() - 1);
 		found = searchAfter(start);
 	}
-	currentTrack = found;
+	currentTrackIndex = found;
 	return PlayList_CurrentTrack();
 }
 
@@ -597,11 +597,11 @@ std::shared_ptr<const VX_TRACK> PlayList_RandomTrack()
 	{
 		if (!trackFilter)
 		{
-			currentTrack.reset();
+			currentTrackIndex.reset();
 			break;
 		}
-		const std::optional<size_t> found = currentTrack ? searchAfter(*currentTrack) : searchFromTop();
-		currentTrack = found;
+		const std::optional<size_t> found = currentTrackIndex ? searchAfter(*currentTrackIndex) : searchFromTop();
+		currentTrackIndex = found;
 		if (!found)
 		{
 			break;
@@ -619,10 +619,10 @@ bool PlayList_SetCurrentTrack(const std::shared_ptr<const VX_TRACK> &track)
 	const auto it = std::find(fullTrackList.begin(), fullTrackList.end(), track);
 	if (it == fullTrackList.end())
 	{
-		currentTrack.reset();
+		currentTrackIndex.reset();
 		return false;
 	}
-	currentTrack = size_t(it - fullTrackList.begin());
+	currentTrackIndex = size_t(it - fullTrackList.begin());
 	return true;
 }
 

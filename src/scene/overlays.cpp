@@ -2,6 +2,7 @@
 // debug and clock texts, the connection warnings, the object indicator and target box, and the effects that
 // the frame adds for buildings, weapon ranges and unit paths.
 #include "src/scene/overlays.h"
+#include "src/scene/scenequeue.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
@@ -78,11 +79,6 @@ OverlayTexts &overlayTexts()
 	return *texts;
 }
 
-bool alive(const BASE_OBJECT *psObj)
-{
-	return psObj->died == 0 || psObj->died >= graphicsTime;
-}
-
 bool drawnThisFrame(const BASE_OBJECT *psObj)
 {
 	return psObj->sDisplay.frameNumber == sceneFrameNumber;
@@ -151,11 +147,11 @@ void markers()
 			orderKeyTexts();
 		for (const DroidList &list : apsDroidLists)
 			for (const DROID *d : list)
-				if (alive(d) && drawnThisFrame(d) && d->testFlag(OBJECT_FLAG_TARGETED) &&
+				if (drawnWhileAlive(d) && drawnThisFrame(d) && d->testFlag(OBJECT_FLAG_TARGETED) &&
 				    d->visibleForLocalDisplay() == UINT8_MAX)
 					drawTargetedUnitMarker(d);
 		for (const FEATURE *f : apsFeatures)
-			if (alive(f) && drawnThisFrame(f) && f->testFlag(OBJECT_FLAG_TARGETED))
+			if (drawnWhileAlive(f) && drawnThisFrame(f) && f->testFlag(OBJECT_FLAG_TARGETED))
 				drawTargetedFeatureMarker(f);
 	}
 	if (localSpectator())
@@ -283,7 +279,7 @@ void objectIndicatorMarks()
 	{
 		const uint32_t elapsed = realTime - objectIndicator.startRealTime;
 		const BASE_OBJECT *o = objectIndicator.psObj;
-		if (elapsed < 800 && o && alive(o) && drawnThisFrame(o))
+		if (elapsed < 800 && o && drawnWhileAlive(o) && drawnThisFrame(o))
 		{
 			const int32_t x = o->sDisplay.screenX, y = o->sDisplay.screenY;
 			drawMarkerImage(331 + (isGamePaused() ? 0 : graphicsTimeModScaled(1020, 5)), x, y);
@@ -359,7 +355,7 @@ void structureEffects()
 				const iIMDShape *model = s->sDisplay.imd ? s->sDisplay.imd->displayModel() : nullptr;
 				if (!held || !held->visibleForLocalDisplay() || !model)
 					continue;
-				const bool rearming = held->type == OBJ_DROID && alive(held) &&
+				const bool rearming = held->type == OBJ_DROID && drawnWhileAlive(held) &&
 				                      static_cast<const DROID *>(held)->action == DACTION_WAITDURINGREARM;
 				const uint16_t angle = uint16_t(uint64_t(t % 720) * 65536 / 720);
 				const int32_t radius = (model->boundsMax.x - model->boundsMin.x) / 2;

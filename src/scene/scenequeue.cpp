@@ -43,11 +43,6 @@ bool near(const SIMPLE_OBJECT *psObj)
 	return std::abs(psObj->pos.x - CameraView.p.x) <= 4351 && std::abs(psObj->pos.y - CameraView.p.z) <= 4351;
 }
 
-bool alive(const SIMPLE_OBJECT *psObj)
-{
-	return psObj->died == 0 || psObj->died >= graphicsTime;
-}
-
 // Any tile on the border of the bounds grown by g tiles is drawn this frame.
 bool ringInView(const StructureBounds &b, int g)
 {
@@ -281,7 +276,7 @@ void sceneQueueObjects(const glm::mat4 &view, const glm::mat4 &perspectiveView)
 {
 	for (int player = 0; player < MAX_PLAYERS; ++player)
 		for (STRUCTURE *s : apsStructLists[player])
-			if (alive(s) && near(s) && ringInView(structureBounds(s), 2))
+			if (drawnWhileAlive(s) && near(s) && ringInView(structureBounds(s), 2))
 				renderStructureModel(s, view, perspectiveView);
 	for (BASE_OBJECT *o : destroyedObjects)
 		if (o->type == OBJ_STRUCTURE && near(o) && ringInView(structureBounds(static_cast<STRUCTURE *>(o)), 2))
@@ -294,7 +289,7 @@ void sceneQueueObjects(const glm::mat4 &view, const glm::mat4 &perspectiveView)
 			renderFeatureModel(static_cast<FEATURE *>(o), view, perspectiveView);
 	for (int player = 0; player < MAX_PLAYERS; ++player)
 		for (DROID *d : apsDroidLists[player])
-			if (alive(d) && near(d) && d->visibleForLocalDisplay())
+			if (drawnWhileAlive(d) && near(d) && d->visibleForLocalDisplay())
 				renderDroidModel(d, view, perspectiveView);
 	for (BASE_OBJECT *o : destroyedObjects)
 		if (o->type == OBJ_DROID && near(o) && o->visibleForLocalDisplay())
@@ -375,4 +370,9 @@ void drawConstructionBeams(const glm::mat4 &view)
 			}
 		}
 	}
+}
+
+bool drawnWhileAlive(const SIMPLE_OBJECT *psObj)
+{
+	return psObj->died == 0 || psObj->died >= graphicsTime;
 }

@@ -19,6 +19,11 @@ enum BucketKind : int32_t
 	BUCKET_PARTICLE = 7,
 };
 
+struct SIMPLE_OBJECT;
+
+// An object is drawn while it lives and, once dead, until graphics time passes its death.
+bool drawnWhileAlive(const SIMPLE_OBJECT *psObj);
+
 struct BucketEntry
 {
 	BucketKind kind;

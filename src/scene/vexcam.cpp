@@ -35,7 +35,7 @@ glm::vec3 position(0.f), velocity(0.f);
 glm::vec3 rotation(0.f), angularVelocity(0.f);
 
 // A freed unit's memory is not read: the pointer is checked against the live units first.
-bool alive(const DROID *d)
+bool liveDroid(const DROID *d)
 {
 	return d && droidStorage().holdsLive(d) && d->died == 0;
 }
@@ -111,10 +111,10 @@ void followAngles(const glm::vec3 &target, int flags, float dt)
 void follow()
 {
 	const float dt = float(deltaRealTime) / 1000.f;
-	if (!alive(trackedDroid))
+	if (!liveDroid(trackedDroid))
 	{
 		const std::vector<DROID *> selected = selectedDroids();
-		state = !selected.empty() && alive(selected.front()) ? TRACK_FIND : TRACK_LOST;
+		state = !selected.empty() && liveDroid(selected.front()) ? TRACK_FIND : TRACK_LOST;
 		trackedDroid = nullptr;
 		return;
 	}
@@ -306,7 +306,7 @@ void vexCamUpdate()
 	case TRACK_FIND:
 	{
 		const std::vector<DROID *> selected = selectedDroids();
-		if (selected.empty() || !alive(selected.front()))
+		if (selected.empty() || !liveDroid(selected.front()))
 			state = TRACK_OFF;
 		else
 			acquire(selected.front());
