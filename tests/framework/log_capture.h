@@ -15,12 +15,24 @@ struct CapturedLine
 class LogCapture
 {
 public:
+	// The outermost capture starts from an empty log: outputs and the memory of once-only warnings left by
+	// earlier tests of the process are dropped, so a warning an earlier test logged is written again.
 	LogCapture()
 	{
+		if (depth()++ == 0)
+		{
+			debug_exit();
+		}
 		debug_init();
 		debug_register_callback(&LogCapture::write, nullptr, nullptr, this);
 	}
-	~LogCapture() { debug_exit(); }
+	~LogCapture()
+	{
+		--depth();
+		debug_exit();
+	}
+	LogCapture(const LogCapture &) = delete;
+	LogCapture &operator=(const LogCapture &) = delete;
 
 	std::vector<CapturedLine> lines;
 
@@ -37,6 +49,11 @@ public:
 	}
 
 private:
+	static int &depth()
+	{
+		static int value = 0;
+		return value;
+	}
 	static void write(void **data, const char *text, code_part part)
 	{
 		static_cast<LogCapture *>(*data)->lines.push_back({text, part});

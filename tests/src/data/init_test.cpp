@@ -22,6 +22,7 @@ protected:
 		VfsTest::SetUp();
 		clearSearchPathRegistry();
 		levFreeAllDataSets();
+		iV_TextShutdown(); // fonts an earlier test of the process loaded and kept would stand in for missing ones
 	}
 	void TearDown() override
 	{

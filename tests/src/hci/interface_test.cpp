@@ -39,6 +39,7 @@
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/saveload.h"
+#include "src/scene/camera.h"
 #include "structure/construction.h"
 #include "structure/structurestats.h"
 #include "tests/framework/log_capture.h"
@@ -75,6 +76,7 @@ protected:
 		cancelPlacement();
 		keepPlacementMode = false;
 		blueprintRotation = 0;
+		CameraView.r.y = 0; // a blueprint turns with the camera, which earlier tests of the process may have turned
 		// Screen pixels map to world units eight to one: tile t starts at pixel 16 t.
 		setMouseWorldLookup([](int32_t x, int32_t y) { return Vector2i{x * 8, y * 8}; });
 		asStructureStats.clear();

@@ -16,6 +16,9 @@ protected:
 	void SetUp() override
 	{
 		MapTest::SetUp();
+		// Blocking maps and search contexts that earlier tests of the process left for this game time belong to
+		// other maps; stopping the workers drops them, as ending a game does.
+		fpathStopThreads();
 		gameTime = 1000;
 	}
 	void TearDown() override

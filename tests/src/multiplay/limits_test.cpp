@@ -4,6 +4,8 @@
 
 #include "src/multiplay/limits.h"
 #include "src/stats/stats.h"
+#include "src/titleui/frontend.h"
+#include "lib/netplay/netplayer.h"
 
 namespace
 {
@@ -15,6 +17,10 @@ protected:
 		StructureWorld::SetUp();
 		savedFlags = ingame.flags;
 		savedSide = ingame.side;
+		savedHost = NetPlay.isHost;
+		// A local game's host, outside any challenge, whatever earlier tests of the process joined or started.
+		NetPlay.isHost = true;
+		setChallengeActive(false);
 		ingame.flags = 0;
 		ingame.side = InGameSide::HOST_OR_SINGLEPLAYER;
 		ingame.structureLimits.clear();
@@ -24,6 +30,7 @@ protected:
 	{
 		ingame.flags = savedFlags;
 		ingame.side = savedSide;
+		NetPlay.isHost = savedHost;
 		ingame.structureLimits.clear();
 		ingame.lastAppliedStructureLimits.clear();
 		StructureWorld::TearDown();
@@ -37,6 +44,7 @@ protected:
 	}
 	uint32_t savedFlags = 0;
 	InGameSide savedSide = InGameSide::HOST_OR_SINGLEPLAYER;
+	bool savedHost = true;
 };
 
 TEST_F(Limits, NoLimitedKindGivesAnEmptySetThatAppliesNothing)

@@ -4,6 +4,7 @@
 #include "../objects/objects_fixture.h"
 
 #include "lib/framework/crypto.h"
+#include "src/data/levels.h"
 #include "src/main/frontendstate.h"
 #include "src/multiplay/alliances.h"
 #include "src/multiplay/identity.h"
@@ -33,6 +34,7 @@ protected:
 		ingame = MULTIPLAYERINGAME();
 		NET_InitPlayers();
 		resetAlliances();
+		levSetCurrentGameType(GTYPE_NEW_GAME); // not a save an earlier test of the process loaded
 	}
 	void TearDown() override
 	{

@@ -8,7 +8,9 @@
 #include "emptyworld.h"
 
 #include "display/effects.h"
+#include "map/mapgrid.h"
 #include "mission/mission.h"
+#include "multiplay/multiplay.h"
 #include "objects/droid.h"
 #include "objects/feature.h"
 #include "objects/group.h"
@@ -25,6 +27,10 @@ protected:
 		selectedPlayer = 0;
 		setUpEmptyWorld();
 		setDamageModifiers(100, 100); // a level load sets these before anything takes damage
+		// What a level load would set and earlier tests of the process may have left otherwise: no alliances,
+		// and every tile texture of the first terrain type.
+		resetAlliances();
+		std::fill(std::begin(tileTerrainTypes), std::end(tileTerrainTypes), 0);
 	}
 
 	void TearDown() override

@@ -13,7 +13,7 @@
 
 #include <SDL3/SDL.h>
 
-#include <chrono>
+#include <ctime>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -285,21 +285,27 @@ TEST_F(DroidFileTest, AFileOfManyUnitsLoadsInTimeAndAQuitStopsIt)
 	constexpr size_t kUnits = 30000;
 	writeFile(writeDir / "many.json", manyUnits(truck, kUnits));
 	freeDroids();
-	using Clock = std::chrono::steady_clock;
-	const auto start = Clock::now();
+	// The work is timed on this thread's processor clock: a machine busy with other programs stretches the
+	// wall clock several times over, not the work done.
+	const auto cpuSeconds = [] {
+		timespec now{};
+		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+		return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+	};
+	const double start = cpuSeconds();
 	ASSERT_TRUE(loadSaveDroid("many.json", apsDroidLists));
-	const auto built = Clock::now();
+	const double built = cpuSeconds();
 	loadSaveDroidPointers("many.json", apsDroidLists);
-	const double fixUp = std::chrono::duration<double>(Clock::now() - built).count();
-	const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-	std::printf("%zu units: built in %.2f s, references fixed up in %.2f s\n", kUnits,
-	            std::chrono::duration<double>(built - start).count(), fixUp);
+	const double fixUp = cpuSeconds() - built;
+	const double seconds = cpuSeconds() - start;
+	std::printf("%zu units: built in %.2f s, references fixed up in %.2f s (processor time)\n", kUnits,
+	            built - start, fixUp);
 	EXPECT_EQ(apsDroidLists[0].size() + apsDroidLists[1].size(), kUnits);
 	DROID *last = droidById(100000 + kUnits - 1);
 	ASSERT_NE(last, nullptr);
 	EXPECT_EQ(last->psActionTarget[0], droidById(100000 + kUnits - 3));
 	// Walking the list for every record made both parts quadratic (the fix-up alone, minutes at this size);
-	// looked up, the fix-up takes a fraction of a second and the whole load a few seconds on an idle machine.
+	// looked up, the fix-up takes a few seconds (it reads the file again) and the whole load under a minute.
 	EXPECT_LT(fixUp, 10.0);
 	EXPECT_LT(seconds, 120.0);
 

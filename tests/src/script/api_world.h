@@ -10,6 +10,7 @@
 #include "src/data/availability.h"
 #include "src/map/gateway.h"
 #include "src/map/mapgrid.h"
+#include "src/map/visibility.h"
 #include "src/structure/structurestats.h"
 
 class ScriptWorldTest : public ScriptTestOn<LocalGame>
@@ -17,6 +18,8 @@ class ScriptWorldTest : public ScriptTestOn<LocalGame>
 protected:
 	void SetUp() override
 	{
+		// Spotters outlive the scripts that add them; ones left by earlier tests of the process belong to their maps.
+		visRemoveAllSpotters();
 		ScriptTestOn<LocalGame>::SetUp();
 		loadTestRuleset();
 		mapGridCreate(16, 16);
@@ -44,6 +47,7 @@ protected:
 		freeStructureAvailability();
 		asStructureStats.clear();
 		gwFreeAllGateways();
+		visRemoveAllSpotters();
 		mapGridCreate(0, 0);
 		ScriptTestOn<LocalGame>::TearDown();
 	}

@@ -59,6 +59,9 @@ protected:
 		ASSERT_NE(PHYSFS_setWriteDir(root.c_str()), 0);
 		ASSERT_NE(PHYSFS_mount(root.c_str(), nullptr, 1), 0);
 		debug_enable_switch("script");
+		// A skirmish's scripts, whatever kind of game earlier tests of the process left (campaign scripts may
+		// compile code at run time); a test that wants another kind sets it itself.
+		game.type = LEVEL_TYPE::SKIRMISH;
 	}
 
 	void TearDown() override

@@ -3,6 +3,7 @@
 
 #include "objects/objexternal.h"
 #include "objects/objmem.h"
+#include "lib/netplay/netplayer.h"
 
 #include <cstring>
 
@@ -17,6 +18,11 @@ protected:
 	{
 		loadTestRuleset();
 		objmemSetUp();
+		// No human players, whatever slots earlier tests of the process took: every player's list gets the designs.
+		for (PLAYER &slot : NetPlay.players)
+		{
+			slot.allocated = false;
+		}
 	}
 	void TearDown() override
 	{
