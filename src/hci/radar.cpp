@@ -234,12 +234,6 @@ bool recentlyHit(const BASE_OBJECT *object)
 	       gameTime - object->timeLastHit <= HIT_SHOW_MS;
 }
 
-PIELIGHT halfAlpha(PIELIGHT colour)
-{
-	colour.a = uint8_t(float(colour.a) * 0.5f);
-	return colour;
-}
-
 PIELIGHT objectColour(const BASE_OBJECT *object, PIELIGHT colour, bool blinkOn)
 {
 	if (recentlyHit(object))

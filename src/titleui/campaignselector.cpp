@@ -298,7 +298,7 @@ void VxCampaignModButton::display(int xOffset, int yOffset)
 	labelText.setText(VxString::fromUtf8(pText), FontID);
 	PIELIGHT colour = down ? pal_Colours[16] : pal_Colours[60];
 	if (state & WBUT_DISABLED)
-		colour.a = uint8_t(colour.a >> 1);
+		colour = halfAlpha(colour);
 	const int tx = left + 25;
 	const int ty = top + (h - labelText.lineSize()) / 2 - labelText.aboveBase();
 	const int room = w - 35;

@@ -16,15 +16,6 @@
 
 #include <algorithm>
 
-namespace
-{
-PIELIGHT halfAlpha(PIELIGHT colour)
-{
-	colour.a = uint8_t(colour.a >> 1);
-	return colour;
-}
-} // namespace
-
 // ---- two-line dropdown item
 
 std::shared_ptr<VxCampaignOptionButton> VxCampaignOptionButton::make()

@@ -21,12 +21,6 @@ const IMAGEFILE *frontendSheet()
 	return static_cast<const IMAGEFILE *>(frontEndImages);
 }
 
-PIELIGHT halfAlpha(PIELIGHT colour)
-{
-	colour.a = uint8_t(colour.a >> 1);
-	return colour;
-}
-
 void drawFrontendImage(uint16_t id, int x, int y, int size, PIELIGHT colour)
 {
 	const IMAGEFILE *sheet = frontendSheet();

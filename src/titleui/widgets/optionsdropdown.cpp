@@ -341,7 +341,7 @@ void OptionsButton::display(int xOffset, int yOffset)
 	if (s & WBUT_DISABLED)
 	{
 		colour = pal_Colours[17];
-		colour.a = uint8_t(colour.a >> 1);
+		colour = halfAlpha(colour);
 	}
 	const int tw = std::min(renderedText.width(), u);
 	const int tx = X0 + (w - tw) / 2;

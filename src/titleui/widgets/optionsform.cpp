@@ -19,12 +19,6 @@
 
 namespace
 {
-PIELIGHT halfAlpha(PIELIGHT colour)
-{
-	colour.a = uint8_t(colour.a / 2);
-	return colour;
-}
-
 uint32_t realTimeMs()
 {
 	return static_cast<uint32_t>(vxGetTicks());
@@ -197,7 +191,7 @@ void VxOptionsChoiceWidget::display(int xOffset, int yOffset)
 		pie_FillRectColour(float(x0), float(y0), float(x1), float(y1), highlightBackgroundColor);
 	PIELIGHT colour = pal_Colours[16];
 	if (isDisabled)
-		colour.a = uint8_t(colour.a >> 1);
+		colour = halfAlpha(colour);
 	const int tw = std::min(rendered.width(), u);
 	int tx = (style & 3u) == WLAB_ALIGNRIGHT ? x1 - horizontalPadding - tw : x0 + horizontalPadding;
 	if (iconWidth > 0 && (style & 3u) != WLAB_ALIGNRIGHT)
