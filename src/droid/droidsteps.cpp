@@ -51,11 +51,6 @@ bool withinSq(Vector2i a, Vector2i b, int64_t radius)
 	return dx * dx + dy * dy <= radius * radius;
 }
 
-bool isRepairKind(const DROID *psDroid)
-{
-	return psDroid->droidType == DROID_REPAIR || psDroid->droidType == DROID_CYB_REPAIR;
-}
-
 void updateNone(DROID *psDroid)
 {
 	if (orderDroidList(psDroid))
@@ -470,13 +465,13 @@ void updateGuard(DROID *psDroid)
 	int32_t radius;
 	if (action == DACTION_NONE || action == DACTION_MOVE || action == DACTION_MOVEFIRE)
 	{
-		radius = isRepairKind(psDroid) ? 384 : guardsCommander ? 640 : 384;
+		radius = isRepairKind(psDroid->droidType) ? 384 : guardsCommander ? 640 : 384;
 	}
 	else if (psDroid->isConstructionDroid())
 	{
 		radius = 1024;
 	}
-	else if (isRepairKind(psDroid))
+	else if (isRepairKind(psDroid->droidType))
 	{
 		radius = 640;
 	}
@@ -586,7 +581,7 @@ void orderKeepGuardPosition(DROID *psDroid, int32_t radius)
 	if (BASE_OBJECT *psGuarded = psDroid->order.psObj)
 	{
 		post = {psGuarded->pos.x, psGuarded->pos.y};
-		if (!isRepairKind(psDroid) && psGuarded->type == OBJ_DROID &&
+		if (!isRepairKind(psDroid->droidType) && psGuarded->type == OBJ_DROID &&
 		    static_cast<DROID *>(psGuarded)->order.type == DORDER_MOVE)
 		{
 			post = static_cast<DROID *>(psGuarded)->order.pos;

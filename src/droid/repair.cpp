@@ -37,14 +37,9 @@ std::vector<RepairCandidate> repairUnitCandidates;
 std::vector<BASE_OBJECT *> nearFacilities;
 std::vector<BASE_OBJECT *> nearRepairUnits;
 
-bool isRepairKind(const DROID *psDroid)
-{
-	return psDroid->droidType == DROID_REPAIR || psDroid->droidType == DROID_CYB_REPAIR;
-}
-
 bool acceptsRetreat(const DROID *psDroid)
 {
-	return isRepairKind(psDroid) && (psDroid->secondaryOrder & SECSTATE_ACCEPT_RETREAT) != 0;
+	return isRepairKind(psDroid->droidType) && (psDroid->secondaryOrder & SECSTATE_ACCEPT_RETREAT) != 0;
 }
 
 int64_t distanceSquared(Vector2i a, Vector2i b)
@@ -294,7 +289,7 @@ bool tryStartHelpAction(DROID *psDroid)
 		builderLooksForWork(psDroid, radius);
 		return true;
 	}
-	if (isRepairKind(psDroid))
+	if (isRepairKind(psDroid->droidType))
 	{
 		if (DROID *psPatient = _findSomeoneToRepair(nullptr, psDroid->pos.x, psDroid->pos.y, radius, psDroid->player))
 		{

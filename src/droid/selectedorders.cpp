@@ -46,11 +46,6 @@ bool allied(const BASE_OBJECT *psObj, const DROID *psDroid)
 	       alliances[psObj->player][psDroid->player] == ALLIANCE_FORMED;
 }
 
-bool isRepairKind(DROID_TYPE type)
-{
-	return type == DROID_REPAIR || type == DROID_CYB_REPAIR;
-}
-
 bool isConstructKind(DROID_TYPE type)
 {
 	return type == DROID_CONSTRUCT || type == DROID_CYB_CONSTRUCT;

@@ -47,11 +47,6 @@ struct LosData
 	bool wallFound;
 };
 
-bool isWallKind(STRUCTURE_TYPE type)
-{
-	return type == REF_WALL || type == REF_WALLCORNER || type == REF_GATE;
-}
-
 bool isVtolDroid(const BASE_OBJECT *psObj)
 {
 	return psObj->type == OBJ_DROID && static_cast<const DROID *>(psObj)->isVtol();

@@ -105,11 +105,6 @@ int32_t sensorRangeOf(const BASE_OBJECT *psObj)
 	return 0;
 }
 
-bool isWallKind(STRUCTURE_TYPE type)
-{
-	return type == REF_WALL || type == REF_WALLCORNER || type == REF_GATE;
-}
-
 void registerTile(BASE_OBJECT *psObj, int vx, int vy, int x, int y)
 {
 	const unsigned p = psObj->player;
@@ -210,6 +205,11 @@ void doWaveTerrain(BASE_OBJECT *psObj, const WavecastTile *table, size_t count, 
 	}
 }
 } // namespace
+
+bool isWallKind(STRUCTURE_TYPE type)
+{
+	return type == REF_WALL || type == REF_WALLCORNER || type == REF_GATE;
+}
 
 SPOTTER::~SPOTTER()
 {

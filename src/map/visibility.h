@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+enum STRUCTURE_TYPE : int32_t;
+
+// A wall, a wall corner or a gate.
+bool isWallKind(STRUCTURE_TYPE type);
+
 struct BASE_OBJECT;
 struct STRUCTURE;
 

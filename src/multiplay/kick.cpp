@@ -24,6 +24,8 @@ void sendKick(NETQUEUE queue, uint32_t player, const std::string &reason, uint32
 	NETend(w);
 }
 
+} // namespace
+
 bool hostOnly()
 {
 	if (NetPlay.isHost)
@@ -32,7 +34,6 @@ bool hostOnly()
 	ASSERT(false, "false");
 	return false;
 }
-} // namespace
 
 void kickPlayer(unsigned player, const char *reason, LOBBY_ERROR_TYPES type, bool ban)
 {

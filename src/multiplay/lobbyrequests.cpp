@@ -38,17 +38,6 @@ int64_t wholeSeconds(Clock::duration d)
 	return std::chrono::duration_cast<std::chrono::seconds>(d).count();
 }
 
-bool hostOnly()
-{
-	if (!NetPlay.isHost)
-	{
-		debug(LOG_INFO, "Host only routine detected for client!");
-		ASSERT(false, "false");
-		return false;
-	}
-	return true;
-}
-
 // Decodes a request of two one-byte fields.
 bool decodePair(NETQUEUE queue, uint8_t type, uint8_t &player, uint8_t &value)
 {

@@ -32,6 +32,8 @@ extern bool allPlayersLoading;
 extern uint8_t alliances[MAX_PLAYER_SLOTS][MAX_PLAYER_SLOTS];
 // A player is allied with itself; two slots are allied once a has formed an alliance towards b.
 bool alliedPlayers(unsigned a, unsigned b);
+// True on the host; on a client a host-only routine was reached, which is logged and asserted.
+bool hostOnly();
 extern uint8_t (&allianceStates)[MAX_PLAYER_SLOTS][MAX_PLAYER_SLOTS];
 // alliancebits[p]: one bit per player p is allied with, p's own included.
 using PlayerMask = uint16_t;

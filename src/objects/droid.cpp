@@ -89,6 +89,11 @@ bool isCyborg(DROID_TYPE type)
 	return type == DROID_CYBORG || type == DROID_CYB_CONSTRUCT || type == DROID_CYB_REPAIR || type == DROID_CYB_SUPER;
 }
 
+bool isRepairKind(DROID_TYPE type)
+{
+	return type == DROID_REPAIR || type == DROID_CYB_REPAIR;
+}
+
 PROPULSION_TYPE droidPropulsionType(const DROID *psDroid)
 {
 	const PROPULSION_STATS *psProp = psDroid->getPropulsionStats();

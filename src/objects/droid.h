@@ -89,6 +89,8 @@ inline DROID_TYPE droidType(const DROID *psDroid)
 
 bool isTransporter(DROID_TYPE type);
 bool isCyborg(DROID_TYPE type);
+// A repair unit, wheeled or cyborg.
+bool isRepairKind(DROID_TYPE type);
 // How the unit moves; wheels when it has no propulsion.
 PROPULSION_TYPE droidPropulsionType(const DROID *psDroid);
 const char *droidGetName(const DROID *psDroid);

@@ -1,5 +1,6 @@
 // Networked games between processes on loopback: a hosting process (--autohost) and clients that join it
 // (--join=127.0.0.1), all playing by themselves (--autogame). Every process checks the same sync log tick by tick.
+#include "run_program.h"
 #include "spawn_program.h"
 #include "../netplay/loopback.h"
 
@@ -38,12 +39,6 @@ std::vector<std::string> tickChecksums(const std::string &config)
 std::string tail(const std::string &text, size_t n = 3000)
 {
 	return text.size() > n ? text.substr(text.size() - n) : text;
-}
-
-void writeFile(const fs::path &path, const std::string &text)
-{
-	fs::create_directories(path.parent_path());
-	std::ofstream(path, std::ios::binary) << text;
 }
 
 // A TCP relay of our own on loopback that holds every chunk of bytes for a fixed time before passing it on, in

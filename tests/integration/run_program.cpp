@@ -1,5 +1,7 @@
 #include "run_program.h"
 
+#include <fstream>
+
 #include <array>
 #include <cstdio>
 #include <sys/wait.h>
@@ -34,4 +36,10 @@ ProgramResult runVexmoor(const std::vector<std::string> &args, const std::string
 	int status = pclose(pipe);
 	result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 	return result;
+}
+
+void writeFile(const std::filesystem::path &path, const std::string &text)
+{
+	std::filesystem::create_directories(path.parent_path());
+	std::ofstream(path, std::ios::binary) << text;
 }

@@ -1,5 +1,6 @@
 // Runs the built vexmoor binary with arguments and collects its exit code and output.
 #pragma once
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,3 +11,6 @@ struct ProgramResult
 };
 
 ProgramResult runVexmoor(const std::vector<std::string> &args, const std::string &extraEnv = "");
+
+// Writes a file the program will read, creating its folders.
+void writeFile(const std::filesystem::path &path, const std::string &text);

@@ -30,12 +30,6 @@ std::string readFile(const fs::path &path)
 	return text.str();
 }
 
-void writeFile(const fs::path &path, const std::string &text)
-{
-	fs::create_directories(path.parent_path());
-	std::ofstream(path, std::ios::binary) << text;
-}
-
 class SkirmishRun : public ::testing::Test
 {
 protected:
