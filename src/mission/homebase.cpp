@@ -35,11 +35,6 @@
 
 namespace
 {
-template <typename List> std::vector<typename List::value_type> copyOf(const List &list)
-{
-	return std::vector<typename List::value_type>(list.begin(), list.end());
-}
-
 bool hasBuildOrderOn(const DROID *psDroid, const STRUCTURE *psStruct)
 {
 	const DroidOrderType order = psDroid->order.type;

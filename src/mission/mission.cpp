@@ -59,11 +59,6 @@ bool isOffworldType(LEVEL_TYPE type)
 	return type == LDS_MKEEP || type == LDS_MCLEAR || type == LDS_MKEEP_LIMBO;
 }
 
-template <typename List> std::vector<typename List::value_type> copyOf(const List &list)
-{
-	return std::vector<typename List::value_type>(list.begin(), list.end());
-}
-
 // Every unit of the selected player stops, forgets its base and its watched tiles.
 void clearCampaignUnits()
 {
