@@ -26,13 +26,13 @@ namespace
 {
 // The game data shipped in data/, loaded through the registered resource types. Sprite sheets upload their
 // pages, so a headless renderer runs as in the program.
-class BundledDataTest : public VfsTest
+class BundledDataTest : public datatest::VfsTest
 {
 protected:
 	FakeFactory renderer;
 	void SetUp() override
 	{
-		VfsTest::SetUp();
+		datatest::VfsTest::SetUp();
 		gfx_api::context::shutdownContext();
 		ASSERT_TRUE(gfx_api::context::initialize(renderer, 0, gfx_api::context::swap_interval_mode::sync_off,
 		                                         std::nullopt, 0, gfx_api::backend_type::backend_headless));
@@ -57,7 +57,7 @@ protected:
 		bMultiPlayer = false;
 		pie_TexShutDown();
 		gfx_api::context::shutdownContext();
-		VfsTest::TearDown();
+		datatest::VfsTest::TearDown();
 	}
 };
 

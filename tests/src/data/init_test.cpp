@@ -13,13 +13,13 @@ using namespace datatest;
 
 namespace
 {
-class InitTest : public VfsTest
+class InitTest : public datatest::VfsTest
 {
 protected:
 	static constexpr const char *DEJAVU_FONTS = "/usr/share/fonts/truetype/dejavu";
 	void SetUp() override
 	{
-		VfsTest::SetUp();
+		datatest::VfsTest::SetUp();
 		clearSearchPathRegistry();
 		levFreeAllDataSets();
 		iV_TextShutdown(); // fonts an earlier test of the process loaded and kept would stand in for missing ones
@@ -33,7 +33,7 @@ protected:
 		clearLoadedMods();
 		rebuildSearchPath(SEARCH_PATH_CLEAN, true);
 		clearSearchPathRegistry();
-		VfsTest::TearDown();
+		datatest::VfsTest::TearDown();
 	}
 };
 

@@ -36,12 +36,12 @@ void testRelease(void *data)
 	}
 }
 
-class LevelLoadTest : public VfsTest
+class LevelLoadTest : public datatest::VfsTest
 {
 protected:
 	void SetUp() override
 	{
-		VfsTest::SetUp();
+		datatest::VfsTest::SetUp();
 		levFreeAllDataSets();
 		clearSearchPathRegistry();
 		loaded.clear();
@@ -81,7 +81,7 @@ protected:
 		levFreeAllDataSets();
 		rebuildSearchPath(SEARCH_PATH_CLEAN, true);
 		clearSearchPathRegistry();
-		VfsTest::TearDown();
+		datatest::VfsTest::TearDown();
 	}
 };
 

@@ -19,12 +19,12 @@ const char *levelJson(const char *name)
 	return text.c_str();
 }
 
-class MapListTest : public VfsTest
+class MapListTest : public datatest::VfsTest
 {
 protected:
 	void SetUp() override
 	{
-		VfsTest::SetUp();
+		datatest::VfsTest::SetUp();
 		levFreeAllDataSets();
 		clearSearchPathRegistry();
 		data = root / "data";
@@ -45,7 +45,7 @@ protected:
 		levFreeAllDataSets();
 		rebuildSearchPath(SEARCH_PATH_CLEAN, true);
 		clearSearchPathRegistry();
-		VfsTest::TearDown();
+		datatest::VfsTest::TearDown();
 	}
 	std::vector<uint8_t> archiveBytes(const char *name)
 	{

@@ -8,12 +8,12 @@ namespace fs = std::filesystem;
 
 namespace
 {
-class ModdingTest : public VfsTest
+class ModdingTest : public datatest::VfsTest
 {
 protected:
 	void SetUp() override
 	{
-		VfsTest::SetUp();
+		datatest::VfsTest::SetUp();
 		clearLoadedMods();
 		base = root / "data";
 		writeZip(base / "mods/m/b.vx", {{"b.txt", "b"}});
@@ -25,7 +25,7 @@ protected:
 	void TearDown() override
 	{
 		clearLoadedMods();
-		VfsTest::TearDown();
+		datatest::VfsTest::TearDown();
 	}
 	std::string basedir() const { return base.string() + "/"; }
 	fs::path base;

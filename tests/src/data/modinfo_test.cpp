@@ -118,7 +118,7 @@ TEST(ModInfoTest, CampaignDocumentReadsLevelsAndOptions)
 	EXPECT_TRUE(loadCampaignModInfo(j, "root").difficultyLevels.empty());
 }
 
-class CampaignModFileTest : public VfsTest
+class CampaignModFileTest : public datatest::VfsTest
 {
 };
 

@@ -11,12 +11,12 @@ namespace fs = std::filesystem;
 
 namespace
 {
-class SearchPathTest : public VfsTest
+class SearchPathTest : public datatest::VfsTest
 {
 protected:
 	void SetUp() override
 	{
-		VfsTest::SetUp();
+		datatest::VfsTest::SetUp();
 		clearSearchPathRegistry();
 		clearOverrideMods();
 		globalMods.clear();
@@ -30,7 +30,7 @@ protected:
 	{
 		rebuildSearchPath(SEARCH_PATH_CLEAN, true);
 		clearSearchPathRegistry();
-		VfsTest::TearDown();
+		datatest::VfsTest::TearDown();
 	}
 	std::string dataPath() const { return data.string() + "/"; }
 	// Which mount serves a file.

@@ -15,12 +15,12 @@ using namespace datatest;
 
 namespace
 {
-class ViewDataTest : public VfsTest
+class ViewDataTest : public datatest::VfsTest
 {
 protected:
 	void SetUp() override
 	{
-		VfsTest::SetUp();
+		datatest::VfsTest::SetUp();
 		ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
 		ASSERT_NE(PHYSFS_mount(VX_TEST_DATA_DIR "/base", nullptr, 1), 0); // models
 		savedStrings = globalStringTable;
@@ -40,7 +40,7 @@ protected:
 		strresFree(globalStringTable);
 		globalStringTable = savedStrings;
 		modelShutdown();
-		VfsTest::TearDown();
+		datatest::VfsTest::TearDown();
 	}
 	// Loads text through the text format; whether it loaded.
 	static bool loadText(const std::string &text)

@@ -27,12 +27,12 @@
 using namespace datatest;
 using nlohmann::json;
 
-class LevelStartTest : public VfsTest
+class LevelStartTest : public datatest::VfsTest
 {
 protected:
 	void SetUp() override
 	{
-		VfsTest::SetUp();
+		datatest::VfsTest::SetUp();
 		clearSearchPathRegistry();
 		levFreeAllDataSets();
 		// Fresh slots, as a new game has: tests run earlier in the process may have left computer players and
@@ -61,7 +61,7 @@ protected:
 		clearSearchPathRegistry();
 		game.type = LDS_NONE;
 		modelShutdown();
-		VfsTest::TearDown();
+		datatest::VfsTest::TearDown();
 	}
 	// A two-player level of the bundled rules whose map the test writes (a folder of its own, so that removing a
 	// file never uncovers a bundled map).

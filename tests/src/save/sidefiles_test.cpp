@@ -17,12 +17,12 @@ using nlohmann::json;
 
 namespace
 {
-class SideFilesTest : public VfsTest
+class SideFilesTest : public datatest::VfsTest
 {
 protected:
 	void SetUp() override
 	{
-		VfsTest::SetUp();
+		datatest::VfsTest::SetUp();
 		ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
 	}
 	json readJson(const char *name) const

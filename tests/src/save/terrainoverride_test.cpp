@@ -13,19 +13,19 @@ using namespace datatest;
 
 namespace
 {
-class TerrainOverrideTest : public VfsTest
+class TerrainOverrideTest : public datatest::VfsTest
 {
 protected:
 	void SetUp() override
 	{
-		VfsTest::SetUp();
+		datatest::VfsTest::SetUp();
 		ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
 		std::fill(std::begin(tileTerrainTypes), std::end(tileTerrainTypes), uint8_t(0));
 	}
 	void TearDown() override
 	{
 		std::fill(std::begin(tileTerrainTypes), std::end(tileTerrainTypes), uint8_t(0));
-		VfsTest::TearDown();
+		datatest::VfsTest::TearDown();
 	}
 	void writeOverrides(const std::string &text) { writeFile(writeDir / "tileset/tileTypes.json", text); }
 };

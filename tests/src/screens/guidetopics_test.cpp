@@ -16,12 +16,12 @@ using nlohmann::json;
 
 namespace
 {
-class GuideTopicsTest : public VfsTest
+class GuideTopicsTest : public datatest::VfsTest
 {
 protected:
 	void SetUp() override
 	{
-		VfsTest::SetUp();
+		datatest::VfsTest::SetUp();
 		ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
 		shutdownGameGuide();
 	}
@@ -29,7 +29,7 @@ protected:
 	{
 		shutdownGameGuide();
 		ActivityManager::instance().setCurrentGameMode(ActivityManager::GameMode::MENU);
-		VfsTest::TearDown();
+		datatest::VfsTest::TearDown();
 	}
 	// A valid topic file for id, with extra members merged in.
 	void topic(const std::string &path, const std::string &id, const json &extra = json::object()) const
