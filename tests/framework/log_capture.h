@@ -16,12 +16,15 @@ class LogCapture
 {
 public:
 	// The outermost capture starts from an empty log: outputs and the memory of once-only warnings left by
-	// earlier tests of the process are dropped, so a warning an earlier test logged is written again.
+	// earlier tests of the process are dropped, so a warning an earlier test logged is written again, and a line
+	// no output receives ends any run of repeats, so the first line is not taken for a repeat of an earlier test's.
 	LogCapture()
 	{
 		if (depth()++ == 0)
 		{
 			debug_exit();
+			static unsigned starts = 0;
+			debug_log(__LINE__, LOG_NEVER, "LogCapture", "capture %u starts", ++starts);
 		}
 		debug_init();
 		debug_register_callback(&LogCapture::write, nullptr, nullptr, this);
