@@ -6,9 +6,10 @@ export CCACHE_NOHASHDIR := 1
 BUILD_DIR   ?= build
 FUZZ_DIR    ?= build-fuzz
 JOBS        ?= $(shell nproc)
-# A tree this Makefile configures is a clean build: it compiles in batches with lighter debug information
-# (cmake/VxSettings.cmake). Trees configured by hand keep the defaults.
-CLEAN_BUILD_FLAGS := -DVX_UNITY_BUILD=ON -DVX_LIGHT_DEBUG_INFO=ON
+# A tree this Makefile configures is a clean build with lighter debug information (cmake/VxSettings.cmake);
+# trees configured by hand keep the defaults. Batches (-DVX_UNITY_BUILD=ON) join this list once every batch of
+# the current sources compiles.
+CLEAN_BUILD_FLAGS := -DVX_LIGHT_DEBUG_INFO=ON
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 5
 
