@@ -56,6 +56,7 @@
 #include "src/objects/objmem.h"
 #include "src/objects/objectwalk.h"
 #include "src/script/api/apiremoval.h"
+#include "src/script/scriptevents.h"
 #include "src/script/scriptmanager.h"
 #include "src/stats/power.h"
 #include "src/structure/structuredef.h"
@@ -392,6 +393,8 @@ void videoLoop()
 	}
 	if (!bMultiPlayer && getPendingGameOverResult() != 0)
 		displayGameOver(getPendingGameOverResult() == 1, false);
+	// Scripts waiting for a briefing or cut-scene to end go on from here.
+	executeFnAndProcessScriptQueuedRemovals([] { triggerEvent(TRIGGER_VIDEO_QUIT); });
 }
 
 void loop_SetVideoPlaybackMode()

@@ -1,6 +1,9 @@
 // Events reach the scripts that listen; groups lose members with notice; labels fire their events.
 #include "script_fixture.h"
 
+#include "lib/sequence/sequence.h"
+#include "src/main/loop.h"
+
 namespace
 {
 const char *recorder =
@@ -211,4 +214,18 @@ TEST_F(ScriptTest, DebugCommandsRunInTheScriptAndReportErrors)
 	EXPECT_FALSE(instance->debugEvaluateCommand("throw new Error('no')"));
 	EXPECT_TRUE(log.contains("Syntax error in x = ("));
 	EXPECT_TRUE(log.contains("Uncaught exception in throw new Error('no')"));
+}
+
+// A full-screen video that ends (here: nothing to play, so in its first frame) tells the scripts waiting for it.
+TEST_F(ScriptTest, TheEndOfAFullScreenVideoReachesTheScripts)
+{
+	auto *script = load("video.js", "var done = 0;\nfunction eventVideoDone() { done++; }\n", 0);
+	ASSERT_TRUE(script);
+	prepareScripts(false);
+	seq_ResetSeqList();
+	loop_SetVideoPlaybackMode();
+	videoLoop();
+	EXPECT_EQ(globals(script)["done"], 1);
+	while (loop_GetVideoMode() > 0)
+		loop_ClearVideoPlaybackMode();
 }
