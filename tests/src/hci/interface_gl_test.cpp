@@ -26,6 +26,8 @@
 #include "src/data/searchpath.h"
 #include "src/hci/build.h"
 #include "src/hci/buildplacement.h"
+#include "src/hci/design.h"
+#include "src/hci/designwidgets.h"
 #include "src/hci/hci.h"
 #include "src/hci/ingameop.h"
 #include "src/hci/interfaceflags.h"
@@ -46,6 +48,8 @@
 #include "src/scene/display3d.h"
 #include "src/scene/vexcam.h"
 #include "src/stats/research.h"
+#include "src/stats/propulsiontypes.h"
+#include "src/stats/template.h"
 #include "src/stats/researchcontrol.h"
 #include "src/structure/structuredef.h"
 
@@ -346,6 +350,76 @@ TEST_F(InterfaceGL, TheResearchButtonOpensTheFacilitiesAndATopicClickStartsIt)
 	EXPECT_EQ(widgGetFromID(psWScreen, IDINT_STATS_FORM), nullptr) << "choosing a topic closes the stats form";
 	intResetInterface(true, false);
 }
+// The centre of cell i of a design list's first page (two columns of 60 x 46 with 2 pixels between).
+glm::ivec2 designCell(int listLeft, int listTop, size_t i)
+{
+	return {listLeft + int(i % 2) * 62 + 30, listTop + int(i / 2) * 48 + 23};
+}
+
+TEST_F(InterfaceGL, TheDesignButtonOpensTheDesignScreenWhereANewDesignIsComposedAndStored)
+{
+	intShowInterfaceCall();
+	ASSERT_TRUE(reticuleUp);
+	for (int i = 0; i < NUMRETBUTS; ++i)
+		if (reticuleButtonStates[i].filename.empty())
+			setReticuleStats(i, "button", "image_design_up.png", "image_design_down.png", nullptr);
+	makeEverythingAvailable();
+	const size_t storedBefore = localTemplates.size();
+	click(6 + 47 + 12, H - 136 + 87 + 12, "hci-design-open.png");
+	ASSERT_EQ(intMode, INT_DESIGN);
+	ASSERT_NE(widgGetFromID(psWScreen, IDDES_TEMPLFORM), nullptr);
+	EXPECT_FALSE(widgGetFromID(psWScreen, IDDES_FORM)->visible());
+
+	// The new-design entry is the first cell of the template list (form at 6, 69; list at 5, 18 in it).
+	const glm::ivec2 fresh = designCell(6 + 5, 69 + 18, 0);
+	click(fresh.x, fresh.y, "hci-design-new.png");
+	ASSERT_EQ(selectedTemplateButtonId, uint32_t(IDDES_TEMPLSTART));
+	ASSERT_EQ(designComponentMode, IDES_BODY);
+	// The component list: form at 469, 69; list at 5, 40 in it.
+	const int listLeft = 469 + 5, listTop = 69 + 40;
+	ASSERT_FALSE(designComponentList.empty());
+	const glm::ivec2 body = designCell(listLeft, listTop, 0);
+	click(body.x, body.y, "hci-design-body.png");
+	EXPECT_NE(currentDesign.asParts[COMP_BODY], 0);
+	ASSERT_EQ(designComponentMode, IDES_PROPULSION) << "an incomplete design leads on to the propulsions";
+	size_t ground = designComponentList.size();
+	for (size_t i = 0; i < designComponentList.size() && i < 8; ++i)
+		if (!propulsionTravelsByAir(*static_cast<PROPULSION_STATS *>(designComponentList[i])))
+		{
+			ground = i;
+			break;
+		}
+	ASSERT_LT(ground, designComponentList.size()) << "no ground propulsion on the list's first page";
+	const glm::ivec2 propulsion = designCell(listLeft, listTop, ground);
+	click(propulsion.x, propulsion.y, "hci-design-propulsion.png");
+	ASSERT_EQ(designComponentMode, IDES_TURRET);
+	ASSERT_FALSE(designComponentList.empty());
+	const glm::ivec2 weapon = designCell(listLeft, listTop, 0);
+	click(weapon.x, weapon.y);
+	frame();
+	auto shot = frame("hci-design-stored.png");
+	ASSERT_EQ(localTemplates.size(), storedBefore + 1) << "the valid design is stored";
+	EXPECT_EQ(localTemplates.back().name, currentDesign.name);
+	EXPECT_NE(findTemplateByMultiPlayerId(localTemplates.back().multiPlayerID), nullptr);
+	ASSERT_NE(shot, nullptr);
+	// The design form's frame stands where its layout puts it: (147, 69) and the name box in it.
+	EXPECT_NE(pixel(*shot, 147 + 150, 69 + 230), pixel(*shot, 147 + 150, 69 + 230 + 200));
+
+	SDL_KeyboardEvent e{};
+	e.type = SDL_EVENT_KEY_DOWN;
+	e.scancode = SDL_SCANCODE_ESCAPE;
+	e.key = SDLK_ESCAPE;
+	e.down = true;
+	inputHandleKeyEvent(e);
+	frame("hci-design-closed.png");
+	EXPECT_EQ(intMode, INT_NORMAL) << "Escape leaves the design screen";
+	EXPECT_EQ(widgGetFromID(psWScreen, IDDES_FORM), nullptr);
+	e.type = SDL_EVENT_KEY_UP;
+	e.down = false;
+	inputHandleKeyEvent(e);
+	frame();
+}
+
 TEST_F(InterfaceGL, TheRadarMovesTheCameraAndTheDialogSavesTheGameAndChoosesTheSaveToLoad)
 {
 	intShowInterfaceCall();
