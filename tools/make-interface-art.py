@@ -261,6 +261,10 @@ def design_images():
     images[267] = ("obsolete_hidden_lit.png", plate(16, 16, (70, 70, 80), obsolete, True))
     images[268] = ("obsolete_shown.png", plate(16, 16, (120, 100, 50), obsolete))
     images[269] = ("obsolete_shown_lit.png", plate(16, 16, (120, 100, 50), obsolete, True))
+    star = lambda u, v: abs(u) + abs(v) < 0.75 or (abs(u) < 0.12 or abs(v) < 0.12) and abs(u) + abs(v) < 0.95
+    ring = lambda u, v: 0.55 < abs(u) + abs(v) < 0.8
+    images[406] = ("favourite_all.png", plate(16, 16, (70, 70, 80), ring))
+    images[407] = ("favourite_only.png", plate(16, 16, (150, 120, 30), star))
     return images
 
 

@@ -1,5 +1,6 @@
 // The build panel: construction units, what they build, and the structures offered to the highlighted one.
 #include "src/hci/build.h"
+#include "src/hci/obsoletetoggle.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
@@ -307,8 +308,22 @@ void BuildController::setHighlightedObject(BASE_OBJECT *object, bool jumpToHighl
 std::shared_ptr<StatsForm> BuildController::makeStatsForm()
 {
 	auto form = makeOptionsForm<BuildOptionButton>(shared_from_this(), [](BuildOptionButton &) {});
-	// The obsolete and favourites toggles need the multiple-choice button of the toolkit.
-	VX_NOT_BUILT_YET("build panel's obsolete and favourites toggles");
+	std::weak_ptr<BuildController> weak = shared_from_this();
+	auto refill = [weak]
+	{
+		if (auto controller = weak.lock())
+			controller->updateBuildOptionsList();
+	};
+	addPanelObsoleteButton(*form, refill);
+	static constexpr uint16_t favoriteImages[2][3] = {{406, 406, 406}, {407, 407, 407}};
+	static const char *const favoriteTips[2] = {N_("Showing All Tech\nRight-click to add to Favorites"),
+	                                            N_("Showing Only Favorite Tech\nRight-click to remove from Favorites")};
+	addPanelToggle(*form, 2 * int(intImageWidth(261)) + 16, showFavorites, favoriteImages, favoriteTips,
+	               [refill](bool value)
+	               {
+		               showFavorites = value;
+		               refill();
+	               });
 	return form;
 }
 

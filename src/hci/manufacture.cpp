@@ -1,6 +1,7 @@
 // The manufacture panel: factories ordered by kind and number, what they produce, and the run changes a click
 // on a design makes, given through the factory's queued production requests.
 #include "src/hci/manufacture.h"
+#include "src/hci/obsoletetoggle.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
@@ -281,7 +282,16 @@ std::shared_ptr<StatsForm> ManufactureController::makeStatsForm()
 	auto loopButton = std::make_shared<LoopProductionButton>(&loopInit);
 	loopButton->setString("L");
 	form->attach(loopButton);
-	VX_NOT_BUILT_YET("manufacture panel's obsolete toggle and delivery-point button");
+	std::weak_ptr<ManufactureController> weak = shared_from_this();
+	addPanelObsoleteButton(*form,
+	                       [weak]
+	                       {
+		                       if (auto controller = weak.lock())
+			                       controller->stats = highlightedFactory != nullptr
+			                                               ? factoryTemplateList(highlightedFactory)
+			                                               : std::vector<DROID_TEMPLATE *>();
+	                       });
+	VX_NOT_BUILT_YET("manufacture panel's delivery-point button");
 	return form;
 }
 

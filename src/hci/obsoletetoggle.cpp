@@ -6,20 +6,61 @@
 #include "src/hci/interfacescreen.h"
 #include "src/stats/templaterules.h"
 
-void makeObsoleteButton(WIDGET &parent)
+namespace
+{
+constexpr uint16_t obsoleteImages[2][3] = {{266, 266, 267}, {268, 268, 269}};
+const char *const obsoleteTips[2] = {N_("Hiding Obsolete Tech"), N_("Showing Obsolete Tech")};
+
+std::shared_ptr<MultipleChoiceButton> makeToggle(WIDGET &parent, int x, bool choice, const uint16_t (&images)[2][3],
+                                                 const char *const (&tips)[2])
 {
 	auto toggle = std::make_shared<MultipleChoiceButton>();
 	parent.attach(toggle);
-	toggle->id = IDINT_OBSOLETE_BUTTON;
 	toggle->style |= WBUT_ACCEPT_SECONDARY;
-	toggle->setImages(0, W_BUTTON::Images{AtlasImage{IntImages, 266}, AtlasImage{IntImages, 266},
-	                                      AtlasImage{IntImages, 267}, AtlasImage{}});
-	toggle->setTip(0, _("Hiding Obsolete Tech"));
-	toggle->setImages(1, W_BUTTON::Images{AtlasImage{IntImages, 268}, AtlasImage{IntImages, 268},
-	                                      AtlasImage{IntImages, 269}, AtlasImage{}});
-	toggle->setTip(1, _("Showing Obsolete Tech"));
-	toggle->setChoice(includeRedundantDesigns ? 1 : 0);
-	toggle->setGeometry(int(intImageWidth(261)) + 8, 4, toggle->width(), toggle->height());
+	for (unsigned c = 0; c < 2; ++c)
+	{
+		toggle->setImages(c, W_BUTTON::Images{AtlasImage{IntImages, images[c][0]}, AtlasImage{IntImages, images[c][1]},
+		                                      AtlasImage{IntImages, images[c][2]}, AtlasImage{}});
+		toggle->setTip(c, _(tips[c]));
+	}
+	toggle->setChoice(choice ? 1 : 0);
+	toggle->setGeometry(x, 4, toggle->width(), toggle->height());
+	return toggle;
+}
+} // namespace
+
+void makeObsoleteButton(WIDGET &parent)
+{
+	auto toggle = makeToggle(parent, int(intImageWidth(261)) + 8, includeRedundantDesigns, obsoleteImages,
+	                         obsoleteTips);
+	toggle->id = IDINT_OBSOLETE_BUTTON;
+}
+
+std::shared_ptr<MultipleChoiceButton> addPanelToggle(WIDGET &parent, int x, bool choice,
+                                                     const uint16_t (&images)[2][3], const char *const (&tips)[2],
+                                                     std::function<void(bool)> onToggle)
+{
+	auto toggle = makeToggle(parent, x, choice, images, tips);
+	toggle->addOnClickHandler(
+	    [onToggle](W_BUTTON &button)
+	    {
+		    auto &self = static_cast<MultipleChoiceButton &>(button);
+		    const bool value = self.getChoice() == 0;
+		    onToggle(value);
+		    self.setChoice(value ? 1 : 0);
+	    });
+	return toggle;
+}
+
+std::shared_ptr<MultipleChoiceButton> addPanelObsoleteButton(WIDGET &parent, std::function<void()> refill)
+{
+	return addPanelToggle(parent, int(intImageWidth(261)) + 8, includeRedundantDesigns, obsoleteImages,
+	                      obsoleteTips,
+	                      [refill](bool value)
+	                      {
+		                      includeRedundantDesigns = value;
+		                      refill();
+	                      });
 }
 
 void intSetShowObsolete(bool show)
