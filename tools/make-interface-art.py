@@ -263,6 +263,14 @@ def design_images():
     images[269] = ("obsolete_shown_lit.png", plate(16, 16, (120, 100, 50), obsolete, True))
     star = lambda u, v: abs(u) + abs(v) < 0.75 or (abs(u) < 0.12 or abs(v) < 0.12) and abs(u) + abs(v) < 0.95
     ring = lambda u, v: 0.55 < abs(u) + abs(v) < 0.8
+    # Radar blips: the read image, then three frames of a ring that grows (six for burning oil).
+    for read, rgb in ((196, (230, 60, 40)), (200, (240, 200, 60)), (204, (90, 160, 240))):
+        images[read] = ("blip_%d_read.png" % read, disc(5, rgb, ring=rgb))
+        for n in range(3):
+            images[read + 1 + n] = ("blip_%d_%d.png" % (read, n), disc(5 + 2 * n, rgb, ring=(255, 255, 255)))
+    images[399] = ("blip_oil_burning_read.png", disc(5, (250, 120, 30), ring=(250, 120, 30)))
+    for n in range(6):
+        images[400 + n] = ("blip_oil_burning_%d.png" % n, disc(5 + n, (250, 120, 30), ring=(255, 230, 120)))
     images[406] = ("favourite_all.png", plate(16, 16, (70, 70, 80), ring))
     images[407] = ("favourite_only.png", plate(16, 16, (150, 120, 30), star))
     return images

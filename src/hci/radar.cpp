@@ -25,6 +25,10 @@
 #include "src/hci/worldmouse.h"
 #include "src/input/keybind.h"
 #include "src/map/mapgrid.h"
+#include "src/map/mapqueries.h"
+#include "src/mission/message.h"
+#include "src/mission/viewdata.h"
+#include "src/objects/feature.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multiplaydefs.h"
 #include "src/objects/droid.h"
@@ -108,6 +112,52 @@ void computeRadarSize()
 }
 
 void setWidgetGeometry();
+
+// Images of the proximity blips: read image, then the frames of the unread strobe.
+struct BlipImages
+{
+	uint16_t read, first;
+	uint32_t frames;
+};
+constexpr BlipImages blipEnemy{196, 197, 3}, blipResource{200, 201, 3}, blipArtefact{204, 205, 3},
+    blipBurningOil{399, 400, 6};
+
+// The world position and images of a proximity display; false when it is not drawn (or drawing must stop).
+bool blipOf(const PROXIMITY_DISPLAY &display, int32_t &worldX, int32_t &worldY, BlipImages &images, bool &stop)
+{
+	const MESSAGE *message = display.psMessage;
+	if (display.type == PROX_DISP_DATA)
+	{
+		const auto *proximity = message->pViewData
+		                            ? dynamic_cast<const VIEW_PROXIMITY *>(message->pViewData->pData.get())
+		                            : nullptr;
+		if (proximity == nullptr)
+			return false;
+		images = proximity->proxType == 0 ? blipEnemy : proximity->proxType == 1 ? blipResource : blipArtefact;
+		worldX = int32_t(proximity->x);
+		worldY = int32_t(proximity->y);
+		return true;
+	}
+	if (display.type == PROX_DISP_OBJECT)
+	{
+		const BASE_OBJECT *object = message->psObj;
+		const auto *feature = object && object->type == OBJ_FEATURE ? static_cast<const FEATURE *>(object) : nullptr;
+		if (feature == nullptr || feature->psStats == nullptr)
+		{
+			ASSERT(false, "Bad feature message");
+			stop = true;
+			return false;
+		}
+		worldX = feature->pos.x;
+		worldY = feature->pos.y;
+		images = feature->psStats->subType == FEAT_OIL_RESOURCE
+		             ? (fireOnLocation(worldX, worldY) ? blipBurningOil : blipResource)
+		             : blipArtefact;
+		return true;
+	}
+	debug(LOG_ERROR, "Bad message type");
+	return false;
+}
 
 void radarSize()
 {
@@ -619,7 +669,45 @@ void drawRadar()
 	    matrix * glm::translate(glm::mat4(1.f), glm::vec3(-float(radarWidth) / 2 - 1, -float(radarHeight) / 2 - 1, 0));
 	pie_DrawRadarViewWindow(quadCorner);
 	drawWindowFrame(FRAME_TRANSPARENT, -1, -1, int(radarWidth) + 2, int(radarHeight) + 2, quadCorner);
-	VX_NOT_BUILT_YET("proximity blips on the radar");
+	drawRadarBlips(-int(radarWidth / 2) - 1, -int(radarHeight / 2) - 1, rowScale(), columnScale(), matrix);
+}
+
+void drawRadarBlips(int radarX, int radarY, float pixSizeH, float pixSizeV, const glm::mat4 &matrix)
+{
+	if (selectedPlayer >= MAX_PLAYERS || IntImages == nullptr)
+		return;
+	const float halfWidth = float(radarTexWidth) * pixSizeV / 2.f, halfHeight = float(radarTexHeight) * pixSizeH / 2.f;
+	for (PROXIMITY_DISPLAY *display : apsProxDisp[selectedPlayer])
+	{
+		if (display->psMessage == nullptr || display->psMessage->player != selectedPlayer)
+			continue;
+		int32_t worldX = 0, worldY = 0;
+		BlipImages images{};
+		bool stop = false;
+		if (!blipOf(*display, worldX, worldY, images, stop))
+		{
+			if (stop)
+				return;
+			continue;
+		}
+		uint16_t image = images.read;
+		if (!display->psMessage->read)
+		{
+			if (realTime - display->blipTime > 150)
+			{
+				++display->blipFrame;
+				display->blipTime = realTime;
+			}
+			display->blipFrame %= images.frames;
+			image = uint16_t(images.first + display->blipFrame);
+		}
+		const int x = int(float(worldX / 128 - scrollMinX) * pixSizeH);
+		const int y = int(float(worldY / 128 - scrollMinY) * pixSizeV);
+		if (float(radarX + x) > -halfWidth && float(radarX + x) < halfWidth && float(radarY + y) > -halfHeight &&
+		    float(radarY + y) < halfHeight && image < IntImages->imageDefs.size())
+			iV_DrawAtlasImage(IntImages, image, radarX + x, radarY + y, matrix);
+	}
+	VX_NOT_BUILT_YET("the recent sound alert's blip on the radar");
 }
 
 RadarPictureView radarRebuildPicture()

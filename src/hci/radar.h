@@ -3,6 +3,8 @@
 // caller needs (zoom, pointer over the radar) are in radarzoom.h.
 #pragma once
 
+#include <glm/mat4x4.hpp>
+
 #include "src/hci/radarzoom.h"
 
 #include <cstdint>
@@ -21,6 +23,8 @@ bool shutdownRadar();
 bool intAddRadarWidget();
 std::shared_ptr<WIDGET> getRadarWidget();
 void drawRadar();
+// The selected player's proximity blips over the radar, origin at its centre (strobing while unread).
+void drawRadarBlips(int radarX, int radarY, float pixSizeH, float pixSizeV, const glm::mat4 &matrix);
 // The map tile under a screen position on the radar (clamped into the scroll area).
 void radarScreenToTile(int screenX, int screenY, int *tileX, int *tileY);
 
