@@ -271,6 +271,7 @@ def design_images():
     images[399] = ("blip_oil_burning_read.png", disc(5, (250, 120, 30), ring=(250, 120, 30)))
     for n in range(6):
         images[400 + n] = ("blip_oil_burning_%d.png" % n, disc(5 + n, (250, 120, 30), ring=(255, 230, 120)))
+    images[448] = ("group_glow.png", frame(60, 46, (255, 255, 255), (255, 255, 255)))
     images[406] = ("favourite_all.png", plate(16, 16, (70, 70, 80), ring))
     images[407] = ("favourite_only.png", plate(16, 16, (150, 120, 30), star))
     return images

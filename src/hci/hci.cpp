@@ -12,6 +12,8 @@
 #include "lib/widget/screen.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/design.h"
+#include "src/hci/groups.h"
+#include "src/hci/hcisettings.h"
 #include "src/hci/ingameop.h"
 #include "src/hci/intorder.h"
 #include "src/hci/objects_stats.h"
@@ -144,8 +146,10 @@ bool intInitialise()
 void interfaceShutDown()
 {
 	intRemoveOrderImmediately();
+	groupsUI.reset();
 	psWScreen.reset();
 	interfaceController.reset();
+	designTemplateList.clear();
 	IntImages = nullptr;
 	intervalFunctions.clear();
 	reticuleUp = false;
@@ -273,9 +277,13 @@ bool intIsRefreshing()
 
 void intDoScreenRefresh()
 {
-	if (groupsChanged)
+	if (groupsChanged && getGroupsMenuEnabled())
 	{
-		groupsChanged = false; // the groups bar rebuilds from the groups themselves
+		if (groupsUI)
+		{
+			groupsUI->updateData();
+		}
+		groupsChanged = false;
 	}
 	if (!refreshPending)
 	{
@@ -498,9 +506,40 @@ void intAddIntervalFunction(IntervalFunction function)
 	intervalFunctions.push_back(std::move(function));
 }
 
+namespace
+{
+void deleteGroupsBar()
+{
+	if (screenHas(IDINT_GROUPS_FORM))
+	{
+		widgDelete(psWScreen, IDINT_GROUPS_FORM);
+	}
+	groupsUI.reset();
+}
+} // namespace
+
 bool intShowGroupSelectionMenu()
 {
-	// The unit-groups bar itself is not built; its hooks keep their flags.
+	if (!psWScreen)
+	{
+		return true;
+	}
+	if (!getGroupsMenuEnabled() || intSelectedPlayerIsSpectatorBounded())
+	{
+		deleteGroupsBar();
+		return true;
+	}
+	if (!screenHas(IDINT_GROUPS_FORM))
+	{
+		if (!groupsUI)
+		{
+			groupsUI = GroupsForum::make();
+			groupsUI->initialize();
+			groupsChanged = true;
+		}
+		psWScreen->psForm->attach(groupsUI);
+	}
+	groupsUI->show();
 	return true;
 }
 
@@ -510,14 +549,29 @@ void intHideGroupsBar()
 	{
 		widgHide(psWScreen, IDINT_GROUPS_FORM);
 	}
+	if (intSelectedPlayerIsSpectatorBounded())
+	{
+		deleteGroupsBar();
+	}
 }
 
-void intNotifyGroupsChanged(std::optional<uint8_t>)
+void intNotifyGroupsChanged(std::optional<uint8_t> group)
 {
+	if (!groupsUI)
+	{
+		return;
+	}
 	groupsChanged = true;
+	if (group && *group != 255)
+	{
+		groupsUI->updateSelectedGroup(*group);
+	}
 }
 
 void intGroupsChanged()
 {
-	groupsChanged = true;
+	if (groupsUI)
+	{
+		groupsChanged = true;
+	}
 }

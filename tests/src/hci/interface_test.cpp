@@ -17,6 +17,7 @@
 #include "src/hci/hci.h"
 #include "src/hci/hcisettings.h"
 #include "src/hci/commander.h"
+#include "src/hci/groups.h"
 #include "src/hci/ingameop.h"
 #include "src/hci/intorder.h"
 #include "src/main/loop.h"
@@ -835,3 +836,56 @@ TEST_F(Interface, TheCommanderPanelListsCommandersByIdWithTheirFactoriesAndOpens
 	EXPECT_EQ(CommanderController::highlightedCommander, nullptr);
 }
 } // namespace
+
+TEST(GroupsBar, CountsMembersAndRepairsPicksTheDesignThatFirstReachedTheBestCountAndPagesGroupZeroLast)
+{
+	// Units A, B, B, A in group 2 show B; A, B, A, B in group 5 show A; one unit of group 7 is away for repair.
+	DROID_TEMPLATE a, b;
+	a.asParts[COMP_BODY] = 1;
+	b.asParts[COMP_BODY] = 2;
+	std::vector<std::unique_ptr<DROID>> units;
+	auto unit = [&units](const DROID_TEMPLATE &design, uint8_t group, uint8_t repairGroup)
+	{
+		units.push_back(std::make_unique<DROID>(uint32_t(900 + units.size()), 0u));
+		DROID *d = units.back().get();
+		std::copy(std::begin(design.asParts), std::end(design.asParts), d->asBits);
+		d->numWeaps = 0;
+		d->group = group;
+		d->repairGroup = repairGroup;
+		d->originalBody = 100;
+		apsDroidLists[0].push_back(d);
+	};
+	for (const DROID_TEMPLATE *design : {&a, &b, &b, &a})
+		unit(*design, 2, 255);
+	for (const DROID_TEMPLATE *design : {&a, &b, &a, &b})
+		unit(*design, 5, 255);
+	unit(a, 255, 7);
+	selectedPlayer = 0;
+	GroupsUIController controller;
+	controller.updateData();
+	EXPECT_EQ(controller.groups[2].numberInGroup, 4u);
+	EXPECT_EQ(controller.groups[2].totalBodyPoints, 400u);
+	EXPECT_EQ(controller.groups[2].displayTemplate.asParts[COMP_BODY], 2);
+	EXPECT_EQ(controller.groups[5].displayTemplate.asParts[COMP_BODY], 1);
+	EXPECT_EQ(controller.groups[7].numberInGroup, 0u);
+	EXPECT_EQ(controller.groups[7].numberInRepair, 1u);
+	// A group that loses its units keeps its picture.
+	apsDroidLists[0].clear();
+	controller.updateData();
+	EXPECT_EQ(controller.groups[2].numberInGroup, 0u);
+	EXPECT_EQ(controller.groups[2].displayTemplate.asParts[COMP_BODY], 2);
+
+	widgStartup();
+	auto bar = GroupsForum::make();
+	bar->initialize();
+	bar->groupsList->setGeometry({6, 6, 130, 115}); // two cells to a page
+	bar->updateSelectedGroup(0);
+	EXPECT_EQ(bar->groupsList->currentPage(), 4u) << "group 0's button is the tenth";
+	bar->updateSelectedGroup(3);
+	EXPECT_EQ(bar->groupsList->currentPage(), 1u);
+	bar->addGroupDamageForCurrentTick(4, 0, true);
+	EXPECT_EQ(bar->groupsUIController->groups[4].damageThisTick, 1u) << "a lost unit always counts as damage";
+	EXPECT_EQ(bar->groupsUIController->groups[4].unitsLostThisTick, 1u);
+	bar.reset();
+	widgShutdown();
+}
