@@ -267,7 +267,8 @@ TEST_F(InterfaceGL, ClickTheTruckOpenTheBuildPanelByTheReticuleAndPlaceAStructur
 	const int tx = truck->sDisplay.screenX, ty = truck->sDisplay.screenY;
 	ASSERT_TRUE(tx > 0 && tx < W && ty > 0 && ty < H) << tx << "," << ty;
 
-	// A click at the truck's projected position selects it.
+	// A click at the truck's projected position selects it (the groups bar would take a click over it).
+	intHideGroupsBar();
 	click(tx, ty, "hci-selected.png");
 	EXPECT_TRUE(truck->selected);
 
