@@ -17,6 +17,9 @@
 #include "src/data/levelload.h"
 #include "src/data/levels.h"
 #include "src/data/searchpath.h"
+#include "src/hci/hci.h"
+#include "src/hci/interfaceflags.h"
+#include "src/hci/reticule.h"
 #include "src/display/effects.h"
 #include "src/input/keybind.h"
 #include "src/map/mapgrid.h"
@@ -166,8 +169,52 @@ void BM_SceneFrame(benchmark::State &state)
 			drawn += d->sDisplay.frameNumber == sceneFrameNumber;
 	state.counters["units_drawn"] = drawn;
 }
+// The interface of the same game through the null backend: every panel opened in turn (build, manufacture,
+// research, design, commanders, then none), the radar and the groups bar up, its run and drawing passes timed
+// beside the world view's frame.
+void BM_InterfaceFrame(benchmark::State &state)
+{
+	if (!startGame(state, gfx_api::backend_type::backend_headless))
+		return;
+	gfx_api::context &ctx = gfx_api::context::get();
+	graphicsTime = gameTime = 30000;
+	deltaGraphicsTime = 40;
+	intShowInterfaceCall();
+	for (DROID *d : apsDroidLists[0])
+		d->selected = true;
+	const uint32_t panels[] = {IDINT_RET_BUILD, IDINT_RET_MANUFACTURE, IDINT_RET_RESEARCH,
+	                           IDINT_RET_DESIGN, IDINT_RET_COMMANDERS, IDINT_RET_CLOSE};
+	double interfaceCpu = 0.0, worldCpu = 0.0;
+	int frames = 0, panelFrames = 0;
+	for (auto _ : state)
+	{
+		graphicsTime += 40;
+		realTime += 40;
+		if (frames % 20 == 0)
+			setKeyButtonMapping(panels[(frames / 20) % 6]);
+		ctx.beginRenderPass();
+		double start = cpuMs();
+		intDoScreenRefresh();
+		intRunWidgets();
+		interfaceCpu += cpuMs() - start;
+		start = cpuMs();
+		draw3DScene();
+		worldCpu += cpuMs() - start;
+		start = cpuMs();
+		intDisplayWidgets();
+		interfaceCpu += cpuMs() - start;
+		ctx.endRenderPass();
+		panelFrames += intMode != INT_NORMAL;
+		++frames;
+	}
+	intResetInterface(true, false);
+	state.counters["frames_with_a_panel"] = panelFrames;
+	state.counters["interface_cpu_ms_per_frame"] = frames ? interfaceCpu / frames : 0.0;
+	state.counters["world_cpu_ms_per_frame"] = frames ? worldCpu / frames : 0.0;
+}
 } // namespace
 
+BENCHMARK(BM_InterfaceFrame)->Iterations(240)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SceneFrame)->Arg(0)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SceneFrame)->Arg(1)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SceneFrame)->Arg(2)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
