@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the front-end pictures of the bundled data (our own simple art) and names them in the front-end
 image list: the logo, the Return and Continue buttons, the version-check button, the button highlight, the colour
-swatch with its mask, and the small icons of the option rows.
+swatch with its mask, the small icons of the option rows, and the lobby's team numbers, ready boxes, difficulty
+bars, computer-player and spectator marks.
 
 Run from the repository root: tools/make-frontend-art.py data/base
 """
@@ -171,6 +172,69 @@ PICTURES = {
     243: ("image_fe_caret.png", 12, 12, icon(12, caret)),
     215: ("image_fe_update_down.png", 35, 24, update_button(35, 24, (250, 220, 80))),
 }
+
+# 3 x 5 digits for the lobby's team numbers.
+DIGITS = ["XXXX.XX.XX.XXXX", ".X.XX..X..X.XXX", "XXX..XXXXX..XXX", "XXX..XXXX..XXXX", "X.XX.XXXX..X..X",
+          "XXXX..XXX..XXXX", "XXXX..XXXX.XXXX", "XXX..X..X..X..X", "XXXX.XXXXX.XXXX", "XXXX.XXXX..XXXX"]
+
+
+def number_badge(text, size, colour, ground):
+    """A framed square with the number drawn in 3 x 5 block digits scaled by two."""
+    scale = 2
+    width = len(text) * 4 * scale - scale
+    left, top = (size - width) // 2, (size - 5 * scale) // 2
+
+    def pixel(x, y):
+        if x in (0, size - 1) or y in (0, size - 1):
+            return colour
+        gx, gy = (x - left) // scale, (y - top) // scale
+        if x >= left and y >= top and gy < 5 and gx < len(text) * 4:
+            digit, column = divmod(gx, 4)
+            if column < 3 and DIGITS[int(text[digit])][gy * 3 + column] == "X":
+                return colour
+        return ground
+    return pixel
+
+
+def ready_box(state, size=24):
+    """The lobby's ready box: empty (not ready), ticked (ready) or with a wave (downloading)."""
+    shape = {0: box, 1: lambda x, y, n: box(x, y, n) or tick(x, y, n), 2: lambda x, y, n: box(x, y, n) or tilde(x, y, n)}[state]
+    colour = {0: (220, 220, 230, 255), 1: (90, 230, 90, 255), 2: (240, 200, 60, 255)}[state]
+
+    def pixel(x, y):
+        return colour if shape(x, y, size) else (0, 0, 0, 0)
+    return pixel
+
+
+def eye(x, y, n):
+    c = (n - 1) / 2.0
+    lens = ((x - c) / (n / 2.0)) ** 2 + ((y - c) / (n / 4.0)) ** 2
+    return 0.75 <= lens <= 1.0 or ((x - c) ** 2 + (y - c) ** 2) ** 0.5 <= n / 8.0
+
+
+def chip(x, y, n):
+    return box(x, y, n) or (x in (n // 2 - 2, n // 2 + 1) and 4 <= y <= n - 5) or (y in (n // 2 - 2, n // 2 + 1) and 4 <= x <= n - 5)
+
+
+def bars(level):
+    def shape(x, y, n):
+        bar = x // 4
+        return x % 4 != 3 and bar < 4 and y >= n - 2 - 4 * (bar + 1) and bar < level
+    return shape
+
+
+for team in range(11):
+    PICTURES[128 + team] = ("image_fe_team%d.png" % team, 24, 24,
+                            number_badge(str(team + 1), 24, (230, 230, 240, 255), (30, 30, 60, 255)))
+    PICTURES[162 + team] = ("image_fe_team%d_hi.png" % team, 24, 24,
+                            number_badge(str(team + 1), 24, (250, 220, 80, 255), (60, 40, 10, 255)))
+for state in range(3):
+    PICTURES[178 + state] = ("image_fe_ready%d.png" % state, 24, 24, ready_box(state))
+for level in range(1, 5):
+    PICTURES[205 + level] = ("image_fe_difficulty%d.png" % level, 16, 16, icon(16, bars(level)))
+PICTURES[108] = ("image_fe_computer.png", 16, 16, icon(16, chip))
+PICTURES[226] = ("image_fe_spectator.png", 24, 24, icon(24, eye))
+PICTURES[227] = ("image_fe_spectator_hi.png", 24, 24, icon(24, eye))
 
 
 def banner_pixel(x, y, width=600, height=155):

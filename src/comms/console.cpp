@@ -8,12 +8,20 @@
 namespace
 {
 std::vector<std::string> timedMessages;
+std::function<void(const std::string &, int)> consoleListener;
 }
 
-void addConsoleMessage(const std::string &text, int, int, bool, unsigned)
+void addConsoleMessage(const std::string &text, int, int player, bool, unsigned)
 {
 	debug(LOG_CONSOLE, "%s", text.c_str());
 	timedMessages.push_back(text);
+	if (consoleListener)
+		consoleListener(text, player);
+}
+
+void setConsoleMessageListener(std::function<void(const std::string &, int)> listener)
+{
+	consoleListener = std::move(listener);
 }
 
 void flushConsoleMessageQueue()

@@ -15,6 +15,7 @@
 #include "lib/netplay/netsettings.h"
 #include "lib/netplay/netstatus.h"
 #include "lib/sdl/vxwindow.h"
+#include "lib/widget/screen.h"
 #include "src/data/datahash.h"
 #include "src/data/modding.h"
 #include "src/main/clparse.h"
@@ -75,6 +76,11 @@ VxMultiplayerOptionsTitleUI::VxMultiplayerOptionsTitleUI(std::shared_ptr<VxTitle
 
 VxMultiplayerOptionsTitleUI::~VxMultiplayerOptionsTitleUI()
 {
+	if (inlineChooserOverlayScreen)
+	{
+		widgUnregisterOverlayScreen(inlineChooserOverlayScreen);
+		closeAllChoosers();
+	}
 	lobbyActive = false;
 }
 
@@ -122,6 +128,8 @@ void VxMultiplayerOptionsTitleUI::start()
 		createLimitSet();
 		updateLimitFlags();
 	}
+	if (!isHeadlessGameMode())
+		buildScreen(restart);
 	if (isAutogameEnabled() || getHostLaunch() == HostLaunch::Autohost)
 	{
 		if (!ingame.localJoiningInProgress && !startHost())
@@ -142,8 +150,12 @@ TITLECODE VxMultiplayerOptionsTitleUI::run()
 		return TITLECODE_RUNNING;
 	if (NetPlay.isHost)
 		sendPing();
-	if (!isHeadlessGameMode())
-		VX_NOT_BUILT_YET("lobby screen widgets");
+	runWidgets();
+	if (ingame.side != InGameSide::HOST_OR_SINGLEPLAYER && ingame.localJoiningInProgress && !NetPlay.isHostAlive)
+	{
+		stopJoining(std::make_shared<VxMsgBoxTitleUI>(_("Connection lost:"), _("The host has quit."), parentTitleUI),
+		            ERROR_HOSTDROPPED);
+	}
 	return TITLECODE_RUNNING;
 }
 

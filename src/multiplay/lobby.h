@@ -4,8 +4,15 @@
 #include "lib/netplay/netconstants.h"
 #include "src/titleui/frontend.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+class W_SCREEN;
+class WIDGET;
+class W_FORM;
 
 class VxMultiplayerOptionsTitleUI : public VxTitleUI, public std::enable_shared_from_this<VxMultiplayerOptionsTitleUI>
 {
@@ -21,11 +28,48 @@ public:
 	// Client side of a kick with redirect: leaves and joins the game the host named.
 	void handleKickRedirect(uint8_t kickerPlayerIdx, const std::string &redirectString);
 	const std::shared_ptr<VxTitleUI> &parent() const { return parentTitleUI; }
+	// Acts on a clicked widget of the lobby (back, name typed).
+	void processMultiopWidgets(uint32_t id);
+
+	// The player box and the choosers over it (src/screens/lobbyscreen).
+	void addPlayerBox(bool updatePlayers);
+	void updatePlayers() { addPlayerBox(true); }
+	int playerRowY0(unsigned slot) const;
+	void closeAllChoosers();
+	std::shared_ptr<W_FORM> initRightSideChooser(const char *caption);
+	void openTeamChooser(unsigned player);
+	void openAiChooser(unsigned player);
+	void openDifficultyChooser(unsigned player);
+	void openColourChooser(unsigned player);
+	void openPositionChooser(unsigned player);
+	// The game options panel and the start-hosting button.
+	void addGameOptions();
+	void updateGameOptions();
+	// Shows the room's chat lines; keepOldChat shows the earlier lines again.
+	void addChatBox(bool keepOldChat);
+
+	std::shared_ptr<W_SCREEN> inlineChooserOverlayScreen;
+	std::vector<std::shared_ptr<WIDGET>> playerRows;
+	std::shared_ptr<WIDGET> multiLobbyOptionsForm;
+	std::shared_ptr<WIDGET> startHostingButton;
+	int8_t inlineChooserUp = -1;
+	int8_t aiChooserUp = -1;
+	int8_t difficultyChooserUp = -1;
+	std::optional<uint32_t> playerSlotSwapChooserUp;
 
 private:
+	// Builds the lobby's widgets: backdrop, chooser overlay, player box, options and chat.
+	void buildScreen(bool restart);
+	// Runs and draws the lobby's widgets for one frame.
+	void runWidgets();
+
 	std::shared_ptr<VxTitleUI> parentTitleUI;
 	bool performedFirstStart = false;
+	uint32_t lastPlayerBoxRefreshTime = 0;
 };
+
+// The lobby currently shown, when there is one.
+std::shared_ptr<VxMultiplayerOptionsTitleUI> currentLobbyScreen();
 
 // Host only: starts the game for everybody (options, seed, level name, title mode "start game").
 void startMultiplayerGame();

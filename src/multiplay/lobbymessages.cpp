@@ -30,6 +30,7 @@
 #include "src/multiplay/textmessage.h"
 #include "src/objects/gamerandom.h"
 #include "src/screens/cmdinterface.h"
+#include "src/screens/lobbyscreen/roommessages.h"
 #include "src/screens/joiningscreen/joiningscreen.h"
 
 #include <cstring>
@@ -76,7 +77,7 @@ void handleTextMessage(NETQUEUE queue)
 	                   playerSpamMuteCheck(static_cast<uint32_t>(message.sender)).has_value());
 	if (!suppressed)
 	{
-		displayTextMessageOnConsole(message);
+		postRoomMessageLocally(buildMessage(message.sender, message.text.c_str()));
 		if (slotSender)
 			playerSpamMuteRecordMessage(static_cast<uint32_t>(message.sender));
 	}
@@ -319,9 +320,14 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 				break;
 			}
 			if (!recvHostConfig(queue))
+			{
 				stopJoining(std::make_shared<VxMsgBoxTitleUI>(_("Disconnected from host:"),
 				                                              _("Host supplied invalid host config"), parentTitleUI),
 				            ERROR_CHEAT);
+				break;
+			}
+			// The free-chat permission may have changed: the chat box follows it.
+			addChatBox(true);
 			break;
 		case NET_QUICK_CHAT_MSG:
 			if (ingame.localOptionsReceived)

@@ -190,6 +190,34 @@ void openLoadDialog(int mode, const char *title)
 	VX_NOT_BUILT_YET("load/save dialog");
 }
 
+
+namespace
+{
+// The game a lobby opened from the menus starts with: "Sk-Rush" for four players when the data has it, else the
+// first skirmish map of the level list (ours ships other maps), with that map's player count.
+void prepareLobbyGame(bool networked)
+{
+	initSinglePlayerGameState(SKIRMISH);
+	snprintf(game.map, sizeof(game.map), "%s", "Sk-Rush");
+	game.maxPlayers = 4;
+	if (levFindDataSet(game.map) == nullptr)
+	{
+		for (LEVEL_DATASET *level : levGetDataSetList())
+		{
+			if (level && level->players >= 2 && (level->type == SKIRMISH || level->type >= MULTI_SKIRMISH2))
+			{
+				snprintf(game.map, sizeof(game.map), "%s", level->name.c_str());
+				game.maxPlayers = static_cast<uint8_t>(level->players);
+				break;
+			}
+		}
+	}
+	game.hash = levGetMapNameHash(game.map);
+	ingame.side = InGameSide::HOST_OR_SINGLEPLAYER;
+	bMultiPlayer = true;
+	NetPlay.bComms = networked;
+}
+} // namespace
 void actOnSinglePlayerMenu()
 {
 	const uint32_t id = firstClicked();
@@ -219,13 +247,8 @@ void actOnSinglePlayerMenu()
 		openLoadDialog(8, _("Load Skirmish Replay"));
 		break;
 	case FRONTEND_SKIRMISH:
-		initSinglePlayerGameState(SKIRMISH);
-		snprintf(game.map, sizeof(game.map), "%s", "Sk-Rush");
-		game.hash = levGetMapNameHash(game.map);
-		game.maxPlayers = 4;
-		ingame.side = InGameSide::HOST_OR_SINGLEPLAYER;
-		// The lobby's own screen is not built: opening it would leave the player on an empty screen.
-		VX_NOT_BUILT_YET("lobby screen");
+		prepareLobbyGame(false);
+		switchTitleUI(std::make_shared<VxMultiplayerOptionsTitleUI>(currentTitleUI));
 		break;
 	case FRONTEND_CHALLENGES:
 		initSinglePlayerGameState(SKIRMISH);
@@ -283,7 +306,8 @@ void runMultiPlayerMenu()
 		openLoadDialog(9, _("Load Multiplayer Replay"));
 		break;
 	case FRONTEND_HOST:
-		VX_NOT_BUILT_YET("lobby screen");
+		prepareLobbyGame(true);
+		switchTitleUI(std::make_shared<VxMultiplayerOptionsTitleUI>(currentTitleUI));
 		break;
 	case FRONTEND_JOIN:
 		VX_NOT_BUILT_YET("game browser");

@@ -18,6 +18,7 @@
 #include "src/main/clparse.h"
 #include "src/main/gamemode.h"
 #include "src/main/startup.h"
+#include "src/screens/lobbyscreen/lobbyscreen.h"
 #include "src/titleui/campaigninfo.h"
 #include "src/titleui/campaignselector.h"
 #include "src/titleui/campaignstart.h"
@@ -317,8 +318,11 @@ void firstSession()
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SINGLEPLAYER); });
 	CHECK_OR_EXIT(waitFor([] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); }), 11);
 	screenshot("singleplayer");
-	// Skirmish prepares its game; the lobby screen is another subsystem's.
+	// Skirmish opens the lobby screen, whose return button leads back to this menu. (The lobby and the campaign
+	// selector that "New Campaign" opens have window tests of their own.)
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SKIRMISH); });
+	clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_BACK); });
+	CHECK_OR_EXIT(waitFor([] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); }), 29);
 	CHECK_OR_EXIT(onMain([] { return titleMode() == SINGLEPLAYER; }), 12);
 	// "New Campaign" opens the campaign selector, whose start options offer the bundled campaign; Return goes back.
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_NEWGAME); });

@@ -1,0 +1,420 @@
+// The choosers the player box opens: team (with the host's kick and ban), computer player, difficulty, colour and
+// position. Each click does its work, then closes the chooser in a deferred task and rebuilds the player box.
+#include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/ivis_opengl/imagedraw.h"
+#include "lib/ivis_opengl/pieblitfunc.h"
+#include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/piestate.h"
+#include "lib/ivis_opengl/textdraw.h"
+#include "lib/netplay/netplay.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/widget/screen.h"
+#include "lib/widget/scrollablelist.h"
+#include "src/data/init.h"
+#include "src/multiplay/aidata.h"
+#include "src/multiplay/challengesettings.h"
+#include "src/multiplay/kick.h"
+#include "src/multiplay/lobby.h"
+#include "src/multiplay/lobbyrequests.h"
+#include "src/multiplay/multibutton.h"
+#include "src/multiplay/multioptions.h"
+#include "src/multiplay/multiplay.h"
+#include "src/objects/baseobject.h"
+#include "src/save/saveload.h"
+#include "src/screens/lobbyscreen/lobbyscreen.h"
+#include "src/screens/lobbyscreen/roommessages.h"
+#include "src/titleui/frontendwidgets.h"
+
+namespace
+{
+using Lobby = VxMultiplayerOptionsTitleUI;
+
+constexpr uint32_t MULTIOP_AI_OPEN_BUTTON = 113796;
+constexpr uint32_t MULTIOP_AI_CLOSED_BUTTON = 113797;
+constexpr uint32_t MULTIOP_AI_SPECTATOR_BUTTON = 113798;
+constexpr uint32_t MULTIOP_KICK = 10289;
+constexpr uint32_t MULTIOP_BAN = 10287;
+
+bool keepReadyInSimpleBlind()
+{
+	return game.blindMode == 2 || game.blindMode == 4;
+}
+
+// Runs after the widget pass: the chooser goes and the player box comes back.
+void closeChooserLater(const std::weak_ptr<Lobby> &weak)
+{
+	widgDeferTask(
+	    [weak]
+	    {
+		    if (auto lobby = weak.lock())
+		    {
+			    lobby->closeAllChoosers();
+			    lobby->addPlayerBox(true);
+		    }
+	    });
+}
+
+std::shared_ptr<Lobby> lockLobby(const std::weak_ptr<Lobby> &weak)
+{
+	auto lobby = weak.lock();
+	if (!lobby)
+	{
+		debug(LOG_ERROR, "VxMultiplayerOptionsTitleUI no longer exists");
+		ASSERT(false, "pStrongPtr.operator bool()");
+	}
+	return lobby;
+}
+
+// A framed text button of a chooser; the text is kept in the button.
+void displayChooserText(WIDGET *widget, int xOffset, int yOffset)
+{
+	const int x = xOffset + widget->x(), y = yOffset + widget->y();
+	drawFramedBox(x, y, widget->width(), widget->height());
+	auto *text = static_cast<VxText *>(widget->userData);
+	if (text == nullptr)
+		return;
+	if (widget->userData2 < 1000)
+		iV_DrawAtlasImage(static_cast<const IMAGEFILE *>(frontEndImages), static_cast<uint16_t>(widget->userData2),
+		                  x + 5, y + 5, pie_ScreenOrthoMatrix());
+	text->render(x + (widget->userData2 < 1000 ? 42 : 10), y + 22,
+	             (static_cast<W_BUTTON *>(widget)->getState() & WBUT_HOVER) ? pal_Colours[16] : pal_Colours[17]);
+}
+
+std::shared_ptr<W_BUTTON> chooserTextButton(uint32_t id, const std::string &label, unsigned image, int x, int y, int w,
+                                            int h)
+{
+	auto button = std::make_shared<W_BUTTON>();
+	button->id = id;
+	button->setGeometry(x, y, w, h);
+	button->displayFunction = displayChooserText;
+	button->userData = new VxText(VxString::fromUtf8(label), font_regular);
+	button->userData2 = image;
+	button->setOnDelete(
+	    [](WIDGET *widget)
+	    {
+		    delete static_cast<VxText *>(widget->userData);
+		    widget->userData = nullptr;
+	    });
+	return button;
+}
+
+std::shared_ptr<VxMultiButton> chooserImageButton(const std::shared_ptr<W_FORM> &form, uint32_t id, int x, int y,
+                                                  unsigned normal, unsigned down, const std::string &tip)
+{
+	W_BUTINIT init;
+	init.id = id;
+	auto button = std::make_shared<VxMultiButton>(&init);
+	button->setGeometry(x, y, 24, 24);
+	button->imNormal = static_cast<uint16_t>(normal);
+	button->imDown = button->imHighlight = static_cast<uint16_t>(down);
+	button->tc = 11;
+	button->setTip(tip);
+	form->attach(button);
+	return button;
+}
+
+void changeAI(unsigned player, int8_t ai)
+{
+	if (player >= MAX_CONNECTED_PLAYERS)
+	{
+		ASSERT(false, "Invalid player: %u", player);
+		return;
+	}
+	const bool before = playersShouldCheckReadyNow();
+	NetPlay.players[player].ai = ai;
+	if (ingame.localJoiningInProgress)
+		handlePossiblePlayersShouldCheckReadyChange(before);
+}
+} // namespace
+
+void VxMultiplayerOptionsTitleUI::openTeamChooser(unsigned player)
+{
+	if (player >= MAX_CONNECTED_PLAYERS)
+	{
+		ASSERT(false, "Invalid player: %u", player);
+		return;
+	}
+	const PLAYER &slot = NetPlay.players[player];
+	int smallest = 11, largest = 0;
+	for (unsigned j = 0; j < game.maxPlayers; ++j)
+	{
+		const PLAYER &other = NetPlay.players[j];
+		if (j == player || other.isSpectator || !(other.allocated || other.ai >= 0))
+			continue;
+		smallest = std::min(smallest, other.team);
+		largest = std::max(largest, other.team);
+	}
+	int barred = smallest == largest || smallest == 11 ? smallest : -1;
+	const bool mayAct = NetPlay.isHost || (selectedPlayer < NetPlay.players.size() &&
+	                                       NetPlay.players[selectedPlayer].isAdmin);
+	if (NetPlay.bComms && bMultiPlayer && mayAct)
+		barred = -1;
+	const bool teams = !lockedOptions().teams && !slot.isSpectator &&
+	                   (game.alliance == ALLIANCES_TEAMS || game.alliance == ALLIANCES_UNSHARED);
+	const bool kickBan = player != selectedPlayer && NetPlay.bComms && NetPlay.isHost && slot.allocated;
+	if (!lockedOptions().spectators && NetPlay.bComms && isHumanPlayer(player) && player != NetPlay.hostPlayer)
+		VX_NOT_BUILT_YET("moves between player and spectator slots from the team chooser");
+	if (!teams && !kickBan)
+		return;
+	debug(LOG_NET, "Opened team chooser for %d, current team: %d", player, slot.team);
+	closeAllChoosers();
+	inlineChooserOverlayScreen->screenSizeDidChange(pie_GetRenderWidth(), pie_GetRenderHeight(), pie_GetRenderWidth(),
+	                                                 pie_GetRenderHeight());
+	widgRegisterOverlayScreen(inlineChooserOverlayScreen, 1);
+	auto anchor = widgFormGetFromID(frontendScreen()->psForm, MULTIOP_PLAYERS);
+	auto form = addInlineChooserBlueForm(inlineChooserOverlayScreen, anchor.get(), MULTIOP_TEAMCHOOSER_FORM, 8,
+	                                     static_cast<unsigned>(std::max(playerRowY0(player), 0)), 38);
+	if (!form)
+		return;
+	std::weak_ptr<Lobby> weak = shared_from_this();
+	if (teams)
+	{
+		const unsigned n = game.maxPlayers;
+		const int step = 24 * static_cast<int>(n) + std::min(3 * static_cast<int>(n), 242 - static_cast<int>(n + 1) * 24);
+		for (unsigned t = 0; t < n && t <= 10; ++t)
+		{
+			if (static_cast<int>(t) == barred)
+				continue;
+			auto button = chooserImageButton(form, MULTIOP_TEAMCHOOSER + t,
+			                                 static_cast<int>(static_cast<uint32_t>(t) * static_cast<uint32_t>(step) / n) + 3,
+			                                 6, 128 + t, 162 + t, _("Team"));
+			button->addOnClickHandler(
+			    [weak, player, t](W_BUTTON &)
+			    {
+				    auto lobby = lockLobby(weak);
+				    if (!lobby)
+					    return;
+				    clearAllReadyStatus(false, keepReadyInSimpleBlind());
+				    SendTeamRequest(static_cast<uint8_t>(player), static_cast<uint8_t>(t));
+				    debug(LOG_VX, "Changed team for player %d to %d", player, NetPlay.players[player].team);
+				    closeChooserLater(weak);
+			    });
+		}
+	}
+	if (kickBan)
+	{
+		auto kick = [weak, player](bool ban)
+		{
+			auto lobby = lockLobby(weak);
+			if (!lobby)
+				return;
+			char line[256];
+			snprintf(line, sizeof(line),
+			         ban ? _("The host has banned %s from the game!") : _("The host has kicked %s from the game!"),
+			         getPlayerName(player, true));
+			kickPlayer(player, ban ? _("The host has banned you from the game.") : _("The host has kicked you from the game."),
+			           ERROR_KICKED, ban);
+			sendRoomSystemMessage(line);
+			clearAllReadyStatus(true, false);
+			closeChooserLater(weak);
+		};
+		chooserImageButton(form, MULTIOP_KICK, 294 - 24, 8, 123, 123, "Kick player")
+		    ->addOnClickHandler([kick](W_BUTTON &) { kick(false); });
+		chooserImageButton(form, MULTIOP_BAN, 294 - 24 - 4 - 24, 8, 124, 124, "Ban player")
+		    ->addOnClickHandler([kick](W_BUTTON &) { kick(true); });
+	}
+	inlineChooserUp = static_cast<int8_t>(player);
+}
+
+void VxMultiplayerOptionsTitleUI::openAiChooser(unsigned player)
+{
+	if (!NetPlay.isHost)
+	{
+		debug(LOG_INFO, "Host only routine detected for client!");
+		ASSERT(false, "false");
+		return;
+	}
+	auto chooser = initRightSideChooser(_("CHOOSE AI"));
+	if (!chooser)
+	{
+		debug(LOG_ERROR, "Failed to initialize right-side chooser?");
+		return;
+	}
+	const bool spectatorOnly = isSpectatorOnlySlot(player);
+	const bool network = NetPlay.bComms;
+	std::weak_ptr<Lobby> weak = shared_from_this();
+	auto fixedClick = [weak, player](W_BUTTON &button)
+	{
+		if (!lockLobby(weak))
+			return;
+		PLAYER &slot = NetPlay.players[player];
+		if (slot.allocated)
+		{
+			debug(LOG_INFO, "Player joined slot %d while chooser was open", player);
+			closeChooserLater(weak);
+			return;
+		}
+		bool spectator = false;
+		switch (button.id)
+		{
+		case MULTIOP_AI_OPEN_BUTTON:
+			changeAI(player, AI_OPEN);
+			break;
+		case MULTIOP_AI_SPECTATOR_BUTTON:
+			changeAI(player, AI_OPEN);
+			spectator = true;
+			break;
+		case MULTIOP_AI_CLOSED_BUTTON:
+			changeAI(player, AI_CLOSED);
+			break;
+		default:
+			debug(LOG_ERROR, "Unexpected button id");
+			return;
+		}
+		slot.isSpectator = spectator;
+		slot.difficulty = AIDifficulty::DISABLED;
+		NETBroadcastSinglePlayerInfo(player);
+		clearAllReadyStatus(false, keepReadyInSimpleBlind());
+		closeChooserLater(weak);
+	};
+	int y = 3;
+	if (network && !spectatorOnly)
+	{
+		auto open = chooserTextButton(MULTIOP_AI_OPEN_BUTTON, _("Open"), 1000, 7, y, 283, 38);
+		open->addOnClickHandler(fixedClick);
+		chooser->attach(open);
+		y += 38;
+	}
+	auto closed = chooserTextButton(MULTIOP_AI_CLOSED_BUTTON, _("Closed"), 1000, 7, y, 283, 38);
+	closed->addOnClickHandler(fixedClick);
+	chooser->attach(closed);
+	y += 38;
+	if (network && spectatorOnly)
+	{
+		auto spectator = chooserTextButton(MULTIOP_AI_SPECTATOR_BUTTON, _("Spectator"), 1000, 7, y, 283, 38);
+		spectator->addOnClickHandler(fixedClick);
+		chooser->attach(spectator);
+	}
+	if (!spectatorOnly)
+	{
+		auto list = ScrollableListWidget::make();
+		chooser->attach(list);
+		list->setBackgroundColor(pal_Colours[95]);
+		const int top = y + 2;
+		list->setCalcLayout([top](WIDGET *psWidget) { psWidget->setGeometry(7, top, 283, 400 - top); });
+		for (size_t j = 0; j < aiList().size(); ++j)
+		{
+			auto button = chooserTextButton(0, aiList()[j].name, 1000, 0, 0, 283, 38);
+			button->setTip(aiList()[j].tip);
+			button->addOnClickHandler(
+			    [weak, player, j](W_BUTTON &)
+			    {
+				    if (!lockLobby(weak))
+					    return;
+				    PLAYER &slot = NetPlay.players[player];
+				    if (slot.allocated)
+				    {
+					    debug(LOG_INFO, "Player joined slot %d while chooser was open", player);
+				    }
+				    else
+				    {
+					    slot.isSpectator = false;
+					    changeAI(player, static_cast<int8_t>(j));
+					    setPlayerName(player, getAIName(static_cast<int>(player)).c_str());
+					    if (slot.difficulty == AIDifficulty::DISABLED)
+						    slot.difficulty = AIDifficulty::MEDIUM;
+					    NETBroadcastSinglePlayerInfo(player);
+					    clearAllReadyStatus(false, false);
+				    }
+				    closeChooserLater(weak);
+			    });
+			list->addItem(button);
+		}
+	}
+	aiChooserUp = static_cast<int8_t>(player);
+}
+
+void VxMultiplayerOptionsTitleUI::openDifficultyChooser(unsigned player)
+{
+	auto chooser = initRightSideChooser(_("DIFFICULTY"));
+	if (!chooser)
+		return;
+	std::weak_ptr<Lobby> weak = shared_from_this();
+	for (int d = 1; d <= 4; ++d)
+	{
+		auto button = chooserTextButton(0, _(getDifficultyListStr(static_cast<size_t>(d))), 205 + d, 7,
+		                                (d - 1) * 40 + 3, 283, 38);
+		button->setTip(_(getDifficultyListStr(static_cast<size_t>(d))));
+		button->addOnClickHandler(
+		    [weak, player, d](W_BUTTON &)
+		    {
+			    if (!lockLobby(weak))
+				    return;
+			    NetPlay.players[player].difficulty = static_cast<AIDifficulty>(d);
+			    NETBroadcastSinglePlayerInfo(player);
+			    clearAllReadyStatus(false, keepReadyInSimpleBlind());
+			    closeChooserLater(weak);
+		    });
+		chooser->attach(button);
+	}
+	difficultyChooserUp = static_cast<int8_t>(player);
+}
+
+void VxMultiplayerOptionsTitleUI::openColourChooser(unsigned player)
+{
+	if (player >= MAX_PLAYERS)
+		return;
+	closeAllChoosers();
+	widgRegisterOverlayScreen(inlineChooserOverlayScreen, 1);
+	auto anchor = widgFormGetFromID(frontendScreen()->psForm, MULTIOP_PLAYERS);
+	auto form = addInlineChooserBlueForm(inlineChooserOverlayScreen, anchor.get(), MULTIOP_COLCHOOSER_FORM, 8,
+	                                     static_cast<unsigned>(std::max(playerRowY0(player), 0)), 38);
+	if (!form)
+		return;
+	VX_NOT_BUILT_YET("faction choices of the colour chooser");
+	std::weak_ptr<Lobby> weak = shared_from_this();
+	for (unsigned colour = 0; colour < MAX_PLAYERS; ++colour)
+	{
+		auto button = chooserImageButton(form, MULTIOP_COLCHOOSER + colour, 7 + static_cast<int>(colour) * 25, 9, 31,
+		                                 31, _("Click to change player colour"));
+		button->userData2 = colour;
+		button->displayFunction = [](WIDGET *widget, int xOffset, int yOffset)
+		{
+			const auto *sheet = static_cast<const IMAGEFILE *>(frontEndImages);
+			if (sheet != nullptr)
+				iV_DrawAtlasImageTinted(sheet, 31, xOffset + widget->x(), yOffset + widget->y(),
+				                        pal_GetTeamColour(widget->userData2), pie_ScreenOrthoMatrix(), glm::vec2(20, 20));
+		};
+		button->addOnClickHandler(
+		    [weak, player, colour](W_BUTTON &)
+		    {
+			    if (!lockLobby(weak))
+				    return;
+			    SendColourRequest(static_cast<uint8_t>(player), static_cast<uint8_t>(colour));
+			    closeChooserLater(weak);
+		    });
+	}
+	inlineChooserUp = static_cast<int8_t>(player);
+}
+
+void VxMultiplayerOptionsTitleUI::openPositionChooser(unsigned player)
+{
+	if (player >= MAX_PLAYERS)
+		return;
+	closeAllChoosers();
+	widgRegisterOverlayScreen(inlineChooserOverlayScreen, 1);
+	auto anchor = widgFormGetFromID(frontendScreen()->psForm, MULTIOP_PLAYERS);
+	auto form = addInlineChooserBlueForm(inlineChooserOverlayScreen, anchor.get(), MULTIOP_AI_FORM, 8,
+	                                     static_cast<unsigned>(std::max(playerRowY0(player), 0)), 38);
+	if (!form)
+		return;
+	VX_NOT_BUILT_YET("position chooser map view and slot swaps");
+	std::weak_ptr<Lobby> weak = shared_from_this();
+	for (unsigned position = 0; position < game.maxPlayers && position <= 10; ++position)
+	{
+		if (static_cast<int32_t>(position) == NetPlay.players[player].position)
+			continue;
+		auto button = chooserImageButton(form, MULTIOP_POSCHOOSER + position, 7 + static_cast<int>(position) * 25, 7,
+		                                 128 + position, 162 + position, _("Click to change player position"));
+		button->addOnClickHandler(
+		    [weak, player, position](W_BUTTON &)
+		    {
+			    if (!lockLobby(weak))
+				    return;
+			    SendPositionRequest(static_cast<uint8_t>(player), static_cast<uint8_t>(position));
+			    closeChooserLater(weak);
+		    });
+	}
+}

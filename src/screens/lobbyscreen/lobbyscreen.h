@@ -1,0 +1,52 @@
+// The lobby screen's widgets: slot tests, widget ids and the actions rows and choosers share.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+
+class VxMultiplayerOptionsTitleUI;
+class WIDGET;
+class W_SCREEN;
+class W_FORM;
+
+enum : uint32_t
+{
+	MULTIOP_BACK = 10102,
+	MULTIOP_PLAYERS = 10231,
+	MULTIOP_PLAYERS_TABS = 10232,
+	MULTIOP_PNAME = 10253,
+	MULTIOP_MAP_LABEL = 10254,
+	MULTIOP_OPTIONS = 10250,
+	MULTIOP_STARTHOSTING = 10255,
+	MULTIOP_INLINE_OVERLAY_ROOT_FRM = 10286,
+	MULTIOP_AI_FORM = 10344,
+	MULTIOP_COLCHOOSER_FORM = 10280,
+	MULTIOP_TEAMCHOOSER_FORM = 102800,
+	MULTIOP_TEAMCHOOSER = 102810,
+	MULTIOP_AI_CLOSED = 10350,
+	MULTIOP_AI_OPEN = 10351,
+	MULTIOP_AI_START = 10352,
+	MULTIOP_DIFFICULTY_CHOOSE_START = 10330,
+	MULTIOP_COLCHOOSER = 102711,
+	MULTIOP_POSCHOOSER = 10360,
+	MULTIOP_ALLIANCE_START = 10240,
+	FRONTEND_SIDETEXT_CHOOSER = 20007,
+	FRONTEND_SIDETEXT_CHAT = 20009,
+};
+
+// A slot that can hold only a spectator: above slot 10, or placed at or beyond the map's player count.
+bool isSpectatorOnlySlot(unsigned playerIdx);
+// Player slots the given slot may swap positions with.
+std::set<unsigned> playerIndexSwapCandidates(unsigned playerIdx);
+// Player slots and open spectator slots.
+unsigned numSlotsToBeDisplayed();
+// The ready box of a row was clicked: the own row toggles readiness (and the host starts when all are ready); the
+// host kicks the row's player while holding the right button.
+void readyButtonClicked(unsigned playerIdx, const std::weak_ptr<WIDGET> &button);
+// Host: copies a slot's computer player to every other computer-player slot.
+void distributeComputerPlayerChoice(unsigned playerIdx, const std::weak_ptr<VxMultiplayerOptionsTitleUI> &lobby);
+// The framed form inline choosers open in, kept beside its anchor form.
+std::shared_ptr<W_FORM> addInlineChooserBlueForm(const std::shared_ptr<W_SCREEN> &screen, WIDGET *anchor, unsigned id,
+                                                 unsigned x, unsigned y, unsigned height);

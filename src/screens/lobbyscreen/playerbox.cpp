@@ -1,0 +1,304 @@
+// The lobby's player box: rows laid out by position, the chooser frame over it and the slot tests choosers share.
+#include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/ivis_opengl/pieblitfunc.h"
+#include "lib/netplay/netplay.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/netplay/netstatus.h"
+#include "lib/sdl/inputstate.h"
+#include "lib/widget/screen.h"
+#include "src/hci/intforms.h"
+#include "src/multiplay/aidata.h"
+#include "src/multiplay/kick.h"
+#include "src/multiplay/lobby.h"
+#include "src/multiplay/lobbyrequests.h"
+#include "src/multiplay/multioptions.h"
+#include "src/multiplay/multiplay.h"
+#include "src/objects/baseobject.h"
+#include "src/save/saveload.h"
+#include "src/screens/lobbyscreen/lobbyscreen.h"
+#include "src/screens/lobbyscreen/playerrow.h"
+#include "src/screens/lobbyscreen/roommessages.h"
+#include "src/titleui/frontendwidgets.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr unsigned kDisplayedSlots = MAX_CONNECTED_PLAYERS;
+
+bool isOpenSpectatorSlot(unsigned slot)
+{
+	return isSpectatorOnlySlot(slot) && NetPlay.players[slot].isSpectator && NetPlay.players[slot].ai == AI_OPEN;
+}
+
+void displayFramedBoxWidget(WIDGET *widget, int xOffset, int yOffset)
+{
+	drawFramedBox(xOffset + widget->x(), yOffset + widget->y(), widget->width(), widget->height());
+}
+} // namespace
+
+bool isSpectatorOnlySlot(unsigned playerIdx)
+{
+	if (playerIdx >= NetPlay.players.size())
+	{
+		ASSERT(false, "Invalid playerIdx: %u", playerIdx);
+		return false;
+	}
+	if (playerIdx > 10)
+		return true;
+	return NetPlay.players[playerIdx].position >= static_cast<int32_t>(game.maxPlayers);
+}
+
+std::set<unsigned> playerIndexSwapCandidates(unsigned playerIdx)
+{
+	std::set<unsigned> candidates;
+	const bool plainClient = !NetPlay.isHost && !(selectedPlayer < NetPlay.players.size() &&
+	                                              NetPlay.players[selectedPlayer].isAdmin);
+	for (unsigned i = 0; i < game.maxPlayers; ++i)
+	{
+		if (i == playerIdx || (plainClient && isHumanPlayer(i)) || isSpectatorOnlySlot(i))
+			continue;
+		candidates.insert(i);
+	}
+	return candidates;
+}
+
+unsigned numSlotsToBeDisplayed()
+{
+	if (NetPlay.players.size() < kDisplayedSlots)
+	{
+		debug(LOG_ERROR, "Insufficient array size: %zu versus %zu", NetPlay.players.size(),
+		      static_cast<size_t>(kDisplayedSlots));
+		ASSERT(false, "static_cast<size_t>(((11 + 2) + 10)) <= NetPlay.players.size()");
+	}
+	unsigned count = 0;
+	for (unsigned j = 0; j < kDisplayedSlots; ++j)
+	{
+		if (j >= NetPlay.players.size() || !isSpectatorOnlySlot(j) || isOpenSpectatorSlot(j))
+			++count;
+	}
+	return count;
+}
+
+void readyButtonClicked(unsigned playerIdx, const std::weak_ptr<WIDGET> &weakButton)
+{
+	const PLAYER &player = NetPlay.players[playerIdx];
+	if (playerIdx == selectedPlayer)
+	{
+		if (player.isSpectator && player.ready && !NetPlay.isHost)
+			return;
+		if (auto button = weakButton.lock())
+			button->setState(WBUT_LOCK);
+		SendReadyRequest(static_cast<uint8_t>(selectedPlayer), !player.ready);
+		if (NetPlay.isHost && lobbyReadyToStart())
+		{
+			startMultiplayerGame();
+			NETrecordPlayerConnectionEvent(4, 255);
+		}
+		return;
+	}
+	if (NetPlay.isHost && !(game.alliance == ALLIANCES_TEAMS || game.alliance == ALLIANCES_UNSHARED) &&
+	    mouseButtonDown(MOUSE_RMB) && playerIdx != NetPlay.hostPlayer)
+	{
+		char line[256];
+		snprintf(line, sizeof(line), _("The host has kicked %s from the game!"), getPlayerName(playerIdx, true));
+		sendRoomSystemMessage(line);
+		kickPlayer(playerIdx, _("The host has kicked you from the game."), ERROR_KICKED, false);
+		clearAllReadyStatus(true, keepReadyStatusOnLobbyChange());
+	}
+}
+
+void distributeComputerPlayerChoice(unsigned playerIdx, const std::weak_ptr<VxMultiplayerOptionsTitleUI> &weak)
+{
+	const bool previous = playersShouldCheckReadyNow();
+	const PLAYER &source = NetPlay.players[playerIdx];
+	for (unsigned k = 0; k <= 10; ++k)
+	{
+		PLAYER &target = NetPlay.players[k];
+		if (k == playerIdx || target.ai < 0 || isHumanPlayer(k) || isSpectatorOnlySlot(k))
+			continue;
+		target.ai = source.ai;
+		target.isSpectator = source.isSpectator;
+		target.difficulty = source.difficulty;
+		setPlayerName(k, getAIName(static_cast<int>(playerIdx)).c_str());
+		NETBroadcastSinglePlayerInfo(k);
+	}
+	if (ingame.localJoiningInProgress)
+		handlePossiblePlayersShouldCheckReadyChange(previous);
+	const bool keep = game.blindMode == 2 || game.blindMode == 4;
+	widgDeferTask(
+	    [weak, keep]
+	    {
+		    if (auto lobby = weak.lock())
+			    lobby->updatePlayers();
+		    clearAllReadyStatus(false, keep);
+	    });
+}
+
+std::shared_ptr<W_FORM> addInlineChooserBlueForm(const std::shared_ptr<W_SCREEN> &screen, WIDGET *anchor, unsigned id,
+                                                 unsigned x, unsigned y, unsigned height)
+{
+	auto root = screen ? widgFormGetFromID(screen->psForm, MULTIOP_INLINE_OVERLAY_ROOT_FRM) : nullptr;
+	if (!root)
+	{
+		debug(LOG_ERROR, "widgAddForm failed");
+		ASSERT(false, "psForm != nullptr");
+		return nullptr;
+	}
+	auto form = std::make_shared<W_FORM>();
+	form->id = id;
+	form->displayFunction = displayFramedBoxWidget;
+	root->attach(form);
+	std::weak_ptr<WIDGET> weakAnchor = anchor ? anchor->shared_from_this() : nullptr;
+	form->setCalcLayout(
+	    [weakAnchor, x, y, height](WIDGET *psWidget)
+	    {
+		    if (auto anchorWidget = weakAnchor.lock())
+			    psWidget->setGeometry(anchorWidget->absolutePosX() + static_cast<int>(x),
+			                          anchorWidget->absolutePosY() + static_cast<int>(y), 298, static_cast<int>(height));
+		    else
+			    psWidget->setGeometry(static_cast<int>(x), static_cast<int>(y), 298, static_cast<int>(height));
+	    });
+	return form;
+}
+
+int VxMultiplayerOptionsTitleUI::playerRowY0(unsigned slot) const
+{
+	if (slot >= playerRows.size())
+		return -1;
+	return playerRows[slot]->y();
+}
+
+void VxMultiplayerOptionsTitleUI::addPlayerBox(bool updatePlayers)
+{
+	const auto &screen = frontendScreen();
+	auto backdrop = widgFormGetFromID(screen->psForm, FRONTEND_BACKDROP);
+	if (!backdrop || aiChooserUp >= 0 || difficultyChooserUp >= 0)
+		return;
+	auto box = std::dynamic_pointer_cast<IntFormAnimated>(widgFormGetFromID(screen->psForm, MULTIOP_PLAYERS));
+	if (!box)
+	{
+		widgDelete(screen, MULTIOP_PLAYERS);
+		box = std::make_shared<IntFormAnimated>(false);
+		box->id = MULTIOP_PLAYERS;
+		backdrop->attach(box);
+		box->setCalcLayout([](WIDGET *psWidget) { psWidget->setGeometry(315, 1, 298, 409); });
+	}
+	widgDelete(screen, FRONTEND_SIDETEXT_CHOOSER);
+	if (auto caption = addSideText(backdrop, FRONTEND_SIDETEXT_CHOOSER, 312, 1, _("PLAYERS")))
+		caption->hide();
+	if (!updatePlayers)
+		return;
+	auto self = std::static_pointer_cast<VxMultiplayerOptionsTitleUI>(shared_from_this());
+	if ((game.blindMode == 2 || game.blindMode == 4) && !NetPlay.isHost)
+	{
+		VX_NOT_BUILT_YET("blind waiting room");
+		return;
+	}
+	if (NetPlay.bComms)
+		VX_NOT_BUILT_YET("player box tabs (the spectators view and its add-spectator button)");
+	const unsigned view = 0;
+	if (NetPlay.players.size() < kDisplayedSlots)
+	{
+		debug(LOG_ERROR, "Insufficient array size: %zu versus %zu", NetPlay.players.size(),
+		      static_cast<size_t>(kDisplayedSlots));
+		return;
+	}
+	if (playerRows.empty())
+	{
+		for (unsigned slot = 0; slot < kDisplayedSlots && ingame.localOptionsReceived; ++slot)
+		{
+			auto row = VxPlayerRow::make(slot, self);
+			box->attach(row);
+			playerRows.push_back(row);
+		}
+	}
+	unsigned shown = 0;
+	const unsigned n = numSlotsToBeDisplayed();
+	for (unsigned i = 0; i < kDisplayedSlots && ingame.localOptionsReceived; ++i)
+	{
+		if (i >= playerRows.size())
+		{
+			debug(LOG_ERROR, "Row widget does not currently exist");
+			continue;
+		}
+		auto &row = playerRows[i];
+		const bool spectatorOnly = isSpectatorOnlySlot(i);
+		const bool visible = view == 0 ? !spectatorOnly : (spectatorOnly ? isOpenSpectatorSlot(i) : view != 1);
+		if (!visible)
+		{
+			row->hide();
+			continue;
+		}
+		const unsigned order = view == 0 ? static_cast<unsigned>(std::max(0, NetPlay.players[i].position)) : shown;
+		int y = 25;
+		if (n > 1)
+		{
+			const int g = static_cast<int>(n) - 1;
+			const int extra = std::min(5 * g, 408 - 38 * static_cast<int>(n));
+			y = 25 + static_cast<int>(static_cast<uint32_t>(order) * static_cast<uint32_t>(38 * g + extra) /
+			                          static_cast<uint32_t>(g));
+		}
+		row->setGeometry(7, y, 282, 38);
+		row->show();
+		std::static_pointer_cast<VxPlayerRow>(row)->updateState();
+		if (!row->parent())
+			box->attach(row);
+		++shown;
+	}
+}
+
+void VxMultiplayerOptionsTitleUI::closeAllChoosers()
+{
+	const auto &overlay = inlineChooserOverlayScreen;
+	inlineChooserUp = -1;
+	if (overlay)
+	{
+		widgDelete(overlay, MULTIOP_COLCHOOSER_FORM);
+		widgDelete(overlay, MULTIOP_TEAMCHOOSER_FORM);
+		widgDelete(overlay, MULTIOP_AI_FORM);
+		widgDelete(overlay, FRONTEND_SIDETEXT_CHOOSER);
+		widgUnregisterOverlayScreen(overlay);
+	}
+	aiChooserUp = -1;
+	difficultyChooserUp = -1;
+	playerSlotSwapChooserUp.reset();
+}
+
+std::shared_ptr<W_FORM> VxMultiplayerOptionsTitleUI::initRightSideChooser(const char *caption)
+{
+	closeAllChoosers();
+	const auto &screen = frontendScreen();
+	widgDelete(screen, MULTIOP_PLAYERS);
+	widgDelete(screen, FRONTEND_SIDETEXT_CHOOSER);
+	widgRegisterOverlayScreen(inlineChooserOverlayScreen, 1);
+	auto backdrop = widgFormGetFromID(screen->psForm, FRONTEND_BACKDROP);
+	auto root = widgFormGetFromID(inlineChooserOverlayScreen->psForm, MULTIOP_INLINE_OVERLAY_ROOT_FRM);
+	if (!backdrop || !root)
+		return nullptr;
+	std::weak_ptr<WIDGET> weakBackdrop = backdrop;
+	auto form = std::make_shared<IntFormAnimated>(false);
+	form->id = MULTIOP_AI_FORM;
+	root->attach(form);
+	form->setCalcLayout(
+	    [weakBackdrop](WIDGET *psWidget)
+	    {
+		    if (auto backdropWidget = weakBackdrop.lock())
+			    psWidget->setGeometry(backdropWidget->absolutePosX() + 315, backdropWidget->absolutePosY() + 1, 298,
+			                          409);
+	    });
+	if (auto side = addSideText(inlineChooserOverlayScreen, MULTIOP_INLINE_OVERLAY_ROOT_FRM, FRONTEND_SIDETEXT_CHOOSER,
+	                            312, 1, caption ? caption : ""))
+	{
+		side->setCalcLayout(
+		    [weakBackdrop](WIDGET *psWidget)
+		    {
+			    if (auto backdropWidget = weakBackdrop.lock())
+				    psWidget->setGeometry(backdropWidget->absolutePosX() + 312, backdropWidget->absolutePosY() + 1,
+				                          298, 409);
+		    });
+	}
+	return form;
+}

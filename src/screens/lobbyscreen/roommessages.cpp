@@ -1,0 +1,160 @@
+// The lobby room's chat lines and their senders; every line travels as NET_TEXTMSG.
+#include "src/screens/lobbyscreen/roommessages.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/netplay/netplay.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/netplay/netqueue.h"
+#include "lib/widget/screen.h"
+#include "src/comms/chatspam.h"
+#include "src/comms/console.h"
+#include "src/hci/interfacescreen.h"
+#include "src/multiplay/multiplay.h"
+#include "src/multiplay/textmessage.h"
+#include "src/objects/baseobject.h"
+#include "src/screens/lobbyscreen/chatbox.h"
+
+#include <chrono>
+#include <cstring>
+
+namespace
+{
+int64_t nowSeconds()
+{
+	return static_cast<int64_t>(std::time(nullptr));
+}
+
+RoomMessage makeRecord(RoomMessageKind kind, std::string text)
+{
+	RoomMessage message;
+	message.kind = kind;
+	message.text = std::move(text);
+	message.time = nowSeconds();
+	return message;
+}
+} // namespace
+
+RoomMessage RoomMessage::makePlayer(unsigned playerIndex, std::string text)
+{
+	RoomMessage message = makeRecord(RoomMessageKind::Player, std::move(text));
+	if (playerIndex < NetPlay.playerReferences.size())
+		message.sender = NetPlay.playerReferences[playerIndex];
+	return message;
+}
+
+RoomMessage RoomMessage::makeSystem(std::string text)
+{
+	return makeRecord(RoomMessageKind::System, std::move(text));
+}
+
+RoomMessage RoomMessage::makeNotify(std::string text)
+{
+	return makeRecord(RoomMessageKind::Notify, std::move(text));
+}
+
+std::vector<RoomMessage> &roomMessageHistory()
+{
+	static std::vector<RoomMessage> history;
+	return history;
+}
+
+RoomMessage buildMessage(int sender, const char *text)
+{
+	const std::string line = text ? text : "";
+	if (sender == -2)
+		return RoomMessage::makeNotify(line);
+	if (sender == -1)
+		return RoomMessage::makeSystem(line);
+	if (static_cast<unsigned>(sender) >= MAX_CONNECTED_PLAYERS)
+	{
+		debug(LOG_ERROR, "Invalid message sender %d.", sender);
+		return RoomMessage::makeSystem(line);
+	}
+	return RoomMessage::makePlayer(static_cast<unsigned>(sender), line);
+}
+
+void postRoomMessageLocally(const RoomMessage &message)
+{
+	auto *chatBox = psWScreen ? dynamic_cast<ChatBoxWidget *>(widgGetFromID(psWScreen, MULTIOP_CHATBOX)) : nullptr;
+	if (chatBox == nullptr)
+		return;
+	roomMessageHistory().push_back(message);
+	chatBox->displayMessage(message);
+}
+
+void postRoomSystemMessageLocally(const char *text)
+{
+	postRoomMessageLocally(RoomMessage::makeSystem(text ? text : ""));
+}
+
+void postRoomNotifyMessageLocally(const char *text)
+{
+	postRoomMessageLocally(RoomMessage::makeNotify(text ? text : ""));
+}
+
+namespace
+{
+void sendRoomLineFromHost(int32_t sender, const char *text)
+{
+	if (!NetPlay.isHost)
+	{
+		debug(LOG_INFO, "Host only routine detected for client!");
+		ASSERT(false, "false");
+		return;
+	}
+	const NetworkTextMessage message(sender, text ? text : "");
+	postRoomMessageLocally(buildMessage(sender, text));
+	message.enqueue(NETbroadcastQueueExcluding(NET_ALL_PLAYERS));
+}
+} // namespace
+
+void sendRoomSystemMessage(const char *text)
+{
+	sendRoomLineFromHost(-1, text);
+}
+
+void sendRoomNotifyMessage(const char *text)
+{
+	sendRoomLineFromHost(-2, text);
+}
+
+void sendRoomSystemMessageToSingleReceiver(const char *text, unsigned receiver, bool receiverOnly)
+{
+	if (!isHumanPlayer(receiver))
+	{
+		debug(LOG_ERROR, "Invalid receiver: %u", receiver);
+		ASSERT(false, "isHumanPlayer(receiver)");
+		return;
+	}
+	const NetworkTextMessage message(-1, text ? text : "");
+	if (!receiverOnly || receiver == selectedPlayer)
+		postRoomSystemMessageLocally(text);
+	message.enqueue(NETnetQueue(receiver));
+}
+
+void sendRoomPlayerMessage(const char *text, bool skipLocalDisplay)
+{
+	const std::string line = text ? text : "";
+	if (NetPlay.bComms)
+	{
+		if (const auto until = playerSpamMuteCheck(selectedPlayer))
+		{
+			const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+			    *until - std::chrono::steady_clock::now());
+			addConsoleMessage("You have sent too many messages in the last few seconds. Please wait and try again.", 0,
+			                  -3, false, static_cast<unsigned>(std::max<int64_t>(0, left.count())));
+			return;
+		}
+		playerSpamMuteRecordMessage(selectedPlayer);
+	}
+	const NetworkTextMessage message(static_cast<int32_t>(selectedPlayer), line.c_str());
+	if (!skipLocalDisplay)
+		postRoomMessageLocally(RoomMessage::makePlayer(selectedPlayer, line));
+	if (NetPlay.isHost && !line.empty() && line[0] == '/')
+		VX_NOT_BUILT_YET("lobby slash commands");
+	if (line.compare(0, 8, "/hostmsg") == 0)
+		message.enqueue(NETnetQueue(NetPlay.hostPlayer));
+	else
+		message.enqueue(NETbroadcastQueueExcluding(NET_ALL_PLAYERS));
+}

@@ -1,0 +1,315 @@
+// The lobby screen in real windows: a skirmish set up and started from the menus, and a hosted game that a second
+// process joins over loopback, where the joiner chats, changes team and readies and the host starts the game.
+// Each program is a fresh run of this test binary; frames are read back as PNGs in its configuration folder.
+#include <gtest/gtest.h>
+
+#include "lib/netplay/netplay.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/widget/editbox.h"
+#include "lib/widget/scrollablelist.h"
+#include "src/hci/interfacescreen.h"
+#include "src/main/gamemode.h"
+#include "src/main/startup.h"
+#include "src/multiplay/lobby.h"
+#include "src/multiplay/multibutton.h"
+#include "src/multiplay/multiplay.h"
+#include "src/objects/baseobject.h"
+#include "src/screens/lobbyscreen/chatbox.h"
+#include "src/screens/lobbyscreen/lobbyscreen.h"
+#include "src/screens/lobbyscreen/playerrow.h"
+#include "src/screens/lobbyscreen/roommessages.h"
+#include "src/titleui/frontend.h"
+#include "tests/netplay/loopback.h"
+#include "tests/src/screens/windowdriver.h"
+
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace windowdriver;
+
+std::string configDir;
+
+tMode titleMode()
+{
+	auto old = std::dynamic_pointer_cast<VxOldTitleUI>(currentTitleUI);
+	return old ? old->getMode() : tMode(-1);
+}
+
+bool menuShown(tMode mode, uint32_t id)
+{
+	return titleMode() == mode && psWScreen && widgGetFromID(psWScreen, id) != nullptr;
+}
+
+VxPlayerRow *row(unsigned slot)
+{
+	auto lobby = currentLobbyScreen();
+	if (!lobby || slot >= lobby->playerRows.size())
+		return nullptr;
+	return dynamic_cast<VxPlayerRow *>(lobby->playerRows[slot].get());
+}
+
+WIDGET *onOverlay(uint32_t id)
+{
+	auto lobby = currentLobbyScreen();
+	return lobby && lobby->inlineChooserOverlayScreen ? widgGetFromID(lobby->inlineChooserOverlayScreen, id) : nullptr;
+}
+
+bool lobbyUp()
+{
+	return currentLobbyScreen() != nullptr && currentLobbyScreen() == currentTitleUI && row(0) != nullptr;
+}
+
+bool roomHas(const std::string &text)
+{
+	for (const RoomMessage &message : roomMessageHistory())
+		if (message.text.find(text) != std::string::npos)
+			return true;
+	return false;
+}
+
+void quitProgram()
+{
+	SDL_Event quit{};
+	quit.type = SDL_EVENT_QUIT;
+	SDL_PushEvent(&quit);
+}
+
+// The chooser form on the right (computer players, difficulties).
+WIDGET *rightChooserItem(size_t index)
+{
+	WIDGET *form = onOverlay(MULTIOP_AI_FORM);
+	return form && index < form->children().size() ? form->children()[index].get() : nullptr;
+}
+
+WIDGET *firstComputerPlayerChoice()
+{
+	WIDGET *form = onOverlay(MULTIOP_AI_FORM);
+	for (size_t i = 0; form && i < form->children().size(); ++i)
+		if (auto *list = dynamic_cast<ScrollableListWidget *>(form->children()[i].get()))
+			return list->numItems() > 0 ? list->item(0).get() : nullptr;
+	return nullptr;
+}
+
+void skirmishDriver()
+{
+	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_SINGLEPLAYER); }, 60s), 10);
+	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SINGLEPLAYER); });
+	CHECK_OR_EXIT(waitFor([] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); }), 11);
+	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SKIRMISH); });
+	// Offline the lobby has the local player in slot 0 and a computer player in every other slot of the map; the
+	// player list shows once the game is hosted locally.
+	CHECK_OR_EXIT(waitFor([] { return currentLobbyScreen() != nullptr && currentLobbyScreen() == currentTitleUI; }), 12);
+	CHECK_OR_EXIT(onMain([] { return !NetPlay.bComms && NetPlay.players[1].ai >= 0 && game.maxPlayers >= 2; }), 13);
+	screenshot(configDir, "lobby-skirmish");
+	clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_STARTHOSTING); });
+	CHECK_OR_EXIT(waitFor([] { return isLobbyActive() && lobbyUp() && row(0)->ready() != nullptr; }), 14);
+	CHECK_OR_EXIT(onMain([] { return !widgGetFromID(psWScreen, MULTIOP_STARTHOSTING)->visible(); }), 15);
+	clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_ALLIANCE_START + 2); });
+	CHECK_OR_EXIT(waitFor([] { return game.alliance == ALLIANCES_TEAMS; }), 16);
+
+	// Slot 1 is closed, then given a computer player again, which then plays hard.
+	clickWidget([] { return row(1) ? row(1)->player().get() : nullptr; });
+	CHECK_OR_EXIT(waitFor([] { return currentLobbyScreen()->aiChooserUp == 1; }), 17);
+	screenshot(configDir, "lobby-ai-chooser");
+	clickWidget([] { return onOverlay(113797); }); // "Closed"
+	CHECK_OR_EXIT(waitFor([] { return NetPlay.players[1].ai == AI_CLOSED && currentLobbyScreen()->aiChooserUp == -1; }),
+	              18);
+	clickWidget([] { return row(1) ? row(1)->player().get() : nullptr; });
+	clickWidget(firstComputerPlayerChoice);
+	CHECK_OR_EXIT(waitFor([] { return NetPlay.players[1].ai == 0 && NetPlay.players[1].difficulty == AIDifficulty::MEDIUM; }),
+	              19);
+	clickWidget([] { return widgGetFromID(psWScreen, 113799 + 1); }); // the difficulty button of slot 1
+	CHECK_OR_EXIT(waitFor([] { return currentLobbyScreen()->difficultyChooserUp == 1; }), 20);
+	clickWidget([] { return rightChooserItem(2); }); // "Hard"
+	CHECK_OR_EXIT(waitFor([] { return NetPlay.players[1].difficulty == AIDifficulty::HARD; }), 21);
+
+	// The team chooser of slot 1 does not offer the local player's team: the game needs two sides.
+	clickWidget([] { return row(1) ? row(1)->team().get() : nullptr; });
+	CHECK_OR_EXIT(waitFor([] { return onOverlay(MULTIOP_TEAMCHOOSER + 1) != nullptr; }), 22);
+	CHECK_OR_EXIT(onMain([] { return onOverlay(MULTIOP_TEAMCHOOSER + NetPlay.players[0].team) == nullptr; }), 23);
+	screenshot(configDir, "lobby-team-chooser");
+	clickWidget([] { return onOverlay(MULTIOP_TEAMCHOOSER + 1); });
+	CHECK_OR_EXIT(waitFor([] { return NetPlay.players[1].team == 1 && currentLobbyScreen()->inlineChooserUp == -1; }),
+	              24);
+	clickWidget([] { return row(0) ? row(0)->children()[1].get() : nullptr; });
+	clickWidget([] { return onOverlay(MULTIOP_COLCHOOSER + 4); });
+	CHECK_OR_EXIT(waitFor([] { return NetPlay.players[0].colour == 4; }), 25);
+	screenshot(configDir, "lobby-skirmish-ready-box");
+
+	clickWidget([] { return row(0)->ready().get(); });
+	CHECK_OR_EXIT(waitFor([] { return GetGameMode() == GS_NORMAL; }, 120s), 26);
+	CHECK_OR_EXIT(onMain([] { return NetPlay.players[1].difficulty == AIDifficulty::HARD && game.alliance == 2; }), 27);
+	screenshot(configDir, "skirmish-game");
+	quitProgram();
+}
+
+void hostDriver()
+{
+	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_MULTIPLAYER); }, 60s), 30);
+	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_MULTIPLAYER); });
+	CHECK_OR_EXIT(waitFor([] { return menuShown(MULTIPLAYER, FRONTEND_HOST); }), 31);
+	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_HOST); });
+	CHECK_OR_EXIT(waitFor([] { return currentLobbyScreen() != nullptr; }), 32);
+	clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_ALLIANCE_START + 2); });
+	clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_STARTHOSTING); });
+	CHECK_OR_EXIT(waitFor([] { return isLobbyActive() && NetPlay.isHost && row(0) != nullptr; }), 33);
+	std::ofstream(configDir + "/../hosting") << "1";
+	// The joiner arrives in slot 1, says hello, moves to the second team and readies.
+	CHECK_OR_EXIT(waitFor([] { return NetPlay.players[1].allocated; }, 90s), 34);
+	CHECK_OR_EXIT(waitFor([] { return roomHas("hello from the joiner"); }, 60s), 35);
+	CHECK_OR_EXIT(waitFor([] { return NetPlay.players[1].team == 1 && NetPlay.players[1].ready; }, 60s), 36);
+	screenshot(configDir, "lobby-host");
+	clickWidget([] { return row(0) ? row(0)->ready().get() : nullptr; });
+	CHECK_OR_EXIT(waitFor([] { return GetGameMode() == GS_NORMAL; }, 120s), 37);
+	screenshot(configDir, "game-host");
+	// The joiner leaves first; then the host quits.
+	waitFor([] { return !NetPlay.players[1].allocated; }, 30s);
+	quitProgram();
+}
+
+void joinerDriver()
+{
+	CHECK_OR_EXIT(waitFor([] { return lobbyUp() && ingame.localOptionsReceived && selectedPlayer == 1; }, 90s), 50);
+	screenshot(configDir, "lobby-joiner");
+	auto *chat = onMain([] { return dynamic_cast<ChatBoxWidget *>(widgGetFromID(psWScreen, MULTIOP_CHATBOX)); });
+	CHECK_OR_EXIT(chat != nullptr, 51);
+	clickWidget([chat] { return chat->edit().get(); });
+	typeText("hello from the joiner");
+	tapKey(SDL_SCANCODE_RETURN, SDLK_RETURN);
+	CHECK_OR_EXIT(waitFor([] { return roomHas("hello from the joiner"); }), 52);
+	clickWidget([] { return row(1) ? row(1)->team().get() : nullptr; });
+	CHECK_OR_EXIT(waitFor([] { return onOverlay(MULTIOP_TEAMCHOOSER + 1) != nullptr; }), 53);
+	screenshot(configDir, "lobby-joiner-team-chooser");
+	clickWidget([] { return onOverlay(MULTIOP_TEAMCHOOSER + 1); });
+	CHECK_OR_EXIT(waitFor([] { return NetPlay.players[1].team == 1; }), 54);
+	clickWidget([] { return row(1) ? row(1)->ready().get() : nullptr; });
+	CHECK_OR_EXIT(waitFor([] { return NetPlay.players[1].ready; }), 55);
+	screenshot(configDir, "lobby-joiner-ready");
+	CHECK_OR_EXIT(waitFor([] { return GetGameMode() == GS_NORMAL; }, 120s), 56);
+	screenshot(configDir, "game-joiner");
+	quitProgram();
+}
+
+// One program in a fresh run of this test binary; returns its pid.
+pid_t startSession(const std::string &role, const std::string &dir, uint16_t port)
+{
+	std::filesystem::create_directories(dir + "/shots");
+	const pid_t pid = fork();
+	if (pid == 0)
+	{
+		setenv("VX_LOBBYWINDOW_ROLE", role.c_str(), 1);
+		setenv("VX_LOBBYWINDOW_CONFIG", dir.c_str(), 1);
+		setenv("VX_LOBBYWINDOW_PORT", std::to_string(port).c_str(), 1);
+		const std::string out = dir + "/../" + role + ".txt";
+		freopen(out.c_str(), "w", stderr);
+		execl("/proc/self/exe", "vx_game_tests", "--gtest_filter=LobbyWindowSession.DISABLED_Run",
+		      "--gtest_also_run_disabled_tests", static_cast<char *>(nullptr));
+		_exit(96);
+	}
+	return pid;
+}
+
+int waitSession(pid_t pid, int seconds)
+{
+	int status = 0;
+	for (int i = 0; i < seconds * 20; ++i)
+	{
+		if (waitpid(pid, &status, WNOHANG) == pid)
+			return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+		std::this_thread::sleep_for(50ms);
+	}
+	kill(pid, SIGKILL);
+	waitpid(pid, &status, 0);
+	return -1;
+}
+
+std::string readFile(const std::string &path)
+{
+	std::ifstream in(path);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+std::string makeRoot(const char *name)
+{
+	std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "XXXXXX";
+	if (mkdtemp(pattern.data()) == nullptr)
+		return {};
+	return pattern;
+}
+} // namespace
+
+// The program of one session; started only by the tests below.
+TEST(LobbyWindowSession, DISABLED_Run)
+{
+	const char *role = getenv("VX_LOBBYWINDOW_ROLE");
+	const char *dir = getenv("VX_LOBBYWINDOW_CONFIG");
+	const char *port = getenv("VX_LOBBYWINDOW_PORT");
+	ASSERT_TRUE(role && dir && port);
+	configDir = dir;
+	const std::string which = role;
+	std::thread(
+	    [which]
+	    {
+		    if (which == "skirmish")
+			    skirmishDriver();
+		    else if (which == "host")
+			    hostDriver();
+		    else
+			    joinerDriver();
+		    std::this_thread::sleep_for(60s);
+		    fprintf(stderr, "the program did not end\n");
+		    _exit(92);
+	    })
+	    .detach();
+	std::vector<std::string> args = {"vexmoor", "--configdir=" + configDir, "--resolution=800x600",
+	                                 "--gfxbackend=opengl", "--nosound", std::string("--gameport=") + port};
+	if (which == "joiner")
+		args.push_back(std::string("--join=127.0.0.1:") + port);
+	std::vector<char *> argv;
+	for (auto &a : args)
+		argv.push_back(a.data());
+	argv.push_back(nullptr);
+	_exit(realmain(int(args.size()), argv.data()));
+}
+
+TEST(LobbyWindow, ASkirmishIsSetUpAndStartedFromTheMenus)
+{
+	if (!getenv("DISPLAY"))
+		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+	const std::string root = makeRoot("vxlobbywin");
+	ASSERT_FALSE(root.empty());
+	const std::string dir = root + "/skirmish";
+	EXPECT_EQ(waitSession(startSession("skirmish", dir, 0), 240), 0) << readFile(root + "/skirmish.txt");
+	for (const char *shot : {"lobby-skirmish", "lobby-ai-chooser", "lobby-team-chooser", "lobby-skirmish-ready-box",
+	                         "skirmish-game"})
+		EXPECT_TRUE(std::filesystem::exists(dir + "/shots/" + shot + ".png")) << shot;
+	std::ofstream(std::filesystem::temp_directory_path() / "vx-lobbywindow-last.txt") << root << "\n";
+}
+
+TEST(LobbyWindow, AHostedGameIsJoinedFromAnotherProcessAndStarted)
+{
+	if (!getenv("DISPLAY"))
+		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+	const std::string root = makeRoot("vxlobbynet");
+	ASSERT_FALSE(root.empty());
+	const uint16_t port = loopbackFreePort();
+	const pid_t host = startSession("host", root + "/host", port);
+	for (int i = 0; i < 1200 && !std::filesystem::exists(root + "/hosting"); ++i)
+		std::this_thread::sleep_for(50ms);
+	const pid_t joiner = startSession("joiner", root + "/joiner", port);
+	const int joinerCode = waitSession(joiner, 300);
+	const int hostCode = waitSession(host, 120);
+	EXPECT_EQ(hostCode, 0) << readFile(root + "/host.txt");
+	EXPECT_EQ(joinerCode, 0) << readFile(root + "/joiner.txt");
+	for (const char *shot : {"host/shots/lobby-host", "host/shots/game-host", "joiner/shots/lobby-joiner",
+	                         "joiner/shots/lobby-joiner-team-chooser", "joiner/shots/game-joiner"})
+		EXPECT_TRUE(std::filesystem::exists(root + "/" + shot + ".png")) << shot;
+	std::ofstream(std::filesystem::temp_directory_path() / "vx-lobbynet-last.txt") << root << "\n";
+}

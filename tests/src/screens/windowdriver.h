@@ -1,0 +1,188 @@
+// Helpers of the screens' window tests: a driver thread in the program's own process runs checks on the main thread
+// between frames, pushes synthetic input into the window system's queue and reads frames back as PNG files.
+#pragma once
+
+#include "lib/ivis_opengl/screen.h"
+#include "lib/sdl/frame.h"
+#include "lib/sdl/vxthreads.h"
+#include "lib/widget/screen.h"
+#include "src/hci/intforms.h"
+
+#include <SDL3/SDL.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace windowdriver
+{
+using namespace std::chrono_literals;
+
+// Runs the function on the main thread and waits for its answer; a task posted before the window system's queue
+// exists is dropped, so it is posted again.
+template <typename F> auto onMain(F f) -> decltype(f())
+{
+	using R = decltype(f());
+	for (int attempt = 0; attempt < 30; ++attempt)
+	{
+		auto promise = std::make_shared<std::promise<R>>();
+		auto future = promise->get_future();
+		vxPostToMainThread(new VX_MAINTHREADEXECFUNC(
+		    [promise, f]
+		    {
+			    if constexpr (std::is_void_v<R>)
+			    {
+				    f();
+				    promise->set_value();
+			    }
+			    else
+			    {
+				    promise->set_value(f());
+			    }
+		    }));
+		if (future.wait_for(2s) == std::future_status::ready)
+			return future.get();
+	}
+	fprintf(stderr, "main thread did not answer\n");
+	_exit(90);
+}
+
+inline bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds limit = 20s)
+{
+	const auto end = std::chrono::steady_clock::now() + limit;
+	while (std::chrono::steady_clock::now() < end)
+	{
+		if (onMain(condition))
+			return true;
+		std::this_thread::sleep_for(100ms);
+	}
+	return false;
+}
+
+#define CHECK_OR_EXIT(cond, code)                                                                                       \
+	do                                                                                                                 \
+	{                                                                                                                  \
+		if (!(cond))                                                                                                   \
+		{                                                                                                              \
+			fprintf(stderr, "failed: %s\n", #cond);                                                                    \
+			_exit(code);                                                                                               \
+		}                                                                                                              \
+	} while (0)
+
+// Asks for a screenshot under the configuration folder and waits until the PNG file is whole.
+inline void screenshot(const std::string &configDir, const std::string &name)
+{
+	std::this_thread::sleep_for(500ms); // a few frames with the new state
+	onMain([name] { screen_RequestScreenshotNamed("shots/" + name + ".png"); });
+	const std::string path = configDir + "/shots/" + name + ".png";
+	static const std::string pngEnd("IEND\xAE\x42\x60\x82", 8);
+	for (int i = 0; i < 200; ++i)
+	{
+		std::ifstream in(path, std::ios::binary);
+		std::stringstream s;
+		s << in.rdbuf();
+		const std::string data = s.str();
+		if (data.size() > pngEnd.size() && data.compare(data.size() - pngEnd.size(), pngEnd.size(), pngEnd) == 0)
+			return;
+		std::this_thread::sleep_for(50ms);
+	}
+	fprintf(stderr, "screenshot %s not written\n", name.c_str());
+	_exit(95);
+}
+
+inline void waitFrames(uint32_t count)
+{
+	const uint32_t start = onMain([] { return frameGetFrameNumber(); });
+	CHECK_OR_EXIT(waitFor([start, count] { return frameGetFrameNumber() - start >= count; }), 93);
+}
+
+inline void push(SDL_Event event)
+{
+	event.common.timestamp = SDL_GetTicksNS();
+	SDL_PushEvent(&event);
+	waitFrames(2);
+}
+
+inline void clickAt(int x, int y, uint8_t button = SDL_BUTTON_LEFT)
+{
+	SDL_Event e{};
+	e.type = SDL_EVENT_MOUSE_MOTION;
+	e.motion.x = float(x);
+	e.motion.y = float(y);
+	push(e);
+	for (bool down : {true, false})
+	{
+		SDL_Event b{};
+		b.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
+		b.button.button = button;
+		b.button.down = down;
+		b.button.clicks = 1;
+		b.button.x = float(x);
+		b.button.y = float(y);
+		push(b);
+	}
+}
+
+inline void tapKey(SDL_Scancode scancode, SDL_Keycode keycode)
+{
+	for (bool down : {true, false})
+	{
+		SDL_Event k{};
+		k.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+		k.key.scancode = scancode;
+		k.key.key = keycode;
+		k.key.down = down;
+		push(k);
+	}
+}
+
+inline void typeText(const std::string &text)
+{
+	SDL_Event t{};
+	t.type = SDL_EVENT_TEXT_INPUT;
+	t.text.text = SDL_strdup(text.c_str());
+	push(t);
+}
+
+// A form still opening or closing hides its children from the mouse.
+inline bool animating(const WIDGET &widget)
+{
+	auto *form = dynamic_cast<const W_FORM *>(&widget);
+	auto *animated = dynamic_cast<const IntFormAnimated *>(&widget);
+	return (form && (form->childrenSuppressed || form->isMinimized())) || (animated && animated->isClosing());
+}
+
+// The widget takes clicks: it and every form it sits in are shown and done sliding.
+inline bool clickable(WIDGET *widget)
+{
+	if (widget == nullptr)
+		return false;
+	for (WIDGET *w = widget; w != nullptr; w = w->parent().get())
+		if (!w->visible() || (w != widget && animating(*w)))
+			return false;
+	return true;
+}
+
+// Clicks the middle of the widget the function finds once it takes clicks.
+inline void clickWidget(const std::function<WIDGET *()> &find, uint8_t button = SDL_BUTTON_LEFT)
+{
+	if (!waitFor([find] { return clickable(find()); }))
+	{
+		fprintf(stderr, "widget to click not found\n");
+		_exit(91);
+	}
+	const auto p = onMain(
+	    [find]
+	    {
+		    WIDGET *w = find();
+		    return std::make_pair(w->absolutePosX() + w->width() / 2, w->absolutePosY() + w->height() / 2);
+	    });
+	clickAt(p.first, p.second, button);
+}
+} // namespace windowdriver
