@@ -20,16 +20,6 @@
 
 namespace
 {
-PIELIGHT rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
-{
-	PIELIGHT colour;
-	colour.r = r;
-	colour.g = g;
-	colour.b = b;
-	colour.a = a;
-	return colour;
-}
-
 std::string localClock(int64_t seconds)
 {
 	const std::time_t when = static_cast<std::time_t>(seconds);
@@ -130,7 +120,7 @@ void ChatBoxWidget::displayMessage(const RoomMessage &message)
 	{
 		ASSERT(message.sender != nullptr, "Null message sender?");
 		paragraph->setFont(font_small);
-		paragraph->setFontColor(rgba(192, 192, 192, 255));
+		paragraph->setFontColor(pal_RGBA(192, 192, 192, 255));
 		paragraph->addText(localClock(message.time));
 		const unsigned slot = message.sender ? message.sender->index() : 0;
 		const bool spectator = message.sender && message.sender->player().isSpectator && slot != NetPlay.hostPlayer;
@@ -186,6 +176,6 @@ void ChatBoxWidget::display(int xOffset, int yOffset)
 {
 	IntFormAnimated::display(xOffset, yOffset);
 	const int x0 = xOffset + x(), y0 = yOffset + y(), w = width(), h = height();
-	pie_FillRectColour(x0 + 1, y0 + h - 30, x0 + w - 1, y0 + h - 1, rgba(0, 0, 100, 80));
+	pie_FillRectColour(x0 + 1, y0 + h - 30, x0 + w - 1, y0 + h - 1, pal_RGBA(0, 0, 100, 80));
 	pie_FillBoxOpaque(x0 + 1, y0 + h - 30, x0 + w - 1, y0 + h - 30, pal_Colours[62]);
 }

@@ -89,14 +89,8 @@ std::shared_ptr<W_BUTTON> chooserTextButton(uint32_t id, const std::string &labe
 	button->id = id;
 	button->setGeometry(x, y, w, h);
 	button->displayFunction = displayChooserText;
-	button->userData = new VxText(VxString::fromUtf8(label), font_regular);
+	attachTextCache(*button, label);
 	button->userData2 = image;
-	button->setOnDelete(
-	    [](WIDGET *widget)
-	    {
-		    delete static_cast<VxText *>(widget->userData);
-		    widget->userData = nullptr;
-	    });
 	return button;
 }
 
@@ -113,6 +107,18 @@ std::shared_ptr<VxMultiButton> chooserImageButton(const std::shared_ptr<W_FORM> 
 	button->setTip(tip);
 	form->attach(button);
 	return button;
+}
+
+// Closes every chooser and opens the framed one-line form of an inline chooser beside the slot's row.
+std::shared_ptr<W_FORM> openInlineChooser(Lobby &lobby, uint32_t formId, unsigned player)
+{
+	lobby.closeAllChoosers();
+	lobby.inlineChooserOverlayScreen->screenSizeDidChange(pie_GetRenderWidth(), pie_GetRenderHeight(),
+	                                                      pie_GetRenderWidth(), pie_GetRenderHeight());
+	widgRegisterOverlayScreen(lobby.inlineChooserOverlayScreen, 1);
+	auto anchor = widgFormGetFromID(frontendScreen()->psForm, MULTIOP_PLAYERS);
+	return addInlineChooserBlueForm(lobby.inlineChooserOverlayScreen, anchor.get(), formId, 8,
+	                                static_cast<unsigned>(std::max(lobby.playerRowY0(player), 0)), 38);
 }
 
 void changeAI(unsigned player, int8_t ai)
@@ -159,13 +165,7 @@ void VxMultiplayerOptionsTitleUI::openTeamChooser(unsigned player)
 	if (!teams && !kickBan)
 		return;
 	debug(LOG_NET, "Opened team chooser for %d, current team: %d", player, slot.team);
-	closeAllChoosers();
-	inlineChooserOverlayScreen->screenSizeDidChange(pie_GetRenderWidth(), pie_GetRenderHeight(), pie_GetRenderWidth(),
-	                                                 pie_GetRenderHeight());
-	widgRegisterOverlayScreen(inlineChooserOverlayScreen, 1);
-	auto anchor = widgFormGetFromID(frontendScreen()->psForm, MULTIOP_PLAYERS);
-	auto form = addInlineChooserBlueForm(inlineChooserOverlayScreen, anchor.get(), MULTIOP_TEAMCHOOSER_FORM, 8,
-	                                     static_cast<unsigned>(std::max(playerRowY0(player), 0)), 38);
+	auto form = openInlineChooser(*this, MULTIOP_TEAMCHOOSER_FORM, player);
 	if (!form)
 		return;
 	std::weak_ptr<Lobby> weak = shared_from_this();
@@ -356,11 +356,7 @@ void VxMultiplayerOptionsTitleUI::openColourChooser(unsigned player)
 {
 	if (player >= MAX_PLAYERS)
 		return;
-	closeAllChoosers();
-	widgRegisterOverlayScreen(inlineChooserOverlayScreen, 1);
-	auto anchor = widgFormGetFromID(frontendScreen()->psForm, MULTIOP_PLAYERS);
-	auto form = addInlineChooserBlueForm(inlineChooserOverlayScreen, anchor.get(), MULTIOP_COLCHOOSER_FORM, 8,
-	                                     static_cast<unsigned>(std::max(playerRowY0(player), 0)), 38);
+	auto form = openInlineChooser(*this, MULTIOP_COLCHOOSER_FORM, player);
 	if (!form)
 		return;
 	VX_NOT_BUILT_YET("faction choices of the colour chooser");
@@ -393,11 +389,7 @@ void VxMultiplayerOptionsTitleUI::openPositionChooser(unsigned player)
 {
 	if (player >= MAX_PLAYERS)
 		return;
-	closeAllChoosers();
-	widgRegisterOverlayScreen(inlineChooserOverlayScreen, 1);
-	auto anchor = widgFormGetFromID(frontendScreen()->psForm, MULTIOP_PLAYERS);
-	auto form = addInlineChooserBlueForm(inlineChooserOverlayScreen, anchor.get(), MULTIOP_AI_FORM, 8,
-	                                     static_cast<unsigned>(std::max(playerRowY0(player), 0)), 38);
+	auto form = openInlineChooser(*this, MULTIOP_AI_FORM, player);
 	if (!form)
 		return;
 	VX_NOT_BUILT_YET("position chooser map view and slot swaps");

@@ -92,15 +92,9 @@ std::shared_ptr<WIDGET> makeOptionsText(uint32_t id, const std::string &string, 
 	auto label = std::make_shared<WIDGET>();
 	label->id = id;
 	label->setGeometry(x, y, 270, 18);
-	label->userData = new VxText(VxString::fromUtf8(string), font_regular);
+	attachTextCache(*label, string);
 	label->userData2 = colour;
 	label->displayFunction = displayOptionsText;
-	label->setOnDelete(
-	    [](WIDGET *widget)
-	    {
-		    delete static_cast<VxText *>(widget->userData);
-		    widget->userData = nullptr;
-	    });
 	label->setTransparentToMouse(true);
 	return label;
 }
@@ -124,6 +118,17 @@ void displayAllianceChoice(WIDGET *widget, int xOffset, int yOffset)
 		text->render(x + 6, y + 16, chosen ? pal_Colours[16] : pal_Colours[17]);
 }
 } // namespace
+
+void attachTextCache(WIDGET &widget, const std::string &text)
+{
+	widget.userData = new VxText(VxString::fromUtf8(text), font_regular);
+	widget.setOnDelete(
+	    [](WIDGET *owner)
+	    {
+		    delete static_cast<VxText *>(owner->userData);
+		    owner->userData = nullptr;
+	    });
+}
 
 std::shared_ptr<VxMultiplayerOptionsTitleUI> currentLobbyScreen()
 {
@@ -197,15 +202,9 @@ void VxMultiplayerOptionsTitleUI::addGameOptions()
 		auto button = std::make_shared<W_BUTTON>();
 		button->id = MULTIOP_ALLIANCE_START + alliance;
 		button->setGeometry(10, 94 + static_cast<int>(alliance) * 26, 260, 22);
-		button->userData = new VxText(VxString::fromUtf8(_(allianceNames[alliance])), font_regular);
+		attachTextCache(*button, _(allianceNames[alliance]));
 		button->userData2 = alliance;
 		button->displayFunction = displayAllianceChoice;
-		button->setOnDelete(
-		    [](WIDGET *widget)
-		    {
-			    delete static_cast<VxText *>(widget->userData);
-			    widget->userData = nullptr;
-		    });
 		std::weak_ptr<VxMultiplayerOptionsTitleUI> weak = shared_from_this();
 		button->addOnClickHandler(
 		    [weak, alliance](W_BUTTON &)

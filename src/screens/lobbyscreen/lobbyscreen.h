@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 
 class VxMultiplayerOptionsTitleUI;
 class WIDGET;
@@ -47,6 +48,9 @@ unsigned numSlotsToBeDisplayed();
 void readyButtonClicked(unsigned playerIdx, const std::weak_ptr<WIDGET> &button);
 // Host: copies a slot's computer player to every other computer-player slot.
 void distributeComputerPlayerChoice(unsigned playerIdx, const std::weak_ptr<VxMultiplayerOptionsTitleUI> &lobby);
+// Gives the widget laid-out text of its own (its user pointer), freed with the widget.
+void attachTextCache(WIDGET &widget, const std::string &text);
+
 // The framed form inline choosers open in, kept beside its anchor form.
 std::shared_ptr<W_FORM> addInlineChooserBlueForm(const std::shared_ptr<W_SCREEN> &screen, WIDGET *anchor, unsigned id,
                                                  unsigned x, unsigned y, unsigned height);

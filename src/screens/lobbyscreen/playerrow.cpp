@@ -218,6 +218,24 @@ std::shared_ptr<W_BUTTON> makeSegmentButton(unsigned playerIdx, int x, int width
 	return button;
 }
 
+// Makes the ready box's image button once (found again by its id) and sets its place, picture and alpha.
+void placeReadyBoxButton(std::shared_ptr<VxMultiButton> &button, W_FORM &box, uint32_t id, int x, int y,
+                         unsigned image, uint8_t alpha)
+{
+	if (!button)
+	{
+		W_BUTINIT init;
+		init.id = id;
+		button = std::make_shared<VxMultiButton>(&init);
+		box.attach(button);
+	}
+	button->setGeometry(x, y, kReadyBoxWidth, kRowHeight);
+	button->imNormal = button->imDown = static_cast<uint16_t>(image);
+	button->imHighlight = 0;
+	button->tc = 11;
+	button->alpha = alpha;
+}
+
 // Every click runs after the current widget pass, holding the lobby only weakly.
 void deferWithLobby(const std::weak_ptr<VxMultiplayerOptionsTitleUI> &weak,
                     std::function<void(VxMultiplayerOptionsTitleUI &)> task)
@@ -404,18 +422,7 @@ void VxPlayerRow::updateReadyButton()
 		const bool own = i == selectedPlayer;
 		const bool dim = (player.isSpectator && player.ready) || !own;
 		const bool created = readyButton == nullptr;
-		if (created)
-		{
-			W_BUTINIT init;
-			init.id = 102924 + i;
-			readyButton = std::make_shared<VxMultiButton>(&init);
-			readyBoxContainer->attach(readyButton);
-		}
-		readyButton->setGeometry(3, 10, kReadyBoxWidth, kRowHeight);
-		readyButton->imNormal = readyButton->imDown = static_cast<uint16_t>(178 + d);
-		readyButton->imHighlight = 0;
-		readyButton->tc = 11;
-		readyButton->alpha = dim ? 125 : 255;
+		placeReadyBoxButton(readyButton, *readyBoxContainer, 102924 + i, 3, 10, 178 + d, dim ? 125 : 255);
 		static const char *const ownTips[] = {N_("Click when ready"), N_("Waiting for other players"),
 		                                      N_("Waiting for download")};
 		static const char *const otherTips[] = {N_("Waiting for player"), N_("Player is ready"),
@@ -467,18 +474,7 @@ void VxPlayerRow::updateReadyButton()
 	}
 	const bool mayChange = NetPlay.isHost && !lockedOptions().difficulty;
 	const bool created = difficultyButton == nullptr;
-	if (created)
-	{
-		W_BUTINIT init;
-		init.id = 113799 + i;
-		difficultyButton = std::make_shared<VxMultiButton>(&init);
-		readyBoxContainer->attach(difficultyButton);
-	}
-	difficultyButton->setGeometry(6, 4, kReadyBoxWidth, kRowHeight);
-	difficultyButton->imNormal = difficultyButton->imDown = static_cast<uint16_t>(image);
-	difficultyButton->imHighlight = 0;
-	difficultyButton->tc = 11;
-	difficultyButton->alpha = mayChange ? 255 : 125;
+	placeReadyBoxButton(difficultyButton, *readyBoxContainer, 113799 + i, 6, 4, image, mayChange ? 255 : 125);
 	difficultyButton->setTip(mayChange ? _("Click to change difficulty") : description);
 	if (created)
 	{

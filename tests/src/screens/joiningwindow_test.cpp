@@ -120,22 +120,7 @@ TEST(JoiningWindow, TheStatusFormShowsTheAttemptAndItsTimeout)
 		argv.push_back(nullptr);
 		_exit(realmain(int(args.size()), argv.data()));
 	}
-	int status = 0;
-	int code = -1;
-	for (int i = 0; i < 3000; ++i)
-	{
-		if (waitpid(pid, &status, WNOHANG) == pid)
-		{
-			code = WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-			break;
-		}
-		std::this_thread::sleep_for(50ms);
-	}
-	if (code == -1)
-	{
-		kill(pid, SIGKILL);
-		waitpid(pid, &status, 0);
-	}
+	const int code = waitChild(pid, 150);
 	close(listener);
 	EXPECT_EQ(code, 0);
 	EXPECT_TRUE(std::filesystem::exists(configDir + "/shots/joining-connecting.png"));

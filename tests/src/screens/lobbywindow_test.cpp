@@ -214,20 +214,6 @@ pid_t startSession(const std::string &role, const std::string &dir, uint16_t por
 	return pid;
 }
 
-int waitSession(pid_t pid, int seconds)
-{
-	int status = 0;
-	for (int i = 0; i < seconds * 20; ++i)
-	{
-		if (waitpid(pid, &status, WNOHANG) == pid)
-			return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-		std::this_thread::sleep_for(50ms);
-	}
-	kill(pid, SIGKILL);
-	waitpid(pid, &status, 0);
-	return -1;
-}
-
 std::string readFile(const std::string &path)
 {
 	std::ifstream in(path);
@@ -286,7 +272,7 @@ TEST(LobbyWindow, ASkirmishIsSetUpAndStartedFromTheMenus)
 	const std::string root = makeRoot("vxlobbywin");
 	ASSERT_FALSE(root.empty());
 	const std::string dir = root + "/skirmish";
-	EXPECT_EQ(waitSession(startSession("skirmish", dir, 0), 240), 0) << readFile(root + "/skirmish.txt");
+	EXPECT_EQ(waitChild(startSession("skirmish", dir, 0), 240), 0) << readFile(root + "/skirmish.txt");
 	for (const char *shot : {"lobby-skirmish", "lobby-ai-chooser", "lobby-team-chooser", "lobby-skirmish-ready-box",
 	                         "skirmish-game"})
 		EXPECT_TRUE(std::filesystem::exists(dir + "/shots/" + shot + ".png")) << shot;
@@ -304,8 +290,8 @@ TEST(LobbyWindow, AHostedGameIsJoinedFromAnotherProcessAndStarted)
 	for (int i = 0; i < 1200 && !std::filesystem::exists(root + "/hosting"); ++i)
 		std::this_thread::sleep_for(50ms);
 	const pid_t joiner = startSession("joiner", root + "/joiner", port);
-	const int joinerCode = waitSession(joiner, 300);
-	const int hostCode = waitSession(host, 120);
+	const int joinerCode = waitChild(joiner, 300);
+	const int hostCode = waitChild(host, 120);
 	EXPECT_EQ(hostCode, 0) << readFile(root + "/host.txt");
 	EXPECT_EQ(joinerCode, 0) << readFile(root + "/joiner.txt");
 	for (const char *shot : {"host/shots/lobby-host", "host/shots/game-host", "joiner/shots/lobby-joiner",

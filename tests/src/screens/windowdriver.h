@@ -9,6 +9,8 @@
 #include "src/hci/intforms.h"
 
 #include <SDL3/SDL.h>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -184,5 +186,20 @@ inline void clickWidget(const std::function<WIDGET *()> &find, uint8_t button = 
 		    return std::make_pair(w->absolutePosX() + w->width() / 2, w->absolutePosY() + w->height() / 2);
 	    });
 	clickAt(p.first, p.second, button);
+}
+// Waits for a child process to end; its exit code (100 + the signal when killed), or -1 after killing it when it ran
+// past the time.
+inline int waitChild(pid_t pid, int seconds)
+{
+	int status = 0;
+	for (int i = 0; i < seconds * 20; ++i)
+	{
+		if (waitpid(pid, &status, WNOHANG) == pid)
+			return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+		std::this_thread::sleep_for(50ms);
+	}
+	kill(pid, SIGKILL);
+	waitpid(pid, &status, 0);
+	return -1;
 }
 } // namespace windowdriver
