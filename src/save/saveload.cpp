@@ -31,6 +31,7 @@
 #include "src/save/savegame.h"
 #include "src/save/savename.h"
 #include "src/titleui/frontend.h"
+#include "src/titleui/frontendwidgets.h"
 
 #include <physfs.h>
 
@@ -296,8 +297,9 @@ void handleGameScreenSizeChange(unsigned oldWidth, unsigned oldHeight, unsigned 
 		resizeRadar(); // the radar keeps to the bottom-right corner
 	}
 	challengeListScreenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);
-	// The map chooser, console and front-end screens follow the size once they exist.
-	VX_NOT_BUILT_YET("screen-size hooks of the map chooser, console and front-end screens");
+	// The map chooser and console screens follow the size once they exist.
+	VX_NOT_BUILT_YET("screen-size hooks of the map chooser and console screens");
+	frontendScreenSizeDidChange(ow, oh, nw, nh);
 	widgOverlaysScreenSizeDidChange(ow, oh, nw, nh);
 }
 
