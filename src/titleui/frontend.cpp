@@ -17,6 +17,7 @@
 #include "src/display/playercolour.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/hcisettings.h"
+#include "src/hci/reticule.h"
 #include "src/main/clparse.h"
 #include "src/map/mapgrid.h"
 #include "src/multiplay/limits.h"
@@ -24,6 +25,7 @@
 #include "src/multiplay/multibutton.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
+#include "src/save/loadsavedialog.h"
 #include "src/save/saveload.h"
 #include "src/titleui/campaignselector.h"
 #include "src/titleui/frontendwidgets.h"
@@ -79,7 +81,7 @@ void openWebPage(const char *what)
 
 void buildMainMenu()
 {
-	VX_NOT_BUILT_YET("intRemoveReticule");
+	intRemoveReticule();
 	addNarrowForms();
 	addTextButton(FRONTEND_SINGLEPLAYER, 20, 35, _("Single Player"), FE_STYLE_CENTRED);
 	addTextButton(FRONTEND_MULTIPLAYER, 20, 70, _("Multi Player"), FE_STYLE_CENTRED);
@@ -183,11 +185,18 @@ void buildSinglePlayerMenu()
 		                   std::string(_("Campaign videos are missing! Get them from ")) + productSite, 0);
 }
 
-void openLoadDialog(int mode, const char *title)
+// While the load dialog is up it takes the input; a chosen save or replay is loaded by the main loop. True when
+// the dialog was up this frame.
+bool runLoadDialog()
 {
-	(void)mode;
-	(void)title;
-	VX_NOT_BUILT_YET("load/save dialog");
+	if (!bLoadSaveDialogUp)
+		return false;
+	if (processLoadSaveScreen(false) && !sRequestResult.empty())
+	{
+		snprintf(saveGameName, sizeof(saveGameName), "%s", sRequestResult.c_str());
+		switchToTitleMode(LOADGAME);
+	}
+	return true;
 }
 
 
@@ -234,17 +243,17 @@ void actOnSinglePlayerMenu()
 		break;
 	case FRONTEND_LOADCAM:
 		initSinglePlayerGameState(CAMPAIGN);
-		openLoadDialog(0, _("Load Campaign Saved Game"));
+		addLoadSave(LOADSAVE_CAMPAIGN_LOAD_TITLE, _("Load Campaign Saved Game"));
 		break;
 	case FRONTEND_LOADSKIRMISH:
 		initSinglePlayerGameState(SKIRMISH);
 		bMultiPlayer = true;
-		openLoadDialog(3, _("Load Skirmish Saved Game"));
+		addLoadSave(LOADSAVE_SKIRMISH_LOAD_TITLE, _("Load Skirmish Saved Game"));
 		break;
 	case FRONTEND_REPLAY:
 		initSinglePlayerGameState(SKIRMISH);
 		bMultiPlayer = true;
-		openLoadDialog(8, _("Load Skirmish Replay"));
+		addLoadSave(LOADSAVE_SKIRMISH_REPLAY, _("Load Skirmish Replay"));
 		break;
 	case FRONTEND_SKIRMISH:
 		prepareLobbyGame(false);
@@ -264,17 +273,22 @@ void actOnSinglePlayerMenu()
 	}
 }
 
-// While the challenge list is up it takes the input and is drawn in place of the menu.
+// While the load dialog or the challenge list is up it takes the input and is drawn in place of the menu.
 void runSinglePlayerMenu()
 {
-	if (challengeListUp())
-		runChallengeList();
-	else
-		actOnSinglePlayerMenu();
-	if (challengeListUp())
-		displayChallengeList();
-	else
+	if (!runLoadDialog())
+	{
+		if (challengeListUp())
+			runChallengeList();
+		else
+			actOnSinglePlayerMenu();
+	}
+	if (!bLoadSaveDialogUp && !challengeListUp())
 		widgDisplayScreen(frontendScreen());
+	if (bLoadSaveDialogUp)
+		displayLoadSaveScreen();
+	else if (challengeListUp())
+		displayChallengeList();
 }
 
 void buildMultiPlayerMenu()
@@ -294,6 +308,14 @@ void buildMultiPlayerMenu()
 
 void runMultiPlayerMenu()
 {
+	if (runLoadDialog())
+	{
+		if (bLoadSaveDialogUp)
+			displayLoadSaveScreen();
+		else
+			widgDisplayScreen(frontendScreen());
+		return;
+	}
 	switch (firstClicked())
 	{
 	case FRONTEND_QUIT:
@@ -303,7 +325,7 @@ void runMultiPlayerMenu()
 		initSinglePlayerGameState(SKIRMISH);
 		bMultiPlayer = true;
 		game.maxPlayers = 4;
-		openLoadDialog(9, _("Load Multiplayer Replay"));
+		addLoadSave(LOADSAVE_MULTIPLAY_REPLAY, _("Load Multiplayer Replay"));
 		break;
 	case FRONTEND_HOST:
 		prepareLobbyGame(true);
@@ -315,7 +337,15 @@ void runMultiPlayerMenu()
 	default:
 		break;
 	}
-	escapeToMainMenuAndDraw();
+	if (keyPressed(KEY_ESC))
+	{
+		inputResetState();
+		switchToTitleMode(MAINMENU);
+	}
+	if (bLoadSaveDialogUp)
+		displayLoadSaveScreen();
+	else
+		widgDisplayScreen(frontendScreen());
 }
 
 void buildTutorialMenu()

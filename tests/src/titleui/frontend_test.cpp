@@ -3,8 +3,11 @@
 
 #include "src/main/clparse.h"
 #include "src/multiplay/multiplay.h"
+#include "src/save/loadsavedialog.h"
 
 #include <SDL3/SDL.h>
+
+#include <fstream>
 
 // Each hand-over mode answers its code on every run; the intro also puts the main menu back.
 TEST_F(TitleFixture, HandOverModesAnswerTheirCodes)
@@ -77,6 +80,31 @@ TEST_F(TitleFixture, MenusAreWalkedByClicksAndEscape)
 	clickWidget(FRONTEND_QUIT);
 	EXPECT_EQ(currentMode(), QUITGAME);
 	EXPECT_EQ(titleFrame(), TITLECODE_QUITGAME);
+}
+
+// "Load Campaign Game" opens the load dialog over the menu; the save chosen in it is handed to the main loop.
+TEST_F(TitleFixture, ASaveChosenInTheLoadDialogIsLoaded)
+{
+	const auto folder = writeDir / "savegames/campaign/ok";
+	std::filesystem::create_directories(folder);
+	std::ofstream(folder / "save-info.json") << R"({"epoch": 10, "latestTagArray": [0, 0, 0]})";
+	switchToTitleMode(SINGLEPLAYER);
+	settle();
+	clickWidget(FRONTEND_LOADCAM);
+	ASSERT_TRUE(bLoadSaveDialogUp);
+	EXPECT_EQ(game.type, CAMPAIGN);
+	// The first slot after the folder button, in a 640 x 480 window.
+	const int x = 16 + 31 + 20, y = 15 + 58 + 33 + 10;
+	move(x, y);
+	titleFrame();
+	press(x, y);
+	titleFrame();
+	release(x, y);
+	titleFrame();
+	EXPECT_FALSE(bLoadSaveDialogUp);
+	EXPECT_STREQ(saveGameName, "savegames/campaign/ok.gam");
+	EXPECT_EQ(currentMode(), LOADGAME);
+	EXPECT_EQ(titleFrame(), TITLECODE_SAVEGAMELOAD);
 }
 
 // Without a saved game "Continue Last Save" is greyed, says why, and a click on it does nothing.
