@@ -5,9 +5,11 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
+#include "lib/framework/version.h"
 #include "lib/ivis_opengl/textfonts.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/online/urlrequest.h"
 #include "lib/netplay/netsettings.h"
 #include "lib/sdl/inputstate.h"
 #include "lib/sequence/sequence.h"
@@ -31,6 +33,7 @@
 #include "src/titleui/frontendwidgets.h"
 #include "src/titleui/optionstitleui.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -73,10 +76,19 @@ void escapeToMainMenuAndDraw()
 	widgDisplayScreen(frontendScreen());
 }
 
-void openWebPage(const char *what)
+// The project's pages: "site", "donate", "chat" and "versioncheck" (which names the running version).
+void openWebPage(const std::string &what)
 {
-	(void)what;
-	VX_NOT_BUILT_YET("openURLInBrowser");
+	std::string url = productSite;
+	if (what == "versioncheck")
+	{
+		std::string version = vexmoorVersionNumber();
+		std::replace(version.begin(), version.end(), ' ', '_');
+		url += "/versioncheck/?ver=" + urlEncode(version.c_str());
+	}
+	else if (what != "site")
+		url += "/" + what;
+	openURLInBrowser(url.c_str());
 }
 
 void buildMainMenu()

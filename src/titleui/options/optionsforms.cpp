@@ -3,11 +3,11 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/textshape.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/online/urlrequest.h"
 #include "lib/sdl/inputstate.h"
 #include "lib/widget/alignment.h"
 #include "lib/widget/screen.h"
@@ -544,8 +544,8 @@ void OptionsBrowserForm::initialize(const std::shared_ptr<WIDGET> &corner)
 	});
 	openConfigDirButton->addOnClickHandler([](W_BUTTON &) {
 		widgDeferTask([] {
-			(void)PHYSFS_getWriteDir();
-			VX_NOT_BUILT_YET("openFolderInDefaultFileManager");
+			if (const char *folder = PHYSFS_getWriteDir())
+				openFolderInFileBrowser(folder);
 		});
 	});
 }
