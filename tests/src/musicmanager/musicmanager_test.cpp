@@ -110,12 +110,7 @@ TEST_F(MusicManager, OpenedFromTheFrontEndItsBoxesChangeThePlaylistAndEscapeGoes
 	const int x = box->absolutePosX() + box->width() / 2, y = box->absolutePosY() + box->height() / 2;
 	const auto track = PlayList_AllTracks()[0];
 	ASSERT_TRUE(PlayList_IsTrackEnabledForMode(track, 0));
-	move(x, y);
-	titleFrame();
-	press(x, y);
-	titleFrame();
-	release(x, y);
-	titleFrame();
+	clickAt(x, y);
 	EXPECT_FALSE(box->isChecked());
 	EXPECT_FALSE(PlayList_IsTrackEnabledForMode(track, 0));
 

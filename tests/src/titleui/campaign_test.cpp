@@ -95,13 +95,7 @@ protected:
 	// Presses and releases on a widget of any screen, then runs title frames.
 	void clickOn(WIDGET &widget)
 	{
-		const int x = widget.absolutePosX() + widget.width() / 2, y = widget.absolutePosY() + widget.height() / 2;
-		move(x, y);
-		titleFrame();
-		press(x, y);
-		titleFrame();
-		release(x, y);
-		titleFrame();
+		clickAt(widget.absolutePosX() + widget.width() / 2, widget.absolutePosY() + widget.height() / 2);
 		titleFrame();
 	}
 };

@@ -94,13 +94,7 @@ TEST_F(TitleFixture, ASaveChosenInTheLoadDialogIsLoaded)
 	ASSERT_TRUE(bLoadSaveDialogUp);
 	EXPECT_EQ(game.type, CAMPAIGN);
 	// The first slot after the folder button, in a 640 x 480 window.
-	const int x = 16 + 31 + 20, y = 15 + 58 + 33 + 10;
-	move(x, y);
-	titleFrame();
-	press(x, y);
-	titleFrame();
-	release(x, y);
-	titleFrame();
+	clickAt(16 + 31 + 20, 15 + 58 + 33 + 10);
 	EXPECT_FALSE(bLoadSaveDialogUp);
 	EXPECT_STREQ(saveGameName, "savegames/campaign/ok.gam");
 	EXPECT_EQ(currentMode(), LOADGAME);

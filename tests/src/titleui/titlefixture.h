@@ -46,6 +46,16 @@ protected:
 		inputNewFrame();
 		return code;
 	}
+	// Moves to a point, presses and releases there, a title frame after each step; the last frame's code.
+	TITLECODE clickAt(int x, int y)
+	{
+		move(x, y);
+		titleFrame();
+		press(x, y);
+		titleFrame();
+		release(x, y);
+		return titleFrame();
+	}
 	// Clicks the middle of a widget of the front-end screen and runs frames until the click is delivered.
 	TITLECODE clickWidget(uint32_t id, const std::shared_ptr<W_SCREEN> &screen = nullptr)
 	{
@@ -53,14 +63,7 @@ protected:
 		EXPECT_NE(widget, nullptr) << "no widget " << id;
 		if (widget == nullptr)
 			return TITLECODE_RUNNING;
-		const int x = widget->absolutePosX() + widget->width() / 2;
-		const int y = widget->absolutePosY() + widget->height() / 2;
-		move(x, y);
-		titleFrame();
-		press(x, y);
-		titleFrame();
-		release(x, y);
-		return titleFrame();
+		return clickAt(widget->absolutePosX() + widget->width() / 2, widget->absolutePosY() + widget->height() / 2);
 	}
 	// Lets the bottom form finish opening, so its buttons take clicks.
 	void settle()
