@@ -193,16 +193,16 @@ void BM_InterfaceFrame(benchmark::State &state)
 		if (frames % 20 == 0)
 			setKeyButtonMapping(panels[(frames / 20) % 6]);
 		ctx.beginRenderPass();
-		double start = cpuMs();
+		double start = cpuMs(CLOCK_THREAD_CPUTIME_ID);
 		intDoScreenRefresh();
 		intRunWidgets();
-		interfaceCpu += cpuMs() - start;
-		start = cpuMs();
+		interfaceCpu += cpuMs(CLOCK_THREAD_CPUTIME_ID) - start;
+		start = cpuMs(CLOCK_THREAD_CPUTIME_ID);
 		draw3DScene();
-		worldCpu += cpuMs() - start;
-		start = cpuMs();
+		worldCpu += cpuMs(CLOCK_THREAD_CPUTIME_ID) - start;
+		start = cpuMs(CLOCK_THREAD_CPUTIME_ID);
 		intDisplayWidgets();
-		interfaceCpu += cpuMs() - start;
+		interfaceCpu += cpuMs(CLOCK_THREAD_CPUTIME_ID) - start;
 		ctx.endRenderPass();
 		panelFrames += intMode != INT_NORMAL;
 		++frames;
