@@ -55,6 +55,10 @@ TEST_F(TitleFixture, MenusAreWalkedByClicksAndEscape)
 	EXPECT_STREQ(game.map, "Sk-Rush");
 	EXPECT_EQ(game.maxPlayers, 4);
 	EXPECT_FALSE(NetPlay.bComms);
+	// The lobby screen took over (its own tests walk it); back in the single-player menu, Return leads on.
+	EXPECT_EQ(currentMode(), -1);
+	switchToTitleMode(SINGLEPLAYER);
+	settle();
 	clickWidget(FRONTEND_QUIT); // the Return button shares the Quit id
 	EXPECT_EQ(currentMode(), MAINMENU);
 
