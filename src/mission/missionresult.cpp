@@ -21,10 +21,12 @@
 #include "src/main/frontendstate.h"
 #include "src/main/loop.h"
 #include "src/mission/mission.h"
+#include "src/mission/missionlabel.h"
 #include "src/mission/missiontimer.h"
 #include "src/mission/scores.h"
 #include "src/mission/transportertimer.h"
 #include "src/multiplay/multiplay.h"
+#include "src/services/activity.h"
 #include "src/titleui/frontendwidgets.h"
 
 #include <memory>
@@ -92,9 +94,7 @@ const char *missionResultTitle(bool result, bool showSuccess, bool cheated)
 
 bool _intAddMissionResult(bool result, bool showSuccess, bool showBackdrop)
 {
-	const END_GAME_STATS_DATA stats = scoreGatherEndStats();
-	(void)stats;
-	VX_NOT_BUILT_YET("ActivityManager::completedMission");
+	ActivityManager::instance().completedMission(result, scoreGatherEndStats(), gameCheated);
 	VX_NOT_BUILT_YET("closing the game guide");
 	intResetInterface();
 	if (!bMultiPlayer)
@@ -144,15 +144,8 @@ bool _intAddMissionResult(bool result, bool showSuccess, bool showBackdrop)
 	addAnimatedBox(psBackForm, IDMISSIONRES_TITLE, 20, 20, 620, 60);
 	addAnimatedBox(psBackForm, IDMISSIONRES_FORM, 20, 380, 620, 460);
 
-	W_LABINIT title;
-	title.formID = IDMISSIONRES_TITLE;
-	title.id = IDMISSIONRES_TXT;
-	title.style = WLAB_ALIGNCENTRE;
-	title.x = 0;
-	title.y = 12;
-	title.width = 600;
-	title.height = 16;
-	title.pText = missionResultTitle(result, showSuccess, gameCheated);
+	W_LABINIT title = missionLabelInit(IDMISSIONRES_TITLE, IDMISSIONRES_TXT, WLAB_ALIGNCENTRE, 0, 12, 600, 16,
+	                                   missionResultTitle(result, showSuccess, gameCheated));
 	if (widgAddLabel(psWScreen, &title) == nullptr)
 	{
 		return false;

@@ -7,6 +7,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/sound/audio.h"
 #include "lib/widget/screen.h"
+#include "mission/missionlabel.h"
 #include "mission/missionlists.h"
 #include "mission/transportertimer.h"
 #include "objects/droid.h"
@@ -101,14 +102,9 @@ void intAddMissionTimer()
 	{
 		return;
 	}
-	W_LABINIT label;
-	label.formID = IDTRANS_MISSIONTIMER;
-	label.id = IDTRANS_MISSIONTIMERLABEL;
-	label.style = WIDG_HIDDEN; // the first drawing shows it
-	label.x = 15;
-	label.width = form.width;
-	label.height = form.height;
-	label.pText = "00:00:00";
+	// Hidden: the first drawing shows it.
+	W_LABINIT label = missionLabelInit(IDTRANS_MISSIONTIMER, IDTRANS_MISSIONTIMERLABEL, WIDG_HIDDEN, 15, 0, form.width,
+	                                   form.height, "00:00:00");
 	label.displayFunction = displayMissionTimerLabel;
 	widgAddLabel(psWScreen, &label);
 }

@@ -12,6 +12,7 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/widget/screen.h"
+#include "mission/missionlabel.h"
 #include "mission/missionlists.h"
 #include "mission/offworld.h"
 #include "mission/transporter.h"
@@ -114,22 +115,9 @@ void intAddTransporterTimer()
 		                    .setDescription(_("Shows the number of units currently loaded into the mission "
 		                                      "transporter, and the total capacity."))
 		                    .addInteraction(0, _("Open the Transporter Load Menu")));
-		W_LABINIT timer;
-		timer.formID = IDTRANS_TIMERFORM;
-		timer.id = IDTRANS_TIMERLABEL;
-		timer.style = WIDG_HIDDEN;
-		timer.x = 4;
-		timer.width = 25;
-		timer.height = form.height;
+		W_LABINIT timer = missionLabelInit(IDTRANS_TIMERFORM, IDTRANS_TIMERLABEL, WIDG_HIDDEN, 4, 0, 25, form.height);
 		timer.displayFunction = displayTransporterTimerLabel;
-		W_LABINIT capacity;
-		capacity.formID = IDTRANS_TIMERFORM;
-		capacity.id = IDTRANS_CAPACITY;
-		capacity.x = 70;
-		capacity.y = 1;
-		capacity.width = 16;
-		capacity.height = 16;
-		capacity.pText = "00/10";
+		W_LABINIT capacity = missionLabelInit(IDTRANS_TIMERFORM, IDTRANS_CAPACITY, 0, 70, 1, 16, 16, "00/10");
 		capacity.callback = updateCapacityLabel;
 		if (widgAddLabel(psWScreen, &timer) == nullptr || widgAddLabel(psWScreen, &capacity) == nullptr)
 		{

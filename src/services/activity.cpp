@@ -2,6 +2,7 @@
 #include "src/services/activity.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
 #include "lib/online/activitydb.h"
 #include "lib/netplay/netplayer.h"
 #include "src/multiplay/multiplay.h"
@@ -53,6 +54,13 @@ void ActivityManager::startingGame()
 void ActivityManager::startingSavedGame()
 {
 	debug(LOG_ACTIVITY, "Starting saved game");
+}
+
+void ActivityManager::completedMission(bool result, const END_GAME_STATS_DATA &, bool cheatsUsed)
+{
+	debug(LOG_ACTIVITY, "Mission %s%s (mode %d)", result ? "won" : "lost", cheatsUsed ? " with cheats" : "",
+	      int(currentMode));
+	VX_NOT_BUILT_YET("activity sinks: the ended-mission event, sent once per mission");
 }
 
 void ActivityManager::quitGame(const END_GAME_STATS_DATA &, bool)

@@ -30,6 +30,8 @@ public:
 	GameMode getCurrentGameMode() const { return currentMode; }
 	void setCurrentGameMode(GameMode mode) { currentMode = mode; }
 	void quitGame(const END_GAME_STATS_DATA &stats, bool cheatsUsed);
+	// The mission's result screen opened: won (true) or lost.
+	void completedMission(bool result, const END_GAME_STATS_DATA &stats, bool cheatsUsed);
 	void preSystemShutdown();
 	void shutdown();
 

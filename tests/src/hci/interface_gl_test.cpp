@@ -39,6 +39,10 @@
 #include "src/main/clparse.h"
 #include "src/main/loop.h"
 #include "src/map/mapgrid.h"
+#include "src/mission/mission.h"
+#include "src/mission/missionlists.h"
+#include "src/mission/missionresult.h"
+#include "src/mission/scores.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
@@ -517,3 +521,57 @@ TEST_F(InterfaceGL, TheRadarMovesTheCameraAndTheDialogSavesTheGameAndChoosesTheS
 	bMultiPlayer = false;
 }
 } // namespace
+
+// The mission result screen over the running game: the chart's panel and bars drawn from the statistics, the title,
+// and "Continue Game" going on to the next level.
+TEST_F(InterfaceGL, TheMissionResultScreenDrawsTheStatisticsChartAndContinues)
+{
+	const LEVEL_TYPE runningType = mission.type;
+	mission.type = LDS_NONE; // the mission has ended, as when a script asked for the next level
+	nextMissionType = LDS_EXPAND;
+	scoreInitMission();
+	for (int i = 0; i < 7; ++i)
+		scoreUpdateVar(WD_UNITS_KILLED);
+	for (int i = 0; i < 3; ++i)
+		scoreUpdateVar(WD_UNITS_LOST);
+	scoreUpdateVar(WD_STR_KILLED);
+	intShowInterfaceCall();
+	ASSERT_TRUE(_intAddMissionResult(true, true, true));
+	EXPECT_EQ(intMode, INT_MISSION_RESULT);
+	ASSERT_NE(widgGetFromID(psWScreen, IDMISSIONRES_TXT), nullptr);
+	EXPECT_EQ(widgGetFromID(psWScreen, IDMISSIONRES_TXT)->getString(), "OBJECTIVE ACHIEVED");
+	frame("result-start.png");
+	// The bars grow over three seconds of real time.
+	for (int i = 0; i < 32; ++i)
+		frame();
+	const auto shot = frame("result-chart.png");
+	ASSERT_NE(shot, nullptr);
+	const int x0 = (W - 640) / 2, y0 = (H - 460) / 2;
+	const auto near = [](glm::ivec3 a, PIELIGHT b)
+	{ return std::abs(a.x - b.r) <= 12 && std::abs(a.y - b.g) <= 12 && std::abs(a.z - b.b) <= 12; };
+	// The panel behind the chart, between the headings and the bars.
+	const glm::ivec3 panel = pixel(*shot, x0 + 300, y0 + 146);
+	EXPECT_TRUE(near(panel, pal_Colours[20])) << panel.x << "," << panel.y << "," << panel.z;
+	// "Enemy Units" (7 of 7) fills its bar; "Own Units" (3 of 7) reaches 42 of its 100 pixels.
+	EXPECT_TRUE(near(pixel(*shot, x0 + 32 + 90, y0 + 120 + 6), pal_Colours[30]));
+	EXPECT_TRUE(near(pixel(*shot, x0 + 32 + 30, y0 + 100 + 6), pal_Colours[29]));
+	EXPECT_TRUE(near(pixel(*shot, x0 + 32 + 70, y0 + 100 + 6), pal_Colours[14]));
+	// Structures: one killed, none lost; the own bar stays empty.
+	EXPECT_TRUE(near(pixel(*shot, x0 + 32 + 90, y0 + 180 + 6), pal_Colours[30]));
+	EXPECT_TRUE(near(pixel(*shot, x0 + 32 + 30, y0 + 160 + 6), pal_Colours[14]));
+
+	// "Continue Game" (button box at 20, 380 of the backdrop; the button at 5, 15 in it).
+	ASSERT_NE(widgGetFromID(psWScreen, IDMISSIONRES_CONTINUE), nullptr);
+	EXPECT_EQ(widgGetFromID(psWScreen, IDMISSIONRES_LOAD), nullptr);
+	click(x0 + 20 + 300, y0 + 380 + 15 + 8, "result-continue.png");
+	EXPECT_EQ(loopMissionState, 3u) << "the next level is asked for";
+	EXPECT_EQ(widgGetFromID(psWScreen, IDMISSIONRES_FORM), nullptr) << "the buttons go";
+	EXPECT_NE(widgGetFromID(psWScreen, IDMISSIONRES_BACKFORM), nullptr) << "the chart stays until the level starts";
+	intCloseMissionResult();
+	EXPECT_EQ(widgGetFromID(psWScreen, IDMISSIONRES_BACKFORM), nullptr);
+	EXPECT_EQ(intMode, INT_NORMAL);
+	EXPECT_FALSE(missionResultScreenUp);
+	loopMissionState = 0;
+	nextMissionType = LDS_NONE;
+	mission.type = runningType;
+}

@@ -1,0 +1,429 @@
+// The bundled campaign played in-process from its first mission to its end through the game loop, the test's
+// hands doing what a player would (attack orders, loading and launching the transporter, "Continue Game"), with
+// the home base, the off-world units and the transporter's cargo checked at each switch; a save made in each mission
+// loads and plays on to the same end; the timed mission left alone is lost on the result screen.
+#include "../data/datatest.h"
+
+#include "lib/framework/resource.h"
+#include "lib/framework/trig.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/widget/screen.h"
+#include "src/data/init.h"
+#include "src/data/levelload.h"
+#include "src/data/levels.h"
+#include "src/data/searchpath.h"
+#include "src/droid/order.h"
+#include "src/hci/interfacescreen.h"
+#include "src/hci/reticule.h"
+#include "src/main/clparse.h"
+#include "src/main/frontendstate.h"
+#include "src/main/gamestart.h"
+#include "src/main/loop.h"
+#include "src/main/mainloop.h"
+#include "src/mission/mission.h"
+#include "src/mission/missionlists.h"
+#include "src/mission/missionresult.h"
+#include "src/mission/offworld.h"
+#include "src/multiplay/multiplay.h"
+#include "src/objects/droid.h"
+#include "src/objects/group.h"
+#include "src/objects/objmem.h"
+#include "src/save/gameload.h"
+#include "src/save/savegame.h"
+#include "src/structure/structuredef.h"
+#include "src/structure/transporter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace datatest;
+
+namespace
+{
+uint64_t campaignNow = 100000;
+uint64_t campaignClock()
+{
+	return campaignNow;
+}
+
+std::set<uint32_t> idsOf(const ObjectList<STRUCTURE> &list)
+{
+	std::set<uint32_t> ids;
+	for (const STRUCTURE *psStruct : list)
+	{
+		ids.insert(psStruct->id);
+	}
+	return ids;
+}
+
+DROID *transporterIn(const ObjectList<DROID> &list)
+{
+	const auto found = std::find_if(list.begin(), list.end(), [](const DROID *d) { return d->isTransporter(); });
+	return found == list.end() ? nullptr : *found;
+}
+
+std::vector<uint32_t> cargoIds(const DROID *psTransporter)
+{
+	std::vector<uint32_t> ids;
+	if (psTransporter != nullptr && psTransporter->psGroup != nullptr)
+	{
+		for (const DROID *psMember : psTransporter->psGroup->psList)
+		{
+			if (psMember != psTransporter)
+			{
+				ids.push_back(psMember->id);
+			}
+		}
+	}
+	std::sort(ids.begin(), ids.end());
+	return ids;
+}
+
+// Where a play ended: the levels it went through after its start and the result screen's outcome.
+struct Outcome
+{
+	std::vector<std::string> levels;
+	bool won = false;
+	bool lost = false;
+	std::string title;
+	bool operator==(const Outcome &o) const
+	{
+		return levels == o.levels && won == o.won && lost == o.lost && title == o.title;
+	}
+};
+
+class CampaignPlay : public VfsTest
+{
+protected:
+	void SetUp() override
+	{
+		VfsTest::SetUp();
+		clearSearchPathRegistry();
+		levFreeAllDataSets();
+		registerSearchPath(VX_TEST_DATA_DIR, 1);
+		ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_CAMPAIGN, true));
+		ASSERT_TRUE(systemInitialise(100, 100));
+		ASSERT_TRUE(trigInitialise()); // the game's start-up fills the sine tables movement steers by
+		campaignNow = 100000;
+		gameTimeSetClock(campaignClock);
+		// A local campaign game, as "--game=CAM_1A" on the command line sets one up.
+		selectedPlayer = realSelectedPlayer = 0;
+		const char *argv[] = {"vexmoor", "--game=CAM_1A"};
+		ASSERT_TRUE(ParseCommandLine(2, argv));
+		installGameTimeRules(); // as start-up does: which players' times the lock-step waits for
+		setLastGameCode(GAMECODE_CONTINUE);
+	}
+	void TearDown() override
+	{
+		levReleaseAll();
+		resShutDown();
+		levFreeAllDataSets();
+		rebuildSearchPath(SEARCH_PATH_CLEAN, true);
+		clearSearchPathRegistry();
+		while (isGameTimeStopped())
+		{
+			resumeGameTime();
+		}
+		gameTimeSetClock(nullptr);
+		loopMissionState = 0;
+		nextMissionType = LDS_NONE;
+		game.type = LDS_NONE;
+		resetCommandLineState();
+		aLevelName[0] = '\0';
+		VfsTest::TearDown();
+	}
+
+	// One frame of the main loop's game state: the game loop, and a new level when it asks for one.
+	bool frame()
+	{
+		campaignNow += 100;
+		const int code = gameLoop();
+		if (code == GAMECODE_NEWLEVEL)
+		{
+			setLastGameCode(GAMECODE_NEWLEVEL);
+			stopGameLoop();
+			const bool started = startGameLoop();
+			setLastGameCode(GAMECODE_CONTINUE);
+			levels.push_back(aLevelName);
+			return started;
+		}
+		return code == GAMECODE_CONTINUE;
+	}
+
+	// Frames until the condition holds, with the player's hands at work each frame; false after the limit.
+	bool playUntil(const std::function<bool()> &done, int maxFrames, bool attack = true)
+	{
+		for (int i = 0; i < maxFrames; ++i)
+		{
+			if (done())
+			{
+				return true;
+			}
+			hands(attack, i);
+			if (!frame())
+			{
+				ADD_FAILURE() << "the game loop stopped in " << aLevelName;
+				return false;
+			}
+		}
+		ADD_FAILURE() << "gameTime " << gameTime << " stopped " << isGameTimeStopped() << " raiders "
+		              << apsStructLists[1].size() << " units " << apsDroidLists[0].size() << " level " << aLevelName
+		              << " state " << loopMissionState;
+		for (const DROID *d : apsDroidLists[0])
+		{
+			ADD_FAILURE() << "unit " << d->id << " type " << int(d->droidType) << " at " << d->pos.x / 128 << ","
+			              << d->pos.y / 128 << " order " << int(d->order.type) << " action " << int(d->action)
+			              << " move " << int(d->sMove.Status) << " speed " << d->sMove.speed;
+		}
+		return done();
+	}
+
+	// What the player does: send the fighting units at the raiders' buildings, load the strike team into the
+	// transporter once the home camp is clear and launch it, and go on from the result screen.
+	void hands(bool attack, int frameNo)
+	{
+		if (missionResultScreenUp && loopMissionState == 2 && psWScreen != nullptr &&
+		    widgGetFromID(psWScreen, IDMISSIONRES_CONTINUE) != nullptr)
+		{
+			intProcessMissionResult(IDMISSIONRES_CONTINUE);
+			return;
+		}
+		if (frameNo % 20 != 0 || mission.type == LDS_NONE)
+		{
+			return;
+		}
+		if (attack && !apsStructLists[1].empty())
+		{
+			STRUCTURE *psTarget = *apsStructLists[1].begin();
+			for (DROID *psDroid : apsDroidLists[0])
+			{
+				if (psDroid->droidType == DROID_WEAPON && psDroid->order.type != DORDER_ATTACK)
+				{
+					orderDroidObj(psDroid, DORDER_ATTACK, psTarget, ModeImmediate);
+				}
+			}
+			return;
+		}
+		if (std::string(aLevelName) == "CAM_1A" && apsStructLists[1].empty())
+		{
+			loadAndLaunch();
+		}
+	}
+
+	void loadAndLaunch()
+	{
+		DROID *psTransporter = transporterIn(apsDroidLists[0]);
+		if (psTransporter == nullptr || psTransporter->order.type == DORDER_TRANSPORTOUT)
+		{
+			return;
+		}
+		bool waiting = false;
+		for (DROID *psDroid : apsDroidLists[0])
+		{
+			if (psDroid->droidType == DROID_WEAPON)
+			{
+				waiting = true;
+				if (psDroid->order.type != DORDER_EMBARK)
+				{
+					orderDroidObj(psDroid, DORDER_EMBARK, psTransporter, ModeImmediate);
+				}
+			}
+		}
+		if (!waiting && psTransporter->psGroup != nullptr && psTransporter->psGroup->getNumMembers() > 1)
+		{
+			strikeTeam = cargoIds(psTransporter);
+			homeBase = idsOf(apsStructLists[0]);
+			launchTransporter(psTransporter);
+		}
+	}
+
+	Outcome outcome(size_t fromLevel) const
+	{
+		Outcome o;
+		o.levels.assign(levels.begin() + long(fromLevel), levels.end());
+		o.won = hasPlayerWon();
+		o.lost = hasPlayerLost();
+		if (psWScreen != nullptr)
+		{
+			if (WIDGET *psTitle = widgGetFromID(psWScreen, IDMISSIONRES_TXT))
+			{
+				o.title = psTitle->getString();
+			}
+		}
+		return o;
+	}
+
+	bool campaignOver() const { return hasPlayerWon() || hasPlayerLost(); }
+
+	std::vector<std::string> levels;
+	std::vector<uint32_t> strikeTeam;
+	std::set<uint32_t> homeBase;
+};
+
+TEST_F(CampaignPlay, PlaysThroughAndEachMissionSaveGoesOnToTheSameEndAndTheTimedMissionCanBeLost)
+{
+	ASSERT_TRUE(startGameLoop());
+	levels.push_back(aLevelName);
+	ASSERT_EQ(mission.type, LDS_CAMSTART);
+	ASSERT_NE(transporterIn(apsDroidLists[0]), nullptr) << "the home map brings the transporter";
+
+	// The home base mission: the camp falls, the strike team boards and the transporter leaves for CAM_1B.
+	ASSERT_TRUE(playUntil([] { return std::string(aLevelName) == "CAM_1A" && apsStructLists[1].empty(); }, 3000));
+	ASSERT_TRUE(saveGame("savegames/campaign/Home.gam", GTYPE_SAVE_MIDMISSION));
+	const size_t afterHomeSave = levels.size();
+	ASSERT_TRUE(playUntil([] { return mission.type == LDS_MKEEP; }, 3000));
+
+	// Off world: the home base waits in the mission record, the transporter with the strike team flies in.
+	EXPECT_EQ(std::string(aLevelName), "CAM_1B");
+	EXPECT_FALSE(strikeTeam.empty());
+	EXPECT_EQ(idsOf(mission.apsStructLists[0]), homeBase) << "the home base is kept aside whole";
+	EXPECT_TRUE(idsOf(apsStructLists[0]).empty());
+	ASSERT_TRUE(playUntil(
+	    [this]
+	    {
+		    const auto &onMap = apsDroidLists[0];
+		    return std::all_of(strikeTeam.begin(), strikeTeam.end(),
+		                       [&](uint32_t id) { return findDroidInList(onMap, id) != nullptr; });
+	    },
+	    2000, false));
+	EXPECT_EQ(idsOf(mission.apsStructLists[0]), homeBase);
+	ASSERT_TRUE(playUntil([] { return transporterIn(mission.apsDroidLists[0]) != nullptr; }, 2000, false))
+	    << "the emptied transporter flies back out to the mission record";
+	EXPECT_TRUE(cargoIds(transporterIn(mission.apsDroidLists[0])).empty());
+	ASSERT_TRUE(saveGame("savegames/campaign/Offworld.gam", GTYPE_SAVE_MIDMISSION));
+	const size_t afterOffworldSave = levels.size();
+
+	// Home again: the result screen between, then the timed mission on the grown home map.
+	ASSERT_TRUE(playUntil([] { return mission.type == LDS_EXPAND; }, 4000));
+	EXPECT_EQ(std::string(aLevelName), "CAM_1C");
+	EXPECT_TRUE(mission.apsStructLists[0].empty());
+	EXPECT_TRUE(mission.apsDroidLists[0].empty());
+	for (uint32_t id : homeBase)
+	{
+		EXPECT_NE(findStructInList(apsStructLists[0], id), nullptr) << "home structure " << id << " is back";
+	}
+	const int32_t lzX = mission.homeLZ_X, lzY = mission.homeLZ_Y;
+	for (const DROID *psDroid : apsDroidLists[0])
+	{
+		if (std::find(strikeTeam.begin(), strikeTeam.end(), psDroid->id) != strikeTeam.end())
+		{
+			EXPECT_LE(std::abs(psDroid->pos.x - lzX), 21 * 128) << "returned near the home landing zone";
+			EXPECT_LE(std::abs(psDroid->pos.y - lzY), 21 * 128);
+		}
+	}
+	EXPECT_EQ(transporterIn(apsDroidLists[0]), nullptr) << "the transporter is not kept at home";
+	EXPECT_GE(mission.time, 0) << "the mission runs against the clock";
+	ASSERT_TRUE(saveGame("savegames/campaign/Valley.gam", GTYPE_SAVE_MIDMISSION));
+	const size_t afterValleySave = levels.size();
+	ASSERT_TRUE(playUntil([this] { return campaignOver(); }, 4000));
+	const Outcome ended = outcome(0);
+	EXPECT_TRUE(ended.won);
+	EXPECT_EQ(ended.title, "OBJECTIVE ACHIEVED");
+	EXPECT_EQ(ended.levels, (std::vector<std::string>{"CAM_1A", "CAM_1B", "CAM_1C"}));
+	EXPECT_EQ(widgGetFromID(psWScreen, IDMISSIONRES_CONTINUE), nullptr) << "a won campaign offers only the quit";
+	EXPECT_NE(widgGetFromID(psWScreen, IDMISSIONRES_QUIT), nullptr);
+
+	// Each save loads into the running program and plays on to the same end.
+	const struct
+	{
+		const char *save;
+		size_t from;
+	} saves[] = {{"savegames/campaign/Home.gam", afterHomeSave},
+	             {"savegames/campaign/Offworld.gam", afterOffworldSave},
+	             {"savegames/campaign/Valley.gam", afterValleySave}};
+	for (const auto &s : saves)
+	{
+		SCOPED_TRACE(s.save);
+		ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad(s.save)));
+		const size_t start = levels.size();
+		ASSERT_TRUE(playUntil([this] { return campaignOver(); }, 8000));
+		Outcome expected = ended;
+		expected.levels.assign(ended.levels.begin() + long(s.from), ended.levels.end());
+		EXPECT_EQ(outcome(start).levels, expected.levels);
+		EXPECT_EQ(outcome(start).won, expected.won);
+		EXPECT_EQ(outcome(start).title, expected.title);
+	}
+
+	// The timed mission left alone runs out of time and is lost on the result screen.
+	ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/campaign/Valley.gam")));
+	ASSERT_TRUE(playUntil([this] { return campaignOver(); }, 5000, false));
+	EXPECT_TRUE(hasPlayerLost());
+	EXPECT_EQ(outcome(0).title, "OBJECTIVE FAILED");
+	EXPECT_NE(widgGetFromID(psWScreen, IDMISSIONRES_LOAD), nullptr);
+	EXPECT_NE(widgGetFromID(psWScreen, IDMISSIONRES_QUIT), nullptr);
+	EXPECT_EQ(widgGetFromID(psWScreen, IDMISSIONRES_CONTINUE), nullptr);
+	EXPECT_TRUE(isGameTimeStopped()) << "a single-player result screen pauses the game";
+}
+
+// A level list naming a missing mission, a mission script that fails while going off world, and a save of a mission
+// this game does not know: each fails with its message, and what was loaded is released whole.
+TEST_F(CampaignPlay, AMissingMissionABrokenScriptAndAForeignSaveFailWithTheirMessage)
+{
+	writeFile(root / "extra/wrf/broken.vrf", "directory \"script/campaign\"\nfile JAVASCRIPT \"broken.js\"\n");
+	writeFile(root / "extra/script/campaign/broken.js", "function eventStartLevel( {\n");
+	registerSearchPath((root / "extra").string(), 0);
+	const std::string lev =
+	    "camstart CAM_GONE dataset MULTI_CAM_1 game \"campaign/gone.gam\"\n"
+	    "miss_keep CAM_BROKEN dataset MULTI_CAM_1 game \"campaign/cam1b.gam\" data \"wrf/broken.vrf\"\n";
+	ASSERT_TRUE(levParse(lev.data(), lev.size(), SEARCH_PATH_CAMPAIGN, false, nullptr));
+	{
+		LogCapture log;
+		EXPECT_FALSE(levLoadData("CAM_GONE", nullptr, nullptr, GTYPE_NEW_GAME));
+		EXPECT_TRUE(log.contains(LOG_ERROR, "Failed to start mission, missiontype = 2, game, campaign/gone.gam"));
+		EXPECT_TRUE(levReleaseAll());
+		EXPECT_EQ(mission.type, LDS_NONE);
+	}
+
+	// Going off world to a level whose script does not compile: the load stops after the switch, and releasing it
+	// frees the off-world map and the home base alike.
+	ASSERT_TRUE(startGameLoop());
+	ASSERT_TRUE(saveGame("savegames/campaign/Ours.gam", GTYPE_SAVE_MIDMISSION));
+	snprintf(aLevelName, sizeof(aLevelName), "%s", "CAM_BROKEN");
+	missionDestroyObjects();
+	ASSERT_TRUE(missionPrepareNext(LDS_MKEEP));
+	EXPECT_EQ(loopMissionState, 3u) << "an off-world level follows at once, without a result screen";
+	{
+		LogCapture log;
+		EXPECT_FALSE(levLoadData("CAM_BROKEN", nullptr, nullptr, GTYPE_NEW_GAME));
+		EXPECT_TRUE(log.contains(LOG_ERROR, "Failed resLoad(wrf/broken.vrf"));
+	}
+	EXPECT_TRUE(levReleaseAll());
+	EXPECT_EQ(mission.type, LDS_NONE);
+	for (int player = 0; player < MAX_PLAYERS; ++player)
+	{
+		EXPECT_TRUE(apsDroidLists[player].empty());
+		EXPECT_TRUE(apsStructLists[player].empty());
+		EXPECT_TRUE(mission.apsDroidLists[player].empty());
+		EXPECT_TRUE(mission.apsStructLists[player].empty());
+	}
+
+	// A save of a mission of another campaign: its level is not in this game's level list.
+	const std::filesystem::path foreign = writeDir / "savegames/campaign/Foreign";
+	std::filesystem::copy(writeDir / "savegames/campaign/Ours", foreign);
+	std::string gam;
+	{
+		std::ifstream in(foreign / "gam.json");
+		gam.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	}
+	const size_t at = gam.find("\"CAM_1A\"");
+	ASSERT_NE(at, std::string::npos);
+	gam.replace(at, 8, "\"CAM_9Z\"");
+	writeFile(foreign / "gam.json", gam);
+	{
+		LogCapture log;
+		EXPECT_FALSE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/campaign/Foreign.gam")));
+		EXPECT_TRUE(log.contains("CAM_9Z"));
+	}
+	EXPECT_EQ(mission.type, LDS_NONE);
+	// Our own save still loads after that.
+	EXPECT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/campaign/Ours.gam")));
+	EXPECT_EQ(mission.type, LDS_CAMSTART);
+}
+} // namespace
