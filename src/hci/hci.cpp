@@ -555,6 +555,22 @@ void intHideGroupsBar()
 	}
 }
 
+void intShowGroupsBar()
+{
+	if (screenHas(IDINT_GROUPS_FORM))
+	{
+		widgReveal(psWScreen, IDINT_GROUPS_FORM);
+	}
+}
+
+void intHideInGameOptionsButton()
+{
+	if (screenHas(IDINT_OPTIONS_BUTTON))
+	{
+		widgHide(psWScreen, IDINT_OPTIONS_BUTTON);
+	}
+}
+
 void intNotifyGroupsChanged(std::optional<uint8_t> group)
 {
 	if (!groupsUI)

@@ -76,6 +76,9 @@ void intAddIntervalFunction(IntervalFunction function);
 
 bool intShowGroupSelectionMenu();
 void intHideGroupsBar();
+void intShowGroupsBar();
+// Hides the in-game options button, where it is up.
+void intHideInGameOptionsButton();
 void intNotifyGroupsChanged(std::optional<uint8_t> group = std::nullopt);
 void intGroupsChanged();
 

@@ -4,7 +4,6 @@
 #include "src/mission/mission_local.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sound/audio.h"
@@ -12,6 +11,7 @@
 #include "src/droid/move.h"
 #include "src/droid/order.h"
 #include "src/droid/projectile.h"
+#include "src/hci/radar.h"
 #include "src/map/gateway.h"
 #include "src/map/mapgrid.h"
 #include "src/map/visibility.h"
@@ -289,7 +289,7 @@ void saveMissionData()
 	}
 	resetFactoryNumbers();
 	clearAllEffects();
-	VX_NOT_BUILT_YET("resizeRadar");
+	resizeRadar();
 }
 
 void restoreMissionData()
@@ -338,7 +338,7 @@ void restoreMissionData()
 	resetFactoryNumbers();
 	rebuildFactoryNumbers();
 	offWorldKeepLists = false;
-	VX_NOT_BUILT_YET("resizeRadar");
+	resizeRadar();
 }
 
 void processMission()

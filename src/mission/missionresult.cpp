@@ -18,6 +18,7 @@
 #include "src/hci/interfacescreen.h"
 #include "src/hci/intforms.h"
 #include "src/hci/reticule.h"
+#include "src/hci/worldmouse.h"
 #include "src/main/frontendstate.h"
 #include "src/main/loop.h"
 #include "src/mission/mission.h"
@@ -26,6 +27,7 @@
 #include "src/mission/scores.h"
 #include "src/mission/transportertimer.h"
 #include "src/multiplay/multiplay.h"
+#include "src/save/loadsavedialog.h"
 #include "src/services/activity.h"
 #include "src/titleui/frontendwidgets.h"
 
@@ -102,11 +104,12 @@ bool _intAddMissionResult(bool result, bool showSuccess, bool showBackdrop)
 		stopGameTime();
 		setAllSubPauses(true);
 	}
-	VX_NOT_BUILT_YET("resetMouseSelectionState, intHideInGameOptionsButton");
+	cancelMouseInteraction();
 	intHidePowerBar(false);
 	intRemoveReticule();
 	intRemoveMissionTimer();
 	intRemoveTransporterTimer();
+	intHideInGameOptionsButton();
 	intHideGroupsBar();
 	scoreUpdateVar(WD_MISSION_ENDED);
 	cdAudio_PlayTrack(SongContext::Frontend);
@@ -178,7 +181,12 @@ bool _intAddMissionResult(bool result, bool showSuccess, bool showBackdrop)
 void intRunMissionResult()
 {
 	vxSetCursor(CURSOR_DEFAULT);
-	VX_NOT_BUILT_YET("load/save dialog on the result screen");
+	// The interface's own dialog step runs first in the frame and starts what it reports; a save chosen in this
+	// step is written here, a load left to the interface.
+	if (bLoadSaveDialogUp && processLoadSaveScreen(false) && !bLoadRequested)
+	{
+		intFinishLoadSaveChoice();
+	}
 }
 
 void intProcessMissionResult(uint32_t id)
@@ -186,6 +194,10 @@ void intProcessMissionResult(uint32_t id)
 	switch (id)
 	{
 	case IDMISSIONRES_CONTINUE:
+		if (bLoadSaveDialogUp)
+		{
+			closeLoadSaveScreen(true);
+		}
 		if (nextMissionType == LDS_CAMSTART || nextMissionType == LDS_EXPAND || nextMissionType == LDS_BETWEEN ||
 		    nextMissionType == LDS_EXPAND_LIMBO)
 		{
@@ -198,7 +210,7 @@ void intProcessMissionResult(uint32_t id)
 		}
 		break;
 	case IDMISSIONRES_LOAD:
-		VX_NOT_BUILT_YET("load/save dialog: Load Saved Game");
+		addLoadSave(LOADSAVE_CAMPAIGN_LOAD_RESULT, _("Load Saved Game"));
 		break;
 	default:
 		break;
@@ -222,5 +234,5 @@ void intCloseMissionResult()
 	}
 	intAddReticule();
 	intShowPowerBar();
-	VX_NOT_BUILT_YET("intShowGroupsBar");
+	intShowGroupsBar();
 }

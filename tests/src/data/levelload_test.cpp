@@ -1,4 +1,5 @@
 #include "datatest.h"
+#include "levelrelease.h"
 #include "lib/framework/resource.h"
 #include "src/data/levelload.h"
 #include "src/data/maplist.h"
@@ -76,11 +77,7 @@ protected:
 	}
 	void TearDown() override
 	{
-		levReleaseAll();
-		resShutDown();
-		levFreeAllDataSets();
-		rebuildSearchPath(SEARCH_PATH_CLEAN, true);
-		clearSearchPathRegistry();
+		releaseLevelsAndSearchPaths();
 		datatest::VfsTest::TearDown();
 	}
 };

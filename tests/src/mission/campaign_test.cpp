@@ -3,7 +3,9 @@
 // the home base, the off-world units and the transporter's cargo checked at each switch; a save made in each mission
 // loads and plays on to the same end; the timed mission left alone is lost on the result screen.
 #include "../data/datatest.h"
+#include "../data/levelrelease.h"
 
+#include "lib/framework/jsonfile.h"
 #include "lib/framework/resource.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
@@ -15,6 +17,7 @@
 #include "src/data/searchpath.h"
 #include "src/droid/order.h"
 #include "src/hci/interfacescreen.h"
+#include "src/hci/radar.h"
 #include "src/hci/reticule.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
@@ -30,9 +33,14 @@
 #include "src/objects/group.h"
 #include "src/objects/objmem.h"
 #include "src/save/gameload.h"
+#include "src/save/loadsavedialog.h"
 #include "src/save/savegame.h"
 #include "src/structure/structuredef.h"
 #include "src/structure/transporter.h"
+#include "src/titleui/campaignfile.h"
+#include "src/titleui/frontend.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -122,11 +130,7 @@ protected:
 	}
 	void TearDown() override
 	{
-		levReleaseAll();
-		resShutDown();
-		levFreeAllDataSets();
-		rebuildSearchPath(SEARCH_PATH_CLEAN, true);
-		clearSearchPathRegistry();
+		releaseLevelsAndSearchPaths();
 		while (isGameTimeStopped())
 		{
 			resumeGameTime();
@@ -282,6 +286,7 @@ TEST_F(CampaignPlay, PlaysThroughAndEachMissionSaveGoesOnToTheSameEndAndTheTimed
 
 	// Off world: the home base waits in the mission record, the transporter with the strike team flies in.
 	EXPECT_EQ(std::string(aLevelName), "CAM_1B");
+	EXPECT_EQ(radarRebuildPicture().columns, unsigned(scrollMaxX - scrollMinX)) << "the radar follows the map";
 	EXPECT_FALSE(strikeTeam.empty());
 	EXPECT_EQ(idsOf(mission.apsStructLists[0]), homeBase) << "the home base is kept aside whole";
 	EXPECT_TRUE(idsOf(apsStructLists[0]).empty());
@@ -320,6 +325,8 @@ TEST_F(CampaignPlay, PlaysThroughAndEachMissionSaveGoesOnToTheSameEndAndTheTimed
 	}
 	EXPECT_EQ(transporterIn(apsDroidLists[0]), nullptr) << "the transporter is not kept at home";
 	EXPECT_GE(mission.time, 0) << "the mission runs against the clock";
+	EXPECT_EQ(radarRebuildPicture().columns, unsigned(scrollMaxX - scrollMinX));
+	EXPECT_EQ(radarRebuildPicture().rows, unsigned(scrollMaxY - scrollMinY));
 	ASSERT_TRUE(saveGame("savegames/campaign/Valley.gam", GTYPE_SAVE_MIDMISSION));
 	const size_t afterValleySave = levels.size();
 	ASSERT_TRUE(playUntil([this] { return campaignOver(); }, 4000));
@@ -360,6 +367,42 @@ TEST_F(CampaignPlay, PlaysThroughAndEachMissionSaveGoesOnToTheSameEndAndTheTimed
 	EXPECT_NE(widgGetFromID(psWScreen, IDMISSIONRES_QUIT), nullptr);
 	EXPECT_EQ(widgGetFromID(psWScreen, IDMISSIONRES_CONTINUE), nullptr);
 	EXPECT_TRUE(isGameTimeStopped()) << "a single-player result screen pauses the game";
+
+	// "Load Saved Game" opens the dialog on this campaign's saves (saved within one second of each other, so their
+	// order is not checked); cancelling it leaves the result screen as it was.
+	intProcessMissionResult(IDMISSIONRES_LOAD);
+	ASSERT_TRUE(bLoadSaveDialogUp);
+	std::set<std::string> listed;
+	for (const auto &entry : loadSaveEntries())
+	{
+		listed.insert(entry.first);
+	}
+	EXPECT_EQ(listed, (std::set<std::string>{"Valley", "Offworld", "Home"}));
+	closeLoadSaveScreen(true);
+	EXPECT_FALSE(bLoadSaveDialogUp);
+	EXPECT_TRUE(missionResultScreenUp);
+	EXPECT_NE(widgGetFromID(psWScreen, IDMISSIONRES_LOAD), nullptr);
+}
+
+// The campaign selector's start: the bundled campaign list's entry names the first level, and a single-player
+// campaign set up as the selector does it starts there and runs.
+TEST_F(CampaignPlay, TheBundledCampaignListStartsRidgelineAsTheSelectorDoes)
+{
+	const auto document = vxLoadJsonObjectFromFile("campaigns/ridgeline.json");
+	ASSERT_TRUE(document.has_value());
+	const auto entry = document->get<CAMPAIGN_FILE>();
+	EXPECT_EQ(entry.name, "Ridgeline");
+	initSinglePlayerGameState(CAMPAIGN);
+	snprintf(aLevelName, sizeof(aLevelName), "%s", entry.level.c_str());
+	ASSERT_TRUE(startGameLoop());
+	EXPECT_EQ(std::string(aLevelName), "CAM_1A");
+	EXPECT_EQ(mission.type, LDS_CAMSTART);
+	const uint32_t started = gameTime;
+	for (int i = 0; i < 30; ++i)
+	{
+		ASSERT_TRUE(frame());
+	}
+	EXPECT_GE(gameTime, started + 2000) << "the lock-step ticks with the local player alone";
 }
 
 // A level list naming a missing mission, a mission script that fails while going off world, and a save of a mission

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../data/datatest.h"
+#include "../data/levelrelease.h"
 #include "levelmap_fixture.h"
 
 #include "lib/framework/resource.h"
@@ -54,11 +55,7 @@ protected:
 	}
 	void TearDown() override
 	{
-		levReleaseAll();
-		resShutDown();
-		levFreeAllDataSets();
-		rebuildSearchPath(SEARCH_PATH_CLEAN, true);
-		clearSearchPathRegistry();
+		releaseLevelsAndSearchPaths();
 		game.type = LDS_NONE;
 		modelShutdown();
 		datatest::VfsTest::TearDown();
