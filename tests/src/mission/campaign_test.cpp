@@ -107,12 +107,12 @@ struct Outcome
 	}
 };
 
-class CampaignPlay : public VfsTest
+class CampaignPlay : public datatest::VfsTest
 {
 protected:
 	void SetUp() override
 	{
-		VfsTest::SetUp();
+		datatest::VfsTest::SetUp();
 		clearSearchPathRegistry();
 		levFreeAllDataSets();
 		registerSearchPath(VX_TEST_DATA_DIR, 1);
@@ -141,7 +141,7 @@ protected:
 		game.type = LDS_NONE;
 		resetCommandLineState();
 		aLevelName[0] = '\0';
-		VfsTest::TearDown();
+		datatest::VfsTest::TearDown();
 	}
 
 	// One frame of the main loop's game state: the game loop, and a new level when it asks for one.
