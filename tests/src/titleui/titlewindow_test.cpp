@@ -296,6 +296,8 @@ void pickChoice(const std::string &optionId, const std::string &label)
 		              return dropdown && dropdown->isOpen() && dropdown->openList()->parent() != nullptr;
 	              }),
 	              30);
+	// The open list is laid out over a few frames: a click before it settles can land on a neighbouring item.
+	CHECK_OR_EXIT(waitFor(screenSettled), 31);
 	clickWidget([optionId, label]() -> WIDGET * {
 		auto *dropdown =
 		    dynamic_cast<DropdownWidget *>(optionsScreen()->browser()->currentForm()->valueWidget(optionId).get());
