@@ -233,8 +233,8 @@ for state in range(3):
 for level in range(1, 5):
     PICTURES[205 + level] = ("image_fe_difficulty%d.png" % level, 16, 16, icon(16, bars(level)))
 PICTURES[108] = ("image_fe_computer.png", 16, 16, icon(16, chip))
-PICTURES[226] = ("image_fe_spectator.png", 24, 24, icon(24, eye))
-PICTURES[227] = ("image_fe_spectator_hi.png", 24, 24, icon(24, eye))
+PICTURES[226] = ("lobby_watcher.png", 24, 24, icon(24, eye))
+PICTURES[227] = ("lobby_watcher_hi.png", 24, 24, icon(24, eye))
 
 
 def banner_pixel(x, y, width=600, height=155):
