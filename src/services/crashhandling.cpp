@@ -1,22 +1,27 @@
-// No crash-report kit exists on this platform: the provider never starts, the fallback only keeps
-// the crash-dump lines, and rich presence has nothing to start yet.
+// The crash-handling provider over our own crash-report layer (reports are written into ".crash-db"
+// of the configuration folder), the crash-dump fallback lines, and rich presence, not started yet.
 #include "src/services/crashhandling.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/launchinfo.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/framework/timeutil.h"
+#include "lib/framework/version.h"
+#include "lib/online/crashreport.h"
 
 #include <physfs.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <strings.h>
+#include <thread>
 
 namespace
 {
 bool providerStarted = false;
 std::string dumpInfo;
-}
+} // namespace
 
 bool shouldInitCrashHandlingProvider(int argc, const char *const *argv)
 {
@@ -28,23 +33,72 @@ bool shouldInitCrashHandlingProvider(int argc, const char *const *argv)
 	return true;
 }
 
-bool initCrashHandlingProvider(const std::string &, const std::string &, bool)
+bool initCrashHandlingProvider(const std::string &prefDir, const std::string &logPath, bool)
 {
-	providerStarted = false;
+	ASSERT_OR_RETURN(true, !providerStarted, "Called more than once");
+	if (!debugAssert(!prefDir.empty(), "platformPrefDir must not be empty") ||
+	    !debugAssert(!logPath.empty(), "defaultLogFilePath must not be empty"))
+	{
+		providerStarted = false;
+		return false;
+	}
+	std::string base = prefDir;
+	if (base.back() != '/')
+		base += '/';
+	crashreport::Options options;
+	options.databasePath = base + ".crash-db";
+	options.attachmentPath = base + logPath;
+	options.release = getReleaseIdentifier();
+	options.environment = getReleaseChannel();
+	options.maxBreadcrumbs = 60;
+	providerStarted = crashreport::init(options);
+	if (providerStarted)
+		VX_NOT_BUILT_YET("SentryCrashHandlerActivitySink");
 	return providerStarted;
 }
 
 void shutdownCrashHandlingProvider()
 {
+	ASSERT_OR_RETURN(, providerStarted, "Already shut-down");
+	crashreport::close();
 	providerStarted = false;
 }
 
-void crashHandlingProviderSetTag(const std::string &, const std::string &)
+bool crashHandlingProviderSetTag(const std::string &key, const std::string &value)
 {
+	ASSERT_OR_RETURN(false, key.size() <= 32, "Maximum key length exceeded");
+	ASSERT_OR_RETURN(false, value.size() <= 200, "Maximum value length exceeded");
+	if (!providerStarted)
+		return false;
+	crashreport::setTag(key, value);
+	return true;
 }
 
-void crashHandlingProviderSetContext(const std::string &, const std::map<std::string, std::string> &)
+bool crashHandlingProviderSetContext(const std::string &name, const std::map<std::string, std::string> &context)
 {
+	if (!providerStarted)
+		return false;
+	crashreport::setContext(name, nlohmann::json(context));
+	return true;
+}
+
+bool captureCrashReportEvent(const char *type, const char *value, const std::string &description, bool handled)
+{
+	if (!providerStarted)
+		return false;
+	nlohmann::json mechanism = {{"type", "generic"}, {"handled", handled}};
+	if (!description.empty())
+		mechanism["description"] = description;
+	return crashreport::captureEvent(type ? type : "", value ? value : "", mechanism);
+}
+
+bool crashHandlingProviderTestCrash()
+{
+	if (!providerStarted)
+		return false;
+	captureCrashReportEvent("crashHandlingProviderTestCrash", "testexception", "Test crash initiated", true);
+	std::this_thread::sleep_for(std::chrono::seconds(5));
+	std::abort();
 }
 
 void initCrashDumpInfo(int argc, const char *const *argv, const char *, const char *, bool)
@@ -105,4 +159,4 @@ void setCompatCheckResultsHandler(void (*handler)(CompatCheckResults))
 {
 	compatResultsHandler = handler;
 }
-}
+} // namespace VxInfoManager

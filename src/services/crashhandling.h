@@ -8,8 +8,13 @@
 bool shouldInitCrashHandlingProvider(int argc, const char *const *argv);
 bool initCrashHandlingProvider(const std::string &prefDir, const std::string &logPath, bool debugCrashHandler);
 void shutdownCrashHandlingProvider();
-void crashHandlingProviderSetTag(const std::string &key, const std::string &value);
-void crashHandlingProviderSetContext(const std::string &key, const std::map<std::string, std::string> &context);
+// Keys up to 32 bytes, values up to 200; false while the provider does not run.
+bool crashHandlingProviderSetTag(const std::string &key, const std::string &value);
+bool crashHandlingProviderSetContext(const std::string &key, const std::map<std::string, std::string> &context);
+// A handled event written as a report of its own; false while the provider does not run.
+bool captureCrashReportEvent(const char *type, const char *value, const std::string &description, bool handled);
+// Writes a test event, waits 5 s and aborts the process; false while the provider does not run.
+bool crashHandlingProviderTestCrash();
 void initCrashDumpInfo(int argc, const char *const *argv, const char *versionBanner, const char *productName,
                        bool flag);
 bool setCrashDumpDirectory(const char *folder);
@@ -26,4 +31,4 @@ namespace VxInfoManager
 // Creates "cache" in the write directory; the update and compatibility checks start with the HTTP layer.
 void initialize();
 void setCompatCheckResultsHandler(void (*handler)(CompatCheckResults results));
-}
+} // namespace VxInfoManager

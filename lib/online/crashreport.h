@@ -1,0 +1,30 @@
+// The crash-report layer of this platform (no crash-reporting kit is available here): it keeps tags,
+// contexts and breadcrumbs, and when the process dies of a fatal signal it writes one report file
+// into its database folder, then lets the signal end the process. It sends nothing anywhere.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace crashreport
+{
+struct Options
+{
+	std::string databasePath;   // the folder reports go to (made when missing)
+	std::string attachmentPath; // named in every report (the run's log file)
+	std::string release;
+	std::string environment;
+	size_t maxBreadcrumbs = 60;
+};
+
+// Installs the fatal-signal handlers; false when the folder cannot be made.
+bool init(const Options &options);
+void close();
+bool running();
+void setTag(const std::string &key, const std::string &value);
+void setContext(const std::string &name, const nlohmann::json &context);
+void addBreadcrumb(const std::string &category, const std::string &message);
+// A handled event: written at once as a report of its own; true when it was written.
+bool captureEvent(const std::string &type, const std::string &value, const nlohmann::json &mechanism);
+} // namespace crashreport
