@@ -97,20 +97,39 @@ std::string reportFileName(const char *kind)
 	return current.databasePath + "/" + kind + "-" + std::to_string(std::time(nullptr)) + "-" +
 	       std::to_string(getpid());
 }
+
+// Makes the folder and points the crash report's path into it; the caller holds the lock.
+bool useFolder(const std::string &databasePath)
+{
+	std::error_code ec;
+	std::filesystem::create_directories(databasePath, ec);
+	if (ec || !std::filesystem::is_directory(databasePath))
+		return false;
+	const std::string previous = current.databasePath;
+	current.databasePath = databasePath;
+	const std::string path = reportFileName("crash") + ".json";
+	if (path.size() >= sizeof(reportPath))
+	{
+		current.databasePath = previous;
+		return false;
+	}
+	// The handler reads the path only while the report text is current; drop it during the change.
+	reportLength = 0;
+	std::memcpy(reportPath, path.c_str(), path.size() + 1);
+	return true;
+}
 } // namespace
 
 bool init(const Options &options)
 {
 	std::lock_guard<std::mutex> lock(stateMutex);
-	std::error_code ec;
-	std::filesystem::create_directories(options.databasePath, ec);
-	if (ec || !std::filesystem::is_directory(options.databasePath))
-		return false;
+	const Options previous = current;
 	current = options;
-	const std::string path = reportFileName("crash") + ".json";
-	if (path.size() >= sizeof(reportPath))
+	if (!useFolder(options.databasePath))
+	{
+		current = previous;
 		return false;
-	std::memcpy(reportPath, path.c_str(), path.size() + 1);
+	}
 	renderForSignal();
 	for (int signal : kFatalSignals)
 		std::signal(signal, onFatalSignal);
@@ -129,6 +148,16 @@ void close()
 	tags.clear();
 	contexts = nlohmann::json::object();
 	breadcrumbs.clear();
+}
+
+bool moveTo(const std::string &databasePath, const std::string &attachmentPath)
+{
+	std::lock_guard<std::mutex> lock(stateMutex);
+	if (!isRunning || !useFolder(databasePath))
+		return false;
+	current.attachmentPath = attachmentPath;
+	renderForSignal();
+	return true;
 }
 
 bool running()

@@ -22,6 +22,9 @@ struct Options
 bool init(const Options &options);
 void close();
 bool running();
+// Moves where later reports go and which log file they name (the configuration folder is known only
+// after the command line is read); false, keeping the old folder, when the new one cannot be made.
+bool moveTo(const std::string &databasePath, const std::string &attachmentPath);
 void setTag(const std::string &key, const std::string &value);
 void setContext(const std::string &name, const nlohmann::json &context);
 void addBreadcrumb(const std::string &category, const std::string &message);

@@ -21,6 +21,14 @@ namespace
 {
 bool providerStarted = false;
 std::string dumpInfo;
+std::string logFileRelativePath; // the run's log file, relative to the folder reports go to
+
+std::string withSeparator(std::string folder)
+{
+	if (folder.empty() || folder.back() != '/')
+		folder += '/';
+	return folder;
+}
 } // namespace
 
 bool shouldInitCrashHandlingProvider(int argc, const char *const *argv)
@@ -42,9 +50,8 @@ bool initCrashHandlingProvider(const std::string &prefDir, const std::string &lo
 		providerStarted = false;
 		return false;
 	}
-	std::string base = prefDir;
-	if (base.back() != '/')
-		base += '/';
+	const std::string base = withSeparator(prefDir);
+	logFileRelativePath = logPath;
 	crashreport::Options options;
 	options.databasePath = base + ".crash-db";
 	options.attachmentPath = base + logPath;
@@ -106,9 +113,13 @@ void initCrashDumpInfo(int argc, const char *const *argv, const char *, const ch
 	LaunchInfo::initialize(argc, argv);
 }
 
-bool setCrashDumpDirectory(const char *)
+// The configuration folder (a --configdir one included) holds the run's log file: reports follow it there.
+bool setCrashDumpDirectory(const char *folder)
 {
-	return true;
+	if (!providerStarted || folder == nullptr || *folder == '\0')
+		return true;
+	const std::string base = withSeparator(folder);
+	return crashreport::moveTo(base + ".crash-db", base + logFileRelativePath);
 }
 
 void appendCrashDumpLine(const char *line)

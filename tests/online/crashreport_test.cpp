@@ -20,10 +20,10 @@ struct ReportDir
 		path = mkdtemp(pattern);
 	}
 	~ReportDir() { std::filesystem::remove_all(path); }
-	std::vector<nlohmann::json> reports(const char *prefix) const
+	std::vector<nlohmann::json> reports(const char *prefix, const std::string &folder = "/.crash-db") const
 	{
 		std::vector<nlohmann::json> found;
-		for (const auto &entry : std::filesystem::directory_iterator(path + "/.crash-db"))
+		for (const auto &entry : std::filesystem::directory_iterator(path + folder))
 		{
 			if (entry.path().filename().string().rfind(prefix, 0) != 0)
 				continue;
@@ -51,12 +51,18 @@ TEST(CrashReport, ACrashInAChildProcessWritesItsReport)
 	ReportDir dir;
 	for (int signal : {SIGSEGV, SIGABRT})
 	{
+		// The abort is raised after the reports were moved to a configuration folder given later.
+		const bool moved = signal == SIGABRT;
+		const std::string folder = moved ? "/conf/.crash-db" : "/.crash-db";
+		const std::string logFile = dir.path + (moved ? "/conf/logs/run.log" : "/logs/run.log");
 		pid_t child = fork();
 		ASSERT_GE(child, 0);
 		if (child == 0)
 		{
 			if (!crashreport::init(dir.options()))
 				_exit(3);
+			if (moved && !crashreport::moveTo(dir.path + folder, logFile))
+				_exit(5);
 			crashreport::setTag("vx.gfx_backend", "opengl");
 			crashreport::setContext("vx.gfx", {{"renderer", "llvmpipe"}});
 			for (int i = 0; i < 5; ++i)
@@ -68,17 +74,17 @@ TEST(CrashReport, ACrashInAChildProcessWritesItsReport)
 		ASSERT_EQ(waitpid(child, &status, 0), child);
 		ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
 		EXPECT_EQ(WTERMSIG(status), signal); // the signal still ends the process
-		auto reports = dir.reports("crash-");
+		auto reports = dir.reports("crash-", folder);
 		ASSERT_EQ(reports.size(), 1u);
 		const nlohmann::json &report = reports[0];
 		ASSERT_TRUE(report.is_object()) << "unreadable report";
 		EXPECT_EQ(report["signal"], signal);
 		EXPECT_EQ(report["state"]["tags"]["vx.gfx_backend"], "opengl");
 		EXPECT_EQ(report["state"]["contexts"]["vx.gfx"]["renderer"], "llvmpipe");
-		EXPECT_EQ(report["state"]["attachments"][0], dir.path + "/logs/run.log");
+		EXPECT_EQ(report["state"]["attachments"][0], logFile);
 		ASSERT_EQ(report["state"]["breadcrumbs"].size(), 3u); // the newest within the limit
 		EXPECT_EQ(report["state"]["breadcrumbs"][2]["message"], "step 4");
-		std::filesystem::remove_all(dir.path + "/.crash-db");
+		std::filesystem::remove_all(dir.path + folder);
 	}
 }
 
@@ -86,6 +92,7 @@ TEST(CrashReport, HandledEventsAreWrittenOnlyWhileRunning)
 {
 	ReportDir dir;
 	EXPECT_FALSE(crashreport::captureEvent("t", "v", nlohmann::json::object()));
+	EXPECT_FALSE(crashreport::moveTo(dir.path + "/elsewhere", dir.path + "/run.log"));
 	ASSERT_TRUE(crashreport::init(dir.options()));
 	EXPECT_TRUE(crashreport::running());
 	crashreport::setTag("vx.terrain_quality", "2");
