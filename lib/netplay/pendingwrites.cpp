@@ -51,13 +51,26 @@ void PendingWritesManager::deinitialize()
 	{
 		return;
 	}
+	// Connections closed while bytes were still queued go with their unsent bytes, once the thread has ended.
+	std::vector<IClientConnection *> closed;
 	vxLockMutex(mutex_);
 	stopRequested_ = true;
+	for (auto &entry : pendingWrites_)
+	{
+		if (entry.first->deleteLaterRequested_)
+		{
+			closed.push_back(entry.first);
+		}
+	}
 	pendingWrites_.clear();
 	vxUnlockMutex(mutex_);
 	vxPostSemaphore(semaphore_);
 	vxJoinThread(thread_);
 	thread_ = nullptr;
+	for (IClientConnection *conn : closed)
+	{
+		delete conn;
+	}
 	writableSet_.reset();
 	vxDestroyMutex(mutex_);
 	vxDestroySemaphore(semaphore_);

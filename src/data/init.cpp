@@ -15,6 +15,7 @@
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/ivis_opengl/tex.h"
 #include "lib/ivis_opengl/textfonts.h"
+#include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/replay.h"
@@ -208,6 +209,7 @@ bool systemInitialise(float horizScaleFactor, float vertScaleFactor)
 
 bool systemShutdown()
 {
+	NETclose();
 	widgShutdown();
 	clearLoadedMods();
 	shutdownEffects();
@@ -240,6 +242,9 @@ bool systemShutdown()
 	pie_ShutdownRadarTextures();
 	vxSceneEnd(nullptr);
 	screen_Shutdown();
+	// The network's writer thread is joined here: the window layer, which owns the thread objects, quits after this,
+	// and a thread still running then wrote into freed memory as the process exited.
+	NETshutdownAll();
 	clearSearchPathRegistry();
 	// The log outputs stay open: the start-up's own last lines come after this.
 	return PHYSFS_deinit() != 0;

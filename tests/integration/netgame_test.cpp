@@ -179,13 +179,10 @@ public:
 	uint16_t port = 0;
 	std::vector<RunningProgram> programs;
 };
-// A host and two clients (through the relay when one is given) play with a computer player: the game starts once
-// both have joined and are ready, and every process checks the same sums at every tick it ran. The game is
-// stopped after the given number of ticks of the host (a whole game takes too long for the suite).
-void playGame(NetGame &test, const std::string &tag, uint16_t joinPort, size_t ticks, int limitMs)
+// The host's settings: Crossroads for four, the two human slots left open for the joiners (they may be ready before
+// the room is full) and a computer player in the last slot.
+void writeNetgameSettings(const fs::path &data)
 {
-	const fs::path data = fs::path(test.root) / "data";
-	// The two human slots stay open for the joiners; they may be ready before the room is full.
 	writeFile(data / "mp/autohost/netgame.json", R"({"locked": {"readybeforefull": false},
 		"challenge": {"map": "Crossroads", "maxPlayers": 4, "scavengers": 0, "alliances": 0, "powerLevel": 2,
 		              "bases": 2, "name": "netgame"},
@@ -193,6 +190,15 @@ void playGame(NetGame &test, const std::string &tag, uint16_t joinPort, size_t t
 		"player_1": {"team": 1, "position": 1, "ai": "null"},
 		"player_2": {"team": 2, "position": 2, "ai": "null"},
 		"player_3": {"team": 3, "position": 3, "ai": "vexbot.js", "difficulty": "Hard"}})");
+}
+
+// A host and two clients (through the relay when one is given) play with a computer player: the game starts once
+// both have joined and are ready, and every process checks the same sums at every tick it ran. The game is
+// stopped after the given number of ticks of the host (a whole game takes too long for the suite).
+void playGame(NetGame &test, const std::string &tag, uint16_t joinPort, size_t ticks, int limitMs)
+{
+	const fs::path data = fs::path(test.root) / "data";
+	writeNetgameSettings(data);
 	const std::string syncLog = "--debug-verbose-sync-logs-until=4000000000";
 	RunningProgram &host = test.start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(test.port),
 	                                           "--autohost=netgame.json", "--startplayers=3", "--debug=net", syncLog});
@@ -229,6 +235,55 @@ void playGame(NetGame &test, const std::string &tag, uint16_t joinPort, size_t t
 	            hostSums.size(), hostSums.size() / 10.0, wall);
 }
 } // namespace
+
+// The totals line a process writes when its game ends: bytes sent, bytes received and game time in milliseconds.
+struct NetTotals
+{
+	double sent = 0, received = 0, gameMs = 0;
+};
+
+NetTotals readTotals(const std::string &output)
+{
+	NetTotals totals;
+	const size_t at = output.find("Network totals of this game: ");
+	if (at != std::string::npos)
+		std::sscanf(output.c_str() + at, "Network totals of this game: %lf bytes sent, %lf bytes received, game time %lf",
+		            &totals.sent, &totals.received, &totals.gameMs);
+	return totals;
+}
+
+// A whole game: the time limit (30 minutes, the least the setting takes) ends it on the host and on both clients
+// alike, and each process writes its network totals and leaves by itself.
+TEST_F(NetGame, AFourPlayerGameEndsAtItsTimeLimitOnEveryProcess)
+{
+	const fs::path data = fs::path(root) / "data";
+	writeNetgameSettings(data);
+	RunningProgram &host = start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(port),
+	                                      "--autohost=netgame.json", "--startplayers=3", "--gametimelimit=30", "--debug=net"});
+	ASSERT_TRUE(waitForText(host, host.outputPath, "MULTIOP_HOST", 60000)) << tail(readTextFile(host.outputPath));
+	start("a", {"--join=127.0.0.1:" + std::to_string(port)});
+	start("b", {"--join=127.0.0.1:" + std::to_string(port)});
+	const auto begin = std::chrono::steady_clock::now();
+	std::vector<int> codes;
+	for (RunningProgram &p : programs)
+		codes.push_back(waitExit(p, 400000));
+	const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+	const char *names[] = {"host", "a", "b"};
+	for (size_t i = 0; i < 3; ++i)
+	{
+		const std::string output = readTextFile(config(names[i]) + ".out");
+		EXPECT_EQ(codes[i], 0) << names[i] << tail(output);
+		EXPECT_NE(output.find("Game over (time limit)"), std::string::npos) << names[i] << tail(output);
+		EXPECT_EQ(output.find("Desync"), std::string::npos) << names[i];
+		const NetTotals totals = readTotals(output);
+		EXPECT_GE(totals.gameMs, 30 * 60000.0) << names[i] << tail(output);
+		if (totals.gameMs > 0)
+			std::printf("[ figures ] %s: %.0f bytes sent, %.0f received: %.1f bytes per game second, %.1f per wall "
+			            "second; %.0f ticks in %.1f s wall (%.2f ms per tick)\n",
+			            names[i], totals.sent, totals.received, (totals.sent + totals.received) / (totals.gameMs / 1000),
+			            (totals.sent + totals.received) / wall, totals.gameMs / 100, wall, wall * 1000 / (totals.gameMs / 100));
+	}
+}
 
 TEST_F(NetGame, AHostAndTwoClientsPlayTheSameGame)
 {
