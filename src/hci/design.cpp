@@ -61,7 +61,7 @@ enum : uint16_t
 	IMAGE_DES_BINH = 244,
 	IMAGE_DES_POWER = 99,
 	IMAGE_DES_BODYPOINTS = 102,
-	IMAGE_DES_STATSCOMP = 76,
+	IMAGE_DES_STATSBACK = 76,
 	IMAGE_DES_SAVE = 410,
 	IMAGE_DES_SAVEH = 411,
 	IMAGE_DES_STORE = 412,
@@ -668,7 +668,7 @@ bool intAddDesign(bool showCentreForm)
 
 	addPlainForm(IDDES_FORM, IDDES_POWERFORM, 8, 219, 299, 40, intDisplayPlainFrameForm);
 	const int w102 = int(intImageWidth(IMAGE_DES_BODYPOINTS)), h102 = int(intImageHeight(IMAGE_DES_BODYPOINTS));
-	const int h76 = std::max(int(intImageHeight(IMAGE_DES_STATSCOMP)), 11);
+	const int h76 = std::max(int(intImageHeight(IMAGE_DES_STATSBACK)), 11);
 	addDesignImageLabel(IDDES_POWERFORM, 5229, 1, 6, 11, IMAGE_DES_POWER, N_("Total Power Required"));
 	addDesignStatsBar(IDDES_POWERFORM, IDDES_POWERBAR, w102 + 5, 6, 284 - w102, h76, 1000, N_("Total Power Required"),
 	                  1, 0, true, true);

@@ -79,11 +79,6 @@ OverlayTexts &overlayTexts()
 	return *texts;
 }
 
-bool drawnThisFrame(const BASE_OBJECT *psObj)
-{
-	return psObj->sDisplay.frameNumber == sceneFrameNumber;
-}
-
 bool localSpectator()
 {
 	return bMultiPlayer && selectedPlayer < MAX_PLAYERS && NetPlay.players[selectedPlayer].isSpectator;

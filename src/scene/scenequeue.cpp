@@ -21,6 +21,7 @@
 #include "src/objects/objmem.h"
 #include "src/scene/beams.h"
 #include "src/scene/camera.h"
+#include "src/scene/display3d.h"
 #include "src/scene/atmos.h"
 #include "src/scene/featuredraw.h"
 #include "src/scene/markers.h"
@@ -375,4 +376,9 @@ void drawConstructionBeams(const glm::mat4 &view)
 bool drawnWhileAlive(const SIMPLE_OBJECT *psObj)
 {
 	return psObj->died == 0 || psObj->died >= graphicsTime;
+}
+
+bool drawnThisFrame(const BASE_OBJECT *psObj)
+{
+	return psObj->sDisplay.frameNumber == sceneFrameNumber;
 }

@@ -23,6 +23,9 @@ struct SIMPLE_OBJECT;
 
 // An object is drawn while it lives and, once dead, until graphics time passes its death.
 bool drawnWhileAlive(const SIMPLE_OBJECT *psObj);
+struct BASE_OBJECT;
+// The object was queued in the scene frame being drawn.
+bool drawnThisFrame(const BASE_OBJECT *psObj);
 
 struct BucketEntry
 {

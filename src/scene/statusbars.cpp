@@ -22,6 +22,7 @@
 #include "src/objects/group.h"
 #include "src/objects/objmem.h"
 #include "src/scene/display3d.h"
+#include "src/scene/scenequeue.h"
 #include "src/scene/sceneswitches.h"
 #include "src/stats/stats.h"
 #include "src/stats/upgrades.h"
@@ -75,11 +76,6 @@ void flushGroup(uint64_t group)
 {
 	if (rects)
 		rects->drawRects(group, pie_ScreenOrthoMatrix());
-}
-
-bool drawnThisFrame(const BASE_OBJECT *psObj)
-{
-	return psObj->sDisplay.frameNumber == sceneFrameNumber;
 }
 
 // The screen box of an object lies at least partly on screen.
