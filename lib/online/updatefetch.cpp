@@ -23,11 +23,6 @@ struct FetchState
 	std::string publicKey;
 };
 
-void postLog(code_part part, std::string line)
-{
-	vxPostToMainThread(new VX_MAINTHREADEXECFUNC([part, line]() { debug(part, "%s", line.c_str()); }));
-}
-
 std::string readWholeFile(const char *path, int64_t maxSize, bool requireContent)
 {
 	PHYSFS_File *file = PHYSFS_openRead(path);
@@ -77,12 +72,13 @@ bool writeFile(const char *path, const std::string &data)
 void writeCache(const CachePaths &paths, const MemoryStruct &body)
 {
 	if (paths.cacheFilePath && !writeFile(paths.cacheFilePath, std::string(body.memory, body.size)))
-		postLog(LOG_ERROR, std::string("Failed to write cache file: ") + paths.cacheFilePath);
+		vxPostLogToMainThread(LOG_ERROR, std::string("Failed to write cache file: ") + paths.cacheFilePath);
 	if (paths.cacheInfoFilePath)
 	{
 		nlohmann::json info = {{"vx_version", getReleaseIdentifier()}};
 		if (!writeFile(paths.cacheInfoFilePath, info.dump(2, ' ', true, nlohmann::json::error_handler_t::replace)))
-			postLog(LOG_ERROR, std::string("Failed to write cache info file: ") + paths.cacheInfoFilePath);
+			vxPostLogToMainThread(LOG_ERROR,
+			                      std::string("Failed to write cache info file: ") + paths.cacheInfoFilePath);
 	}
 }
 
@@ -99,7 +95,8 @@ URLRequestHandlingBehavior handleDownload(FetchState rest, const std::string &ur
 {
 	if (details.httpStatusCode() != 200)
 	{
-		postLog(LOG_WARNING, "Update check returned HTTP status code: " + std::to_string(details.httpStatusCode()));
+		vxPostLogToMainThread(LOG_WARNING,
+		                      "Update check returned HTTP status code: " + std::to_string(details.httpStatusCode()));
 		fetchLatestData(std::move(rest));
 		return URLRequestHandlingBehavior::done();
 	}
@@ -111,7 +108,7 @@ URLRequestHandlingBehavior handleDownload(FetchState rest, const std::string &ur
 	}
 	catch (const std::exception &e)
 	{
-		postLog(LOG_INFO, std::string("Failed to verify signature: ") + e.what() + "; " + url);
+		vxPostLogToMainThread(LOG_INFO, std::string("Failed to verify signature: ") + e.what() + "; " + url);
 		fetchLatestData(std::move(rest));
 		return URLRequestHandlingBehavior::done();
 	}
@@ -122,7 +119,7 @@ URLRequestHandlingBehavior handleDownload(FetchState rest, const std::string &ur
 	}
 	catch (const std::exception &e)
 	{
-		postLog(LOG_INFO, std::string("Failed to parse JSON: ") + e.what() + "; " + url);
+		vxPostLogToMainThread(LOG_INFO, std::string("Failed to parse JSON: ") + e.what() + "; " + url);
 		fetchLatestData(std::move(rest));
 		return URLRequestHandlingBehavior::done();
 	}
@@ -139,7 +136,7 @@ URLRequestHandlingBehavior handleDownload(FetchState rest, const std::string &ur
 		}
 		else
 		{
-			postLog(LOG_ERROR, "Missing processDataFunc");
+			vxPostLogToMainThread(LOG_ERROR, "Missing processDataFunc");
 			if (rest.onDone)
 				rest.onDone();
 		}
@@ -156,20 +153,22 @@ void handleFailure(FetchState rest, URLRequestFailureType type, const std::share
 	case URLRequestFailureType::INITIALIZE_REQUEST_ERROR:
 	case URLRequestFailureType::OPERATION_TIMEOUT:
 	case URLRequestFailureType::COULDNT_CONNECT:
-		postLog(LOG_WARNING, std::string("Request failed for update check: ") + to_string(type));
+		vxPostLogToMainThread(LOG_WARNING, std::string("Request failed for update check: ") + to_string(type));
 		break;
 	case URLRequestFailureType::TRANSFER_FAILED:
 		if (details)
-			postLog(LOG_WARNING, "Update check request failed with error \"" + details->errorDescription() +
-			                         "\", and HTTP response code: " + std::to_string(details->httpStatusCode()));
+			vxPostLogToMainThread(LOG_WARNING,
+			                      "Update check request failed with error \"" + details->errorDescription() +
+			                          "\", and HTTP response code: " + std::to_string(details->httpStatusCode()));
 		else
-			postLog(LOG_WARNING, "Update check request failed - but no transfer failure details provided!");
+			vxPostLogToMainThread(LOG_WARNING,
+			                      "Update check request failed - but no transfer failure details provided!");
 		break;
 	case URLRequestFailureType::CANCELLED:
-		postLog(LOG_INFO, "Update check was cancelled");
+		vxPostLogToMainThread(LOG_INFO, "Update check was cancelled");
 		return;
 	case URLRequestFailureType::CANCELLED_BY_SHUTDOWN:
-		postLog(LOG_WARNING, "Update check was cancelled by application shutdown");
+		vxPostLogToMainThread(LOG_WARNING, "Update check was cancelled by application shutdown");
 		return;
 	default:
 		return;
@@ -181,7 +180,7 @@ void fetchLatestData(FetchState state)
 {
 	if (state.urls.empty())
 	{
-		postLog(LOG_WARNING, "No more URLs to fetch - failed update check");
+		vxPostLogToMainThread(LOG_WARNING, "No more URLs to fetch - failed update check");
 		if (state.onDone)
 			state.onDone();
 		return;
@@ -247,7 +246,7 @@ bool isValidExpiry(const nlohmann::json &document)
 {
 	if (!document.is_object())
 	{
-		postLog(LOG_WARNING, "Update data is not an object");
+		vxPostLogToMainThread(LOG_WARNING, "Update data is not an object");
 		return false;
 	}
 	auto validThru = document.find("validThru");
@@ -277,7 +276,7 @@ void initProcessData(const std::vector<std::string> &urls, ProcessDataFunc proce
 		}
 		catch (const std::exception &e)
 		{
-			postLog(LOG_VX, std::string("Cache info file: ") + e.what());
+			vxPostLogToMainThread(LOG_VX, std::string("Cache info file: ") + e.what());
 		}
 		if (usable)
 		{
@@ -303,7 +302,7 @@ void initProcessData(const std::vector<std::string> &urls, ProcessDataFunc proce
 			}
 			catch (const std::exception &e)
 			{
-				postLog(LOG_VX, std::string("Cached updates file: ") + e.what());
+				vxPostLogToMainThread(LOG_VX, std::string("Cached updates file: ") + e.what());
 			}
 		}
 	}

@@ -35,11 +35,6 @@ bool stopRequested = false;
 class RunningURLDataRequest;
 std::list<std::unique_ptr<RunningURLDataRequest>> pendingQueue;
 
-void postLog(code_part part, std::string message)
-{
-	vxPostToMainThread(new VX_MAINTHREADEXECFUNC([part, message]() { debug(part, "%s", message.c_str()); }));
-}
-
 template <typename... Args> std::string format(const char *fmt, Args... args)
 {
 	char buffer[1024];
@@ -207,7 +202,7 @@ CURL *RunningURLDataRequest::createCURLHandle()
 	{
 		CURLcode result = curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
 		if (result != CURLE_OK)
-			postLog(LOG_NET, format("cURL: Failed to set CURLOPT_NOPROXY: %d", static_cast<int>(result)));
+			vxPostLogToMainThread(LOG_NET, format("cURL: Failed to set CURLOPT_NOPROXY: %d", static_cast<int>(result)));
 	}
 	curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
 	curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 1L);
@@ -289,31 +284,32 @@ void RunningURLDataRequest::onFailure(URLRequestFailureType type, const std::sha
 	switch (type)
 	{
 	case URLRequestFailureType::INITIALIZE_REQUEST_ERROR:
-		postLog(LOG_NET, format("cURL: Failed to initialize request for (%s)", url));
+		vxPostLogToMainThread(LOG_NET, format("cURL: Failed to initialize request for (%s)", url));
 		break;
 	case URLRequestFailureType::OPERATION_TIMEOUT:
-		postLog(LOG_NET, format("cURL: Request timeout for (%s)", url));
+		vxPostLogToMainThread(LOG_NET, format("cURL: Request timeout for (%s)", url));
 		break;
 	case URLRequestFailureType::COULDNT_CONNECT:
-		postLog(LOG_NET, format("cURL: Couldn't connect for (%s)", url));
+		vxPostLogToMainThread(LOG_NET, format("cURL: Couldn't connect for (%s)", url));
 		break;
 	case URLRequestFailureType::TRANSFER_FAILED:
 		if (!details)
 		{
-			postLog(LOG_ERROR,
-			        format("cURL: Request for (%s) failed - but no transfer failure details provided!", url));
+			vxPostLogToMainThread(
+			    LOG_ERROR, format("cURL: Request for (%s) failed - but no transfer failure details provided!", url));
 		}
 		else
 		{
-			postLog(LOG_NET, format("cURL: Request for (%s) failed with error %d, and HTTP response code: %ld", url,
-			                        static_cast<int>(lastResult), details->httpStatusCode()));
+			vxPostLogToMainThread(LOG_NET,
+			                      format("cURL: Request for (%s) failed with error %d, and HTTP response code: %ld",
+			                             url, static_cast<int>(lastResult), details->httpStatusCode()));
 		}
 		break;
 	case URLRequestFailureType::CANCELLED:
-		postLog(LOG_NET, format("cURL: Request for (%s) was cancelled", url));
+		vxPostLogToMainThread(LOG_NET, format("cURL: Request for (%s) was cancelled", url));
 		break;
 	case URLRequestFailureType::CANCELLED_BY_SHUTDOWN:
-		postLog(LOG_NET, format("cURL: Request for (%s) was cancelled by application shutdown", url));
+		vxPostLogToMainThread(LOG_NET, format("cURL: Request for (%s) was cancelled by application shutdown", url));
 		break;
 	}
 	if (request.onFailure)
@@ -374,7 +370,7 @@ void dispatchStep(ThreadState &state, bool shutdown)
 		CURLMcode added = curl_multi_add_handle(state.multi, handle);
 		if (added != CURLM_OK)
 		{
-			postLog(LOG_ERROR, format("curl_multi_add_handle failed: %d", static_cast<int>(added)));
+			vxPostLogToMainThread(LOG_ERROR, format("curl_multi_add_handle failed: %d", static_cast<int>(added)));
 			request->requestFailedToFinish(URLRequestFailureType::INITIALIZE_REQUEST_ERROR);
 			continue;
 		}
@@ -451,7 +447,7 @@ void performStep(ThreadState &state, bool shutdown)
 		                       [handle](const auto &request) { return request->curl == handle; });
 		if (it == state.running.end())
 		{
-			postLog(LOG_ERROR, "Failed to find request in running transfers list");
+			vxPostLogToMainThread(LOG_ERROR, "Failed to find request in running transfers list");
 			curl_easy_cleanup(handle);
 			continue;
 		}

@@ -106,6 +106,11 @@ void vxPostToMainThread(VX_MAINTHREADEXEC *task)
 	}
 }
 
+void vxPostLogToMainThread(code_part part, std::string line)
+{
+	vxPostToMainThread(new VX_MAINTHREADEXECFUNC([part, line]() { debug(part, "%s", line.c_str()); }));
+}
+
 bool vxRegisterMainThreadTaskEvent()
 {
 	if (!SDL_WasInit(SDL_INIT_EVENTS) && !SDL_Init(SDL_INIT_EVENTS))

@@ -3,8 +3,11 @@
 // event, so tasks run in order with input and window events, inside the main thread's event pump.
 #pragma once
 
+#include "lib/framework/debug.h"
+
 #include <cstdint>
 #include <functional>
+#include <string>
 
 struct SDL_Thread;
 struct SDL_Mutex;
@@ -56,6 +59,8 @@ private:
 // Takes ownership from any thread. A task that cannot be queued (event type not yet registered,
 // or the queue refused it) is destroyed without running.
 void vxPostToMainThread(VX_MAINTHREADEXEC *task);
+// Logs the line from the main thread (for worker threads whose log lines must not interleave with the game's).
+void vxPostLogToMainThread(code_part part, std::string line);
 // Starts SDL's event subsystem if needed and registers the task event type once (platform start-up).
 bool vxRegisterMainThreadTaskEvent();
 // The registered event type, or 0xFFFFFFFF when not registered yet.
