@@ -132,6 +132,7 @@ void pie_ScreenFrameRenderBegin()
 		return;
 	}
 	frameEnded = false;
+	screenDumpFrameBegin();
 	gfx_api::context::get().beginRenderPass();
 	if (screen_IsBackdropEnabled())
 		screen_DrawBackdrop();

@@ -50,6 +50,46 @@ ScreenBackdropQuad backdropQuad{};
 bool screenshotPending = false;
 std::string screenshotName;
 
+bool dumpRequested = false;
+bool dumpThisFrame = false;
+GFX *dumpObject = nullptr; // holds a texture exactly while a capture is held
+
+void releaseScreenDump()
+{
+	delete dumpObject;
+	dumpObject = nullptr;
+}
+
+void storeScreenDump(std::unique_ptr<iV_Image> image)
+{
+	if (!image || image->width() == 0 || image->height() == 0)
+	{
+		debug(LOG_3D, "Failed to get the screen dump");
+		return;
+	}
+	while (image->channels() < 4)
+	{
+		if (!image->expand_channels_towards_rgba())
+		{
+			debug(LOG_3D, "Failed to convert the screen dump");
+			return;
+		}
+	}
+	releaseScreenDump();
+	dumpObject = new GFX(GFX_TEXTURE, 2);
+	dumpObject->makeCompatibleTexture(image.get(), "mem::screen_dump");
+	if (!dumpObject->texture())
+	{
+		releaseScreenDump();
+		return;
+	}
+	dumpObject->updateTexture(*image);
+	// A unit quad; the captured rows run from the bottom of the screen up.
+	const float vertices[] = {0.f, 0.f, 1.f, 0.f, 0.f, 1.f, 1.f, 1.f};
+	const float texcoords[] = {0.f, 1.f, 1.f, 1.f, 0.f, 0.f, 1.f, 0.f};
+	dumpObject->buffers(4, vertices, texcoords);
+}
+
 unsigned interfaceWidth()
 {
 	return hooks.interfaceWidth ? hooks.interfaceWidth() : static_cast<unsigned>(pie_GetRenderWidth());
@@ -192,6 +232,8 @@ void screen_Shutdown()
 	iV_TextShutdown();
 	delete backdropObject;
 	backdropObject = nullptr;
+	releaseScreenDump();
+	dumpRequested = dumpThisFrame = false;
 	pie_ReleaseRectBuffer();
 	pie_ReleaseSkybox();
 	for (VxText &label : playerNumbers)
@@ -318,6 +360,7 @@ void screen_ApplyBackdropTransition()
 {
 	if (backdropEnabled == lastAppliedBackdrop)
 		return;
+	dumpThisFrame = false; // the frame cut short here is not the whole frame a screen dump wants
 	pie_ScreenFrameRenderEnd();
 	pie_ScreenFrameRenderBegin();
 	lastAppliedBackdrop = backdropEnabled;
@@ -353,8 +396,64 @@ void screenCancelPendingDump()
 	screenshotPending = false;
 }
 
+void screenWantsDumpRequest()
+{
+	if (!dumpObject)
+		dumpRequested = true;
+}
+
+bool screenHasDumpRequest()
+{
+	return dumpRequested;
+}
+
+void screenClearDumpRequest()
+{
+	dumpRequested = dumpThisFrame = false;
+	releaseScreenDump();
+}
+
+void screenDumpFrameBegin()
+{
+	dumpThisFrame = dumpRequested;
+}
+
+bool screenDumpFrame()
+{
+	return dumpThisFrame;
+}
+
+bool screenHasScreenDump()
+{
+	return dumpObject != nullptr;
+}
+
+void screenDrawScreenDump()
+{
+	if (!dumpObject)
+		return;
+	gfx_api::constant_buffer_type<SHADER_GFX_TEXT> block{};
+	block.transform_matrix = glm::mat4(1.f);
+	block.transform_matrix[0][0] = 2.f;
+	block.transform_matrix[1][1] = -2.f;
+	block.transform_matrix[2][2] = -1.f;
+	block.transform_matrix[3] = glm::vec4(-1.f, 1.f, 0.f, 1.f);
+	block.colour = glm::vec4(1.f);
+	auto &pipeline = BackdropPSO::instance();
+	pipeline.use();
+	pipeline.set_constants(block);
+	dumpObject->draw();
+}
+
 void screenDoDumpToDiskIfRequired()
 {
+	if (dumpThisFrame)
+	{
+		dumpThisFrame = dumpRequested = false;
+		if (!gfx_api::context::get().getScreenshot([](std::unique_ptr<iV_Image> image)
+		                                           { storeScreenDump(std::move(image)); }))
+			debug(LOG_3D, "Failed to take the screen dump");
+	}
 	if (!screenshotPending)
 		return;
 	debug(LOG_3D, "Saving screenshot %s", screenshotName.c_str());

@@ -75,6 +75,23 @@ void screenCancelPendingDump();
 void screenDoDumpToDiskIfRequired();
 int saveScreenshotThreadFunc(void *request);
 
+// The screen dump: one capture of a whole frame kept as a texture and drawn in place of the world behind the
+// screens that pause the game (the mission result, the design screen), so that the world need not be drawn live
+// behind them, nor be seen half torn down while the next level is set up behind the result screen.
+// Asks for the capture of the next whole frame; nothing while one is pending or held.
+void screenWantsDumpRequest();
+// A capture is asked for and not yet taken.
+bool screenHasDumpRequest();
+// Drops a pending request and the capture held.
+void screenClearDumpRequest();
+// Called when a frame begins: a request pending then makes this frame the one captured.
+void screenDumpFrameBegin();
+// This frame is captured at its end; the game leaves the interface out of it, so the capture is the world alone.
+bool screenDumpFrame();
+bool screenHasScreenDump();
+// Draws the capture over the whole render area (stretched when the window changed size since).
+void screenDrawScreenDump();
+
 // Where the number of a start position of the map preview is drawn, in interface pixels.
 std::pair<int32_t, int32_t> screen_PreviewLabelPosition(ScreenStartPosition position);
 // The backdrop quad as last laid out: left, top, right, bottom and the texture coordinates' far corner.

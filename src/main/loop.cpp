@@ -9,6 +9,7 @@
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/piedraw.h"
 #include "lib/ivis_opengl/pieglue.h"
+#include "lib/ivis_opengl/screen.h"
 #include "lib/gamelib/lockstep.h"
 #include "lib/netplay/netconstants.h"
 #include "lib/netplay/netplayer.h"
@@ -275,8 +276,13 @@ bool drawingPart()
 		{
 			inputProcessGameFrame(); // the keys still work while paused (the pause key among them)
 		}
-		runWorldViewFrame();
-		if (widgGetInputEnabled())
+		// Behind a screen that keeps a capture of the world, the capture stands for the world; the frame being
+		// captured shows the world alone.
+		if (screenHasScreenDump())
+			screenDrawScreenDump();
+		else
+			runWorldViewFrame();
+		if (widgGetInputEnabled() && !screenDumpFrame())
 			intDisplayWidgets();
 	}
 	else

@@ -9,6 +9,7 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/piestate.h"
 #include "lib/ivis_opengl/radartexture.h"
+#include "lib/ivis_opengl/screen.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/cursors.h"
 #include "lib/sound/audio.h"
@@ -115,8 +116,9 @@ bool _intAddMissionResult(bool result, bool showSuccess, bool showBackdrop)
 	cdAudio_PlayTrack(SongContext::Frontend);
 	if (result && showBackdrop && !bMultiPlayer)
 	{
-		pie_ChooseBackdrop(1);
-		VX_NOT_BUILT_YET("screenWantsDumpRequest: the game's last frame behind the result screen");
+		if (!screenHasDumpRequest())
+			pie_ChooseBackdrop(1);
+		screenWantsDumpRequest();
 	}
 	if (psWScreen == nullptr)
 	{
@@ -220,6 +222,7 @@ void intProcessMissionResult(uint32_t id)
 void intCloseMissionResult()
 {
 	deleteResultWidgets();
+	screenClearDumpRequest();
 	cdAudio_Stop();
 	if (!missionResultScreenUp)
 	{

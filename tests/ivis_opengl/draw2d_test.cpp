@@ -399,3 +399,43 @@ TEST_F(Draw2DTest, BackdropMapPreviewAndRadar)
 	pie_ShutdownRadarTextures();
 	screen_Shutdown();
 }
+
+TEST_F(Draw2DTest, TheScreenDumpHoldsAWholeFrameAndDrawsItBackUpright)
+{
+	ASSERT_TRUE(screen_Startup());
+	// Asked for after the frame began: this frame is not the one captured.
+	screenWantsDumpRequest();
+	EXPECT_TRUE(screenHasDumpRequest());
+	EXPECT_FALSE(screenDumpFrame());
+	pie_ScreenFrameRenderEnd();
+	EXPECT_FALSE(screenHasScreenDump());
+	pie_ScreenFrameRenderBegin();
+	EXPECT_TRUE(screenDumpFrame());
+	// The captured frame: orange above, purple below, a green square at the top left.
+	pie_FillBoxOpaque(0, 0, width, height / 2, pal_RGBA(255, 128, 0, 255));
+	pie_FillBoxOpaque(0, height / 2, width, height, pal_RGBA(128, 0, 128, 255));
+	pie_FillBoxOpaque(0, 0, 20, 20, pal_RGBA(0, 255, 0, 255));
+	pie_ScreenFrameRenderEnd();
+	EXPECT_FALSE(screenHasDumpRequest());
+	ASSERT_TRUE(screenHasScreenDump());
+	screenWantsDumpRequest(); // a capture is held: asking again changes nothing
+	EXPECT_FALSE(screenHasDumpRequest());
+
+	pie_ScreenFrameRenderBegin();
+	EXPECT_FALSE(screenDumpFrame());
+	pie_FillBoxOpaque(0, 0, width, height, pal_RGBA(0, 0, 255, 255));
+	screenDrawScreenDump();
+	auto shot = readBack();
+	ASSERT_NE(shot, nullptr);
+	const PixelSample samples[] = {
+	    {"green corner", 5, 5, 0, 255, 0},
+	    {"upper half", 80, 30, 255, 128, 0},
+	    {"lower half", 80, 100, 128, 0, 128},
+	    {"lower right corner", width - 2, height - 2, 128, 0, 128},
+	};
+	expectSamples(*shot, samples);
+
+	screenClearDumpRequest();
+	EXPECT_FALSE(screenHasScreenDump());
+	screen_Shutdown();
+}

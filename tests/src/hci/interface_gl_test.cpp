@@ -170,16 +170,23 @@ protected:
 		testRealTime += 1000;
 		context &ctx = context::get();
 		ctx.beginRenderPass();
+		screenDumpFrameBegin();
 		intDoScreenRefresh();
 		const INT_RETVAL result = intRunWidgets();
 		updatePlacement();
 		processWorldInput();
 		if (result == INT_NONE)
 			processMouseClickInput();
-		draw3DScene();
-		intDisplayWidgets();
+		// A screen dump held stands for the world; the frame being captured shows the world alone.
+		if (screenHasScreenDump())
+			screenDrawScreenDump();
+		else
+			draw3DScene();
+		if (!screenDumpFrame())
+			intDisplayWidgets();
 		std::unique_ptr<iV_Image> shot;
 		EXPECT_TRUE(ctx.getScreenshot([&](std::unique_ptr<iV_Image> image) { shot = std::move(image); }));
+		screenDoDumpToDiskIfRequired();
 		ctx.endRenderPass();
 		inputNewFrame();
 		// Set VX_HCI_SHOTS to a folder to look at the frames.
@@ -540,12 +547,22 @@ TEST_F(InterfaceGL, TheMissionResultScreenDrawsTheStatisticsChartAndContinues)
 	EXPECT_EQ(intMode, INT_MISSION_RESULT);
 	ASSERT_NE(widgGetFromID(psWScreen, IDMISSIONRES_TXT), nullptr);
 	EXPECT_EQ(widgGetFromID(psWScreen, IDMISSIONRES_TXT)->getString(), "OBJECTIVE ACHIEVED");
-	frame("result-start.png");
+	// The first frame is the world alone, kept as the screen dump behind the result screen.
+	EXPECT_TRUE(screenHasDumpRequest());
+	const auto captured = frame("result-capture.png");
+	ASSERT_NE(captured, nullptr);
+	EXPECT_TRUE(screenHasScreenDump());
+	// The camera moves on; behind the result screen the world stays as it was captured.
+	const Vector3i cameraBefore = CameraView.p;
+	lookAt(8, 8);
 	// The bars grow over three seconds of real time.
 	for (int i = 0; i < 32; ++i)
 		frame();
 	const auto shot = frame("result-chart.png");
 	ASSERT_NE(shot, nullptr);
+	for (const auto &[x, y] : {std::pair{3, 3}, std::pair{636, 5}, std::pair{5, 300}, std::pair{636, 475}})
+		EXPECT_EQ(pixel(*shot, x, y), pixel(*captured, x, y)) << "the captured world at " << x << "," << y;
+	CameraView.p = cameraBefore;
 	const int x0 = (W - 640) / 2, y0 = (H - 460) / 2;
 	const auto near = [](glm::ivec3 a, PIELIGHT b)
 	{ return std::abs(a.x - b.r) <= 12 && std::abs(a.y - b.g) <= 12 && std::abs(a.z - b.b) <= 12; };
@@ -568,6 +585,7 @@ TEST_F(InterfaceGL, TheMissionResultScreenDrawsTheStatisticsChartAndContinues)
 	EXPECT_EQ(widgGetFromID(psWScreen, IDMISSIONRES_FORM), nullptr) << "the buttons go";
 	EXPECT_NE(widgGetFromID(psWScreen, IDMISSIONRES_BACKFORM), nullptr) << "the chart stays until the level starts";
 	intCloseMissionResult();
+	EXPECT_FALSE(screenHasScreenDump()) << "the world is drawn live again";
 	EXPECT_EQ(widgGetFromID(psWScreen, IDMISSIONRES_BACKFORM), nullptr);
 	EXPECT_EQ(intMode, INT_NORMAL);
 	EXPECT_FALSE(missionResultScreenUp);
