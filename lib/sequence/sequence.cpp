@@ -5,10 +5,11 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/piestate.h"
 #include "lib/ivis_opengl/textdraw.h"
+#include "lib/online/urlrequest.h"
+#include "lib/sdl/vxthreads.h"
 #include "lib/sequence/video.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/sound/audio.h"
@@ -25,6 +26,7 @@
 namespace
 {
 constexpr size_t TEXT_FILE_LIMIT = 4194304;
+constexpr int64_t VIDEO_DOWNLOAD_LIMIT = 209715200; // 200 MiB
 constexpr int SUBTITLE_TOP = 430, SCREEN_BOTTOM = 480;
 
 struct SeqTextOverlay
@@ -121,6 +123,12 @@ OnDemandVideoDownloader &OnDemandVideoDownloader::instance()
 	return downloader;
 }
 
+OnDemandVideoDownloader::RequestDetails::~RequestDetails()
+{
+	if (state == 0 && handle)
+		urlRequestCancel(handle);
+}
+
 bool OnDemandVideoDownloader::requestVideoData(const VxString &videoName)
 {
 	if (auto existing = find(videoName))
@@ -132,16 +140,86 @@ bool OnDemandVideoDownloader::requestVideoData(const VxString &videoName)
 		details->state = 2;
 		return false;
 	}
-	// Nothing in the game switches download on or names its server; the request itself waits for the HTTP client.
-	VX_NOT_BUILT_YET("on-demand video download over HTTP");
-	debug(LOG_ERROR, "Failed to request data: %s", (baseAddress.toUtf8() + videoName.toUtf8()).c_str());
-	details->state = 2;
-	return false;
+	std::string address = baseAddress.toUtf8();
+	const std::string name = videoName.toUtf8();
+	for (size_t start = 0;;)
+	{
+		const size_t slash = name.find('/', start);
+		address += urlEncode(name.substr(start, slash == std::string::npos ? std::string::npos : slash - start).c_str());
+		if (slash == std::string::npos)
+			break;
+		address += '/';
+		start = slash + 1;
+	}
+
+	// The handlers run on the request thread: the details change only in tasks run on the main thread.
+	auto post = [](std::function<void()> task) { vxPostToMainThread(new VX_MAINTHREADEXECFUNC(std::move(task))); };
+	URLDataRequest request;
+	request.url = address;
+	request.maxDownloadSizeLimit = VIDEO_DOWNLOAD_LIMIT;
+	request.onSuccess = [details, name, post](const std::string &, const HTTPResponseDetails &response,
+	                                          const std::shared_ptr<MemoryStruct> &data)
+	{
+		const long status = response.httpStatusCode();
+		if (status != 200)
+			post([status] { debug(LOG_WARNING, "Query for video returned HTTP status code: %ld", status); });
+		if (data && data->size > 0)
+		{
+			auto bytes = std::make_shared<std::vector<char>>(data->memory, data->memory + data->size);
+			post(
+			    [details, name, bytes]
+			    {
+				    debug(LOG_INFO, "Loaded video: %s", name.c_str());
+				    details->videoData = bytes;
+				    details->state = 1;
+			    });
+		}
+		else
+		{
+			post(
+			    [details, name]
+			    {
+				    debug(LOG_INFO, "Failed to load video: %s (no data)", name.c_str());
+				    details->state = 2;
+			    });
+		}
+		return URLRequestHandlingBehavior::done();
+	};
+	request.onFailure = [details, name, post](const std::string &, URLRequestFailureType,
+	                                          const std::shared_ptr<HTTPResponseDetails> &)
+	{
+		post(
+		    [details, name]
+		    {
+			    debug(LOG_INFO, "Failed to load video: %s", name.c_str());
+			    details->state = 2;
+		    });
+	};
+	request.progressCallback = [details, post](const std::string &, int64_t total, int64_t received)
+	{
+		const int percent =
+		    total == 0 ? 0 : std::min(100, int(float(received) / float(total) * 100.f));
+		post([details, percent] { details->percentLoaded = percent; });
+	};
+	details->handle = urlRequestData(request);
+	if (!details->handle)
+	{
+		debug(LOG_ERROR, "Failed to request data: %s", address.c_str());
+		details->state = 2;
+		return false;
+	}
+	return true;
 }
 
 bool OnDemandVideoDownloader::cancelDownloadRequest(const VxString &videoName)
 {
-	return requests.erase(videoName) != 0;
+	const auto it = requests.find(videoName);
+	if (it == requests.end())
+		return false;
+	if (it->second->handle)
+		urlRequestCancel(it->second->handle);
+	requests.erase(it);
+	return true;
 }
 
 std::shared_ptr<OnDemandVideoDownloader::RequestDetails> OnDemandVideoDownloader::find(const VxString &videoName) const

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+class AsyncRequest;
+
 constexpr int MAX_SEQ_LIST = 6;
 constexpr int MAX_TEXT_OVERLAYS = 32;
 
@@ -45,15 +47,23 @@ bool seq_videosAvailable();
 void seq_ReleaseVideoResources();
 bool seqPlayOrQueueFetch(const VxString &videoName, const VxString &audioName);
 
-// Videos fetched over HTTP into memory when they are not in the game data. Nothing switches it on yet.
+// Videos fetched over HTTP into memory when they are not in the game data. Nothing in the game switches it on or
+// names a server; `configure` is there for whoever does (and the tests).
 class OnDemandVideoDownloader
 {
 public:
 	struct RequestDetails
 	{
+		RequestDetails() = default;
+		RequestDetails(const RequestDetails &) = delete;
+		RequestDetails &operator=(const RequestDetails &) = delete;
+		// A request still pending is cancelled with its details.
+		~RequestDetails();
+
 		int state = 0; // 0 pending, 1 loaded, 2 failed
 		std::shared_ptr<std::vector<char>> videoData;
 		int percentLoaded = 0;
+		std::shared_ptr<AsyncRequest> handle;
 	};
 
 	static OnDemandVideoDownloader &instance();
@@ -63,9 +73,16 @@ public:
 	void clear() { requests.clear(); }
 	bool empty() const { return requests.empty(); }
 	bool enabled() const { return isEnabled; }
+	// The base address prefixes every video's address as it is, with no separator added.
+	void configure(bool enable, const VxString &address)
+	{
+		isEnabled = enable;
+		baseAddress = address;
+	}
 
 private:
 	std::unordered_map<VxString, std::shared_ptr<RequestDetails>> requests;
 	VxString baseAddress;
 	bool isEnabled = false;
 };
+

@@ -5,14 +5,21 @@
 #include "lib/framework/debug.h"
 #include "lib/sequence/sequence.h"
 #include "lib/sequence/video.h"
+#include "lib/online/urlrequest.h"
+#include "lib/sdl/vxthreads.h"
 #include "tests/framework/log_capture.h"
+#include "tests/online/httpsserver.h"
 
 #include <ogg/ogg.h>
 #include <theora/theoraenc.h>
 #include <vorbis/vorbisenc.h>
 
+#include <SDL3/SDL.h>
+
 #include <cmath>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 namespace
 {
@@ -344,6 +351,148 @@ TEST_F(VideoWindow, ASequenceShowsItsTimedCaptionAndAMissingVideoEndsTheList)
 	seq_EndFullScreenVideo();
 	EXPECT_EQ(left, 1);
 	EXPECT_EQ(mode, 0);
+	seq_SetGameHooks({});
+	seq_setSubtitles(true);
+}
+
+// On-demand download from a server the test starts: the first sequence is not in the game data, so it is fetched
+// under the base address (each piece of its name encoded) while the loading text shows, then plays from memory; its
+// entry goes when it ends. The second was asked for ahead and found nowhere: its sequence ends at once.
+TEST_F(VideoWindow, AVideoMissingFromTheDataIsFetchedOverHttpWhileTheLoadingTextShowsThenPlays)
+{
+	TestCertificateAuthority authority;
+	ASSERT_TRUE(authority.ok());
+	trustTestAuthority(authority);
+	ASSERT_TRUE(vxRegisterMainThreadTaskEvent());
+	urlRequestInit();
+	VideoSpec spec;
+	spec.frames = 12;
+	const std::vector<char> bytes = encodeVideo(spec);
+	std::mutex pathsMutex;
+	std::vector<std::string> paths;
+	TestHttpsServer server(authority,
+	                       [&](const TestHttpRequest &request)
+	                       {
+		                       {
+			                       std::lock_guard<std::mutex> lock(pathsMutex);
+			                       paths.push_back(request.path);
+		                       }
+		                       TestHttpResponse response;
+		                       if (request.path == "/videos/cam%201/intro.ogg")
+		                       {
+			                       response.body.assign(bytes.begin(), bytes.end());
+			                       response.delayMs = 500;
+		                       }
+		                       else
+			                       response.status = 404;
+		                       return response;
+	                       });
+	ASSERT_TRUE(server.ok());
+	OnDemandVideoDownloader &downloader = OnDemandVideoDownloader::instance();
+	downloader.configure(true, VxString::fromUtf8(server.url("/videos/")));
+	int mode = 0;
+	SequenceGameHooks hooks;
+	hooks.videoMode = [&] { return mode; };
+	hooks.enterVideoPlaybackMode = [&] { ++mode; };
+	hooks.leaveVideoPlaybackMode = [&] { --mode; };
+	hooks.pendingGameOverResult = [] { return 0; };
+	seq_SetGameHooks(hooks);
+	seq_setSubtitles(false);
+	LogCapture log;
+	debugPartEnabled[LOG_INFO] = true;
+	debugPartEnabled[LOG_WARNING] = true;
+	debugPartEnabled[LOG_VIDEO] = true;
+	auto pumpTasks = []
+	{
+		SDL_Event event;
+		while (SDL_PollEvent(&event))
+			vxRunMainThreadTask(event);
+	};
+
+	EXPECT_TRUE(seq_videosAvailable()) << "download counts as videos being there";
+	seq_ResetSeqList();
+	seq_AddSeqToList("cam 1/intro.ogg", "", "", false);
+	seq_AddSeqToList("gone.ogg", "", "", false);
+	ASSERT_TRUE(seq_PlayNextSeqInList()) << "a pending download is not a failure";
+	const auto pending = downloader.find("cam 1/intro.ogg");
+	ASSERT_NE(pending, nullptr);
+	EXPECT_EQ(pending->state, 0);
+
+	// The first frame: no video yet, the loading text in the middle of a black screen.
+	bool going = false;
+	FrameReadBack loading = readBackFrame("loading", [&] {
+		going = seq_RunFullScreenFrame();
+		pie_ScreenFrameRenderEnd();
+		pie_ScreenFrameRenderBegin();
+	});
+	EXPECT_TRUE(going);
+	ASSERT_NE(loading.image, nullptr);
+	lastShotPath = (writeDir / loading.name).string();
+	// Set VX_SEQ_SHOTS to a folder to look at the frame.
+	if (const char *dir = getenv("VX_SEQ_SHOTS"))
+		std::filesystem::copy_file(lastShotPath, std::filesystem::path(dir) / "video-loading.png",
+		                           std::filesystem::copy_options::overwrite_existing);
+	int lit = 0, litOutside = 0;
+	for (int y = 0; y < HEIGHT; ++y)
+		for (int x = 0; x < WIDTH; ++x)
+		{
+			const uint8_t *p = pixelAt(*loading.image, x, y);
+			const bool on = p[0] + p[1] + p[2] > 300;
+			(y > 200 && y < 280 && x > 200 && x < 440 ? lit : litOutside) += on;
+		}
+	EXPECT_GT(lit, 50) << "the loading text is drawn in the middle";
+	EXPECT_EQ(litOutside, 0);
+
+	// The loading text stays up until the download is in; then the video plays.
+	for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	     pending->state == 0 && std::chrono::steady_clock::now() < until;)
+	{
+		pumpTasks();
+		ASSERT_TRUE(seq_RunFullScreenFrame());
+		pie_ScreenFrameRenderEnd();
+		pie_ScreenFrameRenderBegin();
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
+	ASSERT_EQ(pending->state, 1);
+	const auto shot = playToTheEnd(seq_RunFullScreenFrame, std::chrono::milliseconds(100));
+	ASSERT_NE(pending->videoData, nullptr);
+	EXPECT_EQ(pending->videoData->size(), bytes.size());
+	EXPECT_TRUE(log.contains("Loaded video: cam 1/intro.ogg"));
+	if (!shot)
+		for (const auto &line : log.lines)
+			fprintf(stderr, "LOG: %s\n", line.text.c_str());
+	ASSERT_NE(shot, nullptr);
+	EXPECT_TRUE(near(pixelAt(*shot, 320, 240), converted(spec.y, spec.u, spec.v))) << "the downloaded video plays";
+	seq_EndFullScreenVideo();
+	EXPECT_EQ(downloader.find("cam 1/intro.ogg"), nullptr) << "the entry goes when its video ends";
+
+	// The second sequence was asked for when it was listed; the server has no such file.
+	const auto gone = downloader.find("gone.ogg");
+	ASSERT_NE(gone, nullptr);
+	for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	     gone->state == 0 && std::chrono::steady_clock::now() < until;)
+	{
+		pumpTasks();
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
+	EXPECT_EQ(gone->state, 2);
+	EXPECT_TRUE(log.contains("Query for video returned HTTP status code: 404"));
+	EXPECT_TRUE(log.contains("Failed to load video: gone.ogg (no data)"));
+	ASSERT_TRUE(seq_HasNextSeq());
+	EXPECT_FALSE(seq_PlayNextSeqInList());
+	EXPECT_FALSE(seq_RunFullScreenFrame());
+	seq_EndFullScreenVideo();
+	EXPECT_EQ(mode, 0);
+	{
+		std::lock_guard<std::mutex> lock(pathsMutex);
+		std::sort(paths.begin(), paths.end());
+		EXPECT_EQ(paths, (std::vector<std::string>{"/videos/cam%201/intro.ogg", "/videos/gone.ogg"}));
+	}
+
+	downloader.configure(false, VxString());
+	seq_ResetSeqList();
+	server.stop();
+	stopUrlRequestThread();
 	seq_SetGameHooks({});
 	seq_setSubtitles(true);
 }
