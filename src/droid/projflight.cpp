@@ -13,6 +13,7 @@
 #include "lib/ivis_opengl/imd.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sound/audio.h"
+#include "lib/sound/audio_id.h"
 #include "map/lineoffire.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
@@ -33,6 +34,7 @@
 #include "structure/structureupdate.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -313,7 +315,17 @@ void impact(PROJECTILE *psProj)
 	const auto &up = psStats->upgrade[owner];
 	if (projVisibleToSelected(psProj))
 	{
-		VX_NOT_BUILT_YET("projectile impact sounds and effects");
+		// The draws of these sounds are not the game's synchronised ones: players hear their own.
+		if (psStats->impactSoundId != -1)
+		{
+			audio_PlayTrackAtPosition(psProj->pos.x, psProj->pos.y, psStats->impactSoundId);
+		}
+		else if (psStats->weaponSubClass == WSC_MGUN && psProj->psTarget && rand() % 3 == 0)
+		{
+			audio_PlayTrackAtPosition(psProj->psTarget->pos.x, psProj->psTarget->pos.y,
+			                          ID_SOUND_RICOCHET_1 + rand() % 3);
+		}
+		VX_NOT_BUILT_YET("projectile impact effects");
 	}
 	const bool burns = up.periodicalDamageRadius != 0 && up.periodicalDamageTime != 0;
 	if (burns)
@@ -862,9 +874,18 @@ PROJECTILE *sendProjectile(WEAPON *psWeap, SIMPLE_OBJECT *psAttacker, unsigned p
 		static_cast<BASE_OBJECT *>(psAttacker)->asWeaps[weaponSlot].rotation.pitch = uint16_t(pitch);
 	}
 	psProj->isVisibleLocally = isVisible || projVisibleToSelected(psProj);
-	if (psProj->isVisibleLocally)
+	if (psProj->isVisibleLocally && psStats->fireSoundId != -1)
 	{
-		VX_NOT_BUILT_YET("weapon fire sounds");
+		if (psAttacker)
+		{
+			audio_PlayTrackOnObject(psAttacker, psStats->fireSoundId, nullptr);
+			if (psStats->weaponSubClass == WSC_HOWITZERS)
+				audio_PlayTrackOnObject(psProj, ID_SOUND_HOWITZER_FLIGHT, nullptr);
+		}
+		else if (!(bMultiPlayer && psStats->weaponSubClass == WSC_LAS_SAT))
+		{
+			audio_PlayTrackAtObject(psProj, psStats->fireSoundId);
+		}
 	}
 	if (!proj_Direct(psStats) && psAttacker)
 	{

@@ -2,12 +2,15 @@
 // object's visibility levels towards it (units fade, buildings and features stay known once seen).
 #include "map/visibility.h"
 
+#include "hci/interfaceflags.h"
 #include "input/keybind.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/sound/audio.h"
+#include "lib/sound/audio_id.h"
 #include "map/mapgrid.h"
 #include "map/objectgrid.h"
 #include "map/raycast.h"
@@ -118,9 +121,10 @@ void featureFirstSeen(FEATURE *psFeature, unsigned player, bool &addedMessage)
 		      static_cast<const void *>(psMessage->pViewData));
 		addedMessage = true;
 	}
-	if (player == selectedPlayer)
+	if (!bInTutorial && player == selectedPlayer)
 	{
-		VX_NOT_BUILT_YET("audio_EnqueueTrackAt");
+		audio_EnqueueTrackAt(kind == FEAT_GEN_ARTE ? ID_SOUND_ARTEFACT_FOUND : ID_SOUND_RESOURCE_HERE, psFeature->pos.x,
+		                     psFeature->pos.y, psFeature->pos.z);
 	}
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "lib/ivis_opengl/imd.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sound/audio.h"
+#include "lib/sound/audio_id.h"
 #include "src/comms/console.h"
 #include "src/hci/proximity.h"
 #include "src/mission/viewdata.h"
@@ -23,7 +24,6 @@ namespace
 constexpr uint32_t BEACON_LIFETIME = 60000;
 // Sounds of an opened object marker, from the built-in sound table.
 constexpr int ID_SOUND_ARTEFACT_DISC = 29; // "pcv351.ogg"
-constexpr int ID_SOUND_RESOURCE_HERE = 22; // "pcv344.ogg"
 
 uint32_t messageIdCounter = 0;
 uint32_t proxDisplayCounter = 0;
