@@ -1,17 +1,75 @@
-// Console messages and notifications as the main loop and the game loop drive them.
+// The console: short timed text lines from every subsystem, offered to listeners, filed in the active, team,
+// history and info lists, drawn over the game with sender colours, and a history box scrolled with the mouse.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
-void addConsoleMessage(const std::string &text, int justification, int player, bool teamOnly = false,
-                       unsigned durationMs = 0);
-void flushConsoleMessageQueue();
-void updateConsole();
-void notificationsPerFrame();
-bool notificationHoldsMouse();
-// Messages currently in the timed list, for the interface to draw.
-size_t consoleMessageCount();
-// Hears every console message (text, player code) while set; the lobby chat box shows them. An empty function
-// removes the listener.
-void setConsoleMessageListener(std::function<void(const std::string &, int)> listener);
+union PIELIGHT;
+
+enum ConsoleJustification : int32_t
+{
+	CONSOLE_JUSTIFY_LEFT = 0,
+	CONSOLE_JUSTIFY_RIGHT = 1,
+	CONSOLE_JUSTIFY_CENTRE = 2,
+};
+
+// Senders below 0; 0 and above is a player slot.
+constexpr int CONSOLE_SYSTEM = -1;
+constexpr int CONSOLE_NOTICE = -2;
+constexpr int CONSOLE_INFO = -3;
+
+// What listeners receive; lives only for the call.
+struct ConsoleMessage
+{
+	const char *text;
+	int32_t justification;
+	int32_t player;
+	bool team;
+	uint32_t duration;
+};
+using ConsoleMessageListener = std::shared_ptr<std::function<void(const ConsoleMessage &)>>;
+
+// A caller's own constant record: call sites sharing one record share one cooldown.
+struct ConsoleMessageRateLimit
+{
+	uint32_t cooldownMs;
+};
+
+// Duration 0 is the default (5 s in skirmish and multiplayer, 12 s in a campaign); all bits set never expires.
+// False while the console does not accept messages; the listeners hear every message.
+bool addConsoleMessage(const std::string &text, int justification, int player, bool team = false,
+                       uint32_t duration = 0);
+bool addConsoleMessageRateLimited(const std::string &text, int justification, int player,
+                                  const ConsoleMessageRateLimit *limit, bool team = false, uint32_t duration = 0);
+void consolePrintf(const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+void addConsoleMessageListener(const ConsoleMessageListener &listener);
+void removeConsoleMessageListener(const ConsoleMessageListener &listener);
+
+void initConsoleMessages();
+void shutdownConsoleMessages();
+void clearConsoleMessageLists();
+void clearConsoleInfoNotices();
+void clearActiveConsoleMessages();
+void expireConsoleMessages();
+size_t activeConsoleMessageCount();
+void removeOldestConsoleMessage();
+unsigned maxLobbyConsoleMessages();
+void setConsoleDisplayEnabled(bool enabled);
+bool isConsoleDisplayEnabled();
+void consoleScreenSizeDidChange(unsigned oldWidth, unsigned oldHeight, unsigned newWidth, unsigned newHeight);
+
+// Drawing and the mouse over the console (in the game's display and input passes).
+void drawConsoleMessages();
+void drawConsoleHistoryBox(bool teamMode);
+PIELIGHT consoleSenderColour(int sender);
+void toggleConsoleHistory();
+void setConsoleHistoryMode(uint8_t mode);
+bool isMouseOverConsoleMessages();
+bool handleConsoleHistoryMouse();

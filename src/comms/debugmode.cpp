@@ -3,14 +3,17 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/replay.h"
 #include "src/comms/console.h"
 #include "src/input/debugmappings.h"
+#include "src/input/inputmanager.h"
+#include "src/mission/scores.h"
+#include "src/multiplay/challengesettings.h"
 #include "src/multiplay/multiplay.h"
+#include "src/script/scriptevents.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -58,6 +61,12 @@ void recvDebugModeRequest(NETQUEUE queue)
 		debug(LOG_WARNING, "GAME_DEBUG_MODE from %u, who is no player", sender);
 		return;
 	}
+	if (wish && lockedOptions().cheats)
+	{
+		addConsoleMessage(_("The host has disabled debug mode / cheats for this game."), CONSOLE_JUSTIFY_LEFT,
+		                  CONSOLE_SYSTEM);
+		return;
+	}
 	DebugInputManager &manager = debugInputManager();
 	const bool before = manager.debugMappingsAllowed();
 	manager.setPlayerWantsDebugMappings(sender, wish);
@@ -67,15 +76,21 @@ void recvDebugModeRequest(NETQUEUE queue)
 	         wish ? _("%s wants to enable debug mode. Enabled: %s, Disabled: %s.")
 	              : _("%s wants to disable debug mode. Enabled: %s, Disabled: %s."),
 	         getPlayerName(sender), formatDebugModePositions(true).c_str(), formatDebugModePositions(false).c_str());
-	addConsoleMessage(text, 0, -1);
+	addConsoleMessage(text, CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
 	if (after && !before)
 	{
-		addConsoleMessage(_("Debug mode now enabled!"), 0, -1);
-		VX_NOT_BUILT_YET("debug input context and cheat-mode script event");
+		addConsoleMessage(_("Debug mode now enabled!"), CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
+		gameCheated = true;
+		gInputManager().contexts().set(InputContext::DEBUG_MISC, InputContext::State::ACTIVE);
+		triggerEventCheatMode(true);
 	}
 	else if (before && !after)
 	{
-		addConsoleMessage(_("Debug mode now disabled!"), 0, -1);
-		VX_NOT_BUILT_YET("debug input context and cheat-mode script event");
+		addConsoleMessage(_("Debug mode now disabled!"), CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
+		if (!NETisReplayPlayback())
+		{
+			gInputManager().contexts().set(InputContext::DEBUG_MISC, InputContext::State::INACTIVE);
+		}
+		triggerEventCheatMode(false);
 	}
 }

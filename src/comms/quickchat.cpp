@@ -27,10 +27,6 @@ VxQuickChatTargeting defaultTeamTargeting;
 
 namespace
 {
-constexpr int CONSOLE_JUSTIFY_LEFT = 0;
-constexpr int CONSOLE_SYSTEM = -1;
-constexpr int CONSOLE_NOTICE = -2;
-constexpr int CONSOLE_INFO = -3;
 constexpr int TRACK_MESSAGE_IN_GAME = 8;  // "beep9.ogg"
 constexpr int TRACK_MESSAGE_IN_LOBBY = 5; // "beep6.ogg"
 

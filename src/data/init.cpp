@@ -27,6 +27,8 @@
 #include "lib/sound/audio.h"
 #include "lib/sound/cdaudio.h"
 #include "src/hci/camerainput.h"
+#include "src/comms/console.h"
+#include "src/comms/notifications.h"
 #include "src/objects/droidupdate.h"
 #include "src/objects/objgeometry.h"
 #include "src/input/inputmanager.h"
@@ -169,6 +171,7 @@ bool systemInitialise(float horizScaleFactor, float vertScaleFactor)
 	{
 		return false;
 	}
+	initNotifications();
 	pie_Initialise();
 	if (gfx_api::context::isInitialized())
 	{
@@ -210,6 +213,8 @@ bool systemInitialise(float horizScaleFactor, float vertScaleFactor)
 bool systemShutdown()
 {
 	NETclose();
+	shutdownNotifications();
+	shutdownConsoleMessages();
 	widgShutdown();
 	clearLoadedMods();
 	shutdownEffects();
@@ -264,6 +269,7 @@ bool frontendInitialise(const char *resourceFile)
 	debug(LOG_VX, "== Initializing frontend == : %s", resourceFile);
 	setTitleLoopFirstFrame();
 	frontendIsShuttingDown();
+	setConsoleDisplayEnabled(true);
 	if (!initialiseGameState(false))
 	{
 		return false;
@@ -359,6 +365,7 @@ bool stageOneShutDown()
 	vxPerfSamplingClose();
 	missionFreeOffWorldDroids();
 	shutdownGameGuide();
+	setConsoleDisplayEnabled(true);
 	if (!objmemTearDown())
 	{
 		return false;
@@ -483,6 +490,8 @@ bool stageThreeInitialise()
 		intAddRadarWidget();
 	}
 	resizeRadar();
+	// Part of preparing the world view, but headless games print to the console too.
+	initConsoleMessages();
 	avResetTileLevels();
 	if (!fpathInitialise())
 	{

@@ -1,5 +1,6 @@
 // The hub of the in-game interface: its life with each level, the open panel and the mode, the reset that
 // closes every panel, and the coalesced refresh of the open panel.
+#include "src/hci/chatdialog.h"
 #include "src/hci/hci.h"
 
 #include "lib/framework/debug.h"
@@ -145,6 +146,7 @@ bool intInitialise()
 
 void interfaceShutDown()
 {
+	chatDialogShutDown();
 	intRemoveOrderImmediately();
 	groupsUI.reset();
 	psWScreen.reset();

@@ -215,11 +215,6 @@ void runPlacementStep()
 }
 } // namespace
 
-namespace
-{
-constexpr int CONSOLE_SYSTEM = -1; // the console's system-message player value
-}
-
 void intFinishLoadSaveChoice()
 {
 	if (sRequestResult.empty())
@@ -396,12 +391,13 @@ void intDisplayWidgets()
 	if (!gameUpdatePaused())
 	{
 		showRadar = radarVisible();
-		VX_NOT_BUILT_YET("proximity and console drawing with the interface");
+		VX_NOT_BUILT_YET("proximity drawing with the interface");
 	}
 	if (std::shared_ptr<WIDGET> radar = getRadarWidget())
 	{
 		radar->show(showRadar);
 	}
+	drawConsoleMessages();
 	if (psWScreen)
 	{
 		widgDisplayScreen(psWScreen);

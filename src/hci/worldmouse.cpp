@@ -601,7 +601,14 @@ void processMouseClickInput()
 	{
 		return;
 	}
-	const bool ignoreOrder = isMouseOverRadar() && dragBox.status != DRAG_ACTIVE && lineDrag.status != DRAG_ACTIVE;
+	// The console's history box takes the wheel, and a click on its active lines dismisses them.
+	const bool overConsoleHistory = handleConsoleHistoryMouse();
+	if (isMouseOverConsoleMessages() && mouseButtonPressed(MOUSE_LMB))
+	{
+		clearActiveConsoleMessages();
+	}
+	const bool ignoreOrder = (isMouseOverRadar() || overConsoleHistory) && dragBox.status != DRAG_ACTIVE &&
+	                         lineDrag.status != DRAG_ACTIVE;
 	const SelectionClass selection = establishSelection(selectedPlayer);
 	const Vector2i pointer = mouseWorldPosition();
 

@@ -6,6 +6,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
+#include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
@@ -13,6 +14,7 @@
 #include "lib/sound/audio.h"
 #include "lib/sound/audio_id.h"
 #include "src/droid/difficulty.h"
+#include "src/hci/hcisettings.h"
 #include "src/hci/worldmouse.h"
 #include "src/input/keybind.h"
 #include "src/input/keyfeedback.h"
@@ -470,5 +472,26 @@ void kf_KillEnemy()
 		{
 			SendDestroyStructure(psStruct);
 		}
+	}
+}
+
+void kf_ToggleMouseInvert()
+{
+	setReverseRotation(!getReverseRotation());
+	infoLine(getReverseRotation() ? _("Vertical rotation direction: Flipped")
+	                              : _("Vertical rotation direction: Normal"));
+}
+
+void kf_ToggleShakeStatus()
+{
+	setScreenShakeEnabled(!getScreenShakeEnabled());
+	infoLine(getScreenShakeEnabled() ? _("Screen shake when things die: On") : _("Screen shake when things die: Off"));
+}
+
+void cheatToggleSpecStats()
+{
+	if (realSelectedPlayer < NetPlay.players.size() && NetPlay.players[realSelectedPlayer].isSpectator)
+	{
+		VX_NOT_BUILT_YET("toggleSpectatorStatsView");
 	}
 }

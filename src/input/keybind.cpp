@@ -56,6 +56,9 @@
 #include "src/mission/missionlists.h"
 #include "src/mission/message.h"
 #include "src/map/visibility.h"
+#include "src/hci/chatdialog.h"
+#include "src/hci/interfacescreen.h"
+#include "src/screens/ingameoptions.h"
 #include "src/hci/interfaceflags.h"
 #include "src/data/availability.h"
 #include "src/comms/debugmode.h"
@@ -81,8 +84,6 @@ int32_t traceObjectId = -1;
 
 namespace keyfeedback
 {
-constexpr int CONSOLE_SYSTEM = -1, CONSOLE_INFO = -3;
-
 void systemLine(const std::string &text)
 {
 	addConsoleMessage(text, 0, CONSOLE_SYSTEM);
@@ -220,7 +221,7 @@ void togglePauseMode()
 		{
 			vxGrabMouse();
 		}
-		VX_NOT_BUILT_YET("clearActiveConsoleMessages");
+		clearActiveConsoleMessages();
 		resumeGameTime();
 		return;
 	}
@@ -561,8 +562,7 @@ void kf_ToggleEnergyBars()
 
 void kf_ToggleOverlays()
 {
-	VX_NOT_BUILT_YET("isChatUp");
-	widgSetInputEnabled(!(widgGetInputEnabled() && !isGamePaused()));
+	widgSetInputEnabled(!(widgGetInputEnabled() && !isChatUp() && !isGamePaused()));
 }
 
 void kf_ToggleFPS()
@@ -882,37 +882,58 @@ void kf_ScreenDump()
 
 void kf_ToggleConsole()
 {
-	VX_NOT_BUILT_YET("setConsoleDisplayEnabled");
+	setConsoleDisplayEnabled(!isConsoleDisplayEnabled());
 }
 
 void kf_ToggleConsoleDrop()
 {
-	VX_NOT_BUILT_YET("toggleConsoleDrop");
+	if (!bInTutorial)
+	{
+		setConsoleHistoryMode(0);
+		toggleConsoleHistory();
+	}
 }
 
 void kf_ToggleTeamChat()
 {
-	VX_NOT_BUILT_YET("toggleConsoleDrop");
+	if (!bInTutorial)
+	{
+		setConsoleHistoryMode(1);
+		toggleConsoleHistory();
+	}
 }
+
+namespace
+{
+void openChatEntry(int mode, bool quickChat, bool guarded)
+{
+	if (!widgGetInputEnabled() || isGamePaused() || (guarded && !playerGuard()))
+	{
+		return;
+	}
+	inputClearTextBuffer();
+	chatDialog(mode, quickChat);
+}
+} // namespace
 
 void kf_SendGlobalMessage()
 {
-	VX_NOT_BUILT_YET("chatDialog");
+	openChatEntry(2, false, false);
 }
 
 void kf_SendTeamMessage()
 {
-	VX_NOT_BUILT_YET("chatDialog");
+	openChatEntry(1, false, true);
 }
 
 void kf_SendGlobalQuickChat()
 {
-	VX_NOT_BUILT_YET("chatDialog");
+	openChatEntry(2, true, false);
 }
 
 void kf_SendTeamQuickChat()
 {
-	VX_NOT_BUILT_YET("chatDialog");
+	openChatEntry(1, true, true);
 }
 
 void kf_AddHelpBlip()
@@ -929,7 +950,7 @@ void kf_ShowMappings()
 		debug(LOG_INFO, "Failed to open Controls options form?");
 		return;
 	}
-	VX_NOT_BUILT_YET("openInGameOptionsOverlay");
+	openInGameOptionsOverlay(psWScreen, browser, [] { VX_NOT_BUILT_YET("re-applying the groups menu option"); });
 }
 
 void kf_addInGameOptions()

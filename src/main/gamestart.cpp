@@ -179,7 +179,7 @@ bool initSaveGameLoad()
 
 void stopGameLoop()
 {
-	flushConsoleMessageQueue();
+	clearConsoleInfoNotices();
 	NETreplaySaveStop(VXGameReplayOptionsHandler());
 	if (NETisReplayPlayback())
 		stopReplayPlayback();

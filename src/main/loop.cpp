@@ -29,6 +29,7 @@
 #include "lib/sound/audio.h"
 #include "lib/widget/screen.h"
 #include "src/comms/console.h"
+#include "src/comms/notifications.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/camerainput.h"
 #include "src/hci/ingameop.h"
@@ -238,7 +239,7 @@ bool drawingPart()
 		}
 	}
 	else if (!consolePaused)
-		updateConsole();
+		expireConsoleMessages();
 	INT_RETVAL interfaceResult = INT_NONE;
 	// A headless run has no interface to run.
 	if (!paused && !headlessRequestedFlag())
@@ -269,7 +270,7 @@ bool drawingPart()
 		{
 			processWorldInput();
 			if (interfaceResult == INT_NONE && !isMouseOverScreenOverlayChild(getMouseX(), getMouseY()) &&
-			    intMode != INT_OPTIONS)
+			    intMode != INT_OPTIONS && !isDraggingInGameNotification())
 				processMouseClickInput();
 		}
 		else

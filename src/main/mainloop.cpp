@@ -17,6 +17,7 @@
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/sound/cdaudio.h"
 #include "src/comms/console.h"
+#include "src/comms/notifications.h"
 #include "src/data/init.h"
 #include "src/input/keybind.h"
 #include "src/main/configuration.h"
@@ -260,7 +261,7 @@ void mainLoop()
 		autoSave(true);
 	}
 	applyCursor();
-	notificationsPerFrame();
+	processNotificationQueue();
 	cmdInterfaceFlushOutput();
 	discordPerFrame();
 }

@@ -15,8 +15,6 @@
 
 namespace
 {
-constexpr int kConsoleLeft = 0;
-constexpr int kConsoleSystem = -1;
 
 bool validPair(uint8_t a, uint8_t b)
 {
@@ -27,7 +25,7 @@ void tell(const char *format, const char *a, const char *b = nullptr)
 {
 	char text[256];
 	snprintf(text, sizeof(text), format, a, b);
-	addConsoleMessage(text, kConsoleLeft, kConsoleSystem);
+	addConsoleMessage(text, CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
 }
 
 void setAllied(uint8_t p1, uint8_t p2, bool allied)

@@ -12,8 +12,10 @@
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
+#include "lib/netplay/netsecured.h"
 #include "lib/netplay/replay.h"
 #include "src/comms/debugmode.h"
+#include "src/comms/quickchat.h"
 #include "src/droid/formationspeed.h"
 #include "src/multiplay/alliances.h"
 #include "src/multiplay/droidinfo.h"
@@ -24,6 +26,7 @@
 #include "src/multiplay/textmessage.h"
 #include "src/multiplay/scriptmessages.h"
 #include "src/multiplay/structuremessages.h"
+#include "src/multiplay/textmessage.h"
 #include "src/multiplay/unitmessages.h"
 
 namespace
@@ -70,19 +73,25 @@ void processNetMessage(NETQUEUE queue, uint8_t type)
 		recvPlayerLeaving(queue);
 		break;
 	case NET_TEXTMSG:
-	{
-		NetworkTextMessage message(0, "");
-		const bool own = message.receive(queue) &&
-		                 (message.sender < 0 || static_cast<uint32_t>(message.sender) == queue.index ||
-		                  queue.index == NetPlay.hostPlayer);
-		if (own && (message.sender < 0 || !isPlayerMuted(static_cast<uint32_t>(message.sender))))
-			displayTextMessageOnConsole(message);
+	case NET_AITEXTMSG:
+	case NET_SPECTEXTMSG:
+		receiveInGameChatMessage(queue, type);
 		break;
-	}
+	case NET_QUICK_CHAT_MSG:
+		recvQuickChat(queue);
+		break;
+	case NET_SECURED_NET_MESSAGE:
+		// The envelope is opened here and its inner message handled like any other; the handlers check that what
+		// must arrive secured did.
+		if (NETunwrapSecuredMessage(queue) && NETqueueCurrentMessage(queue).type() != NET_SECURED_NET_MESSAGE)
+		{
+			processNetMessage(queue, NETqueueCurrentMessage(queue).type());
+		}
+		break;
 	case NET_PLAYER_INFO:
 		break;
 	default:
-		VX_NOT_BUILT_YET("in-game handling of lobby and chat net messages");
+		VX_NOT_BUILT_YET("in-game handling of lobby net messages");
 		debug(LOG_NET, "%s from %u not handled in game", NETmessageTypeName(type), unsigned(queue.index));
 		break;
 	}

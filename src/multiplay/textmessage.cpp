@@ -4,7 +4,14 @@
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/netmessagetypes.h"
+#include "lib/framework/debug.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/sound/audio.h"
+#include "src/comms/chatspam.h"
 #include "src/comms/console.h"
+#include "src/multiplay/multioptions.h"
+#include "src/multiplay/multiplay.h"
+#include "src/script/scriptevents.h"
 
 #include <cstring>
 #include <ctime>
@@ -57,3 +64,99 @@ void broadcastSystemChatText(const char *text)
 	displayTextMessageOnConsole(message);
 	message.enqueue(NETbroadcastQueueExcluding(NET_ALL_PLAYERS));
 }
+
+namespace
+{
+constexpr int TRACK_CHAT_MESSAGE = 8; // "beep9.ogg"
+
+// A line names its sender; only the sender's own connection or the host, who relays, may speak for a player, and
+// only the host for the game itself.
+bool senderMatchesQueue(int32_t sender, NETQUEUE queue)
+{
+	return queue.index == NetPlay.hostPlayer || (sender >= 0 && uint32_t(sender) == queue.index);
+}
+
+bool showUnlessMutedOrFlooding(uint32_t sender, const NetworkTextMessage &message)
+{
+	if (sender < MAX_CONNECTED_PLAYERS && (isPlayerMuted(sender) || playerSpamMuteCheck(sender)))
+	{
+		return false;
+	}
+	if (sender < MAX_CONNECTED_PLAYERS)
+	{
+		playerSpamMuteRecordMessage(sender);
+	}
+	displayTextMessageOnConsole(message);
+	audio_PlayTrack(TRACK_CHAT_MESSAGE);
+	return true;
+}
+
+bool receiveTextMessage(NETQUEUE queue)
+{
+	NetworkTextMessage message(0, "");
+	if (!message.receive(queue) || !senderMatchesQueue(message.sender, queue))
+	{
+		debug(LOG_WARNING, "Refused NET_TEXTMSG from %u", unsigned(queue.index));
+		return false;
+	}
+	return showUnlessMutedOrFlooding(message.sender >= 0 ? uint32_t(message.sender) : MAX_CONNECTED_PLAYERS, message);
+}
+
+bool receiveAiTextMessage(NETQUEUE queue)
+{
+	uint32_t claimedSender = 0, receiver = 0;
+	std::string text;
+	MessageReader r = NETbeginDecodePlain(queue, NET_AITEXTMSG);
+	NETuint32_t(r, claimedSender);
+	NETuint32_t(r, receiver);
+	NETstring(r, text, 255);
+	const uint32_t sender = queue.index; // whatever the message claims
+	if (!NETendDecode(r) || sender >= MAX_CONNECTED_PLAYERS || receiver >= MAX_CONNECTED_PLAYERS ||
+	    !myResponsibility(receiver))
+	{
+		debug(LOG_WARNING, "Refused NET_AITEXTMSG from %u", unsigned(queue.index));
+		return false;
+	}
+	if (isPlayerMuted(sender))
+	{
+		return false;
+	}
+	triggerEventChat(int(sender), int(receiver), text.c_str());
+	return true;
+}
+
+bool receiveSpectatorTextMessage(NETQUEUE queue)
+{
+	uint32_t sender = 0;
+	std::string text;
+	MessageReader r = NETbeginDecodePlain(queue, NET_SPECTEXTMSG);
+	NETuint32_t(r, sender);
+	NETstring(r, text, 255);
+	if (!NETendDecode(r) || sender != queue.index || sender >= MAX_CONNECTED_PLAYERS)
+	{
+		debug(LOG_WARNING, "Refused NET_SPECTEXTMSG from %u", unsigned(queue.index));
+		return false;
+	}
+	if (selectedPlayer >= NetPlay.players.size() || !NetPlay.players[selectedPlayer].isSpectator)
+	{
+		return false;
+	}
+	return showUnlessMutedOrFlooding(sender, NetworkTextMessage(int32_t(sender), text.c_str()));
+}
+} // namespace
+
+bool receiveInGameChatMessage(NETQUEUE queue, uint8_t type)
+{
+	switch (type)
+	{
+	case NET_TEXTMSG:
+		return receiveTextMessage(queue);
+	case NET_AITEXTMSG:
+		return receiveAiTextMessage(queue);
+	case NET_SPECTEXTMSG:
+		return receiveSpectatorTextMessage(queue);
+	default:
+		return false;
+	}
+}
+

@@ -24,3 +24,6 @@ void displayTextMessageOnConsole(const NetworkTextMessage &message);
 
 // Shows the text (at most 254 bytes) as a system chat line here and sends it to every other machine.
 void broadcastSystemChatText(const char *text);
+
+// An arriving NET_TEXTMSG, NET_AITEXTMSG or NET_SPECTEXTMSG in a running game; false when it was refused.
+bool receiveInGameChatMessage(NETQUEUE queue, uint8_t type);

@@ -297,8 +297,9 @@ void handleGameScreenSizeChange(unsigned oldWidth, unsigned oldHeight, unsigned 
 		resizeRadar(); // the radar keeps to the bottom-right corner
 	}
 	challengeListScreenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);
-	// The map chooser and console screens follow the size once they exist.
-	VX_NOT_BUILT_YET("screen-size hooks of the map chooser and console screens");
+	consoleScreenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);
+	// The map chooser screen follows the size once it exists.
+	VX_NOT_BUILT_YET("screen-size hook of the map chooser screen");
 	frontendScreenSizeDidChange(ow, oh, nw, nh);
 	widgOverlaysScreenSizeDidChange(ow, oh, nw, nh);
 }

@@ -59,7 +59,8 @@ void acquire(DROID *d)
 	acquiredPitch = CameraView.r.x;
 	acquiredYaw = CameraView.r.y;
 	state = TRACK_FOLLOW;
-	addConsoleMessage(std::string("VX/CAM  - ") + droidGetName(d), 0, -3);
+	clearConsoleMessageLists();
+	addConsoleMessage(std::string("VX/CAM  - ") + droidGetName(d), 0, CONSOLE_INFO);
 }
 
 bool isLift(const DROID *d)

@@ -88,3 +88,8 @@ void ActivityManager::changedSetting(const std::string &name, const std::string 
 	lastValue = value;
 	debug(LOG_ACTIVITY, "Setting changed: %s = %s", name.c_str(), value.c_str());
 }
+
+void ActivityManager::cheatUsed(const std::string &text)
+{
+	debug(LOG_ACTIVITY, "Cheat used: %s", text.c_str());
+}

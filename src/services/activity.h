@@ -38,6 +38,8 @@ public:
 	void beginLoadingSettings() { loadingSettings = true; }
 	void endLoadingSettings() { loadingSettings = false; }
 	void changedSetting(const std::string &name, const std::string &value);
+	// A chat command that was used.
+	void cheatUsed(const std::string &text);
 
 	// Last change reported while not loading; lets callers see what the sinks were told.
 	const std::string &lastChangedSettingName() const { return lastName; }

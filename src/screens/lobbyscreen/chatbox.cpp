@@ -43,7 +43,7 @@ void displayEditBoxFrame(WIDGET *widget, int xOffset, int yOffset)
 
 ChatBoxWidget::~ChatBoxWidget()
 {
-	setConsoleMessageListener(nullptr);
+	removeConsoleMessageListener(consoleMessageListener);
 }
 
 void ChatBoxWidget::initialize()
@@ -54,13 +54,13 @@ void ChatBoxWidget::initialize()
 	messages->setItemSpacing(1);
 	attach(messages);
 	std::weak_ptr<WIDGET> weakSelf = shared_from_this();
-	setConsoleMessageListener(
-	    [weakSelf](const std::string &text, int player)
+	consoleMessageListener = std::make_shared<std::function<void(const ConsoleMessage &)>>(
+	    [weakSelf](const ConsoleMessage &message)
 	    {
 		    auto self = std::dynamic_pointer_cast<ChatBoxWidget>(weakSelf.lock());
 		    if (!self)
 			    return;
-		    const RoomMessage record = buildMessage(player, text.c_str());
+		    const RoomMessage record = buildMessage(message.player, message.text);
 		    roomMessageHistory().push_back(record);
 		    self->displayMessage(record);
 	    });
@@ -78,6 +78,7 @@ void ChatBoxWidget::initialize()
 			    self->sendTypedLine();
 	    });
 	attach(editBox);
+	addConsoleMessageListener(consoleMessageListener);
 	setChatMode(mode);
 }
 

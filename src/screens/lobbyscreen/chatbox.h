@@ -1,6 +1,7 @@
 // The lobby chat box: the room's lines in a scrolling list and the line the local player types.
 #pragma once
 
+#include "src/comms/console.h"
 #include "src/hci/intforms.h"
 
 #include <memory>
@@ -45,6 +46,7 @@ public:
 private:
 	std::shared_ptr<ScrollableListWidget> messages;
 	std::shared_ptr<W_EDITBOX> editBox;
+	ConsoleMessageListener consoleMessageListener;
 	LobbyChatMode mode = LobbyChatMode::FreeChat;
 	size_t shownLines = 0;
 };

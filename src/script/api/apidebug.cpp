@@ -72,7 +72,7 @@ bool console(const execution_context &context, va_list_treat_as_strings texts)
 
 bool clearConsole(const execution_context &)
 {
-	flushConsoleMessageQueue();
+	clearConsoleMessageLists();
 	return true;
 }
 

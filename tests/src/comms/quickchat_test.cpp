@@ -3,6 +3,7 @@
 #include "tests/framework/log_capture.h"
 
 #include "lib/netplay/netmessage.h"
+#include "src/comms/console.h"
 #include "src/comms/chatspam.h"
 #include "src/comms/quickchat.h"
 #include "src/main/gamemode.h"
@@ -26,6 +27,7 @@ protected:
 			NETcreateQueue(NETnetQueue(slot));
 		}
 		debug_enable_switch("console");
+		initConsoleMessages();
 	}
 	void TearDown() override
 	{

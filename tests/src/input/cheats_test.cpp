@@ -2,6 +2,7 @@
 // tracing, damage, experience, power, difficulty, the mission clock, clones and the refusal in networked games.
 #include "../objects/objects_fixture.h"
 
+#include "src/comms/console.h"
 #include "src/hci/hcisettings.h"
 #include "tests/framework/log_capture.h"
 #include "lib/gamelib/gtime.h"
@@ -32,6 +33,7 @@ protected:
 	{
 		ObjectWorld::SetUp();
 		debug_enable_switch("console");
+		initConsoleMessages();
 	}
 	void TearDown() override
 	{

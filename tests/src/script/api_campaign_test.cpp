@@ -2,6 +2,7 @@
 #include "api_world.h"
 
 #include "lib/widget/screen.h"
+#include "src/comms/console.h"
 #include "src/data/levels.h"
 #include "src/droid/orderdef.h"
 #include "src/hci/interfacescreen.h"
@@ -258,6 +259,7 @@ TEST_F(ScriptCampaignTest, GameOverLeavesAMissionMessageAndTheResult)
 	ASSERT_NE(handle, nullptr);
 	reticuleButtonStates[5].flashing = true; // the intelligence button
 	debug_enable_switch("console");
+	initConsoleMessages();
 	setPendingGameOverResult(0);
 	auto *instance = load("w.js", "var results = [gameOverMessage(true)];\n");
 	ASSERT_NE(instance, nullptr);

@@ -44,14 +44,14 @@ TEST_F(ScriptTest, DumpDebugAssertAndObjectLookup)
 
 TEST_F(ScriptTest, ConsoleLinesOfTheSelectedPlayerAndClearing)
 {
-	flushConsoleMessageQueue();
+	initConsoleMessages();
 	auto *instance = load("c.js", "console('for', 'me');\n");
 	ASSERT_NE(instance, nullptr);
 	auto *other = load("o.js", "console('not shown');\n", 1);
 	ASSERT_NE(other, nullptr);
-	EXPECT_EQ(consoleMessageCount(), 1u); // only the selected player's script writes to the console
+	EXPECT_EQ(activeConsoleMessageCount(), 1u); // only the selected player's script writes to the console
 	auto *clearing = load("x.js", "var cleared = clearConsole();\n");
 	ASSERT_NE(clearing, nullptr);
 	EXPECT_EQ(globals(clearing)["cleared"], true);
-	EXPECT_EQ(consoleMessageCount(), 0u);
+	EXPECT_EQ(activeConsoleMessageCount(), 0u);
 }

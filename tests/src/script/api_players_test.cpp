@@ -3,6 +3,7 @@
 
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netsecured.h"
+#include "src/comms/console.h"
 #include "src/main/gamemode.h"
 #include "src/mission/message.h"
 #include "src/mission/missionlists.h"
@@ -123,6 +124,7 @@ TEST_F(ScriptWorldTest, QuickChatReachesComputerTeammatesAndRefusesBadArguments)
 	NETclearAllSessionKeys();
 	debug_enable_switch("net");
 	debug_enable_switch("console");
+	initConsoleMessages();
 	const std::string listener = "var heard = [];\n"
 	                             "function eventQuickChat(from, to, message, team) { heard.push([from, to, message, "
 	                             "team]); }\n";

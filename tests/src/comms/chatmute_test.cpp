@@ -1,0 +1,157 @@
+// Whose chat is shown: the host's free-chat permissions and local mutes, the chat options form that changes them,
+// and chat lines arriving from other machines (a line may speak only for the connection it came on).
+#include "../multiplay/gamequeue_fixture.h"
+#include "tests/framework/log_capture.h"
+
+#include "lib/netplay/netmessage.h"
+#include "lib/netplay/netsettings.h"
+#include "lib/widget/screen.h"
+#include "lib/widget/table.h"
+#include "src/multiplay/multioptions.h"
+#include "src/comms/chatoptions.h"
+#include "src/comms/chatoptionswidgets.h"
+#include "src/comms/chatspam.h"
+#include "src/comms/console.h"
+#include "src/multiplay/textmessage.h"
+
+namespace
+{
+class ChatMute : public LocalGame
+{
+protected:
+	void SetUp() override
+	{
+		LocalGame::SetUp();
+		widgStartup();
+		for (uint32_t slot : {0u, 2u, 5u, 7u})
+		{
+			NetPlay.players[slot].allocated = true;
+		}
+		NetPlay.players[0].position = 3;
+		NetPlay.players[2].position = 0;
+		NetPlay.players[5].position = 1;
+		NetPlay.players[7].position = 2;
+		game.maxPlayers = 8;
+		ingame.hostChatPermissions.fill(true);
+		for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+		{
+			playerSpamMuteReset(slot);
+			NETcreateQueue(NETnetQueue(slot));
+		}
+		debug_enable_switch("console");
+		debug_enable_switch("warning");
+		initConsoleMessages();
+	}
+	void TearDown() override
+	{
+		NetPlay.bComms = false;
+		NetPlay.isHost = false;
+		NETsetHostingChatDefault(true);
+		widgShutdown();
+		NET_InitPlayers(true, true);
+		LocalGame::TearDown();
+	}
+	bool arrive(uint32_t from, uint8_t type, const std::vector<uint8_t> &payload)
+	{
+		std::vector<uint8_t> frame = {type, uint8_t(payload.size() >> 8), uint8_t(payload.size() & 0xFF)};
+		frame.insert(frame.end(), payload.begin(), payload.end());
+		const NETQUEUE queue = NETnetQueue(from);
+		NETqueueInsertRaw(queue, frame.data(), frame.size());
+		const bool shown = receiveInGameChatMessage(queue, type);
+		NETpopCurrentMessage(queue);
+		return shown;
+	}
+	// A NET_TEXTMSG as the real coders write it, taken from a net queue's outgoing side.
+	static std::vector<uint8_t> textMessage(int32_t sender, const std::string &text)
+	{
+		const NETQUEUE scratch = NETnetQueue(MAX_CONNECTED_PLAYERS - 1);
+		NetworkTextMessage message(sender, text.c_str());
+		message.enqueue(scratch);
+		NetQueue *q = NETsendQueue(scratch);
+		std::vector<uint8_t> payload;
+		while (q && q->haveMessageForNet())
+		{
+			const NetMessage &m = q->getMessageForNet();
+			payload.assign(m.payload(), m.payload() + m.payloadSize());
+			q->popMessageForNet();
+		}
+		return payload;
+	}
+	LogCapture log;
+};
+} // namespace
+
+TEST_F(ChatMute, ArrivingLinesAreShownUnlessMutedAndMayNotSpeakForAnotherSlot)
+{
+	NetPlay.hostPlayer = 0;
+	EXPECT_TRUE(arrive(2, NET_TEXTMSG, textMessage(2, "Player2 (Global): attack now")));
+	EXPECT_TRUE(log.contains("attack now"));
+	// A line claiming another player's slot, or the game's own voice from a client, is refused.
+	EXPECT_FALSE(arrive(2, NET_TEXTMSG, textMessage(5, "Player5 (Global): I surrender")));
+	EXPECT_FALSE(arrive(2, NET_TEXTMSG, textMessage(-1, "The host has kicked everybody")));
+	EXPECT_FALSE(log.contains("I surrender"));
+	EXPECT_FALSE(log.contains("kicked everybody"));
+	EXPECT_TRUE(arrive(0, NET_TEXTMSG, textMessage(-1, "Host notice")));
+
+	setPlayerMuted(2, true);
+	EXPECT_TRUE(isPlayerMuted(2));
+	EXPECT_FALSE(arrive(2, NET_TEXTMSG, textMessage(2, "Player2 (Global): still there?")));
+	setPlayerMuted(2, false);
+	ingame.hostChatPermissions[2] = false; // the host withdrew free chat: muted whatever the local switch says
+	EXPECT_TRUE(isPlayerMuted(2));
+	EXPECT_FALSE(arrive(2, NET_TEXTMSG, textMessage(2, "Player2 (Global): hello?")));
+	EXPECT_FALSE(log.contains("still there?"));
+	EXPECT_FALSE(log.contains("hello?"));
+}
+
+TEST_F(ChatMute, TheFormListsPlayersByPositionAndTheHostCanWithdrawFreeChatFromEverybody)
+{
+	NetPlay.players[12].allocated = true;
+	NetPlay.players[12].isSpectator = true;
+	auto form = VxChatOptionsForm::make(true, nullptr);
+	ASSERT_NE(form, nullptr);
+	std::vector<std::string> names;
+	for (const auto &row : form->table()->getRows())
+	{
+		auto name = std::dynamic_pointer_cast<VxPlayerMuteStatusLabel>(row->getWidgetAtColumn(0));
+		ASSERT_NE(name, nullptr);
+		names.push_back(name->text());
+	}
+	const std::vector<std::string> expected = {getPlayerName(2), getPlayerName(5), getPlayerName(7), getPlayerName(0),
+	                                           getPlayerName(12)};
+	EXPECT_EQ(names, expected);
+
+	// The local switch of the player's own row is disabled; another player's mutes him locally.
+	const auto &rows = form->table()->getRows();
+	auto ownLocal = std::dynamic_pointer_cast<VxLocalChatMuteColButton>(rows[3]->getWidgetAtColumn(2));
+	ASSERT_NE(ownLocal, nullptr);
+	W_CONTEXT context;
+	ownLocal->run(&context);
+	EXPECT_NE(ownLocal->getState() & WBUT_DISABLED, 0u);
+	ownLocal->setMuted(true);
+	EXPECT_FALSE(ingame.localChatMute[0]);
+	auto otherLocal = std::dynamic_pointer_cast<VxLocalChatMuteColButton>(rows[0]->getWidgetAtColumn(2));
+	otherLocal->toggleMuted();
+	EXPECT_TRUE(ingame.localChatMute[2]);
+
+	// Only a host with network play changes permissions: a client's buttons change its default alone.
+	form->changeFreeChatForAll(false);
+	EXPECT_FALSE(NETgetHostingChatDefault());
+	EXPECT_TRUE(ingame.hostChatPermissions[5]);
+	NetPlay.isHost = true;
+	NetPlay.bComms = true;
+	bool told = false;
+	form->onChatPermissionsChanged = [&told] { told = true; };
+	form->changeFreeChatForAll(false);
+	EXPECT_TRUE(told);
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+	{
+		EXPECT_TRUE(isPlayerMuted(slot)) << slot;
+	}
+	form->run(&context);
+	EXPECT_TRUE(form->globallyMuted()->visible());
+	form->changeFreeChatForAll(true);
+	EXPECT_FALSE(isPlayerMuted(5));
+	form->run(&context);
+	EXPECT_FALSE(form->globallyMuted()->visible());
+}

@@ -1,0 +1,326 @@
+// Talking during a running skirmish in a real window (Mesa under Xvfb): a typed chat line reaches the console, the
+// console's lines, info bar and history box are drawn, and a notification slides in at the top.
+#include "tests/framework/log_capture.h"
+
+#include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/gfx_api.h"
+#include "lib/ivis_opengl/ivimage.h"
+#include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/piestate.h"
+#include "lib/ivis_opengl/png_util.h"
+#include "lib/ivis_opengl/screen.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/sdl/gfx_backend.h"
+#include "lib/sdl/gfx_glue.h"
+#include "lib/sdl/inputstate.h"
+#include "lib/widget/editbox.h"
+#include "lib/widget/screen.h"
+#include "src/comms/console.h"
+#include "src/comms/console_local.h"
+#include "src/comms/notifications.h"
+#include "src/comms/notifications_local.h"
+#include "src/data/init.h"
+#include "src/data/levelload.h"
+#include "src/data/levels.h"
+#include "src/data/searchpath.h"
+#include "src/hci/chatdialog.h"
+#include "src/hci/hci.h"
+#include "src/input/keybind.h"
+#include "src/multiplay/multiplay.h"
+#include "src/multiplay/multiplaydefs.h"
+#include "src/scene/display3d.h"
+#include "src/screens/ingamechatscreen.h"
+
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+#include <physfs.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace gfx_api;
+
+namespace
+{
+constexpr int W = 640, H = 480;
+uint32_t testRealTime = 1000;
+
+class CommsGL : public testing::Test
+{
+protected:
+	static inline SDL_Window *window = nullptr;
+	static inline std::unique_ptr<SDL_gfx_api_Impl_Factory> factory;
+	static inline std::filesystem::path files;
+	static inline bool started = false;
+
+	static void SetUpTestSuite()
+	{
+		if (!getenv("DISPLAY") || !SDL_InitSubSystem(SDL_INIT_VIDEO))
+			return;
+		vxSDLPreWindowCreate_InitOpenGLAttributes(false, false);
+		window = SDL_CreateWindow("vexmoor comms test", W, H, SDL_WINDOW_OPENGL);
+		if (!window || !PHYSFS_init(nullptr))
+			return;
+		std::string pattern = (std::filesystem::temp_directory_path() / "vxcommsXXXXXX").string();
+		if (!mkdtemp(pattern.data()))
+			return;
+		files = pattern;
+		PHYSFS_setWriteDir(files.c_str());
+		factory = std::make_unique<SDL_gfx_api_Impl_Factory>(window, SDL_gfx_api_Impl_Factory::Configuration{});
+		context::shutdownContext();
+		if (!context::initialize(*factory, 0, context::swap_interval_mode::sync_off, 0.f, 2048,
+		                         backend_type::backend_gl))
+			return;
+		const auto size = context::get().getDrawableDimensions();
+		pie_SetRenderWidth(int(size.first));
+		pie_SetRenderHeight(int(size.second));
+		pie_ResetRenderSurface();
+		pie_LoadShaders(3, false);
+		InputPlatformHooks hooks;
+		hooks.gameWidth = [] { return unsigned(W); };
+		hooks.gameHeight = [] { return unsigned(H); };
+		hooks.realTime = [] { return testRealTime; };
+		hooks.textInputActive = [] { return true; };
+		inputSetPlatformHooks(hooks);
+		vxPlatformInit(0, nullptr);
+		inputInitialise();
+		registerSearchPath(VX_TEST_DATA_DIR, 1);
+		if (!rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true))
+			return;
+		screen_Startup();
+		pal_Init();
+		if (!systemInitialise(100, 100))
+			return;
+		for (int i = 0; i < MAX_PLAYERS; ++i)
+			NetPlay.players[i].position = i;
+		game.type = SKIRMISH;
+		game.maxPlayers = 4;
+		selectedPlayer = realSelectedPlayer = 0;
+		started = levLoadData("Crossroads", nullptr, nullptr, GTYPE_NEW_GAME);
+	}
+
+	static void TearDownTestSuite()
+	{
+		if (started)
+			levReleaseAll();
+		shutdownNotifications();
+		widgShutdown();
+		inputSetPlatformHooks({});
+		if (context::isInitialized())
+			screen_Shutdown();
+		context::shutdownContext();
+		if (window)
+			SDL_DestroyWindow(window);
+		window = nullptr;
+		if (PHYSFS_isInit())
+			PHYSFS_deinit();
+		if (!files.empty())
+			std::filesystem::remove_all(files);
+	}
+
+	void SetUp() override
+	{
+		if (!getenv("DISPLAY"))
+			GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+		ASSERT_TRUE(started) << "the skirmish did not start";
+		ASSERT_NE(psWScreen, nullptr) << "the level start builds the interface";
+		gameTime = graphicsTime = 20000;
+		deltaGraphicsTime = 0;
+	}
+
+	// One frame as the game loop runs it (interface, world, interface drawing, notifications), read back.
+	static std::unique_ptr<iV_Image> frame(const char *name = nullptr, uint32_t ms = 100)
+	{
+		realTime += ms;
+		testRealTime += ms;
+		context &ctx = context::get();
+		ctx.beginRenderPass();
+		intDoScreenRefresh();
+		intRunWidgets();
+		expireConsoleMessages();
+		draw3DScene();
+		intDisplayWidgets();
+		std::unique_ptr<iV_Image> shot;
+		EXPECT_TRUE(ctx.getScreenshot([&](std::unique_ptr<iV_Image> image) { shot = std::move(image); }));
+		ctx.endRenderPass();
+		inputNewFrame();
+		processNotificationQueue();
+		// Set VX_COMMS_SHOTS to a folder to look at the frames.
+		if (const char *dir = getenv("VX_COMMS_SHOTS"); dir && name && shot)
+		{
+			iV_saveImage_PNG(name, *shot);
+			std::filesystem::copy_file(files / name, std::filesystem::path(dir) / name,
+			                           std::filesystem::copy_options::overwrite_existing);
+		}
+		return shot;
+	}
+
+	static void typeText(const char *text)
+	{
+		SDL_TextInputEvent t{};
+		t.type = SDL_EVENT_TEXT_INPUT;
+		t.text = text;
+		inputhandleText(t);
+	}
+	static void key(SDL_Scancode scancode, SDL_Keycode keycode)
+	{
+		for (bool down : {true, false})
+		{
+			SDL_KeyboardEvent e{};
+			e.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+			e.scancode = scancode;
+			e.key = keycode;
+			e.down = down;
+			inputHandleKeyEvent(e);
+		}
+	}
+
+	// Bright pixels (text) in a rectangle of the frame (rows from the bottom, RGB).
+	static int brightPixels(const iV_Image &image, int x0, int y0, int x1, int y1)
+	{
+		int n = 0;
+		for (int y = std::max(y0, 0); y < std::min(y1, int(image.height())); ++y)
+			for (int x = std::max(x0, 0); x < std::min(x1, int(image.width())); ++x)
+			{
+				const uint8_t *p = image.bmp() + ((image.height() - 1 - unsigned(y)) * image.width() + unsigned(x)) * 3;
+				n += (p[0] + p[1] + p[2]) > 450 ? 1 : 0;
+			}
+		return n;
+	}
+	static int changedPixels(const iV_Image &a, const iV_Image &b, int x0, int y0, int x1, int y1)
+	{
+		int n = 0;
+		for (int y = y0; y < y1; ++y)
+			for (int x = x0; x < x1; ++x)
+			{
+				const size_t at = ((a.height() - 1 - unsigned(y)) * a.width() + unsigned(x)) * 3;
+				const int d = std::abs(a.bmp()[at] - b.bmp()[at]) + std::abs(a.bmp()[at + 1] - b.bmp()[at + 1]) +
+				              std::abs(a.bmp()[at + 2] - b.bmp()[at + 2]);
+				n += d > 60 ? 1 : 0;
+			}
+		return n;
+	}
+	static glm::ivec3 averageColour(const iV_Image &image, int x0, int y0, int x1, int y1)
+	{
+		glm::ivec3 sum{0};
+		int n = 0;
+		for (int y = y0; y < y1; ++y)
+			for (int x = x0; x < x1; ++x, ++n)
+			{
+				const uint8_t *p = image.bmp() + ((image.height() - 1 - unsigned(y)) * image.width() + unsigned(x)) * 3;
+				sum += glm::ivec3(p[0], p[1], p[2]);
+			}
+		return n ? sum / n : sum;
+	}
+	static bool consoleHolds(const std::string &fragment, const LogCapture &log)
+	{
+		for (const auto &line : log.lines)
+			if (line.part == LOG_CONSOLE && line.text.find(fragment) != std::string::npos)
+				return true;
+		return false;
+	}
+};
+} // namespace
+
+TEST_F(CommsGL, ATypedChatLineIsShownOnTheConsoleInThePlayersColour)
+{
+	LogCapture log;
+	debug_enable_switch("console");
+	clearConsoleMessageLists();
+	frame();
+	kf_SendGlobalMessage();
+	ASSERT_TRUE(isChatUp());
+	auto editBox = inGameChatEditBox();
+	ASSERT_NE(editBox, nullptr);
+	frame("comms-chat-open.png");
+	EXPECT_TRUE(editBox->isEditing());
+	typeText("hello commanders");
+	frame("comms-chat-typed.png");
+	EXPECT_EQ(editBox->getString(), "hello commanders");
+	key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+	frame();
+	EXPECT_FALSE(isChatUp()) << "Return sends and closes the chat";
+	const auto shot = frame("comms-chat-sent.png");
+	ASSERT_NE(shot, nullptr);
+	EXPECT_TRUE(consoleHolds("hello commanders", log));
+	ASSERT_GE(activeConsoleMessageCount(), 1u);
+	// The line is drawn at the console's top left.
+	EXPECT_GT(brightPixels(*shot, 16, 20, 300, 50), 20);
+
+	// A command word is not chat: "showfps" toggles the frame-rate display and is also sent as a line.
+	kf_SendGlobalMessage();
+	typeText("showfps");
+	frame();
+	key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+	frame();
+	EXPECT_TRUE(consoleHolds("FPS display is enabled.", log));
+	kf_ToggleFPS();
+
+	// Escape empties the typed text, a second Escape closes the chat; nothing is sent.
+	const size_t before = consoleState().historyMessages.size();
+	kf_SendTeamMessage();
+	typeText("never sent");
+	frame();
+	key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+	frame();
+	EXPECT_TRUE(isChatUp());
+	key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+	frame();
+	frame();
+	EXPECT_FALSE(isChatUp());
+	EXPECT_EQ(consoleState().historyMessages.size(), before);
+}
+
+TEST_F(CommsGL, TheInfoBarAndTheHistoryBoxAreDrawnOverTheGame)
+{
+	ASSERT_FALSE(isChatUp());
+	clearConsoleMessageLists();
+	for (int i = 0; i < 8; ++i)
+		addConsoleMessage("history line " + std::to_string(i), CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
+	addConsoleMessage("Selected 3 units", CONSOLE_JUSTIFY_CENTRE, CONSOLE_INFO);
+	kf_ToggleConsoleDrop();
+	const auto shot = frame("comms-console-history.png");
+	ASSERT_NE(shot, nullptr);
+	clearConsoleInfoNotices();
+	clearActiveConsoleMessages();
+	kf_ToggleConsoleDrop();
+	const auto closed = frame("comms-console-closed.png");
+	ASSERT_NE(closed, nullptr);
+	// The info bar: a framed box across the top in palette entry 10 (a see-through dark), its text at the right end.
+	const glm::ivec3 bar = averageColour(*shot, 5, 2, 100, 15), without = averageColour(*closed, 5, 2, 100, 15);
+	EXPECT_LT(bar.r + bar.g + bar.b + 60, without.r + without.g + without.b);
+	EXPECT_GT(changedPixels(*shot, *closed, W - 160, 0, W, 18), 30);
+	// The history box: the newest four lines in the box above H - 216, gone when it is closed.
+	const int top = H - 216;
+	EXPECT_GT(changedPixels(*shot, *closed, 6, top, 300, top + 4 * consoleState().linePitch + 4), 100);
+	EXPECT_EQ(changedPixels(*shot, *closed, 6, top + 5 * consoleState().linePitch, 300, H - 140), 0);
+}
+
+TEST_F(CommsGL, ANotificationSlidesInAtTheTopCentreAndAClickDismissesIt)
+{
+	VX_Notification n;
+	n.contentTitle = "Reinforcements";
+	n.contentText = "A transport is on its way to your base.";
+	n.duration = 0;
+	addNotification(n, VX_Notification_Trigger(0));
+	frame(nullptr, 1100);
+	for (int i = 0; i < 15; ++i)
+		frame();
+	auto panel = currentNotificationWidget();
+	ASSERT_NE(panel, nullptr);
+	const auto shot = frame("comms-notification.png");
+	ASSERT_NE(shot, nullptr);
+	EXPECT_EQ(panel->getRequest()->state, VX_Notification_State::shown);
+	EXPECT_EQ(panel->x(), (W - 500) / 2);
+	EXPECT_EQ(panel->y(), 5);
+	EXPECT_GT(brightPixels(*shot, panel->x() + 10, panel->y() + 10, panel->x() + 300, panel->y() + 40), 20);
+	// The Dismiss button closes it.
+	auto dismiss = std::dynamic_pointer_cast<W_BUTTON>(widgFormGetFromID(panel, 3));
+	ASSERT_NE(dismiss, nullptr);
+	W_CONTEXT context;
+	dismiss->clicked(&context, WKEY_PRIMARY);
+	dismiss->released(&context, WKEY_PRIMARY);
+	for (int i = 0; i < 8; ++i)
+		frame();
+	EXPECT_EQ(currentNotificationWidget(), nullptr);
+}

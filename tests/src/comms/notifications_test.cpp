@@ -1,0 +1,297 @@
+// Pop-up notifications: the queue's timing and order, the stored preferences (skip, seen, one-time, broken files),
+// dismissal by tag, the action button and the panel's pull-down.
+#include "src/comms/notifications.h"
+#include "src/comms/notifications_local.h"
+#include "tests/framework/log_capture.h"
+
+#include "lib/framework/file.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/widget/screen.h"
+
+#include <gtest/gtest.h>
+#include <physfs.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+class Notifications : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		ASSERT_NE(PHYSFS_init(nullptr), 0);
+		std::string pattern = (std::filesystem::temp_directory_path() / "vxnotifyXXXXXX").string();
+		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+		dir = pattern;
+		ASSERT_NE(PHYSFS_setWriteDir(dir.c_str()), 0);
+		ASSERT_NE(PHYSFS_mount(dir.c_str(), nullptr, 0), 0);
+		realTime = 100000;
+		debug_enable_switch("warning");
+	}
+	void TearDown() override
+	{
+		stop();
+		PHYSFS_deinit();
+		std::filesystem::remove_all(dir);
+	}
+	void start(const std::string &prefs = {})
+	{
+		if (!prefs.empty())
+		{
+			std::ofstream(dir / "notifications.json") << prefs;
+		}
+		ASSERT_TRUE(widgStartup());
+		ASSERT_TRUE(initNotifications());
+		screen = W_SCREEN::make();
+		started = true;
+	}
+	void stop()
+	{
+		if (started)
+		{
+			shutdownNotifications();
+			screen.reset();
+			widgShutdown();
+			started = false;
+		}
+	}
+	nlohmann::json savedPrefs()
+	{
+		stop();
+		std::ifstream in(dir / "notifications.json");
+		return nlohmann::json::parse(in);
+	}
+	void frame(uint32_t ms = 20)
+	{
+		realTime += ms;
+		widgRunScreen(screen);
+		processNotificationQueue();
+	}
+	// Frames until the predicate holds; the real time it took.
+	uint32_t runUntil(const std::function<bool()> &predicate, uint32_t limitMs = 20000)
+	{
+		uint32_t spent = 0;
+		while (!predicate() && spent < limitMs)
+		{
+			frame();
+			spent += 20;
+		}
+		return spent;
+	}
+	static bool shown() { return currentNotificationWidget() != nullptr; }
+	static VX_Notification make(const std::string &title, uint32_t duration = 0, const std::string &id = {})
+	{
+		VX_Notification n;
+		n.contentTitle = title;
+		n.contentText = "Text of " + title;
+		n.duration = duration;
+		n.displayOptions = VX_Notification_Display_Options(id);
+		return n;
+	}
+
+	std::filesystem::path dir;
+	std::shared_ptr<W_SCREEN> screen;
+	bool started = false;
+	LogCapture log;
+};
+} // namespace
+
+TEST_F(Notifications, OneIsShownAtATimeWhenDueAndTheNextASecondAfterTheFirstHasClosed)
+{
+	start();
+	std::vector<std::string> events;
+	for (const char *title : {"First", "Second"})
+	{
+		VX_Notification n = make(title, 6000);
+		n.onDisplay = [&events](const VX_Notification &shownOne)
+		{ events.push_back("shown " + shownOne.contentTitle); };
+		n.onDismissed = [&events](const VX_Notification &closed, VX_Notification_Dismissal_Reason reason)
+		{ events.push_back("closed " + closed.contentTitle + " " + std::to_string(int(reason))); };
+		addNotification(n, VX_Notification_Trigger(1000));
+	}
+	const uint32_t untilShown = runUntil(shown);
+	EXPECT_GE(untilShown, 1000u);
+	EXPECT_LE(untilShown, 1040u);
+	ASSERT_TRUE(shown());
+	EXPECT_EQ(currentNotificationWidget()->getRequest()->notification.contentTitle, "First");
+	// No buttons: a duration and no action. At most 1 s sliding in (a low panel reaches its place sooner), 6 s
+	// shown, 0.5 s sliding out.
+	EXPECT_EQ(currentNotificationWidget()->children().size(), 2u);
+	const uint32_t untilShownState =
+	    runUntil([] { return currentNotificationWidget()->getRequest()->state == VX_Notification_State::shown; });
+	EXPECT_LE(untilShownState, 1020u);
+	const uint32_t onScreen = runUntil([] { return !shown(); });
+	EXPECT_NEAR(double(onScreen), 6500.0, 60.0);
+	EXPECT_EQ(events, (std::vector<std::string>{"shown First", "closed First 0"}));
+	const uint32_t gap = runUntil(shown);
+	EXPECT_NEAR(double(gap), 1000.0, 60.0);
+	EXPECT_EQ(currentNotificationWidget()->getRequest()->notification.contentTitle, "Second");
+	EXPECT_TRUE(isNotificationTagPresent("", NotificationScope::DISPLAYED_ONLY));
+}
+
+TEST_F(Notifications, EmptyTitlesOrTextsAreDroppedWithAnError)
+{
+	start();
+	VX_Notification noTitle = make("");
+	VX_Notification noText = make("Title");
+	noText.contentText.clear();
+	noTitle.tag = noText.tag = "bad";
+	addNotification(noTitle, {});
+	addNotification(noText, {});
+	EXPECT_FALSE(isNotificationTagPresent("bad"));
+	EXPECT_TRUE(log.contains("addNotification called with empty notification.contentTitle"));
+	EXPECT_TRUE(log.contains("addNotification called with empty notification.contentText"));
+}
+
+TEST_F(Notifications, StoredPreferencesDecideWhatIsShownAndWrongShapesReadAsDefaults)
+{
+	start(R"({"notifications": {"skipped": {"skip": true}, "seenOnce": {"seen": 1},
+	          "oddSeen": {"seen": "many", "skip": "yes"}, "notAnObject": 7}, "other": {"kept": true}})");
+	VX_Notification_Preferences *prefs = notificationPreferences();
+	ASSERT_NE(prefs, nullptr);
+	EXPECT_EQ(prefs->getValueForNotification("oddSeen", "seen", 0), 0);
+	EXPECT_FALSE(prefs->getValueForNotification("oddSeen", "skip", false));
+	EXPECT_TRUE(prefs->getValueForNotification("notAnObject", "skip", true));
+	EXPECT_TRUE(log.contains("Failed to convert json_variant to int"));
+
+	std::vector<std::string> ignored;
+	auto queue = [&](VX_Notification n)
+	{
+		n.onIgnored = [&ignored](const VX_Notification &dropped) { ignored.push_back(dropped.contentTitle); };
+		addNotification(n, {});
+	};
+	queue(make("skipped", 500, "skipped"));
+	VX_Notification oneTimeSeen = make("seenOnce", 500);
+	oneTimeSeen.displayOptions = VX_Notification_Display_Options::makeOneTime("seenOnce");
+	queue(oneTimeSeen);
+	VX_Notification oneTimeNew = make("fresh", 500);
+	oneTimeNew.displayOptions = VX_Notification_Display_Options::makeOneTime("fresh");
+	queue(oneTimeNew);
+	queue(make("oddSeen", 500, "oddSeen"));
+	runUntil(shown);
+	EXPECT_EQ(ignored, (std::vector<std::string>{"skipped", "seenOnce"}));
+	EXPECT_EQ(currentNotificationWidget()->getRequest()->notification.contentTitle, "fresh");
+	runUntil([] { return !shown(); });
+	// Seen once, a one-time notification is dropped the next time.
+	queue(oneTimeNew);
+	runUntil(shown);
+	EXPECT_EQ(currentNotificationWidget()->getRequest()->notification.contentTitle, "oddSeen");
+	runUntil([] { return !shown(); });
+	frame(1000);
+	EXPECT_EQ(ignored.back(), "fresh");
+
+	EXPECT_FALSE(removeNotificationPreferencesIf([](const std::string &) { return false; }));
+	EXPECT_TRUE(removeNotificationPreferencesIf([](const std::string &id) { return id == "skipped"; }));
+	const nlohmann::json saved = savedPrefs();
+	EXPECT_FALSE(saved["notifications"].contains("skipped"));
+	EXPECT_EQ(saved["notifications"]["fresh"]["seen"], 1);
+	EXPECT_EQ(saved["notifications"]["oddSeen"]["seen"], 1);
+	EXPECT_EQ(saved["other"]["kept"], true);
+}
+
+TEST_F(Notifications, BrokenPreferenceFilesBehaveAsEmpty)
+{
+	for (const char *text : {"{\"notifications\": []}", "{not json", "[1, 2]", "null"})
+	{
+		SCOPED_TRACE(text);
+		start(text);
+		EXPECT_TRUE(notificationPreferences()->canShowNotification(make("Any", 100, "any")));
+		EXPECT_TRUE(notificationPreferences()->root()["notifications"].is_object());
+		EXPECT_TRUE(savedPrefs()["notifications"].is_object());
+	}
+}
+
+TEST_F(Notifications, TagsCancelQueuedOnesSilentlyAndDismissTheDisplayedOneWithoutCountingIt)
+{
+	start(R"({"notifications": {"vote": {"seen": 3}}})");
+	bool queuedCallbackRan = false;
+	VX_Notification displayed = make("Vote", 0, "vote");
+	displayed.tag = "vote";
+	VX_Notification_Dismissal_Reason reason = VX_Notification_Dismissal_Reason::USER_DISMISSED;
+	displayed.onDismissed = [&reason](const VX_Notification &, VX_Notification_Dismissal_Reason r) { reason = r; };
+	addNotification(displayed, {});
+	runUntil(shown);
+	ASSERT_TRUE(shown());
+	runUntil([] { return currentNotificationWidget()->getRequest()->state == VX_Notification_State::shown; });
+	// The box was offered (seen 3 >= 0); ticked, a programmatic close still does not store "skip".
+	ASSERT_NE(currentNotificationWidget()->doNotShowAgainCheckbox(), nullptr);
+	currentNotificationWidget()->doNotShowAgainCheckbox()->setIsChecked(true);
+
+	VX_Notification queued = make("Later", 0);
+	queued.tag = "vote";
+	queued.onDismissed = [&](const VX_Notification &, VX_Notification_Dismissal_Reason) { queuedCallbackRan = true; };
+	queued.onIgnored = [&](const VX_Notification &) { queuedCallbackRan = true; };
+	addNotification(queued, {});
+	EXPECT_TRUE(cancelOrDismissNotificationsWithTag("vote", NotificationScope::QUEUED_ONLY));
+	EXPECT_FALSE(isNotificationTagPresent("vote", NotificationScope::QUEUED_ONLY));
+	EXPECT_EQ(currentNotificationWidget()->getRequest()->state, VX_Notification_State::shown);
+
+	EXPECT_TRUE(cancelOrDismissNotificationsWithTag("vote"));
+	runUntil([] { return !shown(); });
+	EXPECT_EQ(reason, VX_Notification_Dismissal_Reason::PROGRAMMATIC);
+	EXPECT_FALSE(queuedCallbackRan);
+	const nlohmann::json saved = savedPrefs();
+	EXPECT_EQ(saved["notifications"]["vote"]["seen"], 3);
+	EXPECT_FALSE(saved["notifications"]["vote"].contains("skip"));
+}
+
+TEST_F(Notifications, TheActionButtonRunsItsActionAndCountsTheDisplayButNeverStoresSkip)
+{
+	start();
+	bool acted = false;
+	VX_Notification n = make("Update", 0, "update");
+	n.action.title = "Get it";
+	n.action.onAction = [&acted](const VX_Notification &) { acted = true; };
+	VX_Notification_Dismissal_Reason reason = VX_Notification_Dismissal_Reason::USER_DISMISSED;
+	n.onDismissed = [&reason](const VX_Notification &, VX_Notification_Dismissal_Reason r) { reason = r; };
+	addNotification(n, {});
+	runUntil(shown);
+	auto panel = currentNotificationWidget();
+	runUntil([&] { return panel->getRequest()->state == VX_Notification_State::shown; });
+	ASSERT_NE(panel->doNotShowAgainCheckbox(), nullptr);
+	panel->doNotShowAgainCheckbox()->setIsChecked(true);
+	auto action = std::dynamic_pointer_cast<W_BUTTON>(widgFormGetFromID(panel, 2));
+	ASSERT_NE(action, nullptr);
+	ASSERT_NE(widgFormGetFromID(panel, 3), nullptr); // Dismiss beside it
+	W_CONTEXT context;
+	action->clicked(&context, WKEY_PRIMARY);
+	action->released(&context, WKEY_PRIMARY);
+	EXPECT_TRUE(acted);
+	runUntil([] { return !shown(); });
+	EXPECT_EQ(reason, VX_Notification_Dismissal_Reason::ACTION_BUTTON_CLICK);
+	const nlohmann::json saved = savedPrefs();
+	EXPECT_EQ(saved["notifications"]["update"]["seen"], 1);
+	EXPECT_FALSE(saved["notifications"]["update"].contains("skip"));
+}
+
+TEST_F(Notifications, APullDownIsARubberBandThatSpringsBackAndAPlainClickDismisses)
+{
+	start();
+	addNotification(make("Pull", 0), {});
+	runUntil(shown);
+	auto panel = currentNotificationWidget();
+	runUntil([&] { return panel->getRequest()->state == VX_Notification_State::shown; });
+	const int restingY = panel->y();
+	W_CONTEXT start{0, 0, panel->x() + 20, panel->y() + 10};
+	W_CONTEXT pulled = start;
+	pulled.my += 60;
+	panel->clicked(&start, WKEY_PRIMARY);
+	EXPECT_TRUE(isDraggingInGameNotification());
+	panel->mouseDragged(WKEY_PRIMARY, &start, &pulled);
+	EXPECT_EQ(panel->dragOffsetY(), 17);
+	frame();
+	EXPECT_EQ(panel->y(), restingY + 17);
+	panel->released(&pulled, WKEY_PRIMARY);
+	EXPECT_FALSE(isDraggingInGameNotification());
+	runUntil([&] { return panel->dragOffsetY() == 0; }, 3000);
+	EXPECT_EQ(panel->getRequest()->state, VX_Notification_State::shown);
+	// A plain click (no drag) closes it.
+	panel->clicked(&start, WKEY_PRIMARY);
+	panel->released(&start, WKEY_PRIMARY);
+	EXPECT_EQ(panel->getRequest()->state, VX_Notification_State::closing);
+	runUntil([] { return !shown(); });
+	EXPECT_FALSE(shown());
+}

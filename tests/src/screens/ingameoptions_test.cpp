@@ -1,0 +1,106 @@
+// The in-game options frame: the pause it holds while open and undoes when closed, the guard against an early
+// outside click, one frame at a time, and a networked game that is never paused.
+#include "tests/framework/log_capture.h"
+
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/widget/screen.h"
+#include "src/comms/console.h"
+#include "src/main/loop.h"
+#include "src/multiplay/multiplay.h"
+#include "src/screens/ingameoptions.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+class InGameOptions : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		widgStartup();
+		parent = W_SCREEN::make();
+		debug_enable_switch("console");
+		initConsoleMessages();
+		while (isGameTimeStopped())
+		{
+			resumeGameTime();
+		}
+	}
+	void TearDown() override
+	{
+		if (auto open = openInGameOptionsScreen())
+		{
+			open->closeScreen(true);
+		}
+		bMultiPlayer = false;
+		NetPlay.bComms = false;
+		setGamePaused(false);
+		widgShutdown();
+	}
+	static std::shared_ptr<WIDGET> page()
+	{
+		auto content = std::make_shared<W_FORM>();
+		content->setGeometry(0, 0, 300, 200);
+		return content;
+	}
+	std::shared_ptr<W_SCREEN> parent;
+	LogCapture log;
+};
+} // namespace
+
+TEST_F(InGameOptions, TheFramePausesTheGameUntilItClosesAndIgnoresAnOutsideClickAtFirst)
+{
+	int closed = 0;
+	openInGameOptionsOverlay(parent, page(), [&closed] { ++closed; });
+	auto screen = openInGameOptionsScreen();
+	ASSERT_NE(screen, nullptr);
+	EXPECT_TRUE(isGameTimeStopped());
+	EXPECT_TRUE(isGamePaused());
+	EXPECT_TRUE(screen->psForm->visible()) << "the backdrop dims the paused game";
+	EXPECT_TRUE(log.contains("PAUSED"));
+
+	screen->closeScreen(false); // a click outside right after opening
+	EXPECT_EQ(closed, 0);
+	EXPECT_TRUE(isGameTimeStopped());
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	screen->closeScreen(false);
+	EXPECT_EQ(closed, 1);
+	EXPECT_FALSE(isGameTimeStopped());
+	EXPECT_FALSE(isGamePaused());
+	EXPECT_EQ(activeConsoleMessageCount(), 0u) << "\"PAUSED\" is cleared";
+	screen->closeScreen(true);
+	EXPECT_EQ(closed, 1) << "the close function runs once";
+}
+
+TEST_F(InGameOptions, OpeningASecondFrameClosesTheFirstAndAPausedGameStaysAsItWas)
+{
+	stopGameTime(); // paused by the pause key before
+	int firstClosed = 0, secondClosed = 0;
+	openInGameOptionsOverlay(parent, page(), [&] { ++firstClosed; });
+	auto first = openInGameOptionsScreen();
+	EXPECT_FALSE(first->psForm->visible()) << "no backdrop when game time was already stopped";
+	openInGameOptionsOverlay(parent, page(), [&] { ++secondClosed; });
+	EXPECT_EQ(firstClosed, 1);
+	EXPECT_NE(openInGameOptionsScreen(), first);
+	openInGameOptionsScreen()->closeScreen(true);
+	EXPECT_EQ(secondClosed, 1);
+	EXPECT_TRUE(isGameTimeStopped()) << "the frame resumes only what it stopped";
+	resumeGameTime();
+}
+
+TEST_F(InGameOptions, ANetworkedGameKeepsRunningBehindTheFrame)
+{
+	bMultiPlayer = true;
+	NetPlay.bComms = true;
+	openInGameOptionsOverlay(parent, page(), nullptr);
+	auto screen = openInGameOptionsScreen();
+	EXPECT_FALSE(isGameTimeStopped());
+	EXPECT_FALSE(screen->psForm->visible());
+	EXPECT_FALSE(log.contains("PAUSED"));
+	screen->closeScreen(true);
+	EXPECT_FALSE(isGameTimeStopped());
+}
