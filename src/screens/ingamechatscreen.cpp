@@ -1,6 +1,7 @@
 // The in-game chat overlay: its dimmed full-screen click form, the chat box (mode label, edit box, options
 // button) and sending the typed line, with the "." and position-digit prefixes of chat to everybody.
 #include "src/screens/ingamechatscreen.h"
+#include "src/screens/overlayclickform.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
@@ -381,55 +382,26 @@ void VxInGameChatBoxForm::displayOptionsOverlay()
 	}
 }
 
-class VxInGameChatScreen_CLICKFORM : public W_CLICKFORM
+class VxInGameChatScreen_CLICKFORM : public VxOverlayClickForm
 {
 public:
-	explicit VxInGameChatScreen_CLICKFORM(const W_FORMINIT *init) : W_CLICKFORM(init) {}
+	explicit VxInGameChatScreen_CLICKFORM(const W_FORMINIT *init) : VxOverlayClickForm(init) {}
 	static std::shared_ptr<VxInGameChatScreen_CLICKFORM> make(VxChatMode mode, uint32_t formId)
 	{
-		W_FORMINIT init;
-		init.id = formId;
-		init.style = WFORM_CLICKABLE;
-		init.width = uint16_t(widgScreenWidth() - 1);
-		init.height = uint16_t(widgScreenHeight() - 1);
-		init.calcLayout = [](WIDGET *psWidget) { psWidget->setGeometry(0, 0, widgScreenWidth(), widgScreenHeight()); };
+		const W_FORMINIT init = fullScreenInit(formId);
 		auto form = std::make_shared<VxInGameChatScreen_CLICKFORM>(&init);
 		form->initialize(mode);
 		return form;
 	}
-	void clicked(W_CONTEXT *, WIDGET_KEY) override
-	{
-		clearFocusAndEditing();
-		if (m_onClickedFunc)
-		{
-			m_onClickedFunc();
-		}
-	}
 	void run(W_CONTEXT *psContext) override
 	{
 		W_CLICKFORM::run(psContext);
-		if (keyPressed(KEY_ESC))
-		{
-			clearFocusAndEditing();
-			if (m_onCancelPressed)
-			{
-				m_onCancelPressed();
-			}
-		}
+		handleEscape();
 		if (keyPressed(KEY_TAB))
 		{
 			giveEditBoxFocus();
 		}
 		inputResetState();
-	}
-	void display(int xOffset, int yOffset) override
-	{
-		if ((style & WIDG_HIDDEN) != 0 || m_backgroundColour.a == 0)
-		{
-			return;
-		}
-		pie_FillRectColour(float(xOffset + x()), float(yOffset + y()), float(xOffset + x() + width()),
-		                   float(yOffset + y() + height()), m_backgroundColour);
 	}
 	void geometryChanged() override
 	{
@@ -453,21 +425,15 @@ public:
 		m_chatBoxForm->m_editBox->simulateClick(&context, true);
 		m_chatBoxForm->setChatMode(m_chatBoxForm->m_chatMode);
 	}
-	void clearFocusAndEditing()
+	void clearFocusAndEditing() override
 	{
-		if (auto screen = screenPointer())
-		{
-			screen->setFocus(nullptr);
-		}
+		VxOverlayClickForm::clearFocusAndEditing();
 		if (m_chatBoxForm)
 		{
 			m_chatBoxForm->inactiveLook();
 		}
 	}
 
-	PIELIGHT m_backgroundColour = pal_RGBA(0, 0, 0, 80);
-	std::function<void()> m_onClickedFunc;
-	std::function<void()> m_onCancelPressed;
 	std::shared_ptr<VxInGameChatBoxForm> m_chatBoxForm;
 	bool m_freeChatAllowed = true;
 	bool m_quickChatAvailable = false;

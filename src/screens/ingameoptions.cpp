@@ -1,6 +1,7 @@
 // The in-game options frame: the dimming click form, the framed form with its title bar and "✕" button, and the
 // pause it holds while it is open.
 #include "src/screens/ingameoptions.h"
+#include "src/screens/overlayclickform.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
@@ -161,69 +162,32 @@ private:
 	int32_t m_padding = 1;
 };
 
-class VxInGameOptionsScreen_CLICKFORM : public W_CLICKFORM
+class VxInGameOptionsScreen_CLICKFORM : public VxOverlayClickForm
 {
 public:
-	explicit VxInGameOptionsScreen_CLICKFORM(const W_FORMINIT *init) : W_CLICKFORM(init) {}
+	explicit VxInGameOptionsScreen_CLICKFORM(const W_FORMINIT *init) : VxOverlayClickForm(init) {}
 	static std::shared_ptr<VxInGameOptionsScreen_CLICKFORM> make(const std::shared_ptr<WIDGET> &content,
 	                                                             uint32_t formId)
 	{
-		W_FORMINIT init;
-		init.id = formId;
-		init.style = WFORM_CLICKABLE;
-		init.width = uint16_t(widgScreenWidth() - 1);
-		init.height = uint16_t(widgScreenHeight() - 1);
-		init.calcLayout = [](WIDGET *psWidget) { psWidget->setGeometry(0, 0, widgScreenWidth(), widgScreenHeight()); };
+		const W_FORMINIT init = fullScreenInit(formId);
 		auto form = std::make_shared<VxInGameOptionsScreen_CLICKFORM>(&init);
 		form->initialize(content);
 		return form;
 	}
-	void clearFocusAndEditing()
-	{
-		if (auto screen = screenPointer())
-		{
-			screen->setFocus(nullptr);
-		}
-	}
-	void clicked(W_CONTEXT *, WIDGET_KEY) override
-	{
-		clearFocusAndEditing();
-		if (m_onClickedFunc)
-		{
-			m_onClickedFunc();
-		}
-	}
 	void run(W_CONTEXT *psContext) override
 	{
 		W_CLICKFORM::run(psContext);
-		if (keyPressed(KEY_ESC))
+		if (handleEscape())
 		{
-			clearFocusAndEditing();
-			if (m_onCancelPressed)
-			{
-				m_onCancelPressed();
-				inputResetState();
-			}
+			inputResetState();
 		}
 		if (visible())
 		{
 			inputResetState();
 		}
 	}
-	void display(int xOffset, int yOffset) override
-	{
-		if (!visible() || m_backgroundColour.a == 0)
-		{
-			return;
-		}
-		pie_FillRectColour(float(xOffset + x()), float(yOffset + y()), float(xOffset + x() + width()),
-		                   float(yOffset + y() + height()), m_backgroundColour);
-	}
 	void geometryChanged() override { placeBaseForm(); }
 
-	PIELIGHT m_backgroundColour = pal_RGBA(0, 0, 0, 80);
-	std::function<void()> m_onClickedFunc;
-	std::function<void()> m_onCancelPressed;
 	std::shared_ptr<InGameOptionsBaseForm> m_baseForm;
 	int32_t m_edgeMargin = 10;
 

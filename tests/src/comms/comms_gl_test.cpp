@@ -1,17 +1,12 @@
 // Talking during a running skirmish in a real window (Mesa under Xvfb): a typed chat line reaches the console, the
 // console's lines, info bar and history box are drawn, and a notification slides in at the top.
 #include "tests/framework/log_capture.h"
+#include "tests/src/hci/skirmish_window.h"
 
 #include "lib/gamelib/gtime.h"
-#include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/ivimage.h"
 #include "lib/ivis_opengl/piepalette.h"
-#include "lib/ivis_opengl/piestate.h"
 #include "lib/ivis_opengl/png_util.h"
-#include "lib/ivis_opengl/screen.h"
-#include "lib/netplay/netplayer.h"
-#include "lib/sdl/gfx_backend.h"
-#include "lib/sdl/gfx_glue.h"
 #include "lib/sdl/inputstate.h"
 #include "lib/widget/editbox.h"
 #include "lib/widget/screen.h"
@@ -19,113 +14,26 @@
 #include "src/comms/console_local.h"
 #include "src/comms/notifications.h"
 #include "src/comms/notifications_local.h"
-#include "src/data/init.h"
-#include "src/data/levelload.h"
-#include "src/data/levels.h"
-#include "src/data/searchpath.h"
 #include "src/hci/chatdialog.h"
-#include "src/hci/hci.h"
 #include "src/input/keybind.h"
-#include "src/multiplay/multiplay.h"
 #include "src/multiplay/multiplaydefs.h"
 #include "src/scene/display3d.h"
 #include "src/screens/ingamechatscreen.h"
 
 #include <SDL3/SDL.h>
-#include <gtest/gtest.h>
-#include <physfs.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 using namespace gfx_api;
 
 namespace
 {
-constexpr int W = 640, H = 480;
-uint32_t testRealTime = 1000;
-
-class CommsGL : public testing::Test
+class CommsGL : public SkirmishWindow
 {
 protected:
-	static inline SDL_Window *window = nullptr;
-	static inline std::unique_ptr<SDL_gfx_api_Impl_Factory> factory;
-	static inline std::filesystem::path files;
-	static inline bool started = false;
-
-	static void SetUpTestSuite()
-	{
-		if (!getenv("DISPLAY") || !SDL_InitSubSystem(SDL_INIT_VIDEO))
-			return;
-		vxSDLPreWindowCreate_InitOpenGLAttributes(false, false);
-		window = SDL_CreateWindow("vexmoor comms test", W, H, SDL_WINDOW_OPENGL);
-		if (!window || !PHYSFS_init(nullptr))
-			return;
-		std::string pattern = (std::filesystem::temp_directory_path() / "vxcommsXXXXXX").string();
-		if (!mkdtemp(pattern.data()))
-			return;
-		files = pattern;
-		PHYSFS_setWriteDir(files.c_str());
-		factory = std::make_unique<SDL_gfx_api_Impl_Factory>(window, SDL_gfx_api_Impl_Factory::Configuration{});
-		context::shutdownContext();
-		if (!context::initialize(*factory, 0, context::swap_interval_mode::sync_off, 0.f, 2048,
-		                         backend_type::backend_gl))
-			return;
-		const auto size = context::get().getDrawableDimensions();
-		pie_SetRenderWidth(int(size.first));
-		pie_SetRenderHeight(int(size.second));
-		pie_ResetRenderSurface();
-		pie_LoadShaders(3, false);
-		InputPlatformHooks hooks;
-		hooks.gameWidth = [] { return unsigned(W); };
-		hooks.gameHeight = [] { return unsigned(H); };
-		hooks.realTime = [] { return testRealTime; };
-		hooks.textInputActive = [] { return true; };
-		inputSetPlatformHooks(hooks);
-		vxPlatformInit(0, nullptr);
-		inputInitialise();
-		registerSearchPath(VX_TEST_DATA_DIR, 1);
-		if (!rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true))
-			return;
-		screen_Startup();
-		pal_Init();
-		if (!systemInitialise(100, 100))
-			return;
-		for (int i = 0; i < MAX_PLAYERS; ++i)
-			NetPlay.players[i].position = i;
-		game.type = SKIRMISH;
-		game.maxPlayers = 4;
-		selectedPlayer = realSelectedPlayer = 0;
-		started = levLoadData("Crossroads", nullptr, nullptr, GTYPE_NEW_GAME);
-	}
-
+	static void SetUpTestSuite() { startSkirmish("vexmoor comms test", "vxcomms", true); }
 	static void TearDownTestSuite()
 	{
-		if (started)
-			levReleaseAll();
 		shutdownNotifications();
-		widgShutdown();
-		inputSetPlatformHooks({});
-		if (context::isInitialized())
-			screen_Shutdown();
-		context::shutdownContext();
-		if (window)
-			SDL_DestroyWindow(window);
-		window = nullptr;
-		if (PHYSFS_isInit())
-			PHYSFS_deinit();
-		if (!files.empty())
-			std::filesystem::remove_all(files);
-	}
-
-	void SetUp() override
-	{
-		if (!getenv("DISPLAY"))
-			GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
-		ASSERT_TRUE(started) << "the skirmish did not start";
-		ASSERT_NE(psWScreen, nullptr) << "the level start builds the interface";
-		gameTime = graphicsTime = 20000;
-		deltaGraphicsTime = 0;
+		stopSkirmish();
 	}
 
 	// One frame as the game loop runs it (interface, world, interface drawing, notifications), read back.

@@ -2,6 +2,7 @@
 // frame run as the game loop runs it (interface, world mouse, world view, interface drawing), synthetic mouse
 // events handed to the input state, frames read back from the screen.
 #include "tests/framework/log_capture.h"
+#include "tests/src/hci/skirmish_window.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
@@ -47,8 +48,8 @@
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
-#include "src/scene/camera.h"
 #include "src/save/loadsavedialog.h"
+#include "src/scene/camera.h"
 #include "src/scene/display3d.h"
 #include "src/scene/vexcam.h"
 #include "src/stats/research.h"
@@ -68,89 +69,15 @@ using namespace gfx_api;
 
 namespace
 {
-constexpr int W = 640, H = 480;
-uint32_t testRealTime = 1000;
-
-class InterfaceGL : public testing::Test
+class InterfaceGL : public SkirmishWindow
 {
 protected:
-	static inline SDL_Window *window = nullptr;
-	static inline std::unique_ptr<SDL_gfx_api_Impl_Factory> factory;
-	static inline std::filesystem::path files;
-	static inline bool started = false;
-
-	static void SetUpTestSuite()
-	{
-		if (!getenv("DISPLAY") || !SDL_InitSubSystem(SDL_INIT_VIDEO))
-			return;
-		vxSDLPreWindowCreate_InitOpenGLAttributes(false, false);
-		window = SDL_CreateWindow("vexmoor interface test", W, H, SDL_WINDOW_OPENGL);
-		if (!window || !PHYSFS_init(nullptr))
-			return;
-		std::string pattern = (std::filesystem::temp_directory_path() / "vxhciXXXXXX").string();
-		if (!mkdtemp(pattern.data()))
-			return;
-		files = pattern;
-		PHYSFS_setWriteDir(files.c_str());
-		factory = std::make_unique<SDL_gfx_api_Impl_Factory>(window, SDL_gfx_api_Impl_Factory::Configuration{});
-		context::shutdownContext();
-		if (!context::initialize(*factory, 0, context::swap_interval_mode::sync_off, 0.f, 2048,
-		                         backend_type::backend_gl))
-			return;
-		const auto size = context::get().getDrawableDimensions();
-		pie_SetRenderWidth(int(size.first));
-		pie_SetRenderHeight(int(size.second));
-		pie_ResetRenderSurface();
-		pie_LoadShaders(3, false);
-		InputPlatformHooks hooks;
-		hooks.gameWidth = [] { return unsigned(W); };
-		hooks.gameHeight = [] { return unsigned(H); };
-		hooks.realTime = [] { return testRealTime; };
-		inputSetPlatformHooks(hooks);
-		vxPlatformInit(0, nullptr);
-		inputInitialise();
-		widgStartup();
-		registerSearchPath(VX_TEST_DATA_DIR, 1);
-		if (!rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true))
-			return;
-		screen_Startup();
-		pal_Init();
-		if (!systemInitialise(100, 100))
-			return;
-		for (int i = 0; i < MAX_PLAYERS; ++i)
-			NetPlay.players[i].position = i;
-		game.type = SKIRMISH;
-		game.maxPlayers = 4;
-		selectedPlayer = realSelectedPlayer = 0;
-		started = levLoadData("Crossroads", nullptr, nullptr, GTYPE_NEW_GAME);
-	}
-
-	static void TearDownTestSuite()
-	{
-		if (started)
-			levReleaseAll();
-		widgShutdown();
-		inputSetPlatformHooks({});
-		if (context::isInitialized())
-			screen_Shutdown();
-		context::shutdownContext();
-		if (window)
-			SDL_DestroyWindow(window);
-		window = nullptr;
-		if (PHYSFS_isInit())
-			PHYSFS_deinit();
-		if (!files.empty())
-			std::filesystem::remove_all(files);
-	}
+	static void SetUpTestSuite() { startSkirmish("vexmoor interface test", "vxhci", false); }
+	static void TearDownTestSuite() { stopSkirmish(); }
 
 	void SetUp() override
 	{
-		if (!getenv("DISPLAY"))
-			GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
-		ASSERT_TRUE(started) << "the skirmish did not start";
-		ASSERT_NE(psWScreen, nullptr) << "the level start builds the interface";
-		gameTime = graphicsTime = 20000;
-		deltaGraphicsTime = 0;
+		SkirmishWindow::SetUp();
 		godMode = true;
 	}
 
