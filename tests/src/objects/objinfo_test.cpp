@@ -1,3 +1,4 @@
+#include "src/comms/console.h"
 #include "src/objects/objinfo.h"
 #include "tests/src/data/datatest.h"
 #include "unitworld.h"
@@ -6,6 +7,12 @@ namespace
 {
 class ObjInfo : public UnitWorld
 {
+protected:
+	void SetUp() override
+	{
+		UnitWorld::SetUp();
+		initConsoleMessages(); // the console files its lines (and logs them) from the first game on
+	}
 };
 
 TEST_F(ObjInfo, UnitWithoutWeaponsPrintsComponentBlocksOnly)
