@@ -3,6 +3,7 @@
 
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
+#include "src/comms/console.h"
 #include "src/mission/message.h"
 #include "src/mission/viewdata.h"
 #include "src/objects/droid.h"
@@ -22,6 +23,7 @@ protected:
 		savedSelected = selectedPlayer;
 		savedTime = gameTime;
 		messageReset();
+		initConsoleMessages(); // the console files (and logs) lines from the first game on
 	}
 	void TearDown() override
 	{
