@@ -10,6 +10,8 @@
 #include "src/screens/cmdinterface.h"
 #include "src/screens/joiningscreen/joiningscreen.h"
 
+#include <arpa/inet.h>
+
 bool hostCampaign(const char *gameName, const char *playerName, bool spectatorHost, bool automatic,
                   unsigned openSpectatorSlots)
 {
@@ -54,4 +56,24 @@ bool joinGameFromLobbyId(const char *lobbyAddress, const char *gameId, bool asSp
 {
 	return startLobbyJoiningAttemptInternal(sPlayer, lobbyAddress ? lobbyAddress : "", gameId ? gameId : "",
 	                                        asSpectator, ExpectedHostProperties());
+}
+
+std::optional<bool> joinGameFromConnectionStrOrGameId(const std::string &text, bool asSpectator)
+{
+	if (text.empty())
+		return std::nullopt;
+	// Only a literal address joins directly; a host name is as likely to be a game id.
+	const auto description = parseJoinAddress(text);
+	if (description)
+	{
+		unsigned char address[16];
+		if (inet_pton(AF_INET, description->host.c_str(), address) == 1 ||
+		    inet_pton(AF_INET6, description->host.c_str(), address) == 1)
+		{
+			startJoiningAttempt(sPlayer, {*description}, asSpectator, ExpectedHostProperties());
+			return false;
+		}
+	}
+	startLobbyJoiningAttemptInternal(sPlayer, NETgetLobbyServerName(), text, asSpectator, ExpectedHostProperties());
+	return true;
 }

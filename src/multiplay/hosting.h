@@ -1,6 +1,9 @@
 // Opening a game with the local player as host.
 #pragma once
 
+#include <optional>
+#include <string>
+
 // Opens the game and prepares the slots; false when hosting fails. Without network communication only the local
 // side is set up.
 bool hostCampaign(const char *gameName, const char *playerName, bool spectatorHost, bool automatic,
@@ -10,3 +13,6 @@ bool hostCampaign(const char *gameName, const char *playerName, bool spectatorHo
 // no join attempt started.
 bool joinGameFromIPOrHostnameConnectionStr(const char *text, bool asSpectator);
 bool joinGameFromLobbyId(const char *lobbyAddress, const char *gameId, bool asSpectator);
+// Joining by what a player typed: an IP address (with a port when given) joins it directly and gives false; any
+// other text is taken as a lobby game id and gives true; an empty text gives nothing and does nothing.
+std::optional<bool> joinGameFromConnectionStrOrGameId(const std::string &text, bool asSpectator);

@@ -31,6 +31,7 @@
 #include "src/save/saveload.h"
 #include "src/titleui/campaignselector.h"
 #include "src/titleui/frontendwidgets.h"
+#include "src/titleui/gamebrowsertitleui.h"
 #include "src/titleui/optionstitleui.h"
 
 #include <algorithm>
@@ -344,7 +345,7 @@ void runMultiPlayerMenu()
 		switchTitleUI(std::make_shared<VxMultiplayerOptionsTitleUI>(currentTitleUI));
 		break;
 	case FRONTEND_JOIN:
-		VX_NOT_BUILT_YET("game browser");
+		switchTitleUI(std::make_shared<VxGameBrowserTitleUI>(currentTitleUI));
 		break;
 	default:
 		break;

@@ -21,6 +21,8 @@ const IMAGEFILE *frontendSheet()
 	return static_cast<const IMAGEFILE *>(frontEndImages);
 }
 
+} // namespace
+
 void drawFrontendImage(uint16_t id, int x, int y, int size, PIELIGHT colour)
 {
 	const IMAGEFILE *sheet = frontendSheet();
@@ -29,7 +31,6 @@ void drawFrontendImage(uint16_t id, int x, int y, int size, PIELIGHT colour)
 	iV_DrawAtlasImageScaled(sheet, id, float(x), float(y), colour, glm::vec2(float(size), float(size)),
 	                        pie_ScreenOrthoMatrix());
 }
-} // namespace
 
 // ---- image button
 

@@ -10,6 +10,9 @@
 
 class Paragraph;
 
+// Draws a front-end sprite-sheet image scaled to a square; nothing when the sheet or the image is missing.
+void drawFrontendImage(uint16_t id, int x, int y, int size, PIELIGHT colour);
+
 class VxFrontendImageButton : public W_BUTTON
 {
 public:

@@ -1,11 +1,12 @@
 // The client's join flow without a host: failure texts, the order in which a host's addresses are tried, join
-// addresses from the command line, redirects that may only lead to another port of the same host, and an attempt
-// on a port where nobody listens.
+// addresses from the command line, what a paste into the game browser's connect field becomes, redirects that may
+// only lead to another port of the same host, and an attempt on a port where nobody listens.
 #include "lib/netplay/netsettings.h"
 #include "src/multiplay/kickredirect.h"
 #include "src/screens/joiningscreen/joinflow.h"
 #include "src/screens/joiningscreen/joiningscreen.h"
 #include "src/screens/joiningscreen/joiningwidgets.h"
+#include "src/titleui/widgets/connecttoform.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -100,6 +101,25 @@ TEST(JoinFlow, JoinAddressesFromTheCommandLine)
 			EXPECT_EQ(parsed->port, c.port) << c.text;
 		}
 	}
+}
+
+TEST(JoinFlow, APasteIntoTheConnectFieldKeepsOnlyTheValueOfALabelledLine)
+{
+	const struct
+	{
+		const char *pasted, *kept;
+	} cases[] = {{"Game ID: 1234", "1234"},
+	             {"Address: 10.0.0.1:5000", "10.0.0.1:5000"},
+	             {"Address:", "Address:"},
+	             {"Address:   ", "Address:"},
+	             {"host:5000", "host:5000"},
+	             {"[::1]:5000", "[::1]:5000"},
+	             {": 1234", ": 1234"},
+	             {"  10.0.0.1:5000\r\n", "10.0.0.1:5000"},
+	             {"Game ID:\n 42\n", "42"},
+	             {"one\ntwo", "one two"}};
+	for (const auto &c : cases)
+		EXPECT_EQ(connectFormPasteFilter(VxString::fromUtf8(c.pasted)).toUtf8(), c.kept) << c.pasted;
 }
 
 TEST(JoinFlow, RedirectsLeadOnlyToHigherPortsOfTheSameHost)

@@ -1,10 +1,12 @@
 // The lobby screen in real windows: a skirmish set up and started from the menus, and a hosted game that a second
-// process joins over loopback, where the joiner chats, changes team and readies and the host starts the game.
+// process joins over loopback through the game browser's direct-connect field, where the joiner chats, changes team
+// and readies and the host starts the game.
 // Each program is a fresh run of this test binary; frames are read back as PNGs in its configuration folder.
 #include <gtest/gtest.h>
 
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/editbox.h"
 #include "lib/widget/scrollablelist.h"
 #include "src/hci/interfacescreen.h"
@@ -19,6 +21,9 @@
 #include "src/screens/lobbyscreen/playerrow.h"
 #include "src/screens/lobbyscreen/roommessages.h"
 #include "src/titleui/frontend.h"
+#include "src/titleui/gamebrowsertitleui.h"
+#include "src/titleui/widgets/connecttoform.h"
+#include "src/titleui/widgets/gamebrowserform.h"
 #include "tests/netplay/loopback.h"
 #include "tests/src/screens/windowdriver.h"
 
@@ -172,9 +177,31 @@ void hostDriver()
 	quitProgram();
 }
 
+std::shared_ptr<VxGameBrowserTitleUI> gameBrowser()
+{
+	return std::dynamic_pointer_cast<VxGameBrowserTitleUI>(currentTitleUI);
+}
+
 void joinerDriver()
 {
+	// Multi Player, Join Game: the game browser's direct-connect field takes the host's address.
+	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_MULTIPLAYER); }, 60s), 40);
+	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_MULTIPLAYER); });
+	CHECK_OR_EXIT(waitFor([] { return menuShown(MULTIPLAYER, FRONTEND_JOIN); }), 41);
+	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_JOIN); });
+	CHECK_OR_EXIT(waitFor([] { return gameBrowser() && gameBrowser()->browser(); }), 42);
+	const std::string address = std::string("127.0.0.1:") + getenv("VX_LOBBYWINDOW_PORT");
+	clickWidget([] { return gameBrowser() ? gameBrowser()->browser()->connectForm()->inputBox().get() : nullptr; });
+	typeText(address);
+	CHECK_OR_EXIT(waitFor([&address] {
+		              return gameBrowser() && gameBrowser()->browser()->connectForm()->inputBox()->getString() == address;
+	              }),
+	              43);
+	screenshot(configDir, "game-browser");
+	tapKey(SDL_SCANCODE_RETURN, SDLK_RETURN);
 	CHECK_OR_EXIT(waitFor([] { return lobbyUp() && ingame.localOptionsReceived && selectedPlayer == 1; }, 90s), 50);
+	// A direct join by address is remembered for the field's menu.
+	CHECK_OR_EXIT(onMain([&address] { return vex_getServerName() == address; }), 44);
 	screenshot(configDir, "lobby-joiner");
 	auto *chat = onMain([] { return dynamic_cast<ChatBoxWidget *>(widgGetFromID(psWScreen, MULTIOP_CHATBOX)); });
 	CHECK_OR_EXIT(chat != nullptr, 51);
@@ -256,8 +283,6 @@ TEST(LobbyWindowSession, DISABLED_Run)
 	    .detach();
 	std::vector<std::string> args = {"vexmoor", "--configdir=" + configDir, "--resolution=800x600",
 	                                 "--gfxbackend=opengl", "--nosound", std::string("--gameport=") + port};
-	if (which == "joiner")
-		args.push_back(std::string("--join=127.0.0.1:") + port);
 	std::vector<char *> argv;
 	for (auto &a : args)
 		argv.push_back(a.data());
@@ -294,7 +319,8 @@ TEST(LobbyWindow, AHostedGameIsJoinedFromAnotherProcessAndStarted)
 	const int hostCode = waitChild(host, 120);
 	EXPECT_EQ(hostCode, 0) << readFile(root + "/host.txt");
 	EXPECT_EQ(joinerCode, 0) << readFile(root + "/joiner.txt");
-	for (const char *shot : {"host/shots/lobby-host", "host/shots/game-host", "joiner/shots/lobby-joiner",
+	for (const char *shot : {"host/shots/lobby-host", "host/shots/game-host", "joiner/shots/game-browser",
+	                         "joiner/shots/lobby-joiner",
 	                         "joiner/shots/lobby-joiner-team-chooser", "joiner/shots/game-joiner"})
 		EXPECT_TRUE(std::filesystem::exists(root + "/" + shot + ".png")) << shot;
 	std::ofstream(std::filesystem::temp_directory_path() / "vx-lobbynet-last.txt") << root << "\n";
