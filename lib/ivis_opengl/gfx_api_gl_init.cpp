@@ -205,7 +205,7 @@ bool gl_context::_initialize(const backend_Impl_Factory &impl, int32_t antialias
 	depthBufferResolution = depthMapResolution != 0 ? depthMapResolution : getSuggestedDefaultDepthBufferResolution();
 	if (!createSceneRenderpass())
 		return fail();
-	initDepthPasses(depthBufferResolution);
+	depthPassesPending = true;
 	glBindFramebuffer(GL_FRAMEBUFFER, 0);
 	if (!contextIsGLES && GLAD_GL_VERSION_3_0)
 	{
@@ -659,6 +659,7 @@ void gl_context::shutdown()
 	if (glDeleteFramebuffers && !depthFBO.empty())
 		glDeleteFramebuffers(static_cast<GLsizei>(depthFBO.size()), depthFBO.data());
 	depthFBO.clear();
+	depthPassesPending = false;
 	delete depthTexture;
 	depthTexture = nullptr;
 	delete defaultTexture;
