@@ -30,7 +30,6 @@ namespace
 using namespace std::chrono_literals;
 using namespace windowdriver;
 
-std::string configDir;
 uint16_t silentPort = 0;
 
 std::shared_ptr<VxJoiningGameScreen_HandlerRoot> joinRoot()

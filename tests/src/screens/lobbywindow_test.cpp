@@ -37,7 +37,6 @@ namespace
 {
 using namespace windowdriver;
 
-std::string configDir;
 
 tMode titleMode()
 {

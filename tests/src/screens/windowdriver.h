@@ -26,6 +26,9 @@ namespace windowdriver
 {
 using namespace std::chrono_literals;
 
+// The configuration folder of the program the window test runs (its screenshots go under "shots").
+inline std::string configDir;
+
 // Runs the function on the main thread and waits for its answer; a task posted before the window system's queue
 // exists is dropped, so it is posted again.
 template <typename F> auto onMain(F f) -> decltype(f())
