@@ -9,6 +9,8 @@ constexpr int ID_MAX_SOUND = 357;
 // Fixed ids that code plays by number.
 enum INGAMEAUDIO : int
 {
+	ID_SOUND_BEEP3 = 2,       // "beep3.ogg": a widget highlighted
+	ID_SOUND_BEEP4 = 3,       // "beep4.ogg": a widget clicked, an order acknowledged
 	ID_SOUND_BEEP5 = 4,       // "beep5.ogg": a page or zoom step
 	ID_SOUND_BUILD_FAIL = 7,  // "beep8.ogg": the error beep
 	ID_SOUND_RESOURCE_HERE = 22,  // "pcv344.ogg": an oil resource seen or its marker opened

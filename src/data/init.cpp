@@ -34,6 +34,7 @@
 #include "src/input/inputmanager.h"
 #include "src/data/availability.h"
 #include "src/hci/hci.h"
+#include "src/hci/intforms.h"
 #include "src/hci/radar.h"
 #include "src/hci/worldmouse.h"
 #include "src/data/datatypes.h"
@@ -297,6 +298,7 @@ bool frontendInitialise(const char *resourceFile)
 	{
 		return false;
 	}
+	setFormAudioIds(-1, 0); // title forms close with a beep and open silently
 	resetLocalPlayerState();
 	resetGameTimeState();
 	gInputManager().resetMappings(false, keyFunctionConfiguration());
@@ -443,6 +445,7 @@ bool stageTwoInitialise()
 		return false;
 	}
 	gInputManager().resetMappings(false, keyFunctionConfiguration());
+	setFormAudioIds(1, 0);
 	if (NETisReplayPlayback())
 	{
 		gInputManager().contexts().set(InputContext::DEBUG_MISC, InputContext::State::ACTIVE);

@@ -10,11 +10,13 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/displayscale.h"
+#include "lib/sound/audio_id.h"
 #include "lib/widget/screen.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/design.h"
 #include "src/hci/groups.h"
 #include "src/hci/hcisettings.h"
+#include "src/hci/intforms.h"
 #include "src/hci/ingameop.h"
 #include "src/hci/intorder.h"
 #include "src/hci/objects_stats.h"
@@ -95,6 +97,7 @@ bool intSelectedPlayerIsSpectatorBounded()
 bool intInitialise()
 {
 	psSelectedBuilder = nullptr;
+	widgSetSounds(widgetAudioBeep, ID_SOUND_BEEP3, ID_SOUND_BEEP4, ID_SOUND_BUILD_FAIL);
 	// The interface sheet comes from the level's resource lists.
 	IntImages = static_cast<IMAGEFILE *>(resGetData("IMG", "intfac.img"));
 	if (IntImages == nullptr)

@@ -2,11 +2,11 @@
 #include "src/hci/intforms.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/sdl/vxwindow.h"
+#include "lib/sound/audio.h"
 #include "lib/widget/editbox.h"
 #include "src/hci/objects_stats.h"
 
@@ -22,7 +22,7 @@ void playFormSound(int id, int &counter)
 {
 	if (id >= 0 && counter == 0)
 	{
-		VX_NOT_BUILT_YET("form open and close sounds");
+		audio_PlayTrack(id);
 		++counter;
 	}
 }
@@ -118,6 +118,17 @@ void IntFormAnimated::display(int xOffset, int yOffset)
 		drawFrame(lerp(cx, ox), lerp(cy, oy), lerp(cw, ow), lerp(ch, oh));
 	else
 		drawFrame(lerp(ox, cx), lerp(oy, cy), lerp(ow, cw), lerp(oh, ch));
+}
+
+void widgetAudioBeep(int trackId)
+{
+	static uint32_t lastBeep = 0;
+	const auto now = static_cast<uint32_t>(vxGetTicks());
+	if (trackId >= 0 && now - lastBeep > 200)
+	{
+		lastBeep = now;
+		audio_PlayTrack(trackId);
+	}
 }
 
 void setFormAudioIds(int openId, int closeId)

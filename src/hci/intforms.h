@@ -33,6 +33,8 @@ public:
 
 // The open and close sound track ids of animated forms (-1 none).
 void setFormAudioIds(int openId, int closeId);
+// The widget toolkit's sound hook: plays the track, at most one every 200 ms of real time.
+void widgetAudioBeep(int trackId);
 
 class WIDGET;
 // Image-button display functions. The button's user data packs three interface image ids: A in bits 20-29,
