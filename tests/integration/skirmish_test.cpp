@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -234,5 +236,38 @@ TEST_F(SkirmishRun, DuelPlaysToItsEndTwiceAlikeAndItsReplayAgrees)
 	ASSERT_FALSE(replayed.empty());
 	EXPECT_TRUE(std::equal(replayed.begin(), replayed.end(), sums.begin(),
 	                       sums.begin() + std::min(sums.size(), replayed.size())));
+}
+
+// A headless duel with sound on and OpenAL Soft's wave writer standing for the sound card (its own configuration
+// names the file): with the music off, the game's effects reach the mix, heard in both channels.
+TEST_F(SkirmishRun, AHeadlessDuelWithSoundWritesItsEffectsToTheMix)
+{
+	const fs::path wave = root / "mix.wav";
+	writeFile(root / "alsoft.conf",
+	          "[general]\nchannels=stereo\nfrequency=22050\nsample-type=int16\nhrtf=false\n[wave]\nfile=" +
+	              wave.string() + "\n");
+	const std::string env =
+	    "ALSOFT_DRIVERS=wave ALSOFT_CONF=" + (root / "alsoft.conf").string() + " " + std::string(kWallLimit);
+	// Music off: what reaches the mix are the effects.
+	writeFile(root / "sound" / "config", "[General]\nmusic_enabled=false\n");
+	const ProgramResult result = runVexmoor({"--configdir=" + (root / "sound").string(), "--headless", "--autogame",
+	                                         "--skirmish=duel.json", "--gametimelimit=30"},
+	                                        env);
+	ASSERT_EQ(result.exitCode, 0) << result.output.substr(result.output.size() > 4000 ? result.output.size() - 4000 : 0);
+	const std::string mix = readFile(wave);
+	const size_t data = mix.find("data");
+	ASSERT_NE(data, std::string::npos) << "no wave written";
+	size_t loud[2] = {0, 0};
+	for (size_t at = data + 8; at + 4 <= mix.size(); at += 4)
+		for (int channel = 0; channel < 2; ++channel)
+		{
+			const auto sample = int16_t(uint16_t(uint8_t(mix[at + 2 * channel])) |
+			                            uint16_t(uint16_t(uint8_t(mix[at + 2 * channel + 1])) << 8));
+			loud[channel] += std::abs(int(sample)) > 1000;
+		}
+	// Two tenths of a second of sound at least, heard in both channels.
+	EXPECT_GT(loud[0] + loud[1], 4410u);
+	EXPECT_GT(loud[0], 0u);
+	EXPECT_GT(loud[1], 0u);
 }
 } // namespace
