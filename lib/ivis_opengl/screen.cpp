@@ -54,6 +54,23 @@ bool dumpRequested = false;
 bool dumpThisFrame = false;
 GFX *dumpObject = nullptr; // holds a texture exactly while a capture is held
 
+// Draws the textured quad without blending; its point (x, y) lands at (x × scaleX, y × scaleY) of the render area,
+// taken as a unit square from its top left corner.
+void drawUnblended(GFX &object, float scaleX, float scaleY)
+{
+	gfx_api::constant_buffer_type<SHADER_GFX_TEXT> block{};
+	block.transform_matrix = glm::mat4(1.f);
+	block.transform_matrix[0][0] = 2.f * scaleX;
+	block.transform_matrix[1][1] = -2.f * scaleY;
+	block.transform_matrix[2][2] = -1.f;
+	block.transform_matrix[3] = glm::vec4(-1.f, 1.f, 0.f, 1.f);
+	block.colour = glm::vec4(1.f);
+	auto &pipeline = BackdropPSO::instance();
+	pipeline.use();
+	pipeline.set_constants(block);
+	object.draw();
+}
+
 void releaseScreenDump()
 {
 	delete dumpObject;
@@ -340,17 +357,7 @@ void screen_DrawBackdrop()
 	if (backdropObject && backdropObject->texture())
 	{
 		const auto w = static_cast<float>(pie_GetRenderWidth()), h = static_cast<float>(pie_GetRenderHeight());
-		gfx_api::constant_buffer_type<SHADER_GFX_TEXT> block{};
-		block.transform_matrix = glm::mat4(1.f);
-		block.transform_matrix[0][0] = 2.f / w;
-		block.transform_matrix[1][1] = -2.f / h;
-		block.transform_matrix[2][2] = -1.f;
-		block.transform_matrix[3] = glm::vec4(-1.f, 1.f, 0.f, 1.f);
-		block.colour = glm::vec4(1.f);
-		auto &pipeline = BackdropPSO::instance();
-		pipeline.use();
-		pipeline.set_constants(block);
-		backdropObject->draw();
+		drawUnblended(*backdropObject, 1.f / w, 1.f / h);
 	}
 	if (playersShown)
 		drawPlayerNumbers();
@@ -430,19 +437,8 @@ bool screenHasScreenDump()
 
 void screenDrawScreenDump()
 {
-	if (!dumpObject)
-		return;
-	gfx_api::constant_buffer_type<SHADER_GFX_TEXT> block{};
-	block.transform_matrix = glm::mat4(1.f);
-	block.transform_matrix[0][0] = 2.f;
-	block.transform_matrix[1][1] = -2.f;
-	block.transform_matrix[2][2] = -1.f;
-	block.transform_matrix[3] = glm::vec4(-1.f, 1.f, 0.f, 1.f);
-	block.colour = glm::vec4(1.f);
-	auto &pipeline = BackdropPSO::instance();
-	pipeline.use();
-	pipeline.set_constants(block);
-	dumpObject->draw();
+	if (dumpObject)
+		drawUnblended(*dumpObject, 1.f, 1.f); // a unit quad over the whole render area
 }
 
 void screenDoDumpToDiskIfRequired()
