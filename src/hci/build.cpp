@@ -130,6 +130,16 @@ class BuildOptionButton : public PanelOptionButton<BuildController, STRUCTURE_ST
 public:
 	using PanelOptionButton::PanelOptionButton;
 	uint32_t getCost() const override { return stats() ? stats()->powerToBuild : 0; }
+	// A favourite carries a star while every structure is offered (the favourites view needs none).
+	void display(int xOffset, int yOffset) override
+	{
+		PanelOptionButton::display(xOffset, yOffset);
+		const STRUCTURE_STATS *shown = stats();
+		if (shown && shown->isFavorite && !BuildController::showFavorites)
+		{
+			drawInterfaceImage(407, xOffset + x() + 44, yOffset + y() + 3);
+		}
+	}
 	void clickPrimary() override
 	{
 		STRUCTURE_STATS *clicked = stats();

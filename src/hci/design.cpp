@@ -209,10 +209,12 @@ int bodyWeaponSlots(const DROID_TEMPLATE &design)
 	return body != nullptr ? body->weaponSlots : 0;
 }
 
-// The design's name is the player's own unless it is the default name of its parts.
+// The design's name is the player's own unless it is the default name of its parts. An empty name (a new design)
+// was never typed: it takes the default name of the parts chosen, so that no design is stored without a name.
 bool nameWasTyped()
 {
-	return currentDesign.droidType != DROID_GENERIC && currentDesign.name != GetDefaultTemplateName(&currentDesign);
+	return !currentDesign.name.empty() && currentDesign.droidType != DROID_GENERIC &&
+	       currentDesign.name != GetDefaultTemplateName(&currentDesign);
 }
 
 void showStatsFormForMode()

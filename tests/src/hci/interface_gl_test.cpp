@@ -35,6 +35,7 @@
 #include "src/hci/radar.h"
 #include "src/hci/research.h"
 #include "src/hci/reticule.h"
+#include "src/hci/templatename.h"
 #include "src/hci/worldmouse.h"
 #include "src/input/keybind.h"
 #include "src/main/clparse.h"
@@ -62,6 +63,7 @@
 #include <gtest/gtest.h>
 #include <physfs.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -230,6 +232,15 @@ TEST_F(InterfaceGL, ClickTheTruckOpenTheBuildPanelByTheReticuleAndPlaceAStructur
 	ASSERT_LT(option, 12u) << "on the first page";
 	auto *chosen = static_cast<STRUCTURE_STATS *>(controller->getStatsAt(option));
 	const int ox = 6 + 5 + int(option % 2) * 62 + 30, oy = H - 460 + 18 + int(option / 2) * 48 + 23;
+	// A favourite carries the star in its top-right corner while every structure is offered.
+	chosen->isFavorite = true;
+	auto starShot = frame("hci-favourite.png");
+	chosen->isFavorite = false;
+	ASSERT_NE(starShot, nullptr);
+	const glm::ivec3 starCentre = pixel(*starShot, ox - 30 + 44 + 8, oy - 23 + 3 + 8);
+	EXPECT_GT(starCentre.x + starCentre.y + starCentre.z, 600) << starCentre.x << "," << starCentre.y << ","
+	                                                            << starCentre.z;
+	EXPECT_NE(pixel(*frame(), ox - 30 + 44 + 8, oy - 23 + 3 + 8), starCentre) << "no star once it is no favourite";
 	click(ox, oy, "hci-option.png");
 	EXPECT_EQ(objMode, IOBJ_BUILD_SITE);
 	EXPECT_EQ(intMode, INT_OBJECT);
@@ -339,10 +350,22 @@ TEST_F(InterfaceGL, TheDesignButtonOpensTheDesignScreenWhereANewDesignIsComposed
 	auto shot = frame("hci-design-stored.png");
 	ASSERT_EQ(localTemplates.size(), storedBefore + 1) << "the valid design is stored";
 	EXPECT_EQ(localTemplates.back().name, currentDesign.name);
+	EXPECT_EQ(currentDesign.name, GetDefaultTemplateName(&currentDesign)) << "a new design is named by its parts";
 	EXPECT_NE(findTemplateByMultiPlayerId(localTemplates.back().multiPlayerID), nullptr);
 	ASSERT_NE(shot, nullptr);
-	// The design form's frame stands where its layout puts it: (147, 69) and the name box in it.
+	// The design form's frame stands where its layout puts it: (147, 69) and the name box in it, whose text is
+	// drawn in palette colour 60.
 	EXPECT_NE(pixel(*shot, 147 + 150, 69 + 230), pixel(*shot, 147 + 150, 69 + 230 + 200));
+	int namePixels = 0;
+	for (int y = 69 + 6; y < 69 + 20; ++y)
+		for (int x = 147 + 10; x < 147 + 300; ++x)
+		{
+			const glm::ivec3 p = pixel(*shot, x, y);
+			namePixels += std::abs(p.x - pal_Colours[60].r) + std::abs(p.y - pal_Colours[60].g) +
+			                  std::abs(p.z - pal_Colours[60].b) <
+			              90;
+		}
+	EXPECT_GT(namePixels, 20) << "the name box shows the design's name";
 
 	SDL_KeyboardEvent e{};
 	e.type = SDL_EVENT_KEY_DOWN;
