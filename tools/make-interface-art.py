@@ -261,6 +261,23 @@ def design_images():
     images[267] = ("obsolete_hidden_lit.png", plate(16, 16, (70, 70, 80), obsolete, True))
     images[268] = ("obsolete_shown.png", plate(16, 16, (120, 100, 50), obsolete))
     images[269] = ("obsolete_shown_lit.png", plate(16, 16, (120, 100, 50), obsolete, True))
+    # The manufacture panel's production loop (two arrows round a ring) and the delivery-point buttons of
+    # factories, cyborg factories and VTOL factories (a flag on a pole; the pressed form darker).
+    loop = lambda u, v: 0.35 < math.hypot(u, v) < 0.6 and not (u > 0.1 and abs(v) < 0.2)
+    images[254] = ("loop_production.png", plate(15, 15, (60, 90, 60), loop))
+    images[255] = ("loop_production_down.png", plate(15, 15, (30, 60, 30), loop))
+    images[256] = ("loop_production_lit.png", plate(15, 15, (60, 90, 60), loop, True))
+    flag = lambda u, v: (abs(u + 0.45) < 0.1 and abs(v) < 0.75) or (-0.35 < u < 0.6 and -0.7 < v < -0.05)
+    for first, kind, rgb in ((260, "factory", (140, 100, 30)), (257, "cyborg", (50, 90, 140)),
+                             (263, "vtol", (90, 60, 130))):
+        images[first] = ("delivery_%s_down.png" % kind, plate(15, 15, tuple(c // 2 for c in rgb), flag))
+        images[first + 1] = ("delivery_%s.png" % kind, plate(15, 15, rgb, flag))
+        images[first + 2] = ("delivery_%s_lit.png" % kind, plate(15, 15, rgb, flag, True))
+    # Intelligence message buttons: a mission objective (a target) and a campaign report (lines of text).
+    target = lambda u, v: 0.45 < math.hypot(u, v) < 0.7 or math.hypot(u, v) < 0.15
+    lines = lambda u, v: abs(u) < 0.6 and any(abs(v - row) < 0.1 for row in (-0.45, -0.15, 0.15, 0.45))
+    images[130] = ("message_mission.png", plate(24, 16, (130, 50, 40), target))
+    images[132] = ("message_campaign.png", plate(24, 16, (50, 80, 120), lines))
     star = lambda u, v: abs(u) + abs(v) < 0.75 or (abs(u) < 0.12 or abs(v) < 0.12) and abs(u) + abs(v) < 0.95
     ring = lambda u, v: 0.55 < abs(u) + abs(v) < 0.8
     # Radar blips: the read image, then three frames of a ring that grows (six for burning oil).

@@ -29,6 +29,7 @@
 #include "src/hci/camerainput.h"
 #include "src/comms/console.h"
 #include "src/comms/notifications.h"
+#include "src/hci/deliverymove.h"
 #include "src/objects/droidupdate.h"
 #include "src/objects/objgeometry.h"
 #include "src/input/inputmanager.h"
@@ -357,6 +358,7 @@ bool stageOneInitialise()
 	resetGameTimeState();
 	startScreenFadeIn();
 	cancelMouseInteraction();
+	cancelDeliveryReposition();
 	resetScrollState();
 	return true;
 }

@@ -5,16 +5,18 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sound/audio.h"
 #include "lib/widget/screen.h"
+#include "src/hci/deliverymove.h"
 #include "src/hci/hci.h"
+#include "src/hci/interfacescreen.h"
 #include "src/hci/statsqueries.h"
 #include "src/mission/missionlists.h"
 #include "src/objects/unitstats.h"
 #include "src/script/scriptevents.h"
 #include "src/stats/templaterules.h"
+#include "src/structure/deliverypoint.h"
 #include "src/structure/factory.h"
 #include "src/structure/structuredef.h"
 
@@ -144,6 +146,59 @@ public:
 		setState(getProductionLoops(ManufactureController::highlightedFactory) != 0 ? unsigned(WBUT_CLICKLOCK) : 0u);
 		W_BUTTON::display(xOffset, yOffset);
 	}
+};
+
+W_BUTTON::Images interfaceImages(uint16_t normal, uint16_t down, uint16_t highlighted)
+{
+	return {AtlasImage{IntImages, normal}, AtlasImage{IntImages, down}, AtlasImage{IntImages, highlighted}, {}};
+}
+
+// Starts moving the highlighted factory's delivery point; its pictures follow the factory's kind.
+class DeliveryPointButton : public W_BUTTON
+{
+public:
+	using W_BUTTON::W_BUTTON;
+	void display(int xOffset, int yOffset) override
+	{
+		const STRUCTURE *factory = ManufactureController::highlightedFactory;
+		if (factory == nullptr || factory->pStructureType == nullptr)
+		{
+			debug(LOG_ERROR, "%s should not be nullptr", "factory");
+		}
+		else if (factory->pStructureType->type == REF_CYBORG_FACTORY)
+		{
+			setImages(interfaceImages(258, 257, 259));
+		}
+		else if (factory->pStructureType->type == REF_VTOL_FACTORY)
+		{
+			setImages(interfaceImages(264, 263, 265));
+		}
+		else
+		{
+			setImages(interfaceImages(261, 260, 262));
+		}
+		W_BUTTON::display(xOffset, yOffset);
+	}
+};
+
+// The passes through the run list: empty without loops, the infinity sign for ever.
+class LoopProductionLabel : public W_LABEL
+{
+public:
+	using W_LABEL::W_LABEL;
+	void display(int xOffset, int yOffset) override
+	{
+		const uint8_t loops = getProductionLoops(ManufactureController::highlightedFactory);
+		if (loops != shown)
+		{
+			shown = loops;
+			setString(loops == 0 ? std::string() : loops == 9 ? std::string("\u221e") : std::to_string(loops + 1));
+		}
+		W_LABEL::display(xOffset, yOffset);
+	}
+
+private:
+	uint8_t shown = 0;
 };
 
 std::shared_ptr<W_LABEL> makeCountLabel(WIDGET &parent, int x, int y)
@@ -280,8 +335,14 @@ std::shared_ptr<StatsForm> ManufactureController::makeStatsForm()
 	loopInit.style = WBUT_ACCEPT_SECONDARY;
 	loopInit.pTip = _("Loop Production");
 	auto loopButton = std::make_shared<LoopProductionButton>(&loopInit);
-	loopButton->setString("L");
+	loopButton->setImages(interfaceImages(254, 255, 256));
 	form->attach(loopButton);
+	W_LABINIT loopLabelInit;
+	loopLabelInit.x = loopInit.x - 15;
+	loopLabelInit.y = loopInit.y;
+	loopLabelInit.width = 12;
+	loopLabelInit.height = 15;
+	form->attach(std::make_shared<LoopProductionLabel>(&loopLabelInit));
 	std::weak_ptr<ManufactureController> weak = shared_from_this();
 	addPanelObsoleteButton(*form,
 	                       [weak]
@@ -291,8 +352,34 @@ std::shared_ptr<StatsForm> ManufactureController::makeStatsForm()
 			                                               ? factoryTemplateList(highlightedFactory)
 			                                               : std::vector<DROID_TEMPLATE *>();
 	                       });
-	VX_NOT_BUILT_YET("manufacture panel's delivery-point button");
+	W_BUTINIT deliveryInit;
+	deliveryInit.x = 4;
+	deliveryInit.y = 4;
+	deliveryInit.width = int(intImageWidth(261));
+	deliveryInit.height = int(intImageHeight(261));
+	deliveryInit.style = WBUT_ACCEPT_SECONDARY;
+	deliveryInit.pTip = _("Factory Delivery Point");
+	auto deliveryButton = std::make_shared<DeliveryPointButton>(&deliveryInit);
+	deliveryButton->addOnClickHandler(
+	    [weak](W_BUTTON &)
+	    {
+		    auto controller = weak.lock();
+		    ASSERT_OR_RETURN(, controller != nullptr, "%s should not be nullptr", "controller");
+		    controller->startDeliveryPointPosition();
+	    });
+	form->attach(deliveryButton);
 	return form;
+}
+
+void ManufactureController::startDeliveryPointPosition()
+{
+	STRUCTURE *factory = highlightedFactory;
+	ASSERT_OR_RETURN(, factory != nullptr, "%s should not be nullptr", "factory");
+	assignFactoryCommandDroid(factory, nullptr);
+	if (FLAG_POSITION *flag = factoryDeliveryPoint(factory))
+	{
+		startDeliveryPosition(flag);
+	}
 }
 
 void ManufactureController::adjustFactoryProduction(DROID_TEMPLATE *templ, bool add)

@@ -22,6 +22,8 @@ public:
 	void updateTemplateList();
 	// Queues a run change of the template for the highlighted factory after the widget pass.
 	void adjustFactoryProduction(DROID_TEMPLATE *templ, bool add);
+	// Lets the highlighted factory's output go to its delivery point again and starts moving that point.
+	void startDeliveryPointPosition();
 
 	static STRUCTURE *highlightedFactory;
 };

@@ -16,6 +16,7 @@
 #include "src/droid/selectedorders.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/camerainput.h"
+#include "src/hci/deliverymove.h"
 #include "src/hci/hci.h"
 #include "src/hci/hcisettings.h"
 #include "src/hci/intorder.h"
@@ -35,6 +36,7 @@
 #include "src/scene/screenpos.h"
 #include "src/scene/vexcam.h"
 #include "src/script/scriptevents.h"
+#include "src/structure/deliverypoint.h"
 #include "src/structure/structuredef.h"
 #include "src/structure/structurequeries.h"
 
@@ -99,6 +101,14 @@ void areaDemolish()
 		{
 			orderSelectedObjAdd(selectedPlayer, object, true);
 		}
+	}
+}
+// The camera moves over the structure that owns a delivery point.
+void centreOnDeliveryPointOwner(const FLAG_POSITION *flag)
+{
+	if (const STRUCTURE *owner = findDeliveryPointOwner(flag))
+	{
+		centreViewOnTile(map_coord(owner->pos.x), map_coord(owner->pos.y));
 	}
 }
 } // namespace
@@ -315,8 +325,13 @@ void dealWithLMB()
 	BASE_OBJECT *object = objectUnderMouse();
 	if (object == nullptr)
 	{
-		const Vector2i world = mouseWorldPosition();
 		const bool anySelected = anyDroidSelected(selectedPlayer);
+		if (FLAG_POSITION *flag = deliveryPointUnderMouse(); flag && !anySelected)
+		{
+			getRightClickOrders() ? centreOnDeliveryPointOwner(flag) : startDeliveryPosition(flag);
+			return;
+		}
+		const Vector2i world = mouseWorldPosition();
 		orderSelectedLoc(selectedPlayer, world.x, world.y, isCtrlOrShiftDown());
 		if (anySelected)
 		{
@@ -495,7 +510,14 @@ void dealWithRMB()
 	BASE_OBJECT *object = objectUnderMouse();
 	if (object == nullptr)
 	{
-		clearSelectionAndPanel();
+		if (FLAG_POSITION *flag = deliveryPointUnderMouse())
+		{
+			getRightClickOrders() ? startDeliveryPosition(flag) : centreOnDeliveryPointOwner(flag);
+		}
+		else
+		{
+			clearSelectionAndPanel();
+		}
 		return;
 	}
 	switch (object->type)
@@ -615,7 +637,12 @@ void processMouseClickInput()
 	if (mouseButtonReleased(MOUSE_LMB) && !ignoreOrder)
 	{
 		releaseConsumed = false;
-		if (placementState == BUILD3D_PLACEABLE)
+		if (deliveryReposValid())
+		{
+			finishDeliveryPosition();
+			releaseConsumed = true;
+		}
+		else if (placementState == BUILD3D_PLACEABLE)
 		{
 			if (canLineBuild())
 			{
@@ -694,6 +721,14 @@ void processMouseClickInput()
 		{
 			selDroidSelection(selectedPlayer, SELCLASS_BY_TYPE, SELTYPE_SAME_DESIGN, true);
 		}
+		else if (object && object->type == OBJ_STRUCTURE && object->player == selectedPlayer &&
+		         !static_cast<STRUCTURE *>(object)->isBlueprint())
+		{
+			if (const FLAG_POSITION *flag = deliveryPointOf(static_cast<STRUCTURE *>(object)))
+			{
+				centreViewOnTile(map_coord(flag->coords.x), map_coord(flag->coords.y));
+			}
+		}
 	}
 	if (mouseButtonReleased(MOUSE_RMB) && !isMouseRotating() && !isMousePanning())
 	{
@@ -709,6 +744,10 @@ void processMouseClickInput()
 	    (placementState == BUILD3D_BLOCKED || placementState == BUILD3D_PLACEABLE))
 	{
 		cancelPlacement();
+	}
+	if (mouseButtonReleased(MOUSE_RMB))
+	{
+		stopDeliveryReposition();
 	}
 	startMouseCameraDrags();
 	chooseWorldCursor();

@@ -12,6 +12,7 @@
 #include "lib/ivis_opengl/skybox.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "src/display/effects.h"
+#include "src/hci/deliverymove.h"
 #include "src/hci/worldmouse.h"
 #include "src/main/loop.h"
 #include "src/map/lighting.h"
@@ -97,6 +98,7 @@ void queueObjects()
 	bucketRender(matrices.view, matrices.perspectiveView);
 	vxPerfEnd(PERF_PARTICLES);
 	rebuildAndDrawBlueprints(matrices.view, matrices.perspectiveView);
+	drawRepositionedDeliveryPoint(matrices.view, matrices.perspectiveView);
 }
 
 void composeToScreen()

@@ -3,13 +3,13 @@
 #include "src/scene/markers.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
 #include "lib/ivis_opengl/piedraw.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/piestate.h"
 #include "src/data/miscimd.h"
+#include "src/hci/deliverymove.h"
 #include "src/main/loop.h"
 #include "src/map/mapgrid.h"
 #include "src/mission/message.h"
@@ -133,9 +133,7 @@ void renderDeliveryPoint(FLAG_POSITION *psPosition, bool placing, const glm::mat
 	int flags = PIE_DRAW_TRANSLUCENT;
 	if (placing)
 	{
-		// The tint of a flag being moved needs the interface's check of where it may be dropped.
-		VX_NOT_BUILT_YET("deliveryReposValid");
-		return;
+		colour = pal_Colours[deliveryReposValid() ? 44 : 45];
 	}
 	else
 	{
