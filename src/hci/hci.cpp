@@ -18,6 +18,7 @@
 #include "src/hci/hcisettings.h"
 #include "src/hci/intforms.h"
 #include "src/hci/ingameop.h"
+#include "src/hci/intelscreen.h"
 #include "src/hci/intorder.h"
 #include "src/hci/objects_stats.h"
 #include "src/hci/reticule.h"
@@ -149,6 +150,7 @@ bool intInitialise()
 
 void interfaceShutDown()
 {
+	intRemoveIntelMapImmediately();
 	chatDialogShutDown();
 	intRemoveOrderImmediately();
 	groupsUI.reset();
@@ -257,7 +259,7 @@ void intResetInterface(bool noAnimation, bool keepMissionResult)
 	}
 	if (intMode == INT_INTELLIGENCE)
 	{
-		VX_NOT_BUILT_YET("intelligence screen removal");
+		noAnimation ? intRemoveIntelMapImmediately() : intRemoveIntelMap();
 	}
 	if (interfaceController)
 	{
@@ -401,7 +403,11 @@ void intOpenIntelligence()
 	{
 		widgSetButtonState(psWScreen, IDINT_RET_INTELLIGENCE, WBUT_CLICKLOCK);
 	}
-	VX_NOT_BUILT_YET("intelligence screen");
+	if (!intSelectedPlayerIsSpectatorBounded())
+	{
+		intShowPowerBar();
+	}
+	intAddIntelligenceScreen();
 }
 
 bool intShowTransporter(DROID *transporter, bool onMission)

@@ -13,6 +13,7 @@
 #include "src/hci/design.h"
 #include "src/hci/hci.h"
 #include "src/hci/ingameop.h"
+#include "src/hci/intelscreen.h"
 #include "src/hci/intorder.h"
 #include "src/hci/objectnotify.h"
 #include "src/hci/objects_stats.h"
@@ -25,6 +26,7 @@
 #include "src/main/frontendstate.h"
 #include "src/main/loop.h"
 #include "src/map/mapqueries.h"
+#include "src/mission/message.h"
 #include "src/mission/missionresult.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/gamefile.h"
@@ -306,12 +308,28 @@ INT_RETVAL intRunWidgets()
 		setSecondaryWindowUp(true);
 		intRunDesign();
 	}
+	else if (intMode == INT_INTELLIGENCE)
+	{
+		intRunIntelligenceScreen();
+	}
 	bool quitting = false;
 	for (uint32_t id : clicked)
 	{
 		if (id >= IDINT_PROXIMITY_FIRST && id <= IDINT_PROXIMITY_LAST)
 		{
-			VX_NOT_BUILT_YET("proximity buttons");
+			// A click on a blip opens its message once; the rest of this frame's clicks are dropped.
+			if (selectedPlayer < MAX_PLAYERS)
+			{
+				for (PROXIMITY_DISPLAY *display : apsProxDisp[selectedPlayer])
+				{
+					if (display->buttonID == id)
+					{
+						if (display->psMessage && !display->psMessage->read)
+							displayProximityMessage(display);
+						break;
+					}
+				}
+			}
 			return INT_NONE;
 		}
 		switch (id)
@@ -323,6 +341,15 @@ INT_RETVAL intRunWidgets()
 			openPanel(id);
 			break;
 		case IDINT_RET_INTELLIGENCE:
+			if (widgGetButtonKey_DEPRECATED(psWScreen) == WKEY_SECONDARY)
+			{
+				setCurrentMsg();
+				setImmediateIntelPlay(true);
+			}
+			else
+			{
+				psCurrentMsg = nullptr;
+			}
 			intOpenIntelligence();
 			runReticuleCallback(id);
 			break;

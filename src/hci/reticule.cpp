@@ -15,6 +15,7 @@
 #include "lib/widget/screen.h"
 #include "src/script/scriptevents.h"
 #include "src/hci/hci.h"
+#include "src/hci/intelscreen.h"
 #include "src/hci/objects_stats.h"
 #include "src/main/loop.h"
 #include "src/multiplay/multiplay.h"
@@ -334,6 +335,7 @@ void intShowReticuleWidget(int buttonId)
 		break;
 	default:
 		intResetInterface(false, false);
+		psCurrentMsg = nullptr;
 		break;
 	}
 	const RETBUTSTATS &record = reticuleButtonStates[buttonId];

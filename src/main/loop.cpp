@@ -32,7 +32,9 @@
 #include "src/comms/notifications.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/camerainput.h"
+#include "src/hci/deliverymove.h"
 #include "src/hci/ingameop.h"
+#include "src/hci/intelscreen.h"
 #include "src/hci/hci.h"
 #include "src/hci/worldmouse.h"
 #include "src/input/keybind.h"
@@ -256,6 +258,7 @@ bool drawingPart()
 			if (!dragging && interfaceResult == INT_INTERCEPT)
 				vxSetCursor(CURSOR_DEFAULT);
 			updatePlacement();
+			updateDeliveryReposition();
 		}
 		if (dragBox.status != DRAG_ACTIVE && intMode != INT_OPTIONS)
 			scrollWorldView();
@@ -397,6 +400,12 @@ void videoLoop()
 		skipAllowed = false;
 		seq_PlayNextSeqInList();
 		return;
+	}
+	// An intelligence screen opened to play the newest report closes itself after it.
+	if (getImmediateIntelPlay())
+	{
+		intResetInterface(true, false);
+		setImmediateIntelPlay(false);
 	}
 	if (!bMultiPlayer && getPendingGameOverResult() != 0)
 		displayGameOver(getPendingGameOverResult() == 1, false);

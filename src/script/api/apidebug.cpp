@@ -6,7 +6,7 @@
 #include "script/api/scriptcheck.h"
 #include "script/scriptmanager.h"
 #include "src/comms/console.h"
-#include "src/hci/intelmessage.h"
+#include "src/hci/intelscreen.h"
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
 #include "src/mission/message.h"

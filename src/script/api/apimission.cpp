@@ -10,7 +10,7 @@
 #include "script/api/scriptcheck.h"
 #include "src/comms/console.h"
 #include "src/data/levels.h"
-#include "src/hci/intelmessage.h"
+#include "src/hci/intelscreen.h"
 #include "src/hci/interfaceflags.h"
 #include "src/hci/radar.h"
 #include "src/hci/reticule.h"

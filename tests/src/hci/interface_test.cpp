@@ -4,12 +4,14 @@
 #include "../droid/battleworld.h"
 
 #include <SDL3/SDL.h>
+#include <physfs.h>
 
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/sdl/cursors.h"
 #include "lib/sdl/displayscale.h"
 #include "lib/sdl/inputstate.h"
+#include "lib/widget/listwidget.h"
 #include "lib/widget/screen.h"
 #include "src/data/availability.h"
 #include "src/hci/build.h"
@@ -17,8 +19,10 @@
 #include "src/hci/hci.h"
 #include "src/hci/hcisettings.h"
 #include "src/hci/commander.h"
+#include "src/hci/deliverymove.h"
 #include "src/hci/groups.h"
 #include "src/hci/ingameop.h"
+#include "src/hci/intelscreen.h"
 #include "src/hci/intorder.h"
 #include "src/main/loop.h"
 #include "src/save/loadsavedialog.h"
@@ -27,6 +31,7 @@
 #include "src/scene/vexcam.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/gamelib/gtime.h"
+#include <algorithm>
 #include <cmath>
 #include "src/hci/manufacture.h"
 #include "src/hci/mousetarget.h"
@@ -37,11 +42,14 @@
 #include "src/droid/secondary.h"
 #include "src/objects/droidlife.h"
 #include "src/mission/message.h"
+#include "src/mission/viewdata.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/saveload.h"
 #include "src/scene/camera.h"
 #include "structure/construction.h"
+#include "structure/deliverypoint.h"
+#include "structure/structuredef.h"
 #include "structure/structurestats.h"
 #include "tests/framework/log_capture.h"
 
@@ -399,6 +407,110 @@ TEST_F(Interface, TheManufactureKeyOpensThePanelOnceAndNotForASpectator)
 	EXPECT_EQ(intMode, INT_NORMAL);
 }
 
+TEST_F(Interface, ADeliveryPointIsPickedUpByAClickAndDroppedOnlyWhereUnitsMayGather)
+{
+	STRUCTURE *factory = place(0, 10, 10);
+	FLAG_POSITION *flag = factoryDeliveryPoint(factory);
+	ASSERT_NE(flag, nullptr);
+	const Vector3i home = flag->coords;
+	flag->screenX = flag->screenY = 200;
+	flag->screenR = 22;
+	flag->frameNumber = UINT32_MAX - 1; // drawn in every frame of the test
+
+	// With no unit selected a click on the flag picks it up; no move order goes out.
+	click(205, 195);
+	EXPECT_TRUE(deliveryPointMoving());
+	EXPECT_TRUE(flag->selected);
+	// The copy follows the pointer, kept two tiles from the map's edge; closer than three tiles to the scroll
+	// limits, or on another flag, it cannot be dropped and a release there keeps it moving.
+	const auto dropAt = [](int tileX, int tileY)
+	{
+		mouse(tileX * 16 + 8, tileY * 16 + 8, false);
+		updateDeliveryReposition();
+		return deliveryReposValid();
+	};
+	EXPECT_FALSE(dropAt(0, 0));
+	FLAG_POSITION copy;
+	getRepositionedDeliveryPoint(&copy);
+	EXPECT_EQ(copy.coords.x, 2 * 128 + 64);
+	EXPECT_EQ(copy.coords.y, 2 * 128 + 64);
+	EXPECT_FALSE(dropAt(map_coord(home.x), map_coord(home.y)));
+	click(map_coord(home.x) * 16 + 8, map_coord(home.y) * 16 + 8);
+	EXPECT_TRUE(deliveryPointMoving());
+	EXPECT_TRUE(dropAt(20, 12));
+	click(20 * 16 + 8, 12 * 16 + 8);
+	EXPECT_FALSE(deliveryPointMoving());
+	EXPECT_EQ(map_coord(flag->coords.x), 20);
+	EXPECT_EQ(map_coord(flag->coords.y), 12);
+	EXPECT_FALSE(flag->selected);
+
+	// The manufacture panel's delivery-point button starts the move too; a right release lets the flag go.
+	setKeyButtonMapping(IDINT_RET_MANUFACTURE);
+	intRunWidgets();
+	auto manufacture = std::dynamic_pointer_cast<ManufactureController>(interfaceController);
+	ASSERT_NE(manufacture, nullptr);
+	manufacture->startDeliveryPointPosition();
+	EXPECT_TRUE(deliveryPointMoving());
+	EXPECT_TRUE(dropAt(24, 24));
+	click(24 * 16 + 8, 24 * 16 + 8, SDL_BUTTON_RIGHT);
+	EXPECT_FALSE(deliveryPointMoving());
+	EXPECT_EQ(map_coord(flag->coords.x), 20) << "a right release leaves the flag where it was";
+}
+
+TEST_F(Interface, TheIntelligenceScreenPlaysTheNewestMessageAndDropsOnlyReadReportsWhenItCloses)
+{
+	const bool ownFileSystem = !PHYSFS_isInit() && PHYSFS_init(nullptr); // the view asks whether videos exist
+	VIEWDATA reportView;
+	reportView.type = VIEW_RES;
+	reportView.pData = std::make_unique<VIEW_RESEARCH>();
+	reportView.textMsg = {"First line of the report", "Second line"};
+	MESSAGE *unread = addMessage(MSG_RESEARCH, false, 0);
+	MESSAGE *report = addMessage(MSG_RESEARCH, false, 0);
+	MESSAGE *mission = addMessage(MSG_MISSION, false, 0);
+	unread->pViewData = report->pViewData = &reportView;
+	ASSERT_NE(mission, nullptr);
+
+	// The newest message that is not about a place becomes current; here the research report added last.
+	psCurrentMsg = nullptr;
+	setCurrentMsg();
+	ASSERT_NE(psCurrentMsg, nullptr);
+	psCurrentMsg = report;
+	intOpenIntelligence();
+	ASSERT_EQ(intMode, INT_INTELLIGENCE);
+	ASSERT_NE(intelligenceScreen(), nullptr);
+	EXPECT_TRUE(isGameTimeStopped()) << "a single-player game waits while the screen is up";
+	auto *list = dynamic_cast<ListTabWidget *>(widgGetFromID(intelligenceScreen(), IDINTEL_MESSAGE_LIST));
+	ASSERT_NE(list, nullptr);
+	EXPECT_EQ(list->childrenSize(), 3u);
+	EXPECT_NE(widgGetFromID(intelligenceScreen(), IDINTEL_PAUSE_LABEL), nullptr);
+
+	// The first pass plays the current message: it is read and its view shows the title, the model view and
+	// one paragraph per text line.
+	intRunWidgets();
+	EXPECT_TRUE(report->read);
+	EXPECT_FALSE(unread->read);
+	EXPECT_NE(widgGetFromID(intelligenceScreen(), IDINTEL_MESSAGE_VIEW), nullptr);
+	EXPECT_NE(widgGetFromID(intelligenceScreen(), IDINTEL_PIE_VIEW), nullptr);
+	EXPECT_NE(widgGetFromID(intelligenceScreen(), IDINTEL_CLOSE), nullptr);
+
+	// Escape closes the screen: the read report goes, the unread one and the mission message stay, time goes on.
+	key(SDL_SCANCODE_ESCAPE, true);
+	intRunWidgets();
+	key(SDL_SCANCODE_ESCAPE, false);
+	newFrame();
+	EXPECT_EQ(intMode, INT_NORMAL);
+	EXPECT_EQ(intelligenceScreen(), nullptr);
+	EXPECT_FALSE(isGameTimeStopped());
+	EXPECT_EQ(psCurrentMsg, nullptr) << "the current message went with its record";
+	EXPECT_EQ(std::count(apsMessages[0].begin(), apsMessages[0].end(), unread), 1);
+	EXPECT_EQ(std::count(apsMessages[0].begin(), apsMessages[0].end(), mission), 1);
+	EXPECT_EQ(apsMessages[0].size(), 2u);
+	unread->pViewData = nullptr;
+	releaseAllMessages();
+	if (ownFileSystem)
+		PHYSFS_deinit();
+}
+
 TEST_F(Interface, TheBuildPanelListsTrucksInReverseAndAnOptionStartsThePlacement)
 {
 	DROID *first = truckAt(2, 2);
@@ -521,6 +633,16 @@ TEST_F(Interface, AProximityMessageOfTheLocalPlayerHasAButtonUntilItIsRemoved)
 	EXPECT_EQ(extra.buttonID, id == uint32_t(IDINT_PROXIMITY_FIRST) ? uint32_t(IDINT_PROXIMITY_FIRST) + 1
 	                                                                : uint32_t(IDINT_PROXIMITY_FIRST));
 	intRemoveProximityButton(&extra);
+	// A click on the blip's button opens its message, which is then read.
+	VIEWDATA sighting;
+	sighting.type = VIEW_PROX;
+	sighting.textMsg = {"Enemy base sighted"};
+	sighting.pData = std::make_unique<VIEW_PROXIMITY>();
+	mine->pViewData = &sighting;
+	setKeyButtonMapping(id);
+	EXPECT_EQ(intRunWidgets(), INT_NONE);
+	EXPECT_TRUE(mine->read);
+	mine->pViewData = nullptr;
 	removeMessage(mine, 0);
 	removeMessage(theirs, 1);
 	EXPECT_EQ(widgGetFromID(psWScreen, id), nullptr);

@@ -1,0 +1,206 @@
+// The message view: title and close button above either a briefing's text lines, or a research subject's model
+// with its video and the message text.
+#include "src/hci/messageview.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/pieblitfunc.h"
+#include "lib/ivis_opengl/textfonts.h"
+#include "lib/sequence/sequence.h"
+#include "lib/sequence/video.h"
+#include "lib/widget/gridlayout.h"
+#include "lib/widget/paragraph.h"
+#include "lib/widget/scrollablelist.h"
+#include "lib/widget/screen.h"
+#include "src/hci/intelscreen.h"
+#include "src/hci/interfacescreen.h"
+#include "src/hci/objects_stats.h"
+#include "src/mission/message.h"
+#include "src/mission/viewdata.h"
+#include "src/stats/research.h"
+
+namespace
+{
+MESSAGE *viewMessage(WIDGET *widget)
+{
+	MESSAGE *message = static_cast<MESSAGE *>(widget->userData);
+	return message && message->type != MSG_PROXIMITY && message->pViewData ? message : nullptr;
+}
+
+void addTextLine(ScrollableListWidget &list, const std::string &line)
+{
+	auto paragraph = makeParagraph();
+	paragraph->setFontColor(pal_Colours[16]);
+	paragraph->addText(line);
+	list.addItem(paragraph);
+}
+} // namespace
+
+std::shared_ptr<GridLayout> makeGridLayout()
+{
+	return std::make_shared<GridLayout>();
+}
+
+std::shared_ptr<Paragraph> makeParagraph()
+{
+	return std::make_shared<Paragraph>();
+}
+
+std::shared_ptr<VxMessageView> VxMessageView::make(MESSAGE *message, bool animate)
+{
+	auto view = std::make_shared<VxMessageView>(animate);
+	view->id = IDINTEL_MESSAGE_VIEW;
+	view->initialize(message);
+	return view;
+}
+
+bool VxMessageView::initialize(MESSAGE *message)
+{
+	W_LABINIT titleInit;
+	titleInit.width = 440;
+	titleInit.height = 25;
+	titleInit.pText = messageTitle(message);
+	auto title = std::make_shared<W_LABEL>(&titleInit);
+	title->setFont(font_regular, pal_Colours[9]);
+	title->setTextAlignment(WLAB_ALIGNCENTRE);
+	attach(title);
+
+	W_BUTINIT closeInit;
+	closeInit.id = IDINTEL_CLOSE;
+	closeInit.y = 5;
+	closeInit.width = 15;
+	closeInit.height = 15;
+	closeInit.pTip = _("Close");
+	closeInit.displayFunction = intDisplayImageHighlight;
+	closeInit.userData = reinterpret_cast<void *>(packImageIds(0, 45, 43));
+	closeButton = std::make_shared<W_BUTTON>(&closeInit);
+	closeButton->setCalcLayout(
+	    [](WIDGET *button)
+	    {
+		    if (auto parent = button->parent())
+			    button->setGeometry({parent->width() - 20, 5, parent->width() - 5, 20});
+	    });
+	std::weak_ptr<VxMessageView> weak = std::static_pointer_cast<VxMessageView>(shared_from_this());
+	closeButton->addOnClickHandler(
+	    [weak](W_BUTTON &)
+	    {
+		    widgDeferTask(
+		        [weak]
+		        {
+			        auto view = weak.lock();
+			        ASSERT_OR_RETURN(, view != nullptr, "No parent");
+			        view->close(true);
+			        if (view->onClose)
+				        view->onClose();
+		        });
+	    });
+	attach(closeButton);
+
+	auto grid = makeGridLayout();
+	attach(grid);
+	grid->setGeometry({1, 25, 439, 287});
+	auto text = ScrollableListWidget::make();
+	text->setItemSpacing(3);
+	text->setBackgroundColor(pal_Colours[95]);
+	text->setPadding({10, 10, 10, 10});
+	text->setGeometry({0, 0, grid->width(), 0});
+
+	const VIEWDATA *viewData = message ? message->pViewData : nullptr;
+	if (message && message->type != MSG_RESEARCH && viewData && viewData->type == VIEW_RPL)
+	{
+		if (const auto *replay = dynamic_cast<const VIEW_REPLAY *>(viewData->pData.get()))
+			for (const SEQ_ENTRY &sequence : replay->seqList)
+				for (const std::string &line : sequence.textMsg)
+					addTextLine(*text, line);
+		grid->place({0, 1, false}, {0, 1, true}, text);
+		return true;
+	}
+	ASSERT_OR_RETURN(false, message && message->type != MSG_PROXIMITY, "Invalid message type for research");
+	W_FORMINIT pieInit;
+	pieInit.id = IDINTEL_PIE_VIEW;
+	pieInit.width = 238;
+	pieInit.height = 168;
+	pieInit.displayFunction = intDisplayPIEView;
+	pieInit.userData = message;
+	auto pieView = std::make_shared<W_CLICKFORM>(&pieInit);
+	if (seq_videosAvailable())
+	{
+		W_FORMINIT videoInit;
+		videoInit.id = IDINTEL_VIDEO_VIEW;
+		videoInit.width = 192;
+		videoInit.height = 168;
+		videoInit.displayFunction = intDisplayFLICView;
+		videoInit.userData = message;
+		grid->place({0, 2, true}, {0, 1, false}, pieView);
+		grid->place({2, 1, false}, {0, 1, false}, std::make_shared<W_FORM>(&videoInit));
+	}
+	else
+	{
+		grid->place({1, 1, false}, {0, 1, false}, pieView);
+	}
+	if (viewData)
+		for (const std::string &line : viewData->textMsg)
+			addTextLine(*text, line);
+	grid->place({0, 3, true}, {1, 1, true}, text);
+	return true;
+}
+
+void VxMessageView::close(bool animate)
+{
+	seq_RenderMessageVideo(VxString(), 3);
+	if (animate)
+	{
+		closeAnimateDelete();
+	}
+	else
+	{
+		deleteLater();
+		if (auto parent = this->parent())
+			parent->detach(this);
+	}
+}
+
+void VxMessageView::geometryChanged()
+{
+	if (closeButton)
+		closeButton->callCalcLayout();
+}
+
+void intDisplayPIEView(WIDGET *widget, int xOffset, int yOffset)
+{
+	const MESSAGE *message = viewMessage(widget);
+	if (message == nullptr)
+		return;
+	const int x0 = xOffset + widget->x(), y0 = yOffset + widget->y(), w = widget->width(), h = widget->height();
+	drawWindowFrame(FRAME_NORMAL, x0, y0, w, h, pie_ScreenOrthoMatrix());
+	ASSERT_OR_RETURN(, message->pViewData->type == VIEW_RES, "intDisplayPIEView: Invalid message type");
+	if (const RESEARCH *topic = findResearchForViewData(message->pViewData))
+	{
+		renderResearchToBuffer(topic, x0 + w / 2, y0 + h / 2, true);
+		if (topic->iconID > 0)
+			drawInterfaceImage(topic->iconID, x0 + 3, y0 + 3);
+	}
+}
+
+void intDisplayFLICView(WIDGET *widget, int xOffset, int yOffset)
+{
+	const MESSAGE *message = viewMessage(widget);
+	if (message == nullptr)
+		return;
+	ASSERT_OR_RETURN(, message->pViewData->type == VIEW_RES, "intDisplayFLICView: Invalid message type");
+	const int x0 = xOffset + widget->x(), y0 = yOffset + widget->y();
+	drawWindowFrame(FRAME_NORMAL, x0, y0, widget->width(), widget->height(), pie_ScreenOrthoMatrix());
+	seq_SetDisplayArea(192, 168, x0, y0);
+	if (const auto *research = dynamic_cast<const VIEW_RESEARCH *>(message->pViewData->pData.get()))
+		seq_RenderMessageVideo(VxString::fromUtf8(research->sequenceName), 4);
+}
+
+void renderResearchToBuffer(const RESEARCH *research, int /*x*/, int /*y*/, bool /*rotate*/)
+{
+	if (research == nullptr)
+		return;
+	// The model buttons draw at the centre of the screen until they take a projection centre of their own.
+	VX_NOT_BUILT_YET("message view's turning research model (the projection centre of model buttons)");
+}
