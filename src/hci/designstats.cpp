@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace
 {
@@ -77,7 +78,7 @@ struct BarRow
 };
 
 // Adds the rows of bars with their labels; false when a label could not be added.
-bool addRows(uint32_t formId, std::initializer_list<BarRow> rows, int labelHeight)
+bool addRows(uint32_t formId, const std::vector<BarRow> &rows, int labelHeight)
 {
 	int y = 7;
 	for (const BarRow &row : rows)
@@ -397,57 +398,51 @@ void intSetSystemForm(COMPONENT_STATS *psStats)
 	if (!widgAddForm(psWScreen, &init))
 		return;
 	const unsigned player = selectedPlayer;
-	const uint32_t systemWeight = findMaxWeight(systemIterator());
-	bool added = true;
+	// Each kind's own rows; every kind ends with its weight.
+	std::vector<BarRow> rows;
+	uint32_t weightLabelId = 5212, maxWeight = 0;
 	switch (psStats->compType)
 	{
 	case COMP_SENSOR:
-		added = addRows(IDDES_SYSTEMFORM,
-		                {{IDDES_SENSORRANGE, 5210, 93, N_("Sensor Range"), getDesignMaxSensorRange(), 128, 1, false},
-		                 {IDDES_SYSTEMWEIGHT, 5212, 97, N_("Weight"), systemWeight, 1, 0, true}},
-		                11);
+		rows = {{IDDES_SENSORRANGE, 5210, 93, N_("Sensor Range"), getDesignMaxSensorRange(), 128, 1, false}};
 		break;
 	case COMP_ECM:
-		added = addRows(IDDES_SYSTEMFORM,
-		                {{IDDES_ECMPOWER, 5215, 99, N_("ECM Power"), getDesignMaxEcmRange(), 1, 0, false},
-		                 {IDDES_SYSTEMWEIGHT, 5212, 97, N_("Weight"), systemWeight, 1, 0, true}},
-		                11);
+		rows = {{IDDES_ECMPOWER, 5215, 99, N_("ECM Power"), getDesignMaxEcmRange(), 1, 0, false}};
 		break;
 	case COMP_CONSTRUCT:
-		added = addRows(IDDES_SYSTEMFORM,
-		                {{IDDES_CONSTPOINTS, 5225, 92, N_("Build Points"), getDesignMaxBuildPoints(), 1, 0, false},
-		                 {IDDES_SYSTEMWEIGHT, 5212, 97, N_("Weight"), systemWeight, 1, 0, true}},
-		                11);
+		rows = {{IDDES_CONSTPOINTS, 5225, 92, N_("Build Points"), getDesignMaxBuildPoints(), 1, 0, false}};
 		break;
 	case COMP_REPAIRUNIT:
-	{
-		const uint32_t repairRange = findMax(repairIterator(), [player](COMPONENT_STATS &stats)
-		                                     { return repairPoints(static_cast<REPAIR_STATS *>(&stats), player); });
-		added = addRows(IDDES_SYSTEMFORM,
-		                {{IDDES_REPAIRPOINTS, 5231, 92, N_("Build Points"), repairRange, 1, 0, false},
-		                 {IDDES_SYSTEMWEIGHT, 5232, 97, N_("Weight"), systemWeight, 1, 0, true}},
-		                11);
+		rows = {{IDDES_REPAIRPOINTS, 5231, 92, N_("Build Points"),
+		         findMax(repairIterator(), [player](COMPONENT_STATS &stats)
+		                 { return repairPoints(static_cast<REPAIR_STATS *>(&stats), player); }),
+		         1, 0, false}};
+		weightLabelId = 5232;
 		break;
-	}
 	case COMP_WEAPON:
-		added = addRows(
-		    IDDES_SYSTEMFORM,
-		    {{IDDES_WEAPRANGE, 5220, 93, N_("Range"),
-		      findMaxWeaponAttribute([](const WEAPON_STATS &w, unsigned p)
-		                             { return uint32_t(std::max(0, proj_GetLongRange(w, int(p)))); }),
-		      128, 1, false},
-		     {IDDES_WEAPDAMAGE, 5221, 98, N_("Damage"),
-		      findMaxWeaponAttribute([](const WEAPON_STATS &w, unsigned p) { return weaponDamage(&w, p); }), 1, 0,
-		      false},
-		     {IDDES_WEAPROF, 5222, 101, N_("Rate-of-Fire"),
-		      findMaxWeaponAttribute([](const WEAPON_STATS &w, unsigned p)
-		                             { return uint32_t(std::max(0, weaponROF(&w, p))); }),
-		      1, 0, false},
-		     {IDDES_SYSTEMWEIGHT, 5212, 97, N_("Weight"), findMaxWeight(weaponIterator()), 1, 0, true}},
-		    11);
+		rows = {{IDDES_WEAPRANGE, 5220, 93, N_("Range"),
+		         findMaxWeaponAttribute([](const WEAPON_STATS &w, unsigned p)
+		                                { return uint32_t(std::max(0, proj_GetLongRange(w, int(p)))); }),
+		         128, 1, false},
+		        {IDDES_WEAPDAMAGE, 5221, 98, N_("Damage"),
+		         findMaxWeaponAttribute([](const WEAPON_STATS &w, unsigned p) { return weaponDamage(&w, p); }), 1, 0,
+		         false},
+		        {IDDES_WEAPROF, 5222, 101, N_("Rate-of-Fire"),
+		         findMaxWeaponAttribute([](const WEAPON_STATS &w, unsigned p)
+		                                { return uint32_t(std::max(0, weaponROF(&w, p))); }),
+		         1, 0, false}};
+		maxWeight = findMaxWeight(weaponIterator());
 		break;
 	default:
 		break;
+	}
+	bool added = true;
+	if (!rows.empty())
+	{
+		if (psStats->compType != COMP_WEAPON)
+			maxWeight = findMaxWeight(systemIterator());
+		rows.push_back({IDDES_SYSTEMWEIGHT, weightLabelId, 97, N_("Weight"), maxWeight, 1, 0, true});
+		added = addRows(IDDES_SYSTEMFORM, rows, 11);
 	}
 	if (!added)
 		return;
