@@ -294,6 +294,31 @@ def design_images():
     return images
 
 
+def slider_track(w, h):
+    """A sunken groove across the middle of a slider's row."""
+    def pixel(x, y):
+        mid = h // 2
+        if abs(y - mid) <= 2 and 2 <= x < w - 2:
+            if y == mid - 2:
+                return (20, 20, 28, 255)
+            if y == mid + 2:
+                return (150, 150, 140, 255)
+            return (45, 45, 60, 255)
+        return (0, 0, 0, 0)
+    return w, h, pixel
+
+
+def slider_knob(w, h):
+    """A raised knob with a light top edge and a groove down its middle."""
+    def pixel(x, y):
+        if x in (0, w - 1) or y in (0, h - 1):
+            return ((230, 220, 170) if y == 0 or x == 0 else (90, 80, 50)) + (255,)
+        if x == w // 2:
+            return (120, 110, 70, 255)
+        return (190, 175, 110, 255)
+    return w, h, pixel
+
+
 def numbered():
     """Image id -> (name, picture)."""
     images = {
@@ -309,6 +334,8 @@ def numbered():
         9: ("arrow_button_hilight.png", frame(60, 46, (250, 230, 120), (250, 230, 120))),
         24: ("power_left.png", solid(3, 12, (200, 190, 150))),
         25: ("power_right.png", solid(3, 12, (200, 190, 150))),
+        142: ("slider_big.png", slider_track(200, 20)),
+        194: ("slider_big_knob.png", slider_knob(20, 14)),
         147: ("question.png", solid(20, 20, (70, 70, 80), border=(200, 200, 200))),
         239: ("image_reticule_grey_index.png", disc(50, (70, 70, 70), ring=(110, 110, 110))),
     }
