@@ -4,7 +4,6 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/sound/audio.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
@@ -51,7 +50,7 @@ void KeyOptionsForm::run(W_CONTEXT *psContext)
 
 void KeyOptionsForm::runRecursive(W_CONTEXT *psContext)
 {
-	VX_NOT_BUILT_YET("inputRestoreHeldModifierKeys");
+	inputRestoreModifierKeys();
 	OptionsForm::runRecursive(psContext);
 }
 
@@ -385,7 +384,7 @@ std::shared_ptr<VxFullscreenKeyBindingEditingOverlay> VxFullscreenKeyBindingEdit
 
 void VxFullscreenKeyBindingEditingOverlay::run(W_CONTEXT *)
 {
-	VX_NOT_BUILT_YET("inputRestoreHeldModifierKeys");
+	inputRestoreModifierKeys();
 	std::optional<KEY_CODE> modifier;
 	if (keyDown(KEY_RALT) || keyDown(KEY_LALT))
 		modifier = KEY_LALT;
