@@ -259,9 +259,21 @@ def emblem_pixel(x, y, n=32):
     return (0, 0, 0, 0)
 
 
+def warning_pixel(x, y, n=64):
+    """A notice's warning sign: an amber triangle with a dark exclamation mark."""
+    c = (n - 1) / 2.0
+    top, bottom = 4, n - 6
+    if not (top <= y <= bottom) or abs(x - c) > (y - top) * 0.58 + 0.5:
+        return (0, 0, 0, 0)
+    if abs(x - c) <= 3 and (top + 18 <= y <= bottom - 16 or bottom - 10 <= y <= bottom - 5):
+        return (30, 24, 10, 255)
+    return (240, 180, 40, 255)
+
+
 LOOSE = {
     "vx_original_campaign_banner.png": (600, 155, banner_pixel),
     "vexmoor.png": (32, 32, emblem_pixel),
+    "notifications/exclamation_triangle.png": (64, 64, warning_pixel),
 }
 
 
@@ -308,6 +320,7 @@ def main(base):
     with open(os.path.join(base, "images", "flags.img"), "w") as f:
         f.write("".join("0,0,%s\n" % name for name in FLAG_NAMES))
     for name, (width, height, pixel) in LOOSE.items():
+        os.makedirs(os.path.dirname(os.path.join(base, "images", name)), exist_ok=True)
         with open(os.path.join(base, "images", name), "wb") as out:
             out.write(png(width, height, pixel))
 

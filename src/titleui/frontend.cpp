@@ -15,6 +15,7 @@
 #include "lib/sequence/sequence.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/screen.h"
+#include "src/comms/notifications.h"
 #include "src/data/levels.h"
 #include "src/display/playercolour.h"
 #include "src/hci/interfacescreen.h"
@@ -41,11 +42,13 @@
 
 std::shared_ptr<VxTitleUI> currentTitleUI;
 
+const char *const productSite = "https://vexmoor.example.org";
+const char *const productSiteDomain = "vexmoor.example.org";
+
 namespace
 {
 nlohmann::json campaignTweakOptions = nlohmann::json::object();
 
-const char *const productSite = "https://vexmoor.example.org";
 
 void addReturnButton()
 {
@@ -306,7 +309,7 @@ void runSinglePlayerMenu()
 
 void buildMultiPlayerMenu()
 {
-	VX_NOT_BUILT_YET("notification queue (videoMissing cancel)");
+	cancelOrDismissNotificationsWithTag("videoMissing", NotificationScope::DISPLAYED_AND_QUEUED);
 	addNarrowForms();
 	addSideText(FRONTEND_SIDETEXT, 24, 170, _("MULTI PLAYER"));
 	addTextButton(FRONTEND_HOST, 20, 35, _("Host Game"), FE_STYLE_CENTRED);

@@ -23,6 +23,10 @@ public:
 
 extern std::shared_ptr<VxTitleUI> currentTitleUI;
 
+// The project's web site: its address and its domain name alone.
+extern const char *const productSite;
+extern const char *const productSiteDomain;
+
 enum tMode : int32_t
 {
 	MAINMENU = 0,

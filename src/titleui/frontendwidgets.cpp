@@ -3,7 +3,6 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/framework/version.h"
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/imagedraw.h"
@@ -12,9 +11,12 @@
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/piestate.h"
 #include "lib/ivis_opengl/textshape.h"
+#include "lib/online/urlrequest.h"
 #include "lib/sdl/displayscale.h"
 #include "lib/sdl/inputstate.h"
+#include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/screen.h"
+#include "src/comms/notifications.h"
 #include "src/data/init.h"
 #include "src/data/modding.h"
 #include "src/hci/interfacescreen.h"
@@ -428,12 +430,101 @@ std::vector<unsigned> sortedDisplayScales()
 
 void notifyAboutMissingVideos()
 {
-	VX_NOT_BUILT_YET("notification queue (missing campaign videos notice)");
+	if (isNotificationTagPresent("videoMissing", NotificationScope::DISPLAYED_AND_QUEUED))
+		return;
+	VX_Notification notification;
+	notification.contentTitle = _("Campaign videos are missing");
+	notification.contentText = _("See our FAQ on how to install videos");
+	notification.largeIcon = VX_Notification_Image("images/notifications/exclamation_triangle.png");
+	notification.action = VX_Notification_ButtonAction{std::string(_("Open ")) + productSiteDomain,
+	                                                   [](const VX_Notification &) { openURLInBrowser(productSite); }};
+	notification.tag = "videoMissing";
+	notification.displayOptions = VX_Notification_Display_Options("campaignVideoNotification", 2);
+	addNotification(notification, VX_Notification_Trigger(1000));
+}
+
+namespace
+{
+// The size and display scale the last size change left, so that one growth is offered once.
+uint32_t lastPromptWidth = 0, lastPromptHeight = 0, lastPromptScale = 0;
+
+// The window's dimensions at which the interface is comfortably large.
+constexpr unsigned comfortableLogicalSize = 1440;
+
+void showDisplayScaleTip(const std::string &title, uint32_t duration, const std::string &tag,
+                         VX_Notification_Display_Options options = VX_Notification_Display_Options())
+{
+	VX_Notification notification;
+	notification.contentTitle = title;
+	notification.contentText = _("You can adjust the Display Scale at any time in the Video Options menu.");
+	notification.duration = duration;
+	notification.tag = tag;
+	notification.displayOptions = std::move(options);
+	addNotification(notification, VX_Notification_Trigger::Immediate());
+}
+
+void increaseDisplayScale()
+{
+	const unsigned current = vxGetCurrentDisplayScale();
+	const unsigned recommended = vxDisplayScaleToFitLogicalSize(comfortableLogicalSize);
+	if (recommended == current)
+		return;
+	const unsigned stored = vex_getDisplayScale();
+	vex_setDisplayScale(recommended);
+	if (!vxChangeDisplayScale(recommended))
+	{
+		vex_setDisplayScale(stored);
+		return;
+	}
+	char title[128];
+	snprintf(title, sizeof(title), _("Display Scale Increased to: %u%%"), recommended);
+	showDisplayScaleTip(title, 6000, "displayscale::prompt::completed");
+}
+
+void offerLargerDisplayScale(unsigned recommended)
+{
+	cancelOrDismissNotificationIfTag([](const std::string &tag) { return tag.rfind("displayscale::prompt::", 0) == 0; },
+	                                 NotificationScope::DISPLAYED_AND_QUEUED);
+	char question[160];
+	snprintf(question, sizeof(question), _("Would you like to increase the game's Display Scale to: %u%%?"),
+	         recommended);
+	VX_Notification notification;
+	notification.contentTitle = _("Increase Game Display Scale?");
+	notification.contentText = std::string("\n") +
+	                           _("With your current resolution & display scale settings, the game's user interface "
+	                             "may appear small, and the game perspective may appear distorted.") +
+	                           "\n\n" + _("You can fix this by increasing the game's Display Scale setting.") +
+	                           "\n\n" + question;
+	notification.action =
+	    VX_Notification_ButtonAction{_("Increase Display Scale"), [](const VX_Notification &) { increaseDisplayScale(); }};
+	notification.onDismissed = [](const VX_Notification &, VX_Notification_Dismissal_Reason reason) {
+		if (reason == VX_Notification_Dismissal_Reason::USER_DISMISSED)
+			showDisplayScaleTip(_("Tip: Adjusting Display Scale"), 0, "displayscale::prompt::dismissed_info",
+			                    VX_Notification_Display_Options::makeOneTime("displayscale::tip"));
+	};
+	notification.tag = "displayscale::prompt::increase";
+	notification.displayOptions = VX_Notification_Display_Options("displayscale::prompt_increase", 4);
+	addNotification(notification, VX_Notification_Trigger(2000));
+}
 }
 
 void frontendScreenSizeDidChange(int oldWidth, int oldHeight, int newWidth, int newHeight)
 {
 	if (auto screen = currentTitleUI)
 		screen->screenSizeDidChange(unsigned(oldWidth), unsigned(oldHeight), unsigned(newWidth), unsigned(newHeight));
-	VX_NOT_BUILT_YET("notification queue (display-scale prompt)");
+	const unsigned current = vxGetCurrentDisplayScale();
+	const bool grew = newWidth >= oldWidth && newHeight >= oldHeight;
+	const bool sameAsLast = uint32_t(newWidth) == lastPromptWidth && uint32_t(newHeight) == lastPromptHeight;
+	const bool scaleChangedElsewhere = lastPromptScale != 0 && lastPromptScale != current;
+	const bool small = newWidth < int(comfortableLogicalSize) && newHeight < int(comfortableLogicalSize);
+	if (grew && !sameAsLast && !scaleChangedElsewhere && !small)
+	{
+		const unsigned recommended = vxDisplayScaleToFitLogicalSize(comfortableLogicalSize);
+		if (recommended > current &&
+		    !isNotificationTagPresent("displayscale::prompt::increase", NotificationScope::DISPLAYED_ONLY))
+			offerLargerDisplayScale(recommended);
+	}
+	lastPromptScale = current;
+	lastPromptWidth = uint32_t(newWidth);
+	lastPromptHeight = uint32_t(newHeight);
 }

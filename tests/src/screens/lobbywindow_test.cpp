@@ -225,6 +225,8 @@ void joinerDriver()
 pid_t startSession(const std::string &role, const std::string &dir, uint16_t port)
 {
 	std::filesystem::create_directories(dir + "/shots");
+	// These sessions are about the lobby: the notice that the bundled data has no videos stays away.
+	std::ofstream(dir + "/notifications.json") << R"({"notifications": {"campaignVideoNotification": {"skip": true}}})";
 	const pid_t pid = fork();
 	if (pid == 0)
 	{

@@ -1,6 +1,10 @@
 // The classic title screen: its hand-over modes, the four menus and the message box, driven by synthetic clicks.
 #include "tests/src/titleui/titlefixture.h"
 
+#include "lib/gamelib/gtime.h"
+#include "lib/sdl/displayscale.h"
+#include "lib/settings/vexmoorconfig.h"
+#include "src/comms/notifications_local.h"
 #include "src/main/clparse.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/loadsavedialog.h"
@@ -135,4 +139,88 @@ TEST_F(TitleFixture, MessageBoxContinuesToTheNextScreen)
 	clickWidget(MSGBOX_CONTINUE);
 	EXPECT_EQ(currentTitleUI, next);
 	EXPECT_NE(widgGetFromID(psWScreen, FRONTEND_SKIRMISH), nullptr);
+}
+
+namespace
+{
+bool displayScalePromptQueued()
+{
+	return isNotificationTagPresent("displayscale::prompt::increase", NotificationScope::QUEUED_ONLY);
+}
+void dropAllNotifications()
+{
+	cancelOrDismissNotificationIfTag([](const std::string &) { return true; });
+}
+}
+
+// A window grown past 1440 pixels is offered a larger display scale once: not again at the same size, not when it
+// shrank or stays small, and not on the first change after the scale was changed elsewhere.
+TEST_F(TitleFixture, TheDisplayScalePromptIsOfferedOnceWhenTheWindowGrowsLarge)
+{
+	dropAllNotifications();
+	setDisplayScale(100);
+	frontendScreenSizeDidChange(640, 480, 640, 480); // remembers this scale and size
+	const struct
+	{
+		int oldWidth, oldHeight, newWidth, newHeight;
+		unsigned scale;
+		bool offered;
+		const char *what;
+	} steps[] = {
+	    {1280, 720, 2560, 1440, 100, true, "grown to 2560 x 1440 at 100 %"},
+	    {1280, 720, 2560, 1440, 100, false, "the same size again"},
+	    {2560, 1440, 2400, 1600, 100, false, "narrower"},
+	    {1024, 768, 1280, 1024, 100, false, "below 1440 both ways"},
+	    {1280, 1024, 2880, 1800, 125, false, "the scale was changed elsewhere"},
+	    {2880, 1800, 3200, 2400, 125, true, "grown again at the new scale"},
+	};
+	for (const auto &step : steps)
+	{
+		dropAllNotifications();
+		setDisplayScale(step.scale);
+		vxSetWindowSize(unsigned(step.newWidth), unsigned(step.newHeight));
+		frontendScreenSizeDidChange(step.oldWidth, step.oldHeight, step.newWidth, step.newHeight);
+		EXPECT_EQ(displayScalePromptQueued(), step.offered) << step.what;
+	}
+	dropAllNotifications();
+	setDisplayScale(100);
+}
+
+// The prompt's button: a scale that cannot be applied (here: no window) leaves the setting as it was and confirms
+// nothing. The main menu queues the missing-videos notice and the multiplayer menu withdraws it.
+TEST_F(TitleFixture, ThePromptsButtonKeepsTheSettingWhenTheScaleCannotBeAppliedAndTheVideoNoticeIsQueuedOnce)
+{
+	dropAllNotifications();
+	ASSERT_TRUE(initNotifications());
+	setDisplayScale(100);
+	vex_setDisplayScale(100);
+	frontendScreenSizeDidChange(640, 480, 640, 480);
+	vxSetWindowSize(2560, 1440);
+	frontendScreenSizeDidChange(1280, 720, 2560, 1440);
+	ASSERT_TRUE(displayScalePromptQueued());
+	realTime += 1900;
+	processNotificationQueue();
+	EXPECT_EQ(currentNotificationWidget(), nullptr) << "shown 2 s after it was queued";
+	for (int i = 0; i < 200 && !currentNotificationWidget(); ++i)
+	{
+		realTime += 50;
+		processNotificationQueue();
+	}
+	auto panel = currentNotificationWidget();
+	ASSERT_NE(panel, nullptr);
+	const VX_Notification prompt = panel->getRequest()->notification;
+	EXPECT_EQ(prompt.contentTitle, "Increase Game Display Scale?");
+	EXPECT_NE(prompt.contentText.find("Display Scale to: 200%?"), std::string::npos) << prompt.contentText;
+	ASSERT_TRUE(prompt.action.onAction);
+	prompt.action.onAction(prompt);
+	EXPECT_EQ(vex_getDisplayScale(), 100u);
+	EXPECT_FALSE(isNotificationTagPresent("displayscale::prompt::completed", NotificationScope::DISPLAYED_AND_QUEUED));
+	dropAllNotifications();
+
+	switchToTitleMode(MAINMENU);
+	EXPECT_TRUE(isNotificationTagPresent("videoMissing", NotificationScope::QUEUED_ONLY));
+	switchToTitleMode(MULTIPLAYER);
+	EXPECT_FALSE(isNotificationTagPresent("videoMissing", NotificationScope::DISPLAYED_AND_QUEUED));
+	shutdownNotifications();
+	setDisplayScale(100);
 }

@@ -13,6 +13,7 @@
 #include "lib/widget/scrollablelist.h"
 #include "lib/widget/screen.h"
 #include "lib/widget/slider.h"
+#include "src/comms/notifications_local.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/intforms.h"
 #include "src/main/clparse.h"
@@ -309,6 +310,13 @@ void pickChoice(const std::string &optionId, const std::string &label)
 	});
 }
 
+// Every build of the main menu and the campaign selector queues the missing-videos notice anew; after the first
+// look it is withdrawn, so that it does not cover the options' tab strip.
+void withdrawVideoNotice()
+{
+	onMain([] { cancelOrDismissNotificationsWithTag("videoMissing"); });
+}
+
 // Session one: walk the menus, change options, leave through "Quit Game".
 void firstSession()
 {
@@ -317,6 +325,29 @@ void firstSession()
 	const auto startUp = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
 	std::ofstream(configDir + "/../startup-ms.txt") << startUp.count();
 	screenshot("mainmenu");
+	// The bundled data has no videos: a second after the main menu the notice about them slides in at the top,
+	// with the site's button beside Dismiss. It is looked at and dismissed.
+	CHECK_OR_EXIT(waitFor([] {
+		              auto panel = currentNotificationWidget();
+		              return panel && panel->getRequest()->state == VX_Notification_State::shown;
+	              }),
+	              50);
+	CHECK_OR_EXIT(onMain([] {
+		              const VX_Notification &shown = currentNotificationWidget()->getRequest()->notification;
+		              return shown.tag == "videoMissing" && shown.action.title == "Open vexmoor.example.org";
+	              }),
+	              51);
+	waitFrames(2);
+	onMain([] { screen_RequestScreenshotNamed("shots/notice-videos.png"); });
+	waitFrames(10);
+	// The notices' screen has a hidden root that lets clicks beside the panel through: Dismiss is clicked where it is.
+	const Point dismiss = onMain([] {
+		auto panel = currentNotificationWidget();
+		return centreOf(panel ? widgFormGetFromID(panel, 3).get() : nullptr);
+	});
+	CHECK_OR_EXIT(dismiss.valid(), 52);
+	clickAt(dismiss.x, dismiss.y);
+	CHECK_OR_EXIT(waitFor([] { return currentNotificationWidget() == nullptr; }), 53);
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SINGLEPLAYER); });
 	CHECK_OR_EXIT(waitFor([] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); }), 11);
 	screenshot("singleplayer");
@@ -337,10 +368,12 @@ void firstSession()
 	CHECK_OR_EXIT(waitFor([] { return menuShown(SINGLEPLAYER, FRONTEND_NEWGAME); }), 28);
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_QUIT); }); // Return
 	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_TUTORIAL); }), 13);
+	withdrawVideoNotice();
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_TUTORIAL); });
 	CHECK_OR_EXIT(waitFor([] { return menuShown(TUTORIALS, FRONTEND_FASTPLAY); }), 14);
 	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
 	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_OPTIONS); }), 15);
+	withdrawVideoNotice();
 
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_OPTIONS); });
 	CHECK_OR_EXIT(waitFor([] { return optionsScreen() != nullptr; }), 16);
@@ -401,6 +434,7 @@ void firstSession()
 void secondSession()
 {
 	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_OPTIONS); }, 60s), 40);
+	withdrawVideoNotice();
 	// The settings file keeps whole percent.
 	int saved = -1;
 	std::ifstream(configDir + "/../saved-volume.txt") >> saved;
@@ -425,6 +459,7 @@ void secondSession()
 	// The bundled campaign starts from the campaign selector: its first level is loaded and the game runs.
 	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
 	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_SINGLEPLAYER); }), 46);
+	withdrawVideoNotice();
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SINGLEPLAYER); });
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_NEWGAME); });
 	CHECK_OR_EXIT(waitFor([] { return startOptions() != nullptr; }), 47);
