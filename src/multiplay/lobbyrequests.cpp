@@ -12,6 +12,8 @@
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/settings/vexmoorconfig.h"
+#include "src/comms/quickchat.h"
+#include "src/display/faction.h"
 #include "src/display/playercolour.h"
 #include "src/main/gamemode.h"
 #include "src/multiplay/challengesettings.h"
@@ -67,16 +69,62 @@ void outputReadyEvent(uint32_t player)
 	                    f.pk.c_str(), f.hash.c_str(), f.verified.c_str(), f.name.c_str(), f.ip.c_str());
 }
 
-// Admin actions on another human's slot are told to the room by a quick-chat notice.
-void informOfAdminAction(const char *what, unsigned player, unsigned responsibleIdx)
+// What kind of change an admin-action notice tells of.
+enum class AdminChange : uint32_t
 {
-	if (responsibleIdx >= MAX_CONNECTED_PLAYERS || responsibleIdx == player || !isHumanPlayer(player) ||
-	    responsibleIdx == NetPlay.hostPlayer)
+	Team = 1,
+	Position = 2,
+	Colour = 3,
+	Faction = 4,
+};
+
+// Tells everybody that the host or an admin changed another player's slot, and logs who did it.
+void informIfAdminChanged(AdminChange kind, unsigned player, unsigned responsibleIdx, const std::string &newValue)
+{
+	if (!shouldInformOfAdminAction(player, responsibleIdx))
 		return;
-	VX_NOT_BUILT_YET("admin-action notices of the lobby");
-	debug(LOG_INFO, "Admin %s changed %s of player %u", getPlayerName(responsibleIdx, false), what, player);
+	VxQuickChatMessageData data;
+	data.dataA = static_cast<uint32_t>(kind);
+	data.dataB = responsibleIdx;
+	data.dataC = player;
+	sendQuickChat(VxQuickChatMessage::INTERNAL_ADMIN_ACTION_NOTICE, realSelectedPlayer,
+	              VxQuickChatTargeting::targetAll(), data);
+	const std::string key = base64Encode(playerRealIdentity(responsibleIdx).toBytes(EcKey::Public));
+	const char *admin = getPlayerName(responsibleIdx, false);
+	const char *name = getPlayerName(player, false);
+	const int position = NetPlay.players[player].position;
+	switch (kind)
+	{
+	case AdminChange::Team:
+		debug(LOG_INFO, "Admin %s (%s) changed team of player ([%d] %s) to: %s", admin, key.c_str(), position, name,
+		      newValue.c_str());
+		break;
+	case AdminChange::Position:
+		debug(LOG_INFO, "Admin %s (%s) changed position of player (%s) to: %d", admin, key.c_str(), name, position);
+		break;
+	case AdminChange::Colour:
+		VX_NOT_BUILT_YET("colour names (getPlayerColourName) in the admin-change log line");
+		debug(LOG_INFO, "Admin %s (%s) changed color of player ([%d] %s) to: [%s] %s", admin, key.c_str(), position,
+		      name, newValue.c_str(), "");
+		break;
+	case AdminChange::Faction:
+		debug(LOG_INFO, "Admin %s (%s) changed faction of player ([%d] %s) to: %s", admin, key.c_str(), position, name,
+		      newValue.c_str());
+		break;
+	}
 }
 } // namespace
+
+bool shouldInformOfAdminAction(unsigned targetPlayerIdx, unsigned responsibleIdx)
+{
+	ASSERT_OR_RETURN(false, targetPlayerIdx < MAX_CONNECTED_PLAYERS, "Invalid targetPlayerIdx: %u", targetPlayerIdx);
+	ASSERT_OR_RETURN(false, responsibleIdx < MAX_CONNECTED_PLAYERS, "Invalid responsibleIdx: %u", responsibleIdx);
+	if (targetPlayerIdx == responsibleIdx)
+		return false;
+	if (responsibleIdx == NetPlay.hostPlayer || NetPlay.players[responsibleIdx].isAdmin)
+		return NetPlay.players[targetPlayerIdx].allocated;
+	return false;
+}
 
 bool hasOpenPlayerSlot()
 {
@@ -212,7 +260,7 @@ bool changeTeam(uint8_t player, uint8_t team, unsigned responsibleIdx)
 	NetPlay.players[player].team = team;
 	debug(LOG_VX, "set %d as new team for player %d", team, player);
 	NETBroadcastSinglePlayerInfo(player);
-	informOfAdminAction("team", player, responsibleIdx);
+	informIfAdminChanged(AdminChange::Team, player, responsibleIdx, std::to_string(team));
 	handlePossiblePlayersShouldCheckReadyChange(previous);
 	netPlayersUpdated = true;
 	return true;
@@ -255,7 +303,7 @@ bool changeColour(unsigned player, unsigned colour, unsigned responsibleIdx)
 		NetPlay.players[player].colour = static_cast<int32_t>(colour);
 		NETBroadcastSinglePlayerInfo(player);
 	}
-	informOfAdminAction("color", player, responsibleIdx);
+	informIfAdminChanged(AdminChange::Colour, player, responsibleIdx, std::to_string(colour));
 	netPlayersUpdated = true;
 	return true;
 }
@@ -266,7 +314,7 @@ bool changeFaction(unsigned player, uint8_t faction, unsigned responsibleIdx)
 		return false;
 	NetPlay.players[player].faction = faction;
 	NETBroadcastSinglePlayerInfo(player);
-	informOfAdminAction("faction", player, responsibleIdx);
+	informIfAdminChanged(AdminChange::Faction, player, responsibleIdx, factionDisplayName(faction));
 	return true;
 }
 
@@ -324,7 +372,7 @@ bool changePosition(uint8_t player, uint8_t position, unsigned responsibleIdx)
 		unreadyIfJoining(player);
 		NETBroadcastSinglePlayerInfo(player);
 	}
-	informOfAdminAction("position", player, responsibleIdx);
+	informIfAdminChanged(AdminChange::Position, player, responsibleIdx, {});
 	netPlayersUpdated = true;
 	return true;
 }

@@ -27,6 +27,9 @@ void SendFactionRequest(uint8_t player, uint8_t faction);
 bool SendReadyRequest(uint8_t player, bool ready);
 
 bool isPlayerHostOrAdmin(unsigned playerIdx);
+// Whether a change of the target's slot made by the responsible slot is announced: only the host's or an admin's
+// change of another slot that a connected human holds.
+bool shouldInformOfAdminAction(unsigned targetPlayerIdx, unsigned responsibleIdx);
 void resetPlayerPositionsAndTeams();
 unsigned assignHumanPlayerPositions();
 

@@ -173,3 +173,21 @@ TEST_F(LobbyRequests, PlayersMayBeReadyOnlyWithTwoSides)
 	EXPECT_EQ(ingame.pingTimes[1], 1u);
 	EXPECT_FALSE(setReadyStatus(1, true));
 }
+
+TEST_F(LobbyRequests, OnlyTheHostsOrAnAdminsChangeOfAnotherHumansSlotIsAnnounced)
+{
+	// Slot 0 is the host, 1 a human, 2 a computer player, 3 open.
+	const struct
+	{
+		unsigned target, responsible;
+		bool responsibleIsAdmin, announced;
+	} cases[] = {{1, 0, false, true},   {2, 0, false, false}, {3, 0, false, false}, {0, 0, false, false},
+	             {0, 1, false, false},  {0, 1, true, true},   {1, 1, true, false},  {2, 1, true, false},
+	             {23, 0, false, false}, {1, 23, false, false}};
+	for (const auto &c : cases)
+	{
+		NetPlay.players[1].isAdmin = c.responsibleIsAdmin;
+		EXPECT_EQ(shouldInformOfAdminAction(c.target, c.responsible), c.announced)
+		    << c.target << " by " << c.responsible << (c.responsibleIsAdmin ? " (admin)" : "");
+	}
+}
