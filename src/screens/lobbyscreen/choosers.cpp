@@ -24,6 +24,7 @@
 #include "src/objects/baseobject.h"
 #include "src/save/saveload.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
+#include "src/screens/lobbyscreen/positionchooser.h"
 #include "src/screens/lobbyscreen/roommessages.h"
 #include "src/titleui/frontendwidgets.h"
 
@@ -387,26 +388,26 @@ void VxMultiplayerOptionsTitleUI::openColourChooser(unsigned player)
 
 void VxMultiplayerOptionsTitleUI::openPositionChooser(unsigned player)
 {
-	if (player >= MAX_PLAYERS)
-		return;
-	auto form = openInlineChooser(*this, MULTIOP_AI_FORM, player);
-	if (!form)
-		return;
-	VX_NOT_BUILT_YET("position chooser map view and slot swaps");
-	std::weak_ptr<Lobby> weak = shared_from_this();
-	for (unsigned position = 0; position < game.maxPlayers && position <= 10; ++position)
+	closeAllChoosers();
+	widgRegisterOverlayScreen(inlineChooserOverlayScreen, 1);
+	auto backdrop = widgFormGetFromID(frontendScreen()->psForm, FRONTEND_BACKDROP);
+	if (!backdrop)
 	{
-		if (static_cast<int32_t>(position) == NetPlay.players[player].position)
-			continue;
-		auto button = chooserImageButton(form, MULTIOP_POSCHOOSER + position, 7 + static_cast<int>(position) * 25, 7,
-		                                 128 + position, 162 + position, _("Click to change player position"));
-		button->addOnClickHandler(
-		    [weak, player, position](W_BUTTON &)
-		    {
-			    if (!lockLobby(weak))
-				    return;
-			    SendPositionRequest(static_cast<uint8_t>(player), static_cast<uint8_t>(position));
-			    closeChooserLater(weak);
-		    });
+		debug(LOG_ERROR, "Could not find root form");
+		ASSERT(false, "psParent != nullptr");
+		return;
 	}
+	auto root = widgFormGetFromID(inlineChooserOverlayScreen->psForm, MULTIOP_INLINE_OVERLAY_ROOT_FRM);
+	if (!root)
+		return;
+	auto chooser = VxPositionChooser::make(player, VxPlayerSelectionChangePositionRowFactory(), shared_from_this());
+	root->attach(chooser);
+	chooser->id = MULTIOP_AI_FORM; // the chooser id closeAllChoosers removes
+	std::weak_ptr<WIDGET> weakBackdrop = backdrop;
+	chooser->setCalcLayout(
+	    [weakBackdrop](WIDGET *psWidget)
+	    {
+		    if (auto form = weakBackdrop.lock())
+			    psWidget->setGeometry(form->absolutePosX() + 315, form->absolutePosY() + 1, 298, 409);
+	    });
 }

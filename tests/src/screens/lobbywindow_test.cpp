@@ -19,6 +19,7 @@
 #include "src/screens/lobbyscreen/chatbox.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
 #include "src/screens/lobbyscreen/playerrow.h"
+#include "src/screens/lobbyscreen/positionchooser.h"
 #include "src/screens/lobbyscreen/roommessages.h"
 #include "src/titleui/frontend.h"
 #include "src/titleui/gamebrowsertitleui.h"
@@ -99,6 +100,16 @@ WIDGET *firstComputerPlayerChoice()
 	return nullptr;
 }
 
+// The position chooser's row over a slot, while the chooser is open.
+WIDGET *positionRowOver(unsigned slot)
+{
+	auto *chooser = dynamic_cast<VxPositionChooser *>(onOverlay(MULTIOP_AI_FORM));
+	for (size_t i = 0; chooser && i < chooser->chooserRows().size(); ++i)
+		if (chooser->chooserRows()[i].playerIdx == slot)
+			return chooser->chooserRows()[i].row.get();
+	return nullptr;
+}
+
 void skirmishDriver()
 {
 	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_SINGLEPLAYER); }, 60s), 10);
@@ -144,6 +155,22 @@ void skirmishDriver()
 	clickWidget([] { return onOverlay(MULTIOP_COLCHOOSER + 4); });
 	CHECK_OR_EXIT(waitFor([] { return NetPlay.players[0].colour == 4; }), 25);
 	screenshot(configDir, "lobby-skirmish-ready-box");
+
+	// The position chooser lays a row over every other slot of the player list; the row over slot 1 takes its
+	// position (and team) for the local player.
+	clickWidget([] { return row(0) ? row(0)->player().get() : nullptr; });
+	CHECK_OR_EXIT(waitFor([] { return positionRowOver(1) != nullptr && positionRowOver(1)->visible(); }), 28);
+	CHECK_OR_EXIT(onMain([] { return positionRowOver(0) != nullptr && !positionRowOver(0)->visible(); }), 29);
+	const int team0 = onMain([] { return NetPlay.players[0].team; });
+	const int team1 = onMain([] { return NetPlay.players[1].team; });
+	screenshot(configDir, "lobby-position-chooser");
+	clickWidget([] { return positionRowOver(1); });
+	CHECK_OR_EXIT(waitFor([team0, team1] {
+		              return NetPlay.players[0].position == 1 && NetPlay.players[1].position == 0 &&
+		                     NetPlay.players[0].team == team1 && NetPlay.players[1].team == team0 &&
+		                     onOverlay(MULTIOP_AI_FORM) == nullptr;
+	              }),
+	              38);
 
 	clickWidget([] { return row(0)->ready().get(); });
 	CHECK_OR_EXIT(waitFor([] { return GetGameMode() == GS_NORMAL; }, 120s), 26);
@@ -300,7 +327,7 @@ TEST(LobbyWindow, ASkirmishIsSetUpAndStartedFromTheMenus)
 	const std::string dir = root + "/skirmish";
 	EXPECT_EQ(waitChild(startSession("skirmish", dir, 0), 240), 0) << readFile(root + "/skirmish.txt");
 	for (const char *shot : {"lobby-skirmish", "lobby-ai-chooser", "lobby-team-chooser", "lobby-skirmish-ready-box",
-	                         "skirmish-game"})
+	                         "lobby-position-chooser", "skirmish-game"})
 		EXPECT_TRUE(std::filesystem::exists(dir + "/shots/" + shot + ".png")) << shot;
 	std::ofstream(std::filesystem::temp_directory_path() / "vx-lobbywindow-last.txt") << root << "\n";
 }
