@@ -76,3 +76,18 @@ std::shared_ptr<VxMultiButton> addMultiBut(const std::shared_ptr<W_SCREEN> &scre
 	parent->attach(button);
 	return button;
 }
+
+std::shared_ptr<VxMultiButton> makeReturnMultiButton(const char *tip, uint32_t id)
+{
+	W_BUTINIT init;
+	init.id = id;
+	init.width = 30;
+	init.height = 29;
+	init.pTip = tip ? tip : "";
+	auto button = std::make_shared<VxMultiButton>(&init);
+	button->imNormal = 63;
+	button->imDown = 86;
+	button->imHighlight = 86;
+	button->tc = MAX_PLAYERS;
+	return button;
+}

@@ -25,3 +25,6 @@ std::shared_ptr<VxMultiButton> addMultiBut(const std::shared_ptr<W_SCREEN> &scre
                                            int x, int y, int width, int height, const char *tipres,
                                            unsigned norm, unsigned down, unsigned hi, unsigned tc,
                                            uint8_t alpha = 255);
+
+// The front end's 30 x 29 Return button (images 63, and 86 pressed and highlighted), drawn plainly.
+std::shared_ptr<VxMultiButton> makeReturnMultiButton(const char *tip, uint32_t id = 0);

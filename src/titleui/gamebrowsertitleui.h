@@ -1,28 +1,18 @@
 // The title screen that shows the game browser, from the multiplayer menu's "Join Game".
 #pragma once
 
-#include "src/titleui/frontend.h"
+#include "src/titleui/optionstitleui.h"
 
-#include <memory>
-
-class W_SCREEN;
-class WIDGET;
 class LobbyBrowser;
 
-class VxGameBrowserTitleUI : public VxTitleUI, public std::enable_shared_from_this<VxGameBrowserTitleUI>
+class VxGameBrowserTitleUI : public VxHostedFormTitleUI
 {
 public:
-	explicit VxGameBrowserTitleUI(std::shared_ptr<VxTitleUI> parent);
-	~VxGameBrowserTitleUI() override;
-	void start() override;
-	TITLECODE run() override;
-	void screenSizeDidChange(unsigned oldWidth, unsigned oldHeight, unsigned newWidth, unsigned newHeight) override;
-	const std::shared_ptr<W_SCREEN> &widgetScreen() const { return screen; }
+	using VxHostedFormTitleUI::VxHostedFormTitleUI;
 	std::shared_ptr<LobbyBrowser> browser() const;
 
-private:
-	std::shared_ptr<W_SCREEN> screen;
-	std::shared_ptr<VxTitleUI> parent;
-	std::shared_ptr<WIDGET> hostedForm;
-	bool started = false;
+protected:
+	std::shared_ptr<WIDGET> makeHostedForm() override;
+	std::string caption() const override;
+	void restarted() override;
 };

@@ -28,59 +28,38 @@ private:
 };
 }
 
-VxOptionsTitleUI::VxOptionsTitleUI(std::shared_ptr<VxTitleUI> parent) : screen(W_SCREEN::make()), parent(std::move(parent))
+VxHostedFormTitleUI::VxHostedFormTitleUI(std::shared_ptr<VxTitleUI> parent)
+    : screen(W_SCREEN::make()), parent(std::move(parent))
 {
 }
 
-VxOptionsTitleUI::~VxOptionsTitleUI() = default;
+VxHostedFormTitleUI::~VxHostedFormTitleUI() = default;
 
-std::shared_ptr<OptionsBrowserForm> VxOptionsTitleUI::browser() const
-{
-	return std::dynamic_pointer_cast<OptionsBrowserForm>(hostedForm);
-}
-
-void VxOptionsTitleUI::start()
+void VxHostedFormTitleUI::start()
 {
 	const int w = widgScreenWidth(), h = widgScreenHeight();
 	if (started)
 	{
 		screenSizeDidChange(unsigned(w), unsigned(h), unsigned(w), unsigned(h));
+		restarted();
 		return;
 	}
 	started = true;
 	addBackdrop(screen);
-	std::weak_ptr<VxOptionsTitleUI> weakSelf = shared_from_this();
-	W_BUTINIT init;
-	init.id = FRONTEND_QUIT;
-	init.width = 30;
-	init.height = 29;
-	init.pTip = _("Return");
-	auto back = std::make_shared<VxMultiButton>(&init);
-	back->imNormal = 63;
-	back->imDown = 86;
-	back->imHighlight = 86;
-	back->tc = MAX_PLAYERS;
-	back->addOnClickHandler([weakSelf](W_BUTTON &) {
-		widgDeferTask([weakSelf] {
-			auto strongSelf = weakSelf.lock();
-			if (strongSelf == nullptr)
-			{
-				ASSERT(false, "No parent");
-				return;
-			}
-			switchTitleUI(strongSelf->parent);
-		});
-	});
-	auto margin = std::make_shared<BackButtonMargin>(back);
-	margin->attach(back);
-	auto browserForm = createOptionsBrowser(false, margin);
-	hostedForm = browserForm;
-	auto wrapper = TitleFormWrapper::make([] { return std::string(_("OPTIONS")); }, browserForm);
-	screen->psForm->attach(wrapper);
-	wrapper->setCalcLayout([](WIDGET *widget) { widget->setGeometry(0, 0, widgScreenWidth(), widgScreenHeight()); });
+	hostedForm = makeHostedForm();
+	// The caption is asked for at each layout, so it follows a change of language.
+	std::weak_ptr<VxHostedFormTitleUI> weakSelf = shared_from_this();
+	attachFullScreenTitleForm(
+	    screen,
+	    [weakSelf]
+	    {
+		    auto self = weakSelf.lock();
+		    return self ? self->caption() : std::string();
+	    },
+	    hostedForm);
 }
 
-TITLECODE VxOptionsTitleUI::run()
+TITLECODE VxHostedFormTitleUI::run()
 {
 	auto self = shared_from_this();
 	widgRunScreen(screen);
@@ -90,7 +69,37 @@ TITLECODE VxOptionsTitleUI::run()
 	return TITLECODE_RUNNING;
 }
 
-void VxOptionsTitleUI::screenSizeDidChange(unsigned oldWidth, unsigned oldHeight, unsigned newWidth, unsigned newHeight)
+void VxHostedFormTitleUI::screenSizeDidChange(unsigned oldWidth, unsigned oldHeight, unsigned newWidth, unsigned newHeight)
 {
 	screen->screenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);
+}
+
+std::shared_ptr<OptionsBrowserForm> VxOptionsTitleUI::browser() const
+{
+	return std::dynamic_pointer_cast<OptionsBrowserForm>(hostedForm);
+}
+
+std::string VxOptionsTitleUI::caption() const
+{
+	return _("OPTIONS");
+}
+
+std::shared_ptr<WIDGET> VxOptionsTitleUI::makeHostedForm()
+{
+	std::weak_ptr<VxHostedFormTitleUI> weakSelf = shared_from_this();
+	auto back = makeReturnMultiButton(_("Return"), FRONTEND_QUIT);
+	back->addOnClickHandler([weakSelf](W_BUTTON &) {
+		widgDeferTask([weakSelf] {
+			auto strongSelf = weakSelf.lock();
+			if (strongSelf == nullptr)
+			{
+				ASSERT(false, "No parent");
+				return;
+			}
+			switchTitleUI(strongSelf->parentScreen());
+		});
+	});
+	auto margin = std::make_shared<BackButtonMargin>(back);
+	margin->attach(back);
+	return createOptionsBrowser(false, margin);
 }

@@ -7,7 +7,6 @@
 #include "lib/widget/screen.h"
 #include "src/multiplay/hosting.h"
 #include "src/multiplay/multibutton.h"
-#include "src/objects/baseobject.h"
 #include "src/titleui/widgets/connecttoform.h"
 
 #include <algorithm>
@@ -21,16 +20,7 @@ std::shared_ptr<LobbyBrowser> LobbyBrowser::make(const std::function<void()> &on
 
 std::shared_ptr<VxMultiButton> LobbyBrowser::makeBackButton()
 {
-	W_BUTINIT init;
-	init.width = 30;
-	init.height = 29;
-	init.pTip = _("Return");
-	auto button = std::make_shared<VxMultiButton>(&init);
-	button->imNormal = 63;
-	button->imDown = 86;
-	button->imHighlight = 86;
-	button->tc = MAX_PLAYERS;
-	return button;
+	return makeReturnMultiButton(_("Return"));
 }
 
 void LobbyBrowser::initialize(const std::function<void()> &onBack)

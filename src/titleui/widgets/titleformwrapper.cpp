@@ -1,6 +1,8 @@
 // Title form wrappers: the frame, the upward caption and the centred composite.
 #include "src/titleui/widgets/titleformwrapper.h"
 
+#include "lib/widget/screen.h"
+
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/textfonts.h"
 
@@ -111,4 +113,14 @@ void TitleFormWrapper::screenSizeDidChange(int oldWidth, int oldHeight, int newW
 	WIDGET::screenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);
 	if (oldWidth == newWidth && oldHeight == newHeight)
 		geometryChanged();
+}
+
+std::shared_ptr<TitleFormWrapper> attachFullScreenTitleForm(const std::shared_ptr<W_SCREEN> &screen,
+                                                            const std::function<std::string()> &titleProvider,
+                                                            const std::shared_ptr<WIDGET> &form)
+{
+	auto wrapper = TitleFormWrapper::make(titleProvider, form);
+	screen->psForm->attach(wrapper);
+	wrapper->setCalcLayout([](WIDGET *widget) { widget->setGeometry(0, 0, widgScreenWidth(), widgScreenHeight()); });
+	return wrapper;
 }

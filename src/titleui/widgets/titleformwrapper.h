@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+class W_SCREEN;
+
 class IntFormAnimatedWrapper : public IntFormAnimated
 {
 public:
@@ -58,3 +60,8 @@ private:
 	std::shared_ptr<IntFormAnimatedWrapper> wrappedForm;
 	int32_t outerPaddingX = 10, sideTextGap = 10, outerPaddingY = 20;
 };
+
+// Wraps a form with its caption and attaches the wrapper to the screen's root form, filling the screen.
+std::shared_ptr<TitleFormWrapper> attachFullScreenTitleForm(const std::shared_ptr<W_SCREEN> &screen,
+                                                            const std::function<std::string()> &titleProvider,
+                                                            const std::shared_ptr<WIDGET> &form);
