@@ -180,10 +180,20 @@ void setContext(const std::string &name, const nlohmann::json &context)
 	renderForSignal();
 }
 
-void addBreadcrumb(const std::string &category, const std::string &message)
+void removeContext(const std::string &name)
 {
 	std::lock_guard<std::mutex> lock(stateMutex);
-	breadcrumbs.push_back({{"category", category}, {"message", message}, {"timestamp", std::time(nullptr)}});
+	contexts.erase(name);
+	renderForSignal();
+}
+
+void addBreadcrumb(nlohmann::json breadcrumb)
+{
+	std::lock_guard<std::mutex> lock(stateMutex);
+	if (!breadcrumb.is_object())
+		return;
+	breadcrumb["timestamp"] = std::time(nullptr);
+	breadcrumbs.push_back(std::move(breadcrumb));
 	while (breadcrumbs.size() > current.maxBreadcrumbs)
 		breadcrumbs.pop_front();
 	renderForSignal();

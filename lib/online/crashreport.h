@@ -27,7 +27,10 @@ bool running();
 bool moveTo(const std::string &databasePath, const std::string &attachmentPath);
 void setTag(const std::string &key, const std::string &value);
 void setContext(const std::string &name, const nlohmann::json &context);
-void addBreadcrumb(const std::string &category, const std::string &message);
+void removeContext(const std::string &name);
+// A breadcrumb object ("type", "category", "data", ...); the layer adds its "timestamp" and keeps the
+// newest up to the limit.
+void addBreadcrumb(nlohmann::json breadcrumb);
 // A handled event: written at once as a report of its own; true when it was written.
 bool captureEvent(const std::string &type, const std::string &value, const nlohmann::json &mechanism);
 } // namespace crashreport

@@ -9,6 +9,7 @@
 #include "src/main/clparse.h"
 #include "src/objects/baseobject.h"
 #include "src/main/frontendstate.h"
+#include "src/services/activity.h"
 #include "src/services/crashhandling.h"
 #include "src/data/init.h"
 #include "src/data/searchpath.h"
@@ -455,5 +456,7 @@ bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName,
 			}
 		}
 	}
+	if (psCurrLevel)
+		ActivityManager::instance().loadedLevel(psCurrLevel->type, mapNameWithoutTechlevel(psCurrLevel->name.c_str()));
 	return true;
 }

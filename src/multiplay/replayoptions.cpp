@@ -507,6 +507,8 @@ size_t VXGameReplayOptionsHandler::desiredBufferSize() const
 		return 0;
 	case ActivityManager::GameMode::MULTIPLAYER:
 		return std::numeric_limits<size_t>::max();
+	default:
+		break;
 	}
 	debug(LOG_INFO, "Unhandled case: %u", static_cast<unsigned>(mode));
 	return 0;

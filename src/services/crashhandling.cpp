@@ -8,6 +8,8 @@
 #include "lib/framework/timeutil.h"
 #include "lib/framework/version.h"
 #include "lib/online/crashreport.h"
+#include "src/data/modding.h"
+#include "src/services/activity.h"
 
 #include <physfs.h>
 
@@ -29,6 +31,155 @@ std::string withSeparator(std::string folder)
 		folder += '/';
 	return folder;
 }
+} // namespace
+
+nlohmann::json mapJsonToReportValue(const nlohmann::json &value)
+{
+	switch (value.type())
+	{
+	case nlohmann::json::value_t::object:
+		return mapJsonObjectToReportValue(value);
+	case nlohmann::json::value_t::array:
+	{
+		nlohmann::json list = nlohmann::json::array();
+		for (const auto &element : value)
+			list.push_back(mapJsonToReportValue(element));
+		return list;
+	}
+	case nlohmann::json::value_t::number_integer:
+	case nlohmann::json::value_t::number_unsigned:
+		// Reports hold 32-bit integers: the value is read as one.
+		return static_cast<int32_t>(value.get<int64_t>());
+	case nlohmann::json::value_t::binary:
+		debug(LOG_ERROR, "Unexpected binary value type");
+		return nullptr;
+	case nlohmann::json::value_t::discarded:
+		return nullptr;
+	default:
+		return value;
+	}
+}
+
+nlohmann::json mapJsonObjectToReportValue(const nlohmann::json &value)
+{
+	if (!value.is_object())
+		return nullptr;
+	nlohmann::json object = nlohmann::json::object();
+	for (const auto &[key, member] : value.items())
+		object[key] = mapJsonToReportValue(member);
+	return object;
+}
+
+bool crashHandlingProviderSetContext_Sentry(const std::string &name, const nlohmann::json &context)
+{
+	ASSERT_OR_RETURN(false, context.is_object(), "contextDictionary must be an object");
+	nlohmann::json converted = mapJsonObjectToReportValue(context);
+	if (!converted.is_object())
+		return false;
+	crashreport::setContext(name, converted);
+	return true;
+}
+
+namespace
+{
+// Turns activity events into navigation breadcrumbs, so a report shows the path the player took, and
+// keeps the loaded mods as a tag and a context.
+class SentryCrashHandlerActivitySink : public ActivitySink
+{
+public:
+	SentryCrashHandlerActivitySink() { navigate("/menus"); }
+
+	void navigatedToMenu(const std::string &menuName) override { navigate("/menus/" + menuName + "/"); }
+	void startedCampaignMission(const std::string &campaign, const std::string &levelName) override
+	{
+		navigate("/campaign/" + campaign + "/" + levelName);
+	}
+	void endedCampaignMission(const std::string &, const std::string &, GameEndReason result, END_GAME_STATS_DATA,
+	                          bool) override
+	{
+		if (result == GameEndReason::QUIT)
+			navigate("/menus");
+	}
+	void startedChallenge(const std::string &challengeName) override
+	{
+		navigate("/challenge", {{"name", challengeName}});
+	}
+	void endedChallenge(const std::string &, GameEndReason, const END_GAME_STATS_DATA &, bool) override
+	{
+		navigate("/menus");
+	}
+	void startedSkirmishGame(const SkirmishGameInfo &info) override
+	{
+		nlohmann::json data = {{"map", info.game.map},
+		                       {"bots", info.numAIBotPlayers},
+		                       {"currentPlayerIdx", info.currentPlayerIdx},
+		                       {"isReplay", info.isReplay}};
+		const std::string teams = getTeamDescription(info);
+		if (!teams.empty())
+			data["teams"] = teams;
+		navigate("/skirmish", data);
+	}
+	void endedSkirmishGame(const SkirmishGameInfo &, GameEndReason, const END_GAME_STATS_DATA &, bool) override
+	{
+		navigate("/menus");
+	}
+	void hostingMultiplayerGame(const MultiplayerGameInfo &) override { navigate("/multiplayerlobby/host"); }
+	void joinedMultiplayerGame(const MultiplayerGameInfo &) override { navigate("/multiplayerlobby/join"); }
+	void quitMultiplayerLobby(bool, LOBBY_ERROR_TYPES) override { navigate("/menus"); }
+	void startedMultiplayerGame(const MultiplayerGameInfo &info) override
+	{
+		nlohmann::json data = {{"isHost", info.isHost},
+		                       {"map", info.game.map},
+		                       {"bots", info.numAIBotPlayers},
+		                       {"settings", "T" + std::to_string(info.game.techLevel) + "P" +
+		                                        std::to_string(info.game.power) + "B" +
+		                                        std::to_string(info.game.base)},
+		                       {"players", int(info.maxPlayers) - int(info.numAvailableSlots)},
+		                       {"maxplayers", info.maxPlayers},
+		                       {"currentPlayerIdx", info.currentPlayerIdx}};
+		if (info.currentPlayerIdx < info.players.size())
+			data["isSpectator"] = info.players[info.currentPlayerIdx].isSpectator;
+		data["isReplay"] = info.isReplay;
+		navigate("/multiplayer", data);
+	}
+	void endedMultiplayerGame(const MultiplayerGameInfo &, GameEndReason, const END_GAME_STATS_DATA &,
+	                          bool) override
+	{
+		navigate("/menus");
+	}
+	void loadedModsChanged(const std::vector<Sha256> &modHashes) override
+	{
+		const std::vector<VxMods::LoadedMod> mods = getLoadedMods();
+		if (mods.empty())
+		{
+			crashreport::setTag("vx.loaded_mods", "false");
+			crashreport::removeContext("vx.mods");
+			return;
+		}
+		crashreport::setTag("vx.loaded_mods", "true");
+		nlohmann::json context = nlohmann::json::object();
+		for (size_t i = 0; i < mods.size(); ++i)
+		{
+			context["mod: " + std::to_string(i)] = {
+			    {"name", mods[i].name},
+			    {"hash", i < modHashes.size() ? modHashes[i].toString() : std::string("<no hash available?>")}};
+		}
+		crashHandlingProviderSetContext_Sentry("vx.mods", context);
+	}
+	void gameExiting() override { navigate("/shutdown"); }
+
+private:
+	void navigate(const std::string &to, const nlohmann::json &data = nlohmann::json::object())
+	{
+		nlohmann::json converted = mapJsonObjectToReportValue(data);
+		converted["from"] = lastNavigation;
+		converted["to"] = to;
+		crashreport::addBreadcrumb({{"type", "navigation"}, {"category", "navigation"}, {"data", converted}});
+		lastNavigation = to;
+	}
+
+	std::string lastNavigation = "/";
+};
 } // namespace
 
 bool shouldInitCrashHandlingProvider(int argc, const char *const *argv)
@@ -60,7 +211,7 @@ bool initCrashHandlingProvider(const std::string &prefDir, const std::string &lo
 	options.maxBreadcrumbs = 60;
 	providerStarted = crashreport::init(options);
 	if (providerStarted)
-		VX_NOT_BUILT_YET("SentryCrashHandlerActivitySink");
+		ActivityManager::instance().addActivitySink(std::make_shared<SentryCrashHandlerActivitySink>());
 	return providerStarted;
 }
 
@@ -85,8 +236,7 @@ bool crashHandlingProviderSetContext(const std::string &name, const std::map<std
 {
 	if (!providerStarted)
 		return false;
-	crashreport::setContext(name, nlohmann::json(context));
-	return true;
+	return crashHandlingProviderSetContext_Sentry(name, nlohmann::json(context));
 }
 
 bool captureCrashReportEvent(const char *type, const char *value, const std::string &description, bool handled)

@@ -66,7 +66,7 @@ TEST(CrashReport, ACrashInAChildProcessWritesItsReport)
 			crashreport::setTag("vx.gfx_backend", "opengl");
 			crashreport::setContext("vx.gfx", {{"renderer", "llvmpipe"}});
 			for (int i = 0; i < 5; ++i)
-				crashreport::addBreadcrumb("screen", "step " + std::to_string(i));
+				crashreport::addBreadcrumb({{"category", "screen"}, {"message", "step " + std::to_string(i)}});
 			raise(signal);
 			_exit(4); // not reached
 		}
