@@ -226,6 +226,9 @@ void ActivityManager::shutdown()
 {
 	activitySinks.clear();
 	activityDatabase.reset();
+	// Sinks registered after a new start hear the loaded mods and a pending level again.
+	lastLoadedModHashes.reset();
+	cachedLoadedLevelEvent.reset();
 }
 
 void ActivityManager::addActivitySink(std::shared_ptr<ActivitySink> sink)

@@ -25,7 +25,7 @@ public:
 	// Opens "stats.db" in the write directory (the tracker works on without it) and registers the
 	// logging sink; always true.
 	bool initialize();
-	// Drops every sink and the database handle.
+	// Drops every sink, the database handle and what was reported to them (mods, a pending level).
 	void shutdown();
 	void addActivitySink(std::shared_ptr<ActivitySink> sink);
 	void removeActivitySink(const std::shared_ptr<ActivitySink> &sink);
