@@ -2,6 +2,7 @@
 // after they were asked for; and the ordered shutdown after the last frame.
 #include "lib/netplay/netsettings.h"
 #include "src/main/mainloop.h"
+#include "src/services/updatemanager.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
@@ -269,13 +270,13 @@ void mainLoop()
 void mainProcessCompatCheckResults(CompatCheckResults results)
 {
 	vxPostToMainThread(new VX_MAINTHREADEXECFUNC([results]() {
-		if (!results.success || !results.result)
+		if (!results.checkSucceeded || !results.notice)
 			return;
-		if (!results.result->supportedTerrainQualities.count(static_cast<int>(currentTerrainShaderQuality())) &&
+		if (!results.notice->config.terrain.count(static_cast<int>(currentTerrainShaderQuality())) &&
 		    GetGameMode() != GS_NORMAL)
 			applyTerrainShaderQuality(MEDIUM);
-		if (!results.result->multilobby)
-			NETmarkLobbyUnavailable(results.result->infoLink);
+		if (!results.notice->config.multilobby)
+			NETmarkLobbyUnavailable(results.notice->infoLink);
 	}));
 }
 

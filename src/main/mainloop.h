@@ -19,17 +19,7 @@ enum GAMECODE
 	GAMECODE_LOADGAME = 6
 };
 
-struct CompatCheckResults
-{
-	bool success = false;
-	struct Result
-	{
-		std::string infoLink;
-		std::set<int> supportedTerrainQualities = {0, 1, 2};
-		bool multilobby = true;
-	};
-	std::optional<Result> result;
-};
+struct CompatCheckResults;
 
 void mainLoop();
 void mainShutdown();

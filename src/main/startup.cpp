@@ -42,6 +42,7 @@
 #include "src/services/activity.h"
 #include "lib/online/urlrequest.h"
 #include "src/services/crashhandling.h"
+#include "src/services/updatemanager.h"
 #include "src/structure/favoritestructs.h"
 #include "src/structure/structuredef.h"
 #include "src/titleui/frontend.h"
@@ -452,7 +453,7 @@ int runMain(int argc, char *argv[])
 		debug(LOG_ERROR, "Weirdy game status, I'm afraid!!");
 		break;
 	}
-	VxInfoManager::setCompatCheckResultsHandler(mainProcessCompatCheckResults);
+	VxInfoManager::getCompatCheckResults(mainProcessCompatCheckResults);
 	VxInfoManager::initialize();
 	discordInitialise();
 	debug(LOG_MAIN, "Entering main loop");

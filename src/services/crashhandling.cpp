@@ -301,23 +301,3 @@ void discordShutdown()
 {
 	VX_NOT_BUILT_YET("discordShutdown");
 }
-
-namespace VxInfoManager
-{
-namespace
-{
-void (*compatResultsHandler)(CompatCheckResults) = nullptr;
-}
-
-void initialize()
-{
-	PHYSFS_mkdir("cache");
-	VX_NOT_BUILT_YET("VxInfoManager::initialize");
-}
-
-// The receiver is kept for the compatibility check, which hands it the results once they are known.
-void setCompatCheckResultsHandler(void (*handler)(CompatCheckResults))
-{
-	compatResultsHandler = handler;
-}
-} // namespace VxInfoManager

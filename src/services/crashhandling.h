@@ -32,11 +32,3 @@ const std::string &crashDumpInfo();
 void discordInitialise();
 void discordPerFrame();
 void discordShutdown();
-
-struct CompatCheckResults;
-namespace VxInfoManager
-{
-// Creates "cache" in the write directory; the update and compatibility checks start with the HTTP layer.
-void initialize();
-void setCompatCheckResultsHandler(void (*handler)(CompatCheckResults results));
-} // namespace VxInfoManager
