@@ -205,14 +205,17 @@ static int dangerThreadFunc(void *)
 
 void mapInit()
 {
+	if (dangerSemaphore != nullptr || dangerThread != nullptr)
+	{
+		ASSERT(false, "Map data not cleaned up before starting!");
+		// A worker left running would keep flooding into the bucket freed below and wait on semaphores that are
+		// replaced, so a later stop could wake the wrong thread and wait for ever.
+		dangerStopWorker();
+	}
 	free(floodBucket);
 	floodBucket = static_cast<uint8_t *>(malloc(2 * mapSize() + 2));
 	lastDangerUpdate = 0;
 	dangerUpdatePlayer = -1;
-	if (dangerSemaphore != nullptr || dangerThread != nullptr)
-	{
-		ASSERT(false, "Map data not cleaned up before starting!");
-	}
 	if (game.type != LEVEL_TYPE::SKIRMISH || !psMapTiles || !auxMaps[0])
 	{
 		return;

@@ -16,6 +16,7 @@
 #include "script/startpositions.h"
 #include "tests/framework/log_capture.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -483,7 +484,16 @@ TEST_F(VisibilityWorld, DangerMapsFollowSeenEnemyWeapons)
 	gameTime = 7100;
 	dangerMapUpdate();
 	EXPECT_TRUE(at(20, 22) & AUXBITS_THREAT);
+
+	// A second set-up without a release in between stops the running worker rather than leaving it behind.
+	const auto threads = [] {
+		return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator{});
+	};
+	const auto withOneWorker = threads();
+	mapInit();
+	EXPECT_EQ(threads(), withOneWorker);
 	mapReleaseAll();
+	EXPECT_EQ(threads(), withOneWorker - 1);
 	game.type = LEVEL_TYPE::LDS_NONE;
 	game.maxPlayers = 0;
 	visRemoveVisibility(enemy);
