@@ -4,6 +4,7 @@
 
 #include "lib/framework/notbuilt.h"
 #include "src/comms/debugmode.h"
+#include "src/hci/helpmode.h"
 #include "src/input/cheats.h"
 #include "src/input/debugmappings.h"
 #include "src/input/keybind.h"
@@ -101,7 +102,7 @@ bool attemptCheatCodeInternal(const std::string &text)
 	}
 	if (sameWord(text, "help"))
 	{
-		VX_NOT_BUILT_YET("intShowWidgetHelp");
+		intShowWidgetHelp();
 		return true;
 	}
 	const bool allowed = debugInputManager().debugMappingsAllowed();

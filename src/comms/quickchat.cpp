@@ -424,7 +424,9 @@ std::vector<uint32_t> getTeammates(uint32_t player)
 		const bool sameSide =
 		    playerTeam(i) == playerTeam(player) || (player < MAX_PLAYERS && alliances[player][i] == ALLIANCE_FORMED);
 		const PLAYER *p = slot(i);
-		if (sameSide && p && (p->allocated || p->ai >= 0))
+		const bool human = p && (isHumanPlayer(i) || p->difficulty == AIDifficulty::HUMAN);
+		const bool computer = p && p->difficulty != AIDifficulty::DISABLED && p->ai >= 0;
+		if (sameSide && (human || computer))
 		{
 			teammates.push_back(i);
 		}

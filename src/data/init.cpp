@@ -29,6 +29,7 @@
 #include "src/hci/camerainput.h"
 #include "src/comms/console.h"
 #include "src/comms/notifications.h"
+#include "src/comms/teamstrategy.h"
 #include "src/hci/deliverymove.h"
 #include "src/objects/droidupdate.h"
 #include "src/objects/objgeometry.h"
@@ -355,6 +356,7 @@ bool stageOneInitialise()
 	initMission();
 	scriptResetPositions();
 	messageReset();
+	resetTeamStrategyPlans(); // every game starts with empty plans
 	resetGameTimeState();
 	startScreenFadeIn();
 	cancelMouseInteraction();

@@ -28,6 +28,7 @@
 #include "src/mission/missionresult.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
+#include "src/screens/guidetopics.h"
 #include "src/script/scriptevents.h"
 #include "src/structure/structuredef.h"
 #include "src/structure/transporter.h"
@@ -152,6 +153,7 @@ void interfaceShutDown()
 {
 	intRemoveIntelMapImmediately();
 	chatDialogShutDown();
+	closeGameGuide();
 	intRemoveOrderImmediately();
 	groupsUI.reset();
 	psWScreen.reset();

@@ -21,6 +21,7 @@
 #include "src/mission/missiontimer.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/loadsavedialog.h"
+#include "src/screens/guidetopics.h"
 #include "src/titleui/frontend.h"
 #include "src/titleui/frontendwidgets.h"
 
@@ -205,8 +206,8 @@ bool _intAddInGameOptions()
 		++row;
 	};
 	addRow(INTINGAMEOP_RESUME, _("Resume Game"));
-	// The guide row shows only while the guide has topics; the game guide screen is not part of this build.
-	VX_NOT_BUILT_YET("game guide row of the in-game options");
+	if (guideHasTopics())
+		addRow(INTINGAMEOP_OPEN_GAMEGUIDE, _("View Guide"));
 	addRow(INTINGAMEOP_OPTIONS, _("Options"));
 	if (!networkedGame() && !bInTutorial && !NETisReplayPlayback())
 	{
@@ -274,7 +275,7 @@ void intProcessInGameOptions(uint32_t id)
 		break;
 	case INTINGAMEOP_OPEN_GAMEGUIDE:
 		closeInGameOptions(false, false);
-		VX_NOT_BUILT_YET("game guide screen");
+		showGameGuide([] {}, true);
 		break;
 	default:
 		break;

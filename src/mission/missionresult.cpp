@@ -29,6 +29,7 @@
 #include "src/mission/transportertimer.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/loadsavedialog.h"
+#include "src/screens/guidetopics.h"
 #include "src/services/activity.h"
 #include "src/titleui/frontendwidgets.h"
 
@@ -98,7 +99,7 @@ const char *missionResultTitle(bool result, bool showSuccess, bool cheated)
 bool _intAddMissionResult(bool result, bool showSuccess, bool showBackdrop)
 {
 	ActivityManager::instance().completedMission(result, scoreGatherEndStats(), gameCheated);
-	VX_NOT_BUILT_YET("closing the game guide");
+	closeGameGuide();
 	intResetInterface();
 	if (!bMultiPlayer)
 	{

@@ -16,6 +16,7 @@
 #include "lib/netplay/replay.h"
 #include "src/comms/debugmode.h"
 #include "src/comms/quickchat.h"
+#include "src/comms/teamstrategy.h"
 #include "src/droid/formationspeed.h"
 #include "src/multiplay/alliances.h"
 #include "src/multiplay/droidinfo.h"
@@ -79,6 +80,9 @@ void processNetMessage(NETQUEUE queue, uint8_t type)
 		break;
 	case NET_QUICK_CHAT_MSG:
 		recvQuickChat(queue);
+		break;
+	case NET_TEAM_STRATEGY:
+		recvStrategyPlanUpdate(queue);
 		break;
 	case NET_SECURED_NET_MESSAGE:
 		// The envelope is opened here and its inner message handled like any other; the handlers check that what

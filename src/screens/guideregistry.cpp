@@ -107,3 +107,62 @@ bool VxGuideTopicsRegistry::restoreLoadedTopics(const std::vector<std::string> &
 	}
 	return true;
 }
+
+std::string guideText(const VxJsonLocalizedString &text)
+{
+	const char *localized = text.getLocalizedString("vexmoor_guide");
+	return localized ? localized : "";
+}
+
+std::optional<std::string> VxGuideTopicsRegistry::getDisplayNameForTopic(const std::string &id) const
+{
+	const auto it = topicsById.find(id);
+	if (it == topicsById.end() || !it->second || !it->second->topic)
+	{
+		return std::nullopt;
+	}
+	return guideText(it->second->topic->title);
+}
+
+std::optional<ActivityDBProtocol::GuideTopicPrefs> VxGuideTopicsRegistry::getTopicPrefs(const Node &node)
+{
+	ASSERT_OR_RETURN(std::nullopt, node != nullptr, "Null topic");
+	if (node->prefs)
+	{
+		return node->prefs;
+	}
+	if (!activityDatabase)
+	{
+		activityDatabase = ActivityManager::instance().getActivityDatabase();
+	}
+	std::optional<ActivityDBProtocol::GuideTopicPrefs> stored;
+	if (activityDatabase)
+	{
+		stored = activityDatabase->getGuideTopicPrefs(node->topic->id);
+	}
+	node->prefs = stored.value_or(ActivityDBProtocol::GuideTopicPrefs());
+	return node->prefs;
+}
+
+void VxGuideTopicsRegistry::setTopicSeen(const Node &node)
+{
+	ASSERT_OR_RETURN(, node != nullptr, "Null topic");
+	if (!node->prefs)
+	{
+		getTopicPrefs(node);
+	}
+	ASSERT_OR_RETURN(, node->prefs.has_value(), "Failed to initialize topic prefs?");
+	if (node->prefs->lastReadVersion == node->topic->version)
+	{
+		return;
+	}
+	node->prefs->lastReadVersion = node->topic->version;
+	if (!activityDatabase)
+	{
+		activityDatabase = ActivityManager::instance().getActivityDatabase();
+	}
+	if (activityDatabase)
+	{
+		activityDatabase->setGuideTopicPrefs(node->topic->id, *node->prefs);
+	}
+}

@@ -1,9 +1,11 @@
-// The game guide's interface: adding topics by id or wildcard, applying their show flags, shutting the guide down
-// and its saved state. The guide screen is not built yet.
+// The game guide's interface: opening, reopening and closing its screen, adding topics by id or wildcard and
+// applying their show flags, shutting the guide down and its saved state.
 #include "src/screens/guidetopics.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
+#include "lib/widget/screen.h"
+#include "src/hci/interfacescreen.h"
+#include "src/screens/guideform.h"
 #include "src/screens/guideregistry.h"
 
 namespace
@@ -12,15 +14,65 @@ using OnTopicClosed = std::function<void(const std::string &)>;
 
 bool disableTopicPopups = false;
 
-bool showGuideTopicImmediately(const std::string &, const OnTopicClosed &)
+std::shared_ptr<VxGameGuideScreen> psCurrentGameGuideScreen;
+
+void markSidebarForRefresh()
 {
-	VX_NOT_BUILT_YET("game guide screen");
-	return false;
+	if (psCurrentGameGuideScreen)
+	{
+		if (auto form = psCurrentGameGuideScreen->getGuideForm())
+		{
+			form->m_sidebarNeedsRefresh = true;
+		}
+	}
+}
+
+std::shared_ptr<VxGameGuideScreen> createGuideScreen(const std::function<void()> &onClose, bool expandSidebar)
+{
+	auto screen = VxGameGuideScreen::make(onClose, expandSidebar);
+	ASSERT_OR_RETURN(nullptr, screen != nullptr, "Failed to create screen");
+	widgRegisterOverlayScreenAbove(screen, psWScreen);
+	psCurrentGameGuideScreen = screen;
+	return screen;
+}
+
+std::shared_ptr<VxGameGuideScreen> createOrGetGuideScreen(const std::function<void()> &onClose, bool expandSidebar)
+{
+	if (psCurrentGameGuideScreen)
+	{
+		if (!widgIsRegisteredOverlayScreen(psCurrentGameGuideScreen))
+		{
+			widgRegisterOverlayScreenAbove(psCurrentGameGuideScreen, psWScreen);
+			const unsigned w = unsigned(widgScreenWidth()), h = unsigned(widgScreenHeight());
+			psCurrentGameGuideScreen->screenSizeDidChange(w - 1, h - 1, w, h);
+		}
+		psCurrentGameGuideScreen->reopeningScreen(onClose, expandSidebar);
+		return psCurrentGameGuideScreen;
+	}
+	psCurrentGameGuideScreen = createGuideScreen(onClose, expandSidebar);
+	ASSERT_OR_RETURN(nullptr, psCurrentGameGuideScreen != nullptr, "Failed to create game guide screen?");
+	return psCurrentGameGuideScreen;
+}
+
+bool showGuideTopicImmediately(const std::string &topicId, const OnTopicClosed &onTopicClosed)
+{
+	auto screen = createOrGetGuideScreen([] {}, false);
+	ASSERT_OR_RETURN(false, screen != nullptr, "Failed to open game guide screen?");
+	auto form = screen->getGuideForm();
+	ASSERT_OR_RETURN(false, form != nullptr, "No guide form?");
+	form->m_sidebarVisible = false;
+	form->resizeToIdeal();
+	form->showGuideTopic(topicId, onTopicClosed);
+	return true;
 }
 
 bool addLoadedGuideTopic(const std::shared_ptr<VxGuideTopic> &topic, int showFlags, const OnTopicClosed &onTopicClosed)
 {
 	const auto node = guideTopicsRegistry->addTopicImpl(topic, false);
+	if (node)
+	{
+		markSidebarForRefresh();
+	}
 	if (showFlags != 0)
 	{
 		if (node)
@@ -55,6 +107,7 @@ bool addGuideTopicImpl(const std::string &topicId, int showFlags, const OnTopicC
 		{
 			if (auto node = registry.addTopicImpl(topic, false))
 			{
+				markSidebarForRefresh();
 				added.push_back(std::move(node));
 			}
 		};
@@ -97,12 +150,19 @@ bool handleShowTopicFlags(const std::shared_ptr<VxWrappedGuideTopic> &node, int 
 		return true;
 	}
 	const bool selected = newlyAdded || (showFlags & SHOWTOPIC_FIRSTADD) == 0;
+	if (!node)
+	{
+		return false;
+	}
 	if ((showFlags & SHOWTOPIC_NEVERVIEWED) != 0)
 	{
-		// Read marks live in the statistics database; without it every topic is unread.
-		VX_NOT_BUILT_YET("guide topic preferences");
+		const auto prefs = guideTopicsRegistry->getTopicPrefs(node);
+		if (prefs && prefs->lastReadVersion && *prefs->lastReadVersion == node->topic->version)
+		{
+			return false;
+		}
 	}
-	if (!selected || !node)
+	if (!selected)
 	{
 		return false;
 	}
@@ -116,7 +176,44 @@ bool handleShowTopicFlags(const std::shared_ptr<VxWrappedGuideTopic> &node, int 
 void shutdownGameGuide()
 {
 	guideTopicsRegistry->clear();
+	if (psCurrentGameGuideScreen)
+	{
+		psCurrentGameGuideScreen->closeScreen(true);
+	}
+	psCurrentGameGuideScreen.reset();
 	disableTopicPopups = false;
+}
+
+bool guideHasTopics()
+{
+	return !guideTopicsRegistry->topLevelTopics.empty();
+}
+
+bool showGameGuide(const std::function<void()> &onClose, bool expandSidebar)
+{
+	auto screen = createOrGetGuideScreen(onClose, expandSidebar);
+	if (!screen)
+	{
+		return false;
+	}
+	if (auto form = screen->getGuideForm())
+	{
+		form->showFirstGuideTopicIfNeeded();
+	}
+	return true;
+}
+
+void closeGameGuide()
+{
+	if (psCurrentGameGuideScreen)
+	{
+		psCurrentGameGuideScreen->closeScreen(true);
+	}
+}
+
+std::shared_ptr<VxGameGuideScreen> currentGameGuideScreen()
+{
+	return psCurrentGameGuideScreen;
 }
 
 std::vector<std::string> saveLoadedGuideTopics()

@@ -23,8 +23,16 @@ bool addGuideTopic(const std::string &topicId, int showFlags, const std::unorder
 // topic is shown unless topic pop-ups are disabled.
 bool handleShowTopicFlags(const std::shared_ptr<VxWrappedGuideTopic> &node, int showFlags, bool newlyAdded,
                           const std::function<void(const std::string &)> &onTopicClosed);
-// Empties the guide for the next game and clears its pop-up setting.
+// Empties the guide for the next game, forgets its screen and clears its pop-up setting.
 void shutdownGameGuide();
+// Whether any topic is registered; the in-game menu offers the guide only then.
+bool guideHasTopics();
+// Opens the guide (or brings its screen back) at its last topic, or the first one; false without a screen.
+bool showGameGuide(const std::function<void()> &onClose, bool expandSidebar);
+// Closes an open guide at once.
+void closeGameGuide();
+class VxGameGuideScreen;
+std::shared_ptr<VxGameGuideScreen> currentGameGuideScreen();
 
 // What a saved game keeps of the guide: the loaded topic ids and whether added topics may open the guide.
 std::vector<std::string> saveLoadedGuideTopics();

@@ -14,6 +14,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/inputstate.h"
 #include "lib/widget/editbox.h"
+#include "src/comms/quickchatform.h"
 #include "src/comms/chatoptions.h"
 #include "src/comms/cheatcodes.h"
 #include "src/comms/console.h"
@@ -399,7 +400,21 @@ public:
 		handleEscape();
 		if (keyPressed(KEY_TAB))
 		{
-			giveEditBoxFocus();
+			auto psScreen = screenPointer();
+			auto focus = psScreen ? psScreen->psFocus.lock() : nullptr;
+			bool inChatBox = false;
+			for (auto w = focus; w && m_chatBoxForm; w = w->parent())
+			{
+				inChatBox = inChatBox || w == m_chatBoxForm;
+			}
+			if (inChatBox)
+			{
+				giveQuickChatFocus();
+			}
+			else
+			{
+				giveEditBoxFocus();
+			}
 		}
 		inputResetState();
 	}
@@ -412,8 +427,20 @@ public:
 	}
 	void giveQuickChatFocus()
 	{
-		// Without a quick-chat form the edit box keeps the focus.
-		giveEditBoxFocus();
+		if (!m_quickChatForm)
+		{
+			giveEditBoxFocus();
+			return;
+		}
+		if (m_chatBoxForm)
+		{
+			m_chatBoxForm->inactiveLook();
+		}
+		W_CONTEXT context;
+		context.mx = m_quickChatForm->absolutePosX();
+		context.my = m_quickChatForm->absolutePosY();
+		m_quickChatForm->clicked(&context, WKEY_PRIMARY);
+		m_quickChatForm->released(&context, WKEY_PRIMARY);
 	}
 	void giveEditBoxFocus()
 	{
@@ -435,6 +462,7 @@ public:
 	}
 
 	std::shared_ptr<VxInGameChatBoxForm> m_chatBoxForm;
+	std::shared_ptr<VxQuickChatForm> m_quickChatForm;
 	bool m_freeChatAllowed = true;
 	bool m_quickChatAvailable = false;
 
@@ -468,7 +496,37 @@ private:
 		applyFreeChatPermission(*m_chatBoxForm, m_freeChatAllowed, m_quickChatAvailable);
 		if (m_quickChatAvailable)
 		{
-			VX_NOT_BUILT_YET("quick chat form");
+			// Sending a quick chat message closes the chat.
+			m_quickChatForm = makeQuickChatForm(
+			    VxQuickChatContext::InGame,
+			    [weakSelf]
+			    {
+				    widgDeferTask(
+				        [weakSelf]
+				        {
+					        auto form = weakSelf.lock();
+					        auto chatScreen = form ? std::dynamic_pointer_cast<VxInGameChatScreen>(form->screenPointer())
+					                               : nullptr;
+					        if (!chatScreen)
+					        {
+						        return;
+					        }
+					        removeInGameChatScreen();
+					        if (chatScreen->onCloseFunc)
+					        {
+						        chatScreen->onCloseFunc();
+					        }
+				        });
+			    },
+			    mode == VxChatMode::Team ? VxQuickChatMode::Team : VxQuickChatMode::Global);
+			attach(m_quickChatForm);
+			m_quickChatForm->setCalcLayout(
+			    [](WIDGET *psWidget)
+			    {
+				    const int w = std::min(widgScreenWidth() - 40, 1200);
+				    const int x = std::max((widgScreenWidth() - w) / 2, 20);
+				    psWidget->setGeometry(x, 121, w, psWidget->idealHeight());
+			    });
 		}
 		m_chatBoxForm->callCalcLayout();
 	}

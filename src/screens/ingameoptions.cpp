@@ -240,88 +240,12 @@ std::shared_ptr<VxInGameOptionsScreen> VxInGameOptionsScreen::make(const std::sh
 	auto screen = std::make_shared<VxInGameOptionsScreen>();
 	screen->initialize(root);
 	screen->onCloseFunc = onClose;
-	std::weak_ptr<VxInGameOptionsScreen> weakScreen = screen;
-	root->m_onClickedFunc = [weakScreen]
-	{
-		if (auto s = weakScreen.lock())
-		{
-			s->closeScreen(false);
-		}
-	};
-	root->m_onCancelPressed = [weakScreen]
-	{
-		if (auto s = weakScreen.lock())
-		{
-			s->closeScreen(true);
-		}
-	};
+	screen->minimumOpenTime = std::chrono::milliseconds(250);
+	screen->freesMouse = true;
+	screen->connectCloseHandlers(*root);
 	screen->pauseGameIfNeeded();
 	screen->lastOpenedTime = std::chrono::steady_clock::now();
 	return screen;
-}
-
-void VxInGameOptionsScreen::pauseGameIfNeeded()
-{
-	if (isMultiplayerNetworkGame() || isGameTimeStopped())
-	{
-		psForm->style |= WIDG_HIDDEN;
-		return;
-	}
-	stopGameTime();
-	addConsoleMessage(_("PAUSED"), CONSOLE_JUSTIFY_CENTRE, CONSOLE_SYSTEM, false, static_cast<uint32_t>(-1));
-	psForm->style &= ~WIDG_HIDDEN;
-	stoppedGameTime = true;
-	if (!isGamePaused())
-	{
-		setGamePaused(true);
-		setConsolePaused(true);
-		setScriptPaused(true);
-		setScrollPaused(true);
-		setPauseStates = true;
-		vxReleaseMouse();
-	}
-}
-
-void VxInGameOptionsScreen::unpauseGameIfNeeded()
-{
-	if (stoppedGameTime)
-	{
-		if (!isMultiplayerNetworkGame() && isGameTimeStopped())
-		{
-			clearActiveConsoleMessages();
-			resumeGameTime();
-			intRebuildMissionTimers();
-		}
-		stoppedGameTime = false;
-	}
-	if (setPauseStates)
-	{
-		setGamePaused(false);
-		setConsolePaused(false);
-		setScriptPaused(false);
-		setScrollPaused(false);
-		setPauseStates = false;
-		if (shouldTrapCursor())
-		{
-			vxGrabMouse();
-		}
-	}
-}
-
-void VxInGameOptionsScreen::closeScreen(bool force)
-{
-	if (!force && std::chrono::steady_clock::now() - lastOpenedTime < std::chrono::milliseconds(250))
-	{
-		return;
-	}
-	widgUnregisterOverlayScreen(std::static_pointer_cast<W_SCREEN>(shared_from_this()));
-	unpauseGameIfNeeded();
-	if (onCloseFunc)
-	{
-		const auto callback = std::move(onCloseFunc);
-		onCloseFunc = nullptr;
-		callback();
-	}
 }
 
 void openInGameOptionsOverlay(const std::shared_ptr<W_SCREEN> &parentScreen, const std::shared_ptr<WIDGET> &content,

@@ -2,27 +2,18 @@
 // pauses where it can.
 #pragma once
 
-#include "lib/widget/screen.h"
+#include "src/screens/overlayclickform.h"
 
-#include <chrono>
 #include <functional>
 #include <memory>
 
-class VxInGameOptionsScreen : public W_SCREEN
+// A close within 250 ms of opening is ignored unless forced.
+class VxInGameOptionsScreen : public VxPausingOverlayScreen
 {
 public:
 	~VxInGameOptionsScreen() override;
 	static std::shared_ptr<VxInGameOptionsScreen> make(const std::shared_ptr<WIDGET> &content,
 	                                                   const std::function<void()> &onClose);
-	// Unless forced, a close within 250 ms of opening is ignored.
-	void closeScreen(bool force);
-	void pauseGameIfNeeded();
-	void unpauseGameIfNeeded();
-
-	std::function<void()> onCloseFunc;
-	std::chrono::steady_clock::time_point lastOpenedTime;
-	bool stoppedGameTime = false;
-	bool setPauseStates = false;
 };
 
 // Closes an open frame first; the new one is registered directly above the parent screen.

@@ -1,7 +1,14 @@
 // The dimming click form the in-game overlays share.
 #include "src/screens/overlayclickform.h"
 
+#include "lib/framework/i18n.h"
+#include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
+#include "lib/sdl/vxwindow.h"
+#include "src/comms/console.h"
+#include "src/input/keybind.h"
+#include "src/main/loop.h"
+#include "src/mission/missiontimer.h"
 #include "lib/sdl/inputstate.h"
 #include "lib/widget/screen.h"
 
@@ -61,4 +68,91 @@ bool VxOverlayClickForm::handleEscape()
 	}
 	m_onCancelPressed();
 	return true;
+}
+
+void VxPausingOverlayScreen::pauseGameIfNeeded()
+{
+	if (isMultiplayerNetworkGame() || isGameTimeStopped())
+	{
+		psForm->style |= WIDG_HIDDEN;
+		return;
+	}
+	stopGameTime();
+	addConsoleMessage(_("PAUSED"), CONSOLE_JUSTIFY_CENTRE, CONSOLE_SYSTEM, false, static_cast<uint32_t>(-1));
+	psForm->style &= ~WIDG_HIDDEN;
+	stoppedGameTime = true;
+	if (!isGamePaused())
+	{
+		setGamePaused(true);
+		setConsolePaused(true);
+		setScriptPaused(true);
+		setScrollPaused(true);
+		setPauseStates = true;
+		if (freesMouse)
+		{
+			vxReleaseMouse();
+		}
+	}
+}
+
+void VxPausingOverlayScreen::unpauseGameIfNeeded()
+{
+	if (stoppedGameTime)
+	{
+		if (!isMultiplayerNetworkGame() && isGameTimeStopped())
+		{
+			clearActiveConsoleMessages();
+			resumeGameTime();
+			intRebuildMissionTimers();
+		}
+		stoppedGameTime = false;
+	}
+	if (setPauseStates)
+	{
+		setGamePaused(false);
+		setConsolePaused(false);
+		setScriptPaused(false);
+		setScrollPaused(false);
+		setPauseStates = false;
+		if (freesMouse && shouldTrapCursor())
+		{
+			vxGrabMouse();
+		}
+	}
+}
+
+void VxPausingOverlayScreen::closeScreen(bool force)
+{
+	if (!force && std::chrono::steady_clock::now() - lastOpenedTime < minimumOpenTime)
+	{
+		return;
+	}
+	widgUnregisterOverlayScreen(std::static_pointer_cast<W_SCREEN>(shared_from_this()));
+	unpauseGameIfNeeded();
+	if (onCloseFunc)
+	{
+		const auto callback = std::move(onCloseFunc);
+		onCloseFunc = nullptr;
+		callback();
+	}
+}
+
+void VxPausingOverlayScreen::connectCloseHandlers(VxOverlayClickForm &root)
+{
+	std::weak_ptr<VxPausingOverlayScreen> weakScreen =
+	    std::static_pointer_cast<VxPausingOverlayScreen>(shared_from_this());
+	root.m_onClickedFunc = [weakScreen]
+	{
+		if (auto s = weakScreen.lock())
+		{
+			s->closeScreen(false);
+		}
+	};
+	root.m_onCancelPressed = [weakScreen]
+	{
+		if (auto s = weakScreen.lock())
+		{
+			s->closeScreen(true);
+		}
+	};
 }

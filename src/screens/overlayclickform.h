@@ -2,8 +2,10 @@
 // on it (outside the overlay's own forms) or Escape ends the overlay through the owner's handlers.
 #pragma once
 
+#include "lib/widget/screen.h"
 #include "lib/widget/widget.h"
 
+#include <chrono>
 #include <functional>
 
 class VxOverlayClickForm : public W_CLICKFORM
@@ -22,4 +24,26 @@ public:
 	PIELIGHT m_backgroundColour;
 	std::function<void()> m_onClickedFunc;
 	std::function<void()> m_onCancelPressed;
+};
+
+// An overlay screen that stops the game while it is open, where it may (not in a networked game, not while game
+// time was stopped by another): it then dims the game and shows "PAUSED"; otherwise its root form is hidden and
+// the game goes on. It resumes only what it stopped.
+class VxPausingOverlayScreen : public W_SCREEN
+{
+public:
+	void pauseGameIfNeeded();
+	void unpauseGameIfNeeded();
+	// Unless forced, a close within `minimumOpenTime` of the last opening is ignored; the close function runs once.
+	void closeScreen(bool force);
+	// The root click form's outside click closes unforced, Escape forced.
+	void connectCloseHandlers(VxOverlayClickForm &root);
+
+	std::function<void()> onCloseFunc;
+	std::chrono::steady_clock::time_point lastOpenedTime;
+	std::chrono::milliseconds minimumOpenTime{0};
+	bool stoppedGameTime = false;
+	bool setPauseStates = false;
+	// The options frame frees the mouse while it pauses the game and traps it again after.
+	bool freesMouse = false;
 };

@@ -6,6 +6,9 @@
 #include "src/comms/console.h"
 #include "src/comms/chatspam.h"
 #include "src/comms/quickchat.h"
+#include "src/comms/quickchatform.h"
+#include "src/comms/quickchatselector.h"
+#include "src/comms/quickchatwidgets.h"
 #include "src/main/gamemode.h"
 
 #include <vector>
@@ -203,4 +206,167 @@ TEST_F(QuickChat, AudienceTextsNameTheChosenPlayers)
 	EXPECT_TRUE(playerHasHumanAndAITeammates(0));
 	EXPECT_TRUE(log.contains("private to "));
 	EXPECT_TRUE(log.contains("(Human Allies & P3): Can someone please transfer me some units?"));
+}
+
+// Slot 0 with two human teammates (1, 2), two computer teammates (3, 4) and a human opponent (5).
+class QuickChatTeams : public QuickChat
+{
+protected:
+	void SetUp() override
+	{
+		QuickChat::SetUp();
+		SetGameMode(GS_NORMAL);
+		game.alliance = ALLIANCES_TEAMS;
+		game.maxPlayers = 6;
+		for (uint32_t slot = 0; slot < 6; ++slot)
+		{
+			NetPlay.players[slot].team = slot == 5 ? 1 : 0;
+			NetPlay.players[slot].setName(("P" + std::to_string(slot)).c_str());
+		}
+		for (uint32_t slot : {1u, 2u, 5u})
+		{
+			NetPlay.players[slot].allocated = true;
+		}
+		for (uint32_t slot : {3u, 4u})
+		{
+			NetPlay.players[slot].ai = 0;
+			NetPlay.players[slot].difficulty = AIDifficulty::MEDIUM;
+		}
+	}
+	static std::shared_ptr<VxQuickChatSendToSelector> selector(bool restricted, const VxQuickChatTargeting &initial)
+	{
+		auto s = std::make_shared<VxQuickChatSendToSelector>();
+		s->initialize(restricted, initial);
+		return s;
+	}
+};
+
+TEST_F(QuickChatTeams, TheRecipientSelectorTurnsChoicesIntoTargetingsAndDescribesThem)
+{
+	VxQuickChatTargeting humans;
+	humans.humanTeammates = true;
+	auto team = selector(true, humans);
+	EXPECT_EQ(getTeammates(0), (std::vector<uint32_t>{1, 2, 3, 4}));
+	EXPECT_EQ(team->recipientsDescription(), "Human Teammates");
+	ASSERT_TRUE(team->list()->humanTeammatesToggle && team->list()->aiTeammatesToggle);
+
+	// One computer teammate on top of the human group, then the other: the whole team.
+	team->updatePlayerSelectionState(3, true);
+	EXPECT_EQ(team->recipientsDescription(), "Human Teammates + 1 players");
+	EXPECT_TRUE(team->currentTargeting().humanTeammates);
+	EXPECT_EQ(team->currentTargeting().specificPlayers, (std::unordered_set<uint32_t>{3}));
+	EXPECT_EQ(team->list()->humanTeammatesToggle->checkState, VxQuickChatToggleMixedCheckButton::Checked);
+	EXPECT_EQ(team->list()->aiTeammatesToggle->checkState, VxQuickChatToggleMixedCheckButton::Mixed);
+	team->updatePlayerSelectionState(4, true);
+	EXPECT_EQ(team->recipientsDescription(), "Team");
+	EXPECT_TRUE(team->currentTargeting().specificPlayers.empty());
+
+	// A group box drops single choices; an opponent is never offered to a team selector.
+	team->updateTargetingByCategory(std::nullopt, false, std::nullopt);
+	EXPECT_EQ(team->recipientsDescription(), "Bot Teammates");
+	team->updatePlayerSelectionState(5, true);
+	EXPECT_EQ(team->currentlySelectedPlayers(), (std::unordered_set<uint32_t>{3, 4}));
+	team->updatePlayerSelectionState(3, false);
+	team->updatePlayerSelectionState(4, false);
+	EXPECT_EQ(team->recipientsDescription(), "Choose a recipient");
+
+	// Unrestricted: one player is named, every offered player becomes "All".
+	auto anyone = selector(false, VxQuickChatTargeting());
+	EXPECT_EQ(anyone->recipientsDescription(), "Choose a recipient");
+	EXPECT_FALSE(anyone->list()->humanTeammatesToggle);
+	anyone->updatePlayerSelectionState(5, true);
+	EXPECT_EQ(anyone->recipientsDescription(), "P5");
+	anyone->updatePlayerSelectionState(1, true);
+	EXPECT_EQ(anyone->recipientsDescription(), "2 players");
+	for (uint32_t slot : {2u, 3u, 4u})
+	{
+		anyone->updatePlayerSelectionState(slot, true);
+	}
+	EXPECT_TRUE(anyone->currentTargeting().all);
+	EXPECT_TRUE(anyone->currentTargeting().specificPlayers.empty());
+	EXPECT_EQ(anyone->recipientsDescription(), "All");
+}
+
+TEST_F(QuickChatTeams, TheFormOffersItsPanelsAndAPanelSendsToItsRecipients)
+{
+	int sent = 0;
+	auto lobby = makeQuickChatForm(VxQuickChatContext::Lobby, [&] { ++sent; });
+	ASSERT_EQ(lobby->panels.size(), 1u);
+	EXPECT_EQ(lobby->tabs, nullptr);
+	EXPECT_EQ(lobby->attachedPanel, lobby->panels[0]);
+	EXPECT_EQ(lobby->panels[0]->sections.size(), 3u);
+
+	auto endGame = makeQuickChatForm(VxQuickChatContext::InGame, nullptr, VxQuickChatMode::EndGame);
+	ASSERT_EQ(endGame->panels.size(), 3u);
+	EXPECT_EQ(endGame->attachedPanel->title, "End-Game");
+	EXPECT_EQ(endGame->tabs->currentValue(), 2);
+	EXPECT_EQ(endGame->attachedPanel->minimumColumns, 4u);
+	auto unknown = makeQuickChatForm(VxQuickChatContext::InGame, nullptr, VxQuickChatMode(2));
+	EXPECT_EQ(unknown->attachedPanel->title, "Global");
+
+	// The team panel sends to the selector's choice only: here the human teammate 1.
+	auto form = makeQuickChatForm(VxQuickChatContext::InGame, [&] { ++sent; }, VxQuickChatMode::Team);
+	auto teamPanel = form->attachedPanel;
+	ASSERT_EQ(teamPanel->title, "Team");
+	ASSERT_NE(teamPanel->sendToSelector, nullptr);
+	EXPECT_EQ(teamPanel->sections.size(), 4u);
+	teamPanel->sendToSelector->updateTargetingByCategory(std::nullopt, false, false);
+	teamPanel->sendToSelector->updatePlayerSelectionState(1, true);
+	SetGameMode(GS_TITLE_SCREEN); // copies go out plainly from the lobby; a running game needs session keys
+	for (uint32_t slot : {1u, 2u, 5u})
+	{
+		copiesFor(slot);
+	}
+	teamPanel->sendQuickChat(VxQuickChatMessage::TEAM_REQUEST_RETREAT);
+	EXPECT_EQ(copiesFor(1).size(), 1u);
+	EXPECT_TRUE(copiesFor(2).empty());
+	EXPECT_TRUE(copiesFor(5).empty());
+	EXPECT_EQ(sent, 1);
+
+	// The global panel has no selector and sends to everybody.
+	form->switchAttachedPanel(form->panels[0]);
+	form->panels[0]->sendQuickChat(VxQuickChatMessage::REACTIONS_WELL_PLAYED);
+	for (uint32_t slot : {1u, 2u, 5u})
+	{
+		EXPECT_EQ(copiesFor(slot).size(), 1u) << slot;
+	}
+	EXPECT_EQ(sent, 2);
+
+	// With a single teammate the team panel offers no choice.
+	NetPlay.players[2].allocated = false;
+	NetPlay.players[3].ai = NetPlay.players[4].ai = AI_CLOSED;
+	NetPlay.players[3].difficulty = NetPlay.players[4].difficulty = AIDifficulty::DISABLED;
+	auto single = makeQuickChatForm(VxQuickChatContext::InGame, nullptr, VxQuickChatMode::Team);
+	EXPECT_EQ(single->attachedPanel->title, "Team");
+	EXPECT_EQ(single->attachedPanel->sendToSelector, nullptr);
+}
+
+TEST_F(QuickChatTeams, GroupBoxesStepFromMixedToCheckedAndChosenPlayersLockDown)
+{
+	auto box = std::make_shared<VxQuickChatToggleMixedCheckButton>();
+	box->checkState = VxQuickChatToggleMixedCheckButton::Mixed;
+	W_CONTEXT context;
+	for (auto expected : {VxQuickChatToggleMixedCheckButton::Checked, VxQuickChatToggleMixedCheckButton::Unchecked})
+	{
+		box->clicked(&context, WKEY_PRIMARY);
+		box->released(&context, WKEY_PRIMARY);
+		EXPECT_EQ(box->checkState, expected);
+	}
+	box->setState(WBUT_DISABLED);
+	box->clicked(&context, WKEY_PRIMARY);
+	EXPECT_EQ(box->checkState, VxQuickChatToggleMixedCheckButton::Unchecked);
+
+	// A spectator cannot be chosen by a player; a position above 10 is not shown.
+	NetPlay.players[5].isSpectator = true;
+	NetPlay.players[5].position = 11;
+	auto spectator = VxQuickChatPlayerButton::make(5);
+	EXPECT_EQ(spectator->pText, "P5");
+	EXPECT_NE(spectator->getState() & WBUT_DISABLED, 0u);
+	spectator->clicked(&context, WKEY_PRIMARY);
+	EXPECT_EQ(spectator->getState() & WBUT_CLICKLOCK, 0u);
+	NetPlay.players[1].position = 1;
+	auto player = VxQuickChatPlayerButton::make(1);
+	EXPECT_EQ(player->pText, "1: P1");
+	player->clicked(&context, WKEY_PRIMARY);
+	EXPECT_NE(player->getState() & WBUT_CLICKLOCK, 0u);
 }

@@ -4,6 +4,10 @@
 #include "src/save/guidetopicsfile.h"
 #include "src/screens/guideregistry.h"
 #include "src/screens/guidetopics.h"
+#include "src/screens/guideform.h"
+#include "src/screens/guidetopicdisplay.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/widget/screen.h"
 
 #include <nlohmann/json.hpp>
 #include <physfs.h>
@@ -306,15 +310,122 @@ TEST_F(GuideTopicsTest, ShowFlagsSelectNewTopicsOrUnreadOnes)
 	             {SHOWTOPIC_FIRSTADD, true, false},
 	             {SHOWTOPIC_NEVERVIEWED, true, true},
 	             {SHOWTOPIC_FIRSTADD | SHOWTOPIC_NEVERVIEWED, true, false}};
-	for (const bool disabled : {false, true})
+	// With pop-ups disabled nothing is shown, so the topic stays unread.
+	setDisableGuideTopicPopups(true);
+	for (const auto &c : cases)
 	{
-		setDisableGuideTopicPopups(disabled);
-		for (const auto &c : cases)
+		EXPECT_EQ(handleShowTopicFlags(node, c.flags, true, {}), c.whenNew) << c.flags;
+		EXPECT_EQ(handleShowTopicFlags(node, c.flags, false, {}), c.whenRegistered) << c.flags;
+	}
+	// Shown once, the topic is read: "never viewed" no longer selects it, new or not.
+	setDisableGuideTopicPopups(false);
+	EXPECT_TRUE(handleShowTopicFlags(node, SHOWTOPIC_FIRSTADD, true, {}));
+	EXPECT_FALSE(handleShowTopicFlags(node, SHOWTOPIC_NEVERVIEWED, true, {}));
+	EXPECT_FALSE(handleShowTopicFlags(node, SHOWTOPIC_NEVERVIEWED, false, {}));
+	EXPECT_FALSE(handleShowTopicFlags(nullptr, SHOWTOPIC_NEVERVIEWED, true, {}));
+}
+
+// The guide screen over a small tree: a, a::b, a::b::c, and z (sorted first by its key); c links to z, to a topic
+// that is not registered and to itself.
+class GuideScreenTest : public GuideTopicsTest
+{
+protected:
+	void SetUp() override
+	{
+		GuideTopicsTest::SetUp();
+		topic("guidetopics/a.json", "a", {{"title", "Alpha"}});
+		topic("guidetopics/a/b.json", "a::b", {{"title", "Bravo"}});
+		topic("guidetopics/a/b/c.json", "a::b::c",
+		      {{"title", "Charlie"}, {"links", json::array({"z", "nowhere", "a::b::c"})},
+		       {"contents", json::array({"# Heading", "text", ""})}});
+		topic("guidetopics/z.json", "z", {{"sort", "0"}, {"title", "Zulu"}});
+		for (const char *id : {"a::b::c", "z"})
 		{
-			EXPECT_EQ(handleShowTopicFlags(node, c.flags, true, {}), c.whenNew) << c.flags;
-			EXPECT_EQ(handleShowTopicFlags(node, c.flags, false, {}), c.whenRegistered) << c.flags;
+			ASSERT_TRUE(addGuideTopic(id, 0, {})) << id;
 		}
 	}
-	EXPECT_FALSE(handleShowTopicFlags(nullptr, SHOWTOPIC_NEVERVIEWED, true, {}));
+	static std::shared_ptr<VxGuideForm> form()
+	{
+		auto screen = currentGameGuideScreen();
+		return screen ? screen->getGuideForm() : nullptr;
+	}
+};
+
+TEST_F(GuideScreenTest, TheGuideShowsTopicsFollowsLinksAndKeepsItsHistory)
+{
+	EXPECT_TRUE(guideHasTopics());
+	int closed = 0;
+	ASSERT_TRUE(showGameGuide([&] { ++closed; }, true));
+	auto guide = form();
+	ASSERT_NE(guide, nullptr);
+	EXPECT_TRUE(guide->m_sidebarVisible);
+	EXPECT_EQ(guide->width(), 620);
+	// The sidebar lists z first (it has a sort key), then each category followed by its sub-topics.
+	Strings listed;
+	for (const auto &button : guide->m_sidebar->m_topicButtons)
+	{
+		listed.push_back(button->m_topicId + "@" + std::to_string(button->m_depth));
+	}
+	EXPECT_EQ(listed, (Strings{"z@0", "a@0", "a::b@1", "a::b::c@2"}));
+	EXPECT_EQ(guide->shownTopicId(), "z");
+
+	guide->showGuideTopic("a::b::c", nullptr);
+	auto shown = guide->m_guideTopic;
+	ASSERT_NE(shown, nullptr);
+	ASSERT_NE(shown->m_parentNavPathWidget, nullptr);
+	EXPECT_EQ(shown->m_parentNavPathWidget->getString(), "Alpha \u00bb Bravo");
+	// Only registered topics become links.
+	ASSERT_NE(shown->m_linkedTopics, nullptr);
+	EXPECT_EQ(shown->m_linkedTopics->m_links.size(), 2u);
+	EXPECT_EQ(guide->m_sidebar->m_selectedTopicId, "a::b::c");
+
+	// Following the link to z goes through the widget task queue and adds to the history.
+	W_CONTEXT context;
+	shown->m_linkedTopics->m_links[0]->clicked(&context, WKEY_PRIMARY);
+	shown->m_linkedTopics->m_links[0]->released(&context, WKEY_PRIMARY);
+	widgRunScreen(currentGameGuideScreen());
+	EXPECT_EQ(guide->shownTopicId(), "z");
+	EXPECT_EQ(guide->m_navBar->m_history, (Strings{"z", "a::b::c", "z"}));
+
+	// Back and forward redisplay without changing the history; an unknown topic changes nothing.
+	guide->m_navBar->goBack();
+	widgRunScreen(currentGameGuideScreen());
+	EXPECT_EQ(guide->shownTopicId(), "a::b::c");
+	EXPECT_FALSE(guide->displayGuideTopic("nowhere", nullptr));
+	EXPECT_EQ(guide->shownTopicId(), "a::b::c");
+	guide->showGuideTopic("a", nullptr);
+	EXPECT_EQ(guide->m_navBar->m_history, (Strings{"z", "a::b::c", "a"}));
+	EXPECT_EQ(guide->m_navBar->m_forwardButton->getState() & WBUT_DISABLED, unsigned(WBUT_DISABLED));
+
+	// A click outside right after opening does not close; Escape-like forced closing does, once.
+	auto screen = currentGameGuideScreen();
+	EXPECT_TRUE(isGameTimeStopped());
+	screen->closeScreen(false);
+	EXPECT_TRUE(widgIsRegisteredOverlayScreen(screen));
+	screen->closeScreen(true);
+	closeGameGuide();
+	EXPECT_EQ(closed, 1);
+	EXPECT_FALSE(isGameTimeStopped());
+
+	// Reopening finds the same topic and history.
+	ASSERT_TRUE(showGameGuide([] {}, false));
+	EXPECT_EQ(form(), guide);
+	EXPECT_EQ(guide->shownTopicId(), "a");
+}
+
+TEST_F(GuideScreenTest, TopicsAddedWhileTheGuideIsOpenReachTheSidebarAndUnreadOnesPopUp)
+{
+	ASSERT_TRUE(showGameGuide([] {}, true));
+	auto guide = form();
+	topic("guidetopics/new.json", "new", {{"title", "Newcomer"}});
+	ASSERT_TRUE(addGuideTopic("new", SHOWTOPIC_NEVERVIEWED, {}));
+	// Shown at once, with the sidebar closed; the sidebar's list follows on the next frame at the latest.
+	EXPECT_EQ(guide->shownTopicId(), "new");
+	EXPECT_FALSE(guide->m_sidebarVisible);
+	EXPECT_EQ(guide->m_sidebar->m_topicButtons.size(), 5u);
+	// Read now: adding it again with "never viewed" shows nothing new.
+	guide->showGuideTopic("z", nullptr);
+	EXPECT_FALSE(handleShowTopicFlags(guideTopicsRegistry->topicsById.at("new"), SHOWTOPIC_NEVERVIEWED, false, {}));
+	EXPECT_EQ(guide->shownTopicId(), "z");
 }
 } // namespace

@@ -1,0 +1,425 @@
+// Building and laying out a guide topic's view, its links row and the pictures of its visuals.
+#include "src/screens/guidetopicdisplay.h"
+
+#include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
+#include "lib/framework/notbuilt.h"
+#include "lib/ivis_opengl/gfx_api.h"
+#include "lib/ivis_opengl/imagedraw.h"
+#include "lib/ivis_opengl/imagefile.h"
+#include "lib/ivis_opengl/pieblitfunc.h"
+#include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/textdraw.h"
+#include "lib/ivis_opengl/textfonts.h"
+#include "lib/widget/paragraph.h"
+#include "lib/widget/screen.h"
+#include "lib/widget/scrollablelist.h"
+#include "lib/widget/wrappers.h"
+#include "src/hci/reticule.h"
+#include "src/screens/guideform.h"
+#include "src/screens/guideregistry.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr const char *GUIDE_DOMAIN = "vexmoor_guide";
+
+// A reticule button's picture, found by its image name among the loaded sprite sheets.
+class VxGuideRetButtonView : public WIDGET
+{
+public:
+	static std::shared_ptr<VxGuideRetButtonView> make(int retButId)
+	{
+		const std::optional<std::string> name = getReticuleButtonDisplayFilename(retButId);
+		if (!name || name->empty())
+		{
+			return nullptr;
+		}
+		auto view = std::make_shared<VxGuideRetButtonView>();
+		view->m_imageName = *name;
+		if (const AtlasImageDef *image = iV_GetImage(*name))
+		{
+			view->m_imageWidth = image->ImageWidth;
+			view->m_imageHeight = image->ImageHeight;
+			view->setGeometry(view->x(), view->y(), image->ImageWidth, image->ImageHeight);
+		}
+		return view;
+	}
+	void display(int xOffset, int yOffset) override
+	{
+		if (!m_imageName.empty() && m_imageWidth > 0)
+		{
+			iV_DrawImage2(m_imageName, float(xOffset + x()), float(yOffset + y()), float(width()), float(height()));
+		}
+	}
+	int32_t idealWidth() override { return m_imageWidth; }
+	int32_t idealHeight() override { return m_imageHeight; }
+
+private:
+	std::string m_imageName;
+	int32_t m_imageWidth = 0;
+	int32_t m_imageHeight = 0;
+};
+
+// An image file of the game data, stretched over the widget.
+class W_IMAGE : public WIDGET
+{
+public:
+	~W_IMAGE() override { delete pOwnedBackgroundTexture; }
+	static std::shared_ptr<W_IMAGE> make(const std::string &path)
+	{
+		if (!gfx_api::context::isInitialized())
+		{
+			return nullptr; // no renderer: nothing can be shown
+		}
+		auto image = std::make_shared<W_IMAGE>();
+		image->pOwnedBackgroundTexture =
+		    gfx_api::context::get().loadTextureFromFile(path.c_str(), gfx_api::texture_type(0), -1, -1, true);
+		ASSERT_OR_RETURN(nullptr, image->pOwnedBackgroundTexture != nullptr, "Failed to load texture from file: %s",
+		                 path.c_str());
+		const auto [w, h] = image->pOwnedBackgroundTexture->get_dimensions();
+		ASSERT_OR_RETURN(nullptr, w <= 4096 && h <= 4096, "Unexpectedly large texture dimensions?: %zu x %zu", w, h);
+		image->m_textureWidth = int32_t(w);
+		image->m_textureHeight = int32_t(h);
+		return image;
+	}
+	void display(int xOffset, int yOffset) override
+	{
+		if (pOwnedBackgroundTexture)
+		{
+			pie_DrawTextureRotated(*pOwnedBackgroundTexture, xOffset + x(), yOffset + y(), pal_RGBA(255, 255, 255, 255),
+			                       glm::vec2(0.f, 0.f), glm::vec2(float(width()), float(height())), 0.f);
+		}
+	}
+	int32_t idealWidth() override { return m_textureWidth; }
+	int32_t idealHeight() override { return m_textureHeight; }
+
+private:
+	gfx_api::texture *pOwnedBackgroundTexture = nullptr;
+	int32_t m_textureWidth = 0;
+	int32_t m_textureHeight = 0;
+};
+
+// One link: the linked topic's title, boxed while under the mouse.
+class VxGuideLinkedTopicButton : public W_BUTTON
+{
+public:
+	static std::shared_ptr<VxGuideLinkedTopicButton> make(const std::string &displayName)
+	{
+		auto button = std::make_shared<VxGuideLinkedTopicButton>();
+		button->m_displayName = displayName;
+		button->m_cachedText.setText(VxString::fromUtf8(displayName), font_regular);
+		button->m_aboveBase = button->m_cachedText.aboveBase();
+		button->setGeometry(button->x(), button->y(), button->idealWidth(), button->idealHeight());
+		return button;
+	}
+	void display(int xOffset, int yOffset) override
+	{
+		const int x0 = xOffset + x(), y0 = yOffset + y(), w = width(), h = height();
+		PIELIGHT colour = pal_Colours[60];
+		const bool down = (state & WBUT_DOWN_MASK) != 0;
+		if ((state & WBUT_HOVER) != 0 || down)
+		{
+			pie_FillRectColour(float(x0), float(y0), float(x0 + w - 1), float(y0 + h - 1),
+			                   down ? pal_RGBA(50, 50, 50, 65) : pal_RGBA(255, 255, 255, 65));
+			const PIELIGHT outline = (state & WBUT_HOVER) != 0 ? pal_RGBA(255, 255, 255, 180) : pal_RGBA(255, 255, 255, 75);
+			pie_DrawBoxOutline(x0, y0, x0 + w, y0 + h, outline, outline);
+			colour = pal_Colours[16];
+		}
+		m_cachedText.render(float(x0 + m_paddingX + m_extraWidth), float(y0 - m_aboveBase), colour);
+	}
+	int32_t idealWidth() override { return m_cachedText.width() + m_extraWidth + 2 * m_paddingX; }
+	int32_t idealHeight() override { return m_cachedText.lineSize(); }
+
+	int32_t m_aboveBase = 0;
+
+private:
+	std::string m_displayName;
+	VxText m_cachedText;
+	int32_t m_paddingX = 3;
+	int32_t m_extraWidth = 0;
+};
+
+std::shared_ptr<ScrollableListWidget> listOf(const std::shared_ptr<WIDGET> &item, const Padding &padding)
+{
+	auto list = ScrollableListWidget::make();
+	list->setPadding(padding);
+	list->addItem(item);
+	return list;
+}
+} // namespace
+
+std::shared_ptr<WIDGET> makeGuideVisualWidget(const VxGuideVisual &visual)
+{
+	if (visual.retButId)
+	{
+		return VxGuideRetButtonView::make(*visual.retButId);
+	}
+	if (visual.stat || visual.droidTemplate || visual.secondaryUnitOrderButtons)
+	{
+		// The model buttons and the unit order panel's pictures are not drawn by the interface yet.
+		VX_NOT_BUILT_YET("guide stat, unit design and unit order pictures");
+		return nullptr;
+	}
+	if (visual.imagePath)
+	{
+		return W_IMAGE::make(*visual.imagePath);
+	}
+	return nullptr;
+}
+
+std::shared_ptr<W_LABEL> constructParentNavPathWidget(const VxWrappedGuideTopic &wrappedTopic)
+{
+	std::vector<std::string> titles;
+	for (auto ancestor = wrappedTopic.parent.lock(); ancestor; ancestor = ancestor->parent.lock())
+	{
+		titles.push_back(guideText(ancestor->topic->title));
+	}
+	if (titles.size() < 2)
+	{
+		return nullptr;
+	}
+	std::string text;
+	for (auto it = titles.rbegin(); it != titles.rend(); ++it)
+	{
+		text += (text.empty() ? "" : " \u00bb ") + *it;
+	}
+	auto label = std::make_shared<W_LABEL>();
+	label->setFont(font_small_bold, pal_Colours[17]);
+	label->setString(text);
+	label->setCanTruncate(true);
+	label->setGeometry(0, 0, label->getMaxLineWidth(), widgFontLineHeight(font_small_bold));
+	return label;
+}
+
+// MARK: - Links
+
+std::shared_ptr<VxGuideLinkedTopicsWidget>
+VxGuideLinkedTopicsWidget::make(const std::vector<std::string> &topicIds, const VxGuideTopicsRegistry &registry,
+                                const std::function<void(const std::string &)> &onLinkClick)
+{
+	auto row = std::make_shared<VxGuideLinkedTopicsWidget>();
+	if (topicIds.empty())
+	{
+		return row;
+	}
+	row->m_onLinkClick = onLinkClick;
+	row->m_seeAlsoLabel = std::make_shared<W_LABEL>();
+	row->m_seeAlsoLabel->setFont(font_regular, pal_Colours[60]);
+	row->m_seeAlsoLabel->setString(_("See Also:"));
+	row->m_seeAlsoLabel->setCanTruncate(true);
+	row->m_seeAlsoLabel->setGeometry(0, 0, row->m_seeAlsoLabel->getMaxLineWidth(), widgFontLineHeight(font_regular));
+	row->attach(row->m_seeAlsoLabel);
+	row->m_linksParagraph = std::make_shared<Paragraph>();
+	row->m_linksParagraph->setFont(font_regular);
+	row->m_linksParagraph->setFontColor(pal_Colours[16]);
+	row->m_linksParagraph->setLineSpacing(row->m_lineSpacing);
+	row->m_linksParagraph->setGeometry(0, 0, 400, 40);
+	std::weak_ptr<VxGuideLinkedTopicsWidget> weakRow = row;
+	for (const std::string &id : topicIds)
+	{
+		const std::optional<std::string> name = registry.getDisplayNameForTopic(id);
+		if (!name)
+		{
+			continue;
+		}
+		auto link = VxGuideLinkedTopicButton::make(*name);
+		link->addOnClickHandler(
+		    [weakRow, id](W_BUTTON &)
+		    {
+			    auto strong = weakRow.lock();
+			    ASSERT_OR_RETURN(, strong != nullptr, "No parent?");
+			    if (strong->m_onLinkClick)
+			    {
+				    strong->m_onLinkClick(id);
+			    }
+		    });
+		auto wrapped = Margin{0, 0, 0, 4}.wrap(link);
+		wrapped->setGeometry(0, 0, wrapped->idealWidth(), wrapped->idealHeight());
+		row->m_linksParagraph->addWidget(wrapped, link->m_aboveBase);
+		row->m_links.push_back(link);
+	}
+	row->m_listView = listOf(row->m_linksParagraph, Padding{0, 0, 0, 0});
+	const int right = row->m_seeAlsoLabel->x() + row->m_seeAlsoLabel->width();
+	row->m_listView->setGeometry(right + 10, 0, 400, 45);
+	row->attach(row->m_listView);
+	return row;
+}
+
+int32_t VxGuideLinkedTopicsWidget::idealHeight()
+{
+	if (!m_seeAlsoLabel || !m_listView)
+	{
+		return 0;
+	}
+	return std::max(m_seeAlsoLabel->idealHeight(), m_listView->idealHeight());
+}
+
+void VxGuideLinkedTopicsWidget::geometryChanged()
+{
+	if (!m_seeAlsoLabel || !m_listView || width() <= 1 || height() <= 1)
+	{
+		return;
+	}
+	const int left = m_seeAlsoLabel->x() + m_seeAlsoLabel->width() + 10;
+	if (width() - left > 1)
+	{
+		m_listView->setGeometry(left, 0, width() - left, height());
+	}
+}
+
+// MARK: - The topic display
+
+std::shared_ptr<VxGuideTopicDisplayWidget>
+VxGuideTopicDisplayWidget::make(const std::shared_ptr<VxWrappedGuideTopic> &wrappedTopic,
+                                const std::shared_ptr<VxGuideTopicsRegistry> &registry)
+{
+	ASSERT_OR_RETURN(nullptr, wrappedTopic && wrappedTopic->topic, "Null topic?");
+	auto display = std::make_shared<VxGuideTopicDisplayWidget>();
+	display->initialize(wrappedTopic, registry);
+	return display;
+}
+
+void VxGuideTopicDisplayWidget::initialize(const std::shared_ptr<VxWrappedGuideTopic> &wrappedTopic,
+                                           const std::shared_ptr<VxGuideTopicsRegistry> &registry)
+{
+	const VxGuideTopic &topic = *wrappedTopic->topic;
+	m_topicId = topic.id;
+	m_parentNavPathWidget = constructParentNavPathWidget(*wrappedTopic);
+	if (m_parentNavPathWidget)
+	{
+		attach(m_parentNavPathWidget);
+	}
+	m_titleLabel = std::make_shared<W_LABEL>();
+	m_titleLabel->setFont(font_medium_bold, pal_Colours[16]);
+	m_titleLabel->setString(guideText(topic.title));
+	m_titleLabel->setCanTruncate(true);
+	m_titleLabel->setGeometry(0, 0, m_titleLabel->getMaxLineWidth(), widgFontLineHeight(font_medium));
+	attach(m_titleLabel);
+	for (const VxGuideVisual &visual : topic.visuals)
+	{
+		if (auto widget = makeGuideVisualWidget(visual))
+		{
+			attach(widget, ChildZPos::Back);
+			m_visuals.push_back(widget);
+		}
+	}
+	m_contentsParagraph = std::make_shared<Paragraph>();
+	m_contentsParagraph->setFont(font_regular);
+	m_contentsParagraph->setFontColor(pal_Colours[16]);
+	m_contentsParagraph->setLineSpacing(2);
+	m_contentsParagraph->setGeometry(0, 0, 400, 400);
+	for (size_t i = 0; i < topic.contents.size(); ++i)
+	{
+		if (i > 0)
+		{
+			m_contentsParagraph->addText("\n");
+		}
+		const char *localized = topic.contents[i].getLocalizedString(GUIDE_DOMAIN);
+		const std::string text = localized && *localized ? localized : " ";
+		if (text[0] == '#')
+		{
+			m_contentsParagraph->setFont(text.size() > 1 && text[1] == '#' ? font_regular_bold : font_medium_bold);
+			m_contentsParagraph->addText(text);
+			m_contentsParagraph->setFont(font_regular);
+		}
+		else
+		{
+			m_contentsParagraph->addText(text);
+		}
+	}
+	m_contentsList = listOf(m_contentsParagraph, Padding{0, 4, 0, 0});
+	m_contentsList->setGeometry(0, 0, 400, 405);
+	attach(m_contentsList);
+
+	std::vector<std::string> links;
+	for (const std::string &id : topic.links)
+	{
+		const auto it = registry->topicsById.find(id);
+		if (it != registry->topicsById.end() && it->second)
+		{
+			links.push_back(id);
+		}
+	}
+	if (links.empty())
+	{
+		return;
+	}
+	std::weak_ptr<VxGuideTopicDisplayWidget> weakSelf =
+	    std::static_pointer_cast<VxGuideTopicDisplayWidget>(shared_from_this());
+	const auto onLink = [weakSelf](const std::string &id)
+	{
+		widgDeferTask(
+		    [weakSelf, id]
+		    {
+			    auto self = weakSelf.lock();
+			    ASSERT_OR_RETURN(, self != nullptr, "No parent?");
+			    auto form = std::dynamic_pointer_cast<VxGuideForm>(self->parent());
+			    ASSERT_OR_RETURN(, form != nullptr, "No guide form?");
+			    form->showGuideTopic(id, nullptr);
+		    });
+	};
+	m_linkedTopics = VxGuideLinkedTopicsWidget::make(links, *registry, onLink);
+	m_linksMaxHeight = 2 * (widgFontLineHeight(font_regular) + m_linkedTopics->m_lineSpacing);
+	m_linkedTopics->setGeometry(0, 0, 400, m_linksMaxHeight);
+	attach(m_linkedTopics);
+}
+
+void VxGuideTopicDisplayWidget::geometryChanged()
+{
+	const int W = width(), H = height(), P = m_horizontalPadding, G = m_verticalGap;
+	if (W - 2 * P < 2)
+	{
+		return;
+	}
+	const int C = std::max(W - 2 * P, 0), R = std::max(W - P, 0);
+	int y = G + m_topPadding;
+	int remaining = H - y;
+	for (const auto &label : {m_parentNavPathWidget, m_titleLabel})
+	{
+		if (label)
+		{
+			label->setGeometry(P, y, std::min(label->getMaxLineWidth(), C), label->height());
+			y += label->height() + G;
+			remaining -= label->height() + G;
+		}
+	}
+	if (!m_visuals.empty())
+	{
+		int rowHeight = 0;
+		for (const auto &visual : m_visuals)
+		{
+			rowHeight = std::max(rowHeight, visual->idealHeight());
+		}
+		rowHeight = std::min(rowHeight, m_maxVisualHeight);
+		int x = P;
+		for (const auto &visual : m_visuals)
+		{
+			const int ideal = visual->idealHeight();
+			const int h = std::min(ideal, m_maxVisualHeight);
+			const int w = ideal == h ? visual->idealWidth() : ideal <= 0 ? 0 : int(double(visual->idealWidth()) * h / ideal);
+			if (x + w > R)
+			{
+				visual->hide();
+				continue;
+			}
+			visual->show();
+			visual->setGeometry(x, y + (rowHeight - h) / 2, w, h);
+			x += w + m_visualSpacing;
+		}
+		y += rowHeight + G;
+		remaining -= rowHeight + G;
+	}
+	if (m_linkedTopics && remaining >= 2)
+	{
+		m_linkedTopics->setGeometry(P, y, C, m_linksMaxHeight);
+		const int h = std::min(m_linkedTopics->idealHeight(), m_linksMaxHeight);
+		m_linkedTopics->setGeometry(P, H - h - G, C, h);
+		remaining -= h + G;
+	}
+	if (remaining - G >= 2)
+	{
+		m_contentsList->setGeometry(P, y, C, remaining - G);
+	}
+}
