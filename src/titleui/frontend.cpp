@@ -429,10 +429,11 @@ void VxOldTitleUI::start()
 
 TITLECODE VxOldTitleUI::run()
 {
+	if (mode == STARTGAME)
+		return TITLECODE_STARTGAME;
+	VX_NOT_BUILT_YET("forgetting the generated map-preview texture each title frame");
 	switch (mode)
 	{
-	case STARTGAME:
-		return TITLECODE_STARTGAME;
 	case MAINMENU:
 		runMainMenu();
 		return TITLECODE_RUNNING;
@@ -493,6 +494,7 @@ void VxMsgBoxTitleUI::start()
 
 TITLECODE VxMsgBoxTitleUI::run()
 {
+	VX_NOT_BUILT_YET("forgetting the generated map-preview texture each title frame");
 	if (firstClicked() == MSGBOX_CONTINUE)
 		switchTitleUI(next);
 	widgDisplayScreen(frontendScreen());

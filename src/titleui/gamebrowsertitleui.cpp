@@ -26,6 +26,11 @@ std::shared_ptr<WIDGET> VxGameBrowserTitleUI::makeHostedForm()
 	});
 }
 
+void VxGameBrowserTitleUI::forgetMapPreview()
+{
+	VX_NOT_BUILT_YET("forgetting the generated map-preview texture each title frame");
+}
+
 void VxGameBrowserTitleUI::restarted()
 {
 	VX_NOT_BUILT_YET("game browser list refresh on return");

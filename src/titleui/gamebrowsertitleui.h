@@ -15,4 +15,5 @@ protected:
 	std::shared_ptr<WIDGET> makeHostedForm() override;
 	std::string caption() const override;
 	void restarted() override;
+	void forgetMapPreview() override;
 };

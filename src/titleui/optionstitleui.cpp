@@ -62,6 +62,7 @@ void VxHostedFormTitleUI::start()
 TITLECODE VxHostedFormTitleUI::run()
 {
 	auto self = shared_from_this();
+	forgetMapPreview();
 	widgRunScreen(screen);
 	widgDisplayScreen(screen);
 	if (escapeKeyPressed())

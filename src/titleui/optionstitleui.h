@@ -30,6 +30,7 @@ protected:
 	virtual std::string caption() const = 0;
 	// Each later start, after the re-layout.
 	virtual void restarted() {}
+	virtual void forgetMapPreview() {}
 
 	std::shared_ptr<WIDGET> hostedForm;
 
