@@ -6,8 +6,8 @@
 #include "droid/ai.h"
 #include "droid/combat.h"
 #include "droid/move.h"
+#include "droid/projvisuals.h"
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
@@ -313,7 +313,8 @@ void impact(PROJECTILE *psProj)
 	ASSERT_OR_RETURN(, psStats != nullptr, "Invalid weapon stats pointer");
 	const unsigned owner = psProj->player;
 	const auto &up = psStats->upgrade[owner];
-	if (projVisibleToSelected(psProj))
+	const bool visible = projVisibleToSelected(psProj);
+	if (visible)
 	{
 		// The draws of these sounds are not the game's synchronised ones: players hear their own.
 		if (psStats->impactSoundId != -1)
@@ -325,7 +326,7 @@ void impact(PROJECTILE *psProj)
 			audio_PlayTrackAtPosition(psProj->psTarget->pos.x, psProj->psTarget->pos.y,
 			                          ID_SOUND_RICOCHET_1 + rand() % 3);
 		}
-		VX_NOT_BUILT_YET("projectile impact effects");
+		projImpactEffects(psProj);
 	}
 	const bool burns = up.periodicalDamageRadius != 0 && up.periodicalDamageTime != 0;
 	if (burns)
@@ -333,6 +334,10 @@ void impact(PROJECTILE *psProj)
 		tileSetFire(psProj->pos.x, psProj->pos.y, up.periodicalDamageTime);
 	}
 	BASE_OBJECT *psTarget = psProj->psTarget;
+	if (!psTarget && visible)
+	{
+		projImpactBurst(psProj);
+	}
 	if (psTarget)
 	{
 		CHECK_OBJECT(psTarget);
@@ -341,6 +346,10 @@ void impact(PROJECTILE *psProj)
 			debug(LOG_NEVER, "proj_ImpactFunc: trying to damage non-damageable target,projectile removed");
 			psProj->state = PROJ_INACTIVE;
 			return;
+		}
+		if (visible)
+		{
+			projImpactBurst(psProj);
 		}
 		if (psStats->weaponSubClass == WSC_ELECTRONIC && psProj->psAttacker != nullptr)
 		{
@@ -627,7 +636,7 @@ void fly(PROJECTILE *psProj)
 	}
 	if (projVisibleToSelected(psProj))
 	{
-		VX_NOT_BUILT_YET("projectile trail effects");
+		projAddTrail(psProj, prevTime, travelled);
 	}
 }
 

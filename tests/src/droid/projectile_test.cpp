@@ -1,5 +1,9 @@
 // Shots in small battles: counter-battery fire, homing, hills, electronic take-over, and what a shot touches.
 #include "battleworld.h"
+#include "display/effects.h"
+#include "lib/ivis_opengl/imd.h"
+#include "main/loop.h"
+#include "tests/framework/log_capture.h"
 #include "droid/action.h"
 #include "droid/ai.h"
 #include "droid/combat.h"
@@ -303,6 +307,110 @@ TEST_F(Shots, APenetratingShotCarriesOnThroughAUnit)
 		killDroid(front);
 		killDroid(back);
 	}
+}
+
+// What the local player sees of shots: a missile leaves smoke along its way and bursts on its target in the hit
+// model, once per explosion the weapon names; a shell into water bursts in the water model; a burning shot lights
+// a fire on the ground; an unseen fight between two other players shows nothing.
+TEST_F(Shots, ShotsLeaveTrailsAndBurstWhereTheyLandForThoseWhoSeeThem)
+{
+	LogCapture log; // the trail smoke's model is not loaded here
+	setGamePaused(false);
+	clearAllEffects();
+	static iIMDBaseShape hit{std::make_unique<iIMDShape>(), "", "hit"};
+	static iIMDBaseShape miss{std::make_unique<iIMDShape>(), "", "miss"};
+	static iIMDBaseShape water{std::make_unique<iIMDShape>(), "", "water"};
+	gunStats().hitGfx = &hit;
+	gunStats().missGfx = &miss;
+	gunStats().waterGfx = &water;
+	gunStats().numExplosions = 3;
+	gunStats().weaponSubClass = WSC_MISSILE;
+	auto effects = [](int group, int type)
+	{
+		std::vector<VisualEffect> found;
+		effectPoolForEach(
+		    [&](VisualEffect &e)
+		    {
+			    if (e.group == group && e.type == type)
+				    found.push_back(e);
+		    });
+		return found;
+	};
+
+	DROID *shooter = quietUnit(2, 16, 0, true);
+	DROID *target = quietUnit(12, 16, 1, false);
+	shoot(shooter, target);
+	const std::vector<VisualEffect> trail = effects(EFFECT_SMOKE, SMOKE_TRAIL);
+	EXPECT_GE(trail.size(), 15u) << "one puff every 32 ms of a 640 ms flight";
+	for (const VisualEffect &e : trail)
+	{
+		EXPECT_GT(e.position.x, float(shooter->pos.x));
+		EXPECT_LT(e.position.x, float(target->pos.x));
+		EXPECT_NEAR(e.position.z, float(shooter->pos.y), 1.f);
+	}
+	const std::vector<VisualEffect> burst = effects(EFFECT_EXPLOSION, EXPLOSION_MODEL_UPRIGHT);
+	ASSERT_EQ(burst.size(), 3u);
+	for (const VisualEffect &e : burst)
+	{
+		EXPECT_EQ(e.imd, hit.displayModel());
+		EXPECT_NEAR(e.position.x, float(target->pos.x), 70.f);
+	}
+
+	// A shell at a spot on a lake: no trail for a direct gun, the water model where it lands.
+	clearAllEffects();
+	gunStats().weaponSubClass = WSC_CANNON;
+	const uint8_t oldType = tileTerrainTypes[5];
+	tileTerrainTypes[5] = TER_WATER;
+	for (int32_t y = 18; y < 32; ++y)
+		for (int32_t x = 0; x < 32; ++x)
+			mapTile(x, y)->texture = 5;
+	const Vector3i spot{world_coord(8) + 64, world_coord(22) + 64, 0};
+	ASSERT_TRUE(projLaunch(&shooter->asWeaps[0], shooter, 0, spot, nullptr, false, 0));
+	for (int t = 0; t < 100 && projActiveCount() > 0; ++t)
+	{
+		flyTick();
+	}
+	tileTerrainTypes[5] = oldType;
+	for (int32_t y = 18; y < 32; ++y)
+		for (int32_t x = 0; x < 32; ++x)
+			mapTile(x, y)->texture = 0;
+	EXPECT_TRUE(effects(EFFECT_SMOKE, SMOKE_TRAIL).empty());
+	const std::vector<VisualEffect> splash = effects(EFFECT_EXPLOSION, EXPLOSION_MODEL_UPRIGHT);
+	ASSERT_EQ(splash.size(), 3u);
+	EXPECT_EQ(splash[0].imd, water.displayModel());
+
+	// A burning shot: a fire on the ground where it lands.
+	clearAllEffects();
+	for (WeaponUpgrade &up : gunStats().upgrade)
+	{
+		up.periodicalDamageRadius = 128;
+		up.periodicalDamageTime = 3000;
+	}
+	shoot(shooter, target);
+	const std::vector<VisualEffect> fire = effects(EFFECT_FIRE, FIRE_EXPLODING);
+	ASSERT_EQ(fire.size(), 1u);
+	EXPECT_NEAR(fire[0].position.x, float(target->pos.x), 70.f);
+	EXPECT_EQ(fire[0].position.y, float(map_Height(target->pos.x, target->pos.y)));
+	for (WeaponUpgrade &up : gunStats().upgrade)
+	{
+		up.periodicalDamageRadius = 0;
+		up.periodicalDamageTime = 0;
+	}
+
+	// Two other players fighting out of the local player's sight.
+	clearAllEffects();
+	DROID *farShooter = quietUnit(2, 26, 1, true);
+	DROID *farTarget = quietUnit(10, 26, 2, false);
+	std::fill(std::begin(farShooter->visible), std::end(farShooter->visible), 0);
+	std::fill(std::begin(farTarget->visible), std::end(farTarget->visible), 0);
+	const uint32_t before = farTarget->body;
+	shoot(farShooter, farTarget);
+	EXPECT_LT(farTarget->body, before);
+	EXPECT_EQ(effectPoolLiveCount(), 0u);
+
+	gunStats().hitGfx = gunStats().missGfx = gunStats().waterGfx = nullptr;
+	gunStats().numExplosions = 0;
+	clearAllEffects();
 }
 
 // What a shot flying past touches on its way: enemies, a flying unit even for a ground-only gun, a building by
