@@ -4,20 +4,24 @@
 #include <algorithm>
 
 #include "comms/console.h"
+#include "data/miscimd.h"
+#include "display/effects.h"
 #include "droid/action.h"
 #include "droid/ai.h"
 #include "droid/combat.h"
 #include "droid/move.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/imd.h"
+#include "map/mapgrid.h"
 #include "map/visibility.h"
 #include "mission/missionlists.h"
 #include "multiplay/multiplay.h"
 #include "objects/baseobject.h"
 #include "objects/objmem.h"
 #include "objects/objectwalk.h"
+#include "scene/tilelevels.h"
 #include "script/scriptevents.h"
 #include "stats/research.h"
 #include "stats/stats.h"
@@ -36,6 +40,82 @@ namespace
 {
 constexpr uint32_t DECAY_PERIOD = 60000;
 constexpr uint32_t RESISTANCE_INTERVAL = 2000;
+constexpr float SMOKE_INTERVAL_BASE = 400.f;
+constexpr float SMOKE_INTERVAL_FACTOR = 10.f;
+constexpr unsigned MISC_MODEL_PLASMA = 15; // "fxplasma"
+constexpr int SELF_REPAIR_SPARK_SCALE = 30;
+
+// A damaged structure puffs smoke over its footprint, the more often the less body it has left.
+void emitDamageSmoke(STRUCTURE *psBuilding)
+{
+	const uint64_t maxBody = std::max<uint64_t>(structureBody(psBuilding), 1);
+	const uint64_t h = uint64_t(psBuilding->body) * 65536 / maxBody;
+	if (h >= 65536)
+	{
+		return;
+	}
+	const float lost = float(65536 - h) * (-1.f / 65536.f);
+	const uint32_t interval =
+	    uint32_t(float((double(lost) + 1.0 + 0.1) * double(SMOKE_INTERVAL_FACTOR) * double(SMOKE_INTERVAL_BASE)));
+	const uint32_t next = std::max(psBuilding->lastEmission + interval, gameTime - deltaGameTime + 1);
+	if (next > gameTime)
+	{
+		return;
+	}
+	const StructureBounds bounds = structureBounds(psBuilding);
+	const int32_t sx = std::max(bounds.size.x * 64 / 3, 1), sy = std::max(bounds.size.y * 64 / 3, 1);
+	const int32_t x = psBuilding->pos.x + sx - rand() % (2 * sx);
+	const int32_t y = psBuilding->pos.y + sy - rand() % (2 * sy);
+	const iIMDShape *model = psBuilding->sDisplay.imd ? psBuilding->sDisplay.imd->displayModel() : nullptr;
+	const int32_t height = psBuilding->pos.z + (model ? 3 * model->boundsMax.y / 4 : 0);
+	addEffect(Vector3i{x, height, y}, EFFECT_SMOKE, SMOKE_BURNING, false, nullptr, 0, next);
+	psBuilding->lastEmission = next;
+}
+
+// Derricks linked at the same moment do not pump in step.
+void startPumpingAtRandomPhase(STRUCTURE *psBuilding)
+{
+	const iIMDBaseShape *anim = psBuilding->sDisplay.imd->displayModel()->objanimpie[psBuilding->animationEvent];
+	const iIMDShape *level = anim && anim->displayModel() ? anim->displayModel()->next.get() : nullptr;
+	const uint32_t period = level ? uint32_t(std::max(level->objanimframes, 0)) * level->objanimtime : 0;
+	if (!level || period == 0)
+	{
+		// A derrick model without a pumping animation simply has nothing to show out of step.
+		ASSERT(anim == nullptr || level != nullptr, "Unexpected objanimpie");
+		psBuilding->timeAnimationStarted = gameTime;
+		return;
+	}
+	psBuilding->timeAnimationStarted = gameTime + uint32_t(rand()) % period;
+}
+
+// In a multiplayer game a structure repairing itself now and then sparks at one of its connection points.
+void selfRepairSpark(const STRUCTURE *psBuilding)
+{
+	if (rand() % 10 != 0 || !psBuilding->sDisplay.imd)
+	{
+		return;
+	}
+	const iIMDShape *model = psBuilding->sDisplay.imd->displayModel();
+	// The last connection point is never chosen, so a model needs two of them.
+	if (!model || model->connectors.size() < 2 || deltaGameTime == 0)
+	{
+		return;
+	}
+	const glm::ivec3 &point = model->connectors[size_t(rand()) % (model->connectors.size() - 1)];
+	const float progress = std::max(structureBuildProgress(psBuilding), 0.05f);
+	const int32_t x = psBuilding->pos.x + point.x;
+	const int32_t height = int32_t(float(psBuilding->pos.z) + progress * float(point.y));
+	const int32_t y = psBuilding->pos.y - point.z;
+	if (selectedPlayer < MAX_PLAYERS && !revealAllEnabled() &&
+	    !tileSeenBySelectedPlayer(mapTile(map_coord(x), map_coord(y))))
+	{
+		return;
+	}
+	iIMDBaseShape *plasma = getDisplayImdFromIndex(MISC_MODEL_PLASMA);
+	effectSetNextScale(SELF_REPAIR_SPARK_SCALE);
+	addEffect(Vector3i{x, height, y}, EFFECT_EXPLOSION, EXPLOSION_MODEL_FACING, true,
+	          plasma ? plasma->displayModel() : nullptr, 0, gameTime - deltaGameTime + uint32_t(rand()) % deltaGameTime);
+}
 
 bool targetDied(const BASE_OBJECT *psTarget)
 {
@@ -43,7 +123,7 @@ bool targetDied(const BASE_OBJECT *psTarget)
 }
 
 // The owner's default repair turret paces self-repair.
-void selfRepair(STRUCTURE *psBuilding)
+void selfRepair(STRUCTURE *psBuilding, bool offWorld)
 {
 	const unsigned player = psBuilding->player;
 	const uint32_t maxBody = structureBody(psBuilding);
@@ -63,9 +143,9 @@ void selfRepair(STRUCTURE *psBuilding)
 	const REPAIR_STATS &repair = asRepairStats[size_t(repairIndex)];
 	const uint32_t points = repair.upgrade[player].repairPoints / 4;
 	const uint32_t delay = std::max(repair.time, 1u);
-	if (bMultiPlayer)
+	if (bMultiPlayer && !offWorld)
 	{
-		VX_NOT_BUILT_YET("self-repair sparks");
+		selfRepairSpark(psBuilding);
 	}
 	const uint32_t add = (gameTime - psBuilding->lastResistance) / delay * points;
 	if (add == 0)
@@ -81,12 +161,12 @@ void selfRepair(STRUCTURE *psBuilding)
 	}
 }
 
-void recoverResistance(STRUCTURE *psBuilding)
+void recoverResistance(STRUCTURE *psBuilding, bool offWorld)
 {
 	const int16_t maxRes = int16_t(structStatsResistance(psBuilding->pStructureType, psBuilding->player));
 	if (psBuilding->resistance >= maxRes)
 	{
-		selfRepair(psBuilding);
+		selfRepair(psBuilding, offWorld);
 		return;
 	}
 	if (psBuilding->lastResistance == 0)
@@ -300,11 +380,11 @@ void structureUpdate(STRUCTURE *psBuilding, bool offWorld)
 		{
 			resetObjectAnimationState(psBuilding);
 		}
-		else if (linked && psBuilding->animationEvent == 0)
+		else if (linked && psBuilding->animationEvent == 0 && psBuilding->sDisplay.imd &&
+		         psBuilding->sDisplay.imd->displayModel())
 		{
 			psBuilding->animationEvent = 1;
-			psBuilding->timeAnimationStarted = gameTime;
-			VX_NOT_BUILT_YET("derrick animation random start phase");
+			startPumpingAtRandomPhase(psBuilding);
 		}
 	}
 	if (psBuilding->pStructureType->type == REF_GATE)
@@ -352,7 +432,7 @@ void structureUpdate(STRUCTURE *psBuilding, bool offWorld)
 		if (kind != REF_WALL && kind != REF_WALLCORNER && kind != REF_GATE && psBuilding->status != SS_BEING_BUILT &&
 		    psBuilding->body < structureBody(psBuilding) && psBuilding->visibleForLocalDisplay() != 0)
 		{
-			VX_NOT_BUILT_YET("structure damage smoke");
+			emitDamageSmoke(psBuilding);
 		}
 	}
 	if (psBuilding->periodicalDamageStart != 0 && psBuilding->periodicalDamageStart != gameTime - deltaGameTime)
@@ -360,7 +440,7 @@ void structureUpdate(STRUCTURE *psBuilding, bool offWorld)
 		psBuilding->periodicalDamageStart = 0;
 		psBuilding->periodicalDamage = 0;
 	}
-	recoverResistance(psBuilding);
+	recoverResistance(psBuilding, offWorld);
 	_syncDebugStructure(__func__, psBuilding, '>');
 	checkStructure(psBuilding, __FILE__, __func__, 4);
 }

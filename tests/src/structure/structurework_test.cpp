@@ -2,6 +2,8 @@
 #include "structureworld.h"
 
 #include "lib/ivis_opengl/imd.h"
+#include "src/display/effects.h"
+#include "src/main/loop.h"
 #include "src/map/objectgrid.h"
 #include "src/structure/gates.h"
 #include "src/structure/repairfacility.h"
@@ -133,6 +135,71 @@ TEST_F(StructureWork, AbandonedFreeSitesDecayAndUnstartedSitesGo)
 	structureUpdate(fresh, false);
 	EXPECT_NE(fresh->died, 0u) << "never started";
 	objmemProcessDestroyedList();
+}
+
+// A damaged building puffs smoke over its footprint, the more often the less body it has left: at a tenth of its
+// body every 800 ms, at nine tenths every 4 s; an undamaged building, a wall and a building the local player does
+// not see stay clear.
+TEST_F(StructureWork, DamagedBuildingsSmokeOverTheirFootprintTheMoreOftenTheWorseTheyAre)
+{
+	setGamePaused(false);
+	clearAllEffects();
+	iIMDBaseShape model{std::make_unique<iIMDShape>(), "", ""};
+	model.displayModel()->boundsMax.y = 100;
+	struct Case
+	{
+		Kind kind;
+		unsigned player;
+		uint32_t bodyPercent;
+		int fewest, most;
+	};
+	const Case cases[] = {
+	    {FACTORY, 0, 10, 12, 13}, {FACTORY, 0, 90, 2, 3}, {FACTORY, 0, 100, 0, 0},
+	    {WALL, 0, 10, 0, 0},      {LAB, 1, 10, 0, 0},
+	};
+	std::vector<STRUCTURE *> placed;
+	for (size_t i = 0; i < std::size(cases); ++i)
+	{
+		STRUCTURE *s = place(cases[i].kind, 4 + 5 * int32_t(i), 10, cases[i].player);
+		ASSERT_NE(s, nullptr);
+		s->body = uint16_t(structureBody(s) * cases[i].bodyPercent / 100);
+		s->sDisplay.imd = &model;
+		std::fill(std::begin(s->visible), std::end(s->visible), uint8_t(cases[i].player == 0 ? UINT8_MAX : 0));
+		placed.push_back(s);
+	}
+	for (int t = 0; t < 100; ++t)
+	{
+		tick();
+		for (STRUCTURE *s : placed)
+		{
+			structureUpdate(s, false);
+		}
+	}
+	for (size_t i = 0; i < std::size(cases); ++i)
+	{
+		SCOPED_TRACE(i);
+		const STRUCTURE *s = placed[i];
+		int puffs = 0;
+		effectPoolForEach(
+		    [&](VisualEffect &e)
+		    {
+			    if (std::abs(e.position.x - float(s->pos.x)) > 200.f)
+				    return;
+			    ++puffs;
+			    EXPECT_EQ(e.group, EFFECT_SMOKE);
+			    EXPECT_EQ(e.type, SMOKE_BURNING);
+			    EXPECT_LE(std::abs(e.position.x - float(s->pos.x)), 64.f); // a third of the 3-tile footprint
+			    EXPECT_LE(std::abs(e.position.z - float(s->pos.y)), 64.f);
+			    EXPECT_EQ(e.position.y, float(s->pos.z + 75));
+		    });
+		EXPECT_GE(puffs, cases[i].fewest);
+		EXPECT_LE(puffs, cases[i].most);
+	}
+	for (STRUCTURE *s : placed)
+	{
+		s->sDisplay.imd = nullptr;
+	}
+	clearAllEffects();
 }
 
 TEST_F(StructureWork, QueriesAboutStructures)
