@@ -19,6 +19,7 @@
 #include "src/multiplay/multiplay.h"
 #include "src/objects/objmem.h"
 #include "src/scene/camera.h"
+#include "src/scene/cameraview.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
 #include "src/titleui/campaigninfo.h"
@@ -115,8 +116,10 @@ bool fillSaveGameData(SAVE_GAME &record)
 	// The extra power values of players 0 and 1 carry the radar and design flags.
 	record.power[0].extractedPower = radarPermitted ? 1 : 0;
 	record.power[1].extractedPower = allowDesign ? 1 : 0;
-	record.viewDataP = SaveGameCoords{CameraView.p.x, CameraView.p.y, CameraView.p.z};
-	record.viewDataR = SaveGameCoords{CameraView.r.x, CameraView.r.y, CameraView.r.z};
+	CAMERA_VIEW view;
+	getCameraView(view);
+	record.viewDataP = SaveGameCoords{view.p.x, view.p.y, view.p.z};
+	record.viewDataR = SaveGameCoords{view.r.x, view.r.y, view.r.z};
 	record.missionTime = uint32_t(mission.startTime);
 	record.saveKey = (getCampaignNumber() & 0xff) | (missionIsOffworld() ? 256 : 0);
 	record.missionOffTime = mission.time;

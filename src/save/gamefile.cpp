@@ -32,6 +32,7 @@
 #include "src/save/ruleset.h"
 #include "src/save/savecheck.h"
 #include "src/scene/camera.h"
+#include "src/scene/cameraview.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
 #include "src/stats/stats.h"
@@ -239,13 +240,12 @@ bool applySaveGameData(const std::string &fileName)
 	applyRecordScrollLimits(r);
 	if (version >= 11)
 	{
-		CameraView.p = Vector3i{r.viewDataP.x, r.viewDataP.y, r.viewDataP.z};
-		CameraView.r = Vector3i{r.viewDataR.x, r.viewDataR.y, r.viewDataR.z};
+		setCameraView({Vector3i{r.viewDataP.x, r.viewDataP.y, r.viewDataP.z},
+		               Vector3i{r.viewDataR.x, r.viewDataR.y, r.viewDataR.z}});
 	}
 	else
 	{
-		CameraView.p.y = 1500;
-		CameraView.r.y = -45;
+		resetOldSaveView();
 	}
 	applyMissionValues(r, version);
 	if (version >= 17)

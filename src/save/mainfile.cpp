@@ -28,6 +28,7 @@
 #include "src/save/jsonsave.h"
 #include "src/save/loadstate.h"
 #include "src/scene/camera.h"
+#include "src/scene/cameraview.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
 #include "src/stats/templaterules.h"
@@ -233,8 +234,10 @@ void writeMainFile(const char *path, GAME_TYPE saveType)
 		players.push_back(playerEntry(i));
 	}
 	doc["players"] = players;
-	doc["camera_position"] = json::array({CameraView.p.x, CameraView.p.y, CameraView.p.z});
-	doc["camera_rotation"] = json::array({CameraView.r.x, CameraView.r.y, CameraView.r.z});
+	CAMERA_VIEW view;
+	getCameraView(view);
+	doc["camera_position"] = json::array({view.p.x, view.p.y, view.p.z});
+	doc["camera_rotation"] = json::array({view.r.x, view.r.y, view.r.z});
 	json zones = json::array();
 	for (uint32_t i = 0; i < SAVE_LANDING_ZONES; ++i)
 	{

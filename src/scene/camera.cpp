@@ -1,5 +1,6 @@
 // The player's camera.
 #include "camera.h"
+#include "cameraview.h"
 
 #include "lib/framework/debug.h"
 #include "src/map/mapgrid.h"
@@ -15,6 +16,22 @@ namespace
 float viewDistance = 0.f;
 bool nearCamera = false;
 } // namespace
+
+void getCameraView(CAMERA_VIEW &out)
+{
+	out = CameraView;
+}
+
+void setCameraView(const CAMERA_VIEW &in)
+{
+	CameraView = in;
+}
+
+void resetOldSaveView()
+{
+	CameraView.r.y = -45;
+	CameraView.p.y = 1500;
+}
 
 void setViewDistance(float distance)
 {
