@@ -344,10 +344,24 @@ WORLD_MARK_COLOURS = {
 }
 
 
+# Entries the interface draws with: the default text of labels, tables and edit boxes (60, a light cream that reads
+# on the dark panels), the see-through shade behind lists and over disabled widgets and unseen radar tiles (95),
+# the highlight behind a chosen or hovered entry (31, a mid blue the light text reads on), and the result screen's
+# chart: its panel (20), the bars' troughs (14) and shadows (41), and the bars of own losses (29), enemy losses
+# (30), the force rows (31) and the ranks (32).
+INTERFACE_COLOURS = {
+    14: (48, 52, 66, 255), 20: (28, 34, 48, 255), 29: (205, 85, 55, 255), 30: (95, 170, 85, 255),
+    31: (52, 96, 160, 255), 32: (210, 170, 60, 255), 41: (14, 16, 22, 255), 60: (232, 228, 205, 255),
+    95: (12, 18, 36, 170),
+}
+
+
 def palette_lines():
     lines = []
     for i in range(101):
-        if i in WORLD_MARK_COLOURS:
+        if i in INTERFACE_COLOURS:
+            colour = INTERFACE_COLOURS[i]
+        elif i in WORLD_MARK_COLOURS:
             colour = WORLD_MARK_COLOURS[i]
         elif i < len(PALETTE):
             colour = PALETTE[i]
