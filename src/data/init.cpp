@@ -20,6 +20,7 @@
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/replay.h"
 #include "src/multiplay/multioptions.h"
+#include "src/multiplay/startview.h"
 #include "lib/sdl/dialogs.h"
 #include "lib/sdl/frame.h"
 #include "lib/settings/vexmoorconfig.h"
@@ -530,6 +531,7 @@ bool stageThreeInitialise()
 	displayLoadingErrors();
 	if (bMultiPlayer)
 	{
+		centreViewOnPlayerStart(selectedPlayer, false, fromSave);
 		sendPlayerResponding();
 		if (NetPlay.bComms && !NETisReplayPlayback())
 			waitForAllPlayersToLoad();

@@ -5,6 +5,8 @@ var campCleared = false;
 
 function eventStartLevel()
 {
+	// The mission files keep no view: the player starts looking at the home base.
+	centreView(8, 8);
 	setCampaignNumber(1);
 	setPower(1500, PLAYER);
 	setScrollLimits(0, 0, 28, 28);

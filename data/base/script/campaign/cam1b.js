@@ -6,6 +6,8 @@ var leaving = false;
 
 function eventStartLevel()
 {
+	// The mission files keep no view: the player starts looking at the landing zone.
+	centreView(5, 5);
 	setScrollLimits(0, 0, 32, 32);
 	setNoGoArea(4, 4, 7, 7, PLAYER);
 	setTransporterExit(1, 2, PLAYER);

@@ -5,6 +5,8 @@ var decided = false;
 
 function eventStartLevel()
 {
+	// The mission files keep no view: the player starts looking at the home base.
+	centreView(8, 8);
 	setScrollLimits(0, 0, 40, 40);
 	briefing("RIDGE_1C_BRIEF");
 	setMissionTime(300);
