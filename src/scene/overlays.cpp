@@ -35,11 +35,13 @@
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/objects/objmem.h"
+#include "src/save/gameinfo.h"
 #include "src/scene/connectionform.h"
 #include "src/scene/display3d.h"
 #include "src/scene/objectindicator.h"
 #include "src/scene/sceneswitches.h"
 #include "src/scene/statusbars.h"
+#include "src/services/crashhandling.h"
 #include "src/structure/structuredef.h"
 
 #include <algorithm>
@@ -376,8 +378,9 @@ void crashTest()
 {
 	if (!crashTestRequested)
 		return;
-	VX_NOT_BUILT_YET("debug information dump and the crash handler's test crash");
+	writeGameInfo("VXdebuginfo.txt");
 	debug(LOG_FATAL, "Forcing a segfault! (crash handler test)");
+	crashHandlingProviderTestCrash();
 	std::_Exit(-1);
 }
 
