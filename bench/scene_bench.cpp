@@ -10,6 +10,7 @@
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/screen.h"
 #include "lib/ivis_opengl/piestate.h"
+#include "lib/ivis_opengl/radartexture.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/gfx_backend.h"
 #include "lib/sdl/gfx_glue.h"
@@ -30,6 +31,7 @@
 #include "src/scene/camera.h"
 #include "src/scene/display3d.h"
 #include "src/stats/template.h"
+#include "src/texture/texture.h"
 
 #include <SDL3/SDL.h>
 #include <physfs.h>
@@ -132,6 +134,24 @@ bool startGame(benchmark::State &state, gfx_api::backend_type backend)
 	return true;
 }
 
+// The game's level and renderer released before the process ends: a renderer left to the exit handlers would
+// hand its images to frame resources already gone.
+void stopGame()
+{
+	levReleaseAll();
+	for (gfx_api::texture_array **array : {&decalTexArr, &decalNormalArr, &decalSpecularArr, &decalHeightArr})
+	{
+		delete *array;
+		*array = nullptr;
+	}
+	if (gfx_api::context::isInitialized())
+	{
+		pie_ShutdownRadarTextures();
+		screen_Shutdown();
+	}
+	gfx_api::context::shutdownContext();
+}
+
 void BM_SceneFrame(benchmark::State &state)
 {
 	const auto backend = static_cast<gfx_api::backend_type>(state.range(0));
@@ -168,6 +188,7 @@ void BM_SceneFrame(benchmark::State &state)
 		for (const DROID *d : apsDroidLists[p])
 			drawn += d->sDisplay.frameNumber == sceneFrameNumber;
 	state.counters["units_drawn"] = drawn;
+	stopGame();
 }
 // The interface of the same game through the null backend: every panel opened in turn (build, manufacture,
 // research, design, commanders, then none), the radar and the groups bar up, its run and drawing passes timed
