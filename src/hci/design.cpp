@@ -2,6 +2,7 @@
 // template list with the storing of a design.
 #include "src/hci/design.h"
 
+#include "lib/ivis_opengl/screen.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
@@ -591,7 +592,7 @@ bool intAddDesign(bool showCentreForm)
 		stopGameTime();
 		setGameUpdatePaused(true);
 		setScrollPaused(true);
-		VX_NOT_BUILT_YET("screen dump behind the design screen");
+		screenWantsDumpRequest();
 	}
 	addAreaForm(IDDES_FORM, 147, 59, 462, 321);
 
@@ -707,6 +708,7 @@ void intCloseDesignScreen()
 		setGameUpdatePaused(false);
 		setScrollPaused(false);
 		resumeGameTime();
+		screenClearDumpRequest();
 	}
 	designComponentMode = IDES_NOCOMPONENT;
 	designSystemFormMode = IDES_NOSYSTEM;

@@ -2,6 +2,7 @@
 // messages; a click makes a message current, plays its narration or video and opens its message view.
 #include "src/hci/intelscreen.h"
 
+#include "lib/ivis_opengl/screen.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
@@ -367,6 +368,7 @@ void finishClosing()
 		setScrollPaused(false);
 		setConsolePaused(false);
 		resumeGameTime();
+		screenClearDumpRequest();
 	}
 	immediateIntelPlay = false;
 }
@@ -389,7 +391,7 @@ bool intAddIntelligenceScreen()
 			setConsolePaused(true);
 		}
 		setScrollPaused(true);
-		VX_NOT_BUILT_YET("screen dump behind the intelligence screen");
+		screenWantsDumpRequest();
 	}
 	intelScreen = W_SCREEN::make();
 	auto form = W_INTELLIGENCEOVERLAY_FORM::make(playCurrentOnOpen, 0);

@@ -1,5 +1,6 @@
 // The interface's per-frame run: the screen, the interval functions, the key-injected button, the click
 // dispatch by mode and the orders of a finished building placement; and its drawing.
+#include "lib/ivis_opengl/screen.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
@@ -14,6 +15,7 @@
 #include "src/hci/hci.h"
 #include "src/hci/ingameop.h"
 #include "src/hci/intelscreen.h"
+#include "src/hci/interfaceflags.h"
 #include "src/hci/intorder.h"
 #include "src/hci/objectnotify.h"
 #include "src/hci/objects_stats.h"
@@ -414,6 +416,9 @@ INT_RETVAL intRunWidgets()
 
 void intDisplayWidgets()
 {
+	// The design and intelligence screens stand over a still capture of the world (it does nothing while one is held).
+	if ((intMode == INT_DESIGN || intMode == INT_INTELLIGENCE) && !bMultiPlayer && !bInTutorial)
+		screenWantsDumpRequest();
 	bool showRadar = false;
 	if (!gameUpdatePaused())
 	{
