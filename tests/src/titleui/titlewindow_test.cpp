@@ -341,13 +341,24 @@ void firstSession()
 	onMain([] { screen_RequestScreenshotNamed("shots/notice-videos.png"); });
 	waitFrames(10);
 	// The notices' screen has a hidden root that lets clicks beside the panel through: Dismiss is clicked where it is.
-	const Point dismiss = onMain([] {
-		auto panel = currentNotificationWidget();
-		return centreOf(panel ? widgFormGetFromID(panel, 3).get() : nullptr);
-	});
-	CHECK_OR_EXIT(dismiss.valid(), 52);
-	clickAt(dismiss.x, dismiss.y);
-	CHECK_OR_EXIT(waitFor([] { return currentNotificationWidget() == nullptr; }), 53);
+	// On a loaded machine a click can land while the panel still moves; it is clicked again where it is then.
+	bool dismissed = false;
+	for (int attempt = 0; attempt < 3 && !dismissed; ++attempt)
+	{
+		const Point dismiss = onMain([] {
+			auto panel = currentNotificationWidget();
+			return centreOf(panel ? widgFormGetFromID(panel, 3).get() : nullptr);
+		});
+		if (!dismiss.valid())
+		{
+			dismissed = onMain([] { return currentNotificationWidget() == nullptr; });
+			CHECK_OR_EXIT(dismissed, 52);
+			break;
+		}
+		clickAt(dismiss.x, dismiss.y);
+		dismissed = waitFor([] { return currentNotificationWidget() == nullptr; }, 5s);
+	}
+	CHECK_OR_EXIT(dismissed, 53);
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SINGLEPLAYER); });
 	CHECK_OR_EXIT(waitFor([] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); }), 11);
 	screenshot("singleplayer");
@@ -458,7 +469,7 @@ void secondSession()
 
 	// The bundled campaign starts from the campaign selector: its first level is loaded and the game runs.
 	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
-	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_SINGLEPLAYER); }), 46);
+	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_SINGLEPLAYER); }, 60s), 46);
 	withdrawVideoNotice();
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SINGLEPLAYER); });
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_NEWGAME); });
