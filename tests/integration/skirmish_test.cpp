@@ -54,6 +54,16 @@ protected:
 		all.insert(all.end(), args.begin(), args.end());
 		return runVexmoor(all, env);
 	}
+	// Two runs of one game agree on every tick both played. How many ticks a run plays after its end is decided
+	// follows the wall clock (a headless game quits a moment after it ends), so the shorter run is a prefix.
+	static void expectSameTicks(const std::vector<std::string> &run, const std::vector<std::string> &reference)
+	{
+		const size_t common = std::min(run.size(), reference.size());
+		EXPECT_GT(common, 100u);
+		EXPECT_TRUE(std::equal(run.begin(), run.begin() + common, reference.begin()))
+		    << "the runs part at tick line "
+		    << std::mismatch(run.begin(), run.begin() + common, reference.begin()).first - run.begin();
+	}
 	// The checksum of every tick, in order, from the verbose sync log.
 	std::vector<std::string> tickChecksums(const std::string &config)
 	{
@@ -189,7 +199,7 @@ TEST_F(SkirmishRun, ARecordedDuelPlaysBackWithTheSameChecksumEveryTick)
 	const ProgramResult played = run("replayed", {"--loadreplay=" + replay, syncLog});
 	EXPECT_EQ(played.exitCode, 0) << played.output.substr(played.output.size() -
 	                                                      std::min<size_t>(4000, played.output.size()));
-	EXPECT_EQ(tickChecksums("replayed"), sums);
+	expectSameTicks(tickChecksums("replayed"), sums);
 }
 
 TEST_F(SkirmishRun, DuelPlaysToItsEndTwiceAlikeAndItsReplayAgrees)
@@ -218,7 +228,7 @@ TEST_F(SkirmishRun, DuelPlaysToItsEndTwiceAlikeAndItsReplayAgrees)
 	const std::vector<std::string> sums = tickChecksums("first");
 	ASSERT_GT(sums.size(), 100u);
 	ASSERT_EQ(run("second", game, kSameClock).exitCode, 0);
-	EXPECT_EQ(tickChecksums("second"), sums);
+	expectSameTicks(tickChecksums("second"), sums);
 
 	std::string replay;
 	for (const auto &entry : fs::recursive_directory_iterator(root / "first" / "replay"))
@@ -233,9 +243,7 @@ TEST_F(SkirmishRun, DuelPlaysToItsEndTwiceAlikeAndItsReplayAgrees)
 	    run("replayed", {"--loadreplay=" + replay, "--debug-verbose-sync-logs-until=4000000000"}, kSameClock);
 	EXPECT_EQ(played.exitCode, 0);
 	const std::vector<std::string> replayed = tickChecksums("replayed");
-	ASSERT_FALSE(replayed.empty());
-	EXPECT_TRUE(std::equal(replayed.begin(), replayed.end(), sums.begin(),
-	                       sums.begin() + std::min(sums.size(), replayed.size())));
+	expectSameTicks(replayed, sums);
 }
 
 // A headless duel with sound on and OpenAL Soft's wave writer standing for the sound card (its own configuration
