@@ -31,6 +31,7 @@
 #include "src/titleui/options/optionsforms.h"
 #include "src/titleui/optionstitleui.h"
 #include "src/titleui/widgets/optionsdropdown.h"
+#include "tests/src/screens/windowdriver.h"
 
 #include <SDL3/SDL.h>
 #include <physfs.h>
@@ -51,105 +52,18 @@ namespace
 {
 using namespace std::chrono_literals;
 
+using windowdriver::animating;
+using windowdriver::clickable;
+using windowdriver::clickAt;
+using windowdriver::onMain;
+using windowdriver::push;
+using windowdriver::tapKey;
+using windowdriver::waitFor;
+using windowdriver::waitFrames;
+
 std::string configDir;
 // When the session's program was started, for the start-up figure.
 std::chrono::steady_clock::time_point started;
-
-// Runs the function on the main thread between frames and waits for its answer; a task posted before the window
-// system's queue exists is dropped, so it is posted again.
-template <typename F>
-auto onMain(F f) -> decltype(f())
-{
-	using R = decltype(f());
-	for (int attempt = 0; attempt < 30; ++attempt)
-	{
-		auto promise = std::make_shared<std::promise<R>>();
-		auto future = promise->get_future();
-		vxPostToMainThread(new VX_MAINTHREADEXECFUNC([promise, f] {
-			if constexpr (std::is_void_v<R>)
-			{
-				f();
-				promise->set_value();
-			}
-			else
-			{
-				promise->set_value(f());
-			}
-		}));
-		if (future.wait_for(2s) == std::future_status::ready)
-			return future.get();
-	}
-	fprintf(stderr, "main thread did not answer\n");
-	_exit(90);
-}
-
-bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds limit = 20s)
-{
-	const auto end = std::chrono::steady_clock::now() + limit;
-	while (std::chrono::steady_clock::now() < end)
-	{
-		if (onMain(condition))
-			return true;
-		std::this_thread::sleep_for(50ms);
-	}
-	return false;
-}
-
-uint32_t frameNumber()
-{
-	return onMain([] { return frameGetFrameNumber(); });
-}
-
-// Waits until the main loop has drawn this many more frames, so each pushed event is handled in a frame of its own.
-void waitFrames(uint32_t count)
-{
-	const uint32_t start = frameNumber();
-	if (!waitFor([start, count] { return frameGetFrameNumber() - start >= count; }))
-	{
-		fprintf(stderr, "no frames drawn\n");
-		_exit(93);
-	}
-}
-
-void push(SDL_Event event)
-{
-	event.common.timestamp = SDL_GetTicksNS();
-	SDL_PushEvent(&event);
-	waitFrames(2);
-}
-
-void clickAt(int x, int y)
-{
-	SDL_Event e{};
-	e.type = SDL_EVENT_MOUSE_MOTION;
-	e.motion.x = float(x);
-	e.motion.y = float(y);
-	push(e);
-	for (bool down : {true, false})
-	{
-		SDL_Event b{};
-		b.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
-		b.button.button = SDL_BUTTON_LEFT;
-		b.button.down = down;
-		b.button.clicks = 1;
-		b.button.x = float(x);
-		b.button.y = float(y);
-		push(b);
-	}
-}
-
-void tapKey(SDL_Scancode scancode, SDL_Keycode keycode)
-{
-	for (bool down : {true, false})
-	{
-		SDL_Event k{};
-		k.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
-		k.key.scancode = scancode;
-		k.key.key = keycode;
-		k.key.down = down;
-		push(k);
-	}
-}
 
 struct Point
 {
@@ -162,25 +76,6 @@ Point centreOf(WIDGET *widget)
 	if (widget == nullptr)
 		return {};
 	return {widget->absolutePosX() + widget->width() / 2, widget->absolutePosY() + widget->height() / 2};
-}
-
-// A form that is still opening or closing hides its children from the mouse.
-bool animating(const WIDGET &widget)
-{
-	auto *form = dynamic_cast<const W_FORM *>(&widget);
-	auto *animated = dynamic_cast<const IntFormAnimated *>(&widget);
-	return (form && (form->childrenSuppressed || form->isMinimized())) || (animated && animated->isClosing());
-}
-
-// The widget takes clicks: it and every form it sits in are shown and done sliding.
-bool clickable(WIDGET *widget)
-{
-	if (widget == nullptr)
-		return false;
-	for (WIDGET *w = widget; w != nullptr; w = w->parent().get())
-		if (!w->visible() || (w != widget && animating(*w)))
-			return false;
-	return true;
 }
 
 // No form anywhere on the screen is still sliding.
@@ -262,15 +157,6 @@ void screenshot(const std::string &name)
 	_exit(95);
 }
 
-#define CHECK_OR_EXIT(cond, code)                                                                                       \
-	do                                                                                                                 \
-	{                                                                                                                  \
-		if (!(cond))                                                                                                   \
-		{                                                                                                              \
-			fprintf(stderr, "failed: %s\n", #cond);                                                                    \
-			_exit(code);                                                                                               \
-		}                                                                                                              \
-	} while (0)
 
 std::shared_ptr<OptionsForm> showOptionsPage(OptionsBrowserForm::Modes mode)
 {
