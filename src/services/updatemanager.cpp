@@ -1,18 +1,21 @@
 #include "src/services/updatemanager.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
+#include "lib/framework/i18n.h"
 #include "lib/online/propertymatcher.h"
 #include "lib/online/updatefetch.h"
 #include "lib/online/urlrequest.h"
 #include "lib/sdl/vxthreads.h"
+#include "src/comms/notifications.h"
 #include "src/services/propertyproviders.h"
 
 #include <nlohmann/json.hpp>
 #include <physfs.h>
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -102,27 +105,121 @@ bool isProcessable(const nlohmann::json &document)
 	return true;
 }
 
+std::string formatted(const char *format, const std::string &value)
+{
+	const int length = snprintf(nullptr, 0, format, value.c_str());
+	if (length < 0)
+		return std::string();
+	std::string out(static_cast<size_t>(length) + 1, '\0');
+	snprintf(out.data(), out.size(), format, value.c_str());
+	out.resize(static_cast<size_t>(length));
+	return out;
+}
+
+// The button opens the link from a task of its own, not inside the notification's click handling.
+VX_Notification_ButtonAction openLinkButton(const char *title, const std::string &link)
+{
+	auto open = [link]()
+	{
+		if (!openURLInBrowser(link.c_str()))
+			debug(LOG_ERROR, "Failed to open url in browser: \"%s\"", link.c_str());
+	};
+	return VX_Notification_ButtonAction{title, [open](const VX_Notification &)
+	                                    { vxPostToMainThread(new VX_MAINTHREADEXECFUNC(open)); }};
+}
+
 void showUpdateNotice(bool signatureValid, const std::string &channel, const std::string &version,
                       const nlohmann::json &notification, const std::string &link, bool important)
 {
-	(void)signatureValid;
-	(void)notification;
-	(void)link;
-	(void)important;
 	debug(LOG_INFO, "Found an available update (%s) in channel (%s)", version.c_str(), channel.c_str());
-	VX_NOT_BUILT_YET("update notice (the notification queue)");
+	VX_Notification notice;
+	notice.contentTitle = _("Update Available");
+	if (signatureValid)
+	{
+		notice.contentText = formatted(_("A new build of Vexmoor (%s) is available!"), version);
+		if (important)
+		{
+			notice.contentText += "\n\n";
+			notice.contentText +=
+			    _("This new version includes important bug fixes and updates, and it is recommended that you "
+			      "update now.");
+		}
+	}
+	else
+	{
+		notice.contentText = _("A new build of Vexmoor is available!");
+	}
+	notice.action = openLinkButton(_("Get Update Now"), link);
+	notice.largeIcon = VX_Notification_Image("images/vexmoor.png");
+	if (notification.is_object())
+		applyBaseNotificationInfo(notice, notification);
+	addNotification(notice, VX_Notification_Trigger(0));
 }
 
 void showCompatNotice(bool signatureValid, const std::string &channel, const std::string &id,
                       const nlohmann::json &notification, const std::string &link)
 {
-	(void)signatureValid;
-	(void)notification;
-	(void)link;
 	debug(LOG_VX, "Found a matching compatibility notice (%s) in channel (%s)", id.c_str(), channel.c_str());
-	VX_NOT_BUILT_YET("compatibility notice (the notification queue)");
+	VX_Notification notice;
+	notice.contentTitle = _("Compatibility Warning");
+	notice.contentText = _("An issue has been detected that may affect Vexmoor's operation / performance.");
+	notice.contentText += "\n\n";
+	notice.contentText += _("Please click the button below for more information on how to fix it.");
+	if (signatureValid)
+	{
+		notice.contentText += "\n\n";
+		notice.contentText += formatted(_("(Notice ID: %s)"), id);
+	}
+	notice.action = openLinkButton(_("More Information"), link);
+	notice.largeIcon = VX_Notification_Image("images/notifications/exclamation_triangle.png");
+	if (notification.is_object())
+		applyBaseNotificationInfo(notice, notification);
+	addNotification(notice, VX_Notification_Trigger(0));
 }
 } // namespace
+
+void applyBaseNotificationInfo(VX_Notification &notification, const nlohmann::json &options)
+{
+	if (!options.is_object())
+		return;
+	try
+	{
+		const auto base = options.find("base");
+		const auto id = options.find("id");
+		if (base != options.end() && id != options.end() && base->is_string() && id->is_string())
+		{
+			const std::string family = base->get<std::string>() + "::";
+			const std::string identifier = family + id->get<std::string>();
+			// Older notices of the same family lose their stored choices; this one keeps its own.
+			removeNotificationPreferencesIf([&](const std::string &stored)
+			                                { return stored.rfind(family, 0) == 0 && stored != identifier; });
+			int count = 3;
+			const auto minShown = options.find("minShown");
+			if (minShown != options.end() && minShown->is_number_unsigned())
+				count = static_cast<int>(std::min<uint64_t>(minShown->get<uint64_t>(), 10));
+			else if (minShown != options.end() && minShown->is_number_integer())
+				count = minShown->get<int64_t>() < 0
+				            ? 3
+				            : static_cast<int>(std::min<int64_t>(minShown->get<int64_t>(), 10));
+			notification.displayOptions =
+			    VX_Notification_Display_Options(identifier, static_cast<uint8_t>(count), false);
+		}
+	}
+	catch (const std::exception &)
+	{
+		// a bad value leaves the default display options
+	}
+	try
+	{
+		const auto modal = options.find("modal");
+		if (modal != options.end())
+			notification.modal = modal->get<bool>();
+	}
+	catch (const std::exception &)
+	{
+		// not a boolean: the default stays
+	}
+}
 
 std::string expandLinkPlaceholders(const std::string &link, PropertyMatcher::PropertyProvider &buildProperties)
 {
@@ -244,48 +341,47 @@ ProcessResult VxCompatCheckManager::processCompatCheckJSONFile(const nlohmann::j
 	Providers providers;
 	const bool linkAllowed = signatureValid && notExpired;
 	ProcessResult result = ProcessResult::NO_MATCHING_CHANNEL;
-	forDecidingChannel(
-	    document, "compatNotices", providers,
-	    [&](const std::string &channel, const nlohmann::json &notices)
-	    {
-		    for (const auto &entry : notices)
-		    {
-			    CompatNotice notice;
-			    try
-			    {
-				    if (!ruleHolds(entry, "propertyMatch", providers) || !entry.contains("id") ||
-				        !entry["id"].is_string())
-					    continue;
-				    notice.id = entry["id"].get<std::string>();
-				    const nlohmann::json notification = entry.value("notification", nlohmann::json());
-				    notice.infoLink =
-				        chooseLink(entry, "infoLink", linkAllowed, VX_DEFAULT_COMPAT_INFO_LINK, providers);
-				    const std::string id = notice.id;
-				    const std::string link = notice.infoLink;
-				    vxPostToMainThread(new VX_MAINTHREADEXECFUNC(
-				        [=]() { showCompatNotice(signatureValid, channel, id, notification, link); }));
-				    if (notification.is_object())
-				    {
-					    const auto severity = notification.find("severity");
-					    if (severity != notification.end() && severity->is_string() &&
-					        severity->get<std::string>() == "critical")
-						    notice.severity = CompatNoticeSeverity::Critical;
-					    const auto unsupported = notification.find("unsupported");
-					    if (unsupported != notification.end() && unsupported->is_boolean())
-						    notice.unsupported = unsupported->get<bool>();
-				    }
-				    notice.config = readConfig(entry);
-			    }
-			    catch (const std::exception &)
-			    {
-				    continue; // this notice only
-			    }
-			    setCompatCheckResults(CompatCheckResults{notice, true}, false);
-			    result = ProcessResult::MATCH_FOUND;
-			    return;
-		    }
-		    result = ProcessResult::NO_MATCH_IN_CHANNEL;
-	    });
+	forDecidingChannel(document, "compatNotices", providers,
+	                   [&](const std::string &channel, const nlohmann::json &notices)
+	                   {
+		                   for (const auto &entry : notices)
+		                   {
+			                   CompatNotice notice;
+			                   try
+			                   {
+				                   if (!ruleHolds(entry, "propertyMatch", providers) || !entry.contains("id") ||
+				                       !entry["id"].is_string())
+					                   continue;
+				                   notice.id = entry["id"].get<std::string>();
+				                   const nlohmann::json notification = entry.value("notification", nlohmann::json());
+				                   notice.infoLink = chooseLink(entry, "infoLink", linkAllowed,
+				                                                VX_DEFAULT_COMPAT_INFO_LINK, providers);
+				                   const std::string id = notice.id;
+				                   const std::string link = notice.infoLink;
+				                   vxPostToMainThread(new VX_MAINTHREADEXECFUNC(
+				                       [=]() { showCompatNotice(signatureValid, channel, id, notification, link); }));
+				                   if (notification.is_object())
+				                   {
+					                   const auto severity = notification.find("severity");
+					                   if (severity != notification.end() && severity->is_string() &&
+					                       severity->get<std::string>() == "critical")
+						                   notice.severity = CompatNoticeSeverity::Critical;
+					                   const auto unsupported = notification.find("unsupported");
+					                   if (unsupported != notification.end() && unsupported->is_boolean())
+						                   notice.unsupported = unsupported->get<bool>();
+				                   }
+				                   notice.config = readConfig(entry);
+			                   }
+			                   catch (const std::exception &)
+			                   {
+				                   continue; // this notice only
+			                   }
+			                   setCompatCheckResults(CompatCheckResults{notice, true}, false);
+			                   result = ProcessResult::MATCH_FOUND;
+			                   return;
+		                   }
+		                   result = ProcessResult::NO_MATCH_IN_CHANNEL;
+	                   });
 	if (result != ProcessResult::MATCH_FOUND)
 		setCompatCheckResults(CompatCheckResults{std::nullopt, true}, false);
 	return result;
@@ -321,19 +417,23 @@ std::vector<std::string> documentUrls(const char *primaryPath, const char *mirro
 
 void VxUpdateManager::initUpdateCheck()
 {
-	initProcessData(documentUrls("/vexmoor.json", "/update-data/vexmoor.json"),
-	                [](const nlohmann::json &document, bool signatureValid, bool notExpired)
-	                { return static_cast<int>(processUpdateJSONFile(document, signatureValid, notExpired)); },
-	                CachePaths{"cache/vexmoor_updates.json", "cache/cache_info.json"}, nullptr);
+	initProcessData(
+	    documentUrls("/vexmoor.json", "/update-data/vexmoor.json"),
+	    [](const nlohmann::json &document, bool signatureValid, bool notExpired)
+	    { return static_cast<int>(processUpdateJSONFile(document, signatureValid, notExpired)); },
+	    CachePaths{"cache/vexmoor_updates.json", "cache/cache_info.json"}, nullptr);
 }
 
 void VxCompatCheckManager::initCompatCheck()
 {
-	initProcessData(documentUrls("/vexmoor_compat.json", "/update-data/vexmoor_compat.json"),
-	                [](const nlohmann::json &document, bool signatureValid, bool notExpired)
-	                { return static_cast<int>(processCompatCheckJSONFile(document, signatureValid, notExpired)); },
-	                CachePaths{"cache/vexmoor_compat.json", "cache/cache_info_compat.json"},
-	                []() { setCompatCheckResults(CompatCheckResults{std::nullopt, false}, true); });
+	initProcessData(
+	    documentUrls("/vexmoor_compat.json", "/update-data/vexmoor_compat.json"),
+	    [](const nlohmann::json &document, bool signatureValid, bool notExpired)
+	    { return static_cast<int>(processCompatCheckJSONFile(document, signatureValid, notExpired)); },
+	    CachePaths{"cache/vexmoor_compat.json", "cache/cache_info_compat.json"},
+	    []() {
+		    setCompatCheckResults(CompatCheckResults{std::nullopt, false}, true);
+	    });
 }
 
 namespace VxInfoManager

@@ -11,6 +11,8 @@
 #include <string>
 #include <unordered_set>
 
+struct VX_Notification;
+
 namespace PropertyMatcher
 {
 class PropertyProvider;
@@ -79,3 +81,8 @@ std::optional<bool> isUpdateAvailable();
 // "{{PLATFORM}}", "{{VERSION_STRING}}" and "{{GIT_BRANCH}}" become the URL-encoded build facts; any
 // other name becomes "prop_not_supported".
 std::string expandLinkPlaceholders(const std::string &link, PropertyMatcher::PropertyProvider &buildProperties);
+
+// Applies a document's "notification" object: the "Do not show again" family and identifier ("base"::"id",
+// dropping the stored choices of the family's other notices), "minShown" (3 by default, at most 10) and
+// "modal". Bad values leave the notification's defaults.
+void applyBaseNotificationInfo(VX_Notification &notification, const nlohmann::json &options);

@@ -1,8 +1,13 @@
 // The update and compatibility documents: which channel decides, which release or notice wins, the
-// link rule and its placeholders, the notice's severity and configuration, and the stored results.
+// link rule and its placeholders, the notice's severity and configuration, the stored results, and the
+// notices that pop up.
 #include "src/services/updatemanager.h"
 
 #include "lib/online/propertymatcher.h"
+#include "lib/sdl/vxthreads.h"
+#include "tests/src/comms/notificationsfixture.h"
+
+#include <SDL3/SDL.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -153,4 +158,119 @@ TEST(CompatDocuments, TheMatchedNoticeCarriesItsSeverityAndConfigurationToEveryC
 	EXPECT_EQ(calls, 1); // called at once on this thread
 	EXPECT_EQ(VxCompatCheckManager::processCompatCheckJSONFile(json("text"), true, true),
 	          ProcessResult::INVALID_DOCUMENT);
+}
+
+namespace
+{
+class UpdateNotices : public NotificationsFixture
+{
+protected:
+	void SetUp() override
+	{
+		NotificationsFixture::SetUp();
+		ASSERT_TRUE(vxRegisterMainThreadTaskEvent());
+	}
+	// Runs the posted tasks and frames until a notice is shown; takes it off the screen and hands it back.
+	VX_Notification nextNotice()
+	{
+		runUntil(
+		    []
+		    {
+			    SDL_Event event;
+			    while (SDL_PollEvent(&event))
+				    vxRunMainThreadTask(event);
+			    return shown();
+		    });
+		EXPECT_TRUE(shown());
+		if (!shown())
+			return {};
+		VX_Notification notice = currentNotificationWidget()->getRequest()->notification;
+		cancelOrDismissNotificationIfTag([](const std::string &) { return true; });
+		runUntil([] { return !shown(); });
+		return notice;
+	}
+};
+} // namespace
+
+TEST_F(UpdateNotices, TheUpdateNoticeShowsTheVersionOnlyFromAVerifiedDocument)
+{
+	start();
+	const json doc = {
+	    {"channels",
+	     {channel(
+	         "stable", kTrue, "releases",
+	         json::array({release(
+	             kTrue, "9.2",
+	             {{"notification",
+	               {{"important", true}, {"base", "upd"}, {"id", "9.2"}, {"minShown", 25}, {"modal", true}}}})}))}}};
+	ASSERT_EQ(VxUpdateManager::processUpdateJSONFile(doc, true, true), ProcessResult::MATCH_FOUND);
+	VX_Notification n = nextNotice();
+	EXPECT_EQ(n.contentTitle, "Update Available");
+	EXPECT_EQ(n.contentText, "A new build of Vexmoor (9.2) is available!\n\nThis new version includes important bug "
+	                         "fixes and updates, and it is recommended that you update now.");
+	EXPECT_EQ(n.action.title, "Get Update Now");
+	EXPECT_TRUE(n.action.onAction);
+	EXPECT_EQ(n.largeIcon.imagePath, "images/vexmoor.png");
+	EXPECT_EQ(n.displayOptions.uniqueNotificationIdentifier(), "upd::9.2");
+	EXPECT_EQ(n.displayOptions.numTimesSeenBeforeDoNotShowAgainOption, 10);
+	EXPECT_TRUE(n.modal);
+
+	ASSERT_EQ(VxUpdateManager::processUpdateJSONFile(doc, false, true), ProcessResult::MATCH_FOUND);
+	n = nextNotice();
+	EXPECT_EQ(n.contentText, "A new build of Vexmoor is available!");
+}
+
+TEST_F(UpdateNotices, TheCompatibilityNoticeNamesItsIdOnlyWhenVerified)
+{
+	start();
+	json notice = {{"propertyMatch", kTrue}, {"id", "gpu-7"}, {"notification", {{"modal", "yes"}}}};
+	const json doc = {{"channels", {channel("all", kTrue, "compatNotices", json::array({notice}))}}};
+	const std::string common = "An issue has been detected that may affect Vexmoor's operation / performance.\n\n"
+	                           "Please click the button below for more information on how to fix it.";
+	for (bool verified : {true, false})
+	{
+		ASSERT_EQ(VxCompatCheckManager::processCompatCheckJSONFile(doc, verified, true), ProcessResult::MATCH_FOUND);
+		VX_Notification n = nextNotice();
+		EXPECT_EQ(n.contentTitle, "Compatibility Warning");
+		EXPECT_EQ(n.contentText, verified ? common + "\n\n(Notice ID: gpu-7)" : common);
+		EXPECT_EQ(n.action.title, "More Information");
+		EXPECT_EQ(n.largeIcon.imagePath, "images/notifications/exclamation_triangle.png");
+		EXPECT_FALSE(n.modal); // a string is no boolean
+		EXPECT_TRUE(n.displayOptions.uniqueNotificationIdentifier().empty());
+	}
+}
+
+TEST_F(UpdateNotices, TheNotificationObjectSetsTheDoNotShowAgainChoiceAndForgetsOlderNoticesOfItsFamily)
+{
+	start(R"({"notifications": {"base1::a": {"seen": 2}, "base1::b": {"seen": 4}, "base10::a": {"seen": 1}}})");
+	struct Case
+	{
+		json options;
+		std::string identifier;
+		int count;
+		bool modal;
+	};
+	const Case cases[] = {
+	    {{{"base", "base1"}, {"id", "b"}, {"minShown", 0}}, "base1::b", 0, false},
+	    {{{"base", "x"}, {"id", "y"}, {"minShown", 25}}, "x::y", 10, false},
+	    {{{"base", "x"}, {"id", "y"}, {"minShown", -1}}, "x::y", 3, false},
+	    {{{"base", "x"}, {"id", "y"}, {"minShown", 2.5}}, "x::y", 3, false},
+	    {{{"base", "x"}, {"id", "y"}, {"minShown", 7}, {"modal", true}}, "x::y", 7, true},
+	    {{{"base", "x"}, {"modal", true}}, "", 0, true},
+	    {{{"base", "x"}, {"id", 3}}, "", 0, false},
+	    {json::array({1}), "", 0, false},
+	};
+	for (const Case &c : cases)
+	{
+		VX_Notification n;
+		applyBaseNotificationInfo(n, c.options);
+		EXPECT_EQ(n.displayOptions.uniqueNotificationIdentifier(), c.identifier) << c.options.dump();
+		EXPECT_EQ(n.displayOptions.numTimesSeenBeforeDoNotShowAgainOption, c.count) << c.options.dump();
+		EXPECT_EQ(n.modal, c.modal) << c.options.dump();
+		EXPECT_FALSE(n.displayOptions.isOneTimeNotification);
+	}
+	const json saved = savedPrefs()["notifications"];
+	EXPECT_FALSE(saved.contains("base1::a"));
+	EXPECT_TRUE(saved.contains("base1::b"));
+	EXPECT_TRUE(saved.contains("base10::a"));
 }
