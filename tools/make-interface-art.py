@@ -12,7 +12,7 @@ game_art = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(game_art)
 png = game_art.png
 
-SHEET_LINES = 454  # image ids 0..453
+SHEET_LINES = 462  # image ids 0..461
 
 
 def solid(w, h, rgb, border=None, alpha=255):
@@ -319,6 +319,45 @@ def slider_knob(w, h):
     return w, h, pixel
 
 
+STATS_GLYPH = (lambda u, v: v < 0.6 and v > -0.6 and any(abs(u - cx) < 0.12 and v > top
+                                                        for cx, top in ((-0.45, 0.1), (0.0, -0.5), (0.45, -0.2))))
+
+
+def bubble(muted):
+    """A 16 x 16 speech bubble; the muted form is crossed out in red."""
+    def pixel(x, y):
+        u, v = (x - 7.5) / 7.5, (y - 6.5) / 5.5
+        if muted and abs(x - y) <= 1 and 1 <= x <= 14:
+            return (230, 50, 40, 255)
+        if u * u + v * v <= 1.0 or (2 <= x <= 5 and 11 <= y <= 14 and x - 2 >= y - 11):
+            return (235, 235, 225, 255)
+        return (0, 0, 0, 0)
+    return 16, 16, pixel
+
+
+def ring(size):
+    r = size / 2 - 1
+
+    def pixel(x, y):
+        d = math.hypot(x - size / 2 + 0.5, y - size / 2 + 0.5)
+        return (255, 255, 255, 255) if r - 3 < d <= r else (0, 0, 0, 0)
+    return size, size, pixel
+
+
+def toggle_arrow(size):
+    def pixel(x, y):
+        return (255, 255, 255, 255) if abs(y - size / 2 + 0.5) < x / 2 and x < size - 2 else (0, 0, 0, 0)
+    return size, size, pixel
+
+
+def column_icons(folder):
+    """The armour icons of the spectators' statistics table, loaded as files of their own."""
+    for name, rgb in (("armor_kinetic.png", (170, 170, 185)), ("armor_thermal.png", (230, 120, 50))):
+        w, h, pixel = plate(16, 16, rgb, DESIGN_GLYPHS["stored"])
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(png(w, h, pixel))
+
+
 def numbered():
     """Image id -> (name, picture)."""
     images = {
@@ -362,8 +401,21 @@ def numbered():
         images[321 + i] = ("target_structure_%d.png" % i, target_ring(24, i, (255, 200, 40)))
         images[331 + i] = ("target_unit_%d.png" % i, target_ring(20, i, (255, 60, 40)))
     for kind in range(4):
-        images[440 + 2 * kind] = ("connection_%d_a.png" % kind, warning(kind, True))
-        images[441 + 2 * kind] = ("connection_%d_b.png" % kind, warning(kind, False))
+        images[454 + 2 * kind] = ("connection_%d_a.png" % kind, warning(kind, True))
+        images[455 + 2 * kind] = ("connection_%d_b.png" % kind, warning(kind, False))
+    # The spectators' statistics button and its highlight.
+    images[442] = ("specstats_hilight.png", frame(28, 28, (250, 230, 120), (250, 230, 120)))
+    images[443] = ("specstats.png", plate(28, 28, (40, 70, 110), STATS_GLYPH))
+    # Chat mute marks: a speech bubble, crossed out when muted.
+    images[444] = ("chat_unmuted.png", bubble(False))
+    images[445] = ("chat_muted.png", bubble(True))
+    # Square frames of fancy buttons that ask for them.
+    images[446] = ("square_frame_up.png", frame(60, 46, (190, 180, 140), (60, 60, 70)))
+    images[447] = ("square_frame_down.png", frame(60, 46, (60, 60, 70), (190, 180, 140)))
+    # Help and guide marks, white to be tinted: a dot, a ring, and the sidebar's toggle arrow.
+    images[449] = ("marker_dot.png", disc(10, (255, 255, 255), ring=(255, 255, 255)))
+    images[450] = ("marker_ring.png", ring(32))
+    images[451] = ("sidebar_toggle.png", toggle_arrow(12))
     for i, id_ in enumerate(range(306, 314)):
         images[id_] = ("rank_%d.png" % (i + 1), solid(10, 10, (200, 170, 40 + 20 * i), border=(80, 60, 10)))
     return images
@@ -389,6 +441,7 @@ def main():
     root = sys.argv[1]
     folder = os.path.join(root, "images", "intfac")
     os.makedirs(folder, exist_ok=True)
+    column_icons(folder)
     lines = ["0,0,blank.png"] * SHEET_LINES
     for id_, (name, (w, h, pixel)) in sorted(numbered().items()):
         with open(os.path.join(folder, name), "wb") as f:

@@ -114,6 +114,8 @@ public:
 	std::vector<size_t> getExpandToFillColumnIndexes() const;
 
 	const std::vector<size_t> &getColumnWidths() const { return columnWidths; }
+	const std::vector<size_t> &getMinimumColumnWidths() const { return minColumnWidths; }
+	size_t getNumColumns() const { return columns.size(); }
 	size_t numRows() const { return rows.size(); }
 	const std::vector<std::shared_ptr<TableRow>> &getRows() const { return rows; }
 	bool wereColumnsResizedByUser() const { return columnsResizedByUser; }

@@ -3,10 +3,18 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
+#include "lib/framework/strformat.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/sound/audio.h"
+#include "src/display/faction.h"
+#include "src/multiplay/colournames.h"
+#include "src/multiplay/multiplay.h"
 
 namespace
 {
+// "beep7.ogg", the notice that asks a player to check Ready.
+constexpr int readyNoticeBeep = 6;
+
 constexpr const char *labels[] = {
 #define VX_QUICK_CHAT_LABEL(name, label) label,
     VX_QUICK_CHAT_MESSAGES(VX_QUICK_CHAT_LABEL)
@@ -66,7 +74,7 @@ const char *to_display_string(VxQuickChatMessage message)
 	return _(labels[value]);
 }
 
-std::string to_output_string(VxQuickChatMessage message, const std::optional<VxQuickChatMessageData> &)
+std::string to_output_string(VxQuickChatMessage message, const std::optional<VxQuickChatMessageData> &messageData)
 {
 	if (const char *text = longerOutputText(message))
 	{
@@ -74,12 +82,106 @@ std::string to_output_string(VxQuickChatMessage message, const std::optional<VxQ
 	}
 	if (quickChatMessageExpectsExtraData(message))
 	{
-		// Names, teams, colours and factions of the lobby slots go into these.
-		VX_NOT_BUILT_YET("quick chat notice texts");
-		return {};
+		if (!messageData)
+		{
+			return {};
+		}
+		return message == VxQuickChatMessage::INTERNAL_ADMIN_ACTION_NOTICE
+		           ? VxQuickChatDataContexts::INTERNAL_ADMIN_ACTION_NOTICE::to_output_string(*messageData)
+		           : VxQuickChatDataContexts::INTERNAL_LOCALIZED_LOBBY_NOTICE::to_output_string(*messageData);
 	}
 	return to_display_string(message);
 }
+
+namespace VxQuickChatDataContexts
+{
+VxQuickChatMessageData INTERNAL_ADMIN_ACTION_NOTICE::constructMessageData(Context context, uint32_t responsiblePlayer,
+                                                                          uint32_t targetPlayer)
+{
+	return {static_cast<uint32_t>(context), responsiblePlayer, targetPlayer};
+}
+
+std::string INTERNAL_ADMIN_ACTION_NOTICE::to_output_string(const VxQuickChatMessageData &messageData)
+{
+	const uint32_t responsible = messageData.dataB, target = messageData.dataC;
+	if (responsible >= MAX_CONNECTED_PLAYERS || target >= MAX_CONNECTED_PLAYERS)
+	{
+		return {};
+	}
+	const char *role = responsible == NetPlay.hostPlayer         ? _("Host")
+	                   : NetPlay.players[responsible].isAdmin ? _("Admin")
+	                                                            : _("Player");
+	const std::string responsibleName = getPlayerName(responsible);
+	const std::string targetName = getPlayerName(target);
+	const PLAYER &slot = NetPlay.players[target];
+	switch (static_cast<Context>(messageData.dataA))
+	{
+	case Context::Team:
+		return vxFormatString(_("%s (%s) changed team of player (%s) to: %d"), role, responsibleName.c_str(),
+		                targetName.c_str(), int(slot.team));
+	case Context::Position:
+		return vxFormatString(_("%s (%s) changed position of player (%s) to: %d"), role, responsibleName.c_str(),
+		                targetName.c_str(), int(slot.position));
+	case Context::Color:
+		return vxFormatString(_("%s (%s) changed color of player (%s) to: %s"), role, responsibleName.c_str(),
+		                targetName.c_str(), getPlayerColourName(target).c_str());
+	case Context::Faction:
+		return vxFormatString(_("%s (%s) changed faction of player (%s) to: %s"), role, responsibleName.c_str(),
+		                targetName.c_str(), factionDisplayName(slot.faction).c_str());
+	default:
+		return {};
+	}
+}
+
+VxQuickChatMessageData INTERNAL_LOCALIZED_LOBBY_NOTICE::constructMessageData(Context context, uint32_t player,
+                                                                             uint32_t value)
+{
+	return {static_cast<uint32_t>(context), value, player};
+}
+
+std::string INTERNAL_LOCALIZED_LOBBY_NOTICE::to_output_string(const VxQuickChatMessageData &messageData)
+{
+	const uint32_t player = messageData.dataC, value = messageData.dataB;
+	if (player >= MAX_CONNECTED_PLAYERS)
+	{
+		return {};
+	}
+	const bool simpleBlindLobby =
+	    game.blindMode == BLIND_LOBBY_SIMPLE_LOBBY || game.blindMode == BLIND_GAME_SIMPLE_LOBBY;
+	switch (static_cast<Context>(messageData.dataA))
+	{
+	case Context::NotReadyKickWarning:
+		if (player == selectedPlayer)
+		{
+			audio_PlayTrack(readyNoticeBeep);
+			return _("NOTICE: If you don't check Ready soon, you will be kicked from the room");
+		}
+		if (value == 5 && !simpleBlindLobby)
+		{
+			return vxFormatString(_("Player will be kicked if they don't check Ready soon: %s"),
+			                std::string(getPlayerName(player)).c_str());
+		}
+		return {};
+	case Context::NotReadyKicked:
+		return vxFormatString(_("Auto-kicking player (%s) because they waited too long to check Ready"),
+		                std::string(getPlayerName(player)).c_str());
+	case Context::ReadyReminder:
+	{
+		audio_PlayTrack(readyNoticeBeep);
+		std::string text = simpleBlindLobby ? _("NOTICE: Please check Ready")
+		                                    : _("NOTICE: Please check Ready so the game can begin");
+		if (value != 0)
+		{
+			text += "\n";
+			text += _("Players who don't check Ready in time will be kicked.");
+		}
+		return text;
+	}
+	default:
+		return {};
+	}
+}
+} // namespace VxQuickChatDataContexts
 
 bool quickChatMessageExpectsExtraData(VxQuickChatMessage message)
 {

@@ -103,3 +103,37 @@ std::string to_output_string(VxQuickChatMessage message, const std::optional<VxQ
 bool quickChatMessageExpectsExtraData(VxQuickChatMessage message);
 // The message of that number; false, leaving `message` alone, when the number names none.
 bool to_VxQuickChatMessage(uint32_t value, VxQuickChatMessage &message);
+
+// The data of the two notices: what the number in dataA means for each.
+namespace VxQuickChatDataContexts
+{
+namespace INTERNAL_ADMIN_ACTION_NOTICE
+{
+enum class Context : uint32_t
+{
+	None = 0,
+	Team = 1,
+	Position = 2,
+	Color = 3,
+	Faction = 4,
+};
+VxQuickChatMessageData constructMessageData(Context context, uint32_t responsiblePlayer, uint32_t targetPlayer);
+// Who changed what of whom; empty for a player out of range or an unknown context.
+std::string to_output_string(const VxQuickChatMessageData &messageData);
+} // namespace INTERNAL_ADMIN_ACTION_NOTICE
+
+namespace INTERNAL_LOCALIZED_LOBBY_NOTICE
+{
+enum class Context : uint32_t
+{
+	None = 0,
+	NotReadyKickWarning = 1,
+	NotReadyKicked = 2,
+	ReadyReminder = 3,
+};
+// The player goes to dataC, the value to dataB.
+VxQuickChatMessageData constructMessageData(Context context, uint32_t player, uint32_t value);
+// The notice in the reader's language; the ready notices for the local player also beep.
+std::string to_output_string(const VxQuickChatMessageData &messageData);
+} // namespace INTERNAL_LOCALIZED_LOBBY_NOTICE
+} // namespace VxQuickChatDataContexts

@@ -77,6 +77,7 @@
 #include "src/objects/objexternal.h"
 #include "src/objects/objmem.h"
 #include "src/screens/guidetopics.h"
+#include "src/screens/spectatorwidgets.h"
 #include "src/script/api/apiremoval.h"
 #include "src/script/scriptevents.h"
 #include "src/script/scriptmanager.h"
@@ -559,6 +560,7 @@ bool stageThreeShutDown()
 	}
 	setPendingGameOverResult(0);
 	challengeGameShutdown();
+	specLayerRemove();
 	return missionShutDown();
 }
 

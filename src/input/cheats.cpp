@@ -6,7 +6,6 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
@@ -32,6 +31,7 @@
 #include "src/objects/objinfo.h"
 #include "src/objects/objmem.h"
 #include "src/scene/sceneswitches.h"
+#include "src/screens/spectatorwidgets.h"
 #include "src/script/scriptevents.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
@@ -492,6 +492,6 @@ void cheatToggleSpecStats()
 {
 	if (realSelectedPlayer < NetPlay.players.size() && NetPlay.players[realSelectedPlayer].isSpectator)
 	{
-		VX_NOT_BUILT_YET("toggleSpectatorStatsView");
+		toggleSpectatorStatsView();
 	}
 }

@@ -2,12 +2,13 @@
 #include "src/multiplay/onlookers.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
+#include "src/main/clparse.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidlife.h"
 #include "src/objects/objmem.h"
+#include "src/screens/spectatorwidgets.h"
 #include "src/structure/structuredamage.h"
 #include "src/structure/structuredef.h"
 
@@ -45,7 +46,7 @@ bool makePlayerSpectator(uint32_t player, bool, bool)
 	NetPlay.players[player].isSpectator = true;
 	if (player == selectedPlayer)
 	{
-		VX_NOT_BUILT_YET("spectator layer");
+		specLayerInit(!spectatorMinimalUi());
 	}
 	return true;
 }

@@ -35,10 +35,10 @@ struct WarningKind
 };
 
 const WarningKind kinds[4] = {
-    {N_("Player dropped"), 440, 441},
-    {N_("Player left"), 446, 447},
-    {N_("Out of sync"), 442, 443},
-    {N_("Waiting for other players"), 444, 445},
+    {N_("Player dropped"), 454, 455},
+    {N_("Player left"), 460, 461},
+    {N_("Out of sync"), 456, 457},
+    {N_("Waiting for other players"), 458, 459},
 };
 
 uint32_t packUserData(uint32_t first, uint32_t second, uint32_t kind)

@@ -15,9 +15,12 @@
 #include "lib/sdl/inputstate.h"
 #include "lib/widget/screen.h"
 #include "lib/widget/scrollablelist.h"
+#include "src/comms/console.h"
+#include "src/comms/teamstrategyview.h"
 #include "src/hci/interfacescreen.h"
 #include "src/multiplay/kick.h"
 #include "src/multiplay/multiplay.h"
+#include "src/titleui/frontendwidgets.h"
 
 #include <algorithm>
 
@@ -392,6 +395,12 @@ VxGameStartOverlayScreen_CLICKFORM::VxGameStartOverlayScreen_CLICKFORM(const W_F
 {
 }
 
+VxGameStartOverlayScreen_CLICKFORM::~VxGameStartOverlayScreen_CLICKFORM()
+{
+	if (consoleListener)
+		removeConsoleMessageListener(consoleListener);
+}
+
 std::shared_ptr<VxGameStartOverlayScreen_CLICKFORM> VxGameStartOverlayScreen_CLICKFORM::make(uint32_t id)
 {
 	W_FORMINIT init;
@@ -413,11 +422,42 @@ void VxGameStartOverlayScreen_CLICKFORM::initialize()
 	attach(titleLabel);
 	countdownLabel = std::make_shared<VxCountdownLabel>();
 	attach(countdownLabel);
-	VX_NOT_BUILT_YET("game-start overlay: console lines and the team strategy view");
-	hasTeams = false;
+	// The console lines that arrive while the game loads, also while the console itself takes none.
+	consoleListener = std::make_shared<std::function<void(const ConsoleMessage &)>>(
+	    [weakSelf = std::weak_ptr<WIDGET>(shared_from_this())](const ConsoleMessage &message) {
+		    if (auto self = std::static_pointer_cast<VxGameStartOverlayScreen_CLICKFORM>(weakSelf.lock()))
+			    self->addConsoleLine(message);
+	    });
+	hasTeams = teamStrategyTeamsHaveMultipleHumans(false);
+	strategyView = createTeamStrategyView(false);
+	if (strategyView)
+	{
+		sideText = addSideText(std::static_pointer_cast<WIDGET>(shared_from_this()), 0, 0, 0, _("TEAM STRATEGY"));
+		attach(strategyView);
+	}
 	statusForm = VxLoadingPlayersStatusForm::make();
 	attach(statusForm);
 	recalcLayout();
+	addConsoleMessageListener(consoleListener);
+}
+
+void VxGameStartOverlayScreen_CLICKFORM::addConsoleLine(const ConsoleMessage &message)
+{
+	const uint64_t durationMs = message.duration >= 1 && message.duration <= 4999 ? message.duration : 5000;
+	const std::string text = message.text ? message.text : "";
+	consoleLines.push_back(OverlayConsoleLine{text, std::make_shared<VxText>(VxString::fromUtf8(text), font_regular),
+	                                          std::chrono::steady_clock::now(), durationMs, message.justification,
+	                                          message.player});
+	if (consoleLines.size() > 5)
+		consoleLines.pop_front();
+}
+
+std::vector<std::string> VxGameStartOverlayScreen_CLICKFORM::consoleLineTexts() const
+{
+	std::vector<std::string> texts;
+	for (const auto &line : consoleLines)
+		texts.push_back(line.message);
+	return texts;
 }
 
 const std::string &VxGameStartOverlayScreen_CLICKFORM::title() const
@@ -434,6 +474,26 @@ void VxGameStartOverlayScreen_CLICKFORM::recalcLayout()
 	{
 		const int w = statusForm->idealWidth(), h = statusForm->idealHeight();
 		statusForm->setGeometry((W - w) / 2, H - h - 15, w, h);
+	}
+	if (strategyView)
+	{
+		const int t = sideText ? sideText->requiredHeight() : 0;
+		const int s = statusForm && statusForm->visible() ? statusForm->idealHeight() : 0;
+		const int w = std::min(strategyView->idealWidth(), W - 30 - t);
+		const int h = std::min(strategyView->idealHeight(), H - s - 60);
+		const int x = (W - w) / 2, top = titleLabel->y() + titleLabel->height() + 30;
+		strategyView->setGeometry(x, top, w, h);
+		if (sideText)
+		{
+			const int left = std::max(x - t, 0);
+			if (left < t)
+				sideText->hide();
+			else
+			{
+				sideText->setGeometry(left, top, sideText->width(), sideText->height());
+				sideText->show();
+			}
+		}
 	}
 }
 
@@ -457,7 +517,11 @@ void VxGameStartOverlayScreen_CLICKFORM::transitionToNextState()
 			titleText = _("Team Planning");
 			timeStarted = std::chrono::steady_clock::now();
 			startCountdown(20);
-			statusForm->hide();
+			if (strategyView)
+			{
+				teamStrategyViewSetUpdatingPlayers(strategyView, true);
+				statusForm->hide();
+			}
 			break;
 		}
 		[[fallthrough]];
@@ -477,6 +541,10 @@ void VxGameStartOverlayScreen_CLICKFORM::transitionToNextState()
 void VxGameStartOverlayScreen_CLICKFORM::updateData()
 {
 	const auto now = std::chrono::steady_clock::now();
+	const auto elapsedMs = [now](const OverlayConsoleLine &line) {
+		return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(now - line.added).count());
+	};
+	std::erase_if(consoleLines, [&](const OverlayConsoleLine &line) { return line.durationMs < elapsedMs(line); });
 	if (currentState == GameStartOverlayState::Created)
 		transitionToNextState();
 	if (currentState == GameStartOverlayState::WaitingForPlayers)
@@ -535,6 +603,20 @@ void VxGameStartOverlayScreen_CLICKFORM::display(int xOffset, int yOffset)
 		return;
 	const int x0 = xOffset + x(), y0 = yOffset + y();
 	pie_FillRectColour(float(x0), float(y0), float(x0 + width()), float(y0 + height()), backgroundColour);
+	const int x = x0 + 15, available = width() - 30;
+	int y = y0 + titleLabel->y() + titleLabel->height() + 15;
+	for (const auto &line : consoleLines)
+	{
+		PIELIGHT colour = consoleSenderColour(line.player);
+		colour.a = uint8_t(colour.a >> 1);
+		int lineX = x;
+		if (line.justification == CONSOLE_JUSTIFY_CENTRE)
+			lineX = x + (available - line.text->width()) / 2;
+		else if (line.justification == CONSOLE_JUSTIFY_RIGHT)
+			lineX = x + available - line.text->width();
+		line.text->render(float(lineX), float(y), colour);
+		y += line.text->lineSize();
+	}
 }
 
 std::shared_ptr<W_SCREEN> showGameStartOverlayScreen(std::function<void()> onClose)

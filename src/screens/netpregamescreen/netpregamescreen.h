@@ -5,12 +5,17 @@
 #include "lib/widget/widget.h"
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class ScrollableListWidget;
+class VxText;
 class W_SCREEN;
+struct ConsoleMessage;
 
 enum class GameStartOverlayState : uint8_t
 {
@@ -82,6 +87,7 @@ class VxGameStartOverlayScreen_CLICKFORM : public W_CLICKFORM
 {
 public:
 	explicit VxGameStartOverlayScreen_CLICKFORM(const W_FORMINIT *init);
+	~VxGameStartOverlayScreen_CLICKFORM() override;
 	static std::shared_ptr<VxGameStartOverlayScreen_CLICKFORM> make(uint32_t id);
 	void run(W_CONTEXT *psContext) override;
 	void clicked(W_CONTEXT *psContext, WIDGET_KEY key) override;
@@ -91,6 +97,9 @@ public:
 	void updateData();
 	GameStartOverlayState state() const { return currentState; }
 	const std::string &title() const;
+	// The console lines shown, oldest first.
+	std::vector<std::string> consoleLineTexts() const;
+	const std::shared_ptr<WIDGET> &teamStrategyView() const { return strategyView; }
 
 	std::function<void()> onClickedFunc;
 	std::function<void()> onEscapePressed;
@@ -100,11 +109,26 @@ private:
 	void recalcLayout();
 	void transitionToNextState();
 	void startCountdown(int64_t seconds);
+	void addConsoleLine(const ConsoleMessage &message);
+
+	struct OverlayConsoleLine
+	{
+		std::string message;
+		std::shared_ptr<VxText> text;
+		std::chrono::steady_clock::time_point added;
+		uint64_t durationMs;
+		int32_t justification;
+		int32_t player;
+	};
 
 	PIELIGHT backgroundColour;
 	std::shared_ptr<W_LABEL> titleLabel;
 	std::shared_ptr<WIDGET> countdownLabel;
 	std::shared_ptr<VxLoadingPlayersStatusForm> statusForm;
+	std::shared_ptr<std::function<void(const ConsoleMessage &)>> consoleListener;
+	std::shared_ptr<WIDGET> strategyView;
+	std::shared_ptr<W_LABEL> sideText;
+	std::deque<OverlayConsoleLine> consoleLines;
 	bool hasTeams = false;
 	std::optional<std::chrono::steady_clock::time_point> timeStarted;
 	GameStartOverlayState currentState = GameStartOverlayState::Created;

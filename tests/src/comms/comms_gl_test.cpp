@@ -18,6 +18,13 @@
 #include "src/input/keybind.h"
 #include "src/multiplay/multiplaydefs.h"
 #include "src/scene/display3d.h"
+#include "src/comms/cheatcodes.h"
+#include "src/multiplay/multistats.h"
+#include "src/screens/spectatorwidgets.h"
+#include "src/screens/weapongrades.h"
+#include "src/stats/research.h"
+#include "src/stats/researchresult.h"
+#include "lib/widget/table.h"
 #include "src/screens/ingamechatscreen.h"
 
 #include <SDL3/SDL.h>
@@ -81,6 +88,30 @@ protected:
 			e.down = down;
 			inputHandleKeyEvent(e);
 		}
+	}
+
+	static void mouseButton(int x, int y, bool down)
+	{
+		SDL_MouseMotionEvent m{};
+		m.type = SDL_EVENT_MOUSE_MOTION;
+		m.x = float(x);
+		m.y = float(y);
+		inputHandleMouseMotionEvent(m);
+		SDL_MouseButtonEvent e{};
+		e.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
+		e.button = SDL_BUTTON_LEFT;
+		e.down = down;
+		e.x = float(x);
+		e.y = float(y);
+		inputHandleMouseButtonEvent(e);
+	}
+	// Press in one frame, release in the next.
+	static void click(int x, int y)
+	{
+		mouseButton(x, y, true);
+		frame();
+		mouseButton(x, y, false);
+		frame();
 	}
 
 	// Bright pixels (text) in a rectangle of the frame (rows from the bottom, RGB).
@@ -231,4 +262,130 @@ TEST_F(CommsGL, ANotificationSlidesInAtTheTopCentreAndAClickDismissesIt)
 	for (int i = 0; i < 8; ++i)
 		frame();
 	EXPECT_EQ(currentNotificationWidget(), nullptr);
+}
+
+// A spectator of a four-slot game: the layer's button opens the statistics table with a row per player in lobby
+// order, the weapon grades of the best research highlighted; the chat command closes and opens it, and the layer
+// goes once the local slot stops being a spectator slot.
+TEST_F(CommsGL, ASpectatorOpensThePlayerStatsTableWithTheWeaponGradesOfEachPlayer)
+{
+	const auto savedPlayers = NetPlay.players;
+	ASSERT_FALSE(specLayerInit(true)) << "not a spectator yet";
+	EXPECT_EQ(spectatorLayerScreen(), nullptr);
+
+	// Slot 0 watches, slots 1 and 2 are computer players in lobby positions 2 and 1, slot 3 is closed.
+	for (uint32_t p = 0; p < 4; ++p)
+	{
+		NetPlay.players[p].allocated = false;
+		NetPlay.players[p].ai = AI_CLOSED;
+		NetPlay.players[p].difficulty = AIDifficulty::DISABLED;
+		NetPlay.players[p].isSpectator = false;
+	}
+	NetPlay.players[0].isSpectator = true;
+	NetPlay.players[0].difficulty = AIDifficulty::HUMAN;
+	NetPlay.players[0].position = 3;
+	NetPlay.players[1].ai = 0;
+	NetPlay.players[1].position = 2;
+	NetPlay.players[2].ai = 0;
+	NetPlay.players[2].position = 1;
+	const auto research = [](const char *topic, unsigned player) {
+		ASSERT_NE(getResearch(topic), nullptr) << topic;
+		eventResearchedHandleUpgrades(getResearch(topic), player);
+	};
+	research("R-Wpn-Cannon-Damage01", 2);
+	PLAYERSTATS stats = multiStatsOf(2);
+	stats.recentResearchPerformance = 7;
+	stats.recentResearchPotential = 8;
+	setMultiStats(2, stats, true);
+
+	ASSERT_TRUE(specLayerInit(true));
+	const auto layer = spectatorLayerScreen();
+	ASSERT_TRUE(specLayerInit(true)) << "a second call registers the same layer again";
+	EXPECT_EQ(spectatorLayerScreen(), layer);
+	auto button = spectatorStatsButton();
+	ASSERT_NE(button, nullptr);
+	EXPECT_EQ(button->x(), 6);
+	EXPECT_EQ(button->y(), 20);
+	const auto before = frame("comms-specstats-button.png");
+	ASSERT_NE(before, nullptr);
+
+	click(button->x() + button->width() / 2, button->y() + button->height() / 2);
+	frame();
+	auto view = spectatorStatsView();
+	ASSERT_NE(view, nullptr) << "the button opens the window";
+	EXPECT_FALSE(button->visible());
+	const auto shot = frame("comms-specstats-table.png");
+	ASSERT_NE(shot, nullptr);
+
+	// Rows in lobby order: slot 2, slot 1, then the watching slot 0.
+	ASSERT_EQ(view->table->numRows(), 3u);
+	const auto rowText = [&](size_t row, size_t column) {
+		return view->table->getRows()[row]->getWidgetAtColumn(column)->getString();
+	};
+	EXPECT_EQ(std::dynamic_pointer_cast<PlayerColorColumn>(view->table->getRows()[0]->getWidgetAtColumn(0))->player, 2u);
+	EXPECT_EQ(std::dynamic_pointer_cast<PlayerColorColumn>(view->table->getRows()[2]->getWidgetAtColumn(0))->player, 0u);
+	EXPECT_EQ(rowText(0, 5), "87.50%");
+	EXPECT_EQ(rowText(1, 5), " - ");
+	auto watcher = std::dynamic_pointer_cast<W_LABEL>(view->table->getRows()[2]->getWidgetAtColumn(1));
+	ASSERT_NE(watcher, nullptr);
+	EXPECT_EQ(watcher->fontColour.rgba, pal_Colours[17].rgba) << "the watching slot is dimmed";
+
+	// One cannon grade: one icon at x 0, and the column 16 pixels wide.
+	auto &grades = *view->weaponGradesManager;
+	EXPECT_EQ(grades.displayedSubclasses, (std::vector<WEAPON_SUBCLASS>{WSC_CANNON}));
+	EXPECT_EQ(grades.idealWidth(), 16);
+	EXPECT_EQ(grades.columnIcons.at(WSC_CANNON)->x(), 0);
+	int handlerRuns = 0;
+	grades.addIdealWidthChangedHandler([&](VxWeaponGradesColumnManager &) { ++handlerRuns; });
+	// Machine guns come first in the list: their later first grades push the cannon column right by 22 pixels.
+	research("R-Wpn-Rivet-Damage02", 1);
+	research("R-Wpn-Rivet-Damage03", 1);
+	research("R-Wpn-Rivet-ROF01", 2);
+	frame();
+	EXPECT_EQ(grades.displayedSubclasses, (std::vector<WEAPON_SUBCLASS>{WSC_MGUN, WSC_CANNON}));
+	EXPECT_EQ(grades.idealWidth(), 38);
+	EXPECT_EQ(handlerRuns, 1);
+	EXPECT_EQ(grades.columnIcons.at(WSC_CANNON)->x(), 22);
+	EXPECT_EQ(grades.maxGrades[WSC_MGUN].playersAtMax, (std::unordered_set<uint32_t>{1}));
+	EXPECT_EQ(grades.maxGrades[WSC_CANNON].playersAtMax, (std::unordered_set<uint32_t>{2}));
+	EXPECT_EQ(grades.columnIcons.at(WSC_MGUN)->getTip(), std::string("Weapon Grade\nMACHINE GUN"));
+	const auto graded = frame("comms-specstats-grades.png");
+	ASSERT_NE(graded, nullptr);
+	// The table needs more than this 640-pixel screen leaves: the window stops 50 pixels short of its width.
+	EXPECT_GT(view->idealWidth(), W - 50);
+	EXPECT_EQ(view->width(), W - 50);
+	// Slot 2 passes slot 1: only the new leader stays highlighted; the columns stay as they are.
+	research("R-Wpn-Rivet-ROF02", 2);
+	research("R-Wpn-Rivet-Damage02", 2);
+	frame();
+	EXPECT_EQ(grades.maxGrades[WSC_MGUN].maxGrade, 3u);
+	EXPECT_EQ(grades.maxGrades[WSC_MGUN].playersAtMax, (std::unordered_set<uint32_t>{2}));
+	EXPECT_EQ(handlerRuns, 1);
+
+	// The window is drawn centred near the top, over the game.
+	EXPECT_GT(changedPixels(*shot, *before, view->x() + 20, view->y() + 30, view->x() + view->width() - 20,
+	                        view->y() + view->height() - 5),
+	          200);
+	EXPECT_LE(view->x() + view->width(), W);
+
+	// The chat command closes the window and brings the button back, and opens it again.
+	EXPECT_TRUE(attemptCheatCode("specstats"));
+	frame();
+	frame();
+	EXPECT_EQ(spectatorStatsView(), nullptr);
+	EXPECT_TRUE(button->visible());
+	EXPECT_TRUE(attemptCheatCode("specstats"));
+	frame();
+	ASSERT_NE(spectatorStatsView(), nullptr);
+
+	// No longer a spectator: the next pass removes the layer.
+	NetPlay.players[0].isSpectator = false;
+	frame();
+	frame();
+	EXPECT_EQ(spectatorLayerScreen(), nullptr);
+	EXPECT_EQ(spectatorStatsView(), nullptr);
+	EXPECT_FALSE(widgIsRegisteredOverlayScreen(layer));
+	NetPlay.players = savedPlayers;
+	researchResetResultState(false);
+	frame();
 }

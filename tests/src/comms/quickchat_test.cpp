@@ -6,6 +6,7 @@
 #include "src/comms/console.h"
 #include "src/comms/chatspam.h"
 #include "src/comms/quickchat.h"
+#include "src/comms/quickchatmessages.h"
 #include "src/comms/quickchatform.h"
 #include "src/comms/quickchatselector.h"
 #include "src/comms/quickchatwidgets.h"
@@ -209,6 +210,57 @@ TEST_F(QuickChat, AudienceTextsNameTheChosenPlayers)
 }
 
 // Slot 0 with two human teammates (1, 2), two computer teammates (3, 4) and a human opponent (5).
+// The two notices that carry data: who changed what of whom, and the lobby's ready and kick notices.
+TEST_F(QuickChat, NoticeTextsAreBuiltFromTheirData)
+{
+	namespace Admin = VxQuickChatDataContexts::INTERNAL_ADMIN_ACTION_NOTICE;
+	namespace Lobby = VxQuickChatDataContexts::INTERNAL_LOCALIZED_LOBBY_NOTICE;
+	const auto lobbyData = Lobby::constructMessageData(Lobby::Context::NotReadyKicked, 3, 7);
+	EXPECT_EQ(lobbyData.dataA, 2u);
+	EXPECT_EQ(lobbyData.dataB, 7u);
+	EXPECT_EQ(lobbyData.dataC, 3u);
+	const auto adminData = Admin::constructMessageData(Admin::Context::Team, 0, 5);
+	EXPECT_EQ(adminData.dataA, 1u);
+	EXPECT_EQ(adminData.dataB, 0u);
+	EXPECT_EQ(adminData.dataC, 5u);
+
+	NetPlay.hostPlayer = 0;
+	NetPlay.players[0].isAdmin = false;
+	NetPlay.players[1].isAdmin = true;
+	NetPlay.players[5].team = 2;
+	const std::string host = getPlayerName(0), admin = getPlayerName(1), target = getPlayerName(5);
+	const auto admin_text = [](Admin::Context context, uint32_t responsible, uint32_t changed) {
+		return to_output_string(VxQuickChatMessage::INTERNAL_ADMIN_ACTION_NOTICE,
+		                        Admin::constructMessageData(context, responsible, changed));
+	};
+	EXPECT_EQ(admin_text(Admin::Context::Team, 0, 5), "Host (" + host + ") changed team of player (" + target + ") to: 2");
+	EXPECT_EQ(admin_text(Admin::Context::Team, 1, 5).substr(0, 8 + admin.size()), "Admin (" + admin + ")");
+	EXPECT_EQ(admin_text(Admin::Context::Team, 0, 23), "") << "no such target";
+	EXPECT_EQ(admin_text(Admin::Context::None, 0, 5), "");
+	EXPECT_NE(admin_text(Admin::Context::Color, 0, 5).find("changed color of player"), std::string::npos);
+
+	const auto lobby_text = [](Lobby::Context context, uint32_t player, uint32_t value) {
+		return to_output_string(VxQuickChatMessage::INTERNAL_LOCALIZED_LOBBY_NOTICE,
+		                        Lobby::constructMessageData(context, player, value));
+	};
+	selectedPlayer = 0;
+	game.blindMode = BLIND_MODE_NONE;
+	EXPECT_EQ(lobby_text(Lobby::Context::NotReadyKickWarning, 3, 4), "");
+	EXPECT_EQ(lobby_text(Lobby::Context::NotReadyKickWarning, 3, 5),
+	          "Player will be kicked if they don't check Ready soon: " + std::string(getPlayerName(3)));
+	EXPECT_EQ(lobby_text(Lobby::Context::NotReadyKickWarning, 0, 4),
+	          "NOTICE: If you don't check Ready soon, you will be kicked from the room");
+	EXPECT_EQ(lobby_text(Lobby::Context::ReadyReminder, 0, 0), "NOTICE: Please check Ready so the game can begin");
+	EXPECT_EQ(lobby_text(Lobby::Context::ReadyReminder, 0, 30),
+	          "NOTICE: Please check Ready so the game can begin\nPlayers who don't check Ready in time will be kicked.");
+	game.blindMode = BLIND_LOBBY_SIMPLE_LOBBY;
+	EXPECT_EQ(lobby_text(Lobby::Context::NotReadyKickWarning, 3, 5), "");
+	EXPECT_EQ(lobby_text(Lobby::Context::ReadyReminder, 0, 0), "NOTICE: Please check Ready");
+	game.blindMode = BLIND_MODE_NONE;
+	EXPECT_EQ(lobby_text(Lobby::Context::NotReadyKicked, 23, 0), "");
+	NetPlay.players[1].isAdmin = false;
+}
+
 class QuickChatTeams : public QuickChat
 {
 protected:

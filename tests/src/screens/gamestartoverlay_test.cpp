@@ -1,0 +1,100 @@
+// The game-start overlay while a networked game loads: the console lines it collects with their own times, and the
+// team strategy table it shows for the planning phase of a team game.
+#include "tests/framework/log_capture.h"
+
+#include "lib/netplay/netplayer.h"
+#include "lib/widget/screen.h"
+#include "src/comms/console.h"
+#include "src/comms/teamstrategy.h"
+#include "src/multiplay/multiplay.h"
+#include "src/screens/netpregamescreen/netpregamescreen.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+class GameStartOverlay : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		widgStartup();
+		initConsoleMessages();
+		saved = NetPlay.players;
+		game.maxPlayers = 4;
+		selectedPlayer = realSelectedPlayer = 0;
+	}
+	void TearDown() override
+	{
+		closeGameStartOverlayScreen();
+		NetPlay.players = saved;
+		game.alliance = NO_ALLIANCES;
+		resetTeamStrategyPlans();
+		widgShutdown();
+	}
+	static std::shared_ptr<VxGameStartOverlayScreen_CLICKFORM> open()
+	{
+		showGameStartOverlayScreen([] {});
+		return gameStartOverlayRoot();
+	}
+	decltype(NetPlay.players) saved;
+	LogCapture log;
+};
+} // namespace
+
+TEST_F(GameStartOverlay, ConsoleLinesStayForTheirOwnTimeAndOnlyTheNewestFiveAreKept)
+{
+	auto root = open();
+	ASSERT_NE(root, nullptr);
+	EXPECT_EQ(root->teamStrategyView(), nullptr) << "no teammates, no strategy table";
+	for (int i = 0; i < 6; ++i)
+		addConsoleMessage("line " + std::to_string(i), CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
+	EXPECT_EQ(root->consoleLineTexts(),
+	          (std::vector<std::string>{"line 1", "line 2", "line 3", "line 4", "line 5"}));
+
+	// A line keeps its newline (the console files two lines); 2000 ms stays 2 s, 12000 ms and 0 stay 5 s.
+	addConsoleMessage("short", CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM, false, 2000);
+	addConsoleMessage("long", CONSOLE_JUSTIFY_CENTRE, CONSOLE_SYSTEM, false, 12000);
+	addConsoleMessage("two\nlines", CONSOLE_JUSTIFY_RIGHT, CONSOLE_SYSTEM, false, 0);
+	EXPECT_EQ(root->consoleLineTexts(),
+	          (std::vector<std::string>{"line 4", "line 5", "short", "long", "two\nlines"}));
+	std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+	root->updateData();
+	EXPECT_EQ(root->consoleLineTexts(), (std::vector<std::string>{"line 4", "line 5", "long", "two\nlines"}));
+}
+
+TEST_F(GameStartOverlay, ATeamGameShowsTheStrategyTableForThePlanningPhase)
+{
+	// Slots 0 and 1 are humans of team 0, slot 2 a human of team 1.
+	game.alliance = ALLIANCES_TEAMS;
+	for (uint32_t slot = 0; slot < 4; ++slot)
+	{
+		NetPlay.players[slot].allocated = slot < 3;
+		NetPlay.players[slot].team = slot == 2 ? 1 : 0;
+		NetPlay.players[slot].isSpectator = false;
+		ingame.joiningInProgress[slot] = false;
+	}
+	auto root = open();
+	ASSERT_NE(root, nullptr);
+	auto view = root->teamStrategyView();
+	ASSERT_NE(view, nullptr);
+	ASSERT_EQ(view->parent(), root);
+	root->updateData();
+	EXPECT_EQ(root->state(), GameStartOverlayState::TeamPlanning);
+	EXPECT_EQ(root->title(), "Team Planning");
+	// The table sits below the title, centred, within the screen.
+	EXPECT_GE(view->y(), 30);
+	EXPECT_EQ(view->x(), (root->width() - view->width()) / 2);
+	EXPECT_LE(view->x() + view->width(), root->width());
+
+	// A spectator gets no table but still plans for 20 s, its loading list left shown.
+	closeGameStartOverlayScreen();
+	NetPlay.players[0].isSpectator = true;
+	root = open();
+	ASSERT_NE(root, nullptr);
+	EXPECT_EQ(root->teamStrategyView(), nullptr);
+	root->updateData();
+	EXPECT_EQ(root->state(), GameStartOverlayState::TeamPlanning);
+}
