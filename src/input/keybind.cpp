@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 
+#include <physfs.h>
+
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
@@ -17,6 +19,10 @@
 #include "lib/netplay/netconstants.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netstatus.h"
+#include "lib/netplay/replay.h"
+#include "lib/ivis_opengl/screen.h"
+#include "lib/sdl/cursors.h"
+#include "lib/sdl/inputstate.h"
 #include "lib/sdl/vxwindow.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/sound/audio.h"
@@ -64,7 +70,11 @@
 #include "src/comms/debugmode.h"
 #include "src/input/inputmanager.h"
 #include "src/input/keyfeedback.h"
+#include "src/main/clparse.h"
 #include "src/main/loop.h"
+#include "src/main/startup.h"
+#include "src/mission/missiontimer.h"
+#include "src/titleui/frontend.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
@@ -171,7 +181,6 @@ bool speedLess(GameTimeFraction a, GameTimeFraction b)
 	return int32_t(a.numerator) * b.denominator < int32_t(b.numerator) * a.denominator;
 }
 
-bool tutorialMode = false;
 uint8_t rememberedTrapMode = 1;
 } // namespace
 
@@ -281,13 +290,13 @@ void tryChangeSpeed(uint32_t newMod, uint32_t oldMod)
 {
 	if (isMultiplayerNetworkGame())
 	{
-		if (!tutorialMode)
+		if (!bInTutorial)
 		{
 			systemLine(_("Sorry, but game speed cannot be changed in multiplayer."));
 		}
 		return;
 	}
-	if (tutorialMode)
+	if (bInTutorial)
 	{
 		return;
 	}
@@ -476,9 +485,45 @@ void kf_CentreOnBase()
 	systemLine(_("Unable to locate HQ!"));
 }
 
+namespace
+{
+// The derrick the last jump went to. It is kept as the structure rather than a list position, since the
+// extractor lists are cleared and swapped by loads and off-world missions; a structure that is no longer in the
+// list starts the cycle again at the first derrick.
+const STRUCTURE *extractorJumpAt = nullptr;
+bool extractorJumpValid = false;
+} // namespace
+
 void kf_JumpToResourceExtractor()
 {
-	VX_NOT_BUILT_YET("kf_JumpToResourceExtractor");
+	if (!playerGuard())
+	{
+		return;
+	}
+	const auto &extractors = apsExtractorLists[selectedPlayer];
+	if (extractors.empty())
+	{
+		systemLine(_("Unable to locate any oil derricks!"));
+		return;
+	}
+	auto next = extractors.begin();
+	if (extractorJumpValid)
+	{
+		const auto at = std::find(extractors.begin(), extractors.end(), extractorJumpAt);
+		if (at != extractors.end() && std::next(at) != extractors.end())
+		{
+			next = std::next(at);
+		}
+	}
+	extractorJumpAt = *next;
+	extractorJumpValid = true;
+	if (extractorJumpAt == nullptr)
+	{
+		systemLine(_("Unable to locate any oil derricks!"));
+		return;
+	}
+	CameraView.r.y = 0;
+	centreViewOnTile(extractorJumpAt->pos.x >> 7, extractorJumpAt->pos.y >> 7);
 }
 
 void kf_JumpToUnassignedUnits()
@@ -577,14 +622,17 @@ void kf_ToggleUnitCount()
 	infoLine(showUnitCountEnabled ? _("Unit count display is enabled.") : _("Unit count display is disabled."));
 }
 
-void kf_ExtractorRemoved(const STRUCTURE *)
+void kf_ExtractorRemoved(const STRUCTURE *psStructure)
 {
-	VX_NOT_BUILT_YET("kf_ExtractorRemoved");
+	if (extractorJumpValid && extractorJumpAt == psStructure)
+	{
+		extractorJumpValid = false;
+	}
 }
 
 void kf_ResetExtractorJump()
 {
-	VX_NOT_BUILT_YET("kf_ResetExtractorJump");
+	extractorJumpValid = false;
 }
 
 // Selection, groups and orders.
@@ -789,7 +837,24 @@ void kf_ChooseCommand()
 
 void kf_RightOrderMenu()
 {
-	VX_NOT_BUILT_YET("kf_RightOrderMenu");
+	if (psWScreen != nullptr && widgGetFromID(psWScreen, IDINT_ORDER_FORM) != nullptr)
+	{
+		intCloseOrderPanel();
+		return;
+	}
+	if (!playerGuard())
+	{
+		return;
+	}
+	for (DROID *psDroid : apsDroidLists[selectedPlayer])
+	{
+		if (psDroid->selected)
+		{
+			intResetInterface();
+			intObjectSelected(psDroid);
+			return;
+		}
+	}
 }
 
 void kf_RotateBuildingClockwise()
@@ -837,13 +902,13 @@ void kf_NormalSpeed()
 {
 	if (isMultiplayerNetworkGame())
 	{
-		if (!tutorialMode)
+		if (!bInTutorial)
 		{
 			systemLine(_("Sorry, that cheat is disabled in multiplayer games."));
 		}
 		return;
 	}
-	if (tutorialMode)
+	if (bInTutorial)
 	{
 		return;
 	}
@@ -851,33 +916,81 @@ void kf_NormalSpeed()
 	resetGameTimeModifier();
 }
 
+namespace
+{
+const char *quickSaveFolder()
+{
+	return bMultiPlayer ? "savegames/skirmish/QuickSave" : "savegames/campaign/QuickSave";
+}
+
+// The refusals quick save and quick load share; true when the key does nothing more.
+bool quickSaveRefused(const char *refusedInNetOrTutorial, const char *refusedAutosavesOnly)
+{
+	if (isMultiplayerNetworkGame() || bInTutorial)
+	{
+		systemLine(refusedInNetOrTutorial);
+		return true;
+	}
+	if (InGameOpUp || isInGamePopupUp)
+	{
+		return true;
+	}
+	if (campaignTweakAutosavesOnly())
+	{
+		systemLine(refusedAutosavesOnly);
+		return true;
+	}
+	return false;
+}
+} // namespace
+
 void kf_QuickSave()
 {
-	if (isMultiplayerNetworkGame() || tutorialMode)
+	if (quickSaveRefused(_("QuickSave not allowed for multiplayer or tutorial games"),
+	                     _("QuickSave not allowed in Autosaves-Only mode")) ||
+	    NETisReplayPlayback())
 	{
-		systemLine(_("QuickSave not allowed for multiplayer or tutorial games"));
 		return;
 	}
-	VX_NOT_BUILT_YET("quick save refusals while the options are open, in autosaves-only mode or during a replay");
-	const char *folder = bMultiPlayer ? "savegames/skirmish/QuickSave" : "savegames/campaign/QuickSave";
-	const std::string gam = std::string(folder) + ".gam";
-	deleteSaveGame(folder);
+	const std::string folder = quickSaveFolder();
+	PHYSFS_Stat stat{};
+	if (PHYSFS_stat(folder.c_str(), &stat) != 0 && stat.filetype == PHYSFS_FILETYPE_DIRECTORY)
+	{
+		deleteSaveGame(folder);
+	}
+	const std::string gam = folder + ".gam";
 	systemLine(saveGame(gam.c_str(), GTYPE_SAVE_MIDMISSION) ? _("QuickSave") : _("QuickSave failed"));
 }
 
 void kf_QuickLoad()
 {
-	if (isMultiplayerNetworkGame() || tutorialMode)
+	if (quickSaveRefused(_("QuickLoad not allowed for multiplayer or tutorial games"),
+	                     _("QuickLoad not allowed in Autosaves-Only mode")))
 	{
-		systemLine(_("QuickLoad not allowed for multiplayer or tutorial games"));
 		return;
 	}
-	VX_NOT_BUILT_YET("kf_QuickLoad");
+	const std::string folder = quickSaveFolder();
+	const std::string gam = folder + ".gam";
+	const std::string json = folder + "/gam.json";
+	if (!PHYSFS_exists(gam.c_str()) && !PHYSFS_exists(json.c_str()))
+	{
+		systemLine(_("QuickSave file does not exist yet"));
+		return;
+	}
+	systemLine(_("QuickLoad"));
+	audio_StopAllSamples();
+	intRemoveMissionTimers();
+	widgSetInputEnabled(true);
+	intResetInterface();
+	vxSetCursor(CURSOR_DEFAULT);
+	loopMissionState = 4;
+	snprintf(saveGameName, sizeof(saveGameName), "%s", gam.c_str());
 }
 
 void kf_ScreenDump()
 {
-	VX_NOT_BUILT_YET("screenDumpToDisk");
+	const char *level = levGetCurrentLevelName();
+	screen_RequestScreenshot(ScreenDumpPath, level != nullptr ? level : "");
 }
 
 void kf_ToggleConsole()
@@ -936,21 +1049,62 @@ void kf_SendTeamQuickChat()
 	openChatEntry(1, true, true);
 }
 
+namespace
+{
+// The text each player slot's beacon carries, as handed to the beacon messages.
+constexpr size_t beaconTextMax = 255;
+std::array<std::array<char, beaconTextMax>, MAX_PLAYERS> beaconMsg{};
+} // namespace
+
 void kf_AddHelpBlip()
 {
-	VX_NOT_BUILT_YET("kf_AddHelpBlip");
+	if (!bMultiPlayer || !playerGuard())
+	{
+		return;
+	}
+	int32_t tileX = 0, tileY = 0;
+	if (isMouseOverRadar())
+	{
+		radarScreenToTile(getMouseX(), getMouseY(), &tileX, &tileY);
+	}
+	else
+	{
+		const Vector2i world = mouseWorldPosition();
+		tileX = map_coord(world.x);
+		tileY = map_coord(world.y);
+	}
+	const int32_t worldX = world_coord(tileX) + TILE_UNITS / 2;
+	const int32_t worldY = world_coord(tileY) + TILE_UNITS / 2;
+	const char *name = getPlayerName(selectedPlayer);
+	const auto send = [&](uint32_t receiver)
+	{
+		auto &text = beaconMsg[receiver];
+		snprintf(text.data(), text.size(), "%s", name != nullptr ? name : "");
+		sendBeaconToPlayer(worldX, worldY, receiver, selectedPlayer, text.data());
+	};
+	send(selectedPlayer);
+	for (uint32_t i = 0; i < game.maxPlayers && i < MAX_PLAYERS; ++i)
+	{
+		if (i != selectedPlayer && chatChannelOpen[i])
+		{
+			send(i);
+		}
+	}
 }
 
 void kf_ShowMappings()
 {
-	VX_NOT_BUILT_YET("in-game options menu and popups that keep the controls page shut");
+	if (InGameOpUp || isInGamePopupUp)
+	{
+		return;
+	}
 	const auto browser = createOptionsBrowser(true, nullptr);
 	if (browser == nullptr || !browser->switchToOptionsForm(OptionsBrowserForm::Controls))
 	{
 		debug(LOG_INFO, "Failed to open Controls options form?");
 		return;
 	}
-	openInGameOptionsOverlay(psWScreen, browser, [] { VX_NOT_BUILT_YET("re-applying the groups menu option"); });
+	openInGameOptionsOverlay(psWScreen, browser, [] { intShowGroupSelectionMenu(); });
 }
 
 void kf_addInGameOptions()

@@ -6,6 +6,7 @@
 #include "droid/combat.h"
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
+#include "input/keybind.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "mission/scores.h"
@@ -123,6 +124,10 @@ bool removeStruct(STRUCTURE *psDel, bool bDestroy)
 				resourceFound = true;
 			}
 		}
+	}
+	if (kind == REF_RESOURCE_EXTRACTOR)
+	{
+		kf_ExtractorRemoved(psDel);
 	}
 	FUNCTIONALITY *psFunction = psDel->pFunctionality;
 	if (kind == REF_RESOURCE_EXTRACTOR && psFunction != nullptr)

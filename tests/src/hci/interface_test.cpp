@@ -23,6 +23,7 @@
 #include "src/hci/groups.h"
 #include "src/hci/ingameop.h"
 #include "src/hci/intelscreen.h"
+#include "src/hci/intforms.h"
 #include "src/hci/intorder.h"
 #include "src/main/loop.h"
 #include "src/save/loadsavedialog.h"
@@ -39,6 +40,10 @@
 #include "src/hci/reticule.h"
 #include "src/hci/unitselection.h"
 #include "src/hci/worldmouse.h"
+#include "src/hci/radarzoom.h"
+#include "src/input/keybind.h"
+#include "src/multiplay/scriptmessages.h"
+#include <optional>
 #include "src/droid/secondary.h"
 #include "src/objects/droidlife.h"
 #include "src/mission/message.h"
@@ -735,6 +740,85 @@ TEST_F(Interface, TheOrderPanelClosesOnTheFrameAfterItsUnitsDie)
 	removeDroidBase(a);
 	intRunWidgets();
 	EXPECT_FALSE(intOrderPanelUp());
+}
+
+TEST_F(Interface, TheOrdersMenuKeyOpensTheFirstSelectedUnitsOrdersAndClosesThemAgain)
+{
+	kf_RightOrderMenu();
+	EXPECT_FALSE(intOrderPanelUp()) << "nothing selected: nothing to open";
+	unitAt(3, 3, 0, false);
+	DROID *chosen = unitAt(4, 4, 0, false);
+	chosen->selected = true;
+	kf_RightOrderMenu();
+	ASSERT_TRUE(intOrderPanelUp());
+	EXPECT_EQ(intMode, INT_ORDER);
+	kf_RightOrderMenu();
+	EXPECT_FALSE(intOrderPanelUp());
+	const auto *closing = dynamic_cast<IntFormAnimated *>(widgGetFromID(psWScreen, IDINT_ORDER_FORM));
+	EXPECT_TRUE(closing == nullptr || closing->isClosing()) << "the panel closes with its animation";
+
+	NetPlay.players[0].isSpectator = true; // a spectator has no orders to give
+	kf_RightOrderMenu();
+	EXPECT_FALSE(intOrderPanelUp());
+	NetPlay.players[0].isSpectator = false;
+}
+
+TEST_F(Interface, ABeaconGoesToTheTileUnderThePointerOrOnTheRadarAndToEveryOpenChannel)
+{
+	scrollMinX = scrollMinY = 0;
+	scrollMaxX = scrollMaxY = 32;
+	rotateRadar = false;
+	radarInitVars();
+	SetRadarZoom(64);
+	ASSERT_TRUE(InitRadar());
+	ASSERT_TRUE(intAddRadarWidget());
+	ASSERT_TRUE(resizeRadar());
+	const RadarGeometry g = radarGeometry();
+	const int left = g.centreX - 64, top = g.centreY - 64;
+	const auto beaconAt = [](uint32_t receiver) -> std::optional<Vector2i>
+	{
+		const MESSAGE *msg = findBeaconMsg(receiver, 0);
+		if (msg == nullptr || msg->pViewData == nullptr)
+		{
+			return std::nullopt;
+		}
+		const auto *beacon = dynamic_cast<const VIEW_PROXIMITY *>(msg->pViewData->pData.get());
+		return beacon ? std::optional<Vector2i>(Vector2i{int(beacon->x), int(beacon->y)}) : std::nullopt;
+	};
+	const auto pointAt = [](int x, int y)
+	{
+		SDL_MouseMotionEvent m{};
+		m.type = SDL_EVENT_MOUSE_MOTION;
+		m.x = float(x);
+		m.y = float(y);
+		inputHandleMouseMotionEvent(m);
+		widgRunScreen(psWScreen);
+	};
+	messageReset();
+	game.maxPlayers = 4;
+	std::fill(std::begin(chatChannelOpen), std::end(chatChannelOpen), false);
+	chatChannelOpen[2] = chatChannelOpen[3] = true;
+
+	pointAt(40, 56); // tile (2, 3) of the world view
+	kf_AddHelpBlip();
+	EXPECT_EQ(beaconAt(0), std::nullopt) << "not a multiplayer or skirmish game";
+
+	bMultiPlayer = true;
+	kf_AddHelpBlip();
+	EXPECT_EQ(beaconAt(0), (Vector2i{2 * 128 + 64, 3 * 128 + 64})) << "the sender's own beacon";
+	EXPECT_EQ(beaconAt(1), std::nullopt) << "a closed channel";
+	EXPECT_EQ(beaconAt(2), beaconAt(0));
+	EXPECT_EQ(beaconAt(3), beaconAt(0));
+
+	pointAt(left + 10 * 4 + 2, top + 5 * 4 + 2);
+	ASSERT_TRUE(isMouseOverRadar());
+	kf_AddHelpBlip();
+	EXPECT_EQ(beaconAt(0), (Vector2i{10 * 128 + 64, 5 * 128 + 64})) << "the radar's tile, not the world view's";
+	EXPECT_EQ(beaconAt(3), beaconAt(0));
+	bMultiPlayer = false;
+	std::fill(std::begin(chatChannelOpen), std::end(chatChannelOpen), true);
+	messageReset();
+	shutdownRadar();
 }
 TEST_F(Interface, TheRadarMapsClicksToTilesOrdersTheSelectionAndMovesTheCamera)
 {
