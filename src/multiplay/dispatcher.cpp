@@ -4,7 +4,6 @@
 #include "src/multiplay/dispatcher.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netconstants.h"
@@ -21,6 +20,7 @@
 #include "src/multiplay/alliances.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/gifts.h"
+#include "src/multiplay/kick.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/pings.h"
@@ -94,8 +94,18 @@ void processNetMessage(NETQUEUE queue, uint8_t type)
 		break;
 	case NET_PLAYER_INFO:
 		break;
+	case NET_KICK:
+		recvKickInGame(queue);
+		break;
+	case NET_HOST_CONFIG:
+		// The host may change who chats freely while the game runs.
+		if (queue.index != NetPlay.hostPlayer)
+			kickForInvalidCommand("NET_HOST_CONFIG should be sent by host", 255, queue.index);
+		else if (!recvHostConfig(queue))
+			debug(LOG_ERROR, "Host supplied invalid host config");
+		break;
+	// Requests that only change the lobby's set-up have no meaning once the game runs.
 	default:
-		VX_NOT_BUILT_YET("in-game handling of lobby net messages");
 		debug(LOG_NET, "%s from %u not handled in game", NETmessageTypeName(type), unsigned(queue.index));
 		break;
 	}

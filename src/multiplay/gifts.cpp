@@ -3,9 +3,9 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netmessagetypes.h"
+#include "lib/netplay/netplayer.h"
 #include "lib/netplay/syncdebug.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"
@@ -13,6 +13,8 @@
 #include "src/comms/console.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/objectlookup.h"
+#include "src/stats/research.h"
+#include "src/stats/researchresult.h"
 #include "src/structure/electronic.h"
 #include "stats/power.h"
 
@@ -45,6 +47,20 @@ void applyPowerGift(uint8_t giver, uint8_t receiver, uint32_t amount)
 		char text[256];
 		snprintf(text, sizeof(text), _("%s Gives You %d Power"), getPlayerName(giver), given);
 		addConsoleMessage(text, 0, -1);
+	}
+}
+// The receiver gets every topic the giver has researched and it has not.
+void giftResearch(uint8_t giver, uint8_t receiver)
+{
+	const auto &given = playerResearchLists[giver];
+	const auto &held = playerResearchLists[receiver];
+	for (size_t index = 0; index < given.size() && index < held.size(); ++index)
+	{
+		if (IsResearchCompleted(&given[index]) && !IsResearchCompleted(&held[index]))
+		{
+			syncLogLine("recvGift", "research %zu from %u to %u", index, unsigned(giver), unsigned(receiver));
+			researchResult(uint32_t(index), receiver, false, nullptr);
+		}
 	}
 }
 } // namespace
@@ -85,7 +101,8 @@ void sendGift(uint8_t type, uint8_t player)
 		break;
 	case RADAR_GIFT:
 	case RESEARCH_GIFT:
-		VX_NOT_BUILT_YET("sendGift: visibility and technology gifts");
+	case AUTOGAME_GIFT:
+		sendGiftMessage(type, static_cast<uint8_t>(selectedPlayer), player, 0);
 		break;
 	default:
 		debug(LOG_ERROR, "Unknown Gift sent");
@@ -112,7 +129,8 @@ bool recvGift(NETQUEUE queue)
 		debug(LOG_WARNING, "Gift (by %u) for wrong player (%u).", unsigned(queue.index), unsigned(giver));
 		return false;
 	}
-	if (receiver >= MAX_PLAYERS || receiver == giver)
+	// Only the autogame request goes to the sender's own slot too.
+	if (receiver >= MAX_PLAYERS || (receiver == giver && kind != AUTOGAME_GIFT))
 	{
 		debug(LOG_WARNING, "GAME_GIFT: invalid receiver %u", unsigned(receiver));
 		return false;
@@ -147,9 +165,16 @@ bool recvGift(NETQUEUE queue)
 		return true;
 	}
 	case RADAR_GIFT:
+		syncLogLine("recvGift", "visibility from %u to %u", unsigned(giver), unsigned(receiver));
+		hqReward(giver, receiver);
+		return true;
 	case RESEARCH_GIFT:
+		giftResearch(giver, receiver);
+		return true;
 	case AUTOGAME_GIFT:
-		VX_NOT_BUILT_YET("recvGift: visibility, technology and autogame gifts");
+		NetPlay.players[receiver].autoGame = !NetPlay.players[receiver].autoGame;
+		debug(LOG_INFO, "Automatic play of player %u is %s", unsigned(receiver),
+		      NetPlay.players[receiver].autoGame ? "on" : "off");
 		return true;
 	default:
 		debug(LOG_WARNING, "GAME_GIFT: invalid kind %u", unsigned(kind));

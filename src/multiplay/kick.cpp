@@ -2,16 +2,22 @@
 #include "src/multiplay/kick.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
+#include "lib/framework/i18n.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/netqueue.h"
+#include "lib/netplay/netstatus.h"
 #include "lib/sdl/vxthreads.h"
+#include "src/comms/notifications.h"
 #include "src/multiplay/kickredirect.h"
+#include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 
 #include <nlohmann/json.hpp>
+
+#include <cstdio>
 
 namespace
 {
@@ -88,6 +94,73 @@ bool kickRedirectPlayer(unsigned player, const KickRedirectInfo &redirectInfo)
 
 void displayKickReasonNotification(const std::string &reason)
 {
-	debug(LOG_INFO, "Kicked from game: %s", reason.c_str());
-	VX_NOT_BUILT_YET("notification queue (kick reason pop-up)");
+	VX_Notification notification;
+	notification.contentTitle = _("Kicked from game");
+	notification.contentText = reason;
+	notification.duration = 10000;
+	notification.tag = "kickReason";
+	addNotification(notification, VX_Notification_Trigger(1000));
+}
+
+std::optional<ReceivedKick> recvKick(NETQUEUE queue)
+{
+	ReceivedKick kick;
+	kick.player = MAX_CONNECTED_PLAYERS;
+	MessageReader r = NETbeginDecodePlain(queue, NET_KICK);
+	NETuint32_t(r, kick.player);
+	NETstring(r, kick.reason, 1024);
+	NETuint32_t(r, kick.type);
+	NETendDecode(r);
+	kick.sender = queue.index;
+	if (kick.player >= MAX_CONNECTED_PLAYERS)
+	{
+		debug(LOG_ERROR, "NET_KICK message with invalid player_id: (%u)", kick.player);
+		return std::nullopt;
+	}
+	if (kick.player == NetPlay.hostPlayer)
+	{
+		char line[250];
+		snprintf(line, sizeof(line), "*Player %d (%s : %s) tried to kick %u", static_cast<int>(kick.sender),
+		         getPlayerName(kick.sender, true), NetPlay.players[kick.sender].IPtextAddress.c_str(), kick.player);
+		NETlogEntry(line, 0x10000000, kick.sender);
+		debug(LOG_ERROR, "%s", line);
+		if (NetPlay.isHost)
+			NETplayerKicked(kick.sender, false);
+		return std::nullopt;
+	}
+	// Only the host kicks; any other sender is refused.
+	if (kick.sender != NetPlay.hostPlayer)
+	{
+		kickForInvalidCommand("NET_KICK given incorrect params.", kick.player, kick.sender);
+		return std::nullopt;
+	}
+	return kick;
+}
+
+std::string kickReasonShown(const std::string &reason)
+{
+	size_t breaks = 0;
+	for (size_t i = 0; i < reason.size(); ++i)
+	{
+		if (reason[i] == '\n' && ++breaks == 10)
+			return i + 1 == reason.size() ? reason : reason.substr(0, i);
+	}
+	return reason;
+}
+
+void recvKickInGame(NETQUEUE queue)
+{
+	const std::optional<ReceivedKick> kick = recvKick(queue);
+	if (!kick)
+		return;
+	if (kick->player == realSelectedPlayer)
+	{
+		const std::string shown = kickReasonShown(kick->reason);
+		debug(LOG_INFO, "You have been kicked, because %s ", shown.c_str());
+		displayKickReasonNotification(shown);
+		// The host closes this connection: nothing more comes from it.
+		NetPlay.isHostAlive = false;
+		return;
+	}
+	NETplayerKicked(kick->player, kick->type == ERROR_REDIRECT);
 }

@@ -4,7 +4,11 @@
 
 #include "lib/netplay/netconstants.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
+
+struct NETQUEUE;
 
 struct KickRedirectInfo;
 
@@ -14,3 +18,21 @@ void kickPlayer(unsigned player, const char *reason, LOBBY_ERROR_TYPES type, boo
 bool kickRedirectPlayer(unsigned player, const KickRedirectInfo &redirectInfo);
 // The kick pop-up of the local player.
 void displayKickReasonNotification(const std::string &reason);
+
+// A NET_KICK as the host sent it.
+struct ReceivedKick
+{
+	uint32_t player = 0;
+	std::string reason;
+	uint32_t type = 0;
+	uint32_t sender = 0;
+};
+// Decodes the NET_KICK at the head of the queue. A kick that names no slot, names the host's slot or does not come
+// from the host is logged and gives nothing; on the host its sender is kicked for it.
+std::optional<ReceivedKick> recvKick(NETQUEUE queue);
+// The reason as shown to the kicked player: everything from a tenth line break that is not its last character is
+// dropped.
+std::string kickReasonShown(const std::string &reason);
+// A kick during a game: the kicked player is told why and its game goes on as after the host dropped; for anybody
+// else the slot is let go.
+void recvKickInGame(NETQUEUE queue);

@@ -47,18 +47,6 @@ void notHandled(uint8_t type)
 	debug(LOG_ERROR, "Didn't handle %s message!", NETmessageTypeName(type));
 }
 
-// Keeps at most ten lines: everything from a tenth line break that is not the last character is dropped.
-std::string firstTenLines(const std::string &text)
-{
-	size_t breaks = 0;
-	for (size_t i = 0; i < text.size(); ++i)
-	{
-		if (text[i] == '\n' && ++breaks == 10)
-			return i + 1 == text.size() ? text : text.substr(0, i);
-	}
-	return text;
-}
-
 void handleTextMessage(NETQUEUE queue)
 {
 	NetworkTextMessage message(0, "");
@@ -86,54 +74,27 @@ void handleTextMessage(NETQUEUE queue)
 
 void handleKick(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue, int &result)
 {
-	uint32_t player = MAX_CONNECTED_PLAYERS, type = 0;
-	std::string reason;
-	MessageReader r = NETbeginDecodePlain(queue, NET_KICK);
-	NETuint32_t(r, player);
-	NETstring(r, reason, 1024);
-	NETuint32_t(r, type);
-	NETendDecode(r);
-	const uint32_t sender = queue.index;
-	if (player >= MAX_CONNECTED_PLAYERS)
-	{
-		debug(LOG_ERROR, "NET_KICK message with invalid player_id: (%u)", player);
+	const std::optional<ReceivedKick> kick = recvKick(queue);
+	if (!kick)
 		return;
-	}
-	if (player == NetPlay.hostPlayer)
+	if (kick->player == selectedPlayer)
 	{
-		char line[250];
-		snprintf(line, sizeof(line), "*Player %d (%s : %s) tried to kick %u", static_cast<int>(sender),
-		         getPlayerName(sender, true), NetPlay.players[sender].IPtextAddress.c_str(), player);
-		NETlogEntry(line, 0x10000000, sender);
-		debug(LOG_ERROR, "%s", line);
-		if (NetPlay.isHost)
-			NETplayerKicked(sender, false);
-		return;
-	}
-	// Only the host kicks; any other sender is refused.
-	if (!fromHost(queue))
-	{
-		kickForInvalidCommand("NET_KICK given incorrect params.", player, sender);
-		return;
-	}
-	if (player == selectedPlayer)
-	{
-		if (type == ERROR_REDIRECT)
+		if (kick->type == ERROR_REDIRECT)
 		{
 			NETpopCurrentMessage(queue);
-			lobby.handleKickRedirect(static_cast<uint8_t>(sender), reason);
+			lobby.handleKickRedirect(static_cast<uint8_t>(kick->sender), kick->reason);
 			result = 1;
 			return;
 		}
-		const std::string shown = firstTenLines(reason);
+		const std::string shown = kickReasonShown(kick->reason);
 		debug(LOG_INFO, "You have been kicked, because %s ", shown.c_str());
 		displayKickReasonNotification(shown);
 		auto box = std::make_shared<VxMsgBoxTitleUI>(_("You have been kicked: "), shown, lobby.parent());
-		stopJoining(box, static_cast<LOBBY_ERROR_TYPES>(type));
+		stopJoining(box, static_cast<LOBBY_ERROR_TYPES>(kick->type));
 		result = 1;
 		return;
 	}
-	NETplayerKicked(player, type == ERROR_REDIRECT);
+	NETplayerKicked(kick->player, kick->type == ERROR_REDIRECT);
 }
 
 bool handleFireUp(NETQUEUE queue)

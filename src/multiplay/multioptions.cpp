@@ -4,7 +4,6 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netfiles.h"
 #include "lib/netplay/netmessagetypes.h"
@@ -29,6 +28,7 @@
 #include "src/screens/cmdinterface.h"
 
 #include <nlohmann/json.hpp>
+#include <physfs.h>
 
 #include <array>
 #include <cstring>
@@ -128,8 +128,17 @@ bool recvOptions(NETQUEUE queue)
 	game = received;
 	ingame.structureLimits = structureLimits;
 	ingame.flags = flags;
-	if (!modHashes.empty() && modHashes != getModHashList())
-		VX_NOT_BUILT_YET("mounting the host's mods (and asking for missing ones)");
+	// A client plays with the host's mods, mounted from "mods/downloads" when the game's search path is built; those
+	// it does not have yet are asked of the host.
+	for (const Sha256 &hash : modHashes)
+	{
+		const std::string path = "mods/downloads/" + hash.toString();
+		if (!hash.isZero() && !PHYSFS_exists(path.c_str()))
+		{
+			debug(LOG_INFO, "Mod %s is missing: asking the host for it", hash.toString().c_str());
+			NETrequestFile(hash, path);
+		}
+	}
 	// A map this client does not have is asked of the host; its package arrives by file transfer.
 	if (!game.hash.isZero() && levFindDataSet(game.map, &game.hash) == nullptr && NETgetDownloadingFileList().empty())
 	{
@@ -254,6 +263,18 @@ void installMultiplayerNetHooks()
 		netPlayersUpdated = true;
 	};
 	NETsetCoreHooks(std::move(hooks));
+	// A file a client asks for by its digest: the game's map package, or a loaded mod.
+	NETsetFileLookup(
+	    [](const Sha256 &hash)
+	    {
+		    if (hash == game.hash)
+		    {
+			    const LEVEL_DATASET *map = levFindDataSet(game.map, &game.hash);
+			    if (map != nullptr && map->realFileName != nullptr)
+				    return std::string(map->realFileName);
+		    }
+		    return findLoadedModFileByHash(hash);
+	    });
 }
 
 void sendLeavingMsg()

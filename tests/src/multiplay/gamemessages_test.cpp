@@ -11,12 +11,17 @@
 #include "src/mission/viewdata.h"
 #include "src/multiplay/designcoder.h"
 #include "src/multiplay/dispatcher.h"
+#include "src/multiplay/gifts.h"
+#include "src/multiplay/kick.h"
+#include "src/comms/notifications.h"
+#include "lib/netplay/netqueue.h"
 #include "src/multiplay/objectlookup.h"
 #include "src/multiplay/scriptmessages.h"
 #include "src/multiplay/structuremessages.h"
 #include "src/multiplay/unitmessages.h"
 #include "src/objects/group.h"
 #include "src/stats/research.h"
+#include "src/stats/researchresult.h"
 #include "src/stats/researchcontrol.h"
 #include "src/structure/factory.h"
 #include "src/structure/transporter.h"
@@ -133,6 +138,94 @@ TEST_F(GameMessages, DebugFinishResearchCompletesTheTopicForThePlayer)
 	runQueued();
 	EXPECT_TRUE(IsResearchCompleted(&playerResearchLists[2][topic("B")]));
 	EXPECT_FALSE(IsResearchCompleted(&playerResearchLists[1][topic("B")]));
+}
+
+TEST_F(GameMessages, VisibilityTechnologyAndAutogameGiftsTakeEffectWhenTheirMessagesRun)
+{
+	// Technology: the receiver gets what the giver has researched, and nothing else.
+	researchResult(topic("A"), 0, false, nullptr);
+	sendGift(RESEARCH_GIFT, 2);
+	EXPECT_FALSE(IsResearchCompleted(&playerResearchLists[2][topic("A")])) << "nothing before the message runs";
+	runQueued();
+	EXPECT_TRUE(IsResearchCompleted(&playerResearchLists[2][topic("A")]));
+	EXPECT_FALSE(IsResearchCompleted(&playerResearchLists[2][topic("B")]));
+	EXPECT_FALSE(IsResearchCompleted(&playerResearchLists[1][topic("A")]));
+
+	// Visibility: the receiver sees the tiles and objects the giver has seen.
+	psMapTiles = std::make_unique<TERRAIN_TILE[]>(size_t(mapWidth * mapHeight));
+	psMapTiles[5].tileExploredBits = 1u << 0;
+	psMapTiles[6].tileExploredBits = 1u << 1;
+	DROID *seen = makeDroid(1), *unseen = makeDroid(1);
+	seen->visible[0] = UINT8_MAX;
+	sendGift(RADAR_GIFT, 2);
+	runQueued();
+	EXPECT_EQ(psMapTiles[5].tileExploredBits, (1u << 0) | (1u << 2));
+	EXPECT_EQ(psMapTiles[6].tileExploredBits, 1u << 1);
+	EXPECT_EQ(seen->visible[2], UINT8_MAX);
+	EXPECT_EQ(unseen->visible[2], 0);
+	psMapTiles.reset();
+
+	// The autogame request toggles the automatic play of each slot it is sent to, the sender's own included.
+	for (bool expected : {true, false})
+	{
+		sendGift(AUTOGAME_GIFT, 0);
+		sendGift(AUTOGAME_GIFT, 2);
+		runQueued();
+		EXPECT_EQ(NetPlay.players[0].autoGame, expected);
+		EXPECT_EQ(NetPlay.players[2].autoGame, expected);
+		EXPECT_FALSE(NetPlay.players[1].autoGame);
+	}
+}
+
+TEST_F(GameMessages, AKickDuringTheGameTellsTheKickedPlayerWhyAndIsTakenOnlyFromTheHost)
+{
+	NetPlay.hostPlayer = 1; // this process is a client
+	NetPlay.isHost = false;
+	NetPlay.isHostAlive = true;
+	std::string reason;
+	for (int line = 1; line <= 12; ++line)
+	{
+		reason += "line " + std::to_string(line) + "\n";
+	}
+	const auto kick = [](uint32_t sender, uint32_t player, const std::string &why)
+	{
+		// As it arrives: the slot, the reason with its 16-bit length and the kick type.
+		std::vector<uint8_t> payload;
+		const auto varint = [&](uint32_t value)
+		{
+			uint8_t bytes[5];
+			payload.insert(payload.end(), bytes, bytes + NETencodeVarUint32(value, bytes));
+		};
+		varint(player);
+		payload.push_back(uint8_t(why.size() >> 8));
+		payload.push_back(uint8_t(why.size() & 0xFF));
+		payload.insert(payload.end(), why.begin(), why.end());
+		varint(uint32_t(ERROR_KICKED));
+		const NETQUEUE queue = NETnetQueue(sender);
+		std::vector<uint8_t> frame = {NET_KICK, uint8_t(payload.size() >> 8), uint8_t(payload.size() & 0xFF)};
+		frame.insert(frame.end(), payload.begin(), payload.end());
+		NETqueueInsertRaw(queue, frame.data(), frame.size());
+		recvKickInGame(queue);
+		NETpopCurrentMessage(queue);
+	};
+	LogCapture log;
+	debugPartEnabled[LOG_INFO] = true;
+	kick(2, 0, "not the host"); // only the host kicks
+	kick(1, 1, "the host itself");
+	kick(1, 40, "no such slot");
+	EXPECT_FALSE(isNotificationTagPresent("kickReason"));
+	EXPECT_TRUE(NetPlay.isHostAlive);
+	EXPECT_TRUE(log.contains("tried to kick 1"));
+	EXPECT_TRUE(log.contains("NET_KICK message with invalid player_id: (40)"));
+
+	kick(1, 0, reason);
+	EXPECT_TRUE(isNotificationTagPresent("kickReason"));
+	EXPECT_TRUE(log.contains("You have been kicked, because line 1\nline 2"));
+	EXPECT_TRUE(log.contains("line 10 ")) << "ten lines are shown";
+	EXPECT_FALSE(log.contains("line 11"));
+	EXPECT_FALSE(NetPlay.isHostAlive) << "nothing more comes from the host";
+	cancelOrDismissNotificationsWithTag("kickReason");
+	NetPlay.isHost = true;
 }
 
 TEST_F(GameMessages, DebugUnitRemovalAndFeatureNeedTheirSendersRights)
