@@ -12,6 +12,7 @@
 #include "lib/sdl/displayscale.h"
 #include "lib/sound/audio_id.h"
 #include "lib/widget/screen.h"
+#include "src/comms/quickchat.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/design.h"
 #include "src/hci/groups.h"
@@ -146,6 +147,8 @@ bool intInitialise()
 	}
 	// The replay controls and the console's per-game state.
 	VX_NOT_BUILT_YET("replay controls and console reset at interface start");
+	// Each game starts with its own team quick chat recipients and no one held back by the spam limit.
+	quickChatInitialise();
 	return true;
 }
 

@@ -19,6 +19,7 @@
 #include "src/multiplay/multiplaydefs.h"
 #include "src/scene/display3d.h"
 #include "src/comms/cheatcodes.h"
+#include "src/main/gamemode.h"
 #include "src/multiplay/multistats.h"
 #include "src/screens/spectatorwidgets.h"
 #include "src/screens/weapongrades.h"
@@ -387,5 +388,69 @@ TEST_F(CommsGL, ASpectatorOpensThePlayerStatsTableWithTheWeaponGradesOfEachPlaye
 	EXPECT_FALSE(widgIsRegisteredOverlayScreen(layer));
 	NetPlay.players = savedPlayers;
 	researchResetResultState(false);
+	frame();
+}
+
+// Quick chat in a running game flagged multiplayer: the team quick chat opens on the Team panel with its "To:"
+// selector, two number keys send its first message to the allies, and the line tells who it went to; the global
+// panel's message goes to everybody.
+TEST_F(CommsGL, QuickChatInARunningGameSendsToTheAlliesOrToEverybody)
+{
+	LogCapture log;
+	debug_enable_switch("console");
+	const auto savedPlayers = NetPlay.players;
+	const bool savedMultiPlayer = bMultiPlayer;
+	const auto savedAlliance = game.alliance;
+	const auto savedMode = GetGameMode();
+	SetGameMode(GS_NORMAL);
+	// Slot 1, a computer player, shares team 0 with the local player; slots 2 and 3 are team 1.
+	bMultiPlayer = true;
+	game.alliance = ALLIANCES_TEAMS;
+	for (uint32_t p = 0; p < 4; ++p)
+	{
+		NetPlay.players[p].team = p < 2 ? 0 : 1;
+		NetPlay.players[p].ai = p == 0 ? AI_CLOSED : 0;
+		NetPlay.players[p].difficulty = p == 0 ? AIDifficulty::HUMAN : AIDifficulty::MEDIUM;
+		NetPlay.players[p].isSpectator = false;
+	}
+	clearConsoleMessageLists();
+
+	kf_SendTeamQuickChat();
+	ASSERT_TRUE(isChatUp());
+	frame();
+	const auto open = frame("comms-quickchat-team.png");
+	ASSERT_NE(open, nullptr);
+	key(SDL_SCANCODE_1, SDLK_1);
+	frame("comms-quickchat-section.png");
+	key(SDL_SCANCODE_1, SDLK_1);
+	frame();
+	frame();
+	EXPECT_FALSE(isChatUp()) << "a sent quick chat message closes the chat";
+	const auto sent = frame("comms-quickchat-sent.png");
+	ASSERT_NE(sent, nullptr);
+	std::string consoleLines;
+	for (const auto &line : log.lines)
+		consoleLines += line.part == LOG_CONSOLE ? line.text + "\n" : "";
+	EXPECT_NE(consoleLines.find("(Allies): Attack now?"), std::string::npos)
+	    << "the team panel's message went to the allies:\n" << consoleLines;
+	EXPECT_GT(changedPixels(*open, *sent, 20, 121, W - 20, 200), 500) << "the panel was drawn and is gone";
+
+	// The global quick chat sends to everybody.
+	kf_SendGlobalQuickChat();
+	ASSERT_TRUE(isChatUp());
+	frame();
+	frame("comms-quickchat-global.png");
+	key(SDL_SCANCODE_1, SDLK_1);
+	frame();
+	key(SDL_SCANCODE_1, SDLK_1);
+	frame();
+	frame();
+	EXPECT_FALSE(isChatUp());
+	EXPECT_TRUE(consoleHolds("(Global)", log));
+
+	NetPlay.players = savedPlayers;
+	bMultiPlayer = savedMultiPlayer;
+	game.alliance = savedAlliance;
+	SetGameMode(savedMode);
 	frame();
 }
