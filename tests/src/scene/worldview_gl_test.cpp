@@ -7,6 +7,7 @@
 #include "lib/framework/resource.h"
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/gfx_api_vk.h"
+#include "lib/ivis_opengl/imd.h"
 #include "lib/ivis_opengl/ivimage.h"
 #include "lib/ivis_opengl/piedraw.h"
 #include "lib/ivis_opengl/piepalette.h"
@@ -31,11 +32,13 @@
 #include "src/hci/interfacescreen.h"
 #include "src/hci/worldmouse.h"
 #include "src/input/keybind.h"
+#include "src/main/gamemode.h"
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
 #include "src/mission/message.h"
 #include "src/multiplay/multiplay.h"
 #include "src/droid/orderdef.h"
+#include "src/droid/projectile.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/objects/objmem.h"
@@ -46,7 +49,9 @@
 #include "src/scene/connectionform.h"
 #include "src/scene/sceneswitches.h"
 #include "src/scene/tilelevels.h"
+#include "src/stats/stats.h"
 #include "src/structure/structuredef.h"
+#include "src/structure/structureupdate.h"
 #include "src/texture/texture.h"
 
 #include <SDL3/SDL.h>
@@ -128,6 +133,8 @@ public:
 		game.type = SKIRMISH;
 		game.maxPlayers = 4;
 		selectedPlayer = 0;
+		// A running game, as the game loop sets before it loads a level: weapons then take their effect models.
+		SetGameMode(GS_NORMAL);
 		started = levLoadData("Crossroads", nullptr, nullptr, GTYPE_NEW_GAME);
 		// The interface sheet for the marks over the world, as the in-game interface takes it.
 		IntImages = static_cast<IMAGEFILE *>(resGetData("IMG", "intfac.img"));
@@ -139,6 +146,7 @@ public:
 		if (started)
 			levReleaseAll();
 		started = false;
+		SetGameMode(GS_TITLE_SCREEN);
 		// The tileset's arrays live until the next tileset replaces them; the renderer goes first here.
 		for (gfx_api::texture_array **array : {&decalTexArr, &decalNormalArr, &decalSpecularArr, &decalHeightArr})
 		{
@@ -201,6 +209,19 @@ public:
 			                           std::filesystem::copy_options::overwrite_existing);
 		}
 		return shot;
+	}
+
+	// Draws frames with the graphics clock moving on by the step each time, so effects age and move; the clock
+	// stands still again afterwards.
+	static void playFrames(int count, uint32_t stepMs)
+	{
+		for (int step = 0; step < count; ++step)
+		{
+			graphicsTime += stepMs;
+			deltaGraphicsTime = stepMs;
+			frame();
+		}
+		deltaGraphicsTime = 0;
 	}
 
 	static glm::ivec3 pixel(const iV_Image &image, int x, int y)
@@ -375,16 +396,83 @@ TEST_F(WorldViewGL, AStructureUnderConstructionGrowsAndEffectsFade)
 	}
 	auto burning = frame("effects.png");
 	EXPECT_GT(changed(*bare, *burning, x, y - 40, 80), 200);
-	for (int step = 0; step < 40; ++step)
-	{
-		graphicsTime += 250;
-		deltaGraphicsTime = 250;
-		frame();
-	}
-	deltaGraphicsTime = 0;
+	playFrames(40, 250);
 	auto after = frame("effects-after.png");
 	EXPECT_EQ(effectPoolLiveCount(), 0u);
 	EXPECT_LT(changed(*bare, *after, x, y - 40, 80), 50);
+}
+
+// A mortar shell fired across the base leaves smoke behind it and bursts where it lands; a badly damaged factory
+// puffs smoke; both have faded once their time has passed.
+TEST_F(WorldViewGL, AShellBurstsWhereItLandsAndADamagedFactorySmokes)
+{
+	STRUCTURE *factory = firstStructure(0, REF_FACTORY);
+	DROID *truck = firstDroid(0);
+	ASSERT_NE(factory, nullptr);
+	ASSERT_NE(truck, nullptr);
+	WEAPON mortar;
+	for (uint32_t i = 0; i < asWeaponStats.size(); ++i)
+		if (asWeaponStats[i].id == "MortarLob")
+			mortar.nStat = i;
+	WEAPON_STATS &stats = asWeaponStats[mortar.nStat];
+	// Effect models are taken only while a game runs; the message tells a level loaded in the wrong mode from a
+	// model that cannot be read.
+	ASSERT_EQ(stats.id, "MortarLob");
+	ASSERT_NE(stats.hitGfx, nullptr) << "the weapon names its burst (game mode " << GetGameMode() << " now; "
+	                                 << (modelGet("fxlexp.pie") ? "the model reads" : "the model does not read") << ")";
+	// Harmless here: the skirmish goes on in the tests after this one.
+	const WeaponUpgrade upgrade = stats.upgrade[0];
+	stats.upgrade[0].damage = stats.upgrade[0].radiusDamage = stats.upgrade[0].periodicalDamage = 0;
+	lookAt(map_coord(factory->pos.x), map_coord(factory->pos.y) + 2);
+	setAllVisible(UINT8_MAX);
+	clearAllEffects();
+	auto bare = frame("shell-bare.png");
+	const int fx = factory->sDisplay.screenX, fy = factory->sDisplay.screenY;
+
+	// The shell lands three tiles beside the factory.
+	const Vector3i spot{factory->pos.x + 3 * 128, factory->pos.y, map_Height(factory->pos.x + 3 * 128, factory->pos.y)};
+	ASSERT_TRUE(projLaunch(&mortar, truck, 0, spot, nullptr, true, -1));
+	size_t trail = 0;
+	for (int t = 0; t < 100 && projActiveCount() > 0; ++t)
+	{
+		projUpdateAll();
+		gameTime += 100;
+		trail = std::max(trail, effectPoolLiveCount());
+	}
+	graphicsTime = gameTime;
+	auto burst = frame("shell-burst.png");
+	EXPECT_GT(trail, 5u) << "smoke along the flight";
+	int burstPixels = 0;
+	for (int y = 20; y < 480; y += 41)
+		for (int x = 20; x < 640; x += 41)
+			burstPixels += changed(*bare, *burst, x, y, 20);
+	EXPECT_GT(burstPixels, 5000);
+
+	// A factory at a fifth of its body smokes every 1200 ms.
+	const uint32_t body = factory->body;
+	factory->body = uint16_t(structureBody(factory) / 5);
+	clearAllEffects();
+	const uint32_t tick = deltaGameTime;
+	deltaGameTime = 100;
+	for (int t = 0; t < 30; ++t)
+	{
+		gameTime += deltaGameTime;
+		structureUpdate(factory, false);
+	}
+	deltaGameTime = tick;
+	graphicsTime = gameTime - 1000;
+	playFrames(4, 250);
+	auto smoking = frame("factory-smoke.png");
+	EXPECT_GE(effectPoolLiveCount(), 2u);
+	EXPECT_GT(changed(*bare, *smoking, fx, fy - 60, 60), 100);
+	factory->body = body;
+	factory->lastEmission = 0;
+	stats.upgrade[0] = upgrade;
+
+	playFrames(60, 250);
+	EXPECT_EQ(effectPoolLiveCount(), 0u);
+	freezeTime();
+	setAllVisible(0);
 }
 
 TEST_F(WorldViewGL, AConstructionUnitsPlannedBuildingShowsAsABlueprint)
