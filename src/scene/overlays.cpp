@@ -132,11 +132,11 @@ void markers()
 	{
 		if (mode == 1 || mode == 2)
 			for (unsigned p = 0; p < MAX_PLAYERS; ++p)
-				drawUnitStatusBars(p);
+				drawUnitStatusBars(p, hovered);
 	}
 	else if (selectedPlayer < MAX_PLAYERS)
 	{
-		drawUnitStatusBars(selectedPlayer);
+		drawUnitStatusBars(selectedPlayer, hovered);
 		if (hovered && hovered->type == OBJ_DROID && !(hovered->player == selectedPlayer && !hovered->selected) &&
 		    mouseButtonDown(orderButton) && hovered->player != selectedPlayer && drawnThisFrame(hovered))
 			drawHoveredUnitBar(static_cast<const DROID *>(hovered));

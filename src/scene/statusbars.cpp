@@ -114,12 +114,12 @@ bool commanderSelected(const DROID *psDroid)
 	       psDroid->psGroup->psCommander->selected;
 }
 
-bool showsUnitBars(const DROID *psDroid)
+bool showsUnitBars(const DROID *psDroid, const BASE_OBJECT *hovered)
 {
 	const int mode = getEnergyBarMode();
 	if (mode == 1 || mode == 2 || psDroid->selected || commanderSelected(psDroid))
 		return true;
-	if (objectUnderMouse() == psDroid)
+	if (hovered == psDroid)
 		return true;
 	const BASE_OBJECT *supported = psDroid->order.psObj;
 	if (psDroid->order.type == DORDER_FIRESUPPORT && supported && supported->selected)
@@ -186,13 +186,13 @@ void flushMarkerImages()
 	images.draw(true);
 }
 
-void drawUnitStatusBars(unsigned player)
+void drawUnitStatusBars(unsigned player, const BASE_OBJECT *hovered)
 {
 	if (player >= MAX_PLAYERS)
 		return;
 	for (const DROID *d : apsDroidLists[player])
 	{
-		if (!drawnThisFrame(d) || !showsUnitBars(d))
+		if (!drawnThisFrame(d) || !showsUnitBars(d, hovered))
 			continue;
 		const SCREEN_DISP_DATA &s = d->sDisplay;
 		const int32_t X = s.screenX, Y = s.screenY, R = s.screenR;

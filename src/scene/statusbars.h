@@ -19,7 +19,8 @@ void initStatusBarBatches();
 void clearStatusBarBatches();
 void releaseStatusBarBatches();
 
-void drawUnitStatusBars(unsigned player);
+// The hovered object is the one under the mouse this frame (looked up once by the caller).
+void drawUnitStatusBars(unsigned player, const BASE_OBJECT *hovered);
 void drawHoveredUnitBar(const DROID *psDroid);
 void drawWeaponReloadBar(const BASE_OBJECT *psObj, const WEAPON *psWeapon, int weaponIndex);
 void drawStructureStatusBars(unsigned player, const BASE_OBJECT *hovered, bool hoveredIsOwnStructure);
