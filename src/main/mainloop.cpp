@@ -31,6 +31,7 @@
 #include "src/screens/cmdinterface.h"
 #include "src/services/activity.h"
 #include "src/services/crashhandling.h"
+#include "src/services/discordrpc.h"
 #include "src/structure/favoritestructs.h"
 #include "src/titleui/frontend.h"
 
@@ -264,7 +265,7 @@ void mainLoop()
 	applyCursor();
 	processNotificationQueue();
 	cmdInterfaceFlushOutput();
-	discordPerFrame();
+	discordRPCPerFrame();
 }
 
 void mainProcessCompatCheckResults(CompatCheckResults results)
@@ -322,7 +323,7 @@ void mainShutdown()
 		stopGameLoop();
 	saveConfig();
 	saveFavoriteStructsFile("favoriteStructures.json");
-	discordShutdown();
+	discordRPCShutdown();
 	cmdInterfaceThreadShutdown();
 	if (vex_getOldLogsLimit() >= 0)
 		cleanupOldLogFiles(vex_getOldLogsLimit());

@@ -42,6 +42,7 @@
 #include "src/services/activity.h"
 #include "lib/online/urlrequest.h"
 #include "src/services/crashhandling.h"
+#include "src/services/discordrpc.h"
 #include "src/services/updatemanager.h"
 #include "src/structure/favoritestructs.h"
 #include "src/structure/structuredef.h"
@@ -455,7 +456,7 @@ int runMain(int argc, char *argv[])
 	}
 	VxInfoManager::getCompatCheckResults(mainProcessCompatCheckResults);
 	VxInfoManager::initialize();
-	discordInitialise();
+	discordRPCInitialize();
 	debug(LOG_MAIN, "Entering main loop");
 	if (isHeadlessGameMode())
 		cocoaTransformToBackgroundApplication();

@@ -4,7 +4,6 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/launchinfo.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/framework/timeutil.h"
 #include "lib/framework/version.h"
 #include "lib/online/crashreport.h"
@@ -285,19 +284,4 @@ void appendCrashDumpLine(const char *line)
 const std::string &crashDumpInfo()
 {
 	return dumpInfo;
-}
-
-void discordInitialise()
-{
-	VX_NOT_BUILT_YET("discordInitialise");
-}
-
-void discordPerFrame()
-{
-	VX_NOT_BUILT_YET("discordPerFrame");
-}
-
-void discordShutdown()
-{
-	VX_NOT_BUILT_YET("discordShutdown");
 }

@@ -1,4 +1,4 @@
-// Crash reporting, crash-dump information, the HTTP layer, update checks and rich presence as start-up uses them.
+// Crash reporting, crash-dump information, the HTTP layer and update checks as start-up uses them.
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
@@ -28,7 +28,3 @@ void initCrashDumpInfo(int argc, const char *const *argv, const char *versionBan
 bool setCrashDumpDirectory(const char *folder);
 void appendCrashDumpLine(const char *line);
 const std::string &crashDumpInfo();
-
-void discordInitialise();
-void discordPerFrame();
-void discordShutdown();
