@@ -2,9 +2,11 @@
 // connect permissions, identity proof), asynchronous approval, acceptance, rejection and redirect.
 #include "lib/framework/crypto.h"
 #include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
 #include "lib/netplay/ipclassify.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netconstants.h"
+#include "lib/netplay/netlisting.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplay_local.h"
 #include "lib/netplay/netplayer.h"
@@ -32,6 +34,7 @@ enum class JoinState
 	AwaitingPreamble,
 	AwaitingJoin,
 	AwaitingApproval,
+	AwaitingLobbyCheck,
 };
 
 struct PendingJoin
@@ -50,6 +53,7 @@ struct PendingJoin
 	std::string name;
 	bool spectator = false;
 	std::string uniqueId;
+	uint64_t lobbyCheck = 0; // which lobby check the join waits for
 	// Asynchronous approval: set once the controller decided.
 	bool decided = false;
 	uint8_t decision = 0;
@@ -65,6 +69,7 @@ std::deque<std::pair<std::string, std::string>> banList; // address, name
 std::map<std::string, bool> connectPermissions;
 std::string joinRedirect;
 uint32_t nextJoinId = 1;
+uint64_t nextLobbyCheck = 1;
 
 void closeJoin(PendingJoin &join)
 {
@@ -168,6 +173,8 @@ void handlePreamble(PendingJoin &join)
 	const std::string address = join.conn->textAddress();
 	if (major != NETreplayFormatMajor || minor != NETreplayFormatMinor)
 	{
+		// The lobby's own connection check would arrive here too; its framing on the game port is not known yet.
+		VX_NOT_BUILT_YET("answering the lobby's connection check on the game port");
 		debug(LOG_NET, "Join from %s with version %u.%u refused", address.c_str(), major, minor);
 		answerPreamble(join, ERROR_WRONGVERSION);
 		return;
@@ -292,6 +299,38 @@ void decideJoin(PendingJoin &join)
 	accept(join, slot);
 }
 
+// A join that brought the lobby's join token waits for the lobby's verdict on it; false when the lobby cannot
+// be asked (the game is not listed), and the join goes on as any other.
+bool askLobbyAboutJoin(PendingJoin &join, const std::string &token, const std::string &address)
+{
+	const uint64_t check = nextLobbyCheck++;
+	const bool asked = NETcheckLobbyJoin(
+	    token, address, join.name, base64Encode(join.clientIdentity.toBytes(EcKey::Public)), join.spectator,
+	    [check](bool pass, const std::string &reason)
+	    {
+		    auto waiting = std::find_if(pendingJoins.begin(), pendingJoins.end(),
+		                                [check](const PendingJoin &j)
+		                                { return j.state == JoinState::AwaitingLobbyCheck && j.lobbyCheck == check; });
+		    if (waiting == pendingJoins.end())
+			    return; // it timed out or the host stopped taking joins meanwhile
+		    if (pass)
+		    {
+			    waiting->state = JoinState::AwaitingJoin;
+			    decideJoin(*waiting);
+			    return;
+		    }
+		    debug(LOG_INFO, "The lobby refused the join of %s: %s", waiting->conn->textAddress().c_str(),
+		          reason.c_str());
+		    reject(*waiting, ERROR_CONNECTION, reason);
+	    });
+	if (asked)
+	{
+		join.state = JoinState::AwaitingLobbyCheck;
+		join.lobbyCheck = check;
+	}
+	return asked;
+}
+
 void handleJoinMessage(PendingJoin &join)
 {
 	const NETQUEUE q = join.queue();
@@ -376,6 +415,8 @@ void handleJoinMessage(PendingJoin &join)
 		reject(join, ERROR_WRONGPASSWORD, "");
 		return;
 	}
+	if (!token.empty() && askLobbyAboutJoin(join, token, address))
+		return;
 	decideJoin(join);
 }
 
@@ -467,6 +508,10 @@ void NETprocessPendingJoins()
 		{
 			debug(LOG_NET, "Join from %s timed out", join.conn->textAddress().c_str());
 			closeJoin(join);
+			continue;
+		}
+		if (join.state == JoinState::AwaitingLobbyCheck)
+		{
 			continue;
 		}
 		const auto ready = join.pollGroup->checkConnectionsReadable(std::chrono::milliseconds(0));

@@ -4,6 +4,7 @@
 #include "lib/framework/crypto.h"
 #include "lib/framework/debug.h"
 #include "lib/netplay/netcoder.h"
+#include "lib/netplay/netlisting.h"
 #include "lib/netplay/netfiles.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplay_local.h"
@@ -382,6 +383,7 @@ bool NETinit(ConnectionProviderType providerType)
 int NETclose()
 {
 	auto &core = netCore();
+	NETremoveLobbyListing(false);
 	NETclosePendingJoins();
 	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
 	{
@@ -461,6 +463,7 @@ bool NETrecvNet(NETQUEUE *queue, uint8_t *type)
 	{
 		NETacceptIncomingConnections();
 		NETprocessPendingJoins();
+		NETrunLobbyListing();
 	}
 	readEstablishedConnections();
 	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
@@ -581,6 +584,8 @@ void NEThaltJoining(bool halt)
 	netCore().allowJoining = !halt;
 	if (halt)
 	{
+		// Joining stops when the game starts: the listing goes with it.
+		NETremoveLobbyListing(true);
 		NETclosePendingJoins();
 	}
 }

@@ -1,6 +1,8 @@
 // The network core's stored settings.
 #include "lib/netplay/netsettings.h"
 
+#include "lib/netplay/netlisting.h"
+
 #include "lib/framework/debug.h"
 
 namespace
@@ -100,10 +102,10 @@ bool NETgetTCPNoDelay()
 	return tcpNoDelay;
 }
 
-// No lobby listing exists to republish until the lobby-server client does; the options are kept for it.
 void NETsetLobbyHostJoinOptions(const LobbyHostJoinOptions &options)
 {
 	lobbyHostJoinOptions = options;
+	NETlobbyHostJoinOptionsChanged();
 }
 
 LobbyHostJoinOptions NETgetLobbyHostJoinOptions()

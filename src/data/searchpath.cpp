@@ -6,6 +6,7 @@
 #include "lib/netplay/netplayer.h"
 #include "src/data/modding.h"
 #include "src/multiplay/multiplay.h"
+#include "src/services/activity.h"
 
 #include <libintl.h>
 #include <optional>
@@ -297,6 +298,7 @@ bool rebuildSearchPath(searchPathMode mode, bool force)
 	{
 		debug(LOG_INFO, "Failed to load expected terrain quality overrides: %s", overrideFolder);
 	}
+	ActivityManager::instance().rebuiltSearchPath();
 	return true;
 }
 

@@ -2,15 +2,60 @@
 #include "src/multiplay/hosting.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
+#include "lib/netplay/netlisting.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netsettings.h"
+#include "src/data/modding.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/cmdinterface.h"
 #include "src/screens/joiningscreen/joiningscreen.h"
+#include "src/services/activity.h"
 
 #include <arpa/inet.h>
+
+namespace
+{
+bool hostingReported = false;
+
+// Tells activity tracking that hosting started, once per hosted game: with the lobby's game id when the game is
+// listed, without one otherwise.
+void reportHosting(const std::string &gameName, const std::string &playerName, const std::string &lobbyGameId)
+{
+	if (hostingReported)
+		return;
+	hostingReported = true;
+	ActivitySink::ListeningInterfaces interfaces;
+	interfaces.ipv4 = true;
+	interfaces.ipv4Port = NETgetListenPort();
+	ActivityManager::instance().hostGame(gameName.c_str(), playerName.c_str(), NETgetLobbyServerName(), interfaces,
+	                                     lobbyGameId);
+}
+
+// Lists the game on the lobby server with what only the game knows of it; the network core adds the rest.
+void listHostedGame(const std::string &gameName, const std::string &playerName)
+{
+	hostingReported = false;
+	NetLobbyListingHooks hooks;
+	hooks.eventLine = [](const std::string &line) { cmdInterfaceOutputf("%s", line.c_str()); };
+	hooks.gameLockChanged = [](bool locked)
+	{ ActivityManager::instance().updateMultiplayGameData(game, ingame, locked); };
+	hooks.gameListed = [gameName, playerName](const std::string &gameId) { reportHosting(gameName, playerName, gameId); };
+	hooks.listingGone = [gameName, playerName] { reportHosting(gameName, playerName, ""); };
+	NETsetLobbyListingHooks(std::move(hooks));
+	NetLobbyListingSetup setup;
+	setup.gameName = game.name;
+	setup.mapName = game.map;
+	setup.mapHash = game.hash.isZero() ? std::string() : game.hash.toString();
+	for (VxMods::LoadedMod mod : getLoadedMods())
+		setup.mods.emplace_back(mod.name, mod.getHash().isZero() ? std::string() : mod.getHash().toString());
+	setup.alliance = game.alliance;
+	setup.blindMode = static_cast<uint8_t>(game.blindMode);
+	setup.limits = static_cast<uint8_t>(ingame.flags & 0x07);
+	if (!NETcreateLobbyListing(setup))
+		reportHosting(gameName, playerName, "");
+}
+} // namespace
 
 bool hostCampaign(const char *gameName, const char *playerName, bool spectatorHost, bool automatic,
                   unsigned openSpectatorSlots)
@@ -28,7 +73,8 @@ bool hostCampaign(const char *gameName, const char *playerName, bool spectatorHo
 			cmdInterfaceOutputf("VXEVENT: serverListenSocketFailed\n");
 			return false;
 		}
-		VX_NOT_BUILT_YET("lobby listing and automatic port mapping of a hosted game");
+		NETinitPortMapping();
+		listHostedGame(gameName ? gameName : "", playerName ? playerName : "");
 	}
 	NetPlay.isHost = true;
 	NetPlay.hostPlayer = selectedPlayer;

@@ -9,6 +9,7 @@
 #include "lib/framework/resource.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netfiles.h"
+#include "lib/netplay/netlisting.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
@@ -35,6 +36,7 @@
 #include "src/objects/baseobject.h"
 #include "src/objects/gamerandom.h"
 #include "src/screens/cmdinterface.h"
+#include "src/services/activity.h"
 #include "src/titleui/frontend.h"
 
 #include <cstdlib>
@@ -365,9 +367,9 @@ void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason)
 		NETflush();
 		NETclose();
 		hostedLocally = false;
-		ingame.localJoiningInProgress = false;
-		(void)reason;
+		ActivityManager::instance().hostLobbyQuit(reason);
 		switchTitleUI(currentTitleUI);
+		ingame.localJoiningInProgress = false;
 		return;
 	}
 	if (ingame.localJoiningInProgress)
@@ -386,6 +388,7 @@ void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason)
 			ingame.side = InGameSide::HOST_OR_SINGLEPLAYER;
 			game.modHashes.clear();
 		}
+		ActivityManager::instance().joinedLobbyQuit(reason);
 		if (next)
 			switchTitleUI(next);
 		else
@@ -394,6 +397,8 @@ void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason)
 		return;
 	}
 	debug(LOG_NET, "We have stopped joining.");
+	ActivityManager::instance().joinedLobbyQuit(reason);
+	NETremRedirects();
 	switchTitleUI(next);
 	selectedPlayer = realSelectedPlayer = 0;
 	for (PLAYER &player : NetPlay.players)

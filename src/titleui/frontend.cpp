@@ -30,6 +30,7 @@
 #include "src/objects/baseobject.h"
 #include "src/save/loadsavedialog.h"
 #include "src/save/saveload.h"
+#include "src/services/activity.h"
 #include "src/titleui/campaignselector.h"
 #include "src/titleui/frontendwidgets.h"
 #include "src/titleui/gamebrowsertitleui.h"
@@ -255,6 +256,7 @@ void actOnSinglePlayerMenu()
 		switchToTitleMode(MAINMENU);
 		break;
 	case FRONTEND_NEWGAME:
+		ActivityManager::instance().navigateToMenu("Campaign");
 		switchTitleUI(std::make_shared<VxCampaignSelectorTitleUI>(currentTitleUI));
 		break;
 	case FRONTEND_LOADCAM:
@@ -403,18 +405,23 @@ void VxOldTitleUI::start()
 	switch (mode)
 	{
 	case MAINMENU:
+		ActivityManager::instance().navigateToMenu("Main");
 		buildMainMenu();
 		break;
 	case SINGLEPLAYER:
+		ActivityManager::instance().navigateToMenu("Single Player");
 		buildSinglePlayerMenu();
 		break;
 	case MULTIPLAYER:
+		ActivityManager::instance().navigateToMenu("Multiplayer");
 		buildMultiPlayerMenu();
 		break;
 	case TUTORIALS:
+		ActivityManager::instance().navigateToMenu("Tutorial");
 		buildTutorialMenu();
 		break;
 	case PLAYINTRO:
+		ActivityManager::instance().navigateToMenu("Show Intro");
 		break;
 	case STARTGAME:
 	case QUITGAME:

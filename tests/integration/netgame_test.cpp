@@ -22,25 +22,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// The checksum line of every tick from the verbose sync log, in order.
-std::vector<std::string> tickChecksums(const std::string &config)
-{
-	std::vector<std::string> sums;
-	std::ifstream in(fs::path(config) / "logs" / "syncverbose.txt", std::ios::binary);
-	std::string line;
-	while (std::getline(in, line))
-	{
-		if (line.rfind("--- game time ", 0) == 0)
-			sums.push_back(line);
-	}
-	return sums;
-}
-
-std::string tail(const std::string &text, size_t n = 3000)
-{
-	return text.size() > n ? text.substr(text.size() - n) : text;
-}
-
 // A TCP relay of our own on loopback that holds every chunk of bytes for a fixed time before passing it on, in
 // both directions: a network with that one-way delay.
 class DelayRelay
@@ -165,7 +146,7 @@ public:
 	RunningProgram &start(const std::string &name, std::vector<std::string> args)
 	{
 		const std::string config = (fs::path(root) / name).string();
-		fs::create_directories(config);
+		writeLoopbackHostSettings(config);
 		std::vector<std::string> all = {"--configdir=" + config, "--headless", "--nosound", "--autogame"};
 		all.insert(all.end(), args.begin(), args.end());
 		programs.push_back(spawnVexmoor(all, config + ".out"));

@@ -68,6 +68,7 @@ int64_t answerTo(uint16_t port, const void *preamble)
 TEST(NetHost, RawPeersAreAnsweredOrDroppedAndTheHostGoesOn)
 {
 	const std::string config = makeTempFolder("nethost");
+	writeLoopbackHostSettings(config);
 	const uint16_t port = loopbackFreePort();
 	RunningProgram host = spawnVexmoor({"--headless", "--nosound", "--configdir=" + config,
 	                                    "--gameport=" + std::to_string(port), "--autohost=duel.json"},

@@ -104,3 +104,27 @@ std::string findRunLog(const std::string &configDir)
 	}
 	return {};
 }
+
+void writeLoopbackHostSettings(const std::string &configDir, const std::string &lobbyServer)
+{
+	std::filesystem::create_directories(configDir);
+	std::ofstream(configDir + "/config") << "[General]\nportMapping=0\nlobbyserver=\"" << lobbyServer << "\"\n";
+}
+
+std::vector<std::string> tickChecksums(const std::string &configDir)
+{
+	std::vector<std::string> sums;
+	std::ifstream in(std::filesystem::path(configDir) / "logs" / "syncverbose.txt", std::ios::binary);
+	std::string line;
+	while (std::getline(in, line))
+	{
+		if (line.rfind("--- game time ", 0) == 0)
+			sums.push_back(line);
+	}
+	return sums;
+}
+
+std::string tail(const std::string &text, size_t n)
+{
+	return text.size() > n ? text.substr(text.size() - n) : text;
+}

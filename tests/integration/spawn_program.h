@@ -19,6 +19,13 @@ bool waitForText(const RunningProgram &program, const std::string &file, const s
 // Sends the signal and waits for the exit code (-1 when it did not exit within the time, after killing it).
 int stopVexmoor(RunningProgram &program, int signal, int timeoutMs);
 std::string readTextFile(const std::string &path);
+// Settings that keep a hosting process on this machine: no port mapping on the router, and the given lobby server
+// (none: the game is not listed).
+void writeLoopbackHostSettings(const std::string &configDir, const std::string &lobbyServer = "");
+// The checksum line of every tick from the verbose sync log of a configuration folder, in order.
+std::vector<std::string> tickChecksums(const std::string &configDir);
+// The last `n` characters of a program's output, for failure messages.
+std::string tail(const std::string &text, size_t n = 3000);
 // A fresh, empty folder for one test.
 std::string makeTempFolder(const std::string &name);
 // The run's log file in a configuration folder ("" when there is none).

@@ -12,13 +12,24 @@
 #include "lib/netplay/netqueue.h"
 #include "lib/widget/widget.h"
 
+#include <tl/expected.hpp>
+
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <system_error>
 #include <vector>
 
 class IClientConnection;
+namespace netlobby
+{
+struct ConnectionType;
+struct LobbyError;
+class LobbyErrorResolutionData;
+enum class IPVersion : uint8_t;
+struct RequestJoinDetailsResults;
+} // namespace netlobby
 class IConnectionPollGroup;
 class VxJoiningStatusForm;
 struct OpenConnectionResult;
@@ -60,6 +71,8 @@ public:
 		static FailureDetails makeFromInternalError(const VxString &text);
 		static FailureDetails makeFromHostRejectionMessage(const VxString &text);
 		static FailureDetails makeFromLobbyError(uint32_t code);
+		static FailureDetails makeFromNetLobbyError(std::optional<netlobby::IPVersion> ipVersion,
+		                                            const netlobby::LobbyError &error);
 		static FailureDetails makeFromMultipleFailureDetails(Source source, const std::vector<FailureDetails> &list);
 		// "[tag] message", or the message alone without a tag.
 		VxString getResultMessage() const;
@@ -77,6 +90,22 @@ public:
 	make(const std::vector<JoinConnectionDescription> &descriptions, const VxString &playerName,
 	     const EcKey &playerIdentity, bool asSpectator, const ExpectedHostProperties &expected, SuccessFunc onSuccess,
 	     std::function<void()> onFailure);
+
+	// Asks the lobby server for the game's join details first, then tries what it answers.
+	static std::shared_ptr<VxJoiningGameScreen_HandlerRoot>
+	makeWithLobbyGame(const std::string &lobbyAddress, const std::string &gameId, const VxString &playerName,
+	                  const EcKey &playerIdentity, bool asSpectator, const ExpectedHostProperties &expected,
+	                  const std::vector<netlobby::ConnectionType> *connectionTypes, SuccessFunc onSuccess,
+	                  std::function<void()> onFailure);
+	// Which IP versions a listing with these connection types is asked about (none: both).
+	static std::optional<netlobby::IPVersion>
+	lobbyJoinIPVersion(const std::vector<netlobby::ConnectionType> *connectionTypes);
+	// The lobby's answer (delivered on the main thread).
+	void handleLobbyRequestJoinResult(const std::string &lobbyAddress, const std::string &gameId,
+	                                  std::optional<netlobby::IPVersion> ipVersion,
+	                                  tl::expected<netlobby::RequestJoinDetailsResults, netlobby::LobbyError> result);
+	static std::vector<InternalConnectionInfo>
+	convertLobbyGameDetailsToInternalConnectionList(const netlobby::RequestJoinDetailsResults &joinDetails);
 
 	void clicked(W_CONTEXT *psContext, WIDGET_KEY key) override;
 	void run(W_CONTEXT *psContext) override;
@@ -108,6 +137,9 @@ private:
 	                                                                     std::function<void()> onFailure);
 	void initialize();
 	void applyExpectedHostProps();
+	void requestLobbyJoin(const std::string &lobbyAddress, const std::string &gameId,
+	                      std::optional<netlobby::IPVersion> ipVersion,
+	                      std::shared_ptr<netlobby::LobbyErrorResolutionData> resolutionData);
 	void attemptToOpenConnection(size_t index);
 	void processOpenConnectionResultOnMainThread(size_t index, OpenConnectionResult &&result);
 	void processOpenConnectionResult(size_t index, OpenConnectionResult &&result);

@@ -3,11 +3,12 @@
 #include "src/screens/joiningscreen/joiningscreen.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
+#include "lib/framework/i18n.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/screen.h"
 #include "lib/sdl/vxwindow.h"
+#include "src/comms/console.h"
 #include "src/hci/interfacescreen.h"
 #include "src/main/frontendstate.h"
 #include "src/multiplay/lobby.h"
@@ -37,8 +38,25 @@ public:
 	                                      VxJoiningGameScreen_HandlerRoot::SuccessFunc onSuccess,
 	                                      std::function<void()> onFailure)
 	{
-		auto root = VxJoiningGameScreen_HandlerRoot::make(connections, playerName, identity, asSpectator, expected,
-		                                                  std::move(onSuccess), std::move(onFailure));
+		return withRoot(VxJoiningGameScreen_HandlerRoot::make(connections, playerName, identity, asSpectator,
+		                                                      expected, std::move(onSuccess), std::move(onFailure)));
+	}
+
+	static std::shared_ptr<W_SCREEN> makeWithLobbyGame(const std::string &lobbyAddress, const std::string &gameId,
+	                                                   const VxString &playerName, const EcKey &identity,
+	                                                   bool asSpectator, const ExpectedHostProperties &expected,
+	                                                   const std::vector<netlobby::ConnectionType> *connectionTypes,
+	                                                   VxJoiningGameScreen_HandlerRoot::SuccessFunc onSuccess,
+	                                                   std::function<void()> onFailure)
+	{
+		return withRoot(VxJoiningGameScreen_HandlerRoot::makeWithLobbyGame(lobbyAddress, gameId, playerName, identity,
+		                                                                   asSpectator, expected, connectionTypes,
+		                                                                   std::move(onSuccess), std::move(onFailure)));
+	}
+
+private:
+	static std::shared_ptr<W_SCREEN> withRoot(const std::shared_ptr<VxJoiningGameScreen_HandlerRoot> &root)
+	{
 		auto screen = std::make_shared<VxJoiningGameScreen>();
 		screen->initialize(root);
 		std::weak_ptr<W_SCREEN> weakScreen = screen;
@@ -66,6 +84,13 @@ void handleJoinSuccess(const JoinConnectionDescription &, const PLAYERSTATS &sta
 	if (selectedPlayer < MAX_PLAYERS && vex_getMPcolour() >= 0)
 		SendColourRequest(static_cast<uint8_t>(selectedPlayer), static_cast<uint8_t>(vex_getMPcolour()));
 	widgDeferTask([] { switchTitleUI(std::make_shared<VxMultiplayerOptionsTitleUI>(currentTitleUI)); });
+}
+
+// Headless, nobody can read or close a failed join: the process ends with exit code 1 instead.
+void endJoinWhenHeadless()
+{
+	if (isHeadlessGameMode())
+		vxQuit(1);
 }
 
 const std::shared_ptr<W_SCREEN> &interfaceScreen()
@@ -108,7 +133,7 @@ void shutdownJoiningAttemptInternal(const std::shared_ptr<W_SCREEN> &screen)
 
 void reportJoinGameFailed()
 {
-	VX_NOT_BUILT_YET("activity reports of joins (joinGameSucceeded, joinGameFailed)");
+	ActivityManager::instance().joinGameFailed();
 }
 
 bool startJoiningAttemptInternal(const char *playerName, const std::vector<JoinConnectionDescription> &connections,
@@ -126,16 +151,10 @@ bool startJoiningAttemptInternal(const char *playerName, const std::vector<JoinC
 	auto onSuccess = [profile](const JoinConnectionDescription &connection)
 	{
 		handleJoinSuccess(connection, profile);
-		VX_NOT_BUILT_YET("activity reports of joins (joinGameSucceeded, joinGameFailed)");
-	};
-	// Headless, nobody can read or close the failure: the process ends with exit code 1 instead.
-	auto onFailure = []
-	{
-		if (isHeadlessGameMode())
-			vxQuit(1);
+		ActivityManager::instance().joinGameSucceeded(connection.host.c_str(), connection.port);
 	};
 	auto screen = VxJoiningGameScreen::make(connections, VxString::fromUtf8(playerName ? playerName : ""),
-	                                        profile.identity, asSpectator, expected, onSuccess, onFailure);
+	                                        profile.identity, asSpectator, expected, onSuccess, endJoinWhenHeadless);
 	widgDeferTask([screen] { widgRegisterOverlayScreenAbove(screen, interfaceScreen()); });
 	currentJoiningAttemptScreen = screen;
 	return true;
@@ -158,8 +177,10 @@ bool startJoiningAttemptFromRedirect(const char *playerName, const std::vector<J
 	                                   expected);
 }
 
-bool startLobbyJoiningAttemptInternal(const char *, const std::string &, const std::string &gameId, bool,
-                                      const ExpectedHostProperties &)
+bool startLobbyJoiningAttemptInternal(const char *playerName, const std::string &lobbyAddress,
+                                      const std::string &gameId, bool asSpectator,
+                                      const ExpectedHostProperties &expected,
+                                      const std::vector<netlobby::ConnectionType> *connectionTypes)
 {
 	joinRedirectCount = 0;
 	if (gameId.empty())
@@ -167,8 +188,29 @@ bool startLobbyJoiningAttemptInternal(const char *, const std::string &, const s
 		ASSERT(false, "Empty gameId?");
 		return false;
 	}
-	VX_NOT_BUILT_YET("lobby join request (the lobby server client)");
-	return false;
+	if (!prepareForJoiningAttemptInternal())
+		return false;
+	PLAYERSTATS profile;
+	loadMultiStats(playerName, &profile);
+	auto onSuccess = [lobbyAddress, gameId, profile](const JoinConnectionDescription &connection)
+	{
+		handleJoinSuccess(connection, profile);
+		ActivityManager::instance().joinLobbyGameSucceeded(lobbyAddress, gameId, connection.host.c_str(),
+		                                                   connection.port);
+		widgDeferTask(
+		    [gameId]
+		    {
+			    const std::string line = std::string(_("Lobby GameId")) + ": " + gameId;
+			    addConsoleMessage(line.c_str(), CONSOLE_JUSTIFY_LEFT, CONSOLE_NOTICE);
+		    });
+	};
+	auto screen = VxJoiningGameScreen::makeWithLobbyGame(lobbyAddress, gameId,
+	                                                     VxString::fromUtf8(playerName ? playerName : ""),
+	                                                     profile.identity, asSpectator, expected, connectionTypes,
+	                                                     onSuccess, endJoinWhenHeadless);
+	widgDeferTask([screen] { widgRegisterOverlayScreenAbove(screen, interfaceScreen()); });
+	currentJoiningAttemptScreen = screen;
+	return true;
 }
 
 void closeJoiningAttemptScreen()

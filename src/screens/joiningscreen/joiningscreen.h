@@ -12,6 +12,10 @@
 
 class W_SCREEN;
 class VxJoiningIndeterminateIndicatorWidget;
+namespace netlobby
+{
+struct ConnectionType;
+}
 
 // A user-started join by address; true when a joining screen was made.
 bool startJoiningAttempt(const char *playerName, const std::vector<JoinConnectionDescription> &connections,
@@ -21,10 +25,12 @@ bool startJoiningAttemptFromRedirect(const char *playerName, const std::vector<J
                                      bool asSpectator, const ExpectedHostProperties &expected);
 bool startJoiningAttemptInternal(const char *playerName, const std::vector<JoinConnectionDescription> &connections,
                                  bool asSpectator, const ExpectedHostProperties &expected);
-// A join of a game listed by the lobby server.
+// A join of a game listed by the lobby server; the listing's connection types (when given) choose which IP
+// versions the join details are asked for.
 bool startLobbyJoiningAttemptInternal(const char *playerName, const std::string &lobbyAddress,
                                       const std::string &gameId, bool asSpectator,
-                                      const ExpectedHostProperties &expected);
+                                      const ExpectedHostProperties &expected,
+                                      const std::vector<netlobby::ConnectionType> *connectionTypes = nullptr);
 // Removes the joining screen of the current attempt, if one is shown.
 void closeJoiningAttemptScreen();
 // The screen of the current attempt, or null.

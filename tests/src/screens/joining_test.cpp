@@ -1,7 +1,9 @@
 // The client's join flow without a host: failure texts, the order in which a host's addresses are tried, join
 // addresses from the command line, what a paste into the game browser's connect field becomes, redirects that may
 // only lead to another port of the same host, and an attempt on a port where nobody listens.
+#include "lib/netplay/netlobby/lobbyclient.h"
 #include "lib/netplay/netsettings.h"
+#include "lib/settings/vexmoorconfig.h"
 #include "src/multiplay/kickredirect.h"
 #include "src/screens/joiningscreen/joinflow.h"
 #include "src/screens/joiningscreen/joiningscreen.h"
@@ -166,4 +168,86 @@ TEST(JoinFlow, ProgressDotsLightUpInTurn)
 	          (std::vector<int>{255, 255, 254}));
 	EXPECT_EQ((std::vector<int>{Dots::dotAlpha(2250, 0), Dots::dotAlpha(2250, 1), Dots::dotAlpha(2250, 2)}),
 	          (std::vector<int>{100, 100, 100}));
+}
+
+// A lobby join asks for the IP versions its listing offers, keeps the lobby's usable connections with their tokens,
+// and turns an answer without any into one failure text.
+TEST(JoinFlow, LobbyJoinDetailsBecomeOptionsOrOneReadableFailure)
+{
+	using netlobby::ConnectionMethod;
+	using netlobby::IPVersion;
+	const netlobby::ConnectionType tcp4{ConnectionMethod::TCP, IPVersion::ip4};
+	const netlobby::ConnectionType tcp6{ConnectionMethod::TCP, IPVersion::ip6};
+	const netlobby::ConnectionType tcpAny{ConnectionMethod::TCP, std::nullopt};
+	const bool disableBefore = vex_getLobbyDisableIPv6();
+	vex_setLobbyDisableIPv6(false);
+	const std::vector<netlobby::ConnectionType> all4{tcp4, tcp4}, all6{tcp6}, mixed{tcp4, tcp6}, unversioned{tcp4, tcpAny};
+	EXPECT_EQ(Root::lobbyJoinIPVersion(&all4), IPVersion::ip4);
+	EXPECT_EQ(Root::lobbyJoinIPVersion(&all6), IPVersion::ip6);
+	EXPECT_EQ(Root::lobbyJoinIPVersion(&mixed), std::nullopt);
+	EXPECT_EQ(Root::lobbyJoinIPVersion(&unversioned), std::nullopt);
+	EXPECT_EQ(Root::lobbyJoinIPVersion(nullptr), std::nullopt);
+	vex_setLobbyDisableIPv6(true);
+	EXPECT_EQ(Root::lobbyJoinIPVersion(&mixed), IPVersion::ip4);
+	EXPECT_EQ(Root::lobbyJoinIPVersion(&all6), IPVersion::ip6);
+	vex_setLobbyDisableIPv6(disableBefore);
+
+	netlobby::RequestJoinDetailsResults details;
+	details.connections = {{tcp4, "10.0.0.1", 2100},
+	                       {{static_cast<ConnectionMethod>(2), IPVersion::ip4}, "10.0.0.2", 2100},
+	                       {{ConnectionMethod::GNS, IPVersion::ip6}, "::1", 2101}};
+	details.joinTokens = {"t1", "t2", "t3"};
+	const auto options = Root::convertLobbyGameDetailsToInternalConnectionList(details);
+	EXPECT_EQ(hostsOf(options), (std::vector<std::string>{"10.0.0.1:2100", "::1:2101"}));
+	ASSERT_EQ(options.size(), 2u);
+	EXPECT_EQ(options[1].joinToken, "t3");
+	EXPECT_EQ(options[1].desc.type, Type::GNS_DIRECT);
+	details.joinTokens.pop_back();
+	EXPECT_TRUE(Root::convertLobbyGameDetailsToInternalConnectionList(details).empty());
+
+	using Failures = decltype(details.failures);
+	const netlobby::LobbyError gone{"GAME_NOT_FOUND", "gone", nullptr};
+	const netlobby::LobbyError limited{"RATE_LIMITED", "Slow down", nullptr};
+	struct Case
+	{
+		const char *name;
+		std::optional<netlobby::LobbyError> error;
+		Failures failures;
+		bool mismatched;
+		const char *shown; // the start of the failure text
+	};
+	const Case cases[] = {
+	    {"an error answer", gone, {}, false, "GAME_NOT_FOUND: Game not found in lobby."},
+	    {"the same error on both versions", std::nullopt, {{IPVersion::ip4, gone}, {IPVersion::ip6, gone}}, false,
+	     "GAME_NOT_FOUND: Game not found in lobby."},
+	    {"different failures", std::nullopt,
+	     {{IPVersion::ip4, limited},
+	      {IPVersion::ip6, netlobby::RequestJoinDetailsResults::ConnectivityFailure{1, "no route"}}},
+	     false, "[ip4] RATE_LIMITED: Slow down\n[ip6] Timeout: no route"},
+	    {"tokens that do not pair", std::nullopt, {}, true, "No supported connection details"},
+	};
+	for (const Case &c : cases)
+	{
+		auto root = bareRoot();
+		netlobby::JoinDetailsResult result;
+		if (c.error)
+		{
+			result = tl::unexpected(*c.error);
+		}
+		else
+		{
+			netlobby::RequestJoinDetailsResults answer;
+			answer.failures = c.failures;
+			if (c.mismatched)
+			{
+				answer.connections = {{tcp4, "10.0.0.1", 2100}, {tcp4, "10.0.0.2", 2100}};
+				answer.joinTokens = {"t1"};
+			}
+			result = answer;
+		}
+		root->handleLobbyRequestJoinResult("127.0.0.1:443", "g1", std::nullopt, std::move(result));
+		EXPECT_EQ(root->state(), JoiningState::Failure) << c.name;
+		EXPECT_EQ(root->lastFailureText().toUtf8().rfind(c.shown, 0), 0u)
+		    << c.name << ": " << root->lastFailureText().toUtf8();
+	}
 }

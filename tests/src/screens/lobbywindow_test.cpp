@@ -254,6 +254,8 @@ pid_t startSession(const std::string &role, const std::string &dir, uint16_t por
 	std::filesystem::create_directories(dir + "/shots");
 	// These sessions are about the lobby: the notice that the bundled data has no videos stays away.
 	std::ofstream(dir + "/notifications.json") << R"({"notifications": {"campaignVideoNotification": {"skip": true}}})";
+	// The host stays on this machine: no port mapping on the router and no lobby server listing.
+	std::ofstream(dir + "/config") << "[General]\nportMapping=0\nlobbyserver=\"\"\n";
 	const pid_t pid = fork();
 	if (pid == 0)
 	{

@@ -1,0 +1,141 @@
+// A game listed on a lobby server of the test's own (HTTPS on loopback, trusted through a test authority made at
+// test time): one process hosts and lists it, the test finds it in the lobby's game list, and a second process joins
+// it by its lobby game id through the join details and the host's join check; both then play the same game.
+#include "run_program.h"
+#include "spawn_program.h"
+#include "../netplay/loopback.h"
+#include "../online/testlobby.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+
+namespace
+{
+size_t collect(char *data, size_t size, size_t count, void *into)
+{
+	static_cast<std::string *>(into)->append(data, size * count);
+	return size * count;
+}
+
+// The lobby's game list as a player's game would fetch it: one JSON value per line over verified HTTPS.
+std::vector<nlohmann::json> fetchGameList(const TestLobbyServer &lobby, const std::string &caFile)
+{
+	std::string body;
+	CURL *curl = curl_easy_init();
+	const std::string url = "https://" + lobby.address() + "/api/v1/games";
+	curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+	curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+	curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+	curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+	curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+	const CURLcode code = curl_easy_perform(curl);
+	curl_easy_cleanup(curl);
+	std::vector<nlohmann::json> lines;
+	if (code != CURLE_OK)
+		return lines;
+	std::istringstream in(body);
+	std::string line;
+	while (std::getline(in, line))
+		lines.push_back(nlohmann::json::parse(line, nullptr, false));
+	return lines;
+}
+
+bool received(TestLobbyServer &lobby, const std::string &method, const std::string &path)
+{
+	for (const TestHttpRequest &request : lobby.received())
+		if (request.method == method && request.path == path)
+			return true;
+	return false;
+}
+} // namespace
+
+TEST(LobbyGame, AListedGameIsFoundInTheGameListAndJoinedThroughItsJoinDetails)
+{
+	TestCertificateAuthority authority;
+	ASSERT_TRUE(authority.ok()) << "the openssl tool could not make the test authority";
+	TestLobbyServer lobby(authority);
+	ASSERT_TRUE(lobby.ok());
+	trustTestAuthority(authority);
+
+	const std::string root = makeTempFolder("lobbygame");
+	const fs::path data = fs::path(root) / "data";
+	writeFile(data / "mp/autohost/lobbygame.json", R"({"locked": {"readybeforefull": false},
+		"challenge": {"map": "Duel", "maxPlayers": 2, "scavengers": 0, "alliances": 0, "powerLevel": 2, "bases": 2,
+		              "name": "lobbygame"},
+		"player_0": {"team": 0, "position": 0},
+		"player_1": {"team": 1, "position": 1, "ai": "null"}})");
+	const uint16_t port = loopbackFreePort();
+	const std::string syncLog = "--debug-verbose-sync-logs-until=4000000000";
+	std::vector<RunningProgram> programs;
+	auto start = [&](const std::string &name, std::vector<std::string> args)
+	{
+		const std::string config = (fs::path(root) / name).string();
+		writeLoopbackHostSettings(config, lobby.address());
+		std::vector<std::string> all = {"--configdir=" + config, "--headless", "--nosound", "--autogame", syncLog};
+		all.insert(all.end(), args.begin(), args.end());
+		programs.push_back(spawnVexmoor(all, config + ".out"));
+	};
+	struct Stop
+	{
+		std::vector<RunningProgram> &programs;
+		~Stop()
+		{
+			for (RunningProgram &p : programs)
+				stopVexmoor(p, SIGKILL, 10000);
+		}
+	} stop{programs};
+
+	start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(port),
+	               "--autohost=lobbygame.json", "--startplayers=2", "--debug=net"});
+	// The host creates the listing and publishes its connection; once the lobby has checked it, the game is listed.
+	nlohmann::json listing;
+	const auto listedBy = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+	while (listing.is_null() && std::chrono::steady_clock::now() < listedBy)
+	{
+		for (const nlohmann::json &line : fetchGameList(lobby, authority.caFile()))
+			if (line.is_object() && line.value("id", "") == "game/1")
+				listing = line;
+		if (listing.is_null())
+			std::this_thread::sleep_for(std::chrono::milliseconds(250));
+	}
+	ASSERT_FALSE(listing.is_null()) << tail(readTextFile(root + "/host.out"));
+	EXPECT_EQ(listing.value("name", ""), "lobbygame");
+	EXPECT_EQ(listing["conn"], nlohmann::json::array({"tcp:ip4"}));
+	EXPECT_NE(listing.dump().find("Duel"), std::string::npos) << listing.dump();
+	const nlohmann::json &players = listing["players"];
+	EXPECT_EQ(players.dump(), R"({"cur":1,"max":2})") << listing.dump();
+
+	// The joiner knows only the lobby and the game id: the join details give it the host and its join token, and
+	// the host has the lobby check that token before it lets the player in.
+	start("joiner", {"--lobbyjoin=game/1"});
+	const auto playedBy = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+	while (tickChecksums(root + "/host").size() < 300 && std::chrono::steady_clock::now() < playedBy)
+		std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	for (RunningProgram &p : programs)
+		stopVexmoor(p, SIGKILL, 10000);
+
+	const std::string joinerOutput = readTextFile(root + "/joiner.out");
+	EXPECT_TRUE(received(lobby, "POST", "/api/v1/game/game%2F1/request-join")) << tail(joinerOutput);
+	EXPECT_TRUE(received(lobby, "POST", "/api/v1/game/game%2F1/check-join-request"))
+	    << tail(readTextFile(root + "/host.out"));
+	// The game started: joining stopped, and with it the listing.
+	EXPECT_TRUE(received(lobby, "DELETE", "/api/v1/game/game%2F1?started=1"));
+	const auto hostSums = tickChecksums(root + "/host");
+	const auto joinerSums = tickChecksums(root + "/joiner");
+	ASSERT_GE(hostSums.size(), 300u) << tail(readTextFile(root + "/host.out")) << tail(joinerOutput);
+	const size_t common = std::min(hostSums.size(), joinerSums.size());
+	EXPECT_GE(common, 150u) << tail(joinerOutput);
+	EXPECT_TRUE(std::equal(joinerSums.begin(), joinerSums.begin() + common, hostSums.begin()));
+	EXPECT_NE(joinerOutput.find("Gathering connection details (lobby gameId: game/1) (ip4 + ip6)"), std::string::npos)
+	    << tail(joinerOutput);
+}
