@@ -11,6 +11,7 @@
 #include "src/screens/joiningscreen/joiningscreen.h"
 #include "src/screens/joiningscreen/joiningwidgets.h"
 #include "tests/netplay/loopback.h"
+#include "tests/online/testlobby.h"
 #include "tests/src/screens/windowdriver.h"
 
 #include <SDL3/SDL.h>
@@ -76,7 +77,75 @@ void driver()
 	quit.type = SDL_EVENT_QUIT;
 	SDL_PushEvent(&quit);
 }
+// A lobby join of a game the lobby no longer lists: the lobby's answer is the failure the form shows.
+void lobbyDriver()
+{
+	CHECK_OR_EXIT(waitFor([] { return joinRoot() && joinRoot()->state() == JoiningState::Failure &&
+	                                  widgIsRegisteredOverlayScreen(currentJoiningScreen()); },
+	                      60s),
+	              20);
+	const std::string failure = onMain([] { return joinRoot()->lastFailureText().toUtf8(); });
+	// The IPv6 request cannot reach a lobby on 127.0.0.1: its failure stands beside the lobby's answer.
+	CHECK_OR_EXIT(failure.rfind("[ip4] GAME_NOT_FOUND: Game not found in lobby.", 0) == 0, 21);
+	CHECK_OR_EXIT(failure.find("\n[ip6] ") != std::string::npos, 23);
+	CHECK_OR_EXIT(onMain([] { return joinRoot()->status()->titleLabel->getString(); }) == "Unable to Join Game", 22);
+	// Let the form settle before the frame is read back.
+	std::this_thread::sleep_for(1s);
+	screenshot(configDir, "joining-lobby-game-gone");
+	SDL_Event quit{};
+	quit.type = SDL_EVENT_QUIT;
+	SDL_PushEvent(&quit);
+}
+
+int runProgram(const std::vector<std::string> &extra, void (*drive)())
+{
+	const pid_t pid = fork();
+	if (pid == 0)
+	{
+		std::thread(
+		    [drive]
+		    {
+			    drive();
+			    std::this_thread::sleep_for(60s);
+			    fprintf(stderr, "the program did not end\n");
+			    _exit(92);
+		    })
+		    .detach();
+		std::vector<std::string> args = {"vexmoor", "--configdir=" + configDir, "--resolution=800x600",
+		                                 "--gfxbackend=opengl", "--nosound"};
+		args.insert(args.end(), extra.begin(), extra.end());
+		std::vector<char *> argv;
+		for (auto &a : args)
+			argv.push_back(a.data());
+		argv.push_back(nullptr);
+		_exit(realmain(int(args.size()), argv.data()));
+	}
+	return waitChild(pid, 150);
+}
 } // namespace
+
+TEST(JoiningWindow, ALobbyGameThatIsGoneShowsTheLobbysMessage)
+{
+	if (!getenv("DISPLAY"))
+		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+	TestCertificateAuthority authority;
+	ASSERT_TRUE(authority.ok());
+	TestLobbyServer lobby(authority);
+	ASSERT_TRUE(lobby.ok());
+	trustTestAuthority(authority);
+	std::string pattern = (std::filesystem::temp_directory_path() / "vxjoinlobbyXXXXXX").string();
+	ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+	configDir = pattern + "/config";
+	std::filesystem::create_directories(configDir + "/shots");
+	std::ofstream(configDir + "/config") << "[General]\nlobbyserver=" << lobby.address() << "\n";
+	EXPECT_EQ(runProgram({"--lobbyjoin=gone-game"}, lobbyDriver), 0);
+	EXPECT_TRUE(std::filesystem::exists(configDir + "/shots/joining-lobby-game-gone.png"));
+	size_t asked = 0;
+	for (const auto &request : lobby.received())
+		asked += request.path == "/api/v1/game/gone-game/request-join";
+	EXPECT_EQ(asked, 1u); // the IPv4 one; the IPv6 one never reaches 127.0.0.1
+	std::ofstream(std::filesystem::temp_directory_path() / "vx-joiningwindow-lobby-last.txt") << configDir << "\n";
+}
 
 TEST(JoiningWindow, TheStatusFormShowsTheAttemptAndItsTimeout)
 {
@@ -98,28 +167,7 @@ TEST(JoiningWindow, TheStatusFormShowsTheAttemptAndItsTimeout)
 	getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
 	silentPort = ntohs(addr.sin_port);
 
-	const pid_t pid = fork();
-	if (pid == 0)
-	{
-		std::thread(
-		    []
-		    {
-			    driver();
-			    std::this_thread::sleep_for(60s);
-			    fprintf(stderr, "the program did not end\n");
-			    _exit(92);
-		    })
-		    .detach();
-		std::vector<std::string> args = {"vexmoor", "--configdir=" + configDir, "--resolution=800x600",
-		                                 "--gfxbackend=opengl", "--nosound",
-		                                 "--join=127.0.0.1:" + std::to_string(silentPort)};
-		std::vector<char *> argv;
-		for (auto &a : args)
-			argv.push_back(a.data());
-		argv.push_back(nullptr);
-		_exit(realmain(int(args.size()), argv.data()));
-	}
-	const int code = waitChild(pid, 150);
+	const int code = runProgram({"--join=127.0.0.1:" + std::to_string(silentPort)}, driver);
 	close(listener);
 	EXPECT_EQ(code, 0);
 	EXPECT_TRUE(std::filesystem::exists(configDir + "/shots/joining-connecting.png"));
