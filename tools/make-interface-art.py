@@ -57,9 +57,11 @@ GLYPHS = {
     "design": lambda u, v: abs(u) + abs(v) < 0.5 and abs(u) + abs(v) > 0.32,
     "intelligence": lambda u, v: math.hypot(u, v) < 0.22 or (abs(v) < 0.06 and abs(u) < 0.55),
     "commanders": lambda u, v: abs(u) < 0.5 and abs(v) < 0.5 and (abs(u - v) < 0.1 or abs(u + v) < 0.1),
+    "options": lambda u, v: abs(u) < 0.45 and min(abs(v + 0.3), abs(v), abs(v - 0.3)) < 0.08,
 }
 COLOURS = {"close": (120, 40, 40), "manufacture": (50, 90, 140), "research": (40, 110, 70), "build": (140, 100, 30),
            "design": (90, 60, 130), "intelligence": (40, 110, 120), "commanders": (130, 60, 60)}
+OPTIONS_COLOUR = (60, 70, 90)
 
 
 # 3 x 5 pixel digits, one string of rows per digit.
@@ -416,6 +418,10 @@ def numbered():
     images[449] = ("marker_dot.png", disc(10, (255, 255, 255), ring=(255, 255, 255)))
     images[450] = ("marker_ring.png", ring(32))
     images[451] = ("sidebar_toggle.png", toggle_arrow(12))
+    # The in-game options button, pressed, and the ring lit over it.
+    images[452] = ("ingameoptions_up.png", disc(50, OPTIONS_COLOUR, GLYPHS["options"]))
+    images[453] = ("ingameoptions_down.png", disc(50, (110, 120, 140), GLYPHS["options"], ring=(255, 250, 210)))
+    images[38] = ("ingameoptions_hilight.png", ring(50))
     for i, id_ in enumerate(range(306, 314)):
         images[id_] = ("rank_%d.png" % (i + 1), solid(10, 10, (200, 170, 40 + 20 * i), border=(80, 60, 10)))
     return images
@@ -427,12 +433,26 @@ def named():
         "image_reticule_butdown.png": disc(50, (200, 190, 140)),
         "image_reticule_hilight.png": disc(52, (0, 0, 0), ring=(250, 240, 150)),
         "image_cancel_hilight.png": disc(52, (0, 0, 0), ring=(250, 150, 120)),
+        "image_ingameoptions_up.png": disc(50, OPTIONS_COLOUR, GLYPHS["options"]),
     }
     for kind, rgb in COLOURS.items():
         images["image_%s_up.png" % kind] = disc(50, rgb, GLYPHS[kind])
         images["image_%s_down.png" % kind] = disc(50, tuple(min(255, c + 60) for c in rgb), GLYPHS[kind],
                                                   ring=(255, 250, 210))
     return images
+
+
+def replay_icons(folder):
+    """White 16 x 16 icons of the replay controls, tinted when drawn."""
+    os.makedirs(folder, exist_ok=True)
+    shapes = {
+        "pause.png": lambda x, y: 3 <= y <= 12 and (4 <= x <= 6 or 9 <= x <= 11),
+        "play.png": lambda x, y: 4 <= x <= 12 and abs(y - 7.5) <= (12 - x) * 0.6,
+        "fast_forward.png": lambda x, y: any(a <= x <= a + 6 and abs(y - 7.5) <= (a + 6 - x) * 0.8 for a in (2, 8)),
+    }
+    for name, inside in shapes.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(png(16, 16, lambda x, y, inside=inside: (255, 255, 255, 255) if inside(x, y) else (0, 0, 0, 0)))
 
 
 def main():
@@ -442,6 +462,7 @@ def main():
     folder = os.path.join(root, "images", "intfac")
     os.makedirs(folder, exist_ok=True)
     column_icons(folder)
+    replay_icons(os.path.join(root, "images", "replay"))
     lines = ["0,0,blank.png"] * SHEET_LINES
     for id_, (name, (w, h, pixel)) in sorted(numbered().items()):
         with open(os.path.join(folder, name), "wb") as f:

@@ -251,6 +251,8 @@ bool systemShutdown()
 	frameShutDown();
 	pie_ShutdownRadarTextures();
 	vxSceneEnd(nullptr);
+	// The flag pictures the options pages load, in a game too, are let go before every picture sheet is freed.
+	frontendIsShuttingDown();
 	screen_Shutdown();
 	// The network's writer thread is joined here: the window layer, which owns the thread objects, quits after this,
 	// and a thread still running then wrote into freed memory as the process exited.

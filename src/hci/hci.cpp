@@ -5,13 +5,14 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/framework/resource.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/replay.h"
 #include "lib/sdl/displayscale.h"
 #include "lib/sound/audio_id.h"
 #include "lib/widget/screen.h"
+#include "src/comms/console.h"
 #include "src/comms/quickchat.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/design.h"
@@ -22,11 +23,13 @@
 #include "src/hci/intelscreen.h"
 #include "src/hci/intorder.h"
 #include "src/hci/objects_stats.h"
+#include "src/hci/replaycontrols.h"
 #include "src/hci/reticule.h"
 #include "src/input/inputmanager.h"
 #include "src/main/gamemode.h"
 #include "src/mission/missionlists.h"
 #include "src/mission/missionresult.h"
+#include "src/multiplay/multimenu.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/screens/guidetopics.h"
@@ -145,8 +148,11 @@ bool intInitialise()
 		debug(LOG_ERROR, "Couldn't create power Bar widget(Out of memory ?)");
 		return false;
 	}
-	// The replay controls and the console's per-game state.
-	VX_NOT_BUILT_YET("replay controls and console reset at interface start");
+	if (NETisReplayPlayback() && getMainGameStatus() == GS_NORMAL)
+	{
+		createReplayControllerOverlay();
+	}
+	initConsoleMessages();
 	// Each game starts with its own team quick chat recipients and no one held back by the spam limit.
 	quickChatInitialise();
 	return true;
@@ -155,6 +161,7 @@ bool intInitialise()
 void interfaceShutDown()
 {
 	intRemoveIntelMapImmediately();
+	removeReplayControllerOverlay();
 	chatDialogShutDown();
 	closeGameGuide();
 	intRemoveOrderImmediately();
@@ -261,6 +268,14 @@ void intResetInterface(bool noAnimation, bool keepMissionResult)
 	if (intMode == INT_DESIGN)
 	{
 		intCloseDesignScreen();
+	}
+	if (noAnimation)
+	{
+		intRemoveMultiMenuAtOnce();
+	}
+	else
+	{
+		intRemoveMultiMenu();
 	}
 	if (intMode == INT_INTELLIGENCE)
 	{

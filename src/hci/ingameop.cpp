@@ -3,7 +3,6 @@
 #include "src/hci/ingameop.h"
 
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/textfonts.h"
 #include "lib/netplay/netplayer.h"
@@ -22,8 +21,11 @@
 #include "src/multiplay/multiplay.h"
 #include "src/save/loadsavedialog.h"
 #include "src/screens/guidetopics.h"
+#include "src/screens/ingameoptions.h"
+#include "src/screens/netpregamescreen/netpregamescreen.h"
 #include "src/titleui/frontend.h"
 #include "src/titleui/frontendwidgets.h"
+#include "src/titleui/options/optionsforms.h"
 
 bool InGameOpUp = false;
 bool isInGamePopupUp = false;
@@ -270,9 +272,11 @@ void intProcessInGameOptions(uint32_t id)
 		openLoadSave(id);
 		break;
 	case INTINGAMEOP_OPTIONS:
+	{
 		closeInGameOptions(false, false);
-		VX_NOT_BUILT_YET("options browser overlay of the in-game options");
+		openInGameOptionsOverlay(psWScreen, createOptionsBrowser(true, nullptr), [] { intShowGroupSelectionMenu(); });
 		break;
+	}
 	case INTINGAMEOP_OPEN_GAMEGUIDE:
 		closeInGameOptions(false, false);
 		showGameGuide([] {}, true);
@@ -378,5 +382,5 @@ void intAddInGamePopup()
 	addLine(INTINGAMEOP_POPUP_QUIT, 124, _("-->  QUIT  <--"));
 	intMode = INT_HOST_QUIT;
 	isInGamePopupUp = true;
-	VX_NOT_BUILT_YET("closing the game-start overlay under the host-quit popup");
+	closeGameStartOverlayScreen();
 }

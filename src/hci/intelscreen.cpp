@@ -5,7 +5,6 @@
 #include "lib/ivis_opengl/screen.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piestate.h"
@@ -27,6 +26,7 @@
 #include "src/mission/message.h"
 #include "src/mission/missiontimer.h"
 #include "src/mission/viewdata.h"
+#include "src/multiplay/multimenu.h"
 #include "src/multiplay/multiplay.h"
 #include "src/stats/research.h"
 
@@ -200,9 +200,11 @@ public:
 			}
 			playCurrentPending = playCurrent && currentMessageButton && psCurrentMsg->type != MSG_PROXIMITY;
 		}
-		if (bMultiPlayer)
+		if (bMultiPlayer && !multiMenuForm)
 		{
-			VX_NOT_BUILT_YET("in-game multiplayer menu on the intelligence overlay");
+			multiMenuForm = createMultiMenuForm();
+			attach(multiMenuForm);
+			multiMenuForm->callCalcLayout();
 		}
 	}
 
@@ -234,6 +236,8 @@ public:
 
 	void geometryChanged() override
 	{
+		if (multiMenuForm)
+			multiMenuForm->callCalcLayout();
 		if (intelligenceForm)
 			intelligenceForm->callCalcLayout();
 		if (messageView)
@@ -277,6 +281,8 @@ public:
 		const bool hadView = messageView != nullptr;
 		if (messageView)
 			messageView->close(false);
+		if (multiMenuForm)
+			multiMenuForm->hide();
 		messageView = VxMessageView::make(message, !hadView);
 		attach(messageView);
 		messageView->setCalcLayout(
@@ -293,6 +299,8 @@ public:
 			ASSERT_OR_RETURN(, form != nullptr, "Null");
 			psCurrentMsg = nullptr;
 			form->messageView.reset();
+			if (bMultiPlayer && form->multiMenuForm)
+				form->multiMenuForm->show();
 		};
 	}
 
@@ -308,10 +316,14 @@ public:
 			                                     { onCloseAnimateFinished(); });
 		if (auto screen = screenPointer())
 			widgDelete(screen, IDINTEL_PAUSE_LABEL);
+		if (bMultiPlayer)
+			if (auto *menu = dynamic_cast<IntFormAnimated *>(multiMenuForm.get()))
+				menu->closeAnimateDelete();
 		closing = true;
 	}
 
 	std::shared_ptr<IntFormAnimated> intelligenceForm;
+	std::shared_ptr<WIDGET> multiMenuForm;
 	std::shared_ptr<IntMessageButton> currentMessageButton;
 	std::shared_ptr<VxMessageView> messageView;
 	bool closing = false;
@@ -319,6 +331,23 @@ public:
 	AUDIO_STREAM *researchAudioStream = nullptr;
 
 private:
+	// The multiplayer menu as a page of the overlay, without a close button.
+	static std::shared_ptr<WIDGET> createMultiMenuForm()
+	{
+		auto menu = makeMultiMenuWidget({});
+		menu->id = IDINTEL_MULTI_MENU;
+		menu->setCalcLayout(
+		    [](WIDGET *widget)
+		    {
+			    auto parent = widget->parent();
+			    if (!parent)
+				    return;
+			    const int w = std::min(widget->idealWidth(), parent->width() - 20);
+			    widget->setGeometry((parent->width() - w) / 2, 50, w, widget->idealHeight());
+		    });
+		return menu;
+	}
+
 	void playNarration(uint16_t iconID)
 	{
 		if (researchAudioStream)

@@ -11,6 +11,7 @@
 #include "src/droid/order.h"
 #include "src/droid/selectedorders.h"
 #include "src/hci/buildplacement.h"
+#include "src/hci/debugmenus.h"
 #include "src/hci/design.h"
 #include "src/hci/hci.h"
 #include "src/hci/ingameop.h"
@@ -114,6 +115,7 @@ void dispatchByMode(uint32_t id)
 	case INT_OBJECT:
 	case INT_STATS:
 	case INT_INTELLIGENCE:
+	case INT_MULTIMENU: // the menu's buttons act by themselves
 		break;
 	case INT_TRANSPORTER:
 		intHandleTransporterClick(id);
@@ -129,7 +131,7 @@ void dispatchByMode(uint32_t id)
 		}
 		else if (id >= IDINT_STATS_BUTTON_FIRST && id <= IDINT_STATS_BUTTON_LAST)
 		{
-			VX_NOT_BUILT_YET("debug placement menus");
+			intDebugEntryClicked(id);
 		}
 		break;
 	case INT_COMMANDERS:
@@ -214,7 +216,7 @@ void runPlacementStep()
 	}
 	else if (intMode == INT_EDIT && editPlacementActive)
 	{
-		VX_NOT_BUILT_YET("debug placement menus");
+		intRunDebugPlacement();
 	}
 }
 } // namespace

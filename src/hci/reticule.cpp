@@ -3,7 +3,6 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imagedraw.h"
 #include "lib/ivis_opengl/imagefile.h"
@@ -17,6 +16,7 @@
 #include "src/hci/hci.h"
 #include "src/hci/intelscreen.h"
 #include "src/hci/objects_stats.h"
+#include "src/hci/optionsbutton.h"
 #include "src/main/loop.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multiplaydefs.h"
@@ -50,38 +50,6 @@ int indexOfWidget(uint32_t widgetId)
 		}
 	}
 	return -1;
-}
-
-void setReticuleButtonDimensions(W_BUTTON &button, const std::string &filename)
-{
-	const AtlasImageDef *image = nullptr;
-	if (filename.empty())
-	{
-		ASSERT_OR_RETURN(, IntImages && IntImages->imageDefs.size() > IMAGE_RETICULE_GREY,
-		                 "IMAGE_RETICULE_GREY isn't in IntImages?");
-		image = &IntImages->imageDefs[IMAGE_RETICULE_GREY];
-	}
-	else
-	{
-		image = iV_GetImage(filename);
-	}
-	if (image == nullptr)
-	{
-		return;
-	}
-	button.setGeometry(button.x(), button.y(), image->ImageWidth / 2, image->ImageHeight / 2);
-	button.setCustomHitTest(
-	    [](const WIDGET *widget, int px, int py)
-	    {
-		    const float rx = widget->width() / 2.f, ry = widget->height() / 2.f;
-		    if (rx <= 0 || ry <= 0)
-		    {
-			    return false;
-		    }
-		    const float cx = widget->x() + rx, cy = widget->y() + ry;
-		    const float dx = (px - cx) / rx, dy = (py - cy) / ry;
-		    return dx * dx + dy * dy <= 1.f;
-	    });
 }
 
 void drawNamed(const std::string &name, int x, int y, int w, int h)
@@ -119,6 +87,38 @@ private:
 };
 } // namespace
 
+void setReticuleButtonDimensions(W_BUTTON &button, const std::string &filename)
+{
+	const AtlasImageDef *image = nullptr;
+	if (filename.empty())
+	{
+		ASSERT_OR_RETURN(, IntImages && IntImages->imageDefs.size() > IMAGE_RETICULE_GREY,
+		                 "IMAGE_RETICULE_GREY isn't in IntImages?");
+		image = &IntImages->imageDefs[IMAGE_RETICULE_GREY];
+	}
+	else
+	{
+		image = iV_GetImage(filename);
+	}
+	if (image == nullptr)
+	{
+		return;
+	}
+	button.setGeometry(button.x(), button.y(), image->ImageWidth / 2, image->ImageHeight / 2);
+	button.setCustomHitTest(
+	    [](const WIDGET *widget, int px, int py)
+	    {
+		    const float rx = widget->width() / 2.f, ry = widget->height() / 2.f;
+		    if (rx <= 0 || ry <= 0)
+		    {
+			    return false;
+		    }
+		    const float cx = widget->x() + rx, cy = widget->y() + ry;
+		    const float dx = (px - cx) / rx, dy = (py - cy) / ry;
+		    return dx * dx + dy * dy <= 1.f;
+	    });
+}
+
 void setReticuleStats(int buttonId, const std::string &tip, const std::string &filename,
                       const std::string &filenameDown, const std::function<void(int)> &callback)
 {
@@ -154,8 +154,7 @@ std::optional<std::string> getReticuleButtonDisplayFilename(int buttonId)
 
 bool intAddReticule()
 {
-	// The in-game options button beside the reticule comes with the in-game options menu.
-	VX_NOT_BUILT_YET("in-game options button");
+	intAddInGameOptionsButton();
 	if (reticuleUp || !psWScreen)
 	{
 		return true;

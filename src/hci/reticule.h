@@ -37,6 +37,9 @@ extern bool missionResultScreenUp;
 void setReticuleStats(int buttonId, const std::string &tip, const std::string &filename,
                       const std::string &filenameDown, const std::function<void(int)> &callback);
 std::optional<std::string> getReticuleButtonDisplayFilename(int buttonId);
+// Sizes a round button to half the named picture (the grey reticule picture when the name is empty) and lets it
+// take the pointer only inside its ellipse.
+void setReticuleButtonDimensions(W_BUTTON &button, const std::string &filename);
 bool intAddReticule();
 void intRemoveReticule();
 void intSetReticuleButtonsEnabled(bool enable);

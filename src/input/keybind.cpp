@@ -75,6 +75,7 @@
 #include "src/main/startup.h"
 #include "src/mission/missiontimer.h"
 #include "src/titleui/frontend.h"
+#include "src/multiplay/multimenu.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
@@ -1120,9 +1121,9 @@ void kf_addInGameOptions()
 
 void kf_addMultiMenu()
 {
-	if (bMultiPlayer)
+	if (bMultiPlayer && intMode != INT_INTELLIGENCE)
 	{
-		VX_NOT_BUILT_YET("openMultiMenu");
+		intAddMultiMenu();
 	}
 }
 

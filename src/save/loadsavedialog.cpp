@@ -532,8 +532,6 @@ bool closeLoadSaveScreen(bool cancelled)
 		intAddReticule();
 		intShowPowerBar();
 		intShowGroupSelectionMenu();
-		if (psWScreen)
-			widgReveal(psWScreen, IDINT_OPTIONS_BUTTON);
 	}
 	loadSaveScreen.reset();
 	inputResetState();

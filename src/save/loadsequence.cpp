@@ -3,7 +3,6 @@
 #include "src/save/gameload.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/syncdebug.h"
 #include "src/display/effects.h"
@@ -642,7 +641,7 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 		}
 	}
 	stopReticuleButtonFlash(RESEARCH_BUTTON_ID);
-	VX_NOT_BUILT_YET("intUpdateResearchButtonFlash");
+	intUpdateResearchButtonFlash(0);
 	missionUpdateTimerColour();
 	resumeGameTime();
 	if (savedGameType == GTYPE_SAVE_MIDMISSION)

@@ -3,13 +3,13 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/imagefile.h"
 #include "lib/sdl/displayscale.h"
 #include "lib/sequence/sequence.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/screen.h"
 #include "src/hci/hcisettings.h"
+#include "src/hci/optionsbutton.h"
 #include "src/main/configuration.h"
 #include "src/main/gamemode.h"
 #include "src/multiplay/aidata.h"
@@ -162,7 +162,7 @@ std::shared_ptr<OptionsForm> makeInterfaceOptionsForm(bool inGame, const std::fu
 	              [inGame](const unsigned char &opacity) {
 		              vex_setOptionsButtonVisibility(opacity);
 		              if (inGame)
-			              VX_NOT_BUILT_YET("intAddInGameOptionsButton");
+			              intAddInGameOptionsButton();
 		              return true;
 	              },
 	              true, 5));

@@ -19,6 +19,7 @@
 #include "lib/sdl/gfx_backend.h"
 #include "lib/sdl/gfx_glue.h"
 #include "lib/sdl/inputstate.h"
+#include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/screen.h"
 #include "src/data/availability.h"
 #include "src/data/init.h"
@@ -32,7 +33,9 @@
 #include "src/hci/hci.h"
 #include "src/hci/ingameop.h"
 #include "src/hci/interfaceflags.h"
+#include "src/hci/optionsbutton.h"
 #include "src/hci/radar.h"
+#include "src/hci/replaycontrols.h"
 #include "src/hci/research.h"
 #include "src/hci/reticule.h"
 #include "src/hci/templatename.h"
@@ -51,6 +54,7 @@
 #include "src/objects/objmem.h"
 #include "src/save/loadsavedialog.h"
 #include "src/scene/camera.h"
+#include "src/screens/ingameoptions.h"
 #include "src/scene/display3d.h"
 #include "src/scene/vexcam.h"
 #include "src/stats/research.h"
@@ -380,6 +384,147 @@ TEST_F(InterfaceGL, TheDesignButtonOpensTheDesignScreenWhereANewDesignIsComposed
 	e.down = false;
 	inputHandleKeyEvent(e);
 	frame();
+}
+
+// The options button sits in the top-right corner, as see-through as its setting says until the pointer is over it,
+// hidden at 0, and a click on it opens the in-game menu.
+TEST_F(InterfaceGL, TheOptionsButtonFollowsItsOpacitySettingAndOpensTheMenu)
+{
+	intShowInterfaceCall();
+	lookAt(8, 8);
+	move(W / 2, H / 2);
+	WIDGET *optionsButton = widgGetFromID(psWScreen, IDINT_OPTIONS_BUTTON);
+	ASSERT_NE(optionsButton, nullptr) << "the reticule makes the options button";
+	EXPECT_FALSE(intAddInGameOptionsButton()) << "made once per interface";
+	EXPECT_EQ(optionsButton->width(), 25);
+	EXPECT_EQ(optionsButton->x(), W - 25 - 16);
+	EXPECT_EQ(optionsButton->y(), 18);
+	// A point of the button's plain face, right of its three bars.
+	const int fx = optionsButton->x() + 12 + 7, fy = optionsButton->y() + 12;
+	struct Case
+	{
+		uint8_t visibility;
+		const char *shot;
+		glm::ivec3 seen{};
+	};
+	Case cases[] = {{0, "hci-options-0.png"}, {100, "hci-options-100.png"}, {50, "hci-options-50.png"}};
+	for (Case &c : cases)
+	{
+		vex_setOptionsButtonVisibility(c.visibility);
+		intAddInGameOptionsButton();
+		EXPECT_EQ(optionsButton->visible(), c.visibility != 0) << int(c.visibility);
+		auto shot = frame(c.shot);
+		ASSERT_NE(shot, nullptr);
+		c.seen = pixel(*shot, fx, fy);
+	}
+	const glm::ivec3 world = cases[0].seen, face = cases[1].seen, half = cases[2].seen;
+	EXPECT_LT(std::abs(face.x - 60) + std::abs(face.y - 70) + std::abs(face.z - 90), 30)
+	    << face.x << "," << face.y << "," << face.z;
+	for (int i = 0; i < 3; ++i)
+		EXPECT_NEAR(half[i], (world[i] * 128 + face[i] * 127) / 255, 12) << "half way between the world and the face";
+
+	// Under the pointer it is drawn opaque whatever the setting, with its lit ring.
+	move(fx, fy);
+	frame();
+	auto lit = frame("hci-options-hover.png");
+	ASSERT_NE(lit, nullptr);
+	const glm::ivec3 hovered = pixel(*lit, fx, fy);
+	for (int i = 0; i < 3; ++i)
+		EXPECT_NEAR(hovered[i], face[i], 12);
+	EXPECT_EQ(optionsButton->getTip(), "Open In-Game Options");
+
+	click(fx, fy);
+	frame("hci-options-menu.png");
+	EXPECT_TRUE(InGameOpUp) << "the click opens the in-game menu";
+	EXPECT_EQ(optionsButton->getTip(), "Close In-Game Options");
+	// The menu's Options row gives way to the options pages in their frame over the game.
+	intProcessInGameOptions(INTINGAMEOP_OPTIONS);
+	EXPECT_FALSE(InGameOpUp);
+	std::shared_ptr<VxInGameOptionsScreen> optionsFrame = openInGameOptionsScreen();
+	ASSERT_NE(optionsFrame, nullptr) << "the options pages open in their frame";
+	frame("hci-options-pages.png");
+	optionsFrame->closeScreen(true);
+	optionsFrame.reset();
+	frame();
+	EXPECT_EQ(openInGameOptionsScreen(), nullptr);
+
+	// A hidden button stays hidden when the save dialog gives the interface back.
+	vex_setOptionsButtonVisibility(0);
+	intAddInGameOptionsButton();
+	ASSERT_TRUE(addLoadSave(LOADSAVE_SKIRMISH_SAVE_GAME, "Save Skirmish Game"));
+	closeLoadSaveScreen(false);
+	EXPECT_FALSE(optionsButton->visible());
+	vex_setOptionsButtonVisibility(100);
+	intAddInGameOptionsButton();
+	move(W / 2, H / 2);
+}
+
+// A replay's controls sit left of the options button: pause and resume stop and restart the game clock, and the
+// fast-forward button steps the playback speed forwards with the left button and back with the right one.
+TEST_F(InterfaceGL, TheReplayControlsPauseResumeAndStepThePlaybackSpeed)
+{
+	intShowInterfaceCall();
+	lookAt(8, 8);
+	move(W / 2, H / 2);
+	ASSERT_TRUE(createReplayControllerOverlay());
+	EXPECT_FALSE(createReplayControllerOverlay()) << "one overlay at a time";
+	std::shared_ptr<W_SCREEN> overlay = replayControllerOverlay();
+	ASSERT_NE(overlay, nullptr);
+	ASSERT_EQ(overlay->psForm->children().size(), 1u);
+	const std::shared_ptr<WIDGET> controller = overlay->psForm->children()[0];
+	ASSERT_EQ(controller->children().size(), 4u) << "the label and three buttons";
+	const auto centreOf = [&controller](size_t child)
+	{
+		const WIDGET &b = *controller->children()[child];
+		return glm::ivec2(controller->x() + b.x() + b.width() / 2, controller->y() + b.y() + b.height() / 2);
+	};
+	const auto buttonState = [&controller](size_t child)
+	{ return static_cast<W_BUTTON &>(*controller->children()[child]).state & WBUT_DISABLED; };
+	frame();
+	EXPECT_EQ(controller->x() + controller->width(), W - 25 - 16 - 10) << "left of the options button";
+	EXPECT_EQ(controller->y(), 0);
+
+	// Pause, then resume: the button that would do nothing is the disabled one.
+	const glm::ivec2 pause = centreOf(1), play = centreOf(2), fast = centreOf(3);
+	ASSERT_FALSE(isGameTimeStopped());
+	click(pause.x, pause.y);
+	frame("hci-replay-paused.png");
+	EXPECT_TRUE(isGameTimeStopped());
+	EXPECT_NE(buttonState(1), 0u);
+	EXPECT_EQ(buttonState(2), 0u);
+	click(play.x, play.y);
+	frame();
+	EXPECT_FALSE(isGameTimeStopped());
+	EXPECT_EQ(buttonState(1), 0u);
+	EXPECT_NE(buttonState(2), 0u);
+
+	struct Step
+	{
+		int mouseButton;
+		uint64_t expected;
+	};
+	const Step steps[] = {{SDL_BUTTON_LEFT, 3},  {SDL_BUTTON_LEFT, 0},  {SDL_BUTTON_LEFT, 1},
+	                      {SDL_BUTTON_RIGHT, 0}, {SDL_BUTTON_RIGHT, 3}, {SDL_BUTTON_RIGHT, 1}};
+	setGameLoopTickLimits(1, true, true);
+	for (const Step &step : steps)
+	{
+		button(fast.x, fast.y, true, step.mouseButton);
+		frame();
+		button(fast.x, fast.y, false, step.mouseButton);
+		frame(step.expected == 3 ? "hci-replay-fast.png" : nullptr);
+		EXPECT_EQ(getGameLoopMaxForcedTicks(), step.expected) << "button " << step.mouseButton;
+	}
+
+	// With the options button hidden the controls move to the right edge.
+	vex_setOptionsButtonVisibility(0);
+	intAddInGameOptionsButton();
+	EXPECT_EQ(controller->x() + controller->width(), W - 10);
+	vex_setOptionsButtonVisibility(100);
+	intAddInGameOptionsButton();
+	EXPECT_EQ(controller->x() + controller->width(), W - 25 - 16 - 10);
+	removeReplayControllerOverlay();
+	EXPECT_EQ(replayControllerOverlay(), nullptr);
+	setGameLoopTickLimits(1, true, true);
 }
 
 TEST_F(InterfaceGL, TheRadarMovesTheCameraAndTheDialogSavesTheGameAndChoosesTheSaveToLoad)

@@ -21,11 +21,13 @@
 #include "src/hci/commander.h"
 #include "src/hci/deliverymove.h"
 #include "src/hci/groups.h"
+#include "src/hci/debugmenus.h"
 #include "src/hci/ingameop.h"
 #include "src/hci/intelscreen.h"
 #include "src/hci/intforms.h"
 #include "src/hci/intorder.h"
 #include "src/main/loop.h"
+#include "src/screens/netpregamescreen/netpregamescreen.h"
 #include "src/save/loadsavedialog.h"
 #include "src/hci/radar.h"
 #include "src/scene/camera.h"
@@ -43,12 +45,17 @@
 #include "src/hci/radarzoom.h"
 #include "src/input/keybind.h"
 #include "src/multiplay/scriptmessages.h"
+#include "src/multiplay/structuremessages.h"
+#include "src/mission/scores.h"
+#include "lib/netplay/netmessage.h"
+#include "lib/netplay/netmessagetypes.h"
 #include <optional>
 #include "src/droid/secondary.h"
 #include "src/objects/droidlife.h"
 #include "src/mission/message.h"
 #include "src/mission/viewdata.h"
 #include "src/multiplay/droidinfo.h"
+#include "src/multiplay/multimenu.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/saveload.h"
 #include "src/scene/camera.h"
@@ -993,6 +1000,163 @@ TEST_F(Interface, TheInGameMenuPausesOffersItsRowsAndConfirmsTheQuit)
 	NetPlay.bComms = false;
 	bMultiPlayer = false;
 }
+// A client whose host has left sees the host-quit popup in place of the game-start overlay.
+TEST_F(Interface, TheHostQuitPopupReplacesTheGameStartOverlay)
+{
+	bMultiPlayer = true;
+	NetPlay.bComms = true;
+	NetPlay.isHost = false;
+	showGameStartOverlayScreen([] {});
+	ASSERT_NE(gameStartOverlayRoot(), nullptr);
+	intAddInGamePopup();
+	EXPECT_TRUE(isInGamePopupUp);
+	EXPECT_EQ(intMode, INT_HOST_QUIT);
+	EXPECT_NE(widgGetFromID(psWScreen, INTINGAMEOP_POPUP_QUIT), nullptr);
+	EXPECT_EQ(gameStartOverlayRoot(), nullptr) << "the game-start overlay is closed under the popup";
+	intProcessInGameOptions(INTINGAMEOP_POPUP_QUIT);
+	EXPECT_FALSE(isInGamePopupUp);
+	if (isGamePaused())
+		togglePauseMode();
+	NetPlay.bComms = false;
+	bMultiPlayer = false;
+}
+
+// The structures debug menu lists every structure with its cost; a wall line confirmed from it places one wall per
+// tile of the line for every player and marks the game as cheated. Nothing opens while the game is paused.
+TEST_F(Interface, TheDebugMenuPlacesALineOfWallsAnnouncedAsCheating)
+{
+	setGamePaused(true);
+	intOpenDebugMenu(1);
+	EXPECT_NE(intMode, INT_EDIT) << "nothing while paused";
+	setGamePaused(false);
+	asStructureStats[0].powerToBuild = 250;
+	intOpenDebugMenu(1);
+	EXPECT_EQ(intMode, INT_EDIT);
+	EXPECT_EQ(objMode, IOBJ_DEBUG_STRUCTURES);
+	for (uint32_t i = 0; i < 3; ++i)
+	{
+		WIDGET *entry = widgGetFromID(psWScreen, IDINT_STATS_BUTTON_FIRST + i);
+		ASSERT_NE(entry, nullptr) << i;
+		EXPECT_EQ(entry->getTip(), "S" + std::to_string(i) + "\nCost: " + (i == 0 ? "250" : "0"));
+		auto *bar = dynamic_cast<W_BARGRAPH *>(widgGetFromID(psWScreen, 16205000 + i));
+		ASSERT_NE(bar, nullptr) << "a cost bar in each structure's button";
+		EXPECT_EQ(bar->majorSize, i == 0 ? 50 : 0);
+	}
+	EXPECT_EQ(widgGetFromID(psWScreen, IDINT_STATS_BUTTON_FIRST + 3), nullptr);
+
+	gameCheated = false;
+	setKeyButtonMapping(IDINT_STATS_BUTTON_FIRST + 1); // the wall
+	intRunWidgets();
+	EXPECT_TRUE(editPlacementActive);
+	EXPECT_EQ(psPositionStats, &asStructureStats[1]);
+	ASSERT_TRUE(isPlacementActive());
+	mouse(10 * 16, 10 * 16, false);
+	updatePlacement();
+	lineDrag.pos = {10 * 128 + 64, 10 * 128 + 64};
+	lineDrag.status = DRAG_ACTIVE;
+	mouse(12 * 16, 10 * 16, false);
+	updatePlacement();
+	ASSERT_EQ(placementState, BUILD3D_PLACEABLE);
+	lineDrag.status = DRAG_RELEASED;
+	placementState = BUILD3D_FINISHED;
+	intRunWidgets();
+	EXPECT_FALSE(editPlacementActive) << "one placement without Shift";
+	EXPECT_TRUE(gameCheated);
+	const NETQUEUE queue = NETgameQueue(0);
+	while (NETqueueHasMessage(queue))
+	{
+		if (NETqueueCurrentMessage(queue).type() == GAME_BUILDFINISHED)
+			recvBuildFinished(queue);
+		NETpopCurrentMessage(queue);
+	}
+	std::vector<int32_t> wallTiles;
+	for (STRUCTURE *s : apsStructLists[0])
+		if (s->pStructureType == &asStructureStats[1] && s->status == SS_BUILT)
+			wallTiles.push_back(map_coord(s->pos.x) * 100 + map_coord(s->pos.y));
+	std::sort(wallTiles.begin(), wallTiles.end());
+	EXPECT_EQ(wallTiles, (std::vector<int32_t>{1010, 1110, 1210}));
+	gameCheated = false;
+}
+
+// The multiplayer menu key opens the players panel in a skirmish: the other player's row has its channel, alliance,
+// gift and mute buttons, the local player's none; gifts show only while allied; the fifth column reads "Structs" and
+// counts an ally's structures; the key closes the panel again and does nothing over the intelligence screen.
+TEST_F(Interface, TheMultiplayerMenuListsThePlayersAndShowsGiftsOnlyToAllies)
+{
+	bMultiPlayer = true;
+	NetPlay.bComms = false;
+	game.type = SKIRMISH;
+	game.maxPlayers = 2;
+	game.alliance = ALLIANCES;
+	NetPlay.players[1].ai = 0;
+	place(0, 20, 20, 1);
+	const auto visibleTexts = [](WIDGET *root)
+	{
+		std::vector<std::string> texts;
+		std::function<void(WIDGET *)> walk = [&](WIDGET *w)
+		{
+			if (!w->visible())
+				return;
+			if (auto *label = dynamic_cast<W_LABEL *>(w))
+				texts.push_back(label->getString());
+			for (const auto &child : w->children())
+				walk(child.get());
+		};
+		walk(root);
+		return texts;
+	};
+	const auto shown = [](uint32_t id)
+	{
+		WIDGET *w = widgGetFromID(psWScreen, id);
+		return w != nullptr && w->visible();
+	};
+
+	kf_addMultiMenu();
+	EXPECT_EQ(intMode, INT_MULTIMENU);
+	ASSERT_NE(widgGetFromID(psWScreen, 10600), nullptr);
+	for (int i = 0; i < 3; ++i)
+	{
+		intRunWidgets();
+		newFrame();
+	}
+	for (uint32_t id : {10668u + 1, 10613u + 1, 11701u + 1})
+		EXPECT_TRUE(shown(id)) << id;
+	for (uint32_t id : {10668u, 10613u, 10624u, 10646u, 11701u})
+		EXPECT_EQ(widgGetFromID(psWScreen, id), nullptr) << "nothing to press for oneself: " << id;
+	for (uint32_t id : {10624u + 1, 10635u + 1, 10646u + 1, 10657u + 1})
+		EXPECT_FALSE(shown(id)) << "no gifts to an enemy: " << id;
+	std::vector<std::string> texts = visibleTexts(widgGetFromID(psWScreen, 10600));
+	EXPECT_NE(std::find(texts.begin(), texts.end(), "Structs"), texts.end());
+	EXPECT_EQ(std::find(texts.begin(), texts.end(), "Ping"), texts.end());
+
+	alliances[0][1] = alliances[1][0] = ALLIANCE_FORMED;
+	intRunWidgets();
+	for (uint32_t id : {10624u + 1, 10635u + 1, 10646u + 1, 10657u + 1})
+		EXPECT_TRUE(shown(id)) << "gifts to an ally: " << id;
+	texts = visibleTexts(widgGetFromID(psWScreen, 10600));
+	EXPECT_NE(std::find(texts.begin(), texts.end(), std::to_string(apsStructLists[1].size())), texts.end())
+	    << "an ally's structures are counted";
+
+	// The channel button toggles the chat channel to that player.
+	const bool channel = chatChannelOpen[1];
+	WIDGET *channelButton = widgGetFromID(psWScreen, 10668 + 1);
+	static_cast<W_BUTTON *>(channelButton)->clicked(nullptr, WKEY_PRIMARY);
+	static_cast<W_BUTTON *>(channelButton)->released(nullptr, WKEY_PRIMARY);
+	EXPECT_NE(chatChannelOpen[1], channel);
+	chatChannelOpen[1] = channel;
+
+	kf_addMultiMenu();
+	EXPECT_EQ(intMode, INT_NORMAL);
+	EXPECT_FALSE(isMultiMenuOpen());
+	intMode = INT_INTELLIGENCE;
+	kf_addMultiMenu();
+	EXPECT_FALSE(isMultiMenuOpen()) << "not over the intelligence screen";
+	intMode = INT_NORMAL;
+	resetAlliances();
+	game.alliance = NO_ALLIANCES;
+	bMultiPlayer = false;
+}
+
 TEST_F(Interface, TheCommanderPanelListsCommandersByIdWithTheirFactoriesAndOpensTheOrderForm)
 {
 	auto commanderAt = [this](int32_t tx)

@@ -18,6 +18,7 @@
 #include "src/data/searchpath.h"
 #include "src/hci/hci.h"
 #include "src/multiplay/multiplay.h"
+#include "src/titleui/frontendwidgets.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
@@ -93,6 +94,7 @@ protected:
 		started = false;
 		widgShutdown();
 		inputSetPlatformHooks({});
+		frontendIsShuttingDown(); // the options pages loaded the flag pictures
 		if (gfx_api::context::isInitialized())
 			screen_Shutdown();
 		gfx_api::context::shutdownContext();
