@@ -45,6 +45,12 @@ if(VX_UNITY_BUILD)
   add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
 endif()
 
+# Precompiled headers for the test programs: the test framework, the JSON library and the standard headers most
+# tests use are parsed once per test program instead of once per compiled file. Off by default for the same reason
+# as batches (and the compiler cache stores nothing for a file built with a precompiled header unless told to);
+# the Makefile turns it on.
+option(VX_TEST_PCH "Precompile the headers the test programs share" OFF)
+
 # Lighter debug information: line numbers and function names (enough for backtraces, sanitizer reports and
 # a debugger's stack), no variables. Off by default for the same reason as batches; the Makefile turns it on.
 option(VX_LIGHT_DEBUG_INFO "Keep only line tables and function names as debug information" OFF)

@@ -28,6 +28,15 @@ function(vx_link target)
   endif()
 endfunction()
 
+# vx_test_pch(<target>): with VX_TEST_PCH, the headers most test files share are precompiled for the target.
+function(vx_test_pch target)
+  if(VX_TEST_PCH)
+    target_precompile_headers(${target} PRIVATE
+      <gtest/gtest.h> <nlohmann/json.hpp> <algorithm> <filesystem> <fstream> <functional> <map> <memory>
+      <sstream> <string> <vector>)
+  endif()
+endfunction()
+
 # vx_test(<name> SOURCES ... LIBS ...): one GoogleTest binary registered with CTest.
 function(vx_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
@@ -42,6 +51,7 @@ function(vx_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  vx_test_pch(${name})
   target_compile_definitions(${name} PRIVATE
     VX_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VX_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
