@@ -25,34 +25,9 @@ constexpr auto kMinUpdateGap = std::chrono::seconds(8);
 constexpr auto kRateLimitWait = std::chrono::seconds(5);
 constexpr int64_t kPublishedRefreshSeconds = 30;
 
-template <typename T> void postToMain(T func)
-{
-	vxPostToMainThread(new VX_MAINTHREADEXECFUNC(std::move(func)));
-}
-
-std::string statusMessage(long status)
-{
-	char buffer[64];
-	const int written = snprintf(buffer, sizeof(buffer), "Status Code: %ld", status);
-	return written < 0 ? std::string() : std::string(buffer);
-}
-
 std::string compactText(const ordered_json &value)
 {
 	return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-json parseReply(const std::shared_ptr<MemoryStruct> &data)
-{
-	try
-	{
-		return json::parse(data->memory, data->memory + data->size);
-	}
-	catch (const json::exception &e)
-	{
-		logErrorOnMainThread("Failed to parse JSON response: ", e.what());
-		return json();
-	}
 }
 
 std::string gameURL(const std::string &lobbyAddress, const std::string &gameId)

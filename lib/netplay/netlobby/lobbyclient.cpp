@@ -21,31 +21,6 @@ const std::string &userAgent()
 	return agent;
 }
 
-std::string statusMessage(long status)
-{
-	char buffer[64];
-	int written = snprintf(buffer, sizeof(buffer), "Status Code: %ld", status);
-	return written < 0 ? std::string() : std::string(buffer);
-}
-
-json parseBody(const std::shared_ptr<MemoryStruct> &data)
-{
-	try
-	{
-		return json::parse(data->memory, data->memory + data->size);
-	}
-	catch (const json::exception &e)
-	{
-		logErrorOnMainThread("Failed to parse JSON response: ", e.what());
-		return json();
-	}
-}
-
-template <typename T> void postToMain(T func)
-{
-	vxPostToMainThread(new VX_MAINTHREADEXECFUNC(std::move(func)));
-}
-
 // Reading the game list's JSON lines: false stops the reading.
 struct ListReader
 {
@@ -121,6 +96,31 @@ struct ListReader
 };
 } // namespace
 
+std::string statusMessage(long status)
+{
+	char buffer[64];
+	const int written = snprintf(buffer, sizeof(buffer), "Status Code: %ld", status);
+	return written < 0 ? std::string() : std::string(buffer);
+}
+
+json parseReply(const std::shared_ptr<MemoryStruct> &data)
+{
+	try
+	{
+		return json::parse(data->memory, data->memory + data->size);
+	}
+	catch (const json::exception &e)
+	{
+		logErrorOnMainThread("Failed to parse JSON response: ", e.what());
+		return json();
+	}
+}
+
+void postToMain(std::function<void()> func)
+{
+	vxPostToMainThread(new VX_MAINTHREADEXECFUNC(std::move(func)));
+}
+
 std::string lobbyBaseURL(const std::string &lobbyAddress)
 {
 	if (lobbyAddress.find("://") != std::string::npos)
@@ -164,7 +164,7 @@ bool EnumerateGames(const std::string &lobbyAddress, std::function<void(ListResu
 			postToMain([callback, list = std::move(reader.response)]() { callback(list); });
 			return URLRequestHandlingBehavior::done();
 		}
-		json body = parseBody(data);
+		json body = parseReply(data);
 		postToMain(
 		    [callback, status, body]()
 		    {
@@ -351,7 +351,7 @@ bool RequestJoinDetails(const std::string &lobbyAddress, const std::string &game
 		request.onSuccess = [pending, version](const std::string &, const HTTPResponseDetails &details,
 		                                       const std::shared_ptr<MemoryStruct> &data)
 		{
-			json value = parseBody(data);
+			json value = parseReply(data);
 			if (details.httpStatusCode() == 200)
 				pending->HandleResponseSuccess(version, std::move(value));
 			else

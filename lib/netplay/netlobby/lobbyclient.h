@@ -20,6 +20,12 @@ namespace netlobby
 std::string lobbyBaseURL(const std::string &lobbyAddress);
 // For lines that arise on the request thread: written to the "lobby" part by a main-thread task.
 void logErrorOnMainThread(const std::string &text, const char *detail);
+// "Status Code: <status>": how a reply's HTTP status is named in lobby messages.
+std::string statusMessage(long status);
+// A reply's body as JSON; null (and the failure logged) when it is not JSON.
+json parseReply(const std::shared_ptr<MemoryStruct> &data);
+// Runs func on the main thread.
+void postToMain(std::function<void()> func);
 // The defaults every lobby request shares; `caller` names the asker in the referrer's query.
 URLDataRequest makeLobbyRequest(const std::string &url, const char *caller);
 
