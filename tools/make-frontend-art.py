@@ -234,6 +234,41 @@ for level in range(1, 5):
     PICTURES[205 + level] = ("image_fe_difficulty%d.png" % level, 16, 16, icon(16, bars(level)))
 PICTURES[108] = ("image_fe_computer.png", 16, 16, icon(16, chip))
 PICTURES[226] = ("lobby_watcher.png", 24, 24, icon(24, eye))
+
+
+def funnel(x, y, n):
+    # a filter funnel: a wide rim narrowing to a short stem
+    c = (n - 1) / 2.0
+    if y <= n // 2:
+        return abs(x - c) <= (n / 2.0 - 1) - y * (n / 2.0 - 3) / (n // 2)
+    return abs(x - c) <= 1 and y <= n - 2
+
+
+def padlock(x, y, n):
+    c = (n - 1) / 2.0
+    shackle = y <= n // 2 and 2.5 <= ((x - c) ** 2 + (y - n // 2) ** 2) ** 0.5 <= 4.5 and y <= n // 2 - 1
+    return shackle or (2 <= x <= n - 3 and n // 2 <= y <= n - 2)
+
+
+def person(x, y, n):
+    c = (n - 1) / 2.0
+    head = ((x - c) ** 2 + (y - n / 4.0) ** 2) ** 0.5 <= n / 6.0
+    body = y >= n / 2.0 and ((x - c) ** 2 + (y - (n - 1)) ** 2) ** 0.5 <= n / 2.5
+    return head or body
+
+
+def refresh_arrow(x, y, n):
+    # the reset arrow mirrored, turning clockwise
+    return reset_arrow(n - 1 - x, y, n)
+
+
+# The game browser's buttons and list icons.
+PICTURES[238] = ("image_fe_filter.png", 16, 16, icon(16, funnel))
+PICTURES[239] = ("image_fe_spectate.png", 16, 16, icon(16, eye))
+PICTURES[241] = ("image_fe_lock.png", 16, 16, icon(16, padlock))
+PICTURES[248] = ("image_fe_queue_open.png", 16, 16, icon(16, lambda x, y, n: ring(x, y, n)))
+PICTURES[249] = ("image_fe_queue_players.png", 16, 16, icon(16, person))
+PICTURES[251] = ("image_fe_refresh.png", 16, 16, icon(16, refresh_arrow))
 PICTURES[227] = ("lobby_watcher_hi.png", 24, 24, icon(24, eye))
 
 

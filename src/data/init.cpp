@@ -68,6 +68,7 @@
 #include "src/mission/missionresult.h"
 #include "src/mission/offworld.h"
 #include "src/multiplay/aidata.h"
+#include "src/multiplay/datacheck.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
@@ -535,6 +536,7 @@ bool stageThreeInitialise()
 	if (bMultiPlayer)
 	{
 		centreViewOnPlayerStart(selectedPlayer, false, fromSave);
+		sendDataCheck();
 		sendPlayerResponding();
 		if (NetPlay.bComms && !NETisReplayPlayback())
 			waitForAllPlayersToLoad();

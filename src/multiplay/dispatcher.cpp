@@ -18,6 +18,7 @@
 #include "src/comms/teamstrategy.h"
 #include "src/droid/formationspeed.h"
 #include "src/multiplay/alliances.h"
+#include "src/multiplay/datacheck.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/gifts.h"
 #include "src/multiplay/kick.h"
@@ -29,6 +30,7 @@
 #include "src/multiplay/structuremessages.h"
 #include "src/multiplay/textmessage.h"
 #include "src/multiplay/unitmessages.h"
+#include "src/multiplay/votes.h"
 
 namespace
 {
@@ -96,6 +98,16 @@ void processNetMessage(NETQUEUE queue, uint8_t type)
 		break;
 	case NET_KICK:
 		recvKickInGame(queue);
+		break;
+	// Kick votes go on while players load and play; lobby-change votes count only in the lobby.
+	case NET_DATA_CHECK:
+		recvDataCheck(queue);
+		break;
+	case NET_VOTE:
+		recvVote(queue, false);
+		break;
+	case NET_VOTE_REQUEST:
+		recvVoteRequest(queue);
 		break;
 	case NET_HOST_CONFIG:
 		// The host may change who chats freely while the game runs.

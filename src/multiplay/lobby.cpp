@@ -15,6 +15,8 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netsettings.h"
 #include "lib/netplay/netstatus.h"
+#include "lib/online/urlrequest.h"
+#include "lib/sdl/vxthreads.h"
 #include "lib/sdl/vxwindow.h"
 #include "lib/widget/screen.h"
 #include "src/data/datahash.h"
@@ -32,9 +34,11 @@
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/optionprefs.h"
 #include "src/multiplay/pings.h"
+#include "src/multiplay/votes.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
 #include "src/objects/gamerandom.h"
+#include "src/comms/notifications.h"
 #include "src/screens/cmdinterface.h"
 #include "src/services/activity.h"
 #include "src/titleui/frontend.h"
@@ -164,6 +168,7 @@ TITLECODE VxMultiplayerOptionsTitleUI::run()
 bool VxMultiplayerOptionsTitleUI::startHost()
 {
 	debug(LOG_NET, "MULTIOP_HOST enabled");
+	resetAllVotes();
 	resetDataHash();
 	clearAllReadyStatus(false, false);
 	for (PLAYER &player : NetPlay.players)
@@ -188,6 +193,8 @@ bool VxMultiplayerOptionsTitleUI::startHost()
 	    hostCampaign(game.name, hostName.c_str(), getOption_SpectatorHost(), automatic, getOpenSpectatorSlots());
 	if (hosted)
 	{
+		if (NETisLobbyUnavailable())
+			displayLobbyDisabledNotification();
 		lobbyActive = true;
 		hostedLocally = true;
 		ingame.localOptionsReceived = true;
@@ -199,6 +206,29 @@ bool VxMultiplayerOptionsTitleUI::startHost()
 	if (automatic && isHeadlessGameMode())
 		vxQuit(1);
 	return false;
+}
+
+void displayLobbyDisabledNotification()
+{
+	if (isNotificationTagPresent("lobbyDisabled", NotificationScope::DISPLAYED_AND_QUEUED))
+		return;
+	VX_Notification notification;
+	notification.contentTitle = _("Multiplayer Lobby Support Unavailable");
+	notification.contentText = std::string(_("Your client cannot connect to the mutiplayer lobby.")) + "\n\n" +
+	                           _("Please click the button below for more information on how to fix it.");
+	const std::string link = NETgetLobbyUnavailableInfoLink();
+	notification.action = VX_Notification_ButtonAction{
+	    _("More Information"), [link](const VX_Notification &)
+	    {
+		    vxPostToMainThread(new VX_MAINTHREADEXECFUNC(
+		        [link]
+		        {
+			        if (!openURLInBrowser(link.c_str()))
+				        debug(LOG_ERROR, "Failed to open url in browser: \"%s\"", link.c_str());
+		        }));
+	    }};
+	notification.tag = "lobbyDisabled";
+	addNotification(notification, VX_Notification_Trigger(0));
 }
 
 void decideVRF()
@@ -357,6 +387,7 @@ void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason)
 {
 	lobbyActive = false;
 	reloadMPConfig();
+	cancelVoteNotifications();
 	debug(LOG_NET, "player %u (Host is %s) stopping.", selectedPlayer, NetPlay.isHost ? "true" : "false");
 	if (NetPlay.isHost && NetPlay.bComms)
 	{

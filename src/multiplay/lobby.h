@@ -88,6 +88,8 @@ bool isLobbyActive();
 void setLobbyActive(bool active);
 // Leaves the lobby: the host tells everybody it quits; a client says it leaves; then the next screen.
 void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason);
+// Queues the notice that this client cannot use the lobby server, unless it is already shown or queued.
+void displayLobbyDisabledNotification();
 // True while the lobby is run by this process (the host's lobby).
 bool lobbyHostedLocally();
 void setLobbyHostedLocally(bool hosted);

@@ -2,7 +2,6 @@
 // the clients, each acted upon where its sender may send it.
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netfiles.h"
@@ -28,6 +27,7 @@
 #include "src/multiplay/optionprefs.h"
 #include "src/multiplay/pings.h"
 #include "src/multiplay/textmessage.h"
+#include "src/multiplay/votes.h"
 #include "src/objects/gamerandom.h"
 #include "src/screens/cmdinterface.h"
 #include "src/screens/lobbyscreen/roommessages.h"
@@ -77,6 +77,7 @@ void handleKick(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue, int &result)
 	const std::optional<ReceivedKick> kick = recvKick(queue);
 	if (!kick)
 		return;
+	resetLobbyChangePlayerVote(kick->player);
 	if (kick->player == selectedPlayer)
 	{
 		if (kick->type == ERROR_REDIRECT)
@@ -99,6 +100,7 @@ void handleKick(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue, int &result)
 
 bool handleFireUp(NETQUEUE queue)
 {
+	cancelVoteNotifications();
 	if (!fromHost(queue))
 	{
 		kickForInvalidCommand("NET_FIREUP given incorrect params.", 255, queue.index);
@@ -296,6 +298,15 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 			break;
 		case NET_OPTION_PREFERENCES:
 			recvMultiOptPreferences(queue);
+			break;
+		case NET_VOTE:
+			if (NetPlay.isHost && ingame.localOptionsReceived && recvVote(queue, true) &&
+			    currentTitleUI.get() == this)
+				updateGameOptions();
+			break;
+		case NET_VOTE_REQUEST:
+			if (!NetPlay.isHost && selectedPlayer < MAX_CONNECTED_PLAYERS && !NetPlay.players[selectedPlayer].isSpectator)
+				recvVoteRequest(queue);
 			break;
 		case NET_PLAYER_INFO:
 			// Slot records are taken by the network core itself.

@@ -5,7 +5,7 @@
 
 #include "lib/framework/crypto.h"
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
+#include "lib/framework/i18n.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netfiles.h"
 #include "lib/netplay/netmessagetypes.h"
@@ -15,13 +15,16 @@
 #include "src/comms/quickchat.h"
 #include "src/display/faction.h"
 #include "src/display/playercolour.h"
+#include "src/multiplay/colournames.h"
 #include "src/main/gamemode.h"
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/identity.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
+#include "src/multiplay/votes.h"
 #include "src/screens/cmdinterface.h"
+#include "src/screens/lobbyscreen/roommessages.h"
 
 #include <algorithm>
 #include <chrono>
@@ -103,9 +106,8 @@ void informIfAdminChanged(AdminChange kind, unsigned player, unsigned responsibl
 		debug(LOG_INFO, "Admin %s (%s) changed position of player (%s) to: %d", admin, key.c_str(), name, position);
 		break;
 	case AdminChange::Colour:
-		VX_NOT_BUILT_YET("colour names (getPlayerColourName) in the admin-change log line");
 		debug(LOG_INFO, "Admin %s (%s) changed color of player ([%d] %s) to: [%s] %s", admin, key.c_str(), position,
-		      name, newValue.c_str(), "");
+		      name, newValue.c_str(), getPlayerColourName(player).c_str());
 		break;
 	case AdminChange::Faction:
 		debug(LOG_INFO, "Admin %s (%s) changed faction of player ([%d] %s) to: %s", admin, key.c_str(), position, name,
@@ -418,6 +420,29 @@ void SendFactionRequest(uint8_t player, uint8_t faction)
 	sendPair(NET_FACTIONREQUEST, player, faction);
 }
 
+bool canChangeMapOrRandomize()
+{
+	if (!NetPlay.isHost)
+	{
+		debug(LOG_INFO, "Host only routine detected for client!");
+		ASSERT(false, "Host only routine detected for client!");
+		return false;
+	}
+	if (!ingame.localJoiningInProgress)
+	{
+		debug(LOG_INFO, "Cannot randomize match options after game has started");
+		return false;
+	}
+	const int players = NETcountUnreadyPlayers();
+	const uint32_t votes = getLobbyChangeVoteTotal();
+	resetLobbyChangeVotes();
+	if (players == 1 || float(votes) / float(players) > 0.5f)
+		return true;
+	startLobbyChangeVote();
+	postRoomSystemMessageLocally(_("Not enough votes to randomize or change the map."));
+	return false;
+}
+
 void resetPlayerPositionsAndTeams()
 {
 	for (uint32_t i = 0; i < MAX_CONNECTED_PLAYERS; ++i)
@@ -488,7 +513,14 @@ void handlePossiblePlayersShouldCheckReadyChange(bool previous)
 				ingame.lastNotReadyTimes[slot] = t;
 		}
 		if (NetPlay.isHost && bMultiPlayer && NetPlay.bComms)
-			VX_NOT_BUILT_YET("lobby notice asking players to check ready");
+		{
+			using namespace VxQuickChatDataContexts;
+			sendQuickChat(VxQuickChatMessage::INTERNAL_LOCALIZED_LOBBY_NOTICE, realSelectedPlayer,
+			              VxQuickChatTargeting::targetAll(),
+			              INTERNAL_LOCALIZED_LOBBY_NOTICE::constructMessageData(
+			                  INTERNAL_LOCALIZED_LOBBY_NOTICE::Context::ReadyReminder, NetPlay.hostPlayer,
+			                  uint32_t(std::max(vex_getHostAutoNotReadyKickSeconds(), 0))));
+		}
 	}
 	else
 	{

@@ -33,5 +33,5 @@ void VxGameBrowserTitleUI::forgetMapPreview()
 
 void VxGameBrowserTitleUI::restarted()
 {
-	VX_NOT_BUILT_YET("game browser list refresh on return");
+	refreshLobbyBrowser(hostedForm);
 }

@@ -23,6 +23,7 @@
 #include "src/multiplay/multibutton.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/votes.h"
 #include "src/objects/baseobject.h"
 #include "src/save/saveload.h"
 #include "src/screens/lobbyscreen/chatbox.h"
@@ -370,7 +371,8 @@ void VxMultiplayerOptionsTitleUI::processMultiopWidgets(uint32_t id)
 		addChallenges();
 		return;
 	}
+	// A client that leaves takes back its consent to a change of the lobby.
 	if (!NetPlay.isHost && NetPlay.bComms)
-		VX_NOT_BUILT_YET("lobby-change votes (the back button's \"no\" vote)");
+		sendVote(VoteKind::LobbyChange, false);
 	stopJoining(parentTitleUI, ERROR_NOERROR);
 }

@@ -4,7 +4,6 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
@@ -20,6 +19,7 @@
 #include "src/hci/interfacescreen.h"
 #include "src/multiplay/kick.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/votes.h"
 #include "src/titleui/frontendwidgets.h"
 
 #include <algorithm>
@@ -298,7 +298,7 @@ void VxPlayerStatusCheckboxButton::kickAction()
 	if (humans <= 2 && !NetPlay.players[NetPlay.hostPlayer].isSpectator)
 		kickPlayer(playerIdx, _("The host has kicked you from the game."), ERROR_KICKED, false);
 	else
-		VX_NOT_BUILT_YET("kick votes (startKickVote)");
+		startKickVote(playerIdx);
 }
 
 // ---- loading status form ----

@@ -23,6 +23,12 @@ const IMAGEFILE *frontendSheet()
 
 } // namespace
 
+size_t frontendImageCount()
+{
+	const IMAGEFILE *sheet = frontendSheet();
+	return sheet ? sheet->imageDefs.size() : 0;
+}
+
 void drawFrontendImage(uint16_t id, int x, int y, int size, PIELIGHT colour)
 {
 	const IMAGEFILE *sheet = frontendSheet();
@@ -53,8 +59,7 @@ void VxFrontendImageButton::setImage(std::optional<uint16_t> newImageId)
 	imageId = newImageId;
 	if (imageId)
 	{
-		const IMAGEFILE *sheet = frontendSheet();
-		const size_t loaded = sheet ? sheet->imageDefs.size() : 0;
+		const size_t loaded = frontendImageCount();
 		if (*imageId >= loaded)
 		{
 			debug(LOG_ERROR, "frontend.img missing expected image id \"%u\" (num loaded: %zu) - remove any mods",

@@ -10,6 +10,8 @@
 
 class Paragraph;
 
+// How many images the loaded front-end sprite sheet holds (0 without one).
+size_t frontendImageCount();
 // Draws a front-end sprite-sheet image scaled to a square; nothing when the sheet or the image is missing.
 void drawFrontendImage(uint16_t id, int x, int y, int size, PIELIGHT colour);
 

@@ -140,8 +140,8 @@ TEST_F(BundledDataTest, FrontEndListLoadsItsSpriteSheets)
 	ASSERT_TRUE(resLoad("vrf/frontend.vrf", 0));
 	const auto *frontend = static_cast<const IMAGEFILE *>(resGetData("IMG", "frontend.img"));
 	ASSERT_NE(frontend, nullptr);
-	EXPECT_EQ(frontend->imageDefs.size(), 250u);
-	EXPECT_EQ(iV_GetImageWidth(frontend, 249), 4u) << "a picture we have not drawn is the blank one";
+	EXPECT_EQ(frontend->imageDefs.size(), 252u);
+	EXPECT_EQ(iV_GetImageWidth(frontend, 250), 4u) << "a picture we have not drawn is the blank one";
 	EXPECT_EQ(iV_GetImageWidth(frontend, 243), 12u) << "the dropdown caret";
 	EXPECT_NE(frontend->find("blank.png"), nullptr);
 	EXPECT_NE(resGetData("IMG", "intfac.img"), nullptr);

@@ -7,6 +7,7 @@
 #include "lib/sdl/vxthreads.h"
 #include "lib/widget/screen.h"
 #include "src/hci/intforms.h"
+#include "src/main/startup.h"
 
 #include <SDL3/SDL.h>
 #include <csignal>
@@ -21,6 +22,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace windowdriver
 {
@@ -204,5 +207,51 @@ inline int waitChild(pid_t pid, int seconds)
 	kill(pid, SIGKILL);
 	waitpid(pid, &status, 0);
 	return -1;
+}
+
+// Starts the session test `sessionTest` of this binary in a fresh process (a forked copy would inherit the window
+// system connection and the state of every test run before it), with the variables set and its error output in
+// `logPath`; returns its pid.
+inline pid_t startSessionProcess(const std::string &sessionTest,
+                                 const std::vector<std::pair<std::string, std::string>> &environment,
+                                 const std::string &logPath)
+{
+	const pid_t pid = fork();
+	if (pid == 0)
+	{
+		for (const auto &[name, value] : environment)
+			setenv(name.c_str(), value.c_str(), 1);
+		if (freopen(logPath.c_str(), "w", stderr) == nullptr)
+			_exit(97);
+		const std::string filter = "--gtest_filter=" + sessionTest;
+		execl("/proc/self/exe", "vx_game_tests", filter.c_str(), "--gtest_also_run_disabled_tests",
+		      static_cast<char *>(nullptr));
+		_exit(96);
+	}
+	return pid;
+}
+
+// Runs the program in this process at 800 x 600 on OpenGL without sound, its configuration in `configDir`, while
+// the driver runs on a thread of its own; a driver that returns has a minute for the program to end.
+[[noreturn]] inline void runProgramWithDriver(const std::function<void()> &driver,
+                                              std::vector<std::string> extraArguments = {})
+{
+	std::thread(
+	    [driver]
+	    {
+		    driver();
+		    std::this_thread::sleep_for(60s);
+		    fprintf(stderr, "the program did not end\n");
+		    _exit(92);
+	    })
+	    .detach();
+	std::vector<std::string> args = {"vexmoor", "--configdir=" + configDir, "--resolution=800x600",
+	                                 "--gfxbackend=opengl", "--nosound"};
+	args.insert(args.end(), extraArguments.begin(), extraArguments.end());
+	std::vector<char *> argv;
+	for (auto &a : args)
+		argv.push_back(a.data());
+	argv.push_back(nullptr);
+	_exit(realmain(int(args.size()), argv.data()));
 }
 } // namespace windowdriver
