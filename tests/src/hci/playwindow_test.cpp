@@ -1,0 +1,256 @@
+// A skirmish played in a real window through the program's own main loop: Duel against a computer player, the
+// truck clicked where it is drawn, the build panel opened from the reticule, a factory chosen, its blueprint shown
+// on free and on taken ground, the order given with a click and the factory built in the game state.
+#include <gtest/gtest.h>
+
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/widget/listwidget.h"
+#include "src/droid/orderdef.h"
+#include "src/hci/build.h"
+#include "src/hci/buildplacement.h"
+#include "src/hci/hci.h"
+#include "src/hci/interfacescreen.h"
+#include "src/main/gamemode.h"
+#include "src/main/startup.h"
+#include "src/objects/droid.h"
+#include "src/objects/objmem.h"
+#include "src/multiplay/lobby.h"
+#include "src/multiplay/multibutton.h"
+#include "src/screens/lobbyscreen/lobbyscreen.h"
+#include "src/screens/lobbyscreen/playerrow.h"
+#include "src/structure/structuredef.h"
+#include "src/titleui/frontend.h"
+#include "tests/src/screens/windowdriver.h"
+
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace windowdriver;
+
+namespace
+{
+constexpr int W = 800, H = 600;
+
+DROID *firstTruck()
+{
+	for (DROID *d : apsDroidLists[selectedPlayer])
+		if (d->isConstructionDroid())
+			return d;
+	return nullptr;
+}
+
+bool drawnOnScreen(const BASE_OBJECT *o)
+{
+	return o->sDisplay.screenR > 0 && o->sDisplay.screenX > 20 && o->sDisplay.screenX < W - 150 &&
+	       o->sDisplay.screenY > 60 && o->sDisplay.screenY < H - 150;
+}
+
+std::set<uint32_t> factoryIds()
+{
+	std::set<uint32_t> ids;
+	for (STRUCTURE *s : apsStructLists[selectedPlayer])
+		if (s->pStructureType->type == REF_FACTORY)
+			ids.insert(s->id);
+	return ids;
+}
+
+void moveTo(int x, int y)
+{
+	SDL_Event e{};
+	e.type = SDL_EVENT_MOUSE_MOTION;
+	e.motion.x = float(x);
+	e.motion.y = float(y);
+	push(e);
+}
+
+void quitProgram()
+{
+	SDL_Event quit{};
+	quit.type = SDL_EVENT_QUIT;
+	SDL_PushEvent(&quit);
+}
+
+VxPlayerRow *localRow()
+{
+	auto lobby = currentLobbyScreen();
+	if (!lobby || lobby->playerRows.empty())
+		return nullptr;
+	return dynamic_cast<VxPlayerRow *>(lobby->playerRows[0].get());
+}
+
+void playDriver()
+{
+	// The launch file sets the lobby up; the player hosts the local game and readies, which starts it.
+	CHECK_OR_EXIT(waitFor([] { return currentLobbyScreen() != nullptr && currentLobbyScreen() == currentTitleUI; }, 90s),
+	              8);
+	if (onMain([] { return !isLobbyActive(); }))
+		clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_STARTHOSTING); });
+	CHECK_OR_EXIT(waitFor([] { return isLobbyActive() && localRow() != nullptr && localRow()->ready() != nullptr; }), 9);
+	clickWidget([] { return localRow()->ready().get(); });
+	CHECK_OR_EXIT(waitFor([] { return GetGameMode() == GS_NORMAL && psWScreen != nullptr; }, 120s), 10);
+	// The camera starts over the base; the truck is clicked where the world view drew it.
+	CHECK_OR_EXIT(waitFor([] { return firstTruck() != nullptr && drawnOnScreen(firstTruck()); }, 60s), 11);
+	screenshot(configDir, "play-start");
+	const auto truckAt = onMain(
+	    []
+	    {
+		    DROID *t = firstTruck();
+		    return std::make_pair(t->sDisplay.screenX, t->sDisplay.screenY);
+	    });
+	clickAt(truckAt.first, truckAt.second);
+	CHECK_OR_EXIT(waitFor([] { return firstTruck()->selected; }), 12);
+	screenshot(configDir, "play-truck-selected");
+
+	clickWidget([] { return widgGetFromID(psWScreen, IDINT_RET_BUILD); });
+	CHECK_OR_EXIT(waitFor([] { return objMode == IOBJ_BUILD && widgGetFromID(psWScreen, IDINT_STATS_LIST); }), 13);
+	screenshot(configDir, "play-build-panel");
+	const auto factoryOption = []() -> WIDGET *
+	{
+		auto controller = std::dynamic_pointer_cast<BuildController>(interfaceController);
+		auto *list = dynamic_cast<ListTabWidget *>(widgGetFromID(psWScreen, IDINT_STATS_LIST));
+		if (!controller || !list)
+			return nullptr;
+		for (size_t i = 0; i < controller->statsSize() && i < list->list().children().size(); ++i)
+			if (static_cast<STRUCTURE_STATS *>(controller->getStatsAt(i))->type == REF_FACTORY)
+				return list->list().children()[i].get();
+		return nullptr;
+	};
+	CHECK_OR_EXIT(waitFor([factoryOption] { return factoryOption() != nullptr; }), 14);
+	clickWidget(factoryOption);
+	CHECK_OR_EXIT(waitFor([] { return isPlacementActive() && objMode == IOBJ_BUILD_SITE; }), 15);
+
+	// The blueprint is refused over the base's buildings and offered on free ground: the pointer sweeps the view
+	// until it has seen both; the first free spot is kept.
+	int freeX = -1, freeY = -1;
+	bool blockedSeen = false;
+	for (int y = 140; y <= 440 && (freeX < 0 || !blockedSeen); y += 30)
+		for (int x = 160; x <= 560 && (freeX < 0 || !blockedSeen); x += 40)
+		{
+			moveTo(x, y);
+			const PlacementState state = onMain([] { return placementState; });
+			if (state == BUILD3D_BLOCKED && !blockedSeen)
+			{
+				blockedSeen = true;
+				screenshot(configDir, "play-blueprint-blocked");
+			}
+			else if (state == BUILD3D_PLACEABLE && freeX < 0)
+			{
+				freeX = x;
+				freeY = y;
+			}
+		}
+	CHECK_OR_EXIT(blockedSeen, 17);
+	CHECK_OR_EXIT(freeX >= 0, 18);
+	moveTo(freeX, freeY);
+	screenshot(configDir, "play-blueprint-free");
+	const std::set<uint32_t> before = onMain([] { return factoryIds(); });
+	clickAt(freeX, freeY);
+	CHECK_OR_EXIT(waitFor(
+	                  []
+	                  {
+		                  const DROID *t = firstTruck();
+		                  return (t->order.type == DORDER_BUILD || t->order.type == DORDER_LINEBUILD) &&
+		                         t->order.psStats &&
+		                         static_cast<const STRUCTURE_STATS *>(t->order.psStats)->type == REF_FACTORY;
+	                  }),
+	              19);
+	screenshot(configDir, "play-ordered");
+
+	// The truck goes there and builds it: a new factory of the player stands finished.
+	const auto newFactory = [before]() -> STRUCTURE *
+	{
+		for (STRUCTURE *s : apsStructLists[selectedPlayer])
+			if (s->pStructureType->type == REF_FACTORY && !before.count(s->id))
+				return s;
+		return nullptr;
+	};
+	CHECK_OR_EXIT(waitFor([newFactory] { return newFactory() != nullptr; }, 120s), 20);
+	screenshot(configDir, "play-building");
+	if (!waitFor([newFactory] { return newFactory()->status == SS_BUILT; }, 240s))
+	{
+		const auto where = onMain(
+		    [newFactory]
+		    {
+			    const DROID *t = firstTruck();
+			    return std::to_string(t->order.type) + " action " + std::to_string(t->action) + " game time " +
+			           std::to_string(gameTime) + " built " + std::to_string(newFactory()->currentBuildPts);
+		    });
+		fprintf(stderr, "the factory was not finished: order %s\n", where.c_str());
+		_exit(21);
+	}
+	screenshot(configDir, "play-factory-built");
+	quitProgram();
+}
+
+std::string readFile(const std::string &path)
+{
+	std::ifstream in(path);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+} // namespace
+
+// The program of the session; started only by the test below.
+TEST(PlayWindowSession, DISABLED_Run)
+{
+	const char *dir = getenv("VX_PLAYWINDOW_CONFIG");
+	ASSERT_TRUE(dir);
+	configDir = dir;
+	std::thread(
+	    []
+	    {
+		    playDriver();
+		    std::this_thread::sleep_for(60s);
+		    fprintf(stderr, "the program did not end\n");
+		    _exit(92);
+	    })
+	    .detach();
+	std::vector<std::string> args = {"vexmoor",     "--configdir=" + configDir, "--resolution=800x600",
+	                                 "--gfxbackend=opengl", "--nosound",        "--skirmish=playwindow.json"};
+	std::vector<char *> argv;
+	for (auto &a : args)
+		argv.push_back(a.data());
+	argv.push_back(nullptr);
+	_exit(realmain(int(args.size()), argv.data()));
+}
+
+TEST(PlayWindow, TheTruckIsClickedAFactoryPlacedFromTheBuildPanelAndBuilt)
+{
+	if (!getenv("DISPLAY"))
+		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+	std::string root = (std::filesystem::temp_directory_path() / "vxplaywinXXXXXX").string();
+	ASSERT_NE(mkdtemp(root.data()), nullptr);
+	const std::string dir = root + "/config";
+	std::filesystem::create_directories(dir + "/shots");
+	std::filesystem::create_directories(dir + "/tests");
+	// Duel against one computer player; the local player plays by hand.
+	std::ofstream(dir + "/tests/playwindow.json")
+	    << R"({"locked": {}, "challenge": {"map": "Duel", "maxPlayers": 2, "scavengers": 0, "alliances": 0,)"
+	    << R"( "powerLevel": 2, "bases": 2, "name": "playwindow"},)"
+	    << R"( "player_0": {"team": 0, "position": 0, "name": "Player"},)"
+	    << R"( "player_1": {"team": 1, "position": 1, "ai": "vexbot.js", "difficulty": "Easy"}})";
+	std::ofstream(dir + "/notifications.json") << R"({"notifications": {"campaignVideoNotification": {"skip": true}}})";
+	const pid_t pid = fork();
+	if (pid == 0)
+	{
+		setenv("VX_PLAYWINDOW_CONFIG", dir.c_str(), 1);
+		freopen((root + "/play.txt").c_str(), "w", stderr);
+		execl("/proc/self/exe", "vx_game_tests", "--gtest_filter=PlayWindowSession.DISABLED_Run",
+		      "--gtest_also_run_disabled_tests", static_cast<char *>(nullptr));
+		_exit(96);
+	}
+	EXPECT_EQ(waitChild(pid, 600), 0) << readFile(root + "/play.txt");
+	for (const char *shot : {"play-start", "play-truck-selected", "play-build-panel", "play-blueprint-blocked",
+	                         "play-blueprint-free", "play-ordered", "play-building", "play-factory-built"})
+		EXPECT_TRUE(std::filesystem::exists(dir + "/shots/" + shot + ".png")) << shot;
+	std::ofstream(std::filesystem::temp_directory_path() / "vx-playwindow-last.txt") << root << "\n";
+}
