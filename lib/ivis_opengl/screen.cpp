@@ -313,6 +313,11 @@ void screen_ClearMapPreviewPlayers()
 	playersShown = false;
 }
 
+bool screen_MapPreviewPlayersShown()
+{
+	return playersShown;
+}
+
 void screen_RefreshBackdropGeometry()
 {
 	if (backdropObject)

@@ -55,6 +55,8 @@ void screen_SetMapPreviewTexture(iV_Image &&image);
 void screen_SetMapPreviewPlayers(uint32_t previewWidth, uint32_t previewHeight,
                                  const ScreenStartPosition (&positions)[SCREEN_PREVIEW_SLOTS]);
 void screen_ClearMapPreviewPlayers();
+// Whether the start-position numbers are drawn over the backdrop.
+bool screen_MapPreviewPlayersShown();
 void screen_RefreshBackdropGeometry();
 // True when the backdrop was disabled before.
 bool screen_EnableBackdrop();

@@ -3,11 +3,13 @@
 
 #include "droid/action.h"
 #include "droid/ai.h"
+#include "droid/move.h"
 #include "droid/order.h"
 #include "droid/orderlist.h"
 #include "droid/repair.h"
 #include "droid/secondary.h"
 #include "droid/transport.h"
+#include "hci/worldmouse.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
@@ -24,6 +26,7 @@
 #include "structure/structuredef.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -721,6 +724,15 @@ bool orderUpdateDroid(DROID *psDroid)
 		psDroid->order = DroidOrderInfo();
 		psDroid->order.type = DORDER_REARM;
 		psDroid->order.psObj = psDroid->psActionTarget[0];
+	}
+	if (psDroid->selected)
+	{
+		char text[512];
+		snprintf(text, sizeof(text), "%.12s,id(%d) order(%d):%s action(%d):%s secondary:%x move:%s", psDroid->name,
+		         int(psDroid->id), int(psDroid->order.type), getDroidOrderName(psDroid->order.type),
+		         int(psDroid->action), getDroidActionName(psDroid->action), unsigned(psDroid->secondaryOrder),
+		         moveStatusName(int(psDroid->sMove.Status)));
+		setUnitStatusText(text);
 	}
 	return true;
 }

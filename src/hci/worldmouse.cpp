@@ -41,6 +41,7 @@
 #include "src/structure/structurequeries.h"
 
 #include <algorithm>
+#include <cstdio>
 
 DragBox dragBox;
 LineDrag lineDrag;
@@ -53,6 +54,7 @@ uint32_t previousFrame = 0;
 uint32_t currentFrame = 0;
 bool lasSatSelected = false;
 uint32_t lastAckFrame = UINT32_MAX;
+char unitStatus[512] = {};
 std::function<Vector2i(int32_t, int32_t)> worldLookup;
 
 bool pointerOverWidget()
@@ -227,9 +229,20 @@ void clearPlayerSelection()
 	{
 		structure->selected = false;
 	}
+	unitStatus[0] = '\0';
 	lasSatSelected = false;
 	intRefreshRequest();
 	triggerEventSelected();
+}
+
+void setUnitStatusText(const char *text)
+{
+	snprintf(unitStatus, sizeof(unitStatus), "%s", text ? text : "");
+}
+
+const char *unitStatusText()
+{
+	return unitStatus;
 }
 
 void clearSelectionAndPanel()

@@ -35,6 +35,10 @@ extern LineDrag lineDrag;
 // Set while a click assigns units to a sensor.
 extern bool sensorAssigned;
 void markSensorAssigned();
+// The order-debug text of the selected unit: the order code writes it each tick, the world view shows it while
+// its order display is on, and clearing the selection empties it.
+void setUnitStatusText(const char *text);
+const char *unitStatusText();
 // Left or right Ctrl or Shift held.
 bool isCtrlOrShiftDown();
 // Left or right Alt, Meta or Super held: the alternative order of a click.

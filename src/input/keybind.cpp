@@ -91,6 +91,7 @@
 #include "src/titleui/options/optionsforms.h"
 
 bool godMode = false;
+bool showGateways = false;
 int32_t traceObjectId = -1;
 
 namespace keyfeedback
@@ -1177,9 +1178,8 @@ void kf_ToggleFullscreen()
 void kf_FrameRate()
 {
 	char line[256];
-	snprintf(line, sizeof(line), "FPS %d; PIEs %zu; polys %zu", frameGetFrameRate(), size_t(0), size_t(0));
+	snprintf(line, sizeof(line), "FPS %d; PIEs %zu; polys %zu", frameGetFrameRate(), loopPieCount, loopPolyCount);
 	infoLine(line);
-	VX_NOT_BUILT_YET("model and polygon counts of the last frame");
 	if (isMultiplayerNetworkGame())
 	{
 		snprintf(line, sizeof(line),
@@ -1229,7 +1229,7 @@ void kf_ToggleShowPath()
 void kf_ToggleShowGateways()
 {
 	systemLine(_("Gateways toggled."));
-	VX_NOT_BUILT_YET("gateway display of the world view");
+	showGateways = !showGateways;
 }
 
 void kf_ToggleVisibility()

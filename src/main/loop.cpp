@@ -71,6 +71,8 @@
 #include <chrono>
 
 uint32_t loopMissionState = 0;
+size_t loopPieCount = 0;
+size_t loopPolyCount = 0;
 
 namespace
 {
@@ -295,8 +297,7 @@ bool drawingPart()
 		if (headlessRequestedFlag())
 			updateEffects(glm::mat4(1.f)); // effects still end, so a long headless game does not pile them up
 	}
-	size_t draws = 0, polygons = 0;
-	pie_TakeDrawStatistics(draws, polygons);
+	pie_TakeDrawStatistics(loopPieCount, loopPolyCount);
 	return false;
 }
 }

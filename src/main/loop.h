@@ -2,6 +2,7 @@
 // video playback state, and the per-player unit counters.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct DROID;
@@ -39,3 +40,6 @@ int32_t gameLoopRenderBudget();
 // Mission-transition state the campaign code sets and the game loop acts on: 0 play, 1 prepare the next level,
 // 2 result screen up, 3 load the new level, 4 load a saved game, 5 a script asked for a new level.
 extern uint32_t loopMissionState;
+// Models and polygons the renderer drew in the last frame (the figures of the frame-rate display).
+extern size_t loopPieCount;
+extern size_t loopPolyCount;

@@ -5,7 +5,6 @@
 #include "src/scene/scenequeue.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
@@ -55,7 +54,7 @@ namespace
 {
 struct OverlayTexts
 {
-	VxText levelName, debugMode, clock, fps, units;
+	VxText levelName, debugMode, clock, fps, units, unitStatus;
 	std::array<VxText, 3> samples;
 };
 OverlayTexts *texts = nullptr;
@@ -236,8 +235,9 @@ void debugTexts()
 	}
 	if (showOrderAction)
 	{
-		// The mouse handling keeps no debug line of its own yet.
-		VX_NOT_BUILT_YET("debug line of the mouse handling");
+		// At the left edge with its descenders on the bottom edge of the view.
+		t.unitStatus.setText(VxString::fromUtf8(unitStatusText()), font_regular);
+		t.unitStatus.render(0.f, float(height + t.unitStatus.belowBase()), pal_Colours[16]);
 	}
 }
 

@@ -27,9 +27,6 @@ void terrainMarkAllDirty();
 // Once per frame before any terrain pass: culls sectors, rebuilds dirty drawn ones, refreshes the lightmap.
 void updateSectorGeometry(LightMap &lightMap);
 
-// Gateway tiles show green in the lightmap while set (a debug display).
-extern bool terrainShowGateways;
-
 gfx_api::texture *getTerrainLightmapTexture();
 const glm::mat4 &getTerrainLightmapMatrix();
 

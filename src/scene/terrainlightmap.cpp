@@ -8,6 +8,7 @@
 #include "lib/ivis_opengl/ivimage.h"
 #include "lib/ivis_opengl/pielighting.h"
 #include "lib/ivis_opengl/piestate.h"
+#include "src/input/keybind.h"
 #include "src/map/mapgrid.h"
 #include "src/scene/camera.h"
 
@@ -32,8 +33,6 @@ size_t powerOfTwoAtLeast(int32_t n)
 	return size;
 }
 } // namespace
-
-bool terrainShowGateways = false;
 
 void terrainLightmapCreate()
 {
@@ -107,7 +106,7 @@ void terrainLightmapRefresh(LightMap &lightMap)
 				rgba[0] = uint8_t(std::max(v, 255 - v));
 				rgba[3] = std::max<uint8_t>(rgba[3], uint8_t(rgba[0] / 2));
 			}
-			if ((tile.tileInfoBits & TILEINFO_GATEWAY) && terrainShowGateways)
+			if ((tile.tileInfoBits & TILEINFO_GATEWAY) && showGateways)
 				rgba[1] = 255;
 			if (fade)
 			{

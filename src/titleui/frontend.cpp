@@ -4,13 +4,13 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/framework/version.h"
-#include "lib/ivis_opengl/textfonts.h"
 #include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/screen.h"
+#include "lib/ivis_opengl/textfonts.h"
 #include "lib/netplay/netplayer.h"
-#include "lib/online/urlrequest.h"
 #include "lib/netplay/netsettings.h"
+#include "lib/online/urlrequest.h"
 #include "lib/sdl/inputstate.h"
 #include "lib/sequence/sequence.h"
 #include "lib/settings/vexmoorconfig.h"
@@ -18,8 +18,8 @@
 #include "src/comms/notifications.h"
 #include "src/data/levels.h"
 #include "src/display/playercolour.h"
-#include "src/hci/interfacescreen.h"
 #include "src/hci/hcisettings.h"
+#include "src/hci/interfacescreen.h"
 #include "src/hci/reticule.h"
 #include "src/main/clparse.h"
 #include "src/map/mapgrid.h"
@@ -438,7 +438,7 @@ TITLECODE VxOldTitleUI::run()
 {
 	if (mode == STARTGAME)
 		return TITLECODE_STARTGAME;
-	VX_NOT_BUILT_YET("forgetting the generated map-preview texture each title frame");
+	screen_ClearMapPreviewPlayers(); // a screen left for this one may have shown a map preview
 	switch (mode)
 	{
 	case MAINMENU:
@@ -501,7 +501,7 @@ void VxMsgBoxTitleUI::start()
 
 TITLECODE VxMsgBoxTitleUI::run()
 {
-	VX_NOT_BUILT_YET("forgetting the generated map-preview texture each title frame");
+	screen_ClearMapPreviewPlayers();
 	if (firstClicked() == MSGBOX_CONTINUE)
 		switchTitleUI(next);
 	widgDisplayScreen(frontendScreen());

@@ -4,6 +4,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
+#include "lib/ivis_opengl/screen.h"
 #include "src/titleui/widgets/gamebrowserform.h"
 
 std::shared_ptr<LobbyBrowser> VxGameBrowserTitleUI::browser() const
@@ -28,7 +29,7 @@ std::shared_ptr<WIDGET> VxGameBrowserTitleUI::makeHostedForm()
 
 void VxGameBrowserTitleUI::forgetMapPreview()
 {
-	VX_NOT_BUILT_YET("forgetting the generated map-preview texture each title frame");
+	screen_ClearMapPreviewPlayers();
 }
 
 void VxGameBrowserTitleUI::restarted()

@@ -2,7 +2,6 @@
 #include "src/titleui/widgets/optionsdropdown.h"
 
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/imagedraw.h"
 #include "lib/ivis_opengl/imagefile.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
@@ -18,14 +17,6 @@ namespace
 constexpr int CARET_WIDTH = 20;
 constexpr uint16_t IMAGE_SLIDER_BIG = 142;
 constexpr uint16_t IMAGE_SLIDER_BIGBUT = 194;
-// Track and knob sizes while the interface sheet lacks the slider pictures.
-constexpr int PLAIN_TRACK_WIDTH = 160, PLAIN_TRACK_HEIGHT = 14;
-
-bool sliderImagesLoaded()
-{
-	return IntImages != nullptr && intImageWidth(IMAGE_SLIDER_BIG) > PLAIN_TRACK_HEIGHT;
-}
-
 void drawCaret(int x0, int y0, int height, PIELIGHT colour)
 {
 	const int cx = x0 + CARET_WIDTH / 2, cy = y0 + height / 2 - 2;
@@ -35,22 +26,15 @@ void drawCaret(int x0, int y0, int height, PIELIGHT colour)
 
 void displayOptionsSlider(WIDGET *widget, int xOffset, int yOffset)
 {
+	if (IntImages == nullptr)
+		return; // the interface sheet failed to load (logged at start-up): the slider has no pictures to draw
 	auto *slider = static_cast<W_SLIDER *>(widget);
 	const int x0 = xOffset + slider->x(), y0 = yOffset + slider->y();
 	const int travel = slider->width() - slider->barSize - 3;
 	const int knobX = x0 + 3 + slider->pos * travel / std::max<int>(slider->numStops, 1);
-	if (sliderImagesLoaded())
-	{
-		const glm::mat4 matrix = pie_ScreenOrthoMatrix();
-		iV_DrawAtlasImage(IntImages, IMAGE_SLIDER_BIG, x0, y0, matrix);
-		iV_DrawAtlasImage(IntImages, IMAGE_SLIDER_BIGBUT, knobX, y0 + 3, matrix);
-		return;
-	}
-	VX_NOT_BUILT_YET("interface image sheet (slider pictures)");
-	pie_FillRectColour(float(x0), float(y0 + slider->height() / 2 - 2), float(x0 + slider->width()),
-	                   float(y0 + slider->height() / 2 + 2), pal_Colours[17]);
-	pie_FillRectColour(float(knobX), float(y0 + 1), float(knobX + slider->barSize), float(y0 + slider->height() - 1),
-	                   pal_Colours[slider->isHighlighted() ? 16 : 31]);
+	const glm::mat4 matrix = pie_ScreenOrthoMatrix();
+	iV_DrawAtlasImage(IntImages, IMAGE_SLIDER_BIG, x0, y0, matrix);
+	iV_DrawAtlasImage(IntImages, IMAGE_SLIDER_BIGBUT, knobX, y0 + 3, matrix);
 }
 
 // Fits the text to the width by stepping down fonts; returns the width it is drawn in.
@@ -184,14 +168,13 @@ std::shared_ptr<OptionsSlider> OptionsSlider::make(int minValue, int maxValue, i
 	widget->currentValFunc = std::move(currentValFunc);
 	widget->setValueFunc = std::move(setValueFunc);
 	widget->alwaysRefresh = alwaysRefresh;
-	const bool images = sliderImagesLoaded();
 	const int stops = (maxValue - minValue) / stepValue;
 	W_SLDINIT init;
-	init.width = uint16_t(images ? intImageWidth(IMAGE_SLIDER_BIG) : std::max(PLAIN_TRACK_WIDTH, stops + 20));
-	init.height = uint16_t(images ? intImageHeight(IMAGE_SLIDER_BIG) : PLAIN_TRACK_HEIGHT);
+	init.width = uint16_t(intImageWidth(IMAGE_SLIDER_BIG));
+	init.height = uint16_t(intImageHeight(IMAGE_SLIDER_BIG));
 	init.orientation = WSLD_FROM_LEFT;
 	init.numStops = uint16_t(stops);
-	init.barSize = uint16_t(images ? intImageHeight(IMAGE_SLIDER_BIG) : 8);
+	init.barSize = uint16_t(intImageHeight(IMAGE_SLIDER_BIG));
 	init.pos = widget->positionFor(widget->currentValFunc());
 	init.displayFunction = displayOptionsSlider;
 	widget->slider = std::make_shared<W_SLIDER>(&init);

@@ -2,8 +2,12 @@
 #include "../objects/objects_fixture.h"
 
 #include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/piedraw_priv.h"
+#include "src/comms/console.h"
+#include "src/input/keybind.h"
 #include "src/main/loop.h"
 #include "src/main/mainloop.h"
+#include "tests/framework/log_capture.h"
 
 namespace
 {
@@ -110,4 +114,25 @@ TEST_F(GameFrame, CountersFollowListsGroupsAndAdjustments)
 	EXPECT_EQ(getNumCommandDroids(0), 0u);
 	transporter->psGroup = nullptr;
 	group->psList.clear();
+}
+
+TEST_F(GameFrame, TheFrameRateLineReportsTheModelsAndPolygonsOfTheLastFrame)
+{
+	LogCapture log;
+	debug_enable_switch("console");
+	initConsoleMessages();
+	// What the model renderer counts while a frame draws three models of 40 triangles.
+	for (int i = 0; i < 3; ++i)
+	{
+		pie_CountDraw3DShapeCall();
+		pie_CountPolygons(40);
+	}
+	EXPECT_EQ(gameLoop(), GAMECODE_CONTINUE);
+	kf_FrameRate();
+	EXPECT_TRUE(log.contains("PIEs 3; polys 120"));
+	// The next frame draws nothing: the line says so rather than adding up.
+	EXPECT_EQ(gameLoop(), GAMECODE_CONTINUE);
+	log.lines.clear();
+	kf_FrameRate();
+	EXPECT_TRUE(log.contains("PIEs 0; polys 0"));
 }

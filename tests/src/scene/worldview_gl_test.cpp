@@ -3,8 +3,8 @@
 #include "tests/framework/log_capture.h"
 
 #include "lib/framework/debug.h"
-#include "lib/gamelib/gtime.h"
 #include "lib/framework/resource.h"
+#include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/gfx_api_vk.h"
 #include "lib/ivis_opengl/imd.h"
@@ -28,6 +28,9 @@
 #include "src/data/searchpath.h"
 #include "src/display/effects.h"
 #include "src/display/playercolour.h"
+#include "src/droid/droidsteps.h"
+#include "src/droid/orderdef.h"
+#include "src/droid/projectile.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/worldmouse.h"
@@ -37,16 +40,14 @@
 #include "src/map/mapqueries.h"
 #include "src/mission/message.h"
 #include "src/multiplay/multiplay.h"
-#include "src/droid/orderdef.h"
-#include "src/droid/projectile.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/objects/objmem.h"
 #include "src/scene/atmos.h"
 #include "src/scene/blueprints.h"
 #include "src/scene/camera.h"
-#include "src/scene/display3d.h"
 #include "src/scene/connectionform.h"
+#include "src/scene/display3d.h"
 #include "src/scene/sceneswitches.h"
 #include "src/scene/tilelevels.h"
 #include "src/stats/stats.h"
@@ -60,6 +61,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -336,6 +338,82 @@ TEST_F(WorldViewGL, TerrainFillsTheViewAndFollowsTheLightmap)
 	EXPECT_GT(darker, 100);
 	EXPECT_GT(same, 1000);
 	avResetTileLevels();
+}
+
+TEST_F(WorldViewGL, GatewayTilesShowGreenOnlyWhileTheGatewayDisplayIsOn)
+{
+	setAllVisible(0);
+	ASSERT_FALSE(showGateways);
+	for (int y = 5; y < 9; ++y)
+		for (int x = 7; x < 14; ++x)
+			mapTile(x, y)->tileInfoBits |= TILEINFO_GATEWAY;
+	auto plain = frame("gateways-off.png");
+	kf_ToggleShowGateways();
+	EXPECT_TRUE(showGateways);
+	auto shown = frame("gateways-on.png");
+	kf_ToggleShowGateways();
+	EXPECT_FALSE(showGateways);
+	auto hiddenAgain = frame();
+	for (int y = 5; y < 9; ++y)
+		for (int x = 7; x < 14; ++x)
+			mapTile(x, y)->tileInfoBits &= uint8_t(~TILEINFO_GATEWAY);
+	ASSERT_TRUE(plain && shown && hiddenAgain);
+	int greener = 0, elsewhere = 0;
+	for (int y = 0; y < H; y += 8)
+		for (int x = 0; x < W; x += 8)
+		{
+			const glm::ivec3 before = pixel(*plain, x, y), after = pixel(*shown, x, y);
+			const int gain = after.y - before.y;
+			greener += gain > 30 && gain > 2 * std::abs(after.x - before.x);
+			elsewhere += gain > 30 ? 0 : 1;
+		}
+	EXPECT_GT(greener, 100) << "the block of gateway tiles turns green";
+	EXPECT_GT(elsewhere, 2000) << "the other tiles keep their colour";
+	int changedBack = 0;
+	for (int y = 0; y < H; y += 8)
+		for (int x = 0; x < W; x += 8)
+			changedBack += changed(*plain, *hiddenAgain, x, y, 0);
+	EXPECT_EQ(changedBack, 0) << "switched off, the display is gone";
+}
+
+TEST_F(WorldViewGL, TheSelectedUnitsOrderLineShowsAtTheBottomLeftWhileTheOrderDisplayIsOn)
+{
+	DROID *truck = firstDroid(0);
+	ASSERT_NE(truck, nullptr);
+	setAllVisible(0); // no unit on screen: only the line can change the frame's corner
+	clearPlayerSelection();
+	EXPECT_STREQ(unitStatusText(), "");
+	truck->selected = false;
+	orderUpdateDroid(truck);
+	EXPECT_STREQ(unitStatusText(), "") << "an unselected unit writes no line";
+	truck->selected = true;
+	orderUpdateDroid(truck);
+	char expected[64];
+	snprintf(expected, sizeof(expected), "%.12s,id(%d) order(%d):", truck->name, int(truck->id),
+	         int(truck->order.type));
+	const std::string line = unitStatusText();
+	EXPECT_EQ(line.rfind(expected, 0), 0u) << line;
+	EXPECT_NE(line.find(" action("), std::string::npos) << line;
+	EXPECT_NE(line.find(" move:"), std::string::npos) << line;
+
+	auto corner = [](const iV_Image &a, const iV_Image &b)
+	{
+		int count = 0;
+		for (int y = H - 14; y < H; ++y)
+			for (int x = 0; x < 120; ++x)
+				count += changed(a, b, x, y, 0);
+		return count;
+	};
+	showOrderAction = false;
+	auto off = frame();
+	showOrderAction = true;
+	auto on = frame("order-line.png");
+	EXPECT_GT(corner(*off, *on), 40) << "the text of the line";
+	clearPlayerSelection();
+	EXPECT_STREQ(unitStatusText(), "") << "clearing the selection empties the line";
+	auto cleared = frame();
+	showOrderAction = false;
+	EXPECT_EQ(corner(*off, *cleared), 0);
 }
 
 TEST_F(WorldViewGL, AUnitStandsWhereTheGamePlacesItInItsTeamColour)

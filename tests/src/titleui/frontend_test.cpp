@@ -2,12 +2,14 @@
 #include "tests/src/titleui/titlefixture.h"
 
 #include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/screen.h"
 #include "lib/sdl/displayscale.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "src/comms/notifications_local.h"
 #include "src/main/clparse.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/loadsavedialog.h"
+#include "src/titleui/gamebrowsertitleui.h"
 
 #include <SDL3/SDL.h>
 
@@ -139,6 +141,34 @@ TEST_F(TitleFixture, MessageBoxContinuesToTheNextScreen)
 	clickWidget(MSGBOX_CONTINUE);
 	EXPECT_EQ(currentTitleUI, next);
 	EXPECT_NE(widgGetFromID(psWScreen, FRONTEND_SKIRMISH), nullptr);
+}
+
+// A title screen entered while the lobby's map preview numbered the start positions drops the numbers on its
+// first frame; the hand-over to a starting game leaves them to the game.
+TEST_F(TitleFixture, TitleScreensDropTheMapPreviewsStartNumbers)
+{
+	ScreenStartPosition positions[SCREEN_PREVIEW_SLOTS];
+	for (ScreenStartPosition &p : positions)
+		p = {SCREEN_NO_START_POSITION, SCREEN_NO_START_POSITION};
+	positions[0] = {10, 12};
+	auto main = std::make_shared<VxOldTitleUI>(MAINMENU);
+	const std::pair<const char *, std::shared_ptr<VxTitleUI>> screens[] = {
+	    {"main menu", main},
+	    {"message box", std::make_shared<VxMsgBoxTitleUI>("Connection lost", "", main)},
+	    {"game browser", std::make_shared<VxGameBrowserTitleUI>(main)}};
+	for (const auto &[name, screen] : screens)
+	{
+		switchTitleUI(screen);
+		screen_SetMapPreviewPlayers(64, 64, positions);
+		ASSERT_TRUE(screen_MapPreviewPlayersShown());
+		titleFrame();
+		EXPECT_FALSE(screen_MapPreviewPlayersShown()) << name;
+	}
+	switchToTitleMode(STARTGAME);
+	screen_SetMapPreviewPlayers(64, 64, positions);
+	EXPECT_EQ(titleFrame(), TITLECODE_STARTGAME);
+	EXPECT_TRUE(screen_MapPreviewPlayersShown());
+	screen_ClearMapPreviewPlayers();
 }
 
 namespace
