@@ -15,19 +15,6 @@ class WidgetPass : public WidgetInputFixture
 {
 };
 
-std::shared_ptr<W_BUTTON> addButton(const std::shared_ptr<WIDGET> &parent, uint32_t id, int x, int y, int w, int h)
-{
-	W_BUTINIT init;
-	init.id = id;
-	init.x = int16_t(x);
-	init.y = int16_t(y);
-	init.width = uint16_t(w);
-	init.height = uint16_t(h);
-	auto button = std::make_shared<W_BUTTON>(&init);
-	parent->attach(button);
-	return button;
-}
-
 TEST_F(WidgetPass, AButtonClicksOncePerPressAndReleaseOverItAndNotWhenPressedOutside)
 {
 	auto screen = W_SCREEN::make();
@@ -264,6 +251,35 @@ TEST_F(WidgetPass, TasksAndRemovalsWaitForTheEndOfThePassAndClicksPassThroughTra
 	EXPECT_TRUE(log.contains("Bad attach."));
 	frame(screen, [] {});
 	EXPECT_EQ(twice->parent(), nullptr);
+}
+
+// An overlay whose root form is hidden (a frame over a game that keeps running) still runs its children, which take
+// their clicks; the root form itself takes none, so a click beside them reaches the screen below.
+TEST_F(WidgetPass, AHiddenOverlayRootLetsClicksBesideItsChildrenThroughToTheScreenBelow)
+{
+	auto screen = W_SCREEN::make();
+	std::vector<uint32_t> clicked;
+	const auto probe = [&](const std::shared_ptr<WIDGET> &form, uint32_t id)
+	{ addButton(form, id, 0, 0, 100, 100)->addOnClickHandler([&clicked](W_BUTTON &b) { clicked.push_back(b.id); }); };
+	probe(screen->psForm, 1);
+	auto overlay = W_SCREEN::make();
+	auto frameForm = std::make_shared<W_FORM>();
+	frameForm->setGeometry(0, 0, 200, 200);
+	overlay->psForm->attach(frameForm);
+	probe(frameForm, 2);
+	widgRegisterOverlayScreen(overlay, 10);
+
+	overlay->psForm->hide();
+	frame(screen, [&] { click(50, 50); });
+	frame(screen, [&] { click(300, 300); }); // beside every child: nothing there, and the root takes nothing
+	EXPECT_EQ(clicked, (std::vector<uint32_t>{2}));
+	frameForm->hide(); // a hidden form's children are passed over
+	frame(screen, [&] { click(50, 50); });
+	EXPECT_EQ(clicked, (std::vector<uint32_t>{2, 1}));
+	overlay->psForm->show();
+	frame(screen, [&] { click(50, 50); });
+	EXPECT_EQ(clicked, (std::vector<uint32_t>{2, 1})) << "a shown root form takes what its children do not";
+	widgUnregisterOverlayScreen(overlay);
 }
 
 TEST_F(WidgetPass, TheMouseTargetIsTheTopmostVisibleChildThatIsNotTransparentToTheMouse)

@@ -12,6 +12,21 @@
 #include "lib/sdl/inputstate.h"
 #include "lib/widget/screen.h"
 
+// A plain button of the given id and rectangle, attached to the parent.
+inline std::shared_ptr<W_BUTTON> addButton(const std::shared_ptr<WIDGET> &parent, uint32_t id, int x, int y, int w,
+                                           int h)
+{
+	W_BUTINIT init;
+	init.id = id;
+	init.x = int16_t(x);
+	init.y = int16_t(y);
+	init.width = uint16_t(w);
+	init.height = uint16_t(h);
+	auto button = std::make_shared<W_BUTTON>(&init);
+	parent->attach(button);
+	return button;
+}
+
 class WidgetInputFixture : public ::testing::Test
 {
 protected:

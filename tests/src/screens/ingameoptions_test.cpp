@@ -9,6 +9,7 @@
 #include "src/main/loop.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/ingameoptions.h"
+#include "tests/widget/widget_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -103,4 +104,52 @@ TEST_F(InGameOptions, ANetworkedGameKeepsRunningBehindTheFrame)
 	EXPECT_FALSE(log.contains("PAUSED"));
 	screen->closeScreen(true);
 	EXPECT_FALSE(isGameTimeStopped());
+}
+
+namespace
+{
+class InGameOptionsMouse : public WidgetInputFixture
+{
+protected:
+	void TearDown() override
+	{
+		if (auto open = openInGameOptionsScreen())
+		{
+			open->closeScreen(true);
+		}
+		bMultiPlayer = false;
+		NetPlay.bComms = false;
+		WidgetInputFixture::TearDown();
+	}
+};
+} // namespace
+
+// In a networked game the frame's root form is hidden: the page in the frame still takes its clicks, and a click
+// beside the frame reaches the game's screen below instead of closing the frame.
+TEST_F(InGameOptionsMouse, ANetworkedGamesFrameTakesItsOwnClicksAndLetsTheOthersThrough)
+{
+	bMultiPlayer = true;
+	NetPlay.bComms = true;
+	auto game = W_SCREEN::make();
+	std::vector<uint32_t> clicked;
+	const auto addProbe = [&](const std::shared_ptr<WIDGET> &parent, uint32_t id, int x, int y, int w, int h)
+	{ addButton(parent, id, x, y, w, h)->addOnClickHandler([&clicked](W_BUTTON &b) { clicked.push_back(b.id); }); };
+	addProbe(game->psForm, 1, 0, 0, 640, 480); // the whole game screen
+	auto page = std::make_shared<W_FORM>();
+	page->setGeometry(0, 0, 300, 200);
+	addProbe(page, 2, 0, 0, 300, 200);
+	int closed = 0;
+	openInGameOptionsOverlay(game, page, [&closed] { ++closed; });
+	auto screen = openInGameOptionsScreen();
+	ASSERT_NE(screen, nullptr);
+	ASSERT_FALSE(screen->psForm->visible());
+	frame(game, [] {});
+	std::this_thread::sleep_for(std::chrono::milliseconds(400)); // the frame slides open
+	frame(game, [] {});
+	const int px = page->absolutePosX() + 150, py = page->absolutePosY() + 100;
+	frame(game, [&] { click(px, py); });
+	EXPECT_EQ(clicked, (std::vector<uint32_t>{2})) << "page at (" << px << ", " << py << ")";
+	frame(game, [&] { click(5, 5); });
+	EXPECT_EQ(clicked, (std::vector<uint32_t>{2, 1}));
+	EXPECT_EQ(closed, 0) << "a click beside the frame does not close it in a running networked game";
 }
