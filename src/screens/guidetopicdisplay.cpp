@@ -15,7 +15,18 @@
 #include "lib/widget/screen.h"
 #include "lib/widget/scrollablelist.h"
 #include "lib/widget/wrappers.h"
+#include "lib/netplay/netplayer.h"
+#include "src/data/availability.h"
+#include "src/hci/componentmodels.h"
+#include "src/hci/objects_stats.h"
 #include "src/hci/reticule.h"
+#include "src/objects/feature.h"
+#include "src/scene/drawshape.h"
+#include "src/services/activity.h"
+#include "src/stats/research.h"
+#include "src/stats/stats.h"
+#include "src/stats/template.h"
+#include "src/structure/structurestats.h"
 #include "src/screens/guideform.h"
 #include "src/screens/guideregistry.h"
 
@@ -141,6 +152,152 @@ private:
 	int32_t m_extraWidth = 0;
 };
 
+// The model of a stat or a unit design, turning in a picture button that lets presses through to the guide.
+class VxGuideStatPIEView : public DynamicIntFancyButton
+{
+public:
+	VxGuideStatPIEView()
+	{
+		buttonType = 0;
+		setTransparentToClicks(true);
+	}
+	static std::shared_ptr<VxGuideStatPIEView> make(const VxStatVisual &visual)
+	{
+		const BASE_STATS *stat = lookupAnyStatsById(visual.id);
+		if (stat == nullptr)
+		{
+			const int index = featureStatsIndexById(visual.id.c_str());
+			if (index < 0 || size_t(index) >= asFeatureStats.size())
+			{
+				return nullptr;
+			}
+			stat = &asFeatureStats[size_t(index)];
+		}
+		const bool test = visual.onlyIfKnown == VxStatVisual::OnlyIfKnown::True ||
+		                  (visual.onlyIfKnown == VxStatVisual::OnlyIfKnown::Campaign &&
+		                   ActivityManager::instance().getCurrentGameMode() == ActivityManager::GameMode::CAMPAIGN);
+		if (test && availabilityFor(*stat) == 2)
+		{
+			return nullptr;
+		}
+		auto view = std::make_shared<VxGuideStatPIEView>();
+		view->m_stat = stat;
+		return view;
+	}
+	static std::shared_ptr<VxGuideStatPIEView> makeFromDroidTemplateJSON(const nlohmann::json &json)
+	{
+		auto view = std::make_shared<VxGuideStatPIEView>();
+		if (!loadTemplateCommon(json, view->m_droidTemplate))
+		{
+			debug(LOG_ERROR, "Unable to parse template");
+			return nullptr;
+		}
+		view->m_stat = &view->m_droidTemplate;
+		return view;
+	}
+	bool isSelected() const override { return false; }
+	ImdObject faceObject(AtlasImage *) const override
+	{
+		if (m_stat == nullptr)
+		{
+			return {IMDTYPE_COMPONENT, nullptr};
+		}
+		if (m_stat->hasType(STAT_STRUCTURE))
+		{
+			return {IMDTYPE_STRUCTURESTAT, m_stat};
+		}
+		if (m_stat->hasType(STAT_TEMPLATE))
+		{
+			return {IMDTYPE_DROIDTEMPLATE, m_stat};
+		}
+		if (m_stat->hasType(STAT_FEATURE))
+		{
+			const auto *feature = static_cast<const FEATURE_STATS *>(m_stat);
+			return {IMDTYPE_FEATURE, feature->model ? displayModelOf(feature->model) : nullptr};
+		}
+		if (m_stat->hasType(STAT_RESEARCH))
+		{
+			return researchPictureObject(m_stat);
+		}
+		if (componentTypeOfStat(m_stat) >= 0)
+		{
+			return {IMDTYPE_COMPONENT, m_stat};
+		}
+		return {};
+	}
+	void display(int xOffset, int yOffset) override
+	{
+		updateLayout();
+		displayIMD(AtlasImage(), faceObject(nullptr), xOffset, yOffset);
+	}
+	int32_t idealWidth() override { return 60; }
+	int32_t idealHeight() override { return 46; }
+
+	const BASE_STATS *m_stat = nullptr;
+	DROID_TEMPLATE m_droidTemplate;
+
+private:
+	// The local player's availability of the stat; 2 hides it.
+	static int availabilityFor(const BASE_STATS &stat)
+	{
+		if (selectedPlayer >= MAX_PLAYERS)
+		{
+			ASSERT(false, "Invalid player: %d", int(selectedPlayer));
+			return 0;
+		}
+		const size_t index = size_t(stat.ref & ~STAT_MASK);
+		if (stat.hasType(STAT_STRUCTURE))
+		{
+			if (index >= asStructureStats.size() || index >= structureAvailabilityCount)
+			{
+				ASSERT(false, "Invalid struct stat index: %zu (exceeds numStructureStats: %u)", index,
+				       unsigned(asStructureStats.size()));
+				return 0;
+			}
+			if (&asStructureStats[index] != &stat)
+			{
+				ASSERT(false, "Sanity check failed");
+				return 0;
+			}
+			return structureAvailability[selectedPlayer] ? structureAvailability[selectedPlayer][index] : 0;
+		}
+		if (stat.hasType(STAT_TEMPLATE) || stat.hasType(STAT_FEATURE))
+		{
+			return 0;
+		}
+		if (const int type = componentTypeOfStat(&stat); type >= 0)
+		{
+			const size_t count = componentCount(COMPONENT_TYPE(type));
+			if (index >= count || index >= componentAvailabilityCount[type])
+			{
+				ASSERT(false, "Invalid Stat index: %zu (exceeds component type num: %zu)", index, count);
+				return 0;
+			}
+			const uint8_t *entries = componentAvailability[selectedPlayer][type];
+			return entries ? entries[index] : 0;
+		}
+		if (stat.hasType(STAT_RESEARCH))
+		{
+			if (index >= asResearch.size())
+			{
+				ASSERT(false, "Invalid Stat index: %zu (exceeds research num: %zu)", index, asResearch.size());
+				return 0;
+			}
+			const auto &states = playerResearchLists[selectedPlayer];
+			if (index >= states.size())
+			{
+				return 0;
+			}
+			if ((states[index].ResearchStatus & 0x1F) != 0)
+			{
+				return 0;
+			}
+			return states[index].possible ? 4 : 2;
+		}
+		return 0;
+	}
+};
+
 std::shared_ptr<ScrollableListWidget> listOf(const std::shared_ptr<WIDGET> &item, const Padding &padding)
 {
 	auto list = ScrollableListWidget::make();
@@ -156,10 +313,18 @@ std::shared_ptr<WIDGET> makeGuideVisualWidget(const VxGuideVisual &visual)
 	{
 		return VxGuideRetButtonView::make(*visual.retButId);
 	}
-	if (visual.stat || visual.droidTemplate || visual.secondaryUnitOrderButtons)
+	if (visual.stat)
 	{
-		// The model buttons and the unit order panel's pictures are not drawn by the interface yet.
-		VX_NOT_BUILT_YET("guide stat, unit design and unit order pictures");
+		return VxGuideStatPIEView::make(*visual.stat);
+	}
+	if (visual.droidTemplate)
+	{
+		return VxGuideStatPIEView::makeFromDroidTemplateJSON(*visual.droidTemplate);
+	}
+	if (visual.secondaryUnitOrderButtons)
+	{
+		// The unit order panel does not tell its buttons' images yet.
+		VX_NOT_BUILT_YET("guide unit order pictures");
 		return nullptr;
 	}
 	if (visual.imagePath)
@@ -265,6 +430,10 @@ void VxGuideLinkedTopicsWidget::geometryChanged()
 	const int left = m_seeAlsoLabel->x() + m_seeAlsoLabel->width() + 10;
 	if (width() - left > 1)
 	{
+		// The list sizes its content by the paragraph's height, which the paragraph knows only once laid out at
+		// about the width it gets there; without it the links would be drawn but not take the mouse.
+		m_linksParagraph->setGeometry(m_linksParagraph->x(), m_linksParagraph->y(), width() - left,
+		                              m_linksParagraph->height());
 		m_listView->setGeometry(left, 0, width() - left, height());
 	}
 }

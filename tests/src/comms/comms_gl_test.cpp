@@ -2,6 +2,7 @@
 // console's lines, info bar and history box are drawn, and a notification slides in at the top.
 #include "tests/framework/log_capture.h"
 #include "tests/src/hci/skirmish_window.h"
+#include "tests/src/screens/windowdriver.h"
 
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/ivimage.h"
@@ -27,8 +28,19 @@
 #include "src/stats/researchresult.h"
 #include "lib/widget/table.h"
 #include "src/screens/ingamechatscreen.h"
+#include "src/comms/chatoptions.h"
+#include "src/comms/chatoptionswidgets.h"
+#include "src/hci/helpmode.h"
+#include "src/hci/ingameop.h"
+#include "src/multiplay/multioptions.h"
+#include "src/screens/guideform.h"
+#include "src/screens/guidetopicdisplay.h"
+#include "src/screens/guidetopics.h"
+#include "src/screens/helpoverlay.h"
 
 #include <SDL3/SDL.h>
+
+#include <cstring>
 
 using namespace gfx_api;
 
@@ -61,58 +73,31 @@ protected:
 		ctx.endRenderPass();
 		inputNewFrame();
 		processNotificationQueue();
-		// Set VX_COMMS_SHOTS to a folder to look at the frames.
-		if (const char *dir = getenv("VX_COMMS_SHOTS"); dir && name && shot)
-		{
-			iV_saveImage_PNG(name, *shot);
-			std::filesystem::copy_file(files / name, std::filesystem::path(dir) / name,
-			                           std::filesystem::copy_options::overwrite_existing);
-		}
+		keepFrame("VX_COMMS_SHOTS", name, shot.get()); // set it to a folder to look at the frames
 		return shot;
 	}
 
-	static void typeText(const char *text)
-	{
-		SDL_TextInputEvent t{};
-		t.type = SDL_EVENT_TEXT_INPUT;
-		t.text = text;
-		inputhandleText(t);
-	}
-	static void key(SDL_Scancode scancode, SDL_Keycode keycode)
-	{
-		for (bool down : {true, false})
-		{
-			SDL_KeyboardEvent e{};
-			e.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
-			e.scancode = scancode;
-			e.key = keycode;
-			e.down = down;
-			inputHandleKeyEvent(e);
-		}
-	}
-
-	static void mouseButton(int x, int y, bool down)
-	{
-		SDL_MouseMotionEvent m{};
-		m.type = SDL_EVENT_MOUSE_MOTION;
-		m.x = float(x);
-		m.y = float(y);
-		inputHandleMouseMotionEvent(m);
-		SDL_MouseButtonEvent e{};
-		e.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
-		e.button = SDL_BUTTON_LEFT;
-		e.down = down;
-		e.x = float(x);
-		e.y = float(y);
-		inputHandleMouseButtonEvent(e);
-	}
 	// Press in one frame, release in the next.
 	static void click(int x, int y)
 	{
-		mouseButton(x, y, true);
+		button(x, y, true);
 		frame();
-		mouseButton(x, y, false);
+		button(x, y, false);
 		frame();
+	}
+	// Runs frames until the condition holds (an opening form slides in over a few); whether it came to hold.
+	static bool frameUntil(const std::function<bool()> &condition, int frames = 100)
+	{
+		for (int i = 0; i < frames && !condition(); ++i)
+			frame();
+		return condition();
+	}
+	// Clicks the middle of the widget once it takes clicks.
+	static void clickOn(const std::function<WIDGET *()> &find)
+	{
+		ASSERT_TRUE(frameUntil([&] { return windowdriver::clickable(find()); })) << "the widget never took clicks";
+		const WIDGET *w = find();
+		click(w->absolutePosX() + w->width() / 2, w->absolutePosY() + w->height() / 2);
 	}
 
 	// Bright pixels (text) in a rectangle of the frame (rows from the bottom, RGB).
@@ -124,19 +109,6 @@ protected:
 			{
 				const uint8_t *p = image.bmp() + ((image.height() - 1 - unsigned(y)) * image.width() + unsigned(x)) * 3;
 				n += (p[0] + p[1] + p[2]) > 450 ? 1 : 0;
-			}
-		return n;
-	}
-	static int changedPixels(const iV_Image &a, const iV_Image &b, int x0, int y0, int x1, int y1)
-	{
-		int n = 0;
-		for (int y = y0; y < y1; ++y)
-			for (int x = x0; x < x1; ++x)
-			{
-				const size_t at = ((a.height() - 1 - unsigned(y)) * a.width() + unsigned(x)) * 3;
-				const int d = std::abs(a.bmp()[at] - b.bmp()[at]) + std::abs(a.bmp()[at + 1] - b.bmp()[at + 1]) +
-				              std::abs(a.bmp()[at + 2] - b.bmp()[at + 2]);
-				n += d > 60 ? 1 : 0;
 			}
 		return n;
 	}
@@ -452,5 +424,174 @@ TEST_F(CommsGL, QuickChatInARunningGameSendsToTheAlliesOrToEverybody)
 	bMultiPlayer = savedMultiPlayer;
 	game.alliance = savedAlliance;
 	SetGameMode(savedMode);
+	frame();
+}
+
+// The in-game menu's "View Guide" opens the guide over the paused game at its first topic; a click on a "See Also"
+// link shows that topic, the back button returns, and Escape closes the guide and lets the game run again.
+TEST_F(CommsGL, TheGuideOpensFromTheInGameMenuAndFollowsATopicLink)
+{
+	ASSERT_TRUE(addGuideTopic("general", SHOWTOPIC_NONE, {}));
+	ASSERT_TRUE(addGuideTopic("general::*", SHOWTOPIC_NONE, {}));
+	frame();
+	ASSERT_FALSE(isGameTimeStopped());
+	_intAddInGameOptions();
+	const auto menu = frame("comms-ingame-menu.png");
+	clickOn([] { return widgGetFromID(psWScreen, INTINGAMEOP_OPEN_GAMEGUIDE); });
+	ASSERT_TRUE(frameUntil([] { return currentGameGuideScreen() != nullptr; }));
+	auto guide = currentGameGuideScreen()->getGuideForm();
+	ASSERT_NE(guide, nullptr);
+	frame();
+	const auto opened = frame("comms-guide-general.png");
+	ASSERT_NE(opened, nullptr);
+	EXPECT_EQ(guide->shownTopicId(), "general");
+	EXPECT_TRUE(isGameTimeStopped()) << "the guide pauses a game without network";
+	EXPECT_GT(changedPixels(*opened, *menu, guide->x() + 20, guide->y() + 40, guide->x() + guide->width() - 20,
+	                        guide->y() + 200),
+	          1000)
+	    << "the guide's window is drawn";
+
+	// The topic's first link names the camera topic.
+	const auto link = [&]() -> WIDGET *
+	{
+		const auto &shown = guide->m_guideTopic;
+		return shown && shown->m_linkedTopics && !shown->m_linkedTopics->m_links.empty()
+		           ? shown->m_linkedTopics->m_links[0].get()
+		           : nullptr;
+	};
+	clickOn(link);
+	frame();
+	const auto followed = frame("comms-guide-camera.png");
+	EXPECT_EQ(guide->shownTopicId(), "general::camera");
+	EXPECT_EQ(guide->m_navBar->m_history, (std::vector<std::string>{"general", "general::camera"}));
+	EXPECT_GT(changedPixels(*opened, *followed, guide->x() + 20, guide->y() + 40, guide->x() + guide->width() - 20,
+	                        guide->y() + 200),
+	          200)
+	    << "another topic is drawn";
+	clickOn([&] { return guide->m_navBar->m_backButton.get(); });
+	frame();
+	EXPECT_EQ(guide->shownTopicId(), "general");
+
+	key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+	frame();
+	frame();
+	EXPECT_FALSE(widgIsRegisteredOverlayScreen(currentGameGuideScreen()));
+	EXPECT_FALSE(isGameTimeStopped());
+	shutdownGameGuide();
+	frame();
+}
+
+// Help mode marks the interface's widgets that explain themselves, over a dimmed screen; resting the mouse on a
+// marked widget shows its help beside it, and the close button ends help mode.
+TEST_F(CommsGL, HelpModeMarksTheWidgetsWithTipsAndShowsTheirHelp)
+{
+	// A widget of the interface that carries a tip, as the panel buttons do.
+	W_BUTINIT init;
+	init.id = 90001;
+	init.x = 280;
+	init.y = 200;
+	init.width = 80;
+	init.height = 40;
+	init.pText = "Probe";
+	init.pTip = "Probe\nA button of this test, explained in help mode.";
+	init.FontID = font_regular;
+	auto probe = std::make_shared<W_BUTTON>(&init);
+	psWScreen->psForm->attach(probe);
+	const auto before = frame("comms-help-before.png");
+	intShowWidgetHelp();
+	ASSERT_TRUE(intIsWidgetHelpUp());
+	std::shared_ptr<W_HELP_OVERLAY_SCREEN> overlay;
+	widgForEachOverlayScreen(
+	    [&](const std::shared_ptr<W_SCREEN> &screen, uint16_t)
+	    {
+		    overlay = std::dynamic_pointer_cast<W_HELP_OVERLAY_SCREEN>(screen);
+		    return overlay == nullptr;
+	    });
+	ASSERT_NE(overlay, nullptr);
+	EXPECT_GE(helpOverlayMarkerCount(*overlay), 1u);
+	const auto marked = frame("comms-help-markers.png");
+	ASSERT_NE(marked, nullptr);
+	// The screen is dimmed away from the probe.
+	const glm::ivec3 lit = averageColour(*before, 20, 250, 200, 350), dim = averageColour(*marked, 20, 250, 200, 350);
+	EXPECT_LT(dim.r + dim.g + dim.b + 30, lit.r + lit.g + lit.b);
+	EXPECT_GT(changedPixels(*marked, *before, 270, 190, 370, 250), 50) << "the probe carries a marker";
+
+	// Resting over the probe opens its popup beside it.
+	move(320, 220);
+	for (int i = 0; i < 15; ++i)
+		frame(nullptr, 200);
+	const auto popup = frame("comms-help-popup.png");
+	ASSERT_NE(popup, nullptr);
+	EXPECT_GT(changedPixels(*popup, *marked, 0, 0, W, H), 1500) << "the help popup is drawn";
+
+	intShowWidgetHelp(); // opening again while up keeps one overlay
+	overlay->closeHelpOverlayScreen();
+	frame();
+	frame();
+	EXPECT_FALSE(intIsWidgetHelpUp());
+	EXPECT_FALSE(isGameTimeStopped());
+	probe->deleteLater();
+	frame();
+}
+
+// In a networked game the chat box's options button lists the other humans; a click on a player's "Local" switch
+// mutes that player and a second click unmutes.
+TEST_F(CommsGL, APlayerIsMutedFromTheChatOptions)
+{
+	const auto savedPlayers = NetPlay.players;
+	const bool savedComms = NetPlay.bComms, savedMultiPlayer = bMultiPlayer;
+	const auto savedPermissions = ingame.hostChatPermissions;
+	for (uint32_t p = 0; p < 4; ++p)
+	{
+		NetPlay.players[p].allocated = p == 0 || p == 2;
+		NetPlay.players[p].difficulty = AIDifficulty::HUMAN;
+		NetPlay.players[p].isSpectator = false;
+	}
+	std::strncpy(NetPlay.players[2].name, "Rook", sizeof(NetPlay.players[2].name) - 1);
+	ingame.hostChatPermissions.fill(true);
+	setPlayerMuted(2, false);
+	NetPlay.bComms = true;
+	bMultiPlayer = true;
+
+	kf_SendGlobalMessage();
+	ASSERT_TRUE(isChatUp());
+	const auto chat = frame("comms-mute-chat.png");
+	auto options = openInGameChatOptions();
+	ASSERT_NE(options, nullptr);
+	std::shared_ptr<VxChatOptionsForm> form;
+	for (const auto &child : options->psForm->children())
+		for (const auto &grandchild : child->children())
+			if (auto f = std::dynamic_pointer_cast<VxChatOptionsForm>(grandchild))
+				form = f;
+	ASSERT_NE(form, nullptr);
+	frame();
+	std::shared_ptr<WIDGET> localSwitch;
+	for (const auto &row : form->table()->getRows())
+	{
+		auto name = std::dynamic_pointer_cast<VxPlayerMuteStatusLabel>(row->getWidgetAtColumn(0));
+		if (name && name->text().find("Rook") != std::string::npos)
+			localSwitch = row->getWidgetAtColumn(2);
+	}
+	ASSERT_NE(localSwitch, nullptr) << "the other human has a row";
+	const auto unmuted = frame("comms-mute-options.png");
+	clickOn([&] { return localSwitch.get(); });
+	EXPECT_TRUE(isPlayerMuted(2));
+	const auto muted = frame("comms-mute-muted.png");
+	ASSERT_NE(muted, nullptr);
+	EXPECT_GT(changedPixels(*unmuted, *muted, localSwitch->absolutePosX(), localSwitch->absolutePosY(),
+	                        localSwitch->absolutePosX() + localSwitch->width(),
+	                        localSwitch->absolutePosY() + localSwitch->height(), 30),
+	          4)
+	    << "the switch shows the mute";
+	clickOn([&] { return localSwitch.get(); });
+	EXPECT_FALSE(isPlayerMuted(2));
+
+	widgUnregisterOverlayScreen(options);
+	chatDialogShutDown();
+	frame();
+	NetPlay.players = savedPlayers;
+	NetPlay.bComms = savedComms;
+	bMultiPlayer = savedMultiPlayer;
+	ingame.hostChatPermissions = savedPermissions;
 	frame();
 }

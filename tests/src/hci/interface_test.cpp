@@ -3,6 +3,8 @@
 // reticule's key-injected buttons.
 #include "../droid/battleworld.h"
 
+#include "tests/src/hci/syntheticinput.h"
+
 #include <SDL3/SDL.h>
 #include <physfs.h>
 
@@ -155,18 +157,7 @@ protected:
 	}
 	static void mouse(int x, int y, bool down, int which = SDL_BUTTON_LEFT)
 	{
-		SDL_MouseMotionEvent m{};
-		m.type = SDL_EVENT_MOUSE_MOTION;
-		m.x = float(x);
-		m.y = float(y);
-		inputHandleMouseMotionEvent(m);
-		SDL_MouseButtonEvent e{};
-		e.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
-		e.button = Uint8(which);
-		e.down = down;
-		e.x = float(x);
-		e.y = float(y);
-		inputHandleMouseButtonEvent(e);
+		SyntheticInput::button(x, y, down, which);
 	}
 	static void key(SDL_Scancode scancode, bool down)
 	{

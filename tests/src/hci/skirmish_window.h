@@ -1,67 +1,35 @@
-// A real window (Mesa under Xvfb) with the bundled skirmish map started in-process: the set-up and tear-down that
-// the in-game window tests share. Their fixtures derive from it and run frames as the game loop does.
+// The in-game window tests' fixture: the shared skirmish window with the input state and the widgets started, the
+// synthetic mouse and keyboard input and frame helpers; their fixtures derive from it and run frames as the game
+// loop does.
 #pragma once
 
 #include "lib/gamelib/gtime.h"
-#include "lib/ivis_opengl/gfx_api.h"
-#include "lib/ivis_opengl/piepalette.h"
-#include "lib/ivis_opengl/piestate.h"
-#include "lib/ivis_opengl/screen.h"
-#include "lib/netplay/netplayer.h"
-#include "lib/sdl/gfx_backend.h"
-#include "lib/sdl/gfx_glue.h"
+#include "lib/ivis_opengl/ivimage.h"
+#include "lib/ivis_opengl/png_util.h"
 #include "lib/sdl/inputstate.h"
 #include "lib/widget/screen.h"
-#include "src/data/init.h"
-#include "src/data/levelload.h"
-#include "src/data/levels.h"
-#include "src/data/searchpath.h"
 #include "src/hci/hci.h"
-#include "src/multiplay/multiplay.h"
 #include "src/titleui/frontendwidgets.h"
+#include "tests/src/hci/syntheticinput.h"
+#include "tests/src/scene/gamewindow.h"
 
 #include <SDL3/SDL.h>
+#include <glm/common.hpp>
+#include <glm/vec3.hpp>
 #include <gtest/gtest.h>
-#include <physfs.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
+#include <algorithm>
 
-class SkirmishWindow : public testing::Test
+class SkirmishWindow : public testing::Test, protected GameWindow, protected SyntheticInput
 {
 protected:
-	static constexpr int W = 640, H = 480;
-	static inline SDL_Window *window = nullptr;
-	static inline std::unique_ptr<SDL_gfx_api_Impl_Factory> factory;
-	static inline std::filesystem::path files;
-	static inline bool started = false;
 	static inline uint32_t testRealTime = 1000;
 
 	// Opens the window and starts the skirmish; `started` tells whether it did.
 	static void startSkirmish(const char *title, const char *tempPrefix, bool textInput)
 	{
-		if (!getenv("DISPLAY") || !SDL_InitSubSystem(SDL_INIT_VIDEO))
+		if (!openWindow(title, tempPrefix))
 			return;
-		vxSDLPreWindowCreate_InitOpenGLAttributes(false, false);
-		window = SDL_CreateWindow(title, W, H, SDL_WINDOW_OPENGL);
-		if (!window || !PHYSFS_init(nullptr))
-			return;
-		std::string pattern = (std::filesystem::temp_directory_path() / (std::string(tempPrefix) + "XXXXXX")).string();
-		if (!mkdtemp(pattern.data()))
-			return;
-		files = pattern;
-		PHYSFS_setWriteDir(files.c_str());
-		factory = std::make_unique<SDL_gfx_api_Impl_Factory>(window, SDL_gfx_api_Impl_Factory::Configuration{});
-		gfx_api::context::shutdownContext();
-		if (!gfx_api::context::initialize(*factory, 0, gfx_api::context::swap_interval_mode::sync_off, 0.f, 2048,
-		                                  gfx_api::backend_type::backend_gl))
-			return;
-		const auto size = gfx_api::context::get().getDrawableDimensions();
-		pie_SetRenderWidth(int(size.first));
-		pie_SetRenderHeight(int(size.second));
-		pie_ResetRenderSurface();
-		pie_LoadShaders(3, false);
 		InputPlatformHooks hooks;
 		hooks.gameWidth = [] { return unsigned(W); };
 		hooks.gameHeight = [] { return unsigned(H); };
@@ -72,19 +40,7 @@ protected:
 		vxPlatformInit(0, nullptr);
 		inputInitialise();
 		widgStartup();
-		registerSearchPath(VX_TEST_DATA_DIR, 1);
-		if (!rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true))
-			return;
-		screen_Startup();
-		pal_Init();
-		if (!systemInitialise(100, 100))
-			return;
-		for (int i = 0; i < MAX_PLAYERS; ++i)
-			NetPlay.players[i].position = i;
-		game.type = SKIRMISH;
-		game.maxPlayers = 4;
-		selectedPlayer = realSelectedPlayer = 0;
-		started = levLoadData("Crossroads", nullptr, nullptr, GTYPE_NEW_GAME);
+		loadSkirmish();
 	}
 
 	static void stopSkirmish()
@@ -95,17 +51,38 @@ protected:
 		widgShutdown();
 		inputSetPlatformHooks({});
 		frontendIsShuttingDown(); // the options pages loaded the flag pictures
-		if (gfx_api::context::isInitialized())
-			screen_Shutdown();
-		gfx_api::context::shutdownContext();
-		if (window)
-			SDL_DestroyWindow(window);
-		window = nullptr;
-		if (PHYSFS_isInit())
-			PHYSFS_deinit();
-		if (!files.empty())
-			std::filesystem::remove_all(files);
-		files.clear();
+		closeWindow();
+	}
+
+	// Pixels (rows from the bottom, RGB).
+	static glm::ivec3 pixel(const iV_Image &image, int x, int y)
+	{
+		x = std::clamp(x, 0, int(image.width()) - 1);
+		y = std::clamp(y, 0, int(image.height()) - 1);
+		const uint8_t *p = image.bmp() + ((image.height() - 1 - unsigned(y)) * image.width() + unsigned(x)) * 3;
+		return {p[0], p[1], p[2]};
+	}
+	// Pixels of a rectangle whose colour differs between two frames by more than a tolerance.
+	static int changedPixels(const iV_Image &a, const iV_Image &b, int x0, int y0, int x1, int y1, int tolerance = 60)
+	{
+		int n = 0;
+		for (int y = y0; y < y1; ++y)
+			for (int x = x0; x < x1; ++x)
+			{
+				const glm::ivec3 d = glm::abs(pixel(a, x, y) - pixel(b, x, y));
+				n += d.x + d.y + d.z > tolerance ? 1 : 0;
+			}
+		return n;
+	}
+	// Writes the frame into the folder the variable names, when it is set, to look at.
+	static void keepFrame(const char *variable, const char *name, const iV_Image *shot)
+	{
+		if (const char *dir = getenv(variable); dir && name && shot)
+		{
+			iV_saveImage_PNG(name, *shot);
+			std::filesystem::copy_file(files / name, std::filesystem::path(dir) / name,
+			                           std::filesystem::copy_options::overwrite_existing);
+		}
 	}
 
 	void SetUp() override

@@ -1,6 +1,7 @@
 // The world view of a skirmish on a real driver (Mesa under Xvfb): the bundled four-player map started in a
 // window, frames drawn by the scene frame and read back from the backend, on OpenGL and on Vulkan.
 #include "tests/framework/log_capture.h"
+#include "tests/src/scene/gamewindow.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/resource.h"
@@ -70,74 +71,28 @@ using namespace gfx_api;
 
 namespace
 {
-constexpr int W = 640, H = 480;
+constexpr int W = GameWindow::W, H = GameWindow::H;
 
 // One started skirmish in a window on either backend; the suites below start it once and the backend comparison
 // starts it once per backend.
-class WorldView
+class WorldView : public GameWindow
 {
 public:
-	static inline SDL_Window *window = nullptr;
-	static inline std::unique_ptr<SDL_gfx_api_Impl_Factory> factory;
-	static inline std::filesystem::path files;
-	static inline bool started = false;
-
 	static void start(backend_type backend, int antialiasing = 0)
 	{
-		if (!getenv("DISPLAY") || !SDL_InitSubSystem(SDL_INIT_VIDEO))
-			return;
-		if (getenv("VX_SCENE_LOG"))
+		const bool logged = getenv("VX_SCENE_LOG") != nullptr;
+		if (logged)
 		{
 			debug_init();
 			debug_register_callback(debug_callback_stderr, nullptr, nullptr, nullptr);
 			debug_enable_switch("all");
 		}
-		SDL_WindowFlags flags = SDL_WINDOW_VULKAN;
-		if (backend == backend_type::backend_gl)
-		{
-			vxSDLPreWindowCreate_InitOpenGLAttributes(false, getenv("VX_SCENE_LOG") != nullptr);
-			flags = SDL_WINDOW_OPENGL;
-		}
-		else
-			vxSDLPreWindowCreate_InitVulkanLibrary();
-		window = SDL_CreateWindow("vexmoor world view test", W, H, flags);
-		if (!window || !PHYSFS_init(nullptr))
+		if (!openWindow("vexmoor world view test", "vxworld", backend, antialiasing, logged))
 			return;
-		std::string pattern = (std::filesystem::temp_directory_path() / "vxworldXXXXXX").string();
-		if (!mkdtemp(pattern.data()))
-			return;
-		files = pattern;
-		PHYSFS_setWriteDir(files.c_str());
-		factory = std::make_unique<SDL_gfx_api_Impl_Factory>(window, SDL_gfx_api_Impl_Factory::Configuration{});
-		context::shutdownContext();
-		// Vulkan runs with the validation layers.
-		gfxBackendDebugEnabled = backend == backend_type::backend_vk;
-		const bool initialized =
-		    context::initialize(*factory, antialiasing, context::swap_interval_mode::sync_off, 0.f, 2048, backend);
-		gfxBackendDebugEnabled = false;
-		if (!initialized)
-			return;
-		const auto size = context::get().getDrawableDimensions();
-		pie_SetRenderWidth(int(size.first));
-		pie_SetRenderHeight(int(size.second));
-		pie_ResetRenderSurface();
-		pie_LoadShaders(3, false);
-		registerSearchPath(VX_TEST_DATA_DIR, 1);
-		if (!rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true))
-			return;
-		// The game's own start-up order: screen (sky box), palette, then the system.
-		screen_Startup();
-		pal_Init();
-		if (!systemInitialise(100, 100))
-			return;
-		for (int i = 0; i < MAX_PLAYERS; ++i)
-			NetPlay.players[i].position = i;
-		game.type = SKIRMISH;
-		game.maxPlayers = 4;
-		selectedPlayer = 0;
 		// A running game, as the game loop sets before it loads a level: weapons then take their effect models.
 		SetGameMode(GS_NORMAL);
-		started = levLoadData("Crossroads", nullptr, nullptr, GTYPE_NEW_GAME);
+		if (!loadSkirmish())
+			return;
 		// The interface sheet for the marks over the world, as the in-game interface takes it.
 		IntImages = static_cast<IMAGEFILE *>(resGetData("IMG", "intfac.img"));
 	}
@@ -155,22 +110,10 @@ public:
 			delete *array;
 			*array = nullptr;
 		}
+		// What the system's shutdown would release of the renderer's: the radar's textures, made with the level.
 		if (context::isInitialized())
-		{
-			// What the system's shutdown would release of the renderer's: the radar's textures, made with the level.
 			pie_ShutdownRadarTextures();
-			screen_Shutdown();
-		}
-		context::shutdownContext();
-		factory.reset();
-		if (window)
-			SDL_DestroyWindow(window);
-		window = nullptr;
-		if (PHYSFS_isInit())
-			PHYSFS_deinit();
-		if (!files.empty())
-			std::filesystem::remove_all(files);
-		files.clear();
+		closeWindow();
 	}
 
 	// Frozen time: tile levels and effects stand still between frames unless a test moves the clock.

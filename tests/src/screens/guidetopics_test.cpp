@@ -2,6 +2,7 @@
 #include "../data/datatest.h"
 
 #include "src/save/guidetopicsfile.h"
+#include "src/screens/guidetopicfile.h"
 #include "src/screens/guideregistry.h"
 #include "src/screens/guidetopics.h"
 #include "src/screens/guideform.h"
@@ -429,3 +430,20 @@ TEST_F(GuideScreenTest, TopicsAddedWhileTheGuideIsOpenReachTheSidebarAndUnreadOn
 	EXPECT_EQ(guide->shownTopicId(), "z");
 }
 } // namespace
+
+// A stat picture names a stat that exists (or a feature); a unit design must be one the template reader accepts.
+TEST(GuideVisuals, AnUnknownStatOrAnUnreadableUnitDesignMakesNoPicture)
+{
+	LogCapture log;
+	VxGuideVisual unknownStat;
+	unknownStat.stat = VxStatVisual{"NoSuchStat", VxStatVisual::OnlyIfKnown::False};
+	EXPECT_EQ(makeGuideVisualWidget(unknownStat), nullptr);
+	for (const json &design : {json("a design"), json::object({{"body", "NoSuchBody"}, {"type", "DROID"}})})
+	{
+		log.lines.clear();
+		VxGuideVisual visual;
+		visual.droidTemplate = design;
+		EXPECT_EQ(makeGuideVisualWidget(visual), nullptr) << design.dump();
+		EXPECT_TRUE(log.contains("Unable to parse template")) << design.dump();
+	}
+}

@@ -1,0 +1,112 @@
+// A real window (Mesa under Xvfb, OpenGL or Vulkan) with the bundled four-player skirmish map started in-process:
+// the set-up and tear-down that the world view's and the interface's window tests share.
+#pragma once
+
+#include "lib/ivis_opengl/gfx_api.h"
+#include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/piestate.h"
+#include "lib/ivis_opengl/screen.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/sdl/gfx_backend.h"
+#include "lib/sdl/gfx_glue.h"
+#include "src/data/init.h"
+#include "src/data/levelload.h"
+#include "src/data/levels.h"
+#include "src/data/searchpath.h"
+#include "src/multiplay/multiplay.h"
+#include "src/objects/baseobject.h"
+
+#include <SDL3/SDL.h>
+#include <physfs.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class GameWindow
+{
+public:
+	static constexpr int W = 640, H = 480;
+	static inline SDL_Window *window = nullptr;
+	static inline std::unique_ptr<SDL_gfx_api_Impl_Factory> factory;
+	static inline std::filesystem::path files; // the write folder, a temporary one
+	static inline bool started = false;
+
+	// The window, a temporary write folder and the renderer with its shaders; false without a display or when a
+	// step fails. Vulkan runs with the validation layers; `debugContext` asks OpenGL for a debug context.
+	static bool openWindow(const char *title, const char *tempPrefix,
+	                       gfx_api::backend_type backend = gfx_api::backend_type::backend_gl, int antialiasing = 0,
+	                       bool debugContext = false)
+	{
+		if (!getenv("DISPLAY") || !SDL_InitSubSystem(SDL_INIT_VIDEO))
+			return false;
+		SDL_WindowFlags flags = SDL_WINDOW_VULKAN;
+		if (backend == gfx_api::backend_type::backend_gl)
+		{
+			vxSDLPreWindowCreate_InitOpenGLAttributes(false, debugContext);
+			flags = SDL_WINDOW_OPENGL;
+		}
+		else
+			vxSDLPreWindowCreate_InitVulkanLibrary();
+		window = SDL_CreateWindow(title, W, H, flags);
+		if (!window || !PHYSFS_init(nullptr))
+			return false;
+		std::string pattern = (std::filesystem::temp_directory_path() / (std::string(tempPrefix) + "XXXXXX")).string();
+		if (!mkdtemp(pattern.data()))
+			return false;
+		files = pattern;
+		PHYSFS_setWriteDir(files.c_str());
+		factory = std::make_unique<SDL_gfx_api_Impl_Factory>(window, SDL_gfx_api_Impl_Factory::Configuration{});
+		gfx_api::context::shutdownContext();
+		gfxBackendDebugEnabled = backend == gfx_api::backend_type::backend_vk;
+		const bool initialized = gfx_api::context::initialize(
+		    *factory, antialiasing, gfx_api::context::swap_interval_mode::sync_off, 0.f, 2048, backend);
+		gfxBackendDebugEnabled = false;
+		if (!initialized)
+			return false;
+		const auto size = gfx_api::context::get().getDrawableDimensions();
+		pie_SetRenderWidth(int(size.first));
+		pie_SetRenderHeight(int(size.second));
+		pie_ResetRenderSurface();
+		pie_LoadShaders(3, false);
+		return true;
+	}
+
+	// The game's own start-up order on the bundled data (screen with its sky box, palette, then the system), and
+	// the skirmish on "Crossroads" for four players with player 0 at the controls; sets `started`.
+	static bool loadSkirmish()
+	{
+		registerSearchPath(VX_TEST_DATA_DIR, 1);
+		if (!rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true))
+			return false;
+		screen_Startup();
+		pal_Init();
+		if (!systemInitialise(100, 100))
+			return false;
+		for (int i = 0; i < MAX_PLAYERS; ++i)
+			NetPlay.players[i].position = i;
+		game.type = SKIRMISH;
+		game.maxPlayers = 4;
+		selectedPlayer = realSelectedPlayer = 0;
+		started = levLoadData("Crossroads", nullptr, nullptr, GTYPE_NEW_GAME);
+		return started;
+	}
+
+	// Releases what `openWindow` made; the level and the renderer's level data go first, by the caller.
+	static void closeWindow()
+	{
+		if (gfx_api::context::isInitialized())
+			screen_Shutdown();
+		gfx_api::context::shutdownContext();
+		factory.reset();
+		if (window)
+			SDL_DestroyWindow(window);
+		window = nullptr;
+		if (PHYSFS_isInit())
+			PHYSFS_deinit();
+		if (!files.empty())
+			std::filesystem::remove_all(files);
+		files.clear();
+	}
+};
