@@ -5,15 +5,16 @@
 #include "lib/ivis_opengl/screen.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
+#include "lib/ivis_opengl/piestate.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/widget/editbox.h"
 #include "lib/widget/listwidget.h"
 #include "lib/widget/multibutton.h"
 #include "lib/widget/screen.h"
+#include "src/display/modelbuttons.h"
 #include "src/hci/designwidgets.h"
 #include "src/hci/hci.h"
 #include "src/hci/intforms.h"
@@ -74,6 +75,7 @@ enum : uint16_t
 };
 
 uint32_t designViewAngle = 45;
+uint32_t componentFormAngle = 45;
 
 bool singlePlayerOutsideTutorial()
 {
@@ -768,10 +770,12 @@ void intDisplayDesignView(WIDGET *widget, int xOffset, int yOffset)
 {
 	drawWindowFrame(FRAME_NORMAL, xOffset + widget->x(), yOffset + widget->y(), widget->width(), widget->height(),
 	                pie_ScreenOrthoMatrix());
+	pie_SetProjectionCentre((widgScreenWidth() - 640) / 2 + 273, (widgScreenHeight() - 460) / 2 + 164);
 	// Turns 90 degrees per second of real time.
 	const uint32_t before = realTime - deltaRealTime;
 	designViewAngle = (designViewAngle + realTime * 90 / 1000 - before * 90 / 1000) % 360;
-	VX_NOT_BUILT_YET("design view's turning model (the projection centre of model buttons)");
+	displayDesignButton(&currentDesign, glm::ivec3(-30, int(designViewAngle), 0), glm::ivec3(0, -100, 2000),
+	                    25600 / getDesignButtonRadius(&currentDesign));
 }
 
 void intDisplayPlainFrameForm(WIDGET *widget, int xOffset, int yOffset)
@@ -789,7 +793,20 @@ void intDisplayComponentForm(WIDGET *widget, int xOffset, int yOffset)
 	for (int at = x + leftWidth; at < x + widget->width() - rightWidth; at += middleWidth)
 		drawInterfaceImage(141, at, y);
 	drawInterfaceImage(140, x + widget->width() - rightWidth, y);
-	VX_NOT_BUILT_YET("design component forms' turning models (the projection centre of model buttons)");
+	pie_SetProjectionCentre(xOffset + widget->width() / 4, yOffset + widget->height() / 2);
+	// The three component forms share one turn, which moves only under the pointer.
+	auto *form = dynamic_cast<W_CLICKFORM *>(widget);
+	if (form != nullptr && form->isHighlighted())
+	{
+		const uint32_t before = realTime - deltaRealTime;
+		componentFormAngle = (componentFormAngle + realTime * 90 / 1000 - before * 90 / 1000) % 360;
+	}
+	const auto *component = static_cast<const COMPONENT_STATS *>(widget->userData);
+	if (component == nullptr)
+		return;
+	const int radius = std::max(1, getComponentRadius(component));
+	displayComponentButton(component, glm::ivec3(-30, int(componentFormAngle), 0), glm::ivec3(0, -radius / 4, 2000),
+	                       int(uint16_t(9600) / uint16_t(radius)) / 2 + 75);
 }
 
 void intProcessDesign(uint32_t id)

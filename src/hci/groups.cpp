@@ -53,6 +53,7 @@ public:
 	GroupButton(std::shared_ptr<GroupsUIController> controller_, size_t groupNumber_)
 	    : controller(std::move(controller_)), groupNumber(groupNumber_)
 	{
+		frameStyle = 1;
 	}
 	static std::shared_ptr<GroupButton> make(const std::shared_ptr<GroupsUIController> &controller, size_t number)
 	{
@@ -78,6 +79,10 @@ public:
 	{
 		const GroupInfo &info = controller->groups[groupNumber];
 		return info.displayTemplate.name;
+	}
+	ImdObject faceObject(AtlasImage *) const override
+	{
+		return {IMDTYPE_DROIDTEMPLATE, &controller->groups[groupNumber].displayTemplate};
 	}
 	void display(int xOffset, int yOffset) override;
 

@@ -4,9 +4,11 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/imd.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
+#include "lib/ivis_opengl/piestate.h"
 #include "lib/ivis_opengl/textfonts.h"
 #include "lib/sequence/sequence.h"
 #include "lib/sequence/video.h"
@@ -14,12 +16,16 @@
 #include "lib/widget/paragraph.h"
 #include "lib/widget/scrollablelist.h"
 #include "lib/widget/screen.h"
+#include "src/display/modelbuttons.h"
+#include "src/hci/componentmodels.h"
 #include "src/hci/intelscreen.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/objects_stats.h"
 #include "src/mission/message.h"
 #include "src/mission/viewdata.h"
+#include "src/scene/drawshape.h"
 #include "src/stats/research.h"
+#include "src/structure/structuredef.h"
 
 namespace
 {
@@ -197,10 +203,43 @@ void intDisplayFLICView(WIDGET *widget, int xOffset, int yOffset)
 		seq_RenderMessageVideo(VxString::fromUtf8(research->sequenceName), 4);
 }
 
-void renderResearchToBuffer(const RESEARCH *research, int /*x*/, int /*y*/, bool /*rotate*/)
+void renderResearchToBuffer(const RESEARCH *research, int x, int y, bool rotate)
 {
 	if (research == nullptr)
 		return;
-	// The model buttons draw at the centre of the screen until they take a projection centre of their own.
-	VX_NOT_BUILT_YET("message view's turning research model (the projection centre of model buttons)");
+	pie_SetProjectionCentre(x, y + 10);
+	const int turn = rotate ? int(realTime % 2000 * 360 / 2000) : 45;
+	glm::ivec3 position(0, 0, 2000);
+	const glm::ivec3 rotation(-30, turn, 0);
+	if (const BASE_STATS *shown = research->psStat)
+	{
+		if (shown->hasType(STAT_STRUCTURE))
+		{
+			const auto *building = static_cast<const STRUCTURE_STATS *>(shown);
+			const unsigned footprint = structureStatsFootprintMax(building);
+			int scale = 60;
+			if (footprint == 2)
+				scale = 75;
+			else if (footprint == 1)
+			{
+				scale = 150;
+				const iIMDBaseShape *model = building->pIMD.empty() ? nullptr : building->pIMD[0];
+				const iIMDShape *shape = model ? displayModelOf(model) : nullptr;
+				if (shape && !shape->connectors.empty() && structureStatsModelHeight(building) > 100)
+					position.y = -30;
+			}
+			displayStructureStatButton(building, rotation, position, scale);
+			return;
+		}
+		if (componentTypeOfStat(shown) >= 0)
+		{
+			const int scale = research->id == "R-SuperTransport" ? 100 : research->id == "R-Cyborg-Transport" ? 150 : 300;
+			displayComponentButton(static_cast<const COMPONENT_STATS *>(shown), rotation, position, scale);
+			return;
+		}
+		ASSERT(false, "intDisplayMessageButton: invalid stat");
+	}
+	const int radius = research->pIMD ? getResearchRadius(research) : 100;
+	const int scale = radius <= 100 ? 150 : radius <= 128 ? 100 : radius <= 256 ? 75 : 60;
+	displayResearchButton(research, rotation, position, scale);
 }

@@ -226,29 +226,26 @@ void DynamicIntFancyButton::updateLayout()
 	{
 		state &= ~WBUT_CLICKLOCK;
 	}
+	initDisplay();
 }
 
 void DynamicIntFancyButton::drawFace(int x, int y, bool arrowButton)
 {
-	const bool down = (state & (WBUT_PRESSED | WBUT_CLICKLOCK)) != 0;
-	const uint16_t frame = arrowButton ? (down ? 7 : 6) : (down ? 5 : 4);
-	pie_FillRectColour(x, y, x + width(), y + height(), down ? pal_RGBA(60, 52, 36, 230) : pal_RGBA(36, 40, 52, 230));
-	drawInterfaceImage(frame, x, y);
-	const std::string text = faceText();
+	buttonType = arrowButton ? 1 : 0;
+	const int xOffset = x - this->x(), yOffset = y - this->y();
+	AtlasImage image;
+	const ImdObject object = faceObject(&image);
+	const std::string text = object.empty() && image.isNull() ? faceText() : std::string();
 	if (!text.empty())
 	{
+		displayBlank(xOffset, yOffset, false);
 		cachedText(text).render(x + 3, y + 14, pal_RGBA(235, 228, 200, 255), 0.f, width() - 6);
 	}
 	else
 	{
-		drawInterfaceImage(147, x + 20, y + 12); // the question mark of an empty button
+		displayIMD(image, object, xOffset, yOffset);
 	}
-	if (isHighlighted())
-	{
-		drawInterfaceImage(arrowButton ? 9 : 8, x, y);
-	}
-	// The turning 3D models of the faces come with the model buttons.
-	VX_NOT_BUILT_YET("picture buttons' turning models");
+	displayIfHighlight(xOffset, yOffset);
 }
 
 void DynamicIntFancyButton::display(int xOffset, int yOffset)
@@ -260,6 +257,26 @@ void DynamicIntFancyButton::display(int xOffset, int yOffset)
 ObjectButton::ObjectButton(std::shared_ptr<BaseObjectsController> controller_, size_t objectIndex_)
     : controller(std::move(controller_)), objectIndex(objectIndex_)
 {
+	buttonType = 1;
+}
+
+ImdObject ObjectButton::faceObject(AtlasImage *) const
+{
+	BASE_OBJECT *object = controller->objectsSize() > objectIndex ? controller->getObjectAt(objectIndex) : nullptr;
+	if (object == nullptr)
+	{
+		return {};
+	}
+	if (object->type == OBJ_DROID)
+	{
+		return {IMDTYPE_DROID, static_cast<DROID *>(object)};
+	}
+	if (object->type == OBJ_STRUCTURE)
+	{
+		return {IMDTYPE_STRUCTURE, static_cast<STRUCTURE *>(object)};
+	}
+	ASSERT(false, "Invalid structure type");
+	return {};
 }
 
 void ObjectButton::display(int xOffset, int yOffset)
@@ -320,6 +337,11 @@ std::string StatsButton::getTip()
 {
 	BASE_STATS *stats = getStats();
 	return stats && !stats->name.empty() ? gettext(stats->name.c_str()) : std::string();
+}
+
+ImdObject StatsButton::faceObject(AtlasImage *image) const
+{
+	return statsPictureObject(getStats(), image);
 }
 
 std::string StatsButton::faceText() const

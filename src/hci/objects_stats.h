@@ -13,6 +13,7 @@
 #include "lib/framework/debug.h"
 #include "lib/widget/listwidget.h"
 #include "lib/widget/widget.h"
+#include "src/hci/fancybutton.h"
 #include "src/hci/interfacemode.h"
 #include "src/hci/interfacescreen.h"
 #include "src/objects/baseobject.h"
@@ -117,7 +118,7 @@ public:
 
 // A picture button whose look is worked out anew every frame; a left press held for the hold time acts as a
 // right click.
-class DynamicIntFancyButton : public W_CLICKFORM
+class DynamicIntFancyButton : public IntFancyButton
 {
 public:
 	DynamicIntFancyButton();
@@ -128,10 +129,13 @@ public:
 	virtual void updateLayout();
 	virtual void clickPrimary() {}
 	virtual void clickSecondary(bool /*fromHeldPrimary*/) {}
-	// What the face shows by name (the picture models are drawn by the model buttons when they exist).
+	// What the face shows: its model (and an image over it); empty for a blank face.
+	virtual ImdObject faceObject(AtlasImage * /*image*/) const { return {}; }
+	// The face's name, written on a face that has no picture of its own.
 	virtual std::string faceText() const { return {}; }
 
 protected:
+	// The face at the screen position (x, y): frame, picture, highlight.
 	void drawFace(int x, int y, bool arrowButton);
 };
 
@@ -144,6 +148,7 @@ public:
 	void display(int xOffset, int yOffset) override;
 	std::string getTip() override;
 	std::string faceText() const override;
+	ImdObject faceObject(AtlasImage *image) const override;
 	virtual void jump();
 
 	std::shared_ptr<BaseObjectsController> controller;
@@ -156,6 +161,7 @@ class StatsButton : public DynamicIntFancyButton
 public:
 	std::string getTip() override;
 	std::string faceText() const override;
+	ImdObject faceObject(AtlasImage *image) const override;
 	virtual BASE_STATS *getStats() const = 0;
 	void addProgressBar();
 	// Shows the progress bar at done of total (hidden while total is zero).

@@ -122,35 +122,10 @@ protected:
 		screenDoDumpToDiskIfRequired();
 		ctx.endRenderPass();
 		inputNewFrame();
-		// Set VX_HCI_SHOTS to a folder to look at the frames.
-		if (const char *dir = getenv("VX_HCI_SHOTS"); dir && name && shot)
-		{
-			iV_saveImage_PNG(name, *shot);
-			std::filesystem::copy_file(files / name, std::filesystem::path(dir) / name,
-			                           std::filesystem::copy_options::overwrite_existing);
-		}
+		keepFrame("VX_HCI_SHOTS", name, shot.get()); // set it to a folder to look at the frames
 		return shot;
 	}
 
-	static void move(int x, int y)
-	{
-		SDL_MouseMotionEvent m{};
-		m.type = SDL_EVENT_MOUSE_MOTION;
-		m.x = float(x);
-		m.y = float(y);
-		inputHandleMouseMotionEvent(m);
-	}
-	static void button(int x, int y, bool down, int which = SDL_BUTTON_LEFT)
-	{
-		move(x, y);
-		SDL_MouseButtonEvent e{};
-		e.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
-		e.button = Uint8(which);
-		e.down = down;
-		e.x = float(x);
-		e.y = float(y);
-		inputHandleMouseButtonEvent(e);
-	}
 	// Press in one frame, release in the next.
 	static void click(int x, int y, const char *name = nullptr)
 	{
@@ -169,14 +144,6 @@ protected:
 			recvDroidInfo(queue);
 			NETpopCurrentMessage(queue);
 		}
-	}
-
-	static glm::ivec3 pixel(const iV_Image &image, int x, int y)
-	{
-		x = std::clamp(x, 0, int(image.width()) - 1);
-		y = std::clamp(y, 0, int(image.height()) - 1);
-		const uint8_t *p = image.bmp() + ((image.height() - 1 - unsigned(y)) * image.width() + unsigned(x)) * 3;
-		return {p[0], p[1], p[2]};
 	}
 
 	static DROID *firstTruck(unsigned player)
@@ -245,6 +212,18 @@ TEST_F(InterfaceGL, ClickTheTruckOpenTheBuildPanelByTheReticuleAndPlaceAStructur
 	EXPECT_GT(starCentre.x + starCentre.y + starCentre.z, 600) << starCentre.x << "," << starCentre.y << ","
 	                                                            << starCentre.z;
 	EXPECT_NE(pixel(*frame(), ox - 30 + 44 + 8, oy - 23 + 3 + 8), starCentre) << "no star once it is no favourite";
+	// Each option shows its structure's model, which turns while the pointer rests on the button.
+	deltaRealTime = 100;
+	move(ox, oy);
+	frame();
+	const auto turning = frame("hci-model-turning.png");
+	for (int i = 0; i < 3; ++i)
+		frame();
+	const auto turned = frame("hci-model-turned.png");
+	deltaRealTime = 0;
+	ASSERT_NE(turning, nullptr);
+	ASSERT_NE(turned, nullptr);
+	EXPECT_GT(changedPixels(*turning, *turned, ox - 28, oy - 21, ox + 28, oy + 21, 30), 40) << "the model turns";
 	click(ox, oy, "hci-option.png");
 	EXPECT_EQ(objMode, IOBJ_BUILD_SITE);
 	EXPECT_EQ(intMode, INT_OBJECT);
