@@ -2,9 +2,11 @@
 // details requests against a lobby server of the tests' own on 127.0.0.1.
 #include "onlinesuite.h"
 #include "testlobby.h"
+#include "tests/framework/log_capture.h"
 
 #include "lib/framework/crypto.h"
 #include "lib/netplay/netlobby/attestation.h"
+#include "lib/netplay/netlobby/lobbychallenge.h"
 #include "lib/netplay/netlobby/lobbyclient.h"
 #include "lib/netplay/netsettings.h"
 #include "lib/sdl/vxthreads.h"
@@ -165,6 +167,56 @@ TEST(LobbyErrors, ReadingResolvabilityAndLocalizedTexts)
 	EXPECT_FALSE(GetLocalizedLobbyErrorMessage({"RATE_LIMITED", "", nullptr}));
 	json written = LobbyError{"C", "M", std::make_shared<json>(1)};
 	EXPECT_EQ(written.dump(), R"({"code":"C","message":"M"})");
+}
+
+TEST(LobbyErrors, ChallengesThatCannotBeShownGiveNoPromptAndOneLogLine)
+{
+	const std::string png = R"({"data":"iVBORw0KGgo=","type":"png"})";
+	struct
+	{
+		const char *code;
+		const char *payload; // nullptr: no "data"
+		const char *logged;  // nullptr: nothing
+	} cases[] = {
+	    {"CAPTCHA_REQUIRED", nullptr, nullptr},
+	    {"RATE_LIMITED", R"({"type":"captcha","token":"t","data":{"image":{"data":"","type":"png"}}})", nullptr},
+	    {"CAPTCHA_REQUIRED", "null", "Missing type field"},
+	    {"CAPTCHA_REQUIRED", R"({"type":7})", "Missing type field"},
+	    {"CAPTCHA_REQUIRED", R"({"type":"Captcha","token":"t"})", "Unknown type field value: Captcha"},
+	    {"CAPTCHA_REQUIRED", R"({"type":"captcha","data":{"image":{"data":"","type":"png"}}})", "Failed parsing json"},
+	    {"CAPTCHA_REQUIRED", R"({"type":"captcha","token":"t","data":{"image":{"data":"","type":"gif"}}})",
+	     "unsupported value for ImageType field: gif"},
+	    {"CAPTCHA_REQUIRED",
+	     R"({"type":"slide","token":"t","data":{"image":{"data":"","type":"png"},"tile":{"data":"","type":"jpg"},)"
+	     R"("tile_width":1,"tile_height":1,"tile_x":0}})",
+	     "Failed parsing json"},
+	};
+	int handled = 0;
+	const auto handler = [&](std::shared_ptr<LobbyErrorResolutionData>) { ++handled; };
+	for (const auto &c : cases)
+	{
+		LogCapture log;
+		debug_enable_switch("lobby");
+		LobbyError error{c.code, "", c.payload ? std::make_shared<json>(json::parse(c.payload)) : nullptr};
+		const char *shown = c.payload ? c.payload : "(no payload)";
+		EXPECT_EQ(GetLobbyErrorResolveWidget(error, handler), nullptr) << shown;
+		if (c.logged)
+		{
+			EXPECT_TRUE(log.contains(c.logged)) << shown;
+		}
+	}
+	EXPECT_EQ(handled, 0);
+
+	// A picture that is not a PNG gives no image and one error line; "jpeg" reads as JPEG.
+	LogCapture log;
+	EXPECT_FALSE(json::parse(png).get<B64ImageData>().GetImage());
+	EXPECT_TRUE(log.contains("Failed to load image from memory buffer"));
+	EXPECT_EQ(json::parse(R"({"data":"","type":"jpeg"})").get<B64ImageData>().type, ImageType::JPEG);
+
+	// The answers as the lobby receives them under "captcha".
+	EXPECT_EQ(json(CaptchaVerifyResponse{"T", VxString::fromUtf8("ab")}).dump(),
+	          R"({"response":{"result":"ab"},"token":"T"})");
+	EXPECT_EQ(json(SlideVerifyResponse{"T", 17, 4}).dump(), R"({"response":{"x":17,"y":4},"token":"T"})");
 }
 
 TEST(LobbyAttestations, AreSignedOverTheirTextsAndFreshEachTime)

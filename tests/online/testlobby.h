@@ -64,6 +64,8 @@ public:
 	// A raw reply for the game list instead of the games (status, body).
 	std::optional<std::pair<int, std::string>> listOverride;
 	std::optional<std::pair<int, std::string>> joinOverride;
+	// The challenge a game that demands one sends in the error's "data".
+	nlohmann::json challenge = {{"type", "captcha"}, {"token", "T1"}, {"data", {{"image", "..."}}}};
 
 	void addGame(const std::string &id, Game game)
 	{
@@ -135,7 +137,6 @@ private:
 				auto body = nlohmann::json::parse(request.body, nullptr, false);
 				if (game.demandChallenge && !(body.is_object() && body.contains("captcha")))
 				{
-					nlohmann::json challenge = {{"type", "captcha"}, {"token", "T1"}, {"data", {{"image", "..."}}}};
 					return reply(403, nlohmann::json{{"code", "CAPTCHA_REQUIRED"},
 					                                 {"message", "Prove you are a player"},
 					                                 {"data", challenge}}

@@ -4,9 +4,12 @@
 
 #include "lib/netplay/netlobby/lobbyrecords.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+class WIDGET;
 
 namespace netlobby
 {
@@ -38,4 +41,10 @@ public:
 	explicit LobbyErrorResolutionJsonData(json value) : value(std::move(value)) {}
 	json value;
 };
+
+// The prompt that lets the player answer a resolvable error; the handler gets the answer. Null when the error
+// cannot be resolved here.
+std::shared_ptr<WIDGET>
+GetLobbyErrorResolveWidget(const LobbyError &error,
+                           const std::function<void(std::shared_ptr<LobbyErrorResolutionData>)> &resultHandler);
 } // namespace netlobby

@@ -16,8 +16,8 @@
 
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -130,11 +130,9 @@ public:
 	std::function<void()> onCancelPressed;
 
 private:
-	static std::shared_ptr<VxJoiningGameScreen_HandlerRoot> makeInternal(const VxString &playerName,
-	                                                                     const EcKey &playerIdentity, bool asSpectator,
-	                                                                     const ExpectedHostProperties &expected,
-	                                                                     SuccessFunc onSuccess,
-	                                                                     std::function<void()> onFailure);
+	static std::shared_ptr<VxJoiningGameScreen_HandlerRoot>
+	makeInternal(const VxString &playerName, const EcKey &playerIdentity, bool asSpectator,
+	             const ExpectedHostProperties &expected, SuccessFunc onSuccess, std::function<void()> onFailure);
 	void initialize();
 	void applyExpectedHostProps();
 	void requestLobbyJoin(const std::string &lobbyAddress, const std::string &gameId,
@@ -159,6 +157,8 @@ private:
 	bool verifyEncryptedHostResponse(const std::vector<uint8_t> &bytes);
 	bool joiningSocketNETsend();
 	void promptForPassword();
+	// Shows the prompt that answers the lobby's challenge; the answer asks the lobby again.
+	void handleLobbyErrorResolve(const std::shared_ptr<WIDGET> &widget);
 
 	PIELIGHT backgroundColour;
 	std::vector<InternalConnectionInfo> connectionList;

@@ -4,7 +4,6 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/netplay/netlobby/lobbyclient.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "src/screens/joiningscreen/joiningwidgets.h"
@@ -44,11 +43,12 @@ VxJoiningGameScreen_HandlerRoot::lobbyJoinIPVersion(const std::vector<netlobby::
 	return std::nullopt;
 }
 
-std::shared_ptr<VxJoiningGameScreen_HandlerRoot> VxJoiningGameScreen_HandlerRoot::makeWithLobbyGame(
-    const std::string &lobbyAddress, const std::string &gameId, const VxString &playerName,
-    const EcKey &playerIdentity, bool asSpectator, const ExpectedHostProperties &expected,
-    const std::vector<netlobby::ConnectionType> *connectionTypes, SuccessFunc onSuccess,
-    std::function<void()> onFailure)
+std::shared_ptr<VxJoiningGameScreen_HandlerRoot>
+VxJoiningGameScreen_HandlerRoot::makeWithLobbyGame(const std::string &lobbyAddress, const std::string &gameId,
+                                                   const VxString &playerName, const EcKey &playerIdentity,
+                                                   bool asSpectator, const ExpectedHostProperties &expected,
+                                                   const std::vector<netlobby::ConnectionType> *connectionTypes,
+                                                   SuccessFunc onSuccess, std::function<void()> onFailure)
 {
 	auto root =
 	    makeInternal(playerName, playerIdentity, asSpectator, expected, std::move(onSuccess), std::move(onFailure));
@@ -76,7 +76,7 @@ void VxJoiningGameScreen_HandlerRoot::requestLobbyJoin(
 }
 
 void VxJoiningGameScreen_HandlerRoot::handleLobbyRequestJoinResult(
-    const std::string &, const std::string &, std::optional<netlobby::IPVersion>,
+    const std::string &lobbyAddress, const std::string &gameId, std::optional<netlobby::IPVersion> ipVersion,
     tl::expected<netlobby::RequestJoinDetailsResults, netlobby::LobbyError> result)
 {
 	if (!result.has_value())
@@ -87,6 +87,7 @@ void VxJoiningGameScreen_HandlerRoot::handleLobbyRequestJoinResult(
 	const netlobby::RequestJoinDetailsResults &details = *result;
 	std::vector<InternalConnectionInfo> options = convertLobbyGameDetailsToInternalConnectionList(details);
 	std::vector<FailureDetails> failures;
+	std::vector<const netlobby::LobbyError *> lobbyErrors;
 	bool resolvable = false;
 	for (const netlobby::IPVersion version : {netlobby::IPVersion::ip4, netlobby::IPVersion::ip6})
 	{
@@ -97,8 +98,8 @@ void VxJoiningGameScreen_HandlerRoot::handleLobbyRequestJoinResult(
 		        std::get_if<netlobby::RequestJoinDetailsResults::ConnectivityFailure>(&failure->second))
 		{
 			static const char *const kinds[] = {N_("Could Not Connect"), N_("Timeout"), N_("Error")};
-			const char *kind = connectivity->kind >= 0 && connectivity->kind <= 2 ? _(kinds[connectivity->kind])
-			                                                                      : "Unknown error";
+			const char *kind =
+			    connectivity->kind >= 0 && connectivity->kind <= 2 ? _(kinds[connectivity->kind]) : "Unknown error";
 			char line[1024];
 			snprintf(line, sizeof(line), "[%s] %s: %s", netlobby::to_string(version).c_str(), kind,
 			         connectivity->details.c_str());
@@ -108,12 +109,27 @@ void VxJoiningGameScreen_HandlerRoot::handleLobbyRequestJoinResult(
 		const auto &error = std::get<netlobby::LobbyError>(failure->second);
 		debug(LOG_NET, "%s: %s", error.code.c_str(), error.message.c_str());
 		resolvable = resolvable || error.isResolvableLobbyError();
+		lobbyErrors.push_back(&error);
 		failures.push_back(FailureDetails::makeFromNetLobbyError(version, error));
 	}
 	if (resolvable)
 	{
-		// Answering a picture challenge needs its widget; without one the join goes on with what it has.
-		VX_NOT_BUILT_YET("picture-challenge widget of a resolvable lobby error (GetLobbyErrorResolveWidget)");
+		std::weak_ptr<WIDGET> weakSelf = shared_from_this();
+		const auto answered = [weakSelf, lobbyAddress, gameId,
+		                       ipVersion](std::shared_ptr<netlobby::LobbyErrorResolutionData> resolutionData)
+		{
+			auto self = std::static_pointer_cast<VxJoiningGameScreen_HandlerRoot>(weakSelf.lock());
+			ASSERT_OR_RETURN(, self != nullptr, "No parent form?");
+			self->requestLobbyJoin(lobbyAddress, gameId, ipVersion, std::move(resolutionData));
+		};
+		for (const netlobby::LobbyError *error : lobbyErrors)
+		{
+			if (auto widget = netlobby::GetLobbyErrorResolveWidget(*error, answered))
+			{
+				handleLobbyErrorResolve(widget);
+				return;
+			}
+		}
 		debug(LOG_LOBBY, "Have resolvable lobby error, but unable to create widget to resolve it - skipping");
 	}
 	if (options.empty())
@@ -127,6 +143,15 @@ void VxJoiningGameScreen_HandlerRoot::handleLobbyRequestJoinResult(
 	}
 	setConnectionList(std::move(options));
 	startAttemptingConnections();
+}
+
+void VxJoiningGameScreen_HandlerRoot::handleLobbyErrorResolve(const std::shared_ptr<WIDGET> &widget)
+{
+	ASSERT_OR_RETURN(, widget != nullptr, "Null lobbyErrorResolveWidget");
+	currentJoiningState = JoiningState::NeedsLobbyErrorResolve;
+	updateJoiningStatus(VxString::fromUtf8(_("The host has requested additional verification")));
+	statusForm->displayResolvableJoinErrorWidget(widget);
+	statusForm->callCalcLayout();
 }
 
 std::vector<InternalConnectionInfo> VxJoiningGameScreen_HandlerRoot::convertLobbyGameDetailsToInternalConnectionList(

@@ -5,7 +5,9 @@
 
 #include "lib/ivis_opengl/screen.h"
 #include "lib/sdl/vxthreads.h"
+#include "lib/widget/editbox.h"
 #include "lib/widget/screen.h"
+#include "lib/widget/verifyprompt.h"
 #include "src/main/startup.h"
 #include "src/screens/joiningscreen/joinflow.h"
 #include "src/screens/joiningscreen/joiningscreen.h"
@@ -47,9 +49,14 @@ std::string statusText()
 
 void driver()
 {
-	CHECK_OR_EXIT(waitFor([] { return joinRoot() && joinRoot()->state() == JoiningState::AwaitingInitialNetcodeHandshakeAck &&
-	                                  widgIsRegisteredOverlayScreen(currentJoiningScreen()); },
-	                      60s),
+	CHECK_OR_EXIT(waitFor(
+	                  []
+	                  {
+		                  return joinRoot() &&
+		                         joinRoot()->state() == JoiningState::AwaitingInitialNetcodeHandshakeAck &&
+		                         widgIsRegisteredOverlayScreen(currentJoiningScreen());
+	                  },
+	                  60s),
 	              10);
 	CHECK_OR_EXIT(onMain([] { return statusText(); }) == "Establishing connection with host", 11);
 	screenshot(configDir, "joining-connecting");
@@ -57,8 +64,8 @@ void driver()
 	CHECK_OR_EXIT(waitFor([] { return joinRoot()->state() == JoiningState::Failure; }, 30s), 12);
 	const std::string failure = onMain([] { return joinRoot()->lastFailureText().toUtf8(); });
 	CHECK_OR_EXIT(failure.find("Host did not respond before timeout") != std::string::npos, 13);
-	CHECK_OR_EXIT(failure.find("Failed at: [NetcodeHandshake] - Establishing connection handshake") != std::string::npos,
-	              14);
+	CHECK_OR_EXIT(
+	    failure.find("Failed at: [NetcodeHandshake] - Establishing connection handshake") != std::string::npos, 14);
 	CHECK_OR_EXIT(onMain([] { return joinRoot()->status()->titleLabel->getString(); }) == "Unable to Join Game", 15);
 	CHECK_OR_EXIT(onMain([] { return joinRoot()->status()->cancelButton->getString(); }) == "Close", 16);
 	screenshot(configDir, "joining-timeout");
@@ -80,9 +87,13 @@ void driver()
 // A lobby join of a game the lobby no longer lists: the lobby's answer is the failure the form shows.
 void lobbyDriver()
 {
-	CHECK_OR_EXIT(waitFor([] { return joinRoot() && joinRoot()->state() == JoiningState::Failure &&
-	                                  widgIsRegisteredOverlayScreen(currentJoiningScreen()); },
-	                      60s),
+	CHECK_OR_EXIT(waitFor(
+	                  []
+	                  {
+		                  return joinRoot() && joinRoot()->state() == JoiningState::Failure &&
+		                         widgIsRegisteredOverlayScreen(currentJoiningScreen());
+	                  },
+	                  60s),
 	              20);
 	const std::string failure = onMain([] { return joinRoot()->lastFailureText().toUtf8(); });
 	// The IPv6 request cannot reach a lobby on 127.0.0.1: its failure stands beside the lobby's answer.
@@ -92,6 +103,45 @@ void lobbyDriver()
 	// Let the form settle before the frame is read back.
 	std::this_thread::sleep_for(1s);
 	screenshot(configDir, "joining-lobby-game-gone");
+	SDL_Event quit{};
+	quit.type = SDL_EVENT_QUIT;
+	SDL_PushEvent(&quit);
+}
+
+// A lobby that demands a picture challenge first: the prompt shows, the typed answer goes back and the join goes on
+// to the host the lobby then names (one that stays silent).
+void challengeDriver()
+{
+	CHECK_OR_EXIT(waitFor(
+	                  []
+	                  {
+		                  return joinRoot() && joinRoot()->state() == JoiningState::NeedsLobbyErrorResolve &&
+		                         widgIsRegisteredOverlayScreen(currentJoiningScreen());
+	                  },
+	                  60s),
+	              30);
+	CHECK_OR_EXIT(onMain([] { return statusText(); }) == "The host has requested additional verification", 31);
+	const auto prompt = onMain(
+	    []() -> std::shared_ptr<VxVerifyPrompt::CaptchaPromptWidget>
+	    {
+		    const auto &wrapper = joinRoot()->status()->resolvableErrorWidget;
+		    if (!wrapper || wrapper->children().empty())
+			    return nullptr;
+		    return std::dynamic_pointer_cast<VxVerifyPrompt::CaptchaPromptWidget>(wrapper->children().front());
+	    });
+	CHECK_OR_EXIT(prompt != nullptr, 32);
+	screenshot(configDir, "joining-lobby-challenge");
+	const auto [bx, by] = onMain(
+	    [prompt] { return std::make_pair(prompt->entry().absolutePosX() + 5, prompt->entry().absolutePosY() + 5); });
+	clickAt(bx, by);
+	typeText("v3x9");
+	screenshot(configDir, "joining-lobby-challenge-typed");
+	tapKey(SDL_SCANCODE_RETURN, SDLK_RETURN);
+	CHECK_OR_EXIT(waitFor([prompt] { return prompt->isSubmitted(); }, 10s), 33);
+	CHECK_OR_EXIT(waitFor([] { return joinRoot()->state() == JoiningState::AwaitingInitialNetcodeHandshakeAck; }, 60s),
+	              34);
+	CHECK_OR_EXIT(onMain([] { return statusText(); }) == "Establishing connection with host", 35);
+	screenshot(configDir, "joining-lobby-challenge-answered");
 	SDL_Event quit{};
 	quit.type = SDL_EVENT_QUIT;
 	SDL_PushEvent(&quit);
@@ -122,22 +172,62 @@ int runProgram(const std::vector<std::string> &extra, void (*drive)())
 	}
 	return waitChild(pid, 150);
 }
+
+// A test lobby this machine's program trusts.
+struct TrustedLobby
+{
+	TestCertificateAuthority authority;
+	TestLobbyServer lobby{authority};
+	bool start()
+	{
+		if (!authority.ok() || !lobby.ok())
+			return false;
+		trustTestAuthority(authority);
+		return true;
+	}
+};
+
+// A fresh configuration folder (with a "shots" folder) whose settings name the lobby, if one is given.
+bool makeConfigDir(const char *prefix, const std::string &lobbyAddress = std::string())
+{
+	std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+	if (!mkdtemp(pattern.data()))
+		return false;
+	configDir = pattern + "/config";
+	std::filesystem::create_directories(configDir + "/shots");
+	if (!lobbyAddress.empty())
+		std::ofstream(configDir + "/config") << "[General]\nlobbyserver=" << lobbyAddress << "\n";
+	return true;
+}
+
+// A "host" on loopback that accepts connections and never says a word; -1 when it cannot listen.
+int silentHost(uint16_t &port)
+{
+	const int listener = socket(AF_INET, SOCK_STREAM, 0);
+	sockaddr_in addr = {};
+	addr.sin_family = AF_INET;
+	addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	socklen_t len = sizeof(addr);
+	if (listener < 0 || bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0 ||
+	    listen(listener, 4) != 0 || getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
+	{
+		if (listener >= 0)
+			close(listener);
+		return -1;
+	}
+	port = ntohs(addr.sin_port);
+	return listener;
+}
 } // namespace
 
 TEST(JoiningWindow, ALobbyGameThatIsGoneShowsTheLobbysMessage)
 {
 	if (!getenv("DISPLAY"))
 		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
-	TestCertificateAuthority authority;
-	ASSERT_TRUE(authority.ok());
-	TestLobbyServer lobby(authority);
-	ASSERT_TRUE(lobby.ok());
-	trustTestAuthority(authority);
-	std::string pattern = (std::filesystem::temp_directory_path() / "vxjoinlobbyXXXXXX").string();
-	ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-	configDir = pattern + "/config";
-	std::filesystem::create_directories(configDir + "/shots");
-	std::ofstream(configDir + "/config") << "[General]\nlobbyserver=" << lobby.address() << "\n";
+	TrustedLobby trusted;
+	ASSERT_TRUE(trusted.start());
+	TestLobbyServer &lobby = trusted.lobby;
+	ASSERT_TRUE(makeConfigDir("vxjoinlobby", lobby.address()));
 	EXPECT_EQ(runProgram({"--lobbyjoin=gone-game"}, lobbyDriver), 0);
 	EXPECT_TRUE(std::filesystem::exists(configDir + "/shots/joining-lobby-game-gone.png"));
 	size_t asked = 0;
@@ -147,25 +237,53 @@ TEST(JoiningWindow, ALobbyGameThatIsGoneShowsTheLobbysMessage)
 	std::ofstream(std::filesystem::temp_directory_path() / "vx-joiningwindow-lobby-last.txt") << configDir << "\n";
 }
 
+TEST(JoiningWindow, ALobbyChallengeIsAnsweredAndTheJoinGoesOn)
+{
+	if (!getenv("DISPLAY"))
+		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+	TrustedLobby trusted;
+	ASSERT_TRUE(trusted.start());
+	TestLobbyServer &lobby = trusted.lobby;
+	// A 96x32 chequered PNG.
+	const char *picture = "iVBORw0KGgoAAAANSUhEUgAAAGAAAAAgCAIAAABiouoDAAAAWklEQVR42u3YQQ0AIAwDwMmZCMQiByXowMCCgO2SPvu6"
+	                      "V9O4Z5XJ3GWm9QMQIECA"
+	                      "AAEC1BYIxL8PCBAgQIAAAeoLBMKSBgQIECBAgPxBhqIlDQgQIECAAI3qPyzTHQCMA0sxAAAAAElFTkSuQmCC";
+	lobby.challenge = {
+	    {"type", "captcha"}, {"token", "T7"}, {"data", {{"image", {{"data", picture}, {"type", "png"}}}}}};
+	// The host the lobby names once the challenge is answered stays silent.
+	uint16_t hostPort = 0;
+	const int listener = silentHost(hostPort);
+	ASSERT_GE(listener, 0);
+	TestLobbyServer::Game game;
+	game.listing = {{"name", "Riddle"}};
+	game.connections = nlohmann::json::array({{{"type", "tcp:ip4"}, {"host", "127.0.0.1"}, {"port", hostPort}}});
+	game.joinToken = "riddle-token";
+	game.demandChallenge = true;
+	lobby.addGame("riddle", game);
+
+	ASSERT_TRUE(makeConfigDir("vxjoinriddle", lobby.address()));
+	EXPECT_EQ(runProgram({"--lobbyjoin=riddle"}, challengeDriver), 0);
+	close(listener);
+	for (const char *shot :
+	     {"joining-lobby-challenge", "joining-lobby-challenge-typed", "joining-lobby-challenge-answered"})
+		EXPECT_TRUE(std::filesystem::exists(configDir + "/shots/" + shot + ".png")) << shot;
+	std::vector<nlohmann::json> asked;
+	for (const auto &request : lobby.received())
+		if (request.path == "/api/v1/game/riddle/request-join")
+			asked.push_back(nlohmann::json::parse(request.body, nullptr, false));
+	ASSERT_EQ(asked.size(), 2u);
+	EXPECT_FALSE(asked[0].contains("captcha"));
+	EXPECT_EQ(asked[1]["captcha"], (nlohmann::json{{"token", "T7"}, {"response", {{"result", "v3x9"}}}}));
+	std::ofstream(std::filesystem::temp_directory_path() / "vx-joiningwindow-riddle-last.txt") << configDir << "\n";
+}
+
 TEST(JoiningWindow, TheStatusFormShowsTheAttemptAndItsTimeout)
 {
 	if (!getenv("DISPLAY"))
 		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
-	std::string pattern = (std::filesystem::temp_directory_path() / "vxjoinwinXXXXXX").string();
-	ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-	configDir = pattern + "/config";
-	std::filesystem::create_directories(configDir + "/shots");
-
-	// A "host" that accepts connections and never says a word.
-	const int listener = socket(AF_INET, SOCK_STREAM, 0);
-	sockaddr_in addr = {};
-	addr.sin_family = AF_INET;
-	addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
-	ASSERT_EQ(listen(listener, 4), 0);
-	socklen_t len = sizeof(addr);
-	getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
-	silentPort = ntohs(addr.sin_port);
+	ASSERT_TRUE(makeConfigDir("vxjoinwin"));
+	const int listener = silentHost(silentPort);
+	ASSERT_GE(listener, 0);
 
 	const int code = runProgram({"--join=127.0.0.1:" + std::to_string(silentPort)}, driver);
 	close(listener);
