@@ -161,12 +161,18 @@ void screenshot(const std::string &name)
 std::shared_ptr<OptionsForm> showOptionsPage(OptionsBrowserForm::Modes mode)
 {
 	const size_t index = mode == OptionsBrowserForm::Interface ? 0 : size_t(mode);
-	clickWidget([index]() -> WIDGET * {
-		auto screen = optionsScreen();
-		return screen ? screen->browser()->pageTabs()->tabs().at(index).get() : nullptr;
-	});
-	CHECK_OR_EXIT(waitFor([mode] { return optionsScreen() && optionsScreen()->browser()->currentMode() == mode; }),
-	              20);
+	auto shown = [mode] { return optionsScreen() && optionsScreen()->browser()->currentMode() == mode; };
+	// On a loaded machine a click while the strip is still being laid out can miss its tab: wait for the screen to
+	// settle, and click again if the page did not switch.
+	for (int attempt = 0; attempt < 3 && !onMain(shown); ++attempt) {
+		CHECK_OR_EXIT(waitFor(screenSettled), 24);
+		clickWidget([index]() -> WIDGET * {
+			auto screen = optionsScreen();
+			return screen ? screen->browser()->pageTabs()->tabs().at(index).get() : nullptr;
+		});
+		waitFor(shown, 7s);
+	}
+	CHECK_OR_EXIT(onMain(shown), 20);
 	return onMain([] { return optionsScreen()->browser()->currentForm(); });
 }
 
