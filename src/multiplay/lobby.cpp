@@ -159,6 +159,8 @@ TITLECODE VxMultiplayerOptionsTitleUI::run()
 	runWidgets();
 	if (ingame.side != InGameSide::HOST_OR_SINGLEPLAYER && ingame.localJoiningInProgress && !NetPlay.isHostAlive)
 	{
+		cancelVoteNotifications();
+		cancelOrDismissNotificationsWithTag("lobbyDisabled");
 		stopJoining(std::make_shared<VxMsgBoxTitleUI>(_("Connection lost:"), _("The host has quit."), parentTitleUI),
 		            ERROR_HOSTDROPPED);
 	}

@@ -11,6 +11,7 @@
 #include "lib/netplay/netstatus.h"
 #include "src/objects/baseobject.h"
 #include "src/comms/chatspam.h"
+#include "src/comms/notifications.h"
 #include "src/comms/quickchat.h"
 #include "src/data/datahash.h"
 #include "src/main/clparse.h"
@@ -101,6 +102,7 @@ void handleKick(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue, int &result)
 bool handleFireUp(NETQUEUE queue)
 {
 	cancelVoteNotifications();
+	cancelOrDismissNotificationsWithTag("lobbyDisabled");
 	if (!fromHost(queue))
 	{
 		kickForInvalidCommand("NET_FIREUP given incorrect params.", 255, queue.index);
