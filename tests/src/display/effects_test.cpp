@@ -6,6 +6,7 @@
 #include "src/display/effects.h"
 #include "src/objects/baseobject.h"
 #include "src/display/playercolour.h"
+#include "src/main/frontendstate.h"
 #include "src/main/loop.h"
 #include "src/map/mapgrid.h"
 
@@ -22,6 +23,8 @@ protected:
 	void SetUp() override
 	{
 		MapTest::SetUp();
+		// A headless run creates no effects; an earlier test may have asked for one.
+		setHeadlessRequested(false);
 		clearAllEffects();
 		graphicsTime = 10000;
 		deltaGraphicsTime = 100;
@@ -46,7 +49,7 @@ TEST_F(EffectsTest, PoolOpensPagesOfAThousandAndTwentyFourAndClearsToOne)
 	effectSetNextLifeSpan(1000);
 	for (int i = 0; i < 1025; ++i)
 		addEffect(Vector3i{i, 0, 0}, EFFECT_FIRE, FIRE_EXPLODING, false, nullptr, 0);
-	EXPECT_EQ(effectPoolLiveCount(), 1025u);
+	ASSERT_EQ(effectPoolLiveCount(), 1025u);
 	EXPECT_EQ(effectPoolPageCount(), 2u);
 	EXPECT_EQ(live().back().position.x, 1024.f);
 	clearAllEffects();

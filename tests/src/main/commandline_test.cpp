@@ -1,5 +1,6 @@
 // The full command-line pass: the scanner's rules and what options leave behind.
 #include "lib/ivis_opengl/pieglue.h"
+#include "lib/ivis_opengl/piestate.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netsettings.h"
 #include "lib/settings/vexmoorconfig.h"
@@ -20,13 +21,29 @@ class CommandLinePass : public ::testing::Test
 protected:
 	void SetUp() override
 	{
+		renderWidth = pie_GetRenderWidth();
+		renderHeight = pie_GetRenderHeight();
+		gameMode = GetGameMode();
+		reset();
+		SetGameMode(GS_TITLE_SCREEN);
+	}
+	// What the options leave behind (a headless request, a render size, mods) would change later tests.
+	void TearDown() override
+	{
+		reset();
+		pie_SetRenderWidth(renderWidth);
+		pie_SetRenderHeight(renderHeight);
+		SetGameMode(gameMode);
+	}
+	static void reset()
+	{
 		vex_resetToDefaults();
 		resetCommandLineState();
 		resetHostLaunch();
 		setHeadlessRequested(false);
 		globalMods.clear();
-		SetGameMode(GS_TITLE_SCREEN);
 	}
+	int renderWidth = 0, renderHeight = 0, gameMode = 0;
 	bool parse(std::vector<std::string> args)
 	{
 		args.insert(args.begin(), "vexmoor");

@@ -125,6 +125,7 @@ namespace
 TEST(ReticuleFlash, OnlyAChangeResetsTheCounter)
 {
 	reticuleButtonStates[3] = RETBUTSTATS();
+	missionResultScreenUp = false; // an earlier test may have left the result screen up
 	setReticuleButtonFlash(3, true);
 	EXPECT_TRUE(reticuleButtonStates[3].flashing);
 	reticuleButtonStates[3].flashCounter = 9;
