@@ -272,6 +272,107 @@ PICTURES[251] = ("image_fe_refresh.png", 16, 16, icon(16, refresh_arrow))
 PICTURES[227] = ("lobby_watcher_hi.png", 24, 24, icon(24, eye))
 
 
+def option_picture(shape, colour, ground, size=24):
+    """An option value's picture: a framed square with the value's mark; the pressed one is drawn over it."""
+    def pixel(x, y):
+        if x in (0, size - 1) or y in (0, size - 1):
+            return colour
+        return colour if shape(x - 3, y - 3, size - 6) else ground
+    return pixel
+
+
+def dots(count):
+    def shape(x, y, n):
+        c = (n - 1) / 2.0
+        centres = [c + (i - (count - 1) / 2.0) * (n / 3.0) for i in range(count)]
+        return any(((x - cx) ** 2 + (y - c) ** 2) ** 0.5 <= n / 7.0 for cx in centres)
+    return shape
+
+
+def houses(count):
+    def shape(x, y, n):
+        width = n // 3
+        house = x // width
+        inside = x % width
+        return house < count and inside not in (0, width - 1) and (y >= n // 2 or abs(inside - width / 2.0) <= y - n // 4)
+    return shape
+
+
+def digit_shape(d):
+    def shape(x, y, n):
+        gx, gy = (x - (n - 9) // 2) // 3, (y - (n - 15) // 2) // 3
+        return 0 <= gx < 3 and 0 <= gy < 5 and x >= (n - 9) // 2 and y >= (n - 15) // 2 and DIGITS[d][gy * 3 + gx] == "X"
+    return shape
+
+
+def linked(x, y, n):
+    """Two rings overlapping: fixed teams."""
+    return ring(x + n // 5, y, n - n // 5 * 2) or ring(x - n // 5, y, n - n // 5 * 2)
+
+
+def figure(x, y, n):
+    return ((x - 2) ** 2 + (y - 1.5) ** 2) <= 2.3 or (1 <= x <= 3 and 3 <= y <= 7)
+
+
+def pencil(x, y, n):
+    return abs((n - 1 - x) - y) <= 1.5 and 2 <= x <= n - 3
+
+
+def star(x, y, n):
+    c = (n - 1) / 2.0
+    return abs(x - c) + abs(y - c) <= n / 2.0 - 1 and (abs(x - c) <= 1.5 or abs(y - c) <= 1.5 or abs(x - c) + abs(y - c) <= n / 4.0)
+
+
+OPTION_MARKS = {
+    # scavengers: ultimate, on, off
+    (224, 225): dots(3), (192, 194): dots(1), (193, 195): cross,
+    # alliances: none, allowed, fixed teams without shared research, fixed teams
+    (42, 45): cross, (44, 47): ring, (216, 217): chip, (127, 126): linked,
+    # power: low, medium, high
+    (61, 39): bars(1), (37, 40): bars(2), (38, 41): bars(3),
+    # bases: none, bases, advanced bases
+    (74, 77): cross, (75, 78): houses(1), (76, 79): houses(3),
+    # technology levels 1 to 4
+    (68, 71): digit_shape(1), (69, 72): digit_shape(2), (70, 73): digit_shape(3), (96, 97): digit_shape(4),
+}
+for (normal, pressed), mark in OPTION_MARKS.items():
+    PICTURES[normal] = ("image_fe_option%d.png" % normal, 24, 24, option_picture(mark, (200, 200, 215, 255), (30, 30, 60, 255)))
+    PICTURES[pressed] = ("image_fe_option%d_on.png" % normal, 24, 24, option_picture(mark, (250, 220, 80, 255), (70, 50, 10, 255)))
+PICTURES[240] = ("image_fe_choose_map.png", 16, 16, icon(16, globe))
+PICTURES[242] = ("image_fe_unlocked.png", 16, 16, icon(16, ring))
+PICTURES[244] = ("image_fe_vote.png", 12, 12, icon(12, tick))
+PICTURES[247] = ("image_fe_edit.png", 16, 16, icon(16, pencil))
+PICTURES[117] = ("image_fe_player_figure.png", 5, 8, icon(5, figure))
+PICTURES[118] = ("image_fe_random_map.png", 12, 12, icon(12, tilde))
+PICTURES[99] = ("image_fe_not_all_ready.png", 24, 24, ready_box(0))
+PICTURES[100] = ("image_fe_all_ready.png", 24, 24, ready_box(1))
+for image, level in ((62, 1), (109, 2), (122, 3)):
+    PICTURES[image] = ("image_fe_medal%d.png" % level, 10, 10, icon(10, disc if level == 1 else ring if level == 2 else dots(1)))
+for image, level in ((58, 1), (59, 2), (60, 3)):
+    PICTURES[image] = ("image_fe_rank_star%d.png" % level, 14, 14, icon(14, star))
+PICTURES[110] = ("image_fe_newcomer.png", 10, 10, icon(10, ring))
+for image in (201, 202, 203, 204, 205, 184):
+    PICTURES[image] = ("image_fe_limit%d.png" % image, 24, 24, option_picture(cross, (240, 90, 80, 255), (40, 20, 20, 255)))
+
+
+def faction_mark(faction, colour):
+    """The factions' emblems, 11 x 9: a bar (normal), a chevron, three dots (the collective)."""
+    def pixel(x, y):
+        if faction == 0:
+            hit = 2 <= y <= 6 and 1 <= x <= 9
+        elif faction == 1:
+            hit = abs(abs(x - 5) - (y - 1)) <= 1 and y <= 7
+        else:
+            hit = any((x - cx) ** 2 + (y - cy) ** 2 <= 2.3 for cx, cy in ((2, 6), (8, 6), (5, 2)))
+        return colour if hit else (0, 0, 0, 0)
+    return pixel
+
+
+for faction in range(3):
+    PICTURES[218 + faction] = ("image_fe_faction%d.png" % faction, 11, 9, faction_mark(faction, (230, 230, 240, 255)))
+    PICTURES[221 + faction] = ("image_fe_faction%d_hi.png" % faction, 11, 9, faction_mark(faction, (250, 220, 80, 255)))
+
+
 def banner_pixel(x, y, width=600, height=155):
     """Dusk over a ridge: a sky fading to amber at the horizon, a dark ridge line, and a few lit windows."""
     import math

@@ -90,6 +90,12 @@ void NETSendAllPlayerInfoTo(uint32_t to);
 void NETBroadcastSinglePlayerInfo(uint32_t index);
 void NETBroadcastTwoPlayerInfo(uint32_t a, uint32_t b);
 bool NETrecvPlayerInfo(NETQUEUE queue);
+// A slot's new name: the host sets and broadcasts it; a client asks the host.
+void NETchangePlayerName(uint32_t index, const char *name);
+// Host only: the first closed spectator slot (13 to 22) becomes an open one and everybody is told; false when none
+// could be opened. NETcanOpenNewSpectatorSlot says whether one could, changing nothing.
+bool NETopenNewSpectatorSlot();
+bool NETcanOpenNewSpectatorSlot();
 
 // Called on the host when a player has joined (slot set up) or left; the game rules install these.
 struct NetCoreHooks

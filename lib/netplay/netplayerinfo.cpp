@@ -2,10 +2,13 @@
 // bool heartbeat, bool kick, string name (64), u32 heartattacktime, i32 colour, i32 position, i32 team, bool ready,
 // u8 ai, u8 difficulty, u8 faction, bool spectator, bool admin.
 #include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
+
+#include <cstdio>
 
 namespace
 {
@@ -64,6 +67,65 @@ void NETBroadcastSinglePlayerInfo(uint32_t index)
 		return;
 	}
 	sendSlots(NETbroadcastQueue(), {index});
+}
+
+void NETchangePlayerName(uint32_t index, const char *name)
+{
+	if (index >= MAX_CONNECTED_PLAYERS || name == nullptr)
+	{
+		return;
+	}
+	if (!NetPlay.isHost)
+	{
+		VX_NOT_BUILT_YET("a client asking the host for a new player name");
+		return;
+	}
+	snprintf(NetPlay.players[index].name, sizeof(NetPlay.players[index].name), "%s", name);
+	NETBroadcastSinglePlayerInfo(index);
+}
+
+namespace
+{
+constexpr uint32_t kFirstSpectatorSlot = 13;
+
+// A closed spectator seat: not held, not yet a spectator slot. Scavengers play below slot 11, never here.
+int32_t firstClosedSpectatorSlot()
+{
+	for (uint32_t slot = kFirstSpectatorSlot; slot < MAX_CONNECTED_PLAYERS && slot < NetPlay.players.size(); ++slot)
+	{
+		const PLAYER &p = NetPlay.players[slot];
+		if (!p.allocated && !p.isSpectator)
+		{
+			return static_cast<int32_t>(slot);
+		}
+	}
+	return -1;
+}
+} // namespace
+
+bool NETcanOpenNewSpectatorSlot()
+{
+	return firstClosedSpectatorSlot() >= 0;
+}
+
+bool NETopenNewSpectatorSlot()
+{
+	if (!NetPlay.isHost)
+	{
+		debug(LOG_ERROR, "Host only routine detected for client!");
+		return debugAssert(false, "Host only routine detected for client!");
+	}
+	const int32_t slot = firstClosedSpectatorSlot();
+	if (slot < 0)
+	{
+		return false;
+	}
+	PLAYER &p = NetPlay.players[uint32_t(slot)];
+	p.ai = AI_OPEN;
+	p.difficulty = AIDifficulty::DISABLED;
+	p.isSpectator = true;
+	NETBroadcastSinglePlayerInfo(uint32_t(slot));
+	return true;
 }
 
 void NETBroadcastTwoPlayerInfo(uint32_t a, uint32_t b)

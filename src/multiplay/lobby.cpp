@@ -31,6 +31,7 @@
 #include "src/multiplay/identity.h"
 #include "src/multiplay/limits.h"
 #include "src/multiplay/lobbyrequests.h"
+#include "src/multiplay/mapchooser.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/optionprefs.h"
 #include "src/multiplay/pings.h"
@@ -82,6 +83,7 @@ VxMultiplayerOptionsTitleUI::VxMultiplayerOptionsTitleUI(std::shared_ptr<VxTitle
 
 VxMultiplayerOptionsTitleUI::~VxMultiplayerOptionsTitleUI()
 {
+	closeRequester();
 	if (inlineChooserOverlayScreen)
 	{
 		widgUnregisterOverlayScreen(inlineChooserOverlayScreen);

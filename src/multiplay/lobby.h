@@ -13,6 +13,7 @@
 class W_SCREEN;
 class WIDGET;
 class W_FORM;
+struct LEVEL_DATASET;
 
 class VxMultiplayerOptionsTitleUI : public VxTitleUI, public std::enable_shared_from_this<VxMultiplayerOptionsTitleUI>
 {
@@ -42,9 +43,15 @@ public:
 	void openDifficultyChooser(unsigned player);
 	void openColourChooser(unsigned player);
 	void openPositionChooser(unsigned player);
+	// The host's button under the spectators tab that opens one more spectator slot.
+	void addSpectatorSlotButton(W_FORM &box, bool visible);
 	// The game options panel and the start-hosting button.
 	void addGameOptions();
 	void updateGameOptions();
+	// The name box's tip and whether the local player may change the name.
+	void updatePlayerNameBox();
+	// Lays the map chooser over the player list.
+	void openMapChooser();
 	// Shows the room's chat lines; keepOldChat shows the earlier lines again.
 	void addChatBox(bool keepOldChat);
 
@@ -62,12 +69,20 @@ private:
 	void buildScreen(bool restart);
 	// Runs and draws the lobby's widgets for one frame.
 	void runWidgets();
+	bool startHostingVisible() const;
+	// Acts on what the map or profile chooser reports for this frame's click.
+	void runRequesterChoice(uint32_t clickedId);
+	void choosePlayerProfile(const char *name);
+	// The chosen map becomes the game's, unless it has too few slots for the players in the lobby.
+	void changeMap(LEVEL_DATASET *level);
 
 	std::shared_ptr<VxTitleUI> parentTitleUI;
 	bool performedFirstStart = false;
 	uint32_t lastPlayerBoxRefreshTime = 0;
 };
 
+// The game's map, hash, player count and map kind from a level of the level list.
+void updateMapSettings(LEVEL_DATASET *mapData);
 // The lobby currently shown, when there is one.
 std::shared_ptr<VxMultiplayerOptionsTitleUI> currentLobbyScreen();
 

@@ -91,3 +91,16 @@ std::shared_ptr<VxMultiButton> makeReturnMultiButton(const char *tip, uint32_t i
 	button->tc = MAX_PLAYERS;
 	return button;
 }
+
+AtlasImage lobbyButtonHighlightImage(const IMAGEFILE *sheet, uint16_t id)
+{
+	if (sheet == nullptr || id >= sheet->imageDefs.size())
+		return AtlasImage();
+	static const std::pair<unsigned, uint16_t> highlights[] = {{19, 52}, {27, 51}, {30, 50}, {35, 53},
+	                                                          {37, 54}, {56, 93}, {60, 55}};
+	const unsigned width = iV_GetImageWidth(sheet, id);
+	for (const auto &[w, highlight] : highlights)
+		if (w == width && highlight < sheet->imageDefs.size())
+			return AtlasImage{sheet, highlight};
+	return AtlasImage();
+}

@@ -6,6 +6,7 @@
 #include <memory>
 
 class W_SCREEN;
+struct IMAGEFILE;
 
 class VxMultiButton : public W_BUTTON
 {
@@ -28,3 +29,6 @@ std::shared_ptr<VxMultiButton> addMultiBut(const std::shared_ptr<W_SCREEN> &scre
 
 // The front end's 30 x 29 Return button (images 63, and 86 pressed and highlighted), drawn plainly.
 std::shared_ptr<VxMultiButton> makeReturnMultiButton(const char *tip, uint32_t id = 0);
+
+// The front-end highlight picture that fits a picture of the sheet by its width; none for widths without one.
+AtlasImage lobbyButtonHighlightImage(const IMAGEFILE *sheet, uint16_t id);

@@ -7,7 +7,6 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/textfonts.h"
@@ -26,6 +25,7 @@
 #include "src/main/gamestart.h"
 #include "src/main/loop.h"
 #include "src/mission/scores.h"
+#include "src/multiplay/mapchooser.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/jsonsave.h"
 #include "src/save/savegame.h"
@@ -298,8 +298,7 @@ void handleGameScreenSizeChange(unsigned oldWidth, unsigned oldHeight, unsigned 
 	}
 	challengeListScreenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);
 	consoleScreenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);
-	// The map chooser screen follows the size once it exists.
-	VX_NOT_BUILT_YET("screen-size hook of the map chooser screen");
+	requesterScreenSizeChanged(oldWidth, oldHeight, newWidth, newHeight);
 	frontendScreenSizeDidChange(ow, oh, nw, nh);
 	widgOverlaysScreenSizeDidChange(ow, oh, nw, nh);
 }

@@ -13,6 +13,7 @@
 #include "lib/widget/screen.h"
 #include "lib/widget/scrollablelist.h"
 #include "src/data/init.h"
+#include "src/display/faction.h"
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/kick.h"
@@ -95,6 +96,18 @@ std::shared_ptr<W_BUTTON> chooserTextButton(uint32_t id, const std::string &labe
 	return button;
 }
 
+int frontendImageWidth(uint16_t image)
+{
+	const auto *sheet = static_cast<const IMAGEFILE *>(frontEndImages);
+	return sheet != nullptr && image < sheet->imageDefs.size() ? int(iV_GetImageWidth(sheet, image)) : 0;
+}
+
+int frontendImageHeight(uint16_t image)
+{
+	const auto *sheet = static_cast<const IMAGEFILE *>(frontEndImages);
+	return sheet != nullptr && image < sheet->imageDefs.size() ? int(iV_GetImageHeight(sheet, image)) : 0;
+}
+
 std::shared_ptr<VxMultiButton> chooserImageButton(const std::shared_ptr<W_FORM> &form, uint32_t id, int x, int y,
                                                   unsigned normal, unsigned down, const std::string &tip)
 {
@@ -111,7 +124,7 @@ std::shared_ptr<VxMultiButton> chooserImageButton(const std::shared_ptr<W_FORM> 
 }
 
 // Closes every chooser and opens the framed one-line form of an inline chooser beside the slot's row.
-std::shared_ptr<W_FORM> openInlineChooser(Lobby &lobby, uint32_t formId, unsigned player)
+std::shared_ptr<W_FORM> openInlineChooser(Lobby &lobby, uint32_t formId, unsigned player, unsigned height = 38)
 {
 	lobby.closeAllChoosers();
 	lobby.inlineChooserOverlayScreen->screenSizeDidChange(pie_GetRenderWidth(), pie_GetRenderHeight(),
@@ -119,7 +132,7 @@ std::shared_ptr<W_FORM> openInlineChooser(Lobby &lobby, uint32_t formId, unsigne
 	widgRegisterOverlayScreen(lobby.inlineChooserOverlayScreen, 1);
 	auto anchor = widgFormGetFromID(frontendScreen()->psForm, MULTIOP_PLAYERS);
 	return addInlineChooserBlueForm(lobby.inlineChooserOverlayScreen, anchor.get(), formId, 8,
-	                                static_cast<unsigned>(std::max(lobby.playerRowY0(player), 0)), 38);
+	                                static_cast<unsigned>(std::max(lobby.playerRowY0(player), 0)), height);
 }
 
 void changeAI(unsigned player, int8_t ai)
@@ -357,11 +370,29 @@ void VxMultiplayerOptionsTitleUI::openColourChooser(unsigned player)
 {
 	if (player >= MAX_PLAYERS)
 		return;
-	auto form = openInlineChooser(*this, MULTIOP_COLCHOOSER_FORM, player);
+	auto form = openInlineChooser(*this, MULTIOP_COLCHOOSER_FORM, player, 68);
 	if (!form)
 		return;
-	VX_NOT_BUILT_YET("faction choices of the colour chooser");
 	std::weak_ptr<Lobby> weak = shared_from_this();
+	// The factions under the colours; the host applies a faction at once, a client asks the host.
+	const int factionWidth = frontendImageWidth(218) + 4;
+	const int span = std::min(3 * factionWidth + 15, 298);
+	for (unsigned faction = 0; faction < 3; ++faction)
+	{
+		auto button = chooserImageButton(form, MULTIOP_FACTIONCHOOSER + faction,
+		                                 static_cast<int>(faction) * span / 3 + 7, 38, 218 + faction, 221 + faction,
+		                                 factionDisplayName(static_cast<uint8_t>(faction)));
+		button->setGeometry(button->x(), button->y(), factionWidth, frontendImageHeight(31) - 4);
+		button->addOnClickHandler(
+		    [weak, player, faction](W_BUTTON &)
+		    {
+			    if (!lockLobby(weak))
+				    return;
+			    clearAllReadyStatus(false, true);
+			    SendFactionRequest(static_cast<uint8_t>(player), static_cast<uint8_t>(faction));
+			    closeChooserLater(weak);
+		    });
+	}
 	for (unsigned colour = 0; colour < MAX_PLAYERS; ++colour)
 	{
 		auto button = chooserImageButton(form, MULTIOP_COLCHOOSER + colour, 7 + static_cast<int>(colour) * 25, 9, 31,

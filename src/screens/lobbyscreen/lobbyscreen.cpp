@@ -12,34 +12,43 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/textfonts.h"
 #include "lib/ivis_opengl/textdraw.h"
+#include "lib/netplay/netlisting.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/inputstate.h"
+#include "lib/widget/editbox.h"
 #include "lib/widget/screen.h"
 #include "src/hci/intforms.h"
 #include "src/main/frontendstate.h"
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/lobby.h"
+#include "src/multiplay/limits.h"
+#include "src/multiplay/lobbyrequests.h"
+#include "src/multiplay/mapchooser.h"
+#include "src/multiplay/multistats.h"
 #include "src/multiplay/multibutton.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/votes.h"
 #include "src/objects/baseobject.h"
+#include "src/save/loadsavedialog.h"
 #include "src/save/saveload.h"
+#include "src/screens/cmdinterface.h"
+#include "src/data/levels.h"
+#include "src/data/maplist.h"
+#include "src/main/startup.h"
 #include "src/screens/lobbyscreen/chatbox.h"
 #include "src/screens/lobbyscreen/roommessages.h"
 #include "src/titleui/challenge.h"
 #include "src/titleui/frontendwidgets.h"
+#include "src/titleui/widgets/lobbyoptions.h"
 
 namespace
 {
 std::weak_ptr<VxMultiplayerOptionsTitleUI> currentLobby;
 
-constexpr uint32_t MULTIOP_HOST_LABEL = 10256;
-constexpr uint32_t MULTIOP_ALLIANCE_LABEL = 10257;
-
-const char *const allianceNames[] = {N_("No Alliances"), N_("Allow Alliances"), N_("Locked Teams"),
-                                     N_("Locked Teams, No Shared Research")};
+constexpr uint32_t MULTIOP_PNAME_BUTTON = 10252;
+constexpr uint32_t FRONTEND_SIDETEXT_OPTIONS = 20008;
 
 void setLobbyBackdropGeometry(WIDGET *widget)
 {
@@ -81,42 +90,15 @@ private:
 	VxText caption;
 };
 
-void displayOptionsText(WIDGET *widget, int xOffset, int yOffset)
+// The local player's name box: framed; while disabled a translucent dark blue also covers the button beside it.
+void displayPlayerNameBox(WIDGET *widget, int xOffset, int yOffset)
 {
-	auto *text = static_cast<VxText *>(widget->userData);
-	if (text != nullptr)
-		text->render(xOffset + widget->x(), yOffset + widget->y() + 14, pal_Colours[widget->userData2]);
-}
-
-std::shared_ptr<WIDGET> makeOptionsText(uint32_t id, const std::string &string, int x, int y, unsigned colour)
-{
-	auto label = std::make_shared<WIDGET>();
-	label->id = id;
-	label->setGeometry(x, y, 270, 18);
-	attachTextCache(*label, string);
-	label->userData2 = colour;
-	label->displayFunction = displayOptionsText;
-	label->setTransparentToMouse(true);
-	return label;
-}
-
-void setOptionsText(WIDGET *widget, const std::string &string)
-{
-	if (widget != nullptr && widget->userData != nullptr)
-		static_cast<VxText *>(widget->userData)->setText(VxString::fromUtf8(string), font_regular);
-}
-
-// An alliance choice: framed, drawn bright while it is the game's setting.
-void displayAllianceChoice(WIDGET *widget, int xOffset, int yOffset)
-{
-	const int x = xOffset + widget->x(), y = yOffset + widget->y();
-	const bool chosen = game.alliance == widget->userData2;
-	drawFramedBox(x, y, widget->width(), widget->height());
-	if (chosen)
-		pie_FillRectColour(x, y, x + widget->width(), y + widget->height(), pal_Colours[62]);
-	auto *text = static_cast<VxText *>(widget->userData);
-	if (text != nullptr)
-		text->render(x + 6, y + 16, chosen ? pal_Colours[16] : pal_Colours[17]);
+	const int x = xOffset + widget->x(), y = yOffset + widget->y(), w = widget->width(), h = widget->height();
+	drawFramedBox(x, y, w, h);
+	if ((static_cast<W_EDITBOX *>(widget)->editState() & WEDB_DISABLED) != 0)
+	{
+		pie_FillRectColour(x, y, x + w + h - 1, y + h, pal_RGBA(16, 16, 128, 128));
+	}
 }
 } // namespace
 
@@ -182,61 +164,48 @@ void VxMultiplayerOptionsTitleUI::buildScreen(bool restart)
 void VxMultiplayerOptionsTitleUI::addGameOptions()
 {
 	const auto &screen = frontendScreen();
+	if (widgGetFromID(screen, MULTIOP_OPTIONS) != nullptr)
+	{
+		updateGameOptions();
+		return;
+	}
 	auto backdrop = widgFormGetFromID(screen->psForm, FRONTEND_BACKDROP);
 	if (!backdrop)
 		return;
 	widgDelete(screen, MULTIOP_OPTIONS);
+	widgDelete(screen, FRONTEND_SIDETEXT_OPTIONS);
 	auto form = std::make_shared<IntFormAnimated>(false);
 	form->id = MULTIOP_OPTIONS;
 	backdrop->attach(form);
-	form->setCalcLayout([](WIDGET *psWidget) { psWidget->setGeometry(32, 1, 280, 406); });
-	multiLobbyOptionsForm = form;
-	VX_NOT_BUILT_YET("game options panel rows other than the map and alliances; the map chooser and name box");
+	form->setCalcLayout([](WIDGET *psWidget) { psWidget->setGeometry(32, 1, 316 - 32, 410 - 1); });
+	addSideText(backdrop, FRONTEND_SIDETEXT_OPTIONS, 26, 1, _("OPTIONS"));
 
-	auto back = addMultiBut(screen, MULTIOP_OPTIONS, MULTIOP_BACK, 6, 6, 30, 29, _("Return To Previous Screen"), 63,
-	                        63, 86, 11);
-	form->attach(makeOptionsText(MULTIOP_HOST_LABEL, "", 44, 10, 16));
-	form->attach(makeOptionsText(MULTIOP_MAP_LABEL, "", 10, 44, 17));
-	form->attach(makeOptionsText(MULTIOP_ALLIANCE_LABEL, _("Alliances"), 10, 72, 16));
-	for (uint32_t alliance = 0; alliance < 4; ++alliance)
+	W_EDBINIT nameInit;
+	nameInit.formID = MULTIOP_OPTIONS;
+	nameInit.id = MULTIOP_PNAME;
+	nameInit.x = 45;
+	nameInit.y = 6;
+	nameInit.width = 201;
+	nameInit.height = 30;
+	nameInit.pText = sPlayer;
+	nameInit.pBoxDisplay = displayPlayerNameBox;
+	auto nameBox = std::make_shared<W_EDITBOX>(&nameInit);
+	form->attach(nameBox);
+	nameBox->setMaxStringSize(MULTIPLAY_NAME_SIZE);
+	auto nameButton = addMultiBut(screen, MULTIOP_OPTIONS, MULTIOP_PNAME_BUTTON, 248, 8, 30, 30, "", 64, 148, 148, 11,
+	                              255);
+	if (game.blindMode != BLIND_MODE_NONE)
 	{
-		auto button = std::make_shared<W_BUTTON>();
-		button->id = MULTIOP_ALLIANCE_START + alliance;
-		button->setGeometry(10, 94 + static_cast<int>(alliance) * 26, 260, 22);
-		attachTextCache(*button, _(allianceNames[alliance]));
-		button->userData2 = alliance;
-		button->displayFunction = displayAllianceChoice;
-		std::weak_ptr<VxMultiplayerOptionsTitleUI> weak = shared_from_this();
-		button->addOnClickHandler(
-		    [weak, alliance](W_BUTTON &)
-		    {
-			    if (!NetPlay.isHost && ingame.side != InGameSide::HOST_OR_SINGLEPLAYER)
-				    return;
-			    if (lockedOptions().alliances || game.alliance == alliance)
-				    return;
-			    game.alliance = static_cast<uint8_t>(alliance);
-			    if (NetPlay.isHost && NetPlay.bComms)
-				    clearAllReadyStatus(true, keepReadyStatusOnLobbyChange());
-			    widgDeferTask(
-			        [weak]
-			        {
-				        if (auto lobby = weak.lock())
-				        {
-					        lobby->addPlayerBox(true);
-					        lobby->updateGameOptions();
-				        }
-			        });
-		    });
-		form->attach(button);
+		nameBox->setState(WEDB_DISABLED);
+		if (nameButton)
+			nameButton->setState(WBUT_DISABLED);
 	}
+	updatePlayerNameBox();
 
-	widgDelete(screen, MULTIOP_STARTHOSTING);
+	std::weak_ptr<VxMultiplayerOptionsTitleUI> weak = shared_from_this();
 	auto start = std::make_shared<VxStartHostingButton>();
 	start->id = MULTIOP_STARTHOSTING;
 	start->setString(_("Start Hosting"));
-	start->setGeometry(10, 360, iV_MeasureTextWidth(VxString::fromUtf8(_("Start Hosting")), font_medium) + 10,
-	                   iV_FontLineHeight(font_medium) + 16);
-	std::weak_ptr<VxMultiplayerOptionsTitleUI> weak = shared_from_this();
 	start->addOnClickHandler(
 	    [weak](W_BUTTON &)
 	    {
@@ -256,30 +225,96 @@ void VxMultiplayerOptionsTitleUI::addGameOptions()
 		        });
 	    });
 	form->attach(start);
+	start->setCalcLayout(
+	    [](WIDGET *psWidget)
+	    {
+		    auto parent = psWidget->parent();
+		    if (!parent)
+			    return;
+		    const int h = iV_FontLineHeight(font_medium) + 16;
+		    psWidget->setGeometry(1, parent->height() - h - 1, parent->width() - 2, h);
+	    });
+	start->show(startHostingVisible());
 	startHostingButton = start;
-	(void)back;
-	updateGameOptions();
+	updateLimitFlags();
+
+	auto options = createMultiLobbyOptionsWidget(challengeActive(), shared_from_this());
+	form->attach(options);
+	options->setCalcLayout(
+	    [weak](WIDGET *psWidget)
+	    {
+		    auto psParent = psWidget->parent();
+		    ASSERT_OR_RETURN(, psParent != nullptr, "No parent?");
+		    auto strongTitleUI = weak.lock();
+		    ASSERT_OR_RETURN(, strongTitleUI != nullptr, "No titleUI?");
+		    const int w = psParent->width(), h = psParent->height();
+		    const auto &button = strongTitleUI->startHostingButton;
+		    const int bottom = button && button->visible() ? button->y() : h;
+		    psWidget->setGeometry(1, 42, w - 2, std::min(psWidget->idealHeight(), bottom - 42));
+	    });
+	multiLobbyOptionsForm = options;
+
+	addMultiBut(screen, MULTIOP_OPTIONS, MULTIOP_BACK, 6, 6, 30, 29, _("Return To Previous Screen"), 63, 86, 86, 11,
+	            255);
+}
+
+bool VxMultiplayerOptionsTitleUI::startHostingVisible() const
+{
+	// Offline the local machine counts as the host from the start: "not yet hosting" is the lobby not being active.
+	return ingame.side == InGameSide::HOST_OR_SINGLEPLAYER && !challengeActive() && !isLobbyActive();
 }
 
 void VxMultiplayerOptionsTitleUI::updateGameOptions()
 {
-	const auto &screen = frontendScreen();
-	char line[256];
-	snprintf(line, sizeof(line), "%s: %s", _("Map"), game.map);
-	setOptionsText(widgGetFromID(screen, MULTIOP_MAP_LABEL), line);
-	const bool host = ingame.side == InGameSide::HOST_OR_SINGLEPLAYER;
-	setOptionsText(widgGetFromID(screen, MULTIOP_HOST_LABEL),
-	               !NetPlay.bComms ? _("Skirmish") : (host ? _("Host Game") : _("Joined Game")));
-	for (uint32_t alliance = 0; alliance < 4; ++alliance)
-	{
-		if (auto *button = widgGetFromID(screen, MULTIOP_ALLIANCE_START + alliance))
-		{
-			const bool mayChange = host && !lockedOptions().alliances;
-			button->setState(mayChange ? 0u : unsigned(WBUT_DISABLED));
-		}
-	}
+	updatePlayerNameBox();
+	if (auto *options = dynamic_cast<VxMultiLobbyOptionsWidgetBase *>(multiLobbyOptionsForm.get()))
+		options->refreshData();
 	if (startHostingButton)
-		startHostingButton->show(host && !isLobbyActive());
+		startHostingButton->show(startHostingVisible());
+	if (multiLobbyOptionsForm)
+		multiLobbyOptionsForm->callCalcLayout();
+}
+
+void VxMultiplayerOptionsTitleUI::updatePlayerNameBox()
+{
+	const auto &screen = frontendScreen();
+	auto *nameBox = dynamic_cast<W_EDITBOX *>(widgGetFromID(screen, MULTIOP_PNAME));
+	ASSERT_OR_RETURN(, nameBox != nullptr, "No player name edit box?");
+	auto *nameButton = widgGetFromID(screen, MULTIOP_PNAME_BUTTON);
+	ASSERT_OR_RETURN(, nameButton != nullptr, "No player name edit button?");
+	const bool mayChat = selectedPlayer >= MAX_CONNECTED_PLAYERS || ingame.hostChatPermissions[selectedPlayer];
+	const bool mayChange = game.blindMode == BLIND_MODE_NONE && !lockedOptions().name && mayChat;
+	std::string tip;
+	if (game.blindMode == BLIND_LOBBY || game.blindMode == BLIND_LOBBY_SIMPLE_LOBBY)
+		tip = std::string(_("Blind Lobby:")) + "\n" +
+		      _("- Player names will not be visible to other players (until the game has started)");
+	else if (game.blindMode == BLIND_GAME || game.blindMode == BLIND_GAME_SIMPLE_LOBBY)
+		tip = std::string(_("Blind Game:")) + "\n" +
+		      _("- Player names will not be visible to other players (until the game is over)");
+	else if (mayChange)
+		tip = _("Select Player Name");
+	else if (mayChat)
+		tip = _("Player Name changes are not allowed by the host");
+	else
+		tip = _("Player Name changes are not allowed when you are muted");
+	nameBox->setTip(tip);
+	nameBox->setState(mayChange ? 0u : unsigned(WEDB_DISABLED));
+	nameButton->setState(mayChange ? 0u : unsigned(WBUT_DISABLED));
+}
+
+void VxMultiplayerOptionsTitleUI::openMapChooser()
+{
+	const auto &screen = frontendScreen();
+	widgDelete(screen, MULTIOP_PLAYERS);
+	widgDelete(screen, FRONTEND_SIDETEXT_CHOOSER);
+	debug(LOG_VX, "openMapChooser: %s.vrf", MultiCustomMapsPath);
+	addMultiRequest(MultiCustomMapsPath, ".vrf", REQUESTER_MODE_MAP, static_cast<unsigned char>(requesterPlayerFilter),
+	                "");
+	if (NetPlay.isHost && NetPlay.bComms)
+	{
+		sendOptions();
+		NETsetLobbyOptField(game.map, 2);
+	}
 }
 
 void VxMultiplayerOptionsTitleUI::addChatBox(bool keepOldChat)
@@ -332,7 +367,7 @@ void VxMultiplayerOptionsTitleUI::runWidgets()
 	{
 		netPlayersUpdated = false;
 		lastPlayerBoxRefreshTime = gameTime;
-		if (!isHeadlessGameMode() && (host || ingame.localJoiningInProgress))
+		if (!requesterOpen && !isHeadlessGameMode() && (host || ingame.localJoiningInProgress))
 		{
 			if (aiChooserUp >= 0 && NetPlay.players[static_cast<unsigned>(aiChooserUp)].allocated)
 				closeAllChoosers();
@@ -345,11 +380,22 @@ void VxMultiplayerOptionsTitleUI::runWidgets()
 	auto *chat = dynamic_cast<ChatBoxWidget *>(widgGetFromID(screen, MULTIOP_CHATBOX));
 	if (chat && screen->psFocus.expired() && !leftDown && !isMouseOverScreenOverlayChild(getMouseX(), getMouseY()))
 		chat->takeFocus();
-	const auto &clicked = widgRunScreen(screen);
-	const uint32_t id = clicked.empty() ? 0 : clicked.front()->id;
-	if (id != 0 && !(lobbyStartLocked() && id != MULTIOP_BACK))
-		processMultiopWidgets(id);
+	if (requesterOpen && requesterScreen)
+	{
+		const std::shared_ptr<W_SCREEN> requester = requesterScreen; // a choice closes it
+		const auto &clicked = widgRunScreen(requester);
+		runRequesterChoice(clicked.empty() ? 0 : clicked.front()->id);
+	}
+	else
+	{
+		const auto &clicked = widgRunScreen(screen);
+		const uint32_t id = clicked.empty() ? 0 : clicked.front()->id;
+		if (id != 0 && !(lobbyStartLocked() && id != MULTIOP_BACK))
+			processMultiopWidgets(id);
+	}
 	widgDisplayScreen(screen);
+	if (requesterOpen && requesterScreen)
+		widgDisplayScreen(requesterScreen);
 	if (keyPressed(KEY_ESC))
 	{
 		inputResetState();
@@ -357,8 +403,141 @@ void VxMultiplayerOptionsTitleUI::runWidgets()
 	}
 }
 
+void VxMultiplayerOptionsTitleUI::runRequesterChoice(uint32_t clickedId)
+{
+	unsigned mode = 0;
+	VxString chosen;
+	LEVEL_DATASET *level = nullptr;
+	bool hoverPreview = false;
+	if (!runMultiRequester(clickedId, &mode, &chosen, &level, &hoverPreview))
+		return;
+	if (mode == REQUESTER_MODE_PROFILE)
+	{
+		char name[MULTIPLAY_NAME_SIZE];
+		snprintf(name, sizeof(name), "%s", chosen.toUtf8().c_str());
+		sanitizeFileNameText(name);
+		choosePlayerProfile(name);
+	}
+	else if (mode == REQUESTER_MODE_MAP && level != nullptr)
+	{
+		if (hoverPreview)
+			VX_NOT_BUILT_YET("lobby map preview (loadMapPreview)");
+		else
+			changeMap(level);
+	}
+	else if (mode != 0)
+	{
+		VX_NOT_BUILT_YET("lobby map preview (loadMapPreview)");
+	}
+	if (!hoverPreview)
+		addPlayerBox(ingame.side != InGameSide::HOST_OR_SINGLEPLAYER);
+}
+
+void VxMultiplayerOptionsTitleUI::choosePlayerProfile(const char *name)
+{
+	PLAYERSTATS stats = selectedPlayer < MAX_CONNECTED_PLAYERS ? multiStatsOf(selectedPlayer) : PLAYERSTATS();
+	if (!loadMultiStats(name, &stats))
+	{
+		debug(LOG_ERROR, "Failed to load or create player profile: %s", name);
+		return;
+	}
+	const std::string oldName = sPlayer;
+	snprintf(sPlayer, sizeof(sPlayer), "%s", name);
+	if (auto *box = widgGetFromID(frontendScreen(), MULTIOP_PNAME))
+		box->setString(sPlayer);
+	if (game.blindMode == BLIND_MODE_NONE && oldName != sPlayer)
+		postRoomSystemMessageLocally((oldName + " \u2192 " + sPlayer).c_str());
+	NETchangePlayerName(selectedPlayer, sPlayer);
+	setMultiStats(selectedPlayer, stats, true);
+	setMultiStats(selectedPlayer, stats, false);
+	netPlayersUpdated = true;
+	if (NetPlay.isHost && NetPlay.bComms)
+	{
+		sendOptions();
+		NETsetLobbyOptField(sPlayer, 3);
+	}
+}
+
+void VxMultiplayerOptionsTitleUI::changeMap(LEVEL_DATASET *level)
+{
+	const bool hostWithComms = NetPlay.isHost && NetPlay.bComms;
+	if (hostWithComms)
+	{
+		int occupied = 0;
+		for (unsigned slot = 0; slot < MAX_PLAYERS; ++slot)
+			if (NetPlay.players[slot].allocated && !NetPlay.players[slot].isSpectator)
+				++occupied;
+		if (occupied > level->players)
+		{
+			postRoomSystemMessageLocally(_("Cannot change to a map with too few slots for all players."));
+			return;
+		}
+		if (level->players < game.maxPlayers)
+		{
+			postRoomSystemMessageLocally(_("Cannot change to a map with fewer slots."));
+			return;
+		}
+		if (!canChangeMapOrRandomize())
+			return;
+	}
+	const unsigned oldMaxPlayers = game.maxPlayers;
+	updateMapSettings(level);
+	VX_NOT_BUILT_YET("lobby map preview (loadMapPreview)");
+	loadMapChallengeAndPlayerSettings(false);
+	debug(LOG_INFO, "Switching map: %s (builtin: %d)", level->name.empty() ? "n/a" : level->name.c_str(),
+	      level->realFileName == nullptr ? 1 : 0);
+	if (hostWithComms && game.maxPlayers < oldMaxPlayers)
+	{
+		resetPlayerPositionsAndTeams();
+		assignHumanPlayerPositions();
+		uint8_t position = 0;
+		for (unsigned slot = 0; slot < MAX_PLAYERS && position < game.maxPlayers; ++slot)
+			if (NetPlay.players[slot].allocated && !NetPlay.players[slot].isSpectator)
+				changePosition(uint8_t(slot), position++, realSelectedPlayer);
+	}
+	addGameOptions();
+	if (hostWithComms)
+	{
+		sendOptions();
+		NETsetLobbyOptField(game.map, 2);
+	}
+	cmdInterfaceOutputRoomStatusJSON(false);
+}
+
+void updateMapSettings(LEVEL_DATASET *mapData)
+{
+	ASSERT_OR_RETURN(, mapData != nullptr, "Invalid mapData?");
+	snprintf(game.map, sizeof(game.map), "%s", mapData->name.c_str());
+	game.hash = levGetFileHash(mapData);
+	game.maxPlayers = static_cast<uint8_t>(mapData->players);
+	game.isMapMod = mapData->realFileName != nullptr && CheckForMod(mapData->realFileName);
+	game.isRandom = mapData->realFileName != nullptr && mapData->game >= 0 &&
+	                CheckForRandom(mapData->realFileName, mapData->apDataFiles[mapData->game].c_str());
+}
+
 void VxMultiplayerOptionsTitleUI::processMultiopWidgets(uint32_t id)
 {
+	if (id == MULTIOP_PNAME_BUTTON)
+	{
+		const auto &screen = frontendScreen();
+		widgDelete(screen, MULTIOP_PLAYERS);
+		widgDelete(screen, FRONTEND_SIDETEXT_CHOOSER);
+		addMultiRequest(MultiPlayersPath, ".sta2", REQUESTER_MODE_PROFILE, 0, "");
+		return;
+	}
+	if (id == MULTIOP_PNAME)
+	{
+		auto *box = widgGetFromID(frontendScreen(), MULTIOP_PNAME);
+		if (box == nullptr)
+			return;
+		char name[MULTIPLAY_NAME_SIZE];
+		snprintf(name, sizeof(name), "%s", box->getString().c_str());
+		// A profile name is at most 15 bytes.
+		name[std::min<size_t>(strlen(name), 15)] = '\0';
+		sanitizeFileNameText(name);
+		choosePlayerProfile(name);
+		return;
+	}
 	if (id != MULTIOP_BACK)
 		return;
 	resetHostLaunch();

@@ -2,7 +2,9 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
+#include "lib/ivis_opengl/imagedraw.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
+#include "lib/ivis_opengl/piepalette.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netstatus.h"
@@ -20,7 +22,9 @@
 #include "src/screens/lobbyscreen/lobbyscreen.h"
 #include "src/screens/lobbyscreen/playerrow.h"
 #include "src/screens/lobbyscreen/roommessages.h"
+#include "src/data/init.h"
 #include "src/titleui/frontendwidgets.h"
+#include "src/titleui/widgets/playerboxtabs.h"
 
 #include <algorithm>
 
@@ -36,6 +40,25 @@ bool isOpenSpectatorSlot(unsigned slot)
 void displayFramedBoxWidget(WIDGET *widget, int xOffset, int yOffset)
 {
 	drawFramedBox(xOffset + widget->x(), yOffset + widget->y(), widget->width(), widget->height());
+}
+
+constexpr int kTabsHeight = 24;
+
+int frontendImageHeight(uint16_t image)
+{
+	const auto *sheet = static_cast<const IMAGEFILE *>(frontEndImages);
+	return sheet != nullptr && image < sheet->imageDefs.size() ? int(iV_GetImageHeight(sheet, image)) : 24;
+}
+
+void displayAddSpectatorButton(WIDGET *widget, int xOffset, int yOffset)
+{
+	const int x = xOffset + widget->x(), y = yOffset + widget->y(), w = widget->width(), h = widget->height();
+	PIELIGHT back = pal_Colours[62];
+	back.a = 0xAF;
+	pie_FillRectColour(x - 1, y - 1, x + w + 1, y + h + 1, back);
+	const auto *sheet = static_cast<const IMAGEFILE *>(frontEndImages);
+	if (sheet != nullptr && 226 < sheet->imageDefs.size())
+		iV_DrawAtlasImage(sheet, 226, x + 2, y + 1, pie_ScreenOrthoMatrix(), nullptr, 255);
 }
 } // namespace
 
@@ -197,9 +220,25 @@ void VxMultiplayerOptionsTitleUI::addPlayerBox(bool updatePlayers)
 		VX_NOT_BUILT_YET("blind waiting room");
 		return;
 	}
-	if (NetPlay.bComms)
-		VX_NOT_BUILT_YET("player box tabs (the spectators view and its add-spectator button)");
-	const unsigned view = 0;
+	const bool tabsWanted = NetPlay.bComms && (ingame.side != InGameSide::HOST_OR_SINGLEPLAYER || NetPlay.isHost);
+	auto tabs = std::dynamic_pointer_cast<VxPlayerBoxTabs>(widgFormGetFromID(screen->psForm, MULTIOP_PLAYERS_TABS));
+	if (tabsWanted && !tabs)
+	{
+		tabs = VxPlayerBoxTabs::make(NetPlay.isHost, self);
+		tabs->id = MULTIOP_PLAYERS_TABS;
+		box->attach(tabs);
+		// A strip over the rows: laid over the whole box, the tabs would hide every row.
+		tabs->setCalcLayout(
+		    [](WIDGET *psWidget)
+		    {
+			    auto psParent = psWidget->parent();
+			    ASSERT_OR_RETURN(, psParent != nullptr, "No parent?");
+			    psWidget->setGeometry(6, 1, 290 - 6, kTabsHeight);
+			    if (auto *strip = dynamic_cast<VxPlayerBoxTabs *>(psWidget))
+				    strip->recalculateTabLayout();
+		    });
+	}
+	const unsigned view = tabs ? static_cast<unsigned>(tabs->getDisplayView()) : 0;
 	if (NetPlay.players.size() < kDisplayedSlots)
 	{
 		debug(LOG_ERROR, "Insufficient array size: %zu versus %zu", NetPlay.players.size(),
@@ -234,7 +273,11 @@ void VxMultiplayerOptionsTitleUI::addPlayerBox(bool updatePlayers)
 		}
 		const unsigned order = view == 0 ? static_cast<unsigned>(std::max(0, NetPlay.players[i].position)) : shown;
 		int y = 25;
-		if (n > 1)
+		if (tabs)
+		{
+			y = 1 + kTabsHeight + 2 + 38 * static_cast<int>(order);
+		}
+		else if (n > 1)
 		{
 			const int g = static_cast<int>(n) - 1;
 			const int extra = std::min(5 * g, 408 - 38 * static_cast<int>(n));
@@ -248,6 +291,39 @@ void VxMultiplayerOptionsTitleUI::addPlayerBox(bool updatePlayers)
 			box->attach(row);
 		++shown;
 	}
+	addSpectatorSlotButton(*box, view == 1 && shown <= 9 && NetPlay.bComms && NetPlay.isHost);
+}
+
+void VxMultiplayerOptionsTitleUI::addSpectatorSlotButton(W_FORM &box, bool visible)
+{
+	const auto &screen = frontendScreen();
+	auto *button = dynamic_cast<W_BUTTON *>(widgGetFromID(screen, MULTIOP_ADD_SPECTATOR));
+	if (button == nullptr)
+	{
+		auto made = std::make_shared<W_BUTTON>();
+		made->id = MULTIOP_ADD_SPECTATOR;
+		const int h = frontendImageHeight(226);
+		made->setGeometry(7, 399 - h, 28, h + 2);
+		made->setTip(_("Add spectator slot"));
+		made->displayFunction = displayAddSpectatorButton;
+		std::weak_ptr<VxMultiplayerOptionsTitleUI> weak = shared_from_this();
+		made->addOnClickHandler(
+		    [weak](W_BUTTON &)
+		    {
+			    ASSERT_OR_RETURN(, weak.lock() != nullptr, "VxMultiplayerOptionsTitleUI no longer exists");
+			    widgDeferTask(
+			        [weak]
+			        {
+				        auto pStrongPtr = weak.lock();
+				        ASSERT_OR_RETURN(, pStrongPtr != nullptr, "VxMultiplayerOptionsTitleUI no longer exists");
+				        if (NETopenNewSpectatorSlot())
+					        pStrongPtr->addPlayerBox(true);
+			        });
+		    });
+		box.attach(made);
+		button = made.get();
+	}
+	button->show(visible);
 }
 
 void VxMultiplayerOptionsTitleUI::closeAllChoosers()

@@ -25,6 +25,9 @@
 #include "src/titleui/gamebrowsertitleui.h"
 #include "src/titleui/widgets/connecttoform.h"
 #include "src/titleui/widgets/gamebrowserform.h"
+#include "src/titleui/widgets/lobbyoptions.h"
+#include "src/titleui/widgets/playerboxtabs.h"
+#include "src/multiplay/mapchooser.h"
 #include "tests/netplay/loopback.h"
 #include "tests/src/screens/windowdriver.h"
 
@@ -62,6 +65,33 @@ WIDGET *onOverlay(uint32_t id)
 {
 	auto lobby = currentLobbyScreen();
 	return lobby && lobby->inlineChooserOverlayScreen ? widgGetFromID(lobby->inlineChooserOverlayScreen, id) : nullptr;
+}
+
+VxMultiLobbyOptionsImpl *optionsPanel()
+{
+	auto lobby = currentLobbyScreen();
+	return lobby ? dynamic_cast<VxMultiLobbyOptionsImpl *>(lobby->multiLobbyOptionsForm.get()) : nullptr;
+}
+
+WIDGET *allianceChoice(int value)
+{
+	return optionsPanel() && optionsPanel()->alliances() ? optionsPanel()->alliances()->getButtonByValue(value).get()
+	                                                     : nullptr;
+}
+
+// A map of the map chooser's list, by its name.
+WIDGET *mapEntry(const std::string &name)
+{
+	for (uint32_t id = REQUESTER_FIRST_ENTRY; requesterScreen && id < REQUESTER_FIRST_ENTRY + 50; ++id)
+		if (WIDGET *entry = widgGetFromID(requesterScreen, id))
+			if (entry->getString() == name)
+				return entry;
+	return nullptr;
+}
+
+VxPlayerBoxTabs *tabs()
+{
+	return psWScreen ? dynamic_cast<VxPlayerBoxTabs *>(widgGetFromID(psWScreen, MULTIOP_PLAYERS_TABS)) : nullptr;
 }
 
 bool lobbyUp()
@@ -124,7 +154,7 @@ void skirmishDriver()
 	clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_STARTHOSTING); });
 	CHECK_OR_EXIT(waitFor([] { return isLobbyActive() && lobbyUp() && row(0)->ready() != nullptr; }), 14);
 	CHECK_OR_EXIT(onMain([] { return !widgGetFromID(psWScreen, MULTIOP_STARTHOSTING)->visible(); }), 15);
-	clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_ALLIANCE_START + 2); });
+	clickWidget([] { return allianceChoice(ALLIANCES_TEAMS); });
 	CHECK_OR_EXIT(waitFor([] { return game.alliance == ALLIANCES_TEAMS; }), 16);
 
 	// Slot 1 is closed, then given a computer player again, which then plays hard.
@@ -154,6 +184,13 @@ void skirmishDriver()
 	clickWidget([] { return row(0) ? row(0)->children()[1].get() : nullptr; });
 	clickWidget([] { return onOverlay(MULTIOP_COLCHOOSER + 4); });
 	CHECK_OR_EXIT(waitFor([] { return NetPlay.players[0].colour == 4; }), 25);
+	// The same chooser offers the factions below the colours.
+	clickWidget([] { return row(0) ? row(0)->children()[1].get() : nullptr; });
+	CHECK_OR_EXIT(waitFor([] { return onOverlay(MULTIOP_FACTIONCHOOSER + 1) != nullptr; }), 65);
+	screenshot(configDir, "lobby-colour-faction-chooser");
+	clickWidget([] { return onOverlay(MULTIOP_FACTIONCHOOSER + 1); });
+	CHECK_OR_EXIT(waitFor([] { return NetPlay.players[0].faction == 1 && onOverlay(MULTIOP_COLCHOOSER_FORM) == nullptr; }),
+	              66);
 	screenshot(configDir, "lobby-skirmish-ready-box");
 
 	// The position chooser lays a row over every other slot of the player list; the row over slot 1 takes its
@@ -172,9 +209,36 @@ void skirmishDriver()
 	              }),
 	              38);
 
+	// An option row: high power, the value's picture then locked down as the current one.
+	clickWidget([] { return optionsPanel() ? optionsPanel()->power()->getButtonByValue(POWER_HIGH).get() : nullptr; });
+	CHECK_OR_EXIT(waitFor([] { return game.power == POWER_HIGH; }), 60);
+	CHECK_OR_EXIT(waitFor([] {
+		              return (optionsPanel()->power()->getButtonByValue(POWER_HIGH)->getState() & WBUT_LOCK) != 0;
+	              }),
+	              61);
+	screenshot(configDir, "lobby-options");
+
+	CHECK_OR_EXIT(onMain([] { return NetPlay.players[1].difficulty == AIDifficulty::HARD; }), 67);
+
+	// The map chooser takes the player list's place and lists the four-player maps; a click on one makes it the
+	// game's map and brings the player list back (offline its slots are set up afresh for the new map).
+	clickWidget([] { return optionsPanel() ? optionsPanel()->mapChooserButton().get() : nullptr; });
+	CHECK_OR_EXIT(waitFor([] { return requesterOpen && mapEntry("Crossroads") != nullptr; }), 62);
+	CHECK_OR_EXIT(onMain([] { return requesterPlayerFilter == 4 && widgGetFromID(psWScreen, MULTIOP_PLAYERS) == nullptr; }),
+	              63);
+	screenshot(configDir, "lobby-map-chooser");
+	clickWidget([] { return mapEntry("Crossroads"); });
+	CHECK_OR_EXIT(waitFor([] {
+		              return !requesterOpen && std::string(game.map) == "Crossroads" && game.maxPlayers == 4 &&
+		                     lobbyUp() && optionsPanel() && optionsPanel()->map()->getString() == "Crossroads (4P)";
+	              }),
+	              64);
+	screenshot(configDir, "lobby-map-chosen");
+
 	clickWidget([] { return row(0)->ready().get(); });
 	CHECK_OR_EXIT(waitFor([] { return GetGameMode() == GS_NORMAL; }, 120s), 26);
-	CHECK_OR_EXIT(onMain([] { return NetPlay.players[1].difficulty == AIDifficulty::HARD && game.alliance == 2; }), 27);
+	CHECK_OR_EXIT(onMain([] { return game.alliance == 2 && game.power == POWER_HIGH; }), 27);
+	CHECK_OR_EXIT(onMain([] { return std::string(game.map) == "Crossroads"; }), 68);
 	screenshot(configDir, "skirmish-game");
 	quitProgram();
 }
@@ -186,7 +250,7 @@ void hostDriver()
 	CHECK_OR_EXIT(waitFor([] { return menuShown(MULTIPLAYER, FRONTEND_HOST); }), 31);
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_HOST); });
 	CHECK_OR_EXIT(waitFor([] { return currentLobbyScreen() != nullptr; }), 32);
-	clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_ALLIANCE_START + 2); });
+	clickWidget([] { return allianceChoice(ALLIANCES_TEAMS); });
 	clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_STARTHOSTING); });
 	CHECK_OR_EXIT(waitFor([] { return isLobbyActive() && NetPlay.isHost && row(0) != nullptr; }), 33);
 	std::ofstream(configDir + "/../hosting") << "1";
@@ -195,6 +259,23 @@ void hostDriver()
 	CHECK_OR_EXIT(waitFor([] { return roomHas("hello from the joiner"); }, 60s), 35);
 	CHECK_OR_EXIT(waitFor([] { return NetPlay.players[1].team == 1 && NetPlay.players[1].ready; }, 60s), 36);
 	screenshot(configDir, "lobby-host");
+	// The spectators tab lists the open spectator seats; the host's button under it opens one more.
+	CHECK_OR_EXIT(waitFor([] { return tabs() != nullptr && tabs()->tabs()[0]->joinedCount == 2; }), 70);
+	clickWidget([] { return tabs() ? tabs()->tabs()[1].get() : nullptr; });
+	CHECK_OR_EXIT(waitFor([] {
+		              return tabs()->getDisplayView() == VxPlayerBoxTabs::PlayerDisplayView::Spectators &&
+		                     !row(0)->visible();
+	              }),
+	              71);
+	clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_ADD_SPECTATOR); });
+	CHECK_OR_EXIT(waitFor([] {
+		              return NetPlay.players[13].isSpectator && NetPlay.players[13].ai == AI_OPEN && row(13) &&
+		                     row(13)->visible() && tabs()->tabs()[1]->totalCount == 1;
+	              }),
+	              72);
+	screenshot(configDir, "lobby-host-spectators");
+	clickWidget([] { return tabs() ? tabs()->tabs()[0].get() : nullptr; });
+	CHECK_OR_EXIT(waitFor([] { return row(0)->visible() && !row(13)->visible(); }), 73);
 	clickWidget([] { return row(0) ? row(0)->ready().get() : nullptr; });
 	CHECK_OR_EXIT(waitFor([] { return GetGameMode() == GS_NORMAL; }, 120s), 37);
 	screenshot(configDir, "game-host");
@@ -329,7 +410,8 @@ TEST(LobbyWindow, ASkirmishIsSetUpAndStartedFromTheMenus)
 	const std::string dir = root + "/skirmish";
 	EXPECT_EQ(waitChild(startSession("skirmish", dir, 0), 240), 0) << readFile(root + "/skirmish.txt");
 	for (const char *shot : {"lobby-skirmish", "lobby-ai-chooser", "lobby-team-chooser", "lobby-skirmish-ready-box",
-	                         "lobby-position-chooser", "skirmish-game"})
+	                         "lobby-position-chooser", "lobby-colour-faction-chooser", "lobby-options", "lobby-map-chooser", "lobby-map-chosen",
+	                         "skirmish-game"})
 		EXPECT_TRUE(std::filesystem::exists(dir + "/shots/" + shot + ".png")) << shot;
 	std::ofstream(std::filesystem::temp_directory_path() / "vx-lobbywindow-last.txt") << root << "\n";
 }
@@ -349,7 +431,7 @@ TEST(LobbyWindow, AHostedGameIsJoinedFromAnotherProcessAndStarted)
 	const int hostCode = waitChild(host, 120);
 	EXPECT_EQ(hostCode, 0) << readFile(root + "/host.txt");
 	EXPECT_EQ(joinerCode, 0) << readFile(root + "/joiner.txt");
-	for (const char *shot : {"host/shots/lobby-host", "host/shots/game-host", "joiner/shots/game-browser",
+	for (const char *shot : {"host/shots/lobby-host", "host/shots/lobby-host-spectators", "host/shots/game-host", "joiner/shots/game-browser",
 	                         "joiner/shots/lobby-joiner",
 	                         "joiner/shots/lobby-joiner-team-chooser", "joiner/shots/game-joiner"})
 		EXPECT_TRUE(std::filesystem::exists(root + "/" + shot + ".png")) << shot;

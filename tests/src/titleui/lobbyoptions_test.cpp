@@ -1,0 +1,235 @@
+// The lobby's game options panel: what each role sees, the host choosing values, a client only marking the values
+// it prefers, locked rows, and maps without scavengers.
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/netplay/netqueue.h"
+#include "lib/widget/editbox.h"
+#include "lib/widget/screen.h"
+#include "src/multiplay/challengesettings.h"
+#include "src/multiplay/multiplay.h"
+#include "src/multiplay/optionprefs.h"
+#include "src/titleui/widgets/lobbyoptions.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+enum class Role
+{
+	Skirmish,
+	Host,
+	Client,
+};
+
+class LobbyOptions : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		widgStartup();
+		NET_InitPlayers(true, true);
+		game = MULTIPLAYERGAME();
+		ingame = MULTIPLAYERINGAME();
+		lockedOptions() = LockedOptions();
+		snprintf(game.map, sizeof(game.map), "%s", "Valley-T2");
+		snprintf(game.name, sizeof(game.name), "%s", "Friday game");
+		game.maxPlayers = 8;
+		game.alliance = NO_ALLIANCES;
+		game.scavengers = SCAVENGERS;
+		selectedPlayer = realSelectedPlayer = 1;
+		NetPlay.hostPlayer = 0;
+		snprintf(NetPlay.players[0].name, sizeof(NetPlay.players[0].name), "%s", "Hostess");
+		for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+			NETcreateQueue(NETnetQueue(slot));
+		NETcreateQueue(NETbroadcastQueue());
+		realTime = 10000;
+		screen = W_SCREEN::make();
+	}
+	void TearDown() override
+	{
+		panel.reset();
+		screen.reset();
+		for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+			resetMultiOptionPrefValues(slot);
+		NET_InitPlayers(true, true);
+		NetPlay.isHost = false;
+		NetPlay.bComms = false;
+		game = MULTIPLAYERGAME();
+		ingame = MULTIPLAYERINGAME();
+		lockedOptions() = LockedOptions();
+		widgShutdown();
+	}
+	void make(Role role, bool challenge = false)
+	{
+		ingame.side = role == Role::Client ? InGameSide::MULTIPLAYER_CLIENT : InGameSide::HOST_OR_SINGLEPLAYER;
+		NetPlay.bComms = role != Role::Skirmish;
+		NetPlay.isHost = role == Role::Host;
+		panel = VxMultiLobbyOptionsImpl::make(challenge, nullptr);
+		screen->psForm->attach(panel);
+		panel->setGeometry(0, 0, 280, 360);
+	}
+	static void click(const std::shared_ptr<W_BUTTON> &button)
+	{
+		ASSERT_NE(button, nullptr);
+		W_CONTEXT context;
+		button->clicked(&context, WKEY_PRIMARY);
+		button->released(&context, WKEY_PRIMARY);
+	}
+	static std::shared_ptr<VxLobbyMultiOptionButton> option(const std::shared_ptr<LobbyMultiOptionsChoiceWidget> &row,
+	                                                        int value)
+	{
+		return std::dynamic_pointer_cast<VxLobbyMultiOptionButton>(row->getButtonByValue(value));
+	}
+	std::shared_ptr<W_SCREEN> screen;
+	std::shared_ptr<VxMultiLobbyOptionsImpl> panel;
+};
+} // namespace
+
+TEST_F(LobbyOptions, EachRoleSeesItsStatusNameAndMapRows)
+{
+	struct Case
+	{
+		Role role;
+		bool challenge;
+		const char *title, *value, *name;
+		bool nameEditable, techRow;
+	};
+	const Case cases[] = {
+	    {Role::Skirmish, false, "Skirmish:", "Local (Offline)", "One-Player Skirmish", false, true},
+	    {Role::Skirmish, true, "Challenge:", "Local (Offline)", "Friday game", false, false},
+	    {Role::Host, false, "Hosting:", "Open (Public)", "Friday game", true, true},
+	    {Role::Client, false, "Connected to Host:", "Hostess", "Friday game", false, true},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.title + std::string(c.challenge ? " challenge" : ""));
+		panel.reset();
+		make(c.role, c.challenge);
+		EXPECT_EQ(panel->status()->title(), c.title);
+		EXPECT_EQ(panel->status()->value(), c.value);
+		EXPECT_EQ(panel->gameName()->getString(), c.name);
+		EXPECT_EQ((panel->gameName()->editState() & WEDB_DISABLED) == 0, c.nameEditable);
+		ASSERT_NE(panel->map(), nullptr);
+		EXPECT_EQ(panel->map()->getString(), "Valley (8P)");
+		// Without a lobby screen to open it on, the chooser is never offered.
+		EXPECT_NE(panel->mapChooserButton()->getState() & WBUT_DISABLED, 0u);
+		EXPECT_EQ(panel->tech() != nullptr, c.techRow);
+	}
+	// A password-locked hosted game says so.
+	NetPlay.GamePassworded = true;
+	panel.reset();
+	make(Role::Host);
+	EXPECT_EQ(panel->status()->value(), "Password-Protected (Private)");
+	NetPlay.GamePassworded = false;
+	// In a simple blind lobby a client has no map row; its host still has.
+	game.blindMode = BLIND_LOBBY_SIMPLE_LOBBY;
+	panel.reset();
+	make(Role::Client);
+	EXPECT_EQ(panel->map(), nullptr);
+	panel.reset();
+	make(Role::Host);
+	EXPECT_NE(panel->map(), nullptr);
+}
+
+TEST_F(LobbyOptions, TheHostChoosesAValueAndEveryPlayerMustReadyAgain)
+{
+	make(Role::Host);
+	NetPlay.players[1].allocated = true;
+	NetPlay.players[1].ready = true;
+	ingame.joiningInProgress[1] = true; // still in the lobby
+	// Choosing the current value again changes nothing.
+	click(option(panel->alliances(), NO_ALLIANCES));
+	EXPECT_EQ(game.alliance, NO_ALLIANCES);
+	EXPECT_TRUE(NetPlay.players[1].ready);
+	click(option(panel->alliances(), ALLIANCES_TEAMS));
+	EXPECT_EQ(game.alliance, ALLIANCES_TEAMS);
+	EXPECT_FALSE(NetPlay.players[1].ready);
+	EXPECT_NE(option(panel->alliances(), ALLIANCES_TEAMS)->getState() & WBUT_LOCK, 0u);
+	EXPECT_TRUE(option(panel->alliances(), ALLIANCES_TEAMS)->isSelected);
+	click(option(panel->power(), POWER_HIGH));
+	click(option(panel->base(), CAMP_WALLS));
+	click(option(panel->tech(), TECH_3));
+	click(option(panel->scavengers(), ULTIMATE_SCAVENGERS));
+	EXPECT_EQ(game.power, POWER_HIGH);
+	EXPECT_EQ(game.base, CAMP_WALLS);
+	EXPECT_EQ(game.techLevel, 3u);
+	EXPECT_EQ(game.scavengers, ULTIMATE_SCAVENGERS);
+
+	// A locked row is disabled on the host and refuses a choice.
+	lockedOptions().power = true;
+	panel->refreshData();
+	EXPECT_NE(option(panel->power(), POWER_LOW)->getState() & WBUT_DISABLED, 0u);
+	panel->power()->enable(true); // even a button that was left enabled cannot choose
+	click(option(panel->power(), POWER_LOW));
+	EXPECT_EQ(game.power, POWER_HIGH);
+}
+
+TEST_F(LobbyOptions, AClientMarksPreferencesButNeverChangesAnOption)
+{
+	make(Role::Client);
+	NetPlay.players[1].allocated = true;
+	auto high = option(panel->power(), POWER_HIGH);
+	ASSERT_NE(high, nullptr);
+	EXPECT_EQ(high->drawUnavailable, 1);
+	EXPECT_FALSE(high->showVotes);
+	click(high);
+	EXPECT_EQ(game.power, POWER_LOW);
+	EXPECT_TRUE(hasMultiOptPrefValue(POWER_HIGH));
+	EXPECT_TRUE(high->hasLocalVote);
+	// A second click within a second is not taken; one later removes the mark.
+	realTime += 500;
+	click(high);
+	EXPECT_TRUE(hasMultiOptPrefValue(POWER_HIGH));
+	realTime += 1000;
+	click(high);
+	EXPECT_FALSE(hasMultiOptPrefValue(POWER_HIGH));
+	EXPECT_FALSE(high->hasLocalVote);
+	// A locked option stays open to a client's preference.
+	lockedOptions().scavengers = true;
+	panel->refreshData();
+	EXPECT_EQ(option(panel->scavengers(), NO_SCAVENGERS)->getState() & WBUT_DISABLED, 0u);
+}
+
+TEST_F(LobbyOptions, TheHostSeesHowManyPlayersPreferAValue)
+{
+	make(Role::Host);
+	setMultiOptPrefValue(ALLIANCES, true); // the host's own slot is 1 here
+	selectedPlayer = 2;
+	setMultiOptPrefValue(ALLIANCES, true);
+	selectedPlayer = 15; // a spectator's preference is not counted
+	setMultiOptPrefValue(ALLIANCES, true);
+	selectedPlayer = 1;
+	panel->refreshData();
+	EXPECT_EQ(option(panel->alliances(), ALLIANCES)->voteTotal, 2);
+	EXPECT_TRUE(option(panel->alliances(), ALLIANCES)->showVotes);
+	EXPECT_EQ(option(panel->alliances(), NO_ALLIANCES)->voteTotal, 0);
+	EXPECT_FALSE(option(panel->alliances(), ALLIANCES)->hasLocalVote);
+}
+
+TEST_F(LobbyOptions, AMapWithoutScavengersOffersOnlyNoScavengers)
+{
+	for (Role role : {Role::Host, Role::Client})
+	{
+		panel.reset();
+		game.mapHasScavengers = false;
+		make(role);
+		for (int value : {ULTIMATE_SCAVENGERS, SCAVENGERS})
+			EXPECT_NE(option(panel->scavengers(), value)->getState() & WBUT_DISABLED, 0u) << value;
+		EXPECT_EQ(option(panel->scavengers(), NO_SCAVENGERS)->getState() & WBUT_DISABLED, 0u);
+		game.mapHasScavengers = true;
+		panel->refreshData();
+		EXPECT_EQ(option(panel->scavengers(), SCAVENGERS)->getState() & WBUT_DISABLED, 0u);
+	}
+}
+
+TEST_F(LobbyOptions, LimitIconsShowOnlyWhileALimitIsInForce)
+{
+	make(Role::Skirmish);
+	EXPECT_FALSE(panel->limitIcons()->visible());
+	ingame.flags = 0x02 | 0x20;
+	panel->refreshData();
+	EXPECT_TRUE(panel->limitIcons()->visible());
+	ingame.flags = 0;
+	panel->refreshData();
+	EXPECT_FALSE(panel->limitIcons()->visible());
+}
