@@ -3,7 +3,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
+#include "lib/framework/crypto.h"
 #include "lib/ivis_opengl/imagedraw.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
@@ -13,6 +13,7 @@
 #include "lib/netplay/netfiles.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/sdl/dialogs.h"
 #include "lib/widget/screen.h"
 #include "src/data/init.h"
 #include "src/display/playercolour.h"
@@ -21,7 +22,9 @@
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/multibutton.h"
+#include "src/multiplay/identity.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/multistats.h"
 #include "src/objects/baseobject.h"
 #include "src/save/saveload.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
@@ -36,8 +39,10 @@ constexpr int kReadyBoxWidth = 41;
 struct PlayerRowDisplayCache
 {
 	std::string shownName;
+	std::string shownBadge;
 	VxText nameText;
 	VxText subText;
+	VxText badgeText;
 };
 
 const IMAGEFILE *frontendSheet()
@@ -65,6 +70,71 @@ bool teamsMode()
 bool simpleBlind()
 {
 	return game.blindMode == 2 || game.blindMode == 4;
+}
+
+// Player names, identities and ranks are hidden in blind games, except from a host who only watches.
+bool identitiesShown()
+{
+	return game.blindMode == BLIND_MODE_NONE || (NetPlay.isHost && NetPlay.hostPlayer >= 13);
+}
+
+int thresholdLevel(uint32_t value, uint32_t first, uint32_t second, uint32_t third)
+{
+	return value > first ? 1 : value > second ? 2 : value > third ? 3 : 0;
+}
+
+void drawRankIcons(unsigned j, int x, int y)
+{
+	if (!identitiesShown())
+	{
+		drawImage(117, x + 4, y + 13);
+		return;
+	}
+	const PLAYERSTATS &stats = multiStatsOf(j);
+	if (stats.played <= 4)
+	{
+		drawImage(110, x + 4, y + 13);
+		return;
+	}
+	const PlayerRankLevels levels = playerRankLevels(stats);
+	static const unsigned medals[] = {62, 109, 122};
+	static const unsigned stars[] = {58, 59, 60};
+	if (levels.kills != 0)
+		drawImage(medals[levels.kills - 1], x + 4, y + 3);
+	if (levels.played != 0)
+		drawImage(medals[levels.played - 1], x + 4, y + 13);
+	if (levels.wins != 0)
+		drawImage(medals[levels.wins - 1], x + 4, y + 23);
+	if (levels.ratio != 0)
+		drawImage(stars[levels.ratio - 1], x + 16, y + 11);
+}
+
+void layOutBadge(PlayerRowDisplayCache &cache, const std::string &badge, int w)
+{
+	if (badge == cache.shownBadge)
+		return;
+	cache.shownBadge = badge;
+	cache.badgeText.setText(VxString::fromUtf8(badge), font_small);
+	const int limit = static_cast<int>((w - 32) * 0.65);
+	if (cache.badgeText.width() <= limit)
+		return;
+	std::string shown = badge;
+	while (!shown.empty() &&
+	       iV_MeasureTextWidth(VxString::fromUtf8(shown), font_small) + iV_EllipsisPixelWidth(font_small) > limit)
+		shown.pop_back();
+	cache.badgeText.setText(VxString::fromUtf8(shown + "\u2026"), font_small);
+}
+
+void drawAdminBadge(PlayerRowDisplayCache &cache, int x, int y, int w, bool faded)
+{
+	const int right = x + w, left = right - cache.badgeText.width();
+	PIELIGHT back = pal_Colours[11];
+	back.a = uint8_t(back.a * (faded ? 0.3f : 0.75f));
+	pie_FillRectColour(left - 4, y, right, y + cache.badgeText.lineSize() + 2, back);
+	PIELIGHT text = pal_Colours[17];
+	if (faded)
+		text.a = uint8_t(text.a * 0.3f);
+	cache.badgeText.render(left - 2, y + 1 - cache.badgeText.aboveBase(), text);
 }
 
 bool localPlayerIsHostOrAdmin()
@@ -151,10 +221,14 @@ void displayPlayer(WIDGET *widget, int xOffset, int yOffset)
 	{
 		std::string name = getPlayerName(j, false);
 		const uint32_t ping = ingame.pingTimes[j];
+		if (game.blindMode != BLIND_MODE_NONE && j >= 14 && j == selectedPlayer)
+			name = player.name;
+		const std::string badge = player.isAdmin ? _("Admin") : "";
 		PIELIGHT colour = j == selectedPlayer ? pal_Colours[16]
 		                  : ping >= PING_UNKNOWN_MS ? pal_Colours[91]
 		                  : game.blindMode != 0     ? pal_Colours[94]
-		                                            : pal_Colours[92];
+		                  : isLocallyKnownPlayer(name, multiStatsOf(j).identity) ? pal_Colours[93]
+		                                                                          : pal_Colours[92];
 		if (name != cache->shownName)
 		{
 			const int limit = w - 32;
@@ -184,13 +258,23 @@ void displayPlayer(WIDGET *widget, int xOffset, int yOffset)
 			else
 				status += ping <= 350 ? "Ok" : "++";
 		}
-		VX_NOT_BUILT_YET("player row rank icons, admin badge and known-player colours");
+		const bool highlighted = (widget->getState() & WBUT_HOVER) != 0;
+		if (!badge.empty())
+		{
+			layOutBadge(*cache, badge, w);
+			// Under the pointer the badge fades behind the name.
+			if (highlighted)
+				drawAdminBadge(*cache, x, y, w, true);
+		}
 		cache->nameText.render(x + 32, y + (status.empty() ? 22 : 17), colour);
 		if (!status.empty())
 		{
 			cache->subText.setText(VxString::fromUtf8(status), font_small);
 			cache->subText.render(x + 32, y + 28, pal_Colours[17]);
 		}
+		drawRankIcons(j, x, y);
+		if (!badge.empty() && !highlighted)
+			drawAdminBadge(*cache, x, y, w, false);
 		return;
 	}
 	if (player.ai >= 0)
@@ -253,6 +337,27 @@ void deferWithLobby(const std::weak_ptr<VxMultiplayerOptionsTitleUI> &weak,
 	    });
 }
 } // namespace
+
+PlayerRankLevels playerRankLevels(const PLAYERSTATS &stats)
+{
+	PlayerRankLevels levels;
+	levels.kills = thresholdLevel(stats.totalKills, 600, 300, 150);
+	levels.played = thresholdLevel(stats.played, 200, 100, 50);
+	levels.wins = thresholdLevel(stats.wins, 80, 40, 10);
+	const uint32_t w = stats.wins, l = stats.losses;
+	levels.ratio = w >= 24 && w > 8 * l ? 1 : w >= 12 && w > 4 * l ? 2 : w >= 6 && w > 2 * l ? 3 : 0;
+	return levels;
+}
+
+bool copyPlayerIdentityToClipboard(unsigned playerIdx)
+{
+	if (!identitiesShown())
+		return false;
+	const EcKey identity = playerRealIdentity(playerIdx);
+	if (identity.empty())
+		return false;
+	return vxSetClipboardText(base64Encode(identity.toBytes(EcKey::Public)).c_str());
+}
 
 void drawBoxForPlayerInfoSegment(unsigned playerIdx, int x, int y, int w, int h)
 {
@@ -326,7 +431,7 @@ std::shared_ptr<VxPlayerRow> VxPlayerRow::make(unsigned playerIdx,
 		    const bool secondary = button.getOnClickButtonPressed() == WKEY_SECONDARY;
 		    if (secondary && player.allocated)
 		    {
-			    VX_NOT_BUILT_YET("copying a player's identity to the clipboard");
+			    copyPlayerIdentityToClipboard(playerIdx);
 			    return;
 		    }
 		    if (playerIdx != selectedPlayer && !localPlayerIsHostOrAdmin())

@@ -8,6 +8,7 @@
 class VxMultiplayerOptionsTitleUI;
 class VxMultiButton;
 class W_LABEL;
+struct PLAYERSTATS;
 
 class VxPlayerRow : public WIDGET
 {
@@ -36,3 +37,13 @@ private:
 
 // Draws a segment of a player row: a framed box, tinted for spectator slots.
 void drawBoxForPlayerInfoSegment(unsigned playerIdx, int x, int y, int w, int h);
+// A right click on a player's name: the Base64 text of the player's public identity key goes to the clipboard; false
+// (nothing copied) in blind games, unless the host only watches, and for a player without an identity.
+bool copyPlayerIdentityToClipboard(unsigned playerIdx);
+
+// A player's rank marks from the statistics: each level 0 (none), or 1 (best) to 3.
+struct PlayerRankLevels
+{
+	int kills = 0, played = 0, wins = 0, ratio = 0;
+};
+PlayerRankLevels playerRankLevels(const PLAYERSTATS &stats);
