@@ -21,6 +21,7 @@
 #include "lib/netplay/netstatus.h"
 #include "lib/sdl/gfx_backend.h"
 #include "lib/sdl/gfx_glue.h"
+#include "lib/sdl/inputstate.h"
 #include "lib/widget/screen.h"
 #include "lib/widget/widget.h"
 #include "src/data/init.h"
@@ -114,6 +115,16 @@ public:
 		if (context::isInitialized())
 			pie_ShutdownRadarTextures();
 		closeWindow();
+	}
+
+	// No button held and the pointer in the top-left corner, over no unit: a window test run before in the same
+	// process may have left it over the middle of the view, where a hovered unit shows its bars in every mode.
+	static void parkPointer()
+	{
+		inputInitialise();
+		SDL_MouseMotionEvent motion{};
+		motion.type = SDL_EVENT_MOUSE_MOTION;
+		inputHandleMouseMotionEvent(motion);
 	}
 
 	// Frozen time: tile levels and effects stand still between frames unless a test moves the clock.
@@ -251,6 +262,7 @@ protected:
 		ASSERT_TRUE(started) << "the skirmish did not start";
 		freezeTime();
 		lookAt(10, 10);
+		parkPointer();
 	}
 };
 
@@ -807,6 +819,7 @@ protected:
 		{
 			freezeTime();
 			lookAt(10, 10);
+			parkPointer();
 			setAllVisible(UINT8_MAX);
 			pie_setShadows(true);
 			pie_setShadowMode(1);
