@@ -3,7 +3,6 @@
 #include "src/hci/radar.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imagedraw.h"
@@ -677,6 +676,14 @@ void drawRadarBlips(int radarX, int radarY, float pixSizeH, float pixSizeV, cons
 	if (selectedPlayer >= MAX_PLAYERS || IntImages == nullptr)
 		return;
 	const float halfWidth = float(radarTexWidth) * pixSizeV / 2.f, halfHeight = float(radarTexHeight) * pixSizeH / 2.f;
+	// Only what lies on the radar's own area is drawn, so nothing beyond the scroll limits shows.
+	const auto drawBlip = [&](int32_t worldX, int32_t worldY, uint16_t image) {
+		const int x = int(float(worldX / 128 - scrollMinX) * pixSizeH);
+		const int y = int(float(worldY / 128 - scrollMinY) * pixSizeV);
+		if (float(radarX + x) > -halfWidth && float(radarX + x) < halfWidth && float(radarY + y) > -halfHeight &&
+		    float(radarY + y) < halfHeight && image < IntImages->imageDefs.size())
+			iV_DrawAtlasImage(IntImages, image, radarX + x, radarY + y, matrix);
+	};
 	for (PROXIMITY_DISPLAY *display : apsProxDisp[selectedPlayer])
 	{
 		if (display->psMessage == nullptr || display->psMessage->player != selectedPlayer)
@@ -701,13 +708,12 @@ void drawRadarBlips(int radarX, int radarY, float pixSizeH, float pixSizeV, cons
 			display->blipFrame %= images.frames;
 			image = uint16_t(images.first + display->blipFrame);
 		}
-		const int x = int(float(worldX / 128 - scrollMinX) * pixSizeH);
-		const int y = int(float(worldY / 128 - scrollMinY) * pixSizeV);
-		if (float(radarX + x) > -halfWidth && float(radarX + x) < halfWidth && float(radarY + y) > -halfHeight &&
-		    float(radarY + y) < halfHeight && image < IntImages->imageDefs.size())
-			iV_DrawAtlasImage(IntImages, image, radarX + x, radarY + y, matrix);
+		drawBlip(worldX, worldY, image);
 	}
-	VX_NOT_BUILT_YET("the recent sound alert's blip on the radar");
+	// The place of an alert just heard (an attack, an incoming transport) flashes for a few seconds.
+	int32_t alertX = 0, alertY = 0;
+	if (audio_GetPreviousQueueTrackRadarBlipPos(&alertX, &alertY))
+		drawBlip(alertX, alertY, uint16_t(blipEnemy.read + (realTime / 150) % 3));
 }
 
 RadarPictureView radarRebuildPicture()

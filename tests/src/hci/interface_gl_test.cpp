@@ -34,6 +34,8 @@
 #include "src/hci/ingameop.h"
 #include "src/hci/interfaceflags.h"
 #include "src/hci/optionsbutton.h"
+#include "lib/sound/audio.h"
+#include "src/hci/hcisettings.h"
 #include "src/hci/radar.h"
 #include "src/hci/replaycontrols.h"
 #include "src/hci/research.h"
@@ -605,6 +607,44 @@ TEST_F(InterfaceGL, TheRadarMovesTheCameraAndTheDialogSavesTheGameAndChoosesTheS
 
 // The mission result screen over the running game: the chart's panel and bars drawn from the statistics, the title,
 // and "Continue Game" going on to the next level.
+TEST_F(InterfaceGL, AnAlertJustHeardFlashesOnTheRadarForFiveSeconds)
+{
+	intShowInterfaceCall();
+	lookAt(8, 8);
+	rotateRadar = false;
+	const RadarGeometry g = radarGeometry();
+	ASSERT_GT(g.width, 0u);
+	// The alert is heard at the tile under the radar's centre; its blip's corner sits on that tile's radar pixel.
+	int tileX = 0, tileY = 0;
+	radarScreenToTile(g.centreX, g.centreY, &tileX, &tileY);
+	const auto blipArea = [&](const iV_Image &image)
+	{
+		glm::ivec3 sum{0, 0, 0};
+		for (int dy = 0; dy < 6; ++dy)
+			for (int dx = 0; dx < 6; ++dx)
+				sum += pixel(image, g.centreX + dx, g.centreY + dy);
+		return sum;
+	};
+	auto quiet = frame("hci-radar-quiet.png");
+	ASSERT_NE(quiet, nullptr);
+	audio_EnqueueTrackAt(16, tileX * 128 + 64, tileY * 128 + 64, 0);
+	int32_t x = 0, y = 0;
+	const uint64_t queuedAt = SDL_GetTicks();
+	while (!audio_GetPreviousQueueTrackRadarBlipPos(&x, &y) && SDL_GetTicks() - queuedAt < 20000)
+	{
+		audio_UpdateQueue();
+		SDL_Delay(10);
+	}
+	ASSERT_TRUE(audio_GetPreviousQueueTrackRadarBlipPos(&x, &y)) << "the alert plays";
+	auto alerted = frame("hci-radar-alert.png");
+	ASSERT_NE(alerted, nullptr);
+	EXPECT_NE(blipArea(*alerted), blipArea(*quiet)) << "the alert's blip shows on the radar";
+	realTime += 5001;
+	auto later = frame("hci-radar-alert-gone.png");
+	ASSERT_NE(later, nullptr);
+	EXPECT_EQ(blipArea(*later), blipArea(*quiet)) << "five seconds later the blip is gone";
+}
+
 TEST_F(InterfaceGL, TheMissionResultScreenDrawsTheStatisticsChartAndContinues)
 {
 	const LEVEL_TYPE runningType = mission.type;
