@@ -415,6 +415,14 @@ void handleJoinMessage(PendingJoin &join)
 		reject(join, ERROR_WRONGPASSWORD, "");
 		return;
 	}
+	if (token.empty() && !NETgetLobbyGameId().empty() && !allowNonLobbyMediatedJoin(address))
+	{
+		// A listed game's players come through the lobby unless the host lets this address join directly.
+		debug(LOG_INFO, "A direct join from %s was refused: the host asks joins to come through the lobby",
+		      address.c_str());
+		reject(join, ERROR_CONNECTION, "");
+		return;
+	}
 	if (!token.empty() && askLobbyAboutJoin(join, token, address))
 		return;
 	decideJoin(join);

@@ -1,6 +1,7 @@
 // The network core's stored settings.
 #include "lib/netplay/netsettings.h"
 
+#include "lib/netplay/ipclassify.h"
 #include "lib/netplay/netlisting.h"
 
 #include "lib/framework/debug.h"
@@ -16,6 +17,7 @@ std::string lobbyUnavailableInfoLink;
 bool preferIPv6 = true;
 bool tcpNoDelay = true;
 LobbyHostJoinOptions lobbyHostJoinOptions;
+LobbyHostDirectJoinOption lobbyHostDirectJoinOption = LobbyHostDirectJoinOption::Local;
 } // namespace
 
 void NETsetHostingPort(unsigned port)
@@ -111,4 +113,35 @@ void NETsetLobbyHostJoinOptions(const LobbyHostJoinOptions &options)
 LobbyHostJoinOptions NETgetLobbyHostJoinOptions()
 {
 	return lobbyHostJoinOptions;
+}
+
+void NETsetLobbyHostDirectJoinOption(LobbyHostDirectJoinOption option)
+{
+	lobbyHostDirectJoinOption = option;
+}
+
+LobbyHostDirectJoinOption NETgetLobbyHostDirectJoinOption()
+{
+	return lobbyHostDirectJoinOption;
+}
+
+bool allowNonLobbyMediatedJoin(const std::string &address)
+{
+	switch (lobbyHostDirectJoinOption)
+	{
+	case LobbyHostDirectJoinOption::AllowAll:
+		return true;
+	case LobbyHostDirectJoinOption::Off:
+		return false;
+	case LobbyHostDirectJoinOption::Local:
+		break;
+	}
+	// The classifier judges an IPv4 address written as IPv6 by the IPv4 address it carries.
+	const std::optional<IPAddressClass> kind = classifyIPAddress(address.c_str());
+	if (!kind)
+	{
+		debug(LOG_INFO, "Failed to get ip classification for: %s", address.c_str());
+		return true;
+	}
+	return *kind != IPAddressClass::Other;
 }

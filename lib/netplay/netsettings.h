@@ -39,3 +39,15 @@ struct LobbyHostJoinOptions
 };
 void NETsetLobbyHostJoinOptions(const LobbyHostJoinOptions &options);
 LobbyHostJoinOptions NETgetLobbyHostJoinOptions();
+
+// The host's policy for joins that do not come through the lobby server.
+enum class LobbyHostDirectJoinOption : uint32_t
+{
+	Off = 0,
+	Local = 1,
+	AllowAll = 2,
+};
+void NETsetLobbyHostDirectJoinOption(LobbyHostDirectJoinOption option);
+LobbyHostDirectJoinOption NETgetLobbyHostDirectJoinOption();
+// Whether a join from this address that brought no lobby join token is let in under the current policy.
+bool allowNonLobbyMediatedJoin(const std::string &address);

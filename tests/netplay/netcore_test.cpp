@@ -12,6 +12,7 @@
 #include "lib/netplay/netsettings.h"
 #include "lib/netplay/vxfile.h"
 
+#include "tests/framework/log_capture.h"
 #include "tests/netplay/loopback.h"
 
 #include <gtest/gtest.h>
@@ -428,6 +429,39 @@ TEST_F(NetCore, RefusedJoinsGetTheirResultCodes)
 	}
 }
 
+TEST(DirectJoinPolicy, JoinsWithoutALobbyTokenAreJudgedByTheHostsPolicyAndAddress)
+{
+	using O = LobbyHostDirectJoinOption;
+	EXPECT_EQ(NETgetLobbyHostDirectJoinOption(), O::Local) << "the initial policy";
+	struct
+	{
+		O option;
+		const char *address;
+		bool admitted;
+	} cases[] = {
+	    {O::AllowAll, "203.0.113.7", true},  {O::Off, "127.0.0.1", false},
+	    {O::Off, "203.0.113.7", false},      {O::Local, "10.1.2.3", true},
+	    {O::Local, "172.31.0.1", true},      {O::Local, "172.32.0.1", false},
+	    {O::Local, "192.168.0.9", true},     {O::Local, "169.254.1.1", true},
+	    {O::Local, "127.0.0.1", true},       {O::Local, "::1", true},
+	    {O::Local, "fe80::1", true},         {O::Local, "fd00::5", true},
+	    {O::Local, "2001:db8::1", false},    {O::Local, "203.0.113.7", false},
+	    {O::Local, "::ffff:10.0.0.1", true}, {O::Local, "::ffff:8.8.8.8", false},
+	    {O::Local, "not an address", true},
+	};
+	for (const auto &c : cases)
+	{
+		LogCapture log;
+		NETsetLobbyHostDirectJoinOption(c.option);
+		EXPECT_EQ(allowNonLobbyMediatedJoin(c.address), c.admitted) << c.address << " " << int(c.option);
+		if (std::string(c.address) == "not an address")
+		{
+			EXPECT_TRUE(log.contains("Failed to get ip classification for: not an address"));
+		}
+	}
+	NETsetLobbyHostDirectJoinOption(O::Local);
+}
+
 TEST_F(NetCore, AsynchronousApprovalHoldsTheJoinerUntilDecided)
 {
 	NETsetAsyncJoinApprovalRequired(true);
@@ -575,4 +609,3 @@ TEST_F(NetCore, AMapTheJoinerLacksIsSentAndChecked)
 	if (!physfsWasUp)
 		PHYSFS_deinit();
 }
-
