@@ -553,5 +553,6 @@ void VxMultiplayerOptionsTitleUI::processMultiopWidgets(uint32_t id)
 	// A client that leaves takes back its consent to a change of the lobby.
 	if (!NetPlay.isHost && NetPlay.bComms)
 		sendVote(VoteKind::LobbyChange, false);
+	NETGameLocked(false);
 	stopJoining(parentTitleUI, ERROR_NOERROR);
 }

@@ -9,6 +9,7 @@
 #include "lib/sound/audio.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/ivis_opengl/screen.h"
+#include "lib/netplay/netlisting.h"
 #include "lib/widget/dropdown.h"
 #include "lib/widget/scrollablelist.h"
 #include "lib/widget/screen.h"
@@ -257,8 +258,11 @@ void firstSession()
 	// Skirmish opens the lobby screen, whose return button leads back to this menu. (The lobby and the campaign
 	// selector that "New Campaign" opens have window tests of their own.)
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SKIRMISH); });
+	// Leaving the lobby also drops a password lock the game had.
+	onMain([] { NETGameLocked(true); });
 	clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_BACK); });
 	CHECK_OR_EXIT(waitFor([] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); }), 29);
+	CHECK_OR_EXIT(onMain([] { return !NETisGamePasswordLocked(); }), 30);
 	CHECK_OR_EXIT(onMain([] { return titleMode() == SINGLEPLAYER; }), 12);
 	// "New Campaign" opens the campaign selector, whose start options offer the bundled campaign; Return goes back.
 	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_NEWGAME); });
