@@ -209,7 +209,9 @@ void intDisplayButtonFlash(WIDGET *widget, int xOffset, int yOffset)
 
 void intDisplayEditBoxFrame(WIDGET *widget, int xOffset, int yOffset)
 {
-	const bool highlighted = (widget->getState() & WEDB_HOVER) != 0;
+	// An edit box keeps its hover flag in its own state word; the generic widget state does not carry it.
+	const auto *box = dynamic_cast<const W_EDITBOX *>(widget);
+	const bool highlighted = box != nullptr && (box->editState() & WEDB_HOVER) != 0;
 	const uint16_t left = highlighted ? 78 : 77, middle = highlighted ? 251 : 249, right = highlighted ? 252 : 250;
 	const int x = xOffset + widget->x(), y = yOffset + widget->y();
 	drawInterfaceImage(left, x, y);

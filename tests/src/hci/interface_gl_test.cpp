@@ -352,6 +352,18 @@ TEST_F(InterfaceGL, TheDesignButtonOpensTheDesignScreenWhereANewDesignIsComposed
 		}
 	EXPECT_GT(namePixels, 20) << "the name box shows the design's name";
 
+	// The name box's frame lights up under the pointer and goes back when it leaves.
+	move(147 + 150, 69 + 13);
+	frame();
+	auto hovered = frame("hci-design-name-hover.png");
+	move(147 + 150, 69 + 230 + 200);
+	frame();
+	auto away = frame("hci-design-name-away.png");
+	ASSERT_NE(hovered, nullptr);
+	ASSERT_NE(away, nullptr);
+	EXPECT_GT(changedPixels(*hovered, *away, 147 + 8, 69 + 6, 147 + 8 + 299, 69 + 6 + 14, 30), 30)
+	    << "the hovered name box is drawn in its highlighted frame";
+
 	SDL_KeyboardEvent e{};
 	e.type = SDL_EVENT_KEY_DOWN;
 	e.scancode = SDL_SCANCODE_ESCAPE;
