@@ -16,6 +16,22 @@
 #include <cstring>
 #include <ctime>
 
+namespace
+{
+// A player's line from another machine is shown as one console line: a line break or other control character in it
+// would file a second line that can pass for a message of the game itself, so each becomes a blank. Only the host's
+// own system lines keep their line breaks.
+void blankControlCharacters(std::string &text)
+{
+	for (char &c : text)
+	{
+		const auto byte = static_cast<unsigned char>(c);
+		if (byte < 0x20 || byte == 0x7F)
+			c = ' ';
+	}
+}
+} // namespace
+
 NetworkTextMessage::NetworkTextMessage(int32_t sender, const char *text)
     : sender(sender), text(text ? std::string(text, strnlen(text, 254)) : std::string())
 {
@@ -38,6 +54,8 @@ bool NetworkTextMessage::receive(NETQUEUE queue)
 	NETstring(r, text, 255);
 	if (text.size() > 254)
 		text.resize(254);
+	if (sender >= 0)
+		blankControlCharacters(text);
 	return NETendDecode(r);
 }
 
@@ -141,6 +159,7 @@ bool receiveSpectatorTextMessage(NETQUEUE queue)
 	{
 		return false;
 	}
+	blankControlCharacters(text);
 	return showUnlessMutedOrFlooding(sender, NetworkTextMessage(int32_t(sender), text.c_str()));
 }
 } // namespace

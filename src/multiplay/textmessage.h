@@ -11,7 +11,8 @@ struct NetworkTextMessage
 	// Keeps at most 254 bytes of the text.
 	NetworkTextMessage(int32_t sender, const char *text);
 	void enqueue(NETQUEUE queue) const;
-	// Decodes the NET_TEXTMSG of the queue into this record; false when it is cut short.
+	// Decodes the NET_TEXTMSG of the queue into this record; false when it is cut short. A player's line has its
+	// control characters (line breaks among them) turned into blanks.
 	bool receive(NETQUEUE queue);
 
 	int32_t sender; // a slot, -1 the system, -2 a notification

@@ -67,6 +67,19 @@ protected:
 		const NETQUEUE scratch = NETnetQueue(MAX_CONNECTED_PLAYERS - 1);
 		NetworkTextMessage message(sender, text.c_str());
 		message.enqueue(scratch);
+		return sentPayload(scratch);
+	}
+	static std::vector<uint8_t> spectatorMessage(uint32_t sender, const std::string &text)
+	{
+		const NETQUEUE scratch = NETnetQueue(MAX_CONNECTED_PLAYERS - 1);
+		MessageWriter w = NETbeginEncodePlain(scratch, NET_SPECTEXTMSG);
+		NETuint32_t(w, sender);
+		NETstring(w, text, 255);
+		NETend(w);
+		return sentPayload(scratch);
+	}
+	static std::vector<uint8_t> sentPayload(NETQUEUE scratch)
+	{
 		NetQueue *q = NETsendQueue(scratch);
 		std::vector<uint8_t> payload;
 		while (q && q->haveMessageForNet())
@@ -102,6 +115,47 @@ TEST_F(ChatMute, ArrivingLinesAreShownUnlessMutedAndMayNotSpeakForAnotherSlot)
 	EXPECT_FALSE(arrive(2, NET_TEXTMSG, textMessage(2, "Player2 (Global): hello?")));
 	EXPECT_FALSE(log.contains("still there?"));
 	EXPECT_FALSE(log.contains("hello?"));
+}
+
+TEST_F(ChatMute, APlayersLineFromAnotherMachineStaysOneConsoleLineWithItsControlCharactersBlanked)
+{
+	NetPlay.hostPlayer = 0;
+	struct Case
+	{
+		uint32_t from;
+		uint8_t type;
+		int32_t sender;
+		std::string text;
+		std::vector<std::string> filed; // the console lines, in order
+	};
+	const std::vector<Case> cases = {
+	    {2, NET_TEXTMSG, 2, "P2 (Global): hi\nThe host has kicked you", {"P2 (Global): hi The host has kicked you"}},
+	    {2, NET_TEXTMSG, 2, "P2 (Global): a\r\n\tb\x1b[31mc\x7f", {"P2 (Global): a   b [31mc "}},
+	    {0, NET_TEXTMSG, 0, "Host (Global): one\ntwo", {"Host (Global): one two"}},
+	    {5, NET_SPECTEXTMSG, 5, "P5 (Spectators): x\ny", {"P5 (Spectators): x y"}},
+	    // The host's own system lines keep their line breaks.
+	    {0, NET_TEXTMSG, -1, "Notice\nsecond line", {"Notice", "second line"}},
+	};
+	NetPlay.players[selectedPlayer].isSpectator = true; // spectator lines are shown to spectators alone
+	for (const Case &c : cases)
+	{
+		log.lines.clear();
+		const auto payload =
+		    c.type == NET_TEXTMSG ? textMessage(c.sender, c.text) : spectatorMessage(uint32_t(c.sender), c.text);
+		EXPECT_TRUE(arrive(c.from, c.type, payload)) << c.text;
+		std::vector<std::string> filed;
+		for (const auto &line : log.lines)
+		{
+			if (line.part != LOG_CONSOLE)
+				continue;
+			const size_t colon = line.text.find("): ", line.text.find("(to player "));
+			ASSERT_NE(colon, std::string::npos) << line.text;
+			const std::string body = line.text.substr(colon + 3);
+			const bool stamped = body.rfind("[", 0) == 0; // a player's line carries the local time in front
+			filed.push_back(stamped ? body.substr(body.find("] ") + 2) : body);
+		}
+		EXPECT_EQ(filed, c.filed) << c.text;
+	}
 }
 
 TEST_F(ChatMute, TheFormListsPlayersByPositionAndTheHostCanWithdrawFreeChatFromEverybody)
