@@ -170,6 +170,12 @@ std::optional<size_t> DropdownWidget::getSelectedIndex() const
 	return found != items.end() ? std::optional<size_t>(size_t(found - items.begin())) : std::nullopt;
 }
 
+int DropdownWidget::getScrollbarWidth() const
+{
+	ASSERT_OR_RETURN(0, itemsList != nullptr, "null itemsList");
+	return itemsList->getScrollbarWidth();
+}
+
 std::shared_ptr<WIDGET> DropdownWidget::getItem(size_t index) const
 {
 	return index < items.size() ? items[index]->item : nullptr;

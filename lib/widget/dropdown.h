@@ -71,6 +71,8 @@ public:
 	void setOnClose(std::function<void(DropdownWidget &)> handler) { onClose = std::move(handler); }
 	// The open list's height in pixels.
 	void setListHeight(int height);
+	// The width of the list's scrollbar.
+	int getScrollbarWidth() const;
 	void setStyle(DropdownMenuStyle newStyle);
 	void setDisabled(bool disabled) { isDisabled = disabled; }
 	bool getIsDisabled() const { return isDisabled; }

@@ -2,13 +2,13 @@
 // functions live with the key functions.
 #include "src/comms/cheatcodes.h"
 
-#include "lib/framework/notbuilt.h"
 #include "src/comms/debugmode.h"
 #include "src/hci/helpmode.h"
 #include "src/input/cheats.h"
 #include "src/input/debugmappings.h"
 #include "src/input/keybind.h"
 #include "src/mission/scores.h"
+#include "src/script/scriptmanager.h"
 #include "src/services/activity.h"
 #include "src/services/crashhandling.h"
 #include "src/stats/template.h"
@@ -28,7 +28,7 @@ struct CheatEntry
 // Row order is the search order.
 const CheatEntry cheatTable[] = {
     {"templates", listTemplates},
-    {"jsdebug", [] { VX_NOT_BUILT_YET("jsShowDebug"); }},
+    {"jsdebug", jsShowDebug},
     {"teach us", kf_TeachSelected},
     {"makemehero", kf_MakeMeHero},
     {"untouchable", kf_MakeUnselectable},

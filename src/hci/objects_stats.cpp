@@ -5,6 +5,7 @@
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
+#include "src/debug/scriptdebugger.h"
 #include "lib/ivis_opengl/imagedraw.h"
 #include "lib/ivis_opengl/imagefile.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
@@ -158,6 +159,7 @@ void BaseObjectsController::selectObject(BASE_OBJECT *object, bool jumpToHighlig
 	ASSERT_OR_RETURN(, object != nullptr, "%s should not be nullptr", "object");
 	object->selected = true;
 	triggerEventSelected();
+	jsDebugNotifySelected(object);
 	setHighlightedObject(object, jumpToHighlighted);
 	refresh();
 }

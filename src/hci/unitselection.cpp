@@ -4,6 +4,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/netplay/netplayer.h"
+#include "src/debug/scriptdebugger.h"
 #include "src/comms/console.h"
 #include "src/hci/worldmouse.h"
 #include "src/map/mapgrid.h"
@@ -378,6 +379,7 @@ void selNextSpecifiedBuilding(unsigned structType, bool jump)
 	}
 	chosen->selected = true;
 	triggerEventSelected();
+	jsDebugNotifySelected(chosen);
 }
 
 void selCommander(int number)

@@ -5,6 +5,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
+#include "src/debug/scriptdebugger.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/frame.h"
@@ -81,6 +82,7 @@ void selectStructureAlone(STRUCTURE *structure)
 	}
 	structure->selected = true;
 	triggerEventSelected();
+	jsDebugNotifySelected(structure);
 }
 
 bool selectableBuiltStructure(const STRUCTURE *structure)
@@ -405,6 +407,7 @@ void dealWithLMB()
 			{
 				droid->selected = true;
 				triggerEventSelected();
+				jsDebugNotifySelected(droid);
 			}
 			return;
 		}

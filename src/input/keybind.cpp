@@ -38,6 +38,7 @@
 #include "src/hci/camerainput.h"
 #include "src/hci/hci.h"
 #include "src/hci/hcisettings.h"
+#include "src/script/scriptmanager.h"
 #include "src/hci/ingameop.h"
 #include "src/hci/intorder.h"
 #include "src/hci/radar.h"
@@ -1400,7 +1401,7 @@ void kf_ToggleGodMode()
 void kf_ChooseOptions()
 {
 	announceCheat(_("Debug menu is Open"));
-	VX_NOT_BUILT_YET("jsShowDebug");
+	jsShowDebug();
 }
 
 void kf_FinishResearch()

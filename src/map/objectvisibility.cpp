@@ -5,12 +5,12 @@
 #include "hci/interfaceflags.h"
 #include "input/keybind.h"
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sound/audio.h"
 #include "lib/sound/audio_id.h"
+#include "src/debug/scriptdebugger.h"
 #include "map/mapgrid.h"
 #include "map/objectgrid.h"
 #include "map/raycast.h"
@@ -415,6 +415,6 @@ void visibilityTick()
 	}
 	if (addedMessage)
 	{
-		VX_NOT_BUILT_YET("jsDebugNotifyMessagesChanged");
+		jsDebugNotifyMessagesChanged();
 	}
 }

@@ -2,7 +2,6 @@
 #include "src/mission/message.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
 #include "lib/netplay/netplayer.h"
@@ -12,6 +11,7 @@
 #include "src/hci/proximity.h"
 #include "src/mission/viewdata.h"
 #include "src/objects/feature.h"
+#include "src/debug/scriptdebugger.h"
 
 #include <algorithm>
 
@@ -220,7 +220,7 @@ void releaseAllProximityDisplays()
 	proxDisplayCounter = 0;
 	if (removed)
 	{
-		VX_NOT_BUILT_YET("jsDebugNotifyMessagesChanged");
+		jsDebugNotifyMessagesChanged();
 	}
 }
 
@@ -239,7 +239,7 @@ void releaseAllMessages()
 		}
 		list.clear();
 	}
-	VX_NOT_BUILT_YET("jsDebugNotifyMessagesChanged");
+	jsDebugNotifyMessagesChanged();
 }
 
 bool messageShutdown()
@@ -307,7 +307,7 @@ void removeTimedOutBeacons()
 	}
 	if (removed)
 	{
-		VX_NOT_BUILT_YET("jsDebugNotifyMessagesChanged");
+		jsDebugNotifyMessagesChanged();
 	}
 }
 

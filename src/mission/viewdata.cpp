@@ -4,12 +4,12 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/jsonfile.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/framework/resource.h"
 #include "lib/framework/strres.h"
 #include "lib/ivis_opengl/imd.h"
 #include "lib/sound/audio_id.h"
 #include "src/mission/message.h"
+#include "src/debug/scriptdebugger.h"
 
 #include <libintl.h>
 #include <nlohmann/json.hpp>
@@ -643,7 +643,7 @@ void viewDataShutDown(const char *fileName)
 			}
 			if (!showing.empty())
 			{
-				VX_NOT_BUILT_YET("jsDebugNotifyMessagesChanged");
+				jsDebugNotifyMessagesChanged();
 			}
 		}
 		it = apsViewData.erase(it);

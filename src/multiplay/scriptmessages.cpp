@@ -10,7 +10,6 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netmessagetypes.h"
@@ -27,6 +26,7 @@
 #include "src/script/scriptevents.h"
 #include "src/stats/research.h"
 #include "src/stats/researchresult.h"
+#include "src/debug/scriptdebugger.h"
 
 #include <cstdio>
 #include <memory>
@@ -210,7 +210,7 @@ bool addBeaconBlip(int32_t x, int32_t y, uint32_t receiver, uint32_t sender, con
 	{
 		psMessage->pViewData = CreateBeaconViewData(int32_t(sender), uint32_t(x), uint32_t(y));
 	}
-	VX_NOT_BUILT_YET("jsDebugNotifyMessagesChanged");
+	jsDebugNotifyMessagesChanged();
 	triggerEventBeacon(static_cast<int>(sender), static_cast<int>(receiver), text, x, y);
 	return psMessage != nullptr;
 }

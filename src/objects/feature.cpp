@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "droid/combat.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
 #include "lib/framework/vxconfig.h"
 #include "lib/ivis_opengl/imd.h"
+#include "src/debug/scriptdebugger.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "mission/message.h"
@@ -321,7 +321,7 @@ bool removeFeature(FEATURE *psDel)
 		}
 		if (removedMessage)
 		{
-			VX_NOT_BUILT_YET("jsDebugNotifyMessagesChanged");
+			jsDebugNotifyMessagesChanged();
 		}
 	}
 	debug(LOG_DEATH, "Killing off feature %s id %d (%p)", objDescription(psDel), (int)psDel->id,

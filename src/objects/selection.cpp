@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "hci/unitselection.h"
+#include "src/debug/scriptdebugger.h"
 #include "lib/framework/debug.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
@@ -23,13 +24,17 @@ static bool canBeSelected(const DROID *psDroid)
 	return !psDroid->testFlag(OBJECT_FLAG_UNSELECTABLE) && !(psDroid->isTransporter() && !bMultiPlayer);
 }
 
-void droidSelect(DROID *psDroid, bool)
+void droidSelect(DROID *psDroid, bool quiet)
 {
 	if (!canBeSelected(psDroid))
 	{
 		return;
 	}
 	psDroid->selected = true;
+	if (!quiet)
+	{
+		jsDebugNotifySelected(psDroid);
+	}
 }
 
 void droidDeselect(DROID *psDroid)

@@ -2,7 +2,6 @@
 #include "src/save/messagefile.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "src/map/mapqueries.h"
 #include "src/mission/message.h"
 #include "src/mission/viewdata.h"
@@ -12,6 +11,7 @@
 #include "src/save/jsonsave.h"
 #include "src/save/loadstate.h"
 #include "src/save/objectfields.h"
+#include "src/debug/scriptdebugger.h"
 
 #include <nlohmann/json.hpp>
 
@@ -240,6 +240,6 @@ bool loadSaveMessage(const char *saveName, LEVEL_TYPE levelType)
 			removeMessage(psMessage, unsigned(player));
 		}
 	}
-	VX_NOT_BUILT_YET("jsDebugNotifyMessagesChanged");
+	jsDebugNotifyMessagesChanged();
 	return true;
 }

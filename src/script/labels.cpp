@@ -6,7 +6,9 @@
 #include "lib/framework/trig.h"
 #include "lib/framework/vxconfig.h"
 #include "lib/framework/vxstring.h"
+#include "src/debug/scriptdebugger.h"
 #include "src/map/mapgrid.h"
+#include "src/scene/camera.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
@@ -14,6 +16,9 @@
 #include "src/structure/structuredef.h"
 
 #include <physfs.h>
+
+#include <optional>
+#include <utility>
 
 namespace
 {
@@ -165,11 +170,14 @@ void scripting_engine::addLabel(const vxapi::execution_context &context, const g
 	record.player = value.player;
 	record.triggered = trigger.value_or(-1);
 	stored = record;
+	jsDebugNotifyLabelsChanged();
 }
 
 int scripting_engine::removeLabel(const vxapi::execution_context &, const std::string &label)
 {
-	return static_cast<int>(labels.erase(label));
+	const int removed = static_cast<int>(labels.erase(label));
+	jsDebugNotifyLabelsChanged();
+	return removed;
 }
 
 void scripting_engine::resetLabel(const vxapi::execution_context &context, const std::string &labelName,
@@ -421,7 +429,7 @@ void scriptClearTileMarks()
 	}
 }
 
-void scripting_engine::showLabel(const std::string &label, bool clearOld, bool)
+void scripting_engine::showLabel(const std::string &label, bool clearOld, bool jump)
 {
 	auto it = labels.find(label);
 	if (it == labels.end())
@@ -433,8 +441,8 @@ void scripting_engine::showLabel(const std::string &label, bool clearOld, bool)
 	{
 		scriptClearTileMarks();
 	}
-	// The view is not centred yet: the world view's camera comes with the scene subsystem.
 	const LabelRecord &l = it->second;
+	std::optional<std::pair<int, int>> jumpTile;
 	switch (l.type)
 	{
 	case OBJ_DROID:
@@ -443,11 +451,13 @@ void scripting_engine::showLabel(const std::string &label, bool clearOld, bool)
 		if (BASE_OBJECT *psObj = objectFromTypeAndId(l.type, l.id, l.player))
 		{
 			markTile(psObj->pos.x >> 7, psObj->pos.y >> 7);
+			jumpTile = {psObj->pos.x >> 7, psObj->pos.y >> 7};
 		}
 		break;
 	case SCRIPT_POSITION:
 	case SCRIPT_AREA:
 	{
+		jumpTile = {l.pos1x >> 7, l.pos1y >> 7};
 		const int ex = l.type == SCRIPT_AREA ? l.pos2x >> 7 : std::min(mapWidth, (l.pos2x >> 7) + 1);
 		const int ey = l.type == SCRIPT_AREA ? l.pos2y >> 7 : std::min(mapHeight, (l.pos2y >> 7) + 1);
 		for (int x = l.pos1x >> 7; x < ex; ++x)
@@ -465,11 +475,16 @@ void scripting_engine::showLabel(const std::string &label, bool clearOld, bool)
 			for (const BASE_OBJECT *psObj : entry.second->getGroupObjects(l.id))
 			{
 				markTile(psObj->pos.x >> 7, psObj->pos.y >> 7);
+				if (!jumpTile)
+				{
+					jumpTile = {psObj->pos.x >> 7, psObj->pos.y >> 7};
+				}
 			}
 		}
 		break;
 	case SCRIPT_RADIUS:
 	{
+		jumpTile = {l.pos1x >> 7, l.pos1y >> 7};
 		const int r = l.pos2x;
 		for (int x = std::max(0, (l.pos1x - r) >> 7); x < std::min(mapWidth, (l.pos1x + r) >> 7); ++x)
 		{
@@ -485,6 +500,10 @@ void scripting_engine::showLabel(const std::string &label, bool clearOld, bool)
 	}
 	default:
 		break;
+	}
+	if (jump && jumpTile)
+	{
+		centreViewOnTile(jumpTile->first, jumpTile->second);
 	}
 }
 
@@ -525,6 +544,10 @@ bool scripting_engine::areaLabelCheck(DROID *psDroid)
 			instance->handle_eventArea(label.first, psDroid);
 		}
 	}
+	if (activated)
+	{
+		jsDebugNotifyLabelsChanged();
+	}
 	return activated;
 }
 
@@ -557,6 +580,10 @@ std::pair<bool, int> scripting_engine::seenLabelCheck(vxapi::scripting_instance 
 			l.triggered = static_cast<int32_t>(viewer->id);
 			foundObj = true;
 		}
+	}
+	if (foundObj || foundGroup)
+	{
+		jsDebugNotifyLabelsChanged();
 	}
 	return {foundObj, foundGroup ? groupId : 0};
 }

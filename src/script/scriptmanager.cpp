@@ -16,6 +16,7 @@
 #include "script/researchevents.h"
 #include "src/comms/console.h"
 #include "src/data/levels.h"
+#include "src/debug/debuggerwindow.h"
 #include "src/data/modding.h"
 #include "src/droid/difficulty.h"
 #include "src/map/mapgrid.h"
@@ -229,6 +230,7 @@ void scripting_engine::prepareLabels()
 			}
 		}
 	}
+	jsDebugNotifyLabelsChanged();
 }
 
 bool scripting_engine::updateScripts()
@@ -252,6 +254,8 @@ bool scripting_engine::updateScripts()
 bool scripting_engine::shutdownScripts()
 {
 	scriptsReady = false;
+	// The debugger's panels hold plain pointers to the instances about to go.
+	jsDebugClose();
 	for (auto &instance : scriptInstances)
 	{
 		auto it = functionTimings.find(instance.get());
@@ -355,15 +359,17 @@ std::unordered_map<vxapi::scripting_instance *, nlohmann::json> scripting_engine
 	return result;
 }
 
-nlohmann::json scripting_engine::DebugInterface::debug_GetGlobalsSnapshot() const
+std::unordered_map<vxapi::scripting_instance *, nlohmann::json>
+scripting_engine::DebugInterface::debug_GetGlobalsSnapshot() const
 {
-	nlohmann::json result = nlohmann::json::object();
-	for (const auto &instance : scriptInstances)
-	{
-		result[instance->scriptName() + "." + std::to_string(instance->player())] =
-		    instance->debugGetAllScriptGlobals();
-	}
-	return result;
+	return scripting_engine::instance().debug_GetGlobalsSnapshot();
+}
+
+void jsShowDebug()
+{
+	const uint32_t player = realSelectedPlayer;
+	const bool readOnly = player < MAX_CONNECTED_PLAYERS && NetPlay.players[player].isSpectator;
+	jsDebugCreate(std::make_shared<scripting_engine::DebugInterface>(), [] {}, readOnly);
 }
 
 std::vector<timerNodeSnapshot> scripting_engine::DebugInterface::debug_GetTimersSnapshot() const

@@ -142,7 +142,7 @@ public:
 	class DebugInterface
 	{
 	public:
-		nlohmann::json debug_GetGlobalsSnapshot() const;
+		std::unordered_map<vxapi::scripting_instance *, nlohmann::json> debug_GetGlobalsSnapshot() const;
 		std::vector<timerNodeSnapshot> debug_GetTimersSnapshot() const;
 		std::vector<LabelInfo> debug_GetLabelInfo() const;
 		void markAllLabels(bool onlyActive) const;
@@ -268,6 +268,8 @@ bool updateScripts();
 bool shutdownScripts();
 vxapi::scripting_instance *loadPlayerScript(const VxString &path, int player, AIDifficulty difficulty);
 bool loadScriptForSelectedPlayer(const VxString &path);
+// Opens the script debugger, read-only when the local player's own slot is a spectator slot.
+void jsShowDebug();
 void loadSelectedAI(const VxString &path, int player, AIDifficulty difficulty);
 // Script calls that ended in an uncaught exception since the program started; a launch compares the count before
 // and after its start events.

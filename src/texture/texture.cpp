@@ -158,6 +158,16 @@ TileSizeChoice texChooseTileSize(int dataSize, int maxTextureSize, int sizeSetti
 	return choice;
 }
 
+bool reloadTileTextures()
+{
+	if (tilesetDir == nullptr)
+	{
+		return false;
+	}
+	const std::string dir = tilesetDir; // texLoad replaces the stored folder
+	return texLoad(dir.c_str());
+}
+
 bool texLoad(const char *fileName)
 {
 	free(tilesetDir);

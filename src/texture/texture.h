@@ -31,5 +31,7 @@ std::unique_ptr<iV_Image> defaultLayer(int width, int height, int channels, uint
 
 // Loads the tileset whose folders are "<name>-<size>"; false when it cannot be used.
 bool texLoad(const char *fileName);
+// Loads the tile textures again from the tileset folder loaded last; false, doing nothing, when none was.
+bool reloadTileTextures();
 // Loads the last tileset again; false when none was loaded.
 bool texReloadCurrentTileset();
