@@ -3,10 +3,13 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/vxmap/mappackage.h"
+#include "lib/ivis_opengl/piepalette.h"
 #include "src/data/levelload.h"
+#include "src/data/levels.h"
+#include "src/data/maplist.h"
+#include "src/data/searchpath.h"
 #include "src/data/modding.h"
 #include "src/display/playercolour.h"
 #include "src/hci/interfaceflags.h"
@@ -214,6 +217,20 @@ void applyMissionValues(const SAVE_GAME &r, uint32_t version)
 	}
 }
 
+// A campaign save made with other mods than those loaded: the levels and maps are read again with the save's mods.
+void rebuildLevelListWithOverrideMods()
+{
+	debug(LOG_SAVE, "Rebuilding level list with override mods loaded");
+	levFreeAllDataSets();
+	levResetDataSetList();
+	rebuildSearchPath(SEARCH_PATH_CAMPAIGN, true);
+	pal_Init();
+	if (!buildMapList(false))
+	{
+		debug(LOG_FATAL, "Failed to build map / level list?");
+	}
+}
+
 // Applies the game data of a user save to the running game, each value only from the version that holds it, and
 // loads its level.
 bool applySaveGameData(const std::string &fileName)
@@ -226,9 +243,9 @@ bool applySaveGameData(const std::string &fileName)
 	{
 		setOverrideMods(r.modList);
 	}
-	if (game.type == CAMPAIGN)
+	if (game.type == CAMPAIGN && hasOverrideMods())
 	{
-		VX_NOT_BUILT_YET("gameLoadV: rebuilding the level list with override mods");
+		rebuildLevelListWithOverrideMods();
 	}
 	savedGameTime = r.gameTime;
 	saveGameOnMission = false;

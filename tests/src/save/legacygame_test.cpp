@@ -2,6 +2,9 @@
 // version 39, read on their own and as the game file of a save that then loads.
 #include "levelstart_fixture.h"
 
+#include "src/data/levels.h"
+#include "src/data/modding.h"
+#include "src/data/searchpath.h"
 #include "src/main/clparse.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidlife.h"
@@ -755,5 +758,45 @@ TEST_F(LegacyGameFileTest, BrokenOrRefusedGameFilesFailWithTheirMessage)
 	LogCapture log;
 	EXPECT_FALSE(gameLoad("savegames/skirmish/Old.gam"));
 	EXPECT_TRUE(log.contains(LOG_ERROR, "gameLoad: error while reading header from file (savegames/skirmish/Old.gam)"));
+}
+} // namespace
+
+namespace
+{
+// A campaign save records the mods it was made with; loading it reads the levels and maps again with those mods,
+// so the list no longer holds what only the running skirmish's mounts had.
+TEST_F(LegacyGameFileTest, ACampaignSaveMadeWithModsRebuildsTheLevelListWithThem)
+{
+	ASSERT_TRUE(saveGame("savegames/skirmish/Old.gam", GTYPE_SAVE_MIDMISSION));
+	auto doc = parseJsonFile("savegames/skirmish/Old/gam.json");
+	ASSERT_TRUE(doc.has_value());
+	struct Case
+	{
+		LEVEL_TYPE type;
+		const char *mods;
+		bool rebuilds;
+	};
+	const Case cases[] = {{CAMPAIGN, "extra.vx", true}, {CAMPAIGN, "", false}, {SKIRMISH, "extra.vx", false}};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(std::string(c.mods) + " " + std::to_string(int(c.type)));
+		ASSERT_NE(levFindDataSet("Proving"), nullptr);
+		(*doc)["multiType"] = int(c.type);
+		(*doc)["modList"] = c.mods;
+		writeFile(writeDir / "savegames/skirmish/Old/gam.json", doc->dump());
+		LogCapture log;
+		gameLoad("savegames/skirmish/Old.gam");
+		EXPECT_EQ(log.contains("Rebuilding level list with override mods loaded"), c.rebuilds);
+		EXPECT_EQ(levFindDataSet("Proving") == nullptr, c.rebuilds);
+		clearOverrideMods();
+		if (c.rebuilds)
+		{
+			const std::string lev =
+			    "level Proving players 2 type 14 dataset MULTI_CAM_1 game \"multiplay/maps/Proving.gam\"";
+			ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+			ASSERT_TRUE(levParse(lev.data(), lev.size(), SEARCH_PATH_MULTIPLAY, false, nullptr));
+		}
+		game.type = SKIRMISH;
+	}
 }
 } // namespace
