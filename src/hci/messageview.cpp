@@ -27,8 +27,12 @@
 #include "src/stats/research.h"
 #include "src/structure/structuredef.h"
 
+#include <algorithm>
+
 namespace
 {
+constexpr int textPadding = 10;
+
 MESSAGE *viewMessage(WIDGET *widget)
 {
 	MESSAGE *message = static_cast<MESSAGE *>(widget->userData);
@@ -39,7 +43,11 @@ void addTextLine(ScrollableListWidget &list, const std::string &line)
 {
 	auto paragraph = makeParagraph();
 	paragraph->setFontColor(pal_Colours[16]);
+	// The list stacks its items by the height they have when added: the line is laid out at the list's text
+	// width first, so that a line (and one that wraps) takes its own room instead of lying over the next.
+	paragraph->setGeometry(0, 0, std::max(1, list.width() - 2 * textPadding - list.getScrollbarWidth()), 0);
 	paragraph->addText(line);
+	paragraph->updateLayout();
 	list.addItem(paragraph);
 }
 } // namespace
@@ -110,7 +118,7 @@ bool VxMessageView::initialize(MESSAGE *message)
 	auto text = ScrollableListWidget::make();
 	text->setItemSpacing(3);
 	text->setBackgroundColor(pal_Colours[95]);
-	text->setPadding({10, 10, 10, 10});
+	text->setPadding({textPadding, textPadding, textPadding, textPadding});
 	text->setGeometry({0, 0, grid->width(), 0});
 
 	const VIEWDATA *viewData = message ? message->pViewData : nullptr;

@@ -36,6 +36,10 @@
 #include "src/hci/optionsbutton.h"
 #include "lib/sound/audio.h"
 #include "src/hci/hcisettings.h"
+#include "src/hci/intelscreen.h"
+#include "src/mission/message.h"
+#include "src/mission/viewdata.h"
+#include "lib/widget/paragraph.h"
 #include "src/hci/radar.h"
 #include "src/hci/replaycontrols.h"
 #include "src/hci/research.h"
@@ -72,6 +76,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 using namespace gfx_api;
 
@@ -655,6 +660,54 @@ TEST_F(InterfaceGL, AnAlertJustHeardFlashesOnTheRadarForFiveSeconds)
 	auto later = frame("hci-radar-alert-gone.png");
 	ASSERT_NE(later, nullptr);
 	EXPECT_EQ(blipArea(*later), blipArea(*quiet)) << "five seconds later the blip is gone";
+}
+
+TEST_F(InterfaceGL, TheMessageViewStacksItsTextLinesOneBelowTheOther)
+{
+	intShowInterfaceCall();
+	VIEWDATA reportView;
+	reportView.type = VIEW_RES;
+	reportView.pData = std::make_unique<VIEW_RESEARCH>();
+	reportView.textMsg = {"First line of the report",
+	                      "A second line long enough to wrap: the new hull carries heavier weapons and more armour "
+	                      "at the same speed, and trucks can build it at once."};
+	MESSAGE *report = addMessage(MSG_RESEARCH, false, selectedPlayer);
+	ASSERT_NE(report, nullptr);
+	report->pViewData = &reportView;
+	psCurrentMsg = report;
+	intOpenIntelligence();
+	ASSERT_EQ(intMode, INT_INTELLIGENCE);
+	frame(); // plays the current message: its view starts opening
+	const uint64_t openedAt = SDL_GetTicks();
+	while (SDL_GetTicks() - openedAt < 300)
+	{
+		SDL_Delay(20); // the view's form opens in 166 ms
+		frame();
+	}
+	auto shot = frame("hci-intel-message.png");
+	ASSERT_NE(shot, nullptr);
+	WIDGET *view = widgGetFromID(intelligenceScreen(), IDINTEL_MESSAGE_VIEW);
+	ASSERT_NE(view, nullptr);
+	std::vector<WIDGET *> lines;
+	const std::function<void(WIDGET &)> collect = [&](WIDGET &widget)
+	{
+		if (dynamic_cast<Paragraph *>(&widget))
+			lines.push_back(&widget);
+		for (const auto &child : widget.children())
+			collect(*child);
+	};
+	collect(*view);
+	ASSERT_EQ(lines.size(), 2u) << "a paragraph per text line";
+	const VxRect first = lines[0]->geometry(), second = lines[1]->geometry();
+	EXPECT_GT(first.height(), 0);
+	EXPECT_GT(second.height(), first.height()) << "the long line wraps onto more rows";
+	EXPECT_GE(second.y0, first.y1) << "the second line starts below the first";
+	intResetInterface(false, false);
+	EXPECT_EQ(intelligenceScreen(), nullptr);
+	frame(); // the closed view's widgets go before the message they show
+	psCurrentMsg = nullptr;
+	report->pViewData = nullptr;
+	releaseAllMessages();
 }
 
 TEST_F(InterfaceGL, TheMissionResultScreenDrawsTheStatisticsChartAndContinues)
