@@ -97,3 +97,17 @@ uint32_t *UTF8toUTF32(const char *str, size_t *size)
 	}
 	return out;
 }
+
+void UTF8CutToBytes(std::string &text, size_t maxBytes)
+{
+	if (text.size() <= maxBytes)
+		return;
+	// The first byte dropped is a continuation byte while the cut falls inside a character; a character has at most
+	// three of them, so ill-formed text never loses more than three further bytes.
+	size_t cut = maxBytes;
+	for (int back = 0; back < 3 && cut > 0 && (uint8_t(text[cut]) & 0xC0) == 0x80; ++back)
+		--cut;
+	if ((uint8_t(text[cut]) & 0xC0) == 0x80)
+		cut = maxBytes; // not a character boundary anywhere near: ill-formed text is cut where asked
+	text.resize(cut);
+}

@@ -4,6 +4,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
+#include "lib/framework/utf8decode.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplayer.h"
@@ -23,8 +24,8 @@ namespace
 {
 std::string chatLine(uint32_t sender, const std::string &receivers, const char *text)
 {
-	char line[255];
-	snprintf(line, sizeof(line), "%s (%s): %s", getPlayerName(sender), receivers.c_str(), text ? text : "");
+	std::string line = std::string(getPlayerName(sender)) + " (" + receivers + "): " + (text ? text : "");
+	UTF8CutToBytes(line, 254);
 	return line;
 }
 

@@ -5,6 +5,7 @@
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/framework/debug.h"
+#include "lib/framework/utf8decode.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sound/audio.h"
 #include "src/comms/chatspam.h"
@@ -33,8 +34,9 @@ void blankControlCharacters(std::string &text)
 } // namespace
 
 NetworkTextMessage::NetworkTextMessage(int32_t sender, const char *text)
-    : sender(sender), text(text ? std::string(text, strnlen(text, 254)) : std::string())
+    : sender(sender), text(text ? text : "")
 {
+	UTF8CutToBytes(this->text, 254);
 }
 
 void NetworkTextMessage::enqueue(NETQUEUE queue) const
@@ -52,8 +54,7 @@ bool NetworkTextMessage::receive(NETQUEUE queue)
 	NETint32_t(r, sender);
 	NETbool(r, teamSpecific);
 	NETstring(r, text, 255);
-	if (text.size() > 254)
-		text.resize(254);
+	UTF8CutToBytes(text, 254);
 	if (sender >= 0)
 		blankControlCharacters(text);
 	return NETendDecode(r);

@@ -6,6 +6,7 @@
 #include "src/comms/chatspam.h"
 #include "src/comms/console.h"
 #include "src/comms/ingamechat.h"
+#include "src/multiplay/textmessage.h"
 #include "src/multiplay/alliances.h"
 #include "src/multiplay/multiplay.h"
 
@@ -108,4 +109,40 @@ TEST_F(InGameChat, ALongLineIsCutTo254BytesAndASpammingSenderIsHeldBack)
 	EXPECT_GE(delivered, 1u);
 	EXPECT_LE(delivered, 8u);
 	EXPECT_GE(notices, 1u);
+}
+
+TEST_F(InGameChat, TheCutAt254BytesNeverSplitsACharacter)
+{
+	// "Me (Global): " is 13 bytes, so 241 text bytes fill the line; each case puts one character across the cut.
+	struct Case
+	{
+		std::string character;
+		size_t before; // ASCII bytes in front of it
+		size_t kept;   // bytes of the whole line that stay
+	};
+	const std::vector<Case> cases = {
+	    {"\xC3\xA9", 240, 253},         // a 2-byte character with its second byte past the cut goes whole
+	    {"\xC3\xA9", 239, 254},         // ends exactly at the cut: kept
+	    {"\xE2\x82\xAC", 239, 252},     // 3 bytes, one past the cut
+	    {"\xE2\x82\xAC", 240, 253},     // 3 bytes, two past the cut
+	    {"\xF0\x9F\x98\x80", 238, 251}, // 4 bytes, one past the cut
+	    {"\xF0\x9F\x98\x80", 240, 253}, // 4 bytes, three past the cut
+	    {"x", 240, 254},                  // ASCII is cut at 254 as before
+	};
+	for (const Case &c : cases)
+	{
+		log.lines.clear();
+		const std::string text = std::string(c.before, 'a') + c.character + std::string(20, 'b');
+		InGameChatMessage(0, text.c_str()).send();
+		auto lines = consoleLines();
+		ASSERT_EQ(lines.size(), 1u);
+		const std::string sent = lines[0].substr(lines[0].find("Me (Global): "));
+		EXPECT_EQ(sent.size(), c.kept) << c.before << " " << c.character.size();
+		EXPECT_EQ(sent.substr(13), text.substr(0, c.kept - 13));
+
+		// The copy for the network keeps whole characters too.
+		const std::string padded = std::string(13, 'p') + text; // puts the character across byte 254 again
+		const NetworkTextMessage message(0, padded.c_str());
+		EXPECT_EQ(message.text, padded.substr(0, c.kept));
+	}
 }
