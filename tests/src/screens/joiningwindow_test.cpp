@@ -187,13 +187,13 @@ struct TrustedLobby
 	}
 };
 
-// A fresh configuration folder (with a "shots" folder) whose settings name the lobby, if one is given.
-bool makeConfigDir(const char *prefix, const std::string &lobbyAddress = std::string())
+// A fresh configuration folder (with a "shots" folder) in the test's own folder, whose settings name the lobby, if
+// one is given.
+bool makeConfigDir(const SessionFolder &folder, const std::string &lobbyAddress = std::string())
 {
-	std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
-	if (!mkdtemp(pattern.data()))
+	if (folder.path().empty())
 		return false;
-	configDir = pattern + "/config";
+	configDir = folder.path() + "/config";
 	std::filesystem::create_directories(configDir + "/shots");
 	if (!lobbyAddress.empty())
 		std::ofstream(configDir + "/config") << "[General]\nlobbyserver=" << lobbyAddress << "\n";
@@ -227,14 +227,14 @@ TEST(JoiningWindow, ALobbyGameThatIsGoneShowsTheLobbysMessage)
 	TrustedLobby trusted;
 	ASSERT_TRUE(trusted.start());
 	TestLobbyServer &lobby = trusted.lobby;
-	ASSERT_TRUE(makeConfigDir("vxjoinlobby", lobby.address()));
+	const SessionFolder folder("vxjoinlobby");
+	ASSERT_TRUE(makeConfigDir(folder, lobby.address()));
 	EXPECT_EQ(runProgram({"--lobbyjoin=gone-game"}, lobbyDriver), 0);
 	EXPECT_TRUE(std::filesystem::exists(configDir + "/shots/joining-lobby-game-gone.png"));
 	size_t asked = 0;
 	for (const auto &request : lobby.received())
 		asked += request.path == "/api/v1/game/gone-game/request-join";
 	EXPECT_EQ(asked, 1u); // the IPv4 one; the IPv6 one never reaches 127.0.0.1
-	std::ofstream(std::filesystem::temp_directory_path() / "vx-joiningwindow-lobby-last.txt") << configDir << "\n";
 }
 
 TEST(JoiningWindow, ALobbyChallengeIsAnsweredAndTheJoinGoesOn)
@@ -261,7 +261,8 @@ TEST(JoiningWindow, ALobbyChallengeIsAnsweredAndTheJoinGoesOn)
 	game.demandChallenge = true;
 	lobby.addGame("riddle", game);
 
-	ASSERT_TRUE(makeConfigDir("vxjoinriddle", lobby.address()));
+	const SessionFolder folder("vxjoinriddle");
+	ASSERT_TRUE(makeConfigDir(folder, lobby.address()));
 	EXPECT_EQ(runProgram({"--lobbyjoin=riddle"}, challengeDriver), 0);
 	close(listener);
 	for (const char *shot :
@@ -274,14 +275,14 @@ TEST(JoiningWindow, ALobbyChallengeIsAnsweredAndTheJoinGoesOn)
 	ASSERT_EQ(asked.size(), 2u);
 	EXPECT_FALSE(asked[0].contains("captcha"));
 	EXPECT_EQ(asked[1]["captcha"], (nlohmann::json{{"token", "T7"}, {"response", {{"result", "v3x9"}}}}));
-	std::ofstream(std::filesystem::temp_directory_path() / "vx-joiningwindow-riddle-last.txt") << configDir << "\n";
 }
 
 TEST(JoiningWindow, TheStatusFormShowsTheAttemptAndItsTimeout)
 {
 	if (!getenv("DISPLAY"))
 		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
-	ASSERT_TRUE(makeConfigDir("vxjoinwin"));
+	const SessionFolder folder("vxjoinwin");
+	ASSERT_TRUE(makeConfigDir(folder));
 	const int listener = silentHost(silentPort);
 	ASSERT_GE(listener, 0);
 
@@ -290,5 +291,4 @@ TEST(JoiningWindow, TheStatusFormShowsTheAttemptAndItsTimeout)
 	EXPECT_EQ(code, 0);
 	EXPECT_TRUE(std::filesystem::exists(configDir + "/shots/joining-connecting.png"));
 	EXPECT_TRUE(std::filesystem::exists(configDir + "/shots/joining-timeout.png"));
-	std::ofstream(std::filesystem::temp_directory_path() / "vx-joiningwindow-last.txt") << configDir << "\n";
 }

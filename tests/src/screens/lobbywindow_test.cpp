@@ -360,13 +360,6 @@ std::string readFile(const std::string &path)
 	return text.str();
 }
 
-std::string makeRoot(const char *name)
-{
-	std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "XXXXXX";
-	if (mkdtemp(pattern.data()) == nullptr)
-		return {};
-	return pattern;
-}
 } // namespace
 
 // The program of one session; started only by the tests below.
@@ -405,7 +398,8 @@ TEST(LobbyWindow, ASkirmishIsSetUpAndStartedFromTheMenus)
 {
 	if (!getenv("DISPLAY"))
 		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
-	const std::string root = makeRoot("vxlobbywin");
+	const SessionFolder folder("vxlobbywin");
+	const std::string root = folder.path();
 	ASSERT_FALSE(root.empty());
 	const std::string dir = root + "/skirmish";
 	EXPECT_EQ(waitChild(startSession("skirmish", dir, 0), 240), 0) << readFile(root + "/skirmish.txt");
@@ -413,14 +407,14 @@ TEST(LobbyWindow, ASkirmishIsSetUpAndStartedFromTheMenus)
 	                         "lobby-position-chooser", "lobby-colour-faction-chooser", "lobby-options", "lobby-map-chooser", "lobby-map-chosen",
 	                         "skirmish-game"})
 		EXPECT_TRUE(std::filesystem::exists(dir + "/shots/" + shot + ".png")) << shot;
-	std::ofstream(std::filesystem::temp_directory_path() / "vx-lobbywindow-last.txt") << root << "\n";
 }
 
 TEST(LobbyWindow, AHostedGameIsJoinedFromAnotherProcessAndStarted)
 {
 	if (!getenv("DISPLAY"))
 		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
-	const std::string root = makeRoot("vxlobbynet");
+	const SessionFolder folder("vxlobbynet");
+	const std::string root = folder.path();
 	ASSERT_FALSE(root.empty());
 	const uint16_t port = loopbackFreePort();
 	const pid_t host = startSession("host", root + "/host", port);
@@ -435,5 +429,4 @@ TEST(LobbyWindow, AHostedGameIsJoinedFromAnotherProcessAndStarted)
 	                         "joiner/shots/lobby-joiner",
 	                         "joiner/shots/lobby-joiner-team-chooser", "joiner/shots/game-joiner"})
 		EXPECT_TRUE(std::filesystem::exists(root + "/" + shot + ".png")) << shot;
-	std::ofstream(std::filesystem::temp_directory_path() / "vx-lobbynet-last.txt") << root << "\n";
 }

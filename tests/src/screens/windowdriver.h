@@ -16,6 +16,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -193,6 +195,44 @@ inline void clickWidget(const std::function<WIDGET *()> &find, uint8_t button = 
 	    });
 	clickAt(p.first, p.second, button);
 }
+
+// A folder of the test's own under the temporary directory (TMPDIR when set), so that tests run side by side never
+// share one; removed when the test ends, after its PNG frames are copied into the folder VX_KEEP_SHOTS names, when
+// that is set, to be looked at.
+class SessionFolder
+{
+public:
+	explicit SessionFolder(const char *prefix)
+	{
+		std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+		if (mkdtemp(pattern.data()) != nullptr)
+			folder = pattern;
+	}
+	~SessionFolder()
+	{
+		if (folder.empty())
+			return;
+		std::error_code error;
+		if (const char *keep = getenv("VX_KEEP_SHOTS"))
+		{
+			std::filesystem::create_directories(keep, error);
+			for (const auto &entry : std::filesystem::recursive_directory_iterator(folder, error))
+				if (entry.is_regular_file() && entry.path().extension() == ".png")
+					std::filesystem::copy_file(entry.path(), std::filesystem::path(keep) / entry.path().filename(),
+					                           std::filesystem::copy_options::overwrite_existing, error);
+		}
+		std::filesystem::remove_all(folder, error);
+	}
+	SessionFolder(const SessionFolder &) = delete;
+	SessionFolder &operator=(const SessionFolder &) = delete;
+
+	// Empty when the folder could not be made.
+	const std::string &path() const { return folder; }
+
+private:
+	std::string folder;
+};
+
 // Waits for a child process to end; its exit code (100 + the signal when killed), or -1 after killing it when it ran
 // past the time.
 inline int waitChild(pid_t pid, int seconds)

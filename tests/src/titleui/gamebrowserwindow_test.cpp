@@ -126,8 +126,9 @@ TEST(GameBrowserWindow, TheLobbysGamesAreListedAndRefreshed)
 {
 	if (!getenv("DISPLAY"))
 		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
-	std::string root = (std::filesystem::temp_directory_path() / "vxbrowserwinXXXXXX").string();
-	ASSERT_NE(mkdtemp(root.data()), nullptr);
+	const SessionFolder folder("vxbrowserwin");
+	const std::string root = folder.path();
+	ASSERT_FALSE(root.empty());
 	const std::string dir = root + "/config";
 	std::filesystem::create_directories(dir + "/shots");
 	std::ofstream(dir + "/notifications.json") << R"({"notifications": {"campaignVideoNotification": {"skip": true}}})";
@@ -140,8 +141,4 @@ TEST(GameBrowserWindow, TheLobbysGamesAreListedAndRefreshed)
 	EXPECT_EQ(code, 0) << text.str();
 	for (const char *shot : {"game-browser-list", "game-browser-refreshed", "game-browser-filters"})
 		EXPECT_TRUE(std::filesystem::exists(dir + "/shots/" + shot + ".png")) << shot;
-	if (const char *keep = getenv("VX_KEEP_SHOTS"))
-		std::filesystem::copy(dir + "/shots", keep,
-		                      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-	std::filesystem::remove_all(root);
 }
