@@ -162,7 +162,7 @@ TITLECODE VxMultiplayerOptionsTitleUI::run()
 	if (ingame.side != InGameSide::HOST_OR_SINGLEPLAYER && ingame.localJoiningInProgress && !NetPlay.isHostAlive)
 	{
 		cancelVoteNotifications();
-		cancelOrDismissNotificationsWithTag("lobbyDisabled");
+		dismissLobbyNotifications(true);
 		stopJoining(std::make_shared<VxMsgBoxTitleUI>(_("Connection lost:"), _("The host has quit."), parentTitleUI),
 		            ERROR_HOSTDROPPED);
 	}
@@ -246,6 +246,13 @@ void decideVRF()
 		snprintf(aLevelName, sizeof(aLevelName), "%s", game.map);
 }
 
+void dismissLobbyNotifications(bool lobbyUnavailableToo)
+{
+	if (lobbyUnavailableToo)
+		cancelOrDismissNotificationsWithTag("lobbyDisabled");
+	cancelOrDismissNotificationIfTag([](const std::string &tag) { return tag.rfind("slotType", 0) == 0; });
+}
+
 void startMultiplayerGame()
 {
 	if (!NetPlay.isHost)
@@ -256,6 +263,7 @@ void startMultiplayerGame()
 	}
 	cmdInterfaceOutputf("VXEVENT: startMultiplayerGame\n");
 	debug(LOG_INFO, "startMultiplayerGame");
+	dismissLobbyNotifications(true);
 	decideVRF();
 	bMultiPlayer = true;
 	bMultiMessages = true;
@@ -392,6 +400,7 @@ void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason)
 	lobbyActive = false;
 	reloadMPConfig();
 	cancelVoteNotifications();
+	dismissLobbyNotifications(false);
 	debug(LOG_NET, "player %u (Host is %s) stopping.", selectedPlayer, NetPlay.isHost ? "true" : "false");
 	if (NetPlay.isHost && NetPlay.bComms)
 	{

@@ -88,6 +88,9 @@ std::shared_ptr<VxMultiplayerOptionsTitleUI> currentLobbyScreen();
 
 // Host only: starts the game for everybody (options, seed, level name, title mode "start game").
 void startMultiplayerGame();
+// Takes down (shown or waiting) the notices that only make sense in a lobby: the seat-kind requests, and
+// with `lobbyUnavailableToo` the lobby-unavailable notice.
+void dismissLobbyNotifications(bool lobbyUnavailableToo);
 // Host: after a ready change, starts the game when the lobby is ready and enough players are in; true when it
 // started.
 bool startGameIfLobbyReady();

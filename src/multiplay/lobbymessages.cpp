@@ -102,7 +102,7 @@ void handleKick(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue, int &result)
 bool handleFireUp(NETQUEUE queue)
 {
 	cancelVoteNotifications();
-	cancelOrDismissNotificationsWithTag("lobbyDisabled");
+	dismissLobbyNotifications(true);
 	if (!fromHost(queue))
 	{
 		kickForInvalidCommand("NET_FIREUP given incorrect params.", 255, queue.index);

@@ -9,6 +9,7 @@
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/editbox.h"
 #include "lib/widget/scrollablelist.h"
+#include "src/comms/notifications.h"
 #include "src/hci/interfacescreen.h"
 #include "src/main/gamemode.h"
 #include "src/main/startup.h"
@@ -243,6 +244,19 @@ void skirmishDriver()
 	quitProgram();
 }
 
+// A seat-kind request still waiting to be shown; the game's start takes it down.
+bool queueSlotTypeRequest(const char *tag)
+{
+	return onMain([tag] {
+		VX_Notification notice;
+		notice.contentTitle = "Do you want to play?";
+		notice.contentText = "The host of this game wants to know if you'd like to play?";
+		notice.tag = tag;
+		addNotification(notice, VX_Notification_Trigger(3600 * 1000));
+		return isNotificationTagPresent(tag);
+	});
+}
+
 void hostDriver()
 {
 	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_MULTIPLAYER); }, 60s), 30);
@@ -276,8 +290,10 @@ void hostDriver()
 	screenshot(configDir, "lobby-host-spectators");
 	clickWidget([] { return tabs() ? tabs()->tabs()[0].get() : nullptr; });
 	CHECK_OR_EXIT(waitFor([] { return row(0)->visible() && !row(13)->visible(); }), 73);
+	CHECK_OR_EXIT(queueSlotTypeRequest("slotType::request::1"), 75);
 	clickWidget([] { return row(0) ? row(0)->ready().get() : nullptr; });
 	CHECK_OR_EXIT(waitFor([] { return GetGameMode() == GS_NORMAL; }, 120s), 37);
+	CHECK_OR_EXIT(onMain([] { return !isNotificationTagPresent("slotType::request::1"); }), 74);
 	screenshot(configDir, "game-host");
 	// The joiner leaves first; then the host quits.
 	waitFor([] { return !NetPlay.players[1].allocated; }, 30s);
@@ -321,10 +337,12 @@ void joinerDriver()
 	screenshot(configDir, "lobby-joiner-team-chooser");
 	clickWidget([] { return onOverlay(MULTIOP_TEAMCHOOSER + 1); });
 	CHECK_OR_EXIT(waitFor([] { return NetPlay.players[1].team == 1; }), 54);
+	CHECK_OR_EXIT(queueSlotTypeRequest("slotType::request"), 58);
 	clickWidget([] { return row(1) ? row(1)->ready().get() : nullptr; });
 	CHECK_OR_EXIT(waitFor([] { return NetPlay.players[1].ready; }), 55);
 	screenshot(configDir, "lobby-joiner-ready");
 	CHECK_OR_EXIT(waitFor([] { return GetGameMode() == GS_NORMAL; }, 120s), 56);
+	CHECK_OR_EXIT(onMain([] { return !isNotificationTagPresent("slotType::request"); }), 57);
 	screenshot(configDir, "game-joiner");
 	quitProgram();
 }
