@@ -103,6 +103,8 @@ public:
 		IntImages = nullptr;
 		if (started)
 			levReleaseAll();
+		// The level list the start-up read goes too: a later test in the process would find its maps listed.
+		levFreeAllDataSets();
 		started = false;
 		SetGameMode(GS_TITLE_SCREEN);
 		// The tileset's arrays live until the next tileset replaces them; the renderer goes first here.
