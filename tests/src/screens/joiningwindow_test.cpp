@@ -147,30 +147,29 @@ void challengeDriver()
 	SDL_PushEvent(&quit);
 }
 
-int runProgram(const std::vector<std::string> &extra, void (*drive)())
+// Runs the program with one extra argument in a fresh process of this binary, driven by the named driver; returns
+// its exit code.
+int runProgram(const std::string &argument, const char *driverName)
 {
-	const pid_t pid = fork();
-	if (pid == 0)
-	{
-		std::thread(
-		    [drive]
-		    {
-			    drive();
-			    std::this_thread::sleep_for(60s);
-			    fprintf(stderr, "the program did not end\n");
-			    _exit(92);
-		    })
-		    .detach();
-		std::vector<std::string> args = {"vexmoor", "--configdir=" + configDir, "--resolution=800x600",
-		                                 "--gfxbackend=opengl", "--nosound"};
-		args.insert(args.end(), extra.begin(), extra.end());
-		std::vector<char *> argv;
-		for (auto &a : args)
-			argv.push_back(a.data());
-		argv.push_back(nullptr);
-		_exit(realmain(int(args.size()), argv.data()));
-	}
+	const pid_t pid = startSessionProcess("JoiningWindowSession.DISABLED_Run",
+	                                      {{"VX_JOINING_CONFIG", configDir},
+	                                       {"VX_JOINING_DRIVER", driverName},
+	                                       {"VX_JOINING_ARGUMENT", argument}},
+	                                      configDir + "/session.txt");
 	return waitChild(pid, 150);
+}
+
+// The program of one session; started only by the tests below.
+TEST(JoiningWindowSession, DISABLED_Run)
+{
+	const char *config = getenv("VX_JOINING_CONFIG");
+	const char *name = getenv("VX_JOINING_DRIVER");
+	const char *argument = getenv("VX_JOINING_ARGUMENT");
+	ASSERT_TRUE(config && name && argument);
+	configDir = config;
+	const std::string driverName = name;
+	void (*drive)() = driverName == "lobby" ? lobbyDriver : driverName == "challenge" ? challengeDriver : driver;
+	runProgramWithDriver(drive, {argument});
 }
 
 // A test lobby this machine's program trusts.
@@ -229,7 +228,7 @@ TEST(JoiningWindow, ALobbyGameThatIsGoneShowsTheLobbysMessage)
 	TestLobbyServer &lobby = trusted.lobby;
 	const SessionFolder folder("vxjoinlobby");
 	ASSERT_TRUE(makeConfigDir(folder, lobby.address()));
-	EXPECT_EQ(runProgram({"--lobbyjoin=gone-game"}, lobbyDriver), 0);
+	EXPECT_EQ(runProgram("--lobbyjoin=gone-game", "lobby"), 0);
 	EXPECT_TRUE(std::filesystem::exists(configDir + "/shots/joining-lobby-game-gone.png"));
 	size_t asked = 0;
 	for (const auto &request : lobby.received())
@@ -263,7 +262,7 @@ TEST(JoiningWindow, ALobbyChallengeIsAnsweredAndTheJoinGoesOn)
 
 	const SessionFolder folder("vxjoinriddle");
 	ASSERT_TRUE(makeConfigDir(folder, lobby.address()));
-	EXPECT_EQ(runProgram({"--lobbyjoin=riddle"}, challengeDriver), 0);
+	EXPECT_EQ(runProgram("--lobbyjoin=riddle", "challenge"), 0);
 	close(listener);
 	for (const char *shot :
 	     {"joining-lobby-challenge", "joining-lobby-challenge-typed", "joining-lobby-challenge-answered"})
@@ -286,7 +285,7 @@ TEST(JoiningWindow, TheStatusFormShowsTheAttemptAndItsTimeout)
 	const int listener = silentHost(silentPort);
 	ASSERT_GE(listener, 0);
 
-	const int code = runProgram({"--join=127.0.0.1:" + std::to_string(silentPort)}, driver);
+	const int code = runProgram("--join=127.0.0.1:" + std::to_string(silentPort), "status");
 	close(listener);
 	EXPECT_EQ(code, 0);
 	EXPECT_TRUE(std::filesystem::exists(configDir + "/shots/joining-connecting.png"));
