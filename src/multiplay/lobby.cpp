@@ -45,6 +45,7 @@
 #include "src/titleui/frontend.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <physfs.h>
 
 namespace

@@ -8,7 +8,7 @@
 #include "src/titleui/challenge.h"
 
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 
