@@ -264,7 +264,7 @@ def refresh_arrow(x, y, n):
 
 # The game browser's buttons and list icons.
 PICTURES[238] = ("image_fe_filter.png", 16, 16, icon(16, funnel))
-PICTURES[239] = ("image_fe_spectate.png", 16, 16, icon(16, eye))
+PICTURES[239] = ("image_fe_onlook.png", 16, 16, icon(16, eye))
 PICTURES[241] = ("image_fe_lock.png", 16, 16, icon(16, padlock))
 PICTURES[248] = ("image_fe_queue_open.png", 16, 16, icon(16, lambda x, y, n: ring(x, y, n)))
 PICTURES[249] = ("image_fe_queue_players.png", 16, 16, icon(16, person))

@@ -406,8 +406,8 @@ def numbered():
         images[454 + 2 * kind] = ("connection_%d_a.png" % kind, warning(kind, True))
         images[455 + 2 * kind] = ("connection_%d_b.png" % kind, warning(kind, False))
     # The spectators' statistics button and its highlight.
-    images[442] = ("specstats_hilight.png", frame(28, 28, (250, 230, 120), (250, 230, 120)))
-    images[443] = ("specstats.png", plate(28, 28, (40, 70, 110), STATS_GLYPH))
+    images[442] = ("onlookerstats_hilight.png", frame(28, 28, (250, 230, 120), (250, 230, 120)))
+    images[443] = ("onlookerstats.png", plate(28, 28, (40, 70, 110), STATS_GLYPH))
     # Chat mute marks: a speech bubble, crossed out when muted.
     images[444] = ("chat_unmuted.png", bubble(False))
     images[445] = ("chat_muted.png", bubble(True))

@@ -78,7 +78,7 @@
 #include "src/objects/objexternal.h"
 #include "src/objects/objmem.h"
 #include "src/screens/guidetopics.h"
-#include "src/screens/spectatorwidgets.h"
+#include "src/screens/onlookerwidgets.h"
 #include "src/script/api/apiremoval.h"
 #include "src/script/scriptevents.h"
 #include "src/script/scriptmanager.h"

@@ -31,7 +31,7 @@
 #include "src/objects/objinfo.h"
 #include "src/objects/objmem.h"
 #include "src/scene/sceneswitches.h"
-#include "src/screens/spectatorwidgets.h"
+#include "src/screens/onlookerwidgets.h"
 #include "src/script/scriptevents.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"

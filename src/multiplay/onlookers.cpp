@@ -8,7 +8,7 @@
 #include "src/objects/droid.h"
 #include "src/objects/droidlife.h"
 #include "src/objects/objmem.h"
-#include "src/screens/spectatorwidgets.h"
+#include "src/screens/onlookerwidgets.h"
 #include "src/structure/structuredamage.h"
 #include "src/structure/structuredef.h"
 

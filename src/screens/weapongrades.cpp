@@ -12,7 +12,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/widget/screen.h"
 #include "src/multiplay/multiplay.h"
-#include "src/screens/spectatorwidgets.h"
+#include "src/screens/onlookerwidgets.h"
 #include "src/stats/researchresult.h"
 #include "src/stats/stats.h"
 #include "src/stats/weaponicon.h"

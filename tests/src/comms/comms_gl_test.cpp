@@ -22,7 +22,7 @@
 #include "src/comms/cheatcodes.h"
 #include "src/main/gamemode.h"
 #include "src/multiplay/multistats.h"
-#include "src/screens/spectatorwidgets.h"
+#include "src/screens/onlookerwidgets.h"
 #include "src/screens/weapongrades.h"
 #include "src/stats/research.h"
 #include "src/stats/researchresult.h"

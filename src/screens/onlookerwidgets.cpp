@@ -1,6 +1,6 @@
 // The spectator layer and its statistics window: one row per player of the game, each statistic refreshed at most
 // once per second of game time, the weapon-grade column last.
-#include "src/screens/spectatorwidgets.h"
+#include "src/screens/onlookerwidgets.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
