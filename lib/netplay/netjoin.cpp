@@ -1,8 +1,8 @@
 // The host side of joining: the version preamble and its answer, the challenge, NET_JOIN checks (password, ban list,
-// connect permissions, identity proof), asynchronous approval, acceptance, rejection and redirect.
+// connect permissions, identity proof), asynchronous approval, acceptance, rejection and redirect; and the lobby's
+// connection check, which arrives on the game port like a joiner.
 #include "lib/framework/crypto.h"
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/netplay/ipclassify.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netconstants.h"
@@ -35,6 +35,7 @@ enum class JoinState
 	AwaitingJoin,
 	AwaitingApproval,
 	AwaitingLobbyCheck,
+	ReadingLobbyConnectionCheck, // the lobby itself connected to check that the game port is reachable
 };
 
 struct PendingJoin
@@ -53,7 +54,9 @@ struct PendingJoin
 	std::string name;
 	bool spectator = false;
 	std::string uniqueId;
-	uint64_t lobbyCheck = 0; // which lobby check the join waits for
+	uint64_t lobbyCheck = 0;     // which lobby check the join waits for
+	std::string connectionCheck; // the lobby's check text as far as it arrived
+	uint32_t connectionCheckLength = 0;
 	// Asynchronous approval: set once the controller decided.
 	bool decided = false;
 	uint8_t decision = 0;
@@ -171,10 +174,20 @@ void handlePreamble(PendingJoin &join)
 	major = vx_ntohl(major);
 	minor = vx_ntohl(minor);
 	const std::string address = join.conn->textAddress();
+	if (memcmp(join.preamble, NET_LOBBY_CHECK_MARKER, sizeof(NET_LOBBY_CHECK_MARKER)) == 0)
+	{
+		if (minor == 0 || minor > NET_LOBBY_CHECK_MAX_BYTES)
+		{
+			debug(LOG_NET, "Lobby connection check from %s announced %u bytes; closed", address.c_str(), minor);
+			closeJoin(join);
+			return;
+		}
+		join.connectionCheckLength = minor;
+		join.state = JoinState::ReadingLobbyConnectionCheck;
+		return;
+	}
 	if (major != NETreplayFormatMajor || minor != NETreplayFormatMinor)
 	{
-		// The lobby's own connection check would arrive here too; its framing on the game port is not known yet.
-		VX_NOT_BUILT_YET("answering the lobby's connection check on the game port");
 		debug(LOG_NET, "Join from %s with version %u.%u refused", address.c_str(), major, minor);
 		answerPreamble(join, ERROR_WRONGVERSION);
 		return;
@@ -428,9 +441,40 @@ void handleJoinMessage(PendingJoin &join)
 	decideJoin(join);
 }
 
+// Reads the rest of the lobby's connection check; once it is whole, answers it (or not) and closes the connection.
+void readLobbyConnectionCheck(PendingJoin &join)
+{
+	char buffer[NET_LOBBY_CHECK_MAX_BYTES];
+	const size_t wanted = join.connectionCheckLength - join.connectionCheck.size();
+	const auto got = join.conn->readNoInt(buffer, std::min(wanted, sizeof(buffer)), nullptr);
+	if (!got.has_value())
+	{
+		closeJoin(join);
+		return;
+	}
+	join.connectionCheck.append(buffer, static_cast<size_t>(*got));
+	if (join.connectionCheck.size() < join.connectionCheckLength)
+		return;
+	const std::optional<std::string> answer =
+	    NETanswerLobbyConnectionCheck(join.connectionCheck, join.conn->textAddress());
+	if (answer)
+	{
+		const uint32_t length = vx_htonl(static_cast<uint32_t>(answer->size()));
+		std::string framed(reinterpret_cast<const char *>(&length), sizeof(length));
+		framed += *answer;
+		NETwriteRaw(join.conn, framed.data(), framed.size());
+	}
+	closeJoin(join);
+}
+
 // Reads what a pending join sent; false when it was closed.
 bool readJoin(PendingJoin &join)
 {
+	if (join.state == JoinState::ReadingLobbyConnectionCheck)
+	{
+		readLobbyConnectionCheck(join);
+		return join.state != JoinState::Free;
+	}
 	if (join.state == JoinState::AwaitingPreamble)
 	{
 		const auto got = join.conn->readNoInt(join.preamble + join.preambleBytes,

@@ -6,6 +6,7 @@
 #include "lib/framework/crypto.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/version.h"
+#include "lib/framework/vxstring.h"
 #include "lib/netplay/netconstants.h"
 #include "lib/netplay/netlobby/hostinghandler.h"
 #include "lib/netplay/netplay.h"
@@ -324,6 +325,31 @@ bool NETcheckLobbyJoin(const std::string &joinToken, const std::string &address,
 		    else
 			    done(result->pass, result->error);
 	    });
+}
+
+std::optional<std::string> NETanswerLobbyConnectionCheck(const std::string &requestJson, const std::string &peerAddress)
+{
+	using CheckError = netlobby::LobbyServerHostingHandlerProtocol::LobbyConnectionCheckRequestError;
+	ListingState &state = listing();
+	tl::expected<std::string, CheckError> answer = tl::unexpected(CheckError::NoListing);
+	if (state.handler)
+	{
+		const char *hostName =
+		    NetPlay.hostPlayer < NetPlay.players.size() ? NetPlay.players[NetPlay.hostPlayer].name : "";
+		answer =
+		    state.handler->respondToLobbyConnectionCheckRequest(requestJson, VxString(hostName), NETgetHostIdentity());
+	}
+	if (answer.has_value())
+	{
+		debug(LOG_NET, "Answered the lobby's connection check from %s", peerAddress.c_str());
+		return *answer;
+	}
+	if (answer.error() == CheckError::NoListing)
+		debug(LOG_NET, "A lobby connection check from %s came while the game is not listed", peerAddress.c_str());
+	else
+		debug(LOG_INFO, "Refused a lobby connection check from %s that is not the listing's lobby's",
+		      peerAddress.c_str());
+	return std::nullopt;
 }
 
 void NETinitPortMapping()

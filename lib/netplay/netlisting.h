@@ -66,6 +66,17 @@ bool NETcheckLobbyJoin(const std::string &joinToken, const std::string &address,
                        const std::string &publicKeyBase64, bool asSpectator,
                        std::function<void(bool pass, const std::string &reason)> done);
 
+// The lobby's connection check on the game port. In place of a joiner's two version words the lobby sends the four
+// bytes of NET_LOBBY_CHECK_MARKER and the length of its check's JSON text (32 bits, network order, 1 to
+// NET_LOBBY_CHECK_MAX_BYTES), then the text. The host answers with the length of its answer text in the same form and
+// the text, and closes the connection; a check it does not answer is closed at once.
+constexpr uint8_t NET_LOBBY_CHECK_MARKER[4] = {'V', 'X', 'L', 'C'};
+constexpr uint32_t NET_LOBBY_CHECK_MAX_BYTES = 4096;
+// The answer text to a connection check the lobby presented from `peerAddress`; nothing when the game is not listed
+// or the check is not the listing's lobby's (logged, the two apart).
+std::optional<std::string> NETanswerLobbyConnectionCheck(const std::string &requestJson,
+                                                         const std::string &peerAddress);
+
 // Opens the game port on the router (unless the player turned it off); the outcome is logged.
 void NETinitPortMapping();
 // Closes what NETinitPortMapping opened.

@@ -4,14 +4,20 @@
 #include "testlobby.h"
 
 #include "lib/framework/crypto.h"
+#include "lib/netplay/connectionprovider.h"
 #include "lib/netplay/netlisting.h"
 #include "lib/netplay/netlobby/lobbyrecords.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netsettings.h"
 #include "tests/framework/log_capture.h"
+#include "tests/netplay/loopback.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
 
 namespace
 {
@@ -71,7 +77,164 @@ protected:
 	std::vector<std::string> lines;
 	std::vector<bool> lockReports;
 };
+
+// What reaches the game port from outside: the lobby's connection check in the game port's framing, or a joiner's
+// version words. Runs on a thread of its own, as the lobby would on its own machine, with blocking reads that give up
+// after half a minute.
+class GamePortPeer
+{
+public:
+	explicit GamePortPeer(uint16_t port) : fd(socket(AF_INET, SOCK_STREAM, 0))
+	{
+		timeval limit{30, 0};
+		setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+		sockaddr_in addr = {};
+		addr.sin_family = AF_INET;
+		addr.sin_port = htons(port);
+		addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		connected = connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0;
+	}
+	~GamePortPeer() { close(fd); }
+	// The check's marker and announced length, then the text in a write of its own.
+	std::optional<std::string> presentCheck(const std::string &text, uint32_t announced)
+	{
+		uint8_t head[8];
+		memcpy(head, NET_LOBBY_CHECK_MARKER, 4);
+		const uint32_t length = htonl(announced);
+		memcpy(head + 4, &length, 4);
+		if (!connected || !sendAll(head, sizeof(head)) || !sendAll(text.data(), text.size()))
+			return std::nullopt;
+		std::string answerLength = readExactly(4);
+		if (answerLength.size() < 4)
+			return std::nullopt; // closed without an answer
+		uint32_t size = 0;
+		memcpy(&size, answerLength.data(), 4);
+		std::string answer = readExactly(ntohl(size));
+		return readExactly(1).empty() ? std::optional<std::string>(answer) : std::nullopt; // then the host closes
+	}
+	// A joiner's version words; the host's 4-byte answer code, or -1.
+	int64_t presentVersion()
+	{
+		const uint32_t words[2] = {htonl(NETreplayFormatMajor), htonl(NETreplayFormatMinor)};
+		if (!connected || !sendAll(words, sizeof(words)))
+			return -1;
+		const std::string code = readExactly(4);
+		uint32_t value = 0;
+		memcpy(&value, code.data(), std::min<size_t>(code.size(), 4));
+		return code.size() == 4 ? int64_t(ntohl(value)) : -1;
+	}
+
+private:
+	bool sendAll(const void *data, size_t size) { return send(fd, data, size, MSG_NOSIGNAL) == ssize_t(size); }
+	std::string readExactly(size_t size)
+	{
+		std::string out;
+		char buffer[4096];
+		while (out.size() < size)
+		{
+			const ssize_t got = recv(fd, buffer, std::min(sizeof(buffer), size - out.size()), 0);
+			if (got <= 0)
+				break;
+			out.append(buffer, size_t(got));
+		}
+		return out;
+	}
+	int fd;
+	bool connected = false;
+};
+
+// A hosted game listening on loopback, whose network loop runs while `peer` talks to its game port.
+class NetListingHost : public NetListing
+{
+protected:
+	void SetUp() override
+	{
+		NetListing::SetUp();
+		ASSERT_TRUE(NETinit(ConnectionProviderType::TCP_DIRECT));
+		port = loopbackFreePort();
+		ASSERT_TRUE(NEThostGame("Evening", "Host", 0, port));
+		NetPlay.players[1].ai = AI_OPEN;
+	}
+	void TearDown() override
+	{
+		NETshutdownAll();
+		NetListing::TearDown();
+	}
+	template <typename Result> Result whileHosting(const std::function<Result()> &peer)
+	{
+		std::atomic<bool> done{false};
+		Result result{};
+		std::thread lobbySide(
+		    [&]
+		    {
+			    result = peer();
+			    done = true;
+		    });
+		pumpMainThreadTasksUntil(
+		    [&]
+		    {
+			    NETQUEUE queue;
+			    uint8_t type = 0;
+			    while (NETrecvNet(&queue, &type))
+				    NETpopCurrentMessage(queue);
+			    return done.load();
+		    },
+		    60);
+		lobbySide.join();
+		return result;
+	}
+	uint16_t port = 0;
+};
 } // namespace
+
+TEST_F(NetListingHost, TheGamePortAnswersTheConnectionCheckOfTheListingsLobbyOnly)
+{
+	TestLobbyServer lobby(*authority);
+	ASSERT_TRUE(lobby.ok());
+	NETsetLobbyServerName(lobby.address());
+	ASSERT_TRUE(NETcreateLobbyListing(NetLobbyListingSetup()));
+	ASSERT_TRUE(pumpMainThreadTasksUntil([&] { return !NETgetLobbyGameId().empty(); }));
+	ASSERT_EQ(NETgetLobbyGameId(), "game/1");
+
+	auto check = [](const std::string &token, size_t challengeLength) {
+		return nlohmann::json{{"lobbyToken", token}, {"challenge", std::string(challengeLength, 'c')}}.dump();
+	};
+	const std::string valid = check("lt1", 32);
+	struct
+	{
+		const char *what;
+		std::string text;
+		uint32_t announced;
+		std::optional<std::string> answer;
+	} cases[] = {
+	    {"the listing's lobby", valid, uint32_t(valid.size()), R"({"gid":"game/1"})"},
+	    {"the longest challenge", check("lt1", 88), uint32_t(check("lt1", 88).size()), R"({"gid":"game/1"})"},
+	    {"another lobby's token", check("lt7", 32), uint32_t(valid.size()), std::nullopt},
+	    {"a challenge too long", check("lt1", 89), uint32_t(check("lt1", 89).size()), std::nullopt},
+	    {"no JSON", "lobbyToken=lt1", 14, std::nullopt},
+	    {"an empty check", "", 0, std::nullopt},
+	    {"more than a check may hold", valid, NET_LOBBY_CHECK_MAX_BYTES + 1, std::nullopt},
+	};
+	for (const auto &c : cases)
+	{
+		LogCapture log;
+		const auto answer = whileHosting<std::optional<std::string>>(
+		    [&] { return GamePortPeer(port).presentCheck(c.text, c.announced); });
+		EXPECT_EQ(answer, c.answer) << c.what;
+		if (std::string(c.what) == "another lobby's token")
+		{
+			EXPECT_TRUE(log.contains("Refused a lobby connection check from 127.0.0.1"));
+		}
+	}
+	// A joiner still gets the game's answer to its version.
+	EXPECT_EQ(whileHosting<int64_t>([&] { return GamePortPeer(port).presentVersion(); }), 0);
+
+	// Once the game is no longer listed there is nothing to answer for.
+	NETremoveLobbyListing(false);
+	EXPECT_EQ(
+	    whileHosting<std::optional<std::string>>([&] { return GamePortPeer(port).presentCheck(valid, valid.size()); }),
+	    std::nullopt);
+}
 
 TEST_F(NetListing, AHostedGameIsListedKeptCurrentCheckedAndRemoved)
 {
@@ -99,8 +262,8 @@ TEST_F(NetListing, AHostedGameIsListedKeptCurrentCheckedAndRemoved)
 	EXPECT_EQ(created["ally"], 2);
 	EXPECT_EQ(created["lim"], 7);
 	// A lobby on this machine is told the loopback address.
-	const nlohmann::json connection = nlohmann::json::parse(sentUntil(lobby, "POST", 2).get<std::string>().substr(
-	    std::string("/api/v1/game/game%2F1/connection ").size()));
+	const nlohmann::json connection = nlohmann::json::parse(
+	    sentUntil(lobby, "POST", 2).get<std::string>().substr(std::string("/api/v1/game/game%2F1/connection ").size()));
 	EXPECT_EQ(connection["type"], "tcp:ip4");
 	EXPECT_EQ(connection["host"], "127.0.0.1");
 
