@@ -206,7 +206,7 @@ void screenshotCallback(const std::string &name, std::unique_ptr<iV_Image> image
 		                                          if (r.image)
 			                                          r.image->clear();
 	                                          });
-	if (!hooks.startDetachedThread || !hooks.startDetachedThread(saveScreenshotThreadFunc, request))
+	if (!hooks.startFileThread || !hooks.startFileThread(saveScreenshotThreadFunc, request))
 	{
 		debug(LOG_ERROR, "Failed to create thread for PNG encoding");
 		delete request;

@@ -25,8 +25,8 @@ struct ScreenPlatformHooks
 	unsigned (*interfaceWidth)() = nullptr;
 	unsigned (*interfaceHeight)() = nullptr;
 	void (*setInterfaceSize)(unsigned width, unsigned height) = nullptr;
-	// Starts a detached thread running the function; false when none could be made.
-	bool (*startDetachedThread)(int (*func)(void *), void *data) = nullptr;
+	// Starts a thread running the function (it writes a file: shutdown waits for it); false when none could be made.
+	bool (*startFileThread)(int (*func)(void *), void *data) = nullptr;
 	// Runs the task later on the main thread; callable from any thread.
 	void (*postToMainThread)(std::function<void()> task) = nullptr;
 	void (*consoleMessage)(const std::string &text, int player) = nullptr;

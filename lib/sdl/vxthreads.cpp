@@ -4,6 +4,9 @@
 #include "lib/framework/debug.h"
 
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include <SDL3/SDL.h>
 
@@ -30,6 +33,69 @@ int vxJoinThread(VX_THREAD *thread)
 void vxDetachThread(VX_THREAD *thread)
 {
 	SDL_DetachThread(thread);
+}
+
+namespace
+{
+struct FileThread
+{
+	vxThreadFunc func;
+	void *data;
+	std::atomic<bool> finished{false};
+	SDL_Thread *thread = nullptr;
+};
+
+std::mutex fileThreadsMutex;
+std::vector<std::shared_ptr<FileThread>> fileThreads;
+
+int runFileThread(void *data)
+{
+	// The record stays alive until the thread is joined: the list holds it.
+	auto *record = static_cast<FileThread *>(data);
+	const int result = record->func(record->data);
+	record->finished.store(true);
+	return result;
+}
+} // namespace
+
+bool vxStartFileThread(vxThreadFunc threadFunc, void *data, const char *name)
+{
+	auto record = std::make_shared<FileThread>();
+	record->func = threadFunc;
+	record->data = data;
+	std::lock_guard<std::mutex> lock(fileThreadsMutex);
+	// Threads that already ended are joined here, so the list stays as short as the work still running.
+	for (auto it = fileThreads.begin(); it != fileThreads.end();)
+	{
+		if ((*it)->finished.load())
+		{
+			SDL_WaitThread((*it)->thread, nullptr);
+			it = fileThreads.erase(it);
+		}
+		else
+			++it;
+	}
+	record->thread = vxCreateThread(runFileThread, record.get(), name);
+	if (!record->thread)
+		return false;
+	fileThreads.push_back(std::move(record));
+	return true;
+}
+
+void vxJoinFileThreads()
+{
+	for (;;)
+	{
+		std::vector<std::shared_ptr<FileThread>> running;
+		{
+			std::lock_guard<std::mutex> lock(fileThreadsMutex);
+			running.swap(fileThreads);
+		}
+		if (running.empty())
+			return;
+		for (const auto &record : running)
+			SDL_WaitThread(record->thread, nullptr);
+	}
 }
 
 void vxDelay(uint32_t milliseconds)

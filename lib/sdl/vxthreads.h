@@ -24,6 +24,12 @@ VX_THREAD *vxCreateThread(vxThreadFunc threadFunc, void *data, const char *name)
 void vxStartThread(VX_THREAD *thread);  // nothing to do: threads start on creation
 int vxJoinThread(VX_THREAD *thread);    // consumes the handle; the thread function's result
 void vxDetachThread(VX_THREAD *thread); // consumes the handle
+// Starts a thread that works on files (reads a cache, writes a picture) and is never detached: the
+// process waits for it in vxJoinFileThreads() before it tears the file system down. False when the
+// thread could not be created (nothing runs then).
+bool vxStartFileThread(vxThreadFunc threadFunc, void *data, const char *name);
+// Waits for every thread vxStartFileThread started, including those they start meanwhile.
+void vxJoinFileThreads();
 void vxDelay(uint32_t milliseconds);
 void vxShortDelay();
 

@@ -23,6 +23,7 @@
 #include "src/multiplay/startview.h"
 #include "lib/sdl/dialogs.h"
 #include "lib/sdl/frame.h"
+#include "lib/sdl/vxthreads.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/sequence/sequence.h"
 #include "lib/sound/audio.h"
@@ -55,6 +56,7 @@
 #include "src/main/loop.h"
 #include "lib/online/urlrequest.h"
 #include "src/services/crashhandling.h"
+#include "src/services/updatemanager.h"
 #include "src/map/danger.h"
 #include "src/map/formation.h"
 #include "src/map/lighting.h"
@@ -218,6 +220,9 @@ bool systemInitialise(float horizScaleFactor, float vertScaleFactor)
 
 bool systemShutdown()
 {
+	// Background threads that read or write files (the update checks' cache, screenshots) end first: one still
+	// running when the file system is torn down would work on freed state.
+	vxJoinFileThreads();
 	NETclose();
 	shutdownNotifications();
 	shutdownConsoleMessages();
@@ -240,6 +245,7 @@ bool systemShutdown()
 		debug(LOG_FATAL, "Unable to audio_Shutdown() cleanly!");
 	}
 	stopUrlRequestThread();
+	VxInfoManager::shutdown();
 	debug(LOG_MAIN, "shutting down graphics subsystem");
 	levFreeAllDataSets();
 	// Worker threads left running would outlive the globals they wait on when the process exits.

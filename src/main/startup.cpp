@@ -260,12 +260,7 @@ static void installScreenHooks()
 	hooks.interfaceWidth = vxGetGameWidth;
 	hooks.interfaceHeight = vxGetGameHeight;
 	hooks.setInterfaceSize = vxSetGameSize;
-	hooks.startDetachedThread = [](int (*func)(void *), void *data) {
-		VX_THREAD *thread = vxCreateThread(func, data, nullptr);
-		if (thread)
-			vxDetachThread(thread);
-		return thread != nullptr;
-	};
+	hooks.startFileThread = [](int (*func)(void *), void *data) { return vxStartFileThread(func, data, nullptr); };
 	hooks.postToMainThread = [](std::function<void()> task) {
 		vxPostToMainThread(new VX_MAINTHREADEXECFUNC(std::move(task)));
 	};

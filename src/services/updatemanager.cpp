@@ -444,13 +444,11 @@ void initialize()
 	const bool isFolder = PHYSFS_stat("cache", &stat) != 0 && stat.filetype == PHYSFS_FILETYPE_DIRECTORY;
 	if (!isFolder && !PHYSFS_mkdir("cache"))
 		debug(LOG_ERROR, "Failed to create cache folder");
+	// Both checks read the cache through the file system, so shutdown waits for them before tearing it down.
 	const auto start = [](int (*run)(void *), const char *name)
 	{
-		if (VX_THREAD *thread = vxCreateThread(run, nullptr, name))
-		{
-			vxStartThread(thread);
-			vxDetachThread(thread);
-		}
+		if (!vxStartFileThread(run, nullptr, name))
+			debug(LOG_ERROR, "Failed to start the %s thread", name);
 	};
 	start(
 	    [](void *)
@@ -479,6 +477,16 @@ void getCompatCheckResults(std::function<void(CompatCheckResults)> consumer)
 		return;
 	}
 	waitingConsumers.push_back(std::move(consumer));
+}
+
+void shutdown()
+{
+	vxJoinFileThreads();
+	std::lock_guard<std::mutex> lock(resultsMutex);
+	resultsSet = false;
+	storedResults = CompatCheckResults{};
+	waitingConsumers.clear();
+	updateState.store(0);
 }
 
 std::optional<bool> isUpdateAvailable()

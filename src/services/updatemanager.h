@@ -72,6 +72,9 @@ namespace VxInfoManager
 {
 // Creates "cache" in the write directory and starts the two checks on threads of their own.
 void initialize();
+// Waits for the two checks' threads, then forgets their results and the update-available state and
+// drops the consumers still waiting, so a later start begins undecided.
+void shutdown();
 // Calls the consumer at once when results are stored, else once they are.
 void getCompatCheckResults(std::function<void(CompatCheckResults)> consumer);
 // Empty until a document decided; then whether an update is offered.

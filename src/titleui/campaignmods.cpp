@@ -125,14 +125,11 @@ void loadCampaignModsAsync(CampaignModsLoaded completion)
 {
 	auto *request = new CampaignModLoadRequest{kCampaignModFolder, makePlatformPath(kCampaignModFolder),
 	                                           std::move(completion)};
-	VX_THREAD *thread = vxCreateThread(loadCampaignModsAsyncImpl, request, nullptr);
-	if (thread == nullptr)
+	if (!vxStartFileThread(loadCampaignModsAsyncImpl, request, nullptr))
 	{
 		debug(LOG_ERROR, "Failed to create thread for loading campaign mods");
 		delete request;
-		return;
 	}
-	vxDetachThread(thread);
 }
 
 bool validateCampaignMod(VxCampaignModInfo &mod, const std::string &mountPoint, const std::string &realPath)

@@ -40,7 +40,7 @@ inline FrameReadBack readBackFrame(const char *label, const std::function<void()
 	};
 	static Tasks tasks;
 	ScreenPlatformHooks hooks;
-	hooks.startDetachedThread = [](int (*func)(void *), void *data)
+	hooks.startFileThread = [](int (*func)(void *), void *data)
 	{
 		std::thread(func, data).detach();
 		return true;

@@ -3,14 +3,25 @@
 // notices that pop up.
 #include "src/services/updatemanager.h"
 
+#include "lib/framework/version.h"
 #include "lib/online/propertymatcher.h"
 #include "lib/sdl/vxthreads.h"
 #include "tests/src/comms/notificationsfixture.h"
 
 #include <SDL3/SDL.h>
+#include <fcntl.h>
+#include <physfs.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 namespace
 {
@@ -52,6 +63,7 @@ TEST(UpdateDocuments, TheFirstDecidingChannelEndsTheSearch)
 {
 	using R = ProcessResult;
 	auto process = [](const json &doc) { return VxUpdateManager::processUpdateJSONFile(doc, true, true); };
+	VxInfoManager::shutdown(); // a fresh start: whatever ran before in this process is forgotten
 	EXPECT_EQ(process(json::array()), R::INVALID_DOCUMENT);
 	EXPECT_EQ(process(json{{"channels", json::object()}}), R::INVALID_DOCUMENT);
 	EXPECT_EQ(process(json{{"channels", json::array()}}), R::NO_MATCHING_CHANNEL);
@@ -273,4 +285,57 @@ TEST_F(UpdateNotices, TheNotificationObjectSetsTheDoNotShowAgainChoiceAndForgets
 	EXPECT_FALSE(saved.contains("base1::a"));
 	EXPECT_TRUE(saved.contains("base1::b"));
 	EXPECT_TRUE(saved.contains("base10::a"));
+}
+
+// The update check reads its cache on a thread of its own. Here the cache is a named pipe, so the check's
+// read lasts until the test opens the pipe's other end: shutdown must wait for that read (the file system
+// is torn down right after it) and then start over undecided.
+TEST(UpdateChecks, ShutdownWaitsForAChecksCacheReadAndForgetsTheResults)
+{
+	char pattern[] = "/tmp/vx-checks-XXXXXX";
+	const std::string dir = mkdtemp(pattern);
+	ASSERT_TRUE(PHYSFS_init(nullptr));
+	ASSERT_TRUE(PHYSFS_setWriteDir(dir.c_str()));
+	ASSERT_TRUE(PHYSFS_mount(dir.c_str(), nullptr, 0));
+	std::filesystem::create_directory(dir + "/cache");
+	std::ofstream(dir + "/cache/cache_info.json") << json{{"vx_version", getReleaseIdentifier()}}.dump();
+	const std::string pipePath = dir + "/cache/vexmoor_updates.json";
+	ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+
+	// Results of an earlier check are there before the shutdown.
+	const json match = {{"channels", {channel("stable", kTrue, "releases", json::array({release(kTrue, "9.0")}))}}};
+	ASSERT_EQ(VxUpdateManager::processUpdateJSONFile(match, true, true), ProcessResult::MATCH_FOUND);
+	setCompatCheckResults(CompatCheckResults{std::nullopt, true}, false);
+
+	VxInfoManager::initialize();
+	// Opening the pipe's other end lets the check's read go on. A shutdown that does not wait for the check
+	// returns before the pipe is released.
+	std::atomic<bool> released{false};
+	std::thread writer(
+	    [&]
+	    {
+		    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+		    released = true;
+		    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+		    int fd = -1; // opens once the check has opened the pipe for reading
+		    while ((fd = open(pipePath.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
+		           std::chrono::steady_clock::now() < deadline)
+			    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		    EXPECT_GE(fd, 0) << "the check never opened its cache";
+		    if (fd >= 0)
+			    close(fd);
+	    });
+	VxInfoManager::shutdown();
+	EXPECT_TRUE(released) << "shutdown returned while the check was still reading its cache";
+	writer.join();
+
+	EXPECT_FALSE(VxInfoManager::isUpdateAvailable().has_value());
+	int calls = 0;
+	VxInfoManager::getCompatCheckResults([&](CompatCheckResults) { ++calls; });
+	EXPECT_EQ(calls, 0); // waits for a check of the new start
+	VxInfoManager::shutdown();
+
+	vxDiscardMainThreadTasks(); // the checks' requests for downloads, never to be run here
+	PHYSFS_deinit();
+	std::filesystem::remove_all(dir);
 }
