@@ -2,6 +2,8 @@
 #include "src/multiplay/limits.h"
 
 #include "lib/framework/debug.h"
+#include "lib/netplay/netlisting.h"
+#include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/objmem.h"
 #include "src/stats/researchcontrol.h"
@@ -112,8 +114,11 @@ void createLimitSet()
 	}
 	if (NetPlay.isHost)
 	{
-		// Sending the options and the lobby listing belong to the network game, which a local game does without.
 		updateLimitFlags();
+		sendOptions();
+		// A listed game shows which factory kinds it has switched off.
+		NETsetLobbyListingLimitFlags(
+		    uint8_t(ingame.flags & (kNoLightFactories | kNoCyborgFactories | kNoVtolFactories)));
 	}
 }
 

@@ -3,6 +3,7 @@
 #include "lib/framework/crypto.h"
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 
 namespace netlobby
 {

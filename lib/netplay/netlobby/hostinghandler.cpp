@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <unordered_set>
 
 namespace netlobby

@@ -5,6 +5,7 @@
 #include "lib/ivis_opengl/png_util.h"
 
 #include <exception>
+#include <nlohmann/json.hpp>
 
 namespace netlobby
 {

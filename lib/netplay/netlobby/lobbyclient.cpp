@@ -5,6 +5,7 @@
 #include "lib/netplay/netlobby/attestation.h"
 #include "lib/sdl/vxthreads.h"
 
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 namespace netlobby
@@ -330,7 +331,7 @@ bool RequestJoinDetails(const std::string &lobbyAddress, const std::string &game
 	if (errorResolution)
 	{
 		if (auto answer = std::dynamic_pointer_cast<LobbyErrorResolutionJsonData>(errorResolution))
-			body["captcha"] = ordered_json::parse(answer->value.dump());
+			body["captcha"] = ordered_json::parse(answer->value().dump());
 		else
 			debug(LOG_LOBBY, "errorResolution was unexpected type?");
 	}

@@ -2,6 +2,8 @@
 
 #include "lib/framework/i18n.h"
 
+#include <nlohmann/json.hpp>
+
 namespace netlobby
 {
 void from_json(const json &j, LobbyError &v)
@@ -31,5 +33,13 @@ std::optional<std::string> GetLocalizedLobbyErrorMessage(const LobbyError &error
 		return std::string(_("This host has disallowed joins from certain hosting providers, VPNs, and/or proxies.")) +
 		       "\n" + _("Please try another room or disable any proxies / VPNs and try again.");
 	return std::nullopt;
+}
+LobbyErrorResolutionJsonData::LobbyErrorResolutionJsonData(const json &value) : stored(std::make_unique<json>(value)) {}
+
+LobbyErrorResolutionJsonData::~LobbyErrorResolutionJsonData() = default;
+
+const json &LobbyErrorResolutionJsonData::value() const
+{
+	return *stored;
 }
 } // namespace netlobby

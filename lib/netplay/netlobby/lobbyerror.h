@@ -38,8 +38,12 @@ public:
 class LobbyErrorResolutionJsonData : public LobbyErrorResolutionData
 {
 public:
-	explicit LobbyErrorResolutionJsonData(json value) : value(std::move(value)) {}
-	json value;
+	explicit LobbyErrorResolutionJsonData(const json &value);
+	~LobbyErrorResolutionJsonData() override;
+	const json &value() const;
+
+private:
+	std::unique_ptr<const json> stored; // behind a pointer, so includers need only the JSON declarations
 };
 
 // The prompt that lets the player answer a resolvable error; the handler gets the answer. Null when the error

@@ -2,6 +2,7 @@
 
 #include "lib/netplay/netsettings.h"
 
+#include <nlohmann/json.hpp>
 #include <re2/re2.h>
 
 namespace netlobby

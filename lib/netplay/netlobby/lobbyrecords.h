@@ -3,7 +3,7 @@
 // keys and throw the JSON library's errors on missing or mistyped keys (callers catch them).
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <optional>

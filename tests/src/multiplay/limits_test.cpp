@@ -2,10 +2,20 @@
 // above a forced limit removed.
 #include "../structure/structureworld.h"
 
+#include "lib/framework/crypto.h"
+#include "lib/netplay/netlisting.h"
+#include "lib/netplay/netmessagetypes.h"
+#include "lib/netplay/netplay.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/netplay/netqueue.h"
+#include "lib/netplay/netsettings.h"
+#include "lib/online/urlrequest.h"
+#include "lib/sdl/vxthreads.h"
 #include "src/multiplay/limits.h"
 #include "src/stats/stats.h"
 #include "src/titleui/frontend.h"
-#include "lib/netplay/netplayer.h"
+#include "tests/online/onlinesuite.h"
+#include "tests/online/testlobby.h"
 
 namespace
 {
@@ -115,5 +125,49 @@ TEST_F(Limits, ForcedLimitsRemoveBuildingsAboveThemAndNoVtolsClosesAirDefences)
 	EXPECT_EQ(stats(TOWER)->upgrade[0].limit, 0u);
 	EXPECT_EQ(stats(TOWER)->upgrade[7].limit, 0u);
 	aa->targetLayers = layers;
+}
+
+TEST_F(Limits, TheHostSendsItsLimitsAndListsTheFactoryKindsItSwitchedOff)
+{
+	TestCertificateAuthority authority;
+	ASSERT_TRUE(authority.ok());
+	trustTestAuthority(authority);
+	urlRequestInit();
+	ASSERT_TRUE(vxRegisterMainThreadTaskEvent());
+	TestLobbyServer lobby(authority);
+	ASSERT_TRUE(lobby.ok());
+	const std::string savedLobby = NETgetLobbyServerName();
+	NETsetLobbyServerName(lobby.address());
+	NETsetHostIdentity(EcKey::generate());
+	NETcreateQueue(NETbroadcastQueue());
+	ASSERT_TRUE(NETcreateLobbyListing(NetLobbyListingSetup()));
+	ASSERT_TRUE(pumpMainThreadTasksUntil([] { return !NETgetLobbyGameId().empty(); }));
+	const std::string gameId = NETgetLobbyGameId();
+
+	setDefault(FACTORY, 5);
+	setDefault(LAB, 5);
+	stats(FACTORY)->id = "A0LightFactory";
+	stats(LAB)->id = "A0Sat-linkCentre"; // switched off too, but not a factory kind the listing shows
+	stats(FACTORY)->upgrade[0].limit = 0;
+	stats(LAB)->upgrade[0].limit = 0;
+	createLimitSet();
+	EXPECT_EQ(ingame.flags, 0x09u);
+	// The players learn the limits from the options; the game list shows the light factories switched off.
+	NetQueue *broadcast = NETsendQueue(NETbroadcastQueue());
+	ASSERT_TRUE(broadcast && broadcast->haveMessageForNet());
+	EXPECT_EQ(broadcast->getMessageForNet().type(), NET_OPTIONS);
+	EXPECT_TRUE(pumpMainThreadTasksUntil(
+	    [&]
+	    {
+		    NETrunLobbyListing();
+		    return lobby.listingOf(gameId).value("lim", -1) == 1;
+	    }))
+	    << lobby.listingOf(gameId).dump();
+
+	NETremoveLobbyListing(false);
+	while (broadcast->haveMessageForNet())
+		broadcast->popMessageForNet();
+	NETsetLobbyServerName(savedLobby);
+	stopUrlRequestThread();
 }
 } // namespace
