@@ -69,6 +69,9 @@ public:
 	uint32_t getTopOffset() const { return topOffset; }
 	size_t numItems() const { return items.size(); }
 	const std::shared_ptr<WIDGET> &item(size_t index) const { return items.at(index); }
+	// Lays the items out now if anything changed since the last layout; the scroll bar then shows or hides for the
+	// list's present height.
+	void layoutIfNeeded();
 
 	void run(W_CONTEXT *psContext) override;
 	void display(int xOffset, int yOffset) override;
@@ -80,7 +83,6 @@ public:
 	int32_t idealHeight() override;
 
 private:
-	void layoutIfNeeded();
 	void applyOffset();
 	VxRect viewRect() const;
 

@@ -262,6 +262,7 @@ std::shared_ptr<ScrollableTableWidget> ScrollableTableWidget::make(const std::ve
 		table->columnWidths.push_back(size_t(std::max(column.columnWidget->width(), 0)));
 	}
 	table->minColumnWidths.assign(columns.size(), 0);
+	table->askedWidths = table->columnWidths;
 	table->scrollableList = ScrollableListWidget::make();
 	table->attach(table->scrollableList);
 	table->scrollableList->setBackgroundColor(pal_Colours[95]);
@@ -370,6 +371,7 @@ int ScrollableTableWidget::getColumnMaxContentIdealWidth(size_t col)
 size_t ScrollableTableWidget::getTableWidthNeededForTotalColumnWidth(size_t numColumns,
                                                                      size_t totalColumnWidth) const
 {
+	scrollableList->layoutIfNeeded(); // rows added since, or a new height, may bring the scroll bar
 	return totalColumnWidth + numColumns * 2 * size_t(std::max(columnPadding[0], 0)) +
 	       size_t(scrollableList->getScrollbarWidth());
 }
@@ -420,16 +422,32 @@ std::vector<size_t> ScrollableTableWidget::getExpandToFillColumnIndexes() const
 	return result;
 }
 
+int64_t ScrollableTableWidget::columnRoom() const
+{
+	scrollableList->layoutIfNeeded();
+	return int64_t(width()) - int64_t(columnWidths.size()) * 2 * columnPadding[0] -
+	       int64_t(scrollableList->getScrollbarWidth());
+}
+
+void ScrollableTableWidget::followRoom()
+{
+	if (header == nullptr || scrollableList == nullptr || width() <= 0 || laidOutRoom == columnRoom())
+	{
+		return;
+	}
+	relayoutColumns(askedWidths, {});
+}
+
 bool ScrollableTableWidget::relayoutColumns(std::vector<size_t> widths, const std::unordered_set<size_t> &priority)
 {
+	askedWidths = widths;
+	laidOutRoom = columnRoom();
 	for (size_t i = 0; i < widths.size() && i < minColumnWidths.size(); ++i)
 	{
 		widths[i] = std::max(widths[i], minColumnWidths[i]);
 	}
 	// A table narrower than its paddings and scroll bar has no room at all rather than a huge one.
-	const int64_t availableSigned = int64_t(width()) - int64_t(widths.size()) * 2 * columnPadding[0] -
-	                                int64_t(scrollableList->getScrollbarWidth());
-	const size_t available = size_t(std::max<int64_t>(availableSigned, 0));
+	const size_t available = size_t(std::max<int64_t>(*laidOutRoom, 0));
 	size_t total = std::accumulate(widths.begin(), widths.end(), size_t(0));
 	if (total > available)
 	{
@@ -521,6 +539,12 @@ void ScrollableTableWidget::geometryChanged()
 	{
 		scrollableList->callCalcLayout();
 	}
+	followRoom();
+}
+
+void ScrollableTableWidget::run(W_CONTEXT *)
+{
+	followRoom();
 }
 
 int32_t ScrollableTableWidget::idealHeight()

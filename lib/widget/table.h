@@ -123,16 +123,24 @@ public:
 	TableHeader &getHeader() { return *header; }
 
 	void geometryChanged() override;
+	void run(W_CONTEXT *psContext) override;
 	int32_t idealHeight() override;
 	void displayRecursive(const WidgetGraphicsContext &context) override;
 
 private:
 	friend class TableHeader;
 	bool relayoutColumns(std::vector<size_t> widths, const std::unordered_set<size_t> &priority);
+	// The width the columns share: the table's width less the cell paddings and the scroll bar.
+	int64_t columnRoom() const;
+	// Widths asked for while the table had no room for them (say, before it was placed) are laid out again once
+	// the room changes: a new size, a scroll bar coming or going, another padding.
+	void followRoom();
 
 	std::vector<TableColumn> columns;
 	std::vector<size_t> columnWidths;
 	std::vector<size_t> minColumnWidths;
+	std::vector<size_t> askedWidths;    // the widths of the last relayout, before they were fitted
+	std::optional<int64_t> laidOutRoom; // the room that relayout had
 	std::array<int32_t, 2> columnPadding{10, 0};
 	std::shared_ptr<TableHeader> header;
 	std::shared_ptr<ScrollableListWidget> scrollableList;

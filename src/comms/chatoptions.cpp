@@ -295,9 +295,12 @@ void VxChatOptionsForm::geometryChanged()
 	sizeToText(chatOptionsLabel, 20, nextTop);
 	sizeToText(muteInfoLabel, 20, chatOptionsLabel->geometry().y1 + 10);
 	const int tableTop = muteInfoLabel->geometry().y1 + 10;
+	const int tableHeight = muteInfoLabel->geometry().y1 + tableSpace - tableTop;
+	// The height first: it decides whether the rows need a scroll bar, and so the width the columns need.
+	playersTable->setGeometry(20, tableTop, std::max(playersTable->width(), 0), tableHeight);
 	const int tableWidth = std::min(
 	    W - 40, int(playersTable->getTableWidthNeededForTotalColumnWidth(3, getMaxTableColumnDataWidths().second)));
-	playersTable->setGeometry(20, tableTop, tableWidth, muteInfoLabel->geometry().y1 + tableSpace - tableTop);
+	playersTable->setGeometry(20, tableTop, tableWidth, tableHeight);
 	sizeToText(globallyMutedLabel, 20, playersTable->geometry().y1 + 10);
 }
 

@@ -362,15 +362,20 @@ void VxInGameChatBoxForm::displayOptionsOverlay()
 	    {
 		    auto box = weakBox.lock();
 		    ASSERT_OR_RETURN(, box != nullptr, "ChatBoxWidget is null");
-		    const int w = std::min(widgScreenWidth() - 40, psWidget->idealWidth());
-		    const int x = box->absolutePosX() + (box->width() - w) / 2;
 		    const int y = std::max(box->absolutePosY() + box->height(), 0) + 20;
 		    const int maxHeight = widgScreenHeight() - y - 20;
-		    const int idealBefore = psWidget->idealHeight();
-		    psWidget->setGeometry(x, y, w, std::min(idealBefore, maxHeight));
-		    if (psWidget->idealHeight() != idealBefore)
+		    const auto place = [&](int idealWidth, int idealHeight)
 		    {
-			    psWidget->setGeometry(x, y, w, std::min(psWidget->idealHeight(), maxHeight));
+			    const int w = std::min(widgScreenWidth() - 40, idealWidth);
+			    const int x = box->absolutePosX() + (box->width() - w) / 2;
+			    psWidget->setGeometry(x, y, w, std::min(idealHeight, maxHeight));
+		    };
+		    // Placed once, the form may want another size: its list may now need a scroll bar, or no longer.
+		    const int idealWidth = psWidget->idealWidth(), idealHeight = psWidget->idealHeight();
+		    place(idealWidth, idealHeight);
+		    if (psWidget->idealWidth() != idealWidth || psWidget->idealHeight() != idealHeight)
+		    {
+			    place(psWidget->idealWidth(), psWidget->idealHeight());
 		    }
 	    });
 	if (ownScreen)

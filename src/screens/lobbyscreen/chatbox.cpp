@@ -345,19 +345,21 @@ void ChatBoxWidget::displayOptionsOverlay()
 	    {
 		    auto psChatBoxWidget = weakSelf.lock();
 		    ASSERT_OR_RETURN(, psChatBoxWidget != nullptr, "ChatBoxWidget is null");
-		    const int w = std::min(widgScreenWidth() - 40, psWidget->idealWidth());
-		    const int x = psChatBoxWidget->absolutePosX() + (psChatBoxWidget->width() - w) / 2;
-		    const auto topFor = [&](int idealHeight)
-		    { return std::max(psChatBoxWidget->absolutePosY() - idealHeight, 20); };
-		    int ideal = psWidget->idealHeight();
-		    int y = topFor(ideal);
-		    const int available = widgScreenHeight() - y - 20;
-		    psWidget->setGeometry(x, y, w, std::min(ideal, available));
-		    if (psWidget->idealHeight() != ideal)
+		    const int firstTop = std::max(psChatBoxWidget->absolutePosY() - psWidget->idealHeight(), 20);
+		    const int available = widgScreenHeight() - firstTop - 20;
+		    const auto place = [&](int idealWidth, int idealHeight)
 		    {
-			    ideal = psWidget->idealHeight();
-			    y = topFor(ideal);
-			    psWidget->setGeometry(x, y, w, std::min(ideal, available));
+			    const int w = std::min(widgScreenWidth() - 40, idealWidth);
+			    const int x = psChatBoxWidget->absolutePosX() + (psChatBoxWidget->width() - w) / 2;
+			    const int y = std::max(psChatBoxWidget->absolutePosY() - idealHeight, 20);
+			    psWidget->setGeometry(x, y, w, std::min(idealHeight, available));
+		    };
+		    // Placed once, the form may want another size: its list may now need a scroll bar, or no longer.
+		    const int idealWidth = psWidget->idealWidth(), idealHeight = psWidget->idealHeight();
+		    place(idealWidth, idealHeight);
+		    if (psWidget->idealWidth() != idealWidth || psWidget->idealHeight() != idealHeight)
+		    {
+			    place(psWidget->idealWidth(), psWidget->idealHeight());
 		    }
 	    });
 	registerAbove(popoverOverlayScreen, lockedScreen);

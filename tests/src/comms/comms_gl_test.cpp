@@ -534,6 +534,95 @@ TEST_F(CommsGL, HelpModeMarksTheWidgetsWithTipsAndShowsTheirHelp)
 	frame();
 }
 
+// On a 640x480 screen the chat options list more humans than fit: the table scrolls, its columns keep their widths
+// beside the scroll bar, the header and the rows line up, and the last spectator's switch is reached and works.
+TEST_F(CommsGL, TheChatOptionsTableScrollsItsRowsAndKeepsItsColumnsOnASmallScreen)
+{
+	const auto savedPlayers = NetPlay.players;
+	const bool savedComms = NetPlay.bComms, savedMultiPlayer = bMultiPlayer;
+	const auto savedPermissions = ingame.hostChatPermissions;
+	const uint32_t lastSpectator = MAX_PLAYERS + 9;
+	for (uint32_t p = 0; p < NetPlay.players.size(); ++p)
+	{
+		const bool spectator = p >= MAX_PLAYERS && p <= lastSpectator;
+		NetPlay.players[p].allocated = p == 0 || spectator;
+		NetPlay.players[p].isSpectator = spectator;
+		NetPlay.players[p].difficulty = AIDifficulty::HUMAN;
+	}
+	std::strncpy(NetPlay.players[lastSpectator].name, "Onlooker", sizeof(NetPlay.players[lastSpectator].name) - 1);
+	ingame.hostChatPermissions.fill(true);
+	setPlayerMuted(lastSpectator, false);
+	NetPlay.bComms = true;
+	bMultiPlayer = true;
+
+	kf_SendGlobalMessage();
+	ASSERT_TRUE(isChatUp());
+	frame();
+	auto options = openInGameChatOptions();
+	ASSERT_NE(options, nullptr);
+	std::shared_ptr<VxChatOptionsForm> form;
+	for (const auto &child : options->psForm->children())
+		for (const auto &grandchild : child->children())
+			if (auto f = std::dynamic_pointer_cast<VxChatOptionsForm>(grandchild))
+				form = f;
+	ASSERT_NE(form, nullptr);
+	frame();
+	const auto shot = frame("comms-chatoptions-small.png");
+	ASSERT_NE(shot, nullptr);
+
+	auto &table = *form->table();
+	ASSERT_EQ(table.numRows(), 11u);
+	const int scrollBar = table.list().getScrollbarWidth();
+	ASSERT_GT(scrollBar, 0) << "eleven rows do not fit under 480 pixels";
+	EXPECT_LE(form->x() + form->width(), W);
+	const auto &widths = table.getColumnWidths();
+	size_t used = 3 * 4 + size_t(scrollBar);
+	for (size_t c = 0; c < widths.size(); ++c)
+	{
+		EXPECT_GE(widths[c], table.getMinimumColumnWidths()[c]) << "column " << c;
+		used += widths[c];
+	}
+	EXPECT_LE(used, size_t(table.width())) << "the columns leave the scroll bar its room";
+	const auto &header = table.getHeader().children();
+	ASSERT_EQ(header.size(), 3u);
+	for (size_t c = 0; c < 3; ++c)
+		EXPECT_EQ(table.getRows().front()->getWidgetAtColumn(c)->x(), header[c]->x()) << "column " << c;
+
+	// Both switch headings are drawn, each in its own column; the first row's name is drawn in the name column.
+	for (size_t c = 1; c < 3; ++c)
+	{
+		const WIDGET &h = *header[c];
+		EXPECT_GT(brightPixels(*shot, h.absolutePosX(), h.absolutePosY(), h.absolutePosX() + h.width(),
+		                       h.absolutePosY() + h.height()),
+		          15)
+		    << "heading " << c;
+	}
+	const WIDGET &name = *table.getRows().front()->getWidgetAtColumn(0);
+	EXPECT_GT(brightPixels(*shot, name.absolutePosX(), name.absolutePosY(), name.absolutePosX() + name.width(),
+	                       name.absolutePosY() + name.height()),
+	          30);
+
+	// Scrolled to the end, the last spectator's "Local" switch lies left of the scroll bar and mutes it.
+	table.setScrollPosition(uint16_t(table.list().idealHeight()));
+	auto localSwitch = table.getRows().back()->getWidgetAtColumn(2);
+	const auto scrolled = frame("comms-chatoptions-scrolled.png");
+	ASSERT_NE(scrolled, nullptr);
+	EXPECT_LE(localSwitch->absolutePosX() + localSwitch->width(), table.absolutePosX() + table.width() - scrollBar);
+	EXPECT_LE(localSwitch->absolutePosY() + localSwitch->height(), table.absolutePosY() + table.height());
+	clickOn([&] { return localSwitch.get(); });
+	EXPECT_TRUE(isPlayerMuted(lastSpectator));
+	setPlayerMuted(lastSpectator, false);
+
+	widgUnregisterOverlayScreen(options);
+	chatDialogShutDown();
+	frame();
+	NetPlay.players = savedPlayers;
+	NetPlay.bComms = savedComms;
+	bMultiPlayer = savedMultiPlayer;
+	ingame.hostChatPermissions = savedPermissions;
+	frame();
+}
+
 // In a networked game the chat box's options button lists the other humans; a click on a player's "Local" switch
 // mutes that player and a second click unmutes.
 TEST_F(CommsGL, APlayerIsMutedFromTheChatOptions)
