@@ -5,7 +5,6 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imagedraw.h"
 #include "lib/ivis_opengl/imagefile.h"
@@ -38,6 +37,7 @@
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
+#include "src/multiplay/votes.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
 #include "src/stats/power.h"
@@ -328,7 +328,7 @@ private:
 		    (NetPlay.players[p].allocated || NetPlay.players[p].ai != AI_OPEN))
 		{
 			inputResetState();
-			VX_NOT_BUILT_YET("startKickVote");
+			startKickVote(p);
 		}
 	}
 

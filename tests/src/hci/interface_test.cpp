@@ -59,6 +59,7 @@
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multimenu.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/votes.h"
 #include "src/save/saveload.h"
 #include "src/scene/camera.h"
 #include "structure/construction.h"
@@ -1145,6 +1146,56 @@ TEST_F(Interface, TheMultiplayerMenuListsThePlayersAndShowsGiftsOnlyToAllies)
 	intMode = INT_NORMAL;
 	resetAlliances();
 	game.alliance = NO_ALLIANCES;
+	bMultiPlayer = false;
+}
+
+// A click on another player's channel button with the right button held lets the host of a networked or cheated
+// game put that player's kick to a vote; without the right button, on a client or in an honest local game the click
+// only toggles the channel.
+TEST_F(Interface, TheHostPutsAPlayersKickToAVoteFromTheChannelButtonWithTheRightButtonHeld)
+{
+	bMultiPlayer = true;
+	game.type = SKIRMISH;
+	game.maxPlayers = 3;
+	for (uint32_t slot = 0; slot < 3; ++slot)
+		NetPlay.players[slot].allocated = true; // three humans: the host's own yes does not decide the vote
+	struct Case
+	{
+		bool host, cheated, rightHeld, vote;
+	};
+	for (const Case c : {Case{true, true, true, true}, Case{true, true, false, false}, Case{true, false, true, false},
+	                     Case{false, true, true, false}})
+	{
+		SCOPED_TRACE(testing::Message() << "host " << c.host << " cheated " << c.cheated << " right " << c.rightHeld);
+		resetAllVotes();
+		NetPlay.isHost = c.host;
+		NetPlay.bComms = false;
+		gameCheated = c.cheated;
+		kf_addMultiMenu();
+		for (int i = 0; i < 3; ++i)
+		{
+			intRunWidgets();
+			newFrame();
+		}
+		auto *channel = dynamic_cast<W_BUTTON *>(widgGetFromID(psWScreen, 10668 + 1));
+		ASSERT_NE(channel, nullptr);
+		const bool open = chatChannelOpen[1];
+		if (c.rightHeld)
+			mouse(600, 400, true, SDL_BUTTON_RIGHT);
+		channel->clicked(nullptr, WKEY_PRIMARY);
+		channel->released(nullptr, WKEY_PRIMARY);
+		mouse(600, 400, false, SDL_BUTTON_RIGHT);
+		newFrame();
+		EXPECT_NE(chatChannelOpen[1], open);
+		chatChannelOpen[1] = open;
+		EXPECT_EQ(openKickVoteTarget(), c.vote ? std::optional<uint32_t>(1) : std::nullopt);
+		kf_addMultiMenu();
+		ASSERT_FALSE(isMultiMenuOpen());
+	}
+	resetAllVotes();
+	cancelVoteNotifications();
+	gameCheated = false;
+	NetPlay.isHost = false;
 	bMultiPlayer = false;
 }
 
