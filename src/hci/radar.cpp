@@ -531,6 +531,11 @@ void setWidgetGeometry()
 }
 } // namespace
 
+PIELIGHT radarPlayerColour(unsigned colourIndex)
+{
+	return playerColourTable[colourIndex % 16];
+}
+
 uint8_t getRadarZoom()
 {
 	return radarZoom;

@@ -1,6 +1,7 @@
 // The lobby's start path: apply the settings file, host or take the joined game's options, ready, start the game,
 // and leave. The message loop is in lobbymessages.cpp.
 #include "src/multiplay/lobby.h"
+#include "src/multiplay/lobbymappreview.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
@@ -130,6 +131,7 @@ void VxMultiplayerOptionsTitleUI::start()
 		game.isMapMod = false;
 		ingame.localOptionsReceived = false;
 	}
+	loadMapPreview(false);
 	if (!restart || challengeActive())
 	{
 		resetLimits();

@@ -75,6 +75,8 @@ private:
 	void choosePlayerProfile(const char *name);
 	// The chosen map becomes the game's, unless it has too few slots for the players in the lobby.
 	void changeMap(LEVEL_DATASET *level);
+	// Shows the preview of a map under the pointer in the map chooser; the game's map stays as it is.
+	void previewMapUnchosen(LEVEL_DATASET *level);
 
 	std::shared_ptr<VxTitleUI> parentTitleUI;
 	bool performedFirstStart = false;

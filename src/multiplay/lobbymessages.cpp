@@ -22,6 +22,7 @@
 #include "src/multiplay/kick.h"
 #include "src/multiplay/kickredirect.h"
 #include "src/multiplay/lobby.h"
+#include "src/multiplay/lobbymappreview.h"
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
@@ -202,6 +203,7 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 			}
 			setLobbyActive(true);
 			ingame.localOptionsReceived = true;
+			loadMapPreview(false);
 			refreshSpectatorReadyStatus();
 			break;
 		case NET_KICK:
@@ -274,8 +276,17 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 				notHandled(type);
 				break;
 			}
+		{
+			const size_t completedBefore = NETgetCompletedDownloads().size();
 			NETrecvFilePayload(queue);
+			if (NETgetCompletedDownloads().size() > completedBefore)
+			{
+				// The map may be the file just completed: it can be shown now.
+				loadMapPreview(false);
+				updateGameOptions();
+			}
 			refreshSpectatorReadyStatus();
+		}
 			break;
 		case NET_HOST_CONFIG:
 			if (!fromHost(queue))

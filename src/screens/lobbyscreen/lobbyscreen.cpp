@@ -4,7 +4,6 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/piestate.h"
@@ -22,6 +21,7 @@
 #include "src/main/frontendstate.h"
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/lobby.h"
+#include "src/multiplay/lobbymappreview.h"
 #include "src/multiplay/limits.h"
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/mapchooser.h"
@@ -42,6 +42,8 @@
 #include "src/titleui/challenge.h"
 #include "src/titleui/frontendwidgets.h"
 #include "src/titleui/widgets/lobbyoptions.h"
+
+#include <cstring>
 
 namespace
 {
@@ -372,6 +374,7 @@ void VxMultiplayerOptionsTitleUI::runWidgets()
 			if (aiChooserUp >= 0 && NetPlay.players[static_cast<unsigned>(aiChooserUp)].allocated)
 				closeAllChoosers();
 			addPlayerBox(true);
+			loadMapPreview(false);
 			updateGameOptions();
 		}
 	}
@@ -385,6 +388,14 @@ void VxMultiplayerOptionsTitleUI::runWidgets()
 		const std::shared_ptr<W_SCREEN> requester = requesterScreen; // a choice closes it
 		const auto &clicked = widgRunScreen(requester);
 		runRequesterChoice(clicked.empty() ? 0 : clicked.front()->id);
+	}
+	else if (hideTime != 0)
+	{
+		// The whole map is on show: the lobby comes back after a while or at a click.
+		if (gameTime - hideTime <= 2499 && !mouseButtonPressed(MOUSE_LMB) && !mouseButtonPressed(MOUSE_RMB))
+			return;
+		inputResetState();
+		hideTime = 0;
 	}
 	else
 	{
@@ -421,13 +432,13 @@ void VxMultiplayerOptionsTitleUI::runRequesterChoice(uint32_t clickedId)
 	else if (mode == REQUESTER_MODE_MAP && level != nullptr)
 	{
 		if (hoverPreview)
-			VX_NOT_BUILT_YET("lobby map preview (loadMapPreview)");
+			previewMapUnchosen(level);
 		else
 			changeMap(level);
 	}
 	else if (mode != 0)
 	{
-		VX_NOT_BUILT_YET("lobby map preview (loadMapPreview)");
+		loadMapPreview(false);
 	}
 	if (!hoverPreview)
 		addPlayerBox(ingame.side != InGameSide::HOST_OR_SINGLEPLAYER);
@@ -458,6 +469,22 @@ void VxMultiplayerOptionsTitleUI::choosePlayerProfile(const char *name)
 	}
 }
 
+void VxMultiplayerOptionsTitleUI::previewMapUnchosen(LEVEL_DATASET *level)
+{
+	char savedMap[sizeof(game.map)];
+	memcpy(savedMap, game.map, sizeof(savedMap));
+	const Sha256 savedHash = game.hash;
+	const uint8_t savedMaxPlayers = game.maxPlayers;
+	const bool savedIsMapMod = game.isMapMod, savedIsRandom = game.isRandom;
+	updateMapSettings(level);
+	loadMapPreview(false);
+	memcpy(game.map, savedMap, sizeof(savedMap));
+	game.hash = savedHash;
+	game.maxPlayers = savedMaxPlayers;
+	game.isMapMod = savedIsMapMod;
+	game.isRandom = savedIsRandom;
+}
+
 void VxMultiplayerOptionsTitleUI::changeMap(LEVEL_DATASET *level)
 {
 	const bool hostWithComms = NetPlay.isHost && NetPlay.bComms;
@@ -482,7 +509,7 @@ void VxMultiplayerOptionsTitleUI::changeMap(LEVEL_DATASET *level)
 	}
 	const unsigned oldMaxPlayers = game.maxPlayers;
 	updateMapSettings(level);
-	VX_NOT_BUILT_YET("lobby map preview (loadMapPreview)");
+	loadMapPreview(false);
 	loadMapChallengeAndPlayerSettings(false);
 	debug(LOG_INFO, "Switching map: %s (builtin: %d)", level->name.empty() ? "n/a" : level->name.c_str(),
 	      level->realFileName == nullptr ? 1 : 0);

@@ -23,6 +23,7 @@
 #include "src/data/levels.h"
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/lobby.h"
+#include "src/multiplay/lobbymappreview.h"
 #include "src/multiplay/multibutton.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
@@ -564,7 +565,7 @@ void VxMultiLobbyOptionsImpl::addMapRow()
 	auto preview = makeRowImageButton(239);
 	preview->setTip(_("Click to see Map"));
 	preview->addOnClickHandler([](W_BUTTON &)
-	                           { widgDeferTask([] { VX_NOT_BUILT_YET("lobby map preview (loadMapPreview)"); }); });
+	                           { widgDeferTask([] { loadMapPreview(true); }); });
 	mapRow->addButton(1, preview);
 	auto chooser = makeRowImageButton(240);
 	chooser->setTip(_("Select Map\nCan be blocked by players' votes"));

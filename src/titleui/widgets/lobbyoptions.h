@@ -104,6 +104,7 @@ public:
 	const std::shared_ptr<VxMultiLobbyStatusBar> &status() const { return statusBar; }
 	const std::shared_ptr<W_EDITBOX> &gameName() const { return gameNameEditBox; }
 	const std::shared_ptr<W_LABEL> &map() const { return mapLabel; }
+	std::shared_ptr<W_BUTTON> mapPreviewButton() const { return mapRow ? mapRow->getButtonByValue(1) : nullptr; }
 	std::shared_ptr<W_BUTTON> mapChooserButton() const { return mapRow ? mapRow->getButtonByValue(2) : nullptr; }
 	const std::shared_ptr<LobbyMultiOptionsChoiceWidget> &scavengers() const { return scavengersChoice; }
 	const std::shared_ptr<LobbyMultiOptionsChoiceWidget> &alliances() const { return alliancesChoice; }

@@ -85,11 +85,19 @@ inline bool waitFor(const std::function<bool()> &condition, std::chrono::millise
 		}                                                                                                              \
 	} while (0)
 
-// Asks for a screenshot under the configuration folder and waits until the PNG file is whole.
-inline void screenshot(const std::string &configDir, const std::string &name)
+// Asks for a screenshot under the configuration folder and waits until the PNG file is whole; `sameFrame` runs on
+// the main thread just before the request, so that what it sets holds in the frame captured.
+inline void screenshot(const std::string &configDir, const std::string &name,
+                       const std::function<void()> &sameFrame = nullptr)
 {
 	std::this_thread::sleep_for(500ms); // a few frames with the new state
-	onMain([name] { screen_RequestScreenshotNamed("shots/" + name + ".png"); });
+	onMain(
+	    [name, sameFrame]
+	    {
+		    if (sameFrame)
+			    sameFrame();
+		    screen_RequestScreenshotNamed("shots/" + name + ".png");
+	    });
 	const std::string path = configDir + "/shots/" + name + ".png";
 	static const std::string pngEnd("IEND\xAE\x42\x60\x82", 8);
 	for (int i = 0; i < 200; ++i)

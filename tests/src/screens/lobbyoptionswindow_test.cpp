@@ -1,0 +1,231 @@
+// The lobby's options panel in a real window: the map preview behind the lobby (shown over the hidden lobby on
+// request, a placeholder when the map is missing, black for a client of a blind game).
+// The program is a fresh run of this test binary; its frames are read back as PNGs and checked here.
+#include <gtest/gtest.h>
+
+#include "lib/ivis_opengl/ivimage.h"
+#include "lib/ivis_opengl/png_util.h"
+#include "lib/netplay/netplay.h"
+#include "src/hci/interfacescreen.h"
+#include "src/multiplay/lobby.h"
+#include "src/multiplay/lobbymappreview.h"
+#include "src/multiplay/mapchooser.h"
+#include "src/multiplay/multiplay.h"
+#include "src/titleui/frontend.h"
+#include "src/titleui/widgets/lobbyoptions.h"
+#include "tests/src/screens/windowdriver.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace windowdriver;
+
+bool menuShown(tMode mode, uint32_t id)
+{
+	auto old = std::dynamic_pointer_cast<VxOldTitleUI>(currentTitleUI);
+	return old && old->getMode() == mode && psWScreen && widgGetFromID(psWScreen, id) != nullptr;
+}
+
+VxMultiLobbyOptionsImpl *optionsPanel()
+{
+	auto lobby = currentLobbyScreen();
+	return lobby && lobby == currentTitleUI ? dynamic_cast<VxMultiLobbyOptionsImpl *>(lobby->multiLobbyOptionsForm.get())
+	                                        : nullptr;
+}
+
+void openSkirmishLobby()
+{
+	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_SINGLEPLAYER); }, 60s), 10);
+	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SINGLEPLAYER); });
+	CHECK_OR_EXIT(waitFor([] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); }), 11);
+	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SKIRMISH); });
+	CHECK_OR_EXIT(waitFor([] { return optionsPanel() != nullptr && std::string(game.map) == "Duel"; }, 60s), 12);
+}
+
+// Shows the preview of another map state for one shot, then the game's own map again.
+void shotOfPreview(const std::string &name, const char *map, BLIND_MODE blindMode, bool host)
+{
+	const std::string savedMap = onMain([] { return std::string(game.map); });
+	const bool savedHost = onMain([] { return NetPlay.isHost; });
+	onMain(
+	    [map, blindMode, host]
+	    {
+		    snprintf(game.map, sizeof(game.map), "%s", map);
+		    game.blindMode = blindMode;
+		    NetPlay.isHost = host;
+		    srand(38); // the placeholder's marks fall the same way every run
+		    loadMapPreview(false);
+	    });
+	screenshot(configDir, name);
+	onMain(
+	    [savedMap, savedHost]
+	    {
+		    snprintf(game.map, sizeof(game.map), "%s", savedMap.c_str());
+		    game.blindMode = BLIND_MODE_NONE;
+		    NetPlay.isHost = savedHost;
+		    loadMapPreview(false);
+	    });
+}
+
+void previewDriver()
+{
+	openSkirmishLobby();
+	// The lobby shows the map from its start, the start positions numbered over it.
+	CHECK_OR_EXIT(onMain([] { return screen_MapPreviewPlayersShown() && hideTime == 0; }), 13);
+	screenshot(configDir, "lobby-over-preview");
+
+	// "Click to see Map" hides the lobby over the whole preview until a click (the title screens keep game time
+	// still, so the hiding never lapses by itself there); that click reaches none of the lobby's buttons, not even
+	// the map chooser's under the pointer.
+	clickWidget([] { return optionsPanel() ? optionsPanel()->mapPreviewButton().get() : nullptr; });
+	CHECK_OR_EXIT(waitFor([] { return hideTime != 0; }), 14);
+	screenshot(configDir, "map-preview");
+	CHECK_OR_EXIT(onMain([] { return hideTime != 0; }), 15);
+	const auto chooserAt = onMain(
+	    []
+	    {
+		    WIDGET *w = optionsPanel()->mapChooserButton().get();
+		    return std::make_pair(w->absolutePosX() + w->width() / 2, w->absolutePosY() + w->height() / 2);
+	    });
+	clickAt(chooserAt.first, chooserAt.second);
+	CHECK_OR_EXIT(waitFor([] { return hideTime == 0; }), 16);
+	waitFrames(5);
+	CHECK_OR_EXIT(onMain([] { return !requesterOpen; }), 17);
+	screenshot(configDir, "lobby-after-preview");
+
+	shotOfPreview("preview-missing-map", "NoSuchMap", BLIND_MODE_NONE, true);
+	shotOfPreview("preview-blind-client", "Duel", BLIND_LOBBY_SIMPLE_LOBBY, false);
+	shotOfPreview("preview-blind-host", "Duel", BLIND_LOBBY_SIMPLE_LOBBY, true);
+	SDL_Event quit{};
+	quit.type = SDL_EVENT_QUIT;
+	SDL_PushEvent(&quit);
+}
+
+std::string readFile(const std::string &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+iV_Image loadShot(const std::string &path)
+{
+	const std::string bytes = readFile(path);
+	iV_Image image;
+	const std::string error = iV_decodePNGFromMemory(std::vector<unsigned char>(bytes.begin(), bytes.end()), image);
+	EXPECT_TRUE(error.empty()) << path << ": " << error;
+	return image;
+}
+
+struct StripFigures
+{
+	double nonBlack = 0;   // share of the pixels that are not black
+	size_t colours = 0;    // distinct colours among them, coarsely (4 bits a channel)
+};
+
+// The strip above the lobby's forms (they start 40 pixels down in the 800 x 600 window), inside the square the
+// map's preview takes in the middle: only the backdrop shows there.
+StripFigures topStrip(const iV_Image &image)
+{
+	StripFigures figures;
+	if (image.width() < 800 || image.height() < 600)
+		return figures;
+	std::vector<bool> seen(4096, false);
+	size_t lit = 0, total = 0;
+	const uint32_t channels = image.channels();
+	for (uint32_t y = 14; y < 38; ++y)
+		for (uint32_t x = 120; x < 680; ++x)
+		{
+			const uint8_t *p = image.bmp() + (size_t(y) * image.width() + x) * channels;
+			++total;
+			if (p[0] > 8 || p[1] > 8 || p[2] > 8)
+			{
+				++lit;
+				const size_t key = (p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4);
+				if (!seen[key])
+				{
+					seen[key] = true;
+					++figures.colours;
+				}
+			}
+		}
+	figures.nonBlack = double(lit) / double(total);
+	return figures;
+}
+
+// Pixels that differ clearly between two frames of the same size, as a share.
+double changedShare(const iV_Image &a, const iV_Image &b)
+{
+	if (a.width() != b.width() || a.height() != b.height() || a.channels() != b.channels() || a.width() == 0)
+		return 0;
+	size_t changed = 0;
+	const size_t pixels = size_t(a.width()) * a.height();
+	for (size_t i = 0; i < pixels; ++i)
+	{
+		const uint8_t *p = a.bmp() + i * a.channels(), *q = b.bmp() + i * b.channels();
+		if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24)
+			++changed;
+	}
+	return double(changed) / double(pixels);
+}
+} // namespace
+
+// The program of one session; started only by the tests below.
+TEST(LobbyOptionsWindowSession, DISABLED_Run)
+{
+	const char *dir = getenv("VX_LOBBYOPTIONS_CONFIG");
+	ASSERT_TRUE(dir != nullptr);
+	configDir = dir;
+	runProgramWithDriver(previewDriver);
+}
+
+TEST(LobbyOptionsWindow, TheMapPreviewShowsBehindTheLobbyAndOverItWhenAskedFor)
+{
+	if (!getenv("DISPLAY"))
+		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+	const SessionFolder folder("vxlobbyopts");
+	const std::string root = folder.path();
+	ASSERT_FALSE(root.empty());
+	const std::string dir = root + "/session";
+	std::filesystem::create_directories(dir + "/shots");
+	// The session is about the lobby: the notice that the bundled data has no videos stays away.
+	std::ofstream(dir + "/notifications.json") << R"({"notifications": {"campaignVideoNotification": {"skip": true}}})";
+	const pid_t pid = startSessionProcess("LobbyOptionsWindowSession.DISABLED_Run", {{"VX_LOBBYOPTIONS_CONFIG", dir}},
+	                                      root + "/session.txt");
+	ASSERT_EQ(waitChild(pid, 240), 0) << readFile(root + "/session.txt");
+
+	const iV_Image lobby = loadShot(dir + "/shots/lobby-over-preview.png");
+	const iV_Image preview = loadShot(dir + "/shots/map-preview.png");
+	const iV_Image after = loadShot(dir + "/shots/lobby-after-preview.png");
+	// Behind the lobby the map's terrain fills the backdrop in several colours.
+	const StripFigures behind = topStrip(lobby);
+	EXPECT_GT(behind.nonBlack, 0.9);
+	EXPECT_GE(behind.colours, 3u);
+	// Hidden, the lobby's forms give way to the map over the whole window; afterwards they are back as before.
+	EXPECT_GT(changedShare(lobby, preview), 0.3);
+	EXPECT_LT(changedShare(lobby, after), 0.05);
+	EXPECT_GT(topStrip(preview).nonBlack, 0.9);
+
+	struct Case
+	{
+		const char *shot;
+		double minNonBlack, maxNonBlack;
+	};
+	// A map this machine lacks gives black with a scatter of coloured question marks; a client of a blind game
+	// sees plain black; its host sees the map.
+	const Case cases[] = {
+	    {"preview-missing-map", 0.001, 0.5},
+	    {"preview-blind-client", 0.0, 0.0},
+	    {"preview-blind-host", 0.9, 1.0},
+	};
+	for (const Case &c : cases)
+	{
+		const StripFigures figures = topStrip(loadShot(dir + "/shots/" + c.shot + ".png"));
+		EXPECT_GE(figures.nonBlack, c.minNonBlack) << c.shot;
+		EXPECT_LE(figures.nonBlack, c.maxNonBlack) << c.shot;
+	}
+}
