@@ -25,6 +25,7 @@
 #include "lib/sdl/gfx_glue.h"
 #include "lib/sdl/vxwindow.h"
 #include "tests/ivis_opengl/frame_readback.h"
+#include "tests/sdl/pushed_input.h"
 #include "tests/widget/widget_fixture.h"
 
 class WidgetWindowFixture : public WidgetInputFixture
@@ -41,6 +42,7 @@ protected:
 		vxSDLPreWindowCreate_InitOpenGLAttributes(false, true);
 		window = SDL_CreateWindow("vexmoor widget test", WIDTH, HEIGHT, SDL_WINDOW_OPENGL);
 		ASSERT_NE(window, nullptr) << SDL_GetError();
+		pushedinput::keepOnlyPushedInput();
 		vxSetWindow(window);
 		vxSetGameSize(WIDTH, HEIGHT);
 		ASSERT_NE(PHYSFS_init(nullptr), 0);
@@ -95,6 +97,7 @@ protected:
 
 	void send(SDL_Event &event) override
 	{
+		pushedinput::markPushed(event);
 		event.common.timestamp = SDL_GetTicksNS();
 		ASSERT_TRUE(SDL_PushEvent(&event)) << SDL_GetError();
 	}

@@ -70,15 +70,7 @@ void driver()
 	CHECK_OR_EXIT(onMain([] { return joinRoot()->status()->cancelButton->getString(); }) == "Close", 16);
 	screenshot(configDir, "joining-timeout");
 	// Escape ends the attempt and removes the screen.
-	SDL_Event key{};
-	key.type = SDL_EVENT_KEY_DOWN;
-	key.key.key = SDLK_ESCAPE;
-	key.key.scancode = SDL_SCANCODE_ESCAPE;
-	key.key.down = true;
-	SDL_PushEvent(&key);
-	key.type = SDL_EVENT_KEY_UP;
-	key.key.down = false;
-	SDL_PushEvent(&key);
+	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
 	CHECK_OR_EXIT(waitFor([] { return currentJoiningScreen() == nullptr; }, 10s), 17);
 	SDL_Event quit{};
 	quit.type = SDL_EVENT_QUIT;

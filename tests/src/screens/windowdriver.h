@@ -8,6 +8,7 @@
 #include "lib/widget/screen.h"
 #include "src/hci/intforms.h"
 #include "src/main/startup.h"
+#include "tests/sdl/pushed_input.h"
 
 #include <SDL3/SDL.h>
 #include <csignal>
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -122,6 +124,9 @@ inline void waitFrames(uint32_t count)
 
 inline void push(SDL_Event event)
 {
+	static std::once_flag onlyPushed;
+	std::call_once(onlyPushed, [] { onMain([] { pushedinput::keepOnlyPushedInput(); }); });
+	pushedinput::markPushed(event);
 	event.common.timestamp = SDL_GetTicksNS();
 	SDL_PushEvent(&event);
 	waitFrames(2);
