@@ -99,6 +99,13 @@ void setupConnectionStatusForm()
 			button.displayFunction = NetworkDisplayImage;
 			button.userData2 = packUserData(kinds[i].firstImage, kinds[i].secondImage, i);
 			button.pTip = _(kinds[i].tip);
+			// The players' label belongs to its button, so its texture goes when the button does.
+			button.initUserDataFunction = []() -> void * { return new VxText(); };
+			button.onDelete = [](WIDGET *psWidget)
+			{
+				delete static_cast<VxText *>(psWidget->userData);
+				psWidget->userData = nullptr;
+			};
 			widgAddButton(psWScreen, &button);
 		}
 	}
@@ -120,9 +127,11 @@ void NetworkDisplayImage(WIDGET *psWidget, int xOffset, int yOffset)
 		std::string label;
 		for (int p : positions)
 			label += p < 10 ? char('0' + p) : 'A';
-		static VxText text;
-		text.setText(VxString::fromUtf8(label), font_regular);
-		text.render(float(x - text.width() - 10), float(y + text.height() + 10), pal_Colours[16]);
+		if (auto *text = static_cast<VxText *>(psWidget->userData))
+		{
+			text->setText(VxString::fromUtf8(label), font_regular);
+			text->render(float(x - text->width() - 10), float(y + text->height() + 10), pal_Colours[16]);
+		}
 	}
 	const uint32_t image = (realTime / 250) % 2 ? (data & 0x3ff) : ((data >> 10) & 0x3ff);
 	if (IntImages && image < IntImages->imageDefs.size())
