@@ -30,6 +30,23 @@ uint64_t keyOf(uint32_t x, uint32_t y)
 	return (spread(x) << 1) | spread(y);
 }
 
+// The inverse of spread: the even bits gathered into one number.
+uint32_t gather(uint64_t r)
+{
+	r &= 0x5555555555555555ull;
+	r = (r | (r >> 1)) & 0x3333333333333333ull;
+	r = (r | (r >> 2)) & 0x0f0f0f0f0f0f0f0full;
+	r = (r | (r >> 4)) & 0x00ff00ff00ff00ffull;
+	r = (r | (r >> 8)) & 0x0000ffff0000ffffull;
+	r = (r | (r >> 16)) & 0x00000000ffffffffull;
+	return uint32_t(r);
+}
+
+// Cells of 512 x 512 (four tiles a side): a unit's neighbour searches cover a few of them. Bounding boxes needing more
+// cells than the limit (points far off any map) leave the search to the key walk.
+constexpr uint32_t CELL_SHIFT = 9;
+constexpr uint64_t MAX_CELLS = 1u << 16;
+
 // The smallest key above k inside the rectangle whose corner keys are zmin and zmax (zmin <= k <= zmax, k outside);
 // UINT64_MAX when there is none. Walks the bits from the top, narrowing the rectangle to the half k lies in.
 uint64_t nextKeyInside(uint64_t k, uint64_t zmin, uint64_t zmax)
@@ -85,16 +102,106 @@ size_t skip(PointTree::Filter &filter, size_t i)
 void PointTree::insert(void *data, int32_t x, int32_t y)
 {
 	points.emplace_back(keyOf(bias(x), bias(y)), data);
+	cellColumns = 0; // unsorted: the cells describe the points only after the next sort
 }
 
 void PointTree::clear()
 {
 	points.clear();
+	cellColumns = 0;
 }
 
 void PointTree::sort()
 {
 	std::stable_sort(points.begin(), points.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+	buildCells();
+}
+
+void PointTree::buildCells()
+{
+	cellColumns = 0;
+	if (points.empty() || points.size() > UINT32_MAX - 1)
+	{
+		return;
+	}
+	uint32_t minX = UINT32_MAX, minY = UINT32_MAX, maxX = 0, maxY = 0;
+	for (const auto &p : points)
+	{
+		const uint32_t x = gather(p.first >> 1), y = gather(p.first);
+		minX = std::min(minX, x);
+		maxX = std::max(maxX, x);
+		minY = std::min(minY, y);
+		maxY = std::max(maxY, y);
+	}
+	const uint32_t originX = minX >> CELL_SHIFT << CELL_SHIFT, originY = minY >> CELL_SHIFT << CELL_SHIFT;
+	const uint64_t columns = ((maxX - originX) >> CELL_SHIFT) + 1, rows = ((maxY - originY) >> CELL_SHIFT) + 1;
+	if (columns * rows > MAX_CELLS)
+	{
+		return;
+	}
+	cellOriginX = originX;
+	cellOriginY = originY;
+	cellLastX = maxX;
+	cellLastY = maxY;
+	cells.assign(size_t(columns * rows), {0, 0});
+	for (uint32_t i = 0; i < uint32_t(points.size()); ++i)
+	{
+		const uint64_t k = points[i].first;
+		const uint32_t cx = (gather(k >> 1) - originX) >> CELL_SHIFT, cy = (gather(k) - originY) >> CELL_SHIFT;
+		auto &cell = cells[size_t(cy) * columns + cx];
+		if (cell.first == cell.second)
+		{
+			cell.first = i;
+		}
+		cell.second = i + 1;
+	}
+	cellColumns = uint32_t(columns);
+}
+
+bool PointTree::collectRuns(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
+{
+	runs.clear();
+	if (cellColumns == 0)
+	{
+		return false;
+	}
+	if (x1 < cellOriginX || y1 < cellOriginY || x0 > cellLastX || y0 > cellLastY)
+	{
+		return true;
+	}
+	const uint32_t cx0 = (std::max(x0, cellOriginX) - cellOriginX) >> CELL_SHIFT;
+	const uint32_t cx1 = (std::min(x1, cellLastX) - cellOriginX) >> CELL_SHIFT;
+	const uint32_t cy0 = (std::max(y0, cellOriginY) - cellOriginY) >> CELL_SHIFT;
+	const uint32_t cy1 = (std::min(y1, cellLastY) - cellOriginY) >> CELL_SHIFT;
+	constexpr uint32_t SIDE = (1u << CELL_SHIFT) - 1;
+	for (uint32_t cy = cy0; cy <= cy1; ++cy)
+	{
+		const uint32_t lowY = cellOriginY + (cy << CELL_SHIFT);
+		const bool rowsInside = y0 <= lowY && lowY + SIDE <= y1;
+		const auto *row = cells.data() + size_t(cy) * cellColumns;
+		for (uint32_t cx = cx0; cx <= cx1; ++cx)
+		{
+			const auto &cell = row[cx];
+			if (cell.first == cell.second)
+			{
+				continue;
+			}
+			const uint32_t lowX = cellOriginX + (cx << CELL_SHIFT);
+			runs.push_back({cell.first, cell.second, rowsInside && x0 <= lowX && lowX + SIDE <= x1});
+		}
+	}
+	// Cells follow each other in key order exactly as their runs do in the sorted points.
+	for (size_t i = 1; i < runs.size(); ++i)
+	{
+		const Run r = runs[i];
+		size_t j = i;
+		for (; j > 0 && runs[j - 1].begin > r.begin; --j)
+		{
+			runs[j] = runs[j - 1];
+		}
+		runs[j] = r;
+	}
+	return true;
 }
 
 PointTree::ResultVector &PointTree::query(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY)
@@ -131,6 +238,62 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 	const uint64_t zmin = keyOf(x0, y0), zmax = keyOf(x1, y1);
 	const uint64_t kx0 = zmin & X_BITS, kx1 = zmax & X_BITS;
 	const uint64_t ky0 = zmin & Y_BITS, ky1 = zmax & Y_BITS;
+	const auto inside = [&](uint64_t k)
+	{
+		const uint64_t kx = k & X_BITS, ky = k & Y_BITS;
+		return (kx >= kx0) & (kx <= kx1) & (ky >= ky0) & (ky <= ky1);
+	};
+	if (collectRuns(x0, y0, x1, y1))
+	{
+		if (!filter)
+		{
+			size_t total = 0;
+			for (const Run &r : runs)
+			{
+				total += r.end - r.begin;
+			}
+			lastQueryResults.resize(total);
+			void **out = lastQueryResults.data();
+			const std::pair<uint64_t, void *> *const sorted = points.data();
+			size_t n = 0;
+			for (const Run &r : runs)
+			{
+				if (r.whole)
+				{
+					for (uint32_t j = r.begin; j < r.end; ++j)
+					{
+						out[n++] = sorted[j].second;
+					}
+					continue;
+				}
+				for (uint32_t j = r.begin; j < r.end; ++j)
+				{
+					out[n] = sorted[j].second; // written always, kept only inside: no branch to mispredict
+					n += inside(sorted[j].first);
+				}
+			}
+			lastQueryResults.resize(n);
+			return lastQueryResults;
+		}
+		for (const Run &r : runs)
+		{
+			for (size_t i = r.begin;; ++i)
+			{
+				i = skip(*filter, i);
+				if (i >= r.end)
+				{
+					break;
+				}
+				if (r.whole || inside(points[i].first))
+				{
+					lastQueryResults.push_back(points[i].second);
+					lastFilteredQueryIndices.push_back(uint32_t(i));
+				}
+			}
+		}
+		return lastQueryResults;
+	}
+	// Without cells: walk the keys between the corners'.
 	const auto keyBelow = [](const auto &p, uint64_t k) { return p.first < k; };
 	const auto keyAbove = [](uint64_t k, const auto &p) { return k < p.first; };
 	const auto first = std::lower_bound(points.begin(), points.end(), zmin, keyBelow);
@@ -147,11 +310,6 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 		const size_t hi = std::min(lo + step, stop);
 		return size_t(std::lower_bound(points.begin() + ptrdiff_t(lo), points.begin() + ptrdiff_t(hi), next, keyBelow) -
 		              points.begin());
-	};
-	const auto inside = [&](uint64_t k)
-	{
-		const uint64_t kx = k & X_BITS, ky = k & Y_BITS;
-		return (kx >= kx0) & (kx <= kx1) & (ky >= ky0) & (ky <= ky1);
 	};
 	size_t i = size_t(first - points.begin());
 	if (!filter)

@@ -1,4 +1,5 @@
-// A spatial index of points: a sorted array of Z-order keys, answering rectangle and radius queries.
+// A spatial index of points: a sorted array of Z-order keys, answering rectangle and radius queries. Results come in
+// key order whichever way a query finds them.
 #pragma once
 
 #include <cstddef>
@@ -28,8 +29,24 @@ public:
 	std::vector<uint32_t> lastFilteredQueryIndices;
 
 private:
+	// A stretch of the sorted points: one cell's points, all inside the rectangle or only some.
+	struct Run
+	{
+		uint32_t begin, end;
+		bool whole;
+	};
+
 	ResultVector &queryRect(Filter *filter, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY);
+	void buildCells();
+	bool collectRuns(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1);
 
 	std::vector<std::pair<uint64_t, void *>> points;
 	ResultVector lastQueryResults;
+
+	// Aligned square cells over the points' bounding box, in biased coordinates. An aligned square is one
+	// stretch of Z-order keys, so each cell is a run of the sorted points; empty when the box is too large.
+	uint32_t cellOriginX = 0, cellOriginY = 0, cellLastX = 0, cellLastY = 0;
+	uint32_t cellColumns = 0; // 0: no cells
+	std::vector<std::pair<uint32_t, uint32_t>> cells;
+	std::vector<Run> runs;
 };

@@ -10,76 +10,100 @@
 #include <algorithm>
 #include <random>
 
+// Points spread over a map are found through cells; with two at the far corners of the key space, by walking keys.
 TEST(PointTree, MatchesAPlainSearchInStoredOrder)
 {
-	std::mt19937 rng(20261216); // fixed seed
-	std::uniform_int_distribution<int32_t> coord(-300, 3000);
-	struct P
+	for (const bool farCorners : {false, true})
 	{
-		int32_t x, y;
-	};
-	std::vector<P> pts(500);
-	pts.reserve(502); // the tree holds pointers into it
-	PointTree tree;
-	for (P &p : pts)
-	{
-		p = {coord(rng), coord(rng)};
-		tree.insert(&p, p.x, p.y);
-	}
-	pts.push_back({INT32_MIN, INT32_MAX}); // the far corners of the key space
-	pts.push_back({INT32_MAX, INT32_MIN});
-	tree.insert(&pts[500], pts[500].x, pts[500].y);
-	tree.insert(&pts[501], pts[501].x, pts[501].y);
-	tree.sort();
-	// Results come in the order the points are stored, which the whole space lists.
-	const std::vector<void *> stored = tree.query(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
-	ASSERT_EQ(stored.size(), pts.size());
-	PointTree::Filter filter(tree.size() + 1, 0);
-	std::vector<void *> excluded;
-	for (int q = 0; q < 300; ++q)
-	{
-		int32_t x0 = coord(rng), y0 = coord(rng), x1 = x0 + coord(rng) / 4, y1 = y0 + coord(rng) / 4;
-		if (q % 50 == 0)
+		SCOPED_TRACE(farCorners ? "far corners" : "one map");
+		std::mt19937 rng(20261216); // fixed seed
+		std::uniform_int_distribution<int32_t> coord(-300, 3000);
+		struct P
 		{
-			x0 = INT32_MIN, x1 = INT32_MAX;
-		}
-		std::vector<void *> want, wantFiltered;
-		for (void *data : stored)
+			int32_t x, y;
+		};
+		std::vector<P> pts(500);
+		pts.reserve(502); // the tree holds pointers into it
+		PointTree tree;
+		for (P &p : pts)
 		{
-			const P &p = *static_cast<P *>(data);
-			if (p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1)
+			p = {coord(rng), coord(rng)};
+			if (&p - pts.data() < 100) // on the first or last row and column of a cell (512 a side)
 			{
-				want.push_back(data);
-				if (std::find(excluded.begin(), excluded.end(), data) == excluded.end())
-				{
-					wantFiltered.push_back(data);
-				}
+				p.x = (p.x & ~511) | (p.x & 1 ? 511 : 0);
+				p.y = (p.y & ~511) | (p.y & 1 ? 511 : 0);
 			}
+			tree.insert(&p, p.x, p.y);
 		}
-		ASSERT_EQ(tree.query(x0, y0, x1, y1), want) << x0 << "," << y0 << " " << x1 << "," << y1;
-
-		// A radius query with a filter skips what earlier queries excluded; every third result is excluded next.
-		const int32_t cx = x0 / 2 + x1 / 2, cy = y0 / 2 + y1 / 2;
-		const uint32_t radius =
-		    uint32_t(std::max<int64_t>(std::min<int64_t>(int64_t(x1) - x0, int64_t(y1) - y0) / 2, 0));
-		if (q % 50 != 0)
+		for (size_t i = 0; i < 40; ++i)
 		{
-			std::vector<void *> square;
+			tree.insert(&pts[i], pts[i].x, pts[i].y); // a second entry at the same place comes after the first
+		}
+		if (farCorners)
+		{
+			pts.push_back({INT32_MIN, INT32_MAX});
+			pts.push_back({INT32_MAX, INT32_MIN});
+			tree.insert(&pts[500], pts[500].x, pts[500].y);
+			tree.insert(&pts[501], pts[501].x, pts[501].y);
+		}
+		tree.sort();
+		// Results come in the order the points are stored, which the whole space lists.
+		const std::vector<void *> stored = tree.query(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+		ASSERT_EQ(stored.size(), pts.size() + 40);
+		PointTree::Filter filter(tree.size() + 1, 0);
+		std::vector<void *> excluded;
+		for (int q = 0; q < 300; ++q)
+		{
+			int32_t x0 = coord(rng), y0 = coord(rng), x1 = x0 + coord(rng) / 4, y1 = y0 + coord(rng) / 4;
+			if (q % 50 == 0)
+			{
+				x0 = INT32_MIN, x1 = INT32_MAX;
+			}
+			else if (q % 10 == 0)
+			{
+				// Whole cells, or one row or column short at either end: borders on the cells' edges.
+				const int32_t in = q / 10 % 4;
+				x0 = (x0 & ~511) + (in == 1), y0 = (y0 & ~511) + (in == 2);
+				x1 = (x0 | 511) + 512 - (in == 3), y1 = (y0 | 511) - (in == 0);
+			}
+			std::vector<void *> want;
 			for (void *data : stored)
 			{
 				const P &p = *static_cast<P *>(data);
-				if (std::abs(int64_t(p.x) - cx) <= radius && std::abs(int64_t(p.y) - cy) <= radius &&
-				    std::find(excluded.begin(), excluded.end(), data) == excluded.end())
+				if (p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1)
 				{
-					square.push_back(data);
+					want.push_back(data);
 				}
 			}
-			const std::vector<void *> got = tree.query(filter, cx, cy, radius);
-			ASSERT_EQ(got, square) << cx << "," << cy << " r " << radius;
-			for (size_t i = 0; i < got.size(); i += 3)
+			ASSERT_EQ(tree.query(x0, y0, x1, y1), want) << x0 << "," << y0 << " " << x1 << "," << y1;
+
+			// A radius query with a filter skips what earlier queries excluded; every third result is excluded
+			// next (an entry's second place is a result of its own).
+			const int32_t cx = x0 / 2 + x1 / 2, cy = y0 / 2 + y1 / 2;
+			const uint32_t radius =
+			    uint32_t(std::max<int64_t>(std::min<int64_t>(int64_t(x1) - x0, int64_t(y1) - y0) / 2, 0));
+			if (q % 50 != 0)
 			{
-				filter[tree.lastFilteredQueryIndices[i]] = 1;
-				excluded.push_back(got[i]);
+				std::vector<void *> square;
+				std::vector<size_t> places;
+				for (size_t i = 0; i < stored.size(); ++i)
+				{
+					const P &p = *static_cast<P *>(stored[i]);
+					if (std::abs(int64_t(p.x) - cx) <= radius && std::abs(int64_t(p.y) - cy) <= radius &&
+					    std::find(excluded.begin(), excluded.end(), reinterpret_cast<void *>(i)) == excluded.end())
+					{
+						square.push_back(stored[i]);
+						places.push_back(i);
+					}
+				}
+				const std::vector<void *> got = tree.query(filter, cx, cy, radius);
+				ASSERT_EQ(got, square) << cx << "," << cy << " r " << radius;
+				ASSERT_EQ(tree.lastFilteredQueryIndices, std::vector<uint32_t>(places.begin(), places.end()));
+				for (size_t i = 0; i < got.size(); i += 3)
+				{
+					filter[tree.lastFilteredQueryIndices[i]] = 1;
+					excluded.push_back(reinterpret_cast<void *>(places[i]));
+				}
 			}
 		}
 	}
