@@ -5,12 +5,14 @@
 
 #include "lib/framework/crypto.h"
 #include "lib/netplay/connectionprovider.h"
+#include "lib/netplay/netconstants.h"
 #include "lib/netplay/netlisting.h"
 #include "lib/netplay/netlobby/lobbyrecords.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netsettings.h"
 #include "tests/framework/log_capture.h"
+#include "tests/netplay/joiner.h"
 #include "tests/netplay/loopback.h"
 
 #include <gtest/gtest.h>
@@ -153,7 +155,8 @@ protected:
 		ASSERT_TRUE(NETinit(ConnectionProviderType::TCP_DIRECT));
 		port = loopbackFreePort();
 		ASSERT_TRUE(NEThostGame("Evening", "Host", 0, port));
-		NetPlay.players[1].ai = AI_OPEN;
+		for (uint32_t slot = 1; slot <= 4; ++slot)
+			NetPlay.players[slot].ai = AI_OPEN;
 	}
 	void TearDown() override
 	{
@@ -234,6 +237,48 @@ TEST_F(NetListingHost, TheGamePortAnswersTheConnectionCheckOfTheListingsLobbyOnl
 	EXPECT_EQ(
 	    whileHosting<std::optional<std::string>>([&] { return GamePortPeer(port).presentCheck(valid, valid.size()); }),
 	    std::nullopt);
+}
+
+TEST_F(NetListingHost, DirectJoinsFollowTheHostsPolicyWhileListedAndLobbyJoinsTheLobbysVerdict)
+{
+	TestLobbyServer lobby(*authority);
+	ASSERT_TRUE(lobby.ok());
+	NETsetLobbyServerName(lobby.address());
+	ASSERT_TRUE(NETcreateLobbyListing(NetLobbyListingSetup()));
+	ASSERT_TRUE(pumpMainThreadTasksUntil([&] { return !NETgetLobbyGameId().empty(); }));
+
+	using O = LobbyHostDirectJoinOption;
+	struct
+	{
+		O policy;
+		const char *token; // the lobby's join token for this game is "jt1"
+		uint8_t result;    // 255: accepted
+		const char *reason;
+	} cases[] = {
+	    {O::Off, "", ERROR_CONNECTION, ""}, {O::Local, "", 255, ""}, // loopback counts as local
+	    {O::Off, "jt1", 255, ""},           {O::Off, "forged", ERROR_CONNECTION, "Unknown join token"},
+	    {O::AllowAll, "", 255, ""},
+	};
+	for (const auto &c : cases)
+	{
+		NETsetLobbyHostDirectJoinOption(c.policy);
+		Joiner joiner(port);
+		ASSERT_TRUE(joiner.connected());
+		joiner.answerLimit = std::chrono::seconds(30); // the lobby's verdict comes over HTTPS
+		joiner.betweenReads = []
+		{
+			pumpHost();
+			runMainThreadTasks();
+		};
+		EXPECT_EQ(joiner.join("Guest", "", c.token), c.result) << int(c.policy) << " " << c.token;
+		EXPECT_EQ(joiner.rejectionText, c.reason);
+	}
+	// A game that is not listed takes direct joins whatever the policy.
+	NETremoveLobbyListing(false);
+	NETsetLobbyHostDirectJoinOption(O::Off);
+	Joiner unlisted(port);
+	EXPECT_EQ(unlisted.join("Friend"), 255);
+	NETsetLobbyHostDirectJoinOption(O::Local);
 }
 
 TEST_F(NetListing, AHostedGameIsListedKeptCurrentCheckedAndRemoved)

@@ -30,14 +30,19 @@ void OnlineSuite::SetUp()
 	ASSERT_TRUE(vxRegisterMainThreadTaskEvent());
 }
 
+void runMainThreadTasks()
+{
+	SDL_Event event;
+	while (SDL_PollEvent(&event))
+		vxRunMainThreadTask(event);
+}
+
 bool pumpMainThreadTasksUntil(const std::function<bool()> &done, int seconds)
 {
 	auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
 	while (!done() && std::chrono::steady_clock::now() < until)
 	{
-		SDL_Event event;
-		while (SDL_PollEvent(&event))
-			vxRunMainThreadTask(event);
+		runMainThreadTasks();
 		std::this_thread::sleep_for(std::chrono::milliseconds(5));
 	}
 	return done();

@@ -18,5 +18,7 @@ protected:
 	static TestCertificateAuthority *authority;
 };
 
+// Runs the main-thread tasks queued so far.
+void runMainThreadTasks();
 // Runs queued main-thread tasks until `done` answers true or `seconds` pass; answers `done()`.
 bool pumpMainThreadTasksUntil(const std::function<bool()> &done, int seconds = 20);
