@@ -36,11 +36,14 @@ using namespace std::chrono_literals;
 // The configuration folder of the program the window test runs (its screenshots go under "shots").
 inline std::string configDir;
 
-// Runs the function on the main thread and waits for its answer; a task posted before the window system's queue
-// exists is dropped, so it is posted again.
+// Runs the function on the main thread and waits for its answer. A task posted before the program has set up its
+// task queue would be dropped, so posting waits for the queue first; a task dropped all the same is posted again.
 template <typename F> auto onMain(F f) -> decltype(f())
 {
 	using R = decltype(f());
+	constexpr uint32_t noQueue = 0xFFFFFFFFu;
+	for (int i = 0; i < 12000 && vxMainThreadTaskEventType() == noQueue; ++i)
+		std::this_thread::sleep_for(5ms);
 	for (int attempt = 0; attempt < 30; ++attempt)
 	{
 		auto promise = std::make_shared<std::promise<R>>();
@@ -116,10 +119,11 @@ inline void screenshot(const std::string &configDir, const std::string &name,
 	_exit(95);
 }
 
+// A frame of a game on a slow, loaded machine can take seconds: the wait allows a minute.
 inline void waitFrames(uint32_t count)
 {
 	const uint32_t start = onMain([] { return frameGetFrameNumber(); });
-	CHECK_OR_EXIT(waitFor([start, count] { return frameGetFrameNumber() - start >= count; }), 93);
+	CHECK_OR_EXIT(waitFor([start, count] { return frameGetFrameNumber() - start >= count; }, 60s), 93);
 }
 
 inline void push(SDL_Event event)

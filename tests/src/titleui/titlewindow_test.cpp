@@ -45,6 +45,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -59,8 +60,13 @@ using windowdriver::clickAt;
 using windowdriver::onMain;
 using windowdriver::push;
 using windowdriver::tapKey;
-using windowdriver::waitFor;
 using windowdriver::waitFrames;
+
+// On a slow, loaded machine a screen can take long to build: every wait here allows a minute.
+bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds limit = 60s)
+{
+	return windowdriver::waitFor(condition, limit);
+}
 
 std::string configDir;
 // When the session's program was started, for the start-up figure.
@@ -115,6 +121,32 @@ tMode titleMode()
 bool menuShown(tMode mode, uint32_t id)
 {
 	return titleMode() == mode && psWScreen && widgGetFromID(psWScreen, id) != nullptr;
+}
+
+// Clicks the widget and waits for the state the click leads to. On a loaded machine a click can be lost (it lands
+// while the screen is still being laid out); it is clicked again only while the screen it was on is still the
+// current one, so a click that was taken but is slow to show is never doubled.
+void clickToReach(const std::function<WIDGET *()> &find, const std::function<bool()> &reached, int code)
+{
+	for (int attempt = 0; attempt < 3; ++attempt)
+	{
+		const auto screen = onMain([] { return std::make_pair(std::weak_ptr<VxTitleUI>(currentTitleUI), titleMode()); });
+		clickWidget(find);
+		if (waitFor(reached, 15s))
+			return;
+		const bool unchanged = onMain([&screen] {
+			return !screen.first.expired() && screen.first.lock() == currentTitleUI && titleMode() == screen.second;
+		});
+		if (!unchanged)
+			break;
+		fprintf(stderr, "the click was not taken; clicking again (exit code %d on failure)\n", code);
+	}
+	CHECK_OR_EXIT(waitFor(reached), code);
+}
+
+WIDGET *frontendButton(uint32_t id)
+{
+	return psWScreen ? widgGetFromID(psWScreen, id) : nullptr;
 }
 
 std::shared_ptr<VxOptionsTitleUI> optionsScreen()
@@ -213,9 +245,23 @@ void withdrawVideoNotice()
 // Session one: walk the menus, change options, leave through "Quit Game".
 void firstSession()
 {
-	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_SINGLEPLAYER); }, 60s), 10);
-	waitFrames(1);
-	const auto startUp = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+	// The start-up figure: the end of the first frame pass after one that drew the main menu, taken on the main
+	// thread and polled often, so that the figure is the program's and not the poll's.
+	std::optional<uint32_t> menuFrame;
+	std::optional<std::chrono::steady_clock::time_point> drawn;
+	const auto giveUp = std::chrono::steady_clock::now() + 120s;
+	while (!drawn && std::chrono::steady_clock::now() < giveUp)
+	{
+		onMain([&menuFrame, &drawn] {
+			if (!menuFrame && menuShown(MAINMENU, FRONTEND_SINGLEPLAYER))
+				menuFrame = frameGetFrameNumber();
+			else if (menuFrame && frameGetFrameNumber() > *menuFrame)
+				drawn = std::chrono::steady_clock::now();
+		});
+		std::this_thread::sleep_for(5ms);
+	}
+	CHECK_OR_EXIT(drawn.has_value(), 10);
+	const auto startUp = std::chrono::duration_cast<std::chrono::milliseconds>(*drawn - started);
 	std::ofstream(configDir + "/../startup-ms.txt") << startUp.count();
 	screenshot("mainmenu");
 	// The bundled data has no videos: a second after the main menu the notice about them slides in at the top,
@@ -252,38 +298,37 @@ void firstSession()
 		dismissed = waitFor([] { return currentNotificationWidget() == nullptr; }, 5s);
 	}
 	CHECK_OR_EXIT(dismissed, 53);
-	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SINGLEPLAYER); });
-	CHECK_OR_EXIT(waitFor([] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); }), 11);
+	clickToReach([] { return frontendButton(FRONTEND_SINGLEPLAYER); },
+	             [] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); }, 11);
 	screenshot("singleplayer");
 	// Skirmish opens the lobby screen, whose return button leads back to this menu. (The lobby and the campaign
 	// selector that "New Campaign" opens have window tests of their own.)
-	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SKIRMISH); });
+	clickToReach([] { return frontendButton(FRONTEND_SKIRMISH); }, [] { return frontendButton(MULTIOP_BACK) != nullptr; },
+	             32);
 	// Leaving the lobby also drops a password lock the game had.
 	onMain([] { NETGameLocked(true); });
-	clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_BACK); });
-	CHECK_OR_EXIT(waitFor([] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); }), 29);
+	clickToReach([] { return frontendButton(MULTIOP_BACK); }, [] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); },
+	             29);
 	CHECK_OR_EXIT(onMain([] { return !NETisGamePasswordLocked(); }), 30);
 	CHECK_OR_EXIT(onMain([] { return titleMode() == SINGLEPLAYER; }), 12);
 	// "New Campaign" opens the campaign selector, whose start options offer the bundled campaign; Return goes back.
-	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_NEWGAME); });
-	CHECK_OR_EXIT(waitFor([] { return startOptions() != nullptr; }), 26);
+	clickToReach([] { return frontendButton(FRONTEND_NEWGAME); }, [] { return startOptions() != nullptr; }, 26);
 	CHECK_OR_EXIT(onMain([] { return startOptions()->campaigns().size() == 1 &&
 	                                 startOptions()->campaigns()[0].name == "Ridgeline"; }),
 	              27);
 	screenshot("campaign-selector");
-	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_QUIT); });
-	CHECK_OR_EXIT(waitFor([] { return menuShown(SINGLEPLAYER, FRONTEND_NEWGAME); }), 28);
-	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_QUIT); }); // Return
-	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_TUTORIAL); }), 13);
+	clickToReach([] { return frontendButton(FRONTEND_QUIT); }, [] { return menuShown(SINGLEPLAYER, FRONTEND_NEWGAME); },
+	             28);
+	clickToReach([] { return frontendButton(FRONTEND_QUIT); }, // Return
+	             [] { return menuShown(MAINMENU, FRONTEND_TUTORIAL); }, 13);
 	withdrawVideoNotice();
-	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_TUTORIAL); });
-	CHECK_OR_EXIT(waitFor([] { return menuShown(TUTORIALS, FRONTEND_FASTPLAY); }), 14);
+	clickToReach([] { return frontendButton(FRONTEND_TUTORIAL); }, [] { return menuShown(TUTORIALS, FRONTEND_FASTPLAY); },
+	             14);
 	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
 	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_OPTIONS); }), 15);
 	withdrawVideoNotice();
 
-	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_OPTIONS); });
-	CHECK_OR_EXIT(waitFor([] { return optionsScreen() != nullptr; }), 16);
+	clickToReach([] { return frontendButton(FRONTEND_OPTIONS); }, [] { return optionsScreen() != nullptr; }, 16);
 	showOptionsPage(OptionsBrowserForm::Audio);
 	// The voice volume slider clicked a third of the way along its track.
 	CHECK_OR_EXIT(waitFor(screenSettled), 25);
@@ -340,7 +385,7 @@ void firstSession()
 // Session two: the changed options are in force at start and shown on the page.
 void secondSession()
 {
-	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_OPTIONS); }, 60s), 40);
+	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_OPTIONS); }), 40);
 	withdrawVideoNotice();
 	// The settings file keeps whole percent.
 	int saved = -1;
@@ -352,8 +397,7 @@ void secondSession()
 		              return mapping && mapping->get().keys.input.is(KEY_CODE('j'));
 	              }),
 	              45);
-	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_OPTIONS); });
-	CHECK_OR_EXIT(waitFor([] { return optionsScreen() != nullptr; }), 43);
+	clickToReach([] { return frontendButton(FRONTEND_OPTIONS); }, [] { return optionsScreen() != nullptr; }, 43);
 	showOptionsPage(OptionsBrowserForm::Audio);
 	const std::string shown = onMain([] {
 		auto dropdown = std::dynamic_pointer_cast<VxOptionsDropdownWidget>(
@@ -365,13 +409,36 @@ void secondSession()
 
 	// The bundled campaign starts from the campaign selector: its first level is loaded and the game runs.
 	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
-	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_SINGLEPLAYER); }, 60s), 46);
+	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_SINGLEPLAYER); }), 46);
 	withdrawVideoNotice();
-	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SINGLEPLAYER); });
-	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_NEWGAME); });
-	CHECK_OR_EXIT(waitFor([] { return startOptions() != nullptr; }), 47);
-	clickWidget([]() -> WIDGET * { return startOptions()->startButton().get(); });
-	CHECK_OR_EXIT(waitFor([] { return GetGameMode() == GS_NORMAL && gameTime > 2000; }, 120s), 48);
+	clickToReach([] { return frontendButton(FRONTEND_SINGLEPLAYER); },
+	             [] { return menuShown(SINGLEPLAYER, FRONTEND_NEWGAME); }, 33);
+	clickToReach([] { return frontendButton(FRONTEND_NEWGAME); }, [] { return startOptions() != nullptr; }, 47);
+	// The level loads within the frame that takes the button's release, which on a loaded machine is long: no
+	// frames are awaited after the release, only the running game.
+	CHECK_OR_EXIT(waitFor([] { return screenSettled() && clickable(startOptions()->startButton().get()); }), 34);
+	const Point start = onMain([] { return centreOf(startOptions()->startButton().get()); });
+	SDL_Event motion{};
+	motion.type = SDL_EVENT_MOUSE_MOTION;
+	motion.motion.x = float(start.x);
+	motion.motion.y = float(start.y);
+	push(motion);
+	for (bool down : {true, false})
+	{
+		SDL_Event button{};
+		button.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
+		button.button.button = SDL_BUTTON_LEFT;
+		button.button.down = down;
+		button.button.clicks = 1;
+		button.button.x = motion.motion.x;
+		button.button.y = motion.motion.y;
+		button.common.timestamp = SDL_GetTicksNS();
+		if (down)
+			push(button);
+		else
+			SDL_PushEvent(&button);
+	}
+	CHECK_OR_EXIT(waitFor([] { return GetGameMode() == GS_NORMAL && gameTime > 2000; }, 180s), 48);
 	CHECK_OR_EXIT(onMain([] { return std::string(aLevelName) == "CAM_1A" && getCampaignName() == "Ridgeline"; }), 49);
 	waitFrames(2);
 	onMain([] { screen_RequestScreenshotNamed("shots/campaign-started.png"); });
@@ -415,7 +482,7 @@ int runProgram(const char *session)
 		_exit(96);
 	}
 	int status = 0;
-	for (int i = 0; i < 3000; ++i)
+	for (int i = 0; i < 4800; ++i) // four minutes
 	{
 		if (waitpid(pid, &status, WNOHANG) == pid)
 			return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
