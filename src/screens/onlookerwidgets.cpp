@@ -126,9 +126,29 @@ std::shared_ptr<VxCenteredColumnIcon> makeArmourIcon(const char *path, const cha
 	return icon;
 }
 
+constexpr int32_t usualColumnPadding = 10;
+constexpr int32_t narrowestColumnPadding = 2;
+
+// Eleven columns with the usual padding on both sides of each need more than a small screen leaves the window:
+// the padding narrows until the columns' data fits, so no value runs into the next column.
+int32_t columnPaddingFor(ScrollableTableWidget &table, size_t dataWidth)
+{
+	const int64_t columns = int64_t(table.getNumColumns());
+	const int64_t room = int64_t(table.width()) - int64_t(table.getTableWidthNeededForTotalColumnWidth(0, dataWidth));
+	if (columns == 0 || room >= 2 * columns * usualColumnPadding)
+	{
+		return usualColumnPadding;
+	}
+	return int32_t(std::max<int64_t>(room / (2 * columns), narrowestColumnPadding));
+}
+
 void applyColumnWidths(SpectatorStatsView &view)
 {
 	const auto widths = view.getMaxTableColumnDataWidths();
+	if (view.table->width() > 0)
+	{
+		view.table->setColumnPadding({columnPaddingFor(*view.table, widths.second), 0});
+	}
 	view.table->changeColumnWidths(widths.first, false);
 }
 } // namespace
@@ -463,7 +483,10 @@ std::shared_ptr<TableRow> SpectatorStatsView::newPlayerStatsRow(uint32_t player,
 	cells.push_back(colour);
 	for (size_t column = 1; column <= 9; ++column)
 	{
-		cells.push_back(createThrottledUpdateLabel(statFunction(column, player), statRefreshMs));
+		auto label = createThrottledUpdateLabel(statFunction(column, player), statRefreshMs);
+		// A name wider than its column ends in an ellipsis rather than running under the power figures.
+		label->setCanTruncate(column == playerNameColumnIdx);
+		cells.push_back(label);
 	}
 	auto grades = std::make_shared<WeaponGradesCol>(weaponGradesManager, player);
 	grades->setGeometry(0, 0, weaponGradesManager->idealWidth(), weaponGradesManager->rowHeight);
@@ -516,8 +539,9 @@ void SpectatorStatsView::geometryChanged()
 int32_t SpectatorStatsView::idealWidth()
 {
 	ASSERT_OR_RETURN(0, table != nullptr, "Table is null");
-	const auto widths = getMaxTableColumnDataWidths();
-	return int32_t(table->getTableWidthNeededForTotalColumnWidth(table->getNumColumns(), widths.second));
+	// The width the columns want with their usual padding, whatever padding a narrow screen has left them.
+	const size_t paddings = table->getNumColumns() * 2 * size_t(usualColumnPadding);
+	return int32_t(table->getTableWidthNeededForTotalColumnWidth(0, getMaxTableColumnDataWidths().second + paddings));
 }
 
 int32_t SpectatorStatsView::idealHeight()

@@ -261,6 +261,7 @@ TEST_F(CommsGL, ASpectatorOpensThePlayerStatsTableWithTheWeaponGradesOfEachPlaye
 	NetPlay.players[1].position = 2;
 	NetPlay.players[2].ai = 0;
 	NetPlay.players[2].position = 1;
+	std::strncpy(NetPlay.players[2].name, "Bartholomew the Unyielding", sizeof(NetPlay.players[2].name) - 1);
 	const auto research = [](const char *topic, unsigned player) {
 		ASSERT_NE(getResearch(topic), nullptr) << topic;
 		eventResearchedHandleUpgrades(getResearch(topic), player);
@@ -327,6 +328,34 @@ TEST_F(CommsGL, ASpectatorOpensThePlayerStatsTableWithTheWeaponGradesOfEachPlaye
 	// The table needs more than this 640-pixel screen leaves: the window stops 50 pixels short of its width.
 	EXPECT_GT(view->idealWidth(), W - 50);
 	EXPECT_EQ(view->width(), W - 50);
+	// Still every column gets its width and lines up with its heading, and no text runs into the next column: the
+	// long name is cut to its column, the power figures start clear of it.
+	auto &table = *view->table;
+	const auto &headings = view->table->getHeader().children();
+	ASSERT_EQ(headings.size(), table.getNumColumns());
+	for (size_t c = 0; c < table.getNumColumns(); ++c)
+	{
+		EXPECT_GE(table.getColumnWidths()[c], table.getMinimumColumnWidths()[c]) << "column " << c;
+		EXPECT_EQ(table.getRows()[0]->getWidgetAtColumn(c)->x(), headings[c]->x()) << "column " << c;
+	}
+	EXPECT_LE(headings.back()->geometry().x1, table.width() - table.list().getScrollbarWidth());
+	WIDGET &name = *table.getRows()[0]->getWidgetAtColumn(1);
+	const WIDGET &power = *table.getRows()[0]->getWidgetAtColumn(2);
+	EXPECT_LE(name.width(), 120);
+	EXPECT_GT(name.idealWidth(), name.width()) << "the name is longer than its column";
+	const auto greenText = [&](int x0, int x1) {
+		int n = 0;
+		for (int y = name.absolutePosY(); y < name.absolutePosY() + name.height(); ++y)
+			for (int x = x0; x < x1; ++x)
+			{
+				const uint8_t *p = graded->bmp() + ((graded->height() - 1 - unsigned(y)) * graded->width() + unsigned(x)) * 3;
+				n += p[1] > 150 && p[1] > p[0] + 40 ? 1 : 0;
+			}
+		return n;
+	};
+	EXPECT_GT(greenText(name.absolutePosX(), name.absolutePosX() + name.width()), 40) << "the name is drawn";
+	EXPECT_EQ(greenText(name.absolutePosX() + name.width() + 1, power.absolutePosX() - 1), 0)
+	    << "nothing between the name and the power figures";
 	// Slot 2 passes slot 1: only the new leader stays highlighted; the columns stay as they are.
 	research("R-Wpn-Rivet-ROF02", 2);
 	research("R-Wpn-Rivet-Damage02", 2);
