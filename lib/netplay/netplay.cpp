@@ -10,6 +10,7 @@
 #include "lib/netplay/netplay_local.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netsecured.h"
+#include "lib/netplay/netslotmoves.h"
 #include "lib/netplay/netstatus.h"
 #include "lib/netplay/pendingwrites.h"
 #include "lib/netplay/portmapping.h"
@@ -394,6 +395,7 @@ int NETclose()
 	core.listenPort = 0;
 	core.allowJoining = false;
 	NETclearAllSessionKeys();
+	NETclearSlotMoveState(NET_ALL_PLAYERS);
 	return 0;
 }
 
@@ -473,7 +475,20 @@ bool NETrecvNet(NETQUEUE *queue, uint8_t *type)
 		{
 			const NetMessage &message = NETqueueCurrentMessage(q);
 			const uint8_t messageType = message.type();
-			if (messageType == NET_SHARE_GAME_QUEUE)
+			if (NetPlay.isHost && NETawaitingSwapAck(slot))
+			{
+				// Sent before the client learnt of its move: it speaks for the old slot.
+				if (messageType == NET_PLAYER_SWAP_INDEX_ACK)
+					NETrecvSwapIndexAck(q);
+				else
+					debug(LOG_NET, "Setting aside %s from %u until it confirms its move", NETmessageTypeName(messageType),
+					      unsigned(slot));
+			}
+			else if (messageType == NET_PLAYER_SWAP_INDEX_ACK)
+			{
+				debug(LOG_NET, "Unexpected NET_PLAYER_SWAP_INDEX_ACK from %u", unsigned(slot));
+			}
+			else if (messageType == NET_SHARE_GAME_QUEUE)
 			{
 				receiveSharedGameQueue(slot, message);
 			}
@@ -601,6 +616,7 @@ void NETplayerDropped(uint32_t player)
 	NETlogEntry("Player dropped", NET_PLAYER_DROPPED, player);
 	removeConnection(player);
 	NETclearSessionKeys(player);
+	NETclearSlotMoveState(player);
 	NetPlay.players[player].allocated = false;
 	NETrecordPlayerConnectionEvent(CONNECTIONSTATUS_PLAYER_DROPPED, player);
 	if (NetPlay.isHost)

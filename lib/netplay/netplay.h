@@ -103,5 +103,12 @@ struct NetCoreHooks
 	// With the identity the player proved in the join handshake.
 	std::function<void(uint32_t player, const EcKey &identity)> playerJoined;
 	std::function<void(uint32_t player)> playerDropped;
+	// Around an exchange of two slots' occupants: before anything moved, and once both records are swapped.
+	std::function<void(uint32_t a, uint32_t b)> playerIndexesSwapping;
+	std::function<void(uint32_t a, uint32_t b)> playerIndexesSwapped;
+	// A human moved between a player and a spectator slot, at the host's own initiative or at the player's request.
+	std::function<void(uint32_t from, uint32_t to, bool toSpectators, bool byHost)> playerMoved;
+	// Whether a player slot is free for a spectator who wants to play; without it any open seat of slots 0 to 10 is.
+	std::function<bool(uint32_t slot)> isFreePlayerSlot;
 };
 void NETsetCoreHooks(NetCoreHooks hooks);

@@ -33,12 +33,24 @@ const PLAYER &PlayerReference::player() const
 	return index_ < NetPlay.players.size() ? NetPlay.players[index_] : emptySlot;
 }
 
-void PlayerReference::disconnect()
+void PlayerReference::detach()
 {
-	if (!detached_)
+	auto copy = std::make_unique<PLAYER>(player());
+	copy->vxFiles = std::make_shared<std::vector<VXFile>>();
+	detached_ = std::move(copy);
+}
+
+void NETrenewPlayerReference(uint32_t index)
+{
+	if (index >= NetPlay.playerReferences.size())
 	{
-		detached_ = std::make_unique<PLAYER>(player());
+		return;
 	}
+	if (NetPlay.playerReferences[index])
+	{
+		NetPlay.playerReferences[index]->detach();
+	}
+	NetPlay.playerReferences[index] = std::make_shared<PlayerReference>(index);
 }
 
 SpectatorInfo SpectatorInfo::currentNetPlayState()

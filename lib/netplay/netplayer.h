@@ -46,8 +46,9 @@ public:
 	uint32_t index() const { return index_; }
 	const PLAYER &player() const;
 	bool isDetached() const { return detached_ != nullptr; }
-	// Keeps a copy of the current record: the player leaves the slot.
-	void disconnect();
+	// Keeps a copy of the current record (with a file-transfer list of its own): the player leaves the slot, or the
+	// slot changes hands.
+	void detach();
 
 private:
 	uint32_t index_;
@@ -89,6 +90,9 @@ extern uint32_t realSelectedPlayer;
 // Set by whoever changes a slot record; the lobby clears it after refreshing.
 extern bool netPlayersUpdated;
 extern bool &playersUpdatedFlag;
+
+// The slot gets a fresh reference; whoever holds the old one keeps seeing the slot's present occupant.
+void NETrenewPlayerReference(uint32_t index);
 
 // Resets one slot's network properties (the computer-player settings stay).
 void NET_InitPlayer(uint32_t index, bool initPosition, bool initTeams = false, bool initSpectator = false);

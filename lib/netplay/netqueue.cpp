@@ -188,6 +188,14 @@ NETQUEUE NETtransientJoinQueue(std::unique_ptr<NetQueuePair> &owner)
 	return queue;
 }
 
+void NETswapNetQueues(uint32_t a, uint32_t b)
+{
+	if (a < netQueues.size() && b < netQueues.size())
+	{
+		std::swap(netQueues[a], netQueues[b]);
+	}
+}
+
 void NETcreateQueue(NETQUEUE queue)
 {
 	switch (queue.queueType)

@@ -81,6 +81,8 @@ NETQUEUE NETtransientJoinQueue(std::unique_ptr<NetQueuePair> &owner);
 
 // Creates or recreates the queue (pair) behind a selector.
 void NETcreateQueue(NETQUEUE queue);
+// The net queues of two slots change places (their connections did).
+void NETswapNetQueues(uint32_t a, uint32_t b);
 void NETsetQueueLocalOnly(NETQUEUE queue);
 
 // The queue that messages sent to a selector go to, and the one received messages are read from; null when none.

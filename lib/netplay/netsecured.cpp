@@ -47,6 +47,13 @@ void NETclearSessionKeys(uint32_t player)
 	peers[player] = PeerKeys{};
 }
 
+void NETswapSessionKeys(uint32_t a, uint32_t b)
+{
+	ASSERT_OR_RETURN(, a < MAX_CONNECTED_PLAYERS && b < MAX_CONNECTED_PLAYERS, "Invalid players %u, %u", a, b);
+	std::lock_guard<std::mutex> lock(peersMutex);
+	std::swap(peers[a], peers[b]);
+}
+
 void NETclearAllSessionKeys()
 {
 	std::lock_guard<std::mutex> lock(peersMutex);

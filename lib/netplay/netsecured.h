@@ -13,6 +13,8 @@ class SessionKeys;
 // Keys for talking to a peer; replacing them restarts both sequence counts.
 void NETsetSessionKeys(uint32_t player, std::unique_ptr<SessionKeys> keys);
 void NETclearSessionKeys(uint32_t player);
+// The keys of two slots change places (their connections did).
+void NETswapSessionKeys(uint32_t a, uint32_t b);
 void NETclearAllSessionKeys();
 bool NEThaveSessionKeys(uint32_t player);
 

@@ -83,6 +83,13 @@ EcKey generateBlindIdentity()
 	return EcKey::generate();
 }
 
+void swapPlayerIdentities(uint32_t a, uint32_t b)
+{
+	ASSERT_OR_RETURN(, a < MAX_CONNECTED_PLAYERS && b < MAX_CONNECTED_PLAYERS, "Invalid players: %u, %u", a, b);
+	std::swap(realIdentities[a], realIdentities[b]);
+	std::swap(joinIdentities[a], joinIdentities[b]);
+}
+
 void clearPlayerIdentities()
 {
 	realIdentities.fill(EcKey());

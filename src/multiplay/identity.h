@@ -29,6 +29,8 @@ bool multiStatsSetVerifiedHostIdentityFromJoin(const std::vector<uint8_t> &publi
 void setVerifiedJoinIdentity(uint32_t player, const EcKey &identity);
 // A new throw-away identity for a blind game.
 EcKey generateBlindIdentity();
+// The kept and proved identities of two slots change places (their players did).
+void swapPlayerIdentities(uint32_t a, uint32_t b);
 // Forgets every kept and proved identity.
 void clearPlayerIdentities();
 

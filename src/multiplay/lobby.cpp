@@ -36,6 +36,7 @@
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/optionprefs.h"
 #include "src/multiplay/pings.h"
+#include "src/multiplay/slotmoves.h"
 #include "src/multiplay/votes.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
@@ -98,6 +99,7 @@ void VxMultiplayerOptionsTitleUI::start()
 {
 	const bool restart = performedFirstStart;
 	performedFirstStart = true;
+	resetSlotMoveRequests();
 	if (!restart)
 	{
 		initKnownPlayers();

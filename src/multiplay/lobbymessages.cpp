@@ -28,6 +28,7 @@
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/optionprefs.h"
 #include "src/multiplay/pings.h"
+#include "src/multiplay/slotmoves.h"
 #include "src/multiplay/textmessage.h"
 #include "src/multiplay/votes.h"
 #include "src/objects/gamerandom.h"
@@ -321,6 +322,19 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 			if (!NetPlay.isHost && selectedPlayer < MAX_CONNECTED_PLAYERS && !NetPlay.players[selectedPlayer].isSpectator)
 				recvVoteRequest(queue);
 			break;
+		case NET_PLAYER_SLOTTYPE_REQUEST:
+			// The handler drops the message itself, before it may move slots.
+			recvPlayerSlotTypeRequest(queue);
+			continue;
+		case NET_PLAYER_SWAP_INDEX:
+		{
+			bool handled = false;
+			if (recvPlayerSwapIndex(*this, queue, handled) == 1)
+				return 1;
+			if (!handled)
+				notHandled(type);
+			break;
+		}
 		case NET_PLAYER_INFO:
 			// Slot records are taken by the network core itself.
 			break;

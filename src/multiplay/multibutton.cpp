@@ -10,6 +10,7 @@
 #include "lib/widget/screen.h"
 #include "src/data/init.h"
 #include "src/objects/baseobject.h"
+#include "src/save/saveload.h"
 
 namespace
 {
@@ -30,6 +31,10 @@ void VxMultiButton::display(int xOffset, int yOffset)
 	if (sheet == nullptr)
 		return;
 	const int x0 = xOffset + x(), y0 = yOffset + y();
+	const auto framedPicture = [](uint16_t image)
+	{ return image == 64 || image == 66 || image == 67 || image == 190 || image == 191; };
+	if (framedBackground.value_or(framedPicture(imNormal)))
+		drawFramedBox(x0 - 2, y0 - 2, height(), height());
 	const bool down = (getState() & (WBUT_DOWN_MASK)) != 0;
 	const bool grey = (getState() & WBUT_DISABLED) != 0;
 	const glm::mat4 matrix = pie_ScreenOrthoMatrix();

@@ -4,6 +4,7 @@
 #include "lib/widget/widget.h"
 
 #include <memory>
+#include <optional>
 
 class W_SCREEN;
 struct IMAGEFILE;
@@ -19,6 +20,8 @@ public:
 	// plainly with the alpha, and 12 tints them with a colour that cycles through the hues.
 	unsigned tc = 11;
 	uint8_t alpha = 255;
+	// A framed square behind the picture; unset, only the pictures that are drawn on one (64, 66, 67, 190, 191).
+	std::optional<bool> framedBackground;
 };
 
 // An image button of the front-end sheet on the given form; null (and a log line) when the form is missing.

@@ -25,6 +25,7 @@
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/replayoptions.h"
+#include "src/multiplay/slotmoves.h"
 #include "src/screens/cmdinterface.h"
 
 #include <nlohmann/json.hpp>
@@ -262,6 +263,7 @@ void installMultiplayerNetHooks()
 			ingame.joiningInProgress[player] = false;
 		netPlayersUpdated = true;
 	};
+	addSlotMoveHooks(hooks);
 	NETsetCoreHooks(std::move(hooks));
 	// A file a client asks for by its digest: the game's map package, or a loaded mod.
 	NETsetFileLookup(
@@ -320,6 +322,7 @@ void MultiPlayerLeave(uint32_t player)
 	if (PLAYER &p = NetPlay.players[player]; p.vxFiles)
 		p.vxFiles->clear();
 	ingame.joiningInProgress[player] = false;
+	multiClearHostRequestMoveToPlayer(player);
 	if (getMainGameStatus() == 1)
 		ingame.playerLeftGameTime[player] = gameTime;
 	if (player != selectedPlayer)

@@ -187,6 +187,12 @@ void setAllMultiOptPrefValues(bool on)
 	}
 }
 
+void swapMultiOptionPrefValues(uint32_t a, uint32_t b)
+{
+	ASSERT_OR_RETURN(, a < prefs.size() && b < prefs.size(), "Invalid player idx: %u, %u", a, b);
+	std::swap(prefs[a], prefs[b]);
+}
+
 void resetMultiOptionPrefValues(uint32_t player)
 {
 	ASSERT_OR_RETURN(, player < prefs.size(), "Invalid player idx: %u", player);

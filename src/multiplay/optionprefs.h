@@ -32,6 +32,8 @@ int countMultiOptPrefValue(TechLevel value, bool playersOnly);
 void setAllMultiOptPrefValues(bool on);
 // The slot prefers nothing; for the local player on a client the host is told.
 void resetMultiOptionPrefValues(uint32_t player);
+// The preferences of two slots change places (their players did).
+void swapMultiOptionPrefValues(uint32_t a, uint32_t b);
 
 // The player's preferences as {"scavengers": [...], "alliances": [...], "power": [...], "bases": [...],
 // "techLevel": [...]}; null for an invalid slot.

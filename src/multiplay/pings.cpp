@@ -67,6 +67,13 @@ void recvPing(NETQUEUE queue)
 	answered[queue.index] = true;
 }
 
+void swapPingData(uint32_t a, uint32_t b)
+{
+	ASSERT_OR_RETURN(, a < MAX_CONNECTED_PLAYERS && b < MAX_CONNECTED_PLAYERS, "Invalid players: %u, %u", a, b);
+	std::swap(answered[a], answered[b]);
+	std::swap(ingame.pingTimes[a], ingame.pingTimes[b]);
+}
+
 void resetPingData()
 {
 	lastAsk = 0;

@@ -12,3 +12,5 @@ void sendPing();
 void recvPing(NETQUEUE queue);
 // Forgets every measured ping.
 void resetPingData();
+// The ping records of two slots change places (their players did).
+void swapPingData(uint32_t a, uint32_t b);

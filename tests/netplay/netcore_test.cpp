@@ -10,6 +10,7 @@
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netsettings.h"
+#include "lib/netplay/netslotmoves.h"
 #include "lib/netplay/vxfile.h"
 
 #include "tests/framework/log_capture.h"
@@ -388,4 +389,111 @@ TEST_F(NetCore, AMapTheJoinerLacksIsSentAndChecked)
 	PHYSFS_unmount(dir.c_str());
 	if (!physfsWasUp)
 		PHYSFS_deinit();
+}
+
+namespace
+{
+// Runs the host until the condition holds or ten seconds have passed.
+template <typename Condition> bool pumpHostUntil(Condition condition)
+{
+	const auto deadline = std::chrono::steady_clock::now() + 10s;
+	while (!condition() && std::chrono::steady_clock::now() < deadline)
+	{
+		pumpHost();
+		std::this_thread::sleep_for(2ms);
+	}
+	return condition();
+}
+
+// The payload of the two slot numbers a move names (NET_PLAYER_SWAP_INDEX and its confirmation).
+std::vector<uint8_t> swapPayload(uint32_t a, uint32_t b)
+{
+	MessageWriter w = NETbeginEncodePlain(NETnetQueue(0), NET_PLAYER_SWAP_INDEX);
+	NETuint32_t(w, a);
+	NETuint32_t(w, b);
+	const NetMessage m = w.builder.build();
+	return {m.payload(), m.payload() + m.payloadSize()};
+}
+} // namespace
+
+TEST_F(NetCore, AHumanMovesBetweenPlayerAndSpectatorSlotsWithItsConnection)
+{
+	NetPlay.players[13].isSpectator = true;
+	NetPlay.players[13].ai = AI_OPEN;
+	Joiner alice(port), bob(port);
+	ASSERT_EQ(alice.join("Alice"), 255);
+	ASSERT_EQ(bob.join("Bob"), 255);
+	ASSERT_EQ(alice.slot, 1);
+
+	// The host's own decision: Alice takes the open spectator seat, everybody is told, her old seat is open.
+	ASSERT_TRUE(NETmovePlayerToSpectatorOnlySlot(1, true));
+	EXPECT_TRUE(NetPlay.players[13].allocated);
+	EXPECT_STREQ(NetPlay.players[13].name, "Alice");
+	EXPECT_TRUE(NetPlay.players[13].isSpectator);
+	EXPECT_FALSE(NetPlay.players[1].allocated);
+	EXPECT_FALSE(NetPlay.players[1].isSpectator);
+	EXPECT_EQ(NetPlay.players[1].ai, AI_OPEN);
+	EXPECT_EQ(alice.take(NET_PLAYER_SWAP_INDEX), swapPayload(1, 13));
+	EXPECT_EQ(bob.take(NET_PLAYER_SWAP_INDEX), swapPayload(1, 13));
+
+	// Until Alice confirms, what she sends still speaks for slot 1 and is set aside, not taken as a claim.
+	alice.sendFrame(NET_PLAYERRESPONDING, {1});
+	alice.sendFrame(NET_PLAYER_SWAP_INDEX_ACK, swapPayload(2, 13)); // a confirmation of another move
+	bob.sendFrame(NET_PLAYERRESPONDING, {2});
+	ASSERT_TRUE(pumpHostUntil([] { return !hostMessages.empty(); }));
+	EXPECT_EQ(hostMessages, (std::vector<std::pair<uint32_t, uint8_t>>{{2, NET_PLAYERRESPONDING}}));
+	EXPECT_TRUE(NETawaitingSwapAck(13));
+	alice.sendFrame(NET_PLAYER_SWAP_INDEX_ACK, swapPayload(1, 13));
+	alice.sendFrame(NET_PLAYERRESPONDING, {13});
+	ASSERT_TRUE(pumpHostUntil([] { return hostMessages.size() == 2; }));
+	EXPECT_EQ(hostMessages[1], std::make_pair(13u, uint8_t(NET_PLAYERRESPONDING)));
+	EXPECT_FALSE(NETawaitingSwapAck(13));
+	EXPECT_EQ(NETgetInvalidClaims(13), 0u);
+	// Messages for slot 13 now reach Alice's connection.
+	MessageWriter w = NETbeginEncodePlain(NETnetQueue(13), NET_PING);
+	uint8_t mark = 7;
+	NETuint8_t(w, mark);
+	NETend(w);
+	NETflush();
+	EXPECT_EQ(alice.take(NET_PING), std::vector<uint8_t>{7});
+
+	// Moving back: who may, where to, and what the result says.
+	NetPlay.players[1].ai = 0; // a computer took the seat Alice left
+	NetPlay.players[3].ai = AI_CLOSED;
+	const struct
+	{
+		uint32_t spectator;
+		std::optional<uint32_t> target;
+		bool hostChoice;
+		SpectatorToPlayerMoveResult result;
+	} cases[] = {
+	    {13, std::nullopt, false, SpectatorToPlayerMoveResult::FAILED},              // the host put her there
+	    {13, std::nullopt, true, SpectatorToPlayerMoveResult::NEEDS_SLOT_SELECTION}, // every seat is taken
+	    {13, 0u, true, SpectatorToPlayerMoveResult::FAILED},                         // the host's seat
+	    {13, 11u, true, SpectatorToPlayerMoveResult::FAILED},                        // not a player seat
+	    {2, 1u, true, SpectatorToPlayerMoveResult::FAILED},                          // Bob is no spectator
+	    {23, 1u, true, SpectatorToPlayerMoveResult::FAILED},
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(NETmoveSpectatorToPlayerSlot(c.spectator, c.target, c.hostChoice), c.result)
+		    << c.spectator << " to " << c.target.value_or(99);
+	EXPECT_TRUE(NetPlay.players[13].allocated);
+	// The host chooses the computer's seat: Alice plays there, the spectator seat is open again.
+	ASSERT_EQ(NETmoveSpectatorToPlayerSlot(13, 1u, true), SpectatorToPlayerMoveResult::MOVED);
+	EXPECT_STREQ(NetPlay.players[1].name, "Alice");
+	EXPECT_TRUE(NetPlay.players[1].allocated);
+	EXPECT_FALSE(NetPlay.players[13].allocated);
+	EXPECT_EQ(NetPlay.players[13].ai, AI_OPEN);
+	EXPECT_EQ(alice.take(NET_PLAYER_SWAP_INDEX), swapPayload(13, 1));
+	EXPECT_EQ(bob.take(NET_PLAYER_SWAP_INDEX), swapPayload(13, 1));
+
+	// Without a free spectator seat only the host's own move opens a closed one; the host's seat never moves.
+	NetPlay.players[13].isSpectator = false;
+	for (uint32_t slot = 14; slot < MAX_CONNECTED_PLAYERS; ++slot)
+		NetPlay.players[slot].allocated = true;
+	EXPECT_FALSE(NETmovePlayerToSpectatorOnlySlot(2, false));
+	EXPECT_FALSE(NETmovePlayerToSpectatorOnlySlot(0, true));
+	EXPECT_TRUE(NETmovePlayerToSpectatorOnlySlot(2, true));
+	EXPECT_STREQ(NetPlay.players[13].name, "Bob");
+	EXPECT_EQ(bob.take(NET_PLAYER_SWAP_INDEX), swapPayload(2, 13));
 }

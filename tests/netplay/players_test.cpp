@@ -55,7 +55,7 @@ TEST(NetPlayState, AReferenceKeepsTheLeavingPlayer)
 	NetPlay.players[3].setName("Ada");
 	auto reference = NetPlay.playerReferences[3];
 	EXPECT_STREQ(reference->player().name, "Ada");
-	reference->disconnect();
+	reference->detach();
 	NetPlay.players[3].setName("Newcomer");
 	EXPECT_STREQ(reference->player().name, "Ada");
 	EXPECT_TRUE(reference->isDetached());

@@ -2,7 +2,6 @@
 // position. Each click does its work, then closes the chooser in a deferred task and rebuilds the player box.
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/imagedraw.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
@@ -10,6 +9,7 @@
 #include "lib/ivis_opengl/textdraw.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/netslotmoves.h"
 #include "lib/widget/screen.h"
 #include "lib/widget/scrollablelist.h"
 #include "src/data/init.h"
@@ -22,6 +22,7 @@
 #include "src/multiplay/multibutton.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/slotmoves.h"
 #include "src/objects/baseobject.h"
 #include "src/save/saveload.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
@@ -38,22 +39,25 @@ constexpr uint32_t MULTIOP_AI_CLOSED_BUTTON = 113797;
 constexpr uint32_t MULTIOP_AI_SPECTATOR_BUTTON = 113798;
 constexpr uint32_t MULTIOP_KICK = 10289;
 constexpr uint32_t MULTIOP_BAN = 10287;
+constexpr uint32_t MULTIOP_MOVE_SPECTATOR = 10288;
 
 bool keepReadyInSimpleBlind()
 {
 	return game.blindMode == 2 || game.blindMode == 4;
 }
 
-// Runs after the widget pass: the chooser goes and the player box comes back.
-void closeChooserLater(const std::weak_ptr<Lobby> &weak)
+// Runs after the widget pass: the chooser goes and (unless the host's answer will refresh it) the player box comes
+// back.
+void closeChooserLater(const std::weak_ptr<Lobby> &weak, bool rebuildPlayerBox = true)
 {
 	widgDeferTask(
-	    [weak]
+	    [weak, rebuildPlayerBox]
 	    {
 		    if (auto lobby = weak.lock())
 		    {
 			    lobby->closeAllChoosers();
-			    lobby->addPlayerBox(true);
+			    if (rebuildPlayerBox)
+				    lobby->addPlayerBox(true);
 		    }
 	    });
 }
@@ -174,9 +178,16 @@ void VxMultiplayerOptionsTitleUI::openTeamChooser(unsigned player)
 	const bool teams = !lockedOptions().teams && !slot.isSpectator &&
 	                   (game.alliance == ALLIANCES_TEAMS || game.alliance == ALLIANCES_UNSHARED);
 	const bool kickBan = player != selectedPlayer && NetPlay.bComms && NetPlay.isHost && slot.allocated;
+	bool moveToSpectators = false, askToPlay = false;
 	if (!lockedOptions().spectators && NetPlay.bComms && isHumanPlayer(player) && player != NetPlay.hostPlayer)
-		VX_NOT_BUILT_YET("moves between player and spectator slots from the team chooser");
-	if (!teams && !kickBan)
+	{
+		const bool mayAct = player == selectedPlayer || NetPlay.isHost;
+		const SpectatorInfo seats = SpectatorInfo::currentNetPlayState();
+		const bool free = seats.spectatorSlots > seats.spectatorsJoined;
+		moveToSpectators = mayAct && !slot.isSpectator && (free || (NetPlay.isHost && NETcanOpenNewSpectatorSlot()));
+		askToPlay = mayAct && slot.isSpectator;
+	}
+	if (!teams && !kickBan && !moveToSpectators && !askToPlay)
 		return;
 	debug(LOG_NET, "Opened team chooser for %d, current team: %d", player, slot.team);
 	auto form = openInlineChooser(*this, MULTIOP_TEAMCHOOSER_FORM, player);
@@ -207,6 +218,11 @@ void VxMultiplayerOptionsTitleUI::openTeamChooser(unsigned player)
 			    });
 		}
 	}
+	else if (slot.isSpectator)
+	{
+		chooserImageButton(form, MULTIOP_MOVE_SPECTATOR, 3, 6, 226, 227, _("Spectator"));
+	}
+	int right = 298;
 	if (kickBan)
 	{
 		auto kick = [weak, player](bool ban)
@@ -226,8 +242,53 @@ void VxMultiplayerOptionsTitleUI::openTeamChooser(unsigned player)
 		};
 		chooserImageButton(form, MULTIOP_KICK, 294 - 24, 8, 123, 123, "Kick player")
 		    ->addOnClickHandler([kick](W_BUTTON &) { kick(false); });
-		chooserImageButton(form, MULTIOP_BAN, 294 - 24 - 4 - 24, 8, 124, 124, "Ban player")
-		    ->addOnClickHandler([kick](W_BUTTON &) { kick(true); });
+		auto ban = chooserImageButton(form, MULTIOP_BAN, 294 - 24 - 4 - 24, 8, 124, 124, "Ban player");
+		ban->addOnClickHandler([kick](W_BUTTON &) { kick(true); });
+		right = ban->x();
+	}
+	if (moveToSpectators)
+	{
+		const int x = right - 4 - frontendImageWidth(226);
+		chooserImageButton(form, MULTIOP_MOVE_SPECTATOR, x, 6, 226, 227, _("Move to Spectators"))
+		    ->addOnClickHandler(
+		        [weak, player](W_BUTTON &)
+		        {
+			        if (!lockLobby(weak))
+				        return;
+			        if (!NetPlay.isHost)
+			        {
+				        SendPlayerSlotTypeRequest(player, true);
+				        closeChooserLater(weak, false);
+				        return;
+			        }
+			        const std::string name = getPlayerName(player, true);
+			        char line[256];
+			        if (NETmovePlayerToSpectatorOnlySlot(player, true))
+			        {
+				        snprintf(line, sizeof(line), _("The host has moved %s to Spectators!"), name.c_str());
+				        sendRoomSystemMessage(line);
+				        clearAllReadyStatus(true, false);
+				        closeChooserLater(weak, false);
+				        return;
+			        }
+			        snprintf(line, sizeof(line), _("Failed to move %s to Spectators"), name.c_str());
+			        sendRoomSystemMessageToSingleReceiver(line, selectedPlayer, false);
+		        });
+	}
+	else if (askToPlay)
+	{
+		const int x = right - 4 - frontendImageWidth(64);
+		auto ask = chooserImageButton(form, MULTIOP_MOVE_SPECTATOR, x, 5, 64, 148,
+		                              NetPlay.isHost ? _("Ask Spectator to Play") : _("Ask to Play"));
+		ask->framedBackground = false;
+		ask->addOnClickHandler(
+		    [weak, player](W_BUTTON &)
+		    {
+			    if (!lockLobby(weak))
+				    return;
+			    SendPlayerSlotTypeRequest(player, false);
+			    closeChooserLater(weak, false);
+		    });
 	}
 	inlineChooserUp = static_cast<int8_t>(player);
 }

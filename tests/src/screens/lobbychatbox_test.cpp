@@ -141,7 +141,7 @@ TEST_F(LobbyChatBox, ALinesMenuCopiesItAndMutesOrUnmutesItsWriter)
 	EXPECT_NE(ingame.localChatMute[2], 0);
 	EXPECT_EQ(menuOf(other)[1], "Unmute Player: " + name);
 	// A writer who left offers nothing but the copy.
-	other.sender->disconnect();
+	other.sender->detach();
 	EXPECT_EQ(menuOf(other).size(), 1u);
 
 	// A click on a line opens its menu on an overlay of its own.
