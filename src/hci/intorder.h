@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+enum SECONDARY_ORDER : int32_t;
 struct BASE_OBJECT;
 struct DROID;
 struct STRUCTURE;
@@ -21,7 +22,7 @@ void intCloseOrderPanel();
 void intRemoveOrderImmediately();
 void intOpenFactoryOrders(STRUCTURE *psFactory);
 bool intOrderPanelUp();
-// The normal image ids of every button of a secondary order's entry; empty for an order without one.
-std::vector<uint16_t> orderButtonImagesForSecondary(int32_t secondaryOrder);
+// The normal image ids of the buttons of a secondary order's row in the panel; empty for an order without a row.
+std::vector<uint16_t> getSecondaryOrderButtonImages(SECONDARY_ORDER secondaryOrder);
 // The table indices the panel offers now, ascending (for tests and the refresh).
 const std::vector<uint32_t> &intOrderPanelEntries();

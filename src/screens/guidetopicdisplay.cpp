@@ -3,7 +3,6 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/imagedraw.h"
 #include "lib/ivis_opengl/imagefile.h"
@@ -18,6 +17,8 @@
 #include "lib/netplay/netplayer.h"
 #include "src/data/availability.h"
 #include "src/hci/componentmodels.h"
+#include "src/hci/interfacescreen.h"
+#include "src/hci/intorder.h"
 #include "src/hci/objects_stats.h"
 #include "src/hci/reticule.h"
 #include "src/objects/feature.h"
@@ -307,6 +308,52 @@ std::shared_ptr<ScrollableListWidget> listOf(const std::shared_ptr<WIDGET> &item
 }
 } // namespace
 
+std::shared_ptr<W_ATLASIMAGE> W_ATLASIMAGE::make(const IMAGEFILE *imageFile, const std::vector<uint16_t> &imageIds)
+{
+	ASSERT_OR_RETURN(nullptr, imageFile != nullptr, "ImageFile is null");
+	auto strip = std::make_shared<W_ATLASIMAGE>();
+	strip->m_imageFile = imageFile;
+	strip->m_imageIds = imageIds;
+	for (const uint16_t id : imageIds)
+	{
+		// An id outside the sheet is reported by the size queries and counts as 0 x 0.
+		const int32_t w = int32_t(iV_GetImageWidth(imageFile, id)), h = int32_t(iV_GetImageHeight(imageFile, id));
+		strip->m_imageWidths.push_back(w);
+		strip->m_imageHeights.push_back(h);
+		strip->m_totalWidth += w + 2;
+		strip->m_maxImageHeight = std::max(strip->m_maxImageHeight, h);
+	}
+	return strip;
+}
+
+int32_t W_ATLASIMAGE::imageLeft(size_t index) const
+{
+	int32_t left = 0;
+	for (size_t k = 0; k < index && k < m_imageWidths.size(); ++k)
+	{
+		left += m_imageWidths[k] + 2;
+	}
+	return left;
+}
+
+int32_t W_ATLASIMAGE::imageTop(size_t index) const
+{
+	return index < m_imageHeights.size() ? (height() - m_imageHeights[index]) / 2 : 0;
+}
+
+void W_ATLASIMAGE::display(int xOffset, int yOffset)
+{
+	for (size_t k = 0; k < m_imageIds.size(); ++k)
+	{
+		if (m_imageWidths[k] > 0)
+		{
+			iV_DrawAtlasImageScaled(m_imageFile, m_imageIds[k], float(xOffset + x() + imageLeft(k)),
+			                        float(yOffset + y() + imageTop(k)), pal_RGBA(255, 255, 255, 255), std::nullopt,
+			                        pie_ScreenOrthoMatrix());
+		}
+	}
+}
+
 std::shared_ptr<WIDGET> makeGuideVisualWidget(const VxGuideVisual &visual)
 {
 	if (visual.retButId)
@@ -323,9 +370,12 @@ std::shared_ptr<WIDGET> makeGuideVisualWidget(const VxGuideVisual &visual)
 	}
 	if (visual.secondaryUnitOrderButtons)
 	{
-		// The unit order panel does not tell its buttons' images yet.
-		VX_NOT_BUILT_YET("guide unit order pictures");
-		return nullptr;
+		const std::vector<uint16_t> images = getSecondaryOrderButtonImages(*visual.secondaryUnitOrderButtons);
+		if (images.empty())
+		{
+			return nullptr;
+		}
+		return W_ATLASIMAGE::make(IntImages, images);
 	}
 	if (visual.imagePath)
 	{

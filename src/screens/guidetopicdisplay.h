@@ -10,6 +10,7 @@
 
 class Paragraph;
 class ScrollableListWidget;
+struct IMAGEFILE;
 class VxGuideTopicsRegistry;
 struct VxGuideVisual;
 struct VxWrappedGuideTopic;
@@ -56,6 +57,28 @@ public:
 private:
 	void initialize(const std::shared_ptr<VxWrappedGuideTopic> &wrappedTopic,
 	                const std::shared_ptr<VxGuideTopicsRegistry> &registry);
+};
+
+// Images of a sprite sheet side by side, 2 pixels apart, each at its own size and centred in the widget's height.
+class W_ATLASIMAGE : public WIDGET
+{
+public:
+	// Null without a sheet; an id the sheet lacks counts as an empty image.
+	static std::shared_ptr<W_ATLASIMAGE> make(const IMAGEFILE *imageFile, const std::vector<uint16_t> &imageIds);
+	void display(int xOffset, int yOffset) override;
+	int32_t idealWidth() override { return m_totalWidth; }
+	int32_t idealHeight() override { return m_maxImageHeight; }
+	// Where the image drawn in the given place starts, in the widget's own coordinates.
+	int32_t imageLeft(size_t index) const;
+	int32_t imageTop(size_t index) const;
+
+private:
+	const IMAGEFILE *m_imageFile = nullptr;
+	std::vector<uint16_t> m_imageIds;
+	std::vector<int32_t> m_imageWidths;
+	std::vector<int32_t> m_imageHeights;
+	int32_t m_maxImageHeight = 0;
+	int32_t m_totalWidth = 0;
 };
 
 // The picture of one visual, or null when it makes none.

@@ -38,7 +38,16 @@
 #include "src/screens/guidetopics.h"
 #include "src/screens/helpoverlay.h"
 
+#include "lib/ivis_opengl/imagefile.h"
+#include "src/droid/orderdef.h"
+#include "src/hci/interfacescreen.h"
+#include "src/hci/intorder.h"
+
 #include <SDL3/SDL.h>
+#include <physfs.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <cstring>
 
@@ -508,6 +517,56 @@ TEST_F(CommsGL, TheGuideOpensFromTheInGameMenuAndFollowsATopicLink)
 	EXPECT_FALSE(isGameTimeStopped());
 	shutdownGameGuide();
 	frame();
+}
+
+// A guide topic about a standing order shows that order's buttons of the unit order panel as a strip of pictures
+// between its title and its text.
+TEST_F(CommsGL, AGuideTopicShowsTheUnitOrderButtonsItsVisualNames)
+{
+	const std::filesystem::path dir = PHYSFS_getWriteDir();
+	std::filesystem::create_directories(dir / "guidetopics");
+	std::ofstream(dir / "guidetopics" / "rangeorders.json")
+	    << R"({"id": "rangeorders", "title": "Firing Range", "contents": ["Choose how far your units shoot."],
+	           "visual": {"secondaryUnitOrderButtons": "ATTACK_RANGE"}})";
+	ASSERT_NE(PHYSFS_mount(dir.string().c_str(), nullptr, 1), 0);
+	ASSERT_TRUE(addGuideTopic("general", SHOWTOPIC_NONE, {}));
+	ASSERT_TRUE(addGuideTopic("rangeorders", SHOWTOPIC_NONE, {}));
+	ASSERT_TRUE(showGameGuide({}, false));
+	ASSERT_TRUE(frameUntil([] { return currentGameGuideScreen() != nullptr; }));
+	auto guide = currentGameGuideScreen()->getGuideForm();
+	ASSERT_NE(guide, nullptr);
+	guide->showGuideTopic("general", nullptr);
+	frame();
+	const auto general = frame("comms-guide-before-orders.png");
+	guide->showGuideTopic("rangeorders", nullptr);
+	frame();
+	const auto shot = frame("comms-guide-orders.png");
+	ASSERT_NE(shot, nullptr);
+
+	ASSERT_NE(guide->m_guideTopic, nullptr);
+	ASSERT_EQ(guide->m_guideTopic->m_visuals.size(), 1u);
+	auto strip = std::dynamic_pointer_cast<W_ATLASIMAGE>(guide->m_guideTopic->m_visuals[0]);
+	ASSERT_NE(strip, nullptr);
+	EXPECT_TRUE(strip->visible());
+	const auto ids = getSecondaryOrderButtonImages(SECORDER_ATTACK_RANGE);
+	int expectedWidth = 0;
+	for (uint16_t id : ids)
+		expectedWidth += int(iV_GetImageWidth(IntImages, id)) + 2;
+	EXPECT_EQ(strip->idealWidth(), expectedWidth);
+	// Each of the three buttons is drawn in its place in the strip.
+	for (size_t k = 0; k < ids.size(); ++k)
+	{
+		const int x0 = strip->absolutePosX() + strip->imageLeft(k), y0 = strip->absolutePosY() + strip->imageTop(k);
+		EXPECT_GT(changedPixels(*general, *shot, x0, y0, x0 + int(iV_GetImageWidth(IntImages, ids[k])),
+		                        y0 + int(iV_GetImageHeight(IntImages, ids[k])), 30),
+		          20)
+		    << "button " << k;
+	}
+
+	closeGameGuide();
+	shutdownGameGuide();
+	frame();
+	PHYSFS_unmount(dir.string().c_str());
 }
 
 // Help mode marks the interface's widgets that explain themselves, over a dimmed screen; resting the mouse on a

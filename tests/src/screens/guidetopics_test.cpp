@@ -8,6 +8,10 @@
 #include "src/screens/guideform.h"
 #include "src/screens/guidetopicdisplay.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/imagefile.h"
+#include "src/droid/orderdef.h"
+#include "src/hci/interfacescreen.h"
+#include "src/hci/intorder.h"
 #include "lib/widget/screen.h"
 
 #include <nlohmann/json.hpp>
@@ -446,4 +450,48 @@ TEST(GuideVisuals, AnUnknownStatOrAnUnreadableUnitDesignMakesNoPicture)
 		EXPECT_EQ(makeGuideVisualWidget(visual), nullptr) << design.dump();
 		EXPECT_TRUE(log.contains("Unable to parse template")) << design.dump();
 	}
+}
+
+// A unit order visual shows the buttons the unit order panel has for that order, side by side 2 pixels apart and
+// centred in the strip's height; an order without a row, or no interface sheet, gives no picture.
+TEST(GuideVisuals, AUnitOrderVisualIsAStripOfThePanelsButtonPictures)
+{
+	IMAGEFILE sheet;
+	sheet.imageDefs.resize(400);
+	const std::vector<uint16_t> ids = getSecondaryOrderButtonImages(SECORDER_ATTACK_RANGE);
+	ASSERT_EQ(ids.size(), 3u);
+	const int sizes[3][2] = {{20, 18}, {30, 22}, {25, 20}};
+	for (size_t k = 0; k < 3; ++k)
+	{
+		sheet.imageDefs[ids[k]].ImageWidth = sizes[k][0];
+		sheet.imageDefs[ids[k]].ImageHeight = sizes[k][1];
+	}
+	IMAGEFILE *const savedImages = IntImages;
+	IntImages = &sheet;
+	VxGuideVisual visual;
+	visual.secondaryUnitOrderButtons = SECORDER_ATTACK_RANGE;
+	auto strip = std::dynamic_pointer_cast<W_ATLASIMAGE>(makeGuideVisualWidget(visual));
+	ASSERT_NE(strip, nullptr);
+	EXPECT_EQ(strip->idealWidth(), 81);
+	EXPECT_EQ(strip->idealHeight(), 22);
+	strip->setGeometry(0, 0, 81, 22);
+	EXPECT_EQ((std::vector<int>{strip->imageLeft(0), strip->imageLeft(1), strip->imageLeft(2)}),
+	          (std::vector<int>{0, 22, 54}));
+	EXPECT_EQ((std::vector<int>{strip->imageTop(0), strip->imageTop(1), strip->imageTop(2)}),
+	          (std::vector<int>{2, 0, 1}));
+
+	LogCapture log;
+	visual.secondaryUnitOrderButtons = SECORDER_CLEAR_PRODUCTION;
+	EXPECT_TRUE(getSecondaryOrderButtonImages(SECORDER_CLEAR_PRODUCTION).empty());
+	EXPECT_EQ(makeGuideVisualWidget(visual), nullptr) << "the panel has no row for it";
+	// An id past the sheet counts as an empty image and is reported.
+	auto partial = W_ATLASIMAGE::make(&sheet, {ids[0], 999});
+	ASSERT_NE(partial, nullptr);
+	EXPECT_EQ(partial->idealWidth(), 20 + 2 + 2);
+	EXPECT_TRUE(log.contains("Invalid image ID: 999"));
+	IntImages = nullptr;
+	visual.secondaryUnitOrderButtons = SECORDER_PATROL;
+	EXPECT_EQ(makeGuideVisualWidget(visual), nullptr);
+	EXPECT_TRUE(log.contains("ImageFile is null"));
+	IntImages = savedImages;
 }
