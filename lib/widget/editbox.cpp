@@ -79,7 +79,17 @@ int W_EDITBOX::textWidth(int from, int count) const
 	{
 		return 0;
 	}
-	return iV_MeasureTextWidth(aText.substr(size_t(from), size_t(count)), FontID);
+	return iV_MeasureTextWidth(shownText(from, count), FontID);
+}
+
+VxString W_EDITBOX::shownText(int from, int count) const
+{
+	if (masked)
+	{
+		const int length = std::max(0, std::min(count, int(aText.length()) - from));
+		return VxString::fromUtf8(std::string(size_t(length), '*'));
+	}
+	return aText.substr(size_t(from), size_t(count));
 }
 
 void W_EDITBOX::fitStringStart()
@@ -479,7 +489,7 @@ void W_EDITBOX::display(int xOffset, int yOffset)
 	{
 		pie_DrawBorderedBox(x0, y0, x1, y1, 0, boxColourFirst, boxColourSecond, boxColourBackground);
 	}
-	VxString shown = aText.substr(size_t(std::min(scrollStart, aText.length())), size_t(visibleChars));
+	VxString shown = shownText(std::min(scrollStart, aText.length()), visibleChars);
 	PIELIGHT colour = pal_Colours[60];
 	if (aText.isEmpty() && !placeholder.isEmpty())
 	{

@@ -62,6 +62,8 @@ public:
 	void stopEditing();
 	void simulateClick(W_CONTEXT *psContext, bool silenceClickAudio, WIDGET_KEY key = WKEY_PRIMARY);
 	int cursorPosition() const { return insPos; }
+	// A masked box draws a star for every character, for secrets such as passwords.
+	void setMasked(bool mask) { masked = mask; }
 	int32_t editState() const { return state; }
 
 private:
@@ -71,6 +73,8 @@ private:
 	void fitStringEnd();
 	void setCursorPosPixels(int xPos);
 	int textWidth(int from, int count) const;
+	// The characters as drawn (stars when masked).
+	VxString shownText(int from, int count) const;
 	void scrollLeft();
 	void paste();
 	// Handles one typed key; false when editing ended or the frame's keys must wait.
@@ -93,6 +97,7 @@ private:
 	std::optional<PIELIGHT> placeholderTextColour;
 	std::unique_ptr<VxText> displayCache;
 	bool suppressAudioCallback = false;
+	bool masked = false;
 	std::function<void(W_EDITBOX &)> onReturnHandler;
 	std::function<bool(W_EDITBOX &)> onTabHandler;
 	std::function<void(W_EDITBOX &)> onEscapeHandler;

@@ -2,7 +2,13 @@
 #include "src/multiplay/limits.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/resource.h"
 #include "lib/netplay/netlisting.h"
+#include "lib/netplay/netplay.h"
+#include "src/multiplay/challengesettings.h"
+#include "src/multiplay/lobby.h"
+#include "src/multiplay/lobbyrequests.h"
+#include "src/multiplay/mapchooser.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/objmem.h"
@@ -11,6 +17,7 @@
 #include "src/structure/structurestats.h"
 #include "src/titleui/frontend.h"
 
+#include <cstdlib>
 #include <unordered_set>
 
 namespace
@@ -185,4 +192,81 @@ bool applyLimitSet()
 	ingame.lastAppliedStructureLimits = ingame.structureLimits;
 	ingame.structureLimits.clear();
 	return true;
+}
+
+bool loadLimiterData()
+{
+	if (limiterLoaded && !asStructureStats.empty())
+		return true;
+	if (!resLoad("vrf/limiter_data.vrf", 503))
+		return false;
+	limiterLoaded = true;
+	return true;
+}
+
+void randomizeLimit()
+{
+	if (ingame.side != InGameSide::HOST_OR_SINGLEPLAYER)
+		return;
+	if (NetPlay.bComms && NetPlay.isHost && !canChangeMapOrRandomize())
+		return;
+
+	// Positions: humans first, in slot order, then the other slots of the player count last looked at in the map
+	// chooser, each then swapped with a random one. Never beyond the map's own start positions: a filter above the
+	// map's player count would give players positions the map does not have.
+	resetPlayerPositionsAndTeams();
+	const uint32_t scavengerPosition = scavengerSlotIndex();
+	const uint32_t count = std::min<uint32_t>({requesterPlayerFilter, uint32_t(game.maxPlayers), uint32_t(MAX_PLAYERS)});
+	uint32_t next = assignHumanPlayerPositions();
+	for (uint32_t slot = 0; slot < count; ++slot)
+	{
+		if (isHumanPlayer(slot))
+			continue;
+		if (game.mapHasScavengers && uint32_t(NetPlay.players[slot].position) == scavengerPosition)
+			continue;
+		if (game.mapHasScavengers && next == scavengerPosition)
+			++next;
+		NetPlay.players[slot].position = int32_t(next++);
+		NETBroadcastSinglePlayerInfo(slot);
+	}
+	for (uint32_t slot = 0; count > 0 && slot < count; ++slot)
+		SendPositionRequest(uint8_t(slot), uint8_t(NetPlay.players[uint32_t(rand()) % count].position));
+
+	if (!loadLimiterData())
+		debug(LOG_INFO, "Unable to load limiter_data.");
+	resetLimits();
+	for (const char *name : {"A0LightFactory", "A0CyborgFactory", "A0VTolFactory1", "A0Sat-linkCentre", "A0LasSatCommand"})
+	{
+		const int32_t stat = structStatsIndexByName(name);
+		if (stat < 0)
+		{
+			ASSERT(stat >= 0, "Invalid struct stat name: %s", name);
+			continue;
+		}
+		STRUCTURE_STATS &kind = asStructureStats[size_t(stat)];
+		kind.upgrade[0].limit = (rand() % 2) != 0 ? 0 : kind.base.limit;
+	}
+	if ((rand() & 1) != 0)
+		ingame.flags &= ~kForceLimits;
+	else
+		ingame.flags |= kForceLimits;
+	createLimitSet();
+	updateLimitFlags();
+
+	const LockedOptions &locked = lockedOptions();
+	if (!locked.scavengers && game.mapHasScavengers)
+		game.scavengers = uint8_t(rand() % 3);
+	if (!locked.alliances)
+		game.alliance = uint8_t(rand() % 4);
+	if (!locked.power)
+		game.power = uint8_t(rand() % 3);
+	if (!locked.bases)
+		game.base = uint8_t(rand() % 3);
+	game.techLevel = decltype(game.techLevel)(rand() % 4 + 1);
+
+	if (NetPlay.isHost)
+		clearAllReadyStatus(true, false);
+	if (auto lobby = currentLobbyScreen(); lobby && lobby == currentTitleUI)
+		lobby->updateGameOptions();
+	NETsetLobbyListingOptions(game.alliance, uint8_t(game.techLevel), game.power, game.base);
 }

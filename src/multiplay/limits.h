@@ -13,3 +13,8 @@ void createLimitSet();
 bool applyLimitSet();
 // Bits 0x01-0x10 of ingame.flags from player 0's limits of the five kinds that can be switched off.
 void updateLimitFlags();
+// Loads "vrf/limiter_data.vrf" unless it is loaded and the structure kinds are there; false when it fails.
+bool loadLimiterData();
+// "Randomize Options": the host shuffles the start positions and draws the switchable structure limits, whether
+// they are forced, and every option that is not locked.
+void randomizeLimit();

@@ -29,6 +29,7 @@ public:
 	static std::shared_ptr<VxFrontendImageButton> make(std::optional<uint16_t> imageId);
 
 	void setImage(std::optional<uint16_t> imageId);
+	std::optional<uint16_t> getImage() const { return imageId; }
 	void setImageDimensions(int size);
 	void setPadding(int horizontal, int vertical);
 	void setString(std::string text) override;

@@ -9,6 +9,7 @@
 #include "lib/ivis_opengl/imagedraw.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/piestate.h"
 #include "lib/ivis_opengl/textdraw.h"
 #include "lib/ivis_opengl/textfonts.h"
 #include "lib/netplay/netlisting.h"
@@ -31,7 +32,10 @@
 #include "src/save/loadsavedialog.h"
 #include "src/save/saveload.h"
 #include "src/screens/lobbyscreen/roommessages.h"
+#include "src/multiplay/limits.h"
 #include "src/titleui/widgets/frontendimagebutton.h"
+#include "src/titleui/widgets/lobbypasswordpopover.h"
+#include "src/titleui/widgets/optionsform.h"
 
 #include <algorithm>
 #include <cstring>
@@ -109,15 +113,15 @@ struct OptionValue
 	uint16_t image, pressed;
 	const char *tip;
 };
-struct OptionRow
+struct LobbyOptionRow
 {
 	const char *label;
 	bool LockedOptions::*locked; // null: never locked
 	std::vector<OptionValue> values;
 };
-const std::vector<OptionRow> &optionRows()
+const std::vector<LobbyOptionRow> &optionRows()
 {
-	static const std::vector<OptionRow> rows = {
+	static const std::vector<LobbyOptionRow> rows = {
 	    {N_("Scavengers"),
 	     &LockedOptions::scavengers,
 	     {{2, 224, 225, N_("Ultimate Scavengers")}, {1, 192, 194, N_("Scavengers")}, {0, 193, 195, N_("No Scavengers")}}},
@@ -459,8 +463,9 @@ void VxMultiLobbyOptionsImpl::initialize(bool challenge, const std::shared_ptr<V
 			                 widgDeferTask(
 			                     [weakSelf]
 			                     {
-				                     ASSERT_OR_RETURN(, weakSelf.lock() != nullptr, "No parent");
-				                     VX_NOT_BUILT_YET("match options menu of the lobby options panel");
+				                     auto self = weakSelf.lock();
+				                     ASSERT_OR_RETURN(, self != nullptr, "No parent");
+				                     self->displayMatchOptionsMenu(self->matchOptionsButton);
 			                     });
 		                 });
 		             row.addButton(1, matchOptionsButton);
@@ -545,8 +550,9 @@ void VxMultiLobbyOptionsImpl::addGameNameRow()
 				    widgDeferTask(
 				        [weakSelf]
 				        {
-					        ASSERT_OR_RETURN(, weakSelf.lock() != nullptr, "No parent");
-					        VX_NOT_BUILT_YET("game password popover");
+					        auto self = weakSelf.lock();
+					        ASSERT_OR_RETURN(, self != nullptr, "No parent");
+					        self->displayPasswordOverlayForm(self->passwordButton);
 				        });
 			    });
 			row->addButton(2, passwordButton);
@@ -598,7 +604,7 @@ void VxMultiLobbyOptionsImpl::addHeaderRow(const char *text,
 
 std::shared_ptr<LobbyMultiOptionsChoiceWidget> VxMultiLobbyOptionsImpl::addOptionRow(int index)
 {
-	const OptionRow &spec = optionRows()[size_t(index)];
+	const LobbyOptionRow &spec = optionRows()[size_t(index)];
 	auto row = std::make_shared<LobbyMultiOptionsChoiceWidget>(hostOrSingle());
 	row->setLabel(_(spec.label));
 	for (const OptionValue &v : spec.values)
@@ -760,7 +766,7 @@ void VxMultiLobbyOptionsImpl::refreshData()
 	setGameOptionStates();
 	for (const auto &refresh : voteRefreshers)
 		refresh();
-	const bool votes = showPlayerPrefsOverride.value_or(hostOrSingle() && NetPlay.isHost);
+	const bool votes = playerPreferencesShown();
 	for (const auto &button : optionButtons)
 		button->showVotes = votes;
 	limitIconsRow->clearButtons();
@@ -768,6 +774,142 @@ void VxMultiLobbyOptionsImpl::refreshData()
 	limitIconsRow->setGeometry(0, 0, limitIconsRow->idealWidth(), std::max(limitIconsRow->idealHeight(), 24));
 	limitIconsRowWrapper->show(limitIconsRow->numButtons() > 0);
 	optionsList->geometryChanged();
+}
+
+bool VxMultiLobbyOptionsImpl::playerPreferencesShown() const
+{
+	return showPlayerPrefsOverride.value_or(hostOrSingle() && NetPlay.isHost);
+}
+
+void VxMultiLobbyOptionsImpl::displayOptionsOverlay(const std::shared_ptr<WIDGET> &anchor,
+                                                    const std::shared_ptr<WIDGET> &content,
+                                                    const std::function<void()> &onClose)
+{
+	if (overlayPopover)
+		overlayPopover->close();
+	overlayPopover = PopoverWidget::makePopover(anchor, content, PopoverWidget::Style::Interactive,
+	                                            PopoverWidget::Alignment::LeftAligned, 0, 1, onClose);
+}
+
+void VxMultiLobbyOptionsImpl::displayPasswordOverlayForm(const std::shared_ptr<WIDGET> &anchor)
+{
+	if (passwordButton)
+		passwordButton->setState(WBUT_CLICKLOCK);
+	std::weak_ptr<VxMultiLobbyOptionsImpl> weakSelf =
+	    std::static_pointer_cast<VxMultiLobbyOptionsImpl>(shared_from_this());
+	auto popover = VxLobbyPasswordOptionPopover::make(weakSelf, lastPasswordText);
+	popover->setGeometry(0, 0, popover->idealWidth(), popover->idealHeight());
+	std::weak_ptr<VxLobbyPasswordOptionPopover> weakPopover = popover;
+	displayOptionsOverlay(anchor, popover,
+	                      [weakSelf, weakPopover]
+	                      {
+		                      auto self = weakSelf.lock();
+		                      auto shown = weakPopover.lock();
+		                      ASSERT_OR_RETURN(, self != nullptr && shown != nullptr, "No widget");
+		                      // What was typed and not confirmed is offered again at the next opening.
+		                      self->lastPasswordText = VxString::fromUtf8(shown->passwordBox()->getString());
+		                      if (self->passwordButton)
+			                      self->passwordButton->setState(0);
+	                      });
+	// Editing starts at once, the cursor after the text.
+	widgDeferTask(
+	    [weakPopover]
+	    {
+		    auto shown = weakPopover.lock();
+		    ASSERT_OR_RETURN(, shown != nullptr, "No widget");
+		    const auto &box = shown->passwordBox();
+		    W_CONTEXT context;
+		    context.xOffset = box->absolutePosX() - box->x();
+		    context.yOffset = box->absolutePosY() - box->y();
+		    context.mx = box->x() + box->width();
+		    context.my = box->y();
+		    box->simulateClick(&context, true);
+	    });
+}
+
+std::shared_ptr<WIDGET> addClickableMenuItem(const std::shared_ptr<PopoverMenuWidget> &menu, const VxString &text,
+                                             const std::function<void(WIDGET_KEY)> &onClick, bool disabled)
+{
+	auto item = VxClickableOptionsChoiceWidget::make(font_regular);
+	item->setString(text.toUtf8());
+	item->setTextAlignment(0);
+	if (onClick)
+		item->addOnClickHandler([onClick](VxClickableOptionsChoiceWidget &, WIDGET_KEY key) { onClick(key); });
+	item->setDisabled(disabled);
+	item->setGeometry(0, 0, item->idealWidth(), item->idealHeight());
+	menu->addMenuItem(item, true);
+	return item;
+}
+
+std::shared_ptr<PopoverMenuWidget> VxMultiLobbyOptionsImpl::buildMatchOptionsMenu()
+{
+	auto menu = PopoverMenuWidget::make();
+	const bool host = hostOrSingle() && !isChallenge;
+	const bool client = !hostOrSingle() && !NetPlay.isHost;
+	const auto text = [](const char *s) { return VxString::fromUtf8(_(s)); };
+	if (host)
+		addClickableMenuItem(menu, text("Randomize Options"), [](WIDGET_KEY) { randomizeLimit(); }, false);
+	if (client)
+	{
+		addClickableMenuItem(menu, text("Match Option Preferences:"), nullptr, true);
+		addClickableMenuItem(
+		    menu, text("Star All"),
+		    [](WIDGET_KEY)
+		    {
+			    if (!hostOrSingle() && !NetPlay.isHost)
+				    setAllMultiOptPrefValues(true);
+		    },
+		    false);
+		addClickableMenuItem(
+		    menu, text("Clear All"),
+		    [](WIDGET_KEY)
+		    {
+			    if (!hostOrSingle() && !NetPlay.isHost)
+				    resetMultiOptionPrefValues(selectedPlayer);
+		    },
+		    false);
+	}
+	if (host)
+	{
+		addClickableMenuItem(menu, text("Match Option Preferences:"), nullptr, true);
+		const bool shown = playerPreferencesShown();
+		std::weak_ptr<VxMultiLobbyOptionsImpl> weakSelf =
+		    std::static_pointer_cast<VxMultiLobbyOptionsImpl>(shared_from_this());
+		addClickableMenuItem(
+		    menu, text(shown ? "Hide Player Preferences" : "Show Player Preferences"),
+		    [weakSelf, show = !shown](WIDGET_KEY)
+		    {
+			    auto self = weakSelf.lock();
+			    ASSERT_OR_RETURN(, self != nullptr, "Missing pointer");
+			    self->showPlayerPrefsOverride = show;
+			    for (const auto &button : self->optionButtons)
+				    button->showVotes = show;
+		    },
+		    false);
+	}
+	menu->setGeometry(menu->x(), menu->y(), menu->idealWidth(), std::min(menu->idealHeight(), int32_t(pie_GetRenderHeight())));
+	return menu;
+}
+
+void VxMultiLobbyOptionsImpl::displayMatchOptionsMenu(const std::shared_ptr<WIDGET> &anchor)
+{
+	auto menu = buildMatchOptionsMenu();
+	if (matchOptionsButton)
+		matchOptionsButton->setState(WBUT_CLICKLOCK);
+	if (overlayPopover)
+		overlayPopover->close();
+	std::weak_ptr<VxMultiLobbyOptionsImpl> weakSelf =
+	    std::static_pointer_cast<VxMultiLobbyOptionsImpl>(shared_from_this());
+	overlayPopover = menu->openMenu(anchor, PopoverWidget::Alignment::LeftAligned, 0, 1,
+	                                [weakSelf]
+	                                {
+		                                if (auto self = weakSelf.lock())
+		                                {
+			                                self->refreshData();
+			                                if (self->matchOptionsButton)
+				                                self->matchOptionsButton->setState(0);
+		                                }
+	                                });
 }
 
 int32_t VxMultiLobbyOptionsImpl::idealWidth()

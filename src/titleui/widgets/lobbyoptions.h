@@ -2,6 +2,7 @@
 // of picture buttons, structure limits). The host chooses values; a client marks the values it prefers.
 #pragma once
 
+#include "lib/framework/vxstring.h"
 #include "lib/ivis_opengl/cachedtext.h"
 #include "lib/widget/multibutton.h"
 #include "lib/widget/widget.h"
@@ -17,6 +18,7 @@ class VxFrontendImageButton;
 class W_EDITBOX;
 class W_LABEL;
 class PopoverWidget;
+class PopoverMenuWidget;
 
 class VxMultiLobbyOptionsWidgetBase : public WIDGET
 {
@@ -100,10 +102,23 @@ public:
 	int32_t idealWidth() override;
 	int32_t idealHeight() override;
 
+	// Opens the content in a popover below the anchor, closing the popover open before.
+	void displayOptionsOverlay(const std::shared_ptr<WIDGET> &anchor, const std::shared_ptr<WIDGET> &content,
+	                           const std::function<void()> &onClose);
+	// The host's password popover below the password button.
+	void displayPasswordOverlayForm(const std::shared_ptr<WIDGET> &anchor);
+	// The match options menu for this machine's role, and its opening below the "Match Options" button.
+	std::shared_ptr<PopoverMenuWidget> buildMatchOptionsMenu();
+	void displayMatchOptionsMenu(const std::shared_ptr<WIDGET> &anchor);
+
 	// For checks: the rows and buttons as built.
 	const std::shared_ptr<VxMultiLobbyStatusBar> &status() const { return statusBar; }
 	const std::shared_ptr<W_EDITBOX> &gameName() const { return gameNameEditBox; }
 	const std::shared_ptr<W_LABEL> &map() const { return mapLabel; }
+	const std::shared_ptr<VxFrontendImageButton> &passwordOptionsButton() const { return passwordButton; }
+	const std::shared_ptr<VxFrontendImageButton> &matchOptions() const { return matchOptionsButton; }
+	const std::shared_ptr<PopoverWidget> &openPopover() const { return overlayPopover; }
+	bool playerPreferencesShown() const;
 	std::shared_ptr<W_BUTTON> mapPreviewButton() const { return mapRow ? mapRow->getButtonByValue(1) : nullptr; }
 	std::shared_ptr<W_BUTTON> mapChooserButton() const { return mapRow ? mapRow->getButtonByValue(2) : nullptr; }
 	const std::shared_ptr<LobbyMultiOptionsChoiceWidget> &scavengers() const { return scavengersChoice; }
@@ -144,11 +159,16 @@ private:
 	bool isChallenge = false;
 	std::optional<bool> showPlayerPrefsOverride;
 	std::shared_ptr<PopoverWidget> overlayPopover;
+	VxString lastPasswordText;
 	std::weak_ptr<VxMultiplayerOptionsTitleUI> weakTitleUI;
 };
 
 std::shared_ptr<VxMultiLobbyOptionsWidgetBase>
 createMultiLobbyOptionsWidget(bool isChallenge, const std::shared_ptr<VxMultiplayerOptionsTitleUI> &titleUI);
+
+// A left-aligned entry of a popover menu in the regular font; a click calls onClick with the key used.
+std::shared_ptr<WIDGET> addClickableMenuItem(const std::shared_ptr<PopoverMenuWidget> &menu, const VxString &text,
+                                             const std::function<void(WIDGET_KEY)> &onClick, bool disabled);
 
 // "Valley (8P)": the map name without its technology-level suffix and the game's player count.
 std::string lobbyMapText();

@@ -1,18 +1,29 @@
-// The lobby's options panel in a real window: the map preview behind the lobby (shown over the hidden lobby on
-// request, a placeholder when the map is missing, black for a client of a blind game).
+// The lobby's options panel in real windows: the map preview behind the lobby (shown over the hidden lobby on
+// request, a placeholder when the map is missing, black for a client of a blind game) and the match options menu in
+// a skirmish; the host's game password popover and match options menu in a hosted game.
 // The program is a fresh run of this test binary; its frames are read back as PNGs and checked here.
 #include <gtest/gtest.h>
 
 #include "lib/ivis_opengl/ivimage.h"
 #include "lib/ivis_opengl/png_util.h"
+#include "lib/netplay/netlisting.h"
 #include "lib/netplay/netplay.h"
+#include "lib/widget/editbox.h"
+#include "lib/widget/popover.h"
 #include "src/hci/interfacescreen.h"
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/lobbymappreview.h"
 #include "src/multiplay/mapchooser.h"
 #include "src/multiplay/multiplay.h"
 #include "src/titleui/frontend.h"
+#include "src/multiplay/multiplaydefs.h"
+#include "src/screens/lobbyscreen/lobbyscreen.h"
+#include "src/screens/lobbyscreen/roommessages.h"
+#include "src/titleui/widgets/frontendimagebutton.h"
 #include "src/titleui/widgets/lobbyoptions.h"
+#include "src/titleui/widgets/lobbypasswordpopover.h"
+#include "src/titleui/widgets/optionsform.h"
+#include "tests/netplay/loopback.h"
 #include "tests/src/screens/windowdriver.h"
 
 #include <cstring>
@@ -72,6 +83,43 @@ void shotOfPreview(const std::string &name, const char *map, BLIND_MODE blindMod
 	    });
 }
 
+// The match options menu's entry of that text, while the menu is open.
+WIDGET *matchOptionEntry(WIDGET &widget, const std::string &text)
+{
+	if (auto *item = dynamic_cast<VxClickableOptionsChoiceWidget *>(&widget))
+		return item->getString() == text ? item : nullptr;
+	for (const auto &child : widget.children())
+		if (WIDGET *found = matchOptionEntry(*child, text))
+			return found;
+	return nullptr;
+}
+
+void chooseMatchOption(const std::string &text)
+{
+	const auto entry = [text]() -> WIDGET *
+	{
+		auto *panel = optionsPanel();
+		const auto popover = panel ? panel->openPopover() : nullptr;
+		return popover && popover->isOpen() ? matchOptionEntry(*popover, text) : nullptr;
+	};
+	// A click while another popover is open only closes that one.
+	for (int attempt = 0; attempt < 3 && !onMain([entry] { return clickable(entry()); }); ++attempt)
+	{
+		clickWidget([] { return optionsPanel() ? optionsPanel()->matchOptions().get() : nullptr; });
+		waitFor([entry] { return clickable(entry()); }, 10s);
+	}
+	CHECK_OR_EXIT(onMain([entry] { return clickable(entry()); }), 40);
+	screenshot(configDir, "match-options-" + std::to_string(text.size()));
+	clickWidget(entry);
+}
+
+void quitProgram()
+{
+	SDL_Event quit{};
+	quit.type = SDL_EVENT_QUIT;
+	SDL_PushEvent(&quit);
+}
+
 void previewDriver()
 {
 	openSkirmishLobby();
@@ -101,9 +149,83 @@ void previewDriver()
 	shotOfPreview("preview-missing-map", "NoSuchMap", BLIND_MODE_NONE, true);
 	shotOfPreview("preview-blind-client", "Duel", BLIND_LOBBY_SIMPLE_LOBBY, false);
 	shotOfPreview("preview-blind-host", "Duel", BLIND_LOBBY_SIMPLE_LOBBY, true);
-	SDL_Event quit{};
-	quit.type = SDL_EVENT_QUIT;
-	SDL_PushEvent(&quit);
+
+	// Offline the match options menu randomizes the match: a limit set is made and the two slots keep distinct
+	// positions.
+	chooseMatchOption("Randomize Options");
+	CHECK_OR_EXIT(waitFor([] { return !ingame.structureLimits.empty(); }), 18);
+	CHECK_OR_EXIT(onMain([] {
+		              const int a = NetPlay.players[0].position, b = NetPlay.players[1].position;
+		              return a != b && a >= 0 && a < 2 && b >= 0 && b < 2 && game.techLevel >= 1 && game.techLevel <= 4;
+	              }),
+	              19);
+	quitProgram();
+}
+
+bool roomHas(const std::string &text)
+{
+	for (const RoomMessage &message : roomMessageHistory())
+		if (message.text.find(text) != std::string::npos)
+			return true;
+	return false;
+}
+
+VxLobbyPasswordOptionPopover *passwordPopover()
+{
+	auto *panel = optionsPanel();
+	const auto popover = panel ? panel->openPopover() : nullptr;
+	if (!popover || !popover->isOpen() || popover->children().empty())
+		return nullptr;
+	return dynamic_cast<VxLobbyPasswordOptionPopover *>(popover->children().front().get());
+}
+
+void hostDriver()
+{
+	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_MULTIPLAYER); }, 60s), 30);
+	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_MULTIPLAYER); });
+	CHECK_OR_EXIT(waitFor([] { return menuShown(MULTIPLAYER, FRONTEND_HOST); }), 31);
+	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_HOST); });
+	CHECK_OR_EXIT(waitFor([] { return optionsPanel() != nullptr; }, 60s), 32);
+	clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_STARTHOSTING); });
+	CHECK_OR_EXIT(waitFor([] { return isLobbyActive() && NetPlay.isHost && NetPlay.bComms; }, 60s), 33);
+
+	// The password button opens the popover with editing under way; a typed password and Return lock the game.
+	clickWidget([] { return optionsPanel() ? optionsPanel()->passwordOptionsButton().get() : nullptr; });
+	CHECK_OR_EXIT(waitFor([] { return passwordPopover() != nullptr && passwordPopover()->passwordBox()->isEditing(); }),
+	              34);
+	typeText("hunter22");
+	CHECK_OR_EXIT(waitFor([] { return passwordPopover()->passwordBox()->getString() == "hunter22"; }), 35);
+	screenshot(configDir, "password-typed");
+	tapKey(SDL_SCANCODE_RETURN, SDLK_RETURN);
+	CHECK_OR_EXIT(waitFor([] {
+		              return NETisGamePasswordLocked() && std::string(NetPlay.gamePassword) == "hunter22" &&
+		                     optionsPanel()->status()->value() == "Password-Protected (Private)" &&
+		                     optionsPanel()->passwordOptionsButton()->getImage() == std::optional<uint16_t>(241);
+	              }),
+	              36);
+	CHECK_OR_EXIT(onMain([] { return roomHas("password is now required") && !roomHas("hunter22"); }), 37);
+	screenshot(configDir, "password-set");
+	// Escape empties the box (the box's own first Escape) and opens the game again.
+	clickWidget([] { return passwordPopover() ? passwordPopover()->passwordBox().get() : nullptr; });
+	CHECK_OR_EXIT(waitFor([] { return passwordPopover()->passwordBox()->isEditing(); }), 41);
+	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+	CHECK_OR_EXIT(waitFor([] { return passwordPopover()->passwordBox()->getString().empty(); }), 42);
+	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+	CHECK_OR_EXIT(waitFor([] {
+		              return !NETisGamePasswordLocked() && NetPlay.gamePassword[0] == '\0' &&
+		                     optionsPanel()->status()->value() == "Open (Public)" &&
+		                     roomHas("*** password is NOT required! ***") &&
+		                     optionsPanel()->passwordOptionsButton()->getImage() == std::optional<uint16_t>(242);
+	              }),
+	              38);
+
+	// A click outside closes the popover (it covers the "Match Options" button); the host hides the preference
+	// counts.
+	clickAt(250, 400);
+	CHECK_OR_EXIT(waitFor([] { return passwordPopover() == nullptr; }), 43);
+	chooseMatchOption("Hide Player Preferences");
+	CHECK_OR_EXIT(waitFor([] { return !optionsPanel()->playerPreferencesShown(); }), 39);
+	quitProgram();
 }
 
 std::string readFile(const std::string &path)
@@ -172,31 +294,46 @@ double changedShare(const iV_Image &a, const iV_Image &b)
 	}
 	return double(changed) / double(pixels);
 }
+// Runs one session of the role in a folder of its own under the root; its exit code.
+int runSession(const std::string &root, const std::string &role)
+{
+	const std::string dir = root + "/" + role;
+	std::filesystem::create_directories(dir + "/shots");
+	// The session is about the lobby: the notice that the bundled data has no videos stays away.
+	std::ofstream(dir + "/notifications.json") << R"({"notifications": {"campaignVideoNotification": {"skip": true}}})";
+	// A hosted game stays on this machine: no port mapping on the router and no lobby server listing.
+	std::ofstream(dir + "/config") << "[General]\nportMapping=0\nlobbyserver=\"\"\n";
+	const pid_t pid = startSessionProcess("LobbyOptionsWindowSession.DISABLED_Run",
+	                                      {{"VX_LOBBYOPTIONS_CONFIG", dir},
+	                                       {"VX_LOBBYOPTIONS_ROLE", role},
+	                                       {"VX_LOBBYOPTIONS_PORT", std::to_string(loopbackFreePort())}},
+	                                      root + "/" + role + ".txt");
+	return waitChild(pid, 240);
+}
 } // namespace
 
 // The program of one session; started only by the tests below.
 TEST(LobbyOptionsWindowSession, DISABLED_Run)
 {
 	const char *dir = getenv("VX_LOBBYOPTIONS_CONFIG");
-	ASSERT_TRUE(dir != nullptr);
+	const char *role = getenv("VX_LOBBYOPTIONS_ROLE");
+	const char *port = getenv("VX_LOBBYOPTIONS_PORT");
+	ASSERT_TRUE(dir != nullptr && role != nullptr && port != nullptr);
 	configDir = dir;
+	if (std::string(role) == "host")
+		runProgramWithDriver(hostDriver, {std::string("--gameport=") + port});
 	runProgramWithDriver(previewDriver);
 }
 
-TEST(LobbyOptionsWindow, TheMapPreviewShowsBehindTheLobbyAndOverItWhenAskedFor)
+TEST(LobbyOptionsWindow, TheMapPreviewShowsBehindTheLobbyAndOverItWhenAskedForAndTheMatchIsRandomized)
 {
 	if (!getenv("DISPLAY"))
 		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
 	const SessionFolder folder("vxlobbyopts");
 	const std::string root = folder.path();
 	ASSERT_FALSE(root.empty());
-	const std::string dir = root + "/session";
-	std::filesystem::create_directories(dir + "/shots");
-	// The session is about the lobby: the notice that the bundled data has no videos stays away.
-	std::ofstream(dir + "/notifications.json") << R"({"notifications": {"campaignVideoNotification": {"skip": true}}})";
-	const pid_t pid = startSessionProcess("LobbyOptionsWindowSession.DISABLED_Run", {{"VX_LOBBYOPTIONS_CONFIG", dir}},
-	                                      root + "/session.txt");
-	ASSERT_EQ(waitChild(pid, 240), 0) << readFile(root + "/session.txt");
+	const std::string dir = root + "/skirmish";
+	ASSERT_EQ(runSession(root, "skirmish"), 0) << readFile(root + "/skirmish.txt");
 
 	const iV_Image lobby = loadShot(dir + "/shots/lobby-over-preview.png");
 	const iV_Image preview = loadShot(dir + "/shots/map-preview.png");
@@ -227,5 +364,24 @@ TEST(LobbyOptionsWindow, TheMapPreviewShowsBehindTheLobbyAndOverItWhenAskedFor)
 		const StripFigures figures = topStrip(loadShot(dir + "/shots/" + c.shot + ".png"));
 		EXPECT_GE(figures.nonBlack, c.minNonBlack) << c.shot;
 		EXPECT_LE(figures.nonBlack, c.maxNonBlack) << c.shot;
+	}
+}
+
+TEST(LobbyOptionsWindow, TheHostLocksTheGameWithAPasswordThatIsNeverShown)
+{
+	if (!getenv("DISPLAY"))
+		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+	const SessionFolder folder("vxlobbyhost");
+	const std::string root = folder.path();
+	ASSERT_FALSE(root.empty());
+	ASSERT_EQ(runSession(root, "host"), 0) << readFile(root + "/host.txt");
+	// The log of the whole session never holds the password.
+	EXPECT_EQ(readFile(root + "/host.txt").find("hunter22"), std::string::npos);
+	for (const auto &entry : std::filesystem::recursive_directory_iterator(root + "/host"))
+	{
+		if (entry.is_regular_file() && entry.path().extension() != ".png")
+		{
+			EXPECT_EQ(readFile(entry.path().string()).find("hunter22"), std::string::npos) << entry.path();
+		}
 	}
 }

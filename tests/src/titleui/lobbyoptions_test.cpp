@@ -8,9 +8,18 @@
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/optionprefs.h"
+#include "lib/netplay/netlisting.h"
+#include "lib/widget/popover.h"
+#include "src/titleui/widgets/frontendimagebutton.h"
 #include "src/titleui/widgets/lobbyoptions.h"
+#include "src/titleui/widgets/lobbypasswordpopover.h"
+#include "src/titleui/widgets/optionsform.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -232,4 +241,133 @@ TEST_F(LobbyOptions, LimitIconsShowOnlyWhileALimitIsInForce)
 	ingame.flags = 0;
 	panel->refreshData();
 	EXPECT_FALSE(panel->limitIcons()->visible());
+}
+
+namespace
+{
+// The entries of a popover menu, in order, with whether each is disabled.
+void collectMenuEntries(WIDGET &widget, std::vector<std::pair<std::string, bool>> &entries,
+                        std::vector<VxClickableOptionsChoiceWidget *> *items = nullptr)
+{
+	if (auto *item = dynamic_cast<VxClickableOptionsChoiceWidget *>(&widget))
+	{
+		entries.emplace_back(item->getString(), item->getDisabled());
+		if (items)
+			items->push_back(item);
+		return;
+	}
+	for (const auto &child : widget.children())
+		collectMenuEntries(*child, entries, items);
+}
+} // namespace
+
+TEST_F(LobbyOptions, TheHostSetsAndRemovesTheGamePasswordWithoutEverShowingIt)
+{
+	make(Role::Host);
+	ASSERT_NE(panel->passwordOptionsButton(), nullptr);
+	auto popover = VxLobbyPasswordOptionPopover::make(panel, VxString());
+	auto box = popover->passwordBox();
+	auto require = popover->requirePassword();
+	// No password yet and an empty box: nothing to require.
+	EXPECT_FALSE(require->isChecked());
+	EXPECT_NE(require->getState() & WBUT_DISABLED, 0u);
+
+	box->setString("hunter22");
+	popover->setGamePassword(VxString::fromUtf8(box->getString()));
+	EXPECT_TRUE(NETisGamePasswordLocked());
+	EXPECT_STREQ(NetPlay.gamePassword, "hunter22");
+	EXPECT_TRUE(require->isChecked());
+	EXPECT_EQ(require->getState() & WBUT_DISABLED, 0u);
+	EXPECT_EQ(panel->status()->value(), "Password-Protected (Private)");
+
+	// The check box cleared removes the password and keeps the text for checking it again.
+	click(require);
+	EXPECT_FALSE(NETisGamePasswordLocked());
+	EXPECT_EQ(NetPlay.gamePassword[0], '\0');
+	EXPECT_FALSE(require->isChecked());
+	EXPECT_EQ(require->getState() & WBUT_DISABLED, 0u);
+	EXPECT_EQ(box->getString(), "hunter22");
+	EXPECT_EQ(panel->status()->value(), "Open (Public)");
+	click(require);
+	EXPECT_STREQ(NetPlay.gamePassword, "hunter22");
+
+	// Reopened, the box holds the password in force.
+	auto reopened = VxLobbyPasswordOptionPopover::make(panel, VxString::fromUtf8("typed before"));
+	EXPECT_EQ(reopened->passwordBox()->getString(), "hunter22");
+	EXPECT_TRUE(reopened->requirePassword()->isChecked());
+
+	// Removed with the box emptied: the check box cannot be checked any more; a new popover offers what was typed.
+	reopened->passwordBox()->setString("");
+	reopened->resetGamePassword();
+	EXPECT_NE(reopened->requirePassword()->getState() & WBUT_DISABLED, 0u);
+	EXPECT_EQ(VxLobbyPasswordOptionPopover::make(panel, VxString::fromUtf8("typed before"))->passwordBox()->getString(),
+	          "typed before");
+}
+
+TEST_F(LobbyOptions, TheMatchOptionsMenuOffersWhatTheRoleMayDo)
+{
+	using Entries = std::vector<std::pair<std::string, bool>>;
+	const auto entriesOf = [this]
+	{
+		Entries entries;
+		collectMenuEntries(*panel->buildMatchOptionsMenu(), entries);
+		return entries;
+	};
+	struct Case
+	{
+		Role role;
+		bool challenge;
+		Entries entries;
+	};
+	const Case cases[] = {
+	    {Role::Host, false,
+	     {{"Randomize Options", false}, {"Match Option Preferences:", true}, {"Hide Player Preferences", false}}},
+	    {Role::Skirmish, false,
+	     {{"Randomize Options", false}, {"Match Option Preferences:", true}, {"Show Player Preferences", false}}},
+	    {Role::Skirmish, true, {}},
+	    {Role::Client, false, {{"Match Option Preferences:", true}, {"Star All", false}, {"Clear All", false}}},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(int(c.role) * 2 + int(c.challenge));
+		panel.reset();
+		make(c.role, c.challenge);
+		EXPECT_EQ(entriesOf(), c.entries);
+		EXPECT_EQ(panel->matchOptions()->getState() & WBUT_DISABLED, c.challenge ? unsigned(WBUT_DISABLED) : 0u);
+	}
+
+	// The host hides the players' preference counts, and the menu then offers to show them again.
+	panel.reset();
+	make(Role::Host);
+	Entries entries;
+	std::vector<VxClickableOptionsChoiceWidget *> items;
+	auto menu = panel->buildMatchOptionsMenu();
+	collectMenuEntries(*menu, entries, &items);
+	ASSERT_EQ(items.size(), 3u);
+	W_CONTEXT context;
+	items[2]->clicked(&context, WKEY_PRIMARY);
+	items[2]->released(&context, WKEY_PRIMARY);
+	EXPECT_FALSE(option(panel->alliances(), ALLIANCES)->showVotes);
+	panel->refreshData();
+	EXPECT_FALSE(option(panel->power(), POWER_HIGH)->showVotes);
+	EXPECT_EQ(entriesOf().back().first, "Show Player Preferences");
+
+	// A client stars every value of every option at once, and clears them all.
+	panel.reset();
+	make(Role::Client);
+	NetPlay.players[1].allocated = true;
+	entries.clear();
+	items.clear();
+	menu = panel->buildMatchOptionsMenu();
+	collectMenuEntries(*menu, entries, &items);
+	ASSERT_EQ(items.size(), 3u);
+	items[1]->clicked(&context, WKEY_PRIMARY);
+	items[1]->released(&context, WKEY_PRIMARY);
+	for (PowerSetting value : {POWER_LOW, POWER_MEDIUM, POWER_HIGH})
+		EXPECT_TRUE(hasMultiOptPrefValue(value)) << int(value);
+	EXPECT_TRUE(hasMultiOptPrefValue(ALLIANCES));
+	items[2]->clicked(&context, WKEY_PRIMARY);
+	items[2]->released(&context, WKEY_PRIMARY);
+	EXPECT_FALSE(hasMultiOptPrefValue(POWER_HIGH));
+	EXPECT_FALSE(hasMultiOptPrefValue(ALLIANCES));
 }
