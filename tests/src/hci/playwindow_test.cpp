@@ -5,31 +5,32 @@
 
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/sdl/inputstate.h"
 #include "lib/widget/listwidget.h"
 #include "src/droid/orderdef.h"
 #include "src/hci/build.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/hci.h"
 #include "src/hci/interfacescreen.h"
+#include "src/hci/worldmouse.h"
 #include "src/main/gamemode.h"
 #include "src/main/startup.h"
-#include "src/objects/droid.h"
-#include "src/objects/objmem.h"
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/multibutton.h"
+#include "src/objects/droid.h"
+#include "src/objects/objmem.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
 #include "src/screens/lobbyscreen/playerrow.h"
 #include "src/structure/structuredef.h"
 #include "src/titleui/frontend.h"
 #include "tests/src/screens/windowdriver.h"
 
-#include <sys/wait.h>
-
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <thread>
+#include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -86,31 +87,71 @@ VxPlayerRow *localRow()
 	return dynamic_cast<VxPlayerRow *>(lobby->playerRows[0].get());
 }
 
+// The game has seen the pointer at (x, y) and run frames since: the blueprint and the widgets under the pointer
+// follow it.
+void pointAt(int x, int y)
+{
+	moveTo(x, y);
+	CHECK_OR_EXIT(waitFor([x, y] { return getMouseX() == x && getMouseY() == y; }, 60s), 16);
+}
+
+// What the placement click will meet where the pointer is.
+struct Spot
+{
+	PlacementState state;
+	bool overWidget;
+};
+
+Spot spotUnderPointer()
+{
+	return onMain([] { return Spot{placementState, widgMouseOverNonRootWidget(psWScreen)}; });
+}
+
 void playDriver()
 {
 	// The launch file sets the lobby up; the player hosts the local game and readies, which starts it.
-	CHECK_OR_EXIT(waitFor([] { return currentLobbyScreen() != nullptr && currentLobbyScreen() == currentTitleUI; }, 90s),
-	              8);
+	CHECK_OR_EXIT(
+	    waitFor([] { return currentLobbyScreen() != nullptr && currentLobbyScreen() == currentTitleUI; }, 90s), 8);
 	if (onMain([] { return !isLobbyActive(); }))
 		clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_STARTHOSTING); });
-	CHECK_OR_EXIT(waitFor([] { return isLobbyActive() && localRow() != nullptr && localRow()->ready() != nullptr; }), 9);
+	CHECK_OR_EXIT(
+	    waitFor([] { return isLobbyActive() && localRow() != nullptr && localRow()->ready() != nullptr; }, 60s), 9);
 	clickWidget([] { return localRow()->ready().get(); });
 	CHECK_OR_EXIT(waitFor([] { return GetGameMode() == GS_NORMAL && psWScreen != nullptr; }, 120s), 10);
-	// The camera starts over the base; the truck is clicked where the world view drew it.
+	// The camera starts over the base; the truck is clicked where the world view drew it, once the camera rests.
 	CHECK_OR_EXIT(waitFor([] { return firstTruck() != nullptr && drawnOnScreen(firstTruck()); }, 60s), 11);
+	const uint32_t truckId = onMain([] { return firstTruck()->id; });
+	const auto truck = [truckId]() -> DROID *
+	{
+		for (DROID *d : apsDroidLists[selectedPlayer])
+			if (d->id == truckId)
+				return d;
+		return nullptr;
+	};
+	const auto truckOnScreen = [truck]
+	{
+		const DROID *t = truck();
+		return std::make_pair(int(t->sDisplay.screenX), int(t->sDisplay.screenY));
+	};
+	const auto last = std::make_shared<std::pair<int, int>>(-1, -1);
+	CHECK_OR_EXIT(waitFor(
+	                  [truck, truckOnScreen, last]
+	                  {
+		                  const auto now = truckOnScreen();
+		                  const bool still = now == *last && drawnOnScreen(truck());
+		                  *last = now;
+		                  return still;
+	                  },
+	                  60s),
+	              11);
 	screenshot(configDir, "play-start");
-	const auto truckAt = onMain(
-	    []
-	    {
-		    DROID *t = firstTruck();
-		    return std::make_pair(t->sDisplay.screenX, t->sDisplay.screenY);
-	    });
+	const auto truckAt = onMain(truckOnScreen);
 	clickAt(truckAt.first, truckAt.second);
-	CHECK_OR_EXIT(waitFor([] { return firstTruck()->selected; }), 12);
+	CHECK_OR_EXIT(waitFor([truck] { return truck()->selected; }, 60s), 12);
 	screenshot(configDir, "play-truck-selected");
 
 	clickWidget([] { return widgGetFromID(psWScreen, IDINT_RET_BUILD); });
-	CHECK_OR_EXIT(waitFor([] { return objMode == IOBJ_BUILD && widgGetFromID(psWScreen, IDINT_STATS_LIST); }), 13);
+	CHECK_OR_EXIT(waitFor([] { return objMode == IOBJ_BUILD && widgGetFromID(psWScreen, IDINT_STATS_LIST); }, 60s), 13);
 	screenshot(configDir, "play-build-panel");
 	const auto factoryOption = []() -> WIDGET *
 	{
@@ -123,45 +164,82 @@ void playDriver()
 				return list->list().children()[i].get();
 		return nullptr;
 	};
-	CHECK_OR_EXIT(waitFor([factoryOption] { return factoryOption() != nullptr; }), 14);
+	CHECK_OR_EXIT(waitFor([factoryOption] { return factoryOption() != nullptr; }, 60s), 14);
 	clickWidget(factoryOption);
-	CHECK_OR_EXIT(waitFor([] { return isPlacementActive() && objMode == IOBJ_BUILD_SITE; }), 15);
+	// Placing starts once the option's form has gone: nothing but the world lies under the sweep.
+	CHECK_OR_EXIT(waitFor(
+	                  [] {
+		                  return isPlacementActive() && objMode == IOBJ_BUILD_SITE &&
+		                         widgGetFromID(psWScreen, IDINT_STATS_FORM) == nullptr;
+	                  },
+	                  60s),
+	              15);
 
 	// The blueprint is refused over the base's buildings and offered on free ground: the pointer sweeps the view
-	// until it has seen both; the first free spot is kept.
+	// from its middle outwards until it has seen both; the first free spot is kept.
+	std::vector<std::pair<int, int>> sweep;
+	for (int y = 140; y <= 440; y += 30)
+		for (int x = 160; x <= 560; x += 40)
+			sweep.emplace_back(x, y);
+	const auto fromMiddle = [](const std::pair<int, int> &p)
+	{ return (p.first - 360) * (p.first - 360) + (p.second - 290) * (p.second - 290); };
+	std::stable_sort(sweep.begin(), sweep.end(),
+	                 [fromMiddle](const auto &a, const auto &b) { return fromMiddle(a) < fromMiddle(b); });
 	int freeX = -1, freeY = -1;
 	bool blockedSeen = false;
-	for (int y = 140; y <= 440 && (freeX < 0 || !blockedSeen); y += 30)
-		for (int x = 160; x <= 560 && (freeX < 0 || !blockedSeen); x += 40)
+	for (const auto &[x, y] : sweep)
+	{
+		if (freeX >= 0 && blockedSeen)
+			break;
+		pointAt(x, y);
+		const Spot spot = spotUnderPointer();
+		if (spot.state == BUILD3D_BLOCKED && !blockedSeen)
 		{
-			moveTo(x, y);
-			const PlacementState state = onMain([] { return placementState; });
-			if (state == BUILD3D_BLOCKED && !blockedSeen)
-			{
-				blockedSeen = true;
-				screenshot(configDir, "play-blueprint-blocked");
-			}
-			else if (state == BUILD3D_PLACEABLE && freeX < 0)
-			{
-				freeX = x;
-				freeY = y;
-			}
+			blockedSeen = true;
+			screenshot(configDir, "play-blueprint-blocked");
 		}
+		else if (spot.state == BUILD3D_PLACEABLE && !spot.overWidget && freeX < 0)
+		{
+			freeX = x;
+			freeY = y;
+		}
+	}
 	CHECK_OR_EXIT(blockedSeen, 17);
 	CHECK_OR_EXIT(freeX >= 0, 18);
-	moveTo(freeX, freeY);
-	screenshot(configDir, "play-blueprint-free");
-	const std::set<uint32_t> before = onMain([] { return factoryIds(); });
-	clickAt(freeX, freeY);
+	// Back on the free spot, the click waits until the blueprint there is offered again.
+	pointAt(freeX, freeY);
 	CHECK_OR_EXIT(waitFor(
 	                  []
 	                  {
-		                  const DROID *t = firstTruck();
-		                  return (t->order.type == DORDER_BUILD || t->order.type == DORDER_LINEBUILD) &&
-		                         t->order.psStats &&
-		                         static_cast<const STRUCTURE_STATS *>(t->order.psStats)->type == REF_FACTORY;
-	                  }),
-	              19);
+		                  return placementState == BUILD3D_PLACEABLE && !widgMouseOverNonRootWidget(psWScreen) &&
+		                         lineDrag.status == DRAG_NONE;
+	                  },
+	                  60s),
+	              22);
+	screenshot(configDir, "play-blueprint-free");
+	const std::set<uint32_t> before = onMain([] { return factoryIds(); });
+	const uint32_t clickedAt = onMain([] { return gameTime; });
+	clickAt(freeX, freeY);
+	const auto ordered = [truck]
+	{
+		const DROID *t = truck();
+		return (t->order.type == DORDER_BUILD || t->order.type == DORDER_LINEBUILD) && t->order.psStats &&
+		       static_cast<const STRUCTURE_STATS *>(t->order.psStats)->type == REF_FACTORY;
+	};
+	if (!waitFor(ordered, 60s))
+	{
+		const auto what = onMain(
+		    [truck, clickedAt]
+		    {
+			    const DROID *t = truck();
+			    return "order " + std::to_string(t->order.type) + " selected " + std::to_string(t->selected) +
+			           " placement " + std::to_string(placementState) + " line " + std::to_string(lineDrag.status) +
+			           " interface " + std::to_string(intMode) + "/" + std::to_string(objMode) + " game time " +
+			           std::to_string(clickedAt) + " -> " + std::to_string(gameTime);
+		    });
+		fprintf(stderr, "no build order after the click: %s\n", what.c_str());
+		_exit(19);
+	}
 	screenshot(configDir, "play-ordered");
 
 	// The truck goes there and builds it: a new factory of the player stands finished.
@@ -177,9 +255,9 @@ void playDriver()
 	if (!waitFor([newFactory] { return newFactory()->status == SS_BUILT; }, 240s))
 	{
 		const auto where = onMain(
-		    [newFactory]
+		    [newFactory, truck]
 		    {
-			    const DROID *t = firstTruck();
+			    const DROID *t = truck();
 			    return std::to_string(t->order.type) + " action " + std::to_string(t->action) + " game time " +
 			           std::to_string(gameTime) + " built " + std::to_string(newFactory()->currentBuildPts);
 		    });
@@ -205,31 +283,16 @@ TEST(PlayWindowSession, DISABLED_Run)
 	const char *dir = getenv("VX_PLAYWINDOW_CONFIG");
 	ASSERT_TRUE(dir);
 	configDir = dir;
-	std::thread(
-	    []
-	    {
-		    playDriver();
-		    std::this_thread::sleep_for(60s);
-		    fprintf(stderr, "the program did not end\n");
-		    _exit(92);
-	    })
-	    .detach();
-	std::vector<std::string> args = {"vexmoor",     "--configdir=" + configDir, "--resolution=800x600",
-	                                 "--gfxbackend=opengl", "--nosound",        "--skirmish=playwindow.json"};
-	std::vector<char *> argv;
-	for (auto &a : args)
-		argv.push_back(a.data());
-	argv.push_back(nullptr);
-	_exit(realmain(int(args.size()), argv.data()));
+	runProgramWithDriver(playDriver, {"--skirmish=playwindow.json"});
 }
 
 TEST(PlayWindow, TheTruckIsClickedAFactoryPlacedFromTheBuildPanelAndBuilt)
 {
 	if (!getenv("DISPLAY"))
 		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
-	std::string root = (std::filesystem::temp_directory_path() / "vxplaywinXXXXXX").string();
-	ASSERT_NE(mkdtemp(root.data()), nullptr);
-	const std::string dir = root + "/config";
+	const SessionFolder folder("vxplaywin");
+	ASSERT_FALSE(folder.path().empty());
+	const std::string dir = folder.path() + "/config";
 	std::filesystem::create_directories(dir + "/shots");
 	std::filesystem::create_directories(dir + "/tests");
 	// Duel against one computer player; the local player plays by hand.
@@ -239,18 +302,10 @@ TEST(PlayWindow, TheTruckIsClickedAFactoryPlacedFromTheBuildPanelAndBuilt)
 	    << R"( "player_0": {"team": 0, "position": 0, "name": "Player"},)"
 	    << R"( "player_1": {"team": 1, "position": 1, "ai": "vexbot.js", "difficulty": "Easy"}})";
 	std::ofstream(dir + "/notifications.json") << R"({"notifications": {"campaignVideoNotification": {"skip": true}}})";
-	const pid_t pid = fork();
-	if (pid == 0)
-	{
-		setenv("VX_PLAYWINDOW_CONFIG", dir.c_str(), 1);
-		freopen((root + "/play.txt").c_str(), "w", stderr);
-		execl("/proc/self/exe", "vx_game_tests", "--gtest_filter=PlayWindowSession.DISABLED_Run",
-		      "--gtest_also_run_disabled_tests", static_cast<char *>(nullptr));
-		_exit(96);
-	}
-	EXPECT_EQ(waitChild(pid, 600), 0) << readFile(root + "/play.txt");
+	const std::string log = folder.path() + "/play.txt";
+	const pid_t pid = startSessionProcess("PlayWindowSession.DISABLED_Run", {{"VX_PLAYWINDOW_CONFIG", dir}}, log);
+	EXPECT_EQ(waitChild(pid, 600), 0) << readFile(log);
 	for (const char *shot : {"play-start", "play-truck-selected", "play-build-panel", "play-blueprint-blocked",
 	                         "play-blueprint-free", "play-ordered", "play-building", "play-factory-built"})
 		EXPECT_TRUE(std::filesystem::exists(dir + "/shots/" + shot + ".png")) << shot;
-	std::ofstream(std::filesystem::temp_directory_path() / "vx-playwindow-last.txt") << root << "\n";
 }

@@ -80,7 +80,7 @@ inline bool waitFor(const std::function<bool()> &condition, std::chrono::millise
 	return false;
 }
 
-#define CHECK_OR_EXIT(cond, code)                                                                                       \
+#define CHECK_OR_EXIT(cond, code)                                                                                      \
 	do                                                                                                                 \
 	{                                                                                                                  \
 		if (!(cond))                                                                                                   \
@@ -126,14 +126,15 @@ inline void waitFrames(uint32_t count)
 	CHECK_OR_EXIT(waitFor([start, count] { return frameGetFrameNumber() - start >= count; }, 60s), 93);
 }
 
-inline void push(SDL_Event event)
+// Pushes the event and waits until the program has run that many frames with it.
+inline void push(SDL_Event event, uint32_t frames = 2)
 {
 	static std::once_flag onlyPushed;
 	std::call_once(onlyPushed, [] { onMain([] { pushedinput::keepOnlyPushedInput(); }); });
 	pushedinput::markPushed(event);
 	event.common.timestamp = SDL_GetTicksNS();
 	SDL_PushEvent(&event);
-	waitFrames(2);
+	waitFrames(frames);
 }
 
 inline void clickAt(int x, int y, uint8_t button = SDL_BUTTON_LEFT)
@@ -152,7 +153,9 @@ inline void clickAt(int x, int y, uint8_t button = SDL_BUTTON_LEFT)
 		b.button.clicks = 1;
 		b.button.x = float(x);
 		b.button.y = float(y);
-		push(b);
+		// The release follows as soon as one frame has run with the button down: on a slow machine a few frames can
+		// pass two seconds, and a button held that long counts as held, not clicked.
+		push(b, down ? 1 : 2);
 	}
 }
 
