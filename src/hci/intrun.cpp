@@ -1,10 +1,9 @@
 // The interface's per-frame run: the screen, the interval functions, the key-injected button, the click
 // dispatch by mode and the orders of a finished building placement; and its drawing.
-#include "lib/ivis_opengl/screen.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/screen.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/widget/screen.h"
 #include "src/comms/console.h"
@@ -424,8 +423,9 @@ void intDisplayWidgets()
 	bool showRadar = false;
 	if (!gameUpdatePaused())
 	{
+		// The proximity messages show as the world view's blips; their buttons follow the blips as the screen is
+		// drawn below.
 		showRadar = radarVisible();
-		VX_NOT_BUILT_YET("proximity drawing with the interface");
 	}
 	if (std::shared_ptr<WIDGET> radar = getRadarWidget())
 	{

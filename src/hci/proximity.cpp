@@ -1,30 +1,44 @@
-// Proximity message buttons: one 9 x 9 form per proximity display of the selected player, drawn at the blip.
+// Proximity message buttons: one invisible 9 x 9 form per proximity display, kept over the message's blip.
 #include "src/hci/proximity.h"
 
 #include "lib/framework/debug.h"
-#include "lib/ivis_opengl/pieblitfunc.h"
-#include "lib/ivis_opengl/pietypes.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/widget/screen.h"
 #include "src/hci/interfacescreen.h"
 #include "src/mission/message.h"
 #include "src/objects/baseobject.h"
+#include "src/scene/markers.h"
+#include "src/scene/viewgrid.h"
 
 #include <algorithm>
 
 namespace
 {
+// The button draws nothing; it only sits over the blip of an unread message of the selected player that the
+// world view draws, so that a click on the blip reaches the interface.
 void displayProximityBlip(WIDGET *widget, int, int)
 {
 	const auto *display = static_cast<const PROXIMITY_DISPLAY *>(widget->userData);
-	if (display == nullptr || display->screenRadius == 0)
+	const MESSAGE *message = display ? display->psMessage : nullptr;
+	if (message == nullptr)
 	{
 		return;
 	}
-	// The button follows the blip the world view placed last.
-	const int x = static_cast<int>(display->screenX), y = static_cast<int>(display->screenY);
-	widget->setGeometry(x - 4, y - 4, 9, 9);
-	pie_FillRectColour(x - 3, y - 3, x + 4, y + 4, pal_RGBA(250, 220, 60, 255));
+	if (message->type != MSG_PROXIMITY)
+	{
+		debug(LOG_ERROR, "Invalid message type");
+	}
+	if (message->pViewData == nullptr || message->player != selectedPlayer || message->read)
+	{
+		return;
+	}
+	const Vector3i position = proximityPosition(display);
+	if (!worldPosInViewGrid(position.x, position.y))
+	{
+		return;
+	}
+	widget->setGeometry(int(display->screenX) - widget->width() / 2, int(display->screenY) - widget->height() / 2,
+	                    widget->width(), widget->height());
 }
 
 bool idInUse(uint32_t id)

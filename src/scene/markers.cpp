@@ -49,6 +49,17 @@ bool tileHoldsObject(uint32_t x, uint32_t y)
 }
 } // namespace
 
+Vector3i proximityPosition(const PROXIMITY_DISPLAY *p)
+{
+	const MESSAGE *m = p->psMessage;
+	if (!m)
+		return {};
+	if (p->type == PROX_DISP_OBJECT)
+		return m->psObj ? m->psObj->pos : Vector3i{};
+	const auto *prox = m->pViewData ? dynamic_cast<const VIEW_PROXIMITY *>(m->pViewData->pData.get()) : nullptr;
+	return prox ? Vector3i{int32_t(prox->x), int32_t(prox->y), int32_t(prox->z)} : Vector3i{};
+}
+
 void renderProximityMsg(PROXIMITY_DISPLAY *psProxDisp, const glm::mat4 &viewMatrix,
                         const glm::mat4 &perspectiveViewMatrix)
 {
@@ -108,9 +119,9 @@ void renderProximityMsg(PROXIMITY_DISPLAY *psProxDisp, const glm::mat4 &viewMatr
 	M = glm::rotate(M, angleToRadians(-CameraView.r.x), glm::vec3(1.f, 0.f, 0.f));
 	if (model)
 	{
-		const int frame = model->numFrames > 0 ? int(graphicsTimeModScaled(model->animInterval * model->numFrames,
-		                                                                   model->numFrames))
-		                                       : 0;
+		const int frame = model->numFrames > 0
+		                      ? int(graphicsTimeModScaled(model->animInterval * model->numFrames, model->numFrames))
+		                      : 0;
 		pie_Draw3DShape(model, frame, 0, pal_Colours[1], PIE_DRAW_ADDITIVE, 192, M, viewMatrix);
 	}
 	const glm::ivec2 screen = projectOrigin(perspectiveViewMatrix, M);

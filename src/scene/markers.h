@@ -5,6 +5,10 @@
 
 struct PROXIMITY_DISPLAY;
 struct FLAG_POSITION;
+struct Vector3i;
+
+// Where a proximity message points: its object, or the position in its view data (0, 0, 0 when it has neither).
+Vector3i proximityPosition(const PROXIMITY_DISPLAY *p);
 
 void renderProximityMsg(PROXIMITY_DISPLAY *psProxDisp, const glm::mat4 &viewMatrix,
                         const glm::mat4 &perspectiveViewMatrix);

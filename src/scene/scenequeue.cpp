@@ -9,8 +9,8 @@
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/piestate.h"
 #include "lib/netplay/netplayer.h"
-#include "src/display/component.h"
 #include "src/data/miscimd.h"
+#include "src/display/component.h"
 #include "src/display/effects.h"
 #include "src/droid/projectile.h"
 #include "src/map/mapgrid.h"
@@ -19,10 +19,10 @@
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/objects/objmem.h"
+#include "src/scene/atmos.h"
 #include "src/scene/beams.h"
 #include "src/scene/camera.h"
 #include "src/scene/display3d.h"
-#include "src/scene/atmos.h"
 #include "src/scene/featuredraw.h"
 #include "src/scene/markers.h"
 #include "src/scene/structuredraw.h"
@@ -77,18 +77,6 @@ const iIMDBaseShape *deliveryPointModel(const FLAG_POSITION *f)
 	return f->factoryType < NUM_FLAG_TYPES && f->factoryInc < MAX_FACTORY_FLAG_IMDS
 	           ? assemblyPointModels[f->factoryType][f->factoryInc]
 	           : nullptr;
-}
-
-// Where a proximity message points: its object, or the position in its view data.
-Vector3i proximityPosition(const PROXIMITY_DISPLAY *p)
-{
-	const MESSAGE *m = p->psMessage;
-	if (!m)
-		return {};
-	if (p->type == PROX_DISP_OBJECT)
-		return m->psObj ? m->psObj->pos : Vector3i{};
-	const auto *prox = m->pViewData ? dynamic_cast<const VIEW_PROXIMITY *>(m->pViewData->pData.get()) : nullptr;
-	return prox ? Vector3i{int32_t(prox->x), int32_t(prox->y), int32_t(prox->z)} : Vector3i{};
 }
 
 int32_t texturePageKey(const iIMDBaseShape *model)

@@ -20,7 +20,10 @@
 #include "lib/sdl/gfx_glue.h"
 #include "lib/sdl/inputstate.h"
 #include "lib/settings/vexmoorconfig.h"
+#include "lib/sound/audio.h"
+#include "lib/widget/paragraph.h"
 #include "lib/widget/screen.h"
+#include "src/comms/console.h"
 #include "src/data/availability.h"
 #include "src/data/init.h"
 #include "src/data/levelload.h"
@@ -31,15 +34,11 @@
 #include "src/hci/design.h"
 #include "src/hci/designwidgets.h"
 #include "src/hci/hci.h"
+#include "src/hci/hcisettings.h"
 #include "src/hci/ingameop.h"
+#include "src/hci/intelscreen.h"
 #include "src/hci/interfaceflags.h"
 #include "src/hci/optionsbutton.h"
-#include "lib/sound/audio.h"
-#include "src/hci/hcisettings.h"
-#include "src/hci/intelscreen.h"
-#include "src/mission/message.h"
-#include "src/mission/viewdata.h"
-#include "lib/widget/paragraph.h"
 #include "src/hci/radar.h"
 #include "src/hci/replaycontrols.h"
 #include "src/hci/research.h"
@@ -50,23 +49,26 @@
 #include "src/main/clparse.h"
 #include "src/main/loop.h"
 #include "src/map/mapgrid.h"
+#include "src/map/mapqueries.h"
+#include "src/mission/message.h"
 #include "src/mission/mission.h"
 #include "src/mission/missionlists.h"
 #include "src/mission/missionresult.h"
 #include "src/mission/scores.h"
+#include "src/mission/viewdata.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
 #include "src/save/loadsavedialog.h"
 #include "src/scene/camera.h"
-#include "src/screens/ingameoptions.h"
 #include "src/scene/display3d.h"
 #include "src/scene/vexcam.h"
-#include "src/stats/research.h"
+#include "src/screens/ingameoptions.h"
 #include "src/stats/propulsiontypes.h"
-#include "src/stats/template.h"
+#include "src/stats/research.h"
 #include "src/stats/researchcontrol.h"
+#include "src/stats/template.h"
 #include "src/structure/structuredef.h"
 
 #include <SDL3/SDL.h>
@@ -216,8 +218,8 @@ TEST_F(InterfaceGL, ClickTheTruckOpenTheBuildPanelByTheReticuleAndPlaceAStructur
 	chosen->isFavorite = false;
 	ASSERT_NE(starShot, nullptr);
 	const glm::ivec3 starCentre = pixel(*starShot, ox - 30 + 44 + 8, oy - 23 + 3 + 8);
-	EXPECT_GT(starCentre.x + starCentre.y + starCentre.z, 600) << starCentre.x << "," << starCentre.y << ","
-	                                                            << starCentre.z;
+	EXPECT_GT(starCentre.x + starCentre.y + starCentre.z, 600)
+	    << starCentre.x << "," << starCentre.y << "," << starCentre.z;
 	EXPECT_NE(pixel(*frame(), ox - 30 + 44 + 8, oy - 23 + 3 + 8), starCentre) << "no star once it is no favourite";
 	// Each option shows its structure's model, which turns while the pointer rests on the button.
 	deltaRealTime = 100;
@@ -660,6 +662,93 @@ TEST_F(InterfaceGL, AnAlertJustHeardFlashesOnTheRadarForFiveSeconds)
 	auto later = frame("hci-radar-alert-gone.png");
 	ASSERT_NE(later, nullptr);
 	EXPECT_EQ(blipArea(*later), blipArea(*quiet)) << "five seconds later the blip is gone";
+}
+
+// A proximity message's button lies unseen over the blip the world view draws, only while the message is the
+// selected player's, unread and in the drawn part of the world; a click on the blip opens the message.
+TEST_F(InterfaceGL, AProximityButtonLiesUnseenOverItsBlipAndAClickOnTheBlipOpensTheMessage)
+{
+	intShowInterfaceCall();
+	DROID *truck = firstTruck(0);
+	ASSERT_NE(truck, nullptr);
+	lookAt(map_coord(truck->pos.x), map_coord(truck->pos.y));
+	const int32_t nearX = truck->pos.x - 4 * 128, nearY = truck->pos.y - 6 * 128;
+	VIEWDATA sighting;
+	sighting.type = VIEW_PROX;
+	sighting.textMsg = {"Oil sighted to the east"};
+	auto payload = std::make_unique<VIEW_PROXIMITY>();
+	VIEW_PROXIMITY *where = payload.get();
+	where->x = uint32_t(nearX);
+	where->y = uint32_t(nearY);
+	where->z = uint32_t(map_Height(nearX, nearY));
+	where->proxType = 1;
+	sighting.pData = std::move(payload);
+	MESSAGE *message = addMessage(MSG_PROXIMITY, false, 0);
+	ASSERT_NE(message, nullptr);
+	message->pViewData = &sighting;
+	ASSERT_FALSE(apsProxDisp[0].empty());
+	PROXIMITY_DISPLAY *display = apsProxDisp[0].back();
+	WIDGET *button = widgGetFromID(psWScreen, display->buttonID);
+	ASSERT_NE(button, nullptr);
+
+	struct Case
+	{
+		const char *what;
+		bool read;
+		uint32_t player;
+		int32_t x;
+		bool follows;
+	};
+	const int32_t farX = std::min(nearX + 60 * 128, mapWidth * 128 - 64);
+	for (const Case &c :
+	     {Case{"shown", false, 0, nearX, true}, Case{"read", true, 0, nearX, false},
+	      Case{"another player's", false, 1, nearX, false}, Case{"outside the drawn tiles", false, 0, farX, false},
+	      Case{"shown again", false, 0, nearX, true}})
+	{
+		SCOPED_TRACE(c.what);
+		message->read = c.read;
+		message->player = c.player;
+		where->x = uint32_t(c.x);
+		button->setGeometry(0, 0, 9, 9);
+		frame();
+		frame();
+		ASSERT_GT(display->screenRadius, 0u) << "the blip was drawn";
+		const int centreX = button->x() + button->width() / 2, centreY = button->y() + button->height() / 2;
+		EXPECT_EQ(button->width(), 9);
+		EXPECT_EQ(button->height(), 9);
+		if (c.follows)
+		{
+			EXPECT_EQ(centreX, int(display->screenX));
+			EXPECT_EQ(centreY, int(display->screenY));
+		}
+		else
+		{
+			EXPECT_EQ(button->x(), 0);
+			EXPECT_EQ(button->y(), 0);
+		}
+	}
+
+	// The button adds nothing to the frame: hidden or shown, the blip looks the same.
+	const int blipX = int(display->screenX), blipY = int(display->screenY);
+	ASSERT_TRUE(blipX > 20 && blipX < W - 20 && blipY > 20 && blipY < H - 150) << blipX << "," << blipY;
+	auto shown = frame("hci-proximity-blip.png");
+	button->hide();
+	auto hidden = frame();
+	button->show();
+	ASSERT_NE(shown, nullptr);
+	ASSERT_NE(hidden, nullptr);
+	EXPECT_EQ(changedPixels(*shown, *hidden, blipX - 6, blipY - 6, blipX + 6, blipY + 6, 8), 0);
+
+	std::vector<std::string> console;
+	auto listener = std::make_shared<std::function<void(const ConsoleMessage &)>>([&console](const ConsoleMessage &m)
+	                                                                              { console.emplace_back(m.text); });
+	addConsoleMessageListener(listener);
+	click(blipX, blipY, "hci-proximity-opened.png");
+	removeConsoleMessageListener(listener);
+	EXPECT_TRUE(message->read);
+	EXPECT_NE(std::find(console.begin(), console.end(), "Oil sighted to the east"), console.end());
+	removeMessage(message, 0);
+	frame();
 }
 
 TEST_F(InterfaceGL, TheMessageViewStacksItsTextLinesOneBelowTheOther)
