@@ -32,6 +32,8 @@ APT_PACKAGES=(
   clang-14 libclang-rt-14-dev unicode-data
   # the tests' own HTTPS servers: TLS library and the tool that makes their certificate authority
   libssl-dev openssl
+  # the router daemon the port-mapping test starts in a network namespace of its own, and the tools that set it up
+  miniupnpd-nftables nftables iproute2 util-linux
   # encoders the generator of our own music and sounds calls (tools/make-game-sounds.py)
   vorbis-tools opus-tools
   # headers SDL3 builds against
