@@ -162,6 +162,16 @@ protected:
 	{
 		NETshutdownAll();
 		NetListing::TearDown();
+		lobby.reset();
+	}
+	// Lists the hosted game on a lobby of the tests' own, which gives it the id "game/1".
+	void listOnTestLobby()
+	{
+		lobby = std::make_unique<TestLobbyServer>(*authority);
+		ASSERT_TRUE(lobby->ok());
+		NETsetLobbyServerName(lobby->address());
+		ASSERT_TRUE(NETcreateLobbyListing(NetLobbyListingSetup()));
+		ASSERT_TRUE(pumpMainThreadTasksUntil([&] { return !NETgetLobbyGameId().empty(); }));
 	}
 	template <typename Result> Result whileHosting(const std::function<Result()> &peer)
 	{
@@ -187,16 +197,13 @@ protected:
 		return result;
 	}
 	uint16_t port = 0;
+	std::unique_ptr<TestLobbyServer> lobby;
 };
 } // namespace
 
 TEST_F(NetListingHost, TheGamePortAnswersTheConnectionCheckOfTheListingsLobbyOnly)
 {
-	TestLobbyServer lobby(*authority);
-	ASSERT_TRUE(lobby.ok());
-	NETsetLobbyServerName(lobby.address());
-	ASSERT_TRUE(NETcreateLobbyListing(NetLobbyListingSetup()));
-	ASSERT_TRUE(pumpMainThreadTasksUntil([&] { return !NETgetLobbyGameId().empty(); }));
+	ASSERT_NO_FATAL_FAILURE(listOnTestLobby());
 	ASSERT_EQ(NETgetLobbyGameId(), "game/1");
 
 	auto check = [](const std::string &token, size_t challengeLength) {
@@ -241,11 +248,7 @@ TEST_F(NetListingHost, TheGamePortAnswersTheConnectionCheckOfTheListingsLobbyOnl
 
 TEST_F(NetListingHost, DirectJoinsFollowTheHostsPolicyWhileListedAndLobbyJoinsTheLobbysVerdict)
 {
-	TestLobbyServer lobby(*authority);
-	ASSERT_TRUE(lobby.ok());
-	NETsetLobbyServerName(lobby.address());
-	ASSERT_TRUE(NETcreateLobbyListing(NetLobbyListingSetup()));
-	ASSERT_TRUE(pumpMainThreadTasksUntil([&] { return !NETgetLobbyGameId().empty(); }));
+	ASSERT_NO_FATAL_FAILURE(listOnTestLobby());
 
 	using O = LobbyHostDirectJoinOption;
 	struct
