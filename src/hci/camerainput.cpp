@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 int scrollDirLeftRight = 0;
 int scrollDirUpDown = 0;
@@ -55,7 +56,7 @@ bool rotActive = false;
 bool panActive = false;
 bool shaking = false;
 uint32_t shakeStart = 0, shakeDuration = 0;
-uint32_t nextZoomTime = 0;
+std::optional<uint32_t> lastZoomTime; // graphics time of the last zoom step
 bool fadeIn = false;
 
 int32_t degreesToAngle(double degrees)
@@ -341,9 +342,10 @@ bool screenShakeRunning()
 
 void zoomViewDistanceBy(int delta)
 {
-	if (cameraInputBlocked() || graphicsTime < nextZoomTime)
+	// Steps come at most every 20 ms; a clock that went back (a new game starts at zero) never blocks zooming.
+	if (cameraInputBlocked() || (lastZoomTime && graphicsTime >= *lastZoomTime && graphicsTime - *lastZoomTime < 20))
 		return;
-	nextZoomTime = graphicsTime + 20;
+	lastZoomTime = graphicsTime;
 	float target = (viewZoomIsActive() ? viewZoomTarget() : getViewDistance()) + float(delta);
 	if (!gInputManager().debugManager().debugMappingsAllowed())
 		target = std::clamp(target, 0.f, NETisReplayPlayback() ? 7000.f : 5000.f);

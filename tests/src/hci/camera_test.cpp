@@ -6,11 +6,13 @@
 #include <thread>
 
 #include "lib/gamelib/gtime.h"
+#include "lib/netplay/netplayer.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "src/hci/camerainput.h"
 #include "src/hci/hcisettings.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/viewzoom.h"
+#include "src/input/debugmappings.h"
 #include "src/map/mapgrid.h"
 #include "src/scene/camera.h"
 
@@ -128,6 +130,10 @@ TEST(CameraShake, AShakeRollsTheCameraByTheTableIgnoresASecondShakeAndEnds)
 
 TEST(CameraZoom, ZoomingBeyondTheLimitIsClampedAndStepsComeAtMostEvery20Ms)
 {
+	// The limit holds while debug mode is off: player 0 is a human who has not asked for it.
+	const bool wasAllocated = NetPlay.players[0].allocated;
+	NetPlay.players[0].allocated = true;
+	debugInputManager().setPlayerWantsDebugMappings(0, false);
 	intMode = INT_NORMAL;
 	graphicsTime = 100000;
 	setViewDistance(4900.f);
@@ -141,6 +147,14 @@ TEST(CameraZoom, ZoomingBeyondTheLimitIsClampedAndStepsComeAtMostEvery20Ms)
 	graphicsTime += 100000;
 	scrollWorldView();
 	EXPECT_NEAR(getViewDistance(), 3000.f, 1.f);
+	// A new game starts its clock at zero: the last game's steps do not hold zooming back.
+	graphicsTime = 50;
+	zoomViewDistanceBy(-500);
+	EXPECT_NEAR(viewZoomTarget(), 2500.f, 1.f);
+	graphicsTime += 100000;
+	scrollWorldView();
 	graphicsTime = 0;
+	NetPlay.players[0].allocated = wasAllocated;
+	debugInputManager().setPlayerWantsDebugMappings(0, false);
 }
 } // namespace
