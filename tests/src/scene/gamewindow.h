@@ -9,6 +9,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/gfx_backend.h"
 #include "lib/sdl/gfx_glue.h"
+#include "lib/sound/audio.h"
 #include "src/data/init.h"
 #include "src/data/levelload.h"
 #include "src/data/levels.h"
@@ -96,6 +97,8 @@ public:
 	// Releases what `openWindow` made; the level and the renderer's level data go first, by the caller.
 	static void closeWindow()
 	{
+		// The sound the system start-up opened closes too: a later test in the process would load real sounds.
+		audio_Shutdown();
 		if (gfx_api::context::isInitialized())
 			screen_Shutdown();
 		gfx_api::context::shutdownContext();
