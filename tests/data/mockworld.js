@@ -46,7 +46,8 @@ function mockCheck(cond, what) { if (!cond) { world.errors.push(what); } return 
 
 function mockAddStruct(player, id, x, y, status) {
 	var o = {id: world.nextId++, type: STRUCTURE, player: player, name: id, stat: id, x: x, y: y,
-		status: status === undefined ? BUILT : status, stattype: STRUCTURE_KINDS[id], modules: 0, health: 100, busy: 0};
+		status: status === undefined ? BUILT : status, stattype: STRUCTURE_KINDS[id], modules: 0, health: 100, busy: 0,
+		canHitAir: id === "AASite-SkyLance"};
 	world.objects.push(o);
 	return o;
 }

@@ -127,6 +127,43 @@ TEST(GameScripts, ComputerPlayerOfTheLocalSlotRunsThroughTheExtraScript)
 	EXPECT_EQ(s["errors"], json::array()) << s.dump();
 }
 
+// Tanks cannot shoot an aircraft in flight, and a crowd of them below keeps it from landing: when an enemy has
+// nothing left but aircraft, the computer player raises anti-air beneath them, once.
+TEST(GameScripts, ComputerPlayerRaisesAntiAirUnderAnEnemysLastAircraft)
+{
+	struct Case
+	{
+		const char *name;
+		const char *enemy; // what player 1 has left besides an aircraft at 40,40
+		int sitesThere;
+	};
+	const Case cases[] = {
+	    {"only the aircraft", "", 1},
+	    {"a tank too", "mockAddUnit(1, DROID_WEAPON, 30, 30);", 0},
+	    {"a factory too", "mockAddStruct(1, 'A0LightFactory', 36, 40);", 0},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		ScriptRun run;
+		run.eval(std::string("me = 0; difficulty = HARD;") + twoBases +
+		             "enableStructure('AASite-SkyLance', 0);"
+		             "for (var i = 0; i < 2; ++i) { mockAddUnit(0, DROID_CONSTRUCT, 9, 10 + i); }"
+		             "mockLive().forEach(function (o) { if (o.player === 1) { mockKill(o.id); } });"
+		             "mockAddUnit(1, DROID_WEAPON, 40, 40).vtol = true;" +
+		             c.enemy,
+		         "setup");
+		run.load("mp/multiplay/skirmish/vexbot.js");
+		run.eval("eventStartLevel(); for (var i = 0; i < 60; ++i) { mockStep(500); }"
+		         "world.calls.sitesThere = mockLive().filter(function (o) { return o.player === 0 &&"
+		         "  o.stat === 'AASite-SkyLance' && Math.abs(o.x - 40) <= 5 && Math.abs(o.y - 40) <= 5; }).length;",
+		         "run");
+		const json s = run.summary();
+		EXPECT_EQ(calls(s, "sitesThere"), c.sitesThere) << s.dump();
+		EXPECT_EQ(s["errors"], json::array()) << s.dump();
+	}
+}
+
 struct RulesCase
 {
 	const char *name;

@@ -234,7 +234,13 @@ function construct(v) {
 		++oilTrucks;
 	}
 
+	var antiAirSent = false;
 	idle.forEach(function (truck) {
+		// An enemy left with nothing but aircraft is out of the tanks' reach: anti-air goes up beneath them.
+		if (!antiAirSent && buildAntiAirUnder(v, truck)) {
+			antiAirSent = true;
+			return;
+		}
 		// A generator takes four derricks: always have room for the next one.
 		if (generators.length * 4 < derricks.length + 1 && buildNear(truck, GENERATOR_ID, baseX, baseY)) {
 			generators.push(truck);
@@ -346,6 +352,33 @@ function spendSurplus(v, truck, power, derricks) {
 		}
 	}
 	return false;
+}
+
+// The aircraft of an enemy who has no structure and no other unit left, or null.
+function lastAircraft(v) {
+	for (var p = 0; p < maxPlayers; ++p) {
+		if (!isEnemy(p) || v.structs(p).length > 0) {
+			continue;
+		}
+		var units = v.droids(p);
+		if (units.length > 0 && units.every(function (u) { return isVTOL(u); })) {
+			return units[0];
+		}
+	}
+	return null;
+}
+
+// One anti-air site within reach of such aircraft: ground weapons cannot hit them while they fly, and a crowd
+// of tanks below keeps them from landing.
+function buildAntiAirUnder(v, truck) {
+	var aircraft = lastAircraft(v);
+	if (aircraft === null) {
+		return false;
+	}
+	var covered = v.structs(me).some(function (s) {
+		return s.canHitAir && dist(s.x, s.y, aircraft.x, aircraft.y) <= 5;
+	});
+	return !covered && buildNear(truck, AA_ID, aircraft.x, aircraft.y);
 }
 
 function enemyHasAir() {
