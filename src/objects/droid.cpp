@@ -17,6 +17,7 @@
 #include "objects/objdebug.h"
 #include "objects/objexternal.h"
 #include "objects/objmem.h"
+#include "objects/synclinewriter.h"
 #include "stats/stats.h"
 
 DROID::DROID(uint32_t id, unsigned player) : BASE_OBJECT(OBJ_DROID, id, player)
@@ -290,70 +291,6 @@ void checkDroid(const DROID *droid, const char *location, const char *function, 
 		              "CHECK_DROID: Bad last fired time for turret %u", i);
 	}
 }
-
-namespace
-{
-// Builds one sync line without printf: the per-unit line is written several times per unit and tick. Each piece is
-// written whole while the line is not yet past its limit; finish() cuts it to the limit.
-class SyncLineWriter
-{
-public:
-	template <size_t N> void text(const char (&s)[N])
-	{
-		static_assert(N - 1 <= SLACK);
-		if (used <= SYNC_LINE_MAX)
-		{
-			std::memcpy(buffer + used, s, N - 1);
-			used += N - 1;
-		}
-	}
-	void ch(char c)
-	{
-		if (used <= SYNC_LINE_MAX)
-		{
-			buffer[used++] = c;
-		}
-	}
-	void num(int64_t value)
-	{
-		if (used <= SYNC_LINE_MAX)
-		{
-			used = size_t(std::to_chars(buffer + used, std::end(buffer), value).ptr - buffer);
-		}
-	}
-	void hex(uint32_t value)
-	{
-		if (used <= SYNC_LINE_MAX)
-		{
-			char *const start = buffer + used;
-			char *const end = std::to_chars(start, std::end(buffer), value, 16).ptr;
-			for (char *p = start; p < end; ++p)
-			{
-				*p = *p >= 'a' ? char(*p - 'a' + 'A') : *p;
-			}
-			used = size_t(end - buffer);
-		}
-	}
-	void pair(int64_t a, int64_t b)
-	{
-		ch('(');
-		num(a);
-		ch(',');
-		num(b);
-		ch(')');
-	}
-	const char *finish()
-	{
-		buffer[std::min(used, SYNC_LINE_MAX)] = '\0';
-		return buffer;
-	}
-
-private:
-	static constexpr size_t SLACK = 24; // the longest piece: a 64-bit number or a field name
-	char buffer[SYNC_LINE_MAX + 1 + SLACK];
-	size_t used = 0;
-};
-} // namespace
 
 namespace
 {

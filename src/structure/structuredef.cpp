@@ -2,9 +2,11 @@
 #include "structure/structuredef.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "objects/objdebug.h"
 #include "objects/objexternal.h"
+#include "objects/synclinewriter.h"
 #include "stats/research.h"
 #include "stats/template.h"
 
@@ -94,6 +96,58 @@ void checkStructure(const STRUCTURE *psStructure, const char *location, const ch
 	}
 }
 
+namespace
+{
+// The format of a structure's sync line. Its record keeps the values the format takes, as 32-bit numbers in the
+// format's order, under the format's own text: the checksum is the one the formatted line would give.
+constexpr char kStructureSyncFormat[] =
+    "%c structure%d = p%d;pos(%d,%d,%d),status%d,type%d,%c%.0d,bld%d,body%d";
+
+struct StructureSyncRecord
+{
+	int32_t mark, id, player, pos[3], status, type, letter, number, built, body;
+};
+static_assert(sizeof(StructureSyncRecord) == 12 * sizeof(int32_t));
+
+size_t writeStructureSyncLine(const void *payload, char *text)
+{
+	StructureSyncRecord r;
+	std::memcpy(&r, payload, sizeof(r));
+	SyncLineWriter w;
+	w.ch(char(r.mark));
+	w.text(" structure");
+	w.num(r.id);
+	w.text(" = p");
+	w.num(r.player);
+	w.text(";pos(");
+	w.num(r.pos[0]);
+	w.ch(',');
+	w.num(r.pos[1]);
+	w.ch(',');
+	w.num(r.pos[2]);
+	w.text("),status");
+	w.num(r.status);
+	w.text(",type");
+	w.num(r.type);
+	w.ch(',');
+	w.ch(char(r.letter));
+	if (r.number != 0) // "%.0d" writes nothing for zero
+	{
+		w.num(r.number);
+	}
+	w.text(",bld");
+	w.num(r.built);
+	w.text(",body");
+	w.num(r.body);
+	const char *line = w.finish();
+	const size_t length = std::strlen(line);
+	std::memcpy(text, line, length + 1);
+	return length;
+}
+
+constexpr SyncRecordType kStructureSyncRecord{kStructureSyncFormat, writeStructureSyncLine};
+} // namespace
+
 void _syncDebugStructure(const char *function, const STRUCTURE *psStructure, char ch)
 {
 	if (psStructure->type != OBJ_STRUCTURE)
@@ -123,10 +177,18 @@ void _syncDebugStructure(const char *function, const STRUCTURE *psStructure, cha
 		letter = '+';
 		number = int(psFunction->repairFacility.psObj->id);
 	}
-	syncLogLine(function, "%c structure%d = p%d;pos(%d,%d,%d),status%d,type%d,%c%.0d,bld%d,body%d", ch,
-	            int(psStructure->id), int(psStructure->player), psStructure->pos.x, psStructure->pos.y,
-	            psStructure->pos.z, int(psStructure->status), int(kind), letter, number,
-	            int(psStructure->currentBuildPts), int(psStructure->body));
+	// The values as the format's conversions take them: characters and numbers alike as int.
+	const StructureSyncRecord r{ch,
+	                            int(psStructure->id),
+	                            int(psStructure->player),
+	                            {psStructure->pos.x, psStructure->pos.y, psStructure->pos.z},
+	                            int(psStructure->status),
+	                            int(kind),
+	                            letter,
+	                            number,
+	                            int(psStructure->currentBuildPts),
+	                            int(psStructure->body)};
+	syncLogRecord(function, kStructureSyncRecord, &r, sizeof(r));
 }
 
 StructureBounds structureStatsBounds(const STRUCTURE_STATS *stats, int32_t x, int32_t y, uint16_t direction)
