@@ -169,28 +169,23 @@ bool PointTree::collectRuns(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
 	{
 		return true;
 	}
-	const uint32_t cx0 = (std::max(x0, cellOriginX) - cellOriginX) >> CELL_SHIFT;
-	const uint32_t cx1 = (std::min(x1, cellLastX) - cellOriginX) >> CELL_SHIFT;
-	const uint32_t cy0 = (std::max(y0, cellOriginY) - cellOriginY) >> CELL_SHIFT;
-	const uint32_t cy1 = (std::min(y1, cellLastY) - cellOriginY) >> CELL_SHIFT;
-	constexpr uint32_t SIDE = (1u << CELL_SHIFT) - 1;
-	for (uint32_t cy = cy0; cy <= cy1; ++cy)
+	// In whole cells counted from zero at biased coordinate zero.
+	const CellWalk walk{std::max(x0, cellOriginX) >> CELL_SHIFT, std::max(y0, cellOriginY) >> CELL_SHIFT,
+	                    std::min(x1, cellLastX) >> CELL_SHIFT,   std::min(y1, cellLastY) >> CELL_SHIFT,
+	                    x0, y0, x1, y1};
+	// Taken row by row, then put in key order, which is the order of their runs.
+	for (uint32_t cy = walk.cy0; cy <= walk.cy1; ++cy)
 	{
-		const uint32_t lowY = cellOriginY + (cy << CELL_SHIFT);
-		const bool rowsInside = y0 <= lowY && lowY + SIDE <= y1;
-		const auto *row = cells.data() + size_t(cy) * cellColumns;
-		for (uint32_t cx = cx0; cx <= cx1; ++cx)
+		for (uint32_t cx = walk.cx0; cx <= walk.cx1; ++cx)
 		{
-			const auto &cell = row[cx];
-			if (cell.first == cell.second)
-			{
-				continue;
-			}
-			const uint32_t lowX = cellOriginX + (cx << CELL_SHIFT);
-			runs.push_back({cell.first, cell.second, rowsInside && x0 <= lowX && lowX + SIDE <= x1});
+			addCell(walk, cx, cy);
 		}
 	}
-	// Cells follow each other in key order exactly as their runs do in the sorted points.
+	if (runs.size() > 16)
+	{
+		std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.begin < b.begin; });
+		return true;
+	}
 	for (size_t i = 1; i < runs.size(); ++i)
 	{
 		const Run r = runs[i];
@@ -202,6 +197,19 @@ bool PointTree::collectRuns(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
 		runs[j] = r;
 	}
 	return true;
+}
+
+inline void PointTree::addCell(const CellWalk &walk, uint32_t cx, uint32_t cy)
+{
+	const auto &cell =
+	    cells[size_t(cy - (cellOriginY >> CELL_SHIFT)) * cellColumns + (cx - (cellOriginX >> CELL_SHIFT))];
+	if (cell.first != cell.second)
+	{
+		constexpr uint32_t SIDE = (1u << CELL_SHIFT) - 1;
+		const uint32_t lowX = cx << CELL_SHIFT, lowY = cy << CELL_SHIFT;
+		runs.push_back({cell.first, cell.second,
+		                walk.x0 <= lowX && lowX + SIDE <= walk.x1 && walk.y0 <= lowY && lowY + SIDE <= walk.y1});
+	}
 }
 
 PointTree::ResultVector &PointTree::query(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY)

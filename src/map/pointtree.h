@@ -36,8 +36,16 @@ private:
 		bool whole;
 	};
 
+	// The cells a rectangle meets (in cells counted from biased zero) and the rectangle itself.
+	struct CellWalk
+	{
+		uint32_t cx0, cy0, cx1, cy1;
+		uint32_t x0, y0, x1, y1;
+	};
+
 	ResultVector &queryRect(Filter *filter, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY);
 	void buildCells();
+	void addCell(const CellWalk &walk, uint32_t cx, uint32_t cy);
 	bool collectRuns(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1);
 
 	std::vector<std::pair<uint64_t, void *>> points;
