@@ -71,6 +71,20 @@ struct pipeline_state_helper<rasterizer, primitive, index, std::tuple<UniformBlo
 	// True when the pipeline in use was built without fault (after `use`).
 	bool usable() const { return current && !current->broken; }
 
+	// Rebuilds this description's pipeline in place, its shaders read again: the handle the drawing code holds
+	// stays valid. Whether the new build worked.
+	bool recompile()
+	{
+		pipeline_state_object *&handle = current != nullptr ? current : replacement;
+		pipeline_state_object *rebuilt = context::get().build_pipeline(handle, create_info());
+		if (rebuilt != handle)
+		{
+			delete handle; // a backend that hands out a new handle for the same place
+			handle = rebuilt;
+		}
+		return handle != nullptr && !handle->broken;
+	}
+
 	// Swaps in a working replacement (never a broken one) and binds the pipeline in use.
 	void use()
 	{

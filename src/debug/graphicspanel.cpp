@@ -3,7 +3,6 @@
 #include "src/debug/debuggerpanels.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/imd.h"
 #include "lib/ivis_opengl/piedraw.h"
@@ -13,10 +12,12 @@
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/dropdown.h"
 #include "lib/widget/screen.h"
+#include "src/display/faction.h"
 #include "src/map/lighting.h"
 #include "src/map/mapgrid.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
+#include "src/scene/terrain.h"
 #include "src/scene/terrainquality.h"
 #include "src/stats/stats.h"
 #include "src/structure/structuredef.h"
@@ -156,10 +157,25 @@ void collectDroidModels(std::set<iIMDBaseShape *> &models, const DROID &droid)
 	}
 }
 
+// A model and the one its owner's faction draws in its place, when the faction has one.
+void addModelAndFactionSubstitute(std::set<iIMDBaseShape *> &models, iIMDBaseShape *model, const FACTION &faction)
+{
+	if (model == nullptr)
+	{
+		return;
+	}
+	addModel(models, model);
+	if (const auto substitute = factionModelReplacement(faction, model->filename))
+	{
+		addModel(models, modelGet(*substitute));
+	}
+}
+
 void collectStructureModels(std::set<iIMDBaseShape *> &models, const STRUCTURE &structure)
 {
 	const STRUCTURE_STATS *stats = structure.pStructureType;
-	addModel(models, structure.sDisplay.imd);
+	const FACTION &faction = *playerFaction(structure.player);
+	addModelAndFactionSubstitute(models, structure.sDisplay.imd, faction);
 	if (stats == nullptr)
 	{
 		return;
@@ -167,11 +183,7 @@ void collectStructureModels(std::set<iIMDBaseShape *> &models, const STRUCTURE &
 	const bool wallLike = stats->type == REF_WALL || stats->type == REF_WALLCORNER || stats->type == REF_GATE;
 	if (!wallLike && stats->type != REF_DEFENSE)
 	{
-		addModel(models, stats->pBaseIMD);
-	}
-	if (structure.sDisplay.imd != nullptr || (!wallLike && stats->pBaseIMD != nullptr))
-	{
-		VX_NOT_BUILT_YET("faction substitutes of structure models");
+		addModelAndFactionSubstitute(models, stats->pBaseIMD, faction);
 	}
 	if (wallLike)
 	{
@@ -304,7 +316,7 @@ std::shared_ptr<VxGraphicsPanel> VxGraphicsPanel::make()
 	    [done]
 	    {
 		    debug(LOG_INFO, "Recompiling terrainCombined");
-		    VX_NOT_BUILT_YET("rebuilding one shader pipeline in place");
+		    recompileTerrainCombinedPipeline();
 		    done();
 	    },
 	    previous);
@@ -313,7 +325,7 @@ std::shared_ptr<VxGraphicsPanel> VxGraphicsPanel::make()
 	    [done]
 	    {
 		    debug(LOG_INFO, "Recompiling water");
-		    VX_NOT_BUILT_YET("rebuilding one shader pipeline in place");
+		    recompileWaterPipeline();
 		    done();
 	    },
 	    previous);

@@ -33,5 +33,9 @@ const glm::mat4 &getTerrainLightmapMatrix();
 void renderTerrainFrame(const glm::mat4 &perspectiveViewMatrix, const glm::mat4 &viewMatrix, const glm::vec3 &cameraPos,
                         const glm::vec3 &sunPos, const ShadowCascadesInfo &shadowCascades);
 void renderTerrainDepthMap(const glm::mat4 &cascadeMatrix);
+// Rebuild in place, from the shader files, the pipeline that draws the ground (or the water) at the current terrain
+// quality; nothing without a renderer.
+void recompileTerrainCombinedPipeline();
+void recompileWaterPipeline();
 void drawWater(const glm::mat4 &perspectiveViewMatrix, const glm::mat4 &viewMatrix, const glm::vec3 &cameraPos,
                const glm::vec3 &sunPos, const ShadowCascadesInfo &shadowCascades);

@@ -436,6 +436,42 @@ void renderTerrainFrame(const glm::mat4 &perspectiveViewMatrix, const glm::mat4 
 	}
 }
 
+void recompileTerrainCombinedPipeline()
+{
+	if (!context::isInitialized())
+		return;
+	switch (currentTerrainShaderQuality())
+	{
+	case CLASSIC:
+		CombinedPSO<REND_MODE::blend_alpha, SHADER_TERRAIN_COMBINED_CLASSIC>::instance().recompile();
+		break;
+	case MEDIUM:
+		CombinedPSO<REND_MODE::blend_none, SHADER_TERRAIN_COMBINED_MEDIUM>::instance().recompile();
+		break;
+	case HIGH_QUALITY:
+		CombinedPSO<REND_MODE::blend_none, SHADER_TERRAIN_COMBINED_HIGH>::instance().recompile();
+		break;
+	}
+}
+
+void recompileWaterPipeline()
+{
+	if (!context::isInitialized())
+		return;
+	switch (currentTerrainShaderQuality())
+	{
+	case CLASSIC:
+		ClassicWaterPSO::instance().recompile();
+		break;
+	case MEDIUM:
+		NormalWaterPSO::instance().recompile();
+		break;
+	case HIGH_QUALITY:
+		HighWaterPSO::instance().recompile();
+		break;
+	}
+}
+
 void drawWater(const glm::mat4 &perspectiveViewMatrix, const glm::mat4 &viewMatrix, const glm::vec3 &cameraPos,
                const glm::vec3 &sunPos, const ShadowCascadesInfo &shadowCascades)
 {

@@ -215,3 +215,45 @@ TEST_F(ScriptDebuggerGL, AContextsGlobalsAreReadItsCommandRunAndItsTimerAndLabel
 	          brightPixels(*mainShot, wx + 15, wy + 78, wx + 300, wy + 102));
 	PHYSFS_unmount(files.c_str());
 }
+
+// The Graphics tab rebuilds the ground's and the water's pipelines in place: each button logs its lines, and the
+// game's next frames draw the ground beside the window as before.
+TEST_F(ScriptDebuggerGL, TheGraphicsTabRebuildsTheGroundAndWaterPipelinesInPlace)
+{
+	LogCapture log;
+	frame();
+	if (!jsDebugIsOpen())
+		kf_ChooseOptions();
+	auto window = openScriptDebugger();
+	ASSERT_NE(window, nullptr);
+	chooseTab(VXScriptDebugger::Graphics);
+	auto panel = std::dynamic_pointer_cast<VxGraphicsPanel>(window->currentPanelWidget);
+	ASSERT_NE(panel, nullptr);
+	const auto buttonNamed = [&](const std::string &text) -> W_BUTTON *
+	{
+		for (const auto &child : panel->children())
+			if (auto button = std::dynamic_pointer_cast<W_BUTTON>(child); button && button->pText == text)
+				return button.get();
+		return nullptr;
+	};
+	const auto before = frame("debugger-graphics.png");
+	// The ground below the window, left of the radar.
+	const int top = window->absolutePosY() + window->height() + 2, right = 400;
+	ASSERT_LT(top, H - 20) << "the window leaves some of the ground in view";
+	for (const char *kind : {"terrainCombined", "water"})
+	{
+		W_BUTTON *button = buttonNamed(std::string("Recompile ") + kind);
+		ASSERT_NE(button, nullptr) << kind;
+		log.lines.clear();
+		clickOn(*button);
+		EXPECT_TRUE(log.contains(std::string("Recompiling ") + kind)) << kind;
+		EXPECT_TRUE(log.contains("Done")) << kind;
+	}
+	frame();
+	const auto after = frame("debugger-graphics-recompiled.png");
+	ASSERT_NE(after, nullptr);
+	EXPECT_LT(changedPixels(*before, *after, 0, top, right, H, 40), right * (H - top) / 50)
+	    << "the rebuilt pipelines draw the ground as before";
+	jsDebugClose();
+	frame();
+}

@@ -3,12 +3,14 @@
 // game's objects.
 #include "tests/src/script/script_fixture.h"
 
+#include "lib/ivis_opengl/imd.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/widget/dropdown.h"
 #include "lib/widget/editbox.h"
 #include "lib/widget/screen.h"
 #include "lib/widget/table.h"
 #include "src/debug/debuggerpanels.h"
+#include "src/display/faction.h"
 #include "src/map/mapgrid.h"
 #include "src/mission/message.h"
 #include "src/stats/stats.h"
@@ -471,4 +473,58 @@ TEST_F(ScriptDebuggerTest, RotatingTheSunTwentyTimesComesBackToTheStart)
 	EXPECT_NEAR(sun.x, start.x, 0.1f);
 	EXPECT_FLOAT_EQ(sun.y, start.y);
 	EXPECT_NEAR(sun.z, start.z, 0.1f);
+}
+
+// Reloading a selected building reloads its model and base plate and, for a player of a faction that draws its own
+// buildings, the faction's models standing in for them; a defence has no base plate to reload.
+TEST_F(ScriptDebuggerTest, ReloadingASelectedBuildingTakesTheModelsItsOwnersFactionDrawsInstead)
+{
+	const auto model = [](const char *name)
+	{
+		auto level = std::make_unique<iIMDShape>();
+		level->modelName = name;
+		return modelRegister(std::move(level));
+	};
+	iIMDBaseShape *building = model("blhq.pie");
+	iIMDBaseShape *plate = model("blbhq.pie");
+	model("blhq_nex.pie");
+	model("blbhq_nex.pie");
+	STRUCTURE_STATS stats;
+	stats.pBaseIMD = plate;
+	STRUCTURE *hq = makeStructure(0, &stats);
+	hq->sDisplay.imd = building;
+	hq->selected = true;
+	const uint8_t savedFaction = NetPlay.players[0].faction;
+	struct Case
+	{
+		STRUCTURE_TYPE type;
+		FactionID faction;
+		std::set<std::string> reloaded;
+	};
+	const Case cases[] = {
+	    {REF_HQ, FACTION_NORMAL, {"blhq.pie", "blbhq.pie"}},
+	    {REF_HQ, FACTION_NEXUS, {"blhq.pie", "blbhq.pie", "blhq_nex.pie", "blbhq_nex.pie"}},
+	    {REF_HQ, FACTION_COLLECTIVE, {"blhq.pie", "blbhq.pie"}}, // its own models are not loaded
+	    {REF_DEFENSE, FACTION_NEXUS, {"blhq.pie", "blhq_nex.pie"}},
+	};
+	for (const Case &c : cases)
+	{
+		stats.type = c.type;
+		NetPlay.players[0].faction = c.faction;
+		LogCapture capture;
+		debugReloadSelectedObjectDisplayModels();
+		std::set<std::string> reloaded;
+		for (const auto &line : capture.lines)
+		{
+			const auto at = line.text.find("Reloading: ");
+			if (at != std::string::npos)
+			{
+				std::string name = line.text.substr(at + 11);
+				reloaded.insert(name.substr(0, name.find_first_of("\r\n")));
+			}
+		}
+		EXPECT_EQ(reloaded, c.reloaded) << "faction " << int(c.faction) << ", kind " << int(c.type);
+	}
+	NetPlay.players[0].faction = savedFaction;
+	hq->selected = false;
 }
