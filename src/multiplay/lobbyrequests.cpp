@@ -477,18 +477,25 @@ bool playersCanCheckReady()
 		return true;
 	if (lockedOptions().readybeforefull && hasOpenPlayerSlot())
 		return false;
-	int smallest = MAX_PLAYERS, largest = 0;
+	return commonSideOfPlayerSlots(-1) == -1;
+}
+
+int commonSideOfPlayerSlots(int excludedSlot)
+{
+	int common = MAX_PLAYERS;
 	const bool teams = game.alliance == ALLIANCES_TEAMS || game.alliance == ALLIANCES_UNSHARED;
 	for (unsigned slot = 0; slot < game.maxPlayers && slot < NetPlay.players.size(); ++slot)
 	{
 		const PLAYER &p = NetPlay.players[slot];
-		if (p.isSpectator || !(p.allocated || p.ai >= 0))
+		if (static_cast<int>(slot) == excludedSlot || p.isSpectator || !(p.allocated || p.ai >= 0))
 			continue;
 		const int side = teams ? p.team : static_cast<int>(slot);
-		smallest = std::min(smallest, side);
-		largest = std::max(largest, side);
+		if (common == MAX_PLAYERS)
+			common = side;
+		else if (side != common)
+			return -1;
 	}
-	return smallest == -1 || (smallest != largest && smallest != MAX_PLAYERS);
+	return common;
 }
 
 bool playersShouldCheckReadyNow()

@@ -38,6 +38,9 @@ unsigned assignHumanPlayerPositions();
 
 // Whether a player slot may be ready now, and whether players are expected to check ready.
 bool playersCanCheckReady();
+// The side (team under team alliances, else slot) every occupied player slot but the excluded one shares; 11 when
+// none is occupied, -1 when they differ. -1 excludes no slot.
+int commonSideOfPlayerSlots(int excludedSlot);
 bool playersShouldCheckReadyNow();
 // Starts or stops the not-ready accounting when the value the caller saw before its change differs from now.
 void handlePossiblePlayersShouldCheckReadyChange(bool previousPlayersShouldCheckReady);

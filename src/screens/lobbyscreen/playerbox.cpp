@@ -1,7 +1,6 @@
 // The lobby's player box: rows laid out by position, the chooser frame over it and the slot tests choosers share.
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/imagedraw.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
@@ -19,6 +18,7 @@
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
 #include "src/save/saveload.h"
+#include "src/screens/lobbyscreen/blindwaitingroom.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
 #include "src/screens/lobbyscreen/playerrow.h"
 #include "src/screens/lobbyscreen/roommessages.h"
@@ -31,6 +31,12 @@
 namespace
 {
 constexpr unsigned kDisplayedSlots = MAX_CONNECTED_PLAYERS;
+
+// A client of a blind game with the simple lobby sees the waiting room instead of the player list.
+bool showsBlindWaitingRoom()
+{
+	return (game.blindMode == BLIND_LOBBY_SIMPLE_LOBBY || game.blindMode == BLIND_GAME_SIMPLE_LOBBY) && !NetPlay.isHost;
+}
 
 bool isOpenSpectatorSlot(unsigned slot)
 {
@@ -189,6 +195,11 @@ std::shared_ptr<W_FORM> addInlineChooserBlueForm(const std::shared_ptr<W_SCREEN>
 
 int VxMultiplayerOptionsTitleUI::playerRowY0(unsigned slot) const
 {
+	if (showsBlindWaitingRoom())
+	{
+		auto room = widgFormGetFromID(frontendScreen()->psForm, MULTIOP_BLIND_WAITING_ROOM);
+		return room ? room->y() + getVxPlayerBlindWaitingRoomPlayerRowY0(room) : -1;
+	}
 	if (slot >= playerRows.size())
 		return -1;
 	return playerRows[slot]->y();
@@ -215,9 +226,22 @@ void VxMultiplayerOptionsTitleUI::addPlayerBox(bool updatePlayers)
 	if (!updatePlayers)
 		return;
 	auto self = std::static_pointer_cast<VxMultiplayerOptionsTitleUI>(shared_from_this());
-	if ((game.blindMode == 2 || game.blindMode == 4) && !NetPlay.isHost)
+	if (showsBlindWaitingRoom())
 	{
-		VX_NOT_BUILT_YET("blind waiting room");
+		if (!widgFormGetFromID(box, MULTIOP_BLIND_WAITING_ROOM))
+		{
+			auto room = VxPlayerBlindWaitingRoom::make(self);
+			room->id = MULTIOP_BLIND_WAITING_ROOM;
+			box->attach(room);
+			// The whole box: the room stacks its sections down to the ready count at the bottom.
+			room->setCalcLayout(
+			    [](WIDGET *psWidget)
+			    {
+				    auto psParent = psWidget->parent();
+				    ASSERT_OR_RETURN(, psParent != nullptr, "No parent?");
+				    psWidget->setGeometry(6, 0, 297 - 6, psParent->height() - 1);
+			    });
+		}
 		return;
 	}
 	const bool tabsWanted = NetPlay.bComms && (ingame.side != InGameSide::HOST_OR_SINGLEPLAYER || NetPlay.isHost);

@@ -2,6 +2,7 @@
 #include "src/screens/lobbyscreen/roommessages.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
@@ -91,6 +92,29 @@ void postRoomSystemMessageLocally(const char *text)
 void postRoomNotifyMessageLocally(const char *text)
 {
 	postRoomMessageLocally(RoomMessage::makeNotify(text ? text : ""));
+}
+
+void showBlindModeNotice()
+{
+	if (game.blindMode == BLIND_MODE_NONE)
+		return;
+	const bool lobbyOnly = game.blindMode == 1 || game.blindMode == 2;
+	std::string notice = lobbyOnly ? _("BLIND LOBBY NOTICE:") : _("BLIND GAME NOTICE:");
+	notice += std::string("\n- ") +
+	          (lobbyOnly ? _("Player names will not be visible to other players (until the game has started)")
+	                     : _("Player names will not be visible to other players (until the game is over)"));
+	notice += std::string("\n- ") +
+	          (NetPlay.hostPlayer < MAX_PLAYERS
+	               ? _("IMPORTANT: The host is a player, and can see and configure other players (!)")
+	               : _("The host is a spectator, and can see player identities and configure players / teams"));
+	postRoomSystemMessageLocally(notice.c_str());
+	if (selectedPlayer < MAX_PLAYERS)
+	{
+		char line[512];
+		snprintf(line, sizeof(line), _("You have been assigned the codename: \"%s\""),
+		         getPlayerGenericName(static_cast<int>(selectedPlayer)));
+		postRoomSystemMessageLocally((std::string("- ") + line).c_str());
+	}
 }
 
 namespace

@@ -37,6 +37,9 @@ RoomMessage buildMessage(int sender, const char *text);
 void postRoomMessageLocally(const RoomMessage &message);
 void postRoomSystemMessageLocally(const char *text);
 void postRoomNotifyMessageLocally(const char *text);
+// In a blind game, shows this machine's lobby chat box what the blind mode hides and who the host is, and the local
+// player's codename when it plays.
+void showBlindModeNotice();
 // Host only: the line is shown here and sent to everybody.
 void sendRoomSystemMessage(const char *text);
 void sendRoomNotifyMessage(const char *text);
