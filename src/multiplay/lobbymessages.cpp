@@ -19,6 +19,7 @@
 #include "src/multiplay/alliances.h"
 #include "src/multiplay/dispatcher.h"
 #include "src/multiplay/identity.h"
+#include "src/multiplay/hostlobbyops.h"
 #include "src/multiplay/kick.h"
 #include "src/multiplay/kickredirect.h"
 #include "src/multiplay/lobby.h"
@@ -28,6 +29,7 @@
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/optionprefs.h"
 #include "src/multiplay/pings.h"
+#include "src/multiplay/slashcommands.h"
 #include "src/multiplay/slotmoves.h"
 #include "src/multiplay/textmessage.h"
 #include "src/multiplay/votes.h"
@@ -71,6 +73,13 @@ void handleTextMessage(NETQUEUE queue)
 		postRoomMessageLocally(buildMessage(message.sender, message.text.c_str()));
 		if (slotSender)
 			playerSpamMuteRecordMessage(static_cast<uint32_t>(message.sender));
+	}
+	if (lobbySlashCommandsEnabled() && processChatLobbySlashCommands(message, hostLobbyOperations()))
+	{
+		// A muted player's command still shows with what it did.
+		if (suppressed)
+			postRoomMessageLocally(buildMessage(message.sender, message.text.c_str()));
+		return;
 	}
 	cmdInterfaceLogChatMsg(message, "VXCHATLOB");
 }

@@ -44,20 +44,6 @@ const char *slotKindName(bool spectator)
 	return spectator ? "Spectator" : "Player";
 }
 
-// The name the room sees for a slot, or "[pN]" when it has none.
-std::string roomName(uint32_t slot)
-{
-	const char *name = getPlayerName(slot, true);
-	return name && *name ? std::string(name) : "[p" + std::to_string(slot) + "]";
-}
-
-std::string formatted(const char *format, const std::string &name)
-{
-	char line[512];
-	snprintf(line, sizeof(line), format, name.c_str());
-	return line;
-}
-
 // The client's pop-up for the host's request; its answers go back to the host.
 void askClient(bool wantSpectator)
 {
@@ -143,12 +129,12 @@ void hostDecides(uint32_t slot, bool wantSpectator)
 {
 	if (lockedOptions().spectators)
 		return;
-	const std::string name = roomName(slot);
+	const std::string name = roomPlayerName(slot, true);
 	if (wantSpectator)
 	{
 		if (NETmovePlayerToSpectatorOnlySlot(slot, false))
 		{
-			sendRoomSystemMessage(formatted(_("Player %s has moved to Spectators"), name).c_str());
+			sendRoomSystemMessage(roomLineWithName(_("Player %s has moved to Spectators"), name).c_str());
 			clearAllReadyStatus(true, false);
 		}
 		else
@@ -160,12 +146,12 @@ void hostDecides(uint32_t slot, bool wantSpectator)
 	switch (result)
 	{
 	case SpectatorToPlayerMoveResult::MOVED:
-		sendRoomSystemMessage(formatted(_("Spectator %s has moved to Players"), name).c_str());
+		sendRoomSystemMessage(roomLineWithName(_("Spectator %s has moved to Players"), name).c_str());
 		clearAllReadyStatus(true, false);
 		break;
 	case SpectatorToPlayerMoveResult::NEEDS_SLOT_SELECTION:
 		if (isHeadlessGameMode())
-			sendRoomSystemMessage(formatted(_("Unable to move %s to Players - no available slot"), name).c_str());
+			sendRoomSystemMessage(roomLineWithName(_("Unable to move %s to Players - no available slot"), name).c_str());
 		else
 			offerSlotSwapToHost(slot);
 		break;
@@ -312,7 +298,7 @@ void recvPlayerSlotTypeRequest(NETQUEUE queue)
 	{
 		// The other side declined.
 		if (NetPlay.isHost)
-			postRoomSystemMessageLocally(formatted(current ? _("Spectator %s wants to remain a Spectator")
+			postRoomSystemMessageLocally(roomLineWithName(current ? _("Spectator %s wants to remain a Spectator")
 			                                               : _("Player %s wants to remain a Player"),
 			                                       getPlayerName(slot, false))
 			                                 .c_str());

@@ -3,7 +3,6 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
@@ -11,7 +10,9 @@
 #include "src/comms/chatspam.h"
 #include "src/comms/console.h"
 #include "src/hci/interfacescreen.h"
+#include "src/multiplay/hostlobbyops.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/slashcommands.h"
 #include "src/multiplay/textmessage.h"
 #include "src/objects/baseobject.h"
 #include "src/screens/lobbyscreen/chatbox.h"
@@ -92,6 +93,19 @@ void postRoomSystemMessageLocally(const char *text)
 void postRoomNotifyMessageLocally(const char *text)
 {
 	postRoomMessageLocally(RoomMessage::makeNotify(text ? text : ""));
+}
+
+std::string roomPlayerName(unsigned player, bool asSeenByOthers)
+{
+	const char *name = getPlayerName(player, asSeenByOthers);
+	return name && *name ? std::string(name) : "[p" + std::to_string(player) + "]";
+}
+
+std::string roomLineWithName(const char *format, const std::string &name)
+{
+	char line[512];
+	snprintf(line, sizeof(line), format, name.c_str());
+	return line;
 }
 
 void showBlindModeNotice()
@@ -175,8 +189,9 @@ void sendRoomPlayerMessage(const char *text, bool skipLocalDisplay)
 	const NetworkTextMessage message(static_cast<int32_t>(selectedPlayer), line.c_str());
 	if (!skipLocalDisplay)
 		postRoomMessageLocally(RoomMessage::makePlayer(selectedPlayer, line));
-	if (NetPlay.isHost && !line.empty() && line[0] == '/')
-		VX_NOT_BUILT_YET("lobby slash commands");
+	// The host's own command is run here and goes to nobody else.
+	if (NetPlay.isHost && processChatLobbySlashCommands(message, hostLobbyOperations()))
+		return;
 	if (line.compare(0, 8, "/hostmsg") == 0)
 		message.enqueue(NETnetQueue(NetPlay.hostPlayer));
 	else

@@ -37,6 +37,9 @@ RoomMessage buildMessage(int sender, const char *text);
 void postRoomMessageLocally(const RoomMessage &message);
 void postRoomSystemMessageLocally(const char *text);
 void postRoomNotifyMessageLocally(const char *text);
+// A slot's name for room lines ("[pN]" when it has none), and a room line with such a name filled in.
+std::string roomPlayerName(unsigned player, bool asSeenByOthers);
+std::string roomLineWithName(const char *format, const std::string &name);
 // In a blind game, shows this machine's lobby chat box what the blind mode hides and who the host is, and the local
 // player's codename when it plays.
 void showBlindModeNotice();

@@ -1,0 +1,220 @@
+// The host lobby operations behind the slash commands.
+#include "src/multiplay/hostlobbyops.h"
+
+#include "lib/framework/crypto.h"
+#include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/netlisting.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/netplay/netslotmoves.h"
+#include "lib/sdl/vxwindow.h"
+#include "src/multiplay/challengesettings.h"
+#include "src/multiplay/identity.h"
+#include "src/multiplay/kick.h"
+#include "src/multiplay/lobby.h"
+#include "src/multiplay/lobbyrequests.h"
+#include "src/multiplay/multioptions.h"
+#include "src/multiplay/multiplay.h"
+#include "src/multiplay/slotmoves.h"
+#include "src/objects/baseobject.h"
+#include "src/screens/cmdinterface.h"
+#include "src/screens/lobbyscreen/roommessages.h"
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+// A game setting changed by the host: everybody readies again and learns it.
+void gameSettingChanged(bool republishListing)
+{
+	clearAllReadyStatus(false, false);
+	sendOptions();
+	if (auto lobby = currentLobbyScreen(); lobby && currentTitleUI == lobby)
+		lobby->updateGameOptions();
+	if (republishListing)
+		NETsetLobbyListingOptions(static_cast<uint8_t>(game.alliance), static_cast<uint8_t>(game.techLevel),
+		                          static_cast<uint8_t>(game.power), game.base);
+}
+
+// A setting of the game within its range and not locked: stored, and everybody learns it and readies again.
+bool changeGameSetting(uint8_t &setting, uint8_t value, uint8_t highest, bool locked, const char *invalid,
+                       const char *lockedText, bool republishListing)
+{
+	if (!hostOnly() || !debugAssert(value <= highest, invalid, value))
+		return false;
+	if (locked)
+	{
+		debug(LOG_INFO, lockedText, value);
+		return false;
+	}
+	setting = value;
+	gameSettingChanged(republishListing);
+	return true;
+}
+
+std::string base64OfText(const std::string &text)
+{
+	return base64Encode(std::vector<uint8_t>(text.begin(), text.end()));
+}
+} // namespace
+
+bool VxHostLobbyOperationsInterface::changeTeam(unsigned player, uint8_t team, unsigned responsibleIdx)
+{
+	if (!hostOnly() || !debugAssert(player < MAX_PLAYERS, "Invalid player: %u", player) ||
+	    !debugAssert(team < MAX_PLAYERS, "Invalid team: %hhu", team))
+		return false;
+	if (lockedOptions().teams)
+	{
+		debug(LOG_INFO, "Unable to change team - teams are locked");
+		return false;
+	}
+	if (NetPlay.players[player].team == team)
+		return true;
+	::changeTeam(static_cast<uint8_t>(player), team, responsibleIdx);
+	const bool keep = game.blindMode == BLIND_LOBBY_SIMPLE_LOBBY || game.blindMode == BLIND_GAME_SIMPLE_LOBBY;
+	clearAllReadyStatus(false, keep);
+	return true;
+}
+
+bool VxHostLobbyOperationsInterface::changePosition(unsigned player, uint8_t position, unsigned responsibleIdx)
+{
+	if (!hostOnly() || !debugAssert(player < MAX_PLAYERS, "Invalid player: %u", player) ||
+	    !debugAssert(position < game.maxPlayers, "Invalid position: %hhu", position))
+		return false;
+	if (lockedOptions().position)
+	{
+		debug(LOG_INFO, "Unable to change position - positions are locked");
+		return false;
+	}
+	if (NetPlay.players[player].position == position)
+		return true;
+	if (!::changePosition(static_cast<uint8_t>(player), position, responsibleIdx))
+		return false;
+	cmdInterfaceOutputRoomStatusJSON(true);
+	return true;
+}
+
+bool VxHostLobbyOperationsInterface::changeBase(uint8_t baseValue)
+{
+	return changeGameSetting(game.base, baseValue, CAMP_WALLS, lockedOptions().bases, "Invalid baseValue: %hhu",
+	                         "Unable to change bases to %hhu - bases are locked", true);
+}
+
+bool VxHostLobbyOperationsInterface::changeAlliances(uint8_t allianceValue)
+{
+	return changeGameSetting(game.alliance, allianceValue, ALLIANCES_UNSHARED, lockedOptions().alliances,
+	                         "Invalid allianceValue: %hhu", "Unable to change alliances to %hhu - alliances are locked",
+	                         true);
+}
+
+bool VxHostLobbyOperationsInterface::changeScavengers(uint8_t scavsValue)
+{
+	return changeGameSetting(game.scavengers, scavsValue, ULTIMATE_SCAVENGERS, lockedOptions().scavengers,
+	                         "Invalid scavsValue: %hhu", "Unable to change scavengers to %hhu - scavengers are locked",
+	                         false);
+}
+
+bool VxHostLobbyOperationsInterface::kickPlayer(unsigned player, const char *reason, bool ban, unsigned)
+{
+	if (!hostOnly() || !debugAssert(player != NetPlay.hostPlayer, "Unable to kick the host") ||
+	    !debugAssert(player < MAX_CONNECTED_PLAYERS, "Invalid player id: %u", player))
+		return false;
+	if (!NetPlay.players[player].allocated)
+	{
+		debug(LOG_INFO, "Unable to kick player: %u - not a connected human player", player);
+		return false;
+	}
+	const std::string line = std::string("Kicking ") + (NetPlay.players[player].isSpectator ? "spectator" : "player") +
+	                         ": " + roomPlayerName(player, true);
+	sendRoomSystemMessage(line.c_str());
+	::kickPlayer(player, reason, ERROR_KICKED, ban);
+	clearAllReadyStatus(false, keepReadyStatusOnLobbyChange());
+	return true;
+}
+
+bool VxHostLobbyOperationsInterface::changeHostChatPermissions(unsigned player, bool freeChatEnabled)
+{
+	if (!hostOnly() || !debugAssert(player != NetPlay.hostPlayer, "Unable to mute the host") ||
+	    !debugAssert(player < MAX_CONNECTED_PLAYERS, "Invalid player id: %u", player))
+		return false;
+	if (!NetPlay.players[player].allocated)
+	{
+		debug(LOG_INFO, "Unable to mute / unmute player: %u - not a connected human player", player);
+		return false;
+	}
+	if (ingame.hostChatPermissions[player] == freeChatEnabled)
+		return true;
+	ingame.hostChatPermissions[player] = freeChatEnabled;
+	sendHostConfig();
+	postRoomSystemMessageLocally(
+	    roomLineWithName(freeChatEnabled ? _("Host: Free chat enabled for: %s") : _("Host: Free chat muted for: %s"),
+	              roomPlayerName(player, false))
+	        .c_str());
+	if (cmdInterfaceIsActive())
+	{
+		const EcKey identity = playerRealIdentity(player);
+		const std::string pk = identity.empty() ? std::string() : base64Encode(identity.toBytes(EcKey::Public));
+		const std::string hash = identity.empty() ? std::string() : identity.publicHashString();
+		const char *name = getPlayerName(player, false);
+		cmdInterfaceOutputf("VXEVENT: hostChatPermissions=%s: %u %u %s %s %s %s %s\n", freeChatEnabled ? "Y" : "N",
+		                    player, gameTime, pk.c_str(), hash.c_str(), ingame.verifiedIdentity[player] ? "V" : "?",
+		                    base64OfText(name ? name : "").c_str(), NetPlay.players[player].IPtextAddress.c_str());
+	}
+	return true;
+}
+
+bool VxHostLobbyOperationsInterface::movePlayerToSpectators(unsigned player)
+{
+	if (!hostOnly() || !debugAssert(player != NetPlay.hostPlayer, "Unable to move the host") ||
+	    !debugAssert(player < MAX_PLAYER_SLOTS, "Invalid player id: %u", player))
+		return false;
+	if (!isHumanPlayer(player))
+	{
+		debug(LOG_INFO, "Unable to move player: %u - not a connected human player", player);
+		return false;
+	}
+	const std::string name = roomPlayerName(player, true);
+	if (!NETmovePlayerToSpectatorOnlySlot(player, true))
+		return false;
+	sendRoomSystemMessage(roomLineWithName(_("Moving %s to Spectators!"), name).c_str());
+	clearAllReadyStatus(true, false);
+	return true;
+}
+
+bool VxHostLobbyOperationsInterface::requestMoveSpectatorToPlayers(unsigned player)
+{
+	if (!hostOnly() || !debugAssert(player != NetPlay.hostPlayer, "Unable to move the host") ||
+	    !debugAssert(player < MAX_CONNECTED_PLAYERS, "Invalid player id: %u", player))
+		return false;
+	if (!isHumanPlayer(player))
+	{
+		debug(LOG_INFO, "Unable to move player: %u - not a connected human player", player);
+		return false;
+	}
+	if (!NetPlay.players[player].isSpectator)
+	{
+		debug(LOG_INFO, "Unable to move to players: %u (not a spectator)", player);
+		return false;
+	}
+	const std::string name = roomPlayerName(player, true);
+	SendPlayerSlotTypeRequest(player, false);
+	sendRoomSystemMessage(roomLineWithName(_("Asking %s to move to Players..."), name).c_str());
+	return true;
+}
+
+void VxHostLobbyOperationsInterface::quitGame(int exitCode)
+{
+	if (!hostOnly())
+		return;
+	if (auto lobby = currentLobbyScreen())
+		stopJoining(lobby->parent(), ERROR_NOERROR);
+	vxQuit(exitCode);
+}
+
+VxHostLobbyOperationsInterface &hostLobbyOperations()
+{
+	static VxHostLobbyOperationsInterface operations;
+	return operations;
+}

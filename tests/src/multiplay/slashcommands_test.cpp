@@ -1,0 +1,190 @@
+// The lobby's slash commands on the host: which lines are commands, who may run them, how typed seats name players
+// and spectators, and the host lobby operations' own checks.
+#include "lib/netplay/netplayer.h"
+#include "lib/netplay/netqueue.h"
+#include "src/multiplay/challengesettings.h"
+#include "src/multiplay/hostlobbyops.h"
+#include "src/multiplay/multiplay.h"
+#include "src/multiplay/slashcommands.h"
+#include "src/multiplay/textmessage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// Writes down every operation a command asks for, and answers with `answer`.
+class RecordedOperations : public HostLobbyOperationsInterface
+{
+public:
+	bool changeTeam(unsigned player, uint8_t team, unsigned by) override { return note("team", player, team, by); }
+	bool changePosition(unsigned player, uint8_t position, unsigned by) override
+	{
+		return note("position", player, position, by);
+	}
+	bool changeBase(uint8_t value) override { return note("base", value); }
+	bool changeAlliances(uint8_t value) override { return note("alliances", value); }
+	bool changeScavengers(uint8_t value) override { return note("scavengers", value); }
+	bool kickPlayer(unsigned player, const char *, bool ban, unsigned by) override
+	{
+		return note(ban ? "ban" : "kick", player, by);
+	}
+	bool changeHostChatPermissions(unsigned player, bool freeChat) override { return note("chat", player, freeChat); }
+	bool movePlayerToSpectators(unsigned player) override { return note("spectate", player); }
+	bool requestMoveSpectatorToPlayers(unsigned player) override { return note("play", player); }
+	void quitGame(int exitCode) override { note("quit", static_cast<unsigned>(exitCode)); }
+
+	std::vector<std::string> calls;
+	bool answer = true;
+
+private:
+	template <typename... Values> bool note(const char *what, Values... values)
+	{
+		std::string call = what;
+		((call += " " + std::to_string(static_cast<unsigned>(values))), ...);
+		calls.push_back(call);
+		return answer;
+	}
+};
+
+class SlashCommands : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		NET_InitPlayers(true, true);
+		NetPlay.isHost = true;
+		NetPlay.hostPlayer = 0;
+		selectedPlayer = realSelectedPlayer = 0;
+		game = MULTIPLAYERGAME();
+		game.maxPlayers = 4;
+		ingame = MULTIPLAYERINGAME();
+		lockedOptions() = LockedOptions();
+		for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+			NETcreateQueue(NETnetQueue(slot));
+		// Slot 1 starts at position 2 and slot 2 at position 1.
+		const int32_t positions[] = {0, 2, 1, 3};
+		for (uint32_t slot = 0; slot < 4; ++slot)
+		{
+			NetPlay.players[slot].position = positions[slot];
+			NetPlay.players[slot].allocated = slot < 3;
+		}
+		NetPlay.players[7].position = 9; // nobody starts at position 7
+		NetPlay.players[16].allocated = NetPlay.players[16].isSpectator = true;
+	}
+	void TearDown() override
+	{
+		NET_InitPlayers(true, true);
+		NetPlay.isHost = true;
+		game = MULTIPLAYERGAME();
+		ingame = MULTIPLAYERINGAME();
+		lockedOptions() = LockedOptions();
+	}
+	static bool run(int sender, const char *text, RecordedOperations &ops)
+	{
+		return processChatLobbySlashCommands(NetworkTextMessage(sender, text), ops);
+	}
+};
+} // namespace
+
+TEST_F(SlashCommands, LinesBecomeOperationsForTheSeatsTheyName)
+{
+	const struct
+	{
+		const char *line;
+		bool done;
+		const char *call; // empty: no operation
+	} cases[] = {
+	    {"/help", true, ""},
+	    {"/help me", false, ""},
+	    {"/admins", true, ""},
+	    {"/me", true, ""},
+	    {"hello", false, ""},
+	    {"/kick 2", true, "kick 1 0"}, // position 2 is slot 1
+	    {"/kick 7", true, "kick 7 0"}, // nobody at position 7: slot 7
+	    {"/kick s3", true, "kick 16 0"},
+	    {"/kick s10", false, ""},
+	    {"/kick 0", false, ""}, // the host
+	    {"/ban 1", true, "ban 2 0"},
+	    {"/hostmsg /kick 2", true, "kick 1 0"},
+	    {"/hostmsg hello", false, ""},
+	    {"/team 1 3", true, "team 2 3 0"},
+	    {"/team 1 11", false, ""},
+	    {"/swap 2 3", true, "position 1 3 0"},
+	    {"/swap 2 9", false, ""},
+	    {"/base 2", true, "base 2"},
+	    {"/base -1", false, ""},
+	    {"/alliance 2", true, "alliances 3"},
+	    {"/alliance 3", true, "alliances 2"},
+	    {"/alliance 4", false, ""},
+	    {"/scav 2", true, "scavengers 2"},
+	    {"/makespec 1", true, "spectate 2"},
+	    {"/makespec 0", false, ""},
+	    {"/makeplayer s3", true, "play 16"},
+	    {"/makeplayer 3", false, ""},
+	    {"/mute s3", true, "chat 16 0"},
+	    {"/unmute 2", true, "chat 1 1"},
+	    {"/hostexit", true, "quit 5"},
+	    {"/hostexit now", false, ""},
+	    {"/dance", false, ""},
+	};
+	for (const auto &c : cases)
+	{
+		RecordedOperations ops;
+		EXPECT_EQ(run(0, c.line, ops), c.done) << c.line;
+		EXPECT_EQ(ops.calls, *c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{}) << c.line;
+	}
+	// A refused operation makes the command fail.
+	RecordedOperations refusing;
+	refusing.answer = false;
+	EXPECT_FALSE(run(0, "/kick 2", refusing));
+	EXPECT_EQ(refusing.calls, std::vector<std::string>{"kick 1 0"});
+}
+
+TEST_F(SlashCommands, OnlyTheHostAndAdminsRunAdminCommandsAndOnlyOnTheHost)
+{
+	RecordedOperations ops;
+	EXPECT_TRUE(run(1, "/help", ops)) << "anyone may ask for help";
+	EXPECT_FALSE(run(1, "/swap x", ops)) << "refused before the arguments are read";
+	EXPECT_FALSE(run(1, "/kick 1", ops));
+	EXPECT_TRUE(ops.calls.empty());
+	EXPECT_FALSE(run(-1, "/kick 2", ops)) << "a system line";
+	NetPlay.isHost = false;
+	EXPECT_FALSE(run(0, "/kick 2", ops));
+	EXPECT_TRUE(ops.calls.empty());
+}
+
+TEST_F(SlashCommands, TheHostsOperationsCheckRangesLocksAndSeats)
+{
+	VxHostLobbyOperationsInterface &ops = hostLobbyOperations();
+	NetPlay.players[1].team = 2;
+	NetPlay.players[1].ready = NetPlay.players[2].ready = true;
+	ingame.joiningInProgress[2] = true;
+	EXPECT_TRUE(ops.changeTeam(1, 2, 0)) << "the same team";
+	EXPECT_TRUE(NetPlay.players[2].ready) << "nothing changed, nobody readies again";
+	EXPECT_TRUE(ops.changeTeam(1, 3, 0));
+	EXPECT_EQ(NetPlay.players[1].team, 3);
+	EXPECT_FALSE(NetPlay.players[2].ready);
+	lockedOptions().teams = true;
+	EXPECT_FALSE(ops.changeTeam(1, 3, 0)) << "locked, even for the same team";
+
+	EXPECT_FALSE(ops.changeAlliances(4));
+	EXPECT_TRUE(ops.changeAlliances(ALLIANCES_UNSHARED));
+	EXPECT_EQ(game.alliance, ALLIANCES_UNSHARED);
+	lockedOptions().scavengers = true;
+	EXPECT_FALSE(ops.changeScavengers(1));
+	EXPECT_FALSE(ops.changePosition(1, 4, 0)) << "position 4 on a four-player map";
+
+	EXPECT_FALSE(ops.kickPlayer(3, "bye", false, 0)) << "nobody there";
+	ingame.hostChatPermissions[2] = false;
+	EXPECT_TRUE(ops.changeHostChatPermissions(2, false)) << "already muted";
+	EXPECT_TRUE(ops.changeHostChatPermissions(2, true));
+	EXPECT_TRUE(ingame.hostChatPermissions[2]);
+	EXPECT_FALSE(ops.requestMoveSpectatorToPlayers(2)) << "not a spectator";
+	EXPECT_FALSE(ops.movePlayerToSpectators(11)) << "no human in slot 11";
+
+	NetPlay.isHost = false;
+	EXPECT_FALSE(ops.changeBase(1)) << "host only";
+}
