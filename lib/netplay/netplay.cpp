@@ -7,6 +7,7 @@
 #include "lib/netplay/netlisting.h"
 #include "lib/netplay/netfiles.h"
 #include "lib/netplay/netmessagetypes.h"
+#include "lib/netplay/netnamechange.h"
 #include "lib/netplay/netplay_local.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netsecured.h"
@@ -499,6 +500,10 @@ bool NETrecvNet(NETQUEUE *queue, uint8_t *type)
 			else if (messageType == NET_PLAYER_INFO)
 			{
 				NETrecvPlayerInfo(q);
+			}
+			else if (messageType == NET_PLAYERNAME_CHANGEREQUEST)
+			{
+				NETrecvPlayerNameChangeRequest(q);
 			}
 			else if (messageType == NET_FILE_REQUESTED)
 			{

@@ -2,13 +2,15 @@
 // bool heartbeat, bool kick, string name (64), u32 heartattacktime, i32 colour, i32 position, i32 team, bool ready,
 // u8 ai, u8 difficulty, u8 faction, bool spectator, bool admin.
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netmessagetypes.h"
+#include "lib/netplay/netnamechange.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 namespace
 {
@@ -77,11 +79,52 @@ void NETchangePlayerName(uint32_t index, const char *name)
 	}
 	if (!NetPlay.isHost)
 	{
-		VX_NOT_BUILT_YET("a client asking the host for a new player name");
+		// The host decides; the name shows once the slot's record comes back.
+		MessageWriter w = NETbeginEncodePlain(NETnetQueue(NetPlay.hostPlayer), NET_PLAYERNAME_CHANGEREQUEST);
+		NETuint32_t(w, index);
+		NETstring(w, name, NET_PLAYER_NAME_SIZE);
+		NETend(w);
 		return;
 	}
 	snprintf(NetPlay.players[index].name, sizeof(NetPlay.players[index].name), "%s", name);
 	NETBroadcastSinglePlayerInfo(index);
+}
+
+namespace
+{
+std::function<bool(uint32_t)> nameChangeRule;
+} // namespace
+
+void NETsetPlayerNameChangeRule(std::function<bool(uint32_t slot)> rule)
+{
+	nameChangeRule = std::move(rule);
+}
+
+bool NETrecvPlayerNameChangeRequest(NETQUEUE queue)
+{
+	uint32_t index = MAX_CONNECTED_PLAYERS;
+	char name[NET_PLAYER_NAME_SIZE] = {};
+	MessageReader r = NETbeginDecodePlain(queue, NET_PLAYERNAME_CHANGEREQUEST);
+	NETuint32_t(r, index);
+	NETstring(r, name, sizeof(name));
+	if (!NETendDecode(r) || !NetPlay.isHost)
+	{
+		debug(LOG_WARNING, "Refused a malformed name change from %u", unsigned(queue.index));
+		return false;
+	}
+	if (index != queue.index || index >= MAX_CONNECTED_PLAYERS)
+	{
+		debug(LOG_WARNING, "Refused a name change from %u for slot %u", unsigned(queue.index), unsigned(index));
+		return false;
+	}
+	if (name[0] == '\0' || (nameChangeRule && !nameChangeRule(index)))
+	{
+		debug(LOG_INFO, "Player %u may not take the name \"%s\"", unsigned(index), name);
+		NETBroadcastSinglePlayerInfo(index);
+		return false;
+	}
+	NETchangePlayerName(index, name);
+	return true;
 }
 
 namespace

@@ -7,6 +7,7 @@
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netfiles.h"
 #include "lib/netplay/netmessagetypes.h"
+#include "lib/netplay/netnamechange.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netsettings.h"
@@ -265,6 +266,7 @@ void installMultiplayerNetHooks()
 	};
 	addSlotMoveHooks(hooks);
 	NETsetCoreHooks(std::move(hooks));
+	NETsetPlayerNameChangeRule([](uint32_t) { return !lockedOptions().name; });
 	// A file a client asks for by its digest: the game's map package, or a loaded mod.
 	NETsetFileLookup(
 	    [](const Sha256 &hash)

@@ -7,6 +7,7 @@
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netfiles.h"
 #include "lib/netplay/netmessagetypes.h"
+#include "lib/netplay/netnamechange.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netsettings.h"
@@ -496,4 +497,49 @@ TEST_F(NetCore, AHumanMovesBetweenPlayerAndSpectatorSlotsWithItsConnection)
 	EXPECT_TRUE(NETmovePlayerToSpectatorOnlySlot(2, true));
 	EXPECT_STREQ(NetPlay.players[13].name, "Bob");
 	EXPECT_EQ(bob.take(NET_PLAYER_SWAP_INDEX), swapPayload(2, 13));
+}
+
+TEST_F(NetCore, APlayersNewNameIsTheHostsToAllow)
+{
+	Joiner alice(port), bob(port);
+	ASSERT_EQ(alice.join("Alice"), 255);
+	ASSERT_EQ(bob.join("Bob"), 255);
+	bool allowed = true;
+	NETsetPlayerNameChangeRule([&allowed](uint32_t) { return allowed; });
+	const struct
+	{
+		const char *what;
+		uint32_t slot;
+		const char *name;
+		bool allow;
+		const char *aliceAfter;
+	} cases[] = {
+	    {"her own slot", 1, "Alicia", true, "Alicia"},
+	    {"another player's slot", 2, "Robert", true, "Alicia"},
+	    {"an empty name", 1, "", true, "Alicia"},
+	    {"while names are locked", 1, "Ally", false, "Alicia"},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		allowed = c.allow;
+		hostMessages.clear();
+		MessageWriter w = NETbeginEncodePlain(NETnetQueue(0), NET_PLAYERNAME_CHANGEREQUEST);
+		NETuint32_t(w, c.slot);
+		NETstring(w, c.name, 64);
+		const NetMessage request = w.builder.build();
+		alice.sendFrame(NET_PLAYERNAME_CHANGEREQUEST, {request.payload(), request.payload() + request.payloadSize()});
+		// What Alice sends after the request is read after it.
+		alice.sendFrame(NET_PLAYERRESPONDING, {1});
+		ASSERT_TRUE(pumpHostUntil([] { return !hostMessages.empty(); }));
+		EXPECT_STREQ(NetPlay.players[1].name, c.aliceAfter);
+		EXPECT_STREQ(NetPlay.players[2].name, "Bob");
+	}
+	// Everybody learnt the new name from the host.
+	const int before = bob.playerInfos;
+	const auto deadline = std::chrono::steady_clock::now() + 10s;
+	while (bob.playerInfos == before && std::chrono::steady_clock::now() < deadline)
+		bob.awaitMessage(50ms);
+	EXPECT_GT(bob.playerInfos, before);
+	NETsetPlayerNameChangeRule(nullptr);
 }
