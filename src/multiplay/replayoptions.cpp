@@ -4,6 +4,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
 #include "lib/framework/i18n.h"
+#include "lib/framework/textformat.h"
 #include "lib/framework/version.h"
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/netplay/netplayer.h"
@@ -233,16 +234,6 @@ bool checkPlayersArray(const nlohmann::json &players)
 	return true;
 }
 
-std::string formatted(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string formatted(const char *format, ...)
-{
-	char buffer[512];
-	va_list args;
-	va_start(args, format);
-	vsnprintf(buffer, sizeof(buffer), format, args);
-	va_end(args);
-	return buffer;
-}
 
 void warnAboutVersion(const std::string &replayVersion, uint32_t major, uint32_t minor)
 {
@@ -259,17 +250,17 @@ void warnAboutVersion(const std::string &replayVersion, uint32_t major, uint32_t
 	std::string text =
 	    _("The version of Vexmoor used to save this replay file does not match the currently-running version.");
 	text += "\n\n";
-	text += formatted(_("Replay File Saved With: \"%s\""), replayVersion.c_str());
+	text += astringf(_("Replay File Saved With: \"%s\""), replayVersion.c_str());
 	text += "\n";
 	if (versionDiffers)
 	{
-		text += formatted(_("Current Vexmoor Version: \"%s\""), vexmoorVersionNumber());
+		text += astringf(_("Current Vexmoor Version: \"%s\""), vexmoorVersionNumber());
 	}
 	else
 	{
-		text += formatted("Replay File NetcodeVer: (0x%x, 0x%x)", major, minor);
+		text += astringf("Replay File NetcodeVer: (0x%x, 0x%x)", major, minor);
 		text += "\n";
-		text += formatted("Current Vexmoor NetcodeVer: (0x%x, 0x%x)", NETreplayFormatMajor, NETreplayFormatMinor);
+		text += astringf("Current Vexmoor NetcodeVer: (0x%x, 0x%x)", NETreplayFormatMajor, NETreplayFormatMinor);
 	}
 	text += "\n\n";
 	text += _("Replays should usually be played back with the same version used to save the replay.");

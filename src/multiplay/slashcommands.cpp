@@ -4,6 +4,7 @@
 #include "lib/framework/crypto.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
+#include "lib/framework/textformat.h"
 #include "lib/netplay/netplayer.h"
 #include "src/multiplay/hostlobbyops.h"
 #include "src/multiplay/identity.h"
@@ -25,16 +26,6 @@ namespace
 {
 constexpr unsigned kFirstSpectatorSeat = MAX_PLAYERS + 2;
 
-std::string formatted(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string formatted(const char *format, ...)
-{
-	char text[512];
-	va_list args;
-	va_start(args, format);
-	vsnprintf(text, sizeof(text), format, args);
-	va_end(args);
-	return text;
-}
 
 void toRoom(const std::string &text)
 {
@@ -154,10 +145,10 @@ bool runAdminCommand(const std::string &name, const std::string &command, unsign
 		}
 		if (!ops.changeTeam(playerIndexFromSlot(slot), static_cast<uint8_t>(team), sender))
 		{
-			notice(formatted("Unable to change player %u team to %u", slot, team));
+			notice(astringf("Unable to change player %u team to %u", slot, team));
 			return false;
 		}
-		toRoom(formatted("Changed player %u team to %u", slot, team));
+		toRoom(astringf("Changed player %u team to %u", slot, team));
 		return true;
 	}
 	if (name == "hostexit")
@@ -183,7 +174,7 @@ bool runAdminCommand(const std::string &name, const std::string &command, unsign
 		    kicking ? ops.kickPlayer(*target, _("Administrator has kicked you from the game."), name == "ban", sender)
 		            : ops.changeHostChatPermissions(*target, name == "unmute");
 		if (!done)
-			toRoom(formatted(kicking ? "Failed to kick %s: %u" : "Failed to mute / unmute %s: %u",
+			toRoom(astringf(kicking ? "Failed to kick %s: %u" : "Failed to mute / unmute %s: %u",
 			                 *target < MAX_PLAYER_SLOTS ? "player" : "spectator", typedNumber(command, name)));
 		return done;
 	}
@@ -198,17 +189,17 @@ bool runAdminCommand(const std::string &name, const std::string &command, unsign
 		const unsigned player = playerIndexFromSlot(from);
 		if (player >= std::min<unsigned>(game.maxPlayers, MAX_PLAYERS))
 		{
-			notice(formatted("Swap - invalid player 1: %u", player));
+			notice(astringf("Swap - invalid player 1: %u", player));
 			return false;
 		}
 		if (to >= game.maxPlayers)
 		{
-			notice(formatted("Swap - invalid player 2: %u", to));
+			notice(astringf("Swap - invalid player 2: %u", to));
 			return false;
 		}
 		if (!ops.changePosition(player, static_cast<uint8_t>(to), sender))
 		{
-			notice(formatted("Unable to swap players %hhu and %hhu", static_cast<uint8_t>(from),
+			notice(astringf("Unable to swap players %hhu and %hhu", static_cast<uint8_t>(from),
 			                 static_cast<uint8_t>(to)));
 			return false;
 		}
@@ -237,7 +228,7 @@ bool runAdminCommand(const std::string &name, const std::string &command, unsign
 		{
 			if (!ops.changeBase(static_cast<uint8_t>(value)))
 			{
-				notice(formatted("Unable to change base to: %hhu", static_cast<uint8_t>(value)));
+				notice(astringf("Unable to change base to: %hhu", static_cast<uint8_t>(value)));
 				return false;
 			}
 			toRoom("Starting base set to " + std::to_string(value));
@@ -250,7 +241,7 @@ bool runAdminCommand(const std::string &name, const std::string &command, unsign
 			const uint8_t setting = settings[value];
 			if (!ops.changeAlliances(setting))
 			{
-				notice(formatted("Unable to set alliances to: %u", unsigned(setting)));
+				notice(astringf("Unable to set alliances to: %u", unsigned(setting)));
 				return false;
 			}
 			toRoom("Alliance type set to " + std::to_string(value));
@@ -258,7 +249,7 @@ bool runAdminCommand(const std::string &name, const std::string &command, unsign
 		}
 		if (!ops.changeScavengers(static_cast<uint8_t>(value)))
 		{
-			notice(formatted("Unable to set scavs to: %d", value));
+			notice(astringf("Unable to set scavs to: %d", value));
 			return false;
 		}
 		toRoom("Scavangers set to " + std::to_string(value));
@@ -285,7 +276,7 @@ bool runAdminCommand(const std::string &name, const std::string &command, unsign
 		}
 		if (!ops.movePlayerToSpectators(player))
 		{
-			toRoom(formatted("Failed to move player to spectators: %u", slot));
+			toRoom(astringf("Failed to move player to spectators: %u", slot));
 			return false;
 		}
 		return true;
@@ -340,7 +331,7 @@ bool processChatLobbySlashCommands(const NetworkTextMessage &message, HostLobbyO
 	{
 		const int position = NetPlay.players[sender].position;
 		sendRoomSystemMessageToSingleReceiver(
-		    formatted("Your player information:\nidentity: %s\nhash: %s\nsender [%d] position [%d] name [%s]",
+		    astringf("Your player information:\nidentity: %s\nhash: %s\nsender [%d] position [%d] name [%s]",
 		              publicKey.c_str(), hash.c_str(), message.sender, position, getPlayerName(sender, true))
 		        .c_str(),
 		    sender, true);
@@ -352,7 +343,7 @@ bool processChatLobbySlashCommands(const NetworkTextMessage &message, HostLobbyO
 			continue;
 		if (!senderHasLobbyCommandAdminPrivs(sender, false))
 		{
-			sendRoomSystemMessageToSingleReceiver(formatted("Only admin can use the \"%s\" command", row.name).c_str(),
+			sendRoomSystemMessageToSingleReceiver(astringf("Only admin can use the \"%s\" command", row.name).c_str(),
 			                                      sender, true);
 			return false;
 		}
