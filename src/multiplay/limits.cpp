@@ -2,6 +2,7 @@
 #include "src/multiplay/limits.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
 #include "lib/framework/resource.h"
 #include "lib/netplay/netlisting.h"
 #include "lib/netplay/netplay.h"
@@ -17,7 +18,9 @@
 #include "src/structure/structurestats.h"
 #include "src/titleui/frontend.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <unordered_set>
 
 namespace
@@ -269,4 +272,43 @@ void randomizeLimit()
 	if (auto lobby = currentLobbyScreen(); lobby && lobby == currentTitleUI)
 		lobby->updateGameOptions();
 	NETsetLobbyListingOptions(game.alliance, uint8_t(game.techLevel), game.power, game.base);
+}
+
+void printStructureLimitsInfo(const std::vector<StructureLimitEntry> &limits,
+                              const std::function<void(const std::string &)> &output)
+{
+	const auto line = [&output](const char *format, auto... values)
+	{
+		char text[512];
+		snprintf(text, sizeof(text), format, values...);
+		output(text);
+	};
+	// A set from a host with other mods names kinds this machine does not have.
+	for (const StructureLimitEntry &entry : limits)
+	{
+		if (entry.id >= asStructureStats.size())
+		{
+			line(_("Host initialized %u limits, unable to show them due to mods"), unsigned(limits.size()));
+			return;
+		}
+	}
+	std::vector<const StructureLimitEntry *> changed;
+	for (const StructureLimitEntry &entry : limits)
+		if (entry.limit != asStructureStats[entry.id].base.limit)
+			changed.push_back(&entry);
+	if (changed.empty())
+	{
+		output(_("Limits set to default."));
+		return;
+	}
+	line(_("Changed structure limits [%u]:"), unsigned(changed.size()));
+	for (const StructureLimitEntry *entry : changed)
+	{
+		const STRUCTURE_STATS &kind = asStructureStats[entry->id];
+		const std::string name = kind.name.empty() ? kind.id : kind.name;
+		if (kind.base.limit == kNoLimit)
+			line(_("[%d] Limit [%s]: %u (default: no limit)"), int(entry->id), name.c_str(), entry->limit);
+		else
+			line(_("[%d] Limit [%s]: %u (default: %u)"), int(entry->id), name.c_str(), entry->limit, kind.base.limit);
+	}
 }

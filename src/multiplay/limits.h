@@ -1,6 +1,12 @@
 // Structure limits: the limit set chosen before a game, sent with the options and applied when the game begins.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
+struct StructureLimitEntry;
+
 // True once "vrf/limiter_data.vrf" has been loaded for the limits.
 bool limiterDataLoaded();
 void setLimiterDataLoaded(bool loaded);
@@ -18,3 +24,7 @@ bool loadLimiterData();
 // "Randomize Options": the host shuffles the start positions and draws the switchable structure limits, whether
 // they are forced, and every option that is not locked.
 void randomizeLimit();
+// Passes to output a line per limit of the set that differs from its kind's default, after a header line; one line
+// when none differs, or when the set names kinds this machine does not know.
+void printStructureLimitsInfo(const std::vector<StructureLimitEntry> &limits,
+                              const std::function<void(const std::string &)> &output);

@@ -16,6 +16,7 @@
 #include "lib/sdl/inputstate.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/screen.h"
+#include "lib/widget/slider.h"
 #include "src/comms/notifications.h"
 #include "src/data/init.h"
 #include "src/data/modding.h"
@@ -527,4 +528,34 @@ void frontendScreenSizeDidChange(int oldWidth, int oldHeight, int newWidth, int 
 	lastPromptScale = current;
 	lastPromptWidth = uint32_t(newWidth);
 	lastPromptHeight = uint32_t(newHeight);
+}
+
+void displayFrontEndSlider(WIDGET *widget, int xOffset, int yOffset)
+{
+	if (IntImages == nullptr)
+		return; // the interface sheet failed to load (logged at start-up): the slider has no pictures to draw
+	auto *slider = static_cast<W_SLIDER *>(widget);
+	const int x0 = xOffset + slider->x(), y0 = yOffset + slider->y();
+	const int travel = slider->width() - slider->barSize - 3;
+	const int knobX = x0 + 3 + slider->pos * travel / std::max<int>(slider->numStops, 1);
+	const glm::mat4 matrix = pie_ScreenOrthoMatrix();
+	iV_DrawAtlasImage(IntImages, IMAGE_FRONTEND_SLIDER, x0, y0, matrix);
+	iV_DrawAtlasImage(IntImages, IMAGE_FRONTEND_SLIDER_KNOB, knobX, y0 + 3, matrix);
+}
+
+W_SLIDER *addFrontEndSlider(uint32_t id, uint32_t parentId, int x, int y, uint8_t stops, uint8_t position)
+{
+	W_SLDINIT init;
+	init.formID = parentId;
+	init.id = id;
+	init.x = int16_t(x);
+	init.y = int16_t(y);
+	init.width = uint16_t(intImageWidth(IMAGE_FRONTEND_SLIDER));
+	init.height = uint16_t(intImageHeight(IMAGE_FRONTEND_SLIDER));
+	init.orientation = WSLD_FROM_LEFT;
+	init.numStops = stops;
+	init.barSize = init.height;
+	init.pos = position;
+	init.displayFunction = displayFrontEndSlider;
+	return widgAddSlider(frontendScreen(), &init);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class W_SCREEN;
+class W_SLIDER;
 struct IMAGEFILE;
 
 enum : uint32_t
@@ -57,6 +58,13 @@ std::shared_ptr<W_LABEL> addSideText(const std::shared_ptr<WIDGET> &parent, uint
 std::shared_ptr<W_LABEL> addSideText(const std::shared_ptr<W_SCREEN> &screen, uint32_t formId, uint32_t id, int x,
                                      int y, const std::string &text);
 std::shared_ptr<W_LABEL> addSideText(uint32_t id, int x, int y, const std::string &text);
+// The front end's slider look: bar image 142 of the interface sheet with its knob, image 194.
+constexpr uint16_t IMAGE_FRONTEND_SLIDER = 142;
+constexpr uint16_t IMAGE_FRONTEND_SLIDER_KNOB = 194;
+void displayFrontEndSlider(WIDGET *widget, int xOffset, int yOffset);
+// A horizontal front-end slider with that id at (x, y) on the front-end form parentId; null when there is no such
+// form.
+W_SLIDER *addFrontEndSlider(uint32_t id, uint32_t parentId, int x, int y, uint8_t stops, uint8_t position);
 // True when Escape was pressed this frame; the input state is then reset.
 bool escapeKeyPressed();
 void displayTextOption(WIDGET *psWidget, int xOffset, int yOffset);

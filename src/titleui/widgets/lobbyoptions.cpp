@@ -4,7 +4,6 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imagedraw.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
@@ -32,7 +31,9 @@
 #include "src/save/loadsavedialog.h"
 #include "src/save/saveload.h"
 #include "src/screens/lobbyscreen/roommessages.h"
+#include "src/comms/console.h"
 #include "src/multiplay/limits.h"
+#include "src/screens/lobbyscreen/limitscreen.h"
 #include "src/titleui/widgets/frontendimagebutton.h"
 #include "src/titleui/widgets/lobbypasswordpopover.h"
 #include "src/titleui/widgets/optionsform.h"
@@ -655,20 +656,34 @@ std::shared_ptr<LobbyMultiOptionsChoiceWidget> VxMultiLobbyOptionsImpl::addOptio
 void VxMultiLobbyOptionsImpl::addLimitsRows()
 {
 	addHeaderRow(N_("Limits"),
-	             [](LobbyMultiOptionsSectionWidget &row)
+	             [this](LobbyMultiOptionsSectionWidget &row)
 	             {
-		             auto print = makeRowImageButton(233);
-		             print->addOnClickHandler(
+		             limitsPrint = makeRowImageButton(233);
+		             limitsPrint->addOnClickHandler(
 		                 [](W_BUTTON &)
-		                 { widgDeferTask([] { VX_NOT_BUILT_YET("printing the structure limits (printStructureLimitsInfo)"); }); });
-		             row.addButton(1, print);
+		                 {
+			                 widgDeferTask(
+			                     []
+			                     {
+				                     printStructureLimitsInfo(ingame.structureLimits, [](const std::string &line)
+				                                              { addConsoleMessage(line, 0, -1, false, 0); });
+			                     });
+		                 });
+		             row.addButton(1, limitsPrint);
 		             if (hostOrSingle())
 		             {
-			             auto open = makeRowImageButton(238);
-			             open->addOnClickHandler(
+			             limitsOpen = makeRowImageButton(238);
+			             limitsOpen->addOnClickHandler(
 			                 [](W_BUTTON &)
-			                 { widgDeferTask([] { VX_NOT_BUILT_YET("structure limits screen"); }); });
-			             row.addButton(2, open);
+			                 {
+				                 widgDeferTask(
+				                     []
+				                     {
+					                     auto lobby = std::dynamic_pointer_cast<VxMultiplayerOptionsTitleUI>(currentTitleUI);
+					                     switchTitleUI(std::make_shared<VxMultiLimitTitleUI>(lobby));
+				                     });
+			                 });
+			             row.addButton(2, limitsOpen);
 		             }
 	             });
 	limitIconsRow = std::make_shared<LobbyMultiOptionsSectionWidget>();

@@ -119,6 +119,8 @@ public:
 	const std::shared_ptr<VxFrontendImageButton> &matchOptions() const { return matchOptionsButton; }
 	const std::shared_ptr<PopoverWidget> &openPopover() const { return overlayPopover; }
 	bool playerPreferencesShown() const;
+	const std::shared_ptr<VxFrontendImageButton> &limitsPrintButton() const { return limitsPrint; }
+	const std::shared_ptr<VxFrontendImageButton> &limitsScreenButton() const { return limitsOpen; }
 	std::shared_ptr<W_BUTTON> mapPreviewButton() const { return mapRow ? mapRow->getButtonByValue(1) : nullptr; }
 	std::shared_ptr<W_BUTTON> mapChooserButton() const { return mapRow ? mapRow->getButtonByValue(2) : nullptr; }
 	const std::shared_ptr<LobbyMultiOptionsChoiceWidget> &scavengers() const { return scavengersChoice; }
@@ -154,6 +156,7 @@ private:
 	std::shared_ptr<LobbyMultiOptionsSectionWidget> limitIconsRow;
 	std::shared_ptr<WIDGET> limitIconsRowWrapper;
 	std::shared_ptr<VxFrontendImageButton> passwordButton;
+	std::shared_ptr<VxFrontendImageButton> limitsPrint, limitsOpen;
 	std::vector<std::function<void()>> voteRefreshers;
 	int rowMarginLeft = 13, rowMarginRight = 10, rowMarginVertical = 3;
 	bool isChallenge = false;

@@ -8,6 +8,7 @@
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/textshape.h"
 #include "src/hci/interfacescreen.h"
+#include "src/titleui/frontendwidgets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,26 +16,11 @@
 namespace
 {
 constexpr int CARET_WIDTH = 20;
-constexpr uint16_t IMAGE_SLIDER_BIG = 142;
-constexpr uint16_t IMAGE_SLIDER_BIGBUT = 194;
 void drawCaret(int x0, int y0, int height, PIELIGHT colour)
 {
 	const int cx = x0 + CARET_WIDTH / 2, cy = y0 + height / 2 - 2;
 	for (int i = 0; i < 4; ++i)
 		pie_FillRectColour(float(cx - 4 + i), float(cy + i), float(cx + 5 - i), float(cy + i + 1), colour);
-}
-
-void displayOptionsSlider(WIDGET *widget, int xOffset, int yOffset)
-{
-	if (IntImages == nullptr)
-		return; // the interface sheet failed to load (logged at start-up): the slider has no pictures to draw
-	auto *slider = static_cast<W_SLIDER *>(widget);
-	const int x0 = xOffset + slider->x(), y0 = yOffset + slider->y();
-	const int travel = slider->width() - slider->barSize - 3;
-	const int knobX = x0 + 3 + slider->pos * travel / std::max<int>(slider->numStops, 1);
-	const glm::mat4 matrix = pie_ScreenOrthoMatrix();
-	iV_DrawAtlasImage(IntImages, IMAGE_SLIDER_BIG, x0, y0, matrix);
-	iV_DrawAtlasImage(IntImages, IMAGE_SLIDER_BIGBUT, knobX, y0 + 3, matrix);
 }
 
 // Fits the text to the width by stepping down fonts; returns the width it is drawn in.
@@ -170,13 +156,13 @@ std::shared_ptr<OptionsSlider> OptionsSlider::make(int minValue, int maxValue, i
 	widget->alwaysRefresh = alwaysRefresh;
 	const int stops = (maxValue - minValue) / stepValue;
 	W_SLDINIT init;
-	init.width = uint16_t(intImageWidth(IMAGE_SLIDER_BIG));
-	init.height = uint16_t(intImageHeight(IMAGE_SLIDER_BIG));
+	init.width = uint16_t(intImageWidth(IMAGE_FRONTEND_SLIDER));
+	init.height = uint16_t(intImageHeight(IMAGE_FRONTEND_SLIDER));
 	init.orientation = WSLD_FROM_LEFT;
 	init.numStops = uint16_t(stops);
-	init.barSize = uint16_t(intImageHeight(IMAGE_SLIDER_BIG));
+	init.barSize = uint16_t(intImageHeight(IMAGE_FRONTEND_SLIDER));
 	init.pos = widget->positionFor(widget->currentValFunc());
-	init.displayFunction = displayOptionsSlider;
+	init.displayFunction = displayFrontEndSlider;
 	widget->slider = std::make_shared<W_SLIDER>(&init);
 	std::weak_ptr<OptionsSlider> weakSelf = widget;
 	widget->slider->addOnChange([weakSelf](W_SLIDER &) {

@@ -171,3 +171,38 @@ TEST_F(Limits, TheHostSendsItsLimitsAndListsTheFactoryKindsItSwitchedOff)
 	stopUrlRequestThread();
 }
 } // namespace
+
+TEST_F(Limits, ThePrintedLimitsNameOnlyTheKindsChangedFromTheirDefaults)
+{
+	setDefault(FACTORY, 5);
+	setDefault(LAB, 3);
+	stats(FACTORY)->name = "Factory";
+	stats(LAB)->name = "";
+	const auto printed = [](const std::vector<StructureLimitEntry> &limits)
+	{
+		std::vector<std::string> lines;
+		printStructureLimitsInfo(limits, [&lines](const std::string &line) { lines.push_back(line); });
+		return lines;
+	};
+	const uint32_t factory = FACTORY, lab = LAB, tower = TOWER, none = uint32_t(asStructureStats.size());
+	const std::string labName = stats(LAB)->id, towerName = stats(TOWER)->name.empty() ? stats(TOWER)->id : stats(TOWER)->name;
+	struct Case
+	{
+		std::vector<StructureLimitEntry> limits;
+		std::vector<std::string> lines;
+	};
+	const Case cases[] = {
+	    {{}, {"Limits set to default."}},
+	    {{{factory, 5}, {lab, 3}}, {"Limits set to default."}},
+	    {{{factory, 0}, {lab, 3}},
+	     {"Changed structure limits [1]:", "[" + std::to_string(factory) + "] Limit [Factory]: 0 (default: 5)"}},
+	    {{{factory, 2}, {lab, 7}, {tower, 4}},
+	     {"Changed structure limits [3]:", "[" + std::to_string(factory) + "] Limit [Factory]: 2 (default: 5)",
+	      "[" + std::to_string(lab) + "] Limit [" + labName + "]: 7 (default: 3)",
+	      "[" + std::to_string(tower) + "] Limit [" + towerName + "]: 4 (default: no limit)"}},
+	    // A kind this machine does not know (the host has other mods): nothing can be named.
+	    {{{factory, 2}, {none, 1}}, {"Host initialized 2 limits, unable to show them due to mods"}},
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(printed(c.limits), c.lines) << c.limits.size();
+}

@@ -1,6 +1,6 @@
 // The lobby's options panel in real windows: the map preview behind the lobby (shown over the hidden lobby on
-// request, a placeholder when the map is missing, black for a client of a blind game) and the match options menu in
-// a skirmish; the host's game password popover and match options menu in a hosted game.
+// request, a placeholder when the map is missing, black for a client of a blind game), the structure limits screen
+// and the printed limits, and the match options menu in a skirmish; the host's game password popover and match options menu in a hosted game.
 // The program is a fresh run of this test binary; its frames are read back as PNGs and checked here.
 #include <gtest/gtest.h>
 
@@ -11,7 +11,12 @@
 #include "lib/widget/editbox.h"
 #include "lib/widget/popover.h"
 #include "src/hci/interfacescreen.h"
+#include "src/comms/console.h"
 #include "src/multiplay/lobby.h"
+#include "src/multiplay/multiplaydefs.h"
+#include "src/screens/lobbyscreen/limitscreen.h"
+#include "src/structure/structuredef.h"
+#include "src/structure/structurestats.h"
 #include "src/multiplay/lobbymappreview.h"
 #include "src/multiplay/mapchooser.h"
 #include "src/multiplay/multiplay.h"
@@ -35,6 +40,9 @@
 namespace
 {
 using namespace windowdriver;
+
+// The console's lines since the driver began listening (main thread only).
+std::shared_ptr<std::vector<std::string>> consoleLines;
 
 bool menuShown(tMode mode, uint32_t id)
 {
@@ -149,6 +157,51 @@ void previewDriver()
 	shotOfPreview("preview-missing-map", "NoSuchMap", BLIND_MODE_NONE, true);
 	shotOfPreview("preview-blind-client", "Duel", BLIND_LOBBY_SIMPLE_LOBBY, false);
 	shotOfPreview("preview-blind-host", "Duel", BLIND_LOBBY_SIMPLE_LOBBY, true);
+
+	// The limits screen: the first kind's slider taken to its left end is accepted as a limit of 0; the lobby then
+	// prints the changed limit into the console.
+	onMain([] {
+		consoleLines = std::make_shared<std::vector<std::string>>();
+		static ConsoleMessageListener listener = std::make_shared<std::function<void(const ConsoleMessage &)>>(
+		    [](const ConsoleMessage &message) { consoleLines->push_back(message.text ? message.text : ""); });
+		addConsoleMessageListener(listener);
+	});
+	clickWidget([] { return optionsPanel() ? optionsPanel()->limitsScreenButton().get() : nullptr; });
+	const auto limitScreen = [] { return std::dynamic_pointer_cast<VxMultiLimitTitleUI>(currentTitleUI); };
+	CHECK_OR_EXIT(waitFor([limitScreen] { return limitScreen() != nullptr && widgGetFromID(psWScreen, IDLIMITS_ENTRIES_START + 1) != nullptr; }), 50);
+	screenshot(configDir, "limits-screen");
+	const uint32_t kind = onMain([] { return widgGetFromID(psWScreen, IDLIMITS_ENTRIES_START)->userData2; });
+	const auto sliderLeft = onMain([] {
+		WIDGET *w = widgGetFromID(psWScreen, IDLIMITS_ENTRIES_START + 1);
+		return std::make_pair(w->absolutePosX() + 2, w->absolutePosY() + w->height() / 2);
+	});
+	CHECK_OR_EXIT(waitFor([] { return clickable(widgGetFromID(psWScreen, IDLIMITS_ENTRIES_START + 1)); }), 51);
+	clickAt(sliderLeft.first, sliderLeft.second);
+	CHECK_OR_EXIT(waitFor([kind] { return asStructureStats[kind].upgrade[0].limit == 0; }), 52);
+	screenshot(configDir, "limits-screen-changed");
+	clickWidget([] { return widgGetFromID(psWScreen, IDLIMITS_OK); });
+	CHECK_OR_EXIT(waitFor([kind] {
+		              if (!optionsPanel())
+			              return false;
+		              for (const StructureLimitEntry &entry : ingame.structureLimits)
+			              if (entry.id == kind && entry.limit == 0)
+				              return true;
+		              return false;
+	              }),
+	              53);
+	clickWidget([] { return optionsPanel() ? optionsPanel()->limitsPrintButton().get() : nullptr; });
+	CHECK_OR_EXIT(waitFor([kind] {
+		              const std::string wanted = "[" + std::to_string(kind) + "] Limit [";
+		              bool header = false, row = false;
+		              for (const std::string &line : *consoleLines)
+		              {
+			              header = header || line.rfind("Changed structure limits [", 0) == 0;
+			              row = row || (line.rfind(wanted, 0) == 0 && line.find("]: 0 (default: ") != std::string::npos);
+		              }
+		              return header && row;
+	              }),
+	              54);
+	screenshot(configDir, "limits-printed");
 
 	// Offline the match options menu randomizes the match: a limit set is made and the two slots keep distinct
 	// positions.
@@ -325,7 +378,7 @@ TEST(LobbyOptionsWindowSession, DISABLED_Run)
 	runProgramWithDriver(previewDriver);
 }
 
-TEST(LobbyOptionsWindow, TheMapPreviewShowsBehindTheLobbyAndOverItWhenAskedForAndTheMatchIsRandomized)
+TEST(LobbyOptionsWindow, TheMapPreviewShowsLimitsAreSetAndPrintedAndTheMatchIsRandomized)
 {
 	if (!getenv("DISPLAY"))
 		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
