@@ -313,24 +313,10 @@ size_t writeDroidSyncLine(const void *payload, char *text)
 	DroidSyncRecord r;
 	std::memcpy(&r, payload, sizeof(r));
 	SyncLineWriter w;
-	w.ch(char(r.mark));
-	w.text(" droid");
-	w.num(r.id);
-	w.text(" = p");
-	w.num(r.player);
-	w.text(";pos(");
-	w.num(r.pos[0]);
-	w.ch(',');
-	w.num(r.pos[1]);
-	w.ch(',');
-	w.num(r.pos[2]);
-	w.text("),rot(");
-	w.num(r.rot[0]);
-	w.ch(',');
-	w.num(r.rot[1]);
-	w.ch(',');
-	w.num(r.rot[2]);
-	w.text("),order");
+	w.objectStart(r.mark, "droid", r.id, r.player, r.pos);
+	w.text(",rot");
+	w.triple(r.rot[0], r.rot[1], r.rot[2]);
+	w.text(",order");
 	w.num(r.order);
 	w.pair(r.orderPos[0], r.orderPos[1]);
 	w.ch('^');
@@ -371,10 +357,7 @@ size_t writeDroidSyncLine(const void *payload, char *text)
 	w.num(r.shuffleStart);
 	w.text(")),exp");
 	w.num(r.experience);
-	const char *line = w.finish();
-	const size_t length = std::strlen(line);
-	std::memcpy(text, line, length + 1);
-	return length;
+	return w.finishInto(text);
 }
 
 constexpr SyncRecordType kDroidSyncRecord{"droid", writeDroidSyncLine};

@@ -58,10 +58,41 @@ public:
 		num(b);
 		ch(')');
 	}
+	void triple(int64_t a, int64_t b, int64_t c)
+	{
+		ch('(');
+		num(a);
+		ch(',');
+		num(b);
+		ch(',');
+		num(c);
+		ch(')');
+	}
+	// What every object's line starts with: "<mark> <kind><id> = p<player>;pos(<x>,<y>,<z>)".
+	template <size_t N>
+	void objectStart(int32_t mark, const char (&kind)[N], int64_t id, int64_t player, const int32_t (&pos)[3])
+	{
+		ch(char(mark));
+		ch(' ');
+		text(kind);
+		num(id);
+		text(" = p");
+		num(player);
+		text(";pos");
+		triple(pos[0], pos[1], pos[2]);
+	}
 	const char *finish()
 	{
 		buffer[std::min(used, SYNC_LINE_MAX)] = '\0';
 		return buffer;
+	}
+	// The finished line copied to text with its zero byte, as a record type writes it; returns its length.
+	size_t finishInto(char *text)
+	{
+		const char *line = finish();
+		const size_t length = std::strlen(line);
+		std::memcpy(text, line, length + 1);
+		return length;
 	}
 
 private:

@@ -114,18 +114,8 @@ size_t writeStructureSyncLine(const void *payload, char *text)
 	StructureSyncRecord r;
 	std::memcpy(&r, payload, sizeof(r));
 	SyncLineWriter w;
-	w.ch(char(r.mark));
-	w.text(" structure");
-	w.num(r.id);
-	w.text(" = p");
-	w.num(r.player);
-	w.text(";pos(");
-	w.num(r.pos[0]);
-	w.ch(',');
-	w.num(r.pos[1]);
-	w.ch(',');
-	w.num(r.pos[2]);
-	w.text("),status");
+	w.objectStart(r.mark, "structure", r.id, r.player, r.pos);
+	w.text(",status");
 	w.num(r.status);
 	w.text(",type");
 	w.num(r.type);
@@ -139,10 +129,7 @@ size_t writeStructureSyncLine(const void *payload, char *text)
 	w.num(r.built);
 	w.text(",body");
 	w.num(r.body);
-	const char *line = w.finish();
-	const size_t length = std::strlen(line);
-	std::memcpy(text, line, length + 1);
-	return length;
+	return w.finishInto(text);
 }
 
 constexpr SyncRecordType kStructureSyncRecord{kStructureSyncFormat, writeStructureSyncLine};
