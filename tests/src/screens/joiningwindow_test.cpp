@@ -71,7 +71,7 @@ void driver()
 	screenshot(configDir, "joining-timeout");
 	// Escape ends the attempt and removes the screen.
 	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
-	CHECK_OR_EXIT(waitFor([] { return currentJoiningScreen() == nullptr; }, 10s), 17);
+	CHECK_OR_EXIT(waitFor([] { return currentJoiningScreen() == nullptr; }, 60s), 17);
 	SDL_Event quit{};
 	quit.type = SDL_EVENT_QUIT;
 	SDL_PushEvent(&quit);
@@ -129,7 +129,7 @@ void challengeDriver()
 	typeText("v3x9");
 	screenshot(configDir, "joining-lobby-challenge-typed");
 	tapKey(SDL_SCANCODE_RETURN, SDLK_RETURN);
-	CHECK_OR_EXIT(waitFor([prompt] { return prompt->isSubmitted(); }, 10s), 33);
+	CHECK_OR_EXIT(waitFor([prompt] { return prompt->isSubmitted(); }, 60s), 33);
 	CHECK_OR_EXIT(waitFor([] { return joinRoot()->state() == JoiningState::AwaitingInitialNetcodeHandshakeAck; }, 60s),
 	              34);
 	CHECK_OR_EXIT(onMain([] { return statusText(); }) == "Establishing connection with host", 35);

@@ -60,10 +60,14 @@ VxMultiLobbyOptionsImpl *optionsPanel()
 void openSkirmishLobby()
 {
 	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_SINGLEPLAYER); }, 60s), 10);
-	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SINGLEPLAYER); });
-	CHECK_OR_EXIT(waitFor([] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); }), 11);
-	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SKIRMISH); });
-	CHECK_OR_EXIT(waitFor([] { return optionsPanel() != nullptr && std::string(game.map) == "Duel"; }, 60s), 12);
+	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_SINGLEPLAYER); },
+	                         [] { return menuShown(MAINMENU, FRONTEND_SINGLEPLAYER); },
+	                         [] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); }),
+	              11);
+	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_SKIRMISH); },
+	                         [] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); },
+	                         [] { return optionsPanel() != nullptr && std::string(game.map) == "Duel"; }),
+	              12);
 }
 
 // Shows the preview of another map state for one shot, then the game's own map again.
@@ -235,10 +239,14 @@ VxLobbyPasswordOptionPopover *passwordPopover()
 void hostDriver()
 {
 	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_MULTIPLAYER); }, 60s), 30);
-	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_MULTIPLAYER); });
-	CHECK_OR_EXIT(waitFor([] { return menuShown(MULTIPLAYER, FRONTEND_HOST); }), 31);
-	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_HOST); });
-	CHECK_OR_EXIT(waitFor([] { return optionsPanel() != nullptr; }, 60s), 32);
+	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_MULTIPLAYER); },
+	                         [] { return menuShown(MAINMENU, FRONTEND_MULTIPLAYER); },
+	                         [] { return menuShown(MULTIPLAYER, FRONTEND_HOST); }),
+	              31);
+	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_HOST); },
+	                         [] { return menuShown(MULTIPLAYER, FRONTEND_HOST); },
+	                         [] { return optionsPanel() != nullptr; }),
+	              32);
 	clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_STARTHOSTING); });
 	CHECK_OR_EXIT(waitFor([] { return isLobbyActive() && NetPlay.isHost && NetPlay.bComms; }, 60s), 33);
 

@@ -144,12 +144,16 @@ WIDGET *positionRowOver(unsigned slot)
 void skirmishDriver()
 {
 	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_SINGLEPLAYER); }, 60s), 10);
-	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SINGLEPLAYER); });
-	CHECK_OR_EXIT(waitFor([] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); }), 11);
-	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_SKIRMISH); });
+	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_SINGLEPLAYER); },
+	                         [] { return menuShown(MAINMENU, FRONTEND_SINGLEPLAYER); },
+	                         [] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); }),
+	              11);
 	// Offline the lobby has the local player in slot 0 and a computer player in every other slot of the map; the
 	// player list shows once the game is hosted locally.
-	CHECK_OR_EXIT(waitFor([] { return currentLobbyScreen() != nullptr && currentLobbyScreen() == currentTitleUI; }), 12);
+	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_SKIRMISH); },
+	                         [] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); },
+	                         [] { return currentLobbyScreen() != nullptr && currentLobbyScreen() == currentTitleUI; }),
+	              12);
 	CHECK_OR_EXIT(onMain([] { return !NetPlay.bComms && NetPlay.players[1].ai >= 0 && game.maxPlayers >= 2; }), 13);
 	screenshot(configDir, "lobby-skirmish");
 	clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_STARTHOSTING); });
@@ -260,10 +264,14 @@ bool queueSlotTypeRequest(const char *tag)
 void hostDriver()
 {
 	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_MULTIPLAYER); }, 60s), 30);
-	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_MULTIPLAYER); });
-	CHECK_OR_EXIT(waitFor([] { return menuShown(MULTIPLAYER, FRONTEND_HOST); }), 31);
-	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_HOST); });
-	CHECK_OR_EXIT(waitFor([] { return currentLobbyScreen() != nullptr; }), 32);
+	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_MULTIPLAYER); },
+	                         [] { return menuShown(MAINMENU, FRONTEND_MULTIPLAYER); },
+	                         [] { return menuShown(MULTIPLAYER, FRONTEND_HOST); }),
+	              31);
+	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_HOST); },
+	                         [] { return menuShown(MULTIPLAYER, FRONTEND_HOST); },
+	                         [] { return currentLobbyScreen() != nullptr; }),
+	              32);
 	clickWidget([] { return allianceChoice(ALLIANCES_TEAMS); });
 	clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_STARTHOSTING); });
 	CHECK_OR_EXIT(waitFor([] { return isLobbyActive() && NetPlay.isHost && row(0) != nullptr; }), 33);
@@ -309,10 +317,14 @@ void joinerDriver()
 {
 	// Multi Player, Join Game: the game browser's direct-connect field takes the host's address.
 	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_MULTIPLAYER); }, 60s), 40);
-	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_MULTIPLAYER); });
-	CHECK_OR_EXIT(waitFor([] { return menuShown(MULTIPLAYER, FRONTEND_JOIN); }), 41);
-	clickWidget([] { return widgGetFromID(psWScreen, FRONTEND_JOIN); });
-	CHECK_OR_EXIT(waitFor([] { return gameBrowser() && gameBrowser()->browser(); }), 42);
+	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_MULTIPLAYER); },
+	                         [] { return menuShown(MAINMENU, FRONTEND_MULTIPLAYER); },
+	                         [] { return menuShown(MULTIPLAYER, FRONTEND_JOIN); }),
+	              41);
+	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_JOIN); },
+	                         [] { return menuShown(MULTIPLAYER, FRONTEND_JOIN); },
+	                         [] { return gameBrowser() && gameBrowser()->browser(); }),
+	              42);
 	const std::string address = std::string("127.0.0.1:") + getenv("VX_LOBBYWINDOW_PORT");
 	clickWidget([] { return gameBrowser() ? gameBrowser()->browser()->connectForm()->inputBox().get() : nullptr; });
 	typeText(address);

@@ -68,7 +68,9 @@ template <typename F> auto onMain(F f) -> decltype(f())
 	_exit(90);
 }
 
-inline bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds limit = 20s)
+// A state the next step needs can take tens of seconds on a slow, loaded machine (a starved software renderer, a
+// fresh shader cache): the wait allows a minute unless told otherwise.
+inline bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds limit = 60s)
 {
 	const auto end = std::chrono::steady_clock::now() + limit;
 	while (std::chrono::steady_clock::now() < end)
@@ -214,6 +216,24 @@ inline void clickWidget(const std::function<WIDGET *()> &find, uint8_t button = 
 		    return std::make_pair(w->absolutePosX() + w->width() / 2, w->absolutePosY() + w->height() / 2);
 	    });
 	clickAt(p.first, p.second, button);
+}
+
+// Clicks the widget `find` gives until `reached` holds, within a minute. A click that a screen still being built
+// let pass is repeated, but only while `stillHere` says the screen the click was meant for is still the current one,
+// so a click that was taken is never doubled.
+inline bool clickUntil(const std::function<WIDGET *()> &find, const std::function<bool()> &stillHere,
+                       const std::function<bool()> &reached, std::chrono::milliseconds limit = 60s)
+{
+	const auto end = std::chrono::steady_clock::now() + limit;
+	clickWidget(find);
+	while (std::chrono::steady_clock::now() < end)
+	{
+		if (waitFor(reached, 10s))
+			return true;
+		if (onMain([find, stillHere] { return stillHere() && clickable(find()); }))
+			clickWidget(find);
+	}
+	return onMain(reached);
 }
 
 // A folder of the test's own under the temporary directory (TMPDIR when set), so that tests run side by side never
