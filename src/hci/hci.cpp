@@ -1,7 +1,7 @@
 // The hub of the in-game interface: its life with each level, the open panel and the mode, the reset that
 // closes every panel, and the coalesced refresh of the open panel.
-#include "src/hci/chatdialog.h"
 #include "src/hci/hci.h"
+#include "src/hci/chatdialog.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
@@ -18,9 +18,9 @@
 #include "src/hci/design.h"
 #include "src/hci/groups.h"
 #include "src/hci/hcisettings.h"
-#include "src/hci/intforms.h"
 #include "src/hci/ingameop.h"
 #include "src/hci/intelscreen.h"
+#include "src/hci/intforms.h"
 #include "src/hci/intorder.h"
 #include "src/hci/objects_stats.h"
 #include "src/hci/replaycontrols.h"
@@ -61,11 +61,46 @@ bool screenHas(uint32_t id)
 	return psWScreen && widgGetFromID(psWScreen, id) != nullptr;
 }
 
+// A closing panel form keeps its id until its animation ends: the one that replaced it may share it, and both go.
 void deleteIfPresent(uint32_t id)
 {
-	if (screenHas(id))
+	while (WIDGET *widget = psWScreen ? widgGetFromID(psWScreen, id) : nullptr)
 	{
-		widgDelete(psWScreen, id);
+		widgDelete(widget);
+	}
+}
+
+// The panel forms with that id among the root form's children.
+std::vector<std::shared_ptr<WIDGET>> panelForms(uint32_t id)
+{
+	std::vector<std::shared_ptr<WIDGET>> forms;
+	if (psWScreen && psWScreen->psForm)
+	{
+		for (const auto &child : psWScreen->psForm->children())
+		{
+			if (child->id == id)
+			{
+				forms.push_back(child);
+			}
+		}
+	}
+	return forms;
+}
+
+// Starts the closing animation of the panel form with that id; one already closing is left to finish.
+void closePanelForm(uint32_t id)
+{
+	for (const auto &widget : panelForms(id))
+	{
+		auto *form = dynamic_cast<IntFormAnimated *>(widget.get());
+		if (form == nullptr)
+		{
+			widgDelete(widget.get());
+		}
+		else if (!form->isClosing())
+		{
+			form->closeAnimateDelete();
+		}
 	}
 }
 
@@ -198,8 +233,20 @@ void intRemoveStats()
 	deleteIfPresent(IDINT_STATS_CLOSE);
 	deleteIfPresent(IDINT_STATS_LIST);
 	secondaryWindowUp = false;
-	// The closing animation comes with the animated forms; the form goes at once.
-	deleteIfPresent(IDINT_STATS_FORM);
+	closePanelForm(IDINT_STATS_FORM);
+}
+
+bool intPanelFormUp(uint32_t id)
+{
+	for (const auto &widget : panelForms(id))
+	{
+		auto *form = dynamic_cast<IntFormAnimated *>(widget.get());
+		if (form == nullptr || !form->isClosing())
+		{
+			return true;
+		}
+	}
+	return false;
 }
 
 void intRemoveStatsNoAnim()
@@ -212,7 +259,8 @@ void intRemoveStatsNoAnim()
 
 void intResetInterface(bool noAnimation, bool keepMissionResult)
 {
-	(void)noAnimation; // every panel here closes at once; the animated forms are not built
+	// The panels' closing animations need the widgets to run.
+	const bool panelsAtOnce = noAnimation || !widgGetInputEnabled();
 	if (reticuleUp && psWScreen)
 	{
 		for (uint32_t id = IDINT_RET_BUILD; id <= IDINT_RET_COMMANDERS; ++id)
@@ -249,9 +297,18 @@ void intResetInterface(bool noAnimation, bool keepMissionResult)
 	{
 		intCloseOrderPanel();
 	}
-	intRemoveStatsNoAnim();
-	deleteIfPresent(IDINT_OBJECT_LIST);
-	deleteIfPresent(IDINT_OBJECT_FORM);
+	if (panelsAtOnce)
+	{
+		intRemoveStatsNoAnim();
+		deleteIfPresent(IDINT_OBJECT_LIST);
+		deleteIfPresent(IDINT_OBJECT_FORM);
+	}
+	else
+	{
+		intRemoveStats();
+		deleteIfPresent(IDINT_OBJECT_LIST);
+		closePanelForm(IDINT_OBJECT_FORM);
+	}
 	hidePowerBarUnlessUp();
 	if (intMode == INT_TRANSPORTER)
 	{

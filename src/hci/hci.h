@@ -48,6 +48,8 @@ void intScreenSizeDidChange(int oldWidth, int oldHeight, int newWidth, int newHe
 void intResetInterface(bool noAnimation = false, bool keepMissionResult = false);
 void intRemoveStats();
 void intRemoveStatsNoAnim();
+// A panel form of the interface with that id that is shown and not closing.
+bool intPanelFormUp(uint32_t id);
 void intRefreshRequest();
 bool intIsRefreshing();
 // Opens the panel of a controller; it stays the interface controller until the next reset.

@@ -3,9 +3,7 @@
 #include "src/hci/objects_stats.h"
 
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
-#include "src/debug/scriptdebugger.h"
 #include "lib/ivis_opengl/imagedraw.h"
 #include "lib/ivis_opengl/imagefile.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
@@ -14,6 +12,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/displayscale.h"
 #include "lib/widget/screen.h"
+#include "src/debug/scriptdebugger.h"
 #include "src/hci/hci.h"
 #include "src/hci/hcisettings.h"
 #include "src/hci/worldmouse.h"
@@ -88,7 +87,8 @@ size_t pageOfIndex(ListTabWidget &list, size_t index)
 
 void BaseStatsController::displayStatsForm()
 {
-	if (!psWScreen || widgGetFromID(psWScreen, IDINT_STATS_FORM) != nullptr)
+	// A stats form still closing is not up: the new one opens beside it.
+	if (!psWScreen || intPanelFormUp(IDINT_STATS_FORM))
 	{
 		return;
 	}
@@ -427,10 +427,9 @@ void StatsFormButton::updateCostBar()
 
 ObjectsForm::ObjectsForm(std::shared_ptr<BaseObjectsController> controller_, ButtonMaker makeStats,
                          ButtonMaker makeObject)
-    : controller(std::move(controller_)), makeStatsButton(std::move(makeStats)), makeObjectButton(std::move(makeObject))
+    : IntFormAnimated(false), controller(std::move(controller_)), makeStatsButton(std::move(makeStats)),
+      makeObjectButton(std::move(makeObject))
 {
-	// The opening and closing animation comes with the animated interface forms.
-	VX_NOT_BUILT_YET("animated panel forms");
 }
 
 void ObjectsForm::initialize()
@@ -470,14 +469,18 @@ void ObjectsForm::initialize()
 
 void ObjectsForm::display(int xOffset, int yOffset)
 {
-	updateButtons();
-	controller->updateHighlighted();
-	if (controller->getHighlightedObject() != previousHighlighted)
+	// A closing form keeps the buttons it shows; its objects may be gone.
+	if (!isClosing())
 	{
-		goToHighlightedTab();
+		updateButtons();
+		controller->updateHighlighted();
+		if (controller->getHighlightedObject() != previousHighlighted)
+		{
+			goToHighlightedTab();
+		}
+		previousHighlighted = controller->getHighlightedObject();
 	}
-	previousHighlighted = controller->getHighlightedObject();
-	W_FORM::display(xOffset, yOffset);
+	IntFormAnimated::display(xOffset, yOffset);
 }
 
 void ObjectsForm::updateButtons()
@@ -528,7 +531,7 @@ void ObjectsForm::goToHighlightedTab()
 }
 
 StatsForm::StatsForm(std::shared_ptr<BaseObjectsStatsController> controller_, ButtonMaker makeOption)
-    : controller(std::move(controller_)), makeOptionButton(std::move(makeOption))
+    : IntFormAnimated(false), controller(std::move(controller_)), makeOptionButton(std::move(makeOption))
 {
 }
 
@@ -570,7 +573,7 @@ void StatsForm::initialize()
 void StatsForm::display(int xOffset, int yOffset)
 {
 	updateLayout();
-	W_FORM::display(xOffset, yOffset);
+	IntFormAnimated::display(xOffset, yOffset);
 }
 
 void StatsForm::updateLayout()

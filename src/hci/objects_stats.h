@@ -16,6 +16,7 @@
 #include "src/hci/fancybutton.h"
 #include "src/hci/interfacemode.h"
 #include "src/hci/interfacescreen.h"
+#include "src/hci/intforms.h"
 #include "src/objects/baseobject.h"
 
 struct BASE_OBJECT;
@@ -253,7 +254,7 @@ private:
 	std::shared_ptr<BaseObjectsStatsController> panel;
 };
 
-class ObjectsForm : public W_FORM
+class ObjectsForm : public IntFormAnimated
 {
 public:
 	using ButtonMaker = std::function<std::shared_ptr<WIDGET>(size_t index)>;
@@ -274,7 +275,7 @@ private:
 	ButtonMaker makeStatsButton, makeObjectButton;
 };
 
-class StatsForm : public W_FORM
+class StatsForm : public IntFormAnimated
 {
 public:
 	using ButtonMaker = std::function<std::shared_ptr<WIDGET>(size_t index)>;

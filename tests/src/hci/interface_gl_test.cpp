@@ -237,7 +237,7 @@ TEST_F(InterfaceGL, ClickTheTruckOpenTheBuildPanelByTheReticuleAndPlaceAStructur
 	EXPECT_EQ(objMode, IOBJ_BUILD_SITE);
 	EXPECT_EQ(intMode, INT_OBJECT);
 	EXPECT_TRUE(isPlacementActive());
-	EXPECT_EQ(widgGetFromID(psWScreen, IDINT_STATS_FORM), nullptr) << "the stats form closes for the placement";
+	EXPECT_FALSE(intPanelFormUp(IDINT_STATS_FORM)) << "the stats form closes for the placement";
 
 	// Look for a spot where the blueprint fits, then confirm it with a click there.
 	int px = -1, py = -1;

@@ -37,6 +37,7 @@
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/gamelib/gtime.h"
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include "src/hci/manufacture.h"
 #include "src/hci/mousetarget.h"
@@ -52,6 +53,7 @@
 #include "lib/netplay/netmessage.h"
 #include "lib/netplay/netmessagetypes.h"
 #include <optional>
+#include <thread>
 #include "src/droid/secondary.h"
 #include "src/objects/droidlife.h"
 #include "src/mission/message.h"
@@ -393,7 +395,7 @@ TEST_F(Interface, TheManufactureKeyOpensThePanelOnceAndNotForASpectator)
 	setKeyButtonMapping(IDINT_RET_CLOSE);
 	intRunWidgets();
 	EXPECT_EQ(intMode, INT_NORMAL);
-	EXPECT_EQ(widgGetFromID(psWScreen, IDINT_OBJECT_FORM), nullptr);
+	EXPECT_FALSE(intPanelFormUp(IDINT_OBJECT_FORM));
 	bMultiPlayer = true;
 	NetPlay.players[0].isSpectator = true;
 	setKeyButtonMapping(IDINT_RET_MANUFACTURE);
@@ -409,6 +411,73 @@ TEST_F(Interface, TheManufactureKeyOpensThePanelOnceAndNotForASpectator)
 	intRunWidgets();
 	EXPECT_TRUE(log.contains("Failed to show interface"));
 	EXPECT_EQ(intMode, INT_NORMAL);
+}
+
+// A panel closes with its animation: its forms stay a moment, closing and deaf to the mouse, then go. A stats form
+// asked for while the last one closes opens beside it; a reset without animation takes every form at once.
+TEST_F(Interface, APanelClosesWithItsAnimationAndAStatsFormOpensBesideOneClosing)
+{
+	place(0, 6, 6);
+	const auto forms = [](uint32_t id)
+	{
+		std::vector<IntFormAnimated *> found;
+		for (const auto &child : psWScreen->psForm->children())
+			if (child->id == id)
+				found.push_back(dynamic_cast<IntFormAnimated *>(child.get()));
+		return found;
+	};
+	const auto openPanel = []
+	{
+		setKeyButtonMapping(IDINT_RET_MANUFACTURE);
+		intRunWidgets();
+	};
+	openPanel();
+	for (uint32_t id : {uint32_t(IDINT_OBJECT_FORM), uint32_t(IDINT_STATS_FORM)})
+	{
+		ASSERT_EQ(forms(id).size(), 1u) << id;
+		ASSERT_NE(forms(id)[0], nullptr) << id;
+		EXPECT_FALSE(forms(id)[0]->isClosing()) << "open at once, without an opening animation: " << id;
+		EXPECT_FALSE(forms(id)[0]->childrenSuppressed) << id;
+	}
+
+	intRemoveStats();
+	ASSERT_EQ(forms(IDINT_STATS_FORM).size(), 1u) << "still there while it closes";
+	EXPECT_TRUE(forms(IDINT_STATS_FORM)[0]->isClosing());
+	EXPECT_TRUE(forms(IDINT_STATS_FORM)[0]->childrenSuppressed);
+	EXPECT_EQ(widgGetFromID(psWScreen, IDINT_STATS_LIST), nullptr) << "its list goes at once";
+	auto controller = std::dynamic_pointer_cast<BaseStatsController>(interfaceController);
+	ASSERT_NE(controller, nullptr);
+	controller->displayStatsForm();
+	EXPECT_EQ(forms(IDINT_STATS_FORM).size(), 2u);
+	EXPECT_TRUE(intPanelFormUp(IDINT_STATS_FORM));
+
+	intResetInterface(false, false);
+	for (uint32_t id : {uint32_t(IDINT_OBJECT_FORM), uint32_t(IDINT_STATS_FORM)})
+	{
+		ASSERT_FALSE(forms(id).empty()) << id;
+		for (IntFormAnimated *form : forms(id))
+			EXPECT_TRUE(form->isClosing()) << id;
+		EXPECT_FALSE(intPanelFormUp(id)) << id;
+	}
+	EXPECT_EQ(widgGetFromID(psWScreen, IDINT_OBJECT_LIST), nullptr);
+
+	// The closing forms go once their 166 ms have passed.
+	const auto start = std::chrono::steady_clock::now();
+	while ((!forms(IDINT_OBJECT_FORM).empty() || !forms(IDINT_STATS_FORM).empty()) &&
+	       std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		intRunWidgets();
+		newFrame();
+	}
+	EXPECT_TRUE(forms(IDINT_OBJECT_FORM).empty());
+	EXPECT_TRUE(forms(IDINT_STATS_FORM).empty());
+
+	openPanel();
+	EXPECT_TRUE(intPanelFormUp(IDINT_OBJECT_FORM));
+	intResetInterface(true, false);
+	EXPECT_TRUE(forms(IDINT_OBJECT_FORM).empty()) << "no animation: gone at once";
+	EXPECT_TRUE(forms(IDINT_STATS_FORM).empty());
 }
 
 TEST_F(Interface, ADeliveryPointIsPickedUpByAClickAndDroppedOnlyWhereUnitsMayGather)
