@@ -414,30 +414,7 @@ void secondSession()
 	clickToReach([] { return frontendButton(FRONTEND_SINGLEPLAYER); },
 	             [] { return menuShown(SINGLEPLAYER, FRONTEND_NEWGAME); }, 33);
 	clickToReach([] { return frontendButton(FRONTEND_NEWGAME); }, [] { return startOptions() != nullptr; }, 47);
-	// The level loads within the frame that takes the button's release, which on a loaded machine is long: no
-	// frames are awaited after the release, only the running game.
-	CHECK_OR_EXIT(waitFor([] { return screenSettled() && clickable(startOptions()->startButton().get()); }), 34);
-	const Point start = onMain([] { return centreOf(startOptions()->startButton().get()); });
-	SDL_Event motion{};
-	motion.type = SDL_EVENT_MOUSE_MOTION;
-	motion.motion.x = float(start.x);
-	motion.motion.y = float(start.y);
-	push(motion);
-	for (bool down : {true, false})
-	{
-		SDL_Event button{};
-		button.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
-		button.button.button = SDL_BUTTON_LEFT;
-		button.button.down = down;
-		button.button.clicks = 1;
-		button.button.x = motion.motion.x;
-		button.button.y = motion.motion.y;
-		button.common.timestamp = SDL_GetTicksNS();
-		if (down)
-			push(button);
-		else
-			SDL_PushEvent(&button);
-	}
+	clickWidget([]() -> WIDGET * { return startOptions()->startButton().get(); });
 	CHECK_OR_EXIT(waitFor([] { return GetGameMode() == GS_NORMAL && gameTime > 2000; }, 180s), 48);
 	CHECK_OR_EXIT(onMain([] { return std::string(aLevelName) == "CAM_1A" && getCampaignName() == "Ridgeline"; }), 49);
 	waitFrames(2);
