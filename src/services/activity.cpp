@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <map>
 
 std::string to_string(ActivitySink::GameMode mode)
@@ -181,6 +182,18 @@ public:
 };
 } // namespace
 
+// "stats.db" while a thread of its own opens it.
+struct ActivityManager::DatabaseOpening
+{
+	struct Opened
+	{
+		std::shared_ptr<ActivityDBProtocol> database;
+		std::string error;
+	};
+	std::string path;
+	std::future<Opened> result;
+};
+
 ActivityManager::ActivityManager()
 {
 	ASSERT(PHYSFS_isInit() != 0, "PHYSFS must be initialized before the ActivityManager is created");
@@ -206,25 +219,44 @@ bool ActivityManager::initialize()
 
 void ActivityManager::_initializeDB()
 {
-	ASSERT_OR_RETURN(, activityDatabase == nullptr, "DB already initialized?");
+	ASSERT_OR_RETURN(, activityDatabase == nullptr && !openingDatabase, "DB already initialized?");
 	ASSERT_OR_RETURN(, PHYSFS_isInit() != 0, "PHYSFS must be initialized before the ActivityManager is created");
 	const char *writeDir = PHYSFS_getWriteDir();
 	ASSERT_OR_RETURN(, writeDir != nullptr, "PHYSFS_getWriteDir returned null");
-	const std::string path = std::string(writeDir) + "/stats.db";
-	try
+	openingDatabase = std::make_shared<DatabaseOpening>();
+	openingDatabase->path = std::string(writeDir) + "/stats.db";
+	openingDatabase->result = std::async(std::launch::async, [path = openingDatabase->path] {
+		DatabaseOpening::Opened opened;
+		try
+		{
+			opened.database = std::make_shared<ActivityDatabase>(path);
+		}
+		catch (const std::exception &e)
+		{
+			opened.error = e.what();
+		}
+		return opened;
+	});
+}
+
+std::shared_ptr<ActivityDBProtocol> ActivityManager::getActivityDatabase()
+{
+	if (openingDatabase)
 	{
-		activityDatabase = std::make_shared<ActivityDatabase>(path);
+		DatabaseOpening::Opened opened = openingDatabase->result.get();
+		activityDatabase = std::move(opened.database);
+		if (!activityDatabase)
+			debug(LOG_ERROR, "Unable to load or initialize SQLite3 database (%s); error: %s",
+			      openingDatabase->path.c_str(), opened.error.c_str());
+		openingDatabase.reset();
 	}
-	catch (const std::exception &e)
-	{
-		debug(LOG_ERROR, "Unable to load or initialize SQLite3 database (%s); error: %s", path.c_str(), e.what());
-		activityDatabase.reset();
-	}
+	return activityDatabase;
 }
 
 void ActivityManager::shutdown()
 {
 	activitySinks.clear();
+	getActivityDatabase(); // an opening still under way ends first
 	activityDatabase.reset();
 	// Sinks registered after a new start hear the loaded mods and a pending level again.
 	lastLoadedModHashes.reset();

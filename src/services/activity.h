@@ -22,14 +22,16 @@ public:
 
 	static ActivityManager &instance();
 
-	// Opens "stats.db" in the write directory (the tracker works on without it) and registers the
-	// logging sink; always true.
+	// Starts opening "stats.db" in the write directory on a thread of its own (creating it on a first start
+	// writes to the disk, which start-up need not wait for) and registers the logging sink; always true.
 	bool initialize();
 	// Drops every sink, the database handle and what was reported to them (mods, a pending level).
 	void shutdown();
 	void addActivitySink(std::shared_ptr<ActivitySink> sink);
 	void removeActivitySink(const std::shared_ptr<ActivitySink> &sink);
-	std::shared_ptr<ActivityDBProtocol> getActivityDatabase() const { return activityDatabase; }
+	// The database once it is open (waiting for the opening), or null when it could not be opened: the tracker
+	// works on without it.
+	std::shared_ptr<ActivityDBProtocol> getActivityDatabase();
 	GameMode getCurrentGameMode() const { return currentMode; }
 	// For tests and tools that need the tracker in a given mode without playing there.
 	void setCurrentGameMode(GameMode mode) { currentMode = mode; }
@@ -86,6 +88,8 @@ private:
 
 	std::vector<std::shared_ptr<ActivitySink>> activitySinks;
 	std::shared_ptr<ActivityDBProtocol> activityDatabase;
+	struct DatabaseOpening;
+	std::shared_ptr<DatabaseOpening> openingDatabase; // while "stats.db" is being opened
 	bool isLoadingSettings = false;
 	GameMode currentMode = GameMode::MENUS;
 	bool endedCurrentMission = false;

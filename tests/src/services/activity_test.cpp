@@ -3,11 +3,15 @@
 #include "src/services/activity.h"
 
 #include "lib/framework/debug.h"
+#include "lib/online/activitydb.h"
 #include "src/multiplay/multiplay.h"
 #include "src/titleui/campaigninfo.h"
 #include "tests/framework/log_capture.h"
 
 #include <gtest/gtest.h>
+#include <physfs.h>
+
+#include <filesystem>
 
 namespace
 {
@@ -261,4 +265,47 @@ TEST_F(ActivityTest, TheLoggingSinkWritesOneLinePerEventOnlyWhenTheActivityPartI
 	EXPECT_NE(texts[2].find("- hostingMultiplayerGame: My Game; isLobbyGame: false"), std::string::npos);
 	EXPECT_NE(texts[3].find("- endedSkirmishGame: My Game; result: ; stats: (numUnits: 0,"), std::string::npos);
 	EXPECT_NE(texts[4].find("- game exiting"), std::string::npos);
+}
+
+// The statistics database opens on a thread of its own; asking for it waits for the opening. One that cannot be
+// opened (its name taken by a folder) is logged once and leaves the tracker working without it.
+TEST_F(ActivityTest, TheStatisticsDatabaseOpensBesideStartUpAndIsThereWhenAskedFor)
+{
+	const bool ownFileSystem = !PHYSFS_isInit();
+	if (ownFileSystem)
+	{
+		ASSERT_TRUE(PHYSFS_init(nullptr));
+	}
+	const std::string previousWriteDir = PHYSFS_getWriteDir() ? PHYSFS_getWriteDir() : "";
+	for (const bool blocked : {false, true})
+	{
+		SCOPED_TRACE(blocked ? "stats.db is a folder" : "a fresh write folder");
+		char pattern[] = "/tmp/vx-activitydb-XXXXXX";
+		const std::string dir = mkdtemp(pattern);
+		if (blocked)
+			std::filesystem::create_directory(dir + "/stats.db");
+		ASSERT_TRUE(PHYSFS_setWriteDir(dir.c_str()));
+		manager().shutdown();
+		LogCapture log;
+		manager().initialize();
+		const auto database = manager().getActivityDatabase();
+		EXPECT_EQ(database == nullptr, blocked);
+		EXPECT_EQ(log.contains("Unable to load or initialize SQLite3 database"), blocked);
+		if (database)
+		{
+			EXPECT_EQ(database->getFirstLaunchDate().size(), 10u) << database->getFirstLaunchDate(); // YYYY-MM-DD
+			EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/stats.db"));
+		}
+		// Asked again, the same answer.
+		EXPECT_EQ(manager().getActivityDatabase(), database);
+		manager().navigateToMenu("Main");
+		EXPECT_EQ(manager().getCurrentGameMode(), Mode::MENUS);
+		manager().shutdown();
+		EXPECT_EQ(manager().getActivityDatabase(), nullptr);
+		std::filesystem::remove_all(dir);
+	}
+	if (!previousWriteDir.empty())
+		PHYSFS_setWriteDir(previousWriteDir.c_str());
+	if (ownFileSystem)
+		PHYSFS_deinit();
 }
