@@ -12,6 +12,7 @@
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/dropdown.h"
 #include "lib/widget/screen.h"
+#include "src/display/component.h"
 #include "src/display/faction.h"
 #include "src/map/lighting.h"
 #include "src/map/mapgrid.h"
@@ -100,15 +101,8 @@ void collectDroidModels(std::set<iIMDBaseShape *> &models, const DROID &droid)
 			addModel(models, body->propulsionStillModels[propulsion]);
 		}
 	}
-	switch (droid.droidType)
+	if (isWeaponKind(droid.droidType))
 	{
-	case DROID_WEAPON:
-	case DROID_CYBORG:
-	case DROID_TRANSPORTER:
-	case DROID_COMMAND:
-	case DROID_GENERIC:
-	case DROID_CYB_SUPER:
-	case DROID_SUPERTRANSPORTER:
 		for (unsigned i = 0; i < droid.numWeaps && i < unsigned(MAX_WEAPONS); ++i)
 		{
 			const WEAPON_STATS *weapon = componentAt(asWeaponStats, droid.asWeaps[i].nStat);
@@ -118,7 +112,10 @@ void collectDroidModels(std::set<iIMDBaseShape *> &models, const DROID &droid)
 				addModel(models, weapon->pIMD);
 			}
 		}
-		break;
+		return;
+	}
+	switch (droid.droidType)
+	{
 	case DROID_SENSOR:
 		if (const auto *sensor = componentAt(asSensorStats, droid.asBits[COMP_SENSOR]))
 		{

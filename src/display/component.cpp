@@ -68,22 +68,6 @@ Rotation slotRotation(const DROID *psDroid, const WEAPON &weapon)
 	                     graphicsTime);
 }
 
-bool isWeaponKind(DROID_TYPE type)
-{
-	switch (type)
-	{
-	case DROID_WEAPON:
-	case DROID_CYBORG:
-	case DROID_TRANSPORTER:
-	case DROID_COMMAND:
-	case DROID_GENERIC:
-	case DROID_CYB_SUPER:
-	case DROID_SUPERTRANSPORTER:
-		return true;
-	default:
-		return false;
-	}
-}
 
 bool drawWeaponTurrets(DROID *psDroid, const DrawContext &c, iIMDShape *body, const glm::mat4 &M, int flags,
                        int level, bool vtol)
@@ -192,6 +176,23 @@ bool drawSingleTurret(DROID *psDroid, const DrawContext &c, iIMDShape *body, con
 	return drawn;
 }
 } // namespace
+
+bool isWeaponKind(DROID_TYPE type)
+{
+	switch (type)
+	{
+	case DROID_WEAPON:
+	case DROID_CYBORG:
+	case DROID_TRANSPORTER:
+	case DROID_COMMAND:
+	case DROID_GENERIC:
+	case DROID_CYB_SUPER:
+	case DROID_SUPERTRANSPORTER:
+		return true;
+	default:
+		return false;
+	}
+}
 
 void renderMuzzleFlash(const WEAPON &weapon, iIMDShape *weaponModel, iIMDShape *flashModel, PIELIGHT colour,
                        int flags, const glm::mat4 &modelMatrix, const glm::mat4 &viewMatrix, float height,

@@ -7,6 +7,7 @@
 
 #include <glm/mat4x4.hpp>
 
+enum DROID_TYPE : int32_t;
 struct DROID;
 struct WEAPON;
 struct iIMDShape;
@@ -14,6 +15,8 @@ struct iIMDShape;
 // The unit renderer of the world view.
 void renderDroidModel(DROID *psDroid, const glm::mat4 &viewMatrix, const glm::mat4 &perspectiveViewMatrix);
 // Draws the unit with the given model matrix (button: at once for the interface); true when anything drew.
+// The kinds of unit whose turrets are weapons: weapon units, cyborgs, transporters, commanders and generic units.
+bool isWeaponKind(DROID_TYPE type);
 bool displayCompObj(DROID *psDroid, bool button, const glm::mat4 &modelMatrix, const glm::mat4 &viewMatrix);
 void renderMuzzleFlash(const WEAPON &weapon, iIMDShape *weaponModel, iIMDShape *flashModel, PIELIGHT colour,
                        int flags, const glm::mat4 &modelMatrix, const glm::mat4 &viewMatrix, float height,

@@ -193,16 +193,7 @@ void intAddDebugStatsForm(BASE_STATS **list, unsigned count)
 		    widget->setGeometry({6, h - 460, 138, h - 138});
 	    });
 
-	W_BUTINIT close;
-	close.formID = IDINT_STATS_FORM;
-	close.id = IDINT_STATS_CLOSE;
-	close.x = 117;
-	close.y = 0;
-	close.width = 15;
-	close.height = 15;
-	close.pTip = _("Close");
-	close.displayFunction = intDisplayImageHighlight;
-	close.userData = reinterpret_cast<void *>(packImageIds(0, 45, 43));
+	const W_BUTINIT close = intPanelCloseButtonInit(IDINT_STATS_FORM, IDINT_STATS_CLOSE);
 	form->attach(std::make_shared<W_BUTTON>(&close));
 
 	auto listWidget = ListTabWidget::make();

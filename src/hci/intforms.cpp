@@ -2,6 +2,7 @@
 #include "src/hci/intforms.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
@@ -164,6 +165,21 @@ bool widgetHighlighted(const WIDGET *widget)
 	}
 }
 } // namespace
+
+W_BUTINIT intPanelCloseButtonInit(uint32_t formId, uint32_t id)
+{
+	W_BUTINIT close;
+	close.formID = formId;
+	close.id = id;
+	close.x = 117;
+	close.y = 0;
+	close.width = 15;
+	close.height = 15;
+	close.pTip = _("Close");
+	close.displayFunction = intDisplayImageHighlight;
+	close.userData = reinterpret_cast<void *>(packImageIds(0, 45, 43));
+	return close;
+}
 
 void intDisplayImageHighlight(WIDGET *widget, int xOffset, int yOffset)
 {

@@ -43,6 +43,9 @@ constexpr uintptr_t packImageIds(unsigned a, unsigned b, unsigned c)
 {
 	return (uintptr_t(a & 0x3FF) << 20) | (uintptr_t(b & 0x3FF) << 10) | uintptr_t(c & 0x3FF);
 }
+// The close button of a side panel 132 pixels wide: 15 x 15 at its top right, the close picture lit while the
+// pointer is over it, tip "Close".
+W_BUTINIT intPanelCloseButtonInit(uint32_t formId, uint32_t id);
 // C, with B over it while highlighted (the transporter launch button flashes between them while A is set).
 void intDisplayImageHighlight(WIDGET *widget, int xOffset, int yOffset);
 // A while disabled; else C (C + 1 while down), with B over it while highlighted.

@@ -50,7 +50,6 @@ constexpr size_t MAX_ORDER_BUTTONS = 5;
 constexpr size_t MAX_DISPLAYABLE_ORDERS = 11;
 constexpr uint16_t IMAGE_DES_HILIGHT = 58;
 constexpr uint16_t IMAGE_ASSIGN_HILIGHT = 238;
-constexpr uint16_t IMAGE_CLOSE = 43, IMAGE_CLOSE_HILIGHT = 45;
 
 struct ORDERBUTTONS
 {
@@ -512,16 +511,7 @@ bool intAddOrder(BASE_OBJECT *psObj)
 	form->id = IDINT_ORDER_FORM;
 	psWScreen->psForm->attach(form);
 	form->setGeometry({6, 45, 138, 318});
-	W_BUTINIT close;
-	close.formID = IDINT_ORDER_FORM;
-	close.id = IDINT_ORDER_CLOSE;
-	close.x = 117;
-	close.y = 0;
-	close.width = 15;
-	close.height = 15;
-	close.pTip = _("Close");
-	close.displayFunction = intDisplayImageHighlight;
-	close.userData = reinterpret_cast<void *>(packImageIds(0, IMAGE_CLOSE_HILIGHT, IMAGE_CLOSE));
+	const W_BUTINIT close = intPanelCloseButtonInit(IDINT_ORDER_FORM, IDINT_ORDER_CLOSE);
 	if (!widgAddButton(psWScreen, &close))
 	{
 		clearPanelState();

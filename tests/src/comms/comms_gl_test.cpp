@@ -68,20 +68,7 @@ protected:
 	// One frame as the game loop runs it (interface, world, interface drawing, notifications), read back.
 	static std::unique_ptr<iV_Image> frame(const char *name = nullptr, uint32_t ms = 100)
 	{
-		realTime += ms;
-		testRealTime += ms;
-		context &ctx = context::get();
-		ctx.beginRenderPass();
-		intDoScreenRefresh();
-		intRunWidgets();
-		expireConsoleMessages();
-		draw3DScene();
-		intDisplayWidgets();
-		std::unique_ptr<iV_Image> shot;
-		EXPECT_TRUE(ctx.getScreenshot([&](std::unique_ptr<iV_Image> image) { shot = std::move(image); }));
-		ctx.endRenderPass();
-		inputNewFrame();
-		processNotificationQueue();
+		auto shot = interfaceFrame(ms, expireConsoleMessages, processNotificationQueue);
 		keepFrame("VX_COMMS_SHOTS", name, shot.get()); // set it to a folder to look at the frames
 		return shot;
 	}
@@ -109,18 +96,6 @@ protected:
 		click(w->absolutePosX() + w->width() / 2, w->absolutePosY() + w->height() / 2);
 	}
 
-	// Bright pixels (text) in a rectangle of the frame (rows from the bottom, RGB).
-	static int brightPixels(const iV_Image &image, int x0, int y0, int x1, int y1)
-	{
-		int n = 0;
-		for (int y = std::max(y0, 0); y < std::min(y1, int(image.height())); ++y)
-			for (int x = std::max(x0, 0); x < std::min(x1, int(image.width())); ++x)
-			{
-				const uint8_t *p = image.bmp() + ((image.height() - 1 - unsigned(y)) * image.width() + unsigned(x)) * 3;
-				n += (p[0] + p[1] + p[2]) > 450 ? 1 : 0;
-			}
-		return n;
-	}
 	static glm::ivec3 averageColour(const iV_Image &image, int x0, int y0, int x1, int y1)
 	{
 		glm::ivec3 sum{0};
@@ -132,6 +107,15 @@ protected:
 				sum += glm::ivec3(p[0], p[1], p[2]);
 			}
 		return n ? sum / n : sum;
+	}
+	// The chat options form the chat box's options button put on its overlay screen.
+	static std::shared_ptr<VxChatOptionsForm> chatOptionsFormOn(W_SCREEN &options)
+	{
+		for (const auto &child : options.psForm->children())
+			for (const auto &grandchild : child->children())
+				if (auto form = std::dynamic_pointer_cast<VxChatOptionsForm>(grandchild))
+					return form;
+		return nullptr;
 	}
 	static bool consoleHolds(const std::string &fragment, const LogCapture &log)
 	{
@@ -648,11 +632,7 @@ TEST_F(CommsGL, TheChatOptionsTableScrollsItsRowsAndKeepsItsColumnsOnASmallScree
 	frame();
 	auto options = openInGameChatOptions();
 	ASSERT_NE(options, nullptr);
-	std::shared_ptr<VxChatOptionsForm> form;
-	for (const auto &child : options->psForm->children())
-		for (const auto &grandchild : child->children())
-			if (auto f = std::dynamic_pointer_cast<VxChatOptionsForm>(grandchild))
-				form = f;
+	const std::shared_ptr<VxChatOptionsForm> form = chatOptionsFormOn(*options);
 	ASSERT_NE(form, nullptr);
 	frame();
 	const auto shot = frame("comms-chatoptions-small.png");
@@ -735,11 +715,7 @@ TEST_F(CommsGL, APlayerIsMutedFromTheChatOptions)
 	const auto chat = frame("comms-mute-chat.png");
 	auto options = openInGameChatOptions();
 	ASSERT_NE(options, nullptr);
-	std::shared_ptr<VxChatOptionsForm> form;
-	for (const auto &child : options->psForm->children())
-		for (const auto &grandchild : child->children())
-			if (auto f = std::dynamic_pointer_cast<VxChatOptionsForm>(grandchild))
-				form = f;
+	const std::shared_ptr<VxChatOptionsForm> form = chatOptionsFormOn(*options);
 	ASSERT_NE(form, nullptr);
 	frame();
 	std::shared_ptr<WIDGET> localSwitch;

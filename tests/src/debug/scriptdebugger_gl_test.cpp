@@ -40,18 +40,7 @@ protected:
 	// One frame as the game loop draws it, read back; VX_DEBUGGER_SHOTS names a folder to keep the named ones.
 	static std::unique_ptr<iV_Image> frame(const char *name = nullptr)
 	{
-		realTime += 100;
-		testRealTime += 100;
-		context &ctx = context::get();
-		ctx.beginRenderPass();
-		intDoScreenRefresh();
-		intRunWidgets();
-		draw3DScene();
-		intDisplayWidgets();
-		std::unique_ptr<iV_Image> shot;
-		EXPECT_TRUE(ctx.getScreenshot([&](std::unique_ptr<iV_Image> image) { shot = std::move(image); }));
-		ctx.endRenderPass();
-		inputNewFrame();
+		auto shot = interfaceFrame(100);
 		keepFrame("VX_DEBUGGER_SHOTS", name, shot.get());
 		return shot;
 	}
@@ -64,18 +53,6 @@ protected:
 		button(x, y, false);
 		frame();
 		frame();
-	}
-	// Pixels of a rectangle whose channels add up to more than the threshold (text on the dark window).
-	static int brightPixels(const iV_Image &image, int x0, int y0, int x1, int y1, int threshold = 450)
-	{
-		int n = 0;
-		for (int y = y0; y < y1; ++y)
-			for (int x = x0; x < x1; ++x)
-			{
-				const glm::ivec3 p = pixel(image, x, y);
-				n += p.x + p.y + p.z > threshold ? 1 : 0;
-			}
-		return n;
 	}
 	static void clickOn(const WIDGET &widget)
 	{

@@ -9,6 +9,7 @@
 #include "lib/sdl/inputstate.h"
 #include "lib/widget/screen.h"
 #include "src/hci/hci.h"
+#include "src/scene/display3d.h"
 #include "src/titleui/frontendwidgets.h"
 #include "tests/src/hci/syntheticinput.h"
 #include "tests/src/scene/gamewindow.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 class SkirmishWindow : public testing::Test, protected GameWindow, protected SyntheticInput
 {
@@ -73,6 +75,41 @@ protected:
 				n += d.x + d.y + d.z > tolerance ? 1 : 0;
 			}
 		return n;
+	}
+	// Pixels of a rectangle whose channels add up to more than the threshold (text on a dark form).
+	static int brightPixels(const iV_Image &image, int x0, int y0, int x1, int y1, int threshold = 450)
+	{
+		int n = 0;
+		for (int y = y0; y < y1; ++y)
+			for (int x = x0; x < x1; ++x)
+			{
+				const glm::ivec3 p = pixel(image, x, y);
+				n += p.x + p.y + p.z > threshold ? 1 : 0;
+			}
+		return n;
+	}
+	// One frame as the game loop runs the interface and draws the world under it, read back; `afterWidgets` runs
+	// after the widget pass and `afterFrame` once the frame is read, for the parts a test also wants to run.
+	static std::unique_ptr<iV_Image> interfaceFrame(uint32_t ms, const std::function<void()> &afterWidgets = {},
+	                                                const std::function<void()> &afterFrame = {})
+	{
+		realTime += ms;
+		testRealTime += ms;
+		gfx_api::context &ctx = gfx_api::context::get();
+		ctx.beginRenderPass();
+		intDoScreenRefresh();
+		intRunWidgets();
+		if (afterWidgets)
+			afterWidgets();
+		draw3DScene();
+		intDisplayWidgets();
+		std::unique_ptr<iV_Image> shot;
+		EXPECT_TRUE(ctx.getScreenshot([&](std::unique_ptr<iV_Image> image) { shot = std::move(image); }));
+		ctx.endRenderPass();
+		inputNewFrame();
+		if (afterFrame)
+			afterFrame();
+		return shot;
 	}
 	// Writes the frame into the folder the variable names, when it is set, to look at.
 	static void keepFrame(const char *variable, const char *name, const iV_Image *shot)
