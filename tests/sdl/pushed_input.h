@@ -11,30 +11,41 @@
 
 namespace pushedinput
 {
-constexpr SDL_MouseID kMouse = 0x5658'4d53;
-constexpr SDL_KeyboardID kKeyboard = 0x5658'4b42;
+// The device of pushed pointer and key events: neither a real mouse nor a real keyboard has it.
+constexpr Uint32 kPushedDevice = 0x5658'5053;
+
+// The device field of a pointer or key event; null for other events.
+inline Uint32 *deviceOf(SDL_Event &event)
+{
+	switch (event.type)
+	{
+	case SDL_EVENT_MOUSE_MOTION:
+		return &event.motion.which;
+	case SDL_EVENT_MOUSE_BUTTON_DOWN:
+	case SDL_EVENT_MOUSE_BUTTON_UP:
+		return &event.button.which;
+	case SDL_EVENT_MOUSE_WHEEL:
+		return &event.wheel.which;
+	case SDL_EVENT_KEY_DOWN:
+	case SDL_EVENT_KEY_UP:
+		return &event.key.which;
+	default:
+		return nullptr;
+	}
+}
 
 inline bool SDLCALL keepPushedInput(void *, SDL_Event *event)
 {
 	switch (event->type)
 	{
-	case SDL_EVENT_MOUSE_MOTION:
-		return event->motion.which == kMouse;
-	case SDL_EVENT_MOUSE_BUTTON_DOWN:
-	case SDL_EVENT_MOUSE_BUTTON_UP:
-		return event->button.which == kMouse;
-	case SDL_EVENT_MOUSE_WHEEL:
-		return event->wheel.which == kMouse;
-	case SDL_EVENT_KEY_DOWN:
-	case SDL_EVENT_KEY_UP:
-		return event->key.which == kKeyboard;
 	case SDL_EVENT_WINDOW_MOUSE_ENTER:
 	case SDL_EVENT_WINDOW_MOUSE_LEAVE:
 	case SDL_EVENT_WINDOW_FOCUS_GAINED:
 	case SDL_EVENT_WINDOW_FOCUS_LOST:
 		return false;
 	default:
-		return true;
+		const Uint32 *device = deviceOf(*event);
+		return device == nullptr || *device == kPushedDevice;
 	}
 }
 
@@ -49,24 +60,7 @@ inline void keepOnlyPushedInput()
 // Marks an input event as pushed by the test.
 inline void markPushed(SDL_Event &event)
 {
-	switch (event.type)
-	{
-	case SDL_EVENT_MOUSE_MOTION:
-		event.motion.which = kMouse;
-		break;
-	case SDL_EVENT_MOUSE_BUTTON_DOWN:
-	case SDL_EVENT_MOUSE_BUTTON_UP:
-		event.button.which = kMouse;
-		break;
-	case SDL_EVENT_MOUSE_WHEEL:
-		event.wheel.which = kMouse;
-		break;
-	case SDL_EVENT_KEY_DOWN:
-	case SDL_EVENT_KEY_UP:
-		event.key.which = kKeyboard;
-		break;
-	default:
-		break;
-	}
+	if (Uint32 *device = deviceOf(event))
+		*device = kPushedDevice;
 }
 } // namespace pushedinput
