@@ -99,6 +99,17 @@ std::shared_ptr<VxFrontendImageButton> makeHeaderLabel(const char *text)
 	return label;
 }
 
+// Starts editing the box as a click at its top-right corner would: the cursor after the text.
+void startEditingAtEnd(W_EDITBOX &box)
+{
+	W_CONTEXT context;
+	context.xOffset = box.absolutePosX() - box.x();
+	context.yOffset = box.absolutePosY() - box.y();
+	context.mx = box.x() + box.width();
+	context.my = box.y();
+	box.simulateClick(&context, true);
+}
+
 AtlasImage frontendImage(uint16_t id)
 {
 	const auto *sheet = static_cast<const IMAGEFILE *>(frontEndImages);
@@ -523,13 +534,7 @@ void VxMultiLobbyOptionsImpl::addGameNameRow()
 			        {
 				        auto box = weakBox.lock();
 				        ASSERT_OR_RETURN(, box != nullptr, "Null edit box");
-				        // A click at the box's top-right corner starts editing with the cursor at the end.
-				        W_CONTEXT context;
-				        context.xOffset = box->absolutePosX() - box->x();
-				        context.yOffset = box->absolutePosY() - box->y();
-				        context.mx = box->x() + box->width();
-				        context.my = box->y();
-				        box->simulateClick(&context, true);
+				        startEditingAtEnd(*box);
 			        });
 		    });
 		row->addButton(1, edit);
@@ -832,13 +837,7 @@ void VxMultiLobbyOptionsImpl::displayPasswordOverlayForm(const std::shared_ptr<W
 	    {
 		    auto shown = weakPopover.lock();
 		    ASSERT_OR_RETURN(, shown != nullptr, "No widget");
-		    const auto &box = shown->passwordBox();
-		    W_CONTEXT context;
-		    context.xOffset = box->absolutePosX() - box->x();
-		    context.yOffset = box->absolutePosY() - box->y();
-		    context.mx = box->x() + box->width();
-		    context.my = box->y();
-		    box->simulateClick(&context, true);
+		    startEditingAtEnd(*shown->passwordBox());
 	    });
 }
 
