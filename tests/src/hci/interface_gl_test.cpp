@@ -289,7 +289,7 @@ TEST_F(InterfaceGL, TheResearchButtonOpensTheFacilitiesAndATopicClickStartsIt)
 	STRUCTURE *highlighted = ResearchController::highlightedFacility;
 	ASSERT_NE(highlighted, nullptr);
 	EXPECT_EQ(highlighted->pFunctionality->researchFacility.pendingSubject, topic);
-	EXPECT_EQ(widgGetFromID(psWScreen, IDINT_STATS_FORM), nullptr) << "choosing a topic closes the stats form";
+	EXPECT_FALSE(intPanelFormUp(IDINT_STATS_FORM)) << "choosing a topic closes the stats form";
 	intResetInterface(true, false);
 }
 // The centre of cell i of a design list's first page (two columns of 60 x 46 with 2 pixels between).
