@@ -244,13 +244,7 @@ std::shared_ptr<VxClickableOptionsChoiceWidget> addClickableJoinMenuItem(const s
                                                                          const std::function<void(WIDGET_KEY)> &onClick,
                                                                          bool disabled, iV_fonts font)
 {
-	auto item = VxClickableOptionsChoiceWidget::make(font);
-	item->setString(text.toUtf8());
-	item->setTextAlignment(WLAB_ALIGNRIGHT);
-	if (onClick)
-		item->addOnClickHandler([onClick](VxClickableOptionsChoiceWidget &, WIDGET_KEY key) { onClick(key); });
-	item->setDisabled(disabled);
-	item->setGeometry(0, 0, item->idealWidth(), item->idealHeight());
+	auto item = VxClickableOptionsChoiceWidget::makeMenuItem(text.toUtf8(), onClick, disabled, font, WLAB_ALIGNRIGHT);
 	menu->addMenuItem(item, true);
 	return item;
 }

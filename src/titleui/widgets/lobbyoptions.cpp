@@ -844,13 +844,7 @@ void VxMultiLobbyOptionsImpl::displayPasswordOverlayForm(const std::shared_ptr<W
 std::shared_ptr<WIDGET> addClickableMenuItem(const std::shared_ptr<PopoverMenuWidget> &menu, const VxString &text,
                                              const std::function<void(WIDGET_KEY)> &onClick, bool disabled)
 {
-	auto item = VxClickableOptionsChoiceWidget::make(font_regular);
-	item->setString(text.toUtf8());
-	item->setTextAlignment(0);
-	if (onClick)
-		item->addOnClickHandler([onClick](VxClickableOptionsChoiceWidget &, WIDGET_KEY key) { onClick(key); });
-	item->setDisabled(disabled);
-	item->setGeometry(0, 0, item->idealWidth(), item->idealHeight());
+	auto item = VxClickableOptionsChoiceWidget::makeMenuItem(text.toUtf8(), onClick, disabled, font_regular, 0);
 	menu->addMenuItem(item, true);
 	return item;
 }

@@ -215,6 +215,20 @@ std::shared_ptr<VxClickableOptionsChoiceWidget> VxClickableOptionsChoiceWidget::
 	return std::make_shared<VxClickableOptionsChoiceWidget>(font);
 }
 
+std::shared_ptr<VxClickableOptionsChoiceWidget>
+VxClickableOptionsChoiceWidget::makeMenuItem(const std::string &text, const std::function<void(WIDGET_KEY)> &onClick,
+                                             bool disabled, iV_fonts font, uint32_t alignment)
+{
+	auto item = make(font);
+	item->setString(text);
+	item->setTextAlignment(alignment);
+	if (onClick)
+		item->addOnClickHandler([onClick](VxClickableOptionsChoiceWidget &, WIDGET_KEY key) { onClick(key); });
+	item->setDisabled(disabled);
+	item->setGeometry(0, 0, item->idealWidth(), item->idealHeight());
+	return item;
+}
+
 void VxClickableOptionsChoiceWidget::clicked(W_CONTEXT *, WIDGET_KEY key)
 {
 	if ((key == WKEY_PRIMARY || key == WKEY_SECONDARY) && !isDisabled)

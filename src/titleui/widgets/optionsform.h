@@ -141,6 +141,10 @@ public:
 	using OnClick = std::function<void(VxClickableOptionsChoiceWidget &, WIDGET_KEY)>;
 	using VxOptionsChoiceWidget::VxOptionsChoiceWidget;
 	static std::shared_ptr<VxClickableOptionsChoiceWidget> make(iV_fonts font);
+	// An entry of a pop-up menu, sized to its text: a click calls onClick (none: a heading that does nothing).
+	static std::shared_ptr<VxClickableOptionsChoiceWidget> makeMenuItem(const std::string &text,
+	                                                                    const std::function<void(WIDGET_KEY)> &onClick,
+	                                                                    bool disabled, iV_fonts font, uint32_t alignment);
 	void addOnClickHandler(const OnClick &handler) { onClickHandlers.push_back(handler); }
 	void clicked(W_CONTEXT *, WIDGET_KEY key) override;
 	void released(W_CONTEXT *, WIDGET_KEY key) override;

@@ -72,13 +72,6 @@ void moveTo(int x, int y)
 	push(e);
 }
 
-void quitProgram()
-{
-	SDL_Event quit{};
-	quit.type = SDL_EVENT_QUIT;
-	SDL_PushEvent(&quit);
-}
-
 VxPlayerRow *localRow()
 {
 	auto lobby = currentLobbyScreen();

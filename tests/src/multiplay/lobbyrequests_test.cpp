@@ -8,6 +8,7 @@
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/multiplay.h"
+#include "tests/src/multiplay/hostlobby_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,8 @@ class LobbyRequests : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		NET_InitPlayers(true, true);
-		NetPlay.isHost = true;
-		NetPlay.bComms = false;
-		NetPlay.hostPlayer = 0;
-		selectedPlayer = realSelectedPlayer = 0;
-		game = MULTIPLAYERGAME();
-		game.maxPlayers = 4;
+		resetHostLobby(4);
 		game.alliance = ALLIANCES_TEAMS;
-		ingame = MULTIPLAYERINGAME();
-		lockedOptions() = LockedOptions();
 		for (uint32_t slot = 0; slot < 4; ++slot)
 		{
 			NetPlay.players[slot].position = static_cast<int32_t>(slot);
@@ -38,8 +31,6 @@ protected:
 		human(0);
 		human(1);
 		NetPlay.players[2].ai = 0; // a computer player
-		for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
-			NETcreateQueue(NETnetQueue(slot));
 	}
 	void TearDown() override
 	{

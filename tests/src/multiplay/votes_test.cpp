@@ -9,6 +9,7 @@
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/votes.h"
+#include "tests/src/multiplay/hostlobby_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +22,9 @@ class HostVotes : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		NET_InitPlayers(true, true);
-		NetPlay.isHost = true;
-		NetPlay.bComms = false;
-		NetPlay.hostPlayer = 0;
-		selectedPlayer = realSelectedPlayer = 0;
-		game = MULTIPLAYERGAME();
-		game.maxPlayers = 8;
-		ingame = MULTIPLAYERINGAME();
+		resetHostLobby(8);
 		ingame.localJoiningInProgress = true;
 		resetAllVotes();
-		for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
-			NETcreateQueue(NETnetQueue(slot));
 	}
 	void TearDown() override
 	{

@@ -29,7 +29,7 @@
 #include "src/titleui/widgets/lobbypasswordpopover.h"
 #include "src/titleui/widgets/optionsform.h"
 #include "tests/netplay/loopback.h"
-#include "tests/src/screens/windowdriver.h"
+#include "tests/src/screens/lobbywindow.h"
 
 #include <cstring>
 #include <fstream>
@@ -39,16 +39,10 @@
 
 namespace
 {
-using namespace windowdriver;
+using namespace lobbywindow;
 
 // The console's lines since the driver began listening (main thread only).
 std::shared_ptr<std::vector<std::string>> consoleLines;
-
-bool menuShown(tMode mode, uint32_t id)
-{
-	auto old = std::dynamic_pointer_cast<VxOldTitleUI>(currentTitleUI);
-	return old && old->getMode() == mode && psWScreen && widgGetFromID(psWScreen, id) != nullptr;
-}
 
 VxMultiLobbyOptionsImpl *optionsPanel()
 {
@@ -123,13 +117,6 @@ void chooseMatchOption(const std::string &text)
 	CHECK_OR_EXIT(onMain([entry] { return clickable(entry()); }), 40);
 	screenshot(configDir, "match-options-" + std::to_string(text.size()));
 	clickWidget(entry);
-}
-
-void quitProgram()
-{
-	SDL_Event quit{};
-	quit.type = SDL_EVENT_QUIT;
-	SDL_PushEvent(&quit);
 }
 
 void previewDriver()
@@ -219,14 +206,6 @@ void previewDriver()
 	quitProgram();
 }
 
-bool roomHas(const std::string &text)
-{
-	for (const RoomMessage &message : roomMessageHistory())
-		if (message.text.find(text) != std::string::npos)
-			return true;
-	return false;
-}
-
 VxLobbyPasswordOptionPopover *passwordPopover()
 {
 	auto *panel = optionsPanel();
@@ -238,15 +217,7 @@ VxLobbyPasswordOptionPopover *passwordPopover()
 
 void hostDriver()
 {
-	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_MULTIPLAYER); }, 60s), 30);
-	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_MULTIPLAYER); },
-	                         [] { return menuShown(MAINMENU, FRONTEND_MULTIPLAYER); },
-	                         [] { return menuShown(MULTIPLAYER, FRONTEND_HOST); }),
-	              31);
-	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_HOST); },
-	                         [] { return menuShown(MULTIPLAYER, FRONTEND_HOST); },
-	                         [] { return optionsPanel() != nullptr; }),
-	              32);
+	hostLobbyFromTheMenus([] { return optionsPanel() != nullptr; });
 	clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_STARTHOSTING); });
 	CHECK_OR_EXIT(waitFor([] { return isLobbyActive() && NetPlay.isHost && NetPlay.bComms; }, 60s), 33);
 

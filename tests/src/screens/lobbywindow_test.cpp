@@ -30,7 +30,7 @@
 #include "src/titleui/widgets/playerboxtabs.h"
 #include "src/multiplay/mapchooser.h"
 #include "tests/netplay/loopback.h"
-#include "tests/src/screens/windowdriver.h"
+#include "tests/src/screens/lobbywindow.h"
 
 #include <sys/wait.h>
 
@@ -40,19 +40,7 @@
 
 namespace
 {
-using namespace windowdriver;
-
-
-tMode titleMode()
-{
-	auto old = std::dynamic_pointer_cast<VxOldTitleUI>(currentTitleUI);
-	return old ? old->getMode() : tMode(-1);
-}
-
-bool menuShown(tMode mode, uint32_t id)
-{
-	return titleMode() == mode && psWScreen && widgGetFromID(psWScreen, id) != nullptr;
-}
+using namespace lobbywindow;
 
 VxPlayerRow *row(unsigned slot)
 {
@@ -98,21 +86,6 @@ VxPlayerBoxTabs *tabs()
 bool lobbyUp()
 {
 	return currentLobbyScreen() != nullptr && currentLobbyScreen() == currentTitleUI && row(0) != nullptr;
-}
-
-bool roomHas(const std::string &text)
-{
-	for (const RoomMessage &message : roomMessageHistory())
-		if (message.text.find(text) != std::string::npos)
-			return true;
-	return false;
-}
-
-void quitProgram()
-{
-	SDL_Event quit{};
-	quit.type = SDL_EVENT_QUIT;
-	SDL_PushEvent(&quit);
 }
 
 // The chooser form on the right (computer players, difficulties).
@@ -263,15 +236,7 @@ bool queueSlotTypeRequest(const char *tag)
 
 void hostDriver()
 {
-	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_MULTIPLAYER); }, 60s), 30);
-	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_MULTIPLAYER); },
-	                         [] { return menuShown(MAINMENU, FRONTEND_MULTIPLAYER); },
-	                         [] { return menuShown(MULTIPLAYER, FRONTEND_HOST); }),
-	              31);
-	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_HOST); },
-	                         [] { return menuShown(MULTIPLAYER, FRONTEND_HOST); },
-	                         [] { return currentLobbyScreen() != nullptr; }),
-	              32);
+	hostLobbyFromTheMenus([] { return currentLobbyScreen() != nullptr; });
 	clickWidget([] { return allianceChoice(ALLIANCES_TEAMS); });
 	clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_STARTHOSTING); });
 	CHECK_OR_EXIT(waitFor([] { return isLobbyActive() && NetPlay.isHost && row(0) != nullptr; }), 33);

@@ -218,6 +218,14 @@ inline void clickWidget(const std::function<WIDGET *()> &find, uint8_t button = 
 	clickAt(p.first, p.second, button);
 }
 
+// Asks the program to end, as closing its window does.
+inline void quitProgram()
+{
+	SDL_Event quit{};
+	quit.type = SDL_EVENT_QUIT;
+	SDL_PushEvent(&quit);
+}
+
 // Clicks the widget `find` gives until `reached` holds, within a minute. A click that a screen still being built
 // let pass is repeated, but only while `stillHere` says the screen the click was meant for is still the current one,
 // so a click that was taken is never doubled.
