@@ -7,6 +7,7 @@
 #include "lib/netplay/replay.h"
 #include "lib/online/activitydb.h"
 #include "src/data/modding.h"
+#include "src/main/frontendstate.h"
 #include "src/multiplay/multiplay.h"
 #include "src/titleui/campaigninfo.h"
 #include "src/titleui/challenge.h"
@@ -225,7 +226,10 @@ void ActivityManager::_initializeDB()
 	ASSERT_OR_RETURN(, writeDir != nullptr, "PHYSFS_getWriteDir returned null");
 	openingDatabase = std::make_shared<DatabaseOpening>();
 	openingDatabase->path = std::string(writeDir) + "/stats.db";
-	openingDatabase->result = std::async(std::launch::async, [path = openingDatabase->path] {
+	// A headless game opens it on its first use, on the main thread: creating it reads the clock, and games that are
+	// to agree tick by tick run on a fake clock that every reading moves, so no other thread may read it meanwhile.
+	const auto launch = isHeadlessGameMode() ? std::launch::deferred : std::launch::async;
+	openingDatabase->result = std::async(launch, [path = openingDatabase->path] {
 		DatabaseOpening::Opened opened;
 		try
 		{
