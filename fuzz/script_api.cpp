@@ -14,6 +14,7 @@
 #include "script/scriptevents.h"
 #include "script/scriptmanager.h"
 #include "src/map/mapgrid.h"
+#include "src/map/visibility.h"
 #include "src/mission/message.h"
 #include "src/multiplay/multiplay.h"
 #include "tests/src/objects/emptyworld.h"
@@ -101,7 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		instance->saveScriptGlobals(globals);
 	}
 	shutdownScripts();
-	// Messages the calls added (one without a view stays listed, as the game keeps it) go when the game ends.
+	// Messages the calls added (one without a view stays listed, as the game keeps it) and spotters go when the game
+	// ends.
 	releaseAllMessages();
+	visRemoveAllSpotters();
 	return 0;
 }
