@@ -1,7 +1,9 @@
 // Times the game's route search on grid maps in the Moving AI format beside a tuned A* (binary heap, octile
 // estimate, ties toward the larger cost so far, per-query generation stamps, the same neighbour rule), counts the
 // tiles each expands, checks every leg of the game's routes with an exact tile walk and measures each route from
-// the request's origin against the optimal costs of the scenario files.
+// the request's origin against the optimal costs of the scenario files. The expansion ratio is split in two: the
+// tuned search with the game's straight-line estimate against the octile one (what the weaker estimate costs), and
+// the game against that search (what the smoothed step costs, with the game's order among equal keys).
 // Usage: pathfinding <folder with maps/ and scen/>. Exits non-zero when a goal is missed.
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
@@ -113,8 +115,11 @@ void loadIntoGrid(const GridMap &map)
 class TunedAStar
 {
 public:
-	explicit TunedAStar(const GridMap &map)
-	    : map(map), g(map.blocked.size(), 0), seen(map.blocked.size(), 0), closed(map.blocked.size(), 0)
+	// hypotenuse: the game's own estimate (the straight-line distance) in place of the octile one, to tell how
+	// many of the game's extra expansions its estimate costs and how many its smoothed step costs.
+	explicit TunedAStar(const GridMap &map, bool hypotenuse = false)
+	    : map(map), g(map.blocked.size(), 0), seen(map.blocked.size(), 0), closed(map.blocked.size(), 0),
+	      hypotenuse(hypotenuse)
 	{
 	}
 
@@ -178,8 +183,12 @@ private:
 	{
 		return x >= 0 && y >= 0 && x < map.width && y < map.height && !map.blocked[index(x, y)];
 	}
-	static uint32_t heuristic(int x, int y, int gx, int gy)
+	uint32_t heuristic(int x, int y, int gx, int gy) const
 	{
+		if (hypotenuse)
+		{
+			return fpathEstimate(x - gx, y - gy);
+		}
 		const uint32_t dx = uint32_t(std::abs(x - gx)), dy = uint32_t(std::abs(y - gy));
 		return 140 * std::max(dx, dy) + 58 * std::min(dx, dy);
 	}
@@ -188,6 +197,7 @@ private:
 	std::vector<uint32_t> g, seen, closed;
 	std::vector<uint64_t> heap;
 	uint32_t generation = 0;
+	bool hypotenuse;
 };
 
 Vector2i tileCentre(int mapX, int mapY)
@@ -227,7 +237,12 @@ struct Figures
 	size_t scenarios = 0, solved = 0, longer = 0, tunedSolved = 0, badLegs = 0;
 	double worstExcess = -1e9; // percent over the optimum (below 0: every route is shorter)
 	double gameSeconds = 0, tunedSeconds = 0;
-	uint64_t gameExpansions = 0, tunedExpansions = 0;
+	uint64_t gameExpansions = 0, tunedExpansions = 0, hypotenuseExpansions = 0;
+	// Every point of every route the game returned: the same number before and after a change to the search
+	// shows the routes unchanged.
+	uint64_t routeSum = 1469598103934665603ull;
+
+	void mix(int32_t v) { routeSum = (routeSum ^ uint32_t(v)) * 1099511628211ull; }
 
 	void add(const Figures &o)
 	{
@@ -241,16 +256,20 @@ struct Figures
 		tunedSeconds += o.tunedSeconds;
 		gameExpansions += o.gameExpansions;
 		tunedExpansions += o.tunedExpansions;
+		hypotenuseExpansions += o.hypotenuseExpansions;
+		mix(int32_t(o.routeSum));
+		mix(int32_t(o.routeSum >> 32));
 	}
 	void print(const char *name) const
 	{
 		const double n = double(std::max<size_t>(scenarios, 1));
 		const double game = gameSeconds / n * 1e6, tuned = tunedSeconds / n * 1e6;
+		const auto ratio = [](uint64_t a, uint64_t b) { return b ? double(a) / double(b) : 0.0; };
 		printf("%-26s solved %3zu/%3zu  bad legs %zu  longer %3zu  worst %+.3f%%  game %7.1f us %7.0f exp  "
-		       "tuned %7.1f us %7.0f exp  time ratio %.2f  expansion ratio %.2f\n",
+		       "tuned %7.1f us %7.0f exp  time ratio %.2f  expansion ratio %.2f = estimate %.2f x smoothing %.2f\n",
 		       name, solved, scenarios, badLegs, longer, worstExcess, game, double(gameExpansions) / n, tuned,
-		       double(tunedExpansions) / n, tuned > 0 ? game / tuned : 0.0,
-		       tunedExpansions ? double(gameExpansions) / double(tunedExpansions) : 0.0);
+		       double(tunedExpansions) / n, tuned > 0 ? game / tuned : 0.0, ratio(gameExpansions, tunedExpansions),
+		       ratio(hypotenuseExpansions, tunedExpansions), ratio(gameExpansions, hypotenuseExpansions));
 	}
 };
 
@@ -262,7 +281,7 @@ Figures runMap(const GridMap &map, const std::vector<Scenario> &scenarios)
 	key.propulsion = PROPULSION_TYPE_WHEELED;
 	key.moveType = FMT_BLOCK;
 	std::unique_ptr<FPathExecuteContext> context = fpathNewExecuteContext();
-	TunedAStar tuned(map);
+	TunedAStar tuned(map), hypotenuse(map, true);
 	for (const Scenario &s : scenarios)
 	{
 		// Each request in its own tick, as most are in a game: a fresh blocking map, built on the main thread
@@ -287,7 +306,16 @@ Figures runMap(const GridMap &map, const std::vector<Scenario> &scenarios)
 		f.tunedExpansions += tuned.expansions;
 		f.gameSeconds += std::chrono::duration<double>(t1 - t0).count();
 		f.tunedSeconds += std::chrono::duration<double>(t2 - t1).count();
-		f.tunedSolved += best == s.optimum;
+		// Untimed: only its expansions count.
+		const uint64_t viaHypotenuse = hypotenuse.search(s.sx, s.sy, s.gx, s.gy);
+		f.hypotenuseExpansions += hypotenuse.expansions;
+		f.tunedSolved += best == s.optimum && viaHypotenuse == s.optimum;
+		f.mix(result);
+		for (const Vector2i &p : move.asPath)
+		{
+			f.mix(p.x);
+			f.mix(p.y);
+		}
 		if (result != ASR_OK || move.asPath.empty() || !(move.asPath.back() == request.destination))
 		{
 			continue;
@@ -415,6 +443,7 @@ int main(int argc, char **argv)
 		}
 	}
 	total.print("total");
+	printf("routes checksum %016llx\n", static_cast<unsigned long long>(total.routeSum));
 
 	loadIntoGrid(largest);
 	for (size_t workers : {size_t(1), size_t(2), size_t(4)})
@@ -443,7 +472,7 @@ int main(int argc, char **argv)
 	}
 	if (total.tunedSolved != total.scenarios)
 	{
-		printf("yardstick: tuned A* matched the optimum in %zu of %zu scenarios\n", total.tunedSolved,
+		printf("yardstick: both tuned A* searches matched the optimum in %zu of %zu scenarios\n", total.tunedSolved,
 		       total.scenarios);
 		ok = false;
 	}
