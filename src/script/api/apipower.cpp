@@ -14,6 +14,8 @@
 #include "src/structure/unitlimits.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace vxapi
 {
@@ -78,7 +80,10 @@ void extraPowerTime(const execution_context &context, int seconds, std::optional
 	SCRIPT_CHECK_PLAYER(context, );
 	if (seconds > 0)
 	{
-		updatePlayerPower(static_cast<unsigned>(player), seconds * 10);
+		// Ten ticks a second; a script's huge count is held to what an int of ticks can say (storage caps the
+		// power long before) instead of overflowing into a negative income.
+		const int64_t ticks = std::min<int64_t>(int64_t(seconds) * 10, std::numeric_limits<int>::max());
+		updatePlayerPower(static_cast<unsigned>(player), static_cast<int>(ticks));
 	}
 }
 

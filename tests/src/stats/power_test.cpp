@@ -2,6 +2,8 @@
 #include "../objects/objects_fixture.h"
 
 #include "stats/power.h"
+#include "script/api/apipower.h"
+#include "tests/src/script/script_fixture.h"
 
 namespace
 {
@@ -67,6 +69,17 @@ TEST_F(Power, IncomeFromLinkedDerricksAndTheCap)
 	updatePlayerPower(1);
 	EXPECT_EQ(gen->pFunctionality->powerGenerator.apResExtractors[0], nullptr);
 	EXPECT_NE(gen->pFunctionality->powerGenerator.apResExtractors[1], nullptr);
+}
+
+// A script asking for more extra time than an int of ticks can say gets a full store, not a negative income.
+TEST_F(Power, ExtraTimeFromAScriptBeyondAnyGameFillsTheStore)
+{
+	makeGeneratorWithDerricks(1, 2);
+	setPowerStorageMaximum(1, 1000);
+	RecordingContext context;
+	vxapi::extraPowerTime(context, 2000000000, 1);
+	EXPECT_EQ(getPower(1), 1000);
+	EXPECT_TRUE(context.reports.empty());
 }
 
 TEST_F(Power, RequestsAreServedInOrder)
