@@ -244,6 +244,8 @@ void receiveSendToPlayer(uint32_t from, const NetMessage &message)
 void removeConnection(uint32_t slot)
 {
 	auto &core = netCore();
+	// Refused claims are counted against a connection; whoever takes the slot next starts clean.
+	core.invalidClaims[slot] = 0;
 	IClientConnection *conn = core.connections[slot];
 	if (!conn)
 	{

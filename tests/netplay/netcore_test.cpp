@@ -39,8 +39,9 @@ protected:
 	{
 		ASSERT_TRUE(NETinit(ConnectionProviderType::TCP_DIRECT));
 		NET_InitPlayers(true, true);
-		for (uint32_t slot = 1; slot < 4; ++slot)
-			NetPlay.players[slot].ai = AI_OPEN;
+		// Resetting a slot keeps what the lobby chose for it (open, closed, a computer), so every test states it.
+		for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+			NetPlay.players[slot].ai = slot >= 1 && slot < 4 ? AI_OPEN : AI_CLOSED;
 		port = loopbackFreePort();
 		ASSERT_TRUE(NEThostGame("test game", "Host", 0, port));
 		hostMessages.clear();
@@ -149,6 +150,11 @@ TEST_F(NetCore, PlayersJoinAndTheHostRelaysGameQueues)
 	// Every joiner was sent the slot records.
 	EXPECT_GT(a.playerInfos, 0);
 	EXPECT_GT(b.playerInfos, 0);
+	// The next player in the slot is not charged with the last one's refused claims.
+	Joiner c(port);
+	ASSERT_EQ(c.join("Carol"), 255);
+	EXPECT_EQ(c.slot, 1);
+	EXPECT_EQ(NETgetInvalidClaims(1), 0u);
 }
 
 TEST_F(NetCore, RefusedJoinsGetTheirResultCodes)
