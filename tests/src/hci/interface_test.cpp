@@ -46,6 +46,7 @@
 #include "src/hci/unitselection.h"
 #include "src/hci/worldmouse.h"
 #include "src/hci/radarzoom.h"
+#include "src/input/debugmappings.h"
 #include "src/input/keybind.h"
 #include "src/multiplay/scriptmessages.h"
 #include "src/multiplay/structuremessages.h"
@@ -94,6 +95,10 @@ protected:
 			NETsetQueueLocalOnly(NETgameQueue(slot));
 		}
 		NetPlay.players[0].allocated = true;
+		// As a new game's set-up does: nobody wants debug mappings, so they are off (a game earlier in the
+		// process, with no human seated when its wishes were reset, left them on).
+		for (unsigned slot = 0; slot < MAX_PLAYERS; ++slot)
+			debugInputManager().setPlayerWantsDebugMappings(slot, false);
 		selectedPlayer = realSelectedPlayer = 0;
 		resetAlliances();
 		psWScreen = W_SCREEN::make();

@@ -166,6 +166,11 @@ TEST_F(LoadSaveDialog, ANewSaveIsNamedInTheSlotAndATakenNameIsRefused)
 	auto nameSlot = [](int i, const char *typed)
 	{
 		EXPECT_FALSE(click(slot(i)));
+		// The click puts the cursor where it lands in the suggested name; End, then the suggestion is deleted.
+		key(SDL_SCANCODE_END, true);
+		processLoadSaveScreen(false);
+		key(SDL_SCANCODE_END, false);
+		nextFrame();
 		for (int k = 0; k < 70; ++k)
 		{
 			key(SDL_SCANCODE_BACKSPACE, true);

@@ -57,9 +57,18 @@ struct FixedBuild : PropertyMatcher::PropertyProvider
 		return true;
 	}
 };
+// A matched document posts its notice to the main thread; these tests never run the tasks, so they are dropped
+// rather than shown by a later test that does.
+class DocumentChecks : public ::testing::Test
+{
+protected:
+	void TearDown() override { vxDiscardMainThreadTasks(); }
+};
+using UpdateDocuments = DocumentChecks;
+using CompatDocuments = DocumentChecks;
 } // namespace
 
-TEST(UpdateDocuments, TheFirstDecidingChannelEndsTheSearch)
+TEST_F(UpdateDocuments, TheFirstDecidingChannelEndsTheSearch)
 {
 	using R = ProcessResult;
 	auto process = [](const json &doc) { return VxUpdateManager::processUpdateJSONFile(doc, true, true); };
@@ -88,7 +97,7 @@ TEST(UpdateDocuments, TheFirstDecidingChannelEndsTheSearch)
 	EXPECT_EQ(VxInfoManager::isUpdateAvailable(), std::optional<bool>(true));
 }
 
-TEST(UpdateDocuments, LinksOnlyFromVerifiedDocumentsAndWithTheirPlaceholdersFilled)
+TEST_F(UpdateDocuments, LinksOnlyFromVerifiedDocumentsAndWithTheirPlaceholdersFilled)
 {
 	FixedBuild build;
 	struct Case
@@ -125,7 +134,7 @@ TEST(UpdateDocuments, LinksOnlyFromVerifiedDocumentsAndWithTheirPlaceholdersFill
 	EXPECT_EQ(noticeLink("", true), fallback);
 }
 
-TEST(CompatDocuments, TheMatchedNoticeCarriesItsSeverityAndConfigurationToEveryConsumer)
+TEST_F(CompatDocuments, TheMatchedNoticeCarriesItsSeverityAndConfigurationToEveryConsumer)
 {
 	auto check = [](json notice)
 	{

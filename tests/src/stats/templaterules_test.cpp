@@ -13,6 +13,8 @@ class TemplateRulesTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
+		bMultiPlayer = false;
+		NetPlay.players[0].allocated = false; // slot 0 is a computer player until a test seats a human
 		loadTestRuleset();
 		for (int kind = 0; kind < COMP_NUMCOMPONENTS; ++kind)
 		{
