@@ -5,7 +5,8 @@
 // as printf writes it. The checksum is taken over the records, which every peer of one version computes alike: a
 // record feeds a key (the CRC-32 register of its function name and format or type name, each with its zero byte,
 // so no address enters) followed by its value bytes; a line handed over as text feeds its function name and text,
-// each with its zero byte.
+// each with its zero byte. Those bytes lie one after the other in the tick's stream, and the CRC is taken over the
+// stream in long runs (when the register is read and when the tick ends), where it costs least per byte.
 #include "lib/netplay/syncdebug.h"
 
 #include "lib/framework/crc.h"
@@ -17,6 +18,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <physfs.h>
 #include <string>
 #include <sys/types.h>
@@ -34,12 +36,50 @@ enum class Kind : uint8_t
 	Typed   // the payload is written out by the SyncRecordType in aux
 };
 
+// A growing run of bytes that keeps its room when cleared: a ring slot's buffers grow over the first ticks and are
+// then reused, so a tick's lines cost no allocation. Unlike std::string, growing does not clear the new bytes.
+class ByteRun
+{
+public:
+	size_t size() const { return used; }
+	const char *data() const { return bytes.get(); }
+	void clear() { used = 0; }
+	// Room for at least n more bytes at the end, which commit() then counts as used.
+	char *room(size_t n)
+	{
+		if (capacity - used < n)
+		{
+			const size_t grown = std::max(capacity * 2, used + n + 4096);
+			std::unique_ptr<char[]> larger(new char[grown]);
+			if (used)
+			{
+				std::memcpy(larger.get(), bytes.get(), used);
+			}
+			bytes = std::move(larger);
+			capacity = grown;
+		}
+		return bytes.get() + used;
+	}
+	void commit(size_t n) { used += n; }
+	void append(const void *p, size_t n)
+	{
+		std::memcpy(room(n), p, n);
+		used += n;
+	}
+
+private:
+	std::unique_ptr<char[]> bytes;
+	size_t used = 0, capacity = 0;
+};
+
+// A line's place in the log. Its checksum bytes lie in the tick's stream one line after the other: a record's key
+// and values, or a text line's function name and text, each with its zero byte.
 struct RecordHead
 {
-	Kind kind;
-	uint32_t size; // payload bytes following the head
 	const char *function;
 	const void *aux;
+	uint32_t size; // bytes in the stream
+	Kind kind;
 };
 
 struct SyncLog
@@ -47,9 +87,29 @@ struct SyncLog
 	uint32_t gameTime = 0;
 	bool finished = false;
 	uint16_t checksum = 0;
-	uint32_t crc = vx::crc_init();
-	std::string records; // RecordHead and payload, one after the other: a tick's lines cost no allocation
+	uint32_t crc = vx::crc_init(); // the register over the stream's first `summed` bytes
+	size_t summed = 0;
+	ByteRun stream;
+	std::vector<RecordHead> heads;
 	bool writtenOut = false;
+	// The running register: the CRC is taken over the stream in long runs, where it costs least per byte.
+	uint32_t register_()
+	{
+		crc = vx::crc_update(crc, stream.data() + summed, stream.size() - summed);
+		summed = stream.size();
+		return crc;
+	}
+	void clear()
+	{
+		gameTime = 0;
+		finished = false;
+		checksum = 0;
+		crc = vx::crc_init();
+		summed = 0;
+		stream.clear();
+		heads.clear();
+		writtenOut = false;
+	}
 };
 
 std::array<SyncLog, SYNC_DEBUG_RING_SIZE> ring;
@@ -316,17 +376,18 @@ struct VaSource
 
 constexpr size_t RECORD_VALUES_MAX = 2048;
 
-// Takes the values from the arguments and keeps them, in the order the format takes them.
+// Takes the values from the arguments and keeps them, in the order the format takes them, in the room given
+// (RECORD_VALUES_MAX bytes).
 struct RecordingSource
 {
-	explicit RecordingSource(VaSource &source) : va(source) {}
+	RecordingSource(VaSource &source, char *room) : va(source), values(room) {}
 	VaSource &va;
-	char values[RECORD_VALUES_MAX];
+	char *values;
 	size_t used = 0;
 	template <typename T> T keep(T value)
 	{
 		static_assert(sizeof(T) <= 8);
-		if (used + sizeof(T) <= sizeof(values))
+		if (used + sizeof(T) <= RECORD_VALUES_MAX)
 		{
 			std::memcpy(values + used, &value, sizeof(T));
 		}
@@ -350,9 +411,9 @@ struct RecordingSource
 	const char *str(int precision, size_t &n)
 	{
 		const char *s = va.str(precision, n);
-		if (!s || n > sizeof(values) || used + sizeof(uint32_t) + n > sizeof(values))
+		if (!s || n > RECORD_VALUES_MAX || used + sizeof(uint32_t) + n > RECORD_VALUES_MAX)
 		{
-			used = sizeof(values) + 1; // kept as text instead
+			used = RECORD_VALUES_MAX + 1; // kept as text instead
 			return nullptr;
 		}
 		keep(uint32_t(n));
@@ -360,7 +421,7 @@ struct RecordingSource
 		used += n;
 		return s;
 	}
-	bool fits() const { return used <= sizeof(values); }
+	bool fits() const { return used <= RECORD_VALUES_MAX; }
 };
 
 // Gives back the values a RecordingSource kept, for the same format.
@@ -550,65 +611,46 @@ uint32_t recordKey(const char *function, const char *second)
 	return entry.key;
 }
 
-void appendRecord(Kind kind, const char *function, const void *aux, const void *payload, size_t size)
-{
-	std::string &records = ring[current].records;
-	const RecordHead head{kind, static_cast<uint32_t>(size), function, aux};
-	const size_t at = records.size();
-	records.resize(at + sizeof(head) + size);
-	std::memcpy(records.data() + at, &head, sizeof(head));
-	std::memcpy(records.data() + at + sizeof(head), payload, size);
-}
-
-// A record's checksum input: its key, then its values.
-void checksumRecord(uint32_t key, const void *payload, size_t size)
+// A record's line: its head, and its key and values in the stream.
+void appendRecord(Kind kind, const char *function, const void *aux, const char *second, const void *payload,
+                  size_t size)
 {
 	SyncLog &log = ring[current];
-	if (size + sizeof(key) <= 256)
-	{
-		char both[256];
-		std::memcpy(both, &key, sizeof(key));
-		std::memcpy(both + sizeof(key), payload, size);
-		log.crc = vx::crc_update(log.crc, both, size + sizeof(key));
-		return;
-	}
-	log.crc = vx::crc_update(log.crc, &key, sizeof(key));
-	log.crc = vx::crc_update(log.crc, payload, size);
+	const uint32_t key = recordKey(function, second);
+	char *at = log.stream.room(sizeof(key) + size);
+	std::memcpy(at, &key, sizeof(key));
+	std::memcpy(at + sizeof(key), payload, size);
+	log.stream.commit(sizeof(key) + size);
+	log.heads.push_back(RecordHead{function, aux, static_cast<uint32_t>(sizeof(key) + size), kind});
 }
 
+// A text line: its function name and text, each with its zero byte, in the stream.
 void appendText(const char *function, const char *text, size_t textLength)
 {
 	SyncLog &log = ring[current];
 	const char *name = function ? function : "";
 	const size_t nameLength = std::strlen(name);
-	if (nameLength <= SYNC_LINE_MAX)
-	{
-		// Name and text, each with its zero byte, in one run: long runs take the fast path of the CRC.
-		char both[2 * (SYNC_LINE_MAX + 1)];
-		std::memcpy(both, name, nameLength + 1);
-		std::memcpy(both + nameLength + 1, text, textLength);
-		both[nameLength + 1 + textLength] = '\0';
-		log.crc = vx::crc_update(log.crc, both, nameLength + textLength + 2);
-	}
-	else
-	{
-		const char zero = '\0';
-		log.crc = vx::crc_update(log.crc, name, nameLength + 1);
-		log.crc = vx::crc_update(log.crc, text, textLength);
-		log.crc = vx::crc_update(log.crc, &zero, 1);
-	}
-	appendRecord(Kind::Text, name, nullptr, text, textLength);
+	char *at = log.stream.room(nameLength + textLength + 2);
+	std::memcpy(at, name, nameLength + 1);
+	std::memcpy(at + nameLength + 1, text, textLength);
+	at[nameLength + 1 + textLength] = '\0';
+	log.stream.commit(nameLength + textLength + 2);
+	log.heads.push_back(RecordHead{name, nullptr, static_cast<uint32_t>(nameLength + textLength + 2), Kind::Text});
 }
 
-// The text of one record, zero-terminated; returns its length.
-size_t recordText(const RecordHead &head, const char *payload, char *text)
+// The text of one record, zero-terminated, from its bytes in the stream; returns its length.
+size_t recordText(const RecordHead &head, const char *bytes, char *text)
 {
+	const char *payload = bytes + sizeof(uint32_t); // past the key
 	switch (head.kind)
 	{
 	case Kind::Text:
-		std::memcpy(text, payload, head.size);
-		text[head.size] = '\0';
-		return head.size;
+	{
+		const size_t nameLength = std::strlen(bytes);
+		const size_t length = head.size - nameLength - 2;
+		std::memcpy(text, bytes + nameLength + 1, length + 1);
+		return length;
+	}
 	case Kind::Format:
 	{
 		LineOut out{text};
@@ -629,16 +671,14 @@ size_t recordText(const RecordHead &head, const char *payload, char *text)
 void renderLog(const SyncLog &log, std::string &out)
 {
 	out.clear();
-	out.reserve(log.records.size() * 2);
+	out.reserve(log.stream.size() * 2);
 	char text[SYNC_LINE_MAX + 1 + LINE_SLACK];
-	for (size_t at = 0; at < log.records.size();)
+	const char *bytes = log.stream.data();
+	for (const RecordHead &head : log.heads)
 	{
-		RecordHead head;
-		std::memcpy(&head, log.records.data() + at, sizeof(head));
-		const char *payload = log.records.data() + at + sizeof(head);
-		const size_t length = recordText(head, payload, text);
+		const size_t length = recordText(head, bytes, text);
 		out.append("[").append(head.function).append("] ").append(text, length).append("\n");
-		at += sizeof(head) + head.size;
+		bytes += head.size;
 	}
 }
 
@@ -676,15 +716,20 @@ void syncLogLine(const char *function, const char *format, ...)
 	va_start(args, format);
 	VaSource va;
 	va_copy(va.list, args);
-	RecordingSource values{va};
+	// The values are kept where the stream goes on, past the room for the key.
+	SyncLog &log = ring[current];
+	char *at = log.stream.room(sizeof(uint32_t) + RECORD_VALUES_MAX);
+	RecordingSource values{va, at + sizeof(uint32_t)};
 	NoOut none;
 	const bool recorded = formatLine(none, format, values) && values.fits();
 	va_end(va.list);
 	if (recorded)
 	{
 		va_end(args);
-		checksumRecord(recordKey(name, format), values.values, values.used);
-		appendRecord(Kind::Format, name, format, values.values, values.used);
+		const uint32_t key = recordKey(name, format);
+		std::memcpy(at, &key, sizeof(key));
+		log.stream.commit(sizeof(key) + values.used);
+		log.heads.push_back(RecordHead{name, format, static_cast<uint32_t>(sizeof(key) + values.used), Kind::Format});
 		return;
 	}
 	// A conversion the records do not keep: the line is kept as text.
@@ -696,9 +741,7 @@ void syncLogLine(const char *function, const char *format, ...)
 
 void syncLogRecord(const char *function, const SyncRecordType &type, const void *payload, size_t size)
 {
-	const char *name = function ? function : "";
-	checksumRecord(recordKey(name, type.name), payload, size);
-	appendRecord(Kind::Typed, name, &type, payload, size);
+	appendRecord(Kind::Typed, function ? function : "", &type, type.name, payload, size);
 }
 
 void syncLogText(const char *function, const char *text)
@@ -729,11 +772,12 @@ void syncLogIntList(const char *function, const char *format, const int *values,
 
 uint32_t syncLogGetCrc()
 {
-	return ring[current].crc;
+	return ring[current].register_();
 }
 
 void syncLogSetCrc(uint32_t crc)
 {
+	ring[current].register_();
 	ring[current].crc = crc;
 }
 
@@ -742,20 +786,19 @@ uint16_t nextDebugSyncAt(uint32_t gameTime)
 	SyncLog &finished = ring[current];
 	finished.gameTime = gameTime;
 	finished.finished = true;
-	finished.checksum = static_cast<uint16_t>(~finished.crc & 0xFFFF);
+	finished.checksum = static_cast<uint16_t>(~finished.register_() & 0xFFFF);
 	const uint16_t checksum = finished.checksum;
 	current = (current + 1) % ring.size();
-	std::string reused = std::move(ring[current].records);
-	reused.clear();
-	reused.reserve(finished.records.size()); // the next tick's lines take about as much: grow once, not by doubling
-	ring[current] = SyncLog{};
-	ring[current].records = std::move(reused);
+	ring[current].clear();
 	return checksum;
 }
 
 void resetSyncDebug()
 {
-	ring.fill(SyncLog{});
+	for (SyncLog &log : ring)
+	{
+		log.clear();
+	}
 	current = 0;
 	desyncFilesWritten = 0;
 }
