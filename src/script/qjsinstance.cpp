@@ -33,6 +33,13 @@ constexpr double SCRIPT_RUN_BUDGET = 5e8;
 constexpr double STEPS_PER_POLL = 10000;
 // Calls past the budget after which a script is no longer called.
 constexpr uint32_t SCRIPT_MAX_OVERRUNS = 3;
+// Cycle collection. Every collection walks all live objects, the context's built-in ones included, while a
+// computer player's think leaves its lists of converted objects in cycles of closures: collecting whenever the
+// heap grew by half walked those built-ins hundreds of times a game minute. The heap now grows by at least
+// COLLECTION_HEADROOM between collections, which run when a call from the game returns; the engine's own
+// collection still runs inside a call that allocates COLLECTION_SAFETY_MARGIN past that point.
+constexpr size_t COLLECTION_HEADROOM = 16u * 1024u * 1024u;
+constexpr size_t COLLECTION_SAFETY_MARGIN = 32u * 1024u * 1024u;
 
 } // namespace
 
@@ -70,7 +77,24 @@ quickjs_scripting_instance::ScriptEntry::~ScriptEntry()
 	if (--instance.entryDepth == 0)
 	{
 		JS_SetMemoryLimit(instance.rt, SCRIPT_MEMORY_LIMIT + ENGINE_MEMORY_HEADROOM);
+		instance.paceCollection();
 	}
+}
+
+void quickjs_scripting_instance::paceCollection()
+{
+	if (!heap)
+	{
+		return;
+	}
+	if (heap->malloc_size >= collectAt)
+	{
+		JS_RunGC(rt);
+		const size_t live = heap->malloc_size;
+		collectAt = live + std::max(live / 2, COLLECTION_HEADROOM);
+	}
+	// Set again after every call: a collection the engine ran by itself lowered it.
+	JS_SetGCThreshold(rt, collectAt + COLLECTION_SAFETY_MARGIN);
 }
 
 bool quickjs_scripting_instance::chargeSteps(double steps)
@@ -122,6 +146,7 @@ quickjs_scripting_instance::quickjs_scripting_instance(int player, const std::st
     : vxapi::scripting_instance(player, scriptName, scriptPath)
 {
 	rt = JS_NewRuntime2(&chargedMallocFunctions, this);
+	heap = nullptr; // the runtime's first allocation saw totals of its own, copied into the runtime since
 	ASSERT(rt != nullptr, "JS_NewRuntime failed?");
 	if (!rt)
 	{

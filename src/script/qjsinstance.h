@@ -118,13 +118,18 @@ public:
 	// Charges work done for the running script, in steps of about one engine instruction; false once this
 	// entry's budget is spent. Work outside any entry is not charged.
 	bool chargeSteps(double steps);
-	void chargeAllocation(double steps) { chargeSteps(steps); }
+	void chargeAllocation(double steps, const JSMallocState *state)
+	{
+		heap = state;
+		chargeSteps(steps);
+	}
 	// A script that ran past its budget too often is no longer called.
 	bool isDisabled() const { return disabled; }
 
 private:
 	bool fireEvent(const char *name, std::vector<JSValue> args);
 	static int interruptHandler(JSRuntime *rt, void *opaque);
+	void paceCollection();
 
 	JSRuntime *rt = nullptr;
 	JSContext *ctx = nullptr;
@@ -139,6 +144,10 @@ private:
 	bool budgetSpent = false;
 	uint32_t overruns = 0;
 	bool disabled = false;
+	// The engine's allocation totals (as of its latest allocation) and the size at which the next cycle
+	// collection runs.
+	const JSMallocState *heap = nullptr;
+	size_t collectAt = 0;
 };
 
 // Every engine context and the instance it belongs to.

@@ -537,7 +537,7 @@ void chargeAllocation(JSMallocState *s, size_t size)
 {
 	if (s->opaque)
 	{
-		static_cast<quickjs_scripting_instance *>(s->opaque)->chargeAllocation(size / ALLOCATED_BYTES_PER_STEP);
+		static_cast<quickjs_scripting_instance *>(s->opaque)->chargeAllocation(size / ALLOCATED_BYTES_PER_STEP, s);
 	}
 }
 

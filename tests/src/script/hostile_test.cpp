@@ -174,6 +174,28 @@ TEST_F(ScriptTest, AScriptAtItsMemoryLimitStillReceivesItsEvents)
 	EXPECT_EQ(globals(instance)["seen"], static_cast<int>(unit->id));
 }
 
+// Garbage held in cycles is collected both within one long call and across many calls: more of it passes
+// through the script than its memory limit holds, and the script never runs out of memory.
+TEST_F(ScriptTest, CyclicGarbageIsCollectedWithinACallAndBetweenCalls)
+{
+	auto *instance = load("g.js", "var made = 0, failed = '';\n"
+	                              "function churn(n) { try { for (var i = 0; i < n; ++i, ++made) {\n"
+	                              "  var a = { text: 'x'.repeat(1e6) + made }; a.self = a; } }\n"
+	                              "  catch (e) { failed = String(e); } }\n"
+	                              "function eventGameInit() { churn(400); }\n"
+	                              "function eventGameLoaded() { churn(6); }\n");
+	ASSERT_NE(instance, nullptr);
+	prepareScripts(false);
+	triggerEvent(TRIGGER_GAME_INIT);
+	for (int i = 0; i < 70; ++i)
+	{
+		triggerEvent(TRIGGER_GAME_LOADED);
+	}
+	const nlohmann::json values = globals(instance);
+	EXPECT_EQ(values["failed"], "");
+	EXPECT_EQ(values["made"], 400 + 70 * 6);
+}
+
 // The level's first event sees the map as it is at the start: visibility is brought up to date first.
 TEST_F(ScriptWorldTest, TheLevelStartSeesTheMapAsItIs)
 {
