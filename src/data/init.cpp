@@ -66,6 +66,7 @@
 #include "src/map/visibility.h"
 #include "src/mission/message.h"
 #include "src/mission/mission.h"
+#include "src/structure/construction.h"
 #include "src/hci/reticule.h"
 #include "src/mission/missionresult.h"
 #include "src/mission/offworld.h"
@@ -282,6 +283,8 @@ bool frontendInitialise(const char *resourceFile)
 {
 	debug(LOG_VX, "== Initializing frontend == : %s", resourceFile);
 	setTitleLoopFirstFrame();
+	// Between games: the last game's production runs, factory numbers and unit limits must not reach the next one.
+	structureInitVars();
 	frontendIsShuttingDown();
 	setConsoleDisplayEnabled(true);
 	if (!initialiseGameState(false))

@@ -6,6 +6,9 @@
 #include "src/data/modding.h"
 #include "src/data/searchpath.h"
 #include "src/main/frontendstate.h"
+#include "src/multiplay/multiplay.h"
+#include "src/structure/factory.h"
+#include "src/structure/structuredef.h"
 
 #include <physfs.h>
 
@@ -46,9 +49,23 @@ TEST_F(InitTest, BundledDataStartsAndStopsTheFrontEnd)
 	EXPECT_TRUE(iV_TextInitialised());
 	EXPECT_FALSE(fonts.contains(LOG_FATAL, "Missing data file")) << "the bundled data has every font";
 	EXPECT_NE(levFindDataSet("Duel"), nullptr);
+	// A production run of the last game: the front end starts the next game without it.
+	STRUCTURE_STATS factoryStats;
+	factoryStats.type = REF_FACTORY;
+	FLAG_POSITION flag;
+	STRUCTURE factory(1, 0);
+	factory.pStructureType = &factoryStats;
+	factory.pFunctionality = new FUNCTIONALITY();
+	factory.pFunctionality->factory.psAssemblyPoint = &flag;
+	selectedPlayer = 0;
+	clearProductionRuns(0);
+	ASSERT_NE(factoryProductionRun(&factory, true), nullptr);
+	factoryProductionRun(&factory, true)->push_back({2, 0, nullptr});
+
 	LogCapture log;
 	ASSERT_TRUE(frontendInitialise("vrf/frontend.vrf"));
 	EXPECT_TRUE(log.contains(LOG_VX, "== Initializing frontend == : vrf/frontend.vrf"));
+	EXPECT_EQ(factoryProductionRun(&factory, false), nullptr);
 	EXPECT_TRUE(frontendShutdown());
 	EXPECT_EQ(resGetData("IMG", "frontend.img"), nullptr);
 

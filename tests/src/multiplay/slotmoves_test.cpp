@@ -28,6 +28,8 @@ protected:
 		ingame = MULTIPLAYERINGAME();
 		ingame.localJoiningInProgress = true;
 		resetSlotMoveRequests();
+		// No local profile name: taking a new slot then reads no profile, and there is no file system here.
+		sPlayer[0] = '\0';
 		for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
 			NETcreateQueue(NETnetQueue(slot));
 		seat(0, false);

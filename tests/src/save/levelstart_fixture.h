@@ -17,6 +17,7 @@
 #include "src/main/clparse.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/objmem.h"
+#include "src/structure/construction.h"
 
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,7 @@ protected:
 		{
 			NetPlay.players[i].position = i;
 		}
+		structureInitVars(); // as the front end does between games: no production runs of an earlier game
 		game.blindMode = BLIND_MODE_NONE;
 		game.type = SKIRMISH;
 		// Features are placed only with a model; the game's model loading is not there yet.
