@@ -43,7 +43,7 @@ private:
 	std::function<void()> onClickedFunc;
 };
 
-const PLAYER *slot(uint32_t player)
+const PLAYER *playerSlot(uint32_t player)
 {
 	return player < NetPlay.players.size() ? &NetPlay.players[player] : nullptr;
 }
@@ -83,7 +83,7 @@ void VxQuickChatSendToSelector::initialize(bool restrict, const VxQuickChatTarge
 	aiTeammateList.clear();
 	for (uint32_t p : teammateList)
 	{
-		const PLAYER *s = slot(p);
+		const PLAYER *s = playerSlot(p);
 		if (s && s->allocated && !s->isSpectator)
 		{
 			humanTeammateList.push_back(p);
@@ -102,7 +102,7 @@ void VxQuickChatSendToSelector::initialize(bool restrict, const VxQuickChatTarge
 		availablePlayers.clear();
 		for (uint32_t p = 0; p < MAX_PLAYERS; ++p)
 		{
-			const PLAYER *s = slot(p);
+			const PLAYER *s = playerSlot(p);
 			if (p != selectedPlayer && s && (isHumanPlayer(p) || s->ai >= 0))
 			{
 				availablePlayers.push_back(p);

@@ -36,7 +36,7 @@ bool alliedTo(unsigned owner, unsigned player)
 	       (owner < MAX_PLAYER_SLOTS && player < MAX_PLAYER_SLOTS && alliances[owner][player] == ALLIANCE_FORMED);
 }
 
-void leaveFormation(DROID *psDroid)
+void quitFormation(DROID *psDroid)
 {
 	if (psDroid->psFormation)
 	{
@@ -243,7 +243,7 @@ void updateMoveToBuild(DROID *psDroid)
 		}
 		return;
 	}
-	leaveFormation(psDroid);
+	quitFormation(psDroid);
 	if (!atSite(psDroid))
 	{
 		if (actionDroidStopped(psDroid))
@@ -286,7 +286,7 @@ void updateBuild(DROID *psDroid)
 		psDroid->action = DACTION_NONE;
 		return;
 	}
-	leaveFormation(psDroid);
+	quitFormation(psDroid);
 	const bool reached = atSite(psDroid);
 	if (actionDroidStopped(psDroid) && !reached)
 	{
@@ -393,7 +393,7 @@ void updateMoveToStructureWork(DROID *psDroid)
 		moveStopDroid(psDroid);
 		return;
 	}
-	leaveFormation(psDroid);
+	quitFormation(psDroid);
 	if (!actionReachedBuildPos(psDroid, psDroid->actionPos.x, psDroid->actionPos.y, psStruct->rot.direction,
 	                           psDroid->order.psStats))
 	{
@@ -528,7 +528,7 @@ const STRUCTURE *facilityOf(const BASE_OBJECT *psObj)
 
 void updateMoveToRepairPoint(DROID *psDroid)
 {
-	leaveFormation(psDroid);
+	quitFormation(psDroid);
 	if (psDroid->order.rtrType == RTR_TYPE_DROID)
 	{
 		BASE_OBJECT *psRepairer = psDroid->order.psObj;
@@ -569,7 +569,7 @@ void updateMoveToRepairPoint(DROID *psDroid)
 
 void updateWaitDuringRepair(DROID *psDroid)
 {
-	leaveFormation(psDroid);
+	quitFormation(psDroid);
 	BASE_OBJECT *psPoint = psDroid->order.psObj;
 	if (psPoint == nullptr)
 	{

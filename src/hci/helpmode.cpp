@@ -13,7 +13,7 @@ namespace
 {
 std::shared_ptr<W_HELP_OVERLAY_SCREEN> psUIHelpOverlayScreen;
 
-bool networkedGame()
+bool inNetworkedGame()
 {
 	return bMultiPlayer && NetPlay.bComms;
 }
@@ -36,14 +36,14 @@ void intShowWidgetHelp()
 		    [](const std::shared_ptr<W_HELP_OVERLAY_SCREEN> &)
 		    {
 			    psUIHelpOverlayScreen.reset();
-			    if (!networkedGame() && isGamePaused())
+			    if (!inNetworkedGame() && isGamePaused())
 			    {
 				    pauseAll(false);
 				    resumeGameTime();
 			    }
 		    });
 	}
-	if (!networkedGame() && !isGamePaused())
+	if (!inNetworkedGame() && !isGamePaused())
 	{
 		pauseAll(true);
 		stopGameTime();

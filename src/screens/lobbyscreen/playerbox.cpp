@@ -50,7 +50,8 @@ void displayFramedBoxWidget(WIDGET *widget, int xOffset, int yOffset)
 
 constexpr int kTabsHeight = 24;
 
-int frontendImageHeight(uint16_t image)
+// Without the front-end image sheet the spectator button is still given a height.
+int spectatorButtonImageHeight(uint16_t image)
 {
 	const auto *sheet = static_cast<const IMAGEFILE *>(frontEndImages);
 	return sheet != nullptr && image < sheet->imageDefs.size() ? int(iV_GetImageHeight(sheet, image)) : 24;
@@ -326,7 +327,7 @@ void VxMultiplayerOptionsTitleUI::addSpectatorSlotButton(W_FORM &box, bool visib
 	{
 		auto made = std::make_shared<W_BUTTON>();
 		made->id = MULTIOP_ADD_SPECTATOR;
-		const int h = frontendImageHeight(226);
+		const int h = spectatorButtonImageHeight(226);
 		made->setGeometry(7, 399 - h, 28, h + 2);
 		made->setTip(_("Add spectator slot"));
 		made->displayFunction = displayAddSpectatorButton;

@@ -35,7 +35,7 @@ struct RecordingSink : ActivitySink
 	{
 		events.push_back(std::string("endedCampaignMission ") + level + " " + word(r));
 	}
-	void startedSkirmishGame(const SkirmishGameInfo &) override { events.push_back("startedSkirmishGame"); }
+	void startedSkirmishGame(const SkirmishGameInfo &) override { events.emplace_back("startedSkirmishGame"); }
 	void endedSkirmishGame(const SkirmishGameInfo &, GameEndReason r, const END_GAME_STATS_DATA &, bool) override
 	{
 		events.push_back(std::string("endedSkirmishGame ") + word(r));
