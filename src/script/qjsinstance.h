@@ -139,6 +139,7 @@ private:
 	std::unordered_set<std::string> doNotSaveGlobals;
 	std::vector<std::string> namespacePrefixes;
 	std::vector<JSAtom> objectAtoms;
+	std::vector<JSValue> objectShapeKeepers;
 	int entryDepth = 0;
 	double stepsUsed = 0;
 	bool budgetSpent = false;
@@ -184,6 +185,10 @@ nlohmann::json vx_qjs_to_json(JSToJsonContext &jsctx, JSValueConst value);
 // Game objects as script values. The property names of the objects are atoms made once per context.
 std::vector<JSAtom> newObjectPropertyAtoms(JSContext *ctx);
 void freeObjectPropertyAtoms(JSContext *ctx, std::vector<JSAtom> &atoms);
+// Objects no script sees, one for each run of leading properties the conversions share: while they live, the
+// engine finds the layouts those runs make instead of building them again for every converted object.
+std::vector<JSValue> newObjectShapeKeepers(JSContext *ctx, const std::vector<JSAtom> &atoms);
+void freeObjectShapeKeepers(JSContext *ctx, std::vector<JSValue> &keepers);
 JSValue convObj(const BASE_OBJECT *psObj, JSContext *ctx);
 JSValue convDroid(const DROID *psDroid, JSContext *ctx);
 JSValue convStructureObject(const STRUCTURE *psStruct, JSContext *ctx);

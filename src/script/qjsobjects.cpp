@@ -324,6 +324,55 @@ JSValue writeFeature(const ObjectWriter &w, const FEATURE *psFeature)
 }
 } // namespace
 
+namespace
+{
+// The properties every game object's conversion starts with, and those of a weapon entry, in the order the
+// writers above define them.
+constexpr std::pair<Prop, int> OBJECT_LEAD[] = {
+    {Prop::id, 0},           {Prop::x, READ_ONLY},      {Prop::y, READ_ONLY},       {Prop::z, READ_ONLY},
+    {Prop::player, READ_ONLY}, {Prop::armour, READ_ONLY}, {Prop::thermal, READ_ONLY}, {Prop::type, READ_ONLY},
+    {Prop::selected, READ_ONLY}, {Prop::name, READ_ONLY}, {Prop::born, READ_ONLY},  {Prop::group, READ_ONLY}};
+constexpr std::pair<Prop, int> WEAPON_ENTRY[] = {{Prop::fullname, READ_ONLY},
+                                                 {Prop::name, READ_ONLY},
+                                                 {Prop::id, READ_ONLY},
+                                                 {Prop::lastFired, READ_ONLY},
+                                                 {Prop::armed, READ_ONLY}};
+} // namespace
+
+std::vector<JSValue> newObjectShapeKeepers(JSContext *ctx, const std::vector<JSAtom> &atoms)
+{
+	std::vector<JSValue> keepers;
+	auto keepPrefixes = [&](const auto &sequence)
+	{
+		for (size_t count = 1; count <= std::size(sequence); ++count)
+		{
+			JSValue keeper = JS_NewObject(ctx);
+			if (JS_IsException(keeper))
+			{
+				return;
+			}
+			for (size_t i = 0; i < count; ++i)
+			{
+				JS_DefinePropertyValue(ctx, keeper, atoms[size_t(sequence[i].first)], JS_UNDEFINED,
+				                       sequence[i].second);
+			}
+			keepers.push_back(keeper);
+		}
+	};
+	keepPrefixes(OBJECT_LEAD);
+	keepPrefixes(WEAPON_ENTRY);
+	return keepers;
+}
+
+void freeObjectShapeKeepers(JSContext *ctx, std::vector<JSValue> &keepers)
+{
+	for (JSValue keeper : keepers)
+	{
+		JS_FreeValue(ctx, keeper);
+	}
+	keepers.clear();
+}
+
 std::vector<JSAtom> newObjectPropertyAtoms(JSContext *ctx)
 {
 	std::vector<JSAtom> atoms;
