@@ -43,6 +43,9 @@ public:
 	void openDifficultyChooser(unsigned player);
 	void openColourChooser(unsigned player);
 	void openPositionChooser(unsigned player);
+	// The host's pick of the player slot a spectator swaps into when no player slot is free.
+	void openPlayerSlotSwapChooser(unsigned player);
+	void closePlayerSlotSwapChooser();
 	// The host's button under the spectators tab that opens one more spectator slot.
 	void addSpectatorSlotButton(W_FORM &box, bool visible);
 	// The game options panel and the start-hosting button.

@@ -4,7 +4,6 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplay.h"
@@ -98,7 +97,7 @@ void offerSlotSwapToHost(uint32_t slot)
 	                     _("Would you like to swap this Spectator with a Player?");
 	notice.action.title = _("Yes, select Player slot");
 	std::weak_ptr<VxMultiplayerOptionsTitleUI> weak = lobby;
-	notice.action.onAction = [weak](const VX_Notification &)
+	notice.action.onAction = [weak, slot](const VX_Notification &)
 	{
 		if (!weak.lock())
 		{
@@ -106,14 +105,15 @@ void offerSlotSwapToHost(uint32_t slot)
 			return;
 		}
 		widgDeferTask(
-		    [weak]
+		    [weak, slot]
 		    {
-			    if (!weak.lock())
+			    auto strong = weak.lock();
+			    if (!strong)
 			    {
 				    ASSERT(false, "Expected Title UI is gone");
 				    return;
 			    }
-			    VX_NOT_BUILT_YET("the slot swap chooser");
+			    strong->openPlayerSlotSwapChooser(slot);
 		    });
 	};
 	notice.onDismissed = [slot](const VX_Notification &, VX_Notification_Dismissal_Reason reason)

@@ -7,6 +7,7 @@
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/piestate.h"
 #include "lib/ivis_opengl/textdraw.h"
+#include "lib/ivis_opengl/textfonts.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netslotmoves.h"
@@ -14,6 +15,8 @@
 #include "lib/widget/scrollablelist.h"
 #include "src/data/init.h"
 #include "src/display/faction.h"
+#include "src/hci/intforms.h"
+#include "src/hci/objects_stats.h"
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/kick.h"
@@ -26,9 +29,11 @@
 #include "src/objects/baseobject.h"
 #include "src/save/saveload.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
+#include "src/screens/lobbyscreen/playerrow.h"
 #include "src/screens/lobbyscreen/positionchooser.h"
 #include "src/screens/lobbyscreen/roommessages.h"
 #include "src/titleui/frontendwidgets.h"
+#include "src/titleui/widgets/playerboxtabs.h"
 
 namespace
 {
@@ -502,4 +507,113 @@ void VxMultiplayerOptionsTitleUI::openPositionChooser(unsigned player)
 		    if (auto form = weakBackdrop.lock())
 			    psWidget->setGeometry(form->absolutePosX() + 315, form->absolutePosY() + 1, 298, 409);
 	    });
+}
+
+void VxMultiplayerOptionsTitleUI::openPlayerSlotSwapChooser(unsigned player)
+{
+	closeAllChoosers();
+	// The chooser lies over the player slots, so the list must show them rather than the spectators.
+	const auto &screen = frontendScreen();
+	if (auto tabs = std::dynamic_pointer_cast<VxPlayerBoxTabs>(widgFormGetFromID(screen->psForm, MULTIOP_PLAYERS_TABS)))
+		tabs->setDisplayView(VxPlayerBoxTabs::PlayerDisplayView::Players);
+	addPlayerBox(true);
+	widgRegisterOverlayScreen(inlineChooserOverlayScreen, 1);
+	auto backdrop = widgFormGetFromID(screen->psForm, FRONTEND_BACKDROP);
+	if (!backdrop)
+	{
+		debug(LOG_ERROR, "Could not find root form");
+		ASSERT(false, "psParent != nullptr");
+		return;
+	}
+	auto overlayRoot = std::dynamic_pointer_cast<W_FULLSCREENOVERLAY_CLICKFORM>(
+	    widgFormGetFromID(inlineChooserOverlayScreen->psForm, MULTIOP_INLINE_OVERLAY_ROOT_FRM));
+	if (!overlayRoot)
+	{
+		debug(LOG_ERROR, "Could not find overlay root form");
+		ASSERT(false, "psInlineChooserOverlayRootForm != nullptr");
+		return;
+	}
+	auto playersForm = widgFormGetFromID(screen->psForm, MULTIOP_PLAYERS);
+	if (!playersForm)
+	{
+		debug(LOG_ERROR, "Could not find players form?");
+		ASSERT(false, "psParentPlayersForm != nullptr");
+		return;
+	}
+	overlayRoot->cutoutWidget = playersForm;
+	const int lineHeight = iV_FontLineHeight(font_regular);
+	std::weak_ptr<WIDGET> weakBackdrop = backdrop;
+
+	auto wrapper = makeEmptyWidget();
+	overlayRoot->attach(wrapper);
+	wrapper->id = MULTIOP_AI_FORM;
+	wrapper->setCalcLayout(
+	    [weakBackdrop, lineHeight](WIDGET *psWidget)
+	    {
+		    if (auto form = weakBackdrop.lock())
+			    psWidget->setGeometry(form->absolutePosX() + 315, form->absolutePosY() + 1, 298, 410 + lineHeight + 55);
+	    });
+	wrapper->setTransparentToClicks(true);
+
+	auto chooser = VxPositionChooser::make(player, VxPlayerIndexSwapPositionRowRactory(), shared_from_this());
+	wrapper->attach(chooser);
+	chooser->setCalcLayout([](WIDGET *psWidget) { psWidget->setGeometry(0, 0, 298, 409); });
+
+	auto box = std::make_shared<IntFormAnimated>(false);
+	chooser->attach(box);
+	std::weak_ptr<WIDGET> weakChooser = chooser;
+	box->setCalcLayout(
+	    [weakChooser, lineHeight](WIDGET *psWidget)
+	    {
+		    if (auto owner = weakChooser.lock())
+			    psWidget->setGeometry(0, owner->height() + 1, owner->width(), lineHeight + 54);
+	    });
+
+	// The moving slot as it stands, for the host to see whom it places.
+	auto row = VxPlayerRow::make(player, shared_from_this());
+	row->setTransparentToMouse(true);
+	box->attach(row);
+	row->setCalcLayout([lineHeight](WIDGET *psWidget) { psWidget->setGeometry(7, lineHeight + 8, 282, 38); });
+
+	auto caption = std::make_shared<W_LABEL>();
+	caption->setFont(font_regular, pal_Colours[16]);
+	caption->setString(player < NetPlay.players.size() && NetPlay.players[player].isSpectator ? _("For Spectator:")
+	                                                                                          : _("For Player:"));
+	box->attach(caption);
+	caption->setCalcLayout([lineHeight](WIDGET *psWidget) { psWidget->setGeometry(7, 4, 282, lineHeight); });
+
+	auto arrow = std::make_shared<W_LABEL>();
+	arrow->setFont(font_regular, pal_Colours[17]);
+	arrow->setString("\u21C5");
+	arrow->setGeometry(0, 0, arrow->getMaxLineWidth(), arrow->requiredHeight());
+	box->attach(arrow);
+	arrow->setCalcLayout(
+	    [lineHeight](WIDGET *psWidget)
+	    {
+		    auto parent = psWidget->parent();
+		    ASSERT_OR_RETURN(, parent != nullptr, "No parent?");
+		    psWidget->setGeometry(parent->width() - psWidget->width() - 7, 4, psWidget->width(), lineHeight);
+	    });
+
+	if (auto side = addSideText(inlineChooserOverlayScreen, MULTIOP_INLINE_OVERLAY_ROOT_FRM, FRONTEND_SIDETEXT_CHOOSER,
+	                            312, -14, _("Choose Player Slot")))
+	{
+		side->setCalcLayout(
+		    [weakBackdrop](WIDGET *psWidget)
+		    {
+			    if (auto form = weakBackdrop.lock())
+				    psWidget->setGeometry(form->absolutePosX() + 312, form->absolutePosY() + 1, 298, 409);
+		    });
+	}
+	playerSlotSwapChooserUp = player;
+}
+
+void VxMultiplayerOptionsTitleUI::closePlayerSlotSwapChooser()
+{
+	if (inlineChooserOverlayScreen)
+		if (auto overlayRoot = std::dynamic_pointer_cast<W_FULLSCREENOVERLAY_CLICKFORM>(
+		        widgFormGetFromID(inlineChooserOverlayScreen->psForm, MULTIOP_INLINE_OVERLAY_ROOT_FRM)))
+			overlayRoot->cutoutWidget.reset();
+	closeAllChoosers();
+	playerSlotSwapChooserUp.reset();
 }

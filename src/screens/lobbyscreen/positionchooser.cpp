@@ -3,14 +3,18 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
+#include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
+#include "lib/netplay/netslotmoves.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/widget/screen.h"
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/lobbyrequests.h"
+#include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/saveload.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
+#include "src/screens/lobbyscreen/roommessages.h"
 
 #include <cstdio>
 
@@ -61,6 +65,60 @@ void VxPlayerSelectionChangePositionRow::display(int xOffset, int yOffset)
 	         static_cast<unsigned>(NetPlay.players[playerIdx].position));
 	caption.setText(VxString::fromUtf8(text), font_regular);
 	caption.render(float(x + 10), float(y + 22), pal_Colours[60]);
+}
+
+std::shared_ptr<W_BUTTON>
+VxPlayerIndexSwapPositionRowRactory::make(uint32_t player, uint32_t playerIdx,
+                                          const std::shared_ptr<VxMultiplayerOptionsTitleUI> &titleUI) const
+{
+	return VxPlayerIndexSwapPositionRow::make(player, playerIdx, titleUI);
+}
+
+std::shared_ptr<VxPlayerIndexSwapPositionRow>
+VxPlayerIndexSwapPositionRow::make(uint32_t player, uint32_t playerIdx,
+                                   const std::shared_ptr<VxMultiplayerOptionsTitleUI> &titleUI)
+{
+	auto row = std::make_shared<VxPlayerIndexSwapPositionRow>(playerIdx);
+	if (playerIdx == NetPlay.hostPlayer)
+	{
+		row->setTip(_("Cannot swap with host"));
+		row->setState(WBUT_DISABLED);
+		return row;
+	}
+	row->setTip(_("Click to swap player to this slot"));
+	std::weak_ptr<VxMultiplayerOptionsTitleUI> weakTitleUI = titleUI;
+	row->addOnClickHandler(
+	    [player, weakTitleUI](W_BUTTON &button)
+	    {
+		    auto *selectPositionRow = dynamic_cast<VxPlayerIndexSwapPositionRow *>(&button);
+		    ASSERT_OR_RETURN(, selectPositionRow != nullptr, "Wrong widget type");
+		    auto strongTitleUI = weakTitleUI.lock();
+		    ASSERT_OR_RETURN(, strongTitleUI != nullptr, "Title UI is gone?");
+		    // The name as the other players know it, before the move gives the slot another occupant.
+		    const std::string name = getPlayerName(player, true);
+		    const bool moved = NETmoveSpectatorToPlayerSlot(player, selectPositionRow->playerIdx, true) ==
+		                       SpectatorToPlayerMoveResult::MOVED;
+		    if (moved)
+			    clearAllReadyStatus(true, keepReadyStatusOnLobbyChange());
+		    widgDeferTask(
+		        [strongTitleUI]
+		        {
+			        strongTitleUI->closePlayerSlotSwapChooser();
+			        strongTitleUI->addPlayerBox(true);
+		        });
+		    if (moved)
+			    sendRoomSystemMessage(roomLineWithName(_("Spectator %s has moved to Players"), name).c_str());
+	    });
+	return row;
+}
+
+void VxPlayerIndexSwapPositionRow::display(int xOffset, int yOffset)
+{
+	const int x0 = xOffset + x(), y0 = yOffset + y(), x1 = x0 + width(), y1 = y0 + height();
+	if ((getState() & WBUT_DISABLED) != 0)
+		pie_FillRectColour(x0, y0, x1, y1, pal_RGBA(0, 0, 0, 125));
+	else
+		pie_DrawBoxOutline(x0, y0, x1, y1, pal_Colours[11], pal_Colours[11]);
 }
 
 std::shared_ptr<VxPositionChooser> VxPositionChooser::make(uint32_t player,

@@ -40,6 +40,29 @@ private:
 	VxText caption;
 };
 
+// Rows over the player slots a spectator can be swapped into: the host's pick when no player slot is free.
+class VxPlayerIndexSwapPositionRowRactory : public VxPlayerSelectPositionRowFactory
+{
+public:
+	std::shared_ptr<W_BUTTON> make(uint32_t player, uint32_t playerIdx,
+	                               const std::shared_ptr<VxMultiplayerOptionsTitleUI> &titleUI) const override;
+};
+
+// A frame over a slot of the player list (the row beneath shows through); the host's own slot is darkened and
+// cannot be picked.
+class VxPlayerIndexSwapPositionRow : public W_BUTTON
+{
+public:
+	explicit VxPlayerIndexSwapPositionRow(uint32_t playerIdx) : playerIdx(playerIdx) {}
+	static std::shared_ptr<VxPlayerIndexSwapPositionRow>
+	make(uint32_t player, uint32_t playerIdx, const std::shared_ptr<VxMultiplayerOptionsTitleUI> &titleUI);
+	void display(int xOffset, int yOffset) override;
+	uint32_t slot() const { return playerIdx; }
+
+private:
+	uint32_t playerIdx;
+};
+
 class VxPositionChooser : public WIDGET
 {
 public:

@@ -42,20 +42,6 @@ namespace
 {
 using namespace lobbywindow;
 
-VxPlayerRow *row(unsigned slot)
-{
-	auto lobby = currentLobbyScreen();
-	if (!lobby || slot >= lobby->playerRows.size())
-		return nullptr;
-	return dynamic_cast<VxPlayerRow *>(lobby->playerRows[slot].get());
-}
-
-WIDGET *onOverlay(uint32_t id)
-{
-	auto lobby = currentLobbyScreen();
-	return lobby && lobby->inlineChooserOverlayScreen ? widgGetFromID(lobby->inlineChooserOverlayScreen, id) : nullptr;
-}
-
 VxMultiLobbyOptionsImpl *optionsPanel()
 {
 	auto lobby = currentLobbyScreen();
@@ -78,40 +64,11 @@ WIDGET *mapEntry(const std::string &name)
 	return nullptr;
 }
 
-VxPlayerBoxTabs *tabs()
-{
-	return psWScreen ? dynamic_cast<VxPlayerBoxTabs *>(widgGetFromID(psWScreen, MULTIOP_PLAYERS_TABS)) : nullptr;
-}
-
-bool lobbyUp()
-{
-	return currentLobbyScreen() != nullptr && currentLobbyScreen() == currentTitleUI && row(0) != nullptr;
-}
-
 // The chooser form on the right (computer players, difficulties).
 WIDGET *rightChooserItem(size_t index)
 {
 	WIDGET *form = onOverlay(MULTIOP_AI_FORM);
 	return form && index < form->children().size() ? form->children()[index].get() : nullptr;
-}
-
-WIDGET *firstComputerPlayerChoice()
-{
-	WIDGET *form = onOverlay(MULTIOP_AI_FORM);
-	for (size_t i = 0; form && i < form->children().size(); ++i)
-		if (auto *list = dynamic_cast<ScrollableListWidget *>(form->children()[i].get()))
-			return list->numItems() > 0 ? list->item(0).get() : nullptr;
-	return nullptr;
-}
-
-// The position chooser's row over a slot, while the chooser is open.
-WIDGET *positionRowOver(unsigned slot)
-{
-	auto *chooser = dynamic_cast<VxPositionChooser *>(onOverlay(MULTIOP_AI_FORM));
-	for (size_t i = 0; chooser && i < chooser->chooserRows().size(); ++i)
-		if (chooser->chooserRows()[i].playerIdx == slot)
-			return chooser->chooserRows()[i].row.get();
-	return nullptr;
 }
 
 void skirmishDriver()
@@ -273,33 +230,10 @@ void hostDriver()
 	quitProgram();
 }
 
-std::shared_ptr<VxGameBrowserTitleUI> gameBrowser()
-{
-	return std::dynamic_pointer_cast<VxGameBrowserTitleUI>(currentTitleUI);
-}
-
 void joinerDriver()
 {
-	// Multi Player, Join Game: the game browser's direct-connect field takes the host's address.
-	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_MULTIPLAYER); }, 60s), 40);
-	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_MULTIPLAYER); },
-	                         [] { return menuShown(MAINMENU, FRONTEND_MULTIPLAYER); },
-	                         [] { return menuShown(MULTIPLAYER, FRONTEND_JOIN); }),
-	              41);
-	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_JOIN); },
-	                         [] { return menuShown(MULTIPLAYER, FRONTEND_JOIN); },
-	                         [] { return gameBrowser() && gameBrowser()->browser(); }),
-	              42);
 	const std::string address = std::string("127.0.0.1:") + getenv("VX_LOBBYWINDOW_PORT");
-	clickWidget([] { return gameBrowser() ? gameBrowser()->browser()->connectForm()->inputBox().get() : nullptr; });
-	typeText(address);
-	CHECK_OR_EXIT(waitFor([&address] {
-		              return gameBrowser() && gameBrowser()->browser()->connectForm()->inputBox()->getString() == address;
-	              }),
-	              43);
-	screenshot(configDir, "game-browser");
-	tapKey(SDL_SCANCODE_RETURN, SDLK_RETURN);
-	CHECK_OR_EXIT(waitFor([] { return lobbyUp() && ingame.localOptionsReceived && selectedPlayer == 1; }, 90s), 50);
+	joinFromTheMenus(address, [] { return lobbyUp() && ingame.localOptionsReceived && selectedPlayer == 1; });
 	// A direct join by address is remembered for the field's menu.
 	CHECK_OR_EXIT(onMain([&address] { return vex_getServerName() == address; }), 44);
 	screenshot(configDir, "lobby-joiner");
