@@ -8,6 +8,7 @@
 
 #include "lib/framework/file.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/sdl/vxthreads.h"
 #include "lib/widget/screen.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,10 @@ protected:
 		{
 			std::ofstream(dir / "notifications.json") << prefs;
 		}
+		// Notices that tests without the notification system queued, and tasks they posted for the main thread
+		// and never ran, belong to none of these tests.
+		shutdownNotifications();
+		vxDiscardMainThreadTasks();
 		ASSERT_TRUE(widgStartup());
 		ASSERT_TRUE(initNotifications());
 		screen = W_SCREEN::make();

@@ -5,6 +5,7 @@
 #include "src/droid/projectile.h"
 #include "src/main/gamemode.h"
 #include "src/multiplay/multiplay.h"
+#include "src/structure/construction.h"
 #include "src/structure/unitlimits.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,9 @@ TEST(ServicesWiring, LockstepAsksGameTimeWhichSlotsMatter)
 
 TEST(ServicesWiring, UnitLimitsAndExperienceModifiersHaveTheirOwnersDefaults)
 {
+	// The defaults a new game starts from (a script earlier in the process may have changed them).
+	structureInitVars();
+	ASSERT_TRUE(projInitialise());
 	EXPECT_EQ(getMaxDroids(0), 32767);
 	EXPECT_EQ(getMaxCommanders(10), 32767);
 	EXPECT_EQ(getMaxConstructors(3), 32767);
