@@ -94,6 +94,14 @@ protected:
 	{
 		SkirmishWindow::SetUp();
 		godMode = true;
+		// The interface and its reticule as the rules script sets them up when a game starts; the suite loads the
+		// level without starting the game, and a button without a picture is drawn disabled.
+		intShowInterfaceCall();
+		static const char *const pictures[NUMRETBUTS] = {"close",  "manufacture",  "research",  "build",
+		                                                 "design", "intelligence", "commanders"};
+		for (int i = 0; i < NUMRETBUTS; ++i)
+			setReticuleStats(i, "", std::string("image_") + pictures[i] + "_up.png",
+			                 std::string("image_") + pictures[i] + "_down.png", nullptr);
 	}
 
 	static void lookAt(int tileX, int tileY)
@@ -171,12 +179,8 @@ TEST_F(InterfaceGL, ClickTheTruckOpenTheBuildPanelByTheReticuleAndPlaceAStructur
 	for (DROID *d : apsDroidLists[0])
 		d->selected = false;
 	lookAt(map_coord(truck->pos.x), map_coord(truck->pos.y));
-	// The rules script set the reticule up at the game start; the interface shows it.
 	intShowInterfaceCall();
 	ASSERT_TRUE(reticuleUp);
-	for (int i = 0; i < NUMRETBUTS; ++i)
-		if (reticuleButtonStates[i].filename.empty())
-			setReticuleStats(i, "button", "image_build_up.png", "image_build_down.png", nullptr);
 	// The structures the rules script makes available at the game start.
 	ASSERT_NE(structureAvailability[0], nullptr);
 	for (size_t i = 0; i < structureAvailabilityCount; ++i)
@@ -302,9 +306,6 @@ TEST_F(InterfaceGL, TheDesignButtonOpensTheDesignScreenWhereANewDesignIsComposed
 {
 	intShowInterfaceCall();
 	ASSERT_TRUE(reticuleUp);
-	for (int i = 0; i < NUMRETBUTS; ++i)
-		if (reticuleButtonStates[i].filename.empty())
-			setReticuleStats(i, "button", "image_design_up.png", "image_design_down.png", nullptr);
 	makeEverythingAvailable();
 	const size_t storedBefore = localTemplates.size();
 	click(6 + 47 + 12, H - 136 + 87 + 12, "hci-design-open.png");
@@ -793,9 +794,11 @@ TEST_F(InterfaceGL, TheMessageViewStacksItsTextLinesOneBelowTheOther)
 	EXPECT_GE(second.y0, first.y1) << "the second line starts below the first";
 	intResetInterface(false, false);
 	EXPECT_EQ(intelligenceScreen(), nullptr);
+	// A report read goes for good when the view closes (the record is freed: only its address is compared).
+	const auto &messages = apsMessages[selectedPlayer];
+	EXPECT_EQ(std::find(messages.begin(), messages.end(), report), messages.end());
+	EXPECT_EQ(psCurrentMsg, nullptr);
 	frame(); // the closed view's widgets go before the message they show
-	psCurrentMsg = nullptr;
-	report->pViewData = nullptr;
 	releaseAllMessages();
 }
 

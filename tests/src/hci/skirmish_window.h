@@ -10,6 +10,7 @@
 #include "lib/widget/screen.h"
 #include "src/hci/hci.h"
 #include "src/scene/display3d.h"
+#include "src/scene/vexcam.h"
 #include "src/titleui/frontendwidgets.h"
 #include "tests/src/hci/syntheticinput.h"
 #include "tests/src/scene/gamewindow.h"
@@ -130,5 +131,8 @@ protected:
 		ASSERT_NE(psWScreen, nullptr) << "the level start builds the interface";
 		gameTime = graphicsTime = 20000;
 		deltaGraphicsTime = 0;
+		// A camera slide runs on graphics time, which starts again here: one a test left would hold the camera
+		// at its start for the next test's whole run.
+		vexCamReset();
 	}
 };
