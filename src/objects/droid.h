@@ -105,7 +105,12 @@ void droidRepairStopped(DROID *psDroid);
 
 void checkDroid(const DROID *droid, const char *location, const char *function, int recurse);
 #define CHECK_DROID_AT(droid, location, function, recurse) checkDroid((droid), (location), (function), (recurse))
+#ifdef NDEBUG
+// Release builds leave out the check of a unit's fields that each tick's steps make many times over.
+#define CHECK_DROID(droid) ((void)(droid))
+#else
 #define CHECK_DROID(droid) checkDroid((droid), __FILE__ ":" VX_STRINGIFY(__LINE__), __func__, 4)
+#endif
 
 void _syncDebugDroid(const char *function, const DROID *psDroid, char ch);
 #define syncDebugDroid(psDroid, ch) _syncDebugDroid(__func__, psDroid, ch)
