@@ -126,6 +126,11 @@ void registerTile(BASE_OBJECT *psObj, int vx, int vy, int x, int y)
 	psObj->watchedTiles.push_back({uint8_t(x), uint8_t(y), uint8_t(near ? 1 : 0)});
 }
 
+int32_t surfaceOf(const TERRAIN_TILE *psTile)
+{
+	return std::max(psTile->height, psTile->waterLevel);
+}
+
 struct WaveSegment
 {
 	uint64_t start;
@@ -133,8 +138,10 @@ struct WaveSegment
 };
 
 // Sweeps the table ring by ring keeping, per direction interval, the steepest horizon seen so far; a tile is
-// seen when something 80 units tall standing on it would show above that horizon.
-void doWaveTerrain(BASE_OBJECT *psObj, const WavecastTile *table, size_t count, int vx, int vy, int32_t eyeHeight)
+// seen when something 80 units tall standing on it would show above that horizon. Appends the indices of the seen
+// entries to `seen` in table order; false when the horizon grew too complicated and the sweep stopped early.
+bool doWaveTerrain(const WavecastTile *table, size_t count, int vx, int vy, int32_t eyeHeight,
+                   std::vector<uint32_t> &seen)
 {
 	static WaveSegment lists[2][MAX_WAVECAST_LIST_SIZE + 1];
 	WaveSegment *readList = lists[0], *writeList = lists[1];
@@ -167,7 +174,7 @@ void doWaveTerrain(BASE_OBJECT *psObj, const WavecastTile *table, size_t count, 
 		lastAngleEnd = w.angleEnd;
 
 		const TERRAIN_TILE *psTile = tileAt(x, y);
-		const int32_t rel = std::max(psTile->height, psTile->waterLevel) - eyeHeight;
+		const int32_t rel = surfaceOf(psTile) - eyeHeight;
 		const int32_t g = int32_t(int64_t(rel) * w.inverseDistance);
 		const int32_t limit = int32_t(int64_t(rel + 80) * w.inverseDistance);
 
@@ -176,7 +183,7 @@ void doWaveTerrain(BASE_OBJECT *psObj, const WavecastTile *table, size_t count, 
 		{
 			++readPos;
 		}
-		bool seen = false;
+		bool visible = false;
 		size_t j = readPos;
 		for (; j < readCount && readList[j].start < w.angleEnd; ++j)
 		{
@@ -189,20 +196,98 @@ void doWaveTerrain(BASE_OBJECT *psObj, const WavecastTile *table, size_t count, 
 				{
 					ASSERT(writeCount <= MAX_WAVECAST_LIST_SIZE,
 					       "Visibility too complicated! Need to increase MAX_WAVECAST_LIST_SIZE.");
-					return;
+					return false;
 				}
 			}
-			seen = seen || readList[j].gradient <= limit;
+			visible = visible || readList[j].gradient <= limit;
 		}
 		if (j > readPos)
 		{
 			readPos = j - 1;
 		}
-		if (seen)
+		if (visible)
 		{
-			registerTile(psObj, vx, vy, x, y);
+			seen.push_back(uint32_t(i));
 		}
 	}
+	return true;
+}
+
+// A sweep's result is decided by the table, the viewer's tile, the map's size, the eye height and the surface
+// heights of the table's tiles on the map, nothing else. Sweeps are kept with those surface heights, and a viewer
+// coming back to a tile at the same eye height over unchanged ground takes the kept result instead of sweeping
+// again (units crossing a tile border back and forth, or following one another along a route).
+struct SweepKey
+{
+	const WavecastTile *table = nullptr;
+	size_t count = 0;
+	int vx = 0, vy = 0, width = 0, height = 0;
+	int32_t eyeHeight = 0;
+	bool operator==(const SweepKey &) const = default;
+};
+
+struct SweepMemo
+{
+	SweepKey key; // a null table until a sweep completes
+	std::vector<uint32_t> tiles;   // the tiles of the table's entries on the map, in table order
+	std::vector<int32_t> surfaces; // and their surface heights
+	std::vector<uint32_t> seen;
+};
+
+constexpr size_t SWEEP_MEMO_SLOTS = 1024;
+
+bool memoStillHolds(const SweepMemo &memo, const SweepKey &key)
+{
+	if (!(memo.key == key))
+	{
+		return false;
+	}
+	const TERRAIN_TILE *tiles = psMapTiles.get();
+	for (size_t k = 0; k < memo.tiles.size(); ++k)
+	{
+		if (memo.surfaces[k] != surfaceOf(&tiles[memo.tiles[k]]))
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+// The table entries the viewer sees, in table order.
+const std::vector<uint32_t> &sweepSeen(const WavecastTile *table, size_t count, int vx, int vy, int32_t eyeHeight)
+{
+	static std::vector<SweepMemo> memos(SWEEP_MEMO_SLOTS);
+	static std::vector<uint32_t> unkept;
+	const SweepKey key{table, count, vx, vy, mapWidth, mapHeight, eyeHeight};
+	const size_t slot = (size_t(uint32_t(vx) * 73856093u ^ uint32_t(vy) * 19349663u ^
+	                            uint32_t(eyeHeight) * 83492791u ^ uint32_t(count) * 2654435761u)) %
+	                    SWEEP_MEMO_SLOTS;
+	SweepMemo &memo = memos[slot];
+	if (key.table != nullptr && memoStillHolds(memo, key))
+	{
+		return memo.seen;
+	}
+	memo.key = {};
+	memo.seen.clear();
+	if (!doWaveTerrain(table, count, vx, vy, eyeHeight, memo.seen))
+	{
+		unkept.swap(memo.seen); // what was seen before the sweep stopped still counts, but is not kept
+		memo.seen.clear();
+		return unkept;
+	}
+	memo.tiles.clear();
+	memo.surfaces.clear();
+	for (size_t i = 0; i < count; ++i)
+	{
+		const int x = vx + table[i].dx, y = vy + table[i].dy;
+		if (x >= 0 && y >= 0 && x < mapWidth && y < mapHeight)
+		{
+			memo.tiles.push_back(uint32_t(x) + uint32_t(y) * uint32_t(mapWidth));
+			memo.surfaces.push_back(surfaceOf(tileAt(x, y)));
+		}
+	}
+	memo.key = key;
+	return memo.seen;
 }
 } // namespace
 
@@ -279,7 +364,11 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 	size_t count = 0;
 	const WavecastTile *table = waveTableForRadius(uint32_t(std::max(objSightRange(psObj), 0)), &count);
 	psObj->watchedTiles.clear();
-	doWaveTerrain(psObj, table, count, psObj->pos.x >> TILE_SHIFT, psObj->pos.y >> TILE_SHIFT, eyeHeight);
+	const int vx = psObj->pos.x >> TILE_SHIFT, vy = psObj->pos.y >> TILE_SHIFT;
+	for (const uint32_t i : sweepSeen(table, count, vx, vy, eyeHeight))
+	{
+		registerTile(psObj, vx, vy, vx + table[i].dx, vy + table[i].dy);
+	}
 }
 
 void visRemoveVisibility(BASE_OBJECT *psObj)

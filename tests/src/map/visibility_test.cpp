@@ -174,6 +174,47 @@ TEST_F(VisibilityWorld, HillHidesWhatIsBehindIt)
 	visRemoveVisibility(viewer);
 }
 
+// A viewer coming back to a tile over unchanged ground sees what it saw before; raised ground or water since then
+// hides what lies behind it.
+TEST_F(VisibilityWorld, ComingBackToATileSeesTheGroundAsItIsNow)
+{
+	enum Change
+	{
+		Nothing,
+		RaisedGround,
+		RaisedWater
+	};
+	for (const Change change : {Nothing, RaisedGround, RaisedWater})
+	{
+		SCOPED_TRACE(int(change));
+		mapGridCreate(32, 32);
+		mapGridFinish();
+		DROID *viewer = unitAt(0, 10, 10);
+		visTilesUpdate(viewer);
+		const std::vector<WatchedTile> first = viewer->watchedTiles;
+		EXPECT_TRUE(seenNow(16, 10, 0));
+		viewer->pos.x += 128; // one tile east and back
+		visTilesUpdate(viewer);
+		for (int y = 0; y < 32; ++y)
+		{
+			(change == RaisedWater ? tile(12, y)->waterLevel : tile(12, y)->height) = change == Nothing ? 0 : 500;
+		}
+		viewer->pos.x -= 128;
+		visTilesUpdate(viewer);
+		if (change == Nothing)
+		{
+			ASSERT_EQ(viewer->watchedTiles.size(), first.size());
+			EXPECT_TRUE(std::equal(first.begin(), first.end(), viewer->watchedTiles.begin(),
+			                       [](const WatchedTile &a, const WatchedTile &b)
+			                       { return a.x == b.x && a.y == b.y && a.type == b.type; }));
+		}
+		EXPECT_EQ(seenNow(16, 10, 0), change == Nothing);
+		EXPECT_TRUE(seenNow(7, 10, 0));
+		visRemoveVisibility(viewer);
+		EXPECT_FALSE(seenNow(7, 10, 0));
+	}
+}
+
 TEST_F(VisibilityWorld, SaturatedCounterIsNeitherCountedNorRecorded)
 {
 	tile(11, 10)->watchers[0] = 65535;
