@@ -122,14 +122,15 @@ const GridList &gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius)
 	out.clear();
 	if (gridPointTree)
 	{
-		for (void *data : gridPointTree->query(x, y, radius))
-		{
-			auto *psObj = static_cast<BASE_OBJECT *>(data);
-			if (insideCircle(psObj, x, y, radius))
-			{
-				out.push_back(psObj);
-			}
-		}
+		gridPointTree->visit(x, y, radius,
+		                     [&](void *data)
+		                     {
+			                     auto *psObj = static_cast<BASE_OBJECT *>(data);
+			                     if (insideCircle(psObj, x, y, radius))
+			                     {
+				                     out.push_back(psObj);
+			                     }
+		                     });
 	}
 	return out;
 }

@@ -229,6 +229,22 @@ PointTree::ResultVector &PointTree::query(Filter &filter, int32_t x, int32_t y, 
 	                 int32_t(uint32_t(x) + radius), int32_t(uint32_t(y) + radius));
 }
 
+PointTree::Walk PointTree::prepare(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, KeyBox &box, uint64_t &zmin,
+                                   uint64_t &zmax)
+{
+	const uint32_t x0 = bias(minX), y0 = bias(minY), x1 = bias(maxX), y1 = bias(maxY);
+	if (x0 > x1 || y0 > y1)
+	{
+		return Walk::Nothing;
+	}
+	// Every key inside the rectangle lies between the keys of its corners; a key between them but outside the
+	// rectangle jumps to the next key inside it.
+	zmin = keyOf(x0, y0);
+	zmax = keyOf(x1, y1);
+	box = {zmin & X_BITS, zmax & X_BITS, zmin & Y_BITS, zmax & Y_BITS};
+	return collectRuns(x0, y0, x1, y1) ? Walk::Runs : Walk::Keys;
+}
+
 PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY)
 {
 	lastQueryResults.clear();
@@ -236,22 +252,15 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 	{
 		lastFilteredQueryIndices.clear();
 	}
-	const uint32_t x0 = bias(minX), y0 = bias(minY), x1 = bias(maxX), y1 = bias(maxY);
-	if (x0 > x1 || y0 > y1)
+	KeyBox box;
+	uint64_t zmin = 0, zmax = 0;
+	const Walk walk = prepare(minX, minY, maxX, maxY, box, zmin, zmax);
+	if (walk == Walk::Nothing)
 	{
 		return lastQueryResults;
 	}
-	// Every key inside the rectangle lies between the keys of its corners; a key between them but outside the
-	// rectangle jumps to the next key inside it.
-	const uint64_t zmin = keyOf(x0, y0), zmax = keyOf(x1, y1);
-	const uint64_t kx0 = zmin & X_BITS, kx1 = zmax & X_BITS;
-	const uint64_t ky0 = zmin & Y_BITS, ky1 = zmax & Y_BITS;
-	const auto inside = [&](uint64_t k)
-	{
-		const uint64_t kx = k & X_BITS, ky = k & Y_BITS;
-		return (kx >= kx0) & (kx <= kx1) & (ky >= ky0) & (ky <= ky1);
-	};
-	if (collectRuns(x0, y0, x1, y1))
+	const auto inside = [&box](uint64_t k) { return box.inside(k); };
+	if (walk == Walk::Runs)
 	{
 		if (!filter)
 		{

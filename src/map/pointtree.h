@@ -28,7 +28,30 @@ public:
 
 	std::vector<uint32_t> lastFilteredQueryIndices;
 
+	// Every point query(x, y, radius) finds, in the same order, handed to keep(data) as it is found.
+	template <typename Keep>
+	void visit(int32_t x, int32_t y, uint32_t radius, Keep &&keep);
+
 private:
+	// A rectangle as bounds on the x and y bits of the keys inside it.
+	struct KeyBox
+	{
+		uint64_t kx0, kx1, ky0, ky1;
+		bool inside(uint64_t k) const
+		{
+			const uint64_t kx = k & 0xaaaaaaaaaaaaaaaaull, ky = k & 0x5555555555555555ull;
+			return (kx >= kx0) & (kx <= kx1) & (ky >= ky0) & (ky <= ky1);
+		}
+	};
+	enum class Walk
+	{
+		Nothing, // the rectangle is empty
+		Runs,    // runs holds the stretches of points to look at, in key order
+		Keys     // no cells: the keys between the corners' must be walked
+	};
+	// The key bounds of a rectangle and how to find its points.
+	Walk prepare(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, KeyBox &box, uint64_t &zmin, uint64_t &zmax);
+
 	// A stretch of the sorted points: one cell's points, all inside the rectangle or only some.
 	struct Run
 	{
@@ -58,3 +81,43 @@ private:
 	std::vector<std::pair<uint32_t, uint32_t>> cells;
 	std::vector<Run> runs;
 };
+
+template <typename Keep>
+void PointTree::visit(int32_t x, int32_t y, uint32_t radius, Keep &&keep)
+{
+	const int32_t minX = int32_t(uint32_t(x) - radius), minY = int32_t(uint32_t(y) - radius);
+	const int32_t maxX = int32_t(uint32_t(x) + radius), maxY = int32_t(uint32_t(y) + radius);
+	KeyBox box;
+	uint64_t zmin, zmax;
+	switch (prepare(minX, minY, maxX, maxY, box, zmin, zmax))
+	{
+	case Walk::Nothing: return;
+	case Walk::Runs:
+		for (const Run &r : runs)
+		{
+			const std::pair<uint64_t, void *> *const sorted = points.data();
+			if (r.whole)
+			{
+				for (uint32_t j = r.begin; j < r.end; ++j)
+				{
+					keep(sorted[j].second);
+				}
+				continue;
+			}
+			for (uint32_t j = r.begin; j < r.end; ++j)
+			{
+				if (box.inside(sorted[j].first))
+				{
+					keep(sorted[j].second);
+				}
+			}
+		}
+		return;
+	case Walk::Keys:
+		for (void *data : queryRect(nullptr, minX, minY, maxX, maxY))
+		{
+			keep(data);
+		}
+		return;
+	}
+}

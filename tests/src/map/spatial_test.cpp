@@ -84,6 +84,19 @@ TEST(PointTree, MatchesAPlainSearchInStoredOrder)
 			    uint32_t(std::max<int64_t>(std::min<int64_t>(int64_t(x1) - x0, int64_t(y1) - y0) / 2, 0));
 			if (q % 50 != 0)
 			{
+				// Visiting hands over every point of the plain radius query, in its order.
+				std::vector<void *> visited, whole;
+				tree.visit(cx, cy, radius, [&](void *data) { visited.push_back(data); });
+				for (void *data : stored)
+				{
+					const P &p = *static_cast<P *>(data);
+					if (std::abs(int64_t(p.x) - cx) <= radius && std::abs(int64_t(p.y) - cy) <= radius)
+					{
+						whole.push_back(data);
+					}
+				}
+				ASSERT_EQ(visited, whole) << cx << "," << cy << " r " << radius;
+
 				std::vector<void *> square;
 				std::vector<size_t> places;
 				for (size_t i = 0; i < stored.size(); ++i)
