@@ -18,6 +18,8 @@ struct LockedOptions
 	bool name = false;
 	bool readybeforefull = false;
 	bool cheats = false;
+
+	bool operator==(const LockedOptions &) const = default;
 };
 
 LockedOptions &lockedOptions();

@@ -352,6 +352,20 @@ void setPlayerMuted(uint32_t player, bool muted)
 	ingame.localChatMute[player] = muted ? 1 : 0;
 }
 
+bool updateLockedOptionsOnHost(const LockedOptions &record)
+{
+	if (!NetPlay.isHost)
+	{
+		ASSERT(false, "Host only routine detected for client!");
+		return false;
+	}
+	if (record == lockedOptions())
+		return false;
+	lockedOptions() = record;
+	sendHostConfig();
+	return true;
+}
+
 void sendHostConfig()
 {
 	if (!NetPlay.isHost)

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 
+struct LockedOptions;
 struct NETQUEUE;
 
 // Host: sends the game settings, mods and structure limits to everybody (or to one player).
@@ -40,6 +41,9 @@ bool isPlayerMuted(uint32_t sender);
 void setPlayerMuted(uint32_t player, bool muted);
 // Host: NET_HOST_CONFIG with the 23 free-chat permissions and the 12 lock flags; a client applies it.
 void sendHostConfig();
+// Host: stores the lobby's locks and sends them with the host configuration; false when nothing changed (or on a
+// client).
+bool updateLockedOptionsOnHost(const LockedOptions &record);
 bool recvHostConfig(NETQUEUE queue);
 
 // The host's automatic kicks of players whose ping stayed unknown, and of players who stayed not ready, for

@@ -4,10 +4,10 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/imagedraw.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/piestate.h"
 #include "lib/ivis_opengl/textfonts.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/widget/screen.h"
@@ -15,6 +15,7 @@
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
+#include "src/titleui/widgets/lobbyhostoptions.h"
 
 #include <array>
 #include <string>
@@ -174,7 +175,7 @@ std::shared_ptr<VxPlayerBoxTabs> VxPlayerBoxTabs::make(bool withOptionsButton,
 		    {
 			    auto parent = std::dynamic_pointer_cast<VxPlayerBoxTabs>(button.parent());
 			    ASSERT_OR_RETURN(, parent != nullptr, "No parent");
-			    VX_NOT_BUILT_YET("host lobby options form");
+			    parent->displayOptionsOverlay(button.shared_from_this());
 		    });
 		tabs->attach(tabs->optionsButton);
 	}
@@ -187,6 +188,67 @@ std::shared_ptr<VxPlayerBoxTabs> VxPlayerBoxTabs::make(bool withOptionsButton,
 	    });
 	tabs->refreshData();
 	return tabs;
+}
+
+VxPlayerBoxTabs::~VxPlayerBoxTabs()
+{
+	if (optionsOverlayScreen)
+		widgUnregisterOverlayScreen(optionsOverlayScreen);
+}
+
+void VxPlayerBoxTabs::displayOptionsOverlay(const std::shared_ptr<WIDGET> &)
+{
+	auto ownScreen = screenPointer();
+	ASSERT(ownScreen != nullptr, "The VxPlayerBoxTabs does not have an associated screen pointer?");
+	optionsOverlayScreen = W_SCREEN::make();
+	auto clickForm = W_FULLSCREENOVERLAY_CLICKFORM::make(0);
+	std::weak_ptr<W_SCREEN> weakOverlay = optionsOverlayScreen;
+	std::weak_ptr<VxPlayerBoxTabs> weakSelf = std::static_pointer_cast<VxPlayerBoxTabs>(shared_from_this());
+	auto close = [weakOverlay, weakSelf]
+	{
+		if (auto overlay = weakOverlay.lock())
+			widgUnregisterOverlayScreen(overlay);
+		if (auto self = weakSelf.lock())
+			self->optionsOverlayScreen.reset();
+	};
+	clickForm->onClickedFunc = close;
+	clickForm->onCancelPressed = close;
+	optionsOverlayScreen->psForm->attach(clickForm);
+
+	auto popover = createOptionsPopoverForm();
+	clickForm->attach(popover);
+	popover->setCalcLayout(
+	    [](WIDGET *psWidget)
+	    {
+		    const int screenWidth = pie_GetRenderWidth(), screenHeight = pie_GetRenderHeight();
+		    const int w = std::min(screenWidth - 40, std::max(psWidget->idealWidth(), 400));
+		    const int h = std::min(screenHeight - 40, psWidget->idealHeight());
+		    psWidget->setGeometry(int(unsigned(screenWidth - w) / 2), int(unsigned(screenHeight - h) / 2), w, h);
+	    });
+	widgRegisterOverlayScreenAbove(optionsOverlayScreen, ownScreen);
+	std::weak_ptr<W_SCREEN> weakOwnScreen = ownScreen;
+	widgDeferTask(
+	    [weakOwnScreen]
+	    {
+		    if (auto screen = weakOwnScreen.lock())
+			    screen->setFocus(nullptr);
+	    });
+}
+
+std::shared_ptr<LobbyHostOptionsForm> VxPlayerBoxTabs::createOptionsPopoverForm()
+{
+	std::weak_ptr<VxPlayerBoxTabs> weakSelf = std::static_pointer_cast<VxPlayerBoxTabs>(shared_from_this());
+	auto form = LobbyHostOptionsForm::make(weakTitleUI,
+	                                       [weakSelf]
+	                                       {
+		                                       auto self = weakSelf.lock();
+		                                       if (!self || !self->optionsOverlayScreen)
+			                                       return;
+		                                       widgUnregisterOverlayScreen(self->optionsOverlayScreen);
+		                                       self->optionsOverlayScreen.reset();
+	                                       });
+	form->setGeometry(0, 0, form->idealWidth(), form->idealHeight());
+	return form;
 }
 
 void VxPlayerBoxTabs::setDisplayView(PlayerDisplayView view)

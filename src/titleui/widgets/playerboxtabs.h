@@ -7,8 +7,10 @@
 #include <memory>
 #include <vector>
 
+class LobbyHostOptionsForm;
 class VxMultiplayerOptionsTitleUI;
 class W_LABEL;
+class W_SCREEN;
 
 class VxPlayerBoxTabButton : public W_BUTTON
 {
@@ -48,12 +50,17 @@ public:
 	};
 
 	VxPlayerBoxTabs() : WIDGET(WIDG_UNSPECIFIED) {}
+	~VxPlayerBoxTabs() override;
 	static std::shared_ptr<VxPlayerBoxTabs> make(bool withOptionsButton,
 	                                             const std::shared_ptr<VxMultiplayerOptionsTitleUI> &titleUI);
 	PlayerDisplayView getDisplayView() const { return displayView; }
 	void setDisplayView(PlayerDisplayView view);
 	void refreshData();
 	void recalculateTabLayout();
+	// The host's lobby options in a modal overlay above the tabs' screen; a click beside it or Escape closes it.
+	void displayOptionsOverlay(const std::shared_ptr<WIDGET> &psParent);
+	std::shared_ptr<LobbyHostOptionsForm> createOptionsPopoverForm();
+	const std::shared_ptr<W_SCREEN> &optionsOverlay() const { return optionsOverlayScreen; }
 	void run(W_CONTEXT *psContext) override;
 	void geometryChanged() override;
 	const std::vector<std::shared_ptr<VxPlayerBoxTabButton>> &tabs() const { return tabButtons; }
@@ -63,5 +70,6 @@ private:
 	std::weak_ptr<VxMultiplayerOptionsTitleUI> weakTitleUI;
 	std::vector<std::shared_ptr<VxPlayerBoxTabButton>> tabButtons;
 	std::shared_ptr<VxPlayerBoxOptionsButton> optionsButton;
+	std::shared_ptr<W_SCREEN> optionsOverlayScreen;
 	PlayerDisplayView displayView = PlayerDisplayView::Players;
 };

@@ -1,6 +1,7 @@
 // Seats in a hosted lobby, in real windows: a joiner moves from its player seat to a spectator seat, the host gives
 // the free seat to a computer player and asks the spectator to play; it agrees, and with every seat taken the host's
-// pop-up opens the chooser of the seat to swap it into, where the host picks the computer's seat.
+// pop-up opens the chooser of the seat to swap it into, where the host picks the computer's seat. Then the host's
+// lobby options: the join policies of a game no lobby lists, and closing the spectator seats.
 // Each program is a fresh run of this test binary; frames are read back as PNGs in its configuration folder.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,9 @@
 #include "src/screens/lobbyscreen/lobbyscreen.h"
 #include "src/screens/lobbyscreen/playerrow.h"
 #include "src/screens/lobbyscreen/positionchooser.h"
+#include "src/titleui/widgets/lobbyhostoptions.h"
+#include "src/titleui/widgets/optionsdropdown.h"
+#include "src/titleui/widgets/optionsform.h"
 #include "src/titleui/widgets/playerboxtabs.h"
 #include "tests/netplay/loopback.h"
 #include "tests/src/screens/lobbywindow.h"
@@ -75,6 +79,22 @@ bool clickNoticeAction(const std::string &tag)
 			return true;
 	}
 	return false;
+}
+
+// The host's lobby options, while open (main thread only).
+LobbyHostOptionsForm *hostOptions()
+{
+	VxPlayerBoxTabs *strip = tabs();
+	auto overlay = strip ? strip->optionsOverlay() : nullptr;
+	if (!overlay || overlay->psForm->children().empty() || overlay->psForm->children()[0]->children().empty())
+		return nullptr;
+	return dynamic_cast<LobbyHostOptionsForm *>(overlay->psForm->children()[0]->children()[0].get());
+}
+
+VxOptionsDropdownWidget *hostOptionValue(const std::string &optionId)
+{
+	LobbyHostOptionsForm *form = hostOptions();
+	return form ? dynamic_cast<VxOptionsDropdownWidget *>(form->options()->valueWidget(optionId).get()) : nullptr;
 }
 
 void seatsHostDriver()
@@ -147,8 +167,52 @@ void seatsHostDriver()
 	              }),
 	              41);
 	screenshot(configDir, "host-after-swap");
-	// The joiner leaves first; then the host quits.
-	waitFor([] { return !NetPlay.players[1].allocated; }, 60s);
+	// The joiner leaves first.
+	CHECK_OR_EXIT(waitFor([] { return !NetPlay.players[1].allocated; }, 90s), 43);
+
+	// The gear beside the tabs opens the host's lobby options over the lobby. The game is listed in no lobby, so
+	// the join policies cannot be changed and show their "allow" choices; the empty spectator seat is open.
+	clickWidget([] { return tabs() ? tabs()->options().get() : nullptr; });
+	CHECK_OR_EXIT(waitFor([] { return hostOptions() != nullptr && !hostOptions()->options()->children().empty(); }),
+	              44);
+	waitFrames(5);
+	CHECK_OR_EXIT(onMain([] {
+		              const std::pair<const char *, const char *> policies[] = {
+		                  {"mp.hostjoinoptions.botprot", "Disabled"},
+		                  {"mp.hostjoinoptions.proxyips", "Allow"},
+		                  {"mp.hostjoinoptions.hostingips", "Allow"},
+		                  {"mp.hostjoinoptions.lobbyjoinbypass", "Allow All"}};
+		              for (const auto &[id, shown] : policies)
+			              if (!hostOptions()->options()->optionRow(id)->wrapper()->unavailable() ||
+			                  hostOptionValue(id)->shownText() != shown)
+				              return false;
+		              return hostOptionValue("mp.spectatorjoin")->shownText() == "Allow" &&
+		                     !hostOptions()->options()->optionRow("mp.spectatorjoin")->wrapper()->unavailable() &&
+		                     hostOptionValue("mp.locked.teams")->shownText() == "Allow Change";
+	              }),
+	              45);
+	screenshot(configDir, "host-lobby-options");
+	// "Off" closes the spectator seat nobody holds; Escape closes the options.
+	clickWidget([] { return hostOptionValue("mp.spectatorjoin"); });
+	CHECK_OR_EXIT(waitFor([] { return hostOptionValue("mp.spectatorjoin")->isOpen(); }), 46);
+	waitFrames(5);
+	clickWidget([]() -> WIDGET * {
+		VxOptionsDropdownWidget *dropdown = hostOptionValue("mp.spectatorjoin");
+		ScrollableListWidget *list = dropdown ? dropdown->openList() : nullptr;
+		for (size_t i = 0; list && i < list->numItems(); ++i)
+			if (dropdown->getItem(i)->getString() == "Off")
+				return list->item(i).get();
+		return nullptr;
+	});
+	CHECK_OR_EXIT(waitFor([] {
+		              return NetPlay.players[kSpectatorSeat].ai == AI_CLOSED &&
+		                     !NetPlay.players[kSpectatorSeat].isSpectator &&
+		                     hostOptionValue("mp.spectatorjoin")->shownText() == "Off";
+	              }),
+	              47);
+	screenshot(configDir, "host-lobby-options-no-spectators");
+	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+	CHECK_OR_EXIT(waitFor([] { return tabs()->optionsOverlay() == nullptr; }), 48);
 	quitProgram();
 }
 
@@ -228,6 +292,7 @@ TEST(LobbySeatsWindow, ASpectatorAsksToPlayAndTheHostSwapsItIntoTheComputersSeat
 	EXPECT_EQ(joinerCode, 0) << readLog(root + "/joiner.txt");
 	for (const char *shot : {"host/shots/host-joiner-spectates", "host/shots/host-swap-request",
 	                         "host/shots/host-swap-chooser", "host/shots/host-after-swap",
+	                         "host/shots/host-lobby-options", "host/shots/host-lobby-options-no-spectators",
 	                         "joiner/shots/joiner-spectates", "joiner/shots/joiner-asked-to-play",
 	                         "joiner/shots/joiner-plays-again"})
 		EXPECT_TRUE(std::filesystem::exists(root + "/" + shot + ".png")) << shot;
