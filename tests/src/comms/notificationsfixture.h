@@ -40,14 +40,16 @@ protected:
 	}
 	void start(const std::string &prefs = {})
 	{
+		// Notices that tests without the notification system queued, and tasks they posted for the main thread
+		// and never ran, belong to none of these tests; a system another test left running saves its
+		// preferences here on the way out, and they are not this test's either.
+		shutdownNotifications();
+		vxDiscardMainThreadTasks();
+		std::filesystem::remove(dir / "notifications.json");
 		if (!prefs.empty())
 		{
 			std::ofstream(dir / "notifications.json") << prefs;
 		}
-		// Notices that tests without the notification system queued, and tasks they posted for the main thread
-		// and never ran, belong to none of these tests.
-		shutdownNotifications();
-		vxDiscardMainThreadTasks();
 		ASSERT_TRUE(widgStartup());
 		ASSERT_TRUE(initNotifications());
 		screen = W_SCREEN::make();

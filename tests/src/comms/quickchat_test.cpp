@@ -274,6 +274,7 @@ protected:
 		{
 			NetPlay.players[slot].team = slot == 5 ? 1 : 0;
 			NetPlay.players[slot].setName(("P" + std::to_string(slot)).c_str());
+			NetPlay.players[slot].ai = AI_CLOSED; // resetting a slot keeps its computer player; no slot here has one
 		}
 		for (uint32_t slot : {1u, 2u, 5u})
 		{

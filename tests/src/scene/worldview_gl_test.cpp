@@ -24,6 +24,7 @@
 #include "lib/sdl/inputstate.h"
 #include "lib/widget/screen.h"
 #include "lib/widget/widget.h"
+#include "src/comms/console.h"
 #include "src/data/init.h"
 #include "src/data/levelload.h"
 #include "src/data/levels.h"
@@ -116,6 +117,9 @@ public:
 		// What the system's shutdown would release of the renderer's: the radar's textures, made with the level.
 		if (context::isInitialized())
 			pie_ShutdownRadarTextures();
+		// The console's lines hold text drawn with this renderer (an error an earlier test logged shows there).
+		clearConsoleMessageLists();
+		clearConsoleInfoNotices();
 		closeWindow();
 	}
 
