@@ -744,6 +744,11 @@ void syncLogRecord(const char *function, const SyncRecordType &type, const void 
 	appendRecord(Kind::Typed, function ? function : "", &type, type.name, payload, size);
 }
 
+void syncLogKeptNumbers(const char *function, const char *format, const void *numbers, size_t size)
+{
+	appendRecord(Kind::Format, function ? function : "", format, format, numbers, size);
+}
+
 void syncLogText(const char *function, const char *text)
 {
 	const size_t length = strnlen(text, SYNC_LINE_MAX);

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 constexpr size_t SYNC_DEBUG_RING_SIZE = 12;
 constexpr size_t SYNC_LINE_MAX = 511;
@@ -22,6 +24,105 @@ struct SyncRecordType
 	size_t (*write)(const void *payload, char *text);
 };
 void syncLogRecord(const char *function, const SyncRecordType &type, const void *payload, size_t size);
+// A line of a format whose every conversion takes a number (d i u x X, and c, with flags, width and precision written
+// out; l or ll for a 64-bit number), kept as syncLogLine keeps it (the same checksum, the same text) without walking
+// the format on every call: syncLogNumbers<"unit%d at %d">(__func__, id, x). The format and the numbers are checked
+// against each other when the program is compiled.
+namespace syncnumbers
+{
+template <size_t N> struct Format
+{
+	char text[N];
+	consteval Format(const char (&s)[N])
+	{
+		for (size_t i = 0; i < N; ++i)
+		{
+			text[i] = s[i];
+		}
+	}
+};
+
+// Whether the format's conversions take numbers of these sizes, in order: 8 bytes for l and ll, at most 4 otherwise.
+constexpr bool takes(const char *format, const size_t *sizes, size_t count)
+{
+	size_t n = 0;
+	for (const char *p = format; *p; ++p)
+	{
+		if (*p != '%')
+		{
+			continue;
+		}
+		if (*++p == '%')
+		{
+			continue;
+		}
+		bool zero = false;
+		for (; *p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0'; ++p)
+		{
+			zero = zero || *p == '0';
+		}
+		int width = 0, precision = 0;
+		for (; *p >= '0' && *p <= '9'; ++p)
+		{
+			width = width * 10 + (*p - '0');
+		}
+		if (*p == '.')
+		{
+			for (++p; *p >= '0' && *p <= '9'; ++p)
+			{
+				precision = precision * 10 + (*p - '0');
+			}
+		}
+		size_t size = 4;
+		if (*p == 'l')
+		{
+			size = 8;
+			p += p[1] == 'l' ? 2 : 1;
+		}
+		const bool number = *p == 'd' || *p == 'i' || *p == 'u' || *p == 'x' || *p == 'X';
+		const bool character = *p == 'c' && size == 4 && !zero;
+		if (!(number || character) || width > 1000 || precision > 1000 || n == count || (size == 8) != (sizes[n] == 8))
+		{
+			return false;
+		}
+		++n;
+	}
+	return n == count;
+}
+
+// A number as the line's record keeps it: as the conversion takes it, 32 or 64 bits.
+template <typename T> size_t put(char *to, size_t at, T value)
+{
+	if constexpr (sizeof(T) == 8)
+	{
+		const int64_t wide = static_cast<int64_t>(value);
+		std::memcpy(to + at, &wide, sizeof(wide));
+		return at + sizeof(wide);
+	}
+	else
+	{
+		const int32_t narrow = static_cast<int32_t>(value);
+		std::memcpy(to + at, &narrow, sizeof(narrow));
+		return at + sizeof(narrow);
+	}
+}
+} // namespace syncnumbers
+
+// The line of a format from numbers already kept as syncLogNumbers keeps them.
+void syncLogKeptNumbers(const char *function, const char *format, const void *numbers, size_t size);
+
+template <syncnumbers::Format F, typename... T> void syncLogNumbers(const char *function, T... numbers)
+{
+	static_assert((std::is_integral_v<T> && ...), "numbers only; cast enumerations to int");
+	static_assert((... && (sizeof(T) <= 8)));
+	constexpr size_t sizes[] = {sizeof(T)..., 0};
+	static_assert(syncnumbers::takes(F.text, sizes, sizeof...(T)), "the format's conversions must take these numbers");
+	char kept[8 * sizeof...(T) + 1];
+	size_t used = 0;
+	((used = syncnumbers::put(kept, used, numbers)), ...);
+	syncLogKeptNumbers(function, F.text, kept, used);
+}
+
 // The same for a line the caller has already written (at most 511 characters are kept).
 void syncLogText(const char *function, const char *text);
 // A line of the format (with one %s) filled with the values written as "%d" and joined by ", ".

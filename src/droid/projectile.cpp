@@ -56,10 +56,9 @@ void _syncDebugProjectile(const char *function, const PROJECTILE *proj, char ch)
 		syncLogLine(function, "Broken psProj->type %u!", unsigned(proj->type));
 		return;
 	}
-	syncLogLine(function,
-	            "%c projectile = p%d;pos(%d,%d,%d),rot(%d,%d,%d),state%d,expectedDamageCaused%d,numberDamaged%u", ch,
-	            int(proj->player), proj->pos.x, proj->pos.y, proj->pos.z, proj->rot.direction, proj->rot.pitch,
-	            proj->rot.roll, int(proj->state), proj->expectedDamageCaused, unsigned(proj->damagedObjects.size()));
+	syncLogNumbers<"%c projectile = p%d;pos(%d,%d,%d),rot(%d,%d,%d),state%d,expectedDamageCaused%d,numberDamaged%u">(
+	    function, ch, int(proj->player), proj->pos.x, proj->pos.y, proj->pos.z, proj->rot.direction, proj->rot.pitch,
+	    proj->rot.roll, int(proj->state), proj->expectedDamageCaused, unsigned(proj->damagedObjects.size()));
 }
 
 int32_t proj_GetLongRange(const WEAPON_STATS &stats, int player)

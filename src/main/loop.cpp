@@ -517,10 +517,9 @@ void countUpdate(bool synch)
 		countList(player, mission.apsDroidLists[player], false, false);
 		countList(player, apsLimboDroids[player], false, true);
 		if (synch)
-			syncLogLine("countUpdate",
-			            "counts[%d] = {droid: %d, command: %d, constructor: %d, mission: %d, transporter: %d}", player,
-			            numDroids[player], numCommandDroids[player], numConstructorDroids[player],
-			            numMissionDroids[player], numTransporterDroids[player]);
+			syncLogNumbers<"counts[%d] = {droid: %d, command: %d, constructor: %d, mission: %d, transporter: %d}">(
+			    "countUpdate", player, numDroids[player], numCommandDroids[player], numConstructorDroids[player],
+			    numMissionDroids[player], numTransporterDroids[player]);
 	}
 }
 

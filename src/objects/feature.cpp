@@ -66,10 +66,10 @@ void _syncDebugFeature(const char *function, const FEATURE *psFeature, char ch)
 		ASSERT(false, "%c Broken psFeature->type %u!", ch, (unsigned)psFeature->type);
 		syncLogLine(function, "Broken psFeature->type %u!", (unsigned)psFeature->type);
 	}
-	syncLogLine(function, "%c feature%d = p%d;pos(%d,%d,%d),subtype%d,damageable%d,body%d", ch, (int)psFeature->id,
-	            (int)psFeature->player, psFeature->pos.x, psFeature->pos.y, psFeature->pos.z,
-	            psFeature->psStats != nullptr ? (int)psFeature->psStats->subType : -1,
-	            psFeature->psStats != nullptr ? (int)psFeature->psStats->damageable : 0, (int)psFeature->body);
+	syncLogNumbers<"%c feature%d = p%d;pos(%d,%d,%d),subtype%d,damageable%d,body%d">(
+	    function, ch, (int)psFeature->id, (int)psFeature->player, psFeature->pos.x, psFeature->pos.y, psFeature->pos.z,
+	    psFeature->psStats != nullptr ? (int)psFeature->psStats->subType : -1,
+	    psFeature->psStats != nullptr ? (int)psFeature->psStats->damageable : 0, (int)psFeature->body);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -165,7 +165,7 @@ static int64_t updateExtractedPower(STRUCTURE *psBuilding)
 	}
 	int64_t extractedPoints = int64_t(asPower[psBuilding->player].powerModifier) * FP_ONE / 1000;
 	ASSERT(extractedPoints >= 0, "extracted negative amount of power");
-	syncLogLine(__func__, "updateExtractedPower%d = %lld", (int)psBuilding->player, (long long)extractedPoints);
+	syncLogNumbers<"updateExtractedPower%d = %lld">(__func__, (int)psBuilding->player, (long long)extractedPoints);
 	return extractedPoints;
 }
 
@@ -191,7 +191,7 @@ static void updateCurrentPower(STRUCTURE *psStruct, unsigned player, int ticks)
 	}
 	const auto &upgrade = psStruct->pStructureType->upgrade[player];
 	int32_t multiplier = int32_t(upgrade.powerPoints + psStruct->capacity * upgrade.modulePowerPoints);
-	syncLogLine(__func__, "updateCurrentPower%d = %lld,%u", (int)player, (long long)extracted, (unsigned)multiplier);
+	syncLogNumbers<"updateCurrentPower%d = %lld,%u">(__func__, (int)player, (long long)extracted, (unsigned)multiplier);
 	int64_t income = int64_t(ticks) * (extracted * multiplier / 100);
 	PlayerPower &record = asPower[player];
 	record.extractedPower += income;
@@ -205,7 +205,7 @@ void updatePlayerPower(unsigned player, int ticks)
 	ASSERT_OR_RETURN(, player < MAX_PLAYERS, "Invalid player %d", (int)player);
 	PlayerPower &record = asPower[player];
 	int64_t before = record.currentPower;
-	syncLogLine("syncDebugEconomy", "%c economy%u = %lld", '<', player, (long long)record.currentPower);
+	syncLogNumbers<"%c economy%u = %lld">("syncDebugEconomy", '<', player, (long long)record.currentPower);
 	auto &structures = offWorldKeepLists ? mission.apsStructLists[player] : apsStructLists[player];
 	for (STRUCTURE *psStruct : structures)
 	{
@@ -215,9 +215,10 @@ void updatePlayerPower(unsigned player, int ticks)
 			updateCurrentPower(psStruct, player, ticks);
 		}
 	}
-	syncLogLine(__func__, "updatePlayerPower%u %lld->%lld", player, (long long)before, (long long)record.currentPower);
+	syncLogNumbers<"updatePlayerPower%u %lld->%lld">(__func__, player, (long long)before,
+	                                                 (long long)record.currentPower);
 	record.powerLastUpdate = record.currentPower - before;
-	syncLogLine("syncDebugEconomy", "%c economy%u = %lld", '>', player, (long long)record.currentPower);
+	syncLogNumbers<"%c economy%u = %lld">("syncDebugEconomy", '>', player, (long long)record.currentPower);
 }
 
 bool requestPrecisePowerFor(STRUCTURE *psStruct, int64_t amount)
@@ -246,14 +247,14 @@ bool requestPrecisePowerFor(STRUCTURE *psStruct, int64_t amount)
 	it->amount = amount;
 	if (record.currentPower < amount + before)
 	{
-		syncLogLine(__func__, "requestPrecisePowerFor%d,%u wait,amount%lld", (int)psStruct->player, psStruct->id,
-		            (long long)amount);
+		syncLogNumbers<"requestPrecisePowerFor%d,%u wait,amount%lld">(__func__, (int)psStruct->player, psStruct->id,
+		                                                              (long long)amount);
 		return false;
 	}
 	record.currentPower -= amount;
 	delPowerRequest(psStruct);
-	syncLogLine(__func__, "requestPrecisePowerFor%d,%u amount%lld", (int)psStruct->player, psStruct->id,
-	            (long long)amount);
+	syncLogNumbers<"requestPrecisePowerFor%d,%u amount%lld">(__func__, (int)psStruct->player, psStruct->id,
+	                                                         (long long)amount);
 	return true;
 }
 

@@ -71,7 +71,7 @@ void researchFacilityStep(STRUCTURE *psStructure)
 			entry.currentPoints += add;
 		}
 	}
-	syncLogLine(__func__, "Research at %u/%u.", entry.currentPoints, unsigned(psSubject->researchPoints));
+	syncLogNumbers<"Research at %u/%u.">(__func__, entry.currentPoints, unsigned(psSubject->researchPoints));
 	const bool completed = entry.currentPoints >= psSubject->researchPoints;
 	if (completed)
 	{

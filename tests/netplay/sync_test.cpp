@@ -122,6 +122,84 @@ TEST_F(SyncLog, ChecksumFollowsTheValuesNotTheAddresses)
 	EXPECT_EQ(nextDebugSyncAt(302), 0x0000);
 }
 
+// Lines kept from their numbers alone sum and read exactly as the same lines given to syncLogLine, which walks the
+// format: the checksum peers compare and the files do not change with the way a line is kept.
+TEST_F(SyncLog, NumbersKeptWithoutTheFormatSumAndReadAsTheFormattedLine)
+{
+	NET_setDebuggingModeVerboseOutputAllSyncLogs(1000000);
+	uint32_t time = 102;
+	const auto finish = [&time]
+	{
+		const uint16_t crc = nextDebugSyncAt(time);
+		debugVerboseLogSyncIfNeeded();
+		time += 100;
+		return crc;
+	};
+	std::vector<std::string> names;
+#define EXPECT_NUMBERS_AS_LINE(FORMAT, ...)                                                                            \
+	do                                                                                                                 \
+	{                                                                                                                  \
+		syncLogLine("f", FORMAT, __VA_ARGS__);                                                                         \
+		const uint16_t formatted = finish();                                                                           \
+		syncLogNumbers<FORMAT>("f", __VA_ARGS__);                                                                      \
+		EXPECT_EQ(finish(), formatted) << FORMAT;                                                                      \
+		names.push_back(FORMAT);                                                                                       \
+	} while (false)
+	EXPECT_NUMBERS_AS_LINE("%c feature%d = p%d;pos(%d,%d,%d),subtype%d,damageable%d,body%d", '<', 160001, 7, -1, 0,
+	                       INT_MAX, INT_MIN, 0, 1);
+	EXPECT_NUMBERS_AS_LINE("numberDamaged%u,%u,%d", 4294967295u, 0u, 4000000000u);
+	EXPECT_NUMBERS_AS_LINE("%c economy%u = %lld, %lld->%llu, %ld", '>', 3u, LLONG_MIN, 17179869184000LL, ULLONG_MAX,
+	                       -5L);
+	EXPECT_NUMBERS_AS_LINE("[%.0d][%.0d][%5.3d][%-6d][%06d][%+d][% d][%i]", 0, 5, -7, 42, -42, 3, 3, -9);
+	EXPECT_NUMBERS_AS_LINE("%04X %08x %#x %X|%3c|%-3c|100%%", 0xBEEFu, 0x1234u, 255u, 0xDEADBEEFu, 'x', 'y');
+	EXPECT_NUMBERS_AS_LINE("%d %u %c %d", static_cast<short>(-1234), static_cast<unsigned char>(200),
+	                       static_cast<char>(-3), true);
+	EXPECT_NUMBERS_AS_LINE("%0509d%d", 1, 123456); // cut at 511 characters in the middle of a number
+#undef EXPECT_NUMBERS_AS_LINE
+	syncLogLine("f", "Nothing to show.");
+	const uint16_t formatted = finish();
+	syncLogNumbers<"Nothing to show.">("f");
+	EXPECT_EQ(finish(), formatted);
+	names.push_back("Nothing to show.");
+
+	std::ifstream in(dir / "logs" / "syncverbose.txt");
+	std::vector<std::string> lines;
+	for (std::string line; std::getline(in, line);)
+	{
+		if (line.rfind("[f]", 0) == 0)
+		{
+			lines.push_back(line);
+		}
+	}
+	ASSERT_EQ(lines.size(), 2 * names.size());
+	for (size_t i = 0; i < names.size(); ++i)
+	{
+		EXPECT_EQ(lines[2 * i + 1], lines[2 * i]) << names[i];
+	}
+	EXPECT_EQ(lines[0], "[f] < feature160001 = p7;pos(-1,0,2147483647),subtype-2147483648,damageable0,body1");
+}
+
+// The formats whose numbers can be kept without them, and the numbers they take (their sizes in bytes).
+namespace
+{
+constexpr size_t kInts[] = {4, 4, 4}, kWide[] = {4, 8, 8}, kSix[] = {4, 4, 4, 4, 1, 2};
+static_assert(syncnumbers::takes("a%d b%u c%x%X%c %i%%", kSix, 6));
+static_assert(syncnumbers::takes("%d %-5u %.0x", kInts, 3));
+static_assert(syncnumbers::takes("%c%lld %llu", kWide, 3));
+static_assert(syncnumbers::takes("%d %ld %lu", kWide, 3));
+static_assert(!syncnumbers::takes("%d %d %d", kWide, 3), "a 64-bit number for %d");
+static_assert(!syncnumbers::takes("%c%lld %d", kWide, 3), "an int for %lld");
+static_assert(!syncnumbers::takes("%d %d", kInts, 3), "fewer conversions than numbers");
+static_assert(!syncnumbers::takes("%d %d %d %d", kInts, 3), "more conversions than numbers");
+static_assert(!syncnumbers::takes("%d %s %d", kInts, 3), "a string");
+static_assert(!syncnumbers::takes("%d %f %d", kInts, 3), "a floating point number");
+static_assert(!syncnumbers::takes("%d %*d", kInts, 3), "a width taken from the numbers");
+static_assert(!syncnumbers::takes("%d %hd %d", kInts, 3), "a short conversion");
+static_assert(!syncnumbers::takes("%d %03c %d", kInts, 3), "a zero-filled character");
+static_assert(!syncnumbers::takes("%d %1001d %d", kInts, 3), "a width the formatter leaves to the C library");
+static_assert(!syncnumbers::takes("%d %d %", kInts, 3), "a lone % at the end");
+} // namespace
+
 TEST_F(SyncLog, LinesAreCutAt511CharactersAndGetSetCrcBracketsALine)
 {
 	NET_setDebuggingModeVerboseOutputAllSyncLogs(1000);
