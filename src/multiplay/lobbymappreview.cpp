@@ -265,5 +265,5 @@ void loadMapPreview(bool hideInterface)
 	}
 	showPreview(std::move(image), result->width, result->height, positions);
 	if (hideInterface)
-		hideTime = gameTime;
+		hideTime = std::max<uint32_t>(realTime, 1); // game time stands still on the title screens
 }

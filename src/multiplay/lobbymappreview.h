@@ -9,7 +9,7 @@
 
 struct LEVEL_DATASET;
 
-// gameTime at which the preview was shown with the lobby's interface hidden; 0 while not hidden. The lobby screen
+// The real time (realTime) at which the preview was shown with the lobby's interface hidden; 0 while not hidden. The lobby screen
 // reads and clears it.
 extern uint32_t hideTime;
 

@@ -392,7 +392,7 @@ void VxMultiplayerOptionsTitleUI::runWidgets()
 	else if (hideTime != 0)
 	{
 		// The whole map is on show: the lobby comes back after a while or at a click.
-		if (gameTime - hideTime <= 2499 && !mouseButtonPressed(MOUSE_LMB) && !mouseButtonPressed(MOUSE_RMB))
+		if (realTime - hideTime <= 2499 && !mouseButtonPressed(MOUSE_LMB) && !mouseButtonPressed(MOUSE_RMB))
 			return;
 		inputResetState();
 		hideTime = 0;

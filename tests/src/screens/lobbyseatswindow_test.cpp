@@ -10,6 +10,7 @@
 #include "src/comms/notifications.h"
 #include "src/comms/notifications_local.h"
 #include "src/multiplay/lobby.h"
+#include "src/multiplay/lobbymappreview.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
 #include "src/screens/lobbyscreen/playerrow.h"
@@ -111,6 +112,13 @@ void seatsHostDriver()
 		}
 		currentLobbyScreen()->addPlayerBox(true);
 	});
+	// The whole map shown with the lobby hidden: the lobby comes back by itself after a while.
+	CHECK_OR_EXIT(onMain([] {
+		              loadMapPreview(true);
+		              return hideTime != 0;
+	              }),
+	              49);
+	CHECK_OR_EXIT(waitFor([] { return hideTime == 0; }), 50);
 	std::ofstream(configDir + "/../hosting") << "1";
 	CHECK_OR_EXIT(waitFor([] { return NetPlay.players[1].allocated; }, 90s), 34);
 	// One spectator seat, opened under the spectators tab.
