@@ -7,11 +7,11 @@
 #include "lib/netplay/netsettings.h"
 #include "lib/widget/screen.h"
 #include "lib/widget/table.h"
-#include "src/multiplay/multioptions.h"
 #include "src/comms/chatoptions.h"
 #include "src/comms/chatoptionswidgets.h"
 #include "src/comms/chatspam.h"
 #include "src/comms/console.h"
+#include "src/multiplay/multioptions.h"
 #include "src/multiplay/textmessage.h"
 
 namespace
@@ -22,6 +22,9 @@ protected:
 	void SetUp() override
 	{
 		LocalGame::SetUp();
+		savedHost = NetPlay.isHost;
+		savedMutes = ingame.localChatMute;
+		savedPermissions = ingame.hostChatPermissions;
 		widgStartup();
 		for (uint32_t slot : {0u, 2u, 5u, 7u})
 		{
@@ -45,8 +48,11 @@ protected:
 	void TearDown() override
 	{
 		NetPlay.bComms = false;
-		NetPlay.isHost = false;
 		NETsetHostingChatDefault(true);
+		// The host flag, mutes and permissions these tests switch would hold for later tests in the process.
+		NetPlay.isHost = savedHost;
+		ingame.localChatMute = savedMutes;
+		ingame.hostChatPermissions = savedPermissions;
 		widgShutdown();
 		NET_InitPlayers(true, true);
 		LocalGame::TearDown();
@@ -91,6 +97,9 @@ protected:
 		return payload;
 	}
 	LogCapture log;
+	bool savedHost = true;
+	decltype(ingame.localChatMute) savedMutes{};
+	decltype(ingame.hostChatPermissions) savedPermissions{};
 };
 } // namespace
 

@@ -22,6 +22,9 @@ protected:
 	{
 		LocalGame::SetUp();
 		bMultiPlayer = false; // a skirmish: one wish decides
+		// No wish another test left: debug mode starts off.
+		for (unsigned p = 0; p < NET_MAX_PLAYERS; ++p)
+			debugInputManager().setPlayerWantsDebugMappings(p, false);
 		gameCheated = false;
 		debug_enable_switch("console");
 		initConsoleMessages();

@@ -2,6 +2,8 @@
 #include "lib/framework/resource.h"
 #include "lib/ivis_opengl/imagefile.h"
 #include "lib/ivis_opengl/ivimage.h"
+#include "lib/ivis_opengl/tex.h"
+#include "lib/sound/audio.h"
 #include "src/data/availability.h"
 #include "src/data/datahash.h"
 #include "src/data/datatypes.h"
@@ -15,7 +17,6 @@
 #include "src/stats/template.h"
 #include "src/structure/structurestats.h"
 #include "src/structure/structurestatsfile.h"
-#include "lib/ivis_opengl/tex.h"
 #include "tests/ivis_opengl/gfx_fixture.h"
 
 #include <physfs.h>
@@ -33,6 +34,8 @@ protected:
 	void SetUp() override
 	{
 		datatest::VfsTest::SetUp();
+		// The data load of a run without sound (sound files stay unread), whatever sound an earlier test opened.
+		audio_Shutdown();
 		gfx_api::context::shutdownContext();
 		ASSERT_TRUE(gfx_api::context::initialize(renderer, 0, gfx_api::context::swap_interval_mode::sync_off,
 		                                         std::nullopt, 0, gfx_api::backend_type::backend_headless));

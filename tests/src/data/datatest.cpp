@@ -1,10 +1,10 @@
 #include "datatest.h"
 
 #include <fstream>
+#include <physfs.h>
 #include <string>
 #include <system_error>
 #include <unistd.h>
-#include <physfs.h>
 #include <zip.h>
 
 namespace datatest
@@ -77,6 +77,9 @@ void VfsTest::SetUp()
 	std::filesystem::remove_all(root);
 	writeDir = root / "config";
 	std::filesystem::create_directories(writeDir);
+	// The test's own file system, whatever search paths an earlier test in the process left mounted.
+	if (PHYSFS_isInit())
+		PHYSFS_deinit();
 	ASSERT_NE(PHYSFS_init("vx_game_tests"), 0);
 	ASSERT_NE(PHYSFS_setWriteDir(writeDir.c_str()), 0);
 }

@@ -2,6 +2,7 @@
 // their error replies, redirect descriptions, and the room status document of a hosted lobby.
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/vxthreads.h"
+#include "src/main/gamemode.h"
 #include "src/multiplay/kickredirect.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/cmdinterface.h"
@@ -41,6 +42,9 @@ protected:
 		NetPlay.isHost = true;
 		NetPlay.isHostAlive = false;
 		game = MULTIPLAYERGAME();
+		// A hosted lobby is on the title screens, whatever game an earlier test left running.
+		gameModeBefore = GetGameMode();
+		SetGameMode(GS_TITLE_SCREEN);
 	}
 	void TearDown() override
 	{
@@ -48,7 +52,9 @@ protected:
 		cmdInterfaceConfigure(CmdInterfaceMode::Disabled, "");
 		NET_InitPlayers(true, true);
 		game = MULTIPLAYERGAME();
+		SetGameMode(gameModeBefore);
 	}
+	int gameModeBefore = GS_TITLE_SCREEN;
 };
 } // namespace
 
@@ -75,10 +81,10 @@ TEST(CmdLines, RedirectDescriptions)
 		uint32_t port;
 		bool spectator;
 		const char *password;
-	} cases[] = {{"tcp:2100:1", true, 2100, true, ""},  {"tcp:2100:0:pa:ss", true, 2100, false, "pa:ss"},
+	} cases[] = {{"tcp:2100:1", true, 2100, true, ""},   {"tcp:2100:0:pa:ss", true, 2100, false, "pa:ss"},
 	             {"tcp:2100:0:", true, 2100, false, ""}, {"gns:67636:0", true, 2100, false, ""},
-	             {"tcp:1024:0", false, 0, false, ""},   {"udp:2100:0", false, 0, false, ""},
-	             {"tcp:2100", false, 0, false, ""},     {"tcp:x:0", false, 0, false, ""}};
+	             {"tcp:1024:0", false, 0, false, ""},    {"udp:2100:0", false, 0, false, ""},
+	             {"tcp:2100", false, 0, false, ""},      {"tcp:x:0", false, 0, false, ""}};
 	for (const auto &c : cases)
 	{
 		const auto info = parseCmdInterfaceRedirectStringToRedirectInfo(c.text);
