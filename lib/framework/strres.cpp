@@ -27,13 +27,13 @@ StringTable *globalStringTable = nullptr;
 
 namespace
 {
-const TextLexer *currentLexer = nullptr;
+const TextLexer *currentStringLexer = nullptr;
 
 void strres_error(const char *message)
 {
-	const std::string text = currentLexer ? currentLexer->tokenText() : std::string();
+	const std::string text = currentStringLexer ? currentStringLexer->tokenText() : std::string();
 	debug(LOG_ERROR, "STRRES file parse error:\n%s at line %d\nText: '%s'", message,
-	      currentLexer ? currentLexer->line() : 0, text.c_str());
+	      currentStringLexer ? currentStringLexer->line() : 0, text.c_str());
 }
 
 TreapNode *rotateRight(TreapNode *node)
@@ -92,11 +92,11 @@ void destroyNodes(TreapNode *node)
 int strres_parse(StringTable *table, LexerInput &input)
 {
 	TextLexer lexer(input, false, strres_error);
-	const TextLexer *previousLexer = currentLexer;
-	currentLexer = &lexer;
+	const TextLexer *previousLexer = currentStringLexer;
+	currentStringLexer = &lexer;
 	auto finish = [&](int result)
 	{
-		currentLexer = previousLexer;
+		currentStringLexer = previousLexer;
 		return result;
 	};
 	auto syntaxError = [&]()

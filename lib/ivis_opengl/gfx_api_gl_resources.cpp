@@ -11,7 +11,7 @@ namespace gfx_api
 {
 namespace
 {
-constexpr size_t glIntMax = static_cast<size_t>(INT32_MAX);
+constexpr size_t glSizeMax = static_cast<size_t>(INT32_MAX);
 
 GLenum to_gl(buffer::usage usage)
 {
@@ -49,9 +49,9 @@ bool checkImageForUpload(const iV_BaseImage &image, pixel_format format)
 	const size_t width = image.width(), height = image.height();
 	ASSERT(width > 0 && height > 0, "Attempt to upload texture with width or height of 0 (width: %zu, height: %zu)",
 	       width, height);
-	ASSERT(width <= glIntMax, "width (%zu) exceeds GLsizei max", width);
-	ASSERT(height <= glIntMax, "height (%zu) exceeds GLsizei max", height);
-	ASSERT(image.data_size() <= glIntMax, "data_size (%zu) exceeds GLsizei max", image.data_size());
+	ASSERT(width <= glSizeMax, "width (%zu) exceeds GLsizei max", width);
+	ASSERT(height <= glSizeMax, "height (%zu) exceeds GLsizei max", height);
+	ASSERT(image.data_size() <= glSizeMax, "data_size (%zu) exceeds GLsizei max", image.data_size());
 	return true;
 }
 
@@ -103,9 +103,9 @@ bool gl_texture::upload_internal(size_t mip_level, size_t offset_x, size_t offse
 {
 	if (!checkImageForUpload(image, internal_format))
 		return false;
-	ASSERT(mip_level <= glIntMax, "mip_level (%zu) exceeds GLint max", mip_level);
-	ASSERT(offset_x <= glIntMax, "offset_x (%zu) exceeds GLint max", offset_x);
-	ASSERT(offset_y <= glIntMax, "offset_y (%zu) exceeds GLint max", offset_y);
+	ASSERT(mip_level <= glSizeMax, "mip_level (%zu) exceeds GLint max", mip_level);
+	ASSERT(offset_x <= glSizeMax, "offset_x (%zu) exceeds GLint max", offset_x);
+	ASSERT(offset_y <= glSizeMax, "offset_y (%zu) exceeds GLint max", offset_y);
 	if (!checkDataSize(image, internal_format))
 		return false;
 	glBindTexture(GL_TEXTURE_2D, textureName);
@@ -168,7 +168,7 @@ bool gl_texture_array::upload_layer(const size_t &layer, const size_t &mip_level
 	if (!checkImageForUpload(image, internal_format))
 		return false;
 	ASSERT_OR_RETURN(false, mip_level < mip_count, "mip_level (%zu) >= mip_count (%zu)", mip_level, mip_count);
-	ASSERT(layer <= glIntMax, "layer (%zu) exceeds GLint max", layer);
+	ASSERT(layer <= glSizeMax, "layer (%zu) exceeds GLint max", layer);
 	if (!checkDataSize(image, internal_format))
 		return false;
 	glBindTexture(GL_TEXTURE_2D_ARRAY, textureName);

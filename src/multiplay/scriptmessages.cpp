@@ -52,7 +52,7 @@ BASE_OBJECT *namedObject(uint32_t id, uint8_t player, bool &missing)
 	return psObj;
 }
 
-bool onMap(int32_t x, int32_t y)
+bool insideMap(int32_t x, int32_t y)
 {
 	return x >= 0 && y >= 0 && x < mapWidth * TILE_UNITS && y < mapHeight * TILE_UNITS;
 }
@@ -143,7 +143,7 @@ bool recvBeacon(NETQUEUE queue)
 		debug(LOG_WARNING, "Beacon (by %u) for wrong player (%u).", unsigned(queue.index), unsigned(sender));
 		return false;
 	}
-	if (receiver >= MAX_PLAYERS || !onMap(x, y))
+	if (receiver >= MAX_PLAYERS || !insideMap(x, y))
 	{
 		debug(LOG_WARNING, "GAME_BEACON: invalid receiver %u or position (%d, %d)", unsigned(receiver), x, y);
 		return false;
@@ -247,7 +247,7 @@ bool recvDebugAddFeature(NETQUEUE queue)
 		return false;
 	}
 	const uint32_t index = statsRef - STAT_FEATURE;
-	if (statsRef < STAT_FEATURE || index >= asFeatureStats.size() || !onMap(x, y))
+	if (statsRef < STAT_FEATURE || index >= asFeatureStats.size() || !insideMap(x, y))
 	{
 		debug(LOG_WARNING, "GAME_DEBUG_ADD_FEATURE: unknown feature %u or position (%d, %d)", statsRef, x, y);
 		return false;

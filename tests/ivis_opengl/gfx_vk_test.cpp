@@ -158,7 +158,7 @@ std::unique_ptr<iV_Image> renderScene(backend_type backend, const char *pngName)
 }
 
 // A textured square facing the camera, wound both ways so one of each pair survives face culling.
-const char *squareModel = "PIE 3\nTYPE 10200\nTEXTURE 0 page-7-test.png 2 2\nLEVELS 1\nLEVEL 1\n"
+const char *vkSquareModel = "PIE 3\nTYPE 10200\nTEXTURE 0 page-7-test.png 2 2\nLEVELS 1\nLEVEL 1\n"
                           "POINTS 4\n-60 -75 0\n60 -75 0\n60 75 0\n-60 75 0\n"
                           "POLYGONS 4\n"
                           "200 3 0 1 2 0 0 1 0 1 1\n200 3 0 2 3 0 0 1 1 0 1\n"
@@ -186,7 +186,7 @@ std::unique_ptr<iV_Image> renderModels(backend_type backend, const char *pngName
 	iV_saveImage_PNG("texpages/page-7-test.png", solidImage(2, 2, 4, 220));
 	iV_saveImage_PNG("texpages/page-7_tcmask.png", solidImage(2, 2, 4, 255));
 	std::unique_ptr<iIMDShape> square =
-	    iV_ProcessIMD("square.pie", squareModel, squareModel + strlen(squareModel), false, false);
+	    iV_ProcessIMD("square.pie", vkSquareModel, vkSquareModel + strlen(vkSquareModel), false, false);
 	if (!square)
 	{
 		ADD_FAILURE() << "model did not load";
@@ -593,7 +593,7 @@ TEST_F(VulkanBackendTest, ShadowCascadesDrawIntoTheLayersOfTheDepthMap)
 	PHYSFS_mkdir("texpages");
 	iV_saveImage_PNG("texpages/page-7-test.png", solidImage(2, 2, 4, 220));
 	std::unique_ptr<iIMDShape> square =
-	    iV_ProcessIMD("square.pie", squareModel, squareModel + strlen(squareModel), false, false);
+	    iV_ProcessIMD("square.pie", vkSquareModel, vkSquareModel + strlen(vkSquareModel), false, false);
 	ASSERT_NE(square, nullptr);
 	pie_InitLighting();
 	const glm::mat4 view(1.f);

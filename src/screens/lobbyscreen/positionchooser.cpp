@@ -20,7 +20,7 @@
 
 namespace
 {
-constexpr int kRowHeight = 38;
+constexpr int kPositionRowHeight = 38;
 } // namespace
 
 std::shared_ptr<W_BUTTON>
@@ -149,7 +149,7 @@ void VxPositionChooser::positionRows()
 			continue;
 		}
 		const int y = std::max(strongTitleUI->playerRowY0(entry.playerIdx), 0);
-		entry.row->setGeometry(0, y, width(), kRowHeight);
+		entry.row->setGeometry(0, y, width(), kPositionRowHeight);
 		entry.row->show();
 	}
 }

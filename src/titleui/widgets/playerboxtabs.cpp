@@ -25,15 +25,15 @@ namespace
 constexpr uint16_t kAllReadyImage = 100;
 constexpr uint16_t kNotAllReadyImage = 99;
 
-const IMAGEFILE *frontendSheet()
+const IMAGEFILE *tabsImageSheet()
 {
 	return static_cast<const IMAGEFILE *>(frontEndImages);
 }
 
 int halfImageWidth(uint16_t image)
 {
-	return frontendSheet() && image < frontendSheet()->imageDefs.size()
-	           ? int(iV_GetImageWidth(frontendSheet(), image)) / 2
+	return tabsImageSheet() && image < tabsImageSheet()->imageDefs.size()
+	           ? int(iV_GetImageWidth(tabsImageSheet(), image)) / 2
 	           : 0;
 }
 } // namespace
@@ -90,14 +90,14 @@ void VxPlayerBoxTabButton::display(int xOffset, int yOffset)
 	const bool down = (getState() & WBUT_DOWN_MASK) != 0;
 	if (!selected && (!isHighlighted() || down))
 		pie_FillRectColour(x0 + 1, y0 + 1, x1 - 1, y1 - 1, pal_RGBA(0, 0, 0, 0x50));
-	if (totalCount != 0 && joinedCount != 0 && frontendSheet() != nullptr)
+	if (totalCount != 0 && joinedCount != 0 && tabsImageSheet() != nullptr)
 	{
 		const uint16_t image = readyCount == joinedCount ? kAllReadyImage : kNotAllReadyImage;
-		if (image < frontendSheet()->imageDefs.size())
+		if (image < tabsImageSheet()->imageDefs.size())
 		{
-			const int iw = int(iV_GetImageWidth(frontendSheet(), image)) / 2;
-			const int ih = int(iV_GetImageHeight(frontendSheet(), image)) / 2;
-			iV_DrawAtlasImageTinted(frontendSheet(), image, x0 + borderWidth + innerPadding, y0 + (height() - ih) / 2,
+			const int iw = int(iV_GetImageWidth(tabsImageSheet(), image)) / 2;
+			const int ih = int(iV_GetImageHeight(tabsImageSheet(), image)) / 2;
+			iV_DrawAtlasImageTinted(tabsImageSheet(), image, x0 + borderWidth + innerPadding, y0 + (height() - ih) / 2,
 			                        pal_RGBA(255, 255, 255, 255), pie_ScreenOrthoMatrix(),
 			                        glm::vec2(float(iw), float(ih)));
 		}

@@ -44,7 +44,7 @@ using namespace lobbywindow;
 // The console's lines since the driver began listening (main thread only).
 std::shared_ptr<std::vector<std::string>> consoleLines;
 
-VxMultiLobbyOptionsImpl *optionsPanel()
+VxMultiLobbyOptionsImpl *lobbyOptionsPanel()
 {
 	auto lobby = currentLobbyScreen();
 	return lobby && lobby == currentTitleUI ? dynamic_cast<VxMultiLobbyOptionsImpl *>(lobby->multiLobbyOptionsForm.get())
@@ -60,7 +60,7 @@ void openSkirmishLobby()
 	              11);
 	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_SKIRMISH); },
 	                         [] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); },
-	                         [] { return optionsPanel() != nullptr && std::string(game.map) == "Duel"; }),
+	                         [] { return lobbyOptionsPanel() != nullptr && std::string(game.map) == "Duel"; }),
 	              12);
 }
 
@@ -104,14 +104,14 @@ void chooseMatchOption(const std::string &text)
 {
 	const auto entry = [text]() -> WIDGET *
 	{
-		auto *panel = optionsPanel();
+		auto *panel = lobbyOptionsPanel();
 		const auto popover = panel ? panel->openPopover() : nullptr;
 		return popover && popover->isOpen() ? matchOptionEntry(*popover, text) : nullptr;
 	};
 	// A click while another popover is open only closes that one.
 	for (int attempt = 0; attempt < 3 && !onMain([entry] { return clickable(entry()); }); ++attempt)
 	{
-		clickWidget([] { return optionsPanel() ? optionsPanel()->matchOptions().get() : nullptr; });
+		clickWidget([] { return lobbyOptionsPanel() ? lobbyOptionsPanel()->matchOptions().get() : nullptr; });
 		waitFor([entry] { return clickable(entry()); }, 10s);
 	}
 	CHECK_OR_EXIT(onMain([entry] { return clickable(entry()); }), 40);
@@ -129,14 +129,14 @@ void previewDriver()
 	// "Click to see Map" hides the lobby over the whole preview until a click (the title screens keep game time
 	// still, so the hiding never lapses by itself there); that click reaches none of the lobby's buttons, not even
 	// the map chooser's under the pointer.
-	clickWidget([] { return optionsPanel() ? optionsPanel()->mapPreviewButton().get() : nullptr; });
+	clickWidget([] { return lobbyOptionsPanel() ? lobbyOptionsPanel()->mapPreviewButton().get() : nullptr; });
 	CHECK_OR_EXIT(waitFor([] { return hideTime != 0; }), 14);
 	screenshot(configDir, "map-preview");
 	CHECK_OR_EXIT(onMain([] { return hideTime != 0; }), 15);
 	const auto chooserAt = onMain(
 	    []
 	    {
-		    WIDGET *w = optionsPanel()->mapChooserButton().get();
+		    WIDGET *w = lobbyOptionsPanel()->mapChooserButton().get();
 		    return std::make_pair(w->absolutePosX() + w->width() / 2, w->absolutePosY() + w->height() / 2);
 	    });
 	clickAt(chooserAt.first, chooserAt.second);
@@ -157,7 +157,7 @@ void previewDriver()
 		    [](const ConsoleMessage &message) { consoleLines->push_back(message.text ? message.text : ""); });
 		addConsoleMessageListener(listener);
 	});
-	clickWidget([] { return optionsPanel() ? optionsPanel()->limitsScreenButton().get() : nullptr; });
+	clickWidget([] { return lobbyOptionsPanel() ? lobbyOptionsPanel()->limitsScreenButton().get() : nullptr; });
 	const auto limitScreen = [] { return std::dynamic_pointer_cast<VxMultiLimitTitleUI>(currentTitleUI); };
 	CHECK_OR_EXIT(waitFor([limitScreen] { return limitScreen() != nullptr && widgGetFromID(psWScreen, IDLIMITS_ENTRIES_START + 1) != nullptr; }), 50);
 	screenshot(configDir, "limits-screen");
@@ -172,7 +172,7 @@ void previewDriver()
 	screenshot(configDir, "limits-screen-changed");
 	clickWidget([] { return widgGetFromID(psWScreen, IDLIMITS_OK); });
 	CHECK_OR_EXIT(waitFor([kind] {
-		              if (!optionsPanel())
+		              if (!lobbyOptionsPanel())
 			              return false;
 		              for (const StructureLimitEntry &entry : ingame.structureLimits)
 			              if (entry.id == kind && entry.limit == 0)
@@ -180,7 +180,7 @@ void previewDriver()
 		              return false;
 	              }),
 	              53);
-	clickWidget([] { return optionsPanel() ? optionsPanel()->limitsPrintButton().get() : nullptr; });
+	clickWidget([] { return lobbyOptionsPanel() ? lobbyOptionsPanel()->limitsPrintButton().get() : nullptr; });
 	CHECK_OR_EXIT(waitFor([kind] {
 		              const std::string wanted = "[" + std::to_string(kind) + "] Limit [";
 		              bool header = false, row = false;
@@ -208,21 +208,21 @@ void previewDriver()
 
 VxLobbyPasswordOptionPopover *passwordPopover()
 {
-	auto *panel = optionsPanel();
+	auto *panel = lobbyOptionsPanel();
 	const auto popover = panel ? panel->openPopover() : nullptr;
 	if (!popover || !popover->isOpen() || popover->children().empty())
 		return nullptr;
 	return dynamic_cast<VxLobbyPasswordOptionPopover *>(popover->children().front().get());
 }
 
-void hostDriver()
+void optionsHostDriver()
 {
-	hostLobbyFromTheMenus([] { return optionsPanel() != nullptr; });
+	hostLobbyFromTheMenus([] { return lobbyOptionsPanel() != nullptr; });
 	clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_STARTHOSTING); });
 	CHECK_OR_EXIT(waitFor([] { return isLobbyActive() && NetPlay.isHost && NetPlay.bComms; }, 60s), 33);
 
 	// The password button opens the popover with editing under way; a typed password and Return lock the game.
-	clickWidget([] { return optionsPanel() ? optionsPanel()->passwordOptionsButton().get() : nullptr; });
+	clickWidget([] { return lobbyOptionsPanel() ? lobbyOptionsPanel()->passwordOptionsButton().get() : nullptr; });
 	CHECK_OR_EXIT(waitFor([] { return passwordPopover() != nullptr && passwordPopover()->passwordBox()->isEditing(); }),
 	              34);
 	typeText("hunter22");
@@ -231,8 +231,8 @@ void hostDriver()
 	tapKey(SDL_SCANCODE_RETURN, SDLK_RETURN);
 	CHECK_OR_EXIT(waitFor([] {
 		              return NETisGamePasswordLocked() && std::string(NetPlay.gamePassword) == "hunter22" &&
-		                     optionsPanel()->status()->value() == "Password-Protected (Private)" &&
-		                     optionsPanel()->passwordOptionsButton()->getImage() == std::optional<uint16_t>(241);
+		                     lobbyOptionsPanel()->status()->value() == "Password-Protected (Private)" &&
+		                     lobbyOptionsPanel()->passwordOptionsButton()->getImage() == std::optional<uint16_t>(241);
 	              }),
 	              36);
 	CHECK_OR_EXIT(onMain([] { return roomHas("password is now required") && !roomHas("hunter22"); }), 37);
@@ -245,9 +245,9 @@ void hostDriver()
 	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
 	CHECK_OR_EXIT(waitFor([] {
 		              return !NETisGamePasswordLocked() && NetPlay.gamePassword[0] == '\0' &&
-		                     optionsPanel()->status()->value() == "Open (Public)" &&
+		                     lobbyOptionsPanel()->status()->value() == "Open (Public)" &&
 		                     roomHas("*** password is NOT required! ***") &&
-		                     optionsPanel()->passwordOptionsButton()->getImage() == std::optional<uint16_t>(242);
+		                     lobbyOptionsPanel()->passwordOptionsButton()->getImage() == std::optional<uint16_t>(242);
 	              }),
 	              38);
 
@@ -256,11 +256,11 @@ void hostDriver()
 	clickAt(250, 400);
 	CHECK_OR_EXIT(waitFor([] { return passwordPopover() == nullptr; }), 43);
 	chooseMatchOption("Hide Player Preferences");
-	CHECK_OR_EXIT(waitFor([] { return !optionsPanel()->playerPreferencesShown(); }), 39);
+	CHECK_OR_EXIT(waitFor([] { return !lobbyOptionsPanel()->playerPreferencesShown(); }), 39);
 	quitProgram();
 }
 
-std::string readFile(const std::string &path)
+std::string readWholeFile(const std::string &path)
 {
 	std::ifstream in(path, std::ios::binary);
 	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -268,7 +268,7 @@ std::string readFile(const std::string &path)
 
 iV_Image loadShot(const std::string &path)
 {
-	const std::string bytes = readFile(path);
+	const std::string bytes = readWholeFile(path);
 	iV_Image image;
 	const std::string error = iV_decodePNGFromMemory(std::vector<unsigned char>(bytes.begin(), bytes.end()), image);
 	EXPECT_TRUE(error.empty()) << path << ": " << error;
@@ -353,7 +353,7 @@ TEST(LobbyOptionsWindowSession, DISABLED_Run)
 	ASSERT_TRUE(dir != nullptr && role != nullptr && port != nullptr);
 	configDir = dir;
 	if (std::string(role) == "host")
-		runProgramWithDriver(hostDriver, {std::string("--gameport=") + port});
+		runProgramWithDriver(optionsHostDriver, {std::string("--gameport=") + port});
 	runProgramWithDriver(previewDriver);
 }
 
@@ -365,7 +365,7 @@ TEST(LobbyOptionsWindow, TheMapPreviewShowsLimitsAreSetAndPrintedAndTheMatchIsRa
 	const std::string root = folder.path();
 	ASSERT_FALSE(root.empty());
 	const std::string dir = root + "/skirmish";
-	ASSERT_EQ(runSession(root, "skirmish"), 0) << readFile(root + "/skirmish.txt");
+	ASSERT_EQ(runSession(root, "skirmish"), 0) << readWholeFile(root + "/skirmish.txt");
 
 	const iV_Image lobby = loadShot(dir + "/shots/lobby-over-preview.png");
 	const iV_Image preview = loadShot(dir + "/shots/map-preview.png");
@@ -406,14 +406,14 @@ TEST(LobbyOptionsWindow, TheHostLocksTheGameWithAPasswordThatIsNeverShown)
 	const SessionFolder folder("vxlobbyhost");
 	const std::string root = folder.path();
 	ASSERT_FALSE(root.empty());
-	ASSERT_EQ(runSession(root, "host"), 0) << readFile(root + "/host.txt");
+	ASSERT_EQ(runSession(root, "host"), 0) << readWholeFile(root + "/host.txt");
 	// The log of the whole session never holds the password.
-	EXPECT_EQ(readFile(root + "/host.txt").find("hunter22"), std::string::npos);
+	EXPECT_EQ(readWholeFile(root + "/host.txt").find("hunter22"), std::string::npos);
 	for (const auto &entry : std::filesystem::recursive_directory_iterator(root + "/host"))
 	{
 		if (entry.is_regular_file() && entry.path().extension() != ".png")
 		{
-			EXPECT_EQ(readFile(entry.path().string()).find("hunter22"), std::string::npos) << entry.path();
+			EXPECT_EQ(readWholeFile(entry.path().string()).find("hunter22"), std::string::npos) << entry.path();
 		}
 	}
 }
