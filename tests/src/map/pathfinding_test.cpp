@@ -4,6 +4,7 @@
 
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/netplay/netplayer.h"
 #include "map/astar.h"
 #include "map/pathfinding.h"
 #include "tests/framework/log_capture.h"
@@ -20,6 +21,9 @@ protected:
 		// other maps; stopping the workers drops them, as ending a game does.
 		fpathStopThreads();
 		gameTime = 1000;
+		// The searches are a computer player's (danger counts on its move maps); an earlier test may have seated
+		// a human in slot 0.
+		NetPlay.players[0].allocated = false;
 	}
 	void TearDown() override
 	{
