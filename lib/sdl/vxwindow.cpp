@@ -335,6 +335,11 @@ bool vxQuitRequested()
 	return SDL_HasEvent(SDL_EVENT_QUIT);
 }
 
+bool vxQuitPending()
+{
+	return SDL_WasInit(SDL_INIT_EVENTS) && SDL_HasEvent(SDL_EVENT_QUIT);
+}
+
 int vxGetQuitExitCode()
 {
 	return quitStored ? quitExitCode : 0;

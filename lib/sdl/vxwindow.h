@@ -30,6 +30,8 @@ int vxGetQuitExitCode();
 // Whether a quit is asked for (a signal, the window closed, vxQuit) and waits for the event loop; for work that
 // keeps the main thread from its event loop for long. The request stays queued for the loop.
 bool vxQuitRequested();
+// Whether a quit already waits in the queue for the event loop (vxQuit's own request among them); it pumps nothing.
+bool vxQuitPending();
 
 WINDOW_MODE vxGetCurrentWindowMode();
 bool vxIsSupportedWindowMode(WINDOW_MODE mode);

@@ -312,8 +312,11 @@ int gameLoop()
 		ASSERT(vxapi::scriptQueuedObjectRemovals().empty(), "Leftover script-queued object removals detected!");
 		recvMessage();
 		vxapi::processScriptQueuedObjectRemovals();
-		const bool force = shouldForceTick(dueTicks);
-		int result = gameTimeUpdate(renderBudget > 0 || previousUpdateWasRender, force);
+		// Once a quit waits (an automatic or headless game asks for one on the tick that ends it), the frame plays no
+		// further tick: how many a frame would still play follows the clock, so two runs of one game would end apart.
+		const bool quitPending = vxQuitPending();
+		const bool force = !quitPending && shouldForceTick(dueTicks);
+		int result = gameTimeUpdate(!quitPending && (renderBudget > 0 || previousUpdateWasRender), force);
 		if (result == 1)
 			++dueTicks;
 		if (deltaGameTime == 0)

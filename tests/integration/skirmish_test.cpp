@@ -54,8 +54,8 @@ protected:
 		all.insert(all.end(), args.begin(), args.end());
 		return runVexmoor(all, env);
 	}
-	// Two runs of one game agree on every tick both played. How many ticks a run plays after its end is decided
-	// follows the wall clock (a headless game quits a moment after it ends), so the shorter run is a prefix.
+	// Two runs of one game agree on every tick both played; where one of them may stop earlier, the shorter run is a
+	// prefix.
 	static void expectSameTicks(const std::vector<std::string> &run, const std::vector<std::string> &reference)
 	{
 		const size_t common = std::min(run.size(), reference.size());
@@ -228,7 +228,10 @@ TEST_F(SkirmishRun, DuelPlaysToItsEndTwiceAlikeAndItsReplayAgrees)
 	const std::vector<std::string> sums = tickChecksums("first");
 	ASSERT_GT(sums.size(), 100u);
 	ASSERT_EQ(run("second", game, kSameClock).exitCode, 0);
-	expectSameTicks(tickChecksums("second"), sums);
+	const std::vector<std::string> second = tickChecksums("second");
+	expectSameTicks(second, sums);
+	// The tick that ends the game is the last one either run plays, however the frames fell.
+	EXPECT_EQ(second.size(), sums.size()) << "first ends at " << sums.back() << ", second at " << second.back();
 
 	std::string replay;
 	for (const auto &entry : fs::recursive_directory_iterator(root / "first" / "replay"))
