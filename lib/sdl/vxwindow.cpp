@@ -332,7 +332,7 @@ bool vxQuitRequested()
 		return false;
 	}
 	SDL_PumpEvents(); // turns a caught signal into its quit event
-	return SDL_HasEvent(SDL_EVENT_QUIT);
+	return vxQuitPending();
 }
 
 bool vxQuitPending()

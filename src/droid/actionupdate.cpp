@@ -48,11 +48,6 @@ bool alwaysFire(const DROID *psDroid)
 	return secondaryQueryState(psDroid, SECORDER_ATTACK_LEVEL, ModeImmediate) == SECSTATE_ALEV_ALWAYS;
 }
 
-SECONDARY_STATE haltState(const DROID *psDroid)
-{
-	return secondaryQueryState(psDroid, SECORDER_HALT, ModeImmediate);
-}
-
 void moveInFormation(DROID *psDroid, int32_t x, int32_t y)
 {
 	moveDroidToWithFormation(psDroid, x, y, FMT_MOVE);

@@ -37,11 +37,6 @@ void orderDone(DROID *psDroid)
 	psDroid->order = DroidOrderInfo();
 }
 
-SECONDARY_STATE haltState(const DROID *psDroid)
-{
-	return secondaryQueryState(psDroid, SECORDER_HALT, ModeImmediate);
-}
-
 bool isDemolishStats(const BASE_STATS *psStats)
 {
 	return psStats && psStats->hasType(STAT_STRUCTURE) &&

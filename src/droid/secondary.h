@@ -8,6 +8,11 @@ struct STRUCTURE;
 
 // The state bits of sec: of the pending word in queued mode, else of the synchronised one.
 SECONDARY_STATE secondaryQueryState(const DROID *psDroid, SECONDARY_ORDER sec, OrderApplyMode mode);
+// Whether the unit holds, guards or pursues, as it stands now.
+inline SECONDARY_STATE haltState(const DROID *psDroid)
+{
+	return secondaryQueryState(psDroid, SECORDER_HALT, ModeImmediate);
+}
 // Whether the unit is damaged down to the repair level; a unit in a multiple selection is deselected then.
 bool repairLevelReached(DROID *psDroid, SECONDARY_STATE repairState);
 // Sends the unit for repair (or a VTOL to rearm) when its own repair level is reached.
