@@ -53,15 +53,7 @@ VxMultiLobbyOptionsImpl *lobbyOptionsPanel()
 
 void openSkirmishLobby()
 {
-	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_SINGLEPLAYER); }, 60s), 10);
-	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_SINGLEPLAYER); },
-	                         [] { return menuShown(MAINMENU, FRONTEND_SINGLEPLAYER); },
-	                         [] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); }),
-	              11);
-	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_SKIRMISH); },
-	                         [] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); },
-	                         [] { return lobbyOptionsPanel() != nullptr && std::string(game.map) == "Duel"; }),
-	              12);
+	skirmishLobbyFromTheMenus([] { return lobbyOptionsPanel() != nullptr && std::string(game.map) == "Duel"; });
 }
 
 // Shows the preview of another map state for one shot, then the game's own map again.

@@ -136,4 +136,18 @@ inline void hostLobbyFromTheMenus(const std::function<bool()> &reached)
 	                         [] { return menuShown(MULTIPLAYER, FRONTEND_HOST); }, reached),
 	              32);
 }
+
+// From the main menu through Single Player and Skirmish until the lobby is what `reached` looks for; the program
+// ends with 10, 11 or 12 at the step that fails.
+inline void skirmishLobbyFromTheMenus(const std::function<bool()> &reached)
+{
+	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_SINGLEPLAYER); }, 60s), 10);
+	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_SINGLEPLAYER); },
+	                         [] { return menuShown(MAINMENU, FRONTEND_SINGLEPLAYER); },
+	                         [] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); }),
+	              11);
+	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_SKIRMISH); },
+	                         [] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); }, reached),
+	              12);
+}
 } // namespace lobbywindow

@@ -73,17 +73,9 @@ WIDGET *rightChooserItem(size_t index)
 
 void skirmishDriver()
 {
-	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_SINGLEPLAYER); }, 60s), 10);
-	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_SINGLEPLAYER); },
-	                         [] { return menuShown(MAINMENU, FRONTEND_SINGLEPLAYER); },
-	                         [] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); }),
-	              11);
 	// Offline the lobby has the local player in slot 0 and a computer player in every other slot of the map; the
 	// player list shows once the game is hosted locally.
-	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_SKIRMISH); },
-	                         [] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); },
-	                         [] { return currentLobbyScreen() != nullptr && currentLobbyScreen() == currentTitleUI; }),
-	              12);
+	skirmishLobbyFromTheMenus([] { return currentLobbyScreen() != nullptr && currentLobbyScreen() == currentTitleUI; });
 	CHECK_OR_EXIT(onMain([] { return !NetPlay.bComms && NetPlay.players[1].ai >= 0 && game.maxPlayers >= 2; }), 13);
 	screenshot(configDir, "lobby-skirmish");
 	clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_STARTHOSTING); });
