@@ -44,7 +44,17 @@ protected:
 	}
 };
 
-using PlayerProfile = VfsTest;
+class PlayerProfile : public VfsTest
+{
+protected:
+	void SetUp() override
+	{
+		VfsTest::SetUp();
+		// A lobby opened by an earlier test of the process keeps its known-players database open in that test's
+		// folder, and opening it again keeps that one.
+		shutdownKnownPlayers();
+	}
+};
 } // namespace
 
 TEST_F(PlayerStats, KillsLossesAndBuildsAreCountedForBothSides)
@@ -241,18 +251,35 @@ TEST_F(PlayerProfile, KnownPlayersAreFoundByNameAndIdentityAfterReopening)
 TEST_F(PlayerProfile, KnownPlayersWaitForAnotherGameHoldingTheDatabase)
 {
 	ASSERT_TRUE(initKnownPlayers());
-	SQLite::Database other((root / "knownplayers.db").string(), SQLite::OPEN_READWRITE);
-	other.exec("BEGIN EXCLUSIVE");
-	std::thread release(
-	    [&]
-	    {
-		    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-		    other.exec("COMMIT");
-	    });
-	LogCapture log;
-	EXPECT_TRUE(addLocallyKnownPlayer("Ann", EcKey::generate()));
-	release.join();
-	EXPECT_FALSE(log.contains("database is locked"));
+	// Another game holds the database for 200 ms while this one adds a player. The add must wait for it rather than
+	// fail. It is bound to succeed only when the other game let go well inside the one-second busy time-out after the
+	// add began; a trial on a machine too loaded for that says nothing and is tried again.
+	using Clock = std::chrono::steady_clock;
+	for (int trial = 1;; ++trial)
+	{
+		SQLite::Database other((root / "knownplayers.db").string(), SQLite::OPEN_READWRITE);
+		other.exec("BEGIN EXCLUSIVE");
+		const Clock::time_point began = Clock::now();
+		Clock::time_point lettingGo;
+		std::thread release(
+		    [&]
+		    {
+			    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+			    lettingGo = Clock::now();
+			    other.exec("COMMIT");
+		    });
+		LogCapture log;
+		const bool added = addLocallyKnownPlayer("Ann" + std::to_string(trial), EcKey::generate());
+		release.join();
+		if (added || lettingGo - began < std::chrono::milliseconds(500) || trial == 20)
+		{
+			EXPECT_TRUE(added) << "held for "
+			                   << std::chrono::duration_cast<std::chrono::milliseconds>(lettingGo - began).count()
+			                   << " ms";
+			EXPECT_FALSE(log.contains("database is locked"));
+			break;
+		}
+	}
 	shutdownKnownPlayers();
 }
 

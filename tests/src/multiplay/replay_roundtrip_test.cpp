@@ -41,6 +41,8 @@ protected:
 	void TearDown() override
 	{
 		stopReplayPlayback();
+		// The viewer's seat goes with the replay, as on the return to the title screen.
+		selectedPlayer = realSelectedPlayer = 0;
 		stopWorld();
 		files.TearDown();
 	}

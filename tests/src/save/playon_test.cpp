@@ -107,7 +107,8 @@ protected:
 		game.maxPlayers = 3;
 		game.scavengers = 0;
 		game.base = CAMP_WALLS; // the rules script keeps the bases the map places
-		selectedPlayer = 0;
+		// The host plays, whoever an earlier game of the process was watched as.
+		selectedPlayer = realSelectedPlayer = 0;
 		game.power = 2000;
 		levelmap::ScopedWriteDir dir(root.string());
 		levelmap::writeText("extra/mp/multiplay/skirmish/squad.json", R"({"AI": {"name": "Squad", "js": "squad.js"}})");
@@ -203,8 +204,9 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 	levelmap::LevelMap level;
 	level.width = 32;
 	level.height = 24;
-	// The host's own corner, far from the two computer players who fight each other.
-	level.structures.push_back(place("name", "A0CommandCentre", 15, 2, 0));
+	// The host's own corner, far from the two computer players who fight each other (and far enough from the edge
+	// for the map to place it).
+	level.structures.push_back(place("name", "A0CommandCentre", 15, 3, 0));
 	for (int p = 1; p < 3; ++p)
 	{
 		const int x = p == 1 ? 4 : 24;
