@@ -10,6 +10,7 @@
 #include "lib/sdl/gfx_backend.h"
 #include "lib/sdl/gfx_glue.h"
 #include "lib/sound/audio.h"
+#include "src/comms/console.h"
 #include "src/data/init.h"
 #include "src/data/levelload.h"
 #include "src/data/levels.h"
@@ -99,6 +100,11 @@ public:
 	{
 		// The sound the system start-up opened closes too: a later test in the process would load real sounds.
 		audio_Shutdown();
+		// The console's lines own textures of this renderer and go before it, as in the system's shutdown: a notice
+		// left there kept its old texture name, which the next window's renderer gives to another text (drawn in
+		// its place, and deleted with the line).
+		clearConsoleMessageLists();
+		clearConsoleInfoNotices();
 		if (gfx_api::context::isInitialized())
 			screen_Shutdown();
 		gfx_api::context::shutdownContext();
