@@ -41,6 +41,9 @@ protected:
 		NET_InitPlayers(true, true);
 		NetPlay.isHost = true;
 		NetPlay.isHostAlive = false;
+		// This machine hosts from slot 0, as hosting a game seats it, whatever slot an earlier game's host had.
+		hostBefore = NetPlay.hostPlayer;
+		NetPlay.hostPlayer = 0;
 		game = MULTIPLAYERGAME();
 		// A hosted lobby is on the title screens, whatever game an earlier test left running.
 		gameModeBefore = GetGameMode();
@@ -53,8 +56,10 @@ protected:
 		NET_InitPlayers(true, true);
 		game = MULTIPLAYERGAME();
 		SetGameMode(gameModeBefore);
+		NetPlay.hostPlayer = hostBefore;
 	}
 	int gameModeBefore = GS_TITLE_SCREEN;
+	uint32_t hostBefore = 0;
 };
 } // namespace
 
