@@ -39,6 +39,7 @@ protected:
 	{
 		NET_InitPlayers(true, true);
 		NetPlay.isHost = true;
+		NetPlay.hostPlayer = 0; // the cases seat a watching host in slot 13
 		selectedPlayer = realSelectedPlayer = 0;
 		game = MULTIPLAYERGAME();
 		clearPlayerIdentities();
