@@ -15,6 +15,7 @@
 #include "stats/stats.h"
 #include "structure/structuredef.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,6 +24,8 @@ static VX_THREAD *dangerThread = nullptr;
 static VX_SEMAPHORE *dangerSemaphore = nullptr;
 static VX_SEMAPHORE *dangerDoneSemaphore = nullptr;
 static int32_t dangerUpdatePlayer = -1;
+// Workers started and not yet returned: a worker a set-up left behind stays counted.
+static std::atomic<int> dangerWorkersAlive{0};
 static uint32_t lastDangerUpdate = 0;
 
 static constexpr int SCRATCH_MAP = AUX_MAP_COUNT - 1;
@@ -200,6 +203,7 @@ static int dangerThreadFunc(void *)
 		vxPostSemaphore(dangerDoneSemaphore);
 		vxWaitSemaphore(dangerSemaphore);
 	}
+	--dangerWorkersAlive;
 	return 0;
 }
 
@@ -230,7 +234,17 @@ void mapInit()
 	dangerUpdatePlayer = 0;
 	dangerSemaphore = vxCreateSemaphore(0);
 	dangerDoneSemaphore = vxCreateSemaphore(0);
+	++dangerWorkersAlive;
 	dangerThread = vxCreateThread(dangerThreadFunc, nullptr, "vxDanger");
+	if (dangerThread == nullptr)
+	{
+		--dangerWorkersAlive;
+	}
+}
+
+int dangerWorkersRunning()
+{
+	return dangerWorkersAlive.load();
 }
 
 void dangerMapUpdate()

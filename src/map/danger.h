@@ -10,6 +10,8 @@ void mapInit();
 void dangerMapUpdate();
 // Waits for the worker's pass and stops it; nothing when it does not run.
 void dangerStopWorker();
+// Worker threads started and not yet ended: one while a skirmish runs, none after the release.
+int dangerWorkersRunning();
 void dangerReleaseStack();
 
 // Where the refresh round stands: the game time of the last refresh and the player being refreshed (-1 when no

@@ -16,7 +16,6 @@
 #include "script/startpositions.h"
 #include "tests/framework/log_capture.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -527,14 +526,11 @@ TEST_F(VisibilityWorld, DangerMapsFollowSeenEnemyWeapons)
 	EXPECT_TRUE(at(20, 22) & AUXBITS_THREAT);
 
 	// A second set-up without a release in between stops the running worker rather than leaving it behind.
-	const auto threads = [] {
-		return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator{});
-	};
-	const auto withOneWorker = threads();
+	EXPECT_EQ(dangerWorkersRunning(), 1);
 	mapInit();
-	EXPECT_EQ(threads(), withOneWorker);
+	EXPECT_EQ(dangerWorkersRunning(), 1);
 	mapReleaseAll();
-	EXPECT_EQ(threads(), withOneWorker - 1);
+	EXPECT_EQ(dangerWorkersRunning(), 0);
 	game.type = LEVEL_TYPE::LDS_NONE;
 	game.maxPlayers = 0;
 	visRemoveVisibility(enemy);
