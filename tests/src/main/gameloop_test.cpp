@@ -121,6 +121,9 @@ TEST_F(GameFrame, TheFrameRateLineReportsTheModelsAndPolygonsOfTheLastFrame)
 	LogCapture log;
 	debug_enable_switch("console");
 	initConsoleMessages();
+	// The counts start from nothing: a window test's frames drew models that no game frame took.
+	size_t leftModels = 0, leftPolygons = 0;
+	pie_TakeDrawStatistics(leftModels, leftPolygons);
 	// What the model renderer counts while a frame draws three models of 40 triangles.
 	for (int i = 0; i < 3; ++i)
 	{

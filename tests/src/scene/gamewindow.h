@@ -91,6 +91,9 @@ public:
 		game.type = SKIRMISH;
 		game.maxPlayers = 4;
 		selectedPlayer = realSelectedPlayer = 0;
+		// A skirmish is hosted by this machine from its own slot, whatever a test before left of a joined game.
+		NetPlay.isHost = true;
+		NetPlay.hostPlayer = 0;
 		started = levLoadData("Crossroads", nullptr, nullptr, GTYPE_NEW_GAME);
 		return started;
 	}

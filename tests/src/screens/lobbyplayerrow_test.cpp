@@ -41,10 +41,12 @@ TEST(LobbyPlayerRow, ABlindGameOrAPlayerWithoutIdentityCopiesNothing)
 	NET_InitPlayers(true, true);
 	NetPlay.players[1].allocated = true;
 	game.blindMode = BLIND_LOBBY;
+	const bool wasHost = NetPlay.isHost;
 	NetPlay.isHost = false;
 	EXPECT_FALSE(copyPlayerIdentityToClipboard(1));
 	game.blindMode = BLIND_MODE_NONE;
 	EXPECT_FALSE(copyPlayerIdentityToClipboard(1)); // slot 1 has presented no identity
 	game = MULTIPLAYERGAME();
 	NET_InitPlayers(true, true);
+	NetPlay.isHost = wasHost;
 }
