@@ -6,13 +6,12 @@ export CCACHE_NOHASHDIR := 1
 BUILD_DIR   ?= build
 FUZZ_DIR    ?= build-fuzz
 JOBS        ?= $(shell nproc)
-# A tree this Makefile configures is a clean build (cmake/VxSettings.cmake): lighter debug information, and the
-# game tree compiles each target's sources in batches (about half the compiler time of file by file); trees
-# configured by hand keep the defaults. The fuzz tree joins the batches once every batch of its own compiles with
-# clang. Precompiled test headers (-DVX_TEST_PCH=ON) stay off: in batches they save about a tenth of a test
-# batch's time, and the compiler cache stores nothing for the files that use them.
-CLEAN_BUILD_FLAGS := -DVX_LIGHT_DEBUG_INFO=ON
-GAME_BUILD_FLAGS := $(CLEAN_BUILD_FLAGS) -DVX_UNITY_BUILD=ON
+# A tree this Makefile configures is a clean build (cmake/VxSettings.cmake): lighter debug information, and each
+# target's sources compile in batches (about half the compiler time of file by file, in the game tree and in the
+# fuzz tree alike); trees configured by hand keep the defaults. Precompiled test headers (-DVX_TEST_PCH=ON) stay
+# off: in batches they save about a tenth of a test batch's time, and the compiler cache stores nothing for the
+# files that use them.
+CLEAN_BUILD_FLAGS := -DVX_LIGHT_DEBUG_INFO=ON -DVX_UNITY_BUILD=ON
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 5
 
@@ -24,7 +23,7 @@ deps:
 	@tools/install-deps.sh
 
 $(BUILD_DIR)/build.ninja:
-	cmake -S . -B $(BUILD_DIR) -G Ninja $(GAME_BUILD_FLAGS) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -G Ninja $(CLEAN_BUILD_FLAGS) $(CMAKE_FLAGS)
 
 configure: deps $(BUILD_DIR)/build.ninja
 
