@@ -220,7 +220,10 @@ TEST_F(TitleFixture, TheDisplayScalePromptIsOfferedOnceWhenTheWindowGrowsLarge)
 // nothing. The main menu queues the missing-videos notice and the multiplayer menu withdraws it.
 TEST_F(TitleFixture, ThePromptsButtonKeepsTheSettingWhenTheScaleCannotBeAppliedAndTheVideoNoticeIsQueuedOnce)
 {
-	dropAllNotifications();
+	// A notification system an earlier test left running may still show its notice, closing or not, and saves its
+	// preferences into this test's folder on the way out: neither is this test's.
+	shutdownNotifications();
+	std::filesystem::remove(writeDir / "notifications.json");
 	ASSERT_TRUE(initNotifications());
 	setDisplayScale(100);
 	vex_setDisplayScale(100);
