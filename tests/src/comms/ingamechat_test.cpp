@@ -3,6 +3,7 @@
 #include "../multiplay/gamequeue_fixture.h"
 #include "tests/framework/log_capture.h"
 
+#include "lib/ivis_opengl/piestate.h"
 #include "src/comms/chatspam.h"
 #include "src/comms/console.h"
 #include "src/comms/ingamechat.h"
@@ -32,10 +33,14 @@ protected:
 		}
 		std::fill(std::begin(chatChannelOpen), std::end(chatChannelOpen), true);
 		debug_enable_switch("console");
+		// The cuts checked are the chat's own: with no render surface the console trims no line to the screen.
+		renderWidthBefore = pie_GetRenderWidth();
+		pie_SetRenderWidth(0);
 		initConsoleMessages();
 	}
 	void TearDown() override
 	{
+		pie_SetRenderWidth(renderWidthBefore);
 		NetPlay.bComms = false;
 		LocalGame::TearDown();
 	}
@@ -48,6 +53,7 @@ protected:
 		return lines;
 	}
 	LogCapture log;
+	int renderWidthBefore = 0;
 };
 } // namespace
 

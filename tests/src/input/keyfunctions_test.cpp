@@ -35,7 +35,8 @@ protected:
 		ObjectWorld::SetUp();
 		debug_enable_switch("console");
 		initConsoleMessages();
-		if (!PHYSFS_isInit())
+		ownsFileSystem = !PHYSFS_isInit();
+		if (ownsFileSystem)
 		{
 			ASSERT_NE(PHYSFS_init(nullptr), 0);
 		}
@@ -51,6 +52,9 @@ protected:
 		resetGameState();
 		PHYSFS_unmount(dir.c_str());
 		PHYSFS_setWriteDir(nullptr);
+		// A file system this test started goes with it: a later test starting its own would fail.
+		if (ownsFileSystem)
+			PHYSFS_deinit();
 		std::filesystem::remove_all(dir);
 		ObjectWorld::TearDown();
 	}
@@ -84,6 +88,7 @@ protected:
 		return stats;
 	}();
 	std::filesystem::path dir;
+	bool ownsFileSystem = false; // whether SetUp started the file system
 	LogCapture log;
 };
 

@@ -6,6 +6,7 @@
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/piestate.h"
 #include "lib/ivis_opengl/screen.h"
+#include "lib/ivis_opengl/textfonts.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/gfx_backend.h"
 #include "lib/sdl/gfx_glue.h"
@@ -91,6 +92,9 @@ public:
 		game.type = SKIRMISH;
 		game.maxPlayers = 4;
 		selectedPlayer = realSelectedPlayer = 0;
+		// The end of a game clears its info notices; a test before may have left some without ending one, and the
+		// newest would be drawn in its bar across the top of this game's screen.
+		clearConsoleInfoNotices();
 		// A skirmish is hosted by this machine from its own slot, whatever a test before left of a joined game.
 		NetPlay.isHost = true;
 		NetPlay.hostPlayer = 0;
@@ -108,9 +112,14 @@ public:
 		// its place, and deleted with the line).
 		clearConsoleMessageLists();
 		clearConsoleInfoNotices();
+		// The text the system start-up set up keeps textures of this renderer too; and with the window gone there
+		// is no render surface: a later test in the process would measure and cut its text against this one.
+		iV_TextShutdown();
 		if (gfx_api::context::isInitialized())
 			screen_Shutdown();
 		gfx_api::context::shutdownContext();
+		pie_SetRenderWidth(0);
+		pie_SetRenderHeight(0);
 		factory.reset();
 		if (window)
 			SDL_DestroyWindow(window);

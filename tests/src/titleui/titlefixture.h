@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 class TitleFixture : public WidgetInputFixture
 {
@@ -20,6 +21,7 @@ protected:
 	void SetUp() override
 	{
 		WidgetInputFixture::SetUp();
+		renderSizeBefore = {pie_GetRenderWidth(), pie_GetRenderHeight()};
 		pie_SetRenderWidth(640);
 		pie_SetRenderHeight(480);
 		ASSERT_NE(PHYSFS_init(nullptr), 0);
@@ -35,6 +37,9 @@ protected:
 		psWScreen.reset();
 		PHYSFS_deinit();
 		std::filesystem::remove_all(writeDir);
+		// Without a window there is no render surface for later tests of the process to measure text against.
+		pie_SetRenderWidth(renderSizeBefore.first);
+		pie_SetRenderHeight(renderSizeBefore.second);
 		WidgetInputFixture::TearDown();
 	}
 
@@ -81,4 +86,5 @@ protected:
 	}
 
 	std::filesystem::path writeDir;
+	std::pair<int, int> renderSizeBefore; // the render size the fixture found
 };
