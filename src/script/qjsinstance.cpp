@@ -3,6 +3,7 @@
 // budget and a memory limit.
 #include "script/qjsinstance.h"
 
+#include "script/qjsblocks.h"
 #include "script/qjssandbox.h"
 
 #include "lib/framework/debug.h"
@@ -145,6 +146,7 @@ quickjs_scripting_instance::quickjs_scripting_instance(int player, const std::st
                                                        const std::string &scriptPath)
     : vxapi::scripting_instance(player, scriptName, scriptPath)
 {
+	blocks = newScriptBlockPool();
 	rt = JS_NewRuntime2(&chargedMallocFunctions, this);
 	heap = nullptr; // the runtime's first allocation saw totals of its own, copied into the runtime since
 	ASSERT(rt != nullptr, "JS_NewRuntime failed?");
@@ -203,9 +205,10 @@ quickjs_scripting_instance::~quickjs_scripting_instance()
 		JS_FreeContext(ctx);
 	}
 	ASSERT(rt != nullptr, "runtime is null??");
-	if (rt)
+	// A runtime kept alive for its leaked objects keeps its blocks too.
+	if (!rt || freeRuntimeReportingLeaks(rt))
 	{
-		freeRuntimeReportingLeaks(rt);
+		deleteScriptBlockPool(blocks);
 	}
 }
 

@@ -11,6 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
+class ScriptBlockPool;
+
 class quickjs_scripting_instance : public vxapi::scripting_instance
 {
 public:
@@ -125,6 +127,8 @@ public:
 	}
 	// A script that ran past its budget too often is no longer called.
 	bool isDisabled() const { return disabled; }
+	// Where the engine's small blocks come from; null: all from malloc.
+	ScriptBlockPool *blockPool() const { return blocks; }
 
 private:
 	bool fireEvent(const char *name, std::vector<JSValue> args);
@@ -149,6 +153,7 @@ private:
 	// collection runs.
 	const JSMallocState *heap = nullptr;
 	size_t collectAt = 0;
+	ScriptBlockPool *blocks = nullptr;
 };
 
 // Every engine context and the instance it belongs to.

@@ -3,6 +3,7 @@
 // teardown that reports objects a script left alive instead of letting the engine abort.
 #include "script/qjssandbox.h"
 
+#include "script/qjsblocks.h"
 #include "script/qjsinstance.h"
 
 #include "lib/framework/debug.h"
@@ -11,7 +12,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <malloc.h>
 #include <vector>
 
 namespace
@@ -521,7 +521,8 @@ void chargeNativeWork(JSContext *ctx)
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// Allocation: the engine's own limit check, plus a charge to the script running at the time.
+// Allocation: the engine's own limit check, plus a charge to the script running at the time. Small blocks come
+// from the running instance's pool, which sizes them as malloc would, so the totals are the same either way.
 
 namespace
 {
@@ -530,7 +531,12 @@ constexpr size_t MALLOC_OVERHEAD = 8;
 
 size_t usableSize(const void *ptr)
 {
-	return malloc_usable_size(const_cast<void *>(ptr));
+	return scriptBlockUsableSize(ptr);
+}
+
+ScriptBlockPool *blockPoolOf(const JSMallocState *s)
+{
+	return s->opaque ? static_cast<quickjs_scripting_instance *>(s->opaque)->blockPool() : nullptr;
 }
 
 void chargeAllocation(JSMallocState *s, size_t size)
@@ -547,7 +553,7 @@ void *chargedMalloc(JSMallocState *s, size_t size)
 	{
 		return nullptr;
 	}
-	void *ptr = malloc(size);
+	void *ptr = scriptBlockAlloc(blockPoolOf(s), size);
 	if (!ptr)
 	{
 		return nullptr;
@@ -566,7 +572,7 @@ void chargedFree(JSMallocState *s, void *ptr)
 	}
 	s->malloc_count--;
 	s->malloc_size -= usableSize(ptr) + MALLOC_OVERHEAD;
-	free(ptr);
+	scriptBlockFree(ptr);
 }
 
 void *chargedRealloc(JSMallocState *s, void *ptr, size_t size)
@@ -585,7 +591,7 @@ void *chargedRealloc(JSMallocState *s, void *ptr, size_t size)
 	{
 		return nullptr;
 	}
-	void *grown = realloc(ptr, size);
+	void *grown = scriptBlockRealloc(blockPoolOf(s), ptr, size);
 	if (!grown)
 	{
 		return nullptr;
@@ -601,7 +607,7 @@ const JSMallocFunctions chargedMallocFunctions = {chargedMalloc, chargedFree, ch
 // ---------------------------------------------------------------------------------------------------------------
 // Teardown.
 
-void freeRuntimeReportingLeaks(JSRuntime *rt)
+bool freeRuntimeReportingLeaks(JSRuntime *rt)
 {
 	JS_RunGC(rt);
 	JSMemoryUsage usage{};
@@ -609,12 +615,13 @@ void freeRuntimeReportingLeaks(JSRuntime *rt)
 	if (usage.obj_count == 0 && usage.js_func_count == 0)
 	{
 		JS_FreeRuntime(rt);
-		return;
+		return true;
 	}
 	// The engine aborts when it frees a runtime whose objects are still alive: log them and keep the runtime.
 	QJSRuntimeFree_LeakHandler_Error(
 	    (std::to_string(usage.obj_count) + " objects and " + std::to_string(usage.js_func_count) + " functions")
 	        .c_str());
+	return false;
 }
 
 void QJSRuntimeFree_LeakHandler_Error(const char *description)

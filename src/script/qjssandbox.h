@@ -19,6 +19,6 @@ bool chargeScriptWork(JSContext *ctx, double steps);
 // The engine's allocation functions, charging each allocation to the instance given as the runtime's opaque.
 extern const JSMallocFunctions chargedMallocFunctions;
 // Frees the runtime; when objects outlived their context, reports them and keeps the runtime instead of
-// letting the engine abort.
-void freeRuntimeReportingLeaks(JSRuntime *rt);
+// letting the engine abort. True when the runtime was freed.
+bool freeRuntimeReportingLeaks(JSRuntime *rt);
 void QJSRuntimeFree_LeakHandler_Error(const char *description);
