@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -19,12 +21,62 @@ struct PoolDeleter
 };
 using Pool = std::unique_ptr<ScriptBlockPool, PoolDeleter>;
 
+// The blocks malloc gives while its heap is still fresh: a heap that earlier tests of the process left full of
+// holes may hand out a hole a little larger than the request, and its usable size then says more about those
+// tests than about malloc's rule. Taken once, when the program starts.
+struct BlockResize
+{
+	size_t from;
+	size_t to;
+	bool inPlace;
+	bool pooledAfter;
+};
+const BlockResize kBlockResizes[] = {
+    {40, 30, true, true},      // same block size
+    {100, 80, true, true},     // 16 bytes would be left over: too small for a block of its own
+    {100, 40, false, true},    // moves to the smaller size
+    {24, 500, false, true},    // grows within the small sizes
+    {500, 2000, false, false}, // grows past them, into malloc
+    {2000, 100, true, false},  // a malloc block stays one
+};
+constexpr size_t kLargestMeasuredRequest = 2048;
+
+struct FreshMallocSizes
+{
+	std::vector<size_t> usable;     // by request size
+	std::vector<size_t> shrunkSize; // by entry of kBlockResizes: the usable size after realloc to the smaller size
+	FreshMallocSizes()
+	{
+		// The smallest of a few blocks taken at once: a hole that fits a request exactly or splits leaves malloc's
+		// own rule.
+		for (size_t size = 0; size <= kLargestMeasuredRequest; ++size)
+		{
+			void *blocks[4];
+			size_t smallest = SIZE_MAX;
+			for (void *&block : blocks)
+			{
+				block = malloc(size);
+				smallest = std::min(smallest, malloc_usable_size(block));
+			}
+			for (void *block : blocks)
+			{
+				free(block);
+			}
+			usable.push_back(smallest);
+		}
+		for (const BlockResize &r : kBlockResizes)
+		{
+			void *block = realloc(malloc(r.from), r.to);
+			shrunkSize.push_back(malloc_usable_size(block));
+			free(block);
+		}
+	}
+};
+const FreshMallocSizes kFreshMallocSizes;
+
 size_t mallocUsable(size_t size)
 {
-	void *block = malloc(size);
-	const size_t usable = malloc_usable_size(block);
-	free(block);
-	return usable;
+	return kFreshMallocSizes.usable.at(size);
 }
 
 void fill(void *block, size_t size, uint32_t id)
@@ -68,7 +120,8 @@ TEST(ScriptBlocks, EveryRequestGetsMallocsUsableSizeAndBlocksNeverOverlap)
 		void *block = scriptBlockAlloc(pool.get(), size);
 		ASSERT_NE(block, nullptr);
 		const size_t usable = scriptBlockUsableSize(block);
-		EXPECT_EQ(usable, mallocUsable(size)) << size;
+		// A block handed on to malloc has the size of the block malloc gave, hole or not.
+		EXPECT_EQ(usable, scriptBlockOwns(block) ? mallocUsable(size) : malloc_usable_size(block)) << size;
 		EXPECT_EQ(scriptBlockOwns(block), size <= 1016) << size;
 		EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u) << size;
 		fill(block, usable, static_cast<uint32_t>(live.size()));
@@ -88,23 +141,9 @@ TEST(ScriptBlocks, ResizingKeepsTheContentsAndShrinksInPlaceWhereMallocWould)
 	{
 		GTEST_SKIP() << "no pool in this build (sanitizers watch malloc's blocks)";
 	}
-	struct Case
+	for (size_t i = 0; i < std::size(kBlockResizes); ++i)
 	{
-		size_t from;
-		size_t to;
-		bool inPlace;
-		bool pooledAfter;
-	};
-	const Case cases[] = {
-	    {40, 30, true, true},      // same block size
-	    {100, 80, true, true},     // 16 bytes would be left over: too small for a block of its own
-	    {100, 40, false, true},    // moves to the smaller size
-	    {24, 500, false, true},    // grows within the small sizes
-	    {500, 2000, false, false}, // grows past them, into malloc
-	    {2000, 100, true, false},  // a malloc block stays one
-	};
-	for (const Case &c : cases)
-	{
+		const BlockResize &c = kBlockResizes[i];
 		void *block = scriptBlockAlloc(pool.get(), c.from);
 		fill(block, c.from, 7);
 		void *resized = scriptBlockRealloc(pool.get(), block, c.to);
@@ -118,13 +157,12 @@ TEST(ScriptBlocks, ResizingKeepsTheContentsAndShrinksInPlaceWhereMallocWould)
 		// Shrinking in place is malloc's rule too, so the engine sees the usable size it saw with malloc alone.
 		if (c.to < c.from)
 		{
-			void *reference = realloc(malloc(c.from), c.to);
-			EXPECT_EQ(scriptBlockUsableSize(resized), malloc_usable_size(reference)) << c.from << " -> " << c.to;
-			free(reference);
+			EXPECT_EQ(scriptBlockUsableSize(resized), kFreshMallocSizes.shrunkSize[i]) << c.from << " -> " << c.to;
 		}
 		else
 		{
-			EXPECT_EQ(scriptBlockUsableSize(resized), mallocUsable(c.to)) << c.from << " -> " << c.to;
+			EXPECT_EQ(scriptBlockUsableSize(resized), c.pooledAfter ? mallocUsable(c.to) : malloc_usable_size(resized))
+			    << c.from << " -> " << c.to;
 		}
 		scriptBlockFree(resized);
 	}
