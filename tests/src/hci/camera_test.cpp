@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/piestate.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/sdl/inputstate.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "src/hci/camerainput.h"
 #include "src/hci/hcisettings.h"
@@ -53,6 +55,12 @@ TEST(CameraScroll, TheScrollKeysMoveTheCameraWhichNeverLeavesTheScrollLimits)
 	setViewDistance(5000.f); // 15000 world units a second
 	CameraView.r = {0, 0, 0};
 	CameraView.p = {world_coord(5), 0, world_coord(5)};
+	// Only the keys scroll: the pointer rests in the middle of a 640 x 480 screen, away from the scrolling edges,
+	// wherever a test before left it and whatever screen size it left.
+	const int renderWidth = pie_GetRenderWidth(), renderHeight = pie_GetRenderHeight();
+	pie_SetRenderWidth(640);
+	pie_SetRenderHeight(480);
+	inputInitialise();
 	resetScrollState();
 	const int32_t startX = CameraView.p.x;
 	for (int i = 0; i < 40; ++i)
@@ -84,6 +92,8 @@ TEST(CameraScroll, TheScrollKeysMoveTheCameraWhichNeverLeavesTheScrollLimits)
 	intMode = INT_NORMAL;
 	setCameraAcceleration(true);
 	vex_setCameraSpeed(2500);
+	pie_SetRenderWidth(renderWidth);
+	pie_SetRenderHeight(renderHeight);
 }
 
 TEST(CameraButtons, RightClickOrdersAndTheButtonChoicesFollowTheirRules)

@@ -5,6 +5,7 @@
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/piestate.h"
+#include "lib/ivis_opengl/radartexture.h"
 #include "lib/ivis_opengl/screen.h"
 #include "lib/ivis_opengl/textfonts.h"
 #include "lib/netplay/netplayer.h"
@@ -116,7 +117,13 @@ public:
 		// is no render surface: a later test in the process would measure and cut its text against this one.
 		iV_TextShutdown();
 		if (gfx_api::context::isInitialized())
+		{
+			// The radar's textures, made by the system start-up, go before the renderer as in the system's
+			// shutdown; left alive, the renderer's shutdown reports them as an error that the next window's
+			// game shows in its info bar.
+			pie_ShutdownRadarTextures();
 			screen_Shutdown();
+		}
 		gfx_api::context::shutdownContext();
 		pie_SetRenderWidth(0);
 		pie_SetRenderHeight(0);
