@@ -58,11 +58,16 @@ struct FixedBuild : PropertyMatcher::PropertyProvider
 	}
 };
 // A matched document posts its notice to the main thread; these tests never run the tasks, so they are dropped
-// rather than shown by a later test that does.
+// rather than shown by a later test that does. What the documents decided (an update is available) is forgotten
+// too, as by a game that starts anew, so that a later test's game browser does not announce an update.
 class DocumentChecks : public ::testing::Test
 {
 protected:
-	void TearDown() override { vxDiscardMainThreadTasks(); }
+	void TearDown() override
+	{
+		vxDiscardMainThreadTasks();
+		VxInfoManager::shutdown();
+	}
 };
 using UpdateDocuments = DocumentChecks;
 using CompatDocuments = DocumentChecks;
@@ -190,6 +195,12 @@ protected:
 	{
 		NotificationsFixture::SetUp();
 		ASSERT_TRUE(vxRegisterMainThreadTaskEvent());
+	}
+	// The update a notice announced is forgotten, as by a game that starts anew.
+	void TearDown() override
+	{
+		VxInfoManager::shutdown();
+		NotificationsFixture::TearDown();
 	}
 	// Runs the posted tasks and frames until a notice is shown; takes it off the screen and hands it back.
 	VX_Notification nextNotice()
