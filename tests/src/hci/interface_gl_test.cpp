@@ -24,6 +24,7 @@
 #include "lib/widget/paragraph.h"
 #include "lib/widget/screen.h"
 #include "src/comms/console.h"
+#include "src/scene/overlays.h"
 #include "src/data/availability.h"
 #include "src/data/init.h"
 #include "src/data/levelload.h"
@@ -804,6 +805,11 @@ TEST_F(InterfaceGL, TheMessageViewStacksItsTextLinesOneBelowTheOther)
 
 TEST_F(InterfaceGL, TheMissionResultScreenDrawsTheStatisticsChartAndContinues)
 {
+	// Nothing of the console over the world at the top: no info notice, and no error that another test of the
+	// process logged waiting for the info bar, as at the start of a game.
+	(void)debug_getLastError();
+	initOverlayTexts();
+	clearConsoleInfoNotices();
 	const LEVEL_TYPE runningType = mission.type;
 	mission.type = LDS_NONE; // the mission has ended, as when a script asked for the next level
 	nextMissionType = LDS_EXPAND;

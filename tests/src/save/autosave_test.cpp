@@ -214,16 +214,22 @@ TEST_F(AutoSaveTest, AnAutosaveIsWrittenAtTheNextDispatchUnlessRefused)
 	NetPlay.players[0].allocated = true;
 	struct Restore
 	{
-		bool value;
-		~Restore() { NetPlay.players[0].allocated = value; }
-	} restore{wasAllocated};
+		bool value, comms;
+		~Restore()
+		{
+			NetPlay.players[0].allocated = value;
+			NetPlay.bComms = comms;
+		}
+	} restore{wasAllocated, NetPlay.bComms};
 	levelmap::LevelMap level;
 	level.droids = {place("template", "Truck", 8, 8, 0)};
 	ASSERT_TRUE(startLevel(level));
 	ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
 	ASSERT_TRUE(vxRegisterMainThreadTaskEvent());
 	pumpTasks();
+	// A skirmish on this machine alone: a network game (which refuses autosaves) another test left is not this one.
 	bMultiPlayer = true;
+	NetPlay.bComms = false;
 	gameInitialised = true;
 	levSetCurrentLevelName("Proving-T1");
 
