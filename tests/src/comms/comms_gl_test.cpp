@@ -264,6 +264,10 @@ TEST_F(CommsGL, ASpectatorOpensThePlayerStatsTableWithTheWeaponGradesOfEachPlaye
 	stats.recentResearchPerformance = 7;
 	stats.recentResearchPotential = 8;
 	setMultiStats(2, stats, true);
+	// Slot 1 has no research to its name, whatever an earlier test recorded for the slot.
+	PLAYERSTATS idle = multiStatsOf(1);
+	idle.recentResearchPerformance = idle.recentResearchPotential = 0;
+	setMultiStats(1, idle, true);
 
 	ASSERT_TRUE(specLayerInit(true));
 	const auto layer = spectatorLayerScreen();
