@@ -32,7 +32,7 @@ std::unique_ptr<uint8_t[]> auxMaps[AUX_MAP_COUNT];
 
 static const char *const tilesetDirs[] = {"texpages/tertilesc1hw", "texpages/tertilesc2hw", "texpages/tertilesc3hw"};
 
-TERRAIN_TILE *mapTile(int32_t x, int32_t y)
+TERRAIN_TILE *mapTileClamped(int32_t x, int32_t y)
 {
 	if (!psMapTiles || mapWidth <= 0 || mapHeight <= 0)
 	{

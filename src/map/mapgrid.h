@@ -111,8 +111,19 @@ inline bool tileOnMap(int32_t x, int32_t y)
 {
 	return x >= 0 && y >= 0 && x < mapWidth && y < mapHeight;
 }
-// Tolerates -1 and the width or height themselves (the edge tile); null without a map.
-TERRAIN_TILE *mapTile(int32_t x, int32_t y);
+// The tile at a position off the map's tiles: -1 and the width or height themselves give the edge tile, with a
+// check of anything further out; null without a map.
+TERRAIN_TILE *mapTileClamped(int32_t x, int32_t y);
+// Tolerates -1 and the width or height themselves (the edge tile); null without a map. Inline for the tiles on
+// the map: movement and sight ask for several per unit per tick.
+inline TERRAIN_TILE *mapTile(int32_t x, int32_t y)
+{
+	if (uint32_t(x) < uint32_t(mapWidth) && uint32_t(y) < uint32_t(mapHeight) && psMapTiles)
+	{
+		return &psMapTiles[size_t(x) + size_t(y) * size_t(mapWidth)];
+	}
+	return mapTileClamped(x, y);
+}
 // Terrain type of a tile's tile number; tile numbers past the table count as type 0.
 uint8_t terrainType(const TERRAIN_TILE *tile);
 uint8_t auxTile(int32_t x, int32_t y, int player);

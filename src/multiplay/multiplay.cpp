@@ -30,11 +30,6 @@ uint8_t (&allianceStates)[MAX_PLAYER_SLOTS][MAX_PLAYER_SLOTS] = alliances;
 PlayerMask alliancebits[MAX_PLAYER_SLOTS] = {};
 PlayerMask (&allyMask)[MAX_PLAYER_SLOTS] = alliancebits;
 
-bool alliedPlayers(unsigned a, unsigned b)
-{
-	return a == b || (a < MAX_PLAYER_SLOTS && b < MAX_PLAYER_SLOTS && alliances[a][b] == ALLIANCE_FORMED);
-}
-
 static_assert(MAX_PLAYER_SLOTS <= 16, "ally masks hold 16 players");
 static_assert(MAX_PLAYERS == NET_MAX_PLAYERS, "the network core's player count must match the game's");
 

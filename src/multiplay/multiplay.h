@@ -31,7 +31,10 @@ extern bool allPlayersLoading;
 // alliances[a][b]: the AllianceState of a towards b; a player is allied with itself.
 extern uint8_t alliances[MAX_PLAYER_SLOTS][MAX_PLAYER_SLOTS];
 // A player is allied with itself; two slots are allied once a has formed an alliance towards b.
-bool alliedPlayers(unsigned a, unsigned b);
+inline bool alliedPlayers(unsigned a, unsigned b)
+{
+	return a == b || (a < MAX_PLAYER_SLOTS && b < MAX_PLAYER_SLOTS && alliances[a][b] == ALLIANCE_FORMED);
+}
 // True on the host; on a client a host-only routine was reached, which is logged and asserted.
 bool hostOnly();
 extern uint8_t (&allianceStates)[MAX_PLAYER_SLOTS][MAX_PLAYER_SLOTS];

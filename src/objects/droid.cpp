@@ -71,25 +71,6 @@ DROID::~DROID()
 	}
 }
 
-static PROPULSION_TYPE propulsionTypeOf(const DROID *psDroid)
-{
-	if (psDroid->asBits[COMP_PROPULSION] >= asPropulsionStats.size())
-	{
-		return PROPULSION_TYPE_NUM;
-	}
-	return asPropulsionStats[psDroid->asBits[COMP_PROPULSION]].propulsionType;
-}
-
-bool isTransporter(DROID_TYPE type)
-{
-	return type == DROID_TRANSPORTER || type == DROID_SUPERTRANSPORTER;
-}
-
-bool isCyborg(DROID_TYPE type)
-{
-	return type == DROID_CYBORG || type == DROID_CYB_CONSTRUCT || type == DROID_CYB_REPAIR || type == DROID_CYB_SUPER;
-}
-
 bool isRepairKind(DROID_TYPE type)
 {
 	return type == DROID_REPAIR || type == DROID_CYB_REPAIR;
@@ -101,31 +82,6 @@ PROPULSION_TYPE droidPropulsionType(const DROID *psDroid)
 	return psProp ? psProp->propulsionType : PROPULSION_TYPE_WHEELED;
 }
 
-bool DROID::isVtol() const
-{
-	return propulsionTypeOf(this) == PROPULSION_TYPE_LIFT && !isTransporter();
-}
-
-bool DROID::isTransporter() const
-{
-	return ::isTransporter(droidType);
-}
-
-bool DROID::isFlightBasedTransporter() const
-{
-	return isTransporter() && propulsionTypeOf(this) == PROPULSION_TYPE_LIFT;
-}
-
-bool DROID::isFlying() const
-{
-	return propulsionTypeOf(this) == PROPULSION_TYPE_LIFT && sMove.Status != MOVEINACTIVE;
-}
-
-bool DROID::isCyborg() const
-{
-	return ::isCyborg(droidType);
-}
-
 bool DROID::isConstructionDroid() const
 {
 	return droidType == DROID_CONSTRUCT || droidType == DROID_CYB_CONSTRUCT;
@@ -133,7 +89,7 @@ bool DROID::isConstructionDroid() const
 
 bool DROID::isVtolRearming() const
 {
-	return propulsionTypeOf(this) == PROPULSION_TYPE_LIFT && droidType == DROID_WEAPON &&
+	return propulsionType() == PROPULSION_TYPE_LIFT && droidType == DROID_WEAPON &&
 	       (action == DACTION_MOVETOREARM || action == DACTION_WAITFORREARM || action == DACTION_MOVETOREARMPOINT ||
 	        action == DACTION_WAITDURINGREARM);
 }
@@ -156,41 +112,6 @@ int DROID::droidResistance() const
 	uint32_t fromExperience = experience / (65536u / std::max(resistance, 1u));
 	uint32_t result = std::max(resistance, fromExperience);
 	return int(std::min<uint32_t>(result, INT16_MAX));
-}
-
-BODY_STATS *DROID::getBodyStats() const
-{
-	return &asBodyStats[asBits[COMP_BODY]];
-}
-
-BRAIN_STATS *DROID::getBrainStats() const
-{
-	return &asBrainStats[asBits[COMP_BRAIN]];
-}
-
-PROPULSION_STATS *DROID::getPropulsionStats() const
-{
-	return &asPropulsionStats[asBits[COMP_PROPULSION]];
-}
-
-REPAIR_STATS *DROID::getRepairStats() const
-{
-	return &asRepairStats[asBits[COMP_REPAIRUNIT]];
-}
-
-ECM_STATS *DROID::getECMStats() const
-{
-	return &asECMStats[asBits[COMP_ECM]];
-}
-
-SENSOR_STATS *DROID::getSensorStats() const
-{
-	return &asSensorStats[asBits[COMP_SENSOR]];
-}
-
-CONSTRUCT_STATS *DROID::getConstructStats() const
-{
-	return &asConstructStats[asBits[COMP_CONSTRUCT]];
 }
 
 const char *droidGetName(const DROID *psDroid)

@@ -6,6 +6,7 @@
 
 #include "droid/orderdef.h"
 #include "objects/baseobject.h"
+#include "stats/stats.h"
 #include "stats/statsdef.h"
 
 struct DROID_GROUP;
@@ -60,10 +61,11 @@ struct DROID : BASE_OBJECT
 	int32_t heightAboveMap = 0;
 	uint16_t underRepair = 0;
 
-	bool isVtol() const;
+	// The kind and component queries below run many times per unit per tick, so they stay inline.
+	bool isVtol() const { return propulsionType() == PROPULSION_TYPE_LIFT && !isTransporter(); }
 	bool isTransporter() const;
-	bool isFlightBasedTransporter() const;
-	bool isFlying() const;
+	bool isFlightBasedTransporter() const { return isTransporter() && propulsionType() == PROPULSION_TYPE_LIFT; }
+	bool isFlying() const { return propulsionType() == PROPULSION_TYPE_LIFT && sMove.Status != MOVEINACTIVE; }
 	bool isCyborg() const;
 	bool isConstructionDroid() const;
 	bool isDamaged() const { return body < originalBody; }
@@ -73,22 +75,48 @@ struct DROID : BASE_OBJECT
 	bool isAttacking() const;
 	int droidResistance() const;
 
-	BODY_STATS *getBodyStats() const;
-	BRAIN_STATS *getBrainStats() const;
-	PROPULSION_STATS *getPropulsionStats() const;
-	REPAIR_STATS *getRepairStats() const;
-	ECM_STATS *getECMStats() const;
-	SENSOR_STATS *getSensorStats() const;
-	CONSTRUCT_STATS *getConstructStats() const;
+	BODY_STATS *getBodyStats() const { return &asBodyStats[asBits[COMP_BODY]]; }
+	BRAIN_STATS *getBrainStats() const { return &asBrainStats[asBits[COMP_BRAIN]]; }
+	PROPULSION_STATS *getPropulsionStats() const { return &asPropulsionStats[asBits[COMP_PROPULSION]]; }
+	REPAIR_STATS *getRepairStats() const { return &asRepairStats[asBits[COMP_REPAIRUNIT]]; }
+	ECM_STATS *getECMStats() const { return &asECMStats[asBits[COMP_ECM]]; }
+	SENSOR_STATS *getSensorStats() const { return &asSensorStats[asBits[COMP_SENSOR]]; }
+	CONSTRUCT_STATS *getConstructStats() const { return &asConstructStats[asBits[COMP_CONSTRUCT]]; }
+
+private:
+	// The propulsion's kind; none for a component index outside the table.
+	PROPULSION_TYPE propulsionType() const
+	{
+		const unsigned index = asBits[COMP_PROPULSION];
+		return index < asPropulsionStats.size() ? asPropulsionStats[index].propulsionType : PROPULSION_TYPE_NUM;
+	}
 };
+
+inline bool isTransporter(DROID_TYPE type)
+{
+	return type == DROID_TRANSPORTER || type == DROID_SUPERTRANSPORTER;
+}
+
+inline bool isCyborg(DROID_TYPE type)
+{
+	return type == DROID_CYBORG || type == DROID_CYB_CONSTRUCT || type == DROID_CYB_REPAIR || type == DROID_CYB_SUPER;
+}
+
+inline bool DROID::isTransporter() const
+{
+	return ::isTransporter(droidType);
+}
+
+inline bool DROID::isCyborg() const
+{
+	return ::isCyborg(droidType);
+}
 
 inline DROID_TYPE droidType(const DROID *psDroid)
 {
 	return psDroid->droidType;
 }
 
-bool isTransporter(DROID_TYPE type);
-bool isCyborg(DROID_TYPE type);
 // A repair unit, wheeled or cyborg.
 bool isRepairKind(DROID_TYPE type);
 // How the unit moves; wheels when it has no propulsion.
