@@ -119,18 +119,26 @@ void gridShutDown()
 const GridList &gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius)
 {
 	static GridList out;
+	// Room for every point of the tree: each candidate is written, and kept only inside the circle, without a
+	// branch to mispredict or a capacity check per point.
+	static GridList candidates;
 	out.clear();
 	if (gridPointTree)
 	{
+		if (candidates.size() < gridPointTree->size())
+		{
+			candidates.resize(gridPointTree->size());
+		}
+		BASE_OBJECT **kept = candidates.data();
+		size_t count = 0;
 		gridPointTree->visit(x, y, radius,
 		                     [&](void *data)
 		                     {
 			                     auto *psObj = static_cast<BASE_OBJECT *>(data);
-			                     if (insideCircle(psObj, x, y, radius))
-			                     {
-				                     out.push_back(psObj);
-			                     }
+			                     kept[count] = psObj;
+			                     count += insideCircle(psObj, x, y, radius) ? 1 : 0;
 		                     });
+		out.assign(kept, kept + count);
 	}
 	return out;
 }
