@@ -89,25 +89,80 @@ bool CollisionAvoidanceBehavior::isEnabled(const SteeringContext &context) const
 	return context.droid != nullptr && !context.droid->isTransporter();
 }
 
-Vector2i CollisionAvoidanceBehavior::estimateObstacleVelocity(DROID *psOther)
+namespace
 {
-	const MOVE_CONTROL &m = psOther->sMove;
-	const Vector2i c{iSineR(m.moveDir, m.speed), iCosineR(m.moveDir, m.speed)};
-	if (moveBlocked(psOther))
-	{
-		return {c.x / 2, c.y / 2};
-	}
-	// Rerouting a unit leaves its position and current target alone, so the wish may be taken afterwards.
-	Vector2i w{0, 0};
-	const int32_t dx = m.target.x - psOther->pos.x, dy = m.target.y - psOther->pos.y;
+// A unit's velocity and wish follow from its heading, speed, place, target and top speed alone. Each unit is
+// judged as an obstacle by every unit near it in a tick, mostly before or after its own move, so the last answer
+// for each input is kept (direct-mapped on the inputs; a slot holds the inputs it answers for).
+struct MotionInputs
+{
+	uint16_t moveDir = 0;
+	int32_t speed = 0;
+	Vector2i target{0, 0};
+	Vector2i position{0, 0};
+	int32_t maxSpeed = 0;
+	bool operator==(const MotionInputs &) const = default;
+};
+
+struct Motion
+{
+	Vector2i velocity; // the heading at the speed
+	Vector2i wish;     // toward the target, at up to the top speed
+};
+
+Motion motionOf(const MotionInputs &in)
+{
+	Motion out{{iSineR(in.moveDir, in.speed), iCosineR(in.moveDir, in.speed)}, {0, 0}};
+	const int32_t dx = in.target.x - in.position.x, dy = in.target.y - in.position.y;
 	const int32_t dist = iHypotenuse(dx, dy);
 	if (dist > 0)
 	{
-		const int32_t len = int32_t(int64_t(std::min(dist, 256)) * maxSpeedOf(psOther) / 256);
+		const int32_t len = int32_t(int64_t(std::min(dist, 256)) * in.maxSpeed / 256);
 		const uint16_t dir = iArcTan2(dx, dy);
-		w = {iSineR(dir, len), iCosineR(dir, len)};
+		out.wish = {iSineR(dir, len), iCosineR(dir, len)};
 	}
-	return {(c.x + w.x) / 2, (c.y + w.y) / 2};
+	return out;
+}
+
+const Motion &keptMotionOf(const MotionInputs &in)
+{
+	struct Slot
+	{
+		bool filled = false;
+		MotionInputs in;
+		Motion motion;
+	};
+	constexpr size_t SLOTS = 1024;
+	static std::vector<Slot> slots(SLOTS);
+	const uint32_t hash = uint32_t(in.position.x) * 73856093u ^ uint32_t(in.position.y) * 19349663u ^
+	                      uint32_t(in.target.x) * 83492791u ^ uint32_t(in.target.y) * 2654435761u ^
+	                      uint32_t(in.speed) * 40503u ^ uint32_t(in.moveDir);
+	Slot &slot = slots[(hash ^ (hash >> 16)) % SLOTS];
+	if (!slot.filled || !(slot.in == in))
+	{
+		slot = {true, in, motionOf(in)};
+	}
+	return slot.motion;
+}
+} // namespace
+
+Vector2i CollisionAvoidanceBehavior::estimateObstacleVelocity(DROID *psOther)
+{
+	const MOVE_CONTROL &m = psOther->sMove;
+	const MotionInputs before{m.moveDir, m.speed, m.target, {psOther->pos.x, psOther->pos.y}, 0};
+	if (moveBlocked(psOther))
+	{
+		const Vector2i c{iSineR(before.moveDir, before.speed), iCosineR(before.moveDir, before.speed)};
+		return {c.x / 2, c.y / 2};
+	}
+	// Rerouting a unit leaves its position and current target alone, so the wish may be taken afterwards; the
+	// velocity stays the one from before the check.
+	MotionInputs in = before;
+	in.target = m.target;
+	in.position = {psOther->pos.x, psOther->pos.y};
+	in.maxSpeed = maxSpeedOf(psOther);
+	const Motion &motion = keptMotionOf(in);
+	return {(motion.velocity.x + motion.wish.x) / 2, (motion.velocity.y + motion.wish.y) / 2};
 }
 
 SteeringResult CollisionAvoidanceBehavior::calculate(const SteeringContext &context)

@@ -3,6 +3,7 @@
 
 #include "../objects/unitworld.h"
 #include "droid/move.h"
+#include "droid/movesteer.h"
 #include "droid/order.h"
 #include "lib/gamelib/gtime.h"
 #include "map/formation.h"
@@ -278,6 +279,52 @@ TEST_F(Movement, SteeringIgnoresAPredictionIntoABlockingTile)
 		killDroid(self);
 		killDroid(other);
 	}
+}
+
+// How another unit is expected to move follows each thing it depends on, however often the same unit was judged
+// before with something else changed: heading, speed, target, place and top speed.
+TEST_F(Movement, AnObstaclesExpectedMotionFollowsEachOfItsInputs)
+{
+	DROID *other = unitAt(10, 10);
+	PROPULSION_STATS &prop = *other->getPropulsionStats();
+	const int32_t topSpeed = prop.speed;
+	const Vector3i place = other->pos;
+	const auto standard = [&]
+	{
+		prop.speed = topSpeed;
+		other->pos = place;
+		other->sMove.target = {place.x + 300, place.y + 40};
+		other->sMove.moveDir = 9000;
+		other->sMove.speed = topSpeed / 2;
+	};
+	struct Case
+	{
+		const char *name;
+		void (*change)(DROID *, PROPULSION_STATS &);
+	};
+	const Case cases[] = {
+	    {"heading", [](DROID *d, PROPULSION_STATS &) { d->sMove.moveDir = 30000; }},
+	    {"speed", [](DROID *d, PROPULSION_STATS &) { d->sMove.speed = 5; }},
+	    {"target", [](DROID *d, PROPULSION_STATS &) { d->sMove.target.y -= 500; }},
+	    {"place", [](DROID *d, PROPULSION_STATS &) { d->pos.x += 100; }},
+	    {"top speed", [](DROID *, PROPULSION_STATS &p) { p.speed /= 3; }},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		standard();
+		c.change(other, prop);
+		const Vector2i changed = steering::CollisionAvoidanceBehavior::estimateObstacleVelocity(other);
+		standard();
+		const Vector2i unchanged = steering::CollisionAvoidanceBehavior::estimateObstacleVelocity(other);
+		EXPECT_FALSE(changed == unchanged);
+		c.change(other, prop);
+		const Vector2i again = steering::CollisionAvoidanceBehavior::estimateObstacleVelocity(other);
+		EXPECT_EQ(again.x, changed.x);
+		EXPECT_EQ(again.y, changed.y);
+	}
+	standard();
+	killDroid(other);
 }
 
 // A formation lives as long as one of its units does: a destroyed unit leaves it at once, and a unit freed
