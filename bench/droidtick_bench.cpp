@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <list>
 #include <vector>
 
@@ -152,6 +153,30 @@ void unitTick()
 	gameTime += deltaGameTime;
 }
 
+// Every unit's place, heading, speed, health and state, hashed in list order.
+uint64_t battleChecksum()
+{
+	uint64_t h = 14695981039346656037ull;
+	const auto mix = [&h](int64_t v)
+	{
+		h ^= uint64_t(v);
+		h *= 1099511628211ull;
+	};
+	for (auto &list : apsDroidLists)
+	{
+		for (const DROID *d : list)
+		{
+			for (const int64_t v : {int64_t(d->id), int64_t(d->pos.x), int64_t(d->pos.y), int64_t(d->pos.z),
+			                        int64_t(d->rot.direction), int64_t(d->sMove.speed), int64_t(d->body),
+			                        int64_t(d->died), int64_t(d->action), int64_t(d->sMove.Status)})
+			{
+				mix(v);
+			}
+		}
+	}
+	return h;
+}
+
 void BM_UnitTick(benchmark::State &state)
 {
 	setUpBattle(int(state.range(0)));
@@ -177,6 +202,9 @@ void BM_UnitTick(benchmark::State &state)
 		alive += size_t(std::count_if(list.begin(), list.end(), [](const DROID *d) { return d->died == 0; }));
 	}
 	state.counters["units_left"] = double(alive);
+	// Whatever is changed for speed, the battle must end the same: compare this line before and after.
+	printf("unit tick, %d units: state checksum %016llx\n", int(state.range(0)),
+	       static_cast<unsigned long long>(battleChecksum()));
 	tearDownBattle();
 }
 BENCHMARK(BM_UnitTick)->Arg(400)->Arg(4000)->Iterations(300)->Unit(benchmark::kMicrosecond);
