@@ -13,6 +13,7 @@
 #include "lib/sdl/gfx_glue.h"
 #include "lib/sound/audio.h"
 #include "src/comms/console.h"
+#include "src/comms/notifications.h"
 #include "src/data/init.h"
 #include "src/data/levelload.h"
 #include "src/data/levels.h"
@@ -86,6 +87,9 @@ public:
 			return false;
 		screen_Startup();
 		pal_Init();
+		// Notices that tests before queued (a campaign's missing videos) belong to no game of this window: one
+		// would slide in over it in the middle of a test.
+		shutdownNotifications();
 		if (!systemInitialise(100, 100))
 			return false;
 		for (int i = 0; i < MAX_PLAYERS; ++i)
