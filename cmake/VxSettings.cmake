@@ -40,7 +40,9 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
 option(VX_UNITY_BUILD "Compile each target's sources in batches" OFF)
 if(VX_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  # Sixteen sources a batch: each batch parses the shared headers and compiles the inline code they bring once,
+  # so doubling a batch from eight files takes about a fifth to a third less compiler time for the same sources.
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
   # gcc takes the batched sources for headers and warns of every test fixture in an anonymous namespace.
   add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
 endif()

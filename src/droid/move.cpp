@@ -50,7 +50,7 @@ void stopAtEnd(DROID *psDroid)
 	psDroid->sMove.Status = isLift(psDroid) ? MOVEHOVER : MOVEINACTIVE;
 }
 
-void leaveFormation(DROID *psDroid)
+void leaveAnyFormation(DROID *psDroid)
 {
 	if (psDroid->psFormation)
 	{
@@ -344,7 +344,7 @@ bool moveDroidToBase(DROID *psDroid, int32_t x, int32_t y, bool bFormation, FPAT
 	MOVE_CONTROL &m = psDroid->sMove;
 	m.Status = MOVENAVIGATE;
 	m.pathIndex = 0;
-	leaveFormation(psDroid);
+	leaveAnyFormation(psDroid);
 	if (bFormation)
 	{
 		UNIT_FORMATION *psFormation = formationFind(psDroid->player, m.destination.x, m.destination.y);
@@ -383,7 +383,7 @@ void moveDroidToDirect(DROID *psDroid, int32_t x, int32_t y)
 	fpathSetStraightRoute(psDroid, x, y);
 	psDroid->sMove.Status = MOVENAVIGATE;
 	psDroid->sMove.pathIndex = 0;
-	leaveFormation(psDroid);
+	leaveAnyFormation(psDroid);
 }
 
 void moveTurnDroidToPoint(DROID *psDroid, int32_t x, int32_t y)
@@ -443,7 +443,7 @@ void moveUpdateDroid(DROID *psDroid)
 		}
 		if (m.speed == 0 && psDroid->psFormation && m.pathIndex == int32_t(m.asPath.size()))
 		{
-			leaveFormation(psDroid);
+			leaveAnyFormation(psDroid);
 		}
 		break;
 	case MOVEWAITROUTE:

@@ -28,7 +28,7 @@ namespace
 constexpr unsigned MI_BLIP_ENEMY = 30, MI_BLIP_RESOURCE = 31, MI_BLIP_ARTEFACT = 32;
 constexpr int32_t MARKER_SCREEN_RADIUS = 22;
 
-iIMDShape *miscModel(unsigned index)
+iIMDShape *blipModel(unsigned index)
 {
 	iIMDBaseShape *model = getImdFromIndex(index);
 	return model ? model->displayModel() : nullptr;
@@ -85,13 +85,13 @@ void renderProximityMsg(PROXIMITY_DISPLAY *psProxDisp, const glm::mat4 &viewMatr
 		switch (proxType)
 		{
 		case 0:
-			model = miscModel(MI_BLIP_ENEMY);
+			model = blipModel(MI_BLIP_ENEMY);
 			break;
 		case 1:
-			model = miscModel(MI_BLIP_RESOURCE);
+			model = blipModel(MI_BLIP_RESOURCE);
 			break;
 		case 2:
-			model = miscModel(MI_BLIP_ARTEFACT);
+			model = blipModel(MI_BLIP_ARTEFACT);
 			break;
 		default:
 			ASSERT(false, "Buggered proximity message type");
@@ -107,7 +107,7 @@ void renderProximityMsg(PROXIMITY_DISPLAY *psProxDisp, const glm::mat4 &viewMatr
 		pos = {obj->pos.x, obj->pos.y, obj->pos.z + 64};
 		const auto *feature = static_cast<const FEATURE *>(obj);
 		const bool oil = feature->psStats && feature->psStats->subType == FEAT_OIL_RESOURCE;
-		model = miscModel(oil ? MI_BLIP_RESOURCE : MI_BLIP_ARTEFACT);
+		model = blipModel(oil ? MI_BLIP_RESOURCE : MI_BLIP_ARTEFACT);
 	}
 	else
 	{

@@ -10,7 +10,7 @@
 
 namespace
 {
-const bool sodiumReady = sodium_init() >= 0;
+const bool sodiumStarted = sodium_init() >= 0;
 
 // Signs T as a publisher would and writes the signed form.
 std::string makeSigned(const EcKey &key, const std::string &t, const std::string &afterQuote = ",")
@@ -40,7 +40,7 @@ std::string thrown(const std::function<void()> &f)
 
 TEST(SignedJson, VerifiesAndStripsTheSignature)
 {
-	ASSERT_TRUE(sodiumReady);
+	ASSERT_TRUE(sodiumStarted);
 	const EcKey key = EcKey::generate();
 	const std::string t = "{ \"version\": \"4.7.0\", \"notes\": [1, 2] }";
 	const std::string doc = makeSigned(key, t);

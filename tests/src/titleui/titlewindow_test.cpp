@@ -68,7 +68,7 @@ bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds l
 	return windowdriver::waitFor(condition, limit);
 }
 
-std::string configDir;
+std::string sessionConfigDir;
 // When the session's program was started, for the start-up figure.
 std::chrono::steady_clock::time_point started;
 
@@ -175,7 +175,7 @@ void screenshot(const std::string &name)
 		PHYSFS_mkdir("shots");
 		screen_RequestScreenshotNamed("shots/" + name + ".png");
 	});
-	const std::string path = configDir + "/shots/" + name + ".png";
+	const std::string path = sessionConfigDir + "/shots/" + name + ".png";
 	static const std::string pngEnd("IEND\xAE\x42\x60\x82", 8);
 	const auto end = std::chrono::steady_clock::now() + 20s;
 	while (std::chrono::steady_clock::now() < end)
@@ -262,7 +262,7 @@ void firstSession()
 	}
 	CHECK_OR_EXIT(drawn.has_value(), 10);
 	const auto startUp = std::chrono::duration_cast<std::chrono::milliseconds>(*drawn - started);
-	std::ofstream(configDir + "/../startup-ms.txt") << startUp.count();
+	std::ofstream(sessionConfigDir + "/../startup-ms.txt") << startUp.count();
 	screenshot("mainmenu");
 	// The bundled data has no videos: a second after the main menu the notice about them slides in at the top,
 	// with the site's button beside Dismiss. It is looked at and dismissed.
@@ -348,7 +348,7 @@ void firstSession()
 		           optionsScreen()->browser()->currentForm()->valueWidget("audio.voiceVol"))
 		    ->valueText();
 	});
-	std::ofstream(configDir + "/../expected-volume.txt") << shownVolume;
+	std::ofstream(sessionConfigDir + "/../expected-volume.txt") << shownVolume;
 
 	// Controls: QuickSave's primary slot captures J; the key map is written when the page goes away.
 	showOptionsPage(OptionsBrowserForm::Controls);
@@ -389,7 +389,7 @@ void secondSession()
 	withdrawVideoNotice();
 	// The settings file keeps whole percent.
 	int saved = -1;
-	std::ifstream(configDir + "/../saved-volume.txt") >> saved;
+	std::ifstream(sessionConfigDir + "/../saved-volume.txt") >> saved;
 	CHECK_OR_EXIT(onMain([] { return int(sound_GetVoiceVolume() * 100.0f + 0.5f); }) == saved, 41);
 	CHECK_OR_EXIT(!onMain([] { return vex_getAudioCueGroupReporting(); }), 42);
 	CHECK_OR_EXIT(onMain([] {
@@ -435,7 +435,7 @@ void secondSession()
 		fprintf(stderr, "the program did not end\n");
 		_exit(92);
 	}).detach();
-	std::string configArg = "--configdir=" + configDir;
+	std::string configArg = "--configdir=" + sessionConfigDir;
 	std::vector<std::string> args = {"vexmoor", configArg, "--resolution=800x600", "--gfxbackend=opengl",
 	                                 "--nosound"};
 	std::vector<char *> argv;
@@ -453,7 +453,7 @@ int runProgram(const char *session)
 	if (pid == 0)
 	{
 		setenv("VX_TITLEWINDOW_SESSION", session, 1);
-		setenv("VX_TITLEWINDOW_CONFIG", configDir.c_str(), 1);
+		setenv("VX_TITLEWINDOW_CONFIG", sessionConfigDir.c_str(), 1);
 		execl("/proc/self/exe", "vx_game_tests", "--gtest_filter=TitleWindowSession.DISABLED_Run",
 		      "--gtest_also_run_disabled_tests", static_cast<char *>(nullptr));
 		_exit(96);
@@ -485,11 +485,11 @@ TEST(TitleWindow, MenusAreWalkedAndAnOptionChangeSurvivesARestart)
 		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
 	std::string pattern = (std::filesystem::temp_directory_path() / "vxtitlewinXXXXXX").string();
 	ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-	configDir = pattern + "/config";
-	std::filesystem::create_directories(configDir);
+	sessionConfigDir = pattern + "/config";
+	std::filesystem::create_directories(sessionConfigDir);
 
-	EXPECT_EQ(runProgram("first"), 0) << readFile(configDir + "/../run1.txt");
-	const std::string config = readFile(configDir + "/config");
+	EXPECT_EQ(runProgram("first"), 0) << readFile(sessionConfigDir + "/../run1.txt");
+	const std::string config = readFile(sessionConfigDir + "/config");
 	int expected = -1;
 	std::ifstream(pattern + "/expected-volume.txt") >> expected;
 	// The slider showed the value it set; the settings store writes it as whole percent, cut (0.32 as 31).
@@ -500,8 +500,8 @@ TEST(TitleWindow, MenusAreWalkedAndAnOptionChangeSurvivesARestart)
 	EXPECT_GE(saved, expected - 1);
 	EXPECT_LE(saved, expected);
 	std::ofstream(pattern + "/saved-volume.txt") << saved;
-	EXPECT_TRUE(std::filesystem::exists(configDir + "/shots/mainmenu.png"));
-	const std::string keymap = readFile(configDir + "/keymap.json");
+	EXPECT_TRUE(std::filesystem::exists(sessionConfigDir + "/shots/mainmenu.png"));
+	const std::string keymap = readFile(sessionConfigDir + "/keymap.json");
 	const size_t quickSave = keymap.find("\"QuickSave\"");
 	ASSERT_NE(quickSave, std::string::npos) << keymap;
 	const size_t entryStart = keymap.rfind('{', quickSave), entryEnd = keymap.find('}', quickSave);
@@ -512,7 +512,7 @@ TEST(TitleWindow, MenusAreWalkedAndAnOptionChangeSurvivesARestart)
 	RecordProperty("startup_ms", startUp);
 	EXPECT_EQ(runProgram("second"), 0);
 	if (const char *keep = getenv("VX_KEEP_SHOTS"))
-		std::filesystem::copy(configDir + "/shots", keep,
+		std::filesystem::copy(sessionConfigDir + "/shots", keep,
 		                      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 	std::filesystem::remove_all(pattern);
 }
@@ -524,6 +524,6 @@ TEST(TitleWindowSession, DISABLED_Run)
 	const char *config = getenv("VX_TITLEWINDOW_CONFIG");
 	if (!session || !config)
 		GTEST_SKIP() << "run by TitleWindow.MenusAreWalkedAndAnOptionChangeSurvivesARestart";
-	configDir = config;
+	sessionConfigDir = config;
 	runSession(std::string(session) == "first" ? firstSession : secondSession);
 }
