@@ -94,8 +94,11 @@ TEST_F(MapListTest, MissingGamedescFailsAndScenarioScriptsAreFoundForBuiltins)
 
 TEST_F(MapListTest, InMemoryArchiveIsOneLevelUntilCleared)
 {
+	// One archive's bytes for every call: a zip written again a moment later can carry another time stamp, and
+	// with it another identity.
+	const std::vector<uint8_t> replayed = archiveBytes("Replayed");
 	ASSERT_TRUE(buildMapList(false));
-	ASSERT_TRUE(setSpecialInMemoryMap(archiveBytes("Replayed")));
+	ASSERT_TRUE(setSpecialInMemoryMap(std::vector<uint8_t>(replayed)));
 	LEVEL_DATASET *front = levGetDataSetList().front();
 	EXPECT_EQ(front->name, "Replayed");
 	const std::string uid = front->realFileName;
@@ -104,12 +107,12 @@ TEST_F(MapListTest, InMemoryArchiveIsOneLevelUntilCleared)
 	EXPECT_NE(getSpecialInMemoryMapArchive(uid), nullptr);
 	{
 		LogCapture log;
-		EXPECT_FALSE(setSpecialInMemoryMap(archiveBytes("Replayed")));
+		EXPECT_FALSE(setSpecialInMemoryMap(std::vector<uint8_t>(replayed)));
 		EXPECT_TRUE(log.contains("In-memory map archive already set?"));
 	}
 	ASSERT_TRUE(buildMapList(false));
 	EXPECT_EQ(getSpecialInMemoryMapArchive(uid), nullptr);
-	ASSERT_TRUE(setSpecialInMemoryMap(archiveBytes("Replayed")));
+	ASSERT_TRUE(setSpecialInMemoryMap(std::vector<uint8_t>(replayed)));
 	EXPECT_EQ(levGetDataSetList().front()->realFileName, uid);
 	clearSpecialInMemoryMap();
 	EXPECT_EQ(levFindDataSet("Replayed"), nullptr);
