@@ -6,6 +6,7 @@
 #include "../stats/ruleset_fixture.h"
 #include "lib/framework/trig.h"
 #include "lib/ivis_opengl/imd.h"
+#include "droid/projectile.h"
 #include "objects/droidlife.h"
 #include "objects_fixture.h"
 
@@ -18,6 +19,7 @@ protected:
 		trigInitialise(); // the start-up does this before any unit moves or turns
 		loadTestRuleset();
 		droidInit();
+		projInitialise(); // as a new game: no shells in flight, every player's experience modifier at 100
 	}
 	void TearDown() override
 	{

@@ -67,6 +67,8 @@ protected:
 	void TearDown() override
 	{
 		campaignMods.clear();
+		// A started campaign's tweaks (fast experience among them) would reach later tests' units.
+		setCampaignTweakOptions(nlohmann::json::object());
 		TitleFixture::TearDown();
 	}
 	std::shared_ptr<VxCampaignSelectorTitleUI> openSelector()

@@ -45,6 +45,8 @@ protected:
 		game.maxPlayers = 8;
 		game.alliance = NO_ALLIANCES;
 		game.scavengers = SCAVENGERS;
+		keptSelected = selectedPlayer;
+		keptRealSelected = realSelectedPlayer;
 		selectedPlayer = realSelectedPlayer = 1;
 		NetPlay.hostPlayer = 0;
 		snprintf(NetPlay.players[0].name, sizeof(NetPlay.players[0].name), "%s", "Hostess");
@@ -67,6 +69,9 @@ protected:
 		ingame = MULTIPLAYERINGAME();
 		lockedOptions() = LockedOptions();
 		widgShutdown();
+		// Later tests of the process see the seat they would have had without this one.
+		selectedPlayer = keptSelected;
+		realSelectedPlayer = keptRealSelected;
 	}
 	void make(Role role, bool challenge = false)
 	{
@@ -91,6 +96,8 @@ protected:
 	}
 	std::shared_ptr<W_SCREEN> screen;
 	std::shared_ptr<VxMultiLobbyOptionsImpl> panel;
+	uint32_t keptSelected = 0;
+	uint32_t keptRealSelected = 0;
 };
 } // namespace
 
