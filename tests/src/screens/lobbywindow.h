@@ -123,31 +123,30 @@ inline void joinFromTheMenus(const std::string &address, const std::function<boo
 	CHECK_OR_EXIT(waitFor(joined, 90s), 50);
 }
 
-// From the main menu through Multi Player and Host Game until the lobby is what `reached` looks for; the program
-// ends with 30, 31 or 32 at the step that fails.
-inline void hostLobbyFromTheMenus(const std::function<bool()> &reached)
+// From the main menu through the button `entry` and then `button` of the menu `menu` until the lobby is what
+// `reached` looks for; the program ends with `exitCode`, one more or two more at the step that fails.
+inline void lobbyFromTheMenus(uint32_t entry, tMode menu, uint32_t button, const std::function<bool()> &reached,
+                              int exitCode)
 {
-	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_MULTIPLAYER); }, 60s), 30);
-	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_MULTIPLAYER); },
-	                         [] { return menuShown(MAINMENU, FRONTEND_MULTIPLAYER); },
-	                         [] { return menuShown(MULTIPLAYER, FRONTEND_HOST); }),
-	              31);
-	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_HOST); },
-	                         [] { return menuShown(MULTIPLAYER, FRONTEND_HOST); }, reached),
-	              32);
+	CHECK_OR_EXIT(waitFor([entry] { return menuShown(MAINMENU, entry); }, 60s), exitCode);
+	CHECK_OR_EXIT(clickUntil([entry] { return widgGetFromID(psWScreen, entry); },
+	                         [entry] { return menuShown(MAINMENU, entry); },
+	                         [menu, button] { return menuShown(menu, button); }),
+	              exitCode + 1);
+	CHECK_OR_EXIT(clickUntil([button] { return widgGetFromID(psWScreen, button); },
+	                         [menu, button] { return menuShown(menu, button); }, reached),
+	              exitCode + 2);
 }
 
-// From the main menu through Single Player and Skirmish until the lobby is what `reached` looks for; the program
-// ends with 10, 11 or 12 at the step that fails.
+// Multi Player, Host Game: the program ends with 30, 31 or 32 at the step that fails.
+inline void hostLobbyFromTheMenus(const std::function<bool()> &reached)
+{
+	lobbyFromTheMenus(FRONTEND_MULTIPLAYER, MULTIPLAYER, FRONTEND_HOST, reached, 30);
+}
+
+// Single Player, Skirmish: the program ends with 10, 11 or 12 at the step that fails.
 inline void skirmishLobbyFromTheMenus(const std::function<bool()> &reached)
 {
-	CHECK_OR_EXIT(waitFor([] { return menuShown(MAINMENU, FRONTEND_SINGLEPLAYER); }, 60s), 10);
-	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_SINGLEPLAYER); },
-	                         [] { return menuShown(MAINMENU, FRONTEND_SINGLEPLAYER); },
-	                         [] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); }),
-	              11);
-	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, FRONTEND_SKIRMISH); },
-	                         [] { return menuShown(SINGLEPLAYER, FRONTEND_SKIRMISH); }, reached),
-	              12);
+	lobbyFromTheMenus(FRONTEND_SINGLEPLAYER, SINGLEPLAYER, FRONTEND_SKIRMISH, reached, 10);
 }
 } // namespace lobbywindow
