@@ -34,15 +34,6 @@ const WEAPON_STATS *weaponOf(const BASE_OBJECT *psObj, int slot)
 	return index < asWeaponStats.size() ? &asWeaponStats[index] : nullptr;
 }
 
-void leaveFormation(DROID *psDroid)
-{
-	if (psDroid->psFormation)
-	{
-		formationLeave(psDroid->psFormation, psDroid);
-		psDroid->psFormation = nullptr;
-	}
-}
-
 bool alwaysFire(const DROID *psDroid)
 {
 	return secondaryQueryState(psDroid, SECORDER_ATTACK_LEVEL, ModeImmediate) == SECSTATE_ALEV_ALWAYS;
@@ -248,7 +239,7 @@ bool updateAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS], bool se
 		}
 		psDroid->action = DACTION_ATTACK;
 	}
-	leaveFormation(psDroid);
+	formationLeaveAny(psDroid);
 	if (electronicDroid(psDroid) && psDroid->psActionTarget[0]->player == psDroid->player)
 	{
 		std::fill(std::begin(psDroid->psActionTarget), std::end(psDroid->psActionTarget), nullptr);
@@ -358,7 +349,7 @@ bool updateAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS], bool se
 
 bool updateMoveToAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS], bool secHoldActive)
 {
-	leaveFormation(psDroid);
+	formationLeaveAny(psDroid);
 	if (psDroid->isVtol() && vtolEmpty(psDroid))
 	{
 		moveToRearm(psDroid);

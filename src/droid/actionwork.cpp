@@ -36,15 +36,6 @@ bool alliedTo(unsigned owner, unsigned player)
 	       (owner < MAX_PLAYER_SLOTS && player < MAX_PLAYER_SLOTS && alliances[owner][player] == ALLIANCE_FORMED);
 }
 
-void quitFormation(DROID *psDroid)
-{
-	if (psDroid->psFormation)
-	{
-		formationLeave(psDroid->psFormation, psDroid);
-		psDroid->psFormation = nullptr;
-	}
-}
-
 void restartClock(DROID *psDroid)
 {
 	psDroid->actionStarted = gameTime;
@@ -243,7 +234,7 @@ void updateMoveToBuild(DROID *psDroid)
 		}
 		return;
 	}
-	quitFormation(psDroid);
+	formationLeaveAny(psDroid);
 	if (!atSite(psDroid))
 	{
 		if (actionDroidStopped(psDroid))
@@ -286,7 +277,7 @@ void updateBuild(DROID *psDroid)
 		psDroid->action = DACTION_NONE;
 		return;
 	}
-	quitFormation(psDroid);
+	formationLeaveAny(psDroid);
 	const bool reached = atSite(psDroid);
 	if (actionDroidStopped(psDroid) && !reached)
 	{
@@ -393,7 +384,7 @@ void updateMoveToStructureWork(DROID *psDroid)
 		moveStopDroid(psDroid);
 		return;
 	}
-	quitFormation(psDroid);
+	formationLeaveAny(psDroid);
 	if (!actionReachedBuildPos(psDroid, psDroid->actionPos.x, psDroid->actionPos.y, psStruct->rot.direction,
 	                           psDroid->order.psStats))
 	{
@@ -528,7 +519,7 @@ const STRUCTURE *facilityOf(const BASE_OBJECT *psObj)
 
 void updateMoveToRepairPoint(DROID *psDroid)
 {
-	quitFormation(psDroid);
+	formationLeaveAny(psDroid);
 	if (psDroid->order.rtrType == RTR_TYPE_DROID)
 	{
 		BASE_OBJECT *psRepairer = psDroid->order.psObj;
@@ -569,7 +560,7 @@ void updateMoveToRepairPoint(DROID *psDroid)
 
 void updateWaitDuringRepair(DROID *psDroid)
 {
-	quitFormation(psDroid);
+	formationLeaveAny(psDroid);
 	BASE_OBJECT *psPoint = psDroid->order.psObj;
 	if (psPoint == nullptr)
 	{

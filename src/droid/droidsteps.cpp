@@ -548,11 +548,7 @@ void updateReturnForRepair(DROID *psDroid)
 
 void updateRecycle(DROID *psDroid)
 {
-	if (psDroid->psFormation)
-	{
-		formationLeave(psDroid->psFormation, psDroid);
-		psDroid->psFormation = nullptr;
-	}
+	formationLeaveAny(psDroid);
 	BASE_OBJECT *psSite = psDroid->order.psObj;
 	if (psSite == nullptr)
 	{

@@ -50,15 +50,6 @@ void stopAtEnd(DROID *psDroid)
 	psDroid->sMove.Status = isLift(psDroid) ? MOVEHOVER : MOVEINACTIVE;
 }
 
-void leaveAnyFormation(DROID *psDroid)
-{
-	if (psDroid->psFormation)
-	{
-		formationLeave(psDroid->psFormation, psDroid);
-		psDroid->psFormation = nullptr;
-	}
-}
-
 struct RayBlock
 {
 	PROPULSION_TYPE propulsion;
@@ -344,7 +335,7 @@ bool moveDroidToBase(DROID *psDroid, int32_t x, int32_t y, bool bFormation, FPAT
 	MOVE_CONTROL &m = psDroid->sMove;
 	m.Status = MOVENAVIGATE;
 	m.pathIndex = 0;
-	leaveAnyFormation(psDroid);
+	formationLeaveAny(psDroid);
 	if (bFormation)
 	{
 		UNIT_FORMATION *psFormation = formationFind(psDroid->player, m.destination.x, m.destination.y);
@@ -383,7 +374,7 @@ void moveDroidToDirect(DROID *psDroid, int32_t x, int32_t y)
 	fpathSetStraightRoute(psDroid, x, y);
 	psDroid->sMove.Status = MOVENAVIGATE;
 	psDroid->sMove.pathIndex = 0;
-	leaveAnyFormation(psDroid);
+	formationLeaveAny(psDroid);
 }
 
 void moveTurnDroidToPoint(DROID *psDroid, int32_t x, int32_t y)
@@ -443,7 +434,7 @@ void moveUpdateDroid(DROID *psDroid)
 		}
 		if (m.speed == 0 && psDroid->psFormation && m.pathIndex == int32_t(m.asPath.size()))
 		{
-			leaveAnyFormation(psDroid);
+			formationLeaveAny(psDroid);
 		}
 		break;
 	case MOVEWAITROUTE:

@@ -411,11 +411,7 @@ void moveShuffleDroid(DROID *psDroid, int32_t shoveX, int32_t shoveY)
 	m.target = dest;
 	m.asPath.clear();
 	m.pathIndex = 0;
-	if (psDroid->psFormation)
-	{
-		formationLeave(psDroid->psFormation, psDroid);
-		psDroid->psFormation = nullptr;
-	}
+	formationLeaveAny(psDroid);
 }
 
 bool moveBlocked(DROID *psDroid)

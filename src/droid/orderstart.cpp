@@ -133,11 +133,7 @@ void returnToBase(DROID *psDroid, const DroidOrderInfo &order)
 				actionVTOLLandingPos(psDroid, &dest);
 			}
 			actionDroid(psDroid, DACTION_MOVE, uint32_t(dest.x), uint32_t(dest.y));
-			if (psDroid->psFormation)
-			{
-				formationLeave(psDroid->psFormation, psDroid);
-				psDroid->psFormation = nullptr;
-			}
+			formationLeaveAny(psDroid);
 			return;
 		}
 	}

@@ -49,11 +49,7 @@ void updateEmbark(DROID *psDroid)
 		}
 		return;
 	}
-	if (psDroid->psFormation != nullptr)
-	{
-		formationLeave(psDroid->psFormation, psDroid);
-		psDroid->psFormation = nullptr;
-	}
+	formationLeaveAny(psDroid);
 	if (psTransporter == nullptr || transporterFlying(psTransporter))
 	{
 		orderDone(psDroid);

@@ -60,6 +60,15 @@ UNIT_FORMATION *formationFind(unsigned player, int32_t x, int32_t y)
 	return nullptr;
 }
 
+void formationLeaveAny(DROID *psDroid)
+{
+	if (psDroid->psFormation != nullptr)
+	{
+		formationLeave(psDroid->psFormation, psDroid);
+		psDroid->psFormation = nullptr;
+	}
+}
+
 void formationUpdateSpeed(UNIT_FORMATION *psFormation, const DROID *psDroid)
 {
 	ASSERT_OR_RETURN(, psFormation != nullptr, "Invalid formation");

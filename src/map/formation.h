@@ -29,4 +29,6 @@ UNIT_FORMATION *formationFind(unsigned player, int32_t x, int32_t y);
 void formationJoin(UNIT_FORMATION *psFormation, const DROID *psDroid);
 // Frees the formation when its last unit leaves; the caller clears its pointer.
 void formationLeave(UNIT_FORMATION *psFormation, const DROID *psDroid);
+// Takes the unit out of its formation, if it is in one, and clears its pointer.
+void formationLeaveAny(DROID *psDroid);
 void formationUpdateSpeed(UNIT_FORMATION *psFormation, const DROID *psDroid);

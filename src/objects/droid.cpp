@@ -60,11 +60,7 @@ DROID::~DROID()
 		}
 	}
 	fpathForgetDroid(id);
-	if (psFormation != nullptr)
-	{
-		formationLeave(psFormation, this);
-		psFormation = nullptr;
-	}
+	formationLeaveAny(this);
 	if (psGroup != nullptr)
 	{
 		psGroup->remove(this);

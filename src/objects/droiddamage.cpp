@@ -109,11 +109,7 @@ bool removeDroidBase(DROID *psDel)
 		return true;
 	}
 	_syncDebugDroid(__func__, psDel, '#');
-	if (psDel->psFormation != nullptr)
-	{
-		formationLeave(psDel->psFormation, psDel);
-		psDel->psFormation = nullptr;
-	}
+	formationLeaveAny(psDel);
 	if (psDel->action == DACTION_DROIDREPAIR && psDel->psActionTarget[0] != nullptr &&
 	    psDel->psActionTarget[0]->type == OBJ_DROID)
 	{
@@ -168,11 +164,7 @@ bool droidRemove(DROID *psDroid, PerPlayerDroidLists &pList)
 	{
 		return false;
 	}
-	if (psDroid->psFormation != nullptr)
-	{
-		formationLeave(psDroid->psFormation, psDroid);
-		psDroid->psFormation = nullptr;
-	}
+	formationLeaveAny(psDroid);
 	if (!psDroid->isTransporter() && psDroid->psGroup != nullptr)
 	{
 		psDroid->psGroup->remove(psDroid);
