@@ -57,7 +57,7 @@ TERRAIN_TILE *tileAt(int x, int y)
 }
 
 // Close sight (watchers) cannot be jammed; far sight (sensors) is cancelled by a jammer outside the alliance.
-void updateSensorBit(TERRAIN_TILE *psTile, unsigned player)
+[[gnu::always_inline]] inline void updateSensorBit(TERRAIN_TILE *psTile, unsigned player)
 {
 	const bool seen = psTile->watchers[player] > 0 ||
 	                  (psTile->sensors[player] > 0 && (psTile->jammerBits & ~allyMask[player]) == 0);
@@ -103,27 +103,6 @@ int32_t sensorRangeOf(const BASE_OBJECT *psObj)
 		return psStats && psStats->pSensor ? int32_t(sensorRange(psStats->pSensor, psObj->player)) : 0;
 	}
 	return 0;
-}
-
-void registerTile(BASE_OBJECT *psObj, int vx, int vy, int x, int y)
-{
-	const unsigned p = psObj->player;
-	TERRAIN_TILE *psTile = tileAt(x, y);
-	psTile->tileExploredBits |= allyMask[p];
-	const bool near = (vx - x) * (vx - x) + (vy - y) * (vy - y) < 16;
-	uint16_t &count = near ? psTile->watchers[p] : psTile->sensors[p];
-	if (count == COUNT_MAX)
-	{
-		return; // saturated: neither counted nor recorded, so a later withdrawal cannot unbalance it
-	}
-	++count;
-	if (psObj->testFlag(OBJECT_FLAG_JAMMED_TILES))
-	{
-		++psTile->jammers[p];
-		psTile->jammerBits |= uint16_t(1u << p);
-	}
-	updateSensorBit(psTile, p);
-	psObj->watchedTiles.push_back({uint8_t(x), uint8_t(y), uint8_t(near ? 1 : 0)});
 }
 
 int32_t surfaceOf(const TERRAIN_TILE *psTile)
@@ -365,10 +344,37 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 	const WavecastTile *table = waveTableForRadius(uint32_t(std::max(objSightRange(psObj), 0)), &count);
 	psObj->watchedTiles.clear();
 	const int vx = psObj->pos.x >> TILE_SHIFT, vy = psObj->pos.y >> TILE_SHIFT;
-	for (const uint32_t i : sweepSeen(table, count, vx, vy, eyeHeight))
+	const std::vector<uint32_t> &seen = sweepSeen(table, count, vx, vy, eyeHeight);
+	const unsigned p = psObj->player;
+	const uint16_t explored = allyMask[p], jammerBit = uint16_t(1u << p);
+	const bool jams = psObj->testFlag(OBJECT_FLAG_JAMMED_TILES);
+	TERRAIN_TILE *const tiles = psMapTiles.get();
+	const size_t width = size_t(mapWidth);
+	std::vector<WatchedTile> &watched = psObj->watchedTiles;
+	watched.resize(seen.size());
+	size_t kept = 0;
+	for (const uint32_t i : seen)
 	{
-		registerTile(psObj, vx, vy, vx + table[i].dx, vy + table[i].dy);
+		// Close sight within four tiles of the viewer's tile, far sight beyond.
+		const int dx = table[i].dx, dy = table[i].dy;
+		const WatchedTile t{uint8_t(vx + dx), uint8_t(vy + dy), uint8_t(dx * dx + dy * dy < 16 ? 1 : 0)};
+		TERRAIN_TILE *psTile = &tiles[size_t(vx + dx) + size_t(vy + dy) * width];
+		psTile->tileExploredBits |= explored;
+		uint16_t &tileCount = t.type == 1 ? psTile->watchers[p] : psTile->sensors[p];
+		if (tileCount == COUNT_MAX)
+		{
+			continue; // saturated: neither counted nor recorded, so a later withdrawal cannot unbalance it
+		}
+		++tileCount;
+		if (jams)
+		{
+			++psTile->jammers[p];
+			psTile->jammerBits |= jammerBit;
+		}
+		updateSensorBit(psTile, p);
+		watched[kept++] = t;
 	}
+	watched.resize(kept);
 }
 
 void visRemoveVisibility(BASE_OBJECT *psObj)
@@ -381,6 +387,8 @@ void visRemoveVisibility(BASE_OBJECT *psObj)
 	if (mapLoaded() && p < MAX_PLAYERS)
 	{
 		const bool jammer = psObj->testFlag(OBJECT_FLAG_JAMMED_TILES);
+		const int width = mapWidth, height = mapHeight;
+		TERRAIN_TILE *const tiles = psMapTiles.get();
 		for (WatchedTile pos : psObj->watchedTiles)
 		{
 			if (pos.type > 1)
@@ -388,11 +396,11 @@ void visRemoveVisibility(BASE_OBJECT *psObj)
 				ASSERT(pos.type < 2, "Invalid visibility type %d", int(pos.type));
 				pos.type = 1;
 			}
-			if (pos.x >= mapWidth || pos.y >= mapHeight)
+			if (pos.x >= width || pos.y >= height)
 			{
 				continue;
 			}
-			TERRAIN_TILE *psTile = tileAt(pos.x, pos.y);
+			TERRAIN_TILE *psTile = &tiles[size_t(pos.x) + size_t(pos.y) * size_t(width)];
 			uint16_t *visionType = pos.type == 1 ? psTile->watchers : psTile->sensors;
 			if (visionType[p] == 0)
 			{
