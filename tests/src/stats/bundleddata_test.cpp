@@ -5,6 +5,7 @@
 
 #include "../data/datatest.h"
 #include "lib/framework/vxconfig.h"
+#include "lib/ivis_opengl/imd.h"
 #include "objects/objmem.h"
 #include "stats/componentfiles.h"
 #include "stats/propulsiontypes.h"
@@ -46,4 +47,5 @@ TEST_F(BundledRules, StatsResearchAndTemplatesLoad)
 	freeAllTemplates();
 	researchReleaseAll();
 	releaseComponentStats();
+	modelShutdown();
 }
