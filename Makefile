@@ -10,12 +10,12 @@ JOBS        ?= $(shell nproc)
 # target's sources compile in batches (about half the compiler time of file by file, in the game tree and in the
 # fuzz tree alike); trees configured by hand keep the defaults. Precompiled test headers (-DVX_TEST_PCH=ON) stay
 # off: in batches they save about a tenth of a test batch's time, and the compiler cache stores nothing for the
-# files that use them.
-CLEAN_BUILD_FLAGS := -DVX_LIGHT_DEBUG_INFO=ON -DVX_UNITY_BUILD=ON
+# files that use them. The benchmark programs, which `make test` does not run, build only with `make bench`.
+CLEAN_BUILD_FLAGS := -DVX_LIGHT_DEBUG_INFO=ON -DVX_UNITY_BUILD=ON -DVX_BENCH_IN_ALL=OFF
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 5
 
-.PHONY: all deps configure build run test fuzz clean
+.PHONY: all deps configure build run test bench fuzz clean
 
 all: build
 
@@ -36,6 +36,10 @@ run: build
 test: build
 	@tools/run-tests.sh $(BUILD_DIR) $(JOBS)
 	@$(MAKE) --no-print-directory fuzz
+
+# The benchmark programs, into $(BUILD_DIR)/bench/.
+bench: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 
 # The fuzz targets build with clang and sanitizers in their own tree and run briefly.
 fuzz: deps
