@@ -56,6 +56,11 @@ endif()
 # the Makefile turns it on.
 option(VX_TEST_PCH "Precompile the headers the test programs share" OFF)
 
+# The test programs' own sources at -O1 instead of -O2: most of their code runs once per test, so the compiler's
+# time spent optimizing it buys little; the game code the tests drive keeps its own level. Off by default for the
+# same reason as batches; the Makefile turns it on.
+option(VX_LIGHT_TEST_OPTIMIZATION "Compile the test programs' own sources at -O1" OFF)
+
 # Lighter debug information: line numbers and function names (enough for backtraces, sanitizer reports and
 # a debugger's stack), no variables. Off by default for the same reason as batches; the Makefile turns it on.
 option(VX_LIGHT_DEBUG_INFO "Keep only line tables and function names as debug information" OFF)
