@@ -412,8 +412,7 @@ int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, in
 	const bool electronic = electronicDroid(psDroid);
 	const int64_t radius =
 	    std::min<int64_t>(int64_t(aiDroidRange(psDroid, weaponSlot)) + extraRange, objSensorRange(psDroid) + 768);
-	const GridList &found = gridObjectsInRadius(psDroid->pos.x, psDroid->pos.y, uint32_t(std::max<int64_t>(radius, 0)));
-	nearbyObjects.assign(found.begin(), found.end());
+	gridObjectsInRadius(psDroid->pos.x, psDroid->pos.y, uint32_t(std::max<int64_t>(radius, 0)), nearbyObjects);
 	const bool frustrated = psDroid->lastFrustratedTime != 0 && gameTime - psDroid->lastFrustratedTime < 10000;
 	const BASE_OBJECT *psLastAccepted = nullptr;
 	for (BASE_OBJECT *psObj : nearbyObjects)
@@ -625,8 +624,7 @@ bool aiChooseTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget, int weaponSlot,
 		BASE_OBJECT *psBest = nullptr;
 		int bestMod = -1;
 		int64_t bestDist = INT64_MAX;
-		const GridList &found = gridObjectsInRadius(psObj->pos.x, psObj->pos.y, uint32_t(std::max<int64_t>(radius, 0)));
-		nearbyObjects.assign(found.begin(), found.end());
+		gridObjectsInRadius(psObj->pos.x, psObj->pos.y, uint32_t(std::max<int64_t>(radius, 0)), nearbyObjects);
 		for (BASE_OBJECT *psCand : nearbyObjects)
 		{
 			if (psCand->type == OBJ_FEATURE || psCand->died != 0 || alliedPlayers(psCand->player, psObj->player) ||
@@ -692,8 +690,7 @@ bool aiChooseSensorTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget)
 	}
 	BASE_OBJECT *psBest = nullptr;
 	int64_t bestDist = range * range;
-	const GridList &found = gridObjectsInRadius(psObj->pos.x, psObj->pos.y, uint32_t(std::max<int64_t>(range, 0)));
-	nearbyObjects.assign(found.begin(), found.end());
+	gridObjectsInRadius(psObj->pos.x, psObj->pos.y, uint32_t(std::max<int64_t>(range, 0)), nearbyObjects);
 	for (BASE_OBJECT *psCand : nearbyObjects)
 	{
 		if (psCand->type == OBJ_FEATURE || psCand->died != 0 || aiObjectWillDie(psCand, false) ||

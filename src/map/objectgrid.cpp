@@ -119,6 +119,12 @@ void gridShutDown()
 const GridList &gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius)
 {
 	static GridList out;
+	gridObjectsInRadius(x, y, radius, out);
+	return out;
+}
+
+void gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius, GridList &out)
+{
 	// Room for every point of the tree: each candidate is written, and kept only inside the circle, without a
 	// branch to mispredict or a capacity check per point.
 	static GridList candidates;
@@ -140,7 +146,6 @@ const GridList &gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius)
 		                     });
 		out.assign(kept, kept + count);
 	}
-	return out;
 }
 
 const GridList &gridObjectsInRect(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY)

@@ -14,6 +14,8 @@ void gridReset();
 void gridShutDown();
 
 const GridList &gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius);
+// The same into the caller's list, for a caller that keeps the list while it makes further queries.
+void gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius, GridList &out);
 const GridList &gridObjectsInRect(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY);
 // Live units of the player or its allies; a VTOL only while it stands still on the ground.
 const GridList &gridFriendlyDroidsInRadius(int32_t x, int32_t y, uint32_t radius, int player);
