@@ -37,10 +37,15 @@ TEST(ObjectFields, HealthIsAbsoluteOrAPercentageOfTheMaximum)
 
 TEST(ObjectFields, PlayerFromSlotScavengerOrStartPosition)
 {
-	const uint32_t scavengers = scavengerSlotIndex();
+	// The scavengers' slot follows the game's player count, so it is read once the count is set.
+	const auto maxPlayers = game.maxPlayers;
+	const bool mapHasScavengers = game.mapHasScavengers;
 	game.maxPlayers = 4;
+	const uint32_t scavengers = scavengerSlotIndex();
+	int32_t positions[4];
 	for (int i = 0; i < 4; ++i)
 	{
+		positions[i] = NetPlay.players[i].position;
 		NetPlay.players[i].position = 3 - i;
 	}
 	struct Case
@@ -70,9 +75,10 @@ TEST(ObjectFields, PlayerFromSlotScavengerOrStartPosition)
 	EXPECT_EQ(written["player"], "scavenger");
 	for (int i = 0; i < 4; ++i)
 	{
-		NetPlay.players[i].position = i;
+		NetPlay.players[i].position = positions[i];
 	}
-	game.maxPlayers = 0;
+	game.maxPlayers = maxPlayers;
+	game.mapHasScavengers = mapHasScavengers;
 }
 
 TEST(ObjectFields, RecordsKeepTheirWritingOrder)
