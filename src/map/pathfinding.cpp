@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <deque>
 #include <future>
 #include <unordered_map>
@@ -25,45 +27,95 @@ namespace
 {
 using PathJob = std::packaged_task<PATHRESULT(FPathExecuteContext &)>;
 
+// One worker's queue and search context. Its jobs run in queue order on its context, by the worker or, when the
+// main thread needs a result the worker has not started on, by the main thread: either way the same searches run
+// on the same context in the same order, so the results do not depend on which thread ran them.
 struct PathThreadState
 {
 	VX_SEMAPHORE *semaphore = nullptr;
 	VX_MUTEX *mutex = nullptr;
 	std::deque<PathJob> pathJobs;
+	std::unique_ptr<FPathExecuteContext> context;
+	bool running = false;  // a thread is running one of the jobs on the context
+	bool sleeping = false; // the worker waits for the semaphore
+};
+
+struct PendingPath
+{
+	std::future<PATHRESULT> result;
+	size_t worker = 0;
 };
 
 std::vector<VX_THREAD *> pathThreads;
 std::vector<std::unique_ptr<PathThreadState>> pathStates;
 std::atomic<bool> fpathQuitFlag{false};
-std::unordered_map<uint32_t, std::future<PATHRESULT>> pathResults; // main thread only
+std::unordered_map<uint32_t, PendingPath> pathResults; // main thread only
 // Without workers the searches run on the main thread, on one context kept as a single worker keeps its own.
 std::unique_ptr<FPathExecuteContext> mainThreadContext;
+
+// Wakes the worker if it sleeps while jobs wait (the state's mutex held).
+void wakeIfJobsWait(PathThreadState &state)
+{
+	if (state.sleeping && !state.pathJobs.empty())
+	{
+		state.sleeping = false;
+		vxPostSemaphore(state.semaphore);
+	}
+}
 
 int fpathThreadFunc(void *data)
 {
 	auto *state = static_cast<PathThreadState *>(data);
-	std::unique_ptr<FPathExecuteContext> context = fpathNewExecuteContext();
-	for (;;)
+	vxLockMutex(state->mutex);
+	while (!fpathQuitFlag)
 	{
-		vxWaitSemaphore(state->semaphore);
-		vxLockMutex(state->mutex);
-		if (fpathQuitFlag)
+		if (state->running || state->pathJobs.empty())
 		{
-			break;
-		}
-		if (state->pathJobs.empty())
-		{
-			ASSERT(false, "Received a signal but no job to consume!");
+			state->sleeping = true;
 			vxUnlockMutex(state->mutex);
+			vxWaitSemaphore(state->semaphore);
+			vxLockMutex(state->mutex);
 			continue;
 		}
 		PathJob job = std::move(state->pathJobs.front());
 		state->pathJobs.pop_front();
+		state->running = true;
 		vxUnlockMutex(state->mutex);
-		job(*context);
+		job(*state->context);
+		vxLockMutex(state->mutex);
+		state->running = false;
 	}
 	vxUnlockMutex(state->mutex);
 	return 0;
+}
+
+// The result of a queued job. While the worker is not running a job, the main thread runs the queued jobs itself,
+// in order, until this one is done, rather than wait for the worker to be scheduled.
+PATHRESULT collectPath(PendingPath &pending)
+{
+	if (pending.worker < pathStates.size())
+	{
+		PathThreadState &state = *pathStates[pending.worker];
+		while (pending.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+		{
+			vxLockMutex(state.mutex);
+			if (state.running || state.pathJobs.empty())
+			{
+				vxUnlockMutex(state.mutex);
+				break;
+			}
+			PathJob job = std::move(state.pathJobs.front());
+			state.pathJobs.pop_front();
+			state.running = true;
+			vxUnlockMutex(state.mutex);
+			job(*state.context);
+			vxLockMutex(state.mutex);
+			state.running = false;
+			wakeIfJobsWait(state);
+			vxUnlockMutex(state.mutex);
+		}
+	}
+	return pending.result.get();
 }
 
 uint64_t hashCombine(uint64_t h, uint64_t v)
@@ -125,6 +177,7 @@ void fpathStartWorkers(size_t n)
 		auto state = std::make_unique<PathThreadState>();
 		state->semaphore = vxCreateSemaphore(0);
 		state->mutex = vxCreateMutex();
+		state->context = fpathNewExecuteContext();
 		pathThreads.push_back(vxCreateThread(fpathThreadFunc, state.get(), "vxPath"));
 		pathStates.push_back(std::move(state));
 	}
@@ -237,7 +290,7 @@ FPathResult fpathRoute(MOVE_CONTROL *psMove, uint32_t unitId, int32_t startX, in
 		PATHRESULT result;
 		try
 		{
-			result = it->second.get();
+			result = collectPath(it->second);
 		}
 		catch (const std::exception &e)
 		{
@@ -277,7 +330,9 @@ FPathResult fpathRoute(MOVE_CONTROL *psMove, uint32_t unitId, int32_t startX, in
 	debug(LOG_NEVER, "starting new job for droid %d 0x%x", id, unitId);
 	pathResults.erase(unitId);
 	PathJob task([job](FPathExecuteContext &context) { return fpathExecute(context, job); });
-	pathResults.emplace(unitId, task.get_future());
+	PendingPath &pending = pathResults[unitId];
+	pending.result = task.get_future();
+	pending.worker = pathStates.empty() ? SIZE_MAX : chooseWorker(job);
 
 	if (pathStates.empty())
 	{
@@ -290,12 +345,12 @@ FPathResult fpathRoute(MOVE_CONTROL *psMove, uint32_t unitId, int32_t startX, in
 		syncLogLine(__func__, "fpathRoute(..., %d, %d, %d, %d, %d, %d, %d, %d, %d) = FPR_WAIT", FPATH_ROUTE_ARGS);
 		return FPR_WAIT;
 	}
-	PathThreadState &state = *pathStates[chooseWorker(job)];
+	PathThreadState &state = *pathStates[pending.worker];
 	vxLockMutex(state.mutex);
 	const size_t earlier = state.pathJobs.size();
 	state.pathJobs.push_back(std::move(task));
+	wakeIfJobsWait(state);
 	vxUnlockMutex(state.mutex);
-	vxPostSemaphore(state.semaphore);
 	debug_logWithId(id, __func__, "Queued up a path-finding request to (%d, %d), at least %d items earlier in queue",
 	                tX, tY, int(earlier));
 	syncLogLine(__func__, "fpathRoute(..., %d, %d, %d, %d, %d, %d, %d, %d, %d) = FPR_WAIT", FPATH_ROUTE_ARGS);

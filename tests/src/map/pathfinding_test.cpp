@@ -378,7 +378,9 @@ TEST_F(PathTest, NearestOpenPositionStaysInsideTheTile)
 	EXPECT_EQ(fpathNearestOpenPosition(open, PROPULSION_TYPE_WHEELED, 0, FMT_MOVE), open);
 }
 
-// The same batch of requests gives the same paths whatever the number of workers.
+// The same batch of requests gives the same paths whatever the number of workers, and whatever order they are
+// collected in: a result wanted before its worker got to it is searched by the collecting thread, after the jobs
+// queued before it, on that worker's context.
 TEST_F(PathTest, WorkerCountDoesNotChangePaths)
 {
 	std::vector<std::string> rows(40, std::string(40, '.'));
@@ -390,7 +392,10 @@ TEST_F(PathTest, WorkerCountDoesNotChangePaths)
 	}
 	ASSERT_TRUE(load(fromText(rows)));
 	std::vector<std::vector<Vector2i>> reference;
-	for (size_t workers : {size_t(1), size_t(2), size_t(4)})
+	// Collecting the last result first usually finds it not started yet; a few tries make that near certain.
+	const std::pair<size_t, bool> runs[] = {{1, false}, {2, false}, {4, false}, {1, true},
+	                                        {2, true},  {1, true},  {2, true},  {1, true}};
+	for (const auto &[workers, lastFirst] : runs)
 	{
 		fpathStartWorkers(workers);
 		std::vector<MOVE_CONTROL> moves(60);
@@ -402,16 +407,17 @@ TEST_F(PathTest, WorkerCountDoesNotChangePaths)
 			                     FMT_MOVE, 0, true, {{0, 0}, {-1, -1}}),
 			          FPR_WAIT);
 		}
-		std::vector<std::vector<Vector2i>> paths;
-		for (uint32_t i = 0; i < moves.size(); ++i)
+		std::vector<std::vector<Vector2i>> paths(moves.size());
+		for (uint32_t n = 0; n < moves.size(); ++n)
 		{
+			const uint32_t i = lastFirst ? uint32_t(moves.size()) - 1 - n : n;
 			const Vector2i from = centre(2 + int32_t(i % 9), 3 + int32_t(i % 30));
 			const Vector2i to = centre(30 + int32_t(i % 4), 34 - int32_t(i % 3));
 			moves[i].Status = MOVEWAITROUTE;
 			ASSERT_EQ(fpathRoute(&moves[i], 100 + i, from.x, from.y, to.x, to.y, PROPULSION_TYPE_WHEELED, DROID_WEAPON,
 			                     FMT_MOVE, 0, true, {{0, 0}, {-1, -1}}),
 			          FPR_OK);
-			paths.push_back(moves[i].asPath);
+			paths[i] = moves[i].asPath;
 		}
 		fpathStopThreads();
 		if (reference.empty())
@@ -420,7 +426,7 @@ TEST_F(PathTest, WorkerCountDoesNotChangePaths)
 		}
 		else
 		{
-			EXPECT_EQ(paths, reference) << workers << " workers";
+			EXPECT_EQ(paths, reference) << workers << " workers" << (lastFirst ? ", last collected first" : "");
 		}
 	}
 }
