@@ -39,8 +39,9 @@ private:
 		uint64_t kx0, kx1, ky0, ky1;
 		bool inside(uint64_t k) const
 		{
+			// Unsigned: a key's bits below the lower bound wrap round to above the span.
 			const uint64_t kx = k & 0xaaaaaaaaaaaaaaaaull, ky = k & 0x5555555555555555ull;
-			return (kx >= kx0) & (kx <= kx1) & (ky >= ky0) & (ky <= ky1);
+			return (kx - kx0 <= kx1 - kx0) & (ky - ky0 <= ky1 - ky0);
 		}
 	};
 	enum class Walk
