@@ -153,22 +153,24 @@ void builderLooksForWork(DROID *psDroid, uint32_t radius)
 			continue;
 		}
 		STRUCTURE *psStruct = static_cast<STRUCTURE *>(psObj);
-		const uint32_t dist = uint32_t(droidMoveDistanceTo(psDroid, psStruct));
-		if (dist > bestDist || !visibleObject(psDroid, psStruct, false) || psStruct->player >= MAX_PLAYER_SLOTS ||
-		    alliances[psDroid->player][psStruct->player] != ALLIANCE_FORMED || structureBeingDemolished(psStruct))
+		// Only an allied site or damaged structure is work. Whether the truck can reach it is by far the costliest
+		// question, so it is asked last; none of the questions changes the game, so their order changes no choice.
+		if (psStruct->player >= MAX_PLAYER_SLOTS || alliances[psDroid->player][psStruct->player] != ALLIANCE_FORMED)
 		{
 			continue;
 		}
-		if (psStruct->status == SS_BUILT && psStruct->body < structureBody(psStruct))
+		const bool damaged = psStruct->status == SS_BUILT && psStruct->body < structureBody(psStruct);
+		if ((!damaged && psStruct->status != SS_BEING_BUILT) || structureBeingDemolished(psStruct))
 		{
-			psToRepair = psStruct;
-			bestDist = dist;
+			continue;
 		}
-		else if (psStruct->status == SS_BEING_BUILT)
+		const uint32_t dist = uint32_t(droidMoveDistanceTo(psDroid, psStruct));
+		if (dist > bestDist || !visibleObject(psDroid, psStruct, false))
 		{
-			psToBuild = psStruct;
-			bestDist = dist;
+			continue;
 		}
+		(damaged ? psToRepair : psToBuild) = psStruct;
+		bestDist = dist;
 	}
 	if (psToBuild != nullptr)
 	{

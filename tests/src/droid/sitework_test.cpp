@@ -3,6 +3,7 @@
 #include "data/availability.h"
 #include "droid/order.h"
 #include "droid/orderlist.h"
+#include "droid/repair.h"
 #include "multiplay/multiplay.h"
 #include "objects/droidwork.h"
 #include "stats/power.h"
@@ -257,4 +258,34 @@ TEST_F(SiteWork, UnitsReachTheirOwnClosedGateAndASiteAtOnce)
 		killDroid(truck);
 	}
 }
+// An idle truck looks around for work: a healthy structure or another player's is none of its business; of its own
+// damaged structures and sites it takes up the nearest it can reach, a site before a repair at the same distance.
+TEST_F(SiteWork, AnIdleTruckTakesUpTheNearestWorkAroundIt)
+{
+	armGun(1, 0, 0); // every sensor sees 16 tiles
+	DROID *truck = truckAt(10, 10);
+	STRUCTURE *own = place(FACTORY, 13, 10);
+	STRUCTURE *enemy = place(FACTORY, 10, 13, 1);
+	enemy->body /= 2;
+	const auto lookAround = [truck]
+	{
+		truck->action = DACTION_NONE;
+		truck->psActionTarget[0] = nullptr;
+		gridReset();
+		EXPECT_TRUE(tryStartHelpAction(truck));
+		return truck->action;
+	};
+	EXPECT_EQ(lookAround(), DACTION_NONE);
+
+	own->body /= 2;
+	EXPECT_EQ(lookAround(), DACTION_MOVETOREPAIR);
+	EXPECT_EQ(truck->psActionTarget[0], own);
+
+	STRUCTURE *site = buildStructureNewId(&asStructureStats[WALL], world_coord(8) + 64, world_coord(10) + 64, 0, true);
+	ASSERT_NE(site, nullptr);
+	ASSERT_EQ(site->status, SS_BEING_BUILT);
+	EXPECT_EQ(lookAround(), DACTION_MOVETOBUILD);
+	EXPECT_EQ(truck->actionPos, Vector2i(site->pos.x, site->pos.y));
+}
+
 } // namespace
