@@ -282,9 +282,9 @@ void draw3DScene()
 
 bool initSceneView()
 {
-	// Levels without a light direction of their own keep the default sun.
-	const glm::vec3 sun = getTheSun();
-	setTheSun(sun.x == 0.f && sun.y == 0.f && sun.z == 0.f ? pie_DefaultLightPosition() : sun);
+	// Levels carry no light direction of their own: each starts under the default sun, not under the one an
+	// earlier level's script or the graphics panel turned it to.
+	setTheSun(pie_DefaultLightPosition());
 	dragBox = {};
 	vexCamReset();
 	atmosInitSystem();

@@ -39,6 +39,7 @@
 #include "src/hci/worldmouse.h"
 #include "src/input/keybind.h"
 #include "src/main/gamemode.h"
+#include "src/map/lighting.h"
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
 #include "src/mission/message.h"
@@ -567,6 +568,16 @@ TEST_F(WorldViewGL, AShadowDarkensTheGroundBesideATallStructure)
 		}
 	EXPECT_GT(near, 50) << "no ground darkened by the shadow";
 	EXPECT_LT(far, 20) << "surfaces far from the structure shadow themselves";
+}
+
+// A script or the graphics panel may turn the sun during a game; the next level starts under the default sun,
+// and its shadows fall where that sun casts them.
+TEST_F(WorldViewGL, ALevelStartsUnderTheDefaultSunWhateverTheLevelBeforeChose)
+{
+	setTheSun({0.f, 1.f, 1.f});
+	shutdownSceneView();
+	ASSERT_TRUE(initSceneView());
+	EXPECT_EQ(getTheSun(), glm::normalize(pie_DefaultLightPosition()) * 4096.f);
 }
 
 TEST_F(WorldViewGL, ASelectionBoxIsDrawnWhileDraggedAndSelectsTheOwnUnitsInsideOnRelease)
