@@ -591,7 +591,8 @@ std::pair<bool, int> scripting_engine::seenLabelCheck(vxapi::scripting_instance 
 bool scripting_engine::triggerEventSeen(BASE_OBJECT *psViewer, BASE_OBJECT *psSeen)
 {
 	ASSERT(scriptsAreReady(), "Scripts not initialized yet");
-	if (!psViewer || !psSeen)
+	// Only a label makes a sighting an event, and most games have none: nothing to look up for each script.
+	if (!psViewer || !psSeen || labels.empty())
 	{
 		return true;
 	}
