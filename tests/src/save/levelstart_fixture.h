@@ -25,6 +25,7 @@
 #include <physfs.h>
 #include <sstream>
 #include <string>
+#include <utility>
 
 using namespace datatest;
 using nlohmann::json;
@@ -47,6 +48,10 @@ protected:
 		{
 			NetPlay.players[i].position = i;
 		}
+		// The seat of a new game's host: a watching seat an earlier test left (beyond the player slots) would go
+		// into every save this level writes, and loading that save refuses it.
+		seats = {selectedPlayer, realSelectedPlayer};
+		selectedPlayer = realSelectedPlayer = 0;
 		structureInitVars(); // as the front end does between games: no production runs of an earlier game
 		game.blindMode = BLIND_MODE_NONE;
 		game.type = SKIRMISH;
@@ -60,8 +65,11 @@ protected:
 		releaseLevelsAndSearchPaths();
 		game.type = LDS_NONE;
 		modelShutdown();
+		selectedPlayer = seats.first;
+		realSelectedPlayer = seats.second;
 		datatest::VfsTest::TearDown();
 	}
+	std::pair<uint32_t, uint32_t> seats;
 	// A two-player level of the bundled rules whose map the test writes (a folder of its own, so that removing a
 	// file never uncovers a bundled map).
 	bool startLevel(const levelmap::LevelMap &level, const char *removed = nullptr)

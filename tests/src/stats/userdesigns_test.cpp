@@ -25,14 +25,17 @@ protected:
 		loadTestRuleset();
 		researchInitVars();
 		freeAllTemplates();
+		seat = selectedPlayer;
 		selectedPlayer = 0;
 	}
 	void TearDown() override
 	{
 		freeAllTemplates();
 		releaseComponentStats();
+		selectedPlayer = seat; // a test here takes a watching seat
 		VfsTest::TearDown();
 	}
+	uint32_t seat = 0;
 	void writeDesigns(const std::string &text) { datatest::writeFile(writeDir / "userdata/templates.json", text); }
 	size_t templateCount()
 	{
