@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -20,6 +21,10 @@ bool run(const std::string &command)
 {
 	return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
+
+// What SSL_CERT_FILE named before a test authority was trusted (empty: it was not set); the authority gives it back
+// when it ends, so no later test, nor a program a later test starts, trusts a bundle in a folder already removed.
+std::optional<std::optional<std::string>> certFileBeforeTrust;
 } // namespace
 
 TestCertificateAuthority::TestCertificateAuthority(const std::string &hostName)
@@ -45,6 +50,15 @@ TestCertificateAuthority::TestCertificateAuthority(const std::string &hostName)
 
 TestCertificateAuthority::~TestCertificateAuthority()
 {
+	const char *trusted = std::getenv("SSL_CERT_FILE");
+	if (certFileBeforeTrust && trusted && !caPath.empty() && caPath == trusted)
+	{
+		if (*certFileBeforeTrust)
+			setenv("SSL_CERT_FILE", (*certFileBeforeTrust)->c_str(), 1);
+		else
+			unsetenv("SSL_CERT_FILE");
+		certFileBeforeTrust.reset();
+	}
 	std::error_code ec;
 	if (!dir.empty())
 		std::filesystem::remove_all(dir, ec);
@@ -52,6 +66,11 @@ TestCertificateAuthority::~TestCertificateAuthority()
 
 void trustTestAuthority(const TestCertificateAuthority &authority)
 {
+	if (!certFileBeforeTrust)
+	{
+		const char *before = std::getenv("SSL_CERT_FILE");
+		certFileBeforeTrust.emplace(before ? std::optional<std::string>(before) : std::nullopt);
+	}
 	setenv("SSL_CERT_FILE", authority.caFile().c_str(), 1);
 }
 

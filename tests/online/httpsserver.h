@@ -76,5 +76,6 @@ private:
 	std::vector<int> clientFds;
 };
 
-// Points the request layer at the authority (OpenSSL's variable for an extra trusted bundle).
+// Points the request layer at the authority (OpenSSL's variable for an extra trusted bundle) until the authority
+// ends, which gives the variable back as it was.
 void trustTestAuthority(const TestCertificateAuthority &authority);

@@ -17,6 +17,7 @@
 #include "src/main/startup.h"
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/multibutton.h"
+#include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
@@ -109,8 +110,34 @@ void playDriver()
 		clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_STARTHOSTING); });
 	CHECK_OR_EXIT(
 	    waitFor([] { return isLobbyActive() && localRow() != nullptr && localRow()->ready() != nullptr; }, 60s), 9);
-	clickWidget([] { return localRow()->ready().get(); });
-	CHECK_OR_EXIT(waitFor([] { return GetGameMode() == GS_NORMAL && psWScreen != nullptr; }, 120s), 10);
+	// A ready click the lobby let pass while it rebuilt its rows is made again; one it took never is.
+	const auto notReadyInTheLobby = []
+	{
+		return currentLobbyScreen() != nullptr && currentLobbyScreen() == currentTitleUI && localRow() != nullptr &&
+		       localRow()->ready() != nullptr && !NetPlay.players[selectedPlayer].ready;
+	};
+	clickUntil([] { return localRow()->ready().get(); }, notReadyInTheLobby,
+	           [] { return GetGameMode() != GS_TITLE_SCREEN || NetPlay.players[selectedPlayer].ready; });
+	if (!waitFor([] { return GetGameMode() == GS_NORMAL && psWScreen != nullptr; }, 120s))
+	{
+		const auto lobby = onMain(
+		    []
+		    {
+			    std::string seats = "mode " + std::to_string(GetGameMode()) + " lobby " +
+			                        std::to_string(isLobbyActive()) + " host " + std::to_string(NetPlay.isHost) +
+			                        " ready to start " + std::to_string(lobbyReadyToStart()) + " seats:";
+			    for (unsigned i = 0; i < game.maxPlayers && i < NetPlay.players.size(); ++i)
+			    {
+				    const PLAYER &p = NetPlay.players[i];
+				    seats += " [" + std::to_string(i) + " allocated " + std::to_string(p.allocated) + " ready " +
+				             std::to_string(p.ready) + " ai " + std::to_string(p.ai) + " spectator " +
+				             std::to_string(p.isSpectator) + " ping " + std::to_string(ingame.pingTimes[i]) + "]";
+			    }
+			    return seats;
+		    });
+		fprintf(stderr, "the game did not start after the ready click: %s\n", lobby.c_str());
+		_exit(10);
+	}
 	// The camera starts over the base; the truck is clicked where the world view drew it, once the camera rests.
 	CHECK_OR_EXIT(waitFor([] { return firstTruck() != nullptr && drawnOnScreen(firstTruck()); }, 60s), 11);
 	const uint32_t truckId = onMain([] { return firstTruck()->id; });

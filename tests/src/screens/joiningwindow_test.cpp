@@ -26,7 +26,10 @@
 #include <functional>
 #include <future>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -139,15 +142,15 @@ void challengeDriver()
 	SDL_PushEvent(&quit);
 }
 
-// Runs the program with one extra argument in a fresh process of this binary, driven by the named driver; returns
-// its exit code.
+// Runs the program with one extra argument in a fresh process of this binary, driven by the named driver, trusting
+// the test lobby's authority when the test trusts one; returns its exit code.
 int runProgram(const std::string &argument, const char *driverName)
 {
-	const pid_t pid = startSessionProcess("JoiningWindowSession.DISABLED_Run",
-	                                      {{"VX_JOINING_CONFIG", configDir},
-	                                       {"VX_JOINING_DRIVER", driverName},
-	                                       {"VX_JOINING_ARGUMENT", argument}},
-	                                      configDir + "/session.txt");
+	std::vector<std::pair<std::string, std::string>> environment = {
+	    {"VX_JOINING_CONFIG", configDir}, {"VX_JOINING_DRIVER", driverName}, {"VX_JOINING_ARGUMENT", argument}};
+	if (const char *trusted = getenv("SSL_CERT_FILE"))
+		environment.emplace_back("SSL_CERT_FILE", trusted);
+	const pid_t pid = startSessionProcess("JoiningWindowSession.DISABLED_Run", environment, configDir + "/session.txt");
 	return waitChild(pid, 150);
 }
 

@@ -258,19 +258,11 @@ pid_t startSession(const std::string &role, const std::string &dir, uint16_t por
 	std::ofstream(dir + "/notifications.json") << R"({"notifications": {"campaignVideoNotification": {"skip": true}}})";
 	// The host stays on this machine: no port mapping on the router and no lobby server listing.
 	std::ofstream(dir + "/config") << "[General]\nportMapping=0\nlobbyserver=\"\"\n";
-	const pid_t pid = fork();
-	if (pid == 0)
-	{
-		setenv("VX_LOBBYWINDOW_ROLE", role.c_str(), 1);
-		setenv("VX_LOBBYWINDOW_CONFIG", dir.c_str(), 1);
-		setenv("VX_LOBBYWINDOW_PORT", std::to_string(port).c_str(), 1);
-		const std::string out = dir + "/../" + role + ".txt";
-		freopen(out.c_str(), "w", stderr);
-		execl("/proc/self/exe", "vx_game_tests", "--gtest_filter=LobbyWindowSession.DISABLED_Run",
-		      "--gtest_also_run_disabled_tests", static_cast<char *>(nullptr));
-		_exit(96);
-	}
-	return pid;
+	return startSessionProcess("LobbyWindowSession.DISABLED_Run",
+	                           {{"VX_LOBBYWINDOW_ROLE", role},
+	                            {"VX_LOBBYWINDOW_CONFIG", dir},
+	                            {"VX_LOBBYWINDOW_PORT", std::to_string(port)}},
+	                           dir + "/../" + role + ".txt");
 }
 
 std::string readFile(const std::string &path)

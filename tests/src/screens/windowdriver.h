@@ -12,9 +12,11 @@
 
 #include <SDL3/SDL.h>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -297,23 +299,52 @@ inline int waitChild(pid_t pid, int seconds)
 	return -1;
 }
 
+// The environment this binary started with, taken before any test ran: tests change variables of their own
+// process (a trusted certificate bundle, the graphics layers a renderer switched off) that a program started later
+// must not inherit.
+inline const std::vector<std::string> startingEnvironment = []
+{
+	std::vector<std::string> variables;
+	for (char **variable = environ; variable != nullptr && *variable != nullptr; ++variable)
+		variables.emplace_back(*variable);
+	return variables;
+}();
+
 // Starts the session test `sessionTest` of this binary in a fresh process (a forked copy would inherit the window
-// system connection and the state of every test run before it), with the variables set and its error output in
-// `logPath`; returns its pid.
+// system connection and the state of every test run before it) with the environment the binary started with and
+// the variables given, none of this process's open files but its output, and its error output in `logPath` (this
+// process's own when empty); returns its pid.
 inline pid_t startSessionProcess(const std::string &sessionTest,
                                  const std::vector<std::pair<std::string, std::string>> &environment,
                                  const std::string &logPath)
 {
+	std::vector<std::string> variables;
+	for (const std::string &variable : startingEnvironment)
+	{
+		const std::string name = variable.substr(0, variable.find('='));
+		if (std::none_of(environment.begin(), environment.end(), [&name](const auto &v) { return v.first == name; }))
+			variables.push_back(variable);
+	}
+	for (const auto &[name, value] : environment)
+		variables.push_back(name + "=" + value);
+	std::vector<char *> envp;
+	for (std::string &variable : variables)
+		envp.push_back(variable.data());
+	envp.push_back(nullptr);
+	std::string filter = "--gtest_filter=" + sessionTest;
+	std::string self = "vx_game_tests", disabled = "--gtest_also_run_disabled_tests";
+	char *argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
 	const pid_t pid = fork();
 	if (pid == 0)
 	{
-		for (const auto &[name, value] : environment)
-			setenv(name.c_str(), value.c_str(), 1);
-		if (freopen(logPath.c_str(), "w", stderr) == nullptr)
-			_exit(97);
-		const std::string filter = "--gtest_filter=" + sessionTest;
-		execl("/proc/self/exe", "vx_game_tests", filter.c_str(), "--gtest_also_run_disabled_tests",
-		      static_cast<char *>(nullptr));
+		if (!logPath.empty())
+		{
+			const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+			if (log < 0 || dup2(log, STDERR_FILENO) < 0)
+				_exit(97);
+		}
+		close_range(3, ~0U, 0);
+		execve("/proc/self/exe", argv, envp.data());
 		_exit(96);
 	}
 	return pid;

@@ -445,29 +445,14 @@ void secondSession()
 	_exit(realmain(int(args.size()), argv.data()));
 }
 
-// One session in a fresh run of this test binary (a forked copy would inherit the window system connection and the
-// game state of every test run before it); the child's exit code is returned.
+// One session in a fresh run of this test binary, started clean of every test run before it; the child's exit code
+// is returned (-1 when it ran past four minutes).
 int runProgram(const char *session)
 {
-	const pid_t pid = fork();
-	if (pid == 0)
-	{
-		setenv("VX_TITLEWINDOW_SESSION", session, 1);
-		setenv("VX_TITLEWINDOW_CONFIG", sessionConfigDir.c_str(), 1);
-		execl("/proc/self/exe", "vx_game_tests", "--gtest_filter=TitleWindowSession.DISABLED_Run",
-		      "--gtest_also_run_disabled_tests", static_cast<char *>(nullptr));
-		_exit(96);
-	}
-	int status = 0;
-	for (int i = 0; i < 4800; ++i) // four minutes
-	{
-		if (waitpid(pid, &status, WNOHANG) == pid)
-			return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-		std::this_thread::sleep_for(50ms);
-	}
-	kill(pid, SIGKILL);
-	waitpid(pid, &status, 0);
-	return -1;
+	const pid_t pid = windowdriver::startSessionProcess(
+	    "TitleWindowSession.DISABLED_Run",
+	    {{"VX_TITLEWINDOW_SESSION", session}, {"VX_TITLEWINDOW_CONFIG", sessionConfigDir}}, "");
+	return windowdriver::waitChild(pid, 240);
 }
 
 std::string readFile(const std::string &path)
