@@ -34,9 +34,9 @@ build: configure
 run: build
 	@tools/run-game.sh $(BUILD_DIR)/bin/vexmoor
 
+# The fuzz targets' tree compiles while the tests run, on the processor time they leave unused.
 test: build
-	@tools/run-tests.sh $(BUILD_DIR) $(JOBS)
-	@$(MAKE) --no-print-directory fuzz
+	@tools/run-all-tests.sh $(BUILD_DIR) $(FUZZ_DIR) $(JOBS) $(FUZZ_SECONDS) $(CLEAN_BUILD_FLAGS)
 
 # The benchmark programs, into $(BUILD_DIR)/bench/.
 bench: configure

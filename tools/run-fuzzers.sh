@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang 14 and runs each one briefly.
+# With --build-only first, it configures and builds them and runs none.
 set -euo pipefail
+build_only=0
+if [ "${1:-}" = --build-only ]; then
+  build_only=1
+  shift
+fi
 dir=${1:-build-fuzz}
 jobs=${2:-$(nproc)}
 seconds=${3:-5}
@@ -13,6 +19,7 @@ if [ ! -f "$dir/build.ninja" ]; then
   CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -G Ninja -DVX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 fi
 cmake --build "$dir" -j "$jobs" --target fuzzers
+[ "$build_only" = 1 ] && exit 0
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 status=0
 for f in "$dir"/fuzzers/*; do
