@@ -21,21 +21,44 @@ fi
 cmake --build "$dir" -j "$jobs" --target fuzzers
 [ "$build_only" = 1 ] && exit 0
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
-status=0
+# Each target runs for a fixed wall-clock time on one core, so up to <jobs> of them run at once; a failed
+# target's last output lines are shown, in the targets' order, once all have run.
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+run_target() {
+  local f=$1 name=$2 corpus seeds
+  corpus=$(mktemp -d)
+  seeds="fuzz/corpus/$name"
+  local args=("$corpus")
+  [ -d "$seeds" ] && args+=("$seeds")
+  # Crash and slow-input files go beside the build, never into the source tree.
+  mkdir -p "$dir/artifacts/$name"
+  if ! "$f" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$dir/artifacts/$name/" "${args[@]}" >"$results/$name.log" 2>&1; then
+    touch "$results/$name.failed"
+  fi
+  rm -rf "$corpus"
+}
+names=()
+running=0
 for f in "$dir"/fuzzers/*; do
   [ -x "$f" ] || continue
   name=$(basename "$f")
-  corpus=$(mktemp -d)
-  seeds="fuzz/corpus/$name"
-  args=("$corpus")
-  [ -d "$seeds" ] && args+=("$seeds")
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
   echo "fuzz: $name for ${seconds}s"
-  # Crash and slow-input files go beside the build, never into the source tree.
-  mkdir -p "$dir/artifacts/$name"
-  if ! "$f" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$dir/artifacts/$name/" "${args[@]}" >"$corpus.log" 2>&1; then
-    tail -n 40 "$corpus.log"
+  run_target "$f" "$name" &
+  running=$((running + 1))
+  names+=("$name")
+done
+wait
+status=0
+for name in "${names[@]}"; do
+  if [ -f "$results/$name.failed" ]; then
+    echo "fuzz: $name failed"
+    tail -n 40 "$results/$name.log"
     status=1
   fi
-  rm -rf "$corpus" "$corpus.log"
 done
 exit $status
