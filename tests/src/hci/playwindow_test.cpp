@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+namespace playwindowtest
+{
 using namespace windowdriver;
 
 namespace
@@ -329,3 +331,4 @@ TEST(PlayWindow, TheTruckIsClickedAFactoryPlacedFromTheBuildPanelAndBuilt)
 	                         "play-blueprint-free", "play-ordered", "play-building", "play-factory-built"})
 		EXPECT_TRUE(std::filesystem::exists(dir + "/shots/" + shot + ".png")) << shot;
 }
+} // namespace playwindowtest

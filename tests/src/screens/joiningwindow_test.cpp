@@ -31,11 +31,13 @@
 #include <utility>
 #include <vector>
 
-namespace
+namespace joiningwindowtest
 {
 using namespace std::chrono_literals;
 using namespace windowdriver;
 
+namespace
+{
 uint16_t silentPort = 0;
 
 std::shared_ptr<VxJoiningGameScreen_HandlerRoot> joinRoot()
@@ -286,3 +288,4 @@ TEST(JoiningWindow, TheStatusFormShowsTheAttemptAndItsTimeout)
 	EXPECT_TRUE(std::filesystem::exists(configDir + "/shots/joining-connecting.png"));
 	EXPECT_TRUE(std::filesystem::exists(configDir + "/shots/joining-timeout.png"));
 }
+} // namespace joiningwindowtest

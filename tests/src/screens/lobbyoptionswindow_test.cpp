@@ -37,10 +37,12 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace lobbyoptionswindowtest
 {
 using namespace lobbywindow;
 
+namespace
+{
 // The console's lines since the driver began listening (main thread only).
 std::shared_ptr<std::vector<std::string>> consoleLines;
 
@@ -409,3 +411,4 @@ TEST(LobbyOptionsWindow, TheHostLocksTheGameWithAPasswordThatIsNeverShown)
 		}
 	}
 }
+} // namespace lobbyoptionswindowtest

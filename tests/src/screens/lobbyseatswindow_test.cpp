@@ -27,10 +27,12 @@
 #include <sstream>
 #include <string>
 
-namespace
+namespace lobbyseatswindowtest
 {
 using namespace lobbywindow;
 
+namespace
+{
 constexpr uint32_t kSpectatorSeat = 13;
 constexpr uint32_t kTeamChooserForm = 102800;
 constexpr uint32_t kMoveSpectatorButton = 10288;
@@ -305,3 +307,4 @@ TEST(LobbySeatsWindow, ASpectatorAsksToPlayAndTheHostSwapsItIntoTheComputersSeat
 	                         "joiner/shots/joiner-plays-again"})
 		EXPECT_TRUE(std::filesystem::exists(root + "/" + shot + ".png")) << shot;
 }
+} // namespace lobbyseatswindowtest

@@ -38,10 +38,12 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace lobbywindowtest
 {
 using namespace lobbywindow;
 
+namespace
+{
 VxMultiLobbyOptionsImpl *optionsPanel()
 {
 	auto lobby = currentLobbyScreen();
@@ -343,3 +345,4 @@ TEST(LobbyWindow, AHostedGameIsJoinedFromAnotherProcessAndStarted)
 	                         "joiner/shots/lobby-joiner-team-chooser", "joiner/shots/game-joiner"})
 		EXPECT_TRUE(std::filesystem::exists(root + "/" + shot + ".png")) << shot;
 }
+} // namespace lobbywindowtest

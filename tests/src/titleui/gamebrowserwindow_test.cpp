@@ -16,9 +16,12 @@
 #include <filesystem>
 #include <fstream>
 
-namespace
+namespace gamebrowserwindowtest
 {
 using namespace windowdriver;
+
+namespace
+{
 using json = nlohmann::json;
 
 TestLobbyServer *lobbyServer = nullptr;
@@ -142,3 +145,4 @@ TEST(GameBrowserWindow, TheLobbysGamesAreListedAndRefreshed)
 	for (const char *shot : {"game-browser-list", "game-browser-refreshed", "game-browser-filters"})
 		EXPECT_TRUE(std::filesystem::exists(dir + "/shots/" + shot + ".png")) << shot;
 }
+} // namespace gamebrowserwindowtest
