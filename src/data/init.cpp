@@ -38,6 +38,11 @@
 #include "src/input/inputmanager.h"
 #include "src/data/availability.h"
 #include "src/hci/hci.h"
+#include "src/hci/interfaceflags.h"
+#include "src/hci/templatevalidation.h"
+#include "src/input/debugmappings.h"
+#include "src/scene/sceneswitches.h"
+#include "src/stats/templaterules.h"
 #include "src/hci/intforms.h"
 #include "src/hci/radar.h"
 #include "src/hci/worldmouse.h"
@@ -107,15 +112,26 @@
 
 void *frontEndImages = nullptr;
 
-namespace
-{
-
 void resetLocalPlayerState()
 {
 	selectedPlayer = 0;
 	realSelectedPlayer = 0;
 	godMode = false;
+	// A game that hid the radar or forbade design (a script, or god mode taken back without a headquarters)
+	// must not carry that into the next game, whose rules may never switch them on again.
+	radarOnScreen = true;
+	radarPermitted = true;
+	allowDesign = true;
+	includeRedundantDesigns = false;
+	setConsoleDisplayEnabled(true);
+	for (unsigned player = 0; player < NET_MAX_PLAYERS; ++player)
+	{
+		debugInputManager().setPlayerWantsDebugMappings(player, false);
+	}
 }
+
+namespace
+{
 
 // Stage one's own set-up, shared with the front end.
 bool initialiseGameState(bool forLevel)

@@ -213,3 +213,43 @@ TEST(LoadingErrorsTest, MissingModelsGiveOneReportWithTheRightAdvice)
 	releaseComponentStats();
 }
 } // namespace
+
+#include "lib/netplay/netplayer.h"
+#include "src/comms/console.h"
+#include "src/hci/interfaceflags.h"
+#include "src/hci/templatevalidation.h"
+#include "src/input/debugmappings.h"
+#include "src/input/keybind.h"
+#include "src/scene/sceneswitches.h"
+#include "src/stats/templaterules.h"
+
+namespace
+{
+// God mode taken back without a headquarters hides the radar, a script may forbid design; a game that ends must
+// not hand either to the next game, whose rules may never switch them back on.
+TEST_F(InitTest, AGameThatEndsLeavesTheNextTheLocalPlayersStateOfANewGame)
+{
+	registerSearchPath(VX_TEST_DATA_DIR, 1);
+	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+	ASSERT_TRUE(systemInitialise(100, 100));
+	game.type = SKIRMISH;
+	ASSERT_TRUE(stageOneInitialise());
+	selectedPlayer = realSelectedPlayer = 3;
+	godMode = true;
+	radarOnScreen = radarPermitted = allowDesign = false;
+	includeRedundantDesigns = true;
+	setConsoleDisplayEnabled(false);
+	debugInputManager().setPlayerWantsDebugMappings(0, true);
+	ASSERT_TRUE(stageOneShutDown());
+	EXPECT_EQ(selectedPlayer, 0u);
+	EXPECT_EQ(realSelectedPlayer, 0u);
+	EXPECT_FALSE(godMode);
+	EXPECT_TRUE(radarOnScreen);
+	EXPECT_TRUE(radarPermitted);
+	EXPECT_TRUE(allowDesign);
+	EXPECT_FALSE(includeRedundantDesigns);
+	EXPECT_TRUE(isConsoleDisplayEnabled());
+	EXPECT_FALSE(debugInputManager().getPlayerWantsDebugMappings(0));
+	game.type = LDS_NONE;
+}
+} // namespace
