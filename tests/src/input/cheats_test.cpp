@@ -34,13 +34,22 @@ protected:
 		ObjectWorld::SetUp();
 		debug_enable_switch("console");
 		initConsoleMessages();
+		found = {radarPermitted, godMode, revealAllEnabled()};
 	}
 	void TearDown() override
 	{
 		ObjectWorld::TearDown();
 		bMultiPlayer = false;
 		NetPlay.bComms = false;
+		// God mode taken back without a headquarters hides the minimap: a later window test's radar would not show.
+		radarPermitted = found.radar;
+		godMode = found.god;
+		setRevealStatus(found.reveal);
 	}
+	struct
+	{
+		bool radar, god, reveal;
+	} found{};
 	LogCapture log;
 };
 
