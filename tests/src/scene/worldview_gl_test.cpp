@@ -94,6 +94,8 @@ public:
 			return;
 		// A running game, as the game loop sets before it loads a level: weapons then take their effect models.
 		SetGameMode(GS_NORMAL);
+		// A sun an earlier level's script turned; the level start sets its own.
+		setTheSun({0.f, 1.f, 1.f});
 		if (!loadSkirmish())
 			return;
 		// The interface sheet for the marks over the world, as the in-game interface takes it.
@@ -570,13 +572,10 @@ TEST_F(WorldViewGL, AShadowDarkensTheGroundBesideATallStructure)
 	EXPECT_LT(far, 20) << "surfaces far from the structure shadow themselves";
 }
 
-// A script or the graphics panel may turn the sun during a game; the next level starts under the default sun,
-// and its shadows fall where that sun casts them.
+// The suite's level starts after the sun was turned (see `start`), as a script or the graphics panel may turn it
+// during a game: the level starts under the default sun.
 TEST_F(WorldViewGL, ALevelStartsUnderTheDefaultSunWhateverTheLevelBeforeChose)
 {
-	setTheSun({0.f, 1.f, 1.f});
-	shutdownSceneView();
-	ASSERT_TRUE(initSceneView());
 	EXPECT_EQ(getTheSun(), glm::normalize(pie_DefaultLightPosition()) * 4096.f);
 }
 
