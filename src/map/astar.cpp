@@ -520,7 +520,7 @@ std::unique_ptr<FPathExecuteContext> fpathNewExecuteContext()
 	return std::make_unique<FPathExecuteContextImpl>();
 }
 
-bool fpathIsTileBlockingFor(int32_t x, int32_t y, PROPULSION_TYPE propulsion, int owner, FPATH_MOVETYPE moveType)
+bool fpathIsTileBlockingAnyTile(int32_t x, int32_t y, PROPULSION_TYPE propulsion, int owner, FPATH_MOVETYPE moveType)
 {
 	if (x < 1 || y < 1 || x >= mapWidth || y >= mapHeight || !blockMaps[0])
 	{

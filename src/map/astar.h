@@ -2,6 +2,7 @@
 // main thread and only read afterwards; a search runs on a path worker with that worker's own contexts.
 #pragma once
 
+#include "map/mapgrid.h"
 #include "objects/baseobject.h"
 #include "stats/statsdef.h"
 
@@ -83,7 +84,30 @@ public:
 };
 std::unique_ptr<FPathExecuteContext> fpathNewExecuteContext();
 
-bool fpathIsTileBlockingFor(int32_t x, int32_t y, PROPULSION_TYPE propulsion, int owner, FPATH_MOVETYPE moveType);
+// Whether a unit of the propulsion, moving for the owner in the move type, may not enter tile (x, y); every tile off
+// the map or outside the scroll limits blocks. Movement asks this for several tiles per unit per tick, so the usual
+// question (a player's tile inside the scroll limits, any propulsion but lift, the player's maps present) is answered
+// here inline; everything else, with the same rules, by fpathIsTileBlockingAnyTile.
+bool fpathIsTileBlockingAnyTile(int32_t x, int32_t y, PROPULSION_TYPE propulsion, int owner, FPATH_MOVETYPE moveType);
+inline bool fpathIsTileBlockingFor(int32_t x, int32_t y, PROPULSION_TYPE propulsion, int owner, FPATH_MOVETYPE moveType)
+{
+	static_assert(AUX_MAP_COUNT >= 12 && AUXBITS_MOVE == 1 << FMT_MOVE && AUXBITS_ATTACK == 1 << FMT_ATTACK &&
+	              AUXBITS_BLOCK == 1 << FMT_BLOCK);
+	// Owners 0 to 11 share block map 0.
+	const uint8_t *blocks = blockMaps[0].get();
+	const uint8_t *aux = uint32_t(owner) < 12 ? auxMaps[owner].get() : nullptr;
+	if (blocks != nullptr && aux != nullptr && propulsion != PROPULSION_TYPE_LIFT && x >= 1 && y >= 1 && x < mapWidth &&
+	    y < mapHeight && x > scrollMinX && y > scrollMinY && x < scrollMaxX - 1 && y < scrollMaxY - 1)
+	{
+		const size_t i = size_t(x) + size_t(y) * size_t(mapWidth);
+		const uint8_t moveBit = uint32_t(moveType) <= uint32_t(FMT_BLOCK) ? uint8_t(1u << moveType) : 0;
+		const uint8_t mask = propulsion == PROPULSION_TYPE_HOVER       ? BLOCKMAP_CLIFF
+		                     : propulsion == PROPULSION_TYPE_PROPELLOR ? uint8_t(BLOCKMAP_CLIFF | BLOCKMAP_LAND)
+		                                                               : uint8_t(BLOCKMAP_CLIFF | BLOCKMAP_WATER);
+		return ((aux[i] & moveBit) | (blocks[i] & mask)) != 0;
+	}
+	return fpathIsTileBlockingAnyTile(x, y, propulsion, owner, moveType);
+}
 // Builds the blocking map of one key from the current tile grid (main thread; no cache).
 std::shared_ptr<PathBlockingMap> fpathBuildBlockingMap(const PathBlockKey &key);
 // Finds or builds the request's blocking map for the current game time (main thread).

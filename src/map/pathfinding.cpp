@@ -415,11 +415,6 @@ void fpathSetStraightRoute(DROID *psDroid, int32_t x, int32_t y)
 	psDroid->sMove.destination = {x, y};
 }
 
-bool fpathIsTileBlocking(int32_t x, int32_t y, PROPULSION_TYPE propulsion)
-{
-	return fpathIsTileBlockingFor(x, y, propulsion, 0, FMT_BLOCK);
-}
-
 Vector2i fpathNearestOpenPosition(Vector2i position, PROPULSION_TYPE propulsion, int owner, FPATH_MOVETYPE moveType)
 {
 	const int32_t tx = map_coord(position.x), ty = map_coord(position.y);

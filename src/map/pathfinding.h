@@ -60,7 +60,11 @@ PATHRESULT fpathExecute(FPathExecuteContext &context, const PATHREQUEST &request
 void fpathForgetDroid(uint32_t id);
 void fpathSetStraightRoute(DROID *psDroid, int32_t x, int32_t y);
 
-bool fpathIsTileBlocking(int32_t x, int32_t y, PROPULSION_TYPE propulsion);
+// Whether tile (x, y) blocks a unit of the propulsion when every structure counts.
+inline bool fpathIsTileBlocking(int32_t x, int32_t y, PROPULSION_TYPE propulsion)
+{
+	return fpathIsTileBlockingFor(x, y, propulsion, 0, FMT_BLOCK);
+}
 // Whether a route can exist: the two positions lie on one continent for the propulsion.
 bool fpathCheck(Vector3i orig, Vector3i dest, PROPULSION_TYPE propulsion);
 Vector2i fpathNearestOpenPosition(Vector2i position, PROPULSION_TYPE propulsion, int owner, FPATH_MOVETYPE moveType);

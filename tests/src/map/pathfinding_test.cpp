@@ -608,3 +608,71 @@ TEST_F(PathTest, RoutesToANearestTileDoNotDependOnTheWorkerCount)
 		}
 	}
 }
+
+// The inline answer for the usual tiles must be the full rules' answer for every input: tiles off the map and on its
+// edge, a scroll window narrower than the map, every propulsion (an unknown one moves as ground), every owner with
+// its maps, and move types outside the known three.
+TEST_F(PathTest, TileBlockingSameForEveryInput)
+{
+	auto data = fromText(wallMap);
+	setTile(data, 10, 10, WATER, 60);
+	ASSERT_TRUE(load(data));
+	auxSetAll(8, 8, AUXBITS_MOVE);
+	auxSetAll(9, 8, AUXBITS_ATTACK | AUXBITS_BLOCK);
+	auxSetBlocking(8, 9, BLOCKMAP_BUILDING);
+	blockMaps[1][9 + 9 * mapWidth] |= BLOCKMAP_CLIFF;
+	blockMaps[2][10 + 9 * mapWidth] |= BLOCKMAP_WATER;
+	const PROPULSION_TYPE propulsions[] = {
+	    PROPULSION_TYPE_WHEELED, PROPULSION_TYPE_TRACKED,   PROPULSION_TYPE_LEGGED,       PROPULSION_TYPE_HOVER,
+	    PROPULSION_TYPE_LIFT,    PROPULSION_TYPE_PROPELLOR, PROPULSION_TYPE_HALF_TRACKED, PROPULSION_TYPE_NUM};
+	const int32_t savedScroll[] = {scrollMinX, scrollMinY, scrollMaxX, scrollMaxY};
+	struct Window
+	{
+		const char *name;
+		int32_t minX, minY, maxX, maxY;
+	};
+	const Window windows[] = {
+	    {"whole map", savedScroll[0], savedScroll[1], savedScroll[2], savedScroll[3]},
+	    {"narrowed", 3, 2, 12, 11},
+	    {"wider than the map", -4, -4, mapWidth + 4, mapHeight + 4},
+	};
+	for (const Window &w : windows)
+	{
+		SCOPED_TRACE(w.name);
+		scrollMinX = w.minX, scrollMinY = w.minY, scrollMaxX = w.maxX, scrollMaxY = w.maxY;
+		for (PROPULSION_TYPE propulsion : propulsions)
+		{
+			for (int owner = 0; owner < AUX_MAP_COUNT; ++owner)
+			{
+				for (int move = 0; move <= 3; ++move)
+				{
+					for (int32_t y = -2; y <= mapHeight + 1; ++y)
+					{
+						for (int32_t x = -2; x <= mapWidth + 1; ++x)
+						{
+							const auto type = FPATH_MOVETYPE(move);
+							const bool full = fpathIsTileBlockingAnyTile(x, y, propulsion, owner, type);
+							ASSERT_EQ(fpathIsTileBlockingFor(x, y, propulsion, owner, type), full)
+							    << "tile " << x << ", " << y << " propulsion " << int(propulsion) << " owner "
+							    << owner << " move type " << move;
+							if (!tileOnMap(x, y) || x == 0 || y == 0)
+							{
+								ASSERT_TRUE(full) << "off the map or on its edge: " << x << ", " << y;
+							}
+						}
+					}
+				}
+			}
+		}
+	}
+	scrollMinX = savedScroll[0], scrollMinY = savedScroll[1], scrollMaxX = savedScroll[2], scrollMaxY = savedScroll[3];
+	// Without the maps of a loaded game every tile blocks.
+	auto aux = std::move(auxMaps[0]);
+	EXPECT_TRUE(fpathIsTileBlocking(5, 5, PROPULSION_TYPE_WHEELED));
+	auxMaps[0] = std::move(aux);
+	EXPECT_FALSE(fpathIsTileBlocking(5, 5, PROPULSION_TYPE_WHEELED));
+	auto blocks = std::move(blockMaps[0]);
+	EXPECT_TRUE(fpathIsTileBlocking(5, 5, PROPULSION_TYPE_WHEELED));
+	EXPECT_TRUE(fpathIsTileBlocking(5, 5, PROPULSION_TYPE_LIFT));
+	blockMaps[0] = std::move(blocks);
+}
