@@ -305,7 +305,11 @@ std::vector<const BASE_OBJECT *> scripting_engine::enumAreaJS(const vxapi::execu
 	{
 		return enumAreaByLabel(context, area.label, playerFilter, seen);
 	}
-	return _enumAreaWorldCoords(context, area.x1 * 128, area.y1 * 128, area.x2 * 128, area.y2 * 128, playerFilter,
+	// A script may pass any tile number: one past the world's range means "everything that way", never a wrapped,
+	// negative edge.
+	const auto world = [](int tile)
+	{ return static_cast<int>(std::clamp<int64_t>(int64_t{tile} * 128, INT32_MIN, INT32_MAX)); };
+	return _enumAreaWorldCoords(context, world(area.x1), world(area.y1), world(area.x2), world(area.y2), playerFilter,
 	                            seen);
 }
 

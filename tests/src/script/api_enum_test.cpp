@@ -176,6 +176,8 @@ TEST_F(ScriptEnumTest, RangeBlipsGatewaysCargoDistanceAndCounts)
 	         "var near = enumRange(1, 1, 2), all = enumRange(1, 1, 2, ALL_PLAYERS, false),\n"
 	         "  allies = enumRange(1, 1, 2, ALLIES), enemies = enumRange(1, 1, 2, ENEMIES, false),\n"
 	         "  two = enumRange(1, 1, 2, 2, false), west = enumRange(-5, 1, 2), east = enumRange(99, 99, 1);\n"
+	         "var whole = enumArea(0, 0, 1000, 1000, ALL_PLAYERS, false),\n"
+	         "  beyond = enumArea(-2000000000, -2000000000, 2000000000, 2000000000, ALL_PLAYERS, false);\n"
 	         "var blips = enumBlips(3), gateways = enumGateways();\n"
 	         "var cargo = enumCargo(enumDroid(0, DROID_TRANSPORTER)[0]);\n"
 	         "var dist = [distBetweenTwoPoints(0, 0, 3, 4), distBetweenTwoPoints(0, 0, 1, 1),\n"
@@ -205,6 +207,9 @@ TEST_F(ScriptEnumTest, RangeBlipsGatewaysCargoDistanceAndCounts)
 	EXPECT_EQ(sorted("two"), sortedOf({id(enemy), id(hidden)}));
 	EXPECT_EQ(sorted("west"), sorted("near"));            // searched from x = 0
 	EXPECT_EQ(ids(g, "east"), std::vector<int>{id(far)}); // searched from the map's far corner
+	// Tile numbers far past the map cover it all rather than wrapping round to an empty area.
+	EXPECT_FALSE(sorted("whole").empty());
+	EXPECT_EQ(sorted("beyond"), sorted("whole"));
 
 	EXPECT_EQ(g["blips"], nlohmann::json::parse(R"([{"type": 4, "x": 5, "y": 6}])"));
 	const MAP_GATEWAY &gateway = gwGatewayList().front();
