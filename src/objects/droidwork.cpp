@@ -33,11 +33,12 @@ static bool alliedWith(const STRUCTURE *psStruct, const DROID *psDroid)
 // Out of reach or more than 640 world units away in the plane.
 static bool tooFarToWork(const DROID *psDroid, const BASE_OBJECT *psTarget)
 {
-	if (!fpathCheck(psDroid->pos, psTarget->pos, psDroid->getPropulsionStats()->propulsionType))
+	// The distance first: it is one multiplication, the reachability check searches the tiles around both ends.
+	if (objPlaneDistanceSquared(psDroid->pos.x, psDroid->pos.y, psTarget->pos.x, psTarget->pos.y) >= 409601)
 	{
 		return true;
 	}
-	return objPlaneDistanceSquared(psDroid->pos.x, psDroid->pos.y, psTarget->pos.x, psTarget->pos.y) >= 409601;
+	return !fpathCheck(psDroid->pos, psTarget->pos, psDroid->getPropulsionStats()->propulsionType);
 }
 
 void droidResetActionProgress(DROID *psDroid)
