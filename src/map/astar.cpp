@@ -495,21 +495,6 @@ std::vector<std::shared_ptr<PathBlockingMap>> blockingMapCache;
 uint32_t blockingMapCacheTime = 0;
 } // namespace
 
-int fpathPropulsionClass(PROPULSION_TYPE propulsion)
-{
-	switch (propulsion)
-	{
-	case PROPULSION_TYPE_LIFT:
-		return 1;
-	case PROPULSION_TYPE_PROPELLOR:
-		return 2;
-	case PROPULSION_TYPE_HOVER:
-		return 3;
-	default:
-		return 0;
-	}
-}
-
 uint64_t fpathExpansionCount()
 {
 	return expansionCount;
@@ -539,18 +524,11 @@ bool fpathIsTileBlockingAnyTile(int32_t x, int32_t y, PROPULSION_TYPE propulsion
 	}
 	// The tile is on the map: auxTile's answer, read directly where the owner's map exists.
 	const uint8_t a = owner >= 0 && owner < AUX_MAP_COUNT && auxMaps[owner] ? auxMaps[owner][i] : auxTile(x, y, owner);
-	const uint8_t moveBit = moveType == FMT_MOVE     ? AUXBITS_MOVE
-	                        : moveType == FMT_ATTACK ? AUXBITS_ATTACK
-	                        : moveType == FMT_BLOCK  ? AUXBITS_BLOCK
-	                                                 : 0;
-	if (a & moveBit)
+	if (a & fpathMoveBit(moveType))
 	{
 		return true;
 	}
-	const uint8_t mask = cls == 3   ? BLOCKMAP_CLIFF
-	                     : cls == 2 ? uint8_t(BLOCKMAP_CLIFF | BLOCKMAP_LAND)
-	                                : uint8_t(BLOCKMAP_CLIFF | BLOCKMAP_WATER);
-	return (b & mask) != 0;
+	return (b & fpathTerrainMask(cls)) != 0;
 }
 
 std::shared_ptr<PathBlockingMap> fpathBuildBlockingMap(const PathBlockKey &key)
@@ -568,13 +546,8 @@ std::shared_ptr<PathBlockingMap> fpathBuildBlockingMap(const PathBlockKey &key)
 	// needs (or with an owner it reports), the call itself.
 	const int cls = fpathPropulsionClass(key.propulsion);
 	const uint8_t *blocks = blockMaps[0] ? blockMaps[key.owner < 12 ? 0 : key.owner == 12 ? 1 : 2].get() : nullptr;
-	const uint8_t moveBit = key.moveType == FMT_MOVE     ? AUXBITS_MOVE
-	                        : key.moveType == FMT_ATTACK ? AUXBITS_ATTACK
-	                        : key.moveType == FMT_BLOCK  ? AUXBITS_BLOCK
-	                                                     : 0;
-	const uint8_t mask = cls == 3   ? BLOCKMAP_CLIFF
-	                     : cls == 2 ? uint8_t(BLOCKMAP_CLIFF | BLOCKMAP_LAND)
-	                                : uint8_t(BLOCKMAP_CLIFF | BLOCKMAP_WATER);
+	const uint8_t moveBit = fpathMoveBit(key.moveType);
+	const uint8_t mask = fpathTerrainMask(cls);
 	const bool direct = blocks != nullptr && (cls == 1 || aux != nullptr);
 	const auto blocked = [&](int32_t x, int32_t y, size_t i)
 	{

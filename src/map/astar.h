@@ -74,7 +74,35 @@ inline uint32_t fpathEstimate(int32_t dx, int32_t dy)
 }
 
 // Propulsion class: ground 0, lift 1, propellor 2, hover 3.
-int fpathPropulsionClass(PROPULSION_TYPE propulsion);
+inline int fpathPropulsionClass(PROPULSION_TYPE propulsion)
+{
+	switch (propulsion)
+	{
+	case PROPULSION_TYPE_LIFT:
+		return 1;
+	case PROPULSION_TYPE_PROPELLOR:
+		return 2;
+	case PROPULSION_TYPE_HOVER:
+		return 3;
+	default:
+		return 0;
+	}
+}
+// The blocking-map bits that stop a unit of the propulsion class (not lift, which only buildings stop).
+inline uint8_t fpathTerrainMask(int propulsionClass)
+{
+	return propulsionClass == 3   ? BLOCKMAP_CLIFF
+	       : propulsionClass == 2 ? uint8_t(BLOCKMAP_CLIFF | BLOCKMAP_LAND)
+	                              : uint8_t(BLOCKMAP_CLIFF | BLOCKMAP_WATER);
+}
+// The owner's aux-map bit that stops a unit in the move type; none for a move type outside the three.
+inline uint8_t fpathMoveBit(FPATH_MOVETYPE moveType)
+{
+	return moveType == FMT_MOVE     ? AUXBITS_MOVE
+	       : moveType == FMT_ATTACK ? AUXBITS_ATTACK
+	       : moveType == FMT_BLOCK  ? AUXBITS_BLOCK
+	                                : 0;
+}
 
 // The per-worker search state handed to every path job.
 class FPathExecuteContext
@@ -91,20 +119,16 @@ std::unique_ptr<FPathExecuteContext> fpathNewExecuteContext();
 bool fpathIsTileBlockingAnyTile(int32_t x, int32_t y, PROPULSION_TYPE propulsion, int owner, FPATH_MOVETYPE moveType);
 inline bool fpathIsTileBlockingFor(int32_t x, int32_t y, PROPULSION_TYPE propulsion, int owner, FPATH_MOVETYPE moveType)
 {
-	static_assert(AUX_MAP_COUNT >= 12 && AUXBITS_MOVE == 1 << FMT_MOVE && AUXBITS_ATTACK == 1 << FMT_ATTACK &&
-	              AUXBITS_BLOCK == 1 << FMT_BLOCK);
+	static_assert(AUX_MAP_COUNT >= 12);
 	// Owners 0 to 11 share block map 0.
 	const uint8_t *blocks = blockMaps[0].get();
 	const uint8_t *aux = uint32_t(owner) < 12 ? auxMaps[owner].get() : nullptr;
-	if (blocks != nullptr && aux != nullptr && propulsion != PROPULSION_TYPE_LIFT && x >= 1 && y >= 1 && x < mapWidth &&
-	    y < mapHeight && x > scrollMinX && y > scrollMinY && x < scrollMaxX - 1 && y < scrollMaxY - 1)
+	const int cls = fpathPropulsionClass(propulsion);
+	if (blocks != nullptr && aux != nullptr && cls != 1 && x >= 1 && y >= 1 && x < mapWidth && y < mapHeight &&
+	    x > scrollMinX && y > scrollMinY && x < scrollMaxX - 1 && y < scrollMaxY - 1)
 	{
 		const size_t i = size_t(x) + size_t(y) * size_t(mapWidth);
-		const uint8_t moveBit = uint32_t(moveType) <= uint32_t(FMT_BLOCK) ? uint8_t(1u << moveType) : 0;
-		const uint8_t mask = propulsion == PROPULSION_TYPE_HOVER       ? BLOCKMAP_CLIFF
-		                     : propulsion == PROPULSION_TYPE_PROPELLOR ? uint8_t(BLOCKMAP_CLIFF | BLOCKMAP_LAND)
-		                                                               : uint8_t(BLOCKMAP_CLIFF | BLOCKMAP_WATER);
-		return ((aux[i] & moveBit) | (blocks[i] & mask)) != 0;
+		return ((aux[i] & fpathMoveBit(moveType)) | (blocks[i] & fpathTerrainMask(cls))) != 0;
 	}
 	return fpathIsTileBlockingAnyTile(x, y, propulsion, owner, moveType);
 }

@@ -63,6 +63,19 @@ void wakeIfJobsWait(PathThreadState &state)
 	}
 }
 
+// Runs the worker's first queued job on its context; the state's mutex is held on entry and again on return, and
+// released while the job runs.
+void runFirstJob(PathThreadState &state)
+{
+	PathJob job = std::move(state.pathJobs.front());
+	state.pathJobs.pop_front();
+	state.running = true;
+	vxUnlockMutex(state.mutex);
+	job(*state.context);
+	vxLockMutex(state.mutex);
+	state.running = false;
+}
+
 int fpathThreadFunc(void *data)
 {
 	auto *state = static_cast<PathThreadState *>(data);
@@ -77,13 +90,7 @@ int fpathThreadFunc(void *data)
 			vxLockMutex(state->mutex);
 			continue;
 		}
-		PathJob job = std::move(state->pathJobs.front());
-		state->pathJobs.pop_front();
-		state->running = true;
-		vxUnlockMutex(state->mutex);
-		job(*state->context);
-		vxLockMutex(state->mutex);
-		state->running = false;
+		runFirstJob(*state);
 	}
 	vxUnlockMutex(state->mutex);
 	return 0;
@@ -104,13 +111,7 @@ PATHRESULT collectPath(PendingPath &pending)
 				vxUnlockMutex(state.mutex);
 				break;
 			}
-			PathJob job = std::move(state.pathJobs.front());
-			state.pathJobs.pop_front();
-			state.running = true;
-			vxUnlockMutex(state.mutex);
-			job(*state.context);
-			vxLockMutex(state.mutex);
-			state.running = false;
+			runFirstJob(state);
 			wakeIfJobsWait(state);
 			vxUnlockMutex(state.mutex);
 		}
