@@ -46,6 +46,13 @@ pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbis)
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 pkg_check_modules(MINIUPNPC REQUIRED IMPORTED_TARGET miniupnpc)
+# The crash reports' stack traces: libunwind walks the crashing thread's frames and names them.
+pkg_check_modules(UNWIND REQUIRED IMPORTED_TARGET libunwind)
+# The rich-presence kit, unpacked by tools/install-deps.sh into the prefix (library and header). Only the files
+# that talk to it see its header.
+find_library(VX_DISCORD_RPC_LIBRARY discord-rpc PATHS "${VX_DEPS_PREFIX}/lib" NO_DEFAULT_PATH REQUIRED)
+find_path(VX_DISCORD_RPC_INCLUDE_DIR discord_rpc.h PATHS "${VX_DEPS_PREFIX}/include/DiscordRPC" NO_DEFAULT_PATH
+          REQUIRED)
 
 # utfcpp and date are header-only; their headers sit in the system include path.
 find_path(UTFCPP_INCLUDE_DIR utf8cpp/utf8.h REQUIRED)

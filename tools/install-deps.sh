@@ -3,6 +3,8 @@
 # Idempotent: a second run checks stamps and returns at once.
 # SDL3 and QuickJS are not in Debian 12; they are built from the next
 # release's source packages into a private prefix, leaving apt's state alone.
+# The rich-presence kit's binary packages are unpacked from the next release
+# the same way (they need nothing newer than Debian 12's C and C++ runtimes).
 set -euo pipefail
 shopt -s inherit_errexit
 
@@ -11,6 +13,7 @@ SDL3_VERSION=3.2.10+ds-1
 QUICKJS_VERSION=2025.04.26-1
 VMA_VERSION=3.2.1+dfsg-1
 INIH_VERSION=59-1
+DISCORD_RPC_VERSION=3.4.0-1+b1
 STAMP="$PREFIX/.stamp"
 # Any change to this script (a package added, a version moved) makes the next run check again.
 WANT_STAMP=$(sha256sum "${BASH_SOURCE[0]}" | cut -d" " -f1)
@@ -27,6 +30,8 @@ APT_PACKAGES=(
   libutf8proc-dev libutfcpp-dev libinih-dev libfmt-dev nlohmann-json3-dev
   libhowardhinnant-date-dev libvulkan-dev libglm-dev libexpected-dev libstb-dev
   libgl-dev libegl-dev libsquish-dev
+  # the crash reports' stack traces
+  libunwind-dev
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev mesa-vulkan-drivers vulkan-validationlayers vulkan-tools spirv-tools xvfb xauth faketime
   clang-14 libclang-rt-14-dev unicode-data
@@ -200,6 +205,31 @@ install_vma() {
   touch "$PREFIX/.vma-$VMA_VERSION"
 }
 
+# The rich-presence kit: the library and its header, unpacked from the next release's binary packages into the
+# prefix's lib and include folders (the game's run path covers the lib folder). A library that does not load
+# against this system's runtimes fails the run here rather than the game's start.
+install_discord_rpc() {
+  [ -f "$PREFIX/.discord-rpc-$DISCORD_RPC_VERSION" ] && return 0
+  log "unpacking the rich-presence kit $DISCORD_RPC_VERSION"
+  local ver pkg deb lib
+  ver=$(apt-cache "${APT_OPTS[@]}" show libdiscord-rpc-dev 2>/dev/null | awk '/^Version:/ { print $2 }' | grep -F "${DISCORD_RPC_VERSION%-*}-" | sort -V | tail -n 1 || true)
+  for pkg in libdiscord-rpc3 libdiscord-rpc-dev; do
+    (cd "$APTDIR/work" && apt-get "${APT_OPTS[@]}" download -qq "$pkg=${ver:-$DISCORD_RPC_VERSION}" >/dev/null 2>&1)
+    deb=$(ls "$APTDIR/work/${pkg}_"*.deb | head -n 1)
+    dpkg-deb -x "$deb" "$APTDIR/discord-rpc"
+  done
+  mkdir -p "$PREFIX/include" "$PREFIX/lib"
+  cp -r "$APTDIR/discord-rpc/usr/include/DiscordRPC" "$PREFIX/include/"
+  cp -P "$APTDIR/discord-rpc/usr/lib/"*/libdiscord-rpc.so* "$PREFIX/lib/"
+  lib=$(readlink -f "$PREFIX/lib/libdiscord-rpc.so")
+  if ldd "$lib" 2>&1 | grep -q "not found"; then
+    ldd "$lib" >&2 || true
+    echo "install-deps: the rich-presence kit does not load on this system" >&2
+    return 1
+  fi
+  touch "$PREFIX/.discord-rpc-$DISCORD_RPC_VERSION"
+}
+
 # Debian 12's shared inih is built with a 200-byte line limit and inline comments; the settings
 # text wants 1023-byte lines (its reader hands them over, so the buffer holds one more byte and
 # the terminator), no inline comments and no multi-line values: a static build with those options.
@@ -229,13 +259,15 @@ if [ -f "$STAMP" ] && [ "$(cat "$STAMP")" = "$WANT_STAMP" ]; then
   exit 0
 fi
 install_apt
-if [ ! -f "$PREFIX/.sdl3-$SDL3_VERSION" ] || [ ! -f "$PREFIX/.quickjs-$QUICKJS_VERSION" ] || [ ! -f "$PREFIX/.vma-$VMA_VERSION" ] || [ ! -f "$PREFIX/.inih-$INIH_VERSION" ]; then
+if [ ! -f "$PREFIX/.sdl3-$SDL3_VERSION" ] || [ ! -f "$PREFIX/.quickjs-$QUICKJS_VERSION" ] || [ ! -f "$PREFIX/.vma-$VMA_VERSION" ] || [ ! -f "$PREFIX/.inih-$INIH_VERSION" ] ||
+  [ ! -f "$PREFIX/.discord-rpc-$DISCORD_RPC_VERSION" ]; then
   setup_trixie_apt
   trap 'rm -rf "$APTDIR"' EXIT
   build_sdl3
   build_quickjs
   install_vma
   build_inih
+  install_discord_rpc
 fi
 # Written whole, then renamed: a run that checks it without the lock never reads half of it.
 printf '%s' "$WANT_STAMP" >"$STAMP.new"

@@ -1,5 +1,6 @@
 // The log: formatting, repeat suppression, once-only warnings, outputs and the crash dialog.
 #include "lib/framework/debug.h"
+#include "lib/framework/debugfatal.h"
 #include "lib/framework/notbuilt.h"
 
 #include "lib/framework/timeutil.h"
@@ -456,8 +457,28 @@ void debug_assertFailed(int line, const char *function, const char *location, co
 	}
 }
 
+namespace
+{
+bool fatalDialogSuppressed = false;
+}
+
+void debug_logFatalWithoutDialog(int line, const char *function, const char *text)
+{
+	if (!debugPartEnabled[LOG_FATAL])
+	{
+		return;
+	}
+	fatalDialogSuppressed = true;
+	debug_log(line, LOG_FATAL, function, "%s", text);
+	fatalDialogSuppressed = false;
+}
+
 void debug_showFatalDialog(const char *text)
 {
+	if (fatalDialogSuppressed)
+	{
+		return;
+	}
 	if (platformHooks.isFullscreen != nullptr && platformHooks.setWindowed != nullptr && platformHooks.isFullscreen())
 	{
 		platformHooks.setWindowed();

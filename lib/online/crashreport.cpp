@@ -1,22 +1,33 @@
 #include "lib/online/crashreport.h"
 
+#define UNW_LOCAL_ONLY
+#include <libunwind.h>
+
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <cxxabi.h>
 #include <deque>
+#include <exception>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
+#include <typeinfo>
 #include <unistd.h>
+
+// The throw hook (crashthrow.c): while the layer runs, every throw records where it came from.
+extern "C" void vxCrashReportEnableThrowSites(int enabled);
 
 namespace crashreport
 {
 namespace
 {
 const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kMaxFrames = 64;
 
 std::mutex stateMutex;
 bool isRunning = false;
@@ -25,13 +36,42 @@ std::map<std::string, std::string> tags;
 nlohmann::json contexts = nlohmann::json::object();
 std::deque<nlohmann::json> breadcrumbs;
 unsigned eventCount = 0;
+std::terminate_handler previousTerminate = nullptr;
 
-// What the signal handler writes: the report prefix and the file path, rendered whenever the state
-// changes, so the handler itself only opens, writes and closes.
+// What the signal handler writes is prepared whenever the state changes, so that the handler itself only
+// makes folders, opens, writes, renames and walks the stack.
 constexpr size_t kReportBufferSize = 256 * 1024;
 char reportBuffer[kReportBufferSize];
-volatile size_t reportLength = 0;
-char reportPath[4096];
+std::atomic<size_t> reportLength{0};
+char databaseFolder[4096];
+char attachmentFile[4096];
+
+// The game's facts, written by the main thread and read by the handler; a torn text is still terminated.
+std::atomic<const uint32_t *> gameTimeSource{nullptr};
+char mapName[256];
+char scriptEvent[128];
+char terminateReason[1024];
+
+// Fatal signals are handled on a stack of their own, so that a stack overflow can still be reported.
+alignas(16) char alternateStack[256 * 1024];
+std::atomic<bool> handlingCrash{false};
+
+// The frames of the last throw on each thread, kept for a report should the exception end the process.
+struct ThrowSite
+{
+	void *frames[kMaxFrames];
+	int count = 0;
+};
+thread_local ThrowSite lastThrow;
+
+void copyText(char *into, size_t size, const char *text)
+{
+	size_t n = 0;
+	if (text)
+		for (; n + 1 < size && text[n] != '\0'; ++n)
+			into[n] = text[n];
+	into[n] = '\0';
+}
 
 nlohmann::json stateJson()
 {
@@ -47,75 +87,451 @@ nlohmann::json stateJson()
 void renderForSignal()
 {
 	std::string text = stateJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-	text = "{\"state\":" + text + ",\"signal\":";
+	text = "{\"state\":" + text;
 	// The report is never left half-current: the length drops to 0 while the text changes.
 	reportLength = 0;
-	size_t length = std::min(text.size(), kReportBufferSize);
+	const size_t length = std::min(text.size(), kReportBufferSize);
 	std::memcpy(reportBuffer, text.data(), length);
 	reportLength = length;
 }
 
-void writeDigits(int fd, long value)
+// Output for the signal handler: buffered writes to a descriptor, with nothing that allocates.
+struct Writer
 {
-	char digits[24];
-	int n = 0;
-	if (value < 0)
+	explicit Writer(int descriptor) : fd(descriptor) {}
+	int fd;
+	char buffer[4096];
+	size_t used = 0;
+
+	void flush()
 	{
-		(void)!write(fd, "-", 1);
-		value = -value;
+		size_t done = 0;
+		while (done < used)
+		{
+			const ssize_t n = ::write(fd, buffer + done, used - done);
+			if (n <= 0)
+				break;
+			done += static_cast<size_t>(n);
+		}
+		used = 0;
 	}
-	do
+	void put(const char *data, size_t length)
 	{
-		digits[n++] = static_cast<char>('0' + value % 10);
-		value /= 10;
-	} while (value > 0 && n < 23);
-	while (n > 0)
-		(void)!write(fd, &digits[--n], 1);
+		for (size_t i = 0; i < length; ++i)
+		{
+			if (used == sizeof(buffer))
+				flush();
+			buffer[used++] = data[i];
+		}
+	}
+	void text(const char *data) { put(data, strlen(data)); }
+	void number(unsigned long long value)
+	{
+		char digits[24];
+		int n = 0;
+		do
+		{
+			digits[n++] = static_cast<char>('0' + value % 10);
+			value /= 10;
+		} while (value > 0);
+		while (n > 0)
+			put(&digits[--n], 1);
+	}
+	void hex(uintptr_t value)
+	{
+		text("\"0x");
+		char digits[20];
+		int n = 0;
+		do
+		{
+			digits[n++] = "0123456789abcdef"[value & 15];
+			value >>= 4;
+		} while (value > 0);
+		while (n > 0)
+			put(&digits[--n], 1);
+		put("\"", 1);
+	}
+	// A JSON string.
+	void string(const char *data)
+	{
+		put("\"", 1);
+		for (const char *c = data; *c != '\0'; ++c)
+		{
+			const unsigned char byte = static_cast<unsigned char>(*c);
+			if (byte == '"' || byte == '\\')
+			{
+				put("\\", 1);
+				put(c, 1);
+			}
+			else if (byte < 0x20)
+			{
+				const char escaped[] = {'\\', 'u', '0', '0', "0123456789abcdef"[byte >> 4],
+				                        "0123456789abcdef"[byte & 15]};
+				put(escaped, sizeof(escaped));
+			}
+			else
+				put(c, 1);
+		}
+		put("\"", 1);
+	}
+};
+
+// Year, month, day, hours, minutes, seconds of a UTC time, without the C library's locks.
+void writeUtc(Writer &out, time_t now)
+{
+	long long days = now / 86400;
+	long long seconds = now % 86400;
+	// Civil date from days since 1970-01-01 (proleptic Gregorian).
+	days += 719468;
+	const long long era = (days >= 0 ? days : days - 146096) / 146097;
+	const long long dayOfEra = days - era * 146097;
+	const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+	const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+	const long long mp = (5 * dayOfYear + 2) / 153;
+	const long long day = dayOfYear - (153 * mp + 2) / 5 + 1;
+	const long long month = mp < 10 ? mp + 3 : mp - 9;
+	const long long year = yearOfEra + era * 400 + (month <= 2);
+	char text[32];
+	const long long parts[] = {year, month, day, seconds / 3600, seconds / 60 % 60, seconds % 60};
+	const char separators[] = {'-', '-', 'T', ':', ':', 'Z'};
+	size_t n = 0;
+	for (int i = 0; i < 6; ++i)
+	{
+		const int width = i == 0 ? 4 : 2;
+		for (int d = width - 1; d >= 0; --d)
+		{
+			long long v = parts[i];
+			for (int k = 0; k < d; ++k)
+				v /= 10;
+			text[n++] = static_cast<char>('0' + v % 10);
+		}
+		text[n++] = separators[i];
+	}
+	text[n] = '\0';
+	out.string(text);
 }
 
-void onFatalSignal(int signal)
+void writeFrameName(Writer &out, unw_word_t ip, const char *name, unw_word_t offset, bool named)
 {
-	int fd = open(reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-	if (fd >= 0)
+	out.text("{\"address\":");
+	out.hex(ip);
+	if (named)
 	{
-		size_t length = reportLength;
-		if (length > 0)
-			(void)!write(fd, reportBuffer, length);
-		else
-			(void)!write(fd, "{\"signal\":", 10);
-		writeDigits(fd, signal);
-		(void)!write(fd, "}\n", 2);
-		::close(fd);
+		// Demangling allocates; a handler hung on a broken heap is ended by the alarm set before.
+		int status = -1;
+		char *demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+		out.text(",\"function\":");
+		out.string(status == 0 && demangled ? demangled : name);
+		free(demangled);
+		out.text(",\"offset\":");
+		out.number(offset);
 	}
-	// The default action ends the process with the same signal.
+	out.text("}");
+}
+
+void writeStackFromContext(Writer &out, unw_context_t *context, int flags)
+{
+	out.text("[");
+	unw_cursor_t cursor;
+	if (unw_init_local2(&cursor, context, flags) == 0)
+	{
+		for (int i = 0; i < kMaxFrames; ++i)
+		{
+			unw_word_t ip = 0;
+			unw_get_reg(&cursor, UNW_REG_IP, &ip);
+			char name[512];
+			unw_word_t offset = 0;
+			const bool named = unw_get_proc_name(&cursor, name, sizeof(name), &offset) == 0;
+			if (i > 0)
+				out.text(",");
+			writeFrameName(out, ip, name, offset, named);
+			if (unw_step(&cursor) <= 0)
+				break;
+		}
+	}
+	out.text("]");
+}
+
+// The recorded instruction addresses of the last throw, named through the unwinder's symbol lookup.
+void writeThrowSite(Writer &out, const ThrowSite &site)
+{
+	out.text("[");
+	for (int i = 0; i < site.count; ++i)
+	{
+		const unw_word_t ip = reinterpret_cast<unw_word_t>(site.frames[i]);
+		char name[512];
+		unw_word_t offset = 0;
+		bool named = false;
+		// Return addresses point past the call; the call's own byte names the caller even when the call ends it.
+		unw_accessors_t *accessors = unw_get_accessors(unw_local_addr_space);
+		if (accessors && accessors->get_proc_name)
+			named = accessors->get_proc_name(unw_local_addr_space, ip - 1, name, sizeof(name), &offset, nullptr) == 0;
+		if (i > 0)
+			out.text(",");
+		writeFrameName(out, ip, name, offset + (named ? 1 : 0), named);
+	}
+	out.text("]");
+}
+
+const char *signalName(int signal)
+{
+	switch (signal)
+	{
+	case SIGSEGV:
+		return "SIGSEGV";
+	case SIGBUS:
+		return "SIGBUS";
+	case SIGFPE:
+		return "SIGFPE";
+	case SIGILL:
+		return "SIGILL";
+	case SIGABRT:
+		return "SIGABRT";
+	default:
+		return "";
+	}
+}
+
+// Makes every folder of the path that is missing.
+void makeFolders(const char *path)
+{
+	char partial[sizeof(databaseFolder)];
+	const size_t length = strlen(path);
+	for (size_t i = 1; i <= length && i < sizeof(partial); ++i)
+	{
+		if (path[i] == '/' || path[i] == '\0')
+		{
+			std::memcpy(partial, path, i);
+			partial[i] = '\0';
+			mkdir(partial, 0700);
+		}
+	}
+}
+
+// "<folder>/crash-<seconds>-<pid><suffix>" into `into`.
+bool reportName(char *into, size_t size, time_t now, const char *suffix)
+{
+	char digits[24];
+	size_t n = 0;
+	auto append = [&](const char *text)
+	{
+		for (; *text != '\0'; ++text)
+		{
+			if (n + 1 >= size)
+				return false;
+			into[n++] = *text;
+		}
+		return true;
+	};
+	auto number = [&](unsigned long long value)
+	{
+		int d = 0;
+		do
+		{
+			digits[d++] = static_cast<char>('0' + value % 10);
+			value /= 10;
+		} while (value > 0);
+		char text[24];
+		for (int i = 0; i < d; ++i)
+			text[i] = digits[d - 1 - i];
+		text[d] = '\0';
+		return append(text);
+	};
+	const bool ok = append(databaseFolder) && append("/crash-") && number(static_cast<unsigned long long>(now)) &&
+	                append("-") && number(static_cast<unsigned long long>(getpid())) && append(suffix);
+	into[n] = '\0';
+	return ok;
+}
+
+bool copyFile(const char *from, const char *to)
+{
+	const int in = open(from, O_RDONLY | O_CLOEXEC);
+	if (in < 0)
+		return false;
+	const int out = open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+	if (out < 0)
+	{
+		::close(in);
+		return false;
+	}
+	char buffer[8192];
+	ssize_t n;
+	bool ok = true;
+	while ((n = ::read(in, buffer, sizeof(buffer))) > 0)
+	{
+		if (::write(out, buffer, static_cast<size_t>(n)) != n)
+		{
+			ok = false;
+			break;
+		}
+	}
+	::close(in);
+	::close(out);
+	return ok;
+}
+
+void writeCrashReport(int signal, const siginfo_t *info, void *context)
+{
+	const time_t now = time(nullptr);
+	makeFolders(databaseFolder);
+	char reportPath[4200], temporaryPath[4200], logCopyPath[4200];
+	if (!reportName(reportPath, sizeof(reportPath), now, ".json") ||
+	    !reportName(temporaryPath, sizeof(temporaryPath), now, ".json.part") ||
+	    !reportName(logCopyPath, sizeof(logCopyPath), now, ".log"))
+		return;
+	const bool logCopied = attachmentFile[0] != '\0' && copyFile(attachmentFile, logCopyPath);
+
+	Writer out{open(temporaryPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
+	if (out.fd < 0)
+		return;
+	const size_t length = reportLength;
+	if (length > 0)
+		out.put(reportBuffer, length);
+	else
+		out.text("{\"state\":null");
+	out.text(",\"signal\":");
+	out.number(static_cast<unsigned>(signal));
+	out.text(",\"signalName\":");
+	out.string(signalName(signal));
+	if (info && (signal == SIGSEGV || signal == SIGBUS))
+	{
+		out.text(",\"faultAddress\":");
+		out.hex(reinterpret_cast<uintptr_t>(info->si_addr));
+	}
+	out.text(",\"time\":");
+	out.number(static_cast<unsigned long long>(now));
+	out.text(",\"timeUtc\":");
+	writeUtc(out, now);
+	if (const uint32_t *gameTime = gameTimeSource.load())
+	{
+		out.text(",\"gameTime\":");
+		out.number(*gameTime);
+	}
+	out.text(",\"map\":");
+	out.string(mapName);
+	out.text(",\"lastScriptEvent\":");
+	out.string(scriptEvent);
+	if (terminateReason[0] != '\0')
+	{
+		out.text(",\"exception\":");
+		out.string(terminateReason);
+		if (lastThrow.count > 0)
+		{
+			out.text(",\"thrownFrom\":");
+			writeThrowSite(out, lastThrow);
+		}
+	}
+	out.text(",\"stack\":");
+	writeStackFromContext(out, static_cast<unw_context_t *>(context), UNW_INIT_SIGNAL_FRAME);
+	if (logCopied)
+	{
+		out.text(",\"log\":");
+		const char *slash = strrchr(logCopyPath, '/');
+		out.string(slash ? slash + 1 : logCopyPath);
+	}
+	out.text("}\n");
+	out.flush();
+	::close(out.fd);
+	// Only a whole report carries the name readers look for.
+	rename(temporaryPath, reportPath);
+}
+
+void onFatalSignal(int signal, siginfo_t *info, void *context)
+{
+	// A second thread that crashes meanwhile waits for the first one's report to end the process.
+	if (handlingCrash.exchange(true))
+	{
+		for (;;)
+			pause();
+	}
+	// A handler stuck on a broken heap or lock is ended by the alarm's default action.
+	alarm(10);
+	writeCrashReport(signal, info, context);
+	// The default action ends the process with the same signal once the handler returns.
 	std::signal(signal, SIG_DFL);
 	raise(signal);
 }
 
-std::string reportFileName(const char *kind)
+void describeTerminate()
 {
-	return current.databasePath + "/" + kind + "-" + std::to_string(std::time(nullptr)) + "-" +
-	       std::to_string(getpid());
+	std::exception_ptr exception = std::current_exception();
+	if (!exception)
+	{
+		copyText(terminateReason, sizeof(terminateReason), "std::terminate called without an active exception");
+		return;
+	}
+	std::string text = "uncaught exception";
+	if (const std::type_info *type = abi::__cxa_current_exception_type())
+	{
+		int status = -1;
+		char *demangled = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+		text += std::string(" of type ") + (status == 0 && demangled ? demangled : type->name());
+		free(demangled);
+	}
+	try
+	{
+		std::rethrow_exception(exception);
+	}
+	catch (const std::exception &e)
+	{
+		text += std::string(": ") + e.what();
+	}
+	catch (...)
+	{
+	}
+	copyText(terminateReason, sizeof(terminateReason), text.c_str());
 }
 
-// Makes the folder and points the crash report's path into it; the caller holds the lock.
-bool useFolder(const std::string &databasePath)
+[[noreturn]] void onTerminate()
 {
-	std::error_code ec;
-	std::filesystem::create_directories(databasePath, ec);
-	if (ec || !std::filesystem::is_directory(databasePath))
+	describeTerminate();
+	// The abort signal's handler writes the report, with the reason above.
+	std::abort();
+}
+
+void installHandlers()
+{
+	stack_t stack{};
+	stack.ss_sp = alternateStack;
+	stack.ss_size = sizeof(alternateStack);
+	sigaltstack(&stack, nullptr);
+	struct sigaction action{};
+	action.sa_sigaction = onFatalSignal;
+	action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+	sigemptyset(&action.sa_mask);
+	for (int signal : kFatalSignals)
+		sigaction(signal, &action, nullptr);
+	previousTerminate = std::set_terminate(onTerminate);
+	vxCrashReportEnableThrowSites(1);
+}
+
+void removeHandlers()
+{
+	for (int signal : kFatalSignals)
+		std::signal(signal, SIG_DFL);
+	std::set_terminate(previousTerminate);
+	vxCrashReportEnableThrowSites(0);
+}
+
+std::string eventFileName()
+{
+	return current.databasePath + "/event-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(getpid()) +
+	       "-" + std::to_string(++eventCount) + ".json";
+}
+
+// Points the handler's paths at the folder and log file; the caller holds the lock.
+bool useFolder(const std::string &databasePath, const std::string &attachmentPath)
+{
+	// Room for the longest name the handler makes inside the folder.
+	if (databasePath.empty() || databasePath.size() + 64 >= sizeof(databaseFolder) ||
+	    attachmentPath.size() >= sizeof(attachmentFile))
 		return false;
-	const std::string previous = current.databasePath;
 	current.databasePath = databasePath;
-	const std::string path = reportFileName("crash") + ".json";
-	if (path.size() >= sizeof(reportPath))
-	{
-		current.databasePath = previous;
-		return false;
-	}
-	// The handler reads the path only while the report text is current; drop it during the change.
+	current.attachmentPath = attachmentPath;
+	// The handler reads the paths only while the report text is current; drop it during the change.
 	reportLength = 0;
-	std::memcpy(reportPath, path.c_str(), path.size() + 1);
+	copyText(databaseFolder, sizeof(databaseFolder), databasePath.c_str());
+	copyText(attachmentFile, sizeof(attachmentFile), attachmentPath.c_str());
 	return true;
 }
 } // namespace
@@ -125,14 +541,13 @@ bool init(const Options &options)
 	std::lock_guard<std::mutex> lock(stateMutex);
 	const Options previous = current;
 	current = options;
-	if (!useFolder(options.databasePath))
+	if (!useFolder(options.databasePath, options.attachmentPath))
 	{
 		current = previous;
 		return false;
 	}
 	renderForSignal();
-	for (int signal : kFatalSignals)
-		std::signal(signal, onFatalSignal);
+	installHandlers();
 	isRunning = true;
 	return true;
 }
@@ -142,8 +557,7 @@ void close()
 	std::lock_guard<std::mutex> lock(stateMutex);
 	if (!isRunning)
 		return;
-	for (int signal : kFatalSignals)
-		std::signal(signal, SIG_DFL);
+	removeHandlers();
 	isRunning = false;
 	tags.clear();
 	contexts = nlohmann::json::object();
@@ -153,9 +567,12 @@ void close()
 bool moveTo(const std::string &databasePath, const std::string &attachmentPath)
 {
 	std::lock_guard<std::mutex> lock(stateMutex);
-	if (!isRunning || !useFolder(databasePath))
+	if (!isRunning || !useFolder(databasePath, attachmentPath))
+	{
+		if (isRunning)
+			renderForSignal();
 		return false;
-	current.attachmentPath = attachmentPath;
+	}
 	renderForSignal();
 	return true;
 }
@@ -204,11 +621,35 @@ bool captureEvent(const std::string &type, const std::string &value, const nlohm
 	std::lock_guard<std::mutex> lock(stateMutex);
 	if (!isRunning)
 		return false;
+	std::error_code ec;
+	std::filesystem::create_directories(current.databasePath, ec);
 	nlohmann::json report = {{"state", stateJson()},
 	                         {"exception", {{"type", type}, {"value", value}, {"mechanism", mechanism}}}};
-	const std::string path = reportFileName("event") + "-" + std::to_string(++eventCount) + ".json";
+	const std::string path = eventFileName();
 	std::ofstream out(path, std::ios::binary | std::ios::trunc);
 	out << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
 	return static_cast<bool>(out);
 }
+
+void watchGameTime(const uint32_t *gameTime)
+{
+	gameTimeSource = gameTime;
+}
+
+void noteMap(const char *map)
+{
+	copyText(mapName, sizeof(mapName), map);
+}
+
+void noteScriptEvent(const char *event)
+{
+	copyText(scriptEvent, sizeof(scriptEvent), event);
+}
 } // namespace crashreport
+
+// Called by the throw hook before the C++ runtime's own throw runs.
+extern "C" void vxCrashReportRecordThrow(void)
+{
+	crashreport::ThrowSite &site = crashreport::lastThrow;
+	site.count = unw_backtrace(site.frames, crashreport::kMaxFrames);
+}

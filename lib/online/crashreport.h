@@ -1,29 +1,34 @@
 // The crash-report layer of this platform (no crash-reporting kit is available here): it keeps tags,
-// contexts and breadcrumbs, and when the process dies of a fatal signal it writes one report file
-// into its database folder, then lets the signal end the process. It sends nothing anywhere.
+// contexts and breadcrumbs, and when the process dies of a fatal signal, an uncaught exception or
+// std::terminate it writes one report file into its database folder: the state above, the signal, the
+// time, the game time, map and last script event the game noted, the symbolised stack of the crashing
+// thread (and, for an exception, of the place it was thrown), with a copy of the run's log beside it.
+// Then the signal ends the process as it would have. It sends nothing anywhere.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <string>
 
 namespace crashreport
 {
 struct Options
 {
-	std::string databasePath;   // the folder reports go to (made when missing)
-	std::string attachmentPath; // named in every report (the run's log file)
+	std::string databasePath;   // the folder reports go to (made when the first report is written)
+	std::string attachmentPath; // named in every report and copied beside a crash report (the run's log file)
 	std::string release;
 	std::string environment;
 	size_t maxBreadcrumbs = 60;
 };
 
-// Installs the fatal-signal handlers; false when the folder cannot be made.
+// Installs the handlers (fatal signals on a stack of their own, std::terminate); false when the folder
+// cannot hold a report's name.
 bool init(const Options &options);
 void close();
 bool running();
 // Moves where later reports go and which log file they name (the configuration folder is known only
-// after the command line is read); false, keeping the old folder, when the new one cannot be made.
+// after the command line is read); false, keeping the old folder, when the new one cannot be used.
 bool moveTo(const std::string &databasePath, const std::string &attachmentPath);
 void setTag(const std::string &key, const std::string &value);
 void setContext(const std::string &name, const nlohmann::json &context);
@@ -33,4 +38,11 @@ void removeContext(const std::string &name);
 void addBreadcrumb(nlohmann::json breadcrumb);
 // A handled event: written at once as a report of its own; true when it was written.
 bool captureEvent(const std::string &type, const std::string &value, const nlohmann::json &mechanism);
+
+// What the game was doing, read when it crashes: the game time counter (read through the pointer, which
+// must stay valid), the map and the last script event (copied, cut to a fixed length). Cheap enough for
+// every script call.
+void watchGameTime(const uint32_t *gameTime);
+void noteMap(const char *map);
+void noteScriptEvent(const char *event);
 } // namespace crashreport

@@ -207,6 +207,7 @@ const CommandLineOption debugOptionTable[] = {
     {"debug", 1, CLI_DEBUG, nullptr, nullptr},
     {"debugfile", 1, CLI_DEBUGFILE, nullptr, nullptr},
     {"flush-debug-stderr", 0, CLI_FLUSHDEBUGSTDERR, nullptr, nullptr},
+    {"configdir", 1, CLI_CONFIGDIR, nullptr, nullptr},
     {nullptr, 0, 0, nullptr, nullptr},
 };
 
@@ -632,7 +633,8 @@ bool applyOption(int id, const char *value)
 		crashTestRequested = true;
 		NetPlay.bComms = false;
 		initSinglePlayerGameState(CAMPAIGN);
-		snprintf(aLevelName, sizeof(aLevelName), "%s", "CAM_3A");
+		// The first mission of the campaign the game's data holds: the crash test runs in its first frame.
+		snprintf(aLevelName, sizeof(aLevelName), "%s", "CAM_1A");
 		SetGameMode(GS_NORMAL);
 		break;
 	case CLI_AUTOGAME:
@@ -861,6 +863,11 @@ bool parseDebugOptions(int argc, const char *const *argv)
 			break;
 		case CLI_FLUSHDEBUGSTDERR:
 			debug_setFlushStderr();
+			break;
+		case CLI_CONFIGDIR:
+			// Crash reports go to the configuration folder from the start; the early pass refuses a bad value.
+			if (value && !scan.valueTruncated && strlen(value) < kBufferSize - 1)
+				configDir = value;
 			break;
 		default:
 			break;

@@ -101,7 +101,7 @@ void initialize_ConfigDir()
 		      PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
 		exitProcess(1);
 	}
-	if (!setCrashDumpDirectory(dir.c_str()))
+	if (!setExceptionHandlerDirectory(dir.c_str()))
 		debug(LOG_ERROR, "Error setting exception handler to use directory %s", dir.c_str());
 	PHYSFS_mount(PHYSFS_getWriteDir(), nullptr, 0);
 	PHYSFS_permitSymbolicLinks(0);
@@ -308,7 +308,7 @@ int runMain(int argc, char *argv[])
 	vxPlatformInit(argc, args);
 	LaunchInfo::initialize(argc, args);
 	if (!crashHandlingStarted)
-		initCrashDumpInfo(argc, args, getVersionBanner(false), getApplicationName(), false);
+		setupExceptionHandler(argc, args, getVersionBanner(false), getApplicationName(), false);
 	if (sodium_init() < 0)
 	{
 		fprintf(stderr, "Failed to initialize libsodium\n");
@@ -543,24 +543,18 @@ int realmain(int argc, char *argv[])
 		      PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
 		exit(-1);
 	}
-	if (shouldInitCrashHandlingProvider(argc, argv))
+	if (useCrashHandlingProvider(argc, argv))
 	{
-		crashHandlingStarted =
-		    initCrashHandlingProvider(getPlatformPrefDir(), runLogFilePath(PHYSFS_getDirSeparator()), false);
+		// With a configuration folder of its own, the run leaves nothing under the user's data folder: its
+		// reports start out there (the platform's folder would be made just by asking for its name).
+		const std::string folder = configDirOverride().empty() ? getPlatformPrefDir() : configDirOverride();
+		crashHandlingStarted = initCrashHandlingProvider(folder, runLogFilePath(PHYSFS_getDirSeparator()));
 		if (!crashHandlingStarted)
 			debug(LOG_VX, "Failed to init crash handling provider");
 	}
-	int result = 1;
-	try
-	{
-		result = runMain(argc, argv);
-	}
-	catch (...)
-	{
-		if (crashHandlingStarted)
-			shutdownCrashHandlingProvider();
-		throw;
-	}
+	// An exception that leaves the game ends the process through std::terminate, with the crash handlers still
+	// installed: they write its report, naming where it was thrown.
+	const int result = runMain(argc, argv);
 	if (crashHandlingStarted)
 		shutdownCrashHandlingProvider();
 	return result;

@@ -5,6 +5,7 @@
 #include "src/scene/scenequeue.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/debugfatal.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
@@ -379,7 +380,7 @@ void crashTest()
 	if (!crashTestRequested)
 		return;
 	writeGameInfo("VXdebuginfo.txt");
-	debug(LOG_FATAL, "Forcing a segfault! (crash handler test)");
+	debug_logFatalWithoutDialog(__LINE__, __func__, "Forcing a segfault! (crash handler test)");
 	crashHandlingProviderTestCrash();
 	std::_Exit(-1);
 }

@@ -1,11 +1,12 @@
 // The crash-handling provider over our own crash-report layer (reports are written into ".crash-db"
-// of the configuration folder), the crash-dump fallback lines, and rich presence, not started yet.
+// of the configuration folder) and the crash-dump fallback lines.
 #include "src/services/crashhandling.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/launchinfo.h"
 #include "lib/framework/timeutil.h"
 #include "lib/framework/version.h"
+#include "lib/gamelib/gtime.h"
 #include "lib/online/crashreport.h"
 #include "src/data/modding.h"
 #include "src/services/activity.h"
@@ -20,7 +21,7 @@
 
 namespace
 {
-bool providerStarted = false;
+bool enabledSentryProvider = false;
 std::string dumpInfo;
 std::string logFileRelativePath; // the run's log file, relative to the folder reports go to
 
@@ -32,17 +33,17 @@ std::string withSeparator(std::string folder)
 }
 } // namespace
 
-nlohmann::json mapJsonToReportValue(const nlohmann::json &value)
+nlohmann::json mapJsonToSentryValue(const nlohmann::json &value)
 {
 	switch (value.type())
 	{
 	case nlohmann::json::value_t::object:
-		return mapJsonObjectToReportValue(value);
+		return mapJsonObjectToSentryValue(value);
 	case nlohmann::json::value_t::array:
 	{
 		nlohmann::json list = nlohmann::json::array();
 		for (const auto &element : value)
-			list.push_back(mapJsonToReportValue(element));
+			list.push_back(mapJsonToSentryValue(element));
 		return list;
 	}
 	case nlohmann::json::value_t::number_integer:
@@ -59,20 +60,20 @@ nlohmann::json mapJsonToReportValue(const nlohmann::json &value)
 	}
 }
 
-nlohmann::json mapJsonObjectToReportValue(const nlohmann::json &value)
+nlohmann::json mapJsonObjectToSentryValue(const nlohmann::json &value)
 {
 	if (!value.is_object())
 		return nullptr;
 	nlohmann::json object = nlohmann::json::object();
 	for (const auto &[key, member] : value.items())
-		object[key] = mapJsonToReportValue(member);
+		object[key] = mapJsonToSentryValue(member);
 	return object;
 }
 
 bool crashHandlingProviderSetContext_Sentry(const std::string &name, const nlohmann::json &context)
 {
 	ASSERT_OR_RETURN(false, context.is_object(), "contextDictionary must be an object");
-	nlohmann::json converted = mapJsonObjectToReportValue(context);
+	nlohmann::json converted = mapJsonObjectToSentryValue(context);
 	if (!converted.is_object())
 		return false;
 	crashreport::setContext(name, converted);
@@ -91,6 +92,7 @@ public:
 	void navigatedToMenu(const std::string &menuName) override { navigate("/menus/" + menuName + "/"); }
 	void startedCampaignMission(const std::string &campaign, const std::string &levelName) override
 	{
+		crashreport::noteMap(levelName.c_str());
 		navigate("/campaign/" + campaign + "/" + levelName);
 	}
 	void endedCampaignMission(const std::string &, const std::string &, GameEndReason result, END_GAME_STATS_DATA,
@@ -116,6 +118,7 @@ public:
 		const std::string teams = getTeamDescription(info);
 		if (!teams.empty())
 			data["teams"] = teams;
+		crashreport::noteMap(info.game.map);
 		navigate("/skirmish", data);
 	}
 	void endedSkirmishGame(const SkirmishGameInfo &, GameEndReason, const END_GAME_STATS_DATA &, bool) override
@@ -139,6 +142,7 @@ public:
 		if (info.currentPlayerIdx < info.players.size())
 			data["isSpectator"] = info.players[info.currentPlayerIdx].isSpectator;
 		data["isReplay"] = info.isReplay;
+		crashreport::noteMap(info.game.map);
 		navigate("/multiplayer", data);
 	}
 	void endedMultiplayerGame(const MultiplayerGameInfo &, GameEndReason, const END_GAME_STATS_DATA &,
@@ -170,7 +174,7 @@ public:
 private:
 	void navigate(const std::string &to, const nlohmann::json &data = nlohmann::json::object())
 	{
-		nlohmann::json converted = mapJsonObjectToReportValue(data);
+		nlohmann::json converted = mapJsonObjectToSentryValue(data);
 		converted["from"] = lastNavigation;
 		converted["to"] = to;
 		crashreport::addBreadcrumb({{"type", "navigation"}, {"category", "navigation"}, {"data", converted}});
@@ -181,8 +185,10 @@ private:
 };
 } // namespace
 
-bool shouldInitCrashHandlingProvider(int argc, const char *const *argv)
+bool useCrashHandlingProvider(int argc, const char *const *argv)
 {
+	if (argc <= 0 || argv == nullptr)
+		return true;
 	for (int i = 0; i < argc; ++i)
 	{
 		if (argv[i] && strcasecmp(argv[i], "--vx-crash-rpt") == 0)
@@ -191,41 +197,44 @@ bool shouldInitCrashHandlingProvider(int argc, const char *const *argv)
 	return true;
 }
 
-bool initCrashHandlingProvider(const std::string &prefDir, const std::string &logPath, bool)
+bool initCrashHandlingProvider(const std::string &platformPrefDir, const std::string &defaultLogFilePath)
 {
-	ASSERT_OR_RETURN(true, !providerStarted, "Called more than once");
-	if (!debugAssert(!prefDir.empty(), "platformPrefDir must not be empty") ||
-	    !debugAssert(!logPath.empty(), "defaultLogFilePath must not be empty"))
+	ASSERT_OR_RETURN(true, !enabledSentryProvider, "Called more than once");
+	if (!debugAssert(!platformPrefDir.empty(), "platformPrefDir must not be empty") ||
+	    !debugAssert(!defaultLogFilePath.empty(), "defaultLogFilePath must not be empty"))
 	{
-		providerStarted = false;
+		enabledSentryProvider = false;
 		return false;
 	}
-	const std::string base = withSeparator(prefDir);
-	logFileRelativePath = logPath;
+	const std::string base = withSeparator(platformPrefDir);
+	logFileRelativePath = defaultLogFilePath;
 	crashreport::Options options;
 	options.databasePath = base + ".crash-db";
-	options.attachmentPath = base + logPath;
+	options.attachmentPath = base + defaultLogFilePath;
 	options.release = getReleaseIdentifier();
 	options.environment = getReleaseChannel();
 	options.maxBreadcrumbs = 60;
-	providerStarted = crashreport::init(options);
-	if (providerStarted)
+	enabledSentryProvider = crashreport::init(options);
+	if (enabledSentryProvider)
+		crashreport::watchGameTime(&gameTime);
+	if (enabledSentryProvider)
 		ActivityManager::instance().addActivitySink(std::make_shared<SentryCrashHandlerActivitySink>());
-	return providerStarted;
+	return enabledSentryProvider;
 }
 
-void shutdownCrashHandlingProvider()
+bool shutdownCrashHandlingProvider()
 {
-	ASSERT_OR_RETURN(, providerStarted, "Already shut-down");
+	ASSERT_OR_RETURN(true, enabledSentryProvider, "Already shut-down");
 	crashreport::close();
-	providerStarted = false;
+	enabledSentryProvider = false;
+	return true;
 }
 
 bool crashHandlingProviderSetTag(const std::string &key, const std::string &value)
 {
-	ASSERT_OR_RETURN(false, key.size() <= 32, "Maximum key length exceeded");
-	ASSERT_OR_RETURN(false, value.size() <= 200, "Maximum value length exceeded");
-	if (!providerStarted)
+	ASSERT_OR_RETURN(false, key.size() <= tagKeyMaxLength, "Maximum key length exceeded");
+	ASSERT_OR_RETURN(false, value.size() <= tagValueMaxLength, "Maximum value length exceeded");
+	if (!enabledSentryProvider)
 		return false;
 	crashreport::setTag(key, value);
 	return true;
@@ -233,14 +242,14 @@ bool crashHandlingProviderSetTag(const std::string &key, const std::string &valu
 
 bool crashHandlingProviderSetContext(const std::string &name, const std::map<std::string, std::string> &context)
 {
-	if (!providerStarted)
+	if (!enabledSentryProvider)
 		return false;
 	return crashHandlingProviderSetContext_Sentry(name, nlohmann::json(context));
 }
 
 bool captureCrashReportEvent(const char *type, const char *value, const std::string &description, bool handled)
 {
-	if (!providerStarted)
+	if (!enabledSentryProvider)
 		return false;
 	nlohmann::json mechanism = {{"type", "generic"}, {"handled", handled}};
 	if (!description.empty())
@@ -250,25 +259,30 @@ bool captureCrashReportEvent(const char *type, const char *value, const std::str
 
 bool crashHandlingProviderTestCrash()
 {
-	if (!providerStarted)
+	if (!enabledSentryProvider)
 		return false;
 	captureCrashReportEvent("crashHandlingProviderTestCrash", "testexception", "Test crash initiated", true);
 	std::this_thread::sleep_for(std::chrono::seconds(5));
 	std::abort();
 }
 
-void initCrashDumpInfo(int argc, const char *const *argv, const char *, const char *, bool)
+void setupExceptionHandler(int argc, const char *const *argv, const char *, const char *, bool)
 {
 	LaunchInfo::initialize(argc, argv);
 }
 
 // The configuration folder (a --configdir one included) holds the run's log file: reports follow it there.
-bool setCrashDumpDirectory(const char *folder)
+bool setExceptionHandlerDirectory(const char *folder)
 {
-	if (!providerStarted || folder == nullptr || *folder == '\0')
+	if (!enabledSentryProvider || folder == nullptr || *folder == '\0')
 		return true;
 	const std::string base = withSeparator(folder);
 	return crashreport::moveTo(base + ".crash-db", base + logFileRelativePath);
+}
+
+void crashHandlingProviderNoteScriptEvent(const char *event)
+{
+	crashreport::noteScriptEvent(event);
 }
 
 void appendCrashDumpLine(const char *line)

@@ -3,6 +3,8 @@
 // shown with their avatar for the host to allow or refuse.
 #include "src/services/discordrpc.h"
 
+#include <discord_rpc.h>
+
 #include "lib/framework/crypto.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
@@ -269,14 +271,14 @@ void showJoinRequest(const std::string &userId, const std::string &username, con
 	notification.action.title = _("Allow");
 	notification.action.onAction = [userId](const VX_Notification &)
 	{
-		presencekit::kit().respond(userId, 1);
+		Discord_Respond(userId.c_str(), DISCORD_REPLY_YES);
 		recentlyRejected().erase(userId);
 	};
 	notification.onDismissed = [userId](const VX_Notification &, VX_Notification_Dismissal_Reason reason)
 	{
 		if (reason == VX_Notification_Dismissal_Reason::ACTION_BUTTON_CLICK)
 			return;
-		presencekit::kit().respond(userId, 0);
+		Discord_Respond(userId.c_str(), DISCORD_REPLY_NO);
 		recentlyRejected()[userId] = std::chrono::system_clock::now();
 	};
 	if (png)
@@ -292,6 +294,20 @@ URLDataRequest avatarRequest(const std::string &path)
 	request.maxDownloadSizeLimit = kAvatarSizeLimit;
 	return request;
 }
+
+// A user of the kit with its texts copied (a null text reads as empty).
+struct JoinRequestUser
+{
+	explicit JoinRequestUser(const DiscordUser &user)
+	    : userId(user.userId ? user.userId : ""), username(user.username ? user.username : ""),
+	      discriminator(user.discriminator ? user.discriminator : ""), avatar(user.avatar ? user.avatar : "")
+	{
+	}
+	std::string userId;
+	std::string username;
+	std::string discriminator;
+	std::string avatar;
+};
 
 std::vector<unsigned char> bodyOf(const std::shared_ptr<MemoryStruct> &data)
 {
@@ -402,14 +418,15 @@ void clearRecentlyRejectedJoinRequests()
 	recentlyRejected().clear();
 }
 
-void handleDiscordJoinRequest(const presencekit::User *request)
+void handleDiscordJoinRequest(const DiscordUser *request)
 {
-	if (!request || request->userId.empty())
+	if (!request || !request->userId || !*request->userId)
 		return;
-	const presencekit::User user = *request;
+	// The kit's texts live only during this call; the avatar download and the notification outlive it.
+	const JoinRequestUser user(*request);
 	if (ActivityManager::instance().getCurrentGameMode() != ActivitySink::GameMode::HOSTING_IN_LOBBY)
 	{
-		presencekit::kit().respond(user.userId, 0);
+		Discord_Respond(user.userId.c_str(), DISCORD_REPLY_NO);
 		debug(LOG_INFO, "Auto-rejecting join request from %s#%s - no longer in lobby", user.username.c_str(),
 		      user.discriminator.c_str());
 		return;
@@ -425,7 +442,7 @@ void handleDiscordJoinRequest(const presencekit::User *request)
 	if (rejected != recentlyRejected().end() &&
 	    std::chrono::system_clock::now() - rejected->second < std::chrono::seconds(60))
 	{
-		presencekit::kit().respond(user.userId, 0);
+		Discord_Respond(user.userId.c_str(), DISCORD_REPLY_NO);
 		debug(LOG_INFO, "Join spam detected from user that was recently rejected: %s#%s - ignoring",
 		      user.username.c_str(), user.discriminator.c_str());
 		return;
@@ -438,16 +455,19 @@ void handleDiscordJoinRequest(const presencekit::User *request)
 		    { showJoinRequest(user.userId, user.username, user.discriminator, tag, std::move(*image)); }));
 	};
 	if (!user.avatar.empty())
-		asyncGetDiscordUserAvatar(user, show);
-	else
+		asyncGetDiscordUserAvatar(request, show);
+	else if (request->discriminator)
 		asyncGetDiscordDefaultUserAvatar(user.discriminator, show);
+	else
+		show(std::nullopt);
 }
 
-void asyncGetDiscordUserAvatar(const presencekit::User &user, AvatarCallback callback)
+void asyncGetDiscordUserAvatar(const DiscordUser *user, AvatarCallback callback)
 {
-	URLDataRequest request = avatarRequest("/avatars/" + urlEncode(user.userId.c_str()) + "/" +
-	                                       urlEncode(user.avatar.c_str()) + ".png?size=128");
-	const std::string discriminator = user.discriminator;
+	const JoinRequestUser who(*user);
+	URLDataRequest request = avatarRequest("/avatars/" + urlEncode(who.userId.c_str()) + "/" +
+	                                       urlEncode(who.avatar.c_str()) + ".png?size=128");
+	const std::string discriminator = who.discriminator;
 	request.onSuccess = [callback, discriminator](const std::string &, const HTTPResponseDetails &details,
 	                                              const std::shared_ptr<MemoryStruct> &data)
 	{

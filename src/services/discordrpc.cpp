@@ -1,6 +1,9 @@
-// The presence sink: activity events become the presence record, which reaches the presence kit at most once every
-// three seconds; the module functions start, pump and stop the kit on the main thread.
+// The presence sink: activity events become the presence record, which reaches the rich-presence kit at most once
+// every three seconds; the module functions start, pump and stop the kit on the main thread, and the kit calls the
+// handlers only from inside Discord_RunCallbacks, so they run there too.
 #include "src/services/discordrpc.h"
+
+#include <discord_rpc.h>
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
@@ -38,33 +41,36 @@ int64_t now()
 	    .count();
 }
 
-void resetRecord(presencekit::Presence &record)
+void resetRecord(DiscordPresence &record)
 {
-	record = presencekit::Presence();
+	record = DiscordPresence();
 }
 
-presencekit::Handlers makeHandlers()
+const char *orEmpty(const char *text)
 {
-	presencekit::Handlers handlers;
-	handlers.ready = [](const presencekit::User *user)
-	{
-		module().clientConnected = true;
-		if (user)
-			debug(LOG_INFO, "Discord: connected to user %s#%s - %s", user->username.c_str(),
-			      user->discriminator.c_str(), user->userId.c_str());
-	};
-	handlers.disconnected = [](int code, const char *message)
-	{
-		module().clientConnected = false;
-		debug(LOG_INFO, "Discord: disconnected (%d: %s)", code, message ? message : "");
-	};
-	handlers.errored = [](int code, const char *message)
-	{ debug(LOG_ERROR, "Discord: error (%d: %s)", code, message ? message : ""); };
-	handlers.joinGame = [](const char *secret) { handleDiscordJoin(secret); };
-	handlers.spectateGame = [](const char *) {};
-	handlers.joinRequest = [](const presencekit::User *user) { handleDiscordJoinRequest(user); };
-	return handlers;
+	return text ? text : "";
 }
+
+void handleDiscordReady(const DiscordUser *user)
+{
+	module().clientConnected = true;
+	if (user)
+		debug(LOG_INFO, "Discord: connected to user %s#%s - %s", orEmpty(user->username), orEmpty(user->discriminator),
+		      orEmpty(user->userId));
+}
+
+void handleDiscordDisconnected(int code, const char *message)
+{
+	module().clientConnected = false;
+	debug(LOG_INFO, "Discord: disconnected (%d: %s)", code, orEmpty(message));
+}
+
+void handleDiscordError(int code, const char *message)
+{
+	debug(LOG_ERROR, "Discord: error (%d: %s)", code, orEmpty(message));
+}
+
+void handleDiscordSpectate(const char *) {}
 
 // The marks of the alliance settings: none, allowed, fixed teams, fixed teams without shared research.
 const char *allianceMark(int32_t alliances)
@@ -113,7 +119,24 @@ void DiscordRPCActivitySink::updateDiscordPresence()
 		updatePending = true;
 		return;
 	}
-	presencekit::kit().updatePresence(record);
+	// The kit copies the texts before it returns.
+	DiscordRichPresence presence{};
+	presence.state = record.state.c_str();
+	presence.details = record.details.c_str();
+	presence.startTimestamp = record.startTimestamp;
+	presence.endTimestamp = record.endTimestamp;
+	presence.largeImageKey = record.largeImageKey.c_str();
+	presence.largeImageText = record.largeImageText.c_str();
+	presence.smallImageKey = record.smallImageKey.c_str();
+	presence.smallImageText = record.smallImageText.c_str();
+	presence.partyId = record.partyId.c_str();
+	presence.partySize = record.partySize;
+	presence.partyMax = record.partyMax;
+	presence.matchSecret = record.matchSecret.c_str();
+	presence.joinSecret = record.joinSecret.c_str();
+	presence.spectateSecret = record.spectateSecret.c_str();
+	presence.instance = record.instance;
+	Discord_UpdatePresence(&presence);
 	updatePending = false;
 	lastSend = realTime;
 }
@@ -252,7 +275,7 @@ void DiscordRPCActivitySink::endedMultiplayerGame(const MultiplayerGameInfo &, G
 
 void DiscordRPCActivitySink::gameExiting()
 {
-	presencekit::kit().clearPresence();
+	Discord_ClearPresence();
 }
 
 void DiscordRPCActivitySink::setJoinSecretAndParty(const std::string &joinSecret, const std::string &partyId)
@@ -306,7 +329,14 @@ bool discordRPCClientConnected()
 void discordRPCInitialize()
 {
 	ModuleState &state = module();
-	presencekit::kit().initialise(VX_PRESENCE_APPLICATION_ID, makeHandlers(), 1, nullptr);
+	DiscordEventHandlers handlers{};
+	handlers.ready = handleDiscordReady;
+	handlers.disconnected = handleDiscordDisconnected;
+	handlers.errored = handleDiscordError;
+	handlers.joinGame = handleDiscordJoin;
+	handlers.spectateGame = handleDiscordSpectate;
+	handlers.joinRequest = handleDiscordJoinRequest;
+	Discord_Initialize(VX_PRESENCE_APPLICATION_ID, &handlers, 1, nullptr);
 	if (!state.sink)
 	{
 		state.sink = std::make_shared<DiscordRPCActivitySink>();
@@ -336,11 +366,11 @@ void discordRPCPerFrame()
 		interval = 1000;
 	if (static_cast<uint32_t>(realTime - state.lastCallbackRun) < interval)
 		return;
-	presencekit::kit().runCallbacks();
+	Discord_RunCallbacks();
 	state.callbackFrames = 0;
 	state.lastCallbackRun = realTime;
-	if (state.fastRunsLeft > 0)
-		--state.fastRunsLeft;
+	if (state.fastRunsLeft > 0 && --state.fastRunsLeft == 0 && !state.clientConnected)
+		debug(LOG_INFO, "Discord: no presence client is running; the presence is shown once one starts");
 }
 
 void discordRPCShutdown()
@@ -351,7 +381,8 @@ void discordRPCShutdown()
 	state.initialised = false;
 	if (state.sink)
 		ActivityManager::instance().removeActivitySink(state.sink);
-	presencekit::kit().clearPresence();
-	presencekit::kit().shutdown();
+	Discord_ClearPresence();
+	Discord_Shutdown();
+	state.clientConnected = false;
 	state.sink.reset();
 }

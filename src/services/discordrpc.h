@@ -1,9 +1,8 @@
-// Rich presence: what the player is doing, shown by a local presence client when one runs (none does on this
-// platform: the presence kit reports that no client is running), the join codes of hosted games that friends follow,
-// and the join requests of other users that the host allows or refuses.
+// Rich presence: what the player is doing, shown by a local presence client when one runs (the rich-presence kit
+// finds it and talks to it on a thread of its own), the join codes of hosted games that friends follow, and the join
+// requests of other users that the host allows or refuses.
 #pragma once
 
-#include "lib/online/presencekit.h"
 #include "src/services/activitysink.h"
 
 #include <functional>
@@ -12,9 +11,32 @@
 #include <string>
 #include <vector>
 
+// The rich-presence kit's user record (its header is seen only by the files that talk to the kit).
+struct DiscordUser;
+
 void discordRPCInitialize();
 void discordRPCPerFrame();
 void discordRPCShutdown();
+
+// The presence as the sink keeps it; the kit gets it as C strings.
+struct DiscordPresence
+{
+	std::string state;
+	std::string details;
+	int64_t startTimestamp = 0;
+	int64_t endTimestamp = 0;
+	std::string largeImageKey;
+	std::string largeImageText;
+	std::string smallImageKey;
+	std::string smallImageText;
+	std::string partyId;
+	int32_t partySize = 0;
+	int32_t partyMax = 0;
+	std::string matchSecret;
+	std::string joinSecret;
+	std::string spectateSecret;
+	int8_t instance = 0;
+};
 // Whether a presence client reported itself ready (and has not disconnected since).
 bool discordRPCClientConnected();
 
@@ -44,7 +66,7 @@ public:
 	// Hands the record to the kit, at most once every 3000 ms of real time; a later change waits as pending.
 	void updateDiscordPresence();
 	bool isUpdatePending() const { return updatePending; }
-	const presencekit::Presence &presence() const { return record; }
+	const DiscordPresence &presence() const { return record; }
 	void setBaseMultiplayerGameInfo(const MultiplayerGameInfo &info);
 	// The join code and party id of a hosted game: at once for a listed game, after the public-address lookup
 	// for a game reached directly.
@@ -55,7 +77,7 @@ public:
 private:
 	void resetToMenu();
 
-	presencekit::Presence record;
+	DiscordPresence record;
 	uint32_t lastSend = 0;
 	bool updatePending = false;
 };
@@ -68,11 +90,11 @@ std::string makePartyId(const std::string &text);
 // Following a join code from the presence client; a null code is ignored.
 void handleDiscordJoin(const char *joinSecret);
 // A join request of another user while hosting: refused at once, ignored, or shown for the host to answer.
-void handleDiscordJoinRequest(const presencekit::User *request);
+void handleDiscordJoinRequest(const DiscordUser *request);
 // The recently refused users (emptied on hosting start, game start and game end).
 void clearRecentlyRejectedJoinRequests();
 // The host of the avatar images (a build setting).
 const char *presenceContentServer();
 using AvatarCallback = std::function<void(std::optional<std::vector<unsigned char>> png)>;
-void asyncGetDiscordUserAvatar(const presencekit::User &user, AvatarCallback callback);
+void asyncGetDiscordUserAvatar(const DiscordUser *user, AvatarCallback callback);
 void asyncGetDiscordDefaultUserAvatar(const std::string &discriminator, AvatarCallback callback);

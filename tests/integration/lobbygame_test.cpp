@@ -1,9 +1,12 @@
 // A game listed on a lobby server of the test's own (HTTPS on loopback, trusted through a test authority made at
 // test time): one process hosts and lists it, the test finds it in the lobby's game list, and a second process joins
-// it by its lobby game id through the join details and the host's join check; both then play the same game.
+// it by its lobby game id through the join details and the host's join check; both then play the same game. The
+// host shows its presence to a presence client of the test's own: the lobby with its join code, then the game, in
+// which a join code and a join request it is handed are refused.
 #include "run_program.h"
 #include "spawn_program.h"
 #include "../netplay/loopback.h"
+#include "../online/presenceclient.h"
 #include "../online/testlobby.h"
 
 #include <curl/curl.h>
@@ -95,8 +98,17 @@ TEST(LobbyGame, AListedGameIsFoundInTheGameListAndJoinedThroughItsJoinDetails)
 		}
 	} stop{programs};
 
+	TestPresenceClient presence;
+	ASSERT_TRUE(presence.ok());
+	const char *runtimeDir = getenv("XDG_RUNTIME_DIR");
+	const std::string savedRuntimeDir = runtimeDir ? runtimeDir : "";
+	setenv("XDG_RUNTIME_DIR", presence.runtimeDir().c_str(), 1); // the host's alone
 	start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(port),
 	               "--autohost=lobbygame.json", "--startplayers=2", "--debug=net"});
+	if (runtimeDir)
+		setenv("XDG_RUNTIME_DIR", savedRuntimeDir.c_str(), 1);
+	else
+		unsetenv("XDG_RUNTIME_DIR");
 	// The host creates the listing and publishes its connection; once the lobby has checked it, the game is listed.
 	nlohmann::json listing;
 	const auto listedBy = std::chrono::steady_clock::now() + std::chrono::seconds(90);
@@ -115,12 +127,47 @@ TEST(LobbyGame, AListedGameIsFoundInTheGameListAndJoinedThroughItsJoinDetails)
 	const nlohmann::json &players = listing["players"];
 	EXPECT_EQ(players.dump(), R"({"cur":1,"max":2})") << listing.dump();
 
+	// The lobby's presence carries the listed game's join code and party.
+	auto presenceWith = [&](const std::string &state)
+	{
+		for (const nlohmann::json &activity : presence.activities())
+			if (activity.is_object() && activity.value("state", "") == state)
+				return activity;
+		return nlohmann::json();
+	};
+	ASSERT_TRUE(presence.waitFor([&](const auto &) { return !presenceWith("In Multiplayer Lobby").is_null(); }, 30000))
+	    << tail(readTextFile(root + "/host.out"));
+	const nlohmann::json lobbyPresence = presenceWith("In Multiplayer Lobby");
+	const std::string joinCode = lobbyPresence["secrets"].value("join", "");
+	EXPECT_EQ(joinCode.rfind("v2/l/", 0), 0u) << lobbyPresence.dump();
+	EXPECT_EQ(joinCode.substr(joinCode.size() - 7), "/game/1") << lobbyPresence.dump();
+	EXPECT_FALSE(lobbyPresence["party"].value("id", "").empty()) << lobbyPresence.dump();
+	EXPECT_EQ(lobbyPresence["party"]["size"], nlohmann::json::array({1, 2})) << lobbyPresence.dump();
+	EXPECT_EQ(lobbyPresence.value("details", ""), "Map: Duel") << lobbyPresence.dump();
+
 	// The joiner knows only the lobby and the game id: the join details give it the host and its join token, and
 	// the host has the lobby check that token before it lets the player in.
 	start("joiner", {"--lobbyjoin=game/1"});
 	const auto playedBy = std::chrono::steady_clock::now() + std::chrono::seconds(150);
 	while (tickChecksums(root + "/host").size() < 300 && std::chrono::steady_clock::now() < playedBy)
 		std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	// In the game: the presence says so, and a join code or a join request handed over now is refused.
+	EXPECT_TRUE(presence.waitFor([&](const auto &) { return !presenceWith("In Multiplayer Game").is_null(); }, 20000))
+	    << tail(readTextFile(root + "/host.out"));
+	EXPECT_TRUE(presence.sendJoin(joinCode));
+	EXPECT_TRUE(presence.sendJoinRequest("77", "visitor", "0", ""));
+	EXPECT_TRUE(presence.waitFor(
+	    [](const std::vector<nlohmann::json> &commands)
+	    {
+		    for (const nlohmann::json &c : commands)
+			    if (c.value("cmd", "") == "CLOSE_ACTIVITY_JOIN_REQUEST" && c["args"].value("user_id", "") == "77")
+				    return true;
+		    return false;
+	    },
+	    20000));
+	EXPECT_TRUE(waitForText(programs[0], root + "/host.out", "Discord: join", 10000));
+	EXPECT_TRUE(waitForText(programs[0], root + "/host.out",
+	                        "Auto-rejecting join request from visitor#0 - no longer in lobby", 10000));
 	for (RunningProgram &p : programs)
 		stopVexmoor(p, SIGKILL, 10000);
 

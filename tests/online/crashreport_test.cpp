@@ -1,5 +1,7 @@
-// The crash-report layer: a child process that crashes leaves one report with the tags, contexts and
-// breadcrumbs it had; handled events are written at once.
+// The crash-report layer: a child process that crashes (a signal, a stack overflow, a null dereference,
+// an exception nothing catches) leaves one whole report with the tags, contexts and breadcrumbs it had,
+// what the game noted, a stack that names the crashing function and its log beside it; handled events are
+// written at once.
 #include "lib/online/crashreport.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,7 +29,8 @@ struct ReportDir
 		std::vector<nlohmann::json> found;
 		for (const auto &entry : std::filesystem::directory_iterator(path + folder))
 		{
-			if (entry.path().filename().string().rfind(prefix, 0) != 0)
+			const std::string name = entry.path().filename().string();
+			if (name.rfind(prefix, 0) != 0 || entry.path().extension() != ".json")
 				continue;
 			std::ifstream in(entry.path());
 			found.push_back(nlohmann::json::parse(in, nullptr, false));
@@ -44,7 +49,128 @@ struct ReportDir
 	}
 	std::string path;
 };
+
+// The crashing functions, kept out of line so that they stand in the stack under their own names.
+volatile bool keepRecursing = true;
+int *volatile nowhere = nullptr;
+
+__attribute__((noinline)) int vxTestOverflowTheStack(int depth)
+{
+	volatile char frame[2048];
+	frame[0] = static_cast<char>(depth);
+	if (keepRecursing)
+		return vxTestOverflowTheStack(depth + 1) + frame[0];
+	return frame[0];
+}
+
+__attribute__((noinline)) void vxTestDereferenceNull()
+{
+	*nowhere = 1;
+}
+
+__attribute__((noinline)) void vxTestThrowUncaught()
+{
+	throw std::runtime_error("nobody catches this");
+}
+
+// What the game's catch-all would do: catch, then rethrow to the end of the process (a function that may not
+// throw ends it through std::terminate).
+void vxTestRethrowToTheEnd() noexcept
+{
+	try
+	{
+		vxTestThrowUncaught();
+	}
+	catch (...)
+	{
+		throw;
+	}
+}
+
+bool namesFunction(const nlohmann::json &stack, const std::string &name)
+{
+	if (!stack.is_array())
+		return false;
+	for (const nlohmann::json &frame : stack)
+		if (frame.is_object() && frame.value("function", "").find(name) != std::string::npos)
+			return true;
+	return false;
+}
 } // namespace
+
+TEST(CrashReport, EachWayToDieLeavesOneWholeReportNamingTheCrashingFunction)
+{
+	struct Case
+	{
+		const char *name;
+		void (*crash)();
+		int signal;
+		const char *function;
+		const char *stackField;
+	};
+	const Case cases[] = {
+	    {"stack overflow", [] { vxTestOverflowTheStack(0); }, SIGSEGV, "vxTestOverflowTheStack", "stack"},
+	    {"null dereference", vxTestDereferenceNull, SIGSEGV, "vxTestDereferenceNull", "stack"},
+	    {"uncaught exception", vxTestRethrowToTheEnd, SIGABRT, "vxTestThrowUncaught", "thrownFrom"},
+	};
+	for (const Case &c : cases)
+	{
+		ReportDir dir;
+		const std::string logFile = dir.path + "/logs/run.log";
+		std::filesystem::create_directories(dir.path + "/logs");
+		std::ofstream(logFile) << "info |12:00:00: the last line before the crash\n";
+		pid_t child = fork();
+		ASSERT_GE(child, 0);
+		if (child == 0)
+		{
+			// A small stack overflows quickly; no core file is left behind.
+			const rlimit stack{1 << 20, 1 << 20}, core{0, 0};
+			setrlimit(RLIMIT_STACK, &stack);
+			setrlimit(RLIMIT_CORE, &core);
+			if (!crashreport::init(dir.options()))
+				_exit(3);
+			static const uint32_t gameTime = 123456;
+			crashreport::watchGameTime(&gameTime);
+			crashreport::noteMap("Duel");
+			crashreport::noteScriptEvent("eventAttacked");
+			c.crash();
+			_exit(4); // not reached
+		}
+		int status = 0;
+		ASSERT_EQ(waitpid(child, &status, 0), child);
+		ASSERT_TRUE(WIFSIGNALED(status)) << c.name << ": exit " << WEXITSTATUS(status);
+		EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
+		// One report, whole: no part file is left, and the log was copied beside it.
+		size_t files = 0;
+		for (const auto &entry : std::filesystem::directory_iterator(dir.path + "/.crash-db"))
+		{
+			++files;
+			EXPECT_TRUE(entry.path().extension() == ".json" || entry.path().extension() == ".log")
+			    << entry.path();
+		}
+		EXPECT_EQ(files, 2u) << c.name;
+		auto reports = dir.reports("crash-");
+		ASSERT_EQ(reports.size(), 1u) << c.name;
+		const nlohmann::json &report = reports[0];
+		ASSERT_TRUE(report.is_object()) << c.name << ": unreadable report";
+		EXPECT_TRUE(namesFunction(report[c.stackField], c.function)) << c.name << ": " << report.dump(1);
+		EXPECT_EQ(report["signal"], c.signal);
+		EXPECT_EQ(report["gameTime"], 123456);
+		EXPECT_EQ(report["map"], "Duel");
+		EXPECT_EQ(report["lastScriptEvent"], "eventAttacked");
+		EXPECT_GT(report.value("time", 0LL), 1700000000LL);
+		EXPECT_EQ(report.value("timeUtc", "").size(), 20u) << report.value("timeUtc", "");
+		if (c.signal == SIGABRT)
+		{
+			EXPECT_NE(report.value("exception", "").find("std::runtime_error: nobody catches this"), std::string::npos)
+			    << report.value("exception", "");
+		}
+		std::ifstream copied(dir.path + "/.crash-db/" + report.value("log", "none"));
+		std::stringstream text;
+		text << copied.rdbuf();
+		EXPECT_NE(text.str().find("the last line before the crash"), std::string::npos) << c.name;
+	}
+}
 
 TEST(CrashReport, ACrashInAChildProcessWritesItsReport)
 {

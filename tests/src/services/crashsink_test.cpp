@@ -23,7 +23,7 @@ protected:
 		folder = mkdtemp(pattern);
 		ActivityManager::instance().shutdown();
 		ActivityManager::instance().setCurrentGameMode(ActivitySink::GameMode::MENUS);
-		ASSERT_TRUE(initCrashHandlingProvider(folder, "logs/run.log", false));
+		ASSERT_TRUE(initCrashHandlingProvider(folder, "logs/run.log"));
 	}
 	void TearDown() override
 	{
@@ -111,4 +111,16 @@ TEST_F(CrashProviderTest, TagsKeepTheirLimitsAndContextsMustBeObjects)
 	EXPECT_EQ(state["contexts"]["vx.test"]["values"],
 	          nlohmann::json::array({static_cast<int32_t>(5000000000LL), true, "text", 2.5, nullptr}));
 	EXPECT_FALSE(state["contexts"].contains("list"));
+}
+
+TEST(CrashProviderChoice, OnlyTheCrashReportProcessStartsNoProvider)
+{
+	const char *plain[] = {"vexmoor", "--nosound"};
+	const char *reportProcess[] = {"vexmoor", "--VX-Crash-Rpt"};
+	const char *withNull[] = {"vexmoor", nullptr};
+	EXPECT_TRUE(useCrashHandlingProvider(2, plain));
+	EXPECT_FALSE(useCrashHandlingProvider(2, reportProcess));
+	EXPECT_TRUE(useCrashHandlingProvider(2, withNull));
+	EXPECT_TRUE(useCrashHandlingProvider(0, reportProcess));
+	EXPECT_TRUE(useCrashHandlingProvider(1, nullptr));
 }

@@ -1,49 +1,66 @@
-// Rich presence with a recording kit in place of a presence client: what reaches the kit and when, the texts of a
-// multiplayer presence, the join codes a host publishes and what following one does, and how join requests are
-// answered.
+// Rich presence on the kit, with the tests' own presence client at the other end of its socket: what reaches the
+// client and when, the texts of a multiplayer presence, the join codes a host publishes and what following one does,
+// and how join requests are answered.
 #include "src/services/discordrpc.h"
+
+#include <discord_rpc.h>
 
 #include "lib/framework/crypto.h"
 #include "lib/sdl/vxthreads.h"
 #include "src/services/activity.h"
+#include "tests/online/presenceclient.h"
 #include "tests/src/comms/notificationsfixture.h"
 
 #include <SDL3/SDL.h>
 
+#include <cstdlib>
+
 namespace
 {
-struct RecordingKit : presencekit::Kit
+constexpr int kWaitMs = 10000;
+
+bool subscribed(const std::vector<nlohmann::json> &commands)
 {
-	struct Log
+	for (const nlohmann::json &c : commands)
+		if (c.value("cmd", "") == "SUBSCRIBE" && c.value("evt", "") == "ACTIVITY_JOIN_REQUEST")
+			return true;
+	return false;
+}
+
+// The kit's answers to join requests, as (user id, allowed).
+std::vector<std::pair<std::string, bool>> answers(const std::vector<nlohmann::json> &commands)
+{
+	std::vector<std::pair<std::string, bool>> result;
+	for (const nlohmann::json &c : commands)
 	{
-		std::vector<presencekit::Presence> sent;
-		std::vector<std::pair<std::string, int>> replies;
-		int callbackRuns = 0;
-		presencekit::Handlers handlers;
-	};
-	explicit RecordingKit(std::shared_ptr<Log> log) : log(std::move(log)) {}
-	void initialise(const std::string &, const presencekit::Handlers &handlers, int, const char *) override
-	{
-		log->handlers = handlers;
+		const std::string cmd = c.value("cmd", "");
+		if (cmd == "SEND_ACTIVITY_JOIN_INVITE" || cmd == "CLOSE_ACTIVITY_JOIN_REQUEST")
+			result.emplace_back(c["args"].value("user_id", ""), cmd == "SEND_ACTIVITY_JOIN_INVITE");
 	}
-	void updatePresence(const presencekit::Presence &presence) override { log->sent.push_back(presence); }
-	void clearPresence() override {}
-	void runCallbacks() override { ++log->callbackRuns; }
-	void respond(const std::string &userId, int reply) override { log->replies.emplace_back(userId, reply); }
-	void shutdown() override {}
-	std::shared_ptr<Log> log;
-};
+	return result;
+}
 
 class Presence : public NotificationsFixture
 {
 protected:
+	explicit Presence(bool holdReady = false) : client(holdReady) {}
 	void SetUp() override
 	{
 		NotificationsFixture::SetUp();
 		start();
 		ASSERT_TRUE(vxRegisterMainThreadTaskEvent());
+		ASSERT_TRUE(client.ok());
 		debug_enable_switch("info");
-		presencekit::setKit(std::make_unique<RecordingKit>(kit));
+		// The kit finds the client in the runtime folder, and registers the game as a link handler in the home
+		// folder's application list: both are the test's own.
+		for (auto &[name, saved] : savedEnvironment)
+		{
+			const char *value = getenv(name);
+			saved = value ? std::optional<std::string>(value) : std::nullopt;
+		}
+		std::filesystem::create_directories(client.runtimeDir() + "/home");
+		setenv("XDG_RUNTIME_DIR", client.runtimeDir().c_str(), 1);
+		setenv("HOME", (client.runtimeDir() + "/home").c_str(), 1);
 		ActivityManager::instance().setCurrentGameMode(ActivitySink::GameMode::MENUS);
 		realTime = 1000;
 		discordRPCInitialize();
@@ -51,7 +68,13 @@ protected:
 	void TearDown() override
 	{
 		discordRPCShutdown();
-		presencekit::setKit(nullptr);
+		for (const auto &[name, saved] : savedEnvironment)
+		{
+			if (saved)
+				setenv(name, saved->c_str(), 1);
+			else
+				unsetenv(name);
+		}
 		ActivityManager::instance().setCurrentGameMode(ActivitySink::GameMode::MENUS);
 		clearRecentlyRejectedJoinRequests();
 		NotificationsFixture::TearDown();
@@ -68,7 +91,31 @@ protected:
 		realTime = at;
 		discordRPCPerFrame();
 	}
-	std::shared_ptr<RecordingKit::Log> kit = std::make_shared<RecordingKit::Log>();
+	// Main-loop frames far enough apart that the kit's callbacks run, until the test holds.
+	bool framesUntil(const std::function<bool()> &test)
+	{
+		const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+		while (!test() && std::chrono::steady_clock::now() < until)
+		{
+			for (int i = 0; i < 31; ++i)
+				presenceFrame(realTime + 100);
+			runMainThreadTasks();
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		}
+		return test();
+	}
+	// The kit has read the client's ready message once it subscribes to the join events.
+	void waitForConnection() { ASSERT_TRUE(client.waitFor(subscribed, kWaitMs)); }
+
+	TestPresenceClient client;
+	std::vector<std::pair<const char *, std::optional<std::string>>> savedEnvironment = {{"XDG_RUNTIME_DIR", {}},
+	                                                                                   {"HOME", {}}};
+};
+
+class PresenceReadyLater : public Presence
+{
+protected:
+	PresenceReadyLater() : Presence(true) {}
 };
 } // namespace
 
@@ -83,22 +130,23 @@ TEST(PresenceTexts, TruncationKeepsTheLimitWithItsSuffix)
 	EXPECT_NE(makePartyId("a"), makePartyId("b"));
 }
 
-// Changes within three seconds of a send wait, and only the newest record goes out; the kit's callbacks run no
-// more often than every 30 frames and the interval of the mode.
-TEST_F(Presence, ChangesReachTheKitAtMostEveryThreeSecondsAndOnlyTheNewest)
+// Changes within three seconds of a send wait, and only the newest record reaches the client.
+TEST_F(Presence, ChangesReachTheClientAtMostEveryThreeSecondsAndOnlyTheNewest)
 {
-	EXPECT_TRUE(kit->sent.empty()); // real time below 3000 ms: the start-up presence waits
-	presenceFrame(2999);
-	EXPECT_TRUE(kit->sent.empty());
+	waitForConnection();
+	EXPECT_EQ(client.clientId().size(), 18u);
+	presenceFrame(2999); // real time below 3000 ms: the start-up presence waits
 	presenceFrame(3000);
-	ASSERT_EQ(kit->sent.size(), 1u);
-	EXPECT_EQ(kit->sent[0].state, "In Menu");
-	EXPECT_EQ(kit->sent[0].largeImageKey, "vx_icon");
+	ASSERT_TRUE(client.waitFor([&](const auto &) { return client.activities().size() == 1; }, kWaitMs));
+	nlohmann::json first = client.activities()[0];
+	EXPECT_EQ(first.value("state", ""), "In Menu");
+	EXPECT_EQ(first["assets"].value("large_image", ""), "vx_icon");
 
-	// Two events a second apart: the first goes out at once, the second waits and goes out alone.
+	// Two events a second apart: the first goes out at once, the second waits and goes out alone. The client reads
+	// the kit's stream in order, so a record sent too early would stand before the last one.
 	realTime = 7000;
 	DiscordRPCActivitySink sink; // its start-up record goes out now
-	ASSERT_EQ(kit->sent.size(), 2u);
+	ASSERT_TRUE(client.waitFor([&](const auto &) { return client.activities().size() == 2; }, kWaitMs));
 	realTime = 7500;
 	sink.startedChallenge("Ridge");
 	EXPECT_TRUE(sink.isUpdatePending());
@@ -106,26 +154,36 @@ TEST_F(Presence, ChangesReachTheKitAtMostEveryThreeSecondsAndOnlyTheNewest)
 	sink.endedChallenge("Ridge", ActivitySink::GameEndReason::QUIT, {}, false);
 	realTime = 9999;
 	sink.updateDiscordPresence();
-	EXPECT_EQ(kit->sent.size(), 2u);
 	realTime = 10000;
 	sink.updateDiscordPresence();
-	ASSERT_EQ(kit->sent.size(), 3u);
-	EXPECT_EQ(kit->sent[2].state, "In Menu");
-	EXPECT_EQ(kit->sent[2].details, "");
 	EXPECT_FALSE(sink.isUpdatePending());
+	ASSERT_TRUE(client.waitFor([&](const auto &) { return client.activities().size() >= 3; }, kWaitMs));
+	const std::vector<nlohmann::json> sent = client.activities();
+	ASSERT_EQ(sent.size(), 3u);
+	EXPECT_EQ(sent[2].value("state", ""), "In Menu");
+	EXPECT_FALSE(sent[2].contains("details"));
 
-	// Callbacks: at least 30 frames apart, and 500 ms apart while hosting a lobby.
+	// Shutting down clears the presence.
+	discordRPCShutdown();
+	ASSERT_TRUE(client.waitFor([&](const auto &) { return client.activities().size() == 4; }, kWaitMs));
+	EXPECT_TRUE(client.activities()[3].is_null());
+}
+
+// The kit's callbacks (here: the client's ready message) run at least 30 frames apart and no sooner than the
+// interval of the mode, 500 ms while hosting a lobby.
+TEST_F(PresenceReadyLater, CallbacksRunThirtyFramesAndTheModesIntervalApart)
+{
 	ActivityManager::instance().setCurrentGameMode(ActivitySink::GameMode::HOSTING_IN_LOBBY);
-	const int before = kit->callbackRuns;
-	for (int i = 0; i < 40 && kit->callbackRuns == before; ++i)
-		presenceFrame(20000);
-	ASSERT_EQ(kit->callbackRuns, before + 1);
-	for (int i = 0; i < 30; ++i)
-		presenceFrame(20100);
-	presenceFrame(20499);
-	EXPECT_EQ(kit->callbackRuns, before + 1);
-	presenceFrame(20500);
-	EXPECT_EQ(kit->callbackRuns, before + 2);
+	for (int i = 0; i < 31; ++i)
+		presenceFrame(1000); // the first run, before the client is ready
+	client.releaseReady();
+	waitForConnection();
+	for (int i = 0; i < 31; ++i)
+		presenceFrame(1499);
+	EXPECT_FALSE(discordRPCClientConnected());
+	presenceFrame(1500);
+	EXPECT_TRUE(discordRPCClientConnected());
+	EXPECT_TRUE(log.contains("Discord: connected to user host#7 - 1001"));
 }
 
 TEST_F(Presence, AMultiplayerLobbyShowsItsMapHostLimitsAndSettings)
@@ -146,7 +204,7 @@ TEST_F(Presence, AMultiplayerLobbyShowsItsMapHostLimitsAndSettings)
 	info.maxPlayers = 4;
 	info.numAvailableSlots = 1;
 	sink.setBaseMultiplayerGameInfo(info);
-	const presencekit::Presence &p = sink.presence();
+	const DiscordPresence &p = sink.presence();
 	EXPECT_EQ(p.details, "Map: Crossroads | Bots: 2");
 	EXPECT_EQ(p.largeImageKey, "vx_icon_locked");
 	EXPECT_EQ(p.largeImageText, "Game Name: \"Evening\" by [" + std::string(60, 'h') + "...]");
@@ -215,6 +273,12 @@ TEST_F(Presence, JoinCodesAreBuiltFromTheListingAndCheckedWhenFollowed)
 		}
 	}
 
+	// A code the client hands over is followed the same way.
+	waitForConnection();
+	cancelOrDismissNotificationIfTag([](const std::string &) { return true; });
+	ASSERT_TRUE(client.sendJoin("v2/i/AAAAAAAAAAA=/" + loopback + ":2100"));
+	EXPECT_TRUE(framesUntil([] { return isNotificationTagPresent("joinNotify::direct_invite_prompt"); }));
+
 	// Outside the menus nothing is followed.
 	cancelOrDismissNotificationIfTag([](const std::string &) { return true; });
 	ActivityManager::instance().setCurrentGameMode(ActivitySink::GameMode::SKIRMISH);
@@ -224,29 +288,50 @@ TEST_F(Presence, JoinCodesAreBuiltFromTheListingAndCheckedWhenFollowed)
 
 TEST_F(Presence, JoinRequestsAreRefusedOutsideAHostedLobbyAndShownOnceWhileHosting)
 {
-	presencekit::User user{"42", "friend", "x12", ""}; // no avatar and no number: no download
-	handleDiscordJoinRequest(&user);
-	ASSERT_EQ(kit->replies.size(), 1u);
-	EXPECT_EQ(kit->replies[0], (std::pair<std::string, int>("42", 0)));
+	waitForConnection();
+	// From the client while in the menus: refused at once.
+	ASSERT_TRUE(client.sendJoinRequest("42", "friend", "x12", "")); // no avatar and no number: no download
+	EXPECT_TRUE(framesUntil([&] { return !answers(client.commands()).empty(); }));
+	EXPECT_EQ(answers(client.commands()), (std::vector<std::pair<std::string, bool>>{{"42", false}}));
 
 	ActivityManager::instance().setCurrentGameMode(ActivitySink::GameMode::HOSTING_IN_LOBBY);
+	const DiscordUser user{"42", "friend", "x12", nullptr};
 	handleDiscordJoinRequest(&user);
 	runMainThreadTasks();
 	EXPECT_TRUE(isNotificationTagPresent("joinNotify::join_request::42"));
 	handleDiscordJoinRequest(&user); // pending: ignored without an answer
-	EXPECT_EQ(kit->replies.size(), 1u);
 
 	// Closing the shown request refuses it; asking again at once is refused as spam.
 	runUntil(shown);
 	ASSERT_TRUE(shown());
 	cancelOrDismissNotificationsWithTag("joinNotify::join_request::42");
 	runUntil([] { return !shown(); });
-	ASSERT_EQ(kit->replies.size(), 2u);
-	EXPECT_EQ(kit->replies[1], (std::pair<std::string, int>("42", 0)));
 	handleDiscordJoinRequest(&user);
-	EXPECT_EQ(kit->replies.size(), 3u);
 	EXPECT_FALSE(isNotificationTagPresent("joinNotify::join_request::42"));
+	ASSERT_TRUE(client.waitFor([](const auto &commands) { return answers(commands).size() >= 3; }, kWaitMs));
+	EXPECT_EQ(answers(client.commands()),
+	          (std::vector<std::pair<std::string, bool>>{{"42", false}, {"42", false}, {"42", false}}));
+
+	// Allowing another user answers yes once, and closing the allowed request adds no refusal.
+	const DiscordUser other{"43", "ally", nullptr, nullptr};
+	handleDiscordJoinRequest(&other);
+	runMainThreadTasks();
+	runUntil(shown);
+	auto panel = currentNotificationWidget();
+	ASSERT_NE(panel, nullptr);
+	runUntil([&] { return panel->getRequest()->state == VX_Notification_State::shown; });
+	auto allow = std::dynamic_pointer_cast<W_BUTTON>(widgFormGetFromID(panel, 2));
+	ASSERT_NE(allow, nullptr);
+	W_CONTEXT context;
+	allow->clicked(&context, WKEY_PRIMARY);
+	allow->released(&context, WKEY_PRIMARY);
+	runUntil([] { return !shown(); });
+	ASSERT_TRUE(client.waitFor([](const auto &commands) { return answers(commands).size() >= 4; }, kWaitMs));
+	std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	const auto all = answers(client.commands());
+	ASSERT_EQ(all.size(), 4u);
+	EXPECT_EQ(all[3], (std::pair<std::string, bool>("43", true)));
 	handleDiscordJoinRequest(nullptr);
-	presencekit::User nobody;
+	const DiscordUser nobody{nullptr, nullptr, nullptr, nullptr};
 	handleDiscordJoinRequest(&nobody);
 }
