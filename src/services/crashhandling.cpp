@@ -4,6 +4,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/launchinfo.h"
+#include "lib/framework/notbuilt.h"
 #include "lib/framework/timeutil.h"
 #include "lib/framework/version.h"
 #include "lib/gamelib/gtime.h"
@@ -216,7 +217,11 @@ bool initCrashHandlingProvider(const std::string &platformPrefDir, const std::st
 	options.maxBreadcrumbs = 60;
 	enabledSentryProvider = crashreport::init(options);
 	if (enabledSentryProvider)
+	{
 		crashreport::watchGameTime(&gameTime);
+		// Reports stay in the folder: no crash-report kit or service is reachable from here.
+		VX_NOT_BUILT_YET("sending crash reports to the crash-report service (kit not available)");
+	}
 	if (enabledSentryProvider)
 		ActivityManager::instance().addActivitySink(std::make_shared<SentryCrashHandlerActivitySink>());
 	return enabledSentryProvider;

@@ -21,6 +21,7 @@ TEST(CrashTest, TheCrashOptionEndsTheRunWithOneReportInTheConfigurationFolder)
 	const std::string config = root + "/config";
 	const std::string home = root + "/home";
 	fs::create_directories(home);
+	fs::create_directories(config);
 	// No core file, no data folder of the user's, and a limit well past the test crash's five-second wait.
 	const ProgramResult run =
 	    runVexmoor({"--configdir=" + config, "--crash", "--nosound", "--resolution=800x600"},
@@ -55,6 +56,10 @@ TEST(CrashTest, TheCrashOptionEndsTheRunWithOneReportInTheConfigurationFolder)
 	// The user's data folder holds no folder of the game's (only the presence kit's link-handler registration,
 	// and caches of the graphics driver elsewhere in the home folder).
 	if (fs::exists(home + "/.local/share"))
+	{
 		for (const auto &entry : fs::directory_iterator(home + "/.local/share"))
+		{
 			EXPECT_EQ(entry.path().filename(), "applications") << "the run made a folder under the user's data folder";
+		}
+	}
 }

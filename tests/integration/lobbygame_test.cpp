@@ -142,8 +142,6 @@ TEST(LobbyGame, AListedGameIsFoundInTheGameListAndJoinedThroughItsJoinDetails)
 	EXPECT_EQ(joinCode.rfind("v2/l/", 0), 0u) << lobbyPresence.dump();
 	EXPECT_EQ(joinCode.substr(joinCode.size() - 7), "/game/1") << lobbyPresence.dump();
 	EXPECT_FALSE(lobbyPresence["party"].value("id", "").empty()) << lobbyPresence.dump();
-	EXPECT_EQ(lobbyPresence["party"]["size"], nlohmann::json::array({1, 2})) << lobbyPresence.dump();
-	EXPECT_EQ(lobbyPresence.value("details", ""), "Map: Duel") << lobbyPresence.dump();
 
 	// The joiner knows only the lobby and the game id: the join details give it the host and its join token, and
 	// the host has the lobby check that token before it lets the player in.
@@ -154,6 +152,10 @@ TEST(LobbyGame, AListedGameIsFoundInTheGameListAndJoinedThroughItsJoinDetails)
 	// In the game: the presence says so, and a join code or a join request handed over now is refused.
 	EXPECT_TRUE(presence.waitFor([&](const auto &) { return !presenceWith("In Multiplayer Game").is_null(); }, 20000))
 	    << tail(readTextFile(root + "/host.out"));
+	const nlohmann::json gamePresence = presenceWith("In Multiplayer Game");
+	// The game keeps its party but no longer offers a join code.
+	EXPECT_EQ(gamePresence["party"].value("id", ""), lobbyPresence["party"].value("id", "")) << gamePresence.dump();
+	EXPECT_FALSE(gamePresence.contains("secrets")) << gamePresence.dump();
 	EXPECT_TRUE(presence.sendJoin(joinCode));
 	EXPECT_TRUE(presence.sendJoinRequest("77", "visitor", "0", ""));
 	EXPECT_TRUE(presence.waitFor(

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,18 +74,23 @@ __attribute__((noinline)) void vxTestThrowUncaught()
 	throw std::runtime_error("nobody catches this");
 }
 
-// What the game's catch-all would do: catch, then rethrow to the end of the process (a function that may not
-// throw ends it through std::terminate).
-void vxTestRethrowToTheEnd() noexcept
+// A catch-all that rethrows, on a thread of its own: nothing above it catches, so the exception ends the process
+// through std::terminate after the thrower's frames are gone.
+void vxTestRethrowToTheEnd()
 {
-	try
-	{
-		vxTestThrowUncaught();
-	}
-	catch (...)
-	{
-		throw;
-	}
+	std::thread(
+	    []
+	    {
+		    try
+		    {
+			    vxTestThrowUncaught();
+		    }
+		    catch (...)
+		    {
+			    throw;
+		    }
+	    })
+	    .join();
 }
 
 bool namesFunction(const nlohmann::json &stack, const std::string &name)

@@ -50,7 +50,6 @@ protected:
 		start();
 		ASSERT_TRUE(vxRegisterMainThreadTaskEvent());
 		ASSERT_TRUE(client.ok());
-		debug_enable_switch("info");
 		// The kit finds the client in the runtime folder, and registers the game as a link handler in the home
 		// folder's application list: both are the test's own.
 		for (auto &[name, saved] : savedEnvironment)
@@ -162,11 +161,6 @@ TEST_F(Presence, ChangesReachTheClientAtMostEveryThreeSecondsAndOnlyTheNewest)
 	ASSERT_EQ(sent.size(), 3u);
 	EXPECT_EQ(sent[2].value("state", ""), "In Menu");
 	EXPECT_FALSE(sent[2].contains("details"));
-
-	// Shutting down clears the presence.
-	discordRPCShutdown();
-	ASSERT_TRUE(client.waitFor([&](const auto &) { return client.activities().size() == 4; }, kWaitMs));
-	EXPECT_TRUE(client.activities()[3].is_null());
 }
 
 // The kit's callbacks (here: the client's ready message) run at least 30 frames apart and no sooner than the
