@@ -119,7 +119,6 @@ void DiscordRPCActivitySink::updateDiscordPresence()
 		updatePending = true;
 		return;
 	}
-	// The kit copies the texts before it returns.
 	DiscordRichPresence presence{};
 	presence.state = record.state.c_str();
 	presence.details = record.details.c_str();
