@@ -59,10 +59,14 @@ std::atomic<bool> handlingCrash{false};
 // The frames of the last throw on each thread, kept for a report should the exception end the process.
 struct ThrowSite
 {
+	const void *thrown = nullptr;
 	void *frames[kMaxFrames];
 	int count = 0;
 };
 thread_local ThrowSite lastThrow;
+// Whether the exception that ends the process is the last one thrown on its thread (a caught one may have been
+// thrown since, or the exception came from elsewhere): only then are the recorded frames its own.
+bool throwSiteMatches = false;
 
 void copyText(char *into, size_t size, const char *text)
 {
@@ -415,7 +419,7 @@ void writeCrashReport(int signal, const siginfo_t *info, void *context)
 	{
 		out.text(",\"exception\":");
 		out.string(terminateReason);
-		if (lastThrow.count > 0)
+		if (throwSiteMatches && lastThrow.count > 0)
 		{
 			out.text(",\"thrownFrom\":");
 			writeThrowSite(out, lastThrow);
@@ -475,6 +479,7 @@ void describeTerminate()
 	catch (const std::exception &e)
 	{
 		text += std::string(": ") + e.what();
+		throwSiteMatches = dynamic_cast<const void *>(&e) == lastThrow.thrown;
 	}
 	catch (...)
 	{
@@ -648,8 +653,9 @@ void noteScriptEvent(const char *event)
 } // namespace crashreport
 
 // Called by the throw hook before the C++ runtime's own throw runs.
-extern "C" void vxCrashReportRecordThrow(void)
+extern "C" void vxCrashReportRecordThrow(const void *thrown)
 {
 	crashreport::ThrowSite &site = crashreport::lastThrow;
+	site.thrown = thrown;
 	site.count = unw_backtrace(site.frames, crashreport::kMaxFrames);
 }

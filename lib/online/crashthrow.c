@@ -17,7 +17,7 @@
 #define VX_THROW_HOOK 1
 #endif
 
-void vxCrashReportRecordThrow(void);
+void vxCrashReportRecordThrow(const void *thrown);
 
 static atomic_int throwSitesEnabled;
 
@@ -42,7 +42,7 @@ __attribute__((noreturn)) void __cxa_throw(void *thrown, void *type, void (*dest
 	if (!runtimeThrow)
 		findRuntimeThrow();
 	if (atomic_load(&throwSitesEnabled))
-		vxCrashReportRecordThrow();
+		vxCrashReportRecordThrow(thrown);
 	runtimeThrow(thrown, type, destructor);
 	__builtin_unreachable();
 }

@@ -93,6 +93,19 @@ void vxTestRethrowToTheEnd()
 	    .join();
 }
 
+// std::terminate with no exception in flight, after a caught one: the caught one's frames are not this crash's.
+__attribute__((noinline)) void vxTestTerminateAfterACaughtThrow()
+{
+	try
+	{
+		vxTestThrowUncaught();
+	}
+	catch (const std::exception &)
+	{
+	}
+	std::terminate();
+}
+
 bool namesFunction(const nlohmann::json &stack, const std::string &name)
 {
 	if (!stack.is_array())
@@ -118,6 +131,7 @@ TEST(CrashReport, EachWayToDieLeavesOneWholeReportNamingTheCrashingFunction)
 	    {"stack overflow", [] { vxTestOverflowTheStack(0); }, SIGSEGV, "vxTestOverflowTheStack", "stack"},
 	    {"null dereference", vxTestDereferenceNull, SIGSEGV, "vxTestDereferenceNull", "stack"},
 	    {"uncaught exception", vxTestRethrowToTheEnd, SIGABRT, "vxTestThrowUncaught", "thrownFrom"},
+	    {"std::terminate", vxTestTerminateAfterACaughtThrow, SIGABRT, "vxTestTerminateAfterACaughtThrow", "stack"},
 	};
 	for (const Case &c : cases)
 	{
@@ -168,8 +182,12 @@ TEST(CrashReport, EachWayToDieLeavesOneWholeReportNamingTheCrashingFunction)
 		EXPECT_EQ(report.value("timeUtc", "").size(), 20u) << report.value("timeUtc", "");
 		if (c.signal == SIGABRT)
 		{
-			EXPECT_NE(report.value("exception", "").find("std::runtime_error: nobody catches this"), std::string::npos)
+			const bool thrown = std::string(c.stackField) == "thrownFrom";
+			EXPECT_NE(report.value("exception", "").find(thrown ? "std::runtime_error: nobody catches this"
+			                                                    : "without an active exception"),
+			          std::string::npos)
 			    << report.value("exception", "");
+			EXPECT_EQ(report.contains("thrownFrom"), thrown) << c.name;
 		}
 		std::ifstream copied(dir.path + "/.crash-db/" + report.value("log", "none"));
 		std::stringstream text;
