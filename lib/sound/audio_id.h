@@ -15,6 +15,9 @@ enum INGAMEAUDIO : int
 	ID_SOUND_BUILD_FAIL = 7,  // "beep8.ogg": the error beep
 	ID_SOUND_RESOURCE_HERE = 22,  // "pcv344.ogg": an oil resource seen or its marker opened
 	ID_SOUND_ARTEFACT_FOUND = 55, // "pcv377.ogg": an artefact seen
+	ID_SOUND_GROUP_0 = 166,   // "0.ogg" to "9.ogg": the group numbers spoken
+	ID_SOUND_REPORTING = 176, // "reprting.ogg"
+	ID_SOUND_RADIOCLICK_1 = 199, // "radclik1.ogg" to "radclik6.ogg"
 	ID_SOUND_COLL_DIE = 238,  // "col018a.ogg"
 	ID_SOUND_HOWITZER_FLIGHT = 251, // "hwtzflgt.ogg": a howitzer shell in flight
 	ID_SOUND_RICOCHET_1 = 274,      // "richet1.ogg"; "richet2.ogg" and "richet3.ogg" follow

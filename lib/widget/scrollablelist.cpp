@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "lib/framework/debug.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/sdl/inputstate.h"
@@ -80,6 +81,14 @@ void ScrollBarWidget::setPosition(uint32_t position)
 	const uint16_t stops = sliderWidget->numStops;
 	const uint32_t clamped = std::min(position, travel);
 	sliderWidget->pos = uint16_t(travel > 0 ? uint64_t(clamped) * stops / travel : 0);
+}
+
+void ScrollBarWidget::incrementPosition(int delta)
+{
+	if (sliderWidget->isEnabled())
+	{
+		setPosition(uint32_t(std::max<int64_t>(int64_t(position()) + delta, 0)));
+	}
 }
 
 uint32_t ScrollBarWidget::position() const
@@ -245,6 +254,30 @@ void ScrollableListWidget::scrollToItem(size_t index)
 	applyOffset();
 }
 
+bool ScrollableListWidget::isItemVisible(size_t index)
+{
+	ASSERT_OR_RETURN(false, index < items.size(), "Invalid itemNum: %zu", index);
+	layoutIfNeeded();
+	const VxRect &item = items[index]->geometry();
+	const int viewHeight = viewRect().height();
+	return items[index]->visible() && item.y0 >= int(topOffset) && item.y1 <= int(topOffset) + viewHeight;
+}
+
+void ScrollableListWidget::scrollEnsureItemVisible(size_t index)
+{
+	if (!visible() || width() <= 0 || height() <= 0 || isItemVisible(index))
+	{
+		return;
+	}
+	int wanted = getScrollPositionForItem(index);
+	if (index < items.size() && wanted >= int(getScrollPosition()))
+	{
+		wanted = std::max(0, wanted + items[index]->height() - viewRect().height());
+	}
+	scrollBar->setPosition(uint32_t(std::max(wanted, 0)));
+	applyOffset();
+}
+
 int ScrollableListWidget::getCurrentYPosOfItem(size_t index)
 {
 	return getScrollPositionForItem(index) - int(topOffset) + viewRect().y0;
@@ -268,8 +301,7 @@ void ScrollableListWidget::run(W_CONTEXT *)
 		const int wheel = inputGetMouseWheelDelta().y;
 		if (inside && wheel != 0)
 		{
-			const int next = int(getScrollPosition()) - wheel * WHEEL_STEP;
-			scrollBar->setPosition(uint32_t(std::max(next, 0)));
+			scrollBar->incrementPosition(-wheel * WHEEL_STEP);
 		}
 	}
 	applyOffset();

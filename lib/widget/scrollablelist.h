@@ -25,6 +25,8 @@ public:
 	// The content and view heights in pixels; the position is clamped to content - view.
 	void setScrollableSize(uint32_t content, uint32_t view);
 	void setPosition(uint32_t position);
+	// Moves by delta pixels, clamped to both ends; a disabled bar does not move.
+	void incrementPosition(int delta);
 	uint32_t position() const;
 	uint32_t maxPosition() const { return content > view ? content - view : 0; }
 	bool isVisible() const { return content > view; }
@@ -55,6 +57,11 @@ public:
 	// Off: items leave the scroll bar's room free even while no scroll bar is shown.
 	void setExpandWhenScrollbarInvisible(bool expand);
 	void scrollToItem(size_t index);
+	// Scrolls just far enough that the whole item shows: its bottom at the view's bottom when it lies below, its
+	// top at the view's top when above; nothing when it already shows whole or the list is hidden or empty.
+	void scrollEnsureItemVisible(size_t index);
+	// Whether the item lies wholly inside the visible part of the list.
+	bool isItemVisible(size_t index);
 	// The scroll position that puts the item's first snap point at the top of the view.
 	int getScrollPositionForItem(size_t index);
 	// Where that point of the item is now, in the list's own coordinates.

@@ -55,13 +55,17 @@ void W_SLIDER::updateSliderFromMousePosition(W_CONTEXT *psContext)
 		const int32_t halfStop = (range / std::max<int32_t>(numStops, 1)) / 2;
 		p = ((c - half) + halfStop) * numStops / std::max(range, 1);
 	}
-	const uint16_t newPos = uint16_t(reversed ? numStops - p : p);
-	const uint16_t oldPos = pos;
-	pos = newPos;
-	if (newPos == oldPos)
+	setPosition(uint16_t(reversed ? numStops - p : p));
+}
+
+void W_SLIDER::setPosition(uint16_t newPos)
+{
+	if (newPos == pos)
 	{
 		return;
 	}
+	pos = newPos;
+	dirty = true;
 	const auto handlers = onChangeHandlers;
 	for (const auto &handler : handlers)
 	{

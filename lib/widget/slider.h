@@ -50,6 +50,8 @@ public:
 	bool isHighlighted() const { return (state & WSLD_STATE_HIGHLIGHTED) != 0; }
 	// Moves to the stop under the mouse (parent coordinates) and tells the handlers when it changed.
 	void updateSliderFromMousePosition(W_CONTEXT *psContext);
+	// Moves the knob to a stop and tells the handlers when it changed.
+	void setPosition(uint16_t newPos);
 
 	int32_t orientation;
 	uint16_t numStops;

@@ -234,6 +234,12 @@ void intAddDebugStatsForm(BASE_STATS **list, unsigned count)
 	}
 }
 
+uint32_t intDebugEntryCost(uint32_t id)
+{
+	const size_t index = id - IDINT_STATS_BUTTON_FIRST;
+	return id >= IDINT_STATS_BUTTON_FIRST && index < ppsStatsList.size() ? entryCost(ppsStatsList[index]) : 0;
+}
+
 void intDebugEntryClicked(uint32_t id)
 {
 	const size_t index = id - IDINT_STATS_BUTTON_FIRST;

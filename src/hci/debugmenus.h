@@ -11,5 +11,7 @@ void intOpenDebugMenu(int menuCode);
 void intAddDebugStatsForm(BASE_STATS **list, unsigned count);
 // A click on an entry of the debug form in the edit mode: its placement starts.
 void intDebugEntryClicked(uint32_t id);
+// The power the entry with that widget id costs: a design's production power, a structure's build power, else 0.
+uint32_t intDebugEntryCost(uint32_t id);
 // Each frame of the edit mode while a placement is active: places what the player has confirmed.
 void intRunDebugPlacement();

@@ -679,3 +679,19 @@ void intGroupsChanged()
 		groupsChanged = true;
 	}
 }
+
+void intGroupDamaged(uint8_t group, uint64_t damage, bool unitKilled)
+{
+	if (groupsUI)
+	{
+		groupsUI->addGroupDamageForCurrentTick(group, damage, unitKilled);
+	}
+}
+
+void intCommanderGroupDamaged(const DROID *commander, uint64_t damage, bool unitKilled)
+{
+	if (groupsUI)
+	{
+		groupsUI->addCommanderGroupDamageForCurrentTick(commander, damage, unitKilled);
+	}
+}

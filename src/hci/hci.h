@@ -15,6 +15,7 @@
 
 struct BASE_OBJECT;
 struct BASE_STATS;
+struct DROID;
 struct STRUCTURE;
 class BaseObjectsController;
 
@@ -83,6 +84,9 @@ void intShowGroupsBar();
 void intHideInGameOptionsButton();
 void intNotifyGroupsChanged(std::optional<uint8_t> group = std::nullopt);
 void intGroupsChanged();
+// Damage that units of a group, or of a commander's group, took this tick: the groups bar's buttons glow red.
+void intGroupDamaged(uint8_t group, uint64_t damage, bool unitKilled);
+void intCommanderGroupDamaged(const DROID *commander, uint64_t damage, bool unitKilled);
 
 // The selected player is a spectator of a multiplayer game; the bounded form also needs the slot to exist.
 bool intSelectedPlayerIsSpectator();

@@ -6,9 +6,11 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
+#include "lib/sdl/inputstate.h"
 #include "lib/sdl/vxwindow.h"
 #include "lib/sound/audio.h"
 #include "lib/widget/editbox.h"
+#include "lib/widget/slider.h"
 #include "src/hci/objects_stats.h"
 
 #include <algorithm>
@@ -241,4 +243,40 @@ void intDisplayEditBoxFrame(WIDGET *widget, int xOffset, int yOffset)
 			drawInterfaceImage(middle, at, y);
 	}
 	drawInterfaceImage(right, rightAt, y);
+}
+
+uint16_t sliderKeyboardStepTarget(uint16_t pos, uint16_t numStops, bool left, bool right)
+{
+	const unsigned p = pos, n = numStops;
+	unsigned step = n / 20;
+	if (n < 20)
+	{
+		step = 1;
+	}
+	else if (p < n / 20)
+	{
+		step = p;
+	}
+	else if (p > n - n / 20)
+	{
+		step = n - p;
+	}
+	if (left)
+	{
+		return p > 0 ? uint16_t(p - (p == n ? 1 : std::min(step, p))) : pos;
+	}
+	if (right)
+	{
+		return p < n ? uint16_t(p + (p == 0 ? 1 : std::min(step, n - p))) : pos;
+	}
+	return pos;
+}
+
+void intSliderKeyboardStep(W_SLIDER &slider)
+{
+	if (slider.isHighlighted())
+	{
+		slider.setPosition(
+		    sliderKeyboardStepTarget(slider.pos, slider.numStops, keyDown(KEY_LEFTARROW), keyDown(KEY_RIGHTARROW)));
+	}
 }

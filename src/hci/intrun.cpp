@@ -19,6 +19,7 @@
 #include "src/hci/intorder.h"
 #include "src/hci/objectnotify.h"
 #include "src/hci/objects_stats.h"
+#include "src/hci/powerbar.h"
 #include "src/hci/radar.h"
 #include "src/hci/reticule.h"
 #include "src/hci/worldmouse.h"
@@ -300,6 +301,14 @@ INT_RETVAL intRunWidgets()
 	if (const uint32_t injected = intTakeKeyButtonMapping())
 	{
 		clicked.push_back(injected);
+	}
+	if (powerBarUp)
+	{
+		if (const uint32_t hovered = widgGetMouseOver(psWScreen);
+		    hovered >= IDINT_STATS_BUTTON_FIRST && hovered <= IDINT_STATS_BUTTON_LAST)
+		{
+			setPowerBarPreviewCost(intDebugEntryCost(hovered));
+		}
 	}
 
 	if (intOrderPanelUp())

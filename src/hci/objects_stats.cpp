@@ -15,6 +15,7 @@
 #include "src/debug/scriptdebugger.h"
 #include "src/hci/hci.h"
 #include "src/hci/hcisettings.h"
+#include "src/hci/powerbar.h"
 #include "src/hci/worldmouse.h"
 #include "src/map/mapgrid.h"
 #include "src/mission/missionlists.h"
@@ -323,13 +324,13 @@ void ObjectButton::jump()
 	ASSERT_OR_RETURN(, object != nullptr, "%s should not be nullptr", "object");
 	if (jumpPosition == Vector2i{0, 0} || !objVisibleOnScreen(object, 0))
 	{
-		jumpPosition = {CameraView.p.x, CameraView.p.z};
-		centreViewOnTile(map_coord(object->pos.x), map_coord(object->pos.y));
+		jumpPosition = getPlayerPos();
+		setPlayerPos(object->pos.x, object->pos.y);
 		setVexCamActive(false);
 	}
 	else
 	{
-		centreViewOnTile(map_coord(jumpPosition.x), map_coord(jumpPosition.y));
+		setPlayerPos(jumpPosition.x, jumpPosition.y);
 		setVexCamActive(false);
 		jumpPosition = {0, 0};
 	}
@@ -422,6 +423,11 @@ void StatsFormButton::updateCostBar()
 	if (costBar)
 	{
 		costBar->majorSize = static_cast<uint16_t>(std::min<uint32_t>(getCost() / 5, 100));
+	}
+	// The power bar shows what the entry under the pointer would take from the player's power.
+	if (isMouseOverWidget())
+	{
+		setPowerBarPreviewCost(getCost());
 	}
 }
 

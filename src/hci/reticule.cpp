@@ -17,6 +17,7 @@
 #include "src/hci/intelscreen.h"
 #include "src/hci/objects_stats.h"
 #include "src/hci/optionsbutton.h"
+#include "src/hci/powerbar.h"
 #include "src/main/loop.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multiplaydefs.h"
@@ -60,31 +61,6 @@ void drawNamed(const std::string &name, int x, int y, int w, int h)
 	}
 }
 
-// The bar of the player's power at the bottom of the screen.
-class PowerBar : public W_BARGRAPH
-{
-public:
-	using W_BARGRAPH::W_BARGRAPH;
-	void display(int xOffset, int yOffset) override
-	{
-		const int x0 = xOffset + x(), y0 = yOffset + y();
-		pie_FillRectColour(x0, y0, x0 + width(), y0 + std::max(height(), 12), pal_RGBA(16, 20, 28, 200));
-		const int32_t power = selectedPlayer < MAX_PLAYERS ? getPower(selectedPlayer) : 0;
-		const int filled = std::clamp(power * width() / 10000, 0, width());
-		pie_FillRectColour(x0, y0 + 2, x0 + filled, y0 + std::max(height(), 12) - 2, pal_Colours[68]);
-		const std::string text = std::to_string(power);
-		if (label.hasTexture() == false || text != shown)
-		{
-			label.setText(VxString::fromUtf8(text), font_small);
-			shown = text;
-		}
-		label.render(x0 + width() / 2.f - label.width() / 2.f, y0 + 10.f, pal_RGBA(255, 255, 255, 255));
-	}
-
-private:
-	VxText label;
-	std::string shown;
-};
 } // namespace
 
 void setReticuleButtonDimensions(W_BUTTON &button, const std::string &filename)
@@ -421,7 +397,7 @@ bool intAddPower()
 	init.style = 1;
 	init.iRange = 9;
 	init.sCol = pal_Colours[68];
-	auto bar = std::make_shared<PowerBar>(&init);
+	auto bar = makePowerBar(&init);
 	bar->id = IDINT_POWER_BAR;
 	psWScreen->psForm->attach(bar);
 	bar->setCalcLayout(

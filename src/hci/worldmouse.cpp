@@ -20,6 +20,7 @@
 #include "src/hci/deliverymove.h"
 #include "src/hci/hci.h"
 #include "src/hci/hcisettings.h"
+#include "src/hci/ingameop.h"
 #include "src/hci/intorder.h"
 #include "src/hci/mousetarget.h"
 #include "src/hci/radarzoom.h"
@@ -40,6 +41,12 @@
 #include "src/structure/deliverypoint.h"
 #include "src/structure/structuredef.h"
 #include "src/structure/structurequeries.h"
+#include "src/stats/upgrades.h"
+#include "src/droid/orderdef.h"
+#include "src/droid/action.h"
+#include "src/objects/experience.h"
+#include "src/scene/objectindicator.h"
+#include "src/scene/blueprints.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,6 +58,7 @@ bool sensorAssigned = false;
 namespace
 {
 bool releaseConsumed = false;
+bool overConsole = false; // the pointer is over the console's history box this frame
 uint32_t previousFrame = 0;
 uint32_t currentFrame = 0;
 bool lasSatSelected = false;
@@ -260,11 +268,27 @@ void selectClickedDroid(DROID *droid, bool force)
 		droidDeselect(droid);
 		return;
 	}
-	if (!isCtrlOrShiftDown() && droid->droidType != DROID_SENSOR && droid->droidType != DROID_COMMAND &&
-	    droid->psGroup && droid->psGroup->type == GT_COMMANDER && droid->psGroup->psCommander)
+	// A click on a unit that serves a commander or a sensor chooses its leader instead, and shows which one.
+	if (!isCtrlOrShiftDown() && droid->droidType != DROID_SENSOR && droid->droidType != DROID_COMMAND)
 	{
-		droidSelect(droid->psGroup->psCommander);
-		return;
+		DROID *leader = nullptr;
+		if (droid->psGroup && droid->psGroup->type == GT_COMMANDER && droid->psGroup->psCommander)
+		{
+			leader = droid->psGroup->psCommander;
+		}
+		else if (BASE_OBJECT *sensor = orderStateTarget(droid, DORDER_FIRESUPPORT);
+		         sensor && sensor->type == OBJ_DROID)
+		{
+			leader = static_cast<DROID *>(sensor);
+		}
+		if (leader)
+		{
+			droidSelect(leader);
+			flashObjectIndicator(leader);
+			intRefreshRequest();
+			triggerEventSelected();
+			return;
+		}
 	}
 	if (isAltOrderDown() && droid->numWeaps == 0)
 	{
@@ -277,17 +301,25 @@ void selectClickedDroid(DROID *droid, bool force)
 
 void selectDroidWithInfo(DROID *droid)
 {
+	char line[512];
 	if (debugAllowed())
 	{
-		addConsoleMessage(std::string(droid->name) + " - Hitpoints " + std::to_string(droid->body) + "/" +
-		                      std::to_string(droid->originalBody) + " - ID " + std::to_string(droid->id),
-		                  0, -1);
+		snprintf(line, sizeof(line),
+		         "%s - Hitpoints %d/%d - ID %d - experience %f, %s - order %s - action %s - sensor range %d - ECM %u "
+		         "- pitch %.0f - frust %u - kills %u",
+		         droid->name, int(droid->body), int(droid->originalBody), int(droid->id),
+		         double(droid->experience) / 65536.0, droidRankName(droid), getDroidOrderName(droid->order.type),
+		         getDroidActionName(droid->action), int(objSensorRange(droid)),
+		         ecmRange(droid->getECMStats(), droid->player), double(droid->rot.pitch) * 360.0 / 65536.0,
+		         unsigned(droid->lastFrustratedTime), unsigned(droid->kills));
+		addConsoleMessage(line, 0, -1);
 	}
 	else if (!droid->selected)
 	{
-		addConsoleMessage(std::string(droid->name) + " - Hitpoints " + std::to_string(droid->body) + "/" +
-		                      std::to_string(droid->originalBody),
-		                  0, -1);
+		snprintf(line, sizeof(line), _("%s - Hitpoints %d/%d - Experience %.1f, %s, Kills %d"), droid->name,
+		         int(droid->body), int(droid->originalBody), double(droid->experience) / 65536.0,
+		         droidRankName(droid), int(droid->kills));
+		addConsoleMessage(line, 0, -1);
 	}
 	playOrderAcknowledge();
 	clearPlayerSelection();
@@ -314,21 +346,44 @@ BASE_OBJECT *objectUnderMouse()
 		}
 	}
 	const Vector2i world = mouseWorldPosition();
-	const TERRAIN_TILE *tile = mapTile(map_coord(world.x), map_coord(world.y));
+	const int32_t tileX = map_coord(world.x), tileY = map_coord(world.y);
+	const TERRAIN_TILE *tile = mapTile(tileX, tileY);
 	if (tile && tile->psObject && selectedPlayer < MAX_PLAYERS &&
-	    (godMode || (tile->tileExploredBits & (1u << selectedPlayer)) != 0))
+	    (godMode || (tile->sensorBits & (1u << selectedPlayer)) != 0 || tile->psObject->visibleForLocalDisplay()))
 	{
 		return tile->psObject;
 	}
-	return nullptr;
+	// A building only planned stands for itself until a truck starts it.
+	return getTileBlueprintStructure(tileX, tileY);
 }
 
 void processWorldInput()
 {
+	if (InGameOpUp || isInGamePopupUp)
+	{
+		dragBox.status = DRAG_NONE;
+	}
 	previousFrame = currentFrame;
 	currentFrame = frameGetFrameNumber();
-	// Key mappings, the debug-selection context and the wheel gate.
-	inputProcessGameFrame();
+	const int mx = getMouseX(), my = getMouseY();
+	const bool overOverlay = isMouseOverScreenOverlayChild(mx, my);
+	const bool overPanelColumn = intCoordInSecondaryWindow(mx, my);
+	overConsole = false;
+	if (!overOverlay)
+	{
+		// The console's history box takes the wheel; over the panel column the wheel turns the list's pages.
+		overConsole = handleConsoleHistoryMouse();
+		if (overPanelColumn && mouseButtonPressed(MOUSE_WUP))
+		{
+			kf_BuildPrevPage();
+		}
+		else if (overPanelColumn && mouseButtonPressed(MOUSE_WDN))
+		{
+			kf_BuildNextPage();
+		}
+	}
+	// The wheel's key bindings (the zoom) act only over the world itself.
+	inputProcessGameFrame(!overOverlay && !pointerOverWidget() && !overPanelColumn && !overConsole);
 }
 
 void dealWithLMB()
@@ -639,13 +694,12 @@ void processMouseClickInput()
 	{
 		return;
 	}
-	// The console's history box takes the wheel, and a click on its active lines dismisses them.
-	const bool overConsoleHistory = handleConsoleHistoryMouse();
+	// A click on the console's active lines dismisses them.
 	if (isMouseOverConsoleMessages() && mouseButtonPressed(MOUSE_LMB))
 	{
 		clearActiveConsoleMessages();
 	}
-	const bool ignoreOrder = (isMouseOverRadar() || overConsoleHistory) && dragBox.status != DRAG_ACTIVE &&
+	const bool ignoreOrder = (isMouseOverRadar() || overConsole) && dragBox.status != DRAG_ACTIVE &&
 	                         lineDrag.status != DRAG_ACTIVE;
 	const SelectionClass selection = establishSelection(selectedPlayer);
 	const Vector2i pointer = mouseWorldPosition();

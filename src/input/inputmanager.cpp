@@ -15,6 +15,7 @@
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
 #include "src/scene/camera.h"
+#include "src/structure/structuredef.h"
 
 InputManager::InputManager()
 {
@@ -200,7 +201,7 @@ InputManager &gInputManager()
 	return manager;
 }
 
-void inputProcessGameFrame()
+void inputProcessGameFrame(bool allowMouseWheelEvents)
 {
 	InputManager &manager = gInputManager();
 	bool anySelected = false;
@@ -210,12 +211,16 @@ void inputProcessGameFrame()
 		{
 			anySelected = anySelected || psDroid->selected;
 		}
+		for (const STRUCTURE *psStruct : apsStructLists[selectedPlayer])
+		{
+			anySelected = anySelected || psStruct->selected;
+		}
 	}
 	manager.contexts().set(InputContext::DEBUG_HAS_SELECTION,
 	                       anySelected ? InputContext::State::ACTIVE : InputContext::State::INACTIVE);
 	manager.contexts().updatePriorityStatus();
 	if (!isInTextInputMode())
 	{
-		manager.processMappings(!isMouseOverScreenOverlayChild(getMouseX(), getMouseY()));
+		manager.processMappings(allowMouseWheelEvents);
 	}
 }

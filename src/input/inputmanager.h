@@ -45,5 +45,5 @@ private:
 InputManager &gInputManager();
 
 // One frame of a running game: the selection context, the context conditions, then the bindings (unless text is
-// being typed into a widget; the wheel only when the mouse is not over an overlay's widget).
-void inputProcessGameFrame();
+// being typed into a widget; the wheel's bindings only when the caller allows them).
+void inputProcessGameFrame(bool allowMouseWheelEvents);

@@ -27,6 +27,7 @@
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/sound/audio.h"
 #include "lib/sound/audio_id.h"
+#include "lib/widget/listwidget.h"
 #include "lib/widget/screen.h"
 #include "src/comms/console.h"
 #include "src/data/levels.h"
@@ -646,24 +647,42 @@ void kf_SelectGrouping(unsigned group)
 	{
 		return;
 	}
-	bool groupSelected = false;
-	for (DROID *psDroid : apsDroidLists[selectedPlayer])
+	// The first press selects the group; a press while it is selected centres the camera on it.
+	bool plainSelection = false, selectedAny = false;
+	if (apsDroidLists[selectedPlayer].empty())
 	{
-		if (psDroid->selected && psDroid->group != group)
-		{
-			psDroid->selected = false;
-		}
-		groupSelected = groupSelected || (psDroid->selected && psDroid->group == group);
-	}
-	if (groupSelected)
-	{
-		activateGroupAndMove(selectedPlayer, group);
+		selectedAny = activateGroup(selectedPlayer, group);
+		plainSelection = true;
 	}
 	else
 	{
-		activateGroup(selectedPlayer, group);
+		bool groupSelected = false;
+		for (DROID *psDroid : apsDroidLists[selectedPlayer])
+		{
+			if (psDroid->selected && psDroid->group != group)
+			{
+				psDroid->selected = false;
+			}
+			groupSelected = groupSelected || (psDroid->selected && psDroid->group == group);
+		}
+		if (groupSelected)
+		{
+			activateGroupAndMove(selectedPlayer, group);
+		}
+		else
+		{
+			selectedAny = activateGroup(selectedPlayer, group);
+			plainSelection = true;
+		}
 	}
 	intNotifyGroupsChanged(static_cast<uint8_t>(group));
+	if (plainSelection && selectedAny && vex_getAudioCueGroupReporting())
+	{
+		audio_EnqueueTrack(ID_SOUND_GROUP_0 + int(group));
+		audio_EnqueueTrack(ID_SOUND_REPORTING);
+		audio_EnqueueTrack(ID_SOUND_RADIOCLICK_1 + rand() % 6);
+	}
+	triggerEventSelected();
 }
 
 KeyFunction kf_SelectGrouping_N(unsigned group)
@@ -860,14 +879,55 @@ void kf_RightOrderMenu()
 	}
 }
 
+// Angles grow anticlockwise.
 void kf_RotateBuildingClockwise()
 {
-	rotateBlueprint(0x4000);
+	rotateBlueprint(0xC000);
 }
 
 void kf_RotateBuildingAnticlockwise()
 {
-	rotateBlueprint(-0x4000);
+	rotateBlueprint(0x4000);
+}
+
+namespace
+{
+// Turns the page of the build, production or research list; the error beep when there is no such page.
+void turnStatsListPage(bool forward)
+{
+	ASSERT_OR_RETURN(, psWScreen != nullptr, " Invalid screen pointer!");
+	auto *list = dynamic_cast<ListTabWidget *>(widgGetFromID(psWScreen, IDINT_STATS_LIST));
+	if (list == nullptr)
+	{
+		return;
+	}
+	const size_t page = list->currentPage();
+	if (!forward && page == 0)
+	{
+		audio_PlayErrorBeepThrottled();
+		return;
+	}
+	const size_t wanted = forward ? page + 1 : page - 1;
+	list->setCurrentPage(wanted);
+	if (list->currentPage() == wanted)
+	{
+		audio_PlayTrack(ID_SOUND_BEEP5);
+	}
+	else
+	{
+		audio_PlayErrorBeepThrottled();
+	}
+}
+} // namespace
+
+void kf_BuildPrevPage()
+{
+	turnStatsListPage(false);
+}
+
+void kf_BuildNextPage()
+{
+	turnStatsListPage(true);
 }
 
 void kf_ToggleFormationSpeedLimiting()

@@ -84,6 +84,9 @@ void kf_ChooseCommand();
 void kf_RightOrderMenu();
 void kf_RotateBuildingClockwise();
 void kf_RotateBuildingAnticlockwise();
+// Page the build, production or research list (the wheel over the panel column).
+void kf_BuildPrevPage();
+void kf_BuildNextPage();
 void kf_ToggleFormationSpeedLimiting();
 
 // Game flow.

@@ -280,7 +280,7 @@ bool drawingPart()
 		}
 		else
 		{
-			inputProcessGameFrame(); // the keys still work while paused (the pause key among them)
+			inputProcessGameFrame(!isMouseOverScreenOverlayChild(getMouseX(), getMouseY())); // the keys still work while paused (the pause key among them)
 		}
 		// Behind a screen that keeps a capture of the world, the capture stands for the world; the frame being
 		// captured shows the world alone.
@@ -293,7 +293,7 @@ bool drawingPart()
 	}
 	else
 	{
-		inputProcessGameFrame();
+		inputProcessGameFrame(!isMouseOverScreenOverlayChild(getMouseX(), getMouseY()));
 		if (headlessRequestedFlag())
 			updateEffects(glm::mat4(1.f)); // effects still end, so a long headless game does not pile them up
 	}

@@ -11,6 +11,7 @@
 #include "mission/missionlists.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"
+#include "objects/experience.h"
 #include "objects/group.h"
 #include "objects/objexternal.h"
 #include "objects/objmem.h"
@@ -57,6 +58,19 @@ int32_t droidDamage(DROID *psDroid, PROJECTILE *psProjectile, unsigned damage, W
 	if (relativeDamage == 0)
 	{
 		return 0;
+	}
+	// The groups bar glows for the local player's groups hit in this tick.
+	if (psDroid->player == selectedPlayer && psDroid->timeLastHit == gameTime)
+	{
+		const uint64_t shown = relativeDamage > 0 ? uint64_t(relativeDamage) : 0;
+		if (psDroid->group != UINT8_MAX)
+		{
+			intGroupDamaged(psDroid->group, shown, relativeDamage < 0);
+		}
+		else if (hasCommander(psDroid))
+		{
+			intCommanderGroupDamaged(psDroid->psGroup->psCommander, shown, relativeDamage < 0);
+		}
 	}
 	if (relativeDamage > 0)
 	{

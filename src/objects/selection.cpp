@@ -3,8 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "hci/hci.h"
 #include "hci/unitselection.h"
+#include "lib/framework/i18n.h"
+#include "src/comms/console.h"
+#include "src/scene/camera.h"
+#include "src/scene/vexcam.h"
 #include "src/debug/scriptdebugger.h"
 #include "lib/framework/debug.h"
 #include "map/mapgrid.h"
@@ -125,9 +131,12 @@ void removeObjectFromGroup(unsigned playerNumber)
 	}
 }
 
+// Selects the group's units and deselects the rest; the last member in list order, or null when the group is empty
+// (after telling the groups bar that no group is chosen when a unit lost its selection).
 static DROID *selectGroup(unsigned player, unsigned groupNumber)
 {
 	DROID *psLast = nullptr;
+	bool deselected = false;
 	for (DROID *psDroid : apsDroidLists[player])
 	{
 		if (psDroid->group == groupNumber)
@@ -138,19 +147,44 @@ static DROID *selectGroup(unsigned player, unsigned groupNumber)
 		else if (psDroid->selected)
 		{
 			droidDeselect(psDroid);
+			deselected = true;
 		}
 	}
+	if (psLast == nullptr && deselected)
+	{
+		intNotifyGroupsChanged(NO_GROUP);
+	}
 	return psLast;
+}
+
+static void deselectLocalDeliveryPoints()
+{
+	for (FLAG_POSITION *psFlag : apsFlagPositions[selectedPlayer])
+	{
+		psFlag->selected = false;
+	}
+}
+
+static void groupConsoleLine(const char *singular, const char *plural, unsigned groupNumber)
+{
+	const unsigned count = countSelectedDroids(selectedPlayer);
+	char line[255];
+	snprintf(line, sizeof(line), ngettext(singular, plural, count), groupNumber, count);
+	addConsoleMessage(line, 0, -3);
 }
 
 bool activateGroup(unsigned player, unsigned groupNumber)
 {
 	ASSERT_OR_RETURN(false, player < MAX_PLAYERS, "Invalid player: %u", player);
-	if (groupNumber >= NO_GROUP)
+	if (groupNumber >= NO_GROUP || selectGroup(player, groupNumber) == nullptr)
 	{
 		return false;
 	}
-	return selectGroup(player, groupNumber) != nullptr;
+	ASSERT_OR_RETURN(true, selectedPlayer < MAX_PLAYERS, "Unsupported selectedPlayer: %u", selectedPlayer);
+	deselectLocalDeliveryPoints();
+	groupConsoleLine(N_("Group %u selected - %u Unit"), N_("Group %u selected - %u Units"), groupNumber);
+	intNotifyGroupsChanged(uint8_t(groupNumber));
+	return true;
 }
 
 bool activateGroupAndMove(unsigned playerNumber, unsigned groupNumber)
@@ -160,7 +194,34 @@ bool activateGroupAndMove(unsigned playerNumber, unsigned groupNumber)
 	{
 		return false;
 	}
-	return selectGroup(playerNumber, groupNumber) != nullptr;
+	DROID *psLast = selectGroup(playerNumber, groupNumber);
+	if (psLast == nullptr)
+	{
+		return false;
+	}
+	if (selectedPlayer < MAX_PLAYERS)
+	{
+		deselectLocalDeliveryPoints();
+	}
+	else
+	{
+		ASSERT(false, "Unsupported selectedPlayer: %u", selectedPlayer);
+	}
+	// The tracking camera takes up the new selection; otherwise the view jumps to the group.
+	if (vexCamIsActive())
+	{
+		vexCamToggle();
+		vexCamUpdate();
+		vexCamToggle();
+		groupConsoleLine(N_("Aligning with Group %u - %u Unit"), N_("Aligning with Group %u - %u Units"),
+		                 groupNumber);
+	}
+	else
+	{
+		centreViewOnTile(map_coord(psLast->pos.x), map_coord(psLast->pos.y));
+		groupConsoleLine(N_("Centered on Group %u - %u Unit"), N_("Centered on Group %u - %u Units"), groupNumber);
+	}
+	return true;
 }
 
 unsigned activateNoGroup(unsigned playerNumber, int selectionType, int selectionClass, bool onScreen)

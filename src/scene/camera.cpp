@@ -84,6 +84,19 @@ int32_t cameraTargetHeight(int32_t tileX, int32_t tileY)
 	return (follow + 49) / 50 * 50 + 500;
 }
 
+void setPlayerPos(int32_t x, int32_t y)
+{
+	ASSERT(x >= 0 && x < world_coord(mapWidth) && y >= 0 && y < world_coord(mapHeight), "Position off map");
+	CameraView.p.x = x;
+	CameraView.p.z = y;
+	CameraView.r.z = 0;
+}
+
+Vector2i getPlayerPos()
+{
+	return {CameraView.p.x, CameraView.p.z};
+}
+
 void centreViewOnTile(int32_t tileX, int32_t tileY)
 {
 	CameraView.p.x = world_coord(tileX);

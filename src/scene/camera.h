@@ -24,6 +24,9 @@ bool cameraIsNear();
 int32_t cameraFollowHeight(int32_t tileX, int32_t tileY);
 // The height a camera slide ends at over a tile.
 int32_t cameraTargetHeight(int32_t tileX, int32_t tileY);
+// The camera's place on the map in world units (x and the map's y); a place off the map is reported and still taken.
+void setPlayerPos(int32_t x, int32_t y);
+Vector2i getPlayerPos();
 // Moves the camera over a tile, lifted above the ground when too low, and ends tracking.
 void centreViewOnTile(int32_t tileX, int32_t tileY);
 

@@ -526,11 +526,7 @@ void VxGuideSidebar::changeSelectedItem(const std::string &topicId)
 	m_selectedTopicId = topicId;
 	if (width() > 0 && height() > 0)
 	{
-		const int y = m_listView->getCurrentYPosOfItem(it->second);
-		if (y < 0 || y + chosen->height() > m_listView->height())
-		{
-			m_listView->scrollToItem(it->second);
-		}
+		m_listView->scrollEnsureItemVisible(it->second);
 	}
 }
 

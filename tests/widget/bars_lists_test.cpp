@@ -5,6 +5,7 @@
 #include "framework/log_capture.h"
 #include "lib/widget/screen.h"
 #include "lib/widget/scrollablelist.h"
+#include "lib/widget/slider.h"
 #include "lib/widget/widget_local.h"
 
 namespace
@@ -258,5 +259,62 @@ TEST(ScrollableList, ItemsChooseTheirSnapPointsAndATallLastItemSendsTheViewHome)
 	list->scrollToItem(2);
 	EXPECT_EQ(list->getScrollPosition(), 200u);
 	EXPECT_EQ(list->getTopOffset(), 200u);
+}
+TEST(ScrollableList, EnsuringAnItemIsVisibleScrollsJustFarEnoughAndOnlyWhenItIsNotWhollyShown)
+{
+	// Ten rows of 30 in a view of 100, snapping off so that the view stands exactly at the position.
+	std::vector<std::shared_ptr<WIDGET>> rows;
+	for (int i = 0; i < 10; ++i)
+	{
+		rows.push_back(std::make_shared<SnapItem>(30, std::nullopt));
+	}
+	auto list = listOf(rows);
+	list->setSnapOffset(false);
+	list->setScrollPosition(0);
+	EXPECT_TRUE(list->isItemVisible(2));
+	EXPECT_FALSE(list->isItemVisible(3)) << "rows 90 to 120 are cut by the view's bottom at 100";
+
+	struct Case
+	{
+		uint32_t from;
+		size_t item;
+		uint32_t to;
+	};
+	for (const Case c : {Case{0, 3, 20}, Case{0, 9, 200}, Case{150, 2, 60}, Case{150, 6, 150}, Case{150, 5, 150}})
+	{
+		list->setScrollPosition(c.from);
+		list->scrollEnsureItemVisible(c.item);
+		EXPECT_EQ(list->getScrollPosition(), c.to) << "item " << c.item << " from " << c.from;
+		EXPECT_TRUE(list->isItemVisible(c.item));
+	}
+
+	// A hidden list does not scroll; an index past the end is reported and sends the view home.
+	list->setScrollPosition(150);
+	list->hide();
+	list->scrollEnsureItemVisible(0);
+	EXPECT_EQ(list->getScrollPosition(), 150u);
+	list->show();
+	{
+		const LogCapture log;
+		list->scrollEnsureItemVisible(10);
+		EXPECT_TRUE(log.contains("Invalid itemNum: 10"));
+	}
+	EXPECT_EQ(list->getScrollPosition(), 0u);
+}
+
+TEST(ScrollableList, TheScrollBarStepsByPixelsWithinItsEndsAndNotWhileDisabled)
+{
+	auto bar = ScrollBarWidget::make();
+	bar->setGeometry(0, 0, 15, 100);
+	bar->setScrollableSize(300, 100);
+	bar->incrementPosition(-20);
+	EXPECT_EQ(bar->position(), 0u);
+	bar->incrementPosition(150);
+	EXPECT_EQ(bar->position(), 150u);
+	bar->incrementPosition(500);
+	EXPECT_EQ(bar->position(), 200u) << "the content less the view is the last position";
+	bar->slider().disable();
+	bar->incrementPosition(-100);
+	EXPECT_EQ(bar->position(), 200u);
 }
 } // namespace

@@ -836,7 +836,7 @@ bool OptionsForm::jumpToOptionId(const std::string &optionId)
 	auto it = optionDetailsMap.find(optionId);
 	if (it == optionDetailsMap.end())
 		return false;
-	optionsList->scrollToItem(it->second.rowIndex);
+	optionsList->scrollEnsureItemVisible(it->second.rowIndex);
 	if (auto row = rowAt(it->second.rowIndex))
 		row->jumpHighlightStartTime = realTimeMs();
 	return true;

@@ -71,6 +71,10 @@
 #include "src/stats/researchcontrol.h"
 #include "src/stats/template.h"
 #include "src/structure/structuredef.h"
+#include "lib/widget/listwidget.h"
+#include "src/hci/viewzoom.h"
+#include "src/stats/power.h"
+#include "src/droid/orderdef.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
@@ -870,3 +874,245 @@ TEST_F(InterfaceGL, TheMissionResultScreenDrawsTheStatisticsChartAndContinues)
 	nextMissionType = LDS_NONE;
 	mission.type = runningType;
 }
+
+namespace
+{
+// The input tests below press, drag, turn the wheel and type as a player does, a frame after each event.
+class InterfaceInputGL : public InterfaceGL
+{
+protected:
+	// Press, a drag in four steps well past the five pixels that tell a drag from a click, release.
+	static void drag(int x0, int y0, int x1, int y1, const char *name = nullptr)
+	{
+		button(x0, y0, true);
+		frame();
+		for (int i = 1; i <= 4; ++i)
+		{
+			move(x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4);
+			frame();
+		}
+		button(x1, y1, false);
+		frame(name);
+		frame(); // the world view selects what the released box holds in the frame after
+	}
+	static void holdKey(SDL_Scancode scancode, SDL_Keycode keycode, bool down)
+	{
+		SDL_KeyboardEvent e{};
+		e.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+		e.scancode = scancode;
+		e.key = keycode;
+		e.down = down;
+		inputHandleKeyEvent(e);
+	}
+	static void pressKey(SDL_Scancode scancode, SDL_Keycode keycode)
+	{
+		holdKey(scancode, keycode, true);
+		frame();
+		holdKey(scancode, keycode, false);
+		frame();
+	}
+	static void wheel(int steps)
+	{
+		SDL_MouseWheelEvent e{};
+		e.type = SDL_EVENT_MOUSE_WHEEL;
+		e.y = float(steps);
+		inputHandleMouseWheelEvent(e);
+		frame();
+	}
+	static glm::ivec2 onScreen(const DROID *d) { return {d->sDisplay.screenX, d->sDisplay.screenY}; }
+	static bool shown(const DROID *d)
+	{
+		return d->sDisplay.screenR > 0 && d->sDisplay.screenX > 150 && d->sDisplay.screenX < W - 30 &&
+		       d->sDisplay.screenY > 60 && d->sDisplay.screenY < H - 100;
+	}
+	static void deselectAll()
+	{
+		for (DROID *d : apsDroidLists[0])
+			d->selected = false;
+		for (STRUCTURE *s : apsStructLists[0])
+			s->selected = false;
+	}
+	// A point of open ground in the view, away from every unit and building.
+	static glm::ivec2 openGround(glm::ivec2 near)
+	{
+		for (int r = 60; r < 260; r += 20)
+			for (const glm::ivec2 d : {glm::ivec2{0, r}, glm::ivec2{r, 0}, glm::ivec2{-r, 0}, glm::ivec2{0, -r}})
+			{
+				const glm::ivec2 p = near + d;
+				if (p.x < 160 || p.x > W - 30 || p.y < 60 || p.y > H - 160)
+					continue;
+				move(p.x, p.y);
+				frame();
+				if (objectUnderMouse() == nullptr && !widgMouseOverNonRootWidget(psWScreen))
+					return p;
+			}
+		return {-1, -1};
+	}
+
+	void TearDown() override
+	{
+		holdKey(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, false);
+		setRightClickOrders(false);
+		intResetInterface(true, false);
+		InterfaceGL::TearDown();
+	}
+};
+
+TEST_F(InterfaceInputGL, ABoxDraggedOverUnitsSelectsThemShiftAddsAndRightClickOrdersSwapTheButtons)
+{
+	DROID *first = firstTruck(0);
+	ASSERT_NE(first, nullptr);
+	deselectAll();
+	intHideGroupsBar();
+	lookAt(map_coord(first->pos.x) + 2, map_coord(first->pos.y) + 5);
+	frame();
+	frame("hci-box-start.png");
+	// Two of the player's units drawn well apart in the view.
+	DROID *truck = nullptr, *other = nullptr;
+	for (DROID *d : apsDroidLists[0])
+	{
+		if (!shown(d))
+			continue;
+		if (truck == nullptr)
+			truck = d;
+		else if (other == nullptr && glm::length(glm::vec2(onScreen(d) - onScreen(truck))) > 60.f)
+			other = d;
+	}
+	ASSERT_TRUE(truck && other) << "two units in view";
+	const glm::ivec2 a = onScreen(truck), b = onScreen(other);
+	drag(a.x - 20, a.y - 20, a.x + 20, a.y + 20, "hci-box-one.png");
+	EXPECT_TRUE(truck->selected);
+	EXPECT_FALSE(other->selected);
+	holdKey(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, true);
+	drag(b.x + 20, b.y + 20, b.x - 20, b.y - 20, "hci-box-shift.png");
+	holdKey(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, false);
+	frame();
+	EXPECT_TRUE(truck->selected) << "Shift adds to the selection";
+	EXPECT_TRUE(other->selected);
+	drag(b.x - 20, b.y - 20, b.x + 20, b.y + 20);
+	EXPECT_FALSE(truck->selected) << "without a modifier the box replaces the selection";
+	EXPECT_TRUE(other->selected);
+
+	// With right-click orders the left button selects and the right one orders.
+	setRightClickOrders(true);
+	click(a.x, a.y);
+	EXPECT_TRUE(truck->selected);
+	EXPECT_FALSE(other->selected);
+	const glm::ivec2 ground = openGround(a);
+	ASSERT_GE(ground.x, 0) << "no open ground in view";
+	button(ground.x, ground.y, true, SDL_BUTTON_RIGHT);
+	frame();
+	button(ground.x, ground.y, false, SDL_BUTTON_RIGHT);
+	frame("hci-right-order.png");
+	deliverOrders();
+	EXPECT_EQ(truck->order.type, DORDER_MOVE);
+	EXPECT_EQ(other->order.type, DORDER_NONE);
+	click(ground.x, ground.y);
+	deliverOrders();
+	EXPECT_FALSE(truck->selected) << "a left click on open ground selects nothing";
+	EXPECT_EQ(truck->order.type, DORDER_MOVE) << "and gives no order";
+	setRightClickOrders(false);
+}
+
+TEST_F(InterfaceInputGL, AGroupKeyPressedTwiceCentresTheCameraOnTheGroup)
+{
+	DROID *truck = firstTruck(0);
+	ASSERT_NE(truck, nullptr);
+	deselectAll();
+	truck->selected = true;
+	holdKey(SDL_SCANCODE_LCTRL, SDLK_LCTRL, true);
+	pressKey(SDL_SCANCODE_1, SDLK_1);
+	holdKey(SDL_SCANCODE_LCTRL, SDLK_LCTRL, false);
+	frame();
+	ASSERT_EQ(truck->group, 1) << "Ctrl+1 puts the selection in group 1";
+	deselectAll();
+	const int tx = map_coord(truck->pos.x), ty = map_coord(truck->pos.y);
+	lookAt(tx + 12, ty + 6);
+	frame();
+	pressKey(SDL_SCANCODE_1, SDLK_1);
+	EXPECT_TRUE(truck->selected);
+	EXPECT_EQ(CameraView.p.x, world_coord(tx + 12)) << "the first press only selects";
+	pressKey(SDL_SCANCODE_1, SDLK_1);
+	frame("hci-group-centred.png");
+	EXPECT_EQ(CameraView.p.x, world_coord(tx)) << "the second press centres the camera on the group";
+	EXPECT_EQ(CameraView.p.z, world_coord(ty));
+	truck->group = UINT8_MAX;
+}
+
+TEST_F(InterfaceInputGL, ThePowerBarPreviewsThePriceOfTheEntryUnderThePointerAndTheWheelPagesThePanel)
+{
+	DROID *truck = firstTruck(0);
+	ASSERT_NE(truck, nullptr);
+	for (size_t i = 0; i < structureAvailabilityCount; ++i)
+		structureAvailability[0][i] = AVAILABLE;
+	deselectAll();
+	truck->selected = true;
+	lookAt(map_coord(truck->pos.x), map_coord(truck->pos.y));
+	setPower(0, 1800);
+	if (widgGetFromID(psWScreen, IDINT_POWER_BAR) == nullptr)
+		intAddPower(); // as the rules script does when a game starts
+	WIDGET *bar = widgGetFromID(psWScreen, IDINT_POWER_BAR);
+	ASSERT_NE(bar, nullptr);
+	click(6 + 81 + 12, H - 136 + 69 + 12); // the reticule's build button
+	ASSERT_EQ(objMode, IOBJ_BUILD);
+	auto controller = std::dynamic_pointer_cast<BuildController>(interfaceController);
+	ASSERT_NE(controller, nullptr);
+	size_t option = 0;
+	while (option < controller->statsSize() &&
+	       static_cast<STRUCTURE_STATS *>(controller->getStatsAt(option))->powerToBuild < 90)
+		++option;
+	ASSERT_LT(option, 12u) << "a priced structure on the first page";
+	const uint32_t cost = static_cast<STRUCTURE_STATS *>(controller->getStatsAt(option))->powerToBuild;
+	const int ox = 6 + 5 + int(option % 2) * 62 + 30, oy = H - 460 + 18 + int(option / 2) * 48 + 23;
+
+	// The shown power settles; then the pointer rests on the option.
+	move(W / 2, 40);
+	for (int i = 0; i < 12; ++i)
+		frame();
+	const auto away = frame("hci-power-away.png");
+	move(ox, oy);
+	frame();
+	const auto over = frame("hci-power-preview.png");
+	ASSERT_NE(away, nullptr);
+	ASSERT_NE(over, nullptr);
+	// Along the bar's middle row the price's part is drawn in its own picture: about price / 9 columns change,
+	// besides the number's digits.
+	const int x0 = bar->absolutePosX(), y = bar->absolutePosY() + bar->height() / 2;
+	int changed = 0;
+	for (int x = x0; x < x0 + bar->width(); ++x)
+		changed += changedPixels(*away, *over, x, y, x + 1, y + 1, 30) > 0 ? 1 : 0;
+	EXPECT_GE(changed, int(cost / 9) - 4) << "price " << cost;
+	EXPECT_LE(changed, int(cost / 9) + 40) << "price " << cost;
+	move(W / 2, 40);
+	frame();
+	EXPECT_EQ(changedPixels(*away, *frame(), x0, y - 2, x0 + bar->width(), y + 3, 30), 0)
+	    << "the preview ends with the pointer's leaving";
+
+	// The wheel over the panel turns its pages and leaves the zoom alone.
+	auto *list = dynamic_cast<ListTabWidget *>(widgGetFromID(psWScreen, IDINT_STATS_LIST));
+	ASSERT_NE(list, nullptr);
+	ASSERT_GE(list->pages(), 2u) << "every structure is offered: more than a page";
+	const float zoom = viewZoomTarget();
+	move(70, H - 300);
+	frame();
+	graphicsTime += 100; // a zoom step would not be held back by the last one
+	wheel(-1);
+	EXPECT_EQ(list->currentPage(), 1u);
+	frame("hci-wheel-page.png");
+	wheel(1);
+	EXPECT_EQ(list->currentPage(), 0u);
+	EXPECT_EQ(viewZoomTarget(), zoom) << "no zoom over the panel";
+
+	// Over the world the wheel zooms.
+	intResetInterface(true, false);
+	move(W / 2, H / 2 - 60);
+	frame();
+	graphicsTime += 100; // zoom steps come at most every 20 ms of graphics time
+	const float reference = viewZoomIsActive() ? viewZoomTarget() : getViewDistance();
+	wheel(-1);
+	EXPECT_GT(viewZoomTarget(), reference) << "the wheel towards the player zooms out";
+	graphicsTime += 100;
+	wheel(1);
+	frame();
+}
+} // namespace

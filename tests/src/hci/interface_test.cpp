@@ -9,6 +9,7 @@
 #include <physfs.h>
 
 #include "lib/netplay/netplayer.h"
+#include "src/comms/console.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/sdl/cursors.h"
 #include "lib/sdl/displayscale.h"
@@ -57,6 +58,7 @@
 #include <thread>
 #include "src/droid/secondary.h"
 #include "src/objects/droidlife.h"
+#include "src/objects/selection.h"
 #include "src/mission/message.h"
 #include "src/mission/viewdata.h"
 #include "src/multiplay/droidinfo.h"
@@ -1375,3 +1377,95 @@ TEST(GroupsBar, CountsMembersAndRepairsPicksTheDesignThatFirstReachedTheBestCoun
 	bar.reset();
 	widgShutdown();
 }
+
+namespace
+{
+// Every console line while it lives.
+class ConsoleLines
+{
+public:
+	ConsoleLines() : listener(std::make_shared<std::function<void(const ConsoleMessage &)>>(
+	                     [this](const ConsoleMessage &m) { lines.push_back(m.text); }))
+	{
+		addConsoleMessageListener(listener);
+	}
+	~ConsoleLines() { removeConsoleMessageListener(listener); }
+	bool any(const std::string &fragment) const
+	{
+		return std::any_of(lines.begin(), lines.end(),
+		                   [&fragment](const std::string &l) { return l.find(fragment) != std::string::npos; });
+	}
+	std::vector<std::string> lines;
+
+private:
+	ConsoleMessageListener listener;
+};
+
+TEST_F(Interface, AClickOnAUnitFiringForASensorChoosesTheSensorAndAPlainClickTellsExperienceAndKills)
+{
+	DROID *sensor = build(R"({"type": "SENSOR", "body": "Light", "propulsion": "Wheels", "sensor": "Mast"})", 0);
+	DROID *gun = build(R"({"body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})", 0);
+	sensor->pos = {world_coord(3) + 64, world_coord(3) + 64, 0};
+	gun->pos = {world_coord(9) + 64, world_coord(9) + 64, 0};
+	drawnAt(sensor, 100, 100);
+	drawnAt(gun, 300, 300);
+	gun->order.type = DORDER_FIRESUPPORT;
+	gun->order.psObj = sensor;
+
+	click(300, 300);
+	EXPECT_TRUE(sensor->selected) << "the click goes to the sensor the unit fires for";
+	EXPECT_FALSE(gun->selected);
+	key(SDL_SCANCODE_LSHIFT, true);
+	click(300, 300);
+	EXPECT_TRUE(gun->selected) << "with Shift the unit itself joins";
+	key(SDL_SCANCODE_LSHIFT, false);
+
+	gun->order.type = DORDER_NONE;
+	gun->order.psObj = nullptr;
+	gun->experience = 3 * 65536 + 32768;
+	gun->kills = 2;
+	click(500, 50, SDL_BUTTON_RIGHT); // clears the selection
+	const ConsoleLines console;
+	click(300, 300);
+	EXPECT_TRUE(gun->selected);
+	const std::string expected = std::string(gun->name) + " - Hitpoints " + std::to_string(gun->body) + "/" +
+	                             std::to_string(gun->originalBody) + " - Experience 3.5, ";
+	ASSERT_TRUE(console.any(expected)) << (console.lines.empty() ? "no line" : console.lines.back());
+	EXPECT_TRUE(console.any(", Kills 2"));
+}
+
+TEST_F(Interface, AGroupKeyPressedTwiceCentresTheCameraOnTheGroupAndHitsOnTheGroupLightItsButton)
+{
+	DROID *a = truckAt(5, 5);
+	DROID *b = truckAt(20, 12);
+	a->selected = b->selected = true;
+	assignObjectToGroup(0, 3, true);
+	a->selected = b->selected = false;
+	CameraView.p = {world_coord(1), 0, world_coord(1)};
+	const ConsoleLines console;
+
+	kf_SelectGrouping(3);
+	EXPECT_TRUE(a->selected && b->selected);
+	EXPECT_EQ(CameraView.p.x, world_coord(1)) << "the first press only selects";
+	EXPECT_TRUE(console.any("Group 3 selected - 2 Units"));
+	kf_SelectGrouping(3);
+	const DROID *last = nullptr;
+	for (const DROID *d : apsDroidLists[0])
+		last = d->group == 3 ? d : last;
+	EXPECT_EQ(CameraView.p.x, world_coord(map_coord(last->pos.x))) << "the second press centres on the group";
+	EXPECT_EQ(CameraView.p.z, world_coord(map_coord(last->pos.y)));
+	EXPECT_TRUE(console.any("Centered on Group 3 - 2 Units"));
+
+	// The groups bar hears of the damage its units take in this tick, and of a loss.
+	intShowGroupSelectionMenu();
+	auto *bar = dynamic_cast<GroupsForum *>(widgGetFromID(psWScreen, IDINT_GROUPS_FORM));
+	ASSERT_NE(bar, nullptr);
+	GroupInfo &group = bar->groupsUIController->groups[3];
+	group.damageThisTick = group.unitsLostThisTick = 0;
+	ASSERT_GT(droidDamage(a, nullptr, 10, WC_KINETIC, WSC_MGUN, gameTime, false, 0, false), 0);
+	EXPECT_GT(group.damageThisTick, 0u);
+	EXPECT_EQ(group.unitsLostThisTick, 0u);
+	ASSERT_LT(droidDamage(b, nullptr, 100000, WC_KINETIC, WSC_MGUN, gameTime, false, 0, false), 0);
+	EXPECT_EQ(group.unitsLostThisTick, 1u);
+}
+} // namespace
