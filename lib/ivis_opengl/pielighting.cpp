@@ -216,7 +216,8 @@ ILightingManager *pie_CurrentLightingManager()
 	return lightingManagerSlot().get();
 }
 
-void pie_CopyPointLightFrameData(gfx_api::Draw3DShapeInstancedGlobalUniforms &globals)
+// Both uniform blocks carry the same five point-light fields.
+template <typename Block> static void copyPointLightFrameData(Block &globals)
 {
 	auto *manager = dynamic_cast<renderingNew::LightingManager *>(pie_CurrentLightingManager());
 	if (!manager)
@@ -235,4 +236,14 @@ void pie_CopyPointLightFrameData(gfx_api::Draw3DShapeInstancedGlobalUniforms &gl
 	std::memcpy(globals.bucketOffsetAndSize, data.bucketOffsetAndSize, sizeof(globals.bucketOffsetAndSize));
 	std::memcpy(globals.PointLightsIndex, data.PointLightsIndex, sizeof(globals.PointLightsIndex));
 	globals.bucketDimensionUsed = static_cast<int>(data.bucketDimensionUsed);
+}
+
+void pie_CopyPointLightFrameData(gfx_api::Draw3DShapeInstancedGlobalUniforms &globals)
+{
+	copyPointLightFrameData(globals);
+}
+
+void pie_CopyPointLightFrameData(gfx_api::TerrainCombinedUniforms &block)
+{
+	copyPointLightFrameData(block);
 }

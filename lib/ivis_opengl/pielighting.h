@@ -14,6 +14,7 @@
 namespace gfx_api
 {
 struct Draw3DShapeInstancedGlobalUniforms;
+struct TerrainCombinedUniforms;
 }
 
 class LightMap
@@ -90,5 +91,6 @@ LightMap &pie_CurrentLightMap();
 LightingData &pie_CurrentLightingData();
 void pie_InstallLightingManager(std::unique_ptr<ILightingManager> manager);
 ILightingManager *pie_CurrentLightingManager();
-// Copies the current manager's point lights into a model uniform block (zero lights without one).
+// Copies the current manager's point lights into a model or terrain uniform block (zero lights without one).
 void pie_CopyPointLightFrameData(gfx_api::Draw3DShapeInstancedGlobalUniforms &globals);
+void pie_CopyPointLightFrameData(gfx_api::TerrainCombinedUniforms &block);

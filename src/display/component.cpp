@@ -8,6 +8,8 @@
 #include "lib/ivis_opengl/piedraw.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/netplay/netplayer.h"
+#include "src/droid/ewhit.h"
+#include "src/structure/transporter.h"
 #include "src/data/miscimd.h"
 #include "src/display/effects.h"
 #include "src/display/playercolour.h"
@@ -332,14 +334,15 @@ void renderDroidModel(DROID *psDroid, const glm::mat4 &viewMatrix, const glm::ma
 	const Spacetime st = objSpacetimeAtTime(psDroid, graphicsTime);
 	drawLeftPropulsionFirst = int16_t(uint16_t(CameraView.r.y) - st.rot.direction) <= 0;
 	droidUpdateIllumination(psDroid);
-	glm::mat4 M = glm::translate(glm::mat4(1.f), glm::vec3(float(st.pos.x), float(st.pos.z), float(-st.pos.y)));
+	// A transporter hovers up and down.
+	const int32_t height = st.pos.z + (psDroid->isTransporter() ? transporterBobOffset() : 0);
+	glm::mat4 M = glm::translate(glm::mat4(1.f), glm::vec3(float(st.pos.x), float(height), float(-st.pos.y)));
 	M = glm::rotate(M, angleToRadians(-int32_t(st.rot.direction)), glm::vec3(0.f, 1.f, 0.f));
 	M = glm::rotate(M, angleToRadians(int16_t(st.rot.pitch)), glm::vec3(1.f, 0.f, 0.f));
 	M = glm::rotate(M, angleToRadians(int16_t(st.rot.roll)), glm::vec3(0.f, 0.f, 1.f));
 	if (psDroid->lastHitSubClass == WSC_ELECTRONIC && graphicsTime - psDroid->timeLastHit < 200)
 	{
-		// A short shake while electronic warfare takes hold.
-		M = glm::rotate(M, angleToRadians(rand() % 1024 - 512), glm::vec3(0.f, 1.f, 0.f));
+		M = M * justBeenHitByEW(psDroid); // a short shake while electronic warfare takes hold
 	}
 	const glm::mat4 pvm = perspectiveViewMatrix * M;
 	if (!unitOnScreen(psDroid, pvm, cameraIsNear() ? 150 : 25))

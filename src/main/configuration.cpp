@@ -709,7 +709,8 @@ bool saveConfig()
 	setInt(s, "openSpectatorSlotsMP", vex_getOpenSpectatorSlotsMP());
 	setInt(s, "fogEnd", vex_getFogEnd());
 	setInt(s, "fogStart", vex_getFogStart());
-	setInt(s, "terrainMode", static_cast<int>(currentTerrainShaderQuality()));
+	if (currentTerrainShaderQuality() != TERRAIN_QUALITY_NOT_CHOSEN)
+		setInt(s, "terrainMode", static_cast<int>(currentTerrainShaderQuality()));
 	setInt(s, "terrainShadingQuality", getTerrainShadingQuality());
 	setBool01(s, "terrainShadows", getTerrainShadows());
 	setInt(s, "shadowFilterSize", static_cast<int>(vex_getShadowFilterSize()));

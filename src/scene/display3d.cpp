@@ -51,7 +51,6 @@ SceneMatrices matrices;
 glm::ivec3 cameraEyePosition(0);
 ShadowCascadesInfo cascadesInfo;
 std::unique_ptr<buffer> screenTriangleVertices;
-float skyRotation = 0.f;
 
 using ScreenTrianglePSO = pipeline_state_helper<
     rasterizer_state<REND_MODE::blend_none, DEPTH_MODE::depth_notest_nowrite, 255, polygon_offset::offset_off,
@@ -178,8 +177,7 @@ void drawScenePasses(LightingData &lights, LightMap &lightMap, ILightingManager 
 	vxPerfEnd(PERF_TERRAIN);
 	vxPerfBegin(PERF_SKYBOX, "3D scene - skybox");
 	const SkyBoxState &sky = skyBoxState();
-	if (!isGamePaused())
-		skyRotation = std::remainder(skyRotation + sky.windSpeed * float(deltaGraphicsTime) / 1000.f, 360.f);
+	const float skyRotation = skyBoxTurn(isGamePaused() ? 0 : deltaGraphicsTime);
 	const glm::mat4 skyView = glm::rotate(glm::translate(matrices.baseView, glm::vec3(0.f, -500.f, 0.f)),
 	                                      glm::radians(skyRotation), glm::vec3(0.f, 1.f, 0.f));
 	pie_RenderSkybox(pie_SkyboxPerspectiveGet(), skyView, sky.scale);
@@ -289,7 +287,6 @@ bool initSceneView()
 	vexCamReset();
 	atmosInitSystem();
 	setSkyBox("texpages/page-25-sky-arizona.png", 0.f, 10000.f);
-	skyRotation = 0.f;
 	CameraView.r = {58254 - 65536, 0, 0};
 	setViewDistance(float(vex_getMapZoom()));
 	pie_EnableFog(true);

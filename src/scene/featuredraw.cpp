@@ -8,6 +8,7 @@
 #include "lib/ivis_opengl/piedraw.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/piestate.h"
+#include "src/droid/ewhit.h"
 #include "src/scene/drawshape.h"
 #include "lib/netplay/netplayer.h"
 #include "src/droid/projectile.h"
@@ -42,9 +43,8 @@ void renderFeatureModel(FEATURE *f, const glm::mat4 &view, const glm::mat4 &pers
 	M = glm::rotate(M, angleToRadians(-int32_t(f->rot.direction)), glm::vec3(0.f, 1.f, 0.f));
 	M = glm::rotate(M, angleToRadians(int16_t(f->rot.pitch)), glm::vec3(1.f, 0.f, 0.f));
 	M = glm::rotate(M, angleToRadians(int16_t(f->rot.roll)), glm::vec3(0.f, 0.f, 1.f));
-	if (stats->subType == FEAT_SKYSCRAPER && f->lastHitSubClass == WSC_ELECTRONIC &&
-	    graphicsTime - f->timeLastHit < 200)
-		M = glm::rotate(M, angleToRadians(rand() % 1024 - 512), glm::vec3(0.f, 1.f, 0.f));
+	if (stats->subType == FEAT_SKYSCRAPER)
+		M = M * justBeenHitByEW(f); // a tower just hit shakes
 	uint8_t level = revealAllEnabled() ? 200 : uint8_t(objectLightLevel(f, 200));
 	if (!godMode && (selectedPlayer > 12 || !tileSeenBySelectedPlayer(tile)))
 		level >>= 1;

@@ -119,9 +119,7 @@ void renderProximityMsg(PROXIMITY_DISPLAY *psProxDisp, const glm::mat4 &viewMatr
 	M = glm::rotate(M, angleToRadians(-CameraView.r.x), glm::vec3(1.f, 0.f, 0.f));
 	if (model)
 	{
-		const int frame = model->numFrames > 0
-		                      ? int(graphicsTimeModScaled(model->animInterval * model->numFrames, model->numFrames))
-		                      : 0;
+		const int frame = model->numFrames > 0 ? int(graphicsTimeModScaled(model->animInterval, model->numFrames)) : 0;
 		pie_Draw3DShape(model, frame, 0, pal_Colours[1], PIE_DRAW_ADDITIVE, 192, M, viewMatrix);
 	}
 	const glm::ivec2 screen = projectOrigin(perspectiveViewMatrix, M);

@@ -3,6 +3,7 @@
 #include "src/scene/scenequeue.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
@@ -268,7 +269,8 @@ void sceneQueueObjects(const glm::mat4 &view, const glm::mat4 &perspectiveView)
 			if (drawnWhileAlive(s) && near(s) && ringInView(structureBounds(s), 2))
 				renderStructureModel(s, view, perspectiveView);
 	for (BASE_OBJECT *o : destroyedObjects)
-		if (o->type == OBJ_STRUCTURE && near(o) && ringInView(structureBounds(static_cast<STRUCTURE *>(o)), 2))
+		if (o->type == OBJ_STRUCTURE && drawnWhileAlive(o) && near(o) &&
+		    ringInView(structureBounds(static_cast<STRUCTURE *>(o)), 2))
 			renderStructureModel(static_cast<STRUCTURE *>(o), view, perspectiveView);
 	for (FEATURE *f : apsFeatures)
 		if ((f->died == 0 || f->died > graphicsTime) && near(f) && featureInView(f))
@@ -281,7 +283,7 @@ void sceneQueueObjects(const glm::mat4 &view, const glm::mat4 &perspectiveView)
 			if (drawnWhileAlive(d) && near(d) && d->visibleForLocalDisplay())
 				renderDroidModel(d, view, perspectiveView);
 	for (BASE_OBJECT *o : destroyedObjects)
-		if (o->type == OBJ_DROID && near(o) && o->visibleForLocalDisplay())
+		if (o->type == OBJ_DROID && drawnWhileAlive(o) && near(o) && o->visibleForLocalDisplay())
 			renderDroidModel(static_cast<DROID *>(o), view, perspectiveView);
 	if (selectedPlayer < MAX_PLAYERS)
 	{
@@ -341,21 +343,24 @@ void drawConstructionBeams(const glm::mat4 &view)
 			const PIELIGHT colour = pal_Colours[d->action == DACTION_DEMOLISH ? 90 : 89];
 			glm::ivec2 from;
 			pie_ProjectPoint(glm::ivec3(d->pos.x, d->pos.z, -d->pos.y), perspectiveView, from);
-			for (uint32_t offset : {250u, 750u})
+			Vector3i ends[2];
+			for (int i = 0; i < 2; ++i)
 			{
-				const Vector3i end = constructionBeamEndPoint(p, offset, d->id, s->id, d->actionStarted,
-				                                              *target->sDisplay.imd->displayModel(), s->pos,
-				                                              structureBuildProgressShown(s));
+				ends[i] = constructionBeamEndPoint(p, i == 0 ? 250u : 750u, d->id, s->id, d->actionStarted,
+				                                   *target->sDisplay.imd->displayModel(), s->pos,
+				                                   structureBuildProgressShown(s));
+				// The beams are screen lines between projected ends: the world's depth does not hide them.
+				VX_NOT_BUILT_YET("construction beams as depth-tested lines in the world");
 				glm::ivec2 to;
-				if (pie_ProjectPoint(glm::ivec3(end.x, end.y, -end.z), perspectiveView, to) <= 0)
-					continue;
-				pie_Line(from.x, from.y, to.x, to.y, colour);
-				if (rand() % 250 < int(deltaGraphicsTime))
-				{
-					effectSetNextScale(30);
-					addEffect(Vector3i{end.x, end.y, end.z}, EFFECT_EXPLOSION, EXPLOSION_MODEL_FACING, true,
-					          getDisplayImdFromIndex(15) ? getDisplayImdFromIndex(15)->displayModel() : nullptr, 0);
-				}
+				if (pie_ProjectPoint(glm::ivec3(ends[i].x, ends[i].y, -ends[i].z), perspectiveView, to) > 0)
+					pie_Line(from.x, from.y, to.x, to.y, colour);
+			}
+			// One spark per unit and frame at most, as often as a quarter second of graphics time passes.
+			if (rand() % 250 < int(deltaGraphicsTime))
+			{
+				effectSetNextScale(30);
+				addEffect(ends[0], EFFECT_EXPLOSION, EXPLOSION_MODEL_FACING, true,
+				          getDisplayImdFromIndex(15) ? getDisplayImdFromIndex(15)->displayModel() : nullptr, 0);
 			}
 		}
 	}

@@ -1,6 +1,8 @@
 // The sky box settings; the texture is loaded at once when a renderer exists.
 #include "src/scene/skybox.h"
 
+#include <cmath>
+
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/skybox.h"
 
@@ -22,4 +24,10 @@ void setSkyBox(const char *texture, float windSpeed, float scale)
 const SkyBoxState &skyBoxState()
 {
 	return sky;
+}
+
+float skyBoxTurn(uint32_t elapsedMs)
+{
+	sky.rotation = std::remainder(sky.rotation + sky.windSpeed * float(elapsedMs) / 1000.f, 360.f);
+	return sky.rotation;
 }

@@ -8,6 +8,7 @@
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/piestate.h"
 #include "lib/netplay/netplayer.h"
+#include "src/droid/ewhit.h"
 #include "src/data/miscimd.h"
 #include "src/display/component.h"
 #include "src/display/faction.h"
@@ -280,7 +281,7 @@ void renderStructureModel(STRUCTURE *s, const glm::mat4 &view, const glm::mat4 &
 		}
 		if (ewHit)
 		{
-			M0 = glm::rotate(M0, angleToRadians(rand() % 1024 - 512), glm::vec3(0.f, 1.f, 0.f));
+			M0 = M0 * justBeenHitByEW(s);
 			colour = pal_RGBA(150, 150, 150, 255);
 		}
 	}

@@ -5,6 +5,7 @@
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/gfx_api_uniforms.h"
+#include "lib/ivis_opengl/pielighting.h"
 #include "lib/ivis_opengl/piestate.h"
 #include "src/main/loop.h"
 #include "src/map/groundtypes.h"
@@ -339,6 +340,7 @@ void drawCombined(const glm::mat4 &mvp, const glm::mat4 &view, const glm::vec3 &
 	const auto size = context::get().getDrawableDimensions();
 	block.viewportWidth = int(size.first);
 	block.viewportHeight = int(size.second);
+	pie_CopyPointLightFrameData(block);
 	pso.set_uniforms(block);
 	int first = 0, count = 0;
 	auto flush = [&]()
@@ -433,6 +435,8 @@ void renderTerrainFrame(const glm::mat4 &perspectiveViewMatrix, const glm::mat4 
 		drawCombined<CombinedPSO<REND_MODE::blend_none, SHADER_TERRAIN_COMBINED_HIGH>>(
 		    perspectiveViewMatrix, viewMatrix, cameraPos, sunPos, shadowCascades);
 		break;
+	case TERRAIN_QUALITY_NOT_CHOSEN:
+		break; // chosen as soon as a renderer exists
 	}
 }
 
@@ -450,6 +454,7 @@ void recompileTerrainCombinedPipeline()
 		break;
 	case HIGH_QUALITY:
 		CombinedPSO<REND_MODE::blend_none, SHADER_TERRAIN_COMBINED_HIGH>::instance().recompile();
+		break;	case TERRAIN_QUALITY_NOT_CHOSEN:
 		break;
 	}
 }
@@ -468,6 +473,7 @@ void recompileWaterPipeline()
 		break;
 	case HIGH_QUALITY:
 		HighWaterPSO::instance().recompile();
+		break;	case TERRAIN_QUALITY_NOT_CHOSEN:
 		break;
 	}
 }

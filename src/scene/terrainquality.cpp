@@ -4,6 +4,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
+#include "lib/framework/resource.h"
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/ivimage.h"
 #include "lib/sdl/vxwindow.h"
@@ -24,7 +25,7 @@ TerrainTextures terrainTextures;
 
 namespace
 {
-TerrainShaderQuality terrainQuality = MEDIUM;
+TerrainShaderQuality terrainQuality = TERRAIN_QUALITY_NOT_CHOSEN;
 bool initializedTerrainShaderType = false;
 int terrainMappingTexturesMaxSize = 0;
 
@@ -165,6 +166,11 @@ void initTerrainShaderType()
 		abort();
 	}
 	initializedTerrainShaderType = true;
+	if (terrainQuality == TERRAIN_QUALITY_NOT_CHOSEN)
+	{
+		terrainQuality = determineDefaultTerrainQuality();
+		debug(LOG_INFO, "Defaulting terrain quality to: %s", terrainQualityDisplayName(terrainQuality).c_str());
+	}
 	if (terrainMappingTexturesMaxSize == 0)
 		terrainMappingTexturesMaxSize = determineDefaultTerrainMappingTextureSize();
 	setTerrainShaderQuality(terrainQuality, true, false);
@@ -268,8 +274,7 @@ void loadTerrainTextures(int)
 	}
 	// A missing or broken page becomes a grey layer, so one bad file does not lose the whole ground.
 	terrainTextures.groundTexArr = ctx.loadTextureArrayFromFiles(
-	    lists[0], gfx_api::texture_type::world_colour, S, S,
-	    nullptr, nullptr, "groundTexArr");
+	    lists[0], gfx_api::texture_type::world_colour, S, S, nullptr, resDoLoadCallback, "groundTexArr");
 	ASSERT(terrainTextures.groundTexArr != nullptr, "Failed to load terrain textures");
 	if (terrainQuality == HIGH_QUALITY)
 	{
@@ -295,7 +300,7 @@ void loadTerrainTextures(int)
 			*kind.array = ctx.loadTextureArrayFromFiles(
 			    lists[k + 1], kind.type, M, M,
 			    [kind](int w, int h, int channels) { return defaultLayer(w, h, channels, kind.fill, kind.flat); },
-			    nullptr, "groundMaps");
+			    resDoLoadCallback, "groundMaps");
 			ASSERT(*kind.array != nullptr, "%s", kind.failure);
 		}
 	}

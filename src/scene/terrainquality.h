@@ -6,6 +6,7 @@
 
 enum TerrainShaderQuality
 {
+	TERRAIN_QUALITY_NOT_CHOSEN = -1, // until the settings or the start-up default choose one
 	CLASSIC = 0,
 	MEDIUM = 1,       // "Normal"
 	HIGH_QUALITY = 2, // "Remastered (HQ)"
