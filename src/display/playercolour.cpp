@@ -1,24 +1,35 @@
-// Player colour indexes; the drawing of units reads them.
+// Player colour indexes, kept in the players' slots; the drawing of units and buildings reads them.
 #include "src/display/playercolour.h"
 
 #include "lib/framework/debug.h"
-
-#include <array>
+#include "lib/netplay/netplayer.h"
 
 namespace
 {
 constexpr unsigned kMaxPlayers = 11;
-std::array<uint8_t, kMaxPlayers> playerColours = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-}
+// Spectator slots all show one colour.
+constexpr unsigned kSpectatorColour = 11;
+} // namespace
 
 bool setPlayerColour(unsigned player, unsigned colour)
 {
-	ASSERT_OR_RETURN(false, player < kMaxPlayers && colour < 16, "Bad colour setting");
-	playerColours[player] = static_cast<uint8_t>(colour);
+	if (player >= kMaxPlayers)
+	{
+		if (player < NetPlay.players.size())
+		{
+			NetPlay.players[player].colour = kSpectatorColour;
+		}
+		return true;
+	}
+	ASSERT_OR_RETURN(false, colour < 16, "Bad colour setting");
+	if (player < NetPlay.players.size())
+	{
+		NetPlay.players[player].colour = int32_t(colour);
+	}
 	return true;
 }
 
 uint8_t getPlayerColour(unsigned player)
 {
-	return player < kMaxPlayers ? playerColours[player] : 0;
+	return player < kMaxPlayers && player < NetPlay.players.size() ? uint8_t(NetPlay.players[player].colour) : 0;
 }

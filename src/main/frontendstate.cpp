@@ -4,8 +4,10 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
+#include "lib/framework/notbuilt.h"
 #include "lib/framework/resource.h"
 #include "lib/ivis_opengl/pieglue.h"
+#include "lib/netplay/netconstants.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netsettings.h"
 #include "lib/sdl/cursors.h"
@@ -269,6 +271,12 @@ bool displayGameOver(bool won, bool showBackdrop)
 		                                           .count()
 		                                     : 0;
 		debug(LOG_INFO, "Game ended (duration: %lld)", seconds);
+		// A blind game reveals at its end who played whom.
+		if (game.blindMode != BLIND_MODE_NONE && NetPlay.isHost)
+		{
+			NETSendAllPlayerInfoTo(NET_ALL_PLAYERS);
+			VX_NOT_BUILT_YET("the host's verified identities sent at the end of a blind game");
+		}
 	}
 	if (won)
 	{

@@ -334,18 +334,8 @@ bool lobbyReadyToStart()
 	}
 	if (!ready || participants < 2 || game.maxPlayers == 0)
 		return false;
-	int smallest = 11, largest = 0;
-	const bool teams = game.alliance == 2 || game.alliance == 3;
-	for (unsigned slot = 0; slot < game.maxPlayers && slot < NetPlay.players.size(); ++slot)
-	{
-		const PLAYER &player = NetPlay.players[slot];
-		if (player.isSpectator || !(player.allocated || player.ai >= 0))
-			continue;
-		const int side = teams ? player.team : static_cast<int>(slot);
-		smallest = std::min(smallest, side);
-		largest = std::max(largest, side);
-	}
-	return smallest == -1 || (smallest != largest && smallest != 11);
+	// At least two sides.
+	return soleTeamExcept(unsigned(-1)) == -1;
 }
 
 int getBoundedMinAutostartPlayerCount()

@@ -268,6 +268,15 @@ bool changeTeam(uint8_t player, uint8_t team, unsigned responsibleIdx)
 	return true;
 }
 
+void swapPlayerColours(unsigned player1, unsigned player2)
+{
+	ASSERT_OR_RETURN(, player1 < MAX_PLAYERS && player2 < MAX_PLAYERS,
+	                 "player1 (%u) & player2 (%u) must be < MAX_PLAYERS", player1, player2);
+	const uint8_t colour1 = getPlayerColour(player1), colour2 = getPlayerColour(player2);
+	setPlayerColour(player1, colour2);
+	setPlayerColour(player2, colour1);
+}
+
 bool changeColour(unsigned player, unsigned colour, unsigned responsibleIdx)
 {
 	if (colour >= 10 || player >= MAX_PLAYERS || getPlayerColour(player) == colour)
@@ -288,10 +297,7 @@ bool changeColour(unsigned player, unsigned colour, unsigned responsibleIdx)
 			return false;
 		const unsigned old = getPlayerColour(player);
 		debug(LOG_NET, "Swapping colours between players %d(%d) and %d(%d)", player, old, holder, colour);
-		setPlayerColour(holder, old);
-		setPlayerColour(player, colour);
-		NetPlay.players[holder].colour = static_cast<int32_t>(old);
-		NetPlay.players[player].colour = static_cast<int32_t>(colour);
+		swapPlayerColours(player, holder);
 		NETBroadcastTwoPlayerInfo(player, holder);
 	}
 	else
@@ -302,7 +308,6 @@ bool changeColour(unsigned player, unsigned colour, unsigned responsibleIdx)
 		debug(LOG_NET, "corrupted colours: player (%u) new colour (%u) old colour (%d)", player, colour,
 		      static_cast<int>(getPlayerColour(player)));
 		setPlayerColour(player, colour);
-		NetPlay.players[player].colour = static_cast<int32_t>(colour);
 		NETBroadcastSinglePlayerInfo(player);
 	}
 	informIfAdminChanged(AdminChange::Colour, player, responsibleIdx, std::to_string(colour));
@@ -477,17 +482,17 @@ bool playersCanCheckReady()
 		return true;
 	if (lockedOptions().readybeforefull && hasOpenPlayerSlot())
 		return false;
-	return commonSideOfPlayerSlots(-1) == -1;
+	return soleTeamExcept(unsigned(-1)) == -1;
 }
 
-int commonSideOfPlayerSlots(int excludedSlot)
+int soleTeamExcept(unsigned excludedPlayer)
 {
 	int common = MAX_PLAYERS;
 	const bool teams = game.alliance == ALLIANCES_TEAMS || game.alliance == ALLIANCES_UNSHARED;
 	for (unsigned slot = 0; slot < game.maxPlayers && slot < NetPlay.players.size(); ++slot)
 	{
 		const PLAYER &p = NetPlay.players[slot];
-		if (static_cast<int>(slot) == excludedSlot || p.isSpectator || !(p.allocated || p.ai >= 0))
+		if (slot == excludedPlayer || p.isSpectator || !(p.allocated || p.ai >= 0))
 			continue;
 		const int side = teams ? p.team : static_cast<int>(slot);
 		if (common == MAX_PLAYERS)

@@ -39,8 +39,10 @@ unsigned assignHumanPlayerPositions();
 // Whether a player slot may be ready now, and whether players are expected to check ready.
 bool playersCanCheckReady();
 // The side (team under team alliances, else slot) every occupied player slot but the excluded one shares; 11 when
-// none is occupied, -1 when they differ. -1 excludes no slot.
-int commonSideOfPlayerSlots(int excludedSlot);
+// none is occupied, -1 when they differ. An excluded player of -1 (all bits set) excludes no slot.
+int soleTeamExcept(unsigned excludedPlayer);
+// Exchanges the colours of two player slots (0 to 10).
+void swapPlayerColours(unsigned player1, unsigned player2);
 bool playersShouldCheckReadyNow();
 // Starts or stops the not-ready accounting when the value the caller saw before its change differs from now.
 void handlePossiblePlayersShouldCheckReadyChange(bool previousPlayersShouldCheckReady);

@@ -83,7 +83,7 @@ std::string blindWaitingRoomStatus()
 {
 	const RoomCounts counts = countRoom();
 	const size_t readyOrComputer = counts.playersReady + counts.computers;
-	if (commonSideOfPlayerSlots(-1) != -1)
+	if (soleTeamExcept(unsigned(-1)) != -1)
 		return counts.playersNotReady + readyOrComputer >= 2 ? _("Waiting for host to configure teams")
 		                                                     : _("Waiting for players");
 	const uint32_t me = realSelectedPlayer;

@@ -7,7 +7,10 @@
 #include "lib/sound/cdaudio.h"
 #include "lib/sound/track.h"
 #include "src/main/mainloop.h"
+#include "src/main/gamemode.h"
+#include "src/musicmanager/musicmanager.h"
 #include "src/musicmanager/musicmanagertitleui.h"
+#include "src/screens/ingameoptions.h"
 #include "src/titleui/widgets/optionsdropdown.h"
 
 namespace
@@ -28,8 +31,15 @@ OptionInfo::AvailabilityResult hrtfAvailabilityCondition(const OptionInfo &)
 	return {deviceHRTFMode() != -1, _("HRTF is not supported on your device / system / OpenAL library")};
 }
 
-void doOpenMusicManager()
+// On the title screens the music manager replaces the options screen; in a game it replaces the options overlay,
+// so leaving it returns to the game.
+void doOpenMusicManager(const std::shared_ptr<W_SCREEN> &screen)
 {
+	if (getMainGameStatus() == 1) // a game runs
+	{
+		openInGameOptionsOverlay(screen, MusicManagerForm::make(true), [] {});
+		return;
+	}
 	openMusicManagerTitleUI();
 }
 }
@@ -98,7 +108,7 @@ std::shared_ptr<OptionsForm> makeAudioOptionsForm()
 	                                      true, 5));
 	addOptionsSection(*form, "Music");
 	auto manager = OptionsButton::make([](OptionsButton &button) { button.setString(_("Open Music Manager")); }, false);
-	manager->addOnClickHandler([](W_BUTTON &) { doOpenMusicManager(); });
+	manager->addOnClickHandler([](W_BUTTON &button) { doOpenMusicManager(button.screenPointer()); });
 	addOption(*form, OptionInfo("audio.music.manager", "Music Manager", ""), manager);
 	addOptionsSection(*form, "Audio Cues");
 	addOption(*form, OptionInfo("audio.cues.groupReporting", "Group Reporting", ""),

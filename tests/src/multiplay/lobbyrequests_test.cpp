@@ -8,6 +8,7 @@
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/multiplay.h"
+#include "tests/framework/log_capture.h"
 #include "tests/src/multiplay/hostlobby_fixture.h"
 
 #include <gtest/gtest.h>
@@ -181,4 +182,43 @@ TEST_F(LobbyRequests, OnlyTheHostsOrAnAdminsChangeOfAnotherHumansSlotIsAnnounced
 		EXPECT_EQ(shouldInformOfAdminAction(c.target, c.responsible), c.announced)
 		    << c.target << " by " << c.responsible << (c.responsibleIsAdmin ? " (admin)" : "");
 	}
+}
+
+TEST_F(LobbyRequests, ColoursLiveInTheSlotsSpectatorSlotsShareOneAndSwapsGoBothWays)
+{
+	EXPECT_TRUE(setPlayerColour(3, 7));
+	EXPECT_EQ(NetPlay.players[3].colour, 7) << "the slot's own record holds the colour";
+	EXPECT_FALSE(setPlayerColour(3, 16)) << "16 team colours";
+	EXPECT_EQ(getPlayerColour(3), 7u);
+	EXPECT_TRUE(setPlayerColour(12, 5));
+	EXPECT_EQ(NetPlay.players[12].colour, 11) << "every spectator slot shows colour 11";
+	EXPECT_EQ(getPlayerColour(12), 0u) << "drawing asks only for the player slots";
+
+	swapPlayerColours(2, 3);
+	EXPECT_EQ(getPlayerColour(2), 7u);
+	EXPECT_EQ(getPlayerColour(3), 2u);
+	swapPlayerColours(2, 3);
+	EXPECT_EQ(getPlayerColour(2), 2u);
+	EXPECT_EQ(getPlayerColour(3), 7u);
+	{
+		const LogCapture log;
+		swapPlayerColours(2, 11);
+		EXPECT_TRUE(log.contains("must be < MAX_PLAYERS"));
+	}
+	EXPECT_EQ(getPlayerColour(2), 2u);
+}
+
+TEST_F(LobbyRequests, TheSoleTeamOfTheOccupiedSlotsLeavesOutTheExcludedOne)
+{
+	// Slots 0 and 1 are human, 2 a computer, 3 open.
+	NetPlay.players[0].team = NetPlay.players[1].team = NetPlay.players[2].team = 1;
+	EXPECT_EQ(soleTeamExcept(unsigned(-1)), 1);
+	NetPlay.players[2].team = 0;
+	EXPECT_EQ(soleTeamExcept(unsigned(-1)), -1);
+	EXPECT_EQ(soleTeamExcept(2), 1);
+	game.alliance = NO_ALLIANCES;
+	NetPlay.players[0].allocated = NetPlay.players[1].allocated = false;
+	NetPlay.players[0].ai = NetPlay.players[1].ai = AI_OPEN;
+	EXPECT_EQ(soleTeamExcept(unsigned(-1)), 2) << "one occupied slot is its own side";
+	EXPECT_EQ(soleTeamExcept(2), MAX_PLAYERS) << "no occupied slot";
 }
