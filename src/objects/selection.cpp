@@ -20,6 +20,7 @@
 #include "objects/objexternal.h"
 #include "objects/objgeometry.h"
 #include "objects/objmem.h"
+#include "src/droid/secondary.h"
 #include "stats/statsqueries.h"
 #include "structure/structuredef.h"
 
@@ -81,6 +82,14 @@ static STRUCTURE *firstSelectedFactory(unsigned player)
 	return nullptr;
 }
 
+static void deselectLocalDeliveryPoints()
+{
+	for (FLAG_POSITION *psFlag : apsFlagPositions[selectedPlayer])
+	{
+		psFlag->selected = false;
+	}
+}
+
 void assignObjectToGroup(unsigned playerNumber, unsigned groupNumber, bool clearGroup)
 {
 	ASSERT_OR_RETURN(, playerNumber < MAX_PLAYERS, "Invalid player: %u", playerNumber);
@@ -88,12 +97,13 @@ void assignObjectToGroup(unsigned playerNumber, unsigned groupNumber, bool clear
 	{
 		return;
 	}
-	bool joined = false;
+	bool joined = false, removed = false;
 	for (DROID *psDroid : apsDroidLists[playerNumber])
 	{
 		if (clearGroup && psDroid->group == groupNumber)
 		{
 			psDroid->group = NO_GROUP;
+			removed = true;
 		}
 	}
 	for (DROID *psDroid : apsDroidLists[playerNumber])
@@ -107,11 +117,28 @@ void assignObjectToGroup(unsigned playerNumber, unsigned groupNumber, bool clear
 	}
 	if (!joined)
 	{
+		if (removed)
+		{
+			intNotifyGroupsChanged();
+		}
 		if (STRUCTURE *psFactory = firstSelectedFactory(playerNumber))
 		{
 			psFactory->group = psFactory->group == groupNumber ? NO_GROUP : uint8_t(groupNumber);
 		}
+		return;
 	}
+	ASSERT_OR_RETURN(, selectedPlayer < MAX_PLAYERS, "Unsupported selectedPlayer: %u", selectedPlayer);
+	deselectLocalDeliveryPoints();
+	if (!vexCamIsActive())
+	{
+		const unsigned count = countSelectedDroids(selectedPlayer);
+		char line[255];
+		snprintf(line, sizeof(line), ngettext("%u unit assigned to Group %u", "%u units assigned to Group %u", count),
+		         count, groupNumber);
+		addConsoleMessage(line, 0, -3);
+	}
+	secondarySetAverageGroupState(selectedPlayer, groupNumber);
+	intNotifyGroupsChanged(uint8_t(groupNumber));
 }
 
 void removeObjectFromGroup(unsigned playerNumber)
@@ -122,13 +149,26 @@ void removeObjectFromGroup(unsigned playerNumber)
 		psFactory->group = NO_GROUP;
 		return;
 	}
+	bool removed = false;
 	for (DROID *psDroid : apsDroidLists[playerNumber])
 	{
 		if (psDroid->selected)
 		{
 			psDroid->group = NO_GROUP;
+			removed = true;
 		}
 	}
+	if (!removed)
+	{
+		return;
+	}
+	if (!vexCamIsActive() && selectedPlayer < MAX_PLAYERS)
+	{
+		char line[255];
+		snprintf(line, sizeof(line), _("%u units removed from their Group"), countSelectedDroids(selectedPlayer));
+		addConsoleMessage(line, 0, -3);
+	}
+	intNotifyGroupsChanged();
 }
 
 // Selects the group's units and deselects the rest; the last member in list order, or null when the group is empty
@@ -157,13 +197,6 @@ static DROID *selectGroup(unsigned player, unsigned groupNumber)
 	return psLast;
 }
 
-static void deselectLocalDeliveryPoints()
-{
-	for (FLAG_POSITION *psFlag : apsFlagPositions[selectedPlayer])
-	{
-		psFlag->selected = false;
-	}
-}
 
 static void groupConsoleLine(const char *singular, const char *plural, unsigned groupNumber)
 {

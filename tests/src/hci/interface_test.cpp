@@ -1438,11 +1438,12 @@ TEST_F(Interface, AGroupKeyPressedTwiceCentresTheCameraOnTheGroupAndHitsOnTheGro
 {
 	DROID *a = truckAt(5, 5);
 	DROID *b = truckAt(20, 12);
-	a->selected = b->selected = true;
-	assignObjectToGroup(0, 3, true);
-	a->selected = b->selected = false;
 	CameraView.p = {world_coord(1), 0, world_coord(1)};
 	const ConsoleLines console;
+	a->selected = b->selected = true;
+	assignObjectToGroup(0, 3, true);
+	EXPECT_TRUE(console.any("2 units assigned to Group 3"));
+	a->selected = b->selected = false;
 
 	kf_SelectGrouping(3);
 	EXPECT_TRUE(a->selected && b->selected);
