@@ -895,20 +895,11 @@ protected:
 		frame(name);
 		frame(); // the world view selects what the released box holds in the frame after
 	}
-	static void holdKey(SDL_Scancode scancode, SDL_Keycode keycode, bool down)
-	{
-		SDL_KeyboardEvent e{};
-		e.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
-		e.scancode = scancode;
-		e.key = keycode;
-		e.down = down;
-		inputHandleKeyEvent(e);
-	}
 	static void pressKey(SDL_Scancode scancode, SDL_Keycode keycode)
 	{
-		holdKey(scancode, keycode, true);
+		keyEvent(scancode, keycode, true);
 		frame();
-		holdKey(scancode, keycode, false);
+		keyEvent(scancode, keycode, false);
 		frame();
 	}
 	static void wheel(int steps)
@@ -951,7 +942,7 @@ protected:
 
 	void TearDown() override
 	{
-		holdKey(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, false);
+		keyEvent(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, false);
 		setRightClickOrders(false);
 		intResetInterface(true, false);
 		InterfaceGL::TearDown();
@@ -983,9 +974,9 @@ TEST_F(InterfaceInputGL, ABoxDraggedOverUnitsSelectsThemShiftAddsAndRightClickOr
 	drag(a.x - 20, a.y - 20, a.x + 20, a.y + 20, "hci-box-one.png");
 	EXPECT_TRUE(truck->selected);
 	EXPECT_FALSE(other->selected);
-	holdKey(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, true);
+	keyEvent(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, true);
 	drag(b.x + 20, b.y + 20, b.x - 20, b.y - 20, "hci-box-shift.png");
-	holdKey(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, false);
+	keyEvent(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, false);
 	frame();
 	EXPECT_TRUE(truck->selected) << "Shift adds to the selection";
 	EXPECT_TRUE(other->selected);
@@ -1020,9 +1011,9 @@ TEST_F(InterfaceInputGL, AGroupKeyPressedTwiceCentresTheCameraOnTheGroup)
 	ASSERT_NE(truck, nullptr);
 	deselectAll();
 	truck->selected = true;
-	holdKey(SDL_SCANCODE_LCTRL, SDLK_LCTRL, true);
+	keyEvent(SDL_SCANCODE_LCTRL, SDLK_LCTRL, true);
 	pressKey(SDL_SCANCODE_1, SDLK_1);
-	holdKey(SDL_SCANCODE_LCTRL, SDLK_LCTRL, false);
+	keyEvent(SDL_SCANCODE_LCTRL, SDLK_LCTRL, false);
 	frame();
 	ASSERT_EQ(truck->group, 1) << "Ctrl+1 puts the selection in group 1";
 	deselectAll();

@@ -27,17 +27,20 @@ struct SyntheticInput
 		e.y = float(y);
 		inputHandleMouseButtonEvent(e);
 	}
+	// A key going down or up; held keys (modifiers) stay down until they go up.
+	static void keyEvent(SDL_Scancode scancode, SDL_Keycode keycode, bool down)
+	{
+		SDL_KeyboardEvent e{};
+		e.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+		e.scancode = scancode;
+		e.key = keycode;
+		e.down = down;
+		inputHandleKeyEvent(e);
+	}
 	static void key(SDL_Scancode scancode, SDL_Keycode keycode)
 	{
-		for (bool down : {true, false})
-		{
-			SDL_KeyboardEvent e{};
-			e.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
-			e.scancode = scancode;
-			e.key = keycode;
-			e.down = down;
-			inputHandleKeyEvent(e);
-		}
+		keyEvent(scancode, keycode, true);
+		keyEvent(scancode, keycode, false);
 	}
 	static void typeText(const char *text)
 	{
