@@ -6,9 +6,14 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/widget/screen.h"
 #include "src/comms/console.h"
+#include "src/main/gamemode.h"
 #include "src/main/loop.h"
+#include "src/musicmanager/musicmanager.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/ingameoptions.h"
+#include "src/titleui/options/optionsforms.h"
+#include "src/titleui/widgets/optionsdropdown.h"
+#include "src/titleui/widgets/optionsform.h"
 #include "tests/widget/widget_fixture.h"
 
 #include <gtest/gtest.h>
@@ -152,4 +157,38 @@ TEST_F(InGameOptionsMouse, ANetworkedGamesFrameTakesItsOwnClicksAndLetsTheOthers
 	frame(game, [&] { click(5, 5); });
 	EXPECT_EQ(clicked, (std::vector<uint32_t>{2, 1}));
 	EXPECT_EQ(closed, 0) << "a click beside the frame does not close it in a running networked game";
+}
+
+namespace
+{
+template <typename T> T *findWidget(WIDGET &root)
+{
+	if (auto *found = dynamic_cast<T *>(&root))
+		return found;
+	for (const auto &child : root.children())
+		if (T *found = findWidget<T>(*child))
+			return found;
+	return nullptr;
+}
+} // namespace
+
+TEST_F(InGameOptions, OpenMusicManagerInAGameShowsTheMusicManagerInPlaceOfTheOptions)
+{
+	SetGameMode(GS_NORMAL);
+	int optionsClosed = 0;
+	openInGameOptionsOverlay(parent, makeAudioOptionsForm(), [&optionsClosed] { ++optionsClosed; });
+	auto options = openInGameOptionsScreen();
+	ASSERT_NE(options, nullptr);
+	auto *button = findWidget<OptionsButton>(*options->psForm);
+	ASSERT_NE(button, nullptr);
+	button->clicked(nullptr, WKEY_PRIMARY);
+	button->released(nullptr, WKEY_PRIMARY);
+	widgRunScreen(options); // the click's work may be deferred to the widgets' next run
+	auto manager = openInGameOptionsScreen();
+	ASSERT_NE(manager, nullptr);
+	EXPECT_NE(manager, options) << "the options overlay gave way";
+	EXPECT_EQ(optionsClosed, 1);
+	EXPECT_NE(findWidget<MusicManagerForm>(*manager->psForm), nullptr);
+	EXPECT_EQ(findWidget<OptionsForm>(*manager->psForm), nullptr);
+	SetGameMode(GS_TITLE_SCREEN);
 }
