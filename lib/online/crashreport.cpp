@@ -1,5 +1,7 @@
 #include "lib/online/crashreport.h"
 
+#include "lib/sdl/threadstart.h"
+
 #define UNW_LOCAL_ONLY
 #include <libunwind.h>
 
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <typeinfo>
 #include <unistd.h>
@@ -52,7 +55,8 @@ char mapName[256];
 char scriptEvent[128];
 char terminateReason[1024];
 
-// Fatal signals are handled on a stack of their own, so that a stack overflow can still be reported.
+// Fatal signals are handled on a stack of their own, so that a stack overflow can still be reported: this one for
+// the thread that starts the layer, one of its own for every thread started through vxCreateThread after that.
 alignas(16) char alternateStack[256 * 1024];
 std::atomic<bool> handlingCrash{false};
 
@@ -494,12 +498,53 @@ void describeTerminate()
 	std::abort();
 }
 
+// The signal stack of a thread the game started, given back when the thread ends.
+class ThreadSignalStack
+{
+public:
+	ThreadSignalStack()
+	{
+		memory = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+		if (memory == MAP_FAILED)
+		{
+			memory = nullptr;
+			return;
+		}
+		stack_t stack{};
+		stack.ss_sp = memory;
+		stack.ss_size = kSize;
+		sigaltstack(&stack, nullptr);
+	}
+	~ThreadSignalStack()
+	{
+		if (!memory)
+			return;
+		stack_t off{};
+		off.ss_flags = SS_DISABLE;
+		sigaltstack(&off, nullptr);
+		munmap(memory, kSize);
+	}
+	ThreadSignalStack(const ThreadSignalStack &) = delete;
+	ThreadSignalStack &operator=(const ThreadSignalStack &) = delete;
+
+private:
+	static constexpr size_t kSize = 128 * 1024;
+	void *memory = nullptr;
+};
+
+void prepareThread()
+{
+	thread_local ThreadSignalStack stack;
+	(void)stack;
+}
+
 void installHandlers()
 {
 	stack_t stack{};
 	stack.ss_sp = alternateStack;
 	stack.ss_size = sizeof(alternateStack);
 	sigaltstack(&stack, nullptr);
+	vxSetThreadStartHook(prepareThread);
 	struct sigaction action{};
 	action.sa_sigaction = onFatalSignal;
 	action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
@@ -516,6 +561,7 @@ void removeHandlers()
 		std::signal(signal, SIG_DFL);
 	std::set_terminate(previousTerminate);
 	vxCrashReportEnableThrowSites(0);
+	vxSetThreadStartHook(nullptr);
 }
 
 std::string eventFileName()

@@ -2,6 +2,7 @@
 #include "lib/sdl/vxthreads.h"
 
 #include "lib/framework/debug.h"
+#include "lib/sdl/threadstart.h"
 
 #include <atomic>
 #include <memory>
@@ -14,11 +15,36 @@ namespace
 {
 constexpr uint32_t NotRegistered = 0xFFFFFFFFu;
 std::atomic<uint32_t> taskEventType{NotRegistered};
+std::atomic<void (*)()> threadStartHook{nullptr};
+
+struct ThreadStart
+{
+	vxThreadFunc func;
+	void *data;
+};
+
+int runThread(void *start)
+{
+	const ThreadStart what = *static_cast<ThreadStart *>(start);
+	delete static_cast<ThreadStart *>(start);
+	if (void (*hook)() = threadStartHook.load())
+		hook();
+	return what.func(what.data);
+}
 } // namespace
+
+void vxSetThreadStartHook(void (*hook)())
+{
+	threadStartHook = hook;
+}
 
 VX_THREAD *vxCreateThread(vxThreadFunc threadFunc, void *data, const char *name)
 {
-	return SDL_CreateThread(threadFunc, name != nullptr ? name : "vxThread", data);
+	auto *start = new ThreadStart{threadFunc, data};
+	VX_THREAD *thread = SDL_CreateThread(runThread, name != nullptr ? name : "vxThread", start);
+	if (!thread)
+		delete start;
+	return thread;
 }
 
 void vxStartThread(VX_THREAD *) {}

@@ -3,6 +3,7 @@
 // what the game noted, a stack that names the crashing function and its log beside it; handled events are
 // written at once.
 #include "lib/online/crashreport.h"
+#include "lib/sdl/vxthreads.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,13 @@ __attribute__((noinline)) int vxTestOverflowTheStack(int depth)
 	if (keepRecursing)
 		return vxTestOverflowTheStack(depth + 1) + frame[0];
 	return frame[0];
+}
+
+// The overflow on a thread the game starts, which has a signal stack of its own.
+void vxTestOverflowAWorkersStack()
+{
+	VX_THREAD *worker = vxCreateThread([](void *) { return vxTestOverflowTheStack(0); }, nullptr, "overflow");
+	vxJoinThread(worker);
 }
 
 __attribute__((noinline)) void vxTestDereferenceNull()
@@ -129,6 +137,7 @@ TEST(CrashReport, EachWayToDieLeavesOneWholeReportNamingTheCrashingFunction)
 	};
 	const Case cases[] = {
 	    {"stack overflow", [] { vxTestOverflowTheStack(0); }, SIGSEGV, "vxTestOverflowTheStack", "stack"},
+	    {"stack overflow on a worker", vxTestOverflowAWorkersStack, SIGSEGV, "vxTestOverflowTheStack", "stack"},
 	    {"null dereference", vxTestDereferenceNull, SIGSEGV, "vxTestDereferenceNull", "stack"},
 	    {"uncaught exception", vxTestRethrowToTheEnd, SIGABRT, "vxTestThrowUncaught", "thrownFrom"},
 	    {"std::terminate", vxTestTerminateAfterACaughtThrow, SIGABRT, "vxTestTerminateAfterACaughtThrow", "stack"},
