@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <string>
 
+#include <nlohmann/json.hpp>
 #include <physfs.h>
 
 #include "fuzz/fuzzsetup.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "src/main/configuration.h"
+#include "src/multiplay/multiplay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -28,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	fclose(f);
 	vex_resetToDefaults();
 	loadConfig();
+	// The name goes into JSON documents (replays, profiles) at the end of every game, which take only UTF-8.
+	(void)nlohmann::json(localPlayerName).dump();
 	saveConfig();
 	return 0;
 }

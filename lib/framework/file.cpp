@@ -5,6 +5,8 @@
 
 #include <physfs.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -221,23 +223,75 @@ bool loadFileToBufferVector(const char *fileName, std::vector<uint8_t> &out, boo
 	return loadIntoVector(fileName, out, hard, appendNullCharacter);
 }
 
+namespace
+{
+std::function<void(const char *from, const char *to)> renameObserver;
+
+// The temporary file takes the permissions of the file it replaces: a file made private stays private.
+void keepPermissions(const char *fileName, const std::string &temporary)
+{
+	const char *writeDir = PHYSFS_getWriteDir();
+	struct stat st;
+	if (writeDir != nullptr && stat((std::string(writeDir) + "/" + fileName).c_str(), &st) == 0)
+	{
+		if (chmod((std::string(writeDir) + "/" + temporary).c_str(), st.st_mode & 07777) != 0)
+		{
+			debug(LOG_WARNING, "Could not give %s the permissions of %s", temporary.c_str(), fileName);
+		}
+	}
+}
+} // namespace
+
+void setWriteDirRenameObserver(std::function<void(const char *from, const char *to)> observer)
+{
+	renameObserver = std::move(observer);
+}
+
+bool renameInWriteDir(const char *from, const char *to)
+{
+	const char *writeDir = PHYSFS_getWriteDir();
+	if (writeDir == nullptr)
+	{
+		debug(LOG_ERROR, "Could not rename %s to %s: no write directory", from, to);
+		return false;
+	}
+	if (renameObserver)
+	{
+		renameObserver(from, to);
+	}
+	if (rename((std::string(writeDir) + "/" + from).c_str(), (std::string(writeDir) + "/" + to).c_str()) != 0)
+	{
+		debug(LOG_ERROR, "Could not rename %s to %s: %s", from, to, strerror(errno));
+		return false;
+	}
+	return true;
+}
+
 bool saveFile(const char *fileName, const char *data, uint32_t size)
 {
 	debug(LOG_VX, "We are to write (%s) of size %d", fileName, static_cast<int>(size));
-	PHYSFS_File *file = openSaveFile(fileName);
+	// Written under a temporary name and renamed over the file: a kill or a full disk part-way leaves the old file
+	// whole, never an empty or cut one.
+	const std::string temporary = std::string(fileName) + ".part";
+	PHYSFS_File *file = openSaveFile(temporary.c_str());
 	if (!debugAssert(file != nullptr, "Couldn't save file %s (%s)?", fileName, physfsError()))
 	{
 		return false;
 	}
-	if (PHYSFS_writeBytes(file, data, size) != static_cast<PHYSFS_sint64>(size))
+	keepPermissions(fileName, temporary);
+	bool written = PHYSFS_writeBytes(file, data, size) == static_cast<PHYSFS_sint64>(size);
+	if (!written)
 	{
 		debug(LOG_ERROR, "%s could not write: %s", fileName, physfsError());
-		PHYSFS_close(file);
-		return false;
 	}
-	if (!PHYSFS_close(file))
+	if (!PHYSFS_close(file) && written)
 	{
 		debug(LOG_ERROR, "Error closing %s: %s", fileName, physfsError());
+		written = false;
+	}
+	if (!written || !renameInWriteDir(temporary.c_str(), fileName))
+	{
+		PHYSFS_delete(temporary.c_str());
 		return false;
 	}
 	const char *realDir = PHYSFS_getRealDir(fileName);

@@ -25,7 +25,14 @@ bool loadFileToBuffer(const char *fileName, char *buffer, int bufferSize, uint32
 bool loadFileToBufferNoError(const char *fileName, char *buffer, int bufferSize, uint32_t *fileSize);
 bool loadFileToBufferVector(const char *fileName, std::vector<char> &out, bool hard, bool appendNullCharacter);
 bool loadFileToBufferVector(const char *fileName, std::vector<uint8_t> &out, bool hard, bool appendNullCharacter);
+// Writes the file whole under "<fileName>.part" and renames it over fileName, so the old file stays until the new
+// one is complete; false (the old file kept) on failure.
 bool saveFile(const char *fileName, const char *data, uint32_t size);
+// Renames a file or folder of the write directory, replacing a file of the new name; false with the reason logged.
+bool renameInWriteDir(const char *from, const char *to);
+// Called before every rename of renameInWriteDir, with its two names; tests stop the process there to see what a
+// kill between two renames leaves. Empty by default.
+void setWriteDirRenameObserver(std::function<void(const char *from, const char *to)> observer);
 Sha256 sha256OfFile(const char *fileName);
 
 // Whether the path names a regular file (not a folder) in the search path.

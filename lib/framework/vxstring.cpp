@@ -568,3 +568,30 @@ bool VxString::contains(const VxUniCodepoint &ch) const
 	const std::string encoded = encode(ch);
 	return !encoded.empty() && _utf8String.find(encoded) != std::string::npos;
 }
+
+std::string utf8Repaired(const char *data, size_t size, size_t maxBytes)
+{
+	std::string out;
+	if (data == nullptr)
+	{
+		return out;
+	}
+	try
+	{
+		utf8::replace_invalid(data, data + size, std::back_inserter(out), static_cast<uint32_t>('?'));
+	}
+	catch (const std::exception &)
+	{
+		out.assign(size, '?');
+	}
+	if (out.size() > maxBytes)
+	{
+		size_t end = maxBytes;
+		while (end > 0 && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80)
+		{
+			--end; // out[end] continues the character that starts before it
+		}
+		out.resize(end);
+	}
+	return out;
+}

@@ -124,3 +124,8 @@ template <> struct std::hash<VxString>
 {
 	size_t operator()(const VxString &s) const noexcept { return std::hash<std::string>()(s.toUtf8()); }
 };
+
+// Outside text (a hand-edited settings file, a name from elsewhere) as valid UTF-8 of at most maxBytes bytes: each
+// invalid sequence becomes '?' and a cut never splits a character. Such text is no fault of the program, so unlike
+// the VxString constructor this asserts nothing.
+std::string utf8Repaired(const char *data, size_t size, size_t maxBytes);

@@ -1,6 +1,7 @@
 // The slot table and what resets it.
 #include "lib/netplay/netplayer.h"
 
+#include "lib/framework/vxstring.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/vxfile.h"
 
@@ -16,10 +17,12 @@ PLAYER::PLAYER() : vxFiles(std::make_shared<std::vector<VXFile>>()) {}
 
 void PLAYER::setName(const char *newName)
 {
+	// A name ends up in JSON documents (replays, saves, statistics), which take only UTF-8.
 	std::memset(name, 0, sizeof(name));
 	if (newName)
 	{
-		std::strncpy(name, newName, sizeof(name) - 1);
+		const std::string repaired = utf8Repaired(newName, std::strlen(newName), sizeof(name) - 1);
+		std::memcpy(name, repaired.data(), repaired.size());
 	}
 }
 

@@ -36,7 +36,8 @@ void putU32(std::vector<uint8_t> &out, uint32_t v)
 
 void putJson(std::vector<uint8_t> &out, const nlohmann::json &json)
 {
-	const std::string text = json.dump();
+	// Replacing what is not UTF-8 keeps a stray byte in a name from ending the game at its last record.
+	const std::string text = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 	putU32(out, static_cast<uint32_t>(text.size()));
 	out.insert(out.end(), text.begin(), text.end());
 }

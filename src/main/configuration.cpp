@@ -7,6 +7,7 @@
 #include "lib/framework/file.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/videobackend.h"
+#include "lib/framework/vxstring.h"
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/online/publicaddress.h"
@@ -112,11 +113,13 @@ int volumePercent(float volume)
 	return static_cast<int>(static_cast<double>(volume) * 100.0);
 }
 
+// Names are shown, sent and written into JSON documents, all of which need UTF-8: a file saved by an editor in
+// another encoding must not end a game later.
 void copyName(char *dest, size_t size, const std::string &value)
 {
-	size_t n = std::min(value.size(), size - 1);
-	memcpy(dest, value.data(), n);
-	dest[n] = '\0';
+	const std::string name = utf8Repaired(value.data(), value.size(), size - 1);
+	memcpy(dest, name.data(), name.size());
+	dest[name.size()] = '\0';
 }
 
 std::optional<MOUSE_KEY_CODE> readMouseKey(const INIReaderWriter::IniSection &s, const char *key, bool &present)
@@ -134,6 +137,32 @@ std::optional<MOUSE_KEY_CODE> readMouseKey(const INIReaderWriter::IniSection &s,
 	if (*value == 0)
 		return std::nullopt;
 	return static_cast<MOUSE_KEY_CODE>(*value);
+}
+
+// A public-address lookup pair as the file holds it. The game refuses a pair with an empty part and goes on with the
+// one it had; the file keeps what the player wrote.
+struct LookupPairText
+{
+	std::string url, key;
+	bool refused = false;
+};
+LookupPairText ipv4LookupText, ipv6LookupText;
+
+LookupPairText readLookupPair(const INIReaderWriter::IniSection &s, const std::string &prefix, const char *defaultUrl)
+{
+	LookupPairText pair{iniSectionGetString(s, prefix + "_Url", defaultUrl).value_or(""),
+	                    iniSectionGetString(s, prefix + "_JSONKey", "ip").value_or("")};
+	pair.refused = pair.url.empty() || pair.key.empty();
+	return pair;
+}
+
+void writeLookupPair(INIReaderWriter::IniSection &s, const std::string &prefix, const LookupPairText &read,
+                     const std::string &url, const std::string &key)
+{
+	const bool refused = read.refused;
+	const auto text = [](const std::string &value) { return value.empty() ? std::string("\"\"") : value; };
+	s.SetString(prefix + "_Url", refused ? text(read.url) : url);
+	s.SetString(prefix + "_JSONKey", refused ? text(read.key) : key);
 }
 
 void settingChanged(const char *name, const std::string &value)
@@ -433,12 +462,10 @@ bool loadConfig()
 	if (auto v = iniSectionGetInteger(s, "lobbyHostJoinOpts_hostingIPs"))
 		joinOptions.hostingAddresses = std::clamp(*v, 0, 2);
 	NETsetLobbyHostJoinOptions(joinOptions);
-	setPublicIPv4LookupService(
-	    iniSectionGetString(s, "publicIPv4LookupService_Url", kDefaultIPv4LookupUrl).value_or(""),
-	    iniSectionGetString(s, "publicIPv4LookupService_JSONKey", "ip").value_or(""));
-	setPublicIPv6LookupService(
-	    iniSectionGetString(s, "publicIPv6LookupService_Url", kDefaultIPv6LookupUrl).value_or(""),
-	    iniSectionGetString(s, "publicIPv6LookupService_JSONKey", "ip").value_or(""));
+	ipv4LookupText = readLookupPair(s, "publicIPv4LookupService", kDefaultIPv4LookupUrl);
+	setPublicIPv4LookupService(ipv4LookupText.url, ipv4LookupText.key);
+	ipv6LookupText = readLookupPair(s, "publicIPv6LookupService", kDefaultIPv6LookupUrl);
+	setPublicIPv6LookupService(ipv6LookupText.url, ipv6LookupText.key);
 	if (auto v = iniSectionGetInteger(s, "FMVmode"))
 		vex_setFMVmode(*v);
 	vex_setScanlineMode(iniSectionGetInteger(s, "scanlines", 0).value_or(0));
@@ -660,10 +687,10 @@ bool saveConfig()
 	setBoolWord(s, "prefer_ipv6", NETgetPreferIPv6());
 	setBool01(s, "hostingChatDefault", NETgetHostingChatDefault());
 	setBool01(s, "tcp_nodelay", NETgetTCPNoDelay());
-	s.SetString("publicIPv4LookupService_Url", getPublicIPv4LookupServiceUrl());
-	s.SetString("publicIPv4LookupService_JSONKey", getPublicIPv4LookupServiceJSONKey());
-	s.SetString("publicIPv6LookupService_Url", getPublicIPv6LookupServiceUrl());
-	s.SetString("publicIPv6LookupService_JSONKey", getPublicIPv6LookupServiceJSONKey());
+	writeLookupPair(s, "publicIPv4LookupService", ipv4LookupText, getPublicIPv4LookupServiceUrl(),
+	                getPublicIPv4LookupServiceJSONKey());
+	writeLookupPair(s, "publicIPv6LookupService", ipv6LookupText, getPublicIPv6LookupServiceUrl(),
+	                getPublicIPv6LookupServiceJSONKey());
 	setInt(s, "FMVmode", vex_getFMVmode());
 	setInt(s, "scanlines", vex_getScanlineMode());
 	setBool01(s, "subtitles", seq_getSubtitles());

@@ -136,8 +136,10 @@ std::string resolveDefaultSkirmishAI(bool displayName)
 		if (list[i].js == defaultSkirmishAI)
 			result = displayName ? list[i].name : list[i].js;
 	}
+	// Before the computer players are listed (the settings are written early at start-up) the choice is kept as
+	// it is rather than lost.
 	if (list.empty())
-		return result;
+		return displayName ? result : defaultSkirmishAI;
 	if (result.empty())
 	{
 		defaultSkirmishAI = list[fallback].js;

@@ -400,7 +400,7 @@ bool saveMultiStats(const char *fileName, const char *playerName, const PLAYERST
 	profile["name"] = playerName ? playerName : "";
 	profile["stats"] = countersToJSON(stats);
 	profile["identity"] = stats.identity.hasPrivate() ? base64Encode(stats.identity.toBytes(EcKey::Private)) : "";
-	const std::string text = profile.dump(1, '\t');
+	const std::string text = profile.dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
 	PHYSFS_mkdir(PROFILE_FOLDER);
 	// Written aside and renamed over the profile: a write that fails part-way must not cost the player the
 	// identity in the good profile.

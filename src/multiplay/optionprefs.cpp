@@ -242,7 +242,7 @@ bool saveMultiOptionPrefValues(const char *playerName, uint32_t player)
 	{
 		return false;
 	}
-	const std::string text = prefsToJSON(prefs[player]).dump(1, '\t');
+	const std::string text = prefsToJSON(prefs[player]).dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
 	PHYSFS_mkdir("multiplay/players");
 	return saveFile(path.c_str(), text.data(), static_cast<uint32_t>(text.size()));
 }

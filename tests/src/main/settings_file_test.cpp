@@ -1,16 +1,21 @@
 // The settings file read into the settings (checks, migrations, value forms) and written back.
 #include "../data/datatest.h"
+#include "../killedwrite.h"
 
 #include "lib/framework/videobackend.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/online/publicaddress.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/sound/audio.h"
 #include "src/display/playercolour.h"
 #include "src/droid/difficulty.h"
 #include "src/hci/hcisettings.h"
 #include "src/main/configuration.h"
+#include "src/multiplay/aidata.h"
+#include "src/multiplay/multiplay.h"
 #include "src/services/activity.h"
 
+#include <nlohmann/json.hpp>
 #include <physfs.h>
 
 #include <fstream>
@@ -212,4 +217,70 @@ TEST_F(SettingsFile, TypedGettersFollowTheirForms)
 	EXPECT_EQ(iniSectionGetBool(s, "b5", false), false);
 	iniSectionSetInteger(s, "none", std::nullopt);
 	EXPECT_EQ(s.Get("none", ""), "0");
+}
+
+// Text from an editor in another encoding, or cut at the name's size, becomes valid UTF-8 that every JSON document
+// the name goes into (replays, profiles, saves) can take; what the player chose besides stays.
+TEST_F(SettingsFile, NamesAreKeptAsValidUtf8)
+{
+	const struct
+	{
+		std::string line;
+		std::string name;
+	} cases[] = {
+	    {"playerName=Jos\xe9", "Jos?"},
+	    {"playerName=" + std::string(126, 'a') + "\xc3\xa9", std::string(126, 'a')}, // the cut would split the é
+	    {"playerName=Ren\xc3\xa9", "Ren\xc3\xa9"},
+	};
+	for (const auto &c : cases)
+	{
+		load("[General]\n" + c.line + "\n");
+		EXPECT_EQ(std::string(localPlayerName), c.name);
+		EXPECT_NO_THROW(nlohmann::json(localPlayerName).dump()) << c.line;
+		setPlayerName(0, "Jos\xe9 \xff");
+		EXPECT_STREQ(NetPlay.players[0].name, "Jos? ?");
+	}
+}
+
+// Settings written before the computer players are listed (start-up writes them early) keep the player's choice.
+TEST_F(SettingsFile, TheDefaultComputerPlayerSurvivesAnEarlyWrite)
+{
+	std::vector<AIDATA> listed;
+	std::swap(listed, aiList());
+	load("[General]\ndefaultSkirmishAI=bonecrusher.js\n");
+	EXPECT_NE(saved().find("defaultSkirmishAI=bonecrusher.js\n"), std::string::npos);
+	std::swap(listed, aiList());
+}
+
+// A kill just before the file's rename leaves the old settings whole; after it, the new ones.
+TEST_F(SettingsFile, AKillWhileWritingLeavesWholeSettings)
+{
+	load("[General]\nmapZoom=1800\n");
+	const std::string old = saved();
+	vex_setMapZoom(2000);
+	for (int rename = 0;; ++rename)
+	{
+		const auto outcome = killedwrite::runKilledBeforeRename(rename, [] { saveConfig(); });
+		ASSERT_NE(outcome, killedwrite::Outcome::Failed);
+		std::ifstream in(writeDir / "config");
+		const std::string now(std::istreambuf_iterator<char>(in), {});
+		if (outcome == killedwrite::Outcome::Killed)
+		{
+			EXPECT_EQ(now, old) << rename;
+			continue;
+		}
+		EXPECT_NE(now.find("mapZoom=2000\n"), std::string::npos);
+		EXPECT_GE(rename, 1);
+		break;
+	}
+}
+
+// A lookup pair the game cannot use (an empty key) is not taken, and the file keeps what the player wrote.
+TEST_F(SettingsFile, ARefusedLookupPairIsWrittenBackAsWritten)
+{
+	load("[General]\npublicIPv6LookupService_JSONKey=\"\"\n");
+	EXPECT_EQ(getPublicIPv6LookupServiceJSONKey(), "ip");
+	const std::string written = saved();
+	EXPECT_NE(written.find("publicIPv6LookupService_JSONKey=\"\"\n"), std::string::npos) << written;
+	EXPECT_NE(written.find("publicIPv4LookupService_JSONKey=ip\n"), std::string::npos) << written;
 }
