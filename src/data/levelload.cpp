@@ -192,6 +192,36 @@ bool levReleaseAll()
 	return true;
 }
 
+namespace
+{
+// In an automatic game the local player is played by a computer player too, unless the game started as a skirmish
+// whose rules seat it already. In a loaded game it starts with the other scripts, from their saved state, instead of
+// from the start of a game.
+void loadAutogameAI(bool loadedGame)
+{
+	if (!isAutogameEnabled() || getHostLaunch() == HostLaunch::LoadReplay || getHostLaunch() == HostLaunch::Skirmish)
+	{
+		return;
+	}
+	const VxString script = VxString::fromUtf8("multiplay/skirmish/radarudo.js");
+	if (selectedPlayer < MAX_PLAYERS && !NetPlay.players[selectedPlayer].isSpectator)
+	{
+		if (loadedGame)
+		{
+			loadPlayerScript(script, static_cast<int>(selectedPlayer), AIDifficulty::MEDIUM);
+		}
+		else
+		{
+			loadSelectedAI(script, static_cast<int>(selectedPlayer), AIDifficulty::MEDIUM);
+		}
+	}
+	else
+	{
+		debug(LOG_INFO, "Skipping autogame auto-AI for selectedPlayer %u", selectedPlayer);
+	}
+}
+} // namespace
+
 bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName, GAME_TYPE saveType)
 {
 	debug(LOG_VX, "Loading level %s hash %s (%s, type %d)", name, hash ? hash->toString().c_str() : "builtin",
@@ -413,6 +443,9 @@ bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName,
 	}
 	if (saveGameName)
 	{
+		// The local computer player of an automatic game is there before the saved script state is restored, so
+		// its state comes back with the others' instead of starting afresh.
+		loadAutogameAI(true);
 		if (!loadMissionExtras(saveGameName, static_cast<LEVEL_TYPE>(newLevel->type)))
 		{
 			debug(LOG_ERROR, "Failed loadMissionExtras(%s, %d)!", saveGameName, static_cast<int>(newLevel->type));
@@ -443,17 +476,9 @@ bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName,
 	if (isAutogameEnabled() && getHostLaunch() != HostLaunch::LoadReplay)
 	{
 		setGameTimeModifier(GameTimeFraction{500, 1});
-		if (getHostLaunch() != HostLaunch::Skirmish)
+		if (!saveGameName)
 		{
-			if (selectedPlayer < MAX_PLAYERS && !NetPlay.players[selectedPlayer].isSpectator)
-			{
-				loadSelectedAI(VxString::fromUtf8("multiplay/skirmish/radarudo.js"), static_cast<int>(selectedPlayer),
-				               AIDifficulty::MEDIUM);
-			}
-			else
-			{
-				debug(LOG_INFO, "Skipping autogame auto-AI for selectedPlayer %u", selectedPlayer);
-			}
+			loadAutogameAI(false);
 		}
 	}
 	if (psCurrLevel)

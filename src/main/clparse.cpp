@@ -628,6 +628,9 @@ bool applyOption(int id, const char *value)
 		if (!value || !strchr(value, '/'))
 			refuse("Bad savegame name (needs to be a full path)");
 		saveAndQuitPath = value;
+		// The save drops the last four characters of its name: a name given without its ".gam" keeps them.
+		if (saveAndQuitPath.size() < 4 || saveAndQuitPath.compare(saveAndQuitPath.size() - 4, 4, ".gam") != 0)
+			saveAndQuitPath += ".gam";
 		break;
 	case CLI_CRASH:
 		crashTestRequested = true;

@@ -4,6 +4,7 @@
 #include "src/main/gamestart.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
 #include "lib/framework/i18n.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/pieglue.h"
@@ -28,8 +29,8 @@
 #include "src/save/gameload.h"
 #include "src/save/saveload.h"
 #include "src/scene/sceneswitches.h"
-#include "src/script/api/apiremoval.h"
 #include "src/screens/cmdinterface.h"
+#include "src/script/api/apiremoval.h"
 #include "src/script/scriptevents.h"
 #include "src/script/scriptmanager.h"
 #include "src/services/activity.h"
@@ -162,6 +163,8 @@ bool initSaveGameLoad()
 		if (shouldTrapCursor())
 			vxGrabMouse();
 		gameInitialised = true;
+		if (!fileNameEndsWith(saveGameName, ".vxrp"))
+			saveAndQuitIfAsked(); // a replay has not started yet: it is saved when its level starts
 		return true;
 	}
 	debug(LOG_ERROR, "Trying to load Game %s failed!", saveGameName);

@@ -13,6 +13,7 @@
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/piedraw.h"
 #include "lib/ivis_opengl/pieglue.h"
+#include "lib/online/urlrequest.h"
 #include "lib/sdl/dialogs.h"
 #include "lib/sdl/displayscale.h"
 #include "lib/sdl/frame.h"
@@ -36,11 +37,11 @@
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/objects/gamerandom.h"
+#include "src/save/jsonsave.h"
 #include "src/save/saveload.h"
 #include "src/scene/terrainquality.h"
 #include "src/screens/cmdinterface.h"
 #include "src/services/activity.h"
-#include "lib/online/urlrequest.h"
 #include "src/services/crashhandling.h"
 #include "src/services/discordrpc.h"
 #include "src/services/updatemanager.h"
@@ -127,7 +128,10 @@ void makeWriteDirFolders()
 	make_dir(SaveGamePath, "savegames", nullptr);
 	for (const char *sub : {"savegames/campaign", "savegames/campaign/auto", "savegames/skirmish",
 	                        "savegames/skirmish/auto"})
+	{
 		PHYSFS_mkdir(sub);
+		recoverInterruptedSaves(sub);
+	}
 	make_dir(ReplayPath, "replay", nullptr);
 	PHYSFS_mkdir("replay/skirmish");
 	PHYSFS_mkdir("replay/multiplay");

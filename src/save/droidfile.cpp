@@ -47,8 +47,8 @@ json pair(const Vector2i &v)
 
 Vector2i recordPair(const json &record, const char *key)
 {
-	int32_t v[3];
-	recordTriple(record, key, v);
+	int32_t v[2];
+	recordNumbers(record, key, v, 2);
 	return Vector2i{v[0], v[1]};
 }
 

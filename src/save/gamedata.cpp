@@ -311,7 +311,7 @@ void readNetState(const json &d, SAVE_GAME &r, bool apply)
 		const std::string aiName = cut(p.at("aiName").get<std::string>(), 40);
 		s.difficulty = p.at("difficulty").get<int8_t>();
 		s.allocated = p.at("allocated").get<uint32_t>() != 0;
-		if (apply && i < game.maxPlayers)
+		if (apply)
 		{
 			int ai = findAIByName(aiName.c_str());
 			// A slot without a computer player is written with the word its name falls back to; it reads back as
@@ -320,9 +320,15 @@ void readNetState(const json &d, SAVE_GAME &r, bool apply)
 			{
 				ai = AI_CLOSED;
 			}
-			s.ai = int8_t(ai);
-			ASSERT(ai != -99, "AI \"%s\" not found -- script loading will fail (player %d / %d)", aiName.c_str(),
-			       int(i), int(game.maxPlayers));
+			// A slot past the game's players keeps the computer player it named too, so that saving the loaded
+			// game writes the same slots again; only a playing slot needs one that exists.
+			if (i < game.maxPlayers || ai >= 0)
+			{
+				s.ai = int8_t(ai);
+			}
+			ASSERT(i >= game.maxPlayers || ai != -99,
+			       "AI \"%s\" not found -- script loading will fail (player %d / %d)", aiName.c_str(), int(i),
+			       int(game.maxPlayers));
 		}
 		s.position = p.at("position").get<int32_t>();
 		s.colour = p.at("colour").get<int32_t>();
@@ -456,7 +462,13 @@ void readSaveGame(const json &d, SAVE_GAME &r, bool apply)
 	r.missionCheatTime = d.at("missionCheatTime").get<int32_t>();
 	r.multiType = d.at("multiType").get<int32_t>();
 	r.multiMapName = cut(d.at("multiMapName").get<std::string>(), MULTIPLAY_NAME_SIZE);
-	r.multiMaxPlayers = d.at("multiMaxPlayers").get<uint8_t>();
+	const uint64_t maxPlayers = d.at("multiMaxPlayers").get<uint64_t>();
+	if (maxPlayers == 0 || maxPlayers > SAVE_PLAYER_SLOTS)
+	{
+		// Every per-player loop of the game runs to it.
+		throw std::out_of_range("multiMaxPlayers " + std::to_string(maxPlayers) + " is not a number of players");
+	}
+	r.multiMaxPlayers = uint8_t(maxPlayers);
 	r.multiGameName = cut(d.at("multiGameName").get<std::string>(), MULTIPLAY_NAME_SIZE);
 	r.multiPower = d.at("multiPower").get<uint32_t>();
 	r.multiBase = d.at("multiBase").get<uint8_t>();

@@ -16,6 +16,7 @@
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/replayoptions.h"
 #include "src/save/gamefile.h"
+#include "src/save/jsonsave.h"
 #include "src/save/loadstate.h"
 #include "src/save/ruleset.h"
 #include "src/script/scriptmanager.h"
@@ -203,6 +204,12 @@ bool loadGameInit(const GameLoadDetails &details)
 	if (endsWith(details.filePath, ".vxrp"))
 	{
 		return startReplay(details);
+	}
+	if (details.loadType == GameLoadDetails::GameLoadType::UserSaveGame && isSafeSaveName(details.filePath))
+	{
+		// A save killed between its two renames is put back before it is looked for.
+		const size_t slash = details.filePath.rfind('/');
+		recoverInterruptedSaves(slash == std::string::npos ? "" : details.filePath.substr(0, slash).c_str());
 	}
 	if (gameLoad(details.filePath.c_str()))
 	{

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <physfs.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -25,16 +27,9 @@ uint32_t failedSaveFileWrites()
 bool replaceWithTemporary(const char *path)
 {
 	const std::string temporary = std::string(path) + ".part";
-	const char *writeDir = PHYSFS_getWriteDir();
-	std::error_code error;
-	if (writeDir != nullptr)
+	if (!renameInWriteDir(temporary.c_str(), path))
 	{
-		std::filesystem::rename(std::filesystem::path(writeDir) / temporary, std::filesystem::path(writeDir) / path,
-		                        error);
-	}
-	if (writeDir == nullptr || error)
-	{
-		debug(LOG_ERROR, "Could not replace %s: %s", path, writeDir ? error.message().c_str() : "no write directory");
+		debug(LOG_ERROR, "Could not replace %s", path);
 		PHYSFS_delete(temporary.c_str());
 		++failedWrites;
 		return false;
@@ -68,40 +63,99 @@ bool isSaveWorkName(const char *entry)
 	return entry != nullptr && entry[0] == '.';
 }
 
+bool isSafeSaveName(const std::string &name)
+{
+	if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos || name.find(':') != std::string::npos)
+	{
+		return false;
+	}
+	size_t start = 0;
+	while (start <= name.size())
+	{
+		const size_t end = std::min(name.find('/', start), name.size());
+		if (name.compare(start, end - start, "..") == 0)
+		{
+			return false;
+		}
+		start = end + 1;
+	}
+	// The short name may not be a work name of another save.
+	const size_t slash = name.rfind('/');
+	return !isSaveWorkName(name.c_str() + (slash == std::string::npos ? 0 : slash + 1));
+}
+
 bool replaceFolderWithTemporary(const char *folder, const char *temporary)
 {
+	// A kill between the two renames leaves the old save under its work name, which recoverInterruptedSaves puts
+	// back.
 	const char *writeDir = PHYSFS_getWriteDir();
-	if (writeDir == nullptr)
+	const std::string old = saveWorkFolder(folder, "old");
+	removeWriteDirTree(old.c_str());
+	std::error_code error;
+	const bool hadOld = writeDir != nullptr && std::filesystem::exists(std::filesystem::path(writeDir) / folder, error);
+	if (hadOld && !renameInWriteDir(folder, old.c_str()))
 	{
-		debug(LOG_ERROR, "Could not replace %s: %s", folder, "no write directory");
+		debug(LOG_ERROR, "Could not replace %s", folder);
 		return false;
 	}
-	const std::filesystem::path target = std::filesystem::path(writeDir) / folder;
-	const std::filesystem::path incoming = std::filesystem::path(writeDir) / temporary;
-	const std::filesystem::path old = std::filesystem::path(writeDir) / saveWorkFolder(folder, "old");
-	std::error_code error;
-	std::filesystem::remove_all(old, error);
-	const bool hadOld = std::filesystem::exists(target, error);
-	if (hadOld)
+	if (!renameInWriteDir(temporary, folder))
 	{
-		std::filesystem::rename(target, old, error);
-	}
-	if (!error)
-	{
-		std::filesystem::rename(incoming, target, error);
-		if (error && hadOld)
+		if (hadOld)
 		{
-			std::error_code undo;
-			std::filesystem::rename(old, target, undo);
+			renameInWriteDir(old.c_str(), folder);
+		}
+		debug(LOG_ERROR, "Could not replace %s", folder);
+		return false;
+	}
+	removeWriteDirTree(old.c_str());
+	return true;
+}
+
+void recoverInterruptedSaves(const char *folder)
+{
+	const char *writeDir = PHYSFS_getWriteDir();
+	if (writeDir == nullptr || folder == nullptr)
+	{
+		return;
+	}
+	const std::filesystem::path base = std::filesystem::path(writeDir) / folder;
+	std::error_code error;
+	std::vector<std::string> workNames;
+	for (const auto &entry : std::filesystem::directory_iterator(base, error))
+	{
+		const std::string name = entry.path().filename().string();
+		if (isSaveWorkName(name.c_str()) && entry.is_directory(error))
+		{
+			workNames.push_back(name);
 		}
 	}
-	if (error)
+	const std::string prefix = std::string(folder).empty() ? std::string() : std::string(folder) + "/";
+	for (const std::string &name : workNames)
 	{
-		debug(LOG_ERROR, "Could not replace %s: %s", folder, error.message().c_str());
-		return false;
+		const auto endsWith = [&](const char *suffix) {
+			return name.size() > strlen(suffix) + 1 &&
+			       name.compare(name.size() - strlen(suffix), strlen(suffix), suffix) == 0;
+		};
+		const std::string work = prefix + name;
+		if (endsWith(".old"))
+		{
+			const std::string save = prefix + name.substr(1, name.size() - 5);
+			if (!std::filesystem::exists(std::filesystem::path(writeDir) / save, error))
+			{
+				if (renameInWriteDir(work.c_str(), save.c_str()))
+				{
+					debug(LOG_INFO, "Restored the save %s that an interrupted save had moved aside", save.c_str());
+				}
+				continue;
+			}
+		}
+		else if (!endsWith(".part"))
+		{
+			continue; // a hidden folder of the player's own
+		}
+		debug(LOG_SAVE, "Removing %s, left by an interrupted save", work.c_str());
+		removeWriteDirTree(work.c_str());
 	}
-	std::filesystem::remove_all(old, error);
-	return true;
 }
 
 bool writeFileReplacing(const char *path, const std::function<bool(const char *temporary)> &write)
@@ -119,8 +173,13 @@ bool writeFileReplacing(const char *path, const std::function<bool(const char *t
 
 bool saveFileReplacing(const char *path, const char *data, size_t size)
 {
-	return writeFileReplacing(path, [&](const char *temporary)
-	                          { return size <= UINT32_MAX && saveFile(temporary, data, uint32_t(size)); });
+	// saveFile itself writes aside and renames.
+	if (size > UINT32_MAX || !saveFile(path, data, uint32_t(size)))
+	{
+		++failedWrites;
+		return false;
+	}
+	return true;
 }
 
 bool saveJSONToFile(const nlohmann::json &document, const char *path)

@@ -27,9 +27,14 @@ std::string saveWorkFolder(const std::string &folder, const char *purpose);
 // Whether a folder entry is such a work name (or hidden) and not a save to list.
 bool isSaveWorkName(const char *entry);
 
+// Whether a save name stays inside the write directory and is not a work name.
+bool isSafeSaveName(const std::string &name);
 // Puts the folder written under a temporary name (both relative to the write directory) in place of the folder,
 // which is removed only once the new one is there; false on failure, the old folder kept.
 bool replaceFolderWithTemporary(const char *folder, const char *temporary);
+// Tidies what saves killed part-way left in a folder of the write directory: a save moved aside for a new one that
+// never took its place goes back under its name, and the other work folders of saves are removed.
+void recoverInterruptedSaves(const char *folder);
 // Removes a file or folder of the write directory with all it holds; nothing happens when it is not there.
 void removeWriteDirTree(const char *path);
 

@@ -119,10 +119,11 @@ void setMapScroll()
 		scrollMaxY = mapHeight;
 		return;
 	}
-	scrollMinX = savedScrollMinX;
-	scrollMinY = savedScrollMinY;
-	scrollMaxX = scrollMinX + savedScrollWidth;
-	scrollMaxY = scrollMinY + savedScrollHeight;
+	// Computed wide and kept to the map: a saved minimum far outside it must neither overflow nor stay.
+	scrollMinX = int(std::clamp<int64_t>(savedScrollMinX, 0, mapWidth));
+	scrollMinY = int(std::clamp<int64_t>(savedScrollMinY, 0, mapHeight));
+	scrollMaxX = int(std::clamp<int64_t>(int64_t(savedScrollMinX) + savedScrollWidth, INT32_MIN, INT32_MAX));
+	scrollMaxY = int(std::clamp<int64_t>(int64_t(savedScrollMinY) + savedScrollHeight, INT32_MIN, INT32_MAX));
 	if (scrollMaxX > mapWidth)
 	{
 		scrollMaxX = mapWidth;

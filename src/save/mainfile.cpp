@@ -194,7 +194,7 @@ void writeMainFile(const char *path, GAME_TYPE saveType)
 	ASSERT(isSaveGameType(saveType), "invalid save type");
 	json doc = json::object();
 	saveGameOnMission = missionIsOffworld();
-	doc["version"] = 410;
+	doc["version"] = MAIN_FILE_VERSION;
 	doc["versionFile"] = 2;
 	doc["saveKey"] = (getCampaignNumber() & 0xffu) | (saveGameOnMission ? 256u : 0u);
 	doc["campaignName"] = getCampaignName();

@@ -65,20 +65,25 @@ std::string recordText(const json &record, const char *key)
 	return json_getKeyValue(record, key).toVxString().toStdString();
 }
 
-void recordTriple(const json &record, const char *key, int32_t out[3])
+void recordNumbers(const json &record, const char *key, int32_t *out, size_t count)
 {
 	const json value = record.is_object() && record.contains(key) ? record.at(key) : json();
-	const bool numbers = value.is_array() && value.size() == 3 &&
+	const bool numbers = value.is_array() && value.size() == count &&
 	                     std::all_of(value.begin(), value.end(), [](const json &v) { return v.is_number(); });
 	if (!value.is_null() && !numbers)
 	{
 		debug(LOG_ERROR, "Bad list of %s in the record of object %lld: %s", key,
 		      static_cast<long long>(recordInt(record, "id", -1)), value.dump().substr(0, 60).c_str());
 	}
-	for (size_t i = 0; i < 3; ++i)
+	for (size_t i = 0; i < count; ++i)
 	{
 		out[i] = json_variant(json_getValue(value.is_array() ? value : json::array(), i, 0)).toInt();
 	}
+}
+
+void recordTriple(const json &record, const char *key, int32_t out[3])
+{
+	recordNumbers(record, key, out, 3);
 }
 
 uint32_t savedObjectId(const json &record, const char *fileName)

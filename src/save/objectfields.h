@@ -3,6 +3,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -34,7 +35,9 @@ void readWeaponSlots(const nlohmann::json &record, WEAPON *weapons, unsigned cou
 // Lenient member look-ups for object records.
 int64_t recordInt(const nlohmann::json &record, const char *key, int64_t fallback);
 std::string recordText(const nlohmann::json &record, const char *key);
-// A three-element list; zeros for a missing one, and for one that is no list of three numbers (logged).
+// A list of count numbers; zeros for a missing one, and for one that is no list of count numbers (logged).
+void recordNumbers(const nlohmann::json &record, const char *key, int32_t *out, size_t count);
+// A three-element list, as recordNumbers.
 void recordTriple(const nlohmann::json &record, const char *key, int32_t out[3]);
 // The record's "id" to make its object with; 0 (make a new one) when it has none that fits; a new id past every
 // saved one when an object of the load already has it (logged; references to the id then find the first).

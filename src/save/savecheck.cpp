@@ -6,8 +6,12 @@
 #include "lib/vxmap/mapdata.h"
 #include "src/map/maplibraryio.h"
 #include "src/map/mapqueries.h"
+#include "src/objects/baseobject.h"
+#include "src/save/gamedata.h"
 #include "src/save/jsonsave.h"
 #include "src/save/loadstate.h"
+#include "src/save/mainfile.h"
+#include "src/save/savegame.h"
 
 #include <nlohmann/json.hpp>
 #include <physfs.h>
@@ -24,45 +28,145 @@ enum class Shape
 	Any
 };
 
+bool scriptStateIsWhole(const nlohmann::json &state);
+bool mainFileIsWhole(const nlohmann::json &main);
+bool unitCountIsPlayable(const nlohmann::json &units);
+
 struct SaveFile
 {
 	const char *name;
 	Shape shape;
 	uint32_t requiredFrom; // the version from which a save cannot load without it; 0: never required
 	const char *message;   // the load's own message for it
+	bool (*contentIsWhole)(const nlohmann::json &) = nullptr;
 };
 
 constexpr uint32_t NEVER = 0;
+// Files every save of the current format holds: one without them lost what they keep (research, limits, messages,
+// the players' factions and statistics), and a load would go on without it.
+constexpr uint32_t CURRENT = CURRENT_SAVE_VERSION;
+constexpr size_t MAX_SAVED_UNITS = 32767;
 
 const SaveFile SAVE_FILES[] = {
-    {"main.json", Shape::Object, NEVER, "Failed with: %s"},
+    {"main.json", Shape::Object, CURRENT, "Failed with: %s", mainFileIsWhole},
     {"templates.json", Shape::Object, 1, "Failed with: %s"},
-    {"limits.json", Shape::Object, NEVER, "failed to load %s"},
-    {"resstate.json", Shape::Object, NEVER, "Failed with: %s"},
-    {"droid.json", Shape::Object, 1, "failed to load %s"},
-    {"mdroid.json", Shape::Object, NEVER, "Failed with: %s"},
-    {"limbo.json", Shape::Object, NEVER, "Failed with: %s"},
+    {"limits.json", Shape::Object, CURRENT, "failed to load %s"},
+    {"resstate.json", Shape::Object, CURRENT, "Failed with: %s"},
+    {"droid.json", Shape::Object, 1, "failed to load %s", unitCountIsPlayable},
+    {"mdroid.json", Shape::Object, NEVER, "Failed with: %s", unitCountIsPlayable},
+    {"limbo.json", Shape::Object, NEVER, "Failed with: %s", unitCountIsPlayable},
     {"feature.json", Shape::Object, 1, "Failed with: %s"},
     {"struct.json", Shape::Object, 1, "Failed with: %s"},
-    {"complist.json", Shape::Object, NEVER, "failed to load %s"},
-    {"strtype.json", Shape::Object, NEVER, "failed to load %s"},
-    {"messtate.json", Shape::Object, NEVER, "Failed with: %s"},
+    {"complist.json", Shape::Object, CURRENT, "failed to load %s"},
+    {"strtype.json", Shape::Object, CURRENT, "failed to load %s"},
+    {"messtate.json", Shape::Object, CURRENT, "Failed with: %s"},
     {"score.json", Shape::Object, NEVER, "Failed with: %s"},
     {"firesupport.json", Shape::Object, NEVER, "Failed with: %s"},
     {"labels.json", Shape::Object, NEVER, "Failed with: %s"},
     {"gameinfo.json", Shape::Any, NEVER, "Failed with: %s"},
     {"guidetopics.json", Shape::Any, NEVER, "failed to load %s"},
-    {"scriptstate.json", Shape::Any, NEVER, "Failed with: %s"},
+    {"scriptstate.json", Shape::Any, NEVER, "Failed with: %s", scriptStateIsWhole},
 };
 
-bool jsonFilesAreWhole(const std::string &folder, uint32_t version, bool userSave)
+bool isNumberOrAbsent(const nlohmann::json &entry, const char *key)
+{
+	const auto it = entry.find(key);
+	return it == entry.end() || it->is_number();
+}
+
+bool isStringOrAbsent(const nlohmann::json &entry, const char *key)
+{
+	const auto it = entry.find(key);
+	return it == entry.end() || it->is_string();
+}
+
+// The script state restores the rules' timers, groups and globals; a state whose entries are not what its loader
+// reads would load a game whose rules never go on (no victory check, no time limit).
+bool scriptStateIsWhole(const nlohmann::json &state)
+{
+	if (!state.is_object())
+	{
+		return false;
+	}
+	for (const auto &[key, entry] : state.items())
+	{
+		if (!entry.is_object() || !isNumberOrAbsent(entry, "me") || !isStringOrAbsent(entry, "scriptName"))
+		{
+			return false;
+		}
+		if (key.rfind("triggers_", 0) != 0)
+		{
+			continue;
+		}
+		const auto id = entry.find("timerID");
+		if (id != entry.end() && !id->is_number_unsigned())
+		{
+			return false;
+		}
+		for (const char *number : {"object", "objectType", "frame", "ms", "calls", "type"})
+		{
+			if (!isNumberOrAbsent(entry, number))
+			{
+				return false;
+			}
+		}
+		if (!isStringOrAbsent(entry, "timerName") ||
+		    (!entry.contains("functionRestoreInfo") && !entry.contains("function")))
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+// No game reaches more units than one player's default unit limit in one file; a save holding more would load a
+// game that can barely run a tick.
+bool unitCountIsPlayable(const nlohmann::json &units)
+{
+	return units.size() <= MAX_SAVED_UNITS;
+}
+
+// The players' slots, factions and statistics come from "players", one object per slot; the counts and slot
+// numbers must be ones the game has tables for.
+bool mainFileIsWhole(const nlohmann::json &main)
+{
+	const auto version = main.find("version");
+	if (version == main.end() || !version->is_number_unsigned() || version->get<uint64_t>() > MAIN_FILE_VERSION)
+	{
+		return false;
+	}
+	const auto players = main.find("players");
+	if (players == main.end() || !players->is_array() || players->size() != SAVE_PLAYER_SLOTS)
+	{
+		return false;
+	}
+	for (const auto &player : *players)
+	{
+		const auto index = player.is_object() ? player.find("index") : player.end();
+		if (!player.is_object() || index == player.end() || !index->is_number_unsigned() ||
+		    index->get<uint64_t>() >= SAVE_PLAYER_SLOTS)
+		{
+			return false;
+		}
+	}
+	const auto maxPlayers = main.find("maxPlayers");
+	const auto selected = main.find("selectedPlayer");
+	return (maxPlayers == main.end() || (maxPlayers->is_number_unsigned() && maxPlayers->get<uint64_t>() >= 1 &&
+	                                     maxPlayers->get<uint64_t>() <= SAVE_PLAYER_SLOTS)) &&
+	       (selected == main.end() || (selected->is_number_unsigned() && selected->get<uint64_t>() < MAX_PLAYERS));
+}
+
+bool jsonFilesAreWhole(const std::string &folder, uint32_t version, bool userSave, bool midMission)
 {
 	for (const SaveFile &file : SAVE_FILES)
 	{
 		const std::string path = folder + file.name;
+		const bool isScriptState = strcmp(file.name, "scriptstate.json") == 0;
 		if (!PHYSFS_exists(path.c_str()))
 		{
-			if (userSave && file.requiredFrom != NEVER && version >= file.requiredFrom)
+			const bool required = file.requiredFrom != NEVER && version >= file.requiredFrom;
+			// A save made during a mission carries the rules' state, without which its game would not go on.
+			if (userSave && (required || (isScriptState && midMission)))
 			{
 				debug(LOG_ERROR, file.message, path.c_str());
 				return false;
@@ -70,7 +174,9 @@ bool jsonFilesAreWhole(const std::string &folder, uint32_t version, bool userSav
 			continue;
 		}
 		const auto document = parseJsonFile(path.c_str());
-		if (!document || (file.shape == Shape::Object && !document->is_object()))
+		if (!document || (file.shape == Shape::Object && !document->is_object()) ||
+		    (file.contentIsWhole != nullptr && (file.requiredFrom == NEVER || version >= file.requiredFrom) &&
+		     !file.contentIsWhole(*document)))
 		{
 			debug(LOG_ERROR, file.message, path.c_str());
 			return false;
@@ -133,13 +239,15 @@ bool saveFolderIsWhole(const std::string &folder, uint32_t version, const nlohma
 {
 	// A user save names a save type; a level's own game file does not and carries no object files.
 	bool userSave = false;
+	bool midMission = false;
 	if (gam != nullptr)
 	{
 		const auto type = gam->find("GameType");
 		userSave = type != gam->end() && type->is_number_unsigned() &&
 		           isSaveGameType(static_cast<GAME_TYPE>(type->get<uint32_t>()));
+		midMission = userSave && type->get<uint32_t>() == GTYPE_SAVE_MIDMISSION;
 	}
-	if (!jsonFilesAreWhole(folder, version, userSave))
+	if (!jsonFilesAreWhole(folder, version, userSave, midMission))
 	{
 		return false;
 	}

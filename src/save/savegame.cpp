@@ -53,28 +53,6 @@ void announceSave()
 	executeFnAndProcessScriptQueuedRemovals([] { triggerEvent(TRIGGER_GAME_SAVING); });
 }
 
-// A save name stays inside the write directory.
-bool saveNameIsSafe(const std::string &name)
-{
-	if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos || name.find(':') != std::string::npos)
-	{
-		return false;
-	}
-	size_t start = 0;
-	while (start <= name.size())
-	{
-		const size_t end = std::min(name.find('/', start), name.size());
-		if (name.compare(start, end - start, "..") == 0)
-		{
-			return false;
-		}
-		start = end + 1;
-	}
-	// The short name may not be a work name of another save.
-	const size_t slash = name.rfind('/');
-	return !isSaveWorkName(name.c_str() + (slash == std::string::npos ? 0 : slash + 1));
-}
-
 nlohmann::json latestTagArray()
 {
 	const auto parsed = parseVersionString(getVersionNumberString());
@@ -226,7 +204,7 @@ bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
 	}
 	// A longer name would be cut short and lose its extension.
 	const std::string saveName = std::string(name);
-	if (saveName.size() >= sizeof(saveNameBuffer) || !saveNameIsSafe(saveName))
+	if (saveName.size() >= sizeof(saveNameBuffer) || !isSafeSaveName(saveName))
 	{
 		debug(LOG_ERROR, "Bad savegame filename: %s", saveName.c_str());
 		return false;

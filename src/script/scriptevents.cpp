@@ -169,17 +169,28 @@ bool triggerEvent(SCRIPT_TRIGGER trigger, BASE_OBJECT *psObj)
 		}
 		dispatchTrigger(*instance, trigger, psObj);
 	}
-	if ((trigger == TRIGGER_START_LEVEL || trigger == TRIGGER_GAME_LOADED) && !saveAndQuitTarget().empty())
+	// A loaded game is saved once its load has ended (saveAndQuitIfAsked): the load restores power, statistics and
+	// the random generator after this event, and a save taken here would miss them.
+	if (trigger == TRIGGER_START_LEVEL)
 	{
-		// A save that fails must not end the run as if it had worked.
-		const bool saved = saveGame(saveAndQuitTarget().c_str(), GTYPE_SAVE_MIDMISSION, false);
-		if (!saved)
-		{
-			debug(LOG_ERROR, "Could not save the game to %s", saveAndQuitTarget().c_str());
-		}
-		vxQuit(saved ? 0 : 1);
+		saveAndQuitIfAsked();
 	}
 	return true;
+}
+
+void saveAndQuitIfAsked()
+{
+	if (saveAndQuitTarget().empty())
+	{
+		return;
+	}
+	// A save that fails must not end the run as if it had worked.
+	const bool saved = saveGame(saveAndQuitTarget().c_str(), GTYPE_SAVE_MIDMISSION, false);
+	if (!saved)
+	{
+		debug(LOG_ERROR, "Could not save the game to %s", saveAndQuitTarget().c_str());
+	}
+	vxQuit(saved ? 0 : 1);
 }
 
 bool triggerEventPlayerLeft(int player)

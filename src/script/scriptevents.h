@@ -44,6 +44,9 @@ enum SCRIPT_TRIGGER
 };
 
 bool triggerEvent(SCRIPT_TRIGGER trigger, BASE_OBJECT *psObj = nullptr);
+// With a save-and-quit target on the command line: saves the game there and asks the program to end (exit code 0,
+// or 1 when the save failed). Runs when a level has started and when a loaded game's load has ended.
+void saveAndQuitIfAsked();
 bool triggerEventPlayerLeft(int player);
 bool triggerEventCheatMode(bool cheatMode);
 bool triggerEventDroidIdle(DROID *psDroid);

@@ -114,7 +114,10 @@ void scripting_engine::loadScriptStates(const char *filename)
 		if (startsWith("triggers_"))
 		{
 			auto node = std::make_shared<timerNode>();
-			node->timerID = entry.contains("timerID") ? entry.at("timerID").get<uint64_t>() : getNextAvailableTimerID();
+			// The save is checked before it is loaded; a state loaded without that check must still not end the game.
+			const auto savedId = entry.find("timerID");
+			node->timerID = savedId != entry.end() && savedId->is_number_unsigned() ? savedId->get<uint64_t>()
+			                                                                        : getNextAvailableTimerID();
 			node->timerName = entry.contains("timerName")  ? json_variant(entry.at("timerName")).toVxString().toUtf8()
 			                  : entry.contains("function") ? json_variant(entry.at("function")).toVxString().toUtf8()
 			                                               : std::string();

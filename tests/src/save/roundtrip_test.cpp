@@ -2,12 +2,17 @@
 // the same state, and files equal byte for byte.
 #include "levelstart_fixture.h"
 
+#include "../killedwrite.h"
+
 #include "src/main/clparse.h"
+#include "src/map/mapgrid.h"
+#include "src/map/mapqueries.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/objects/objmem.h"
 #include "src/save/gameload.h"
+#include "src/save/jsonsave.h"
 #include "src/save/savegame.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
@@ -113,7 +118,11 @@ TEST_F(SaveRoundTripTest, ALoadedSaveGoesOnFromTheSameStateAndSavesTheSameFiles)
 	const std::string before = stateDigest();
 
 	ASSERT_TRUE(saveGame("savegames/skirmish/First.gam", GTYPE_SAVE_MIDMISSION));
-	ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/First.gam")));
+	{
+		LogCapture log;
+		ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/First.gam")));
+		EXPECT_FALSE(log.contains(LOG_ERROR, "Bad list of")) << "the loader refuses what the saver wrote";
+	}
 	EXPECT_EQ(stateDigest(), before);
 	ASSERT_TRUE(saveGame("savegames/skirmish/Second.gam", GTYPE_SAVE_MIDMISSION));
 
@@ -191,6 +200,48 @@ TEST_F(SaveRoundTripTest, ABrokenSaveLeavesTheRunningGameAsItWas)
 		gam[key] = value;
 		return gam.dump();
 	};
+	auto spoilt = [this](const char *file, const char *key, const json &value)
+	{
+		json document = json::parse(read(fs::path("savegames/skirmish/Good") / file));
+		document[key] = value;
+		return document.dump();
+	};
+	// A rules' state of one timer with one member of it changed (this level's save has no scripts to write one).
+	auto spoiltTimer = [](const char *key, const json &value)
+	{
+		json timer = {{"timerID", 3},
+		              {"timerName", "drive"},
+		              {"me", 1},
+		              {"scriptName", "rules.js"},
+		              {"functionRestoreInfo", {{"function", "drive"}}},
+		              {"frame", 0},
+		              {"ms", 900},
+		              {"calls", 0},
+		              {"type", 0}};
+		timer[key] = value;
+		return json{{"triggers_0", timer}}.dump();
+	};
+	// More units than a game can run a tick with.
+	json manyUnits = json::object();
+	for (int i = 0; i < 32768; ++i)
+	{
+		manyUnits["droid_" + std::to_string(i)] = json::object();
+	}
+	const std::string tooManyUnits = manyUnits.dump();
+	// The player's other files, which no refused load may touch.
+	auto otherFiles = [this]()
+	{
+		std::map<std::string, std::string> files;
+		for (const auto &entry : fs::recursive_directory_iterator(writeDir))
+		{
+			const std::string name = fs::relative(entry.path(), writeDir).string();
+			if (entry.is_regular_file() && name.rfind("savegames/skirmish/Broken", 0) != 0)
+			{
+				files[name] = read(name);
+			}
+		}
+		return files;
+	};
 	struct Case
 	{
 		const char *file;
@@ -221,6 +272,27 @@ TEST_F(SaveRoundTripTest, ABrokenSaveLeavesTheRunningGameAsItWas)
 	     "savegames/skirmish/Broken/visstate.bjo"},
 	    {"visstate.bjo", visibility.substr(0, visibility.size() - 1), "readVisibilityData: unexpected filesize"},
 	    {"score.json", "{", "JSON document from savegames/skirmish/Broken/score.json"},
+	    // What the game keeps only in these files would be lost.
+	    {"main.json", "-", "Failed with: savegames/skirmish/Broken/main.json"},
+	    {"resstate.json", "-", "Failed with: savegames/skirmish/Broken/resstate.json"},
+	    {"messtate.json", "-", "Failed with: savegames/skirmish/Broken/messtate.json"},
+	    {"complist.json", "-", "failed to load savegames/skirmish/Broken/complist.json"},
+	    {"limits.json", "-", "failed to load savegames/skirmish/Broken/limits.json"},
+	    {"main.json", spoilt("main.json", "players", json::array()),
+	     "Failed with: savegames/skirmish/Broken/main.json"},
+	    {"main.json", spoilt("main.json", "maxPlayers", 1000), "Failed with: savegames/skirmish/Broken/main.json"},
+	    {"main.json", spoilt("main.json", "selectedPlayer", -1), "Failed with: savegames/skirmish/Broken/main.json"},
+	    {"main.json", spoilt("main.json", "version", 99999), "Failed with: savegames/skirmish/Broken/main.json"},
+	    {"gam.json", spoilt("gam.json", "multiMaxPlayers", 1000), "multiMaxPlayers 1000 is not a number of players"},
+	    {"gam.json", spoilt("gam.json", "netSelectedPlayer", -1), "is not a player slot"},
+	    {"droid.json", tooManyUnits, "failed to load savegames/skirmish/Broken/droid.json"},
+	    // The rules' state of a save made during the game: without it its rules would never go on.
+	    {"scriptstate.json", "-", "Failed with: savegames/skirmish/Broken/scriptstate.json"},
+	    {"scriptstate.json", spoiltTimer("timerID", nullptr),
+	     "Failed with: savegames/skirmish/Broken/scriptstate.json"},
+	    {"scriptstate.json", spoiltTimer("timerID", "7"), "Failed with: savegames/skirmish/Broken/scriptstate.json"},
+	    {"scriptstate.json", spoiltTimer("ms", "900"), "Failed with: savegames/skirmish/Broken/scriptstate.json"},
+	    {"scriptstate.json", "{\"globals_0\": \"me\"}", "Failed with: savegames/skirmish/Broken/scriptstate.json"},
 	};
 	// Older saves keep their game data in the binary ".gam" beside the folder: one cut short in each form.
 	auto binaryGam = [](std::string version, size_t length) { return "game" + version + std::string(length, '\x01'); };
@@ -250,8 +322,10 @@ TEST_F(SaveRoundTripTest, ABrokenSaveLeavesTheRunningGameAsItWas)
 		{
 			writeFile(writeDir / "savegames/skirmish/Broken.gam", binaryCases[binary].gam);
 		}
+		const auto filesBefore = otherFiles();
 		LogCapture log;
 		EXPECT_FALSE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Broken.gam")));
+		EXPECT_TRUE(otherFiles() == filesBefore) << "a refused load changed the player's files";
 		EXPECT_TRUE(log.contains(LOG_ERROR, c.message));
 		EXPECT_TRUE(log.contains(LOG_ERROR, "Corrupted / unsupported savegame file savegames/skirmish/Broken.gam"));
 		EXPECT_FALSE(log.contains(LOG_ERROR, "Game load failed for")) << "the running game was released";
@@ -341,13 +415,15 @@ TEST_F(SaveRoundTripTest, LoadsThatGoOnPastAFaultSayWhatItWas)
 	twice["droid_0000000099"] = *droids.begin();
 	json structureTwice = structures;
 	(*structureTwice.begin())["id"] = firstTruck;
+	json farScroll = json::parse(read("savegames/skirmish/Good/gam.json"));
+	farScroll["ScrollMinX"] = INT32_MIN; // the whole map again, not a radar image of two billion columns
 	json wrongPosition = droids;
 	(*wrongPosition.begin())["position"] = "near the base";
 	const Case cases[] = {
 	    {"droid.json", twice.dump(), "object id " + std::to_string(firstTruck) + " is used twice"},
 	    {"struct.json", structureTwice.dump(), "object id " + std::to_string(firstTruck) + " is used twice"},
 	    {"droid.json", wrongPosition.dump(), "Bad list of position in the record of object"},
-	    {"resstate.json", "-", "resstate.json is missing"},
+	    {"gam.json", farScroll.dump(), "scrollMinX was >= scrollMaxX"},
 	};
 	for (const Case &c : cases)
 	{
@@ -355,7 +431,7 @@ TEST_F(SaveRoundTripTest, LoadsThatGoOnPastAFaultSayWhatItWas)
 		copyGoodSaveWith("Odd", c.file, c.content);
 		LogCapture log;
 		EXPECT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Odd.gam")));
-		EXPECT_TRUE(log.contains(LOG_ERROR, c.message));
+		EXPECT_TRUE(log.contains(c.message));
 		// Every object still has an id of its own.
 		std::set<uint32_t> ids;
 		size_t objects = 0;
@@ -376,5 +452,77 @@ TEST_F(SaveRoundTripTest, LoadsThatGoOnPastAFaultSayWhatItWas)
 			}
 		}
 		EXPECT_EQ(ids.size(), objects) << listed;
+		EXPECT_TRUE(0 <= scrollMinX && scrollMinX < scrollMaxX && scrollMaxX <= mapWidth)
+		    << scrollMinX << " " << scrollMaxX;
+		EXPECT_TRUE(0 <= scrollMinY && scrollMinY < scrollMaxY && scrollMaxY <= mapHeight)
+		    << scrollMinY << " " << scrollMaxY;
 	}
+}
+
+// A kill just before each rename of a save made over a good one: the next start or load finds a whole save under
+// the name, the good one or the new one, and nothing of the save's work is left beside it.
+TEST_F(SaveRoundTripTest, AKillAtAnyStepOfASaveLeavesAWholeSave)
+{
+	setPower(0, 4321);
+	ASSERT_TRUE(saveGame("savegames/skirmish/Keep.gam", GTYPE_SAVE_MIDMISSION));
+	const fs::path skirmish = writeDir / "savegames/skirmish";
+	fs::copy(skirmish / "Keep", root / "KeepCopy", fs::copy_options::recursive);
+	const auto filesOf = [this](const fs::path &folder)
+	{
+		std::map<std::string, std::string> files;
+		for (const auto &entry : fs::directory_iterator(folder))
+		{
+			files[entry.path().filename().string()] = read(fs::relative(entry.path(), writeDir));
+		}
+		return files;
+	};
+	const auto good = filesOf(skirmish / "Keep");
+	int rename = 0;
+	for (;; ++rename)
+	{
+		SCOPED_TRACE("killed before rename " + std::to_string(rename));
+		fs::remove_all(skirmish / "Keep");
+		fs::copy(root / "KeepCopy", skirmish / "Keep", fs::copy_options::recursive);
+		setPower(0, 99);
+		const auto outcome = killedwrite::runKilledBeforeRename(
+		    rename, [] { saveGame("savegames/skirmish/Keep.gam", GTYPE_SAVE_MIDMISSION); });
+		ASSERT_NE(outcome, killedwrite::Outcome::Failed);
+		const bool betweenFolderRenames = !fs::exists(skirmish / "Keep");
+		// Start-up tidies each save folder this way; a load tidies the folder of its save, which it cannot find
+		// between the two folder renames without that.
+		if (betweenFolderRenames)
+		{
+			setPower(0, 0);
+			ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Keep.gam")));
+			EXPECT_EQ(getPower(0), 4321);
+		}
+		else
+		{
+			recoverInterruptedSaves("savegames/skirmish");
+		}
+		for (const auto &entry : fs::directory_iterator(skirmish))
+		{
+			EXPECT_EQ(entry.path().filename(), "Keep") << "left behind";
+		}
+		const auto now = filesOf(skirmish / "Keep");
+		const bool isGood = now == good;
+		EXPECT_TRUE(isGood || outcome == killedwrite::Outcome::Finished)
+		    << "the new save in place before its last rename";
+		if (betweenFolderRenames)
+		{
+			EXPECT_TRUE(isGood) << "the good save is put back";
+		}
+		if (!isGood || outcome == killedwrite::Outcome::Finished)
+		{
+			// The save found there loads, with the power it was saved with.
+			ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Keep.gam")));
+			EXPECT_EQ(getPower(0), isGood ? 4321 : 99);
+		}
+		if (outcome == killedwrite::Outcome::Finished)
+		{
+			EXPECT_FALSE(isGood);
+			break;
+		}
+	}
+	EXPECT_GE(rename, 20) << "a save renames each of its files and then its folder";
 }
