@@ -13,6 +13,7 @@
 #include "objects/droid.h"
 #include "script/scriptevents.h"
 #include "script/scriptmanager.h"
+#include "src/hci/reticule.h"
 #include "src/map/mapgrid.h"
 #include "src/map/visibility.h"
 #include "src/mission/message.h"
@@ -102,6 +103,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		instance->saveScriptGlobals(globals);
 	}
 	shutdownScripts();
+	// A reticule button keeps the callback a script gave it past the script's end: pressing it then must do nothing.
+	// Then the buttons and the scroll limits go back to how the world started, so that no input's outcome depends
+	// on the inputs run before it.
+	for (int button = 0; button < NUMRETBUTS; ++button)
+	{
+		if (reticuleButtonStates[button].callback)
+		{
+			reticuleButtonStates[button].callback(0);
+		}
+		setReticuleStats(button, "", "", "", nullptr);
+	}
+	scrollMinX = scrollMinY = 0;
+	scrollMaxX = mapWidth;
+	scrollMaxY = mapHeight;
 	// Messages the calls added (one without a view stays listed, as the game keeps it) and spotters go when the game
 	// ends.
 	releaseAllMessages();

@@ -584,8 +584,10 @@ bool resizeRadar()
 {
 	radarImage.clear();
 	radarBuffer.clear();
-	radarTexWidth = unsigned(std::abs(scrollMaxX - scrollMinX));
-	radarTexHeight = unsigned(std::abs(scrollMaxY - scrollMinY));
+	// The image covers the scroll area, which never reaches past the map, whatever limits a script or a save set.
+	radarTexWidth = unsigned(std::clamp<int64_t>(std::abs(int64_t(scrollMaxX) - scrollMinX), 0, std::max(mapWidth, 0)));
+	radarTexHeight =
+	    unsigned(std::clamp<int64_t>(std::abs(int64_t(scrollMaxY) - scrollMinY), 0, std::max(mapHeight, 0)));
 	radarImage.allocate(radarTexWidth, radarTexHeight, 4, true);
 	radarBuffer.assign(size_t(radarTexWidth) * radarTexHeight, 0u);
 	frameSkip = 0;

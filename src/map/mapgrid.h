@@ -2,6 +2,7 @@
 // and the block and aux maps shared by building placement, path finding and the danger maps.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -101,6 +102,12 @@ extern std::unique_ptr<uint8_t[]> auxMaps[AUX_MAP_COUNT];
 inline int32_t world_coord(int32_t tile)
 {
 	return tile * TILE_UNITS;
+}
+// A tile number from outside (a script may pass any) in world units, held at the integer range instead of wrapping
+// round to the other side of the world.
+inline int32_t world_coord_saturated(int32_t tile)
+{
+	return static_cast<int32_t>(std::clamp<int64_t>(int64_t{tile} * TILE_UNITS, INT32_MIN, INT32_MAX));
 }
 inline int32_t map_coord(int32_t world)
 {

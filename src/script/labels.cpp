@@ -307,10 +307,8 @@ std::vector<const BASE_OBJECT *> scripting_engine::enumAreaJS(const vxapi::execu
 	}
 	// A script may pass any tile number: one past the world's range means "everything that way", never a wrapped,
 	// negative edge.
-	const auto world = [](int tile)
-	{ return static_cast<int>(std::clamp<int64_t>(int64_t{tile} * 128, INT32_MIN, INT32_MAX)); };
-	return _enumAreaWorldCoords(context, world(area.x1), world(area.y1), world(area.x2), world(area.y2), playerFilter,
-	                            seen);
+	return _enumAreaWorldCoords(context, world_coord_saturated(area.x1), world_coord_saturated(area.y1),
+	                            world_coord_saturated(area.x2), world_coord_saturated(area.y2), playerFilter, seen);
 }
 
 std::vector<const BASE_OBJECT *> scripting_engine::enumAreaByLabel(const vxapi::execution_context &context,

@@ -64,6 +64,18 @@ quickjs_scripting_instance *instanceForContext(JSContext *ctx)
 	return contextToInstanceMap.at(ctx);
 }
 
+quickjs_scripting_instance *instanceForSerial(uint64_t serial)
+{
+	for (const auto &[context, instance] : contextToInstanceMap)
+	{
+		if (instance->serial() == serial)
+		{
+			return instance;
+		}
+	}
+	return nullptr;
+}
+
 quickjs_scripting_instance::ScriptEntry::ScriptEntry(quickjs_scripting_instance &instance) : instance(instance)
 {
 	if (instance.entryDepth++ == 0)
@@ -147,6 +159,8 @@ quickjs_scripting_instance::quickjs_scripting_instance(int player, const std::st
                                                        const std::string &scriptPath)
     : vxapi::scripting_instance(player, scriptName, scriptPath)
 {
+	static uint64_t lastSerial = 0;
+	instanceSerial = ++lastSerial;
 	blocks = newScriptBlockPool();
 	rt = JS_NewRuntime2(&chargedMallocFunctions, this);
 	heap = nullptr; // the runtime's first allocation saw totals of its own, copied into the runtime since

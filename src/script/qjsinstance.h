@@ -101,6 +101,8 @@ public:
 	                             const BASE_OBJECT *psObj2) override;
 
 	JSContext *context() const { return ctx; }
+	// Tells this instance from every other one of the run, even one made later at the same address.
+	uint64_t serial() const { return instanceSerial; }
 	JSValue globalObject() const { return globalObj; }
 	const std::string &filePath() const { return scriptFilePath; }
 	void addDoNotSaveGlobal(const std::string &name) { doNotSaveGlobals.insert(name); }
@@ -137,6 +139,7 @@ private:
 
 	JSRuntime *rt = nullptr;
 	JSContext *ctx = nullptr;
+	uint64_t instanceSerial = 0;
 	JSValue globalObj = JS_UNDEFINED;
 	JSValue compiledScriptObj = JS_UNINITIALIZED;
 	std::string scriptFilePath;
@@ -159,6 +162,8 @@ private:
 // Every engine context and the instance it belongs to.
 extern std::map<JSContext *, quickjs_scripting_instance *> contextToInstanceMap;
 quickjs_scripting_instance *instanceForContext(JSContext *ctx);
+// The live instance of that serial, or null once it has ended.
+quickjs_scripting_instance *instanceForSerial(uint64_t serial);
 
 // Calls the script's global function by name (namespace prefixes first); the result belongs to the caller.
 JSValue callFunction(JSContext *ctx, const std::string &function, std::vector<JSValue> &args);

@@ -2,6 +2,7 @@
 #include "script/scriptmanager.h"
 
 #include "lib/framework/debug.h"
+#include "src/map/mapgrid.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
 
@@ -128,8 +129,8 @@ void scripting_engine::groupAddArea(const vxapi::execution_context &context, int
 	const DroidList droids = apsDroidLists[player];
 	for (const DROID *psDroid : droids)
 	{
-		if (psDroid->pos.x >= x1 * 128 && psDroid->pos.x <= x2 * 128 && psDroid->pos.y >= y1 * 128 &&
-		    psDroid->pos.y <= y2 * 128)
+		if (psDroid->pos.x >= world_coord_saturated(x1) && psDroid->pos.x <= world_coord_saturated(x2) &&
+		    psDroid->pos.y >= world_coord_saturated(y1) && psDroid->pos.y <= world_coord_saturated(y2))
 		{
 			groupAddObject(psDroid, groupId, context.ownerInstance());
 		}

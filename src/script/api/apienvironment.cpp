@@ -148,11 +148,6 @@ int soundTrack(const std::string &sound)
 	return audio_SetTrackVals(sound.c_str(), false, 100, 1800);
 }
 
-// Scripts may name any tile; the sound system takes what lies past the 32-bit range as its edge.
-int32_t soundCoord(int tile)
-{
-	return static_cast<int32_t>(std::clamp<int64_t>(int64_t(tile) * TILE_UNITS, INT32_MIN, INT32_MAX));
-}
 } // namespace
 
 bool setSunIntensity(const execution_context &context, float ambient_r, float ambient_g, float ambient_b,
@@ -260,7 +255,8 @@ bool playSound(const execution_context &context, const std::string &sound, std::
 	const int track = soundTrack(sound);
 	if (x)
 	{
-		audio_EnqueueTrackAt(track, soundCoord(*x), soundCoord(y.value_or(0)), soundCoord(z.value_or(0)));
+		audio_EnqueueTrackAt(track, world_coord_saturated(*x), world_coord_saturated(y.value_or(0)),
+		                     world_coord_saturated(z.value_or(0)));
 	}
 	else
 	{

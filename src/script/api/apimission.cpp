@@ -140,6 +140,9 @@ void setScrollLimits(const execution_context &context, int minX, int minY, int m
 	SCRIPT_CHECK(context, maxX <= mapWidth, , "Maximum scroll x value %d is greater than mapWidth %d", maxX, mapWidth);
 	SCRIPT_CHECK(context, maxY <= mapHeight, , "Maximum scroll y value %d is greater than mapHeight %d", maxY,
 	             mapHeight);
+	// An area turned inside out would have no tiles, and its width and height would overflow.
+	SCRIPT_CHECK(context, maxX >= minX, , "Maximum scroll x value %d is less than the minimum %d", maxX, minX);
+	SCRIPT_CHECK(context, maxY >= minY, , "Maximum scroll y value %d is less than the minimum %d", maxY, minY);
 	// Relight everything that was or now is inside the limits.
 	const int relit[4] = {
 	    std::clamp(std::min(scrollMinX, minX), 0, mapWidth), std::clamp(std::min(scrollMinY, minY), 0, mapHeight),

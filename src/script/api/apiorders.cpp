@@ -175,7 +175,8 @@ void setObjectFlag(const execution_context &context, BASE_OBJECT *psObj, int fla
 bool droidCanReach(const execution_context &context, const DROID *psDroid, int x, int y)
 {
 	SCRIPT_CHECK(context, psDroid, false, "No valid droid provided");
-	return fpathCheck(psDroid->pos, Vector3i{world_coord(x), world_coord(y), 0}, droidPropulsionType(psDroid));
+	return fpathCheck(psDroid->pos, Vector3i{world_coord_saturated(x), world_coord_saturated(y), 0},
+	                  droidPropulsionType(psDroid));
 }
 
 bool propulsionCanReach(const execution_context &context, const std::string &propulsion, int x1, int y1, int x2, int y2)
@@ -183,8 +184,8 @@ bool propulsionCanReach(const execution_context &context, const std::string &pro
 	const int propulsionIndex = getCompIndexByName(COMP_PROPULSION, propulsion);
 	SCRIPT_CHECK(context, propulsionIndex > 0, false, "No such propulsion: %s", propulsion.c_str());
 	const PROPULSION_TYPE type = asPropulsionStats[static_cast<size_t>(propulsionIndex)].propulsionType;
-	return fpathCheck(Vector3i{world_coord(x1), world_coord(y1), 0}, Vector3i{world_coord(x2), world_coord(y2), 0},
-	                  type);
+	return fpathCheck(Vector3i{world_coord_saturated(x1), world_coord_saturated(y1), 0},
+	                  Vector3i{world_coord_saturated(x2), world_coord_saturated(y2), 0}, type);
 }
 
 bool isVTOL(const execution_context &context, const DROID *psDroid)
