@@ -25,3 +25,22 @@ bool NETgameQueuesHoldAtLeast(uint32_t count)
 	}
 	return true;
 }
+
+bool gameTimeWaitsOnAnEmptyQueue()
+{
+	bool waits = false;
+	for (unsigned slot = 0; slot < GAMETIME_LOCKSTEP_SLOTS; ++slot)
+	{
+		if (checkPlayerGameTime(slot))
+		{
+			continue;
+		}
+		const NetQueue *queue = NETreceiveQueue(NETgameQueue(slot));
+		if (queue && queue->numMessagesForProcessing() > 0)
+		{
+			return false; // the tick can still go on once that is read
+		}
+		waits = true;
+	}
+	return waits;
+}

@@ -193,6 +193,22 @@ void gameStateUpdate()
 	syncLogLine("gameLoop", "End game state update, gameTime = %d", gameTime);
 }
 
+// A replay whose next tick waits, frame after frame, for a player whose recorded messages have all been read: it
+// cannot go on (its records name queues the game never reads), so it ends rather than waits for ever.
+bool replayStalled()
+{
+	static uint32_t waitingAt = UINT32_MAX;
+	static unsigned framesWaiting = 0;
+	if (!NETisReplayPlayback() || !gameTimeWaitsOnAnEmptyQueue())
+	{
+		framesWaiting = 0;
+		return false;
+	}
+	framesWaiting = waitingAt == gameTime ? framesWaiting + 1 : 0;
+	waitingAt = gameTime;
+	return framesWaiting >= 100;
+}
+
 bool shouldForceTick(unsigned dueTicks)
 {
 	if (!bMultiPlayer || selectedPlayer >= NetPlay.players.size() || !NetPlay.players[selectedPlayer].isSpectator ||
@@ -331,9 +347,10 @@ int gameLoop()
 		ASSERT(deltaGraphicsTime == 0, "Shouldn't update graphics and game state at once.");
 	}
 	previousForcedTicks = gameTimeForcedTicksThisFrame();
-	if (isHeadlessGameMode() && NETreplayPlaybackFinished() && !hasPlayerWon() && !hasPlayerLost())
+	if (isHeadlessGameMode() && (NETreplayPlaybackFinished() || replayStalled()) && !hasPlayerWon() && !hasPlayerLost())
 	{
-		// Nothing drives the game past the last recorded tick.
+		// Nothing drives the game past the last recorded tick, nor past a tick that waits for a player whose
+		// recorded messages have all been read.
 		debug(LOG_INFO, "Replay playback ended at game time %u", gameTime);
 		endAutomaticGameAfterGameOver();
 	}

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -544,7 +545,14 @@ std::vector<MapDesign> campaignDesigns()
 
 int main(int argc, char **argv)
 {
-	if (argc != 2)
+	const std::string_view argument = argc == 2 ? argv[1] : "";
+	if (argument == "--help" || argument == "-h")
+	{
+		std::printf("usage: %s <data folder>\n", argv[0]);
+		return 0;
+	}
+	// An option is never taken for the folder to write the maps into.
+	if (argc != 2 || argument.empty() || argument[0] == '-')
 	{
 		std::fprintf(stderr, "usage: %s <data folder>\n", argv[0]);
 		return 2;
