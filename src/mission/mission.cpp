@@ -62,7 +62,10 @@ bool isOffworldType(LEVEL_TYPE type)
 // Every unit of the selected player stops, forgets its base and its watched tiles.
 void clearCampaignUnits()
 {
-	ASSERT_OR_RETURN(, selectedPlayer < unsigned(MAX_PLAYERS), "selectedPlayer %u exceeds MAX_PLAYERS", selectedPlayer);
+	if (selectedPlayer >= unsigned(MAX_PLAYERS))
+	{
+		return; // a watching seat (a replay's viewer) has no units
+	}
 	for (DROID *psDroid : apsDroidLists[selectedPlayer])
 	{
 		orderDroid(psDroid, DORDER_STOP, ModeImmediate);
