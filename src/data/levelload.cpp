@@ -195,30 +195,26 @@ bool levReleaseAll()
 namespace
 {
 // In an automatic game the local player is played by a computer player too, unless the game started as a skirmish
-// whose rules seat it already. In a loaded game it starts with the other scripts, from their saved state, instead of
-// from the start of a game.
-void loadAutogameAI(bool loadedGame)
+// whose rules seat it already. In a loaded game it starts with the other scripts, before their saved state is
+// restored, so that its own state comes back too; the instance is returned then.
+vxapi::scripting_instance *loadAutogameAI(bool loadedGame)
 {
 	if (!isAutogameEnabled() || getHostLaunch() == HostLaunch::LoadReplay || getHostLaunch() == HostLaunch::Skirmish)
 	{
-		return;
+		return nullptr;
 	}
 	const VxString script = VxString::fromUtf8("multiplay/skirmish/radarudo.js");
-	if (selectedPlayer < MAX_PLAYERS && !NetPlay.players[selectedPlayer].isSpectator)
-	{
-		if (loadedGame)
-		{
-			loadPlayerScript(script, static_cast<int>(selectedPlayer), AIDifficulty::MEDIUM);
-		}
-		else
-		{
-			loadSelectedAI(script, static_cast<int>(selectedPlayer), AIDifficulty::MEDIUM);
-		}
-	}
-	else
+	if (selectedPlayer >= MAX_PLAYERS || NetPlay.players[selectedPlayer].isSpectator)
 	{
 		debug(LOG_INFO, "Skipping autogame auto-AI for selectedPlayer %u", selectedPlayer);
+		return nullptr;
 	}
+	if (loadedGame)
+	{
+		return loadPlayerScript(script, static_cast<int>(selectedPlayer), AIDifficulty::MEDIUM);
+	}
+	loadSelectedAI(script, static_cast<int>(selectedPlayer), AIDifficulty::MEDIUM);
+	return nullptr;
 }
 } // namespace
 
@@ -441,11 +437,12 @@ bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName,
 	{
 		loadMultiScripts();
 	}
+	vxapi::scripting_instance *autogameAI = nullptr;
 	if (saveGameName)
 	{
 		// The local computer player of an automatic game is there before the saved script state is restored, so
 		// its state comes back with the others' instead of starting afresh.
-		loadAutogameAI(true);
+		autogameAI = loadAutogameAI(true);
 		if (!loadMissionExtras(saveGameName, static_cast<LEVEL_TYPE>(newLevel->type)))
 		{
 			debug(LOG_ERROR, "Failed loadMissionExtras(%s, %d)!", saveGameName, static_cast<int>(newLevel->type));
@@ -479,6 +476,12 @@ bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName,
 		if (!saveGameName)
 		{
 			loadAutogameAI(false);
+		}
+		else if (autogameAI != nullptr && scripting_engine::instance().timerCount(autogameAI) == 0)
+		{
+			// The save kept no state of it (the local player was someone else then): it starts as in a new game.
+			autogameAI->handle_eventGameInit();
+			autogameAI->handle_eventStartLevel();
 		}
 	}
 	if (psCurrLevel)
