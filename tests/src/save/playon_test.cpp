@@ -266,26 +266,44 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 	EXPECT_GT(researching, 0u);
 	EXPECT_NE(getPowerFraction(1), 0u) << "the derrick's power comes in fractions";
 	EXPECT_TRUE(fireOnLocation(16 * 128 + 64, 12 * 128 + 64));
-	const uint32_t savedAt = gameTime;
-	ASSERT_TRUE(saveGame("savegames/skirmish/PlayOn.gam", GTYPE_SAVE_MIDMISSION));
-	play(200);
-	const std::vector<std::string> goneOn = takeTickLogs();
-	ASSERT_GE(goneOn.size(), 190u);
-
-	// A fresh state: the level and its scripts are gone and the generator holds another seed.
-	shutdownScripts();
-	levReleaseAll();
-	resetGameTimeState();
-	gameSRand(12345);
-	ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/PlayOn.gam")));
-	EXPECT_EQ(gameTime, savedAt);
-	play(200);
-	const std::vector<std::string> loaded = takeTickLogs();
-	ASSERT_EQ(loaded.size(), goneOn.size());
-	// The first tick's log after a load holds what the load itself wrote; from the second on they must agree.
-	for (size_t i = 1; i < loaded.size(); ++i)
+	// Saved at three moments of the game that never stops, each loaded into a fresh state and played to the same end.
+	struct Save
 	{
-		ASSERT_EQ(firstDifference(loaded[i], goneOn[i]), "") << "tick " << i << " after the save";
+		std::string name;
+		uint32_t at;
+		size_t firstTick; // its first tick among the never-stopped game's logs
+	};
+	std::vector<Save> saves;
+	std::vector<std::string> goneOn;
+	for (const unsigned between : {80u, 70u, 60u})
+	{
+		saves.push_back({"savegames/skirmish/PlayOn" + std::to_string(saves.size()) + ".gam", gameTime, goneOn.size()});
+		ASSERT_TRUE(saveGame(saves.back().name.c_str(), GTYPE_SAVE_MIDMISSION));
+		play(between);
+		for (std::string &tick : takeTickLogs())
+		{
+			goneOn.push_back(std::move(tick));
+		}
+	}
+	ASSERT_GE(goneOn.size(), 200u);
+	for (const Save &save : saves)
+	{
+		SCOPED_TRACE("saved at " + std::to_string(save.at));
+		// A fresh state: the level and its scripts are gone and the generator holds another seed.
+		shutdownScripts();
+		levReleaseAll();
+		resetGameTimeState();
+		gameSRand(12345);
+		ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad(save.name)));
+		EXPECT_EQ(gameTime, save.at);
+		play(unsigned(goneOn.size() - save.firstTick));
+		const std::vector<std::string> loaded = takeTickLogs();
+		ASSERT_EQ(loaded.size(), goneOn.size() - save.firstTick);
+		// The first tick's log after a load holds what the load itself wrote; from the second on they must agree.
+		for (size_t i = 1; i < loaded.size(); ++i)
+		{
+			ASSERT_EQ(firstDifference(loaded[i], goneOn[save.firstTick + i]), "") << "tick " << i << " after the save";
+		}
 	}
 }
 } // namespace
