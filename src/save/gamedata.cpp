@@ -463,7 +463,7 @@ void readSaveGame(const json &d, SAVE_GAME &r, bool apply)
 	r.multiType = d.at("multiType").get<int32_t>();
 	r.multiMapName = cut(d.at("multiMapName").get<std::string>(), MULTIPLAY_NAME_SIZE);
 	const uint64_t maxPlayers = d.at("multiMaxPlayers").get<uint64_t>();
-	if (maxPlayers == 0 || maxPlayers > SAVE_PLAYER_SLOTS)
+	if (maxPlayers > SAVE_PLAYER_SLOTS)
 	{
 		// Every per-player loop of the game runs to it.
 		throw std::out_of_range("multiMaxPlayers " + std::to_string(maxPlayers) + " is not a number of players");

@@ -63,6 +63,11 @@ json playerEntry(uint32_t i)
 {
 	const PLAYER &p = NetPlay.players[i];
 	const PLAYERSTATS &stats = multiStatsOf(i);
+	json waiting = json::array();
+	for (const PowerRequest &request : playerPowerRecord(i).powerQueue)
+	{
+		waiting.push_back(json::array({request.id, request.amount}));
+	}
 	json alliesOf = json::array();
 	for (uint32_t j = 0; j < SAVE_PLAYER_SLOTS; ++j)
 	{
@@ -71,6 +76,7 @@ json playerEntry(uint32_t i)
 	return json{{"index", i},
 	            {"power", getPower(i)},
 	            {"powerFraction", getPowerFraction(i)},
+	            {"powerQueue", waiting},
 	            {"iTranspEntryTile", pair(mission.iTranspEntryTileX[i], mission.iTranspEntryTileY[i])},
 	            {"iTranspExitTile", pair(mission.iTranspExitTileX[i], mission.iTranspExitTileY[i])},
 	            {"aDefaultSensor", aDefaultSensor[i]},
@@ -427,6 +433,21 @@ void loadMainFileFinal(const char *path)
 		                      memberOr<int64_t>(item, "power", -1) == getPower(slot))
 		                  {
 			                  setPowerFraction(slot, fraction->get<uint32_t>());
+		                  }
+		                  const auto waiting = item.find("powerQueue");
+		                  if (waiting != item.end() && waiting->is_array())
+		                  {
+			                  std::vector<PowerRequest> queue;
+			                  for (const json &request : *waiting)
+			                  {
+				                  if (request.is_array() && request.size() == 2 && request[0].is_number_unsigned() &&
+				                      request[0].get<uint64_t>() <= UINT32_MAX && request[1].is_number_integer() &&
+				                      request[1].get<int64_t>() > 0)
+				                  {
+					                  queue.push_back({request[1].get<int64_t>(), request[0].get<uint32_t>()});
+				                  }
+			                  }
+			                  setPowerQueue(slot, std::move(queue));
 		                  }
 		                  PLAYERSTATS stats = multiStatsOf(slot);
 		                  stats.recentScore = int32_t(memberOr<uint32_t>(item, "recentScore", 0));

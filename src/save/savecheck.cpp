@@ -151,8 +151,8 @@ bool mainFileIsWhole(const nlohmann::json &main)
 	}
 	const auto maxPlayers = main.find("maxPlayers");
 	const auto selected = main.find("selectedPlayer");
-	return (maxPlayers == main.end() || (maxPlayers->is_number_unsigned() && maxPlayers->get<uint64_t>() >= 1 &&
-	                                     maxPlayers->get<uint64_t>() <= SAVE_PLAYER_SLOTS)) &&
+	return (maxPlayers == main.end() ||
+	        (maxPlayers->is_number_unsigned() && maxPlayers->get<uint64_t>() <= SAVE_PLAYER_SLOTS)) &&
 	       (selected == main.end() || (selected->is_number_unsigned() && selected->get<uint64_t>() < MAX_PLAYERS));
 }
 

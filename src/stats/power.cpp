@@ -48,6 +48,12 @@ const PlayerPower &playerPowerRecord(unsigned player)
 	return asPower[std::min<unsigned>(player, MAX_PLAYERS - 1)];
 }
 
+void setPowerQueue(unsigned player, std::vector<PowerRequest> queue)
+{
+	ASSERT_OR_RETURN(, player < MAX_PLAYERS, "Invalid player %u", player);
+	asPower[player].powerQueue = std::move(queue);
+}
+
 void setPowerModifier(int player, int32_t modifier)
 {
 	asPower[player].powerModifier = modifier;

@@ -53,3 +53,6 @@ bool requestWholePowerFor(STRUCTURE *psStruct, uint32_t amount);
 int32_t checkPrecisePowerRequest(const STRUCTURE *psStruct);
 void delPowerRequest(const STRUCTURE *psStruct);
 const PlayerPower &playerPowerRecord(unsigned player);
+// Puts back a player's waiting power requests in their order, as a save kept them: which structure is served first
+// decides the game's next ticks.
+void setPowerQueue(unsigned player, std::vector<PowerRequest> queue);

@@ -82,7 +82,7 @@ TEST_F(LaunchTest, ComputerPlayerListPutsTheDefaultFirstAndReadsEveryJsonFile)
 	EXPECT_EQ(resolveDefaultSkirmishAI(true), "Nexus");
 	aiList().clear();
 	setDefaultSkirmishAI("kept.js");
-	EXPECT_EQ(resolveDefaultSkirmishAI(false), "");
+	EXPECT_EQ(resolveDefaultSkirmishAI(false), "kept.js"); // not yet listed: kept, not lost
 	EXPECT_EQ(getDifficultyListStr(5), std::string());
 	NetPlay.players[3].ai = 127;
 	EXPECT_EQ(getAIName(3), "Commander");

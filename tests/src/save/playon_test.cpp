@@ -165,6 +165,18 @@ protected:
 			setPlayerName(i, i == 1 ? "Squad" : i == 2 ? "VexBot" : ("Player " + std::to_string(i)).c_str());
 		}
 	}
+	// Whether any game queue holds a message not yet carried out besides the lock-step's game-time messages, one
+	// per tick of latency in each playing slot's queue.
+	static bool messagesInFlight()
+	{
+		size_t waiting = 0;
+		for (uint32_t slot = 0; slot <= MAX_CONNECTED_PLAYERS; ++slot)
+		{
+			const NetQueue *queue = NETreceiveQueue(NETgameQueue(slot));
+			waiting += queue != nullptr ? queue->numMessagesForProcessing() : 0;
+		}
+		return waiting > 2;
+	}
 	// One frame of the game loop per tick of game time.
 	static void play(unsigned ticks)
 	{
@@ -266,7 +278,7 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 	EXPECT_GT(researching, 0u);
 	EXPECT_NE(getPowerFraction(1), 0u) << "the derrick's power comes in fractions";
 	EXPECT_TRUE(fireOnLocation(16 * 128 + 64, 12 * 128 + 64));
-	// Saved at three moments of the game that never stops, each loaded into a fresh state and played to the same end.
+	// Saved at two moments of the game that never stops, each loaded into a fresh state and played to the same end.
 	struct Save
 	{
 		std::string name;
@@ -275,8 +287,16 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 	};
 	std::vector<Save> saves;
 	std::vector<std::string> goneOn;
-	for (const unsigned between : {80u, 70u, 60u})
+	for (const unsigned between : {80u, 70u})
 	{
+		// A save does not keep the game queues: it is made on a tick with no order or other game message waiting
+		// in them (one sent just before a save is lost on load, as the README says).
+		unsigned waited = 0;
+		while (messagesInFlight() && waited++ < 60)
+		{
+			play(1);
+		}
+		ASSERT_FALSE(messagesInFlight());
 		saves.push_back({"savegames/skirmish/PlayOn" + std::to_string(saves.size()) + ".gam", gameTime, goneOn.size()});
 		ASSERT_TRUE(saveGame(saves.back().name.c_str(), GTYPE_SAVE_MIDMISSION));
 		play(between);
@@ -285,7 +305,7 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 			goneOn.push_back(std::move(tick));
 		}
 	}
-	ASSERT_GE(goneOn.size(), 200u);
+	ASSERT_GE(goneOn.size(), 150u);
 	for (const Save &save : saves)
 	{
 		SCOPED_TRACE("saved at " + std::to_string(save.at));

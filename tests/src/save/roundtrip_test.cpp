@@ -115,6 +115,10 @@ TEST_F(SaveRoundTripTest, ALoadedSaveGoesOnFromTheSameStateAndSavesTheSameFiles)
 		playerResearchLists[0][0].ResearchStatus = CANCELLED_RESEARCH;
 	}
 	setPower(0, 1234);
+	// A request the player cannot pay yet waits in the power queue, and is served first once the power is there.
+	STRUCTURE *factory = *apsStructLists[0].rbegin();
+	const uint32_t waiting = factory->id; // the load replaces the object
+	EXPECT_FALSE(requestWholePowerFor(factory, 5000));
 	const std::string before = stateDigest();
 
 	ASSERT_TRUE(saveGame("savegames/skirmish/First.gam", GTYPE_SAVE_MIDMISSION));
@@ -124,6 +128,9 @@ TEST_F(SaveRoundTripTest, ALoadedSaveGoesOnFromTheSameStateAndSavesTheSameFiles)
 		EXPECT_FALSE(log.contains(LOG_ERROR, "Bad list of")) << "the loader refuses what the saver wrote";
 	}
 	EXPECT_EQ(stateDigest(), before);
+	ASSERT_EQ(playerPowerRecord(0).powerQueue.size(), 1u);
+	EXPECT_EQ(playerPowerRecord(0).powerQueue[0].id, waiting);
+	EXPECT_EQ(playerPowerRecord(0).powerQueue[0].amount, int64_t(5000) * FP_ONE);
 	ASSERT_TRUE(saveGame("savegames/skirmish/Second.gam", GTYPE_SAVE_MIDMISSION));
 
 	size_t compared = 0;

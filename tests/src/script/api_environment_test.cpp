@@ -20,6 +20,8 @@ TEST_F(ScriptWorldTest, MissionClockAndScrollLimits)
 	                              "setScrollLimits(-1, 0, 16, 16);\n"
 	                              "setScrollLimits(0, 0, 17, 16);\n"
 	                              "setScrollLimits(0, 0, 16, 17);\n"
+	                              "setScrollLimits(0, 0, -2147483648, -2147483648);\n"
+	                              "setScrollLimits(0, 0, -2000000000, 11);\n"
 	                              "var limits = getScrollLimits();\n");
 	ASSERT_NE(instance, nullptr);
 	nlohmann::json g = globals(instance);
@@ -27,7 +29,9 @@ TEST_F(ScriptWorldTest, MissionClockAndScrollLimits)
 	EXPECT_EQ(g["limits"], nlohmann::json::parse(R"({"type": 5, "x": 2, "y": 3, "x2": 10, "y2": 12})"));
 	for (const char *message :
 	     {"Minimum scroll x value -1 is less than zero", "Maximum scroll x value 17 is greater than mapWidth 16",
-	      "Maximum scroll y value 17 is greater than mapHeight 16"})
+	      "Maximum scroll y value 17 is greater than mapHeight 16",
+	      "Maximum scroll x value -2147483648 is less than the minimum 0",
+	      "Maximum scroll x value -2000000000 is less than the minimum 0"})
 	{
 		EXPECT_TRUE(log.contains(message)) << message;
 	}
@@ -95,7 +99,10 @@ TEST_F(ScriptWorldTest, InterfaceSwitchesAndReticuleFlashing)
 	auto *instance = load("i.js", "setTutorialMode(true);\n"
 	                              "setMiniMap(false);\n"
 	                              "setReticuleFlash(2, true);\n"
-	                              "setReticuleFlash(7, true);\n");
+	                              "setReticuleFlash(7, true);\n"
+	                              "var pressed = -1;\n"
+	                              "function onPress(player) { pressed = player; }\n"
+	                              "setReticuleButton(1, 'Build', 'a.png', 'b.png', 'onPress');\n");
 	ASSERT_NE(instance, nullptr);
 	EXPECT_TRUE(bInTutorial);
 	EXPECT_FALSE(radarPermitted);
@@ -108,7 +115,15 @@ TEST_F(ScriptWorldTest, InterfaceSwitchesAndReticuleFlashing)
 	ASSERT_TRUE(instance->debugEvaluateCommand("setReticuleFlash(3, true);"));
 	EXPECT_FALSE(reticuleButtonStates[3].flashing);
 	missionResultScreenUp = false;
+
+	// The button keeps its script's callback; pressed once the script has ended (a later game), it does nothing.
+	ASSERT_TRUE(reticuleButtonStates[1].callback);
+	reticuleButtonStates[1].callback(4);
+	EXPECT_EQ(globals(instance)["pressed"], 4);
+	shutdownScripts();
+	reticuleButtonStates[1].callback(0);
+
 	bInTutorial = false;
 	radarPermitted = true;
-	reticuleButtonStates[2] = reticuleButtonStates[3] = RETBUTSTATS();
+	reticuleButtonStates[1] = reticuleButtonStates[2] = reticuleButtonStates[3] = RETBUTSTATS();
 }
