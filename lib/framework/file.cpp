@@ -273,9 +273,12 @@ bool saveFile(const char *fileName, const char *data, uint32_t size)
 	// Written under a temporary name and renamed over the file: a kill or a full disk part-way leaves the old file
 	// whole, never an empty or cut one.
 	const std::string temporary = std::string(fileName) + ".part";
-	PHYSFS_File *file = openSaveFile(temporary.c_str());
-	if (!debugAssert(file != nullptr, "Couldn't save file %s (%s)?", fileName, physfsError()))
+	PHYSFS_File *file = PHYSFS_openWrite(temporary.c_str());
+	if (file == nullptr)
 	{
+		const char *error = physfsError(); // reading the error clears it
+		debug(LOG_ERROR, "%s could not be opened: %s", fileName, error);
+		ASSERT(false, "Couldn't save file %s (%s)?", fileName, error);
 		return false;
 	}
 	keepPermissions(fileName, temporary);
