@@ -1,5 +1,8 @@
-// Ticks of a battle between four players on a 64 x 64 map: the unit update (orders, actions, target choice,
-// movement) and the projectiles, at 400 and at 4,000 units, with the mean and the worst time per tick.
+// Ticks of a battle between four players: the unit update (orders, actions, target choice, movement) and the
+// projectiles, at 100, 400, 1,000 and 4,000 units, with the mean and the worst time per tick and the cost per unit.
+// The map grows with the count (64 x 64 tiles at 400 units) so that every battle has the same number of units per tile,
+// and the two sides start the same distance apart: a cost per unit that rises with the count is the game's own, not
+// a more crowded battle's.
 #include <benchmark/benchmark.h>
 
 #include "droid/order.h"
@@ -23,13 +26,23 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <list>
 #include <vector>
 
 namespace
 {
-constexpr int32_t MAP_SIZE = 64;
+int32_t mapW = 64, mapH = 64;
+
+// A map holding `units` at the density of 400 units on 64 x 64 tiles: square from 400 units up, and below that 64
+// tiles wide and less high, so that the two sides still start the same distance apart.
+void chooseMapSize(int units)
+{
+	const double tiles = 64.0 * 64.0 * double(units) / 400.0;
+	mapW = std::max<int32_t>(64, int32_t(std::lround(std::sqrt(tiles))));
+	mapH = std::max<int32_t>(2, int32_t(std::lround(tiles / double(mapW))));
+}
 
 std::list<DROID_TEMPLATE> designs;
 
@@ -62,7 +75,8 @@ void setUpBattle(int units)
 		}
 	}
 	droidInit();
-	mapGridCreate(MAP_SIZE, MAP_SIZE);
+	chooseMapSize(units);
+	mapGridCreate(mapW, mapH);
 	mapFloodFillContinents();
 	gridInitialise();
 	projInitialise();
@@ -89,18 +103,20 @@ void setUpBattle(int units)
 	}
 	designs.push_back(makeTemplate(R"({"body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})"));
 	const int perPlayer = units / 4;
+	// Each player fills half the map's height, one unit a tile, column after column.
+	const int32_t rows = mapH / 2, middle = mapW / 2;
 	for (unsigned player = 0; player < 4; ++player)
 	{
-		// Players 0 and 1 start on the west side, 2 and 3 on the east, and drive toward each other.
+		// Players 0 and 1 start west of the middle, 2 and 3 east of it, and drive toward each other.
 		const bool west = player < 2;
 		for (int i = 0; i < perPlayer; ++i)
 		{
-			const int32_t column = (i / 32) % 8, row = i % 32 + (player % 2) * 32;
-			const int32_t tx = west ? 2 + column : MAP_SIZE - 3 - column;
+			const int32_t column = i / rows, row = i % rows + int32_t(player % 2) * rows;
+			const int32_t tx = west ? middle - 30 + column : middle + 29 - column;
 			DROID *d =
 			    reallyBuildDroid(&designs.back(), {world_coord(tx) + 64, world_coord(row) + 64, 0}, player, false);
 			addDroid(d, apsDroidLists);
-			orderDroidLoc(d, DORDER_MOVE, world_coord(MAP_SIZE / 2) + 64, world_coord(row) + 64, ModeImmediate);
+			orderDroidLoc(d, DORDER_MOVE, world_coord(middle) + 64, world_coord(row) + 64, ModeImmediate);
 		}
 	}
 }
@@ -119,7 +135,7 @@ void tearDownBattle()
 // Everyone sees everything, so that target choice and weapon fire run at full cost.
 void revealAll()
 {
-	for (int32_t i = 0; i < MAP_SIZE * MAP_SIZE; ++i)
+	for (int32_t i = 0; i < mapWidth * mapHeight; ++i)
 	{
 		// More watchers than units, so that no unit's vision update takes a tile's count to zero.
 		std::fill(std::begin(psMapTiles[size_t(i)].watchers), std::end(psMapTiles[size_t(i)].watchers), 10000);
@@ -194,8 +210,11 @@ void BM_UnitTick(benchmark::State &state)
 		total += ms;
 		++ticks;
 	}
-	state.counters["mean_ms"] = ticks ? total / double(ticks) : 0;
+	const double mean = ticks ? total / double(ticks) : 0;
+	state.counters["mean_ms"] = mean;
 	state.counters["worst_ms"] = worst;
+	state.counters["us_per_unit"] = mean * 1000.0 / double(state.range(0));
+	state.counters["map_tiles"] = double(mapW * mapH);
 	size_t alive = 0;
 	for (auto &list : apsDroidLists)
 	{
@@ -207,7 +226,7 @@ void BM_UnitTick(benchmark::State &state)
 	       static_cast<unsigned long long>(battleChecksum()));
 	tearDownBattle();
 }
-BENCHMARK(BM_UnitTick)->Arg(400)->Arg(4000)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnitTick)->Arg(100)->Arg(400)->Arg(1000)->Arg(4000)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // Orders, messages and projectiles find units by id many times per tick; the cost must not grow with the world.
 void BM_UnitLookupById(benchmark::State &state)

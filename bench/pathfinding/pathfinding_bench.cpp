@@ -4,7 +4,10 @@
 // the request's origin against the optimal costs of the scenario files. The expansion ratio is split in two: the
 // tuned search with the game's straight-line estimate against the octile one (what the weaker estimate costs), and
 // the game against that search (what the smoothed step costs, with the game's order among equal keys).
-// Usage: pathfinding <folder with maps/ and scen/>. Exits non-zero when a goal is missed.
+// Each map's times are the best of a few passes (the routes and counts are the same in every pass), so that a busy
+// machine disturbs them less; the search passes only when it is no slower than the tuned A* on every map.
+// Usage: pathfinding <folder with maps/ and scen/> [passes, default 3]. Exits non-zero when a goal is missed and
+// names the maps that missed it.
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "map/astar.h"
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -401,9 +405,10 @@ double timeService(size_t workers)
 
 int main(int argc, char **argv)
 {
-	if (argc < 2)
+	const int passes = argc >= 3 ? std::atoi(argv[2]) : 3;
+	if (argc < 2 || argc > 3 || passes < 1)
 	{
-		fprintf(stderr, "usage: %s <pathfinding benchmark folder>\n", argv[0]);
+		fprintf(stderr, "usage: %s <pathfinding benchmark folder> [passes]\n", argv[0]);
 		return 2;
 	}
 	trigInitialise();
@@ -425,6 +430,7 @@ int main(int argc, char **argv)
 	std::sort(maps.begin(), maps.end());
 	Figures total;
 	GridMap largest;
+	std::vector<std::string> slower; // maps where the game's search took longer than the tuned one
 	for (const auto &path : maps)
 	{
 		GridMap map;
@@ -434,9 +440,21 @@ int main(int argc, char **argv)
 			fprintf(stderr, "cannot read %s or its scenarios\n", path.c_str());
 			return 2;
 		}
-		const Figures f = runMap(map, scenarios);
+		Figures f = runMap(map, scenarios);
+		for (int pass = 1; pass < passes; ++pass)
+		{
+			const Figures again = runMap(map, scenarios);
+			f.gameSeconds = std::min(f.gameSeconds, again.gameSeconds);
+			f.tunedSeconds = std::min(f.tunedSeconds, again.tunedSeconds);
+		}
 		f.print(path.stem().c_str());
 		total.add(f);
+		if (f.gameSeconds > f.tunedSeconds)
+		{
+			char ratio[32];
+			snprintf(ratio, sizeof ratio, " (%.2fx)", f.gameSeconds / f.tunedSeconds);
+			slower.push_back(path.stem().string() + ratio);
+		}
 		if (map.width * map.height > largest.width * largest.height)
 		{
 			largest = map;
@@ -465,9 +483,15 @@ int main(int argc, char **argv)
 		printf("goal missed: %zu route legs touch a blocked tile or cut a corner\n", total.badLegs);
 		ok = false;
 	}
-	if (total.gameSeconds > total.tunedSeconds)
+	if (!slower.empty())
 	{
-		printf("goal missed: slower than the tuned A*\n");
+		std::string names;
+		for (const std::string &name : slower)
+		{
+			names += (names.empty() ? "" : ", ") + name;
+		}
+		printf("goal missed: slower than the tuned A* on %zu of %zu maps: %s\n", slower.size(), maps.size(),
+		       names.c_str());
 		ok = false;
 	}
 	if (total.tunedSolved != total.scenarios)
