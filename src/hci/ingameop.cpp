@@ -88,8 +88,14 @@ void addWarningLabel(uint32_t formId, int x0, int y0, int x1, int y1, const std:
 	label.style = WLAB_ALIGNCENTRE;
 	label.FontID = font_medium;
 	label.pText = text;
-	if (W_LABEL *added = widgAddLabel(psWScreen, &label))
-		added->setFont(font_medium, pal_Colours[9]);
+	// The label has no id of its own: it is attached to its form directly, since adding it through the screen by
+	// id 0 meets the root form's id and is refused.
+	WIDGET *form = findWidget(formId);
+	if (form == nullptr)
+		return;
+	auto added = std::make_shared<W_LABEL>(&label);
+	added->setFont(font_medium, pal_Colours[9]);
+	form->attach(added);
 }
 
 void addHostQuitOptions()

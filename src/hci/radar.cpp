@@ -418,6 +418,7 @@ void setViewTrapezoid()
 		const int64_t x = corners[i][0], y = corners[i][1];
 		points[i] = glm::ivec3(int((x * c + y * s) >> 16) + cx, int((y * c - x * s) >> 16) + cy, 0);
 	}
+	points = radarViewInsideRadar(points, int(radarWidth), int(radarHeight));
 	PIELIGHT colour{{0, 0, 0, 63}};
 	switch (getCampaignNumber())
 	{
@@ -734,4 +735,16 @@ RadarPictureView radarRebuildPicture()
 RadarGeometry radarGeometry()
 {
 	return {unsigned(radarWidth), unsigned(radarHeight), radarCentreX, radarCentreY};
+}
+
+std::array<glm::ivec3, 4> radarViewInsideRadar(std::array<glm::ivec3, 4> corners, int width, int height)
+{
+	// On a map smaller than the view the trapezoid reaches past the radar; the drawing has no clip of its own, so
+	// its corners are kept on the radar's picture instead of over the world view around it.
+	for (glm::ivec3 &p : corners)
+	{
+		p.x = std::clamp(p.x, 0, std::max(width, 0));
+		p.y = std::clamp(p.y, 0, std::max(height, 0));
+	}
+	return corners;
 }

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
 
 #include "src/hci/radarzoom.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -29,6 +31,9 @@ std::shared_ptr<WIDGET> getRadarWidget();
 void drawRadar();
 // The selected player's proximity blips over the radar, origin at its centre (strobing while unread).
 void drawRadarBlips(int radarX, int radarY, float pixSizeH, float pixSizeV, const glm::mat4 &matrix);
+// The corners of the camera's view outline, in radar pixels from the picture's top-left corner, kept on the
+// picture (width x height pixels).
+std::array<glm::ivec3, 4> radarViewInsideRadar(std::array<glm::ivec3, 4> corners, int width, int height);
 // The map tile under a screen position on the radar (clamped into the scroll area).
 void radarScreenToTile(int screenX, int screenY, int *tileX, int *tileY);
 

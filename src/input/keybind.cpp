@@ -1173,11 +1173,17 @@ void kf_ShowMappings()
 void kf_addInGameOptions()
 {
 	widgSetInputEnabled(true);
-	if (InGameOpUp)
+	// The host-quit popup leaves only its quit button. An open menu is closed by the same key that opened it:
+	// opening the menu while it is open closes it, and resetting the interface first would tear it down without
+	// resuming the game.
+	if (isInGamePopupUp)
 	{
 		return;
 	}
-	intResetInterface(false, false);
+	if (!InGameOpUp)
+	{
+		intResetInterface(false, false);
+	}
 	_intAddInGameOptions();
 }
 

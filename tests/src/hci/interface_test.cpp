@@ -983,6 +983,18 @@ TEST_F(Interface, TheRadarMapsClicksToTilesOrdersTheSelectionAndMovesTheCamera)
 	shutdownRadar();
 }
 
+// The camera's view outline stays on the radar's picture: a view wider than a small map, seen from its corner,
+// is cut at the picture's edges instead of being drawn over the world around the radar.
+TEST_F(Interface, TheRadarsViewOutlineStaysOnThePicture)
+{
+	const std::array<glm::ivec3, 4> wide = {glm::ivec3(150, -60, 0), glm::ivec3(-90, -60, 0), glm::ivec3(60, 40, 0),
+	                                        glm::ivec3(0, 40, 0)};
+	const std::array<glm::ivec3, 4> kept = radarViewInsideRadar(wide, 100, 80);
+	const std::array<glm::ivec3, 4> expected = {glm::ivec3(100, 0, 0), glm::ivec3(0, 0, 0), glm::ivec3(60, 40, 0),
+	                                            glm::ivec3(0, 40, 0)};
+	EXPECT_EQ(kept, expected);
+}
+
 TEST_F(Interface, ATurningRadarFitsItsSquareAndLetsClicksThroughTheCorners)
 {
 	scrollMinX = scrollMinY = 0;
@@ -1007,6 +1019,16 @@ TEST_F(Interface, ATurningRadarFitsItsSquareAndLetsClicksThroughTheCorners)
 	shutdownRadar();
 	rotateRadar = true;
 }
+// The text of the label directly inside a form of the interface screen.
+static std::string labelTextIn(uint32_t formId)
+{
+	WIDGET *form = widgGetFromID(psWScreen, formId);
+	for (size_t i = 0; form && i < form->children().size(); ++i)
+		if (auto *label = dynamic_cast<W_LABEL *>(form->children()[i].get()))
+			return label->getString();
+	return std::string();
+}
+
 TEST_F(Interface, TheInGameMenuPausesOffersItsRowsAndConfirmsTheQuit)
 {
 	bMultiPlayer = true; // a skirmish: load and save rows
@@ -1025,9 +1047,11 @@ TEST_F(Interface, TheInGameMenuPausesOffersItsRowsAndConfirmsTheQuit)
 	EXPECT_EQ(menu->x(), 245);
 	EXPECT_EQ(widgGetFromID(psWScreen, 10503)->y(), 17 * 5 - 7) << "quit is the last row";
 
-	// Quit asks first; Back brings the whole menu again and the game stays paused.
+	// Quit asks first, with its question above the buttons; Back brings the whole menu again and the game stays
+	// paused.
 	intProcessInGameOptions(INTINGAMEOP_QUIT);
 	EXPECT_NE(widgGetFromID(psWScreen, INTINGAMEOP_QUIT_CONFIRM), nullptr);
+	EXPECT_EQ(labelTextIn(INTINGAMEOP), "Warning: Are you sure? Any unsaved progress will be lost.");
 	EXPECT_EQ(widgGetFromID(psWScreen, INTINGAMEOP_RESUME), nullptr);
 	intProcessInGameOptions(INTINGAMEOP_RESUME); // not on the confirmation: nothing
 	EXPECT_NE(widgGetFromID(psWScreen, INTINGAMEOP_QUIT_CONFIRM), nullptr);
@@ -1035,11 +1059,18 @@ TEST_F(Interface, TheInGameMenuPausesOffersItsRowsAndConfirmsTheQuit)
 	EXPECT_NE(widgGetFromID(psWScreen, INTINGAMEOP_RESUME), nullptr);
 	EXPECT_TRUE(isGamePaused());
 
-	// Opening it again while it is open closes it and resumes the game.
+	// Opening it again while it is open closes it and resumes the game; so does its key, pressed again.
 	_intAddInGameOptions();
 	EXPECT_FALSE(isGamePaused());
 	EXPECT_EQ(intMode, INT_NORMAL);
 	EXPECT_FALSE(InGameOpUp);
+	kf_addInGameOptions();
+	EXPECT_TRUE(InGameOpUp);
+	EXPECT_TRUE(isGamePaused());
+	kf_addInGameOptions();
+	EXPECT_FALSE(InGameOpUp);
+	EXPECT_FALSE(isGamePaused());
+	EXPECT_EQ(intMode, INT_NORMAL);
 
 	// The save row closes the menu at once and opens the dialog; leaving the dialog brings the menu back.
 	_intAddInGameOptions();
@@ -1062,7 +1093,8 @@ TEST_F(Interface, TheInGameMenuPausesOffersItsRowsAndConfirmsTheQuit)
 	EXPECT_EQ(widgGetFromID(psWScreen, INTINGAMEOP)->height(), 17 * 3 + 20);
 	intProcessInGameOptions(INTINGAMEOP_HOSTQUIT);
 	EXPECT_NE(widgGetFromID(psWScreen, INTINGAMEOP_QUIT_CONFIRM), nullptr);
-	EXPECT_NE(widgGetFromID(psWScreen, INTINGAMEPOPUP), nullptr) << "the warning above the choice";
+	EXPECT_EQ(labelTextIn(INTINGAMEPOPUP), "WARNING: You're the host. If you quit, the game ends for everyone!")
+	    << "the warning above the choice";
 	removeInGameOptions();
 	EXPECT_EQ(widgGetFromID(psWScreen, INTINGAMEOP), nullptr);
 	NetPlay.bComms = false;
