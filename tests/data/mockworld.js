@@ -8,7 +8,7 @@ var CAMP_CLEAN = 0, CAMP_BASE = 1, CAMP_WALLS = 2;
 var NO_ALLIANCES = 0, ALLIANCES = 1, ALLIANCES_TEAMS = 2, ALLIANCES_UNSHARED = 3;
 var NO_SCAVENGERS = 0, SCAVENGERS = 1, ULTIMATE_SCAVENGERS = 2;
 var BEING_BUILT = 0, BUILT = 1;
-var DROID_WEAPON = 0, DROID_CONSTRUCT = 3, DROID_ANY = 14;
+var DROID_WEAPON = 0, DROID_CONSTRUCT = 3, DROID_COMMAND = 7, DROID_ANY = 14;
 var OIL_RESOURCE = 4;
 var HQ = 0, FACTORY = 1, POWER_GEN = 3, RESOURCE_EXTRACTOR = 5, DEFENSE = 6, WALL = 7, RESEARCH_LAB = 10;
 var REPAIR_FACILITY = 12, VTOL_FACTORY = 17, REARM_PAD = 19;
@@ -35,7 +35,7 @@ var STRUCTURE_KINDS = {
 var MODULES = {"A0FacMod1": FACTORY, "A0ResearchModule1": RESEARCH_LAB, "A0PowMod1": POWER_GEN};
 
 var world = {nextId: 100, objects: [], power: [1000, 1000], pending: [], timers: [], calls: {}, over: null,
-	usertype: {}, available: {}, components: {}, research: {}, errors: []};
+	usertype: {}, available: {}, components: {}, research: {}, errors: [], reticule: [], guide: []};
 
 function mockCount(name) { world.calls[name] = (world.calls[name] || 0) + 1; }
 function mockCopy(o) { return JSON.parse(JSON.stringify(o)); }
@@ -82,7 +82,9 @@ function enableResearch(id, player) { mockCount("enableResearch"); }
 function completeResearch(id, player) { mockCount("completeResearch"); }
 function applyLimitSet() { mockCount("applyLimitSet"); return false; }
 // The interface calls change nothing the rules tests look at.
-function setReticuleButton() {}
+function setReticuleButton(button, tip, image, imageDown) { world.reticule[button] = {tip: tip, image: image}; }
+function addGuideTopic(id) { world.guide.push(id); return true; }
+function _(text) { return text; }
 function showInterface() {}
 function removeObject(o) { mockCount("removeObject"); if (mockCheck(mockValid(o), "removeObject of a missing object")) { mockLater(function () { mockKill(o.id); }); } return true; }
 function syncRandom(limit) { return (gameTime / 100 | 0) % limit; }

@@ -52,7 +52,8 @@ public:
 	{
 		const std::string code =
 		    "JSON.stringify({calls: world.calls, errors: world.errors, over: world.over, "
-		    "usertype: world.usertype, alive: mockLive().map(function (o) { return o.stat || o.name; })})";
+		    "usertype: world.usertype, reticule: world.reticule, guide: world.guide, "
+		    "alive: mockLive().map(function (o) { return o.stat || o.name; })})";
 		JSValue v = JS_Eval(m_ctx, code.c_str(), code.size(), "summary", JS_EVAL_TYPE_GLOBAL);
 		const char *text = JS_ToCString(m_ctx, v);
 		json result = json::parse(text ? text : "{}");
@@ -224,6 +225,44 @@ TEST(GameScripts, RulesApplyTheBaseSettingAndEndTheGame)
 		}
 		EXPECT_EQ(s["errors"], json::array()) << s.dump();
 	}
+}
+
+// A reticule button whose panel would have nothing to show is greyed out (no image) with a tip that says what it
+// needs, and comes back as soon as the player has it; the game guide gets its topics.
+TEST(GameScripts, RulesGreyOutThePanelsThePlayerCannotOpen)
+{
+	ScriptRun run;
+	run.eval("me = 0; baseType = CAMP_WALLS;"
+	         "mockAddStruct(0, 'A0CommandCentre', 8, 8); mockAddStruct(0, 'A0LightFactory', 12, 8);"
+	         "var truck = mockAddUnit(0, DROID_CONSTRUCT, 9, 10);"
+	         "mockAddStruct(1, 'A0CommandCentre', 40, 40); mockAddUnit(1, DROID_CONSTRUCT, 38, 38);",
+	         "world");
+	run.load("mp/multiplay/script/rules/init.js");
+	run.eval("eventGameInit();", "start");
+	const auto usable = [](const json &s)
+	{
+		std::string shown;
+		for (const json &button : s["reticule"])
+			shown += button["image"].get<std::string>().empty() ? '-' : '+';
+		return shown;
+	};
+	json s = run.summary();
+	// close, manufacture, research, build, design, intelligence, commanders
+	EXPECT_EQ(usable(s), "++-+++-");
+	EXPECT_EQ(s["reticule"][6]["tip"], "Commanders - manufacture commanders first");
+	EXPECT_EQ(s["reticule"][6]["image"], "");
+	EXPECT_EQ(s["guide"], json::array({"general", "general::**"}));
+
+	run.eval("var lab = mockAddStruct(0, 'A0ResearchFacility', 8, 12); eventStructureBuilt(lab, truck);"
+	         "eventDroidBuilt(mockAddUnit(0, DROID_COMMAND, 10, 10), null);",
+	         "built");
+	s = run.summary();
+	EXPECT_EQ(usable(s), "+++++++");
+	EXPECT_EQ(s["reticule"][6]["image"], "image_commanders_up.png");
+	EXPECT_EQ(s["reticule"][6]["tip"], "Commanders (F6)");
+	run.eval("mockKill(truck.id);", "lost");
+	EXPECT_EQ(usable(run.summary()), "+++-+++");
+	EXPECT_EQ(run.summary()["errors"], json::array());
 }
 
 TEST(GameScripts, ScavengersBuildAndRaidNearbyPlayers)

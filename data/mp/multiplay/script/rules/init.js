@@ -80,16 +80,55 @@ function eventGameInit() {
 	setTimer("checkEndConditions", 3000);
 }
 
-// The local player's reticule: close, manufacture, research, build, design, intelligence, commanders.
-function setUpInterface() {
-	var buttons = [["Close", "close"], ["Manufacture (F1)", "manufacture"], ["Research (F2)", "research"],
-		["Build (F3)", "build"], ["Design (F4)", "design"], ["Intelligence Display (F5)", "intelligence"],
-		["Commanders (F6)", "commanders"]];
-	buttons.forEach(function (b, i) {
-		setReticuleButton(i, b[0], "image_" + b[1] + "_up.png", "image_" + b[1] + "_down.png");
+// The local player's reticule: close, manufacture, research, build, design, intelligence, commanders. A panel
+// with nothing to show is greyed out with a tip that says what it needs, so that neither its button nor its key
+// opens an empty panel.
+const RETICULE = [
+	{tip: "Close", image: "close", usable: function () { return true; }},
+	{tip: "Manufacture (F1)", image: "manufacture", missing: "Manufacture - build factory first",
+		usable: function () { return FACTORY_KINDS.some(function (k) { return countStruct(k, me) > 0; }); }},
+	{tip: "Research (F2)", image: "research", missing: "Research - build research facility first",
+		usable: function () { return countStruct("A0ResearchFacility", me) > 0; }},
+	{tip: "Build (F3)", image: "build", missing: "Build - manufacture constructor droids first",
+		usable: function () { return countDroid(DROID_CONSTRUCT, me) > 0; }},
+	{tip: "Design (F4)", image: "design", missing: "Design - construct a Command Center first",
+		usable: function () { return countStruct("A0CommandCentre", me) > 0; }},
+	{tip: "Intelligence Display (F5)", image: "intelligence", usable: function () { return true; }},
+	{tip: "Commanders (F6)", image: "commanders", missing: "Commanders - manufacture commanders first",
+		usable: function () { return countDroid(DROID_COMMAND, me) > 0; }},
+];
+var reticuleShown = []; // button -> whether it was last set usable
+
+function updateReticule() {
+	RETICULE.forEach(function (b, i) {
+		var usable = b.usable();
+		if (reticuleShown[i] === usable) {
+			return;
+		}
+		reticuleShown[i] = usable;
+		if (usable) {
+			setReticuleButton(i, _(b.tip), "image_" + b.image + "_up.png", "image_" + b.image + "_down.png");
+		} else {
+			setReticuleButton(i, _(b.missing), "", "");
+		}
 	});
-	showInterface();
 }
+
+function setUpInterface() {
+	reticuleShown = [];
+	updateReticule();
+	showInterface();
+	// The game guide's topics; the in-game menu offers the guide once it has any.
+	addGuideTopic("general");
+	addGuideTopic("general::**");
+}
+
+// What the player owns decides which panels can open.
+function eventDroidBuilt(droid, factory) { updateReticule(); }
+function eventStructureBuilt(structure, droid) { updateReticule(); }
+function eventDestroyed(object) { updateReticule(); }
+function eventObjectTransfer(object, from) { updateReticule(); }
+function eventGameLoaded() { setUpInterface(); }
 
 // A player is in the game while it has a factory of any kind or any unit.
 function hasForces(p) {
@@ -133,6 +172,7 @@ function endGame(winningTeam, reason) {
 }
 
 function checkEndConditions() {
+	updateReticule(); // also for losses that no event of this script reports
 	if (gameEnded) {
 		return;
 	}
