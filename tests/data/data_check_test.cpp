@@ -219,6 +219,45 @@ TEST(GameData, StatsNameOnlyModelsThatExist)
 	}
 }
 
+// What the design screen and the map draw: every component a player can design with has a model (bombs and
+// electronic weapons may go without), and every designable body has its propulsion drawn under it for every
+// designable propulsion.
+TEST(GameData, DesignableComponentsHaveModelsAndBodiesTheirPropulsion)
+{
+	for (const auto &[file, key] : std::vector<std::pair<const char *, const char *>>{
+	         {"body.json", "model"}, {"propulsion.json", "model"}, {"weapons.json", "model"},
+	         {"sensor.json", "sensorModel"}, {"ecm.json", "sensorModel"}, {"construction.json", "sensorModel"},
+	         {"repair.json", "model"}})
+	{
+		for (const auto &[id, record] : stats(file).items())
+		{
+			const bool mayLackModel = record.value("weaponSubClass", "") == "BOMB" ||
+			                          record.value("weaponSubClass", "") == "EMP";
+			if (record.value("designable", false) && !mayLackModel)
+			{
+				EXPECT_TRUE(record.contains(key)) << file << " " << id << " has no " << key;
+			}
+		}
+	}
+	const json propulsion = stats("propulsion.json");
+	for (const auto &[body, record] : stats("body.json").items())
+	{
+		if (!record.value("designable", false))
+		{
+			continue;
+		}
+		for (const auto &[prop, propRecord] : propulsion.items())
+		{
+			if (propRecord.value("designable", false))
+			{
+				const json extra = record.value("propulsionExtraModels", json::object());
+				EXPECT_TRUE(extra.contains(prop) && (extra[prop].contains("left") || extra[prop].contains("right")))
+				    << body << " draws no " << prop;
+			}
+		}
+	}
+}
+
 TEST(GameData, ResearchAndTemplatesReferToExistingStats)
 {
 	std::set<std::string> components;
