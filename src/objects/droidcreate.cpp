@@ -8,6 +8,7 @@
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "map/visibility.h"
+#include "mission/scores.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"
 #include "objects/experience.h"
@@ -131,6 +132,10 @@ DROID *reallyBuildDroid(const DROID_TEMPLATE *pTemplate, Vector3i pos, unsigned 
 	{
 		droid.pos.z += 10;
 		secondarySetState(&droid, SECORDER_HALT, SECSTATE_HALT_HOLD, 0);
+	}
+	if (player == selectedPlayer)
+	{
+		scoreUpdateVar(WD_UNITS_BUILT);
 	}
 	droid.prevSpacetime.pos = droid.pos;
 	droid.prevSpacetime.rot = droid.rot;

@@ -8,7 +8,10 @@
 #include "lib/ivis_opengl/imd.h"
 #include "map/formation.h"
 #include "map/visibility.h"
+#include "comms/console.h"
+#include "lib/framework/i18n.h"
 #include "mission/missionlists.h"
+#include "mission/scores.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"
 #include "objects/experience.h"
@@ -83,6 +86,19 @@ int32_t droidDamage(DROID *psDroid, PROJECTILE *psProjectile, unsigned damage, W
 		return relativeDamage;
 	}
 	debug(LOG_ATTACK, "droid (%d): DESTROYED", (int)psDroid->id);
+	// The mission statistics the result screen shows: own losses, and kills of players not allied with us.
+	if (psDroid->player == selectedPlayer)
+	{
+		char text[255];
+		snprintf(text, sizeof(text), _("%s Lost!"), objDescription(psDroid));
+		addConsoleMessage(text, CONSOLE_JUSTIFY_LEFT, CONSOLE_INFO);
+		scoreUpdateVar(WD_UNITS_LOST);
+	}
+	else if (selectedPlayer < MAX_PLAYER_SLOTS && psDroid->player < MAX_PLAYER_SLOTS &&
+	         alliances[selectedPlayer][psDroid->player] != ALLIANCE_FORMED)
+	{
+		scoreUpdateVar(WD_UNITS_KILLED);
+	}
 	startDyingAnimation(psDroid, weaponClass);
 	debug(LOG_DEATH, "%s droid %d (%p) is toast", objDescription(psDroid), (int)psDroid->id,
 	      static_cast<void *>(psDroid));

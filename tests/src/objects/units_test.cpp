@@ -240,3 +240,22 @@ TEST_F(Units, PersonsOnlyBurnIntoTheDyingAnimation)
 	EXPECT_EQ(tank->animationEvent, 3);
 	tank->sDisplay.imd = nullptr;
 }
+
+// The mission statistics the result screen shows: units built by and lost to the local player, and units it
+// destroyed of players it is not allied with (an ally's loss counts for neither side).
+TEST_F(Units, UnitsBuiltLostAndKilledCountForTheLocalPlayer)
+{
+	selectedPlayer = 0;
+	scoreInitMission();
+	const DROID_TEMPLATE &tank = *keep(makeTemplate(R"({"body": "Light", "propulsion": "Wheels"})"));
+	DROID *own = build(tank, 0);
+	DROID *enemy = build(tank, 1);
+	DROID *ally = build(tank, 2);
+	alliances[0][2] = alliances[2][0] = ALLIANCE_FORMED;
+	EXPECT_EQ(scoreMissionData().unitsBuilt, 1u);
+	for (DROID *d : {own, enemy, ally})
+		droidDamage(d, nullptr, 100000, WC_KINETIC, WSC_CANNON, gameTime, false, 0, false);
+	EXPECT_EQ(scoreMissionData().unitsLost, 1u);
+	EXPECT_EQ(scoreMissionData().unitsKilled, 1u);
+	alliances[0][2] = alliances[2][0] = ALLIANCE_BROKEN;
+}
