@@ -175,8 +175,11 @@ void resetPlayerSlotsForLobby(bool resetLocalPlayer)
 		}
 		else
 		{
+			// Offline every other slot gets the first computer player, shown by its name.
 			player.ai = 0;
 			player.difficulty = AIDifficulty::MEDIUM;
+			if (!aiList().empty())
+				setPlayerName(slot, getAIName(int(slot)).c_str());
 		}
 	}
 }

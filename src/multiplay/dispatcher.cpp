@@ -47,9 +47,9 @@ void recvPlayerDropped(NETQUEUE queue)
 		return;
 	}
 	debug(LOG_INFO, "Player %u dropped", unsigned(player));
+	MultiPlayerLeave(player);
 	NetPlay.players[player].allocated = false;
 	ingame.dropped[player] = true;
-	ingame.joiningInProgress[player] = false;
 }
 
 void processNetMessage(NETQUEUE queue, uint8_t type)

@@ -109,6 +109,10 @@ void VxMultiplayerOptionsTitleUI::start()
 		{
 			setOption_SpectatorHost(false);
 			game.blindMode = BLIND_MODE_NONE;
+			// The local player takes its slot of a game it is about to host: nobody can mute it there, so its
+			// name can be typed before hosting starts (hosting grants the same).
+			if (selectedPlayer < MAX_CONNECTED_PLAYERS)
+				ingame.hostChatPermissions[selectedPlayer] = true;
 		}
 		// A joined client takes the game's settings from the host.
 		if (ingame.side == InGameSide::HOST_OR_SINGLEPLAYER && !loadMapChallengeAndPlayerSettings(true))

@@ -15,6 +15,7 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/netplay/vxfile.h"
+#include "src/comms/console.h"
 #include "src/data/levels.h"
 #include "src/objects/baseobject.h"
 #include "src/main/gamemode.h"
@@ -28,6 +29,7 @@
 #include "src/multiplay/replayoptions.h"
 #include "src/multiplay/slotmoves.h"
 #include "src/screens/cmdinterface.h"
+#include "src/script/scriptevents.h"
 
 #include <nlohmann/json.hpp>
 #include <physfs.h>
@@ -262,6 +264,9 @@ void installMultiplayerNetHooks()
 	{
 		if (player < MAX_CONNECTED_PLAYERS)
 			ingame.joiningInProgress[player] = false;
+		// In the lobby its message loop handles the departure; in a game the host hears of it only here.
+		if (player < MAX_CONNECTED_PLAYERS && getMainGameStatus() == GS_NORMAL)
+			MultiPlayerLeave(player);
 		netPlayersUpdated = true;
 	};
 	addSlotMoveHooks(hooks);
@@ -325,8 +330,16 @@ void MultiPlayerLeave(uint32_t player)
 		p.vxFiles->clear();
 	ingame.joiningInProgress[player] = false;
 	multiClearHostRequestMoveToPlayer(player);
-	if (getMainGameStatus() == 1)
+	// During a game everybody is told, once, whether the player said goodbye or the connection was lost; the
+	// scripts hear it too, so that the rules and computer players can react.
+	if (getMainGameStatus() == GS_NORMAL && !ingame.playerLeftGameTime[player])
+	{
 		ingame.playerLeftGameTime[player] = gameTime;
+		char text[256];
+		snprintf(text, sizeof(text), _("%s has left the game"), getPlayerName(player, true));
+		addConsoleMessage(text, CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
+		triggerEventPlayerLeft(int(player));
+	}
 	if (player != selectedPlayer)
 		NetPlay.players[player].allocated = false;
 	netPlayersUpdated = true;

@@ -4,7 +4,10 @@
 
 #include "droid/orderlist.h"
 #include "lib/netplay/netstatus.h"
+#include "src/comms/console.h"
+#include "src/main/gamemode.h"
 #include "src/multiplay/dispatcher.h"
+#include "src/multiplay/multioptions.h"
 #include "src/multiplay/droidinfo.h"
 #include "tests/framework/log_capture.h"
 
@@ -179,4 +182,33 @@ TEST_F(Dispatcher, MessagesOfAnotherTypeOnAGameQueueAreRefused)
 	recvMessage();
 	EXPECT_TRUE(log.contains("Refused"));
 	EXPECT_FALSE(NETqueueHasMessage(NETgameQueue(0)));
+}
+
+// A player who leaves during a game is announced once on the console, whichever way the news arrives (its own
+// goodbye, then the host's drop of its connection); a departure from the lobby is not announced here.
+TEST_F(Dispatcher, APlayerWhoLeavesDuringTheGameIsAnnouncedOnce)
+{
+	std::vector<std::string> lines;
+	auto listener = std::make_shared<std::function<void(const ConsoleMessage &)>>(
+	    [&lines](const ConsoleMessage &m) { lines.emplace_back(m.text); });
+	addConsoleMessageListener(listener);
+	for (const int mode : {GS_TITLE_SCREEN, GS_NORMAL})
+	{
+		SCOPED_TRACE(mode);
+		lines.clear();
+		ingame.playerLeftGameTime.fill(std::nullopt);
+		SetGameMode(mode);
+		NetPlay.players[1].allocated = true;
+		NetPlay.players[1].ai = AI_OPEN;
+		setPlayerName(1, "Rival");
+		MultiPlayerLeave(1);
+		MultiPlayerLeave(1);
+		EXPECT_FALSE(NetPlay.players[1].allocated);
+		const std::vector<std::string> expected =
+		    mode == GS_NORMAL ? std::vector<std::string>{"Rival has left the game"} : std::vector<std::string>{};
+		EXPECT_EQ(lines, expected);
+		EXPECT_EQ(ingame.playerLeftGameTime[1].has_value(), mode == GS_NORMAL);
+	}
+	SetGameMode(GS_TITLE_SCREEN);
+	removeConsoleMessageListener(listener);
 }

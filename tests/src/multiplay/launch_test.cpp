@@ -236,4 +236,21 @@ TEST_F(LaunchTest, GameHistoryLogWritesTheEndOfGameReportWithTheWinner)
 	// Frame reports go only to a spectator's log; the end report is the only line here.
 	EXPECT_EQ(text.find("__REPORT__"), std::string::npos);
 }
+
+// A lobby's fresh slots: offline every other slot holds the first computer player under its own name (the lobby
+// lists it as the choices do); over the network they are open and nameless.
+TEST_F(LaunchTest, FreshLobbySlotsNameTheirComputerPlayerOffline)
+{
+	aiList() = {AIDATA("VexBot", "vexbot.js"), AIDATA("Other", "other.js")};
+	for (const bool comms : {false, true})
+	{
+		SCOPED_TRACE(comms);
+		NetPlay.bComms = comms;
+		resetPlayerSlotsForLobby(true);
+		EXPECT_EQ(NetPlay.players[1].ai, comms ? AI_OPEN : 0);
+		EXPECT_STREQ(NetPlay.players[1].name, comms ? "" : "VexBot");
+		EXPECT_EQ(std::string(getPlayerName(1)), comms ? "Commander" : "VexBot");
+	}
+	NetPlay.bComms = false;
+}
 } // namespace
