@@ -18,11 +18,43 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstring>
+#include <dlfcn.h>
+#include <unistd.h>
 #include <cmath>
 #include <strings.h>
 
 namespace
 {
+// The X display connection is gone (the X server ended or the link broke). Nothing can be drawn or read any more;
+// the default handler would run exit(), whose clean-up races the game's own threads and can corrupt the heap or
+// hang the process, so it ends here at once.
+int displayConnectionLost(void *)
+{
+	static const char line[] = "fatal   |The display connection was lost; the game ends.\n";
+	if (write(STDERR_FILENO, line, sizeof(line) - 1) < 0)
+	{
+		// nothing more can be reported
+	}
+	_exit(1);
+}
+
+// On X11, installs the handler above in the window system library the video driver has loaded.
+void handleDisplayLoss()
+{
+	const char *driver = SDL_GetCurrentVideoDriver();
+	if (driver == nullptr || strcmp(driver, "x11") != 0)
+		return;
+	void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+	if (x11 == nullptr)
+		return;
+	using IOErrorHandler = int (*)(void *);
+	using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
+	if (auto set = reinterpret_cast<SetIOErrorHandler>(dlsym(x11, "XSetIOErrorHandler")))
+		set(displayConnectionLost);
+	dlclose(x11);
+}
+
 std::vector<video_backend> availableBackends()
 {
 	// Linux order: OpenGL first, then Vulkan; OpenGL ES is only used when asked for.
@@ -240,6 +272,7 @@ SDL_gfx_api_Impl_Factory::Configuration vxMainScreenSetup_CreateVideoWindow(vide
 		throw VxCreateWindowError(error);
 	}
 	vxSetWindow(window);
+	handleDisplayLoss();
 
 	std::optional<FullscreenDisplayMode> fsMode;
 	if (vex_getFullscreenWidth() > 0 && vex_getFullscreenHeight() > 0)

@@ -229,7 +229,8 @@ TEST(GameData, DesignableComponentsHaveModelsAndBodiesTheirPropulsion)
 	         {"sensor.json", "sensorModel"}, {"ecm.json", "sensorModel"}, {"construction.json", "sensorModel"},
 	         {"repair.json", "model"}})
 	{
-		for (const auto &[id, record] : stats(file).items())
+		const json doc = stats(file);
+		for (const auto &[id, record] : doc.items())
 		{
 			const bool mayLackModel = record.value("weaponSubClass", "") == "BOMB" ||
 			                          record.value("weaponSubClass", "") == "EMP";
@@ -239,8 +240,8 @@ TEST(GameData, DesignableComponentsHaveModelsAndBodiesTheirPropulsion)
 			}
 		}
 	}
-	const json propulsion = stats("propulsion.json");
-	for (const auto &[body, record] : stats("body.json").items())
+	const json propulsion = stats("propulsion.json"), bodies = stats("body.json");
+	for (const auto &[body, record] : bodies.items())
 	{
 		if (!record.value("designable", false))
 		{
