@@ -66,29 +66,12 @@ std::set<uint32_t> factoryIds()
 	return ids;
 }
 
-void moveTo(int x, int y)
-{
-	SDL_Event e{};
-	e.type = SDL_EVENT_MOUSE_MOTION;
-	e.motion.x = float(x);
-	e.motion.y = float(y);
-	push(e);
-}
-
 VxPlayerRow *localRow()
 {
 	auto lobby = currentLobbyScreen();
 	if (!lobby || lobby->playerRows.empty())
 		return nullptr;
 	return dynamic_cast<VxPlayerRow *>(lobby->playerRows[0].get());
-}
-
-// The game has seen the pointer at (x, y) and run frames since: the blueprint and the widgets under the pointer
-// follow it.
-void pointAt(int x, int y)
-{
-	moveTo(x, y);
-	CHECK_OR_EXIT(waitFor([x, y] { return getMouseX() == x && getMouseY() == y; }, 60s), 16);
 }
 
 // What the placement click will meet where the pointer is.

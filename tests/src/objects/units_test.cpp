@@ -4,6 +4,7 @@
 #include "../stats/ruleset_fixture.h"
 #include "lib/ivis_opengl/imd.h"
 #include "map/mapgrid.h"
+#include "src/mission/scores.h"
 #include "objects/droidlife.h"
 #include "objects/unitstats.h"
 #include "stats/power.h"

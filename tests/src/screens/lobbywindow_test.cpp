@@ -286,27 +286,9 @@ TEST(LobbyWindowSession, DISABLED_Run)
 	ASSERT_TRUE(role && dir && port);
 	configDir = dir;
 	const std::string which = role;
-	std::thread(
-	    [which]
-	    {
-		    if (which == "skirmish")
-			    skirmishDriver();
-		    else if (which == "host")
-			    hostDriver();
-		    else
-			    joinerDriver();
-		    std::this_thread::sleep_for(60s);
-		    fprintf(stderr, "the program did not end\n");
-		    _exit(92);
-	    })
-	    .detach();
-	std::vector<std::string> args = {"vexmoor", "--configdir=" + configDir, "--resolution=800x600",
-	                                 "--gfxbackend=opengl", "--nosound", std::string("--gameport=") + port};
-	std::vector<char *> argv;
-	for (auto &a : args)
-		argv.push_back(a.data());
-	argv.push_back(nullptr);
-	_exit(realmain(int(args.size()), argv.data()));
+	runProgramWithCommandLine(which == "skirmish" ? skirmishDriver : which == "host" ? hostDriver : joinerDriver,
+	                          {"vexmoor", "--configdir=" + configDir, "--resolution=800x600", "--gfxbackend=opengl",
+	                           "--nosound", std::string("--gameport=") + port});
 }
 
 TEST(LobbyWindow, ASkirmishIsSetUpAndStartedFromTheMenus)

@@ -4,6 +4,7 @@
 
 #include "lib/ivis_opengl/screen.h"
 #include "lib/sdl/frame.h"
+#include "lib/sdl/inputstate.h"
 #include "lib/sdl/vxthreads.h"
 #include "lib/widget/screen.h"
 #include "src/hci/intforms.h"
@@ -160,6 +161,21 @@ inline void clickAt(int x, int y, uint8_t button = SDL_BUTTON_LEFT)
 		// The release follows as soon as one frame has run with the button down: on a slow machine a few frames can
 		// pass two seconds, and a button held that long counts as held, not clicked.
 		push(b, down ? 1 : 2);
+	}
+}
+
+// Moves the pointer and waits until the program has seen it there: what lies under the pointer is then current.
+inline void pointAt(int x, int y)
+{
+	SDL_Event e{};
+	e.type = SDL_EVENT_MOUSE_MOTION;
+	e.motion.x = float(x);
+	e.motion.y = float(y);
+	push(e);
+	if (!waitFor([x, y] { return getMouseX() == x && getMouseY() == y; }))
+	{
+		fprintf(stderr, "the pointer did not arrive at %d, %d\n", x, y);
+		_exit(89);
 	}
 }
 
@@ -350,10 +366,9 @@ inline pid_t startSessionProcess(const std::string &sessionTest,
 	return pid;
 }
 
-// Runs the program in this process at 800 x 600 on OpenGL without sound, its configuration in `configDir`, while
-// the driver runs on a thread of its own; a driver that returns has a minute for the program to end.
-[[noreturn]] inline void runProgramWithDriver(const std::function<void()> &driver,
-                                              std::vector<std::string> extraArguments = {})
+// Runs the program in this process with the command line given (its first word the program's name), while the
+// driver runs on a thread of its own; a driver that returns has a minute for the program to end.
+[[noreturn]] inline void runProgramWithCommandLine(const std::function<void()> &driver, std::vector<std::string> args)
 {
 	std::thread(
 	    [driver]
@@ -364,13 +379,20 @@ inline pid_t startSessionProcess(const std::string &sessionTest,
 		    _exit(92);
 	    })
 	    .detach();
-	std::vector<std::string> args = {"vexmoor", "--configdir=" + configDir, "--resolution=800x600",
-	                                 "--gfxbackend=opengl", "--nosound"};
-	args.insert(args.end(), extraArguments.begin(), extraArguments.end());
 	std::vector<char *> argv;
 	for (auto &a : args)
 		argv.push_back(a.data());
 	argv.push_back(nullptr);
 	_exit(realmain(int(args.size()), argv.data()));
+}
+
+// Runs the program at 800 x 600 on OpenGL without sound, its configuration in `configDir`, driven as above.
+[[noreturn]] inline void runProgramWithDriver(const std::function<void()> &driver,
+                                              std::vector<std::string> extraArguments = {})
+{
+	std::vector<std::string> args = {"vexmoor", "--configdir=" + configDir, "--resolution=800x600",
+	                                 "--gfxbackend=opengl", "--nosound"};
+	args.insert(args.end(), extraArguments.begin(), extraArguments.end());
+	runProgramWithCommandLine(driver, std::move(args));
 }
 } // namespace windowdriver
