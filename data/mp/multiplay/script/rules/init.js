@@ -115,9 +115,10 @@ function updateReticule() {
 }
 
 function setUpInterface() {
+	// The reticule first: a button given its picture while the reticule is down stays disabled.
+	showInterface();
 	reticuleShown = [];
 	updateReticule();
-	showInterface();
 	// The game guide's topics; the in-game menu offers the guide once it has any.
 	addGuideTopic("general");
 	addGuideTopic("general::**");
