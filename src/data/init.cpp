@@ -529,6 +529,14 @@ bool stageThreeInitialise()
 	resizeRadar();
 	// Part of preparing the world view, but headless games print to the console too.
 	initConsoleMessages();
+	const bool fromSave = currentLevelGameType() == GTYPE_SAVE_START || currentLevelGameType() == GTYPE_SAVE_MIDMISSION;
+	// A saved game's scripts get no game-init event to show the interface with: the reticule and the in-game
+	// options button are put up here, and the scripts give the buttons their pictures when told of the load.
+	if (fromSave && psWScreen)
+	{
+		intRemoveReticule();
+		intAddReticule();
+	}
 	avResetTileLevels();
 	if (!fpathInitialise())
 	{
@@ -541,11 +549,12 @@ bool stageThreeInitialise()
 		gameInit();
 		initTemplates();
 	}
-	const bool fromSave = currentLevelGameType() == GTYPE_SAVE_START || currentLevelGameType() == GTYPE_SAVE_MIDMISSION;
 	if (missionResultScreenUp)
 	{
 		intCloseMissionResult();
 	}
+	// Only a level's own script turns tutorial mode on; the last game's must not reach this one.
+	bInTutorial = false;
 	loopMissionState = 0;
 	if (!fromSave)
 	{
@@ -590,6 +599,7 @@ bool stageThreeShutDown()
 	setPendingGameOverResult(0);
 	challengeGameShutdown();
 	specLayerRemove();
+	bInTutorial = false;
 	return missionShutDown();
 }
 

@@ -5,6 +5,7 @@ var campCleared = false;
 
 function eventStartLevel()
 {
+	setUpInterface();
 	// The mission files keep no view: the player starts looking at the home base.
 	centreView(8, 8);
 	setCampaignNumber(1);

@@ -5,6 +5,7 @@ var decided = false;
 
 function eventStartLevel()
 {
+	setUpInterface();
 	// The mission files keep no view: the player starts looking at the home base.
 	centreView(8, 8);
 	setScrollLimits(0, 0, 40, 40);

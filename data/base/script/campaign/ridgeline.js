@@ -1,4 +1,6 @@
-// What the missions of the Ridgeline campaign share: the player, the raiders and the objective check.
+// What the missions of the Ridgeline campaign share: the player, the raiders, the objective check and the interface.
+include("script/campaign/interface.js");
+
 const PLAYER = 0;
 const RAIDERS = 1;
 
@@ -8,7 +10,9 @@ function raidersStand()
 	return enumStruct(RAIDERS).length > 0;
 }
 
+// The mission's briefing goes to the intelligence list as the current objective, announced at once: the
+// intelligence button flashes until the player opens it.
 function briefing(name)
 {
-	hackAddMessage(name, MISS_MSG, PLAYER, false);
+	hackAddMessage(name, MISS_MSG, PLAYER, true);
 }
