@@ -6,12 +6,13 @@ const RETICULE_BUTTONS = [["Close", "close"], ["Manufacture (F1)", "manufacture"
 	["Build (F3)", "build"], ["Design (F4)", "design"], ["Intelligence Display (F5)", "intelligence"],
 	["Commanders (F6)", "commanders"]];
 
+// The reticule is put up first: a button given its picture while it is up can be pressed, by click and by key.
 function setUpInterface()
 {
+	showInterface();
 	RETICULE_BUTTONS.forEach(function (b, i) {
 		setReticuleButton(i, _(b[0]), "image_" + b[1] + "_up.png", "image_" + b[1] + "_down.png");
 	});
-	showInterface();
 }
 
 function eventGameLoaded()
