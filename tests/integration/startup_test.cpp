@@ -267,11 +267,11 @@ TEST(Startup, ACommandLineGameThatCannotLoadQuitsWithOne)
 {
 	const std::string config = makeTempFolder("badgame");
 	RunningProgram p =
-	    spawnVexmoor({"--headless", "--autogame", "--configdir=" + config, "--game=FASTPLAY"}, config + "/../badgame.out");
+	    spawnVexmoor({"--headless", "--autogame", "--configdir=" + config, "--game=CAM_2A"}, config + "/../badgame.out");
 	int code = stopVexmoor(p, 0, 30000);
 	std::string output = readTextFile(p.outputPath);
 	EXPECT_EQ(code, 1) << output;
-	EXPECT_NE(output.find("Failed to load level data / map: FASTPLAY"), std::string::npos) << output;
+	EXPECT_NE(output.find("Failed to load level data / map: CAM_2A"), std::string::npos) << output;
 }
 
 // Headless, nothing drives the title screens a failed load goes back to: a broken replay or save ends the run.

@@ -517,11 +517,11 @@ std::vector<MapDesign> campaignDesigns()
 	    unit("Breaker", {16, 12}, 0),
 	    unit("Breaker", {17, 11}, 0),
 	    unit("Breaker", {17, 12}, 0),
-	    unit("Transporter", {5, 16}, 0),
-	    // The raiders' camp across the valley.
-	    {"A0BaBaBunker", {22, 22}, 1},
-	    {"A0BaBaGunTower", {24, 21}, 1},
-	    unit("ScavBuggy", {23, 23}, 1),
+	    unit("Transporter", {19, 8}, 0),
+	    // The raiders' camp across the valley, a short drive from the tanks but out of their guns' reach.
+	    {"A0BaBaBunker", {25, 17}, 1},
+	    {"A0BaBaGunTower", {26, 15}, 1},
+	    unit("ScavBuggy", {26, 17}, 1),
 	};
 	MapDesign valley = home;
 	valley.name = "cam1c";
@@ -538,7 +538,47 @@ std::vector<MapDesign> campaignDesigns()
 	    {"A0BaBaBunker", {22, 23}, 1},  {"A0BaBaGunTower", {24, 21}, 1}, {"A0BaBaFactory", {25, 25}, 1, 2, 1},
 	    unit("ScavBuggy", {21, 21}, 1), {"OilResource", {10, 6}, -1},
 	};
-	return {home, valley, outpost};
+	// The tutorial's valley: a small base with a factory, two trucks and two scouts, and one raider tower to attack.
+	MapDesign tutorial{"tutorial", 32, 32, 41, {}, {}, {}, {}};
+	tutorial.campaign = true;
+	tutorial.bases = {{{6, 6}, 1, 1}, {{22, 22}, -1, -1}};
+	tutorial.placed = {
+	    {"A0CommandCentre", {6, 6}, 0, 2, 2},
+	    {"A0LightFactory", {11, 6}, 0, 3, 3},
+	    {"A0PowerGenerator", {6, 11}, 0, 2, 2},
+	    {"OilResource", {4, 14}, -1},
+	    unit("Truck", {9, 10}, 0),
+	    unit("Truck", {10, 10}, 0),
+	    unit("Skirmisher", {13, 11}, 0),
+	    unit("Skirmisher", {14, 11}, 0),
+	    {"A0BaBaGunTower", {17, 16}, 1},
+	};
+	// Fast play: one mission on a small map, a whole base against a raiders' camp.
+	MapDesign fastplay{"fastplay", 36, 36, 43, {}, {}, {}, {}};
+	fastplay.campaign = true;
+	fastplay.bases = {{{7, 7}, 1, 1}, {{27, 27}, -1, -1}};
+	fastplay.ponds = {{{8, 27}, 3}};
+	fastplay.placed = {
+	    {"A0CommandCentre", {7, 7}, 0, 2, 2},
+	    {"A0LightFactory", {12, 7}, 0, 3, 3},
+	    {"A0ResearchFacility", {7, 12}, 0, 2, 2},
+	    {"A0PowerGenerator", {12, 12}, 0, 2, 2},
+	    {"OilResource", {4, 11}, -1},
+	    {"OilResource", {11, 3}, -1},
+	    {"OilResource", {17, 17}, -1},
+	    unit("Truck", {10, 10}, 0),
+	    unit("Truck", {11, 10}, 0),
+	    unit("Skirmisher", {15, 10}, 0),
+	    unit("Skirmisher", {15, 11}, 0),
+	    unit("Skirmisher", {16, 10}, 0),
+	    unit("Breaker", {16, 11}, 0),
+	    {"A0BaBaBunker", {24, 24}, 1},
+	    {"A0BaBaGunTower", {26, 23}, 1},
+	    {"A0BaBaFactory", {28, 28}, 1, 2, 1},
+	    unit("ScavBuggy", {25, 26}, 1),
+	    unit("ScavBuggy", {27, 25}, 1),
+	};
+	return {home, valley, outpost, tutorial, fastplay};
 }
 
 } // namespace

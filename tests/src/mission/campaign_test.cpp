@@ -16,6 +16,7 @@
 #include "src/data/levels.h"
 #include "src/data/searchpath.h"
 #include "src/droid/order.h"
+#include "src/hci/interfaceflags.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/radar.h"
 #include "src/hci/reticule.h"
@@ -32,6 +33,7 @@
 #include "src/objects/droid.h"
 #include "src/objects/group.h"
 #include "src/objects/objmem.h"
+#include "src/stats/power.h"
 #include "src/save/gameload.h"
 #include "src/save/loadsavedialog.h"
 #include "src/save/savegame.h"
@@ -403,6 +405,38 @@ TEST_F(CampaignPlay, TheBundledCampaignListStartsRidgelineAsTheSelectorDoes)
 		ASSERT_TRUE(frame());
 	}
 	EXPECT_GE(gameTime, started + 2000) << "the lock-step ticks with the local player alone";
+}
+
+// The Tutorial menu's two games: each level loads from the level list and its script sets it up (the tutorial in
+// tutorial mode, which does not outlive it) and gives the reticule's buttons their pictures.
+TEST_F(CampaignPlay, TheTutorialAndFastPlayLevelsStartAndSetUpTheirGame)
+{
+	const struct
+	{
+		const char *level;
+		bool tutorial;
+		int32_t power;
+	} levels[] = {{"TUTORIAL3", true, 1000}, {"FASTPLAY", false, 2000}};
+	for (const auto &c : levels)
+	{
+		SCOPED_TRACE(c.level);
+		initSinglePlayerGameState(CAMPAIGN);
+		snprintf(aLevelName, sizeof(aLevelName), "%s", c.level);
+		ASSERT_TRUE(startGameLoop());
+		EXPECT_EQ(mission.type, LDS_CAMSTART);
+		const uint32_t started = gameTime;
+		for (int i = 0; i < 30; ++i)
+		{
+			ASSERT_TRUE(frame());
+		}
+		EXPECT_GE(gameTime, started + 2000);
+		EXPECT_EQ(bInTutorial, c.tutorial);
+		EXPECT_EQ(getPower(0), c.power);
+		EXPECT_FALSE(reticuleButtonStates[3].filename.empty()) << "the build button has its picture";
+		EXPECT_FALSE(apsStructLists[1].empty()) << "the raiders have something to attack";
+		EXPECT_FALSE(hasPlayerWon() || hasPlayerLost());
+		stopGameLoop();
+	}
 }
 
 // A level list naming a missing mission, a mission script that fails while going off world, and a save of a mission

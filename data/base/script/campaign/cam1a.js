@@ -6,13 +6,13 @@ var campCleared = false;
 function eventStartLevel()
 {
 	setUpInterface();
-	// The mission files keep no view: the player starts looking at the home base.
-	centreView(8, 8);
+	// The mission files keep no view: the player starts looking at the tanks, between the base and the camp.
+	centreView(19, 13);
 	setCampaignNumber(1);
 	setPower(1500, PLAYER);
 	setScrollLimits(0, 0, 28, 28);
-	setNoGoArea(4, 15, 6, 17, PLAYER);
-	setTransporterExit(1, 16, PLAYER);
+	setNoGoArea(18, 7, 20, 9, PLAYER);
+	setTransporterExit(27, 2, PLAYER);
 	setAlliance(PLAYER, RAIDERS, false);
 	briefing("RIDGE_1A_BRIEF");
 	setTimer("checkCamp", 2000);

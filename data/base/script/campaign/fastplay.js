@@ -1,0 +1,44 @@
+// Fast play: one mission on a small map. The raiders' camp falls: won; the player has neither a unit nor a factory
+// left: lost.
+include("script/campaign/interface.js");
+
+const PLAYER = 0;
+const RAIDERS = 1;
+
+var decided = false;
+
+function eventStartLevel()
+{
+	centreView(10, 10);
+	setScrollLimits(0, 0, 36, 36);
+	setPower(2000, PLAYER);
+	setAlliance(PLAYER, RAIDERS, false);
+	["A0CommandCentre", "A0LightFactory", "A0ResearchFacility", "A0PowerGenerator", "A0ResourceExtractor"]
+		.forEach(function (id) { enableStructure(id, PLAYER); });
+	["BodyScout", "WheelsBasic", "GunRivet", "BuilderArm"].forEach(function (id) { makeComponentAvailable(id, PLAYER); });
+	["R-Sys-Sensor-Mast", "R-Wpn-Rivet-Damage01", "R-Defense-Tower01", "R-Struc-PowerModuleMk1",
+		"R-Struc-Research-Module"].forEach(function (id) { enableResearch(id, PLAYER); });
+	setUpInterface();
+	hackAddMessage("FAST_BRIEF", MISS_MSG, PLAYER, true);
+	setTimer("checkEnd", 2000);
+}
+
+function checkEnd()
+{
+	if (decided)
+	{
+		return;
+	}
+	if (enumStruct(RAIDERS).length === 0)
+	{
+		decided = true;
+		removeTimer("checkEnd");
+		gameOverMessage(true);
+	}
+	else if (countDroid(DROID_ANY, PLAYER) === 0 && countStruct("A0LightFactory", PLAYER) === 0)
+	{
+		decided = true;
+		removeTimer("checkEnd");
+		gameOverMessage(false);
+	}
+}
