@@ -235,6 +235,18 @@ void IntFancyButton::displayBlank(int xOffset, int yOffset, bool withQuestionMar
 	}
 }
 
+void IntTransportButton::display(int xOffset, int yOffset)
+{
+	initDisplay();
+	if (unit == nullptr)
+	{
+		displayBlank(xOffset, yOffset, false);
+		return;
+	}
+	displayIMD(AtlasImage(), ImdObject{IMDTYPE_DROID, unit}, xOffset, yOffset);
+	displayIfHighlight(xOffset, yOffset);
+}
+
 ImdObject researchPictureObject(const BASE_STATS *topic)
 {
 	const auto *research = dynamic_cast<const RESEARCH *>(topic);

@@ -9,6 +9,7 @@
 #include <glm/vec3.hpp>
 
 struct BASE_STATS;
+struct DROID;
 
 enum IMDTYPE
 {
@@ -53,6 +54,18 @@ public:
 
 private:
 	uint16_t frameImage() const;
+};
+
+// A unit's picture button, as the transporter's panels list the transporters, their cargo and the units waiting to
+// board; without a unit it is an empty frame.
+class IntTransportButton : public IntFancyButton
+{
+public:
+	explicit IntTransportButton(const DROID *unit) : unit(unit) {}
+	void display(int xOffset, int yOffset) override;
+
+private:
+	const DROID *unit;
 };
 
 // What the picture of a stats record shows: a building type, a unit design, a component, a feature's model or a

@@ -149,9 +149,12 @@ struct PackedImages
 	uint16_t a, b, c;
 };
 
+// The packed image ids sit in the widget's pointer-sized user data, or, for the mission buttons whose flash flag
+// the mission code sets, in its 32-bit user word.
 PackedImages unpackImages(const WIDGET *widget)
 {
-	const auto packed = reinterpret_cast<uintptr_t>(widget->userData);
+	const auto packed = widget->userData != nullptr ? reinterpret_cast<uintptr_t>(widget->userData)
+	                                                : uintptr_t(widget->userData2);
 	return {uint16_t((packed >> 20) & 0x3FF), uint16_t((packed >> 10) & 0x3FF), uint16_t(packed & 0x3FF)};
 }
 

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "droid/action.h"
+#include "hci/fancybutton.h"
 #include "hci/hcisettings.h"
+#include "hci/intforms.h"
 #include "hci/interfacescreen.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
@@ -57,12 +59,11 @@ int interfaceHeight()
 
 std::shared_ptr<W_CLICKFORM> makeUnitButton(uint32_t id, DROID *psDroid)
 {
-	W_FORMINIT init;
-	init.id = id;
-	init.style = WFORM_CLICKABLE;
-	init.pTip = droidGetName(psDroid);
-	init.userData = psDroid;
-	return std::make_shared<W_CLICKFORM>(&init);
+	auto button = std::make_shared<IntTransportButton>(psDroid);
+	button->id = id;
+	button->setTip(droidGetName(psDroid));
+	button->userData = psDroid;
+	return button;
 }
 
 bool addCloseButton(uint32_t formId, uint32_t id, int16_t x, int16_t y)
@@ -75,6 +76,7 @@ bool addCloseButton(uint32_t formId, uint32_t id, int16_t x, int16_t y)
 	init.width = 15;
 	init.height = 15;
 	init.pTip = _("Close");
+	init.displayFunction = intDisplayImageHighlight;
 	init.userData2 = CLOSE_BUTTON_IMAGES;
 	return widgAddButton(psWScreen, &init) != nullptr;
 }
@@ -110,6 +112,7 @@ bool addLaunchButton(uint32_t formId, int16_t x, int16_t y, uint16_t extraWidth)
 	init.y = y;
 	init.width = uint16_t(intImageWidth(IMAGE_LAUNCH) + extraWidth);
 	init.height = uint16_t(intImageHeight(IMAGE_LAUNCH));
+	init.displayFunction = intDisplayImageHighlight;
 	init.userData2 = LAUNCH_BUTTON_IMAGES;
 	init.pTip = _("Launch Transport");
 	W_FORM *psForm = widgAddForm(psWScreen, &init);
@@ -205,12 +208,10 @@ bool intAddTransporter(DROID *psSelected, bool offWorld)
 		auto psHolder = std::make_shared<WIDGET>();
 		psList->addWidgetToLayout(psHolder);
 		ASSERT(nextStatus < IDTRANS_STATEND - 1, "Too many Transporter status buttons");
-		W_FORMINIT statusInit;
-		statusInit.id = nextStatus++;
-		statusInit.style = WFORM_CLICKABLE;
-		statusInit.width = 60;
-		statusInit.height = 46;
-		psHolder->attach(std::make_shared<W_CLICKFORM>(&statusInit));
+		auto psStatus = std::make_shared<IntTransportButton>(nullptr);
+		psStatus->id = nextStatus++;
+		psStatus->setGeometry(VxRect{0, 0, 60, 46});
+		psHolder->attach(psStatus);
 		ASSERT(nextButton < IDTRANS_END - 1, "Too many Transporter buttons");
 		auto psButton = makeUnitButton(nextButton++, psDroid);
 		psButton->setGeometry(VxRect{0, 42, 60, 88});
