@@ -14,8 +14,9 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ "$(df -Pk /dev/shm | awk 'NR==2 
 fi
 # Multi-process and window tests keep to wall-clock limits; on a loaded machine one of them can miss a limit once.
 # A failed test runs once more (its first failure stays in the output); a test that fails twice fails the run.
+# The virtual screen holds the largest window the window tests play in (1920 x 1080).
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --repeat until-pass:2 -j "$jobs"
+  xvfb-run -a -s "-screen 0 1920x1200x24" ctest --output-on-failure --repeat until-pass:2 -j "$jobs"
   exit
 fi
 ctest --output-on-failure --repeat until-pass:2 -j "$jobs"

@@ -405,6 +405,11 @@ const std::vector<std::pair<std::string, int64_t>> &loadSaveEntries()
 	return entries;
 }
 
+const std::shared_ptr<W_SCREEN> &loadSaveDialogScreen()
+{
+	return loadSaveScreen;
+}
+
 bool addLoadSave(LOADSAVE_MODE mode, const char *title)
 {
 	currentLoadSaveMode = mode;

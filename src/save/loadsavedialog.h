@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+class W_SCREEN;
 
 enum LOADSAVE_MODE : int32_t
 {
@@ -55,3 +58,5 @@ void sanitizeFileNameText(char *name);
 std::string loadSaveFolder(LOADSAVE_MODE mode);
 // What the dialog lists now (name, epoch), newest first: for tests.
 const std::vector<std::pair<std::string, int64_t>> &loadSaveEntries();
+// The dialog's screen while it is up, else null: for tests that click its slots.
+const std::shared_ptr<W_SCREEN> &loadSaveDialogScreen();

@@ -110,7 +110,8 @@ inline void screenshot(const std::string &configDir, const std::string &name,
 	    });
 	const std::string path = configDir + "/shots/" + name + ".png";
 	static const std::string pngEnd("IEND\xAE\x42\x60\x82", 8);
-	for (int i = 0; i < 200; ++i)
+	// A large frame on a loaded machine takes seconds to encode.
+	for (int i = 0; i < 600; ++i)
 	{
 		std::ifstream in(path, std::ios::binary);
 		std::stringstream s;
@@ -142,26 +143,44 @@ inline void push(SDL_Event event, uint32_t frames = 2)
 	waitFrames(frames);
 }
 
-inline void clickAt(int x, int y, uint8_t button = SDL_BUTTON_LEFT)
+inline void movePointer(int x, int y)
 {
 	SDL_Event e{};
 	e.type = SDL_EVENT_MOUSE_MOTION;
 	e.motion.x = float(x);
 	e.motion.y = float(y);
 	push(e);
-	for (bool down : {true, false})
-	{
-		SDL_Event b{};
-		b.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
-		b.button.button = button;
-		b.button.down = down;
-		b.button.clicks = 1;
-		b.button.x = float(x);
-		b.button.y = float(y);
-		// The release follows as soon as one frame has run with the button down: on a slow machine a few frames can
-		// pass two seconds, and a button held that long counts as held, not clicked.
-		push(b, down ? 1 : 2);
-	}
+}
+
+// The release follows as soon as one frame has run with the button down: on a slow machine a few frames can pass
+// two seconds, and a button held that long counts as held, not clicked.
+inline void pressButton(int x, int y, bool down, uint8_t button = SDL_BUTTON_LEFT)
+{
+	SDL_Event b{};
+	b.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
+	b.button.button = button;
+	b.button.down = down;
+	b.button.clicks = 1;
+	b.button.x = float(x);
+	b.button.y = float(y);
+	push(b, down ? 1 : 2);
+}
+
+inline void clickAt(int x, int y, uint8_t button = SDL_BUTTON_LEFT)
+{
+	movePointer(x, y);
+	pressButton(x, y, true, button);
+	pressButton(x, y, false, button);
+}
+
+// A box dragged with the left button, as a player selects the units inside it.
+inline void dragBox(int x1, int y1, int x2, int y2)
+{
+	movePointer(x1, y1);
+	pressButton(x1, y1, true);
+	for (int i = 1; i <= 6; ++i)
+		movePointer(x1 + (x2 - x1) * i / 6, y1 + (y2 - y1) * i / 6);
+	pressButton(x2, y2, false);
 }
 
 // Moves the pointer and waits until the program has seen it there: what lies under the pointer is then current.
@@ -298,6 +317,15 @@ public:
 private:
 	std::string folder;
 };
+
+// The whole text of a file; empty when it cannot be read.
+inline std::string fileText(const std::string &path)
+{
+	std::ifstream in(path);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
 
 // Waits for a child process to end; its exit code (100 + the signal when killed), or -1 after killing it when it ran
 // past the time.

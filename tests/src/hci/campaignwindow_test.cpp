@@ -1,0 +1,620 @@
+// The single-player games played in a real window from the title screen, the way a person plays them: New Campaign
+// shows the first mission's briefing, a save made from the in-game menu loads from the title and from the in-game
+// menu with the interface whole, and the mission is won by clicks on the units, the camp and the transporter; the
+// tutorial is played from the Tutorial menu to its end. Each runs at 1280 x 800 and 1920 x 1080 at once, and a run
+// fails on any error line or assertion in the game's log.
+#include <gtest/gtest.h>
+
+#include "lib/gamelib/gtime.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/sdl/inputstate.h"
+#include "lib/widget/listwidget.h"
+#include "src/droid/orderdef.h"
+#include "src/hci/objects_stats.h"
+#include "src/stats/template.h"
+#include "src/hci/build.h"
+#include "src/hci/buildplacement.h"
+#include "src/hci/hci.h"
+#include "src/hci/hcisettings.h"
+#include "src/hci/ingameop.h"
+#include "src/hci/intelscreen.h"
+#include "src/hci/interfacemode.h"
+#include "src/hci/interfacescreen.h"
+#include "src/hci/manufacture.h"
+#include "src/hci/research.h"
+#include "src/hci/reticule.h"
+#include "src/main/clparse.h"
+#include "src/main/gamemode.h"
+#include "src/main/startup.h"
+#include "src/mission/message.h"
+#include "src/main/frontendstate.h"
+#include "src/objects/droid.h"
+#include "src/objects/objmem.h"
+#include "src/save/loadsavedialog.h"
+#include "src/objects/group.h"
+#include "src/structure/structuredef.h"
+#include "src/structure/transporterforms.h"
+#include "src/hci/worldmouse.h"
+#include "src/titleui/campaignselector.h"
+#include "src/titleui/campaignstart.h"
+#include "src/titleui/campaignwidgets.h"
+#include "src/titleui/frontend.h"
+#include "tests/src/screens/windowdriver.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace campaignwindowtest
+{
+using namespace windowdriver;
+
+namespace
+{
+int W = 1280, H = 800;
+
+WIDGET *widget(uint32_t id)
+{
+	return psWScreen ? widgGetFromID(psWScreen, id) : nullptr;
+}
+
+tMode titleMode()
+{
+	auto old = std::dynamic_pointer_cast<VxOldTitleUI>(currentTitleUI);
+	return old ? old->getMode() : tMode(-1);
+}
+
+bool menuShown(tMode mode, uint32_t id)
+{
+	return GetGameMode() == GS_TITLE_SCREEN && titleMode() == mode && widget(id) != nullptr;
+}
+
+// Clicks a title menu's button until the menu it leads to is shown.
+void menuClick(tMode from, uint32_t id, const std::function<bool()> &reached, int code)
+{
+	CHECK_OR_EXIT(waitFor([from, id] { return menuShown(from, id); }, 120s), code);
+	CHECK_OR_EXIT(clickUntil([id] { return widget(id); }, [from, id] { return menuShown(from, id); }, reached), code);
+}
+
+CampaignStartOptionsForm *startOptions()
+{
+	auto selector = std::dynamic_pointer_cast<VxCampaignSelectorTitleUI>(currentTitleUI);
+	return selector ? dynamic_cast<CampaignStartOptionsForm *>(selector->startOptionsForm().get()) : nullptr;
+}
+
+// A frame of the session, its name carrying the window size so that both sizes' frames can be kept side by side.
+void shot(const std::string &name)
+{
+	screenshot(configDir, name + "-" + std::to_string(W) + "x" + std::to_string(H));
+}
+
+// What a player needs of the interface: the reticule's buttons usable, the menu button, the groups bar and the
+// power bar, all shown.
+bool interfaceWhole()
+{
+	if (GetGameMode() != GS_NORMAL || psWScreen == nullptr || !reticuleUp || intMode != INT_NORMAL)
+		return false;
+	for (uint32_t id : {IDINT_RET_BUILD, IDINT_RET_MANUFACTURE, IDINT_RET_RESEARCH, IDINT_RET_INTELLIGENCE,
+	                    IDINT_RET_DESIGN, IDINT_RET_COMMANDERS, IDINT_RET_CLOSE})
+		if (!clickable(widget(id)) || (id != IDINT_RET_CLOSE && !intIsReticuleButtonEnabled(id)))
+			return false;
+	// The tutorial starts with the groups bar switched off.
+	return clickable(widget(IDINT_OPTIONS_BUTTON)) && clickable(widget(IDINT_POWER_BAR)) &&
+	       (!getGroupsMenuEnabled() || clickable(widget(IDINT_GROUPS_FORM)));
+}
+
+std::string interfaceState()
+{
+	return onMain(
+	    []
+	    {
+		    std::string s = "mode " + std::to_string(GetGameMode()) + " intMode " + std::to_string(intMode) +
+		                    " reticule " + std::to_string(reticuleUp);
+		    for (uint32_t id : {IDINT_OPTIONS_BUTTON, IDINT_RET_BUILD, IDINT_RET_INTELLIGENCE, IDINT_GROUPS_FORM,
+		                        IDINT_POWER_BAR})
+			    s += " [" + std::to_string(id) + " " + std::to_string(clickable(widget(id))) + " " +
+			         std::to_string(intIsReticuleButtonEnabled(id)) + "]";
+		    return s;
+	    });
+}
+
+void expectInterfaceWhole(const char *where, int code)
+{
+	if (!waitFor(interfaceWhole, 120s))
+	{
+		fprintf(stderr, "the interface is not whole %s: %s\n", where, interfaceState().c_str());
+		_exit(code);
+	}
+	// The game goes on.
+	const uint32_t now = onMain([] { return gameTime; });
+	CHECK_OR_EXIT(waitFor([now] { return gameTime > now + 500 && !isGameTimeStopped(); }, 60s), code);
+}
+
+// The object is drawn in the world view where no interface widget covers it.
+bool drawnInView(const BASE_OBJECT *o)
+{
+	return o != nullptr && o->sDisplay.screenR > 0 && o->sDisplay.screenX > 150 && o->sDisplay.screenX < W - 150 &&
+	       o->sDisplay.screenY > 80 && o->sDisplay.screenY < H - 170;
+}
+
+std::pair<int, int> screenOf(const BASE_OBJECT *o)
+{
+	return {int(o->sDisplay.screenX), int(o->sDisplay.screenY)};
+}
+
+// Waits until the objects the function gives are drawn and rest on the screen, and gives their screen positions.
+std::vector<std::pair<int, int>> restingOnScreen(const std::function<std::vector<BASE_OBJECT *>()> &objects, int code)
+{
+	auto last = std::make_shared<std::vector<std::pair<int, int>>>();
+	auto now = std::make_shared<std::vector<std::pair<int, int>>>();
+	CHECK_OR_EXIT(waitFor(
+	                  [objects, last, now]
+	                  {
+		                  const auto list = objects();
+		                  now->clear();
+		                  for (const BASE_OBJECT *o : list)
+		                  {
+			                  if (!drawnInView(o))
+				                  return false;
+			                  now->push_back(screenOf(o));
+		                  }
+		                  const bool still = !now->empty() && *now == *last;
+		                  *last = *now;
+		                  return still;
+	                  },
+	                  90s),
+	              code);
+	return *now;
+}
+
+// The message view of the intelligence screen is open on the current mission's briefing.
+void readBriefing(const char *frame, int code)
+{
+	// The new briefing is announced: the intelligence button flashes until it is opened.
+	CHECK_OR_EXIT(waitFor([] { return reticuleButtonStates[5].flashing; }, 60s), code);
+	clickWidget([] { return widget(IDINT_RET_INTELLIGENCE); });
+	CHECK_OR_EXIT(waitFor([] { return intMode == INT_INTELLIGENCE && intelligenceScreen() != nullptr; }, 60s), code + 1);
+	const auto messageButton = []() -> WIDGET *
+	{
+		const auto &screen = intelligenceScreen();
+		auto *list = screen ? dynamic_cast<ListTabWidget *>(widgGetFromID(screen, IDINTEL_MESSAGE_LIST)) : nullptr;
+		return list && !list->list().children().empty() ? list->list().children().front().get() : nullptr;
+	};
+	// The overlay's own root form is hidden: only the forms on it must be shown and done sliding.
+	CHECK_OR_EXIT(waitFor(
+	                  [messageButton]
+	                  {
+		                  WIDGET *button = messageButton();
+		                  for (WIDGET *w = button; w != nullptr && w->parent() != nullptr; w = w->parent().get())
+			                  if (!w->visible() || (w != button && animating(*w)))
+				                  return false;
+		                  return button != nullptr;
+	                  },
+	                  60s),
+	              code + 4);
+	const auto at = onMain(
+	    [messageButton]
+	    {
+		    WIDGET *w = messageButton();
+		    return std::make_pair(w->absolutePosX() + w->width() / 2, w->absolutePosY() + w->height() / 2);
+	    });
+	clickAt(at.first, at.second);
+	CHECK_OR_EXIT(waitFor(
+	                  []
+	                  {
+		                  const auto &screen = intelligenceScreen();
+		                  return screen && widgGetFromID(screen, IDINTEL_MESSAGE_VIEW) != nullptr &&
+		                         psCurrentMsg != nullptr && psCurrentMsg->type == MSG_MISSION;
+	                  },
+	                  60s),
+	              code + 2);
+	shot(frame);
+	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+	CHECK_OR_EXIT(waitFor([] { return intMode == INT_NORMAL && intelligenceScreen() == nullptr; }, 60s), code + 3);
+}
+
+void openInGameMenu(int code)
+{
+	CHECK_OR_EXIT(clickUntil([] { return widget(IDINT_OPTIONS_BUTTON); }, [] { return !InGameOpUp; },
+	                         [] { return InGameOpUp && widget(INTINGAMEOP) != nullptr; }),
+	              code);
+}
+
+WIDGET *loadSaveWidget(uint32_t id)
+{
+	const auto &screen = loadSaveDialogScreen();
+	return screen ? widgGetFromID(screen, id) : nullptr;
+}
+
+// The dialog lists the save: its slot is clicked.
+void loadTheSave(const std::string &name, int code)
+{
+	const auto slot = [name]() -> WIDGET *
+	{
+		for (uint32_t id = LOADSAVE_SLOT_FIRST; id <= LOADSAVE_SLOT_LAST; ++id)
+			if (WIDGET *w = loadSaveWidget(id); w != nullptr && w->getString() == name)
+				return w;
+		return nullptr;
+	};
+	CHECK_OR_EXIT(waitFor([slot] { return bLoadSaveDialogUp && clickable(slot()); }, 60s), code);
+	clickWidget(slot);
+}
+
+bool raidersStand()
+{
+	return !apsStructLists[1].empty();
+}
+
+std::vector<BASE_OBJECT *> fighters()
+{
+	std::vector<BASE_OBJECT *> list;
+	for (DROID *d : apsDroidLists[selectedPlayer])
+		if (d->droidType == DROID_WEAPON)
+			list.push_back(d);
+	return list;
+}
+
+bool fightersSelected()
+{
+	const auto list = fighters();
+	return !list.empty() && std::all_of(list.begin(), list.end(), [](const BASE_OBJECT *o) { return o->selected; });
+}
+
+// Selects the fighting units with a box around them, once they rest on the screen; units still selected from the
+// last order stay so.
+void selectFighters(int code)
+{
+	if (onMain(fightersSelected))
+		return;
+	const auto at = restingOnScreen(fighters, code);
+	int x1 = W, y1 = H, x2 = 0, y2 = 0;
+	for (const auto &[x, y] : at)
+	{
+		x1 = std::min(x1, x - 30);
+		y1 = std::min(y1, y - 30);
+		x2 = std::max(x2, x + 30);
+		y2 = std::max(y2, y + 30);
+	}
+	windowdriver::dragBox(x1, y1, x2, y2);
+	CHECK_OR_EXIT(waitFor(fightersSelected, 60s), code + 1);
+}
+
+// A building of the raiders that the player has seen and that is drawn in the open view.
+std::vector<BASE_OBJECT *> seenRaiderBuilding()
+{
+	for (STRUCTURE *s : apsStructLists[1])
+		if (s->visibleForLocalDisplay() && drawnInView(s))
+			return {s};
+	return {};
+}
+
+DROID *transporter()
+{
+	for (DROID *d : apsDroidLists[selectedPlayer])
+		if (d->isTransporter())
+			return d;
+	return nullptr;
+}
+
+// The units on board of the transporter.
+size_t cargo()
+{
+	const DROID *t = transporter();
+	return t && t->psGroup ? size_t(t->psGroup->getNumMembers() - 1) : 0;
+}
+
+// The id of the object drawn at the screen position, among the raiders' buildings.
+uint32_t objectAt(const std::pair<int, int> &at)
+{
+	for (STRUCTURE *s : apsStructLists[1])
+		if (screenOf(s) == at)
+			return s->id;
+	return 0;
+}
+
+// The screen point of the open view whose ground, as the pointer finds it, lies nearest to the world position.
+std::pair<int, int> groundNearest(const Vector2i &world, int code)
+{
+	std::pair<int, int> best{-1, -1};
+	int64_t bestDistance = INT64_MAX;
+	for (int y = 120; y < H - 200; y += H / 10)
+		for (int x = 180; x < W - 320; x += W / 12)
+		{
+			movePointer(x, y);
+			waitFrames(2);
+			const Vector2i ground = onMain([] { return mouseWorldPosition(); });
+			const int64_t dx = ground.x - world.x, dy = ground.y - world.y;
+			if (dx * dx + dy * dy < bestDistance)
+			{
+				bestDistance = dx * dx + dy * dy;
+				best = {x, y};
+			}
+		}
+	CHECK_OR_EXIT(best.first >= 0, code);
+	return best;
+}
+
+// The play of the first mission: the briefing, a save, the title, loads from the title and from the game, the camp
+// destroyed, the strike team loaded and the transporter launched.
+void campaignDriver()
+{
+	menuClick(MAINMENU, FRONTEND_SINGLEPLAYER, [] { return menuShown(SINGLEPLAYER, FRONTEND_NEWGAME); }, 10);
+	menuClick(SINGLEPLAYER, FRONTEND_NEWGAME, [] { return startOptions() != nullptr; }, 11);
+	clickWidget([]() -> WIDGET * { return startOptions() ? startOptions()->startButton().get() : nullptr; });
+	CHECK_OR_EXIT(waitFor([] { return GetGameMode() == GS_NORMAL && std::string(aLevelName) == "CAM_1A"; }, 180s), 12);
+	expectInterfaceWhole("at the mission's start", 13);
+	shot("campaign-start");
+	readBriefing("campaign-briefing", 14);
+
+	// Saved from the in-game menu under the name the dialog suggests.
+	openInGameMenu(20);
+	clickWidget([] { return widget(INTINGAMEOP_SAVE_MISSION); });
+	CHECK_OR_EXIT(waitFor([] { return bLoadSaveDialogUp && clickable(loadSaveWidget(LOADSAVE_SLOT_FIRST)); }, 60s), 21);
+	clickWidget([] { return loadSaveWidget(LOADSAVE_SLOT_FIRST); });
+	CHECK_OR_EXIT(waitFor([] { return loadSaveWidget(LOADSAVE_EDIT_BOX) != nullptr; }, 60s), 22);
+	shot("campaign-save-dialog");
+	tapKey(SDL_SCANCODE_RETURN, SDLK_RETURN);
+	CHECK_OR_EXIT(waitFor([] { return !bLoadSaveDialogUp && !loadSaveEntries().empty(); }, 60s), 23);
+	const std::string saved = onMain([] { return loadSaveEntries().front().first; });
+	expectInterfaceWhole("after saving", 24);
+
+	// To the title and back into the saved game.
+	openInGameMenu(30);
+	clickWidget([] { return widget(INTINGAMEOP_QUIT); });
+	clickWidget([] { return widget(INTINGAMEOP_QUIT_CONFIRM); });
+	menuClick(MAINMENU, FRONTEND_SINGLEPLAYER, [] { return menuShown(SINGLEPLAYER, FRONTEND_LOADCAM); }, 31);
+	menuClick(SINGLEPLAYER, FRONTEND_LOADCAM, [] { return bLoadSaveDialogUp; }, 32);
+	loadTheSave(saved, 33);
+	CHECK_OR_EXIT(waitFor([] { return GetGameMode() == GS_NORMAL && std::string(aLevelName) == "CAM_1A"; }, 180s), 34);
+	expectInterfaceWhole("after loading from the title", 35);
+	shot("campaign-loaded-from-title");
+
+	// And again from the in-game menu.
+	openInGameMenu(40);
+	clickWidget([] { return widget(INTINGAMEOP_LOAD_MISSION); });
+	const uint32_t before = onMain([] { return gameTime; });
+	loadTheSave(saved, 41);
+	CHECK_OR_EXIT(waitFor([before] { return GetGameMode() == GS_NORMAL && gameTime < before; }, 180s), 42);
+	expectInterfaceWhole("after loading from the game", 43);
+	shot("campaign-loaded-in-game");
+
+	// The camp lies in the dark beyond the tanks: they are sent towards it, to the ground the pointer finds nearest
+	// to it, and each of its buildings is clicked once it is seen.
+	const Vector2i camp = onMain([] { return Vector2i((*apsStructLists[1].begin())->pos.x, (*apsStructLists[1].begin())->pos.y); });
+	const auto towardsCamp = groundNearest(camp, 52);
+	selectFighters(51);
+	clickAt(towardsCamp.first, towardsCamp.second);
+	while (onMain(raidersStand))
+	{
+		const auto target = restingOnScreen(seenRaiderBuilding, 53);
+		const uint32_t id = onMain([target] { return objectAt(target.front()); });
+		selectFighters(54);
+		clickAt(target.front().first, target.front().second);
+		shot("campaign-attack");
+		CHECK_OR_EXIT(waitFor(
+		                  [id]
+		                  {
+			                  return std::none_of(apsStructLists[1].begin(), apsStructLists[1].end(),
+			                                      [id](const STRUCTURE *s) { return s->id == id; });
+		                  },
+		                  180s),
+		              56);
+	}
+	shot("campaign-camp-cleared");
+
+	// The strike team boards the transporter, which is then launched: the mission is won and the next one begins.
+	const size_t team = onMain([] { return fighters().size(); });
+	selectFighters(60);
+	const auto transporterAt = restingOnScreen([]() -> std::vector<BASE_OBJECT *> { return {transporter()}; }, 62);
+	clickAt(transporterAt.front().first, transporterAt.front().second);
+	CHECK_OR_EXIT(waitFor([team] { return cargo() == team; }, 240s), 63);
+	clickWidget([] { return widget(IDTRANS_LAUNCH); });
+	CHECK_OR_EXIT(waitFor([] { return GetGameMode() == GS_NORMAL && std::string(aLevelName) == "CAM_1B"; }, 240s), 64);
+	shot("campaign-next-mission");
+	quitProgram();
+}
+
+// The option of the open panel's stats list whose stats the test accepts.
+WIDGET *statsOption(const std::function<bool(const BASE_STATS *)> &wanted)
+{
+	auto *list = dynamic_cast<ListTabWidget *>(widget(IDINT_STATS_LIST));
+	if (!interfaceController || !list)
+		return nullptr;
+	auto *controller = dynamic_cast<BaseStatsController *>(interfaceController.get());
+	if (!controller)
+		return nullptr;
+	for (size_t i = 0; i < controller->statsSize() && i < list->list().children().size(); ++i)
+		if (wanted(controller->getStatsAt(i)))
+			return list->list().children()[i].get();
+	return nullptr;
+}
+
+// Opens a panel from the reticule and clicks the option the test accepts in it.
+void chooseFromPanel(uint32_t reticuleButton, const std::function<bool(const BASE_STATS *)> &wanted, int code)
+{
+	clickWidget([reticuleButton] { return widget(reticuleButton); });
+	CHECK_OR_EXIT(waitFor([wanted] { return clickable(statsOption(wanted)); }, 60s), code);
+	clickWidget([wanted] { return statsOption(wanted); });
+}
+
+std::vector<BASE_OBJECT *> ownOfType(DROID_TYPE type)
+{
+	std::vector<BASE_OBJECT *> list;
+	for (DROID *d : apsDroidLists[selectedPlayer])
+		if (d->droidType == type)
+			list.push_back(d);
+	return list;
+}
+
+STRUCTURE *researchFacility()
+{
+	for (STRUCTURE *s : apsStructLists[selectedPlayer])
+		if (s->pStructureType->type == REF_RESEARCH)
+			return s;
+	return nullptr;
+}
+
+// The first free spot for the blueprint, swept from the middle of the view outwards.
+std::pair<int, int> freeBuildingSpot(int code)
+{
+	std::vector<std::pair<int, int>> sweep;
+	for (int y = H / 5; y <= H * 3 / 5; y += H / 16)
+		for (int x = W / 6; x <= W * 2 / 3; x += W / 20)
+			sweep.emplace_back(x, y);
+	std::stable_sort(sweep.begin(), sweep.end(),
+	                 [](const auto &a, const auto &b)
+	                 {
+		                 const auto d = [](const std::pair<int, int> &p)
+		                 { return (p.first - W / 2) * (p.first - W / 2) + (p.second - H / 2) * (p.second - H / 2); };
+		                 return d(a) < d(b);
+	                 });
+	for (const auto &[x, y] : sweep)
+	{
+		movePointer(x, y);
+		if (waitFor([x, y] { return getMouseX() == x && getMouseY() == y; }, 10s) &&
+		    onMain([] { return placementState == BUILD3D_PLACEABLE && !widgMouseOverNonRootWidget(psWScreen); }))
+			return {x, y};
+	}
+	fprintf(stderr, "no free spot for the blueprint\n");
+	_exit(code);
+}
+
+// The tutorial from the Tutorial menu to its end, each lesson done as it asks.
+void tutorialDriver()
+{
+	menuClick(MAINMENU, FRONTEND_TUTORIAL, [] { return menuShown(TUTORIALS, FRONTEND_FASTPLAY); }, 10);
+	menuClick(TUTORIALS, FRONTEND_TUTORIAL, [] { return GetGameMode() == GS_NORMAL; }, 11);
+	CHECK_OR_EXIT(waitFor([] { return GetGameMode() == GS_NORMAL && std::string(aLevelName) == "TUTORIAL3"; }, 180s),
+	              12);
+	expectInterfaceWhole("at the tutorial's start", 13);
+	shot("tutorial-start");
+
+	// Lesson 1: a truck is clicked.
+	const auto truckAt = restingOnScreen([] { return ownOfType(DROID_CONSTRUCT); }, 20);
+	clickAt(truckAt.front().first, truckAt.front().second);
+	CHECK_OR_EXIT(waitFor([] { return ownOfType(DROID_CONSTRUCT).front()->selected; }, 60s), 21);
+
+	// Lesson 2: a research facility is placed from the build panel; the other truck helps build it.
+	chooseFromPanel(IDINT_RET_BUILD,
+	                [](const BASE_STATS *s) { return static_cast<const STRUCTURE_STATS *>(s)->type == REF_RESEARCH; },
+	                22);
+	CHECK_OR_EXIT(waitFor([] { return isPlacementActive() && widget(IDINT_STATS_FORM) == nullptr; }, 60s), 23);
+	const auto spot = freeBuildingSpot(24);
+	clickAt(spot.first, spot.second);
+	CHECK_OR_EXIT(waitFor([] { return researchFacility() != nullptr; }, 120s), 25);
+	shot("tutorial-building");
+	const auto site = restingOnScreen([]() -> std::vector<BASE_OBJECT *> { return {researchFacility()}; }, 26);
+	clickAt(truckAt.back().first, truckAt.back().second);
+	clickAt(site.front().first, site.front().second);
+	CHECK_OR_EXIT(waitFor([] { return researchFacility()->status == SS_BUILT; }, 240s), 27);
+
+	// Lessons 3 and 4: a Skirmisher is produced while a topic is researched.
+	chooseFromPanel(IDINT_RET_MANUFACTURE,
+	                [](const BASE_STATS *s) { return static_cast<const DROID_TEMPLATE *>(s)->id == "Skirmisher"; }, 30);
+	const size_t before = onMain([] { return ownOfType(DROID_WEAPON).size(); });
+	chooseFromPanel(IDINT_RET_RESEARCH, [](const BASE_STATS *s) { return s != nullptr; }, 31);
+	shot("tutorial-research");
+	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+	CHECK_OR_EXIT(waitFor([before] { return ownOfType(DROID_WEAPON).size() > before; }, 240s), 32);
+
+	// Lesson 5: the Skirmishers are sent at the raiders' tower until it falls; the tutorial ends.
+	const Vector2i tower = onMain([] { return Vector2i((*apsStructLists[1].begin())->pos.x, (*apsStructLists[1].begin())->pos.y); });
+	const auto towardsTower = groundNearest(tower, 40);
+	selectFighters(41);
+	clickAt(towardsTower.first, towardsTower.second);
+	const auto target = restingOnScreen(seenRaiderBuilding, 43);
+	selectFighters(44);
+	clickAt(target.front().first, target.front().second);
+	CHECK_OR_EXIT(waitFor([] { return hasPlayerWon(); }, 240s), 46);
+	shot("tutorial-end");
+	quitProgram();
+}
+
+// The lines of the game's output and log files that tell of an error or a failed assertion.
+std::vector<std::string> errorLines(const std::string &text)
+{
+	std::vector<std::string> bad;
+	std::istringstream lines(text);
+	for (std::string line; std::getline(lines, line);)
+		if (line.rfind("error", 0) == 0 || line.rfind("fatal", 0) == 0 || line.find("Assert in") != std::string::npos)
+			bad.push_back(line);
+	return bad;
+}
+
+// Runs the session at both window sizes at once and checks each run's end, its log and its frames.
+void playAtBothSizes(const char *session, const std::vector<std::string> &shots)
+{
+	if (!getenv("DISPLAY"))
+		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+	struct Run
+	{
+		std::string size;
+		std::unique_ptr<SessionFolder> folder;
+		std::string dir, log;
+		pid_t pid = -1;
+	};
+	std::vector<Run> runs;
+	for (const char *size : {"1280x800", "1920x1080"})
+	{
+		Run run;
+		run.size = size;
+		run.folder = std::make_unique<SessionFolder>("vxcampwin");
+		ASSERT_FALSE(run.folder->path().empty());
+		run.dir = run.folder->path() + "/config";
+		std::filesystem::create_directories(run.dir + "/shots");
+		// A player who has dismissed the missing-videos notice for good.
+		std::ofstream(run.dir + "/notifications.json")
+		    << R"({"notifications": {"campaignVideoNotification": {"skip": true}}})";
+		run.log = run.folder->path() + "/play.txt";
+		run.pid = startSessionProcess("CampaignWindowSession.DISABLED_Run",
+		                              {{"VX_CAMPAIGNWINDOW_SESSION", session},
+		                               {"VX_CAMPAIGNWINDOW_CONFIG", run.dir},
+		                               {"VX_CAMPAIGNWINDOW_SIZE", size}},
+		                              run.log);
+		runs.push_back(std::move(run));
+	}
+	for (Run &run : runs)
+	{
+		SCOPED_TRACE(run.size);
+		const int code = waitChild(run.pid, 900);
+		std::string logs = fileText(run.log);
+		EXPECT_EQ(code, 0) << logs.substr(logs.size() > 6000 ? logs.size() - 6000 : 0);
+		std::error_code error;
+		for (const auto &entry : std::filesystem::directory_iterator(run.dir + "/logs", error))
+			logs += fileText(entry.path().string());
+		for (const std::string &line : errorLines(logs))
+			ADD_FAILURE() << line;
+		for (const std::string &name : shots)
+			EXPECT_TRUE(std::filesystem::exists(run.dir + "/shots/" + name + "-" + run.size + ".png")) << name;
+	}
+}
+} // namespace
+
+// The program of one session; started only by the tests below.
+TEST(CampaignWindowSession, DISABLED_Run)
+{
+	const char *dir = getenv("VX_CAMPAIGNWINDOW_CONFIG");
+	const char *session = getenv("VX_CAMPAIGNWINDOW_SESSION");
+	const char *size = getenv("VX_CAMPAIGNWINDOW_SIZE");
+	ASSERT_TRUE(dir && session && size);
+	configDir = dir;
+	ASSERT_EQ(sscanf(size, "%dx%d", &W, &H), 2);
+	runProgramWithDriver(std::string(session) == "tutorial" ? tutorialDriver : campaignDriver,
+	                     {std::string("--resolution=") + size});
+}
+
+TEST(CampaignWindow, TheFirstMissionIsBriefedSavedLoadedWithItsInterfaceAndWon)
+{
+	playAtBothSizes("campaign", {"campaign-start", "campaign-briefing", "campaign-loaded-from-title",
+	                             "campaign-loaded-in-game", "campaign-camp-cleared", "campaign-next-mission"});
+}
+
+TEST(CampaignWindow, TheTutorialIsPlayedFromItsMenuToItsEnd)
+{
+	playAtBothSizes("tutorial", {"tutorial-start", "tutorial-building", "tutorial-research", "tutorial-end"});
+}
+} // namespace campaignwindowtest
