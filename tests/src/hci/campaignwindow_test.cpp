@@ -279,7 +279,7 @@ void selectFighters(int code)
 		x2 = std::max(x2, x + 30);
 		y2 = std::max(y2, y + 30);
 	}
-	windowdriver::dragBox(x1, y1, x2, y2);
+	dragSelectBox(x1, y1, x2, y2);
 	CHECK_OR_EXIT(waitFor(fightersSelected, 60s), code + 1);
 }
 

@@ -174,7 +174,7 @@ inline void clickAt(int x, int y, uint8_t button = SDL_BUTTON_LEFT)
 }
 
 // A box dragged with the left button, as a player selects the units inside it.
-inline void dragBox(int x1, int y1, int x2, int y2)
+inline void dragSelectBox(int x1, int y1, int x2, int y2)
 {
 	movePointer(x1, y1);
 	pressButton(x1, y1, true);
