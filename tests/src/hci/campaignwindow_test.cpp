@@ -1,6 +1,6 @@
 // The single-player games played in a real window from the title screen, the way a person plays them: New Campaign
-// shows the first mission's briefing, a save made from the in-game menu loads from the title and from the in-game
-// menu with the interface whole, and the mission is won by clicks on the units, the camp and the transporter; the
+// shows the first mission's briefing and the mission is won by clicks on the units, the camp and the transporter; a
+// save made from the in-game menu loads from the title and from the in-game menu with the interface whole; the
 // tutorial is played from the Tutorial menu to its end. Each runs at 1280 x 800 and 1920 x 1080 at once, and a run
 // fails on any error line or assertion in the game's log.
 #include <gtest/gtest.h>
@@ -134,11 +134,12 @@ void expectInterfaceWhole(const char *where, int code)
 	CHECK_OR_EXIT(waitFor([now] { return gameTime > now + 500 && !isGameTimeStopped(); }, 60s), code);
 }
 
-// The object is drawn in the world view where no interface widget covers it.
+// The object is drawn in the world view where no interface widget covers it (a building's drawing records its
+// screen position but no radius).
 bool drawnInView(const BASE_OBJECT *o)
 {
-	return o != nullptr && o->sDisplay.screenR > 0 && o->sDisplay.screenX > 150 && o->sDisplay.screenX < W - 150 &&
-	       o->sDisplay.screenY > 80 && o->sDisplay.screenY < H - 170;
+	return o != nullptr && (o->type == OBJ_STRUCTURE || o->sDisplay.screenR > 0) && o->sDisplay.screenX > 150 &&
+	       o->sDisplay.screenX < W - 150 && o->sDisplay.screenY > 80 && o->sDisplay.screenY < H - 170;
 }
 
 std::pair<int, int> screenOf(const BASE_OBJECT *o)
@@ -338,9 +339,8 @@ std::pair<int, int> groundNearest(const Vector2i &world, int code)
 	return best;
 }
 
-// The play of the first mission: the briefing, a save, the title, loads from the title and from the game, the camp
-// destroyed, the strike team loaded and the transporter launched.
-void campaignDriver()
+// New Campaign from the title: the first mission starts with its interface whole and its briefing shown.
+void startCampaign()
 {
 	menuClick(MAINMENU, FRONTEND_SINGLEPLAYER, [] { return menuShown(SINGLEPLAYER, FRONTEND_NEWGAME); }, 10);
 	menuClick(SINGLEPLAYER, FRONTEND_NEWGAME, [] { return startOptions() != nullptr; }, 11);
@@ -349,7 +349,13 @@ void campaignDriver()
 	expectInterfaceWhole("at the mission's start", 13);
 	shot("campaign-start");
 	readBriefing("campaign-briefing", 14);
+}
 
+// A save made from the in-game menu, the title, a load from the title and one from the game: each time the
+// interface is whole and the game goes on.
+void saveLoadDriver()
+{
+	startCampaign();
 	// Saved from the in-game menu under the name the dialog suggests.
 	openInGameMenu(20);
 	clickWidget([] { return widget(INTINGAMEOP_SAVE_MISSION); });
@@ -357,9 +363,14 @@ void campaignDriver()
 	clickWidget([] { return loadSaveWidget(LOADSAVE_SLOT_FIRST); });
 	CHECK_OR_EXIT(waitFor([] { return loadSaveWidget(LOADSAVE_EDIT_BOX) != nullptr; }, 60s), 22);
 	shot("campaign-save-dialog");
+	const std::string saved = onMain([] { return loadSaveWidget(LOADSAVE_EDIT_BOX)->getString(); });
 	tapKey(SDL_SCANCODE_RETURN, SDLK_RETURN);
-	CHECK_OR_EXIT(waitFor([] { return !bLoadSaveDialogUp && !loadSaveEntries().empty(); }, 60s), 23);
-	const std::string saved = onMain([] { return loadSaveEntries().front().first; });
+	CHECK_OR_EXIT(waitFor([saved] {
+		              const std::string path = configDir + "/savegames/campaign/" + saved;
+		              return !bLoadSaveDialogUp &&
+		                     (std::filesystem::exists(path + ".gam") || std::filesystem::exists(path + "/gam.json"));
+	              }, 60s),
+	              23);
 	expectInterfaceWhole("after saving", 24);
 
 	// To the title and back into the saved game.
@@ -381,6 +392,13 @@ void campaignDriver()
 	CHECK_OR_EXIT(waitFor([before] { return GetGameMode() == GS_NORMAL && gameTime < before; }, 180s), 42);
 	expectInterfaceWhole("after loading from the game", 43);
 	shot("campaign-loaded-in-game");
+	quitProgram();
+}
+
+// The first mission played to its win: the camp destroyed, the strike team loaded and the transporter launched.
+void campaignDriver()
+{
+	startCampaign();
 
 	// The camp lies in the dark beyond the tanks: they are sent towards it, to the ground the pointer finds nearest
 	// to it, and each of its buildings is clicked once it is seen.
@@ -603,14 +621,20 @@ TEST(CampaignWindowSession, DISABLED_Run)
 	ASSERT_TRUE(dir && session && size);
 	configDir = dir;
 	ASSERT_EQ(sscanf(size, "%dx%d", &W, &H), 2);
-	runProgramWithDriver(std::string(session) == "tutorial" ? tutorialDriver : campaignDriver,
+	const std::string name = session;
+	runProgramWithDriver(name == "tutorial" ? tutorialDriver : name == "saveload" ? saveLoadDriver : campaignDriver,
 	                     {std::string("--resolution=") + size});
 }
 
-TEST(CampaignWindow, TheFirstMissionIsBriefedSavedLoadedWithItsInterfaceAndWon)
+TEST(CampaignWindow, TheFirstMissionIsBriefedAndWon)
 {
-	playAtBothSizes("campaign", {"campaign-start", "campaign-briefing", "campaign-loaded-from-title",
-	                             "campaign-loaded-in-game", "campaign-camp-cleared", "campaign-next-mission"});
+	playAtBothSizes("campaign", {"campaign-start", "campaign-briefing", "campaign-camp-cleared",
+	                             "campaign-next-mission"});
+}
+
+TEST(CampaignWindow, ASaveLoadsFromTheTitleAndFromTheGameWithTheInterfaceWhole)
+{
+	playAtBothSizes("saveload", {"campaign-start", "campaign-loaded-from-title", "campaign-loaded-in-game"});
 }
 
 TEST(CampaignWindow, TheTutorialIsPlayedFromItsMenuToItsEnd)
