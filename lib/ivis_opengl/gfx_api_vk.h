@@ -13,4 +13,6 @@ std::unique_ptr<context> createVkRoot(bool debugLayer);
 
 // Messages the validation layers reported as errors since start (tests fail on any).
 size_t vkValidationErrorCount();
+// Warnings and errors of any kind the debug callbacks received since start (validation, best practice, performance).
+size_t vkDebugMessageCount();
 } // namespace gfx_api

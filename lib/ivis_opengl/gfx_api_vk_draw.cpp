@@ -92,10 +92,20 @@ void VkRoot::bind_pipeline(pipeline_state_object *pso, bool)
 	bindCurrentPipelineForPass();
 }
 
-vk::DescriptorSet VkRoot::allocateDescriptorSet(vk::DescriptorSetLayout layout)
+vk::DescriptorSet VkRoot::allocateDescriptorSet(vk::DescriptorSetLayout layout, vk::DescriptorType type,
+                                                uint32_t descriptors)
 {
 	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
-	return dev.allocateDescriptorSets({frame.descriptorPool, layout}).front();
+	const vk::DescriptorPool pool = frame.getDescriptorPool(1, type, descriptors);
+	try
+	{
+		return dev.allocateDescriptorSets({pool, layout}).front();
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "allocateDescriptorSets: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
+		handleUnrecoverableError(resultOf(e));
+	}
 }
 
 void VkRoot::set_constants(const void *data, const size_t &size)
@@ -118,28 +128,43 @@ void VkRoot::set_uniforms(const size_t &first, const std::vector<std::tuple<cons
 		const auto &[data, size] = blocks[i];
 		// Padded to a whole vec4 so that a shader reading its last member never reads past the range.
 		const uint32_t range = checked32((size + 15) / 16 * 16, "uniform size");
-		BlockBufferAllocator::Piece piece;
+		BlockBufferAllocator::AllocationResult piece;
 		try
 		{
-			piece = frame.uniformBufferAllocator->alloc(range, alignment);
+			piece = frame.uniformBufferAllocator.alloc(range, alignment);
 		}
 		catch (const vk::SystemError &e)
 		{
 			handleUnrecoverableError(resultOf(e));
 		}
-		std::memset(piece.mapped, 0, range);
-		std::memcpy(piece.mapped, data, size);
-		const perFrameResources_t::UniformSetKey key{piece.buffer, currentPSO->setLayouts[set], range};
-		auto found = frame.uniformSets.find(key);
-		if (found == frame.uniformSets.end())
+		if (piece.block && piece.block->pMappedMemory)
 		{
-			const vk::DescriptorSet created = allocateDescriptorSet(currentPSO->setLayouts[set]);
+			uint8_t *target = static_cast<uint8_t *>(piece.block->pMappedMemory) + piece.offset;
+			std::memcpy(target, data, size);
+			std::memset(target + size, 0, range - size);
+		}
+		else
+		{
+			std::vector<uint8_t> padded(range, 0);
+			std::memcpy(padded.data(), data, size);
+			if (!frame.uniformBufferAllocator.write(piece, padded.data(), range))
+				return;
+		}
+		// A set already written for this pipeline and block buffer serves again with another dynamic offset.
+		auto &sets = frame.perPSO_dynamicUniformBufferDescriptorSets[currentPSO];
+		if (sets.size() <= set)
+			sets.resize(currentPSO->uniformBlockCount);
+		auto &cached = sets[set];
+		if (!cached || cached->buffer != piece.buffer || cached->range != range)
+		{
+			const vk::DescriptorSet created = allocateDescriptorSet(currentPSO->setLayouts[set],
+			                                                        vk::DescriptorType::eUniformBufferDynamic, 1);
 			const vk::DescriptorBufferInfo bufferInfo(piece.buffer, 0, range);
 			dev.updateDescriptorSets(
 			    vk::WriteDescriptorSet(created, 0, 0, vk::DescriptorType::eUniformBufferDynamic, {}, bufferInfo), {});
-			found = frame.uniformSets.emplace(key, created).first;
+			cached = perFrameResources_t::UniformSet{piece.buffer, range, created};
 		}
-		const vk::DescriptorSet descriptor = found->second;
+		const vk::DescriptorSet descriptor = cached->set;
 		pCurrentDrawCmd.bindDescriptorSets(vk::PipelineBindPoint::eGraphics, currentPSO->layout,
 		                                   static_cast<uint32_t>(set), descriptor, piece.offset);
 	}
@@ -178,7 +203,7 @@ void VkRoot::bind_textures(const std::vector<texture_input> &texture_description
 		default:
 			break;
 		}
-		if (!image || !image->view)
+		if (!image || !image->view || !image->layoutInitialised)
 		{
 			// An empty slot samples the default texture of its kind.
 			if (desc.target == pixel_format_target::texture_2d_array)
@@ -201,7 +226,9 @@ void VkRoot::bind_textures(const std::vector<texture_input> &texture_description
 	auto found = frame.textureSets.find(key);
 	if (found == frame.textureSets.end())
 	{
-		const vk::DescriptorSet created = allocateDescriptorSet(currentPSO->setLayouts.back());
+		const vk::DescriptorSet created =
+		    allocateDescriptorSet(currentPSO->setLayouts.back(), vk::DescriptorType::eCombinedImageSampler,
+		                          static_cast<uint32_t>(currentPSO->textures.size()));
 		std::vector<vk::WriteDescriptorSet> writes;
 		for (size_t i = 0; i < currentPSO->textures.size(); ++i)
 			writes.emplace_back(created, static_cast<uint32_t>(currentPSO->textures[i].id), 0, 1,
@@ -248,16 +275,17 @@ void VkRoot::bind_streamed_vertex_buffers(const void *data, const size_t size)
 	if (!startedRenderPass || size == 0 || !data)
 		return;
 	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
-	BlockBufferAllocator::Piece piece;
+	BlockBufferAllocator::AllocationResult piece;
 	try
 	{
-		piece = frame.streamedVertexBufferAllocator->alloc(checked32(size, "streamed size"), 16);
+		piece = frame.streamedVertexBufferAllocator.alloc(checked32(size, "streamed size"), 16);
 	}
 	catch (const vk::SystemError &e)
 	{
 		handleUnrecoverableError(resultOf(e));
 	}
-	std::memcpy(piece.mapped, data, size);
+	if (!frame.streamedVertexBufferAllocator.write(piece, data, size))
+		return;
 	pCurrentDrawCmd.bindVertexBuffers(0, piece.buffer, vk::DeviceSize(piece.offset));
 }
 
@@ -291,10 +319,18 @@ void VkRoot::draw_elements_instanced(const size_t &offset, const size_t &count, 
 
 void VkRoot::set_polygon_offset(const float &offset, const float &slope)
 {
-	polygonOffsetConstant = offset;
-	polygonOffsetSlope = slope;
+	polygonOffsetFactor = offset;
+	polygonOffsetUnits = slope;
 	if (startedRenderPass)
-		pCurrentDrawCmd.setDepthBias(offset, 0.f, slope);
+		recordDepthBias(pCurrentDrawCmd);
+}
+
+void VkRoot::recordDepthBias(vk::CommandBuffer cmd)
+{
+	// As OpenGL's glPolygonOffset(factor, units), which the OpenGL backend passes the two values to: the first
+	// scales with the polygon's depth slope, the second is the constant in units of the depth resolution.
+	// A clamp of 0 would mean no clamp; with the feature the bias is kept within the depth range.
+	cmd.setDepthBias(polygonOffsetUnits, physDeviceFeatures.depthBiasClamp ? 1.f : 0.f, polygonOffsetFactor);
 }
 
 void VkRoot::set_depth_range(const float &min, const float &max)

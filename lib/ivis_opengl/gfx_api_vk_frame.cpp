@@ -7,114 +7,215 @@
 #include "lib/ivis_opengl/ivimage.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <optional>
 
 namespace gfx_api
 {
 std::vector<std::unique_ptr<perFrameResources_t>> buffering_mechanism::perFrameResources;
+std::vector<std::unique_ptr<perSwapchainImageResources_t>> buffering_mechanism::perSwapchainImageResources;
 size_t buffering_mechanism::currentFrame = 0;
 
-perFrameResources_t::perFrameResources_t(vk::Device device, VmaAllocator allocator, uint32_t graphicsQueueFamily,
-                                         const vk::PhysicalDeviceLimits &limits)
-    : dev(device)
+namespace
 {
-	pool = dev.createCommandPool({vk::CommandPoolCreateFlagBits::eTransient, graphicsQueueFamily});
-	const auto buffers = dev.allocateCommandBuffers({pool, vk::CommandBufferLevel::ePrimary, 4});
-	cmdCopy = buffers[0];
-	cmdDrawDepth = buffers[1];
-	cmdDrawScene = buffers[2];
-	cmdDraw = buffers[3];
-	const std::array<vk::DescriptorPoolSize, 2> sizes = {
-	    vk::DescriptorPoolSize(vk::DescriptorType::eUniformBufferDynamic, 10000),
-	    vk::DescriptorPoolSize(vk::DescriptorType::eCombinedImageSampler, 20000)};
-	descriptorPool = dev.createDescriptorPool({{}, 20000, sizes});
+const vk::CommandBufferBeginInfo oneTimeSubmit(vk::CommandBufferUsageFlagBits::eOneTimeSubmit);
+
+// Failures of a swapchain rebuild that a later frame may get past: the window changed again meanwhile, or its
+// surface went away and a new one could not be made yet.
+bool swapchainFailureMayPass(vk::Result code)
+{
+	return code == vk::Result::eSuboptimalKHR || code == vk::Result::eErrorOutOfDateKHR ||
+	       code == vk::Result::eErrorSurfaceLostKHR || code == vk::Result::eErrorInitializationFailed;
+}
+} // namespace
+
+perFrameResources_t::perFrameResources_t(vk::Device device, VmaAllocator vma, uint32_t graphicsQueueFamily)
+    : dev(device), allocator(vma),
+      stagingBufferAllocator(vma, 1024 * 1024, vk::BufferUsageFlagBits::eTransferSrc, VMA_MEMORY_USAGE_CPU_ONLY, false),
+      streamedVertexBufferAllocator(vma, 128 * 1024, vk::BufferUsageFlagBits::eVertexBuffer,
+                                    VMA_MEMORY_USAGE_CPU_TO_GPU, true),
+      uniformBufferAllocator(vma, 1024 * 1024, vk::BufferUsageFlagBits::eUniformBuffer, VMA_MEMORY_USAGE_CPU_TO_GPU,
+                             true)
+{
+	imageSamplerDescriptorPools.poolInfos.push_back(
+	    createNewDescriptorPool(vk::DescriptorType::eCombinedImageSampler, descriptorPoolSize, descriptorPoolSize));
+	uniformDynamicDescriptorPools.poolInfos.push_back(
+	    createNewDescriptorPool(vk::DescriptorType::eUniformBufferDynamic, descriptorPoolSize, descriptorPoolSize));
+	// Reset as a whole once per frame, never buffer by buffer.
+	commandPool = dev.createCommandPool({{}, graphicsQueueFamily});
+	const auto buffers = dev.allocateCommandBuffers({commandPool, vk::CommandBufferLevel::ePrimary, 4});
+	cmdDraw = buffers[0];
+	cmdCopy = buffers[1];
+	cmdDrawDepth = buffers[2];
+	cmdDrawScene = buffers[3];
+	cmdCopy.begin(oneTimeSubmit);
+	cmdDrawDepth.begin(oneTimeSubmit);
+	cmdDrawScene.begin(oneTimeSubmit);
 	previousSubmission = dev.createFence({vk::FenceCreateFlagBits::eSignaled});
 	imageAcquireSemaphore = dev.createSemaphore({});
-	renderFinishedSemaphore = dev.createSemaphore({});
-	const auto uniformAlignment = static_cast<uint32_t>(limits.minUniformBufferOffsetAlignment);
-	(void)uniformAlignment;
-	stagingBufferAllocator = std::make_unique<BlockBufferAllocator>(allocator, 4 * 1024 * 1024,
-	                                                                vk::BufferUsageFlagBits::eTransferSrc);
-	uniformBufferAllocator = std::make_unique<BlockBufferAllocator>(allocator, 4096,
-	                                                                vk::BufferUsageFlagBits::eUniformBuffer);
-	streamedVertexBufferAllocator = std::make_unique<BlockBufferAllocator>(allocator, 1024 * 1024,
-	                                                                       vk::BufferUsageFlagBits::eVertexBuffer);
 }
 
 perFrameResources_t::~perFrameResources_t()
 {
-	runDeletions();
-	stagingBufferAllocator.reset();
-	uniformBufferAllocator.reset();
-	streamedVertexBufferAllocator.reset();
-	dev.destroySemaphore(imageAcquireSemaphore);
-	dev.destroySemaphore(renderFinishedSemaphore);
+	dev.destroyCommandPool(commandPool);
+	for (auto *container : {&imageSamplerDescriptorPools, &uniformDynamicDescriptorPools})
+	{
+		for (auto &info : container->poolInfos)
+			dev.destroyDescriptorPool(info.pool);
+	}
 	dev.destroyFence(previousSubmission);
-	dev.destroyDescriptorPool(descriptorPool);
-	dev.destroyCommandPool(pool);
-}
-
-void perFrameResources_t::runDeletions()
-{
+	dev.destroySemaphore(imageAcquireSemaphore);
 	auto pending = std::move(deletions);
-	deletions.clear();
 	for (auto &deletion : pending)
 		deletion();
 }
 
-void buffering_mechanism::init(vk::Device dev, VmaAllocator allocator, uint32_t graphicsQueueFamily,
-                               const vk::PhysicalDeviceLimits &limits, size_t frames)
+perFrameResources_t::DescriptorPoolInfo perFrameResources_t::createNewDescriptorPool(vk::DescriptorType type,
+                                                                                   uint32_t maxSets,
+                                                                                   uint32_t descriptorCount)
 {
-	perFrameResources.clear();
+	DescriptorPoolInfo info;
+	info.size = vk::DescriptorPoolSize(type, descriptorCount);
+	info.maxSets = maxSets;
+	info.pool = dev.createDescriptorPool({{}, maxSets, info.size});
+	return info;
+}
+
+vk::DescriptorPool perFrameResources_t::getDescriptorPool(uint32_t requiredSets, vk::DescriptorType type,
+                                                          uint32_t requiredDescriptors)
+{
+	DescriptorPoolsContainer *container = nullptr;
+	if (type == vk::DescriptorType::eCombinedImageSampler)
+		container = &imageSamplerDescriptorPools;
+	else if (type == vk::DescriptorType::eUniformBufferDynamic)
+		container = &uniformDynamicDescriptorPools;
+	else
+	{
+		debug(LOG_FATAL, "Invalid descriptor type: %s", vk::to_string(type).c_str());
+		return nullptr;
+	}
+	DescriptorPoolInfo *pool = &container->poolInfos[container->currentPool];
+	if (pool->maxSets - pool->setsAllocated < requiredSets ||
+	    pool->size.descriptorCount - pool->descriptorsAllocated < requiredDescriptors)
+	{
+		if (container->currentPool + 1 < container->poolInfos.size())
+			++container->currentPool; // emptied by the last reset
+		else
+		{
+			debug(LOG_INFO, "[%p] Creating new [%zu] descriptor pool of type: %s", static_cast<void *>(this),
+			      container->currentPool + 1, vk::to_string(type).c_str());
+			container->poolInfos.push_back(createNewDescriptorPool(type, descriptorPoolSize, descriptorPoolSize));
+			container->currentPool = container->poolInfos.size() - 1;
+		}
+		pool = &container->poolInfos[container->currentPool];
+	}
+	pool->setsAllocated += requiredSets;
+	pool->descriptorsAllocated += requiredDescriptors;
+	return pool->pool;
+}
+
+void perFrameResources_t::DescriptorPoolsContainer::reset(vk::Device device)
+{
+	for (auto &info : poolInfos)
+	{
+		device.resetDescriptorPool(info.pool);
+		info.descriptorsAllocated = 0;
+		info.setsAllocated = 0;
+	}
+	currentPool = 0;
+}
+
+void perFrameResources_t::clean()
+{
+	stagingBufferAllocator.clean();
+	streamedVertexBufferAllocator.clean();
+	uniformBufferAllocator.clean();
+	auto pending = std::move(deletions);
+	deletions.clear();
+	for (auto &deletion : pending)
+		deletion();
+	perPSO_dynamicUniformBufferDescriptorSets.clear();
+	textureSets.clear();
+}
+
+perSwapchainImageResources_t::perSwapchainImageResources_t(vk::Device device) : dev(device)
+{
+	renderFinishedSemaphore = dev.createSemaphore({});
+}
+
+perSwapchainImageResources_t::~perSwapchainImageResources_t()
+{
+	dev.destroySemaphore(renderFinishedSemaphore);
+}
+
+perFrameResources_t &buffering_mechanism::get_current_resources()
+{
+	// Callers check isInitialized(); the frames exist from start-up to shutdown.
+	ASSERT(!perFrameResources.empty(), "perFrameResources are not initialized??");
+	return *perFrameResources[std::min(currentFrame, perFrameResources.size() - 1)];
+}
+
+perSwapchainImageResources_t *buffering_mechanism::get_swapchain_resources(uint32_t swapchainIndex)
+{
+	if (!debugAssert(swapchainIndex < perSwapchainImageResources.size(), "Invalid swapchainIndex (%u)",
+	                 swapchainIndex))
+		return nullptr;
+	return perSwapchainImageResources[swapchainIndex].get();
+}
+
+void buffering_mechanism::init(vk::Device dev, VmaAllocator allocator, size_t frames, uint32_t graphicsQueueFamily)
+{
+	currentFrame = 0;
 	for (size_t i = 0; i < frames; ++i)
-		perFrameResources.push_back(std::make_unique<perFrameResources_t>(dev, allocator, graphicsQueueFamily, limits));
-	currentFrame = 0;
+		perFrameResources.push_back(std::make_unique<perFrameResources_t>(dev, allocator, graphicsQueueFamily));
+	// Only frame 0 starts unsignalled: the first swap to frame 1 does not wait.
+	if (!perFrameResources.empty())
+		dev.resetFences(perFrameResources[0]->previousSubmission);
 }
 
-void buffering_mechanism::destroy(vk::Device dev)
+void buffering_mechanism::initSwapchainImages(vk::Device dev, size_t images)
 {
-	if (dev && !perFrameResources.empty())
-		dev.waitIdle();
-	perFrameResources.clear();
+	perSwapchainImageResources.clear();
+	for (size_t i = 0; i < images; ++i)
+		perSwapchainImageResources.push_back(std::make_unique<perSwapchainImageResources_t>(dev));
+}
+
+void buffering_mechanism::destroySwapchainImages()
+{
+	while (!perSwapchainImageResources.empty())
+		perSwapchainImageResources.pop_back();
+}
+
+void buffering_mechanism::destroy()
+{
+	while (!perFrameResources.empty())
+		perFrameResources.pop_back();
+	destroySwapchainImages();
 	currentFrame = 0;
 }
 
-// Moves to the next frame's resources: waits for their last submission, then recycles them.
+// Moves to the next frame's resources: waits for their last submission, then recycles them and begins their copy,
+// depth and scene command buffers.
 void buffering_mechanism::swap(vk::Device dev)
 {
 	currentFrame = (currentFrame + 1) % perFrameResources.size();
-	perFrameResources_t &frame = get_current_resources();
-	if (frame.submitted)
+	perFrameResources_t &frame = *perFrameResources[currentFrame];
+	const vk::Result waited = dev.waitForFences(frame.previousSubmission, VK_TRUE, UINT64_MAX);
+	if (waited == vk::Result::eTimeout)
 	{
-		const vk::Result waited = dev.waitForFences(frame.previousSubmission, VK_TRUE, UINT64_MAX);
-		if (waited != vk::Result::eSuccess)
-			handleUnrecoverableError(waited);
+		debug(LOG_ERROR, "buffering swap: waitForFences resulted in vk::Result::eTimeout");
+		handleUnrecoverableError(waited);
 	}
-	frame.runDeletions();
-	dev.resetDescriptorPool(frame.descriptorPool);
-	frame.uniformSets.clear();
-	frame.textureSets.clear();
-	dev.resetCommandPool(frame.pool);
-	frame.stagingBufferAllocator->reset();
-	frame.uniformBufferAllocator->reset();
-	frame.streamedVertexBufferAllocator->reset();
-	const vk::CommandBufferBeginInfo begin(vk::CommandBufferUsageFlagBits::eOneTimeSubmit);
-	frame.cmdCopy.begin(begin);
-	frame.cmdDrawDepth.begin(begin);
-	frame.cmdDrawScene.begin(begin);
-	frame.cmdDraw.begin(begin);
-}
-
-void VkRoot::transitionImage(vk::CommandBuffer cmd, vk::Image image, vk::ImageAspectFlags aspect,
-                             vk::ImageLayout from, vk::ImageLayout to, uint32_t layerCount)
-{
-	vk::ImageMemoryBarrier barrier({}, {}, from, to, VK_QUEUE_FAMILY_IGNORED, VK_QUEUE_FAMILY_IGNORED, image,
-	                               {aspect, 0, VK_REMAINING_MIP_LEVELS, 0, layerCount});
-	barrier.srcAccessMask = vk::AccessFlagBits::eMemoryWrite;
-	barrier.dstAccessMask = vk::AccessFlagBits::eMemoryRead | vk::AccessFlagBits::eMemoryWrite;
-	cmd.pipelineBarrier(vk::PipelineStageFlagBits::eAllCommands, vk::PipelineStageFlagBits::eAllCommands, {}, {},
-	                    {}, barrier);
+	dev.resetFences(frame.previousSubmission);
+	frame.imageSamplerDescriptorPools.reset(dev);
+	frame.uniformDynamicDescriptorPools.reset(dev);
+	dev.resetCommandPool(frame.commandPool);
+	frame.clean();
+	frame.cmdCopy.begin(oneTimeSubmit);
+	frame.cmdDrawDepth.begin(oneTimeSubmit);
+	frame.cmdDrawScene.begin(oneTimeSubmit);
 }
 
 void VkRoot::setViewport(vk::CommandBuffer cmd, uint32_t width, uint32_t height)
@@ -122,7 +223,7 @@ void VkRoot::setViewport(vk::CommandBuffer cmd, uint32_t width, uint32_t height)
 	cmd.setViewport(0, vk::Viewport(0.f, 0.f, static_cast<float>(width), static_cast<float>(height), depthRangeMin,
 	                                depthRangeMax));
 	cmd.setScissor(0, vk::Rect2D({0, 0}, {width, height}));
-	cmd.setDepthBias(polygonOffsetConstant, 0.f, polygonOffsetSlope);
+	recordDepthBias(cmd);
 }
 
 vk::SurfaceFormatKHR VkRoot::chooseSurfaceFormat(const std::vector<vk::SurfaceFormatKHR> &formats) const
@@ -176,12 +277,17 @@ void VkRoot::createDefaultRenderpass(vk::Format swapchainFormat, vk::Format dept
 	const vk::AttachmentReference color(0, vk::ImageLayout::eColorAttachmentOptimal);
 	const vk::AttachmentReference depth(1, vk::ImageLayout::eDepthStencilAttachmentOptimal);
 	const vk::SubpassDescription subpass({}, vk::PipelineBindPoint::eGraphics, {}, color, {}, &depth);
-	const vk::SubpassDependency dependency(
-	    VK_SUBPASS_EXTERNAL, 0,
-	    vk::PipelineStageFlagBits::eColorAttachmentOutput | vk::PipelineStageFlagBits::eEarlyFragmentTests,
-	    vk::PipelineStageFlagBits::eColorAttachmentOutput | vk::PipelineStageFlagBits::eEarlyFragmentTests, {},
-	    vk::AccessFlagBits::eColorAttachmentWrite | vk::AccessFlagBits::eDepthStencilAttachmentWrite);
-	createRenderPassWithRecord(renderPasses[DEFAULT_RENDER_PASS_ID], {{}, attachments, subpass, dependency});
+	// The second dependency makes the frame's pixels visible to a screenshot's copy after the pass.
+	const std::array<vk::SubpassDependency, 2> dependencies = {
+	    vk::SubpassDependency(
+	        VK_SUBPASS_EXTERNAL, 0,
+	        vk::PipelineStageFlagBits::eColorAttachmentOutput | vk::PipelineStageFlagBits::eEarlyFragmentTests,
+	        vk::PipelineStageFlagBits::eColorAttachmentOutput | vk::PipelineStageFlagBits::eEarlyFragmentTests, {},
+	        vk::AccessFlagBits::eColorAttachmentWrite | vk::AccessFlagBits::eDepthStencilAttachmentWrite),
+	    vk::SubpassDependency(0, VK_SUBPASS_EXTERNAL, vk::PipelineStageFlagBits::eColorAttachmentOutput,
+	                          vk::PipelineStageFlagBits::eTransfer, vk::AccessFlagBits::eColorAttachmentWrite,
+	                          vk::AccessFlagBits::eTransferRead)};
+	createRenderPassWithRecord(renderPasses[DEFAULT_RENDER_PASS_ID], {{}, attachments, subpass, dependencies});
 	setName(vk::ObjectType::eRenderPass, reinterpret_cast<uint64_t>(static_cast<VkRenderPass>(
 	                                         renderPasses[DEFAULT_RENDER_PASS_ID].rp)),
 	        "<default render pass>");
@@ -234,9 +340,9 @@ void VkRoot::createSceneRenderpass()
 	sceneImage->width = swapchainSize.width;
 	sceneImage->height = swapchainSize.height;
 	sceneImage->debugName = "<scene texture>";
+	// Defined by the first scene pass; sampled before that, the default texture stands in.
 	sceneImage->createImage(vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eSampled,
-	                        vk::ImageViewType::e2D, vk::ImageAspectFlagBits::eColor,
-	                        vk::ImageLayout::eShaderReadOnlyOptimal);
+	                        vk::ImageViewType::e2D, vk::ImageAspectFlagBits::eColor);
 	if (multisampled)
 	{
 		sceneMSAAColor = std::make_unique<VkImageBase>();
@@ -248,7 +354,7 @@ void VkRoot::createSceneRenderpass()
 		sceneMSAAColor->debugName = "sceneMSAAColorImage";
 		sceneMSAAColor->createImage(vk::ImageUsageFlagBits::eColorAttachment |
 		                                vk::ImageUsageFlagBits::eTransientAttachment,
-		                            vk::ImageViewType::e2D, vk::ImageAspectFlagBits::eColor, vk::ImageLayout::eUndefined);
+		                            vk::ImageViewType::e2D, vk::ImageAspectFlagBits::eColor);
 	}
 	sceneDepthStencil = std::make_unique<VkImageBase>();
 	sceneDepthStencil->root = this;
@@ -258,7 +364,7 @@ void VkRoot::createSceneRenderpass()
 	sceneDepthStencil->samples = samples;
 	sceneDepthStencil->debugName = "<scene depth>";
 	sceneDepthStencil->createImage(vk::ImageUsageFlagBits::eDepthStencilAttachment, vk::ImageViewType::e2D,
-	                               vk::ImageAspectFlagBits::eDepth, vk::ImageLayout::eUndefined);
+	                               vk::ImageAspectFlagBits::eDepth);
 	std::vector<vk::ImageView> views = {sceneImage->view, sceneDepthStencil->view};
 	if (multisampled)
 		views = {sceneMSAAColor->view, sceneDepthStencil->view, sceneImage->view};
@@ -267,29 +373,6 @@ void VkRoot::createSceneRenderpass()
 
 void VkRoot::createDepthPasses(vk::Format depthFormat)
 {
-	if (!defaultDepthMap)
-	{
-		defaultDepthMap = std::make_unique<VkDepthMapImage>();
-		defaultDepthMap->root = this;
-		defaultDepthMap->format = depthBufferFormat;
-		defaultDepthMap->width = defaultDepthMap->height = 4;
-		defaultDepthMap->debugName = "<default depth map>";
-		defaultDepthMap->createImage(vk::ImageUsageFlagBits::eSampled | vk::ImageUsageFlagBits::eDepthStencilAttachment |
-		                                 vk::ImageUsageFlagBits::eTransferDst,
-		                             vk::ImageViewType::e2DArray, vk::ImageAspectFlagBits::eDepth,
-		                             vk::ImageLayout::eUndefined);
-		// Cleared to the far plane: shadow look-ups on it find everything lit.
-		vk::ImageAspectFlags aspect = vk::ImageAspectFlagBits::eDepth;
-		if (depthBufferFormat != vk::Format::eD32Sfloat)
-			aspect |= vk::ImageAspectFlagBits::eStencil;
-		const vk::CommandBuffer cmd = buffering_mechanism::get_current_resources().cmdCopy;
-		transitionImage(cmd, defaultDepthMap->object, aspect, vk::ImageLayout::eUndefined,
-		                vk::ImageLayout::eTransferDstOptimal);
-		cmd.clearDepthStencilImage(defaultDepthMap->object, vk::ImageLayout::eTransferDstOptimal,
-		                           vk::ClearDepthStencilValue(1.f, 0), vk::ImageSubresourceRange(aspect, 0, 1, 0, 1));
-		transitionImage(cmd, defaultDepthMap->object, aspect, vk::ImageLayout::eTransferDstOptimal,
-		                vk::ImageLayout::eDepthStencilReadOnlyOptimal);
-	}
 	destroyDepthPasses();
 	const uint32_t layers = static_cast<uint32_t>(std::max<size_t>(numDepthPassesSetting, 1));
 	vk::ImageAspectFlags attachmentAspect = vk::ImageAspectFlagBits::eDepth;
@@ -302,8 +385,7 @@ void VkRoot::createDepthPasses(vk::Format depthFormat)
 	depthMapImage->layers = layers;
 	depthMapImage->debugName = "<depth map>";
 	depthMapImage->createImage(vk::ImageUsageFlagBits::eSampled | vk::ImageUsageFlagBits::eDepthStencilAttachment,
-	                           vk::ImageViewType::e2DArray, vk::ImageAspectFlagBits::eDepth,
-	                           vk::ImageLayout::eDepthStencilReadOnlyOptimal);
+	                           vk::ImageViewType::e2DArray, vk::ImageAspectFlagBits::eDepth);
 	const vk::AttachmentDescription attachment(
 	    {}, depthFormat, vk::SampleCountFlagBits::e1, vk::AttachmentLoadOp::eClear, vk::AttachmentStoreOp::eStore,
 	    vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare, vk::ImageLayout::eUndefined,
@@ -332,6 +414,36 @@ void VkRoot::createDepthPasses(vk::Format depthFormat)
 		details.fbo.push_back(dev.createFramebuffer(
 		    {{}, details.rp, depthMapCascadeImageViews.back(), depthBufferResolution, depthBufferResolution, 1}));
 	}
+	// Every cascade, and the stand-in map for missing shadow maps, starts at the far plane (a look-up finds
+	// everything lit) through the depth pass's own clear: recorded in the copy buffer, which every frame submits.
+	if (!defaultDepthMap)
+	{
+		defaultDepthMap = std::make_unique<VkDepthMapImage>();
+		defaultDepthMap->root = this;
+		defaultDepthMap->format = depthFormat;
+		defaultDepthMap->width = defaultDepthMap->height = 4;
+		defaultDepthMap->debugName = "<default depth map>";
+		defaultDepthMap->createImage(vk::ImageUsageFlagBits::eSampled | vk::ImageUsageFlagBits::eDepthStencilAttachment,
+		                             vk::ImageViewType::e2DArray, vk::ImageAspectFlagBits::eDepth);
+		const vk::Framebuffer fbo = dev.createFramebuffer({{}, details.rp, defaultDepthMap->view, 4, 4, 1});
+		clearDepthPass(fbo, 4);
+		vk::Device device = dev;
+		buffering_mechanism::get_current_resources().deletions.push_back(
+		    [device, fbo]() { device.destroyFramebuffer(fbo); });
+		defaultDepthMap->layoutInitialised = true;
+	}
+	for (vk::Framebuffer fbo : details.fbo)
+		clearDepthPass(fbo, depthBufferResolution);
+	depthMapImage->layoutInitialised = true;
+}
+
+void VkRoot::clearDepthPass(vk::Framebuffer fbo, uint32_t size)
+{
+	const vk::CommandBuffer cmd = buffering_mechanism::get_current_resources().cmdCopy;
+	const vk::ClearValue clear = vk::ClearDepthStencilValue(1.f, 0);
+	cmd.beginRenderPass({renderPasses[DEPTH_RENDER_PASS_ID].rp, fbo, vk::Rect2D({0, 0}, {size, size}), clear},
+	                    vk::SubpassContents::eInline);
+	cmd.endRenderPass();
 }
 
 void VkRoot::destroyDepthPasses()
@@ -379,46 +491,84 @@ void VkRoot::retirePSO(std::unique_ptr<VkPSO> &pso)
 		currentPSO = nullptr;
 }
 
-bool VkRoot::createSwapchain(bool firstTime)
+bool VkRoot::createSwapchain(bool allowHandleSurfaceLost)
 {
+	debug(LOG_3D, "createSwapchain()");
+	currentSwapchainIndex = 0;
 	int w = 0, h = 0;
 	backend_impl->getDrawableSize(&w, &h);
 	if (w <= 0 || h <= 0)
 	{
-		debug(LOG_3D, "Drawable size is %d x %d: no swapchain until the window has a size", w, h);
+		// Minimised or not yet shown: the frame end builds the swapchain once the window has an area.
+		debug(LOG_3D, "Drawable size is %d x %d: no swapchain until the window has an area", w, h);
 		return false;
 	}
-	const auto capabilities = physicalDevice.getSurfaceCapabilitiesKHR(surface);
-	const auto formats = physicalDevice.getSurfaceFormatsKHR(surface);
-	const auto modes = physicalDevice.getSurfacePresentModesKHR(surface);
+	vk::SurfaceCapabilitiesKHR capabilities;
+	std::vector<vk::SurfaceFormatKHR> formats;
+	std::vector<vk::PresentModeKHR> modes;
+	try
+	{
+		capabilities = physicalDevice.getSurfaceCapabilitiesKHR(surface);
+		formats = physicalDevice.getSurfaceFormatsKHR(surface);
+		modes = physicalDevice.getSurfacePresentModesKHR(surface);
+	}
+	catch (const vk::SurfaceLostKHRError &e)
+	{
+		if (!allowHandleSurfaceLost)
+		{
+			debug(LOG_ERROR, "Querying swapchain support failed with error: %s", e.what());
+			throw;
+		}
+		debug(LOG_INFO, "Querying swapchain support failed with ErrorSurfaceLostKHR - must recreate surface + "
+		                "swapchain: %s",
+		      e.what());
+		handleSurfaceLost();
+		return static_cast<bool>(swapchain);
+	}
 	if (formats.empty() || modes.empty())
 		throw std::runtime_error("Surface has no formats or present modes");
 	surfaceFormat = chooseSurfaceFormat(formats);
 	presentMode = choosePresentMode(modes);
-	if (capabilities.currentExtent.width != UINT32_MAX)
-		swapchainSize = capabilities.currentExtent;
-	else
-		swapchainSize = vk::Extent2D(
-		    std::clamp(static_cast<uint32_t>(w), capabilities.minImageExtent.width, capabilities.maxImageExtent.width),
-		    std::clamp(static_cast<uint32_t>(h), capabilities.minImageExtent.height,
-		               capabilities.maxImageExtent.height));
-	if (swapchainSize.width == 0 || swapchainSize.height == 0)
+	debug(LOG_3D, "Using present mode: %s", vk::to_string(presentMode).c_str());
+	vk::Extent2D extent(
+	    std::max(capabilities.minImageExtent.width,
+	             std::min(capabilities.maxImageExtent.width, static_cast<uint32_t>(w))),
+	    std::max(capabilities.minImageExtent.height,
+	             std::min(capabilities.maxImageExtent.height, static_cast<uint32_t>(h))));
+	if (extent.width == 0 || extent.height == 0)
+	{
+		// A surface without an area (some platforms minimise this way) cannot have a swapchain.
+		debug(LOG_3D, "swapchain dimensions: %u x %u", extent.width, extent.height);
 		return false;
-	uint32_t imageCount = capabilities.minImageCount + 1;
-	if (capabilities.maxImageCount > 0)
-		imageCount = std::min(imageCount, capabilities.maxImageCount);
-	vk::SwapchainCreateInfoKHR info({}, surface, imageCount, surfaceFormat.format, surfaceFormat.colorSpace,
-	                                swapchainSize, 1,
+	}
+	if (extent.width != static_cast<uint32_t>(w) || extent.height != static_cast<uint32_t>(h))
+		debug(LOG_3D,
+		      "Clamped drawableSize (%d x %d) to minImageExtent (%u x %u) & maxImageExtent (%u x %u): swapchainSize "
+		      "(%u x %u)",
+		      w, h, capabilities.minImageExtent.width, capabilities.minImageExtent.height,
+		      capabilities.maxImageExtent.width, capabilities.maxImageExtent.height, extent.width, extent.height);
+	// Three images: one presented, one queued and one being drawn, so the CPU rarely waits for an image.
+	uint32_t imageCount = std::max<uint32_t>(3, capabilities.minImageCount);
+	if (capabilities.maxImageCount > 0 && capabilities.maxImageCount < imageCount)
+		imageCount = capabilities.maxImageCount;
+	if (imageCount != 3)
+		debug(LOG_3D, "Clamped swapchainDesiredImageCount: %u (minImageCount: %u, maxImageCount: %u)", imageCount,
+		      capabilities.minImageCount, capabilities.maxImageCount);
+	vk::SwapchainCreateInfoKHR info({}, surface, imageCount, surfaceFormat.format, surfaceFormat.colorSpace, extent, 1,
 	                                vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eTransferSrc);
 	const std::array<uint32_t, 2> families = {*queueFamilyIndices.graphicsFamily, *queueFamilyIndices.presentFamily};
 	if (families[0] != families[1])
 	{
+		debug(LOG_3D, "Using separate graphics (%u) and presentation (%u) queue families", families[0], families[1]);
 		info.imageSharingMode = vk::SharingMode::eConcurrent;
 		info.setQueueFamilyIndices(families);
 	}
-	info.preTransform = capabilities.currentTransform;
+	info.preTransform = (capabilities.supportedTransforms & vk::SurfaceTransformFlagBitsKHR::eIdentity)
+	                        ? vk::SurfaceTransformFlagBitsKHR::eIdentity
+	                        : capabilities.currentTransform;
 	info.compositeAlpha = vk::CompositeAlphaFlagBitsKHR::eOpaque;
-	if (!(capabilities.supportedCompositeAlpha & vk::CompositeAlphaFlagBitsKHR::eOpaque))
+	if (!(capabilities.supportedCompositeAlpha & vk::CompositeAlphaFlagBitsKHR::eOpaque) &&
+	    (capabilities.supportedCompositeAlpha & vk::CompositeAlphaFlagBitsKHR::eInherit))
 		info.compositeAlpha = vk::CompositeAlphaFlagBitsKHR::eInherit;
 	info.presentMode = presentMode;
 	info.clipped = VK_TRUE;
@@ -427,24 +577,16 @@ bool VkRoot::createSwapchain(bool firstTime)
 	if (swapchain)
 		dev.destroySwapchainKHR(swapchain);
 	swapchain = created;
+	swapchainSize = extent;
 	debug(LOG_3D, "Swapchain: %u x %u, %s, %s", swapchainSize.width, swapchainSize.height,
 	      vk::to_string(surfaceFormat.format).c_str(), vk::to_string(presentMode).c_str());
 
-	if (!buffering_mechanism::isInitialized())
-	{
-		buffering_mechanism::init(dev, allocator, *queueFamilyIndices.graphicsFamily, physDeviceProperties.limits,
-		                          MAX_FRAMES_IN_FLIGHT);
-		perFrameResources_t &frame = buffering_mechanism::get_current_resources();
-		const vk::CommandBufferBeginInfo begin(vk::CommandBufferUsageFlagBits::eOneTimeSubmit);
-		frame.cmdCopy.begin(begin);
-		frame.cmdDrawDepth.begin(begin);
-		frame.cmdDrawScene.begin(begin);
-		frame.cmdDraw.begin(begin);
-	}
 	swapchainImages = dev.getSwapchainImagesKHR(swapchain);
+	debug(LOG_3D, "Requested swapchain minImageCount: %u, received: %zu", imageCount, swapchainImages.size());
 	for (vk::Image image : swapchainImages)
 		swapchainImageView.push_back(dev.createImageView(
 		    {{}, image, vk::ImageViewType::e2D, surfaceFormat.format, {}, {vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1}}));
+	buffering_mechanism::initSwapchainImages(dev, swapchainImages.size());
 	VmaAllocationCreateInfo allocInfo{};
 	allocInfo.usage = VMA_MEMORY_USAGE_GPU_ONLY;
 	const vk::ImageCreateInfo depthInfo({}, vk::ImageType::e2D, depthBufferFormat,
@@ -470,33 +612,41 @@ bool VkRoot::createSwapchain(bool firstTime)
 		    {{}, renderPasses[DEFAULT_RENDER_PASS_ID].rp, attachments, swapchainSize.width, swapchainSize.height, 1}));
 	}
 	createSceneRenderpass();
-	if (firstTime)
-	{
-		defaultTexture.reset(static_cast<VkTexture *>(
-		    create_texture(1, 2, 2, pixel_format::RGBA8_UNORM, "<default texture>")));
-		defaultArrayTexture.reset(static_cast<VkTextureArray *>(
-		    create_texture_array(1, 1, 2, 2, pixel_format::RGBA8_UNORM, "<default array texture>")));
-	}
-	// Pipelines built for passes that changed incompatibly are rebuilt on their next bind.
-	rebuildPipelinesIfNecessary();
-	if (!acquireNextSwapchainImage())
-		return false;
+	if (acquireNextSwapchainImage(allowHandleSurfaceLost) != 0)
+		return static_cast<bool>(swapchain); // a nested rebuild made the swapchain and started its frame
 	startRenderPass();
 	return true;
+}
+
+void VkRoot::waitForAllIdle()
+{
+	if (!dev)
+		return;
+	if (graphicsQueue)
+		graphicsQueue.waitIdle();
+	if (presentQueue && presentQueue != graphicsQueue)
+		presentQueue.waitIdle();
+	dev.waitIdle();
 }
 
 void VkRoot::destroySwapchainAndSwapchainSpecificStuff(bool doDestroySwapchain)
 {
 	if (!dev)
 		return;
-	dev.waitIdle();
+	waitForAllIdle();
 	if (startedRenderPass && buffering_mechanism::isInitialized())
 	{
-		// The open frame is abandoned: its command buffers are recorded again after the rebuild.
+		// The open frame's drawing names framebuffers that go now: it is dropped (a new buffer takes its place),
+		// and its uploads stay.
 		perFrameResources_t &frame = buffering_mechanism::get_current_resources();
 		frame.cmdDraw.endRenderPass();
+		frame.cmdDraw.end();
+		dev.freeCommandBuffers(frame.commandPool, frame.cmdDraw);
+		frame.cmdDraw = dev.allocateCommandBuffers({frame.commandPool, vk::CommandBufferLevel::ePrimary, 1}).front();
 		startedRenderPass = false;
 	}
+	imageAcquired = false;
+	currentRenderPassId = DEFAULT_RENDER_PASS_ID;
 	for (size_t id : {DEFAULT_RENDER_PASS_ID, SCENE_RENDER_PASS_ID})
 	{
 		if (renderPasses.size() <= id)
@@ -513,11 +663,6 @@ void VkRoot::destroySwapchainAndSwapchainSpecificStuff(bool doDestroySwapchain)
 	sceneImage.reset();
 	sceneDepthStencil.reset();
 	sceneMSAAColor.reset();
-	if (buffering_mechanism::isInitialized())
-	{
-		for (auto &frame : buffering_mechanism::perFrameResources)
-			frame->runDeletions();
-	}
 	if (depthStencilView)
 		dev.destroyImageView(depthStencilView);
 	depthStencilView = nullptr;
@@ -529,51 +674,62 @@ void VkRoot::destroySwapchainAndSwapchainSpecificStuff(bool doDestroySwapchain)
 		dev.destroyImageView(view);
 	swapchainImageView.clear();
 	swapchainImages.clear();
-	if (doDestroySwapchain)
+	buffering_mechanism::destroySwapchainImages();
+	if (doDestroySwapchain && swapchain)
 	{
-		if (swapchain)
-			dev.destroySwapchainKHR(swapchain);
+		dev.destroySwapchainKHR(swapchain);
 		swapchain = nullptr;
-		if (buffering_mechanism::isInitialized())
-		{
-			// Semaphores may be left signalled by an abandoned acquire: make them new.
-			for (auto &frame : buffering_mechanism::perFrameResources)
-			{
-				dev.destroySemaphore(frame->imageAcquireSemaphore);
-				frame->imageAcquireSemaphore = dev.createSemaphore({});
-			}
-		}
 	}
 }
 
-bool VkRoot::acquireNextSwapchainImage()
+int VkRoot::acquireNextSwapchainImage(bool allowHandleSurfaceLost)
 {
 	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
+	vk::Result result = vk::Result::eSuccess;
 	try
 	{
-		const auto result = dev.acquireNextImageKHR(swapchain, UINT64_MAX, frame.imageAcquireSemaphore, nullptr);
-		currentSwapchainIndex = result.value;
-		if (result.result == vk::Result::eSuboptimalKHR)
-			debug(LOG_3D, "acquireNextImageKHR: suboptimal swapchain");
-		return true;
+		const auto acquired = dev.acquireNextImageKHR(swapchain, UINT64_MAX, frame.imageAcquireSemaphore, nullptr);
+		result = acquired.result;
+		currentSwapchainIndex = acquired.value;
 	}
 	catch (const vk::OutOfDateKHRError &)
 	{
-		return recreateSwapchain(vk::Result::eErrorOutOfDateKHR);
+		result = vk::Result::eErrorOutOfDateKHR;
 	}
 	catch (const vk::SurfaceLostKHRError &)
 	{
-		return recreateSwapchain(vk::Result::eErrorSurfaceLostKHR);
+		if (!allowHandleSurfaceLost)
+			throw;
+		result = vk::Result::eErrorSurfaceLostKHR;
 	}
-	catch (const vk::SystemError &e)
+	switch (result)
 	{
-		handleUnrecoverableError(resultOf(e));
+	case vk::Result::eSuccess:
+		imageAcquired = true;
+		return 0;
+	case vk::Result::eSuboptimalKHR:
+		// The image is acquired and still presentable; the presentation reports it again and the frame end rebuilds.
+		debug(LOG_3D, "vk::Device::acquireNextImageKHR returned eSuboptimalKHR - recreating after this frame");
+		imageAcquired = true;
+		return 0;
+	case vk::Result::eErrorOutOfDateKHR:
+		debug(LOG_3D, "vk::Device::acquireNextImageKHR: ErrorOutOfDateKHR - must recreate swapchain");
+		createNewSwapchainAndSwapchainSpecificStuff(vk::Result::eErrorOutOfDateKHR);
+		return 1;
+	default:
+		debug(LOG_3D, "vk::Device::acquireNextImageKHR: ErrorSurfaceLostKHR - must recreate surface + swapchain");
+		handleSurfaceLost();
+		return 1;
 	}
 }
 
 void VkRoot::startRenderPass()
 {
+	ASSERT(currentRenderPassId == DEFAULT_RENDER_PASS_ID, "A previous depth pass wasn't properly ended?");
+	if (!imageAcquired || !swapchain || startedRenderPass)
+		return;
 	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
+	frame.cmdDraw.begin(oneTimeSubmit);
 	const std::array<vk::ClearValue, 2> clear = {vk::ClearColorValue(std::array<float, 4>{0.f, 0.f, 0.f, 0.f}),
 	                                             vk::ClearDepthStencilValue(1.f, 0)};
 	frame.cmdDraw.beginRenderPass({renderPasses[DEFAULT_RENDER_PASS_ID].rp,
@@ -587,154 +743,278 @@ void VkRoot::startRenderPass()
 	currentPSO = nullptr;
 }
 
-bool VkRoot::recreateSwapchain(vk::Result reason)
+bool VkRoot::createNewSwapchainAndSwapchainSpecificStuff(vk::Result reason)
 {
-	if (recreateSwapchainReasons.size() >= recreateSwapchainRecursionLimit)
+	if (recreateSwapchainReasons.size() > recreateSwapchainRecursionLimit)
 	{
-		debug(LOG_ERROR, "Swapchain rebuilds nest too deeply (%zu); giving up for this frame",
-		      recreateSwapchainReasons.size());
-		return false;
+		std::string reasons;
+		for (vk::Result r : recreateSwapchainReasons)
+			reasons += vk::to_string(r) + ";";
+		debug(LOG_FATAL, "createNewSwapchainAndSwapchainSpecificStuff failed with recursive depth: %zu; [%s]",
+		      recreateSwapchainReasons.size(), reasons.c_str());
+		throw vk::UnknownError("Recursion limit");
 	}
 	recreateSwapchainReasons.push_back(reason);
+	struct PopReason
+	{
+		std::vector<vk::Result> &reasons;
+		~PopReason() { reasons.pop_back(); }
+	} popReason{recreateSwapchainReasons};
 	debug(LOG_INFO, "Recreating swapchain: %s", vk::to_string(reason).c_str());
-	destroySwapchainAndSwapchainSpecificStuff(reason == vk::Result::eErrorSurfaceLostKHR);
+	// The old swapchain is kept so that the new one can take over from it.
+	destroySwapchainAndSwapchainSpecificStuff(false);
+	if (!createSwapchain(true))
+		return false;
+	rebuildPipelinesIfNecessary();
+	return true;
+}
+
+void VkRoot::handleSurfaceLost()
+{
+	debug(LOG_3D, "handleSurfaceLost()");
+	destroySwapchainAndSwapchainSpecificStuff(true);
+	if (surface)
+		inst.destroySurfaceKHR(surface);
+	surface = nullptr;
+	if (!createSurface())
+	{
+		debug(LOG_FATAL, "createSurface() failed");
+		throw vk::InitializationFailedError("createSurface() failed");
+	}
+	debugInfo.Output_SurfaceInformation(physicalDevice, surface, VULKAN_HPP_DEFAULT_DISPATCHER);
+	if (!physicalDevice.getSurfaceSupportKHR(*queueFamilyIndices.presentFamily, surface))
+	{
+		debug(LOG_FATAL, "New graphics and presentation queue indices do not match those used to create the logical "
+		                 "device");
+		throw vk::UnknownError("New graphics and presentation queue indices do not match those used to create the "
+		                       "logical device");
+	}
+	if (createSwapchain(false))
+		rebuildPipelinesIfNecessary();
+}
+
+bool VkRoot::endRenderPass_RecreateSwapchain(vk::Result reason)
+{
 	bool created = false;
 	try
 	{
-		if (reason == vk::Result::eErrorSurfaceLostKHR)
-		{
-			if (surface)
-				inst.destroySurfaceKHR(surface);
-			surface = nullptr;
-			if (!createSurface() || !physicalDevice.getSurfaceSupportKHR(*queueFamilyIndices.presentFamily, surface))
-			{
-				debug(LOG_ERROR, "The window surface could not be made again");
-				recreateSwapchainReasons.pop_back();
-				return false;
-			}
-			debugInfo.Output_SurfaceInformation(physicalDevice, surface, VULKAN_HPP_DEFAULT_DISPATCHER);
-		}
-		// A swapchain that is kept as the old one is retired by the new one, then destroyed.
-		created = createSwapchain(false);
+		if (reason == vk::Result::eErrorSurfaceLostKHR || !surface)
+			handleSurfaceLost();
+		else
+			createNewSwapchainAndSwapchainSpecificStuff(reason);
+		created = static_cast<bool>(swapchain);
 	}
 	catch (const vk::SystemError &e)
 	{
-		debug(LOG_ERROR, "createSwapchain() failed - unrecoverable Vulkan error: %s: %s",
-		      vk::to_string(vk::Result(e.code().value())).c_str(), e.what());
+		const vk::Result code = resultOf(e);
+		debug(code == vk::Result::eSuboptimalKHR ? LOG_3D : LOG_INFO,
+		      "createNewSwapchainAndSwapchainSpecificStuff failed: %s", vk::to_string(code).c_str());
+		// A swapchain that went out of date again, or a surface that went away while it was being rebuilt, may
+		// come back: the next frame end tries again. Anything else leaves no usable device.
+		if (!swapchainFailureMayPass(code))
+		{
+			pendingSwapIntervalChange.reset();
+			handleUnrecoverableError(code);
+		}
 	}
-	recreateSwapchainReasons.pop_back();
-	if (created && pendingSwapIntervalChange)
+	catch (const std::exception &e)
+	{
+		debug(LOG_ERROR, "createSwapchain() failed with an exception: %s", e.what());
+	}
+	if (!created)
+	{
+		// Nothing half-built stays; a 1 x 1 size makes shouldDraw false and the frame end try again once the
+		// window has an area.
+		try
+		{
+			destroySwapchainAndSwapchainSpecificStuff(true);
+		}
+		catch (const vk::SystemError &e)
+		{
+			handleUnrecoverableError(resultOf(e));
+		}
+		swapchainSize = vk::Extent2D(1, 1);
+		return false;
+	}
+	if (pendingSwapIntervalChange)
 	{
 		auto callback = std::move(pendingSwapIntervalChange->callback);
 		pendingSwapIntervalChange.reset();
 		if (callback)
 			callback();
 	}
-	return created;
+	return true;
 }
 
 void VkRoot::beginRenderPass()
 {
-	// The default pass was opened when the frame's image was acquired.
+	if (!startedRenderPass)
+		startRenderPass();
 }
 
 void VkRoot::endRenderPass()
 {
-	if (!swapchain || !startedRenderPass)
+	frameNum = frameNum == UINT64_MAX ? 1 : frameNum + 1;
+	currentPSO = nullptr;
+	if (currentRenderPassId == DEPTH_RENDER_PASS_ID)
+		endCurrentDepthPass();
+	else if (currentRenderPassId == SCENE_RENDER_PASS_ID)
+		endSceneRenderPass();
+	// A frame nobody began still shows its image (cleared), so that the acquired image goes back to the window.
+	startRenderPass();
+	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
+	std::optional<ScreenshotCopy> screenshot;
+	if (startedRenderPass)
 	{
-		// Nothing to present (no drawable): the frame's uploads still run, then a rebuild is tried.
-		++frameNum;
-		int w = 0, h = 0;
-		backend_impl->getDrawableSize(&w, &h);
-		if (w > 0 && h > 0 && dev)
+		frame.cmdDraw.endRenderPass();
+		if (!pendingScreenshots.empty())
 		{
 			try
 			{
-				if (!swapchain)
-					recreateSwapchain(vk::Result::eErrorOutOfDateKHR);
+				screenshot = recordScreenshotCopy(frame.cmdDraw);
 			}
 			catch (const vk::SystemError &e)
 			{
-				debug(LOG_ERROR, "Swapchain rebuild failed: %s", e.what());
+				debug(LOG_ERROR, "Screenshot copy: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
+				pendingScreenshots.clear();
 			}
 		}
-		return;
+		frame.cmdDraw.end();
+		startedRenderPass = false;
 	}
-	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
-	frame.cmdDraw.endRenderPass();
-	startedRenderPass = false;
-	std::optional<ScreenshotCopy> screenshot;
-	if (!pendingScreenshots.empty())
+	frame.cmdDrawDepth.end();
+	frame.cmdDrawScene.end();
+	// Buffer copies must land before any later vertex, index or uniform read.
+	const vk::MemoryBarrier copied(vk::AccessFlagBits::eTransferWrite, vk::AccessFlagBits::eIndexRead |
+	                                                                       vk::AccessFlagBits::eVertexAttributeRead |
+	                                                                       vk::AccessFlagBits::eUniformRead);
+	frame.cmdCopy.pipelineBarrier(vk::PipelineStageFlagBits::eTransfer,
+	                              vk::PipelineStageFlagBits::eDrawIndirect | vk::PipelineStageFlagBits::eVertexInput |
+	                                  vk::PipelineStageFlagBits::eVertexShader,
+	                              {}, copied, {}, {});
+	frame.cmdCopy.end();
+	try
 	{
+		frame.uniformBufferAllocator.flushAutomappedMemory();
+		frame.uniformBufferAllocator.unmapAutomappedMemory();
+		frame.streamedVertexBufferAllocator.flushAutomappedMemory();
+		frame.streamedVertexBufferAllocator.unmapAutomappedMemory();
+	}
+	catch (const vk::SystemError &e)
+	{
+		handleUnrecoverableError(resultOf(e));
+	}
+
+	int w = 0, h = 0;
+	backend_impl->getDrawableSize(&w, &h);
+	const bool sizeMatches =
+	    static_cast<uint32_t>(w) == swapchainSize.width && static_cast<uint32_t>(h) == swapchainSize.height;
+	std::optional<vk::Result> rebuild;
+	if (!sizeMatches && (swapchainSize.width > 1 || swapchainSize.height > 1 || w > 0 || h > 0))
+	{
+		debug(LOG_3D, "[1] Drawable size (%d x %d) does not match swapchainSize (%u x %u) - must re-create swapchain",
+		      w, h, swapchainSize.width, swapchainSize.height);
+		rebuild = vk::Result::eErrorOutOfDateKHR;
+	}
+	const bool holdsImage = imageAcquired;
+	const bool present = holdsImage && sizeMatches;
+	perSwapchainImageResources_t *image =
+	    holdsImage ? buffering_mechanism::get_swapchain_resources(currentSwapchainIndex) : nullptr;
+	try
+	{
+		const std::array<vk::CommandBuffer, 4> buffers = {frame.cmdCopy, frame.cmdDrawDepth, frame.cmdDrawScene,
+		                                                  frame.cmdDraw};
+		const vk::PipelineStageFlags drawWait = vk::PipelineStageFlagBits::eColorAttachmentOutput;
+		const vk::PipelineStageFlags copyWait = vk::PipelineStageFlagBits::eTransfer;
+		if (present && image)
+			graphicsQueue.submit(vk::SubmitInfo(frame.imageAcquireSemaphore, drawWait, buffers,
+			                                    image->renderFinishedSemaphore),
+			                     frame.previousSubmission);
+		else if (holdsImage)
+			// An image that is not shown: the uploads still run, and they take the acquisition's signal.
+			graphicsQueue.submit(vk::SubmitInfo(frame.imageAcquireSemaphore, copyWait, frame.cmdCopy),
+			                     frame.previousSubmission);
+		else
+			graphicsQueue.submit(vk::SubmitInfo({}, {}, frame.cmdCopy), frame.previousSubmission);
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "vk::Queue::submit: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
+		handleUnrecoverableError(resultOf(e));
+	}
+	imageAcquired = false;
+	if (screenshot)
+		deliverScreenshots(*screenshot, frame.previousSubmission);
+	if (present && image)
+	{
+		vk::Result presented = vk::Result::eSuccess;
 		try
 		{
-			screenshot = recordScreenshotCopy(frame.cmdDraw);
+			presented = presentQueue.presentKHR(
+			    vk::PresentInfoKHR(image->renderFinishedSemaphore, swapchain, currentSwapchainIndex));
+		}
+		catch (const vk::OutOfDateKHRError &)
+		{
+			presented = vk::Result::eErrorOutOfDateKHR;
+		}
+		catch (const vk::SurfaceLostKHRError &)
+		{
+			presented = vk::Result::eErrorSurfaceLostKHR;
 		}
 		catch (const vk::SystemError &e)
 		{
-			debug(LOG_ERROR, "Screenshot copy: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
-			pendingScreenshots.clear();
+			debug(LOG_FATAL, "vk::Queue::presentKHR: unhandled error: %s", e.what());
+		}
+		if (presented == vk::Result::eSuboptimalKHR || presented == vk::Result::eErrorOutOfDateKHR ||
+		    presented == vk::Result::eErrorSurfaceLostKHR)
+		{
+			debug(LOG_3D, "vk::Queue::presentKHR: %s - must recreate swapchain", vk::to_string(presented).c_str());
+			if (!rebuild || presented == vk::Result::eErrorSurfaceLostKHR)
+				rebuild = presented;
 		}
 	}
-	frame.cmdCopy.end();
-	frame.cmdDrawDepth.end();
-	frame.cmdDrawScene.end();
-	frame.cmdDraw.end();
-	const std::array<vk::CommandBuffer, 4> buffers = {frame.cmdCopy, frame.cmdDrawDepth, frame.cmdDrawScene,
-	                                                  frame.cmdDraw};
-	const vk::PipelineStageFlags waitStage = vk::PipelineStageFlagBits::eColorAttachmentOutput;
-	try
-	{
-		dev.resetFences(frame.previousSubmission);
-		graphicsQueue.submit(vk::SubmitInfo(frame.imageAcquireSemaphore, waitStage, buffers,
-		                                    frame.renderFinishedSemaphore),
-		                     frame.previousSubmission);
-	}
-	catch (const vk::SystemError &e)
-	{
-		handleUnrecoverableError(resultOf(e));
-	}
-	frame.submitted = true;
-	if (screenshot)
-		deliverScreenshots(*screenshot, frame.previousSubmission);
-	vk::Result presented = vk::Result::eSuccess;
-	try
-	{
-		presented = presentQueue.presentKHR(vk::PresentInfoKHR(frame.renderFinishedSemaphore, swapchain,
-		                                                       currentSwapchainIndex));
-	}
-	catch (const vk::OutOfDateKHRError &)
-	{
-		presented = vk::Result::eErrorOutOfDateKHR;
-	}
-	catch (const vk::SurfaceLostKHRError &)
-	{
-		presented = vk::Result::eErrorSurfaceLostKHR;
-	}
-	catch (const vk::SystemError &e)
-	{
-		handleUnrecoverableError(resultOf(e));
-	}
-	++frameNum;
+	else if (holdsImage)
+		rebuild = rebuild.value_or(vk::Result::eErrorOutOfDateKHR); // the held image goes back with the rebuild
 	try
 	{
 		buffering_mechanism::swap(dev);
 	}
 	catch (const vk::SystemError &e)
 	{
+		debug(LOG_ERROR, "buffering swap: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
 		handleUnrecoverableError(resultOf(e));
 	}
-	int w = 0, h = 0;
-	backend_impl->getDrawableSize(&w, &h);
-	const bool resized = static_cast<uint32_t>(w) != swapchainSize.width ||
-	                     static_cast<uint32_t>(h) != swapchainSize.height;
-	if (presented != vk::Result::eSuccess || resized || pendingSwapIntervalChange)
+	if (pendingSwapIntervalChange)
 	{
-		recreateSwapchain(resized || presented == vk::Result::eSuccess ? vk::Result::eSuboptimalKHR : presented);
-		return;
+		swapMode = pendingSwapIntervalChange->mode;
+		rebuild = rebuild.value_or(vk::Result::eErrorOutOfDateKHR);
 	}
-	if (acquireNextSwapchainImage() && swapchain && !startedRenderPass)
-		startRenderPass();
+	if (rebuild)
+		endRenderPass_RecreateSwapchain(*rebuild);
+	else if (swapchain)
+	{
+		try
+		{
+			acquireNextSwapchainImage(true);
+		}
+		catch (const vk::SystemError &e)
+		{
+			const vk::Result code = resultOf(e);
+			debug(LOG_INFO, "acquireNextSwapchainImage failed: %s", vk::to_string(code).c_str());
+			if (!swapchainFailureMayPass(code))
+				handleUnrecoverableError(code);
+			endRenderPass_RecreateSwapchain(code);
+		}
+	}
+	if (!present)
+	{
+		// Frames that show nothing (a minimised window) end at most once every 8 ms instead of spinning.
+		const auto now = std::chrono::steady_clock::now();
+		const auto next = lastSkippedFrameEnd + std::chrono::milliseconds(8);
+		if (now < next)
+			std::this_thread::sleep_until(next);
+		lastSkippedFrameEnd = std::chrono::steady_clock::now();
+	}
 }
 
 vk::RenderPass VkRoot::createRenderPassWithRecord(RenderPassDetails &details, const vk::RenderPassCreateInfo &info)
@@ -760,11 +1040,12 @@ VkRoot::ScreenshotCopy VkRoot::recordScreenshotCopy(vk::CommandBuffer cmd)
 	copy.buffer = buffer;
 	const vk::Image image = swapchainImages[currentSwapchainIndex];
 	const vk::ImageSubresourceRange colour(vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1);
-	const vk::ImageMemoryBarrier toTransfer(vk::AccessFlagBits::eColorAttachmentWrite, vk::AccessFlagBits::eTransferRead,
-	                                        vk::ImageLayout::ePresentSrcKHR, vk::ImageLayout::eTransferSrcOptimal,
-	                                        VK_QUEUE_FAMILY_IGNORED, VK_QUEUE_FAMILY_IGNORED, image, colour);
-	cmd.pipelineBarrier(vk::PipelineStageFlagBits::eColorAttachmentOutput, vk::PipelineStageFlagBits::eTransfer, {},
-	                    {}, {}, toTransfer);
+	// The render pass's outgoing dependency already made the writes visible to transfers.
+	const vk::ImageMemoryBarrier toTransfer({}, vk::AccessFlagBits::eTransferRead, vk::ImageLayout::ePresentSrcKHR,
+	                                        vk::ImageLayout::eTransferSrcOptimal, VK_QUEUE_FAMILY_IGNORED,
+	                                        VK_QUEUE_FAMILY_IGNORED, image, colour);
+	cmd.pipelineBarrier(vk::PipelineStageFlagBits::eTransfer, vk::PipelineStageFlagBits::eTransfer, {}, {}, {},
+	                    toTransfer);
 	cmd.copyImageToBuffer(image, vk::ImageLayout::eTransferSrcOptimal, copy.buffer,
 	                      vk::BufferImageCopy(0, 0, 0, {vk::ImageAspectFlagBits::eColor, 0, 0, 1}, {0, 0, 0},
 	                                          {swapchainSize.width, swapchainSize.height, 1}));
@@ -862,6 +1143,8 @@ void VkRoot::endSceneRenderPass()
 		return;
 	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
 	frame.cmdDrawScene.endRenderPass();
+	if (sceneImage)
+		sceneImage->layoutInitialised = true; // the pass leaves it ready for sampling
 	currentRenderPassId = DEFAULT_RENDER_PASS_ID;
 	pCurrentDrawCmd = frame.cmdDraw;
 	currentPSO = nullptr;
@@ -943,11 +1226,8 @@ std::pair<uint32_t, uint32_t> VkRoot::getDrawableDimensions()
 
 bool VkRoot::shouldDraw()
 {
-	if (!backend_impl)
-		return false;
-	int w = 0, h = 0;
-	backend_impl->getDrawableSize(&w, &h);
-	return w >= 2 && h >= 2;
+	// The swapchain's size, not the window's: after a failed rebuild it is 1 x 1 until a rebuild succeeds.
+	return swapchainSize.width >= 2 && swapchainSize.height >= 2;
 }
 
 bool VkRoot::setSwapInterval(swap_interval_mode mode, const std::function<void()> &onSuccess)

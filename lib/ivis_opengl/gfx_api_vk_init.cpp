@@ -4,6 +4,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
+#include "lib/ivis_opengl/ivimage.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +20,7 @@ namespace gfx_api
 namespace
 {
 std::atomic<size_t> validationErrors{0};
+std::atomic<size_t> debugMessages{0}; // every warning or error of either callback
 
 const std::vector<std::pair<uint32_t, const char *>> optionalInstanceExtensions = {
     {VK_MAKE_API_VERSION(0, 1, 1, 0), VK_KHR_GET_PHYSICAL_DEVICE_PROPERTIES_2_EXTENSION_NAME},
@@ -101,6 +103,8 @@ VKAPI_ATTR VkBool32 VKAPI_CALL VXDebugUtilsCallback(VkDebugUtilsMessageSeverityF
 {
 	std::string text;
 	code_part part = LOG_3D;
+	if (severity & (VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT))
+		++debugMessages;
 	if (severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT)
 	{
 		text = "ERROR: ";
@@ -152,6 +156,9 @@ VKAPI_ATTR VkBool32 VKAPI_CALL VXDebugReportCallback(VkDebugReportFlagsEXT flags
 {
 	std::string text;
 	code_part part = LOG_3D;
+	if (flags & (VK_DEBUG_REPORT_ERROR_BIT_EXT | VK_DEBUG_REPORT_WARNING_BIT_EXT |
+	             VK_DEBUG_REPORT_PERFORMANCE_WARNING_BIT_EXT))
+		++debugMessages;
 	if (flags & VK_DEBUG_REPORT_ERROR_BIT_EXT)
 	{
 		text = "ERROR: ";
@@ -177,7 +184,9 @@ VkDebugUtilsMessengerCreateInfoEXT messengerInfo()
 	VkDebugUtilsMessengerCreateInfoEXT info{};
 	info.sType = VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT;
 	info.messageSeverity = VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
-	info.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT;
+	// Performance warnings too: with the best-practice checks on they point at real stalls.
+	info.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT |
+	                   VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT;
 	info.pfnUserCallback = VXDebugUtilsCallback;
 	return info;
 }
@@ -318,7 +327,9 @@ vk::Format findSupportedFormat(vk::PhysicalDevice device, const std::vector<vk::
 			gfxPlatformHooks.resetAntialiasingSetting();
 	}
 	const std::string details = "Failed with error: " + vk::to_string(result);
-	if (gfxPlatformHooks.showFatalError)
+	// The player may switch to another backend for the next start; without one to offer, the fatal error.
+	const bool offered = gfxPlatformHooks.promptToChangeBackend && gfxPlatformHooks.promptToChangeBackend(details);
+	if (!offered && gfxPlatformHooks.showFatalError)
 		gfxPlatformHooks.showFatalError(details);
 	abort();
 }
@@ -326,6 +337,11 @@ vk::Format findSupportedFormat(vk::PhysicalDevice device, const std::vector<vk::
 size_t vkValidationErrorCount()
 {
 	return validationErrors.load();
+}
+
+size_t vkDebugMessageCount()
+{
+	return debugMessages.load();
 }
 
 std::string vulkanVersionString(uint32_t version)
@@ -569,7 +585,12 @@ bool VkRoot::createLogicalDevice()
 	try
 	{
 		for (const char *name : findSupportedDeviceExtensions(physicalDevice, optionalDeviceExtensions))
-			enabledDeviceExtensions.push_back(name);
+		{
+			// Core from 1.1 on: asking for the extension as well is deprecated.
+			const bool core = std::strcmp(name, "VK_KHR_portability_subset") != 0 && coreVersion11();
+			if (!core)
+				enabledDeviceExtensions.push_back(name);
+		}
 	}
 	catch (const vk::SystemError &e)
 	{
@@ -606,11 +627,12 @@ bool VkRoot::createAllocator()
 	if (contains(enabledDeviceExtensions, "VK_KHR_get_memory_requirements2") &&
 	    contains(enabledDeviceExtensions, "VK_KHR_dedicated_allocation"))
 		info.flags |= VMA_ALLOCATOR_CREATE_KHR_DEDICATED_ALLOCATION_BIT;
+	// On 1.1 the allocator uses the core form of dedicated allocations.
+	info.vulkanApiVersion = coreVersion11() ? VK_API_VERSION_1_1 : VK_API_VERSION_1_0;
 	info.physicalDevice = physicalDevice;
 	info.device = dev;
 	info.instance = inst;
 	info.pVulkanFunctions = &functions;
-	info.vulkanApiVersion = VK_API_VERSION_1_0;
 	const VkResult result = vmaCreateAllocator(&info, &allocator);
 	if (result != VK_SUCCESS)
 	{
@@ -809,7 +831,12 @@ bool VkRoot::_initialize(const backend_Impl_Factory &impl, int32_t antialiasing,
 	{
 		std::vector<const char *> found;
 		if (findSupportedInstanceExtensions(debugExtensions, found, gipa) && !found.empty())
+		{
+			// The report extension is the deprecated fallback: only without the utils extension.
+			if (contains(found, VK_EXT_DEBUG_UTILS_EXTENSION_NAME))
+				found = {VK_EXT_DEBUG_UTILS_EXTENSION_NAME};
 			instanceExtensions.insert(instanceExtensions.end(), found.begin(), found.end());
+		}
 		else
 		{
 			debug(LOG_ERROR, "Failed to retrieve any supported debug extensions");
@@ -914,7 +941,11 @@ bool VkRoot::_initialize(const backend_Impl_Factory &impl, int32_t antialiasing,
 		renderPasses[i].id = i;
 	try
 	{
-		createSwapchain(true);
+		// The frames in flight exist before any swapchain: a window without an area at start-up still uploads.
+		buffering_mechanism::init(dev, allocator, MAX_FRAMES_IN_FLIGHT, *queueFamilyIndices.graphicsFamily);
+		createDefaultTextures();
+		if (!createSwapchain(true))
+			swapchainSize = vk::Extent2D(1, 1); // shouldDraw is false; the frame end builds it once there is an area
 		if (depthBufferResolution == 0)
 			depthBufferResolution = 2048;
 		createDepthPasses(depthBufferFormat);
@@ -930,23 +961,37 @@ bool VkRoot::_initialize(const backend_Impl_Factory &impl, int32_t antialiasing,
 		debug(LOG_ERROR, "createSwapchain() failed with an exception: %s", e.what());
 		return false;
 	}
-	return swapchain || !shouldDraw();
+	return true;
+}
+
+void VkRoot::createDefaultTextures()
+{
+	// Bound where a texture is missing: zero-filled, not undefined memory.
+	defaultTexture.reset(static_cast<VkTexture *>(create_texture(1, 2, 2, pixel_format::RGBA8_UNORM, "<default_texture>")));
+	defaultArrayTexture.reset(static_cast<VkTextureArray *>(
+	    create_texture_array(1, 1, 2, 2, pixel_format::RGBA8_UNORM, "<default_array_texture>")));
+	iV_Image zero;
+	if (!zero.allocate(2, 2, 4, true))
+		return;
+	std::memset(zero.bmp_w(), 0, zero.data_size());
+	if (!defaultTexture || !defaultTexture->upload(0, zero))
+		debug(LOG_ERROR, "Failed to upload default texture??");
+	if (!defaultArrayTexture || !defaultArrayTexture->upload_layer(0, 0, zero))
+		debug(LOG_ERROR, "Failed to upload default array texture??");
+	liveTextures.erase(defaultTexture.get());
+	liveTextures.erase(defaultArrayTexture.get());
 }
 
 void VkRoot::shutdown()
 {
-	if (dev)
+	try
 	{
-		try
-		{
-			dev.waitIdle();
-		}
-		catch (const vk::SystemError &e)
-		{
-			debug(LOG_ERROR, "waitIdle failed: %s", e.what());
-		}
+		destroySwapchainAndSwapchainSpecificStuff(true);
 	}
-	destroySwapchainAndSwapchainSpecificStuff(true);
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "waitIdle failed: %s", e.what());
+	}
 	if (dev)
 	{
 		createdPipelines.clear();
@@ -970,7 +1015,20 @@ void VkRoot::shutdown()
 		defaultDepthMap.reset();
 		defaultTexture.reset();
 		defaultArrayTexture.reset();
-		buffering_mechanism::destroy(dev);
+		// Runs every deferred destruction: the device is idle.
+		buffering_mechanism::destroy();
+	}
+	if (!liveTextures.empty())
+	{
+		for (const VkImageBase *texture : liveTextures)
+			debug(LOG_ERROR, "Texture resource not cleaned up: %p (name: %s)", static_cast<const void *>(texture),
+			      texture->debugName.c_str());
+		ASSERT(liveTextures.empty(), "There are %zu textures that were not cleaned up.", liveTextures.size());
+		// Their owners still hold them: the Vulkan objects go with the device, the owners keep empty shells.
+		const auto leaked = liveTextures;
+		for (const VkImageBase *texture : leaked)
+			const_cast<VkImageBase *>(texture)->destroyNow();
+		liveTextures.clear();
 	}
 	if (allocator)
 	{

@@ -270,11 +270,29 @@ bool bindingsFitLayout(const std::vector<uint32_t> &words, const pipeline_create
 	return true;
 }
 
-vk::ShaderModule createShaderModule(vk::Device dev, const std::string &path, const pipeline_create_info &info)
+// The specialisation constant ids a module declares.
+std::vector<uint32_t> spirvSpecConstantIds(const std::vector<uint32_t> &words)
+{
+	std::vector<uint32_t> ids;
+	for (size_t at = 5; at < words.size();)
+	{
+		const uint32_t count = words[at] >> 16;
+		const uint32_t opcode = words[at] & 0xFFFFu;
+		if (opcode == 71 && count >= 4 && words[at + 2] == 1) // OpDecorate target SpecId literal
+			ids.push_back(words[at + 3]);
+		at += std::max<uint32_t>(count, 1);
+	}
+	return ids;
+}
+
+vk::ShaderModule createShaderModule(vk::Device dev, const std::string &path, const pipeline_create_info &info,
+                                    std::vector<uint32_t> *wordsOut = nullptr)
 {
 	const std::vector<uint32_t> words = readSpirvFile(path);
 	if (words.empty() || !bindingsFitLayout(words, info, path))
 		return nullptr;
+	if (wordsOut)
+		*wordsOut = words;
 	try
 	{
 		return dev.createShaderModule({{}, words.size() * sizeof(uint32_t), words.data()});
@@ -343,6 +361,12 @@ vk::Sampler VkRoot::samplerFor(sampler_type type, border_color border, pixel_for
 	info.mipmapMode = trilinear ? vk::SamplerMipmapMode::eLinear : vk::SamplerMipmapMode::eNearest;
 	if (!trilinear)
 		info.maxLod = 0.25f; // the first level only, as OpenGL's non-mipmapped filters sample
+	else
+	{
+		// Mipmapped textures (terrain, models) seen at a slant stay sharp.
+		info.anisotropyEnable = physDeviceFeatures.samplerAnisotropy;
+		info.maxAnisotropy = info.anisotropyEnable ? std::min(physDeviceProperties.limits.maxSamplerAnisotropy, 16.f) : 1.f;
+	}
 	vk::SamplerAddressMode address = vk::SamplerAddressMode::eClampToEdge;
 	if (type == sampler_type::linear_repeat || type == sampler_type::trilinear_repeat)
 		address = vk::SamplerAddressMode::eRepeat;
@@ -417,8 +441,9 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 
 	const vk::ShaderModule vertex =
 	    createShaderModule(dev, std::string("shaders/vk/") + row->program.vertex + ".spv", info);
+	std::vector<uint32_t> fragmentWords;
 	const vk::ShaderModule fragment =
-	    createShaderModule(dev, std::string("shaders/vk/") + row->program.fragment + ".spv", info);
+	    createShaderModule(dev, std::string("shaders/vk/") + row->program.fragment + ".spv", info, &fragmentWords);
 	if (!vertex || !fragment)
 	{
 		if (vertex)
@@ -438,12 +463,24 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 		float bias;
 		uint32_t values[4];
 	} specData{bias, {lighting[0], lighting[1], lighting[2], lighting[3]}};
+	// Only the constants the fragment program declares: a pipeline without shadow or point-light constants is not
+	// rebuilt when they change.
+	const std::vector<uint32_t> declared = spirvSpecConstantIds(fragmentWords);
+	auto declares = [&declared](uint32_t id) { return std::find(declared.begin(), declared.end(), id) != declared.end(); };
 	std::vector<vk::SpecializationMapEntry> entries;
-	if (mipLodBiasSupport == 1)
+	if (mipLodBiasSupport == 1 && declares(0))
 		entries.emplace_back(0, offsetof(SpecData, bias), sizeof(float));
 	for (uint32_t i = 0; i < 4; ++i)
+	{
+		if (!declares(i + 1))
+			continue;
 		entries.emplace_back(i + 1, static_cast<uint32_t>(offsetof(SpecData, values) + i * sizeof(uint32_t)),
 		                     sizeof(uint32_t));
+		if (i < 3)
+			pso->usesShadowConstants = true;
+		else
+			pso->usesPointLightConstant = true;
+	}
 	const vk::SpecializationInfo specialization(entries, vk::ArrayProxyNoTemporaries<const SpecData>(specData));
 	const std::array<vk::PipelineShaderStageCreateInfo, 2> stages = {
 	    vk::PipelineShaderStageCreateInfo({}, vk::ShaderStageFlagBits::eVertex, vertex, "main"),
@@ -462,7 +499,10 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 			                        attributeFormat(attribute.type), static_cast<uint32_t>(attribute.offset));
 	}
 	const vk::PipelineVertexInputStateCreateInfo vertexInput({}, bindings, attributes);
-	const vk::PipelineInputAssemblyStateCreateInfo assembly({}, topology(info.primitive));
+	// Strips restart at the largest index value, as OpenGL's fixed-index restart does.
+	const bool strip =
+	    info.primitive == primitive_type::triangle_chain || info.primitive == primitive_type::line_chain;
+	const vk::PipelineInputAssemblyStateCreateInfo assembly({}, topology(info.primitive), strip ? VK_TRUE : VK_FALSE);
 	const vk::PipelineViewportStateCreateInfo viewport({}, 1, nullptr, 1, nullptr);
 	vk::PipelineRasterizationStateCreateInfo raster({}, VK_FALSE, VK_FALSE, vk::PolygonMode::eFill,
 	                                                cullMode(info.state.cull), vk::FrontFace::eClockwise);
@@ -543,13 +583,19 @@ bool VkRoot::setShadowConstants(lighting_constants values)
 	if (values == shadowConstants)
 		return true;
 	shadowConstants = values;
-	// Pipelines take the constants when they are built: rebuild on next bind.
+	// Pipelines take the constants when they are built: those built with them are built again on next bind.
 	for (auto &created : createdPipelines)
 	{
 		for (auto &pso : created.perRenderPass)
-			retirePSO(pso);
+		{
+			if (pso && (pso->usesShadowConstants || pso->usesPointLightConstant))
+			{
+				if (pso.get() == currentPSO)
+					currentPSO = nullptr;
+				retirePSO(pso);
+			}
+		}
 	}
-	currentPSO = nullptr;
 	return true;
 }
 void VkRoot::rebuildPipelinesIfNecessary()

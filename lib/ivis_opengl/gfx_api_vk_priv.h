@@ -20,16 +20,19 @@
 #include "lib/ivis_opengl/gfx_api_vk_rpcompat.h"
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace gfx_api
 {
 class VkRoot;
+struct VkPSO;
 
 // "major.minor.patch" of a packed Vulkan version (the top bits are not masked).
 std::string vulkanVersionString(uint32_t version);
@@ -49,72 +52,101 @@ inline vk::Result resultOf(const vk::SystemError &e)
 // Throws the vk::SystemError of a failed allocator call.
 void vkCheckVma(VkResult result, const char *what);
 
-// ---- Block buffer allocator: pieces of large mapped buffers, handed out in order and recycled per frame.
+// ---- Block buffer allocator: short-lived pieces of large buffers, handed out in order within a frame. Once the GPU
+// has finished the frame, clean() rewinds it, keeping one block of a learned size: a frame that needed several
+// blocks is followed by one as large as all of them, and a block that stays mostly unused shrinks over time.
 class BlockBufferAllocator
 {
 public:
-	struct Piece
-	{
-		vk::Buffer buffer;
-		uint32_t offset = 0;
-		uint8_t *mapped = nullptr;
-	};
-	BlockBufferAllocator(VmaAllocator allocator, uint32_t minimumBlockSize, vk::BufferUsageFlags usage);
-	~BlockBufferAllocator();
-	BlockBufferAllocator(const BlockBufferAllocator &) = delete;
-	BlockBufferAllocator &operator=(const BlockBufferAllocator &) = delete;
-	// Throws vk::OutOfDeviceMemoryError ("vmaCreateBuffer") when no block can be made.
-	Piece alloc(uint32_t size, uint32_t alignment);
-	// Every piece handed out since the last reset is free again; the blocks are kept.
-	void reset();
-	size_t blockCount() const { return blocks.size(); }
-
-private:
 	struct Block
 	{
 		vk::Buffer buffer;
 		VmaAllocation allocation = nullptr;
-		uint8_t *mapped = nullptr;
 		uint32_t size = 0;
-		uint32_t used = 0;
+		void *pMappedMemory = nullptr;
 	};
+	struct AllocationResult
+	{
+		vk::Buffer buffer;
+		uint32_t offset = 0;
+		Block *block = nullptr; // valid until the next alloc that makes a block, or the next clean
+	};
+	BlockBufferAllocator(VmaAllocator allocator, uint32_t minimumBlockSize, vk::BufferUsageFlags usage,
+	                     VmaMemoryUsage memoryUsage, bool autoMap);
+	~BlockBufferAllocator();
+	BlockBufferAllocator(const BlockBufferAllocator &) = delete;
+	BlockBufferAllocator &operator=(const BlockBufferAllocator &) = delete;
+	// Throws the vk::SystemError of a failed block creation ("vmaCreateBuffer").
+	AllocationResult alloc(uint32_t amount, uint32_t alignment);
+	// Copies the bytes into a piece, mapping its block for the copy when it is not kept mapped.
+	bool write(const AllocationResult &piece, const void *data, size_t size);
+	// Automapped blocks: written memory made visible to the device (non-coherent memory needs it), then unmapped
+	// for the submission; clean() maps them again.
+	void flushAutomappedMemory();
+	void unmapAutomappedMemory();
+	// Only once the GPU has finished with every piece handed out since the last clean.
+	void clean();
+
+	size_t blockCount() const { return blocks.size(); }
+	uint32_t blockSize(size_t index) const { return blocks[index].size; }
+	uint32_t preferredSize() const { return preferredBlockSize; }
+
+private:
+	void allocateNewBlock(uint32_t amount);
+	void destroyBlock(Block &block);
+
 	VmaAllocator allocator;
 	uint32_t minimumBlockSize;
-	vk::BufferUsageFlags usage;
+	vk::BufferUsageFlags bufferUsage;
+	VmaAllocationCreateInfo allocInfo{};
 	std::vector<Block> blocks;
-	size_t current = 0;
+	uint64_t totalCapacity = 0;
+	uint32_t writePos = 0;
+	uint32_t preferredBlockSize = 0;
+	bool autoMap;
 };
 
 // ---- Per-frame resources (two frames in flight) and per-swapchain-image resources.
 struct perFrameResources_t
 {
+	// Descriptor pools of one descriptor type that grow by whole pools and are reset once per frame.
+	struct DescriptorPoolInfo
+	{
+		vk::DescriptorPool pool;
+		vk::DescriptorPoolSize size;
+		uint64_t maxSets = 0;
+		uint64_t descriptorsAllocated = 0;
+		uint64_t setsAllocated = 0;
+	};
+	struct DescriptorPoolsContainer
+	{
+		std::vector<DescriptorPoolInfo> poolInfos;
+		size_t currentPool = 0;
+		void reset(vk::Device dev);
+	};
+	static constexpr uint32_t descriptorPoolSize = 10000;
+
 	vk::Device dev;
-	vk::CommandPool pool;
-	vk::CommandBuffer cmdCopy, cmdDrawDepth, cmdDrawScene, cmdDraw;
-	vk::DescriptorPool descriptorPool;
+	VmaAllocator allocator;
+	DescriptorPoolsContainer imageSamplerDescriptorPools;
+	DescriptorPoolsContainer uniformDynamicDescriptorPools;
+	vk::CommandPool commandPool;
 	vk::Fence previousSubmission;
 	vk::Semaphore imageAcquireSemaphore;
-	vk::Semaphore renderFinishedSemaphore;
-	std::unique_ptr<BlockBufferAllocator> stagingBufferAllocator;
-	std::unique_ptr<BlockBufferAllocator> uniformBufferAllocator;
-	std::unique_ptr<BlockBufferAllocator> streamedVertexBufferAllocator;
-	// Uniform descriptor sets of this frame by (block buffer, set layout, range): draws change only the offset.
-	struct UniformSetKey
+	// Objects the GPU may still use, destroyed when this frame's resources come round again.
+	std::vector<std::function<void()>> deletions;
+	BlockBufferAllocator stagingBufferAllocator;
+	BlockBufferAllocator streamedVertexBufferAllocator;
+	BlockBufferAllocator uniformBufferAllocator;
+	// Uniform descriptor sets written in this frame, per pipeline and set number: a draw that writes its block
+	// into the same buffer changes only the dynamic offset.
+	struct UniformSet
 	{
-		VkBuffer buffer;
-		VkDescriptorSetLayout layout;
-		uint32_t range;
-		bool operator==(const UniformSetKey &) const = default;
+		vk::Buffer buffer;
+		uint32_t range = 0;
+		vk::DescriptorSet set;
 	};
-	struct UniformSetKeyHash
-	{
-		size_t operator()(const UniformSetKey &key) const
-		{
-			return std::hash<uint64_t>()(reinterpret_cast<uint64_t>(key.buffer) * 31 +
-			                             reinterpret_cast<uint64_t>(key.layout) * 17 + key.range);
-		}
-	};
-	std::unordered_map<UniformSetKey, vk::DescriptorSet, UniformSetKeyHash> uniformSets;
+	std::unordered_map<const VkPSO *, std::vector<std::optional<UniformSet>>> perPSO_dynamicUniformBufferDescriptorSets;
 	// Texture descriptor sets of this frame by set layout and image views: a texture bound again reuses its set.
 	struct TextureSetKeyHash
 	{
@@ -127,24 +159,43 @@ struct perFrameResources_t
 		}
 	};
 	std::unordered_map<std::vector<uint64_t>, vk::DescriptorSet, TextureSetKeyHash> textureSets;
-	// Objects the GPU may still use, destroyed when this frame's resources come round again.
-	std::vector<std::function<void()>> deletions;
-	bool submitted = false;
+	vk::CommandBuffer cmdCopy, cmdDrawDepth, cmdDrawScene, cmdDraw;
 
-	perFrameResources_t(vk::Device dev, VmaAllocator allocator, uint32_t graphicsQueueFamily,
-	                    const vk::PhysicalDeviceLimits &limits);
+	perFrameResources_t(vk::Device dev, VmaAllocator allocator, uint32_t graphicsQueueFamily);
 	~perFrameResources_t();
-	void runDeletions();
+	perFrameResources_t(const perFrameResources_t &) = delete;
+	perFrameResources_t &operator=(const perFrameResources_t &) = delete;
+	DescriptorPoolInfo createNewDescriptorPool(vk::DescriptorType type, uint32_t maxSets, uint32_t descriptorCount);
+	// The pool to allocate from, with the request counted against it; a new pool when every pool is full.
+	vk::DescriptorPool getDescriptorPool(uint32_t requiredSets, vk::DescriptorType type, uint32_t requiredDescriptors);
+	// Deferred destructions, caches and the allocators' rewind: the GPU has finished the frame.
+	void clean();
 };
 
+struct perSwapchainImageResources_t
+{
+	vk::Device dev;
+	// Signalled by the submission that draws into the image, waited on by its presentation.
+	vk::Semaphore renderFinishedSemaphore;
+	explicit perSwapchainImageResources_t(vk::Device dev);
+	~perSwapchainImageResources_t();
+	perSwapchainImageResources_t(const perSwapchainImageResources_t &) = delete;
+	perSwapchainImageResources_t &operator=(const perSwapchainImageResources_t &) = delete;
+};
+
+// The frames in flight live from start-up to shutdown, so that uploads and deferred destructions keep flowing
+// while the window has no swapchain; the per-image resources follow the swapchain.
 struct buffering_mechanism
 {
 	static std::vector<std::unique_ptr<perFrameResources_t>> perFrameResources;
+	static std::vector<std::unique_ptr<perSwapchainImageResources_t>> perSwapchainImageResources;
 	static size_t currentFrame;
-	static perFrameResources_t &get_current_resources() { return *perFrameResources[currentFrame]; }
-	static void init(vk::Device dev, VmaAllocator allocator, uint32_t graphicsQueueFamily,
-	                 const vk::PhysicalDeviceLimits &limits, size_t frames);
-	static void destroy(vk::Device dev);
+	static perFrameResources_t &get_current_resources();
+	static perSwapchainImageResources_t *get_swapchain_resources(uint32_t swapchainIndex);
+	static void init(vk::Device dev, VmaAllocator allocator, size_t frames, uint32_t graphicsQueueFamily);
+	static void initSwapchainImages(vk::Device dev, size_t images);
+	static void destroySwapchainImages();
+	static void destroy();
 	static void swap(vk::Device dev);
 	static bool isInitialized() { return !perFrameResources.empty(); }
 };
@@ -160,12 +211,15 @@ struct VkImageBase
 	uint32_t width = 0, height = 0, mipLevels = 1, layers = 1;
 	vk::SampleCountFlagBits samples = vk::SampleCountFlagBits::e1;
 	std::string debugName;
+	bool layoutInitialised = false; // every subresource has left the undefined layout
 
 	virtual ~VkImageBase() { release(); }
-	void createImage(vk::ImageUsageFlags usage, vk::ImageViewType viewType, vk::ImageAspectFlags aspect,
-	                 vk::ImageLayout initialLayout);
+	// In the undefined layout: uploads, render passes or clears define it (layoutInitialised).
+	void createImage(vk::ImageUsageFlags usage, vk::ImageViewType viewType, vk::ImageAspectFlags aspect);
 	// Hands the image to the current frame's deletion list (or destroys it at once without frames).
 	void release();
+	// At once, on an idle device; the object stays as an empty shell that no longer refers to the context.
+	void destroyNow();
 	bool uploadRegion(uint32_t mipLevel, uint32_t layer, uint32_t offsetX, uint32_t offsetY,
 	                  const iV_BaseImage &image, pixel_format expectedFormat);
 };
@@ -246,6 +300,9 @@ struct VkPSO
 	size_t uniformBlockCount = 0;
 	bool hasTextureSet = false;
 	bool broken = false;
+	// Built with the shadow or point-light specialisation constants: a change of them rebuilds this pipeline.
+	bool usesShadowConstants = false;
+	bool usesPointLightConstant = false;
 	// The description of the render pass it was built for: it stays usable with any compatible pass.
 	std::shared_ptr<VkhRenderPassCompat> renderpass_compat;
 	~VkPSO();
@@ -417,6 +474,8 @@ public:
 	std::unique_ptr<VkRenderedImage> sceneImage;
 	std::unique_ptr<VkImageBase> sceneDepthStencil;
 	std::unique_ptr<VkImageBase> sceneMSAAColor; // only when the scene pass is multisampled
+	// Textures alive now (the default ones excepted): any left at shutdown are reported.
+	std::unordered_set<const VkImageBase *> liveTextures;
 	std::unique_ptr<VkTexture> defaultTexture;
 	std::unique_ptr<VkTextureArray> defaultArrayTexture;
 	std::unique_ptr<VkDepthMapImage> defaultDepthMap;
@@ -436,6 +495,8 @@ public:
 	bool debugCallbacks = true;
 	bool debugUtils = false;
 	bool startedRenderPass = false;
+	bool imageAcquired = false; // currentSwapchainIndex holds an image whose acquisition the next submission waits for
+	std::chrono::steady_clock::time_point lastSkippedFrameEnd;
 	size_t recreateSwapchainRecursionLimit = 10;
 	std::vector<vk::Result> recreateSwapchainReasons;
 	uint64_t frameNum = 0;
@@ -445,7 +506,6 @@ public:
 	std::vector<uint32_t> textureArrayFormatsSupport;
 	size_t currentRenderPassId = DEFAULT_RENDER_PASS_ID;
 	vk::CommandBuffer pCurrentDrawCmd;
-	bool sceneImageRead = false; // the scene image has been drawn into at least once (its layout is known)
 	struct PendingSwapInterval
 	{
 		swap_interval_mode mode;
@@ -453,7 +513,7 @@ public:
 	};
 	std::optional<PendingSwapInterval> pendingSwapIntervalChange;
 	std::unordered_map<uint64_t, vk::Sampler> samplerCache;
-	float polygonOffsetConstant = 0.f, polygonOffsetSlope = 0.f;
+	float polygonOffsetFactor = 0.f, polygonOffsetUnits = 0.f; // set_polygon_offset's values, OpenGL's meaning
 	float depthRangeMin = 0.f, depthRangeMax = 1.f;
 	// Screenshots asked for during the frame: the presented image is copied back when the frame ends.
 	std::vector<std::function<void(std::unique_ptr<iV_Image>)>> pendingScreenshots;
@@ -481,24 +541,40 @@ public:
 	void getQueues();
 	bool initPixelFormatsSupport();
 	std::string calculateFormattedRendererInfoString() const;
+	void createDefaultTextures();
+	// Instance and device both at Vulkan 1.1 or later.
+	bool coreVersion11() const
+	{
+		return appInfo.apiVersion >= VK_API_VERSION_1_1 && physDeviceProperties.apiVersion >= VK_API_VERSION_1_1;
+	}
 
 	// ---- Swapchain and frame (gfx_api_vk_frame.cpp).
-	bool createSwapchain(bool firstTime);
+	// Builds the swapchain and what follows from it, acquires the first image and starts its render pass. False
+	// (nothing built) while the window has no area; failures throw vk::SystemError.
+	bool createSwapchain(bool allowHandleSurfaceLost);
+	void waitForAllIdle();
 	void destroySwapchainAndSwapchainSpecificStuff(bool doDestroySwapchain);
-	bool recreateSwapchain(vk::Result reason);
+	// A rebuild for a reason (out of date, suboptimal, new size or swap interval); bounded nesting. Throws.
+	bool createNewSwapchainAndSwapchainSpecificStuff(vk::Result reason);
+	// A new surface on the same device, then a new swapchain. Throws.
+	void handleSurfaceLost();
+	// The frame end's rebuild: false after a failure a later frame may get past (the size is then 1 x 1).
+	bool endRenderPass_RecreateSwapchain(vk::Result reason);
+	// 0: an image of the current swapchain is acquired; 1: the swapchain or surface was rebuilt instead.
+	int acquireNextSwapchainImage(bool allowHandleSurfaceLost);
 	void createDefaultRenderpass(vk::Format swapchainFormat, vk::Format depthFormat);
 	void createSceneRenderpass();
 	void createDepthPasses(vk::Format depthFormat);
 	void destroyDepthPasses();
+	// Clears a depth-pass framebuffer to the far plane, leaving it ready for sampling.
+	void clearDepthPass(vk::Framebuffer fbo, uint32_t size);
 	// Hands a pipeline the GPU may still use to the frame's deletion list.
 	void retirePSO(std::unique_ptr<VkPSO> &pso);
 	void startRenderPass();
-	bool acquireNextSwapchainImage();
-	void setupSwapchainImages();
+	// The depth bias of set_polygon_offset, with OpenGL's meaning of its two values.
+	void recordDepthBias(vk::CommandBuffer cmd);
 	vk::SurfaceFormatKHR chooseSurfaceFormat(const std::vector<vk::SurfaceFormatKHR> &formats) const;
 	vk::PresentModeKHR choosePresentMode(const std::vector<vk::PresentModeKHR> &modes) const;
-	void transitionImage(vk::CommandBuffer cmd, vk::Image image, vk::ImageAspectFlags aspect, vk::ImageLayout from,
-	                     vk::ImageLayout to, uint32_t layers = 1);
 	void setViewport(vk::CommandBuffer cmd, uint32_t width, uint32_t height);
 	// Records the copy of the frame's swapchain image into a buffer the host can read (after the default pass).
 	ScreenshotCopy recordScreenshotCopy(vk::CommandBuffer cmd);
@@ -516,8 +592,12 @@ public:
 	void bindCurrentPipelineForPass();
 	bool pipelineAlreadyBound(size_t index) const;
 	void setName(vk::ObjectType type, uint64_t handle, const std::string &name);
-	vk::DescriptorSet allocateDescriptorSet(vk::DescriptorSetLayout layout);
+	// From the frame's pools of that type, which grow when full.
+	vk::DescriptorSet allocateDescriptorSet(vk::DescriptorSetLayout layout, vk::DescriptorType type,
+	                                        uint32_t descriptors);
 	uint32_t formatSupportFor(pixel_format_target target, pixel_format format) const;
+	// Staging offset alignment of a texture upload of that format.
+	uint32_t stagingAlignment(pixel_format format) const;
 };
 
 VkRoot &vkRoot();

@@ -7,59 +7,164 @@
 #include "lib/ivis_opengl/ivimage.h"
 
 #include <algorithm>
+#include <numeric>
+#include <optional>
 #include <cstring>
 
 namespace gfx_api
 {
-BlockBufferAllocator::BlockBufferAllocator(VmaAllocator allocator, uint32_t minimumBlockSize,
-                                           vk::BufferUsageFlags usage)
-    : allocator(allocator), minimumBlockSize(minimumBlockSize), usage(usage)
+BlockBufferAllocator::BlockBufferAllocator(VmaAllocator vma, uint32_t minimumBlockSize, vk::BufferUsageFlags usage,
+                                           VmaMemoryUsage memoryUsage, bool autoMap)
+    : allocator(vma), minimumBlockSize(minimumBlockSize), bufferUsage(usage), autoMap(autoMap)
 {
+	allocInfo.usage = memoryUsage;
 }
 
 BlockBufferAllocator::~BlockBufferAllocator()
 {
 	for (auto &block : blocks)
-		vmaDestroyBuffer(allocator, block.buffer, block.allocation);
+	{
+		if (autoMap && block.pMappedMemory)
+		{
+			vmaUnmapMemory(allocator, block.allocation);
+			block.pMappedMemory = nullptr;
+		}
+		destroyBlock(block);
+	}
 }
 
-BlockBufferAllocator::Piece BlockBufferAllocator::alloc(uint32_t size, uint32_t alignment)
+void BlockBufferAllocator::destroyBlock(Block &block)
+{
+	ASSERT(block.pMappedMemory == nullptr, "Likely missing a call to unmapAutomappedMemory");
+	vmaDestroyBuffer(allocator, block.buffer, block.allocation);
+}
+
+BlockBufferAllocator::AllocationResult BlockBufferAllocator::alloc(uint32_t amount, uint32_t alignment)
 {
 	alignment = std::max<uint32_t>(alignment, 1);
-	for (; current < blocks.size(); ++current)
+	if (!blocks.empty() && amount < blocks.back().size)
 	{
-		Block &block = blocks[current];
-		const uint32_t offset = (block.used + alignment - 1) / alignment * alignment;
-		if (offset <= block.size && size <= block.size - offset)
+		const uint64_t rounded = (uint64_t(writePos) + alignment - 1) / alignment * alignment;
+		// Strict: a piece that would end exactly at the end of the block goes to a new block.
+		if (rounded + amount < blocks.back().size)
 		{
-			block.used = offset + size;
-			return {block.buffer, offset, block.mapped + offset};
+			writePos = static_cast<uint32_t>(rounded + amount);
+			return {blocks.back().buffer, static_cast<uint32_t>(rounded), &blocks.back()};
 		}
 	}
-	Block block;
-	block.size = std::max(minimumBlockSize, size);
-	const vk::BufferCreateInfo info({}, block.size, usage, vk::SharingMode::eExclusive);
-	VmaAllocationCreateInfo allocInfo{};
-	allocInfo.usage = VMA_MEMORY_USAGE_CPU_TO_GPU;
-	allocInfo.flags = VMA_ALLOCATION_CREATE_MAPPED_BIT;
-	VmaAllocationInfo result{};
-	VkBuffer buffer = VK_NULL_HANDLE;
-	vkCheckVma(vmaCreateBuffer(allocator, reinterpret_cast<const VkBufferCreateInfo *>(&info), &allocInfo, &buffer,
-	                           &block.allocation, &result),
-	           "vmaCreateBuffer");
-	block.buffer = buffer;
-	block.mapped = static_cast<uint8_t *>(result.pMappedData);
-	block.used = size;
-	blocks.push_back(block);
-	current = blocks.size() - 1;
-	return {block.buffer, 0, block.mapped};
+	allocateNewBlock(amount);
+	ASSERT(amount <= blocks.back().size, "Failed to allocate new block");
+	writePos = amount;
+	return {blocks.back().buffer, 0, &blocks.back()};
 }
 
-void BlockBufferAllocator::reset()
+void BlockBufferAllocator::allocateNewBlock(uint32_t amount)
 {
+	// At least as large as everything made since the last clean: a frame that keeps overflowing doubles it.
+	const uint32_t size =
+	    std::max({amount, minimumBlockSize, blocks.empty() ? preferredBlockSize : 0u,
+	              static_cast<uint32_t>(std::min<uint64_t>(totalCapacity, UINT32_MAX))});
+	totalCapacity += size;
+	const vk::BufferCreateInfo info({}, size, bufferUsage, vk::SharingMode::eExclusive);
+	Block block;
+	block.size = size;
+	VkBuffer buffer = VK_NULL_HANDLE;
+	vkCheckVma(vmaCreateBuffer(allocator, reinterpret_cast<const VkBufferCreateInfo *>(&info), &allocInfo, &buffer,
+	                           &block.allocation, nullptr),
+	           "vmaCreateBuffer");
+	block.buffer = buffer;
+	if (autoMap && vmaMapMemory(allocator, block.allocation, &block.pMappedMemory) != VK_SUCCESS)
+		block.pMappedMemory = nullptr; // its users map it themselves
+	blocks.push_back(block);
+	writePos = 0;
+}
+
+bool BlockBufferAllocator::write(const AllocationResult &piece, const void *data, size_t size)
+{
+	if (!piece.block)
+		return false;
+	if (piece.block->pMappedMemory)
+	{
+		std::memcpy(static_cast<uint8_t *>(piece.block->pMappedMemory) + piece.offset, data, size);
+		return true;
+	}
+	void *mapped = nullptr;
+	if (vmaMapMemory(allocator, piece.block->allocation, &mapped) != VK_SUCCESS || !mapped)
+	{
+		ASSERT(false, "Failed to map memory");
+		return false;
+	}
+	std::memcpy(static_cast<uint8_t *>(mapped) + piece.offset, data, size);
+	// Non-coherent memory needs the write flushed before the device reads it.
+	const VkResult flushed = vmaFlushAllocation(allocator, piece.block->allocation, piece.offset, size);
+	vmaUnmapMemory(allocator, piece.block->allocation);
+	return flushed == VK_SUCCESS;
+}
+
+void BlockBufferAllocator::flushAutomappedMemory()
+{
+	ASSERT(autoMap, "Only useful when autoMap == true");
 	for (auto &block : blocks)
-		block.used = 0;
-	current = 0;
+	{
+		ASSERT(block.pMappedMemory != nullptr, "Block must still be (auto-)mapped");
+		vkCheckVma(vmaFlushAllocation(allocator, block.allocation, 0, VK_WHOLE_SIZE), "vmaFlushAllocation");
+	}
+}
+
+void BlockBufferAllocator::unmapAutomappedMemory()
+{
+	ASSERT(autoMap, "Only useful when autoMap == true");
+	for (auto &block : blocks)
+	{
+		if (!block.pMappedMemory)
+			continue;
+		vmaUnmapMemory(allocator, block.allocation);
+		block.pMappedMemory = nullptr;
+	}
+}
+
+void BlockBufferAllocator::clean()
+{
+	uint64_t total = 0;
+	for (const auto &block : blocks)
+		total += block.size;
+	const uint64_t used = blocks.empty() ? 0 : total - (blocks.back().size - writePos);
+	const uint32_t old = preferredBlockSize;
+	std::optional<uint32_t> next;
+	if (blocks.size() >= 2)
+		next = static_cast<uint32_t>(std::min<uint64_t>(total, UINT32_MAX));
+	else if (used < old / 4)
+		next = old / 2;
+	if (next)
+	{
+		preferredBlockSize = *next;
+		if (*next != old && *next > minimumBlockSize)
+		{
+			for (auto &block : blocks)
+			{
+				if (autoMap && block.pMappedMemory)
+				{
+					// Still mapped when nothing was submitted from it; unmapping first is harmless.
+					vmaUnmapMemory(allocator, block.allocation);
+					block.pMappedMemory = nullptr;
+				}
+				destroyBlock(block);
+			}
+			blocks.clear();
+		}
+		else
+			ASSERT(blocks.size() <= 1, "Should either be 0 or 1 retained block");
+	}
+	if (autoMap)
+	{
+		for (auto &block : blocks)
+		{
+			if (!block.pMappedMemory && vmaMapMemory(allocator, block.allocation, &block.pMappedMemory) != VK_SUCCESS)
+				block.pMappedMemory = nullptr;
+		}
+	}
+	writePos = 0;
+	totalCapacity = blocks.empty() ? 0 : blocks.back().size;
 }
 
 // ---- Buffers
@@ -143,8 +248,9 @@ void VkBuf::update(const size_t &start, const size_t &size, const void *data, up
 	if (!data || !buffering_mechanism::isInitialized())
 		return;
 	perFrameResources_t &resources = buffering_mechanism::get_current_resources();
-	if (frame != lastUploaded_FrameNum)
 	{
+		// Every update: after this frame's earlier copies to the buffer too, not only earlier frames' reads, so
+		// that two updates of one range in a frame leave the later data.
 		const vk::BufferMemoryBarrier barrier(
 		    vk::AccessFlagBits::eVertexAttributeRead | vk::AccessFlagBits::eTransferWrite,
 		    vk::AccessFlagBits::eTransferWrite, VK_QUEUE_FAMILY_IGNORED, VK_QUEUE_FAMILY_IGNORED, object, 0,
@@ -153,24 +259,48 @@ void VkBuf::update(const size_t &start, const size_t &size, const void *data, up
 		                                      vk::PipelineStageFlagBits::eTransfer,
 		                                  vk::PipelineStageFlagBits::eTransfer, {}, {}, barrier, {});
 	}
-	BlockBufferAllocator::Piece piece;
+	BlockBufferAllocator::AllocationResult piece;
 	try
 	{
-		piece = resources.stagingBufferAllocator->alloc(static_cast<uint32_t>(size), 4);
+		piece = resources.stagingBufferAllocator.alloc(static_cast<uint32_t>(size), 2);
 	}
 	catch (const vk::SystemError &e)
 	{
 		handleUnrecoverableError(resultOf(e));
 	}
-	std::memcpy(piece.mapped, data, size);
+	if (!resources.stagingBufferAllocator.write(piece, data, size))
+		return;
 	resources.cmdCopy.copyBuffer(piece.buffer, object, vk::BufferCopy(piece.offset, start, size));
 	lastUploaded_FrameNum = frame;
 }
 
 // ---- Images
 
-void VkImageBase::createImage(vk::ImageUsageFlags usage, vk::ImageViewType viewType, vk::ImageAspectFlags aspect,
-                              vk::ImageLayout initialLayout)
+uint32_t VkRoot::stagingAlignment(pixel_format format) const
+{
+	uint32_t texel = 16;
+	switch (format)
+	{
+	case pixel_format::RGB8_UNORM:
+		texel = 12;
+		break;
+	case pixel_format::RG8_UNORM:
+		texel = 8;
+		break;
+	case pixel_format::R8_UNORM:
+		texel = 4;
+		break;
+	default:
+		break;
+	}
+	// A copy's buffer offset must be a multiple of the texel size and should be one of the device's preferred
+	// alignment: a multiple of both (the larger of 12 and 64 would break the first rule).
+	const auto device = static_cast<uint32_t>(
+	    std::max<vk::DeviceSize>(physDeviceProperties.limits.optimalBufferCopyOffsetAlignment, 1));
+	return std::lcm(texel, device);
+}
+
+void VkImageBase::createImage(vk::ImageUsageFlags usage, vk::ImageViewType viewType, vk::ImageAspectFlags aspect)
 {
 	const vk::ImageCreateInfo info({}, vk::ImageType::e2D, format, vk::Extent3D(width, height, 1), mipLevels, layers,
 	                               samples, vk::ImageTiling::eOptimal, usage);
@@ -183,16 +313,27 @@ void VkImageBase::createImage(vk::ImageUsageFlags usage, vk::ImageViewType viewT
 	object = image;
 	view = root->dev.createImageView({{}, object, viewType, format, {}, {aspect, 0, mipLevels, 0, layers}});
 	root->setName(vk::ObjectType::eImage, reinterpret_cast<uint64_t>(image), debugName);
-	vk::ImageAspectFlags barrierAspect = aspect;
-	if (format == vk::Format::eD32SfloatS8Uint || format == vk::Format::eD24UnormS8Uint)
-		barrierAspect |= vk::ImageAspectFlagBits::eStencil;
-	if (initialLayout != vk::ImageLayout::eUndefined && buffering_mechanism::isInitialized())
-		root->transitionImage(buffering_mechanism::get_current_resources().cmdCopy, object, barrierAspect,
-		                      vk::ImageLayout::eUndefined, initialLayout, layers);
+}
+
+void VkImageBase::destroyNow()
+{
+	if (root && object)
+	{
+		root->dev.destroyImageView(view);
+		vmaDestroyImage(root->allocator, object, allocation);
+	}
+	if (root)
+		root->liveTextures.erase(this);
+	object = nullptr;
+	view = nullptr;
+	allocation = nullptr;
+	root = nullptr;
 }
 
 void VkImageBase::release()
 {
+	if (root)
+		root->liveTextures.erase(this);
 	if (!object || !root)
 		return;
 	vk::Device dev = root->dev;
@@ -226,8 +367,11 @@ bool VkImageBase::uploadRegion(uint32_t mipLevel, uint32_t layer, uint32_t offse
 	                 "Image of %u x %u at (%u, %u) does not fit the %u x %u level", image.width(), image.height(),
 	                 offsetX, offsetY, levelWidth, levelHeight))
 		return false;
-	const size_t expectedSize = format_memory_size(expectedFormat, image.width(), image.height());
-	if (!image.data() || image.data_size() < expectedSize)
+	// Rows may be longer than the image (a row length in texels); the data must cover every row it names.
+	const size_t rowLength = std::max<size_t>(image.bufferRowLength(), image.width());
+	const size_t imageHeight = std::max<size_t>(image.bufferImageHeight(), image.height());
+	const size_t expectedSize = format_memory_size(expectedFormat, rowLength, imageHeight);
+	if (!image.data() || image.data_size() < expectedSize || image.data_size() > UINT32_MAX)
 	{
 		debug(LOG_ERROR, "Texture upload of %s without enough data (%zu of %zu bytes)", debugName.c_str(),
 		      image.data_size(), expectedSize);
@@ -236,23 +380,36 @@ bool VkImageBase::uploadRegion(uint32_t mipLevel, uint32_t layer, uint32_t offse
 	if (!buffering_mechanism::isInitialized())
 		return false;
 	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
-	BlockBufferAllocator::Piece piece;
+	BlockBufferAllocator::AllocationResult piece;
 	try
 	{
-		piece = frame.stagingBufferAllocator->alloc(static_cast<uint32_t>(expectedSize), 16);
+		piece = frame.stagingBufferAllocator.alloc(static_cast<uint32_t>(image.data_size()),
+		                                           root->stagingAlignment(expectedFormat));
 	}
 	catch (const vk::SystemError &e)
 	{
 		handleUnrecoverableError(resultOf(e));
 	}
-	std::memcpy(piece.mapped, image.data(), expectedSize);
-	const vk::ImageSubresourceRange range(vk::ImageAspectFlagBits::eColor, mipLevel, 1, layer, 1);
-	vk::ImageMemoryBarrier toTransfer(vk::AccessFlagBits::eShaderRead, vk::AccessFlagBits::eTransferWrite,
-	                                  vk::ImageLayout::eShaderReadOnlyOptimal, vk::ImageLayout::eTransferDstOptimal,
-	                                  VK_QUEUE_FAMILY_IGNORED, VK_QUEUE_FAMILY_IGNORED, object, range);
-	frame.cmdCopy.pipelineBarrier(vk::PipelineStageFlagBits::eAllCommands, vk::PipelineStageFlagBits::eTransfer, {},
-	                              {}, {}, toTransfer);
-	const vk::BufferImageCopy region(piece.offset, 0, 0, {vk::ImageAspectFlagBits::eColor, mipLevel, layer, 1},
+	if (!frame.stagingBufferAllocator.write(piece, image.data(), image.data_size()))
+		return false;
+	// The first upload defines every level and layer (those not written yet hold undefined texels, but a valid
+	// layout); later ones move only the level and layer they write.
+	const vk::ImageSubresourceRange range = layoutInitialised
+	                                            ? vk::ImageSubresourceRange(vk::ImageAspectFlagBits::eColor, mipLevel, 1,
+	                                                                        layer, 1)
+	                                            : vk::ImageSubresourceRange(vk::ImageAspectFlagBits::eColor, 0,
+	                                                                        mipLevels, 0, layers);
+	const vk::ImageLayout from =
+	    layoutInitialised ? vk::ImageLayout::eShaderReadOnlyOptimal : vk::ImageLayout::eUndefined;
+	vk::ImageMemoryBarrier toTransfer({}, vk::AccessFlagBits::eTransferWrite, from,
+	                                  vk::ImageLayout::eTransferDstOptimal, VK_QUEUE_FAMILY_IGNORED,
+	                                  VK_QUEUE_FAMILY_IGNORED, object, range);
+	frame.cmdCopy.pipelineBarrier(layoutInitialised ? vk::PipelineStageFlagBits::eFragmentShader
+	                                                : vk::PipelineStageFlagBits::eTopOfPipe,
+	                              vk::PipelineStageFlagBits::eTransfer, {}, {}, {}, toTransfer);
+	layoutInitialised = true;
+	const vk::BufferImageCopy region(piece.offset, static_cast<uint32_t>(image.bufferRowLength()),
+	                                 static_cast<uint32_t>(image.bufferImageHeight()), {vk::ImageAspectFlagBits::eColor, mipLevel, layer, 1},
 	                                 vk::Offset3D(static_cast<int32_t>(offsetX), static_cast<int32_t>(offsetY), 0),
 	                                 vk::Extent3D(image.width(), image.height(), 1));
 	frame.cmdCopy.copyBufferToImage(piece.buffer, object, vk::ImageLayout::eTransferDstOptimal, region);
@@ -321,14 +478,14 @@ texture *VkRoot::create_texture(const size_t &mipmap_count, const size_t &width,
 	try
 	{
 		result->createImage(vk::ImageUsageFlagBits::eSampled | vk::ImageUsageFlagBits::eTransferDst,
-		                    vk::ImageViewType::e2D, vk::ImageAspectFlagBits::eColor,
-		                    vk::ImageLayout::eShaderReadOnlyOptimal);
+		                    vk::ImageViewType::e2D, vk::ImageAspectFlagBits::eColor);
 	}
 	catch (const vk::SystemError &e)
 	{
 		debug(LOG_ERROR, "Failed to create texture %s: %s", filename.c_str(), e.what());
 		return nullptr;
 	}
+	liveTextures.insert(result.get());
 	return result.release();
 }
 
@@ -359,14 +516,14 @@ texture_array *VkRoot::create_texture_array(const size_t &mipmap_count, const si
 	try
 	{
 		result->createImage(vk::ImageUsageFlagBits::eSampled | vk::ImageUsageFlagBits::eTransferDst,
-		                    vk::ImageViewType::e2DArray, vk::ImageAspectFlagBits::eColor,
-		                    vk::ImageLayout::eShaderReadOnlyOptimal);
+		                    vk::ImageViewType::e2DArray, vk::ImageAspectFlagBits::eColor);
 	}
 	catch (const vk::SystemError &e)
 	{
 		debug(LOG_ERROR, "Failed to create texture array %s: %s", filename.c_str(), e.what());
 		return nullptr;
 	}
+	liveTextures.insert(result.get());
 	return result.release();
 }
 

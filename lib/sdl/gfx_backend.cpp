@@ -401,6 +401,7 @@ bool vxMainScreenSetup(std::optional<video_backend> backend, int antialiasing, W
                        int lodDistanceBias, unsigned shadowMapResolution, bool highDensity)
 {
 	gfxPlatformHooks.systemRamMB = vxGetSystemRamMB;
+	gfxPlatformHooks.promptToChangeBackend = vxPromptToChangeGfxBackendOnFailure;
 	gfxPlatformHooks.showFatalError = vxShowGfxBackendFatalError;
 	gfxPlatformHooks.resetAntialiasingSetting = vxDisableAntialiasingSetting;
 	gfxPlatformHooks.logicalWindowSize = [](int *w, int *h) {

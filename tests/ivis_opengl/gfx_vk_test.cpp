@@ -7,6 +7,7 @@
 #include "lib/ivis_opengl/imdload.h"
 #include "lib/ivis_opengl/piedraw.h"
 #include "lib/ivis_opengl/gfx_api_vk.h"
+#include "lib/ivis_opengl/gfx_api_vk_priv.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/piestate.h"
@@ -25,6 +26,7 @@
 #include <physfs.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -36,16 +38,69 @@ using namespace gfx_api;
 
 namespace
 {
+// The platform's Vulkan side for a window that can lose its area, as minimised windows do on some systems (an X
+// window keeps its size when minimised, so the test switches the area off here).
+struct WindowArea
+{
+	bool none = false;
+};
+
+class AreaVulkanImpl final : public backend_Vulkan_Impl
+{
+public:
+	AreaVulkanImpl(std::unique_ptr<backend_Vulkan_Impl> real, WindowArea &area) : real(std::move(real)), area(area) {}
+	PFN_vkGetInstanceProcAddr getVkGetInstanceProcAddr() override { return real->getVkGetInstanceProcAddr(); }
+	bool getRequiredInstanceExtensions(std::vector<const char *> &output) override
+	{
+		return real->getRequiredInstanceExtensions(output);
+	}
+	bool createWindowSurface(VkInstance instance, VkSurfaceKHR *surface) override
+	{
+		return real->createWindowSurface(instance, surface);
+	}
+	void getDrawableSize(int *width, int *height) override
+	{
+		real->getDrawableSize(width, height);
+		if (area.none)
+			*width = *height = 0;
+	}
+	bool allowImplicitLayers() const override { return real->allowImplicitLayers(); }
+
+private:
+	std::unique_ptr<backend_Vulkan_Impl> real;
+	WindowArea &area;
+};
+
+class AreaFactory final : public backend_Impl_Factory
+{
+public:
+	AreaFactory(const backend_Impl_Factory &real, WindowArea &area) : real(real), area(area) {}
+	std::unique_ptr<backend_Null_Impl> createNullBackendImpl() const override { return real.createNullBackendImpl(); }
+	std::unique_ptr<backend_OpenGL_Impl> createOpenGLBackendImpl() const override
+	{
+		return real.createOpenGLBackendImpl();
+	}
+	std::unique_ptr<backend_Vulkan_Impl> createVulkanBackendImpl() const override
+	{
+		return std::make_unique<AreaVulkanImpl>(real.createVulkanBackendImpl(), area);
+	}
+
+private:
+	const backend_Impl_Factory &real;
+	WindowArea &area;
+};
+
 // A window, a mounted data tree (with an override folder in front of it) and one started backend.
 class BackendWindow
 {
 public:
 	SDL_Window *window = nullptr;
 	std::unique_ptr<SDL_gfx_api_Impl_Factory> factory;
+	std::unique_ptr<AreaFactory> areaFactory;
 	std::filesystem::path overrides;
 	int width = 0, height = 0;
 
-	bool open(backend_type backend, int w, int h, bool mountFonts = false)
+	bool open(backend_type backend, int w, int h, bool mountFonts = false, WindowArea *area = nullptr)
 	{
 		if (!SDL_InitSubSystem(SDL_INIT_VIDEO))
 			return false;
@@ -78,8 +133,11 @@ public:
 		factory = std::make_unique<SDL_gfx_api_Impl_Factory>(window, SDL_gfx_api_Impl_Factory::Configuration{});
 		context::shutdownContext();
 		gfxBackendDebugEnabled = true;
+		if (area)
+			areaFactory = std::make_unique<AreaFactory>(*factory, *area);
+		const backend_Impl_Factory &used = area ? static_cast<const backend_Impl_Factory &>(*areaFactory) : *factory;
 		const bool started =
-		    context::initialize(*factory, 0, context::swap_interval_mode::sync_off, std::nullopt, 64, backend);
+		    context::initialize(used, 0, context::swap_interval_mode::sync_off, std::nullopt, 64, backend);
 		gfxBackendDebugEnabled = false;
 		if (!started)
 			return false;
@@ -274,13 +332,30 @@ class VulkanBackendTest : public testing::Test
 {
 protected:
 	LogCapture log;
-	size_t validationErrorsBefore = 0;
+	size_t validationErrorsBefore = 0, messagesBefore = 0;
+
+	static void SetUpTestSuite()
+	{
+		// Synchronisation validation and the best-practice checks on top of the standard ones, in every test. Two
+		// messages are filtered: the debug extension the messages arrive through is reported as meant for
+		// debugging, and the depth-only programs' fragment stages read none of their vertex stages' outputs.
+		setenv("VK_LAYER_ENABLES",
+		       "VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT:"
+		       "VK_VALIDATION_FEATURE_ENABLE_BEST_PRACTICES_EXT",
+		       1);
+		setenv("VK_LAYER_MESSAGE_ID_FILTER",
+		       "UNASSIGNED-BestPractices-vkCreateInstance-specialuse-extension-debugging:"
+		       "UNASSIGNED-CoreValidation-Shader-OutputNotConsumed",
+		       1);
+	}
 
 	void SetUp() override
 	{
 		if (!getenv("DISPLAY"))
 			GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
 		validationErrorsBefore = vkValidationErrorCount();
+		messagesBefore = vkDebugMessageCount();
+		debugPartEnabled[LOG_INFO] = true; // performance warnings arrive there
 	}
 
 	void TearDown() override
@@ -288,8 +363,9 @@ protected:
 		if (IsSkipped())
 			return;
 		EXPECT_EQ(vkValidationErrorCount(), validationErrorsBefore) << "the validation layers reported errors";
+		EXPECT_EQ(vkDebugMessageCount(), messagesBefore) << "the validation layers reported warnings";
 		for (const auto &line : log.lines)
-			EXPECT_EQ(line.text.find("[VALIDATION]"), std::string::npos) << line.text;
+			EXPECT_EQ(line.text.find("VXDebug"), std::string::npos) << line.text;
 	}
 };
 } // namespace
@@ -541,6 +617,7 @@ TEST_F(VulkanBackendTest, ResizingTheWindowRecreatesTheSwapchain)
 	std::unique_ptr<iV_Image> shot;
 	for (int frame = 0; frame < 3; ++frame)
 	{
+		ctx.beginRenderPass();
 		pie_SetRenderWidth(ctx.getDrawableDimensions().first);
 		pie_SetRenderHeight(ctx.getDrawableDimensions().second);
 		pie_FillBoxOpaque(0, 0, 160, 120, pal_RGBA(200, 40, 0, 255));
@@ -621,4 +698,292 @@ TEST_F(VulkanBackendTest, ShadowCascadesDrawIntoTheLayersOfTheDepthMap)
 	square.reset();
 	pie_ShutdownMeshRenderer();
 	pie_TexShutDown();
+}
+
+namespace
+{
+VkRoot &vkContext()
+{
+	return static_cast<VkRoot &>(context::get());
+}
+
+// A frame filled with one colour, read back; null when the frame is not shown.
+std::unique_ptr<iV_Image> solidFrame(PIELIGHT colour)
+{
+	context &ctx = context::get();
+	ctx.beginRenderPass();
+	const auto size = ctx.getDrawableDimensions();
+	pie_SetRenderWidth(size.first);
+	pie_SetRenderHeight(size.second);
+	pie_FillBoxOpaque(0, 0, int(size.first), int(size.second), colour);
+	if (!ctx.shouldDraw())
+	{
+		ctx.endRenderPass();
+		return nullptr;
+	}
+	return readBackendFrame([&ctx] { ctx.endRenderPass(); });
+}
+
+void expectColour(const iV_Image *shot, int r, int g, const char *what)
+{
+	ASSERT_NE(shot, nullptr) << what;
+	const uint8_t *p = shot->bmp() + (size_t(shot->height() / 2) * shot->width() + shot->width() / 2) * 3;
+	EXPECT_NEAR(p[0], r, 3) << what;
+	EXPECT_NEAR(p[1], g, 3) << what;
+}
+
+// Staging blocks and deferred destructions held by the frames in flight.
+size_t heldStagingBlocks()
+{
+	size_t blocks = 0;
+	for (const auto &frame : buffering_mechanism::perFrameResources)
+		blocks += frame->stagingBufferAllocator.blockCount();
+	return blocks;
+}
+
+size_t heldDeletions()
+{
+	size_t deletions = 0;
+	for (const auto &frame : buffering_mechanism::perFrameResources)
+		deletions += frame->deletions.size();
+	return deletions;
+}
+} // namespace
+
+TEST_F(VulkanBackendTest, AWindowWithoutAnAreaSkipsFramesUntilItHasOneAgain)
+{
+	WindowArea area;
+	area.none = true; // started minimised
+	BackendWindow win;
+	ASSERT_TRUE(win.open(backend_type::backend_vk, 96, 64, false, &area));
+	context &ctx = context::get();
+	EXPECT_FALSE(ctx.shouldDraw());
+	EXPECT_EQ(ctx.getDrawableDimensions(), (std::pair<uint32_t, uint32_t>(1, 1)));
+	ASSERT_TRUE(pie_LoadShaders(0, false));
+	pal_Init();
+	std::unique_ptr<buffer> buf(
+	    ctx.create_buffer_object(buffer::usage::vertex_buffer, context::buffer_storage_hint::update_often, "buf"));
+	std::unique_ptr<texture> tex(ctx.create_texture(1, 64, 64, pixel_format::RGBA8_UNORM, "tex"));
+	const std::vector<uint8_t> bytes(4096, 9);
+	// Uploads, replaced buffers and draws go on while nothing is shown: the frames still submit their copies and
+	// recycle their memory, at most one frame every 8 ms.
+	const auto before = std::chrono::steady_clock::now();
+	for (int frame = 0; frame < 30; ++frame)
+	{
+		buf->upload(2048 + size_t(frame % 2) * 1024, bytes.data());
+		EXPECT_TRUE(tex->upload(0, solidImage(64, 64, 4, uint8_t(frame))));
+		EXPECT_EQ(solidFrame(pal_RGBA(0, 0, 255, 255)), nullptr);
+		EXPECT_LE(heldStagingBlocks(), 2u);
+		EXPECT_LE(heldDeletions(), 4u);
+	}
+	EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(29 * 8));
+
+	// The window gets its area back: the next frame end builds the swapchain, and frames are shown again.
+	area.none = false;
+	solidFrame(pal_RGBA(0, 0, 255, 255));
+	EXPECT_TRUE(ctx.shouldDraw());
+	EXPECT_EQ(ctx.getDrawableDimensions(), (std::pair<uint32_t, uint32_t>(96, 64)));
+	expectColour(solidFrame(pal_RGBA(255, 0, 0, 255)).get(), 255, 0, "after the first restore");
+	// Minimised and restored again, this time from a running swapchain.
+	area.none = true;
+	solidFrame(pal_RGBA(0, 0, 255, 255));
+	EXPECT_FALSE(ctx.shouldDraw());
+	EXPECT_EQ(solidFrame(pal_RGBA(0, 0, 255, 255)), nullptr);
+	area.none = false;
+	solidFrame(pal_RGBA(0, 0, 255, 255));
+	expectColour(solidFrame(pal_RGBA(0, 255, 0, 255)).get(), 0, 255, "after the second restore");
+}
+
+TEST_F(VulkanBackendTest, ALostSurfaceIsMadeAgainOnTheSameDevice)
+{
+	BackendWindow win;
+	ASSERT_TRUE(win.open(backend_type::backend_vk, 96, 64));
+	ASSERT_TRUE(pie_LoadShaders(0, false));
+	pal_Init();
+	expectColour(solidFrame(pal_RGBA(255, 0, 0, 255)).get(), 255, 0, "before");
+	const vk::Device device = vkContext().dev;
+	const vk::SurfaceKHR before = vkContext().surface;
+	// What the frame end does when presenting or acquiring reports the surface lost.
+	vkContext().endRenderPass_RecreateSwapchain(vk::Result::eErrorSurfaceLostKHR);
+	EXPECT_EQ(vkContext().dev, device);
+	EXPECT_NE(vkContext().surface, before);
+	EXPECT_TRUE(context::get().shouldDraw());
+	expectColour(solidFrame(pal_RGBA(0, 255, 0, 255)).get(), 0, 255, "on the new surface");
+}
+
+TEST_F(VulkanBackendTest, ASwapIntervalChangeRebuildsTheSwapchainAndCallsBackOnce)
+{
+	BackendWindow win;
+	ASSERT_TRUE(win.open(backend_type::backend_vk, 96, 64));
+	ASSERT_TRUE(pie_LoadShaders(0, false));
+	pal_Init();
+	context &ctx = context::get();
+	int called = 0;
+	EXPECT_TRUE(ctx.setSwapInterval(context::swap_interval_mode::sync_on, [&called] { ++called; }));
+	EXPECT_EQ(called, 0) << "applied when the frame ends";
+	solidFrame(pal_RGBA(0, 0, 255, 255));
+	EXPECT_EQ(called, 1);
+	EXPECT_EQ(ctx.getSwapInterval(), context::swap_interval_mode::sync_on);
+	EXPECT_EQ(vkContext().presentMode, vk::PresentModeKHR::eFifo);
+	for (int frame = 0; frame < 3; ++frame)
+		solidFrame(pal_RGBA(0, 0, 255, 255));
+	EXPECT_EQ(called, 1);
+	expectColour(solidFrame(pal_RGBA(255, 0, 0, 255)).get(), 255, 0, "with vsync");
+}
+
+TEST_F(VulkanBackendTest, DescriptorSetsMoveToANewPoolWhenThePoolsAreFull)
+{
+	debugPartEnabled[LOG_INFO] = true;
+	BackendWindow win;
+	ASSERT_TRUE(win.open(backend_type::backend_vk, 96, 64, true));
+	ASSERT_TRUE(pie_LoadShaders(0, false));
+	pal_Init();
+	ASSERT_TRUE(iV_TextInit(100, 100));
+	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
+	const auto sampler = vk::DescriptorType::eCombinedImageSampler;
+	const uint32_t size = perFrameResources_t::descriptorPoolSize;
+	const vk::DescriptorPool first = frame.getDescriptorPool(size - 2, sampler, size - 2);
+	// Sets are left but descriptors are not: the request moves on to a new pool.
+	const vk::DescriptorPool second = frame.getDescriptorPool(1, sampler, 3);
+	EXPECT_NE(first, second);
+	EXPECT_TRUE(log.contains("Creating new [1] descriptor pool of type: CombinedImageSampler"));
+	EXPECT_EQ(frame.imageSamplerDescriptorPools.poolInfos.size(), 2u);
+	{
+		// A frame's textured text takes its sets from the new pool, and draws.
+		VxText text(VxString::fromUtf8("pool"), font_regular);
+		context::get().beginRenderPass();
+		pie_FillBoxOpaque(0, 0, 96, 64, pal_RGBA(0, 0, 64, 255));
+		text.render(10.f, 40.f, pal_RGBA(255, 255, 255, 255));
+		EXPECT_GT(frame.imageSamplerDescriptorPools.poolInfos[1].setsAllocated, 1u);
+		context::get().endRenderPass();
+	}
+	// Once the frame comes round again both pools stay, emptied, and the first serves again.
+	solidFrame(pal_RGBA(0, 0, 255, 255));
+	EXPECT_EQ(&buffering_mechanism::get_current_resources(), &frame);
+	EXPECT_EQ(frame.imageSamplerDescriptorPools.poolInfos.size(), 2u);
+	EXPECT_EQ(frame.imageSamplerDescriptorPools.currentPool, 0u);
+	EXPECT_EQ(frame.getDescriptorPool(1, sampler, 1), first);
+	iV_TextShutdown();
+}
+
+TEST_F(VulkanBackendTest, BlockAllocatorPiecesAndLearnedBlockSizes)
+{
+	BackendWindow win;
+	ASSERT_TRUE(win.open(backend_type::backend_vk, 32, 32));
+	const VmaAllocator vma = vkContext().allocator;
+	const auto vertex = vk::BufferUsageFlagBits::eVertexBuffer;
+	{
+		BlockBufferAllocator streamed(vma, 131072, vertex, VMA_MEMORY_USAGE_CPU_TO_GPU, true);
+		EXPECT_EQ(streamed.alloc(100, 16).offset, 0u);
+		EXPECT_EQ(streamed.alloc(100, 16).offset, 112u);
+		EXPECT_EQ(streamed.blockSize(0), 131072u);
+		// A piece that would end exactly at the block's end goes to a new block, at least as large as the first.
+		const auto last = streamed.alloc(131072 - 224, 16);
+		EXPECT_EQ(last.offset, 0u);
+		EXPECT_EQ(streamed.blockCount(), 2u);
+		streamed.flushAutomappedMemory();
+		streamed.unmapAutomappedMemory();
+		// Two blocks in a cycle: one block as large as both from then on.
+		streamed.clean();
+		EXPECT_EQ(streamed.preferredSize(), 2u * 131072u);
+		EXPECT_EQ(streamed.blockCount(), 0u);
+		const auto piece = streamed.alloc(64, 16);
+		EXPECT_EQ(streamed.blockSize(0), 2u * 131072u);
+		ASSERT_NE(piece.block, nullptr);
+		EXPECT_NE(piece.block->pMappedMemory, nullptr) << "automapped";
+		// Barely used cycles halve the preferred size; the block goes once the half is still above the minimum.
+		streamed.unmapAutomappedMemory();
+		streamed.clean();
+		EXPECT_EQ(streamed.preferredSize(), 131072u);
+		EXPECT_EQ(streamed.blockCount(), 1u) << "kept: the halved size is not above the minimum";
+		EXPECT_NE(streamed.alloc(8, 4).block->pMappedMemory, nullptr) << "mapped again by clean";
+		streamed.unmapAutomappedMemory();
+	}
+	{
+		BlockBufferAllocator staging(vma, 1048576, vk::BufferUsageFlagBits::eTransferSrc, VMA_MEMORY_USAGE_CPU_ONLY,
+		                             false);
+		staging.clean();
+		EXPECT_EQ(staging.preferredSize(), 0u) << "a never-used allocator changes nothing";
+		const auto big = staging.alloc(3 * 1048576, 2);
+		EXPECT_EQ(staging.blockSize(0), 3u * 1048576u) << "a request larger than the minimum gets its own size";
+		EXPECT_EQ(big.block->pMappedMemory, nullptr) << "staging is mapped only to write";
+		const std::vector<uint8_t> bytes(16, 5);
+		EXPECT_TRUE(staging.write(big, bytes.data(), bytes.size()));
+	}
+}
+
+TEST_F(VulkanBackendTest, StagingOffsetsSuitTheTexelSizeAndTheDevice)
+{
+	BackendWindow win;
+	ASSERT_TRUE(win.open(backend_type::backend_vk, 32, 32));
+	VkRoot &root = vkContext();
+	const uint32_t device =
+	    static_cast<uint32_t>(std::max<vk::DeviceSize>(root.physDeviceProperties.limits.optimalBufferCopyOffsetAlignment, 1));
+	const struct
+	{
+		pixel_format format;
+		uint32_t texel;
+	} cases[] = {{pixel_format::RGB8_UNORM, 3},
+	             {pixel_format::RGBA8_UNORM, 4},
+	             {pixel_format::R8_UNORM, 1},
+	             {pixel_format::RGB_BC1_UNORM, 8}};
+	for (const auto &c : cases)
+	{
+		const uint32_t alignment = root.stagingAlignment(c.format);
+		EXPECT_EQ(alignment % c.texel, 0u) << format_to_str(c.format);
+		EXPECT_EQ(alignment % device, 0u) << format_to_str(c.format);
+	}
+	// An RGB texture uploaded after an odd-sized piece still copies from a valid offset (the layers check it).
+	std::unique_ptr<texture> rgb(context::get().create_texture(1, 5, 3, pixel_format::RGB8_UNORM, "rgb"));
+	if (rgb)
+	{
+		std::unique_ptr<buffer> buf(context::get().create_buffer_object(
+		    buffer::usage::vertex_buffer, context::buffer_storage_hint::update_often, "odd"));
+		const std::vector<uint8_t> bytes(7, 1);
+		buf->upload(7, bytes.data());
+		EXPECT_TRUE(rgb->upload(0, solidImage(5, 3, 3)));
+		context::get().endRenderPass();
+	}
+}
+
+TEST_F(VulkanBackendTest, LongRunKeepsMemoryFlat)
+{
+	// 10,000 frames take about a minute under the software driver with the validation layers; the test command
+	// runs 1,500 (VX_VK_LONG_RUN_FRAMES sets another count).
+	const char *configured = getenv("VX_VK_LONG_RUN_FRAMES");
+	const int frames = configured ? std::max(200, atoi(configured)) : 1500;
+	BackendWindow win;
+	ASSERT_TRUE(win.open(backend_type::backend_vk, 64, 48, true));
+	ASSERT_TRUE(pie_LoadShaders(0, false));
+	pal_Init();
+	ASSERT_TRUE(iV_TextInit(100, 100));
+	context &ctx = context::get();
+	std::unique_ptr<texture> tex(ctx.create_texture(1, 16, 16, pixel_format::RGBA8_UNORM, "changing"));
+	std::unique_ptr<buffer> buf(
+	    ctx.create_buffer_object(buffer::usage::vertex_buffer, context::buffer_storage_hint::update_often, "buf"));
+	const std::vector<uint8_t> bytes(8192, 3);
+	auto allocated = [] {
+		VmaTotalStatistics stats;
+		vmaCalculateStatistics(vkContext().allocator, &stats);
+		return stats.total.statistics.blockBytes;
+	};
+	VkDeviceSize settled = 0;
+	{
+		VxText text(VxString::fromUtf8("memory"), font_regular);
+		for (int frame = 0; frame < frames; ++frame)
+		{
+			ctx.beginRenderPass();
+			// Streamed vertices, uniforms, staging for a buffer and a texture, a buffer replaced now and then.
+			buf->upload((frame / 50) % 2 ? 4096 : 8192, bytes.data());
+			tex->upload(0, solidImage(16, 16, 4, uint8_t(frame)));
+			drawScene(64, 48, text);
+			ctx.endRenderPass();
+			if (frame == 199)
+				settled = allocated();
+		}
+	}
+	EXPECT_EQ(allocated(), settled) << "device and staging memory grew after the first 200 frames";
+	EXPECT_LE(heldStagingBlocks(), 2u);
+	EXPECT_LE(heldDeletions(), 2u);
+	iV_TextShutdown();
 }
