@@ -645,6 +645,7 @@ void VkRoot::destroySwapchainAndSwapchainSpecificStuff(bool doDestroySwapchain)
 		frame.cmdDraw = dev.allocateCommandBuffers({frame.commandPool, vk::CommandBufferLevel::ePrimary, 1}).front();
 		startedRenderPass = false;
 	}
+	const bool heldImage = imageAcquired;
 	imageAcquired = false;
 	currentRenderPassId = DEFAULT_RENDER_PASS_ID;
 	for (size_t id : {DEFAULT_RENDER_PASS_ID, SCENE_RENDER_PASS_ID})
@@ -679,6 +680,13 @@ void VkRoot::destroySwapchainAndSwapchainSpecificStuff(bool doDestroySwapchain)
 	{
 		dev.destroySwapchainKHR(swapchain);
 		swapchain = nullptr;
+	}
+	if (heldImage && buffering_mechanism::isInitialized())
+	{
+		// The acquisition of the image given up signalled a semaphore no submission will wait for: a new one.
+		perFrameResources_t &frame = buffering_mechanism::get_current_resources();
+		dev.destroySemaphore(frame.imageAcquireSemaphore);
+		frame.imageAcquireSemaphore = dev.createSemaphore({});
 	}
 }
 
@@ -802,7 +810,8 @@ bool VkRoot::endRenderPass_RecreateSwapchain(vk::Result reason)
 			handleSurfaceLost();
 		else
 			createNewSwapchainAndSwapchainSpecificStuff(reason);
-		created = static_cast<bool>(swapchain);
+		// The old swapchain is kept through a rebuild: only its images say whether a new one was made.
+		created = swapchain && !swapchainImageView.empty();
 	}
 	catch (const vk::SystemError &e)
 	{
@@ -863,7 +872,21 @@ void VkRoot::endRenderPass()
 	// A frame nobody began still shows its image (cleared), so that the acquired image goes back to the window.
 	startRenderPass();
 	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
+	int w = 0, h = 0;
+	backend_impl->getDrawableSize(&w, &h);
+	const bool sizeMatches =
+	    static_cast<uint32_t>(w) == swapchainSize.width && static_cast<uint32_t>(h) == swapchainSize.height;
+	const bool holdsImage = imageAcquired;
+	const bool present = holdsImage && sizeMatches;
 	std::optional<ScreenshotCopy> screenshot;
+	if (!present && !pendingScreenshots.empty())
+	{
+		// Nothing of this frame reaches the window: there is no picture to give.
+		auto callbacks = std::move(pendingScreenshots);
+		pendingScreenshots.clear();
+		for (auto &callback : callbacks)
+			callback(nullptr);
+	}
 	if (startedRenderPass)
 	{
 		frame.cmdDraw.endRenderPass();
@@ -905,10 +928,6 @@ void VkRoot::endRenderPass()
 		handleUnrecoverableError(resultOf(e));
 	}
 
-	int w = 0, h = 0;
-	backend_impl->getDrawableSize(&w, &h);
-	const bool sizeMatches =
-	    static_cast<uint32_t>(w) == swapchainSize.width && static_cast<uint32_t>(h) == swapchainSize.height;
 	std::optional<vk::Result> rebuild;
 	if (!sizeMatches && (swapchainSize.width > 1 || swapchainSize.height > 1 || w > 0 || h > 0))
 	{
@@ -916,8 +935,6 @@ void VkRoot::endRenderPass()
 		      w, h, swapchainSize.width, swapchainSize.height);
 		rebuild = vk::Result::eErrorOutOfDateKHR;
 	}
-	const bool holdsImage = imageAcquired;
-	const bool present = holdsImage && sizeMatches;
 	perSwapchainImageResources_t *image =
 	    holdsImage ? buffering_mechanism::get_swapchain_resources(currentSwapchainIndex) : nullptr;
 	try
