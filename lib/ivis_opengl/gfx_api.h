@@ -544,8 +544,6 @@ struct GfxPlatformHooks
 	void (*appendCrashDumpLine)(const char *line) = nullptr;
 	// Installed memory in MB, 0 when unknown.
 	int (*systemRamMB)() = nullptr;
-	// Offers the player a switch to another graphics backend after a failure; false when there is none to offer.
-	bool (*promptToChangeBackend)(const std::string &details) = nullptr;
 	// The blocking graphics-error dialog; the backend ends the process after it.
 	void (*showFatalError)(const std::string &details) = nullptr;
 	// Sets the antialiasing setting to 0 and saves the graphics settings.

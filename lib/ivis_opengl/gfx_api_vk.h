@@ -6,10 +6,15 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace gfx_api
 {
 std::unique_ptr<context> createVkRoot(bool debugLayer);
+
+// Set by the platform layer: offers the player a switch to another graphics backend after the device failed
+// beyond recovery; false when there is none to offer (the fatal-error dialog follows).
+extern bool (*vkPromptToChangeBackend)(const std::string &details);
 
 // Messages the validation layers reported as errors since start (tests fail on any).
 size_t vkValidationErrorCount();

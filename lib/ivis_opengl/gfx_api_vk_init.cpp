@@ -317,6 +317,8 @@ vk::Format findSupportedFormat(vk::PhysicalDevice device, const std::vector<vk::
 }
 } // namespace
 
+bool (*vkPromptToChangeBackend)(const std::string &details) = nullptr;
+
 [[noreturn]] void handleUnrecoverableError(vk::Result result)
 {
 	debug(LOG_ERROR, "Vulkan backend encountered error: %s", vk::to_string(result).c_str());
@@ -328,7 +330,7 @@ vk::Format findSupportedFormat(vk::PhysicalDevice device, const std::vector<vk::
 	}
 	const std::string details = "Failed with error: " + vk::to_string(result);
 	// The player may switch to another backend for the next start; without one to offer, the fatal error.
-	const bool offered = gfxPlatformHooks.promptToChangeBackend && gfxPlatformHooks.promptToChangeBackend(details);
+	const bool offered = vkPromptToChangeBackend && vkPromptToChangeBackend(details);
 	if (!offered && gfxPlatformHooks.showFatalError)
 		gfxPlatformHooks.showFatalError(details);
 	abort();
@@ -477,7 +479,8 @@ bool VkRoot::createVulkanInstance(uint32_t apiVersion, const std::vector<const c
 	debug(LOG_3D, "Using instance extensions: %s", joined(extensions).c_str());
 	if (contains(extensions, "VK_EXT_layer_settings"))
 	{
-		// The only layer setting concerns a translation layer this platform never loads.
+		// The only layer setting concerns a translation layer this platform never loads, and the installed Vulkan
+		// headers predate the extension's structures.
 		VX_NOT_BUILT_YET("Vulkan layer settings");
 	}
 	VkInstance created = VK_NULL_HANDLE;

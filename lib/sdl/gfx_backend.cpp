@@ -2,6 +2,7 @@
 // system's backends; headless runs start the null backend without a window.
 #include "lib/sdl/gfx_backend.h"
 
+#include "lib/ivis_opengl/gfx_api_vk.h"
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/sdl/appmenu.h"
 #include "lib/sdl/cursors.h"
@@ -401,7 +402,7 @@ bool vxMainScreenSetup(std::optional<video_backend> backend, int antialiasing, W
                        int lodDistanceBias, unsigned shadowMapResolution, bool highDensity)
 {
 	gfxPlatformHooks.systemRamMB = vxGetSystemRamMB;
-	gfxPlatformHooks.promptToChangeBackend = vxPromptToChangeGfxBackendOnFailure;
+	gfx_api::vkPromptToChangeBackend = vxPromptToChangeGfxBackendOnFailure;
 	gfxPlatformHooks.showFatalError = vxShowGfxBackendFatalError;
 	gfxPlatformHooks.resetAntialiasingSetting = vxDisableAntialiasingSetting;
 	gfxPlatformHooks.logicalWindowSize = [](int *w, int *h) {

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <unistd.h>
 
@@ -232,16 +234,31 @@ TEST(Startup, WindowedRunOpensABackendRunsFramesAndShutsDownInOrder)
 		    makeTempFolder(std::string("windowed-") + c.backend + (c.noVulkanDriver ? "-nodriver" : ""));
 		if (c.noVulkanDriver)
 			setenv("VK_ICD_FILENAMES", c.noVulkanDriver, 1);
+		// A first start: a new configuration folder and an empty driver shader cache.
+		const std::string cache = makeTempFolder(std::string("windowed-cache-") + c.backend);
+		const char *oldCache = getenv("XDG_CACHE_HOME");
+		const std::string keptCache = oldCache ? oldCache : "";
+		setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+		const auto spawned = std::chrono::steady_clock::now();
 		RunningProgram p = spawnVexmoor({"--configdir=" + config, std::string("--gfxbackend=") + c.backend,
 		                                 "--debug=3d", "--debug=main", "--resolution=800x600"},
 		                                config + "/../windowed.out");
 		unsetenv("VK_ICD_FILENAMES");
+		if (oldCache)
+			setenv("XDG_CACHE_HOME", keptCache.c_str(), 1);
+		else
+			unsetenv("XDG_CACHE_HOME");
 		std::string log;
 		for (int i = 0; i < 1000 && log.find("Entering main loop") == std::string::npos; ++i)
 		{
 			log = readTextFile(findRunLog(config));
 			usleep(20000);
 		}
+		const auto firstStart = std::chrono::steady_clock::now() - spawned;
+		// About a second here; the bound leaves room for a loaded two-core machine.
+		EXPECT_LT(firstStart, std::chrono::seconds(15)) << c.backend << ": first start to the main loop";
+		std::cout << c.backend << (c.noVulkanDriver ? " (no driver)" : "") << ": first start to the main loop in "
+		          << std::chrono::duration_cast<std::chrono::milliseconds>(firstStart).count() << " ms\n";
 		usleep(300000); // some frames
 		int code = stopVexmoor(p, SIGTERM, 20000);
 		log = readTextFile(findRunLog(config));

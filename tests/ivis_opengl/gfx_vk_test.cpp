@@ -642,6 +642,11 @@ TEST_F(VulkanBackendTest, AnAllocationTheDeviceCannotMakeEndsWithTheGraphicsErro
 	EXPECT_DEATH(
 	    {
 		    debug_register_callback(debug_callback_stderr, nullptr, nullptr, nullptr);
+		    // The player is offered another backend before the process ends.
+		    vkPromptToChangeBackend = [](const std::string &details) {
+			    fprintf(stderr, "offered another backend: %s\n", details.c_str());
+			    return true;
+		    };
 		    BackendWindow win;
 		    if (!win.open(backend_type::backend_vk, 32, 32))
 			    return;
@@ -649,7 +654,8 @@ TEST_F(VulkanBackendTest, AnAllocationTheDeviceCannotMakeEndsWithTheGraphicsErro
 		        buffer::usage::vertex_buffer, context::buffer_storage_hint::fill_once, "huge"));
 		    huge->upload(size_t(1) << 42, nullptr);
 	    },
-	    "Vulkan backend encountered error: ErrorOutOfDeviceMemory");
+	    "Vulkan backend encountered error: ErrorOutOfDeviceMemory(.|\n)*offered another backend: Failed with error: "
+	    "ErrorOutOfDeviceMemory");
 }
 
 TEST_F(VulkanBackendTest, ShadowCascadesDrawIntoTheLayersOfTheDepthMap)
@@ -986,4 +992,69 @@ TEST_F(VulkanBackendTest, LongRunKeepsMemoryFlat)
 	EXPECT_LE(heldStagingBlocks(), 2u);
 	EXPECT_LE(heldDeletions(), 2u);
 	iV_TextShutdown();
+}
+
+TEST_F(VulkanBackendTest, NewShadowConstantsRebuildOnlyThePipelinesBuiltWithThem)
+{
+	BackendWindow win;
+	ASSERT_TRUE(win.open(backend_type::backend_vk, 64, 64));
+	pie_SetRenderWidth(64);
+	pie_SetRenderHeight(64);
+	pie_LoadShaders(3, false);
+	pie_Initialise();
+	pal_Init();
+	PHYSFS_mkdir("texpages");
+	iV_saveImage_PNG("texpages/page-7-test.png", solidImage(2, 2, 4, 220));
+	std::unique_ptr<iIMDShape> square =
+	    iV_ProcessIMD("square.pie", vkSquareModel, vkSquareModel + strlen(vkSquareModel), false, false);
+	ASSERT_NE(square, nullptr);
+	pie_InitLighting();
+	// One frame with a model and a rectangle builds both kinds of pipeline.
+	context::get().beginRenderPass();
+	pie_ClearMeshQueue();
+	pie_Draw3DShape(square.get(), 0, 0, pal_RGBA(255, 255, 255, 255), 0, 0,
+	                glm::translate(glm::mat4(1.f), glm::vec3(0.f, 0.f, 2500.f)), glm::mat4(1.f));
+	pie_FinalizeMeshes();
+	pie_DrawAllMeshes(1, pie_PerspectiveGet(), glm::mat4(1.f), glm::vec3(0.f), ShadowCascadesInfo{}, false);
+	pie_FillBoxOpaque(0, 0, 8, 8, pal_RGBA(255, 0, 0, 255));
+	VkRoot &root = vkContext();
+	auto built = [&root](SHADER_MODE mode) {
+		std::vector<const VkPSO *> psos;
+		for (const auto &created : root.createdPipelines)
+			if (created.info.shader == mode)
+				for (const auto &pso : created.perRenderPass)
+					if (pso)
+						psos.push_back(pso.get());
+		return psos;
+	};
+	const auto rects = built(SHADER_RECT), models = built(SHADER_COMPONENT_INSTANCED);
+	ASSERT_FALSE(rects.empty());
+	ASSERT_FALSE(models.empty());
+	lighting_constants changed = root.getShadowConstants();
+	changed.shadowFilterSize += 2;
+	EXPECT_TRUE(root.setShadowConstants(changed));
+	EXPECT_EQ(built(SHADER_RECT), rects) << "a pipeline without shadow constants stays";
+	EXPECT_TRUE(built(SHADER_COMPONENT_INSTANCED).empty()) << "rebuilt on its next bind";
+	root.endRenderPass();
+	square.reset();
+	pie_ShutdownMeshRenderer();
+	pie_TexShutDown();
+}
+
+TEST_F(VulkanBackendTest, TexturesLeftAtShutdownAreReportedAndFreed)
+{
+	std::unique_ptr<texture> leaked;
+	{
+		BackendWindow win;
+		ASSERT_TRUE(win.open(backend_type::backend_vk, 32, 32));
+		leaked.reset(context::get().create_texture(1, 4, 4, pixel_format::RGBA8_UNORM, "forgotten"));
+		ASSERT_NE(leaked, nullptr);
+		EXPECT_TRUE(leaked->upload(0, solidImage(4, 4, 4)));
+		std::unique_ptr<texture> released(context::get().create_texture(1, 4, 4, pixel_format::RGBA8_UNORM, "gone"));
+	}
+	EXPECT_TRUE(log.contains("Texture resource not cleaned up: "));
+	EXPECT_TRUE(log.contains("(name: forgotten)"));
+	EXPECT_FALSE(log.contains("(name: gone)"));
+	EXPECT_TRUE(log.contains("There are 1 textures that were not cleaned up."));
+	leaked.reset(); // an empty shell by now: nothing reaches the gone device
 }

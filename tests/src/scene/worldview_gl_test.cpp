@@ -48,6 +48,7 @@
 #include "src/objects/feature.h"
 #include "src/objects/objmem.h"
 #include "src/scene/atmos.h"
+#include "src/scene/terrainquality.h"
 #include "src/scene/blueprints.h"
 #include "src/scene/camera.h"
 #include "src/scene/connectionform.h"
@@ -870,6 +871,73 @@ void expectSameWorld(const iV_Image &expected, const iV_Image &actual, const std
 	EXPECT_GE(double(close) / double(total), 0.97) << what << ": " << close << " of " << total << " pixels close";
 	EXPECT_GE(psnr, 30.0) << what;
 	EXPECT_GT(lit, total / 2) << what << ": the frame is mostly dark";
+}
+
+// Every terrain quality, with a shell burst, rain and the selected unit's marks, on one backend. The test data has
+// the normal quality's ground textures only: the packs for Classic and Remastered are folders without textures
+// of their own, so the base pages fill the ground and what differs is the quality's terrain and water programs.
+std::vector<std::unique_ptr<iV_Image>> drawQualities(backend_type backend, const char *prefix)
+{
+	std::vector<std::unique_ptr<iV_Image>> shots;
+	const std::filesystem::path packs = std::filesystem::temp_directory_path() / (std::string(prefix) + "-packs");
+	for (const char *quality : {"classic", "high"})
+		std::filesystem::create_directories(packs / "terrain_overrides" / quality / "texpages");
+	registerSearchPath(packs.string(), 2);
+	WorldView::start(backend);
+	EXPECT_TRUE(WorldView::started) << "the skirmish did not start on " << prefix;
+	if (WorldView::started)
+	{
+		WorldView::freezeTime();
+		WorldView::lookAt(10, 10);
+		WorldView::parkPointer();
+		WorldView::setAllVisible(UINT8_MAX);
+		pie_setShadows(true);
+		pie_setShadowMode(1);
+		if (DROID *unit = WorldView::firstDroid(0))
+			unit->selected = true;
+		srand(7);
+		addEffect(Vector3i{world_coord(10), 60, world_coord(12)}, EFFECT_EXPLOSION, EXPLOSION_MEDIUM, false,
+		          nullptr, 0);
+		atmosChangeWeatherType(WT_RAIN);
+		graphicsTimeFraction = 0.01f;
+		for (int i = 0; i < 40; ++i)
+			atmosUpdateParticles();
+		graphicsTimeFraction = 0.f;
+		for (TerrainShaderQuality quality : {CLASSIC, MEDIUM, HIGH_QUALITY})
+		{
+			EXPECT_TRUE(setTerrainShaderQuality(quality, true, true)) << terrainQualityDisplayName(quality);
+			EXPECT_EQ(currentTerrainShaderQuality(), quality);
+			// The first frames upload and fill the shadow map on both backends.
+			WorldView::frame();
+			WorldView::frame();
+			shots.push_back(WorldView::frame((std::string(prefix) + "-" + std::to_string(int(quality)) + ".png").c_str()));
+		}
+		atmosChangeWeatherType(WT_NONE);
+		setTerrainShaderQuality(MEDIUM, true, false);
+	}
+	WorldView::stop();
+	clearSearchPathRegistry();
+	std::filesystem::remove_all(packs);
+	return shots;
+}
+
+TEST_F(WorldViewBackends, EveryTerrainQualityWithEffectsWeatherAndMarksLooksTheSameOnVulkan)
+{
+	if (!getenv("DISPLAY"))
+		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+	LogCapture log;
+	const size_t validationErrors = vkValidationErrorCount();
+	const auto gl = drawQualities(backend_type::backend_gl, "quality-gl");
+	const auto vk = drawQualities(backend_type::backend_vk, "quality-vk");
+	EXPECT_EQ(vkValidationErrorCount(), validationErrors) << "the validation layers reported errors";
+	ASSERT_EQ(gl.size(), 3u);
+	ASSERT_EQ(vk.size(), 3u);
+	for (size_t i = 0; i < 3; ++i)
+	{
+		ASSERT_NE(gl[i], nullptr);
+		ASSERT_NE(vk[i], nullptr);
+		expectSameWorld(*gl[i], *vk[i], terrainQualityDisplayName(int(i)));
+	}
 }
 
 TEST_F(WorldViewBackends, VulkanDrawsTheWorldAsOpenGLDoes)
