@@ -258,7 +258,7 @@ TEST(Startup, WindowedRunOpensABackendRunsFramesAndShutsDownInOrder)
 		// About a second here; the bound leaves room for a loaded two-core machine.
 		EXPECT_LT(firstStart, std::chrono::seconds(15)) << c.backend << ": first start to the main loop";
 		std::cout << c.backend << (c.noVulkanDriver ? " (no driver)" : "") << ": first start to the main loop in "
-		          << std::chrono::duration_cast<std::chrono::milliseconds>(firstStart).count() << " ms\n";
+		          << std::chrono::duration_cast<std::chrono::milliseconds>(firstStart).count() << " ms" << std::endl;
 		usleep(300000); // some frames
 		int code = stopVexmoor(p, SIGTERM, 20000);
 		log = readTextFile(findRunLog(config));

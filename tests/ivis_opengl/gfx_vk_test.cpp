@@ -222,6 +222,22 @@ const char *vkSquareModel = "PIE 3\nTYPE 10200\nTEXTURE 0 page-7-test.png 2 2\nL
                           "200 3 0 1 2 0 0 1 0 1 1\n200 3 0 2 3 0 0 1 1 0 1\n"
                           "200 3 0 2 1 0 0 1 1 1 0\n200 3 0 3 2 0 0 0 1 1 1\n";
 
+// The model renderer with its lights at a render size, and the textured square loaded.
+std::unique_ptr<iIMDShape> startModelDrawing(int width, int height)
+{
+	pie_SetRenderWidth(width);
+	pie_SetRenderHeight(height);
+	pie_LoadShaders(3, false);
+	pie_Initialise();
+	pal_Init();
+	PHYSFS_mkdir("texpages");
+	iV_saveImage_PNG("texpages/page-7-test.png", solidImage(2, 2, 4, 220));
+	std::unique_ptr<iIMDShape> square =
+	    iV_ProcessIMD("square.pie", vkSquareModel, vkSquareModel + strlen(vkSquareModel), false, false);
+	pie_InitLighting();
+	return square;
+}
+
 // Models on both backends: two team-coloured squares through the instanced queue under the default lights, a
 // tilted one beside them, and an interface model drawn at once with a translucent one over it.
 std::unique_ptr<iV_Image> renderModels(backend_type backend, const char *pngName)
@@ -668,17 +684,8 @@ TEST_F(VulkanBackendTest, ShadowCascadesDrawIntoTheLayersOfTheDepthMap)
 	EXPECT_EQ(ctx.getDepthPassDimensions(0), 256u);
 	ASSERT_NE(ctx.getDepthTexture(), nullptr);
 	EXPECT_EQ(ctx.getDepthTexture()->backend_internal_value(), 3u);
-	pie_SetRenderWidth(96);
-	pie_SetRenderHeight(64);
-	pie_LoadShaders(3, false);
-	pie_Initialise();
-	pal_Init();
-	PHYSFS_mkdir("texpages");
-	iV_saveImage_PNG("texpages/page-7-test.png", solidImage(2, 2, 4, 220));
-	std::unique_ptr<iIMDShape> square =
-	    iV_ProcessIMD("square.pie", vkSquareModel, vkSquareModel + strlen(vkSquareModel), false, false);
+	std::unique_ptr<iIMDShape> square = startModelDrawing(96, 64);
 	ASSERT_NE(square, nullptr);
-	pie_InitLighting();
 	const glm::mat4 view(1.f);
 	for (int frame = 0; frame < 3; ++frame)
 	{
@@ -998,17 +1005,8 @@ TEST_F(VulkanBackendTest, NewShadowConstantsRebuildOnlyThePipelinesBuiltWithThem
 {
 	BackendWindow win;
 	ASSERT_TRUE(win.open(backend_type::backend_vk, 64, 64));
-	pie_SetRenderWidth(64);
-	pie_SetRenderHeight(64);
-	pie_LoadShaders(3, false);
-	pie_Initialise();
-	pal_Init();
-	PHYSFS_mkdir("texpages");
-	iV_saveImage_PNG("texpages/page-7-test.png", solidImage(2, 2, 4, 220));
-	std::unique_ptr<iIMDShape> square =
-	    iV_ProcessIMD("square.pie", vkSquareModel, vkSquareModel + strlen(vkSquareModel), false, false);
+	std::unique_ptr<iIMDShape> square = startModelDrawing(64, 64);
 	ASSERT_NE(square, nullptr);
-	pie_InitLighting();
 	// One frame with a model and a rectangle builds both kinds of pipeline.
 	context::get().beginRenderPass();
 	pie_ClearMeshQueue();
