@@ -10,6 +10,7 @@
 #include "lib/ivis_opengl/pielighting.h"
 #include "lib/ivis_opengl/piestate.h"
 #include "lib/ivis_opengl/skybox.h"
+#include "lib/sdl/frame.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "src/display/effects.h"
 #include "src/hci/deliverymove.h"
@@ -164,7 +165,7 @@ void drawScenePasses(LightingData &lights, LightMap &lightMap, ILightingManager 
 			ctx.beginDepthPass(i);
 			if (getTerrainShadows())
 				renderTerrainDepthMap(cascades[i].projectionMatrix * cascades[i].viewMatrix);
-			pie_DrawAllMeshes(sceneFrameNumber, cascades[i].projectionMatrix, cascades[i].viewMatrix,
+			pie_DrawAllMeshes(ctx.current_FrameNum(), cascades[i].projectionMatrix, cascades[i].viewMatrix,
 			                  matrices.cameraPosition, cascadesInfo, true);
 			ctx.endCurrentDepthPass();
 		}
@@ -187,7 +188,7 @@ void drawScenePasses(LightingData &lights, LightMap &lightMap, ILightingManager 
 	drawWater(matrices.perspectiveView, matrices.view, matrices.cameraPosition, -getTheSun(), cascadesInfo);
 	vxPerfEnd(PERF_WATER);
 	vxPerfBegin(PERF_MODELS, "3D scene - models");
-	pie_DrawAllMeshes(sceneFrameNumber, matrices.projection, matrices.view, matrices.cameraPosition, cascadesInfo,
+	pie_DrawAllMeshes(ctx.current_FrameNum(), matrices.projection, matrices.view, matrices.cameraPosition, cascadesInfo,
 	                  false);
 	vxPerfEnd(PERF_MODELS);
 	if (!isGamePaused())
@@ -254,7 +255,9 @@ void draw3DScene()
 {
 	context &ctx = context::get();
 	vxPerfBegin(PERF_START, "Start 3D scene");
-	sceneFrameNumber = uint32_t(ctx.current_FrameNum());
+	// The stamp drawn objects carry is the main loop's frame count, the one picking and the on-screen checks
+	// compare with; the renderer's own count also runs on through loading screens.
+	sceneFrameNumber = frameGetFrameNumber();
 	pie_UpdateGraphicsCycle(graphicsTime);
 	ctx.set_depth_range(0.f, 1.f);
 	pie_SetProjectionCentre(pie_GetRenderWidth() / 2, 192);

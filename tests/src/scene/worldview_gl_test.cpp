@@ -46,6 +46,7 @@
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
+#include "src/objects/objgeometry.h"
 #include "src/objects/objmem.h"
 #include "src/scene/atmos.h"
 #include "src/scene/terrainquality.h"
@@ -394,6 +395,9 @@ TEST_F(WorldViewGL, AUnitStandsWhereTheGamePlacesItInItsTeamColour)
 	ASSERT_NE(bare, nullptr);
 	ASSERT_NE(shown, nullptr);
 	EXPECT_EQ(truck->sDisplay.frameNumber, sceneFrameNumber);
+	// The frames here are drawn without the main loop's count moving on, as the loading screen's are: the on-screen
+	// check still sees the unit as drawn in this frame.
+	EXPECT_TRUE(objVisibleOnScreen(truck, 0)) << "stamped " << truck->sDisplay.frameNumber;
 	const int x = truck->sDisplay.screenX, y = truck->sDisplay.screenY;
 	EXPECT_GT(x, 0);
 	EXPECT_LT(x, W);
