@@ -43,6 +43,7 @@
 #include "src/input/debugmappings.h"
 #include "src/scene/sceneswitches.h"
 #include "src/stats/templaterules.h"
+#include "src/structure/structurequeries.h"
 #include "src/hci/intforms.h"
 #include "src/hci/radar.h"
 #include "src/hci/worldmouse.h"
@@ -565,6 +566,11 @@ bool stageThreeInitialise()
 	countUpdate(false);
 	executeFnAndProcessScriptQueuedRemovals([fromSave]
 	                                        { triggerEvent(fromSave ? TRIGGER_GAME_LOADED : TRIGGER_GAME_INIT); });
+	if (!fromSave)
+	{
+		// A base that starts with its headquarters lets the factories offer combat designs from the start.
+		playerBuiltHQ = structureExists(selectedPlayer, REF_HQ, true, false);
+	}
 	cdAudio_PlayTrack(SongContext::InGame);
 	displayLoadingErrors();
 	if (bMultiPlayer)

@@ -18,6 +18,7 @@
 #include "script/scriptevents.h"
 #include "stats/power.h"
 #include "stats/researchcontrol.h"
+#include "stats/templaterules.h"
 #include "structure/deliverypoint.h"
 #include "structure/factory.h"
 #include "structure/gates.h"
@@ -833,6 +834,7 @@ void structureBuild(STRUCTURE *psStruct, DROID *psDroid, int buildPoints, int bu
 			}
 		}
 		triggerEventStructBuilt(psStruct, psDroid);
+		notePlayerBuiltHQ(psStruct);
 		return;
 	}
 	const bool wasBuilt = psStruct->status == SS_BUILT;

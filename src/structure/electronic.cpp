@@ -16,6 +16,7 @@
 #include "script/objectevents.h"
 #include "script/scriptevents.h"
 #include "stats/researchcontrol.h"
+#include "stats/templaterules.h"
 #include "stats/stats.h"
 #include "structure/construction.h"
 #include "structure/deliverypoint.h"
@@ -284,6 +285,7 @@ STRUCTURE *giftSingleStructure(STRUCTURE *psStructure, uint8_t attackPlayer, boo
 			psNew->status = SS_BUILT;
 			buildingComplete(psNew);
 			triggerEventStructBuilt(psNew, nullptr);
+			notePlayerBuiltHQ(psNew);
 		}
 		else
 		{

@@ -18,7 +18,11 @@
 #include "src/objects/objmem.h"
 #include "src/save/gameload.h"
 #include "src/script/startpositions.h"
+#include "src/stats/power.h"
+#include "src/stats/templaterules.h"
+#include "src/structure/construction.h"
 #include "src/structure/structuredef.h"
+#include "src/structure/structurestats.h"
 
 namespace
 {
@@ -149,6 +153,41 @@ TEST_F(LevelStartTest, ALevelWithoutUsableMapDoesNotStart)
 		}
 		releaseLevel();
 	}
+}
+
+// In a multiplayer game a factory offers combat designs only once its player has a headquarters (the window test
+// from the title produces one): one that the base starts with counts from the start, whatever an earlier game left,
+// and so does one the player finishes building.
+TEST_F(LevelStartTest, TheHeadquartersFlagFollowsTheBaseAndTheBuilding)
+{
+	const bool wasMultiPlayer = bMultiPlayer;
+	bMultiPlayer = true;
+	for (const bool withHQ : {true, false})
+	{
+		SCOPED_TRACE(withHQ ? "a base with its headquarters" : "a base without one");
+		levelmap::LevelMap level;
+		level.structures = {place("name", "A0LightFactory", 10, 5, 0), place("name", "A0CommandCentre", 5, 5, 1)};
+		if (withHQ)
+			level.structures.push_back(place("name", "A0CommandCentre", 5, 10, 0));
+		playerBuiltHQ = !withHQ; // what an earlier game left
+		ASSERT_TRUE(startLevel(level));
+		EXPECT_EQ(playerBuiltHQ, withHQ);
+		if (!withHQ)
+		{
+			STRUCTURE_STATS *hqStats = nullptr;
+			for (STRUCTURE_STATS &stats : asStructureStats)
+				hqStats = stats.type == REF_HQ ? &stats : hqStats;
+			ASSERT_NE(hqStats, nullptr);
+			addPower(0, 1000); // the headquarters' price
+			STRUCTURE *hq = buildStructureNewId(hqStats, 5 * 128 + 128, 10 * 128 + 128, 0, false);
+			ASSERT_NE(hq, nullptr);
+			structureBuild(hq, nullptr, int(structureBuildPointsToCompletion(*hq)), 1);
+			EXPECT_EQ(hq->status, SS_BUILT);
+			EXPECT_TRUE(playerBuiltHQ) << "the finished headquarters is noted";
+		}
+		releaseLevel();
+	}
+	bMultiPlayer = wasMultiPlayer;
 }
 
 TEST(GameLoadDetailsTest, MapFolderPath)
