@@ -20,7 +20,11 @@ enum INGAMEAUDIO : int
 	ID_SOUND_RADIOCLICK_1 = 199, // "radclik1.ogg" to "radclik6.ogg"
 	ID_SOUND_COLL_DIE = 238,  // "col018a.ogg"
 	ID_SOUND_HOWITZER_FLIGHT = 251, // "hwtzflgt.ogg": a howitzer shell in flight
+	ID_SOUND_EXPLOSION = 272,       // "lrgexpl.ogg": a unit, structure or feature destroyed
 	ID_SOUND_RICOCHET_1 = 274,      // "richet1.ogg"; "richet2.ogg" and "richet3.ogg" follow
+	ID_SOUND_BARB_SQUISH = 277,     // "squish.ogg": a person killed
+	ID_SOUND_BUILDING_FALL = 278,   // "bldfall.ogg": a tall building collapses
+	ID_SOUND_SCREAM_1 = 302,        // the first of three screams of a burning person
 	ID_SOUND_LAUGH1 = 338,    // "laugh1.ogg"
 };
 

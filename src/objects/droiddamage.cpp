@@ -1,8 +1,15 @@
 // The end of a unit's life: damage, destruction and the two removal routines.
 #include <algorithm>
+#include <cstdlib>
 
+#include "display/effects.h"
 #include "display/wreck.h"
 #include "hci/hci.h"
+#include "hci/worldmouse.h"
+#include "lib/framework/trig.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/sound/audio.h"
+#include "lib/sound/audio_id.h"
 #include "droid/combat.h"
 #include "lib/framework/debug.h"
 #include "lib/ivis_opengl/imd.h"
@@ -20,6 +27,7 @@
 #include "objects/objmem.h"
 #include "stats/stats.h"
 #include "structure/structuredef.h"
+#include "structure/transporter.h"
 
 constexpr uint8_t DYING_ANIMATION = 3;
 
@@ -29,7 +37,42 @@ static bool onGroundForTripleDamage(const DROID *psDroid)
 	return vtolOrTransporter && psDroid->sMove.Status == MOVEINACTIVE;
 }
 
-// A unit whose model has a dying animation plays it; a person only when burnt.
+// The pieces of a dying unit carry on with the part of its movement along its heading.
+static glm::vec3 dyingVelocity(const DROID *psDroid)
+{
+	const uint16_t direction = psDroid->rot.direction;
+	const int32_t v = iCosineR(uint16_t(direction - psDroid->sMove.moveDir), psDroid->sMove.speed);
+	return glm::vec3(float(iSineR(direction, v)), float(iCosineR(direction, v)), 0.f);
+}
+
+// The dying model plays where the unit stands, for a unit the local player fully sees.
+static void addDyingEffect(const DROID *psDroid)
+{
+	const iIMDBaseShape *body = psDroid->sDisplay.imd;
+	const iIMDBaseShape *dying = body ? body->displayModel()->objanimpie[DYING_ANIMATION] : nullptr;
+	if (psDroid->visibleForLocalDisplay() != UINT8_MAX || dying == nullptr)
+	{
+		return;
+	}
+	Vector3i position{psDroid->pos.x, psDroid->pos.z, psDroid->pos.y};
+	if (psDroid->isTransporter())
+	{
+		position.y -= transporterBobOffset();
+	}
+	else if (psDroid->getPropulsionStats()->propulsionType == PROPULSION_TYPE_PROPELLOR)
+	{
+		position.y += 55;
+	}
+	const Vector3i rotation{psDroid->rot.pitch, -psDroid->rot.direction, psDroid->rot.roll};
+	const glm::vec3 velocity = dyingVelocity(psDroid);
+	SetEffectForPlayer(psDroid->player);
+	effectSetNextScale(100);
+	addEffect(position, EFFECT_DEATH_ANIMATION,
+	          psDroid->droidType == DROID_PERSON ? DEATH_ANIMATION_PERSON : DEATH_ANIMATION_UNIT, true,
+	          dying->displayModel(), 0, graphicsTime, &rotation, &velocity);
+}
+
+// A unit whose model has a dying animation plays it; a person only when burnt, screaming.
 static void startDyingAnimation(DROID *psDroid, WEAPON_CLASS weaponClass)
 {
 	const iIMDBaseShape *imd = psDroid->sDisplay.imd;
@@ -38,9 +81,17 @@ static void startDyingAnimation(DROID *psDroid, WEAPON_CLASS weaponClass)
 	{
 		return;
 	}
-	if (psDroid->droidType == DROID_PERSON && weaponClass != WC_HEAT)
+	if (psDroid->droidType == DROID_PERSON)
 	{
-		return;
+		if (weaponClass != WC_HEAT)
+		{
+			return;
+		}
+		audio_PlayTrackAtObject(psDroid, ID_SOUND_SCREAM_1 + rand() % 3);
+	}
+	if (drawnSinceLastFrame(psDroid->sDisplay.frameNumber))
+	{
+		addDyingEffect(psDroid);
 	}
 	debug(LOG_DEATH, "%s droid %d (%p) is starting death animation", objDescription(psDroid), (int)psDroid->id,
 	      static_cast<void *>(psDroid));
@@ -120,11 +171,26 @@ bool destroyDroid(DROID *psDel, unsigned impactTime)
 	ASSERT(gameTime - deltaGameTime <= impactTime, "Expected %u <= %u, gameTime = %u, bad impactTime",
 	       gameTime - deltaGameTime, impactTime, gameTime);
 	CHECK_DROID(psDel);
-	// Pieces of the wreck fly off (visual only, from the C library's random numbers).
-	if (psDel->droidType == DROID_PERSON || psDel->isCyborg())
-		throwDroidBodyParts(psDel, glm::vec3(0.f));
-	else if (psDel->visibleForLocalDisplay())
-		throwDroidDebris(psDel, impactTime, glm::vec3(0.f));
+	// The wreck flies apart and explodes; only seen and heard, from the C library's random numbers.
+	if (psDel->visibleForLocalDisplay())
+	{
+		const glm::vec3 velocity = dyingVelocity(psDel) * 0.9f;
+		if (psDel->animationEvent != DYING_ANIMATION)
+		{
+			throwDroidBodyParts(psDel, velocity);
+		}
+		if (psDel->droidType != DROID_PERSON)
+		{
+			throwDroidDebris(psDel, impactTime, velocity);
+			const Vector3i at{psDel->pos.x, psDel->pos.z, psDel->pos.y};
+			if (psDel->droidType == DROID_SUPERTRANSPORTER)
+				addEffect(at, EFFECT_EXPLOSION, EXPLOSION_LARGE, false, nullptr, 0, impactTime);
+			else
+				addEffect(at, EFFECT_DESTRUCTION, DESTRUCTION_UNIT, false, nullptr, 0, impactTime);
+		}
+		audio_PlayTrackAtPosition(psDel->pos.x, psDel->pos.y,
+		                          psDel->droidType == DROID_PERSON ? ID_SOUND_BARB_SQUISH : ID_SOUND_EXPLOSION);
+	}
 	removeDroidBase(psDel);
 	psDel->died = impactTime;
 	return true;

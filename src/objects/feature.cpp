@@ -2,14 +2,19 @@
 #include "objects/feature.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
 
+#include "display/effects.h"
 #include "droid/combat.h"
+#include "hci/camerainput.h"
 #include "lib/framework/trig.h"
 #include "lib/framework/vxconfig.h"
 #include "lib/ivis_opengl/imd.h"
+#include "lib/sound/audio.h"
+#include "lib/sound/audio_id.h"
 #include "src/debug/scriptdebugger.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
@@ -18,6 +23,7 @@
 #include "objects/objdebug.h"
 #include "objects/objexternal.h"
 #include "objects/objmem.h"
+#include "scene/terrain.h"
 #include "stats/jsonvalues.h"
 
 std::vector<FEATURE_STATS> asFeatureStats;
@@ -330,11 +336,56 @@ bool removeFeature(FEATURE *psDel)
 	return true;
 }
 
+namespace
+{
+// The size of the explosions a destroyed feature makes follows its footprint.
+EFFECT_TYPE featureExplosionType(const FEATURE_STATS *stats)
+{
+	const uint16_t w = stats->width, b = stats->breadth;
+	if (w > 1)
+	{
+		return w == 2 && b < 3 ? EXPLOSION_MEDIUM : EXPLOSION_LARGE;
+	}
+	return b < 2 ? EXPLOSION_SMALL : b == 2 ? EXPLOSION_MEDIUM : EXPLOSION_LARGE;
+}
+
+// Explosions, the collapse and its sound; only seen and heard, so the scatter comes from the C library's random
+// numbers, never from the game's.
+void destructionEffects(const FEATURE *psDel, uint32_t impactTime)
+{
+	const EFFECT_TYPE explosion = featureExplosionType(psDel->psStats);
+	for (int i = 0; i < 4; ++i)
+	{
+		const int r1 = rand() % 128;
+		const int r2 = rand() % 128;
+		const int r3 = rand() % 32;
+		addEffect(Vector3i{psDel->pos.x + 64 - r1, psDel->pos.z + 32 + r3, psDel->pos.y + 64 - r2}, EFFECT_EXPLOSION,
+		          explosion, false, nullptr, 0, impactTime);
+	}
+	const bool skyscraper = psDel->psStats->subType == FEAT_SKYSCRAPER;
+	if (skyscraper)
+	{
+		iIMDShape *model = psDel->sDisplay.imd ? psDel->sDisplay.imd->displayModel() : nullptr;
+		const Vector3i at{psDel->pos.x, psDel->pos.z, psDel->pos.y};
+		addEffect(at, EFFECT_DESTRUCTION, DESTRUCTION_SKYSCRAPER, true, model, 0, impactTime);
+		addFootprintEffects(model, at);
+		startScreenShake(250);
+	}
+	addEffect(Vector3i{psDel->pos.x, map_Height(psDel->pos.x, psDel->pos.y), psDel->pos.y}, EFFECT_DESTRUCTION,
+	          DESTRUCTION_FEATURE, false, nullptr, 0, impactTime);
+	audio_PlayTrackAtPosition(psDel->pos.x, psDel->pos.y, skyscraper ? ID_SOUND_BUILDING_FALL : ID_SOUND_EXPLOSION);
+}
+} // namespace
+
 bool destroyFeature(FEATURE *psDel, uint32_t impactTime)
 {
 	ASSERT_OR_RETURN(false, psDel != nullptr, "Invalid feature pointer");
 	ASSERT(gameTime - deltaGameTime < impactTime, "Expected %u < %u, gameTime = %u, bad impactTime",
 	       gameTime - deltaGameTime, impactTime, gameTime);
+	if (psDel->visibleForLocalDisplay() != 0 && psDel->psStats->damageable)
+	{
+		destructionEffects(psDel, impactTime);
+	}
 	if (psDel->psStats->subType == FEAT_SKYSCRAPER)
 	{
 		StructureBounds b = featureBounds(psDel);
@@ -367,6 +418,7 @@ bool destroyFeature(FEATURE *psDel, uint32_t impactTime)
 				{
 					tile->texture = uint16_t((tile->texture & ~0x1FF) | newTexture);
 					tile->tileInfoBits |= 2;
+					terrainMarkTileChanged(tx, ty);
 				}
 			}
 		}

@@ -2,10 +2,15 @@
 #include "structure/structuredamage.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "display/effects.h"
 #include "droid/combat.h"
+#include "hci/camerainput.h"
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/sound/audio.h"
+#include "lib/sound/audio_id.h"
 #include "input/keybind.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
@@ -14,6 +19,7 @@
 #include "objects/droid.h"
 #include "objects/feature.h"
 #include "objects/objmem.h"
+#include "scene/viewgrid.h"
 #include "stats/power.h"
 #include "stats/researchcontrol.h"
 #include "structure/construction.h"
@@ -31,6 +37,62 @@ uint32_t burnTime(STRUCTURE_TYPE kind)
 		return 1000;
 	}
 	return kind == REF_RESOURCE_EXTRACTOR ? 60000 : 10000;
+}
+
+uint32_t screenShakeOf(STRUCTURE_TYPE kind)
+{
+	switch (kind)
+	{
+	case REF_FACTORY:
+	case REF_COMMAND_CONTROL:
+	case REF_CYBORG_FACTORY:
+	case REF_VTOL_FACTORY:
+		return 750;
+	case REF_HQ:
+	case REF_POWER_GEN:
+	case REF_MISSILE_SILO:
+		return 1500;
+	case REF_RESOURCE_EXTRACTOR:
+		return 400;
+	default:
+		return 0;
+	}
+}
+
+// Explosions over the footprint, then fire burning for the burn time and the collapse; only seen and heard, so the
+// scatter comes from the C library's random numbers, never from the game's.
+void destructionEffects(const STRUCTURE *psDel, STRUCTURE_TYPE kind, uint32_t burn, uint32_t impactTime)
+{
+	const bool wall = isWallType(kind);
+	const int explosions = wall ? 2 : 4;
+	for (int i = 0; i < explosions; ++i)
+	{
+		const int a = rand() % 256;
+		const int b = rand() % 256;
+		const int c = rand() % 128;
+		addEffect(Vector3i{psDel->pos.x + 128 - a, psDel->pos.z + 32 + c, psDel->pos.y + 128 - b}, EFFECT_EXPLOSION,
+		          EXPLOSION_MEDIUM, false, nullptr, 0, impactTime);
+	}
+	const int32_t width = psDel->pStructureType != nullptr ? int32_t(psDel->pStructureType->baseWidth) : 1;
+	const Vector3i ground{psDel->pos.x, map_Height(psDel->pos.x, psDel->pos.y), psDel->pos.y};
+	effectSetNextAuxValue(width * TILE_UNITS / (wall ? 4 : 3));
+	effectSetNextLifeSpan(burn);
+	addEffect(ground, EFFECT_FIRE, kind == REF_RESOURCE_EXTRACTOR ? FIRE_OIL : FIRE_EXPLODING, false, nullptr, 0,
+	          impactTime);
+	const EFFECT_TYPE collapse = wall                        ? DESTRUCTION_WALL
+	                             : kind == REF_POWER_GEN     ? DESTRUCTION_POWER_GEN
+	                                                         : DESTRUCTION_STRUCTURE;
+	addEffect(ground, EFFECT_DESTRUCTION, collapse, false, nullptr, 0, impactTime);
+	if (kind == REF_POWER_GEN)
+	{
+		addEffect(Vector3i{ground.x, ground.y + 64, ground.z}, EFFECT_EXPLOSION, EXPLOSION_SHOCKWAVE, false, nullptr, 0,
+		          impactTime);
+	}
+	if (const uint32_t shake = screenShakeOf(kind); shake != 0 && worldPosInViewGrid(psDel->pos.x, psDel->pos.y))
+	{
+		startScreenShake(shake);
+	}
+	audio_PlayTrackAtPosition(psDel->pos.x, psDel->pos.y, ID_SOUND_EXPLOSION);
 }
 } // namespace
 
@@ -75,6 +137,10 @@ bool destroyStruct(STRUCTURE *psDel, unsigned impactTime)
 		burn = uint32_t(float(burn) * structureBuildProgress(psDel));
 	}
 	const bool visible = psDel->visibleForLocalDisplay() != 0;
+	if (visible)
+	{
+		destructionEffects(psDel, kind, burn, impactTime);
+	}
 	tileSetFire(psDel->pos.x, psDel->pos.y, burn);
 	const StructureBounds b = structureBounds(psDel);
 	const bool oilPutBack = removeStruct(psDel, true);
