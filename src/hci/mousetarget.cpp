@@ -85,19 +85,7 @@ bool firstWeaponDirect(const DROID *droid)
 
 bool resourceExtractorAvailable()
 {
-	if (asStructureStats.empty())
-	{
-		return true;
-	}
-	for (size_t i = 0; i < asStructureStats.size(); ++i)
-	{
-		if (asStructureStats[i].type == REF_RESOURCE_EXTRACTOR)
-		{
-			return selectedPlayer < MAX_PLAYERS && structureAvailability[selectedPlayer] != nullptr &&
-			       i < structureAvailabilityCount && structureAvailability[selectedPlayer][i] == AVAILABLE;
-		}
-	}
-	return false;
+	return asStructureStats.empty() || availableResourceExtractor() != nullptr;
 }
 
 MouseTarget classifyStructure(const STRUCTURE *structure)
@@ -153,6 +141,21 @@ MouseTarget classifyDroid(const DROID *droid)
 	return droid->isDamaged() ? TARGET_OWN_DROID_DAMAGED : TARGET_OWN_DROID;
 }
 } // namespace
+
+STRUCTURE_STATS *availableResourceExtractor()
+{
+	for (size_t i = 0; i < asStructureStats.size(); ++i)
+	{
+		if (asStructureStats[i].type == REF_RESOURCE_EXTRACTOR)
+		{
+			const bool available = selectedPlayer < MAX_PLAYERS && structureAvailability[selectedPlayer] != nullptr &&
+			                       i < structureAvailabilityCount &&
+			                       structureAvailability[selectedPlayer][i] == AVAILABLE;
+			return available ? &asStructureStats[i] : nullptr;
+		}
+	}
+	return nullptr;
+}
 
 bool objectAlliedWith(const BASE_OBJECT *object, unsigned player)
 {

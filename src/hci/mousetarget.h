@@ -6,6 +6,7 @@
 
 struct BASE_OBJECT;
 struct DROID;
+struct STRUCTURE_STATS;
 
 enum SelectionClass
 {
@@ -51,5 +52,7 @@ bool vtolDroidSelected(unsigned player);
 void chooseWorldCursor();
 // The cursor chosen by the last chooseWorldCursor.
 int lastWorldCursor();
+// The first oil derrick stats when the selected player may build them, else null.
+STRUCTURE_STATS *availableResourceExtractor();
 // Whether the object's owner is the player or allied with it.
 bool objectAlliedWith(const BASE_OBJECT *object, unsigned player);

@@ -29,9 +29,13 @@
 #include "src/input/inputmanager.h"
 #include "src/input/keybind.h"
 #include "src/map/mapgrid.h"
+#include "src/map/mapqueries.h"
 #include "src/map/objectgrid.h"
+#include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/feature.h"
 #include "src/objects/group.h"
+#include "src/objects/objgeometry.h"
 #include "src/objects/objmem.h"
 #include "src/objects/selection.h"
 #include "src/scene/camera.h"
@@ -59,6 +63,10 @@ namespace
 {
 bool releaseConsumed = false;
 bool overConsole = false; // the pointer is over the console's history box this frame
+// The left button went down on the world while a blueprint was shown: only the release of such a press places it.
+// The release of the click that picked the structure in the build panel comes after the panel has gone, over the
+// world, and must not place the blueprint under the pointer there.
+bool placementPressOnWorld = false;
 uint32_t previousFrame = 0;
 uint32_t currentFrame = 0;
 bool lasSatSelected = false;
@@ -122,6 +130,48 @@ void centreOnDeliveryPointOwner(const FLAG_POSITION *flag)
 	{
 		centreViewOnTile(map_coord(owner->pos.x), map_coord(owner->pos.y));
 	}
+}
+// The selected unit nearest to an artefact or oil drum goes to pick it up.
+void pickUpWithNearestSelected(FEATURE *feature)
+{
+	DROID *nearest = getNearestDroid(map_coord(feature->pos.x) * TILE_UNITS + TILE_UNITS / 2,
+	                                 map_coord(feature->pos.y) * TILE_UNITS + TILE_UNITS / 2, true);
+	if (nearest == nullptr)
+	{
+		return;
+	}
+	DroidOrderInfo order;
+	order.type = DORDER_RECOVER;
+	order.psObj = feature;
+	queueDroidOrderInfo(nearest, &order, isCtrlOrShiftDown());
+	playOrderAcknowledge();
+}
+
+// Every selected truck goes to put a derrick on the oil resource.
+void buildDerrickWithSelectedTrucks(const FEATURE *feature)
+{
+	STRUCTURE_STATS *derrick = availableResourceExtractor();
+	if (derrick == nullptr)
+	{
+		return;
+	}
+	if (fireOnLocation(feature->pos.x, feature->pos.y))
+	{
+		warnOilBurning();
+	}
+	for (DROID *droid : apsDroidLists[selectedPlayer])
+	{
+		if (droid->selected && (droid->droidType == DROID_CONSTRUCT || droid->droidType == DROID_CYB_CONSTRUCT))
+		{
+			DroidOrderInfo order;
+			order.type = DORDER_BUILD;
+			order.pos = {feature->pos.x, feature->pos.y};
+			order.direction = uint16_t(CameraView.r.y);
+			order.psStats = derrick;
+			queueDroidOrderInfo(droid, &order, isCtrlOrShiftDown());
+		}
+	}
+	playOrderAcknowledge();
 }
 } // namespace
 
@@ -564,8 +614,23 @@ void dealWithLMB()
 		return;
 	}
 	case OBJ_FEATURE:
-		commonEnd();
+	{
+		FEATURE *feature = static_cast<FEATURE *>(object);
+		const FEATURE_TYPE kind = feature->psStats->subType;
+		if (feature->psStats->damageable)
+		{
+			commonEnd();
+		}
+		else if (kind == FEAT_GEN_ARTE || kind == FEAT_OIL_DRUM)
+		{
+			pickUpWithNearestSelected(feature);
+		}
+		else if (kind == FEAT_OIL_RESOURCE)
+		{
+			buildDerrickWithSelectedTrucks(feature);
+		}
 		return;
+	}
 	default:
 		debug(LOG_ERROR, "Weird selection from LMB - type of clicked object is %d", object->type);
 		return;
@@ -704,18 +769,39 @@ void processMouseClickInput()
 	const SelectionClass selection = establishSelection(selectedPlayer);
 	const Vector2i pointer = mouseWorldPosition();
 
+	const bool placing = placementState == BUILD3D_BLOCKED || placementState == BUILD3D_PLACEABLE;
+	// A press and release within one frame (a quick click on a slow frame) is seen here as both at once.
+	const bool pressedNow = mouseButtonPressed(MOUSE_LMB) && placing;
+	if (!placing && placementState != BUILD3D_FINISHED)
+	{
+		placementPressOnWorld = false;
+	}
 	if (mouseButtonReleased(MOUSE_LMB) && !ignoreOrder)
 	{
 		releaseConsumed = false;
+		const bool pressedOnWorld = placementPressOnWorld || pressedNow;
+		placementPressOnWorld = false;
 		if (deliveryReposValid())
 		{
 			finishDeliveryPosition();
+			releaseConsumed = true;
+		}
+		else if (placing && !pressedOnWorld)
+		{
+			// The end of the click that picked the structure: the blueprint stays with the pointer, and the
+			// selected trucks are not sent there.
 			releaseConsumed = true;
 		}
 		else if (placementState == BUILD3D_PLACEABLE)
 		{
 			if (canLineBuild())
 			{
+				// The press of a click within one frame is handled below: the line starts where it ends, not
+				// where an earlier drag left it.
+				if (pressedNow)
+				{
+					lineDrag.pos = pointer;
+				}
 				lineDrag.pos2 = pointer;
 				lineDrag.status = DRAG_RELEASED;
 			}
@@ -725,6 +811,10 @@ void processMouseClickInput()
 	}
 	if (mouseButtonPressed(MOUSE_LMB))
 	{
+		if (placementState == BUILD3D_BLOCKED || placementState == BUILD3D_PLACEABLE)
+		{
+			placementPressOnWorld = !mouseButtonReleased(MOUSE_LMB);
+		}
 		if ((placementState == BUILD3D_BLOCKED || placementState == BUILD3D_PLACEABLE) && canLineBuild())
 		{
 			lineDrag.pos = lineDrag.pos2 = pointer;
