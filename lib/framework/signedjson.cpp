@@ -66,6 +66,7 @@ bool EmbeddedJSONSignature::verifySignedJson(const char *json, size_t len, const
 		                         std::to_string(crypto_sign_PUBLICKEYBYTES) + ", received " +
 		                         std::to_string(publicKey.size()));
 	}
+	output.clear();
 	if (len < 16 || std::memcmp(json, SignaturePrefix, SignaturePrefixLen) != 0)
 	{
 		return false;
@@ -83,10 +84,16 @@ bool EmbeddedJSONSignature::verifySignedJson(const char *json, size_t len, const
 	{
 		return false;
 	}
-	output = "{";
-	output.append(json + commaPos + 1, len - commaPos - 1);
-	return crypto_sign_verify_detached(signature.data(), reinterpret_cast<const unsigned char *>(output.data()),
-	                                   output.size(), publicKey.data()) == 0;
+	// The document reaches the caller only once its signature holds: nobody can act on unchecked bytes by mistake.
+	std::string signedPart = "{";
+	signedPart.append(json + commaPos + 1, len - commaPos - 1);
+	if (crypto_sign_verify_detached(signature.data(), reinterpret_cast<const unsigned char *>(signedPart.data()),
+	                                signedPart.size(), publicKey.data()) != 0)
+	{
+		return false;
+	}
+	output = std::move(signedPart);
+	return true;
 }
 
 bool EmbeddedJSONSignature::verifySignedJson(const char *json, size_t len, const std::string &base64PublicKey,

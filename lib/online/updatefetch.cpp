@@ -228,6 +228,9 @@ void parseJSONObject(nlohmann::json &output, const std::string &text)
 
 std::chrono::system_clock::time_point parseTimeString(const std::string &text)
 {
+	// Only the characters of the two forms: the parser would otherwise read words such as "nan" as numbers.
+	if (text.find_first_not_of("0123456789-+:.TZ") != std::string::npos)
+		throw std::runtime_error("Failed to parse time string");
 	date::sys_seconds time;
 	std::istringstream in(text);
 	in >> date::parse("%FT%TZ", time);
@@ -239,7 +242,11 @@ std::chrono::system_clock::time_point parseTimeString(const std::string &text)
 		if (in.fail())
 			throw std::runtime_error("Failed to parse time string");
 	}
-	return time;
+	// The clock counts finer than seconds: a date centuries away would overflow it.
+	constexpr auto limit = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::duration::max());
+	if (time.time_since_epoch() >= limit || time.time_since_epoch() <= -limit)
+		throw std::runtime_error("Failed to parse time string");
+	return std::chrono::time_point_cast<std::chrono::system_clock::duration>(time);
 }
 
 bool isValidExpiry(const nlohmann::json &document)

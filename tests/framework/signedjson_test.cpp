@@ -54,14 +54,16 @@ TEST(SignedJson, VerifiesAndStripsTheSignature)
 	const std::string spaced = "{\n  \"a\": 1}";
 	EXPECT_TRUE(verify(makeSigned(key, spaced), key, out));
 
-	// A changed byte after the comma fails, yet the output holds the changed document.
+	// A changed byte after the comma fails, and nothing of the unchecked document reaches the output.
 	std::string changed = doc;
 	changed[changed.size() - 3] = '3';
+	out = "stale";
 	EXPECT_FALSE(verify(changed, key, out));
-	EXPECT_EQ(out.back(), '}');
-	EXPECT_NE(out, t);
+	EXPECT_TRUE(out.empty());
 
+	out = "stale";
 	EXPECT_FALSE(verify(doc, EcKey::generate(), out));
+	EXPECT_TRUE(out.empty());
 }
 
 TEST(SignedJson, MalformedDocumentsAreRejected)

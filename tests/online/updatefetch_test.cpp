@@ -131,6 +131,11 @@ TEST(UpdateDocuments, ExpiryTimesAndDocumentShapes)
 	EXPECT_FALSE(isValidExpiry(nlohmann::json{{"validThru", 5}}));
 	EXPECT_FALSE(isValidExpiry(nlohmann::json::object()));
 	EXPECT_EQ(parseTimeString("2030-01-31T13:00:00+01:00"), parseTimeString("2030-01-31T12:00:00Z"));
+	// Dates the clock cannot hold and words that read as numbers are refused, never wrapped around.
+	for (const char *outside : {"2263-01-01T00:00:00Z", "1677-01-01T00:00:00Z", "9999-12-31T23:59:59Z",
+	                            "2030-01-31TnanZ", "2030-01-31T12:00:nanZ", "2030-01-31T12:00:infZ"})
+		EXPECT_THROW(parseTimeString(outside), std::runtime_error) << outside;
+	EXPECT_FALSE(isValidExpiry(nlohmann::json{{"validThru", "9999-12-31T23:59:59Z"}}));
 
 	nlohmann::json out;
 	for (const char *bad : {"null", "[1]", "{", ""})
@@ -186,13 +191,13 @@ TEST_F(UpdateFetch, TamperedAndUnsignedDocumentsAreRefusedAndNeverReplaceTheSign
 	const std::string cached = fileText("cache/vexmoor_updates.json");
 	EXPECT_EQ(cached, mirrorDocument);
 
-	// Another version wrote the cache info: the check downloads again. Only unverified documents come,
-	// so the last one is processed as unverified and the signed cache stays as it was.
+	// Another version wrote the cache info: the check downloads again. Only unverified documents come, and even
+	// the last one is never handed to the document's consumer (its settings would come from a stranger); the
+	// signed cache stays as it was.
 	std::ofstream(dir + "/cache/cache_info.json") << R"({"vx_version":"vexmoor@older"})";
 	Processed unverified;
 	check({server.url("/unsigned"), server.url("/tampered")}, unverified, paths);
-	EXPECT_EQ(unverified.calls, 1);
-	EXPECT_FALSE(unverified.signatureValid);
+	EXPECT_EQ(unverified.calls, 0);
 	EXPECT_EQ(fileText("cache/vexmoor_updates.json"), cached);
 
 	// Every address fails: nothing is processed and the check still ends.
