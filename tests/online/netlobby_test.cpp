@@ -68,7 +68,11 @@ TEST(LobbyRecords, GameDetailsWriteOnlyWhatTheyNeedAndReadWithDefaults)
 		const char *change;
 		json value;
 	} broken[] = {{"players", nullptr}, {"netv", json::array({1})},    {"netv", json{{"a", 1}}},
-	              {"name", 5},          {"players", json{{"cur", 1}}}, {"map", json::array({"m"})}};
+	              {"name", 5},          {"players", json{{"cur", 1}}}, {"map", json::array({"m"})},
+	              // numbers the fields cannot hold are refused, not cut down
+	              {"ally", 256},        {"ally", -1},                  {"blind", 1e300},
+	              {"lim", 2.5},         {"netv", json::array({-1, 2})}, {"netv", json::array({1, 1e20})},
+	              {"players", json{{"max", 4294967296}}}, {"players", json{{"max", 8}, {"cur", -3}}}};
 	for (const auto &b : broken)
 	{
 		json j = minimal;

@@ -5,6 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <re2/re2.h>
 
+#include <cstdint>
+#include <limits>
+
 namespace netlobby
 {
 namespace
@@ -12,6 +15,30 @@ namespace
 [[noreturn]] void invalidValue(const char *what, const json &j)
 {
 	throw json::type_error::create(302, std::string("invalid value for ") + what + ": " + j.type_name(), &j);
+}
+
+// A whole number that fits the field; anything else (a fraction, a negative or too large number, another type) is an
+// invalid value rather than a value cut down to the field's size.
+template <typename T> T readInteger(const json &j, const char *what)
+{
+	if (j.is_number_unsigned())
+	{
+		const uint64_t value = j.get<uint64_t>();
+		if (value <= std::numeric_limits<T>::max())
+			return static_cast<T>(value);
+	}
+	else if (j.is_number_integer())
+	{
+		const int64_t value = j.get<int64_t>();
+		if (value >= 0 && static_cast<uint64_t>(value) <= std::numeric_limits<T>::max())
+			return static_cast<T>(value);
+	}
+	invalidValue(what, j);
+}
+
+template <typename T> T readOptionalInteger(const json &j, const char *key)
+{
+	return j.contains(key) ? readInteger<T>(j.at(key), key) : T{};
 }
 
 ConnectionMethod methodFromText(const std::string &text, const json &j)
@@ -50,9 +77,9 @@ void readDetails(const json &j, GameDetails &v)
 	v.spectators = {};
 	if (j.contains("specs"))
 		j.at("specs").get_to(v.spectators);
-	v.alliance = j.contains("ally") ? j.at("ally").get<uint8_t>() : 0;
-	v.blindMode = j.contains("blind") ? j.at("blind").get<uint8_t>() : 0;
-	v.limits = j.contains("lim") ? j.at("lim").get<uint8_t>() : 0;
+	v.alliance = readOptionalInteger<uint8_t>(j, "ally");
+	v.blindMode = readOptionalInteger<uint8_t>(j, "blind");
+	v.limits = readOptionalInteger<uint8_t>(j, "lim");
 	v.isPrivate = j.contains("private") ? j.at("private").get<bool>() : false;
 }
 } // namespace
@@ -176,8 +203,8 @@ void to_json(ordered_json &j, const JoinRequest &v)
 
 void from_json(const json &j, NetcodeVer &v)
 {
-	v.major = j.at(0).get<uint32_t>();
-	v.minor = j.at(1).get<uint32_t>();
+	v.major = readInteger<uint32_t>(j.at(0), "netv");
+	v.minor = readInteger<uint32_t>(j.at(1), "netv");
 }
 
 void from_json(const json &j, HostDetails &v)
@@ -200,8 +227,8 @@ void from_json(const json &j, ModDetails &v)
 
 void from_json(const json &j, PlayerCounts &v)
 {
-	v.max = j.at("max").get<uint32_t>();
-	v.cur = j.contains("cur") ? j.at("cur").get<uint32_t>() : 0;
+	v.max = readInteger<uint32_t>(j.at("max"), "max");
+	v.cur = readOptionalInteger<uint32_t>(j, "cur");
 }
 
 void from_json(const json &j, GameDetails &v)
@@ -277,7 +304,7 @@ void from_json(const json &j, ConnectionInfo &v)
 {
 	j.at("type").get_to(v.type);
 	j.at("host").get_to(v.host);
-	v.port = j.at("port").get<uint16_t>();
+	v.port = readInteger<uint16_t>(j.at("port"), "port");
 }
 
 void from_json(const json &j, ConnectionStatus &v)
