@@ -319,8 +319,23 @@ std::optional<std::string> CmdLineReader::extractLine()
 			buffer.erase(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(i + 1));
 			held -= i + 1;
 			scan = 0;
+			if (skippingLongLine)
+			{
+				// The end of a line that was too long: what follows is the next line.
+				skippingLongLine = false;
+				return extractLine();
+			}
 			return line;
 		}
+	}
+	if (held > kMaxLineBytes)
+	{
+		if (!skippingLongLine)
+			fprintf(stderr, "VXCMD NOTICE: a command line longer than %zu bytes was ignored\n", kMaxLineBytes);
+		skippingLongLine = true;
+		held = 0;
+		buffer.clear();
+		buffer.shrink_to_fit();
 	}
 	scan = held;
 	return std::nullopt;

@@ -37,6 +37,8 @@ void cmdInterfaceFlushOutput();
 class CmdLineReader
 {
 public:
+	// No command comes near this; a longer line is dropped whole, up to its line feed, so the buffer stays small.
+	static constexpr size_t kMaxLineBytes = 65536;
 	// One read; false when the input ended or failed.
 	bool read(int fd, bool isSocket);
 	void append(const std::string &bytes);
@@ -45,6 +47,7 @@ public:
 private:
 	std::vector<char> buffer;
 	size_t held = 0, scan = 0;
+	bool skippingLongLine = false;
 };
 
 // Parses one command line and posts its main-thread task (or its parse-error reply); false after "exit" and

@@ -9,6 +9,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace
 {
@@ -333,6 +337,16 @@ TEST_F(UrlRequest, ASuccessHandlerAskingForRetryGetsTheNextAttemptAndACancelledR
 TEST_F(UrlRequest, BodiesAboveTheLimitRedirectLoopsAndOtherSchemesFail)
 {
 	const std::string big(1000, 'x');
+	// A plain listener that an encrypted request's redirect points at: it must never be connected to.
+	const int plain = socket(AF_INET, SOCK_STREAM, 0);
+	sockaddr_in plainAddr = {};
+	plainAddr.sin_family = AF_INET;
+	plainAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	socklen_t plainLength = sizeof(plainAddr);
+	ASSERT_EQ(bind(plain, reinterpret_cast<sockaddr *>(&plainAddr), sizeof(plainAddr)), 0);
+	ASSERT_EQ(listen(plain, 4), 0);
+	getsockname(plain, reinterpret_cast<sockaddr *>(&plainAddr), &plainLength);
+	const std::string plainUrl = "http://127.0.0.1:" + std::to_string(ntohs(plainAddr.sin_port)) + "/body";
 	TestHttpsServer server(*authority,
 	                       [&](const TestHttpRequest &request)
 	                       {
@@ -341,6 +355,11 @@ TEST_F(UrlRequest, BodiesAboveTheLimitRedirectLoopsAndOtherSchemesFail)
 		                       {
 			                       response.status = 302;
 			                       response.headers.push_back({"Location", "/loop"});
+		                       }
+		                       else if (request.path == "/tohttp")
+		                       {
+			                       response.status = 302;
+			                       response.headers.push_back({"Location", plainUrl});
 		                       }
 		                       else if (request.path == "/toftp")
 		                       {
@@ -362,6 +381,7 @@ TEST_F(UrlRequest, BodiesAboveTheLimitRedirectLoopsAndOtherSchemesFail)
 	} cases[] = {
 	    {server.url("/body"), 1001, true}, {server.url("/body"), 1000, false}, {server.url("/announced"), 1000, false},
 	    {server.url("/loop"), 0, false},   {server.url("/toftp"), 0, false},   {"ftp://127.0.0.1:1/file", 0, false},
+	    {server.url("/tohttp"), 0, false},
 	};
 	for (const auto &c : cases)
 	{
@@ -375,7 +395,10 @@ TEST_F(UrlRequest, BodiesAboveTheLimitRedirectLoopsAndOtherSchemesFail)
 		else
 			EXPECT_EQ(outcome.failure, URLRequestFailureType::TRANSFER_FAILED) << c.url;
 	}
-	EXPECT_EQ(server.requestCount(), 3 + 11 + 1); // the loop was followed 10 times before it failed
+	EXPECT_EQ(server.requestCount(), 3 + 11 + 1 + 1); // the loop was followed 10 times before it failed
+	pollfd waiting{plain, POLLIN, 0};
+	EXPECT_EQ(poll(&waiting, 1, 0), 0) << "an https request was redirected to plain http";
+	close(plain);
 }
 
 TEST_F(UrlRequest, ARefusedConnectionAndACancelledSilentServerEndAsSuch)

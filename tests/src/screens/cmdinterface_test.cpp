@@ -75,6 +75,16 @@ TEST(CmdLines, LinesAreCutAtLineFeedsWhateverTheChunks)
 	reader.append("\n\n");
 	EXPECT_EQ(reader.extractLine(), std::optional<std::string>("kick"));
 	EXPECT_EQ(reader.extractLine(), std::optional<std::string>(""));
+
+	// A line past the limit is dropped up to its line feed, in whatever chunks it comes; the next line is read.
+	for (int chunk = 0; chunk < 40; ++chunk)
+	{
+		reader.append(std::string(4096, 'x'));
+		EXPECT_FALSE(reader.extractLine());
+	}
+	reader.append("xx\nstatus\n");
+	EXPECT_EQ(reader.extractLine(), std::optional<std::string>("status"));
+	EXPECT_FALSE(reader.extractLine());
 }
 
 TEST(CmdLines, RedirectDescriptions)
