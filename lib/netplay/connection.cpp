@@ -198,6 +198,11 @@ void IClientConnection::setWriteErrorCode(std::optional<std::error_code> ec)
 	hasWriteError_ = true;
 }
 
+size_t IClientConnection::pendingBytes()
+{
+	return pendingWritesManager_.queuedBytes(this);
+}
+
 void IClientConnection::close()
 {
 	pendingWritesManager_.safeDispose(this);

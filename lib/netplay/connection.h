@@ -76,6 +76,10 @@ public:
 	// Releases the connection; the pointer must not be used afterwards.
 	void close();
 	void setWriteErrorCode(std::optional<std::error_code> ec);
+	// A send failed or the peer stopped reading: nothing more reaches it.
+	bool hasWriteError() const { return hasWriteError_; }
+	// Bytes queued for the writer thread and not sent yet.
+	size_t pendingBytes();
 
 	// Write as much as the transport takes now, without blocking.
 	virtual net::result<ssize_t> sendImpl(const std::vector<uint8_t> &data) = 0;

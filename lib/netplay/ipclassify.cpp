@@ -45,3 +45,20 @@ std::optional<IPAddressClass> classifyIPAddress(const char *address)
 	}
 	return std::nullopt;
 }
+
+std::string ipBanKey(const std::string &address)
+{
+	uint8_t a[16] = {};
+	char text[INET6_ADDRSTRLEN] = {};
+	if (inet_pton(AF_INET6, address.c_str(), a) == 1)
+	{
+		static const uint8_t mappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+		if (memcmp(a, mappedPrefix, sizeof(mappedPrefix)) == 0)
+			return inet_ntop(AF_INET, a + 12, text, sizeof(text)) ? text : "";
+		memset(a + 8, 0, 8);
+		return inet_ntop(AF_INET6, a, text, sizeof(text)) ? std::string(text) + "/64" : "";
+	}
+	if (inet_pton(AF_INET, address.c_str(), a) == 1)
+		return inet_ntop(AF_INET, a, text, sizeof(text)) ? text : "";
+	return "";
+}

@@ -6,7 +6,9 @@
 #include "lib/framework/file.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netmessagetypes.h"
+#include "lib/netplay/netplay_local.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/pendingwrites.h"
 #include "lib/netplay/vxfile.h"
 
 #include <physfs.h>
@@ -18,6 +20,8 @@ namespace
 NetFileLookup fileLookup;
 std::vector<VXFile> downloads;
 std::vector<std::string> completedDownloads;
+// Bytes of every download the host announced since the list was last cleared.
+uint64_t announcedDownloadBytes = 0;
 
 Sha256 hashOf(const std::array<uint8_t, 32> &bytes)
 {
@@ -134,6 +138,12 @@ void NETsendFileChunks()
 		{
 			continue;
 		}
+		IClientConnection *conn = netCore().connections[player];
+		if (conn && conn->pendingBytes() > kMaxPendingBytesPerConnection / 4)
+		{
+			// The receiver has not taken the last chunks yet: a slow reader is not buried in the file.
+			continue;
+		}
 		std::vector<VXFile> &uploads = *NetPlay.players[player].vxFiles;
 		for (auto it = uploads.begin(); it != uploads.end();)
 		{
@@ -205,15 +215,21 @@ bool NETrecvFilePayload(NETQUEUE queue)
 	{
 		return false; // cancelled, or never asked for
 	}
-	// Chunks come in order over one stream; anything else is refused and the download stopped.
+	// Chunks come in order over one stream; anything else is refused and the download stopped. A host cannot fill
+	// the disk either: all its files together stay within NET_FILE_MAX_TOTAL.
+	const bool first = it->pos == 0 && it->size == 0;
 	if (size > NET_FILE_MAX_SIZE || offset != it->pos || uint64_t(offset) + chunk.size() > size ||
-	    (it->pos > 0 && size != it->size))
+	    (!first && size != it->size) || (first && announcedDownloadBytes + size > NET_FILE_MAX_TOTAL))
 	{
 		debug(LOG_ERROR, "Bad chunk of %s from the host; download stopped", it->name.c_str());
 		const std::string name = it->name;
 		downloads.erase(it);
 		PHYSFS_delete(name.c_str());
 		return false;
+	}
+	if (first)
+	{
+		announcedDownloadBytes += size;
 	}
 	it->size = size;
 	if (!chunk.empty() && PHYSFS_writeBytes(it->handle(), chunk.data(), chunk.size()) != PHYSFS_sint64(chunk.size()))
@@ -252,6 +268,7 @@ const std::vector<VXFile> &NETgetDownloadingFileList()
 void NET_clearDownloadingVXFiles()
 {
 	downloads.clear();
+	announcedDownloadBytes = 0;
 }
 
 unsigned NETgetDownloadProgress(uint32_t player)

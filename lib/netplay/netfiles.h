@@ -15,6 +15,8 @@ struct VXFile;
 constexpr uint32_t NET_FILE_CHUNK = 16384;
 // Files larger than this are neither sent nor accepted.
 constexpr uint32_t NET_FILE_MAX_SIZE = 64u << 20;
+// What a client takes from one host in all (the map and every mod) until its download list is cleared.
+constexpr uint64_t NET_FILE_MAX_TOTAL = 256u << 20;
 
 // Host: where the file of a hash is in the virtual file system; empty when it is not offered.
 using NetFileLookup = std::function<std::string(const Sha256 &hash)>;

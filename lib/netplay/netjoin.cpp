@@ -24,7 +24,11 @@
 namespace
 {
 using Clock = std::chrono::steady_clock;
-constexpr size_t kMaxPendingJoins = 16;
+// Half-finished joins the host hears out at once, and how many of them one address may hold: a few silent
+// connections from one place cannot lock everybody else out.
+constexpr size_t kMaxPendingJoins = 32;
+constexpr size_t kMaxPendingJoinsPerAddress = 4;
+
 constexpr size_t kMaxBanListEntries = 1024;
 constexpr size_t kChallengeSize = 128;
 
@@ -63,6 +67,7 @@ struct PendingJoin
 	int32_t slot = -1;
 	uint32_t reason = 0;
 	std::string message;
+	std::string address; // the peer's ban key, for the per-address limit
 
 	NETQUEUE queue() { return NETnetTmpQueue(0, queuePair); }
 };
@@ -135,7 +140,46 @@ void reject(PendingJoin &join, uint8_t code, const std::string &text)
 
 bool isBanned(const std::string &address)
 {
-	return std::any_of(banList.begin(), banList.end(), [&](const auto &e) { return e.first == address; });
+	const std::string key = ipBanKey(address);
+	return std::any_of(banList.begin(), banList.end(),
+	                   [&](const auto &e) { return e.first == address || (!key.empty() && ipBanKey(e.first) == key); });
+}
+
+// Whether the join is still in its first steps, where holding it costs the joiner nothing.
+bool isEarlyJoin(const PendingJoin &join)
+{
+	return join.state == JoinState::AwaitingPreamble || join.state == JoinState::AwaitingJoin ||
+	       join.state == JoinState::ReadingLobbyConnectionCheck;
+}
+
+// A table entry for a new connection from the address; null when it must be refused. When the table is full, the
+// oldest join that has not finished its handshake makes room.
+PendingJoin *takePendingJoinEntry(const std::string &address)
+{
+	const size_t fromAddress = std::count_if(pendingJoins.begin(), pendingJoins.end(), [&](const PendingJoin &j)
+	                                         { return j.state != JoinState::Free && j.address == address; });
+	if (fromAddress >= kMaxPendingJoinsPerAddress)
+	{
+		return nullptr;
+	}
+	auto free = std::find_if(pendingJoins.begin(), pendingJoins.end(),
+	                         [](const PendingJoin &j) { return j.state == JoinState::Free; });
+	if (free != pendingJoins.end())
+	{
+		return &*free;
+	}
+	PendingJoin *oldest = nullptr;
+	for (PendingJoin &join : pendingJoins)
+	{
+		if (isEarlyJoin(join) && (!oldest || join.started < oldest->started))
+			oldest = &join;
+	}
+	if (oldest)
+	{
+		debug(LOG_NET, "Join table full: giving up on the oldest unfinished join, from %s", oldest->address.c_str());
+		closeJoin(*oldest);
+	}
+	return oldest;
 }
 
 // The slot for a new player or spectator: the first open one that nobody holds.
@@ -519,15 +563,16 @@ void NETacceptIncomingConnections()
 	}
 	while (IClientConnection *conn = core.listenSocket->accept())
 	{
-		auto slot = std::find_if(pendingJoins.begin(), pendingJoins.end(),
-		                         [](const PendingJoin &j) { return j.state == JoinState::Free; });
-		if (slot == pendingJoins.end())
+		const std::string address = ipBanKey(conn->textAddress());
+		PendingJoin *slot = takePendingJoinEntry(address);
+		if (!slot)
 		{
-			// No room to even hear it out.
+			debug(LOG_NET, "Too many unfinished joins from %s; connection refused", conn->textAddress().c_str());
 			conn->close();
 			continue;
 		}
 		PendingJoin &join = *slot;
+		join.address = address;
 		join.state = JoinState::AwaitingPreamble;
 		join.conn = conn;
 		join.started = Clock::now();
@@ -553,6 +598,13 @@ void NETprocessPendingJoins()
 			if (join.decided)
 			{
 				decideJoin(join);
+			}
+			else if (now - join.started > std::chrono::milliseconds(NET_JOIN_TIMEOUT_MS))
+			{
+				// The joiner gives up after the same time; a join nobody decides must not hold its entry.
+				debug(LOG_INFO, "Join %s from %s was not approved in time", join.uniqueId.c_str(),
+				      join.conn->textAddress().c_str());
+				reject(join, ERROR_CONNECTION, "");
 			}
 			continue;
 		}

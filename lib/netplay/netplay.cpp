@@ -16,13 +16,19 @@
 #include "lib/netplay/pendingwrites.h"
 #include "lib/netplay/portmapping.h"
 
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
 constexpr size_t kReadChunk = 32768;
 constexpr std::chrono::milliseconds kInGameTimeout{60000};
+// What one slot's game queue may hold before its messages are run: far more than lock-step ever lets pile up, and
+// small enough that a sender flooding it (in the lobby nothing drains game queues) cannot exhaust memory.
+constexpr size_t kMaxQueuedGameMessages = 20000;
+constexpr size_t kMaxQueuedGameBytes = 8u << 20;
 
 EcKey hostIdentity;
 // The client's per-connection value and identities, kept from the join until promotion.
@@ -42,7 +48,13 @@ NetMessage buildMessage(uint8_t type, const std::vector<uint8_t> &payload)
 	return builder.build();
 }
 
-// The frames inside a wrapper payload, each checked: complete and of an allowed type.
+// The frames inside a wrapper payload, each checked: complete and of an allowed type. A wrapper never carries
+// another wrapper: relaying is one level deep, so one message can never fan out into many.
+bool isWrapperType(uint8_t type)
+{
+	return type == NET_SEND_TO_PLAYER || type == NET_SHARE_GAME_QUEUE;
+}
+
 template <typename Visit>
 bool forEachFrame(const uint8_t *data, size_t size, bool gameTypes, Visit visit)
 {
@@ -55,7 +67,7 @@ bool forEachFrame(const uint8_t *data, size_t size, bool gameTypes, Visit visit)
 			return false;
 		}
 		const uint8_t type = data[used];
-		if (gameTypes ? !NETisGameMessageType(type) : !NETisNetMessageType(type))
+		if (isWrapperType(type) || (gameTypes ? !NETisGameMessageType(type) : !NETisNetMessageType(type)))
 		{
 			return false;
 		}
@@ -188,9 +200,21 @@ void receiveSharedGameQueue(uint32_t from, const NetMessage &message)
 		refuseClaim(from, "game messages", player);
 		return;
 	}
-	if (!forEachFrame(payload + 1, size - 1, true, [](const uint8_t *, size_t) {}))
+	size_t frames = 0;
+	if (!forEachFrame(payload + 1, size - 1, true, [&frames](const uint8_t *, size_t) { ++frames; }))
 	{
 		refuseClaim(from, "a malformed game-queue wrapper", player);
+		return;
+	}
+	const NetQueue *queue = NETreceiveQueue(NETgameQueue(player));
+	if (queue && (queue->numMessagesForProcessing() + frames > kMaxQueuedGameMessages ||
+	              queue->bytesForProcessing() + (size - 1) > kMaxQueuedGameBytes))
+	{
+		debug(LOG_WARNING, "Game messages of %u pile up unrun (%zu queued); %s", unsigned(player),
+		      queue->numMessagesForProcessing(), NetPlay.isHost ? "dropping the sender" : "refused");
+		NETlogEntry("Game queue full", NET_SHARE_GAME_QUEUE, from);
+		if (NetPlay.isHost)
+			NETplayerDropped(from);
 		return;
 	}
 	NETqueueInsertRaw(NETgameQueue(player), payload + 1, size - 1);
@@ -241,7 +265,34 @@ void receiveSendToPlayer(uint32_t from, const NetMessage &message)
 	NETqueueInsertRaw(NETnetQueue(sender), payload + 2, size - 2);
 }
 
-void removeConnection(uint32_t slot)
+// A kicked player's connection stays open this long after its last message, so the kick is read before the close.
+constexpr std::chrono::milliseconds kKickLinger{300};
+
+struct LingeringConnection
+{
+	IClientConnection *conn;
+	std::chrono::steady_clock::time_point closeAt;
+};
+std::vector<LingeringConnection> lingering;
+
+void closeLingeringConnections(bool all)
+{
+	const auto now = std::chrono::steady_clock::now();
+	for (auto it = lingering.begin(); it != lingering.end();)
+	{
+		if (all || now >= it->closeAt)
+		{
+			it->conn->close();
+			it = lingering.erase(it);
+		}
+		else
+		{
+			++it;
+		}
+	}
+}
+
+void removeConnection(uint32_t slot, bool linger = false)
 {
 	auto &core = netCore();
 	// Refused claims are counted against a connection; whoever takes the slot next starts clean.
@@ -256,6 +307,11 @@ void removeConnection(uint32_t slot)
 		core.pollGroup->remove(conn);
 	}
 	core.connections[slot] = nullptr;
+	if (linger)
+	{
+		lingering.push_back({conn, std::chrono::steady_clock::now() + kKickLinger});
+		return;
+	}
 	conn->close();
 }
 
@@ -314,9 +370,29 @@ void startNetworkSession(bool isHost, uint32_t hostPlayer, uint32_t localPlayer)
 	}
 }
 
+// A peer whose sends failed or that stopped reading is gone: it is dropped now rather than when a read times out.
+void dropUnwritableConnections()
+{
+	auto &core = netCore();
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+	{
+		IClientConnection *conn = core.connections[slot];
+		if (!conn || !conn->hasWriteError())
+		{
+			continue;
+		}
+		debug(LOG_NET, "Cannot write to %u any more", unsigned(slot));
+		if (NetPlay.isHost)
+			NETplayerDropped(slot);
+		else
+			hostLost();
+	}
+}
+
 void readEstablishedConnections()
 {
 	auto &core = netCore();
+	dropUnwritableConnections();
 	if (!core.pollGroup)
 	{
 		return;
@@ -393,6 +469,7 @@ int NETclose()
 	{
 		removeConnection(slot);
 	}
+	closeLingeringConnections(true);
 	core.pollGroup.reset();
 	core.listenSocket.reset();
 	core.listenPort = 0;
@@ -471,6 +548,7 @@ bool NETrecvNet(NETQUEUE *queue, uint8_t *type)
 		NETrunLobbyListing();
 	}
 	readEstablishedConnections();
+	closeLingeringConnections(false);
 	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
 	{
 		const NETQUEUE q = NETnetQueue(slot);
@@ -478,7 +556,11 @@ bool NETrecvNet(NETQUEUE *queue, uint8_t *type)
 		{
 			const NetMessage &message = NETqueueCurrentMessage(q);
 			const uint8_t messageType = message.type();
-			if (NetPlay.isHost && NETawaitingSwapAck(slot))
+			if (NetPlay.isHost && !core.connections[slot] && !isLocalSlot(slot))
+			{
+				// What a dropped player sent before it went is not acted upon.
+			}
+			else if (NetPlay.isHost && NETawaitingSwapAck(slot))
 			{
 				// Sent before the client learnt of its move: it speaks for the old slot.
 				if (messageType == NET_PLAYER_SWAP_INDEX_ACK)
@@ -612,7 +694,9 @@ void NEThaltJoining(bool halt)
 	}
 }
 
-void NETplayerDropped(uint32_t player)
+namespace
+{
+void dropPlayer(uint32_t player, bool linger)
 {
 	auto &core = netCore();
 	if (player >= MAX_CONNECTED_PLAYERS || (!core.connections[player] && !NetPlay.players[player].allocated))
@@ -621,7 +705,7 @@ void NETplayerDropped(uint32_t player)
 	}
 	debug(LOG_INFO, "Player %u dropped", unsigned(player));
 	NETlogEntry("Player dropped", NET_PLAYER_DROPPED, player);
-	removeConnection(player);
+	removeConnection(player, linger);
 	NETclearSessionKeys(player);
 	NETclearSlotMoveState(player);
 	NetPlay.players[player].allocated = false;
@@ -638,6 +722,12 @@ void NETplayerDropped(uint32_t player)
 		core.hooks.playerDropped(player);
 	}
 }
+} // namespace
+
+void NETplayerDropped(uint32_t player)
+{
+	dropPlayer(player, false);
+}
 
 void NETplayerKicked(uint32_t player, bool quiet)
 {
@@ -650,7 +740,7 @@ void NETplayerKicked(uint32_t player, bool quiet)
 		NETlogEntry("Player kicked", NET_KICK, player);
 	}
 	NETflush();
-	NETplayerDropped(player);
+	dropPlayer(player, true);
 }
 
 uint32_t NETgetInvalidClaims(uint32_t player)

@@ -5,6 +5,7 @@
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netstatus.h"
 
+#include <algorithm>
 #include <array>
 
 namespace
@@ -51,6 +52,7 @@ void NetQueue::pushMessage(const NetMessage &message)
 	if (canProcessMessages_)
 	{
 		forProcessing_.push_back(message);
+		bytesForProcessing_ += message.rawData().size();
 	}
 }
 
@@ -92,6 +94,7 @@ bool NetQueue::writeRawData(const uint8_t *data, size_t size)
 			NETaddStatistic(NetStatisticPackets, false, 1);
 			NETaddStatistic(NetStatisticUncompressedBytes, false, length);
 			forProcessing_.emplace_back(NetMessageBytes(frame, frame + length, netPayloadAllocator()));
+			bytesForProcessing_ += length;
 		}
 		else
 		{
@@ -118,6 +121,8 @@ void NetQueue::popMessage()
 {
 	if (!forProcessing_.empty())
 	{
+		// A secured message is unwrapped in place, so its size may have changed since it was counted.
+		bytesForProcessing_ -= std::min(bytesForProcessing_, forProcessing_.front().rawData().size());
 		forProcessing_.pop_front();
 	}
 }

@@ -52,6 +52,8 @@ public:
 	NetMessage &getMessageMutable();
 	void popMessage();
 	size_t numMessagesForProcessing() const { return forProcessing_.size(); }
+	// Bytes of the messages waiting for processing.
+	size_t bytesForProcessing() const { return bytesForProcessing_; }
 	// Bytes of a message whose end has not arrived yet.
 	size_t bufferedBytes() const { return incomplete_.size(); }
 
@@ -59,6 +61,7 @@ private:
 	std::deque<NetMessage> forNet_;
 	std::deque<NetMessage> forProcessing_;
 	std::vector<uint8_t> incomplete_;
+	size_t bytesForProcessing_ = 0;
 	bool canGetMessagesForNet_ = true;
 	bool canProcessMessages_ = true;
 };

@@ -80,11 +80,29 @@ void PendingWritesManager::deinitialize()
 
 void PendingWritesManager::append(IClientConnection *conn, const uint8_t *data, size_t size)
 {
+	if (conn->hasWriteError_)
+	{
+		return;
+	}
+	auto it = pendingWrites_.find(conn);
+	const size_t queued = it == pendingWrites_.end() ? 0 : it->second.size();
+	if (queued + size > kMaxPendingBytesPerConnection)
+	{
+		// A peer that stops reading would make us hold everything sent to it: it fails like a reset one.
+		debug(LOG_NET, "Peer %s reads too slowly (%zu bytes unsent); dropping it", conn->textAddress().c_str(),
+		      queued);
+		conn->setWriteErrorCode(make_network_error_code(ENOBUFS));
+		if (it != pendingWrites_.end())
+		{
+			dropEntry(conn);
+		}
+		return;
+	}
 	if (pendingWrites_.empty() && semaphore_)
 	{
 		vxPostSemaphore(semaphore_);
 	}
-	std::vector<uint8_t> &queue = pendingWrites_[conn];
+	std::vector<uint8_t> &queue = it == pendingWrites_.end() ? pendingWrites_[conn] : it->second;
 	queue.insert(queue.end(), data, data + size);
 }
 

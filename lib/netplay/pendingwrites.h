@@ -8,6 +8,9 @@
 #include <memory>
 #include <unordered_map>
 
+// Unsent bytes one connection may hold; past this its reader counts as gone.
+constexpr size_t kMaxPendingBytesPerConnection = 4u << 20;
+
 class PendingWritesManager
 {
 public:

@@ -57,6 +57,8 @@ public:
 		}
 	}
 	bool connected() const { return conn_ != nullptr; }
+	// Bytes this joiner wrote that its writer thread has not sent yet.
+	size_t unsent() { return conn_ ? conn_->pendingBytes() : 0; }
 
 	void sendRaw(const void *data, size_t size)
 	{
@@ -173,7 +175,7 @@ public:
 		NETstring(w, name, 64);
 		NETstring(w, "", 255);
 		NETstring(w, password, 64);
-		uint8_t spectator = 0;
+		uint8_t spectator = asSpectator ? 1 : 0;
 		NETuint8_t(w, spectator);
 		NETbytes(w, identity.toBytes(EcKey::Public), 10000);
 		NETbytes(w, keys.encryptMessageForOther(response.data(), response.size()), 10000);
@@ -222,6 +224,7 @@ public:
 	}
 
 	EcKey identity = EcKey::generate();
+	bool asSpectator = false;
 	std::chrono::milliseconds answerLimit = std::chrono::seconds(3);
 	// What runs the host while the joiner waits: its network loop, and whatever else the test's host needs.
 	std::function<void()> betweenReads = pumpHost;

@@ -23,6 +23,7 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -272,6 +273,11 @@ TEST_F(NetCore, AsynchronousApprovalHoldsTheJoinerUntilDecided)
 
 TEST_F(NetCore, MisbehavingPeersAreDroppedAndTheHostGoesOn)
 {
+	// A finished handshake that nobody approves holds its entry only as long as any other join may take.
+	NETsetAsyncJoinApprovalRequired(true);
+	Joiner undecided(port);
+	EXPECT_EQ(undecided.join("Undecided"), 252);
+	NETsetAsyncJoinApprovalRequired(false);
 	// Garbage instead of a message after the preamble.
 	Joiner garbage(port);
 	garbage.sendPreamble();
@@ -291,6 +297,10 @@ TEST_F(NetCore, MisbehavingPeersAreDroppedAndTheHostGoesOn)
 	EXPECT_EQ(cut.awaitMessage(std::chrono::milliseconds(NET_JOIN_TIMEOUT_MS + 2000)), 0);
 	EXPECT_EQ(silent.awaitCode(), -1);
 	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(NET_JOIN_TIMEOUT_MS + 3000));
+	const std::vector<uint8_t> refused = undecided.take(NET_REJECTED);
+	ASSERT_FALSE(refused.empty());
+	EXPECT_EQ(refused[0], ERROR_CONNECTION);
+	EXPECT_TRUE(NETpendingJoinApprovalIds().empty());
 	// A joined player that sends a message of no known type is dropped; the next one still joins.
 	Joiner rude(port);
 	ASSERT_EQ(rude.join("Rude"), 255);
@@ -303,6 +313,133 @@ TEST_F(NetCore, MisbehavingPeersAreDroppedAndTheHostGoesOn)
 	EXPECT_FALSE(NetPlay.players[rude.slot].allocated);
 	Joiner fine(port);
 	EXPECT_EQ(fine.join("Fine"), 255);
+}
+
+// What a joined player can make the host do: a relay is never relayed again, a game queue that nothing drains
+// cannot grow past its bound, and a player that stops reading is dropped instead of buffered for.
+TEST_F(NetCore, AJoinedPeerCannotAmplifyFloodOrStallTheHost)
+{
+	Joiner a(port), b(port);
+	ASSERT_EQ(a.join("Alice"), 255);
+	ASSERT_EQ(b.join("Bob"), 255);
+	auto pumpUntil = [](const std::function<bool()> &done)
+	{
+		for (int i = 0; i < 2000 && !done(); ++i)
+		{
+			pumpHost();
+			std::this_thread::sleep_for(1ms);
+		}
+	};
+	auto relayed = [](uint8_t from, const std::vector<uint8_t> &inner)
+	{
+		std::vector<uint8_t> payload{from, uint8_t(NET_ALL_PLAYERS)};
+		payload.insert(payload.end(), inner.begin(), inner.end());
+		return payload;
+	};
+	const std::vector<uint8_t> text = frameOf(NET_TEXTMSG, {1, 0, 0, 2, 'h', 'i'});
+	const std::vector<uint8_t> order = frameOf(GAME_DEBUG_MODE, {1});
+	// A relay inside a relay, or a game-queue wrapper inside one: refused, nothing passed on.
+	a.sendFrame(NET_SEND_TO_PLAYER, relayed(1, frameOf(NET_SEND_TO_PLAYER, relayed(1, text))));
+	a.sendFrame(NET_SEND_TO_PLAYER, relayed(1, frameOf(NET_SHARE_GAME_QUEUE, wrapper(1, order))));
+	pumpUntil([] { return NETgetInvalidClaims(1) >= 2; });
+	EXPECT_EQ(NETgetInvalidClaims(1), 2u);
+	EXPECT_TRUE(b.take(NET_SEND_TO_PLAYER, 200ms).empty());
+	EXPECT_FALSE(NETqueueHasMessage(NETgameQueue(1)));
+	EXPECT_TRUE(hostMessages.empty());
+
+	// Game messages before the game runs pile up in a queue nothing drains: past its bound the sender is dropped.
+	std::vector<uint8_t> many{1};
+	while (many.size() + order.size() <= NET_MAX_PAYLOAD)
+		many.insert(many.end(), order.begin(), order.end());
+	size_t sent = 0;
+	for (int i = 0; i < 40 && NetPlay.players[1].allocated; ++i)
+	{
+		a.sendFrame(NET_SHARE_GAME_QUEUE, many);
+		sent += (many.size() - 1) / order.size();
+		pumpUntil([&] { return !NETqueueHasMessage(NETnetQueue(1)); });
+		b.pump();
+	}
+	pumpUntil([] { return !NetPlay.players[1].allocated; });
+	EXPECT_FALSE(NetPlay.players[1].allocated) << sent << " game messages were taken";
+	const NetQueue *queued = NETreceiveQueue(NETgameQueue(1));
+	ASSERT_NE(queued, nullptr);
+	EXPECT_LE(queued->numMessagesForProcessing(), 20000u);
+	EXPECT_LE(queued->bytesForProcessing(), size_t(8u << 20));
+	EXPECT_TRUE(NetPlay.players[2].allocated);
+
+	// Bob stops reading while Carol sends to everybody: what waits for Bob is bounded and Bob is dropped.
+	Joiner c(port);
+	ASSERT_EQ(c.join("Carol"), 255);
+	std::vector<uint8_t> noise(NET_MAX_PAYLOAD - 16);
+	uint32_t seed = 12345; // incompressible, so compression cannot hide the amount
+	for (uint8_t &byte : noise)
+		byte = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+	const std::vector<uint8_t> big = relayed(uint8_t(c.slot), frameOf(NET_TEXTMSG, noise));
+	for (int i = 0; i < 400 && NetPlay.players[b.slot].allocated; ++i)
+	{
+		c.sendFrame(NET_SEND_TO_PLAYER, big);
+		for (int pump = 0; pump < 20; ++pump)
+		{
+			pumpHost();
+			std::this_thread::sleep_for(1ms);
+		}
+	}
+	EXPECT_FALSE(NetPlay.players[b.slot].allocated);
+	EXPECT_TRUE(NetPlay.players[c.slot].allocated);
+	EXPECT_FALSE(c.take(NET_PLAYER_DROPPED).empty());
+}
+
+namespace
+{
+// A connection to the host from the given loopback address that never sends a byte.
+int silentConnection(uint16_t port, const char *from)
+{
+	const int fd = socket(AF_INET, SOCK_STREAM, 0);
+	sockaddr_in local = {};
+	local.sin_family = AF_INET;
+	inet_pton(AF_INET, from, &local.sin_addr);
+	bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof(local));
+	sockaddr_in host = {};
+	host.sin_family = AF_INET;
+	host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	host.sin_port = htons(port);
+	connect(fd, reinterpret_cast<sockaddr *>(&host), sizeof(host));
+	return fd;
+}
+} // namespace
+
+// Silent connections hold the host's unfinished-join entries: a few from one address, or many from many
+// addresses, never lock out a player who joins after them.
+TEST_F(NetCore, SilentConnectionsDoNotLockOutARealJoin)
+{
+	const struct
+	{
+		int count;
+		bool manyAddresses;
+	} attacks[] = {{16, false}, {200, true}};
+	for (const auto &attack : attacks)
+	{
+		std::vector<int> silent;
+		for (int i = 0; i < attack.count; ++i)
+		{
+			const std::string from =
+			    attack.manyAddresses ? "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250)
+			                         : "127.0.0.2";
+			silent.push_back(silentConnection(port, from.c_str()));
+			if (i % 16 == 15)
+				pumpHost();
+		}
+		pumpHost();
+		Joiner real(port);
+		const auto start = std::chrono::steady_clock::now();
+		EXPECT_EQ(real.join("Real"), 255) << attack.count << " silent connections";
+		EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+		for (int fd : silent)
+			close(fd);
+		real.disconnect();
+		for (int i = 0; i < 20; ++i)
+			pumpHost();
+	}
 }
 
 TEST(SessionKeysOfAConnection, OpenOnlyWhatWasSealedForTheSameConnection)

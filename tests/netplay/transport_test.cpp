@@ -354,3 +354,25 @@ TEST(IPClassification, ClassesOfAddressTexts)
 		EXPECT_EQ(classifyIPAddress(c.text), c.expected) << c.text;
 	EXPECT_EQ(classifyIPAddress(nullptr), std::nullopt);
 }
+
+// A ban holds an IPv4 address whatever its spelling, and an IPv6 host by its /64 network: the host keeps that
+// network while it changes its own interface part, so a ban on one address still holds after the change.
+TEST(IPClassification, BanKeysMatchTheSameHostAndOnlyIt)
+{
+	const struct
+	{
+		const char *a, *b;
+		bool same;
+	} cases[] = {
+	    {"192.0.2.7", "192.0.2.7", true},
+	    {"192.0.2.7", "::ffff:192.0.2.7", true},
+	    {"192.0.2.7", "192.0.2.8", false},
+	    {"2001:db8:1:2:a::1", "2001:db8:1:2:b:c:d:e", true},
+	    {"2001:db8:1:2::1", "2001:db8:1:3::1", false},
+	    {"2001:DB8:1:2::1", "2001:db8:1:2::9", true},
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(ipBanKey(c.a) == ipBanKey(c.b), c.same) << c.a << " / " << c.b;
+	EXPECT_EQ(ipBanKey("not an address"), "");
+	EXPECT_EQ(ipBanKey(""), "");
+}

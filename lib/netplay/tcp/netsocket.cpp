@@ -18,6 +18,8 @@ namespace tcp
 {
 namespace
 {
+constexpr int kListenBacklog = 128;
+
 net::result<Socket *> failWith(int err)
 {
 	return tl::make_unexpected(make_network_error_code(err));
@@ -75,7 +77,9 @@ bool setUpListening(Socket *sock, int &fd, unsigned port, bool ipv6)
 		addr.sin_port = htons(static_cast<uint16_t>(port));
 		rc = bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
 	}
-	if (rc != 0 || listen(fd, 5) != 0 || !setSocketBlocking(fd, false))
+	// Connections wait here only until the next frame accepts them; a short backlog let a few silent connects
+	// refuse everybody else.
+	if (rc != 0 || listen(fd, kListenBacklog) != 0 || !setSocketBlocking(fd, false))
 	{
 		const int err = errno;
 		debug(LOG_ERROR, "Failed to set up %s socket for listening on port %u: %s", ipv6 ? "IPv6" : "IPv4", port,
