@@ -207,8 +207,14 @@ void receiveSharedGameQueue(uint32_t from, const NetMessage &message)
 		return;
 	}
 	const NetQueue *queue = NETreceiveQueue(NETgameQueue(player));
-	if (queue && (queue->numMessagesForProcessing() + frames > kMaxQueuedGameMessages ||
-	              queue->bytesForProcessing() + (size - 1) > kMaxQueuedGameBytes))
+	if (!queue)
+	{
+		// No game is set up: nothing would ever run these, so they are neither kept nor passed on.
+		refuseClaim(from, "game messages outside a game", player);
+		return;
+	}
+	if (queue->numMessagesForProcessing() + frames > kMaxQueuedGameMessages ||
+	    queue->bytesForProcessing() + (size - 1) > kMaxQueuedGameBytes)
 	{
 		debug(LOG_WARNING, "Game messages of %u pile up unrun (%zu queued); %s", unsigned(player),
 		      queue->numMessagesForProcessing(), NetPlay.isHost ? "dropping the sender" : "refused");
@@ -217,7 +223,7 @@ void receiveSharedGameQueue(uint32_t from, const NetMessage &message)
 			NETplayerDropped(from);
 		return;
 	}
-	NETqueueInsertRaw(NETgameQueue(player), payload + 1, size - 1);
+	NETqueueInsertFrames(NETgameQueue(player), payload + 1, size - 1);
 	if (NetPlay.isHost)
 	{
 		sendToAllClients(message, from);
@@ -262,7 +268,7 @@ void receiveSendToPlayer(uint32_t from, const NetMessage &message)
 		refuseClaim(from, "a relayed message", sender);
 		return;
 	}
-	NETqueueInsertRaw(NETnetQueue(sender), payload + 2, size - 2);
+	NETqueueInsertFrames(NETnetQueue(sender), payload + 2, size - 2);
 }
 
 // A kicked player's connection stays open this long after its last message, so the kick is read before the close.
@@ -324,7 +330,7 @@ void hostLost()
 	NETrecordPlayerConnectionEvent(CONNECTIONSTATUS_PLAYER_DROPPED, NetPlay.hostPlayer);
 	// The game learns it like any other message from the host.
 	const NetMessage dropped = buildMessage(NET_HOST_DROPPED, {});
-	NETqueueInsertRaw(NETnetQueue(NetPlay.hostPlayer), dropped.rawData().data(), dropped.rawData().size());
+	NETqueueInsertFrames(NETnetQueue(NetPlay.hostPlayer), dropped.rawData().data(), dropped.rawData().size());
 }
 
 // Reads what one established connection has; false when it was dropped.
@@ -779,6 +785,9 @@ bool NETpromoteJoinAttemptToEstablishedConnectionToHost(uint32_t hostIndex, uint
 			NETqueueInsertRaw(NETnetQueue(hostIndex), raw.data(), raw.size());
 			joinReceive->popMessage();
 		}
+		// So does the start of a message whose end is still on its way.
+		const std::vector<uint8_t> rest = joinReceive->takeIncompleteBytes();
+		NETqueueInsertRaw(NETnetQueue(hostIndex), rest.data(), rest.size());
 	}
 	core.connections[hostIndex] = conn;
 	core.pollGroup.reset(pollGroup);

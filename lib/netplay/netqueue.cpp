@@ -77,18 +77,12 @@ void NetQueue::setWillNeverGetMessagesForNet()
 	forNet_.clear();
 }
 
-bool NetQueue::writeRawData(const uint8_t *data, size_t size)
+size_t NetQueue::takeCompleteFrames(const uint8_t *data, size_t size, bool &allValid)
 {
-	bool allValid = true;
-	if (size == 0 || data == nullptr)
-	{
-		return true;
-	}
-	incomplete_.insert(incomplete_.end(), data, data + size);
 	size_t used = 0;
-	while (size_t length = NETcompleteFrameLength(incomplete_.data() + used, incomplete_.size() - used))
+	while (size_t length = NETcompleteFrameLength(data + used, size - used))
 	{
-		const uint8_t *frame = incomplete_.data() + used;
+		const uint8_t *frame = data + used;
 		if (isValidFrameType(frame[0]))
 		{
 			NETaddStatistic(NetStatisticPackets, false, 1);
@@ -103,7 +97,30 @@ bool NetQueue::writeRawData(const uint8_t *data, size_t size)
 		}
 		used += length;
 	}
+	return used;
+}
+
+bool NetQueue::writeRawData(const uint8_t *data, size_t size)
+{
+	bool allValid = true;
+	if (size == 0 || data == nullptr)
+	{
+		return true;
+	}
+	incomplete_.insert(incomplete_.end(), data, data + size);
+	const size_t used = takeCompleteFrames(incomplete_.data(), incomplete_.size(), allValid);
 	incomplete_.erase(incomplete_.begin(), incomplete_.begin() + static_cast<std::ptrdiff_t>(used));
+	return allValid;
+}
+
+bool NetQueue::writeFrames(const uint8_t *data, size_t size)
+{
+	bool allValid = true;
+	if (size != 0 && data != nullptr && takeCompleteFrames(data, size, allValid) != size)
+	{
+		debug(LOG_NET, "Dropped %zu bytes of an incomplete message", size);
+		allValid = false;
+	}
 	return allValid;
 }
 
@@ -291,6 +308,17 @@ bool NETqueueInsertRaw(NETQUEUE queue, const uint8_t *data, size_t size)
 		return false;
 	}
 	return q->writeRawData(data, size);
+}
+
+bool NETqueueInsertFrames(NETQUEUE queue, const uint8_t *data, size_t size)
+{
+	NetQueue *q = NETreceiveQueue(queue);
+	if (!q)
+	{
+		debug(LOG_NET, "No queue %u of kind %u to receive into", unsigned(queue.index), unsigned(queue.queueType));
+		return false;
+	}
+	return q->writeFrames(data, size);
 }
 
 bool NETqueueHasMessage(NETQUEUE queue)

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
+#include <vector>
 
 enum NetQueueKind : uint8_t
 {
@@ -47,6 +49,9 @@ public:
 
 	// Receive side: raw bytes in, complete messages out. Returns false when a frame with an invalid type was dropped.
 	bool writeRawData(const uint8_t *data, size_t size);
+	// Whole messages from elsewhere (unwrapped from a relay): they never mix with the bytes of a message that is
+	// still arriving on the connection. Returns false when anything was dropped.
+	bool writeFrames(const uint8_t *data, size_t size);
 	bool haveMessage() const { return !forProcessing_.empty(); }
 	const NetMessage &getMessage() const;
 	NetMessage &getMessageMutable();
@@ -56,8 +61,13 @@ public:
 	size_t bytesForProcessing() const { return bytesForProcessing_; }
 	// Bytes of a message whose end has not arrived yet.
 	size_t bufferedBytes() const { return incomplete_.size(); }
+	// Hands those bytes over (the stream goes on in another queue).
+	std::vector<uint8_t> takeIncompleteBytes() { return std::exchange(incomplete_, {}); }
 
 private:
+	// Moves the complete frames at the start of data to the processing side; the bytes they took.
+	size_t takeCompleteFrames(const uint8_t *data, size_t size, bool &allValid);
+
 	std::deque<NetMessage> forNet_;
 	std::deque<NetMessage> forProcessing_;
 	std::vector<uint8_t> incomplete_;
@@ -94,6 +104,7 @@ NetQueue *NETreceiveQueue(NETQUEUE queue);
 
 // Receive side through a selector.
 bool NETqueueInsertRaw(NETQUEUE queue, const uint8_t *data, size_t size);
+bool NETqueueInsertFrames(NETQUEUE queue, const uint8_t *data, size_t size);
 bool NETqueueHasMessage(NETQUEUE queue);
 size_t NETqueueBufferedBytes(NETQUEUE queue);
 // The head message; an empty message when there is none.

@@ -61,6 +61,22 @@ TEST(NetQueue, CountsBufferedBytesOfAnIncompleteMessage)
 	EXPECT_TRUE(NETqueueHasMessage(q));
 	EXPECT_EQ(NETqueueBufferedBytes(q), 0u);
 	EXPECT_EQ(NETqueueCurrentMessage(q).payloadSize(), 10u);
+	NETpopCurrentMessage(q);
+
+	// A message unwrapped from a relay while the connection's next message is half there: both stay whole.
+	NETqueueInsertRaw(q, bytes.data(), 8);
+	const std::vector<uint8_t> relayed = frame(NET_PING, {9});
+	EXPECT_TRUE(NETqueueInsertFrames(q, relayed.data(), relayed.size()));
+	NETqueueInsertRaw(q, bytes.data() + 8, bytes.size() - 8);
+	ASSERT_TRUE(NETqueueHasMessage(q));
+	EXPECT_EQ(NETqueueCurrentMessage(q).type(), NET_PING);
+	NETpopCurrentMessage(q);
+	ASSERT_TRUE(NETqueueHasMessage(q));
+	EXPECT_EQ(NETqueueCurrentMessage(q).type(), NET_TEXTMSG);
+	EXPECT_EQ(NETqueueCurrentMessage(q).payloadSize(), 10u);
+	// Frames from elsewhere are whole or not taken.
+	EXPECT_FALSE(NETqueueInsertFrames(q, relayed.data(), relayed.size() - 1));
+	EXPECT_EQ(NETqueueBufferedBytes(q), 0u);
 }
 
 TEST(NetQueue, DropsFramesOfTypesOutOfRangeAndKeepsTheRest)
