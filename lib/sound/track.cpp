@@ -223,6 +223,13 @@ SOUND_TRACK *sound_LoadTrackFromFile(const char *fileName)
 		{
 			break;
 		}
+		if (pcm.size() + *got > kMaxEffectPcmBytes)
+		{
+			// A few kilobytes of a downloaded mod can decode to gigabytes; no effect is this long.
+			debug(LOG_ERROR, "%s decodes to more than %zu bytes; not loaded", fileName, kMaxEffectPcmBytes);
+			destroyTrack(track);
+			return nullptr;
+		}
 		pcm.insert(pcm.end(), chunk.begin(), chunk.begin() + std::ptrdiff_t(*got));
 	}
 	ALuint buffer = 0;

@@ -107,6 +107,9 @@ bool loadAudioEffectFileData(VxConfig &config);
 int sound_SetTrackVals(const char *fileName, bool loop, int volume, int audibleRadius);
 unsigned sound_GetAvailableID();
 int sound_GetTrackID(SOUND_TRACK *psTrack);
+// Effects are decoded whole into memory: a file that decodes to more than this (about three minutes of 16-bit
+// stereo at 44.1 kHz) is refused.
+constexpr size_t kMaxEffectPcmBytes = 32u << 20;
 SOUND_TRACK *sound_LoadTrackFromFile(const char *fileName);
 void sound_ReleaseTrack(SOUND_TRACK *psTrack);
 void sound_FreeTrack(SOUND_TRACK *psTrack);

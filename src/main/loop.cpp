@@ -51,6 +51,7 @@
 #include "src/mission/transporter.h"
 #include "src/multiplay/dispatcher.h"
 #include "src/multiplay/droidinfo.h"
+#include "src/multiplay/kick.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidupdate.h"
@@ -69,6 +70,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <optional>
 
 uint32_t loopMissionState = 0;
 size_t loopPieCount = 0;
@@ -84,6 +86,9 @@ constexpr int32_t kBudgetFloor = -300;
 constexpr int32_t kBudgetCap = 200;
 uint64_t previousForcedTicks = 0;
 uint32_t lastFlushTime = 0;
+// When this client learnt that the host is gone (dropped or kicked it), in real time.
+std::optional<uint32_t> hostGoneSince;
+constexpr uint32_t kHostGoneGraceMs = 2000;
 uint64_t maxForcedTicksPerFrame = 1;
 bool forcedTicksNeedDueTick = true;
 
@@ -227,7 +232,24 @@ bool shouldForceTick(unsigned dueTicks)
 bool drawingPart()
 {
 	if (bMultiPlayer && !NetPlay.isHostAlive && NetPlay.bComms && !NetPlay.isHost)
+	{
 		debug(LOG_NET, "The host has quit");
+		// A headless client cannot go on alone: its game would run apart from everybody else's. It first plays
+		// what the host sent before it went, so a game the host ended at its last tick ends here the same way.
+		if (!hostGoneSince)
+			hostGoneSince = realTime;
+		if (headlessRequestedFlag() && !vxQuitPending() && realTime - *hostGoneSince >= kHostGoneGraceMs)
+		{
+			const std::string &kicked = kickReasonInGame();
+			debug(LOG_INFO, "Leaving the game: %s",
+			      kicked.empty() ? "the connection to the host was lost" : ("kicked by the host: " + kicked).c_str());
+			vxQuit(1);
+		}
+	}
+	else
+	{
+		hostGoneSince.reset();
+	}
 	const bool usable = gfx_api::context::get().shouldDraw();
 	audio_UpdateQueue();
 	vxShowCursor(true);

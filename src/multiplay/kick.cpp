@@ -9,7 +9,6 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/netstatus.h"
-#include "lib/sdl/vxthreads.h"
 #include "src/comms/notifications.h"
 #include "src/multiplay/kickredirect.h"
 #include "src/multiplay/multioptions.h"
@@ -30,7 +29,13 @@ void sendKick(NETQUEUE queue, uint32_t player, const std::string &reason, uint32
 	NETend(w);
 }
 
+std::string lastKickReason;
 } // namespace
+
+const std::string &kickReasonInGame()
+{
+	return lastKickReason;
+}
 
 bool hostOnly()
 {
@@ -47,9 +52,7 @@ void kickPlayer(unsigned player, const char *reason, LOBBY_ERROR_TYPES type, boo
 		return;
 	debug(LOG_INFO, "Kicking player %u (%s). Reason: %s", player, getPlayerName(player, false), reason);
 	sendKick(NETbroadcastQueue(), player, reason ? reason : "", type);
-	NETflush();
-	// The message should reach the kicked player before the connection closes.
-	vxDelay(300);
+	// The network core keeps the connection open a moment after the kick is sent, so it is read before the close.
 	if (ban && NetPlay.players[player].allocated)
 		addIPToBanList(NetPlay.players[player].IPtextAddress.c_str(), NetPlay.players[player].name);
 	NETplayerKicked(player, false);
@@ -158,6 +161,7 @@ void recvKickInGame(NETQUEUE queue)
 		const std::string shown = kickReasonShown(kick->reason);
 		debug(LOG_INFO, "You have been kicked, because %s ", shown.c_str());
 		displayKickReasonNotification(shown);
+		lastKickReason = shown;
 		// The host closes this connection: nothing more comes from it.
 		NetPlay.isHostAlive = false;
 		return;

@@ -36,3 +36,5 @@ std::string kickReasonShown(const std::string &reason);
 // A kick during a game: the kicked player is told why and its game goes on as after the host dropped; for anybody
 // else the slot is let go.
 void recvKickInGame(NETQUEUE queue);
+// Why the host kicked this player out of the running game; empty when it did not.
+const std::string &kickReasonInGame();

@@ -432,6 +432,12 @@ void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason)
 			game.modHashes.clear();
 		}
 		ActivityManager::instance().joinedLobbyQuit(reason);
+		if (wasClient && isHeadlessGameMode() && reason != ERROR_REDIRECT)
+		{
+			// Nobody can read the message or join another game: the process ends and says why.
+			debug(LOG_INFO, "Left the host's lobby (reason %u); ending", unsigned(reason));
+			vxQuit(1);
+		}
 		if (next)
 			switchTitleUI(next);
 		else

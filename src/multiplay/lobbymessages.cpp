@@ -261,6 +261,12 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 			recvPlayerLeaving(queue);
 			break;
 		case NET_HOST_DROPPED:
+			// Only the network core itself says so, in the host's queue; a peer cannot end our lobby.
+			if (!fromHost(queue) || NetPlay.isHost)
+			{
+				kickForInvalidCommand("NET_HOST_DROPPED given incorrect params.", 255, queue.index);
+				break;
+			}
 			NETpopCurrentMessage(queue);
 			stopJoining(std::make_shared<VxMsgBoxTitleUI>(_("Connection lost:"), _("No connection to host."),
 			                                              parentTitleUI),

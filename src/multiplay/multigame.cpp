@@ -119,6 +119,7 @@ void multiPlayerLoop()
 	// A headless game has no interface pass to run the game-start overlay in.
 	if (allPlayersLoading && headlessRequestedFlag())
 		runGameStartOverlayWithoutInterface();
+	autoDesyncKickRoutine(std::chrono::steady_clock::now());
 	if (ingame.timeEveryoneIsInGame)
 	{
 		return;

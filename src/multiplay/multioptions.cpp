@@ -41,6 +41,8 @@
 namespace
 {
 constexpr uint32_t kMaxLimits = 4096;
+// Mods a game may ask its players to load; each missing one is downloaded from the host.
+constexpr uint32_t kMaxGameMods = 64;
 
 void encodeOptions(NETQUEUE queue)
 {
@@ -91,7 +93,7 @@ bool recvOptions(NETQUEUE queue)
 	MessageReader r = NETbeginDecodePlain(queue, NET_OPTIONS);
 	NETstring(r, settingsText, 65535);
 	NETuint32_t(r, mods);
-	for (uint32_t i = 0; i < mods && i < 1024; ++i)
+	for (uint32_t i = 0; i < mods && i < kMaxGameMods; ++i)
 	{
 		Sha256 hash;
 		NETcodeFixedBytes(r, hash.bytes.data(), hash.bytes.size());
@@ -106,7 +108,7 @@ bool recvOptions(NETQUEUE queue)
 		structureLimits.push_back(entry);
 	}
 	NETuint32_t(r, flags);
-	if (!NETendDecode(r) || mods > 1024 || limits > kMaxLimits)
+	if (!NETendDecode(r) || mods > kMaxGameMods || limits > kMaxLimits)
 	{
 		debug(LOG_ERROR, "NET_OPTIONS cut short or too large");
 		return false;
@@ -442,6 +444,38 @@ void autoLagKickRoutine(std::chrono::steady_clock::time_point now)
 		char reason[128];
 		snprintf(reason, sizeof(reason), "Player %s did not answer for %d seconds.", getPlayerName(slot, true), limit);
 		cmdInterfaceOutputf("VXEVENT: lag-kick: %u %s %s\n", slot, NetPlay.players[slot].IPtextAddress.c_str(),
+		                    cmdInterfacePlayerFields(slot).pk.c_str());
+		kickPlayer(slot, reason, ERROR_CONNECTION, false);
+	}
+}
+
+void autoDesyncKickRoutine(std::chrono::steady_clock::time_point now)
+{
+	static std::array<std::optional<std::chrono::steady_clock::time_point>, MAX_CONNECTED_PLAYERS> desyncSince;
+	const int limit = vex_getHostAutoDesyncKickSeconds();
+	if (!NetPlay.isHost || !NetPlay.bComms || limit <= 0)
+	{
+		desyncSince.fill(std::nullopt);
+		return;
+	}
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+	{
+		// A desynchronised player keeps failing the check with every game-time message, so the status stays set.
+		if (!isHumanPlayer(slot) || slot == NetPlay.hostPlayer ||
+		    !NETcheckPlayerConnectionStatus(CONNECTIONSTATUS_DESYNC, slot))
+		{
+			desyncSince[slot].reset();
+			continue;
+		}
+		if (!desyncSince[slot])
+			desyncSince[slot] = now;
+		if (now - *desyncSince[slot] < std::chrono::seconds(limit))
+			continue;
+		desyncSince[slot].reset();
+		char reason[128];
+		snprintf(reason, sizeof(reason), _("Player %s is out of sync with the host."), getPlayerName(slot, true));
+		debug(LOG_INFO, "Kicking player %u: out of sync with the host for %d seconds", slot, limit);
+		cmdInterfaceOutputf("VXEVENT: desync-kick: %u %s %s\n", slot, NetPlay.players[slot].IPtextAddress.c_str(),
 		                    cmdInterfacePlayerFields(slot).pk.c_str());
 		kickPlayer(slot, reason, ERROR_CONNECTION, false);
 	}

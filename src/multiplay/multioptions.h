@@ -50,6 +50,9 @@ bool recvHostConfig(NETQUEUE queue);
 // longer than the settings allow (0 switches a kick off).
 void autoLagKickRoutine(std::chrono::steady_clock::time_point now);
 void autoLobbyNotReadyKickRoutine(std::chrono::steady_clock::time_point now);
+// In a running game: the host's automatic kick of a player whose checksums have differed from its own for longer
+// than "hostAutoDesyncKickSeconds" allows.
+void autoDesyncKickRoutine(std::chrono::steady_clock::time_point now);
 
 // Once a networked game's level has loaded: game time stops and the game-start overlay waits for every player.
 void waitForAllPlayersToLoad();

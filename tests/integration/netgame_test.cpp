@@ -2,6 +2,7 @@
 // (--join=127.0.0.1), all playing by themselves (--autogame). Every process checks the same sync log tick by tick.
 #include "run_program.h"
 #include "spawn_program.h"
+#include "../netplay/joiner.h"
 #include "../netplay/loopback.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <poll.h>
 #include <sstream>
 #include <thread>
+#include <random>
 
 namespace fs = std::filesystem;
 
@@ -277,4 +279,242 @@ TEST_F(NetGame, AGameThroughADelayingRelayKeepsTheSameSums)
 {
 	DelayRelay relay(port, std::chrono::milliseconds(100));
 	playGame(*this, "100 ms relay", relay.port(), 300, 150000);
+}
+
+namespace
+{
+// The host's resident memory in KiB, from the kernel's view of the process.
+long residentKiB(pid_t pid)
+{
+	std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+	std::string line;
+	while (std::getline(in, line))
+		if (line.rfind("VmRSS:", 0) == 0)
+			return std::stol(line.substr(6));
+	return -1;
+}
+
+// How long the host takes to answer the first step of a join, in milliseconds; -1 when no answer came.
+double joinProbeMs(uint16_t port)
+{
+	Joiner probe(port);
+	probe.betweenReads = [] {};
+	const auto start = std::chrono::steady_clock::now();
+	probe.sendPreamble();
+	if (probe.awaitCode() != 0)
+		return -1;
+	return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::vector<uint8_t> frameBytes(uint8_t type, const std::vector<uint8_t> &payload)
+{
+	NetMessageBuilder b(type, payload.size());
+	b.append(payload.data(), payload.size());
+	const NetMessage m = b.build();
+	return {m.rawData().begin(), m.rawData().end()};
+}
+
+std::vector<uint8_t> toEverybody(uint8_t from, const std::vector<uint8_t> &inner)
+{
+	std::vector<uint8_t> payload{from, uint8_t(NET_ALL_PLAYERS)};
+	payload.insert(payload.end(), inner.begin(), inner.end());
+	return payload;
+}
+
+// The hostile joiner's side of the test: it keeps reading what the host sends unless told not to, and never
+// writes faster than its own connection sends.
+void sendPaced(Joiner &j, uint8_t type, const std::vector<uint8_t> &payload)
+{
+	for (int i = 0; i < 400 && j.unsent() > (1u << 20); ++i)
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	j.sendFrame(type, payload);
+	j.pump();
+}
+
+int joinedCount(const std::string &hostOutput)
+{
+	int n = 0;
+	for (size_t at = hostOutput.find(" joined slot "); at != std::string::npos; at = hostOutput.find(" joined slot ", at + 1))
+		++n;
+	return n;
+}
+} // namespace
+
+// Joiners of ours that play by the protocol only as far as the handshake, then attack from their slots while real
+// clients wait in the lobby: a player that stops reading while noise is relayed to it, relays nested in relays, a
+// flood of game messages, and NET_HOST_DROPPED sent to the host and relayed to the clients. The host answers a join
+// probe within a second throughout, its memory stays bounded, every attacker is refused or dropped, and once a
+// third real client fills the room the game starts and every process plays it in step. (The room waits for four
+// players, so no attacker's departure starts the game early; its simple lobby keeps the clients ready when a player
+// leaves.)
+TEST_F(NetGame, HostileJoinersNeitherStallNorFloodNorEndTheGame)
+{
+	const fs::path data = fs::path(root) / "data";
+	writeFile(data / "mp/autohost/netgame.json", R"({"locked": {"readybeforefull": false},
+		"challenge": {"map": "Crossroads", "maxPlayers": 4, "scavengers": 0, "alliances": 0, "powerLevel": 2,
+		              "bases": 2, "name": "netgame", "blindMode": "blind_lobby_simple_lobby"},
+		"player_0": {"team": 0, "position": 0},
+		"player_1": {"team": 1, "position": 1, "ai": "null"},
+		"player_2": {"team": 2, "position": 2, "ai": "null"},
+		"player_3": {"team": 3, "position": 3, "ai": "null"}})");
+	const std::string syncLog = "--debug-verbose-sync-logs-until=4000000000";
+	const std::string join = "--join=127.0.0.1:" + std::to_string(port);
+	RunningProgram &host = start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(port),
+	                                      "--autohost=netgame.json", "--startplayers=4", "--debug=net", syncLog});
+	ASSERT_TRUE(waitForText(host, host.outputPath, "MULTIOP_HOST", 60000)) << tail(readTextFile(host.outputPath));
+	// `programs` grows with every start: keep what is needed of the host, not a reference to it.
+	const pid_t hostPid = host.pid;
+	const std::string hostOut = host.outputPath;
+	ASSERT_TRUE(NETinit(ConnectionProviderType::TCP_DIRECT));
+	struct NetDown
+	{
+		~NetDown() { NETshutdownAll(); }
+	} netDown;
+	long peakKiB = 0;
+	auto sample = [&] { peakKiB = std::max(peakKiB, residentKiB(hostPid)); };
+	auto quiet = [] {};
+	auto awaitJoins = [&](int n, Joiner *reading)
+	{
+		for (int i = 0; i < 600 && joinedCount(readTextFile(hostOut)) < n; ++i)
+		{
+			if (reading)
+				reading->pump();
+			std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		}
+		return joinedCount(readTextFile(hostOut)) >= n;
+	};
+
+	start("a", {join, syncLog});
+	ASSERT_TRUE(awaitJoins(1, nullptr)) << tail(readTextFile(hostOut));
+	const long beforeKiB = residentKiB(hostPid);
+	const double quietMs = joinProbeMs(port);
+
+	// 1. A player that never reads while the attacker relays incompressible noise to everybody: it is dropped once
+	// what waits for it passes the bound; the real client reads it all.
+	Joiner attacker(port), sleeper(port);
+	attacker.betweenReads = quiet;
+	sleeper.betweenReads = quiet;
+	ASSERT_EQ(attacker.join("Mallory"), 255);
+	ASSERT_EQ(sleeper.join("Sleeper"), 255);
+	const uint8_t slot = attacker.slot;
+	std::mt19937 random(53);
+	std::vector<uint8_t> noise(NET_MAX_PAYLOAD - 16);
+	for (uint8_t &byte : noise)
+		byte = uint8_t(random());
+	const std::vector<uint8_t> noiseFrame = toEverybody(slot, frameBytes(NET_TEXTMSG, noise));
+	const auto floodStart = std::chrono::steady_clock::now();
+	double slowProbeMs = 0;
+	bool sleeperDropped = false;
+	for (int i = 0; i < 1500 && !sleeperDropped; ++i)
+	{
+		sendPaced(attacker, NET_SEND_TO_PLAYER, noiseFrame);
+		if (i % 50 == 0)
+		{
+			sample();
+			slowProbeMs = std::max(slowProbeMs, joinProbeMs(port));
+		}
+		sleeperDropped = readTextFile(hostOut).find("reads too slowly") != std::string::npos;
+	}
+	const double slowSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - floodStart).count();
+	EXPECT_TRUE(sleeperDropped) << tail(readTextFile(hostOut));
+	sleeper.disconnect();
+	sample();
+
+	start("b", {join, syncLog});
+	ASSERT_TRUE(awaitJoins(4, &attacker)) << tail(readTextFile(hostOut));
+
+	// 2. Relays nested thirteen thousand deep: refused at the first level, nothing passed on.
+	std::vector<uint8_t> nested = frameBytes(NET_TEXTMSG, {slot, 0, 0, 1, 'x'});
+	while (true)
+	{
+		std::vector<uint8_t> outer = frameBytes(NET_SEND_TO_PLAYER, toEverybody(slot, nested));
+		if (outer.size() + 2 > NET_MAX_PAYLOAD)
+			break;
+		nested = std::move(outer);
+	}
+	for (int i = 0; i < 50; ++i)
+		sendPaced(attacker, NET_SEND_TO_PLAYER, toEverybody(slot, nested));
+	const double relayProbeMs = joinProbeMs(port);
+	sample();
+
+	// 3. Game messages in the lobby, where nothing runs them: refused and not passed on (or, once game queues exist,
+	// the sender dropped when its queue is full); the attacker then leaves.
+	const std::vector<uint8_t> order = frameBytes(GAME_DEBUG_MODE, {1});
+	std::vector<uint8_t> orders{slot};
+	while (orders.size() + order.size() <= NET_MAX_PAYLOAD)
+		orders.insert(orders.end(), order.begin(), order.end());
+	const auto queueStart = std::chrono::steady_clock::now();
+	for (int i = 0; i < 150; ++i)
+	{
+		sendPaced(attacker, NET_SHARE_GAME_QUEUE, orders);
+		sample();
+	}
+	// Everything sent has left; the host gets a moment to read it before the attacker goes.
+	for (int i = 0; i < 500 && attacker.unsent() > 0; ++i)
+	{
+		attacker.pump();
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	}
+	for (int i = 0; i < 50; ++i)
+	{
+		attacker.pump();
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	}
+	sample();
+	const double queueSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - queueStart).count();
+	attacker.disconnect();
+	const std::string attackerGone = "] Player " + std::to_string(slot) + " dropped";
+	for (int i = 0; i < 100 && readTextFile(hostOut).find(attackerGone) == std::string::npos; ++i)
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	const double queueProbeMs = joinProbeMs(port);
+	sample();
+
+	// 4. NET_HOST_DROPPED relayed to the clients and sent to the host: the host kicks its sender, and neither the
+	// host nor a client leaves the lobby.
+	Joiner liar(port);
+	liar.betweenReads = quiet;
+	ASSERT_EQ(liar.join("Liar"), 255);
+	liar.sendFrame(NET_SEND_TO_PLAYER, toEverybody(liar.slot, frameBytes(NET_HOST_DROPPED, {})));
+	liar.sendFrame(NET_HOST_DROPPED, {});
+	bool liarKicked = false;
+	for (int i = 0; i < 500 && !liarKicked; ++i)
+	{
+		liarKicked = !liar.pump();
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	}
+	EXPECT_TRUE(liarKicked);
+	const double liarProbeMs = joinProbeMs(port);
+
+	for (double ms : {quietMs, slowProbeMs, relayProbeMs, queueProbeMs, liarProbeMs})
+	{
+		EXPECT_GE(ms, 0);
+		EXPECT_LT(ms, 1000);
+	}
+	EXPECT_LT(peakKiB - beforeKiB, 200 * 1024) << "the host grew from " << beforeKiB << " KiB";
+	std::printf("[ figures ] host RSS %ld KiB before, %ld KiB at the peak; join probe %.0f ms quiet, %.0f ms at most "
+	            "under the slow-reader flood (reader dropped after %.1f s), %.0f ms after nested relays, %.0f ms after "
+	            "%.1f s of game-queue flood, %.0f ms after NET_HOST_DROPPED\n",
+	            beforeKiB, peakKiB, quietMs, slowProbeMs, slowSeconds, relayProbeMs, queueProbeMs, queueSeconds,
+	            liarProbeMs);
+
+	// A third real client fills the room: the game starts and the four processes play it in step.
+	start("c", {join, syncLog});
+	const size_t ticks = 200;
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+	while (tickChecksums(config("host")).size() < ticks && std::chrono::steady_clock::now() < deadline)
+		std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	for (RunningProgram &p : programs)
+		stopVexmoor(p, SIGKILL, 10000);
+	const auto hostSums = tickChecksums(config("host"));
+	ASSERT_GE(hostSums.size(), ticks) << tail(readTextFile(hostOut));
+	for (const char *client : {"a", "b", "c"})
+	{
+		const std::string output = readTextFile(config(client) + ".out");
+		const auto sums = tickChecksums(config(client));
+		const size_t common = std::min(sums.size(), hostSums.size());
+		EXPECT_GE(common, ticks / 2) << client << tail(output);
+		EXPECT_TRUE(std::equal(sums.begin(), sums.begin() + common, hostSums.begin())) << client;
+		EXPECT_EQ(output.find("Desync"), std::string::npos) << client;
+		EXPECT_EQ(output.find("Left the host's lobby"), std::string::npos) << client;
+	}
 }
