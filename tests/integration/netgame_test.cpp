@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <sstream>
 #include <thread>
+#include <optional>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -517,4 +518,71 @@ TEST_F(NetGame, HostileJoinersNeitherStallNorFloodNorEndTheGame)
 		EXPECT_EQ(output.find("Desync"), std::string::npos) << client;
 		EXPECT_EQ(output.find("Left the host's lobby"), std::string::npos) << client;
 	}
+}
+
+// A client whose trucks are built from a changed template plays a different game: the host kicks it once its
+// checksums have differed for the set 10 seconds, the kicked headless client ends with a non-zero exit code and says
+// why, and the host and the other client play on in step.
+TEST_F(NetGame, AClientWithChangedDataIsKickedAndTheOthersPlayOnInStep)
+{
+	const fs::path data = fs::path(root) / "data";
+	writeNetgameSettings(data);
+	std::string templates = readTextFile(std::string(VX_TEST_DATA_DIR) + "/base/stats/templates.json");
+	const size_t wheels = templates.find("\"WheelsBasic\"");
+	ASSERT_NE(wheels, std::string::npos);
+	templates.replace(wheels, 13, "\"TracksBasic\"");
+	const fs::path changed = fs::path(root) / "changed";
+	writeFile(changed / "base/stats/templates.json", templates);
+	const std::string syncLog = "--debug-verbose-sync-logs-until=4000000000";
+	const std::string join = "--join=127.0.0.1:" + std::to_string(port);
+	RunningProgram &host = start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(port),
+	                                      "--autohost=netgame.json", "--startplayers=3", "--debug=net", syncLog});
+	ASSERT_TRUE(waitForText(host, host.outputPath, "MULTIOP_HOST", 60000)) << tail(readTextFile(host.outputPath));
+	const std::string hostOut = host.outputPath;
+	start("a", {join, syncLog});
+	start("b", {join, "--datadir=" + changed.string(), syncLog});
+
+	using Clock = std::chrono::steady_clock;
+	std::optional<Clock::time_point> firstMismatch, kicked;
+	const auto deadline = Clock::now() + std::chrono::seconds(180);
+	while (!kicked && Clock::now() < deadline)
+	{
+		const std::string output = readTextFile(hostOut);
+		if (!firstMismatch && output.find("Found CRC error") != std::string::npos)
+			firstMismatch = Clock::now();
+		if (output.find("out of sync with the host") != std::string::npos)
+			kicked = Clock::now();
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	}
+	ASSERT_TRUE(firstMismatch && kicked) << tail(readTextFile(hostOut));
+	const double waited = std::chrono::duration<double>(*kicked - *firstMismatch).count();
+	EXPECT_GT(waited, 8.0);
+	EXPECT_LT(waited, 16.0);
+	const int code = waitExit(programs[2], 30000);
+	const std::string changedOut = readTextFile(config("b") + ".out");
+	EXPECT_NE(code, 0) << tail(changedOut);
+	EXPECT_NE(changedOut.find("Leaving the game: kicked by the host"), std::string::npos) << tail(changedOut);
+
+	// The two that agree go on together.
+	const size_t atKick = tickChecksums(config("host")).size();
+	while (tickChecksums(config("host")).size() < atKick + 150 && Clock::now() < deadline + std::chrono::seconds(60))
+		std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	stopVexmoor(programs[0], SIGKILL, 10000);
+	stopVexmoor(programs[1], SIGKILL, 10000);
+	const auto hostSums = tickChecksums(config("host"));
+	const auto sums = tickChecksums(config("a"));
+	ASSERT_GE(hostSums.size(), atKick + 150);
+	const size_t common = std::min(sums.size(), hostSums.size());
+	EXPECT_GE(common, atKick + 75);
+	// The kicked slot's allocation is part of each tick's checksum, and each process lets the slot go at the tick
+	// it learns of the kick: a few ticks around the kick differ, every tick before and after agrees.
+	size_t differing = 0;
+	for (size_t i = 0; i < common; ++i)
+		differing += sums[i] != hostSums[i] ? 1 : 0;
+	EXPECT_LE(differing, 20u);
+	EXPECT_TRUE(std::equal(sums.begin() + (common - 75), sums.begin() + common, hostSums.begin() + (common - 75)));
+	EXPECT_EQ(readTextFile(config("a") + ".out").find("Leaving the game"), std::string::npos);
+	std::printf("[ figures ] checksums first differed, then the host kicked the changed client %.1f s later (setting "
+	            "10 s); it exited with %d; host and client differed at %zu ticks around the kick\n",
+	            waited, code, differing);
 }

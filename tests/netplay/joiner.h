@@ -212,6 +212,13 @@ public:
 		}
 		return 252;
 	}
+	// Reads what arrived and lets it go, as a client that keeps up with the host would.
+	void drain()
+	{
+		pump();
+		while (NETqueueHasMessage(q_))
+			NETpopCurrentMessage(q_);
+	}
 	// The next message's payload when it is of the type; pops it.
 	std::vector<uint8_t> take(uint8_t type, std::chrono::milliseconds limit = std::chrono::seconds(3))
 	{

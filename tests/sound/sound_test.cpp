@@ -132,6 +132,19 @@ TEST_F(SoundLibrary, AnIdAboveTheNumberOfRegistrationsIsRefusedEvenWhenItsTrackI
 	EXPECT_FALSE(audio_PlayTrack(7));
 }
 
+// A small file can decode to a great deal of sound (a downloaded mod's, say): an effect that decodes past the cap
+// is refused instead of filling memory. 1100 s of 8 kHz stereo is about 34 MiB of samples from a file of a few
+// hundred kilobytes.
+TEST_F(SoundLibrary, AnEffectThatDecodesPastTheCapIsRefused)
+{
+	soundtest::writeFile("endless.ogg", soundtest::vorbisTone(2, 8000, 1100.0, 110));
+	ASSERT_TRUE(audio_Init(nullptr, HRTFMode::Disabled, true));
+	LogCapture log;
+	EXPECT_FALSE(resLoadFile("WAV", "endless.ogg"));
+	EXPECT_TRUE(log.contains("decodes to more than"));
+	EXPECT_TRUE(resLoadFile("WAV", "long.ogg")) << "an ordinary effect still loads";
+}
+
 TEST_F(SoundLibrary, TheEffectListRegistersItsTracksAndAWrongShapeIsATypeError)
 {
 	start();
