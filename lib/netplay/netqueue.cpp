@@ -299,26 +299,29 @@ NetQueue *NETreceiveQueue(NETQUEUE queue)
 	}
 }
 
-bool NETqueueInsertRaw(NETQUEUE queue, const uint8_t *data, size_t size)
+namespace
+{
+NetQueue *receiveQueueOrLog(NETQUEUE queue)
 {
 	NetQueue *q = NETreceiveQueue(queue);
 	if (!q)
 	{
 		debug(LOG_NET, "No queue %u of kind %u to receive into", unsigned(queue.index), unsigned(queue.queueType));
-		return false;
 	}
-	return q->writeRawData(data, size);
+	return q;
+}
+} // namespace
+
+bool NETqueueInsertRaw(NETQUEUE queue, const uint8_t *data, size_t size)
+{
+	NetQueue *q = receiveQueueOrLog(queue);
+	return q && q->writeRawData(data, size);
 }
 
 bool NETqueueInsertFrames(NETQUEUE queue, const uint8_t *data, size_t size)
 {
-	NetQueue *q = NETreceiveQueue(queue);
-	if (!q)
-	{
-		debug(LOG_NET, "No queue %u of kind %u to receive into", unsigned(queue.index), unsigned(queue.queueType));
-		return false;
-	}
-	return q->writeFrames(data, size);
+	NetQueue *q = receiveQueueOrLog(queue);
+	return q && q->writeFrames(data, size);
 }
 
 bool NETqueueHasMessage(NETQUEUE queue)

@@ -423,62 +423,61 @@ bool recvHostConfig(NETQUEUE queue)
 	return true;
 }
 
+namespace
+{
+using KickTimers = std::array<std::optional<std::chrono::steady_clock::time_point>, MAX_CONNECTED_PLAYERS>;
+
+// The host's automatic kick of every other human for whom `failing` has held for `limit` seconds without a break;
+// the event line names the kind of kick.
+template <typename Failing>
+void autoKickAfter(KickTimers &since, std::chrono::steady_clock::time_point now, int limit, const char *kind,
+                   const char *reason, LOBBY_ERROR_TYPES type, Failing failing)
+{
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+	{
+		if (!isHumanPlayer(slot) || slot == NetPlay.hostPlayer || !failing(slot))
+		{
+			since[slot].reset();
+			continue;
+		}
+		if (!since[slot])
+			since[slot] = now;
+		if (now - *since[slot] < std::chrono::seconds(limit))
+			continue;
+		since[slot].reset();
+		char text[128];
+		snprintf(text, sizeof(text), reason, getPlayerName(slot, true), limit);
+		debug(LOG_INFO, "Automatic %s of player %u: %s", kind, slot, text);
+		cmdInterfaceOutputf("VXEVENT: %s: %u %s %s\n", kind, slot, NetPlay.players[slot].IPtextAddress.c_str(),
+		                    cmdInterfacePlayerFields(slot).pk.c_str());
+		kickPlayer(slot, text, type, false);
+	}
+}
+} // namespace
+
 void autoLagKickRoutine(std::chrono::steady_clock::time_point now)
 {
-	static std::array<std::optional<std::chrono::steady_clock::time_point>, MAX_CONNECTED_PLAYERS> lagSince;
+	static KickTimers lagSince;
 	const int limit = vex_getHostAutoLagKickSeconds();
 	if (!NetPlay.isHost || !NetPlay.bComms || limit <= 0)
 		return;
-	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
-	{
-		if (!isHumanPlayer(slot) || slot == NetPlay.hostPlayer || ingame.pingTimes[slot] < PING_UNKNOWN_MS)
-		{
-			lagSince[slot].reset();
-			continue;
-		}
-		if (!lagSince[slot])
-			lagSince[slot] = now;
-		if (now - *lagSince[slot] < std::chrono::seconds(limit))
-			continue;
-		lagSince[slot].reset();
-		char reason[128];
-		snprintf(reason, sizeof(reason), "Player %s did not answer for %d seconds.", getPlayerName(slot, true), limit);
-		cmdInterfaceOutputf("VXEVENT: lag-kick: %u %s %s\n", slot, NetPlay.players[slot].IPtextAddress.c_str(),
-		                    cmdInterfacePlayerFields(slot).pk.c_str());
-		kickPlayer(slot, reason, ERROR_CONNECTION, false);
-	}
+	autoKickAfter(lagSince, now, limit, "lag-kick", "Player %s did not answer for %d seconds.", ERROR_CONNECTION,
+	              [](uint32_t slot) { return ingame.pingTimes[slot] >= PING_UNKNOWN_MS; });
 }
 
 void autoDesyncKickRoutine(std::chrono::steady_clock::time_point now)
 {
-	static std::array<std::optional<std::chrono::steady_clock::time_point>, MAX_CONNECTED_PLAYERS> desyncSince;
+	static KickTimers desyncSince;
 	const int limit = vex_getHostAutoDesyncKickSeconds();
 	if (!NetPlay.isHost || !NetPlay.bComms || limit <= 0)
 	{
 		desyncSince.fill(std::nullopt);
 		return;
 	}
-	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
-	{
-		// A desynchronised player keeps failing the check with every game-time message, so the status stays set.
-		if (!isHumanPlayer(slot) || slot == NetPlay.hostPlayer ||
-		    !NETcheckPlayerConnectionStatus(CONNECTIONSTATUS_DESYNC, slot))
-		{
-			desyncSince[slot].reset();
-			continue;
-		}
-		if (!desyncSince[slot])
-			desyncSince[slot] = now;
-		if (now - *desyncSince[slot] < std::chrono::seconds(limit))
-			continue;
-		desyncSince[slot].reset();
-		char reason[128];
-		snprintf(reason, sizeof(reason), _("Player %s is out of sync with the host."), getPlayerName(slot, true));
-		debug(LOG_INFO, "Kicking player %u: out of sync with the host for %d seconds", slot, limit);
-		cmdInterfaceOutputf("VXEVENT: desync-kick: %u %s %s\n", slot, NetPlay.players[slot].IPtextAddress.c_str(),
-		                    cmdInterfacePlayerFields(slot).pk.c_str());
-		kickPlayer(slot, reason, ERROR_CONNECTION, false);
-	}
+	// A desynchronised player keeps failing the check with every game-time message, so the status stays set.
+	autoKickAfter(desyncSince, now, limit, "desync-kick",
+	              _("Player %s has been out of sync with the host for %d seconds."), ERROR_CONNECTION,
+	              [](uint32_t slot) { return NETcheckPlayerConnectionStatus(CONNECTIONSTATUS_DESYNC, slot); });
 }
 
 void autoLobbyNotReadyKickRoutine(std::chrono::steady_clock::time_point)

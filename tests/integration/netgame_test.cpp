@@ -550,7 +550,7 @@ TEST_F(NetGame, AClientWithChangedDataIsKickedAndTheOthersPlayOnInStep)
 		const std::string output = readTextFile(hostOut);
 		if (!firstMismatch && output.find("Found CRC error") != std::string::npos)
 			firstMismatch = Clock::now();
-		if (output.find("out of sync with the host") != std::string::npos)
+		if (output.find("Automatic desync-kick of player") != std::string::npos)
 			kicked = Clock::now();
 		std::this_thread::sleep_for(std::chrono::milliseconds(100));
 	}
