@@ -389,6 +389,32 @@ TEST_F(NetCore, AJoinedPeerCannotAmplifyFloodOrStallTheHost)
 	EXPECT_FALSE(c.take(NET_PLAYER_DROPPED).empty());
 }
 
+// A kick returns at once; the kicked player still reads its kick before the host closes the connection.
+TEST_F(NetCore, AKickDoesNotWaitAndItsMessageArrivesBeforeTheClose)
+{
+	Joiner kicked(port);
+	ASSERT_EQ(kicked.join("Kicked"), 255);
+	MessageWriter w = NETbeginEncodePlain(NETnetQueue(kicked.slot), NET_KICK);
+	uint32_t player = kicked.slot;
+	NETuint32_t(w, player);
+	NETstring(w, std::string("bye"), 1024);
+	uint32_t type = ERROR_KICKED;
+	NETuint32_t(w, type);
+	NETend(w);
+	const auto start = std::chrono::steady_clock::now();
+	NETplayerKicked(kicked.slot);
+	EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+	EXPECT_FALSE(NetPlay.players[kicked.slot].allocated);
+	EXPECT_FALSE(kicked.take(NET_KICK).empty());
+	bool closed = false;
+	for (int i = 0; i < 400 && !closed; ++i)
+	{
+		closed = !kicked.pump();
+		std::this_thread::sleep_for(5ms);
+	}
+	EXPECT_TRUE(closed) << "the connection closes after the kick";
+}
+
 namespace
 {
 // A connection to the host from the given loopback address that never sends a byte.
