@@ -56,7 +56,8 @@ GLYPHS = {
     "build": lambda u, v: abs(u) < 0.5 and abs(v) < 0.35 and (abs(v) > 0.22 or abs(u) > 0.38 or abs(u) < 0.06),
     "design": lambda u, v: abs(u) + abs(v) < 0.5 and abs(u) + abs(v) > 0.32,
     "intelligence": lambda u, v: math.hypot(u, v) < 0.22 or (abs(v) < 0.06 and abs(u) < 0.55),
-    "commanders": lambda u, v: abs(u) < 0.5 and abs(v) < 0.5 and (abs(u - v) < 0.1 or abs(u + v) < 0.1),
+    "commanders": lambda u, v: (math.hypot(u, v + 0.3) < 0.22 and abs(u) + abs(v + 0.3) < 0.28) or
+    any(abs(v - (c - abs(u) * 0.8)) < 0.08 and abs(u) < 0.5 for c in (0.2, 0.45)),
     "options": lambda u, v: abs(u) < 0.45 and min(abs(v + 0.3), abs(v), abs(v - 0.3)) < 0.08,
 }
 COLOURS = {"close": (120, 40, 40), "manufacture": (50, 90, 140), "research": (40, 110, 70), "build": (140, 100, 30),
@@ -88,8 +89,70 @@ def digit(n, scale=2):
     return w, h, pixel
 
 
-def order_button(w, h, rgb, marks, down):
-    """A secondary-order button: a framed plate with 1 to 5 marks that tell the buttons of one row apart."""
+def _ring(u, v, r, t=0.12):
+    return abs(math.hypot(u, v) - r) < t
+
+
+def _bar(u, v, x0, y0, x1, y1, t=0.12):
+    """A stroke from (x0, y0) to (x1, y1)."""
+    dx, dy = x1 - x0, y1 - y0
+    k = max(0.0, min(1.0, ((u - x0) * dx + (v - y0) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(u - x0 - k * dx, v - y0 - k * dy) < t
+
+
+# Pictures of the secondary orders, on a square from -1 to 1 (u across, v down).
+def _range(n):
+    return lambda u, v: (math.hypot(u + 1.0, v) < 0.22 or
+                         any(_ring(u + 1.0, v, 0.6 + 0.45 * k, 0.09) and u > -0.75 for k in range(n)))
+
+
+def _wrench(n):
+    return lambda u, v: (_bar(u, v, -0.5, 0.6, 0.2, -0.1) or _ring(u - 0.35, v + 0.3, 0.28, 0.1) or
+                         any(abs(u - 0.8 - 0.0) < 0.08 and abs(v - 0.6 + 0.35 * k) < 0.12 for k in range(n)))
+
+
+def _sight(kind):
+    def g(u, v):
+        cross = _ring(u, v, 0.6, 0.1) or (abs(u) < 0.08 and abs(v) < 0.85) or (abs(v) < 0.08 and abs(u) < 0.85)
+        if kind == "never":
+            return cross or _bar(u, v, -0.8, -0.8, 0.8, 0.8, 0.1)
+        if kind == "return":
+            return _ring(u, v, 0.6, 0.1) or _bar(u, v, 0.9, -0.6, 0.2, 0.0) or _bar(u, v, 0.2, 0.0, 0.5, 0.0)
+        return cross
+    return g
+
+
+ORDER_GLYPHS = {
+    "range_short": _range(1), "range_long": _range(3), "range_optimum": _range(2),
+    "repair_never": lambda u, v: _wrench(0)(u, v) or _bar(u, v, -0.8, -0.8, 0.8, 0.8, 0.1),
+    "repair_heavy": _wrench(3), "repair_medium": _wrench(2),
+    "fire_always": _sight("always"), "fire_return": _sight("return"), "fire_never": _sight("never"),
+    "fire_support": lambda u, v: _ring(u + 0.4, v, 0.35, 0.1) or _bar(u, v, 0.0, 0.0, 0.9, -0.5),
+    "accept_retreat": lambda u, v: _bar(u, v, 0.8, 0.0, -0.6, 0.0) or _bar(u, v, -0.6, 0.0, -0.2, -0.4) or
+    _bar(u, v, -0.6, 0.0, -0.2, 0.4),
+    "patrol": lambda u, v: _bar(u, v, -0.8, 0.3, 0.8, 0.3) or _bar(u, v, -0.8, -0.3, 0.8, -0.3) or
+    _bar(u, v, 0.8, -0.3, 0.5, -0.6) or _bar(u, v, -0.8, 0.3, -0.5, 0.6),
+    "circle": lambda u, v: (_ring(u, v, 0.6, 0.1) and not (u > 0.2 and v < -0.1)) or _bar(u, v, 0.35, -0.5, 0.7, -0.25),
+    "halt_pursue": lambda u, v: _bar(u, v, -0.8, 0.0, 0.4, 0.0) or _bar(u, v, 0.4, 0.0, 0.0, -0.4) or
+    _bar(u, v, 0.4, 0.0, 0.0, 0.4) or math.hypot(u - 0.75, v) < 0.18,
+    "halt_guard": lambda u, v: abs(u) < 0.6 - max(0.0, v) * 0.6 and -0.7 < v < 0.8 and not (
+        abs(u) < 0.4 - max(0.0, v) * 0.4 and -0.5 < v < 0.55),
+    "halt_hold": lambda u, v: (abs(u) < 0.5 and -0.2 < v < 0.7) or any(abs(u - k) < 0.09 and -0.8 < v < 0.0
+                                                                      for k in (-0.4, -0.13, 0.13, 0.4)),
+    "return_repair": lambda u, v: (abs(u) < 0.15 and abs(v) < 0.6) or (abs(v) < 0.15 and abs(u) < 0.6),
+    "return_hq": lambda u, v: (abs(u) < 0.55 and -0.1 < v < 0.7) or (v <= -0.1 and abs(u) < 0.7 + v and v > -0.75),
+    "return_transport": lambda u, v: (abs(u) < 0.75 and abs(v) < 0.25) or _bar(u, v, -0.2, -0.25, -0.6, -0.7) or
+    _bar(u, v, -0.2, 0.25, -0.6, 0.7),
+    "recycle_return": lambda u, v: (_ring(u, v, 0.55, 0.11) and not (abs(u) < 0.25 and v < 0)) or
+    _bar(u, v, -0.25, -0.55, 0.05, -0.75),
+    "recycle": lambda u, v: any(_bar(u, v, math.cos(a) * 0.6, math.sin(a) * 0.6, math.cos(a + 2.0) * 0.6,
+                                     math.sin(a + 2.0) * 0.6, 0.1) for a in (0.0, 2.1, 4.2)),
+}
+
+
+def order_button(w, h, rgb, marks, down, glyph=None):
+    """A secondary-order button: a framed plate with the order's picture, or 1 to 5 marks that tell the
+    buttons of one row apart."""
     light, dark = (200, 200, 180), (30, 30, 40)
     if down:
         light, dark = dark, light
@@ -100,6 +163,9 @@ def order_button(w, h, rgb, marks, down):
             return light + (255,)
         if x == w - 1 or y == h - 1:
             return dark + (255,)
+        if glyph:
+            u, v = (x - w / 2 + 0.5) / (h / 2 - 2), (y - h / 2 + 0.5) / (h / 2 - 2)
+            return ((240, 240, 230) if glyph(u, v) else rgb) + (255,)
         span = w - 8
         for m in range(marks):
             cx = 4 + (m + 1) * span // (marks + 1)
@@ -130,9 +196,10 @@ ORDER_BUTTONS = {
 def order_buttons():
     images = {}
     for id_, (kind, rgb, marks) in ORDER_BUTTONS.items():
-        images[id_] = ("order_%s.png" % kind, order_button(34, 22, rgb, marks, False))
-        images[id_ + 1] = ("order_%s_down.png" % kind, order_button(34, 22, rgb, marks, True))
-    images[193] = ("order_recycle_disabled.png", order_button(34, 22, (60, 60, 60), 2, False))
+        glyph = ORDER_GLYPHS[kind]
+        images[id_] = ("order_%s.png" % kind, order_button(34, 22, rgb, marks, False, glyph))
+        images[id_ + 1] = ("order_%s_down.png" % kind, order_button(34, 22, rgb, marks, True, glyph))
+    images[193] = ("order_recycle_disabled.png", order_button(34, 22, (60, 60, 60), 2, False, ORDER_GLYPHS["recycle"]))
     for i, id_ in enumerate(range(228, 238, 2)):
         images[id_] = ("order_factory_%d.png" % (i + 1), order_button(20, 22, (80, 80, 100), i + 1, False))
         images[id_ + 1] = ("order_factory_%d_down.png" % (i + 1), order_button(20, 22, (80, 80, 100), i + 1, True))
@@ -215,6 +282,34 @@ DESIGN_GLYPHS = {
     "systems": lambda u, v: abs(math.hypot(u * 0.5, v) - 0.45) < 0.15,
 }
 
+# Pictures of the design bars' values, on a square from -1 to 1.
+ICON_GLYPHS = {
+    "build_points": lambda u, v: (abs(u + v * 0.4) < 0.18 and abs(v) < 0.8) or (abs(v + 0.55) < 0.2 and abs(u) < 0.5),
+    "range": lambda u, v: abs(math.hypot(u, v) - 0.6) < 0.14 or math.hypot(u, v) < 0.18,
+    "armour_kinetic": lambda u, v: abs(u) < 0.6 - max(0.0, v) * 0.6 and -0.7 < v < 0.8,
+    "speed_offroad": lambda u, v: any(abs(v - (abs(u + k) - 0.3)) < 0.15 and abs(u + k) < 0.45 for k in (-0.3, 0.3)),
+    "speed_road": lambda u, v: abs(v) < 0.15 and abs(u) < 0.85 or abs(v - (abs(u - 0.5) - 0.0)) < 0.12 and u > 0.3,
+    "weight": lambda u, v: (abs(u) < 0.3 + (v + 0.8) * 0.35 and -0.4 < v < 0.8) or math.hypot(u, v + 0.6) < 0.2,
+    "damage": lambda u, v: abs(u) + abs(v) < 0.8 and (abs(u) < 0.15 or abs(v) < 0.15 or abs(u) + abs(v) < 0.35),
+    "power": lambda u, v: abs(u - v * 0.5) < 0.2 and abs(v) < 0.8 and (v < 0.1 or u > -0.05),
+    "speed_water_air": lambda u, v: any(abs(v - k - 0.2 * math.sin(u * 5)) < 0.12 for k in (-0.35, 0.25)),
+    "rate_of_fire": lambda u, v: any(abs(u - k) < 0.12 and abs(v) < 0.6 for k in (-0.5, 0.0, 0.5)),
+    "body_points": lambda u, v: (math.hypot(u + 0.3, v + 0.2) < 0.35 or math.hypot(u - 0.3, v + 0.2) < 0.35 or
+                                 (v > -0.1 and abs(u) < 0.7 - (v + 0.1) * 0.85)),
+    "armour_thermal": lambda u, v: (abs(u) < 0.45 * (1 - (v + 0.8) / 1.6) + 0.1 and -0.8 < v < 0.8),
+}
+
+
+def icon(w, h, rgb, glyph):
+    """A value's picture: a white glyph on its colour, framed dark."""
+    def pixel(x, y):
+        if x in (0, w - 1) or y in (0, h - 1):
+            return (30, 30, 30, 255)
+        u, v = (x - w / 2 + 0.5) / (h / 2), (y - h / 2 + 0.5) / (h / 2)
+        return ((250, 250, 240) if glyph(u, v) else rgb) + (255,)
+    return w, h, pixel
+
+
 # The little pictures in front of the design bars: id -> (name, colour).
 DESIGN_ICONS = {
     92: ("build_points", (200, 160, 60)), 93: ("range", (90, 160, 220)), 94: ("armour_kinetic", (170, 170, 180)),
@@ -239,7 +334,7 @@ def design_images():
     images[76] = ("design_bar_back.png", solid(4, 11, (40, 50, 40)))
     images[88] = ("design_marker.png", solid(3, 13, (250, 240, 200), border=(40, 40, 40)))
     for id_, (name, rgb) in DESIGN_ICONS.items():
-        images[id_] = ("design_icon_%s.png" % name, solid(16, 11, rgb, border=(30, 30, 30)))
+        images[id_] = ("design_icon_%s.png" % name, icon(16, 11, rgb, ICON_GLYPHS[name]))
     images[139] = ("design_compform_left.png", solid(6, 85, (50, 55, 70), border=(190, 180, 140)))
     images[140] = ("design_compform_right.png", solid(6, 85, (50, 55, 70), border=(190, 180, 140)))
     images[141] = ("design_compform_middle.png",

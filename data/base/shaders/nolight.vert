@@ -1,5 +1,6 @@
 // An unlit model mesh drawn one at a time: positions to clip space, lighting vectors in eye space.
 #include "include/model_blocks.glsl"
+#include "include/texanim.glsl"
 #ifndef VX_VULKAN
 uniform mat4 ProjectionMatrix;
 uniform mat4 ViewMatrix;
@@ -8,6 +9,7 @@ uniform mat4 NormalMatrix;
 uniform mat4 ShadowMapMVPMatrix;
 uniform vec4 lightPosition;
 uniform float stretch;
+uniform float animFrameNumber;
 uniform int hasTangents;
 #endif
 
@@ -29,7 +31,7 @@ void main()
 	if (position.y <= 0.0)
 		position.y -= stretch;
 	vec4 eyePos = ModelViewMatrix * position;
-	texCoord = vertexTexCoord.xy;
+	texCoord = animatedTexCoord(vertexTexCoord, animFrameNumber);
 	normal = normalize(mat3(NormalMatrix) * vertexNormal);
 	if (hasTangents != 0)
 		normal = normalize(normal + 0.0 * vertexTangent.xyz);

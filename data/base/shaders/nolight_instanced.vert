@@ -1,6 +1,7 @@
 // Unlit model meshes drawn in instances: each instance brings its model matrix, stretch, colour and team colour.
 #define VX_MODEL_INSTANCED
 #include "include/model_blocks.glsl"
+#include "include/texanim.glsl"
 #ifndef VX_VULKAN
 uniform mat4 ProjectionMatrix;
 uniform mat4 ViewMatrix;
@@ -38,7 +39,7 @@ void main()
 		position.y -= instancePackedValues.x;
 	vec4 world = instanceModelMatrix * position;
 	vec4 eyePos = ViewMatrix * world;
-	texCoord = vertexTexCoord.xy;
+	texCoord = animatedTexCoord(vertexTexCoord, instancePackedValues.w);
 	lightmapCoord = (ModelUVLightmapMatrix * world).xy;
 	normal = normalize(mat3(instanceModelMatrix) * vertexNormal);
 	if (hasTangents != 0)

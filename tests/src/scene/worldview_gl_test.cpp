@@ -2,6 +2,7 @@
 // window, frames drawn by the scene frame and read back from the backend, on OpenGL and on Vulkan.
 #include "tests/framework/log_capture.h"
 #include "tests/src/scene/gamewindow.h"
+#include "tests/src/stats/ruleset_fixture.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/resource.h"
@@ -45,6 +46,7 @@
 #include "src/mission/message.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
+#include "src/objects/droidlife.h"
 #include "src/objects/feature.h"
 #include "src/objects/objgeometry.h"
 #include "src/objects/objmem.h"
@@ -57,7 +59,10 @@
 #include "src/scene/sceneswitches.h"
 #include "src/scene/tilelevels.h"
 #include "src/stats/stats.h"
+#include "src/structure/construction.h"
+#include "src/structure/structuredamage.h"
 #include "src/structure/structuredef.h"
+#include "src/structure/structurestats.h"
 #include "src/structure/structureupdate.h"
 #include "src/texture/texture.h"
 
@@ -965,4 +970,243 @@ TEST_F(WorldViewBackends, VulkanDrawsTheWorldAsOpenGLDoes)
 	ASSERT_NE(msaa.shot, nullptr);
 	expectSameWorld(*gl.shot, *vk.shot, "Vulkan");
 	expectSameWorld(*vk.shot, *msaa.shot, "multisampled");
+}
+
+// The gallery: every body on every propulsion, every weapon and turret, every structure and feature. Each is drawn
+// alone at the same place under the same camera, and must look unlike every other of its group; the overview
+// frames then show each group side by side in two team colours, with a battle's effects (tools/gallery.sh keeps
+// them as pictures).
+class Gallery : public testing::Test, protected WorldView
+{
+protected:
+	static void SetUpTestSuite() { start(backend_type::backend_gl); }
+	static void TearDownTestSuite() { stop(); }
+
+	void SetUp() override
+	{
+		if (!getenv("DISPLAY"))
+			GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+		ASSERT_TRUE(started) << "the skirmish did not start";
+		freezeTime();
+		parkPointer();
+		setAllVisible(0);
+	}
+
+	void TearDown() override
+	{
+		for (DROID *d : units)
+			removeDroidBase(d);
+		for (STRUCTURE *s : buildings)
+			removeStruct(s, true);
+		for (FEATURE *f : features)
+			removeFeature(f);
+		objmemProcessDestroyedList();
+		units.clear();
+		buildings.clear();
+		features.clear();
+	}
+
+	// An open stretch of the map to put things on, and where the camera looks at it from.
+	static constexpr int SPOT_X = 22, SPOT_Y = 22;
+
+	DROID *unit(const std::string &body, const std::string &propulsion, const std::string &turret, int x, int y,
+	            unsigned player = 0)
+	{
+		std::string json = R"({"type": "WEAPON", "body": ")" + body + R"(", "propulsion": ")" + propulsion + "\"";
+		if (turret.rfind("Sensor", 0) == 0)
+			json = R"({"type": "SENSOR", "body": ")" + body + R"(", "propulsion": ")" + propulsion +
+			       R"(", "sensor": ")" + turret + "\"";
+		else if (turret == "BuilderArm")
+			json = R"({"type": "CONSTRUCT", "body": ")" + body + R"(", "propulsion": ")" + propulsion +
+			       R"(", "construct": ")" + turret + "\"";
+		else if (turret.rfind("Repair", 0) == 0)
+			json = R"({"type": "REPAIR", "body": ")" + body + R"(", "propulsion": ")" + propulsion +
+			       R"(", "repair": ")" + turret + "\"";
+		else if (turret.rfind("ECM", 0) == 0 || turret.rfind("Jammer", 0) == 0)
+			json = R"({"type": "ECM", "body": ")" + body + R"(", "propulsion": ")" + propulsion + R"(", "ecm": ")" +
+			       turret + "\"";
+		else if (!turret.empty())
+			json += R"(, "weapons": [")" + turret + "\"]";
+		json += "}";
+		designs.push_back(makeTemplate(json.c_str()));
+		DROID *d = reallyBuildDroid(&designs.back(), {x, y, 0}, player, false);
+		if (!d)
+			return nullptr;
+		addDroid(d, apsDroidLists);
+		d->visible[selectedPlayer] = UINT8_MAX;
+		units.push_back(d);
+		return d;
+	}
+
+	STRUCTURE *building(STRUCTURE_STATS &stats, int x, int y, unsigned player = 0)
+	{
+		STRUCTURE *s = buildStructureNewId(&stats, x, y, player, true);
+		if (!s)
+			return nullptr;
+		buildingComplete(s);
+		s->visible[selectedPlayer] = UINT8_MAX;
+		buildings.push_back(s);
+		return s;
+	}
+
+	FEATURE *feature(FEATURE_STATS &stats, int x, int y)
+	{
+		FEATURE *f = buildFeatureNewId(&stats, x, y, true);
+		if (!f)
+			return nullptr;
+		f->visible[selectedPlayer] = UINT8_MAX;
+		features.push_back(f);
+		return f;
+	}
+
+	// The picture of a square of the frame around a point, to tell things apart by.
+	static std::vector<glm::ivec3> crop(const iV_Image &image, int cx, int cy, int r)
+	{
+		std::vector<glm::ivec3> out;
+		for (int y = cy - r; y <= cy + r; ++y)
+			for (int x = cx - r; x <= cx + r; ++x)
+				out.push_back(pixel(image, x, y));
+		return out;
+	}
+
+	static int differing(const std::vector<glm::ivec3> &a, const std::vector<glm::ivec3> &b)
+	{
+		int count = 0;
+		for (size_t i = 0; i < a.size(); ++i)
+		{
+			const glm::ivec3 d = glm::abs(a[i] - b[i]);
+			count += std::max({d.x, d.y, d.z}) > 24;
+		}
+		return count;
+	}
+
+	// Draws each entry alone at the spot, close up, and checks that every pair looks different.
+	void expectAllDifferent(const std::vector<std::string> &names, const std::function<BASE_OBJECT *(int)> &make,
+	                        const char *group, int minimum)
+	{
+		const int x = world_coord(SPOT_X) + 64, y = world_coord(SPOT_Y) + 64;
+		lookAt(SPOT_X, SPOT_Y);
+		setViewDistance(900.f);
+		auto empty = frame();
+		ASSERT_NE(empty, nullptr);
+		std::vector<std::vector<glm::ivec3>> pictures;
+		for (size_t i = 0; i < names.size(); ++i)
+		{
+			BASE_OBJECT *object = make(int(i));
+			ASSERT_NE(object, nullptr) << group << " " << names[i];
+			object->pos.x = x;
+			object->pos.y = y;
+			const std::string file = std::string("kind-") + group + "-" + std::to_string(i) + ".png";
+			auto shot = frame(file.c_str());
+			ASSERT_NE(shot, nullptr);
+			pictures.push_back(crop(*shot, W / 2, H / 2, 70));
+			EXPECT_GT(differing(crop(*empty, W / 2, H / 2, 70), pictures.back()), minimum)
+			    << group << " " << names[i] << " is not seen at all";
+			object->visible[selectedPlayer] = 0;
+		}
+		for (size_t i = 0; i < names.size(); ++i)
+			for (size_t j = i + 1; j < names.size(); ++j)
+				EXPECT_GT(differing(pictures[i], pictures[j]), minimum)
+				    << group << ": " << names[i] << " and " << names[j] << " look alike";
+	}
+
+	std::list<DROID_TEMPLATE> designs;
+	std::vector<DROID *> units;
+	std::vector<STRUCTURE *> buildings;
+	std::vector<FEATURE *> features;
+};
+
+const std::vector<std::string> BODIES = {"BodyScout", "BodyStrider", "BodyWarden", "BodyBastion"};
+const std::vector<std::string> PROPULSIONS = {"WheelsBasic", "TracksBasic", "HalfTracksBasic", "HoverBasic",
+                                              "VtolLift"};
+const std::vector<std::string> TURRETS = {"GunRivet",   "CannonSlug",   "GunScrap",   "MortarLob",
+                                          "HowitzerField", "MissileSeeker", "MissileSkyLance", "NexusBeam",
+                                          "FlameTorch", "RocketDart",   "SensorMast", "SensorCB",
+                                          "BuilderArm", "RepairKit",    "JammerBasic"};
+
+TEST_F(Gallery, EveryBodyPropulsionAndTurretLooksUnlikeTheOthersOfItsKind)
+{
+	expectAllDifferent(BODIES, [&](int i) { return unit(BODIES[size_t(i)], "WheelsBasic", "GunRivet", 0, 0); },
+	                   "body", 150);
+	expectAllDifferent(PROPULSIONS,
+	                   [&](int i) { return unit("BodyWarden", PROPULSIONS[size_t(i)], "CannonSlug", 0, 0); },
+	                   "propulsion", 120);
+	expectAllDifferent(TURRETS, [&](int i) { return unit("BodyWarden", "TracksBasic", TURRETS[size_t(i)], 0, 0); },
+	                   "turret", 60);
+}
+
+TEST_F(Gallery, EveryStructureAndFeatureLooksUnlikeTheOthers)
+{
+	std::vector<std::string> names;
+	std::vector<STRUCTURE_STATS *> kinds;
+	for (STRUCTURE_STATS &stats : asStructureStats)
+		if (stats.type != REF_DEMOLISH && stats.type != REF_FACTORY_MODULE && stats.type != REF_RESEARCH_MODULE &&
+		    stats.type != REF_POWER_MODULE)
+		{
+			names.push_back(stats.id);
+			kinds.push_back(&stats);
+		}
+	expectAllDifferent(names, [&](int i) { return building(*kinds[size_t(i)], 0, 0); }, "structure", 150);
+	std::vector<std::string> featureNames;
+	for (FEATURE_STATS &stats : asFeatureStats)
+		featureNames.push_back(stats.id);
+	expectAllDifferent(featureNames, [&](int i) { return feature(asFeatureStats[size_t(i)], 0, 0); }, "feature",
+	                   80);
+}
+
+// Side by side: the overview frames that tools/gallery.sh keeps.
+TEST_F(Gallery, OverviewFramesShowEachGroupSideBySideInABattle)
+{
+	const int x0 = world_coord(SPOT_X - 6), y0 = world_coord(SPOT_Y - 4);
+	for (size_t b = 0; b < BODIES.size(); ++b)
+		for (size_t p = 0; p < PROPULSIONS.size(); ++p)
+			unit(BODIES[b], PROPULSIONS[p], TURRETS[(b * 5 + p) % TURRETS.size()], x0 + int(p) * 230 + 64,
+			     y0 + int(b) * 230 + 64, unsigned(b % 2));
+	for (size_t t = 0; t < TURRETS.size(); ++t)
+		unit("BodyWarden", "TracksBasic", TURRETS[t], x0 + int(t % 7) * 200 + 64, y0 + 1100 + int(t / 7) * 220,
+		     unsigned(t % 2));
+	setPlayerColour(1, 5);
+	lookAt(SPOT_X - 2, SPOT_Y);
+	setViewDistance(2400.f);
+	auto units = frame("gallery-units.png");
+	ASSERT_NE(units, nullptr);
+	for (int i = 0; i < 6; ++i)
+	{
+		addEffect(Vector3i{x0 + 300 * i, 80, y0 + 500}, EFFECT_EXPLOSION, EXPLOSION_LARGE, false, nullptr, 0);
+		addEffect(Vector3i{x0 + 300 * i + 100, 60, y0 + 700}, EFFECT_SMOKE, SMOKE_DRIFTING, false, nullptr, 0);
+		addEffect(Vector3i{x0 + 300 * i + 50, 40, y0 + 300}, EFFECT_EXPLOSION, EXPLOSION_SMALL, false, nullptr, 0);
+	}
+	playFrames(3, 120);
+	auto battle = frame("gallery-battle.png");
+	ASSERT_NE(battle, nullptr);
+	int changedPixels = 0;
+	for (int y = 0; y < H; y += 4)
+		for (int x = 0; x < W; x += 4)
+			changedPixels += changed(*units, *battle, x, y, 0);
+	EXPECT_GT(changedPixels, 200) << "the explosions and smoke show over the units";
+	playFrames(40, 250);
+	setAllVisible(0);
+	for (DROID *d : this->units)
+		d->visible[selectedPlayer] = 0;
+
+	int col = 0;
+	for (STRUCTURE_STATS &stats : asStructureStats)
+	{
+		if (stats.type == REF_DEMOLISH)
+			continue;
+		const int tiles = std::max(stats.baseWidth, stats.baseBreadth);
+		building(stats, x0 + (col % 8) * 420 + 64 * tiles, y0 + (col / 8) * 460 + 64 * tiles, unsigned(col % 2));
+		++col;
+	}
+	lookAt(SPOT_X + 6, SPOT_Y + 2);
+	setViewDistance(3600.f);
+	EXPECT_NE(frame("gallery-structures.png"), nullptr);
+	for (STRUCTURE *s : buildings)
+		s->visible[selectedPlayer] = 0;
+	for (size_t i = 0; i < asFeatureStats.size(); ++i)
+		feature(asFeatureStats[i], x0 + int(i) * 260 + 128, y0 + 256);
+	lookAt(SPOT_X - 3, SPOT_Y - 1);
+	setViewDistance(1800.f);
+	EXPECT_NE(frame("gallery-features.png"), nullptr);
+	setPlayerColour(1, 1);
 }

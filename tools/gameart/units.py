@@ -1,0 +1,328 @@
+"""Unit components: bodies, the propulsion sides each body carries, weapon and other turrets.
+Model space: y is up, +z is the unit's front, +x its right side; a body stands on the unit's origin."""
+import math
+
+from .mesh import Model
+from .fx import fx_rect
+
+# Bodies: model name -> (width, length, underside, top, style). The turret stands on connector 0 on top.
+BODIES = {
+    "vxbodyscout": (78, 110, 20, 48, "scout"),
+    "vxbodystrider": (74, 126, 18, 44, "strider"),
+    "vxbodywarden": (102, 142, 22, 62, "warden"),
+    "vxbodybastion": (126, 166, 24, 78, "bastion"),
+    "vxbodytransporter": (120, 250, 34, 120, "transporter"),
+}
+
+
+def body_model(name):
+    w, l, y0, y1, style = BODIES[name]
+    m = Model()
+    b = m.main
+    h = y1 - y0
+    if style == "scout":
+        # A light wedge: a long sloped nose, a small raised cab behind it.
+        b.frustum(0, -8, w, l - 16, w - 10, l - 50, y0, y1 - 12, "hull", top="armour", shift=-12)
+        b.wedge(0, l / 2 - 20, w - 6, 40, y0, y1 - 14, "armour")
+        b.box(-w / 4, -l / 4, w / 3, l / 4, y1 - 12, y1, "hull", top="window")
+        b.box(w / 2 - 6, -l / 2 + 10, 8, 16, y1 - 16, y1 - 4, "redlight")
+        b.box(-w / 2 + 6, -l / 2 + 10, 8, 16, y1 - 16, y1 - 4, "redlight")
+        turret_at = (6, y1 - 12, -4)
+    elif style == "strider":
+        # A fast, narrow body: a pointed nose, raised fins at the back.
+        b.frustum(0, 0, w, l, w - 24, l - 40, y0, y1, "hull", top="stripe", shift=-10)
+        b.frustum(0, l / 2 - 8, w - 20, 20, 8, 8, y0 + 4, y1 - 10, "armour", shift=6)
+        for side in (-1, 1):
+            b.box(side * (w / 2 - 8), -l / 2 + 14, 6, 26, y1, y1 + 18, "stripe")
+        b.box(0, -l / 2 + 4, w - 30, 8, y0 + 8, y1 - 6, "vent")
+        turret_at = (0, y1, 6)
+    elif style == "warden":
+        # A medium tank hull: sloped glacis, side skirts, an engine deck with vents at the back.
+        b.frustum(0, 0, w, l, w - 14, l - 36, y0, y1, "hull", top="armour", shift=-6)
+        b.wedge(0, l / 2 - 14, w - 4, 30, y0, y1 - 18, "armour")
+        for side in (-1, 1):
+            b.box(side * (w / 2 + 3), 0, 6, l - 30, y0 + 6, y1 - 18, "stripe")
+        b.box(0, -l / 2 + 22, w - 36, 28, y1, y1 + 4, "vent")
+        b.box(w / 2 - 14, l / 2 - 26, 10, 10, y1 - 2, y1 + 10, "whitelight")
+        turret_at = (0, y1, 10)
+    elif style == "bastion":
+        # A heavy hull: wide armoured sides, a stepped superstructure, exhaust stacks.
+        b.frustum(0, 0, w, l, w - 10, l - 20, y0, y1 - 20, "armour", top="hull")
+        b.frustum(0, 8, w - 34, l - 60, w - 50, l - 80, y1 - 20, y1, "hull", top="armour")
+        b.wedge(0, l / 2 - 12, w - 6, 28, y0, y1 - 22, "armour")
+        for side in (-1, 1):
+            b.cylinder(7, y1 - 24, y1 + 6, "gunmetal", cx=side * (w / 2 - 14), cz=-l / 2 + 18, cap="black")
+            b.box(side * (w / 2 + 4), 0, 8, l - 24, y0 + 4, y1 - 26, "stripe")
+        turret_at = (0, y1, 14)
+    else:
+        # The transporter: a fuselage with a glazed nose, a tail and a loading ramp.
+        b.frustum(0, 0, w, l, w - 30, l - 20, y0, y1, "hull", top="armour")
+        b.frustum(0, l / 2 + 10, w - 30, 40, 30, 10, y0 + 20, y1 - 30, "window", shift=-6)
+        b.box(0, -l / 2 + 10, 14, 50, y1, y1 + 60, "stripe")
+        b.box(0, -l / 2 + 4, 90, 30, y1 + 30, y1 + 40, "armour")
+        b.box(0, -l / 2 - 6, w - 40, 20, y0, y0 + 50, "hazard")
+        for z in (-60, 0, 60):
+            b.box(w / 2 - 4, z, 6, 30, y1 - 40, y1 - 20, "window")
+            b.box(-w / 2 + 4, z, 6, 30, y1 - 40, y1 - 20, "window")
+        turret_at = (0, y1, 0)
+    # Connectors 0 to 4 carry turrets on top; 5 and 6 hold the weapons a flying unit hangs below it.
+    b.connector(*turret_at)
+    b.connector(-w / 4, turret_at[1], turret_at[2] - 10)
+    b.connector(w / 4, turret_at[1], turret_at[2] - 10)
+    b.connector(0, turret_at[1], turret_at[2] - 30)
+    b.connector(0, turret_at[1], turret_at[2] + 20)
+    b.connector(0, y0, 10)
+    b.connector(0, y0, -20)
+    return m
+
+
+# Propulsion sides: drawn on either side of the body at its width, along its length.
+def wheel(b, x, z, r, width):
+    b.tube("x", r, x - width / 2, x + width / 2, "tyre", cap="hub", segments=10, at=(0, r, z))
+
+
+def side_model(body, kind, left):
+    w, l, y0, _, _ = BODIES[body]
+    s = -1 if left else 1
+    m = Model()
+    b = m.main
+    x = s * (w / 2 + 4)
+    if kind == "wheels":
+        r = max(15, y0 - 2)
+        n = 3 if l > 130 else 2
+        for i in range(n):
+            z = (l / 2 - r - 6) - i * ((l - 2 * r - 12) / (n - 1))
+            wheel(b, x, z, r, 18)
+        b.box(x - s * 6, 0, 6, l - 20, r - 4, r + 4, "gunmetal")
+    elif kind == "tracks":
+        h = y0 + 8
+        b.frustum(x, 0, 24, l - 4, 24, l + 6, 0, h, "tread", top="tread")
+        b.box(x, 0, 26, l - 30, h - 6, h + 2, "armour")
+        for z in (l / 2 - 12, -l / 2 + 12):
+            b.tube("x", h / 2, x - 13, x + 13, "hub", cap="hub", segments=8, at=(0, h / 2, z))
+    elif kind == "halftracks":
+        h = y0 + 6
+        b.frustum(x, -l / 6, 24, l / 2, 24, l / 2 + 10, 0, h, "tread", top="tread")
+        wheel(b, x, l / 2 - 20, max(14, y0 - 4), 16)
+        b.box(x, -l / 6, 26, l / 2 - 16, h - 4, h + 2, "armour")
+    elif kind == "hover":
+        # A skirt pod along the side, with a fan duct at the back.
+        b.frustum(x - s * 4, 0, 26, l + 4, 18, l - 10, 0, y0 + 6, "black", top="stripe")
+        b.cylinder(14, y0, y0 + 16, "gunmetal", cx=x - s * 6, cz=-l / 2 + 6, cap="vent")
+    else:
+        # Lift: a short wing ending in a fan nacelle.
+        span = w / 2 + 40
+        b.frustum(s * (w / 2 + span / 2 - 10), -6, span, 60, span, 40, y0 + 20, y0 + 28, "armour", top="stripe")
+        b.cylinder(22, y0 + 10, y0 + 34, "gunmetal", cx=s * (w / 2 + span - 12), cz=-6, cap="vent", bottom=True)
+        b.box(s * (w / 2 + span - 12), 20, 6, 20, y0 + 26, y0 + 34, "redlight" if left else "greenlight")
+    return m
+
+
+def moving_model(body, kind):
+    """What shows only while the unit moves: dust thrown up behind ground propulsion, a spray under a
+    hover, a shimmer under lift fans; drawn additive with its texture frames running."""
+    w, l, y0, _, _ = BODIES[body]
+    m = Model(flags=0x2, extra_maps=False)
+    b = m.main
+    rect = fx_rect("dust" if kind != "lift" else "spark")
+    size = 70 if kind != "lift" else 50
+    spots = [(-w / 2, -l / 2 - 20), (w / 2, -l / 2 - 20)] if kind != "lift" else [(-w / 2 - 60, -6), (w / 2 + 60, -6)]
+    if kind == "hover":
+        spots = [(0, -l / 2 - 10), (-w / 2 - 6, 0), (w / 2 + 6, 0)]
+    for x, z in spots:
+        for yaw in (0, 90):
+            with b.frame(x, 0, z, yaw=yaw):
+                b.billboard(size, rect[:4], rect[4], rect[5], rect[6], height=size / 2 - 4)
+    m.page, m.page_size = fx_page()
+    return m
+
+
+def fx_page():
+    from .fx import FX_PAGE, FX_PAGE_SIZE
+    return FX_PAGE, FX_PAGE_SIZE
+
+
+PROPULSIONS = {"WheelsBasic": "wheels", "TracksBasic": "tracks", "HalfTracksBasic": "halftracks",
+               "HoverBasic": "hover", "VtolLift": "lift"}
+
+
+# Turrets: the origin is the mount's top; barrels point along +z. Weapon models put a connector at each
+# barrel's end, where the muzzle flash shows.
+def mount_model():
+    m = Model()
+    b = m.main
+    b.cylinder(22, 0, 8, "gunmetal", cap="hatch", segments=12)
+    b.cylinder(14, 8, 14, "steel", cap="steel", segments=10)
+    b.connector(0, 14, 0)
+    return m
+
+
+def weapon_model(kind):
+    m = Model()
+    b = m.main
+    if kind == "rivet":
+        # A light machine gun: a receiver, twin thin barrels, an ammunition box on the side.
+        b.box(0, 0, 26, 34, 0, 18, "gunmetal", top="hull")
+        b.box(16, -4, 10, 18, 2, 16, "olive")
+        for x in (-5, 5):
+            b.tube("z", 2.5, 16, 58, "barrel", at=(x, 10, 0), segments=6)
+            b.connector(x, 10, 58)
+    elif kind == "slug":
+        # A cannon turret: a sloped armoured box and one thick barrel with a muzzle brake.
+        b.frustum(0, -4, 40, 50, 30, 36, 0, 22, "hull", top="armour", shift=-4)
+        b.tube("z", 5, 20, 86, "barrel", at=(0, 12, 0))
+        b.box(0, 88, 14, 10, 6, 18, "gunmetal")
+        b.connector(0, 12, 94)
+    elif kind == "scrap":
+        # A scavenger's gun: welded rusty plates and a pipe for a barrel.
+        b.box(0, 0, 30, 30, 0, 14, "rust", top="scavpaint")
+        b.box(-6, -6, 12, 10, 14, 24, "plank")
+        b.tube("z", 4, 12, 56, "pipe", at=(4, 9, 0), segments=6)
+        b.connector(4, 9, 58)
+    elif kind == "mortar":
+        # A stubby wide tube pointing steeply up on a base plate.
+        b.box(0, 0, 36, 36, 0, 6, "olive")
+        with b.frame(0, 6, 4, pitch=-50):
+            b.cylinder(8, 0, 40, "barrel", cap="black", segments=8)
+        b.box(-10, -12, 10, 14, 6, 16, "olive")
+        b.connector(0, 36, 30)
+    elif kind == "howitzer":
+        # A long gun with recoil cylinders over a big breech.
+        b.box(0, -8, 40, 44, 0, 24, "olive", top="armour")
+        b.tube("z", 6, 14, 120, "barrel", at=(0, 16, 0))
+        for x in (-8, 8):
+            b.tube("z", 3, 10, 60, "steel", at=(x, 24, 0), segments=6)
+        b.box(0, 122, 16, 10, 8, 24, "gunmetal")
+        b.connector(0, 16, 128)
+    elif kind == "seeker":
+        # A missile box with four tubes whose white warheads show at the front.
+        b.box(0, 0, 44, 50, 0, 36, "olive", top="hull", sides=("missile", "olive", "olive", "olive"))
+        for x in (-11, 11):
+            for y in (9, 27):
+                b.tube("z", 7, 20, 30, "missile", at=(x, y, 0), segments=8)
+                b.connector(x, y, 30)
+    elif kind == "skylance":
+        # Anti-aircraft: two missile rails angled to the sky beside a small radar.
+        b.box(0, 0, 40, 34, 0, 12, "gunmetal")
+        for x in (-14, 14):
+            with b.frame(x, 12, 0, pitch=-35):
+                b.box(0, 20, 10, 56, 0, 8, "steel")
+                b.tube("z", 4, 4, 46, "missile", at=(0, 12, 0), segments=6)
+        b.box(0, -12, 6, 6, 12, 34, "steel")
+        b.box(0, -12, 26, 4, 34, 46, "dish")
+        b.connector(-14, 40, 30)
+        b.connector(14, 40, 30)
+    elif kind == "nexus":
+        # The electronic beam: a green-lit emitter ring on a short arm.
+        b.box(0, -4, 30, 30, 0, 16, "dark", top="hull")
+        b.tube("z", 6, 10, 40, "steel", at=(0, 12, 0), segments=8)
+        b.tube("z", 14, 40, 50, "nexus", cap="nexus", at=(0, 12, 0), segments=10)
+        b.connector(0, 12, 54)
+    elif kind == "torch":
+        # A flamer: two fuel tanks behind a short, wide nozzle.
+        for x in (-9, 9):
+            b.tube("z", 8, -24, 8, "fueltank", cap="fueltank", at=(x, 10, 0), segments=8)
+        b.tube("z", 5, 6, 40, "gunmetal", at=(0, 12, 0), r1=7, segments=8)
+        b.connector(0, 12, 42)
+    elif kind == "bomb":
+        # A bomb bay: a box under the aircraft with a row of bombs showing below it.
+        b.box(0, 0, 36, 56, 0, 12, "olive", top="hazard")
+        for z in (-16, 0, 16):
+            b.tube("z", 6, z - 7, z + 7, "dark", cap="red", at=(0, -4, 0), segments=6)
+        b.connector(0, -8, 0)
+    elif kind == "dart":
+        # A rocket pod: six tubes in a block.
+        b.box(0, 8, 36, 40, 0, 30, "olive", top="stripe")
+        for x in (-10, 0, 10):
+            for y in (8, 22):
+                b.tube("z", 4, 28, 30, "black", cap="red", at=(x, y, 0), segments=6)
+                b.connector(x, y, 30)
+    return m
+
+
+def single_turret(kind):
+    m = Model()
+    b = m.main
+    if kind == "sensor":
+        # A mast with a wide radar dish and a red eye.
+        b.box(0, 0, 8, 8, 0, 34, "steel")
+        b.frustum(0, 0, 54, 10, 54, 4, 34, 52, "dish", shift=-3)
+        b.box(0, 6, 10, 8, 40, 48, "lens")
+    elif kind == "cbsensor":
+        # Counter-battery: a tall dish tipped back to the sky, orange marked.
+        b.box(0, 0, 10, 10, 0, 26, "orange")
+        with b.frame(0, 26, 0, pitch=-55):
+            b.frustum(0, 0, 48, 48, 30, 30, 0, 10, "dish", top="dish")
+        b.box(0, 10, 10, 8, 16, 24, "lens")
+    elif kind == "builder":
+        # A crane arm striped in warning colours, ending in a claw.
+        b.box(0, -8, 30, 30, 0, 14, "yellow", top="hazard")
+        with b.frame(0, 12, -4, pitch=-30):
+            b.box(0, 22, 10, 50, 0, 10, "hazard")
+        b.box(0, 40, 14, 10, 20, 40, "gunmetal")
+        for x in (-6, 6):
+            b.box(x, 46, 3, 8, 16, 30, "steel")
+        b.connector(0, 20, 48)
+    elif kind == "repair":
+        # A white repair pack with a red cross and a working arm.
+        b.box(0, -6, 32, 30, 0, 24, "white", top="white")
+        b.box(0, -6, 22, 6, 24, 26, "red")
+        b.box(0, -6, 6, 22, 24, 26, "red")
+        with b.frame(10, 14, 6, pitch=20):
+            b.box(0, 12, 6, 26, 0, 6, "steel")
+        b.connector(10, 18, 34)
+    elif kind == "jammer":
+        # Electronic counter-measures: a cluster of antennas with red lights.
+        b.box(0, 0, 26, 26, 0, 10, "dark")
+        for x, z, h in ((-8, -6, 40), (8, -6, 30), (0, 8, 48)):
+            b.box(x, z, 3, 3, 10, 10 + h, "steel")
+            b.box(x, z, 6, 6, 10 + h, 14 + h, "redlight")
+    return m
+
+
+WEAPONS = {"vxrivet": "rivet", "vxslug": "slug", "vxscrapgun": "scrap", "vxmortar": "mortar",
+           "vxhowitzer": "howitzer", "vxseeker": "seeker", "vxskylance": "skylance", "vxnexus": "nexus",
+           "vxtorch": "torch", "vxbomb": "bomb", "vxdart": "dart"}
+TURRETS = {"vxsensor": "sensor", "vxcbsensor": "cbsensor", "vxbuilder": "builder", "vxrepair": "repair",
+           "vxjammer": "jammer"}
+
+
+def unit_models():
+    models = {}
+    for name in BODIES:
+        models["components/bodies/%s.pie" % name] = lambda n=name: body_model(n)
+        for kind in set(PROPULSIONS.values()):
+            for left in (True, False):
+                path = "components/prop/%s-%s-%s.pie" % (kind, name[6:], "l" if left else "r")
+                models[path] = lambda n=name, k=kind, s=left: side_model(n, k, s)
+            models["components/prop/%s-%s-move.pie" % (kind, name[6:])] = lambda n=name, k=kind: moving_model(n, k)
+    # The propulsion's own model shows it in the design screen's component list, on a scout body's width.
+    for stat, kind in PROPULSIONS.items():
+        models["components/prop/vx%s.pie" % kind] = lambda k=kind: both_sides("vxbodyscout", k)
+    models["components/weapons/vxmount.pie"] = mount_model
+    for name, kind in WEAPONS.items():
+        models["components/weapons/%s.pie" % name] = lambda k=kind: weapon_model(k)
+    for name, kind in TURRETS.items():
+        models["components/weapons/%s.pie" % name] = lambda k=kind: single_turret(k)
+    return models
+
+
+def both_sides(body, kind):
+    m = side_model(body, kind, True)
+    other = side_model(body, kind, False).main
+    offset = len(m.main.points)
+    m.main.points += other.points
+    m.main.polys += [(a + offset, b + offset, c + offset, uv, anim) for a, b, c, uv, anim in other.polys]
+    return m
+
+
+def propulsion_extra_models():
+    """The bodies' "propulsionExtraModels" entries: per body and propulsion, the side and moving models."""
+    out = {}
+    body_of = {"BodyScout": "vxbodyscout", "BodyStrider": "vxbodystrider", "BodyWarden": "vxbodywarden",
+               "BodyBastion": "vxbodybastion", "BodyTransporter": "vxbodytransporter"}
+    for stat, name in body_of.items():
+        out[stat] = {prop: {"left": "%s-%s-l.pie" % (kind, name[6:]), "right": "%s-%s-r.pie" % (kind, name[6:]),
+                            "moving": "%s-%s-move.pie" % (kind, name[6:])}
+                     for prop, kind in PROPULSIONS.items()}
+    return out
