@@ -107,13 +107,42 @@ def png(width, height, pixel):
             chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
-# The 101 standard colours: interface colours first, then the team colours and greys.
+# The 101 standard colours: black and white, then the colours of text and panels; entries left unnamed below are
+# a neutral grey.
 PALETTE = [
     (0, 0, 0, 255), (255, 255, 255, 255), (20, 20, 30, 255), (230, 200, 40, 255), (40, 160, 60, 255),
-    (200, 40, 30, 255), (50, 90, 190, 255), (150, 150, 160, 255), (90, 90, 100, 255), (40, 40, 50, 255),
+    (200, 40, 30, 255), (50, 90, 190, 255), (150, 150, 160, 255), (90, 90, 100, 255), (240, 200, 90, 255),
     (0, 0, 0, 128), (255, 255, 255, 128), (230, 130, 30, 255), (120, 200, 230, 255), (180, 60, 180, 255),
-    (100, 100, 100, 255), (215, 215, 225, 255), (128, 128, 128, 255), (64, 64, 64, 255), (192, 192, 192, 255),
+    (100, 100, 100, 255), (250, 250, 240, 255), (196, 198, 190, 255), (116, 116, 120, 255), (192, 192, 192, 255),
 ]
+
+# The sixteen team colours (teams 0 to 7 at entries 51 to 58, teams 8 to 15 at 77 to 84): green, orange, grey,
+# black, red, blue, pink, cyan, yellow, purple, white, bright blue, bright green, deep red, violet and brown.
+TEAM_COLOURS = [
+    (40, 160, 60), (230, 120, 20), (140, 140, 140), (40, 40, 44), (200, 30, 30), (40, 80, 210), (230, 90, 170),
+    (40, 200, 210), (235, 210, 40), (130, 50, 200), (240, 240, 240), (60, 140, 255), (100, 255, 60),
+    (150, 0, 30), (90, 0, 190), (120, 80, 40),
+]
+TEAM_ENTRIES = {(51 + t if t < 8 else 69 + t): c + (255,) for t, c in enumerate(TEAM_COLOURS)}
+
+# The interface's panels and text: panels are a dark slate (59) edged light (61) and dark (62), with a gold
+# highlight (63); menu text is light (17), white under the pointer (16), dim when it cannot be chosen (18, and 66 for
+# disabled buttons), with a dark shadow (39); edit box caret (64), tooltips (65), bar graphs (69 and 70), the power
+# bar (68), check boxes and notices (97); console lines by sender (96 information, 34 system, 36 allies, 37
+# others); blueprint states (46, 85); construction beams (89 building, 90 demolishing); lobby ping and identity
+# marks (91 to 94); the lobby map preview's headquarters, oil resources and drums (74, 75, 88).
+PANEL_COLOURS = {
+    7: (34, 40, 56, 255), 8: (150, 150, 160, 255), 12: (80, 90, 112, 255), 15: (120, 130, 150, 255),
+    18: (116, 116, 120, 255), 19: (150, 150, 160, 255), 24: (24, 24, 24, 255), 27: (52, 96, 160, 255),
+    34: (255, 220, 110, 255), 36: (130, 230, 130, 255), 37: (255, 140, 110, 255), 39: (8, 8, 12, 255),
+    42: (70, 72, 84, 255), 43: (60, 140, 80, 255), 46: (90, 150, 255, 255), 59: (30, 37, 54, 238),
+    61: (128, 140, 168, 255), 62: (12, 16, 26, 255), 63: (250, 210, 90, 255), 64: (255, 255, 255, 255),
+    65: (20, 24, 34, 235), 66: (125, 125, 130, 255), 68: (70, 190, 90, 255), 69: (80, 190, 90, 255),
+    70: (230, 170, 50, 255), 74: (255, 255, 255, 255), 75: (250, 130, 30, 255), 85: (255, 200, 60, 255),
+    88: (235, 205, 40, 255), 89: (120, 220, 255, 255), 90: (255, 90, 60, 255), 91: (150, 150, 150, 255),
+    92: (90, 220, 90, 255), 93: (120, 200, 255, 255), 94: (200, 200, 200, 255), 96: (180, 225, 255, 255),
+    97: (42, 48, 66, 255),
+}
 
 
 # Entries the world view's marks use: bar fills and their darker second lines (healthy green, amber, red), the
@@ -145,11 +174,14 @@ def palette_lines():
             colour = INTERFACE_COLOURS[i]
         elif i in WORLD_MARK_COLOURS:
             colour = WORLD_MARK_COLOURS[i]
+        elif i in TEAM_ENTRIES:
+            colour = TEAM_ENTRIES[i]
+        elif i in PANEL_COLOURS:
+            colour = PANEL_COLOURS[i]
         elif i < len(PALETTE):
             colour = PALETTE[i]
         else:
-            level = 40 + (i * 37) % 200
-            colour = ((level * 3) % 256, (level * 5) % 256, (level * 7) % 256, 255)
+            colour = (128, 128, 128, 255)
         lines.append("%02x, %02x, %02x, %02x ; %d" % (colour + (i,)))
     return "\n".join(lines) + "\n"
 

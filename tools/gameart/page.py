@@ -362,8 +362,9 @@ def page_pixels():
         return colour.get((x, y), missing) + (255,)
 
     def tcmask(x, y):
+        # The renderer takes a team-colour mask from the picture's alpha.
         m = mask.get((x, y), 0)
-        return (m, m, m, 255)
+        return (m, m, m, m)
 
     def specular(x, y):
         s = shine.get((x, y), 0)
