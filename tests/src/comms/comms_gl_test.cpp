@@ -340,18 +340,20 @@ TEST_F(CommsGL, ASpectatorOpensThePlayerStatsTableWithTheWeaponGradesOfEachPlaye
 	const WIDGET &power = *table.getRows()[0]->getWidgetAtColumn(2);
 	EXPECT_LE(name.width(), 120);
 	EXPECT_GT(name.idealWidth(), name.width()) << "the name is longer than its column";
-	const auto greenText = [&](int x0, int x1) {
+	// Pixels in the data text's colour (palette entry 61).
+	const auto dataText = [&](int x0, int x1) {
+		const PIELIGHT c = pal_Colours[61];
 		int n = 0;
 		for (int y = name.absolutePosY(); y < name.absolutePosY() + name.height(); ++y)
 			for (int x = x0; x < x1; ++x)
 			{
 				const uint8_t *p = graded->bmp() + ((graded->height() - 1 - unsigned(y)) * graded->width() + unsigned(x)) * 3;
-				n += p[1] > 150 && p[1] > p[0] + 40 ? 1 : 0;
+				n += std::abs(p[0] - c.r) < 40 && std::abs(p[1] - c.g) < 40 && std::abs(p[2] - c.b) < 40 ? 1 : 0;
 			}
 		return n;
 	};
-	EXPECT_GT(greenText(name.absolutePosX(), name.absolutePosX() + name.width()), 40) << "the name is drawn";
-	EXPECT_EQ(greenText(name.absolutePosX() + name.width() + 1, power.absolutePosX() - 1), 0)
+	EXPECT_GT(dataText(name.absolutePosX(), name.absolutePosX() + name.width()), 40) << "the name is drawn";
+	EXPECT_EQ(dataText(name.absolutePosX() + name.width() + 1, power.absolutePosX() - 1), 0)
 	    << "nothing between the name and the power figures";
 	// Slot 2 passes slot 1: only the new leader stays highlighted; the columns stay as they are.
 	research("R-Wpn-Rivet-ROF02", 2);

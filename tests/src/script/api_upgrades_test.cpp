@@ -276,8 +276,12 @@ TEST_F(ScriptUpgradesTest, BundledResearchResultsRaiseOnePlayersValues)
 	resetUpgradesToBase(light);
 	const WEAPON_STATS &gun = asWeaponStats[index("Gun")];
 	std::ifstream file(VX_TEST_DATA_DIR "/base/stats/research.json");
+	nlohmann::json research = nlohmann::json::parse(file);
+	// The pictures the topics show name bundled stats this test world does not have.
+	for (auto &topic : research)
+		topic.erase("statID");
 	ASSERT_TRUE(researchInitVars());
-	ASSERT_TRUE(loadResearch(nlohmann::json::parse(file), "research.json"));
+	ASSERT_TRUE(loadResearch(research, "research.json"));
 	for (const char *topic : {"R-Wpn-Rivet-Damage01", "R-Vehicle-Armour01"})
 	{
 		ASSERT_NE(getResearch(topic), nullptr) << topic;

@@ -12,6 +12,7 @@
 #include "stats/research.h"
 #include "stats/stats.h"
 #include "stats/template.h"
+#include "structure/structurestatsfile.h"
 
 using BundledRules = datatest::VfsTest;
 
@@ -34,6 +35,8 @@ TEST_F(BundledRules, StatsResearchAndTemplatesLoad)
 	EXPECT_TRUE(load("stats/ecm.json", loadECMStats));
 	EXPECT_TRUE(load("stats/repair.json", loadRepairStats));
 	EXPECT_TRUE(load("stats/construction.json", loadConstructStats));
+	// As the game loads them: the research topics name the components and structures they show.
+	EXPECT_TRUE(load("stats/structure.json", loadStructureStats));
 	researchInitVars();
 	EXPECT_TRUE(load("stats/research.json", loadResearch));
 	objmemSetUp();
@@ -46,6 +49,7 @@ TEST_F(BundledRules, StatsResearchAndTemplatesLoad)
 
 	freeAllTemplates();
 	researchReleaseAll();
+	releaseStructureStats();
 	releaseComponentStats();
 	modelShutdown();
 }
