@@ -237,6 +237,13 @@ class Model:
     def main(self):
         return self.levels[0]
 
+    def scaled(self, f):
+        """The model made f times larger (points and connectors)."""
+        for level in self.levels:
+            level.points = [tuple(int(round(c * f)) for c in p) for p in level.points]
+            level.connectors = [tuple(int(round(c * f)) for c in p) for p in level.connectors]
+        return self
+
     def text(self):
         out = ["PIE 3", "TYPE %x" % self.flags]
         if not self.interpolate:

@@ -142,6 +142,8 @@ def fx_page():
     return FX_PAGE, FX_PAGE_SIZE
 
 
+TURRET_SCALE = 1.3
+
 PROPULSIONS = {"WheelsBasic": "wheels", "TracksBasic": "tracks", "HalfTracksBasic": "halftracks",
                "HoverBasic": "hover", "VtolLift": "lift"}
 
@@ -300,10 +302,11 @@ def unit_models():
     for stat, kind in PROPULSIONS.items():
         models["components/prop/vx%s.pie" % kind] = lambda k=kind: both_sides("vxbodyscout", k)
     models["components/weapons/vxmount.pie"] = mount_model
+    # Turrets a little larger than life, so that they read from the default camera height.
     for name, kind in WEAPONS.items():
-        models["components/weapons/%s.pie" % name] = lambda k=kind: weapon_model(k)
+        models["components/weapons/%s.pie" % name] = lambda k=kind: weapon_model(k).scaled(TURRET_SCALE)
     for name, kind in TURRETS.items():
-        models["components/weapons/%s.pie" % name] = lambda k=kind: single_turret(k)
+        models["components/weapons/%s.pie" % name] = lambda k=kind: single_turret(k).scaled(TURRET_SCALE)
     return models
 
 
