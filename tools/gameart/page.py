@@ -16,12 +16,10 @@ def _hash(x, y, seed):
     return ((n ^ (n >> 16)) & 0xffff) / 65535.0
 
 
-def noise(x, y, scale, seed=1):
-    """Smooth value noise in 0..1, repeating every cell so that tiled cells meet without a seam."""
-    gx, gy = x / scale, y / scale
-    x0, y0 = int(math.floor(gx)), int(math.floor(gy))
-    fx, fy = gx - x0, gy - y0
-    period = max(1, int(CELL / scale))
+def tiled_noise(x, y, period, seed):
+    """Smooth value noise in 0..1 on a lattice of unit cells that repeats every `period` cells."""
+    x0, y0 = int(math.floor(x)), int(math.floor(y))
+    fx, fy = x - x0, y - y0
     fx, fy = fx * fx * (3 - 2 * fx), fy * fy * (3 - 2 * fy)
 
     def h(i, j):
@@ -29,6 +27,11 @@ def noise(x, y, scale, seed=1):
     a = h(x0, y0) + (h(x0 + 1, y0) - h(x0, y0)) * fx
     b = h(x0, y0 + 1) + (h(x0 + 1, y0 + 1) - h(x0, y0 + 1)) * fx
     return a + (b - a) * fy
+
+
+def noise(x, y, scale, seed=1):
+    """Smooth value noise in 0..1 with features `scale` pixels apart, repeating every cell of the page."""
+    return tiled_noise(x / scale, y / scale, max(1, int(CELL / scale)), seed)
 
 
 def grain(x, y, seed=1, amount=12):

@@ -3,22 +3,9 @@ the finest terrain quality; classic tiles are the same grounds cut to tile size 
 holds clouds over a hazy ring of distant hills, and its lowest row is the ground beyond the map's edge."""
 import math
 
-from .page import _hash
+from .page import _hash, tiled_noise as tnoise
 
 GROUND = 256
-
-
-def tnoise(x, y, period, seed):
-    """Value noise that repeats every `period` pixels in both directions."""
-    x0, y0 = int(math.floor(x)), int(math.floor(y))
-    fx, fy = x - x0, y - y0
-    fx, fy = fx * fx * (3 - 2 * fx), fy * fy * (3 - 2 * fy)
-
-    def h(i, j):
-        return _hash(i % period, j % period, seed)
-    a = h(x0, y0) + (h(x0 + 1, y0) - h(x0, y0)) * fx
-    b = h(x0, y0 + 1) + (h(x0 + 1, y0 + 1) - h(x0, y0 + 1)) * fx
-    return a + (b - a) * fy
 
 
 def fbm(x, y, size, seed, octaves=4, base=8):

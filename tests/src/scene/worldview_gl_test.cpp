@@ -976,19 +976,14 @@ TEST_F(WorldViewBackends, VulkanDrawsTheWorldAsOpenGLDoes)
 // alone at the same place under the same camera, and must look unlike every other of its group; the overview
 // frames then show each group side by side in two team colours, with a battle's effects (tools/gallery.sh keeps
 // them as pictures).
-class Gallery : public testing::Test, protected WorldView
+class Gallery : public WorldViewGL
 {
 protected:
-	static void SetUpTestSuite() { start(backend_type::backend_gl); }
-	static void TearDownTestSuite() { stop(); }
-
 	void SetUp() override
 	{
-		if (!getenv("DISPLAY"))
-			GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
-		ASSERT_TRUE(started) << "the skirmish did not start";
-		freezeTime();
-		parkPointer();
+		WorldViewGL::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		setAllVisible(0);
 		// Everything in full light, wherever it stands.
 		godMode = true;
