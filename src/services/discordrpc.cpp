@@ -384,4 +384,8 @@ void discordRPCShutdown()
 	Discord_Shutdown();
 	state.clientConnected = false;
 	state.sink.reset();
+	// A kit started again looks for its client as promptly as the first one, and says once if none runs.
+	state.callbackFrames = 0;
+	state.lastCallbackRun = 0;
+	state.fastRunsLeft = 20;
 }

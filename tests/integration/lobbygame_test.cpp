@@ -12,6 +12,7 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -153,6 +154,16 @@ TEST(LobbyGame, AListedGameIsFoundInTheGameListAndJoinedThroughItsJoinDetails)
 	EXPECT_TRUE(presence.waitFor([&](const auto &) { return !presenceWith("In Multiplayer Game").is_null(); }, 20000))
 	    << tail(readTextFile(root + "/host.out"));
 	const nlohmann::json gamePresence = presenceWith("In Multiplayer Game");
+	// The lobby came first, then the game: the states in the order the client received them.
+	std::vector<std::string> states;
+	for (const nlohmann::json &activity : presence.activities())
+		if (activity.is_object() && (states.empty() || states.back() != activity.value("state", "")))
+			states.push_back(activity.value("state", ""));
+	const auto lobbyAt = std::find(states.begin(), states.end(), "In Multiplayer Lobby");
+	EXPECT_LT(lobbyAt - states.begin(), std::find(states.begin(), states.end(), "In Multiplayer Game") - states.begin())
+	    << nlohmann::json(states).dump();
+	EXPECT_TRUE(std::all_of(states.begin(), lobbyAt, [](const std::string &state) { return state == "In Menu"; }))
+	    << nlohmann::json(states).dump();
 	// The game keeps its party but no longer offers a join code.
 	EXPECT_EQ(gamePresence["party"].value("id", ""), lobbyPresence["party"].value("id", "")) << gamePresence.dump();
 	EXPECT_FALSE(gamePresence.contains("secrets")) << gamePresence.dump();

@@ -13,6 +13,7 @@
 
 #include <SDL3/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -58,7 +59,8 @@ protected:
 			saved = value ? std::optional<std::string>(value) : std::nullopt;
 		}
 		std::filesystem::create_directories(client.runtimeDir() + "/home");
-		setenv("XDG_RUNTIME_DIR", client.runtimeDir().c_str(), 1);
+		std::filesystem::create_directories(runtimeDir());
+		setenv("XDG_RUNTIME_DIR", runtimeDir().c_str(), 1);
 		setenv("HOME", (client.runtimeDir() + "/home").c_str(), 1);
 		ActivityManager::instance().setCurrentGameMode(ActivitySink::GameMode::MENUS);
 		realTime = 1000;
@@ -105,6 +107,13 @@ protected:
 	}
 	// The kit has read the client's ready message once it subscribes to the join events.
 	void waitForConnection() { ASSERT_TRUE(client.waitFor(subscribed, kWaitMs)); }
+	// The folder the kit looks for a client's socket in.
+	virtual std::string runtimeDir() const { return client.runtimeDir(); }
+	size_t linesWith(const std::string &fragment) const
+	{
+		return std::count_if(log.lines.begin(), log.lines.end(),
+		                     [&](const CapturedLine &line) { return line.text.find(fragment) != std::string::npos; });
+	}
 
 	TestPresenceClient client;
 	std::vector<std::pair<const char *, std::optional<std::string>>> savedEnvironment = {{"XDG_RUNTIME_DIR", {}},
@@ -115,6 +124,13 @@ class PresenceReadyLater : public Presence
 {
 protected:
 	PresenceReadyLater() : Presence(true) {}
+};
+
+// The kit looks in a runtime folder without any client's socket.
+class PresenceWithoutClient : public Presence
+{
+protected:
+	std::string runtimeDir() const override { return client.runtimeDir() + "/empty"; }
 };
 } // namespace
 
@@ -288,12 +304,15 @@ TEST_F(Presence, JoinRequestsAreRefusedOutsideAHostedLobbyAndShownOnceWhileHosti
 	EXPECT_TRUE(framesUntil([&] { return !answers(client.commands()).empty(); }));
 	EXPECT_EQ(answers(client.commands()), (std::vector<std::pair<std::string, bool>>{{"42", false}}));
 
+	// From the client while hosting: shown for the host to answer; asked again while pending: ignored without an
+	// answer.
 	ActivityManager::instance().setCurrentGameMode(ActivitySink::GameMode::HOSTING_IN_LOBBY);
 	const DiscordUser user{"42", "friend", "x12", nullptr};
-	handleDiscordJoinRequest(&user);
-	runMainThreadTasks();
-	EXPECT_TRUE(isNotificationTagPresent("joinNotify::join_request::42"));
-	handleDiscordJoinRequest(&user); // pending: ignored without an answer
+	ASSERT_TRUE(client.sendJoinRequest("42", "friend", "x12", ""));
+	EXPECT_TRUE(framesUntil([] { return isNotificationTagPresent("joinNotify::join_request::42"); }));
+	ASSERT_TRUE(client.sendJoinRequest("42", "friend", "x12", ""));
+	EXPECT_TRUE(framesUntil([&] { return log.contains("Duplicate join request received for user pending approval"); }));
+	EXPECT_EQ(answers(client.commands()).size(), 1u);
 
 	// Closing the shown request refuses it; asking again at once is refused as spam.
 	runUntil(shown);
@@ -328,4 +347,26 @@ TEST_F(Presence, JoinRequestsAreRefusedOutsideAHostedLobbyAndShownOnceWhileHosti
 	handleDiscordJoinRequest(nullptr);
 	const DiscordUser nobody{nullptr, nullptr, nullptr, nullptr};
 	handleDiscordJoinRequest(&nobody);
+}
+
+// Without a client the game goes on: the presence is kept as if one ran, the kit's callbacks keep running, and one
+// line says that nothing is shown.
+TEST_F(PresenceWithoutClient, TheGameRunsOnWithOneLogLine)
+{
+	DiscordRPCActivitySink sink;
+	// The twenty fast callback runs and twenty more at the menus' interval, 31 frames 100 ms apart each.
+	for (int run = 0; run < 40; ++run)
+	{
+		for (int i = 0; i < 31; ++i)
+			presenceFrame(realTime + 100);
+		if (run == 10)
+			sink.startedChallenge("Ridge");
+	}
+	EXPECT_EQ(sink.presence().state, "Playing: Challenge");
+	EXPECT_FALSE(sink.isUpdatePending());
+	EXPECT_FALSE(discordRPCClientConnected());
+	EXPECT_EQ(linesWith("Discord: no presence client is running; the presence is shown once one starts"), 1u);
+	for (const CapturedLine &line : log.lines)
+		EXPECT_NE(line.part, LOG_ERROR) << line.text;
+	EXPECT_TRUE(client.commands().empty());
 }
