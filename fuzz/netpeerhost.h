@@ -19,6 +19,7 @@
 #include "tests/netplay/loopback.h"
 
 #include <arpa/inet.h>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <sodium.h>
@@ -84,6 +85,15 @@ inline bool setUpHost(std::function<void()> loop)
 	hostLoop = std::move(loop);
 	if (sodium_init() < 0 || !NETinit(ConnectionProviderType::TCP_DIRECT))
 		return false;
+	// Our joiners close their connections at exit before the network core's own globals are destroyed: their
+	// order among static destructors is otherwise left to chance, and a late joiner touches freed write queues.
+	std::atexit(
+	    []
+	    {
+		    for (auto &receiver : receivers)
+			    receiver.reset();
+		    player.reset();
+	    });
 	NET_InitPlayers(true, true);
 	for (uint32_t slot = 1; slot < 4; ++slot)
 		NetPlay.players[slot].ai = AI_OPEN;
