@@ -123,16 +123,14 @@ def tile_pixel(kind, size):
             c = mix(c, (170, 158, 136), 0.35)
             return tuple(int(v) for v in c) + (255,)
         if kind == "road":
-            # A decal: a packed track across the tile with wheel ruts and kerb stones; see-through elsewhere.
-            if not 36 <= y * 128 // size < 92:
-                return (0, 0, 0, 0)
-            yy = y * 128 // size
+            # A decal of packed gravel over the whole tile, with no direction of its own: the maps lay roads
+            # as staircases of unturned tiles, along which a band across each tile would break into dashes.
             c, _ = rock(x * 2 % GROUND, y * 2 % GROUND)
-            c = mix(c, (96, 90, 80), 0.6)
-            if yy in (36, 37, 90, 91):
-                c = (150, 144, 130)
-            elif 48 <= yy < 54 or 74 <= yy < 80:
-                c = mix(c, (60, 56, 50), 0.5)
+            c = mix(c, (92, 86, 76), 0.55)
+            if _hash(x // 3, y // 3, 141) > 0.93:
+                c = mix(c, (150, 142, 128), 0.6)
+            elif _hash(x // 2, y // 2, 143) > 0.95:
+                c = mix(c, (48, 44, 40), 0.6)
             return tuple(int(v) for v in c) + (235,)
         if kind == "water":
             wave = math.sin((x + 2 * y) * 2 * math.pi / 32) * 8

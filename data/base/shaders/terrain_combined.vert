@@ -11,6 +11,7 @@ uniform vec4 sunPos;
 #endif
 
 layout(location = 0) in vec4 vertex;
+layout(location = 1) in vec2 vertexTexCoord;
 layout(location = 3) in vec3 vertexNormal;
 layout(location = 5) in int tileNo;
 layout(location = 6) in uvec4 grounds;
@@ -32,7 +33,8 @@ void main()
 {
 	uvGround = vertex.xz / 128.0;
 	uvLightmap = (ModelUVLightmapMatrix * vertex).xy;
-	uvDecal = fract(vertex.xz / 128.0);
+	// The tile's own corners (turned and mirrored as the tile is): a decal spans its whole tile.
+	uvDecal = vertexTexCoord;
 	worldPos = vertex.xyz;
 	normal = vertexNormal;
 	toCamera = normalize(cameraPos.xyz - vertex.xyz);
