@@ -300,9 +300,12 @@ void VkRoot::createSceneRenderpass()
 	const bool multisampled = samples != vk::SampleCountFlagBits::e1;
 	// Multisampled: the scene is drawn into a multisampled image and resolved into the scene image that later
 	// draws sample; single-sampled: drawn into the scene image directly.
+	// The multisampled samples are only resolved, never kept: a transient attachment that needs no memory on GPUs
+	// that draw in tiles.
 	std::vector<vk::AttachmentDescription> attachments = {
 	    vk::AttachmentDescription({}, sceneColorFormat, samples, vk::AttachmentLoadOp::eClear,
-	                              vk::AttachmentStoreOp::eStore, vk::AttachmentLoadOp::eDontCare,
+	                              multisampled ? vk::AttachmentStoreOp::eDontCare : vk::AttachmentStoreOp::eStore,
+	                              vk::AttachmentLoadOp::eDontCare,
 	                              vk::AttachmentStoreOp::eDontCare, vk::ImageLayout::eUndefined,
 	                              multisampled ? vk::ImageLayout::eColorAttachmentOptimal
 	                                           : vk::ImageLayout::eShaderReadOnlyOptimal),

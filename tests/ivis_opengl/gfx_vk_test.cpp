@@ -19,6 +19,7 @@
 #include "lib/sdl/gfx_glue.h"
 #include "tests/framework/log_capture.h"
 #include "tests/ivis_opengl/rgb_png.h"
+#include "tests/ivis_opengl/vk_validation.h"
 
 #include <SDL3/SDL.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -33,6 +34,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <unistd.h>
 
 using namespace gfx_api;
 
@@ -350,20 +353,7 @@ protected:
 	LogCapture log;
 	size_t validationErrorsBefore = 0, messagesBefore = 0;
 
-	static void SetUpTestSuite()
-	{
-		// Synchronisation validation and the best-practice checks on top of the standard ones, in every test. Two
-		// messages are filtered: the debug extension the messages arrive through is reported as meant for
-		// debugging, and the depth-only programs' fragment stages read none of their vertex stages' outputs.
-		setenv("VK_LAYER_ENABLES",
-		       "VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT:"
-		       "VK_VALIDATION_FEATURE_ENABLE_BEST_PRACTICES_EXT",
-		       1);
-		setenv("VK_LAYER_MESSAGE_ID_FILTER",
-		       "UNASSIGNED-BestPractices-vkCreateInstance-specialuse-extension-debugging:"
-		       "UNASSIGNED-CoreValidation-Shader-OutputNotConsumed",
-		       1);
-	}
+	static void SetUpTestSuite() { enableVulkanSyncAndBestPracticeChecks(); }
 
 	void SetUp() override
 	{
@@ -961,10 +951,10 @@ TEST_F(VulkanBackendTest, StagingOffsetsSuitTheTexelSizeAndTheDevice)
 
 TEST_F(VulkanBackendTest, LongRunKeepsMemoryFlat)
 {
-	// 10,000 frames take about a minute under the software driver with the validation layers; the test command
-	// runs 1,500 (VX_VK_LONG_RUN_FRAMES sets another count).
+	// 10,000 frames take about 20 s under the software driver with the validation layers (VX_VK_LONG_RUN_FRAMES
+	// sets another count, at least 2,000).
 	const char *configured = getenv("VX_VK_LONG_RUN_FRAMES");
-	const int frames = configured ? std::max(200, atoi(configured)) : 1500;
+	const int frames = configured ? std::max(2000, atoi(configured)) : 10000;
 	BackendWindow win;
 	ASSERT_TRUE(win.open(backend_type::backend_vk, 64, 48, true));
 	ASSERT_TRUE(pie_LoadShaders(0, false));
@@ -980,7 +970,16 @@ TEST_F(VulkanBackendTest, LongRunKeepsMemoryFlat)
 		vmaCalculateStatistics(vkContext().allocator, &stats);
 		return stats.total.statistics.blockBytes;
 	};
+	// The process's resident memory: the software driver's device memory is host memory too, and the frames'
+	// host-side lists and caches would show there.
+	auto resident = [] {
+		std::ifstream statm("/proc/self/statm");
+		size_t pages = 0, residentPages = 0;
+		statm >> pages >> residentPages;
+		return residentPages * size_t(sysconf(_SC_PAGESIZE));
+	};
 	VkDeviceSize settled = 0;
+	size_t settledResident = 0;
 	{
 		VxText text(VxString::fromUtf8("memory"), font_regular);
 		for (int frame = 0; frame < frames; ++frame)
@@ -993,9 +992,17 @@ TEST_F(VulkanBackendTest, LongRunKeepsMemoryFlat)
 			ctx.endRenderPass();
 			if (frame == 199)
 				settled = allocated();
+			if (frame == 999)
+				settledResident = resident();
 		}
 	}
 	EXPECT_EQ(allocated(), settled) << "device and staging memory grew after the first 200 frames";
+	const size_t endResident = resident();
+	std::cout << "resident memory after 1,000 frames " << settledResident / 1024 << " KiB, after " << frames << " "
+	          << endResident / 1024 << " KiB" << std::endl;
+	// Without the validation layers the process stays the same to the KiB over 30,000 frames; the layers' own
+	// records grow by about 150 bytes a frame, which the bound leaves room for.
+	EXPECT_LT(endResident, settledResident + 6 * 1024 * 1024) << "the process grew after the first 1,000 frames";
 	EXPECT_LE(heldStagingBlocks(), 2u);
 	EXPECT_LE(heldDeletions(), 2u);
 	iV_TextShutdown();

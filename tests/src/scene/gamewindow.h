@@ -20,6 +20,7 @@
 #include "src/data/searchpath.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
+#include "tests/ivis_opengl/vk_validation.h"
 
 #include <SDL3/SDL.h>
 #include <physfs.h>
@@ -39,7 +40,8 @@ public:
 	static inline bool started = false;
 
 	// The window, a temporary write folder and the renderer with its shaders; false without a display or when a
-	// step fails. Vulkan runs with the validation layers; `debugContext` asks OpenGL for a debug context.
+	// step fails. Vulkan runs with the validation layers, synchronisation validation and the best-practice checks;
+	// `debugContext` asks OpenGL for a debug context.
 	static bool openWindow(const char *title, const char *tempPrefix,
 	                       gfx_api::backend_type backend = gfx_api::backend_type::backend_gl, int antialiasing = 0,
 	                       bool debugContext = false)
@@ -53,7 +55,10 @@ public:
 			flags = SDL_WINDOW_OPENGL;
 		}
 		else
+		{
+			enableVulkanSyncAndBestPracticeChecks();
 			vxSDLPreWindowCreate_InitVulkanLibrary();
+		}
 		window = SDL_CreateWindow(title, W, H, flags);
 		if (!window || !PHYSFS_init(nullptr))
 			return false;

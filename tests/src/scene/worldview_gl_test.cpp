@@ -860,8 +860,18 @@ protected:
 };
 
 // Rasterisers differ by a pixel at edges and in filtering: most pixels agree closely, the frame as a whole has a
-// high signal-to-noise ratio, and the terrain is there at all.
-void expectSameWorld(const iV_Image &expected, const iV_Image &actual, const std::string &what)
+// high signal-to-noise ratio, and the terrain is there at all. The backends are held to a per-channel difference of
+// at most 8 on 99.5 % of the pixels and 35 dB; a multisampled frame against a single-sampled one differs along
+// every edge, so it gets more room.
+struct Tolerance
+{
+	int channel = 8;
+	double share = 0.995;
+	double psnr = 35.0;
+};
+
+void expectSameWorld(const iV_Image &expected, const iV_Image &actual, const std::string &what,
+                     Tolerance tolerance = {})
 {
 	ASSERT_EQ(expected.width(), actual.width()) << what;
 	ASSERT_EQ(expected.height(), actual.height()) << what;
@@ -871,14 +881,15 @@ void expectSameWorld(const iV_Image &expected, const iV_Image &actual, const std
 		for (int x = 0; x < W; ++x, ++total)
 		{
 			const glm::ivec3 d = glm::abs(WorldView::pixel(expected, x, y) - WorldView::pixel(actual, x, y));
-			close += std::max({d.x, d.y, d.z}) <= 12;
+			close += std::max({d.x, d.y, d.z}) <= tolerance.channel;
 			squared += double(d.x * d.x + d.y * d.y + d.z * d.z);
 			lit += WorldView::brightness(actual, x, y, 0) > 30;
 		}
 	const double mse = squared / (3.0 * double(total));
 	const double psnr = mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
-	EXPECT_GE(double(close) / double(total), 0.97) << what << ": " << close << " of " << total << " pixels close";
-	EXPECT_GE(psnr, 30.0) << what;
+	EXPECT_GE(double(close) / double(total), tolerance.share) << what << ": " << close << " of " << total
+	                                                            << " pixels close";
+	EXPECT_GE(psnr, tolerance.psnr) << what;
 	EXPECT_GT(lit, total / 2) << what << ": the frame is mostly dark";
 }
 
@@ -935,10 +946,13 @@ TEST_F(WorldViewBackends, EveryTerrainQualityWithEffectsWeatherAndMarksLooksTheS
 	if (!getenv("DISPLAY"))
 		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
 	LogCapture log;
-	const size_t validationErrors = vkValidationErrorCount();
+	const size_t validationErrors = vkValidationErrorCount(), messages = vkDebugMessageCount();
 	const auto gl = drawQualities(backend_type::backend_gl, "quality-gl");
 	const auto vk = drawQualities(backend_type::backend_vk, "quality-vk");
 	EXPECT_EQ(vkValidationErrorCount(), validationErrors) << "the validation layers reported errors";
+	EXPECT_EQ(vkDebugMessageCount(), messages) << "the validation layers reported warnings";
+	for (const auto &line : log.lines)
+		EXPECT_EQ(line.text.find("VXDebug"), std::string::npos) << line.text;
 	ASSERT_EQ(gl.size(), 3u);
 	ASSERT_EQ(vk.size(), 3u);
 	for (size_t i = 0; i < 3; ++i)
@@ -954,7 +968,7 @@ TEST_F(WorldViewBackends, VulkanDrawsTheWorldAsOpenGLDoes)
 	if (!getenv("DISPLAY"))
 		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
 	LogCapture log;
-	const size_t validationErrors = vkValidationErrorCount();
+	const size_t validationErrors = vkValidationErrorCount(), messages = vkDebugMessageCount();
 	const Frames gl = draw(backend_type::backend_gl, "world-gl");
 	const Frames vk = draw(backend_type::backend_vk, "world-vk");
 	// The scene pass multisampled: resolved into the same picture, edges smoothed.
@@ -963,13 +977,14 @@ TEST_F(WorldViewBackends, VulkanDrawsTheWorldAsOpenGLDoes)
 	debugPartEnabled[LOG_3D] = false;
 	EXPECT_TRUE(log.contains("Using sample count: 4"));
 	EXPECT_EQ(vkValidationErrorCount(), validationErrors) << "the validation layers reported errors";
+	EXPECT_EQ(vkDebugMessageCount(), messages) << "the validation layers reported warnings";
 	for (const auto &line : log.lines)
-		EXPECT_EQ(line.text.find("[VALIDATION]"), std::string::npos) << line.text;
+		EXPECT_EQ(line.text.find("VXDebug"), std::string::npos) << line.text;
 	ASSERT_NE(gl.shot, nullptr);
 	ASSERT_NE(vk.shot, nullptr);
 	ASSERT_NE(msaa.shot, nullptr);
 	expectSameWorld(*gl.shot, *vk.shot, "Vulkan");
-	expectSameWorld(*vk.shot, *msaa.shot, "multisampled");
+	expectSameWorld(*vk.shot, *msaa.shot, "multisampled", Tolerance{12, 0.97, 30.0});
 }
 
 // The gallery: every body on every propulsion, every weapon and turret, every structure and feature. Each is drawn
