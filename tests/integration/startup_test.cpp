@@ -1,6 +1,7 @@
 // The built program's command line, settings file, headless and windowed runs and their exit codes.
 #include "run_program.h"
 #include "spawn_program.h"
+#include "tests/ivis_opengl/vk_validation.h"
 
 #include <gtest/gtest.h>
 
@@ -221,17 +222,19 @@ TEST(Startup, WindowedRunOpensABackendRunsFramesAndShutsDownInOrder)
 		const char *startedLine;
 		const char *configured;
 		const char *noVulkanDriver = nullptr;
+		bool validated = false; // the validation layers with synchronisation and best-practice checks
 	};
 	const Case cases[] = {
 	    {"opengl", nullptr, "Requested OpenGL 3.3 context", "opengl"},
 	    {"vulkan", nullptr, "Picking device: ", "vulkan"},
 	    {"opengles", "Failed to configure initial OpenGL context request", "Requested OpenGL 3.3 context", "opengl"},
 	    {"vulkan", "Attempting to initialize backend: Vulkan", "Requested OpenGL 3.3 context",
-	     "opengl", "/nonexistent/vexmoor_icd.json"}};
+	     "opengl", "/nonexistent/vexmoor_icd.json"},
+	    {"vulkan", nullptr, "Vulkan: Enabling validation layers", "vulkan", nullptr, true}};
 	for (const Case &c : cases)
 	{
-		const std::string config =
-		    makeTempFolder(std::string("windowed-") + c.backend + (c.noVulkanDriver ? "-nodriver" : ""));
+		const std::string config = makeTempFolder(std::string("windowed-") + c.backend +
+		                                          (c.noVulkanDriver ? "-nodriver" : "") + (c.validated ? "-validated" : ""));
 		if (c.noVulkanDriver)
 			setenv("VK_ICD_FILENAMES", c.noVulkanDriver, 1);
 		// A first start: a new configuration folder and an empty driver shader cache.
@@ -240,10 +243,17 @@ TEST(Startup, WindowedRunOpensABackendRunsFramesAndShutsDownInOrder)
 		const std::string keptCache = oldCache ? oldCache : "";
 		setenv("XDG_CACHE_HOME", cache.c_str(), 1);
 		const auto spawned = std::chrono::steady_clock::now();
-		RunningProgram p = spawnVexmoor({"--configdir=" + config, std::string("--gfxbackend=") + c.backend,
-		                                 "--debug=3d", "--debug=main", "--resolution=800x600"},
-		                                config + "/../windowed.out");
+		std::vector<std::string> args = {"--configdir=" + config, std::string("--gfxbackend=") + c.backend,
+		                                 "--debug=3d", "--debug=main", "--resolution=800x600"};
+		if (c.validated)
+		{
+			args.push_back("--gfxdebug");
+			enableVulkanSyncAndBestPracticeChecks();
+		}
+		RunningProgram p = spawnVexmoor(args, config + "/../windowed.out");
 		unsetenv("VK_ICD_FILENAMES");
+		unsetenv("VK_LAYER_ENABLES");
+		unsetenv("VK_LAYER_MESSAGE_ID_FILTER");
 		if (oldCache)
 			setenv("XDG_CACHE_HOME", keptCache.c_str(), 1);
 		else
@@ -257,7 +267,8 @@ TEST(Startup, WindowedRunOpensABackendRunsFramesAndShutsDownInOrder)
 		const auto firstStart = std::chrono::steady_clock::now() - spawned;
 		// About a second here; the bound leaves room for a loaded two-core machine.
 		EXPECT_LT(firstStart, std::chrono::seconds(15)) << c.backend << ": first start to the main loop";
-		std::cout << c.backend << (c.noVulkanDriver ? " (no driver)" : "") << ": first start to the main loop in "
+		std::cout << c.backend << (c.noVulkanDriver ? " (no driver)" : "") << (c.validated ? " (validated)" : "")
+		          << ": first start to the main loop in "
 		          << std::chrono::duration_cast<std::chrono::milliseconds>(firstStart).count() << " ms" << std::endl;
 		usleep(300000); // some frames
 		int code = stopVexmoor(p, SIGTERM, 20000);
@@ -272,6 +283,11 @@ TEST(Startup, WindowedRunOpensABackendRunsFramesAndShutsDownInOrder)
 		if (c.refused)
 		{
 			EXPECT_LT(log.find(c.refused), started) << log;
+		}
+		if (c.validated)
+		{
+			EXPECT_NE(log.find("Picking device: "), std::string::npos) << log;
+			EXPECT_EQ(log.find("VXDebug"), std::string::npos) << "the validation layers reported something:\n" << log;
 		}
 		EXPECT_FALSE(std::filesystem::exists(config + "/videoInitProgress.json"));
 		EXPECT_NE(readTextFile(config + "/config").find(std::string("gfxbackend=") + c.configured + "\n"),
