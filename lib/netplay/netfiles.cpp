@@ -267,6 +267,14 @@ const std::vector<VXFile> &NETgetDownloadingFileList()
 
 void NET_clearDownloadingVXFiles()
 {
+	// What is left unfinished is of no use (a download starts again from its first byte) and would otherwise add up
+	// on the disk, host after host.
+	for (VXFile &file : downloads)
+	{
+		const std::string name = file.name;
+		file.closeFile();
+		PHYSFS_delete(name.c_str());
+	}
 	downloads.clear();
 	announcedDownloadBytes = 0;
 }

@@ -34,6 +34,7 @@ bool NETrecvFilePayload(NETQUEUE queue);
 // Client: stops a download and tells the host.
 void NETcancelFile(const Sha256 &hash);
 const std::vector<VXFile> &NETgetDownloadingFileList();
+// Client: forgets every download, deleting what is unfinished; the allowance of what one host may send starts anew.
 void NET_clearDownloadingVXFiles();
 // The lowest percentage of the player's running transfers; 100 when none runs.
 unsigned NETgetDownloadProgress(uint32_t player);

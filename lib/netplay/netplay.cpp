@@ -376,6 +376,12 @@ void startNetworkSession(bool isHost, uint32_t hostPlayer, uint32_t localPlayer)
 	}
 }
 
+// Whether the running receive loop (the calls of NETrecvNet up to the one that finds nothing more) has read the
+// connections. Each loop reads every connection once, so it ends once what had arrived is handled however fast a peer
+// sends, and a connection's queue holds at most one read's worth of messages: a peer streaming tiny messages held
+// the caller's loop for ever while its queue grew by a read for every message handled.
+bool receiveLoopHasRead = false;
+
 // A peer whose sends failed or that stopped reading is gone: it is dropped now rather than when a read times out.
 void dropUnwritableConnections()
 {
@@ -476,6 +482,7 @@ int NETclose()
 		removeConnection(slot);
 	}
 	closeLingeringConnections(true);
+	receiveLoopHasRead = false;
 	core.pollGroup.reset();
 	core.listenSocket.reset();
 	core.listenPort = 0;
@@ -553,7 +560,11 @@ bool NETrecvNet(NETQUEUE *queue, uint8_t *type)
 		NETprocessPendingJoins();
 		NETrunLobbyListing();
 	}
-	readEstablishedConnections();
+	if (!receiveLoopHasRead)
+	{
+		readEstablishedConnections();
+		receiveLoopHasRead = true;
+	}
 	closeLingeringConnections(false);
 	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
 	{
@@ -621,6 +632,7 @@ bool NETrecvNet(NETQUEUE *queue, uint8_t *type)
 			NETpopCurrentMessage(q);
 		}
 	}
+	receiveLoopHasRead = false;
 	return false;
 }
 

@@ -22,6 +22,8 @@
 #include <physfs.h>
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <netinet/in.h>
@@ -389,6 +391,52 @@ TEST_F(NetCore, AJoinedPeerCannotAmplifyFloodOrStallTheHost)
 	EXPECT_FALSE(c.take(NET_PLAYER_DROPPED).empty());
 }
 
+// A peer that streams tiny messages the game handles one by one: each receive loop of the host ends once it has
+// handled what one read brought, and what waits in the peer's queue stays within one read.
+TEST_F(NetCore, AStreamOfTinyMessagesNeitherHoldsTheReceiveLoopNorFillsTheQueue)
+{
+	Joiner a(port);
+	ASSERT_EQ(a.join("Alice"), 255);
+	std::vector<uint8_t> many;
+	const std::vector<uint8_t> tiny = frameOf(NET_PLAYERRESPONDING, {});
+	while (many.size() + tiny.size() <= 60000)
+		many.insert(many.end(), tiny.begin(), tiny.end());
+	std::atomic<bool> stop{false};
+	std::thread sender(
+	    [&]
+	    {
+		    for (int i = 0; i < 2000 && !stop; ++i)
+			    a.sendRaw(many.data(), many.size());
+	    });
+	std::this_thread::sleep_for(200ms);
+	const NetQueue *queue = NETreceiveQueue(NETnetQueue(a.slot));
+	ASSERT_NE(queue, nullptr);
+	double longestMs = 0;
+	size_t handled = 0, mostQueued = 0;
+	for (int loop = 0; loop < 50; ++loop)
+	{
+		const auto start = std::chrono::steady_clock::now();
+		NETQUEUE q;
+		uint8_t type = 0;
+		while (NETrecvNet(&q, &type) && std::chrono::steady_clock::now() - start < 5s)
+		{
+			++handled;
+			mostQueued = std::max(mostQueued, queue->bytesForProcessing());
+			NETpopCurrentMessage(q);
+		}
+		longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+		NETflush();
+	}
+	stop = true;
+	sender.join();
+	EXPECT_LT(longestMs, 1000) << handled << " messages handled";
+	EXPECT_GT(handled, 0u);
+	EXPECT_LE(mostQueued, size_t(64) << 10);
+	std::printf("[ figures ] tiny-message stream: the longest of 50 receive loops took %.1f ms, %zu messages handled, "
+	            "at most %zu bytes queued\n",
+	            longestMs, handled, mostQueued);
+}
+
 // A kick returns at once; the kicked player still reads its kick before the host closes the connection.
 TEST_F(NetCore, AKickDoesNotWaitAndItsMessageArrivesBeforeTheClose)
 {
@@ -459,7 +507,11 @@ TEST_F(NetCore, SilentConnectionsDoNotLockOutARealJoin)
 		Joiner real(port);
 		const auto start = std::chrono::steady_clock::now();
 		EXPECT_EQ(real.join("Real"), 255) << attack.count << " silent connections";
-		EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+		const auto took = std::chrono::steady_clock::now() - start;
+		EXPECT_LT(took, 2s);
+		std::printf("[ figures ] a join beside %d silent connections from %s took %.0f ms\n", attack.count,
+		            attack.manyAddresses ? "as many addresses" : "one address",
+		            std::chrono::duration<double, std::milli>(took).count());
 		for (int fd : silent)
 			close(fd);
 		real.disconnect();
@@ -481,15 +533,52 @@ TEST(SessionKeysOfAConnection, OpenOnlyWhatWasSealedForTheSameConnection)
 	EXPECT_FALSE(SessionKeys(client, 1, host, 0).decryptMessageFromOther(sealed.data(), sealed.size(), plain));
 }
 
+namespace
+{
+// A fresh folder as the virtual file system's write directory, also mounted for reading, for one test.
+struct FileTransferDir
+{
+	FileTransferDir()
+	{
+		if (!physfsWasUp)
+			PHYSFS_init(nullptr);
+		ok = system(("rm -rf " + dir + " && mkdir -p " + dir).c_str()) == 0 && PHYSFS_setWriteDir(dir.c_str()) &&
+		     PHYSFS_mount(dir.c_str(), nullptr, 1);
+	}
+	~FileTransferDir()
+	{
+		NET_clearDownloadingVXFiles();
+		PHYSFS_unmount(dir.c_str());
+		if (!physfsWasUp)
+			PHYSFS_deinit();
+	}
+	const std::string dir = testing::TempDir() + "netfiles_" + std::to_string(getpid());
+	const bool physfsWasUp = PHYSFS_isInit() != 0;
+	bool ok = false;
+};
+
+// A file chunk as the host sends it, taken by this process as the host's client.
+bool takeChunk(const Sha256 &hash, uint32_t size, uint32_t offset, const std::vector<uint8_t> &bytes)
+{
+	MessageWriter w = NETbeginEncodePlain(NETnetQueue(0), NET_FILE_PAYLOAD);
+	std::array<uint8_t, 32> digest = hash.bytes;
+	NETcodeFixedBytes(w, digest.data(), digest.size());
+	NETuint32_t(w, size);
+	NETuint32_t(w, offset);
+	std::vector<uint8_t> chunk = bytes;
+	NETbytes(w, chunk, NET_FILE_CHUNK);
+	const NetMessage m = w.builder.build();
+	NETqueueInsertRaw(NETnetQueue(0), m.rawData().data(), m.rawData().size());
+	const bool taken = NETrecvFilePayload(NETnetQueue(0));
+	NETpopCurrentMessage(NETnetQueue(0));
+	return taken;
+}
+} // namespace
+
 TEST_F(NetCore, AMapTheJoinerLacksIsSentAndChecked)
 {
-	const std::string dir = testing::TempDir() + "netfiles_" + std::to_string(getpid());
-	ASSERT_EQ(system(("rm -rf " + dir + " && mkdir -p " + dir).c_str()), 0);
-	const bool physfsWasUp = PHYSFS_isInit() != 0;
-	if (!physfsWasUp)
-		PHYSFS_init(nullptr);
-	ASSERT_NE(PHYSFS_setWriteDir(dir.c_str()), 0);
-	ASSERT_NE(PHYSFS_mount(dir.c_str(), nullptr, 1), 0);
+	FileTransferDir files;
+	ASSERT_TRUE(files.ok);
 	std::vector<uint8_t> map(300000);
 	for (size_t i = 0; i < map.size(); ++i)
 		map[i] = uint8_t(i * 7 + i / 1000);
@@ -556,9 +645,47 @@ TEST_F(NetCore, AMapTheJoinerLacksIsSentAndChecked)
 	// A name that climbs out of the write directory is refused.
 	EXPECT_FALSE(NETrequestFile(hash, "../escape.vmap"));
 	NetPlay.isHost = true;
-	PHYSFS_unmount(dir.c_str());
-	if (!physfsWasUp)
-		PHYSFS_deinit();
+}
+
+// A hostile host cannot fill a client's disk: a file announced larger than 64 MiB is refused at its first chunk, and
+// all the files of one host together stay within 256 MiB; each refused download is stopped and deleted. Leaving the
+// host deletes the unfinished downloads and starts the count again.
+TEST_F(NetCore, AHostCannotFillTheClientsDisk)
+{
+	FileTransferDir files;
+	ASSERT_TRUE(files.ok);
+	NetPlay.isHost = false;
+	const std::vector<uint8_t> chunk(NET_FILE_CHUNK, 0x5a);
+	auto hashNo = [](uint8_t n)
+	{
+		Sha256 h;
+		h.bytes.fill(n);
+		return h;
+	};
+	auto download = [&](uint8_t n, uint32_t size)
+	{
+		const std::string name = "mods/downloads/" + std::to_string(n);
+		EXPECT_TRUE(NETrequestFile(hashNo(n), name));
+		const bool taken = takeChunk(hashNo(n), size, 0, chunk);
+		EXPECT_EQ(PHYSFS_exists(name.c_str()) != 0, taken) << name;
+		return taken;
+	};
+	EXPECT_FALSE(download(1, NET_FILE_MAX_SIZE + 1));
+	// Four files of the largest size fill the allowance; the fifth, however small, is refused.
+	for (uint8_t n = 2; n < 6; ++n)
+		EXPECT_TRUE(download(n, NET_FILE_MAX_SIZE)) << int(n);
+	EXPECT_FALSE(download(6, NET_FILE_CHUNK));
+	EXPECT_EQ(NETgetDownloadingFileList().size(), 4u);
+	// A file's size cannot grow after its first chunk, nor its chunks skip ahead.
+	EXPECT_FALSE(takeChunk(hashNo(2), NET_FILE_MAX_SIZE - 1, NET_FILE_CHUNK, chunk));
+	EXPECT_FALSE(takeChunk(hashNo(3), NET_FILE_MAX_SIZE, 3 * NET_FILE_CHUNK, chunk));
+	EXPECT_EQ(NETgetDownloadingFileList().size(), 2u);
+	// Leaving the host deletes what is unfinished.
+	NET_clearDownloadingVXFiles();
+	EXPECT_FALSE(PHYSFS_exists("mods/downloads/4"));
+	EXPECT_FALSE(PHYSFS_exists("mods/downloads/5"));
+	EXPECT_TRUE(download(7, NET_FILE_MAX_SIZE));
+	NetPlay.isHost = true;
 }
 
 namespace
