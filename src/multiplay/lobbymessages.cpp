@@ -112,13 +112,14 @@ void handleKick(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue, int &result)
 
 bool handleFireUp(NETQUEUE queue)
 {
-	cancelVoteNotifications();
-	dismissLobbyNotifications(true);
+	// A peer's false start changes nothing here, not even the notifications shown.
 	if (!fromHost(queue))
 	{
 		kickForInvalidCommand("NET_FIREUP given incorrect params.", 255, queue.index);
 		return false;
 	}
+	cancelVoteNotifications();
+	dismissLobbyNotifications(true);
 	debug(LOG_INFO, "NET_FIREUP was received ...");
 	if (!ingame.localOptionsReceived)
 	{
