@@ -341,13 +341,13 @@ int joinedCount(const std::string &hostOutput)
 }
 } // namespace
 
-// Joiners of ours that play by the protocol only as far as the handshake, then attack from their slots while real
-// clients wait in the lobby: a player that stops reading while noise is relayed to it, relays nested in relays, a
-// flood of game messages, and NET_HOST_DROPPED sent to the host and relayed to the clients. The host answers a join
-// probe within a second throughout, its memory stays bounded, every attacker is refused or dropped, and once a
-// third real client fills the room the game starts and every process plays it in step. (The room waits for four
-// players, so no attacker's departure starts the game early; its simple lobby keeps the clients ready when a player
-// leaves.)
+// Joiners of ours that play by the protocol only as far as the handshake, then attack from their slots while two
+// real clients wait in the lobby: a player that stops reading while noise is relayed to it, relays nested in
+// relays, a flood of game messages, and NET_HOST_DROPPED sent to the host and relayed to the clients. The host
+// answers a join probe within a second throughout, its memory stays bounded, every attacker is refused or dropped
+// (the flooder as soon as it goes), and once a third real client fills the room the game starts and every process
+// plays it in step. (The room waits for four players, so no attacker's departure starts the game early; its simple
+// lobby keeps the clients ready when a player leaves.)
 TEST_F(NetGame, HostileJoinersNeitherStallNorFloodNorEndTheGame)
 {
 	const fs::path data = fs::path(root) / "data";
@@ -371,8 +371,15 @@ TEST_F(NetGame, HostileJoinersNeitherStallNorFloodNorEndTheGame)
 	{
 		~NetDown() { NETshutdownAll(); }
 	} netDown;
-	long peakKiB = 0;
-	auto sample = [&] { peakKiB = std::max(peakKiB, residentKiB(hostPid)); };
+	// The host's largest resident size seen in each attack: the slow reader, nested relays, the game-queue flood.
+	long peakKiB = 0, phasePeakKiB[3] = {};
+	int phase = 0;
+	auto sample = [&]
+	{
+		const long now = residentKiB(hostPid);
+		peakKiB = std::max(peakKiB, now);
+		phasePeakKiB[phase] = std::max(phasePeakKiB[phase], now);
+	};
 	auto quiet = [] {};
 	auto awaitJoins = [&](int n, Joiner *reading)
 	{
@@ -386,29 +393,30 @@ TEST_F(NetGame, HostileJoinersNeitherStallNorFloodNorEndTheGame)
 	};
 
 	start("a", {join, syncLog});
-	ASSERT_TRUE(awaitJoins(1, nullptr)) << tail(readTextFile(hostOut));
+	start("b", {join, syncLog});
+	ASSERT_TRUE(awaitJoins(2, nullptr)) << tail(readTextFile(hostOut));
 	const long beforeKiB = residentKiB(hostPid);
 	const double quietMs = joinProbeMs(port);
 
-	// 1. A player that never reads while the attacker relays incompressible noise to everybody: it is dropped once
-	// what waits for it passes the bound; the real client reads it all.
-	Joiner attacker(port), sleeper(port);
-	attacker.betweenReads = quiet;
+	// 1. A player that never reads while it relays incompressible noise to everybody and to itself: the real
+	// clients read it all, and the player is dropped once what waits for it passes the bound.
+	Joiner sleeper(port);
 	sleeper.betweenReads = quiet;
-	ASSERT_EQ(attacker.join("Mallory"), 255);
 	ASSERT_EQ(sleeper.join("Sleeper"), 255);
-	const uint8_t slot = attacker.slot;
 	std::mt19937 random(53);
 	std::vector<uint8_t> noise(NET_MAX_PAYLOAD - 16);
 	for (uint8_t &byte : noise)
 		byte = uint8_t(random());
-	const std::vector<uint8_t> noiseFrame = toEverybody(slot, frameBytes(NET_TEXTMSG, noise));
+	const std::vector<uint8_t> noiseFrame = frameBytes(NET_TEXTMSG, noise);
+	const std::vector<uint8_t> noiseToAll = toEverybody(sleeper.slot, noiseFrame);
+	std::vector<uint8_t> noiseBack{sleeper.slot, sleeper.slot};
+	noiseBack.insert(noiseBack.end(), noiseFrame.begin(), noiseFrame.end());
 	const auto floodStart = std::chrono::steady_clock::now();
 	double slowProbeMs = 0;
 	bool sleeperDropped = false;
 	for (int i = 0; i < 1500 && !sleeperDropped; ++i)
 	{
-		sendPaced(attacker, NET_SEND_TO_PLAYER, noiseFrame);
+		sendPaced(sleeper, NET_SEND_TO_PLAYER, i % 2 ? noiseBack : noiseToAll);
 		if (i % 50 == 0)
 		{
 			sample();
@@ -421,9 +429,15 @@ TEST_F(NetGame, HostileJoinersNeitherStallNorFloodNorEndTheGame)
 	sleeper.disconnect();
 	sample();
 
-	start("b", {join, syncLog});
-	ASSERT_TRUE(awaitJoins(4, &attacker)) << tail(readTextFile(hostOut));
+	// The next attacker takes the seat the sleeper left.
+	Joiner attacker(port);
+	attacker.betweenReads = quiet;
+	ASSERT_EQ(attacker.join("Mallory"), 255);
+	const uint8_t slot = attacker.slot;
+	// The sleeper had the same slot: only what the host wrote from here on tells of the attacker.
+	const size_t attackerFrom = readTextFile(hostOut).size();
 
+	phase = 1;
 	// 2. Relays nested thirteen thousand deep: refused at the first level, nothing passed on.
 	std::vector<uint8_t> nested = frameBytes(NET_TEXTMSG, {slot, 0, 0, 1, 'x'});
 	while (true)
@@ -438,17 +452,26 @@ TEST_F(NetGame, HostileJoinersNeitherStallNorFloodNorEndTheGame)
 	const double relayProbeMs = joinProbeMs(port);
 	sample();
 
-	// 3. Game messages in the lobby, where nothing runs them: refused and not passed on (or, once game queues exist,
-	// the sender dropped when its queue is full); the attacker then leaves.
+	phase = 2;
+	// 3. Game messages in the lobby, where nothing runs them: the sender is dropped once its slot's queue is full
+	// (at the latest when it leaves, without waiting for a read time-out), and nothing it sent is passed on.
 	const std::vector<uint8_t> order = frameBytes(GAME_DEBUG_MODE, {1});
 	std::vector<uint8_t> orders{slot};
 	while (orders.size() + order.size() <= NET_MAX_PAYLOAD)
 		orders.insert(orders.end(), order.begin(), order.end());
+	const std::string attackerGone = "] Player " + std::to_string(slot) + " dropped";
 	const auto queueStart = std::chrono::steady_clock::now();
+	double droppedAfter = -1; // seconds from the flood's start
+	auto seeDrop = [&]
+	{
+		if (droppedAfter < 0 && readTextFile(hostOut).find(attackerGone, attackerFrom) != std::string::npos)
+			droppedAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - queueStart).count();
+	};
 	for (int i = 0; i < 150; ++i)
 	{
 		sendPaced(attacker, NET_SHARE_GAME_QUEUE, orders);
 		sample();
+		seeDrop();
 	}
 	// Everything sent has left; the host gets a moment to read it before the attacker goes.
 	for (int i = 0; i < 500 && attacker.unsent() > 0; ++i)
@@ -462,11 +485,19 @@ TEST_F(NetGame, HostileJoinersNeitherStallNorFloodNorEndTheGame)
 		std::this_thread::sleep_for(std::chrono::milliseconds(10));
 	}
 	sample();
+	seeDrop();
 	const double queueSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - queueStart).count();
 	attacker.disconnect();
-	const std::string attackerGone = "] Player " + std::to_string(slot) + " dropped";
-	for (int i = 0; i < 100 && readTextFile(hostOut).find(attackerGone) == std::string::npos; ++i)
-		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	for (int i = 0; i < 200 && droppedAfter < 0; ++i)
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(25));
+		seeDrop();
+	}
+	// It is gone once the host has read what it sent before it closed (the host reads each connection a chunk at a
+	// time, so a backlog of well-compressed messages takes it a moment), with no read time-out to wait for.
+	EXPECT_GE(droppedAfter, 0) << tail(readTextFile(hostOut));
+	EXPECT_LT(droppedAfter, queueSeconds + 5.0) << "the flooder outlived its connection";
+	const bool droppedByBound = readTextFile(hostOut).find("pile up unrun", attackerFrom) != std::string::npos;
 	const double queueProbeMs = joinProbeMs(port);
 	sample();
 
@@ -492,11 +523,16 @@ TEST_F(NetGame, HostileJoinersNeitherStallNorFloodNorEndTheGame)
 		EXPECT_LT(ms, 1000);
 	}
 	EXPECT_LT(peakKiB - beforeKiB, 200 * 1024) << "the host grew from " << beforeKiB << " KiB";
+	std::printf("[ figures ] host RSS %ld KiB before; peak %ld KiB under the slow reader, %ld KiB under nested "
+	            "relays, %ld KiB under the game-queue flood\n",
+	            beforeKiB, phasePeakKiB[0], phasePeakKiB[1], phasePeakKiB[2]);
 	std::printf("[ figures ] host RSS %ld KiB before, %ld KiB at the peak; join probe %.0f ms quiet, %.0f ms at most "
 	            "under the slow-reader flood (reader dropped after %.1f s), %.0f ms after nested relays, %.0f ms after "
-	            "%.1f s of game-queue flood, %.0f ms after NET_HOST_DROPPED\n",
+	            "%.1f s of game-queue flood (flooder dropped %.2f s after the flood began, %s), %.0f ms after NET_HOST_DROPPED\n",
 	            beforeKiB, peakKiB, quietMs, slowProbeMs, slowSeconds, relayProbeMs, queueProbeMs, queueSeconds,
-	            liarProbeMs);
+	            droppedAfter, droppedByBound ? "by its queue's bound" : "once it closed", liarProbeMs);
+	// The next start forks: what is buffered here must not be written twice.
+	std::fflush(stdout);
 
 	// A third real client fills the room: the game starts and the four processes play it in step.
 	start("c", {join, syncLog});
