@@ -64,6 +64,24 @@ void objIdCountersFromSave(uint32_t objId)
 	synchObjID = objId * 4;
 }
 
+ObjIdCounters objIdCounters()
+{
+	return {synchObjID, unsynchObjID};
+}
+
+bool objIdCountersFromSave(uint32_t objId, const ObjIdCounters &counters)
+{
+	// Only counters that the saved number was made from: they are the save's own, not stray values.
+	if (std::max(counters.unsynchronised * 2, (counters.synchronised + 3) / 4) != objId ||
+	    counters.synchronised > UINT32_MAX / 2 || counters.unsynchronised > UINT32_MAX / (2 * MAX_PLAYERS))
+	{
+		return false;
+	}
+	synchObjID = counters.synchronised;
+	unsynchObjID = counters.unsynchronised;
+	return true;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // List membership
 

@@ -41,6 +41,15 @@ uint32_t newLocalObjectId();
 // The one number a save keeps for both id counters, and the counters it gives back on load.
 uint32_t objIdCounterForSave();
 void objIdCountersFromSave(uint32_t objId);
+// The two counters themselves. The one number above rounds the synchronised counter up, so that a loaded game would
+// give its new objects other ids than the game that was saved; a save keeps them beside it.
+struct ObjIdCounters
+{
+	uint32_t synchronised = 0, unsynchronised = 0;
+};
+ObjIdCounters objIdCounters();
+// Sets the counters a save kept, when the saved number comes from them; false (nothing changed) otherwise.
+bool objIdCountersFromSave(uint32_t objId, const ObjIdCounters &counters);
 
 // List membership
 void addDroid(DROID *psDroidToAdd, PerPlayerDroidLists &list);

@@ -24,6 +24,7 @@
 #include "src/mission/transporter.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
+#include "src/objects/feature.h"
 #include "src/objects/gamerandom.h"
 #include "src/objects/objmem.h"
 #include "src/save/droidfile.h"
@@ -47,6 +48,7 @@
 
 #include <physfs.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -136,13 +138,14 @@ void setMapScroll()
 	}
 	if (scrollMaxX <= scrollMinX)
 	{
-		ASSERT(false, "scrollMinX was >= scrollMaxX - min has been set to 0, max has been set to mapWidth");
+		// A broken save's, not a fault of the game's: said, and the whole map is taken.
+		debug(LOG_ERROR, "scrollMinX was >= scrollMaxX - min has been set to 0, max has been set to mapWidth");
 		scrollMinX = 0;
 		scrollMaxX = mapWidth;
 	}
 	if (scrollMaxY <= scrollMinY)
 	{
-		ASSERT(false, "scrollMinY was >= scrollMaxY - min has been set to 0, max has been set to mapHeight");
+		debug(LOG_ERROR, "scrollMinY was >= scrollMaxY - min has been set to 0, max has been set to mapHeight");
 		scrollMinY = 0;
 		scrollMaxY = mapHeight;
 	}
@@ -370,6 +373,47 @@ bool loadSavedRules(const LoadCall &call, bool saveType)
 	return true;
 }
 
+// Keeps the tile heights and the features' heights of a loaded map while it lives, and puts them back when it ends.
+class GroundAsSaved
+{
+public:
+	GroundAsSaved()
+	{
+		const size_t tiles = psMapTiles ? size_t(std::max(mapWidth, 0)) * size_t(std::max(mapHeight, 0)) : 0;
+		heights.reserve(tiles);
+		for (size_t i = 0; i < tiles; ++i)
+		{
+			heights.push_back(psMapTiles[i].height);
+		}
+		for (const FEATURE *psFeature : apsFeatures)
+		{
+			featureHeights[psFeature->id] = psFeature->pos.z;
+		}
+	}
+	~GroundAsSaved()
+	{
+		const size_t tiles = psMapTiles ? size_t(std::max(mapWidth, 0)) * size_t(std::max(mapHeight, 0)) : 0;
+		for (size_t i = 0; i < tiles && i < heights.size(); ++i)
+		{
+			psMapTiles[i].height = heights[i];
+		}
+		// Looked up again: a derrick placed on an oil resource removes it.
+		for (FEATURE *psFeature : apsFeatures)
+		{
+			if (const auto saved = featureHeights.find(psFeature->id); saved != featureHeights.end())
+			{
+				psFeature->pos.z = saved->second;
+			}
+		}
+	}
+	GroundAsSaved(const GroundAsSaved &) = delete;
+	GroundAsSaved &operator=(const GroundAsSaved &) = delete;
+
+private:
+	std::vector<int32_t> heights;
+	std::map<uint32_t, int32_t> featureHeights;
+};
+
 // Units, features and structures: from the save's files, or placed from the map.
 bool placeObjects(const LoadCall &call, const std::shared_ptr<VxMap::Map> &map, SavedFiles &files,
                   MapIdTable &mapIdToObjectId, ModuleIdTables &moduleToBuildingId)
@@ -432,6 +476,10 @@ bool placeObjects(const LoadCall &call, const std::shared_ptr<VxMap::Map> &map, 
 	resetStructureCounts();
 	if (call.isUserSave())
 	{
+		// The saved map holds the ground as the buildings left it and the records their heights. Placing a building
+		// levels its ground again, which moves corners shared with buildings placed before it (and the features
+		// there): the ground and the features go back to what was saved once the buildings are placed.
+		const GroundAsSaved ground;
 		const std::string path = call.path("struct.json");
 		if (!loadSaveStructure2(path.c_str()))
 		{

@@ -230,6 +230,8 @@ void writeMainFile(const char *path, GAME_TYPE saveType)
 	doc["rubbleTile"] = getRubbleTile();
 	doc["waterTile"] = getWaterTile();
 	doc["objId"] = objIdCounterForSave();
+	doc["objIdSynchronised"] = objIdCounters().synchronised;
+	doc["objIdUnsynchronised"] = objIdCounters().unsynchronised;
 	doc["radarZoom"] = getRadarZoom();
 	doc["droidsToSafetyFlag"] = getDroidsToSafetyFlag();
 	doc["reinforceTime"] = getReinforceStartTime();
@@ -412,6 +414,19 @@ void loadMainFileFinal(const char *path)
 		return;
 	}
 	readIf(*doc, "techLevel", game.techLevel);
+	// The id counters as they were, so that the objects made after the load get the ids they got in the game that
+	// was saved; older saves have only the rounded number, which the load has taken.
+	const auto objId = doc->find("objId"), synchronised = doc->find("objIdSynchronised"),
+	           unsynchronised = doc->find("objIdUnsynchronised");
+	if (objId != doc->end() && synchronised != doc->end() && unsynchronised != doc->end() &&
+	    objId->is_number_unsigned() && synchronised->is_number_unsigned() && unsynchronised->is_number_unsigned() &&
+	    objId->get<uint64_t>() <= UINT32_MAX && synchronised->get<uint64_t>() <= UINT32_MAX &&
+	    unsynchronised->get<uint64_t>() <= UINT32_MAX &&
+	    !objIdCountersFromSave(objId->get<uint32_t>(),
+	                           {synchronised->get<uint32_t>(), unsynchronised->get<uint32_t>()}))
+	{
+		debug(LOG_ERROR, "%s: the object id counters do not fit the saved id; they are rounded up", path);
+	}
 	forEachPlayerItem(*doc,
 	                  [](uint32_t slot, const json &item)
 	                  {

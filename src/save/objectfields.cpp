@@ -5,6 +5,7 @@
 #include "lib/framework/jsonvariant.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/vxwindow.h"
+#include "src/map/mapgrid.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
 #include "src/objects/objmem.h"
@@ -84,6 +85,16 @@ void recordNumbers(const json &record, const char *key, int32_t *out, size_t cou
 void recordTriple(const json &record, const char *key, int32_t out[3])
 {
 	recordNumbers(record, key, out, 3);
+}
+
+std::optional<int32_t> savedHeight(const json &record)
+{
+	const auto position = record.is_object() ? record.find("position") : record.end();
+	if (position == record.end() || !position->is_array() || position->size() != 3 || !(*position)[2].is_number())
+	{
+		return std::nullopt;
+	}
+	return int32_t(std::clamp<double>((*position)[2].get<double>(), 0, TILE_MAX_HEIGHT));
 }
 
 uint32_t savedObjectId(const json &record, const char *fileName)

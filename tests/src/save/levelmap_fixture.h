@@ -11,6 +11,7 @@
 #include <physfs.h>
 
 #include <string>
+#include <vector>
 
 namespace levelmap
 {
@@ -60,6 +61,8 @@ struct LevelMap
 	nlohmann::json structures = nlohmann::json::array();
 	nlohmann::json droids = nlohmann::json::array();
 	nlohmann::json features = nlohmann::json::array();
+	// Tile heights in rows, when the ground is not flat.
+	std::vector<uint16_t> heights;
 };
 
 // The level's folder (a ".gam" name without ".gam"): "gam.json" of version 8 and the map files.
@@ -78,6 +81,10 @@ inline void writeLevelMap(const std::string &folder, const LevelMap &level)
 	data.width = level.width;
 	data.height = level.height;
 	data.mMapTiles.assign(size_t(level.width) * level.height, {0, 0});
+	for (size_t i = 0; i < level.heights.size() && i < data.mMapTiles.size(); ++i)
+	{
+		data.mMapTiles[i].height = level.heights[i];
+	}
 	VxMapPhysFSIO io;
 	ASSERT_TRUE(VxMap::writeMapData(data, folder + "/game.map", io, VxMap::OutputFormat::LATEST, nullptr));
 	VxMap::TerrainTypeData types;

@@ -39,9 +39,23 @@ protected:
 		levelmap::LevelMap level;
 		json factory = place("name", "A0LightFactory", 5, 5, 0);
 		factory["modules"] = 1;
-		level.structures = {factory, place("name", "A0CommandCentre", 10, 5, 0),
-		                    place("name", "A0ResearchFacility", 5, 10, 0), place("name", "A0PowerGenerator", 12, 12, 1),
-		                    place("name", "TowerRivet", 10, 11, 1)};
+		// Hilly ground, and walls in a row beside an oil resource: each building levels its ground, moving the
+		// corners it shares with the one placed before it and the feature there, so a load that levelled the saved
+		// ground again would not give back the heights that were saved.
+		for (uint32_t y = 0; y < level.height; ++y)
+		{
+			for (uint32_t x = 0; x < level.width; ++x)
+			{
+				level.heights.push_back(uint16_t((x * 37 + y * 53) % 97 * 4));
+			}
+		}
+		level.structures = {factory,
+		                    place("name", "A0CommandCentre", 10, 5, 0),
+		                    place("name", "A0ResearchFacility", 5, 10, 0),
+		                    place("name", "A0PowerGenerator", 12, 12, 1),
+		                    place("name", "TowerRivet", 10, 11, 1),
+		                    place("name", "WallBlock", 11, 3, 0),
+		                    place("name", "WallBlock", 12, 3, 0)};
 		level.droids = {place("template", "Truck", 8, 8, 0), place("template", "Truck", 9, 8, 0),
 		                place("template", "Truck", 8, 12, 1)};
 		level.features = {{{"name", "OilResource"}, {"position", {3 * 128 + 64, 12 * 128 + 64}}},
@@ -120,6 +134,13 @@ TEST_F(SaveRoundTripTest, ALoadedSaveGoesOnFromTheSameStateAndSavesTheSameFiles)
 	const uint32_t waiting = factory->id; // the load replaces the object
 	EXPECT_FALSE(requestWholePowerFor(factory, 5000));
 	const std::string before = stateDigest();
+	// An odd number of objects made: the one rounded number of older saves would give the next object another id.
+	(void)generateSynchronisedObjectId();
+	if (objIdCounters().synchronised % 4 == 0)
+	{
+		(void)generateSynchronisedObjectId();
+	}
+	const ObjIdCounters counters = objIdCounters();
 
 	ASSERT_TRUE(saveGame("savegames/skirmish/First.gam", GTYPE_SAVE_MIDMISSION));
 	{
@@ -128,6 +149,8 @@ TEST_F(SaveRoundTripTest, ALoadedSaveGoesOnFromTheSameStateAndSavesTheSameFiles)
 		EXPECT_FALSE(log.contains(LOG_ERROR, "Bad list of")) << "the loader refuses what the saver wrote";
 	}
 	EXPECT_EQ(stateDigest(), before);
+	EXPECT_EQ(objIdCounters().synchronised, counters.synchronised) << "the next object would get another id";
+	EXPECT_EQ(objIdCounters().unsynchronised, counters.unsynchronised);
 	ASSERT_EQ(playerPowerRecord(0).powerQueue.size(), 1u);
 	EXPECT_EQ(playerPowerRecord(0).powerQueue[0].id, waiting);
 	EXPECT_EQ(playerPowerRecord(0).powerQueue[0].amount, int64_t(5000) * FP_ONE);
