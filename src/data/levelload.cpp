@@ -3,6 +3,7 @@
 #include "levelload.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
 #include "lib/framework/resource.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
@@ -18,9 +19,19 @@
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multiscripts.h"
 #include "src/save/gameload.h"
+#include "src/save/jsonsave.h"
 #include "src/script/scriptmanager.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
 #include <clocale>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 #include <cstring>
 #include <physfs.h>
 
@@ -194,6 +205,78 @@ bool levReleaseAll()
 
 namespace
 {
+bool localPlayerHasSavedScripts = false;
+
+// The scripts a settings file of an automatic game gave the local player beside the rules (its "extra" script, which
+// plays it in a test launch), as the save's script state names them, in the order they were started. Only a plain
+// name in one of the folders such settings files take their scripts from is taken.
+std::vector<std::string> savedLocalScripts(const char *saveGameName)
+{
+	std::string folder = saveGameName;
+	folder.resize(folder.size() >= 4 ? folder.size() - 4 : 0);
+	const std::optional<nlohmann::json> state = parseJsonFile((folder + "/scriptstate.json").c_str());
+	std::map<unsigned long, std::string> byPosition;
+	if (!state || !state->is_object())
+	{
+		return {};
+	}
+	for (const auto &[key, entry] : state->items())
+	{
+		if (key.rfind("globals_", 0) != 0 || !entry.is_object())
+		{
+			continue;
+		}
+		const auto me = entry.find("me"), path = entry.find("scriptPath"), name = entry.find("scriptName");
+		if (me == entry.end() || !me->is_number_unsigned() || me->get<uint64_t>() != selectedPlayer ||
+		    path == entry.end() || !path->is_string() || name == entry.end() || !name->is_string())
+		{
+			continue;
+		}
+		const std::string folderName = path->get<std::string>(), scriptName = name->get<std::string>();
+		const bool plainName =
+		    !scriptName.empty() && scriptName.size() < 64 &&
+		    std::all_of(scriptName.begin(), scriptName.end(),
+		                [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; });
+		const bool settingsFolder = folderName == "tests" || folderName == "autohost" || folderName == "challenges";
+		const std::string file = folderName + "/" + scriptName + ".js";
+		if (plainName && settingsFolder && VX_PHYSFS_isRegularFile(file.c_str()))
+		{
+			byPosition[std::strtoul(key.c_str() + 8, nullptr, 10)] = file;
+		}
+	}
+	std::vector<std::string> scripts;
+	for (const auto &[position, file] : byPosition)
+	{
+		scripts.push_back(file);
+	}
+	return scripts;
+}
+
+// A loaded automatic game starts the local player's scripts that its save names again, where the launch started
+// them (before the rules), so that their saved state comes back and the game goes on as it was; the local computer
+// player of other automatic games is started by loadAutogameAI.
+void loadSavedLocalScripts(const char *saveGameName)
+{
+	localPlayerHasSavedScripts = false;
+	if (saveGameName == nullptr || !isAutogameEnabled() || getHostLaunch() == HostLaunch::LoadReplay ||
+	    getHostLaunch() == HostLaunch::Skirmish || selectedPlayer >= MAX_PLAYERS ||
+	    NetPlay.players[selectedPlayer].isSpectator)
+	{
+		return;
+	}
+	for (const std::string &file : savedLocalScripts(saveGameName))
+	{
+		if (loadScriptForSelectedPlayer(VxString::fromUtf8(file)))
+		{
+			localPlayerHasSavedScripts = true;
+		}
+		else
+		{
+			debug(LOG_ERROR, "The saved script %s of the local player could not be started", file.c_str());
+		}
+	}
+}
+
 // In an automatic game the local player is played by a computer player too, unless the game started as a skirmish
 // whose rules seat it already. In a loaded game it starts with the other scripts, before their saved state is
 // restored, so that its own state comes back too; the instance is returned then.
@@ -202,6 +285,10 @@ vxapi::scripting_instance *loadAutogameAI(bool loadedGame)
 	if (!isAutogameEnabled() || getHostLaunch() == HostLaunch::LoadReplay || getHostLaunch() == HostLaunch::Skirmish)
 	{
 		return nullptr;
+	}
+	if (loadedGame && localPlayerHasSavedScripts)
+	{
+		return nullptr; // the scripts it played with are back (loadSavedLocalScripts)
 	}
 	const VxString script = VxString::fromUtf8("multiplay/skirmish/radarudo.js");
 	if (selectedPlayer >= MAX_PLAYERS || NetPlay.players[selectedPlayer].isSpectator)
@@ -435,6 +522,7 @@ bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName,
 
 	if (bMultiPlayer)
 	{
+		loadSavedLocalScripts(saveGameName);
 		loadMultiScripts();
 	}
 	vxapi::scripting_instance *autogameAI = nullptr;

@@ -312,7 +312,10 @@ vxapi::scripting_instance *scripting_engine::findInstanceForPlayer(int player, c
 			return instance.get();
 		}
 	}
-	ASSERT(false, "Script context for player %d and script name %s not found", player, wanted.c_str());
+	// Only a save's script state asks (a save of a script that is not running now, such as one a test launch
+	// added): its state is dropped, which the player is told of, and the game goes on.
+	debug(LOG_WARNING, "Script context for player %d and script name %s not found; its saved state is dropped", player,
+	      wanted.c_str());
 	return nullptr;
 }
 
