@@ -3,6 +3,7 @@
 // connection check, which arrives on the game port like a joiner.
 #include "lib/framework/crypto.h"
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
 #include "lib/netplay/ipclassify.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netconstants.h"
@@ -773,18 +774,13 @@ bool NETsaveBanList()
 	{
 		return false;
 	}
-	PHYSFS_File *file = PHYSFS_openWrite("banlist.txt");
-	if (!file)
-	{
-		return false;
-	}
-	bool ok = true;
+	std::string text;
 	for (const auto &entry : banList)
 	{
-		const std::string line = entry.first + " " + entry.second + "\n";
-		ok = ok && PHYSFS_writeBytes(file, line.data(), line.size()) == PHYSFS_sint64(line.size());
+		text += entry.first + " " + entry.second + "\n";
 	}
-	return PHYSFS_close(file) != 0 && ok;
+	// Written aside and renamed over the list: a kill or a full disk part-way must not lose the bans.
+	return text.size() <= UINT32_MAX && saveFile("banlist.txt", text.data(), uint32_t(text.size()));
 }
 
 void NETsetConnectPermission(const std::string &identity, bool allow)
