@@ -1,0 +1,382 @@
+// A player's own files, broken by hand, by an editor or by a kill, given to the real program: saves, replays and
+// settings. Each ends with its message and exit code, none crashes or hangs, and the player's other files are
+// untouched. A save loaded and saved again gives the same files.
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <unistd.h>
+
+// A namespace of its own: the tests of this folder compile together.
+namespace hostilefiles
+{
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// A run that hangs is killed and fails its case instead of the whole suite.
+const char *const kWallLimit = "timeout -s KILL 300";
+
+std::string readFile(const fs::path &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+// The end of a program's output, where its last words are.
+std::string tail(const std::string &output)
+{
+	return output.substr(output.size() > 3000 ? output.size() - 3000 : 0);
+}
+
+// Every file below the folder with its bytes, but the logs and the settings the program writes at each start.
+std::map<std::string, std::string> playerFiles(const fs::path &folder)
+{
+	std::map<std::string, std::string> files;
+	for (const auto &entry : fs::recursive_directory_iterator(folder))
+	{
+		const std::string name = fs::relative(entry.path(), folder).string();
+		if (entry.is_regular_file() && name.rfind("logs/", 0) != 0 && name != "config")
+		{
+			files[name] = readFile(entry.path());
+		}
+	}
+	return files;
+}
+
+class HostileFiles : public ::testing::Test
+{
+protected:
+	static void SetUpTestSuite()
+	{
+		root = fs::temp_directory_path() / ("vx-hostilefiles-" + std::to_string(getpid()));
+		fs::remove_all(root);
+		fs::create_directories(root);
+	}
+	static void TearDownTestSuite()
+	{
+		if (!keep)
+		{
+			fs::remove_all(root);
+		}
+	}
+	void TearDown() override { keep = keep || HasFailure(); }
+
+	static ProgramResult run(const fs::path &config, std::vector<std::string> args)
+	{
+		fs::create_directories(config);
+		std::vector<std::string> all = {"--configdir=" + config.string(), "--headless", "--nosound"};
+		all.insert(all.end(), args.begin(), args.end());
+		return runVexmoor(all, kWallLimit);
+	}
+	// What no run may print, whatever it was given.
+	static void expectNoFault(const ProgramResult &r)
+	{
+		for (const char *fault : {"Assert in", "terminate", "Uncaught exception", "type_error", "length_error",
+		                          "bad_alloc", "out_of_range"})
+		{
+			EXPECT_EQ(r.output.find(fault), std::string::npos) << fault << "\n" << tail(r.output);
+		}
+		EXPECT_NE(r.exitCode, -1) << "ended by a signal\n" << tail(r.output);
+	}
+	// A save of the duel at the start of its level, made once.
+	static const fs::path &goodSave()
+	{
+		static fs::path folder;
+		if (folder.empty())
+		{
+			const fs::path maker = root / "maker";
+			const ProgramResult r = run(maker, {"--autogame", "--skirmish=duel.json",
+			                                    "--saveandquit=savegames/skirmish/good.gam"});
+			EXPECT_EQ(r.exitCode, 0) << tail(r.output);
+			folder = maker / "savegames/skirmish";
+		}
+		return folder;
+	}
+	// A whole short duel played by a player whose name in the settings is not UTF-8 (an editor's Latin-1): the game
+	// ends and its replay, with its end record, plays back. The replay's bytes, once.
+	static std::string recordedReplay()
+	{
+		static std::string bytes;
+		if (bytes.empty())
+		{
+			const fs::path recorder = root / "recorder";
+			writeFile(recorder / "config", "[General]\nplayerName=Jos\xe9\n");
+			const ProgramResult r = run(recorder, {"--autogame", "--skirmish=duel.json", "--gametimelimit=1"});
+			EXPECT_EQ(r.exitCode, 0) << tail(r.output);
+			expectNoFault(r);
+			EXPECT_NE(readFile(recorder / "config").find("playerName=Jos?\n"), std::string::npos);
+			fs::path file;
+			for (const auto &entry : fs::directory_iterator(recorder / "replay/skirmish"))
+			{
+				file = entry.path();
+			}
+			bytes = readFile(file);
+			const fs::path viewer = root / "viewer";
+			fs::create_directories(viewer / "replay/skirmish");
+			fs::copy_file(file, viewer / "replay/skirmish" / file.filename());
+			const ProgramResult played = run(viewer, {"--loadreplay=" + file.filename().string()});
+			EXPECT_EQ(played.exitCode, 0) << tail(played.output);
+			EXPECT_NE(played.output.find("Game over"), std::string::npos) << tail(played.output);
+			expectNoFault(played);
+		}
+		return bytes;
+	}
+	static fs::path root;
+	static bool keep;
+};
+fs::path HostileFiles::root;
+bool HostileFiles::keep = false;
+
+// A replay file's parts: its magic, header and embedded map, its records (each a queue, a type, a length and the
+// message), its end record and its closing information. Empty on a file of another form.
+struct ReplayParts
+{
+	std::string head;
+	std::vector<std::string> records;
+	std::string end;
+};
+
+ReplayParts replayParts(const std::string &file)
+{
+	auto u32 = [&](size_t at)
+	{
+		return at + 4 > file.size() ? 0u
+		                            : (uint32_t(uint8_t(file[at])) << 24 | uint32_t(uint8_t(file[at + 1])) << 16 |
+		                               uint32_t(uint8_t(file[at + 2])) << 8 | uint8_t(file[at + 3]));
+	};
+	ReplayParts parts;
+	size_t at = 4;
+	at += 4 + u32(at); // the header document
+	at += 8 + u32(at + 4); // the map: its format version and size
+	parts.head = file.substr(0, at);
+	while (at + 4 <= file.size())
+	{
+		const size_t length = size_t(uint8_t(file[at + 2])) << 8 | uint8_t(file[at + 3]);
+		if (uint8_t(file[at + 1]) == 255)
+		{
+			parts.end = file.substr(at);
+			return parts;
+		}
+		parts.records.push_back(file.substr(at, 4 + length));
+		at += 4 + length;
+	}
+	return {};
+}
+
+// The duel's save with one of its files changed in a document or removed ("-"), beside a good save of the player's.
+std::function<void(const fs::path &)> spoilSave(const std::string &file, std::function<std::string(json)> change,
+                                                const fs::path *good)
+{
+	return [=](const fs::path &config)
+	{
+		const fs::path skirmish = config / "savegames/skirmish";
+		fs::create_directories(skirmish);
+		fs::copy(*good / "good", skirmish / "good", fs::copy_options::recursive);
+		fs::copy(*good / "good", skirmish / "broken", fs::copy_options::recursive);
+		if (fs::exists(*good / "good.gam"))
+		{
+			fs::copy_file(*good / "good.gam", skirmish / "good.gam");
+			fs::copy_file(*good / "good.gam", skirmish / "broken.gam");
+		}
+		const fs::path target = skirmish / "broken" / file;
+		if (!change)
+		{
+			fs::remove(target);
+			return;
+		}
+		writeFile(target, change(json::parse(readFile(target))));
+	};
+}
+
+std::function<std::string(json)> set(const std::string &key, json value)
+{
+	return [=](json document)
+	{
+		document[key] = value;
+		return document.dump();
+	};
+}
+
+// Every timer of the rules' state with one member replaced.
+std::function<std::string(json)> setTimers(const std::string &key, json value)
+{
+	return [=](json document)
+	{
+		for (auto &[name, entry] : document.items())
+		{
+			if (name.rfind("triggers_", 0) == 0)
+			{
+				entry[key] = value;
+			}
+		}
+		return document.dump();
+	};
+}
+
+// A saved game refused with its message and exit code 1, or loaded and played to its time limit; the player's other
+// files as they were.
+TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
+{
+	const fs::path *good = &goodSave();
+	ASSERT_TRUE(fs::exists(*good / "good" / "scriptstate.json"));
+	json manyUnits = json::object();
+	{
+		const json droids = json::parse(readFile(*good / "good" / "droid.json"));
+		ASSERT_FALSE(droids.empty());
+		for (int i = 0; i < 50000; ++i)
+		{
+			manyUnits["droid_" + std::to_string(i)] = droids.begin().value();
+		}
+	}
+	// Headless, a load runs as an automatic game.
+	const std::vector<std::string> load = {"--autogame", "--loadskirmish=broken"};
+	const std::string replay = recordedReplay();
+	ASSERT_FALSE(replay.empty());
+	const ReplayParts parts = replayParts(replay);
+	ASSERT_GT(parts.records.size(), 100u);
+	std::string withoutEnd = parts.head, spread = parts.head;
+	for (size_t i = 0; i < parts.records.size(); ++i)
+	{
+		withoutEnd += parts.records[i];
+		// From the middle on, each record in the queue of another slot.
+		spread += i < parts.records.size() / 2 ? parts.records[i] : char(i % 12) + parts.records[i].substr(1);
+	}
+	spread += parts.end;
+	// Each beside the good save, which must stay as it was.
+	auto withGoodSave = [good](const fs::path &config)
+	{
+		fs::create_directories(config / "savegames/skirmish");
+		fs::copy(*good / "good", config / "savegames/skirmish/good", fs::copy_options::recursive);
+	};
+	auto putReplay = [=](const std::string &bytes)
+	{
+		return [=](const fs::path &config)
+		{
+			withGoodSave(config);
+			writeFile(config / "replay/skirmish/hostile.vxrp", bytes);
+		};
+	};
+	auto putFile = [=](const std::string &name, const std::string &bytes)
+	{
+		return [=](const fs::path &config)
+		{
+			withGoodSave(config);
+			writeFile(config / name, bytes);
+		};
+	};
+	auto putConfig = [=](const std::string &bytes) { return putFile("config", bytes); };
+	const std::vector<std::string> startAndSave = {"--autogame", "--skirmish=duel.json",
+	                                               "--saveandquit=savegames/skirmish/started.gam"};
+	const std::string refused = "Corrupted / unsupported savegame file savegames/skirmish/broken.gam";
+	auto failed = [](const char *file) { return std::string("Failed with: savegames/skirmish/broken/") + file; };
+	auto failedToLoad = [](const char *file)
+	{ return std::string("failed to load savegames/skirmish/broken/") + file; };
+	const struct Case
+	{
+		std::string name;
+		std::function<void(const fs::path &)> make;
+		std::vector<std::string> args;
+		int exitCode;
+		std::vector<std::string> messages;
+	} cases[] = {
+	    // What the game keeps only in these files would be lost.
+	    {"no main", spoilSave("main.json", nullptr, good), load, 1, {failed("main.json"), refused}},
+	    {"no research", spoilSave("resstate.json", nullptr, good), load, 1, {failed("resstate.json"), refused}},
+	    {"no messages", spoilSave("messtate.json", nullptr, good), load, 1, {failed("messtate.json"), refused}},
+	    {"no components", spoilSave("complist.json", nullptr, good), load, 1, {failedToLoad("complist.json"), refused}},
+	    {"no limits", spoilSave("limits.json", nullptr, good), load, 1, {failedToLoad("limits.json"), refused}},
+	    {"no players", spoilSave("main.json", set("players", json::array()), good), load, 1, {failed("main.json")}},
+	    {"1000 players", spoilSave("main.json", set("maxPlayers", 1000), good), load, 1, {failed("main.json")}},
+	    {"player -1", spoilSave("main.json", set("selectedPlayer", -1), good), load, 1, {failed("main.json")}},
+	    {"later version", spoilSave("main.json", set("version", 99999), good), load, 1, {failed("main.json")}},
+	    // Without the rules' state the game would never end.
+	    {"no rules' state", spoilSave("scriptstate.json", nullptr, good), load, 1, {failed("scriptstate.json")}},
+	    {"timer null", spoilSave("scriptstate.json", setTimers("timerID", nullptr), good), load, 1,
+	     {failed("scriptstate.json")}},
+	    {"timer text", spoilSave("scriptstate.json", setTimers("timerID", "7"), good), load, 1,
+	     {failed("scriptstate.json")}},
+	    {"timer ms text", spoilSave("scriptstate.json", setTimers("ms", "900"), good), load, 1,
+	     {failed("scriptstate.json")}},
+	    {"50,000 units", spoilSave("droid.json", [&](json) { return manyUnits.dump(); }, good), load, 1,
+	     {failedToLoad("droid.json")}},
+	    {"players far off", spoilSave("gam.json", set("multiMaxPlayers", 1000), good), load, 1,
+	     {"multiMaxPlayers 1000 is not a number of players"}},
+	    // A scroll area far outside the map is taken as the whole map, and the game plays to its end.
+	    {"scroll far off", spoilSave("gam.json", set("ScrollMinX", INT_MIN), good), load, 0,
+	     {"scrollMinX was >= scrollMaxX", "Game over"}},
+	    // Replays: refused with their message, or played back to where their records end.
+	    {"replay not one", putReplay("not a replay at all"), {"--loadreplay=hostile.vxrp"}, 1,
+	     {"is not a replay file (wrong magic)", "Trying to load Game"}},
+	    {"replay cut short", putReplay(replay.substr(0, replay.size() / 2)), {"--loadreplay=hostile.vxrp"}, 1,
+	     {"is cut short", "Trying to load Game"}},
+	    {"replay without end", putReplay(withoutEnd), {"--loadreplay=hostile.vxrp"}, 1,
+	     {"is cut short", "Trying to load Game"}},
+	    // Its records spread over every queue: a tick waits on a player whose records have all been read.
+	    {"replay queues 0 to 11", putReplay(spread), {"--loadreplay=hostile.vxrp"}, 0,
+	     {"Replay playback ended at game time"}},
+	    // Settings: what cannot be read is kept aside and the defaults are taken; the game starts and saves.
+	    {"settings not text", putConfig(std::string("\xff\xfe\0[General\n\x01=\x02\n", 14)), startAndSave, 0,
+	     {"Kept the unreadable configuration file"}},
+	    {"key map not JSON", putFile("keymap.json", "{\"mappings\": [1, 2"), startAndSave, 0, {}},
+	    {"lookup key empty", putConfig("[General]\npublicIPv6LookupService_JSONKey=\"\"\n"), startAndSave, 0, {}},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const fs::path config = root / "cases" / c.name;
+		c.make(config);
+		const auto before = playerFiles(config);
+		const ProgramResult r = run(config, c.args);
+		EXPECT_EQ(r.exitCode, c.exitCode) << tail(r.output);
+		for (const std::string &message : c.messages)
+		{
+			EXPECT_NE(r.output.find(message), std::string::npos) << message << "\n" << tail(r.output);
+		}
+		expectNoFault(r);
+		const auto after = playerFiles(config);
+		for (const auto &[name, bytes] : before)
+		{
+			const auto now = after.find(name);
+			EXPECT_TRUE(now != after.end() && now->second == bytes) << name << " changed";
+		}
+	}
+}
+// The duel saved as its level starts, loaded and saved again at the end of the load: the same files but for the
+// times the save records, and a loaded game that logs no fault.
+TEST_F(HostileFiles, ASaveLoadedAndSavedAgainGivesTheSameFiles)
+{
+	const fs::path &good = goodSave();
+	const fs::path config = root / "again";
+	fs::create_directories(config / "savegames/skirmish");
+	fs::copy(good / "good", config / "savegames/skirmish/good", fs::copy_options::recursive);
+	const ProgramResult r =
+	    run(config, {"--autogame", "--loadskirmish=good", "--saveandquit=savegames/skirmish/again.gam"});
+	ASSERT_EQ(r.exitCode, 0) << tail(r.output);
+	expectNoFault(r);
+	EXPECT_EQ(r.output.find("Script context for player"), std::string::npos)
+	    << "a saved script state was dropped\n"
+	    << tail(r.output);
+	size_t compared = 0;
+	for (const auto &entry : fs::directory_iterator(good / "good"))
+	{
+		const std::string name = entry.path().filename().string();
+		if (name == "save-info.json" || name == "gameinfo.json")
+		{
+			continue; // the wall-clock time of the save
+		}
+		EXPECT_TRUE(readFile(config / "savegames/skirmish/again" / name) == readFile(entry.path())) << name;
+		++compared;
+	}
+	EXPECT_GE(compared, 20u);
+}
+} // namespace hostilefiles
