@@ -163,8 +163,13 @@ bool initSaveGameLoad()
 		if (shouldTrapCursor())
 			vxGrabMouse();
 		gameInitialised = true;
+		// A replay has not started yet: it starts its story and is saved when its level starts.
 		if (!fileNameEndsWith(saveGameName, ".vxrp"))
-			saveAndQuitIfAsked(); // a replay has not started yet: it is saved when its level starts
+		{
+			// The loaded game's story goes on from here, so that its end writes the end-of-game report.
+			GameStoryLogger::instance().logStartGame();
+			saveAndQuitIfAsked();
+		}
 		return true;
 	}
 	debug(LOG_ERROR, "Trying to load Game %s failed!", saveGameName);

@@ -288,6 +288,7 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 		std::vector<std::string> args;
 		int exitCode;
 		std::vector<std::string> messages;
+		std::function<void(const fs::path &)> check = nullptr; // of the folder afterwards
 	} cases[] = {
 	    // What the game keeps only in these files would be lost.
 	    {"no main", spoilSave("main.json", nullptr, good), load, 1, {failed("main.json"), refused}},
@@ -312,8 +313,21 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 	    {"players far off", spoilSave("gam.json", set("multiMaxPlayers", 1000), good), load, 1,
 	     {"multiMaxPlayers 1000 is not a number of players"}},
 	    // A scroll area far outside the map is taken as the whole map, and the game plays to its end.
-	    {"scroll far off", spoilSave("gam.json", set("ScrollMinX", INT_MIN), good), load, 0,
-	     {"scrollMinX was >= scrollMaxX", "Game over"}},
+	    {"scroll far off", spoilSave("gam.json", set("ScrollMinX", INT_MIN), good),
+	     {"--autogame", "--loadskirmish=broken", "--gamelog-output=log"}, 0,
+	     {"scrollMinX was >= scrollMaxX", "Game over"}, [](const fs::path &config)
+	     {
+		     // The loaded game's end-of-game report.
+		     std::string report;
+		     for (const auto &entry : fs::directory_iterator(config / "logs"))
+		     {
+			     if (entry.path().filename().string().rfind("gamelog_", 0) == 0)
+			     {
+				     report = readFile(entry.path());
+			     }
+		     }
+		     EXPECT_NE(report.find("__REPORTextended__"), std::string::npos);
+	     }},
 	    // Replays: refused with their message, or played back to where their records end.
 	    {"replay not one", putReplay("not a replay at all"), {"--loadreplay=hostile.vxrp"}, 1,
 	     {"is not a replay file (wrong magic)", "Trying to load Game"}},
@@ -343,6 +357,10 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 			EXPECT_NE(r.output.find(message), std::string::npos) << message << "\n" << tail(r.output);
 		}
 		expectNoFault(r);
+		if (c.check)
+		{
+			c.check(config);
+		}
 		const auto after = playerFiles(config);
 		for (const auto &[name, bytes] : before)
 		{

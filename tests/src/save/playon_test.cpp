@@ -13,6 +13,7 @@
 #include "src/save/gameload.h"
 #include "src/save/savegame.h"
 #include "src/script/scriptmanager.h"
+#include "src/services/activity.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
 #include "src/structure/structuredef.h"
@@ -248,6 +249,7 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 	snprintf(game.map, sizeof(game.map), "%s", "Proving");
 	snprintf(aLevelName, sizeof(aLevelName), "%s", "Proving");
 	ASSERT_TRUE(startLevel(level));
+	ActivityManager::instance().startingGame(); // as a game's start does once its level is there
 	ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
 	resetGameTimeState();
 	NET_setDebuggingModeVerboseOutputAllSyncLogs(4000000000u);
@@ -278,7 +280,7 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 	EXPECT_GT(researching, 0u);
 	EXPECT_NE(getPowerFraction(1), 0u) << "the derrick's power comes in fractions";
 	EXPECT_TRUE(fireOnLocation(16 * 128 + 64, 12 * 128 + 64));
-	// Saved at two moments of the game that never stops, each loaded into a fresh state and played to the same end.
+	// Saved at three moments of the game that never stops, each loaded into a fresh state and played to the same end.
 	struct Save
 	{
 		std::string name;
@@ -287,7 +289,7 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 	};
 	std::vector<Save> saves;
 	std::vector<std::string> goneOn;
-	for (const unsigned between : {80u, 70u})
+	for (const unsigned between : {80u, 70u, 60u})
 	{
 		// A save does not keep the game queues: it is made on a tick with no order or other game message waiting
 		// in them (one sent just before a save is lost on load, as the README says).
@@ -297,6 +299,11 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 			play(1);
 		}
 		ASSERT_FALSE(messagesInFlight());
+		// The ticks played while waiting belong before the save.
+		for (std::string &tick : takeTickLogs())
+		{
+			goneOn.push_back(std::move(tick));
+		}
 		saves.push_back({"savegames/skirmish/PlayOn" + std::to_string(saves.size()) + ".gam", gameTime, goneOn.size()});
 		ASSERT_TRUE(saveGame(saves.back().name.c_str(), GTYPE_SAVE_MIDMISSION));
 		play(between);
@@ -305,7 +312,7 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 			goneOn.push_back(std::move(tick));
 		}
 	}
-	ASSERT_GE(goneOn.size(), 150u);
+	ASSERT_GE(goneOn.size(), 200u);
 	for (const Save &save : saves)
 	{
 		SCOPED_TRACE("saved at " + std::to_string(save.at));
@@ -314,9 +321,16 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 		levReleaseAll();
 		resetGameTimeState();
 		gameSRand(12345);
+		LogCapture log;
 		ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad(save.name)));
+		ActivityManager::instance().startingSavedGame(); // as the game's load does once the game is there
 		EXPECT_EQ(gameTime, save.at);
 		play(unsigned(goneOn.size() - save.firstTick));
+		// Neither the load nor the game after it finds a fault in what was saved.
+		for (const auto &line : log.lines)
+		{
+			EXPECT_TRUE(line.text.find("Assert in") == std::string::npos && line.part != LOG_ERROR) << line.text;
+		}
 		const std::vector<std::string> loaded = takeTickLogs();
 		ASSERT_EQ(loaded.size(), goneOn.size() - save.firstTick);
 		// The first tick's log after a load holds what the load itself wrote; from the second on they must agree.
