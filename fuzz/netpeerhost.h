@@ -4,12 +4,16 @@
 // The input's first byte picks the road:
 //   0: a fresh loopback connection sends the rest as it is (the version preamble and whatever follows);
 //   1: a fresh connection sends a valid preamble, then the rest through the compressed stream (join messages);
-//   2: the joined player sends the rest through its connection (relays, claims, net and game messages).
+//   2: the joined player sends the rest through its connection (relays, claims, net and game messages);
+//   3: the joined player seals the rest with its session keys and sends it as a secured message (the rest's first
+//      byte is the inner type), so what the game's dispatcher unwraps reaches the handlers as a peer's real secured
+//      message (the lobby takes no secured messages and must refuse them).
 // After each input the host's queues must be within their bounds.
 #pragma once
 
 #include "fuzzsetup.h"
 
+#include "lib/framework/crypto.h"
 #include "lib/netplay/connectionprovider.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplay.h"
@@ -32,6 +36,9 @@ inline uint16_t port = 0;
 inline std::function<void()> hostLoop;
 inline std::unique_ptr<Joiner> receivers[2];
 inline std::unique_ptr<Joiner> player;
+// The player's side of its session keys, and the sequence number of its last secured message.
+inline std::unique_ptr<SessionKeys> playerKeys;
+inline uint32_t playerSequence = 0;
 
 inline void runHost(int rounds)
 {
@@ -77,7 +84,25 @@ inline void fillRoom()
 		if (!present(receiver))
 			receiver = (receiver.reset(), joined("Receiver"));
 	if (!present(player))
+	{
 		player = (player.reset(), joined("Fuzzer"));
+		playerKeys.reset();
+		playerSequence = 0;
+		if (player)
+			playerKeys = std::make_unique<SessionKeys>(player->identity, player->slot, player->hostKey,
+			                                           NetPlay.hostPlayer, player->connectionValue);
+	}
+}
+
+// As NET_SECURED_NET_MESSAGE seals it: the next sequence number, the inner type and its payload.
+inline void sendSecured(const uint8_t *data, size_t size)
+{
+	std::vector<uint8_t> plain(5);
+	plain.resize(NETencodeVarUint32(++playerSequence, plain.data()));
+	plain.insert(plain.end(), data, data + size);
+	const std::vector<uint8_t> sealed = playerKeys->encryptMessageForOther(plain.data(), plain.size());
+	if (!sealed.empty() && sealed.size() <= NET_MAX_PAYLOAD)
+		player->sendFrame(NET_SECURED_NET_MESSAGE, sealed);
 }
 
 inline bool setUpHost(std::function<void()> loop)
@@ -138,7 +163,7 @@ inline int runInput(const uint8_t *data, size_t size)
 {
 	if (size < 1)
 		return 0;
-	switch (data[0] % 3)
+	switch (data[0] % 4)
 	{
 	case 0:
 		sendOverLoopback(data + 1, size - 1, false);
@@ -146,11 +171,19 @@ inline int runInput(const uint8_t *data, size_t size)
 	case 1:
 		sendOverLoopback(data + 1, size - 1, true);
 		break;
-	default:
+	case 2:
 		fillRoom();
 		if (player)
 		{
 			player->sendRaw(data + 1, size - 1);
+			runHost(8);
+		}
+		break;
+	default:
+		fillRoom();
+		if (player && playerKeys && size > 1)
+		{
+			sendSecured(data + 1, size - 1);
 			runHost(8);
 		}
 		break;
