@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // A namespace of its own: the tests of this folder compile together.
@@ -275,8 +276,11 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 		};
 	};
 	auto putConfig = [=](const std::string &bytes) { return putFile("config", bytes); };
+	// A save name given without ".gam" keeps its last characters.
 	const std::vector<std::string> startAndSave = {"--autogame", "--skirmish=duel.json",
-	                                               "--saveandquit=savegames/skirmish/started.gam"};
+	                                               "--saveandquit=savegames/skirmish/started"};
+	auto savedAsStarted = [](const fs::path &config)
+	{ EXPECT_TRUE(fs::exists(config / "savegames/skirmish/started/main.json")) << "the save is not where it was named"; };
 	const std::string refused = "Corrupted / unsupported savegame file savegames/skirmish/broken.gam";
 	auto failed = [](const char *file) { return std::string("Failed with: savegames/skirmish/broken/") + file; };
 	auto failedToLoad = [](const char *file)
@@ -340,9 +344,15 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 	     {"Replay playback ended at game time"}},
 	    // Settings: what cannot be read is kept aside and the defaults are taken; the game starts and saves.
 	    {"settings not text", putConfig(std::string("\xff\xfe\0[General\n\x01=\x02\n", 14)), startAndSave, 0,
-	     {"Kept the unreadable configuration file"}},
-	    {"key map not JSON", putFile("keymap.json", "{\"mappings\": [1, 2"), startAndSave, 0, {}},
-	    {"lookup key empty", putConfig("[General]\npublicIPv6LookupService_JSONKey=\"\"\n"), startAndSave, 0, {}},
+	     {"Kept the unreadable configuration file"}, savedAsStarted},
+	    {"key map not JSON", putFile("keymap.json", "{\"mappings\": [1, 2"), startAndSave, 0, {}, savedAsStarted},
+	    {"lookup key empty", putConfig("[General]\npublicIPv6LookupService_JSONKey=\"\"\n"), startAndSave, 0, {},
+	     [&](const fs::path &config)
+	     {
+		     savedAsStarted(config);
+		     // The game cannot use the pair and goes on with its own; the file keeps what the player wrote.
+		     EXPECT_NE(readFile(config / "config").find("publicIPv6LookupService_JSONKey=\"\"\n"), std::string::npos);
+	     }},
 	};
 	for (const Case &c : cases)
 	{
@@ -396,5 +406,29 @@ TEST_F(HostileFiles, ASaveLoadedAndSavedAgainGivesTheSameFiles)
 		++compared;
 	}
 	EXPECT_GE(compared, 20u);
+}
+// The map generator asked for help gives it, and writes no maps into a folder named after the option.
+TEST_F(HostileFiles, TheMapGeneratorTakesHelpForHelp)
+{
+	const fs::path folder = root / "mapgen";
+	fs::create_directories(folder);
+	const std::string generator = (fs::path(VX_VEXMOOR_BIN).parent_path() / "vxmapgen").string();
+	for (const char *option : {"--help", "-h", "--anything"})
+	{
+		SCOPED_TRACE(option);
+		const std::string command = "cd '" + folder.string() + "' && '" + generator + "' " + option + " 2>&1";
+		FILE *pipe = popen(command.c_str(), "r");
+		ASSERT_NE(pipe, nullptr);
+		std::string output;
+		char buffer[512];
+		for (size_t n; (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
+		{
+			output.append(buffer, n);
+		}
+		const int status = pclose(pipe);
+		EXPECT_EQ(WEXITSTATUS(status), std::string(option) == "--anything" ? 2 : 0) << output;
+		EXPECT_NE(output.find("usage:"), std::string::npos) << output;
+		EXPECT_TRUE(fs::is_empty(folder)) << "maps written for an option";
+	}
 }
 } // namespace hostilefiles
