@@ -401,7 +401,8 @@ void readFormation(DROID *psDroid, const json &record)
 	}
 }
 
-// A unit saved while waiting for its route asks again; one that cannot get there sulks.
+// A unit saved while waiting for its route asks for it again and goes on waiting: its movement collects the route
+// on the tick it would have in the game that was saved, and sets off then. One that cannot ask sulks.
 void restartRoute(DROID *psDroid)
 {
 	MOVE_CONTROL &move = psDroid->sMove;
@@ -410,16 +411,11 @@ void restartRoute(DROID *psDroid)
 		return;
 	}
 	move.Status = MOVEINACTIVE;
-	fpathDroidRoute(psDroid, move.destination.x, move.destination.y, FMT_MOVE);
-	move.Status = MOVEWAITROUTE;
-	const FPathResult result = fpathDroidRoute(psDroid, move.destination.x, move.destination.y, FMT_MOVE);
-	if (result == FPR_OK)
+	if (fpathDroidRoute(psDroid, move.destination.x, move.destination.y, FMT_MOVE) == FPR_WAIT)
 	{
-		move.Status = MOVENAVIGATE;
-		move.pathIndex = 0;
+		move.Status = MOVEWAITROUTE;
 		return;
 	}
-	ASSERT(result != FPR_WAIT, "dr != FPR_WAIT");
 	move.Status = MOVEINACTIVE;
 	actionDroid(psDroid, DACTION_SULK);
 }

@@ -4,6 +4,7 @@
 
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/syncdebug.h"
+#include "src/droid/order.h"
 #include "src/main/clparse.h"
 #include "src/main/loop.h"
 #include "src/map/mapqueries.h"
@@ -178,6 +179,22 @@ protected:
 		}
 		return waiting > 2;
 	}
+	// Sends player 1's last truck a few tiles off, a different way at each save; true when it waits for its route.
+	static bool sendTruck(size_t save)
+	{
+		DROID *truck = nullptr;
+		for (DROID *d : apsDroidLists[1])
+		{
+			truck = d->droidType == DROID_CONSTRUCT ? d : truck;
+		}
+		if (truck == nullptr)
+		{
+			return false;
+		}
+		orderDroidLoc(truck, DORDER_MOVE, truck->pos.x + (save % 2 ? -3 : 3) * 128, truck->pos.y - 4 * 128,
+		              ModeImmediate);
+		return truck->sMove.Status == MOVEWAITROUTE;
+	}
 	// One frame of the game loop per tick of game time.
 	static void play(unsigned ticks)
 	{
@@ -304,6 +321,9 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 		{
 			goneOn.push_back(std::move(tick));
 		}
+		// A unit sent off on this tick waits for its route at the save: the route is searched while the game is
+		// saved and loaded, and the unit sets off when it would have in the game that never stopped.
+		ASSERT_TRUE(sendTruck(saves.size()));
 		saves.push_back({"savegames/skirmish/PlayOn" + std::to_string(saves.size()) + ".gam", gameTime, goneOn.size()});
 		ASSERT_TRUE(saveGame(saves.back().name.c_str(), GTYPE_SAVE_MIDMISSION));
 		play(between);
@@ -325,7 +345,16 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 		ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad(save.name)));
 		ActivityManager::instance().startingSavedGame(); // as the game's load does once the game is there
 		EXPECT_EQ(gameTime, save.at);
-		play(unsigned(goneOn.size() - save.firstTick));
+		// The games loaded from earlier saves send the truck off where the never-stopped game did.
+		size_t played = 0;
+		for (size_t later = size_t(&save - saves.data()) + 1; later < saves.size(); ++later)
+		{
+			play(unsigned(saves[later].firstTick - save.firstTick - played));
+			played = saves[later].firstTick - save.firstTick;
+			ASSERT_EQ(gameTime, saves[later].at);
+			ASSERT_TRUE(sendTruck(later));
+		}
+		play(unsigned(goneOn.size() - save.firstTick - played));
 		// Neither the load nor the game after it finds a fault in what was saved.
 		for (const auto &line : log.lines)
 		{
