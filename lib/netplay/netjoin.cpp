@@ -29,6 +29,8 @@ using Clock = std::chrono::steady_clock;
 // connections from one place cannot lock everybody else out.
 constexpr size_t kMaxPendingJoins = 32;
 constexpr size_t kMaxPendingJoinsPerAddress = 4;
+// Connections taken from the listen backlog each time the network loop runs.
+constexpr size_t kMaxAcceptsPerRound = 8;
 
 constexpr size_t kMaxBanListEntries = 1024;
 constexpr size_t kChallengeSize = 128;
@@ -154,7 +156,8 @@ bool isEarlyJoin(const PendingJoin &join)
 }
 
 // A table entry for a new connection from the address; null when it must be refused. When the table is full, the
-// oldest join that has not finished its handshake makes room.
+// oldest join that has not finished its handshake makes room: first one that has not even sent its preamble (what a
+// real joiner does as soon as it connects, and a silent connection never does), only then any other.
 PendingJoin *takePendingJoinEntry(const std::string &address)
 {
 	const size_t fromAddress = std::count_if(pendingJoins.begin(), pendingJoins.end(), [&](const PendingJoin &j)
@@ -170,10 +173,16 @@ PendingJoin *takePendingJoinEntry(const std::string &address)
 		return &*free;
 	}
 	PendingJoin *oldest = nullptr;
-	for (PendingJoin &join : pendingJoins)
+	for (const bool silentOnly : {true, false})
 	{
-		if (isEarlyJoin(join) && (!oldest || join.started < oldest->started))
-			oldest = &join;
+		for (PendingJoin &join : pendingJoins)
+		{
+			const bool candidate = silentOnly ? join.state == JoinState::AwaitingPreamble : isEarlyJoin(join);
+			if (candidate && (!oldest || join.started < oldest->started))
+				oldest = &join;
+		}
+		if (oldest)
+			break;
 	}
 	if (oldest)
 	{
@@ -562,8 +571,15 @@ void NETacceptIncomingConnections()
 	{
 		return;
 	}
-	while (IClientConnection *conn = core.listenSocket->accept())
+	// A few at a time: what was accepted is read before the next connections could push it out of a full table;
+	// the rest wait in the listen backlog.
+	for (size_t accepted = 0; accepted < kMaxAcceptsPerRound; ++accepted)
 	{
+		IClientConnection *conn = core.listenSocket->accept();
+		if (!conn)
+		{
+			break;
+		}
 		const std::string address = ipBanKey(conn->textAddress());
 		PendingJoin *slot = takePendingJoinEntry(address);
 		if (!slot)

@@ -15,7 +15,11 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <sstream>
 #include <thread>
 #include <optional>
@@ -621,4 +625,107 @@ TEST_F(NetGame, AClientWithChangedDataIsKickedAndTheOthersPlayOnInStep)
 	std::printf("[ figures ] checksums first differed, then the host kicked the changed client %.1f s later (setting "
 	            "10 s); it exited with %d; host and client differed at %zu ticks around the kick\n",
 	            waited, code, differing);
+}
+
+namespace
+{
+// A connection to the host from the given loopback address that never sends a byte; -1 when it could not be made.
+int silentConnection(uint16_t port, const std::string &from)
+{
+	const int fd = socket(AF_INET, SOCK_STREAM, 0);
+	sockaddr_in local = {};
+	local.sin_family = AF_INET;
+	inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+	sockaddr_in host = {};
+	host.sin_family = AF_INET;
+	host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	host.sin_port = htons(port);
+	if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof(local)) != 0 ||
+	    connect(fd, reinterpret_cast<sockaddr *>(&host), sizeof(host)) != 0)
+	{
+		if (fd >= 0)
+			close(fd);
+		return -1;
+	}
+	return fd;
+}
+} // namespace
+
+// Connections that never speak hold the hosting process's unfinished joins: sixteen from one address, then two
+// hundred from as many addresses, renewed as the host lets them go. A real client still joins, about as fast as one
+// that joined with nobody in the way, and the host answers a join probe within a second throughout.
+TEST_F(NetGame, SilentConnectionsDoNotLockARealClientOut)
+{
+	const fs::path data = fs::path(root) / "data";
+	writeNetgameSettings(data);
+	const std::string join = "--join=127.0.0.1:" + std::to_string(port);
+	RunningProgram &host = start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(port),
+	                                      "--autohost=netgame.json", "--startplayers=4", "--debug=net"});
+	ASSERT_TRUE(waitForText(host, host.outputPath, "MULTIOP_HOST", 60000)) << tail(readTextFile(host.outputPath));
+	const std::string hostOut = host.outputPath;
+	ASSERT_TRUE(NETinit(ConnectionProviderType::TCP_DIRECT));
+	struct NetDown
+	{
+		~NetDown() { NETshutdownAll(); }
+	} netDown;
+	using Clock = std::chrono::steady_clock;
+	auto timeJoin = [&](const std::string &name, int joined)
+	{
+		const auto begin = Clock::now();
+		start(name, {join});
+		for (int i = 0; i < 600 && joinedCount(readTextFile(hostOut)) < joined; ++i)
+			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		return joinedCount(readTextFile(hostOut)) >= joined
+		           ? std::chrono::duration<double>(Clock::now() - begin).count()
+		           : -1.0;
+	};
+	const double quietSeconds = timeJoin("a", 1);
+	ASSERT_GE(quietSeconds, 0) << tail(readTextFile(hostOut));
+
+	std::vector<int> silent;
+	for (int i = 0; i < 16; ++i)
+		silent.push_back(silentConnection(port, "127.0.0.2"));
+	for (int i = 0; i < 200; ++i)
+		silent.push_back(silentConnection(port, "127.1." + std::to_string(i / 250) + "." + std::to_string(1 + i % 250)));
+	EXPECT_EQ(std::count(silent.begin(), silent.end(), -1), 0) << "the backlog refused connections";
+	// While the client starts and joins, the silent ones go on being renewed: each closed one is opened again.
+	std::atomic<bool> stop{false};
+	std::thread renew(
+	    [&]
+	    {
+		    for (int round = 0; round < 300 && !stop; ++round)
+		    {
+			    for (size_t i = 0; i < silent.size(); ++i)
+			    {
+				    pollfd p{silent[i], POLLIN, 0};
+				    if (silent[i] >= 0 && poll(&p, 1, 0) == 1)
+				    {
+					    close(silent[i]);
+					    silent[i] = silentConnection(
+					        port, i < 16 ? std::string("127.0.0.2")
+					                     : "127.1." + std::to_string((i - 16) / 250) + "." + std::to_string(1 + (i - 16) % 250));
+				    }
+			    }
+			    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		    }
+	    });
+	double slowestProbeMs = 0;
+	for (int i = 0; i < 10; ++i)
+	{
+		const double ms = joinProbeMs(port);
+		EXPECT_GE(ms, 0) << "probe " << i << " got no answer";
+		slowestProbeMs = std::max(slowestProbeMs, ms);
+	}
+	const double crowdedSeconds = timeJoin("b", 2);
+	stop = true;
+	renew.join();
+	for (int fd : silent)
+		if (fd >= 0)
+			close(fd);
+	EXPECT_GE(crowdedSeconds, 0) << tail(readTextFile(hostOut));
+	EXPECT_LT(crowdedSeconds, quietSeconds + 5.0);
+	EXPECT_LT(slowestProbeMs, 1000);
+	std::printf("[ figures ] a real client joined %.1f s after it started with nobody in the way, %.1f s beside 216 "
+	            "silent connections renewed as the host let them go; join probe %.0f ms at most meanwhile\n",
+	            quietSeconds, crowdedSeconds, slowestProbeMs);
 }
