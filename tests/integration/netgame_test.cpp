@@ -19,6 +19,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <sstream>
 #include <thread>
@@ -728,4 +729,59 @@ TEST_F(NetGame, SilentConnectionsDoNotLockARealClientOut)
 	std::printf("[ figures ] a real client joined %.1f s after it started with nobody in the way, %.1f s beside 216 "
 	            "silent connections renewed as the host let them go; join probe %.0f ms at most meanwhile\n",
 	            quietSeconds, crowdedSeconds, slowestProbeMs);
+}
+
+// A headless client that the host's operator throws out of the lobby (through the host's command interface) ends
+// with exit code 1 and says why, instead of running on alone.
+TEST_F(NetGame, AClientKickedInTheLobbyEndsWithExitCodeOne)
+{
+	const fs::path data = fs::path(root) / "data";
+	writeNetgameSettings(data);
+	// The path of a local socket is short; the test folder's may be too long for one.
+	const std::string socketPath = "/tmp/vxnet-" + std::to_string(getpid()) + ".sock";
+	RunningProgram &host = start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(port),
+	                                      "--autohost=netgame.json", "--startplayers=3", "--debug=net",
+	                                      "--enablecmdinterface=unixsocket:" + socketPath});
+	const std::string hostOut = host.outputPath;
+	// The host waits for its operator before it goes on.
+	int operatorFd = -1;
+	for (int i = 0; i < 600 && operatorFd < 0; ++i)
+	{
+		operatorFd = socket(AF_UNIX, SOCK_STREAM, 0);
+		sockaddr_un addr = {};
+		addr.sun_family = AF_UNIX;
+		std::strncpy(addr.sun_path, socketPath.c_str(), sizeof(addr.sun_path) - 1);
+		if (connect(operatorFd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0)
+		{
+			close(operatorFd);
+			operatorFd = -1;
+			std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		}
+	}
+	ASSERT_GE(operatorFd, 0) << tail(readTextFile(hostOut));
+	struct Closer
+	{
+		int fd;
+		std::string path;
+		~Closer()
+		{
+			close(fd);
+			unlink(path.c_str());
+		}
+	} closer{operatorFd, socketPath};
+	ASSERT_TRUE(waitForText(host, hostOut, "MULTIOP_HOST", 60000)) << tail(readTextFile(hostOut));
+	start("a", {"--join=127.0.0.1:" + std::to_string(port)});
+	for (int i = 0; i < 600 && joinedCount(readTextFile(hostOut)) < 1; ++i)
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	ASSERT_EQ(joinedCount(readTextFile(hostOut)), 1) << tail(readTextFile(hostOut));
+	const std::string command = "ban ip 127.0.0.1\n";
+	ASSERT_EQ(write(operatorFd, command.data(), command.size()), ssize_t(command.size()));
+	const auto kicked = std::chrono::steady_clock::now();
+	const int code = waitExit(programs[1], 30000);
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - kicked).count();
+	const std::string output = readTextFile(config("a") + ".out");
+	EXPECT_EQ(code, 1) << tail(output);
+	EXPECT_NE(output.find("Left the host's lobby"), std::string::npos) << tail(output);
+	std::printf("[ figures ] the client kicked in the lobby ended %.1f s after the command with exit code %d\n", seconds,
+	            code);
 }
