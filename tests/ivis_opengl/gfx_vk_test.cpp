@@ -834,6 +834,43 @@ TEST_F(VulkanBackendTest, ASwapIntervalChangeRebuildsTheSwapchainAndCallsBackOnc
 	expectColour(solidFrame(pal_RGBA(255, 0, 0, 255)).get(), 255, 0, "with vsync");
 }
 
+// Three swapchain images where the surface allows them (one shown, one queued, one drawn), each with its own
+// render-finished semaphore, before and after a rebuild; the frames in flight stay two.
+TEST_F(VulkanBackendTest, EachSwapchainImageHasItsOwnRenderFinishedSemaphore)
+{
+	BackendWindow win;
+	ASSERT_TRUE(win.open(backend_type::backend_vk, 96, 64));
+	ASSERT_TRUE(pie_LoadShaders(0, false));
+	pal_Init();
+	VkRoot &root = vkContext();
+	const vk::SurfaceCapabilitiesKHR caps = root.physicalDevice.getSurfaceCapabilitiesKHR(root.surface);
+	uint32_t expected = std::max(3u, caps.minImageCount);
+	if (caps.maxImageCount > 0)
+		expected = std::min(expected, caps.maxImageCount);
+	auto check = [&](const char *when) {
+		EXPECT_EQ(root.swapchainImages.size(), expected) << when;
+		ASSERT_EQ(buffering_mechanism::perSwapchainImageResources.size(), root.swapchainImages.size()) << when;
+		std::vector<VkSemaphore> semaphores;
+		for (const auto &image : buffering_mechanism::perSwapchainImageResources)
+			semaphores.push_back(image->renderFinishedSemaphore);
+		std::sort(semaphores.begin(), semaphores.end());
+		EXPECT_EQ(std::unique(semaphores.begin(), semaphores.end()), semaphores.end()) << when;
+		EXPECT_EQ(buffering_mechanism::perFrameResources.size(), VkRoot::MAX_FRAMES_IN_FLIGHT) << when;
+	};
+	check("at start-up");
+	// More frames than images, so that every image is presented and its semaphore waited on.
+	for (uint32_t frame = 0; frame < 2 * expected; ++frame)
+		solidFrame(pal_RGBA(0, 0, 255, 255));
+	SDL_SetWindowSize(win.window, 120, 80);
+	SDL_SyncWindow(win.window);
+	solidFrame(pal_RGBA(0, 0, 255, 255));
+	EXPECT_EQ(root.getDrawableDimensions(), (std::pair<uint32_t, uint32_t>(120, 80)));
+	check("after a rebuild");
+	for (uint32_t frame = 0; frame < 2 * expected; ++frame)
+		solidFrame(pal_RGBA(0, 0, 255, 255));
+	expectColour(solidFrame(pal_RGBA(255, 0, 0, 255)).get(), 255, 0, "after the rebuild");
+}
+
 TEST_F(VulkanBackendTest, DescriptorSetsMoveToANewPoolWhenThePoolsAreFull)
 {
 	debugPartEnabled[LOG_INFO] = true;
