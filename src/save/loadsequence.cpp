@@ -297,6 +297,47 @@ bool readHomeStructures(const LoadCall &call, SavedFiles &files)
 	return readLegacyObjects(call.path("mstruct.bjo"), loadSaveStructure);
 }
 
+// Keeps the tile heights and the features' heights of a loaded map while it lives, and puts them back when it ends.
+class GroundAsSaved
+{
+public:
+	GroundAsSaved()
+	{
+		const size_t tiles = psMapTiles ? size_t(std::max(mapWidth, 0)) * size_t(std::max(mapHeight, 0)) : 0;
+		heights.reserve(tiles);
+		for (size_t i = 0; i < tiles; ++i)
+		{
+			heights.push_back(psMapTiles[i].height);
+		}
+		for (const FEATURE *psFeature : apsFeatures)
+		{
+			featureHeights[psFeature->id] = psFeature->pos.z;
+		}
+	}
+	~GroundAsSaved()
+	{
+		const size_t tiles = psMapTiles ? size_t(std::max(mapWidth, 0)) * size_t(std::max(mapHeight, 0)) : 0;
+		for (size_t i = 0; i < tiles && i < heights.size(); ++i)
+		{
+			psMapTiles[i].height = heights[i];
+		}
+		// Looked up again: a derrick placed on an oil resource removes it.
+		for (FEATURE *psFeature : apsFeatures)
+		{
+			if (const auto saved = featureHeights.find(psFeature->id); saved != featureHeights.end())
+			{
+				psFeature->pos.z = saved->second;
+			}
+		}
+	}
+	GroundAsSaved(const GroundAsSaved &) = delete;
+	GroundAsSaved &operator=(const GroundAsSaved &) = delete;
+
+private:
+	std::vector<int32_t> heights;
+	std::map<uint32_t, int32_t> featureHeights;
+};
+
 // A save made off-world also holds the home base: it is loaded as the map in play and then exchanged into the
 // mission record, where it waits while the off-world map is built.
 HomeBaseLoad loadHomeBase(const LoadCall &call, SavedFiles &files)
@@ -315,9 +356,17 @@ HomeBaseLoad loadHomeBase(const LoadCall &call, SavedFiles &files)
 		debug(LOG_ERROR, "Failed with: %s", visPath.c_str());
 		return HomeBaseLoad::FullFailure;
 	}
-	if (!readHomeFeatures(call) || !readHomeStructures(call, files))
+	if (!readHomeFeatures(call))
 	{
 		return HomeBaseLoad::FullFailure;
+	}
+	{
+		// As on the map in play (placeObjects): the home map's ground and features stay as saved.
+		const GroundAsSaved ground;
+		if (!readHomeStructures(call, files))
+		{
+			return HomeBaseLoad::FullFailure;
+		}
 	}
 	const std::string droidPath = call.path("mdroid.json");
 	if (loadSaveDroid(droidPath.c_str(), apsDroidLists))
@@ -372,47 +421,6 @@ bool loadSavedRules(const LoadCall &call, bool saveType)
 	}
 	return true;
 }
-
-// Keeps the tile heights and the features' heights of a loaded map while it lives, and puts them back when it ends.
-class GroundAsSaved
-{
-public:
-	GroundAsSaved()
-	{
-		const size_t tiles = psMapTiles ? size_t(std::max(mapWidth, 0)) * size_t(std::max(mapHeight, 0)) : 0;
-		heights.reserve(tiles);
-		for (size_t i = 0; i < tiles; ++i)
-		{
-			heights.push_back(psMapTiles[i].height);
-		}
-		for (const FEATURE *psFeature : apsFeatures)
-		{
-			featureHeights[psFeature->id] = psFeature->pos.z;
-		}
-	}
-	~GroundAsSaved()
-	{
-		const size_t tiles = psMapTiles ? size_t(std::max(mapWidth, 0)) * size_t(std::max(mapHeight, 0)) : 0;
-		for (size_t i = 0; i < tiles && i < heights.size(); ++i)
-		{
-			psMapTiles[i].height = heights[i];
-		}
-		// Looked up again: a derrick placed on an oil resource removes it.
-		for (FEATURE *psFeature : apsFeatures)
-		{
-			if (const auto saved = featureHeights.find(psFeature->id); saved != featureHeights.end())
-			{
-				psFeature->pos.z = saved->second;
-			}
-		}
-	}
-	GroundAsSaved(const GroundAsSaved &) = delete;
-	GroundAsSaved &operator=(const GroundAsSaved &) = delete;
-
-private:
-	std::vector<int32_t> heights;
-	std::map<uint32_t, int32_t> featureHeights;
-};
 
 // Units, features and structures: from the save's files, or placed from the map.
 bool placeObjects(const LoadCall &call, const std::shared_ptr<VxMap::Map> &map, SavedFiles &files,
