@@ -83,7 +83,7 @@ protected:
 	static void expectNoFault(const ProgramResult &r)
 	{
 		for (const char *fault : {"Assert in", "terminate", "Uncaught exception", "type_error", "length_error",
-		                          "bad_alloc", "out_of_range"})
+		                          "bad_alloc", "out_of_range", "index out of range"})
 		{
 			EXPECT_EQ(r.output.find(fault), std::string::npos) << fault << "\n" << tail(r.output);
 		}

@@ -100,12 +100,10 @@ const RETICULE = [
 var reticuleShown = []; // button -> whether it was last set usable
 
 function updateReticule() {
-	// A watching seat (a replay's viewer, a spectator) owns nothing to count: its panels stay as they are.
-	if (me >= maxPlayers) {
-		return;
-	}
 	RETICULE.forEach(function (b, i) {
-		var usable = b.usable();
+		// A watching seat (a replay's viewer, a spectator) owns nothing: the panels that need something stay grey
+		// without counting what it has, which only players can be asked.
+		var usable = (me < maxPlayers || !b.missing) && b.usable();
 		if (reticuleShown[i] === usable) {
 			return;
 		}
