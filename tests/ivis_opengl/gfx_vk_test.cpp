@@ -347,6 +347,63 @@ void expectSameFrame(const iV_Image &gl, const iV_Image &vk)
 	EXPECT_GE(psnr, 35.0);
 }
 
+// Rectangles at one depth with the depth test, one pipeline without and one with the polygon offset.
+template <polygon_offset offset>
+using DepthRectPSO = Pipeline2D<rasterizer_state<REND_MODE::blend_none, DEPTH_MODE::depth_test_write, 255, offset,
+                                                 stencil_mode::stencil_off, cull_mode::cull_off>,
+                                primitive_type::triangle_chain, SHADER_RECT>;
+
+template <typename PSO> void drawDepthRect(int x0, int y0, int x1, int y1, glm::vec4 colour)
+{
+	auto &pipeline = PSO::instance();
+	pipeline.use();
+	constant_buffer_type<SHADER_RECT> block{};
+	block.transform_matrix = pie_ScreenOrthoMatrix() *
+	                         glm::translate(glm::mat4(1.f), glm::vec3(float(x0), float(y0), 0.f)) *
+	                         glm::scale(glm::mat4(1.f), glm::vec3(float(x1 - x0), float(y1 - y0), 1.f));
+	block.colour = colour;
+	pipeline.set_constants(block);
+	pipeline.bind_vertex_buffers(pie_internal::rectBuffer);
+	pipeline.draw(0, 4);
+	pipeline.unbind_vertex_buffers(pie_internal::rectBuffer);
+}
+
+// A red rectangle, then on its left half a green one offset by 8 depth units (set_polygon_offset(0, 8)) and on its
+// right half a blue one offset by 8 times its depth slope (set_polygon_offset(8, 0)), all at one depth: the units
+// push the green one behind the red, the slope of a rectangle facing the camera is 0 and leaves the blue one in
+// front, as glPolygonOffset(factor, units) does.
+std::unique_ptr<iV_Image> renderPolygonOffsets(backend_type backend)
+{
+	BackendWindow win;
+	if (!win.open(backend, 96, 64))
+	{
+		ADD_FAILURE() << "backend did not start";
+		return nullptr;
+	}
+	pie_SetRenderWidth(static_cast<unsigned>(win.width));
+	pie_SetRenderHeight(static_cast<unsigned>(win.height));
+	EXPECT_TRUE(pie_LoadShaders(0, false));
+	pal_Init();
+	context &ctx = context::get();
+	std::unique_ptr<iV_Image> shot;
+	for (int frame = 0; frame < 3; ++frame)
+	{
+		ctx.beginRenderPass();
+		pie_FillBoxOpaque(0, 0, 96, 64, pal_RGBA(0, 0, 0, 255));
+		drawDepthRect<DepthRectPSO<polygon_offset::offset_off>>(8, 8, 88, 56, glm::vec4(1.f, 0.f, 0.f, 1.f));
+		ctx.set_polygon_offset(0.f, 8.f);
+		drawDepthRect<DepthRectPSO<polygon_offset::offset_on>>(8, 8, 48, 56, glm::vec4(0.f, 1.f, 0.f, 1.f));
+		ctx.set_polygon_offset(8.f, 0.f);
+		drawDepthRect<DepthRectPSO<polygon_offset::offset_on>>(48, 8, 88, 56, glm::vec4(0.f, 0.f, 1.f, 1.f));
+		ctx.set_polygon_offset(0.f, 0.f);
+		if (frame < 2)
+			ctx.endRenderPass();
+		else
+			shot = readBackendFrame([&ctx] { ctx.endRenderPass(); });
+	}
+	return shot;
+}
+
 class VulkanBackendTest : public testing::Test
 {
 protected:
@@ -528,6 +585,21 @@ TEST_F(VulkanBackendTest, TwoDimensionalFrameMatchesOpenGL)
 		EXPECT_NEAR(p[0], a.r, 3) << a.what;
 		EXPECT_NEAR(p[1], a.g, 3) << a.what;
 		EXPECT_NEAR(p[2], a.b, 3) << a.what;
+	}
+}
+
+TEST_F(VulkanBackendTest, PolygonOffsetMeansWhatItDoesOnOpenGL)
+{
+	const auto gl = renderPolygonOffsets(backend_type::backend_gl);
+	const auto vk = renderPolygonOffsets(backend_type::backend_vk);
+	ASSERT_NE(gl, nullptr);
+	ASSERT_NE(vk, nullptr);
+	for (const iV_Image *shot : {gl.get(), vk.get()})
+	{
+		const uint8_t *left = shot->bmp() + (size_t(32) * shot->width() + 28) * 3;
+		const uint8_t *right = shot->bmp() + (size_t(32) * shot->width() + 68) * 3;
+		EXPECT_EQ(std::vector<int>(left, left + 3), (std::vector<int>{255, 0, 0})) << "pushed back by the units";
+		EXPECT_EQ(std::vector<int>(right, right + 3), (std::vector<int>{0, 0, 255})) << "no slope, no offset";
 	}
 }
 
