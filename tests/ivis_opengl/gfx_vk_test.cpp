@@ -150,6 +150,19 @@ public:
 		return true;
 	}
 
+	// Opened with the renderer sized to the drawable; a failure to start is a test failure.
+	bool openSized(backend_type backend, int w, int h, bool mountFonts = false)
+	{
+		if (!open(backend, w, h, mountFonts))
+		{
+			ADD_FAILURE() << "backend did not start";
+			return false;
+		}
+		pie_SetRenderWidth(static_cast<unsigned>(width));
+		pie_SetRenderHeight(static_cast<unsigned>(height));
+		return true;
+	}
+
 	~BackendWindow()
 	{
 		if (context::isInitialized())
@@ -185,13 +198,8 @@ void drawScene(int width, int height, VxText &text)
 std::unique_ptr<iV_Image> renderScene(backend_type backend, const char *pngName)
 {
 	BackendWindow win;
-	if (!win.open(backend, 240, 140, true))
-	{
-		ADD_FAILURE() << "backend did not start";
+	if (!win.openSized(backend, 240, 140, true))
 		return nullptr;
-	}
-	pie_SetRenderWidth(static_cast<unsigned>(win.width));
-	pie_SetRenderHeight(static_cast<unsigned>(win.height));
 	EXPECT_TRUE(pie_LoadShaders(0, false));
 	pal_Init();
 	EXPECT_TRUE(iV_TextInit(100, 100));
@@ -246,13 +254,8 @@ std::unique_ptr<iIMDShape> startModelDrawing(int width, int height)
 std::unique_ptr<iV_Image> renderModels(backend_type backend, const char *pngName)
 {
 	BackendWindow win;
-	if (!win.open(backend, 200, 150))
-	{
-		ADD_FAILURE() << "backend did not start";
+	if (!win.openSized(backend, 200, 150))
 		return nullptr;
-	}
-	pie_SetRenderWidth(static_cast<unsigned>(win.width));
-	pie_SetRenderHeight(static_cast<unsigned>(win.height));
 	pie_LoadShaders(3, false);
 	pie_Initialise();
 	pie_setShadows(false);
@@ -375,13 +378,8 @@ template <typename PSO> void drawDepthRect(int x0, int y0, int x1, int y1, glm::
 std::unique_ptr<iV_Image> renderPolygonOffsets(backend_type backend)
 {
 	BackendWindow win;
-	if (!win.open(backend, 96, 64))
-	{
-		ADD_FAILURE() << "backend did not start";
+	if (!win.openSized(backend, 96, 64))
 		return nullptr;
-	}
-	pie_SetRenderWidth(static_cast<unsigned>(win.width));
-	pie_SetRenderHeight(static_cast<unsigned>(win.height));
 	EXPECT_TRUE(pie_LoadShaders(0, false));
 	pal_Init();
 	context &ctx = context::get();
