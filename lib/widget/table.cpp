@@ -441,13 +441,19 @@ void ScrollableTableWidget::followRoom()
 bool ScrollableTableWidget::relayoutColumns(std::vector<size_t> widths, const std::unordered_set<size_t> &priority)
 {
 	askedWidths = widths;
+	// A table not placed yet (narrower than its paddings and scroll bar) has no room to fit into: its columns are
+	// laid out once it has its width.
+	if (columnRoom() <= 0)
+	{
+		laidOutRoom.reset();
+		return false;
+	}
 	laidOutRoom = columnRoom();
 	for (size_t i = 0; i < widths.size() && i < minColumnWidths.size(); ++i)
 	{
 		widths[i] = std::max(widths[i], minColumnWidths[i]);
 	}
-	// A table narrower than its paddings and scroll bar has no room at all rather than a huge one.
-	const size_t available = size_t(std::max<int64_t>(*laidOutRoom, 0));
+	const size_t available = size_t(*laidOutRoom);
 	size_t total = std::accumulate(widths.begin(), widths.end(), size_t(0));
 	if (total > available)
 	{

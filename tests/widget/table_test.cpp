@@ -62,8 +62,8 @@ std::vector<int> rowStarts(const TableRow &row)
 }
 } // namespace
 
-// Minimum widths given while the table is still 0 wide cannot be met; once the table is placed they are, and the
-// header and the rows line up.
+// Minimum widths given while the table is still 0 wide wait for its width without a complaint; once the table is
+// placed they are met, and the header and the rows line up.
 TEST(TableRoom, MinimumWidthsGivenBeforeTheTableIsPlacedApplyOnceItHasItsWidth)
 {
 	struct Case
@@ -85,6 +85,7 @@ TEST(TableRoom, MinimumWidthsGivenBeforeTheTableIsPlacedApplyOnceItHasItsWidth)
 		{
 			LogCapture log;
 			table->setMinimumColumnWidths({200, 40, 40});
+			EXPECT_FALSE(log.contains("All columns are fixed width")) << "a table not yet placed is not too narrow";
 		}
 		addRows(*table, 2);
 		table->setGeometry(20, 20, c.tableWidth, 200);

@@ -181,9 +181,13 @@ TEST_F(InGameOptions, OpenMusicManagerInAGameShowsTheMusicManagerInPlaceOfTheOpt
 	ASSERT_NE(options, nullptr);
 	auto *button = findWidget<OptionsButton>(*options->psForm);
 	ASSERT_NE(button, nullptr);
-	button->clicked(nullptr, WKEY_PRIMARY);
-	button->released(nullptr, WKEY_PRIMARY);
-	widgRunScreen(options); // the click's work may be deferred to the widgets' next run
+	{
+		LogCapture log;
+		button->clicked(nullptr, WKEY_PRIMARY);
+		button->released(nullptr, WKEY_PRIMARY);
+		widgRunScreen(options); // the click's work may be deferred to the widgets' next run
+		EXPECT_FALSE(log.contains("All columns are fixed width")) << "the track table waits for its width";
+	}
 	auto manager = openInGameOptionsScreen();
 	ASSERT_NE(manager, nullptr);
 	EXPECT_NE(manager, options) << "the options overlay gave way";
