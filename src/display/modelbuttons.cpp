@@ -26,6 +26,16 @@ namespace
 const glm::mat4 identity(1.f);
 
 // Degrees as 16-bit angle units (truncated), as the buttons keep their rotation.
+// Components drawn without a model and without complaint: bombs and EMP weapons, which may come without one, and
+// each kind's empty component (its text id holds "ZNULL"), which a design without that part shows.
+bool mayLackModel(const COMPONENT_STATS *stats, int type)
+{
+	if (stats->id.find("ZNULL") != std::string::npos)
+		return true;
+	const WEAPON_STATS *weapon = type == COMP_WEAPON ? dynamic_cast<const WEAPON_STATS *>(stats) : nullptr;
+	return weapon && (weapon->weaponSubClass == WSC_BOMB || weapon->weaponSubClass == WSC_EMP);
+}
+
 int32_t degreesToAngle(int32_t degrees)
 {
 	return degrees * 8192 / 45;
@@ -102,10 +112,8 @@ void displayComponentButton(const COMPONENT_STATS *stats, const glm::ivec3 &rota
 	StatGetComponentIMD(stats, type, &model, &mount);
 	glm::mat4 M = buttonModelMatrix(position, rotation, scale);
 	iIMDShape *ComponentIMD = displayModelOf(model);
-	const WEAPON_STATS *weapon = type == COMP_WEAPON ? dynamic_cast<const WEAPON_STATS *>(stats) : nullptr;
-	// Bombs and EMP weapons may come without a model.
-	if (!(weapon && (weapon->weaponSubClass == WSC_BOMB || weapon->weaponSubClass == WSC_EMP)))
-		ASSERT(ComponentIMD, "No ComponentIMD");
+	if (!mayLackModel(stats, type))
+		ASSERT(ComponentIMD, "No ComponentIMD for %s", stats->id.c_str());
 	if (iIMDShape *mountModel = displayModelOf(mount))
 	{
 		drawNow(mountModel, M);
@@ -180,9 +188,8 @@ int getComponentRadius(const COMPONENT_STATS *stats)
 	iIMDShape *ComponentIMD = displayModelOf(model);
 	if (ComponentIMD)
 		return ComponentIMD->sphereRadius;
-	const WEAPON_STATS *weapon = type == COMP_WEAPON ? dynamic_cast<const WEAPON_STATS *>(stats) : nullptr;
-	if (!(weapon && (weapon->weaponSubClass == WSC_BOMB || weapon->weaponSubClass == WSC_EMP)))
-		ASSERT(ComponentIMD, "No ComponentIMD!");
+	if (type < 0 || !mayLackModel(stats, type))
+		ASSERT(ComponentIMD, "No ComponentIMD for %s!", stats->id.c_str());
 	return 64;
 }
 

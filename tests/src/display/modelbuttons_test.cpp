@@ -103,6 +103,18 @@ TEST(ModelButtons, ComponentModelsAndRadii)
 	bomb.weaponSubClass = WSC_BOMB;
 	EXPECT_EQ(getComponentRadius(&bomb), 64);
 	EXPECT_FALSE(log.contains("No ComponentIMD")) << "bombs may lack a model";
+	// A design without a body or propulsion shows the kind's empty component, which has no model.
+	BODY_STATS noBody;
+	noBody.compType = COMP_BODY;
+	noBody.id = "ZNULLBODY";
+	EXPECT_EQ(getComponentRadius(&noBody), 64);
+	displayComponentButton(&noBody, {-30, 0, 0}, {0, -16, 2000}, 100);
+	EXPECT_FALSE(log.contains("No ComponentIMD")) << "the empty component has no model to miss";
+	BODY_STATS body;
+	body.compType = COMP_BODY;
+	body.id = "Body1";
+	EXPECT_EQ(getComponentRadius(&body), 64);
+	EXPECT_TRUE(log.contains("No ComponentIMD for Body1")) << "a real body without its model is reported";
 	EXPECT_EQ(getResearchRadius(&topic), 100);
 	EXPECT_TRUE(log.contains("ResearchPIE == NULL"));
 
