@@ -327,6 +327,18 @@ inline std::string fileText(const std::string &path)
 	return text.str();
 }
 
+// The lines of a game's output and log files that tell of an error or a failed assertion: any of them fails a
+// window test.
+inline std::vector<std::string> gameLogFaults(const std::string &text)
+{
+	std::vector<std::string> faults;
+	std::istringstream lines(text);
+	for (std::string line; std::getline(lines, line);)
+		if (line.rfind("error", 0) == 0 || line.rfind("fatal", 0) == 0 || line.find("Assert in") != std::string::npos)
+			faults.push_back(line);
+	return faults;
+}
+
 // Waits for a child process to end; its exit code (100 + the signal when killed), or -1 after killing it when it ran
 // past the time.
 inline int waitChild(pid_t pid, int seconds)
