@@ -1,6 +1,8 @@
 // Feeds one input to a reader of a save folder's files, chosen by its first byte: the game data and main file
 // documents, the unit, structure, feature, design, research, limit and availability documents, the binary game
-// data of older versions, the legacy object files, the guide's topic list and a guide topic file it names. A broken save must be refused, never crash. The object
+// data of older versions, the legacy object files, the guide's topic list and a guide topic file it names, and the
+// checks a load makes of a whole save folder before it releases the running game (the input as its main file, rules'
+// state, unit file or game data). A broken save must be refused, never crash. The object
 // readers place their objects on the bundled two-player level, which is put back to an empty map after each input.
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +32,8 @@
 #include "src/save/legacyobjects.h"
 #include "src/save/mainfile.h"
 #include "src/save/researchfile.h"
+#include "src/save/savecheck.h"
+#include "src/save/savegame.h"
 #include "src/save/structfile.h"
 #include "src/save/templatefile.h"
 #include "src/screens/guidetopicfile.h"
@@ -56,6 +60,7 @@ enum Reader : uint8_t
 	LEGACY_FEATURES,
 	GUIDE_TOPICS,
 	GUIDE_TOPIC_FILE,
+	SAVE_FOLDER_CHECK,
 	READER_COUNT
 };
 
@@ -118,6 +123,47 @@ void resetWorld()
 	psMapTiles.reset();
 	mapWidth = mapHeight = 0;
 	mapLoadFromVxMapData(*levelMap);
+}
+
+// A save folder of the current version whose files are the least its checks take, with one of them (or the game
+// data document) being the input, checked as a load checks it.
+void checkSaveFolder(const uint8_t *data, size_t size)
+{
+	if (size == 0)
+	{
+		return;
+	}
+	const char *const names[] = {"main.json", "scriptstate.json", "droid.json", "gam.json"};
+	const std::string chosen = names[data[0] % std::size(names)];
+	++data;
+	--size;
+	nlohmann::json main = {{"version", MAIN_FILE_VERSION}, {"players", nlohmann::json::array()}};
+	for (uint32_t slot = 0; slot < SAVE_PLAYER_SLOTS; ++slot)
+	{
+		main["players"].push_back({{"index", slot}});
+	}
+	const std::string mainText = main.dump();
+	PHYSFS_mkdir("fuzzsave");
+	for (const char *name : {"main.json", "templates.json", "limits.json", "resstate.json", "droid.json",
+	                         "feature.json", "struct.json", "complist.json", "strtype.json", "messtate.json",
+	                         "scriptstate.json"})
+	{
+		const std::string text = std::string(name) == "main.json" ? mainText : std::string("{}");
+		saveFile((std::string("fuzzsave/") + name).c_str(), text.data(), uint32_t(text.size()));
+	}
+	nlohmann::json gam = {{"GameType", GTYPE_SAVE_MIDMISSION}};
+	if (chosen == "gam.json")
+	{
+		gam = nlohmann::json::parse(data, data + size, nullptr, false);
+	}
+	else if (!saveFile(("fuzzsave/" + chosen).c_str(), reinterpret_cast<const char *>(data), uint32_t(size)))
+	{
+		return;
+	}
+	if (!gam.is_discarded())
+	{
+		(void)saveFolderIsWhole("fuzzsave/", CURRENT_SAVE_VERSION, &gam);
+	}
 }
 
 void readDocument(Reader reader, const uint8_t *data, size_t size)
@@ -223,6 +269,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		break;
 	case LEGACY_FEATURES:
 		loadSaveFeature(data, size);
+		break;
+	case SAVE_FOLDER_CHECK:
+		checkSaveFolder(data, size);
 		break;
 	case GUIDE_TOPIC_FILE:
 		if (saveFile("guidetopics/fuzz.json", reinterpret_cast<const char *>(data), uint32_t(size)))
