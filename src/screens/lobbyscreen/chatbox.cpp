@@ -171,7 +171,10 @@ void ChatBoxWidget::initialize()
 		    auto self = std::dynamic_pointer_cast<ChatBoxWidget>(weakSelf.lock());
 		    if (!self)
 			    return;
-		    const RoomMessage record = buildMessage(message.player, message.text);
+		    // The console's information lines (a screenshot taken, the spam notice) are the system's own: they
+		    // show as system lines, not as lines of a sender the room does not know.
+		    const RoomMessage record =
+		        buildMessage(message.player == CONSOLE_INFO ? CONSOLE_SYSTEM : message.player, message.text);
 		    roomMessageHistory().push_back(record);
 		    self->displayMessage(record);
 	    });

@@ -155,3 +155,19 @@ TEST_F(LobbyChatBox, ALinesMenuCopiesItAndMutesOrUnmutesItsWriter)
 	EXPECT_TRUE(widgIsRegisteredOverlayScreen(chat->popoverScreen()));
 	NetPlay.players[2].allocated = false;
 }
+
+// The console's lines reach the chat box: a system line and an information line (a screenshot taken) are both
+// shown as system lines, the information line without an error in the log.
+TEST_F(LobbyChatBox, TheConsolesSystemAndInformationLinesShowAsSystemLines)
+{
+	make();
+	addConsoleMessage("a system line", 0, CONSOLE_SYSTEM);
+	addConsoleMessage("Saving screenshot shots/a.png ...", 0, CONSOLE_INFO);
+	ASSERT_EQ(roomMessageHistory().size(), 2u);
+	for (const RoomMessage &message : roomMessageHistory())
+	{
+		EXPECT_EQ(message.kind, RoomMessageKind::System) << message.text;
+		EXPECT_EQ(message.sender, nullptr) << message.text;
+	}
+	EXPECT_FALSE(log.contains("Invalid message sender"));
+}
