@@ -8,6 +8,7 @@
 #include <SDL3/SDL.h>
 #include <physfs.h>
 
+#include "lib/ivis_opengl/imd.h"
 #include "lib/netplay/netplayer.h"
 #include "src/comms/console.h"
 #include "lib/netplay/netqueue.h"
@@ -58,6 +59,7 @@
 #include <thread>
 #include "src/droid/secondary.h"
 #include "src/objects/droidlife.h"
+#include "src/objects/feature.h"
 #include "src/objects/selection.h"
 #include "src/mission/message.h"
 #include "src/mission/viewdata.h"
@@ -279,6 +281,79 @@ TEST_F(Interface, AConfirmedPlacementOrdersTheBuilderAndItsReleaseGivesNoMoveOrd
 	// A right release cancels the placement.
 	click(10 * 16, 10 * 16, SDL_BUTTON_RIGHT);
 	EXPECT_EQ(placementState, BUILD3D_IDLE);
+}
+
+// The click that picks a structure in the build panel ends over the world once the panel has gone: its release
+// neither places the blueprint under the pointer nor sends the truck there; the next click on the world places it.
+TEST_F(Interface, TheReleaseOfTheClickThatPickedAStructureLeavesItsBlueprintWithThePointer)
+{
+	DROID *truck = truckAt(2, 2);
+	truck->selected = true;
+	intMode = INT_OBJECT;
+	objMode = IOBJ_BUILD_SITE;
+	// The press fell on the panel's option, where the world's mouse step does not run.
+	mouse(6 * 16, 6 * 16, true);
+	newFrame();
+	intStartStructurePosition(truck, &asStructureStats[0]);
+	mouse(6 * 16, 6 * 16, false);
+	updatePlacement();
+	ASSERT_EQ(placementState, BUILD3D_PLACEABLE);
+	processMouseClickInput();
+	EXPECT_EQ(placementState, BUILD3D_PLACEABLE) << "the blueprint stays with the pointer";
+	EXPECT_EQ(intRunWidgets(), INT_NONE);
+	newFrame();
+	deliver();
+	EXPECT_EQ(truck->order.type, DORDER_NONE);
+
+	mouse(12 * 16, 9 * 16, false);
+	updatePlacement();
+	ASSERT_EQ(placementState, BUILD3D_PLACEABLE);
+	click(12 * 16, 9 * 16);
+	EXPECT_EQ(placementState, BUILD3D_FINISHED);
+	EXPECT_EQ(intRunWidgets(), INT_NONE);
+	deliver();
+	EXPECT_EQ(truck->order.type, DORDER_BUILD);
+	EXPECT_EQ(truck->order.pos, Vector2i(world_coord(buildSite.x1) + 128, world_coord(buildSite.y1) + 64));
+	EXPECT_EQ(buildSite.y1, 9);
+}
+
+// A click with a truck on an oil resource orders a derrick there, while the player may build derricks.
+TEST_F(Interface, ATruckClickedOntoOilIsOrderedToBuildADerrickOnIt)
+{
+	asStructureStats.resize(4);
+	STRUCTURE_STATS &derrick = asStructureStats[3];
+	derrick.ref = STAT_STRUCTURE + 3;
+	derrick.id = derrick.name = "S3";
+	derrick.type = REF_RESOURCE_EXTRACTOR;
+	derrick.base.hitpoints = 500;
+	std::fill(std::begin(derrick.upgrade), std::end(derrick.upgrade), derrick.base);
+	ASSERT_TRUE(allocStructureAvailability());
+	FEATURE_STATS oil;
+	iIMDBaseShape model{std::make_unique<iIMDShape>(), "", ""};
+	oil.subType = FEAT_OIL_RESOURCE;
+	oil.damageable = false;
+	oil.model = &model;
+	FEATURE *well = buildFeatureNewId(&oil, 10 * 128 + 64, 10 * 128 + 64, false);
+	ASSERT_NE(well, nullptr);
+	std::fill(std::begin(well->visible), std::end(well->visible), UINT8_MAX);
+	DROID *truck = truckAt(2, 2);
+	truck->selected = true;
+
+	// Derricks not yet open to the player: nothing is ordered.
+	click(10 * 16 + 8, 10 * 16 + 8);
+	deliver();
+	EXPECT_EQ(truck->order.type, DORDER_NONE);
+
+	structureAvailability[0][3] = AVAILABLE;
+	truck->selected = true;
+	click(10 * 16 + 8, 10 * 16 + 8);
+	deliver();
+	EXPECT_EQ(truck->order.type, DORDER_BUILD);
+	EXPECT_EQ(truck->order.psStats, &derrick);
+	EXPECT_EQ(truck->order.pos, Vector2i(well->pos.x, well->pos.y));
+	removeFeature(well);
+	objmemProcessDestroyedList();
+	freeStructureAvailability();
 }
 
 TEST_F(Interface, AWallLineWithOneBlockedTileIsBlockedAndShiftKeepsPlacing)

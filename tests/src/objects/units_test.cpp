@@ -2,7 +2,10 @@
 #include "objects_fixture.h"
 
 #include "../stats/ruleset_fixture.h"
+#include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
+#include "src/display/effects.h"
+#include "src/main/frontendstate.h"
 #include "map/mapgrid.h"
 #include "src/mission/scores.h"
 #include "objects/droidlife.h"
@@ -166,6 +169,31 @@ TEST_F(Units, DamageTripleOnTheGroundAndDestruction)
 	EXPECT_LT(droidDamage(victim, nullptr, 1000, WC_KINETIC, WSC_CANNON, gameTime + 5, false, 0, false), 0);
 	EXPECT_EQ(victim->died, gameTime + 5); // the impact time, not the game time
 	EXPECT_EQ(destroyedObjects.front(), victim);
+}
+
+// A unit the player sees is destroyed with its wreck's explosion; one the player does not see goes unseen.
+TEST_F(Units, ADestroyedUnitThePlayerSeesExplodes)
+{
+	setHeadlessRequested(false);
+	clearAllEffects();
+	graphicsTime = gameTime;
+	const auto destructions = []
+	{
+		int n = 0;
+		effectPoolForEach([&n](VisualEffect &e)
+		                  { n += e.group == EFFECT_DESTRUCTION && e.type == DESTRUCTION_UNIT ? 1 : 0; });
+		return n;
+	};
+	const DROID_TEMPLATE &tank = *keep(makeTemplate(R"({"body": "Light", "propulsion": "Wheels"})"));
+	DROID *unseen = build(tank, 1);
+	std::fill(std::begin(unseen->visible), std::end(unseen->visible), uint8_t(0));
+	EXPECT_TRUE(destroyDroid(unseen, gameTime));
+	EXPECT_EQ(destructions(), 0);
+	DROID *seen = build(tank, 1);
+	std::fill(std::begin(seen->visible), std::end(seen->visible), UINT8_MAX);
+	EXPECT_TRUE(destroyDroid(seen, gameTime));
+	EXPECT_EQ(destructions(), 1);
+	clearAllEffects();
 }
 
 TEST_F(Units, RemovalOfTransportersAndRepairers)

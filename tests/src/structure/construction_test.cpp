@@ -1,7 +1,10 @@
 // Placing structures, building them up with power, modules, and what removal releases.
 #include "structureworld.h"
 
+#include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
+#include "src/display/effects.h"
+#include "src/main/frontendstate.h"
 #include "src/map/mapqueries.h"
 #include "src/map/pathfinding.h"
 #include "src/mission/offworld.h"
@@ -11,6 +14,8 @@
 #include "src/structure/powergen.h"
 #include "src/structure/structuredamage.h"
 #include "tests/src/data/datatest.h"
+
+#include <map>
 
 namespace
 {
@@ -328,6 +333,41 @@ TEST_F(Construction, DestroyedStructuresReleaseWhatTheyHeld)
 	EXPECT_EQ(third->pFunctionality->factory.psAssemblyPoint->factoryInc, 0);
 	objmemProcessDestroyedList();
 	oilResourceStats = nullptr;
+}
+
+// A building the player sees goes with explosions, its fire and its collapse, a generator's with a shock wave; one
+// the player never saw goes unseen.
+TEST_F(Construction, ADestroyedBuildingThePlayerSeesExplodesBurnsAndCollapses)
+{
+	setHeadlessRequested(false);
+	clearAllEffects();
+	graphicsTime = gameTime;
+	const auto effects = []
+	{
+		std::map<std::pair<int, int>, int> count;
+		effectPoolForEach([&count](VisualEffect &e) { ++count[{e.group, e.type}]; });
+		return count;
+	};
+	STRUCTURE *hidden = place(FACTORY, 20, 20, 1);
+	ASSERT_NE(hidden, nullptr);
+	std::fill(std::begin(hidden->visible), std::end(hidden->visible), uint8_t(0));
+	destroyStruct(hidden, gameTime);
+	EXPECT_TRUE(effects().empty());
+
+	STRUCTURE *generator = place(GENERATOR, 10, 10);
+	ASSERT_NE(generator, nullptr);
+	std::fill(std::begin(generator->visible), std::end(generator->visible), UINT8_MAX);
+	destroyStruct(generator, gameTime);
+	const auto seen = effects();
+	int explosions = 0;
+	for (const auto &[kind, n] : seen)
+		explosions += kind.first == EFFECT_EXPLOSION && kind.second == EXPLOSION_MEDIUM ? n : 0;
+	EXPECT_EQ(explosions, 4);
+	EXPECT_EQ(seen.count({EFFECT_FIRE, FIRE_EXPLODING}), 1u);
+	EXPECT_EQ(seen.count({EFFECT_DESTRUCTION, DESTRUCTION_POWER_GEN}), 1u);
+	EXPECT_EQ(seen.count({EFFECT_EXPLOSION, EXPLOSION_SHOCKWAVE}), 1u);
+	objmemProcessDestroyedList();
+	clearAllEffects();
 }
 
 TEST_F(Construction, TruckFindsARouteOntoTheOilItIsToBuildOn)
