@@ -27,7 +27,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,18 +48,6 @@ std::string readFile(const std::string &path)
 	std::stringstream text;
 	text << in.rdbuf();
 	return text.str();
-}
-
-// The lines of a program's log that report an error or a failed assertion.
-std::string errorLines(const std::string &log)
-{
-	static const std::regex bad(R"(^(error|fatal)\s*\||Assert in )");
-	std::istringstream in(log);
-	std::string line, found;
-	while (std::getline(in, line))
-		if (std::regex_search(line, bad))
-			found += line + "\n";
-	return found;
 }
 
 // Replaces the name in the lobby's name field by typing, as a player does: the field is clicked, emptied with
@@ -288,11 +275,7 @@ TEST(NetGameWindowSession, DISABLED_Run)
 	runProgramWithCommandLine(which == "host" ? hostDriver : joinerDriver, {"vexmoor", "--configdir=" + configDir});
 }
 
-// Not run yet: the whole play passes, but each program's log still has lines this test refuses, faults of their
-// own: the game browser's table asserts "All columns are fixed width" (table.cpp, relayoutColumns with no room) when
-// it first lays out, and both programs log "Invalid message sender -3." from the lobby chat box's console listener
-// near the end. Run it by hand with --gtest_also_run_disabled_tests.
-TEST(NetGameWindow, DISABLED_TwoNamedPlayersJoinChatPlayAndOneLeaves)
+TEST(NetGameWindow, TwoNamedPlayersJoinChatPlayAndOneLeaves)
 {
 	if (!getenv("DISPLAY"))
 		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
@@ -307,8 +290,10 @@ TEST(NetGameWindow, DISABLED_TwoNamedPlayersJoinChatPlayAndOneLeaves)
 	const std::string hostLog = readFile(root + "/host.txt"), joinerLog = readFile(root + "/joiner.txt");
 	EXPECT_EQ(hostCode, 0) << hostLog;
 	EXPECT_EQ(joinerCode, 0) << joinerLog;
-	EXPECT_EQ(errorLines(hostLog), "");
-	EXPECT_EQ(errorLines(joinerLog), "");
+	for (const std::string &line : gameLogFaults(hostLog))
+		ADD_FAILURE() << "host: " << line;
+	for (const std::string &line : gameLogFaults(joinerLog))
+		ADD_FAILURE() << "joiner: " << line;
 	for (const char *shot : {"host/shots/net-host-lobby", "host/shots/net-host-game", "host/shots/net-host-joiner-left",
 	                         "joiner/shots/game-browser", "joiner/shots/net-joiner-lobby", "joiner/shots/net-joiner-game"})
 		EXPECT_TRUE(std::filesystem::exists(root + "/" + shot + ".png")) << shot;
