@@ -241,26 +241,72 @@ vk::SurfaceFormatKHR VkRoot::chooseSurfaceFormat(const std::vector<vk::SurfaceFo
 	return formats.front();
 }
 
-vk::PresentModeKHR VkRoot::choosePresentMode(const std::vector<vk::PresentModeKHR> &modes) const
+namespace
 {
-	auto has = [&](vk::PresentModeKHR mode) { return std::find(modes.begin(), modes.end(), mode) != modes.end(); };
-	switch (swapMode)
+const char *swapModeName(context::swap_interval_mode mode)
+{
+	switch (mode)
 	{
-	case swap_interval_mode::sync_off:
-		if (has(vk::PresentModeKHR::eImmediate))
-			return vk::PresentModeKHR::eImmediate;
-		if (has(vk::PresentModeKHR::eMailbox))
-			return vk::PresentModeKHR::eMailbox;
+	case context::swap_interval_mode::sync_adaptive:
+		return "adaptive vsync";
+	case context::swap_interval_mode::sync_off:
+		return "immediate";
+	case context::swap_interval_mode::sync_on:
+		return "vsync";
+	}
+	return "n/a";
+}
+
+// The surface's present mode for a swap interval, in order of preference; none when the surface offers none of them.
+std::optional<vk::PresentModeKHR> presentModeFor(const std::vector<vk::PresentModeKHR> &modes,
+                                                 context::swap_interval_mode mode)
+{
+	std::vector<vk::PresentModeKHR> candidates;
+	switch (mode)
+	{
+	case context::swap_interval_mode::sync_adaptive:
+		candidates = {vk::PresentModeKHR::eFifoRelaxed};
 		break;
-	case swap_interval_mode::sync_adaptive:
-		if (has(vk::PresentModeKHR::eFifoRelaxed))
-			return vk::PresentModeKHR::eFifoRelaxed;
-		debug(LOG_WARNING, "Adaptive vsync is not supported; using vsync");
+	case context::swap_interval_mode::sync_off:
+		candidates = {vk::PresentModeKHR::eImmediate, vk::PresentModeKHR::eMailbox};
 		break;
-	case swap_interval_mode::sync_on:
+	case context::swap_interval_mode::sync_on:
+		candidates = {vk::PresentModeKHR::eFifo};
 		break;
 	}
+	for (vk::PresentModeKHR candidate : candidates)
+		if (std::find(modes.begin(), modes.end(), candidate) != modes.end())
+			return candidate;
+	return std::nullopt;
+}
+} // namespace
+
+vk::PresentModeKHR VkRoot::choosePresentMode(const std::vector<vk::PresentModeKHR> &modes)
+{
+	if (const auto chosen = presentModeFor(modes, swapMode))
+		return *chosen;
+	// Every surface offers FIFO; the swap interval then is vsync, and getSwapInterval says so.
+	debug(LOG_WARNING, "Unable to find best available presentation mode for swapmode: %s", swapModeName(swapMode));
+	swapMode = swap_interval_mode::sync_on;
 	return vk::PresentModeKHR::eFifo;
+}
+
+context::swap_interval_mode VkRoot::getSwapInterval() const
+{
+	// The mode of the swapchain in use, not the one last asked for.
+	switch (presentMode)
+	{
+	case vk::PresentModeKHR::eImmediate:
+	case vk::PresentModeKHR::eMailbox:
+		return swap_interval_mode::sync_off;
+	case vk::PresentModeKHR::eFifo:
+		return swap_interval_mode::sync_on;
+	case vk::PresentModeKHR::eFifoRelaxed:
+		return swap_interval_mode::sync_adaptive;
+	default:
+		debug(LOG_ERROR, "Unhandled vk::PresentModeKHR value: %s", vk::to_string(presentMode).c_str());
+		return swap_interval_mode::sync_on;
+	}
 }
 
 void VkRoot::createDefaultRenderpass(vk::Format swapchainFormat, vk::Format depthFormat)
@@ -1252,7 +1298,31 @@ bool VkRoot::shouldDraw()
 
 bool VkRoot::setSwapInterval(swap_interval_mode mode, const std::function<void()> &onSuccess)
 {
-	swapMode = mode;
+	ASSERT(physicalDevice, "Physical device is null");
+	ASSERT(surface, "Surface is null");
+	std::vector<vk::PresentModeKHR> modes;
+	try
+	{
+		modes = physicalDevice.getSurfacePresentModesKHR(surface);
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "Querying the surface's present modes failed: %s", e.what());
+		return false;
+	}
+	const auto chosen = presentModeFor(modes, mode);
+	if (!chosen)
+	{
+		debug(LOG_WARNING, "Unable to find best available presentation mode for swapmode: %s", swapModeName(mode));
+		return false;
+	}
+	if (swapchain && *chosen == presentMode)
+	{
+		debug(LOG_3D, "Ignoring request to set presentation mode to current presentation mode: %s",
+		      vk::to_string(*chosen).c_str());
+		return true;
+	}
+	// Applied by the next frame end, which rebuilds the swapchain; a newer request replaces this one.
 	pendingSwapIntervalChange = PendingSwapInterval{mode, onSuccess};
 	return true;
 }

@@ -406,7 +406,7 @@ public:
 	void shutdown() override;
 	const uint64_t &current_FrameNum() const override { return frameNum; }
 	bool setSwapInterval(swap_interval_mode mode, const std::function<void()> &onSuccess) override;
-	swap_interval_mode getSwapInterval() const override { return swapMode; }
+	swap_interval_mode getSwapInterval() const override;
 	bool textureFormatIsSupported(pixel_format_target target, pixel_format format,
 	                              pixel_format_usage::flags usage) override;
 	bool supportsMipLodBias() const override { return true; }
@@ -574,7 +574,8 @@ public:
 	// The depth bias of set_polygon_offset, with OpenGL's meaning of its two values.
 	void recordDepthBias(vk::CommandBuffer cmd);
 	vk::SurfaceFormatKHR chooseSurfaceFormat(const std::vector<vk::SurfaceFormatKHR> &formats) const;
-	vk::PresentModeKHR choosePresentMode(const std::vector<vk::PresentModeKHR> &modes) const;
+	// The present mode for swapMode; FIFO, with swapMode set to vsync, when the surface has none for it.
+	vk::PresentModeKHR choosePresentMode(const std::vector<vk::PresentModeKHR> &modes);
 	void setViewport(vk::CommandBuffer cmd, uint32_t width, uint32_t height);
 	// Records the copy of the frame's swapchain image into a buffer the host can read (after the default pass).
 	ScreenshotCopy recordScreenshotCopy(vk::CommandBuffer cmd);

@@ -902,6 +902,29 @@ TEST_F(VulkanBackendTest, ASwapIntervalChangeRebuildsTheSwapchainAndCallsBackOnc
 		solidFrame(pal_RGBA(0, 0, 255, 255));
 	EXPECT_EQ(called, 1);
 	expectColour(solidFrame(pal_RGBA(255, 0, 0, 255)).get(), 255, 0, "with vsync");
+	// The mode in use already: nothing is queued, nothing rebuilt, no call back.
+	const vk::SwapchainKHR before = vkContext().swapchain;
+	int again = 0;
+	EXPECT_TRUE(ctx.setSwapInterval(context::swap_interval_mode::sync_on, [&again] { ++again; }));
+	solidFrame(pal_RGBA(0, 0, 255, 255));
+	EXPECT_EQ(again, 0);
+	EXPECT_EQ(vkContext().swapchain, before);
+	// Two requests before a frame end: the second replaces the first, and only its callback runs.
+	const std::vector<vk::PresentModeKHR> modes =
+	    vkContext().physicalDevice.getSurfacePresentModesKHR(vkContext().surface);
+	const bool immediate = std::find(modes.begin(), modes.end(), vk::PresentModeKHR::eImmediate) != modes.end() ||
+	                       std::find(modes.begin(), modes.end(), vk::PresentModeKHR::eMailbox) != modes.end();
+	const bool relaxed = std::find(modes.begin(), modes.end(), vk::PresentModeKHR::eFifoRelaxed) != modes.end();
+	int first = 0, second = 0;
+	EXPECT_EQ(ctx.setSwapInterval(context::swap_interval_mode::sync_adaptive, [&first] { ++first; }), relaxed)
+	    << "adaptive vsync is refused where the surface has no relaxed FIFO";
+	EXPECT_EQ(ctx.setSwapInterval(context::swap_interval_mode::sync_off, [&second] { ++second; }), immediate);
+	solidFrame(pal_RGBA(0, 0, 255, 255));
+	EXPECT_EQ(first, 0);
+	EXPECT_EQ(second, immediate ? 1 : 0);
+	EXPECT_EQ(ctx.getSwapInterval(), immediate ? context::swap_interval_mode::sync_off : context::swap_interval_mode::sync_on)
+	    << "the mode of the swapchain in use";
+	expectColour(solidFrame(pal_RGBA(0, 255, 0, 255)).get(), 0, 255, "after the second change");
 }
 
 // Three swapchain images where the surface allows them (one shown, one queued, one drawn), each with its own
