@@ -76,6 +76,13 @@ void startTheGame()
 	CHECK_OR_EXIT(waitFor([] { return GetGameMode() == GS_NORMAL && psWScreen != nullptr; }, 120s), 10);
 }
 
+// Clicks what `find` gives once it takes clicks; the session ends with `code` when it never does.
+void clickOrExit(const std::function<WIDGET *()> &find, int code)
+{
+	CHECK_OR_EXIT(waitFor([find] { return clickable(find()); }), code);
+	clickWidget(find);
+}
+
 // The component cell of the list, once the list offers the mode wanted.
 WIDGET *componentCell(int mode, size_t index)
 {
@@ -87,11 +94,11 @@ WIDGET *componentCell(int mode, size_t index)
 void composeAndStore(StoredDesign &stored)
 {
 	const size_t before = onMain([] { return localTemplates.size(); });
-	clickWidget([] { return widgGetFromID(psWScreen, IDINT_RET_DESIGN); });
+	clickOrExit([] { return widgGetFromID(psWScreen, IDINT_RET_DESIGN); }, 30);
 	CHECK_OR_EXIT(waitFor([] { return intMode == INT_DESIGN && widgGetFromID(psWScreen, IDDES_TEMPLFORM); }), 12);
 	shot("design-open");
-	clickWidget([] { return widgGetFromID(psWScreen, IDDES_TEMPLSTART); });
-	clickWidget([] { return componentCell(IDES_BODY, 0); });
+	clickOrExit([] { return widgGetFromID(psWScreen, IDDES_TEMPLSTART); }, 31);
+	clickOrExit([] { return componentCell(IDES_BODY, 0); }, 32);
 	// The first ground propulsion the list offers.
 	const size_t ground = onMain(
 	    []
@@ -104,8 +111,8 @@ void composeAndStore(StoredDesign &stored)
 		    return size_t(1000);
 	    });
 	CHECK_OR_EXIT(ground < 1000, 13);
-	clickWidget([ground] { return componentCell(IDES_PROPULSION, ground); });
-	clickWidget([] { return componentCell(IDES_TURRET, 0); });
+	clickOrExit([ground] { return componentCell(IDES_PROPULSION, ground); }, 33);
+	clickOrExit([] { return componentCell(IDES_TURRET, 0); }, 34);
 	CHECK_OR_EXIT(waitFor([before] { return localTemplates.size() == before + 1; }), 14);
 	stored = onMain(
 	    []
@@ -146,13 +153,13 @@ void designDriver()
 	StoredDesign stored;
 	composeAndStore(stored);
 
-	clickWidget([] { return widgGetFromID(psWScreen, IDINT_RET_MANUFACTURE); });
+	clickOrExit([] { return widgGetFromID(psWScreen, IDINT_RET_MANUFACTURE); }, 35);
 	CHECK_OR_EXIT(waitFor([] { return objMode == IOBJ_MANUFACTURE && widgGetFromID(psWScreen, IDINT_STATS_LIST); }),
 	              16);
 	const uint32_t id = stored.id;
 	CHECK_OR_EXIT(waitFor([id] { return designOption(id) != nullptr; }), 17);
 	shot("design-manufacture");
-	clickWidget([id] { return designOption(id); });
+	clickOrExit([id] { return designOption(id); }, 36);
 	shot("design-ordered");
 
 	// A new unit of the player with the design's parts leaves the factory and is drawn where the player can see it.
