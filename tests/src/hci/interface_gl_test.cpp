@@ -1060,8 +1060,8 @@ TEST_F(InterfaceInputGL, ThePowerBarPreviewsThePriceOfTheEntryUnderThePointerAnd
 	move(W / 2, 40);
 	for (int i = 0; i < 12; ++i)
 		frame();
-	// The idle-derrick warning on the bar changes colour with real time: the frames compared below fall in one of
-	// its phases (5 s without a change from 1.25 s into each 6.25 s).
+	// The shown amount eases towards the real one from below, and its number shows one less for a second or two
+	// (1799 for 1800) until the difference is under 1e-8: the frames compared below come after it has arrived.
 	realTime = (realTime / 6250 + 1) * 6250 + 1250;
 	frame();
 	const auto away = frame("hci-power-away.png");
