@@ -12,6 +12,7 @@
 #include "tests/sdl/pushed_input.h"
 
 #include <SDL3/SDL.h>
+#include <gtest/gtest.h>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -404,6 +406,59 @@ inline pid_t startSessionProcess(const std::string &sessionTest,
 		_exit(96);
 	}
 	return pid;
+}
+
+// Runs a session of this binary's session test at 1280 x 800 and 1920 x 1080 at once, each in a configuration
+// folder of its own whose player has dismissed the missing-videos notice for good; the session reads its name,
+// folder and size from the variables `prefix`_SESSION, _CONFIG and _SIZE, and names its frames "<name>-<size>".
+// Fails on a run's exit code, on any error or assertion line of its output and log files, on a crash report and
+// on each frame of `shots` missing.
+inline void playSessionAtBothSizes(const std::string &sessionTest, const std::string &prefix, const std::string &session,
+                                   const std::vector<std::string> &shots, int seconds = 1500)
+{
+	if (!getenv("DISPLAY"))
+		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+	struct Run
+	{
+		std::string size;
+		std::unique_ptr<SessionFolder> folder;
+		std::string dir, log;
+		pid_t pid = -1;
+	};
+	std::vector<Run> runs;
+	for (const char *size : {"1280x800", "1920x1080"})
+	{
+		Run run;
+		run.size = size;
+		run.folder = std::make_unique<SessionFolder>("vxsession");
+		ASSERT_FALSE(run.folder->path().empty());
+		run.dir = run.folder->path() + "/config";
+		std::filesystem::create_directories(run.dir + "/shots");
+		std::ofstream(run.dir + "/notifications.json")
+		    << R"({"notifications": {"campaignVideoNotification": {"skip": true}}})";
+		run.log = run.folder->path() + "/play.txt";
+		run.pid = startSessionProcess(
+		    sessionTest, {{prefix + "_SESSION", session}, {prefix + "_CONFIG", run.dir}, {prefix + "_SIZE", size}},
+		    run.log);
+		runs.push_back(std::move(run));
+	}
+	for (Run &run : runs)
+	{
+		SCOPED_TRACE(run.size);
+		const int code = waitChild(run.pid, seconds);
+		std::string logs = fileText(run.log);
+		EXPECT_EQ(code, 0) << logs.substr(logs.size() > 6000 ? logs.size() - 6000 : 0);
+		std::error_code error;
+		for (const auto &entry : std::filesystem::directory_iterator(run.dir + "/logs", error))
+			logs += fileText(entry.path().string());
+		for (const std::string &line : gameLogFaults(logs))
+			ADD_FAILURE() << line;
+		for (const auto &entry : std::filesystem::recursive_directory_iterator(run.dir, error))
+			if (entry.path().filename().string().rfind("crash-", 0) == 0)
+				ADD_FAILURE() << entry.path().string() << ":\n" << fileText(entry.path().string());
+		for (const std::string &name : shots)
+			EXPECT_TRUE(std::filesystem::exists(run.dir + "/shots/" + name + "-" + run.size + ".png")) << name;
+	}
 }
 
 // Runs the program in this process with the command line given (its first word the program's name), while the
