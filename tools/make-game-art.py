@@ -82,7 +82,8 @@ for i, name in enumerate(["parthead", "partlegs", "partarm", "partbody", "cybitr
     MODELS["misc/%s.pie" % name] = debris("armour", i % 5)
 for i in range(1, 6):
     MODELS["misc/miwrek%d.pie" % i] = debris("scorched", i)
-    MODELS["misc/midebr%d.pie" % i] = debris("rock" if i % 2 else "steel", i)
+    # Fragments half as large again as life, so that a blast's debris is seen from the default camera height.
+    MODELS["misc/midebr%d.pie" % i] = lambda i=i: debris("rock" if i % 2 else "steel", i)().scaled(1.5)
 MODELS["misc/cyshadow.pie"] = weather("black", 30, 1)
 MODELS["misc/mitrnshd.pie"] = weather("black", 60, 1)
 MODELS["misc/mirain.pie"] = weather("white", 10, 64)

@@ -58,14 +58,15 @@ def sprite(strip, frame, x, y):
         fade = (1 - t) ** 0.7
         return tuple(_clamp(c * fade) for c in col) + (_clamp(255 * fade * min(1, heat * 3)),)
     if strip in ("smoke", "dust"):
+        # A full puff that churns from frame to frame: the drawing grows and fades smoke and dust over their
+        # lives and loops these frames, so a puff that grew and faded by itself would pulse and stay faint.
         r, n = _radial(x, y, frame, 7 if strip == "smoke" else 9)
-        size = 0.4 + 0.6 * t
+        size = 0.9
         if r > size:
             return (0, 0, 0, 0)
-        body = (1 - r / size) * (0.6 + 0.4 * n)
-        base = (120, 118, 115) if strip == "smoke" else (170, 140, 100)
-        alpha = 220 * body * (1 - t) ** 0.8
-        return tuple(_clamp(c * (0.7 + 0.3 * n)) for c in base) + (_clamp(alpha),)
+        body = min(1.0, (1 - r / size) * 1.6) * (0.65 + 0.35 * n)
+        base = (112, 110, 108) if strip == "smoke" else (176, 146, 104)
+        return tuple(_clamp(c * (0.75 + 0.35 * n)) for c in base) + (_clamp(245 * body),)
     if strip == "fire":
         # Tongues of flame rising: brighter at the foot, flickering along the height.
         dx, h = (x - 31.5) / 32, (63 - y) / 63
@@ -192,19 +193,21 @@ def bomb_body():
 
 def effect_models():
     """Models of the effects, projectiles and muzzle flashes, by file name under the data folder."""
+    # Smoke, dust and sparks start at part of their size and grow over their lives (the drawing scales them).
     models = {
         "misc/fxsexp.pie": lambda: billboard("explosion", 90),
         "misc/fxlexp.pie": lambda: billboard("fireball", 200),
         "misc/fxatexp.pie": lambda: billboard("fireball", 140),
-        "misc/fxexpdrt.pie": lambda: billboard("dust", 110),
-        "misc/fxdust.pie": lambda: billboard("dust", 80),
-        "misc/fxsmoke.pie": lambda: billboard("smoke", 100),
-        "misc/fxssmoke.pie": lambda: billboard("smoke", 50),
+        "misc/fxexpdrt.pie": lambda: billboard("dust", 150),
+        "misc/fxdust.pie": lambda: billboard("dust", 140),
+        "misc/fxsmoke.pie": lambda: billboard("smoke", 190),
+        "misc/fxssmoke.pie": lambda: billboard("smoke", 80),
         "misc/fxssteam.pie": lambda: billboard("smoke", 60),
         "misc/fxssplsh.pie": lambda: billboard("smoke", 70),
-        "misc/fxplasma.pie": lambda: billboard("spark", 90),
+        "misc/fxplasma.pie": lambda: billboard("spark", 200),
         "misc/fxpower.pie": lambda: billboard("spark", 60),
-        "misc/fxft.pie": lambda: billboard("spark", 50),
+        # The flamer's flames (and the repair beam and firework stars, which share the model).
+        "misc/fxft.pie": lambda: billboard("fireball", 70),
         "misc/fxblood.pie": lambda: billboard("dust", 40),
         "misc/fxl3dshk.pie": lambda: billboard("explosion", 260),
         "misc/fxflecht.pie": lambda: billboard("explosion", 50),

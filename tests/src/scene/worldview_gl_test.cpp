@@ -29,6 +29,7 @@
 #include "src/data/init.h"
 #include "src/data/levelload.h"
 #include "src/data/levels.h"
+#include "src/data/miscimd.h"
 #include "src/data/searchpath.h"
 #include "src/display/effects.h"
 #include "src/display/playercolour.h"
@@ -1040,6 +1041,8 @@ protected:
 		else if (turret.rfind("ECM", 0) == 0 || turret.rfind("Jammer", 0) == 0)
 			json = R"({"type": "ECM", "body": ")" + body + R"(", "propulsion": ")" + propulsion + R"(", "ecm": ")" +
 			       turret + "\"";
+		else if (turret.empty() && body == "BodyTransporter")
+			json = R"({"type": "SUPERTRANSPORTER", "body": ")" + body + R"(", "propulsion": ")" + propulsion + "\"";
 		else if (!turret.empty())
 			json += R"(, "weapons": [")" + turret + "\"]";
 		json += "}";
@@ -1103,6 +1106,16 @@ protected:
 			for (int x = cx - r; x <= cx + r; ++x)
 				out.push_back(pixel(image, x, y));
 		return out;
+	}
+
+	// How many of the frame's pixels, taken every fourth pixel of every fourth row, two frames differ in.
+	static int changedSamples(const iV_Image &a, const iV_Image &b)
+	{
+		int count = 0;
+		for (int y = 0; y < H; y += 4)
+			for (int x = 0; x < W; x += 4)
+				count += changed(a, b, x, y, 0);
+		return count;
 	}
 
 	static int differing(const std::vector<glm::ivec3> &a, const std::vector<glm::ivec3> &b)
@@ -1209,6 +1222,9 @@ TEST_F(Gallery, OverviewFramesShowEachGroupSideBySideInABattle)
 	for (size_t t = 0; t < TURRETS.size(); ++t)
 		unit("BodyWarden", "TracksBasic", TURRETS[t], x0 + int(t % 7) * 200 + 64, y0 + 1100 + int(t / 7) * 220,
 		     unsigned(t % 2));
+	// The transporter and a bomber, in the last row.
+	unit("BodyTransporter", "VtolLift", "", x0 + 5 * 230 + 64, y0 + 2 * 230 + 64, 0);
+	unit("BodyWarden", "VtolLift", "BombCluster", x0 + 5 * 230 + 64, y0 + 3 * 230 + 64, 1);
 	setPlayerColour(1, 5);
 	lookAt(SPOT_X - 2, SPOT_Y);
 	setViewDistance(2400.f);
@@ -1223,11 +1239,7 @@ TEST_F(Gallery, OverviewFramesShowEachGroupSideBySideInABattle)
 	}
 	auto battle = frame("gallery-battle.png");
 	ASSERT_NE(battle, nullptr);
-	int changedPixels = 0;
-	for (int y = 0; y < H; y += 4)
-		for (int x = 0; x < W; x += 4)
-			changedPixels += changed(*units, *battle, x, y, 0);
-	EXPECT_GT(changedPixels, 200) << "the explosions and smoke show over the units";
+	EXPECT_GT(changedSamples(*units, *battle), 200) << "the explosions and smoke show over the units";
 	playFrames(40, 250);
 	while (!this->units.empty())
 		removeObject(this->units.back());
@@ -1252,4 +1264,104 @@ TEST_F(Gallery, OverviewFramesShowEachGroupSideBySideInABattle)
 	setViewDistance(1800.f);
 	EXPECT_NE(frame("gallery-features.png"), nullptr);
 	setPlayerColour(1, 1);
+}
+
+// The effects of a battle, each alone at the spot and then side by side, and a shot of every weapon in flight
+// with its muzzle flash: each must be seen where it is made.
+TEST_F(Gallery, EveryEffectAndEveryWeaponsShotIsSeen)
+{
+	struct Kind
+	{
+		const char *name;
+		EFFECT_GROUP group;
+		EFFECT_TYPE type;
+		int aux;     // the next auxiliary value (a fire's radius, a flame's size); 0 for none
+		int playMs;  // how long it runs before the frame
+	};
+	const Kind kinds[] = {
+	    {"explosion-small", EFFECT_EXPLOSION, EXPLOSION_SMALL, 0, 100},
+	    {"explosion-medium", EFFECT_EXPLOSION, EXPLOSION_MEDIUM, 0, 100},
+	    {"explosion-large", EFFECT_EXPLOSION, EXPLOSION_LARGE, 0, 150},
+	    {"flame", EFFECT_EXPLOSION, EXPLOSION_FLAME, 100, 200},
+	    {"sparks", EFFECT_EXPLOSION, EXPLOSION_PLASMA, 100, 250},
+	    {"smoke", EFFECT_SMOKE, SMOKE_DRIFTING, 0, 1000},
+	    {"burning", EFFECT_SMOKE, SMOKE_BURNING, 0, 1000},
+	    {"fire", EFFECT_FIRE, FIRE_OIL, 120, 800},
+	    {"debris", EFFECT_GRAVITON, GRAVITON_DEBRIS, 0, 100},
+	    {"dust", EFFECT_DUST_PUFF, DUST_PUFF_PLACEMENT, 0, 1200},
+	    {"fireworks", EFFECT_FIREWORK, FIREWORK_ROCKET, 0, 1800},
+	};
+	const int x = world_coord(SPOT_X) + 64, y = world_coord(SPOT_Y) + 64;
+	const auto above = [](int px, int py, int h) { return Vector3i{px, map_Height(px, py) + h, py}; };
+	const auto make = [&](const Kind &k, int px, int py) {
+		if (k.aux)
+			effectSetNextAuxValue(k.aux);
+		if (k.group == EFFECT_FIRE)
+			effectSetNextLifeSpan(5000);
+		// Debris flies as the model its maker names: the destruction of a unit or building names its fragments.
+		iIMDBaseShape *fragment = getDisplayImdFromIndex(MI_DEBRIS0);
+		const bool named = k.group == EFFECT_GRAVITON && fragment && fragment->displayModel();
+		addEffect(above(px, py, k.group == EFFECT_FIRE || k.group == EFFECT_FIREWORK ? 0 : 40), k.group, k.type,
+		          named, named ? fragment->displayModel() : nullptr, 0);
+	};
+	lookAt(SPOT_X, SPOT_Y + 3);
+	setViewDistance(1200.f);
+	clearAllEffects();
+	auto empty = frame();
+	ASSERT_NE(empty, nullptr);
+	for (const Kind &k : kinds)
+	{
+		clearAllEffects();
+		make(k, x, y);
+		playFrames(k.playMs / 50, 50);
+		auto shot = frame((std::string("effect-") + k.name + ".png").c_str());
+		ASSERT_NE(shot, nullptr);
+		// Counted on every fourth pixel of every fourth row: 4 is a patch of some 8 by 8 pixels.
+		EXPECT_GT(changedSamples(*empty, *shot), 4) << k.name << " is not seen";
+	}
+
+	// Side by side, in a row across the view, with the fireworks given their head start.
+	clearAllEffects();
+	const int n = int(std::size(kinds));
+	for (int i = 0; i < n; ++i)
+		if (kinds[i].group == EFFECT_FIREWORK)
+			make(kinds[i], x + (i - n / 2) * 150, y);
+	playFrames(30, 50);
+	for (int i = 0; i < n; ++i)
+		if (kinds[i].group != EFFECT_FIREWORK)
+			make(kinds[i], x + (i - n / 2) * 150, y);
+	playFrames(4, 50);
+	EXPECT_NE(frame("gallery-effects.png"), nullptr);
+	clearAllEffects();
+
+	// Every weapon fires at a spot ahead of it; the frame catches the shots in flight and the flashes.
+	std::vector<DROID *> shooters;
+	const std::vector<std::string> weapons(TURRETS.begin(), TURRETS.begin() + 10);
+	for (size_t i = 0; i < weapons.size(); ++i)
+		shooters.push_back(unit("BodyWarden", "TracksBasic", weapons[i], x + (int(i) - 5) * 160, y - 384));
+	clearAllEffects();
+	lookAt(SPOT_X, SPOT_Y + 2);
+	setViewDistance(1500.f);
+	auto still = frame();
+	ASSERT_NE(still, nullptr);
+	for (DROID *d : shooters)
+	{
+		ASSERT_NE(d, nullptr);
+		const Vector3i spot{d->pos.x, d->pos.y - 1500, map_Height(d->pos.x, d->pos.y - 1500)};
+		EXPECT_TRUE(projLaunch(&d->asWeaps[0], d, 0, spot, nullptr, true, 0))
+		    << asWeaponStats[d->asWeaps[0].nStat].id;
+	}
+	for (int t = 0; t < 2; ++t)
+	{
+		projUpdateAll();
+		gameTime += 100;
+	}
+	graphicsTime = gameTime;
+	for (DROID *d : shooters)
+		d->asWeaps[0].lastFired = graphicsTime - 30;
+	auto shots = frame("gallery-shots.png");
+	ASSERT_NE(shots, nullptr);
+	EXPECT_GT(changedSamples(*still, *shots), 100) << "the shots and flashes show";
+	projFreeAll();
+	clearAllEffects();
 }
