@@ -441,6 +441,20 @@ def ring(size):
     return size, size, pixel
 
 
+def halo(size, rgb):
+    """A ring of the colour with a faint glow inside, see-through in the middle."""
+    r = size / 2 - 1
+
+    def pixel(x, y):
+        d = math.hypot(x - size / 2 + 0.5, y - size / 2 + 0.5)
+        if d > r:
+            return (0, 0, 0, 0)
+        if d > r - 3:
+            return rgb + (255,)
+        return rgb + (int(70 * max(0.0, (d - r * 0.55) / (r * 0.45))),)
+    return size, size, pixel
+
+
 def toggle_arrow(size):
     def pixel(x, y):
         return (255, 255, 255, 255) if abs(y - size / 2 + 0.5) < x / 2 and x < size - 2 else (0, 0, 0, 0)
@@ -526,8 +540,9 @@ def named():
     images = {
         "image_reticule_grey.png": disc(50, (70, 70, 70), ring=(110, 110, 110)),
         "image_reticule_butdown.png": disc(50, (200, 190, 140)),
-        "image_reticule_hilight.png": disc(52, (0, 0, 0), ring=(250, 240, 150)),
-        "image_cancel_hilight.png": disc(52, (0, 0, 0), ring=(250, 150, 120)),
+        # Drawn over the button under the pointer: a lit ring that leaves the button's picture seen.
+        "image_reticule_hilight.png": halo(52, (250, 240, 150)),
+        "image_cancel_hilight.png": halo(52, (250, 150, 120)),
         "image_ingameoptions_up.png": disc(50, OPTIONS_COLOUR, GLYPHS["options"]),
     }
     for kind, rgb in COLOURS.items():
