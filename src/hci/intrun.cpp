@@ -39,6 +39,7 @@
 #include "src/scene/sceneswitches.h"
 #include "src/script/scriptevents.h"
 #include "src/structure/structuredef.h"
+#include "src/structure/transporter.h"
 #include "src/structure/transporterforms.h"
 
 #include <vector>
@@ -378,7 +379,8 @@ INT_RETVAL intRunWidgets()
 			runReticuleCallback(id);
 			break;
 		case IDINT_TRANSPORTER_LAUNCH:
-			intHandleTransporterClick(id);
+			// The launch button launches the transporter whatever mode the interface is in.
+			intHandleTransporterLaunch();
 			break;
 		case IDINT_TRANSPORTER_TIMER:
 			intResetInterface(false, false);

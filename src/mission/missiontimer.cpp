@@ -158,8 +158,11 @@ void intRebuildMissionTimers()
 			psTransporter = firstTransporter(mission.apsDroidLists[selectedPlayer]);
 		}
 	}
-	// Outside reinforcement missions the player launches the transporter.
-	if (psTransporter != nullptr && !missionForReInforcements() && !transporterFlying(psTransporter))
+	// Outside reinforcement missions the player launches the transporter; so too at the home base of a campaign's
+	// start while no reinforcement is on its way, where the transporter stands ready to take the strike team.
+	const bool launchedByPlayer =
+	    !missionForReInforcements() || (mission.type == LDS_CAMSTART && !missionCanReEnforce());
+	if (psTransporter != nullptr && launchedByPlayer && !transporterFlying(psTransporter))
 	{
 		intAddTransporterLaunchButton(psTransporter);
 		return;

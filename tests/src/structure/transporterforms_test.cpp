@@ -5,6 +5,7 @@
 #include "src/droid/action.h"
 #include "src/hci/interfacescreen.h"
 #include "src/mission/missionlists.h"
+#include "src/mission/missiontimer.h"
 #include "src/objects/group.h"
 #include "src/structure/transporter.h"
 #include "src/structure/transporterforms.h"
@@ -188,5 +189,34 @@ TEST_F(TransporterForms, CapacityLabelAndLaunchButtonFollowTheLoad)
 	EXPECT_EQ(widgGetButtonState(psWScreen, IDTRANS_LAUNCH), unsigned(WBUT_LOCK));
 	intResetTransporterLaunchButton();
 	EXPECT_EQ(widgGetButtonState(psWScreen, IDTRANS_LAUNCH), 0u);
+}
+// A rebuild of the mission timers (after the in-game menu, a load) puts the launch button up for a transporter
+// standing on the map where the player launches it: outside the reinforcement missions, and at the home base of a
+// campaign's start while no reinforcement is on its way.
+TEST_F(TransporterForms, TheTimersRebuiltGiveTheLaunchButtonBackWhereThePlayerLaunches)
+{
+	intMode = INT_NORMAL;
+	DROID *t = makeDroid(0, DROID_TRANSPORTER);
+	grpCreate()->add(t);
+	const struct
+	{
+		LEVEL_TYPE type;
+		bool launchButton;
+	} cases[] = {{LDS_CAMSTART, true}, {LDS_EXPAND, true}, {LDS_CAMCHANGE, false}, {LDS_MKEEP, false},
+	             {LDS_NONE, false}};
+	const LEVEL_TYPE before = mission.type;
+	const int32_t etaBefore = mission.ETA;
+	mission.ETA = -1;
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(int(c.type));
+		mission.type = c.type;
+		intRemoveMissionTimers();
+		intRebuildMissionTimers();
+		EXPECT_EQ(widgGetFromID(psWScreen, IDTRANS_LAUNCH) != nullptr, c.launchButton);
+	}
+	intRemoveMissionTimers();
+	mission.type = before;
+	mission.ETA = etaBefore;
 }
 } // namespace

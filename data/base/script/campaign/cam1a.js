@@ -6,8 +6,9 @@ var campCleared = false;
 function eventStartLevel()
 {
 	setUpInterface();
-	// The mission files keep no view: the player starts looking at the tanks, between the base and the camp.
-	centreView(19, 13);
+	// The mission files keep no view: the player starts looking past the tanks and the transporter towards the
+	// camp, which a small window shows too.
+	centreView(22, 14);
 	setCampaignNumber(1);
 	setPower(1500, PLAYER);
 	setScrollLimits(0, 0, 28, 28);
@@ -25,13 +26,16 @@ function checkCamp()
 		campCleared = true;
 		removeTimer("checkCamp");
 		console(_("The camp is clear. Load the transporter and lift off."));
+		// No reinforcement comes to this base: the mission timers are rebuilt, and the transporter's launch
+		// button is put up for the lift-off.
+		setReinforcementTime(-1);
 	}
 }
 
 // The transporter has left the map with the strike team: on to the raiders' supply post.
 function eventTransporterExit(transporter)
 {
-	if (campCleared && transporter.player === PLAYER)
+	if (transporter.player === PLAYER)
 	{
 		loadLevel("CAM_1B");
 	}
