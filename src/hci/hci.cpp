@@ -204,6 +204,7 @@ void interfaceShutDown()
 	psWScreen.reset();
 	interfaceController.reset();
 	designTemplateList.clear();
+	clearFaceTexts();
 	IntImages = nullptr;
 	intervalFunctions.clear();
 	reticuleUp = false;

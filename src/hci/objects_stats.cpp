@@ -34,10 +34,12 @@ namespace
 {
 constexpr uint32_t kAcceptsSecondaryClicks = 0x20;
 
-// Text faces cached per string so a frame does not re-render every label.
+// Text faces cached per string so a frame does not re-render every label; emptied when the interface shuts down.
+std::unordered_map<std::string, VxText> faceTextCache;
+
 VxText &cachedText(const std::string &text)
 {
-	static std::unordered_map<std::string, VxText> cache;
+	auto &cache = faceTextCache;
 	auto it = cache.find(text);
 	if (it == cache.end())
 	{
@@ -74,6 +76,11 @@ void drawInterfaceImage(uint16_t id, int x, int y)
 	{
 		iV_DrawAtlasImage(IntImages, id, x, y, pie_ScreenOrthoMatrix());
 	}
+}
+
+void clearFaceTexts()
+{
+	faceTextCache.clear();
 }
 
 std::shared_ptr<WIDGET> makeEmptyWidget()

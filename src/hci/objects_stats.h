@@ -341,6 +341,8 @@ size_t pageOfIndex(ListTabWidget &list, size_t index);
 std::shared_ptr<WIDGET> makeEmptyWidget();
 // Draws an interface image at a screen position; nothing without the sheet.
 void drawInterfaceImage(uint16_t id, int x, int y);
+// Forgets the texts drawn on faces without a picture, whose textures must go before the renderer does.
+void clearFaceTexts();
 
 // The panels the reticule opens.
 std::shared_ptr<BaseObjectsController> makeBuildController();
