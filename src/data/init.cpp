@@ -38,6 +38,7 @@
 #include "src/input/inputmanager.h"
 #include "src/data/availability.h"
 #include "src/hci/hci.h"
+#include "src/hci/hcisettings.h"
 #include "src/hci/interfaceflags.h"
 #include "src/hci/templatevalidation.h"
 #include "src/input/debugmappings.h"
@@ -606,6 +607,9 @@ bool stageThreeShutDown()
 	challengeGameShutdown();
 	specLayerRemove();
 	bInTutorial = false;
+	// The tutorial menu switches the groups bar off for the tutorial; the games after it show it as the player's
+	// setting says.
+	setGroupsMenuEnabled(vex_getGroupMenu());
 	return missionShutDown();
 }
 

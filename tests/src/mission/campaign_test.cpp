@@ -10,12 +10,14 @@
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/screen.h"
 #include "src/data/init.h"
 #include "src/data/levelload.h"
 #include "src/data/levels.h"
 #include "src/data/searchpath.h"
 #include "src/droid/order.h"
+#include "src/hci/hcisettings.h"
 #include "src/hci/interfaceflags.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/radar.h"
@@ -34,6 +36,7 @@
 #include "src/objects/group.h"
 #include "src/objects/objmem.h"
 #include "src/stats/power.h"
+#include "src/stats/templaterules.h"
 #include "src/save/gameload.h"
 #include "src/save/loadsavedialog.h"
 #include "src/save/savegame.h"
@@ -422,6 +425,8 @@ TEST_F(CampaignPlay, TheTutorialAndFastPlayLevelsStartAndSetUpTheirGame)
 		SCOPED_TRACE(c.level);
 		initSinglePlayerGameState(CAMPAIGN);
 		snprintf(aLevelName, sizeof(aLevelName), "%s", c.level);
+		// The tutorial menu switches the groups bar off for the tutorial.
+		setGroupsMenuEnabled(!c.tutorial);
 		ASSERT_TRUE(startGameLoop());
 		EXPECT_EQ(mission.type, LDS_CAMSTART);
 		const uint32_t started = gameTime;
@@ -435,7 +440,16 @@ TEST_F(CampaignPlay, TheTutorialAndFastPlayLevelsStartAndSetUpTheirGame)
 		EXPECT_FALSE(reticuleButtonStates[3].filename.empty()) << "the build button has its picture";
 		EXPECT_FALSE(apsStructLists[1].empty()) << "the raiders have something to attack";
 		EXPECT_FALSE(hasPlayerWon() || hasPlayerLost());
+		// The factory offers the combat unit the level's lessons or its fight need.
+		const auto factory = std::find_if(apsStructLists[0].begin(), apsStructLists[0].end(),
+		                                  [](const STRUCTURE *s) { return s->isFactory(); });
+		ASSERT_NE(factory, apsStructLists[0].end());
+		const auto offered = factoryTemplateList(*factory);
+		EXPECT_TRUE(
+		    std::any_of(offered.begin(), offered.end(), [](const DROID_TEMPLATE *t) { return t->id == "Skirmisher"; }))
+		    << offered.size() << " designs offered";
 		stopGameLoop();
+		EXPECT_EQ(getGroupsMenuEnabled(), vex_getGroupMenu()) << "the games after it show the bar as set";
 	}
 }
 

@@ -16,8 +16,11 @@ function eventStartLevel()
 	["A0CommandCentre", "A0LightFactory", "A0ResearchFacility", "A0PowerGenerator", "A0ResourceExtractor"]
 		.forEach(function (id) { enableStructure(id, PLAYER); });
 	["BodyScout", "WheelsBasic", "GunRivet", "BuilderArm"].forEach(function (id) { makeComponentAvailable(id, PLAYER); });
-	["R-Sys-Sensor-Mast", "R-Wpn-Rivet-Damage01", "R-Defense-Tower01", "R-Struc-PowerModuleMk1",
-		"R-Struc-Research-Module"].forEach(function (id) { enableResearch(id, PLAYER); });
+	// Every unit's sensor mast is known from the start, as in a skirmish: without it no combat unit can be made.
+	completeResearch("R-Sys-Sensor-Mast", PLAYER);
+	["R-Wpn-Rivet-Damage01", "R-Defense-Tower01", "R-Struc-PowerModuleMk1", "R-Struc-Research-Module"]
+		.forEach(function (id) { enableResearch(id, PLAYER); });
+	enableTemplate("Skirmisher");
 	setUpInterface();
 	hackAddMessage("FAST_BRIEF", MISS_MSG, PLAYER, true);
 	setTimer("checkEnd", 2000);

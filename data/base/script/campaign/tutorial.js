@@ -15,7 +15,7 @@ const LESSONS = [
 		button: BUTTON_BUILD},
 	{text: _("Lesson 3: produce. Open Manufacture (F1), or click the factory, and choose the Skirmisher."),
 		button: BUTTON_MANUFACTURE},
-	{text: _("Lesson 4: research. Open Research (F2), or click the research facility, and choose Sensor Mast."),
+	{text: _("Lesson 4: research. Open Research (F2), or click the research facility, and choose Hardened Rivets."),
 		button: BUTTON_RESEARCH},
 	{text: _("Lesson 5: attack. Select your Skirmishers (drag a box around them) and click on the raiders' tower."),
 		button: -1},
@@ -35,8 +35,10 @@ function eventStartLevel()
 	// Only what the lessons use is offered.
 	enableStructure("A0ResearchFacility", PLAYER);
 	["BodyScout", "WheelsBasic", "GunRivet"].forEach(function (id) { makeComponentAvailable(id, PLAYER); });
+	// Every unit's sensor mast is known from the start, as in a skirmish: without it the Skirmisher cannot be made.
+	completeResearch("R-Sys-Sensor-Mast", PLAYER);
 	enableTemplate("Skirmisher");
-	enableResearch("R-Sys-Sensor-Mast", PLAYER);
+	enableResearch("R-Wpn-Rivet-Damage01", PLAYER);
 	setUpInterface();
 	hackAddMessage("TUT_BRIEF", MISS_MSG, PLAYER, false);
 	tell();
@@ -114,9 +116,10 @@ function eventDroidBuilt(droid)
 	}
 }
 
+// Only a topic a research facility finished counts: the one the level starts with known does not.
 function eventResearched(research, structure, player)
 {
-	if (player === PLAYER)
+	if (player === PLAYER && structure)
 	{
 		advance(3);
 	}
