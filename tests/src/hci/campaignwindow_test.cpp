@@ -1,8 +1,9 @@
 // The single-player games played in a real window from the title screen, the way a person plays them: New Campaign
-// shows the first mission's briefing, its camp falls to clicks on the units and the camp, and the strike team boards
-// the transporter by a click on it; a save made from the in-game menu loads from the title and from the in-game menu
-// with the interface whole; the tutorial is played from the Tutorial menu to its end. Each runs at 1280 x 800 and
-// 1920 x 1080 at once, and a run fails on any error line or assertion in the game's log.
+// shows the first mission's briefing, its camp falls to clicks on the units and the camp, the strike team boards the
+// transporter by a click on it and lifts off by its launch button, which starts the next mission; a save made from
+// the in-game menu loads from the title and from the in-game menu with the interface whole; the tutorial is played
+// from the Tutorial menu to its end. Each runs at 1280 x 800 and 1920 x 1080 at once, and a run fails on any error
+// line or assertion in the game's log.
 #include <gtest/gtest.h>
 
 #include "lib/gamelib/gtime.h"
@@ -33,6 +34,7 @@
 #include "src/save/loadsavedialog.h"
 #include "src/objects/group.h"
 #include "src/structure/structuredef.h"
+#include "src/structure/transporterforms.h"
 #include "src/hci/worldmouse.h"
 #include "src/titleui/campaignselector.h"
 #include "src/titleui/campaignstart.h"
@@ -134,16 +136,27 @@ void expectInterfaceWhole(const char *where, int code)
 }
 
 // The object is drawn in the world view where no interface widget covers it (a building's drawing records its
-// screen position but no radius).
+// screen position but no radius; a unit's is the point its pick radius above it, which for the transporter standing
+// at the top of the first mission's view lies close to the window's top edge).
 bool drawnInView(const BASE_OBJECT *o)
 {
 	return o != nullptr && (o->type == OBJ_STRUCTURE || o->sDisplay.screenR > 0) && o->sDisplay.screenX > 150 &&
-	       o->sDisplay.screenX < W - 150 && o->sDisplay.screenY > 80 && o->sDisplay.screenY < H - 170;
+	       o->sDisplay.screenX < W - 150 && o->sDisplay.screenY > 40 && o->sDisplay.screenY < H - 170;
 }
 
 std::pair<int, int> screenOf(const BASE_OBJECT *o)
 {
 	return {int(o->sDisplay.screenX), int(o->sDisplay.screenY)};
+}
+
+// Two checks' screen positions of the same objects lie within a few pixels of each other (a waiting transporter
+// bobs up and down).
+bool closeTo(const std::vector<std::pair<int, int>> &a, const std::vector<std::pair<int, int>> &b)
+{
+	return !a.empty() && a.size() == b.size() &&
+	       std::equal(a.begin(), a.end(), b.begin(),
+	                  [](const auto &p, const auto &q)
+	                  { return std::abs(p.first - q.first) <= 4 && std::abs(p.second - q.second) <= 4; });
 }
 
 // Waits until the objects the function gives are drawn and rest on the screen, and gives their screen positions.
@@ -162,7 +175,7 @@ std::vector<std::pair<int, int>> restingOnScreen(const std::function<std::vector
 				                  return false;
 			                  now->push_back(screenOf(o));
 		                  }
-		                  const bool still = !now->empty() && *now == *last;
+		                  const bool still = closeTo(*now, *last);
 		                  *last = *now;
 		                  return still;
 	                  },
@@ -316,25 +329,42 @@ uint32_t objectAt(const std::pair<int, int> &at)
 	return 0;
 }
 
-// The screen point of the open view whose ground, as the pointer finds it, lies nearest to the world position.
+// The screen point of the open view whose ground, as the pointer finds it, lies nearest to the world position: a
+// coarse sweep of the view, then two finer ones around the best point so far (a frame on a loaded machine is slow,
+// and each point the pointer visits costs a few).
 std::pair<int, int> groundNearest(const Vector2i &world, int code)
 {
 	std::pair<int, int> best{-1, -1};
 	int64_t bestDistance = INT64_MAX;
-	for (int y = 120; y < H - 200; y += H / 10)
-		for (int x = 180; x < W - 320; x += W / 12)
+	const auto probe = [&](int x, int y)
+	{
+		if (x < 150 || x > W - 320 || y < 100 || y > H - 200)
+			return;
+		movePointer(x, y);
+		waitFrames(1);
+		const Vector2i ground = onMain([] { return mouseWorldPosition(); });
+		const int64_t dx = ground.x - world.x, dy = ground.y - world.y;
+		if (dx * dx + dy * dy < bestDistance)
 		{
-			movePointer(x, y);
-			waitFrames(2);
-			const Vector2i ground = onMain([] { return mouseWorldPosition(); });
-			const int64_t dx = ground.x - world.x, dy = ground.y - world.y;
-			if (dx * dx + dy * dy < bestDistance)
-			{
-				bestDistance = dx * dx + dy * dy;
-				best = {x, y};
-			}
+			bestDistance = dx * dx + dy * dy;
+			best = {x, y};
 		}
+	};
+	int stepX = W / 6, stepY = H / 5;
+	for (int y = 120; y <= H - 200; y += stepY)
+		for (int x = 180; x <= W - 320; x += stepX)
+			probe(x, y);
 	CHECK_OR_EXIT(best.first >= 0, code);
+	for (int round = 0; round < 2; ++round)
+	{
+		stepX /= 3;
+		stepY /= 3;
+		const auto centre = best;
+		for (int dy = -1; dy <= 1; ++dy)
+			for (int dx = -1; dx <= 1; ++dx)
+				if (dx != 0 || dy != 0)
+					probe(centre.first + dx * stepX, centre.second + dy * stepY);
+	}
 	return best;
 }
 
@@ -423,14 +453,18 @@ void campaignDriver()
 	}
 	shot("campaign-camp-cleared");
 
-	// The strike team boards the transporter. (A level that starts a campaign offers no launch button at home: the
-	// lift-off is not played here.)
+	// The strike team boards the transporter, which lifts off by its launch button, put up once the camp is clear:
+	// the mission is won and the next one begins.
 	const size_t team = onMain([] { return fighters().size(); });
 	selectFighters(60);
 	const auto transporterAt = restingOnScreen([]() -> std::vector<BASE_OBJECT *> { return {transporter()}; }, 62);
 	clickAt(transporterAt.front().first, transporterAt.front().second);
 	CHECK_OR_EXIT(waitFor([team] { return cargo() == team; }, 240s), 63);
 	shot("campaign-strike-team-aboard");
+	clickWidget([] { return widget(IDTRANS_LAUNCH); });
+	CHECK_OR_EXIT(waitFor([] { return GetGameMode() == GS_NORMAL && std::string(aLevelName) == "CAM_1B"; }, 240s), 64);
+	expectInterfaceWhole("in the next mission", 65);
+	shot("campaign-next-mission");
 	quitProgram();
 }
 
@@ -449,12 +483,17 @@ WIDGET *statsOption(const std::function<bool(const BASE_STATS *)> &wanted)
 	return nullptr;
 }
 
-// Opens a panel from the reticule and clicks the option the test accepts in it.
-void chooseFromPanel(uint32_t reticuleButton, const std::function<bool(const BASE_STATS *)> &wanted, int code)
+// Opens a panel from the reticule and clicks the option the test accepts in it until the choice is taken. A click
+// that a panel still opening let pass is made again, as a player would.
+void chooseFromPanel(uint32_t reticuleButton, const std::function<bool(const BASE_STATS *)> &wanted,
+                     const std::function<bool()> &taken, int code)
 {
-	clickWidget([reticuleButton] { return widget(reticuleButton); });
-	CHECK_OR_EXIT(waitFor([wanted] { return clickable(statsOption(wanted)); }, 60s), code);
-	clickWidget([wanted] { return statsOption(wanted); });
+	CHECK_OR_EXIT(clickUntil([reticuleButton] { return widget(reticuleButton); },
+	                         [wanted] { return !clickable(statsOption(wanted)); },
+	                         [wanted] { return clickable(statsOption(wanted)); }, 90s),
+	              code);
+	CHECK_OR_EXIT(clickUntil([wanted] { return statsOption(wanted); }, [taken] { return !taken(); }, taken, 90s),
+	              code);
 }
 
 std::vector<BASE_OBJECT *> ownOfType(DROID_TYPE type)
@@ -515,9 +554,9 @@ void tutorialDriver()
 	CHECK_OR_EXIT(waitFor([] { return ownOfType(DROID_CONSTRUCT).front()->selected; }, 60s), 21);
 
 	// Lesson 2: a research facility is placed from the build panel; the other truck helps build it.
-	chooseFromPanel(IDINT_RET_BUILD,
-	                [](const BASE_STATS *s) { return static_cast<const STRUCTURE_STATS *>(s)->type == REF_RESEARCH; },
-	                22);
+	chooseFromPanel(
+	    IDINT_RET_BUILD, [](const BASE_STATS *s) { return static_cast<const STRUCTURE_STATS *>(s)->type == REF_RESEARCH; },
+	    [] { return isPlacementActive(); }, 22);
 	CHECK_OR_EXIT(waitFor([] { return isPlacementActive() && widget(IDINT_STATS_FORM) == nullptr; }, 60s), 23);
 	const auto spot = freeBuildingSpot(24);
 	clickAt(spot.first, spot.second);
@@ -529,15 +568,45 @@ void tutorialDriver()
 	CHECK_OR_EXIT(waitFor([] { return researchFacility()->status == SS_BUILT; }, 240s), 27);
 
 	// Lessons 3 and 4: a Skirmisher is produced while a topic is researched.
-	chooseFromPanel(IDINT_RET_MANUFACTURE,
-	                [](const BASE_STATS *s) { return static_cast<const DROID_TEMPLATE *>(s)->id == "Skirmisher"; }, 30);
 	const size_t before = onMain([] { return ownOfType(DROID_WEAPON).size(); });
-	chooseFromPanel(IDINT_RET_RESEARCH, [](const BASE_STATS *s) { return s != nullptr; }, 31);
+	chooseFromPanel(
+	    IDINT_RET_MANUFACTURE,
+	    [](const BASE_STATS *s) { return static_cast<const DROID_TEMPLATE *>(s)->id == "Skirmisher"; },
+	    [before]
+	    {
+		    return ownOfType(DROID_WEAPON).size() > before ||
+		           std::any_of(apsStructLists[selectedPlayer].begin(), apsStructLists[selectedPlayer].end(),
+		                       [](const STRUCTURE *f)
+		                       { return f->isFactory() && f->pFunctionality && f->pFunctionality->factory.psSubject; });
+	    },
+	    30);
+	chooseFromPanel(
+	    IDINT_RET_RESEARCH, [](const BASE_STATS *s) { return s != nullptr && s->id == "R-Wpn-Rivet-Damage01"; },
+	    []
+	    {
+		    const STRUCTURE *lab = researchFacility();
+		    return lab && lab->pFunctionality &&
+		           (lab->pFunctionality->researchFacility.psSubject || lab->pFunctionality->researchFacility.pendingSubject);
+	    },
+	    31);
 	shot("tutorial-research");
-	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+	// The panel is closed by the reticule's close button (Escape, with no panel open, opens the game's menu).
+	clickWidget([] { return widget(IDINT_RET_CLOSE); });
 	CHECK_OR_EXIT(waitFor([before] { return ownOfType(DROID_WEAPON).size() > before; }, 240s), 32);
 
-	// Lesson 5: the Skirmishers are sent at the raiders' tower until it falls; the tutorial ends.
+	// Lesson 5: the view is zoomed out with the wheel over the world, since the tower lies beyond a small window's
+	// view; the Skirmishers are sent towards it and ordered to attack it once it is seen; the tutorial ends.
+	for (int notch = 0; notch < 6; ++notch)
+	{
+		SDL_Event wheel{};
+		wheel.type = SDL_EVENT_MOUSE_WHEEL;
+		wheel.wheel.y = -1.f;
+		wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+		wheel.wheel.mouse_x = float(W / 2);
+		wheel.wheel.mouse_y = float(H / 2);
+		movePointer(W / 2, H / 2);
+		push(wheel, 3);
+	}
 	const Vector2i tower = onMain([] { return Vector2i((*apsStructLists[1].begin())->pos.x, (*apsStructLists[1].begin())->pos.y); });
 	const auto towardsTower = groundNearest(tower, 40);
 	selectFighters(41);
@@ -548,65 +617,6 @@ void tutorialDriver()
 	CHECK_OR_EXIT(waitFor([] { return hasPlayerWon(); }, 240s), 46);
 	shot("tutorial-end");
 	quitProgram();
-}
-
-// The lines of the game's output and log files that tell of an error or a failed assertion.
-std::vector<std::string> errorLines(const std::string &text)
-{
-	std::vector<std::string> bad;
-	std::istringstream lines(text);
-	for (std::string line; std::getline(lines, line);)
-		if (line.rfind("error", 0) == 0 || line.rfind("fatal", 0) == 0 || line.find("Assert in") != std::string::npos)
-			bad.push_back(line);
-	return bad;
-}
-
-// Runs the session at both window sizes at once and checks each run's end, its log and its frames.
-void playAtBothSizes(const char *session, const std::vector<std::string> &shots)
-{
-	if (!getenv("DISPLAY"))
-		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
-	struct Run
-	{
-		std::string size;
-		std::unique_ptr<SessionFolder> folder;
-		std::string dir, log;
-		pid_t pid = -1;
-	};
-	std::vector<Run> runs;
-	for (const char *size : {"1280x800", "1920x1080"})
-	{
-		Run run;
-		run.size = size;
-		run.folder = std::make_unique<SessionFolder>("vxcampwin");
-		ASSERT_FALSE(run.folder->path().empty());
-		run.dir = run.folder->path() + "/config";
-		std::filesystem::create_directories(run.dir + "/shots");
-		// A player who has dismissed the missing-videos notice for good.
-		std::ofstream(run.dir + "/notifications.json")
-		    << R"({"notifications": {"campaignVideoNotification": {"skip": true}}})";
-		run.log = run.folder->path() + "/play.txt";
-		run.pid = startSessionProcess("CampaignWindowSession.DISABLED_Run",
-		                              {{"VX_CAMPAIGNWINDOW_SESSION", session},
-		                               {"VX_CAMPAIGNWINDOW_CONFIG", run.dir},
-		                               {"VX_CAMPAIGNWINDOW_SIZE", size}},
-		                              run.log);
-		runs.push_back(std::move(run));
-	}
-	for (Run &run : runs)
-	{
-		SCOPED_TRACE(run.size);
-		const int code = waitChild(run.pid, 900);
-		std::string logs = fileText(run.log);
-		EXPECT_EQ(code, 0) << logs.substr(logs.size() > 6000 ? logs.size() - 6000 : 0);
-		std::error_code error;
-		for (const auto &entry : std::filesystem::directory_iterator(run.dir + "/logs", error))
-			logs += fileText(entry.path().string());
-		for (const std::string &line : errorLines(logs))
-			ADD_FAILURE() << line;
-		for (const std::string &name : shots)
-			EXPECT_TRUE(std::filesystem::exists(run.dir + "/shots/" + name + "-" + run.size + ".png")) << name;
-	}
 }
 } // namespace
 
@@ -624,21 +634,26 @@ TEST(CampaignWindowSession, DISABLED_Run)
 	                     {std::string("--resolution=") + size});
 }
 
-// The three window tests below wait to be switched on: they were written and played through in parts, but not run
-// whole at both sizes on the tree as landed; the save and load one also meets the error lines a load writes today
-// and the quit confirmation's widget id assertion, which their own owners mend.
-TEST(CampaignWindow, DISABLED_TheFirstMissionIsBriefedItsCampTakenAndItsStrikeTeamBoards)
+// Each run ends within 14 minutes, inside the limit CTest gives these tests.
+void playAtBothSizes(const char *session, const std::vector<std::string> &shots)
 {
-	playAtBothSizes("campaign", {"campaign-start", "campaign-briefing", "campaign-camp-cleared",
-	                             "campaign-strike-team-aboard"});
+	playSessionAtBothSizes("CampaignWindowSession.DISABLED_Run", "VX_CAMPAIGNWINDOW", session, shots, 840);
 }
 
-TEST(CampaignWindow, DISABLED_ASaveLoadsFromTheTitleAndFromTheGameWithTheInterfaceWhole)
+// Switched off until the change of level to the next mission no longer fires a sighting event before its scripts
+// are up: the session plays through at 1280 x 800 but the log then holds the assertion of triggerEventSeen.
+TEST(CampaignWindow, DISABLED_TheFirstMissionIsBriefedAndWonByItsStrikeTeamsLiftOff)
+{
+	playAtBothSizes("campaign", {"campaign-start", "campaign-briefing", "campaign-camp-cleared",
+	                             "campaign-strike-team-aboard", "campaign-next-mission"});
+}
+
+TEST(CampaignWindow, ASaveLoadsFromTheTitleAndFromTheGameWithTheInterfaceWhole)
 {
 	playAtBothSizes("saveload", {"campaign-start", "campaign-loaded-from-title", "campaign-loaded-in-game"});
 }
 
-TEST(CampaignWindow, DISABLED_TheTutorialIsPlayedFromItsMenuToItsEnd)
+TEST(CampaignWindow, TheTutorialIsPlayedFromItsMenuToItsEnd)
 {
 	playAtBothSizes("tutorial", {"tutorial-start", "tutorial-building", "tutorial-research", "tutorial-end"});
 }

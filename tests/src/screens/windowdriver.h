@@ -168,11 +168,44 @@ inline void pressButton(int x, int y, bool down, uint8_t button = SDL_BUTTON_LEF
 	push(b, down ? 1 : 2);
 }
 
+// A click: the press is taken in one frame and the release at the start of the next, pushed by the program's own
+// thread among that frame's events, before any widget runs again. Released from this thread, the release could
+// come a whole frame later, and a frame that takes seconds on a loaded machine turned the click into a held press
+// (a right click on a panel's button).
 inline void clickAt(int x, int y, uint8_t button = SDL_BUTTON_LEFT)
 {
 	movePointer(x, y);
-	pressButton(x, y, true, button);
-	pressButton(x, y, false, button);
+	SDL_Event press{};
+	press.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
+	press.button.button = button;
+	press.button.down = true;
+	press.button.clicks = 1;
+	press.button.x = float(x);
+	press.button.y = float(y);
+	SDL_Event release = press;
+	release.type = SDL_EVENT_MOUSE_BUTTON_UP;
+	release.button.down = false;
+	pushedinput::markPushed(press);
+	pushedinput::markPushed(release);
+	press.common.timestamp = SDL_GetTicksNS();
+	SDL_PushEvent(&press);
+	// This task follows the press in the queue: it runs in the frame that takes the press.
+	const uint32_t pressedIn = onMain([] { return frameGetFrameNumber(); });
+	auto released = std::make_shared<bool>(false);
+	CHECK_OR_EXIT(waitFor(
+	                  [pressedIn, release, released]() mutable
+	                  {
+		                  if (!*released && frameGetFrameNumber() != pressedIn)
+		                  {
+			                  release.common.timestamp = SDL_GetTicksNS();
+			                  SDL_PushEvent(&release);
+			                  *released = true;
+		                  }
+		                  return *released;
+	                  },
+	                  60s),
+	              93);
+	waitFrames(2);
 }
 
 // A box dragged with the left button, as a player selects the units inside it.
@@ -409,7 +442,8 @@ inline pid_t startSessionProcess(const std::string &sessionTest,
 }
 
 // Runs a session of this binary's session test at 1280 x 800 and 1920 x 1080 at once, each in a configuration
-// folder of its own whose player has dismissed the missing-videos notice for good; the session reads its name,
+// folder of its own whose player has dismissed the missing-videos notice and the offer of a larger display scale
+// (which covers the top of the larger window) for good; the session reads its name,
 // folder and size from the variables `prefix`_SESSION, _CONFIG and _SIZE, and names its frames "<name>-<size>".
 // Fails on a run's exit code, on any error or assertion line of its output and log files, on a crash report and
 // on each frame of `shots` missing.
@@ -434,8 +468,9 @@ inline void playSessionAtBothSizes(const std::string &sessionTest, const std::st
 		ASSERT_FALSE(run.folder->path().empty());
 		run.dir = run.folder->path() + "/config";
 		std::filesystem::create_directories(run.dir + "/shots");
-		std::ofstream(run.dir + "/notifications.json")
-		    << R"({"notifications": {"campaignVideoNotification": {"skip": true}}})";
+		std::ofstream(run.dir + "/notifications.json") << R"({"notifications": {"campaignVideoNotification": )"
+		                                                  R"({"skip": true}, "displayscale::prompt_increase": )"
+		                                                  R"({"skip": true}}})";
 		run.log = run.folder->path() + "/play.txt";
 		run.pid = startSessionProcess(
 		    sessionTest, {{prefix + "_SESSION", session}, {prefix + "_CONFIG", run.dir}, {prefix + "_SIZE", size}},

@@ -202,8 +202,8 @@ TEST_F(TransporterForms, TheTimersRebuiltGiveTheLaunchButtonBackWhereThePlayerLa
 	{
 		LEVEL_TYPE type;
 		bool launchButton;
-	} cases[] = {{LDS_CAMSTART, true}, {LDS_EXPAND, true}, {LDS_CAMCHANGE, false}, {LDS_MKEEP, false},
-	             {LDS_NONE, false}};
+	} cases[] = {
+	    {LDS_CAMSTART, true}, {LDS_EXPAND, true}, {LDS_CAMCHANGE, false}, {LDS_MKEEP, false}, {LDS_NONE, false}};
 	const LEVEL_TYPE before = mission.type;
 	const int32_t etaBefore = mission.ETA;
 	mission.ETA = -1;
