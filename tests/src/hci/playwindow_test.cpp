@@ -410,7 +410,16 @@ uint32_t researchATopic(int code)
 	    });
 	CHECK_OR_EXIT(quickest != UINT32_MAX, code + 2);
 	shot("play-research-list");
-	clickWidget(statsOption<RESEARCH>([quickest](const RESEARCH &t) { return t.index == quickest; }));
+	// A click the panel let pass while it was still being built is made again; one it took never is.
+	const auto started = [quickest]
+	{
+		const PlayerResearchState &r = playerResearchLists[selectedPlayer][quickest];
+		return IsResearchStarted(&r) || IsResearchCompleted(&r) || IsResearchStartedPending(&r);
+	};
+	CHECK_OR_EXIT(clickUntil(
+	                  statsOption<RESEARCH>([quickest](const RESEARCH &t) { return t.index == quickest; }),
+	                  [started] { return objMode == IOBJ_RESEARCH && !started(); }, started),
+	              code + 3);
 	CHECK_OR_EXIT(waitFor(
 	                  [quickest]
 	                  {
