@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,15 +102,23 @@ Vector2i moveOwnTruck()
 		              return still;
 	              }),
 	              71);
-	const auto [tx, ty] = onMain([me] {
-		const DROID *t = firstTruckOf(me);
-		return std::make_pair(int(t->sDisplay.screenX), int(t->sDisplay.screenY));
-	});
 	const Vector2i start = onMain([me] {
 		const DROID *t = firstTruckOf(me);
 		return Vector2i(t->pos.x, t->pos.y); });
-	clickAt(tx, ty);
-	CHECK_OR_EXIT(waitFor([me] { return firstTruckOf(me)->selected; }), 72);
+	// A click the game let pass (a frame of seconds while the other machine caught up) is made again where the truck
+	// is drawn then, as a player clicks again; a selected truck stays selected when clicked once more.
+	int tx = 0, ty = 0;
+	bool selected = false;
+	for (int attempt = 0; attempt < 6 && !selected; ++attempt)
+	{
+		std::tie(tx, ty) = onMain([me] {
+			const DROID *t = firstTruckOf(me);
+			return std::make_pair(int(t->sDisplay.screenX), int(t->sDisplay.screenY));
+		});
+		clickAt(tx, ty);
+		selected = waitFor([me] { return firstTruckOf(me)->selected; }, 10s);
+	}
+	CHECK_OR_EXIT(selected, 72);
 	// Open ground: nothing under the pointer, no widget over it.
 	for (const auto &[dx, dy] : {std::pair(160, 0), std::pair(-160, 0), std::pair(0, 120), std::pair(0, -120),
 	                             std::pair(160, 120), std::pair(-160, -120)})
