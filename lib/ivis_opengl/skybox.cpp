@@ -1,4 +1,5 @@
-// The sky box, marker triangles and the radar's view window, each a GFX drawn with a pipeline of its own.
+// The sky box, marker triangles, lines in the world and the radar's view window, each drawn with a pipeline of its
+// own.
 #include "lib/ivis_opengl/skybox.h"
 
 #include "lib/ivis_opengl/gfx_api_pipeline.h"
@@ -37,6 +38,12 @@ using TrianglePSO = pipeline_state_helper<Rasterizer<REND_MODE::blend_add, DEPTH
                                           primitive_type::triangle_chain, index_type::index16,
                                           std::tuple<constant_buffer_type<SHADER_GENERIC_COLOR>>,
                                           std::tuple<Positions3D>, std::tuple<>, SHADER_GENERIC_COLOR>;
+// Tested against the depth of what the scene pass drew before, so terrain and models in front hide the line; a
+// line writes no depth of its own and hides nothing drawn after it.
+using WorldLinePSO = pipeline_state_helper<Rasterizer<REND_MODE::blend_alpha, DEPTH_MODE::depth_test_nowrite>,
+                                           primitive_type::line_list, index_type::index16,
+                                           std::tuple<constant_buffer_type<SHADER_GENERIC_COLOR>>,
+                                           std::tuple<Positions3D>, std::tuple<>, SHADER_GENERIC_COLOR>;
 template <primitive_type primitive>
 using ViewWindowPSO =
     pipeline_state_helper<Rasterizer<REND_MODE::blend_alpha, DEPTH_MODE::depth_notest_nowrite>, primitive,
@@ -152,6 +159,25 @@ void pie_DrawTranslucentTriangle(const std::array<glm::vec3, 3> &points, PIELIGH
 	context &ctx = context::get();
 	ctx.bind_streamed_vertex_buffers(points.data(), sizeof(points));
 	ctx.draw(0, 3, primitive_type::triangle_chain);
+	ctx.disable_all_vertex_buffers();
+}
+
+void pie_DrawWorldLines(std::span<const glm::vec3> points, PIELIGHT colour, const glm::mat4 &view)
+{
+	const size_t count = points.size() & ~size_t(1);
+	if (count == 0)
+	{
+		return;
+	}
+	WorldLinePSO &pso = WorldLinePSO::instance();
+	pso.use();
+	constant_buffer_type<SHADER_GENERIC_COLOR> block{};
+	block.transform_matrix = pie_PerspectiveGet() * view;
+	block.colour = colourOf(colour, colour.a / 255.f);
+	pso.set_constants(block);
+	context &ctx = context::get();
+	ctx.bind_streamed_vertex_buffers(points.data(), count * sizeof(glm::vec3));
+	ctx.draw(0, count, primitive_type::line_list);
 	ctx.disable_all_vertex_buffers();
 }
 

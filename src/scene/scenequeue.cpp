@@ -3,12 +3,11 @@
 #include "src/scene/scenequeue.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
-#include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/piestate.h"
+#include "lib/ivis_opengl/skybox.h"
 #include "lib/netplay/netplayer.h"
 #include "src/data/miscimd.h"
 #include "src/display/component.h"
@@ -33,6 +32,7 @@
 #include "src/structure/structurequeries.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 
@@ -321,7 +321,6 @@ void sceneQueueObjects(const glm::mat4 &view, const glm::mat4 &perspectiveView)
 
 void drawConstructionBeams(const glm::mat4 &view)
 {
-	const glm::mat4 perspectiveView = pie_PerspectiveGet() * view;
 	for (int player = 0; player < MAX_PLAYERS; ++player)
 	{
 		for (DROID *d : apsDroidLists[player])
@@ -341,20 +340,20 @@ void drawConstructionBeams(const glm::mat4 &view)
 			const uint32_t points = constructorPoints(d->getConstructStats(), d->player);
 			const uint32_t p = ((graphicsTime - d->actionStarted) % (1u << 27)) * points * 800 / 1000;
 			const PIELIGHT colour = pal_Colours[d->action == DACTION_DEMOLISH ? 90 : 89];
-			glm::ivec2 from;
-			pie_ProjectPoint(glm::ivec3(d->pos.x, d->pos.z, -d->pos.y), perspectiveView, from);
+			// Both beams start at the unit and end on the building's model, in the models' world coordinates
+			// (x, height, -y): terrain and models in front of them hide them.
+			const glm::vec3 from(d->pos.x, d->pos.z, -d->pos.y);
 			Vector3i ends[2];
+			std::array<glm::vec3, 4> beams;
 			for (int i = 0; i < 2; ++i)
 			{
 				ends[i] = constructionBeamEndPoint(p, i == 0 ? 250u : 750u, d->id, s->id, d->actionStarted,
 				                                   *target->sDisplay.imd->displayModel(), s->pos,
 				                                   structureBuildProgressShown(s));
-				// The beams are screen lines between projected ends: the world's depth does not hide them.
-				VX_NOT_BUILT_YET("construction beams as depth-tested lines in the world");
-				glm::ivec2 to;
-				if (pie_ProjectPoint(glm::ivec3(ends[i].x, ends[i].y, -ends[i].z), perspectiveView, to) > 0)
-					pie_Line(from.x, from.y, to.x, to.y, colour);
+				beams[2 * i] = from;
+				beams[2 * i + 1] = glm::vec3(ends[i].x, ends[i].y, -ends[i].z);
 			}
+			pie_DrawWorldLines(beams, colour, view);
 			// One spark per unit and frame at most, as often as a quarter second of graphics time passes.
 			if (rand() % 250 < int(deltaGraphicsTime))
 			{

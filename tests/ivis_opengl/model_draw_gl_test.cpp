@@ -283,6 +283,63 @@ TEST_F(ModelDrawGL, SkyTrianglesAndRadarViewWindow)
 	pie_ReleaseRadarViewWindow();
 	pie_ReleaseRadarViewWindow();
 }
+
+// A line in the world behind a model is hidden where the model covers it and drawn beside it; in front of the
+// model it is drawn over it. The line writes no depth: a model drawn after it still shows over it.
+TEST_F(ModelDrawGL, WorldLinesAreHiddenWhereAModelIsNearerAndDrawnWhereNothingIs)
+{
+	const int w = pie_GetRenderWidth(), h = pie_GetRenderHeight();
+	context &ctx = context::get();
+	// Across the whole view, through its middle row; the driver may put the line on either row beside the middle.
+	const auto greenAt = [&](const iV_Image &shot, int x)
+	{ return std::max(pixel(shot, unsigned(x), unsigned(h / 2 - 1)).y, pixel(shot, unsigned(x), unsigned(h / 2)).y); };
+	const auto redAt = [&](const iV_Image &shot, int x)
+	{ return std::min(pixel(shot, unsigned(x), unsigned(h / 2 - 1)).x, pixel(shot, unsigned(x), unsigned(h / 2)).x); };
+	const PIELIGHT green = pal_RGBA(0, 255, 0, 255);
+	// The wall covers the right part of the view from the middle on.
+	const int wall = 3 * w / 4;
+	const auto drawWall = [&]
+	{
+		pie_ClearMeshQueue();
+		pie_Draw3DShape(square.get(), 0, 0, pal_RGBA(255, 255, 255, 255), 0, 0,
+		                glm::translate(glm::mat4(1.f), glm::vec3(300.f, 0.f, 3000.f)), glm::mat4(1.f));
+		pie_FinalizeMeshes();
+		pie_DrawAllMeshes(1, pie_PerspectiveGet(), glm::mat4(1.f), glm::vec3(0.f), ShadowCascadesInfo{}, false);
+	};
+	struct Case
+	{
+		float depth;
+		bool seenOverTheWall;
+	};
+	for (const Case &c : {Case{5000.f, false}, Case{2000.f, true}})
+	{
+		ctx.beginRenderPass();
+		drawWall();
+		const std::array<glm::vec3, 2> line = {glm::vec3{-20000.f, 0.f, c.depth}, glm::vec3{20000.f, 0.f, c.depth}};
+		pie_DrawWorldLines(line, green, glm::mat4(1.f));
+		auto shot = screenshot();
+		ASSERT_NE(shot, nullptr);
+		EXPECT_GT(greenAt(*shot, 2), 200) << "beside the wall at depth " << c.depth;
+		if (c.seenOverTheWall)
+			EXPECT_GT(greenAt(*shot, wall), 200) << "over the wall";
+		else
+		{
+			EXPECT_EQ(greenAt(*shot, wall), 0) << "behind the wall";
+			EXPECT_GT(redAt(*shot, wall), 200) << "the wall (team 0)";
+		}
+		ctx.endRenderPass();
+	}
+	// A line in front drawn first, then the wall behind it: the line kept no depth, so the wall covers it.
+	ctx.beginRenderPass();
+	const std::array<glm::vec3, 2> near = {glm::vec3{-20000.f, 0.f, 2000.f}, glm::vec3{20000.f, 0.f, 2000.f}};
+	pie_DrawWorldLines(near, green, glm::mat4(1.f));
+	drawWall();
+	auto shot = screenshot();
+	ASSERT_NE(shot, nullptr);
+	EXPECT_GT(redAt(*shot, wall), 200) << "the wall drawn after the line over it";
+	EXPECT_GT(greenAt(*shot, 2), 200) << "the line beside the wall";
+	ctx.endRenderPass();
+}
 } // namespace
 
 namespace

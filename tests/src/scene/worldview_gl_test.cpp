@@ -988,6 +988,119 @@ TEST_F(WorldViewBackends, VulkanDrawsTheWorldAsOpenGLDoes)
 	expectSameWorld(*vk.shot, *msaa.shot, "multisampled", Tolerance{12, 0.97, 30.0});
 }
 
+// A truck building a tower, seen low over the ground, first in the open, then with a factory standing in front of
+// both: the factory hides the truck's construction beams, which the open frames show in the beam colour. Drawn on
+// each backend: the beams are lines in the world, tested against the depth of the terrain and models before them.
+struct BeamFrames
+{
+	std::unique_ptr<iV_Image> openIdle, openBuilding, coveredIdle, coveredBuilding;
+};
+
+BeamFrames drawBeams(backend_type backend, const char *prefix)
+{
+	BeamFrames frames;
+	WorldView::start(backend);
+	EXPECT_TRUE(WorldView::started) << "the skirmish did not start on " << prefix;
+	STRUCTURE_STATS *factoryStats = nullptr, *towerStats = nullptr;
+	for (STRUCTURE_STATS &stats : asStructureStats)
+	{
+		if (!factoryStats && stats.type == REF_FACTORY && stats.baseWidth == 3)
+			factoryStats = &stats;
+		if (!towerStats && stats.type == REF_DEFENSE && stats.baseWidth == 1 && stats.baseBreadth == 1)
+			towerStats = &stats;
+	}
+	DROID *truck = WorldView::started ? WorldView::firstDroid(0) : nullptr;
+	EXPECT_TRUE(factoryStats && towerStats && truck) << prefix;
+	// An open stretch of the map; the camera looks north over the factory's place, the tower a tile behind it.
+	const int tx = 22, ty = 22;
+	STRUCTURE *tower = truck && towerStats
+	                       ? buildStructureNewId(towerStats, world_coord(tx) + 64, world_coord(ty - 2) + 64, 0, true)
+	                       : nullptr;
+	if (tower && factoryStats)
+	{
+		WorldView::freezeTime();
+		WorldView::parkPointer();
+		WorldView::setAllVisible(0);
+		// Everything in full light, so that the factory stands out from the ground behind it.
+		godMode = true;
+		avResetTileLevels();
+		tower->status = SS_BEING_BUILT;
+		tower->currentBuildPts = 0;
+		tower->visible[0] = UINT8_MAX;
+		// Beside the tower, both within the factory's width as seen from the camera.
+		truck->pos = {tower->pos.x - 150, tower->pos.y, 0};
+		truck->pos.z = map_Height(truck->pos.x, truck->pos.y);
+		truck->visible[0] = UINT8_MAX;
+		truck->selected = false;
+		truck->actionStarted = graphicsTime - 3000;
+		WorldView::lookAt(tx, ty + 1);
+		CameraView.r.x = -3600; // about 20 degrees down
+		const auto building = [&](bool on)
+		{
+			truck->action = on ? DACTION_BUILD : DACTION_NONE;
+			truck->order.psObj = on ? tower : nullptr;
+		};
+		const std::string name = prefix;
+		building(false);
+		frames.openIdle = WorldView::frame((name + "-open-idle.png").c_str());
+		building(true);
+		frames.openBuilding = WorldView::frame((name + "-open.png").c_str());
+		STRUCTURE *factory = buildStructureNewId(factoryStats, world_coord(tx) + 64, world_coord(ty) + 64, 0, true);
+		EXPECT_NE(factory, nullptr) << prefix;
+		if (factory)
+		{
+			buildingComplete(factory);
+			factory->visible[0] = UINT8_MAX;
+			building(false);
+			frames.coveredIdle = WorldView::frame((name + "-covered-idle.png").c_str());
+			building(true);
+			frames.coveredBuilding = WorldView::frame((name + "-covered.png").c_str());
+		}
+		building(false);
+		godMode = false;
+	}
+	WorldView::stop();
+	return frames;
+}
+
+TEST_F(WorldViewBackends, ABuildingTrucksBeamsAreSeenInTheOpenAndHiddenBehindAStructureInFront)
+{
+	if (!getenv("DISPLAY"))
+		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+	LogCapture log;
+	const size_t validationErrors = vkValidationErrorCount(), messages = vkDebugMessageCount();
+	BeamFrames backends[2] = {drawBeams(backend_type::backend_gl, "beams-gl"),
+	                          drawBeams(backend_type::backend_vk, "beams-vk")};
+	EXPECT_EQ(vkValidationErrorCount(), validationErrors) << "the validation layers reported errors";
+	EXPECT_EQ(vkDebugMessageCount(), messages) << "the validation layers reported warnings";
+	for (const auto &line : log.lines)
+		EXPECT_EQ(line.text.find("VXDebug"), std::string::npos) << line.text;
+	const PIELIGHT beam = pal_Colours[89];
+	for (const BeamFrames &f : backends)
+	{
+		const char *what = &f == &backends[0] ? "OpenGL" : "Vulkan";
+		ASSERT_TRUE(f.coveredIdle && f.coveredBuilding && f.openIdle && f.openBuilding) << what;
+		// The beams in the open: pixels the beams change, and of those how many the factory covers.
+		int open = 0, inBeamColour = 0, underTheFactory = 0, covered = 0;
+		for (int y = 0; y < H; ++y)
+			for (int x = 0; x < W; ++x)
+			{
+				covered += WorldView::changed(*f.coveredIdle, *f.coveredBuilding, x, y, 0);
+				if (!WorldView::changed(*f.openIdle, *f.openBuilding, x, y, 0))
+					continue;
+				++open;
+				inBeamColour += WorldView::colourDistance(WorldView::pixel(*f.openBuilding, x, y), beam) <= 24;
+				underTheFactory += WorldView::changed(*f.openIdle, *f.coveredIdle, x, y, 0);
+			}
+		EXPECT_GT(open, 40) << what << ": the beams in the open are drawn";
+		EXPECT_GT(inBeamColour, open * 3 / 4) << what << ": in the beam colour";
+		// Where the beams would be drawn over the factory if nothing hid them.
+		EXPECT_GT(underTheFactory, open * 9 / 10) << what << ": the factory stands in front of the beams";
+		EXPECT_LE(covered, open / 20) << what << ": the factory in front hides the beams";
+	}
+	expectSameWorld(*backends[0].openBuilding, *backends[1].openBuilding, "beams on Vulkan");
+}
+
 // The gallery: every body on every propulsion, every weapon and turret, every structure and feature. Each is drawn
 // alone at the same place under the same camera, and must look unlike every other of its group; the overview
 // frames then show each group side by side in two team colours, with a battle's effects (tools/gallery.sh keeps
