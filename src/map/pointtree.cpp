@@ -42,10 +42,14 @@ uint32_t gather(uint64_t r)
 	return uint32_t(r);
 }
 
-// Cells of 512 x 512 (four tiles a side): a unit's neighbour searches cover a few of them. Bounding boxes needing more
-// cells than the limit (points far off any map) leave the search to the key walk.
+// The finest cells are 512 x 512 (four tiles a side): a unit's neighbour searches cover a few of them. Sight searches
+// reach several times further and take cells twice or four times as large, so that no search walks more than a few
+// cells a side. Bounding boxes needing more of the finest cells than the limit (points far off any map) leave the
+// search to the key walk.
 constexpr uint32_t CELL_SHIFT = 9;
 constexpr uint64_t MAX_CELLS = 1u << 16;
+// A search meeting at most this many of the finest cells a side walks them; more, the next size up, and so on.
+constexpr uint32_t CELLS_A_SIDE[] = {3, 7};
 
 // The smallest key above k inside the rectangle whose corner keys are zmin and zmax (zmin <= k <= zmax, k outside);
 // UINT64_MAX when there is none. Walks the bits from the top, narrowing the rectangle to the half k lies in.
@@ -119,6 +123,7 @@ void PointTree::sort()
 
 void PointTree::buildCells()
 {
+	static_assert(std::size(CELLS_A_SIDE) + 1 == CELL_LEVELS);
 	cellColumns = 0;
 	if (points.empty() || points.size() > UINT32_MAX - 1)
 	{
@@ -143,17 +148,29 @@ void PointTree::buildCells()
 	cellOriginY = originY;
 	cellLastX = maxX;
 	cellLastY = maxY;
-	cells.assign(size_t(columns * rows), {0, 0});
+	for (size_t l = 0; l < CELL_LEVELS; ++l)
+	{
+		CellLevel &level = levels[l];
+		level.shift = CELL_SHIFT + uint32_t(l);
+		level.firstColumn = minX >> level.shift;
+		level.firstRow = minY >> level.shift;
+		level.columns = (maxX >> level.shift) - level.firstColumn + 1;
+		level.cells.assign(size_t(level.columns) * ((maxY >> level.shift) - level.firstRow + 1), {0, 0});
+	}
 	for (uint32_t i = 0; i < uint32_t(points.size()); ++i)
 	{
 		const uint64_t k = points[i].first;
-		const uint32_t cx = (gather(k >> 1) - originX) >> CELL_SHIFT, cy = (gather(k) - originY) >> CELL_SHIFT;
-		auto &cell = cells[size_t(cy) * columns + cx];
-		if (cell.first == cell.second)
+		const uint32_t x = gather(k >> 1), y = gather(k);
+		for (CellLevel &level : levels)
 		{
-			cell.first = i;
+			auto &cell = level.cells[size_t((y >> level.shift) - level.firstRow) * level.columns +
+			                         ((x >> level.shift) - level.firstColumn)];
+			if (cell.first == cell.second)
+			{
+				cell.first = i;
+			}
+			cell.second = i + 1;
 		}
-		cell.second = i + 1;
 	}
 	cellColumns = uint32_t(columns);
 }
@@ -169,16 +186,25 @@ bool PointTree::collectRuns(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
 	{
 		return true;
 	}
+	// The part of the rectangle over the points' bounding box, and the cell size that meets few cells of it a side.
+	const uint32_t bx0 = std::max(x0, cellOriginX), by0 = std::max(y0, cellOriginY);
+	const uint32_t bx1 = std::min(x1, cellLastX), by1 = std::min(y1, cellLastY);
+	const uint32_t side =
+	    std::max((bx1 >> CELL_SHIFT) - (bx0 >> CELL_SHIFT), (by1 >> CELL_SHIFT) - (by0 >> CELL_SHIFT)) + 1;
+	size_t l = 0;
+	while (l < std::size(CELLS_A_SIDE) && side > CELLS_A_SIDE[l])
+	{
+		++l;
+	}
+	const CellLevel &level = levels[l];
 	// In whole cells counted from zero at biased coordinate zero.
-	const CellWalk walk{std::max(x0, cellOriginX) >> CELL_SHIFT, std::max(y0, cellOriginY) >> CELL_SHIFT,
-	                    std::min(x1, cellLastX) >> CELL_SHIFT,   std::min(y1, cellLastY) >> CELL_SHIFT,
-	                    x0, y0, x1, y1};
+	const CellWalk walk{bx0 >> level.shift, by0 >> level.shift, bx1 >> level.shift, by1 >> level.shift, x0, y0, x1, y1};
 	// Taken row by row, then put in key order, which is the order of their runs.
 	for (uint32_t cy = walk.cy0; cy <= walk.cy1; ++cy)
 	{
 		for (uint32_t cx = walk.cx0; cx <= walk.cx1; ++cx)
 		{
-			addCell(walk, cx, cy);
+			addCell(level, walk, cx, cy);
 		}
 	}
 	if (runs.size() > 16)
@@ -199,16 +225,15 @@ bool PointTree::collectRuns(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
 	return true;
 }
 
-inline void PointTree::addCell(const CellWalk &walk, uint32_t cx, uint32_t cy)
+inline void PointTree::addCell(const CellLevel &level, const CellWalk &walk, uint32_t cx, uint32_t cy)
 {
-	const auto &cell =
-	    cells[size_t(cy - (cellOriginY >> CELL_SHIFT)) * cellColumns + (cx - (cellOriginX >> CELL_SHIFT))];
+	const auto &cell = level.cells[size_t(cy - level.firstRow) * level.columns + (cx - level.firstColumn)];
 	if (cell.first != cell.second)
 	{
-		constexpr uint32_t SIDE = (1u << CELL_SHIFT) - 1;
-		const uint32_t lowX = cx << CELL_SHIFT, lowY = cy << CELL_SHIFT;
+		const uint32_t side = (1u << level.shift) - 1;
+		const uint32_t lowX = cx << level.shift, lowY = cy << level.shift;
 		runs.push_back({cell.first, cell.second,
-		                walk.x0 <= lowX && lowX + SIDE <= walk.x1 && walk.y0 <= lowY && lowY + SIDE <= walk.y1});
+		                walk.x0 <= lowX && lowX + side <= walk.x1 && walk.y0 <= lowY && lowY + side <= walk.y1});
 	}
 }
 

@@ -60,26 +60,37 @@ private:
 		bool whole;
 	};
 
-	// The cells a rectangle meets (in cells counted from biased zero) and the rectangle itself.
+	// The cells of one level a rectangle meets (in that level's cells counted from biased zero) and the rectangle.
 	struct CellWalk
 	{
 		uint32_t cx0, cy0, cx1, cy1;
 		uint32_t x0, y0, x1, y1;
 	};
 
+	// Aligned square cells of one size over the points' bounding box: the runs of the sorted points in each.
+	struct CellLevel
+	{
+		uint32_t shift = 0;
+		uint32_t firstColumn = 0, firstRow = 0; // the bounding box's first cell, counted from biased zero
+		uint32_t columns = 0;
+		std::vector<std::pair<uint32_t, uint32_t>> cells;
+	};
+
 	ResultVector &queryRect(Filter *filter, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY);
 	void buildCells();
-	void addCell(const CellWalk &walk, uint32_t cx, uint32_t cy);
+	void addCell(const CellLevel &level, const CellWalk &walk, uint32_t cx, uint32_t cy);
 	bool collectRuns(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1);
 
 	std::vector<std::pair<uint64_t, void *>> points;
 	ResultVector lastQueryResults;
 
-	// Aligned square cells over the points' bounding box, in biased coordinates. An aligned square is one
-	// stretch of Z-order keys, so each cell is a run of the sorted points; empty when the box is too large.
+	// Aligned square cells over the points' bounding box, in biased coordinates, in three sizes: a query takes the
+	// size that meets only a few cells a side. An aligned square is one stretch of Z-order keys, so each cell is a
+	// run of the sorted points; no cells when the box is too large.
+	static constexpr size_t CELL_LEVELS = 3;
 	uint32_t cellOriginX = 0, cellOriginY = 0, cellLastX = 0, cellLastY = 0;
 	uint32_t cellColumns = 0; // 0: no cells
-	std::vector<std::pair<uint32_t, uint32_t>> cells;
+	CellLevel levels[CELL_LEVELS];
 	std::vector<Run> runs;
 };
 
