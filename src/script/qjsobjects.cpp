@@ -20,8 +20,6 @@
 #include "src/structure/transporter.h"
 
 #include <cmath>
-#include <initializer_list>
-#include <vector>
 
 // Every property name of the objects handed to scripts; each context makes them atoms once.
 #define VX_OBJECT_PROPERTIES(X)                                                                                        \
@@ -328,66 +326,25 @@ JSValue writeFeature(const ObjectWriter &w, const FEATURE *psFeature)
 
 namespace
 {
-// The properties each conversion defines, in the order the writers above define them. The engine finds an object's
-// next layout only while some object still has it; the keepers below hold every prefix of these, so that building
-// an object never makes a layout again after the first, whose objects are all gone once a script drops its lists.
+// The properties every game object's conversion starts with, and those of a weapon entry, in the order the
+// writers above define them.
 constexpr std::pair<Prop, int> OBJECT_LEAD[] = {
     {Prop::id, 0},           {Prop::x, READ_ONLY},      {Prop::y, READ_ONLY},       {Prop::z, READ_ONLY},
     {Prop::player, READ_ONLY}, {Prop::armour, READ_ONLY}, {Prop::thermal, READ_ONLY}, {Prop::type, READ_ONLY},
     {Prop::selected, READ_ONLY}, {Prop::name, READ_ONLY}, {Prop::born, READ_ONLY},  {Prop::group, READ_ONLY}};
-constexpr std::pair<Prop, int> DROID_START[] = {{Prop::action, READ_ONLY}, {Prop::range, READ_ONLY},
-                                                {Prop::order, READ_ONLY},  {Prop::cost, READ_ONLY},
-                                                {Prop::hasIndirect, READ_ONLY}, {Prop::bodySize, READ_ONLY}};
-constexpr std::pair<Prop, int> DROID_CARGO[] = {
-    {Prop::cargoCapacity, READ_ONLY}, {Prop::cargoLeft, READ_ONLY}, {Prop::cargoCount, READ_ONLY}};
-constexpr std::pair<Prop, int> DROID_END[] = {
-    {Prop::isRadarDetector, READ_ONLY}, {Prop::isCB, READ_ONLY},       {Prop::isSensor, READ_ONLY},
-    {Prop::canHitAir, READ_ONLY},       {Prop::canHitGround, READ_ONLY}, {Prop::isVTOL, READ_ONLY},
-    {Prop::isFlying, READ_ONLY},        {Prop::droidType, READ_ONLY},  {Prop::experience, READ_ONLY},
-    {Prop::health, READ_ONLY},          {Prop::body, READ_ONLY},       {Prop::propulsion, READ_ONLY},
-    {Prop::armed, READ_ONLY},           {Prop::weapons, READ_ONLY},    {Prop::cargoSize, READ_ONLY}};
-constexpr std::pair<Prop, int> STRUCTURE_TAIL[] = {
-    {Prop::isCB, READ_ONLY},   {Prop::isSensor, READ_ONLY},  {Prop::canHitAir, READ_ONLY},
-    {Prop::canHitGround, READ_ONLY}, {Prop::hasIndirect, READ_ONLY}, {Prop::isRadarDetector, READ_ONLY},
-    {Prop::range, READ_ONLY},  {Prop::status, READ_ONLY},    {Prop::health, READ_ONLY},
-    {Prop::cost, READ_ONLY},   {Prop::direction, READ_ONLY}, {Prop::stattype, READ_ONLY},
-    {Prop::modules, READ_ONLY}, {Prop::weapons, READ_ONLY}};
-constexpr std::pair<Prop, int> FEATURE_TAIL[] = {
-    {Prop::health, READ_ONLY}, {Prop::damageable, READ_ONLY}, {Prop::stattype, READ_ONLY}};
 constexpr std::pair<Prop, int> WEAPON_ENTRY[] = {{Prop::fullname, READ_ONLY},
                                                  {Prop::name, READ_ONLY},
                                                  {Prop::id, READ_ONLY},
                                                  {Prop::lastFired, READ_ONLY},
                                                  {Prop::armed, READ_ONLY}};
-constexpr std::pair<Prop, int> RESEARCH_TOPIC[] = {
-    {Prop::power, READ_ONLY}, {Prop::points, READ_ONLY}, {Prop::started, READ_ONLY},
-    {Prop::done, READ_ONLY},  {Prop::fullname, READ_ONLY}, {Prop::name, READ_ONLY},
-    {Prop::id, READ_ONLY},    {Prop::type, READ_ONLY},     {Prop::results, READ_ONLY}};
-constexpr std::pair<Prop, int> TEMPLATE[] = {
-    {Prop::fullname, READ_ONLY}, {Prop::name, READ_ONLY},      {Prop::id, READ_ONLY},
-    {Prop::points, READ_ONLY},   {Prop::power, READ_ONLY},     {Prop::cost, READ_ONLY},
-    {Prop::droidType, READ_ONLY}, {Prop::body, READ_ONLY},     {Prop::propulsion, READ_ONLY},
-    {Prop::brain, READ_ONLY},    {Prop::repair, READ_ONLY},    {Prop::ecm, READ_ONLY},
-    {Prop::sensor, READ_ONLY},   {Prop::construct, READ_ONLY}, {Prop::weapons, READ_ONLY}};
-using PropertyRun = std::pair<const std::pair<Prop, int> *, size_t>;
-template <size_t N> constexpr PropertyRun run(const std::pair<Prop, int> (&props)[N])
-{
-	return {props, N};
-}
 } // namespace
 
 std::vector<JSValue> newObjectShapeKeepers(JSContext *ctx, const std::vector<JSAtom> &atoms)
 {
 	std::vector<JSValue> keepers;
-	// One object for every prefix of the runs one after the other.
-	auto keepPrefixes = [&](std::initializer_list<PropertyRun> runs)
+	auto keepPrefixes = [&](const auto &sequence)
 	{
-		std::vector<std::pair<Prop, int>> sequence;
-		for (const PropertyRun &r : runs)
-		{
-			sequence.insert(sequence.end(), r.first, r.first + r.second);
-		}
-		for (size_t count = 1; count <= sequence.size(); ++count)
+		for (size_t count = 1; count <= std::size(sequence); ++count)
 		{
 			JSValue keeper = JS_NewObject(ctx);
 			if (JS_IsException(keeper))
@@ -402,27 +359,8 @@ std::vector<JSValue> newObjectShapeKeepers(JSContext *ctx, const std::vector<JSA
 			keepers.push_back(keeper);
 		}
 	};
-	keepPrefixes({run(OBJECT_LEAD), run(DROID_START), run(DROID_END)});
-	keepPrefixes({run(OBJECT_LEAD), run(DROID_START), run(DROID_CARGO), run(DROID_END)});
-	keepPrefixes({run(OBJECT_LEAD), run(STRUCTURE_TAIL)});
-	keepPrefixes({run(OBJECT_LEAD), run(FEATURE_TAIL)});
-	keepPrefixes({run(WEAPON_ENTRY)});
-	keepPrefixes({run(RESEARCH_TOPIC)});
-	keepPrefixes({run(TEMPLATE)});
-	// Weapon lists: arrays whose entries are read-only, up to the most weapons an object has.
-	for (uint32_t count = 1; count <= MAX_WEAPONS; ++count)
-	{
-		JSValue keeper = JS_NewArray(ctx);
-		if (JS_IsException(keeper))
-		{
-			break;
-		}
-		for (uint32_t i = 0; i < count; ++i)
-		{
-			JS_DefinePropertyValueUint32(ctx, keeper, i, JS_UNDEFINED, READ_ONLY);
-		}
-		keepers.push_back(keeper);
-	}
+	keepPrefixes(OBJECT_LEAD);
+	keepPrefixes(WEAPON_ENTRY);
 	return keepers;
 }
 
