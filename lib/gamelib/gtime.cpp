@@ -452,6 +452,30 @@ uint32_t gameTimePlayerTime(unsigned slot)
 	return slot < GAMETIME_SLOTS ? playerGameTimes[slot] : 0;
 }
 
+GameTimeLockStep gameTimeLockStep()
+{
+	GameTimeLockStep state;
+	state.playerTimes = playerGameTimes;
+	state.checkTimes = checkTimes;
+	state.checkCrcs = checkCrcs;
+	state.wantedLatencies = playerWantedLatencies;
+	state.smoothedLatency = smoothedLatency;
+	state.discreteLatency = discreteLatency;
+	state.wantedLatency = wantedLatency;
+	return state;
+}
+
+void gameTimeSetLockStep(const GameTimeLockStep &state)
+{
+	playerGameTimes = state.playerTimes;
+	checkTimes = state.checkTimes;
+	checkCrcs = state.checkCrcs;
+	playerWantedLatencies = state.wantedLatencies;
+	smoothedLatency = state.smoothedLatency;
+	discreteLatency = state.discreteLatency;
+	wantedLatency = state.wantedLatency;
+}
+
 void gameTimeSetPlayerTime(unsigned slot, uint32_t time)
 {
 	if (slot < GAMETIME_SLOTS)

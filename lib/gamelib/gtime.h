@@ -3,6 +3,7 @@
 // the lock-step limit and a checksum of the synchronised state.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 struct NETQUEUE;
@@ -58,6 +59,20 @@ uint16_t gameTimeWantedLatency();
 uint32_t gameTimePlayerTime(unsigned slot);
 void gameTimeSetPlayerTime(unsigned slot, uint32_t time);
 void gameTimeSetPlayerWantedLatency(unsigned slot, uint16_t latency);
+// What the lock-step knows of every slot and the latency it agreed on: a saved game keeps it with the game-time
+// messages still waiting, so that a loaded game carries out each waiting message on the tick it was due.
+struct GameTimeLockStep
+{
+	std::array<uint32_t, GAMETIME_SLOTS> playerTimes{};
+	std::array<uint32_t, GAMETIME_SLOTS> checkTimes{};
+	std::array<uint16_t, GAMETIME_SLOTS> checkCrcs{};
+	std::array<uint16_t, GAMETIME_SLOTS> wantedLatencies{};
+	uint16_t smoothedLatency = 200;
+	uint16_t discreteLatency = 200;
+	uint16_t wantedLatency = 200;
+};
+GameTimeLockStep gameTimeLockStep();
+void gameTimeSetLockStep(const GameTimeLockStep &state);
 // The clock gameTimeUpdate and friends read; null restores the window system's ticks.
 void gameTimeSetClock(uint64_t (*clockMs)());
 

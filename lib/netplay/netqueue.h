@@ -57,6 +57,8 @@ public:
 	NetMessage &getMessageMutable();
 	void popMessage();
 	size_t numMessagesForProcessing() const { return forProcessing_.size(); }
+	// The messages waiting for processing, oldest first (a save keeps them).
+	const std::deque<NetMessage> &messagesForProcessing() const { return forProcessing_; }
 	// Bytes of the messages waiting for processing.
 	size_t bytesForProcessing() const { return bytesForProcessing_; }
 	// Bytes of a message whose end has not arrived yet.

@@ -21,6 +21,7 @@
 #include "src/multiplay/objectlookup.h"
 #include "structure/structurestats.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -240,6 +241,43 @@ void applySecondary(DROID *psDroid, uint32_t sec, uint32_t state)
 	secondarySetState(psDroid, static_cast<SECONDARY_ORDER>(sec), state, 0);
 	bMultiMessages = messages;
 }
+// The player and the entries of a GAME_DROIDINFO payload; the reader fails on what is cut or malformed.
+void decodeEntries(MessageReader &r, uint8_t &player, std::vector<DroidInfoEntry> &entries)
+{
+	uint32_t count = 0;
+	NETuint8_t(r, player);
+	NETuint32_t(r, count);
+	// Every entry takes at least three bytes, so a count beyond that is a lie that must not size anything.
+	for (uint32_t i = 0; i < count && !r.failed(); ++i)
+	{
+		if (r.remaining() < 3)
+		{
+			r.fail();
+			break;
+		}
+		DroidInfoEntry e;
+		e.player = player;
+		codeEntryBody(r, e);
+		if (e.kind > DROIDINFO_SECONDARY)
+		{
+			r.fail();
+			break;
+		}
+		uint32_t units = 0;
+		NETuint32_t(r, units);
+		if (units > r.remaining())
+		{
+			r.fail();
+			break;
+		}
+		e.units.resize(units);
+		for (uint32_t &id : e.units)
+		{
+			NETuint32_t(r, id);
+		}
+		entries.push_back(std::move(e));
+	}
+}
 } // namespace
 
 void queueDroidOrderInfo(DROID *psDroid, const DroidOrderInfo *psOrder, bool add)
@@ -343,40 +381,8 @@ bool recvDroidInfo(NETQUEUE queue)
 {
 	MessageReader r = NETbeginDecodePlain(queue, GAME_DROIDINFO);
 	uint8_t player = 0;
-	uint32_t count = 0;
-	NETuint8_t(r, player);
-	NETuint32_t(r, count);
 	std::vector<DroidInfoEntry> entries;
-	// Every entry takes at least three bytes, so a count beyond that is a lie that must not size anything.
-	for (uint32_t i = 0; i < count && !r.failed(); ++i)
-	{
-		if (r.remaining() < 3)
-		{
-			r.fail();
-			break;
-		}
-		DroidInfoEntry e;
-		e.player = player;
-		codeEntryBody(r, e);
-		if (e.kind > DROIDINFO_SECONDARY)
-		{
-			r.fail();
-			break;
-		}
-		uint32_t units = 0;
-		NETuint32_t(r, units);
-		if (units > r.remaining())
-		{
-			r.fail();
-			break;
-		}
-		e.units.resize(units);
-		for (uint32_t &id : e.units)
-		{
-			NETuint32_t(r, id);
-		}
-		entries.push_back(std::move(e));
-	}
+	decodeEntries(r, player, entries);
 	if (!NETendDecode(r))
 	{
 		debug(LOG_WARNING, "GAME_DROIDINFO from %u is cut or malformed", unsigned(queue.index));
@@ -416,6 +422,59 @@ bool recvDroidInfo(NETQUEUE queue)
 			{
 				applySecondary(psDroid, e.secondary, e.secondaryState);
 			}
+		}
+	}
+	return true;
+}
+
+std::vector<std::vector<uint8_t>> queuedDroidInfoFrames()
+{
+	// Units per frame: an entry for more than fit one message is kept in pieces, which filing joins again.
+	constexpr size_t kUnitsPerFrame = 8000;
+	std::vector<std::vector<uint8_t>> frames;
+	for (DroidInfoEntry &e : queuedInfo)
+	{
+		for (size_t first = 0; first < e.units.size(); first += kUnitsPerFrame)
+		{
+			MessageWriter w(NETgameQueue(realSelectedPlayer), GAME_DROIDINFO);
+			NETuint8_t(w, e.player);
+			NETuint32_t(w, 1u);
+			codeEntryBody(w, e);
+			const size_t last = std::min(e.units.size(), first + kUnitsPerFrame);
+			NETuint32_t(w, static_cast<uint32_t>(last - first));
+			for (size_t i = first; i < last; ++i)
+			{
+				NETuint32_t(w, e.units[i]);
+			}
+			const NetMessage message = w.builder.build();
+			frames.emplace_back(message.rawData().begin(), message.rawData().end());
+		}
+	}
+	return frames;
+}
+
+bool restoreQueuedDroidInfo(const std::vector<uint8_t> &frame)
+{
+	if (frame.size() < NET_MESSAGE_HEADER_SIZE || frame[0] != GAME_DROIDINFO ||
+	    NETcompleteFrameLength(frame.data(), frame.size()) != frame.size())
+	{
+		return false;
+	}
+	MessageReader r(NETQUEUE{}, frame.data() + NET_MESSAGE_HEADER_SIZE, frame.size() - NET_MESSAGE_HEADER_SIZE);
+	uint8_t player = 0;
+	std::vector<DroidInfoEntry> entries;
+	decodeEntries(r, player, entries);
+	if (r.failed() || r.remaining() != 0 || player >= MAX_PLAYERS)
+	{
+		return false;
+	}
+	for (DroidInfoEntry &e : entries)
+	{
+		std::vector<uint32_t> units = std::move(e.units);
+		e.units.clear();
+		for (uint32_t id : units)
+		{
+			fileEntry(e, id);
 		}
 	}
 	return true;

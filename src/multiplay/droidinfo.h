@@ -5,6 +5,9 @@
 
 #include "droid/orderdef.h"
 
+#include <cstdint>
+#include <vector>
+
 struct DROID;
 struct NETQUEUE;
 
@@ -15,5 +18,9 @@ void queueDroidOrderInfo(DROID *psDroid, const DroidOrderInfo *psOrder, bool add
 bool sendDroidSecondary(const DROID *psDroid, SECONDARY_ORDER sec, SECONDARY_STATE state);
 // Sends what was filed, one message per player at a time, and empties the list.
 void flushQueuedDroidInfo();
+// What was filed and is not sent yet, as GAME_DROIDINFO frames of one entry each: a save keeps them.
+std::vector<std::vector<uint8_t>> queuedDroidInfoFrames();
+// Files the entry of such a frame again (a load); false, filing nothing, when the frame is not one.
+bool restoreQueuedDroidInfo(const std::vector<uint8_t> &frame);
 // Applies the GAME_DROIDINFO message at the head of the queue; false when it was refused.
 bool recvDroidInfo(NETQUEUE queue);

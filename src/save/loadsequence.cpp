@@ -31,6 +31,7 @@
 #include "src/save/featurefile.h"
 #include "src/save/gamedata.h"
 #include "src/save/gamefile.h"
+#include "src/save/inflight.h"
 #include "src/save/guidetopicsfile.h"
 #include "src/save/legacyobjects.h"
 #include "src/save/loadstate.h"
@@ -678,7 +679,9 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 			loadSaveStructurePointers(path.c_str(), *lists);
 		}
 	}
-	if (call.isUserSave())
+	// Research requests still on their way at the save settle their pending states when they arrive, as in the
+	// game that was saved; a save without them (an older one) settles them here.
+	if (call.isUserSave() && !messagesInFlightKept())
 	{
 		loadFixupResearchPendingStates();
 	}

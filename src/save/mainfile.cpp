@@ -25,6 +25,7 @@
 #include "src/objects/gamerandom.h"
 #include "src/objects/objmem.h"
 #include "src/save/gamedata.h"
+#include "src/save/inflight.h"
 #include "src/save/jsonsave.h"
 #include "src/save/loadstate.h"
 #include "src/scene/camera.h"
@@ -298,6 +299,7 @@ void writeMainFile(const char *path, GAME_TYPE saveType)
 	// Not part of the older documents: without it a loaded game would draw other random numbers than the saved
 	// one, and peers that load the same save would still agree but the game would not go on as it was.
 	doc["gameRandom"] = gameRandGetState();
+	doc["messagesInFlight"] = messagesInFlightForSave();
 	const DangerSchedule danger = dangerGetSchedule();
 	doc["dangerSchedule"] = json::array({danger.lastUpdate, danger.player});
 	// Also new, and ignored by older readers: what the whole-number power and the map file leave out.
@@ -313,6 +315,8 @@ void writeMainFile(const char *path, GAME_TYPE saveType)
 void loadMainFile(const char *path)
 {
 	const auto doc = readMainFile(path);
+	const auto inFlight = doc ? doc->find("messagesInFlight") : json::const_iterator();
+	readMessagesInFlight(doc && inFlight != doc->end() ? &*inFlight : nullptr, path);
 	if (!doc)
 	{
 		return;
@@ -408,6 +412,8 @@ void loadMainFile(const char *path)
 
 void loadMainFileFinal(const char *path)
 {
+	// The game queues exist and the game time is set: the messages on their way at the save go back into them.
+	restoreMessagesInFlight(path);
 	const auto doc = readMainFile(path);
 	if (!doc)
 	{

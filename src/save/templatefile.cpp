@@ -184,6 +184,22 @@ bool playerHasObjects(unsigned player)
 json templateToJson(const DROID_TEMPLATE &psTemplate)
 {
 	json object = saveTemplateCommon(&psTemplate);
+	// A design's built-in sensor, ECM and repair part (the player's defaults when it was made) are not turrets and
+	// the common writer leaves them out, so they would come back empty: the loaded design would cost less and its
+	// units would see less than in the game that was saved. Every reader takes these keys whatever the part.
+	const uint8_t *parts = psTemplate.asParts;
+	if (!object.contains("sensor") && parts[COMP_SENSOR] != 0 && parts[COMP_SENSOR] < asSensorStats.size())
+	{
+		object["sensor"] = asSensorStats[parts[COMP_SENSOR]].id;
+	}
+	if (!object.contains("ecm") && parts[COMP_ECM] != 0 && parts[COMP_ECM] < asECMStats.size())
+	{
+		object["ecm"] = asECMStats[parts[COMP_ECM]].id;
+	}
+	if (!object.contains("repair") && parts[COMP_REPAIRUNIT] != 0 && parts[COMP_REPAIRUNIT] < asRepairStats.size())
+	{
+		object["repair"] = asRepairStats[parts[COMP_REPAIRUNIT]].id;
+	}
 	object["ref"] = psTemplate.ref;
 	object["multiPlayerID"] = psTemplate.multiPlayerID;
 	object["enabled"] = psTemplate.enabled;

@@ -72,12 +72,12 @@ protected:
 	}
 	void TearDown() override { keep = keep || HasFailure(); }
 
-	static ProgramResult run(const fs::path &config, std::vector<std::string> args)
+	static ProgramResult run(const fs::path &config, std::vector<std::string> args, const char *env = kWallLimit)
 	{
 		fs::create_directories(config);
 		std::vector<std::string> all = {"--configdir=" + config.string(), "--headless", "--nosound"};
 		all.insert(all.end(), args.begin(), args.end());
-		return runVexmoor(all, kWallLimit);
+		return runVexmoor(all, env);
 	}
 	// What no run may print, whatever it was given.
 	// Lines that hold `allowed` (a log line's function tag) are the game's own answer to what the input asked for.
@@ -417,6 +417,77 @@ TEST_F(HostileFiles, ASaveLoadedAndSavedAgainGivesTheSameFiles)
 		++compared;
 	}
 	EXPECT_GE(compared, 20u);
+}
+// The verbose sync log of a run, one text per tick. Left out are the checksums: the first tick after a load also
+// logs what the load did, so its checksum differs, the next game-time message carries that checksum and every
+// later tick's own checksum covers that message.
+std::vector<std::string> tickLogs(const fs::path &config)
+{
+	std::vector<std::string> ticks;
+	std::ifstream in(config / "logs/syncverbose.txt", std::ios::binary);
+	for (std::string line; std::getline(in, line);)
+	{
+		if (line.rfind("--- game time ", 0) == 0)
+		{
+			ticks.emplace_back();
+			line = line.substr(0, line.find(", checksum "));
+		}
+		else if (line.rfind("[recvPlayerGameTime] ", 0) == 0)
+		{
+			line = line.substr(0, line.find(",crc"));
+		}
+		if (!ticks.empty())
+		{
+			ticks.back() += line + '\n';
+		}
+	}
+	return ticks;
+}
+// The bundled duel saved as its level starts, while the computer players' first orders and a factory's order are
+// on their way, and loaded: from the second tick on (the first also logs the load's own work) it plays tick by
+// tick as the same duel that never stopped. The three runs share one clock that starts at a fixed moment, so that
+// they draw the same game seed.
+TEST_F(HostileFiles, ALoadedDuelPlaysOnTickByTickAsTheOneThatNeverStopped)
+{
+	const char *const sameClock = "timeout -s KILL 300 faketime -f '@2026-01-01 00:00:00 i0.001'";
+	const std::string until = "--debug-verbose-sync-logs-until=30000";
+	const fs::path never = root / "playon-never", saver = root / "playon-saver", loader = root / "playon-loader";
+	const ProgramResult gone =
+	    run(never, {"--autogame", "--skirmish=duel.json", "--gametimelimit=1", until}, sameClock);
+	ASSERT_EQ(gone.exitCode, 0) << tail(gone.output);
+	const ProgramResult saved =
+	    run(saver, {"--autogame", "--skirmish=duel.json", "--saveandquit=savegames/skirmish/playon.gam"}, sameClock);
+	ASSERT_EQ(saved.exitCode, 0) << tail(saved.output);
+	const json main = json::parse(readFile(saver / "savegames/skirmish/playon/main.json"));
+	ASSERT_TRUE(main.contains("messagesInFlight"));
+	const json &inFlight = main["messagesInFlight"];
+	EXPECT_FALSE(inFlight["droidInfo"].empty()) << "no unit order on its way at the save";
+	EXPECT_FALSE(inFlight["gameQueues"].empty()) << "no message in the game queues at the save";
+	fs::create_directories(loader / "savegames/skirmish");
+	fs::copy(saver / "savegames/skirmish/playon", loader / "savegames/skirmish/playon", fs::copy_options::recursive);
+	const ProgramResult loaded =
+	    run(loader, {"--autogame", "--loadskirmish=playon", "--gametimelimit=1", until}, sameClock);
+	ASSERT_EQ(loaded.exitCode, 0) << tail(loaded.output);
+	for (const ProgramResult *r : {&gone, &saved, &loaded})
+	{
+		expectNoFault(*r);
+		EXPECT_EQ(r->output.find("error   |"), std::string::npos) << tail(r->output);
+	}
+	const std::vector<std::string> reference = tickLogs(never), played = tickLogs(loader);
+	ASSERT_GE(reference.size(), 250u);
+	ASSERT_EQ(played.size(), reference.size());
+	for (size_t i = 1; i < played.size(); ++i)
+	{
+		if (played[i] != reference[i])
+		{
+			std::istringstream a(played[i]), b(reference[i]);
+			std::string lineA, lineB;
+			while (std::getline(a, lineA) && std::getline(b, lineB) && lineA == lineB)
+			{
+			}
+			FAIL() << "tick " << i << " parts:\nloaded:      " << lineA << "\nnever saved: " << lineB;
+		}
+	}
 }
 // The map generator asked for help gives it, and writes no maps into a folder named after the option.
 TEST_F(HostileFiles, TheMapGeneratorTakesHelpForHelp)

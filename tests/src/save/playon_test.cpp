@@ -1,5 +1,5 @@
 // A skirmish played for a while, saved, loaded into a fresh state and played on: every later tick has the same
-// sync-log checksum as the game that never stopped, derricks pumping and fires burning included.
+// sync log as the game that never stopped, derricks pumping, fires burning and orders on their way included.
 #include "levelstart_fixture.h"
 
 #include "lib/netplay/netqueue.h"
@@ -9,6 +9,7 @@
 #include "src/main/loop.h"
 #include "src/map/mapqueries.h"
 #include "src/multiplay/aidata.h"
+#include "src/multiplay/droidinfo.h"
 #include "src/objects/droid.h"
 #include "src/objects/gamerandom.h"
 #include "src/save/gameload.h"
@@ -179,21 +180,25 @@ protected:
 		}
 		return waiting > 2;
 	}
-	// Sends player 1's last truck a few tiles off, a different way at each save; true when it waits for its route.
+	// Sends player 1's last truck a few tiles off, a different way at each save, and files a scouting order for its
+	// first combat unit that goes out with the next tick's messages; true when the truck waits for its route and
+	// the order is filed.
 	static bool sendTruck(size_t save)
 	{
-		DROID *truck = nullptr;
+		DROID *truck = nullptr, *scout = nullptr;
 		for (DROID *d : apsDroidLists[1])
 		{
 			truck = d->droidType == DROID_CONSTRUCT ? d : truck;
+			scout = scout == nullptr && d->droidType == DROID_WEAPON ? d : scout;
 		}
-		if (truck == nullptr)
+		if (truck == nullptr || scout == nullptr)
 		{
 			return false;
 		}
 		orderDroidLoc(truck, DORDER_MOVE, truck->pos.x + (save % 2 ? -3 : 3) * 128, truck->pos.y - 4 * 128,
 		              ModeImmediate);
-		return truck->sMove.Status == MOVEWAITROUTE;
+		orderDroidLoc(scout, DORDER_SCOUT, scout->pos.x + (save % 2 ? 5 : -5) * 128, scout->pos.y + 2 * 128, ModeQueue);
+		return truck->sMove.Status == MOVEWAITROUTE && !queuedDroidInfoFrames().empty();
 	}
 	// One frame of the game loop per tick of game time.
 	static void play(unsigned ticks)
@@ -205,9 +210,9 @@ protected:
 		}
 	}
 	// The logs of the ticks written to the verbose sync log since the last call, each starting with its checksum.
-	// The lock-step's game-time messages are left out: they carry the previous tick's checksum and the time the
-	// message was sent, and the messages in flight at a save are not part of it, so the first ones after a load
-	// differ in those two numbers and every later one inherits that through the checksum.
+	// The checksums the lock-step's game-time messages carry are left out: the first tick after a load also logs
+	// what the load itself did, so its checksum differs, the next game-time message carries it, and every later
+	// tick inherits that through its own checksum.
 	std::vector<std::string> takeTickLogs()
 	{
 		std::vector<std::string> ticks;
@@ -219,7 +224,11 @@ protected:
 			{
 				ticks.emplace_back();
 			}
-			if (!ticks.empty() && line.rfind("[recvPlayerGameTime]", 0) != 0)
+			if (line.rfind("[recvPlayerGameTime]", 0) == 0)
+			{
+				line = line.substr(0, line.find(",crc"));
+			}
+			if (!ticks.empty())
 			{
 				ticks.back() += line + "\n";
 			}
@@ -306,24 +315,14 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 	};
 	std::vector<Save> saves;
 	std::vector<std::string> goneOn;
+	size_t savedInFlight = 0;
 	for (const unsigned between : {80u, 70u, 60u})
 	{
-		// A save does not keep the game queues: it is made on a tick with no order or other game message waiting
-		// in them (one sent just before a save is lost on load, as the README says).
-		unsigned waited = 0;
-		while (messagesInFlight() && waited++ < 60)
-		{
-			play(1);
-		}
-		ASSERT_FALSE(messagesInFlight());
-		// The ticks played while waiting belong before the save.
-		for (std::string &tick : takeTickLogs())
-		{
-			goneOn.push_back(std::move(tick));
-		}
 		// A unit sent off on this tick waits for its route at the save: the route is searched while the game is
-		// saved and loaded, and the unit sets off when it would have in the game that never stopped.
+		// saved and loaded, and the unit sets off when it would have in the game that never stopped. The order
+		// filed for the next tick and whatever the computer players sent meanwhile are on their way at the save.
 		ASSERT_TRUE(sendTruck(saves.size()));
+		savedInFlight += messagesInFlight();
 		saves.push_back({"savegames/skirmish/PlayOn" + std::to_string(saves.size()) + ".gam", gameTime, goneOn.size()});
 		ASSERT_TRUE(saveGame(saves.back().name.c_str(), GTYPE_SAVE_MIDMISSION));
 		play(between);
@@ -333,6 +332,7 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 		}
 	}
 	ASSERT_GE(goneOn.size(), 200u);
+	EXPECT_GE(savedInFlight, 1u) << "no save found a message on its way";
 	for (const Save &save : saves)
 	{
 		SCOPED_TRACE("saved at " + std::to_string(save.at));

@@ -43,8 +43,23 @@ protected:
 
 TEST_F(TemplateFileTest, DesignsOfPlayersWithObjectsComeBackWithTheirIdsAndFlags)
 {
+	// A design made while the player had a built-in sensor keeps it: it counts in the design's price and in what
+	// its units see.
+	size_t builtIn = 0;
+	for (size_t i = 1; i < asSensorStats.size() && builtIn == 0; ++i)
+	{
+		builtIn = asSensorStats[i].location == LOC_DEFAULT ? i : 0;
+	}
+	ASSERT_NE(builtIn, 0u) << "the test data has a built-in sensor";
+	enumerateTemplates(0,
+	                   [builtIn](DROID_TEMPLATE *psTemplate)
+	                   {
+		                   psTemplate->asParts[COMP_SENSOR] = uint8_t(builtIn);
+		                   return false;
+	                   });
 	const std::vector<json> before = designs(0);
 	ASSERT_FALSE(before.empty());
+	EXPECT_EQ(before[0].value("sensor", ""), asSensorStats[builtIn].id);
 	ASSERT_FALSE(designs(1).empty());
 	ASSERT_TRUE(writeTemplateFile("templates.json"));
 	const json document = readJson("templates.json");
