@@ -261,7 +261,8 @@ BASE_OBJECT *getIniBaseObject(const json &record, const std::string &prefix)
 	const int64_t id = recordInt(record, (prefix + "/id").c_str(), -1);
 	const int64_t player = recordInt(record, (prefix + "/player").c_str(), -1);
 	const int64_t kind = recordInt(record, (prefix + "/type").c_str(), 0);
-	if (!debugAssert(id >= 0 && player >= 0 && player < MAX_PLAYERS, "Bad ID"))
+	// A feature belongs to the features' own slot, past the players'; the lookup finds features by id alone.
+	if (!debugAssert(id >= 0 && player >= 0 && (player < MAX_PLAYERS || kind == OBJ_FEATURE), "Bad ID"))
 	{
 		return nullptr;
 	}

@@ -8,12 +8,17 @@
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
 #include "src/multiplay/multiplay.h"
+#include "src/droid/action.h"
+#include "src/droid/droidsteps.h"
+#include "src/droid/order.h"
 #include "src/objects/droid.h"
+#include "src/objects/droidlife.h"
 #include "src/objects/feature.h"
 #include "src/objects/objmem.h"
 #include "src/save/gameload.h"
 #include "src/save/jsonsave.h"
 #include "src/save/savegame.h"
+#include "src/services/activity.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
 #include "src/structure/structuredef.h"
@@ -168,6 +173,51 @@ TEST_F(SaveRoundTripTest, ALoadedSaveGoesOnFromTheSameStateAndSavesTheSameFiles)
 		++compared;
 	}
 	EXPECT_GE(compared, 15u);
+}
+
+// A unit on its way to attack a feature (a scavenger's hut) is saved with its target, and the loaded unit goes on
+// attacking it: the feature's owner is the features' own slot, which the reference reader refused as a bad id.
+TEST_F(SaveRoundTripTest, AUnitAttackingAFeatureKeepsItsTarget)
+{
+	const DROID_TEMPLATE *design = findTemplateById("Skirmisher");
+	ASSERT_NE(design, nullptr);
+	DROID *attacker = buildDroid(design, 3 * 128 + 64, 14 * 128 + 64, 0, false, nullptr);
+	ASSERT_NE(attacker, nullptr);
+	addDroid(attacker, apsDroidLists);
+	FEATURE_STATS *hut = nullptr;
+	for (FEATURE_STATS &stats : asFeatureStats)
+	{
+		hut = stats.id == "ScrapHut" ? &stats : hut;
+	}
+	ASSERT_NE(hut, nullptr);
+	FEATURE *target = buildFeatureNewId(hut, 14 * 128 + 64, 14 * 128 + 64, false);
+	ASSERT_NE(target, nullptr);
+	// Ordered to attack, then out of range of it: it moves to attack.
+	orderDroidObj(attacker, DORDER_ATTACK, target, ModeImmediate);
+	actionDroid(attacker, DACTION_ATTACK, target);
+	ASSERT_EQ(attacker->action, DACTION_MOVETOATTACK);
+	const uint32_t attackerId = attacker->id, targetId = target->id;
+	ActivityManager::instance().startingGame(); // as a game's start does once its level is there
+	ASSERT_TRUE(saveGame("savegames/skirmish/Hut.gam", GTYPE_SAVE_MIDMISSION));
+	LogCapture log;
+	ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Hut.gam")));
+	ActivityManager::instance().startingSavedGame();
+	DROID *loaded = nullptr;
+	for (DROID *d : apsDroidLists[0])
+	{
+		loaded = d->id == attackerId ? d : loaded;
+	}
+	ASSERT_NE(loaded, nullptr);
+	EXPECT_EQ(loaded->action, DACTION_MOVETOATTACK);
+	ASSERT_NE(loaded->psActionTarget[0], nullptr);
+	EXPECT_EQ(loaded->psActionTarget[0]->id, targetId);
+	ASSERT_NE(loaded->order.psObj, nullptr);
+	EXPECT_EQ(loaded->order.psObj->id, targetId);
+	actionUpdateDroid(loaded);
+	for (const auto &line : log.lines)
+	{
+		EXPECT_EQ(line.text.find("Assert in"), std::string::npos) << line.text;
+	}
 }
 
 TEST_F(SaveRoundTripTest, BrokenSavesFailWithTheirMessage)
