@@ -82,6 +82,8 @@ function built(list) {
 // What one call of this script sees of the game. Nothing in the game changes while a call runs (orders are carried
 // out on the next tick), so every list is asked for once per call, when first needed, and shared by all it decides.
 // The lists are shared: whoever changes one works on a copy.
+// No function here refers to the view itself: the view and its lists are then freed as soon as the call that made
+// them returns, instead of waiting, as a cycle, for the engine's next collection.
 function view() {
 	var memo = {};
 	function once(key, make) {
@@ -90,17 +92,18 @@ function view() {
 		}
 		return memo[key];
 	}
+	function structs(p) {
+		return once("s" + p, function () { return enumStruct(p); });
+	}
 	var v = {
-		structs: function (p) {
-			return once("s" + p, function () { return enumStruct(p); });
-		},
+		structs: structs,
 		droids: function (p) {
 			return once("d" + p, function () { return enumDroid(p); });
 		},
 		// Own structures of one type (not walls or defences: their types are merged for scripts).
 		own: function (type) {
 			return once("t" + type, function () {
-				return v.structs(me).filter(function (s) { return s.stattype === type; });
+				return structs(me).filter(function (s) { return s.stattype === type; });
 			});
 		},
 		vtols: function () {
