@@ -352,9 +352,11 @@ int gameLoop()
 		vxapi::processScriptQueuedObjectRemovals();
 		// Once a quit waits (an automatic or headless game asks for one on the tick that ends it), the frame plays no
 		// further tick: how many a frame would still play follows the clock, so two runs of one game would end apart.
-		const bool quitPending = vxQuitPending();
-		const bool force = !quitPending && shouldForceTick(dueTicks);
-		int result = gameTimeUpdate(!quitPending && (renderBudget > 0 || previousUpdateWasRender), force);
+		// Nor does it once the level was released for an off-world mission that loads at this frame's end: its
+		// scripts, templates and scene are shut down, and a sighting in such a tick would go to no script.
+		const bool noTick = vxQuitPending() || loopMissionState == 3;
+		const bool force = !noTick && shouldForceTick(dueTicks);
+		int result = gameTimeUpdate(!noTick && (renderBudget > 0 || previousUpdateWasRender), force);
 		if (result == 1)
 			++dueTicks;
 		if (deltaGameTime == 0)

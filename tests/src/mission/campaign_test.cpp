@@ -153,7 +153,12 @@ protected:
 	bool frame()
 	{
 		campaignNow += 100;
-		const int code = gameLoop();
+		return goOn(gameLoop());
+	}
+
+	// What the main loop does with the game loop's code: a new level when it asks for one.
+	bool goOn(int code)
+	{
 		if (code == GAMECODE_NEWLEVEL)
 		{
 			setLastGameCode(GAMECODE_NEWLEVEL);
@@ -387,6 +392,45 @@ TEST_F(CampaignPlay, PlaysThroughAndEachMissionSaveGoesOnToTheSameEndAndTheTimed
 	EXPECT_FALSE(bLoadSaveDialogUp);
 	EXPECT_TRUE(missionResultScreenUp);
 	EXPECT_NE(widgGetFromID(psWScreen, IDMISSIONRES_LOAD), nullptr);
+}
+
+// Leaving the home base for an off-world mission releases the level (its scripts among it) a frame before the
+// next one loads: that frame plays no tick of the released level, whose sightings no script could be told of.
+TEST_F(CampaignPlay, TheFrameBetweenTheHomeBaseAndAnOffWorldMissionPlaysNoTickOfTheReleasedLevel)
+{
+	ASSERT_TRUE(startGameLoop());
+	levels.push_back(aLevelName);
+	for (int i = 0; i < 20; ++i)
+	{
+		ASSERT_TRUE(frame());
+	}
+	// As the mission's script asks for the next level once the transporter has left.
+	snprintf(aLevelName, sizeof(aLevelName), "%s", "CAM_1B");
+	prevMissionType = mission.type;
+	nextMissionType = LDS_MKEEP;
+	loopMissionState = 5;
+	LogCapture log;
+	bool released = false;
+	for (int i = 0; i < 10 && levels.size() == 1; ++i)
+	{
+		if (loopMissionState != 3)
+		{
+			ASSERT_TRUE(frame());
+			continue;
+		}
+		released = true;
+		const uint32_t before = gameTime;
+		campaignNow += 100;
+		const int code = gameLoop();
+		EXPECT_EQ(gameTime, before) << "a tick ran on the released level";
+		EXPECT_EQ(code, GAMECODE_NEWLEVEL);
+		ASSERT_TRUE(goOn(code));
+	}
+	ASSERT_EQ(levels, (std::vector<std::string>{"CAM_1A", "CAM_1B"}));
+	EXPECT_TRUE(released) << "the level was released a frame before the next one loaded";
+	const auto assertion = std::find_if(log.lines.begin(), log.lines.end(), [](const auto &line)
+	                                    { return line.text.find("Assert in") != std::string::npos; });
+	EXPECT_EQ(log.count("Assert in"), 0u) << (assertion == log.lines.end() ? "" : assertion->text);
 }
 
 // The campaign selector's start: the bundled campaign list's entry names the first level, and a single-player
