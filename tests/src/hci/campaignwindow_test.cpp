@@ -93,15 +93,41 @@ void shot(const std::string &name)
 	screenshot(configDir, name + "-" + std::to_string(W) + "x" + std::to_string(H));
 }
 
-// What a player needs of the interface: the reticule's buttons usable, the menu button, the groups bar and the
-// power bar, all shown.
+// Whether the panel a reticule button opens has something to show: a truck to build with, a factory, a research
+// facility, headquarters to design in, a commander.
+bool panelHasSomething(uint32_t id)
+{
+	const auto &droids = apsDroidLists[selectedPlayer];
+	const auto &structures = apsStructLists[selectedPlayer];
+	const auto built = [&structures](const std::function<bool(const STRUCTURE *)> &kind)
+	{ return std::any_of(structures.begin(), structures.end(), [&kind](const STRUCTURE *s) { return s->status == SS_BUILT && kind(s); }); };
+	switch (id)
+	{
+	case IDINT_RET_BUILD:
+		return std::any_of(droids.begin(), droids.end(), [](const DROID *d) { return d->droidType == DROID_CONSTRUCT; });
+	case IDINT_RET_COMMANDERS:
+		return std::any_of(droids.begin(), droids.end(), [](const DROID *d) { return d->droidType == DROID_COMMAND; });
+	case IDINT_RET_MANUFACTURE:
+		return built([](const STRUCTURE *s) { return s->isFactory(); });
+	case IDINT_RET_RESEARCH:
+		return built([](const STRUCTURE *s) { return s->pStructureType->type == REF_RESEARCH; });
+	case IDINT_RET_DESIGN:
+		return built([](const STRUCTURE *s) { return s->pStructureType->type == REF_HQ; });
+	default:
+		return true;
+	}
+}
+
+// What a player needs of the interface: the reticule's buttons shown, each usable exactly when its panel has
+// something to show (a panel with nothing is greyed out, so that it never opens empty), the menu button, the groups
+// bar and the power bar.
 bool interfaceWhole()
 {
 	if (GetGameMode() != GS_NORMAL || psWScreen == nullptr || !reticuleUp || intMode != INT_NORMAL)
 		return false;
 	for (uint32_t id : {IDINT_RET_BUILD, IDINT_RET_MANUFACTURE, IDINT_RET_RESEARCH, IDINT_RET_INTELLIGENCE,
 	                    IDINT_RET_DESIGN, IDINT_RET_COMMANDERS, IDINT_RET_CLOSE})
-		if (!clickable(widget(id)) || (id != IDINT_RET_CLOSE && !intIsReticuleButtonEnabled(id)))
+		if (!clickable(widget(id)) || (id != IDINT_RET_CLOSE && intIsReticuleButtonEnabled(id) != panelHasSomething(id)))
 			return false;
 	// The tutorial starts with the groups bar switched off.
 	return clickable(widget(IDINT_OPTIONS_BUTTON)) && clickable(widget(IDINT_POWER_BAR)) &&
@@ -115,7 +141,8 @@ std::string interfaceState()
 	    {
 		    std::string s = "mode " + std::to_string(GetGameMode()) + " intMode " + std::to_string(intMode) +
 		                    " reticule " + std::to_string(reticuleUp);
-		    for (uint32_t id : {IDINT_OPTIONS_BUTTON, IDINT_RET_BUILD, IDINT_RET_INTELLIGENCE, IDINT_GROUPS_FORM,
+		    for (uint32_t id : {IDINT_OPTIONS_BUTTON, IDINT_RET_BUILD, IDINT_RET_MANUFACTURE, IDINT_RET_RESEARCH,
+		                        IDINT_RET_INTELLIGENCE, IDINT_RET_DESIGN, IDINT_RET_COMMANDERS, IDINT_GROUPS_FORM,
 		                        IDINT_POWER_BAR})
 			    s += " [" + std::to_string(id) + " " + std::to_string(clickable(widget(id))) + " " +
 			         std::to_string(intIsReticuleButtonEnabled(id)) + "]";

@@ -22,6 +22,12 @@
 #include "src/hci/interfacescreen.h"
 #include "src/hci/radar.h"
 #include "src/hci/reticule.h"
+#include "src/input/keybind.h"
+#include "src/objects/selection.h"
+#include "src/structure/construction.h"
+#include "src/structure/structurequeries.h"
+#include "src/structure/structurestats.h"
+#include "src/script/scriptevents.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
 #include "src/main/gamestart.h"
@@ -482,6 +488,19 @@ TEST_F(CampaignPlay, TheTutorialAndFastPlayLevelsStartAndSetUpTheirGame)
 		EXPECT_EQ(bInTutorial, c.tutorial);
 		EXPECT_EQ(getPower(0), c.power);
 		EXPECT_FALSE(reticuleButtonStates[3].filename.empty()) << "the build button has its picture";
+		// A panel with nothing to show is greyed out with a tip that says what it needs; its key opens nothing and
+		// reports no failed panel.
+		EXPECT_TRUE(reticuleButtonStates[6].filename.empty()) << "no commander, yet the commanders button is usable";
+		EXPECT_EQ(reticuleButtonStates[6].tip, "Commanders - manufacture commanders first");
+		EXPECT_FALSE(reticuleButtonStates[2].filename.empty() == structureExists(0, REF_RESEARCH, true, false))
+		    << "the research button follows the research facility";
+		{
+			LogCapture log;
+			kf_ChooseCommand();
+			ASSERT_TRUE(frame());
+			EXPECT_FALSE(log.contains("Failed to show interface"));
+			EXPECT_EQ(intMode, INT_NORMAL);
+		}
 		EXPECT_FALSE(apsStructLists[1].empty()) << "the raiders have something to attack";
 		EXPECT_FALSE(hasPlayerWon() || hasPlayerLost());
 		// The factory offers the combat unit the level's lessons or its fight need.
@@ -492,6 +511,30 @@ TEST_F(CampaignPlay, TheTutorialAndFastPlayLevelsStartAndSetUpTheirGame)
 		EXPECT_TRUE(
 		    std::any_of(offered.begin(), offered.end(), [](const DROID_TEMPLATE *t) { return t->id == "Skirmisher"; }))
 		    << offered.size() << " designs offered";
+		if (c.tutorial)
+		{
+			// The lessons follow what the player does: a truck selected, then a research facility built, leads to
+			// lesson 3 (its button, manufacture, flashes) and makes the research button usable.
+			const auto truck = std::find_if(apsDroidLists[0].begin(), apsDroidLists[0].end(),
+			                                [](const DROID *d) { return d->droidType == DROID_CONSTRUCT; });
+			ASSERT_NE(truck, apsDroidLists[0].end());
+			droidSelect(*truck);
+			triggerEventSelected();
+			ASSERT_TRUE(frame());
+			EXPECT_TRUE(reticuleButtonStates[3].flashing) << "lesson 2 shows its build button";
+			const auto lab = std::find_if(asStructureStats.begin(), asStructureStats.end(),
+			                              [](const STRUCTURE_STATS &st) { return st.id == "A0ResearchFacility"; });
+			ASSERT_NE(lab, asStructureStats.end());
+			STRUCTURE *built = buildStructureNewId(&*lab, (*truck)->pos.x + 3 * TILE_UNITS,
+			                                       (*truck)->pos.y + 3 * TILE_UNITS, 0, false);
+			ASSERT_NE(built, nullptr);
+			buildingComplete(built);
+			triggerEventStructBuilt(built, *truck);
+			ASSERT_TRUE(frame());
+			EXPECT_FALSE(reticuleButtonStates[3].flashing);
+			EXPECT_TRUE(reticuleButtonStates[1].flashing) << "lesson 3 shows its manufacture button";
+			EXPECT_FALSE(reticuleButtonStates[2].filename.empty()) << "the research button is usable";
+		}
 		stopGameLoop();
 		EXPECT_EQ(getGroupsMenuEnabled(), vex_getGroupMenu()) << "the games after it show the bar as set";
 	}

@@ -45,3 +45,9 @@ function checkEnd()
 		gameOverMessage(false);
 	}
 }
+
+// What the player owns decides which panels can open.
+function eventDroidBuilt(droid, structure) { updateReticule(); }
+function eventStructureBuilt(structure, droid) { updateReticule(); }
+function eventDestroyed(object) { updateReticule(); }
+function eventObjectTransfer(object, from) { updateReticule(); }

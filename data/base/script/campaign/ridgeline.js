@@ -16,3 +16,10 @@ function briefing(name)
 {
 	hackAddMessage(name, MISS_MSG, PLAYER, true);
 }
+
+// What the player owns decides which panels can open. A mission must not define these handlers itself: this file's
+// functions, included, would replace them.
+function eventDroidBuilt(droid, structure) { updateReticule(); }
+function eventStructureBuilt(structure, droid) { updateReticule(); }
+function eventDestroyed(object) { updateReticule(); }
+function eventObjectTransfer(object, from) { updateReticule(); }

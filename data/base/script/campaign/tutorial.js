@@ -102,6 +102,7 @@ function eventSelectionChanged(objects)
 
 function eventStructureBuilt(structure)
 {
+	updateReticule();
 	if (structure.player === PLAYER && structure.stattype === RESEARCH_LAB)
 	{
 		advance(1);
@@ -110,6 +111,7 @@ function eventStructureBuilt(structure)
 
 function eventDroidBuilt(droid)
 {
+	updateReticule();
 	if (droid.player === PLAYER && droid.droidType === DROID_WEAPON)
 	{
 		advance(2);
@@ -127,8 +129,14 @@ function eventResearched(research, structure, player)
 
 function eventDestroyed(object)
 {
+	updateReticule();
 	if (object.player === RAIDERS && object.type === STRUCTURE && enumStruct(RAIDERS).length === 0)
 	{
 		advance(4);
 	}
+}
+
+function eventObjectTransfer(object, from)
+{
+	updateReticule();
 }
