@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -347,6 +348,27 @@ size_t cargo()
 	return t && t->psGroup ? size_t(t->psGroup->getNumMembers() - 1) : 0;
 }
 
+// Where boarding stands: the game time, the units aboard and each fighting unit still on the map with its order,
+// action, selection and offset from the transporter.
+std::string boardingState()
+{
+	return onMain(
+	    []
+	    {
+		    std::string s = "game time " + std::to_string(gameTime) + ", aboard " + std::to_string(cargo());
+		    const DROID *t = transporter();
+		    for (const BASE_OBJECT *o : fighters())
+		    {
+			    const auto *d = static_cast<const DROID *>(o);
+			    s += "; unit " + std::to_string(d->id) + " order " + std::to_string(int(d->order.type)) + " action " +
+			         std::to_string(int(d->action)) + " selected " + std::to_string(int(d->selected)) + " offset " +
+			         (t ? std::to_string(d->pos.x - t->pos.x) + "," + std::to_string(d->pos.y - t->pos.y) : "-") +
+			         " screen " + std::to_string(d->sDisplay.screenX) + "," + std::to_string(d->sDisplay.screenY);
+		    }
+		    return s;
+	    });
+}
+
 // The id of the object drawn at the screen position, among the raiders' buildings.
 uint32_t objectAt(const std::pair<int, int> &at)
 {
@@ -356,43 +378,30 @@ uint32_t objectAt(const std::pair<int, int> &at)
 	return 0;
 }
 
-// The screen point of the open view whose ground, as the pointer finds it, lies nearest to the world position: a
-// coarse sweep of the view, then two finer ones around the best point so far (a frame on a loaded machine is slow,
-// and each point the pointer visits costs a few).
-std::pair<int, int> groundNearest(const Vector2i &world, int code)
+// The screen position of a raider's building the player has seen and that rests in the open view, once there is
+// one; none once `over` holds (the units may destroy the last building on their own before it is clicked).
+std::optional<std::pair<int, int>> nextSeenRaiderBuilding(const std::function<bool()> &over, int code)
 {
-	std::pair<int, int> best{-1, -1};
-	int64_t bestDistance = INT64_MAX;
-	const auto probe = [&](int x, int y)
-	{
-		if (x < 150 || x > W - 320 || y < 100 || y > H - 200)
-			return;
-		movePointer(x, y);
-		waitFrames(1);
-		const Vector2i ground = onMain([] { return mouseWorldPosition(); });
-		const int64_t dx = ground.x - world.x, dy = ground.y - world.y;
-		if (dx * dx + dy * dy < bestDistance)
-		{
-			bestDistance = dx * dx + dy * dy;
-			best = {x, y};
-		}
-	};
-	int stepX = W / 6, stepY = H / 5;
-	for (int y = 120; y <= H - 200; y += stepY)
-		for (int x = 180; x <= W - 320; x += stepX)
-			probe(x, y);
-	CHECK_OR_EXIT(best.first >= 0, code);
-	for (int round = 0; round < 2; ++round)
-	{
-		stepX /= 3;
-		stepY /= 3;
-		const auto centre = best;
-		for (int dy = -1; dy <= 1; ++dy)
-			for (int dx = -1; dx <= 1; ++dx)
-				if (dx != 0 || dy != 0)
-					probe(centre.first + dx * stepX, centre.second + dy * stepY);
-	}
-	return best;
+	auto last = std::make_shared<std::pair<int, int>>(-1, -1);
+	auto ended = std::make_shared<bool>(false);
+	CHECK_OR_EXIT(waitFor(
+	                  [over, last, ended]
+	                  {
+		                  if (over())
+			                  return *ended = true;
+		                  const auto seen = seenRaiderBuilding();
+		                  if (seen.empty())
+			                  return false;
+		                  const auto now = screenOf(seen.front());
+		                  const bool still = now == *last;
+		                  *last = now;
+		                  return still;
+	                  },
+	                  120s),
+	              code);
+	if (*ended)
+		return std::nullopt;
+	return *last;
 }
 
 // New Campaign from the title: the first mission starts with its interface whole and its briefing shown.
@@ -456,18 +465,19 @@ void campaignDriver()
 {
 	startCampaign();
 
-	// The camp lies in the dark beyond the tanks: they are sent towards it, to the ground the pointer finds nearest
-	// to it, and each of its buildings is clicked once it is seen.
+	// The camp lies in the dark beyond the tanks: they are sent towards it by a click on the radar where it lies,
+	// and each of its buildings is clicked once it is seen.
 	const Vector2i camp = onMain([] { return Vector2i((*apsStructLists[1].begin())->pos.x, (*apsStructLists[1].begin())->pos.y); });
-	const auto towardsCamp = groundNearest(camp, 52);
+	const auto towardsCamp = radarPointOver(camp, true);
+	CHECK_OR_EXIT(towardsCamp.first >= 0, 52);
 	selectFighters(51);
 	clickAt(towardsCamp.first, towardsCamp.second);
-	while (onMain(raidersStand))
+	const auto campFallen = [] { return !raidersStand(); };
+	while (const auto target = nextSeenRaiderBuilding(campFallen, 53))
 	{
-		const auto target = restingOnScreen(seenRaiderBuilding, 53);
-		const uint32_t id = onMain([target] { return objectAt(target.front()); });
+		const uint32_t id = onMain([target] { return objectAt(*target); });
 		selectFighters(54);
-		clickAt(target.front().first, target.front().second);
+		clickAt(target->first, target->second);
 		shot("campaign-attack");
 		CHECK_OR_EXIT(waitFor(
 		                  [id]
@@ -482,11 +492,33 @@ void campaignDriver()
 
 	// The strike team boards the transporter, which lifts off by its launch button, put up once the camp is clear:
 	// the mission is won and the next one begins.
-	const size_t team = onMain([] { return fighters().size(); });
-	selectFighters(60);
-	const auto transporterAt = restingOnScreen([]() -> std::vector<BASE_OBJECT *> { return {transporter()}; }, 62);
-	clickAt(transporterAt.front().first, transporterAt.front().second);
-	CHECK_OR_EXIT(waitFor([team] { return cargo() == team; }, 240s), 63);
+	// A tank that the click left without the order (it stands there, not on its way aboard) is selected and sent
+	// again, as a player would; the team is aboard once no fighting unit is left on the map.
+	const auto aboard = [] { return cargo() > 0 && fighters().empty(); };
+	const auto idle = []
+	{
+		const auto list = fighters();
+		return std::any_of(list.begin(), list.end(),
+		                   [](const BASE_OBJECT *o) { return static_cast<const DROID *>(o)->order.type != DORDER_EMBARK; });
+	};
+	const auto boardingEnds = std::chrono::steady_clock::now() + 300s;
+	while (!onMain(aboard))
+	{
+		if (std::chrono::steady_clock::now() > boardingEnds)
+		{
+			fprintf(stderr, "the strike team is not aboard: %s\n", boardingState().c_str());
+			shot("campaign-boarding");
+			_exit(63);
+		}
+		if (onMain(idle))
+		{
+			selectFighters(60);
+			const auto transporterAt =
+			    restingOnScreen([]() -> std::vector<BASE_OBJECT *> { return {transporter()}; }, 62);
+			clickAt(transporterAt.front().first, transporterAt.front().second);
+		}
+		waitFor(aboard, 20s);
+	}
 	shot("campaign-strike-team-aboard");
 	clickWidget([] { return widget(IDTRANS_LAUNCH); });
 	CHECK_OR_EXIT(waitFor([] { return GetGameMode() == GS_NORMAL && std::string(aLevelName) == "CAM_1B"; }, 240s), 64);
@@ -622,7 +654,8 @@ void tutorialDriver()
 	CHECK_OR_EXIT(waitFor([before] { return ownOfType(DROID_WEAPON).size() > before; }, 240s), 32);
 
 	// Lesson 5: the view is zoomed out with the wheel over the world, since the tower lies beyond a small window's
-	// view; the Skirmishers are sent towards it and ordered to attack it once it is seen; the tutorial ends.
+	// view; the Skirmishers are sent towards it by a click on the radar where it stands and ordered to attack it once
+	// it is seen (unless they destroyed it on their own first); the tutorial ends.
 	for (int notch = 0; notch < 6; ++notch)
 	{
 		SDL_Event wheel{};
@@ -635,12 +668,15 @@ void tutorialDriver()
 		push(wheel, 3);
 	}
 	const Vector2i tower = onMain([] { return Vector2i((*apsStructLists[1].begin())->pos.x, (*apsStructLists[1].begin())->pos.y); });
-	const auto towardsTower = groundNearest(tower, 40);
+	const auto towardsTower = radarPointOver(tower, true);
+	CHECK_OR_EXIT(towardsTower.first >= 0, 40);
 	selectFighters(41);
 	clickAt(towardsTower.first, towardsTower.second);
-	const auto target = restingOnScreen(seenRaiderBuilding, 43);
-	selectFighters(44);
-	clickAt(target.front().first, target.front().second);
+	if (const auto target = nextSeenRaiderBuilding([] { return !raidersStand(); }, 43))
+	{
+		selectFighters(44);
+		clickAt(target->first, target->second);
+	}
 	CHECK_OR_EXIT(waitFor([] { return hasPlayerWon(); }, 240s), 46);
 	shot("tutorial-end");
 	quitProgram();

@@ -132,8 +132,6 @@ std::pair<int, int> restingOnScreen(uint32_t id, int code)
 	return *last;
 }
 
-std::pair<int, int> radarPointOver(const Vector2i &world, bool open = false);
-
 // Clicks the unit where it is drawn until it is selected; a unit the interface hides (beside the radar, under a
 // panel) is brought into the open view first by a right click on the radar where it stands.
 void selectByClick(uint32_t id, int code)
@@ -438,37 +436,6 @@ void awaitResearched(uint32_t topic, int code)
 		_exit(code);
 	}
 	shot("play-researched");
-}
-
-// The radar pixel whose tile lies nearest to the world position, as the radar maps its pixels to tiles; with
-// `open`, only tiles a wheeled unit may drive onto, as a player clicks beside a building rather than on it.
-std::pair<int, int> radarPointOver(const Vector2i &world, bool open)
-{
-	return onMain(
-	    [world, open]
-	    {
-		    const RadarGeometry radar = radarGeometry();
-		    std::pair<int, int> best{-1, -1};
-		    int64_t bestDistance = INT64_MAX;
-		    for (int y = radar.centreY - int(radar.height) / 2 + 2; y < radar.centreY + int(radar.height) / 2 - 2; ++y)
-			    for (int x = radar.centreX - int(radar.width) / 2 + 2; x < radar.centreX + int(radar.width) / 2 - 2;
-			         ++x)
-			    {
-				    if (!getRadarWidget()->hitTest(x, y))
-					    continue;
-				    int tx = 0, ty = 0;
-				    radarScreenToTile(x, y, &tx, &ty);
-				    if (open && fpathIsTileBlocking(tx, ty, PROPULSION_TYPE_WHEELED))
-					    continue;
-				    const int64_t dx = int64_t(tx) * TILE_UNITS - world.x, dy = int64_t(ty) * TILE_UNITS - world.y;
-				    if (dx * dx + dy * dy < bestDistance)
-				    {
-					    bestDistance = dx * dx + dy * dy;
-					    best = {x, y};
-				    }
-			    }
-		    return best;
-	    });
 }
 
 // Right clicks on the radar (its move button) toward the world position, as many as it takes, bring the camera

@@ -8,6 +8,8 @@
 #include "lib/sdl/vxthreads.h"
 #include "lib/widget/screen.h"
 #include "src/hci/intforms.h"
+#include "src/hci/radar.h"
+#include "src/map/pathfinding.h"
 #include "src/main/startup.h"
 #include "tests/sdl/pushed_input.h"
 
@@ -296,6 +298,37 @@ inline void quitProgram()
 	SDL_Event quit{};
 	quit.type = SDL_EVENT_QUIT;
 	SDL_PushEvent(&quit);
+}
+
+// The radar pixel whose tile lies nearest to the world position, as the radar maps its pixels to tiles; with
+// `open`, only tiles a wheeled unit may drive onto, as a player clicks beside a building rather than on it.
+inline std::pair<int, int> radarPointOver(const Vector2i &world, bool open = false)
+{
+	return onMain(
+	    [world, open]
+	    {
+		    const RadarGeometry radar = radarGeometry();
+		    std::pair<int, int> best{-1, -1};
+		    int64_t bestDistance = INT64_MAX;
+		    for (int y = radar.centreY - int(radar.height) / 2 + 2; y < radar.centreY + int(radar.height) / 2 - 2; ++y)
+			    for (int x = radar.centreX - int(radar.width) / 2 + 2; x < radar.centreX + int(radar.width) / 2 - 2;
+			         ++x)
+			    {
+				    if (!getRadarWidget()->hitTest(x, y))
+					    continue;
+				    int tx = 0, ty = 0;
+				    radarScreenToTile(x, y, &tx, &ty);
+				    if (open && fpathIsTileBlocking(tx, ty, PROPULSION_TYPE_WHEELED))
+					    continue;
+				    const int64_t dx = int64_t(tx) * TILE_UNITS - world.x, dy = int64_t(ty) * TILE_UNITS - world.y;
+				    if (dx * dx + dy * dy < bestDistance)
+				    {
+					    bestDistance = dx * dx + dy * dy;
+					    best = {x, y};
+				    }
+			    }
+		    return best;
+	    });
 }
 
 // Clicks the widget `find` gives until `reached` holds, within a minute. A click that a screen still being built
