@@ -8,9 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include <climits>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <sys/wait.h>
@@ -417,6 +419,105 @@ TEST_F(HostileFiles, ASaveLoadedAndSavedAgainGivesTheSameFiles)
 		++compared;
 	}
 	EXPECT_GE(compared, 20u);
+}
+// The duel's save written again over itself while the real program is killed just before one of the renames of
+// that save, each rename in turn: the next start finds the save whole (the one before, or the new one, which are
+// the same files but for their times), loads it and leaves no work folder behind.
+TEST_F(HostileFiles, AKillBeforeAnyRenameOfASaveLeavesAWholeSaveForTheNextStart)
+{
+	const fs::path &good = goodSave();
+	std::map<std::string, std::string> saved;
+	for (const auto &entry : fs::directory_iterator(good / "good"))
+	{
+		const std::string name = entry.path().filename().string();
+		if (name != "save-info.json" && name != "gameinfo.json") // the wall-clock time of the save
+		{
+			saved[name] = readFile(entry.path());
+		}
+	}
+	ASSERT_GE(saved.size(), 20u);
+	bool finished = false;
+	size_t killed = 0;
+	for (int rename = 0; rename < 100 && !finished; ++rename)
+	{
+		SCOPED_TRACE("killed before rename " + std::to_string(rename));
+		const fs::path config = root / ("killed" + std::to_string(rename));
+		fs::create_directories(config / "savegames/skirmish");
+		fs::copy(good / "good", config / "savegames/skirmish/good", fs::copy_options::recursive);
+		const std::string killer = "VX_KILL_RENAME_MATCH=savegames/ VX_KILL_AT_RENAME=" + std::to_string(rename) +
+		                           " LD_PRELOAD='" + VX_KILLRENAME_LIB + "' " + kWallLimit;
+		const ProgramResult r =
+		    run(config, {"--autogame", "--loadskirmish=good", "--saveandquit=savegames/skirmish/good.gam"},
+		        killer.c_str());
+		finished = r.exitCode == 0;
+		if (!finished)
+		{
+			ASSERT_EQ(r.exitCode, 128 + SIGKILL) << tail(r.output);
+			++killed;
+		}
+		const ProgramResult next =
+		    run(config, {"--autogame", "--loadskirmish=good", "--saveandquit=savegames/skirmish/after.gam"});
+		ASSERT_EQ(next.exitCode, 0) << tail(next.output);
+		expectNoFault(next);
+		for (const auto &[name, bytes] : saved)
+		{
+			EXPECT_TRUE(readFile(config / "savegames/skirmish/good" / name) == bytes) << name;
+		}
+		for (const auto &entry : fs::directory_iterator(config / "savegames/skirmish"))
+		{
+			EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path().filename() << " left behind";
+		}
+		if (!HasFailure())
+		{
+			fs::remove_all(config);
+		}
+	}
+	EXPECT_TRUE(finished) << "the save made more renames than the test tried";
+	EXPECT_GE(killed, 20u) << "a save renames each of its files and then its folder";
+	std::cout << "killed before each of " << killed << " renames of the save\n";
+}
+// The settings and the key map, rewritten at every start and quit, with the real program killed just before each
+// of their renames in turn: the next start finds them whole, with the player's own setting.
+TEST_F(HostileFiles, AKillBeforeAnyRenameOfTheSettingsLeavesThemWhole)
+{
+	const fs::path &good = goodSave();
+	for (const char *file : {"config", "keymap.json"})
+	{
+		bool finished = false;
+		size_t killed = 0;
+		for (int rename = 0; rename < 20 && !finished; ++rename)
+		{
+			SCOPED_TRACE(std::string(file) + " killed before rename " + std::to_string(rename));
+			const fs::path config = root / ("settingskilled" + std::to_string(rename));
+			fs::create_directories(config / "savegames/skirmish");
+			fs::copy(good / "good", config / "savegames/skirmish/good", fs::copy_options::recursive);
+			writeFile(config / "config", "[General]\nplayerName=Kept\n");
+			const std::vector<std::string> args = {"--autogame", "--loadskirmish=good",
+			                                       "--saveandquit=savegames/skirmish/again.gam"};
+			const std::string killer = std::string("VX_KILL_RENAME_MATCH=/") + file + " VX_KILL_AT_RENAME=" +
+			                           std::to_string(rename) + " LD_PRELOAD='" + VX_KILLRENAME_LIB + "' " + kWallLimit;
+			const ProgramResult r = run(config, args, killer.c_str());
+			finished = r.exitCode == 0;
+			if (!finished)
+			{
+				ASSERT_EQ(r.exitCode, 128 + SIGKILL) << tail(r.output);
+				++killed;
+			}
+			const ProgramResult next = run(config, args);
+			ASSERT_EQ(next.exitCode, 0) << tail(next.output);
+			expectNoFault(next);
+			EXPECT_NE(readFile(config / "config").find("playerName=Kept\n"), std::string::npos)
+			    << readFile(config / "config");
+			EXPECT_FALSE(json::parse(readFile(config / "keymap.json"), nullptr, false).is_discarded());
+			if (!HasFailure())
+			{
+				fs::remove_all(config);
+			}
+		}
+		EXPECT_TRUE(finished) << file << " was renamed more often than the test tried";
+		EXPECT_GE(killed, 1u) << file << " was never rewritten";
+		std::cout << "killed before each of " << killed << " renames of " << file << "\n";
+	}
 }
 // The verbose sync log of a run, one text per tick. Left out are the checksums: the first tick after a load also
 // logs what the load did, so its checksum differs, the next game-time message carries that checksum and every
