@@ -414,6 +414,14 @@ bool recvDroidInfo(NETQUEUE queue)
 				debug(LOG_SYNC, "GAME_DROIDINFO: unit %u of player %u does not exist (any more)", id, unsigned(player));
 				continue;
 			}
+			if (e.kind == DROIDINFO_ORDER && isBuild(e.order) && !psDroid->isConstructionDroid())
+			{
+				// No sender files such an order; one that comes all the same (a replay played back at other ticks
+				// than it was recorded, a peer's bad message) is refused, not taken for a fault of the game.
+				debug(LOG_WARNING, "GAME_DROIDINFO: unit %u of player %u cannot build; its build order is refused", id,
+				      unsigned(player));
+				continue;
+			}
 			if (e.kind == DROIDINFO_ORDER)
 			{
 				applyOrder(psDroid, order, e.add);
