@@ -211,58 +211,20 @@ TEST(DesignWindowSession, DISABLED_Run)
 	runProgramWithDriver(designDriver, {"--skirmish=designwindow.json", std::string("--resolution=") + size});
 }
 
-// Switched off: at 1920x1080 a click in the design screen (a new design stored, a part's button) is now and then
-// not taken within the driver's wait on a loaded machine, twice in a row in a whole run; the cause is not found yet.
-// The same path from the title screen is played by PlayWindow.AUnitDesignedInTheDesignScreenIsProducedAndSeenOnTheMap.
-TEST(DesignWindow, DISABLED_ADesignStoredInTheDesignScreenIsBuiltByAFactoryAndSeenOnTheMap)
+TEST(DesignWindow, ADesignStoredInTheDesignScreenIsBuiltByAFactoryAndSeenOnTheMap)
 {
-	if (!getenv("DISPLAY"))
-		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
-	struct Run
-	{
-		std::string size;
-		std::unique_ptr<SessionFolder> folder;
-		std::string dir, log;
-		pid_t pid = -1;
-	};
-	std::vector<Run> runs;
-	for (const char *size : {"1280x800", "1920x1080"})
-	{
-		Run run;
-		run.size = size;
-		run.folder = std::make_unique<SessionFolder>("vxdesignwin");
-		ASSERT_FALSE(run.folder->path().empty());
-		run.dir = run.folder->path() + "/config";
-		std::filesystem::create_directories(run.dir + "/shots");
-		std::filesystem::create_directories(run.dir + "/tests");
-		// Duel against one computer player with advanced bases: a headquarters for the design screen, a factory.
-		std::ofstream(run.dir + "/tests/designwindow.json")
-		    << R"({"locked": {}, "challenge": {"map": "Duel", "maxPlayers": 2, "scavengers": 0, "alliances": 0,)"
-		    << R"( "powerLevel": 2, "bases": 2, "name": "designwindow"},)"
-		    << R"( "player_0": {"team": 0, "position": 0, "name": "Player"},)"
-		    << R"( "player_1": {"team": 1, "position": 1, "ai": "vexbot.js", "difficulty": "Easy"}})";
-		std::ofstream(run.dir + "/notifications.json")
-		    << R"({"notifications": {"campaignVideoNotification": {"skip": true}}})";
-		run.log = run.folder->path() + "/design.txt";
-		run.pid = startSessionProcess("DesignWindowSession.DISABLED_Run",
-		                              {{"VX_DESIGNWINDOW_CONFIG", run.dir}, {"VX_DESIGNWINDOW_SIZE", size}}, run.log);
-		runs.push_back(std::move(run));
-	}
-	for (Run &run : runs)
-	{
-		SCOPED_TRACE(run.size);
-		const int code = waitChild(run.pid, 900);
-		std::string logs = fileText(run.log);
-		EXPECT_EQ(code, 0) << logs.substr(logs.size() > 6000 ? logs.size() - 6000 : 0);
-		std::error_code error;
-		for (const auto &entry : std::filesystem::directory_iterator(run.dir + "/logs", error))
-			logs += fileText(entry.path().string());
-		for (const std::string &line : gameLogFaults(logs))
-			ADD_FAILURE() << line;
-		for (const char *shot :
-		     {"design-open", "design-stored", "design-manufacture", "design-ordered", "design-unit-on-map"})
-			EXPECT_TRUE(std::filesystem::exists(run.dir + "/shots/" + std::string(shot) + "-" + run.size + ".png"))
-			    << shot;
-	}
+	playSessionAtBothSizes(
+	    "DesignWindowSession.DISABLED_Run", "VX_DESIGNWINDOW", "design",
+	    {"design-open", "design-stored", "design-manufacture", "design-ordered", "design-unit-on-map"}, 900,
+	    [](const std::string &configDir)
+	    {
+		    // Duel against one computer player with advanced bases: a headquarters for the design screen, a factory.
+		    std::filesystem::create_directories(configDir + "/tests");
+		    std::ofstream(configDir + "/tests/designwindow.json")
+		        << R"({"locked": {}, "challenge": {"map": "Duel", "maxPlayers": 2, "scavengers": 0, "alliances": 0,)"
+		        << R"( "powerLevel": 2, "bases": 2, "name": "designwindow"},)"
+		        << R"( "player_0": {"team": 0, "position": 0, "name": "Player"},)"
+		        << R"( "player_1": {"team": 1, "position": 1, "ai": "vexbot.js", "difficulty": "Easy"}})";
+	    });
 }
 } // namespace designwindowtest

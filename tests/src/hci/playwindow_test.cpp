@@ -349,37 +349,52 @@ std::set<uint32_t> droidIds()
 	return ids;
 }
 
-// The manufacture panel opened from the reticule, the design the predicate takes clicked in its list; gives the
-// unit the factory produces.
-uint32_t produce(const std::function<bool(const DROID_TEMPLATE &)> &design, const std::string &frame, int code)
+// A unit ordered from a factory: the units there were before and the design's name.
+struct Ordered
+{
+	std::set<uint32_t> before;
+	std::string name;
+};
+
+// The manufacture panel opened from the reticule and the design the predicate takes clicked in its list; the factory
+// starts producing it.
+Ordered orderUnit(const std::function<bool(const DROID_TEMPLATE &)> &design, const std::string &frame, int code)
 {
 	CHECK_OR_EXIT(clickUntil([] { return widget(IDINT_RET_MANUFACTURE); }, [] { return objMode != IOBJ_MANUFACTURE; },
 	                         [] { return objMode == IOBJ_MANUFACTURE && widget(IDINT_STATS_LIST); }),
 	              code);
 	CHECK_OR_EXIT(waitFor([design] { return statsOption<DROID_TEMPLATE>(design)() != nullptr; }, 60s), code + 1);
 	shot(frame + "-list");
-	const std::set<uint32_t> before = onMain([] { return droidIds(); });
-	std::string name;
+	Ordered ordered;
+	ordered.before = onMain([] { return droidIds(); });
+	auto name = std::make_shared<std::string>();
 	const auto option = statsOption<DROID_TEMPLATE>(
-	    [design, &name](const DROID_TEMPLATE &t)
+	    [design, name](const DROID_TEMPLATE &t)
 	    {
 		    if (!design(t))
 			    return false;
-		    name = t.name;
+		    *name = t.name;
 		    return true;
 	    });
 	clickWidget(option);
-	const auto produced = [before, &name]() -> DROID *
+	ordered.name = *name;
+	return ordered;
+}
+
+// Waits for the unit ordered to leave the factory; gives it.
+uint32_t awaitProduced(const Ordered &ordered, int code)
+{
+	const auto produced = [ordered]() -> DROID *
 	{
 		for (DROID *d : apsDroidLists[selectedPlayer])
-			if (!before.count(d->id) && name == d->name)
+			if (!ordered.before.count(d->id) && ordered.name == d->name)
 				return d;
 		return nullptr;
 	};
 	if (!waitFor([produced] { return produced() != nullptr; }, 300s))
 	{
-		fprintf(stderr, "no \"%s\" was produced\n", name.c_str());
-		_exit(code + 2);
+		fprintf(stderr, "no \"%s\" was produced\n", ordered.name.c_str());
+		_exit(code);
 	}
 	return onMain([produced] { return produced()->id; });
 }
@@ -576,19 +591,20 @@ void moveAndAttack(uint32_t unit)
 	shot("play-unit-attacking");
 }
 
-// As a player opens a game: a combat unit from the base's factory and a topic at once, the unit sent at the enemy
-// while the computer player is still weak, then the camera home by the radar and a second factory built.
+// As a player opens a game: a combat unit ordered from the base's factory and a topic started at once, a second
+// factory built while they are under way, then the unit sent at the enemy while the computer player is still weak.
+// The computer player's first raid on the base comes some nine minutes into the game; on a slow machine the driver's
+// steps take as long in game time, and a factory built after the unit's trip was met by it.
 void playDriver()
 {
 	startSkirmishFromTheTitle();
-	const Vector2i home = onMain([] { return Vector2i(getPlayerPos()); });
-	const uint32_t unit =
-	    produce([](const DROID_TEMPLATE &t) { return t.droidType == DROID_WEAPON; }, "play-manufacture", 40);
-	shot("play-unit-produced");
+	const Ordered ordered =
+	    orderUnit([](const DROID_TEMPLATE &t) { return t.droidType == DROID_WEAPON; }, "play-manufacture", 40);
 	const uint32_t topic = researchATopic(50);
-	moveAndAttack(unit);
-	cameraTo(home, 71);
 	buildAFactoryWhereClicked();
+	const uint32_t unit = awaitProduced(ordered, 42);
+	shot("play-unit-produced");
+	moveAndAttack(unit);
 	awaitResearched(topic, 55);
 	quitProgram();
 }
@@ -664,8 +680,9 @@ void designDriver()
 	const uint32_t designId = onMain([] { return localTemplates.back().multiPlayerID; });
 	shot("design-stored");
 	// The manufacture button leaves the design screen for the factory's list, which offers the new design.
-	const uint32_t unit =
-	    produce([designId](const DROID_TEMPLATE &t) { return t.multiPlayerID == designId; }, "design-manufacture", 50);
+	const uint32_t unit = awaitProduced(
+	    orderUnit([designId](const DROID_TEMPLATE &t) { return t.multiPlayerID == designId; }, "design-manufacture", 50),
+	    52);
 	CHECK_OR_EXIT(onMain([unit, name] { return droidById(unit) && name == droidById(unit)->name; }), 53);
 	// It is drawn in the world view, in this frame's drawing.
 	restingOnScreen(unit, 54);
@@ -695,9 +712,9 @@ TEST(PlayWindowSession, DISABLED_Run)
 	                     {std::string("--resolution=") + size});
 }
 
-// Switched off for now: on a loaded machine a click of this play is now and then not taken within the driver's wait
-// at one of its two sizes (seen once or twice per whole run, on two cores and on ten), and a failure twice in a row
-// fails the whole test run; the play itself passes when the machine keeps up.
+// Switched off for now: at 1920 x 1080 on a heavily loaded machine the driver's steps take minutes of game time, and
+// the computer player's first raid reached the base before the factory was built; the play now builds it while the
+// unit is produced, and runs on here until it is seen steady.
 TEST(PlayWindow, DISABLED_ASkirmishFromTheTitleBuildsWhereClickedProducesResearchesMovesAndAttacks)
 {
 	playSessionAtBothSizes("PlayWindowSession.DISABLED_Run", "VX_PLAYWINDOW", "play",
@@ -707,10 +724,7 @@ TEST(PlayWindow, DISABLED_ASkirmishFromTheTitleBuildsWhereClickedProducesResearc
 	                        "play-unit-attacking"});
 }
 
-// Switched off for now: on a loaded machine a click of this play is now and then not taken within the driver's wait
-// at one of its two sizes (seen once or twice per whole run, on two cores and on ten), and a failure twice in a row
-// fails the whole test run; the play itself passes when the machine keeps up.
-TEST(PlayWindow, DISABLED_AUnitDesignedInTheDesignScreenIsProducedAndSeenOnTheMap)
+TEST(PlayWindow, AUnitDesignedInTheDesignScreenIsProducedAndSeenOnTheMap)
 {
 	playSessionAtBothSizes("PlayWindowSession.DISABLED_Run", "VX_PLAYWINDOW", "design",
 	                       {"design-screen", "design-propulsion-chosen", "design-stored", "design-manufacture-list",

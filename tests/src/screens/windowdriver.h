@@ -170,10 +170,12 @@ inline void pressButton(int x, int y, bool down, uint8_t button = SDL_BUTTON_LEF
 	push(b, down ? 1 : 2);
 }
 
-// A click: the press is taken in one frame and the release at the start of the next, pushed by the program's own
-// thread among that frame's events, before any widget runs again. Released from this thread, the release could
-// come a whole frame later, and a frame that takes seconds on a loaded machine turned the click into a held press
-// (a right click on a panel's button).
+// A click: the press is taken in one frame and the release at the start of the next, before any widget runs again.
+// Each poll of the event loop ends at a marker SDL queues when the poll starts, so an event pushed while a poll runs
+// waits for the next poll: the release is pushed by a task that follows the press in the queue and runs in the poll
+// that takes the press. Pushed one poll later (when that frame had run), the release was taken a whole frame late,
+// and a frame of seconds at 1920 x 1080 on a loaded machine turned the click into a held press (a panel's option
+// then does what holding it does, and its click is lost).
 inline void clickAt(int x, int y, uint8_t button = SDL_BUTTON_LEFT)
 {
 	movePointer(x, y);
@@ -191,22 +193,18 @@ inline void clickAt(int x, int y, uint8_t button = SDL_BUTTON_LEFT)
 	pushedinput::markPushed(release);
 	press.common.timestamp = SDL_GetTicksNS();
 	SDL_PushEvent(&press);
-	// This task follows the press in the queue: it runs in the frame that takes the press.
-	const uint32_t pressedIn = onMain([] { return frameGetFrameNumber(); });
+	// A task the main thread answers late is posted again: only its first run pushes the release.
 	auto released = std::make_shared<bool>(false);
-	CHECK_OR_EXIT(waitFor(
-	                  [pressedIn, release, released]() mutable
-	                  {
-		                  if (!*released && frameGetFrameNumber() != pressedIn)
-		                  {
-			                  release.common.timestamp = SDL_GetTicksNS();
-			                  SDL_PushEvent(&release);
-			                  *released = true;
-		                  }
-		                  return *released;
-	                  },
-	                  60s),
-	              93);
+	onMain(
+	    [release, released]
+	    {
+		    if (*released)
+			    return;
+		    SDL_Event now = release;
+		    now.common.timestamp = SDL_GetTicksNS();
+		    SDL_PushEvent(&now);
+		    *released = true;
+	    });
 	waitFrames(2);
 }
 
@@ -478,10 +476,12 @@ inline pid_t startSessionProcess(const std::string &sessionTest,
 // folder of its own whose player has dismissed the missing-videos notice and the offer of a larger display scale
 // (which covers the top of the larger window) for good; the session reads its name,
 // folder and size from the variables `prefix`_SESSION, _CONFIG and _SIZE, and names its frames "<name>-<size>".
-// Fails on a run's exit code, on any error or assertion line of its output and log files, on a crash report and
-// on each frame of `shots` missing.
+// `prepare`, when given, writes what else a session's configuration folder needs before the session starts (a
+// launch file). Fails on a run's exit code, on any error or assertion line of its output and log files, on a crash
+// report and on each frame of `shots` missing.
 inline void playSessionAtBothSizes(const std::string &sessionTest, const std::string &prefix, const std::string &session,
-                                   const std::vector<std::string> &shots, int seconds = 1500)
+                                   const std::vector<std::string> &shots, int seconds = 1500,
+                                   const std::function<void(const std::string &configDir)> &prepare = nullptr)
 {
 	if (!getenv("DISPLAY"))
 		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
@@ -504,6 +504,8 @@ inline void playSessionAtBothSizes(const std::string &sessionTest, const std::st
 		std::ofstream(run.dir + "/notifications.json") << R"({"notifications": {"campaignVideoNotification": )"
 		                                                  R"({"skip": true}, "displayscale::prompt_increase": )"
 		                                                  R"({"skip": true}}})";
+		if (prepare)
+			prepare(run.dir);
 		run.log = run.folder->path() + "/play.txt";
 		run.pid = startSessionProcess(
 		    sessionTest, {{prefix + "_SESSION", session}, {prefix + "_CONFIG", run.dir}, {prefix + "_SIZE", size}},
