@@ -9,6 +9,7 @@
 #include "src/multiplay/dispatcher.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/droidinfo.h"
+#include "structure/structurestats.h"
 #include "tests/framework/log_capture.h"
 
 namespace
@@ -154,6 +155,41 @@ TEST_F(Dispatcher, RefusedDroidInfoChangesNothing)
 		EXPECT_TRUE(mine->asOrderList.empty());
 		EXPECT_TRUE(theirs->asOrderList.empty());
 	}
+}
+
+// No sender files a build order for a unit that cannot build; one that comes all the same (a replay played back at
+// other ticks, a peer's bad message) is refused with its line, not taken for a fault of the game.
+TEST_F(Dispatcher, ABuildOrderForAUnitThatCannotBuildIsRefused)
+{
+	asStructureStats.resize(1);
+	asStructureStats[0].ref = STAT_STRUCTURE;
+	DROID *tank = makeDroid(0);
+	const std::vector<uint8_t> build = encode(GAME_DROIDINFO,
+	                                          [&](MessageWriter &w)
+	                                          {
+		                                          NETuint8_t(w, 0);
+		                                          NETuint32_t(w, 1);
+		                                          NETuint8_t(w, 0); // an order
+		                                          NETint32_t(w, DORDER_BUILD);
+		                                          NETuint8_t(w, 0); // at a location
+		                                          NETint32_t(w, 1024);
+		                                          NETint32_t(w, 2048);
+		                                          NETuint32_t(w, STAT_STRUCTURE);
+		                                          NETuint16_t(w, 0);
+		                                          NETbool(w, false);
+		                                          NETuint32_t(w, 1); // units
+		                                          NETuint32_t(w, tank->id);
+	                                          });
+	LogCapture log;
+	debugPartEnabled[LOG_WARNING] = true;
+	deliver(0, GAME_DROIDINFO, build);
+	EXPECT_TRUE(recvDroidInfo(NETgameQueue(0)));
+	NETpopCurrentMessage(NETgameQueue(0));
+	EXPECT_TRUE(log.contains("cannot build; its build order is refused"));
+	EXPECT_FALSE(log.contains("Assert in"));
+	EXPECT_EQ(tank->order.type, DORDER_NONE);
+	EXPECT_TRUE(tank->asOrderList.empty());
+	asStructureStats.clear();
 }
 
 TEST_F(Dispatcher, ResponsibleMachineAndDebugModeMayActForAPlayer)
