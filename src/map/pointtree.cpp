@@ -49,7 +49,7 @@ uint32_t gather(uint64_t r)
 constexpr uint32_t CELL_SHIFT = 9;
 constexpr uint64_t MAX_CELLS = 1u << 16;
 // A search meeting at most this many of the finest cells a side walks them; more, the next size up, and so on.
-constexpr uint32_t CELLS_A_SIDE[] = {3, 7};
+constexpr uint32_t CELLS_A_SIDE[] = {3, 4};
 
 // The smallest key above k inside the rectangle whose corner keys are zmin and zmax (zmin <= k <= zmax, k outside);
 // UINT64_MAX when there is none. Walks the bits from the top, narrowing the rectangle to the half k lies in.
