@@ -4,7 +4,6 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/framework/resource.h"
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/netplay/netconstants.h"
@@ -275,7 +274,8 @@ bool displayGameOver(bool won, bool showBackdrop)
 		if (game.blindMode != BLIND_MODE_NONE && NetPlay.isHost)
 		{
 			NETSendAllPlayerInfoTo(NET_ALL_PLAYERS);
-			VX_NOT_BUILT_YET("the host's verified identities sent at the end of a blind game");
+			for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+				sendMultiStatsHostVerifiedIdentities(slot);
 		}
 	}
 	if (won)

@@ -24,6 +24,7 @@
 #include "src/multiplay/kick.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/multistats.h"
 #include "src/multiplay/pings.h"
 #include "src/multiplay/textmessage.h"
 #include "src/multiplay/scriptmessages.h"
@@ -95,6 +96,12 @@ void processNetMessage(NETQUEUE queue, uint8_t type)
 		}
 		break;
 	case NET_PLAYER_INFO:
+		break;
+	case NET_PLAYER_STATS:
+		recvMultiStats(queue);
+		break;
+	case NET_HOST_VERIFIED_IDENTITIES:
+		recvMultiStatsHostVerifiedIdentities(queue);
 		break;
 	case NET_KICK:
 		recvKickInGame(queue);

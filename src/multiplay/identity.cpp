@@ -17,6 +17,8 @@ namespace
 {
 std::array<EcKey, MAX_CONNECTED_PLAYERS> realIdentities;
 std::array<EcKey, MAX_CONNECTED_PLAYERS> joinIdentities;
+// The throw-away identity this process shows for its own slot in a blind game.
+EcKey blindIdentity;
 std::unique_ptr<SQLite::Database> knownPlayers;
 
 constexpr const char *KNOWN_PLAYERS_FILE = "knownplayers.db";
@@ -72,15 +74,37 @@ void setVerifiedJoinIdentity(uint32_t player, const EcKey &identity)
 {
 	ASSERT_OR_RETURN(, player < MAX_CONNECTED_PLAYERS, "Invalid player %u", player);
 	joinIdentities[player] = identity;
-	PLAYERSTATS stats = multiStatsOf(player);
-	stats.identity = identity;
+	// A newcomer starts without the counters of whoever held the slot before; it announces its own. In a blind
+	// game the others are shown the throw-away identity it announces, never this one.
+	PLAYERSTATS stats;
+	if (game.blindMode != BLIND_MODE_NONE)
+	{
+		realIdentities[player] = identity;
+	}
+	else
+	{
+		stats.identity = identity;
+	}
 	setMultiStats(player, stats, true);
 	ingame.verifiedIdentity[player] = !identity.empty();
 }
 
+void setHostVerifiedIdentity(uint32_t player, const EcKey &identity)
+{
+	ASSERT_OR_RETURN(, player < MAX_CONNECTED_PLAYERS, "Invalid player %u", player);
+	joinIdentities[player] = identity;
+	realIdentities[player] = identity;
+}
+
 EcKey generateBlindIdentity()
 {
-	return EcKey::generate();
+	blindIdentity = EcKey::generate();
+	return blindIdentity;
+}
+
+EcKey localBlindIdentity()
+{
+	return blindIdentity;
 }
 
 void swapPlayerIdentities(uint32_t a, uint32_t b)
@@ -94,6 +118,7 @@ void clearPlayerIdentities()
 {
 	realIdentities.fill(EcKey());
 	joinIdentities.fill(EcKey());
+	blindIdentity = EcKey();
 }
 
 bool initKnownPlayers()

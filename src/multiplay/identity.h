@@ -27,8 +27,11 @@ EcKey getVerifiedJoinIdentity(uint32_t player);
 bool multiStatsSetVerifiedHostIdentityFromJoin(const std::vector<uint8_t> &publicKeyBytes);
 // Host: the identity a player proved while joining its slot; it also becomes the slot's statistics identity.
 void setVerifiedJoinIdentity(uint32_t player, const EcKey &identity);
-// A new throw-away identity for a blind game.
+// Client: the identity the host says a slot proved while joining, revealed at the end of a blind game.
+void setHostVerifiedIdentity(uint32_t player, const EcKey &identity);
+// A new throw-away identity for a blind game; it becomes the one this process shows for its own slot.
 EcKey generateBlindIdentity();
+EcKey localBlindIdentity();
 // The kept and proved identities of two slots change places (their players did).
 void swapPlayerIdentities(uint32_t a, uint32_t b);
 // Forgets every kept and proved identity.

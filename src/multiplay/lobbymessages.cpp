@@ -26,6 +26,7 @@
 #include "src/multiplay/lobbymappreview.h"
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/multioptions.h"
+#include "src/multiplay/multistats.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/optionprefs.h"
 #include "src/multiplay/pings.h"
@@ -353,6 +354,13 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 		}
 		case NET_PLAYER_INFO:
 			// Slot records are taken by the network core itself.
+			break;
+		case NET_PLAYER_STATS:
+			if (recvMultiStats(queue))
+				netPlayersUpdated = true;
+			break;
+		case NET_HOST_VERIFIED_IDENTITIES:
+			recvMultiStatsHostVerifiedIdentities(queue);
 			break;
 		case GAME_ALLIANCE:
 			recvAlliance(queue, false);

@@ -26,6 +26,7 @@
 #include "src/multiplay/kick.h"
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/multistats.h"
 #include "src/multiplay/replayoptions.h"
 #include "src/multiplay/slotmoves.h"
 #include "src/screens/cmdinterface.h"
@@ -258,6 +259,7 @@ void installMultiplayerNetHooks()
 		ingame.hostChatPermissions[player] = NETgetHostingChatDefault();
 		netPlayersUpdated = true;
 		sendOptionsTo(player);
+		sendAllMultiStatsTo(player);
 		sendHostConfig();
 		handlePossiblePlayersShouldCheckReadyChange(previous);
 		cmdInterfaceOutputRoomStatusJSON(false);

@@ -4,11 +4,16 @@
 #include "lib/framework/crypto.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
+#include "lib/netplay/netcoder.h"
 #include "lib/netplay/netconstants.h"
+#include "lib/netplay/netmessagetypes.h"
+#include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/netqueue.h"
 #include "objects/droid.h"
 #include "objects/unitstats.h"
 #include "src/multiplay/identity.h"
+#include "src/multiplay/multiplay.h"
 #include "src/save/jsonsave.h"
 #include "src/structure/structuredef.h"
 
@@ -21,7 +26,9 @@
 #include <limits>
 #include <string>
 #include <sys/stat.h>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -138,10 +145,222 @@ const PLAYERSTATS &multiStatsOf(uint32_t player)
 	return playerStats[player];
 }
 
-void setMultiStats(uint32_t player, const PLAYERSTATS &stats, bool)
+namespace
+{
+// A public key is a few dozen bytes; anything longer is no key of ours.
+constexpr uint32_t MAX_IDENTITY_BYTES = 256;
+
+std::vector<uint8_t> publicBytes(const EcKey &key)
+{
+	return key.empty() ? std::vector<uint8_t>() : key.toBytes(EcKey::Public);
+}
+
+// The counters in a fixed order, the same on both ends.
+template <typename Coder> void codeCounters(Coder &c, PLAYERSTATS &s)
+{
+	forEachCounter(s,
+	               [&](const char *, auto &value)
+	               {
+		               using T = std::decay_t<decltype(value)>;
+		               if constexpr (std::is_same_v<T, uint64_t>)
+		               {
+			               uint32_t high = static_cast<uint32_t>(value >> 32), low = static_cast<uint32_t>(value);
+			               NETuint32_t(c, high);
+			               NETuint32_t(c, low);
+			               value = (uint64_t(high) << 32) | low;
+		               }
+		               else if constexpr (std::is_same_v<T, int32_t>)
+		               {
+			               NETint32_t(c, value);
+		               }
+		               else
+		               {
+			               NETuint32_t(c, value);
+		               }
+	               });
+}
+
+// Bytes that are empty (no key) or a public key; false, with nothing set, for anything else.
+bool keyFromBytes(const std::vector<uint8_t> &bytes, EcKey &key)
+{
+	key = EcKey();
+	return bytes.empty() || key.fromBytes(bytes, EcKey::Public);
+}
+
+// One slot's statistics with the identity others are shown: slot, counters, identity and, from a client in a blind
+// game, the throw-away identity the host is to show in place of the real one.
+void sendMultiStats(NETQUEUE queue, uint32_t player, const PLAYERSTATS &stats, const EcKey &shown, const EcKey &blind)
+{
+	PLAYERSTATS counters = stats;
+	MessageWriter w = NETbeginEncodePlain(queue, NET_PLAYER_STATS);
+	NETuint32_t(w, player);
+	codeCounters(w, counters);
+	NETbytes(w, publicBytes(shown), MAX_IDENTITY_BYTES);
+	NETbytes(w, publicBytes(blind), MAX_IDENTITY_BYTES);
+	NETend(w);
+}
+
+// What the host shows the others of a slot: in a blind game its own slot shows its throw-away identity.
+EcKey shownIdentity(uint32_t player)
+{
+	if (NetPlay.isHost && player == selectedPlayer && game.blindMode != BLIND_MODE_NONE)
+	{
+		return localBlindIdentity();
+	}
+	return playerStats[player].identity;
+}
+
+bool connectedToPeers()
+{
+	return NetPlay.bComms;
+}
+} // namespace
+
+void setMultiStats(uint32_t player, const PLAYERSTATS &stats, bool localOnly)
 {
 	ASSERT_OR_RETURN(, player < playerStats.size(), "Invalid player: %u", player);
 	playerStats[player] = stats;
+	if (localOnly || !connectedToPeers())
+	{
+		return;
+	}
+	if (NetPlay.isHost)
+	{
+		sendMultiStats(NETbroadcastQueue(), player, stats, shownIdentity(player), EcKey());
+		return;
+	}
+	// A client speaks for its own slot only, with the identity it proved while joining.
+	ASSERT_OR_RETURN(, player == selectedPlayer, "A client cannot announce player %u", player);
+	sendMultiStats(NETnetQueue(NetPlay.hostPlayer), player, stats, stats.identity,
+	               game.blindMode != BLIND_MODE_NONE ? localBlindIdentity() : EcKey());
+}
+
+void sendAllMultiStatsTo(uint32_t player)
+{
+	if (!NetPlay.isHost || player >= playerStats.size() || !connectedToPeers())
+	{
+		return;
+	}
+	for (uint32_t slot = 0; slot < playerStats.size(); ++slot)
+	{
+		if (slot != player && NetPlay.players[slot].allocated && !shownIdentity(slot).empty())
+		{
+			sendMultiStats(NETnetQueue(player), slot, playerStats[slot], shownIdentity(slot), EcKey());
+		}
+	}
+}
+
+bool recvMultiStats(NETQUEUE queue)
+{
+	uint32_t player = 0;
+	PLAYERSTATS stats;
+	std::vector<uint8_t> identityBytes, blindBytes;
+	MessageReader r = NETbeginDecodePlain(queue, NET_PLAYER_STATS);
+	NETuint32_t(r, player);
+	codeCounters(r, stats);
+	NETbytes(r, identityBytes, MAX_IDENTITY_BYTES);
+	NETbytes(r, blindBytes, MAX_IDENTITY_BYTES);
+	EcKey identity, blind;
+	if (!NETendDecode(r) || player >= playerStats.size())
+	{
+		debug(LOG_ERROR, "Refused NET_PLAYER_STATS from %u: cut short or for no slot", unsigned(queue.index));
+		return false;
+	}
+	if (!keyFromBytes(identityBytes, identity) || !keyFromBytes(blindBytes, blind))
+	{
+		debug(LOG_ERROR, "Refused NET_PLAYER_STATS from %u for player %u: the identity is no public key",
+		      unsigned(queue.index), player);
+		return false;
+	}
+	if (!NetPlay.isHost)
+	{
+		if (queue.index != NetPlay.hostPlayer)
+		{
+			debug(LOG_ERROR, "Refused NET_PLAYER_STATS for player %u from %u: only the host sends them", player,
+			      unsigned(queue.index));
+			return false;
+		}
+		// Our own record stays ours: it holds the profile's secret key.
+		if (player != selectedPlayer)
+		{
+			stats.identity = identity;
+			playerStats[player] = stats;
+		}
+		return true;
+	}
+	// On the host: a client tells its own slot, with the identity it proved while joining.
+	const EcKey proved = getVerifiedJoinIdentity(player);
+	if (queue.index != player || player == selectedPlayer)
+	{
+		debug(LOG_ERROR, "Refused NET_PLAYER_STATS for player %u from player %u", player, unsigned(queue.index));
+		return false;
+	}
+	if (proved.empty() || identity.empty() || publicBytes(identity) != publicBytes(proved))
+	{
+		// Also what a player who picks another profile in the lobby sends: its connection keeps the identity it
+		// proved, and the others keep its last record.
+		debug(LOG_INFO, "Refused NET_PLAYER_STATS from player %u: not the identity it proved while joining",
+		      player);
+		return false;
+	}
+	if (game.blindMode != BLIND_MODE_NONE)
+	{
+		// The others see a throw-away identity; the true one stays here. A client that does not know yet that the
+		// game is blind sends none (or its real key again): the host makes one for the slot and keeps it.
+		if (blind.empty() || publicBytes(blind) == publicBytes(identity))
+		{
+			const EcKey &kept = playerStats[player].identity;
+			blind = !kept.empty() && publicBytes(kept) != publicBytes(identity) ? kept : EcKey::generate();
+		}
+		setPlayerRealIdentity(player, identity);
+		stats.identity = blind;
+	}
+	else
+	{
+		stats.identity = identity;
+	}
+	playerStats[player] = stats;
+	sendMultiStats(NETbroadcastQueue(), player, stats, stats.identity, EcKey());
+	return true;
+}
+
+void sendMultiStatsHostVerifiedIdentities(uint32_t player)
+{
+	if (!NetPlay.isHost || player >= playerStats.size() || !connectedToPeers())
+	{
+		return;
+	}
+	const EcKey verified = player == selectedPlayer ? playerRealIdentity(player) : getVerifiedJoinIdentity(player);
+	if (verified.empty())
+	{
+		return;
+	}
+	MessageWriter w = NETbeginEncodePlain(NETbroadcastQueue(), NET_HOST_VERIFIED_IDENTITIES);
+	NETuint32_t(w, player);
+	NETbytes(w, publicBytes(verified), MAX_IDENTITY_BYTES);
+	NETend(w);
+}
+
+bool recvMultiStatsHostVerifiedIdentities(NETQUEUE queue)
+{
+	uint32_t player = 0;
+	std::vector<uint8_t> bytes;
+	MessageReader r = NETbeginDecodePlain(queue, NET_HOST_VERIFIED_IDENTITIES);
+	NETuint32_t(r, player);
+	NETbytes(r, bytes, MAX_IDENTITY_BYTES);
+	EcKey verified;
+	if (!NETendDecode(r) || player >= playerStats.size() || NetPlay.isHost || queue.index != NetPlay.hostPlayer)
+	{
+		debug(LOG_ERROR, "Refused NET_HOST_VERIFIED_IDENTITIES from %u", unsigned(queue.index));
+		return false;
+	}
+	if (bytes.empty() || !keyFromBytes(bytes, verified))
+	{
+		debug(LOG_ERROR, "Refused NET_HOST_VERIFIED_IDENTITIES for player %u: the identity is no public key", player);
+		return false;
+	}
+	setHostVerifiedIdentity(player, verified);
+	return true;
 }
 
 void swapPlayerMultiStatsLocal(uint32_t playerA, uint32_t playerB)
@@ -169,7 +388,10 @@ bool saveMultiStatsToJSON(nlohmann::json &json)
 	return json.is_array();
 }
 
-bool loadMultiStatsFromJSON(const nlohmann::json &json)
+namespace
+{
+// An array of at most one entry a slot; false, with the log line, for anything else.
+bool isStatsArray(const nlohmann::json &json)
 {
 	if (!json.is_array())
 	{
@@ -179,6 +401,16 @@ bool loadMultiStatsFromJSON(const nlohmann::json &json)
 	if (json.size() > playerStats.size())
 	{
 		debug(LOG_ERROR, "Array size is too large: %zu", json.size());
+		return false;
+	}
+	return true;
+}
+} // namespace
+
+bool loadMultiStatsFromJSON(const nlohmann::json &json)
+{
+	if (!isStatsArray(json))
+	{
 		return false;
 	}
 	std::array<PLAYERSTATS, MAX_CONNECTED_PLAYERS> loaded;
@@ -204,6 +436,30 @@ bool loadMultiStatsFromJSON(const nlohmann::json &json)
 		}
 	}
 	playerStats = loaded;
+	return true;
+}
+
+bool updateMultiStatsIdentitiesInJSON(nlohmann::json &json, bool useJoinIdentities)
+{
+	if (!isStatsArray(json))
+	{
+		return false;
+	}
+	for (uint32_t i = 0; i < json.size(); ++i)
+	{
+		if (!json[i].is_object())
+		{
+			debug(LOG_ERROR, "Statistics entry %u is not an object", i);
+			return false;
+		}
+	}
+	for (uint32_t i = 0; i < json.size(); ++i)
+	{
+		// This process's own slot proved nothing to itself: its own key is the one it holds.
+		const EcKey identity =
+		    useJoinIdentities && i != selectedPlayer ? getVerifiedJoinIdentity(i) : playerRealIdentity(i);
+		json[i]["identity"] = identity.empty() ? std::string() : base64Encode(identity.toBytes(EcKey::Public));
+	}
 	return true;
 }
 

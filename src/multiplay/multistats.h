@@ -1,6 +1,7 @@
 // Players' statistics and identities: the table of every connection slot and its JSON form for replays and saves.
 #pragma once
 
+#include "lib/netplay/netqueue.h"
 #include "src/multiplay/multiplaydefs.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -12,8 +13,20 @@ struct RESEARCH;
 
 // The statistics of a slot (an empty record for an invalid slot, after an assertion).
 const PLAYERSTATS &multiStatsOf(uint32_t player);
-// Installs a slot's statistics.
+// Installs a slot's statistics; unless localOnly, announces them: the host to everybody (in a blind game with the
+// throw-away identity), a client its own slot's to the host.
 void setMultiStats(uint32_t player, const PLAYERSTATS &stats, bool localOnly);
+// Host: the statistics of every other occupied slot, to a newcomer.
+void sendAllMultiStatsTo(uint32_t player);
+// NET_PLAYER_STATS: the host takes a client's own slot with the identity it proved while joining and passes it on
+// (in a blind game with the client's throw-away identity, or one the host makes for the slot); a client takes them
+// from the host only and keeps its own slot's. False, with a log line, when refused.
+bool recvMultiStats(NETQUEUE queue);
+// Host, at the end of a blind game: the identity the slot proved while joining, to everybody (nothing for a slot
+// without one).
+void sendMultiStatsHostVerifiedIdentities(uint32_t player);
+// NET_HOST_VERIFIED_IDENTITIES: a client keeps the host's word on a slot's identity; false when refused.
+bool recvMultiStatsHostVerifiedIdentities(NETQUEUE queue);
 // Exchanges two slots' statistics and identities here only.
 void swapPlayerMultiStatsLocal(uint32_t playerA, uint32_t playerB);
 // Clears every slot's statistics.
@@ -24,6 +37,10 @@ bool saveMultiStatsToJSON(nlohmann::json &json);
 // Reads an array written by saveMultiStatsToJSON; false ("Expecting an array", "Array size is too large: %zu")
 // for anything else, changing nothing.
 bool loadMultiStatsFromJSON(const nlohmann::json &json);
+
+// Rewrites the identity of every entry of such an array: with useJoinIdentities by the identity the slot proved
+// while joining (this process's own slot by its own key), else by its real identity. False, changing nothing, for what loadMultiStatsFromJSON refuses.
+bool updateMultiStatsIdentitiesInJSON(nlohmann::json &json, bool useJoinIdentities);
 
 // Per-game counters go back to zero; the lifetime counters and identities stay.
 void resetRecentMultiStats();

@@ -361,6 +361,11 @@ bool VXGameReplayOptionsHandler::optionsUpdatePlayerInfo(nlohmann::json &options
 	{
 		players[i]["name"] = NetPlay.players[i].name;
 	}
+	// A blind game's replay was begun with the identities shown then; it keeps the ones the players proved.
+	if (game.blindMode != BLIND_MODE_NONE && options.contains("multistats"))
+	{
+		return updateMultiStatsIdentitiesInJSON(options["multistats"], true);
+	}
 	return true;
 }
 
