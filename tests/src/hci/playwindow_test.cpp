@@ -1,7 +1,7 @@
 // Skirmishes played in a real window from the title screen, the way a person plays them: Single Player, Start
-// Skirmish Game, Start Hosting and the ready box against VexBot on Duel; then a truck is clicked where it is drawn,
-// a factory chosen in the build panel is placed where the player clicks and built there, a combat unit is produced,
-// a topic researched, the unit moved with a click and sent through the radar at the enemy's base until it fires.
+// Skirmish Game, Start Hosting, VexBot set to Easy and the ready box, on Duel; then a combat unit is ordered, a topic
+// started, a truck clicked where it is drawn, a factory chosen in the build panel placed where the player clicks and
+// built there, the unit moved with a click and sent through the radar at the enemy's base until it fires.
 // A second session designs a unit in the design screen, produces it and sees it on the map. Each runs at 1280 x 800
 // and 1920 x 1080 at once, and a run fails on any error line or assertion in the game's log.
 #include <gtest/gtest.h>
@@ -156,8 +156,31 @@ void selectByClick(uint32_t id, int code)
 	_exit(code + 1);
 }
 
-// Single Player, Start Skirmish Game, Start Hosting and the ready box: the game against VexBot starts.
-void startSkirmishFromTheTitle()
+// The computer player set to Easy with its difficulty button and the chooser it opens, as a player new to the game
+// picks it. Its raids then come late enough for a slow machine's play to build, produce and attack first: on Medium
+// its first raid met the base some nine game minutes in, and at 1920 x 1080 on a loaded machine the play's steps
+// took that long in game time.
+void opponentOnEasy()
+{
+	const auto chooserUp = [] { return currentLobbyScreen() != nullptr && currentLobbyScreen()->difficultyChooserUp == 1; };
+	CHECK_OR_EXIT(clickUntil([] { return widget(113799 + 1); }, [chooserUp] { return lobbyUp() && !chooserUp(); },
+	                         chooserUp),
+	              16);
+	// The chooser lists the difficulties from Easy up.
+	const auto easy = []() -> WIDGET *
+	{
+		WIDGET *form = onOverlay(MULTIOP_AI_FORM);
+		return form && !form->children().empty() ? form->children()[0].get() : nullptr;
+	};
+	CHECK_OR_EXIT(clickUntil(
+	                  easy, [chooserUp] { return chooserUp() && NetPlay.players[1].difficulty != AIDifficulty::EASY; },
+	                  [] { return NetPlay.players[1].difficulty == AIDifficulty::EASY; }),
+	              17);
+}
+
+// Single Player, Start Skirmish Game, Start Hosting and the ready box: the game against VexBot starts; with `easy`,
+// VexBot plays on Easy.
+void startSkirmishFromTheTitle(bool easy = false)
 {
 	skirmishLobbyFromTheMenus([] { return currentLobbyScreen() != nullptr && currentLobbyScreen() == currentTitleUI; });
 	shot("skirmish-lobby");
@@ -167,6 +190,8 @@ void startSkirmishFromTheTitle()
 	// The default opponent is the computer player the choices offer, by its name.
 	CHECK_OR_EXIT(onMain([] { return NetPlay.players[1].ai >= 0 && std::string(getPlayerName(1)) == "VexBot"; }), 14);
 	shot("skirmish-hosted");
+	if (easy)
+		opponentOnEasy();
 	// A ready click the lobby let pass while it rebuilt its rows is made again; one it took never is.
 	const auto notReadyInTheLobby = []
 	{
@@ -238,18 +263,25 @@ void buildAFactoryWhereClicked()
 	    waitFor([] { return isPlacementActive() && objMode == IOBJ_BUILD_SITE && !widget(IDINT_STATS_FORM); }, 60s),
 	    24);
 	// The blueprint is refused over the base's buildings and offered on free ground: the pointer sweeps the view
-	// from its middle outwards until it has seen both; the first free spot is kept.
-	std::vector<std::pair<int, int>> sweep;
-	for (int y = 80; y < H - 240; y += H / 24)
-		for (int x = 190; x < W - 250; x += W / 28)
-			sweep.emplace_back(x, y);
+	// from its middle outwards until it has seen both; the first free spot is kept. A coarse grid comes first: free
+	// ground for a factory lies a blueprint's width off the base, and at 1920 x 1080 the fine grid reached it only
+	// after a hundred points, minutes on a loaded machine.
 	const int mx = W / 2 - 40, my = (H - 240) / 2;
-	std::stable_sort(sweep.begin(), sweep.end(),
-	                 [mx, my](const auto &a, const auto &b)
-	                 {
-		                 return (a.first - mx) * (a.first - mx) + (a.second - my) * (a.second - my) <
-		                        (b.first - mx) * (b.first - mx) + (b.second - my) * (b.second - my);
-	                 });
+	std::vector<std::pair<int, int>> sweep;
+	for (const int cells : {7, 28})
+	{
+		std::vector<std::pair<int, int>> grid;
+		for (int y = 80; y < H - 240; y += H * 7 / (cells * 6))
+			for (int x = 190; x < W - 250; x += W / cells)
+				grid.emplace_back(x, y);
+		std::stable_sort(grid.begin(), grid.end(),
+		                 [mx, my](const auto &a, const auto &b)
+		                 {
+			                 return (a.first - mx) * (a.first - mx) + (a.second - my) * (a.second - my) <
+			                        (b.first - mx) * (b.first - mx) + (b.second - my) * (b.second - my);
+		                 });
+		sweep.insert(sweep.end(), grid.begin(), grid.end());
+	}
 	int freeX = -1, freeY = -1;
 	bool blockedSeen = false;
 	for (const auto &[x, y] : sweep)
@@ -257,6 +289,12 @@ void buildAFactoryWhereClicked()
 		if (freeX >= 0 && blockedSeen)
 			break;
 		pointAt(x, y);
+		// A truck destroyed or an order given elsewhere ends the placement: nothing more is to be seen.
+		if (!onMain([] { return isPlacementActive(); }))
+		{
+			fprintf(stderr, "the placement ended during the sweep, at %d, %d\n", x, y);
+			_exit(33);
+		}
 		const Spot spot = spotUnderPointer();
 		if (spot.state == BUILD3D_BLOCKED && !blockedSeen)
 		{
@@ -591,13 +629,12 @@ void moveAndAttack(uint32_t unit)
 	shot("play-unit-attacking");
 }
 
-// As a player opens a game: a combat unit ordered from the base's factory and a topic started at once, a second
-// factory built while they are under way, then the unit sent at the enemy while the computer player is still weak.
-// The computer player's first raid on the base comes some nine minutes into the game; on a slow machine the driver's
-// steps take as long in game time, and a factory built after the unit's trip was met by it.
+// As a player opens a game against VexBot on Easy: a combat unit ordered from the base's factory and a topic started
+// at once, a second factory built while they are under way, then the unit sent at the enemy while the computer
+// player is still weak.
 void playDriver()
 {
-	startSkirmishFromTheTitle();
+	startSkirmishFromTheTitle(true);
 	const Ordered ordered =
 	    orderUnit([](const DROID_TEMPLATE &t) { return t.droidType == DROID_WEAPON; }, "play-manufacture", 40);
 	const uint32_t topic = researchATopic(50);
