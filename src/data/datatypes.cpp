@@ -267,7 +267,7 @@ void dataSMSGRelease(void *data)
 	free(data);
 }
 
-bool dataTERTILESLoad(const char *fileName, void **)
+bool dataTERTILESLoad(const char *fileName, void **data)
 {
 	if (!texLoad(fileName))
 	{
@@ -275,7 +275,13 @@ bool dataTERTILESLoad(const char *fileName, void **)
 		return false;
 	}
 	debug(LOG_TEXTURE, "HW Tiles loaded");
+	*data = keptMarker;
 	return true;
+}
+
+void dataTERTILESRelease(void *)
+{
+	texRelease();
 }
 
 bool jsLoad(const char *fileName, void **data)
@@ -343,7 +349,7 @@ bool dataRegisterResourceTypes()
 	    {"SPROPSND", propulsionSoundsLoad, componentRelease},
 	    {"AUDIOCFG", dataAudioCfgLoad, nullptr},
 	    {"IMGPAGE", dataImageLoad, dataImageRelease},
-	    {"TERTILES", dataTERTILESLoad, nullptr},
+	    {"TERTILES", dataTERTILESLoad, dataTERTILESRelease},
 	    {"IMG", imageFileLoad, imageFileRelease},
 	    {"TEXPAGE", fileLoadNothing, nullptr},
 	    {"TCMASK", fileLoadNothing, nullptr},

@@ -284,6 +284,11 @@ bool texReloadCurrentTileset()
 	return true;
 }
 
+void texRelease()
+{
+	destroyArrays();
+}
+
 std::unique_ptr<iV_Image> defaultLayer(int width, int height, int channels, uint8_t fill, bool flatNormal)
 {
 	auto image = std::make_unique<iV_Image>();

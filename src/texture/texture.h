@@ -35,3 +35,7 @@ bool texLoad(const char *fileName);
 bool reloadTileTextures();
 // Loads the last tileset again; false when none was loaded.
 bool texReloadCurrentTileset();
+// Deletes the tileset's arrays: the level's tileset data is released with its level, and the renderer must not
+// outlive textures nobody draws any more. A terrain made again later without a new load keeps them, as it runs
+// while its level's data is still loaded.
+void texRelease();

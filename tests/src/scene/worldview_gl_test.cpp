@@ -65,7 +65,6 @@
 #include "src/structure/structuredef.h"
 #include "src/structure/structurestats.h"
 #include "src/structure/structureupdate.h"
-#include "src/texture/texture.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
@@ -119,12 +118,6 @@ public:
 		levFreeAllDataSets();
 		started = false;
 		SetGameMode(GS_TITLE_SCREEN);
-		// The tileset's arrays live until the next tileset replaces them; the renderer goes first here.
-		for (gfx_api::texture_array **array : {&decalTexArr, &decalNormalArr, &decalSpecularArr, &decalHeightArr})
-		{
-			delete *array;
-			*array = nullptr;
-		}
 		// What the system's shutdown would release of the renderer's: the radar's textures, made with the level.
 		if (context::isInitialized())
 			pie_ShutdownRadarTextures();
