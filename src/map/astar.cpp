@@ -745,6 +745,13 @@ AStarResult fpathAStarRoute(FPathExecuteContext &executeContext, MOVE_CONTROL &m
 		{
 			next.y = world_coord(ty) + TILE_UNITS / 2;
 		}
+		// A point left on the tile's corner touches the tile diagonally across it, which the two checks above do
+		// not look at: legs meeting there would pass between two tiles through that corner beside a blocked one,
+		// the diagonal step the search never takes.
+		if (((next.x | next.y) & (TILE_UNITS - 1)) == 0 && !ctx->passable(tx - 1, ty - 1))
+		{
+			next = {world_coord(tx) + TILE_UNITS / 2, world_coord(ty) + TILE_UNITS / 2};
+		}
 		if (next == p)
 		{
 			break;

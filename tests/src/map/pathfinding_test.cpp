@@ -676,3 +676,95 @@ TEST_F(PathTest, TileBlockingSameForEveryInput)
 	EXPECT_TRUE(fpathIsTileBlocking(5, 5, PROPULSION_TYPE_LIFT));
 	blockMaps[0] = std::move(blocks);
 }
+
+// A maze of corridors four tiles wide between walls one tile thick, dug from cell to cell in a seeded order, gives
+// long routes whose smoothed steps now and then trace a point onto a tile corner beside a wall's end.
+TEST_F(PathTest, NoRouteLegTouchesAWallInAMazeOfWideCorridors)
+{
+	constexpr int CELLS = 24, WIDTH = 4, SIDE = CELLS * (WIDTH + 1) + 1;
+	// Seeds whose mazes had routes passing a wall's end through the corner of a tile beside it.
+	for (const uint32_t mazeSeed : {1u, 4u, 6u})
+	{
+		SCOPED_TRACE(mazeSeed);
+		uint32_t seed = mazeSeed;
+		auto next = [&seed](uint32_t limit)
+		{
+			seed = seed * 1103515245u + 12345u;
+			return int32_t((seed >> 8) % limit);
+		};
+		std::vector<std::string> rows(size_t(SIDE), std::string(size_t(SIDE), '#'));
+		const auto dig = [&rows](int x0, int y0, int w, int h)
+		{
+			for (int y = y0; y < y0 + h; ++y)
+			{
+				rows[size_t(y)].replace(size_t(x0), size_t(w), size_t(w), '.');
+			}
+		};
+		const auto cellCorner = [](int c) { return 1 + c * (WIDTH + 1); };
+		std::vector<bool> dug(size_t(CELLS * CELLS));
+		std::vector<int> trail{0};
+		dug[0] = true;
+		dig(1, 1, WIDTH, WIDTH);
+		while (!trail.empty())
+		{
+			const int cx = trail.back() % CELLS, cy = trail.back() / CELLS;
+			const int stepX[4] = {1, -1, 0, 0}, stepY[4] = {0, 0, 1, -1};
+			int open[4], count = 0;
+			for (int d = 0; d < 4; ++d)
+			{
+				const int nx = cx + stepX[d], ny = cy + stepY[d];
+				if (nx >= 0 && ny >= 0 && nx < CELLS && ny < CELLS && !dug[size_t(ny * CELLS + nx)])
+				{
+					open[count++] = d;
+				}
+			}
+			if (count == 0)
+			{
+				trail.pop_back();
+				continue;
+			}
+			const int d = open[next(uint32_t(count))], nx = cx + stepX[d], ny = cy + stepY[d];
+			dug[size_t(ny * CELLS + nx)] = true;
+			trail.push_back(ny * CELLS + nx);
+			dig(cellCorner(nx), cellCorner(ny), WIDTH, WIDTH);
+			if (stepX[d] != 0)
+			{
+				dig(cellCorner(std::min(cx, nx)) + WIDTH, cellCorner(cy), 1, WIDTH); // the wall between
+			}
+			else
+			{
+				dig(cellCorner(cx), cellCorner(std::min(cy, ny)) + WIDTH, WIDTH, 1);
+			}
+		}
+		mapGridCreate(SIDE, SIDE);
+		for (int y = 0; y < SIDE; ++y)
+		{
+			for (int x = 0; x < SIDE; ++x)
+			{
+				mapTile(x, y)->texture = rows[size_t(y)][size_t(x)] == '#' ? CLIFF : GRASS;
+			}
+		}
+		mapGridFinish();
+		auto context = fpathNewExecuteContext();
+		const auto cellMiddle = [&cellCorner](int c)
+		{ return Vector2i{world_coord(cellCorner(c % CELLS)) + WIDTH * 64, world_coord(cellCorner(c / CELLS)) + WIDTH * 64}; };
+		for (int i = 0; i < 160; ++i)
+		{
+			gameTime += 100; // each request on a fresh blocking map and context, as in most ticks of a game
+			PATHREQUEST request;
+			request.origin = cellMiddle(next(CELLS * CELLS));
+			request.destination = cellMiddle(next(CELLS * CELLS));
+			request.moveType = FMT_BLOCK;
+			fpathSetBlockingMap(request);
+			MOVE_CONTROL move;
+			ASSERT_EQ(fpathAStarRoute(*context, move, request), ASR_OK) << i; // every cell of the maze is reached
+			const auto blocked = [&](int32_t x, int32_t y) { return request.blockingMap->isBlocked(x, y); };
+			for (size_t k = 1; k < move.asPath.size(); ++k)
+			{
+				const Vector2i a = move.asPath[k - 1], b = move.asPath[k];
+				EXPECT_TRUE(tilewalk::segmentClear(a.x, a.y, b.x, b.y, blocked))
+				    << "route " << i << " leg (" << a.x << ", " << a.y << ") - (" << b.x << ", " << b.y << ")";
+			}
+		}
+	}
+}
