@@ -166,9 +166,11 @@ SKY_W, SKY_H = 512, 256
 
 
 def sky_pixel(x, y):
-    """Rows 0 to 85 % are the sky above, 85 % to 99 % the horizon band, the last rows the far ground."""
+    """Rows 0 to 85 % are the sky above, 85 % to 99 % the horizon band, the last rows the far ground. The sky
+    box shows the far ground's colour on all the land below the horizon band, so it is a darker, greener brown
+    than the map's sand and the desert haze: the land around the map lies lower and reads as land."""
     v = y / (SKY_H - 1)
-    ground = (150, 132, 100)
+    ground = (112, 104, 80)
     if v >= 0.97:
         return ground + (255,)
     if v >= 0.85:

@@ -197,12 +197,16 @@ def weapon_model(kind):
         b.box(0, 122, 16, 10, 8, 24, "gunmetal")
         b.connector(0, 16, 128)
     elif kind == "seeker":
-        # A missile box with four tubes whose white warheads show at the front.
-        b.box(0, 0, 44, 50, 0, 36, "olive", top="hull", sides=("missile", "olive", "olive", "olive"))
-        for x in (-11, 11):
-            for y in (9, 27):
-                b.tube("z", 7, 20, 30, "missile", at=(x, y, 0), segments=8)
-                b.connector(x, y, 30)
+        # A missile launcher: four white missiles with red noses lie open on rails over a cradle, tipped up a
+        # little, so that from above a player sees the missiles themselves rather than a closed box.
+        b.box(0, -4, 30, 40, 0, 14, "olive", top="hazard")
+        with b.frame(0, 14, 0, pitch=-12):
+            b.box(0, 4, 46, 44, 0, 4, "gunmetal")
+            for x in (-16, -5.5, 5.5, 16):
+                b.tube("z", 4.5, -20, 26, "white", cap="red", at=(x, 9, 0), segments=8)
+                b.tube("z", 4.5, 26, 34, "red", at=(x, 9, 0), r1=0.1, segments=8)
+                b.box(x, -18, 1.5, 8, 4, 18, "dark")
+                b.connector(x, 9, 34)
     elif kind == "skylance":
         # Anti-aircraft: two missile rails angled to the sky beside a small radar.
         b.box(0, 0, 40, 34, 0, 12, "gunmetal")
@@ -246,10 +250,15 @@ def single_turret(kind):
     m = Model()
     b = m.main
     if kind == "sensor":
-        # A mast with a wide radar dish and a red eye.
-        b.box(0, 0, 8, 8, 0, 34, "steel")
-        b.frustum(0, 0, 54, 10, 54, 4, 34, 52, "dish", shift=-3)
-        b.box(0, 6, 10, 8, 40, 48, "lens")
+        # A radar: a broad round dish on a thin mast, turned up to the sky and a little forward, with a red
+        # receiver on an arm before it; from above it is a large pale disc, unlike any gun.
+        b.box(0, -4, 18, 18, 0, 8, "gunmetal", top="hatch")
+        b.box(0, -4, 5, 5, 8, 34, "steel")
+        with b.frame(0, 38, -4, pitch=15):
+            b.cylinder(32, -3, 1, "steel", r1=34, segments=14, cap="dish")
+            b.cylinder(32, -5, -3, "steel", segments=14, cap="steel", bottom=True)
+            b.cylinder(2.5, 1, 20, "steel", segments=6)
+            b.cylinder(5, 20, 26, "redlight", segments=8, cap="redlight")
     elif kind == "cbsensor":
         # Counter-battery: a tall dish tipped back to the sky, orange marked.
         b.box(0, 0, 10, 10, 0, 26, "orange")

@@ -11,12 +11,14 @@ uniform mat4 posMatrix;
 layout(location = 0) in vec4 vertex;
 layout(location = 1) in vec2 vertexTexCoord;
 out vec2 uv;
-out float height;
+out vec3 seen;
 
 void main()
 {
 	uv = vertexTexCoord;
-	height = vertex.y;
+	// Where the eye sees this corner, in proportion: the box is drawn half as tall as wide and lowered by a
+	// twentieth of its half width (500 of the default scale 10000) below the eye.
+	seen = vec3(vertex.x, vertex.y * 0.5 - 0.05, vertex.z);
 	gl_Position = posMatrix * vertex;
 #ifdef VX_VULKAN
 	gl_Position.y = -gl_Position.y;

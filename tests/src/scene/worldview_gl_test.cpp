@@ -583,6 +583,29 @@ TEST_F(WorldViewGL, ALevelStartsUnderTheDefaultSunWhateverTheLevelBeforeChose)
 	EXPECT_EQ(getTheSun(), glm::normalize(pie_DefaultLightPosition()) * 4096.f);
 }
 
+// Looking north over the map's first rows, the top of the view lies beyond the map's edge: the land around the
+// map shows there in its own colour through a haze that thickens towards the horizon, not as one flat plane of
+// the fog's colour.
+TEST_F(WorldViewGL, BeyondTheMapsEdgeLiesLandFadingIntoTheHaze)
+{
+	ASSERT_TRUE(pie_IsFogEnabled());
+	godMode = true;
+	avResetTileLevels();
+	lookAt(mapWidth / 2, 3);
+	auto shot = frame("beyond-edge.png");
+	godMode = false;
+	avResetTileLevels();
+	ASSERT_NE(shot, nullptr);
+	const PIELIGHT fog = pie_CopyRenderState().fogColour;
+	int samples = 0, fogColoured = 0;
+	for (int y = 2; y < H / 10; y += 4)
+		for (int x = 2; x < W; x += 8, ++samples)
+			fogColoured += colourDistance(pixel(*shot, x, y), fog) <= 12;
+	EXPECT_LT(fogColoured, samples / 10) << "of " << samples << " pixels beyond the edge";
+	// Nearer the horizon (higher in the view) the land lies further off and hazier.
+	EXPECT_LT(colourDistance(pixel(*shot, W / 2, 2), fog), colourDistance(pixel(*shot, W / 2, H / 2), fog) - 10);
+}
+
 TEST_F(WorldViewGL, ASelectionBoxIsDrawnWhileDraggedAndSelectsTheOwnUnitsInsideOnRelease)
 {
 	DROID *truck = firstDroid(0);
@@ -1275,9 +1298,11 @@ protected:
 const std::vector<std::string> BODIES = {"BodyScout", "BodyStrider", "BodyWarden", "BodyBastion"};
 const std::vector<std::string> PROPULSIONS = {"WheelsBasic", "TracksBasic", "HalfTracksBasic", "HoverBasic",
                                               "VtolLift"};
+// The sensor turret a sensor unit carries is the tower sensor: the mast sensor is the sensor built into every
+// unit, which shows no turret of its own.
 const std::vector<std::string> TURRETS = {"GunRivet",   "CannonSlug",   "GunScrap",   "MortarLob",
                                           "HowitzerField", "MissileSeeker", "MissileSkyLance", "NexusBeam",
-                                          "FlameTorch", "RocketDart",   "SensorMast", "SensorCB",
+                                          "FlameTorch", "RocketDart",   "SensorTower", "SensorCB",
                                           "BuilderArm", "RepairKit",    "JammerBasic"};
 
 TEST_F(Gallery, EveryBodyPropulsionAndTurretLooksUnlikeTheOthersOfItsKind)
