@@ -16,6 +16,9 @@
 
 #include <chrono>
 #include <thread>
+#include <tuple>
+#include <utility>
+#include <variant>
 
 using namespace netlobby;
 
@@ -173,7 +176,7 @@ TEST(LobbyErrors, ReadingResolvabilityAndLocalizedTexts)
 	EXPECT_EQ(written.dump(), R"({"code":"C","message":"M"})");
 }
 
-TEST(LobbyErrors, ChallengesThatCannotBeShownGiveNoPromptAndOneLogLine)
+TEST(LobbyErrors, ChallengesThatCannotBeReadGiveNoChallengeAndOneLogLine)
 {
 	const std::string png = R"({"data":"iVBORw0KGgo=","type":"png"})";
 	struct
@@ -195,21 +198,18 @@ TEST(LobbyErrors, ChallengesThatCannotBeShownGiveNoPromptAndOneLogLine)
 	     R"("tile_width":1,"tile_height":1,"tile_x":0}})",
 	     "Failed parsing json"},
 	};
-	int handled = 0;
-	const auto handler = [&](std::shared_ptr<LobbyErrorResolutionData>) { ++handled; };
 	for (const auto &c : cases)
 	{
 		LogCapture log;
 		debug_enable_switch("lobby");
 		LobbyError error{c.code, "", c.payload ? std::make_shared<json>(json::parse(c.payload)) : nullptr};
 		const char *shown = c.payload ? c.payload : "(no payload)";
-		EXPECT_EQ(GetLobbyErrorResolveWidget(error, handler), nullptr) << shown;
+		EXPECT_FALSE(readLobbyChallenge(error)) << shown;
 		if (c.logged)
 		{
 			EXPECT_TRUE(log.contains(c.logged)) << shown;
 		}
 	}
-	EXPECT_EQ(handled, 0);
 
 	// A picture that is not a PNG gives no image and one error line; "jpeg" reads as JPEG.
 	LogCapture log;
@@ -221,6 +221,40 @@ TEST(LobbyErrors, ChallengesThatCannotBeShownGiveNoPromptAndOneLogLine)
 	EXPECT_EQ(json(CaptchaVerifyResponse{"T", VxString::fromUtf8("ab")}).dump(),
 	          R"({"response":{"result":"ab"},"token":"T"})");
 	EXPECT_EQ(json(SlideVerifyResponse{"T", 17, 4}).dump(), R"({"response":{"x":17,"y":4},"token":"T"})");
+}
+
+TEST(LobbyErrors, ChallengesAreReadWithTheirTokensPicturesAndTile)
+{
+	const auto challengeOf = [](const char *payload)
+	{ return readLobbyChallenge(LobbyError{"CAPTCHA_REQUIRED", "", std::make_shared<json>(json::parse(payload))}); };
+	const auto captcha =
+	    challengeOf(R"({"type":"captcha","token":"C1","data":{"image":{"data":"QUJD","type":"jpg"}}})");
+	ASSERT_TRUE(captcha && std::holds_alternative<CaptchaChallenge>(*captcha));
+	const auto &typed = std::get<CaptchaChallenge>(*captcha);
+	EXPECT_EQ(typed.token, "C1");
+	ASSERT_TRUE(typed.image);
+	EXPECT_EQ(typed.image->data, "QUJD");
+	EXPECT_EQ(typed.image->type, ImageType::JPEG);
+
+	// "slide" moves the tile with a slider, "dragdrop" by dragging it; both carry the same fields.
+	for (const auto &[type, drag] : {std::pair{"slide", false}, std::pair{"dragdrop", true}})
+	{
+		const std::string payload = std::string(R"({"type":")") + type +
+		                            R"(","token":"S2","data":{"image":{"data":"AA==","type":"png"},)"
+		                            R"("tile":{"data":"AQ==","type":"jpeg"},"tile_width":40,"tile_height":30,)"
+		                            R"("tile_x":5,"tile_y":70}})";
+		const auto read = challengeOf(payload.c_str());
+		ASSERT_TRUE(read && std::holds_alternative<SlideChallenge>(*read)) << type;
+		const auto &slide = std::get<SlideChallenge>(*read);
+		EXPECT_EQ(slide.token, "S2");
+		EXPECT_EQ(slide.dragTile, drag) << type;
+		ASSERT_TRUE(slide.image && slide.tile);
+		EXPECT_EQ(slide.image->data, "AA==");
+		EXPECT_EQ(slide.tile->data, "AQ==");
+		EXPECT_EQ(slide.tile->type, ImageType::JPEG);
+		EXPECT_EQ(std::tuple(slide.tileWidth, slide.tileHeight, slide.tileX, slide.tileY),
+		          std::tuple(40u, 30u, 5u, 70u));
+	}
 }
 
 TEST(LobbyAttestations, AreSignedOverTheirTextsAndFreshEachTime)

@@ -40,29 +40,29 @@ std::optional<iV_Image> B64ImageData::GetImage() const
 	return image;
 }
 
-static std::shared_ptr<B64ImageData> readImage(const json &j)
+static std::shared_ptr<const B64ImageData> readImage(const json &j)
 {
 	auto image = std::make_shared<B64ImageData>();
 	j.get_to(*image);
 	return image;
 }
 
-void from_json(const json &j, CaptchaVerifyPrompt &v)
+void from_json(const json &j, CaptchaChallenge &v)
 {
 	j.at("token").get_to(v.token);
-	v.promptData.image = readImage(j.at("data").at("image"));
+	v.image = readImage(j.at("data").at("image"));
 }
 
-void from_json(const json &j, SlideVerifyPrompt &v)
+void from_json(const json &j, SlideChallenge &v)
 {
 	j.at("token").get_to(v.token);
 	const json &data = j.at("data");
-	v.promptData.image = readImage(data.at("image"));
-	v.promptData.tile = readImage(data.at("tile"));
-	data.at("tile_width").get_to(v.promptData.tileWidth);
-	data.at("tile_height").get_to(v.promptData.tileHeight);
-	data.at("tile_x").get_to(v.promptData.tileX);
-	data.at("tile_y").get_to(v.promptData.tileY);
+	v.image = readImage(data.at("image"));
+	v.tile = readImage(data.at("tile"));
+	data.at("tile_width").get_to(v.tileWidth);
+	data.at("tile_height").get_to(v.tileHeight);
+	data.at("tile_x").get_to(v.tileX);
+	data.at("tile_y").get_to(v.tileY);
 }
 
 void to_json(json &j, const CaptchaVerifyResponse &v)
@@ -75,8 +75,7 @@ void to_json(json &j, const SlideVerifyResponse &v)
 	j = json{{"token", v.token}, {"response", json{{"x", v.x}, {"y", v.y}}}};
 }
 
-std::shared_ptr<WIDGET> constructChallengeResolveWidgetFromErrorJson(const json &payload,
-                                                                     const LobbyErrorResultHandler &resultHandler)
+static std::optional<LobbyChallenge> readChallengePayload(const json &payload)
 {
 	try
 	{
@@ -84,47 +83,31 @@ std::shared_ptr<WIDGET> constructChallengeResolveWidgetFromErrorJson(const json 
 		if (!payload.is_object() || type == payload.end() || !type->is_string())
 		{
 			debug(LOG_LOBBY, "Missing type field");
-			return nullptr;
+			return std::nullopt;
 		}
 		const std::string typeText = type->get<std::string>();
 		if (typeText == "slide" || typeText == "dragdrop")
 		{
-			SlideVerifyPrompt prompt = payload.get<SlideVerifyPrompt>();
-			auto answered = [resultHandler, token = prompt.token](unsigned int x, unsigned int y) {
-				resultHandler(std::make_shared<LobbyErrorResolutionJsonData>(json(SlideVerifyResponse{token, x, y})));
-			};
-			return VxVerifyPrompt::makeSlideWidget(std::move(prompt.promptData), typeText == "dragdrop", answered);
+			SlideChallenge challenge = payload.get<SlideChallenge>();
+			challenge.dragTile = typeText == "dragdrop";
+			return challenge;
 		}
 		if (typeText == "captcha")
-		{
-			CaptchaVerifyPrompt prompt = payload.get<CaptchaVerifyPrompt>();
-			auto answered = [resultHandler, token = prompt.token](VxString text) {
-				resultHandler(std::make_shared<LobbyErrorResolutionJsonData>(
-				    json(CaptchaVerifyResponse{token, std::move(text)})));
-			};
-			return VxVerifyPrompt::makeCaptchaWidget(std::move(prompt.promptData), answered);
-		}
+			return payload.get<CaptchaChallenge>();
 		debug(LOG_LOBBY, "Unknown type field value: %s", typeText.c_str());
-		return nullptr;
+		return std::nullopt;
 	}
 	catch (const std::exception &e)
 	{
 		debug(LOG_LOBBY, "Failed parsing json: %s", e.what());
-		return nullptr;
+		return std::nullopt;
 	}
 }
 
-std::shared_ptr<WIDGET>
-GetLobbyErrorResolveWidget(const LobbyError &error,
-                           const std::function<void(std::shared_ptr<LobbyErrorResolutionData>)> &resultHandler)
+std::optional<LobbyChallenge> readLobbyChallenge(const LobbyError &error)
 {
 	if (!error.isResolvableLobbyError() || !error.data)
-		return nullptr;
-	if (!resultHandler)
-	{
-		ASSERT(resultHandler != nullptr, "Null resultHandler");
-		return nullptr;
-	}
-	return constructChallengeResolveWidgetFromErrorJson(*error.data, resultHandler);
+		return std::nullopt;
+	return readChallengePayload(*error.data);
 }
 } // namespace netlobby

@@ -1,17 +1,17 @@
 // The picture challenges a lobby server can demand before it hands out join details ("CAPTCHA_REQUIRED"):
-// the challenge records read from the error's payload and the answers sent back under "captcha".
+// the challenge records read from the error's payload and the answers sent back under "captcha". Showing a
+// challenge to the player is the game's business; this side only reads and answers it.
 #pragma once
 
 #include "lib/framework/vxstring.h"
+#include "lib/ivis_opengl/ivimage.h"
 #include "lib/netplay/netlobby/lobbyerror.h"
-#include "lib/widget/verifyprompt.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-
-class WIDGET;
+#include <variant>
 
 namespace netlobby
 {
@@ -23,29 +23,42 @@ enum class ImageType : uint8_t
 void from_json(const json &j, ImageType &v);
 
 // A picture carried as Base64 text of an encoded file.
-class B64ImageData : public VxVerifyPrompt::IvImageProviderInterface
+class B64ImageData
 {
 public:
-	std::optional<iV_Image> GetImage() const override;
+	// Empty (and one log line) when the picture does not decode.
+	std::optional<iV_Image> GetImage() const;
 
 	std::string data;
 	ImageType type = ImageType::PNG;
 };
 void from_json(const json &j, B64ImageData &v);
 
-struct CaptchaVerifyPrompt
+// Type the text shown in a picture.
+struct CaptchaChallenge
 {
 	std::string token;
-	VxVerifyPrompt::CaptchaVerifyPromptData promptData;
+	std::shared_ptr<const B64ImageData> image;
 };
-void from_json(const json &j, CaptchaVerifyPrompt &v);
+void from_json(const json &j, CaptchaChallenge &v);
 
-struct SlideVerifyPrompt
+// Move a tile over a background picture to where it fits: with a slider ("slide") or by dragging it ("dragdrop").
+struct SlideChallenge
 {
 	std::string token;
-	VxVerifyPrompt::SlideVerifyPromptData promptData;
+	bool dragTile = false;
+	std::shared_ptr<const B64ImageData> image;
+	std::shared_ptr<const B64ImageData> tile;
+	uint32_t tileWidth = 0, tileHeight = 0;
+	uint32_t tileX = 0, tileY = 0;
 };
-void from_json(const json &j, SlideVerifyPrompt &v);
+void from_json(const json &j, SlideChallenge &v);
+
+using LobbyChallenge = std::variant<CaptchaChallenge, SlideChallenge>;
+
+// The challenge a resolvable error carries; empty when the error is not resolvable, and empty with one log line
+// when its payload cannot be read.
+std::optional<LobbyChallenge> readLobbyChallenge(const LobbyError &error);
 
 struct CaptchaVerifyResponse
 {
@@ -61,10 +74,4 @@ struct SlideVerifyResponse
 	uint32_t y = 0;
 };
 void to_json(json &j, const SlideVerifyResponse &v);
-
-using LobbyErrorResultHandler = std::function<void(std::shared_ptr<LobbyErrorResolutionData>)>;
-
-// The prompt for a challenge payload; null (and one log line) when it cannot be read or shown.
-std::shared_ptr<WIDGET> constructChallengeResolveWidgetFromErrorJson(const json &payload,
-                                                                     const LobbyErrorResultHandler &resultHandler);
 } // namespace netlobby

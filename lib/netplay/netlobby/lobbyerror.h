@@ -4,12 +4,9 @@
 
 #include "lib/netplay/netlobby/lobbyrecords.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-
-class WIDGET;
 
 namespace netlobby
 {
@@ -45,10 +42,4 @@ public:
 private:
 	std::unique_ptr<const json> stored; // behind a pointer, so includers need only the JSON declarations
 };
-
-// The prompt that lets the player answer a resolvable error; the handler gets the answer. Null when the error
-// cannot be resolved here.
-std::shared_ptr<WIDGET>
-GetLobbyErrorResolveWidget(const LobbyError &error,
-                           const std::function<void(std::shared_ptr<LobbyErrorResolutionData>)> &resultHandler);
 } // namespace netlobby

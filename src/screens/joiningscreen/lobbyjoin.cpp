@@ -7,6 +7,7 @@
 #include "lib/netplay/netlobby/lobbyclient.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "src/screens/joiningscreen/joiningwidgets.h"
+#include "src/screens/joiningscreen/lobbychallengeprompt.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -124,7 +125,7 @@ void VxJoiningGameScreen_HandlerRoot::handleLobbyRequestJoinResult(
 		};
 		for (const netlobby::LobbyError *error : lobbyErrors)
 		{
-			if (auto widget = netlobby::GetLobbyErrorResolveWidget(*error, answered))
+			if (auto widget = makeLobbyChallengePrompt(*error, answered))
 			{
 				handleLobbyErrorResolve(widget);
 				return;
