@@ -27,10 +27,12 @@ TERRAIN_TILE *tileAt(int32_t x, int32_t y)
 	return &psMapTiles[size_t(x) + size_t(y) * size_t(mapWidth)];
 }
 
-// The unit normal of a triangle from its height change per tile along x and along y.
-glm::vec3 triangleNormal(float slopeX, float slopeY)
+// The unit normal of a triangle from its height change per tile along x and along y. Heights and tile sides are
+// both in world units, so the change is taken per world unit: taken per tile against the -1, a rise of a tenth of
+// a tile's side would be lit as a slope of 85 degrees, and gentle hills would show black patches.
+glm::vec3 triangleNormal(float riseX, float riseY)
 {
-	const glm::vec3 n(slopeX, slopeY, -1.f);
+	const glm::vec3 n(riseX / float(TILE_UNITS), riseY / float(TILE_UNITS), -1.f);
 	return glm::normalize(n);
 }
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -68,6 +70,27 @@ TEST_F(Lighting, SlopesAndPits)
 	EXPECT_EQ(tile(15, 15)->ambientOcclusion, 254);
 	EXPECT_NE(tile(10, 11)->illumination, tile(15, 15)->illumination); // the pit's sides are lit differently
 	EXPECT_GE(tile(15, 15)->illumination, 25);
+}
+
+// A slope is lit by the angle between its face and the sun: heights and tile sides are both world units, so a
+// rise of one unit across a tile lights the ground as flat ground is lit, and a slope turned from the sun darkens
+// the more it turns. The sun stands 45 degrees over the east; each slope rises eastwards by `rise` units a tile.
+TEST_F(Lighting, SlopesAreLitByTheirTrueSteepness)
+{
+	setTheSun({1.f, 0.f, 1.f});
+	for (const int rise : {-1, -16, -64, 8, 64})
+	{
+		for (int y = 0; y < 24; ++y)
+			for (int x = 0; x < 24; ++x)
+				tile(x, y)->height = std::clamp(255 + rise * (x - 12), 0, 510);
+		initLighting(0, 0, 24, 24);
+		const TERRAIN_TILE *t = tile(12, 10);
+		// The sun's share alone: the hills' shading (ambient occlusion) divided out.
+		const double sunLight = t->illumination * 254.0 / t->ambientOcclusion;
+		const double slope = std::atan(rise / 128.0);
+		const double expected = std::min(254.0, 256.0 * std::cos(M_PI / 4 - slope));
+		EXPECT_NEAR(sunLight, expected, 6.0) << "rise " << rise;
+	}
 }
 
 TEST_F(Lighting, SameSunDoesNotRelightAndBadRangeIsRefused)
