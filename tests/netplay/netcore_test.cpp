@@ -16,7 +16,7 @@
 
 #include "tests/framework/log_capture.h"
 #include "tests/netplay/joiner.h"
-#include "tests/netplay/loopback.h"
+#include "tests/netplay/loopbackhost.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>
@@ -40,13 +40,9 @@ class NetCore : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		ASSERT_TRUE(NETinit(ConnectionProviderType::TCP_DIRECT));
-		NET_InitPlayers(true, true);
-		// Resetting a slot keeps what the lobby chose for it (open, closed, a computer), so every test states it.
-		for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
-			NetPlay.players[slot].ai = slot >= 1 && slot < 4 ? AI_OPEN : AI_CLOSED;
-		port = loopbackFreePort();
-		ASSERT_TRUE(NEThostGame("test game", "Host", 0, port));
+		ASSERT_TRUE(startLoopbackNetwork());
+		port = hostOnFreeLoopbackPort();
+		ASSERT_NE(port, 0);
 		hostMessages.clear();
 	}
 	void TearDown() override

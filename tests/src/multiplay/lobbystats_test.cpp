@@ -18,7 +18,7 @@
 
 #include "tests/framework/log_capture.h"
 #include "tests/netplay/joiner.h"
-#include "tests/netplay/loopback.h"
+#include "tests/netplay/loopbackhost.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -87,10 +87,7 @@ class LobbyStats : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		ASSERT_TRUE(NETinit(ConnectionProviderType::TCP_DIRECT));
-		NET_InitPlayers(true, true);
-		for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
-			NetPlay.players[slot].ai = slot >= 1 && slot < 4 ? AI_OPEN : AI_CLOSED;
+		ASSERT_TRUE(startLoopbackNetwork());
 		game = MULTIPLAYERGAME();
 		game.maxPlayers = 4;
 		ingame = MULTIPLAYERINGAME();
@@ -103,14 +100,8 @@ protected:
 		game.blindMode = blind;
 		if (blind != BLIND_MODE_NONE)
 			generateBlindIdentity();
-		// Another test running beside this one may take the free port first: another is tried.
-		bool hosting = false;
-		for (int attempt = 0; attempt < 5 && !hosting; ++attempt)
-		{
-			port = loopbackFreePort();
-			hosting = NEThostGame("test game", "Host", 0, port);
-		}
-		ASSERT_TRUE(hosting);
+		port = hostOnFreeLoopbackPort();
+		ASSERT_NE(port, 0);
 		installMultiplayerNetHooks();
 		hostStats.played = 7;
 		hostStats.wins = 5;
