@@ -168,6 +168,10 @@ public:
 		if (block)
 		{
 			slab->freeBlocks = *static_cast<void **>(block);
+			// The next block of this size is read for its link at the next call, and freed blocks have mostly
+			// left the cache by then: waiting for that load was most of this function's time. Fetching it now
+			// lets it arrive while the engine fills the block just taken.
+			__builtin_prefetch(slab->freeBlocks, 1);
 		}
 		else
 		{
