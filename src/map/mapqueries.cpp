@@ -204,6 +204,53 @@ void mapFloodFillContinents()
 	debug(LOG_MAP, "Found %d limited and %d hover continents", limited, hover);
 }
 
+namespace
+{
+// The tiles that may be burning, by index in row order, for the tile array they were found on: each tick's
+// extinguishing looks only at them, not at every tile of the map. An index whose tile no longer burns is dropped
+// when met; a tile is set burning only through noteBurning's callers.
+struct BurningList
+{
+	const TERRAIN_TILE *tiles = nullptr;
+	int32_t width = 0, height = 0;
+	std::vector<uint32_t> indices;
+};
+BurningList burningList;
+
+// The list of the running tile array, looked for afresh when the array or its size is not the one it was made
+// for (another map, a loaded game, the home base swapped with a mission's map and back).
+std::vector<uint32_t> &burningIndices()
+{
+	if (burningList.tiles != psMapTiles.get() || burningList.width != mapWidth || burningList.height != mapHeight)
+	{
+		burningList.tiles = psMapTiles.get();
+		burningList.width = mapWidth;
+		burningList.height = mapHeight;
+		burningList.indices.clear();
+		const uint32_t count = psMapTiles ? uint32_t(mapWidth) * uint32_t(mapHeight) : 0;
+		for (uint32_t i = 0; i < count; ++i)
+		{
+			if (psMapTiles[i].tileInfoBits & TILEINFO_BURNING)
+			{
+				burningList.indices.push_back(i);
+			}
+		}
+	}
+	return burningList.indices;
+}
+
+void noteBurning(int32_t x, int32_t y)
+{
+	std::vector<uint32_t> &indices = burningIndices();
+	const uint32_t i = uint32_t(x) + uint32_t(y) * uint32_t(mapWidth);
+	const auto at = std::lower_bound(indices.begin(), indices.end(), i);
+	if (at == indices.end() || *at != i)
+	{
+		indices.insert(at, i);
+	}
+}
+} // namespace
+
 void tileSetFire(int32_t x, int32_t y, uint32_t duration)
 {
 	uint16_t now = uint16_t(gameTime / 100);
@@ -222,6 +269,7 @@ void tileSetFire(int32_t x, int32_t y, uint32_t duration)
 	{
 		tile->tileInfoBits |= TILEINFO_BURNING;
 		tile->fireEndTime = end;
+		noteBurning(tx, ty);
 		syncLogLine(__func__, "Fire tile{%d, %d} dur%u end%d", tx, ty, duration, end);
 	}
 }
@@ -263,23 +311,31 @@ void restoreBurningTile(const BurningTile &burning)
 	}
 	tile->tileInfoBits |= TILEINFO_BURNING;
 	tile->fireEndTime = burning.endTime;
+	noteBurning(burning.x, burning.y);
 }
 
 void mapUpdate()
 {
 	uint16_t now = uint16_t(gameTime / 100);
-	for (int32_t y = 0; y < mapHeight; ++y)
+	std::vector<uint32_t> &indices = burningIndices();
+	size_t kept = 0;
+	for (const uint32_t i : indices)
 	{
-		for (int32_t x = 0; x < mapWidth; ++x)
+		TERRAIN_TILE &tile = psMapTiles[i];
+		if (!(tile.tileInfoBits & TILEINFO_BURNING))
 		{
-			TERRAIN_TILE &tile = psMapTiles[size_t(x) + size_t(y) * size_t(mapWidth)];
-			if ((tile.tileInfoBits & TILEINFO_BURNING) && tile.fireEndTime == now)
-			{
-				tile.tileInfoBits &= uint8_t(~TILEINFO_BURNING);
-				syncLogLine(__func__, "Extinguished tile{%d, %d}", x, y);
-			}
+			continue;
 		}
+		if (tile.fireEndTime == now)
+		{
+			tile.tileInfoBits &= uint8_t(~TILEINFO_BURNING);
+			syncLogLine(__func__, "Extinguished tile{%d, %d}", int32_t(i % uint32_t(mapWidth)),
+			            int32_t(i / uint32_t(mapWidth)));
+			continue;
+		}
+		indices[kept++] = i;
 	}
+	indices.resize(kept);
 	dangerMapUpdate();
 }
 

@@ -97,6 +97,38 @@ TEST_F(MapTest, FireStartsAndGoesOut)
 	gameTime = 0;
 }
 
+// A mission puts the home map's tiles aside for its own map and brings them back afterwards: fires on either map go
+// out on their own tick, and the mission map's ticks leave the home map's fires alone.
+TEST_F(MapTest, FiresGoOutOnTheirTickAcrossAMissionMap)
+{
+	ASSERT_TRUE(load(makeMap(8, 8)));
+	const auto at = [](int32_t tile) { return world_coord(tile) + 5; };
+	gameTime = 1000;
+	tileSetFire(at(3), at(4), 2000); // out at 3000
+	tileSetFire(at(6), at(1), 2500); // out at 3500
+	mapUpdate();
+	std::unique_ptr<TERRAIN_TILE[]> home = std::move(psMapTiles);
+	psMapTiles = std::make_unique<TERRAIN_TILE[]>(64);
+	gameTime = 1500;
+	tileSetFire(at(2), at(2), 1000); // out at 2500
+	for (gameTime = 1600; gameTime <= 2500; gameTime += 100)
+	{
+		mapUpdate();
+		EXPECT_EQ(fireOnLocation(at(2), at(2)), gameTime < 2500) << gameTime;
+	}
+	EXPECT_FALSE(fireOnLocation(at(3), at(4))); // the mission map's tile there never burnt
+	std::unique_ptr<TERRAIN_TILE[]> mission = std::move(psMapTiles);
+	psMapTiles = std::move(home);
+	for (gameTime = 2600; gameTime <= 3600; gameTime += 100)
+	{
+		mapUpdate();
+		EXPECT_EQ(fireOnLocation(at(3), at(4)), gameTime < 3000) << gameTime;
+		EXPECT_EQ(fireOnLocation(at(6), at(1)), gameTime < 3500) << gameTime;
+	}
+	EXPECT_FALSE(fireOnLocation(at(2), at(2)));
+	gameTime = 0;
+}
+
 TEST_F(MapTest, VisibilityFile)
 {
 	ASSERT_TRUE(load(makeMap(8, 8)));
