@@ -253,7 +253,7 @@ def main():
         with open(os.path.join(root, "texpages", name), "wb") as f:
             f.write(png(page.PAGE_SIZE, page.PAGE_SIZE, pixel))
     with open(os.path.join(root, "texpages", fx.FX_PAGE), "wb") as f:
-        f.write(png(fx.FX_PAGE_SIZE, fx.FX_PAGE_SIZE, fx.fx_page_pixel()))
+        f.write(png(fx.FX_PAGE_W, fx.FX_PAGE_H, fx.fx_page_pixel()))
     with open(os.path.join(root, "palette.txt"), "w") as f:
         f.write(palette_lines())
     os.makedirs(os.path.join(root, "texpages", "bdrops"), exist_ok=True)

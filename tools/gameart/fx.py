@@ -7,30 +7,32 @@ from .mesh import Model
 from .page import _hash, noise
 
 FX_PAGE = "page-91-vxfx.png"
-FX_PAGE_SIZE = 512
+# Eight frames of 64 pixels a row; nine rows, the last the wheels' turning spokes.
+FX_PAGE_W, FX_PAGE_H = 512, 576
+FX_PAGE_SIZE = (FX_PAGE_W, FX_PAGE_H)
 FRAME = 64
 FRAMES = 8
 # Strip name -> row, milliseconds per frame.
 STRIPS = {"explosion": (0, 60), "fireball": (1, 70), "smoke": (2, 120), "dust": (3, 90), "fire": (4, 80),
-          "flash": (5, 20), "spark": (6, 50), "beacon": (7, 120)}
+          "flash": (5, 20), "spark": (6, 50), "beacon": (7, 120), "spokes": (8, 90)}
 
 
-ADDITIVE = ("explosion", "fireball", "fire", "flash", "spark", "beacon")
+ADDITIVE = ("explosion", "fireball", "fire", "flash", "spark", "beacon", "spokes")
 
 
 def fx_rect(strip):
     """(u0, v0, frame width, frame height, frames, interval, frames per row) of a strip's first frame; the
     frame size is also the step from one frame to the next."""
     row, interval = STRIPS[strip]
-    f = FRAME / FX_PAGE_SIZE
-    return (0.0, row * f, f, f, FRAMES, interval, FRAMES)
+    fw, fh = FRAME / FX_PAGE_W, FRAME / FX_PAGE_H
+    return (0.0, row * fh, fw, fh, FRAMES, interval, FRAMES)
 
 
 def frame_uvs(r):
     """The corners of a strip's first frame, half a pixel inside it."""
     u0, v0, fw, fh = r[:4]
-    e = 0.5 / FX_PAGE_SIZE
-    return [(u0 + e, v0 + fh - e), (u0 + fw - e, v0 + fh - e), (u0 + fw - e, v0 + e), (u0 + e, v0 + e)]
+    eu, ev = 0.5 / FX_PAGE_W, 0.5 / FX_PAGE_H
+    return [(u0 + eu, v0 + fh - ev), (u0 + fw - eu, v0 + fh - ev), (u0 + fw - eu, v0 + ev), (u0 + eu, v0 + ev)]
 
 
 def _clamp(v):
@@ -100,6 +102,24 @@ def sprite(strip, frame, x, y):
         glow = max(0.0, 1 - math.hypot(dx, dy) / 14)
         v = max(best, glow * 0.8)
         return (_clamp(180 * v + 60 * glow), _clamp(230 * v), 255 if v > 0 else 0, _clamp(255 * v))
+    if strip == "spokes":
+        # A wheel's face turning: four spokes and a dashed rim, an eighth of a quarter turn further each frame
+        # (the four spokes repeat every quarter turn), light grey that the drawing adds over the dark tyre.
+        dx, dy = x - 31.5, y - 31.5
+        r = math.hypot(dx, dy)
+        if r > 30:
+            return (0, 0, 0, 0)
+        a = math.degrees(math.atan2(dy, dx)) - frame * 90 / FRAMES
+        v = 0.0
+        if r < 6:
+            v = 0.8
+        elif r < 24:
+            off = min((a - k * 90) % 360 for k in range(4))
+            off = min(off, 360 - off)
+            v = max(0.0, 1 - r * math.radians(off) / 3.0)
+        elif a % 45 < 22.5:
+            v = 0.9
+        return (170, 170, 165, _clamp(255 * v))
     # Beacon: a light that is on for two frames of eight.
     r = math.hypot(x - 31.5, y - 31.5) / 32
     on = frame < 2
@@ -144,15 +164,15 @@ def crossed(strip, size, height=0.0, flags=0x200, along=False, length=None):
     s = size / 2
     if along:
         length = length or size
-        _strip_quad(b, r, [(0, -s, 0), (0, -s, length), (0, s, length), (0, s, 0)])
-        _strip_quad(b, r, [(-s, 0, 0), (-s, 0, length), (s, 0, length), (s, 0, 0)])
+        strip_quad(b, r, [(0, -s, 0), (0, -s, length), (0, s, length), (0, s, 0)])
+        strip_quad(b, r, [(-s, 0, 0), (-s, 0, length), (s, 0, length), (s, 0, 0)])
     else:
-        _strip_quad(b, r, [(-s, height - s, 0), (s, height - s, 0), (s, height + s, 0), (-s, height + s, 0)])
-        _strip_quad(b, r, [(0, height - s, -s), (0, height - s, s), (0, height + s, s), (0, height + s, -s)])
+        strip_quad(b, r, [(-s, height - s, 0), (s, height - s, 0), (s, height + s, 0), (-s, height + s, 0)])
+        strip_quad(b, r, [(0, height - s, -s), (0, height - s, s), (0, height + s, s), (0, height + s, -s)])
     return m
 
 
-def _strip_quad(b, r, corners):
+def strip_quad(b, r, corners):
     """A rectangle from its four corners, both sides, with the strip's animation."""
     _, _, fw, fh, frames, interval, _ = r
     uvs = frame_uvs(r)

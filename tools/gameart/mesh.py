@@ -249,7 +249,8 @@ class Model:
         if not self.interpolate:
             # Turning parts step from frame to frame: blending would take the long way round past half a turn.
             out.append("INTERPOLATE 0")
-        out.append("TEXTURE 0 %s %d %d" % (self.page, self.page_size, self.page_size))
+        w, h = self.page_size if isinstance(self.page_size, tuple) else (self.page_size, self.page_size)
+        out.append("TEXTURE 0 %s %d %d" % (self.page, w, h))
         if self.extra_maps:
             base = self.page[:-4]
             out += ["NORMALMAP 0 %s_nm.png" % base, "SPECULARMAP 0 %s_sm.png" % base]

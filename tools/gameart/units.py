@@ -3,7 +3,7 @@ Model space: y is up, +z is the unit's front, +x its right side; a body stands o
 import math
 
 from .mesh import Model
-from .fx import fx_rect
+from .fx import fx_rect, strip_quad
 
 # Bodies: model name -> (width, length, underside, top, style). The turret stands on connector 0 on top.
 BODIES = {
@@ -81,29 +81,47 @@ def wheel(b, x, z, r, width):
     b.tube("x", r, x - width / 2, x + width / 2, "tyre", cap="hub", segments=10, at=(0, r, z))
 
 
+def wheels_of(body, kind, left):
+    """The round parts of a propulsion side that roll: (centre x, centre height, z, radius, width) each; tracks
+    roll on the hubs at their ends."""
+    w, l, y0, _, _ = BODIES[body]
+    x = (-1 if left else 1) * (w / 2 + 4)
+    if kind == "wheels":
+        r = max(15, y0 - 2)
+        n = 3 if l > 130 else 2
+        return [(x, r, (l / 2 - r - 6) - i * ((l - 2 * r - 12) / (n - 1)), r, 18) for i in range(n)]
+    if kind == "halftracks":
+        r = max(14, y0 - 4)
+        return [(x, r, l / 2 - 20, r, 16)]
+    if kind == "tracks":
+        h = y0 + 8
+        return [(x, h / 2, z, h / 2, 26) for z in (l / 2 - 12, -l / 2 + 12)]
+    return []
+
+
 def side_model(body, kind, left):
     w, l, y0, _, _ = BODIES[body]
     s = -1 if left else 1
     m = Model()
     b = m.main
     x = s * (w / 2 + 4)
+    rolling = wheels_of(body, kind, left)
     if kind == "wheels":
-        r = max(15, y0 - 2)
-        n = 3 if l > 130 else 2
-        for i in range(n):
-            z = (l / 2 - r - 6) - i * ((l - 2 * r - 12) / (n - 1))
-            wheel(b, x, z, r, 18)
+        for wx, _, z, r, width in rolling:
+            wheel(b, wx, z, r, width)
+        r = rolling[0][3]
         b.box(x - s * 6, 0, 6, l - 20, r - 4, r + 4, "gunmetal")
     elif kind == "tracks":
         h = y0 + 8
         b.frustum(x, 0, 24, l - 4, 24, l + 6, 0, h, "tread", top="tread")
         b.box(x, 0, 26, l - 30, h - 6, h + 2, "armour")
-        for z in (l / 2 - 12, -l / 2 + 12):
-            b.tube("x", h / 2, x - 13, x + 13, "hub", cap="hub", segments=8, at=(0, h / 2, z))
+        for wx, cy, z, r, width in rolling:
+            b.tube("x", r, wx - width / 2, wx + width / 2, "hub", cap="hub", segments=8, at=(0, cy, z))
     elif kind == "halftracks":
         h = y0 + 6
         b.frustum(x, -l / 6, 24, l / 2, 24, l / 2 + 10, 0, h, "tread", top="tread")
-        wheel(b, x, l / 2 - 20, max(14, y0 - 4), 16)
+        for wx, _, z, r, width in rolling:
+            wheel(b, wx, z, r, width)
         b.box(x, -l / 6, 26, l / 2 - 16, h - 4, h + 2, "armour")
     elif kind == "hover":
         # A skirt pod along the side, with a fan duct at the back.
@@ -120,7 +138,8 @@ def side_model(body, kind, left):
 
 def moving_model(body, kind):
     """What shows only while the unit moves: dust thrown up behind ground propulsion, a spray under a
-    hover, a shimmer under lift fans; drawn additive with its texture frames running."""
+    hover, a shimmer under lift fans; drawn additive with its texture frames running. The sides themselves
+    are drawn still, so the faces of wheels and track hubs turn here: spokes laid just outside each face."""
     w, l, y0, _, _ = BODIES[body]
     m = Model(flags=0x2, extra_maps=False)
     b = m.main
@@ -133,6 +152,13 @@ def moving_model(body, kind):
         for yaw in (0, 90):
             with b.frame(x, 0, z, yaw=yaw):
                 b.billboard(size, rect[:4], rect[4], rect[5], rect[6], height=size / 2 - 4)
+    spokes = fx_rect("spokes")
+    for left in (True, False):
+        s = -1 if left else 1
+        for x, cy, z, r, width in wheels_of(body, kind, left):
+            face = x + s * (width / 2 + 1.5)
+            strip_quad(b, spokes, [(face, cy - r, z - r), (face, cy - r, z + r), (face, cy + r, z + r),
+                                   (face, cy + r, z - r)])
     m.page, m.page_size = fx_page()
     return m
 

@@ -1340,6 +1340,37 @@ TEST_F(Gallery, EveryStructureAndFeatureLooksUnlikeTheOthers)
 	    featureNames, [&](int i, int x, int y) { return feature(asFeatureStats[size_t(i)], x, y); }, "feature", 80);
 }
 
+// A unit on the move rolls: seen side-on, the faces of its front wheels (a tracked unit's front hubs) turn from
+// frame to frame, where a standing unit's stay as they are. The dust thrown up behind is left out of the look.
+TEST_F(Gallery, WheelsAndTrackHubsTurnWhileTheUnitMoves)
+{
+	const int x = world_coord(SPOT_X) + 64, y = world_coord(SPOT_Y) + 64;
+	lookAt(SPOT_X, SPOT_Y + 3);
+	setViewDistance(700.f);
+	for (const char *propulsion : {"WheelsBasic", "HalfTracksBasic", "TracksBasic"})
+	{
+		DROID *d = unit("BodyWarden", propulsion, "CannonSlug", x, y);
+		ASSERT_NE(d, nullptr) << propulsion;
+		// Turned a quarter, its front to the left of the view and the dust to the right.
+		d->rot.direction = d->prevSpacetime.rot.direction = 16384;
+		const std::string name = std::string("rolling-") + propulsion;
+		auto standing = frame((name + "-standing.png").c_str());
+		graphicsTime += 30;
+		auto standingLater = frame();
+		d->sMove.Status = MOVENAVIGATE;
+		auto moving = frame((name + ".png").c_str());
+		graphicsTime += 30;
+		auto movingLater = frame((name + "-later.png").c_str());
+		d->sMove.Status = MOVEINACTIVE;
+		ASSERT_TRUE(standing && standingLater && moving && movingLater);
+		// The front half of the unit's lower part, where its front wheels or hubs are.
+		const int frontX = d->sDisplay.screenX - 45, lowY = d->sDisplay.screenY + 60;
+		EXPECT_LE(changed(*standing, *standingLater, frontX, lowY, 40), 4) << propulsion;
+		EXPECT_GT(changed(*moving, *movingLater, frontX, lowY, 40), 40) << propulsion << " does not roll";
+		removeObject(d);
+	}
+}
+
 // Side by side: the overview frames that tools/gallery.sh keeps (only then: the kinds are checked above).
 TEST_F(Gallery, OverviewFramesShowEachGroupSideBySideInABattle)
 {
