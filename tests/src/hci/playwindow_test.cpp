@@ -1,7 +1,8 @@
 // Skirmishes played in a real window from the title screen, the way a person plays them: Single Player, Start
 // Skirmish Game, Start Hosting, VexBot set to Easy and the ready box, on Duel; then a combat unit is ordered, a topic
 // started, a truck clicked where it is drawn, a factory chosen in the build panel placed where the player clicks and
-// built there, the unit moved with a click and sent through the radar at the enemy's base until it fires.
+// built there, the new unit clicked where it is drawn on its way from the factory, moved with a click and sent
+// through the radar at the enemy's base until it fires.
 // A second session designs a unit in the design screen, produces it and sees it on the map. Each runs at 1280 x 800
 // and 1920 x 1080 at once, and a run fails on any error line or assertion in the game's log.
 #include <gtest/gtest.h>
@@ -132,13 +133,24 @@ std::pair<int, int> restingOnScreen(uint32_t id, int code)
 	return *last;
 }
 
-// Clicks the unit where it is drawn until it is selected; a unit the interface hides (beside the radar, under a
-// panel) is brought into the open view first by a right click on the radar where it stands.
+// Where the last frame drew the unit in the open view; (-1, -1) when it is gone or not drawn there.
+std::pair<int, int> drawnAt(uint32_t id)
+{
+	const DROID *d = droidById(id);
+	return drawnInView(d) ? screenOf(d) : std::pair(-1, -1);
+}
+
+// Clicks the unit where it is drawn until it is selected, as a person clicks a unit on its way (a new unit driving
+// to its factory's delivery point): each try aims at where the last frame drew it, and a try that missed it (it
+// moved on under the pointer) is made again where it is drawn then. A unit the interface hides (beside the radar,
+// under a panel) is brought into the open view first by a right click on the radar where it stands.
 void selectByClick(uint32_t id, int code)
 {
-	for (int attempt = 0; attempt < 3; ++attempt)
+	const auto end = std::chrono::steady_clock::now() + 300s;
+	int clicks = 0;
+	while (std::chrono::steady_clock::now() < end)
 	{
-		if (!waitFor([id] { return drawnInView(droidById(id)); }, 20s))
+		if (!waitFor([id] { return drawnAt(id).first >= 0; }, 15s))
 		{
 			const Vector2i at = onMain(
 			    [id]
@@ -146,13 +158,30 @@ void selectByClick(uint32_t id, int code)
 			CHECK_OR_EXIT(at.x >= 0, code);
 			const auto onRadar = radarPointOver(at);
 			clickAt(onRadar.first, onRadar.second, SDL_BUTTON_RIGHT);
+			continue;
 		}
-		const auto at = restingOnScreen(id, code);
-		clickAt(at.first, at.second);
-		if (waitFor([id] { return droidById(id) && droidById(id)->selected; }, 20s))
+		if (clickWhereDrawn([id] { return drawnAt(id); }).first < 0)
+			continue;
+		++clicks;
+		// A click taken selects the unit within a frame or two; one that missed it leaves it as it was.
+		const uint32_t clickedIn = onMain([] { return frameGetFrameNumber(); });
+		waitFor([id, clickedIn]
+		        { return (droidById(id) && droidById(id)->selected) || frameGetFrameNumber() - clickedIn >= 4; });
+		if (onMain([id] { return droidById(id) && droidById(id)->selected; }))
 			return;
 	}
-	fprintf(stderr, "the unit %u was not selected by clicks on it\n", id);
+	const auto what = onMain(
+	    [id]
+	    {
+		    const DROID *d = droidById(id);
+		    if (!d)
+			    return std::string("it is gone");
+		    return "it is at " + std::to_string(d->pos.x) + ", " + std::to_string(d->pos.y) + ", drawn at " +
+		           std::to_string(d->sDisplay.screenX) + ", " + std::to_string(d->sDisplay.screenY) + " radius " +
+		           std::to_string(d->sDisplay.screenR) + " in frame " + std::to_string(d->sDisplay.frameNumber) +
+		           " of " + std::to_string(frameGetFrameNumber()) + ", order " + std::to_string(int(d->order.type));
+	    });
+	fprintf(stderr, "the unit %u was not selected by %d clicks on it: %s\n", id, clicks, what.c_str());
 	_exit(code + 1);
 }
 
@@ -532,7 +561,9 @@ void cameraTo(const Vector2i &world, int code)
 void moveAndAttack(uint32_t unit)
 {
 	selectByClick(unit, 60);
-	const auto at = restingOnScreen(unit, 62);
+	// The ground to send it to is chosen about where it is drawn now, moving or not.
+	CHECK_OR_EXIT(waitFor([unit] { return drawnAt(unit).first >= 0; }), 62);
+	const auto at = onMain([unit] { return drawnAt(unit); });
 	const Vector2i start = onMain([unit] { return Vector2i(droidById(unit)->pos.x, droidById(unit)->pos.y); });
 	bool moved = false;
 	for (const auto &[dx, dy] : {std::pair(-180, -60), std::pair(-180, 60), std::pair(0, -150), std::pair(180, -60),
@@ -749,10 +780,7 @@ TEST(PlayWindowSession, DISABLED_Run)
 	                     {std::string("--resolution=") + size});
 }
 
-// Switched off for now: at 1920 x 1080 on a heavily loaded machine the driver's steps take minutes of game time, and
-// the computer player's first raid reached the base before the factory was built; the play now builds it while the
-// unit is produced, and runs on here until it is seen steady.
-TEST(PlayWindow, DISABLED_ASkirmishFromTheTitleBuildsWhereClickedProducesResearchesMovesAndAttacks)
+TEST(PlayWindow, ASkirmishFromTheTitleBuildsWhereClickedProducesResearchesMovesAndAttacks)
 {
 	playSessionAtBothSizes("PlayWindowSession.DISABLED_Run", "VX_PLAYWINDOW", "play",
 	                       {"skirmish-lobby", "skirmish-hosted", "play-start", "play-build-panel",

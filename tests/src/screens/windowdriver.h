@@ -156,18 +156,41 @@ inline void movePointer(int x, int y)
 	push(e);
 }
 
+// A pushed press or release of the button at the point.
+inline SDL_Event buttonEvent(int x, int y, uint8_t button, bool down)
+{
+	SDL_Event e{};
+	e.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
+	e.button.button = button;
+	e.button.down = down;
+	e.button.clicks = 1;
+	e.button.x = float(x);
+	e.button.y = float(y);
+	pushedinput::markPushed(e);
+	return e;
+}
+
 // The release follows as soon as one frame has run with the button down: on a slow machine a few frames can pass
 // two seconds, and a button held that long counts as held, not clicked.
 inline void pressButton(int x, int y, bool down, uint8_t button = SDL_BUTTON_LEFT)
 {
-	SDL_Event b{};
-	b.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
-	b.button.button = button;
-	b.button.down = down;
-	b.button.clicks = 1;
-	b.button.x = float(x);
-	b.button.y = float(y);
-	push(b, down ? 1 : 2);
+	push(buttonEvent(x, y, button, down), down ? 1 : 2);
+}
+
+// The main-thread task that pushes the release of a click. A task the main thread answers late is posted again by
+// onMain: only its first run pushes the release.
+inline std::function<void()> releaseOnce(const SDL_Event &release)
+{
+	auto released = std::make_shared<bool>(false);
+	return [release, released]
+	{
+		if (*released)
+			return;
+		SDL_Event now = release;
+		now.common.timestamp = SDL_GetTicksNS();
+		SDL_PushEvent(&now);
+		*released = true;
+	};
 }
 
 // A click: the press is taken in one frame and the release at the start of the next, before any widget runs again.
@@ -179,33 +202,54 @@ inline void pressButton(int x, int y, bool down, uint8_t button = SDL_BUTTON_LEF
 inline void clickAt(int x, int y, uint8_t button = SDL_BUTTON_LEFT)
 {
 	movePointer(x, y);
-	SDL_Event press{};
-	press.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
-	press.button.button = button;
-	press.button.down = true;
-	press.button.clicks = 1;
-	press.button.x = float(x);
-	press.button.y = float(y);
-	SDL_Event release = press;
-	release.type = SDL_EVENT_MOUSE_BUTTON_UP;
-	release.button.down = false;
-	pushedinput::markPushed(press);
-	pushedinput::markPushed(release);
+	SDL_Event press = buttonEvent(x, y, button, true);
+	const SDL_Event release = buttonEvent(x, y, button, false);
 	press.common.timestamp = SDL_GetTicksNS();
 	SDL_PushEvent(&press);
-	// A task the main thread answers late is posted again: only its first run pushes the release.
-	auto released = std::make_shared<bool>(false);
-	onMain(
-	    [release, released]
-	    {
-		    if (*released)
-			    return;
-		    SDL_Event now = release;
-		    now.common.timestamp = SDL_GetTicksNS();
-		    SDL_PushEvent(&now);
-		    *released = true;
-	    });
+	onMain(releaseOnce(release));
 	waitFrames(2);
+}
+
+// A click on something that moves, as a person follows it with the pointer: the pointer goes where `where` says it
+// is drawn, and the press goes where the last frame drew it when the press is pushed (read on the main thread in the
+// same task), so that it meets the thing a frame or two later instead of the four of a click at a point read before
+// it. Gives the point pressed, or (-1, -1) when `where` has none (the thing is gone or out of the view); then no
+// click is made.
+inline std::pair<int, int> clickWhereDrawn(const std::function<std::pair<int, int>()> &where,
+                                           uint8_t button = SDL_BUTTON_LEFT)
+{
+	const auto first = onMain(where);
+	if (first.first < 0)
+		return first;
+	movePointer(first.first, first.second);
+	// A copy of the task posted again by onMain (no answer within 2 s) gives the first one's point and presses no more.
+	auto done = std::make_shared<std::pair<int, int>>(-2, -2);
+	const auto pressed = onMain(
+	    [where, button, done]
+	    {
+		    if (done->first != -2)
+			    return *done;
+		    const auto at = where();
+		    *done = at;
+		    if (at.first < 0)
+			    return at;
+		    SDL_Event motion{};
+		    motion.type = SDL_EVENT_MOUSE_MOTION;
+		    motion.motion.x = float(at.first);
+		    motion.motion.y = float(at.second);
+		    pushedinput::markPushed(motion);
+		    SDL_Event press = buttonEvent(at.first, at.second, button, true);
+		    motion.common.timestamp = press.common.timestamp = SDL_GetTicksNS();
+		    SDL_PushEvent(&motion);
+		    SDL_PushEvent(&press);
+		    // As in clickAt: the release comes from a task queued after the press, so it is taken in the next poll.
+		    vxPostToMainThread(
+		        new VX_MAINTHREADEXECFUNC(releaseOnce(buttonEvent(at.first, at.second, button, false))));
+		    return at;
+	    });
+	if (pressed.first >= 0)
+		waitFrames(3);
+	return pressed;
 }
 
 // A box dragged with the left button, as a player selects the units inside it.
