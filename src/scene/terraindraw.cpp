@@ -209,13 +209,35 @@ glm::vec4 splits(const ShadowCascadesInfo &cascades)
 	return {cascades.splitDistance[0], cascades.splitDistance[1], cascades.splitDistance[2], pie_PerspectiveZFar()};
 }
 
-// What the three water passes share: the common block fields, the draw over the chosen sectors and the clock.
-template <typename PSO, typename Block>
-void drawWaterPass(PSO &pso, Block &block, const glm::mat4 &mvp, const glm::vec3 &cameraPos, const glm::vec3 &sunPos)
+template <typename Block> void setSceneLights(Block &block)
 {
+	block.emissiveLight = pie_GetLighting(0);
+	block.ambientLight = pie_GetLighting(1);
+	block.diffuseLight = pie_GetLighting(2);
+	block.specularLight = pie_GetLighting(3);
+}
+
+// The set-up the three water passes share: their pipeline with the textures given, every block field they have in
+// common (the texture matrices and scene lights where a pass's block has them), the draw over the chosen sectors and
+// the water's clock. The caller fills the fields only its pass has; a terrain without water draws no pass.
+template <typename PSO, typename Block, typename... Textures>
+void drawWaterPass(Block &block, const glm::mat4 &mvp, const glm::vec3 &cameraPos, const glm::vec3 &sunPos,
+                   Textures *...textures)
+{
+	auto &pso = PSO::instance();
+	pso.use();
+	pso.bind_textures(textures...);
 	pso.bind_vertex_buffers(terrain.waterVBO.get());
 	const Fog fog = fogState();
 	block.transform_matrix = mvp;
+	block.ModelUVLightmapMatrix = getTerrainLightmapMatrix();
+	if constexpr (requires { block.ModelUV1Matrix; })
+	{
+		block.ModelUV1Matrix = uv1Matrix();
+		block.ModelUV2Matrix = uv2Matrix();
+	}
+	if constexpr (requires { block.emissiveLight; })
+		setSceneLights(block);
 	block.cameraPos = glm::vec4(cameraPos, 0.f);
 	block.sunPos = glm::vec4(glm::normalize(sunPos), 0.f);
 	block.fog_colour = fog.colour;
@@ -231,75 +253,44 @@ void drawWaterPass(PSO &pso, Block &block, const glm::mat4 &mvp, const glm::vec3
 	advanceWaterTime();
 }
 
-template <typename Block> void setSceneLights(Block &block)
+void drawWaterClassic(const glm::mat4 &mvp, const glm::vec3 &cameraPos, const glm::vec3 &sunPos)
 {
-	block.emissiveLight = pie_GetLighting(0);
-	block.ambientLight = pie_GetLighting(1);
-	block.diffuseLight = pie_GetLighting(2);
-	block.specularLight = pie_GetLighting(3);
-}
-
-void drawWaterClassic(const glm::mat4 &mvp, const glm::mat4 &lightmapMatrix, const glm::vec3 &cameraPos,
-                      const glm::vec3 &sunPos)
-{
-	if (!terrain.waterIndexVBO)
-		return;
 	texture *water = getClassicWaterTexture();
 	ASSERT(water != nullptr, "Failed to load water legacy texture?");
-	auto &pso = ClassicWaterPSO::instance();
-	pso.use();
-	pso.bind_textures(getTerrainLightmapTexture(), water);
 	constant_buffer_type<SHADER_WATER_CLASSIC> block{};
-	block.ModelUVLightmapMatrix = lightmapMatrix;
 	block.ShadowMapMVPMatrix = glm::mat4(1.f);
-	block.ModelUV1Matrix = uv1Matrix();
-	block.ModelUV2Matrix = uv2Matrix();
-	drawWaterPass(pso, block, mvp, cameraPos, sunPos);
+	drawWaterPass<ClassicWaterPSO>(block, mvp, cameraPos, sunPos, getTerrainLightmapTexture(), water);
 }
 
-void drawWaterNormalImpl(const glm::mat4 &mvp, const glm::vec3 &cameraPos, const glm::vec3 &sunPos)
+void drawWaterNormal(const glm::mat4 &mvp, const glm::vec3 &cameraPos, const glm::vec3 &sunPos)
 {
-	if (!terrain.waterIndexVBO)
-		return;
 	if (!terrainTextures.waterTex1 || !terrainTextures.waterTex2)
 	{
 		ASSERT(false, "Failed to load water texture");
 		return;
 	}
-	auto &pso = NormalWaterPSO::instance();
-	pso.use();
-	pso.bind_textures(terrainTextures.waterTex1, terrainTextures.waterTex2, getTerrainLightmapTexture());
 	constant_buffer_type<SHADER_WATER> block{};
-	block.ModelUVLightmapMatrix = getTerrainLightmapMatrix();
-	block.ModelUV1Matrix = uv1Matrix();
-	block.ModelUV2Matrix = uv2Matrix();
-	setSceneLights(block);
-	drawWaterPass(pso, block, mvp, cameraPos, sunPos);
+	drawWaterPass<NormalWaterPSO>(block, mvp, cameraPos, sunPos, terrainTextures.waterTex1, terrainTextures.waterTex2,
+	                              getTerrainLightmapTexture());
 }
 
-void drawWaterHighImpl(const glm::mat4 &mvp, const glm::mat4 &view, const glm::vec3 &cameraPos,
-                       const glm::vec3 &sunPos, const ShadowCascadesInfo &cascades)
+void drawWaterHigh(const glm::mat4 &mvp, const glm::mat4 &view, const glm::vec3 &cameraPos, const glm::vec3 &sunPos,
+                   const ShadowCascadesInfo &cascades)
 {
-	if (!terrain.waterIndexVBO)
-		return;
 	if (!terrainTextures.waterHigh)
 	{
 		ASSERT(false, "Failed to load water textures");
 		return;
 	}
-	auto &pso = HighWaterPSO::instance();
-	pso.use();
-	pso.bind_textures(terrainTextures.waterHigh, terrainTextures.waterHighNm, terrainTextures.waterHighSm,
-	                  getTerrainLightmapTexture(), context::get().getDepthTexture());
 	constant_buffer_type<SHADER_WATER_HIGH> block{};
 	block.ViewMatrix = view;
-	block.ModelUVLightmapMatrix = getTerrainLightmapMatrix();
 	for (int i = 0; i < 3; ++i)
 		block.ShadowMapMVPMatrix[i] = cascades.shadowMVPMatrix[i];
-	setSceneLights(block);
 	block.ShadowMapCascadeSplits = splits(cascades);
 	block.ShadowMapSize = cascades.shadowMapSize;
-	drawWaterPass(pso, block, mvp, cameraPos, sunPos);
+	drawWaterPass<HighWaterPSO>(block, mvp, cameraPos, sunPos, terrainTextures.waterHigh, terrainTextures.waterHighNm,
+	                            terrainTextures.waterHighSm, getTerrainLightmapTexture(),
+	                            context::get().getDepthTexture());
 }
 
 template <typename PSO>
@@ -423,7 +414,8 @@ void renderTerrainFrame(const glm::mat4 &perspectiveViewMatrix, const glm::mat4 
 	switch (currentTerrainShaderQuality())
 	{
 	case CLASSIC:
-		drawWaterClassic(perspectiveViewMatrix, getTerrainLightmapMatrix(), cameraPos, sunPos);
+		if (terrain.waterIndexVBO)
+			drawWaterClassic(perspectiveViewMatrix, cameraPos, sunPos);
 		drawCombined<CombinedPSO<REND_MODE::blend_alpha, SHADER_TERRAIN_COMBINED_CLASSIC>>(
 		    perspectiveViewMatrix, viewMatrix, cameraPos, sunPos, shadowCascades);
 		break;
@@ -454,7 +446,8 @@ void recompileTerrainCombinedPipeline()
 		break;
 	case HIGH_QUALITY:
 		CombinedPSO<REND_MODE::blend_none, SHADER_TERRAIN_COMBINED_HIGH>::instance().recompile();
-		break;	case TERRAIN_QUALITY_NOT_CHOSEN:
+		break;
+	case TERRAIN_QUALITY_NOT_CHOSEN:
 		break;
 	}
 }
@@ -473,7 +466,8 @@ void recompileWaterPipeline()
 		break;
 	case HIGH_QUALITY:
 		HighWaterPSO::instance().recompile();
-		break;	case TERRAIN_QUALITY_NOT_CHOSEN:
+		break;
+	case TERRAIN_QUALITY_NOT_CHOSEN:
 		break;
 	}
 }
@@ -481,10 +475,10 @@ void recompileWaterPipeline()
 void drawWater(const glm::mat4 &perspectiveViewMatrix, const glm::mat4 &viewMatrix, const glm::vec3 &cameraPos,
                const glm::vec3 &sunPos, const ShadowCascadesInfo &shadowCascades)
 {
-	if (!terrain.initialised)
+	if (!terrain.initialised || !terrain.waterIndexVBO)
 		return;
 	if (currentTerrainShaderQuality() == HIGH_QUALITY)
-		drawWaterHighImpl(perspectiveViewMatrix, viewMatrix, cameraPos, sunPos, shadowCascades);
+		drawWaterHigh(perspectiveViewMatrix, viewMatrix, cameraPos, sunPos, shadowCascades);
 	else if (currentTerrainShaderQuality() == MEDIUM)
-		drawWaterNormalImpl(perspectiveViewMatrix, cameraPos, sunPos);
+		drawWaterNormal(perspectiveViewMatrix, cameraPos, sunPos);
 }
