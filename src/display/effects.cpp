@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -76,172 +77,135 @@ uint16_t frameCount(const VisualEffect &e)
 	return e.imd ? e.imd->numFrames : 0;
 }
 
+template <uint16_t N> uint16_t always()
+{
+	return N;
+}
+
+// How each kind of explosion starts: its model and size (when the caller gives no model of its own), a rising
+// speed where it has one, and how long each frame shows. A kind without a frame delay of its own shows each frame
+// for a random 25 to 64 ms, lives as long as its frames take (a shockwave one second) and faces the camera unless
+// it is a shockwave; one with its own delay lives as long as its frames take and faces the camera.
+struct ExplosionKind
+{
+	EFFECT_TYPE type;
+	unsigned model;
+	uint16_t (*size)();
+	uint16_t (*frameDelay)(); // null: the random one
+	std::optional<float> riseSpeed;
+	bool marker; // a boundary marker keeps the next "specific" value
+};
+
+const ExplosionKind explosionKinds[] = {
+    {EXPLOSION_SMALL, MI_SMALL_EXPLOSION, [] { return uint16_t((840 - 6 * (rand() % 60)) / 5); }, nullptr, {}, false},
+    {EXPLOSION_SIZED, MI_SMALL_EXPLOSION, [] { return uint16_t((next.auxValue + 80) % 256); }, nullptr, {}, false},
+    {EXPLOSION_MEDIUM, MI_LARGE_EXPLOSION, [] { return uint16_t(140 - rand() % 60); }, nullptr, {}, false},
+    {EXPLOSION_LARGE, MI_LARGE_EXPLOSION, [] { return uint16_t(280 - 2 * (rand() % 60)); }, nullptr, {}, false},
+    {EXPLOSION_FLAME, MI_FLAME, [] { return uint16_t((next.auxValue + 80) % 256); }, always<45>, {}, false},
+    {EXPLOSION_FLAME_SMALL, MI_FLAME, [] { return uint16_t((next.auxValue + 10) % 256); },
+     [] { return uint16_t((25 + rand() % 40) / 2); }, {}, false},
+    {EXPLOSION_POWER_SPARK, MI_POWER, always<100>, always<65>, 170.f, false},
+    {EXPLOSION_VANISH, MI_POWER, always<60>, nullptr, {}, false},
+    {EXPLOSION_FLARE, MI_FLARE, always<100>, nullptr, {}, false},
+    {EXPLOSION_PLASMA, MI_PLASMA, always<0>, always<45>, 0.f, false},
+    {EXPLOSION_DIRT, MI_DIRT, always<100>, nullptr, {}, false},
+    {EXPLOSION_BOUNDARY_MARKER, MI_LIGHT, always<120>, always<120>, 0.f, true},
+    {EXPLOSION_SHOCKWAVE, MI_SHOCKWAVE, always<50>, nullptr, 0.f, false},
+};
+
+const ExplosionKind *explosionKind(int type)
+{
+	for (const ExplosionKind &kind : explosionKinds)
+		if (kind.type == type)
+			return &kind;
+	return nullptr;
+}
+
 void setupExplosion(VisualEffect &e, bool supplied)
 {
 	const int type = e.type;
-	bool ruleA = false;
-	if (supplied && e.imd)
+	const ExplosionKind *kind = explosionKind(type);
+	// A model the caller gives keeps its own size and speed; only the frame timing is the kind's.
+	if (!(supplied && e.imd))
 	{
-		switch (type)
+		if (!kind)
 		{
-		case EXPLOSION_FLAME:
-		case EXPLOSION_PLASMA:
-			e.frameDelay = 45;
-			break;
-		case EXPLOSION_FLAME_SMALL:
-			e.frameDelay = uint16_t((25 + rand() % 40) / 2);
-			break;
-		case EXPLOSION_POWER_SPARK:
-			e.frameDelay = 65;
-			break;
-		case EXPLOSION_BOUNDARY_MARKER:
-			e.frameDelay = 120;
-			break;
-		default:
-			ruleA = true;
-		}
-	}
-	else
-	{
-		switch (type)
-		{
-		case EXPLOSION_SMALL:
-			e.imd = misc(MI_SMALL_EXPLOSION);
-			e.size = uint16_t((840 - 6 * (rand() % 60)) / 5);
-			ruleA = true;
-			break;
-		case EXPLOSION_SIZED:
-			e.imd = misc(MI_SMALL_EXPLOSION);
-			e.size = uint16_t((next.auxValue + 80) % 256);
-			ruleA = true;
-			break;
-		case EXPLOSION_MEDIUM:
-			e.imd = misc(MI_LARGE_EXPLOSION);
-			e.size = uint16_t(140 - rand() % 60);
-			ruleA = true;
-			break;
-		case EXPLOSION_LARGE:
-			e.imd = misc(MI_LARGE_EXPLOSION);
-			e.size = uint16_t(280 - 2 * (rand() % 60));
-			ruleA = true;
-			break;
-		case EXPLOSION_FLAME:
-			e.imd = misc(MI_FLAME);
-			e.size = uint16_t((next.auxValue + 80) % 256);
-			e.frameDelay = 45;
-			break;
-		case EXPLOSION_FLAME_SMALL:
-			e.imd = misc(MI_FLAME);
-			e.size = uint16_t((next.auxValue + 10) % 256);
-			e.frameDelay = uint16_t((25 + rand() % 40) / 2);
-			break;
-		case EXPLOSION_POWER_SPARK:
-			e.imd = misc(MI_POWER);
-			e.size = 100;
-			e.velocity.y = 170.f;
-			e.frameDelay = 65;
-			break;
-		case EXPLOSION_VANISH:
-			e.imd = misc(MI_POWER);
-			e.size = 60;
-			ruleA = true;
-			break;
-		case EXPLOSION_FLARE:
-			e.imd = misc(MI_FLARE);
-			e.size = 100;
-			ruleA = true;
-			break;
-		case EXPLOSION_PLASMA:
-			e.imd = misc(MI_PLASMA);
-			e.size = 0;
-			e.velocity.y = 0.f;
-			e.frameDelay = 45;
-			break;
-		case EXPLOSION_DIRT:
-			e.imd = misc(MI_DIRT);
-			e.size = 100;
-			ruleA = true;
-			break;
-		case EXPLOSION_BOUNDARY_MARKER:
-			e.imd = misc(MI_LIGHT);
-			e.size = 120;
-			e.velocity.y = 0.f;
-			e.specific = uint8_t(next.specific);
-			e.control |= 0x08;
-			e.frameDelay = 120;
-			break;
-		case EXPLOSION_SHOCKWAVE:
-			e.imd = misc(MI_SHOCKWAVE);
-			e.size = 50;
-			e.velocity.y = 0.f;
-			ruleA = true;
-			break;
-		default:
 			ASSERT(e.imd != nullptr, "Explosion type unknown!");
 			return;
 		}
+		e.imd = misc(kind->model);
+		e.size = kind->size();
+		if (kind->riseSpeed)
+			e.velocity.y = *kind->riseSpeed;
+		if (kind->marker)
+		{
+			e.specific = uint8_t(next.specific);
+			e.control |= 0x08;
+		}
 	}
-	if (ruleA)
+	if (kind && kind->frameDelay)
 	{
-		e.frameDelay = uint16_t(25 + rand() % 40);
-		e.lifeSpan = type == EXPLOSION_SHOCKWAVE ? 1000 : uint16_t(e.frameDelay * frameCount(e));
-		if (type != EXPLOSION_MODEL_UPRIGHT && type != EXPLOSION_SHOCKWAVE)
-			e.control |= EFFECT_CONTROL_FACING;
-	}
-	else
-	{
+		e.frameDelay = kind->frameDelay();
 		e.lifeSpan = uint16_t(e.frameDelay * frameCount(e));
 		e.control |= EFFECT_CONTROL_FACING;
+		return;
 	}
+	e.frameDelay = uint16_t(25 + rand() % 40);
+	e.lifeSpan = type == EXPLOSION_SHOCKWAVE ? 1000 : uint16_t(e.frameDelay * frameCount(e));
+	if (type != EXPLOSION_MODEL_UPRIGHT && type != EXPLOSION_SHOCKWAVE)
+		e.control |= EFFECT_CONTROL_FACING;
 }
+
+// A value of base + sign * (a random 0 to range - 1); exactly base, drawing no random number, when range is 0.
+struct Spread
+{
+	int base;
+	int sign;
+	int range;
+	int draw() const { return range > 0 ? base + sign * (rand() % range) : base; }
+};
+
+// How each kind of smoke starts: its drift, model, lifetime and scale. All but steam grow and cycle their frames.
+struct SmokeKind
+{
+	EFFECT_TYPE type;
+	Spread x, y, z;
+	unsigned model;
+	Spread lifeSpan;
+	uint8_t baseScale;
+	bool scaled;
+};
+
+const SmokeKind smokeKinds[] = {
+    {SMOKE_DRIFTING, {0, 1, 20}, {35, 1, 30}, {10, -1, 20}, MI_SMOKE, {6000, 1, 3000}, 40, true},
+    {SMOKE_BURNING, {0, 1, 20}, {40, 1, 45}, {10, -1, 20}, MI_SMOKE, {6000, 1, 3000}, 25, true},
+    {SMOKE_DAMAGED_UNIT, {0, 1, 20}, {25, 1, 35}, {10, -1, 20}, MI_SMOKE, {3000, 1, 3000}, 17, true},
+    {SMOKE_COLLAPSE, {10, -1, 20}, {10, 1, 20}, {10, -1, 20}, MI_SMOKE, {3000, 1, 3000}, 80, true},
+    {SMOKE_STEAM, {0, 1, 0}, {0, 1, 5}, {0, 1, 0}, MI_STEAM, {0, 1, 0}, 0, false},
+    {SMOKE_TRAIL, {0, 1, 20}, {5, 1, 10}, {10, -1, 20}, MI_TRAIL_SMOKE, {1200, 1, 0}, 25, true},
+};
 
 void setupSmoke(VisualEffect &e)
 {
-	auto scaled = [&](float vx, float vy, float vz, unsigned model, uint16_t life, uint8_t base)
+	const SmokeKind *kind = nullptr;
+	for (const SmokeKind &k : smokeKinds)
+		if (k.type == e.type)
+			kind = &k;
+	if (kind)
 	{
-		e.velocity = {vx, vy, vz};
-		e.imd = misc(model);
-		e.lifeSpan = life;
-		e.baseScale = base;
-		e.control |= EFFECT_CONTROL_CYCLIC | EFFECT_CONTROL_SCALED;
-	};
-	switch (e.type)
-	{
-	case SMOKE_DRIFTING:
-	{
-		const float x = float(rand() % 20), y = float(35 + rand() % 30), z = float(10 - rand() % 20);
-		scaled(x, y, z, MI_SMOKE, uint16_t(6000 + rand() % 3000), 40);
-		break;
+		// One declaration: the drift's random numbers are drawn in the order x, y, z.
+		const float x = float(kind->x.draw()), y = float(kind->y.draw()), z = float(kind->z.draw());
+		e.velocity = {x, y, z};
+		e.imd = misc(kind->model);
+		if (kind->scaled)
+		{
+			e.lifeSpan = uint16_t(kind->lifeSpan.draw());
+			e.baseScale = kind->baseScale;
+			e.control |= EFFECT_CONTROL_CYCLIC | EFFECT_CONTROL_SCALED;
+		}
 	}
-	case SMOKE_BURNING:
+	else
 	{
-		const float x = float(rand() % 20), y = float(40 + rand() % 45), z = float(10 - rand() % 20);
-		scaled(x, y, z, MI_SMOKE, uint16_t(6000 + rand() % 3000), 25);
-		break;
-	}
-	case SMOKE_DAMAGED_UNIT:
-	{
-		const float x = float(rand() % 20), y = float(25 + rand() % 35), z = float(10 - rand() % 20);
-		scaled(x, y, z, MI_SMOKE, uint16_t(3000 + rand() % 3000), 17);
-		break;
-	}
-	case SMOKE_COLLAPSE:
-	{
-		const float x = float(10 - rand() % 20), y = float(10 + rand() % 20), z = float(10 - rand() % 20);
-		scaled(x, y, z, MI_SMOKE, uint16_t(3000 + rand() % 3000), 80);
-		break;
-	}
-	case SMOKE_STEAM:
-		e.velocity = {0.f, float(rand() % 5), 0.f};
-		e.imd = misc(MI_STEAM);
-		break;
-	case SMOKE_TRAIL:
-	{
-		const float x = float(rand() % 20), y = float(5 + rand() % 10), z = float(10 - rand() % 20);
-		scaled(x, y, z, MI_TRAIL_SMOKE, 1200, 25);
-		break;
-	}
-	default:
 		ASSERT(false, "Weird smoke type");
 		e.imd = nullptr;
 	}
@@ -316,6 +280,33 @@ void setupFirework(VisualEffect &e)
 	e.frameDelay = uint16_t(50 + 2 * (rand() % 40));
 }
 
+// How long each kind of destruction shows a frame and lasts; a skyscraper's takes up to a second longer at random,
+// and any other kind's 3.5 seconds.
+struct DestructionKind
+{
+	EFFECT_TYPE type;
+	uint16_t frameDelay;
+	Spread lifeSpan;
+};
+
+const DestructionKind destructionKinds[] = {
+    {DESTRUCTION_UNIT, 200, {1500, 1, 0}},
+    {DESTRUCTION_POWER_GEN, 50, {1750, 1, 0}},
+    {DESTRUCTION_WALL, 100, {875, 1, 0}},
+    {DESTRUCTION_FEATURE, 100, {875, 1, 0}},
+    {DESTRUCTION_SKYSCRAPER, 100, {1500, 1, 1000}},
+};
+
+void setupDestruction(VisualEffect &e)
+{
+	DestructionKind kind{EFFECT_TYPE(e.type), 100, {3500, 1, 0}};
+	for (const DestructionKind &k : destructionKinds)
+		if (k.type == e.type)
+			kind = k;
+	e.frameDelay = kind.frameDelay;
+	e.lifeSpan = uint16_t(kind.lifeSpan.draw());
+}
+
 void setupGroup(VisualEffect &e, bool specified)
 {
 	switch (e.group)
@@ -347,24 +338,7 @@ void setupGroup(VisualEffect &e, bool specified)
 		e.size = uint16_t(130 - rand() % 60);
 		break;
 	case EFFECT_DESTRUCTION:
-		switch (e.type)
-		{
-		case DESTRUCTION_UNIT:
-			e.frameDelay = 200, e.lifeSpan = 1500;
-			break;
-		case DESTRUCTION_POWER_GEN:
-			e.frameDelay = 50, e.lifeSpan = 1750;
-			break;
-		case DESTRUCTION_WALL:
-		case DESTRUCTION_FEATURE:
-			e.frameDelay = 100, e.lifeSpan = 875;
-			break;
-		case DESTRUCTION_SKYSCRAPER:
-			e.frameDelay = 100, e.lifeSpan = uint16_t(1500 + rand() % 1000);
-			break;
-		default:
-			e.frameDelay = 100, e.lifeSpan = 3500;
-		}
+		setupDestruction(e);
 		break;
 	case EFFECT_SAT_LASER:
 		e.baseScale = 1;
