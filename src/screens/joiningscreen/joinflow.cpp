@@ -1,5 +1,5 @@
-// The join flow controller: ordering and trying the ways to reach a host, the time-outs, success and failure.
-// The handshake messages are in joinhandshake.cpp.
+// The join flow controller: ordering and trying the ways to reach a host, the time-outs, success and failure, and
+// what the handshake over an opened connection comes to.
 #include "src/screens/joiningscreen/joinflow.h"
 
 #include "lib/framework/debug.h"
@@ -13,6 +13,7 @@
 #include "lib/sdl/vxthreads.h"
 #include "lib/sdl/vxwindow.h"
 #include "lib/widget/screen.h"
+#include "src/screens/joiningscreen/joinhandshake.h"
 #include "src/screens/joiningscreen/joiningscreen.h"
 #include "src/screens/joiningscreen/joiningwidgets.h"
 
@@ -397,6 +398,18 @@ void VxJoiningGameScreen_HandlerRoot::processOpenConnectionResult(size_t index, 
 
 	joinQueue = NETtransientJoinQueue(joinQueuePair);
 	NETcreateQueue(joinQueue);
+	JoinRequest request;
+	request.playerName = playerName.toUtf8();
+	request.playerIdentity = &playerIdentity;
+	request.asSpectator = asSpectator;
+	memcpy(request.password.data(), joinPassword, sizeof(joinPassword));
+	request.passwordGiven = expectedHostProps.gamePassword.has_value();
+	request.expectedHostKey = expectedHostProps.hostPublicKey;
+	request.connection = connectionList[index].desc;
+	request.joinToken = connectionList[index].joinToken;
+	request.redirectAllowed = !redirectHandled;
+	handshake = std::make_unique<JoinHandshake>(std::move(request), *clientConnection, *connectionPollGroup, joinQueue,
+	                                            *joinQueuePair);
 	currentJoiningState = JoiningState::AwaitingInitialNetcodeHandshakeAck;
 	connectionStartTime = vxGetTicks();
 }
@@ -425,6 +438,7 @@ void VxJoiningGameScreen_HandlerRoot::tryNextConnectionOption(size_t index, std:
 
 void VxJoiningGameScreen_HandlerRoot::closeConnectionAttempt()
 {
+	handshake.reset();
 	if (clientConnection)
 	{
 		if (connectionPollGroup)
@@ -434,8 +448,6 @@ void VxJoiningGameScreen_HandlerRoot::closeConnectionAttempt()
 	}
 	connectionPollGroup.reset();
 	joinQueuePair.reset();
-	memset(handshakeBuffer, 0, sizeof(handshakeBuffer));
-	handshakeBytesReceived = 0;
 }
 
 void VxJoiningGameScreen_HandlerRoot::updateJoiningStatus(const VxString &text)
@@ -502,7 +514,7 @@ void VxJoiningGameScreen_HandlerRoot::processJoining()
 	case JoiningState::ProcessingJoinMessages:
 		break;
 	}
-	if (!clientConnection)
+	if (!clientConnection || !handshake)
 	{
 		connectionPollGroup.reset();
 		joinQueuePair.reset();
@@ -516,10 +528,94 @@ void VxJoiningGameScreen_HandlerRoot::processJoining()
 		                        "Timeout while waiting for host to respond");
 		return;
 	}
-	if (currentJoiningState == JoiningState::AwaitingInitialNetcodeHandshakeAck)
-		processHandshakeAck();
-	else
-		processJoinMessages();
+	const JoinHandshakeOutcome outcome = handshake->step();
+	if (handshake->acknowledged())
+		currentJoiningState = JoiningState::ProcessingJoinMessages;
+	handleHandshakeOutcome(outcome);
+}
+
+void VxJoiningGameScreen_HandlerRoot::handleHandshakeOutcome(const JoinHandshakeOutcome &outcome)
+{
+	using Kind = JoinHandshakeOutcome::Kind;
+	if (outcome.pinged)
+		updateJoiningStatus(VxString::fromUtf8(_("Requesting to join game")));
+	if (outcome.redirectSeen)
+		redirectHandled = true;
+	switch (outcome.kind)
+	{
+	case Kind::Waiting:
+		return;
+	case Kind::Accepted:
+		// The network core owns the connection, the poll group and the queue's messages now.
+		handshake.reset();
+		clientConnection = nullptr;
+		connectionPollGroup.release();
+		joinQueuePair.reset();
+		handleSuccess();
+		return;
+	case Kind::Failed:
+		closeConnectionAttempt();
+		switch (outcome.reason)
+		{
+		case JoinHandshakeOutcome::Reason::Internal:
+			handleFailure(FailureDetails::makeFromInternalError(VxString::fromUtf8(_(outcome.text.c_str()))));
+			break;
+		case JoinHandshakeOutcome::Reason::HostText:
+			handleFailure(FailureDetails::makeFromHostRejectionMessage(VxString::fromUtf8(outcome.text)));
+			break;
+		case JoinHandshakeOutcome::Reason::Code:
+			handleFailure(FailureDetails::makeFromLobbyError(outcome.code));
+			break;
+		}
+		return;
+	case Kind::PasswordNeeded:
+		closeConnectionAttempt();
+		promptForPassword();
+		return;
+	case Kind::Redirected:
+		closeConnectionAttempt();
+		expectedHostProps.hostPublicKey = outcome.hostKey;
+		expectedHostProps.gamePassword = outcome.redirect.password;
+		setConnectionList(convertConnectionDescriptionsToInternalConnectionList(outcome.redirect.connections));
+		asSpectator = outcome.redirect.joinAsSpectator;
+		applyExpectedHostProps();
+		currentJoiningState = JoiningState::AwaitingConnection;
+		attemptToOpenConnection(0);
+		return;
+	}
+}
+
+void VxJoiningGameScreen_HandlerRoot::promptForPassword()
+{
+	currentJoiningState = JoiningState::NeedsPassword;
+	if (!statusForm)
+		return;
+	std::weak_ptr<WIDGET> weakSelf = shared_from_this();
+	statusForm->displayPasswordPrompt(
+	    [weakSelf](const VxString &password)
+	    {
+		    widgDeferTask(
+		        [weakSelf, password]
+		        {
+			        auto self = std::static_pointer_cast<VxJoiningGameScreen_HandlerRoot>(weakSelf.lock());
+			        if (!self)
+			        {
+				        ASSERT(false, "No parent form?");
+				        return;
+			        }
+			        if (self->currentJoiningState != JoiningState::NeedsPassword)
+			        {
+				        ASSERT(false, "Unexpected state");
+				        return;
+			        }
+			        const std::string &text = password.toUtf8();
+			        const size_t length = std::min(text.size(), sizeof(self->joinPassword) - 1);
+			        memcpy(self->joinPassword, text.data(), length);
+			        self->joinPassword[length] = '\0';
+			        self->attemptToOpenConnection(self->currentConnectionIdx);
+		        });
+	    });
+	statusForm->callCalcLayout();
 }
 
 // ---- the outcome ----

@@ -1,5 +1,5 @@
-// The controller of one join attempt: the ways to reach the host tried in turn, the client's half of the join
-// handshake, and the root form of the joining screen that shows how the attempt goes.
+// The controller of one join attempt: the ways to reach the host tried in turn, what the join handshake
+// (joinhandshake.h) comes to, and the root form of the joining screen that shows how the attempt goes.
 //
 // Design: everything runs on the main thread in the widget pass; only the result of an asynchronous connection
 // open arrives on the provider's thread and is handed over as a main-thread task. Callbacks that outlive a step
@@ -31,6 +31,8 @@ enum class IPVersion : uint8_t;
 struct RequestJoinDetailsResults;
 } // namespace netlobby
 class IConnectionPollGroup;
+class JoinHandshake;
+struct JoinHandshakeOutcome;
 class VxJoiningStatusForm;
 struct OpenConnectionResult;
 
@@ -148,14 +150,8 @@ private:
 	void handleJoinTimeoutError();
 	void failWithInternalError(const char *text);
 
-	// The handshake (its messages and the password prompt).
-	void processHandshakeAck();
-	void processJoinMessages();
-	void handlePing();
-	void handleAccepted();
-	void handleRejected();
-	bool verifyEncryptedHostResponse(const std::vector<uint8_t> &bytes);
-	bool joiningSocketNETsend();
+	// What the handshake came to: success, failure, the password prompt or the redirect.
+	void handleHandshakeOutcome(const JoinHandshakeOutcome &outcome);
 	void promptForPassword();
 	// Shows the prompt that answers the lobby's challenge; the answer asks the lobby again.
 	void handleLobbyErrorResolve(const std::shared_ptr<WIDGET> &widget);
@@ -165,10 +161,6 @@ private:
 	VxString playerName;
 	EcKey playerIdentity;
 	ExpectedHostProperties expectedHostProps;
-	EcKey hostIdentity;
-	std::unique_ptr<SessionKeys> sessionKeys;
-	std::vector<uint8_t> hostChallenge;
-	std::vector<uint8_t> clientChallenge;
 	bool asSpectator = false;
 	char joinPassword[64] = {};
 	size_t currentConnectionIdx = 0;
@@ -181,9 +173,7 @@ private:
 	std::unique_ptr<IConnectionPollGroup> connectionPollGroup;
 	NETQUEUE joinQueue;
 	std::unique_ptr<NetQueuePair> joinQueuePair;
-	uint8_t handshakeBuffer[4] = {};
-	size_t handshakeBytesReceived = 0;
-	const size_t handshakeBytesExpected = 4;
+	std::unique_ptr<JoinHandshake> handshake; // over the connection being tried, once it is open
 	std::chrono::steady_clock::time_point screenOpenedTime;
 	const std::chrono::milliseconds minimumDisplayTime{300};
 	std::shared_ptr<VxJoiningStatusForm> statusForm;
