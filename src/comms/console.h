@@ -9,17 +9,7 @@
 
 union PIELIGHT;
 
-enum ConsoleJustification : int32_t
-{
-	CONSOLE_JUSTIFY_LEFT = 0,
-	CONSOLE_JUSTIFY_RIGHT = 1,
-	CONSOLE_JUSTIFY_CENTRE = 2,
-};
-
-// Senders below 0; 0 and above is a player slot.
-constexpr int CONSOLE_SYSTEM = -1;
-constexpr int CONSOLE_NOTICE = -2;
-constexpr int CONSOLE_INFO = -3;
+#include "src/objects/consolekinds.h"
 
 // What listeners receive; lives only for the call.
 struct ConsoleMessage

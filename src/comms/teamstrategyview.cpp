@@ -20,7 +20,7 @@
 #include "src/objects/baseobject.h"
 #include "src/stats/stats.h"
 #include "src/stats/statsdef.h"
-#include "src/stats/weaponicon.h"
+#include "src/comms/weaponicon.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 #include "src/data/levels.h"
 #include "src/droid/difficulty.h"
 #include "src/droid/orderdef.h"
-#include "src/hci/templatevalidation.h"
+#include "src/stats/templatevalidation.h"
 #include "src/main/loop.h"
 #include "src/mission/missionlists.h"
 #include "src/mission/transporter.h"

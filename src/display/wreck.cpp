@@ -7,8 +7,10 @@
 #include "src/data/miscimd.h"
 #include "src/display/effects.h"
 #include "src/display/playercolour.h"
+#include "src/objects/droidlife.h"
 #include "src/objects/droid.h"
 #include "src/stats/statsdef.h"
+#include "src/structure/transporter.h"
 
 #include <cstdlib>
 
@@ -71,4 +73,29 @@ void throwDroidBodyParts(const DROID *psDroid, const glm::vec3 &velocity)
 	for (unsigned k = 0; k < 4; ++k)
 		addEffect(pos, EFFECT_GRAVITON, GRAVITON_BODY_PART, true, display(getDisplayImdFromIndex(first + k)), lit, birth,
 		          nullptr, &velocity);
+}
+
+void addDroidDyingEffect(const DROID *psDroid, const glm::vec3 &velocity)
+{
+	const iIMDBaseShape *body = psDroid->sDisplay.imd;
+	const iIMDBaseShape *dying = body ? body->displayModel()->objanimpie[DYING_ANIMATION] : nullptr;
+	if (psDroid->visibleForLocalDisplay() != UINT8_MAX || dying == nullptr)
+	{
+		return;
+	}
+	Vector3i position{psDroid->pos.x, psDroid->pos.z, psDroid->pos.y};
+	if (psDroid->isTransporter())
+	{
+		position.y -= transporterBobOffset();
+	}
+	else if (psDroid->getPropulsionStats()->propulsionType == PROPULSION_TYPE_PROPELLOR)
+	{
+		position.y += 55;
+	}
+	const Vector3i rotation{psDroid->rot.pitch, -psDroid->rot.direction, psDroid->rot.roll};
+	SetEffectForPlayer(psDroid->player);
+	effectSetNextScale(100);
+	addEffect(position, EFFECT_DEATH_ANIMATION,
+	          psDroid->droidType == DROID_PERSON ? DEATH_ANIMATION_PERSON : DEATH_ANIMATION_UNIT, true,
+	          dying->displayModel(), 0, graphicsTime, &rotation, &velocity);
 }

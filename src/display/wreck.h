@@ -9,3 +9,5 @@ struct DROID;
 
 void throwDroidDebris(const DROID *psDroid, uint32_t birthTime, const glm::vec3 &velocity);
 void throwDroidBodyParts(const DROID *psDroid, const glm::vec3 &velocity);
+// The dying model plays where the unit stands, for a unit the local player fully sees.
+void addDroidDyingEffect(const DROID *psDroid, const glm::vec3 &velocity);

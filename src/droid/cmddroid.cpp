@@ -6,7 +6,6 @@
 #include "droid/order.h"
 #include "droid/orderlist.h"
 #include "droid/secondary.h"
-#include "hci/objectnotify.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/gamelib/gtime.h"
@@ -17,13 +16,13 @@
 #include "objects/group.h"
 #include "objects/objgeometry.h"
 #include "objects/objmem.h"
-#include "src/comms/console.h"
 #include "stats/stats.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
 #include <vector>
+#include "objects/viewnotify.h"
 
 namespace
 {
@@ -44,7 +43,7 @@ void capacityReached(const DROID *psCommander)
 	{
 		return;
 	}
-	addConsoleMessage(_("Commander needs a higher level to command more units"), 0, -1);
+	notifyConsoleLine(_("Commander needs a higher level to command more units"), 0, -1);
 	lastCapacityMessage = gameTime;
 }
 } // namespace
@@ -132,7 +131,7 @@ bool cmdDroidAddDroid(DROID *psCommander, DROID *psDroid)
 	}
 	if (psDroid->group != oldGroup)
 	{
-		intNotifyGroupChange(psCommander);
+		notifyGroupChanged(psCommander);
 	}
 	return added;
 }

@@ -2,7 +2,7 @@
 #include "src/droid/difficulty.h"
 
 #include "src/multiplay/multiplay.h"
-#include "src/titleui/frontend.h"
+#include "src/objects/gamesettings.h"
 
 namespace
 {

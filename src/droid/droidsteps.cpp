@@ -9,7 +9,6 @@
 #include "droid/repair.h"
 #include "droid/secondary.h"
 #include "droid/transport.h"
-#include "hci/worldmouse.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
@@ -29,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
+#include "objects/viewnotify.h"
 
 namespace
 {
@@ -723,7 +723,7 @@ bool orderUpdateDroid(DROID *psDroid)
 		         int(psDroid->id), int(psDroid->order.type), getDroidOrderName(psDroid->order.type),
 		         int(psDroid->action), getDroidActionName(psDroid->action), unsigned(psDroid->secondaryOrder),
 		         moveStatusName(int(psDroid->sMove.Status)));
-		setUnitStatusText(text);
+		notifyUnitStatus(text);
 	}
 	return true;
 }

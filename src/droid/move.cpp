@@ -16,19 +16,18 @@
 #include "map/visibility.h"
 #include "objects/droid.h"
 #include "objects/feature.h"
-#include "src/comms/console.h"
-#include "src/hci/interfaceflags.h"
 #include "src/multiplay/artefacts.h"
 #include "src/multiplay/multiplay.h"
 #include "src/script/scriptevents.h"
 #include "src/script/scriptmanager.h"
-#include "src/titleui/campaigninfo.h"
 #include "stats/power.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+#include "objects/viewnotify.h"
+#include "objects/gamesettings.h"
 
 namespace
 {
@@ -277,7 +276,7 @@ void pickUpNearby(DROID *psDroid)
 		{
 			char text[128];
 			snprintf(text, sizeof(text), _("You found %u power in an oil drum."), power);
-			addConsoleMessage(text, 0, -3); // system message
+			notifyConsoleLine(text, 0, -3); // system message
 		}
 		triggerEventPickup(psFeat, psDroid);
 		removeFeature(psFeat);

@@ -5,10 +5,10 @@
 #include "lib/framework/debug.h"
 #include "lib/ivis_opengl/imd.h"
 #include "objects/droid.h"
-#include "src/display/effects.h"
 #include "src/map/mapqueries.h"
 
 #include <algorithm>
+#include "objects/viewnotify.h"
 
 namespace
 {
@@ -25,7 +25,7 @@ void showOrderMarker(const DroidOrderInfo &order)
 	{
 		pos.y += target->sDisplay.imd->boundsMax.y;
 	}
-	addEffect(pos, EFFECT_WAYPOINT, WAYPOINT_MARKER, false, nullptr, 0);
+	notifyEffect({pos, EFFECT_WAYPOINT, WAYPOINT_MARKER, false, nullptr, 0});
 }
 
 // A counter after erasing [begin, end): entries before begin stay, entries after end move down.

@@ -6,7 +6,6 @@
 #include "droid/ai.h"
 #include "droid/combat.h"
 #include "droid/move.h"
-#include "droid/projvisuals.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
@@ -36,6 +35,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
+#include "objects/viewnotify.h"
 
 namespace
 {
@@ -326,7 +326,7 @@ void impact(PROJECTILE *psProj)
 			audio_PlayTrackAtPosition(psProj->psTarget->pos.x, psProj->psTarget->pos.y,
 			                          ID_SOUND_RICOCHET_1 + rand() % 3);
 		}
-		projImpactEffects(psProj);
+		notifyShotImpact(psProj);
 	}
 	const bool burns = up.periodicalDamageRadius != 0 && up.periodicalDamageTime != 0;
 	if (burns)
@@ -336,7 +336,7 @@ void impact(PROJECTILE *psProj)
 	BASE_OBJECT *psTarget = psProj->psTarget;
 	if (!psTarget && visible)
 	{
-		projImpactBurst(psProj);
+		notifyShotBurst(psProj);
 	}
 	if (psTarget)
 	{
@@ -349,7 +349,7 @@ void impact(PROJECTILE *psProj)
 		}
 		if (visible)
 		{
-			projImpactBurst(psProj);
+			notifyShotBurst(psProj);
 		}
 		if (psStats->weaponSubClass == WSC_ELECTRONIC && psProj->psAttacker != nullptr)
 		{
@@ -636,7 +636,7 @@ void fly(PROJECTILE *psProj)
 	}
 	if (projVisibleToSelected(psProj))
 	{
-		projAddTrail(psProj, prevTime, travelled);
+		notifyShotTrail(psProj, prevTime, travelled);
 	}
 }
 

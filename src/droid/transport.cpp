@@ -3,16 +3,13 @@
 
 #include <cstdlib>
 
-#include "comms/console.h"
 #include "droid/action.h"
 #include "droid/move.h"
 #include "droid/order.h"
-#include "hci/interfacescreen.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
-#include "lib/widget/screen.h"
 #include "map/formation.h"
 #include "mission/missionlists.h"
 #include "mission/offworld.h"
@@ -24,7 +21,7 @@
 #include "objects/selection.h"
 #include "script/scriptevents.h"
 #include "structure/transporter.h"
-#include "structure/transporterforms.h"
+#include "objects/viewnotify.h"
 
 namespace
 {
@@ -44,7 +41,7 @@ void updateEmbark(DROID *psDroid)
 		actionDroid(psDroid, DACTION_NONE);
 		if (psDroid->player == selectedPlayer)
 		{
-			addConsoleMessage(_("We can't do that! We must be a Cyborg unit to use a Cyborg Transport!"), 2,
+			notifyConsoleLine(_("We can't do that! We must be a Cyborg unit to use a Cyborg Transport!"), 2,
 			                  int(selectedPlayer));
 		}
 		return;
@@ -114,7 +111,7 @@ void updateTransportIn(DROID *psDroid)
 	droidDeselect(psDroid);
 	if (psDroid->player == selectedPlayer && getDroidsToSafetyFlag() && missionDroidsRemaining(selectedPlayer))
 	{
-		intResetTransporterLaunchButton();
+		notifyTransporterLanded();
 		triggerEvent(TRIGGER_TRANSPORTER_LANDED, psDroid);
 	}
 	else
@@ -210,8 +207,5 @@ void orderStartDisembark(DROID *psDroid, const DroidOrderInfo &order)
 	}
 	psDroid->order = order;
 	actionDroid(psDroid, DACTION_MOVE, uint32_t(order.pos.x), uint32_t(order.pos.y));
-	if (psWScreen != nullptr && widgGetFromID(psWScreen, IDTRANS_FORM) != nullptr)
-	{
-		intCloseTransporterForms(false);
-	}
+	notifyTransporterDisembarking();
 }

@@ -5,7 +5,7 @@
 #include "lib/framework/debug.h"
 #include "lib/netplay/netplayer.h"
 #include "src/hci/hci.h"
-#include "src/hci/objectnotify.h"
+#include "src/stats/statsqueries.h"
 #include "src/hci/worldmouse.h"
 #include "src/map/mapgrid.h"
 #include "src/objects/feature.h"

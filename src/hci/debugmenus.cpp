@@ -13,7 +13,7 @@
 #include "src/hci/hci.h"
 #include "src/hci/intforms.h"
 #include "src/hci/intorder.h"
-#include "src/hci/objectnotify.h"
+#include "src/stats/statsqueries.h"
 #include "src/hci/objects_stats.h"
 #include "src/main/loop.h"
 #include "src/map/mapgrid.h"

@@ -18,6 +18,7 @@
 #include "src/objects/group.h"
 #include "src/objects/objmem.h"
 #include "src/objects/selection.h"
+#include "src/hci/controlgroups.h"
 #include "src/objects/unitstats.h"
 
 #include <algorithm>

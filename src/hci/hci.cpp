@@ -36,7 +36,7 @@
 #include "src/script/scriptevents.h"
 #include "src/structure/structuredef.h"
 #include "src/structure/transporter.h"
-#include "src/structure/transporterforms.h"
+#include "src/hci/transporterforms.h"
 
 #include <algorithm>
 #include <vector>

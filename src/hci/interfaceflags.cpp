@@ -5,7 +5,6 @@
 #include "src/hci/hci.h"
 #include "src/hci/reticule.h"
 
-bool bInTutorial = false;
 bool radarPermitted = true;
 
 void intShowInterfaceCall()

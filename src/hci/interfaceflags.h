@@ -1,8 +1,8 @@
 // Switches of the in-game interface that scripts set.
 #pragma once
 
-// A tutorial is running.
-extern bool bInTutorial;
+#include "src/objects/gamesettings.h" // bInTutorial
+
 // Whether the minimap may be shown.
 extern bool radarPermitted;
 

@@ -8,7 +8,7 @@
 #include "lib/widget/screen.h"
 #include "src/comms/console.h"
 #include "src/droid/order.h"
-#include "src/droid/selectedorders.h"
+#include "src/hci/selectedorders.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/debugmenus.h"
 #include "src/hci/design.h"
@@ -17,7 +17,7 @@
 #include "src/hci/intelscreen.h"
 #include "src/hci/interfaceflags.h"
 #include "src/hci/intorder.h"
-#include "src/hci/objectnotify.h"
+#include "src/stats/statsqueries.h"
 #include "src/hci/objects_stats.h"
 #include "src/hci/powerbar.h"
 #include "src/hci/radar.h"
@@ -40,7 +40,7 @@
 #include "src/script/scriptevents.h"
 #include "src/structure/structuredef.h"
 #include "src/structure/transporter.h"
-#include "src/structure/transporterforms.h"
+#include "src/hci/transporterforms.h"
 
 #include <vector>
 

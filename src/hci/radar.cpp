@@ -16,7 +16,7 @@
 #include "lib/sound/audio.h"
 #include "lib/widget/screen.h"
 #include "src/display/playercolour.h"
-#include "src/droid/selectedorders.h"
+#include "src/hci/selectedorders.h"
 #include "src/hci/camerainput.h"
 #include "src/hci/hcisettings.h"
 #include "src/hci/interfacescreen.h"

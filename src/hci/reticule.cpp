@@ -39,7 +39,6 @@ constexpr uint32_t reticuleWidgetIds[NUMRETBUTS] = {IDINT_RET_CLOSE,     IDINT_R
                                                     IDINT_RET_BUILD,     IDINT_RET_DESIGN,      IDINT_RET_INTELLIGENCE,
                                                     IDINT_RET_COMMANDERS};
 constexpr int reticulePositions[NUMRETBUTS][2] = {{43, 47}, {47, 15}, {81, 33}, {81, 69}, {47, 87}, {13, 69}, {13, 33}};
-constexpr uint16_t IMAGE_RETICULE_GREY = 239;
 
 int indexOfWidget(uint32_t widgetId)
 {
@@ -431,5 +430,20 @@ void intHidePowerBar(bool clear)
 	if (psWScreen && widgGetFromID(psWScreen, IDINT_POWER_BAR))
 	{
 		widgHide(psWScreen, IDINT_POWER_BAR);
+	}
+}
+
+void setReticuleButtonFlash(int button, bool flash)
+{
+	ASSERT_OR_RETURN(, button >= 0 && button < NUMRETBUTS, "Invalid reticule button %d", button);
+	if (missionResultScreenUp)
+	{
+		return;
+	}
+	RETBUTSTATS &state = reticuleButtonStates[button];
+	if (state.flashing != flash)
+	{
+		state.flashing = flash;
+		state.flashCounter = 0;
 	}
 }

@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 
+// The image of a reticule button that cannot be used, shared by the options button beside the reticule.
+constexpr uint16_t IMAGE_RETICULE_GREY = 239;
+
 class W_BUTTON;
 class WIDGET;
 
@@ -58,3 +61,6 @@ void intUpdateResearchButtonFlash(unsigned previousCount);
 bool intAddPower();
 void intShowPowerBar();
 void intHidePowerBar(bool clear);
+
+// Starts or stops the flashing of a reticule button (0 to 6); nothing while the mission result screen is up.
+void setReticuleButtonFlash(int button, bool flash);

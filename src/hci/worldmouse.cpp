@@ -14,7 +14,7 @@
 #include "lib/widget/screen.h"
 #include "src/comms/console.h"
 #include "src/droid/order.h"
-#include "src/droid/selectedorders.h"
+#include "src/hci/selectedorders.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/camerainput.h"
 #include "src/hci/deliverymove.h"

@@ -82,6 +82,7 @@
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
 #include "src/objects/selection.h"
+#include "src/hci/controlgroups.h"
 #include "src/save/savegame.h"
 #include "src/save/saveload.h"
 #include "src/scene/camera.h"
@@ -92,7 +93,6 @@
 #include "src/structure/structuredef.h"
 #include "src/titleui/options/optionsforms.h"
 
-bool godMode = false;
 bool showGateways = false;
 int32_t traceObjectId = -1;
 

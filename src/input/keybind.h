@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
+#include "src/map/visibility.h" // godMode, which the debug keys toggle
+
 struct STRUCTURE;
 
-// The reveal-everything debug mode, toggled by a debug key function.
-extern bool godMode;
 // The id of the object whose decisions are written to the log; -1 for none.
 extern int32_t traceObjectId;
 // The debug display of gateways: gateway tiles show full green in the terrain lightmap while it is on.

@@ -32,6 +32,7 @@
 #include "src/main/gamestart.h"
 #include "src/main/loop.h"
 #include "src/main/mainloop.h"
+#include "src/main/viewnotifications.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
@@ -349,6 +350,7 @@ int runMain(int argc, char *argv[])
 	installSettingsHooks();
 	installGameTimeRules();
 	installMultiplayerNetHooks();
+	installViewNotifications();
 	vex_resetToDefaults();
 	debug(LOG_MAIN, "initializing");
 

@@ -2,23 +2,11 @@
 // surrounding hills, and each unit's own brightness following the ground under it.
 #pragma once
 
-#include "lib/ivis_opengl/pielighting.h"
-
 #include <cstdint>
 
 #include <glm/vec3.hpp>
 
 struct DROID;
-
-namespace rendering1999
-{
-// The classic point-light pass: adds each light's colour to the light-map tiles within its range.
-class LightingManager final : public ILightingManager
-{
-public:
-	void ComputeFrameData(const LightingData &lights, LightMap &lightMap, const glm::mat4 &viewProjection) override;
-};
-} // namespace rendering1999
 
 // Stores the sun direction (normalised, scaled by 4096) and relights the map when it changed.
 void setTheSun(glm::vec3 direction);

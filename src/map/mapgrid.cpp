@@ -10,7 +10,6 @@
 #include "map/groundtypes.h"
 #include "map/maplibraryio.h"
 #include "map/mapqueries.h"
-#include "scene/terrainquality.h"
 #include "objects/gamerandom.h"
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <cstring>
 #include <new>
 #include <vector>
+#include "objects/viewnotify.h"
 
 std::unique_ptr<TERRAIN_TILE[]> psMapTiles;
 int32_t mapWidth = 0, mapHeight = 0;
@@ -287,7 +287,7 @@ bool mapLoadFromVxMapData(const VxMap::MapData &mapData)
 		mapWidth = mapHeight = 0;
 		return false;
 	}
-	loadTerrainTextures(mapTileset);
+	notifyGroundTypesLoaded(mapTileset);
 
 	size_t count = mapData.mMapTiles.size();
 	for (size_t i = 0; i < count; ++i)

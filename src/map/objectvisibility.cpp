@@ -2,15 +2,12 @@
 // object's visibility levels towards it (units fade, buildings and features stay known once seen).
 #include "map/visibility.h"
 
-#include "hci/interfaceflags.h"
-#include "input/keybind.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sound/audio.h"
 #include "lib/sound/audio_id.h"
-#include "src/debug/scriptdebugger.h"
 #include "map/mapgrid.h"
 #include "map/objectgrid.h"
 #include "map/raycast.h"
@@ -27,6 +24,44 @@
 #include "structure/structurequeries.h"
 
 #include <algorithm>
+#include "objects/viewnotify.h"
+#include "objects/gamesettings.h"
+
+bool godMode = false;
+
+namespace
+{
+bool revealAllShown = true;
+}
+
+bool revealAllEnabled()
+{
+	return revealAllShown;
+}
+
+void setRevealStatus(bool on)
+{
+	debug(LOG_FOG, "avSetRevealStatus: Setting reveal to %s", on ? "ON" : "OFF");
+	revealAllShown = on;
+}
+
+uint32_t satelliteUplinkBits()
+{
+	uint32_t bits = 0;
+	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+		if (getStructureCountFlag(player))
+			bits |= 1u << player;
+	return bits;
+}
+
+bool tileSeenBySelectedPlayer(const TERRAIN_TILE *tile)
+{
+	if (godMode)
+		return true;
+	if (selectedPlayer >= MAX_PLAYER_SLOTS || !tile)
+		return false;
+	return ((uint32_t(tile->sensorBits) | satelliteUplinkBits()) & alliancebits[selectedPlayer]) != 0;
+}
 
 int visLevelGain = 1;
 int visLevelLoss = 0;
@@ -415,6 +450,6 @@ void visibilityTick()
 	}
 	if (addedMessage)
 	{
-		jsDebugNotifyMessagesChanged();
+		notifyMessagesChanged();
 	}
 }

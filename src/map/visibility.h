@@ -37,6 +37,18 @@ bool hasSharedVision(unsigned viewer, unsigned ally);
 void visMarkSeenBy(BASE_OBJECT *psObj, unsigned player, uint8_t level);
 void visMarkFullySeen(BASE_OBJECT *psObj, unsigned player);
 
+// The reveal-everything debug mode (a debug key toggles it): the local display sees every object.
+extern bool godMode;
+
+// Whether unexplored tiles are shown dimly instead of black.
+bool revealAllEnabled();
+void setRevealStatus(bool on);
+struct TERRAIN_TILE;
+// Players owning a completed satellite uplink, one bit each.
+uint32_t satelliteUplinkBits();
+// Whether an ally of the selected player sees the tile now (always under god mode).
+bool tileSeenBySelectedPlayer(const TERRAIN_TILE *tile);
+
 // Per-tick change of visibility levels, from absolute game time.
 extern int visLevelGain;
 extern int visLevelLoss;

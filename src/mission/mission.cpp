@@ -43,7 +43,7 @@
 #include "src/structure/structuredamage.h"
 #include "src/structure/structuredef.h"
 #include "src/structure/transporter.h"
-#include "src/structure/transporterforms.h"
+#include "src/hci/transporterforms.h"
 #include "src/titleui/campaigninfo.h"
 #include "src/titleui/frontend.h"
 

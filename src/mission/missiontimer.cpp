@@ -13,7 +13,7 @@
 #include "objects/droid.h"
 #include "objects/objmem.h"
 #include "structure/transporter.h"
-#include "structure/transporterforms.h"
+#include "hci/transporterforms.h"
 #include "titleui/frontend.h"
 
 #include <algorithm>

@@ -28,7 +28,7 @@
 #include "script/scriptevents.h"
 #include "structure/factory.h"
 #include "structure/transporter.h"
-#include "structure/transporterforms.h"
+#include "hci/transporterforms.h"
 
 namespace
 {

@@ -20,7 +20,7 @@
 #include "script/api/apiremoval.h"
 #include "script/scriptevents.h"
 #include "structure/transporter.h"
-#include "structure/transporterforms.h"
+#include "hci/transporterforms.h"
 
 namespace
 {

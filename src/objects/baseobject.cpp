@@ -2,7 +2,6 @@
 #include "objects/baseobject.h"
 
 #include "droid/projectile.h"
-#include "hci/objectnotify.h"
 #include "map/visibility.h"
 #include "objects/droid.h"
 #include "objects/feature.h"
@@ -10,6 +9,7 @@
 #include "objects/objexternal.h"
 #include "stats/stats.h"
 #include "structure/structuredef.h"
+#include "stats/statsqueries.h"
 
 SIMPLE_OBJECT::SIMPLE_OBJECT(OBJECT_TYPE type, uint32_t id, unsigned player)
 	: type(type), id(id), player(uint8_t(player)), born(gameTime), died(0), time(0)

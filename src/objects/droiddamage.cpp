@@ -2,10 +2,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "display/effects.h"
-#include "display/wreck.h"
-#include "hci/hci.h"
-#include "hci/worldmouse.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/sound/audio.h"
@@ -15,7 +11,6 @@
 #include "lib/ivis_opengl/imd.h"
 #include "map/formation.h"
 #include "map/visibility.h"
-#include "comms/console.h"
 #include "lib/framework/i18n.h"
 #include "mission/missionlists.h"
 #include "mission/scores.h"
@@ -25,11 +20,10 @@
 #include "objects/group.h"
 #include "objects/objexternal.h"
 #include "objects/objmem.h"
+#include "objects/viewnotify.h"
 #include "stats/stats.h"
 #include "structure/structuredef.h"
 #include "structure/transporter.h"
-
-constexpr uint8_t DYING_ANIMATION = 3;
 
 static bool onGroundForTripleDamage(const DROID *psDroid)
 {
@@ -43,33 +37,6 @@ static glm::vec3 dyingVelocity(const DROID *psDroid)
 	const uint16_t direction = psDroid->rot.direction;
 	const int32_t v = iCosineR(uint16_t(direction - psDroid->sMove.moveDir), psDroid->sMove.speed);
 	return glm::vec3(float(iSineR(direction, v)), float(iCosineR(direction, v)), 0.f);
-}
-
-// The dying model plays where the unit stands, for a unit the local player fully sees.
-static void addDyingEffect(const DROID *psDroid)
-{
-	const iIMDBaseShape *body = psDroid->sDisplay.imd;
-	const iIMDBaseShape *dying = body ? body->displayModel()->objanimpie[DYING_ANIMATION] : nullptr;
-	if (psDroid->visibleForLocalDisplay() != UINT8_MAX || dying == nullptr)
-	{
-		return;
-	}
-	Vector3i position{psDroid->pos.x, psDroid->pos.z, psDroid->pos.y};
-	if (psDroid->isTransporter())
-	{
-		position.y -= transporterBobOffset();
-	}
-	else if (psDroid->getPropulsionStats()->propulsionType == PROPULSION_TYPE_PROPELLOR)
-	{
-		position.y += 55;
-	}
-	const Vector3i rotation{psDroid->rot.pitch, -psDroid->rot.direction, psDroid->rot.roll};
-	const glm::vec3 velocity = dyingVelocity(psDroid);
-	SetEffectForPlayer(psDroid->player);
-	effectSetNextScale(100);
-	addEffect(position, EFFECT_DEATH_ANIMATION,
-	          psDroid->droidType == DROID_PERSON ? DEATH_ANIMATION_PERSON : DEATH_ANIMATION_UNIT, true,
-	          dying->displayModel(), 0, graphicsTime, &rotation, &velocity);
 }
 
 // A unit whose model has a dying animation plays it; a person only when burnt, screaming.
@@ -89,10 +56,7 @@ static void startDyingAnimation(DROID *psDroid, WEAPON_CLASS weaponClass)
 		}
 		audio_PlayTrackAtObject(psDroid, ID_SOUND_SCREAM_1 + rand() % 3);
 	}
-	if (drawnSinceLastFrame(psDroid->sDisplay.frameNumber))
-	{
-		addDyingEffect(psDroid);
-	}
+	notifyDroidDying(psDroid, dyingVelocity(psDroid));
 	debug(LOG_DEATH, "%s droid %d (%p) is starting death animation", objDescription(psDroid), (int)psDroid->id,
 	      static_cast<void *>(psDroid));
 	psDroid->animationEvent = DYING_ANIMATION;
@@ -119,11 +83,11 @@ int32_t droidDamage(DROID *psDroid, PROJECTILE *psProjectile, unsigned damage, W
 		const uint64_t shown = relativeDamage > 0 ? uint64_t(relativeDamage) : 0;
 		if (psDroid->group != UINT8_MAX)
 		{
-			intGroupDamaged(psDroid->group, shown, relativeDamage < 0);
+			notifyGroupDamaged(psDroid->group, shown, relativeDamage < 0);
 		}
 		else if (hasCommander(psDroid))
 		{
-			intCommanderGroupDamaged(psDroid->psGroup->psCommander, shown, relativeDamage < 0);
+			notifyCommanderGroupDamaged(psDroid->psGroup->psCommander, shown, relativeDamage < 0);
 		}
 	}
 	if (relativeDamage > 0)
@@ -142,7 +106,7 @@ int32_t droidDamage(DROID *psDroid, PROJECTILE *psProjectile, unsigned damage, W
 	{
 		char text[255];
 		snprintf(text, sizeof(text), _("%s Lost!"), objDescription(psDroid));
-		addConsoleMessage(text, CONSOLE_JUSTIFY_LEFT, CONSOLE_INFO);
+		notifyConsoleLine(text, CONSOLE_JUSTIFY_LEFT, CONSOLE_INFO);
 		scoreUpdateVar(WD_UNITS_LOST);
 	}
 	else if (selectedPlayer < MAX_PLAYER_SLOTS && psDroid->player < MAX_PLAYER_SLOTS &&
@@ -177,16 +141,16 @@ bool destroyDroid(DROID *psDel, unsigned impactTime)
 		const glm::vec3 velocity = dyingVelocity(psDel) * 0.9f;
 		if (psDel->animationEvent != DYING_ANIMATION)
 		{
-			throwDroidBodyParts(psDel, velocity);
+			notifyDroidBodyParts(psDel, velocity);
 		}
 		if (psDel->droidType != DROID_PERSON)
 		{
-			throwDroidDebris(psDel, impactTime, velocity);
+			notifyDroidDebris(psDel, impactTime, velocity);
 			const Vector3i at{psDel->pos.x, psDel->pos.z, psDel->pos.y};
 			if (psDel->droidType == DROID_SUPERTRANSPORTER)
-				addEffect(at, EFFECT_EXPLOSION, EXPLOSION_LARGE, false, nullptr, 0, impactTime);
+				notifyEffect({at, EFFECT_EXPLOSION, EXPLOSION_LARGE, false, nullptr, 0, impactTime});
 			else
-				addEffect(at, EFFECT_DESTRUCTION, DESTRUCTION_UNIT, false, nullptr, 0, impactTime);
+				notifyEffect({at, EFFECT_DESTRUCTION, DESTRUCTION_UNIT, false, nullptr, 0, impactTime});
 		}
 		audio_PlayTrackAtPosition(psDel->pos.x, psDel->pos.y,
 		                          psDel->droidType == DROID_PERSON ? ID_SOUND_BARB_SQUISH : ID_SOUND_EXPLOSION);
@@ -246,8 +210,8 @@ bool removeDroidBase(DROID *psDel)
 	}
 	if (psDel->player == selectedPlayer)
 	{
-		intInformInterfaceObjectRemoved(psDel);
-		intRefreshRequest();
+		notifyObjectRemoved(psDel);
+		notifyRefreshPanels();
 	}
 	killDroid(psDel);
 	return true;

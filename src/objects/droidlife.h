@@ -8,6 +8,9 @@
 #include "objects/objmem.h"
 #include "stats/statsdef.h"
 
+// The index of a unit model's dying animation, and the animation event while it plays.
+constexpr uint8_t DYING_ANIMATION = 3;
+
 struct DROID;
 struct DROID_TEMPLATE;
 struct PROJECTILE;

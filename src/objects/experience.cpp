@@ -20,6 +20,7 @@
 #include "stats/upgrades.h"
 #include "structure/rearmpad.h"
 #include "structure/structuredef.h"
+#include "objects/gamesettings.h"
 
 static uint8_t brainForLevels(const DROID *psDroid)
 {

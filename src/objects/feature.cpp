@@ -7,15 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "display/effects.h"
 #include "droid/combat.h"
-#include "hci/camerainput.h"
 #include "lib/framework/trig.h"
 #include "lib/framework/vxconfig.h"
 #include "lib/ivis_opengl/imd.h"
 #include "lib/sound/audio.h"
 #include "lib/sound/audio_id.h"
-#include "src/debug/scriptdebugger.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "mission/message.h"
@@ -23,8 +20,8 @@
 #include "objects/objdebug.h"
 #include "objects/objexternal.h"
 #include "objects/objmem.h"
-#include "scene/terrain.h"
 #include "stats/jsonvalues.h"
+#include "objects/viewnotify.h"
 
 std::vector<FEATURE_STATS> asFeatureStats;
 FEATURE_STATS *oilResourceStats = nullptr;
@@ -327,7 +324,7 @@ bool removeFeature(FEATURE *psDel)
 		}
 		if (removedMessage)
 		{
-			jsDebugNotifyMessagesChanged();
+			notifyMessagesChanged();
 		}
 	}
 	debug(LOG_DEATH, "Killing off feature %s id %d (%p)", objDescription(psDel), (int)psDel->id,
@@ -359,20 +356,20 @@ void destructionEffects(const FEATURE *psDel, uint32_t impactTime)
 		const int r1 = rand() % 128;
 		const int r2 = rand() % 128;
 		const int r3 = rand() % 32;
-		addEffect(Vector3i{psDel->pos.x + 64 - r1, psDel->pos.z + 32 + r3, psDel->pos.y + 64 - r2}, EFFECT_EXPLOSION,
-		          explosion, false, nullptr, 0, impactTime);
+		notifyEffect({Vector3i{psDel->pos.x + 64 - r1, psDel->pos.z + 32 + r3, psDel->pos.y + 64 - r2},
+		              EFFECT_EXPLOSION, explosion, false, nullptr, 0, impactTime});
 	}
 	const bool skyscraper = psDel->psStats->subType == FEAT_SKYSCRAPER;
 	if (skyscraper)
 	{
 		iIMDShape *model = psDel->sDisplay.imd ? psDel->sDisplay.imd->displayModel() : nullptr;
 		const Vector3i at{psDel->pos.x, psDel->pos.z, psDel->pos.y};
-		addEffect(at, EFFECT_DESTRUCTION, DESTRUCTION_SKYSCRAPER, true, model, 0, impactTime);
-		addFootprintEffects(model, at);
-		startScreenShake(250);
+		notifyEffect({at, EFFECT_DESTRUCTION, DESTRUCTION_SKYSCRAPER, true, model, 0, impactTime});
+		notifyFootprintEffects(model, at);
+		notifyScreenShake(250);
 	}
-	addEffect(Vector3i{psDel->pos.x, map_Height(psDel->pos.x, psDel->pos.y), psDel->pos.y}, EFFECT_DESTRUCTION,
-	          DESTRUCTION_FEATURE, false, nullptr, 0, impactTime);
+	notifyEffect({Vector3i{psDel->pos.x, map_Height(psDel->pos.x, psDel->pos.y), psDel->pos.y}, EFFECT_DESTRUCTION,
+	              DESTRUCTION_FEATURE, false, nullptr, 0, impactTime});
 	audio_PlayTrackAtPosition(psDel->pos.x, psDel->pos.y, skyscraper ? ID_SOUND_BUILDING_FALL : ID_SOUND_EXPLOSION);
 }
 } // namespace
@@ -418,7 +415,7 @@ bool destroyFeature(FEATURE *psDel, uint32_t impactTime)
 				{
 					tile->texture = uint16_t((tile->texture & ~0x1FF) | newTexture);
 					tile->tileInfoBits |= 2;
-					terrainMarkTileChanged(tx, ty);
+					notifyTileChanged(tx, ty);
 				}
 			}
 		}

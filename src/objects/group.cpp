@@ -4,10 +4,10 @@
 #include <map>
 #include <memory>
 
-#include "hci/objectnotify.h"
 #include "objects/droid.h"
 #include "objects/objdebug.h"
 #include "objects/objexternal.h"
+#include "objects/viewnotify.h"
 
 static std::map<int32_t, std::unique_ptr<DROID_GROUP>> grpRegistry;
 static bool grpInitialized = false;
@@ -51,7 +51,7 @@ DROID_GROUP *grpCreate()
 
 static void notifyGroup(const DROID_GROUP *group)
 {
-	intNotifyGroupChange(group->type == GT_COMMANDER ? group->psCommander : nullptr);
+	notifyGroupChanged(group->type == GT_COMMANDER ? group->psCommander : nullptr);
 }
 
 void DROID_GROUP::add(DROID *psDroid)

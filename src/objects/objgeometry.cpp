@@ -6,12 +6,10 @@
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/sdl/frame.h"
 #include "src/droid/projectile.h"
-#include "src/hci/reticule.h"
 #include "src/map/mapgrid.h"
 #include "src/objects/droid.h"
 #include "src/objects/objexternal.h"
 #include "src/objects/objmem.h"
-#include "src/scene/camera.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,18 +41,6 @@ void audio_GetObjectPos(const SIMPLE_OBJECT *psBaseObj, int32_t *piX, int32_t *p
 {
 	ASSERT_OR_RETURN(, psBaseObj != nullptr, "Game object pointer invalid");
 	audioStaticPosition(psBaseObj->pos.x, psBaseObj->pos.y, piX, piY, piZ);
-}
-
-void audioListenerPosition(float *pX, float *pY, float *pZ)
-{
-	*pX = static_cast<float>(CameraView.p.x);
-	*pY = static_cast<float>(mapHeight * TILE_UNITS - CameraView.p.z);
-	*pZ = static_cast<float>(CameraView.p.y);
-}
-
-void audioListenerHeading(float *pHeading)
-{
-	*pHeading = static_cast<float>(CameraView.r.y) / 182.04445f * static_cast<float>(M_PI) / 180.f;
 }
 
 uint32_t audioGameTime()
@@ -158,17 +144,3 @@ bool objVisibleOnScreen(const BASE_OBJECT *psObj, int32_t margin)
 	return -margin < x && x < width + margin && -margin < y && y < height + margin;
 }
 
-void setReticuleButtonFlash(int button, bool flash)
-{
-	ASSERT_OR_RETURN(, button >= 0 && button < NUMRETBUTS, "Invalid reticule button %d", button);
-	if (missionResultScreenUp)
-	{
-		return;
-	}
-	RETBUTSTATS &state = reticuleButtonStates[button];
-	if (state.flashing != flash)
-	{
-		state.flashing = flash;
-		state.flashCounter = 0;
-	}
-}

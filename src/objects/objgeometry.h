@@ -10,9 +10,6 @@ bool audio_ObjectDead(const SIMPLE_OBJECT *psSimpleObj);
 void audioStaticPosition(int32_t x, int32_t y, int32_t *piX, int32_t *piY, int32_t *piZ);
 void audio_GetObjectPos(const SIMPLE_OBJECT *psBaseObj, int32_t *piX, int32_t *piY, int32_t *piZ);
 uint32_t audioGameTime();
-void audioListenerPosition(float *pX, float *pY, float *pZ);
-// The camera's turn about the vertical axis, in radians.
-void audioListenerHeading(float *pHeading);
 
 // Squared distance in the plane between two points, exact wherever it fits in 64 bits and saturated beyond:
 // positions far off the map never wrap.
@@ -27,5 +24,3 @@ Vector2i quadrilateralCoordinates(const Vector2i &point, const Vector2i quad[4])
 // Drawn in this or the last frame, and last drawn within the screen widened by the margin.
 bool objVisibleOnScreen(const BASE_OBJECT *psObj, int32_t margin);
 
-// Starts or stops the flashing of a reticule button (0 to 6); nothing while the mission result screen is up.
-void setReticuleButtonFlash(int button, bool flash);

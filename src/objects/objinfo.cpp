@@ -2,7 +2,6 @@
 #include "objinfo.h"
 
 #include "lib/framework/debug.h"
-#include "src/comms/console.h"
 #include "src/objects/droid.h"
 #include "src/objects/objexternal.h"
 #include "src/stats/upgrades.h"
@@ -10,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <libintl.h>
+#include "objects/viewnotify.h"
 
 namespace
 {
@@ -22,7 +22,7 @@ void printLine(const char *format, ...)
 	va_start(args, format);
 	vsnprintf(infoBuffer, sizeof(infoBuffer), format, args);
 	va_end(args);
-	addConsoleMessage(infoBuffer, 0, -3);
+	notifyConsoleLine(infoBuffer, 0, -3);
 }
 
 const char *objectKindName(int type)

@@ -1,4 +1,4 @@
-// Control groups and selection of units, and picking free tiles near a point for placing units.
+// Selection of units, and picking free tiles near a point for placing units.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +11,6 @@ struct DROID;
 void droidSelect(DROID *psDroid, bool quiet = false);
 void droidDeselect(DROID *psDroid);
 void collectGroupMates(DROID *psDroid);
-void assignObjectToGroup(unsigned playerNumber, unsigned groupNumber, bool clearGroup);
-void removeObjectFromGroup(unsigned playerNumber);
-bool activateGroup(unsigned player, unsigned groupNumber);
-bool activateGroupAndMove(unsigned playerNumber, unsigned groupNumber);
-// Selects by a rule and then deselects the selected units that belong to a control group; the count left.
-unsigned activateNoGroup(unsigned playerNumber, int selectionType, int selectionClass, bool onScreen);
 
 using PickTileTest = std::function<bool(int32_t, int32_t)>;
 bool pickATileGenThreat(int32_t *x, int32_t *y, int numIterations, int threatRange, int player, const PickTileTest &test);

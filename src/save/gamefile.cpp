@@ -14,7 +14,7 @@
 #include "src/display/playercolour.h"
 #include "src/hci/interfaceflags.h"
 #include "src/hci/radarzoom.h"
-#include "src/hci/templatevalidation.h"
+#include "src/stats/templatevalidation.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
 #include "src/map/maplibraryio.h"

@@ -4,9 +4,11 @@
 
 #include "lib/framework/debug.h"
 #include "src/map/mapgrid.h"
+#include "src/objects/baseobject.h"
 #include "src/scene/vexcam.h"
 
 #include <algorithm>
+#include <cmath>
 
 CAMERA_VIEW CameraView;
 Vector2i cameraTile;
@@ -137,4 +139,16 @@ void setRubbleTile(uint32_t tileNum)
 uint32_t getRubbleTile()
 {
 	return rubbleTile;
+}
+
+void audioListenerPosition(float *pX, float *pY, float *pZ)
+{
+	*pX = static_cast<float>(CameraView.p.x);
+	*pY = static_cast<float>(mapHeight * TILE_UNITS - CameraView.p.z);
+	*pZ = static_cast<float>(CameraView.p.y);
+}
+
+void audioListenerHeading(float *pHeading)
+{
+	*pHeading = static_cast<float>(CameraView.r.y) / 182.04445f * static_cast<float>(M_PI) / 180.f;
 }

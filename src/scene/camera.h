@@ -35,3 +35,8 @@ void setWaterTile(uint32_t tileNum);
 uint32_t getWaterTile();
 void setRubbleTile(uint32_t tileNum);
 uint32_t getRubbleTile();
+
+// The listener of positional sound: the camera's position (sound coordinates) and its turn about the vertical
+// axis in radians.
+void audioListenerPosition(float *pX, float *pY, float *pZ);
+void audioListenerHeading(float *pHeading);

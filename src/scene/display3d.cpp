@@ -17,6 +17,7 @@
 #include "src/hci/worldmouse.h"
 #include "src/main/loop.h"
 #include "src/map/lighting.h"
+#include "src/scene/pointlights.h"
 #include "src/map/mapgrid.h"
 #include "src/objects/droid.h"
 #include "src/objects/experience.h"

@@ -6,27 +6,12 @@
 #include "lib/netplay/netplayer.h"
 #include "src/input/keybind.h"
 #include "src/map/mapgrid.h"
+#include "src/map/visibility.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
 #include "src/structure/structurequeries.h"
 
 #include <algorithm>
-
-namespace
-{
-bool revealAll = true;
-}
-
-bool revealAllEnabled()
-{
-	return revealAll;
-}
-
-void setRevealStatus(bool on)
-{
-	debug(LOG_FOG, "avSetRevealStatus: Setting reveal to %s", on ? "ON" : "OFF");
-	revealAll = on;
-}
 
 void avResetTileLevels()
 {
@@ -38,30 +23,12 @@ void avResetTileLevels()
 	for (size_t i = 0, n = static_cast<size_t>(mapWidth) * mapHeight; i < n; ++i)
 	{
 		TERRAIN_TILE &tile = psMapTiles[i];
-		tile.level = revealAll ? std::min(45.f, tile.illumination * 0.25f) : 0.f;
+		tile.level = revealAllEnabled() ? std::min(45.f, tile.illumination * 0.25f) : 0.f;
 		if (godMode || (knowsTiles && (tile.tileExploredBits & (1u << selectedPlayer))))
 		{
 			tile.level = tile.illumination;
 		}
 	}
-}
-
-uint32_t satelliteUplinkBits()
-{
-	uint32_t bits = 0;
-	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
-		if (getStructureCountFlag(player))
-			bits |= 1u << player;
-	return bits;
-}
-
-bool tileSeenBySelectedPlayer(const TERRAIN_TILE *tile)
-{
-	if (godMode)
-		return true;
-	if (selectedPlayer >= MAX_PLAYER_SLOTS || !tile)
-		return false;
-	return ((uint32_t(tile->sensorBits) | satelliteUplinkBits()) & alliancebits[selectedPlayer]) != 0;
 }
 
 void avStepTileLevels()

@@ -16,6 +16,7 @@
 #include "src/objects/objmem.h"
 #include "src/scene/animation.h"
 #include "src/scene/camera.h"
+#include "src/scene/terrainpitch.h"
 #include "src/stats/statsdef.h"
 
 #include <algorithm>

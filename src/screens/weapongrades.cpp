@@ -15,7 +15,7 @@
 #include "src/screens/onlookerwidgets.h"
 #include "src/stats/researchresult.h"
 #include "src/stats/stats.h"
-#include "src/stats/weaponicon.h"
+#include "src/comms/weaponicon.h"
 
 #include <algorithm>
 

@@ -1,8 +1,6 @@
 // Component tables and their lookups. Tables are only resized by allocation and release, so pointers
 // into them stay valid between the two.
 #include "stats/stats.h"
-#include "src/comms/notifications.h"
-#include "src/stats/weaponicon.h"
 
 #include <unordered_map>
 
@@ -353,10 +351,4 @@ const char *weaponSubClassIconPath(WEAPON_SUBCLASS value)
 		"images/intfac/wsc_command.png",    "images/intfac/wsc_emp.png"};
 	ASSERT_OR_RETURN(nullptr, value >= 0 && value < WSC_NUM_WEAPON_SUBCLASSES, "No image path");
 	return paths[value];
-}
-
-gfx_api::texture *loadImageForWeapSubclass(WEAPON_SUBCLASS value)
-{
-	const char *path = weaponSubClassIconPath(value);
-	return path ? VX_Notification_Image(path).loadImageToTexture() : nullptr;
 }

@@ -55,3 +55,13 @@ bool objHasRadarDetector(const BASE_OBJECT *psObj)
 	}
 	return false;
 }
+
+bool isStructureStat(const BASE_STATS *psStats)
+{
+	return psStats != nullptr && psStats->hasType(STAT_STRUCTURE);
+}
+
+bool isFeatureStat(const BASE_STATS *psStats)
+{
+	return psStats != nullptr && psStats->hasType(STAT_FEATURE);
+}

@@ -5,6 +5,10 @@
 
 struct BASE_OBJECT;
 
+// What kind of object a stats record makes; false for null.
+bool isStructureStat(const BASE_STATS *psStats);
+bool isFeatureStat(const BASE_STATS *psStats);
+
 bool objCarriesWeapon(const BASE_OBJECT *psObj);
 SENSOR_STATS *objActiveRadar(const BASE_OBJECT *psObj);
 bool objHasRadarDetector(const BASE_OBJECT *psObj);

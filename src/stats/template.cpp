@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "hci/templatename.h"
+#include "stats/templatename.h"
 #include "lib/framework/debug.h"
 #include "objects/baseobject.h"
 #include "objects/droidlife.h"

@@ -3,7 +3,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/vxconfig.h"
-#include "src/hci/templatevalidation.h"
+#include "src/stats/templatevalidation.h"
 #include "src/objects/objexternal.h"
 #include "src/objects/objmem.h"
 #include "src/save/ruleset.h"

@@ -15,7 +15,6 @@
 #include "objects/droidwork.h"
 #include "objects/feature.h"
 #include "objects/objmem.h"
-#include "scene/blueprints.h"
 #include "stats/template.h"
 #include "structure/construction.h"
 #include "structure/linebuild.h"
@@ -356,63 +355,4 @@ std::vector<STRUCTURE_STATS *> fillStructureList(unsigned player, unsigned limit
 		list.push_back(&stats);
 	}
 	return list;
-}
-
-std::unique_ptr<STRUCTURE> buildBlueprint(const STRUCTURE_STATS *stats, Vector3i pos, uint16_t direction,
-                                          unsigned moduleIndex, STRUCT_STATES state, uint8_t ownerPlayer)
-{
-	ASSERT_OR_RETURN(nullptr, stats != nullptr, "No blueprint stats");
-	ASSERT_OR_RETURN(nullptr, !stats->pIMD.empty() && stats->pIMD[0] != nullptr, "No blueprint model for %s",
-	                 stats->id.c_str());
-	ASSERT_OR_RETURN(nullptr, ownerPlayer < MAX_PLAYERS, "invalid ownerPlayer: %hhu", ownerPlayer);
-	Rotation rot{direction, 0, 0};
-	const std::vector<iIMDBaseShape *> *models = &stats->pIMD;
-	size_t modelIndex = 0;
-	// A module shows the building it goes on as it will look with the module.
-	const TERRAIN_TILE *tile = tileOnMap(map_coord(pos.x), map_coord(pos.y)) ? mapTile(map_coord(pos.x), map_coord(pos.y)) : nullptr;
-	if (structStatsIsModule(stats) && tile && tile->psObject && tile->psObject->type == OBJ_STRUCTURE)
-	{
-		const auto *base = static_cast<const STRUCTURE *>(tile->psObject);
-		const int number = moduleIndex != 0 ? int(moduleIndex) : nextModuleToBuild(base, 0);
-		if (base->pStructureType && 2 * number - 1 >= 0 && size_t(2 * number - 1) < base->pStructureType->pIMD.size())
-		{
-			pos = base->pos;
-			rot = base->rot;
-			models = &base->pStructureType->pIMD;
-			modelIndex = size_t(2 * number - 1);
-		}
-	}
-	auto blueprint = std::make_unique<STRUCTURE>(0, ownerPlayer);
-	blueprint->pStructureType = const_cast<STRUCTURE_STATS *>(stats);
-	blueprint->status = state;
-	blueprint->pos = pos;
-	blueprint->rot = rot;
-	blueprint->sDisplay.imd = (*models)[std::min(models->size() - 1, modelIndex)];
-	blueprint->visible[selectedPlayer] = UINT8_MAX;
-	if (stats->numWeaps > 0 && stats->psWeapStat[0])
-	{
-		blueprint->asWeaps[0].nStat = stats->psWeapStat[0]->index;
-		blueprint->numWeaps = 1;
-	}
-	if (stats->type == REF_WALL || stats->type == REF_GATE)
-	{
-		// Joins the allied walls around it and the walls and gates planned on the tiles next to it.
-		const Vector2i tile{map_coord(pos.x), map_coord(pos.y)};
-		bool flags[25] = {};
-		STRUCTURE *neighbours[25] = {};
-		collectWallNeighbours(ownerPlayer, tile, flags, neighbours);
-		for (int dx = -2; dx <= 2; ++dx)
-			for (int dy = -2; dy <= 2; ++dy)
-				if (const STRUCTURE_STATS *planned = getTileBlueprintStats(tile.x + dx, tile.y + dy))
-					if (isWallType(planned->type) || planned->type == REF_GATE || planned->combinesWithWall)
-						flags[(dx + 2) * 5 + (dy + 2)] = true;
-		const int mask = wallNeighbourMask(flags, tile);
-		if (mask != 0)
-		{
-			blueprint->rot.direction = wallDirectionForMask(mask);
-			if (iIMDBaseShape *shape = stats->pIMD[std::min(size_t(wallTypeForMask(mask)), stats->pIMD.size() - 1)])
-				blueprint->sDisplay.imd = shape;
-		}
-	}
-	return blueprint;
 }

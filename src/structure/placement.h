@@ -11,10 +11,6 @@
 bool validLocation(const BASE_STATS *psStats, Vector2i pos, uint16_t direction, unsigned player, bool checkQueue);
 bool blueprintsConflict(const STRUCTURE_STATS *a, Vector2i posA, uint16_t dirA, const STRUCTURE_STATS *b, Vector2i posB,
                         uint16_t dirB);
-// A temporary structure standing for a planned or previewed building, for drawing only (never stored); null
-// without stats, without a model or for an owner that is not a player.
-std::unique_ptr<STRUCTURE> buildBlueprint(const STRUCTURE_STATS *stats, Vector3i pos, uint16_t direction,
-                                          unsigned moduleIndex, STRUCT_STATES state, uint8_t ownerPlayer);
 // The build menu's structures for the player, in stats order, at most limit entries.
 std::vector<STRUCTURE_STATS *> fillStructureList(unsigned selectedPlayer, unsigned limit, bool showFavorites);
 // 1 for defences, walls, pads, silos and gates; 3 for repair facilities; 2 otherwise.

@@ -4,14 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "display/effects.h"
 #include "droid/combat.h"
-#include "hci/camerainput.h"
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/sound/audio.h"
 #include "lib/sound/audio_id.h"
-#include "input/keybind.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "mission/scores.h"
@@ -19,7 +16,6 @@
 #include "objects/droid.h"
 #include "objects/feature.h"
 #include "objects/objmem.h"
-#include "scene/viewgrid.h"
 #include "stats/power.h"
 #include "stats/researchcontrol.h"
 #include "structure/construction.h"
@@ -27,6 +23,7 @@
 #include "structure/factory.h"
 #include "structure/powergen.h"
 #include "structure/structuredef.h"
+#include "objects/viewnotify.h"
 
 namespace
 {
@@ -70,27 +67,29 @@ void destructionEffects(const STRUCTURE *psDel, STRUCTURE_TYPE kind, uint32_t bu
 		const int a = rand() % 256;
 		const int b = rand() % 256;
 		const int c = rand() % 128;
-		addEffect(Vector3i{psDel->pos.x + 128 - a, psDel->pos.z + 32 + c, psDel->pos.y + 128 - b}, EFFECT_EXPLOSION,
-		          EXPLOSION_MEDIUM, false, nullptr, 0, impactTime);
+		notifyEffect({Vector3i{psDel->pos.x + 128 - a, psDel->pos.z + 32 + c, psDel->pos.y + 128 - b}, EFFECT_EXPLOSION,
+		              EXPLOSION_MEDIUM, false, nullptr, 0, impactTime});
 	}
 	const int32_t width = psDel->pStructureType != nullptr ? int32_t(psDel->pStructureType->baseWidth) : 1;
 	const Vector3i ground{psDel->pos.x, map_Height(psDel->pos.x, psDel->pos.y), psDel->pos.y};
-	effectSetNextAuxValue(width * TILE_UNITS / (wall ? 4 : 3));
-	effectSetNextLifeSpan(burn);
-	addEffect(ground, EFFECT_FIRE, kind == REF_RESOURCE_EXTRACTOR ? FIRE_OIL : FIRE_EXPLODING, false, nullptr, 0,
-	          impactTime);
+	const EFFECT_TYPE burning = kind == REF_RESOURCE_EXTRACTOR ? FIRE_OIL : FIRE_EXPLODING;
+	SimEffect fire{ground, EFFECT_FIRE, burning, false, nullptr, 0, impactTime};
+	fire.auxValue = width * TILE_UNITS / (wall ? 4 : 3);
+	fire.lifeSpan = burn;
+	notifyEffect(fire);
 	const EFFECT_TYPE collapse = wall                        ? DESTRUCTION_WALL
 	                             : kind == REF_POWER_GEN     ? DESTRUCTION_POWER_GEN
 	                                                         : DESTRUCTION_STRUCTURE;
-	addEffect(ground, EFFECT_DESTRUCTION, collapse, false, nullptr, 0, impactTime);
+	notifyEffect({ground, EFFECT_DESTRUCTION, collapse, false, nullptr, 0, impactTime});
 	if (kind == REF_POWER_GEN)
 	{
-		addEffect(Vector3i{ground.x, ground.y + 64, ground.z}, EFFECT_EXPLOSION, EXPLOSION_SHOCKWAVE, false, nullptr, 0,
-		          impactTime);
+		notifyEffect({Vector3i{ground.x, ground.y + 64, ground.z}, EFFECT_EXPLOSION, EXPLOSION_SHOCKWAVE, false,
+		              nullptr, 0, impactTime});
 	}
-	if (const uint32_t shake = screenShakeOf(kind); shake != 0 && worldPosInViewGrid(psDel->pos.x, psDel->pos.y))
+	if (const uint32_t shake = screenShakeOf(kind); shake != 0)
 	{
-		startScreenShake(shake);
+		const Vector2i at{psDel->pos.x, psDel->pos.y};
+		notifyScreenShake(shake, &at);
 	}
 	audio_PlayTrackAtPosition(psDel->pos.x, psDel->pos.y, ID_SOUND_EXPLOSION);
 }
@@ -193,7 +192,7 @@ bool removeStruct(STRUCTURE *psDel, bool bDestroy)
 	}
 	if (kind == REF_RESOURCE_EXTRACTOR)
 	{
-		kf_ExtractorRemoved(psDel);
+		notifyExtractorRemoved(psDel);
 	}
 	FUNCTIONALITY *psFunction = psDel->pFunctionality;
 	if (kind == REF_RESOURCE_EXTRACTOR && psFunction != nullptr)

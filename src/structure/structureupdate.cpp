@@ -3,9 +3,7 @@
 
 #include <algorithm>
 
-#include "comms/console.h"
 #include "data/miscimd.h"
-#include "display/effects.h"
 #include "droid/action.h"
 #include "droid/ai.h"
 #include "droid/combat.h"
@@ -21,7 +19,6 @@
 #include "objects/baseobject.h"
 #include "objects/objmem.h"
 #include "objects/objectwalk.h"
-#include "scene/tilelevels.h"
 #include "script/scriptevents.h"
 #include "stats/research.h"
 #include "stats/stats.h"
@@ -35,6 +32,7 @@
 #include "structure/researchfacility.h"
 #include "structure/structuredamage.h"
 #include "structure/structuredef.h"
+#include "objects/viewnotify.h"
 
 namespace
 {
@@ -68,7 +66,7 @@ void emitDamageSmoke(STRUCTURE *psBuilding)
 	const int32_t y = psBuilding->pos.y + sy - rand() % (2 * sy);
 	const iIMDShape *model = psBuilding->sDisplay.imd ? psBuilding->sDisplay.imd->displayModel() : nullptr;
 	const int32_t height = psBuilding->pos.z + (model ? 3 * model->boundsMax.y / 4 : 0);
-	addEffect(Vector3i{x, height, y}, EFFECT_SMOKE, SMOKE_BURNING, false, nullptr, 0, next);
+	notifyEffect({Vector3i{x, height, y}, EFFECT_SMOKE, SMOKE_BURNING, false, nullptr, 0, next});
 	psBuilding->lastEmission = next;
 }
 
@@ -112,9 +110,11 @@ void selfRepairSpark(const STRUCTURE *psBuilding)
 		return;
 	}
 	iIMDBaseShape *plasma = getDisplayImdFromIndex(MISC_MODEL_PLASMA);
-	effectSetNextScale(SELF_REPAIR_SPARK_SCALE);
-	addEffect(Vector3i{x, height, y}, EFFECT_EXPLOSION, EXPLOSION_MODEL_FACING, true,
-	          plasma ? plasma->displayModel() : nullptr, 0, gameTime - deltaGameTime + uint32_t(rand()) % deltaGameTime);
+	iIMDShape *sparkModel = plasma ? plasma->displayModel() : nullptr;
+	SimEffect spark{Vector3i{x, height, y}, EFFECT_EXPLOSION, EXPLOSION_MODEL_FACING, true, sparkModel, 0,
+	                gameTime - deltaGameTime + uint32_t(rand()) % deltaGameTime};
+	spark.scale = SELF_REPAIR_SPARK_SCALE;
+	notifyEffect(spark);
 }
 
 bool targetDied(const BASE_OBJECT *psTarget)
@@ -290,7 +290,7 @@ void updateLasSat(STRUCTURE *psStructure)
 	}
 	if (psStructure->player == selectedPlayer)
 	{
-		addConsoleMessage(_("Laser Satellite is ready to fire!"), 2, -1);
+		notifyConsoleLine(_("Laser Satellite is ready to fire!"), 2, -1);
 	}
 	triggerEventStructureReady(psStructure);
 	slot.ammo = 0;

@@ -3,18 +3,15 @@
 
 #include <algorithm>
 
-#include "comms/console.h"
 
 #include "droid/action.h"
 #include "droid/move.h"
 #include "droid/order.h"
-#include "hci/interfacescreen.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
-#include "lib/widget/screen.h"
 #include "map/mapgrid.h"
 #include "map/pathfinding.h"
 #include "map/visibility.h"
@@ -31,7 +28,7 @@
 #include "script/api/apiremoval.h"
 #include "script/scriptevents.h"
 #include "stats/stats.h"
-#include "structure/transporterforms.h"
+#include "objects/viewnotify.h"
 
 namespace
 {
@@ -43,31 +40,6 @@ bool transporterOffWorld = false;
 uint32_t transporterLaunchTime = 0;
 bool firstTransporterLanding = false;
 uint32_t lastNoRoomMessageTime = 0;
-
-constexpr uint32_t FLASH_FLAG = 1u << 20;
-
-// The button keeps its two images in its user-data word; the flash flag makes the interface alternate them.
-void setButtonImages(uint32_t id, bool flashing)
-{
-	uint32_t steady = 0;
-	if (id == IDTRANS_LAUNCH)
-	{
-		steady = 231761; // images 337, 226
-	}
-	else if (id == IDTRANS_MISSIONTIMER)
-	{
-		steady = 230720; // images 320, 225
-	}
-	else
-	{
-		ASSERT(false, flashing ? "flashMissionButton: Unknown button ID" : "stopMissionButtonFlash: Unknown button ID");
-		return;
-	}
-	if (psWScreen != nullptr)
-	{
-		widgSetUserData2(psWScreen, id, flashing ? steady | FLASH_FLAG : steady);
-	}
-}
 
 // Places left: 10 less the cost of every member before the transporter itself (it is the last member).
 int placesLeft(const DROID *psTransporter)
@@ -147,7 +119,7 @@ bool checkTransporterSpace(const DROID *psTransporter, const DROID *psAssigned, 
 	const int remaining = placesLeft(psTransporter), need = transporterSpaceRequired(psAssigned);
 	if (mayFlash && remaining == need)
 	{
-		flashMissionButton(IDTRANS_LAUNCH); // this unit fills it
+		notifyTransporterFull(true); // this unit fills it
 	}
 	return remaining >= need;
 }
@@ -277,14 +249,14 @@ void transporterRemoveDroid(DROID *psTransporter, DROID *psDroid, OrderApplyMode
 	psDroid->selected = true;
 	if (calcRemainingCapacity(psTransporter) != 0)
 	{
-		stopMissionButtonFlash(IDTRANS_LAUNCH);
+		notifyTransporterFull(false);
 	}
 	triggerEvent(TRIGGER_TRANSPORTER_DISEMBARKED, psTransporter);
 }
 
 bool launchTransporter(DROID *psTransporter)
 {
-	intRemoveTransporterForms(false);
+	notifyTransporterLaunching();
 	if (transporterOffWorld)
 	{
 		ASSERT_OR_RETURN(false, psTransporter != nullptr && psTransporter->isTransporter(),
@@ -331,11 +303,8 @@ bool updateTransporter(DROID *psTransporter)
 	}
 	if (flyingIn && psTransporter->player == selectedPlayer)
 	{
-		addConsoleMessage(_("Reinforcements landing"), 0, -1);
-		if (psWScreen != nullptr)
-		{
-			widgSetUserData(psWScreen, IDTRANS_TIMERLABEL, nullptr);
-		}
+		notifyConsoleLine(_("Reinforcements landing"), 0, -1);
+		notifyReinforcementsLanding();
 		return true;
 	}
 	if (!flyingIn)
@@ -344,42 +313,6 @@ bool updateTransporter(DROID *psTransporter)
 	}
 	psTransporter->action = DACTION_NONE;
 	return true;
-}
-
-void intHandleTransporterLaunch()
-{
-	DROID *psTransporter = psCurrTransporter;
-	if (psTransporter == nullptr || calcRemainingCapacity(psTransporter) == TRANSPORTER_CAPACITY)
-	{
-		return;
-	}
-	stopMissionButtonFlash(IDTRANS_LAUNCH);
-	if (psWScreen != nullptr)
-	{
-		for (uint32_t id : {uint32_t(IDTRANS_LAUNCH), uint32_t(IDTRANS_TIMERFORM)})
-		{
-			if (widgGetFromID(psWScreen, id) != nullptr)
-			{
-				widgSetButtonState(psWScreen, id, WBUT_LOCK);
-			}
-		}
-	}
-	launchTransporter(psTransporter);
-	if (psWScreen != nullptr)
-	{
-		widgSetUserData(psWScreen, IDTRANS_TIMERLABEL, psTransporter);
-	}
-	executeFnAndProcessScriptQueuedRemovals([&] { triggerEvent(TRIGGER_TRANSPORTER_LAUNCH, psTransporter); });
-}
-
-void flashMissionButton(uint32_t id)
-{
-	setButtonImages(id, true);
-}
-
-void stopMissionButtonFlash(uint32_t id)
-{
-	setButtonImages(id, false);
 }
 
 uint32_t transporterGetLaunchTime()

@@ -26,11 +26,6 @@ bool updateTransporter(DROID *psTransporter);
 DROID *currentTransporter();
 bool currentTransporterOffWorld();
 void setCurrentTransporter(DROID *psTransporter, bool offWorld);
-// The launch command of the launch button.
-void intHandleTransporterLaunch();
-// Start or stop the flashing of the launch button (9010) or the mission timer button (11000).
-void flashMissionButton(uint32_t id);
-void stopMissionButtonFlash(uint32_t id);
 uint32_t transporterGetLaunchTime();
 void transporterSetLaunchTime(uint32_t time);
 void transporterMarkFirstLanding();

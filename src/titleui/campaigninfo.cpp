@@ -4,6 +4,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
 #include "src/hci/interfaceflags.h"
+#include "src/objects/gamesettings.h"
 #include "src/multiplay/multiplay.h"
 
 #include <nlohmann/json.hpp>
@@ -11,7 +12,6 @@
 
 namespace
 {
-unsigned campaignNumber = 1;
 std::optional<std::string> campaignName;
 std::vector<CAMPAIGN_FILE> campaignList;
 
@@ -37,7 +37,7 @@ std::optional<CAMPAIGN_FILE> readCampaignFile(const std::string &path)
 void setCampaignNumber(unsigned number)
 {
 	ASSERT(number < 4, "Campaign Number too high!");
-	campaignNumber = number;
+	storeCampaignNumber(number);
 	if (bMultiPlayer || bInTutorial)
 	{
 		campaignName.reset();
@@ -49,11 +49,6 @@ void setCampaignNumber(unsigned number)
 	}
 	const std::vector<CAMPAIGN_FILE> &list = readCampaignFiles();
 	campaignName = number >= 1 && number <= list.size() ? list[number - 1].name : std::string();
-}
-
-unsigned getCampaignNumber()
-{
-	return campaignNumber;
 }
 
 void setCampaignName(const std::string &name)

@@ -1,6 +1,7 @@
 // The campaign being played: its number, its name and the list of campaigns.
 #pragma once
 
+#include "src/objects/gamesettings.h" // getCampaignNumber
 #include "src/titleui/campaignfile.h"
 
 #include <string>
@@ -8,7 +9,6 @@
 
 // Campaign scripts announce their campaign (0 to 3); outside multiplayer and tutorials this also names it.
 void setCampaignNumber(unsigned number);
-unsigned getCampaignNumber();
 void setCampaignName(const std::string &name);
 void clearCampaignName();
 // Empty when no name is set.

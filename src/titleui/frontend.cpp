@@ -49,7 +49,6 @@ const char *const productSiteDomain = "vexmoor.example.org";
 
 namespace
 {
-nlohmann::json campaignTweakOptions = nlohmann::json::object();
 
 
 void addReturnButton()
@@ -552,38 +551,3 @@ void switchTitleUI(std::shared_ptr<VxTitleUI> screen)
 		screen->start();
 }
 
-namespace
-{
-// A tweak counts only as a JSON boolean; anything else reads as off.
-bool tweakFlag(const char *id)
-{
-	const auto it = campaignTweakOptions.find(id);
-	return it != campaignTweakOptions.end() && it->is_boolean() && it->get<bool>();
-}
-} // namespace
-
-bool campaignTweakAutosavesOnly()
-{
-	return tweakFlag("autosavesOnly");
-}
-
-bool campaignTweakPs1Modifiers()
-{
-	return tweakFlag("ps1Modifiers");
-}
-
-bool campaignFastExp()
-{
-	return tweakFlag("fastExp");
-}
-
-nlohmann::json getCampaignTweakOptions()
-{
-	return campaignTweakOptions;
-}
-
-void setCampaignTweakOptions(const nlohmann::json &options)
-{
-	if (&options != &campaignTweakOptions)
-		campaignTweakOptions = options.is_object() ? options : nlohmann::json::object();
-}

@@ -5,6 +5,7 @@
 #include "src/data/init.h"
 #include "src/data/levels.h"
 #include "src/main/frontendstate.h"
+#include "src/objects/gamesettings.h"
 #include "src/titleui/challenge.h"
 
 #include <memory>
@@ -97,12 +98,3 @@ void prepareContinueLastSave();
 void switchToTitleMode(tMode mode);
 // Makes the screen current: the previous screen's widgets go with the backdrop, then the new one starts.
 void switchTitleUI(std::shared_ptr<VxTitleUI> screen);
-// Tweak options of the current campaign.
-bool campaignTweakAutosavesOnly();
-bool campaignTweakPs1Modifiers();
-// The campaign option "fastExp": experience gains doubled.
-bool campaignFastExp();
-// The campaign tweak options (option id → value) for scripts and saves.
-nlohmann::json getCampaignTweakOptions();
-// Replaces them with a copy of the object.
-void setCampaignTweakOptions(const nlohmann::json &options);

@@ -36,7 +36,7 @@
 #include "src/script/api/apienum.h"
 #include "src/script/scriptmanager.h"
 #include "src/structure/transporter.h"
-#include "src/structure/transporterforms.h"
+#include "src/hci/transporterforms.h"
 #include "src/titleui/campaigninfo.h"
 #include "src/titleui/frontend.h"
 

@@ -7,7 +7,7 @@
 #include "src/droid/order.h"
 #include "src/droid/orderdef.h"
 #include "src/droid/projectile.h"
-#include "src/droid/selectedorders.h"
+#include "src/hci/selectedorders.h"
 #include "src/main/loop.h"
 #include "src/map/mapgrid.h"
 #include "src/map/pathfinding.h"

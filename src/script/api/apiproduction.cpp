@@ -7,7 +7,7 @@
 #include "lib/framework/notbuilt.h"
 #include "script/api/scriptcheck.h"
 #include "src/data/availability.h"
-#include "src/hci/templatevalidation.h"
+#include "src/stats/templatevalidation.h"
 #include "src/map/mapgrid.h"
 #include "src/mission/missionlists.h"
 #include "src/mission/offworld.h"

@@ -217,7 +217,7 @@ TEST(LoadingErrorsTest, MissingModelsGiveOneReportWithTheRightAdvice)
 #include "lib/netplay/netplayer.h"
 #include "src/comms/console.h"
 #include "src/hci/interfaceflags.h"
-#include "src/hci/templatevalidation.h"
+#include "src/stats/templatevalidation.h"
 #include "src/input/debugmappings.h"
 #include "src/input/keybind.h"
 #include "src/scene/sceneswitches.h"

@@ -14,7 +14,7 @@
 #include "mission/transportertimer.h"
 #include "objects/group.h"
 #include "structure/transporter.h"
-#include "structure/transporterforms.h"
+#include "hci/transporterforms.h"
 #include "tests/framework/log_capture.h"
 
 namespace

@@ -34,7 +34,7 @@
 #include "src/save/loadsavedialog.h"
 #include "src/objects/group.h"
 #include "src/structure/structuredef.h"
-#include "src/structure/transporterforms.h"
+#include "src/hci/transporterforms.h"
 #include "src/hci/worldmouse.h"
 #include "src/titleui/campaignselector.h"
 #include "src/titleui/campaignstart.h"

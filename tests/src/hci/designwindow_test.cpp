@@ -12,6 +12,7 @@
 #include "src/hci/hci.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/manufacture.h"
+#include "src/hci/reticule.h"
 #include "src/hci/worldmouse.h"
 #include "src/main/gamemode.h"
 #include "src/multiplay/lobby.h"

@@ -44,7 +44,7 @@
 #include "src/hci/replaycontrols.h"
 #include "src/hci/research.h"
 #include "src/hci/reticule.h"
-#include "src/hci/templatename.h"
+#include "src/stats/templatename.h"
 #include "src/hci/worldmouse.h"
 #include "src/input/keybind.h"
 #include "src/main/clparse.h"

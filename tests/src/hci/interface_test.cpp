@@ -61,6 +61,7 @@
 #include "src/objects/droidlife.h"
 #include "src/objects/feature.h"
 #include "src/objects/selection.h"
+#include "src/hci/controlgroups.h"
 #include "src/mission/message.h"
 #include "src/mission/viewdata.h"
 #include "src/multiplay/droidinfo.h"

@@ -6,6 +6,7 @@
 #include "map/mapgrid.h"
 #include "objects/droid.h"
 #include "scene/camera.h"
+#include "scene/pointlights.h"
 #include "scene/viewgrid.h"
 #include "tests/framework/log_capture.h"
 

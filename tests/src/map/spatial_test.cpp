@@ -5,6 +5,7 @@
 #include "map/pointtree.h"
 #include "map/raycast.h"
 #include "objects/droid.h"
+#include "scene/terrainpitch.h"
 #include "tests/framework/log_capture.h"
 
 #include <algorithm>

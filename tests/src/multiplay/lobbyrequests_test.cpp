@@ -8,6 +8,7 @@
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/baseobject.h"
 #include "tests/framework/log_capture.h"
 #include "tests/src/multiplay/hostlobby_fixture.h"
 

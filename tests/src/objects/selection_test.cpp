@@ -3,6 +3,7 @@
 
 #include "map/mapgrid.h"
 #include "objects/selection.h"
+#include "src/hci/controlgroups.h"
 
 namespace
 {

@@ -17,7 +17,7 @@
 #include "src/mission/offworld.h"
 #include "src/mission/transporter.h"
 #include "src/mission/viewdata.h"
-#include "src/structure/transporterforms.h"
+#include "src/hci/transporterforms.h"
 
 #include <algorithm>
 #include <cstring>

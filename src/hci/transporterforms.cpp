@@ -1,6 +1,6 @@
 // The transporter panels of the in-game screen: pick a transporter, see and unload its cargo, load units waiting off
 // world, and the launch button.
-#include "structure/transporterforms.h"
+#include "hci/transporterforms.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,7 +23,38 @@
 #include "objects/droid.h"
 #include "objects/group.h"
 #include "objects/objmem.h"
+#include "script/api/apiremoval.h"
+#include "script/scriptevents.h"
 #include "structure/transporter.h"
+
+namespace
+{
+constexpr uint32_t FLASH_FLAG = 1u << 20;
+
+// The button keeps its two images in its user-data word; the flash flag makes the interface alternate them.
+void setButtonImages(uint32_t id, bool flashing)
+{
+	uint32_t steady = 0;
+	if (id == IDTRANS_LAUNCH)
+	{
+		steady = 231761; // images 337, 226
+	}
+	else if (id == IDTRANS_MISSIONTIMER)
+	{
+		steady = 230720; // images 320, 225
+	}
+	else
+	{
+		ASSERT(false, flashing ? "flashMissionButton: Unknown button ID" : "stopMissionButtonFlash: Unknown button ID");
+		return;
+	}
+	if (psWScreen != nullptr)
+	{
+		widgSetUserData2(psWScreen, id, flashing ? steady | FLASH_FLAG : steady);
+	}
+}
+
+} // namespace
 
 namespace
 {
@@ -505,4 +536,40 @@ void updateCapacityLabel(WIDGET *psWidget, W_CONTEXT *)
 	char text[40];
 	std::snprintf(text, sizeof(text), "%02d/10", TRANSPORTER_CAPACITY - calcRemainingCapacity(psTransporter));
 	psWidget->setString(text);
+}
+
+void intHandleTransporterLaunch()
+{
+	DROID *psTransporter = currentTransporter();
+	if (psTransporter == nullptr || calcRemainingCapacity(psTransporter) == TRANSPORTER_CAPACITY)
+	{
+		return;
+	}
+	stopMissionButtonFlash(IDTRANS_LAUNCH);
+	if (psWScreen != nullptr)
+	{
+		for (uint32_t id : {uint32_t(IDTRANS_LAUNCH), uint32_t(IDTRANS_TIMERFORM)})
+		{
+			if (widgGetFromID(psWScreen, id) != nullptr)
+			{
+				widgSetButtonState(psWScreen, id, WBUT_LOCK);
+			}
+		}
+	}
+	launchTransporter(psTransporter);
+	if (psWScreen != nullptr)
+	{
+		widgSetUserData(psWScreen, IDTRANS_TIMERLABEL, psTransporter);
+	}
+	executeFnAndProcessScriptQueuedRemovals([&] { triggerEvent(TRIGGER_TRANSPORTER_LAUNCH, psTransporter); });
+}
+
+void flashMissionButton(uint32_t id)
+{
+	setButtonImages(id, true);
+}
+
+void stopMissionButtonFlash(uint32_t id)
+{
+	setButtonImages(id, false);
 }

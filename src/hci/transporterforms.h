@@ -48,3 +48,8 @@ void intRemoveTransporterForms(bool keepMode);
 void intCloseTransporterForms(bool keepMode);
 // Per-frame text of a capacity label: places in use, "%02d/10".
 void updateCapacityLabel(WIDGET *psWidget, W_CONTEXT *psContext);
+// The launch command of the launch button.
+void intHandleTransporterLaunch();
+// Start or stop the flashing of the launch button (9010) or the mission timer button (11000).
+void flashMissionButton(uint32_t id);
+void stopMissionButtonFlash(uint32_t id);

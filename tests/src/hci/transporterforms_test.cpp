@@ -1,6 +1,6 @@
 // The transporter panels: which transporters and units they list, loading and unloading through them, the capacity
 // label, the launch button and closing.
-#include "structureworld.h"
+#include "../structure/structureworld.h"
 
 #include "src/droid/action.h"
 #include "src/hci/interfacescreen.h"
@@ -8,7 +8,7 @@
 #include "src/mission/missiontimer.h"
 #include "src/objects/group.h"
 #include "src/structure/transporter.h"
-#include "src/structure/transporterforms.h"
+#include "src/hci/transporterforms.h"
 #include "lib/widget/listwidget.h"
 #include "lib/widget/screen.h"
 

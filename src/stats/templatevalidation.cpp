@@ -2,7 +2,7 @@
 #include "templatevalidation.h"
 
 #include "lib/framework/debug.h"
-#include "src/hci/templatename.h"
+#include "src/stats/templatename.h"
 #include "src/objects/baseobject.h"
 #include "src/objects/unitstats.h"
 #include "src/stats/research.h"

@@ -1,5 +1,5 @@
 // Default design names: the turret's name, "Hydra " for several weapons, then body and propulsion.
-#include "hci/templatename.h"
+#include "stats/templatename.h"
 
 #include "stats/stats.h"
 #include "stats/template.h"

@@ -1,5 +1,5 @@
 // What a shot shows; see projvisuals.h.
-#include "droid/projvisuals.h"
+#include "display/projvisuals.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Orders the player gives with a click: what the click means for each selected unit, given in queued mode.
-#include "droid/selectedorders.h"
+#include "hci/selectedorders.h"
 
 #include "droid/ai.h"
 #include "droid/combat.h"

@@ -1,9 +1,9 @@
 // Orders given with a click: each selected unit gets what the click means for it, through the game queue; the
 // laser satellite of the player fires the same way.
 #include "../multiplay/gamequeue_fixture.h"
-#include "battleworld.h"
+#include "../droid/battleworld.h"
 
-#include "droid/selectedorders.h"
+#include "hci/selectedorders.h"
 #include "hci/interfacemode.h"
 #include "lib/netplay/netqueue.h"
 #include "objects/experience.h"

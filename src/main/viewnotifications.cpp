@@ -1,0 +1,116 @@
+// What the simulation tells the view, handed to the effects, the console, the panels, the camera and the debugger.
+#include "src/main/viewnotifications.h"
+
+#include "lib/widget/screen.h"
+#include "src/comms/console.h"
+#include "src/debug/scriptdebugger.h"
+#include "src/display/effects.h"
+#include "src/display/projvisuals.h"
+#include "src/display/wreck.h"
+#include "src/hci/camerainput.h"
+#include "src/hci/hci.h"
+#include "src/hci/interfacescreen.h"
+#include "src/hci/transporterforms.h"
+#include "src/hci/worldmouse.h"
+#include "src/input/keybind.h"
+#include "src/objects/droid.h"
+#include "src/objects/viewnotify.h"
+#include "src/scene/terrain.h"
+#include "src/scene/terrainquality.h"
+#include "src/scene/viewgrid.h"
+
+namespace
+{
+void showEffect(const SimEffect &e)
+{
+	if (e.forPlayer)
+	{
+		SetEffectForPlayer(*e.forPlayer);
+	}
+	if (e.scale)
+	{
+		effectSetNextScale(*e.scale);
+	}
+	if (e.auxValue)
+	{
+		effectSetNextAuxValue(*e.auxValue);
+	}
+	if (e.lifeSpan)
+	{
+		effectSetNextLifeSpan(*e.lifeSpan);
+	}
+	if (e.birthTime)
+	{
+		addEffect(e.position, e.group, e.type, e.specified, e.model, e.lit, *e.birthTime, e.rotation, e.velocity);
+	}
+	else
+	{
+		addEffect(e.position, e.group, e.type, e.specified, e.model, e.lit);
+	}
+}
+} // namespace
+
+void installViewNotifications()
+{
+	ViewNotifications &n = viewNotifications();
+	n.effect = showEffect;
+	n.footprintEffects = addFootprintEffects;
+	n.droidBodyParts = throwDroidBodyParts;
+	n.droidDebris = throwDroidDebris;
+	n.droidDying = [](const DROID *psDroid, const glm::vec3 &velocity)
+	{
+		if (drawnSinceLastFrame(psDroid->sDisplay.frameNumber))
+		{
+			addDroidDyingEffect(psDroid, velocity);
+		}
+	};
+	n.shotTrail = projAddTrail;
+	n.shotImpact = projImpactEffects;
+	n.shotBurst = projImpactBurst;
+	n.screenShake = [](uint32_t durationMs, const Vector2i *at)
+	{
+		if (at == nullptr || worldPosInViewGrid(at->x, at->y))
+		{
+			startScreenShake(durationMs);
+		}
+	};
+	n.consoleLine = [](const std::string &text, int justification, int player)
+	{ addConsoleMessage(text, justification, player); };
+	n.objectRemoved = intInformInterfaceObjectRemoved;
+	n.refreshPanels = intRefreshRequest;
+	n.groupDamaged = intGroupDamaged;
+	n.commanderGroupDamaged = intCommanderGroupDamaged;
+	n.groundTypesLoaded = loadTerrainTextures;
+	n.tileChanged = terrainMarkTileChanged;
+	n.extractorRemoved = kf_ExtractorRemoved;
+	n.transporterFull = [](bool full)
+	{
+		if (full)
+		{
+			flashMissionButton(IDTRANS_LAUNCH);
+		}
+		else
+		{
+			stopMissionButtonFlash(IDTRANS_LAUNCH);
+		}
+	};
+	n.transporterLaunching = [] { intRemoveTransporterForms(false); };
+	n.reinforcementsLanding = []
+	{
+		if (psWScreen != nullptr)
+		{
+			widgSetUserData(psWScreen, IDTRANS_TIMERLABEL, nullptr);
+		}
+	};
+	n.transporterLanded = intResetTransporterLaunchButton;
+	n.transporterDisembarking = []
+	{
+		if (psWScreen != nullptr && widgGetFromID(psWScreen, IDTRANS_FORM) != nullptr)
+		{
+			intCloseTransporterForms(false);
+		}
+	};
+	n.unitStatus = setUnitStatusText;
+	n.messagesChanged = jsDebugNotifyMessagesChanged;
+	n.objectSelected = jsDebugNotifySelected;
+}

@@ -1,0 +1,22 @@
+// The settings of the game being played that the simulation reads: whether a tutorial runs, the campaign's number
+// and the tweaks chosen when the campaign started. The front end, saves and scripts set them.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+// A tutorial is running.
+extern bool bInTutorial;
+
+// The campaign being played (0 to 3); setCampaignNumber in the front end stores it here and names the campaign.
+unsigned getCampaignNumber();
+void storeCampaignNumber(unsigned number);
+
+// Tweak options of the current campaign.
+bool campaignTweakAutosavesOnly();
+bool campaignTweakPs1Modifiers();
+// The campaign option "fastExp": experience gains doubled.
+bool campaignFastExp();
+// The campaign tweak options (option id → value) for scripts and saves.
+nlohmann::json getCampaignTweakOptions();
+// Replaces them with a copy of the object.
+void setCampaignTweakOptions(const nlohmann::json &options);
