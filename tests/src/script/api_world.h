@@ -11,6 +11,7 @@
 #include "src/map/gateway.h"
 #include "src/map/mapgrid.h"
 #include "src/map/visibility.h"
+#include "src/objects/objmem.h"
 #include "src/structure/structurestats.h"
 
 class ScriptWorldTest : public ScriptTestOn<LocalGame>
@@ -44,6 +45,7 @@ protected:
 	void TearDown() override
 	{
 		featureStatsShutdown();
+		freeAllFlagPositions(); // a factory a test builds leaves its assembly point for later tests otherwise
 		freeStructureAvailability();
 		asStructureStats.clear();
 		gwFreeAllGateways();
