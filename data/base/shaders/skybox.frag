@@ -23,9 +23,9 @@ out vec4 FragColor;
 
 // Elevations as the sine of the angle above the horizon.
 const float SKY_CLEAR = 0.5;      // the sky shows its own colour from 30 degrees up
-const float GROUND_HAZED = 0.1;   // the land is lost in the haze down to 6 degrees below the horizon
-const float GROUND_CLEAR = 0.75;  // and keeps most of its colour from 49 degrees down
-const float GROUND_HAZE = 0.2;    // the haze that remains there
+const float GROUND_HAZED = 0.15;  // the land is lost in the haze down to 9 degrees below the horizon
+const float GROUND_CLEAR = 0.55;  // and keeps most of its colour from 33 degrees down
+const float GROUND_HAZE = 0.15;   // the haze that remains there
 
 void main()
 {
