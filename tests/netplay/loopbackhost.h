@@ -32,3 +32,17 @@ inline uint16_t hostOnFreeLoopbackPort()
 	}
 	return 0;
 }
+
+// Stops the network core and undoes what tests of a loopback host change: the password, a join redirect, a halt of
+// joining, the loopback address's ban and the players.
+inline void stopLoopbackNetwork()
+{
+	NETshutdownAll();
+	NetPlay.bComms = false;
+	NetPlay.isHost = true;
+	NetPlay.GamePassworded = false;
+	NETsetJoinRedirect("");
+	NEThaltJoining(false);
+	removeIPFromBanList("127.0.0.1");
+	NET_InitPlayers();
+}

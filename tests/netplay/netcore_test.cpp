@@ -47,13 +47,7 @@ protected:
 	}
 	void TearDown() override
 	{
-		NETshutdownAll();
-		NetPlay.bComms = false;
-		NetPlay.isHost = true;
-		NetPlay.GamePassworded = false;
-		NETsetJoinRedirect("");
-		removeIPFromBanList("127.0.0.1");
-		NET_InitPlayers();
+		stopLoopbackNetwork();
 		selectedPlayer = realSelectedPlayer = 0;
 	}
 	uint16_t port = 0;

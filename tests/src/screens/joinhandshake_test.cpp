@@ -34,17 +34,7 @@ protected:
 		port = hostOnFreeLoopbackPort();
 		ASSERT_NE(port, 0);
 	}
-	void TearDown() override
-	{
-		NETshutdownAll();
-		NetPlay.bComms = false;
-		NetPlay.isHost = true;
-		NetPlay.GamePassworded = false;
-		NETsetJoinRedirect("");
-		NEThaltJoining(false);
-		removeIPFromBanList("127.0.0.1");
-		NET_InitPlayers();
-	}
+	void TearDown() override { stopLoopbackNetwork(); }
 
 	struct Result
 	{
