@@ -214,8 +214,8 @@ const CommandLineOption debugOptionTable[] = {
 std::vector<CommandLineOption> translatedTable;
 bool translatedTableBuilt = false;
 
-// Scanner state shared by the passes.
-struct Scanner
+// The command line scanner's state, shared by the passes.
+struct CommandLineScanner
 {
 	int argc = 0;
 	const char *const *argv = nullptr;
@@ -228,7 +228,7 @@ struct Scanner
 	char optionBuffer[kBufferSize] = {};
 	char valueBuffer[kBufferSize] = {};
 };
-Scanner scan;
+CommandLineScanner scan;
 
 // Values kept for other parts of the program.
 std::string configDir;
