@@ -1371,6 +1371,42 @@ TEST_F(Gallery, WheelsAndTrackHubsTurnWhileTheUnitMoves)
 	}
 }
 
+// A derrick pumps while it extracts: once a power generator takes its oil its pump nods from frame to frame, where
+// a derrick that gives no oil stands still.
+TEST_F(Gallery, ADerrickPumpsOnlyWhileAPowerGeneratorTakesItsOil)
+{
+	STRUCTURE_STATS *derrickStats = nullptr, *generatorStats = nullptr;
+	for (STRUCTURE_STATS &stats : asStructureStats)
+	{
+		if (stats.type == REF_RESOURCE_EXTRACTOR)
+			derrickStats = &stats;
+		else if (stats.type == REF_POWER_GEN)
+			generatorStats = &stats;
+	}
+	ASSERT_TRUE(derrickStats && generatorStats);
+	const int x = world_coord(SPOT_X) + 64, y = world_coord(SPOT_Y) + 64;
+	lookAt(SPOT_X, SPOT_Y + 2);
+	setViewDistance(700.f);
+	STRUCTURE *derrick = building(*derrickStats, x, y, 5);
+	ASSERT_NE(derrick, nullptr);
+	// The pixels around the derrick that change over a quarter of a pump stroke, after a whole stroke has passed (a
+	// derrick starts pumping at a moment of its own within the first stroke).
+	const auto pumping = [&](const char *name) {
+		structureUpdate(derrick, false);
+		graphicsTime += 1500;
+		auto before = frame(name);
+		graphicsTime += 360;
+		auto after = frame();
+		EXPECT_TRUE(before && after);
+		return before && after ? changed(*before, *after, derrick->sDisplay.screenX, derrick->sDisplay.screenY - 30, 40)
+		                       : 0;
+	};
+	EXPECT_LE(pumping("derrick-idle.png"), 4) << "a derrick without a power generator pumps";
+	ASSERT_NE(building(*generatorStats, x + world_coord(3), y, 5), nullptr);
+	ASSERT_NE(derrick->pFunctionality->resourceExtractor.psPowerGen, nullptr);
+	EXPECT_GT(pumping("derrick-pumping.png"), 40) << "a derrick that gives its oil stands still";
+}
+
 // Side by side: the overview frames that tools/gallery.sh keeps (only then: the kinds are checked above).
 TEST_F(Gallery, OverviewFramesShowEachGroupSideBySideInABattle)
 {
