@@ -547,12 +547,30 @@ WIDGET *statsOption(const std::function<bool(const BASE_STATS *)> &wanted)
 void chooseFromPanel(uint32_t reticuleButton, const std::function<bool(const BASE_STATS *)> &wanted,
                      const std::function<bool()> &taken, int code)
 {
-	CHECK_OR_EXIT(clickUntil([reticuleButton] { return widget(reticuleButton); },
-	                         [wanted] { return !clickable(statsOption(wanted)); },
-	                         [wanted] { return clickable(statsOption(wanted)); }, 90s),
-	              code);
-	CHECK_OR_EXIT(clickUntil([wanted] { return statsOption(wanted); }, [taken] { return !taken(); }, taken, 90s),
-	              code);
+	const auto failed = [reticuleButton, wanted](const char *step, int code)
+	{
+		const std::string state = onMain(
+		    [reticuleButton, wanted]
+		    {
+			    WIDGET *option = statsOption(wanted);
+			    return "intMode " + std::to_string(intMode) + ", button enabled " +
+			           std::to_string(intIsReticuleButtonEnabled(reticuleButton)) + ", stats form " +
+			           std::to_string(widget(IDINT_STATS_FORM) != nullptr) + ", option " +
+			           (option ? std::to_string(option->absolutePosX()) + "," + std::to_string(option->absolutePosY()) +
+			                         " clickable " + std::to_string(clickable(option))
+			                   : std::string("none")) +
+			           ", pointer " + std::to_string(getMouseX()) + "," + std::to_string(getMouseY());
+		    });
+		fprintf(stderr, "the panel of reticule button %u: %s: %s\n", reticuleButton, step, state.c_str());
+		shot("panel-choice-failed");
+		_exit(code);
+	};
+	if (!clickUntil([reticuleButton] { return widget(reticuleButton); },
+	                [wanted] { return !clickable(statsOption(wanted)); }, [wanted] { return clickable(statsOption(wanted)); },
+	                90s))
+		failed("the option was not offered", code);
+	if (!clickUntil([wanted] { return statsOption(wanted); }, [taken] { return !taken(); }, taken, 90s))
+		failed("the option's click was not taken", code);
 }
 
 std::vector<BASE_OBJECT *> ownOfType(DROID_TYPE type)
