@@ -721,8 +721,9 @@ void playAtBothSizes(const char *session, const std::vector<std::string> &shots)
 	playSessionAtBothSizes("CampaignWindowSession.DISABLED_Run", "VX_CAMPAIGNWINDOW", session, shots, 840);
 }
 
-// Switched off until the change of level to the next mission no longer fires a sighting event before its scripts
-// are up: the session plays through at 1280 x 800 but the log then holds the assertion of triggerEventSeen.
+// Switched off until seen steady: now and then (one run in seven here, at 1280 x 800) a tank of the strike team stays
+// on its way aboard, 6 tiles from the transporter with its embark order and moving, for the whole of the boarding's
+// five minutes.
 TEST(CampaignWindow, DISABLED_TheFirstMissionIsBriefedAndWonByItsStrikeTeamsLiftOff)
 {
 	playAtBothSizes("campaign", {"campaign-start", "campaign-briefing", "campaign-camp-cleared",
@@ -734,10 +735,7 @@ TEST(CampaignWindow, ASaveLoadsFromTheTitleAndFromTheGameWithTheInterfaceWhole)
 	playAtBothSizes("saveload", {"campaign-start", "campaign-loaded-from-title", "campaign-loaded-in-game"});
 }
 
-// Switched off for now: on a loaded machine a click of this play is now and then not taken within the driver's wait
-// at one of its two sizes (seen once or twice per whole run, on two cores and on ten), and a failure twice in a row
-// fails the whole test run; the play itself passes when the machine keeps up.
-TEST(CampaignWindow, DISABLED_TheTutorialIsPlayedFromItsMenuToItsEnd)
+TEST(CampaignWindow, TheTutorialIsPlayedFromItsMenuToItsEnd)
 {
 	playAtBothSizes("tutorial", {"tutorial-start", "tutorial-building", "tutorial-research", "tutorial-end"});
 }
