@@ -20,6 +20,7 @@
 #include "structure/structuredamage.h"
 #include "structure/structurestats.h"
 #include "structure/structurestatsfile.h"
+#include "objects/viewnotify.h"
 
 #include <algorithm>
 #include <vector>
@@ -410,6 +411,44 @@ TEST_F(Shots, ShotsLeaveTrailsAndBurstWhereTheyLandForThoseWhoSeeThem)
 
 	gunStats().hitGfx = gunStats().missGfx = gunStats().waterGfx = nullptr;
 	gunStats().numExplosions = 0;
+	clearAllEffects();
+}
+
+// A run without the view (a headless host) leaves the simulation's notifications empty: the same missile does the
+// same damage and leaves no effect behind, and with the view subscribed again its trail and burst are back.
+TEST_F(Shots, WithoutTheViewSubscribedAShotDoesTheSameDamageAndShowsNothing)
+{
+	LogCapture log; // the trail smoke's model is not loaded here
+	setGamePaused(false);
+	clearAllEffects();
+	static iIMDBaseShape hit{std::make_unique<iIMDShape>(), "", "hit"};
+	gunStats().hitGfx = &hit;
+	gunStats().numExplosions = 3;
+	const WEAPON_SUBCLASS subclass = gunStats().weaponSubClass;
+	gunStats().weaponSubClass = WSC_MISSILE;
+	const ViewNotifications subscribed = viewNotifications();
+	ASSERT_TRUE(subscribed.effect) << "the test program subscribes the view as start-up does";
+
+	viewNotifications() = ViewNotifications{};
+	DROID *shooter = quietUnit(2, 16, 0, true);
+	DROID *target = quietUnit(12, 16, 1, false);
+	const uint32_t full = target->body;
+	shoot(shooter, target);
+	const uint32_t headlessLoss = full - target->body;
+	EXPECT_EQ(effectPoolLiveCount(), 0u);
+
+	viewNotifications() = subscribed;
+	DROID *seenShooter = quietUnit(2, 20, 0, true);
+	DROID *seenTarget = quietUnit(12, 20, 1, false);
+	ASSERT_EQ(seenTarget->body, full);
+	shoot(seenShooter, seenTarget);
+	EXPECT_GT(headlessLoss, 0u);
+	EXPECT_EQ(full - seenTarget->body, headlessLoss);
+	EXPECT_GT(effectPoolLiveCount(), 0u);
+
+	gunStats().hitGfx = nullptr;
+	gunStats().numExplosions = 0;
+	gunStats().weaponSubClass = subclass;
 	clearAllEffects();
 }
 
