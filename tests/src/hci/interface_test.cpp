@@ -37,6 +37,7 @@
 #include "src/scene/camera.h"
 #include "src/scene/vexcam.h"
 #include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/textfonts.h"
 #include "lib/gamelib/gtime.h"
 #include <algorithm>
 #include <chrono>
@@ -1176,6 +1177,73 @@ TEST_F(Interface, TheInGameMenuPausesOffersItsRowsAndConfirmsTheQuit)
 	NetPlay.bComms = false;
 	bMultiPlayer = false;
 }
+// The quit question is drawn in the medium font of the window's fonts: its box widens to hold it (the long question
+// is wider than the box's 400 pixels), keeps the centre of the 400-wide box, and its buttons widen with it.
+TEST_F(Interface, TheQuitQuestionLiesInsideItsBoxAtEachWindowSize)
+{
+	const bool ownFileSystem = !PHYSFS_isInit() && PHYSFS_init(nullptr);
+	ASSERT_NE(PHYSFS_mount(VX_TEST_DATA_DIR "/base", nullptr, 1), 0) << "the game's fonts";
+	const unsigned oldWidth = vxGetGameWidth(), oldHeight = vxGetGameHeight();
+	bMultiPlayer = true;
+	const struct
+	{
+		unsigned width, height, textScale;
+		bool networked;
+		const char *question;
+	} cases[] = {
+	    {1280, 800, 100, false, "Warning: Are you sure? Any unsaved progress will be lost."},
+	    {1920, 1080, 100, false, "Warning: Are you sure? Any unsaved progress will be lost."},
+	    {640, 400, 200, false, "Warning: Are you sure? Any unsaved progress will be lost."}, // 1280 x 800 at 200 %
+	    {1280, 800, 100, true, "Warning: Are you sure?"},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " text at " +
+		             std::to_string(c.textScale) + "%");
+		vxSetGameSize(c.width, c.height);
+		iV_TextShutdown();
+		ASSERT_TRUE(iV_TextInit(c.textScale, c.textScale));
+		NetPlay.bComms = c.networked;
+		NetPlay.isHost = false;
+		ASSERT_TRUE(_intAddInGameOptions());
+		intProcessInGameOptions(INTINGAMEOP_QUIT);
+		WIDGET *box = widgGetFromID(psWScreen, INTINGAMEOP);
+		ASSERT_NE(box, nullptr);
+		W_LABEL *question = nullptr;
+		for (const auto &child : box->children())
+			if (auto *label = dynamic_cast<W_LABEL *>(child.get()))
+				question = label;
+		ASSERT_NE(question, nullptr);
+		EXPECT_EQ(question->getString(), c.question);
+		const int textWidth = widgTextWidth(question->getString(), font_medium);
+		EXPECT_GT(textWidth, 100) << "the fonts are loaded";
+		EXPECT_LE(textWidth, question->width()) << "the question fits its row";
+		EXPECT_GE(question->x(), 0);
+		EXPECT_LE(question->x() + question->width(), box->width()) << "the row lies inside the box";
+		for (uint32_t id : {INTINGAMEOP_QUIT_CONFIRM, INTINGAMEOP_GO_BACK})
+		{
+			WIDGET *button = widgGetFromID(psWScreen, id);
+			ASSERT_NE(button, nullptr) << id;
+			EXPECT_EQ(button->x(), question->x()) << id;
+			EXPECT_EQ(button->width(), question->width()) << id;
+			EXPECT_GT(button->y(), question->y()) << id << " below the question";
+		}
+		EXPECT_GE(box->width(), 400);
+		EXPECT_GE(box->x(), 0);
+		EXPECT_LE(box->x() + box->width(), int(c.width)) << "the box lies inside the window";
+		EXPECT_NEAR(box->x() + box->width() / 2, (int(c.width) - 640) / 2 + 120 + 200, 1) << "centred as before";
+		EXPECT_EQ(box->height(), 17 * 3 + 20);
+		removeInGameOptions(); // the interface's reset, which takes the confirmation with it: the next Quit asks again
+	}
+	vxSetGameSize(oldWidth, oldHeight);
+	iV_TextShutdown();
+	NetPlay.bComms = false;
+	bMultiPlayer = false;
+	PHYSFS_unmount(VX_TEST_DATA_DIR "/base");
+	if (ownFileSystem)
+		PHYSFS_deinit();
+}
+
 // A client whose host has left sees the host-quit popup in place of the game-start overlay.
 TEST_F(Interface, TheHostQuitPopupReplacesTheGameStartOverlay)
 {
