@@ -200,6 +200,7 @@ TEST(GameScripts, RulesApplyTheBaseSettingAndEndTheGame)
 		         "mockAddStruct(1, 'WallBlock', 32, 38); mockAddStruct(1, 'A0PowerGenerator', 36, 36);"
 		         "mockAddUnit(0, DROID_CONSTRUCT, 9, 10); mockAddUnit(1, DROID_CONSTRUCT, 38, 38);",
 		         "world");
+		run.load("base/script/reticule.js"); // the engine resolves the rules' include; the stand-in loads it
 		run.load("mp/multiplay/script/rules/init.js");
 		run.eval("eventGameInit(); mockStep(100); for (var i = 0; i < 20; ++i) { mockStep(500); }", "start");
 		json s = run.summary();
@@ -237,6 +238,7 @@ TEST(GameScripts, RulesGreyOutThePanelsThePlayerCannotOpen)
 	         "var truck = mockAddUnit(0, DROID_CONSTRUCT, 9, 10);"
 	         "mockAddStruct(1, 'A0CommandCentre', 40, 40); mockAddUnit(1, DROID_CONSTRUCT, 38, 38);",
 	         "world");
+	run.load("base/script/reticule.js");
 	run.load("mp/multiplay/script/rules/init.js");
 	run.eval("eventGameInit();", "start");
 	const auto usable = [](const json &s)

@@ -1,5 +1,6 @@
 // Skirmish rules: start conditions, base types, research availability, structure limits, victory and
 // defeat, and the time limit. Runs once, for the local player; it judges every player.
+include("script/reticule.js");
 
 const BASE_STRUCTURES = ["A0CommandCentre", "A0LightFactory", "A0ResearchFacility", "A0PowerGenerator",
 	"A0ResourceExtractor"];
@@ -80,47 +81,10 @@ function eventGameInit() {
 	setTimer("checkEndConditions", 3000);
 }
 
-// The local player's reticule: close, manufacture, research, build, design, intelligence, commanders. A panel
-// with nothing to show is greyed out with a tip that says what it needs, so that neither its button nor its key
-// opens an empty panel.
-const RETICULE = [
-	{tip: "Close", image: "close", usable: function () { return true; }},
-	{tip: "Manufacture (F1)", image: "manufacture", missing: "Manufacture - build factory first",
-		usable: function () { return FACTORY_KINDS.some(function (k) { return countStruct(k, me) > 0; }); }},
-	{tip: "Research (F2)", image: "research", missing: "Research - build research facility first",
-		usable: function () { return countStruct("A0ResearchFacility", me) > 0; }},
-	{tip: "Build (F3)", image: "build", missing: "Build - manufacture constructor droids first",
-		usable: function () { return countDroid(DROID_CONSTRUCT, me) > 0; }},
-	{tip: "Design (F4)", image: "design", missing: "Design - construct a Command Center first",
-		usable: function () { return countStruct("A0CommandCentre", me) > 0; }},
-	{tip: "Intelligence Display (F5)", image: "intelligence", usable: function () { return true; }},
-	{tip: "Commanders (F6)", image: "commanders", missing: "Commanders - manufacture commanders first",
-		usable: function () { return countDroid(DROID_COMMAND, me) > 0; }},
-];
-var reticuleShown = []; // button -> whether it was last set usable
-
-function updateReticule() {
-	RETICULE.forEach(function (b, i) {
-		// A watching seat (a replay's viewer, a spectator) owns nothing: the panels that need something stay grey
-		// without counting what it has, which only players can be asked.
-		var usable = (me < maxPlayers || !b.missing) && b.usable();
-		if (reticuleShown[i] === usable) {
-			return;
-		}
-		reticuleShown[i] = usable;
-		if (usable) {
-			setReticuleButton(i, _(b.tip), "image_" + b.image + "_up.png", "image_" + b.image + "_down.png");
-		} else {
-			setReticuleButton(i, _(b.missing), "", "");
-		}
-	});
-}
-
 function setUpInterface() {
 	// The reticule first: a button given its picture while the reticule is down stays disabled.
 	showInterface();
-	reticuleShown = [];
-	updateReticule();
+	resetReticule();
 	// The game guide's topics; the in-game menu offers the guide once it has any.
 	addGuideTopic("general");
 	addGuideTopic("general::**");
