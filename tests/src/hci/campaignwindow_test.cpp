@@ -363,7 +363,11 @@ std::string boardingState()
 			    s += "; unit " + std::to_string(d->id) + " order " + std::to_string(int(d->order.type)) + " action " +
 			         std::to_string(int(d->action)) + " selected " + std::to_string(int(d->selected)) + " offset " +
 			         (t ? std::to_string(d->pos.x - t->pos.x) + "," + std::to_string(d->pos.y - t->pos.y) : "-") +
-			         " screen " + std::to_string(d->sDisplay.screenX) + "," + std::to_string(d->sDisplay.screenY);
+			         " screen " + std::to_string(d->sDisplay.screenX) + "," + std::to_string(d->sDisplay.screenY) +
+			         " at " + std::to_string(d->pos.x) + "," + std::to_string(d->pos.y) + " move status " +
+			         std::to_string(int(d->sMove.Status)) + " speed " + std::to_string(d->sMove.speed) + " route point " +
+			         std::to_string(d->sMove.pathIndex) + " of " + std::to_string(d->sMove.asPath.size()) + " to " +
+			         std::to_string(d->sMove.destination.x) + "," + std::to_string(d->sMove.destination.y);
 		    }
 		    return s;
 	    });
