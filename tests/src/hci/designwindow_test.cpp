@@ -80,8 +80,7 @@ void startTheGame()
 // Clicks what `find` gives once it takes clicks; the session ends with `code` when it never does.
 void clickOrExit(const std::function<WIDGET *()> &find, int code)
 {
-	CHECK_OR_EXIT(waitFor([find] { return clickable(find()); }), code);
-	clickWidget(find);
+	clickWidget(find, SDL_BUTTON_LEFT, code);
 }
 
 // The component cell of the list, once the list offers the mode wanted.

@@ -30,6 +30,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -317,21 +318,35 @@ inline bool clickable(WIDGET *widget)
 	return true;
 }
 
-// Clicks the middle of the widget the function finds once it takes clicks.
-inline void clickWidget(const std::function<WIDGET *()> &find, uint8_t button = SDL_BUTTON_LEFT)
+// Clicks the middle of the widget the function finds once it takes clicks, within a minute; the session ends with
+// `failCode` when it never does. The check and the widget's position come from one task on the main thread: a frame of
+// a software-rendered game takes seconds on a slow machine, and asking for the position in a task of its own cost one
+// more frame per click (and could find the widget moved or gone since the check).
+inline void clickWidget(const std::function<WIDGET *()> &find, uint8_t button = SDL_BUTTON_LEFT, int failCode = 91)
 {
-	if (!waitFor([find] { return clickable(find()); }))
+	const auto end = std::chrono::steady_clock::now() + 60s;
+	for (;;)
 	{
-		fprintf(stderr, "widget to click not found\n");
-		_exit(91);
+		const auto p = onMain(
+		    [find]() -> std::optional<std::pair<int, int>>
+		    {
+			    WIDGET *w = find();
+			    if (!clickable(w))
+				    return std::nullopt;
+			    return std::make_pair(w->absolutePosX() + w->width() / 2, w->absolutePosY() + w->height() / 2);
+		    });
+		if (p)
+		{
+			clickAt(p->first, p->second, button);
+			return;
+		}
+		if (std::chrono::steady_clock::now() >= end)
+		{
+			fprintf(stderr, "widget to click not found\n");
+			_exit(failCode);
+		}
+		std::this_thread::sleep_for(100ms);
 	}
-	const auto p = onMain(
-	    [find]
-	    {
-		    WIDGET *w = find();
-		    return std::make_pair(w->absolutePosX() + w->width() / 2, w->absolutePosY() + w->height() / 2);
-	    });
-	clickAt(p.first, p.second, button);
 }
 
 // Asks the program to end, as closing its window does.
