@@ -51,7 +51,18 @@ void VxMultiButton::display(int xOffset, int yOffset)
 	if (down)
 		layer(imDown);
 	if (isHighlighted() && !grey)
-		iV_DrawAtlasImage(sheet, imHighlight, x0, y0, matrix, nullptr, shown);
+	{
+		const AtlasImage highlight = highlightPicture();
+		if (!highlight.isNull())
+			layer(highlight.id);
+	}
+}
+
+AtlasImage VxMultiButton::highlightPicture() const
+{
+	if (imHighlight != 1)
+		return AtlasImage();
+	return lobbyButtonHighlightImage(static_cast<const IMAGEFILE *>(frontEndImages), imNormal);
 }
 
 std::shared_ptr<VxMultiButton> addMultiBut(const std::shared_ptr<W_SCREEN> &screen, uint32_t formid, uint32_t id,

@@ -15,7 +15,11 @@ public:
 	explicit VxMultiButton(const W_BUTINIT *init) : W_BUTTON(init) {}
 	void display(int xOffset, int yOffset) override;
 
+	// The pictures, and the highlight value: 1 lays the standard highlight for the picture's width over it while the
+	// mouse is over the button (lobbyButtonHighlightImage); any other value, none.
 	uint16_t imNormal = 0, imDown = 0, imHighlight = 0;
+	// The picture laid over the button while it is hovered; none when its highlight value or its width has none.
+	AtlasImage highlightPicture() const;
 	// The colour mode: a team colour index tints the pictures through their masks, MAX_PLAYERS (11) draws them
 	// plainly with the alpha, and 12 tints them with a colour that cycles through the hues.
 	unsigned tc = 11;

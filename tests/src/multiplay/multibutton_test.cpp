@@ -1,0 +1,51 @@
+// The lobby's image button: the picture laid over it while the mouse is over it.
+#include "src/multiplay/multibutton.h"
+
+#include "lib/ivis_opengl/imagefile.h"
+#include "src/data/init.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+TEST(LobbyImageButton, OnlyHighlightValueOneLaysTheHighlightThatFitsThePicturesWidth)
+{
+	// A front-end sheet of pictures with only their widths; never freed, as a sheet not read from a file has no
+	// place in the registry of loaded sheets that its destructor leaves.
+	static IMAGEFILE *const sheet = []
+	{
+		auto *made = new IMAGEFILE;
+		made->imageDefs.resize(200);
+		made->imageDefs[63].ImageWidth = 30;
+		made->imageDefs[35].ImageWidth = 37;
+		made->imageDefs[70].ImageWidth = 31;
+		made->imageDefs[178].ImageWidth = 41;
+		return made;
+	}();
+	void *const kept = frontEndImages;
+	frontEndImages = sheet;
+	const struct
+	{
+		uint16_t picture, highlightValue;
+		std::optional<uint16_t> highlight;
+	} cases[] = {
+	    {63, 1, 50}, {35, 1, 54}, {70, 1, std::nullopt},
+	    // Any other value lays none: the ready box's 0 drew the sheet's first picture beside the pointer.
+	    {178, 0, std::nullopt}, {63, 86, std::nullopt}, {63, 148, std::nullopt},
+	};
+	for (const auto &c : cases)
+	{
+		W_BUTINIT init;
+		VxMultiButton button(&init);
+		button.imNormal = c.picture;
+		button.imHighlight = c.highlightValue;
+		const AtlasImage highlight = button.highlightPicture();
+		EXPECT_EQ(highlight.isNull(), !c.highlight.has_value()) << c.picture << " " << c.highlightValue;
+		if (c.highlight && !highlight.isNull())
+		{
+			EXPECT_EQ(highlight.images, sheet);
+			EXPECT_EQ(highlight.id, *c.highlight) << c.picture;
+		}
+	}
+	frontEndImages = kept;
+}
