@@ -234,6 +234,10 @@ bool drawingPart()
 	if (bMultiPlayer && !NetPlay.isHostAlive && NetPlay.bComms && !NetPlay.isHost)
 	{
 		debug(LOG_NET, "The host has quit");
+		// The player is told why the game stands still and offered the way out; a headless client has nobody to
+		// tell and leaves by itself below.
+		if (!headlessRequestedFlag())
+			intAddInGamePopup();
 		// A headless client cannot go on alone: its game would run apart from everybody else's. It first plays
 		// what the host sent before it went, so a game the host ended at its last tick ends here the same way.
 		if (!hostGoneSince)

@@ -3,10 +3,16 @@
 
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/piedraw_priv.h"
+#include "lib/netplay/netplay.h"
+#include "lib/widget/screen.h"
+#include "lib/widget/widget.h"
 #include "src/comms/console.h"
+#include "src/hci/ingameop.h"
+#include "src/hci/interfacescreen.h"
 #include "src/input/keybind.h"
 #include "src/main/loop.h"
 #include "src/main/mainloop.h"
+#include "src/multiplay/multiplay.h"
 #include "tests/framework/log_capture.h"
 
 namespace
@@ -138,4 +144,41 @@ TEST_F(GameFrame, TheFrameRateLineReportsTheModelsAndPolygonsOfTheLastFrame)
 	log.lines.clear();
 	kf_FrameRate();
 	EXPECT_TRUE(log.contains("PIEs 0; polys 0"));
+}
+
+// The host's leaving message stopped the game of a client: the frame tells the player, whose only way on is out.
+TEST_F(GameFrame, AClientWhoseHostHasQuitIsShownTheHostQuitPopupOnce)
+{
+	widgStartup();
+	psWScreen = W_SCREEN::make();
+	bMultiPlayer = true;
+	NetPlay.bComms = true;
+	NetPlay.isHost = false;
+	NetPlay.isHostAlive = false;
+	EXPECT_EQ(gameLoop(), GAMECODE_CONTINUE);
+	EXPECT_TRUE(isInGamePopupUp);
+	EXPECT_EQ(intMode, INT_HOST_QUIT);
+	for (int frame = 0; frame < 3; ++frame)
+	{
+		fakeNow += 100;
+		EXPECT_EQ(gameLoop(), GAMECODE_CONTINUE) << frame;
+	}
+	EXPECT_TRUE(isInGamePopupUp);
+	const WIDGET *popup = widgGetFromID(psWScreen, INTINGAMEPOPUP);
+	EXPECT_NE(popup, nullptr);
+	if (popup)
+	{
+		EXPECT_EQ(popup->children().size(), 3u) << "the popup is made once, with its three lines";
+	}
+	EXPECT_NE(widgGetFromID(psWScreen, INTINGAMEOP_POPUP_QUIT), nullptr);
+
+	isInGamePopupUp = false;
+	setGamePaused(false);
+	intMode = INT_NORMAL;
+	psWScreen.reset();
+	widgShutdown();
+	NetPlay.isHostAlive = true;
+	NetPlay.isHost = true;
+	NetPlay.bComms = false;
+	bMultiPlayer = false;
 }
