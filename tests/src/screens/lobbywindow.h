@@ -5,6 +5,7 @@
 #include "lib/widget/scrollablelist.h"
 #include "src/hci/interfacescreen.h"
 #include "src/multiplay/lobby.h"
+#include "src/multiplay/multibutton.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
 #include "src/screens/lobbyscreen/playerrow.h"
