@@ -128,7 +128,8 @@ void moveToRearm(DROID *psDroid)
 		orderDroid(psDroid, DORDER_RTB, ModeImmediate);
 		return;
 	}
-	if (psDroid->psBaseStruct == nullptr)
+	// A destroyed home pad gives way to the pad the unit now flies to.
+	if (psDroid->psBaseStruct == nullptr || psDroid->psBaseStruct->died > OFF_CURRENT_LISTS)
 	{
 		ASSERT(psPad->died == 0, "setDroidBase: Set dead target");
 		psDroid->psBaseStruct = psPad;

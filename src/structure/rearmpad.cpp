@@ -178,6 +178,11 @@ STRUCTURE *findNearestReArmPad(const DROID *psDroid, STRUCTURE *psTarget, bool c
 	ASSERT_OR_RETURN(nullptr, psDroid != nullptr, "No droid was passed.");
 	int32_t refX = psDroid->pos.x;
 	int32_t refY = psDroid->pos.y;
+	// A unit's home pad may have been destroyed since its last order update: the unit looks again from where it is.
+	if (psTarget != nullptr && psTarget->died > OFF_CURRENT_LISTS)
+	{
+		psTarget = nullptr;
+	}
 	if (psTarget != nullptr)
 	{
 		if (!rearmPadHasOtherVtol(psTarget, psDroid))

@@ -5,7 +5,9 @@
 #include "droid/order.h"
 #include "objects/experience.h"
 #include "structure/construction.h"
+#include "structure/structuredamage.h"
 #include "structure/structurestats.h"
+#include "tests/framework/log_capture.h"
 
 namespace
 {
@@ -86,6 +88,18 @@ protected:
 		return done();
 	}
 
+	static std::string firstAssert(const LogCapture &log)
+	{
+		for (const CapturedLine &line : log.lines)
+		{
+			if (line.text.find("Assert in") != std::string::npos)
+			{
+				return line.text;
+			}
+		}
+		return {};
+	}
+
 	uint32_t bomb = 0;
 };
 
@@ -129,6 +143,47 @@ TEST_F(VtolWorld, WithoutAPadAnEmptyVtolGoesHome)
 	EXPECT_EQ(vtol->order.type, DORDER_RTB);
 	EXPECT_EQ(vtol->action, DACTION_MOVE);
 	EXPECT_EQ(vtol->psBaseStruct, nullptr);
+}
+
+// The home pad of an empty VTOL is destroyed, and before the VTOL's own next update something sends it to rearm
+// (its damage in the same volley, or its script): it flies to the pad that is left, which becomes its home, or home
+// when none is; it is never ordered at the wreck.
+TEST_F(VtolWorld, AVtolWhosePadWasJustDestroyedRearmsElsewhere)
+{
+	// Player 0 keeps a second pad; player 1 has only the one that is destroyed, and a headquarters.
+	STRUCTURE *homes[2] = {place(0, 4, 4, 0), place(0, 4, 24, 1)};
+	STRUCTURE *spare = place(0, 12, 4, 0);
+	place(1, 20, 24, 1);
+	DROID *vtols[2] = {vtolAt(5, 5, 0), vtolAt(5, 25, 1)};
+	for (unsigned p = 0; p < 2; ++p)
+	{
+		ASSERT_NE(homes[p], nullptr);
+		vtols[p]->psBaseStruct = homes[p];
+		vtols[p]->asWeaps[0].usedAmmo = getNumAttackRuns(vtols[p], 0);
+		ASSERT_TRUE(vtolEmpty(vtols[p]));
+	}
+	for (STRUCTURE *home : homes)
+	{
+		destroyStruct(home, gameTime);
+	}
+	LogCapture log;
+	for (DROID *vtol : vtols)
+	{
+		moveToRearm(vtol);
+	}
+	EXPECT_FALSE(log.contains("Assert in")) << firstAssert(log);
+	EXPECT_EQ(vtols[0]->order.type, DORDER_REARM);
+	EXPECT_EQ(vtols[0]->order.psObj, spare);
+	EXPECT_EQ(vtols[0]->psBaseStruct, spare);
+	EXPECT_EQ(vtols[1]->order.type, DORDER_RTB);
+
+	ASSERT_TRUE(tickUntil([&] { return vtols[0]->action == DACTION_WAITDURINGREARM; }))
+	    << getDroidActionName(vtols[0]->action);
+	EXPECT_EQ(map_coord(vtols[0]->pos.x), 12);
+	EXPECT_EQ(map_coord(vtols[0]->pos.y), 4);
+	EXPECT_EQ(vtols[1]->psBaseStruct, nullptr);
+	// The test world has no experience levels, which units ask for as they fly; only the orders matter here.
+	EXPECT_FALSE(log.contains("[orderDroidObj:")) << firstAssert(log);
 }
 
 // An attack run ends 1000 units beyond the target on the line from the VTOL through it; a VTOL right on the target

@@ -6,6 +6,7 @@
 #include "src/multiplay/multiplaydefs.h"
 #include "src/objects/experience.h"
 #include "src/structure/rearmpad.h"
+#include "src/structure/structuredamage.h"
 #include "src/structure/structureupdate.h"
 
 namespace
@@ -182,5 +183,8 @@ TEST_F(RearmPad, NearestPadSearch)
 	EXPECT_EQ(findNearestReArmPad(d, nullptr, true), farPad) << "clear asks for a pad nobody stands on";
 	EXPECT_EQ(findNearestReArmPad(d, nullptr, false), nearPad);
 	EXPECT_EQ(findNearestReArmPad(d, nearPad, true), farPad) << "an occupied target falls back to the search";
+
+	destroyStruct(farPad, gameTime);
+	EXPECT_EQ(findNearestReArmPad(d, farPad, false), nearPad) << "a destroyed target is no target";
 }
 } // namespace
