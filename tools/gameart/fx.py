@@ -7,14 +7,15 @@ from .mesh import Model
 from .page import _hash, noise
 
 FX_PAGE = "page-91-vxfx.png"
-# Eight frames of 64 pixels a row; nine rows, the last the wheels' turning spokes.
-FX_PAGE_W, FX_PAGE_H = 512, 576
+# Eight frames of 64 pixels a row; ten rows, the last two for what a unit throws up and turns while it moves.
+FX_PAGE_W, FX_PAGE_H = 512, 640
 FX_PAGE_SIZE = (FX_PAGE_W, FX_PAGE_H)
 FRAME = 64
 FRAMES = 8
 # Strip name -> row, milliseconds per frame.
 STRIPS = {"explosion": (0, 60), "fireball": (1, 70), "smoke": (2, 120), "dust": (3, 90), "fire": (4, 80),
-          "flash": (5, 20), "spark": (6, 50), "beacon": (7, 120), "spokes": (8, 90)}
+          "flash": (5, 20), "spark": (6, 50), "beacon": (7, 120), "spokes": (8, 90),
+          "kickup": (9, 90)}
 
 
 ADDITIVE = ("explosion", "fireball", "fire", "flash", "spark", "beacon", "spokes")
@@ -59,6 +60,11 @@ def sprite(strip, frame, x, y):
         col = (255 * min(1, heat * 2.2), 235 * min(1, heat * 1.5) * (1 - 0.5 * t), 120 * max(0, heat - 0.55) * 2)
         fade = (1 - t) ** 0.7
         return tuple(_clamp(c * fade) for c in col) + (_clamp(255 * fade * min(1, heat * 3)),)
+    if strip == "kickup":
+        # The dust a moving unit throws up, which the drawing adds over the ground: a dim puff, so that it
+        # lightens the ground as dust does instead of glinting.
+        r, g, b, a = sprite("dust", frame, x, y)
+        return (r * 2 // 5, g * 2 // 5, b * 2 // 5, a)
     if strip in ("smoke", "dust"):
         # A full puff that churns from frame to frame: the drawing grows and fades smoke and dust over their
         # lives and loops these frames, so a puff that grew and faded by itself would pulse and stay faint.

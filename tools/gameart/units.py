@@ -143,7 +143,7 @@ def moving_model(body, kind):
     w, l, y0, _, _ = BODIES[body]
     m = Model(flags=0x2, extra_maps=False)
     b = m.main
-    rect = fx_rect("dust" if kind != "lift" else "spark")
+    rect = fx_rect("kickup" if kind != "lift" else "spark")
     size = 70 if kind != "lift" else 50
     spots = [(-w / 2, -l / 2 - 20), (w / 2, -l / 2 - 20)] if kind != "lift" else [(-w / 2 - 60, -6), (w / 2 + 60, -6)]
     if kind == "hover":
