@@ -1389,17 +1389,25 @@ TEST_F(Gallery, ADerrickPumpsOnlyWhileAPowerGeneratorTakesItsOil)
 	setViewDistance(700.f);
 	STRUCTURE *derrick = building(*derrickStats, x, y, 5);
 	ASSERT_NE(derrick, nullptr);
-	// The pixels around the derrick that change over a quarter of a pump stroke, after a whole stroke has passed (a
-	// derrick starts pumping at a moment of its own within the first stroke).
+	// The most pixels around the derrick that differ between three frames an eighth of a pump stroke apart, after a
+	// whole stroke has passed (a derrick starts pumping at a moment of its own within the first stroke). Two poses a
+	// quarter stroke apart may mirror each other about the top of the stroke; of three, two always differ.
 	const auto pumping = [&](const char *name) {
 		structureUpdate(derrick, false);
 		graphicsTime += 1500;
-		auto before = frame(name);
-		graphicsTime += 360;
-		auto after = frame();
-		EXPECT_TRUE(before && after);
-		return before && after ? changed(*before, *after, derrick->sDisplay.screenX, derrick->sDisplay.screenY - 30, 40)
-		                       : 0;
+		std::vector<std::unique_ptr<iV_Image>> poses;
+		for (int i = 0; i < 3; ++i, graphicsTime += 180)
+			poses.push_back(frame(i == 0 ? name : nullptr));
+		int most = 0;
+		for (int i = 0; i < 3; ++i)
+		{
+			EXPECT_TRUE(poses[size_t(i)]);
+			for (int j = i + 1; j < 3 && poses[size_t(i)]; ++j)
+				if (poses[size_t(j)])
+					most = std::max(most, changed(*poses[size_t(i)], *poses[size_t(j)], derrick->sDisplay.screenX,
+					                              derrick->sDisplay.screenY - 30, 40));
+		}
+		return most;
 	};
 	EXPECT_LE(pumping("derrick-idle.png"), 4) << "a derrick without a power generator pumps";
 	ASSERT_NE(building(*generatorStats, x + world_coord(3), y, 5), nullptr);
