@@ -565,26 +565,42 @@ void moveAndAttack(uint32_t unit)
 	CHECK_OR_EXIT(waitFor([unit] { return drawnAt(unit).first >= 0; }), 62);
 	const auto at = onMain([unit] { return drawnAt(unit); });
 	const Vector2i start = onMain([unit] { return Vector2i(droidById(unit)->pos.x, droidById(unit)->pos.y); });
+	// A new unit drives to its factory's assembly point with a move order of its own, so the click's order is the
+	// one that goes somewhere else; a click that was not taken is made again at the next open place.
+	const Vector2i before = onMain([unit] { return droidById(unit)->order.pos; });
 	bool moved = false;
+	Vector2i sentTo(-1, -1);
 	for (const auto &[dx, dy] : {std::pair(-180, -60), std::pair(-180, 60), std::pair(0, -150), std::pair(180, -60),
 	                             std::pair(-120, -140), std::pair(120, -140)})
 	{
+		if (moved)
+			break;
 		if (!inOpenView(at.first + dx, at.second + dy))
 			continue;
 		pointAt(at.first + dx, at.second + dy);
-		if (onMain([] { return objectUnderMouse() == nullptr && !widgMouseOverNonRootWidget(psWScreen); }))
-		{
-			clickAt(at.first + dx, at.second + dy);
-			moved = waitFor([unit] { return droidById(unit) && droidById(unit)->order.type == DORDER_MOVE; }, 30s);
-			break;
-		}
+		if (!onMain([] { return objectUnderMouse() == nullptr && !widgMouseOverNonRootWidget(psWScreen); }))
+			continue;
+		if (!onMain([unit] { return droidById(unit) && droidById(unit)->selected; }))
+			selectByClick(unit, 60);
+		clickAt(at.first + dx, at.second + dy);
+		moved = waitFor(
+		    [unit, before]
+		    {
+			    const DROID *d = droidById(unit);
+			    return d && d->order.type == DORDER_MOVE && d->order.pos != before;
+		    },
+		    30s);
+		if (moved)
+			sentTo = onMain([unit] { return droidById(unit)->order.pos; });
 	}
 	CHECK_OR_EXIT(moved, 63);
+	// It has gone: a tile from where it was, or it stands where it was sent when that was nearer.
 	CHECK_OR_EXIT(waitFor(
-	                  [unit, start]
+	                  [unit, start, sentTo]
 	                  {
 		                  const DROID *d = droidById(unit);
-		                  return d && glm::length(glm::vec2(d->pos.x - start.x, d->pos.y - start.y)) > TILE_UNITS;
+		                  return d && (glm::length(glm::vec2(d->pos.x - start.x, d->pos.y - start.y)) > TILE_UNITS ||
+		                               glm::length(glm::vec2(d->pos.x - sentTo.x, d->pos.y - sentTo.y)) < TILE_UNITS);
 	                  },
 	                  120s),
 	              64);
