@@ -208,11 +208,14 @@ bool systemInitialise(float horizScaleFactor, float vertScaleFactor)
 	buildMapList(false);
 	installAudioGameHooks();
 	installSequenceGameHooks();
-	if (!audio_Init(droidAudioTrackStopped, HRTFMode(vex_getHRTFMode()), vex_getSoundEnabled()))
+	const bool audioReady = audio_Init(droidAudioTrackStopped, HRTFMode(vex_getHRTFMode()), vex_getSoundEnabled());
+	if (!audioReady)
 	{
 		debug(LOG_SOUND, "Continuing without audio");
 	}
-	if (vex_getSoundEnabled() && vex_getMusicEnabled())
+	// Without a sound device there is nothing to play music on: opening the tracks then only fails each time one
+	// starts, and the player would read that failure on the console at every level's start.
+	if (audioReady && vex_getMusicEnabled())
 	{
 		cdAudio_Open("music");
 	}

@@ -349,3 +349,17 @@ TEST(CommandLine, SpecularMapConversionWritesAGreyPngAndExits)
 	EXPECT_EQ(missing.exitCode, 1);
 	EXPECT_NE(missing.output.find("convert-specular-map - failed to convert image: " + dir + "/in"), std::string::npos);
 }
+
+// A machine without a sound device plays on in silence: the missing device is said once at start, and no level's
+// music track is opened only to fail (which the console would show the player at every level's start).
+TEST(Startup, WithoutASoundDeviceNoMusicTrackIsOpened)
+{
+	const std::string config = makeTempFolder("nosounddevice");
+	ProgramResult r = runVexmoor({"--configdir=" + config, "--headless", "--autogame", "--skirmish=duel.json",
+	                              "--gametimelimit=1"},
+	                             "ALSOFT_DRIVERS=no-such-driver");
+	EXPECT_EQ(r.exitCode, 0) << r.output;
+	EXPECT_NE(r.output.find("Couldn't open audio device"), std::string::npos) << r.output;
+	EXPECT_EQ(r.output.find("Failed creating audio stream"), std::string::npos) << r.output;
+	EXPECT_EQ(r.output.find("Assert in"), std::string::npos) << r.output;
+}
