@@ -259,14 +259,15 @@ TEST(Startup, WindowedRunOpensABackendRunsFramesAndShutsDownInOrder)
 		else
 			unsetenv("XDG_CACHE_HOME");
 		std::string log;
-		for (int i = 0; i < 1000 && log.find("Entering main loop") == std::string::npos; ++i)
+		for (int i = 0; i < 2500 && log.find("Entering main loop") == std::string::npos; ++i)
 		{
 			log = readTextFile(findRunLog(config));
 			usleep(20000);
 		}
 		const auto firstStart = std::chrono::steady_clock::now() - spawned;
-		// About a second here; the bound leaves room for a loaded two-core machine.
-		EXPECT_LT(firstStart, std::chrono::seconds(15)) << c.backend << ": first start to the main loop";
+		// About a second on a quiet machine; a first Vulkan start with no pipeline cache beside a dozen other tests
+		// took 15-23 s, so the bound only tells a start that hangs from one that is slow.
+		EXPECT_LT(firstStart, std::chrono::seconds(45)) << c.backend << ": first start to the main loop";
 		std::cout << c.backend << (c.noVulkanDriver ? " (no driver)" : "") << (c.validated ? " (validated)" : "")
 		          << ": first start to the main loop in "
 		          << std::chrono::duration_cast<std::chrono::milliseconds>(firstStart).count() << " ms" << std::endl;
