@@ -35,6 +35,14 @@ glm::vec3 triangleNormal(float riseX, float riseY)
 	return glm::normalize(n);
 }
 
+// The height a corner is seen at: a lowered water bed lies under its surface, which is what the light falls on.
+// Lit by its bed, the land round a pond would slope steeply down into the water and show as a dark ring.
+float seenHeight(int32_t x, int32_t y)
+{
+	const TERRAIN_TILE *psTile = tileAt(x, y);
+	return float(std::max(psTile->height, psTile->waterLevel));
+}
+
 // Sum of the unit normals of the triangles around vertex (x, y), normalised.
 glm::vec3 vertexNormal(int32_t x, int32_t y)
 {
@@ -47,8 +55,8 @@ glm::vec3 vertexNormal(int32_t x, int32_t y)
 	for (const auto &a : around)
 	{
 		const TERRAIN_TILE *psTile = tileAt(a.i, a.j);
-		const float tl = float(psTile->height), tr = float(tileAt(a.i + 1, a.j)->height);
-		const float bl = float(tileAt(a.i, a.j + 1)->height), br = float(tileAt(a.i + 1, a.j + 1)->height);
+		const float tl = seenHeight(a.i, a.j), tr = seenHeight(a.i + 1, a.j);
+		const float bl = seenHeight(a.i, a.j + 1), br = seenHeight(a.i + 1, a.j + 1);
 		if (psTile->texture & TILE_DIAGONAL_FLIP)
 		{
 			// Split from top-right to bottom-left.

@@ -17,15 +17,19 @@ out vec2 lightmapCoord;
 out vec3 toCamera;
 out vec3 toSun;
 out float vertexDistance;
+out float depth;
 
 void main()
 {
-	uv1 = (ModelUV1Matrix * vertex).xy;
-	uv2 = (ModelUV2Matrix * vertex).xy;
-	lightmapCoord = (ModelUVLightmapMatrix * vertex).xy;
-	toCamera = normalize(cameraPos.xyz - vertex.xyz);
+	// The fourth value is the water's depth over the ground beneath, not a homogeneous coordinate.
+	vec4 surface = vec4(vertex.xyz, 1.0);
+	depth = vertex.w;
+	uv1 = (ModelUV1Matrix * surface).xy;
+	uv2 = (ModelUV2Matrix * surface).xy;
+	lightmapCoord = (ModelUVLightmapMatrix * surface).xy;
+	toCamera = normalize(cameraPos.xyz - surface.xyz);
 	toSun = normalize(sunPos.xyz);
-	vec4 position = ModelViewProjectionMatrix * vertex;
+	vec4 position = ModelViewProjectionMatrix * surface;
 	vertexDistance = position.z;
 	gl_Position = position;
 #ifdef VX_VULKAN

@@ -21,12 +21,14 @@ out float facing;
 
 void main()
 {
-	uv1 = (ModelUV1Matrix * vertex).xy;
-	uv2 = (ModelUV2Matrix * vertex).xy;
-	lightmapCoord = (ModelUVLightmapMatrix * vertex).xy;
-	shadowPos = ShadowMapMVPMatrix * vertex;
-	facing = max(dot(normalize(cameraPos.xyz - vertex.xyz), normalize(sunPos.xyz)), 0.0);
-	vec4 position = ModelViewProjectionMatrix * vertex;
+	// The fourth value is the water's depth over the ground beneath, not a homogeneous coordinate.
+	vec4 surface = vec4(vertex.xyz, 1.0);
+	uv1 = (ModelUV1Matrix * surface).xy;
+	uv2 = (ModelUV2Matrix * surface).xy;
+	lightmapCoord = (ModelUVLightmapMatrix * surface).xy;
+	shadowPos = ShadowMapMVPMatrix * surface;
+	facing = max(dot(normalize(cameraPos.xyz - surface.xyz), normalize(sunPos.xyz)), 0.0);
+	vec4 position = ModelViewProjectionMatrix * surface;
 	vertexDistance = position.z;
 	gl_Position = position;
 #ifdef VX_VULKAN

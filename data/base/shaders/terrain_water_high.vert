@@ -20,13 +20,15 @@ out float eyeDepth;
 
 void main()
 {
-	uv = vertex.xz / 512.0 + vec2(timeSec * 0.005);
-	lightmapCoord = (ModelUVLightmapMatrix * vertex).xy;
-	worldPos = vertex.xyz;
-	toCamera = normalize(cameraPos.xyz - vertex.xyz);
+	// The fourth value is the water's depth over the ground beneath, not a homogeneous coordinate.
+	vec4 surface = vec4(vertex.xyz, 1.0);
+	uv = surface.xz / 512.0 + vec2(timeSec * 0.005);
+	lightmapCoord = (ModelUVLightmapMatrix * surface).xy;
+	worldPos = surface.xyz;
+	toCamera = normalize(cameraPos.xyz - surface.xyz);
 	toSun = normalize(sunPos.xyz);
-	eyeDepth = (ViewMatrix * vertex).z; // view space looks down +z
-	gl_Position = ModelViewProjectionMatrix * vertex;
+	eyeDepth = (ViewMatrix * surface).z; // view space looks down +z
+	gl_Position = ModelViewProjectionMatrix * surface;
 #ifdef VX_VULKAN
 	gl_Position.y = -gl_Position.y;
 	gl_Position.z = (gl_Position.z + gl_Position.w) * 0.5;

@@ -1,4 +1,4 @@
-// Water: two texture layers, lit by the sun and the lightmap, with a glint towards the camera.
+// Water: two texture layers over the ground beneath, tinted by depth, with a glint towards the camera.
 #define VX_WATER
 #include "include/terrain_blocks.glsl"
 #include "include/fog.glsl"
@@ -31,20 +31,24 @@ in vec2 uv2;
 in vec2 lightmapCoord;
 in vec3 toCamera;
 in vec3 toSun;
-out vec4 FragColor;
 in float vertexDistance;
-
-// The tile's light level (alpha) plus any point-light colour.
-vec3 waterLight(vec4 lm)
-{
-	return vec3(lm.a) + lm.rgb;
-}
+in float depth;
+out vec4 FragColor;
 
 void main()
 {
-	vec4 water = texture(tex1, uv1, float(VX_MIP_LOAD_BIAS)) * texture(tex2, uv2 + vec2(timeSec * 0.01), float(VX_MIP_LOAD_BIAS));
-	vec3 light = waterLight(texture(lightmap_tex, lightmapCoord)) * (ambientLight.rgb + diffuseLight.rgb * max(toSun.y, 0.0));
+	// tex2 is loaded as a specular map: one grey channel, in red.
+	float ripples = dot(texture(tex1, uv1, float(VX_MIP_LOAD_BIAS)).rgb, vec3(1.0 / 3.0)) *
+	                texture(tex2, uv2 + vec2(timeSec * 0.01), float(VX_MIP_LOAD_BIAS)).r;
+	// This pass multiplies the ground already drawn beneath (lit by its tile, shadowed and fogged) by
+	// colour + 1 - alpha: the water is a filter over its bed that takes no light of its own, or the bed's
+	// light would count twice. Shallows tint the bed a little, deep water turns it a dark blue.
+	float deep = clamp(depth / 240.0, 0.0, 1.0);
+	vec3 tint = mix(vec3(0.82, 0.94, 1.12), vec3(0.5, 0.72, 1.18), deep) * (0.84 + 0.2 * ripples);
+	// The sun's glint, where the tile is lit (not on ground the player has never seen).
 	float glint = pow(max(dot(reflect(-toSun, vec3(0.0, 1.0, 0.0)), toCamera), 0.0), 16.0);
-	vec4 colour = vec4(water.rgb * light + specularLight.rgb * glint + emissiveLight.rgb, water.a);
-	FragColor = applyFog(colour, vertexDistance, fogColor, fogStart, fogEnd, fogEnabled);
+	tint += (specularLight.rgb * glint + emissiveLight.rgb) * texture(lightmap_tex, lightmapCoord).a;
+	// In the fog the filter fades to nothing: the ground beneath is already hazed.
+	tint = applyFog(vec4(tint, 1.0), vertexDistance, vec4(1.0), fogStart, fogEnd, fogEnabled).rgb;
+	FragColor = vec4(clamp(tint, 0.5, 1.5) - 0.5, 0.5);
 }

@@ -94,6 +94,24 @@ TEST_F(Lighting, SlopesAreLitByTheirTrueSteepness)
 	}
 }
 
+// Light falls on what is seen: a water bed lowered under a flat pond is lit as the flat water over it, and the
+// shore beside it as the flat land it is, not as banks sloping steeply down to the bed.
+TEST_F(Lighting, ALoweredWaterBedIsLitAsTheWaterSurfaceOverIt)
+{
+	setTheSun({1.f, 0.f, 1.f});
+	for (int y = 0; y < 24; ++y)
+		for (int x = 0; x < 24; ++x)
+			tile(x, y)->height = 200, tile(x, y)->waterLevel = 158;
+	initLighting(0, 0, 24, 24);
+	const uint8_t flat = tile(12, 12)->illumination;
+	for (int y = 10; y <= 14; ++y)
+		for (int x = 10; x <= 14; ++x)
+			tile(x, y)->height = 200 - 300, tile(x, y)->waterLevel = 200;
+	initLighting(0, 0, 24, 24);
+	for (const auto &[x, y] : {std::pair{12, 12}, {10, 12}, {15, 12}, {12, 10}, {12, 15}, {9, 9}})
+		EXPECT_EQ(tile(x, y)->illumination, flat) << x << "," << y;
+}
+
 TEST_F(Lighting, SameSunDoesNotRelightAndBadRangeIsRefused)
 {
 	setTheSun({0.f, 0.f, 1.f});

@@ -58,6 +58,7 @@
 #include "src/scene/connectionform.h"
 #include "src/scene/display3d.h"
 #include "src/scene/sceneswitches.h"
+#include "src/scene/screenpos.h"
 #include "src/scene/tilelevels.h"
 #include "src/stats/stats.h"
 #include "src/structure/construction.h"
@@ -604,6 +605,66 @@ TEST_F(WorldViewGL, BeyondTheMapsEdgeLiesLandFadingIntoTheHaze)
 	EXPECT_LT(fogColoured, samples / 10) << "of " << samples << " pixels beyond the edge";
 	// Nearer the horizon (higher in the view) the land lies further off and hazier.
 	EXPECT_LT(colourDistance(pixel(*shot, W / 2, 2), fog), colourDistance(pixel(*shot, W / 2, H / 2), fog) - 10);
+}
+
+// A pond reads as water: bluer than the land around it and lit like it, not a dark hole.
+TEST_F(WorldViewGL, APondIsBlueWaterLitLikeTheLandAroundIt)
+{
+	// The map's widest water: the tile with the most water tiles within two of it.
+	const auto water = [](int x, int y)
+	{ return x >= 0 && y >= 0 && x < mapWidth && y < mapHeight && terrainType(mapTile(x, y)) == TER_WATER; };
+	int best = 0, px = 0, py = 0;
+	for (int y = 2; y < mapHeight - 2; ++y)
+		for (int x = 2; x < mapWidth - 2; ++x)
+		{
+			int n = 0;
+			for (int dy = -2; dy <= 2; ++dy)
+				for (int dx = -2; dx <= 2; ++dx)
+					n += water(x + dx, y + dy);
+			if (n > best)
+				best = n, px = x, py = y;
+		}
+	ASSERT_GE(best, 20) << "the map has no pond";
+	godMode = true;
+	avResetTileLevels();
+	lookAt(px, py + 4);
+	auto shot = frame("pond.png");
+	godMode = false;
+	avResetTileLevels();
+	ASSERT_NE(shot, nullptr);
+	// Each sampled pixel by the tile under it: open water (all its neighbours water), the water along the shore,
+	// and the land.
+	glm::ivec3 sum[3] = {};
+	int count[3] = {};
+	for (int y = H / 4; y < H; y += 6)
+		for (int x = 4; x < W; x += 6)
+		{
+			Vector2i world;
+			int tx = -1, ty = -1;
+			findTileUnderScreenPoint({x, y}, world, tx, ty);
+			if (tx < 0 || ty < 0)
+				continue;
+			int near = 0;
+			for (int dy = -1; dy <= 1; ++dy)
+				for (int dx = -1; dx <= 1; ++dx)
+					near += water(tx + dx, ty + dy);
+			const int kind = water(tx, ty) ? (near == 9 ? 0 : 1) : 2;
+			sum[kind] += pixel(*shot, x, y);
+			++count[kind];
+		}
+	const char *names[3] = {"open water", "the water along the shore", "land"};
+	glm::ivec3 mean[3];
+	for (int k = 0; k < 3; ++k)
+	{
+		ASSERT_GT(count[k], 20) << names[k];
+		mean[k] = sum[k] / count[k];
+	}
+	const auto grey = [](glm::ivec3 c) { return (c.x + c.y + c.z) / 3; };
+	for (int k = 0; k < 2; ++k)
+	{
+		EXPECT_GT(grey(mean[k]), grey(mean[2]) / 2) << names[k] << " is a dark hole in the land";
+		EXPECT_GT(mean[k].z - mean[k].x, mean[2].z - mean[2].x + 10) << names[k] << " is no bluer than the land";
+	}
 }
 
 TEST_F(WorldViewGL, ASelectionBoxIsDrawnWhileDraggedAndSelectsTheOwnUnitsInsideOnRelease)
