@@ -63,7 +63,8 @@ void processNetMessage(NETQUEUE queue, uint8_t type)
 	case NET_HOST_DROPPED:
 		if (queue.index == NetPlay.hostPlayer && !NetPlay.isHost)
 		{
-			debug(LOG_ERROR, "The host has quit (error %u)", unsigned(ERROR_HOSTDROPPED));
+			// A host leaving is an ordinary end of the game, not a fault: the player is told by the host-quit popup.
+			debug(LOG_NET, "The host has quit!");
 			NetPlay.isHostAlive = false;
 		}
 		break;

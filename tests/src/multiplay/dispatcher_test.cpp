@@ -11,6 +11,7 @@
 #include "src/multiplay/droidinfo.h"
 #include "structure/structurestats.h"
 #include "tests/framework/log_capture.h"
+#include "tests/netplay/loopbackhost.h"
 
 namespace
 {
@@ -247,4 +248,34 @@ TEST_F(Dispatcher, APlayerWhoLeavesDuringTheGameIsAnnouncedOnce)
 	}
 	SetGameMode(GS_TITLE_SCREEN);
 	removeConsoleMessageListener(listener);
+}
+
+// A client told by its host that the host is quitting stops waiting for it; the news is an ordinary end of the game,
+// so nothing is logged as an error (an error line would alarm an operator and fail every test that reads the log).
+// Only the host's own queue can tell it.
+TEST_F(Dispatcher, AClientLearnsThatItsHostHasQuitWithoutAnErrorLine)
+{
+	ASSERT_TRUE(startLoopbackNetwork());
+	NetPlay.bComms = true;
+	NetPlay.isHost = false;
+	NetPlay.hostPlayer = 1;
+	NetPlay.isHostAlive = true;
+	const auto hostDropped = [](uint32_t sender)
+	{
+		const uint8_t frame[] = {NET_HOST_DROPPED, 0, 0};
+		NETqueueInsertRaw(NETnetQueue(sender), frame, sizeof(frame));
+		recvNetMessages();
+	};
+	LogCapture log;
+	const bool netPartWasOn = debugPartEnabled[LOG_NET];
+	debugPartEnabled[LOG_NET] = true;
+	hostDropped(2);
+	EXPECT_TRUE(NetPlay.isHostAlive) << "another player cannot end the game";
+	hostDropped(1);
+	EXPECT_FALSE(NetPlay.isHostAlive);
+	EXPECT_TRUE(log.contains("The host has quit!"));
+	for (const CapturedLine &line : log.lines)
+		EXPECT_NE(line.part, LOG_ERROR) << line.text;
+	debugPartEnabled[LOG_NET] = netPartWasOn;
+	stopLoopbackNetwork();
 }
