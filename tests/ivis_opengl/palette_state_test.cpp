@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <sstream>
 
 namespace
@@ -81,6 +84,39 @@ TEST_F(Palette, TeamColoursComeFromTheirEntries)
 	for (const auto &c : cases)
 		EXPECT_EQ(pal_GetTeamColour(c.team).rgba, pal_Colours[c.entry].rgba) << "team " << c.team;
 	EXPECT_TRUE(log.contains("Attempting to get colour for non-existing team 16"));
+}
+
+// The shipped palette's text colours stay readable on the faces the interface fills opaquely behind them (so the
+// entry's alpha does not matter there): the lobby's selected tab (entry 11) and its other tabs (entry 10) carry
+// their titles in entry 16. A contrast ratio of 4.5 is what ordinary text needs to be read with ease.
+TEST_F(Palette, ShippedTextColoursAreReadableOnTheFacesTheyAreDrawnOn)
+{
+	std::ifstream shipped(VX_TEST_DATA_DIR "/base/palette.txt");
+	ASSERT_TRUE(shipped.good());
+	std::ostringstream text;
+	text << shipped.rdbuf();
+	writeFile("palette.txt", text.str());
+	pal_Init();
+	const auto luminance = [](PIELIGHT c)
+	{
+		const auto linear = [](uint8_t v)
+		{
+			const double s = v / 255.0;
+			return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+		};
+		return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+	};
+	struct Pair
+	{
+		int text, face;
+		const char *where;
+	};
+	for (const Pair &p : {Pair{16, 11, "selected lobby tab"}, Pair{16, 10, "other lobby tabs"}})
+	{
+		const double a = luminance(pal_Colours[p.text]), b = luminance(pal_Colours[p.face]);
+		const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+		EXPECT_GE(contrast, 4.5) << p.where << ": entry " << p.text << " on entry " << p.face;
+	}
 }
 
 TEST(PieState, PerspectiveIsCachedAndCentred)
