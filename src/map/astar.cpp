@@ -11,6 +11,9 @@
 #include "multiplay/multiplay.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -60,7 +63,9 @@ struct PathSearchNode
 	uint32_t est;
 };
 
-// Tile records are kept column by column: index x * height + y. Maps up to this size in either direction.
+// Tile records are kept column by column, each column padded to a power of two: index x << shift | y, in the
+// same order as x * height + y, and a tile's coordinates come back from its index without a division. Maps up to
+// this size in either direction.
 constexpr int32_t MAX_SEARCH_SIDE = 512;
 
 // The open list: a 4-ary heap whose top is the smallest est, then the larger dist, x, y. The order is total, so
@@ -88,8 +93,12 @@ public:
 	static uint32_t estimateOf(uint64_t k) { return uint32_t(k >> INDEX_BITS) & ESTIMATE_MASK; }
 	static uint32_t estOf(uint64_t k) { return uint32_t(k >> (INDEX_BITS + ESTIMATE_BITS)); }
 
-	bool empty() const { return nodes.empty(); }
-	void clear() { nodes.clear(); }
+	bool empty() const { return count == 0; }
+	void clear()
+	{
+		count = 0;
+		nodes.assign(ARITY - 1, NONE);
+	}
 	void resize(size_t tiles)
 	{
 		if (positions != tiles)
@@ -100,17 +109,18 @@ public:
 	}
 	void push(uint64_t k)
 	{
-		nodes.push_back(k);
-		siftUp(nodes.size() - 1, k);
+		nodes.push_back(NONE);
+		siftUp(count++, k);
 	}
 	// The tile's node gets a smaller dist (and est).
 	void lower(uint64_t k) { siftUp(position[indexOf(k)], k); }
 	uint64_t pop()
 	{
-		const uint64_t top = nodes.front();
-		const uint64_t last = nodes.back();
+		const uint64_t top = nodes[0];
+		const uint64_t last = nodes[--count];
+		nodes[count] = NONE;
 		nodes.pop_back();
-		if (!nodes.empty())
+		if (count != 0)
 		{
 			siftDown(0, last);
 		}
@@ -119,18 +129,16 @@ public:
 	// Gives every node a new estimate toward another target, then restores the heap order.
 	template <typename F> void reestimate(F &&estimate)
 	{
-		for (uint64_t &k : nodes)
+		for (size_t i = 0; i < count; ++i)
 		{
+			uint64_t &k = nodes[i];
 			const uint32_t index = indexOf(k);
 			k = key(estOf(k) - estimateOf(k), estimate(index), index);
+			position[index] = uint32_t(i);
 		}
-		for (size_t i = 0; i < nodes.size(); ++i)
+		for (size_t i = count / ARITY + 1; i-- > 0;)
 		{
-			position[indexOf(nodes[i])] = uint32_t(i);
-		}
-		for (size_t i = nodes.size() / ARITY + 1; i-- > 0;)
-		{
-			if (i < nodes.size())
+			if (i < count)
 			{
 				siftDown(i, nodes[i]);
 			}
@@ -138,6 +146,10 @@ public:
 	}
 
 private:
+	// Past the last node lie ARITY − 1 keys larger than any node's, so a node with a child has ARITY children to
+	// compare, with no count to check.
+	static constexpr uint64_t NONE = UINT64_MAX;
+
 	void place(size_t i, uint64_t k)
 	{
 		nodes[i] = k;
@@ -160,7 +172,9 @@ private:
 	}
 	void siftDown(size_t i, uint64_t k)
 	{
-		const size_t n = nodes.size();
+		static_assert(ARITY == 4);
+		const uint64_t *keys = nodes.data();
+		const size_t n = count;
 		for (;;)
 		{
 			const size_t first = ARITY * i + 1;
@@ -168,16 +182,14 @@ private:
 			{
 				break;
 			}
-			size_t best = first;
-			uint64_t bestKey = nodes[first];
-			const size_t last = std::min(first + ARITY, n);
-			for (size_t c = first + 1; c < last; ++c)
-			{
-				const uint64_t o = nodes[c];
-				const bool better = o < bestKey;
-				best = better ? c : best;
-				bestKey = better ? o : bestKey;
-			}
+			// The smallest of the four in two rounds of pairs, by arithmetic rather than branches (which child
+			// wins is a coin toss).
+			const uint64_t a = keys[first], b = keys[first + 1], c = keys[first + 2], d = keys[first + 3];
+			const size_t ab = first + size_t(b < a), cd = first + 2 + size_t(d < c);
+			const uint64_t abKey = std::min(a, b), cdKey = std::min(c, d);
+			const uint64_t second = uint64_t(0) - uint64_t(cdKey < abKey);
+			const size_t best = ab ^ ((ab ^ cd) & second);
+			const uint64_t bestKey = abKey ^ ((abKey ^ cdKey) & second);
 			if (!(bestKey < k))
 			{
 				break;
@@ -188,7 +200,8 @@ private:
 		place(i, k);
 	}
 
-	std::vector<uint64_t> nodes;
+	size_t count = 0;
+	std::vector<uint64_t> nodes = std::vector<uint64_t>(ARITY - 1, NONE);
 	std::unique_ptr<uint32_t[]> position; // heap index of each open tile's node
 	size_t positions = 0;
 };
@@ -223,13 +236,27 @@ struct PathfindContext
 	// the pages its searches touch.
 	std::unique_ptr<PathTileState[], decltype(&std::free)> tiles{nullptr, &std::free};
 	size_t tileCount = 0;
+	// One bit per closed tile, laid out as the blocking map's bits, so that the closed neighbours of a tile are
+	// read three bits a row like its blocked ones and never offered. Only the words in [closedLo, closedHi) may
+	// hold a bit: the next search clears just those.
+	std::vector<uint64_t> closedBits;
+	size_t closedLo = 0, closedHi = 0;
+	bool paddedRows = false; // the blocking map's bits have the word past the last tile's that blockOfBits reads
 	std::shared_ptr<const PathBlockingMap> blockingMap;
 	IgnoreArea ignoreArea;
 	const PathBlockingMap *map = nullptr; // blockingMap, and its size, for the inner loop
 	int32_t w = 0, h = 0;
+	uint32_t shift = 0; // log2 of the column stride, the smallest power of two not below h
 
 	int32_t width() const { return w; }
 	int32_t height() const { return h; }
+	void markClosed(int32_t x, int32_t y)
+	{
+		const size_t i = size_t(x) + size_t(y) * size_t(w);
+		closedBits[i >> 6] |= uint64_t(1) << (i & 63);
+		closedLo = std::min(closedLo, i >> 6);
+		closedHi = std::max(closedHi, (i >> 6) + 1);
+	}
 	bool onMap(int32_t x, int32_t y) const { return uint32_t(x) < uint32_t(w) && uint32_t(y) < uint32_t(h); }
 	// Inside the ignore area, or on the map and not blocked.
 	// The ignore area may reach past the map's edge; nothing off the map is ever a step.
@@ -237,8 +264,11 @@ struct PathfindContext
 	{
 		return onMap(x, y) && (ignoreArea.contains(x, y) || !map->isBlocked(x, y));
 	}
-	uint32_t index(int32_t x, int32_t y) const { return uint32_t(x) * uint32_t(h) + uint32_t(y); }
-	PathTileCoord coord(uint32_t index) const { return {int16_t(index / uint32_t(h)), int16_t(index % uint32_t(h))}; }
+	uint32_t index(int32_t x, int32_t y) const { return uint32_t(x) << shift | uint32_t(y); }
+	PathTileCoord coord(uint32_t index) const
+	{
+		return {int16_t(index >> shift), int16_t(index & ((uint32_t(1) << shift) - 1))};
+	}
 	PathTileState &tile(int32_t x, int32_t y) { return tiles[index(x, y)]; }
 };
 
@@ -351,38 +381,69 @@ inline __attribute__((always_inline)) void fpathNewNode(PathfindContext &ctx, Pa
 
 const int dirOffsets[8][2] = {{0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}};
 
-// Three blocking bits of one row, from bit index i on (the row's tiles are consecutive bits).
-uint32_t rowBlockBits(const std::vector<uint64_t> &bits, size_t i)
+static_assert(std::endian::native == std::endian::little, "bit rows are read as bytes");
+
+// The 3 × 3 bits around a tile, from bit index i on (its lower left corner) in rows stride bits apart: bits 0-2
+// the row below (x − 1 to x + 1), 3-5 the tile's row, 6-8 the row above. One unaligned load a row, so the bits
+// need one readable word past the last tile's.
+inline uint32_t blockOfBits(const uint64_t *bits, size_t i, size_t stride)
 {
-	const size_t word = i >> 6, shift = i & 63;
-	uint64_t v = bits[word] >> shift;
-	if (shift > 61)
+	const auto *bytes = reinterpret_cast<const unsigned char *>(bits);
+	const auto row = [bytes](size_t at)
 	{
-		v |= bits[word + 1] << (64 - shift);
-	}
-	return uint32_t(v & 7);
+		uint64_t v;
+		std::memcpy(&v, bytes + (at >> 3), sizeof v);
+		return uint32_t(v >> (at & 7)) & 7;
+	};
+	return row(i) | row(i + stride) << 3 | row(i + 2 * stride) << 6;
 }
 
+// Three bits of the rows below, at and above a tile (x − 1 to x + 1 each) as one bit per direction.
+constexpr uint32_t directionBits(uint32_t below, uint32_t row, uint32_t above)
+{
+	return ((above >> 1) & 1) << 0 | (above & 1) << 1 | (row & 1) << 2 | (below & 1) << 3 | ((below >> 1) & 1) << 4 |
+	       ((below >> 2) & 1) << 5 | ((row >> 2) & 1) << 6 | ((above >> 2) & 1) << 7;
+}
+
+// For each 3 × 3 block of blocking bits (as blockOfBits reads it), the directions open from its middle: a
+// diagonal (odd direction) needs both straight neighbours either side of it.
+constexpr std::array<uint8_t, 512> stepsByBlock = []
+{
+	std::array<uint8_t, 512> t{};
+	for (uint32_t b = 0; b < 512; ++b)
+	{
+		const uint32_t open = directionBits(~b & 7, ~(b >> 3) & 7, ~(b >> 6) & 7);
+		const uint32_t rotl = ((open << 1) | (open >> 7)) & 0xFF, rotr = ((open >> 1) | (open << 7)) & 0xFF;
+		t[b] = uint8_t(open & (0x55 | (rotl & rotr)));
+	}
+	return t;
+}();
+// For each 3 × 3 block of closed bits, the directions toward a closed tile.
+constexpr std::array<uint8_t, 512> directionsByBlock = []
+{
+	std::array<uint8_t, 512> t{};
+	for (uint32_t b = 0; b < 512; ++b)
+	{
+		t[b] = uint8_t(directionBits(b & 7, (b >> 3) & 7, (b >> 6) & 7));
+	}
+	return t;
+}();
+
 // The directions a unit may step in from (x, y), one bit per direction. A diagonal also needs both tiles beside
-// it (no corner cutting), unless this tile or the neighbour lies in the ignore area.
+// it (no corner cutting), unless this tile or the neighbour lies in the ignore area. Away from the map's edges and
+// the ignore area, steps onto closed tiles are left out too (elsewhere the offer itself turns them away).
 inline __attribute__((always_inline)) uint32_t fpathSteps(const PathfindContext &ctx, int32_t x, int32_t y)
 {
 	const IgnoreArea &ig = ctx.ignoreArea;
 	const bool clearOfIgnore = ig.maxX <= ig.minX || ig.maxY <= ig.minY || x + 1 < ig.minX || x - 1 >= ig.maxX ||
 	                           y + 1 < ig.minY || y - 1 >= ig.maxY;
 	uint32_t open = 0;
-	if (clearOfIgnore && x > 0 && y > 0 && x < ctx.w - 1 && y < ctx.h - 1)
+	if (clearOfIgnore && ctx.paddedRows && x > 0 && y > 0 && x < ctx.w - 1 && y < ctx.h - 1)
 	{
 		// Away from the edges and with no ignored tile in the 3 × 3 block: read it from the bit rows directly.
-		const std::vector<uint64_t> &bits = ctx.map->blockBits;
-		const size_t i = size_t(x - 1) + size_t(y) * size_t(ctx.w);
-		const uint32_t below = ~rowBlockBits(bits, i - size_t(ctx.w)), row = ~rowBlockBits(bits, i),
-		               above = ~rowBlockBits(bits, i + size_t(ctx.w));
-		open = ((above >> 1) & 1) << 0 | (above & 1) << 1 | (row & 1) << 2 | (below & 1) << 3 |
-		       ((below >> 1) & 1) << 4 | ((below >> 2) & 1) << 5 | ((row >> 2) & 1) << 6 | ((above >> 2) & 1) << 7;
-		// A diagonal (odd direction) needs both straight neighbours either side of it.
-		const uint32_t rotl = ((open << 1) | (open >> 7)) & 0xFF, rotr = ((open >> 1) | (open << 7)) & 0xFF;
-		return open & (0x55 | (rotl & rotr));
+		const size_t stride = size_t(ctx.w), i = size_t(x - 1) + size_t(y - 1) * stride;
+		return stepsByBlock[blockOfBits(ctx.map->blockBits.data(), i, stride)] &
+		       ~directionsByBlock[blockOfBits(ctx.closedBits.data(), i, stride)];
 	}
 	for (int dir = 0; dir < 8; ++dir)
 	{
@@ -419,6 +480,7 @@ template <bool DANGER> PathTileCoord fpathExploreToward(PathfindContext &ctx, Pa
 			continue;
 		}
 		rec.close();
+		ctx.markClosed(node.tile.x, node.tile.y);
 		++closed;
 		const bool found = node.tile == target;
 		if (remaining < nearestDist || found)
@@ -427,14 +489,12 @@ template <bool DANGER> PathTileCoord fpathExploreToward(PathfindContext &ctx, Pa
 		}
 		nearestDist = std::min(nearestDist, remaining);
 
-		const uint32_t steps = fpathSteps(ctx, node.tile.x, node.tile.y);
-		for (int dir = 0; dir < 8; ++dir)
+		// In the order of the directions, visiting only the open ones.
+		for (uint32_t steps = fpathSteps(ctx, node.tile.x, node.tile.y); steps != 0; steps &= steps - 1)
 		{
-			if (steps & (1u << dir))
-			{
-				const int32_t x = node.tile.x + dirOffsets[dir][0], y = node.tile.y + dirOffsets[dir][1];
-				fpathNewNode<DANGER>(ctx, target, {int16_t(x), int16_t(y)}, node.dist, node.tile);
-			}
+			const int dir = __builtin_ctz(steps);
+			const int32_t x = node.tile.x + dirOffsets[dir][0], y = node.tile.y + dirOffsets[dir][1];
+			fpathNewNode<DANGER>(ctx, target, {int16_t(x), int16_t(y)}, node.dist, node.tile);
 		}
 		if (found)
 		{
@@ -457,12 +517,29 @@ void fpathInitContext(PathfindContext &ctx, std::shared_ptr<const PathBlockingMa
 	ctx.map = ctx.blockingMap.get();
 	ctx.w = ctx.map->width;
 	ctx.h = ctx.map->height;
+	ctx.shift = 0;
+	while ((int32_t(1) << ctx.shift) < ctx.h)
+	{
+		++ctx.shift;
+	}
 	ctx.tileStart = start;
 	ctx.ignoreArea = ignore;
 	ctx.gameTime = ctx.blockingMap->key.gameTime;
 	ctx.nodes.clear();
+	const size_t closedWords = (size_t(ctx.w) * size_t(ctx.h) + 63) / 64 + 1; // a word more for blockOfBits
+	ctx.paddedRows = ctx.map->blockBits.size() >= closedWords;
+	if (ctx.closedBits.size() != closedWords)
+	{
+		ctx.closedBits.assign(closedWords, 0);
+	}
+	else if (ctx.closedLo < ctx.closedHi)
+	{
+		std::fill(ctx.closedBits.begin() + std::ptrdiff_t(ctx.closedLo), ctx.closedBits.begin() + std::ptrdiff_t(ctx.closedHi), 0);
+	}
+	ctx.closedLo = SIZE_MAX;
+	ctx.closedHi = 0;
 	++ctx.iteration;
-	const size_t count = size_t(ctx.width()) * size_t(ctx.height());
+	const size_t count = size_t(ctx.width()) << ctx.shift;
 	if (ctx.iteration == 0 || ctx.tileCount != count)
 	{
 		ctx.tiles.reset(static_cast<PathTileState *>(std::calloc(count, sizeof(PathTileState))));
@@ -538,7 +615,7 @@ std::shared_ptr<PathBlockingMap> fpathBuildBlockingMap(const PathBlockKey &key)
 	map->width = mapWidth;
 	map->height = mapHeight;
 	const size_t count = size_t(mapWidth) * size_t(mapHeight);
-	map->blockBits.assign((count + 63) / 64, 0);
+	map->blockBits.assign((count + 63) / 64 + 1, 0); // a word more, for the search's unaligned reads
 	uint32_t s = 0;
 	const bool validOwner = key.owner >= 0 && key.owner < AUX_MAP_COUNT;
 	const uint8_t *aux = validOwner ? auxMaps[key.owner].get() : nullptr;
