@@ -25,6 +25,7 @@
 #include "src/map/mapgrid.h"
 #include "src/multiplay/limits.h"
 #include "src/multiplay/lobby.h"
+#include "src/multiplay/mapchooser.h"
 #include "src/multiplay/multibutton.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
@@ -234,6 +235,9 @@ void prepareLobbyGame(bool networked)
 			{
 				snprintf(game.map, sizeof(game.map), "%s", level->name.c_str());
 				game.maxPlayers = static_cast<uint8_t>(level->players);
+				// The map chooser's player-count filter starts at four, the count of the usual first map; with
+				// another map in its place it starts at that map's count, so the chooser opens on the chosen map.
+				requesterPlayerFilter = game.maxPlayers;
 				break;
 			}
 		}

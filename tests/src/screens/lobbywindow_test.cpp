@@ -149,13 +149,20 @@ void skirmishDriver()
 
 	CHECK_OR_EXIT(onMain([] { return NetPlay.players[1].difficulty == AIDifficulty::HARD; }), 67);
 
-	// The map chooser takes the player list's place and lists the four-player maps; a click on one makes it the
-	// game's map and brings the player list back (offline its slots are set up afresh for the new map).
+	// The map chooser takes the player list's place and lists the maps for as many players as the game's map has
+	// (two, Duel's); its "4P" button lists the four-player maps, and a click on one makes it the game's map and
+	// brings the player list back (offline its slots are set up afresh for the new map).
 	clickWidget([] { return optionsPanel() ? optionsPanel()->mapChooserButton().get() : nullptr; });
-	CHECK_OR_EXIT(waitFor([] { return requesterOpen && mapEntry("Crossroads") != nullptr; }), 62);
-	CHECK_OR_EXIT(onMain([] { return requesterPlayerFilter == 4 && widgGetFromID(psWScreen, MULTIOP_PLAYERS) == nullptr; }),
+	CHECK_OR_EXIT(waitFor([] { return requesterOpen && mapEntry("Duel") != nullptr; }), 62);
+	CHECK_OR_EXIT(onMain([] {
+		              return requesterPlayerFilter == 2 && mapEntry("Crossroads") == nullptr &&
+		                     widgGetFromID(psWScreen, MULTIOP_PLAYERS) == nullptr;
+	              }),
 	              63);
 	screenshot(configDir, "lobby-map-chooser");
+	clickWidget([] { return requesterScreen ? widgGetFromID(requesterScreen, REQUESTER_PLAYERS_ANY + 3) : nullptr; });
+	CHECK_OR_EXIT(waitFor([] { return requesterOpen && requesterPlayerFilter == 4 && mapEntry("Crossroads") != nullptr; }),
+	              69);
 	clickWidget([] { return mapEntry("Crossroads"); });
 	CHECK_OR_EXIT(waitFor([] {
 		              return !requesterOpen && std::string(game.map) == "Crossroads" && game.maxPlayers == 4 &&

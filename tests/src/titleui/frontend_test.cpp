@@ -6,7 +6,9 @@
 #include "lib/sdl/displayscale.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "src/comms/notifications_local.h"
+#include "src/data/levels.h"
 #include "src/main/clparse.h"
+#include "src/multiplay/mapchooser.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/loadsavedialog.h"
 #include "src/titleui/gamebrowsertitleui.h"
@@ -90,6 +92,29 @@ TEST_F(TitleFixture, MenusAreWalkedByClicksAndEscape)
 	clickWidget(FRONTEND_QUIT);
 	EXPECT_EQ(currentMode(), QUITGAME);
 	EXPECT_EQ(titleFrame(), TITLECODE_QUITGAME);
+}
+
+// Without the usual four-player first map the lobby starts on the first skirmish map of the level list, and the map
+// chooser's player-count filter on that map's count, so the chooser lists the chosen map when it opens.
+TEST_F(TitleFixture, ASkirmishOnAStandInMapOpensTheMapChooserOnItsPlayerCount)
+{
+	levFreeAllDataSets();
+	const std::string levels = "level Campaign players 0 type 12 data \"a\"\n"
+	                           "level Duel players 2 type 14 data \"b\"\n"
+	                           "level Crossroads players 4 type 14 data \"c\"\n";
+	ASSERT_TRUE(levParse(levels.data(), levels.size(), SEARCH_PATH_MULTIPLAY, false, nullptr));
+	for (uint32_t before : {4u, 0u})
+	{
+		requesterPlayerFilter = before;
+		switchToTitleMode(SINGLEPLAYER);
+		settle();
+		clickWidget(FRONTEND_SKIRMISH);
+		EXPECT_STREQ(game.map, "Duel");
+		EXPECT_EQ(game.maxPlayers, 2);
+		EXPECT_EQ(requesterPlayerFilter, 2u) << before;
+	}
+	levFreeAllDataSets();
+	requesterPlayerFilter = 4;
 }
 
 // "Load Campaign Game" opens the load dialog over the menu; the save chosen in it is handed to the main loop.
