@@ -27,6 +27,7 @@ struct MouseState
 	uint32_t lastPress = 0;
 	glm::ivec2 pressPos{0, 0};
 	glm::ivec2 releasePos{0, 0};
+	bool dragEnded = false; // released in this frame out of a drag
 };
 
 struct TypedEntry
@@ -324,6 +325,18 @@ bool mouseDrag(MOUSE_KEY_CODE code, unsigned *px, unsigned *py)
 	return dragging;
 }
 
+bool mouseDragEnded(MOUSE_KEY_CODE code, unsigned *px, unsigned *py)
+{
+	if (!validButton(code) || !mouseStates[code].dragEnded)
+	{
+		return false;
+	}
+	// The button's own press: the shared drag record may since have gone to the other button.
+	*px = unsigned(mouseStates[code].pressPos.x);
+	*py = unsigned(mouseStates[code].pressPos.y);
+	return true;
+}
+
 const glm::ivec2 &inputGetMouseWheelDelta()
 {
 	return wheelDelta;
@@ -372,6 +385,7 @@ void inputNewFrame()
 	}
 	for (MouseState &m : mouseStates)
 	{
+		m.dragEnded = false;
 		if (m.phase == PHASE_PRESSED)
 		{
 			m.phase = PHASE_DOWN;
@@ -589,6 +603,7 @@ void inputHandleMouseButtonEvent(const SDL_MouseButtonEvent &event)
 		return;
 	}
 	m.releasePos = pos;
+	m.dragEnded = m.phase == PHASE_DRAG;
 	if (m.phase == PHASE_DRAG || m.phase == PHASE_DOWN)
 	{
 		m.phase = PHASE_RELEASED;

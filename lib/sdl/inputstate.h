@@ -188,6 +188,9 @@ bool mouseButtonPressed(MOUSE_KEY_CODE code);
 bool mouseButtonReleased(MOUSE_KEY_CODE code);
 bool mouseDoubleClicked(MOUSE_KEY_CODE code);
 bool mouseDrag(MOUSE_KEY_CODE code, unsigned *px, unsigned *py);
+// True when the button was let go in this frame out of a drag, which may have begun in this very frame (a slow frame
+// that takes the press, the moves and the release at once shows no drag phase); writes where the button was pressed.
+bool mouseDragEnded(MOUSE_KEY_CODE code, unsigned *px, unsigned *py);
 const glm::ivec2 &inputGetMouseWheelDelta();
 const std::vector<MousePress> &inputGetClickEvents();
 // The oldest typed entry (0 when none); a typed character is reported as 32 with its code point.

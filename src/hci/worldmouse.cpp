@@ -835,6 +835,17 @@ void processMouseClickInput()
 			lineDrag.status = DRAG_ACTIVE;
 		}
 	}
+	else if (dragBox.status != DRAG_ACTIVE && placementState == BUILD3D_IDLE &&
+	         mouseDragEnded(MOUSE_LMB, &dragX, &dragY) && !isMouseOverRadar() && !mouseButtonDown(MOUSE_RMB))
+	{
+		// A drag this frame never saw under way (one slow frame took the press or the moves with the release) is
+		// still a box from where it began to where it was let go, not a click on whatever lies under the release.
+		dragBox.x1 = static_cast<int32_t>(dragX);
+		dragBox.y1 = static_cast<int32_t>(dragY);
+		dragBox.x2 = getMouseX();
+		dragBox.y2 = getMouseY();
+		dragBox.status = DRAG_ACTIVE;
+	}
 	if (mouseButtonReleased(MOUSE_LMB) || mouseButtonDown(MOUSE_RMB))
 	{
 		if (dragBox.status == DRAG_ACTIVE)

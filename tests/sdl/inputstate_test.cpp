@@ -196,8 +196,25 @@ TEST_F(InputState, DragsAndTheMiddleButtonChord)
 	EXPECT_TRUE(mouseButtonDown(MOUSE_MMB)); // left and right held together
 	EXPECT_TRUE(mouseDrag(MOUSE_MMB, &x, &y));
 	button(1, false), button(3, false);
+	x = y = 0;
+	ASSERT_TRUE(mouseDragEnded(MOUSE_LMB, &x, &y)) << "the release frame tells that a drag ended";
+	EXPECT_EQ(x, 100u);
+	EXPECT_EQ(y, 100u);
+	EXPECT_FALSE(mouseDragEnded(MOUSE_RMB, &x, &y));
 	inputNewFrame();
 	EXPECT_FALSE(mouseButtonDown(MOUSE_MMB));
+	EXPECT_FALSE(mouseDragEnded(MOUSE_LMB, &x, &y));
+	// Pressed, dragged and let go within one frame; a plain click in the next is no drag.
+	fakeNow += 1000;
+	button(1, true, 20, 20), motion(60, 20), button(1, false, 60, 20);
+	EXPECT_FALSE(mouseDrag(MOUSE_LMB, &x, &y));
+	ASSERT_TRUE(mouseDragEnded(MOUSE_LMB, &x, &y));
+	EXPECT_EQ(x, 10u);
+	inputNewFrame();
+	fakeNow += 1000;
+	button(1, true, 60, 20), button(1, false, 60, 20);
+	EXPECT_FALSE(mouseDragEnded(MOUSE_LMB, &x, &y));
+	inputNewFrame();
 
 	motion(-50, 1e9f); // outside the window: clamped, never wrapped
 	EXPECT_EQ(getMouseX(), 0);

@@ -40,6 +40,7 @@
 #include "lib/ivis_opengl/textfonts.h"
 #include "lib/gamelib/gtime.h"
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include "src/hci/manufacture.h"
@@ -249,6 +250,58 @@ TEST_F(Interface, AClickSelectsTheTruckUnderThePointerAndAClickOnOpenGroundMoves
 	// A right click on open ground clears the selection.
 	click(500, 50, SDL_BUTTON_RIGHT);
 	EXPECT_FALSE(truck->selected);
+}
+
+// A drag over two trucks that ends on a research facility is a box however the frames cut it, even when one slow
+// frame takes the press, the moves and the release together: the box replaces the selection and the building under
+// the release is not clicked.
+TEST_F(Interface, ADragEndingOnABuildingIsABoxEvenWhenOneFrameTookTheWholeDrag)
+{
+	STRUCTURE *lab = place(2, 12, 12); // drawn about (200, 200)
+	ASSERT_NE(lab, nullptr);
+	DROID *truck = truckAt(6, 6);
+	DROID *other = truckAt(8, 7);
+	drawnAt(truck, 100, 100);
+	drawnAt(other, 140, 120);
+	const struct
+	{
+		const char *name;
+		bool frameAfterPress, frameAfterMove;
+	} cases[] = {{"a frame after the press and after the moves", true, true},
+	             {"the moves and the release in the frame after the press", true, false},
+	             {"press, moves and release in one frame", false, false}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		truck->selected = true;
+		mouse(90, 90, true);
+		if (c.frameAfterPress)
+		{
+			processMouseClickInput();
+			newFrame();
+		}
+		SyntheticInput::move(150, 150);
+		SyntheticInput::move(200, 200);
+		if (c.frameAfterMove)
+		{
+			processMouseClickInput();
+			newFrame();
+		}
+		mouse(200, 200, false);
+		processMouseClickInput();
+		EXPECT_EQ(dragBox.status, DRAG_RELEASED);
+		EXPECT_EQ((std::array<int32_t, 4>{dragBox.x1, dragBox.y1, dragBox.x2, dragBox.y2}),
+		          (std::array<int32_t, 4>{90, 90, 200, 200}));
+		EXPECT_FALSE(lab->selected) << "the release on the building is no click on it";
+		EXPECT_FALSE(truck->selected) << "the box replaces the selection (the view then selects what it holds)";
+		newFrame();
+		dragBox.status = DRAG_NONE; // what the world view does once it has selected the box's units
+		deliver();
+		EXPECT_EQ(truck->order.type, DORDER_NONE);
+	}
+	// A press and release a few pixels apart stay a click.
+	click(200, 200);
+	EXPECT_TRUE(lab->selected);
 }
 
 TEST_F(Interface, AConfirmedPlacementOrdersTheBuilderAndItsReleaseGivesNoMoveOrder)
