@@ -149,44 +149,6 @@ std::shared_ptr<W_BUTTON> makeButton(uint32_t id, int w, int h, const char *tip,
 	return button;
 }
 
-class MultiMenuDroidView : public WIDGET
-{
-public:
-	explicit MultiMenuDroidView(unsigned p) : WIDGET(WIDG_UNSPECIFIED), player(p) { setGeometry(0, 0, 60, 32); }
-	int32_t idealWidth() override { return 60; }
-	int32_t idealHeight() override { return 32; }
-	void display(int xOffset, int yOffset) override
-	{
-		if (player >= PLAYER_SLOTS || player >= MAX_PLAYERS)
-			return;
-		const int x0 = xOffset + x(), y0 = yOffset + y(), cx = x0 + width() / 2;
-		DROID *shown = nullptr;
-		for (DROID *d : apsDroidLists[player])
-			if (d->visibleForLocalDisplay() != 0)
-			{
-				shown = d;
-				break;
-			}
-		if (shown)
-		{
-			pie_SetProjectionCentre(cx, y0 + 3 * height() / 4);
-			const int distance = shown->droidType == DROID_SUPERTRANSPORTER ? 7850
-			                     : shown->droidType == DROID_TRANSPORTER     ? 4100
-			                                                                 : 2000;
-			displayDroidButton(shown, {-15, 45, 0}, {0, 0, distance}, 100);
-		}
-		else if (!apsDroidLists[player].empty() && IntImages && IntImages->imageDefs.size() > 409)
-		{
-			const AtlasImageDef &image = IntImages->imageDefs[408];
-			iV_DrawAtlasImageWithMask(IntImages, 408, IntImages, 409, cx - image.ImageWidth / 2,
-			                          y0 + height() / 2 - image.ImageHeight / 2,
-			                          pal_GetTeamColour(getPlayerColour(player)), pie_ScreenOrthoMatrix());
-		}
-	}
-
-	unsigned player;
-};
-
 struct PlayerRow
 {
 	unsigned player = 0;
@@ -656,4 +618,41 @@ void intRemoveMultiMenuAtOnce()
 bool isMultiMenuOpen()
 {
 	return multiMenuOpen;
+}
+
+MultiMenuDroidView::MultiMenuDroidView(unsigned p) : WIDGET(WIDG_UNSPECIFIED), player(p)
+{
+	setGeometry(0, 0, 60, 32);
+}
+
+void MultiMenuDroidView::display(int xOffset, int yOffset)
+{
+	if (player >= PLAYER_SLOTS || player >= MAX_PLAYERS)
+		return;
+	const int x0 = xOffset + x(), y0 = yOffset + y(), cx = x0 + width() / 2;
+	DROID *shown = nullptr;
+	for (DROID *d : apsDroidLists[player])
+		if (d->visibleForLocalDisplay() != 0)
+		{
+			shown = d;
+			break;
+		}
+	if (shown)
+	{
+		pie_SetProjectionCentre(cx, y0 + 3 * height() / 4);
+		const int distance = shown->droidType == DROID_SUPERTRANSPORTER ? 7850
+		                     : shown->droidType == DROID_TRANSPORTER     ? 4100
+		                                                                 : 2000;
+		// Our unit models are larger than the full scale leaves room for: at 100 a unit spreads over about 70 x 40
+		// pixels and covers the clock above it, the next row and the panel's edge; at this scale it keeps to its
+		// 60 x 32 place.
+		displayDroidButton(shown, {-15, 45, 0}, {0, 0, distance}, DroidPictureScale);
+	}
+	else if (!apsDroidLists[player].empty() && IntImages && IntImages->imageDefs.size() > 409)
+	{
+		const AtlasImageDef &image = IntImages->imageDefs[408];
+		iV_DrawAtlasImageWithMask(IntImages, 408, IntImages, 409, cx - image.ImageWidth / 2,
+		                          y0 + height() / 2 - image.ImageHeight / 2,
+		                          pal_GetTeamColour(getPlayerColour(player)), pie_ScreenOrthoMatrix());
+	}
 }

@@ -58,6 +58,7 @@
 #include "src/mission/scores.h"
 #include "src/mission/viewdata.h"
 #include "src/multiplay/droidinfo.h"
+#include "src/multiplay/multimenu.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
@@ -805,6 +806,74 @@ TEST_F(InterfaceGL, TheMessageViewStacksItsTextLinesOneBelowTheOther)
 	EXPECT_EQ(psCurrentMsg, nullptr);
 	frame(); // the closed view's widgets go before the message they show
 	releaseAllMessages();
+}
+
+// Each player's unit picture in the players panel keeps to its place: drawn or not, nothing around it changes, so
+// it covers neither the clock above the first row, nor the next row, nor the panel's edge.
+TEST_F(InterfaceGL, APlayersUnitPictureInThePlayersPanelKeepsToItsPlace)
+{
+	ASSERT_NE(firstTruck(selectedPlayer), nullptr);
+	// The panel lists the players of a skirmish: the local player and a computer player.
+	const bool multiPlayerBefore = bMultiPlayer, allocatedBefore = NetPlay.players[0].allocated;
+	const uint8_t maxPlayersBefore = game.maxPlayers;
+	const auto aiBefore = NetPlay.players[1].ai;
+	bMultiPlayer = true;
+	game.maxPlayers = 2;
+	NetPlay.players[0].allocated = true;
+	NetPlay.players[1].ai = 0;
+	intAddMultiMenu();
+	ASSERT_TRUE(isMultiMenuOpen());
+	for (int i = 0; i < 5; ++i)
+		frame(); // the panel opens and lays out
+	std::vector<MultiMenuDroidView *> views;
+	const std::function<void(WIDGET &)> collect = [&](WIDGET &widget)
+	{
+		if (auto *view = dynamic_cast<MultiMenuDroidView *>(&widget))
+			views.push_back(view);
+		for (const auto &child : widget.children())
+			collect(*child);
+	};
+	collect(*psWScreen->psForm);
+	ASSERT_FALSE(views.empty());
+	const auto drawn = frame("hci-players-panel.png");
+	std::vector<unsigned> players;
+	for (MultiMenuDroidView *view : views)
+	{
+		players.push_back(view->player);
+		view->player = MAX_PLAYERS; // draws nothing
+	}
+	const auto blank = frame("hci-players-panel-blank.png");
+	for (size_t i = 0; i < views.size(); ++i)
+		views[i]->player = players[i];
+	ASSERT_TRUE(drawn && blank);
+	const auto inView = [&](int x, int y)
+	{
+		for (MultiMenuDroidView *view : views)
+		{
+			const int vx = view->absolutePosX(), vy = view->absolutePosY();
+			if (x >= vx && x < vx + view->width() && y >= vy && y < vy + view->height())
+				return true;
+		}
+		return false;
+	};
+	const MultiMenuDroidView &own = *views.front();
+	EXPECT_GT(changedPixels(*drawn, *blank, own.absolutePosX(), own.absolutePosY(), own.absolutePosX() + own.width(),
+	                        own.absolutePosY() + own.height()),
+	          50)
+	    << "the player's unit is drawn";
+	int outside = 0;
+	for (MultiMenuDroidView *view : views)
+		for (int y = view->absolutePosY() - 16; y < view->absolutePosY() + view->height() + 16; ++y)
+			for (int x = view->absolutePosX() - 16; x < view->absolutePosX() + view->width() + 16; ++x)
+				if (!inView(x, y))
+					outside += changedPixels(*drawn, *blank, x, y, x + 1, y + 1);
+	EXPECT_EQ(outside, 0) << "pixels of a unit picture outside its place";
+	intRemoveMultiMenuAtOnce();
+	frame();
+	bMultiPlayer = multiPlayerBefore;
+	game.maxPlayers = maxPlayersBefore;
+	NetPlay.players[0].allocated = allocatedBefore;
+	NetPlay.players[1].ai = aiBefore;
 }
 
 TEST_F(InterfaceGL, TheMissionResultScreenDrawsTheStatisticsChartAndContinues)
