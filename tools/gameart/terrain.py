@@ -1,6 +1,6 @@
 """Ground, tiles and sky. Ground textures tile seamlessly and come with height, normal and specular maps for
 the finest terrain quality; classic tiles are the same grounds cut to tile size with their own edges; the sky
-holds clouds over a hazy ring of distant hills, and its lowest row is the ground beyond the map's edge."""
+holds clouds over a hazy ring of distant hills, and the land beyond the map's edge (its alpha and last rows)."""
 import math
 
 from .page import _hash, tiled_noise as tnoise
@@ -165,27 +165,51 @@ def radar_colour(kind):
 SKY_W, SKY_H = 512, 256
 
 
+# The land beyond the map's edge, drawn by the sky program from two things the sky picture carries besides the
+# sky: its alpha is a map of that land (fields, scrub, sand and rock, tiling both ways), and its last rows, which
+# the sky box shows under the horizon band, are the colours of that land side by side, from the alpha's 0 at the
+# left to its 255 at the right. The sky itself is opaque whatever the alpha says.
+FAR_LAND = ((0.0, (164, 150, 112)), (0.18, (128, 124, 80)), (0.36, (96, 112, 60)), (0.52, (76, 94, 50)),
+            (0.66, (104, 90, 66)), (0.82, (118, 112, 102)), (1.0, (140, 134, 124)))
+
+
+def far_land_colour(t):
+    for (t0, c0), (t1, c1) in zip(FAR_LAND, FAR_LAND[1:]):
+        if t <= t1:
+            return mix(c0, c1, (t - t0) / (t1 - t0))
+    return FAR_LAND[-1][1]
+
+
+def far_land_map(x, y):
+    """0..255: broad stretches of land with smaller fields in them; square on a 512-pixel grid though the picture
+    is half as tall, so its rows step twice as far."""
+    broad = fbm(x, y * 2, SKY_W, 221, 4, 2)
+    fields = tnoise(x * 32 / SKY_W, y * 64 / SKY_W, 32, 223)
+    v = broad * 0.85 + fields * 0.2 - 0.05
+    return int(255 * max(0.0, min(1.0, (v - 0.22) / 0.56)))
+
+
 def sky_pixel(x, y):
-    """Rows 0 to 85 % are the sky above, 85 % to 99 % the horizon band, the last rows the far ground. The sky
-    box shows the far ground's colour on all the land below the horizon band, so it is a darker, greener brown
-    than the map's sand and the desert haze: the land around the map lies lower and reads as land."""
+    """Rows 0 to 85 % are the sky above, 85 % to 97 % the horizon band, the last rows the colours of the land
+    beyond the map's edge (see FAR_LAND)."""
     v = y / (SKY_H - 1)
-    ground = (112, 104, 80)
+    land = far_land_map(x, y)
     if v >= 0.97:
-        return ground + (255,)
+        return tuple(int(c) for c in far_land_colour(x / (SKY_W - 1))) + (land,)
+    ground = far_land_colour(0.0)
     if v >= 0.85:
         # Distant hills in haze, their ridge line wandering round the horizon; the ground below them.
         t = (v - 0.85) / 0.12
         ridge = 0.45 + 0.35 * tnoise(x * 8 / SKY_W, 0.5, 8, 201) + 0.15 * tnoise(x * 32 / SKY_W, 0.5, 32, 203)
         haze = (196, 206, 214)
         if t < 1 - ridge:
-            return tuple(int(c) for c in mix(haze, (226, 228, 226), t)) + (255,)
+            return tuple(int(c) for c in mix(haze, (226, 228, 226), t)) + (land,)
         depth = (t - (1 - ridge)) / max(ridge, 0.01)
         hill = mix((150, 150, 156), ground, depth)
-        return tuple(int(c) for c in hill) + (255,)
+        return tuple(int(c) for c in hill) + (land,)
     # Sky: deep blue overhead to a pale horizon, with soft clouds that wrap round.
     t = v / 0.85
     sky = mix((70, 118, 186), (196, 214, 230), t ** 1.5)
     cloud = fbm(x, y * 2, SKY_W, 211, 4, 4)
     c = max(0.0, (cloud - 0.55) * 2.5) * (1 - t * 0.6)
-    return tuple(int(v) for v in mix(sky, (246, 246, 250), c)) + (255,)
+    return tuple(int(v) for v in mix(sky, (246, 246, 250), c)) + (land,)

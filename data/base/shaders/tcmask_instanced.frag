@@ -66,9 +66,11 @@ void main()
 	float lit = ShadowMapSize > 0 ? shadowFactor(shadowMap, ShadowMapMVPMatrix[cascade] * vec4(worldPos, 1.0), cascade) : 1.0;
 	float lambert = max(dot(n, lightDir), 0.0) * lit;
 	float shine = specularmap != 0 ? texture(TextureSpecular, texCoord).r : 0.0;
-	// The lightmap's alpha is the tile's light level, its colour the point lights added to the tile.
-	vec4 lm = hasLightmap > 0.5 ? texture(lightmap_tex, lightmapCoord) : vec4(0.0, 0.0, 0.0, 1.0);
-	vec3 light = sceneColor.rgb + lm.a * (ambient.rgb + diffuse.rgb * lambert) + lm.rgb + pointLightsAt(worldPos, n);
+	// The lightmap's colour is the point lights added to the tile. Its alpha, the tile's light level, is not taken:
+	// the object's own colour already carries its brightness by the ground and by what the player sees of it, and
+	// both again would draw a boulder on ground the player has not seen nearly black on the dim ground around it.
+	vec3 lm = hasLightmap > 0.5 ? texture(lightmap_tex, lightmapCoord).rgb : vec3(0.0);
+	vec3 light = sceneColor.rgb + ambient.rgb + diffuse.rgb * lambert + lm + pointLightsAt(worldPos, n);
 	vec3 result = base.rgb * light + specular.rgb * shine * pow(max(dot(n, halfVec), 0.0), 10.0) * lit;
 	float alpha = base.a * colour.a;
 	if (packedValues.z > 0.0 && alpha <= 0.001)

@@ -603,6 +603,23 @@ TEST_F(WorldViewGL, BeyondTheMapsEdgeLiesLandFadingIntoTheHaze)
 		for (int x = 2; x < W; x += 8, ++samples)
 			fogColoured += colourDistance(pixel(*shot, x, y), fog) <= 12;
 	EXPECT_LT(fogColoured, samples / 10) << "of " << samples << " pixels beyond the edge";
+	// It is land with stretches of its own (grass, earth, rock), not one plain: along each row beyond the edge the
+	// brightness varies as much as the map's own ground does.
+	double spread = 0.0;
+	int rows = 0;
+	for (int y = 4; y < H / 4; y += 8, ++rows)
+	{
+		double sum = 0.0, squares = 0.0;
+		int n = 0;
+		for (int x = 2; x < W; x += 4, ++n)
+		{
+			const double b = brightness(*shot, x, y, 0);
+			sum += b;
+			squares += b * b;
+		}
+		spread += std::sqrt(std::max(0.0, squares / n - (sum / n) * (sum / n)));
+	}
+	EXPECT_GT(spread / rows, 8.0) << "the land beyond the edge is one plain";
 	// Nearer the horizon (higher in the view) the land lies further off and hazier.
 	EXPECT_LT(colourDistance(pixel(*shot, W / 2, 2), fog), colourDistance(pixel(*shot, W / 2, H / 2), fog) - 10);
 }
@@ -1474,6 +1491,51 @@ TEST_F(Gallery, ADerrickPumpsOnlyWhileAPowerGeneratorTakesItsOil)
 	ASSERT_NE(building(*generatorStats, x + world_coord(3), y, 5), nullptr);
 	ASSERT_NE(derrick->pFunctionality->resourceExtractor.psPowerGen, nullptr);
 	EXPECT_GT(pumping("derrick-pumping.png"), 40) << "a derrick that gives its oil stands still";
+}
+
+// A boulder on ground the player has not seen yet is drawn (it is seen from the start), at least nearly as bright as
+// that dim ground: not a black lump on it. In full light it is about as bright as the ground beside it.
+TEST_F(Gallery, ABoulderOnUnseenGroundIsNoDarkLumpOnIt)
+{
+	FEATURE_STATS *boulderStats = nullptr;
+	for (FEATURE_STATS &stats : asFeatureStats)
+		if (stats.subType == FEAT_BOULDER)
+			boulderStats = &stats;
+	ASSERT_NE(boulderStats, nullptr);
+	ASSERT_TRUE(boulderStats->startVisible);
+	lookAt(SPOT_X, SPOT_Y + 2);
+	setViewDistance(700.f);
+	FEATURE *boulder = feature(*boulderStats, world_coord(SPOT_X) + 64, world_coord(SPOT_Y) + 64);
+	ASSERT_NE(boulder, nullptr);
+	// Its body a little above where it stands, against the ground beside it.
+	const auto contrast = [&](const char *name)
+	{
+		auto shot = frame(name);
+		EXPECT_NE(shot, nullptr);
+		if (!shot)
+			return 0.0;
+		const int x = boulder->sDisplay.screenX, y = boulder->sDisplay.screenY - 8;
+		const int ground = (brightness(*shot, x - 90, y, 6) + brightness(*shot, x + 90, y, 6)) / 2;
+		return double(brightness(*shot, x, y, 3)) / std::max(ground, 1);
+	};
+	const double lit = contrast("boulder-seen.png");
+	// Ground about it that the player has never seen (a test before may have explored it), kept to put back.
+	std::vector<std::pair<TERRAIN_TILE *, uint16_t>> explored;
+	for (int y = SPOT_Y - 12; y <= SPOT_Y + 12; ++y)
+		for (int x = SPOT_X - 12; x <= SPOT_X + 12; ++x)
+		{
+			TERRAIN_TILE *tile = mapTile(x, y);
+			explored.emplace_back(tile, tile->tileExploredBits);
+			tile->tileExploredBits = 0;
+		}
+	godMode = false;
+	avResetTileLevels();
+	boulder->visible[selectedPlayer] = 0;
+	const double unseen = contrast("boulder-unseen.png");
+	for (const auto &[tile, bits] : explored)
+		tile->tileExploredBits = bits;
+	EXPECT_GT(lit, 0.75) << "a boulder in full light";
+	EXPECT_GT(unseen, 0.6) << "a boulder on ground not yet seen, against that ground";
 }
 
 // Side by side: the overview frames that tools/gallery.sh keeps (only then: the kinds are checked above).
