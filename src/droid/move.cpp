@@ -224,6 +224,13 @@ int32_t followPath(DROID *psDroid, uint16_t &aimDir)
 			m.Status = MOVEPOINTTOPOINT;
 		}
 	}
+	else if (m.Status == MOVEPAUSE)
+	{
+		// Only the bump timing above ends a pause. A neighbour's steering that judges this unit blocked clears its
+		// bump record without stopping it, which left it paused on its route for good; it drives on, and a new
+		// bump starts the timing again.
+		m.Status = MOVEPOINTTOPOINT;
+	}
 	return moveCalcDroidSpeed(psDroid);
 }
 

@@ -148,6 +148,31 @@ TEST_F(Movement, AUnitCaughtBetweenTwoStopsEvenWhenItShufflesTheFirst)
 }
 } // namespace
 
+// A unit paused by a bump on the last stretch of its route, whose bump record a neighbour's steering then judged
+// blocked and cleared (the neighbour only slows its estimate of it), goes on to where it was sent: before, nothing
+// ended a pause with no bump recorded, and a tank on its way aboard a transporter stood there for good.
+TEST_F(Movement, APausedUnitWhoseBumpANeighbourClearedGoesOn)
+{
+	DROID *d = unitAt(4, 12);
+	orderDroidLoc(d, DORDER_MOVE, world_coord(12) + 64, world_coord(12) + 64, ModeImmediate);
+	tick({d}, 40);
+	ASSERT_EQ(d->sMove.Status, MOVEPOINTTOPOINT);
+	ASSERT_EQ(d->sMove.pathIndex, int32_t(d->sMove.asPath.size())) << "a straight route has one point";
+	gameTime += 10000;
+	d->sMove.Status = MOVEPAUSE;
+	d->sMove.bumpTime = gameTime - 7000;
+	d->sMove.bumpPos = d->pos;
+	d->sMove.bumpDir = d->rot.direction;
+	d->sMove.pauseTime = 6000;
+	d->sMove.lastBump = 6500;
+	EXPECT_TRUE(moveBlocked(d)) << "the check a neighbour's steering makes";
+	EXPECT_EQ(d->sMove.bumpTime, 0u);
+	tick({d}, 2000);
+	EXPECT_EQ(d->sMove.Status, MOVEINACTIVE);
+	EXPECT_EQ(map_coord(d->pos.x), 12);
+	EXPECT_EQ(map_coord(d->pos.y), 12);
+}
+
 // Units driving at each other, across each other and into a standing one all get where they were sent.
 TEST_F(Movement, UnitsMeetingOnTheirWayAllArrive)
 {
