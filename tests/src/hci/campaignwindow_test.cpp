@@ -43,8 +43,10 @@
 #include "tests/src/screens/windowdriver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -496,14 +498,26 @@ void campaignDriver()
 
 	// The strike team boards the transporter, which lifts off by its launch button, put up once the camp is clear:
 	// the mission is won and the next one begins.
-	// A tank that the click left without the order (it stands there, not on its way aboard) is selected and sent
-	// again, as a player would; the team is aboard once no fighting unit is left on the map.
+	// A tank that is not on its way aboard (the click left it without the order, or it has made no way towards the
+	// transporter since the last look) is selected and sent again, as a player would; the team is aboard once no
+	// fighting unit is left on the map.
 	const auto aboard = [] { return cargo() > 0 && fighters().empty(); };
-	const auto idle = []
+	auto lastLook = std::make_shared<std::map<uint32_t, double>>(); // each tank's distance to the transporter
+	const auto idle = [lastLook]
 	{
-		const auto list = fighters();
-		return std::any_of(list.begin(), list.end(),
-		                   [](const BASE_OBJECT *o) { return static_cast<const DROID *>(o)->order.type != DORDER_EMBARK; });
+		const DROID *t = transporter();
+		std::map<uint32_t, double> now;
+		bool stalled = false;
+		for (const BASE_OBJECT *o : fighters())
+		{
+			const auto *d = static_cast<const DROID *>(o);
+			now[d->id] = t ? std::hypot(d->pos.x - t->pos.x, d->pos.y - t->pos.y) : 0.0;
+			const auto before = lastLook->find(d->id);
+			stalled = stalled || d->order.type != DORDER_EMBARK ||
+			          (before != lastLook->end() && now[d->id] > before->second - TILE_UNITS);
+		}
+		*lastLook = now;
+		return stalled;
 	};
 	const auto boardingEnds = std::chrono::steady_clock::now() + 300s;
 	while (!onMain(aboard))
@@ -516,6 +530,8 @@ void campaignDriver()
 		}
 		if (onMain(idle))
 		{
+			if (onMain([] { return fighters().size(); }) > 0)
+				fprintf(stderr, "sent aboard again: %s\n", boardingState().c_str());
 			selectFighters(60);
 			const auto transporterAt =
 			    restingOnScreen([]() -> std::vector<BASE_OBJECT *> { return {transporter()}; }, 62);
@@ -725,10 +741,7 @@ void playAtBothSizes(const char *session, const std::vector<std::string> &shots)
 	playSessionAtBothSizes("CampaignWindowSession.DISABLED_Run", "VX_CAMPAIGNWINDOW", session, shots, 840);
 }
 
-// Switched off until seen steady: now and then (one run in seven here, at 1280 x 800) a tank of the strike team stays
-// on its way aboard, 6 tiles from the transporter with its embark order and moving, for the whole of the boarding's
-// five minutes.
-TEST(CampaignWindow, DISABLED_TheFirstMissionIsBriefedAndWonByItsStrikeTeamsLiftOff)
+TEST(CampaignWindow, TheFirstMissionIsBriefedAndWonByItsStrikeTeamsLiftOff)
 {
 	playAtBothSizes("campaign", {"campaign-start", "campaign-briefing", "campaign-camp-cleared",
 	                             "campaign-strike-team-aboard", "campaign-next-mission"});
