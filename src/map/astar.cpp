@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace
@@ -56,13 +56,6 @@ IgnoreArea ignoreAreaFrom(const StructureBounds &b)
 	return {int16_t(b.map.x), int16_t(b.map.y), int16_t(b.map.x + b.size.x), int16_t(b.map.y + b.size.y)};
 }
 
-struct PathSearchNode
-{
-	PathTileCoord tile;
-	uint32_t dist;
-	uint32_t est;
-};
-
 // Tile records are kept column by column, each column padded to a power of two: index x << shift | y, in the
 // same order as x * height + y, and a tile's coordinates come back from its index without a division. Maps up to
 // this size in either direction.
@@ -93,54 +86,176 @@ public:
 	static uint32_t estimateOf(uint64_t k) { return uint32_t(k >> INDEX_BITS) & ESTIMATE_MASK; }
 	static uint32_t estOf(uint64_t k) { return uint32_t(k >> (INDEX_BITS + ESTIMATE_BITS)); }
 
+	// The heap's arrays and node count as plain values: the search works on a copy in its own variables, which
+	// no store through a pointer can touch, and hands the count back when it stops.
+	// A search also keeps one node out of the heap, the smallest pushed since the last one came out: often it is the
+	// next to come out, which then costs no climb to the top and no sift down from it.
+	struct View
+	{
+		uint64_t *keys;
+		uint32_t *position; // heap index of each open tile's node, or HELD
+		size_t count;
+		uint64_t held = NONE;
+
+		static constexpr uint32_t HELD = UINT32_MAX;
+
+		bool empty() const { return count == 0 && held == NONE; }
+		void push(uint64_t k)
+		{
+			if (k < held)
+			{
+				if (held != NONE)
+				{
+					heapPush(held);
+				}
+				held = k;
+				position[indexOf(k)] = HELD;
+			}
+			else
+			{
+				heapPush(k);
+			}
+		}
+		// The open tile's node, with its estimate, gets a smaller dist.
+		void lower(uint32_t index, uint32_t dist)
+		{
+			const uint32_t at = position[index];
+			if (at == HELD)
+			{
+				held = key(dist, estimateOf(held), index);
+			}
+			else
+			{
+				siftUp(at, key(dist, estimateOf(keys[at]), index));
+			}
+		}
+		// The held node into the heap, so that the heap holds every node.
+		void release()
+		{
+			if (held != NONE)
+			{
+				heapPush(held);
+				held = NONE;
+			}
+		}
+		void heapPush(uint64_t k)
+		{
+			keys[count + ARITY - 1] = NONE;
+			siftUp(count++, k);
+		}
+		uint64_t pop()
+		{
+			if (held < keys[0]) // the top is NONE when the heap is empty
+			{
+				const uint64_t k = held;
+				held = NONE;
+				return k;
+			}
+			const uint64_t top = keys[0];
+			const uint64_t last = keys[--count];
+			keys[count] = NONE;
+			if (count != 0)
+			{
+				siftDown(0, last);
+			}
+			return top;
+		}
+		void place(size_t i, uint64_t k)
+		{
+			keys[i] = k;
+			position[indexOf(k)] = uint32_t(i);
+		}
+		void siftUp(size_t i, uint64_t k)
+		{
+			while (i > 0)
+			{
+				const size_t parent = (i - 1) / ARITY;
+				const uint64_t p = keys[parent];
+				if (!(k < p))
+				{
+					break;
+				}
+				place(i, p);
+				i = parent;
+			}
+			place(i, k);
+		}
+		void siftDown(size_t i, uint64_t k)
+		{
+			static_assert(ARITY == 4);
+			for (;;)
+			{
+				const size_t first = ARITY * i + 1;
+				if (first >= count)
+				{
+					break;
+				}
+				// The smallest of the four in two rounds of pairs, by arithmetic rather than branches (which child
+				// wins is a coin toss).
+				const uint64_t a = keys[first], b = keys[first + 1], c = keys[first + 2], d = keys[first + 3];
+				const size_t ab = first + size_t(b < a), cd = first + 2 + size_t(d < c);
+				const uint64_t abKey = std::min(a, b), cdKey = std::min(c, d);
+				const uint64_t second = uint64_t(0) - uint64_t(cdKey < abKey);
+				const size_t best = ab ^ ((ab ^ cd) & second);
+				const uint64_t bestKey = abKey ^ ((abKey ^ cdKey) & second);
+				if (!(bestKey < k))
+				{
+					break;
+				}
+				place(i, bestKey);
+				i = best;
+			}
+			place(i, k);
+		}
+	};
+
 	bool empty() const { return count == 0; }
+	// Room for a node on every tile (a tile holds at most one).
+	void resize(size_t tiles)
+	{
+		if (capacity != tiles)
+		{
+			keys = std::make_unique_for_overwrite<uint64_t[]>(tiles + ARITY - 1); // written before it is read
+			position = std::make_unique_for_overwrite<uint32_t[]>(tiles);
+			capacity = tiles;
+		}
+		clear();
+	}
 	void clear()
 	{
 		count = 0;
-		nodes.assign(ARITY - 1, NONE);
-	}
-	void resize(size_t tiles)
-	{
-		if (positions != tiles)
+		if (keys)
 		{
-			position = std::make_unique_for_overwrite<uint32_t[]>(tiles); // written before it is read
-			positions = tiles;
+			std::fill_n(keys.get(), ARITY - 1, NONE);
 		}
+	}
+	View view() { return {keys.get(), position.get(), count}; }
+	// The view's count, after its held node has gone into the heap.
+	void update(View &v)
+	{
+		v.release();
+		count = v.count;
 	}
 	void push(uint64_t k)
 	{
-		nodes.push_back(NONE);
-		siftUp(count++, k);
-	}
-	// The tile's node gets a smaller dist (and est).
-	void lower(uint64_t k) { siftUp(position[indexOf(k)], k); }
-	uint64_t pop()
-	{
-		const uint64_t top = nodes[0];
-		const uint64_t last = nodes[--count];
-		nodes[count] = NONE;
-		nodes.pop_back();
-		if (count != 0)
-		{
-			siftDown(0, last);
-		}
-		return top;
+		View v = view();
+		v.push(k);
+		update(v);
 	}
 	// Gives every node a new estimate toward another target, then restores the heap order.
 	template <typename F> void reestimate(F &&estimate)
 	{
+		View v = view();
 		for (size_t i = 0; i < count; ++i)
 		{
-			uint64_t &k = nodes[i];
-			const uint32_t index = indexOf(k);
-			k = key(estOf(k) - estimateOf(k), estimate(index), index);
-			position[index] = uint32_t(i);
+			const uint32_t index = indexOf(keys[i]);
+			v.place(i, key(estOf(keys[i]) - estimateOf(keys[i]), estimate(index), index));
 		}
 		for (size_t i = count / ARITY + 1; i-- > 0;)
 		{
 			if (i < count)
 			{
-				siftDown(i, nodes[i]);
+				v.siftDown(i, keys[i]);
 			}
 		}
 	}
@@ -150,75 +265,30 @@ private:
 	// compare, with no count to check.
 	static constexpr uint64_t NONE = UINT64_MAX;
 
-	void place(size_t i, uint64_t k)
-	{
-		nodes[i] = k;
-		position[indexOf(k)] = uint32_t(i);
-	}
-	void siftUp(size_t i, uint64_t k)
-	{
-		while (i > 0)
-		{
-			const size_t parent = (i - 1) / ARITY;
-			const uint64_t p = nodes[parent];
-			if (!(k < p))
-			{
-				break;
-			}
-			place(i, p);
-			i = parent;
-		}
-		place(i, k);
-	}
-	void siftDown(size_t i, uint64_t k)
-	{
-		static_assert(ARITY == 4);
-		const uint64_t *keys = nodes.data();
-		const size_t n = count;
-		for (;;)
-		{
-			const size_t first = ARITY * i + 1;
-			if (first >= n)
-			{
-				break;
-			}
-			// The smallest of the four in two rounds of pairs, by arithmetic rather than branches (which child
-			// wins is a coin toss).
-			const uint64_t a = keys[first], b = keys[first + 1], c = keys[first + 2], d = keys[first + 3];
-			const size_t ab = first + size_t(b < a), cd = first + 2 + size_t(d < c);
-			const uint64_t abKey = std::min(a, b), cdKey = std::min(c, d);
-			const uint64_t second = uint64_t(0) - uint64_t(cdKey < abKey);
-			const size_t best = ab ^ ((ab ^ cd) & second);
-			const uint64_t bestKey = abKey ^ ((abKey ^ cdKey) & second);
-			if (!(bestKey < k))
-			{
-				break;
-			}
-			place(i, bestKey);
-			i = best;
-		}
-		place(i, k);
-	}
-
-	size_t count = 0;
-	std::vector<uint64_t> nodes = std::vector<uint64_t>(ARITY - 1, NONE);
-	std::unique_ptr<uint32_t[]> position; // heap index of each open tile's node
-	size_t positions = 0;
+	std::unique_ptr<uint64_t[]> keys;
+	std::unique_ptr<uint32_t[]> position;
+	size_t capacity = 0, count = 0;
 };
 
-// Eight bytes a tile: the closed mark shares a word with the cost, which stays far below 2^31. Iteration 0 is
-// never a search's, so zeroed memory holds fresh records.
+// Eight bytes a tile in one word, written whole: the iteration (bits 0-15), the direction of the step that
+// reached it (dx, dy: bits 16-23, 24-31), its cost (32-62, far below 2^31) and the closed mark (63). Iteration 0
+// is never a search's, so zeroed memory holds fresh records.
 struct PathTileState
 {
-	uint16_t iteration = 0;
-	int8_t dx = 0, dy = 0;
-	uint32_t distAndVisited = 0;
+	uint64_t bits = 0;
 
-	static constexpr uint32_t VISITED = 0x80000000u;
-	uint32_t dist() const { return distAndVisited & ~VISITED; }
-	bool visited() const { return distAndVisited & VISITED; }
-	void setOpen(uint32_t d) { distAndVisited = d & ~VISITED; }
-	void close() { distAndVisited |= VISITED; }
+	static constexpr uint64_t VISITED = uint64_t(1) << 63;
+	static uint64_t open(uint16_t iteration, int32_t dx, int32_t dy, uint32_t dist)
+	{
+		return uint64_t(dist & 0x7FFFFFFFu) << 32 | uint64_t(uint8_t(int8_t(dy))) << 24 |
+		       uint64_t(uint8_t(int8_t(dx))) << 16 | iteration;
+	}
+	uint16_t iteration() const { return uint16_t(bits); }
+	int32_t dx() const { return int8_t(uint8_t(bits >> 16)); }
+	int32_t dy() const { return int8_t(uint8_t(bits >> 24)); }
+	uint32_t dist() const { return uint32_t(bits >> 32) & 0x7FFFFFFFu; }
+	bool visited() const { return bits & VISITED; }
+	void close() { bits |= VISITED; }
 };
 
 struct PathfindContext
@@ -250,13 +320,6 @@ struct PathfindContext
 
 	int32_t width() const { return w; }
 	int32_t height() const { return h; }
-	void markClosed(int32_t x, int32_t y)
-	{
-		const size_t i = size_t(x) + size_t(y) * size_t(w);
-		closedBits[i >> 6] |= uint64_t(1) << (i & 63);
-		closedLo = std::min(closedLo, i >> 6);
-		closedHi = std::max(closedHi, (i >> 6) + 1);
-	}
 	bool onMap(int32_t x, int32_t y) const { return uint32_t(x) < uint32_t(w) && uint32_t(y) < uint32_t(h); }
 	// Inside the ignore area, or on the map and not blocked.
 	// The ignore area may reach past the map's edge; nothing off the map is ever a step.
@@ -314,71 +377,6 @@ public:
 	std::vector<Vector2i> scratchPath;
 };
 
-// Offers a tile on the map as the next step from prevTile. DANGER: the blocking map has a danger map, whose tiles
-// cost five times as much; without one every factor is 1 and the compiler drops the scaling.
-template <bool DANGER>
-inline __attribute__((always_inline)) void fpathNewNode(PathfindContext &ctx, PathTileCoord target, PathTileCoord tile,
-                                                        uint32_t prevDist, PathTileCoord prevTile)
-{
-	PathTileState &rec = ctx.tile(tile.x, tile.y);
-	if (rec.iteration == ctx.iteration && rec.visited())
-	{
-		return; // about half the offers: checked before any cost is worked out
-	}
-	uint32_t f = 1;
-	if constexpr (DANGER)
-	{
-		const size_t i = size_t(tile.x) + size_t(tile.y) * size_t(ctx.w);
-		f = (ctx.map->dangerBits[i >> 6] >> (i & 63)) & 1 ? DANGER_FACTOR : 1;
-	}
-	const int32_t ddx = tile.x - prevTile.x, ddy = tile.y - prevTile.y;
-	const uint32_t adx = uint32_t(std::abs(ddx)), ady = uint32_t(std::abs(ddy));
-	uint32_t dist =
-	    prevDist + f * (STRAIGHT_COST * std::max(adx, ady) + (DIAGONAL_COST - STRAIGHT_COST) * std::min(adx, ady));
-	int32_t dirX = 64 * ddx, dirY = 64 * ddy;
-
-	if (rec.iteration == ctx.iteration)
-	{
-		if (std::abs(dirX - rec.dx) + std::abs(dirY - rec.dy) == 64)
-		{
-			const bool newDiagonal = ddx != 0 && ddy != 0;
-			const uint32_t straightBack = (newDiagonal ? rec.dist() : dist) - STRAIGHT_COST * f;
-			const uint32_t diagBack = (newDiagonal ? dist : rec.dist()) - DIAGONAL_COST * f;
-			// Dividing by the constant, not by f, spares a hardware division.
-			const uint32_t k = f == 1 ? straightBack - diagBack : (straightBack - diagBack) / DANGER_FACTOR;
-			if (k >= 1 && k <= 98)
-			{
-				const int32_t tk = smooth.t[k];
-				const int32_t sX = newDiagonal ? rec.dx : dirX, sY = newDiagonal ? rec.dy : dirY;
-				const int32_t dX = newDiagonal ? dirX : rec.dx, dY = newDiagonal ? dirY : rec.dy;
-				dist = straightBack + f * uint32_t(tk);
-				dirX = (sX * (tk - int32_t(k)) + dX * int32_t(k)) / tk;
-				dirY = (sY * (tk - int32_t(k)) + dY * int32_t(k)) / tk;
-			}
-		}
-		if (dist >= rec.dist())
-		{
-			return;
-		}
-	}
-	const bool open = rec.iteration == ctx.iteration; // visited tiles returned above
-	rec.iteration = ctx.iteration;
-	rec.dx = int8_t(dirX);
-	rec.dy = int8_t(dirY);
-	rec.setOpen(dist);
-	// The estimate only for accepted candidates: it is the costliest part of an offer.
-	const uint32_t h = fpathEstimate(tile.x - target.x, tile.y - target.y);
-	const uint64_t key = PathNodeHeap::key(dist, h, ctx.index(tile.x, tile.y));
-	if (open)
-	{
-		ctx.nodes.lower(key);
-	}
-	else
-	{
-		ctx.nodes.push(key);
-	}
-}
-
 const int dirOffsets[8][2] = {{0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}};
 
 static_assert(std::endian::native == std::endian::little, "bit rows are read as bytes");
@@ -429,22 +427,13 @@ constexpr std::array<uint8_t, 512> directionsByBlock = []
 	return t;
 }();
 
-// The directions a unit may step in from (x, y), one bit per direction. A diagonal also needs both tiles beside
-// it (no corner cutting), unless this tile or the neighbour lies in the ignore area. Away from the map's edges and
-// the ignore area, steps onto closed tiles are left out too (elsewhere the offer itself turns them away).
-inline __attribute__((always_inline)) uint32_t fpathSteps(const PathfindContext &ctx, int32_t x, int32_t y)
+// The directions a unit may step in from (x, y) near the map's edges or the ignore area, one bit per direction. A
+// diagonal also needs both tiles beside it (no corner cutting), unless this tile or the neighbour lies in the
+// ignore area. Steps onto closed tiles are turned away by the offer.
+__attribute__((noinline)) uint32_t fpathStepsNearEdges(const PathfindContext &ctx, int32_t x, int32_t y)
 {
 	const IgnoreArea &ig = ctx.ignoreArea;
-	const bool clearOfIgnore = ig.maxX <= ig.minX || ig.maxY <= ig.minY || x + 1 < ig.minX || x - 1 >= ig.maxX ||
-	                           y + 1 < ig.minY || y - 1 >= ig.maxY;
 	uint32_t open = 0;
-	if (clearOfIgnore && ctx.paddedRows && x > 0 && y > 0 && x < ctx.w - 1 && y < ctx.h - 1)
-	{
-		// Away from the edges and with no ignored tile in the 3 × 3 block: read it from the bit rows directly.
-		const size_t stride = size_t(ctx.w), i = size_t(x - 1) + size_t(y - 1) * stride;
-		return stepsByBlock[blockOfBits(ctx.map->blockBits.data(), i, stride)] &
-		       ~directionsByBlock[blockOfBits(ctx.closedBits.data(), i, stride)];
-	}
 	for (int dir = 0; dir < 8; ++dir)
 	{
 		open |= uint32_t(ctx.passable(x + dirOffsets[dir][0], y + dirOffsets[dir][1])) << dir;
@@ -463,45 +452,181 @@ inline __attribute__((always_inline)) uint32_t fpathSteps(const PathfindContext 
 
 thread_local uint64_t expansionCount = 0;
 
-template <bool DANGER> PathTileCoord fpathExploreToward(PathfindContext &ctx, PathTileCoord target)
+// One search's run toward a target, with everything the inner loop reads in variables of its own. DANGER: the
+// blocking map has a danger map, whose tiles cost five times as much; without one every factor is 1 and the
+// compiler drops the scaling.
+template <bool DANGER> struct PathSearch
 {
-	PathTileCoord nearest{0, 0};
-	uint32_t nearestDist = UINT32_MAX;
-	uint64_t closed = 0;
-	while (!ctx.nodes.empty())
-	{
-		const uint64_t key = ctx.nodes.pop();
-		const uint32_t index = PathNodeHeap::indexOf(key);
-		const uint32_t remaining = PathNodeHeap::estimateOf(key);
-		const PathSearchNode node{ctx.coord(index), PathNodeHeap::estOf(key) - remaining, PathNodeHeap::estOf(key)};
-		PathTileState &rec = ctx.tiles[index];
-		if (rec.visited())
-		{
-			continue;
-		}
-		rec.close();
-		ctx.markClosed(node.tile.x, node.tile.y);
-		++closed;
-		const bool found = node.tile == target;
-		if (remaining < nearestDist || found)
-		{
-			nearest = node.tile;
-		}
-		nearestDist = std::min(nearestDist, remaining);
+	PathNodeHeap::View open;
+	PathTileState *tiles;
+	const uint64_t *blockBits, *dangerBits;
+	uint64_t *closedBits;
+	size_t closedLo, closedHi;
+	int32_t w, h;
+	uint32_t shift;
+	uint16_t iteration;
+	bool paddedRows;
+	IgnoreArea ignore; // grown by a tile on every side: a tile outside it has no ignored tile around it
+	PathTileCoord target;
+	int32_t indexStep[8]; // index difference to the neighbour in each direction
 
-		// In the order of the directions, visiting only the open ones.
-		for (uint32_t steps = fpathSteps(ctx, node.tile.x, node.tile.y); steps != 0; steps &= steps - 1)
+	explicit PathSearch(PathfindContext &ctx, PathTileCoord to)
+	    : open(ctx.nodes.view()), tiles(ctx.tiles.get()), blockBits(ctx.map->blockBits.data()),
+	      dangerBits(ctx.map->dangerBits.data()), closedBits(ctx.closedBits.data()), closedLo(ctx.closedLo),
+	      closedHi(ctx.closedHi), w(ctx.w), h(ctx.h), shift(ctx.shift), iteration(ctx.iteration),
+	      paddedRows(ctx.paddedRows), target(to)
+	{
+		const IgnoreArea &ig = ctx.ignoreArea;
+		ignore = ig.maxX <= ig.minX || ig.maxY <= ig.minY ? IgnoreArea{}
+		                                                  : IgnoreArea{int16_t(ig.minX - 1), int16_t(ig.minY - 1),
+		                                                               int16_t(ig.maxX + 1), int16_t(ig.maxY + 1)};
+		for (int dir = 0; dir < 8; ++dir)
 		{
-			const int dir = __builtin_ctz(steps);
-			const int32_t x = node.tile.x + dirOffsets[dir][0], y = node.tile.y + dirOffsets[dir][1];
-			fpathNewNode<DANGER>(ctx, target, {int16_t(x), int16_t(y)}, node.dist, node.tile);
-		}
-		if (found)
-		{
-			break;
+			indexStep[dir] = dirOffsets[dir][0] * (int32_t(1) << shift) + dirOffsets[dir][1];
 		}
 	}
-	expansionCount += closed;
+	void handBack(PathfindContext &ctx)
+	{
+		ctx.nodes.update(open);
+		ctx.closedLo = closedLo;
+		ctx.closedHi = closedHi;
+	}
+
+	// Offers tile (x, y), at index, as the step in direction dir from a tile dist away from the start.
+	inline __attribute__((always_inline)) void offer(uint32_t index, int32_t x, int32_t y, int dir, uint32_t prevDist)
+	{
+		const uint64_t old = tiles[index].bits;
+		const PathTileState rec{old};
+		const bool current = rec.iteration() == iteration;
+		if (current && rec.visited())
+		{
+			return; // only near the edges: elsewhere closed tiles are never offered
+		}
+		uint32_t f = 1;
+		if constexpr (DANGER)
+		{
+			const size_t i = size_t(x) + size_t(y) * size_t(w);
+			f = (dangerBits[i >> 6] >> (i & 63)) & 1 ? DANGER_FACTOR : 1;
+		}
+		const bool diagonal = dir & 1; // the odd directions
+		uint32_t dist = prevDist + f * (diagonal ? DIAGONAL_COST : STRAIGHT_COST);
+		int32_t dirX = 64 * dirOffsets[dir][0], dirY = 64 * dirOffsets[dir][1];
+
+		if (current)
+		{
+			const int32_t oldX = rec.dx(), oldY = rec.dy();
+			const uint32_t oldDist = rec.dist();
+			if (std::abs(dirX - oldX) + std::abs(dirY - oldY) == 64)
+			{
+				const uint32_t straightBack = (diagonal ? oldDist : dist) - STRAIGHT_COST * f;
+				const uint32_t diagBack = (diagonal ? dist : oldDist) - DIAGONAL_COST * f;
+				// Dividing by the constant, not by f, spares a hardware division.
+				const uint32_t k = f == 1 ? straightBack - diagBack : (straightBack - diagBack) / DANGER_FACTOR;
+				if (k >= 1 && k <= 98)
+				{
+					const int32_t tk = smooth.t[k];
+					const int32_t sX = diagonal ? oldX : dirX, sY = diagonal ? oldY : dirY;
+					const int32_t dX = diagonal ? dirX : oldX, dY = diagonal ? dirY : oldY;
+					dist = straightBack + f * uint32_t(tk);
+					dirX = (sX * (tk - int32_t(k)) + dX * int32_t(k)) / tk;
+					dirY = (sY * (tk - int32_t(k)) + dY * int32_t(k)) / tk;
+				}
+			}
+			if (dist >= oldDist)
+			{
+				return;
+			}
+		}
+		tiles[index].bits = PathTileState::open(iteration, dirX, dirY, dist);
+		if (current)
+		{
+			open.lower(index, dist); // its node already holds its estimate toward this target: no square root
+		}
+		else
+		{
+			// The estimate only for accepted candidates: it is the costliest part of an offer.
+			open.push(PathNodeHeap::key(dist, fpathEstimate(x - target.x, y - target.y), index));
+			// A new open tile is usually expanded soon, often next: have its neighbours' records on their way
+			// (the offers wait on those loads). Beside the map's edge the addresses may lie outside the records;
+			// a prefetch is only a hint and never faults.
+			const uintptr_t column = reinterpret_cast<uintptr_t>(tiles + index);
+			for (const int dir : {3, 1, 5, 7})
+			{
+				__builtin_prefetch(reinterpret_cast<const void *>(
+				    column + uintptr_t(intptr_t(indexStep[dir]) * intptr_t(sizeof(PathTileState)))));
+			}
+		}
+	}
+
+	// The directions open from (x, y) toward tiles not closed, one bit per direction.
+	inline __attribute__((always_inline)) uint32_t steps(const PathfindContext &ctx, int32_t x, int32_t y) const
+	{
+		if (paddedRows && !ignore.contains(x, y) && x > 0 && y > 0 && x < w - 1 && y < h - 1)
+		{
+			// Away from the edges and with no ignored tile in the 3 × 3 block: read it from the bit rows directly.
+			const size_t stride = size_t(w), i = size_t(x - 1) + size_t(y - 1) * stride;
+			return stepsByBlock[blockOfBits(blockBits, i, stride)] &
+			       ~directionsByBlock[blockOfBits(closedBits, i, stride)];
+		}
+		return fpathStepsNearEdges(ctx, x, y);
+	}
+
+	PathTileCoord run(const PathfindContext &ctx)
+	{
+		PathTileCoord nearest{0, 0};
+		uint32_t nearestDist = UINT32_MAX;
+		uint64_t closed = 0;
+		const uint32_t yMask = (uint32_t(1) << shift) - 1;
+		while (!open.empty())
+		{
+			const uint64_t key = open.pop();
+			const uint32_t index = PathNodeHeap::indexOf(key);
+			const uint32_t remaining = PathNodeHeap::estimateOf(key);
+			const uint32_t dist = PathNodeHeap::estOf(key) - remaining;
+			const int32_t x = int32_t(index >> shift), y = int32_t(index & yMask);
+			PathTileState &rec = tiles[index];
+			if (rec.visited())
+			{
+				continue;
+			}
+			rec.close();
+			// The steps before the tile's closed bit is set: their reads of the closed bits overlap the word that
+			// store writes, which would make them wait for it.
+			uint32_t open = steps(ctx, x, y);
+			const size_t bit = size_t(x) + size_t(y) * size_t(w);
+			closedBits[bit >> 6] |= uint64_t(1) << (bit & 63);
+			closedLo = std::min(closedLo, bit >> 6);
+			closedHi = std::max(closedHi, (bit >> 6) + 1);
+			++closed;
+			const bool found = x == target.x && y == target.y;
+			if (remaining < nearestDist || found)
+			{
+				nearest = {int16_t(x), int16_t(y)};
+			}
+			nearestDist = std::min(nearestDist, remaining);
+
+			// In the order of the directions, visiting only the open ones.
+			for (; open != 0; open &= open - 1)
+			{
+				const int dir = __builtin_ctz(open);
+				offer(uint32_t(int32_t(index) + indexStep[dir]), x + dirOffsets[dir][0], y + dirOffsets[dir][1], dir,
+				      dist);
+			}
+			if (found)
+			{
+				break;
+			}
+		}
+		expansionCount += closed;
+		return nearest;
+	}
+};
+
+template <bool DANGER> PathTileCoord fpathExploreToward(PathfindContext &ctx, PathTileCoord target)
+{
+	PathSearch<DANGER> search(ctx, target);
+	const PathTileCoord nearest = search.run(ctx);
+	search.handBack(ctx);
 	return nearest;
 }
 
@@ -525,7 +650,6 @@ void fpathInitContext(PathfindContext &ctx, std::shared_ptr<const PathBlockingMa
 	ctx.tileStart = start;
 	ctx.ignoreArea = ignore;
 	ctx.gameTime = ctx.blockingMap->key.gameTime;
-	ctx.nodes.clear();
 	const size_t closedWords = (size_t(ctx.w) * size_t(ctx.h) + 63) / 64 + 1; // a word more for blockOfBits
 	ctx.paddedRows = ctx.map->blockBits.size() >= closedWords;
 	if (ctx.closedBits.size() != closedWords)
@@ -534,7 +658,8 @@ void fpathInitContext(PathfindContext &ctx, std::shared_ptr<const PathBlockingMa
 	}
 	else if (ctx.closedLo < ctx.closedHi)
 	{
-		std::fill(ctx.closedBits.begin() + std::ptrdiff_t(ctx.closedLo), ctx.closedBits.begin() + std::ptrdiff_t(ctx.closedHi), 0);
+		std::fill(ctx.closedBits.begin() + std::ptrdiff_t(ctx.closedLo),
+		          ctx.closedBits.begin() + std::ptrdiff_t(ctx.closedHi), 0);
 	}
 	ctx.closedLo = SIZE_MAX;
 	ctx.closedHi = 0;
@@ -553,7 +678,10 @@ void fpathInitContext(PathfindContext &ctx, std::shared_ptr<const PathBlockingMa
 	ctx.nodes.resize(count);
 	if (ctx.onMap(start.x, start.y))
 	{
-		fpathNewNode<false>(ctx, target, start, 0, start); // the start costs nothing, danger or not
+		// The start costs nothing, danger or not, and came from no direction.
+		const uint32_t index = ctx.index(start.x, start.y);
+		ctx.tiles[index].bits = PathTileState::open(ctx.iteration, 0, 0, 0);
+		ctx.nodes.push(PathNodeHeap::key(0, fpathEstimate(start.x - target.x, start.y - target.y), index));
 	}
 	else
 	{
@@ -748,7 +876,7 @@ AStarResult fpathAStarRoute(FPathExecuteContext &executeContext, MOVE_CONTROL &m
 			continue;
 		}
 		const PathTileState &rec = c.tile(tileOrig.x, tileOrig.y);
-		if (rec.iteration == c.iteration && rec.visited())
+		if (rec.iteration() == c.iteration && rec.visited())
 		{
 			endTile = tileOrig;
 		}
@@ -810,7 +938,7 @@ AStarResult fpathAStarRoute(FPathExecuteContext &executeContext, MOVE_CONTROL &m
 			break;
 		}
 		const PathTileState &rec = ctx->tile(t.x, t.y);
-		Vector2i next{p.x - 2 * rec.dx, p.y - 2 * rec.dy};
+		Vector2i next{p.x - 2 * rec.dx(), p.y - 2 * rec.dy()};
 		const int32_t tx = map_coord(next.x), ty = map_coord(next.y);
 		const int32_t sideX = (next.x & (TILE_UNITS - 1)) <= TILE_UNITS / 2 ? tx - 1 : tx + 1;
 		if (!ctx->passable(sideX, ty))

@@ -41,7 +41,7 @@ struct PathBlockingMap
 {
 	PathBlockKey key;
 	int32_t width = 0, height = 0;
-	std::vector<uint64_t> blockBits; // and one zero word more, which the route search reads past the last tile
+	std::vector<uint64_t> blockBits;  // and one zero word more, which the route search reads past the last tile
 	std::vector<uint64_t> dangerBits; // empty unless built
 	uint32_t blockSum = 0, dangerSum = 0;
 

@@ -543,6 +543,55 @@ TEST_F(PathTest, RoutesStayExactlyTheSame)
 	}
 }
 
+// Away from the edges the search reads a tile's steps from its blocking map's bit rows, which needs the spare word
+// the map is built with; a map without it (one made by hand) takes the per-tile rules everywhere. Both give the
+// same routes, on a map whose height is no power of two, with danger and with building sites.
+TEST_F(PathTest, ABlockingMapWithoutItsSpareWordGivesTheSameRoutes)
+{
+	std::vector<std::string> rows(37, std::string(45, '.'));
+	uint32_t seed = 4242;
+	auto next = [&seed](uint32_t limit)
+	{
+		seed = seed * 1103515245u + 12345u;
+		return int32_t((seed >> 8) % limit);
+	};
+	for (int i = 0; i < 380; ++i)
+	{
+		rows[size_t(next(37))][size_t(next(45))] = '#';
+	}
+	ASSERT_TRUE(load(fromText(rows)));
+	for (int32_t y = 5; y < 30; ++y)
+	{
+		auxSetAll(17, y, AUXBITS_THREAT);
+	}
+	size_t found = 0;
+	for (uint32_t i = 0; i < 60; ++i)
+	{
+		gameTime = 5000 + 100 * i;
+		PATHREQUEST request;
+		request.origin = centre(next(45), next(37));
+		request.destination = centre(next(45), next(37));
+		request.moveType = i % 2 ? FMT_BLOCK : FMT_MOVE;
+		if (i % 3 == 0)
+		{
+			request.targetFootprint = {{map_coord(request.destination.x), map_coord(request.destination.y) - 1},
+			                           {2, 3}};
+		}
+		fpathSetBlockingMap(request);
+		auto bare = std::make_shared<PathBlockingMap>(*request.blockingMap);
+		bare->blockBits.resize((size_t(bare->width) * size_t(bare->height) + 63) / 64);
+		PATHREQUEST byRules = request;
+		byRules.blockingMap = bare;
+		auto context = fpathNewExecuteContext(), other = fpathNewExecuteContext();
+		MOVE_CONTROL move, moveByRules;
+		const AStarResult result = fpathAStarRoute(*context, move, request);
+		ASSERT_EQ(fpathAStarRoute(*other, moveByRules, byRules), result) << i;
+		EXPECT_EQ(moveByRules.asPath, move.asPath) << i;
+		found += result == ASR_OK;
+	}
+	EXPECT_GT(found, 30u);
+}
+
 // Requests into walled pockets end at the tile nearest to them, where the search is re-rooted. Requests to that
 // tile from elsewhere go to the worker of their own destination, yet get the same routes with any number of
 // workers.
