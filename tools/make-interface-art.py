@@ -420,6 +420,22 @@ STATS_GLYPH = (lambda u, v: v < 0.6 and v > -0.6 and any(abs(u - cx) < 0.12 and 
                                                         for cx, top in ((-0.45, 0.1), (0.0, -0.5), (0.45, -0.2))))
 
 
+# A transporter seen from above with an arrow climbing beside it, on a plate twice as wide as high (u from -1 to 1
+# spans the width).
+def _plane(u, v, cx, span):
+    """An aircraft seen from above, nose up: the body, the wings and the tail."""
+    return ((abs(u - cx) < span * 0.2 and abs(v) < 0.7) or (abs(v + 0.1) < 0.14 and abs(u - cx) < span)
+            or (abs(v - 0.55) < 0.1 and abs(u - cx) < span * 0.45))
+
+
+# The transporter with an arrow climbing beside it, on a plate about twice as wide as high (u from -1 to 1 spans the
+# width).
+TRANSPORTER_GLYPH = (lambda u, v: _plane(u, v, -0.25, 0.5) or (abs(u - 0.55) < 0.07 and -0.5 < v < 0.6)
+                     or (v < -0.2 and abs(u - 0.55) < (v + 0.7) * 0.45))
+# The transporter at the right end of the timer's plate, leaving its left part to the time.
+TIMER_GLYPH = lambda u, v: _plane(u, v, 0.72, 0.2)
+
+
 def bubble(muted):
     """A 16 x 16 speech bubble; the muted form is crossed out in red."""
     def pixel(x, y):
@@ -531,6 +547,13 @@ def numbered():
     images[452] = ("ingameoptions_up.png", disc(50, OPTIONS_COLOUR, GLYPHS["options"]))
     images[453] = ("ingameoptions_down.png", disc(50, (110, 120, 140), GLYPHS["options"], ring=(255, 250, 210)))
     images[38] = ("ingameoptions_hilight.png", ring(50))
+    # The transporter's launch button (the loaded count is written beside it) and, lit, its pressed and flashing
+    # form; the reinforcement timer's plate (the time on its left, the loaded count past its right end) and its
+    # lit form.
+    images[337] = ("transporter_launch.png", plate(40, 24, (40, 90, 60), TRANSPORTER_GLYPH))
+    images[226] = ("transporter_launch_lit.png", plate(40, 24, (40, 90, 60), TRANSPORTER_GLYPH, True))
+    images[320] = ("transporter_timer.png", plate(66, 24, (40, 60, 80), TIMER_GLYPH))
+    images[225] = ("transporter_timer_lit.png", plate(66, 24, (40, 60, 80), TIMER_GLYPH, True))
     for i, id_ in enumerate(range(306, 314)):
         images[id_] = ("rank_%d.png" % (i + 1), solid(10, 10, (200, 170, 40 + 20 * i), border=(80, 60, 10)))
     return images

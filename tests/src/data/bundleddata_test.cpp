@@ -199,6 +199,29 @@ TEST_F(BundledDataTest, PlaceholderTypesAcceptEntriesAndAudioNeedsJson)
 
 namespace
 {
+// The transporter's launch button and the reinforcement timer are as large as their pictures: the blank picture
+// made the launch button a 14 x 4 strip beside the loaded count that no player could find to lift off.
+TEST_F(BundledDataTest, TheTransportersLaunchButtonAndTimerHavePicturesToClick)
+{
+	ASSERT_TRUE(resLoad("vrf/frontend.vrf", 0));
+	const auto *sheet = static_cast<const IMAGEFILE *>(resGetData("IMG", "intfac.img"));
+	ASSERT_NE(sheet, nullptr);
+	const struct
+	{
+		unsigned normal, lit;
+		const char *what;
+	} buttons[] = {{337, 226, "launch"}, {320, 225, "timer"}};
+	for (const auto &b : buttons)
+	{
+		SCOPED_TRACE(b.what);
+		EXPECT_GE(iV_GetImageWidth(sheet, b.normal), 32u);
+		EXPECT_GE(iV_GetImageHeight(sheet, b.normal), 16u);
+		// The lit picture is drawn in its place while the button flashes or is pressed.
+		EXPECT_EQ(iV_GetImageWidth(sheet, b.lit), iV_GetImageWidth(sheet, b.normal));
+		EXPECT_EQ(iV_GetImageHeight(sheet, b.lit), iV_GetImageHeight(sheet, b.normal));
+	}
+}
+
 TEST_F(BundledDataTest, ListNamingAMissingFileFailsWithItsMessage)
 {
 	writeFile(writeDir / "missing.vrf", "directory \"images\"\nfile IMG \"nosuch.img\"\n");
