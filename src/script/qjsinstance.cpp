@@ -198,6 +198,7 @@ quickjs_scripting_instance::quickjs_scripting_instance(int player, const std::st
 	chargeNativeWork(ctx);
 	objectAtoms = newObjectPropertyAtoms(ctx);
 	objectShapeKeepers = newObjectShapeKeepers(ctx, objectAtoms);
+	objectTexts = newObjectTextCache();
 	contextToInstanceMap.emplace(ctx, this);
 }
 
@@ -213,6 +214,7 @@ quickjs_scripting_instance::~quickjs_scripting_instance()
 			JS_FreeValue(ctx, compiledScriptObj);
 		}
 		freeObjectShapeKeepers(ctx, objectShapeKeepers);
+		freeObjectTextCache(ctx, objectTexts);
 		freeObjectPropertyAtoms(ctx, objectAtoms);
 		// An error an API call left pending would otherwise count as an object the script leaked.
 		JS_FreeValue(ctx, JS_GetException(ctx));

@@ -13,6 +13,16 @@
 
 class ScriptBlockPool;
 
+// One text of the game's stats (a name or an id) as an atom: converted objects hand scripts the atom's string,
+// shared, instead of a new string for every object. Found by the address of the text it was made from and
+// checked against a copy, so a text that has changed since is made again.
+struct ObjectText
+{
+	const char *source = nullptr;
+	std::string text;
+	JSAtom atom = JS_ATOM_NULL;
+};
+
 class quickjs_scripting_instance : public vxapi::scripting_instance
 {
 public:
@@ -110,6 +120,7 @@ public:
 	void addNamespacePrefix(const std::string &prefix) { namespacePrefixes.push_back(prefix); }
 	const std::vector<std::string> &getNamespacePrefixes() const { return namespacePrefixes; }
 	const std::vector<JSAtom> &objectPropertyAtoms() const { return objectAtoms; }
+	std::vector<ObjectText> &objectTextCache() { return objectTexts; }
 
 	// Guards one entry from the game into the script: the outermost entry resets the run budget and holds
 	// the script to its own memory limit, below the headroom kept for the engine's conversions.
@@ -147,6 +158,7 @@ private:
 	std::vector<std::string> namespacePrefixes;
 	std::vector<JSAtom> objectAtoms;
 	std::vector<JSValue> objectShapeKeepers;
+	std::vector<ObjectText> objectTexts;
 	int entryDepth = 0;
 	double stepsUsed = 0;
 	bool budgetSpent = false;
@@ -195,6 +207,9 @@ nlohmann::json vx_qjs_to_json(JSToJsonContext &jsctx, JSValueConst value);
 // Game objects as script values. The property names of the objects are atoms made once per context.
 std::vector<JSAtom> newObjectPropertyAtoms(JSContext *ctx);
 void freeObjectPropertyAtoms(JSContext *ctx, std::vector<JSAtom> &atoms);
+// The texts conversions last took from the game's stats, kept as atoms (see ObjectText).
+std::vector<ObjectText> newObjectTextCache();
+void freeObjectTextCache(JSContext *ctx, std::vector<ObjectText> &texts);
 // Objects no script sees, one for each run of leading properties the conversions share: while they live, the
 // engine finds the layouts those runs make instead of building them again for every converted object.
 std::vector<JSValue> newObjectShapeKeepers(JSContext *ctx, const std::vector<JSAtom> &atoms);

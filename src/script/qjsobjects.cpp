@@ -19,7 +19,9 @@
 #include "src/structure/structurequeries.h"
 #include "src/structure/transporter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // Every property name of the objects handed to scripts; each context makes them atoms once.
 #define VX_OBJECT_PROPERTIES(X)                                                                                        \
@@ -61,6 +63,10 @@ public:
 		if (instance)
 		{
 			atoms = instance->objectPropertyAtoms().data();
+			if (!instance->objectTextCache().empty())
+			{
+				texts = &instance->objectTextCache();
+			}
 		}
 		else
 		{
@@ -105,7 +111,28 @@ public:
 		}
 		return JS_EXCEPTION;
 	}
-	JSValue text(const std::string &value) const { return JS_NewStringLen(ctx, value.data(), value.size()); }
+	// A text of the game's stats, from the context's atoms where it can be.
+	JSValue text(const std::string &value) const { return text(value.data(), value.size()); }
+	JSValue text(const char *data, size_t size) const
+	{
+		if (texts != nullptr)
+		{
+			const uintptr_t mix = reinterpret_cast<uintptr_t>(data) * uintptr_t(0x9E3779B97F4A7C15ULL);
+			ObjectText &entry = (*texts)[(mix >> 40) % texts->size()];
+			if (entry.source != data || entry.text.size() != size || std::memcmp(entry.text.data(), data, size) != 0)
+			{
+				const JSAtom atom = JS_NewAtomLen(ctx, data, size);
+				if (atom == JS_ATOM_NULL)
+				{
+					return JS_EXCEPTION; // no room: the engine's error is pending, as for a string
+				}
+				JS_FreeAtom(ctx, entry.atom);
+				entry = ObjectText{data, std::string(data, size), atom};
+			}
+			return JS_AtomToString(ctx, entry.atom);
+		}
+		return JS_NewStringLen(ctx, data, size);
+	}
 
 	JSContext *const ctx;
 	quickjs_scripting_instance *instance = nullptr;
@@ -114,6 +141,7 @@ public:
 private:
 	const JSAtom *atoms = nullptr;
 	std::vector<JSAtom> ownAtoms;
+	std::vector<ObjectText> *texts = nullptr;
 };
 
 const std::string &componentId(COMPONENT_TYPE type, size_t index)
@@ -207,6 +235,25 @@ int foldDroidType(DROID_TYPE type)
 
 namespace
 {
+// The object's description as objDescription gives it: a structure's or feature's is its stats' name, cut at a
+// zero byte and to the 1,023 bytes of that function's buffer.
+JSValue objectName(const ObjectWriter &w, const BASE_OBJECT *psObj)
+{
+	const BASE_STATS *stats = nullptr;
+	switch (psObj->type)
+	{
+	case OBJ_STRUCTURE: stats = static_cast<const STRUCTURE *>(psObj)->pStructureType; break;
+	case OBJ_FEATURE: stats = static_cast<const FEATURE *>(psObj)->psStats; break;
+	default: return JS_NewString(w.ctx, objDescription(psObj));
+	}
+	if (stats == nullptr)
+	{
+		return JS_NewString(w.ctx, "");
+	}
+	const char *name = stats->name.c_str();
+	return w.text(name, strnlen(name, std::min<size_t>(stats->name.size(), 1023)));
+}
+
 JSValue writeObj(const ObjectWriter &w, const BASE_OBJECT *psObj)
 {
 	JSContext *ctx = w.ctx;
@@ -220,7 +267,7 @@ JSValue writeObj(const ObjectWriter &w, const BASE_OBJECT *psObj)
 	w.define(value, Prop::thermal, JS_NewInt32(ctx, objArmour(psObj, WC_HEAT)));
 	w.define(value, Prop::type, JS_NewInt32(ctx, psObj->type));
 	w.define(value, Prop::selected, JS_NewInt32(ctx, psObj->selected ? 1 : 0));
-	w.define(value, Prop::name, JS_NewString(ctx, objDescription(psObj)));
+	w.define(value, Prop::name, objectName(w, psObj));
 	w.define(value, Prop::born, JS_NewUint32(ctx, psObj->born));
 	JSValue group = JS_NULL;
 	if (w.instance)
@@ -382,6 +429,20 @@ std::vector<JSAtom> newObjectPropertyAtoms(JSContext *ctx)
 		atoms.push_back(JS_NewAtom(ctx, name));
 	}
 	return atoms;
+}
+
+std::vector<ObjectText> newObjectTextCache()
+{
+	return std::vector<ObjectText>(256);
+}
+
+void freeObjectTextCache(JSContext *ctx, std::vector<ObjectText> &texts)
+{
+	for (ObjectText &entry : texts)
+	{
+		JS_FreeAtom(ctx, entry.atom);
+	}
+	texts.clear();
 }
 
 void freeObjectPropertyAtoms(JSContext *ctx, std::vector<JSAtom> &atoms)

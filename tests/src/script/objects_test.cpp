@@ -93,3 +93,37 @@ TEST_F(ScriptObjectsTest, EveryKindKeepsItsPropertiesAttributesAndValuesInEveryS
 		EXPECT_EQ(g["features"].get<std::vector<std::string>>(), features);
 	}
 }
+
+// Names and ids come from the stats as they are at each call, also after one is changed where it is stored (the
+// same text buffer) or replaced by a shorter one.
+TEST_F(ScriptObjectsTest, ANameOrIdChangedBetweenCallsIsReadAsItIsNow)
+{
+	STRUCTURE *factory = makeStructure(1, &asStructureStats[0]);
+	factory->status = SS_BUILT;
+	DROID *gunner = unit(1, DROID_WEAPON, true);
+	auto *instance = load("n.js",
+	                      "var seen = [];\n"
+	                      "function look() {\n"
+	                      "  seen.push(enumStruct(1).map(function (s) { return s.name; }).concat(\n"
+	                      "    enumDroid(1).map(function (d) { return d.weapons.length ? d.weapons[0].id : '-'; })).join());\n"
+	                      "}\n"
+	                      "look();\n"
+	                      "setTimer('look', 1000);",
+	                      1);
+	ASSERT_NE(instance, nullptr);
+	prepareScripts(false);
+	std::string &name = asStructureStats[0].name;
+	std::string &weapon = asWeaponStats[gunner->asWeaps[0].nStat].id;
+	const std::string originalName = name, originalWeapon = weapon;
+	name[0] = 'B';
+	weapon[0] = 'R';
+	tickAt(1500);
+	name = "Z";
+	weapon = "W";
+	tickAt(2500);
+	name = originalName;
+	weapon = originalWeapon;
+	tickAt(3500);
+	EXPECT_EQ(globals(instance)["seen"],
+	          nlohmann::json::parse(R"(["A0LightFactory,Gun", "B0LightFactory,Run", "Z,W", "A0LightFactory,Gun"])"));
+}
