@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <filesystem>
@@ -304,6 +305,7 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 		std::vector<std::string> messages;
 		std::function<void(const fs::path &)> check = nullptr; // of the folder afterwards
 		std::string allowed = {};                              // see expectNoFault
+		std::vector<std::string> oneOf = {};                   // at least one of these is said
 	} cases[] = {
 	    // What the game keeps only in these files would be lost.
 	    {"no main", spoilSave("main.json", nullptr, good), load, 1, {failed("main.json"), refused}},
@@ -353,8 +355,11 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 	    // Its records spread over every queue: a tick waits on a player whose records have all been read.
 	    // Its orders then reach a player at other ticks than recorded, when one may build what it has not researched
 	    // yet: that order is refused with its assertion, as every such build order is, and the playback goes on.
-	    {"replay queues 0 to 11", putReplay(spread), {"--loadreplay=hostile.vxrp"}, 0,
-	     {"Replay playback ended at game time"}, nullptr, "[droidStartBuild:"},
+	    // The recording differs from run to run (its game ran beside the rest of the suite), and some recordings'
+	    // misplaced orders end the game, a player defeated, before the playback reaches a tick that waits: both are
+	    // an end.
+	    {"replay queues 0 to 11", putReplay(spread), {"--loadreplay=hostile.vxrp"}, 0, {}, nullptr,
+	     "[droidStartBuild:", {"Replay playback ended at game time", "Game over ("}},
 	    // Settings: what cannot be read is kept aside and the defaults are taken; the game starts and saves.
 	    {"settings not text", putConfig(std::string("\xff\xfe\0[General\n\x01=\x02\n", 14)), startAndSave, 0,
 	     {"Kept the unreadable configuration file"}, savedAsStarted},
@@ -378,6 +383,13 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 		for (const std::string &message : c.messages)
 		{
 			EXPECT_NE(r.output.find(message), std::string::npos) << message << "\n" << tail(r.output);
+		}
+		if (!c.oneOf.empty())
+		{
+			EXPECT_TRUE(std::any_of(c.oneOf.begin(), c.oneOf.end(), [&](const std::string &message)
+			                        { return r.output.find(message) != std::string::npos; }))
+			    << c.oneOf.front() << " or another end\n"
+			    << tail(r.output);
 		}
 		expectNoFault(r, c.allowed);
 		if (c.check)
