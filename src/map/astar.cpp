@@ -465,7 +465,9 @@ template <bool DANGER> struct PathSearch
 	int32_t w, h;
 	uint32_t shift;
 	uint16_t iteration;
-	bool paddedRows;
+	// Tiles (x, y) with x − 1 < innerW and y − 1 < innerH (unsigned) lie a tile inside the edges; none if the bit
+	// rows lack their spare word.
+	uint32_t innerW, innerH;
 	IgnoreArea ignore; // grown by a tile on every side: a tile outside it has no ignored tile around it
 	PathTileCoord target;
 	int32_t indexStep[8]; // index difference to the neighbour in each direction
@@ -474,7 +476,8 @@ template <bool DANGER> struct PathSearch
 	    : open(ctx.nodes.view()), tiles(ctx.tiles.get()), blockBits(ctx.map->blockBits.data()),
 	      dangerBits(ctx.map->dangerBits.data()), closedBits(ctx.closedBits.data()), closedLo(ctx.closedLo),
 	      closedHi(ctx.closedHi), w(ctx.w), h(ctx.h), shift(ctx.shift), iteration(ctx.iteration),
-	      paddedRows(ctx.paddedRows), target(to)
+	      innerW(ctx.paddedRows && ctx.w > 2 ? uint32_t(ctx.w - 2) : 0),
+	      innerH(ctx.paddedRows && ctx.h > 2 ? uint32_t(ctx.h - 2) : 0), target(to)
 	{
 		const IgnoreArea &ig = ctx.ignoreArea;
 		ignore = ig.maxX <= ig.minX || ig.maxY <= ig.minY ? IgnoreArea{}
@@ -550,18 +553,20 @@ template <bool DANGER> struct PathSearch
 			// (the offers wait on those loads). Beside the map's edge the addresses may lie outside the records;
 			// a prefetch is only a hint and never faults.
 			const uintptr_t column = reinterpret_cast<uintptr_t>(tiles + index);
-			for (const int dir : {3, 1, 5, 7})
-			{
-				__builtin_prefetch(reinterpret_cast<const void *>(
-				    column + uintptr_t(intptr_t(indexStep[dir]) * intptr_t(sizeof(PathTileState)))));
-			}
+			const auto ahead = [column](int32_t step)
+			{ __builtin_prefetch(reinterpret_cast<const void *>(column + uintptr_t(intptr_t(step) * 8))); };
+			static_assert(sizeof(PathTileState) == 8);
+			ahead(indexStep[3]);
+			ahead(indexStep[1]);
+			ahead(indexStep[5]);
+			ahead(indexStep[7]);
 		}
 	}
 
 	// The directions open from (x, y) toward tiles not closed, one bit per direction.
 	inline __attribute__((always_inline)) uint32_t steps(const PathfindContext &ctx, int32_t x, int32_t y) const
 	{
-		if (paddedRows && !ignore.contains(x, y) && x > 0 && y > 0 && x < w - 1 && y < h - 1)
+		if (uint32_t(x - 1) < innerW && uint32_t(y - 1) < innerH && !ignore.contains(x, y))
 		{
 			// Away from the edges and with no ignored tile in the 3 × 3 block: read it from the bit rows directly.
 			const size_t stride = size_t(w), i = size_t(x - 1) + size_t(y - 1) * stride;
