@@ -160,9 +160,10 @@ WORLD_MARK_COLOURS = {
 # on the dark panels), the see-through shade behind lists and over disabled widgets and unseen radar tiles (95),
 # the highlight behind a chosen or hovered entry (31, a mid blue the light text reads on), and the result screen's
 # chart: its panel (20), the bars' troughs (14) and shadows (41), and the bars of own losses (29), enemy losses
-# (30), the force rows (31) and the ranks (32).
+# (30), the force rows (31) and the ranks (32); the frame colour (11), a mid blue, which is also filled opaquely
+# behind light text (the lobby's selected tab).
 INTERFACE_COLOURS = {
-    14: (48, 52, 66, 255), 20: (28, 34, 48, 255), 29: (205, 85, 55, 255), 30: (95, 170, 85, 255),
+    11: (70, 100, 160, 255), 14: (48, 52, 66, 255), 20: (28, 34, 48, 255), 29: (205, 85, 55, 255), 30: (95, 170, 85, 255),
     31: (52, 96, 160, 255), 32: (210, 170, 60, 255), 41: (14, 16, 22, 255), 60: (232, 228, 205, 255),
     95: (12, 18, 36, 170),
 }

@@ -12,13 +12,14 @@ FX_PAGE_W, FX_PAGE_H = 512, 640
 FX_PAGE_SIZE = (FX_PAGE_W, FX_PAGE_H)
 FRAME = 64
 FRAMES = 8
-# Strip name -> row, milliseconds per frame.
+# Strip name -> row, milliseconds per frame; for the beacon the time of its whole loop, since a building's lamps
+# take the frame of the loop from the model's interval.
 STRIPS = {"explosion": (0, 60), "fireball": (1, 70), "smoke": (2, 120), "dust": (3, 90), "fire": (4, 80),
-          "flash": (5, 20), "spark": (6, 50), "beacon": (7, 120), "spokes": (8, 90),
+          "flash": (5, 20), "spark": (6, 50), "beacon": (7, 1200), "spokes": (8, 90),
           "kickup": (9, 90)}
 
 
-ADDITIVE = ("explosion", "fireball", "fire", "flash", "spark", "beacon", "spokes")
+ADDITIVE = ("explosion", "fireball", "fire", "flash", "spark", "spokes")
 
 
 def fx_rect(strip):
@@ -126,11 +127,15 @@ def sprite(strip, frame, x, y):
         elif a % 45 < 22.5:
             v = 0.9
         return (170, 170, 165, _clamp(255 * v))
-    # Beacon: a light that is on for two frames of eight.
-    r = math.hypot(x - 31.5, y - 31.5) / 32
-    on = frame < 2
-    v = max(0.0, 1 - r) * (1.0 if on else 0.15)
-    return (255, _clamp(80 * v), _clamp(50 * v), _clamp(255 * v))
+    # Beacon: a building's signal lamp, which is drawn as a solid model (not added to what lies behind): a red
+    # lens in a dark rim, lit for two frames of eight, dull for the others.
+    r = max(abs(x - 31.5), abs(y - 31.5)) / 32
+    if r > 0.8:
+        return (58, 58, 62, 255)
+    glow = math.hypot(x - 31.5, y - 31.5) / 26
+    if frame < 2:
+        return (255, _clamp(230 - 170 * glow), _clamp(190 - 150 * glow), 255)
+    return (_clamp(110 - 30 * glow), 26, 22, 255)
 
 
 def fx_page_pixel():
@@ -175,6 +180,20 @@ def crossed(strip, size, height=0.0, flags=0x200, along=False, length=None):
     else:
         strip_quad(b, r, [(-s, height - s, 0), (s, height - s, 0), (s, height + s, 0), (-s, height + s, 0)])
         strip_quad(b, r, [(0, height - s, -s), (0, height - s, s), (0, height + s, s), (0, height + s, -s)])
+    return m
+
+
+def lamp(size=12):
+    """A building's signal lamp: a small box whose faces run through the beacon strip (the drawing puts one at
+    each of the building model's connectors after the first, solid)."""
+    m = _fx_model()
+    r = fx_rect("beacon")
+    b = m.main
+    s = size / 2
+    top = [(-s, s, -s), (s, s, -s), (s, s, s), (-s, s, s)]
+    strip_quad(b, r, top)
+    for (x0, z0), (x1, z1) in (((-s, -s), (s, -s)), ((s, -s), (s, s)), ((s, s), (-s, s)), ((-s, s), (-s, -s))):
+        strip_quad(b, r, [(x0, -s, z0), (x1, -s, z1), (x1, s, z1), (x0, s, z0)])
     return m
 
 
@@ -238,7 +257,7 @@ def effect_models():
         "misc/fxl3dshk.pie": lambda: billboard("explosion", 260),
         "misc/fxflecht.pie": lambda: billboard("explosion", 50),
         "misc/fxmflare.pie": lambda: crossed("flash", 40, along=True),
-        "misc/fxlightr.pie": lambda: crossed("beacon", 24, height=0),
+        "misc/fxlightr.pie": lamp,
         "misc/fxblip.pie": lambda: crossed("spark", 70, height=20),
         # Muzzle flashes by weapon size, and what flies.
         "effects/vxflashsmall.pie": lambda: crossed("flash", 26, along=True, length=40),

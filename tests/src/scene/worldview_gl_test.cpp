@@ -1493,6 +1493,43 @@ TEST_F(Gallery, ADerrickPumpsOnlyWhileAPowerGeneratorTakesItsOil)
 	EXPECT_GT(pumping("derrick-pumping.png"), 40) << "a derrick that gives its oil stands still";
 }
 
+// A building without weapons whose model carries lights (at its connectors after the first) shows them blinking;
+// a factory, whose model has them too, shows none.
+TEST_F(Gallery, AResearchFacilitysLightsBlinkAndAFactoryShowsNone)
+{
+	const auto blinking = [&](STRUCTURE_TYPE type, const char *name)
+	{
+		STRUCTURE_STATS *stats = nullptr;
+		for (STRUCTURE_STATS &s : asStructureStats)
+			if (s.type == type && !stats)
+				stats = &s;
+		EXPECT_NE(stats, nullptr);
+		if (!stats)
+			return -1;
+		STRUCTURE *structure = building(*stats, world_coord(SPOT_X) + 128, world_coord(SPOT_Y) + 128, 0);
+		EXPECT_NE(structure, nullptr);
+		if (!structure)
+			return -1;
+		int most = 0;
+		auto first = frame(name);
+		// Half a blink (the light's strip runs eight frames of 120 ms) and more, in steps.
+		for (int step = 0; step < 4 && first; ++step)
+		{
+			graphicsTime += 240;
+			auto later = frame();
+			if (later)
+				most = std::max(most, changed(*first, *later, structure->sDisplay.screenX,
+				                              structure->sDisplay.screenY - 40, 70));
+		}
+		removeObject(structure);
+		return most;
+	};
+	lookAt(SPOT_X, SPOT_Y + 3);
+	setViewDistance(900.f);
+	EXPECT_GT(blinking(REF_RESEARCH, "lab-lights.png"), 6) << "no light blinks on the research facility";
+	EXPECT_LE(blinking(REF_FACTORY, "factory-no-lights.png"), 2) << "something blinks on the factory";
+}
+
 // A boulder on ground the player has not seen yet is drawn (it is seen from the start), at least nearly as bright as
 // that dim ground: not a black lump on it. In full light it is about as bright as the ground beside it.
 TEST_F(Gallery, ABoulderOnUnseenGroundIsNoDarkLumpOnIt)
