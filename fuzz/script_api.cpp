@@ -13,6 +13,7 @@
 #include "objects/droid.h"
 #include "script/scriptevents.h"
 #include "script/scriptmanager.h"
+#include "src/main/controlhooks.h"
 #include "src/hci/reticule.h"
 #include "src/map/mapgrid.h"
 #include "src/map/visibility.h"
@@ -52,6 +53,7 @@ std::string folder;
 void setUpWorld()
 {
 	fuzzQuietLog();
+	installControlHooks(); // as start-up does: the scripts hear what the units do
 	folder = fuzzScratchFolder("vxscriptfuzz");
 	setUpEmptyWorld();
 	mapGridCreate(16, 16);

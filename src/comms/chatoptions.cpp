@@ -14,7 +14,7 @@
 #include "lib/widget/screen.h"
 #include "lib/widget/table.h"
 #include "lib/widget/wrappers.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multioptions.h"
 #include "src/objects/baseobject.h"

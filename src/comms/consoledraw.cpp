@@ -11,7 +11,7 @@
 #include "lib/sound/audio.h"
 #include "src/hci/hci.h"
 #include "src/hci/hcisettings.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multiplaydefs.h"
 #include "src/objects/baseobject.h"

@@ -12,7 +12,7 @@
 #include "src/comms/chatspam.h"
 #include "src/comms/console.h"
 #include "src/hci/playerteam.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
 #include "src/script/scriptevents.h"

@@ -9,7 +9,7 @@
 #include "lib/ivis_opengl/png_util.h"
 #include "lib/ivis_opengl/tex.h"
 #include "lib/sound/audio.h"
-#include "src/data/availability.h"
+#include "src/stats/availability.h"
 #include "src/data/datahash.h"
 #include "src/mission/viewdata.h"
 #include "src/objects/feature.h"

@@ -9,7 +9,7 @@
 #include "src/droid/orderdef.h"
 #include "src/stats/templatevalidation.h"
 #include "src/main/loop.h"
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 #include "src/mission/transporter.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"

@@ -16,7 +16,7 @@
 #include "src/main/loop.h"
 #include "src/map/lighting.h"
 #include "src/map/mapgrid.h"
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/experience.h"

@@ -1,5 +1,6 @@
 // One tick of a unit's action: moving, looking for targets, attacking and turning turrets.
 #include "droid/action.h"
+#include "objects/controlhooks.h"
 
 #include "droid/ai.h"
 #include "droid/combat.h"
@@ -114,7 +115,7 @@ void updateMove(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 		psDroid->action = DACTION_NONE;
 		if (wasMove)
 		{
-			triggerEventDroidIdle(psDroid);
+			control::triggerEventDroidIdle(psDroid);
 		}
 		return;
 	}

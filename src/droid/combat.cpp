@@ -1,5 +1,6 @@
 // Damage bookkeeping shared by units, structures and features.
 #include "droid/combat.h"
+#include "objects/controlhooks.h"
 
 #include <algorithm>
 
@@ -97,7 +98,7 @@ int32_t objDamage(BASE_OBJECT *psObj, PROJECTILE *psProjectile, unsigned damage,
 	{
 		const bool saved = bMultiMessages;
 		bMultiMessages = bMultiPlayer;
-		triggerEventAttacked(
+		control::triggerEventAttacked(
 		    psObj,
 		    psProjectile && psProjectile->psAttacker &&
 		            (psProjectile->psAttacker->type == OBJ_DROID || psProjectile->psAttacker->type == OBJ_STRUCTURE)
@@ -209,7 +210,7 @@ int32_t objectDamageDispatch(PROJECTILE *psProj, BASE_OBJECT *psObj, unsigned da
 	if (bMultiPlayer && relative < 0 && psAttacker != nullptr && psObj->player != psAttacker->player &&
 	    (psProj->psTarget == nullptr || psProj->psTarget->type != OBJ_FEATURE))
 	{
-		multiStatsCountKill(psObj, int(psAttacker->player));
+		control::multiStatsCountKill(psObj, int(psAttacker->player));
 	}
 	if (psAttacker == nullptr || (psAttacker->type != OBJ_DROID && psAttacker->type != OBJ_STRUCTURE) ||
 	    psAttacker->died != 0 || (psProj->psTarget && psProj->psTarget->type == OBJ_FEATURE) ||

@@ -3,7 +3,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
-#include "src/main/loop.h"
+#include "src/objects/gamesettings.h"
 #include "src/objects/baseobject.h"
 #include "src/objects/objmem.h"
 

@@ -1,5 +1,6 @@
 // The movement state machine: routes from the path finder, path following, arrival and a plain ground model.
 #include "droid/move.h"
+#include "objects/controlhooks.h"
 
 #include "droid/action.h"
 #include "lib/framework/debug.h"
@@ -269,8 +270,8 @@ void pickUpNearby(DROID *psDroid)
 	{
 		if (psFeat->psStats->subType == FEAT_GEN_ARTE)
 		{
-			const bool taken = pickupArtefact(psDroid->player, psFeat->player);
-			triggerEventPickup(psFeat, psDroid);
+			const bool taken = control::pickupArtefact(psDroid->player, psFeat->player);
+			control::triggerEventPickup(psFeat, psDroid);
 			if (taken)
 			{
 				removeFeature(psFeat);
@@ -285,7 +286,7 @@ void pickUpNearby(DROID *psDroid)
 			snprintf(text, sizeof(text), _("You found %u power in an oil drum."), power);
 			notifyConsoleLine(text, 0, -3); // system message
 		}
-		triggerEventPickup(psFeat, psDroid);
+		control::triggerEventPickup(psFeat, psDroid);
 		removeFeature(psFeat);
 	}
 }
@@ -561,7 +562,7 @@ void moveUpdateDroid(DROID *psDroid)
 	{
 		visTilesUpdate(psDroid);
 		pickUpNearby(psDroid);
-		triggerEventArea(psDroid);
+		control::triggerEventArea(psDroid);
 	}
 	if (!isLift(psDroid) && moveBlocked(psDroid))
 	{

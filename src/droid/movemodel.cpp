@@ -13,7 +13,7 @@
 #include "objects/droidlife.h"
 #include "objects/experience.h"
 #include "objects/unitstats.h"
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 #include "src/multiplay/multiplay.h"
 #include "stats/stats.h"
 

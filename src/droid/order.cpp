@@ -1,5 +1,6 @@
 // Order entry points: queued orders travel to every peer first, immediate ones replace the unit's queue now.
 #include "droid/order.h"
+#include "objects/controlhooks.h"
 
 #include "droid/orderlist.h"
 #include "lib/framework/debug.h"
@@ -15,7 +16,7 @@ void applyOrder(DROID *psDroid, const DroidOrderInfo &order, OrderApplyMode mode
 {
 	if (mode == ModeQueue)
 	{
-		queueDroidOrderInfo(psDroid, &order, false);
+		control::queueDroidOrderInfo(psDroid, &order, false);
 		return;
 	}
 	syncLogLine(__func__, "droid%d list cleared", int(psDroid->id));
@@ -101,7 +102,7 @@ void orderDroidStatsTwoLocDirAdd(DROID *psDroid, DroidOrderType order, const BAS
 	ASSERT_OR_RETURN(, psDroid != nullptr, "Invalid unit pointer");
 	ASSERT(order == DORDER_LINEBUILD, "Invalid order for location");
 	const DroidOrderInfo info = lineBuildOrder(psStats, x1, y1, x2, y2, direction);
-	queueDroidOrderInfo(psDroid, &info, true);
+	control::queueDroidOrderInfo(psDroid, &info, true);
 }
 
 bool orderDroidList(DROID *psDroid)

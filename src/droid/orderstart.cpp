@@ -21,7 +21,7 @@
 #include "objects/group.h"
 #include "objects/objmem.h"
 #include "objects/selection.h"
-#include "src/mission/offworld.h"
+#include "src/objects/offworld.h"
 #include "src/multiplay/multiplay.h"
 #include "src/script/startpositions.h"
 #include "structure/construction.h"

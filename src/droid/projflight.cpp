@@ -1,6 +1,7 @@
 // Projectiles: the store, the launch with its trajectory, the flight with contact tests, and the impact with blast
 // and burning damage.
 #include "droid/projectile.h"
+#include "objects/controlhooks.h"
 
 #include "droid/action.h"
 #include "droid/ai.h"
@@ -241,7 +242,7 @@ void radiusSweep(PROJECTILE *psProj, Vector3i centre, bool isEmp)
 		debug(LOG_ATTACK, "Damage to object %d, player %d : %u", int(psObj->id), int(psObj->player), damage);
 		if (bMultiPlayer && psProj->psAttacker != nullptr && psObj->type != OBJ_FEATURE)
 		{
-			updateMultiStatsDamage(psProj->psAttacker->player, psObj->player, damage);
+			control::updateMultiStatsDamage(psProj->psAttacker->player, psObj->player, damage);
 		}
 		objectDamageDispatch(psProj, psObj, damage, psStats->weaponClass, psStats->weaponSubClass, psProj->time, false,
 		                     psStats->upgrade[owner].minimumDamage, isEmp);
@@ -361,7 +362,7 @@ void impact(PROJECTILE *psProj)
 			    unsigned(weaponEffectModifier(int(weaponDamage(psStats, owner)), psStats->weaponEffect, psTarget));
 			if (bMultiPlayer && psProj->psAttacker != nullptr)
 			{
-				updateMultiStatsDamage(psProj->psAttacker->player, psTarget->player, damage);
+				control::updateMultiStatsDamage(psProj->psAttacker->player, psTarget->player, damage);
 			}
 			debug(LOG_NEVER, "Damage to object %d, player %d", int(psTarget->id), int(psTarget->player));
 			if (objectDamageDispatch(psProj, psTarget, damage, psStats->weaponClass, psStats->weaponSubClass,
@@ -853,12 +854,12 @@ PROJECTILE *sendProjectile(WEAPON *psWeap, SIMPLE_OBJECT *psAttacker, unsigned p
 		psProj->destination.z =
 		    psTarget->pos.z + hidden + int32_t(gameRand(uint32_t(std::max(h - hidden, 1))));
 		psProj->visibleTargetHeight = h - hidden;
-		scoreUpdateVar(WD_SHOTS_ON_TARGET);
+		control::scoreUpdateVar(WD_SHOTS_ON_TARGET);
 	}
 	else
 	{
 		psProj->destination.z = target.z + (psAttacker ? 5 : -5);
-		scoreUpdateVar(WD_SHOTS_OFF_TARGET);
+		control::scoreUpdateVar(WD_SHOTS_OFF_TARGET);
 	}
 	const int32_t dx = psProj->destination.x - psProj->origin.x, dy = psProj->destination.y - psProj->origin.y;
 	const int32_t dist = iHypotenuse(dx, dy);

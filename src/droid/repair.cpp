@@ -11,7 +11,7 @@
 #include "map/mapgrid.h"
 #include "map/objectgrid.h"
 #include "map/visibility.h"
-#include "mission/missionlists.h"
+#include "objects/missionlists.h"
 #include "multiplay/multiplay.h"
 #include "objects/droid.h"
 #include "objects/droidwork.h"

@@ -1,5 +1,6 @@
 // The secondary-order word: reading and changing it, and the damage check that sends units for repair.
 #include "droid/secondary.h"
+#include "objects/controlhooks.h"
 #include "droid/cmddroid.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@
 #include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
 #include "lib/netplay/netplayer.h"
-#include "mission/missionlists.h"
+#include "objects/missionlists.h"
 #include "multiplay/droidinfo.h"
 #include "multiplay/multiplay.h"
 #include "objects/droid.h"
@@ -383,7 +384,7 @@ bool secondarySetState(DROID *psDroid, SECONDARY_ORDER sec, SECONDARY_STATE stat
 		{
 			repairLevelReached(psDroid, state);
 		}
-		sendDroidSecondary(psDroid, sec, state);
+		control::sendDroidSecondary(psDroid, sec, state);
 		psDroid->secondaryOrderPending = expected;
 		++psDroid->secondaryOrderPendingCount;
 		return true;

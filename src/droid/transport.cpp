@@ -1,5 +1,6 @@
 // Units boarding transporters, and transporters landing, leaving and flying between the map and the off-world list.
 #include "droid/transport.h"
+#include "objects/controlhooks.h"
 
 #include <cstdlib>
 
@@ -11,8 +12,8 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "map/formation.h"
-#include "mission/missionlists.h"
-#include "mission/offworld.h"
+#include "objects/missionlists.h"
+#include "objects/offworld.h"
 #include "mission/transporter.h"
 #include "multiplay/multiplay.h"
 #include "objects/droid.h"
@@ -61,7 +62,7 @@ void updateEmbark(DROID *psDroid)
 		psDroid->order.psObj = nullptr;
 		secondarySetState(psDroid, SECORDER_RETURN_TO_LOC, SECONDARY_STATE(0), ModeQueue);
 		moveReallyStopDroid(psDroid);
-		triggerEvent(TRIGGER_TRANSPORTER_EMBARKED, psTransporter);
+		control::triggerEvent(TRIGGER_TRANSPORTER_EMBARKED, psTransporter);
 		transporterAddDroid(psTransporter, psDroid);
 	}
 	else if (psDroid->action == DACTION_NONE)
@@ -75,7 +76,7 @@ void updateDisembark(DROID *psDroid)
 	if (bMultiPlayer && psDroid->action != DACTION_MOVE && psDroid->action != DACTION_MOVEFIRE &&
 	    psDroid->sMove.Status == MOVEINACTIVE && psDroid->sMove.iVertSpeed == 0)
 	{
-		unloadTransporter(psDroid, psDroid->pos.x, psDroid->pos.y);
+		control::unloadTransporter(psDroid, psDroid->pos.x, psDroid->pos.y);
 		orderDone(psDroid);
 	}
 }
@@ -86,9 +87,9 @@ void updateTransportOut(DROID *psDroid)
 	{
 		return;
 	}
-	if (getDroidsToSafetyFlag())
+	if (control::getDroidsToSafetyFlag())
 	{
-		moveDroidsToSafety(psDroid);
+		control::moveDroidsToSafety(psDroid);
 		orderDroid(psDroid, DORDER_TRANSPORTIN, ModeImmediate);
 		actionDroid(psDroid, DACTION_TRANSPORTWAITTOFLYIN);
 		setReinforceStartTime(gameTime);
@@ -97,7 +98,7 @@ void updateTransportOut(DROID *psDroid)
 	{
 		orderDone(psDroid);
 	}
-	triggerEvent(TRIGGER_TRANSPORTER_EXIT, psDroid);
+	control::triggerEvent(TRIGGER_TRANSPORTER_EXIT, psDroid);
 	psDroid->sMove.speed = 0;
 }
 
@@ -109,14 +110,14 @@ void updateTransportIn(DROID *psDroid)
 	}
 	orderDone(psDroid);
 	droidDeselect(psDroid);
-	if (psDroid->player == selectedPlayer && getDroidsToSafetyFlag() && missionDroidsRemaining(selectedPlayer))
+	if (psDroid->player == selectedPlayer && control::getDroidsToSafetyFlag() && control::missionDroidsRemaining(selectedPlayer))
 	{
 		notifyTransporterLanded();
-		triggerEvent(TRIGGER_TRANSPORTER_LANDED, psDroid);
+		control::triggerEvent(TRIGGER_TRANSPORTER_LANDED, psDroid);
 	}
 	else
 	{
-		unloadTransporter(psDroid, psDroid->pos.x, psDroid->pos.y);
+		control::unloadTransporter(psDroid, psDroid->pos.x, psDroid->pos.y);
 	}
 }
 
@@ -124,7 +125,7 @@ void updateTransportIn(DROID *psDroid)
 // minute of the mission's time limit is left.
 void updateWaitToFlyIn(DROID *psDroid)
 {
-	if (psDroid->player != selectedPlayer || !getDroidsToSafetyFlag())
+	if (psDroid->player != selectedPlayer || !control::getDroidsToSafetyFlag())
 	{
 		return;
 	}
@@ -168,7 +169,7 @@ bool orderUpdateTransport(DROID *psDroid)
 	case DORDER_TRANSPORTRETURN:
 		if (psDroid->action == DACTION_NONE)
 		{
-			missionMoveTransporterOffWorld(psDroid);
+			control::missionMoveTransporterOffWorld(psDroid);
 			orderDone(psDroid);
 			return false;
 		}

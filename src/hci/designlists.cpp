@@ -5,7 +5,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/widget/listwidget.h"
 #include "lib/widget/screen.h"
-#include "src/data/availability.h"
+#include "src/stats/availability.h"
 #include "src/hci/design.h"
 #include "src/hci/designwidgets.h"
 #include "src/hci/intforms.h"

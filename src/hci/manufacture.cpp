@@ -12,7 +12,7 @@
 #include "src/hci/hci.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/statsqueries.h"
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 #include "src/objects/unitstats.h"
 #include "src/script/scriptevents.h"
 #include "src/stats/templaterules.h"

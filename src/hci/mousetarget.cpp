@@ -5,7 +5,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/cursors.h"
 #include "lib/sdl/inputstate.h"
-#include "src/data/availability.h"
+#include "src/stats/availability.h"
 #include "src/droid/combat.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/hci.h"

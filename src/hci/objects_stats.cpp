@@ -18,7 +18,7 @@
 #include "src/hci/powerbar.h"
 #include "src/hci/worldmouse.h"
 #include "src/map/mapgrid.h"
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 #include "src/objects/droid.h"
 #include "src/objects/objgeometry.h"
 #include "src/scene/camera.h"

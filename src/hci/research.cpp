@@ -11,7 +11,7 @@
 #include "src/hci/hci.h"
 #include "src/hci/reticule.h"
 #include "src/hci/statsqueries.h"
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 #include "src/multiplay/multiplay.h"
 #include "src/script/scriptevents.h"
 #include "src/stats/research.h"

@@ -18,7 +18,7 @@
 #include "lib/sdl/displayscale.h"
 #include "lib/widget/listwidget.h"
 #include "lib/widget/screen.h"
-#include "mission/missionlists.h"
+#include "objects/missionlists.h"
 #include "multiplay/multiplay.h"
 #include "objects/droid.h"
 #include "objects/group.h"

@@ -18,7 +18,7 @@
 #include "src/input/keybind.h"
 #include "src/input/keyfeedback.h"
 #include "src/map/mapgrid.h"
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 #include "src/mission/scores.h"
 #include "src/multiplay/gifts.h"
 #include "src/multiplay/multiplay.h"

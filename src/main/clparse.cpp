@@ -16,7 +16,7 @@
 #include "src/hci/hcisettings.h"
 #include "src/input/keybind.h"
 #include "src/main/frontendstate.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/mission/gamestory.h"
 #include "src/multiplay/lobbyadmins.h"
 #include "src/multiplay/multiplay.h"

@@ -47,7 +47,7 @@
 #include "src/mission/gamestory.h"
 #include "src/mission/gamestatetable.h"
 #include "src/mission/mission.h"
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 #include "src/mission/transporter.h"
 #include "src/multiplay/dispatcher.h"
 #include "src/multiplay/droidinfo.h"
@@ -92,7 +92,6 @@ constexpr uint32_t kHostGoneGraceMs = 2000;
 uint64_t maxForcedTicksPerFrame = 1;
 bool forcedTicksNeedDueTick = true;
 
-bool paused = false;
 bool updatePaused = false;
 bool scriptPaused = false;
 bool scrollPaused = false;
@@ -102,42 +101,6 @@ int32_t videoMode = 0;
 bool videoPlaying = false;
 std::chrono::steady_clock::time_point videoStart;
 bool skipAllowed = false;
-
-std::array<uint32_t, MAX_PLAYERS> numDroids{}, numMissionDroids{}, numTransporterDroids{}, numCommandDroids{},
-    numConstructorDroids{};
-
-bool isConstructor(DROID_TYPE type)
-{
-	return type == DROID_CONSTRUCT || type == DROID_CYB_CONSTRUCT;
-}
-
-// Adds one unit list to the counters; `main` adds to numDroids (else numMissionDroids), `limbo` only
-// to the constructor and commander counters.
-void countList(unsigned player, const std::list<DROID *> &list, bool main, bool limbo)
-{
-	for (DROID *droid : list)
-	{
-		if (!limbo)
-			++(main ? numDroids : numMissionDroids)[player];
-		if (isConstructor(droid->droidType))
-			++numConstructorDroids[player];
-		else if (droid->droidType == DROID_COMMAND)
-			++numCommandDroids[player];
-		if (limbo || (droid->droidType != DROID_TRANSPORTER && droid->droidType != DROID_SUPERTRANSPORTER) ||
-		    !droid->psGroup)
-			continue;
-		numTransporterDroids[player] += static_cast<uint32_t>(droid->psGroup->psList.size()) - 1;
-		for (DROID *member : droid->psGroup->psList)
-		{
-			if (member == droid)
-				break;
-			if (isConstructor(member->droidType))
-				++numConstructorDroids[player];
-			else if (member->droidType == DROID_COMMAND)
-				++numCommandDroids[player];
-		}
-	}
-}
 
 void gameStateUpdate()
 {
@@ -165,7 +128,7 @@ void gameStateUpdate()
 	flushQueuedDroidInfo();
 	broadcastPlayerGameTime();
 	NETflush();
-	if (!paused && !scriptPaused)
+	if (!isGamePaused() && !scriptPaused)
 	{
 		updateScripts();
 		vxapi::processScriptQueuedObjectRemovals();
@@ -191,7 +154,7 @@ void gameStateUpdate()
 	vxapi::processScriptQueuedObjectRemovals();
 	forEachSurvivor(apsFeatures, featureUpdate);
 	objmemProcessDestroyedList();
-	if (!paused && !scriptPaused)
+	if (!isGamePaused() && !scriptPaused)
 		GameStoryLogger::instance().logGameFrame();
 	gameTimeUpdateEnd();
 	countUpdate(true);
@@ -258,7 +221,7 @@ bool drawingPart()
 	audio_UpdateQueue();
 	vxShowCursor(true);
 	bool quitFromMenu = false;
-	if (paused)
+	if (isGamePaused())
 	{
 		vxSetCursor(CURSOR_DEFAULT);
 		if (!scrollPaused && dragBox.status != DRAG_ACTIVE)
@@ -288,7 +251,7 @@ bool drawingPart()
 		expireConsoleMessages();
 	INT_RETVAL interfaceResult = INT_NONE;
 	// A headless run has no interface to run.
-	if (!paused && !headlessRequestedFlag())
+	if (!isGamePaused() && !headlessRequestedFlag())
 	{
 		intDoScreenRefresh();
 		const bool dragging = dragBox.status == DRAG_ACTIVE || lineDrag.status == DRAG_ACTIVE;
@@ -365,7 +328,7 @@ int gameLoop()
 			++dueTicks;
 		if (deltaGameTime == 0)
 			break;
-		ASSERT(!paused && !updatePaused, "Nonsensical pause values.");
+		ASSERT(!isGamePaused() && !updatePaused, "Nonsensical pause values.");
 		const uint64_t start = vxGetTicks();
 		gameStateUpdate();
 		const uint64_t end = vxGetTicks();
@@ -465,7 +428,7 @@ void videoLoop()
 void loop_SetVideoPlaybackMode()
 {
 	++videoMode;
-	paused = true;
+	setGamePaused(true);
 	videoPlaying = true;
 	videoStart = std::chrono::steady_clock::now();
 	skipAllowed = false;
@@ -479,7 +442,7 @@ void loop_SetVideoPlaybackMode()
 void loop_ClearVideoPlaybackMode()
 {
 	--videoMode;
-	paused = false;
+	setGamePaused(false);
 	videoPlaying = false;
 	videoStart = std::chrono::steady_clock::now();
 	skipAllowed = false;
@@ -497,16 +460,6 @@ int32_t loop_GetVideoMode()
 bool isVideoPlaying()
 {
 	return videoPlaying;
-}
-
-bool isGamePaused()
-{
-	return paused;
-}
-
-void setGamePaused(bool value)
-{
-	paused = value;
 }
 
 bool gameUpdatePaused()
@@ -553,59 +506,4 @@ uint64_t getGameLoopMaxForcedTicks()
 int32_t gameLoopRenderBudget()
 {
 	return renderBudget;
-}
-
-void countUpdate(bool synch)
-{
-	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
-	{
-		numDroids[player] = numMissionDroids[player] = numTransporterDroids[player] = numCommandDroids[player] =
-		    numConstructorDroids[player] = 0;
-		countList(player, apsDroidLists[player], true, false);
-		countList(player, mission.apsDroidLists[player], false, false);
-		countList(player, apsLimboDroids[player], false, true);
-		if (synch)
-			syncLogNumbers<"counts[%d] = {droid: %d, command: %d, constructor: %d, mission: %d, transporter: %d}">(
-			    "countUpdate", player, numDroids[player], numCommandDroids[player], numConstructorDroids[player],
-			    numMissionDroids[player], numTransporterDroids[player]);
-	}
-}
-
-void adjustDroidCount(DROID *droid, int delta)
-{
-	const unsigned player = droid->player;
-	if (player >= MAX_PLAYERS)
-		return;
-	syncLogLine("adjustDroidCount", "numDroids[%d]:%d=%d→%d", player, static_cast<int>(droid->droidType),
-	            numDroids[player], numDroids[player] + delta);
-	numDroids[player] += delta;
-	if (isConstructor(droid->droidType))
-		numConstructorDroids[player] += delta;
-	else if (droid->droidType == DROID_COMMAND)
-		numCommandDroids[player] += delta;
-}
-
-uint32_t getNumDroids(unsigned player)
-{
-	return player < MAX_PLAYERS ? numDroids[player] : 0;
-}
-
-uint32_t getNumMissionDroids(unsigned player)
-{
-	return player < MAX_PLAYERS ? numMissionDroids[player] : 0;
-}
-
-uint32_t getNumTransporterDroids(unsigned player)
-{
-	return player < MAX_PLAYERS ? numTransporterDroids[player] : 0;
-}
-
-uint32_t getNumCommandDroids(unsigned player)
-{
-	return player < MAX_PLAYERS ? numCommandDroids[player] : 0;
-}
-
-uint32_t getNumConstructorDroids(unsigned player)
-{
-	return player < MAX_PLAYERS ? numConstructorDroids[player] : 0;
 }

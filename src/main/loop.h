@@ -1,9 +1,13 @@
 // One frame of a running game: its ticks in lock-step, the interface and world drawing, pause and
-// video playback state, and the per-player unit counters.
+// video playback state (the pause itself and the unit counters are the simulation's: objects/gamesettings.h,
+// objects/unitcounts.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "objects/gamesettings.h"
+#include "objects/unitcounts.h"
 
 struct DROID;
 
@@ -15,8 +19,6 @@ void loop_ClearVideoPlaybackMode();
 int32_t loop_GetVideoMode();
 bool isVideoPlaying();
 
-bool isGamePaused();
-void setGamePaused(bool paused);
 bool gameUpdatePaused();
 void setGameUpdatePaused(bool paused);
 void setScriptPaused(bool paused);
@@ -27,13 +29,6 @@ void setAllSubPauses(bool paused);
 void setGameLoopTickLimits(uint64_t maximum, bool apply, bool needDueTick);
 uint64_t getGameLoopMaxForcedTicks();
 
-void countUpdate(bool synch);
-void adjustDroidCount(DROID *droid, int delta);
-uint32_t getNumDroids(unsigned player);
-uint32_t getNumMissionDroids(unsigned player);
-uint32_t getNumTransporterDroids(unsigned player);
-uint32_t getNumCommandDroids(unsigned player);
-uint32_t getNumConstructorDroids(unsigned player);
 
 // The render budget: scaled drawing time minus scaled ticking time, within -300 and 200.
 int32_t gameLoopRenderBudget();

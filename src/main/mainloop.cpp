@@ -43,7 +43,6 @@
 
 namespace
 {
-int gameStatus = GS_TITLE_SCREEN;
 int lastGameCode = GAMECODE_CONTINUE;
 bool titleCodePending = false;
 TITLECODE pendingTitleCode = TITLECODE_RUNNING;
@@ -192,21 +191,6 @@ void runGameLoop()
 }
 }
 
-int GetGameMode()
-{
-	return gameStatus;
-}
-
-int getMainGameStatus()
-{
-	return GetGameMode();
-}
-
-void SetGameMode(int status)
-{
-	gameStatus = status;
-}
-
 int getLastGameCode()
 {
 	return lastGameCode;
@@ -247,12 +231,12 @@ void mainLoop()
 		videoLoop();
 		pie_ScreenFrameRenderEnd();
 	}
-	else if (gameStatus == GS_TITLE_SCREEN)
+	else if (GetGameMode() == GS_TITLE_SCREEN)
 	{
 		runTitleLoop();
 		pie_ScreenFrameRenderEnd();
 	}
-	else if (gameStatus == GS_NORMAL)
+	else if (GetGameMode() == GS_NORMAL)
 	{
 		runGameLoop();
 	}
@@ -317,9 +301,9 @@ void cleanupOldLogFiles(int limit)
 void mainShutdown()
 {
 	ActivityManager::instance().preSystemShutdown();
-	if (gameStatus == GS_TITLE_SCREEN)
+	if (GetGameMode() == GS_TITLE_SCREEN)
 		stopTitleLoop();
-	else if (gameStatus == GS_NORMAL)
+	else if (GetGameMode() == GS_NORMAL)
 		stopGameLoop();
 	saveConfig();
 	saveFavoriteStructsFile("favoriteStructures.json");

@@ -1,7 +1,7 @@
 // The per-frame main-loop step, the game codes of the game loop, the compatibility hand-over and shutdown.
 #pragma once
 
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 
 #include <cstdint>
 #include <optional>

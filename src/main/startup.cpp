@@ -32,6 +32,7 @@
 #include "src/main/gamestart.h"
 #include "src/main/loop.h"
 #include "src/main/mainloop.h"
+#include "src/main/controlhooks.h"
 #include "src/main/viewnotifications.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
@@ -351,6 +352,7 @@ int runMain(int argc, char *argv[])
 	installGameTimeRules();
 	installMultiplayerNetHooks();
 	installViewNotifications();
+	installControlHooks();
 	vex_resetToDefaults();
 	debug(LOG_MAIN, "initializing");
 

@@ -1,6 +1,7 @@
 // Tileset ground types and decals: the enum, ground-type, corner-ground and decal files of the three tilesets,
 // and the weighted vote that picks each tile corner's ground.
 #include "map/groundtypes.h"
+#include "objects/controlhooks.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
@@ -128,7 +129,7 @@ bool initTileNames(const TilesetFiles &files)
 
 bool mapLoadTertiles(const TilesetFiles &files)
 {
-	if (useTerrainOverrides && !loadTerrainTypeMapOverride(mapTileset))
+	if (useTerrainOverrides && !control::loadTerrainTypeMapOverride(mapTileset))
 	{
 		debug(LOG_POPUP, "Failed to load terrain type override");
 	}

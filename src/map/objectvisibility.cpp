@@ -1,6 +1,7 @@
 // Object visibility: how well each player sees each object this tick, and the per-tick update that moves every
 // object's visibility levels towards it (units fade, buildings and features stay known once seen).
 #include "map/visibility.h"
+#include "objects/controlhooks.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/trig.h"
@@ -149,7 +150,7 @@ void featureFirstSeen(FEATURE *psFeature, unsigned player, bool &addedMessage)
 	{
 		return;
 	}
-	if (MESSAGE *psMessage = addMessage(MSG_PROXIMITY, true, player))
+	if (MESSAGE *psMessage = control::addMessage(MSG_PROXIMITY, true, player))
 	{
 		psMessage->psObj = psFeature;
 		debug(LOG_MESSAGE, "Added message for oil well or artefact, pViewData=%p",
@@ -386,7 +387,7 @@ void targetStep(BASE_OBJECT *psObj)
 		if (level > 0)
 		{
 			visMarkSeenBy(psSeen, psObj->player, uint8_t(level));
-			triggerEventSeen(psObj, psSeen);
+			control::triggerEventSeen(psObj, psSeen);
 		}
 	}
 }

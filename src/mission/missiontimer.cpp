@@ -8,7 +8,7 @@
 #include "lib/sound/audio.h"
 #include "lib/widget/screen.h"
 #include "mission/missionlabel.h"
-#include "mission/missionlists.h"
+#include "objects/missionlists.h"
 #include "mission/transportertimer.h"
 #include "objects/droid.h"
 #include "objects/objmem.h"

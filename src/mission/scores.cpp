@@ -10,7 +10,7 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "src/mission/mission_local.h"
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 #include "src/objects/droid.h"
 #include "src/objects/experience.h"
 #include "src/objects/group.h"

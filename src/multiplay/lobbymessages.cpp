@@ -15,7 +15,7 @@
 #include "src/comms/quickchat.h"
 #include "src/data/datahash.h"
 #include "src/main/clparse.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/multiplay/alliances.h"
 #include "src/multiplay/dispatcher.h"
 #include "src/multiplay/identity.h"

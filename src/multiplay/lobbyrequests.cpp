@@ -16,7 +16,7 @@
 #include "src/display/faction.h"
 #include "src/display/playercolour.h"
 #include "src/multiplay/colournames.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/identity.h"
 #include "src/multiplay/multioptions.h"

@@ -18,7 +18,7 @@
 #include "src/comms/console.h"
 #include "src/data/levels.h"
 #include "src/objects/baseobject.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/multiplay/challengesettings.h"
 #include "src/data/modding.h"
 #include "src/main/frontendstate.h"

@@ -14,80 +14,13 @@
 #include <algorithm>
 #include <iterator>
 
-MULTIPLAYERGAME game;
 MULTIPLAYERINGAME ingame;
-bool bMultiPlayer = false;
-bool bMultiMessages = false;
-bool &multiMessagesOn = bMultiMessages;
-uint32_t productionPlayer = 0;
 char sPlayer[MULTIPLAY_NAME_SIZE] = {};
 char (&localPlayerName)[MULTIPLAY_NAME_SIZE] = sPlayer;
 bool chatChannelOpen[MAX_CONNECTED_PLAYERS] = {};
 bool allPlayersLoading = false;
 
-uint8_t alliances[MAX_PLAYER_SLOTS][MAX_PLAYER_SLOTS] = {};
-uint8_t (&allianceStates)[MAX_PLAYER_SLOTS][MAX_PLAYER_SLOTS] = alliances;
-PlayerMask alliancebits[MAX_PLAYER_SLOTS] = {};
-PlayerMask (&allyMask)[MAX_PLAYER_SLOTS] = alliancebits;
-
-static_assert(MAX_PLAYER_SLOTS <= 16, "ally masks hold 16 players");
 static_assert(MAX_PLAYERS == NET_MAX_PLAYERS, "the network core's player count must match the game's");
-
-namespace
-{
-const bool alliancesReady = (resetAlliances(), true);
-}
-
-void resetAlliances()
-{
-	for (uint32_t a = 0; a < MAX_PLAYER_SLOTS; ++a)
-	{
-		for (uint32_t b = 0; b < MAX_PLAYER_SLOTS; ++b)
-		{
-			alliances[a][b] = a == b ? ALLIANCE_FORMED : ALLIANCE_BROKEN;
-		}
-		alliancebits[a] = static_cast<PlayerMask>(1u << a);
-	}
-}
-
-bool isHumanPlayer(uint32_t player)
-{
-	return player < MAX_CONNECTED_PLAYERS && player < NetPlay.players.size() && NetPlay.players[player].allocated;
-}
-
-uint32_t whosResponsible(uint32_t player)
-{
-	if (isHumanPlayer(player) || player == realSelectedPlayer)
-	{
-		return player;
-	}
-	return NetPlay.hostPlayer;
-}
-
-bool myResponsibility(uint32_t player)
-{
-	if (player >= MAX_CONNECTED_PLAYERS)
-	{
-		return player == selectedPlayer || player == realSelectedPlayer;
-	}
-	const uint32_t responsible = whosResponsible(player);
-	return responsible == selectedPlayer || responsible == realSelectedPlayer;
-}
-
-bool mayActForPlayer(uint32_t sender, uint32_t player)
-{
-	if (player >= NET_MAX_PLAYERS)
-	{
-		return false;
-	}
-	if (sender == player || sender == whosResponsible(player))
-	{
-		return true;
-	}
-	const DebugInputManager &debugManager = debugInputManager();
-	return sender < NET_MAX_PLAYERS && debugManager.debugMappingsAllowed() &&
-	       debugManager.getPlayerWantsDebugMappings(sender);
-}
 
 void installGameTimeRules()
 {
@@ -97,16 +30,6 @@ void installGameTimeRules()
 	rules.sendsGameTimeFor = [](uint32_t slot) { return myResponsibility(slot) && isHumanPlayer(slot); };
 	rules.gameEnded = [] { return hasPlayerWon() || hasPlayerLost(); };
 	gameTimeSetRules(rules);
-}
-
-uint32_t scavengerSlotIndex()
-{
-	return std::max<uint32_t>(7, game.maxPlayers);
-}
-
-int scavengerPlayer()
-{
-	return game.scavengers != 0 ? static_cast<int>(scavengerSlotIndex()) : -1;
 }
 
 const char *getPlayerGenericName(int player)
@@ -179,14 +102,6 @@ void clearPlayerName(uint32_t player)
 	setPlayerName(player, "");
 }
 
-void suppressMultiMessages(bool suppress)
-{
-	if (bMultiPlayer)
-	{
-		bMultiMessages = !suppress;
-	}
-}
-
 const char *blindModeName(BLIND_MODE mode)
 {
 	switch (mode)
@@ -201,23 +116,6 @@ const char *blindModeName(BLIND_MODE mode)
 		return "blind_game";
 	case BLIND_GAME_SIMPLE_LOBBY:
 		return "blind_game_simple_lobby";
-	}
-	return nullptr;
-}
-
-STRUCTURE *findResearchingFacility(unsigned player, uint32_t topicIndex)
-{
-	ASSERT_OR_RETURN(nullptr, player < MAX_PLAYERS, "Invalid player %u", player);
-	for (STRUCTURE *psStruct : apsStructLists[player])
-	{
-		if (psStruct->pStructureType && psStruct->pStructureType->type == REF_RESEARCH && psStruct->pFunctionality)
-		{
-			const RESEARCH *subject = psStruct->pFunctionality->researchFacility.psSubject;
-			if (subject && subject->ref == STAT_RESEARCH + topicIndex)
-			{
-				return psStruct;
-			}
-		}
 	}
 	return nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include "lib/netplay/netplayer.h"
 #include "src/multiplay/multiplaydefs.h"
+#include "src/objects/multiplaystate.h"
 
 #include <cstdint>
 
@@ -11,16 +12,8 @@ struct DROID_TEMPLATE;
 struct INITIAL_DROID_ORDERS;
 struct STRUCTURE;
 
-extern MULTIPLAYERGAME game;
 extern MULTIPLAYERINGAME ingame;
 
-// A multiplayer or skirmish game is set up or running.
-extern bool bMultiPlayer;
-// Game actions travel as game messages to every player instead of happening at once.
-extern bool bMultiMessages;
-extern bool &multiMessagesOn;
-// The player whose factory production the local game runs.
-extern uint32_t productionPlayer;
 // The local player's name, also the name of its profile.
 extern char sPlayer[MULTIPLAY_NAME_SIZE];
 extern char (&localPlayerName)[MULTIPLAY_NAME_SIZE];
@@ -28,41 +21,13 @@ extern bool chatChannelOpen[MAX_CONNECTED_PLAYERS];
 // Set while a multiplayer game waits for every player to finish loading.
 extern bool allPlayersLoading;
 
-// alliances[a][b]: the AllianceState of a towards b; a player is allied with itself.
-extern uint8_t alliances[MAX_PLAYER_SLOTS][MAX_PLAYER_SLOTS];
-// A player is allied with itself; two slots are allied once a has formed an alliance towards b.
-inline bool alliedPlayers(unsigned a, unsigned b)
-{
-	return a == b || (a < MAX_PLAYER_SLOTS && b < MAX_PLAYER_SLOTS && alliances[a][b] == ALLIANCE_FORMED);
-}
 // True on the host; on a client a host-only routine was reached, which is logged and asserted.
 bool hostOnly();
-extern uint8_t (&allianceStates)[MAX_PLAYER_SLOTS][MAX_PLAYER_SLOTS];
-// alliancebits[p]: one bit per player p is allied with, p's own included.
-using PlayerMask = uint16_t;
-extern PlayerMask alliancebits[MAX_PLAYER_SLOTS];
-extern PlayerMask (&allyMask)[MAX_PLAYER_SLOTS];
-// Every player allied only with itself.
-void resetAlliances();
 
-// A connected human holds the slot (never for 23 and above).
-bool isHumanPlayer(uint32_t player);
-// The slot entitled to request changes for a slot: itself when a human holds it or it is the local slot,
-// otherwise the host.
-uint32_t whosResponsible(uint32_t player);
-// This machine runs the slot.
-bool myResponsibility(uint32_t player);
-// Whether a message arriving from sender may change player's things: never for a player above 10; always for the
-// player itself and the machine responsible for it; otherwise only while the sender has debug mode.
-bool mayActForPlayer(uint32_t sender, uint32_t player);
 // Hands game time's lock-step the rules above that it reads (who is in the game, the player count, whose game
 // time this process sends, whether the local game has ended); start-up calls it once.
 void installGameTimeRules();
 
-// The slot scavengers use: the larger of 7 and game.maxPlayers.
-uint32_t scavengerSlotIndex();
-// The scavenger player, -1 without scavengers.
-int scavengerPlayer();
 
 // Code names of slots in blind games: "Alpha" … "Pi" for 0-12, "Spectator" for 13-15.
 const char *getPlayerGenericName(int player);
@@ -75,8 +40,6 @@ const char *getPlayerName(uint32_t player, bool treatAsNonHost = false);
 void setPlayerName(uint32_t player, const char *name);
 void clearPlayerName(uint32_t player);
 
-// Keeps the multiplayer messages from being sent while an arrived message is applied (multiplayer games only).
-void suppressMultiMessages(bool suppress);
 
 // Set-up when a game's level has loaded: opens every chat channel and, unless a saved game brings its own, clears
 // the per-game statistics and the alliances and forms the team alliances of a locked-teams game.
@@ -100,5 +63,3 @@ void sendStructureInfoMessage(STRUCTURE *psStruct, StructureInfoAction action, D
 // When this machine runs the player and game time has reached 5, queues the research-status message and marks a
 // started topic start-pending; its handler starts or cancels the topic in immediate mode. Always true.
 bool sendResearchStatusChange(STRUCTURE *psBuilding, uint32_t topicIndex, uint8_t player, bool start);
-// The player's research facility working on the topic, or null.
-STRUCTURE *findResearchingFacility(unsigned player, uint32_t topicIndex);

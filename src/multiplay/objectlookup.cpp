@@ -5,7 +5,7 @@
 #include "objects/droid.h"
 #include "objects/feature.h"
 #include "objects/objmem.h"
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 #include "structure/structuredef.h"
 
 namespace

@@ -12,7 +12,7 @@
 #include "map/mapgrid.h"
 #include "map/pathfinding.h"
 #include "map/visibility.h"
-#include "mission/missionlists.h"
+#include "objects/missionlists.h"
 #include "objects/group.h"
 #include "objects/objdebug.h"
 #include "objects/objexternal.h"

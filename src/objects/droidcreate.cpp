@@ -1,6 +1,7 @@
 // Every unit enters the world through reallyBuildDroid; recycling stores experience for the next unit;
 // gifts recreate a unit for another player or change its owner in place.
 #include <algorithm>
+#include "objects/controlhooks.h"
 
 #include "droid/droidsteps.h"
 #include "lib/framework/debug.h"
@@ -135,7 +136,7 @@ DROID *reallyBuildDroid(const DROID_TEMPLATE *pTemplate, Vector3i pos, unsigned 
 	}
 	if (player == selectedPlayer)
 	{
-		scoreUpdateVar(WD_UNITS_BUILT);
+		control::scoreUpdateVar(WD_UNITS_BUILT);
 	}
 	droid.prevSpacetime.pos = droid.pos;
 	droid.prevSpacetime.rot = droid.rot;
@@ -155,7 +156,7 @@ DROID *buildDroid(const DROID_TEMPLATE *pTemplate, int32_t x, int32_t y, unsigne
 	ASSERT_OR_RETURN(nullptr, player < MAX_PLAYERS, "invalid player?: %u", player);
 	if (bMultiMessages)
 	{
-		SendDroid(pTemplate, uint32_t(x), uint32_t(y), uint8_t(player), newLocalObjectId(), initialOrders);
+		control::SendDroid(pTemplate, uint32_t(x), uint32_t(y), uint8_t(player), newLocalObjectId(), initialOrders);
 		return nullptr;
 	}
 	return reallyBuildDroid(pTemplate, {x, y, 0}, player, onMission, rot, generateSynchronisedObjectId());
@@ -230,7 +231,7 @@ DROID *giftSingleDroid(DROID *psD, unsigned to, bool electronic, Vector2i pos)
 		psNewDroid->body = uint32_t(std::clamp<uint64_t>(body, 1, psNewDroid->originalBody));
 		psNewDroid->experience = experience;
 		psNewDroid->kills = kills;
-		triggerEventObjectTransfer(psNewDroid, oldPlayer);
+		control::triggerEventObjectTransfer(psNewDroid, oldPlayer);
 		return psNewDroid;
 	}
 
@@ -254,7 +255,7 @@ DROID *giftSingleDroid(DROID *psD, unsigned to, bool electronic, Vector2i pos)
 	visRemoveVisibility(psD);
 	psD->selected = false;
 	adjustDroidCount(psD, -1);
-	scriptRemoveObjectFromGroups(psD);
+	control::scriptRemoveObjectFromGroups(psD);
 	if (!droidRemove(psD, apsDroidLists))
 	{
 		return nullptr;
@@ -319,6 +320,6 @@ DROID *giftSingleDroid(DROID *psD, unsigned to, bool electronic, Vector2i pos)
 			}
 		}
 	}
-	triggerEventObjectTransfer(psD, oldPlayer);
+	control::triggerEventObjectTransfer(psD, oldPlayer);
 	return psD;
 }

@@ -1,5 +1,6 @@
 // The end of a unit's life: damage, destruction and the two removal routines.
 #include <algorithm>
+#include "objects/controlhooks.h"
 #include <cstdlib>
 
 #include "lib/framework/trig.h"
@@ -12,7 +13,7 @@
 #include "map/formation.h"
 #include "map/visibility.h"
 #include "lib/framework/i18n.h"
-#include "mission/missionlists.h"
+#include "objects/missionlists.h"
 #include "mission/scores.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"
@@ -107,12 +108,12 @@ int32_t droidDamage(DROID *psDroid, PROJECTILE *psProjectile, unsigned damage, W
 		char text[255];
 		snprintf(text, sizeof(text), _("%s Lost!"), objDescription(psDroid));
 		notifyConsoleLine(text, CONSOLE_JUSTIFY_LEFT, CONSOLE_INFO);
-		scoreUpdateVar(WD_UNITS_LOST);
+		control::scoreUpdateVar(WD_UNITS_LOST);
 	}
 	else if (selectedPlayer < MAX_PLAYER_SLOTS && psDroid->player < MAX_PLAYER_SLOTS &&
 	         alliances[selectedPlayer][psDroid->player] != ALLIANCE_FORMED)
 	{
-		scoreUpdateVar(WD_UNITS_KILLED);
+		control::scoreUpdateVar(WD_UNITS_KILLED);
 	}
 	startDyingAnimation(psDroid, weaponClass);
 	debug(LOG_DEATH, "%s droid %d (%p) is toast", objDescription(psDroid), (int)psDroid->id,

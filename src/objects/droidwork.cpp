@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "data/availability.h"
+#include "stats/availability.h"
 #include "droid/combat.h"
 #include "droid/droidsteps.h"
 #include "lib/framework/debug.h"

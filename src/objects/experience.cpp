@@ -1,5 +1,6 @@
 // Experience and ranks, VTOL ammunition, reload display, sensor pairing and weapon positions.
 #include "objects/experience.h"
+#include "objects/controlhooks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,7 +10,7 @@
 #include "lib/framework/affine3f.h"
 #include "lib/framework/debug.h"
 #include "lib/ivis_opengl/imd.h"
-#include "mission/missionlists.h"
+#include "objects/missionlists.h"
 #include "objects/droid.h"
 #include "objects/group.h"
 #include "objects/objexternal.h"
@@ -126,7 +127,7 @@ void droidIncreaseExperience(DROID *psDroid, uint32_t experienceInc)
 	unsigned newLevel = droidRankOf(psDroid);
 	if (oldLevel != newLevel)
 	{
-		triggerEventDroidRankGained(psDroid, int(newLevel));
+		control::triggerEventDroidRankGained(psDroid, int(newLevel));
 	}
 }
 

@@ -1,5 +1,6 @@
 // Feature kinds and single features: loading, placing, damage, removal and the per-tick update.
 #include "objects/feature.h"
+#include "objects/controlhooks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -316,9 +317,9 @@ bool removeFeature(FEATURE *psDel)
 		bool removedMessage = false;
 		for (unsigned player = 0; player < unsigned(MAX_PLAYERS); ++player)
 		{
-			while (MESSAGE *psMessage = findMessage(psDel, MSG_PROXIMITY, player))
+			while (MESSAGE *psMessage = control::findMessage(psDel, MSG_PROXIMITY, player))
 			{
-				removeMessage(psMessage, player);
+				control::removeMessage(psMessage, player);
 				removedMessage = true;
 			}
 		}

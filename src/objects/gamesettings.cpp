@@ -7,9 +7,20 @@ bool bInTutorial = false;
 
 namespace
 {
+bool paused = false;
 unsigned campaignNumber = 1;
 nlohmann::json campaignTweakOptions = nlohmann::json::object();
 } // namespace
+
+bool isGamePaused()
+{
+	return paused;
+}
+
+void setGamePaused(bool value)
+{
+	paused = value;
+}
 
 unsigned getCampaignNumber()
 {

@@ -4,6 +4,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+// The game is paused: no tick runs.
+bool isGamePaused();
+void setGamePaused(bool paused);
+
 // A tutorial is running.
 extern bool bInTutorial;
 

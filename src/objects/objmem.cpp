@@ -1,5 +1,6 @@
 // Object containers, lists, identifiers and lookups; killing objects and their delayed freeing.
 #include "objects/objmem.h"
+#include "objects/controlhooks.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -8,7 +9,7 @@
 #include <string>
 
 #include "lib/sound/audio.h"
-#include "mission/missionlists.h"
+#include "objects/missionlists.h"
 #include "objects/droid.h"
 #include "objects/feature.h"
 #include "objects/group.h"
@@ -448,7 +449,7 @@ static void destroyObject(ObjectList<T> &list, T *object)
 		destroyedObjects.push_front(object);
 		object->died = gameTime;
 	}
-	scriptRemoveObjectFromGroups(object);
+	control::scriptRemoveObjectFromGroups(object);
 }
 
 void killDroid(DROID *psDel)
@@ -785,7 +786,7 @@ void objmemProcessDestroyedList()
 		BASE_OBJECT *psObj = *it;
 		if (psObj->died > tickStart)
 		{
-			triggerEventDestroyed(psObj);
+			control::triggerEventDestroyed(psObj);
 			++it;
 			continue;
 		}

@@ -11,7 +11,7 @@
 #include "src/map/mapgrid.h"
 #include "src/map/pathfinding.h"
 #include "src/map/visibility.h"
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidlife.h"

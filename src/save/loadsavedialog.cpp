@@ -22,7 +22,7 @@
 #include "src/hci/interfacescreen.h"
 #include "src/hci/intforms.h"
 #include "src/hci/reticule.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/main/loop.h"
 #include "src/mission/missiontimer.h"
 #include "src/multiplay/multiplay.h"

@@ -3,7 +3,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/jsonvariant.h"
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/objmem.h"
 #include "src/save/jsonsave.h"

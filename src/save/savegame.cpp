@@ -17,7 +17,7 @@
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
 #include "src/mission/mission.h"
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 #include "src/mission/scores.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"

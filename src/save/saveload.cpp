@@ -21,7 +21,7 @@
 #include "src/input/debugmappings.h"
 #include "src/input/keybind.h"
 #include "src/main/clparse.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/main/gamestart.h"
 #include "src/main/loop.h"
 #include "src/mission/scores.h"

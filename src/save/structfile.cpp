@@ -5,7 +5,7 @@
 #include "lib/framework/jsonvariant.h"
 #include "src/map/mapgrid.h"
 #include "src/map/tilestructure.h"
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/save/jsonsave.h"

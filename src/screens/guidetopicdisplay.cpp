@@ -15,7 +15,7 @@
 #include "lib/widget/scrollablelist.h"
 #include "lib/widget/wrappers.h"
 #include "lib/netplay/netplayer.h"
-#include "src/data/availability.h"
+#include "src/stats/availability.h"
 #include "src/hci/componentmodels.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/intorder.h"

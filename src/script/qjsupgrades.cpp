@@ -4,7 +4,7 @@
 #include "script/qjsinstance.h"
 
 #include "lib/framework/debug.h"
-#include "script/api/gameentityrules.h"
+#include "stats/gameentityrules.h"
 #include "src/objects/baseobject.h"
 
 namespace

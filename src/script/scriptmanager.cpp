@@ -11,7 +11,7 @@
 #include "lib/sdl/vxwindow.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "script/api/apiglobals.h"
-#include "script/api/gameentityrules.h"
+#include "stats/gameentityrules.h"
 #include "script/qjsinstance.h"
 #include "script/researchevents.h"
 #include "src/comms/console.h"

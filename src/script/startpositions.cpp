@@ -11,22 +11,8 @@
 
 namespace
 {
-Vector2i scriptStartPositions[MAX_PLAYERS];
 std::unordered_set<uint16_t> scriptDerrickPositions;
 } // namespace
-
-void scriptSetStartPos(int position, int x, int y)
-{
-	ASSERT_OR_RETURN(, position >= 0 && position < MAX_PLAYERS, "Invalid start position %d", position);
-	scriptStartPositions[position] = Vector2i{x, y};
-	debug(LOG_SCRIPT, "Setting start position %d to (%d, %d)", position, x, y);
-}
-
-Vector2i scriptGetStartPos(int position)
-{
-	ASSERT_OR_RETURN(Vector2i(), position >= 0 && position < MAX_PLAYERS, "Invalid start position %d", position);
-	return scriptStartPositions[position];
-}
 
 void scriptResetPositions()
 {
@@ -51,7 +37,7 @@ nlohmann::json scripting_engine::constructStartPositions()
 	for (int i = 0; i < game.maxPlayers && i < MAX_PLAYERS; ++i)
 	{
 		result.push_back(
-		    {{"x", scriptStartPositions[i].x >> 7}, {"y", scriptStartPositions[i].y >> 7}, {"type", SCRIPT_POSITION}});
+		    {{"x", scriptGetStartPos(i).x >> 7}, {"y", scriptGetStartPos(i).y >> 7}, {"type", SCRIPT_POSITION}});
 	}
 	return result;
 }

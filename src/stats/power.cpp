@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "lib/framework/debug.h"
-#include "mission/missionlists.h"
+#include "objects/missionlists.h"
 #include "objects/objexternal.h"
 #include "objects/objmem.h"
 #include "structure/structuredef.h"

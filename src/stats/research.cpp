@@ -1,5 +1,6 @@
 // Research topics: loading the research document, prerequisite resolution, cycle and category checks.
 #include "stats/research.h"
+#include "objects/controlhooks.h"
 
 #include <algorithm>
 #include <map>
@@ -191,7 +192,7 @@ bool readTopic(const json &g, RESEARCH &topic)
 		}
 		else
 		{
-			topic.pViewData = getViewData(msgName.c_str());
+			topic.pViewData = control::getViewData(msgName.c_str());
 		}
 	}
 	uint32_t points = uintValue(g, "researchPoints", 0);

@@ -1,5 +1,6 @@
 // Research availability and the hold, release and cancel requests of research facilities.
 #include "researchcontrol.h"
+#include "objects/controlhooks.h"
 
 #include "lib/framework/debug.h"
 #include "src/multiplay/multiplay.h"
@@ -167,7 +168,7 @@ void holdResearch(STRUCTURE *psBuilding, OrderApplyMode mode)
 		delPowerRequest(psBuilding);
 		return;
 	}
-	sendStructureInfoMessage(psBuilding, STRUCTUREINFO_HOLDRESEARCH);
+	control::sendStructureInfoMessage(psBuilding, STRUCTUREINFO_HOLDRESEARCH);
 	if (!lab.pendingSubject)
 	{
 		lab.pendingSubject = lab.psSubject;
@@ -188,7 +189,7 @@ void releaseResearch(STRUCTURE *psBuilding, OrderApplyMode mode)
 		}
 		return;
 	}
-	sendStructureInfoMessage(psBuilding, STRUCTUREINFO_RELEASERESEARCH);
+	control::sendStructureInfoMessage(psBuilding, STRUCTUREINFO_RELEASERESEARCH);
 	if (!lab.pendingSubject && lab.pendingStatus != PENDING_CANCEL)
 	{
 		lab.pendingSubject = lab.psSubject;
@@ -222,7 +223,7 @@ void cancelResearch(STRUCTURE *psBuilding, OrderApplyMode mode)
 		delPowerRequest(psBuilding);
 		return;
 	}
-	sendResearchStatusChange(psBuilding, index, static_cast<uint8_t>(psBuilding->player), false);
+	control::sendResearchStatusChange(psBuilding, index, static_cast<uint8_t>(psBuilding->player), false);
 	state.ResearchStatus = (state.ResearchStatus & ~RESBITS_PENDING_ONLY) | CANCELLED_RESEARCH_PENDING;
 	lab.pendingSubject = nullptr;
 	lab.pendingStatus = PENDING_CANCEL;
@@ -345,4 +346,21 @@ const std::vector<AllyResearch> &listAllyResearch(uint32_t ref)
 	}
 	auto it = researches.find(ref);
 	return it == researches.end() ? noResearch : it->second;
+}
+
+STRUCTURE *findResearchingFacility(unsigned player, uint32_t topicIndex)
+{
+	ASSERT_OR_RETURN(nullptr, player < MAX_PLAYERS, "Invalid player %u", player);
+	for (STRUCTURE *psStruct : apsStructLists[player])
+	{
+		if (psStruct->pStructureType && psStruct->pStructureType->type == REF_RESEARCH && psStruct->pFunctionality)
+		{
+			const RESEARCH *subject = psStruct->pFunctionality->researchFacility.psSubject;
+			if (subject && subject->ref == STAT_RESEARCH + topicIndex)
+			{
+				return psStruct;
+			}
+		}
+	}
+	return nullptr;
 }

@@ -31,3 +31,7 @@ void cancelResearch(STRUCTURE *psBuilding, OrderApplyMode mode);
 void CancelAllResearch(unsigned player);
 void researchAward(unsigned fromPlayer, unsigned toPlayer);
 const std::vector<AllyResearch> &listAllyResearch(uint32_t ref);
+
+struct STRUCTURE;
+// The player's research facility working on the topic, or null.
+STRUCTURE *findResearchingFacility(unsigned player, uint32_t topicIndex);

@@ -1,9 +1,10 @@
 // What completing a research topic does for a player.
 #include "researchresult.h"
+#include "objects/controlhooks.h"
 
 #include "lib/framework/debug.h"
-#include "src/data/availability.h"
-#include "src/mission/missionlists.h"
+#include "src/stats/availability.h"
+#include "src/objects/missionlists.h"
 #include "src/objects/droid.h"
 #include "src/objects/group.h"
 #include "src/objects/objexternal.h"
@@ -424,7 +425,7 @@ void researchResult(uint32_t researchIndex, uint8_t player, bool displayFlag, ST
 		psResearchFacility->pFunctionality->researchFacility.psSubject = nullptr;
 	}
 	eventResearchedHandleUpgrades(psResearch, player);
-	triggerEventResearched(psResearch, psResearchFacility, player);
+	control::triggerEventResearched(psResearch, psResearchFacility, player);
 }
 
 void eventResearchedHandleUpgrades(const RESEARCH *psResearch, unsigned player)

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "src/objects/baseobject.h"
-#include "src/script/api/gameentityrules.h"
+#include "src/stats/gameentityrules.h"
 #include "src/stats/research.h"
 
 #include <cstdint>

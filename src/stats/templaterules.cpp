@@ -2,9 +2,9 @@
 #include "templaterules.h"
 
 #include "lib/framework/debug.h"
-#include "src/data/availability.h"
+#include "src/stats/availability.h"
 #include "src/droid/combat.h"
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/objexternal.h"

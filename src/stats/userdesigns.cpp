@@ -6,7 +6,7 @@
 #include "src/stats/templatevalidation.h"
 #include "src/objects/objexternal.h"
 #include "src/objects/objmem.h"
-#include "src/save/ruleset.h"
+#include "src/stats/ruleset.h"
 #include "src/stats/template.h"
 
 #include <algorithm>

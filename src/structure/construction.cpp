@@ -1,5 +1,6 @@
 // Putting structures into the world, adding modules, and building them up with points paid for in power.
 #include "structure/construction.h"
+#include "objects/controlhooks.h"
 
 #include <algorithm>
 
@@ -260,7 +261,7 @@ STRUCTURE *addModule(STRUCTURE_STATS *pStructureType, int32_t x, int32_t y, unsi
 	psBuilding->buildRate = 1;
 	if (!fromSave)
 	{
-		triggerEventStructureUpgradeStarted(psBuilding);
+		control::triggerEventStructureUpgradeStarted(psBuilding);
 	}
 	return psBuilding;
 }
@@ -270,7 +271,7 @@ STRUCTURE *finishPlacement(STRUCTURE *psBuilding)
 {
 	if (psBuilding->player == selectedPlayer && !isWallType(psBuilding->pStructureType->type))
 	{
-		scoreUpdateVar(WD_STR_BUILT);
+		control::scoreUpdateVar(WD_STR_BUILT);
 	}
 	const StructureBounds b = structureBounds(psBuilding);
 	forEachFootprintTile(b,
@@ -833,7 +834,7 @@ void structureBuild(STRUCTURE *psStruct, DROID *psDroid, int buildPoints, int bu
 				}
 			}
 		}
-		triggerEventStructBuilt(psStruct, psDroid);
+		control::triggerEventStructBuilt(psStruct, psDroid);
 		notePlayerBuiltHQ(psStruct);
 		return;
 	}
@@ -841,7 +842,7 @@ void structureBuild(STRUCTURE *psStruct, DROID *psDroid, int buildPoints, int bu
 	psStruct->status = SS_BEING_BUILT;
 	if (wasBuilt)
 	{
-		triggerEventStructDemolish(psStruct, psDroid);
+		control::triggerEventStructDemolish(psStruct, psDroid);
 		FUNCTIONALITY *psFunction = psStruct->pFunctionality;
 		switch (psStruct->pStructureType->type)
 		{
@@ -875,7 +876,7 @@ void structureBuild(STRUCTURE *psStruct, DROID *psDroid, int buildPoints, int bu
 	}
 	if (buildPoints < 0 && psStruct->currentBuildPts == 0)
 	{
-		triggerEvent(TRIGGER_OBJECT_RECYCLED, psStruct);
+		control::triggerEvent(TRIGGER_OBJECT_RECYCLED, psStruct);
 		removeStruct(psStruct, true);
 	}
 }

@@ -1,7 +1,8 @@
 // Electronic hits, structure hand-overs between players and the rewards they pay.
 #include "structure/electronic.h"
+#include "objects/controlhooks.h"
 
-#include "data/availability.h"
+#include "stats/availability.h"
 #include "droid/order.h"
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
@@ -99,7 +100,7 @@ bool electronicDamage(BASE_OBJECT *psTarget, BASE_OBJECT *psAttacker, unsigned d
 		{
 			return true;
 		}
-		triggerEventAttacked(psDroid, psAttacker, int(lastHit));
+		control::triggerEventAttacked(psDroid, psAttacker, int(lastHit));
 		psDroid->resistance = int16_t(psDroid->resistance - int(damage));
 		if (psDroid->resistance >= 1)
 		{
@@ -130,7 +131,7 @@ bool electronicDamage(BASE_OBJECT *psTarget, BASE_OBJECT *psAttacker, unsigned d
 		}
 		const uint32_t lastHit = psStruct->timeLastHit;
 		recordHit(psStruct);
-		triggerEventAttacked(psStruct, psAttacker, int(lastHit));
+		control::triggerEventAttacked(psStruct, psAttacker, int(lastHit));
 		psStruct->resistance = int16_t(psStruct->resistance - int(damage));
 		if (psStruct->resistance >= 0)
 		{
@@ -257,7 +258,7 @@ STRUCTURE *giftSingleStructure(STRUCTURE *psStructure, uint8_t attackPlayer, boo
 			buildingComplete(psStructure);
 		}
 		psStructure->visible[attackPlayer] = 255;
-		triggerEventObjectTransfer(psStructure, losingPlayer);
+		control::triggerEventObjectTransfer(psStructure, losingPlayer);
 		return nullptr;
 	}
 	const int32_t x = psStructure->pos.x, y = psStructure->pos.y;
@@ -284,7 +285,7 @@ STRUCTURE *giftSingleStructure(STRUCTURE *psStructure, uint8_t attackPlayer, boo
 		{
 			psNew->status = SS_BUILT;
 			buildingComplete(psNew);
-			triggerEventStructBuilt(psNew, nullptr);
+			control::triggerEventStructBuilt(psNew, nullptr);
 			notePlayerBuiltHQ(psNew);
 		}
 		else
@@ -296,7 +297,7 @@ STRUCTURE *giftSingleStructure(STRUCTURE *psStructure, uint8_t attackPlayer, boo
 		{
 			psNew->visible[selectedPlayer] = 255;
 		}
-		triggerEventObjectTransfer(psNew, losingPlayer);
+		control::triggerEventObjectTransfer(psNew, losingPlayer);
 	}
 	return psNew;
 }

@@ -1,5 +1,6 @@
 // Factory production.
 #include "src/structure/factory.h"
+#include "objects/controlhooks.h"
 
 #include <algorithm>
 
@@ -11,11 +12,11 @@
 #include "src/droid/combat.h"
 #include "src/droid/order.h"
 #include "src/droid/orderdef.h"
-#include "src/main/loop.h"
+#include "src/objects/unitcounts.h"
 #include "src/map/mapgrid.h"
 #include "src/map/pathfinding.h"
-#include "src/mission/missionlists.h"
-#include "src/mission/offworld.h"
+#include "src/objects/missionlists.h"
+#include "src/objects/offworld.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidlife.h"
@@ -250,7 +251,7 @@ bool structSetManufacture(STRUCTURE *psStruct, DROID_TEMPLATE *psTempl, OrderApp
 	}
 	if (mode == ModeQueue)
 	{
-		sendStructureInfoMessage(psStruct, STRUCTUREINFO_MANUFACTURE, psTempl);
+		control::sendStructureInfoMessage(psStruct, STRUCTUREINFO_MANUFACTURE, psTempl);
 		factory.pendingSubject = psTempl;
 		factory.pendingState = 1;
 		++factory.pendingMessages;
@@ -277,7 +278,7 @@ void holdProduction(STRUCTURE *psBuilding, OrderApplyMode mode)
 	auto &factory = psBuilding->pFunctionality->factory;
 	if (mode == ModeQueue)
 	{
-		sendStructureInfoMessage(psBuilding, STRUCTUREINFO_HOLDPRODUCTION);
+		control::sendStructureInfoMessage(psBuilding, STRUCTUREINFO_HOLDPRODUCTION);
 		if (factory.pendingSubject == nullptr)
 		{
 			factory.pendingSubject = factory.psSubject;
@@ -299,7 +300,7 @@ void releaseProduction(STRUCTURE *psBuilding, OrderApplyMode mode)
 	auto &factory = psBuilding->pFunctionality->factory;
 	if (mode == ModeQueue)
 	{
-		sendStructureInfoMessage(psBuilding, STRUCTUREINFO_RELEASEPRODUCTION);
+		control::sendStructureInfoMessage(psBuilding, STRUCTUREINFO_RELEASEPRODUCTION);
 		if (factory.pendingSubject == nullptr && factory.pendingState != 3)
 		{
 			factory.pendingSubject = factory.psSubject;
@@ -335,7 +336,7 @@ void cancelProduction(STRUCTURE *psBuilding, OrderApplyMode mode, bool clearRun)
 	}
 	if (mode == ModeQueue)
 	{
-		sendStructureInfoMessage(psBuilding, STRUCTUREINFO_CANCELPRODUCTION);
+		control::sendStructureInfoMessage(psBuilding, STRUCTUREINFO_CANCELPRODUCTION);
 		factory.pendingSubject = nullptr;
 		factory.pendingState = 3;
 		++factory.pendingMessages;
@@ -800,7 +801,7 @@ void factoryProductionStep(STRUCTURE *psStructure, bool offWorld)
 	factory.psSubject = nullptr;
 	factoryStartNextInRun(psStructure, psTempl, ModeImmediate);
 	ASSERT(psNew != nullptr, "no droid assigned for CALL_NEWDROID callback");
-	triggerEventDroidBuilt(psNew, psStructure);
+	control::triggerEventDroidBuilt(psNew, psStructure);
 }
 
 void assignFactoryCommandDroid(STRUCTURE *psStruct, DROID *psCommander)

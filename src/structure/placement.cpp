@@ -3,14 +3,14 @@
 
 #include <algorithm>
 
-#include "data/availability.h"
+#include "stats/availability.h"
 #include "lib/framework/debug.h"
 #include "lib/netplay/netplayer.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "map/pathfinding.h"
-#include "mission/missionlists.h"
-#include "mission/offworld.h"
+#include "objects/missionlists.h"
+#include "objects/offworld.h"
 #include "multiplay/multiplay.h"
 #include "objects/droidwork.h"
 #include "objects/feature.h"

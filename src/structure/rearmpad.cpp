@@ -1,5 +1,6 @@
 // Rearm pads: calling in the VTOL that waited longest, refilling and repairing it on the pad.
 #include "structure/rearmpad.h"
+#include "objects/controlhooks.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -169,7 +170,7 @@ void rearmPadStep(STRUCTURE *psStructure)
 		psDroid->action = DACTION_NONE;
 		pad.psObj = nullptr;
 		auxStructureNonblocking(psStructure);
-		triggerEventDroidIdle(psDroid);
+		control::triggerEventDroidIdle(psDroid);
 	}
 }
 

@@ -1,5 +1,6 @@
 // Research facilities: paying for a topic, advancing it at the facility's rate, completing it and sharing it.
 #include "structure/researchfacility.h"
+#include "objects/controlhooks.h"
 
 #include <algorithm>
 
@@ -26,7 +27,7 @@ void researchFacilityStep(STRUCTURE *psStructure)
 {
 	auto &facility = psStructure->pFunctionality->researchFacility;
 	RESEARCH *psSubject = facility.psSubject;
-	multiStatsAddResearchPotential(psStructure->player, 1);
+	control::multiStatsAddResearchPotential(psStructure->player, 1);
 	if (psSubject == nullptr)
 	{
 		return;
@@ -41,7 +42,7 @@ void researchFacilityStep(STRUCTURE *psStructure)
 	{
 		return;
 	}
-	multiStatsAddResearchPerformance(player, 1);
+	control::multiStatsAddResearchPerformance(player, 1);
 	const uint32_t index = psSubject->index;
 	ASSERT_OR_RETURN(, player < unsigned(MAX_PLAYERS) && index < playerResearchLists[player].size(),
 	                 "Invalid research topic %u", index);

@@ -1,5 +1,6 @@
 // Structure damage, destruction and removal, releasing what a structure held.
 #include "structure/structuredamage.h"
+#include "objects/controlhooks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -162,12 +163,12 @@ bool destroyStruct(STRUCTURE *psDel, unsigned impactTime)
 	{
 		if (psDel->player == selectedPlayer)
 		{
-			scoreUpdateVar(WD_STR_LOST);
+			control::scoreUpdateVar(WD_STR_LOST);
 		}
 		else if (selectedPlayer < unsigned(MAX_PLAYERS) && psDel->player < MAX_PLAYER_SLOTS &&
 		         alliances[selectedPlayer][psDel->player] != ALLIANCE_FORMED)
 		{
-			scoreUpdateVar(WD_STR_KILLED);
+			control::scoreUpdateVar(WD_STR_KILLED);
 		}
 	}
 	return true;

@@ -4,7 +4,7 @@
 #include "lib/framework/debug.h"
 #include "lib/netplay/netplayer.h"
 #include "src/droid/combat.h"
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"

@@ -1,5 +1,6 @@
 // The structure tick: abandoned sites, targets, resistance recovery, self-repair and each kind's own work.
 #include "structure/structureupdate.h"
+#include "objects/controlhooks.h"
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@
 #include "lib/ivis_opengl/imd.h"
 #include "map/mapgrid.h"
 #include "map/visibility.h"
-#include "mission/missionlists.h"
+#include "objects/missionlists.h"
 #include "multiplay/multiplay.h"
 #include "objects/baseobject.h"
 #include "objects/objmem.h"
@@ -109,7 +110,7 @@ void selfRepairSpark(const STRUCTURE *psBuilding)
 	{
 		return;
 	}
-	iIMDBaseShape *plasma = getDisplayImdFromIndex(MISC_MODEL_PLASMA);
+	iIMDBaseShape *plasma = control::getDisplayImdFromIndex(MISC_MODEL_PLASMA);
 	iIMDShape *sparkModel = plasma ? plasma->displayModel() : nullptr;
 	SimEffect spark{Vector3i{x, height, y}, EFFECT_EXPLOSION, EXPLOSION_MODEL_FACING, true, sparkModel, 0,
 	                gameTime - deltaGameTime + uint32_t(rand()) % deltaGameTime};
@@ -292,7 +293,7 @@ void updateLasSat(STRUCTURE *psStructure)
 	{
 		notifyConsoleLine(_("Laser Satellite is ready to fire!"), 2, -1);
 	}
-	triggerEventStructureReady(psStructure);
+	control::triggerEventStructureReady(psStructure);
 	slot.ammo = 0;
 }
 } // namespace

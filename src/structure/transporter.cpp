@@ -1,5 +1,6 @@
 // Transporter cargo and flight: places, loading, unloading, launching and arrival.
 #include "structure/transporter.h"
+#include "objects/controlhooks.h"
 
 #include <algorithm>
 
@@ -15,8 +16,8 @@
 #include "map/mapgrid.h"
 #include "map/pathfinding.h"
 #include "map/visibility.h"
-#include "mission/missionlists.h"
-#include "mission/offworld.h"
+#include "objects/missionlists.h"
+#include "objects/offworld.h"
 #include "mission/transporter.h"
 #include "multiplay/multiplay.h"
 #include "multiplay/unitmessages.h"
@@ -212,7 +213,7 @@ void transporterRemoveDroid(DROID *psTransporter, DROID *psDroid, OrderApplyMode
 	if (mode == ModeQueue && bMultiMessages)
 	{
 		// Every peer unloads the unit when the disembark message comes back.
-		sendDroidDisembarkMessage(psTransporter, psDroid);
+		control::sendDroidDisembarkMessage(psTransporter, psDroid);
 		psDroid->selected = true;
 		return;
 	}
@@ -251,7 +252,7 @@ void transporterRemoveDroid(DROID *psTransporter, DROID *psDroid, OrderApplyMode
 	{
 		notifyTransporterFull(false);
 	}
-	triggerEvent(TRIGGER_TRANSPORTER_DISEMBARKED, psTransporter);
+	control::triggerEvent(TRIGGER_TRANSPORTER_DISEMBARKED, psTransporter);
 }
 
 bool launchTransporter(DROID *psTransporter)
@@ -283,7 +284,7 @@ bool updateTransporter(DROID *psTransporter)
 	}
 	const bool flyingIn = psTransporter->action == DACTION_TRANSPORTIN;
 	bool arrived = psTransporter->sMove.Status == MOVEINACTIVE || psTransporter->sMove.Status == MOVEHOVER;
-	if (!flyingIn && !missionIsOffworld() && gameTime > transporterLaunchTime + 4000 && !getDroidsToSafetyFlag())
+	if (!flyingIn && !missionIsOffworld() && gameTime > transporterLaunchTime + 4000 && !control::getDroidsToSafetyFlag())
 	{
 		arrived = true;
 	}

@@ -11,5 +11,5 @@ trap 'rm -f "$needed" "$offered"' EXIT
 found=$(comm -12 "$needed" "$offered")
 count=$(printf '%s' "$found" | grep -c .)
 if command -v c++filt > /dev/null; then printf '%s\n' "$found" | c++filt; else printf '%s\n' "$found"; fi | head -50
-echo "$count symbols of the view used by the simulation"
+echo "$count symbols of $(basename "$view") used by the simulation"
 [ "$count" -eq 0 ]

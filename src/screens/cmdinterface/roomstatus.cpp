@@ -3,7 +3,7 @@
 #include "lib/framework/debug.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/identity.h"
 #include "src/multiplay/lobbyrequests.h"

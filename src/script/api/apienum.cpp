@@ -7,7 +7,7 @@
 #include "src/map/gateway.h"
 #include "src/map/mapgrid.h"
 #include "src/map/objectgrid.h"
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"

@@ -3,7 +3,7 @@
 #include "script/api/apistructures.h"
 
 #include "script/api/scriptcheck.h"
-#include "src/data/availability.h"
+#include "src/stats/availability.h"
 #include "src/map/gateway.h"
 #include "src/map/mapgrid.h"
 #include "src/map/pathfinding.h"

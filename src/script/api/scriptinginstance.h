@@ -2,7 +2,7 @@
 // saved state, and the context through which an API call learns its caller and reports script errors.
 #pragma once
 
-#include "script/api/gameentityrules.h"
+#include "stats/gameentityrules.h"
 
 #include <cstdint>
 #include <functional>

@@ -7,7 +7,7 @@
 #include "lib/sound/cdaudio.h"
 #include "lib/sound/track.h"
 #include "src/main/mainloop.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/musicmanager/musicmanager.h"
 #include "src/musicmanager/musicmanagertitleui.h"
 #include "src/screens/ingameoptions.h"

@@ -11,7 +11,7 @@
 #include "src/hci/hcisettings.h"
 #include "src/hci/optionsbutton.h"
 #include "src/main/configuration.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/multiplay/aidata.h"
 #include "src/scene/sceneswitches.h"
 #include "src/titleui/frontendwidgets.h"

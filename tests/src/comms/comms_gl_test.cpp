@@ -20,7 +20,7 @@
 #include "src/multiplay/multiplaydefs.h"
 #include "src/scene/display3d.h"
 #include "src/comms/cheatcodes.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/multiplay/multistats.h"
 #include "src/screens/onlookerwidgets.h"
 #include "src/screens/weapongrades.h"

@@ -10,7 +10,7 @@
 #include "src/comms/quickchatform.h"
 #include "src/comms/quickchatselector.h"
 #include "src/comms/quickchatwidgets.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 
 #include <vector>
 

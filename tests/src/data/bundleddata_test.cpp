@@ -4,7 +4,7 @@
 #include "lib/ivis_opengl/ivimage.h"
 #include "lib/ivis_opengl/tex.h"
 #include "lib/sound/audio.h"
-#include "src/data/availability.h"
+#include "src/stats/availability.h"
 #include "src/data/datahash.h"
 #include "src/data/datatypes.h"
 #include "src/data/levels.h"

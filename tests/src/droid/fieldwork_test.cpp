@@ -6,7 +6,7 @@
 #include "droid/order.h"
 #include "lib/netplay/netplayer.h"
 #include "src/hci/interfaceflags.h"
-#include "src/mission/offworld.h"
+#include "src/objects/offworld.h"
 #include "src/multiplay/artefacts.h"
 #include "src/multiplay/multiplay.h"
 #include "src/script/startpositions.h"

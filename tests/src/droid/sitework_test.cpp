@@ -1,6 +1,6 @@
 // Units at structures: a construction unit adding a module, and units passing gates in a wall.
 #include "battleworld.h"
-#include "data/availability.h"
+#include "stats/availability.h"
 #include "droid/order.h"
 #include "droid/orderlist.h"
 #include "droid/repair.h"

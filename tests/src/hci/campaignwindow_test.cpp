@@ -25,7 +25,7 @@
 #include "src/hci/research.h"
 #include "src/hci/reticule.h"
 #include "src/main/clparse.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/main/startup.h"
 #include "src/mission/message.h"
 #include "src/main/frontendstate.h"

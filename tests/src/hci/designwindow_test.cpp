@@ -14,7 +14,7 @@
 #include "src/hci/manufacture.h"
 #include "src/hci/reticule.h"
 #include "src/hci/worldmouse.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/multibutton.h"
 #include "src/objects/droid.h"

@@ -17,7 +17,7 @@
 #include "lib/sdl/inputstate.h"
 #include "lib/widget/listwidget.h"
 #include "lib/widget/screen.h"
-#include "src/data/availability.h"
+#include "src/stats/availability.h"
 #include "src/hci/build.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/hci.h"

@@ -24,7 +24,7 @@
 #include "src/hci/research.h"
 #include "src/hci/reticule.h"
 #include "src/hci/worldmouse.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/main/startup.h"
 #include "src/map/pathfinding.h"
 #include "src/multiplay/lobby.h"

@@ -4,7 +4,7 @@
 
 #include "src/droid/action.h"
 #include "src/hci/interfacescreen.h"
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 #include "src/mission/missiontimer.h"
 #include "src/objects/group.h"
 #include "src/structure/transporter.h"

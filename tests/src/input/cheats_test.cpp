@@ -18,7 +18,7 @@
 #include "src/input/inputmanager.h"
 #include "src/input/keybind.h"
 #include "src/main/loop.h"
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 #include "src/multiplay/multiplay.h"
 #include "src/scene/atmos.h"
 #include "src/scene/tilelevels.h"

@@ -8,7 +8,7 @@
 #include "src/data/modding.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/cmdinterface.h"
 

@@ -3,7 +3,7 @@
 #include "lib/gamelib/lockstep.h"
 #include "lib/netplay/netplayer.h"
 #include "src/droid/projectile.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/multiplay/multiplay.h"
 #include "src/structure/construction.h"
 #include "src/structure/unitlimits.h"

@@ -1,5 +1,6 @@
-// The game's tests run with the world view and the interface subscribed to what the simulation tells them, as the
-// program's start-up subscribes them; the headless simulation's own tests run without.
+// The game's tests run with the world view and the interface subscribed to what the simulation tells them, and game
+// control's hooks installed, as the program's start-up does; the simulation's own test program runs without.
+#include "src/main/controlhooks.h"
 #include "src/main/viewnotifications.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,11 @@ namespace
 class ViewNotificationsEnvironment : public ::testing::Environment
 {
 public:
-	void SetUp() override { installViewNotifications(); }
+	void SetUp() override
+	{
+		installViewNotifications();
+		installControlHooks();
+	}
 };
 
 [[maybe_unused]] const ::testing::Environment *const viewNotificationsEnvironment =

@@ -5,10 +5,10 @@
 #include "map/gateway.h"
 #include "map/mapgrid.h"
 #include "mission/mission.h"
-#include "mission/missionlists.h"
+#include "objects/missionlists.h"
 #include "mission/missionresult.h"
 #include "mission/missiontimer.h"
-#include "mission/offworld.h"
+#include "objects/offworld.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,7 +5,7 @@
 #include "droid/orderlist.h"
 #include "lib/netplay/netstatus.h"
 #include "src/comms/console.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/multiplay/dispatcher.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/droidinfo.h"

@@ -176,7 +176,7 @@ TEST_F(DroidTick, RepairUnitRestoresTenPerSecond)
 	EXPECT_EQ(patient->repairGroup, 255);
 }
 
-#include "data/availability.h"
+#include "stats/availability.h"
 #include "map/mapgrid.h"
 #include "structure/structurestats.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <set>
 
-#include "mission/missionlists.h"
+#include "objects/missionlists.h"
 #include "tests/framework/log_capture.h"
 
 using ObjMem = ObjectWorld;

@@ -11,7 +11,7 @@
 #include "src/data/levels.h"
 #include "src/data/searchpath.h"
 #include "src/map/mapgrid.h"
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"

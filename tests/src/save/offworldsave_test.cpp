@@ -6,7 +6,7 @@
 #include "src/map/gateway.h"
 #include "src/map/mapgrid.h"
 #include "src/mission/mission.h"
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidlife.h"
 #include "src/objects/feature.h"

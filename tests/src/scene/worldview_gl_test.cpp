@@ -40,7 +40,7 @@
 #include "src/hci/interfacescreen.h"
 #include "src/hci/worldmouse.h"
 #include "src/input/keybind.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/map/lighting.h"
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"

@@ -2,7 +2,7 @@
 // their error replies, redirect descriptions, and the room status document of a hosted lobby.
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/vxthreads.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/multiplay/kickredirect.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/cmdinterface.h"

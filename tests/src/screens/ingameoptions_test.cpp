@@ -6,7 +6,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/widget/screen.h"
 #include "src/comms/console.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/main/loop.h"
 #include "src/musicmanager/musicmanager.h"
 #include "src/multiplay/multiplay.h"

@@ -11,7 +11,7 @@
 #include "lib/widget/scrollablelist.h"
 #include "src/comms/notifications.h"
 #include "src/hci/interfacescreen.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/main/startup.h"
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/multibutton.h"

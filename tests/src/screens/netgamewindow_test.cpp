@@ -14,7 +14,7 @@
 #include "src/droid/orderdef.h"
 #include "src/hci/ingameop.h"
 #include "src/hci/worldmouse.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/map/mapgrid.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"

@@ -4,7 +4,7 @@
 #include "src/hci/interfaceflags.h"
 #include "src/hci/reticule.h"
 #include "src/map/lighting.h"
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 // real scripts.
 #include "api_world.h"
 
-#include "src/data/availability.h"
-#include "src/mission/missionlists.h"
+#include "src/stats/availability.h"
+#include "src/objects/missionlists.h"
 #include "src/stats/template.h"
 
 namespace

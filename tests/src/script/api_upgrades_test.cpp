@@ -3,8 +3,8 @@
 #include "api_world.h"
 
 #include "lib/netplay/syncdebug.h"
-#include "src/mission/missionlists.h"
-#include "src/script/api/gameentityrules.h"
+#include "src/objects/missionlists.h"
+#include "src/stats/gameentityrules.h"
 #include "src/stats/research.h"
 #include "src/stats/researchresult.h"
 #include "src/stats/upgrades.h"

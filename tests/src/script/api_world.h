@@ -7,7 +7,7 @@
 #include "script_fixture.h"
 
 #include "lib/ivis_opengl/imd.h"
-#include "src/data/availability.h"
+#include "src/stats/availability.h"
 #include "src/map/gateway.h"
 #include "src/map/mapgrid.h"
 #include "src/map/visibility.h"

@@ -1,5 +1,5 @@
 #include "src/objects/objexternal.h"
-#include "src/script/api/gameentityrules.h"
+#include "src/stats/gameentityrules.h"
 #include "src/stats/componentfiles.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"

@@ -1,7 +1,7 @@
 #include "ruleset_fixture.h"
 
 #include "lib/netplay/netplayer.h"
-#include "src/data/availability.h"
+#include "src/stats/availability.h"
 #include "src/multiplay/multiplay.h"
 #include "src/stats/templaterules.h"
 #include "tests/src/data/datatest.h"

@@ -1,7 +1,7 @@
 #include "ruleset_fixture.h"
 
 #include "src/objects/objexternal.h"
-#include "src/save/ruleset.h"
+#include "src/stats/ruleset.h"
 #include "src/stats/research.h"
 #include "src/stats/userdesigns.h"
 #include "tests/src/data/datatest.h"

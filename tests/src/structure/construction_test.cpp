@@ -7,7 +7,7 @@
 #include "src/main/frontendstate.h"
 #include "src/map/mapqueries.h"
 #include "src/map/pathfinding.h"
-#include "src/mission/offworld.h"
+#include "src/objects/offworld.h"
 #include "src/mission/scores.h"
 #include "src/multiplay/multistats.h"
 #include "src/structure/placement.h"

@@ -1,7 +1,7 @@
 // Factories and research facilities at work, and the player's power balance through it all.
 #include "structureworld.h"
 
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 #include "src/multiplay/multistats.h"
 #include "src/objects/unitstats.h"
 #include "src/stats/research.h"

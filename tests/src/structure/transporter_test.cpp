@@ -2,7 +2,7 @@
 #include "structureworld.h"
 
 #include "src/map/mapgrid.h"
-#include "src/mission/offworld.h"
+#include "src/objects/offworld.h"
 #include "src/objects/group.h"
 #include "src/structure/transporter.h"
 #include "tests/src/data/datatest.h"

@@ -3,7 +3,7 @@
 #include "tests/src/titleui/titlefixture.h"
 
 #include "lib/gamelib/gtime.h"
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/saveload.h"

@@ -18,7 +18,7 @@
 #include "src/hci/interfacescreen.h"
 #include "src/hci/intforms.h"
 #include "src/main/clparse.h"
-#include "src/main/gamemode.h"
+#include "src/objects/gamemode.h"
 #include "src/main/startup.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
 #include "src/titleui/campaigninfo.h"

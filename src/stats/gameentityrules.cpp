@@ -1,5 +1,5 @@
 // The scripts' view of the rule data, built from the stats tables by the script API.
-#include "gameentityrules.h"
+#include "stats/gameentityrules.h"
 
 #include "src/stats/research.h"
 #include "src/stats/stats.h"

@@ -1,4 +1,4 @@
-#include "src/data/availability.h"
+#include "src/stats/availability.h"
 #include "src/structure/structurestats.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // Off-world: landing zones, the transporter entry and exit points, and units made straight into the off-world list.
-#include "mission/offworld.h"
+#include "objects/offworld.h"
 
 #include <algorithm>
 #include <array>
 
 #include "lib/framework/debug.h"
 #include "map/mapgrid.h"
-#include "mission/missionlists.h"
+#include "objects/missionlists.h"
 #include "objects/baseobject.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"

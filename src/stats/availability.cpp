@@ -1,5 +1,5 @@
 // Per-player availability of component and structure stats.
-#include "availability.h"
+#include "stats/availability.h"
 
 #include "lib/framework/debug.h"
 #include "src/objects/objmem.h"

@@ -1,5 +1,5 @@
 // Reading the ruleset's user-data tag.
-#include "ruleset.h"
+#include "stats/ruleset.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/jsonfile.h"

@@ -1,5 +1,5 @@
 // The mission record exists from program start; the tests on the type of the running mission.
-#include "mission/missionlists.h"
+#include "objects/missionlists.h"
 
 MISSION_LISTS mission;
 ObjectList<DROID> apsLimboDroids[MAX_PLAYERS];

@@ -1,10 +1,10 @@
 // Reading and writing one player's upgraded rule values, and bringing that player's objects into line.
-#include "script/api/gameentityrules.h"
+#include "stats/gameentityrules.h"
 
 #include "lib/framework/jsonvariant.h"
 #include "lib/netplay/syncdebug.h"
 #include "script/api/scriptcheck.h"
-#include "src/mission/missionlists.h"
+#include "src/objects/missionlists.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"

@@ -1,0 +1,95 @@
+// The multiplayer state the simulation reads: the game's set-up, whether its actions travel as messages, who
+// runs each slot, alliances and the scavenger slot.
+#include "objects/multiplaystate.h"
+
+#include "objects/controlhooks.h"
+
+#include "lib/netplay/netplay.h"
+#include "lib/netplay/netplayer.h"
+
+#include <algorithm>
+
+MULTIPLAYERGAME game;
+bool bMultiPlayer = false;
+bool bMultiMessages = false;
+bool &multiMessagesOn = bMultiMessages;
+uint32_t productionPlayer = 0;
+
+uint8_t alliances[MAX_PLAYER_SLOTS][MAX_PLAYER_SLOTS] = {};
+uint8_t (&allianceStates)[MAX_PLAYER_SLOTS][MAX_PLAYER_SLOTS] = alliances;
+PlayerMask alliancebits[MAX_PLAYER_SLOTS] = {};
+PlayerMask (&allyMask)[MAX_PLAYER_SLOTS] = alliancebits;
+
+static_assert(MAX_PLAYER_SLOTS <= 16, "ally masks hold 16 players");
+
+namespace
+{
+const bool alliancesReady = (resetAlliances(), true);
+}
+
+void resetAlliances()
+{
+	for (uint32_t a = 0; a < MAX_PLAYER_SLOTS; ++a)
+	{
+		for (uint32_t b = 0; b < MAX_PLAYER_SLOTS; ++b)
+		{
+			alliances[a][b] = a == b ? ALLIANCE_FORMED : ALLIANCE_BROKEN;
+		}
+		alliancebits[a] = static_cast<PlayerMask>(1u << a);
+	}
+}
+
+bool isHumanPlayer(uint32_t player)
+{
+	return player < MAX_CONNECTED_PLAYERS && player < NetPlay.players.size() && NetPlay.players[player].allocated;
+}
+
+uint32_t whosResponsible(uint32_t player)
+{
+	if (isHumanPlayer(player) || player == realSelectedPlayer)
+	{
+		return player;
+	}
+	return NetPlay.hostPlayer;
+}
+
+bool myResponsibility(uint32_t player)
+{
+	if (player >= MAX_CONNECTED_PLAYERS)
+	{
+		return player == selectedPlayer || player == realSelectedPlayer;
+	}
+	const uint32_t responsible = whosResponsible(player);
+	return responsible == selectedPlayer || responsible == realSelectedPlayer;
+}
+
+bool mayActForPlayer(uint32_t sender, uint32_t player)
+{
+	if (player >= NET_MAX_PLAYERS)
+	{
+		return false;
+	}
+	if (sender == player || sender == whosResponsible(player))
+	{
+		return true;
+	}
+	return sender < NET_MAX_PLAYERS && control::debugMappingsFor(sender);
+}
+
+uint32_t scavengerSlotIndex()
+{
+	return std::max<uint32_t>(7, game.maxPlayers);
+}
+
+int scavengerPlayer()
+{
+	return game.scavengers != 0 ? static_cast<int>(scavengerSlotIndex()) : -1;
+}
+
+void suppressMultiMessages(bool suppress)
+{
+	if (bMultiPlayer)
+	{
+		bMultiMessages = !suppress;
+	}
+}
