@@ -228,6 +228,67 @@ TEST(GameScripts, RulesApplyTheBaseSettingAndEndTheGame)
 	}
 }
 
+// With three sides, the local player beaten first is shown its defeat at once and watches on, while the game goes
+// on until one side is left; a player whose ally still fights has not lost yet.
+TEST(GameScripts, RulesShowAPlayerBeatenFirstItsDefeatWhileTheOthersFightOn)
+{
+	struct Case
+	{
+		const char *name;
+		const char *teams;
+		bool toldAtOnce;  // the local player's defeat is shown when its forces are gone
+		bool localWins;   // the game's end, once player 2 is beaten too
+	};
+	const Case cases[] = {
+	    {"three sides", "", true, false},
+	    {"the local player's ally fights on", "alliancesType = ALLIANCES_TEAMS; playerData[1].team = 0;", false, true},
+	};
+	const char *beat = "function beat(p) { mockLive().forEach(function (o) {"
+	                   " if (o.player === p && (o.type === DROID || o.stattype === FACTORY)) { mockKill(o.id); } }); }";
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		ScriptRun run;
+		run.eval(std::string("me = 0; baseType = CAMP_WALLS; maxPlayers = 3; startPositions.push({x: 8, y: 40});"
+		                     "playerData.push({isAI: true, isHuman: false, team: 2});") +
+		             c.teams + beat,
+		         "setup");
+		run.eval("[[0, 8, 8], [1, 40, 40], [2, 8, 40]].forEach(function (b) {"
+		         " mockAddStruct(b[0], 'A0CommandCentre', b[1], b[2]); mockAddStruct(b[0], 'A0LightFactory', b[1] + 4, b[2]);"
+		         " mockAddUnit(b[0], DROID_CONSTRUCT, b[1] + 1, b[2] + 2); });",
+		         "world");
+		run.load("base/script/reticule.js");
+		run.load("mp/multiplay/script/rules/init.js");
+		run.eval("eventGameInit(); for (var i = 0; i < 10; ++i) { mockStep(500); }", "start");
+		ASSERT_TRUE(run.summary()["over"].is_null());
+
+		run.eval("beat(0); for (var i = 0; i < 40; ++i) { mockStep(500); }", "the local player beaten");
+		json s = run.summary();
+		if (c.toldAtOnce)
+		{
+			ASSERT_FALSE(s["over"].is_null()) << s.dump();
+			EXPECT_EQ(s["over"]["won"], false);
+			EXPECT_EQ(calls(s, "gameOverMessage"), 1) << "told once, not at every check";
+			EXPECT_EQ(s["usertype"]["0"], "loser");
+			EXPECT_TRUE(s["usertype"]["1"].is_null() && s["usertype"]["2"].is_null()) << "the others play on";
+		}
+		else
+		{
+			EXPECT_TRUE(s["over"].is_null()) << s.dump();
+		}
+
+		run.eval("beat(2); for (var i = 0; i < 40; ++i) { mockStep(500); }", "the game's end");
+		s = run.summary();
+		ASSERT_FALSE(s["over"].is_null()) << s.dump();
+		EXPECT_EQ(s["over"]["won"], c.localWins);
+		EXPECT_EQ(calls(s, "gameOverMessage"), c.toldAtOnce ? 2 : 1);
+		EXPECT_EQ(s["usertype"]["0"], c.localWins ? "winner" : "loser");
+		EXPECT_EQ(s["usertype"]["1"], "winner");
+		EXPECT_EQ(s["usertype"]["2"], "loser");
+		EXPECT_EQ(s["errors"], json::array()) << s.dump();
+	}
+}
+
 // A reticule button whose panel would have nothing to show is greyed out (no image) with a tip that says what it
 // needs, and comes back as soon as the player has it; the game guide gets its topics.
 TEST(GameScripts, RulesGreyOutThePanelsThePlayerCannotOpen)

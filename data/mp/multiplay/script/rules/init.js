@@ -17,6 +17,7 @@ const START_POWER = [1300, 2500, 4000]; // by power level: low, medium, high
 
 var gameEnded = false;
 var defeated = {}; // player -> true once out of the game
+var localTeamBeaten = false; // the local player was told of its defeat while other teams fight on
 
 function isPlaying(p) {
 	return p !== scavengerPlayer && playerData[p] !== undefined && (playerData[p].isAI || playerData[p].isHuman);
@@ -161,6 +162,13 @@ function checkEndConditions() {
 	if (teamsLeft.length <= 1) {
 		endGame(teamsLeft.length === 1 ? teamsLeft[0] : -1, "last team standing");
 		return;
+	}
+	// A player whose whole team is out gets its defeat screen now, with the statistics, and may go on watching the
+	// others fight it out or leave; the game ends for everybody when one team is left.
+	if (!localTeamBeaten && isPlaying(me) && teamsLeft.indexOf(teamOf(me)) < 0) {
+		localTeamBeaten = true;
+		setGameStoryLogPlayerDataValue(me, "usertype", "loser");
+		gameOverMessage(false);
 	}
 	// The engine leaves the time limit to the rules: the team with the strongest forces wins.
 	if (gameTimeLimit > 0 && gameTime >= gameTimeLimit) {
