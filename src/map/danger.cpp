@@ -15,6 +15,7 @@
 #include "stats/stats.h"
 #include "structure/structuredef.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,8 @@ static uint32_t lastDangerUpdate = 0;
 static constexpr int SCRATCH_MAP = AUX_MAP_COUNT - 1;
 static constexpr uint8_t VISITED = 0x08;
 static constexpr uint8_t INSIDE = 0x01;
+static_assert(DANGER_MAP_BITS == (AUXBITS_DANGER | AUXBITS_THREAT | AUXBITS_AATHREAT));
+static_assert(DANGER_PASS_BITS == (INSIDE | AUXBITS_THREAT | AUXBITS_AATHREAT));
 
 static size_t mapSize()
 {
@@ -181,10 +184,9 @@ static void dangerCopyResult(int player)
 {
 	const uint8_t *scratch = auxMaps[SCRATCH_MAP].get();
 	uint8_t *map = auxMaps[player].get();
-	constexpr uint8_t bits = AUXBITS_DANGER | AUXBITS_THREAT | AUXBITS_AATHREAT;
 	for (size_t i = 0; i < mapSize(); ++i)
 	{
-		map[i] = uint8_t((map[i] & ~bits) | (scratch[i] & bits));
+		map[i] = uint8_t((map[i] & ~DANGER_MAP_BITS) | (scratch[i] & DANGER_MAP_BITS));
 	}
 }
 
@@ -279,6 +281,66 @@ void dangerSetSchedule(const DangerSchedule &schedule)
 	dangerUpdatePlayer = schedule.player;
 	dangerPrepare(dangerUpdatePlayer);
 	vxPostSemaphore(dangerSemaphore);
+}
+
+DangerMaps dangerGetMaps()
+{
+	DangerMaps maps;
+	if (dangerThread == nullptr)
+	{
+		return maps;
+	}
+	const size_t count = mapSize();
+	for (int p = 0; p < MAP_PLAYERS; ++p)
+	{
+		const uint8_t *map = auxMaps[p].get();
+		std::vector<uint8_t> &bits = maps.players.emplace_back(count);
+		for (size_t i = 0; i < count; ++i)
+		{
+			bits[i] = map[i] & DANGER_MAP_BITS;
+		}
+	}
+	// The worker may still be filling the scratch map: its bits are read once it is done, and it is left done for
+	// the next refresh to find.
+	vxWaitSemaphore(dangerDoneSemaphore);
+	const uint8_t *scratch = auxMaps[SCRATCH_MAP].get();
+	maps.pass.resize(count);
+	for (size_t i = 0; i < count; ++i)
+	{
+		maps.pass[i] = scratch[i] & DANGER_PASS_BITS;
+	}
+	vxPostSemaphore(dangerDoneSemaphore);
+	return maps;
+}
+
+bool dangerSetMaps(const DangerMaps &maps)
+{
+	const size_t count = mapSize();
+	const auto fits = [count](const std::vector<uint8_t> &map, uint8_t bits)
+	{
+		return map.size() == count &&
+		       std::all_of(map.begin(), map.end(), [bits](uint8_t b) { return (b & ~bits) == 0; });
+	};
+	if (dangerThread == nullptr || maps.players.size() != size_t(MAP_PLAYERS) || !fits(maps.pass, DANGER_PASS_BITS) ||
+	    !std::all_of(maps.players.begin(), maps.players.end(),
+	                 [&](const std::vector<uint8_t> &map) { return fits(map, DANGER_MAP_BITS); }))
+	{
+		return false;
+	}
+	for (int p = 0; p < MAP_PLAYERS; ++p)
+	{
+		uint8_t *map = auxMaps[p].get();
+		for (size_t i = 0; i < count; ++i)
+		{
+			map[i] = uint8_t((map[i] & ~DANGER_MAP_BITS) | maps.players[size_t(p)][i]);
+		}
+	}
+	// The refresh on its way was prepared from the objects of the load; it is filled again from the saved pass.
+	// The fill sets its own danger and visited bits before it reads any.
+	vxWaitSemaphore(dangerDoneSemaphore);
+	memcpy(auxMaps[SCRATCH_MAP].get(), maps.pass.data(), count);
+	vxPostSemaphore(dangerSemaphore);
+	return true;
 }
 
 void dangerStopWorker()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // At the start of every game: fills every player's map, then starts the worker in skirmish games.
 void mapInit();
@@ -24,3 +25,21 @@ struct DangerSchedule
 DangerSchedule dangerGetSchedule();
 // Once the worker runs; a player outside the slots changes only the time.
 void dangerSetSchedule(const DangerSchedule &schedule);
+
+// What the danger maps hold between refreshes: each player slot's danger and threat bits (0x70 of its aux map), and
+// what the refresh on its way fills from (the threat and inside bits, 0x61, of the worker's scratch map). They show
+// the objects of their player's last refresh, which may since have moved, died or been taken away by a script, so
+// a saved game keeps them and a loaded one takes them back in place of the maps its start computed from the objects
+// there now. Empty when no worker runs.
+struct DangerMaps
+{
+	std::vector<std::vector<uint8_t>> players; // one per player slot, a byte per tile
+	std::vector<uint8_t> pass;                 // a byte per tile
+};
+constexpr uint8_t DANGER_MAP_BITS = 0x70;
+constexpr uint8_t DANGER_PASS_BITS = 0x61;
+// Waits for the refresh on its way to be done, and leaves it so.
+DangerMaps dangerGetMaps();
+// Once the worker runs and its schedule is set; the refresh on its way starts again from the pass given. False, and
+// nothing changed, when the maps do not fit the map or carry other bits than their own.
+bool dangerSetMaps(const DangerMaps &maps);

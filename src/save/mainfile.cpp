@@ -194,6 +194,65 @@ void restoreGameRandom(const json &doc, const char *path)
 		debug(LOG_ERROR, "%s: invalid \"gameRandom\"", path);
 	}
 }
+
+// A byte per tile as runs of equal bytes, [byte, count, byte, count, ...]: the danger maps are large fields of few
+// values.
+json runsOf(const std::vector<uint8_t> &bytes)
+{
+	json runs = json::array();
+	for (size_t i = 0; i < bytes.size();)
+	{
+		size_t end = i;
+		while (end < bytes.size() && bytes[end] == bytes[i])
+		{
+			++end;
+		}
+		runs.push_back(bytes[i]);
+		runs.push_back(end - i);
+		i = end;
+	}
+	return runs;
+}
+
+// False for anything but runs of bytes that fill exactly `count` tiles.
+bool readRuns(const json &runs, size_t count, std::vector<uint8_t> &bytes)
+{
+	bytes.clear();
+	if (!runs.is_array() || runs.size() % 2 != 0)
+	{
+		return false;
+	}
+	for (size_t i = 0; i < runs.size(); i += 2)
+	{
+		const json &value = runs[i], &length = runs[i + 1];
+		if (!value.is_number_unsigned() || value.get<uint64_t>() > UINT8_MAX || !length.is_number_unsigned() ||
+		    length.get<uint64_t>() == 0 || length.get<uint64_t>() > count - bytes.size())
+		{
+			return false;
+		}
+		bytes.insert(bytes.end(), size_t(length.get<uint64_t>()), uint8_t(value.get<uint64_t>()));
+	}
+	return bytes.size() == count;
+}
+
+bool readDangerMaps(const json &doc, DangerMaps &maps)
+{
+	const size_t count = size_t(std::max(mapWidth, 0)) * size_t(std::max(mapHeight, 0));
+	const auto players = doc.find("players"), pass = doc.find("pass");
+	if (!doc.is_object() || players == doc.end() || !players->is_array() || players->size() != size_t(MAP_PLAYERS) ||
+	    pass == doc.end() || !readRuns(*pass, count, maps.pass))
+	{
+		return false;
+	}
+	for (const json &player : *players)
+	{
+		if (!readRuns(player, count, maps.players.emplace_back()))
+		{
+			return false;
+		}
+	}
+	return true;
+}
 } // namespace
 
 void writeMainFile(const char *path, GAME_TYPE saveType)
@@ -302,6 +361,17 @@ void writeMainFile(const char *path, GAME_TYPE saveType)
 	doc["messagesInFlight"] = messagesInFlightForSave();
 	const DangerSchedule danger = dangerGetSchedule();
 	doc["dangerSchedule"] = json::array({danger.lastUpdate, danger.player});
+	// The maps themselves show the objects of each player's last refresh, which a load cannot compute again.
+	const DangerMaps dangerMaps = dangerGetMaps();
+	if (!dangerMaps.players.empty())
+	{
+		json players = json::array();
+		for (const std::vector<uint8_t> &map : dangerMaps.players)
+		{
+			players.push_back(runsOf(map));
+		}
+		doc["dangerMaps"] = {{"players", std::move(players)}, {"pass", runsOf(dangerMaps.pass)}};
+	}
 	// Also new, and ignored by older readers: what the whole-number power and the map file leave out.
 	json fires = json::array();
 	for (const BurningTile &tile : burningTiles())
@@ -493,6 +563,15 @@ void loadMainFileFinal(const char *path)
 	    (*danger)[1].is_number_integer())
 	{
 		dangerSetSchedule({(*danger)[0].get<uint32_t>(), (*danger)[1].get<int32_t>()});
+	}
+	const auto dangerMaps = doc->find("dangerMaps");
+	if (dangerMaps != doc->end())
+	{
+		DangerMaps maps;
+		if (!readDangerMaps(*dangerMaps, maps) || !dangerSetMaps(maps))
+		{
+			debug(LOG_ERROR, "%s: invalid danger maps; the computer players' maps are computed afresh", path);
+		}
 	}
 	const auto fires = doc->find("burningTiles");
 	if (fires != doc->end() && fires->is_array())

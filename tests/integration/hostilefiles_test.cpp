@@ -219,6 +219,32 @@ std::function<std::string(json)> set(const std::string &key, json value)
 	};
 }
 
+// The saved danger maps with one member replaced; null sets every byte of every player's map.
+std::function<std::string(json)> setDangerMaps(const std::string &key, json value)
+{
+	return [=](json document)
+	{
+		json &maps = document.at("dangerMaps");
+		if (value.is_null())
+		{
+			uint64_t tiles = 0;
+			for (size_t i = 1; i < maps.at("pass").size(); i += 2)
+			{
+				tiles += maps["pass"][i].get<uint64_t>();
+			}
+			for (json &player : maps.at("players"))
+			{
+				player = json::array({255, tiles});
+			}
+		}
+		else
+		{
+			maps[key] = value;
+		}
+		return document.dump();
+	};
+}
+
 // Every timer of the rules' state with one member replaced.
 std::function<std::string(json)> setTimers(const std::string &key, json value)
 {
@@ -345,6 +371,12 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 		     }
 		     EXPECT_NE(report.find("__REPORTextended__"), std::string::npos);
 	     }},
+	    // The computer players' danger maps that do not fit the map, or carry bits of other uses: the load says so,
+	    // keeps the maps its start computed, and the game plays on.
+	    {"danger maps cut short", spoilSave("main.json", setDangerMaps("pass", json::array({0, 5})), good),
+	     {"--autogame", "--loadskirmish=broken", "--gametimelimit=1"}, 0, {"invalid danger maps"}},
+	    {"danger maps' other bits", spoilSave("main.json", setDangerMaps("players", nullptr), good),
+	     {"--autogame", "--loadskirmish=broken", "--gametimelimit=1"}, 0, {"invalid danger maps"}},
 	    // Replays: refused with their message, or played back to where their records end.
 	    {"replay not one", putReplay("not a replay at all"), {"--loadreplay=hostile.vxrp"}, 1,
 	     {"is not a replay file (wrong magic)", "Trying to load Game"}},
