@@ -220,6 +220,30 @@ TEST_F(SkirmishRun, AClosedSlotHasNoBaseInTheGame)
 		EXPECT_NE(closed.find(none), std::string::npos) << none << "\n" << closed;
 }
 
+// Scavengers switched off take the map's scavenger camps and units away before the game starts; switched on,
+// they stay. An extra script counts what the scavenger slot owns once every script has set up the game.
+TEST_F(SkirmishRun, TheMapsScavengersTakePartOnlyWhenSwitchedOn)
+{
+	const fs::path data = root / "data";
+	writeFile(data / "mp/tests/scavcount.js",
+	          "function eventStartLevel() { debug('scavenger slot holds ' + (enumStruct(7).length + "
+	          "enumDroid(7).length)); }\n");
+	for (const int scavengers : {0, 1})
+	{
+		SCOPED_TRACE(scavengers);
+		const std::string name = "scav" + std::to_string(scavengers);
+		writeFile(data / "mp/tests" / (name + ".json"),
+		          R"({"challenge":{"map":"Duel","scavengers":)" + std::to_string(scavengers) +
+		              R"(},"player_1":{"ai":"vexbot.js","position":1},"scripts":{"extra":"scavcount.js"}})");
+		const ProgramResult r = run(name, {"--datadir=" + data.string(), "--autogame", "--skirmish=" + name + ".json",
+		                                   "--gametimelimit=1"});
+		EXPECT_EQ(r.exitCode, 0) << r.output;
+		// The bundled duel's map gives the scavengers eight buildings and four buggies.
+		const std::string line = scavengers ? "scavenger slot holds 12" : "scavenger slot holds 0";
+		EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+	}
+}
+
 // The replay of a whole game, played back headless, runs the same ticks and ends by itself.
 TEST_F(SkirmishRun, ARecordedDuelPlaysBackWithTheSameChecksumEveryTick)
 {

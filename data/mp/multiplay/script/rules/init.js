@@ -68,6 +68,10 @@ function eventGameInit() {
 	if (scavengers !== NO_SCAVENGERS && scavengerPlayer >= 0) {
 		SCAVENGER_COMPONENTS.forEach(function (id) { makeComponentAvailable(id, scavengerPlayer); });
 		enableStructure("A0BaBaFactory", scavengerPlayer);
+	} else {
+		// Scavengers switched off: the map's scavenger camps and units take no part either (their slot is the
+		// larger of 7 and the player count).
+		clearSlot(Math.max(7, maxPlayers));
 	}
 	// Limits chosen in the lobby override the defaults of the structure data.
 	applyLimitSet();
