@@ -357,7 +357,8 @@ void VxMultiplayerOptionsTitleUI::openAiChooser(unsigned player)
 		chooser->attach(open);
 		y += 38;
 	}
-	auto closed = chooserTextButton(MULTIOP_AI_CLOSED_BUTTON, _("Closed"), 1000, 7, y, 283, 38);
+	const int closedY = y;
+	auto closed = chooserTextButton(MULTIOP_AI_CLOSED_BUTTON, _("Closed"), 1000, 7, closedY, 283, 38);
 	closed->addOnClickHandler(fixedClick);
 	chooser->attach(closed);
 	y += 38;
@@ -372,8 +373,10 @@ void VxMultiplayerOptionsTitleUI::openAiChooser(unsigned player)
 		auto list = ScrollableListWidget::make();
 		chooser->attach(list);
 		list->setBackgroundColor(pal_Colours[95]);
-		const int top = y + 2;
-		list->setCalcLayout([top](WIDGET *psWidget) { psWidget->setGeometry(7, top, 283, 400 - top); });
+		// Whole rows show: seven in a network game (its "Open" row above takes the eighth), eight otherwise.
+		const int top = closedY + 48;
+		const int height = (network ? 7 : 8) * 38;
+		list->setCalcLayout([top, height](WIDGET *psWidget) { psWidget->setGeometry(7, top, 283, height); });
 		for (size_t j = 0; j < aiList().size(); ++j)
 		{
 			auto button = chooserTextButton(0, aiList()[j].name, 1000, 0, 0, 283, 38);
@@ -408,15 +411,37 @@ void VxMultiplayerOptionsTitleUI::openAiChooser(unsigned player)
 
 void VxMultiplayerOptionsTitleUI::openDifficultyChooser(unsigned player)
 {
+	if (!NetPlay.isHost)
+	{
+		debug(LOG_INFO, "Host only routine detected for client!");
+		ASSERT(false, "false");
+		return;
+	}
 	auto chooser = initRightSideChooser(_("DIFFICULTY"));
 	if (!chooser)
+	{
+		debug(LOG_ERROR, "Failed to initialize right-side chooser?");
 		return;
+	}
+	// A row's tip tells what the level means (its name is the row's label), then what this computer player does at it.
+	static const char *const difficultyTips[5] = {"", N_("Starts disadvantaged"), N_("Plays nice"),
+	                                              N_("No holds barred"), N_("Starts with advantages")};
 	std::weak_ptr<Lobby> weak = shared_from_this();
+	const int ai = NetPlay.players[player].ai;
 	for (int d = 1; d <= 4; ++d)
 	{
-		auto button = chooserTextButton(0, _(getDifficultyListStr(static_cast<size_t>(d))), 205 + d, 7,
-		                                (d - 1) * 40 + 3, 283, 38);
-		button->setTip(_(getDifficultyListStr(static_cast<size_t>(d))));
+		auto button = chooserTextButton(0, _(getDifficultyListStr(static_cast<size_t>(d))), 205 + d, 7, 43 * d - 39,
+		                                283, 38);
+		std::string tip = _(difficultyTips[d]);
+		if (static_cast<size_t>(static_cast<int64_t>(ai)) < aiList().size())
+		{
+			const std::string &own = aiList()[static_cast<size_t>(ai)].difficultyTips[static_cast<size_t>(d)];
+			if (!own.empty())
+				tip += "\n" + own;
+		}
+		else
+			ASSERT(false, "Invalid AI (index: %hhi, num AIs: %zu)", static_cast<signed char>(ai), aiList().size());
+		button->setTip(tip);
 		button->addOnClickHandler(
 		    [weak, player, d](W_BUTTON &)
 		    {

@@ -1,0 +1,105 @@
+// The skirmish lobby opened from the single-player menu: what each difficulty row says and where it stands, and where
+// the computer players' list begins.
+#include "tests/src/titleui/titlefixture.h"
+
+#include "lib/netplay/netplay.h"
+#include "lib/netplay/netplayer.h"
+#include "src/data/levels.h"
+#include "src/multiplay/aidata.h"
+#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbyscreen.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+class SkirmishLobby : public TitleFixture
+{
+protected:
+	void SetUp() override
+	{
+		TitleFixture::SetUp();
+		levFreeAllDataSets();
+		const std::string levels = "level Duel players 2 type 14 data \"b\"\n";
+		ASSERT_TRUE(levParse(levels.data(), levels.size(), SEARCH_PATH_MULTIPLAY, false, nullptr));
+		aisBefore = aiList();
+		AIDATA bot("Bot", "bot.js");
+		bot.difficultyTips = {"", "Builds slowly.", "", "Attacks early.", "Attacks early and often."};
+		aiList() = {bot};
+		switchToTitleMode(SINGLEPLAYER);
+		settle();
+		clickWidget(FRONTEND_SKIRMISH);
+		lobby = std::dynamic_pointer_cast<VxMultiplayerOptionsTitleUI>(currentTitleUI);
+		ASSERT_NE(lobby, nullptr);
+	}
+	void TearDown() override
+	{
+		lobby.reset();
+		NetPlay.isHost = false;
+		aiList() = aisBefore;
+		levFreeAllDataSets();
+		TitleFixture::TearDown();
+	}
+	std::vector<WIDGET *> chooserItems()
+	{
+		std::vector<WIDGET *> items;
+		if (WIDGET *form = widgGetFromID(lobby->inlineChooserOverlayScreen, MULTIOP_AI_FORM))
+			for (const auto &child : form->children())
+				items.push_back(child.get());
+		return items;
+	}
+
+	std::shared_ptr<VxMultiplayerOptionsTitleUI> lobby;
+	std::vector<AIDATA> aisBefore;
+};
+} // namespace
+
+// Each row's tip says what its level means and then what this computer player does at it (a row whose own text is
+// empty says only the first); the rows stand 43 pixels apart from y 4, so a tip drawn above its row is not read as
+// the row above's.
+TEST_F(SkirmishLobby, EachDifficultyRowTellsWhatItsLevelMeansForThatComputerPlayer)
+{
+	NetPlay.isHost = true;
+	NetPlay.players[1].ai = 0;
+	lobby->openDifficultyChooser(1);
+	EXPECT_EQ(lobby->difficultyChooserUp, 1);
+	const auto rows = chooserItems();
+	ASSERT_EQ(rows.size(), 4u);
+	const struct
+	{
+		int y;
+		const char *tip;
+	} expected[] = {{4, "Starts disadvantaged\nBuilds slowly."},
+	                {47, "Plays nice"},
+	                {90, "No holds barred\nAttacks early."},
+	                {133, "Starts with advantages\nAttacks early and often."}};
+	for (size_t i = 0; i < 4; ++i)
+	{
+		EXPECT_EQ(rows[i]->y(), expected[i].y) << i;
+		EXPECT_EQ(rows[i]->height(), 38) << i;
+		EXPECT_EQ(rows[i]->getTip(), expected[i].tip) << i;
+	}
+	lobby->closeAllChoosers();
+
+	// Only the host chooses; a client's call opens nothing.
+	NetPlay.isHost = false;
+	lobby->openDifficultyChooser(1);
+	EXPECT_EQ(lobby->difficultyChooserUp, -1);
+	EXPECT_TRUE(chooserItems().empty());
+}
+
+// Offline the computer players' list starts under "Closed" with room for eight whole rows.
+TEST_F(SkirmishLobby, TheComputerPlayersListStartsBelowClosedWithWholeRows)
+{
+	NetPlay.isHost = true;
+	lobby->openAiChooser(1);
+	const auto items = chooserItems();
+	ASSERT_EQ(items.size(), 2u); // "Closed", the list
+	EXPECT_EQ(items[0]->y(), 3);
+	items[1]->callCalcLayout();
+	EXPECT_EQ(items[1]->y(), 51);
+	EXPECT_EQ(items[1]->height(), 8 * 38);
+}
+
