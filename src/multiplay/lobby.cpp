@@ -8,6 +8,8 @@
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/framework/resource.h"
+#include "lib/ivis_opengl/radartexture.h"
+#include "lib/ivis_opengl/screen.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netfiles.h"
 #include "lib/netplay/netlisting.h"
@@ -401,6 +403,10 @@ void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason)
 	cancelVoteNotifications();
 	dismissLobbyNotifications(false);
 	debug(LOG_NET, "player %u (Host is %s) stopping.", selectedPlayer, NetPlay.isHost ? "true" : "false");
+	// The menus shown next get a picture of their own: the lobby's map preview, with its start numbers, stayed
+	// behind them.
+	pie_ChooseBackdrop(0);
+	screen_ClearMapPreviewPlayers();
 	if (NetPlay.isHost && NetPlay.bComms)
 	{
 		debug(LOG_NET, "Host is quitting game...");

@@ -1,7 +1,8 @@
-// The skirmish lobby opened from the single-player menu: what each difficulty row says and where it stands, and where
-// the computer players' list begins.
+// The skirmish lobby opened from the single-player menu: what each difficulty row says and where it stands, where
+// the computer players' list begins, and what leaving the lobby leaves behind the menus.
 #include "tests/src/titleui/titlefixture.h"
 
+#include "lib/ivis_opengl/screen.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "src/data/levels.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace
@@ -103,3 +106,20 @@ TEST_F(SkirmishLobby, TheComputerPlayersListStartsBelowClosedWithWholeRows)
 	EXPECT_EQ(items[1]->height(), 8 * 38);
 }
 
+// Back in the menus the lobby's map preview and its start numbers are gone: the menus get a backdrop picture again.
+TEST_F(SkirmishLobby, LeavingTheLobbyTakesItsMapPreviewAwayFromTheMenus)
+{
+	std::filesystem::create_directories(writeDir / "texpages/bdrops");
+	std::ofstream(writeDir / "texpages/bdrops/backdrop00.png") << "picture";
+	ScreenStartPosition positions[SCREEN_PREVIEW_SLOTS];
+	for (auto &position : positions)
+		position = {0x77777777, 0x77777777};
+	positions[0] = {10, 10};
+	screen_SetMapPreviewPlayers(64, 64, positions);
+	ASSERT_TRUE(screen_MapPreviewPlayersShown());
+	// Without the front-end image sheet the return button has no size of its own.
+	widgGetFromID(psWScreen, MULTIOP_BACK)->setGeometry(8, 8, 16, 16);
+	clickWidget(MULTIOP_BACK);
+	EXPECT_EQ(currentMode(), SINGLEPLAYER);
+	EXPECT_FALSE(screen_MapPreviewPlayersShown());
+}
