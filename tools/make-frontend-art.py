@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the front-end pictures of the bundled data (our own simple art) and names them in the front-end
-image list: the logo, the Return and Continue buttons, the version-check button, the button highlight, the colour
+image list: the logo, the Return and Continue buttons, the player-profile button, the version-check button, the button highlight, the colour
 swatch with its mask, the small icons of the option rows, and the lobby's team numbers, ready boxes, difficulty
 bars, computer-player and spectator marks.
 
@@ -52,6 +52,20 @@ def arrow_button(width, height, colour, pointing_left):
         cx, cy = width // 2, height // 2
         dx = (cx - x) if pointing_left else (x - cx)
         if abs(y - cy) <= 6 - dx // 1 and -6 <= dx <= 6 and abs(y - cy) <= dx + 6:
+            return (colour[0], colour[1], colour[2], 255)
+        return (20, 22, 30, 200)
+    return pixel
+
+
+def profile_button(size, colour):
+    """The button beside the lobby's name box that opens the list of player profiles: a framed head and shoulders."""
+    def pixel(x, y):
+        if x in (0, size - 1) or y in (0, size - 1):
+            return (colour[0], colour[1], colour[2], 255)
+        c = (size - 1) / 2.0
+        head = ((x - c) ** 2 + (y - 10) ** 2) ** 0.5 <= 4.5
+        shoulders = 17 <= y <= size - 5 and ((x - c) ** 2 + (y - (size - 4)) ** 2) ** 0.5 <= 9.5
+        if head or shoulders:
             return (colour[0], colour[1], colour[2], 255)
         return (20, 22, 30, 200)
     return pixel
@@ -157,6 +171,8 @@ PICTURES = {
     35: ("image_fe_continue.png", 37, 24, arrow_button(37, 24, (230, 200, 40), False)),
     63: ("image_fe_return.png", 30, 29, arrow_button(30, 29, (200, 200, 210), True)),
     86: ("image_fe_return_hi.png", 30, 29, arrow_button(30, 29, (250, 220, 80), True)),
+    64: ("image_fe_profile.png", 30, 30, profile_button(30, (200, 200, 210))),
+    148: ("image_fe_profile_hi.png", 30, 30, profile_button(30, (250, 220, 80))),
     31: ("image_fe_swatch.png", 20, 20, swatch_frame(20)),
     32: ("image_fe_swatch_mask.png", 20, 20, icon(20, swatch)),
     111: ("image_fe_swatch_locked.png", 20, 20, outline(20, 20, (255, 255, 255))),

@@ -222,6 +222,21 @@ TEST_F(BundledDataTest, TheTransportersLaunchButtonAndTimerHavePicturesToClick)
 	}
 }
 
+// The button beside the lobby's name box, which opens the list of player profiles, shows a picture that fills it,
+// lit under the pointer: with the blank picture it was an empty square nobody would think to click.
+TEST_F(BundledDataTest, TheLobbysProfileButtonShowsAPictureThatFillsIt)
+{
+	ASSERT_TRUE(resLoad("vrf/frontend.vrf", 0));
+	const auto *sheet = static_cast<const IMAGEFILE *>(resGetData("IMG", "frontend.img"));
+	ASSERT_NE(sheet, nullptr);
+	for (unsigned image : {64u, 148u})
+	{
+		SCOPED_TRACE(image);
+		EXPECT_EQ(iV_GetImageWidth(sheet, image), 30u);
+		EXPECT_EQ(iV_GetImageHeight(sheet, image), 30u);
+	}
+}
+
 TEST_F(BundledDataTest, ListNamingAMissingFileFailsWithItsMessage)
 {
 	writeFile(writeDir / "missing.vrf", "directory \"images\"\nfile IMG \"nosuch.img\"\n");
