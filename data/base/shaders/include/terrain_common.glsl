@@ -67,11 +67,20 @@ vec4 groundColour()
 	return colour / max(weights.x + weights.y + weights.z + weights.w, 0.0001);
 }
 
-// The tile's displayed light level (lightmap alpha) scales the sun and ambient light; point lights add colour.
+// The tile's displayed light level (lightmap alpha) is the sun on the tile's slope, times how open its sky is and
+// how much of it the player sees now. The sun on the slope is what lambert brings again: taken twice, a slope
+// turned from the sun (a steep bank, a cliff face) fell to black, its ambient light and all. So the level is
+// divided by the sun this slope has in the tile lighting, which leaves how open and how seen it is, and scaled to
+// what open flat ground gets; the sun and ambient light then shade the slope once. Point lights add colour.
 vec3 tileLight(float lambert)
 {
 	vec4 lm = texture(lightmap_tex, uvLightmap);
-	return lm.a * (ambientLight.rgb + diffuseLight.rgb * lambert) + lm.rgb;
+	// The tile lighting's sun, in the view's axes: its height and its north-south part are swapped there.
+	vec3 tileSun = vec3(toSun.x, -toSun.z, -toSun.y);
+	float slopeSun = abs(dot(normalize(normal), tileSun));
+	// The tile lighting's floor for the darkest slope is 24 of 255.
+	float seen = min(lm.a / max(slopeSun, 24.0 / 255.0), 1.0);
+	return seen * abs(tileSun.y) * (ambientLight.rgb + diffuseLight.rgb * lambert) + lm.rgb;
 }
 
 vec4 withDecal(vec4 ground)
