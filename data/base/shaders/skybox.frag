@@ -34,14 +34,20 @@ const float LAND_SCALE = 0.45;    // picture widths per eye height over the plan
 const float LAND_ROW = 0.985;     // the rows of the land's colours
 const float LAND_FROM = 0.955;    // under the horizon band's hills (its last rows are the land's colours)
 const float LAND_TO = 0.972;
+const float LAND_MEAN = 0.725;    // the map's mean value, which the finer samples vary about
 
 vec3 landBeyond(vec3 dir)
 {
 	vec2 ground = dir.xz / max(-dir.y, 0.02);
 	float kind = texture(Texture, ground * LAND_SCALE).a;
 	float detail = texture(Texture, ground * (LAND_SCALE * 6.0) + vec2(0.37, 0.61)).a;
+	// Close under the eye one texel of the map spreads over many pixels: a much finer sample, turned so that its
+	// grid does not line up with the others, breaks the fields' edges and speckles them. Further off its mip
+	// levels average it out, so it costs the distance nothing but one fetch.
+	float fine = texture(Texture, mat2(0.8, 0.6, -0.6, 0.8) * ground * (LAND_SCALE * 31.0) + vec2(0.13, 0.79)).a;
+	kind = clamp(kind + (detail - LAND_MEAN) * 0.16 + (fine - LAND_MEAN) * 0.16, 0.0, 1.0);
 	vec3 colour = textureLod(Texture, vec2(kind * (511.0 / 512.0) + 0.5 / 512.0, LAND_ROW), 0.0).rgb;
-	return colour * (0.84 + 0.32 * detail);
+	return colour * (0.84 + 0.32 * detail) * (1.0 + 0.24 * (fine - LAND_MEAN));
 }
 
 void main()
