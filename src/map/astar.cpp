@@ -96,11 +96,14 @@ public:
 		uint32_t *position; // heap index of each open tile's node, or HELD
 		size_t count;
 		uint64_t held = NONE;
+		// The held node's tile, kept apart from its key: a tile popped from the held slot is known before the key's
+		// estimate (a square root) is, so the next expansion's reads need not wait for it.
+		uint32_t heldIndex = 0;
 
 		static constexpr uint32_t HELD = UINT32_MAX;
 
 		bool empty() const { return count == 0 && held == NONE; }
-		void push(uint64_t k)
+		void push(uint64_t k, uint32_t index)
 		{
 			if (k < held)
 			{
@@ -109,7 +112,8 @@ public:
 					heapPush(held);
 				}
 				held = k;
-				position[indexOf(k)] = HELD;
+				heldIndex = index;
+				position[index] = HELD;
 			}
 			else
 			{
@@ -143,15 +147,18 @@ public:
 			keys[count + ARITY - 1] = NONE;
 			siftUp(count++, k);
 		}
-		uint64_t pop()
+		// The smallest node, and its tile.
+		uint64_t pop(uint32_t &index)
 		{
 			if (held < keys[0]) // the top is NONE when the heap is empty
 			{
 				const uint64_t k = held;
 				held = NONE;
+				index = heldIndex;
 				return k;
 			}
 			const uint64_t top = keys[0];
+			index = indexOf(top);
 			const uint64_t last = keys[--count];
 			keys[count] = NONE;
 			if (count != 0)
@@ -239,7 +246,7 @@ public:
 	void push(uint64_t k)
 	{
 		View v = view();
-		v.push(k);
+		v.push(k, indexOf(k));
 		update(v);
 	}
 	// Gives every node a new estimate toward another target, then restores the heap order.
@@ -378,6 +385,9 @@ public:
 };
 
 const int dirOffsets[8][2] = {{0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}};
+// A step's cost in each direction, read rather than chosen: which kind of step comes next is a coin toss.
+constexpr uint32_t stepCosts[8] = {STRAIGHT_COST, DIAGONAL_COST, STRAIGHT_COST, DIAGONAL_COST,
+                                   STRAIGHT_COST, DIAGONAL_COST, STRAIGHT_COST, DIAGONAL_COST};
 
 static_assert(std::endian::native == std::endian::little, "bit rows are read as bytes");
 
@@ -512,7 +522,7 @@ template <bool DANGER> struct PathSearch
 			f = (dangerBits[i >> 6] >> (i & 63)) & 1 ? DANGER_FACTOR : 1;
 		}
 		const bool diagonal = dir & 1; // the odd directions
-		uint32_t dist = prevDist + f * (diagonal ? DIAGONAL_COST : STRAIGHT_COST);
+		uint32_t dist = prevDist + f * stepCosts[dir];
 		int32_t dirX = 64 * dirOffsets[dir][0], dirY = 64 * dirOffsets[dir][1];
 
 		if (current)
@@ -548,7 +558,7 @@ template <bool DANGER> struct PathSearch
 		else
 		{
 			// The estimate only for accepted candidates: it is the costliest part of an offer.
-			open.push(PathNodeHeap::key(dist, fpathEstimate(x - target.x, y - target.y), index));
+			open.push(PathNodeHeap::key(dist, fpathEstimate(x - target.x, y - target.y), index), index);
 			// A new open tile is usually expanded soon, often next: have its neighbours' records on their way
 			// (the offers wait on those loads). Beside the map's edge the addresses may lie outside the records;
 			// a prefetch is only a hint and never faults.
@@ -584,16 +594,18 @@ template <bool DANGER> struct PathSearch
 		const uint32_t yMask = (uint32_t(1) << shift) - 1;
 		while (!open.empty())
 		{
-			const uint64_t key = open.pop();
-			const uint32_t index = PathNodeHeap::indexOf(key);
+			uint32_t index;
+			const uint64_t key = open.pop(index);
 			const uint32_t remaining = PathNodeHeap::estimateOf(key);
-			const uint32_t dist = PathNodeHeap::estOf(key) - remaining;
 			const int32_t x = int32_t(index >> shift), y = int32_t(index & yMask);
 			PathTileState &rec = tiles[index];
 			if (rec.visited())
 			{
 				continue;
 			}
+			// The tile's cost from its record, which holds the same cost as its node: the record is at hand before
+			// the node's key is.
+			const uint32_t dist = rec.dist();
 			rec.close();
 			// The steps before the tile's closed bit is set: their reads of the closed bits overlap the word that
 			// store writes, which would make them wait for it.
