@@ -471,13 +471,15 @@ void ObjectsForm::initialize()
 			        intMode = INT_NORMAL;
 		        });
 	    });
-	attach(closeButton);
 	objectTabList = ListTabWidget::make();
 	attach(objectTabList);
 	objectTabList->id = IDINT_OBJECT_LIST;
 	objectTabList->setChildSize(60, 92);
 	objectTabList->setChildSpacing(2, 2);
 	objectTabList->setGeometry({6, 6, 314, 115});
+	// The list's corner lies over most of the button's face: attached after the list, the button takes the clicks
+	// on the "x" a player aims at.
+	attach(closeButton);
 }
 
 void ObjectsForm::display(int xOffset, int yOffset)

@@ -550,6 +550,33 @@ TEST_F(Interface, TheManufactureKeyOpensThePanelOnceAndNotForASpectator)
 	EXPECT_EQ(intMode, INT_NORMAL);
 }
 
+// The objects form's list reaches over most of its close button: a click in the middle of the "x", where a player
+// aims, closes the panel.
+TEST_F(Interface, AClickOnTheMiddleOfThePanelsCloseButtonClosesIt)
+{
+	place(0, 6, 6);
+	setKeyButtonMapping(IDINT_RET_MANUFACTURE);
+	intRunWidgets();
+	WIDGET *form = widgGetFromID(psWScreen, IDINT_OBJECT_FORM);
+	ASSERT_NE(form, nullptr);
+	WIDGET *close = nullptr;
+	for (const auto &child : form->children())
+		if (child->type == WIDG_BUTTON && child->getTip() == "Close")
+			close = child.get();
+	ASSERT_NE(close, nullptr);
+	const int x = close->absolutePosX() + close->width() / 2;
+	const int y = close->absolutePosY() + close->height() / 2;
+	for (bool down : {true, false})
+	{
+		SyntheticInput::move(x, y);
+		mouse(x, y, down);
+		intRunWidgets();
+		newFrame();
+	}
+	EXPECT_EQ(intMode, INT_NORMAL);
+	EXPECT_FALSE(intPanelFormUp(IDINT_OBJECT_FORM));
+}
+
 // A panel closes with its animation: its forms stay a moment, closing and deaf to the mouse, then go. A stats form
 // asked for while the last one closes opens beside it; a reset without animation takes every form at once.
 TEST_F(Interface, APanelClosesWithItsAnimationAndAStatsFormOpensBesideOneClosing)
