@@ -159,6 +159,14 @@ public:
 			}
 			const uint64_t top = keys[0];
 			index = indexOf(top);
+			if (held != NONE)
+			{
+				// The held node takes the top's place: it is small, so it goes down a step or two, where the last
+				// node would go down to the bottom, and it need not climb in later.
+				siftDown(0, held);
+				held = NONE;
+				return top;
+			}
 			const uint64_t last = keys[--count];
 			keys[count] = NONE;
 			if (count != 0)
