@@ -44,7 +44,7 @@ void main()
 	// colour + 1 - alpha: the water is a filter over its bed that takes no light of its own, or the bed's
 	// light would count twice. Shallows tint the bed a little, deep water turns it a dark blue.
 	float deep = clamp(depth / 240.0, 0.0, 1.0);
-	vec3 tint = mix(vec3(0.82, 0.94, 1.12), vec3(0.5, 0.72, 1.18), deep) * (0.84 + 0.2 * ripples);
+	vec3 tint = mix(vec3(0.8, 0.95, 1.2), vec3(0.42, 0.7, 1.45), deep) * (0.84 + 0.2 * ripples);
 	// The sun's glint, where the tile is lit (not on ground the player has never seen).
 	float glint = pow(max(dot(reflect(-toSun, vec3(0.0, 1.0, 0.0)), toCamera), 0.0), 16.0);
 	tint += (specularLight.rgb * glint + emissiveLight.rgb) * texture(lightmap_tex, lightmapCoord).a;
