@@ -153,6 +153,13 @@ void writeMessageFile(const char *fileName)
 		}
 		for (const MESSAGE *psMessage : apsMessages[player])
 		{
+			// The game-over message of a multiplayer game is kept without view data: there is nothing a load could
+			// give it back, and writing it as "NULL" made every load of a game saved after a player's defeat report
+			// a broken message. A research message without view data is still written, as it always was.
+			if (psMessage->type == MSG_MISSION && psMessage->pViewData == nullptr)
+			{
+				continue;
+			}
 			json record = {{"id", counter},
 			               {"player", player},
 			               {"type", int(psMessage->type)},

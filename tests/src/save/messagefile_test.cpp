@@ -48,6 +48,8 @@ TEST_F(MessageFileTest, BeaconsComeBackAndMessagesWithoutViewDataAreDropped)
 	ASSERT_NE(beacon, nullptr);
 	beacon->pViewData = CreateBeaconViewData(0, 640, 768);
 	ASSERT_NE(addMessage(MSG_RESEARCH, false, 0), nullptr);
+	// What a multiplayer game's game-over leaves: a mission message without view data, which is not written.
+	ASSERT_NE(addMessage(MSG_MISSION, false, 0), nullptr);
 	writeMessageFile("Save/messtate.json");
 	const json document = readJson("Save/messtate.json");
 	ASSERT_EQ(document.size(), 2u);
