@@ -390,6 +390,14 @@ void NETinitPortMapping()
 	}
 }
 
+bool NETportMappingInProgress()
+{
+	for (const PortMappingRequestHandle &handle : listing().portMappings)
+		if (PortMappingManager::instance().get_status(handle) == PortMappingDiscoveryStatus::IN_PROGRESS)
+			return true;
+	return false;
+}
+
 void NETremRedirects()
 {
 	for (const PortMappingRequestHandle &handle : listing().portMappings)

@@ -81,3 +81,5 @@ std::optional<std::string> NETanswerLobbyConnectionCheck(const std::string &requ
 void NETinitPortMapping();
 // Closes what NETinitPortMapping opened.
 void NETremRedirects();
+// Whether a mapping NETinitPortMapping asked for has not been answered yet.
+bool NETportMappingInProgress();

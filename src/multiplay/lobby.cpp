@@ -23,6 +23,7 @@
 #include "lib/sdl/vxwindow.h"
 #include "lib/widget/screen.h"
 #include "src/data/datahash.h"
+#include "src/data/levels.h"
 #include "src/data/modding.h"
 #include "src/main/clparse.h"
 #include "src/main/configuration.h"
@@ -396,6 +397,28 @@ void setLobbyHostedLocally(bool hosted)
 	hostedLocally = hosted;
 }
 
+void setDefaultLobbyMap()
+{
+	snprintf(game.map, sizeof(game.map), "%s", "Sk-Rush");
+	game.maxPlayers = 4;
+	if (levFindDataSet(game.map) == nullptr)
+	{
+		for (LEVEL_DATASET *level : levGetDataSetList())
+		{
+			if (level && level->players >= 2 && (level->type == SKIRMISH || level->type >= MULTI_SKIRMISH2))
+			{
+				snprintf(game.map, sizeof(game.map), "%s", level->name.c_str());
+				game.maxPlayers = static_cast<uint8_t>(level->players);
+				// The map chooser's player-count filter starts at four, the count of the usual first map; with
+				// another map in its place it starts at that map's count, so the chooser opens on the chosen map.
+				requesterPlayerFilter = game.maxPlayers;
+				break;
+			}
+		}
+	}
+	game.hash = levGetMapNameHash(game.map);
+}
+
 void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason)
 {
 	lobbyActive = false;
@@ -417,6 +440,9 @@ void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason)
 		NETclose();
 		hostedLocally = false;
 		ActivityManager::instance().hostLobbyQuit(reason);
+		// The fresh lobby opens on the default map, which the settings' reload named; without it in the data, on
+		// its stand-in.
+		setDefaultLobbyMap();
 		switchTitleUI(currentTitleUI);
 		ingame.localJoiningInProgress = false;
 		return;

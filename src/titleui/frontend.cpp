@@ -25,7 +25,6 @@
 #include "src/map/mapgrid.h"
 #include "src/multiplay/limits.h"
 #include "src/multiplay/lobby.h"
-#include "src/multiplay/mapchooser.h"
 #include "src/multiplay/multibutton.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
@@ -220,29 +219,11 @@ bool runLoadDialog()
 
 namespace
 {
-// The game a lobby opened from the menus starts with: "Sk-Rush" for four players when the data has it, else the
-// first skirmish map of the level list (ours ships other maps), with that map's player count.
+// The game a lobby opened from the menus starts with, on the default map.
 void prepareLobbyGame(bool networked)
 {
 	initSinglePlayerGameState(SKIRMISH);
-	snprintf(game.map, sizeof(game.map), "%s", "Sk-Rush");
-	game.maxPlayers = 4;
-	if (levFindDataSet(game.map) == nullptr)
-	{
-		for (LEVEL_DATASET *level : levGetDataSetList())
-		{
-			if (level && level->players >= 2 && (level->type == SKIRMISH || level->type >= MULTI_SKIRMISH2))
-			{
-				snprintf(game.map, sizeof(game.map), "%s", level->name.c_str());
-				game.maxPlayers = static_cast<uint8_t>(level->players);
-				// The map chooser's player-count filter starts at four, the count of the usual first map; with
-				// another map in its place it starts at that map's count, so the chooser opens on the chosen map.
-				requesterPlayerFilter = game.maxPlayers;
-				break;
-			}
-		}
-	}
-	game.hash = levGetMapNameHash(game.map);
+	setDefaultLobbyMap();
 	ingame.side = InGameSide::HOST_OR_SINGLEPLAYER;
 	bMultiPlayer = true;
 	NetPlay.bComms = networked;

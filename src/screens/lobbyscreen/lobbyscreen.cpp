@@ -14,6 +14,7 @@
 #include "lib/netplay/netlisting.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/netsettings.h"
 #include "lib/sdl/inputstate.h"
 #include "lib/widget/editbox.h"
 #include "lib/widget/screen.h"
@@ -160,6 +161,22 @@ void VxMultiplayerOptionsTitleUI::buildScreen(bool restart)
 			postRoomNotifyMessageLocally(_("Hit the ready box to begin your challenge!"));
 		else if (!isLobbyActive())
 			postRoomNotifyMessageLocally(_("Press the start hosting button to begin hosting a game."));
+		// Whoever hosts over the network learns whether the router will be asked to let other players in.
+		if (NetPlay.bComms)
+		{
+			char line[512];
+			if (!NetPlay.isPortMappingEnabled)
+			{
+				snprintf(line, sizeof(line), _("Port mapping disabled by user. Autoconfig of port %d will not happen."),
+				         static_cast<int>(NETgetHostingPort()));
+				postRoomNotifyMessageLocally(line);
+			}
+			else if (NETportMappingInProgress())
+			{
+				snprintf(line, sizeof(line), "%s", _("Port mapping creation is in progress..."));
+				postRoomNotifyMessageLocally(line);
+			}
+		}
 	}
 }
 

@@ -12,6 +12,7 @@
 #include "lib/widget/popover.h"
 #include "src/hci/interfacescreen.h"
 #include "src/comms/console.h"
+#include "src/data/levels.h"
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/multiplaydefs.h"
 #include "src/screens/lobbyscreen/limitscreen.h"
@@ -251,6 +252,24 @@ void optionsHostDriver()
 	CHECK_OR_EXIT(waitFor([] { return passwordPopover() == nullptr; }), 43);
 	chooseMatchOption("Hide Player Preferences");
 	CHECK_OR_EXIT(waitFor([] { return !lobbyOptionsPanel()->playerPreferencesShown(); }), 39);
+
+	// The return button ends the hosting and opens a fresh lobby on the default map, which the data has, and says
+	// again how to host and that the router will not be asked to open the port.
+	// (A click while the match options menu is still open only closes it: a person clicks again.)
+	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, MULTIOP_BACK); }, [] { return isLobbyActive(); },
+	                         [] {
+		                         return !isLobbyActive() && lobbyOptionsPanel() != nullptr &&
+		                                levFindDataSet(game.map, &game.hash) != nullptr &&
+		                                widgGetFromID(psWScreen, MULTIOP_STARTHOSTING) != nullptr &&
+		                                widgGetFromID(psWScreen, MULTIOP_STARTHOSTING)->visible();
+	                         }),
+	              44);
+	CHECK_OR_EXIT(onMain([] {
+		              return roomHas("Press the start hosting button") &&
+		                     roomHas("Port mapping disabled by user. Autoconfig of port");
+	              }),
+	              45);
+	screenshot(configDir, "fresh-lobby-after-hosting");
 	quitProgram();
 }
 
