@@ -57,6 +57,24 @@ struct ReplayWriter
 	bool writeFailed = false;
 	VX_THREAD *thread = nullptr;
 
+	// A recording still running when the program ends (an exit from inside a game) stops its thread here: the
+	// condition it waits on cannot be destroyed under it, which hung the exit for good. What is still queued is
+	// dropped, as the file system may already be closed; the file stays as it was, cut short.
+	~ReplayWriter()
+	{
+		if (!thread)
+		{
+			return;
+		}
+		{
+			std::lock_guard<std::mutex> guard(lock);
+			pending.clear();
+			stopping = true;
+		}
+		wake.notify_one();
+		vxJoinThread(thread);
+	}
+
 	void handOver()
 	{
 		if (buffer.empty())
@@ -319,6 +337,7 @@ bool NETreplaySaveStop(const ReplayOptionsHandler &handler)
 	}
 	w->wake.notify_one();
 	vxJoinThread(w->thread);
+	w->thread = nullptr;
 	const bool closed = PHYSFS_close(w->file) != 0;
 	if (w->writeFailed || !closed)
 	{

@@ -9,10 +9,18 @@
 #include "tests/framework/log_capture.h"
 #include "tests/framework/vfs_fixture.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace
 {
@@ -120,6 +128,38 @@ protected:
 };
 
 const std::string goodHeader = R"({"replayFormatVer":{"major":16384,"minor":104},"gameOptions":{"seed":3}})";
+// A program that ends while it records (an exit from inside a game) ends at once: its writer thread is stopped, not
+// left waiting on a condition that the exit destroys.
+TEST_F(ReplayReader, AProgramEndingWhileItRecordsExitsAtOnce)
+{
+	std::fflush(nullptr);
+	const pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0)
+	{
+		RecordingHandler handler;
+		const bool started = !NETreplaySaveStart("skirmish", handler, 0, false).empty();
+		std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the writer is waiting for data by then
+		std::exit(started ? 0 : 3);
+	}
+	int status = 0;
+	pid_t done = 0;
+	const auto start = std::chrono::steady_clock::now();
+	while ((done = waitpid(child, &status, WNOHANG)) == 0 &&
+	       std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	if (done == 0)
+	{
+		kill(child, SIGKILL);
+		waitpid(child, &status, 0);
+		FAIL() << "the program did not end within 20 s";
+	}
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the recording did not start";
+}
+
 } // namespace
 
 TEST_F(ReplayReader, RecordedMessagesGoBackIntoTheirGameQueues)
