@@ -28,12 +28,23 @@ constexpr uint32_t DANGER_FACTOR = 5;
 struct SmoothTable
 {
 	uint8_t t[99];
+	uint32_t reciprocal[99]; // 2^32 / T[k], rounded up
 	SmoothTable()
 	{
 		for (int k = 0; k < 99; ++k)
 		{
 			t[k] = uint8_t(std::lround(std::sqrt(double(140 * 140 - k * k))));
+			reciprocal[k] = uint32_t((uint64_t(1) << 32) / t[k] + 1);
 		}
+	}
+	// n / T[k], truncated toward zero as the division operator does, for |n| < 2^15: the rounded-up reciprocal
+	// is off by less than 2^-17 of a unit there, too little to reach the next integer, and spares a division.
+	int32_t divide(int32_t n, uint32_t k) const
+	{
+		const int32_t sign = n >> 31;
+		const uint32_t magnitude = uint32_t((n ^ sign) - sign);
+		const int32_t q = int32_t((uint64_t(magnitude) * reciprocal[k]) >> 32);
+		return (q ^ sign) - sign;
 	}
 };
 const SmoothTable smooth;
@@ -549,8 +560,9 @@ template <bool DANGER> struct PathSearch
 					const int32_t sX = diagonal ? oldX : dirX, sY = diagonal ? oldY : dirY;
 					const int32_t dX = diagonal ? dirX : oldX, dY = diagonal ? dirY : oldY;
 					dist = straightBack + f * uint32_t(tk);
-					dirX = (sX * (tk - int32_t(k)) + dX * int32_t(k)) / tk;
-					dirY = (sY * (tk - int32_t(k)) + dY * int32_t(k)) / tk;
+					// Directions stay within ±64, so the numerators below 2^15.
+					dirX = smooth.divide(sX * (tk - int32_t(k)) + dX * int32_t(k), k);
+					dirY = smooth.divide(sY * (tk - int32_t(k)) + dY * int32_t(k), k);
 				}
 			}
 			if (dist >= oldDist)
