@@ -58,13 +58,28 @@ flat in uvec4 groundIds;
 in vec4 weights;
 out vec4 FragColor;
 
+// Most tiles lie on one ground, so each distinct ground of the tile's corners is looked up once, with the weights
+// of the corners on it added (the same colour as four lookups, up to rounding). A software renderer runs both sides
+// of a branch for a group of pixels, but skips a loop none of them enters: the further grounds are a loop whose
+// length is flat across the triangle. Its lookups take the gradients taken before it, since the loop may end apart
+// for the pixels of a group that straddles two triangles.
 vec4 groundColour()
 {
-	vec4 colour = vec4(0.0);
-	for (int i = 0; i < 4; ++i)
-		colour += texture(groundTex, vec3(uvGround, float(groundIds[i])), float(VX_MIP_LOAD_BIAS)) * weights[i];
+	uvec4 g = groundIds;
+	vec4 w = weights;
+	float lodScale = exp2(float(VX_MIP_LOAD_BIAS));
+	vec2 dx = dFdx(uvGround) * lodScale, dy = dFdy(uvGround) * lodScale;
+	vec4 colour = textureGrad(groundTex, vec3(uvGround, float(g.x)), dx, dy) *
+	              (w.x + (g.y == g.x ? w.y : 0.0) + (g.z == g.x ? w.z : 0.0) + (g.w == g.x ? w.w : 0.0));
+	bool newY = g.y != g.x, newZ = g.z != g.x && g.z != g.y, newW = g.w != g.x && g.w != g.y && g.w != g.z;
+	// The weight each further ground takes, in the order of the corners that bring it.
+	vec3 further = vec3(newY ? w.y + (g.z == g.y ? w.z : 0.0) + (g.w == g.y ? w.w : 0.0) : 0.0,
+	                    newZ ? w.z + (g.w == g.z ? w.w : 0.0) : 0.0, newW ? w.w : 0.0);
+	int last = newW ? 3 : (newZ ? 2 : (newY ? 1 : 0));
+	for (int k = 1; k <= last; ++k)
+		colour += textureGrad(groundTex, vec3(uvGround, float(g[k])), dx, dy) * further[k - 1];
 	// The corner weights fade towards the tile centre; their sum restores full strength.
-	return colour / max(weights.x + weights.y + weights.z + weights.w, 0.0001);
+	return colour / max(w.x + w.y + w.z + w.w, 0.0001);
 }
 
 // The tile's displayed light level (lightmap alpha) is the sun on the tile's slope, times how open its sky is and
