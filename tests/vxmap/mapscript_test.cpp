@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -189,11 +190,15 @@ TEST(VxMapScript, NativeCopiesCountAgainstTheMemoryLimit)
 	EXPECT_LT(r->map->mapFeatures()->size() * 65536, size_t(104857600));
 }
 
+// CTest runs this on a clock ten times as fast where libfaketime is installed; the runner reads the same clock.
 TEST(VxMapScript, EndlessScriptIsStopped)
 {
+	const auto start = std::chrono::steady_clock::now();
 	auto r = run("for (;;) {}");
+	const auto ran = std::chrono::steady_clock::now() - start;
 	EXPECT_FALSE(r->map);
 	EXPECT_TRUE(r->logger.contains("Uncaught exception in s.js: InternalError: interrupted"));
+	EXPECT_GE(ran, std::chrono::seconds(30)) << "the script was stopped before its 30 seconds";
 }
 
 TEST(VxMapScript, SetMapDataSizes)
