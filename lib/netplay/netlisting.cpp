@@ -129,7 +129,9 @@ void reportListingGone(const std::optional<netlobby::LobbyError> &error)
 		listing().hooks.listingGone();
 	if (!error)
 	{
-		debug(LOG_ERROR, "The game is no longer listed on the lobby server");
+		// Without a reason the lobby server could not be reached or stopped answering: common for a game on a
+		// network without the internet, and the game itself goes on, so the player is not shown an error for it.
+		debug(LOG_WARNING, "The game is no longer listed on the lobby server (it could not be reached)");
 		eventLine("VXEVENT: lobbyerror (UNKNOWN): No details\n");
 		return;
 	}
@@ -240,8 +242,10 @@ std::optional<bool> NETisLobbyHostJoinOptionSupported(netlobby::HostJoinOptionTy
 void NETsetLobbyOptField(const char *value, int field)
 {
 	netlobby::GameDetails &details = listing().details;
-	std::string *target = field == 1 ? &details.name : field == 2 ? &details.map.name : field == 3 ? &details.host.name
-	                                                                                             : nullptr;
+	std::string *target = field == 1   ? &details.name
+	                      : field == 2 ? &details.map.name
+	                      : field == 3 ? &details.host.name
+	                                   : nullptr;
 	if (!target)
 	{
 		debug(LOG_ERROR, "Invalid field specified for NETsetGameOptField()");

@@ -360,3 +360,43 @@ TEST_F(NetListing, WithoutALobbyServerNothingIsListed)
 	EXPECT_EQ(NETisLobbyHostJoinOptionSupported(netlobby::HostJoinOptionType::BotProtection), std::nullopt);
 	NETrunLobbyListing(); // nothing to run
 }
+
+// A lobby server that cannot be reached, as on a network without the internet: the listing ends with the event line
+// of an unknown lobby error, and the host's log has no error line, which the game would show over the lobby and the
+// game that goes on without the listing.
+TEST_F(NetListing, AnUnreachableLobbyEndsTheListingWithoutAnError)
+{
+	uint16_t closedPort = 0;
+	{
+		const int fd = socket(AF_INET, SOCK_STREAM, 0);
+		sockaddr_in addr = {};
+		addr.sin_family = AF_INET;
+		addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
+		socklen_t size = sizeof(addr);
+		getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &size);
+		closedPort = ntohs(addr.sin_port);
+		close(fd);
+	}
+	NETsetLobbyServerName("127.0.0.1:" + std::to_string(closedPort));
+	LogCapture log;
+	const bool warnings = debugPartEnabled[LOG_WARNING];
+	debugPartEnabled[LOG_WARNING] = true;
+	NetLobbyListingSetup setup;
+	setup.gameName = "Offline";
+	setup.mapName = "Ridge (T1 2P)";
+	ASSERT_TRUE(NETcreateLobbyListing(setup));
+	const std::string gone = "VXEVENT: lobbyerror (UNKNOWN): No details\n";
+	ASSERT_TRUE(pumpMainThreadTasksUntil(
+	    [&]
+	    {
+		    NETrunLobbyListing();
+		    return std::find(lines.begin(), lines.end(), gone) != lines.end();
+	    },
+	    20));
+	debugPartEnabled[LOG_WARNING] = warnings;
+	EXPECT_TRUE(log.contains("The game is no longer listed on the lobby server"));
+	for (const CapturedLine &line : log.lines)
+		EXPECT_NE(line.part, LOG_ERROR) << line.text;
+	EXPECT_EQ(NETgetLobbyGameId(), "");
+}
