@@ -27,11 +27,18 @@ out vec3 toSun;
 out float eyeDepth;
 flat out int tile;
 flat out uvec4 groundIds;
+// The texture scale of each of the four grounds: a ground's texture spans its own number of tiles.
+flat out vec4 groundScales;
 out vec4 weights;
+
+float scaleOf(uint ground)
+{
+	return groundScale[int(ground) / 4][int(ground) % 4];
+}
 
 void main()
 {
-	uvGround = vertex.xz / 128.0;
+	uvGround = vertex.xz;
 	uvLightmap = (ModelUVLightmapMatrix * vertex).xy;
 	// The tile's own corners (turned and mirrored as the tile is): a decal spans its whole tile.
 	uvDecal = vertexTexCoord;
@@ -42,6 +49,7 @@ void main()
 	eyeDepth = (ViewMatrix * vertex).z; // view space looks down +z
 	tile = tileNo;
 	groundIds = grounds;
+	groundScales = vec4(scaleOf(grounds.x), scaleOf(grounds.y), scaleOf(grounds.z), scaleOf(grounds.w));
 	weights = groundWeights * groundScale[0].x / max(groundScale[0].x, 0.0001);
 	gl_Position = ModelViewProjectionMatrix * vertex;
 #ifdef VX_VULKAN

@@ -4,7 +4,7 @@
 void main()
 {
 	vec4 colour = withDecal(groundColour());
-	vec3 layer = vec3(uvGround, float(groundIds.x));
+	vec3 layer = vec3(uvGround * groundScales.x, float(groundIds.x));
 	vec3 decalLayer = vec3(uvDecal, float(max(tile, 0)));
 	vec3 n = normalize(normal + texture(groundNormal, layer).xyz * 2.0 - 1.0 +
 	                   (tile >= 0 ? texture(decalNormal, decalLayer).xyz * 2.0 - 1.0 : vec3(0.0)));

@@ -79,6 +79,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <tuple>
 
 using namespace gfx_api;
 
@@ -1646,6 +1648,82 @@ TEST_F(Gallery, ACliffTurnedFromTheSunIsShadedNotBlack)
 	const double bank = grey(sum[0] / count[0]), flat = grey(sum[1] / count[1]);
 	EXPECT_GT(bank, 0.4 * flat) << "the bank " << bank << ", the plateau " << flat;
 	EXPECT_LT(bank, 0.95 * flat) << "the bank is lit as if it faced the sun";
+}
+
+// A ground's texture spans the tiles its ground type says (the bundled grass six), so that a meadow does not show
+// the same patches at the same place of every tile, a pattern a player reads as a carpet. Flat grass all about:
+// the same place of two tiles side by side looks alike only where the texture repeats with every tile.
+TEST_F(Gallery, AGroundsTextureSpansItsTilesRatherThanRepeatingOnEachTile)
+{
+	constexpr int X0 = SPOT_X - 8, X1 = SPOT_X + 8, Y0 = SPOT_Y - 8, Y1 = SPOT_Y + 8;
+	struct Kept
+	{
+		TERRAIN_TILE *tile;
+		int32_t height, waterLevel;
+		uint16_t texture;
+	};
+	std::vector<Kept> kept;
+	for (int y = Y0; y <= Y1; ++y)
+		for (int x = X0; x <= X1; ++x)
+		{
+			TERRAIN_TILE *tile = mapTile(x, y);
+			kept.push_back({tile, tile->height, tile->waterLevel, tile->texture});
+			tile->height = 100;
+			tile->waterLevel = 58;
+			tile->texture = uint16_t((tile->texture & ~TILE_NUMBER_MASK) | 1);
+		}
+	const auto refresh = [&]
+	{
+		groundFromMapTile();
+		for (int y = Y0; y <= Y1; ++y)
+			for (int x = X0; x <= X1; ++x)
+				terrainMarkTileChanged(x, y);
+		initLighting(X0 - 1, Y0 - 1, X1 + 2, Y1 + 2);
+		avResetTileLevels();
+	};
+	refresh();
+	lookAt(SPOT_X, SPOT_Y + 2);
+	setViewDistance(1200.f);
+	auto shot = frame("ground-spans-its-tiles.png");
+	for (const Kept &k : kept)
+	{
+		k.tile->height = k.height;
+		k.tile->waterLevel = k.waterLevel;
+		k.tile->texture = k.texture;
+	}
+	refresh();
+	ASSERT_NE(shot, nullptr);
+	// The mean colour of each eighth by eighth of each tile well inside the grass.
+	constexpr int PARTS = 8;
+	std::map<std::tuple<int, int, int, int>, std::pair<glm::ivec3, int>> cells;
+	for (int y = 0; y < H; y += 2)
+		for (int x = 0; x < W; x += 2)
+		{
+			Vector2i world;
+			int tx = -1, ty = -1;
+			findTileUnderScreenPoint({x, y}, world, tx, ty);
+			if (tx < X0 + 2 || tx > X1 - 2 || ty < Y0 + 2 || ty > Y1 - 2)
+				continue;
+			auto &cell = cells[{tx, ty, (world.x % TILE_UNITS) * PARTS / TILE_UNITS,
+			                    (world.y % TILE_UNITS) * PARTS / TILE_UNITS}];
+			cell.first += pixel(*shot, x, y);
+			++cell.second;
+		}
+	// How far the same part of a tile and of its eastern neighbour lie apart in colour, on average.
+	double apart = 0;
+	int pairs = 0;
+	for (const auto &[key, cell] : cells)
+	{
+		const auto &[tx, ty, px, py] = key;
+		const auto east = cells.find({tx + 1, ty, px, py});
+		if (east == cells.end())
+			continue;
+		const glm::ivec3 d = glm::abs(cell.first / cell.second - east->second.first / east->second.second);
+		apart += std::max({d.x, d.y, d.z});
+		++pairs;
+	}
+	ASSERT_GT(pairs, 200) << "the grass is not in view";
+	EXPECT_GT(apart / pairs, 12.0) << "each tile shows the same picture of the ground";
 }
 
 // Side by side: the overview frames that tools/gallery.sh keeps (only then: the kinds are checked above).

@@ -55,6 +55,7 @@ in vec3 toSun;
 in float eyeDepth;
 flat in int tile;
 flat in uvec4 groundIds;
+flat in vec4 groundScales;
 in vec4 weights;
 out vec4 FragColor;
 
@@ -69,7 +70,8 @@ vec4 groundColour()
 	vec4 w = weights;
 	float lodScale = exp2(float(VX_MIP_LOAD_BIAS));
 	vec2 dx = dFdx(uvGround) * lodScale, dy = dFdy(uvGround) * lodScale;
-	vec4 colour = textureGrad(groundTex, vec3(uvGround, float(g.x)), dx, dy) *
+	vec4 colour = textureGrad(groundTex, vec3(uvGround * groundScales.x, float(g.x)), dx * groundScales.x,
+	                          dy * groundScales.x) *
 	              (w.x + (g.y == g.x ? w.y : 0.0) + (g.z == g.x ? w.z : 0.0) + (g.w == g.x ? w.w : 0.0));
 	bool newY = g.y != g.x, newZ = g.z != g.x && g.z != g.y, newW = g.w != g.x && g.w != g.y && g.w != g.z;
 	// The weight each further ground takes, in the order of the corners that bring it.
@@ -77,7 +79,8 @@ vec4 groundColour()
 	                    newZ ? w.z + (g.w == g.z ? w.w : 0.0) : 0.0, newW ? w.w : 0.0);
 	int last = newW ? 3 : (newZ ? 2 : (newY ? 1 : 0));
 	for (int k = 1; k <= last; ++k)
-		colour += textureGrad(groundTex, vec3(uvGround, float(g[k])), dx, dy) * further[k - 1];
+		colour += textureGrad(groundTex, vec3(uvGround * groundScales[k], float(g[k])), dx * groundScales[k],
+		                      dy * groundScales[k]) * further[k - 1];
 	// The corner weights fade towards the tile centre; their sum restores full strength.
 	return colour / max(w.x + w.y + w.z + w.w, 0.0001);
 }
