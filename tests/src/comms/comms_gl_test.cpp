@@ -179,10 +179,8 @@ TEST_F(CommsGL, ATypedChatLineIsShownOnTheConsoleInThePlayersColour)
 TEST_F(CommsGL, TheInfoBarAndTheHistoryBoxAreDrawnOverTheGame)
 {
 	ASSERT_FALSE(isChatUp());
-	// The pointer over the middle of the view: at the window's edge it scrolls the camera by the time between two
-	// frames, and the land drawn beyond the map's edge would then differ between the frames compared below.
-	move(W / 2, H / 2);
-	frame();
+	// The land under the history box must be the same in the frames compared below.
+	restCamera();
 	clearConsoleMessageLists();
 	for (int i = 0; i < 8; ++i)
 		addConsoleMessage("history line " + std::to_string(i), CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);

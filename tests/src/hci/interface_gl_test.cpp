@@ -835,6 +835,8 @@ TEST_F(InterfaceGL, APlayersUnitPictureInThePlayersPanelKeepsToItsPlace)
 	};
 	collect(*psWScreen->psForm);
 	ASSERT_FALSE(views.empty());
+	// The world shows beside the panel's edge, inside the margin compared below.
+	restCamera();
 	const auto drawn = frame("hci-players-panel.png");
 	std::vector<unsigned> players;
 	for (MultiMenuDroidView *view : views)

@@ -9,6 +9,7 @@
 #include "lib/sdl/inputstate.h"
 #include "lib/widget/screen.h"
 #include "src/hci/hci.h"
+#include "src/scene/camera.h"
 #include "src/scene/display3d.h"
 #include "src/scene/vexcam.h"
 #include "src/titleui/frontendwidgets.h"
@@ -112,6 +113,24 @@ protected:
 			afterFrame();
 		return shot;
 	}
+	// Puts the pointer over the middle of the view and lets the camera come to rest. At the window's edge the
+	// pointer scrolls the camera by the wall-clock time between frames, and a scroll glides on for a moment after
+	// the pointer leaves the edge, so two frames meant to show the same world behind what a test compares would
+	// otherwise differ wherever the world shows through.
+	static void restCamera()
+	{
+		move(W / 2, H / 2);
+		int still = 0;
+		for (int i = 0; i < 100 && still < 3; ++i)
+		{
+			const Vector3i before = CameraView.p;
+			interfaceFrame(20);
+			SDL_Delay(20);
+			still = CameraView.p == before ? still + 1 : 0;
+		}
+		EXPECT_EQ(still, 3) << "the camera came to rest with the pointer in the middle of the view";
+	}
+
 	// Writes the frame into the folder the variable names, when it is set, to look at.
 	static void keepFrame(const char *variable, const char *name, const iV_Image *shot)
 	{
