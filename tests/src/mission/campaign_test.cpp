@@ -25,6 +25,7 @@
 #include "src/input/keybind.h"
 #include "src/objects/selection.h"
 #include "src/structure/construction.h"
+#include "src/structure/placement.h"
 #include "src/structure/structurequeries.h"
 #include "src/structure/structurestats.h"
 #include "src/script/scriptevents.h"
@@ -42,6 +43,7 @@
 #include "src/objects/group.h"
 #include "src/objects/objmem.h"
 #include "src/stats/power.h"
+#include "src/stats/research.h"
 #include "src/stats/templaterules.h"
 #include "src/save/gameload.h"
 #include "src/save/loadsavedialog.h"
@@ -458,6 +460,54 @@ TEST_F(CampaignPlay, TheBundledCampaignListStartsRidgelineAsTheSelectorDoes)
 		ASSERT_TRUE(frame());
 	}
 	EXPECT_GE(gameTime, started + 2000) << "the lock-step ticks with the local player alone";
+}
+
+// The home base's every panel offers something: the factory the trucks and combat designs the base starts with, the
+// trucks its buildings, the research facility its first topics; and the reticule's buttons open them.
+TEST_F(CampaignPlay, TheHomeBaseOffersDesignsBuildingsAndResearchFromTheStart)
+{
+	initSinglePlayerGameState(CAMPAIGN);
+	snprintf(aLevelName, sizeof(aLevelName), "CAM_1A");
+	{
+		LogCapture log;
+		ASSERT_TRUE(startGameLoop());
+		ASSERT_EQ(std::string(aLevelName), "CAM_1A");
+		for (int i = 0; i < 5; ++i)
+		{
+			ASSERT_TRUE(frame());
+		}
+		EXPECT_FALSE(log.contains("was not found")) << "the mission enables a design or part the game lacks";
+	}
+	const auto factory = std::find_if(apsStructLists[0].begin(), apsStructLists[0].end(),
+	                                  [](const STRUCTURE *s) { return s->isFactory(); });
+	ASSERT_NE(factory, apsStructLists[0].end());
+	std::set<std::string> designs;
+	for (const DROID_TEMPLATE *t : factoryTemplateList(*factory))
+	{
+		designs.insert(t->id);
+	}
+	std::set<std::string> buildings;
+	for (const STRUCTURE_STATS *st : fillStructureList(0, 100, false))
+	{
+		buildings.insert(st->id);
+	}
+	// The base's own tanks wait for a factory module: their body is too large for the factory as it stands.
+	for (const char *id : {"Truck", "Skirmisher"})
+	{
+		EXPECT_EQ(designs.count(id), 1u) << id << " is not offered by the factory";
+	}
+	for (const char *id : {"A0PowerGenerator", "A0ResourceExtractor", "A0LightFactory", "A0ResearchFacility"})
+	{
+		EXPECT_EQ(buildings.count(id), 1u) << id << " is not offered to the trucks";
+	}
+	const RESEARCH *topic = getResearch("R-Wpn-Rivet-Damage01");
+	ASSERT_NE(topic, nullptr);
+	EXPECT_TRUE(playerResearchLists[0][topic->index].possible) << "the research facility has nothing to start";
+	for (int button : {1, 2, 3, 4})
+	{
+		EXPECT_FALSE(reticuleButtonStates[button].filename.empty())
+		    << "reticule button " << button << ": " << reticuleButtonStates[button].tip;
+	}
 }
 
 // The Tutorial menu's two games: each level loads from the level list and its script sets it up (the tutorial in

@@ -5,6 +5,7 @@ var campCleared = false;
 
 function eventStartLevel()
 {
+	ridgelineTech();
 	setUpInterface();
 	// The mission files keep no view: the player starts looking past the tanks and the transporter towards the
 	// camp, which a small window shows too.

@@ -10,6 +10,22 @@ function raidersStand()
 	return enumStruct(RAIDERS).length > 0;
 }
 
+// What the home base can make: the buildings, parts, designs and first research of a young base, the parts of the
+// units it starts with among them, so that no panel of the reticule opens empty. Each mission gives them again
+// (it costs nothing when they are already known), so that a mission started on its own has them too.
+function ridgelineTech()
+{
+	["A0CommandCentre", "A0LightFactory", "A0ResearchFacility", "A0PowerGenerator", "A0ResourceExtractor"]
+		.forEach(function (id) { enableStructure(id, PLAYER); });
+	["BodyScout", "BodyWarden", "WheelsBasic", "TracksBasic", "GunRivet", "CannonSlug", "BuilderArm"]
+		.forEach(function (id) { makeComponentAvailable(id, PLAYER); });
+	// Every unit's sensor mast is known from the start, as in a skirmish: without it no combat unit can be made.
+	completeResearch("R-Sys-Sensor-Mast", PLAYER);
+	["R-Wpn-Rivet-Damage01", "R-Defense-Tower01", "R-Struc-PowerModuleMk1", "R-Struc-Research-Module"]
+		.forEach(function (id) { enableResearch(id, PLAYER); });
+	["Truck", "Skirmisher"].forEach(function (id) { enableTemplate(id); });
+}
+
 // The mission's briefing goes to the intelligence list as the current objective, announced at once: the
 // intelligence button flashes until the player opens it.
 function briefing(name)
