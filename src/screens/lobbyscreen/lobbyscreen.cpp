@@ -4,6 +4,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
+#include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/piestate.h"
@@ -244,6 +245,11 @@ void VxMultiplayerOptionsTitleUI::addGameOptions()
 		        });
 	    });
 	form->attach(start);
+	// A hosting network game's button carries a small button at its right end that opens the advanced hosting
+	// options (playing or only watching as the host, and the blind modes); that popover is not there yet, so a
+	// host always plays and no blind mode can be chosen from the menus.
+	if (NetPlay.bComms && ingame.side == InGameSide::HOST_OR_SINGLEPLAYER)
+		VX_NOT_BUILT_YET("the start-hosting button's advanced hosting options");
 	start->setCalcLayout(
 	    [](WIDGET *psWidget)
 	    {
