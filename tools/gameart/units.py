@@ -286,10 +286,15 @@ def single_turret(kind):
             b.cylinder(2.5, 1, 20, "steel", segments=6)
             b.cylinder(5, 20, 26, "redlight", segments=8, cap="redlight")
     elif kind == "cbsensor":
-        # Counter-battery: a tall dish tipped back to the sky, orange marked.
-        b.box(0, 0, 10, 10, 0, 26, "orange")
-        with b.frame(0, 26, 0, pitch=-55):
-            b.frustum(0, 0, 48, 48, 30, 30, 0, 10, "dish", top="dish")
+        # Counter-battery radar: a flat array board tipped back to the sky the enemy's shells cross, on an orange
+        # pedestal; its face dark slats framed in orange with a red lamp at its top edge, so that from any side it
+        # is a tilted orange board, unlike the sensor's round pale dish (a plain pale slab read as a white box).
+        b.box(0, 0, 18, 18, 0, 10, "orange", top="hatch")
+        b.box(0, 0, 6, 6, 10, 28, "steel")
+        with b.frame(0, 28, 0, pitch=-55):
+            b.box(0, 0, 52, 44, -4, 2, "orange", bottom=True)
+            b.box(0, 0, 42, 34, 2, 4, "vent")
+            b.box(0, -19, 8, 4, 2, 8, "redlight")
         b.box(0, 10, 10, 8, 16, 24, "lens")
     elif kind == "builder":
         # A crane arm striped in warning colours, ending in a claw.
