@@ -17,7 +17,6 @@
 #include "src/hci/worldmouse.h"
 #include "src/main/loop.h"
 #include "src/map/lighting.h"
-#include "src/scene/pointlights.h"
 #include "src/map/mapgrid.h"
 #include "src/objects/droid.h"
 #include "src/objects/experience.h"
@@ -26,6 +25,7 @@
 #include "src/scene/camera.h"
 #include "src/scene/drawshape.h"
 #include "src/scene/overlays.h"
+#include "src/scene/pointlights.h"
 #include "src/scene/scenequeue.h"
 #include "src/scene/sceneswitches.h"
 #include "src/scene/shadowcascades.h"
@@ -291,7 +291,8 @@ bool initSceneView()
 	vexCamReset();
 	atmosInitSystem();
 	setSkyBox("texpages/page-25-sky-arizona.png", 0.f, 10000.f);
-	CameraView.r = {58254 - 65536, 0, 0};
+	// 40 degrees down as an unsigned angle, the range the pitch keys and the mouse turn keep to (49516..65353).
+	CameraView.r = {58254, 0, 0};
 	setViewDistance(float(vex_getMapZoom()));
 	pie_EnableFog(true);
 	fogDistanceSetting(getViewDistance());

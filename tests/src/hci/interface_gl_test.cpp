@@ -21,15 +21,15 @@
 #include "lib/sdl/inputstate.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/sound/audio.h"
+#include "lib/widget/listwidget.h"
 #include "lib/widget/paragraph.h"
 #include "lib/widget/screen.h"
 #include "src/comms/console.h"
-#include "src/scene/overlays.h"
-#include "src/stats/availability.h"
 #include "src/data/init.h"
 #include "src/data/levelload.h"
 #include "src/data/levels.h"
 #include "src/data/searchpath.h"
+#include "src/droid/orderdef.h"
 #include "src/hci/build.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/design.h"
@@ -44,7 +44,7 @@
 #include "src/hci/replaycontrols.h"
 #include "src/hci/research.h"
 #include "src/hci/reticule.h"
-#include "src/stats/templatename.h"
+#include "src/hci/viewzoom.h"
 #include "src/hci/worldmouse.h"
 #include "src/input/keybind.h"
 #include "src/main/clparse.h"
@@ -53,7 +53,6 @@
 #include "src/map/mapqueries.h"
 #include "src/mission/message.h"
 #include "src/mission/mission.h"
-#include "src/objects/missionlists.h"
 #include "src/mission/missionresult.h"
 #include "src/mission/scores.h"
 #include "src/mission/viewdata.h"
@@ -61,21 +60,22 @@
 #include "src/multiplay/multimenu.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
+#include "src/objects/missionlists.h"
 #include "src/objects/objmem.h"
 #include "src/save/loadsavedialog.h"
 #include "src/scene/camera.h"
 #include "src/scene/display3d.h"
+#include "src/scene/overlays.h"
 #include "src/scene/vexcam.h"
 #include "src/screens/ingameoptions.h"
+#include "src/stats/availability.h"
+#include "src/stats/power.h"
 #include "src/stats/propulsiontypes.h"
 #include "src/stats/research.h"
 #include "src/stats/researchcontrol.h"
 #include "src/stats/template.h"
+#include "src/stats/templatename.h"
 #include "src/structure/structuredef.h"
-#include "lib/widget/listwidget.h"
-#include "src/hci/viewzoom.h"
-#include "src/stats/power.h"
-#include "src/droid/orderdef.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
@@ -1099,6 +1099,20 @@ TEST_F(InterfaceInputGL, AGroupKeyPressedTwiceCentresTheCameraOnTheGroup)
 	EXPECT_EQ(CameraView.p.x, world_coord(tx)) << "the second press centres the camera on the group";
 	EXPECT_EQ(CameraView.p.z, world_coord(ty));
 	truck->group = UINT8_MAX;
+}
+
+// The camera a level starts with tilts by one key step, both ways, instead of dropping to the flattest view.
+TEST_F(InterfaceInputGL, TheLevelStartCameraTiltsByAStepWithThePitchKeys)
+{
+	ASSERT_TRUE(initSceneView());
+	const int32_t start = CameraView.r.x;
+	deltaRealTime = 50;
+	kf_PitchForward();
+	EXPECT_NEAR(CameraView.r.x, start - 1638, 2) << "pitch at the level start " << start;
+	kf_PitchBack();
+	kf_PitchBack();
+	EXPECT_NEAR(CameraView.r.x, start + 1638, 4);
+	deltaRealTime = 0;
 }
 
 TEST_F(InterfaceInputGL, ThePowerBarPreviewsThePriceOfTheEntryUnderThePointerAndTheWheelPagesThePanel)
