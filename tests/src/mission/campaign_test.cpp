@@ -291,6 +291,7 @@ protected:
 
 TEST_F(CampaignPlay, PlaysThroughAndEachMissionSaveGoesOnToTheSameEndAndTheTimedMissionCanBeLost)
 {
+	auto log = std::make_unique<LogCapture>();
 	ASSERT_TRUE(startGameLoop());
 	levels.push_back(aLevelName);
 	ASSERT_EQ(mission.type, LDS_CAMSTART);
@@ -354,6 +355,9 @@ TEST_F(CampaignPlay, PlaysThroughAndEachMissionSaveGoesOnToTheSameEndAndTheTimed
 	EXPECT_EQ(ended.levels, (std::vector<std::string>{"CAM_1A", "CAM_1B", "CAM_1C"}));
 	EXPECT_EQ(widgGetFromID(psWScreen, IDMISSIONRES_CONTINUE), nullptr) << "a won campaign offers only the quit";
 	EXPECT_NE(widgGetFromID(psWScreen, IDMISSIONRES_QUIT), nullptr);
+	// No mission played on from the start enables a design or a part the level does not have.
+	EXPECT_FALSE(log->contains("was not found"));
+	log.reset();
 
 	// Each save loads into the running program and plays on to the same end.
 	const struct

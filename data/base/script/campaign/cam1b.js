@@ -6,7 +6,6 @@ var leaving = false;
 
 function eventStartLevel()
 {
-	ridgelineTech();
 	setUpInterface();
 	// The mission files keep no view: the player starts looking at the landing zone.
 	centreView(5, 5);
