@@ -304,7 +304,8 @@ CELLS = [
     ("greenlight", glow((80, 255, 110))),
     ("whitelight", glow((255, 245, 210))),
     ("solar", solar),
-    ("dome", smooth((228, 230, 234), 130, 9)),
+    # A pale blue-grey, not white: in full sun a white dome with a strong shine drew as one featureless glare.
+    ("dome", smooth((188, 198, 212), 70, 9)),
     ("pipe", banded((140, 140, 146), (90, 90, 96), 10)),
     ("canvas", canvas),
     ("sand", sand),
