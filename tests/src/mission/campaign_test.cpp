@@ -355,9 +355,6 @@ TEST_F(CampaignPlay, PlaysThroughAndEachMissionSaveGoesOnToTheSameEndAndTheTimed
 	EXPECT_EQ(ended.levels, (std::vector<std::string>{"CAM_1A", "CAM_1B", "CAM_1C"}));
 	EXPECT_EQ(widgGetFromID(psWScreen, IDMISSIONRES_CONTINUE), nullptr) << "a won campaign offers only the quit";
 	EXPECT_NE(widgGetFromID(psWScreen, IDMISSIONRES_QUIT), nullptr);
-	// No mission played on from the start enables a design or a part the level does not have.
-	EXPECT_FALSE(log->contains("was not found"));
-	log.reset();
 
 	// Each save loads into the running program and plays on to the same end.
 	const struct
@@ -379,6 +376,9 @@ TEST_F(CampaignPlay, PlaysThroughAndEachMissionSaveGoesOnToTheSameEndAndTheTimed
 		EXPECT_EQ(outcome(start).won, expected.won);
 		EXPECT_EQ(outcome(start).title, expected.title);
 	}
+	// No mission, played on or from a save, enables a design the player's list does not hold.
+	EXPECT_FALSE(log->contains("was not found"));
+	log.reset();
 
 	// The timed mission left alone runs out of time and is lost on the result screen.
 	ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/campaign/Valley.gam")));

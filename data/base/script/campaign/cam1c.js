@@ -5,7 +5,6 @@ var decided = false;
 
 function eventStartLevel()
 {
-	ridgelineTech();
 	setUpInterface();
 	// The mission files keep no view: the player starts looking at the home base.
 	centreView(8, 8);

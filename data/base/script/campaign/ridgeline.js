@@ -11,8 +11,8 @@ function raidersStand()
 }
 
 // What the home base can make: the buildings, parts, designs and first research of a young base, the parts of the
-// units it starts with among them, so that no panel of the reticule opens empty. Each mission gives them again
-// (it costs nothing when they are already known), so that a mission started on its own has them too.
+// units it starts with among them, so that no panel of the reticule opens empty. The first mission gives them; the
+// missions after it inherit them (a saved game's designs keep no text id to enable them by).
 function ridgelineTech()
 {
 	["A0CommandCentre", "A0LightFactory", "A0ResearchFacility", "A0PowerGenerator", "A0ResourceExtractor"]
