@@ -80,6 +80,7 @@ void installViewNotifications()
 	n.refreshPanels = intRefreshRequest;
 	n.groupDamaged = intGroupDamaged;
 	n.commanderGroupDamaged = intCommanderGroupDamaged;
+	n.controlGroupsChanged = [] { intNotifyGroupsChanged(); };
 	n.groundTypesLoaded = loadTerrainTextures;
 	n.tileChanged = terrainMarkTileChanged;
 	n.extractorRemoved = kf_ExtractorRemoved;

@@ -209,6 +209,10 @@ bool removeDroidBase(DROID *psDel)
 			}
 		}
 	}
+	if (psDel->group != UINT8_MAX)
+	{
+		notifyControlGroupsChanged();
+	}
 	if (psDel->player == selectedPlayer)
 	{
 		notifyObjectRemoved(psDel);

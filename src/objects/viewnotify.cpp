@@ -80,6 +80,10 @@ void notifyGroupChanged(const DROID *psCommander)
 {
 	tell(viewNotifications().groupChanged, psCommander);
 }
+void notifyControlGroupsChanged()
+{
+	tell(viewNotifications().controlGroupsChanged);
+}
 void notifyGroundTypesLoaded(int tileset)
 {
 	tell(viewNotifications().groundTypesLoaded, tileset);

@@ -1718,11 +1718,15 @@ TEST_F(Interface, AGroupKeyPressedTwiceCentresTheCameraOnTheGroupAndHitsOnTheGro
 	auto *bar = dynamic_cast<GroupsForum *>(widgGetFromID(psWScreen, IDINT_GROUPS_FORM));
 	ASSERT_NE(bar, nullptr);
 	GroupInfo &group = bar->groupsUIController->groups[3];
+	intDoScreenRefresh();
+	ASSERT_EQ(group.numberInGroup, 2u);
 	group.damageThisTick = group.unitsLostThisTick = 0;
 	ASSERT_GT(droidDamage(a, nullptr, 10, WC_KINETIC, WSC_MGUN, gameTime, false, 0, false), 0);
 	EXPECT_GT(group.damageThisTick, 0u);
 	EXPECT_EQ(group.unitsLostThisTick, 0u);
 	ASSERT_LT(droidDamage(b, nullptr, 100000, WC_KINETIC, WSC_MGUN, gameTime, false, 0, false), 0);
 	EXPECT_EQ(group.unitsLostThisTick, 1u);
+	intDoScreenRefresh();
+	EXPECT_EQ(group.numberInGroup, 1u) << "the bar counts the group again when one of its units is gone";
 }
 } // namespace
