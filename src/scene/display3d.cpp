@@ -134,6 +134,11 @@ void drawScenePasses(LightingData &lights, LightMap &lightMap, ILightingManager 
 	cameraEyePosition = eyePosition(distance);
 	pie_SetLightPosition(getTheSun());
 	lights.lights.clear();
+	// A campaign that leaves for an off-world map and comes home swaps the map under the view without loading
+	// it, so the light map takes the size of the map being drawn here: left at the other map's size, every
+	// tile past its edge was read out of bounds.
+	if (psMapTiles && (lightMap.width() != mapWidth || lightMap.height() != mapHeight))
+		lightMap.reset(size_t(std::max(mapWidth, 0)), size_t(std::max(mapHeight, 0)));
 	buildDrawnTileGrid(matrices.projection * matrices.baseView);
 	vxPerfEnd(PERF_START);
 

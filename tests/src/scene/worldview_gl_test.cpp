@@ -12,6 +12,7 @@
 #include "lib/ivis_opengl/imd.h"
 #include "lib/ivis_opengl/ivimage.h"
 #include "lib/ivis_opengl/piedraw.h"
+#include "lib/ivis_opengl/pielighting.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/piestate.h"
 #include "lib/ivis_opengl/png_util.h"
@@ -308,6 +309,16 @@ TEST_F(WorldViewGL, TerrainFillsTheViewAndFollowsTheLightmap)
 	EXPECT_GT(darker, 100);
 	EXPECT_GT(same, 1000);
 	avResetTileLevels();
+}
+
+// A mission's map swapped under the view (off-world and home again) leaves the light map at the other map's size.
+TEST_F(WorldViewGL, TheLightMapTakesTheSizeOfTheMapDrawnAfterAMapSwap)
+{
+	setAllVisible(0);
+	pie_CurrentLightMap().reset(8, 8);
+	ASSERT_NE(frame(), nullptr);
+	EXPECT_EQ(pie_CurrentLightMap().width(), mapWidth);
+	EXPECT_EQ(pie_CurrentLightMap().height(), mapHeight);
 }
 
 TEST_F(WorldViewGL, GatewayTilesShowGreenOnlyWhileTheGatewayDisplayIsOn)
