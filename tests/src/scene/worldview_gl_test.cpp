@@ -1245,6 +1245,56 @@ protected:
 		features.clear();
 	}
 
+	// The tiles of a square about the spot, reshaped for one frame and put back afterwards, the ground, tile
+	// lighting and light levels refreshed each way.
+	class ReshapedGround
+	{
+	public:
+		ReshapedGround(int x0, int y0, int x1, int y1, const std::function<void(int, int, TERRAIN_TILE &)> &shape)
+		    : x0(x0), y0(y0), x1(x1), y1(y1)
+		{
+			for (int y = y0; y <= y1; ++y)
+				for (int x = x0; x <= x1; ++x)
+				{
+					TERRAIN_TILE *tile = mapTile(x, y);
+					kept.push_back({tile, tile->height, tile->waterLevel, tile->texture});
+					shape(x, y, *tile);
+				}
+			refresh();
+		}
+		~ReshapedGround()
+		{
+			for (const Kept &k : kept)
+			{
+				k.tile->height = k.height;
+				k.tile->waterLevel = k.waterLevel;
+				k.tile->texture = k.texture;
+			}
+			refresh();
+		}
+		ReshapedGround(const ReshapedGround &) = delete;
+		ReshapedGround &operator=(const ReshapedGround &) = delete;
+
+	private:
+		struct Kept
+		{
+			TERRAIN_TILE *tile;
+			int32_t height, waterLevel;
+			uint16_t texture;
+		};
+		void refresh() const
+		{
+			groundFromMapTile();
+			for (int y = y0; y <= y1; ++y)
+				for (int x = x0; x <= x1; ++x)
+					terrainMarkTileChanged(x, y);
+			initLighting(x0 - 1, y0 - 1, x1 + 2, y1 + 2);
+			avResetTileLevels();
+		}
+		int x0, y0, x1, y1;
+		std::vector<Kept> kept;
+	};
+
 	// An open stretch of the map to put things on, and where the camera looks at it from.
 	static constexpr int SPOT_X = 22, SPOT_Y = 22;
 
@@ -1599,44 +1649,23 @@ TEST_F(Gallery, ACliffTurnedFromTheSunIsShadedNotBlack)
 	// slope the tile lighting lights least, then a plateau; cliff tiles all over, so that the bank and the flat
 	// ground beside it are the same rock. Kept to put back.
 	constexpr int X0 = SPOT_X - 8, X1 = SPOT_X + 8, Y0 = SPOT_Y - 8, Y1 = SPOT_Y + 8, BANK = SPOT_Y;
-	struct Kept
+	bool allCliff = true;
+	std::unique_ptr<iV_Image> shot;
 	{
-		TERRAIN_TILE *tile;
-		int32_t height, waterLevel;
-		uint16_t texture;
-	};
-	std::vector<Kept> kept;
-	for (int y = Y0; y <= Y1; ++y)
-		for (int x = X0; x <= X1; ++x)
-		{
-			TERRAIN_TILE *tile = mapTile(x, y);
-			kept.push_back({tile, tile->height, tile->waterLevel, tile->texture});
-			tile->height = 100 + 96 * std::clamp(y - BANK, 0, 3);
-			tile->waterLevel = tile->height - 42;
-			tile->texture = uint16_t((tile->texture & ~TILE_NUMBER_MASK) | 7);
-			ASSERT_EQ(terrainType(tile), TER_CLIFFFACE);
-		}
-	const auto refresh = [&]
-	{
-		groundFromMapTile();
-		for (int y = Y0; y <= Y1; ++y)
-			for (int x = X0; x <= X1; ++x)
-				terrainMarkTileChanged(x, y);
-		initLighting(X0 - 1, Y0 - 1, X1 + 2, Y1 + 2);
-		avResetTileLevels();
-	};
-	refresh();
-	// Looking south at the bank's face.
-	lookAt(SPOT_X, BANK + 1);
-	CameraView.r.y = 32768;
-	auto shot = frame("cliff-turned-from-the-sun.png");
-	for (const Kept &k : kept)
-	{
-		k.tile->height = k.height;
-		k.tile->waterLevel = k.waterLevel;
-		k.tile->texture = k.texture;
+		const ReshapedGround bank(X0, Y0, X1, Y1,
+		                          [&](int, int y, TERRAIN_TILE &tile)
+		                          {
+			                          tile.height = 100 + 96 * std::clamp(y - BANK, 0, 3);
+			                          tile.waterLevel = tile.height - 42;
+			                          tile.texture = uint16_t((tile.texture & ~TILE_NUMBER_MASK) | 7);
+			                          allCliff = allCliff && terrainType(&tile) == TER_CLIFFFACE;
+		                          });
+		ASSERT_TRUE(allCliff);
+		// Looking south at the bank's face.
+		lookAt(SPOT_X, BANK + 1);
+		CameraView.r.y = 32768;
+		shot = frame("cliff-turned-from-the-sun.png");
 	}
-	refresh();
 	ASSERT_NE(shot, nullptr);
 	// The bank's tiles against the flat plateau above it.
 	glm::ivec3 sum[2] = {};
@@ -1667,42 +1696,19 @@ TEST_F(Gallery, ACliffTurnedFromTheSunIsShadedNotBlack)
 TEST_F(Gallery, AGroundsTextureSpansItsTilesRatherThanRepeatingOnEachTile)
 {
 	constexpr int X0 = SPOT_X - 8, X1 = SPOT_X + 8, Y0 = SPOT_Y - 8, Y1 = SPOT_Y + 8;
-	struct Kept
+	std::unique_ptr<iV_Image> shot;
 	{
-		TERRAIN_TILE *tile;
-		int32_t height, waterLevel;
-		uint16_t texture;
-	};
-	std::vector<Kept> kept;
-	for (int y = Y0; y <= Y1; ++y)
-		for (int x = X0; x <= X1; ++x)
-		{
-			TERRAIN_TILE *tile = mapTile(x, y);
-			kept.push_back({tile, tile->height, tile->waterLevel, tile->texture});
-			tile->height = 100;
-			tile->waterLevel = 58;
-			tile->texture = uint16_t((tile->texture & ~TILE_NUMBER_MASK) | 1);
-		}
-	const auto refresh = [&]
-	{
-		groundFromMapTile();
-		for (int y = Y0; y <= Y1; ++y)
-			for (int x = X0; x <= X1; ++x)
-				terrainMarkTileChanged(x, y);
-		initLighting(X0 - 1, Y0 - 1, X1 + 2, Y1 + 2);
-		avResetTileLevels();
-	};
-	refresh();
-	lookAt(SPOT_X, SPOT_Y + 2);
-	setViewDistance(1200.f);
-	auto shot = frame("ground-spans-its-tiles.png");
-	for (const Kept &k : kept)
-	{
-		k.tile->height = k.height;
-		k.tile->waterLevel = k.waterLevel;
-		k.tile->texture = k.texture;
+		const ReshapedGround meadow(X0, Y0, X1, Y1,
+		                            [](int, int, TERRAIN_TILE &tile)
+		                            {
+			                            tile.height = 100;
+			                            tile.waterLevel = 58;
+			                            tile.texture = uint16_t((tile.texture & ~TILE_NUMBER_MASK) | 1);
+		                            });
+		lookAt(SPOT_X, SPOT_Y + 2);
+		setViewDistance(1200.f);
+		shot = frame("ground-spans-its-tiles.png");
 	}
-	refresh();
 	ASSERT_NE(shot, nullptr);
 	// The mean colour of each eighth by eighth of each tile well inside the grass.
 	constexpr int PARTS = 8;
