@@ -213,6 +213,8 @@ TEST_F(ScriptDebuggerGL, TheGraphicsTabRebuildsTheGroundAndWaterPipelinesInPlace
 				return button.get();
 		return nullptr;
 	};
+	// The ground compared below must not move between the frames.
+	restCamera();
 	const auto before = frame("debugger-graphics.png");
 	// The ground below the window, left of the radar.
 	const int top = window->absolutePosY() + window->height() + 2, right = 400;
