@@ -82,7 +82,11 @@ endif()
 if(VX_FUZZ)
   set(VX_BUILD_TESTS OFF CACHE BOOL "" FORCE)
   set(VX_BUILD_BENCH OFF CACHE BOOL "" FORCE)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # The fuzz targets run for seconds each, so how many inputs a second they try matters less than how soon they
+  # are built: with the sanitizers, clang takes half as long over the game's code unoptimized as at -O2 (-O1 saves
+  # almost nothing), and the checks are the same. A tree configured by hand may set another level after this one.
+  set(VX_FUZZ_OPTIMIZATION "-O0" CACHE STRING "Optimization level of the fuzz targets' tree")
+  add_compile_options(${VX_FUZZ_OPTIMIZATION} -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
