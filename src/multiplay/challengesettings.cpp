@@ -146,6 +146,9 @@ bool getOption_SpectatorHost()
 void setOption_SpectatorHost(bool value)
 {
 	spectatorHost = value;
+	// Only a host that watches may hide the players from each other.
+	if (!value)
+		game.blindMode = BLIND_MODE_NONE;
 }
 
 unsigned getOpenSpectatorSlots()

@@ -26,6 +26,7 @@ LockedOptions &lockedOptions();
 
 // The lobby's spectator-host option and the number of spectator slots opened when hosting.
 bool getOption_SpectatorHost();
+// Turning the option off also clears the blind mode, which needs a host that only watches.
 void setOption_SpectatorHost(bool value);
 unsigned getOpenSpectatorSlots();
 

@@ -13,6 +13,8 @@
 #include "src/services/activity.h"
 
 #include <arpa/inet.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -55,6 +57,50 @@ void listHostedGame(const std::string &gameName, const std::string &playerName)
 	if (!NETcreateLobbyListing(setup))
 		reportHosting(gameName, playerName, "");
 }
+
+// A host that only watches sits in the first free spectator seat; the player seat it leaves waits for a joiner. The
+// seats keep their own position, colour, team and faction, as in any move between seats.
+bool moveHostToSpectatorSeat()
+{
+	const uint32_t own = selectedPlayer;
+	if (own >= NET_FIRST_SPECTATOR_ONLY_SLOT)
+	{
+		NetPlay.players[own].isSpectator = true;
+		NetPlay.players[own].ai = AI_OPEN;
+		return true;
+	}
+	for (uint32_t slot = NET_FIRST_SPECTATOR_ONLY_SLOT; slot < MAX_CONNECTED_PLAYERS && slot < NetPlay.players.size();
+	     ++slot)
+	{
+		PLAYER &seat = NetPlay.players[slot];
+		if (seat.allocated)
+			continue;
+		PLAYER &left = NetPlay.players[own];
+		std::swap(seat, left);
+		std::swap(seat.position, left.position);
+		std::swap(seat.colour, left.colour);
+		std::swap(seat.team, left.team);
+		std::swap(seat.faction, left.faction);
+		// Spectator seats hold no computer player: the lobby lists a held one like an open one.
+		seat.isSpectator = true;
+		seat.ai = AI_OPEN;
+		seat.ready = false;
+		left.isSpectator = false;
+		left.allocated = false;
+		left.ready = false;
+		left.ai = AI_OPEN;
+		left.difficulty = AIDifficulty::DISABLED;
+		clearPlayerName(own);
+		ingame.hostChatPermissions[slot] = ingame.hostChatPermissions[own];
+		selectedPlayer = slot;
+		realSelectedPlayer = slot;
+		netPlayersUpdated = true;
+		debug(LOG_NET, "The host watches from spectator seat %u", unsigned(slot));
+		return true;
+	}
+	debug(LOG_ERROR, "No spectator seat is free for the host");
+	return false;
+}
 } // namespace
 
 bool hostCampaign(const char *gameName, const char *playerName, bool spectatorHost, bool automatic,
@@ -64,12 +110,20 @@ bool hostCampaign(const char *gameName, const char *playerName, bool spectatorHo
 	      gameName ? gameName : "", playerName ? playerName : "", automatic, spectatorHost, openSpectatorSlots);
 	if (selectedPlayer >= NetPlay.players.size())
 		return false;
+	// A game that fails to open leaves the seats as they were.
+	const std::vector<PLAYER> seatsBefore = NetPlay.players;
+	const uint32_t selectedBefore = selectedPlayer, realSelectedBefore = realSelectedPlayer;
+	if (spectatorHost && !moveHostToSpectatorSeat())
+		return false;
 	if (NetPlay.bComms)
 	{
 		// Over the network: the transport starts, the game listens and takes joins from now on.
 		if (!NETinit(vex_getHostConnectionProvider()) ||
 		    !NEThostGame(gameName, playerName, selectedPlayer, static_cast<uint16_t>(NETgetHostingPort())))
 		{
+			NetPlay.players = seatsBefore;
+			selectedPlayer = selectedBefore;
+			realSelectedPlayer = realSelectedBefore;
 			cmdInterfaceOutputf("VXEVENT: serverListenSocketFailed\n");
 			return false;
 		}

@@ -4,14 +4,13 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "lib/framework/notbuilt.h"
+#include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/piestate.h"
-#include "lib/ivis_opengl/textshape.h"
-#include "lib/gamelib/gtime.h"
-#include "lib/ivis_opengl/textfonts.h"
 #include "lib/ivis_opengl/textdraw.h"
+#include "lib/ivis_opengl/textfonts.h"
+#include "lib/ivis_opengl/textshape.h"
 #include "lib/netplay/netlisting.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
@@ -19,31 +18,32 @@
 #include "lib/sdl/inputstate.h"
 #include "lib/widget/editbox.h"
 #include "lib/widget/screen.h"
+#include "src/data/levels.h"
+#include "src/data/maplist.h"
 #include "src/hci/intforms.h"
 #include "src/main/frontendstate.h"
+#include "src/main/startup.h"
 #include "src/multiplay/challengesettings.h"
+#include "src/multiplay/limits.h"
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/lobbymappreview.h"
-#include "src/multiplay/limits.h"
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/mapchooser.h"
-#include "src/multiplay/multistats.h"
 #include "src/multiplay/multibutton.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/multistats.h"
 #include "src/multiplay/votes.h"
 #include "src/objects/baseobject.h"
 #include "src/save/loadsavedialog.h"
 #include "src/save/saveload.h"
 #include "src/screens/cmdinterface.h"
-#include "src/data/levels.h"
-#include "src/data/maplist.h"
-#include "src/main/startup.h"
 #include "src/screens/lobbyscreen/chatbox.h"
 #include "src/screens/lobbyscreen/roommessages.h"
 #include "src/titleui/challenge.h"
 #include "src/titleui/frontendwidgets.h"
 #include "src/titleui/widgets/lobbyoptions.h"
+#include "src/titleui/widgets/starthostingbutton.h"
 
 #include <cstring>
 
@@ -63,36 +63,6 @@ void setLobbyBackdropGeometry(WIDGET *widget)
 	const unsigned x0 = (width - 640) / 2, y0 = (height - h) / 2;
 	widget->setGeometry(static_cast<int>(x0), static_cast<int>(y0), 640, static_cast<int>(h));
 }
-
-// The start-hosting button: caption in the regular 16-point face on a framed face.
-class VxStartHostingButton : public W_BUTTON
-{
-public:
-	void display(int xOffset, int yOffset) override
-	{
-		const int x0 = xOffset + x(), y0 = yOffset + y(), x1 = x0 + width(), y1 = y0 + height();
-		const unsigned buttonState = getState();
-		const bool disabled = (buttonState & WBUT_DISABLED) != 0;
-		const bool down = (buttonState & (WBUT_LOCK | WBUT_CLICKLOCK | WBUT_PRESSED)) != 0;
-		pie_FillBoxOpaque(x0, y0, x1, y1,
-		                  disabled ? pal_Colours[18] : (isHighlighted() ? pal_Colours[16] : pal_Colours[17]));
-		PIELIGHT face = down ? pal_Colours[62] : pal_Colours[10];
-		if (disabled)
-		{
-			face.r = 10;
-			face.g = 0;
-			face.b = 70;
-			face.a = 125;
-		}
-		pie_FillBoxOpaque(x0 + 1, y0 + 1, x1 - 1, y1 - 1, face);
-		caption.setText(VxString::fromUtf8(getString()), font_medium);
-		caption.render(x0 + (width() - caption.width()) / 2,
-		               y0 - caption.aboveBase() + (height() - caption.lineSize()) / 2, pal_Colours[16]);
-	}
-
-private:
-	VxText caption;
-};
 
 // The local player's name box: framed; while disabled a translucent dark blue also covers the button beside it.
 void displayPlayerNameBox(WIDGET *widget, int xOffset, int yOffset)
@@ -223,9 +193,8 @@ void VxMultiplayerOptionsTitleUI::addGameOptions()
 	updatePlayerNameBox();
 
 	std::weak_ptr<VxMultiplayerOptionsTitleUI> weak = shared_from_this();
-	auto start = std::make_shared<VxStartHostingButton>();
+	auto start = VxStartHostingButton::make(shared_from_this());
 	start->id = MULTIOP_STARTHOSTING;
-	start->setString(_("Start Hosting"));
 	start->addOnClickHandler(
 	    [weak](W_BUTTON &)
 	    {
@@ -241,15 +210,12 @@ void VxMultiplayerOptionsTitleUI::addGameOptions()
 				        lobby->updateGameOptions();
 				        if (NetPlay.bComms)
 					        postRoomNotifyMessageLocally(_("Hosting the game: players can now join."));
+				        if (game.blindMode != BLIND_MODE_NONE)
+					        showBlindModeNotice();
 			        }
 		        });
 	    });
 	form->attach(start);
-	// A hosting network game's button carries a small button at its right end that opens the advanced hosting
-	// options (playing or only watching as the host, and the blind modes); that popover is not there yet, so a
-	// host always plays and no blind mode can be chosen from the menus.
-	if (NetPlay.bComms && ingame.side == InGameSide::HOST_OR_SINGLEPLAYER)
-		VX_NOT_BUILT_YET("the start-hosting button's advanced hosting options");
 	start->setCalcLayout(
 	    [](WIDGET *psWidget)
 	    {

@@ -1,7 +1,8 @@
 // The lobby's options panel in real windows: the map preview behind the lobby (shown over the hidden lobby on
 // request, a placeholder when the map is missing, black for a client of a blind game), the structure limits screen
-// and the printed limits, and the match options menu in a skirmish; the host's game password popover and match options menu in a hosted game.
-// The program is a fresh run of this test binary; its frames are read back as PNGs and checked here.
+// and the printed limits, and the match options menu in a skirmish; the host's game password popover and match options
+// menu in a hosted game; the advanced hosting options (a host that only watches, the blind modes) and the hosting that
+// follows them. The program is a fresh run of this test binary; its frames are read back as PNGs and checked here.
 #include <gtest/gtest.h>
 
 #include "lib/ivis_opengl/ivimage.h"
@@ -10,25 +11,27 @@
 #include "lib/netplay/netplay.h"
 #include "lib/widget/editbox.h"
 #include "lib/widget/popover.h"
-#include "src/hci/interfacescreen.h"
 #include "src/comms/console.h"
 #include "src/data/levels.h"
+#include "src/hci/interfacescreen.h"
+#include "src/multiplay/challengesettings.h"
 #include "src/multiplay/lobby.h"
-#include "src/multiplay/multiplaydefs.h"
-#include "src/screens/lobbyscreen/limitscreen.h"
-#include "src/structure/structuredef.h"
-#include "src/structure/structurestats.h"
 #include "src/multiplay/lobbymappreview.h"
 #include "src/multiplay/mapchooser.h"
 #include "src/multiplay/multiplay.h"
-#include "src/titleui/frontend.h"
 #include "src/multiplay/multiplaydefs.h"
+#include "src/screens/lobbyscreen/limitscreen.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
 #include "src/screens/lobbyscreen/roommessages.h"
+#include "src/structure/structuredef.h"
+#include "src/structure/structurestats.h"
+#include "src/titleui/frontend.h"
 #include "src/titleui/widgets/frontendimagebutton.h"
 #include "src/titleui/widgets/lobbyoptions.h"
 #include "src/titleui/widgets/lobbypasswordpopover.h"
+#include "src/titleui/widgets/optionsdropdown.h"
 #include "src/titleui/widgets/optionsform.h"
+#include "src/titleui/widgets/starthostingbutton.h"
 #include "tests/netplay/loopback.h"
 #include "tests/src/screens/lobbywindow.h"
 
@@ -114,9 +117,22 @@ void chooseMatchOption(const std::string &text)
 	clickWidget(entry);
 }
 
+VxStartHostingButton *startHostingButton()
+{
+	return psWScreen ? dynamic_cast<VxStartHostingButton *>(widgGetFromID(psWScreen, MULTIOP_STARTHOSTING)) : nullptr;
+}
+
 void previewDriver()
 {
 	openSkirmishLobby();
+	// Offline the start-hosting button is its caption alone: no advanced hosting options.
+	CHECK_OR_EXIT(onMain(
+	                  []
+	                  {
+		                  VxStartHostingButton *button = startHostingButton();
+		                  return button && !button->advancedOptionsButton() && button->children().empty();
+	                  }),
+	              20);
 	// The lobby shows the map from its start, the start positions numbered over it.
 	CHECK_OR_EXIT(onMain([] { return screen_MapPreviewPlayersShown() && hideTime == 0; }), 13);
 	screenshot(configDir, "lobby-over-preview");
@@ -273,6 +289,154 @@ void optionsHostDriver()
 	quitProgram();
 }
 
+// The advanced hosting options, while open (main thread only).
+HostingAdvancedOptionsForm *advancedOptions()
+{
+	VxStartHostingButton *button = startHostingButton();
+	auto overlay = button ? button->optionsOverlay() : nullptr;
+	if (!overlay || overlay->psForm->children().empty() || overlay->psForm->children()[0]->children().empty())
+		return nullptr;
+	return dynamic_cast<HostingAdvancedOptionsForm *>(overlay->psForm->children()[0]->children()[0].get());
+}
+
+VxOptionsDropdownWidget *advancedOptionValue(const std::string &optionId)
+{
+	HostingAdvancedOptionsForm *form = advancedOptions();
+	return form ? dynamic_cast<VxOptionsDropdownWidget *>(form->options()->valueWidget(optionId).get()) : nullptr;
+}
+
+bool blindModeRowUnavailable()
+{
+	return advancedOptions()->options()->optionRow("mp.blindMode")->wrapper()->unavailable();
+}
+
+// Whether the choice of that name in the blind-mode list is disabled.
+bool blindChoiceDisabled(const std::string &name)
+{
+	auto *dropdown = dynamic_cast<OptionsDropdown<BLIND_MODE> *>(advancedOptionValue("mp.blindMode"));
+	for (const auto &choice : dropdown->choices().choices)
+		if (choice.displayName == name)
+			return choice.disabled;
+	return false;
+}
+
+void openAdvancedOptions(int failCode)
+{
+	clickWidget([] { return startHostingButton() ? startHostingButton()->advancedOptionsButton().get() : nullptr; });
+	CHECK_OR_EXIT(waitFor([] { return advancedOptions() != nullptr && clickable(advancedOptionValue("mp.hostRole")); }),
+	              failCode);
+}
+
+// Opens the option's list by a click on it and clicks the entry of that name.
+void chooseAdvanced(const std::string &optionId, const std::string &entry, int failCode)
+{
+	clickWidget([optionId] { return advancedOptionValue(optionId); });
+	CHECK_OR_EXIT(waitFor([optionId] { return advancedOptionValue(optionId)->isOpen(); }), failCode);
+	waitFrames(5);
+	clickWidget(
+	    [optionId, entry]() -> WIDGET *
+	    {
+		    VxOptionsDropdownWidget *dropdown = advancedOptionValue(optionId);
+		    ScrollableListWidget *list = dropdown ? dropdown->openList() : nullptr;
+		    for (size_t i = 0; list && i < list->numItems(); ++i)
+			    if (dropdown->getItem(i)->getString() == entry)
+				    return list->item(i).get();
+		    return nullptr;
+	    });
+	CHECK_OR_EXIT(waitFor([optionId, entry] { return advancedOptionValue(optionId)->shownText() == entry; }),
+	              failCode + 1);
+}
+
+void advancedHostDriver()
+{
+	hostLobbyFromTheMenus([] { return lobbyOptionsPanel() != nullptr; });
+	CHECK_OR_EXIT(onMain(
+	                  []
+	                  {
+		                  VxStartHostingButton *button = startHostingButton();
+		                  return button && button->advancedOptionsButton() &&
+		                         button->advancedOptionsButton()->getTip() == "Configure Advanced Hosting Options" &&
+		                         !getOption_SpectatorHost() && game.blindMode == BLIND_MODE_NONE;
+	                  }),
+	              33);
+	// A host that plays may not blind the players: the row says why and its blind choices are disabled.
+	openAdvancedOptions(34);
+	CHECK_OR_EXIT(onMain(
+	                  []
+	                  {
+		                  return advancedOptionValue("mp.hostRole")->shownText() == "Player Host" &&
+		                         advancedOptionValue("mp.blindMode")->shownText() == "None" &&
+		                         blindModeRowUnavailable() && blindChoiceDisabled("Blind Lobby") &&
+		                         blindChoiceDisabled("Blind Game");
+	                  }),
+	              35);
+	screenshot(configDir, "advanced-hosting-player-host");
+	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+	CHECK_OR_EXIT(waitFor([] { return startHostingButton()->optionsOverlay() == nullptr; }), 36);
+
+	// A spectator host may; going back to playing clears the blind mode at once.
+	openAdvancedOptions(37);
+	chooseAdvanced("mp.hostRole", "Spectator Host", 38);
+	CHECK_OR_EXIT(waitFor(
+	                  []
+	                  {
+		                  return getOption_SpectatorHost() && !blindModeRowUnavailable() &&
+		                         !blindChoiceDisabled("Blind Lobby") && !blindChoiceDisabled("Blind Game");
+	                  }),
+	              40);
+	chooseAdvanced("mp.blindMode", "Blind Game", 41);
+	CHECK_OR_EXIT(onMain([] { return game.blindMode == BLIND_GAME; }), 43);
+	chooseAdvanced("mp.hostRole", "Player Host", 44);
+	CHECK_OR_EXIT(waitFor(
+	                  []
+	                  {
+		                  return !getOption_SpectatorHost() && game.blindMode == BLIND_MODE_NONE &&
+		                         advancedOptionValue("mp.blindMode")->shownText() == "None" &&
+		                         blindModeRowUnavailable() && blindChoiceDisabled("Blind Game");
+	                  }),
+	              46);
+	chooseAdvanced("mp.hostRole", "Spectator Host", 47);
+	chooseAdvanced("mp.blindMode", "Blind Lobby", 49);
+	screenshot(configDir, "advanced-hosting-spectator-blind-lobby");
+	clickWidget([] { return advancedOptions() ? advancedOptions()->close().get() : nullptr; });
+	CHECK_OR_EXIT(waitFor([] { return startHostingButton()->optionsOverlay() == nullptr; }), 51);
+	// Opened again it shows the choices made; a click outside closes it.
+	openAdvancedOptions(52);
+	CHECK_OR_EXIT(onMain(
+	                  []
+	                  {
+		                  return advancedOptionValue("mp.hostRole")->shownText() == "Spectator Host" &&
+		                         advancedOptionValue("mp.blindMode")->shownText() == "Blind Lobby";
+	                  }),
+	              53);
+	clickAt(20, 20);
+	CHECK_OR_EXIT(waitFor([] { return startHostingButton()->optionsOverlay() == nullptr; }), 54);
+
+	// Hosting seats the host among the spectators, leaves its player seat open and tells the room about the blind
+	// lobby and who sees the names.
+	clickWidget([] { return startHostingButton(); });
+	CHECK_OR_EXIT(waitFor([] { return isLobbyActive() && NetPlay.isHost && NetPlay.bComms; }, 60s), 55);
+	CHECK_OR_EXIT(onMain(
+	                  []
+	                  {
+		                  const PLAYER &host = NetPlay.players[NetPlay.hostPlayer];
+		                  return NetPlay.hostPlayer >= 13 && selectedPlayer == NetPlay.hostPlayer && host.allocated &&
+		                         host.isSpectator && !NetPlay.players[0].allocated &&
+		                         NetPlay.players[0].ai == AI_OPEN && game.blindMode == BLIND_LOBBY &&
+		                         roomHas("BLIND LOBBY NOTICE:") && roomHas("The host is a spectator");
+	                  }),
+	              56);
+	clickWidget(
+	    []() -> WIDGET *
+	    {
+		    VxPlayerBoxTabs *strip = tabs();
+		    return strip && strip->tabs().size() > 1 ? strip->tabs()[1].get() : nullptr;
+	    });
+	CHECK_OR_EXIT(waitFor([] { return row(NetPlay.hostPlayer) && clickable(row(NetPlay.hostPlayer)); }), 57);
+	screenshot(configDir, "spectator-host-hosting");
+	quitProgram();
+}
+
 std::string readWholeFile(const std::string &path)
 {
 	std::ifstream in(path, std::ios::binary);
@@ -367,6 +531,8 @@ TEST(LobbyOptionsWindowSession, DISABLED_Run)
 	configDir = dir;
 	if (std::string(role) == "host")
 		runProgramWithDriver(optionsHostDriver, {std::string("--gameport=") + port});
+	if (std::string(role) == "advancedhost")
+		runProgramWithDriver(advancedHostDriver, {std::string("--gameport=") + port});
 	runProgramWithDriver(previewDriver);
 }
 
@@ -429,5 +595,14 @@ TEST(LobbyOptionsWindow, TheHostLocksTheGameWithAPasswordThatIsNeverShown)
 			EXPECT_EQ(readWholeFile(entry.path().string()).find("hunter22"), std::string::npos) << entry.path();
 		}
 	}
+}
+TEST(LobbyOptionsWindow, AHostWhoOnlyWatchesBlindsTheLobbyAndHostsFromASpectatorSeat)
+{
+	if (!getenv("DISPLAY"))
+		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+	const SessionFolder folder("vxlobbyadv");
+	const std::string root = folder.path();
+	ASSERT_FALSE(root.empty());
+	ASSERT_EQ(runSession(root, "advancedhost"), 0) << readWholeFile(root + "/advancedhost.txt");
 }
 } // namespace lobbyoptionswindowtest
