@@ -58,43 +58,52 @@ void listHostedGame(const std::string &gameName, const std::string &playerName)
 		reportHosting(gameName, playerName, "");
 }
 
-// A host that only watches sits in the first free spectator seat; the player seat it leaves waits for a joiner. The
-// seats keep their own position, colour, team and faction, as in any move between seats.
-bool moveHostToSpectatorSeat()
+// Moves the local player into another seat that no human holds. The seats keep their own position, colour, team and
+// faction, as in any move between seats; the seat left behind waits for a joiner, or stays shut when it was a
+// spectator seat.
+void moveLocalPlayerToSeat(uint32_t slot)
 {
 	const uint32_t own = selectedPlayer;
-	if (own >= NET_FIRST_SPECTATOR_ONLY_SLOT)
+	PLAYER &seat = NetPlay.players[slot];
+	PLAYER &left = NetPlay.players[own];
+	std::swap(seat, left);
+	std::swap(seat.position, left.position);
+	std::swap(seat.colour, left.colour);
+	std::swap(seat.team, left.team);
+	std::swap(seat.faction, left.faction);
+	const bool toSpectators = slot >= NET_FIRST_SPECTATOR_ONLY_SLOT;
+	// Spectator seats hold no computer player: the lobby lists a held one like an open one.
+	seat.isSpectator = toSpectators;
+	if (toSpectators)
+		seat.ai = AI_OPEN;
+	seat.ready = false;
+	left.isSpectator = false;
+	left.allocated = false;
+	left.ready = false;
+	left.ai = toSpectators ? AI_OPEN : AI_CLOSED;
+	left.difficulty = AIDifficulty::DISABLED;
+	clearPlayerName(own);
+	ingame.hostChatPermissions[slot] = ingame.hostChatPermissions[own];
+	selectedPlayer = slot;
+	realSelectedPlayer = slot;
+	netPlayersUpdated = true;
+}
+
+// A host that only watches sits in the first free spectator seat.
+bool moveHostToSpectatorSeat()
+{
+	if (selectedPlayer >= NET_FIRST_SPECTATOR_ONLY_SLOT)
 	{
-		NetPlay.players[own].isSpectator = true;
-		NetPlay.players[own].ai = AI_OPEN;
+		NetPlay.players[selectedPlayer].isSpectator = true;
+		NetPlay.players[selectedPlayer].ai = AI_OPEN;
 		return true;
 	}
 	for (uint32_t slot = NET_FIRST_SPECTATOR_ONLY_SLOT; slot < MAX_CONNECTED_PLAYERS && slot < NetPlay.players.size();
 	     ++slot)
 	{
-		PLAYER &seat = NetPlay.players[slot];
-		if (seat.allocated)
+		if (NetPlay.players[slot].allocated)
 			continue;
-		PLAYER &left = NetPlay.players[own];
-		std::swap(seat, left);
-		std::swap(seat.position, left.position);
-		std::swap(seat.colour, left.colour);
-		std::swap(seat.team, left.team);
-		std::swap(seat.faction, left.faction);
-		// Spectator seats hold no computer player: the lobby lists a held one like an open one.
-		seat.isSpectator = true;
-		seat.ai = AI_OPEN;
-		seat.ready = false;
-		left.isSpectator = false;
-		left.allocated = false;
-		left.ready = false;
-		left.ai = AI_OPEN;
-		left.difficulty = AIDifficulty::DISABLED;
-		clearPlayerName(own);
-		ingame.hostChatPermissions[slot] = ingame.hostChatPermissions[own];
-		selectedPlayer = slot;
-		realSelectedPlayer = slot;
-		netPlayersUpdated = true;
+		moveLocalPlayerToSeat(slot);
 		debug(LOG_NET, "The host watches from spectator seat %u", unsigned(slot));
 		return true;
 	}
@@ -102,6 +111,21 @@ bool moveHostToSpectatorSeat()
 	return false;
 }
 } // namespace
+
+void seatLocalPlayerAmongPlayers()
+{
+	if (selectedPlayer < NET_FIRST_SPECTATOR_ONLY_SLOT || selectedPlayer >= NetPlay.players.size())
+		return;
+	for (uint32_t slot = 0; slot < uint32_t(MAX_PLAYERS) && slot < NetPlay.players.size(); ++slot)
+	{
+		if (NetPlay.players[slot].allocated)
+			continue;
+		debug(LOG_NET, "The local player leaves spectator seat %u for seat %u", unsigned(selectedPlayer),
+		      unsigned(slot));
+		moveLocalPlayerToSeat(slot);
+		return;
+	}
+}
 
 bool hostCampaign(const char *gameName, const char *playerName, bool spectatorHost, bool automatic,
                   unsigned openSpectatorSlots)

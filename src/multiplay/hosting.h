@@ -9,6 +9,10 @@
 bool hostCampaign(const char *gameName, const char *playerName, bool spectatorHost, bool automatic,
                   unsigned openSpectatorSlots);
 
+// A lobby being set up to host: a local player left in a spectator seat (by hosting a game it only watched) takes the
+// first player seat again, as a host that plays would.
+void seatLocalPlayerAmongPlayers();
+
 // Joining: by an address text ("host", "host:port", "[v6]:port"), or a game listed by the lobby server; false when
 // no join attempt started.
 bool joinGameFromIPOrHostnameConnectionStr(const char *text, bool asSpectator);

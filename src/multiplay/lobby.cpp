@@ -106,6 +106,8 @@ void VxMultiplayerOptionsTitleUI::start()
 	if (!restart)
 	{
 		initKnownPlayers();
+		if (ingame.side == InGameSide::HOST_OR_SINGLEPLAYER)
+			seatLocalPlayerAmongPlayers();
 		resetPlayerSlotsForLobby(true);
 		lockedOptions() = LockedOptions();
 		if (ingame.side == InGameSide::HOST_OR_SINGLEPLAYER)

@@ -434,6 +434,26 @@ void advancedHostDriver()
 	    });
 	CHECK_OR_EXIT(waitFor([] { return row(NetPlay.hostPlayer) && clickable(row(NetPlay.hostPlayer)); }), 57);
 	screenshot(configDir, "spectator-host-hosting");
+
+	// Leaving gives a fresh lobby whose host plays again from a player seat, and hosts from there.
+	const uint32_t watchedFrom = onMain([] { return NetPlay.hostPlayer; });
+	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, MULTIOP_BACK); }, [] { return isLobbyActive(); },
+	                         [watchedFrom]
+	                         {
+		                         return !isLobbyActive() && clickable(startHostingButton()) && selectedPlayer == 0 &&
+		                                !NetPlay.players[watchedFrom].allocated &&
+		                                !NetPlay.players[watchedFrom].isSpectator && !getOption_SpectatorHost() &&
+		                                game.blindMode == BLIND_MODE_NONE;
+	                         }),
+	              58);
+	clickWidget([] { return startHostingButton(); });
+	CHECK_OR_EXIT(waitFor(
+	                  []
+	                  {
+		                  return isLobbyActive() && NetPlay.isHost && NetPlay.hostPlayer == 0 &&
+		                         !NetPlay.players[0].isSpectator && NetPlay.players[0].allocated;
+	                  }),
+	              59);
 	quitProgram();
 }
 
