@@ -12,11 +12,13 @@
 #include "lib/sound/audio_id.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
+#include "map/visibility.h"
 #include "mission/scores.h"
 #include "multiplay/multiplay.h"
 #include "objects/droid.h"
 #include "objects/feature.h"
 #include "objects/objmem.h"
+#include "objects/viewnotify.h"
 #include "stats/power.h"
 #include "stats/researchcontrol.h"
 #include "structure/construction.h"
@@ -24,7 +26,6 @@
 #include "structure/factory.h"
 #include "structure/powergen.h"
 #include "structure/structuredef.h"
-#include "objects/viewnotify.h"
 
 namespace
 {
@@ -147,11 +148,16 @@ bool destroyStruct(STRUCTURE *psDel, unsigned impactTime)
 	psDel->died = impactTime;
 	if (!oilPutBack && visible && !isWallType(kind))
 	{
+		// The scorch darkens the light the local player's view draws, so only where that player has explored,
+		// or everywhere while all is revealed.
+		const bool everywhere = revealAllEnabled();
+		const bool player = selectedPlayer < unsigned(MAX_PLAYERS);
 		for (int32_t ty = b.map.y; ty < b.map.y + b.size.y; ++ty)
 		{
 			for (int32_t tx = b.map.x; tx < b.map.x + b.size.x; ++tx)
 			{
-				if (TERRAIN_TILE *psTile = tileOnMap(tx, ty) ? mapTile(tx, ty) : nullptr)
+				TERRAIN_TILE *psTile = tileOnMap(tx, ty) ? mapTile(tx, ty) : nullptr;
+				if (psTile && (everywhere || (player && (psTile->tileExploredBits & (1u << selectedPlayer)))))
 				{
 					psTile->illumination /= 2;
 					psTile->ambientOcclusion /= 2;

@@ -1802,6 +1802,47 @@ TEST_F(Gallery, OverviewFramesShowEachGroupSideBySideInABattle)
 
 // The effects of a battle, each alone at the spot and then side by side, and a shot of every weapon in flight
 // with its muzzle flash: each must be seen where it is made.
+// A building that is destroyed bursts, burns for a while with debris thrown about, and leaves its footprint
+// scorched darker than the ground around it once the fire is out.
+TEST_F(Gallery, ADestroyedBuildingBurnsAndLeavesScorchedGround)
+{
+	STRUCTURE_STATS *factoryStats = nullptr;
+	for (STRUCTURE_STATS &stats : asStructureStats)
+		if (stats.type == REF_FACTORY)
+			factoryStats = &stats;
+	ASSERT_NE(factoryStats, nullptr);
+	const int x = world_coord(SPOT_X) + 64, y = world_coord(SPOT_Y) + 64;
+	lookAt(SPOT_X, SPOT_Y + 3);
+	setViewDistance(1200.f);
+	clearAllEffects();
+	auto bare = frame("destroyed-0-bare.png");
+	STRUCTURE *factory = building(*factoryStats, x, y, 0);
+	ASSERT_NE(factory, nullptr);
+	auto standing = frame("destroyed-1-standing.png");
+	const int sx = factory->sDisplay.screenX, sy = factory->sDisplay.screenY;
+	buildings.erase(std::find(buildings.begin(), buildings.end(), factory));
+	destroyStruct(factory, gameTime);
+	objmemProcessDestroyedList();
+	playFrames(6, 50);
+	auto bursting = frame("destroyed-2-bursting.png");
+	playFrames(40, 50);
+	auto burning = frame("destroyed-3-burning.png");
+	playFrames(300, 50);
+	auto after = frame("destroyed-4-after.png");
+	clearAllEffects();
+	// The scorch stays in the tiles' light until it is worked out again.
+	initLighting(SPOT_X - 3, SPOT_Y - 3, SPOT_X + 4, SPOT_Y + 4);
+	avResetTileLevels();
+	ASSERT_TRUE(bare && standing && bursting && burning && after);
+	// Out of a box of 81 by 81 pixels (6,561) about the building's foot: the burst's flashes and light, then the fire.
+	EXPECT_GT(changed(*bare, *bursting, sx, sy - 20, 40), 1000) << "no burst where it stood";
+	EXPECT_GT(changed(*bare, *burning, sx, sy - 20, 40), 2000) << "no fire where it stood";
+	// Once it is out, the ground it stood on is half as bright, and two tiles away it is as it was.
+	EXPECT_LT(brightness(*after, sx, sy, 8) * 10, brightness(*bare, sx, sy, 8) * 7) << "the ground is not scorched";
+	EXPECT_NEAR(brightness(*after, sx - 250, sy + 60, 8), brightness(*bare, sx - 250, sy + 60, 8), 12)
+	    << "the scorch spreads far past the footprint";
+}
+
 TEST_F(Gallery, EveryEffectAndEveryWeaponsShotIsSeen)
 {
 	struct Kind

@@ -7,9 +7,10 @@
 #include "src/main/frontendstate.h"
 #include "src/map/mapqueries.h"
 #include "src/map/pathfinding.h"
-#include "src/objects/offworld.h"
+#include "src/map/visibility.h"
 #include "src/mission/scores.h"
 #include "src/multiplay/multistats.h"
+#include "src/objects/offworld.h"
 #include "src/structure/placement.h"
 #include "src/structure/powergen.h"
 #include "src/structure/structuredamage.h"
@@ -367,6 +368,49 @@ TEST_F(Construction, ADestroyedBuildingThePlayerSeesExplodesBurnsAndCollapses)
 	EXPECT_EQ(seen.count({EFFECT_DESTRUCTION, DESTRUCTION_POWER_GEN}), 1u);
 	EXPECT_EQ(seen.count({EFFECT_EXPLOSION, EXPLOSION_SHOCKWAVE}), 1u);
 	objmemProcessDestroyedList();
+	clearAllEffects();
+}
+
+// A destroyed building the player sees scorches its footprint (the tiles' light halved) where the player has explored
+// the ground, or everywhere while all is revealed; a wall, or a building nobody saw, leaves the ground as it was.
+TEST_F(Construction, ADestroyedBuildingScorchesOnlyGroundThePlayerKnows)
+{
+	struct Case
+	{
+		const char *what;
+		Kind kind;
+		bool seen, explored, revealAll;
+		uint8_t light; // of the tile under it afterwards, from 200
+	};
+	const Case cases[] = {
+	    {"explored", FACTORY, true, true, false, 100},
+	    {"unexplored", FACTORY, true, false, false, 200},
+	    {"unexplored, all revealed", FACTORY, true, false, true, 100},
+	    {"a wall", WALL, true, true, false, 200},
+	    {"unseen", FACTORY, false, true, false, 200},
+	};
+	setHeadlessRequested(false);
+	for (const Case &c : cases)
+	{
+		STRUCTURE *s = place(c.kind, 10, 10);
+		ASSERT_NE(s, nullptr) << c.what;
+		// After the placing, which explores the ground the building stands on.
+		for (int y = 8; y < 13; ++y)
+			for (int x = 8; x < 13; ++x)
+			{
+				TERRAIN_TILE *tile = mapTile(x, y);
+				tile->illumination = tile->ambientOcclusion = 200;
+				tile->tileExploredBits = c.explored ? uint16_t(1u << selectedPlayer) : 0;
+			}
+		setRevealStatus(c.revealAll);
+		std::fill(std::begin(s->visible), std::end(s->visible), c.seen ? UINT8_MAX : uint8_t(0));
+		const Vector2i at{map_coord(s->pos.x), map_coord(s->pos.y)};
+		destroyStruct(s, gameTime);
+		objmemProcessDestroyedList();
+		EXPECT_EQ(mapTile(at.x, at.y)->illumination, c.light) << c.what;
+		EXPECT_EQ(mapTile(at.x, at.y)->ambientOcclusion, c.light) << c.what;
+	}
+	setRevealStatus(false);
 	clearAllEffects();
 }
 
