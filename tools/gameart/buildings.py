@@ -280,11 +280,22 @@ def scav_tower():
 
 
 def scav_bunker():
+    """A squat round pillbox of patched concrete behind a ring of sandbags, a dark firing slit all round under a
+    rusty lid: a square box with a flat top read as a crate."""
     m = Model()
     b = m.main
-    b.frustum(0, 0, 100, 100, 70, 70, 0, 50, "sand", top="canvas")
-    b.box(0, 36, 50, 6, 24, 36, "black")
-    b.connector(0, 50, 0)
+    for k in range(12):
+        with b.frame(yaw=k * 30 + (7 if k % 2 else 0)):
+            b.frustum(52, 0, 14, 24, 10, 20, 0, 14 if k % 3 else 17, "canvas")
+    b.cylinder(44, 0, 24, "darkconcrete", r1=41, segments=8)
+    b.cylinder(38, 24, 36, "black", segments=8)
+    b.cylinder(44, 36, 44, "rust", r1=38, segments=8, cap="rust", bottom=True)
+    with b.frame(-8, 44, 6, yaw=20, roll=4):
+        b.box(0, 0, 36, 28, 0, 3, "scavpaint")
+    for k in range(4):
+        with b.frame(yaw=45 + k * 90):
+            b.box(40, 0, 6, 8, 22, 38, "plank")
+    b.connector(0, 44, 0)
     return m
 
 
