@@ -246,6 +246,14 @@ def repair_facility():
     b.box(-34, 0, 30, w - 20, 8, 70, "white", top="white")
     b.box(-34, 0, 32, 40, 40, 48, "red")
     b.box(-34, 0, 32, 10, 30, 58, "red")
+    # The cross on the roof, which is what the camera sees of the hut from above.
+    b.box(-34, 0, 24, 8, 70, 73, "red", top="red")
+    b.box(-34, 0, 8, 24, 70, 73, "red", top="red")
+    # A hazard-striped gantry over the bay, with its hoist hanging in the middle.
+    for z in (-44, 44):
+        b.box(36, z, 8, 8, 8, 66, "hazard")
+    b.box(36, 0, 10, 96, 58, 66, "hazard", top="hazard")
+    b.box(36, 0, 12, 12, 44, 58, "dark")
     b.connector(10, 70, 0)
     return m
 
