@@ -207,8 +207,11 @@ void droidUpdateIllumination(DROID *psDroid)
 	}
 	const float target = float(std::min(ground, 159) + 96);
 	const float old = psDroid->illumination;
-	const float step = float(deltaGraphicsTime) / 1000.f;
-	psDroid->illumination = uint8_t(std::clamp(old + 2.f * step * (target - old), 0.f, 255.f));
+	// Half a second or more of graphics time (a slow frame, the catch-up after a save or a stall) reaches the
+	// target and stops there: a larger share would overshoot it, and a unit in the shade went black, or flickered
+	// between black and white, and stayed so while the game was paused.
+	const float share = std::min(1.f, 2.f * float(deltaGraphicsTime) / 1000.f);
+	psDroid->illumination = uint8_t(std::clamp(old + share * (target - old), 0.f, 255.f));
 }
 
 void setDefaultFogColour()

@@ -145,6 +145,35 @@ TEST_F(Lighting, UnitBrightnessFollowsTheGround)
 	droidUpdateIllumination(&unit);
 	EXPECT_EQ(unit.illumination, 255);
 }
+
+// A long frame (the catch-up after a save, a stall, a slow renderer) takes the unit to the ground's light and no
+// further: past half a second the step overshot the target, and a unit leaving the light went black.
+TEST_F(Lighting, ALongFrameTakesAUnitsBrightnessToTheGroundsLightAndNoFurther)
+{
+	for (int i = 0; i < 24 * 24; ++i)
+	{
+		psMapTiles[size_t(i)].illumination = 100; // target 196
+	}
+	struct Case
+	{
+		uint8_t before;
+		uint32_t frameMs;
+		uint8_t after;
+	};
+	const Case cases[] = {
+	    {255, 500, 196}, {255, 700, 196}, {255, 3000, 196}, {120, 1500, 196}, {196, 5000, 196}, {96, 100, 116},
+	};
+	for (const Case &c : cases)
+	{
+		DROID unit(1, 0);
+		unit.illumination = c.before;
+		unit.pos = {10 * 128, 10 * 128, 0};
+		deltaGraphicsTime = c.frameMs;
+		droidUpdateIllumination(&unit);
+		EXPECT_EQ(unit.illumination, c.after) << int(c.before) << " after a frame of " << c.frameMs << " ms";
+	}
+	deltaGraphicsTime = 0;
+}
 } // namespace
 
 namespace
