@@ -49,6 +49,37 @@ struct SmoothTable
 };
 const SmoothTable smooth;
 
+// fpathEstimate read from a table for tiles less than 256 apart each way, the distances of almost every offer. An
+// offer's estimate decides the heap comparisons that follow it, and those stall the search when mispredicted until
+// the square root arrives; the table's entry arrives sooner, and the offers of one expansion read neighbouring
+// entries. Filled from fpathEstimate itself, so every estimate, and every route, is the same.
+struct EstimateTable
+{
+	static constexpr int32_t SIDE = 256;
+	std::unique_ptr<uint16_t[]> e{new uint16_t[SIDE * SIDE]};
+	EstimateTable()
+	{
+		static_assert(uint64_t(SIDE) * 140 * 3 / 2 < 65536, "an estimate fits 16 bits");
+		for (int32_t dx = 0; dx < SIDE; ++dx)
+		{
+			for (int32_t dy = 0; dy < SIDE; ++dy)
+			{
+				e[size_t(dx * SIDE + dy)] = uint16_t(fpathEstimate(dx, dy));
+			}
+		}
+	}
+	uint32_t operator()(int32_t dx, int32_t dy) const
+	{
+		const uint32_t ax = uint32_t(std::abs(dx)), ay = uint32_t(std::abs(dy));
+		if ((ax | ay) < uint32_t(SIDE))
+		{
+			return e[ax * SIDE + ay];
+		}
+		return fpathEstimate(dx, dy);
+	}
+};
+const EstimateTable estimates;
+
 struct PathTileCoord
 {
 	int16_t x = 0, y = 0;
@@ -577,8 +608,8 @@ template <bool DANGER> struct PathSearch
 		}
 		else
 		{
-			// The estimate only for accepted candidates: it is the costliest part of an offer.
-			open.push(PathNodeHeap::key(dist, fpathEstimate(x - target.x, y - target.y), index), index);
+			// The estimate only for accepted candidates.
+			open.push(PathNodeHeap::key(dist, estimates(x - target.x, y - target.y), index), index);
 			// A new open tile is usually expanded soon, often next: have its neighbours' records on their way
 			// (the offers wait on those loads). Beside the map's edge the addresses may lie outside the records;
 			// a prefetch is only a hint and never faults.
