@@ -1236,7 +1236,7 @@ protected:
 		for (DROID *d : units)
 			removeDroidBase(d);
 		for (STRUCTURE *s : buildings)
-			removeStruct(s, true);
+			takeAway(s);
 		for (FEATURE *f : features)
 			removeFeature(f);
 		objmemProcessDestroyedList();
@@ -1350,6 +1350,17 @@ protected:
 		return f;
 	}
 
+	// A derrick taken away puts its oil resource back; whatever is shown on the spot next would stand in that pool.
+	static void takeAway(STRUCTURE *s)
+	{
+		const Vector2i at{map_coord(s->pos.x), map_coord(s->pos.y)};
+		const bool derrick = s->pStructureType && s->pStructureType->type == REF_RESOURCE_EXTRACTOR;
+		removeStruct(s, true);
+		BASE_OBJECT *left = derrick ? mapTile(at.x, at.y)->psObject : nullptr;
+		if (left && left->type == OBJ_FEATURE)
+			removeFeature(static_cast<FEATURE *>(left));
+	}
+
 	// Takes a placed thing away again (under god mode everything is seen, so hiding it is not enough).
 	void removeObject(BASE_OBJECT *object)
 	{
@@ -1361,7 +1372,7 @@ protected:
 		else if (object->type == OBJ_STRUCTURE)
 		{
 			buildings.erase(std::find(buildings.begin(), buildings.end(), object));
-			removeStruct(static_cast<STRUCTURE *>(object), true);
+			takeAway(static_cast<STRUCTURE *>(object));
 		}
 		else
 		{
