@@ -243,12 +243,13 @@ def repair_facility():
     b = m.main
     w = span(1)
     b.box(0, 0, w, w, 0, 8, "darkconcrete", top="grating")
-    b.box(-34, 0, 30, w - 20, 8, 70, "white", top="white")
+    b.box(-34, 0, 30, w - 20, 8, 67, "white", top="white")
     b.box(-34, 0, 32, 40, 40, 48, "red")
     b.box(-34, 0, 32, 10, 30, 58, "red")
-    # The cross on the roof, which is what the camera sees of the hut from above.
-    b.box(-34, 0, 24, 8, 70, 73, "red", top="red")
-    b.box(-34, 0, 8, 24, 70, 73, "red", top="red")
+    # The cross on the roof, which is what the camera sees of the hut from above; it stays under the old roof's
+    # height, which the game's sight and aiming take from the model.
+    b.box(-34, 0, 24, 8, 67, 70, "red", top="red")
+    b.box(-34, 0, 8, 24, 67, 70, "red", top="red")
     # A hazard-striped gantry over the bay, with its hoist hanging in the middle.
     for z in (-44, 44):
         b.box(36, z, 8, 8, 8, 66, "hazard")
@@ -288,22 +289,24 @@ def scav_tower():
 
 
 def scav_bunker():
-    """A squat round pillbox of patched concrete behind a ring of sandbags, a dark firing slit all round under a
-    rusty lid: a square box with a flat top read as a crate."""
+    """A squat round pillbox of patched concrete behind a ring of sandbags on a square pad, a dark firing slit all
+    round under a rusty lid: a square box with a flat top read as a crate. It keeps the old box's extents and
+    weapon mount, which the game's aiming, sight and footprint take from the model."""
     m = Model()
     b = m.main
+    b.box(0, 0, 100, 100, 0, 2, "darkconcrete", top="darkconcrete")
     for k in range(12):
         with b.frame(yaw=k * 30 + (7 if k % 2 else 0)):
-            b.frustum(52, 0, 14, 24, 10, 20, 0, 14 if k % 3 else 17, "canvas")
-    b.cylinder(44, 0, 24, "darkconcrete", r1=41, segments=8)
-    b.cylinder(38, 24, 36, "black", segments=8)
-    b.cylinder(44, 36, 44, "rust", r1=38, segments=8, cap="rust", bottom=True)
-    with b.frame(-8, 44, 6, yaw=20, roll=4):
-        b.box(0, 0, 36, 28, 0, 3, "scavpaint")
+            b.frustum(40, 0, 12, 18, 9, 15, 2, 14 if k % 3 else 17, "canvas")
+    b.cylinder(32, 2, 24, "darkconcrete", r1=30, segments=8)
+    b.cylinder(28, 24, 36, "black", segments=8)
+    b.cylinder(34, 36, 47, "rust", r1=29, segments=8, cap="rust", bottom=True)
+    with b.frame(-6, 47, 4, yaw=20):
+        b.box(0, 0, 30, 22, 0, 3, "scavpaint")
     for k in range(4):
         with b.frame(yaw=45 + k * 90):
-            b.box(40, 0, 6, 8, 22, 38, "plank")
-    b.connector(0, 44, 0)
+            b.box(31, 0, 6, 8, 20, 38, "plank")
+    b.connector(0, 50, 0)
     return m
 
 
