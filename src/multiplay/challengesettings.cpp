@@ -156,6 +156,11 @@ unsigned getOpenSpectatorSlots()
 	return openSpectatorSlots;
 }
 
+void setOpenSpectatorSlots(unsigned count)
+{
+	openSpectatorSlots = std::min(count, 10u);
+}
+
 void resetPlayerSlotsForLobby(bool resetLocalPlayer)
 {
 	for (unsigned slot = 0; slot < static_cast<unsigned>(MAX_PLAYERS) && slot < NetPlay.players.size(); ++slot)

@@ -29,6 +29,8 @@ bool getOption_SpectatorHost();
 // Turning the option off also clears the blind mode, which needs a host that only watches.
 void setOption_SpectatorHost(bool value);
 unsigned getOpenSpectatorSlots();
+// At most 10: there are no more spectator slots.
+void setOpenSpectatorSlots(unsigned count);
 
 // Finds the settings file of this game and applies it; false when a test or automatic-host launch has no file or a
 // broken one, a named map is missing, the level is unknown or a start position is past the map's players.

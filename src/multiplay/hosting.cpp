@@ -110,6 +110,27 @@ bool moveHostToSpectatorSeat()
 	debug(LOG_ERROR, "No spectator seat is free for the host");
 	return false;
 }
+
+// A hosted game starts with exactly that many free spectator seats for joiners, whatever an earlier game left open;
+// a host that only watches holds a seat beside them, so the last one may not fit.
+void openSpectatorSeats(unsigned count)
+{
+	for (uint32_t slot = NET_FIRST_SPECTATOR_ONLY_SLOT; slot < MAX_CONNECTED_PLAYERS && slot < NetPlay.players.size();
+	     ++slot)
+	{
+		PLAYER &seat = NetPlay.players[slot];
+		if (!seat.allocated && seat.isSpectator)
+		{
+			seat.isSpectator = false;
+			seat.ai = AI_CLOSED;
+		}
+	}
+	unsigned opened = 0;
+	while (opened < count && NETopenNewSpectatorSlot())
+		++opened;
+	if (opened < count)
+		debug(LOG_NET, "Opened %u of %u spectator seats: no more are free", opened, count);
+}
 } // namespace
 
 void seatLocalPlayerAmongPlayers()
@@ -162,6 +183,8 @@ bool hostCampaign(const char *gameName, const char *playerName, bool spectatorHo
 	host.isSpectator = spectatorHost;
 	host.difficulty = AIDifficulty::HUMAN;
 	setPlayerName(selectedPlayer, playerName ? playerName : "");
+	if (NetPlay.bComms)
+		openSpectatorSeats(openSpectatorSlots);
 	return true;
 }
 

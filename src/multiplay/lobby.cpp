@@ -21,6 +21,7 @@
 #include "lib/online/urlrequest.h"
 #include "lib/sdl/vxthreads.h"
 #include "lib/sdl/vxwindow.h"
+#include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/screen.h"
 #include "src/data/datahash.h"
 #include "src/data/levels.h"
@@ -119,6 +120,8 @@ void VxMultiplayerOptionsTitleUI::start()
 			if (selectedPlayer < MAX_CONNECTED_PLAYERS)
 				ingame.hostChatPermissions[selectedPlayer] = true;
 		}
+		// The player's own choice; a test, autohost or challenge file read next may name another.
+		setOpenSpectatorSlots(vex_getOpenSpectatorSlotsMP());
 		// A joined client takes the game's settings from the host.
 		if (ingame.side == InGameSide::HOST_OR_SINGLEPLAYER && !loadMapChallengeAndPlayerSettings(true))
 		{

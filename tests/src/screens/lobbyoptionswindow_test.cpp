@@ -320,6 +320,16 @@ bool blindChoiceDisabled(const std::string &name)
 	return false;
 }
 
+// Spectator seats waiting for a joiner.
+unsigned freeSpectatorSeats()
+{
+	unsigned free = 0;
+	for (uint32_t slot = 13; slot < NetPlay.players.size(); ++slot)
+		free += !NetPlay.players[slot].allocated && NetPlay.players[slot].isSpectator &&
+		        NetPlay.players[slot].ai == AI_OPEN;
+	return free;
+}
+
 void openAdvancedOptions(int failCode)
 {
 	clickWidget([] { return startHostingButton() ? startHostingButton()->advancedOptionsButton().get() : nullptr; });
@@ -423,7 +433,8 @@ void advancedHostDriver()
 		                  return NetPlay.hostPlayer >= 13 && selectedPlayer == NetPlay.hostPlayer && host.allocated &&
 		                         host.isSpectator && !NetPlay.players[0].allocated &&
 		                         NetPlay.players[0].ai == AI_OPEN && game.blindMode == BLIND_LOBBY &&
-		                         roomHas("BLIND LOBBY NOTICE:") && roomHas("The host is a spectator");
+		                         roomHas("BLIND LOBBY NOTICE:") && roomHas("The host is a spectator") &&
+		                         freeSpectatorSeats() == 2 && getOpenSpectatorSlots() == 2;
 	                  }),
 	              56);
 	clickWidget(
@@ -432,7 +443,16 @@ void advancedHostDriver()
 		    VxPlayerBoxTabs *strip = tabs();
 		    return strip && strip->tabs().size() > 1 ? strip->tabs()[1].get() : nullptr;
 	    });
-	CHECK_OR_EXIT(waitFor([] { return row(NetPlay.hostPlayer) && clickable(row(NetPlay.hostPlayer)); }), 57);
+	// The watching host and the two seats for joiners are listed.
+	CHECK_OR_EXIT(waitFor(
+	                  []
+	                  {
+		                  unsigned listed = 0;
+		                  for (uint32_t slot = 13; slot < NetPlay.players.size(); ++slot)
+			                  listed += row(slot) && clickable(row(slot));
+		                  return row(NetPlay.hostPlayer) && clickable(row(NetPlay.hostPlayer)) && listed == 3;
+	                  }),
+	              57);
 	screenshot(configDir, "spectator-host-hosting");
 
 	// Leaving gives a fresh lobby whose host plays again from a player seat, and hosts from there.
@@ -451,7 +471,8 @@ void advancedHostDriver()
 	                  []
 	                  {
 		                  return isLobbyActive() && NetPlay.isHost && NetPlay.hostPlayer == 0 &&
-		                         !NetPlay.players[0].isSpectator && NetPlay.players[0].allocated;
+		                         !NetPlay.players[0].isSpectator && NetPlay.players[0].allocated &&
+		                         freeSpectatorSeats() == 2;
 	                  }),
 	              59);
 	quitProgram();
@@ -531,7 +552,9 @@ int runSession(const std::string &root, const std::string &role)
 	// The session is about the lobby: the notice that the bundled data has no videos stays away.
 	std::ofstream(dir + "/notifications.json") << R"({"notifications": {"campaignVideoNotification": {"skip": true}}})";
 	// A hosted game stays on this machine: no port mapping on the router and no lobby server listing.
-	std::ofstream(dir + "/config") << "[General]\nportMapping=0\nlobbyserver=\"\"\n";
+	// The advanced host asks for two spectator seats for joiners; the others keep the default of none.
+	std::ofstream(dir + "/config") << "[General]\nportMapping=0\nlobbyserver=\"\"\n"
+	                               << (role == "advancedhost" ? "openSpectatorSlotsMP=2\n" : "");
 	const pid_t pid = startSessionProcess("LobbyOptionsWindowSession.DISABLED_Run",
 	                                      {{"VX_LOBBYOPTIONS_CONFIG", dir},
 	                                       {"VX_LOBBYOPTIONS_ROLE", role},
