@@ -49,7 +49,13 @@ void drawFittedText(VxText &text, iV_fonts font, int x, int y, int available, PI
 
 // ---- dropdown
 
-VxOptionsDropdownWidget::VxOptionsDropdownWidget() = default;
+// The open list lies below the row over the rows that follow; an opaque backdrop keeps their values from showing
+// through its entries.
+VxOptionsDropdownWidget::VxOptionsDropdownWidget()
+{
+	setStyle(DropdownWidget::Below);
+	setListBackgroundColor(pal_RGBA(20, 20, 20, 255));
+}
 
 void VxOptionsDropdownWidget::setHighlighted(bool highlighted)
 {

@@ -83,7 +83,6 @@ public:
 		widget->alwaysRefresh = alwaysRefresh;
 		widget->maxVisibleItems = maxVisibleItems;
 		widget->WIDGET::style = (widget->WIDGET::style & ~3u) | WLAB_ALIGNRIGHT;
-		widget->setStyle(DropdownWidget::Below);
 		widget->current = widget->populate();
 		widget->rebuild();
 		std::weak_ptr<OptionsDropdown<T>> weakSelf = widget;

@@ -337,12 +337,20 @@ void openAdvancedOptions(int failCode)
 	              failCode);
 }
 
-// Opens the option's list by a click on it and clicks the entry of that name.
-void chooseAdvanced(const std::string &optionId, const std::string &entry, int failCode)
+// Opens the option's list by a click on it and clicks the entry of that name. With a shot name the open list is
+// captured first, its screen rectangle written beside the shot.
+void chooseAdvanced(const std::string &optionId, const std::string &entry, int failCode, const std::string &shot = "")
 {
 	clickWidget([optionId] { return advancedOptionValue(optionId); });
 	CHECK_OR_EXIT(waitFor([optionId] { return advancedOptionValue(optionId)->isOpen(); }), failCode);
 	waitFrames(5);
+	if (!shot.empty())
+	{
+		screenshot(configDir, shot);
+		const VxRect list = onMain([optionId] { return advancedOptionValue(optionId)->listScreenRect(); });
+		std::ofstream(configDir + "/shots/" + shot + ".rect")
+		    << list.x0 << ' ' << list.y0 << ' ' << list.width() << ' ' << list.height() << '\n';
+	}
 	clickWidget(
 	    [optionId, entry]() -> WIDGET *
 	    {
@@ -386,7 +394,7 @@ void advancedHostDriver()
 
 	// A spectator host may; going back to playing clears the blind mode at once.
 	openAdvancedOptions(37);
-	chooseAdvanced("mp.hostRole", "Spectator Host", 38);
+	chooseAdvanced("mp.hostRole", "Spectator Host", 38, "host-role-list-open");
 	CHECK_OR_EXIT(waitFor(
 	                  []
 	                  {
@@ -647,5 +655,23 @@ TEST(LobbyOptionsWindow, AHostWhoOnlyWatchesBlindsTheLobbyAndHostsFromASpectator
 	const std::string root = folder.path();
 	ASSERT_FALSE(root.empty());
 	ASSERT_EQ(runSession(root, "advancedhost"), 0) << readWholeFile(root + "/advancedhost.txt");
+
+	// The open host-role list lies over the blind-mode row: outside its entries' text only its own dark backdrop
+	// shows, never the row's value behind it.
+	const std::string shots = root + "/advancedhost/shots/";
+	const iV_Image shot = loadShot(shots + "host-role-list-open.png");
+	int x = 0, y = 0, w = 0, h = 0;
+	std::ifstream(shots + "host-role-list-open.rect") >> x >> y >> w >> h;
+	ASSERT_TRUE(w > 20 && h > 20 && x >= 0 && y >= 0 && x + w <= int(shot.width()) && y + h <= int(shot.height()))
+	    << x << ' ' << y << ' ' << w << ' ' << h;
+	size_t backdrop = 0, total = 0;
+	for (int py = y + 1; py < y + h - 1; ++py)
+		for (int px = x + 1; px < x + w - 1; ++px)
+		{
+			const uint8_t *p = shot.bmp() + (size_t(py) * shot.width() + size_t(px)) * shot.channels();
+			++total;
+			backdrop += std::abs(p[0] - 20) <= 3 && std::abs(p[1] - 20) <= 3 && std::abs(p[2] - 20) <= 3;
+		}
+	EXPECT_GT(double(backdrop) / double(total), 0.6) << backdrop << " of " << total;
 }
 } // namespace lobbyoptionswindowtest
