@@ -51,9 +51,11 @@ function mockAddStruct(player, id, x, y, status) {
 	world.objects.push(o);
 	return o;
 }
-function mockAddUnit(player, kind, x, y) {
+// A unit added with offWorld set waits at the home base while the player fights off world: no list of this map
+// has it, but the game's counts of constructors and commanders do (its count of all units does not).
+function mockAddUnit(player, kind, x, y, offWorld) {
 	var o = {id: world.nextId++, type: DROID, player: player, x: x, y: y, droidType: kind, order: 0, health: 100,
-		name: kind === DROID_CONSTRUCT ? "Truck" : "Tank", weapons: []};
+		name: kind === DROID_CONSTRUCT ? "Truck" : "Tank", weapons: [], offWorld: offWorld === true};
 	world.objects.push(o);
 	return o;
 }
@@ -104,14 +106,20 @@ function enumStruct(player, kind) {
 }
 function enumDroid(player, kind) {
 	return mockLive().filter(function (o) {
-		return o.type === DROID && mockMine(o, player) && (kind === undefined || kind === DROID_ANY || o.droidType === kind);
+		return o.type === DROID && !o.offWorld && mockMine(o, player) && (kind === undefined || kind === DROID_ANY || o.droidType === kind);
 	}).map(mockCopy);
 }
 function enumFeature(seenBy, id) {
 	return mockLive().filter(function (o) { return o.type === FEATURE && (id === undefined || o.stat === id); }).map(mockCopy);
 }
 function countStruct(id, player) { return enumStruct(player === undefined ? me : player, id).length; }
-function countDroid(kind, player) { return enumDroid(player === undefined ? me : player, kind).length; }
+function countDroid(kind, player) {
+	return mockLive().filter(function (o) {
+		var any = kind === undefined || kind === DROID_ANY;
+		return o.type === DROID && mockMine(o, player === undefined ? me : player) && (any || o.droidType === kind) &&
+			(!o.offWorld || (!any && (kind === DROID_CONSTRUCT || kind === DROID_COMMAND)));
+	}).length;
+}
 function structureIdle(s) { return mockValid(s) && mockFind(s.id).busy <= gameTime; }
 function droidCanReach(d, x, y) { return mockValid(d); }
 function mockFind(id) { return world.objects.filter(function (o) { return o.id === id; })[0]; }

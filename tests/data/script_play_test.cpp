@@ -328,6 +328,27 @@ TEST(GameScripts, RulesGreyOutThePanelsThePlayerCannotOpen)
 	EXPECT_EQ(run.summary()["errors"], json::array());
 }
 
+// Off world the player's trucks and commanders left at the home base are in the game's counts but on no list of this
+// map, so neither the build panel nor the commanders' panel could show them: those buttons stay grey until one lands.
+TEST(GameScripts, OffWorldTheBuildAndCommanderButtonsWaitForAUnitOnThisMap)
+{
+	ScriptRun run;
+	run.eval("me = 0; mockAddUnit(0, DROID_CONSTRUCT, 2, 2, true); mockAddUnit(0, DROID_COMMAND, 2, 3, true);"
+	         "mockAddUnit(0, DROID_WEAPON, 5, 5);",
+	         "world");
+	run.load("base/script/reticule.js");
+	run.eval("resetReticule();", "start");
+	json s = run.summary();
+	EXPECT_EQ(s["reticule"][3]["image"], "") << s.dump();
+	EXPECT_EQ(s["reticule"][3]["tip"], "Build - manufacture constructor droids first");
+	EXPECT_EQ(s["reticule"][6]["image"], "");
+	run.eval("mockAddUnit(0, DROID_CONSTRUCT, 6, 6); mockAddUnit(0, DROID_COMMAND, 6, 7); updateReticule();", "landed");
+	s = run.summary();
+	EXPECT_EQ(s["reticule"][3]["image"], "image_build_up.png");
+	EXPECT_EQ(s["reticule"][6]["image"], "image_commanders_up.png");
+	EXPECT_EQ(s["errors"], json::array());
+}
+
 TEST(GameScripts, ScavengersBuildAndRaidNearbyPlayers)
 {
 	ScriptRun run;

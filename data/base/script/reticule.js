@@ -3,7 +3,8 @@
 // tip that says what it needs, so that neither its button nor its key opens an empty panel. What the player owns
 // decides which panels can open: the including script calls updateReticule when a unit or structure is built,
 // destroyed or handed over, and resetReticule once the interface is up (a button given its picture while the
-// reticule is down stays disabled). No event handler is defined here: an included file's function replaces the
+// reticule is down stays disabled). Trucks and commanders are those on this map: off world the game's counts of them
+// include the ones left at the home base, which the panels cannot list. No event handler is defined here: an included file's function replaces the
 // including script's own of the same name.
 
 const RETICULE_FACTORIES = ["A0LightFactory", "A0CyborgFactory", "A0VTolFactory1"];
@@ -15,12 +16,12 @@ const RETICULE = [
 	{tip: "Research (F2)", image: "research", missing: "Research - build research facility first",
 		usable: function () { return countStruct("A0ResearchFacility", me) > 0; }},
 	{tip: "Build (F3)", image: "build", missing: "Build - manufacture constructor droids first",
-		usable: function () { return countDroid(DROID_CONSTRUCT, me) > 0; }},
+		usable: function () { return enumDroid(me, DROID_CONSTRUCT).length > 0; }},
 	{tip: "Design (F4)", image: "design", missing: "Design - construct a Command Center first",
 		usable: function () { return countStruct("A0CommandCentre", me) > 0; }},
 	{tip: "Intelligence Display (F5)", image: "intelligence", usable: function () { return true; }},
 	{tip: "Commanders (F6)", image: "commanders", missing: "Commanders - manufacture commanders first",
-		usable: function () { return countDroid(DROID_COMMAND, me) > 0; }},
+		usable: function () { return enumDroid(me, DROID_COMMAND).length > 0; }},
 ];
 var reticuleShown = []; // button -> whether it was last set usable
 
