@@ -255,6 +255,7 @@ bool terrainInitialised()
 
 bool initTerrain()
 {
+	reloadReleasedTerrainTextures();
 	gfx_api::context &ctx = gfx_api::context::get();
 	terrain.maxElementsVertices = ctx.get_context_value(gfx_api::context::context_value::MAX_ELEMENTS_VERTICES);
 	terrain.maxElementsIndices = ctx.get_context_value(gfx_api::context::context_value::MAX_ELEMENTS_INDICES);

@@ -71,6 +71,9 @@ struct TerrainTextures
 extern TerrainTextures terrainTextures;
 gfx_api::texture *getClassicWaterTexture();
 void releaseTerrainTextures();
+// A level that starts on a map kept in memory (the home base after an off-world mission) loads no map file, so the
+// textures its predecessor's end released are loaded again here, for the tileset of the last map loaded.
+void reloadReleasedTerrainTextures();
 
 // Geometry helpers (terrain.cpp), exposed for the tests.
 int terrainCornerHeight(int32_t x, int32_t y);

@@ -230,8 +230,15 @@ bool applyTerrainShaderQuality(TerrainShaderQuality quality)
 	return setTerrainShaderQuality(quality, false, false);
 }
 
+namespace
+{
+// Set when a level's end released the textures; cleared by the next load.
+bool texturesReleased = false;
+} // namespace
+
 void releaseTerrainTextures()
 {
+	texturesReleased = true;
 	release(terrainTextures.groundTexArr);
 	release(terrainTextures.groundNormalArr);
 	release(terrainTextures.groundSpecularArr);
@@ -254,6 +261,7 @@ void loadTerrainTextures(int)
 		ASSERT(false, "Ground type was not set, no textures will be seen.");
 		return;
 	}
+	texturesReleased = false;
 	gfx_api::context &ctx = gfx_api::context::get();
 	const int T = maxTextureSize();
 	const int S = std::max(512, std::min(T, getTextureSizeSetting()));
@@ -305,6 +313,12 @@ void loadTerrainTextures(int)
 		}
 	}
 	loadWaterTextures(S, M);
+}
+
+void reloadReleasedTerrainTextures()
+{
+	if (texturesReleased && groundTypeCount() > 0)
+		loadTerrainTextures(mapTileset);
 }
 
 gfx_api::texture *getClassicWaterTexture()

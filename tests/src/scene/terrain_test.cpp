@@ -144,4 +144,22 @@ TEST_F(TerrainTest, MissingGroundTexturesFallBackWithALogLine)
 	updateSectorGeometry(pie_CurrentLightMap());
 	renderTerrainFrame(glm::mat4(1.f), glm::mat4(1.f), glm::vec3(0.f), glm::vec3(0.f, 1.f, 0.f), ShadowCascadesInfo{});
 }
+
+// The home base after an off-world mission is a map kept in memory: no map file is read, so the terrain's start must
+// load the textures the last level's end released (else its ground is drawn black and every frame asserts for the
+// water textures). Without a release in between, a start loads nothing again.
+TEST_F(TerrainTest, ALevelStartedOnAMapKeptInMemoryLoadsTheReleasedTexturesAgain)
+{
+	ASSERT_TRUE(load(makeMap(8, 8)));
+	{
+		LogCapture log;
+		ASSERT_TRUE(initTerrain());
+		EXPECT_FALSE(log.contains("Failed to load terrain textures"));
+	}
+	shutdownTerrain();
+	LogCapture log;
+	ASSERT_TRUE(initTerrain());
+	// The fixture's pages do not exist, so the attempt shows as the loader's log line.
+	EXPECT_TRUE(log.contains("Failed to load terrain textures"));
+}
 } // namespace
