@@ -5,6 +5,7 @@
 #include "../killedwrite.h"
 
 #include "src/main/clparse.h"
+#include "src/map/danger.h"
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
 #include "src/multiplay/multiplay.h"
@@ -564,6 +565,10 @@ TEST_F(SaveRoundTripTest, AKillAtAnyStepOfASaveLeavesAWholeSave)
 		fs::remove_all(skirmish / "Keep");
 		fs::copy(root / "KeepCopy", skirmish / "Keep", fs::copy_options::recursive);
 		setPower(0, 99);
+		// A save waits for the danger worker to finish the map it is refreshing (a load starts one), and the forked
+		// child has no worker: the child's save hung for a minute whenever the fork came while one was running.
+		// Waiting for that refresh here leaves the worker idle at the fork.
+		(void)dangerGetMaps();
 		const auto outcome = killedwrite::runKilledBeforeRename(
 		    rename, [] { saveGame("savegames/skirmish/Keep.gam", GTYPE_SAVE_MIDMISSION); });
 		ASSERT_NE(outcome, killedwrite::Outcome::Failed);
