@@ -13,6 +13,7 @@
 #include "lib/netplay/netsettings.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/screen.h"
+#include "src/titleui/widgets/optionspopover.h"
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/multioptions.h"
@@ -333,12 +334,8 @@ std::shared_ptr<OptionsForm> LobbyHostOptionsForm::makeHostOptionsForm()
 
 void LobbyHostOptionsForm::display(int xOffset, int yOffset)
 {
-	const int x0 = xOffset + x(), y0 = yOffset + y(), x1 = x0 + width(), y1 = y0 + height();
-	PIELIGHT fill = pal_Colours[95];
-	fill.a = std::max<uint8_t>(fill.a, 220);
-	pie_FillRectColour(x0, y0, x1, y1, fill);
-	const PIELIGHT border = pal_RGBA(255, 255, 255, 0xAF);
-	pie_DrawBoxOutline(x0, y0, x1, y1, border, border);
+	const int x0 = xOffset + x(), y0 = yOffset + y();
+	displayOptionsPopoverFace(x0, y0, x0 + width(), y0 + height());
 }
 
 void LobbyHostOptionsForm::geometryChanged()

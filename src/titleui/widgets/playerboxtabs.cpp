@@ -16,6 +16,7 @@
 #include "src/multiplay/multiplay.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
 #include "src/titleui/widgets/lobbyhostoptions.h"
+#include "src/titleui/widgets/optionspopover.h"
 
 #include <array>
 #include <string>
@@ -200,38 +201,20 @@ void VxPlayerBoxTabs::displayOptionsOverlay(const std::shared_ptr<WIDGET> &)
 {
 	auto ownScreen = screenPointer();
 	ASSERT(ownScreen != nullptr, "The VxPlayerBoxTabs does not have an associated screen pointer?");
-	optionsOverlayScreen = W_SCREEN::make();
-	auto clickForm = W_FULLSCREENOVERLAY_CLICKFORM::make(0);
-	std::weak_ptr<W_SCREEN> weakOverlay = optionsOverlayScreen;
 	std::weak_ptr<VxPlayerBoxTabs> weakSelf = std::static_pointer_cast<VxPlayerBoxTabs>(shared_from_this());
-	auto close = [weakOverlay, weakSelf]
-	{
-		if (auto overlay = weakOverlay.lock())
-			widgUnregisterOverlayScreen(overlay);
-		if (auto self = weakSelf.lock())
-			self->optionsOverlayScreen.reset();
-	};
-	clickForm->onClickedFunc = close;
-	clickForm->onCancelPressed = close;
-	optionsOverlayScreen->psForm->attach(clickForm);
-
-	auto popover = createOptionsPopoverForm();
-	clickForm->attach(popover);
-	popover->setCalcLayout(
+	optionsOverlayScreen = openOptionsPopover(
+	    ownScreen, createOptionsPopoverForm(),
 	    [](WIDGET *psWidget)
 	    {
 		    const int screenWidth = pie_GetRenderWidth(), screenHeight = pie_GetRenderHeight();
 		    const int w = std::min(screenWidth - 40, std::max(psWidget->idealWidth(), 400));
 		    const int h = std::min(screenHeight - 40, psWidget->idealHeight());
 		    psWidget->setGeometry(int(unsigned(screenWidth - w) / 2), int(unsigned(screenHeight - h) / 2), w, h);
-	    });
-	widgRegisterOverlayScreenAbove(optionsOverlayScreen, ownScreen);
-	std::weak_ptr<W_SCREEN> weakOwnScreen = ownScreen;
-	widgDeferTask(
-	    [weakOwnScreen]
+	    },
+	    [weakSelf]
 	    {
-		    if (auto screen = weakOwnScreen.lock())
-			    screen->setFocus(nullptr);
+		    if (auto self = weakSelf.lock())
+			    self->optionsOverlayScreen.reset();
 	    });
 }
 

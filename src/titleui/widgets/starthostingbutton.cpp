@@ -16,6 +16,7 @@
 #include "src/titleui/widgets/frontendimagebutton.h"
 #include "src/titleui/widgets/optionsdropdown.h"
 #include "src/titleui/widgets/optionsform.h"
+#include "src/titleui/widgets/optionspopover.h"
 
 #include <algorithm>
 
@@ -126,37 +127,19 @@ void VxStartHostingButton::displayOptionsOverlay(const std::shared_ptr<WIDGET> &
 	ASSERT_OR_RETURN(, lockedScreen != nullptr, "lockedScreen != nullptr");
 	if (optionsOverlayScreen)
 		widgUnregisterOverlayScreen(optionsOverlayScreen);
-	optionsOverlayScreen = W_SCREEN::make();
-	auto clickForm = W_FULLSCREENOVERLAY_CLICKFORM::make(0);
-	std::weak_ptr<W_SCREEN> weakOverlay = optionsOverlayScreen;
 	std::weak_ptr<VxStartHostingButton> weakSelf = std::static_pointer_cast<VxStartHostingButton>(shared_from_this());
-	auto close = [weakOverlay, weakSelf]
-	{
-		if (auto overlay = weakOverlay.lock())
-			widgUnregisterOverlayScreen(overlay);
-		if (auto self = weakSelf.lock())
-			self->optionsOverlayScreen.reset();
-	};
-	clickForm->onClickedFunc = close;
-	clickForm->onCancelPressed = close;
-	optionsOverlayScreen->psForm->attach(clickForm);
-
-	auto popover = createOptionsPopoverForm();
-	clickForm->attach(popover);
-	popover->setCalcLayout(
+	optionsOverlayScreen = openOptionsPopover(
+	    lockedScreen, createOptionsPopoverForm(),
 	    [](WIDGET *psWidget)
 	    {
 		    const int screenWidth = pie_GetRenderWidth(), screenHeight = pie_GetRenderHeight();
 		    psWidget->setGeometry((screenWidth - psWidget->width()) / 2, (screenHeight - psWidget->height()) / 2,
 		                          psWidget->width(), psWidget->height());
-	    });
-	widgRegisterOverlayScreenAbove(optionsOverlayScreen, lockedScreen);
-	std::weak_ptr<W_SCREEN> weakLobbyScreen = lockedScreen;
-	widgDeferTask(
-	    [weakLobbyScreen]
+	    },
+	    [weakSelf]
 	    {
-		    if (auto screen = weakLobbyScreen.lock())
-			    screen->setFocus(nullptr);
+		    if (auto self = weakSelf.lock())
+			    self->optionsOverlayScreen.reset();
 	    });
 }
 
@@ -313,12 +296,8 @@ std::shared_ptr<OptionsForm> HostingAdvancedOptionsForm::makeHostOptionsForm()
 
 void HostingAdvancedOptionsForm::display(int xOffset, int yOffset)
 {
-	const int x0 = xOffset + x(), y0 = yOffset + y(), x1 = x0 + width(), y1 = y0 + height();
-	PIELIGHT fill = pal_Colours[95];
-	fill.a = std::max<uint8_t>(fill.a, 220);
-	pie_FillRectColour(x0, y0, x1, y1, fill);
-	const PIELIGHT border = pal_RGBA(255, 255, 255, 175);
-	pie_DrawBoxOutline(x0, y0, x1, y1, border, border);
+	const int x0 = xOffset + x(), y0 = yOffset + y();
+	displayOptionsPopoverFace(x0, y0, x0 + width(), y0 + height());
 }
 
 void HostingAdvancedOptionsForm::geometryChanged()

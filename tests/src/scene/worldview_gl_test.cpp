@@ -1811,8 +1811,6 @@ TEST_F(Gallery, OverviewFramesShowEachGroupSideBySideInABattle)
 	setPlayerColour(1, 1);
 }
 
-// The effects of a battle, each alone at the spot and then side by side, and a shot of every weapon in flight
-// with its muzzle flash: each must be seen where it is made.
 // A building that is destroyed bursts, burns for a while with debris thrown about, and leaves its footprint
 // scorched darker than the ground around it once the fire is out.
 TEST_F(Gallery, ADestroyedBuildingBurnsAndLeavesScorchedGround)
@@ -1854,6 +1852,8 @@ TEST_F(Gallery, ADestroyedBuildingBurnsAndLeavesScorchedGround)
 	    << "the scorch spreads far past the footprint";
 }
 
+// The effects of a battle, each alone at the spot and then side by side, and a shot of every weapon in flight
+// with its muzzle flash: each must be seen where it is made.
 TEST_F(Gallery, EveryEffectAndEveryWeaponsShotIsSeen)
 {
 	struct Kind
