@@ -436,6 +436,16 @@ TRANSPORTER_GLYPH = (lambda u, v: _plane(u, v, -0.25, 0.5) or (abs(u - 0.55) < 0
 TIMER_GLYPH = lambda u, v: _plane(u, v, 0.72, 0.2)
 
 
+def _clock(u, v):
+    # On the 76 x 24 mission timer plate: a clock face centred 8 pixels from its left end.
+    x, y = u * 38 + 37.5, v * 12 + 11.5
+    d = math.hypot(x - 8, y - 11.5)
+    return 3.6 < d < 5.2 or (abs(x - 8) < 0.8 and 7.5 < y < 12) or (abs(y - 11.5) < 0.8 and 8 <= x < 11)
+
+
+CLOCK_GLYPH = _clock
+
+
 def bubble(muted):
     """A 16 x 16 speech bubble; the muted form is crossed out in red."""
     def pixel(x, y):
@@ -549,11 +559,15 @@ def numbered():
     images[38] = ("ingameoptions_hilight.png", ring(50))
     # The transporter's launch button (the loaded count is written beside it) and, lit, its pressed and flashing
     # form; the reinforcement timer's plate (the time on its left, the loaded count past its right end) and its
-    # lit form.
+    # lit form, drawn over it under the pointer.
     images[337] = ("transporter_launch.png", plate(40, 24, (40, 90, 60), TRANSPORTER_GLYPH))
     images[226] = ("transporter_launch_lit.png", plate(40, 24, (40, 90, 60), TRANSPORTER_GLYPH, True))
-    images[320] = ("transporter_timer.png", plate(66, 24, (40, 60, 80), TIMER_GLYPH))
-    images[225] = ("transporter_timer_lit.png", plate(66, 24, (40, 60, 80), TIMER_GLYPH, True))
+    images[227] = ("transporter_timer.png", plate(66, 24, (40, 60, 80), TIMER_GLYPH))
+    images[338] = ("transporter_timer_lit.png", plate(66, 24, (40, 60, 80), TIMER_GLYPH, True))
+    # The mission timer's plate: a clock at its left end, the hours, minutes and seconds written from x 15; its
+    # lit form is drawn over it every other quarter second while the time runs short.
+    images[225] = ("mission_timer.png", plate(76, 24, (70, 45, 40), CLOCK_GLYPH))
+    images[320] = ("mission_timer_lit.png", plate(76, 24, (70, 45, 40), CLOCK_GLYPH, True))
     for i, id_ in enumerate(range(306, 314)):
         images[id_] = ("rank_%d.png" % (i + 1), solid(10, 10, (200, 170, 40 + 20 * i), border=(80, 60, 10)))
     return images

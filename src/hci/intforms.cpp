@@ -37,7 +37,7 @@ void drawFrame(int x, int y, int w, int h)
 		return;
 	pie_DrawBorderedBox(x, y, x + w, y + h, 1, pal_Colours[61], pal_Colours[62], pal_Colours[59]);
 }
-}
+} // namespace
 
 IntFormAnimated::IntFormAnimated(bool openAnimate) : currentAction(openAnimate ? 0 : 2)
 {
@@ -153,8 +153,8 @@ struct PackedImages
 // the mission code sets, in its 32-bit user word.
 PackedImages unpackImages(const WIDGET *widget)
 {
-	const auto packed = widget->userData != nullptr ? reinterpret_cast<uintptr_t>(widget->userData)
-	                                                : uintptr_t(widget->userData2);
+	const auto packed =
+	    widget->userData != nullptr ? reinterpret_cast<uintptr_t>(widget->userData) : uintptr_t(widget->userData2);
 	return {uint16_t((packed >> 20) & 0x3FF), uint16_t((packed >> 10) & 0x3FF), uint16_t(packed & 0x3FF)};
 }
 
@@ -213,6 +213,15 @@ void intDisplayStateButton(WIDGET *widget, int xOffset, int yOffset)
 	drawInterfaceImage((state & WBUT_DOWN_MASK) ? uint16_t(images.c + 1) : images.c, x, y);
 	if (state & WBUT_HOVER)
 		drawInterfaceImage(images.b, x, y);
+}
+
+void intDisplayImageWithFlash(WIDGET *widget, int xOffset, int yOffset)
+{
+	const PackedImages images = unpackImages(widget);
+	const int x = xOffset + widget->x(), y = yOffset + widget->y();
+	drawInterfaceImage(images.b, x, y);
+	if (images.a != 0 && (realTime / 250) % 2 == 0)
+		drawInterfaceImage(images.c, x, y);
 }
 
 void intDisplayPlainImage(WIDGET *widget, int xOffset, int yOffset)

@@ -56,6 +56,8 @@ W_BUTINIT intPanelCloseButtonInit(uint32_t formId, uint32_t id);
 void intDisplayImageHighlight(WIDGET *widget, int xOffset, int yOffset);
 // A while disabled; else C (C + 1 while down), with B over it while highlighted.
 void intDisplayStateButton(WIDGET *widget, int xOffset, int yOffset);
+// B, with C over it every other 250 ms of real time while A is set (a display that flashes when asked).
+void intDisplayImageWithFlash(WIDGET *widget, int xOffset, int yOffset);
 // The image whose id is the user data.
 void intDisplayPlainImage(WIDGET *widget, int xOffset, int yOffset);
 // C while (real time / 250) is odd, B while even: a button that asks to be pressed.

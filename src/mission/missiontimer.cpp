@@ -2,18 +2,19 @@
 #include "mission/missiontimer.h"
 
 #include "hci/interfacescreen.h"
+#include "hci/intforms.h"
+#include "hci/transporterforms.h"
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sound/audio.h"
 #include "lib/widget/screen.h"
 #include "mission/missionlabel.h"
-#include "objects/missionlists.h"
 #include "mission/transportertimer.h"
 #include "objects/droid.h"
+#include "objects/missionlists.h"
 #include "objects/objmem.h"
 #include "structure/transporter.h"
-#include "hci/transporterforms.h"
 #include "titleui/frontend.h"
 
 #include <algorithm>
@@ -33,6 +34,14 @@ bool playCountDown = true;
 constexpr int TRACK_TIMER_START = 140;
 constexpr int TRACK_TEN_MINUTES = 141, TRACK_FIVE_MINUTES = 142, TRACK_THREE_MINUTES = 143, TRACK_TWO_MINUTES = 144,
               TRACK_ONE_MINUTE = 145;
+
+// The timer's picture; its label waits hidden until this first drawing, which shows it before the toolkit draws the
+// form's children, so the time is there from the first frame (a hidden widget itself is never drawn).
+void displayMissionTimerForm(WIDGET *psForm, int xOffset, int yOffset)
+{
+	intDisplayImageWithFlash(psForm, xOffset, yOffset);
+	revealTimerLabel(psForm, IDTRANS_MISSIONTIMERLABEL);
+}
 
 DROID *firstTransporter(const ObjectList<DROID> &list)
 {
@@ -90,6 +99,7 @@ void intAddMissionTimer()
 	form.width = uint16_t(intImageWidth(IMAGE_MISSION_TIMER));
 	form.height = uint16_t(intImageHeight(IMAGE_MISSION_TIMER));
 	form.userData2 = MISSION_TIMER_IMAGES;
+	form.displayFunction = displayMissionTimerForm;
 	// Near the top right corner, on any screen width.
 	form.calcLayout = [](WIDGET *psWidget)
 	{
@@ -202,7 +212,7 @@ void missionUpdateTimerColour()
 	}
 }
 
-void displayMissionTimerLabel(WIDGET *psLabel, int, int)
+void displayMissionTimerLabel(WIDGET *psLabel, int xOffset, int yOffset)
 {
 	const uint32_t now = mission.cheatTime != 0 ? mission.cheatTime : gameTime;
 	const int64_t elapsed = int64_t(now) - mission.startTime;
@@ -210,6 +220,7 @@ void displayMissionTimerLabel(WIDGET *psLabel, int, int)
 	const int64_t shown = challenge ? std::max<int64_t>(elapsed, 0) : std::max<int64_t>(mission.time - elapsed, 0);
 	setTimerLabelText(psLabel, uint32_t(std::min<int64_t>(shown, UINT32_MAX)), true);
 	psLabel->show();
+	drawTimerLabelText(psLabel, xOffset, yOffset);
 	if (challenge)
 	{
 		return;

@@ -7,26 +7,55 @@
 
 #include "droid/orderdef.h"
 #include "hci/interfacescreen.h"
+#include "hci/intforms.h"
+#include "hci/transporterforms.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/widget/screen.h"
 #include "mission/missionlabel.h"
-#include "objects/missionlists.h"
-#include "objects/offworld.h"
 #include "mission/transporter.h"
 #include "objects/droid.h"
+#include "objects/missionlists.h"
+#include "objects/offworld.h"
 #include "script/api/apiremoval.h"
 #include "script/scriptevents.h"
 #include "structure/transporter.h"
-#include "hci/transporterforms.h"
 
 namespace
 {
 constexpr uint16_t IMAGE_TRANSPORTER_TIMER = 227;
 constexpr uint32_t TIMER_FORM_IMAGES = 338 * 1024 + IMAGE_TRANSPORTER_TIMER;
+
+// The timer's picture, lit while the pointer is over it; the first drawing shows the hidden time label before the
+// toolkit draws the children (it never draws a hidden widget), so the time is there from the first frame.
+void displayTransporterTimerForm(WIDGET *psForm, int xOffset, int yOffset)
+{
+	intDisplayImageHighlight(psForm, xOffset, yOffset);
+	revealTimerLabel(psForm, IDTRANS_TIMERLABEL);
+}
 } // namespace
+
+void drawTimerLabelText(WIDGET *psLabel, int xOffset, int yOffset)
+{
+	// The display function replaces the label's own drawing; the time it has just set is drawn as the label draws it.
+	if (auto *label = dynamic_cast<W_LABEL *>(psLabel))
+	{
+		label->display(xOffset, yOffset);
+	}
+}
+
+void revealTimerLabel(WIDGET *psForm, uint32_t labelId)
+{
+	for (const auto &psChild : psForm->children())
+	{
+		if (psChild->id == labelId && !psChild->visible())
+		{
+			psChild->show();
+		}
+	}
+}
 
 void setTimerLabelText(WIDGET *psLabel, uint32_t ms, bool withHours)
 {
@@ -48,7 +77,7 @@ void setTimerLabelText(WIDGET *psLabel, uint32_t ms, bool withHours)
 	psLabel->setString(text);
 }
 
-void displayTransporterTimerLabel(WIDGET *psLabel, int, int)
+void displayTransporterTimerLabel(WIDGET *psLabel, int xOffset, int yOffset)
 {
 	int64_t shown = std::max(mission.ETA, 0);
 	DROID *psTransporter = static_cast<DROID *>(psLabel->userData);
@@ -77,6 +106,7 @@ void displayTransporterTimerLabel(WIDGET *psLabel, int, int)
 	}
 	setTimerLabelText(psLabel, uint32_t(shown), false);
 	psLabel->show();
+	drawTimerLabelText(psLabel, xOffset, yOffset);
 }
 
 void intAddTransporterTimer()
@@ -104,6 +134,7 @@ void intAddTransporterTimer()
 		form.width = uint16_t(intImageWidth(IMAGE_TRANSPORTER_TIMER));
 		form.height = uint16_t(intImageHeight(IMAGE_TRANSPORTER_TIMER));
 		form.userData2 = TIMER_FORM_IMAGES;
+		form.displayFunction = displayTransporterTimerForm;
 		form.pTip = _("Load Transport");
 		W_FORM *psForm = widgAddForm(psWScreen, &form);
 		if (psForm == nullptr)

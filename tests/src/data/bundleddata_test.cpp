@@ -4,13 +4,13 @@
 #include "lib/ivis_opengl/ivimage.h"
 #include "lib/ivis_opengl/tex.h"
 #include "lib/sound/audio.h"
-#include "src/stats/availability.h"
 #include "src/data/datahash.h"
 #include "src/data/datatypes.h"
 #include "src/data/levels.h"
 #include "src/data/maplist.h"
 #include "src/data/searchpath.h"
 #include "src/objects/objexternal.h"
+#include "src/stats/availability.h"
 #include "src/stats/research.h"
 #include "src/stats/researchresult.h"
 #include "src/stats/stats.h"
@@ -199,8 +199,8 @@ TEST_F(BundledDataTest, PlaceholderTypesAcceptEntriesAndAudioNeedsJson)
 
 namespace
 {
-// The transporter's launch button and the reinforcement timer are as large as their pictures: the blank picture
-// made the launch button a 14 x 4 strip beside the loaded count that no player could find to lift off.
+// The transporter's launch button and the mission and reinforcement timers are as large as their pictures: the blank
+// picture made the launch button a 14 x 4 strip beside the loaded count that no player could find to lift off.
 TEST_F(BundledDataTest, TheTransportersLaunchButtonAndTimerHavePicturesToClick)
 {
 	ASSERT_TRUE(resLoad("vrf/frontend.vrf", 0));
@@ -210,13 +210,13 @@ TEST_F(BundledDataTest, TheTransportersLaunchButtonAndTimerHavePicturesToClick)
 	{
 		unsigned normal, lit;
 		const char *what;
-	} buttons[] = {{337, 226, "launch"}, {320, 225, "timer"}};
+	} buttons[] = {{337, 226, "launch"}, {225, 320, "mission timer"}, {227, 338, "reinforcement timer"}};
 	for (const auto &b : buttons)
 	{
 		SCOPED_TRACE(b.what);
 		EXPECT_GE(iV_GetImageWidth(sheet, b.normal), 32u);
 		EXPECT_GE(iV_GetImageHeight(sheet, b.normal), 16u);
-		// The lit picture is drawn in its place while the button flashes or is pressed.
+		// The lit picture is drawn in its place, or over it, while the button flashes, is pressed or is pointed at.
 		EXPECT_EQ(iV_GetImageWidth(sheet, b.lit), iV_GetImageWidth(sheet, b.normal));
 		EXPECT_EQ(iV_GetImageHeight(sheet, b.lit), iV_GetImageHeight(sheet, b.normal));
 	}

@@ -39,29 +39,33 @@
 #include "src/droid/projectile.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/interfacescreen.h"
+#include "src/hci/objects_stats.h"
+#include "src/hci/transporterforms.h"
 #include "src/hci/worldmouse.h"
 #include "src/input/keybind.h"
-#include "src/objects/gamemode.h"
 #include "src/map/groundtypes.h"
 #include "src/map/lighting.h"
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
 #include "src/mission/message.h"
+#include "src/mission/missiontimer.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidlife.h"
 #include "src/objects/feature.h"
+#include "src/objects/gamemode.h"
+#include "src/objects/missionlists.h"
 #include "src/objects/objgeometry.h"
 #include "src/objects/objmem.h"
 #include "src/scene/atmos.h"
-#include "src/scene/terrain.h"
-#include "src/scene/terrainquality.h"
 #include "src/scene/blueprints.h"
 #include "src/scene/camera.h"
 #include "src/scene/connectionform.h"
 #include "src/scene/display3d.h"
 #include "src/scene/sceneswitches.h"
 #include "src/scene/screenpos.h"
+#include "src/scene/terrain.h"
+#include "src/scene/terrainquality.h"
 #include "src/scene/tilelevels.h"
 #include "src/stats/stats.h"
 #include "src/structure/construction.h"
@@ -453,8 +457,8 @@ TEST_F(WorldViewGL, AStructureUnderConstructionGrowsAndEffectsFade)
 	{
 		addEffect(Vector3i{factory->pos.x + 40 * i, factory->pos.z + 40, factory->pos.y}, EFFECT_EXPLOSION,
 		          EXPLOSION_LARGE, false, nullptr, 0);
-		addEffect(Vector3i{factory->pos.x, factory->pos.z + 40, factory->pos.y}, EFFECT_SMOKE, SMOKE_DRIFTING,
-		          false, nullptr, 0);
+		addEffect(Vector3i{factory->pos.x, factory->pos.z + 40, factory->pos.y}, EFFECT_SMOKE, SMOKE_DRIFTING, false,
+		          nullptr, 0);
 	}
 	auto burning = frame("effects.png");
 	EXPECT_GT(changed(*bare, *burning, x, y - 40, 80), 200);
@@ -934,10 +938,49 @@ TEST_F(WorldViewGL, ConnectionWarningsShowOneBlinkingButtonPerKindWithThePlayers
 	if (!hadScreen)
 		psWScreen.reset();
 }
+
+TEST_F(WorldViewGL, TheMissionTimerShowsItsPictureAndTheTimeLeftFromItsFirstFrame)
+{
+	const bool hadScreen = psWScreen != nullptr;
+	if (!hadScreen)
+		psWScreen = W_SCREEN::make();
+	const int32_t savedTime = mission.time, savedStart = mission.startTime;
+	mission.startTime = int32_t(gameTime);
+	mission.time = 400000; // over five minutes: the picture does not flash
+	intAddMissionTimer();
+	WIDGET *form = widgGetFromID(psWScreen, IDTRANS_MISSIONTIMER);
+	WIDGET *label = widgGetFromID(psWScreen, IDTRANS_MISSIONTIMER + 1);
+	ASSERT_NE(form, nullptr);
+	ASSERT_NE(label, nullptr);
+	const int x = form->x(), y = form->y();
+	auto drawWidgets = [] { widgDisplayScreen(psWScreen); };
+	auto first = frame("missiontimer-first.png", drawWidgets);
+	auto picture = frame(nullptr, [&] { drawInterfaceImage(225, x, y); });
+	auto world = frame();
+	EXPECT_TRUE(label->visible()) << "the time stays hidden";
+	EXPECT_EQ(label->getString(), "00:06:40");
+	// Left of the time the frame shows the timer's picture; over the rest its digits are drawn.
+	const int pictureX = x + 7, textX = x + 15 + 20, middleY = y + form->height() / 2;
+	ASSERT_GT(changed(*picture, *world, pictureX, middleY, 6), 40) << "the picture is not unlike the world";
+	EXPECT_LT(changed(*first, *picture, pictureX, middleY, 6), 4) << "the picture is not drawn";
+	EXPECT_GT(changed(*first, *picture, textX, middleY, 8), 20) << "no digits over the picture";
+	// The next frames count down.
+	gameTime += 61000;
+	auto later = frame("missiontimer-later.png", drawWidgets);
+	EXPECT_EQ(label->getString(), "00:05:39");
+	EXPECT_GT(changed(*first, *later, textX, middleY, 8), 4) << "the digits shown did not change";
+	gameTime -= 61000;
+	intRemoveMissionTimer();
+	mission.time = savedTime;
+	mission.startTime = savedStart;
+	if (!hadScreen)
+		psWScreen.reset();
+}
 } // namespace
 
-// The same world frame on Vulkan (lavapipe, validation layers on) and OpenGL: terrain with its water, shadows, units and
-// structures, compared pixel by pixel. (The test data holds the ground textures of the normal terrain quality only.)
+// The same world frame on Vulkan (lavapipe, validation layers on) and OpenGL: terrain with its water, shadows, units
+// and structures, compared pixel by pixel. (The test data holds the ground textures of the normal terrain quality
+// only.)
 class WorldViewBackends : public testing::Test, protected WorldView
 {
 protected:
@@ -997,8 +1040,8 @@ void expectSameWorld(const iV_Image &expected, const iV_Image &actual, const std
 		}
 	const double mse = squared / (3.0 * double(total));
 	const double psnr = mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
-	EXPECT_GE(double(close) / double(total), tolerance.share) << what << ": " << close << " of " << total
-	                                                            << " pixels close";
+	EXPECT_GE(double(close) / double(total), tolerance.share)
+	    << what << ": " << close << " of " << total << " pixels close";
 	EXPECT_GE(psnr, tolerance.psnr) << what;
 	EXPECT_GT(lit, total / 2) << what << ": the frame is mostly dark";
 }
@@ -1026,8 +1069,8 @@ std::vector<std::unique_ptr<iV_Image>> drawQualities(backend_type backend, const
 		if (DROID *unit = WorldView::firstDroid(0))
 			unit->selected = true;
 		srand(7);
-		addEffect(Vector3i{world_coord(10), 60, world_coord(12)}, EFFECT_EXPLOSION, EXPLOSION_MEDIUM, false,
-		          nullptr, 0);
+		addEffect(Vector3i{world_coord(10), 60, world_coord(12)}, EFFECT_EXPLOSION, EXPLOSION_MEDIUM, false, nullptr,
+		          0);
 		atmosChangeWeatherType(WT_RAIN);
 		graphicsTimeFraction = 0.01f;
 		for (int i = 0; i < 40; ++i)
@@ -1040,7 +1083,8 @@ std::vector<std::unique_ptr<iV_Image>> drawQualities(backend_type backend, const
 			// The first frames upload and fill the shadow map on both backends.
 			WorldView::frame();
 			WorldView::frame();
-			shots.push_back(WorldView::frame((std::string(prefix) + "-" + std::to_string(int(quality)) + ".png").c_str()));
+			shots.push_back(
+			    WorldView::frame((std::string(prefix) + "-" + std::to_string(int(quality)) + ".png").c_str()));
 		}
 		atmosChangeWeatherType(WT_NONE);
 		setTerrainShaderQuality(MEDIUM, true, false);
@@ -1455,10 +1499,10 @@ const std::vector<std::string> PROPULSIONS = {"WheelsBasic", "TracksBasic", "Hal
                                               "VtolLift"};
 // The sensor turret a sensor unit carries is the tower sensor: the mast sensor is the sensor built into every
 // unit, which shows no turret of its own.
-const std::vector<std::string> TURRETS = {"GunRivet",   "CannonSlug",   "GunScrap",   "MortarLob",
+const std::vector<std::string> TURRETS = {"GunRivet",      "CannonSlug",    "GunScrap",        "MortarLob",
                                           "HowitzerField", "MissileSeeker", "MissileSkyLance", "NexusBeam",
-                                          "FlameTorch", "RocketDart",   "SensorTower", "SensorCB",
-                                          "BuilderArm", "RepairKit",    "JammerBasic"};
+                                          "FlameTorch",    "RocketDart",    "SensorTower",     "SensorCB",
+                                          "BuilderArm",    "RepairKit",     "JammerBasic"};
 
 TEST_F(Gallery, EveryBodyPropulsionAndTurretLooksUnlikeTheOthersOfItsKind)
 {
@@ -1547,7 +1591,8 @@ TEST_F(Gallery, ADerrickPumpsOnlyWhileAPowerGeneratorTakesItsOil)
 	// The most pixels around the derrick that differ between three frames an eighth of a pump stroke apart, after a
 	// whole stroke has passed (a derrick starts pumping at a moment of its own within the first stroke). Two poses a
 	// quarter stroke apart may mirror each other about the top of the stroke; of three, two always differ.
-	const auto pumping = [&](const char *name) {
+	const auto pumping = [&](const char *name)
+	{
 		structureUpdate(derrick, false);
 		graphicsTime += 1500;
 		std::vector<std::unique_ptr<iV_Image>> poses;
@@ -1595,8 +1640,8 @@ TEST_F(Gallery, AResearchFacilitysLightsBlinkAndAFactoryShowsNone)
 			graphicsTime += 240;
 			auto later = frame();
 			if (later)
-				most = std::max(most, changed(*first, *later, structure->sDisplay.screenX,
-				                              structure->sDisplay.screenY - 40, 70));
+				most = std::max(
+				    most, changed(*first, *later, structure->sDisplay.screenX, structure->sDisplay.screenY - 40, 70));
 		}
 		removeObject(structure);
 		return most;
@@ -1861,8 +1906,8 @@ TEST_F(Gallery, EveryEffectAndEveryWeaponsShotIsSeen)
 		const char *name;
 		EFFECT_GROUP group;
 		EFFECT_TYPE type;
-		int aux;     // the next auxiliary value (a fire's radius, a flame's size); 0 for none
-		int playMs;  // how long it runs before the frame
+		int aux;    // the next auxiliary value (a fire's radius, a flame's size); 0 for none
+		int playMs; // how long it runs before the frame
 	};
 	const Kind kinds[] = {
 	    {"explosion-small", EFFECT_EXPLOSION, EXPLOSION_SMALL, 0, 100},
@@ -1879,7 +1924,8 @@ TEST_F(Gallery, EveryEffectAndEveryWeaponsShotIsSeen)
 	};
 	const int x = world_coord(SPOT_X) + 64, y = world_coord(SPOT_Y) + 64;
 	const auto above = [](int px, int py, int h) { return Vector3i{px, map_Height(px, py) + h, py}; };
-	const auto make = [&](const Kind &k, int px, int py) {
+	const auto make = [&](const Kind &k, int px, int py)
+	{
 		if (k.aux)
 			effectSetNextAuxValue(k.aux);
 		if (k.group == EFFECT_FIRE)
@@ -1887,8 +1933,8 @@ TEST_F(Gallery, EveryEffectAndEveryWeaponsShotIsSeen)
 		// Debris flies as the model its maker names: the destruction of a unit or building names its fragments.
 		iIMDBaseShape *fragment = getDisplayImdFromIndex(MI_DEBRIS0);
 		const bool named = k.group == EFFECT_GRAVITON && fragment && fragment->displayModel();
-		addEffect(above(px, py, k.group == EFFECT_FIRE || k.group == EFFECT_FIREWORK ? 0 : 40), k.group, k.type,
-		          named, named ? fragment->displayModel() : nullptr, 0);
+		addEffect(above(px, py, k.group == EFFECT_FIRE || k.group == EFFECT_FIREWORK ? 0 : 40), k.group, k.type, named,
+		          named ? fragment->displayModel() : nullptr, 0);
 	};
 	lookAt(SPOT_X, SPOT_Y + 3);
 	setViewDistance(1200.f);
@@ -1934,8 +1980,7 @@ TEST_F(Gallery, EveryEffectAndEveryWeaponsShotIsSeen)
 	{
 		ASSERT_NE(d, nullptr);
 		const Vector3i spot{d->pos.x, d->pos.y - 1500, map_Height(d->pos.x, d->pos.y - 1500)};
-		EXPECT_TRUE(projLaunch(&d->asWeaps[0], d, 0, spot, nullptr, true, 0))
-		    << asWeaponStats[d->asWeaps[0].nStat].id;
+		EXPECT_TRUE(projLaunch(&d->asWeaps[0], d, 0, spot, nullptr, true, 0)) << asWeaponStats[d->asWeaps[0].nStat].id;
 	}
 	for (int t = 0; t < 2; ++t)
 	{
