@@ -101,11 +101,10 @@ void intAddMissionTimer()
 	form.userData2 = MISSION_TIMER_IMAGES;
 	form.displayFunction = displayMissionTimerForm;
 	// Near the top right corner, on any screen width.
+	// The layout first runs while the form is being made, before it belongs to a screen: the game's width is taken.
 	form.calcLayout = [](WIDGET *psWidget)
 	{
-		const auto screen = psWidget->screenPointer();
-		const int screenWidth = screen && screen->psForm ? screen->psForm->width() : 640;
-		const int k = ((screenWidth - 640) / 2) * 2;
+		const int k = ((widgScreenWidth() - 640) / 2) * 2;
 		psWidget->setGeometry(k + 581 - psWidget->width(), 22, psWidget->width(), psWidget->height());
 	};
 	if (widgAddForm(psWScreen, &form) == nullptr)

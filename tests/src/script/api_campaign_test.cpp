@@ -1,23 +1,24 @@
 // Landing zones, transporter exits, units kept in limbo, the safety transport and level requests, from real scripts.
 #include "api_world.h"
 
+#include "lib/sdl/displayscale.h"
 #include "lib/widget/screen.h"
 #include "src/comms/console.h"
 #include "src/data/levels.h"
 #include "src/droid/orderdef.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/reticule.h"
+#include "src/hci/transporterforms.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
 #include "src/main/loop.h"
 #include "src/mission/message.h"
 #include "src/mission/mission.h"
-#include "src/objects/missionlists.h"
 #include "src/mission/missiontimer.h"
-#include "src/objects/offworld.h"
 #include "src/mission/transporter.h"
 #include "src/mission/viewdata.h"
-#include "src/hci/transporterforms.h"
+#include "src/objects/missionlists.h"
+#include "src/objects/offworld.h"
 
 #include <algorithm>
 #include <cstring>
@@ -311,4 +312,29 @@ TEST_F(ScriptCampaignTest, TheCountdownIsShownWhileItRuns)
 	EXPECT_EQ(widgGetFromID(psWScreen, IDTRANS_MISSIONTIMER), nullptr);
 	psWScreen.reset();
 	mission.time = -1;
+}
+
+// The countdown stands near the top right corner whatever the window's width: the centred 640-wide area is moved
+// by twice its offset, an odd remainder dropped.
+TEST_F(ScriptCampaignTest, TheCountdownStandsNearTheTopRightOfEveryScreenWidth)
+{
+	const unsigned savedWidth = vxGetGameWidth(), savedHeight = vxGetGameHeight();
+	const struct
+	{
+		unsigned width;
+		int k;
+	} cases[] = {{640, 0}, {1280, 640}, {1366, 726}, {1920, 1280}, {1001, 360}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.width);
+		vxSetGameSize(c.width, 800);
+		psWScreen = W_SCREEN::make();
+		intAddMissionTimer();
+		const WIDGET *form = widgGetFromID(psWScreen, IDTRANS_MISSIONTIMER);
+		ASSERT_NE(form, nullptr);
+		EXPECT_EQ(form->x(), c.k + 581 - form->width());
+		EXPECT_EQ(form->y(), 22);
+		psWScreen.reset();
+	}
+	vxSetGameSize(savedWidth, savedHeight);
 }
