@@ -21,6 +21,8 @@ fi
 cmake --build "$dir" -j "$jobs" --target fuzzers
 [ "$build_only" = 1 ] && exit 0
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# Leaks inside system libraries the targets call are listed there, and only those are let pass.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(pwd)/fuzz/lsan.supp:print_suppressions=0}
 # Each target runs for a fixed wall-clock time on one core, so up to <jobs> of them run at once; a failed
 # target's last output lines are shown, in the targets' order, once all have run.
 results=$(mktemp -d)
