@@ -579,7 +579,11 @@ void orderDroidBase(DROID *psDroid, const DroidOrderInfo *psOrder)
 		}
 		break;
 	case DORDER_REARM:
-		if (!psDroid->isVtolRearming() && order.psObj != nullptr && order.psObj->type == OBJ_STRUCTURE)
+		// Only a VTOL rearms, and only on a rearm pad: the order for any other unit or building (a hostile peer's, or
+		// a replay record played at another tick) is refused; a ground unit sent to a pad waited there for good.
+		if (psDroid->isVtol() && !psDroid->isVtolRearming() && order.psObj != nullptr &&
+		    order.psObj->type == OBJ_STRUCTURE && static_cast<STRUCTURE *>(order.psObj)->pStructureType != nullptr &&
+		    static_cast<STRUCTURE *>(order.psObj)->pStructureType->type == REF_REARM_PAD)
 		{
 			psDroid->order = order;
 			actionDroid(psDroid, DACTION_MOVETOREARM, order.psObj);

@@ -132,6 +132,36 @@ TEST_F(VtolWorld, AVtolSpendsItsRunsRearmsOnItsPadAndAttacksAgain)
 	EXPECT_LT(target->body, bodyAfterFirstSortie);
 }
 
+// A rearm order only a VTOL on its player's rearm pad can carry out: one for a ground unit, or onto a building that
+// is no pad (what a hostile peer or a replay whose records reach the wrong ticks can send), is refused and the unit
+// keeps what it was doing. A ground unit sent to a pad used to wait there for a rearm it can never finish, and every
+// tick's check of a full load asserted that it was no VTOL.
+TEST_F(VtolWorld, ARearmOrderOfAGroundUnitOrOntoAnotherBuildingIsRefused)
+{
+	STRUCTURE *pad = place(0, 4, 4, 0);
+	STRUCTURE *hq = place(1, 12, 12, 0);
+	ASSERT_NE(pad, nullptr);
+	ASSERT_NE(hq, nullptr);
+	DROID *tank = unitAt(6, 6, 0, false);
+	DROID *vtol = vtolAt(8, 8, 0);
+	vtol->asWeaps[0].usedAmmo = getNumAttackRuns(vtol, 0);
+	LogCapture log;
+	orderDroidObj(tank, DORDER_REARM, pad, ModeImmediate);
+	orderDroidObj(vtol, DORDER_REARM, hq, ModeImmediate);
+	EXPECT_NE(tank->order.type, DORDER_REARM);
+	EXPECT_NE(tank->action, DACTION_MOVETOREARM);
+	EXPECT_NE(vtol->order.type, DORDER_REARM);
+	for (int t = 0; t < 50; ++t)
+	{
+		tickAll();
+	}
+	EXPECT_EQ(firstAssert(log), "");
+	// The same order on the pad is the VTOL's to carry out.
+	orderDroidObj(vtol, DORDER_REARM, pad, ModeImmediate);
+	EXPECT_EQ(vtol->order.type, DORDER_REARM);
+	EXPECT_EQ(vtol->action, DACTION_MOVETOREARM);
+}
+
 TEST_F(VtolWorld, WithoutAPadAnEmptyVtolGoesHome)
 {
 	place(1, 12, 12, 0);
