@@ -89,6 +89,17 @@ void moveLocalPlayerToSeat(uint32_t slot)
 	netPlayersUpdated = true;
 }
 
+// The first seat from `from` up to (not including) `to` that nobody holds, or -1.
+int firstFreeSeat(uint32_t from, uint32_t to)
+{
+	for (uint32_t slot = from; slot < to && slot < NetPlay.players.size(); ++slot)
+	{
+		if (!NetPlay.players[slot].allocated)
+			return int(slot);
+	}
+	return -1;
+}
+
 // A host that only watches sits in the first free spectator seat.
 bool moveHostToSpectatorSeat()
 {
@@ -98,17 +109,15 @@ bool moveHostToSpectatorSeat()
 		NetPlay.players[selectedPlayer].ai = AI_OPEN;
 		return true;
 	}
-	for (uint32_t slot = NET_FIRST_SPECTATOR_ONLY_SLOT; slot < MAX_CONNECTED_PLAYERS && slot < NetPlay.players.size();
-	     ++slot)
+	const int slot = firstFreeSeat(NET_FIRST_SPECTATOR_ONLY_SLOT, MAX_CONNECTED_PLAYERS);
+	if (slot < 0)
 	{
-		if (NetPlay.players[slot].allocated)
-			continue;
-		moveLocalPlayerToSeat(slot);
-		debug(LOG_NET, "The host watches from spectator seat %u", unsigned(slot));
-		return true;
+		debug(LOG_ERROR, "No spectator seat is free for the host");
+		return false;
 	}
-	debug(LOG_ERROR, "No spectator seat is free for the host");
-	return false;
+	moveLocalPlayerToSeat(uint32_t(slot));
+	debug(LOG_NET, "The host watches from spectator seat %d", slot);
+	return true;
 }
 
 // A hosted game starts with exactly that many free spectator seats for joiners, whatever an earlier game left open;
@@ -137,15 +146,11 @@ void seatLocalPlayerAmongPlayers()
 {
 	if (selectedPlayer < NET_FIRST_SPECTATOR_ONLY_SLOT || selectedPlayer >= NetPlay.players.size())
 		return;
-	for (uint32_t slot = 0; slot < uint32_t(MAX_PLAYERS) && slot < NetPlay.players.size(); ++slot)
-	{
-		if (NetPlay.players[slot].allocated)
-			continue;
-		debug(LOG_NET, "The local player leaves spectator seat %u for seat %u", unsigned(selectedPlayer),
-		      unsigned(slot));
-		moveLocalPlayerToSeat(slot);
+	const int slot = firstFreeSeat(0, uint32_t(MAX_PLAYERS));
+	if (slot < 0)
 		return;
-	}
+	debug(LOG_NET, "The local player leaves spectator seat %u for seat %d", unsigned(selectedPlayer), slot);
+	moveLocalPlayerToSeat(uint32_t(slot));
 }
 
 bool hostCampaign(const char *gameName, const char *playerName, bool spectatorHost, bool automatic,
