@@ -165,6 +165,103 @@ TEST(GameScripts, ComputerPlayerRaisesAntiAirUnderAnEnemysLastAircraft)
 	}
 }
 
+// The easy levels are an opponent for a player still learning the game: they leave the oil on the enemy's side
+// alone, put no defences out by their derricks, field their first tank late and then one at a time, rest their lab
+// between topics and attack in small waves. Normal is the control: the same fixture leads it into each of these.
+TEST(GameScripts, ComputerPlayerOnTheEasyLevelsKeepsToItsSideStartsLateAndAttacksInSmallWaves)
+{
+	struct Case
+	{
+		const char *level;
+		bool gentle;
+		int firstTankAfter; // ms of game time
+		int tankGap;        // ms between tank orders, at least
+		int firstWave;      // units in the first attack, at most
+		int researchGap;    // ms between topics of one lab, at least
+		int minutes;        // of play, enough for the first attack
+	};
+	const Case cases[] = {
+	    {"SUPEREASY", true, 480000, 60000, 4, 45000, 13},
+	    {"EASY", true, 300000, 35000, 6, 20000, 10},
+	    {"MEDIUM", false, 0, 0, 100, 0, 5}, // its stream of tanks makes the stand-in slow
+	};
+	// Player 0's base at 8,8 has free oil beside it; plenty of power opens every way to spend it.
+	const std::string watch = R"(
+		mockAddOil(12, 14); mockAddOil(6, 15); mockAddOil(15, 6);
+		world.power[1] = 3000;
+		var m = {enemyOil: 0, defencesAway: 0, firstTank: -1, lastTank: -1, tankGap: 1e9, wave: 0,
+			waveAt: -1, inWave: {}, labStart: {}, researchGap: 1e9, topics: 0};
+		var realBuild = orderDroidBuild, realDroid = buildDroid, realLoc = orderDroidLoc, realResearch = pursueResearch;
+		orderDroidBuild = function (truck, order, id, x, y) {
+			if (id === "A0ResourceExtractor" && distBetweenTwoPoints(x, y, 8, 8) < distBetweenTwoPoints(x, y, 40, 40)) {
+				++m.enemyOil;
+			}
+			if (STRUCTURE_KINDS[id] === DEFENSE && distBetweenTwoPoints(x, y, 40, 40) > 10) {
+				++m.defencesAway;
+			}
+			return realBuild(truck, order, id, x, y);
+		};
+		buildDroid = function (factory, name, body, prop, r1, r2, turret) {
+			var ok = realDroid(factory, name, body, prop, r1, r2, turret);
+			if (ok && turret !== "BuilderArm") {
+				if (m.firstTank < 0) { m.firstTank = gameTime; }
+				if (m.lastTank >= 0) { m.tankGap = Math.min(m.tankGap, gameTime - m.lastTank); }
+				m.lastTank = gameTime;
+			}
+			return ok;
+		};
+		orderDroidLoc = function (unit, order, x, y) {
+			if (order === DORDER_SCOUT && (m.waveAt < 0 || m.waveAt === gameTime) && !m.inWave[unit.id]) {
+				m.waveAt = gameTime;
+				m.inWave[unit.id] = true;
+				++m.wave;
+			}
+			return realLoc(unit, order, x, y);
+		};
+		pursueResearch = function (lab, topics) {
+			if (m.labStart.hasOwnProperty(lab.id)) {
+				m.researchGap = Math.min(m.researchGap, gameTime - m.labStart[lab.id]);
+			}
+			m.labStart[lab.id] = gameTime;
+			++m.topics;
+			return realResearch(lab, topics);
+		};
+	)";
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.level);
+		ScriptRun run;
+		run.eval(std::string("me = 1; difficulty = ") + c.level + ";" + twoBases, "setup");
+		run.load("mp/multiplay/skirmish/vexbot.js");
+		run.eval(watch, "watch");
+		run.eval("eventStartLevel(); for (var i = 0; i < " + std::to_string(c.minutes * 120) +
+		             "; ++i) { mockStep(500); }"
+		             "for (var k in m) { if (typeof m[k] === 'number') { world.calls[k] = m[k]; } }",
+		         "run");
+		const json s = run.summary();
+		EXPECT_EQ(s["errors"], json::array()) << s.dump();
+		EXPECT_GE(calls(s, "firstTank"), c.firstTankAfter);
+		EXPECT_GT(calls(s, "waveAt"), 0) << "no attack";
+		EXPECT_GE(calls(s, "topics"), 10);
+		if (c.gentle)
+		{
+			EXPECT_EQ(calls(s, "enemyOil"), 0);
+			EXPECT_EQ(calls(s, "defencesAway"), 0);
+			EXPECT_GE(calls(s, "tankGap"), c.tankGap);
+			EXPECT_LE(calls(s, "wave"), c.firstWave);
+			EXPECT_GE(calls(s, "researchGap"), c.researchGap);
+		}
+		else
+		{
+			EXPECT_GE(calls(s, "enemyOil"), 1);
+			EXPECT_GE(calls(s, "defencesAway"), 1);
+			EXPECT_LT(calls(s, "tankGap"), 35000);
+			EXPECT_GT(calls(s, "wave"), 6);
+			EXPECT_LT(calls(s, "researchGap"), 20000);
+		}
+	}
+}
+
 struct RulesCase
 {
 	const char *name;

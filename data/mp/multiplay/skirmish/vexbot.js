@@ -54,16 +54,25 @@ var attackers = {};       // unit id -> true while the unit belongs to an attack
 var truckJobs = {};       // truck id -> "x,y" of the oil it is sent to
 var wavesSent = 0;
 var tanksOrdered = 0;     // counts tank orders, to mix in the special weapons
+var lastTankAt = -1;      // game time of the last tank order (the easy levels space them out)
+var labIdleSince = {};    // lab id -> game time it was first seen idle (the easy levels pause between topics)
 var baseX = 0, baseY = 0; // tiles
 
 function settings() {
-	// Wave size, trucks wanted, labs wanted, factories wanted.
+	// Wave size and how much each wave adds, trucks wanted, labs wanted, factories wanted.
+	// The easy levels are an opponent for a player still learning the game: they keep to their own side of the
+	// map, put no towers by their derricks, field their first tank late and then one at a time (firstTank and
+	// tankGap, ms), pause between research topics (researchPause, ms), keep few defences and attack in small waves.
 	switch (level) {
-	case SUPEREASY: return {wave: 14, trucks: 3, labs: 1, factories: 1};
-	case EASY: return {wave: 12, trucks: 4, labs: 2, factories: 1};
-	case HARD: return {wave: 7, trucks: 6, labs: 3, factories: 2};
-	case INSANE: return {wave: 6, trucks: 7, labs: 4, factories: 3};
-	default: return {wave: 9, trucks: 5, labs: 3, factories: 2};
+	case SUPEREASY:
+		return {wave: 4, grow: 1, trucks: 3, labs: 1, factories: 1, gentle: true, firstTank: 480000, tankGap: 60000,
+			researchPause: 45000, defences: 2};
+	case EASY:
+		return {wave: 6, grow: 1, trucks: 4, labs: 1, factories: 1, gentle: true, firstTank: 300000, tankGap: 35000,
+			researchPause: 20000, defences: 4};
+	case HARD: return {wave: 7, grow: 2, trucks: 6, labs: 3, factories: 2};
+	case INSANE: return {wave: 6, grow: 2, trucks: 7, labs: 4, factories: 3};
+	default: return {wave: 9, grow: 2, trucks: 5, labs: 3, factories: 2};
 	}
 }
 
@@ -205,11 +214,45 @@ function freeOil(v) {
 	return oil;
 }
 
+// Where the enemies who are still in the game have their bases: their command centre, else their start.
+function enemyBases(v) {
+	var bases = [];
+	for (var p = 0; p < maxPlayers; ++p) {
+		if (!isEnemy(p) || (v.structs(p).length === 0 && v.droids(p).length === 0)) {
+			continue;
+		}
+		var hq = v.structs(p).filter(function (s) { return s.stattype === HQ; });
+		if (hq.length > 0) {
+			bases.push({x: hq[0].x, y: hq[0].y});
+		} else if (startPositions[p]) {
+			bases.push({x: startPositions[p].x, y: startPositions[p].y});
+		}
+	}
+	return bases;
+}
+
+// On the easy levels, oil on the enemy's side of the map is the enemy's: Easy leaves what lies nearer an enemy's
+// base than its own (the middle of a fair map stays open to both), Super Easy all that is not nearer its own.
+function onOurSide(v, oil) {
+	var want = settings();
+	if (!want.gentle) {
+		return oil;
+	}
+	var bases = enemyBases(v);
+	return oil.filter(function (o) {
+		var ours = dist(baseX, baseY, o.x, o.y);
+		return bases.every(function (b) {
+			var theirs = dist(b.x, b.y, o.x, o.y);
+			return level === SUPEREASY ? ours < theirs : ours <= theirs + 0.5;
+		});
+	});
+}
+
 function takeOil(v, truck) {
 	if (!isStructureAvailable(DERRICK_ID, me)) {
 		return false;
 	}
-	var oil = freeOil(v);
+	var oil = onOurSide(v, freeOil(v));
 	for (var i = 0; i < oil.length && i < 6; ++i) {
 		var o = oil[i];
 		if (droidCanReach(truck, o.x, o.y) && orderDroidBuild(truck, DORDER_BUILD, DERRICK_ID, o.x, o.y)) {
@@ -293,7 +336,7 @@ function construct(v) {
 		if (buildSensors(truck, power)) {
 			return;
 		}
-		if (power > 700 && countStruct(TOWER_ID, me) < derricks.length && derricks.length > 0) {
+		if (!want.gentle && power > 700 && countStruct(TOWER_ID, me) < derricks.length && derricks.length > 0) {
 			var d = derricks[(gameTime / 1000 | 0) % derricks.length];
 			if (buildNear(truck, TOWER_ID, d.x, d.y)) {
 				return;
@@ -332,6 +375,9 @@ function spendSurplus(v, truck, power, derricks) {
 		return false;
 	}
 	var want = settings();
+	if (want.gentle) {
+		return spendGently(v, truck, want);
+	}
 	if (v.own(RESEARCH_LAB).length < want.labs + 2 && buildNear(truck, LAB_ID, baseX, baseY)) {
 		return true;
 	}
@@ -351,6 +397,24 @@ function spendSurplus(v, truck, power, derricks) {
 	var at = spots[(gameTime / 1000 | 0) % spots.length];
 	for (var i = 0; i < DEFENCES.length; ++i) {
 		if (buildNear(truck, DEFENCES[i], at.x, at.y)) {
+			return true;
+		}
+	}
+	return false;
+}
+
+// The easy levels buy no more production with surplus power, only a repair facility and a few defences at
+// home, never by their derricks.
+function spendGently(v, truck, want) {
+	if (countStruct(REPAIR_ID, me) === 0 && buildNear(truck, REPAIR_ID, baseX, baseY)) {
+		return true;
+	}
+	var defences = v.structs(me).filter(function (s) { return s.stattype === DEFENSE; }).length;
+	if (defences >= want.defences) {
+		return false;
+	}
+	for (var i = 0; i < DEFENCES.length; ++i) {
+		if (buildNear(truck, DEFENCES[i], baseX, baseY)) {
 			return true;
 		}
 	}
@@ -395,9 +459,25 @@ function enemyHasAir() {
 
 // ---- research and production --------------------------------------------------------------------
 
+// On the easy levels a lab rests for a while after each topic.
+function restingLab(lab, want) {
+	if (!want.gentle) {
+		return false;
+	}
+	if (!labIdleSince.hasOwnProperty(lab.id)) {
+		labIdleSince[lab.id] = gameTime;
+	}
+	if (gameTime - labIdleSince[lab.id] < want.researchPause) {
+		return true;
+	}
+	delete labIdleSince[lab.id];
+	return false;
+}
+
 function research(v) {
+	var want = settings();
 	built(v.own(RESEARCH_LAB)).forEach(function (lab) {
-		if (!structureIdle(lab)) {
+		if (!structureIdle(lab) || restingLab(lab, want)) {
 			return;
 		}
 		if (pursueResearch(lab, RESEARCH_GOALS)) {
@@ -423,11 +503,16 @@ function produce(v) {
 			}
 			return;
 		}
+		// The easy levels wait for their first tank and then space them out.
+		if (want.gentle && (gameTime < want.firstTank || (lastTankAt >= 0 && gameTime - lastTankAt < want.tankGap))) {
+			return;
+		}
 		// Each factory has its own design name, so a new order never withdraws another factory's work.
 		var weapons = tankWeapons(tanksOrdered);
 		if (buildDroid(factory, "Tank-" + factory.id, BODIES, PROPULSIONS, "", "", weapons) ||
 			(weapons !== WEAPONS && buildDroid(factory, "Tank-" + factory.id, BODIES, PROPULSIONS, "", "", WEAPONS))) {
 			++tanksOrdered;
+			lastTankAt = gameTime;
 		}
 	});
 	built(v.own(VTOL_FACTORY)).forEach(function (factory) {
@@ -496,7 +581,8 @@ function fight(v) {
 		}
 	}
 	var home = army.filter(function (u) { return !attackers[u.id]; });
-	var waveSize = settings().wave + 2 * Math.min(wavesSent, 4);
+	var want = settings();
+	var waveSize = want.wave + want.grow * Math.min(wavesSent, 4);
 	var target = null;
 	if (home.length >= waveSize) {
 		target = pickTarget(v);
