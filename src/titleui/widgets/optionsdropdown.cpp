@@ -7,6 +7,7 @@
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/textshape.h"
+#include "src/data/init.h"
 #include "src/hci/interfacescreen.h"
 #include "src/titleui/frontendwidgets.h"
 
@@ -15,13 +16,7 @@
 
 namespace
 {
-constexpr int CARET_WIDTH = 20;
-void drawCaret(int x0, int y0, int height, PIELIGHT colour)
-{
-	const int cx = x0 + CARET_WIDTH / 2, cy = y0 + height / 2 - 2;
-	for (int i = 0; i < 4; ++i)
-		pie_FillRectColour(float(cx - 4 + i), float(cy + i), float(cx + 5 - i), float(cy + i + 1), colour);
-}
+constexpr uint16_t kCaretImage = 243; // of the front-end sprite sheet
 
 // Fits the text to the width by stepping down fonts; returns the width it is drawn in.
 void fitText(VxText &text, const std::string &string, iV_fonts &font, int available)
@@ -50,9 +45,13 @@ void drawFittedText(VxText &text, iV_fonts font, int x, int y, int available, PI
 // ---- dropdown
 
 // The open list lies below the row over the rows that follow; an opaque backdrop keeps their values from showing
-// through its entries.
+// through its entries. The caret is the front end's own picture, so a mod's sheet restyles it; without the sheet
+// there is none and no room is kept for it.
 VxOptionsDropdownWidget::VxOptionsDropdownWidget()
 {
+	if (frontEndImages != nullptr)
+		setDropdownCaretImage(AtlasImage{static_cast<const IMAGEFILE *>(frontEndImages), kCaretImage}, VxSize{12, 12},
+		                      Padding{0, 8, 0, 0});
 	setStyle(DropdownWidget::Below);
 	setListBackgroundColor(pal_RGBA(20, 20, 20, 255));
 }
@@ -86,7 +85,7 @@ void VxOptionsDropdownWidget::geometryChanged()
 {
 	if (selectedItemDisplay)
 	{
-		const int d = std::max(width() - CARET_WIDTH, 0);
+		const int d = getItemDisplayWidth();
 		const int w = std::min(selectedItemDisplay->idealWidth(), d);
 		const int h = selectedItemDisplay->idealHeight();
 		const int x0 = (WIDGET::style & 3u) == WLAB_ALIGNRIGHT ? d - w : 0;
@@ -98,7 +97,24 @@ void VxOptionsDropdownWidget::geometryChanged()
 
 int32_t VxOptionsDropdownWidget::idealWidth()
 {
-	return CARET_WIDTH + (selectedItemDisplay ? selectedItemDisplay->idealWidth() : 0) + selectedItemMargin;
+	return getCaretImageUsedWidth() + (selectedItemDisplay ? selectedItemDisplay->idealWidth() : 0) +
+	       selectedItemMargin;
+}
+
+// The open list is at least as wide as the shown choice with its caret, so no choice is cut shorter than the row
+// shows it.
+int VxOptionsDropdownWidget::calculateDropdownListDisplayWidth() const
+{
+	const int shown = selectedItemDisplay ? selectedItemDisplay->idealWidth() : 0;
+	return std::max(getCaretImageUsedWidth() + shown, DropdownWidget::calculateDropdownListDisplayWidth());
+}
+
+// The open list starts under the shown text and moves left only as far as it must to stay on the screen.
+int VxOptionsDropdownWidget::calculateDropdownListScreenPosX() const
+{
+	const int x = selectedItemDisplay ? selectedItemDisplay->absolutePosX() : absolutePosX();
+	const int w = calculateDropdownListDisplayWidth();
+	return x + w <= widgScreenWidth() ? x : std::max(widgScreenWidth() - w, 0);
 }
 
 int32_t VxOptionsDropdownWidget::idealHeight()
@@ -123,13 +139,13 @@ void VxOptionsDropdownWidget::display(int xOffset, int yOffset)
 		int left = x0;
 		if ((WIDGET::style & 3u) == WLAB_ALIGNRIGHT)
 		{
-			const int d = std::max(width() - CARET_WIDTH, 0);
+			const int d = getItemDisplayWidth();
 			left = x0 + d - (selectedItemDisplay->width() + selectedItemMargin);
 		}
 		pie_FillRectColour(float(left), float(y0), float(x1), float(y1), colour);
 	}
 	if (!isDisabled)
-		drawCaret(x1 - CARET_WIDTH, y0, height(), pal_Colours[17]);
+		drawDropdownCaretImage(xOffset, yOffset, pal_Colours[17]);
 }
 
 // ---- slider

@@ -47,6 +47,8 @@ public:
 	void geometryChanged() override;
 	int32_t idealWidth() override;
 	int32_t idealHeight() override;
+	int calculateDropdownListDisplayWidth() const override;
+	int calculateDropdownListScreenPosX() const override;
 	void setDisabled(bool disabled) { isDisabled = disabled; }
 	bool disabled() const { return isDisabled; }
 	// The closed-state text (the selected choice's name).

@@ -235,6 +235,49 @@ void pickChoice(const std::string &optionId, const std::string &label)
 	});
 }
 
+// An option's open list, opened by a click where the option is drawn, lines up under the shown choice and gives
+// every choice the room it needs (beside its scrollbar "None" of the spectator seats was cut to "N..."); the caret
+// is the front end's own picture. Escape closes the list and leaves the page open.
+void openListFitsItsChoices(const std::string &optionId)
+{
+	auto dropdown = [optionId]
+	{
+		return std::dynamic_pointer_cast<VxOptionsDropdownWidget>(
+		    optionsScreen()->browser()->currentForm()->valueWidget(optionId));
+	};
+	onMain([optionId] { optionsScreen()->browser()->currentForm()->jumpToOptionId(optionId); });
+	CHECK_OR_EXIT(waitFor(screenSettled), 70);
+	CHECK_OR_EXIT(onMain([dropdown] { return dropdown() && dropdown()->getCaretImageUsedWidth() == 20; }), 71);
+	clickWidget([dropdown] { return dropdown().get(); });
+	CHECK_OR_EXIT(waitFor([dropdown] { return dropdown()->isOpen() && dropdown()->openList()->parent() != nullptr; }),
+	              72);
+	CHECK_OR_EXIT(waitFor(screenSettled), 73);
+	screenshot("options-list-open");
+	const std::string faults = onMain(
+	    [dropdown]
+	    {
+		    auto d = dropdown();
+		    std::string what;
+		    for (size_t i = 0; i < d->numItems(); ++i)
+			    if (d->getItem(i)->width() < d->getItem(i)->idealWidth())
+				    what += " \"" + d->getItem(i)->getString() + "\" has " + std::to_string(d->getItem(i)->width()) +
+				            " of " + std::to_string(d->getItem(i)->idealWidth()) + " px;";
+		    const int listX = d->listScreenRect().x0;
+		    const int shownX = d->children().empty() ? -1 : d->absolutePosX() + d->children().front()->x();
+		    if (listX != shownX)
+			    what +=
+			        " the list starts at " + std::to_string(listX) + ", the shown choice at " + std::to_string(shownX);
+		    return what;
+	    });
+	if (!faults.empty())
+	{
+		fprintf(stderr, "the open list of %s:%s\n", optionId.c_str(), faults.c_str());
+		_exit(74);
+	}
+	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+	CHECK_OR_EXIT(waitFor([dropdown] { return !dropdown()->isOpen() && optionsScreen() != nullptr; }), 75);
+}
+
 // Every build of the main menu and the campaign selector queues the missing-videos notice anew; after the first
 // look it is withdrawn, so that it does not cover the options' tab strip.
 void withdrawVideoNotice()
@@ -375,6 +418,7 @@ void firstSession()
 	// The colour swatches of the Defaults page in their team colours.
 	showOptionsPage(OptionsBrowserForm::Defaults);
 	screenshot("options-defaults");
+	openListFitsItsChoices("defaults.hosting.spectatorSlots");
 
 	// Escape goes back to the main menu; "Quit Game" ends the program and the settings are written.
 	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
