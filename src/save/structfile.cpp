@@ -5,9 +5,9 @@
 #include "lib/framework/jsonvariant.h"
 #include "src/map/mapgrid.h"
 #include "src/map/tilestructure.h"
-#include "src/objects/missionlists.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
+#include "src/objects/missionlists.h"
 #include "src/save/jsonsave.h"
 #include "src/save/objectfields.h"
 #include "src/save/objectrecords.h"
@@ -244,7 +244,9 @@ void readFactory(const json &record, STRUCTURE *psStruct, int64_t modules)
 		int32_t pos[3];
 		recordTriple(record, "Factory/assemblyPoint/pos", pos);
 		setAssemblyPoint(factory.psAssemblyPoint, pos[0], pos[1], psStruct->player, false);
-		factory.psAssemblyPoint->selected = json_getKeyValue(record, "Factory/assemblyPoint/selected").toBool();
+		// Only a selected point writes the key: one without it is not selected.
+		factory.psAssemblyPoint->selected = record.contains("Factory/assemblyPoint/selected") &&
+		                                    json_getKeyValue(record, "Factory/assemblyPoint/selected").toBool();
 	}
 	if (record.contains("Factory/assemblyPoint/number") && factory.psAssemblyPoint != nullptr)
 	{
@@ -310,7 +312,8 @@ void readFunctionality(const json &record, STRUCTURE *psStruct)
 			recordTriple(record, "Repair/deliveryPoint/pos", pos);
 			FLAG_POSITION *psFlag = psFunction->repairFacility.psDeliveryPoint;
 			setAssemblyPoint(psFlag, pos[0], pos[1], psStruct->player, false);
-			psFlag->selected = json_getKeyValue(record, "Repair/deliveryPoint/selected").toBool();
+			psFlag->selected = record.contains("Repair/deliveryPoint/selected") &&
+			                   json_getKeyValue(record, "Repair/deliveryPoint/selected").toBool();
 		}
 	}
 	else if (type == REF_REARM_PAD)

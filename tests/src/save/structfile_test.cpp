@@ -120,7 +120,12 @@ TEST_F(StructFileTest, BuildingsComeBackWithTheirWorkInListOrderAndSaveAgainTheS
 
 	freeStructures();
 	clearProductionRuns(0);
-	ASSERT_TRUE(loadSaveStructure2("struct.json"));
+	{
+		LogCapture log;
+		ASSERT_TRUE(loadSaveStructure2("struct.json"));
+		// The point is not selected, so its record has no selection key; reading it must not guess at one.
+		EXPECT_EQ(log.count("Expected a json value"), 0u);
+	}
 	EXPECT_EQ(ids(0), order0);
 	EXPECT_EQ(ids(1), order1);
 	factory = ofKind(0, REF_FACTORY);
