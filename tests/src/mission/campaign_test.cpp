@@ -321,6 +321,8 @@ TEST_F(CampaignPlay, PlaysThroughAndEachMissionSaveGoesOnToTheSameEndAndTheTimed
 	ASSERT_TRUE(playUntil([] { return transporterIn(mission.apsDroidLists[0]) != nullptr; }, 2000, false))
 	    << "the emptied transporter flies back out to the mission record";
 	EXPECT_TRUE(cargoIds(transporterIn(mission.apsDroidLists[0])).empty());
+	EXPECT_TRUE(missionCanReEnforce()) << "once the strike team is down, units from home can follow";
+	EXPECT_EQ(mission.ETA, 120 * 1000);
 	ASSERT_TRUE(saveGame("savegames/campaign/Offworld.gam", GTYPE_SAVE_MIDMISSION));
 	const size_t afterOffworldSave = levels.size();
 

@@ -20,9 +20,13 @@ function eventStartLevel()
 
 function eventTransporterLanded(transporter)
 {
-	if (transporter.player === PLAYER)
+	if (transporter.player === PLAYER && !landed)
 	{
 		landed = true;
+		// Once the strike team is down, what the factory at home builds can follow: the player loads it with the
+		// transporter button and launches, and the transporter lands it two minutes later.
+		setReinforcementTime(120);
+		console(_("Units built at home can follow: load and launch them from the transporter button."));
 	}
 }
 
