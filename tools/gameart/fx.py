@@ -7,8 +7,8 @@ from .mesh import Model
 from .page import _hash, noise
 
 FX_PAGE = "page-91-vxfx.png"
-# Eight frames of 64 pixels a row; ten rows, the last two for what a unit throws up and turns while it moves.
-FX_PAGE_W, FX_PAGE_H = 512, 640
+# Eight frames of 64 pixels a row; twelve rows, the last four for what a unit throws up and turns while it moves.
+FX_PAGE_W, FX_PAGE_H = 512, 768
 FX_PAGE_SIZE = (FX_PAGE_W, FX_PAGE_H)
 FRAME = 64
 FRAMES = 8
@@ -16,10 +16,10 @@ FRAMES = 8
 # take the frame of the loop from the model's interval.
 STRIPS = {"explosion": (0, 60), "fireball": (1, 70), "smoke": (2, 120), "dust": (3, 90), "fire": (4, 80),
           "flash": (5, 20), "spark": (6, 50), "beacon": (7, 1200), "spokes": (8, 90),
-          "kickup": (9, 90)}
+          "kickup": (9, 90), "treadmove": (10, 90), "rotor": (11, 90)}
 
 
-ADDITIVE = ("explosion", "fireball", "fire", "flash", "spark", "spokes")
+ADDITIVE = ("explosion", "fireball", "fire", "flash", "spark", "spokes", "treadmove", "rotor")
 
 
 def fx_rect(strip):
@@ -127,6 +127,22 @@ def sprite(strip, frame, x, y):
         elif a % 45 < 22.5:
             v = 0.9
         return (170, 170, 165, _clamp(255 * v))
+    if strip == "treadmove":
+        # A track's links running: a light bar every eight pixels, two pixels further each frame, so that over
+        # the eight frames the bars move on by two links; added over the dark tread.
+        if x < 5 or x > 58:
+            return (0, 0, 0, 0)
+        return (120, 118, 112, 255) if (y + 2 * frame) % 8 in (0, 1) else (0, 0, 0, 0)
+    if strip == "rotor":
+        # Fan blades turning: three pale blades blurred along their turn, an eighth of a turn further each
+        # frame, one whole turn over the eight frames.
+        dx, dy = x - 31.5, y - 31.5
+        r = math.hypot(dx, dy)
+        if r > 29 or r < 5:
+            return (0, 0, 0, 0)
+        a = (math.degrees(math.atan2(dy, dx)) - frame * 360 / FRAMES) % 120
+        v = max(0.0, 1 - abs(a - 20) / 22)
+        return (150, 152, 150, _clamp(200 * v))
     # Beacon: a building's signal lamp, which is drawn as a solid model (not added to what lies behind): a red
     # lens in a dark rim, lit for two frames of eight, dull for the others.
     r = max(abs(x - 31.5), abs(y - 31.5)) / 32

@@ -226,6 +226,33 @@ def canvas(x, y):
     return shade((118, 112, 72), weave * 10 + grain(x, y, 47, 10)), 0, 5, 0.5
 
 
+def fan(x, y):
+    """A fan seen into its duct: a dark ring, three broad pale blades round a hub."""
+    dx, dy = x - 31.5, y - 31.5
+    r = math.hypot(dx, dy)
+    if r > 28:
+        return shade((70, 72, 78), grain(x, y, 89, 6)), 0, 150, 0.8
+    if r < 6:
+        return (170, 170, 176), 0, 200, 1.0
+    a = math.degrees(math.atan2(dy, dx)) + r * 1.5
+    blade = (a % 120) < 38
+    if blade:
+        return shade((176, 178, 184), -r * 1.2), 0, 170, 0.7
+    return shade((22, 22, 26), grain(x, y, 97, 4)), 0, 20, 0.1
+
+
+def skirt(x, y):
+    """A hover skirt's top, laid along its length: dark rubber with a band of team colour in the middle."""
+    if 24 <= y < 40:
+        return shade((220, 220, 215), grain(x, y, 101, 6)), 255, 90, 0.6
+    return rubber(y, x)
+
+
+def rubber(x, y):
+    fold = y % 10 < 2
+    return shade((44, 44, 46), grain(x, y, 103, 6) - (16 if fold else 0)), 0, 35, 0.3 if fold else 0.5
+
+
 def dish(x, y):
     r = math.hypot(x - 31.5, y - 31.5)
     return shade((215, 218, 222), -(r % 8) * 4), 0, 160, 0.5
@@ -332,6 +359,9 @@ CELLS = [
     ("orange", smooth((232, 128, 32), 90, 22)),
     ("green", smooth((50, 150, 70), 90, 23)),
     ("dark", smooth((52, 54, 60), 90, 24)),
+    ("fan", fan),
+    ("skirt", skirt),
+    ("rubber", rubber),
 ]
 NAMES = [name for name, _ in CELLS]
 assert len(CELLS) <= 64

@@ -4,6 +4,7 @@ import math
 
 from .mesh import Model
 from .fx import fx_rect, strip_quad
+from .page import cell_rect
 
 # Bodies: model name -> (width, length, underside, top, style). The turret stands on connector 0 on top.
 BODIES = {
@@ -76,26 +77,147 @@ def body_model(name):
     return m
 
 
-# Propulsion sides: drawn on either side of the body at its width, along its length.
+# Propulsion sides: drawn on either side of the body at its width, along its length. Each kind must read also
+# from straight above, where the body hides all but what stands out beside it: wheels stand apart with ground
+# between them under team-coloured fenders; a track is one long band of links running past both ends of the body;
+# a half-track has a wheel in front of a short band; a hover craft sits in a dark skirt that goes round the whole
+# hull, edged in team colour, with a fan at each back corner; lift carries wings out to two large fans.
+TRACK_WIDTH = 30
+TYRE_WIDTH = 22
+
+
 def wheel(b, x, z, r, width):
-    b.tube("x", r, x - width / 2, x + width / 2, "tyre", cap="hub", segments=10, at=(0, r, z))
+    b.tube("x", r, x - width / 2, x + width / 2, "tyre", cap="hub", segments=12, at=(0, r, z))
+
+
+def wheel_layout(body):
+    """Number, radius and centres (z) of a wheeled side: small enough wheels that a gap of ground shows between
+    each two of them from above."""
+    w, l, y0, _, _ = BODIES[body]
+    n = 4 if l > 200 else 3 if l > 130 else 2
+    r = min(max(15, y0 - 2), (l - 12 - 16 * (n - 1)) / (2 * n))
+    first = l / 2 - r - 6
+    step = (l - 2 * r - 12) / (n - 1)
+    return r, [first - i * step for i in range(n)]
+
+
+def track_height(body):
+    return BODIES[body][2] + 8
 
 
 def wheels_of(body, kind, left):
     """The round parts of a propulsion side that roll: (centre x, centre height, z, radius, width) each; tracks
-    roll on the hubs at their ends."""
+    roll on the sprockets at their ends."""
     w, l, y0, _, _ = BODIES[body]
-    x = (-1 if left else 1) * (w / 2 + 4)
+    s = -1 if left else 1
     if kind == "wheels":
-        r = max(15, y0 - 2)
-        n = 3 if l > 130 else 2
-        return [(x, r, (l / 2 - r - 6) - i * ((l - 2 * r - 12) / (n - 1)), r, 18) for i in range(n)]
+        r, zs = wheel_layout(body)
+        return [(s * (w / 2 + 12), r, z, r, TYRE_WIDTH) for z in zs]
     if kind == "halftracks":
         r = max(14, y0 - 4)
-        return [(x, r, l / 2 - 20, r, 16)]
+        return [(s * (w / 2 + 12), r, l / 2 - r - 4, r, TYRE_WIDTH)]
     if kind == "tracks":
-        h = y0 + 8
-        return [(x, h / 2, z, h / 2, 26) for z in (l / 2 - 12, -l / 2 + 12)]
+        h = track_height(body)
+        return [(s * (w / 2 + 13), h / 2, z, h / 2 - 1, TRACK_WIDTH + 2) for z in (l / 2 - 2, -l / 2 + 2)]
+    return []
+
+
+def fender(b, x, z, r, width):
+    """A team-coloured guard over the inner half of a tyre: from above the wheels read as separate arcs."""
+    with b.frame(x, 0, z):
+        for k in range(4):
+            a0, a1 = math.radians(20 + 35 * k), math.radians(20 + 35 * (k + 1))
+            pts = [(math.cos(a) * (r + 3), r + math.sin(a) * (r + 3)) for a in (a0, a1)]
+            (z0, y0), (z1, y1) = pts
+            corners = [(-width / 2, y0, z0), (width / 2, y0, z0), (width / 2, y1, z1), (-width / 2, y1, z1)]
+            b.face(corners, "armour", (0, r, 0))
+            b.face([(c[0], c[1] + 2, c[2]) for c in corners], "armour", (0, r + 40, 0))
+
+
+def tread_band(b, x, z0, z1, width, h, overhang=10):
+    """A track's run of links from z0 (back) to z1 (front): a foot 6 units high, above it sides of links and
+    ends sloping out to a top of links `overhang` longer at each end. Top and sides are laid in lengths of
+    about 90 units so that the links are spaced as on a real track rather than stretched over the whole band."""
+    hw = width / 2
+    top0, top1 = z0 - overhang, z1 + overhang
+    u0, v0, u1, v1 = cell_rect("tread")
+    inside = (x, h / 2, (z0 + z1) / 2)
+
+    def lengths(a, c):
+        count = max(1, int(round((c - a) / 90)))
+        return [(a + (c - a) * i / count, a + (c - a) * (i + 1) / count) for i in range(count)]
+    for za, zb in lengths(top0, top1):
+        b.face([(x - hw, h, za), (x + hw, h, za), (x + hw, h, zb), (x - hw, h, zb)], "tread", inside,
+               uvs=[(u0, v1), (u1, v1), (u1, v0), (u0, v0)])
+    for za, zb in lengths(z0, z1):
+        for side in (-1, 1):
+            b.face([(x + side * hw, 0, za), (x + side * hw, 0, zb), (x + side * hw, h, zb), (x + side * hw, h, za)],
+                   "tread", inside, uvs=[(u0, v1), (u0, v0), (u1, v0), (u1, v1)])
+    for end, top in ((z0, top0), (z1, top1)):
+        b.face([(x - hw, 0, end), (x + hw, 0, end), (x + hw, h, top), (x - hw, h, top)], "tread", inside)
+        for side in (-1, 1):
+            b.face([(x + side * hw, 0, end), (x + side * hw, h, top), (x + side * hw, h, end)], "tread", inside)
+
+
+def road_wheels(b, x, z0, z1, h, outer):
+    """Road wheels along the outside of a track, seen from the side."""
+    n = max(3, int((z1 - z0) / 34))
+    r = h / 2 - 5
+    for i in range(n):
+        z = z0 + 14 + (z1 - z0 - 28) * i / (n - 1)
+        b.tube("x", r, outer, outer + 2, "hub", cap="hub", segments=10, at=(0, r + 3, z))
+
+
+def skirt_path(body):
+    """The centre line of a hover skirt round one half of the hull, from the back middle round the back corner,
+    along the side and round the front corner to the front middle (x, z), for the right side."""
+    w, l, _, _, _ = BODIES[body]
+    X, Z = w / 2 + 10, l / 2 + 8
+    R = min(28.0, X - 4)
+    pts = [(0.0, -Z)]
+    for k in range(5):
+        a = math.radians(-90 + 22.5 * k)
+        pts.append((X - R + R * math.cos(a), -Z + R + R * math.sin(a)))
+    for k in range(5):
+        a = math.radians(22.5 * k)
+        pts.append((X - R + R * math.cos(a), Z - R + R * math.sin(a)))
+    pts.append((0.0, Z))
+    return pts
+
+
+def hover_skirt(b, body, s, height):
+    """The skirt along the path: a soft dark tube whose top shows a band of team colour."""
+    pts = [(s * px, pz) for px, pz in skirt_path(body)]
+    half = 13
+    u0, v0, u1, v1 = cell_rect("skirt")
+    for i in range(len(pts) - 1):
+        (xa, za), (xb, zb) = pts[i], pts[i + 1]
+        dx, dz = xb - xa, zb - za
+        n = math.hypot(dx, dz) or 1.0
+        # The outward normal of the right side's path; the left side's mirror turns with it.
+        na = nb = (s * dz / n, -s * dx / n)
+        inner = [(xa - na[0] * half, za - na[1] * half), (xb - nb[0] * half, zb - nb[1] * half)]
+        outer = [(xa + na[0] * half, za + na[1] * half), (xb + nb[0] * half, zb + nb[1] * half)]
+        foot = [(xa + na[0] * (half - 5), za + na[1] * (half - 5)), (xb + nb[0] * (half - 5), zb + nb[1] * (half - 5))]
+        mid = ((xa + xb) / 2, height / 2, (za + zb) / 2)
+        b.face([(inner[0][0], height, inner[0][1]), (outer[0][0], height, outer[0][1]),
+                (outer[1][0], height, outer[1][1]), (inner[1][0], height, inner[1][1])], "skirt",
+               (mid[0], 0, mid[2]), uvs=[(u0, v1), (u0, v0), (u1, v0), (u1, v1)])
+        b.face([(outer[0][0], height, outer[0][1]), (foot[0][0], 0, foot[0][1]), (foot[1][0], 0, foot[1][1]),
+                (outer[1][0], height, outer[1][1])], "rubber", (xa - na[0] * 40, height / 2, za - na[1] * 40))
+        b.face([(inner[0][0], height, inner[0][1]), (inner[0][0], 0, inner[0][1]), (inner[1][0], 0, inner[1][1]),
+                (inner[1][0], height, inner[1][1])], "rubber", (xa + na[0] * 40, height / 2, za + na[1] * 40))
+
+
+def fan_spots(body, kind, left):
+    """The fans of a side (centre x, top height, z, radius): turned by what the unit shows while it moves."""
+    w, l, y0, _, _ = BODIES[body]
+    s = -1 if left else 1
+    if kind == "hover":
+        return [(s * (w / 2 + 8), y0 + 16, -l / 2 + 16, 17)]
+    if kind == "lift":
+        span = w / 2 + 40
+        return [(s * (w / 2 + span - 8), y0 + 36, -6, 30)]
     return []
 
 
@@ -104,61 +226,90 @@ def side_model(body, kind, left):
     s = -1 if left else 1
     m = Model()
     b = m.main
-    x = s * (w / 2 + 4)
-    rolling = wheels_of(body, kind, left)
     if kind == "wheels":
-        for wx, _, z, r, width in rolling:
+        for wx, _, z, r, width in wheels_of(body, kind, left):
             wheel(b, wx, z, r, width)
-        r = rolling[0][3]
-        b.box(x - s * 6, 0, 6, l - 20, r - 4, r + 4, "gunmetal")
+            fender(b, wx - s * width / 4, z, r, width / 2)
     elif kind == "tracks":
-        h = y0 + 8
-        b.frustum(x, 0, 24, l - 4, 24, l + 6, 0, h, "tread", top="tread")
-        b.box(x, 0, 26, l - 30, h - 6, h + 2, "armour")
-        for wx, cy, z, r, width in rolling:
-            b.tube("x", r, wx - width / 2, wx + width / 2, "hub", cap="hub", segments=8, at=(0, cy, z))
+        h = track_height(body)
+        x = s * (w / 2 + 13)
+        tread_band(b, x, -l / 2 + 4, l / 2 - 4, TRACK_WIDTH, h)
+        outer = x + s * TRACK_WIDTH / 2
+        road_wheels(b, x, -l / 2 + 4, l / 2 - 4, h, min(outer, outer + s * 2))
+        for wx, cy, z, r, width in wheels_of(body, kind, left):
+            b.tube("x", r, wx - width / 2, wx + width / 2, "hub", cap="hub", segments=10, at=(0, cy, z))
+        # A team-coloured guard along the top of the outer side.
+        b.box(outer + s * 1.5, 0, 3, l - 30, h - 10, h + 2, "armour")
     elif kind == "halftracks":
-        h = y0 + 6
-        b.frustum(x, -l / 6, 24, l / 2, 24, l / 2 + 10, 0, h, "tread", top="tread")
-        for wx, _, z, r, width in rolling:
-            wheel(b, wx, z, r, width)
-        b.box(x, -l / 6, 26, l / 2 - 16, h - 4, h + 2, "armour")
+        h = track_height(body) - 2
+        x = s * (w / 2 + 13)
+        (wx, _, wz, r, width), = wheels_of(body, kind, left)
+        wheel(b, wx, wz, r, width)
+        fender(b, wx - s * width / 4, wz, r, width / 2)
+        front = wz - r - 18
+        tread_band(b, x, -l / 2 + 2, front, TRACK_WIDTH - 2, h, overhang=8)
+        outer = x + s * (TRACK_WIDTH - 2) / 2
+        road_wheels(b, x, -l / 2 + 2, front, h, min(outer, outer + s * 2))
+        b.box(outer + s * 1.5, (front - l / 2 + 2) / 2, 3, front + l / 2 - 20, h - 10, h + 2, "armour")
     elif kind == "hover":
-        # A skirt pod along the side, with a fan duct at the back.
-        b.frustum(x - s * 4, 0, 26, l + 4, 18, l - 10, 0, y0 + 6, "black", top="stripe")
-        b.cylinder(14, y0, y0 + 16, "gunmetal", cx=x - s * 6, cz=-l / 2 + 6, cap="vent")
+        hover_skirt(b, body, s, y0 + 4)
+        for fx_, top, fz, r in fan_spots(body, kind, left):
+            b.cylinder(r + 3, y0 - 2, top, "gunmetal", cx=fx_, cz=fz, cap="fan", segments=14)
     else:
-        # Lift: a short wing ending in a fan nacelle.
+        # Lift: a swept wing from the hull to a large ducted fan at its tip, with a navigation light.
         span = w / 2 + 40
-        b.frustum(s * (w / 2 + span / 2 - 10), -6, span, 60, span, 40, y0 + 20, y0 + 28, "armour", top="stripe")
-        b.cylinder(22, y0 + 10, y0 + 34, "gunmetal", cx=s * (w / 2 + span - 12), cz=-6, cap="vent", bottom=True)
-        b.box(s * (w / 2 + span - 12), 20, 6, 20, y0 + 26, y0 + 34, "redlight" if left else "greenlight")
+        (fx_, top, fz, r), = fan_spots(body, kind, left)
+        b.frustum(s * (w / 2 + span / 2 - 14), -4, span, 56, span, 36, y0 + 20, y0 + 28, "armour", top="stripe",
+                  shift=-8)
+        b.cylinder(r + 4, top - 16, top, "gunmetal", cx=fx_, cz=fz, cap="fan", bottom=True, segments=16)
+        b.box(fx_ + s * (r + 4), fz, 6, 10, top - 10, top - 2, "redlight" if left else "greenlight")
     return m
 
 
 def moving_model(body, kind):
     """What shows only while the unit moves: dust thrown up behind ground propulsion, a spray under a
-    hover, a shimmer under lift fans; drawn additive with its texture frames running. The sides themselves
-    are drawn still, so the faces of wheels and track hubs turn here: spokes laid just outside each face."""
+    hover; drawn additive with its texture frames running. The sides themselves are drawn still, so what turns
+    and runs is laid over them here: spokes just outside each wheel and sprocket face, links running along the top
+    of each track, blades turning over each fan."""
     w, l, y0, _, _ = BODIES[body]
     m = Model(flags=0x2, extra_maps=False)
     b = m.main
-    rect = fx_rect("kickup" if kind != "lift" else "spark")
-    size = 70 if kind != "lift" else 50
-    spots = [(-w / 2, -l / 2 - 20), (w / 2, -l / 2 - 20)] if kind != "lift" else [(-w / 2 - 60, -6), (w / 2 + 60, -6)]
-    if kind == "hover":
-        spots = [(0, -l / 2 - 10), (-w / 2 - 6, 0), (w / 2 + 6, 0)]
-    for x, z in spots:
-        for yaw in (0, 90):
-            with b.frame(x, 0, z, yaw=yaw):
-                b.billboard(size, rect[:4], rect[4], rect[5], rect[6], height=size / 2 - 4)
+    if kind != "lift":
+        rect = fx_rect("kickup")
+        size = 70
+        spots = [(-w / 2, -l / 2 - 20), (w / 2, -l / 2 - 20)]
+        if kind == "hover":
+            spots = [(0, -l / 2 - 10), (-w / 2 - 6, 0), (w / 2 + 6, 0)]
+        for x, z in spots:
+            for yaw in (0, 90):
+                with b.frame(x, 0, z, yaw=yaw):
+                    b.billboard(size, rect[:4], rect[4], rect[5], rect[6], height=size / 2 - 4)
     spokes = fx_rect("spokes")
+    links = fx_rect("treadmove")
+    rotor = fx_rect("rotor")
     for left in (True, False):
         s = -1 if left else 1
         for x, cy, z, r, width in wheels_of(body, kind, left):
             face = x + s * (width / 2 + 1.5)
             strip_quad(b, spokes, [(face, cy - r, z - r), (face, cy - r, z + r), (face, cy + r, z + r),
                                    (face, cy + r, z - r)])
+        if kind in ("tracks", "halftracks"):
+            x = s * (w / 2 + 13)
+            hw = (TRACK_WIDTH if kind == "tracks" else TRACK_WIDTH - 2) / 2
+            h = track_height(body) + (0 if kind == "tracks" else -2) + 1
+            if kind == "tracks":
+                top0, top1 = -l / 2 + 4 - 10, l / 2 - 4 + 10
+            else:
+                (_, _, wz, r, _), = wheels_of(body, kind, left)
+                top0, top1 = -l / 2 + 2 - 8, wz - r - 18 + 8
+            count = max(1, int(round((top1 - top0) / 90)))
+            for i in range(count):
+                za = top0 + (top1 - top0) * i / count
+                zb = top0 + (top1 - top0) * (i + 1) / count
+                strip_quad(b, links, [(x - hw, h, za), (x + hw, h, za), (x + hw, h, zb), (x - hw, h, zb)])
+        for x, top, z, r in fan_spots(body, kind, left):
+            strip_quad(b, rotor, [(x - r, top + 1, z - r), (x + r, top + 1, z - r), (x + r, top + 1, z + r),
+                                  (x - r, top + 1, z + r)])
     m.page, m.page_size = fx_page()
     return m
 

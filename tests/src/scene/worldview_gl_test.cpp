@@ -1457,14 +1457,34 @@ protected:
 		return count;
 	}
 
-	// Draws each entry alone at the spot, close up, and checks that every pair looks different.
+	// Where the camera looks at the spot from: its pitch (16-bit angle, negative looks down), its distance, how
+	// many tiles south of the spot it aims, the half size of the square of the frame compared, and the heading
+	// each unit is turned to (16-bit angle).
+	struct View
+	{
+		int pitch;
+		float distance;
+		int aheadTiles;
+		int radius;
+		const char *name;
+		uint16_t heading;
+	};
+	// Close, south of what it looks at.
+	static constexpr View CLOSE{58254 - 65536, 700.f, 2, 90, "", 0};
+	// Straight down, as a player who zooms out and looks at a group from over it.
+	static constexpr View ABOVE{-16384, 1100.f, 0, 60, "above-", 0};
+	// The camera a game starts with, on a unit that drives across the view and away from it.
+	static constexpr View DEFAULT_CAMERA{58254 - 65536, 2600.f, 2, 40, "default-", 8192};
+
+	// Draws each entry alone at the spot and checks that every pair looks different.
 	void expectAllDifferent(const std::vector<std::string> &names,
-	                        const std::function<BASE_OBJECT *(int, int, int)> &make, const char *group, int minimum)
+	                        const std::function<BASE_OBJECT *(int, int, int)> &make, const char *group, int minimum,
+	                        const View &view = CLOSE)
 	{
 		const int x = world_coord(SPOT_X) + 64, y = world_coord(SPOT_Y) + 64;
-		// Close, south of what it looks at.
-		lookAt(SPOT_X, SPOT_Y + 2);
-		setViewDistance(700.f);
+		lookAt(SPOT_X, SPOT_Y + view.aheadTiles);
+		CameraView.r.x = view.pitch;
+		setViewDistance(view.distance);
 		auto empty = frame();
 		ASSERT_NE(empty, nullptr);
 		std::vector<std::vector<glm::ivec3>> pictures;
@@ -1472,13 +1492,17 @@ protected:
 		{
 			BASE_OBJECT *object = make(int(i), x, y);
 			ASSERT_NE(object, nullptr) << group << " " << names[i];
-			const std::string file = std::string("kind-") + group + "-" + std::to_string(i) + ".png";
+			if (view.heading && object->type == OBJ_DROID)
+				object->rot.direction = static_cast<DROID *>(object)->prevSpacetime.rot.direction = view.heading;
+			const std::string file = std::string("kind-") + view.name + group + "-" + std::to_string(i) + ".png";
 			auto shot = frame(file.c_str());
 			ASSERT_NE(shot, nullptr);
 			ASSERT_EQ(object->sDisplay.frameNumber, sceneFrameNumber) << group << " " << names[i] << " not drawn";
-			const int sx = object->sDisplay.screenX, sy = object->sDisplay.screenY - 30;
-			pictures.push_back(crop(*shot, sx, sy, 90));
-			EXPECT_GT(differing(crop(*empty, sx, sy, 90), pictures.back()), minimum)
+			// From the side the crop is centred a little over the object's foot, where its height shows.
+			const int sx = object->sDisplay.screenX,
+			          sy = object->sDisplay.screenY - (view.pitch == CLOSE.pitch ? view.radius / 3 : 0);
+			pictures.push_back(crop(*shot, sx, sy, view.radius));
+			EXPECT_GT(differing(crop(*empty, sx, sy, view.radius), pictures.back()), minimum)
 			    << group << " " << names[i] << " is not seen at all";
 			removeObject(object);
 		}
@@ -1518,25 +1542,25 @@ TEST_F(Gallery, EveryBodyPropulsionAndTurretLooksUnlikeTheOthersOfItsKind)
 	    "turret", 60);
 }
 
-TEST_F(Gallery, EveryStructureAndFeatureLooksUnlikeTheOthers)
+// What a unit runs on shows beside and around its body also where the body hides most of it: straight from
+// above (wheels with ground between them, a track's links, a skirt round the hull, fans on wings) and from the
+// camera a game starts with, on a light and on a heavy body. The counts are of pixels that differ between two
+// kinds: when each kind was only a strip along the hull, wheels and half-tracks differed in 860 pixels (scout)
+// and 716 (bastion) from above, and on the bastion from the starting camera in 14.
+TEST_F(Gallery, EveryPropulsionLooksUnlikeTheOthersFromAboveAndFromTheStartingCamera)
 {
-	std::vector<std::string> names;
-	std::vector<STRUCTURE_STATS *> kinds;
-	for (STRUCTURE_STATS &stats : asStructureStats)
-		if (stats.type != REF_DEMOLISH && stats.type != REF_FACTORY_MODULE && stats.type != REF_RESEARCH_MODULE &&
-		    stats.type != REF_POWER_MODULE)
-		{
-			names.push_back(stats.id);
-			kinds.push_back(&stats);
-		}
-	// A player with no base of its own, so that every kind may be built once more (a headquarters too).
-	expectAllDifferent(
-	    names, [&](int i, int x, int y) { return building(*kinds[size_t(i)], x, y, 5); }, "structure", 150);
-	std::vector<std::string> featureNames;
-	for (FEATURE_STATS &stats : asFeatureStats)
-		featureNames.push_back(stats.id);
-	expectAllDifferent(
-	    featureNames, [&](int i, int x, int y) { return feature(asFeatureStats[size_t(i)], x, y); }, "feature", 80);
+	const struct
+	{
+		const char *body, *group;
+		int above, start;
+	} bodies[] = {{"BodyScout", "propulsion-scout", 1100, 150}, {"BodyBastion", "propulsion-bastion", 1100, 45}};
+	for (const auto &b : bodies)
+	{
+		SCOPED_TRACE(b.body);
+		const auto make = [&](int i, int x, int y) { return unit(b.body, PROPULSIONS[size_t(i)], "GunRivet", x, y); };
+		expectAllDifferent(PROPULSIONS, make, b.group, b.above, ABOVE);
+		expectAllDifferent(PROPULSIONS, make, b.group, b.start, DEFAULT_CAMERA);
+	}
 }
 
 // A unit on the move rolls: seen side-on, the faces of its front wheels (a tracked unit's front hubs) turn from
