@@ -63,6 +63,20 @@ def blip(material):
     return f
 
 
+def snowflake():
+    """A flake of six arms with a pair of twigs on each, flat to the camera (the weather and the fireworks turn it
+    to face the viewer) and seen from both sides: the snow and the fireworks' longest-lived stars draw with it."""
+    m = Model(flags=0x200, extra_maps=False)
+    b = m.main
+    for k in range(6):
+        with b.frame(roll=60 * k):
+            for inside in ((0, 0, -1), (0, 0, 1)):
+                b.face([(0, -2, 0), (5, -2.5, 0), (12, 0, 0), (5, 2.5, 0), (0, 2, 0)], "white", inside)
+                for side in (-1, 1):
+                    b.face([(6, 0, 0), (7, 0, 0), (10, side * 4, 0), (9, side * 4.5, 0)], "white", inside)
+    return m
+
+
 def weather(material, w, h):
     def f():
         m = Model(flags=0x200, extra_maps=False)
@@ -87,7 +101,7 @@ for i in range(1, 6):
 MODELS["misc/cyshadow.pie"] = weather("black", 30, 1)
 MODELS["misc/mitrnshd.pie"] = weather("black", 60, 1)
 MODELS["misc/mirain.pie"] = weather("white", 10, 64)
-MODELS["misc/misnow.pie"] = weather("white", 16, 16)
+MODELS["misc/misnow.pie"] = snowflake
 MODELS["misc/blipenm.pie"] = blip("red")
 MODELS["misc/blipres.pie"] = blip("yellow")
 MODELS["misc/blipart.pie"] = blip("green")

@@ -1921,6 +1921,44 @@ TEST_F(Gallery, ADestroyedBuildingBurnsAndLeavesScorchedGround)
 	    << "the scorch spreads far past the footprint";
 }
 
+// The snow and the fireworks' longest-lived stars draw with one model, turned to face the camera: a flake. Drawn
+// large as an effect it is a six-armed star that covers well under half of the square round it (a square covers
+// all of it, a disc some four fifths), light in the middle and with ground between its arms.
+TEST_F(Gallery, TheSnowflakeTheWeatherAndTheFireworksShowIsAStarNotASquare)
+{
+	iIMDBaseShape *flake = modelGet("misnow.pie");
+	ASSERT_TRUE(flake && flake->displayModel());
+	const int x = world_coord(SPOT_X) + 64, y = world_coord(SPOT_Y) + 64;
+	lookAt(SPOT_X, SPOT_Y + 2);
+	setViewDistance(700.f);
+	clearAllEffects();
+	auto empty = frame();
+	effectSetNextScale(1200);
+	addEffect(Vector3i{x, map_Height(x, y) + 150, y}, EFFECT_EXPLOSION, EXPLOSION_SMALL, true, flake->displayModel(),
+	          0);
+	auto shot = frame("snowflake.png");
+	clearAllEffects();
+	ASSERT_TRUE(empty && shot);
+	int x0 = W, y0 = H, x1 = -1, y1 = -1;
+	for (int py = 0; py < H; ++py)
+		for (int px = 0; px < W; ++px)
+			if (changed(*empty, *shot, px, py, 0))
+			{
+				x0 = std::min(x0, px), y0 = std::min(y0, py);
+				x1 = std::max(x1, px), y1 = std::max(y1, py);
+			}
+	ASSERT_GT(x1 - x0, 40) << "the flake is not drawn large";
+	ASSERT_GT(y1 - y0, 40);
+	int covered = 0;
+	for (int py = y0; py <= y1; ++py)
+		for (int px = x0; px <= x1; ++px)
+			covered += changed(*empty, *shot, px, py, 0);
+	const double share = double(covered) / ((x1 - x0 + 1) * (y1 - y0 + 1));
+	EXPECT_LT(share, 0.5) << "the flake fills its square like a box";
+	EXPECT_GT(share, 0.1) << "the flake's arms are too thin to be seen";
+	EXPECT_TRUE(changed(*empty, *shot, (x0 + x1) / 2, (y0 + y1) / 2, 1)) << "no flake in the middle";
+}
+
 // The effects of a battle, each alone at the spot and then side by side, and a shot of every weapon in flight
 // with its muzzle flash: each must be seen where it is made.
 TEST_F(Gallery, EveryEffectAndEveryWeaponsShotIsSeen)
