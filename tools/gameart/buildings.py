@@ -181,13 +181,31 @@ def uplink():
 
 
 def lassat():
+    """The laser satellite's ground post: an emitter that aims straight at the sky through stacked copper
+    focusing coils to a glowing red lens, on a hazard-striped ring, with a small control hut in one corner.
+    A gun barrel on a box read as artillery. It keeps the old model's extents (a 2 x 2 pad, 124 units high),
+    which the game's sight, aiming and collision take from the model."""
     m = Model()
     b = m.main
     w = span(2)
     pad(b, w, w)
-    b.frustum(0, 0, w - 30, w - 30, 70, 70, 6, 90, "dark", top="vent")
-    b.tube("z", 14, -40, 80, "barrel", at=(0, 110, 0))
-    b.box(0, 0, 40, 60, 90, 120, "red")
+    b.cylinder(100, 6, 8, "hazard", cap="hazard", segments=20)
+    b.cylinder(64, 8, 38, "dark", r1=56, cap="grating", segments=16)
+    for k, (r0, r1, y0) in enumerate(((54, 48, 38), (46, 40, 56), (38, 32, 74))):
+        b.cylinder(r0, y0, y0 + 12, "copper", r1=r1, segments=16, cap="dark")
+        b.cylinder(r1 - 8, y0 + 12, y0 + 18, "dark", segments=16)
+    b.cylinder(24, 92, 112, "gunmetal", r1=30, segments=16)
+    b.cylinder(30, 112, 118, "steel", segments=16, cap="lens")
+    b.cylinder(18, 118, 124, "redlight", r1=14, segments=12, cap="whitelight")
+    # Four struts lean in from the foot of the coils to the lens ring, as a focusing crown.
+    for k in range(4):
+        with b.frame(yaw=45 + 90 * k):
+            with b.frame(0, 38, 56, pitch=-17):
+                b.box(0, 0, 6, 6, 0, 78, "steel")
+    # The control hut, its windows towards the emitter, a whip antenna and a red lamp on its roof.
+    b.box(-84, -84, 52, 52, 6, 46, "hull", top="roof", sides=("window", "hull", "hull", "window"))
+    b.box(-96, -96, 4, 4, 46, 100, "steel")
+    b.box(-72, -72, 10, 10, 46, 52, "redlight")
     return m
 
 
