@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Draws the gallery of the bundled game art in a real window (OpenGL under a virtual screen where there is no
-# display): every body on every propulsion, every weapon and turret, every structure and feature, each alone and
+# display): every body on every propulsion with every weapon and turret, every structure and feature, each alone and
 # each group side by side with a battle's effects, and keeps the frames as PNG files.
 # Usage: tools/gallery.sh [build dir] [output folder]
 set -euo pipefail

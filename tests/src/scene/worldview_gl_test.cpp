@@ -1858,6 +1858,22 @@ TEST_F(Gallery, OverviewFramesShowEachGroupSideBySideInABattle)
 	while (!this->units.empty())
 		removeObject(this->units.back());
 
+	// Every body on every propulsion with every turret: a frame per body and turret, the five propulsions in a
+	// row, each turned half way to the camera so that its side and its turret show.
+	for (const std::string &body : BODIES)
+		for (const std::string &turret : TURRETS)
+		{
+			for (size_t p = 0; p < PROPULSIONS.size(); ++p)
+				if (DROID *d = unit(body, PROPULSIONS[p], turret, world_coord(SPOT_X - 1) + 64 + (int(p) - 2) * 240,
+				                    world_coord(SPOT_Y) + 64, unsigned(p % 2)))
+					d->rot.direction = d->prevSpacetime.rot.direction = 8192;
+			lookAt(SPOT_X - 1, SPOT_Y + 3);
+			setViewDistance(1500.f);
+			EXPECT_NE(frame(("gallery-units-" + body + "-" + turret + ".png").c_str()), nullptr);
+			while (!this->units.empty())
+				removeObject(this->units.back());
+		}
+
 	int col = 0;
 	for (STRUCTURE_STATS &stats : asStructureStats)
 	{
