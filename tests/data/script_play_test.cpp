@@ -167,7 +167,8 @@ TEST(GameScripts, ComputerPlayerRaisesAntiAirUnderAnEnemysLastAircraft)
 
 // The easy levels are an opponent for a player still learning the game: they leave the oil on the enemy's side
 // alone, put no defences out by their derricks, field their first tank late and then one at a time, rest their lab
-// between topics and attack in small waves. Normal is the control: the same fixture leads it into each of these.
+// between topics, attack in small waves and keep no army larger than their largest wave. Normal is the control: the
+// same fixture leads it into each of these.
 TEST(GameScripts, ComputerPlayerOnTheEasyLevelsKeepsToItsSideStartsLateAndAttacksInSmallWaves)
 {
 	struct Case
@@ -178,18 +179,19 @@ TEST(GameScripts, ComputerPlayerOnTheEasyLevelsKeepsToItsSideStartsLateAndAttack
 		int tankGap;        // ms between tank orders, at least
 		int firstWave;      // units in the first attack, at most
 		int researchGap;    // ms between topics of one lab, at least
-		int minutes;        // of play, enough for the first attack
+		int army;           // tanks standing at once, at most
+		int minutes;        // of play, enough for the first attack and for more tanks than the army may hold
 	};
 	const Case cases[] = {
-	    {"SUPEREASY", true, 480000, 60000, 4, 45000, 13},
-	    {"EASY", true, 300000, 35000, 6, 20000, 10},
-	    {"MEDIUM", false, 0, 0, 100, 0, 5}, // its stream of tanks makes the stand-in slow
+	    {"SUPEREASY", true, 480000, 60000, 4, 45000, 8, 18},
+	    {"EASY", true, 300000, 35000, 6, 20000, 10, 13},
+	    {"MEDIUM", false, 0, 0, 100, 0, 0, 5}, // its stream of tanks makes the stand-in slow
 	};
 	// Player 0's base at 8,8 has free oil beside it; plenty of power opens every way to spend it.
 	const std::string watch = R"(
 		mockAddOil(12, 14); mockAddOil(6, 15); mockAddOil(15, 6);
 		world.power[1] = 3000;
-		var m = {enemyOil: 0, defencesAway: 0, firstTank: -1, lastTank: -1, tankGap: 1e9, wave: 0,
+		var m = {enemyOil: 0, defencesAway: 0, firstTank: -1, lastTank: -1, tankGap: 1e9, tanks: 0, army: 0, wave: 0,
 			waveAt: -1, inWave: {}, labStart: {}, researchGap: 1e9, topics: 0};
 		var realBuild = orderDroidBuild, realDroid = buildDroid, realLoc = orderDroidLoc, realResearch = pursueResearch;
 		orderDroidBuild = function (truck, order, id, x, y) {
@@ -207,6 +209,9 @@ TEST(GameScripts, ComputerPlayerOnTheEasyLevelsKeepsToItsSideStartsLateAndAttack
 				if (m.firstTank < 0) { m.firstTank = gameTime; }
 				if (m.lastTank >= 0) { m.tankGap = Math.min(m.tankGap, gameTime - m.lastTank); }
 				m.lastTank = gameTime;
+				++m.tanks;
+				// The tank ordered now joins the army only later, so it is counted with it.
+				m.army = Math.max(m.army, enumDroid(1, DROID_WEAPON).length + 1);
 			}
 			return ok;
 		};
@@ -250,6 +255,7 @@ TEST(GameScripts, ComputerPlayerOnTheEasyLevelsKeepsToItsSideStartsLateAndAttack
 			EXPECT_GE(calls(s, "tankGap"), c.tankGap);
 			EXPECT_LE(calls(s, "wave"), c.firstWave);
 			EXPECT_GE(calls(s, "researchGap"), c.researchGap);
+			EXPECT_EQ(calls(s, "army"), c.army) << calls(s, "tanks") << " tanks ordered";
 		}
 		else
 		{

@@ -63,13 +63,15 @@ function settings() {
 	// The easy levels are an opponent for a player still learning the game: they keep to their own side of the
 	// map, put no towers by their derricks, field their first tank late and then one at a time (firstTank and
 	// tankGap, ms), pause between research topics (researchPause, ms), keep few defences and attack in small waves.
+	// Their army never grows past its largest wave (army): a learner meets one wave at a time, never a standing
+	// army that keeps growing while the waves are out.
 	switch (level) {
 	case SUPEREASY:
 		return {wave: 4, grow: 1, trucks: 3, labs: 1, factories: 1, gentle: true, firstTank: 480000, tankGap: 60000,
-			researchPause: 45000, defences: 2};
+			researchPause: 45000, defences: 2, army: 8};
 	case EASY:
 		return {wave: 6, grow: 1, trucks: 4, labs: 1, factories: 1, gentle: true, firstTank: 300000, tankGap: 35000,
-			researchPause: 20000, defences: 4};
+			researchPause: 20000, defences: 4, army: 10};
 	case HARD: return {wave: 7, grow: 2, trucks: 6, labs: 3, factories: 2};
 	case INSANE: return {wave: 6, grow: 2, trucks: 7, labs: 4, factories: 3};
 	default: return {wave: 9, grow: 2, trucks: 5, labs: 3, factories: 2};
@@ -503,8 +505,9 @@ function produce(v) {
 			}
 			return;
 		}
-		// The easy levels wait for their first tank and then space them out.
-		if (want.gentle && (gameTime < want.firstTank || (lastTankAt >= 0 && gameTime - lastTankAt < want.tankGap))) {
+		// The easy levels wait for their first tank, then space them out and stop at the size of their army.
+		if (want.gentle && (gameTime < want.firstTank || (lastTankAt >= 0 && gameTime - lastTankAt < want.tankGap) ||
+			v.army().length >= want.army)) {
 			return;
 		}
 		// Each factory has its own design name, so a new order never withdraws another factory's work.
