@@ -1594,6 +1594,36 @@ TEST_F(Gallery, WheelsAndTrackHubsTurnWhileTheUnitMoves)
 	}
 }
 
+// Seen from straight above, where a wheel's face and the dust behind stand edge-on, a moving unit's track links
+// run and its fans turn from frame to frame; a standing unit's stay as they are.
+TEST_F(Gallery, TrackLinksRunAndFansTurnWhileTheUnitMoves)
+{
+	const int x = world_coord(SPOT_X) + 64, y = world_coord(SPOT_Y) + 64;
+	lookAt(SPOT_X, SPOT_Y);
+	CameraView.r.x = ABOVE.pitch;
+	setViewDistance(ABOVE.distance);
+	for (const char *propulsion : {"TracksBasic", "HalfTracksBasic", "HoverBasic", "VtolLift"})
+	{
+		DROID *d = unit("BodyWarden", propulsion, "CannonSlug", x, y);
+		ASSERT_NE(d, nullptr) << propulsion;
+		auto standing = frame();
+		graphicsTime += 30;
+		auto standingLater = frame();
+		d->sMove.Status = MOVENAVIGATE;
+		auto moving = frame((std::string("running-") + propulsion + ".png").c_str());
+		graphicsTime += 30;
+		auto movingLater = frame((std::string("running-") + propulsion + "-later.png").c_str());
+		d->sMove.Status = MOVEINACTIVE;
+		ASSERT_TRUE(standing && standingLater && moving && movingLater);
+		// The unit and what stands out beside it, but not its turret, which does not move.
+		const int sx = d->sDisplay.screenX, sy = d->sDisplay.screenY;
+		const int r = std::string(propulsion) == "VtolLift" ? 110 : 60;
+		EXPECT_LE(changed(*standing, *standingLater, sx, sy, r), 4) << propulsion;
+		EXPECT_GT(changed(*moving, *movingLater, sx, sy, r), 40) << propulsion << " shows nothing running";
+		removeObject(d);
+	}
+}
+
 // A derrick pumps while it extracts: once a power generator takes its oil its pump nods from frame to frame, where
 // a derrick that gives no oil stands still.
 TEST_F(Gallery, ADerrickPumpsOnlyWhileAPowerGeneratorTakesItsOil)
