@@ -151,6 +151,10 @@ TEST(GameData, EveryModelLoadsThroughTheModelReader)
 		ASSERT_NE(shape, nullptr) << file;
 		EXPECT_GT(shape->points.size(), 0u) << file;
 	}
+	// The reader reads on past some faults it asserts (texture frames that vary within a level, for one): such a
+	// model loads, and then draws wrongly.
+	for (const auto &line : log.lines)
+		EXPECT_EQ(line.text.find("Assert"), std::string::npos) << line.text;
 }
 
 TEST(GameData, EveryScriptCompiles)
