@@ -9,6 +9,7 @@
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "map/pathfinding.h"
+#include "map/visibility.h"
 #include "objects/droid.h"
 #include "objects/objexternal.h"
 #include "objects/objgeometry.h"
@@ -221,4 +222,7 @@ void droidPlaceAt(DROID *psDroid, int32_t x, int32_t y)
 	psDroid->pos.y = y;
 	psDroid->pos.z = map_Height(x, y);
 	droidClearPath(psDroid);
+	// Set down by a transporter, a mission's end or a building: it sees from where it stands at once, not only
+	// once it has driven onto another tile.
+	visTilesUpdate(psDroid);
 }

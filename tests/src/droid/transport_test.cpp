@@ -54,10 +54,10 @@ protected:
 
 	DROID *transporter() { return build(R"({"body": "Light", "propulsion": "Rotor", "type": "SUPERTRANSPORTER"})", 0); }
 
-	// A unit of the home base, waiting in the off-world list.
+	// A unit of the home base, waiting in the off-world list; like every unit, it looks around it.
 	DROID *waitingUnit()
 	{
-		DROID *d = unitAt(5, 5, 0, false);
+		DROID *d = build(R"({"body": "Light", "propulsion": "Wheels", "sensor": "Mast"})", 0);
 		droidRemove(d, apsDroidLists);
 		addDroid(d, mission.apsDroidLists);
 		d->pos.x = d->pos.y = OFF_MAP_POS;
@@ -127,6 +127,7 @@ TEST_F(TransportRun, CarriesUnitsToTheMapAndBackToTheOffWorldList)
 		EXPECT_TRUE(u->order.type == DORDER_NONE || u->order.type == DORDER_GUARD) << "idle";
 		EXPECT_LE(std::abs(map_coord(u->pos.x) - 16), 3) << "in the landing zone";
 		EXPECT_LE(std::abs(map_coord(u->pos.y) - 16), 3);
+		EXPECT_FALSE(u->watchedTiles.empty()) << "sees from where it was set down before it moves";
 	}
 	EXPECT_EQ(t->psGroup->getNumMembers(), 1u);
 	EXPECT_EQ(t->order.type, DORDER_NONE);
