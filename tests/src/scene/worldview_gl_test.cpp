@@ -1894,11 +1894,11 @@ TEST_F(Gallery, OverviewFramesShowEachGroupSideBySideInABattle)
 		for (const std::string &turret : TURRETS)
 		{
 			for (size_t p = 0; p < PROPULSIONS.size(); ++p)
-				if (DROID *d = unit(body, PROPULSIONS[p], turret, world_coord(SPOT_X - 1) + 64 + (int(p) - 2) * 240,
+				if (DROID *d = unit(body, PROPULSIONS[p], turret, world_coord(SPOT_X - 3) + 64 + (int(p) - 2) * 240,
 				                    world_coord(SPOT_Y) + 64, unsigned(p % 2)))
 					d->rot.direction = d->prevSpacetime.rot.direction = 8192;
-			lookAt(SPOT_X - 1, SPOT_Y + 3);
-			setViewDistance(1500.f);
+			lookAt(SPOT_X - 2, SPOT_Y + 3);
+			setViewDistance(1650.f);
 			EXPECT_NE(frame(("gallery-units-" + body + "-" + turret + ".png").c_str()), nullptr);
 			while (!this->units.empty())
 				removeObject(this->units.back());
