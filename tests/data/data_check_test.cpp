@@ -479,6 +479,136 @@ TEST(GameData, EveryListedMapLoadsAndIsPlayable)
 	EXPECT_TRUE(playerCounts.count(4));
 }
 
+// Every bundled map, skirmish and campaign, has cliffs on its raised ground, and none cuts anything off: each start
+// position, oil resource and placed object is reached over land from the first base without crossing a cliff or
+// water. Its ponds lie in hollows: the land within two tiles of the water rises gently, where a pond dug into the
+// ground stood at the bottom of a pit.
+TEST(GameData, BundledMapsHaveCliffsThatCutNothingOffAndPondsInHollows)
+{
+	std::vector<std::pair<Level, std::shared_ptr<VxMap::IOProvider>>> maps = mapPackages();
+	auto mp = std::make_shared<VxMapGen::FileSystemIO>((dataDir / "mp").string());
+	for (const Level &level : levelList())
+	{
+		maps.push_back({level, mp});
+	}
+	auto base = std::make_shared<VxMapGen::FileSystemIO>((dataDir / "base").string());
+	for (const auto &entry : fs::directory_iterator(dataDir / "base/campaign"))
+	{
+		maps.push_back({{entry.path().filename().string(), 2, "campaign/" + entry.path().filename().string()}, base});
+	}
+	ASSERT_GE(maps.size(), 7u);
+	for (const auto &[level, io] : maps)
+	{
+		SCOPED_TRACE(level.name);
+		const bool campaign = level.folder.rfind("campaign/", 0) == 0;
+		auto map = VxMap::Map::loadFromPath(level.folder, campaign ? VxMap::MapType::CAMPAIGN : VxMap::MapType::SKIRMISH,
+		                                    level.players, 0, nullptr, io);
+		ASSERT_NE(map, nullptr);
+		auto data = map->mapData();
+		auto types = map->mapTerrainTypes();
+		auto structures = map->mapStructures();
+		auto droids = map->mapDroids();
+		auto features = map->mapFeatures();
+		ASSERT_TRUE(data && types && structures && droids && features);
+		const int w = static_cast<int>(data->width), h = static_cast<int>(data->height);
+		const auto type = [&](int x, int y)
+		{
+			const size_t t = data->mMapTiles[static_cast<size_t>(y) * w + x].texture & 0x1ff;
+			return t < types->terrainTypes.size() ? types->terrainTypes[t] : VxMap::TYPE_OF_TERRAIN(0);
+		};
+		const auto height = [&](int x, int y) { return int(data->mMapTiles[static_cast<size_t>(y) * w + x].height); };
+		int cliffs = 0;
+		for (int y = 0; y < h; ++y)
+		{
+			for (int x = 0; x < w; ++x)
+			{
+				cliffs += type(x, y) == VxMap::TER_CLIFFFACE;
+			}
+		}
+		EXPECT_GE(cliffs, 10);
+
+		// Objects by their tile; the flood starts at the first command centre, or the first object of the player.
+		std::vector<std::pair<std::string, VxMap::WorldPos>> objects;
+		for (const auto &s : *structures)
+		{
+			objects.push_back({s.name, s.position});
+		}
+		for (const auto &d : *droids)
+		{
+			objects.push_back({d.name, d.position});
+		}
+		for (const auto &f : *features)
+		{
+			objects.push_back({f.name, f.position});
+		}
+		ASSERT_FALSE(structures->empty());
+		VxMap::WorldPos from = structures->front().position;
+		for (const auto &s : *structures)
+		{
+			if (s.name == "A0CommandCentre" && s.player == 0)
+			{
+				from = s.position;
+				break;
+			}
+		}
+		std::vector<char> reached(static_cast<size_t>(w) * h, 0);
+		const auto open = [&](int x, int y)
+		{
+			return x > 0 && y > 0 && x < w - 1 && y < h - 1 && !reached[static_cast<size_t>(y) * w + x] &&
+			       type(x, y) != VxMap::TER_CLIFFFACE && type(x, y) != VxMap::TER_WATER;
+		};
+		std::vector<std::pair<int, int>> stack = {{from.x / 128, from.y / 128}};
+		ASSERT_TRUE(open(stack.front().first, stack.front().second));
+		reached[static_cast<size_t>(stack.front().second) * w + stack.front().first] = 1;
+		while (!stack.empty())
+		{
+			const auto [x, y] = stack.back();
+			stack.pop_back();
+			for (const auto &[nx, ny] : {std::pair{x + 1, y}, std::pair{x - 1, y}, std::pair{x, y + 1}, std::pair{x, y - 1}})
+			{
+				if (open(nx, ny))
+				{
+					reached[static_cast<size_t>(ny) * w + nx] = 1;
+					stack.push_back({nx, ny});
+				}
+			}
+		}
+		for (const auto &[name, at] : objects)
+		{
+			EXPECT_TRUE(reached[static_cast<size_t>(at.y / 128) * w + at.x / 128])
+			    << name << " at tile " << at.x / 128 << "," << at.y / 128 << " is cut off";
+		}
+
+		// Neighbouring land tiles near water differ little in height.
+		int steepest = 0;
+		for (int y = 1; y < h - 1; ++y)
+		{
+			for (int x = 1; x < w - 1; ++x)
+			{
+				bool nearWater = false;
+				for (int dy = -2; dy <= 2; ++dy)
+				{
+					for (int dx = -2; dx <= 2; ++dx)
+					{
+						const int wx = std::clamp(x + dx, 0, w - 1), wy = std::clamp(y + dy, 0, h - 1);
+						nearWater = nearWater || type(wx, wy) == VxMap::TER_WATER;
+					}
+				}
+				if (!nearWater || type(x, y) == VxMap::TER_WATER || type(x + 1, y) == VxMap::TER_WATER)
+				{
+					continue;
+				}
+				steepest = std::max(steepest, std::abs(height(x + 1, y) - height(x, y)));
+				if (type(x, y + 1) != VxMap::TER_WATER)
+				{
+					steepest = std::max(steepest, std::abs(height(x, y + 1) - height(x, y)));
+				}
+			}
+		}
+		EXPECT_LE(steepest, 40) << "the land by a pond rises that much from one tile to the next";
+	}
+}
+
 // The settings files of test launches name maps that exist and computer players that exist.
 TEST(GameData, TestSettingsNameExistingMapsAndComputerPlayers)
 {

@@ -12,6 +12,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +41,13 @@ const std::vector<VxMap::TYPE_OF_TERRAIN> tileTerrainTypes = {
 
 constexpr int TILE = 128;
 
+// A tile whose corners differ by this much is a cliff face, by half of it bare rock.
+constexpr int CLIFF_DROP = 80;
+constexpr int ROCK_DROP = 40;
+constexpr int POND_WATER = 64; // the height of a pond's tiles; the water lies 42 below it
+constexpr double POND_BANK = 5.0; // tiles from the shore to the land's own height
+constexpr int EDGE_SLOPE = 4;     // tiles over which the land comes down to the map's edge
+
 struct TilePos
 {
 	int x, y;
@@ -55,6 +63,14 @@ struct Pond
 {
 	TilePos centre;
 	int radius;
+};
+
+// Raised ground along a segment (a single point for a hill): a flat top `radius` tiles round it, `lift` above the
+// land, falling away within about a tile, so that its edges are cliffs.
+struct Rise
+{
+	TilePos from, to;
+	int radius, lift;
 };
 
 struct ScavCamp
@@ -80,6 +96,7 @@ struct MapDesign
 	std::vector<Pond> ponds;
 	std::vector<ScavCamp> camps;
 	std::vector<TilePos> extraOil;
+	std::vector<Rise> rises = {};
 	bool package = false; // a map package of its own instead of a folder named by the level list
 	// Campaign maps: written under base/campaign with exactly these objects; bases only shape the ground.
 	bool campaign = false;
@@ -128,7 +145,7 @@ public:
 			for (int x = 0; x < m_d.width; ++x)
 			{
 				const int n = valueNoise(x + 64, y + 64, 8, m_d.seed);
-				int height = 40 + n / 2; // 40..167
+				int height = 40 + n / 2 + riseLift(x, y); // 40..167 on the plain
 				uint16_t texture = n > 170 ? ROCK : (n < 60 ? MUD : (n % 7 == 0 ? GRAVEL : GRASS));
 				for (const Base &b : m_d.bases)
 				{
@@ -153,16 +170,23 @@ public:
 				}
 				for (const Pond &p : m_d.ponds)
 				{
+					// Water in a hollow: the land slopes down to the shore over several tiles, so the pond sits
+					// a little below the ground round it rather than at the bottom of a pit.
 					const int d2 = dist2(p.centre, x, y);
+					const double d = std::sqrt(static_cast<double>(d2));
 					if (d2 <= p.radius * p.radius)
 					{
-						height = 24;
+						height = POND_WATER;
 						texture = WATER;
 					}
-					else if (d2 <= (p.radius + 1) * (p.radius + 1))
+					else if (d < p.radius + POND_BANK)
 					{
-						height = 32;
-						texture = MUD;
+						const double t = (d - p.radius) / POND_BANK, s = t * t * (3 - 2 * t);
+						height = POND_WATER + 8 + static_cast<int>((height - POND_WATER - 8) * s);
+						if (d <= p.radius + 1.5)
+						{
+							texture = MUD;
+						}
 					}
 				}
 				// Roads from every base to the centre.
@@ -173,9 +197,18 @@ public:
 						texture = ROAD;
 					}
 				}
-				tile(x, y) = {static_cast<uint16_t>(height), texture};
+				// The map's outer corners lie at height 0: the last tiles come down to it gently instead of
+				// standing as a wall at the edge.
+				const int edge = std::min({x, y, m_d.width - 1 - x, m_d.height - 1 - y});
+				if (edge < EDGE_SLOPE)
+				{
+					height = height * edge / EDGE_SLOPE;
+				}
+				tile(x, y) = {static_cast<uint16_t>(std::clamp(height, 0, 510)), texture};
 			}
 		}
+		cliffs();
+		flood();
 	}
 
 	void objects()
@@ -249,7 +282,169 @@ public:
 		return ok;
 	}
 
+	// Every start position, oil resource and placed object can be reached over land from the first base (or the
+	// first object a campaign map places) without crossing a cliff or water: raised ground must never cut a base,
+	// its oil or a route off.
+	bool reachable() const
+	{
+		bool ok = true;
+		for (const TilePos &t : m_objectTiles)
+		{
+			if (!reached(t))
+			{
+				std::fprintf(stderr, "%s: tile %d,%d cannot be reached from the first base over land\n",
+				             m_d.name.c_str(), t.x, t.y);
+				ok = false;
+			}
+		}
+		return ok;
+	}
+
 private:
+	bool reached(TilePos t) const { return !m_reach.empty() && m_reach[static_cast<size_t>(t.y) * m_d.width + t.x]; }
+
+	// The tiles reached over land, four ways, from the first base; left empty when that stands on a cliff or water.
+	void flood()
+	{
+		const TilePos from = m_d.campaign && !m_d.placed.empty() ? m_d.placed.front().at : m_d.bases.front().hq;
+		const auto passable = [&](int x, int y)
+		{
+			if (x < 1 || y < 1 || x >= m_d.width - 1 || y >= m_d.height - 1)
+			{
+				return false;
+			}
+			const uint16_t t = tile(x, y).texture & 0x1ff;
+			return t != CLIFF && t != WATER;
+		};
+		m_reach.clear();
+		if (!passable(from.x, from.y))
+		{
+			return;
+		}
+		m_reach.assign(m_map.mMapTiles.size(), 0);
+		m_reach[static_cast<size_t>(from.y) * m_d.width + from.x] = 1;
+		std::vector<TilePos> open = {from};
+		while (!open.empty())
+		{
+			const TilePos p = open.back();
+			open.pop_back();
+			for (const TilePos step : {TilePos{1, 0}, TilePos{-1, 0}, TilePos{0, 1}, TilePos{0, -1}})
+			{
+				const int x = p.x + step.x, y = p.y + step.y;
+				if (passable(x, y) && !m_reach[static_cast<size_t>(y) * m_d.width + x])
+				{
+					m_reach[static_cast<size_t>(y) * m_d.width + x] = 1;
+					open.push_back({x, y});
+				}
+			}
+		}
+	}
+
+	// How far a tile lies from the segment of a rise, in tiles.
+	static double segmentDistance(const Rise &r, int x, int y)
+	{
+		const double dx = r.to.x - r.from.x, dy = r.to.y - r.from.y;
+		const double len2 = dx * dx + dy * dy;
+		double t = len2 > 0 ? ((x - r.from.x) * dx + (y - r.from.y) * dy) / len2 : 0.0;
+		t = std::clamp(t, 0.0, 1.0);
+		const double px = r.from.x + t * dx - x, py = r.from.y + t * dy - y;
+		return std::sqrt(px * px + py * py);
+	}
+
+	int riseLift(int x, int y) const
+	{
+		int lift = 0;
+		for (const Rise &r : m_d.rises)
+		{
+			const double d = segmentDistance(r, x, y);
+			const double fall = 1.75; // tiles from the top's edge to the land below
+			const int here =
+			    d <= r.radius ? r.lift : (d < r.radius + fall ? static_cast<int>(r.lift * (1 - (d - r.radius) / fall)) : 0);
+			lift = std::max(lift, here);
+		}
+		return lift;
+	}
+
+	// Ground where cliffs must not be laid: bases, camps, the objects a campaign map places, its oil, and the
+	// outer tiles whose corners the game lays flat.
+	bool keptOpen(int x, int y) const
+	{
+		const int edge = std::min({x, y, m_d.width - 1 - x, m_d.height - 1 - y});
+		if (edge < EDGE_SLOPE)
+		{
+			return true;
+		}
+		for (const Base &b : m_d.bases)
+		{
+			if (dist2(b.hq, x, y) <= 14 * 14)
+			{
+				return true;
+			}
+		}
+		for (const ScavCamp &c : m_d.camps)
+		{
+			if (dist2(c.at, x, y) <= 6 * 6)
+			{
+				return true;
+			}
+		}
+		for (const TilePos o : m_d.extraOil)
+		{
+			if (dist2(o, x, y) <= 2 * 2)
+			{
+				return true;
+			}
+		}
+		for (const Placement &o : m_d.placed)
+		{
+			if (dist2(o.at, x, y) <= 3 * 3)
+			{
+				return true;
+			}
+		}
+		return false;
+	}
+
+	// Steep tiles become cliff faces, with their strata turned to run along the slope's contour, and the ground
+	// beside them, steep but passable, bare rock; water and roads stay as they are.
+	void cliffs()
+	{
+		const auto corner = [&](int x, int y)
+		{ return x < m_d.width && y < m_d.height ? static_cast<int>(tile(x, y).height) : 0; };
+		std::vector<uint16_t> textures(m_map.mMapTiles.size());
+		for (int y = 0; y < m_d.height; ++y)
+		{
+			for (int x = 0; x < m_d.width; ++x)
+			{
+				uint16_t texture = tile(x, y).texture;
+				const int tl = corner(x, y), tr = corner(x + 1, y), bl = corner(x, y + 1), br = corner(x + 1, y + 1);
+				const int drop = std::max({tl, tr, bl, br}) - std::min({tl, tr, bl, br});
+				if (texture != WATER && texture != ROAD && !keptOpen(x, y))
+				{
+					if (drop >= CLIFF_DROP)
+					{
+						const int alongX = std::abs(tr + br - tl - bl), alongY = std::abs(bl + br - tl - tr);
+						texture = static_cast<uint16_t>(CLIFF | (alongX > alongY ? 0x1000 : 0));
+					}
+					else if (drop >= ROCK_DROP)
+					{
+						texture = ROCK;
+					}
+				}
+				textures[static_cast<size_t>(y) * m_d.width + x] = texture;
+			}
+		}
+		for (size_t i = 0; i < textures.size(); ++i)
+		{
+			m_map.mMapTiles[i].texture = textures[i];
+		}
+	}
+
+	const VxMap::MapData::MapTile &tile(int x, int y) const
+	{
+		return m_map.mMapTiles[static_cast<size_t>(y) * m_d.width + x];
+	}
+
 	static bool onRoad(TilePos from, TilePos to, int x, int y)
 	{
 		// Within one tile of the straight segment, tested in integer maths.
@@ -276,6 +471,7 @@ private:
 		s.update(owner);
 		m_structures.push_back(s);
 		occupy(at, w, b);
+		m_objectTiles.push_back(at);
 	}
 
 	void droid(const char *templ, TilePos at, nlohmann::ordered_json owner)
@@ -284,12 +480,14 @@ private:
 		    {"template", templ}, {"position", {along(at.x, 1), along(at.y, 1)}}, {"rotation", 0}};
 		d.update(owner);
 		m_droids.push_back(d);
+		m_objectTiles.push_back(at);
 	}
 
 	void feature(const char *name, TilePos at, int size = 1)
 	{
 		m_features.push_back({{"name", name}, {"position", {along(at.x, size), along(at.y, size)}}, {"rotation", 0}});
 		occupy(at, size, size);
+		m_objectTiles.push_back(at);
 	}
 
 	void occupy(TilePos at, int w, int b)
@@ -361,8 +559,9 @@ private:
 		{
 			const TilePos at{4 + static_cast<int>(hash3(i, 1, m_d.seed) % (m_d.width - 8)),
 			                 4 + static_cast<int>(hash3(i, 2, m_d.seed) % (m_d.height - 8))};
-			const uint16_t t = tile(at.x, at.y).texture;
-			if (t == WATER || t == ROAD || t == SAND || !isFree(at, 2) || nearBase(at, 13))
+			const uint16_t t = tile(at.x, at.y).texture & 0x1ff;
+			if (t == WATER || t == ROAD || t == SAND || !reached(at) ||
+			    !isFree(at, 2) || nearBase(at, 13))
 			{
 				continue;
 			}
@@ -370,7 +569,8 @@ private:
 			                                    "BoulderLarge", "TankWreck", "OilDrum"};
 			const char *kind = kinds[hash3(i, 3, m_d.seed) % 6];
 			const bool large = std::string(kind) == "BoulderLarge";
-			if (large && (tile(at.x - 1, at.y - 1).texture == WATER || !isFree({at.x - 1, at.y - 1}, 2)))
+			const uint16_t corner = tile(at.x - 1, at.y - 1).texture & 0x1ff;
+			if (large && (corner == WATER || corner == CLIFF || !isFree({at.x - 1, at.y - 1}, 2)))
 			{
 				continue;
 			}
@@ -429,6 +629,8 @@ private:
 	nlohmann::ordered_json m_droids = nlohmann::ordered_json::array();
 	nlohmann::ordered_json m_features = nlohmann::ordered_json::array();
 	std::vector<TilePos> m_used, m_usedSize;
+	std::vector<TilePos> m_objectTiles; // where each object stands
+	std::vector<char> m_reach;          // per tile: reached over land from the first base
 };
 
 // Packs the files of folder (relative to root) into a zip archive with fixed times, so the bytes repeat.
@@ -485,12 +687,18 @@ std::vector<MapDesign> designs()
 	duel.ponds = {{{12, 36}, 3}, {{36, 12}, 3}};
 	duel.camps = {{{18, 30}}, {{30, 18}}};
 	duel.extraOil = {{24, 24}, {21, 27}, {27, 21}};
+	// A ridge beside each player's flank and a hill on the far side of each base, point-symmetric like the rest.
+	duel.rises = {{{25, 7}, {26, 12}, 1, 170}, {{23, 41}, {22, 36}, 1, 170}, {{40, 25}, {40, 25}, 2, 160},
+	              {{8, 23}, {8, 23}, 2, 160}};
 
 	MapDesign quad{"Crossroads", 64, 64, 23, {}, {}, {}, {}};
 	quad.bases = {{{8, 8}, 1, 1}, {{56, 8}, -1, 1}, {{8, 56}, 1, -1}, {{56, 56}, -1, -1}};
 	quad.ponds = {{{32, 12}, 3}, {{32, 52}, 3}, {{12, 32}, 3}, {{52, 32}, 3}};
 	quad.camps = {{{32, 32}}};
 	quad.extraOil = {{26, 26}, {38, 26}, {26, 38}, {38, 38}, {20, 20}, {44, 44}};
+	// Hills between the ponds and the middle, mirrored both ways.
+	quad.rises = {{{32, 22}, {32, 22}, 2, 160}, {{32, 42}, {32, 42}, 2, 160}, {{22, 32}, {22, 32}, 2, 160},
+	              {{42, 32}, {42, 32}, 2, 160}};
 	quad.package = true;
 	return {duel, quad};
 }
@@ -504,6 +712,7 @@ std::vector<MapDesign> campaignDesigns()
 	home.campaign = true;
 	home.bases = {{{8, 8}, 1, 1}, {{30, 30}, -1, -1}};
 	home.ponds = {{{8, 30}, 3}};
+	home.rises = {{{29, 8}, {33, 12}, 1, 170}, {{16, 25}, {16, 25}, 1, 160}};
 	home.placed = {
 	    {"A0CommandCentre", {8, 8}, 0, 2, 2},
 	    {"A0LightFactory", {13, 8}, 0, 3, 3},
@@ -534,6 +743,7 @@ std::vector<MapDesign> campaignDesigns()
 	MapDesign outpost{"cam1b", 32, 32, 37, {}, {}, {}, {}};
 	outpost.campaign = true;
 	outpost.bases = {{{6, 6}, 1, 1}, {{24, 24}, -1, -1}};
+	outpost.rises = {{{24, 8}, {24, 8}, 1, 170}, {{8, 24}, {8, 24}, 1, 170}};
 	outpost.placed = {
 	    {"A0BaBaBunker", {22, 23}, 1},  {"A0BaBaGunTower", {24, 21}, 1}, {"A0BaBaFactory", {25, 25}, 1, 2, 1},
 	    unit("ScavBuggy", {21, 21}, 1), {"OilResource", {10, 6}, -1},
@@ -542,6 +752,7 @@ std::vector<MapDesign> campaignDesigns()
 	MapDesign tutorial{"tutorial", 32, 32, 41, {}, {}, {}, {}};
 	tutorial.campaign = true;
 	tutorial.bases = {{{6, 6}, 1, 1}, {{22, 22}, -1, -1}};
+	tutorial.rises = {{{24, 8}, {24, 8}, 1, 170}, {{8, 24}, {8, 24}, 1, 170}};
 	tutorial.placed = {
 	    {"A0CommandCentre", {6, 6}, 0, 2, 2},
 	    {"A0LightFactory", {11, 6}, 0, 3, 3},
@@ -549,8 +760,9 @@ std::vector<MapDesign> campaignDesigns()
 	    {"OilResource", {4, 14}, -1},
 	    unit("Truck", {9, 10}, 0),
 	    unit("Truck", {10, 10}, 0),
-	    unit("Skirmisher", {13, 11}, 0),
-	    unit("Skirmisher", {14, 11}, 0),
+	    // Out of the tower's reach, so that they do not destroy it before the lesson that asks for it.
+	    unit("Skirmisher", {12, 10}, 0),
+	    unit("Skirmisher", {13, 10}, 0),
 	    {"A0BaBaGunTower", {17, 16}, 1},
 	};
 	// Fast play: one mission on a small map, a whole base against a raiders' camp.
@@ -558,6 +770,7 @@ std::vector<MapDesign> campaignDesigns()
 	fastplay.campaign = true;
 	fastplay.bases = {{{7, 7}, 1, 1}, {{27, 27}, -1, -1}};
 	fastplay.ponds = {{{8, 27}, 3}};
+	fastplay.rises = {{{27, 9}, {27, 9}, 1, 170}};
 	fastplay.placed = {
 	    {"A0CommandCentre", {7, 7}, 0, 2, 2},
 	    {"A0LightFactory", {12, 7}, 0, 3, 3},
@@ -610,6 +823,10 @@ int main(int argc, char **argv)
 		Builder b(d);
 		b.terrain();
 		b.objects();
+		if (!b.reachable())
+		{
+			return 1;
+		}
 		const std::filesystem::path root = d.package ? staging : dataFolder;
 		VxMapGen::FileSystemIO io(root.string());
 		if (!b.write(io, logger))
