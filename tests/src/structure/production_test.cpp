@@ -4,8 +4,10 @@
 #include "src/objects/missionlists.h"
 #include "src/multiplay/multistats.h"
 #include "src/objects/unitstats.h"
+#include "src/stats/availability.h"
 #include "src/stats/research.h"
 #include "src/stats/researchcontrol.h"
+#include "src/stats/templaterules.h"
 #include "src/structure/structureupdate.h"
 #include "tests/src/data/datatest.h"
 
@@ -250,6 +252,67 @@ TEST_F(Production, TemplatesAPlayerMayNotBuildAreRefused)
 	EXPECT_EQ(factory->pFunctionality->factory.psSubject, nullptr);
 	EXPECT_EQ(getPower(0), 1000);
 	bMultiPlayer = false;
+}
+
+// What the manufacture panel lists: the player's own designs once their parts are researched (here by the give-all
+// cheat), each only in a factory of its kind with modules enough for its body, and in a multiplayer game only the
+// trucks until the player has a headquarters.
+TEST_F(Production, TheFactoryListsTheDesignsItsKindAndModulesCanMake)
+{
+	for (int kind = 0; kind < COMP_NUMCOMPONENTS; ++kind)
+	{
+		allocComponentAvailability(kind, componentCount(static_cast<COMPONENT_TYPE>(kind)));
+	}
+	const char *designs[][2] = {
+	    {"Truck", R"({"name":"Truck","type":"CONSTRUCT","body":"Light","propulsion":"Wheels","construct":"Arm"})"},
+	    {"Scout", R"({"name":"Scout","type":"WEAPON","body":"Light","propulsion":"Wheels","weapons":["Gun"]})"},
+	    {"Warden", R"({"name":"Warden","type":"WEAPON","body":"Medium","propulsion":"Wheels","weapons":["Gun"]})"},
+	    {"Flyer", R"({"name":"Flyer","type":"WEAPON","body":"Light","propulsion":"Rotor","weapons":["Bomb"]})"},
+	    {"OldGame", R"({"name":"OldGame","type":"WEAPON","body":"Light","propulsion":"Wheels","weapons":["Gun"]})"},
+	};
+	for (const auto &d : designs)
+	{
+		DROID_TEMPLATE t = makeTemplate(d[1]);
+		t.id = d[0];
+		// A stored design read back while designing is off stays disabled; the others passed the design screen.
+		t.enabled = std::string(d[0]) != "OldGame";
+		t.stored = true;
+		localTemplates.push_back(t);
+	}
+	STRUCTURE *factory = place(FACTORY, 14, 14);
+	auto offered = [&]
+	{
+		std::string names;
+		for (const DROID_TEMPLATE *t : factoryTemplateList(factory))
+		{
+			names += (names.empty() ? "" : " ") + t->id;
+		}
+		return names;
+	};
+	EXPECT_EQ(offered(), "") << "nothing researched yet";
+	makeEverythingAvailable();
+	struct Case
+	{
+		bool multiplayer, builtHQ;
+		uint8_t capacity;
+		const char *expected;
+	};
+	const Case cases[] = {
+	    {false, false, 0, "Truck Scout"},  {false, false, 1, "Truck Scout Warden"},
+	    {true, false, 2, "Truck"},         {true, true, 0, "Truck Scout"},
+	    {true, true, 1, "Truck Scout Warden"},
+	};
+	for (const Case &c : cases)
+	{
+		bMultiPlayer = c.multiplayer;
+		playerBuiltHQ = c.builtHQ;
+		factory->capacity = c.capacity;
+		EXPECT_EQ(offered(), c.expected) << "multiplayer " << c.multiplayer << ", headquarters " << c.builtHQ
+		                                 << ", modules " << int(c.capacity);
+	}
+	bMultiPlayer = false;
+	playerBuiltHQ = false;
+	freeComponentAvailability();
 }
 
 TEST_F(Production, DeliveryPointsAvoidBlockedTiles)
