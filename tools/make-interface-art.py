@@ -218,6 +218,19 @@ def radar_arrow(w, h):
     return w, h, pixel
 
 
+def tab_arrow(w, h, left, rgb):
+    """A page-tab scroll button: a plate with a triangle pointing to the previous or the next tab page."""
+    def pixel(x, y):
+        if x in (0, w - 1) or y in (0, h - 1):
+            return (170, 170, 150, 255)
+        u = (x + 0.5) / w
+        reach = u if not left else 1 - u  # 0 at the triangle's base, 1 at its tip
+        if 0.2 <= reach <= 0.8 and abs(y + 0.5 - h / 2) <= (0.8 - reach) * h * 0.6:
+            return (250, 230, 120, 255)
+        return rgb + (255,)
+    return w, h, pixel
+
+
 def target_ring(size, phase, rgb):
     """A ring of four ticks that closes in as the phase grows."""
     c = size / 2 - 0.5
@@ -568,6 +581,15 @@ def numbered():
     # lit form is drawn over it every other quarter second while the time runs short.
     images[225] = ("mission_timer.png", plate(76, 24, (70, 45, 40), CLOCK_GLYPH))
     images[320] = ("mission_timer_lit.png", plate(76, 24, (70, 45, 40), CLOCK_GLYPH, True))
+    # Page tabs of the interface's lists (large, and small for lists with many pages): a dim plate, the lit plate
+    # of the page shown, and an outline over the tab under the pointer; the arrows step through tab pages.
+    for (normal, down, lit), w, kind in (((10, 14, 19), 24, "large"), ((326, 328, 329), 14, "small")):
+        images[normal] = ("tab_%s.png" % kind, solid(w, 15, (50, 60, 80), border=(150, 150, 130)))
+        images[down] = ("tab_%s_down.png" % kind, solid(w, 15, (190, 170, 80), border=(250, 240, 170)))
+        images[lit] = ("tab_%s_hilight.png" % kind, frame(w, 15, (250, 230, 120), (250, 230, 120)))
+    for id_, name, left, rgb in ((343, "tab_prev.png", True, (50, 60, 80)), (344, "tab_prev_down.png", True, (110, 100, 60)),
+                                 (346, "tab_next.png", False, (50, 60, 80)), (347, "tab_next_down.png", False, (110, 100, 60))):
+        images[id_] = (name, tab_arrow(10, 15, left, rgb))
     for i, id_ in enumerate(range(306, 314)):
         images[id_] = ("rank_%d.png" % (i + 1), solid(10, 10, (200, 170, 40 + 20 * i), border=(80, 60, 10)))
     return images

@@ -15,6 +15,7 @@
 #include "src/comms/quickchat.h"
 #include "src/comms/quickchatselector.h"
 #include "src/comms/quickchatwidgets.h"
+#include "src/hci/interfacescreen.h"
 #include "src/objects/baseobject.h"
 
 #include <algorithm>
@@ -98,7 +99,7 @@ VxQuickChatSection::~VxQuickChatSection() = default;
 
 void VxQuickChatSection::initialize(const std::string &title)
 {
-	tabs = ListTabWidget::make();
+	tabs = IntListTabWidget::make(TAB_ALIGN_RIGHT);
 	attach(tabs);
 	tabs->setChildSpacing(2, 2);
 	tabs->setCalcLayout(

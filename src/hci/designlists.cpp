@@ -149,7 +149,7 @@ std::shared_ptr<ListTabWidget> intAddComponentForm()
 		    const int edge = 2 * ((widgScreenWidth() - 640) / 2), top = (widgScreenHeight() - 460) / 2;
 		    widget->setGeometry({edge + 469, top + 59, edge + 601, top + 332});
 	    });
-	auto list = ListTabWidget::make();
+	auto list = IntListTabWidget::make(TAB_ALIGN_LEFT);
 	form->attach(list);
 	list->setChildSize(60, 46);
 	list->setChildSpacing(2, 2);

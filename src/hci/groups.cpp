@@ -211,7 +211,7 @@ void GroupsForum::initialize()
 		    const int c = (widgScreenWidth() - 640) / 2, h = widgScreenHeight();
 		    widget->setGeometry({c + 144, h - 96, c + 464, h - 21});
 	    });
-	groupsList = ListTabWidget::make();
+	groupsList = IntListTabWidget::make(TAB_ALIGN_RIGHT);
 	attach(groupsList);
 	groupsList->setChildSize(60, 92);
 	groupsList->setChildSpacing(2, 2);

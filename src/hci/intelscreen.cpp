@@ -164,7 +164,7 @@ public:
 				    const int c = (pie_GetRenderWidth() - 640) / 2, h = pie_GetRenderHeight();
 				    form->setGeometry({c + 144, h - 136, c + 464, h - 21});
 			    });
-			auto list = ListTabWidget::make();
+			auto list = IntListTabWidget::make(TAB_ALIGN_LEFT);
 			list->id = IDINTEL_MESSAGE_LIST;
 			intelligenceForm->attach(list);
 			list->setChildSize(60, 46);

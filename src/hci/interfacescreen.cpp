@@ -66,3 +66,24 @@ void drawWindowFrame(FrameStyle style, int x, int y, int width, int height, cons
 		iV_DrawImageTiledY(IntImages, FRAME_RIGHT, r - w(FRAME_RIGHT), t + h(FRAME_TR), right, matrix, &batch);
 	batch.draw(true);
 }
+
+std::shared_ptr<IntListTabWidget> IntListTabWidget::make(TabAlignment alignment)
+{
+	auto list = std::make_shared<IntListTabWidget>(alignment);
+	list->initialize();
+	return list;
+}
+
+void IntListTabWidget::initialize()
+{
+	ListTabWidget::initialize();
+	tabs->setHeight(15);
+	const auto image = [](uint16_t id) { return AtlasImage{IntImages, id}; };
+	const AtlasImage none;
+	tabs->addStyle(TabSelectionStyle(image(10), image(14), image(19), none, none, none, none, none, none, 2,
+	                                 tabAlignment));
+	tabs->addStyle(TabSelectionStyle(image(326), image(328), image(329), none, none, none, none, none, none, 2,
+	                                 tabAlignment));
+	tabs->addStyle(TabSelectionStyle(image(326), image(328), image(329), image(343), image(344), image(344),
+	                                 image(346), image(347), image(347), 2, tabAlignment));
+}

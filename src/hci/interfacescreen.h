@@ -6,6 +6,8 @@
 
 #include <glm/fwd.hpp>
 
+#include "lib/widget/listwidget.h"
+
 class W_SCREEN;
 struct IMAGEFILE;
 
@@ -85,3 +87,16 @@ enum FrameStyle
 };
 // A window frame over (x, y, width x height) in screen pixels drawn with the given matrix.
 void drawWindowFrame(FrameStyle style, int x, int y, int width, int height, const glm::mat4 &matrix);
+
+// The interface's paged list of buttons: its tab row shows the interface's tab pictures (with arrows once the tabs
+// no longer fit), so every page of a long list can be seen and reached.
+class IntListTabWidget : public ListTabWidget
+{
+public:
+	explicit IntListTabWidget(TabAlignment alignment) : tabAlignment(alignment) {}
+	static std::shared_ptr<IntListTabWidget> make(TabAlignment alignment);
+	void initialize() override;
+
+private:
+	TabAlignment tabAlignment;
+};

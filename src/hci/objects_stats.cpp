@@ -15,6 +15,7 @@
 #include "src/debug/scriptdebugger.h"
 #include "src/hci/hci.h"
 #include "src/hci/hcisettings.h"
+#include "src/hci/interfacescreen.h"
 #include "src/hci/powerbar.h"
 #include "src/hci/worldmouse.h"
 #include "src/map/mapgrid.h"
@@ -471,7 +472,7 @@ void ObjectsForm::initialize()
 			        intMode = INT_NORMAL;
 		        });
 	    });
-	objectTabList = ListTabWidget::make();
+	objectTabList = IntListTabWidget::make(TAB_ALIGN_LEFT);
 	attach(objectTabList);
 	objectTabList->id = IDINT_OBJECT_LIST;
 	objectTabList->setChildSize(60, 92);
@@ -577,7 +578,7 @@ void StatsForm::initialize()
 		        });
 	    });
 	attach(closeButton);
-	optionList = ListTabWidget::make();
+	optionList = IntListTabWidget::make(TAB_ALIGN_LEFT);
 	attach(optionList);
 	optionList->id = IDINT_STATS_LIST;
 	optionList->setChildSize(60, 46);

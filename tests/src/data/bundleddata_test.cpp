@@ -9,6 +9,7 @@
 #include "src/data/levels.h"
 #include "src/data/maplist.h"
 #include "src/data/searchpath.h"
+#include "src/hci/interfacescreen.h"
 #include "src/objects/objexternal.h"
 #include "src/stats/availability.h"
 #include "src/stats/research.h"
@@ -235,6 +236,54 @@ TEST_F(BundledDataTest, TheLobbysProfileButtonShowsAPictureThatFillsIt)
 		EXPECT_EQ(iV_GetImageWidth(sheet, image), 30u);
 		EXPECT_EQ(iV_GetImageHeight(sheet, image), 30u);
 	}
+}
+
+// The interface's lists page their buttons under a row of tabs drawn from the interface sheet: the tabs of a plain
+// list were 5-pixel strips without a picture, so the research list's thirteenth topic (the Slug Cannon, once the
+// bodies were open) could not be found. A long list steps through its tabs with arrows.
+TEST_F(BundledDataTest, TheInterfacesListsShowPageTabsAPlayerCanSeeAndClick)
+{
+	ASSERT_TRUE(resLoad("vrf/frontend.vrf", 0));
+	IMAGEFILE *const saved = IntImages;
+	IntImages = static_cast<IMAGEFILE *>(resGetData("IMG", "intfac.img"));
+	ASSERT_NE(IntImages, nullptr);
+	const struct
+	{
+		size_t options;
+		size_t tabsShown;
+		unsigned tabWidth; // the bundled picture's width
+		bool nextArrow;
+	} cases[] = {{12, 0, 24, false}, {13, 2, 24, false}, {60, 5, 14, false}, {108, 5, 14, true}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.options);
+		// The stats form's list: two columns and six rows of 60 x 46 cells.
+		auto list = IntListTabWidget::make(TAB_ALIGN_LEFT);
+		list->setChildSize(60, 46);
+		list->setChildSpacing(2, 2);
+		list->setGeometry(5, 18, 122, 304);
+		for (size_t i = 0; i < c.options; ++i)
+		{
+			list->addWidgetToLayout(std::make_shared<W_BUTTON>());
+		}
+		size_t shown = 0;
+		for (const auto &tab : list->tabs->children())
+		{
+			if (tab->visible() && tab->width() == int(c.tabWidth))
+			{
+				EXPECT_EQ(tab->height(), 15);
+				++shown;
+			}
+		}
+		EXPECT_EQ(shown, c.tabsShown);
+		size_t arrows = 0;
+		for (const auto &tab : list->tabs->children())
+		{
+			arrows += tab->visible() && tab->width() == 10 ? 1 : 0;
+		}
+		EXPECT_EQ(arrows, c.nextArrow ? 1u : 0u) << "the next-page arrow alone, on the first tab page";
+	}
+	IntImages = saved;
 }
 
 TEST_F(BundledDataTest, ListNamingAMissingFileFailsWithItsMessage)

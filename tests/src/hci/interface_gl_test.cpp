@@ -214,14 +214,14 @@ TEST_F(InterfaceGL, ClickTheTruckOpenTheBuildPanelByTheReticuleAndPlaceAStructur
 	ASSERT_GT(controller->statsSize(), 0u);
 
 	// The option of the first structure that is not the demolish entry: two columns of 60 x 46 cells under the
-	// form's top edge (form at 6, H - 460; list at 5, 18; spacing 2).
+	// form's top edge (form at 6, H - 460; list at 5, 18, its cells under the 15-pixel row of page tabs; spacing 2).
 	size_t option = 0;
 	while (option < controller->statsSize() &&
 	       static_cast<STRUCTURE_STATS *>(controller->getStatsAt(option))->type == REF_DEMOLISH)
 		++option;
 	ASSERT_LT(option, 12u) << "on the first page";
 	auto *chosen = static_cast<STRUCTURE_STATS *>(controller->getStatsAt(option));
-	const int ox = 6 + 5 + int(option % 2) * 62 + 30, oy = H - 460 + 18 + int(option / 2) * 48 + 23;
+	const int ox = 6 + 5 + int(option % 2) * 62 + 30, oy = H - 460 + 18 + 15 + int(option / 2) * 48 + 23;
 	// A favourite carries the star in its top-right corner while every structure is offered.
 	chosen->isFavorite = true;
 	auto starShot = frame("hci-favourite.png");
@@ -294,7 +294,7 @@ TEST_F(InterfaceGL, TheResearchButtonOpensTheFacilitiesAndATopicClickStartsIt)
 	ASSERT_NE(controller, nullptr);
 	ASSERT_GT(controller->statsSize(), 0u);
 	auto *topic = static_cast<RESEARCH *>(controller->getStatsAt(0));
-	click(6 + 5 + 30, H - 460 + 18 + 23, "hci-research-started.png");
+	click(6 + 5 + 30, H - 460 + 18 + 15 + 23, "hci-research-started.png");
 	frame();
 	STRUCTURE *highlighted = ResearchController::highlightedFacility;
 	ASSERT_NE(highlighted, nullptr);
@@ -1139,7 +1139,7 @@ TEST_F(InterfaceInputGL, ThePowerBarPreviewsThePriceOfTheEntryUnderThePointerAnd
 		++option;
 	ASSERT_LT(option, 12u) << "a priced structure on the first page";
 	const uint32_t cost = static_cast<STRUCTURE_STATS *>(controller->getStatsAt(option))->powerToBuild;
-	const int ox = 6 + 5 + int(option % 2) * 62 + 30, oy = H - 460 + 18 + int(option / 2) * 48 + 23;
+	const int ox = 6 + 5 + int(option % 2) * 62 + 30, oy = H - 460 + 18 + 15 + int(option / 2) * 48 + 23;
 
 	// The shown power settles; then the pointer rests on the option.
 	move(W / 2, 40);
