@@ -35,6 +35,11 @@ const float LAND_ROW = 0.985;     // the rows of the land's colours
 const float LAND_FROM = 0.955;    // under the horizon band's hills (its last rows are the land's colours)
 const float LAND_TO = 0.972;
 const float LAND_MEAN = 0.725;    // the map's mean value, which the finer samples vary about
+// The land beyond lies in the light of ground not yet explored, which shows at a quarter of its light: under the eye
+// it goes on from the map's edge, which is darker still, instead of standing bright around it as if in full sun.
+// Only low over the horizon does it brighten to the distant hills of the horizon band.
+const float BEYOND_LIGHT = 0.25;
+const float BEYOND_DIM = 0.2;     // the sine of the angle below the horizon from which the land is that dim
 
 vec3 landBeyond(vec3 dir)
 {
@@ -47,7 +52,8 @@ vec3 landBeyond(vec3 dir)
 	float fine = texture(Texture, mat2(0.8, 0.6, -0.6, 0.8) * ground * (LAND_SCALE * 31.0) + vec2(0.13, 0.79)).a;
 	kind = clamp(kind + (detail - LAND_MEAN) * 0.16 + (fine - LAND_MEAN) * 0.16, 0.0, 1.0);
 	vec3 colour = textureLod(Texture, vec2(kind * (511.0 / 512.0) + 0.5 / 512.0, LAND_ROW), 0.0).rgb;
-	return colour * (0.84 + 0.32 * detail) * (1.0 + 0.24 * (fine - LAND_MEAN));
+	float light = mix(1.0, BEYOND_LIGHT, smoothstep(0.0, BEYOND_DIM, -dir.y));
+	return colour * (0.84 + 0.32 * detail) * (1.0 + 0.24 * (fine - LAND_MEAN)) * light;
 }
 
 void main()

@@ -643,6 +643,40 @@ TEST_F(WorldViewGL, BeyondTheMapsEdgeLiesLandFadingIntoTheHaze)
 	EXPECT_LT(colourDistance(pixel(*shot, W / 2, 2), fog), colourDistance(pixel(*shot, W / 2, H / 2), fog) - 10);
 }
 
+// Looking north over ground the player has not explored, with fog off as a game starts, the land beyond the map's
+// edge lies in about the same dim light as that ground: the map does not sit as a dark hole in land lit by the sun.
+TEST_F(WorldViewGL, TheLandBeyondTheEdgeIsAsDimAsTheUnexploredGroundBeforeIt)
+{
+	std::vector<uint16_t> explored;
+	for (int i = 0; i < mapWidth * mapHeight; ++i)
+	{
+		explored.push_back(psMapTiles[i].tileExploredBits);
+		psMapTiles[i].tileExploredBits = 0;
+	}
+	avResetTileLevels();
+	const bool fog = pie_IsFogEnabled();
+	pie_EnableFog(false);
+	lookAt(mapWidth / 2, 8);
+	auto shot = frame("beyond-unexplored.png");
+	pie_EnableFog(fog);
+	for (int i = 0; i < mapWidth * mapHeight; ++i)
+		psMapTiles[i].tileExploredBits = explored[size_t(i)];
+	avResetTileLevels();
+	ASSERT_NE(shot, nullptr);
+	// The top rows of the view lie beyond the edge; its middle rows show ground some tiles in from the edge.
+	const auto meanBrightness = [&](int fromY, int toY)
+	{
+		double sum = 0.0;
+		int n = 0;
+		for (int y = fromY; y < toY; y += 4)
+			for (int x = 2; x < W; x += 8, ++n)
+				sum += brightness(*shot, x, y, 0);
+		return sum / n;
+	};
+	const double beyond = meanBrightness(2, H / 10), ground = meanBrightness(H / 2, 3 * H / 4);
+	EXPECT_LT(beyond, 2.5 * ground) << "beyond the edge " << beyond << ", the unexplored ground " << ground;
+}
+
 // A pond reads as water: bluer than the land around it and lit like it, not a dark hole.
 TEST_F(WorldViewGL, APondIsBlueWaterLitLikeTheLandAroundIt)
 {
