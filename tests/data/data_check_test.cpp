@@ -103,6 +103,23 @@ std::vector<Level> levelList()
 	return levels;
 }
 
+// A map's parts, each read once; a part that cannot be read is null.
+struct MapParts
+{
+	std::shared_ptr<VxMap::MapData> data;
+	std::shared_ptr<VxMap::TerrainTypeData> types;
+	std::shared_ptr<std::vector<VxMap::Structure>> structures;
+	std::shared_ptr<std::vector<VxMap::Droid>> droids;
+	std::shared_ptr<std::vector<VxMap::Feature>> features;
+
+	bool whole() const { return data && types && structures && droids && features; }
+};
+
+MapParts partsOf(VxMap::Map &map)
+{
+	return {map.mapData(), map.mapTerrainTypes(), map.mapStructures(), map.mapDroids(), map.mapFeatures()};
+}
+
 // The map packages: name -> players, read through the map library from each archive.
 std::vector<std::pair<Level, std::shared_ptr<VxMap::IOProvider>>> mapPackages()
 {
@@ -433,12 +450,9 @@ TEST(GameData, EveryListedMapLoadsAndIsPlayable)
 		EXPECT_TRUE(VxMap::MapPackage::loadGamFile_JSON(level.folder + "/gam.json", *io, &logger).has_value());
 		auto map = VxMap::Map::loadFromPath(level.folder, VxMap::MapType::SKIRMISH, level.players, 0, nullptr, io);
 		ASSERT_NE(map, nullptr);
-		auto data = map->mapData();
-		auto types = map->mapTerrainTypes();
-		auto structures = map->mapStructures();
-		auto droids = map->mapDroids();
-		auto features = map->mapFeatures();
-		ASSERT_TRUE(data && types && structures && droids && features);
+		const MapParts parts = partsOf(*map);
+		ASSERT_TRUE(parts.whole());
+		const auto &[data, types, structures, droids, features] = parts;
 		EXPECT_EQ(logger.errors, 0u);
 		for (const auto &tile : data->mMapTiles)
 		{
@@ -504,12 +518,9 @@ TEST(GameData, BundledMapsHaveCliffsThatCutNothingOffAndPondsInHollows)
 		auto map = VxMap::Map::loadFromPath(level.folder, campaign ? VxMap::MapType::CAMPAIGN : VxMap::MapType::SKIRMISH,
 		                                    level.players, 0, nullptr, io);
 		ASSERT_NE(map, nullptr);
-		auto data = map->mapData();
-		auto types = map->mapTerrainTypes();
-		auto structures = map->mapStructures();
-		auto droids = map->mapDroids();
-		auto features = map->mapFeatures();
-		ASSERT_TRUE(data && types && structures && droids && features);
+		const MapParts parts = partsOf(*map);
+		ASSERT_TRUE(parts.whole());
+		const auto &[data, types, structures, droids, features] = parts;
 		const int w = static_cast<int>(data->width), h = static_cast<int>(data->height);
 		const auto type = [&](int x, int y)
 		{
