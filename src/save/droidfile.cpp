@@ -438,7 +438,7 @@ DROID *buildFromRecord(const char *fileName, const std::string &key, const json 
 	int32_t pos[3], rot[3];
 	recordTriple(record, "position", pos);
 	recordTriple(record, "rotation", rot);
-	const bool onMission = record.contains("onMission") && json_getKeyValue(record, "onMission").toBool();
+	const bool onMission = savedFlag(record, "onMission");
 	DROID_TEMPLATE made;
 	const DROID_TEMPLATE *design = recordTemplate(record, player, made);
 	if (design == nullptr)

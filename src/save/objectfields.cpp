@@ -87,6 +87,11 @@ void recordTriple(const json &record, const char *key, int32_t out[3])
 	recordNumbers(record, key, out, 3);
 }
 
+bool savedFlag(const json &record, const char *key)
+{
+	return record.is_object() && record.contains(key) && json_getKeyValue(record, key).toBool();
+}
+
 std::optional<int32_t> savedHeight(const json &record)
 {
 	const auto position = record.is_object() ? record.find("position") : record.end();
@@ -193,7 +198,7 @@ void loadSaveObject(const json &record, BASE_OBJECT *psObj)
 	psObj->animationEvent = uint8_t(recordInt(record, "animationEvent", 0));
 	psObj->timeLastHit = record.contains("timeLastHit") ? json_getKeyValue(record, "timeLastHit").toUInt() : UINT32_MAX;
 	psObj->lastEmission = uint32_t(recordInt(record, "lastEmission", 0));
-	psObj->selected = record.contains("selected") && json_getKeyValue(record, "selected").toBool();
+	psObj->selected = savedFlag(record, "selected");
 	psObj->born = uint32_t(recordInt(record, "born", 2));
 }
 

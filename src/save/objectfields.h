@@ -43,6 +43,8 @@ void recordTriple(const nlohmann::json &record, const char *key, int32_t out[3])
 // The height in the record's "position" (a list of three numbers), held to the heights ground can have; none when
 // the list holds no height.
 std::optional<int32_t> savedHeight(const nlohmann::json &record);
+// A flag a save writes only when it is set: a record without the key has it unset.
+bool savedFlag(const nlohmann::json &record, const char *key);
 // The record's "id" to make its object with; 0 (make a new one) when it has none that fits; a new id past every
 // saved one when an object of the load already has it (logged; references to the id then find the first).
 uint32_t savedObjectId(const nlohmann::json &record, const char *fileName);

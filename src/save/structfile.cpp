@@ -244,9 +244,7 @@ void readFactory(const json &record, STRUCTURE *psStruct, int64_t modules)
 		int32_t pos[3];
 		recordTriple(record, "Factory/assemblyPoint/pos", pos);
 		setAssemblyPoint(factory.psAssemblyPoint, pos[0], pos[1], psStruct->player, false);
-		// Only a selected point writes the key: one without it is not selected.
-		factory.psAssemblyPoint->selected = record.contains("Factory/assemblyPoint/selected") &&
-		                                    json_getKeyValue(record, "Factory/assemblyPoint/selected").toBool();
+		factory.psAssemblyPoint->selected = savedFlag(record, "Factory/assemblyPoint/selected");
 	}
 	if (record.contains("Factory/assemblyPoint/number") && factory.psAssemblyPoint != nullptr)
 	{
@@ -312,8 +310,7 @@ void readFunctionality(const json &record, STRUCTURE *psStruct)
 			recordTriple(record, "Repair/deliveryPoint/pos", pos);
 			FLAG_POSITION *psFlag = psFunction->repairFacility.psDeliveryPoint;
 			setAssemblyPoint(psFlag, pos[0], pos[1], psStruct->player, false);
-			psFlag->selected = record.contains("Repair/deliveryPoint/selected") &&
-			                   json_getKeyValue(record, "Repair/deliveryPoint/selected").toBool();
+			psFlag->selected = savedFlag(record, "Repair/deliveryPoint/selected");
 		}
 	}
 	else if (type == REF_REARM_PAD)

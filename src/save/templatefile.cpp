@@ -99,11 +99,9 @@ DROID_TEMPLATE readStoredTemplate(const json &element)
 	design.name = recordText(element, "name");
 	const uint32_t fresh = newLocalObjectId();
 	design.multiPlayerID = uint32_t(recordInt(element, "multiPlayerID", fresh));
-	const auto flag = [&element](const char *key)
-	{ return element.is_object() && element.contains(key) && json_getKeyValue(element, key).toBool(); };
-	design.enabled = flag("enabled");
-	design.stored = flag("stored");
-	design.prefab = flag("prefab");
+	design.enabled = savedFlag(element, "enabled");
+	design.stored = savedFlag(element, "stored");
+	design.prefab = savedFlag(element, "prefab");
 	return design;
 }
 
