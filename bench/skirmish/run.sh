@@ -85,7 +85,7 @@ for ((i = 1; i <= runs; i++)); do
     --nosound --gametimelimit="$minutes" 2>"$work/err$i.txt" | stamp >"$work/out$i.txt"
   code=${PIPESTATUS[0]}
   set -e
-  wall=$(echo "$EPOCHREALTIME - $start" | bc)
+  wall=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.6f", b - a }')
   read -r span game speed mspt whole peak code < <(figures "$work/out$i.txt" "$wall" "$code")
   # The last table, without its arrival time, identifies the game's end.
   ending=$(awk '/ Game State \[gameTime: /{ block = "" } { block = block $0 "\n" } END { printf "%s", block }' \
