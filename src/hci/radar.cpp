@@ -70,6 +70,7 @@ std::vector<uint32_t> radarBuffer;
 unsigned radarTexWidth = 0, radarTexHeight = 0; // visible columns and rows
 uint8_t radarZoom = 16;
 float zoomMultiplier = 1.f;
+bool sizedTurning = true; // the orientation the radar's size was last computed for
 uint64_t radarWidth = 0, radarHeight = 0;
 int radarCentreX = 0, radarCentreY = 0;
 int frameSkip = 0;
@@ -111,6 +112,14 @@ void computeRadarSize()
 }
 
 void setWidgetGeometry();
+
+// A turning radar is scaled to a fixed size and a fixed one is not, so an orientation chosen in the options of
+// a running game resizes the radar there and then, rather than at the next level.
+void followOrientation()
+{
+	if (sizedTurning != rotateRadar && !radarBuffer.empty())
+		resizeRadar();
+}
 
 // Images of the proximity blips: read image, then the frames of the unread strobe.
 struct BlipImages
@@ -505,6 +514,7 @@ public:
 		return 0 <= dx + int(radarWidth / 2) && dx + int(radarWidth / 2) < int(radarWidth) &&
 		       0 <= dy + int(radarHeight / 2) && dy + int(radarHeight / 2) < int(radarHeight);
 	}
+	void run(W_CONTEXT *) override { followOrientation(); }
 	void display(int, int) override
 	{
 		if (radarVisible())
@@ -592,6 +602,7 @@ bool resizeRadar()
 	radarImage.allocate(radarTexWidth, radarTexHeight, 4, true);
 	radarBuffer.assign(size_t(radarTexWidth) * radarTexHeight, 0u);
 	frameSkip = 0;
+	sizedTurning = rotateRadar;
 	if (rotateRadar)
 		zoomMultiplier = 128.f / float(std::max(std::max(radarTexWidth, radarTexHeight), 1u));
 	else
@@ -652,6 +663,7 @@ void drawRadar()
 		ASSERT(false, "No radar buffer allocated");
 		return;
 	}
+	followOrientation();
 	setViewTrapezoid();
 	if (frameSkip < 1)
 	{

@@ -1173,6 +1173,15 @@ TEST_F(Interface, ATurningRadarFitsItsSquareAndLetsClicksThroughTheCorners)
 	EXPECT_TRUE(radar->hitTest(g.centreX, g.centreY - 40)) << "the turned radar reaches further up than its side";
 	CameraView.r.y = 0;
 	EXPECT_FALSE(radar->hitTest(g.centreX, g.centreY - 40));
+
+	// The orientation chosen in a running game's options takes effect in that game, both ways.
+	rotateRadar = false;
+	widgRunScreen(psWScreen);
+	EXPECT_EQ(radarGeometry().width, 16u) << "a fixed radar is the zoom's pixels a tile";
+	rotateRadar = true;
+	widgRunScreen(psWScreen);
+	EXPECT_EQ(radarGeometry().width, 64u);
+	EXPECT_GE(radar->width(), int(std::ceil(std::sqrt(2.0) * 65)));
 	shutdownRadar();
 	rotateRadar = true;
 }
