@@ -6,9 +6,11 @@
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/sdl/inputstate.h"
 #include "lib/sound/audio.h"
 #include "lib/widget/screen.h"
 #include "src/hci/hci.h"
+#include "src/hci/interfacescreen.h"
 #include "src/hci/reticule.h"
 #include "src/hci/statsqueries.h"
 #include "src/objects/missionlists.h"
@@ -24,6 +26,18 @@ STRUCTURE *ResearchController::highlightedFacility = nullptr;
 
 namespace
 {
+// Whether the pointer is over the list of topics on show.
+bool pointerOverTopicList()
+{
+	WIDGET *form = psWScreen ? widgGetFromID(psWScreen, IDINT_STATS_FORM) : nullptr;
+	if (form == nullptr || !form->visible())
+	{
+		return false;
+	}
+	const int x = getMouseX() - form->absolutePosX(), y = getMouseY() - form->absolutePosY();
+	return x >= 0 && y >= 0 && x < form->width() && y < form->height();
+}
+
 class ResearchStatsButton : public PanelStatsButton<ResearchController, STRUCTURE>
 {
 public:
@@ -90,10 +104,29 @@ class ResearchOptionButton : public PanelOptionButton<ResearchController, RESEAR
 public:
 	using PanelOptionButton::PanelOptionButton;
 	uint32_t getCost() const override { return stats() ? stats()->researchPower : 0; }
+	void updateLayout() override
+	{
+		PanelOptionButton::updateLayout();
+		controller->releaseHeldTopics();
+	}
 	void clickPrimary() override
 	{
 		RESEARCH *clicked = stats();
 		ASSERT_OR_RETURN(, clicked != nullptr, "%s should not be nullptr", "clickedStats");
+		if (controller->topicsHeld())
+		{
+			// The list on show was kept while research went on elsewhere: a topic finished or taken in the
+			// meantime is not started; the list is brought up to date instead.
+			const std::vector<RESEARCH *> shown = controller->stats;
+			controller->updateResearchOptionsList(controller->getHighlightedObject());
+			const bool stillOffered =
+			    std::find(controller->stats.begin(), controller->stats.end(), clicked) != controller->stats.end();
+			if (!stillOffered)
+			{
+				return;
+			}
+			controller->stats = shown;
+		}
 		if (clicked == controller->highlightedObjectStats)
 		{
 			cancelResearch(ResearchController::highlightedFacility, ModeQueue);
@@ -189,7 +222,28 @@ void ResearchController::updateData()
 {
 	updateFacilitiesList();
 	updateHighlighted();
+	// Research finished or started elsewhere changes which topics are offered. While the pointer is over the list
+	// of the facility it was made for, the list stays as it is, so that a click lands on the topic the player
+	// aimed at and not on the one moved under the pointer; it is brought up to date once the pointer leaves.
+	const STRUCTURE *facility = highlightedFacility;
+	if (facility != nullptr && !stats.empty() && pointerOverTopicList() &&
+	    (topicsHeldFor == facility || topicsHeldFor == nullptr) && listedFor == facility)
+	{
+		topicsHeldFor = facility;
+		return;
+	}
+	topicsHeldFor = nullptr;
 	updateResearchOptionsList(getHighlightedObject());
+	listedFor = highlightedFacility;
+}
+
+void ResearchController::releaseHeldTopics()
+{
+	if (topicsHeldFor != nullptr && !pointerOverTopicList())
+	{
+		topicsHeldFor = nullptr;
+		intRefreshRequest();
+	}
 }
 
 bool ResearchController::showInterface()

@@ -302,6 +302,55 @@ TEST_F(InterfaceGL, TheResearchButtonOpensTheFacilitiesAndATopicClickStartsIt)
 	EXPECT_FALSE(intPanelFormUp(IDINT_STATS_FORM)) << "choosing a topic closes the stats form";
 	intResetInterface(true, false);
 }
+// Research that ends elsewhere while the player picks a topic changes the topics on offer; the list under the
+// pointer keeps its order until the pointer leaves it, so that a click starts the topic aimed at.
+TEST_F(InterfaceGL, TheTopicListHoldsStillUnderThePointerUntilItLeaves)
+{
+	STRUCTURE *facility = nullptr;
+	for (STRUCTURE *s : apsStructLists[0])
+		if (s->pStructureType && s->pStructureType->type == REF_RESEARCH && s->status == SS_BUILT)
+			facility = s;
+	if (facility == nullptr)
+		GTEST_SKIP() << "the map gives player 0 no research facility";
+	for (RESEARCH &topic : asResearch)
+		if (topic.requiredResearch.empty())
+			enableResearch(&topic, 0);
+	intShowInterfaceCall();
+	lookAt(map_coord(facility->pos.x), map_coord(facility->pos.y));
+	click(6 + 81 + 12, H - 136 + 33 + 12);
+	auto controller = std::dynamic_pointer_cast<ResearchController>(interfaceController);
+	ASSERT_NE(controller, nullptr);
+	ASSERT_TRUE(intPanelFormUp(IDINT_STATS_FORM));
+	const std::vector<RESEARCH *> shown = controller->stats;
+	ASSERT_FALSE(shown.empty());
+	// A topic that was not offered becomes possible, as when the research it needs ends in another facility.
+	RESEARCH *opened = nullptr;
+	for (RESEARCH &topic : asResearch)
+		if (std::find(shown.begin(), shown.end(), &topic) == shown.end() && !topic.requiredResearch.empty())
+		{
+			opened = &topic;
+			break;
+		}
+	ASSERT_NE(opened, nullptr);
+	move(6 + 5 + 30, H - 460 + 18 + 15 + 23);
+	frame();
+	enableResearch(opened, 0);
+	intRefreshRequest();
+	frame();
+	frame();
+	EXPECT_EQ(controller->stats, shown) << "the list under the pointer is kept";
+	EXPECT_TRUE(controller->topicsHeld());
+
+	move(W / 2, H / 3);
+	frame();
+	frame();
+	EXPECT_FALSE(controller->topicsHeld());
+	EXPECT_NE(std::find(controller->stats.begin(), controller->stats.end(), opened), controller->stats.end())
+	    << "once the pointer has left, the list shows the new topic";
+	intResetInterface(true, false);
+	playerResearchLists[0][opened->index].possible = 0;
+}
+
 // The centre of cell i of a design list's first page (two columns of 60 x 46 with 2 pixels between).
 glm::ivec2 designCell(int listLeft, int listTop, size_t i)
 {
