@@ -211,6 +211,7 @@ function pursueResearch(lab, topics) {
 	return true;
 }
 function enumResearch() { return [{name: "R-Wpn-Slug", started: false, done: false, type: 7}]; }
+function findResearch(name) { return [{name: name, started: false, done: false, type: 7}]; }
 
 // Runs one tick: pending orders, then every timer that is due.
 function mockStep(ms) {

@@ -167,8 +167,8 @@ TEST(GameScripts, ComputerPlayerRaisesAntiAirUnderAnEnemysLastAircraft)
 
 // The easy levels are an opponent for a player still learning the game: they leave the oil on the enemy's side
 // alone, put no defences out by their derricks, field their first tank late and then one at a time, rest their lab
-// between topics, attack in small waves and keep no army larger than their largest wave. Normal is the control: the
-// same fixture leads it into each of these.
+// between topics, attack in small waves, keep no army larger than their largest wave and leave the heavier bodies
+// unresearched for their first attacks. Normal is the control: the same fixture leads it into each of these.
 TEST(GameScripts, ComputerPlayerOnTheEasyLevelsKeepsToItsSideStartsLateAndAttacksInSmallWaves)
 {
 	struct Case
@@ -192,7 +192,7 @@ TEST(GameScripts, ComputerPlayerOnTheEasyLevelsKeepsToItsSideStartsLateAndAttack
 		mockAddOil(12, 14); mockAddOil(6, 15); mockAddOil(15, 6);
 		world.power[1] = 3000;
 		var m = {enemyOil: 0, defencesAway: 0, firstTank: -1, lastTank: -1, tankGap: 1e9, tanks: 0, army: 0, wave: 0,
-			waveAt: -1, inWave: {}, labStart: {}, researchGap: 1e9, topics: 0};
+			waveAt: -1, inWave: {}, labStart: {}, researchGap: 1e9, topics: 0, bodyTopics: 0};
 		var realBuild = orderDroidBuild, realDroid = buildDroid, realLoc = orderDroidLoc, realResearch = pursueResearch;
 		orderDroidBuild = function (truck, order, id, x, y) {
 			if (id === "A0ResourceExtractor" && distBetweenTwoPoints(x, y, 8, 8) < distBetweenTwoPoints(x, y, 40, 40)) {
@@ -229,6 +229,7 @@ TEST(GameScripts, ComputerPlayerOnTheEasyLevelsKeepsToItsSideStartsLateAndAttack
 			}
 			m.labStart[lab.id] = gameTime;
 			++m.topics;
+			[].concat(topics).forEach(function (t) { if (/^R-Vehicle-(Warden|Armour|Engine)/.test(t)) { ++m.bodyTopics; } });
 			return realResearch(lab, topics);
 		};
 	)";
@@ -256,6 +257,7 @@ TEST(GameScripts, ComputerPlayerOnTheEasyLevelsKeepsToItsSideStartsLateAndAttack
 			EXPECT_LE(calls(s, "wave"), c.firstWave);
 			EXPECT_GE(calls(s, "researchGap"), c.researchGap);
 			EXPECT_EQ(calls(s, "army"), c.army) << calls(s, "tanks") << " tanks ordered";
+			EXPECT_EQ(calls(s, "bodyTopics"), 0);
 		}
 		else
 		{
@@ -264,6 +266,7 @@ TEST(GameScripts, ComputerPlayerOnTheEasyLevelsKeepsToItsSideStartsLateAndAttack
 			EXPECT_LT(calls(s, "tankGap"), 35000);
 			EXPECT_GT(calls(s, "wave"), 6);
 			EXPECT_LT(calls(s, "researchGap"), 20000);
+			EXPECT_GE(calls(s, "bodyTopics"), 1);
 		}
 	}
 }

@@ -64,14 +64,16 @@ function settings() {
 	// map, put no towers by their derricks, field their first tank late and then one at a time (firstTank and
 	// tankGap, ms), pause between research topics (researchPause, ms), keep few defences and attack in small waves.
 	// Their army never grows past its largest wave (army): a learner meets one wave at a time, never a standing
-	// army that keeps growing while the waves are out.
+	// army that keeps growing while the waves are out. Their tanks keep the body every player starts with until
+	// betterBodies (ms): a learner's first fights are then weapon against weapon, before he has found which
+	// research leads to a heavier body.
 	switch (level) {
 	case SUPEREASY:
 		return {wave: 4, grow: 1, trucks: 3, labs: 1, factories: 1, gentle: true, firstTank: 480000, tankGap: 60000,
-			researchPause: 45000, defences: 2, army: 8};
+			researchPause: 45000, defences: 2, army: 8, betterBodies: 2400000};
 	case EASY:
 		return {wave: 6, grow: 1, trucks: 4, labs: 1, factories: 1, gentle: true, firstTank: 300000, tankGap: 35000,
-			researchPause: 20000, defences: 4, army: 10};
+			researchPause: 20000, defences: 4, army: 10, betterBodies: 1500000};
 	case HARD: return {wave: 7, grow: 2, trucks: 6, labs: 3, factories: 2};
 	case INSANE: return {wave: 6, grow: 2, trucks: 7, labs: 4, factories: 3};
 	default: return {wave: 9, grow: 2, trucks: 5, labs: 3, factories: 2};
@@ -476,16 +478,28 @@ function restingLab(lab, want) {
 	return false;
 }
 
+// Topics that make a body heavier or tougher: a new body, its plating and its engine.
+function bodyTopic(name) {
+	return /^R-Vehicle-(Warden|Strider|Bastion|Armour|Thermal|Engine)/.test(name);
+}
+
+// Whether the way to a topic (itself and what it still needs) passes through a body topic.
+function leadsToBody(name) {
+	return findResearch(name).some(function (r) { return bodyTopic(r.name); });
+}
+
 function research(v) {
 	var want = settings();
+	var bodiesYet = !want.gentle || gameTime >= want.betterBodies;
+	var goals = bodiesYet ? RESEARCH_GOALS : RESEARCH_GOALS.filter(function (name) { return !leadsToBody(name); });
 	built(v.own(RESEARCH_LAB)).forEach(function (lab) {
 		if (!structureIdle(lab) || restingLab(lab, want)) {
 			return;
 		}
-		if (pursueResearch(lab, RESEARCH_GOALS)) {
+		if (pursueResearch(lab, goals)) {
 			return;
 		}
-		var open = enumResearch().filter(function (r) { return !r.started; });
+		var open = enumResearch().filter(function (r) { return !r.started && (bodiesYet || !leadsToBody(r.name)); });
 		if (open.length > 0) {
 			pursueResearch(lab, open[0].name);
 		}
