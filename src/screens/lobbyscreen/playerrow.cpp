@@ -34,6 +34,8 @@
 namespace
 {
 constexpr int kRowHeight = 38;
+// The "READY?" caption's line at the top of the ready box; the ready button's 24-pixel box fills the rest.
+constexpr int kReadyCaptionHeight = kRowHeight - 24 - 1;
 constexpr int kReadyBoxWidth = 41;
 
 struct PlayerRowDisplayCache
@@ -527,7 +529,9 @@ void VxPlayerRow::updateReadyButton()
 		const bool own = i == selectedPlayer;
 		const bool dim = (player.isSpectator && player.ready) || !own;
 		const bool created = readyButton == nullptr;
-		placeReadyBoxButton(readyButton, *readyBoxContainer, 102924 + i, 3, 10, 178 + d, dim ? 125 : 255);
+		// The caption stands above the box, not over its top edge: the box starts below the caption's line.
+		placeReadyBoxButton(readyButton, *readyBoxContainer, 102924 + i, 3, kReadyCaptionHeight, 178 + d,
+		                    dim ? 125 : 255);
 		static const char *const ownTips[] = {N_("Click when ready"), N_("Waiting for other players"),
 		                                      N_("Waiting for download")};
 		static const char *const otherTips[] = {N_("Waiting for player"), N_("Player is ready"),
@@ -553,7 +557,7 @@ void VxPlayerRow::updateReadyButton()
 			readyTextLabel->id = 102947 + i;
 			readyBoxContainer->attach(readyTextLabel);
 		}
-		readyTextLabel->setGeometry(0, 0, kReadyBoxWidth, 17);
+		readyTextLabel->setGeometry(0, 0, kReadyBoxWidth, kReadyCaptionHeight);
 		readyTextLabel->setTextAlignment(WLAB_ALIGNCENTRE | WLAB_ALIGNBOTTOM);
 		readyTextLabel->setFont(font_small, pal_Colours[own ? 16 : 17]);
 		readyTextLabel->setString(_("READY?"));
