@@ -1,5 +1,5 @@
-// Links and folders open through xdg-open; a file is revealed through the freedesktop file-manager
-// interface when a file manager offers it, else its folder is opened.
+// Links and folders open through xdg-open and link schemes are registered through xdg-mime; a file is
+// revealed through the freedesktop file-manager interface when a file manager offers it, else its folder is opened.
 #include "lib/framework/platformglue.h"
 
 #include <spawn.h>
@@ -7,8 +7,12 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -172,4 +176,121 @@ bool cocoaTransformToBackgroundApplication()
 bool cocoaIsOperatingSystemAtLeastVersion(int, int)
 {
 	return false;
+}
+
+namespace
+{
+// A desktop entry's Exec value: the program path in double quotes, with the characters the quoting
+// reserves escaped, so no path can add an argument or a field code of its own.
+std::string quotedExecArgument(const std::string &path)
+{
+	std::string quoted = "\"";
+	for (char c : path)
+	{
+		if (c == '"' || c == '`' || c == '$' || c == '\\')
+		{
+			quoted += '\\';
+		}
+		if (c == '%')
+		{
+			quoted += '%';
+		}
+		quoted += c;
+	}
+	return quoted + "\"";
+}
+
+bool plainSchemeName(const std::string &scheme)
+{
+	if (scheme.empty() || scheme.size() > 64)
+	{
+		return false;
+	}
+	for (unsigned char c : scheme)
+	{
+		if (!std::isalnum(c) && c != '-' && c != '.' && c != '+')
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+std::string userApplicationsFolder()
+{
+	const char *dataHome = getenv("XDG_DATA_HOME");
+	if (dataHome != nullptr && dataHome[0] == '/')
+	{
+		return std::string(dataHome) + "/applications";
+	}
+	const char *home = getenv("HOME");
+	if (home == nullptr || home[0] != '/')
+	{
+		return std::string();
+	}
+	return std::string(home) + "/.local/share/applications";
+}
+
+bool makeFolders(const std::string &path)
+{
+	for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1))
+	{
+		const std::string part = path.substr(0, slash);
+		if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+		{
+			return false;
+		}
+		if (slash == std::string::npos)
+		{
+			return true;
+		}
+	}
+}
+
+bool writeByRename(const std::string &path, const std::string &text)
+{
+	const std::string temporary = path + ".tmp";
+	FILE *out = fopen(temporary.c_str(), "wb");
+	if (out == nullptr)
+	{
+		return false;
+	}
+	const bool written = fwrite(text.data(), 1, text.size(), out) == text.size();
+	if (fclose(out) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0)
+	{
+		remove(temporary.c_str());
+		return false;
+	}
+	return true;
+}
+} // namespace
+
+bool platformRegisterUrlScheme(const std::string &scheme, const std::string &displayName)
+{
+	if (!plainSchemeName(scheme) || !validText(displayName.c_str()) ||
+	    displayName.find_first_of("\r\n") != std::string::npos)
+	{
+		return false;
+	}
+	char program[4096];
+	const ssize_t length = readlink("/proc/self/exe", program, sizeof(program) - 1);
+	const std::string folder = userApplicationsFolder();
+	if (length <= 0 || folder.empty() || !makeFolders(folder))
+	{
+		return false;
+	}
+	program[length] = '\0';
+	if (!validText(program) || std::strpbrk(program, "\r\n") != nullptr)
+	{
+		return false;
+	}
+	const std::string entryName = scheme + ".desktop";
+	const std::string entry = "[Desktop Entry]\nName=" + displayName + "\nExec=" + quotedExecArgument(program) +
+	                          " %u\nType=Application\nNoDisplay=true\nCategories=Game;\nMimeType=x-scheme-handler/" +
+	                          scheme + ";\n";
+	if (!writeByRename(folder + "/" + entryName, entry))
+	{
+		return false;
+	}
+	return runDesktopCommand({"xdg-mime", "default", entryName, "x-scheme-handler/" + scheme});
 }

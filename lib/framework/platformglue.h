@@ -5,6 +5,8 @@
 // and answer false.
 #pragma once
 
+#include <string>
+
 bool cocoaOpenURL(const char *url);
 bool cocoaOpenFolder(const char *path);
 bool cocoaSelectFileInFinder(const char *path);
@@ -13,6 +15,11 @@ bool cocoaSetFileQuarantineAttribute(const char *path);
 bool cocoaTransformProcessType(int transformType);
 bool cocoaTransformToBackgroundApplication();
 bool cocoaIsOperatingSystemAtLeastVersion(int major, int minor);
+
+// Makes this program the desktop's handler of links of the given scheme ("name:..."): a desktop entry in the
+// user's applications folder (written under a temporary name and renamed) and the default-handler choice made
+// through xdg-mime, run without a shell. False when the scheme is not a plain name or either step fails.
+bool platformRegisterUrlScheme(const std::string &scheme, const std::string &displayName);
 
 // The names the online-services helpers use.
 inline bool platformOpenURL(const char *url)

@@ -1,7 +1,7 @@
 // The settings file "config": INI text with one section "General", read into the settings at
 // start-up (with migrations of older layouts) and written back by every writer of its own keys.
-#include "lib/netplay/netsettings.h"
 #include "src/main/configuration.h"
+#include "lib/netplay/netsettings.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
@@ -139,8 +139,8 @@ std::optional<MOUSE_KEY_CODE> readMouseKey(const INIReaderWriter::IniSection &s,
 	return static_cast<MOUSE_KEY_CODE>(*value);
 }
 
-// A public-address lookup pair as the file holds it. The game refuses a pair with an empty part and goes on with the
-// one it had; the file keeps what the player wrote.
+// A public-address lookup pair as read from the file. The game refuses a pair with an empty part and goes on with
+// the one it had; the file keeps the values it held (an empty value stays empty, not a pair of quotes).
 struct LookupPairText
 {
 	std::string url, key;
@@ -159,10 +159,8 @@ LookupPairText readLookupPair(const INIReaderWriter::IniSection &s, const std::s
 void writeLookupPair(INIReaderWriter::IniSection &s, const std::string &prefix, const LookupPairText &read,
                      const std::string &url, const std::string &key)
 {
-	const bool refused = read.refused;
-	const auto text = [](const std::string &value) { return value.empty() ? std::string("\"\"") : value; };
-	s.SetString(prefix + "_Url", refused ? text(read.url) : url);
-	s.SetString(prefix + "_JSONKey", refused ? text(read.key) : key);
+	s.SetString(prefix + "_Url", read.refused ? read.url : url);
+	s.SetString(prefix + "_JSONKey", read.refused ? read.key : key);
 }
 
 void settingChanged(const char *name, const std::string &value)
@@ -191,7 +189,7 @@ void applyFullscreenRule(const INIReaderWriter::IniSection &s, bool clearModeCho
 		vex_setFullscreenRefreshRate(0.f);
 	}
 }
-}
+} // namespace
 
 void installSettingsHooks()
 {
@@ -238,7 +236,8 @@ INIReaderWriter loadConfigIniFile()
 			path += std::string(PHYSFS_getDirSeparator()) + kConfigFile;
 		debug(LOG_VX, "Reading configuration from: %s", path.c_str());
 	}
-	auto closeFile = [&]() {
+	auto closeFile = [&]()
+	{
 		if (!PHYSFS_close(file))
 			debug(LOG_ERROR, "Error closing %s: %s", kConfigFile, PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
 	};
@@ -447,8 +446,8 @@ bool loadConfig()
 	NETsetLobbyServerName(iniSectionGetString(s, "lobbyserver", NETgetDefaultLobbyServerName()).value_or(""));
 	vex_setServerName(iniSectionGetString(s, "server_name", "").value_or(""));
 	if (!gamePortGiven())
-		NETsetHostingPort(
-		    static_cast<unsigned>(iniSectionGetInteger(s, "gameserver_port", kDefaultGamePort).value_or(kDefaultGamePort)));
+		NETsetHostingPort(static_cast<unsigned>(
+		    iniSectionGetInteger(s, "gameserver_port", kDefaultGamePort).value_or(kDefaultGamePort)));
 	NETsetPreferIPv6(iniSectionGetBool(s, "prefer_ipv6", true).value_or(true));
 	if (auto v = iniSectionGetBool(s, "hostingChatDefault"))
 		NETsetHostingChatDefault(*v);
@@ -736,8 +735,8 @@ bool saveConfig()
 	setInt(s, "openSpectatorSlotsMP", vex_getOpenSpectatorSlotsMP());
 	setInt(s, "fogEnd", vex_getFogEnd());
 	setInt(s, "fogStart", vex_getFogStart());
-	if (currentTerrainShaderQuality() != TERRAIN_QUALITY_NOT_CHOSEN)
-		setInt(s, "terrainMode", static_cast<int>(currentTerrainShaderQuality()));
+	// Before a renderer has chosen, this writes the unchosen value (-1), which the next start reads as no choice.
+	setInt(s, "terrainMode", static_cast<int>(currentTerrainShaderQuality()));
 	setInt(s, "terrainShadingQuality", getTerrainShadingQuality());
 	setBool01(s, "terrainShadows", getTerrainShadows());
 	setInt(s, "shadowFilterSize", static_cast<int>(vex_getShadowFilterSize()));
@@ -790,7 +789,8 @@ bool reloadMPConfig()
 		debug(LOG_INFO, "Could not read existing configuration file \"%s\"", kConfigFile);
 	INIReaderWriter::IniSection &s = document.GetSection("General");
 	debug(LOG_VX, "Reloading mp config");
-	auto resetDefaultGame = [] {
+	auto resetDefaultGame = []
+	{
 		snprintf(game.map, sizeof(game.map), "%s", "Sk-Rush");
 		game.hash.setZero();
 		game.maxPlayers = 4;

@@ -459,7 +459,7 @@ int runMain(int argc, char *argv[])
 	}
 	VxInfoManager::getCompatCheckResults(mainProcessCompatCheckResults);
 	VxInfoManager::initialize();
-	discordRPCInitialize();
+	discordRPCInitialize(!isHeadlessGameMode());
 	debug(LOG_MAIN, "Entering main loop");
 	if (isHeadlessGameMode())
 		cocoaTransformToBackgroundApplication();

@@ -7,13 +7,13 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
+#include "lib/framework/platformglue.h"
 #include "lib/framework/version.h"
 #include "lib/gamelib/gtime.h"
 #include "src/comms/notifications.h"
 #include "src/services/activity.h"
 
 #include <chrono>
-
 
 namespace
 {
@@ -27,6 +27,8 @@ struct ModuleState
 	uint32_t lastCallbackRun = 0;
 	int32_t fastRunsLeft = 20;
 	bool clientConnected = false; // between the kit's ready and disconnected reports
+	bool mayRegisterJoinLinks = false;
+	bool joinLinksRegistered = false;
 };
 
 ModuleState &module()
@@ -53,7 +55,16 @@ const char *orEmpty(const char *text)
 
 void handleDiscordReady(const DiscordUser *user)
 {
-	module().clientConnected = true;
+	ModuleState &state = module();
+	state.clientConnected = true;
+	// The join links are registered once a presence client is there to send them, and by this program itself:
+	// the kit's own registration runs on every start, headless included, and goes through a shell.
+	if (state.mayRegisterJoinLinks && !state.joinLinksRegistered)
+	{
+		state.joinLinksRegistered = true;
+		if (!platformRegisterUrlScheme(std::string("discord-") + VX_PRESENCE_APPLICATION_ID, "Vexmoor"))
+			debug(LOG_INFO, "Discord: could not register the join links' handler");
+	}
 	if (user)
 		debug(LOG_INFO, "Discord: connected to user %s#%s - %s", orEmpty(user->username), orEmpty(user->discriminator),
 		      orEmpty(user->userId));
@@ -293,9 +304,9 @@ void DiscordRPCActivitySink::setBaseMultiplayerGameInfo(const MultiplayerGameInf
 	char large[512];
 	snprintf(large, sizeof(large), _("Game Name: \"%s\" by %s"), info.game.name, host.c_str());
 	record.largeImageText = truncateWithSuffix(large, 127);
-	record.smallImageKey =
-	    ActivityManager::instance().getCurrentGameMode() == ActivitySink::GameMode::MULTIPLAYER ? "multiplayer_sm"
-	                                                                                              : "in_lobby_sm";
+	record.smallImageKey = ActivityManager::instance().getCurrentGameMode() == ActivitySink::GameMode::MULTIPLAYER
+	                           ? "multiplayer_sm"
+	                           : "in_lobby_sm";
 	std::string small;
 	if (info.privateGame)
 		small += "\xF0\x9F\x94\x90 | ";
@@ -325,9 +336,10 @@ bool discordRPCClientConnected()
 	return module().clientConnected;
 }
 
-void discordRPCInitialize()
+void discordRPCInitialize(bool registerJoinLinks)
 {
 	ModuleState &state = module();
+	state.mayRegisterJoinLinks = registerJoinLinks;
 	DiscordEventHandlers handlers{};
 	handlers.ready = handleDiscordReady;
 	handlers.disconnected = handleDiscordDisconnected;
@@ -335,7 +347,7 @@ void discordRPCInitialize()
 	handlers.joinGame = handleDiscordJoin;
 	handlers.spectateGame = handleDiscordSpectate;
 	handlers.joinRequest = handleDiscordJoinRequest;
-	Discord_Initialize(VX_PRESENCE_APPLICATION_ID, &handlers, 1, nullptr);
+	Discord_Initialize(VX_PRESENCE_APPLICATION_ID, &handlers, 0, nullptr);
 	if (!state.sink)
 	{
 		state.sink = std::make_shared<DiscordRPCActivitySink>();

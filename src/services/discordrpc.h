@@ -14,7 +14,8 @@
 // The rich-presence kit's user record (its header is seen only by the files that talk to the kit).
 struct DiscordUser;
 
-void discordRPCInitialize();
+// A headless run passes false: it never registers this program as the handler of join links.
+void discordRPCInitialize(bool registerJoinLinks);
 void discordRPCPerFrame();
 void discordRPCShutdown();
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -39,7 +40,8 @@ std::vector<std::string> configKeys(const std::string &text)
 
 bool caseInsensitiveSorted(const std::vector<std::string> &keys)
 {
-	auto lower = [](std::string s) {
+	auto lower = [](std::string s)
+	{
 		for (char &c : s)
 			c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 		return s;
@@ -70,7 +72,7 @@ int runHeadlessAndStop(const std::string &config, std::vector<std::string> extra
 		*output = readTextFile(p.outputPath);
 	return code;
 }
-}
+} // namespace
 
 TEST(CommandLine, HelpAndVersionPrintAndExitZero)
 {
@@ -78,7 +80,8 @@ TEST(CommandLine, HelpAndVersionPrintAndExitZero)
 	EXPECT_EQ(help.exitCode, 0) << help.output;
 	EXPECT_NE(help.output.find("Usage: "), std::string::npos);
 	// The option column is 40 wide; hidden options print their column alone.
-	auto row = [](std::string column, const std::string &help) {
+	auto row = [](std::string column, const std::string &help)
+	{
 		column.resize(std::max<size_t>(column.size(), 40), ' ');
 		return "\n" + column + help + "\n";
 	};
@@ -140,8 +143,7 @@ TEST(CommandLine, MissingConfigurationFolderIsRefused)
 {
 	ProgramResult r = runVexmoor({"--configdir=/nonexistent-vexmoor-folder/sub", "--headless", "--autogame"});
 	EXPECT_EQ(r.exitCode, 1) << r.output;
-	EXPECT_NE(r.output.find("Error setting write directory to \"/nonexistent-vexmoor-folder/sub/\""),
-	          std::string::npos)
+	EXPECT_NE(r.output.find("Error setting write directory to \"/nonexistent-vexmoor-folder/sub/\""), std::string::npos)
 	    << r.output;
 }
 
@@ -183,6 +185,9 @@ TEST(Startup, UnreadableSettingsFileIsReplacedByACompleteOne)
 	const Case cases[] = {
 	    {"badline", "[General]\nmyOwnKey=lost\nno equals sign here\n", "error parsing line: 3"},
 	    {"oversized", "[General]\nmyOwnKey=lost\n" + std::string(2097152, '#'), "exceeds max"},
+	    {"utf16", std::string("\xff\xfe[\0G\0e\0n\0e\0r\0a\0l\0]\0\n\0m\0y\0=\0x\0\n\0", 34), "error parsing line: 1"},
+	    {"longsection", "[General]\nmyOwnKey=lost\n[" + std::string(1048576, 's') + "]\nfoo=1\n",
+	     "error parsing line: 3"},
 	};
 	for (const Case &c : cases)
 	{
@@ -196,6 +201,45 @@ TEST(Startup, UnreadableSettingsFileIsReplacedByACompleteOne)
 		EXPECT_EQ(settings.find("myOwnKey"), std::string::npos) << c.name;
 		EXPECT_EQ(readTextFile(config + "/config.bak"), c.content) << c.name << ": the user's file is kept";
 	}
+}
+
+// A run writes into its configuration folder and nowhere else in the player's home: no desktop entry, no link
+// handler, no cache of a library's own.
+TEST(Startup, AHeadlessRunWritesNothingInTheHomeFolder)
+{
+	const std::string root = makeTempFolder("homeonly");
+	const std::string home = root + "/home", config = root + "/config";
+	std::filesystem::create_directories(home);
+	std::filesystem::create_directories(config);
+	std::vector<std::pair<const char *, std::optional<std::string>>> saved = {
+	    {"HOME", {}},           {"XDG_DATA_HOME", {}},  {"XDG_CONFIG_HOME", {}},
+	    {"XDG_CACHE_HOME", {}}, {"XDG_STATE_HOME", {}}, {"XDG_RUNTIME_DIR", {}}};
+	for (auto &[name, value] : saved)
+	{
+		if (const char *v = getenv(name))
+			value = v;
+		unsetenv(name);
+	}
+	setenv("HOME", home.c_str(), 1);
+	// As in a desktop session: the sound server's client keeps its runtime link there, not in the home folder.
+	const std::string runtime = root + "/runtime";
+	std::filesystem::create_directories(runtime);
+	setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+	std::string output;
+	const int code = runHeadlessAndStop(config, {}, &output);
+	for (const auto &[name, value] : saved)
+	{
+		if (value)
+			setenv(name, value->c_str(), 1);
+		else
+			unsetenv(name);
+	}
+	EXPECT_EQ(code, 0) << tail(output);
+	std::vector<std::string> written;
+	for (const auto &entry : std::filesystem::recursive_directory_iterator(home))
+		written.push_back(entry.path().string());
+	EXPECT_TRUE(written.empty()) << written.front();
+	EXPECT_TRUE(std::filesystem::exists(config + "/config"));
 }
 
 TEST(Startup, NoDisplayWithoutHeadlessExitsOne)
@@ -228,13 +272,14 @@ TEST(Startup, WindowedRunOpensABackendRunsFramesAndShutsDownInOrder)
 	    {"opengl", nullptr, "Requested OpenGL 3.3 context", "opengl"},
 	    {"vulkan", nullptr, "Picking device: ", "vulkan"},
 	    {"opengles", "Failed to configure initial OpenGL context request", "Requested OpenGL 3.3 context", "opengl"},
-	    {"vulkan", "Attempting to initialize backend: Vulkan", "Requested OpenGL 3.3 context",
-	     "opengl", "/nonexistent/vexmoor_icd.json"},
+	    {"vulkan", "Attempting to initialize backend: Vulkan", "Requested OpenGL 3.3 context", "opengl",
+	     "/nonexistent/vexmoor_icd.json"},
 	    {"vulkan", nullptr, "Vulkan: Enabling validation layers", "vulkan", nullptr, true}};
 	for (const Case &c : cases)
 	{
-		const std::string config = makeTempFolder(std::string("windowed-") + c.backend +
-		                                          (c.noVulkanDriver ? "-nodriver" : "") + (c.validated ? "-validated" : ""));
+		const std::string config =
+		    makeTempFolder(std::string("windowed-") + c.backend + (c.noVulkanDriver ? "-nodriver" : "") +
+		                   (c.validated ? "-validated" : ""));
 		if (c.noVulkanDriver)
 			setenv("VK_ICD_FILENAMES", c.noVulkanDriver, 1);
 		// A first start: a new configuration folder and an empty driver shader cache.
@@ -300,8 +345,8 @@ TEST(Startup, WindowedRunOpensABackendRunsFramesAndShutsDownInOrder)
 TEST(Startup, ACommandLineGameThatCannotLoadQuitsWithOne)
 {
 	const std::string config = makeTempFolder("badgame");
-	RunningProgram p =
-	    spawnVexmoor({"--headless", "--autogame", "--configdir=" + config, "--game=CAM_2A"}, config + "/../badgame.out");
+	RunningProgram p = spawnVexmoor({"--headless", "--autogame", "--configdir=" + config, "--game=CAM_2A"},
+	                                config + "/../badgame.out");
 	int code = stopVexmoor(p, 0, 30000);
 	std::string output = readTextFile(p.outputPath);
 	EXPECT_EQ(code, 1) << output;
@@ -329,8 +374,7 @@ TEST(Startup, AHeadlessLoadThatFailsQuitsWithOne)
 		const int code = stopVexmoor(p, 0, 30000);
 		const std::string output = readTextFile(p.outputPath);
 		EXPECT_EQ(code, 1) << c.name << "\n" << output;
-		EXPECT_NE(output.find(std::string("Trying to load Game ") + c.file + " failed!"), std::string::npos)
-		    << output;
+		EXPECT_NE(output.find(std::string("Trying to load Game ") + c.file + " failed!"), std::string::npos) << output;
 	}
 }
 
@@ -356,9 +400,9 @@ TEST(CommandLine, SpecularMapConversionWritesAGreyPngAndExits)
 TEST(Startup, WithoutASoundDeviceNoMusicTrackIsOpened)
 {
 	const std::string config = makeTempFolder("nosounddevice");
-	ProgramResult r = runVexmoor({"--configdir=" + config, "--headless", "--autogame", "--skirmish=duel.json",
-	                              "--gametimelimit=1"},
-	                             "ALSOFT_DRIVERS=no-such-driver");
+	ProgramResult r =
+	    runVexmoor({"--configdir=" + config, "--headless", "--autogame", "--skirmish=duel.json", "--gametimelimit=1"},
+	               "ALSOFT_DRIVERS=no-such-driver");
 	EXPECT_EQ(r.exitCode, 0) << r.output;
 	EXPECT_NE(r.output.find("Couldn't open audio device"), std::string::npos) << r.output;
 	EXPECT_EQ(r.output.find("Failed creating audio stream"), std::string::npos) << r.output;

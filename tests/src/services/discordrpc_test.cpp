@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -64,7 +66,7 @@ protected:
 		setenv("HOME", (client.runtimeDir() + "/home").c_str(), 1);
 		ActivityManager::instance().setCurrentGameMode(ActivitySink::GameMode::MENUS);
 		realTime = 1000;
-		discordRPCInitialize();
+		discordRPCInitialize(registersJoinLinks());
 	}
 	void TearDown() override
 	{
@@ -109,6 +111,9 @@ protected:
 	void waitForConnection() { ASSERT_TRUE(client.waitFor(subscribed, kWaitMs)); }
 	// The folder the kit looks for a client's socket in.
 	virtual std::string runtimeDir() const { return client.runtimeDir(); }
+	// A windowed run registers the game as the handler of join links, a headless one does not.
+	virtual bool registersJoinLinks() const { return false; }
+	std::string applicationsFolder() const { return client.runtimeDir() + "/home/.local/share/applications"; }
 	size_t linesWith(const std::string &fragment) const
 	{
 		return std::count_if(log.lines.begin(), log.lines.end(),
@@ -117,7 +122,7 @@ protected:
 
 	TestPresenceClient client;
 	std::vector<std::pair<const char *, std::optional<std::string>>> savedEnvironment = {{"XDG_RUNTIME_DIR", {}},
-	                                                                                   {"HOME", {}}};
+	                                                                                     {"HOME", {}}};
 };
 
 class PresenceReadyLater : public Presence
@@ -131,6 +136,13 @@ class PresenceWithoutClient : public Presence
 {
 protected:
 	std::string runtimeDir() const override { return client.runtimeDir() + "/empty"; }
+	bool registersJoinLinks() const override { return true; }
+};
+
+class PresenceInAWindow : public Presence
+{
+protected:
+	bool registersJoinLinks() const override { return true; }
 };
 } // namespace
 
@@ -207,8 +219,8 @@ TEST_F(Presence, AMultiplayerLobbyShowsItsMapHostLimitsAndSettings)
 	info.game.base = 2;
 	info.alliances = 2;
 	info.privateGame = true;
-	info.limit_no_tanks = info.limit_no_cyborgs = info.limit_no_vtols = info.limit_no_uplink =
-	    info.limit_no_lassat = true;
+	info.limit_no_tanks = info.limit_no_cyborgs = info.limit_no_vtols = info.limit_no_uplink = info.limit_no_lassat =
+	    true;
 	info.hostName = std::string(100, 'h');
 	info.numAIBotPlayers = 2;
 	info.maxPlayers = 4;
@@ -237,8 +249,8 @@ TEST_F(Presence, JoinCodesAreBuiltFromTheListingAndCheckedWhenFollowed)
 	info.lobbyAddress = "127.0.0.1:4443";
 	info.lobbyGameId = "game/1";
 	sink->setJoinInformation(info, 1700000000);
-	const std::string address = base64ToUrlSafe(base64Encode(std::vector<uint8_t>(info.lobbyAddress.begin(),
-	                                                                              info.lobbyAddress.end())));
+	const std::string address =
+	    base64ToUrlSafe(base64Encode(std::vector<uint8_t>(info.lobbyAddress.begin(), info.lobbyAddress.end())));
 	EXPECT_EQ(sink->presence().joinSecret, "v2/l/" + address + "/game/1");
 	EXPECT_EQ(sink->presence().partyId, makePartyId("game/1:127.0.0.1:4443"));
 
@@ -369,4 +381,31 @@ TEST_F(PresenceWithoutClient, TheGameRunsOnWithOneLogLine)
 	for (const CapturedLine &line : log.lines)
 		EXPECT_NE(line.part, LOG_ERROR) << line.text;
 	EXPECT_TRUE(client.commands().empty());
+	EXPECT_FALSE(std::filesystem::exists(applicationsFolder())) << "no client: no link handler";
+}
+
+// Once a client is there, a windowed run's desktop entry starts this very program with the link as one argument.
+TEST_F(PresenceInAWindow, TheJoinLinksHandlerIsRegisteredOnceAClientIsReady)
+{
+	waitForConnection();
+	ASSERT_TRUE(framesUntil([&] { return discordRPCClientConnected(); }));
+	std::vector<std::filesystem::path> files;
+	for (const auto &file : std::filesystem::directory_iterator(applicationsFolder()))
+		files.push_back(file.path());
+	ASSERT_EQ(files.size(), 1u) << "one entry, and no temporary file left";
+	const std::string name = files[0].filename().string();
+	ASSERT_EQ(name.rfind("discord-", 0), 0u) << name;
+	std::ifstream in(files[0]);
+	const std::string entry((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+	EXPECT_NE(entry.find("\nExec=\"" + program + "\" %u\n"), std::string::npos) << entry;
+	EXPECT_NE(entry.find("MimeType=x-scheme-handler/" + name.substr(0, name.size() - 8) + ";"), std::string::npos)
+	    << entry;
+}
+
+TEST_F(Presence, AHeadlessRunRegistersNoLinkHandler)
+{
+	waitForConnection();
+	ASSERT_TRUE(framesUntil([&] { return discordRPCClientConnected(); }));
+	EXPECT_FALSE(std::filesystem::exists(applicationsFolder()));
 }
