@@ -31,6 +31,23 @@ void reportMissingObject(JSContext *ctx, const char *kind, const char *var, int 
 
 template <typename T> struct unbox;
 
+// The "id", "player" and (when asked for) "type" that name a game object: read straight from an object a
+// conversion made, else through the engine as the script's own object has them.
+inline void objectIdentity(JSContext *ctx, JSValueConst value, int32_t &id, int32_t &player, int32_t &type,
+                           bool withType)
+{
+	if (convertedObjectIdentity(value, id, player, type))
+	{
+		return;
+	}
+	id = JSValueToInt32(ctx, value, "id");
+	player = JSValueToInt32(ctx, value, "player");
+	if (withType)
+	{
+		type = JSValueToInt32(ctx, value, "type");
+	}
+}
+
 template <> struct unbox<int>
 {
 	int operator()(size_t &idx, JSContext *ctx, int argc, JSValueConst *argv, const char *)
@@ -135,9 +152,8 @@ template <> struct unbox<DROID *>
 		{
 			return nullptr;
 		}
-		JSValueConst value = argv[idx++];
-		const int id = JSValueToInt32(ctx, value, "id");
-		const int player = JSValueToInt32(ctx, value, "player");
+		int32_t id = 0, player = 0, type = 0;
+		objectIdentity(ctx, argv[idx++], id, player, type, false);
 		auto *psDroid = static_cast<DROID *>(objectFromTypeAndId(OBJ_DROID, id, player));
 		if (!psDroid)
 		{
@@ -158,9 +174,8 @@ template <> struct unbox<STRUCTURE *>
 		{
 			return nullptr;
 		}
-		JSValueConst value = argv[idx++];
-		const int id = JSValueToInt32(ctx, value, "id");
-		const int player = JSValueToInt32(ctx, value, "player");
+		int32_t id = 0, player = 0, type = 0;
+		objectIdentity(ctx, argv[idx++], id, player, type, false);
 		auto *psStruct = static_cast<STRUCTURE *>(objectFromTypeAndId(OBJ_STRUCTURE, id, player));
 		if (!psStruct)
 		{
@@ -181,10 +196,8 @@ template <> struct unbox<BASE_OBJECT *>
 		{
 			return nullptr;
 		}
-		JSValueConst value = argv[idx++];
-		const int id = JSValueToInt32(ctx, value, "id");
-		const int player = JSValueToInt32(ctx, value, "player");
-		const int type = JSValueToInt32(ctx, value, "type");
+		int32_t id = 0, player = 0, type = 0;
+		objectIdentity(ctx, argv[idx++], id, player, type, true);
 		BASE_OBJECT *psObj = objectFromTypeAndId(type, id, player);
 		if (!psObj)
 		{

@@ -196,9 +196,7 @@ quickjs_scripting_instance::quickjs_scripting_instance(int player, const std::st
 		lockRunTimeCompilation(ctx);
 	}
 	chargeNativeWork(ctx);
-	objectAtoms = newObjectPropertyAtoms(ctx);
-	objectShapeKeepers = newObjectShapeKeepers(ctx, objectAtoms);
-	objectTexts = newObjectTextCache();
+	objectNaming = newObjectNames(ctx);
 	contextToInstanceMap.emplace(ctx, this);
 }
 
@@ -213,9 +211,8 @@ quickjs_scripting_instance::~quickjs_scripting_instance()
 		{
 			JS_FreeValue(ctx, compiledScriptObj);
 		}
-		freeObjectShapeKeepers(ctx, objectShapeKeepers);
-		freeObjectTextCache(ctx, objectTexts);
-		freeObjectPropertyAtoms(ctx, objectAtoms);
+		freeObjectNames(ctx, objectNaming);
+		objectNaming = nullptr;
 		// An error an API call left pending would otherwise count as an object the script leaked.
 		JS_FreeValue(ctx, JS_GetException(ctx));
 		JS_FreeValue(ctx, globalObj);

@@ -12,16 +12,9 @@
 #include <vector>
 
 class ScriptBlockPool;
-
-// One text of the game's stats (a name or an id) as an atom: converted objects hand scripts the atom's string,
-// shared, instead of a new string for every object. Found by the address of the text it was made from and
-// checked against a copy, so a text that has changed since is made again.
-struct ObjectText
-{
-	const char *source = nullptr;
-	std::string text;
-	JSAtom atom = JS_ATOM_NULL;
-};
+// What one context's conversions of game objects share: the property names as atoms, the class of the objects
+// and the texts last taken from the stats (see qjsobjects.cpp).
+struct ObjectNames;
 
 class quickjs_scripting_instance : public vxapi::scripting_instance
 {
@@ -119,8 +112,7 @@ public:
 	bool isDoNotSaveGlobal(const std::string &name) const { return doNotSaveGlobals.count(name) != 0; }
 	void addNamespacePrefix(const std::string &prefix) { namespacePrefixes.push_back(prefix); }
 	const std::vector<std::string> &getNamespacePrefixes() const { return namespacePrefixes; }
-	const std::vector<JSAtom> &objectPropertyAtoms() const { return objectAtoms; }
-	std::vector<ObjectText> &objectTextCache() { return objectTexts; }
+	ObjectNames *objectNames() const { return objectNaming; }
 
 	// Guards one entry from the game into the script: the outermost entry resets the run budget and holds
 	// the script to its own memory limit, below the headroom kept for the engine's conversions.
@@ -156,9 +148,7 @@ private:
 	std::string scriptFilePath;
 	std::unordered_set<std::string> doNotSaveGlobals;
 	std::vector<std::string> namespacePrefixes;
-	std::vector<JSAtom> objectAtoms;
-	std::vector<JSValue> objectShapeKeepers;
-	std::vector<ObjectText> objectTexts;
+	ObjectNames *objectNaming = nullptr;
 	int entryDepth = 0;
 	double stepsUsed = 0;
 	bool budgetSpent = false;
@@ -204,16 +194,12 @@ struct JSToJsonContext
 };
 nlohmann::json vx_qjs_to_json(JSToJsonContext &jsctx, JSValueConst value);
 
-// Game objects as script values. The property names of the objects are atoms made once per context.
-std::vector<JSAtom> newObjectPropertyAtoms(JSContext *ctx);
-void freeObjectPropertyAtoms(JSContext *ctx, std::vector<JSAtom> &atoms);
-// The texts conversions last took from the game's stats, kept as atoms (see ObjectText).
-std::vector<ObjectText> newObjectTextCache();
-void freeObjectTextCache(JSContext *ctx, std::vector<ObjectText> &texts);
-// Objects no script sees, one for each run of leading properties the conversions share: while they live, the
-// engine finds the layouts those runs make instead of building them again for every converted object.
-std::vector<JSValue> newObjectShapeKeepers(JSContext *ctx, const std::vector<JSAtom> &atoms);
-void freeObjectShapeKeepers(JSContext *ctx, std::vector<JSValue> &keepers);
+// Game objects as script values, made with what the context's conversions share (null: no context).
+ObjectNames *newObjectNames(JSContext *ctx);
+void freeObjectNames(JSContext *ctx, ObjectNames *names);
+// The id, player and kind of an object a conversion made, read without asking the engine; false for any other
+// value (a script's own object names its game object through its properties).
+bool convertedObjectIdentity(JSValueConst value, int32_t &id, int32_t &player, int32_t &type);
 JSValue convObj(const BASE_OBJECT *psObj, JSContext *ctx);
 JSValue convDroid(const DROID *psDroid, JSContext *ctx);
 JSValue convStructureObject(const STRUCTURE *psStruct, JSContext *ctx);

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 // Every property name of the objects handed to scripts; each context makes them atoms once.
 #define VX_OBJECT_PROPERTIES(X)                                                                                        \
@@ -51,8 +52,74 @@ constexpr const char *PROPERTY_NAMES[] = {
 static_assert(std::size(PROPERTY_NAMES) == size_t(Prop::Count));
 
 constexpr int READ_ONLY = JS_PROP_ENUMERABLE;
+} // namespace
 
-// Writes the properties of one conversion with the context's prepared atoms.
+// One text of the game's stats (a name or an id) as an atom: converted objects hand scripts the atom's string,
+// shared, instead of a new string for every object. Found by the address of the text it was made from and
+// checked against a copy, so a text that has changed since is made again.
+struct ObjectText
+{
+	const char *source = nullptr;
+	std::string text;
+	JSAtom atom = JS_ATOM_NULL;
+};
+
+struct ObjectNames
+{
+	std::vector<JSAtom> atoms; // by property
+	// The properties by atom, open addressed: an atom and its property plus one; 0 marks a free slot.
+	static constexpr size_t SLOTS = 256;
+	std::pair<JSAtom, uint8_t> slots[SLOTS] = {};
+	std::vector<ObjectText> texts;
+	// Objects no script sees, one for each run of leading properties of a weapon entry (see WEAPON_ENTRY).
+	std::vector<JSValue> shapeKeepers;
+
+	// The property this atom names, or Prop::Count.
+	Prop find(JSAtom atom) const
+	{
+		for (size_t i = hash(atom);; i = (i + 1) % SLOTS)
+		{
+			if (slots[i].second == 0)
+			{
+				return Prop::Count;
+			}
+			if (slots[i].first == atom)
+			{
+				return Prop(slots[i].second - 1);
+			}
+		}
+	}
+	static size_t hash(JSAtom atom) { return (uint32_t(atom) * 2654435761u >> 24) % SLOTS; }
+};
+
+namespace
+{
+JSClassID snapshotClassId = 0;
+
+// The text as an atom the caller owns, from the context's texts where it can be; JS_ATOM_NULL when the engine has
+// no room for it (its error pending).
+JSAtom textAtom(JSContext *ctx, std::vector<ObjectText> *texts, const char *data, size_t size)
+{
+	if (texts == nullptr || texts->empty())
+	{
+		return JS_NewAtomLen(ctx, data, size);
+	}
+	const uintptr_t mix = reinterpret_cast<uintptr_t>(data) * uintptr_t(0x9E3779B97F4A7C15ULL);
+	ObjectText &entry = (*texts)[(mix >> 40) % texts->size()];
+	if (entry.source != data || entry.text.size() != size || std::memcmp(entry.text.data(), data, size) != 0)
+	{
+		const JSAtom atom = JS_NewAtomLen(ctx, data, size);
+		if (atom == JS_ATOM_NULL)
+		{
+			return JS_ATOM_NULL;
+		}
+		JS_FreeAtom(ctx, entry.atom);
+		entry = ObjectText{data, std::string(data, size), atom};
+	}
+	return JS_DupAtom(ctx, entry.atom);
+}
+
+// Writes the properties of one plain conversion (research topics and designs) with the context's prepared atoms.
 class ObjectWriter
 {
 public:
@@ -60,25 +127,18 @@ public:
 	{
 		auto it = contextToInstanceMap.find(ctx);
 		instance = it != contextToInstanceMap.end() ? it->second : nullptr;
-		if (instance)
+		names = instance ? instance->objectNames() : nullptr;
+		if (!names)
 		{
-			atoms = instance->objectPropertyAtoms().data();
-			if (!instance->objectTextCache().empty())
-			{
-				texts = &instance->objectTextCache();
-			}
-		}
-		else
-		{
-			ownAtoms = newObjectPropertyAtoms(ctx);
-			atoms = ownAtoms.data();
+			ownNames = newObjectNames(ctx);
+			names = ownNames;
 		}
 	}
 	~ObjectWriter()
 	{
-		if (!ownAtoms.empty())
+		if (ownNames)
 		{
-			freeObjectPropertyAtoms(ctx, ownAtoms);
+			freeObjectNames(ctx, ownNames);
 		}
 	}
 	ObjectWriter(const ObjectWriter &) = delete;
@@ -88,7 +148,7 @@ public:
 	void define(JSValueConst obj, Prop prop, JSValue value, int flags = READ_ONLY) const
 	{
 		if (JS_IsException(value) || JS_IsException(obj) ||
-		    JS_DefinePropertyValue(ctx, obj, atoms[size_t(prop)], value, flags) < 0)
+		    JS_DefinePropertyValue(ctx, obj, atom(prop), value, flags) < 0)
 		{
 			if (!JS_IsException(value) && JS_IsException(obj))
 			{
@@ -115,33 +175,24 @@ public:
 	JSValue text(const std::string &value) const { return text(value.data(), value.size()); }
 	JSValue text(const char *data, size_t size) const
 	{
-		if (texts != nullptr)
+		const JSAtom atom = textAtom(ctx, names ? &names->texts : nullptr, data, size);
+		if (atom == JS_ATOM_NULL)
 		{
-			const uintptr_t mix = reinterpret_cast<uintptr_t>(data) * uintptr_t(0x9E3779B97F4A7C15ULL);
-			ObjectText &entry = (*texts)[(mix >> 40) % texts->size()];
-			if (entry.source != data || entry.text.size() != size || std::memcmp(entry.text.data(), data, size) != 0)
-			{
-				const JSAtom atom = JS_NewAtomLen(ctx, data, size);
-				if (atom == JS_ATOM_NULL)
-				{
-					return JS_EXCEPTION; // no room: the engine's error is pending, as for a string
-				}
-				JS_FreeAtom(ctx, entry.atom);
-				entry = ObjectText{data, std::string(data, size), atom};
-			}
-			return JS_AtomToString(ctx, entry.atom);
+			return JS_EXCEPTION; // no room: the engine's error is pending, as for a string
 		}
-		return JS_NewStringLen(ctx, data, size);
+		JSValue value = JS_AtomToString(ctx, atom);
+		JS_FreeAtom(ctx, atom);
+		return value;
 	}
+	JSAtom atom(Prop prop) const { return names->atoms[size_t(prop)]; }
 
 	JSContext *const ctx;
 	quickjs_scripting_instance *instance = nullptr;
+	ObjectNames *names = nullptr;
 	mutable bool failed = false;
 
 private:
-	const JSAtom *atoms = nullptr;
-	std::vector<JSAtom> ownAtoms;
-	std::vector<ObjectText> *texts = nullptr;
+	ObjectNames *ownNames = nullptr;
 };
 
 const std::string &componentId(COMPONENT_TYPE type, size_t index)
@@ -187,34 +238,6 @@ WeaponSummary summariseWeapons(const BASE_OBJECT *psObj)
 	return summary;
 }
 
-JSValue weaponEntries(const ObjectWriter &w, const BASE_OBJECT *psObj, bool withArmed)
-{
-	JSValue weapons = JS_NewArray(w.ctx);
-	for (uint32_t i = 0; i < psObj->numWeaps && i < MAX_WEAPONS; ++i)
-	{
-		const uint32_t nStat = psObj->asWeaps[i].nStat;
-		const WEAPON_STATS *stats = nStat < asWeaponStats.size() ? &asWeaponStats[nStat] : nullptr;
-		static const std::string none;
-		const std::string &id = stats ? stats->id : none;
-		JSValue entry = JS_NewObject(w.ctx);
-		w.define(entry, Prop::fullname, w.text(stats ? stats->name : none));
-		w.define(entry, Prop::name, w.text(id));
-		w.define(entry, Prop::id, w.text(id));
-		w.define(entry, Prop::lastFired, JS_NewUint32(w.ctx, psObj->asWeaps[i].lastFired));
-		if (withArmed)
-		{
-			const DROID *psDroid = static_cast<const DROID *>(psObj);
-			w.define(entry, Prop::armed,
-			         JS_NewInt32(w.ctx, calcDroidReloadState(psDroid, &psObj->asWeaps[i], static_cast<int>(i))));
-		}
-		if (JS_IsException(entry) || JS_DefinePropertyValueUint32(w.ctx, weapons, i, entry, READ_ONLY) < 0)
-		{
-			w.failed = true;
-		}
-	}
-	return weapons;
-}
-
 int foldDroidType(DROID_TYPE type)
 {
 	switch (type)
@@ -231,115 +254,362 @@ int foldDroidType(DROID_TYPE type)
 		return type;
 	}
 }
-} // namespace
 
-namespace
+// A unit, structure or feature as a script sees it: every property's value as it was at the conversion, in the
+// order the object shows them, kept as numbers and atoms until the script reads one. Lists of game objects hand
+// scripts hundreds of these a second and most scripts read two or three properties of each: making a script
+// value for every property of every object was most of what the scripts cost. The engine asks the object for a
+// property it does not hold itself (see the class below); the "weapons" array is made once, when first read.
+struct ObjectSnapshot
 {
-// The object's description as objDescription gives it: a structure's or feature's is its stats' name, cut at a
-// zero byte and to the 1,023 bytes of that function's buffer.
-JSValue objectName(const ObjectWriter &w, const BASE_OBJECT *psObj)
+	// How a value is made when read.
+	enum class Kind : uint8_t
+	{
+		Int,
+		Unsigned,
+		Number,
+		Boolean,
+		Null,
+		Text, // an atom the snapshot owns
+		Weapons
+	};
+	struct Value
+	{
+		Kind kind;
+		union
+		{
+			int32_t i;
+			uint32_t u;
+			double d;
+			bool b;
+			JSAtom atom;
+		};
+	};
+	struct WeaponSlot
+	{
+		JSAtom fullname, id;
+		uint32_t lastFired;
+		int32_t armed;
+	};
+	static constexpr size_t MAX_PROPERTIES = 40;
+
+	ObjectNames *names = nullptr;
+	JSValue weapons = JS_UNDEFINED; // the "weapons" array, once read
+	uint32_t id = 0;
+	int32_t player = 0, type = 0;
+	uint8_t count = 0, weaponCount = 0;
+	bool weaponsArmed = false;
+	// Its properties became the object's own (a script added one, or the conversion had no context to share):
+	// the engine holds them all from then on.
+	bool materialised = false;
+	Prop props[MAX_PROPERTIES];
+	Value values[MAX_PROPERTIES];
+	WeaponSlot weaponSlots[MAX_WEAPONS];
+
+	int slotOf(JSAtom atom) const
+	{
+		if (materialised)
+		{
+			return -1;
+		}
+		const Prop prop = names->find(atom);
+		if (prop == Prop::Count)
+		{
+			return -1;
+		}
+		const void *at = std::memchr(props, int(prop), count);
+		return at ? int(static_cast<const Prop *>(at) - props) : -1;
+	}
+	static int flagsOf(Prop prop) { return prop == Prop::id ? 0 : READ_ONLY; }
+
+	// Releases what it owns; the engine's runtime, for a snapshot the engine is finalising.
+	void release(JSRuntime *rt)
+	{
+		for (size_t i = 0; i < count; ++i)
+		{
+			if (values[i].kind == Kind::Text)
+			{
+				JS_FreeAtomRT(rt, values[i].atom);
+			}
+		}
+		for (size_t i = 0; i < weaponCount; ++i)
+		{
+			JS_FreeAtomRT(rt, weaponSlots[i].fullname);
+			JS_FreeAtomRT(rt, weaponSlots[i].id);
+		}
+		JS_FreeValueRT(rt, weapons);
+		count = weaponCount = 0;
+		weapons = JS_UNDEFINED;
+	}
+
+	JSValue weaponArray(JSContext *ctx) const
+	{
+		JSValue array = JS_NewArray(ctx);
+		bool failed = JS_IsException(array);
+		for (uint32_t i = 0; i < weaponCount && !failed; ++i)
+		{
+			const WeaponSlot &slot = weaponSlots[i];
+			JSValue entry = JS_NewObject(ctx);
+			const auto define = [&](Prop prop, JSValue value)
+			{
+				if (JS_IsException(value) || JS_IsException(entry) ||
+				    JS_DefinePropertyValue(ctx, entry, names->atoms[size_t(prop)], value, READ_ONLY) < 0)
+				{
+					failed = true;
+				}
+			};
+			define(Prop::fullname, JS_AtomToString(ctx, slot.fullname));
+			define(Prop::name, JS_AtomToString(ctx, slot.id));
+			define(Prop::id, JS_AtomToString(ctx, slot.id));
+			define(Prop::lastFired, JS_NewUint32(ctx, slot.lastFired));
+			if (weaponsArmed)
+			{
+				define(Prop::armed, JS_NewInt32(ctx, slot.armed));
+			}
+			if (JS_IsException(entry) || JS_DefinePropertyValueUint32(ctx, array, i, entry, READ_ONLY) < 0)
+			{
+				failed = true;
+			}
+		}
+		if (failed)
+		{
+			JS_FreeValue(ctx, array);
+			return JS_EXCEPTION;
+		}
+		return array;
+	}
+
+	// The script value of the property in that slot (the exception marker, the engine's error pending, when the
+	// heap is full).
+	JSValue valueAt(JSContext *ctx, int slot)
+	{
+		const Value &v = values[slot];
+		switch (v.kind)
+		{
+		case Kind::Int: return JS_NewInt32(ctx, v.i);
+		case Kind::Unsigned: return JS_NewUint32(ctx, v.u);
+		case Kind::Number: return JS_NewFloat64(ctx, v.d);
+		case Kind::Boolean: return JS_NewBool(ctx, v.b);
+		case Kind::Null: return JS_NULL;
+		case Kind::Text: return JS_AtomToString(ctx, v.atom);
+		case Kind::Weapons:
+			if (JS_IsUndefined(weapons))
+			{
+				weapons = weaponArray(ctx);
+				if (JS_IsException(weapons))
+				{
+					weapons = JS_UNDEFINED;
+					return JS_EXCEPTION;
+				}
+			}
+			return JS_DupValue(ctx, weapons);
+		}
+		return JS_UNDEFINED;
+	}
+
+	// Defines every property on the object itself, in order, with its attributes; false when the heap is full.
+	bool materialise(JSContext *ctx, JSValueConst obj)
+	{
+		for (int i = 0; i < count; ++i)
+		{
+			JSValue value = valueAt(ctx, i);
+			if (JS_IsException(value) ||
+			    JS_DefinePropertyValue(ctx, obj, names->atoms[size_t(props[i])], value,
+			                           flagsOf(props[i]) | JS_PROP_NO_EXOTIC) < 0)
+			{
+				return false;
+			}
+		}
+		materialised = true;
+		return true;
+	}
+};
+
+// Fills a snapshot in the order of its properties; a text for which the engine has no room fails it.
+class SnapshotWriter
 {
+public:
+	SnapshotWriter(JSContext *ctx, ObjectSnapshot &snapshot, quickjs_scripting_instance *instance)
+	    : ctx(ctx), s(snapshot), instance(instance)
+	{
+	}
+
+	void integer(Prop prop, int32_t value) { add(prop, ObjectSnapshot::Kind::Int).i = value; }
+	void count(Prop prop, uint32_t value) { add(prop, ObjectSnapshot::Kind::Unsigned).u = value; }
+	void number(Prop prop, double value) { add(prop, ObjectSnapshot::Kind::Number).d = value; }
+	void flag(Prop prop, bool value) { add(prop, ObjectSnapshot::Kind::Boolean).b = value; }
+	void none(Prop prop) { add(prop, ObjectSnapshot::Kind::Null); }
+	void text(Prop prop, const std::string &value) { text(prop, value.data(), value.size()); }
+	void text(Prop prop, const char *data, size_t size) { textAs(prop, textAtom(ctx, texts(), data, size)); }
+	// A text that is no stats' own (a unit's name): made an atom without taking a place among the stats' texts.
+	void ownText(Prop prop, const char *data) { textAs(prop, JS_NewAtomLen(ctx, data, std::strlen(data))); }
+	void weapons(const BASE_OBJECT *psObj, bool withArmed)
+	{
+		add(Prop::weapons, ObjectSnapshot::Kind::Weapons);
+		s.weaponsArmed = withArmed;
+		for (uint32_t i = 0; i < psObj->numWeaps && i < MAX_WEAPONS; ++i)
+		{
+			const uint32_t nStat = psObj->asWeaps[i].nStat;
+			const WEAPON_STATS *stats = nStat < asWeaponStats.size() ? &asWeaponStats[nStat] : nullptr;
+			static const std::string none;
+			const std::string &fullname = stats ? stats->name : none, &id = stats ? stats->id : none;
+			ObjectSnapshot::WeaponSlot &slot = s.weaponSlots[s.weaponCount];
+			slot.fullname = textAtom(ctx, texts(), fullname.data(), fullname.size());
+			slot.id = slot.fullname == JS_ATOM_NULL ? JS_ATOM_NULL : textAtom(ctx, texts(), id.data(), id.size());
+			if (slot.id == JS_ATOM_NULL)
+			{
+				JS_FreeAtom(ctx, slot.fullname);
+				failed = true;
+				return;
+			}
+			slot.lastFired = psObj->asWeaps[i].lastFired;
+			slot.armed = withArmed ? calcDroidReloadState(psObj, &psObj->asWeaps[i], static_cast<int>(i)) : 0;
+			++s.weaponCount;
+		}
+	}
+
+	JSContext *const ctx;
+	ObjectSnapshot &s;
+	quickjs_scripting_instance *const instance;
+	bool failed = false;
+
+private:
+	std::vector<ObjectText> *texts() const { return s.names ? &s.names->texts : nullptr; }
+	ObjectSnapshot::Value &add(Prop prop, ObjectSnapshot::Kind kind)
+	{
+		static ObjectSnapshot::Value spare;
+		if (!debugAssert(s.count < ObjectSnapshot::MAX_PROPERTIES, "Too many properties for a converted object"))
+		{
+			return spare;
+		}
+		s.props[s.count] = prop;
+		ObjectSnapshot::Value &value = s.values[s.count++];
+		value.kind = kind;
+		value.d = 0;
+		return value;
+	}
+	void textAs(Prop prop, JSAtom atom)
+	{
+		if (atom == JS_ATOM_NULL)
+		{
+			failed = true; // the engine's error is pending
+			return;
+		}
+		add(prop, ObjectSnapshot::Kind::Text).atom = atom;
+	}
+};
+
+void writeObj(SnapshotWriter &w, const BASE_OBJECT *psObj)
+{
+	ObjectSnapshot &s = w.s;
+	s.id = psObj->id;
+	s.player = psObj->player;
+	s.type = psObj->type;
+	w.count(Prop::id, psObj->id);
+	w.integer(Prop::x, psObj->pos.x >> 7);
+	w.integer(Prop::y, psObj->pos.y >> 7);
+	w.integer(Prop::z, psObj->pos.z >> 7);
+	w.integer(Prop::player, psObj->player);
+	w.integer(Prop::armour, objArmour(psObj, WC_KINETIC));
+	w.integer(Prop::thermal, objArmour(psObj, WC_HEAT));
+	w.integer(Prop::type, psObj->type);
+	w.integer(Prop::selected, psObj->selected ? 1 : 0);
+	// The object's description as objDescription gives it: a structure's or feature's is its stats' name, cut at
+	// a zero byte and to the 1,023 bytes of that function's buffer.
 	const BASE_STATS *stats = nullptr;
 	switch (psObj->type)
 	{
 	case OBJ_STRUCTURE: stats = static_cast<const STRUCTURE *>(psObj)->pStructureType; break;
 	case OBJ_FEATURE: stats = static_cast<const FEATURE *>(psObj)->psStats; break;
-	default: return JS_NewString(w.ctx, objDescription(psObj));
+	default: break;
 	}
-	if (stats == nullptr)
+	if (psObj->type != OBJ_STRUCTURE && psObj->type != OBJ_FEATURE)
 	{
-		return JS_NewString(w.ctx, "");
+		w.ownText(Prop::name, objDescription(psObj));
 	}
-	const char *name = stats->name.c_str();
-	return w.text(name, strnlen(name, std::min<size_t>(stats->name.size(), 1023)));
-}
-
-JSValue writeObj(const ObjectWriter &w, const BASE_OBJECT *psObj)
-{
-	JSContext *ctx = w.ctx;
-	JSValue value = JS_NewObject(ctx);
-	w.define(value, Prop::id, JS_NewUint32(ctx, psObj->id), 0);
-	w.define(value, Prop::x, JS_NewInt32(ctx, psObj->pos.x >> 7));
-	w.define(value, Prop::y, JS_NewInt32(ctx, psObj->pos.y >> 7));
-	w.define(value, Prop::z, JS_NewInt32(ctx, psObj->pos.z >> 7));
-	w.define(value, Prop::player, JS_NewInt32(ctx, psObj->player));
-	w.define(value, Prop::armour, JS_NewInt32(ctx, objArmour(psObj, WC_KINETIC)));
-	w.define(value, Prop::thermal, JS_NewInt32(ctx, objArmour(psObj, WC_HEAT)));
-	w.define(value, Prop::type, JS_NewInt32(ctx, psObj->type));
-	w.define(value, Prop::selected, JS_NewInt32(ctx, psObj->selected ? 1 : 0));
-	w.define(value, Prop::name, objectName(w, psObj));
-	w.define(value, Prop::born, JS_NewUint32(ctx, psObj->born));
-	JSValue group = JS_NULL;
+	else if (stats == nullptr)
+	{
+		w.ownText(Prop::name, "");
+	}
+	else
+	{
+		const char *name = stats->name.c_str();
+		w.text(Prop::name, name, strnlen(name, std::min<size_t>(stats->name.size(), 1023)));
+	}
+	w.count(Prop::born, psObj->born);
 	if (w.instance)
 	{
 		if (scripting_engine::GROUPMAP *psMap = scripting_engine::instance().getGroupMap(w.instance))
 		{
 			if (auto member = psMap->objectToGroup.find(psObj); member != psMap->objectToGroup.end())
 			{
-				group = JS_NewInt32(ctx, member->second);
+				w.integer(Prop::group, member->second);
+				return;
 			}
 		}
 	}
-	w.define(value, Prop::group, group);
-	return value;
+	w.none(Prop::group);
 }
 
-JSValue writeDroid(const ObjectWriter &w, const DROID *psDroid)
+void writeDroid(SnapshotWriter &w, const DROID *psDroid)
 {
-	JSContext *ctx = w.ctx;
-	JSValue value = writeObj(w, psDroid);
+	writeObj(w, psDroid);
 	const WeaponSummary weapons = summariseWeapons(psDroid);
-	w.define(value, Prop::action, JS_NewInt32(ctx, psDroid->action));
-	w.define(value, Prop::range, weapons.range >= 0 ? JS_NewInt32(ctx, weapons.range) : JS_NULL);
-	w.define(value, Prop::order, JS_NewInt32(ctx, psDroid->order.type));
-	w.define(value, Prop::cost, JS_NewUint32(ctx, calcPower(psDroid)));
-	w.define(value, Prop::hasIndirect, JS_NewBool(ctx, weapons.hasIndirect));
+	w.integer(Prop::action, psDroid->action);
+	if (weapons.range >= 0)
+	{
+		w.integer(Prop::range, weapons.range);
+	}
+	else
+	{
+		w.none(Prop::range);
+	}
+	w.integer(Prop::order, psDroid->order.type);
+	w.count(Prop::cost, calcPower(psDroid));
+	w.flag(Prop::hasIndirect, weapons.hasIndirect);
 	const BODY_STATS *psBody = psDroid->getBodyStats();
-	w.define(value, Prop::bodySize, JS_NewInt32(ctx, psBody ? psBody->size : 0));
+	w.integer(Prop::bodySize, psBody ? psBody->size : 0);
 	if (psDroid->droidType == DROID_TRANSPORTER || psDroid->droidType == DROID_SUPERTRANSPORTER)
 	{
-		w.define(value, Prop::cargoCapacity, JS_NewInt32(ctx, 10));
-		w.define(value, Prop::cargoLeft, JS_NewInt32(ctx, calcRemainingCapacity(psDroid)));
-		w.define(value, Prop::cargoCount, JS_NewInt32(ctx, psDroid->psGroup ? psDroid->psGroup->getNumMembers() : 0));
+		w.integer(Prop::cargoCapacity, 10);
+		w.integer(Prop::cargoLeft, calcRemainingCapacity(psDroid));
+		w.integer(Prop::cargoCount, psDroid->psGroup ? psDroid->psGroup->getNumMembers() : 0);
 	}
-	w.define(value, Prop::isRadarDetector, JS_NewBool(ctx, objHasRadarDetector(psDroid)));
-	w.define(value, Prop::isCB, JS_NewBool(ctx, droidIsCBSensor(psDroid)));
-	w.define(value, Prop::isSensor, JS_NewBool(ctx, droidIsStandardSensor(psDroid)));
-	w.define(value, Prop::canHitAir, JS_NewBool(ctx, weapons.canHitAir));
-	w.define(value, Prop::canHitGround, JS_NewBool(ctx, weapons.canHitGround));
-	w.define(value, Prop::isVTOL, JS_NewBool(ctx, psDroid->isVtol()));
-	w.define(value, Prop::isFlying, JS_NewBool(ctx, psDroid->isFlying()));
-	w.define(value, Prop::droidType, JS_NewInt32(ctx, foldDroidType(psDroid->droidType)));
-	w.define(value, Prop::experience, JS_NewFloat64(ctx, psDroid->experience / 65536.0));
-	w.define(value, Prop::health,
-	         JS_NewFloat64(ctx, psDroid->originalBody ? 100.0 / psDroid->originalBody * psDroid->body : 0.0));
-	w.define(value, Prop::body, w.text(componentId(COMP_BODY, psDroid->asBits[COMP_BODY])));
-	w.define(value, Prop::propulsion, w.text(componentId(COMP_PROPULSION, psDroid->asBits[COMP_PROPULSION])));
-	w.define(value, Prop::armed, JS_NewInt32(ctx, 0));
-	w.define(value, Prop::weapons, weaponEntries(w, psDroid, true));
-	w.define(value, Prop::cargoSize, JS_NewInt32(ctx, transporterSpaceRequired(psDroid)));
-	return value;
+	w.flag(Prop::isRadarDetector, objHasRadarDetector(psDroid));
+	w.flag(Prop::isCB, droidIsCBSensor(psDroid));
+	w.flag(Prop::isSensor, droidIsStandardSensor(psDroid));
+	w.flag(Prop::canHitAir, weapons.canHitAir);
+	w.flag(Prop::canHitGround, weapons.canHitGround);
+	w.flag(Prop::isVTOL, psDroid->isVtol());
+	w.flag(Prop::isFlying, psDroid->isFlying());
+	w.integer(Prop::droidType, foldDroidType(psDroid->droidType));
+	w.number(Prop::experience, psDroid->experience / 65536.0);
+	w.number(Prop::health, psDroid->originalBody ? 100.0 / psDroid->originalBody * psDroid->body : 0.0);
+	w.text(Prop::body, componentId(COMP_BODY, psDroid->asBits[COMP_BODY]));
+	w.text(Prop::propulsion, componentId(COMP_PROPULSION, psDroid->asBits[COMP_PROPULSION]));
+	w.integer(Prop::armed, 0);
+	w.weapons(psDroid, true);
+	w.integer(Prop::cargoSize, transporterSpaceRequired(psDroid));
 }
 
-JSValue writeStructure(const ObjectWriter &w, const STRUCTURE *psStruct)
+void writeStructure(SnapshotWriter &w, const STRUCTURE *psStruct)
 {
-	JSContext *ctx = w.ctx;
-	JSValue value = writeObj(w, psStruct);
+	writeObj(w, psStruct);
 	const WeaponSummary weapons = summariseWeapons(psStruct);
 	const STRUCTURE_STATS *psStats = psStruct->pStructureType;
-	w.define(value, Prop::isCB, JS_NewBool(ctx, structHasCBSensor(psStruct)));
-	w.define(value, Prop::isSensor, JS_NewBool(ctx, structHasStandardSensor(psStruct)));
-	w.define(value, Prop::canHitAir, JS_NewBool(ctx, weapons.canHitAir));
-	w.define(value, Prop::canHitGround, JS_NewBool(ctx, weapons.canHitGround));
-	w.define(value, Prop::hasIndirect, JS_NewBool(ctx, weapons.hasIndirect));
-	w.define(value, Prop::isRadarDetector, JS_NewBool(ctx, objHasRadarDetector(psStruct)));
-	w.define(value, Prop::range, JS_NewInt32(ctx, weapons.range));
-	w.define(value, Prop::status, JS_NewInt32(ctx, psStruct->status));
+	w.flag(Prop::isCB, structHasCBSensor(psStruct));
+	w.flag(Prop::isSensor, structHasStandardSensor(psStruct));
+	w.flag(Prop::canHitAir, weapons.canHitAir);
+	w.flag(Prop::canHitGround, weapons.canHitGround);
+	w.flag(Prop::hasIndirect, weapons.hasIndirect);
+	w.flag(Prop::isRadarDetector, objHasRadarDetector(psStruct));
+	w.integer(Prop::range, weapons.range);
+	w.integer(Prop::status, psStruct->status);
 	const uint32_t maxBody = std::max<uint32_t>(structureBody(psStruct), 1);
-	w.define(value, Prop::health, JS_NewUint32(ctx, psStruct->body * 100u / maxBody));
-	w.define(value, Prop::cost, JS_NewInt32(ctx, psStats ? static_cast<int32_t>(psStats->powerToBuild) : 0));
+	w.count(Prop::health, psStruct->body * 100u / maxBody);
+	w.integer(Prop::cost, psStats ? static_cast<int32_t>(psStats->powerToBuild) : 0);
 	const float radians = psStruct->rot.direction * 360.0f / 65536.0f * static_cast<float>(M_PI) / 180.0f;
-	w.define(value, Prop::direction, JS_NewInt32(ctx, static_cast<int32_t>(radians)));
+	w.integer(Prop::direction, static_cast<int32_t>(radians));
 	int stattype = psStats ? psStats->type : REF_GENERIC;
 	if (stattype == REF_WALLCORNER || stattype == REF_GATE)
 	{
@@ -349,36 +619,212 @@ JSValue writeStructure(const ObjectWriter &w, const STRUCTURE *psStruct)
 	{
 		stattype = REF_DEFENSE;
 	}
-	w.define(value, Prop::stattype, JS_NewInt32(ctx, stattype));
+	w.integer(Prop::stattype, stattype);
 	const int type = psStats ? psStats->type : REF_GENERIC;
-	const bool hasModules = type == REF_FACTORY || type == REF_POWER_GEN || type == REF_RESEARCH ||
-	                        type == REF_CYBORG_FACTORY || type == REF_VTOL_FACTORY;
-	w.define(value, Prop::modules, hasModules ? JS_NewInt32(ctx, psStruct->capacity) : JS_NULL);
-	w.define(value, Prop::weapons, weaponEntries(w, psStruct, false));
-	return value;
+	if (type == REF_FACTORY || type == REF_POWER_GEN || type == REF_RESEARCH || type == REF_CYBORG_FACTORY ||
+	    type == REF_VTOL_FACTORY)
+	{
+		w.integer(Prop::modules, psStruct->capacity);
+	}
+	else
+	{
+		w.none(Prop::modules);
+	}
+	w.weapons(psStruct, false);
 }
 
-JSValue writeFeature(const ObjectWriter &w, const FEATURE *psFeature)
+void writeFeature(SnapshotWriter &w, const FEATURE *psFeature)
 {
-	JSContext *ctx = w.ctx;
-	JSValue value = writeObj(w, psFeature);
+	writeObj(w, psFeature);
 	const FEATURE_STATS *psStats = psFeature->psStats;
 	const uint32_t hitpoints = psStats ? std::max<uint32_t>(psStats->hitpoints, 1) : 1;
-	w.define(value, Prop::health, JS_NewUint32(ctx, psFeature->body * 100u / hitpoints));
-	w.define(value, Prop::damageable, JS_NewBool(ctx, psStats && psStats->damageable));
-	w.define(value, Prop::stattype, JS_NewInt32(ctx, psStats ? psStats->subType : 0));
+	w.count(Prop::health, psFeature->body * 100u / hitpoints);
+	w.flag(Prop::damageable, psStats && psStats->damageable);
+	w.integer(Prop::stattype, psStats ? psStats->subType : 0);
+}
+
+ObjectSnapshot *snapshotOf(JSValueConst obj)
+{
+	return static_cast<ObjectSnapshot *>(JS_GetOpaque(obj, snapshotClassId));
+}
+
+void finaliseSnapshot(JSRuntime *rt, JSValue obj)
+{
+	if (ObjectSnapshot *s = snapshotOf(obj))
+	{
+		s->release(rt);
+		s->~ObjectSnapshot();
+		js_free_rt(rt, s);
+	}
+}
+
+void markSnapshot(JSRuntime *rt, JSValueConst obj, JS_MarkFunc *mark)
+{
+	if (const ObjectSnapshot *s = snapshotOf(obj))
+	{
+		JS_MarkValue(rt, s->weapons, mark);
+	}
+}
+
+int snapshotOwnProperty(JSContext *ctx, JSPropertyDescriptor *desc, JSValueConst obj, JSAtom atom)
+{
+	ObjectSnapshot *s = snapshotOf(obj);
+	const int slot = s ? s->slotOf(atom) : -1;
+	if (slot < 0)
+	{
+		return false;
+	}
+	if (desc)
+	{
+		desc->value = s->valueAt(ctx, slot);
+		if (JS_IsException(desc->value))
+		{
+			return -1;
+		}
+		desc->flags = ObjectSnapshot::flagsOf(s->props[slot]);
+		desc->getter = JS_UNDEFINED;
+		desc->setter = JS_UNDEFINED;
+	}
+	return true;
+}
+
+int snapshotOwnPropertyNames(JSContext *ctx, JSPropertyEnum **ptab, uint32_t *plen, JSValueConst obj)
+{
+	ObjectSnapshot *s = snapshotOf(obj);
+	*ptab = nullptr;
+	*plen = 0;
+	if (!s || s->materialised || s->count == 0)
+	{
+		return 0;
+	}
+	auto *tab = static_cast<JSPropertyEnum *>(js_malloc(ctx, sizeof(JSPropertyEnum) * s->count));
+	if (!tab)
+	{
+		return -1;
+	}
+	for (size_t i = 0; i < s->count; ++i)
+	{
+		tab[i].atom = JS_DupAtom(ctx, s->names->atoms[size_t(s->props[i])]);
+		tab[i].is_enumerable = ObjectSnapshot::flagsOf(s->props[i]) & JS_PROP_ENUMERABLE ? 1 : 0;
+	}
+	*ptab = tab;
+	*plen = s->count;
+	return 0;
+}
+
+// The snapshot's properties cannot be deleted: they are not configurable.
+int snapshotDeleteProperty(JSContext *, JSValueConst obj, JSAtom atom)
+{
+	const ObjectSnapshot *s = snapshotOf(obj);
+	return s && s->slotOf(atom) >= 0 ? false : true;
+}
+
+// A definition of one of the snapshot's properties succeeds only where it changes nothing, as for any property
+// that is neither writable nor configurable. A script's own new property makes every property the object's own
+// first, so that they keep their order before it.
+int snapshotDefineProperty(JSContext *ctx, JSValueConst obj, JSAtom atom, JSValueConst val, JSValueConst getter,
+                           JSValueConst setter, int flags)
+{
+	ObjectSnapshot *s = snapshotOf(obj);
+	const int slot = s ? s->slotOf(atom) : -1;
+	if (slot >= 0)
+	{
+		const int have = ObjectSnapshot::flagsOf(s->props[slot]);
+		bool unchanged = !(flags & (JS_PROP_HAS_GET | JS_PROP_HAS_SET)) &&
+		                 !((flags & JS_PROP_HAS_CONFIGURABLE) && (flags & JS_PROP_CONFIGURABLE)) &&
+		                 !((flags & JS_PROP_HAS_WRITABLE) && (flags & JS_PROP_WRITABLE)) &&
+		                 !((flags & JS_PROP_HAS_ENUMERABLE) && ((flags & JS_PROP_ENUMERABLE) != (have & JS_PROP_ENUMERABLE)));
+		if (unchanged && (flags & JS_PROP_HAS_VALUE))
+		{
+			JSValue current = s->valueAt(ctx, slot);
+			if (JS_IsException(current))
+			{
+				return -1;
+			}
+			unchanged = JS_SameValue(ctx, current, val);
+			JS_FreeValue(ctx, current);
+		}
+		if (unchanged)
+		{
+			return true;
+		}
+		if (flags & JS_PROP_THROW)
+		{
+			JS_ThrowTypeError(ctx, "property is not configurable");
+			return -1;
+		}
+		return false;
+	}
+	if (s && !s->materialised)
+	{
+		const int extensible = JS_IsExtensible(ctx, obj);
+		if (extensible < 0 || (extensible && !s->materialise(ctx, obj)))
+		{
+			return -1;
+		}
+	}
+	return JS_DefineProperty(ctx, obj, atom, val, getter, setter, flags | JS_PROP_NO_EXOTIC);
+}
+
+JSClassExoticMethods snapshotMethods = {
+    snapshotOwnProperty, snapshotOwnPropertyNames, snapshotDeleteProperty, snapshotDefineProperty,
+    nullptr,             nullptr,                  nullptr,                nullptr,
+    nullptr,             nullptr,                  nullptr};
+
+// A converted object of the kind the writer makes, or the exception marker with the engine's error pending.
+template <typename Object, typename Write> JSValue convert(JSContext *ctx, const Object *psObj, Write write)
+{
+	auto it = contextToInstanceMap.find(ctx);
+	quickjs_scripting_instance *instance = it != contextToInstanceMap.end() ? it->second : nullptr;
+	ObjectNames *names = instance ? instance->objectNames() : nullptr;
+	if (!names)
+	{
+		// No context to share: a plain object with every property its own.
+		ObjectNames *own = newObjectNames(ctx);
+		ObjectSnapshot snapshot;
+		snapshot.names = own;
+		SnapshotWriter w(ctx, snapshot, nullptr);
+		write(w, psObj);
+		JSValue value = w.failed ? JS_EXCEPTION : JS_NewObject(ctx);
+		if (!JS_IsException(value) && !snapshot.materialise(ctx, value))
+		{
+			JS_FreeValue(ctx, value);
+			value = JS_EXCEPTION;
+		}
+		snapshot.release(JS_GetRuntime(ctx));
+		freeObjectNames(ctx, own);
+		return value;
+	}
+	void *memory = js_malloc(ctx, sizeof(ObjectSnapshot));
+	if (!memory)
+	{
+		return JS_EXCEPTION;
+	}
+	auto *snapshot = new (memory) ObjectSnapshot;
+	snapshot->names = names;
+	SnapshotWriter w(ctx, *snapshot, instance);
+	write(w, psObj);
+	JSValue value = w.failed ? JS_EXCEPTION : JS_NewObjectClass(ctx, int(snapshotClassId));
+	if (JS_IsException(value))
+	{
+		snapshot->release(JS_GetRuntime(ctx));
+		snapshot->~ObjectSnapshot();
+		js_free(ctx, snapshot);
+		if (!JS_HasException(ctx))
+		{
+			JS_ThrowOutOfMemory(ctx);
+		}
+		return JS_EXCEPTION;
+	}
+	JS_SetOpaque(value, snapshot);
 	return value;
 }
 } // namespace
 
 namespace
 {
-// The properties every game object's conversion starts with, and those of a weapon entry, in the order the
-// writers above define them.
-constexpr std::pair<Prop, int> OBJECT_LEAD[] = {
-    {Prop::id, 0},           {Prop::x, READ_ONLY},      {Prop::y, READ_ONLY},       {Prop::z, READ_ONLY},
-    {Prop::player, READ_ONLY}, {Prop::armour, READ_ONLY}, {Prop::thermal, READ_ONLY}, {Prop::type, READ_ONLY},
-    {Prop::selected, READ_ONLY}, {Prop::name, READ_ONLY}, {Prop::born, READ_ONLY},  {Prop::group, READ_ONLY}};
+// The properties a weapon entry is made with, in order: while an object of each run of them lives, the engine
+// finds the layouts those runs make instead of building them again for every entry.
 constexpr std::pair<Prop, int> WEAPON_ENTRY[] = {{Prop::fullname, READ_ONLY},
                                                  {Prop::name, READ_ONLY},
                                                  {Prop::id, READ_ONLY},
@@ -386,93 +832,103 @@ constexpr std::pair<Prop, int> WEAPON_ENTRY[] = {{Prop::fullname, READ_ONLY},
                                                  {Prop::armed, READ_ONLY}};
 } // namespace
 
-std::vector<JSValue> newObjectShapeKeepers(JSContext *ctx, const std::vector<JSAtom> &atoms)
+ObjectNames *newObjectNames(JSContext *ctx)
 {
-	std::vector<JSValue> keepers;
-	auto keepPrefixes = [&](const auto &sequence)
+	auto *names = new ObjectNames;
+	names->atoms.reserve(std::size(PROPERTY_NAMES));
+	for (const char *name : PROPERTY_NAMES)
 	{
-		for (size_t count = 1; count <= std::size(sequence); ++count)
+		const JSAtom atom = JS_NewAtom(ctx, name);
+		names->atoms.push_back(atom);
+		size_t i = ObjectNames::hash(atom);
+		while (names->slots[i].second != 0)
 		{
-			JSValue keeper = JS_NewObject(ctx);
-			if (JS_IsException(keeper))
-			{
-				return;
-			}
-			for (size_t i = 0; i < count; ++i)
-			{
-				JS_DefinePropertyValue(ctx, keeper, atoms[size_t(sequence[i].first)], JS_UNDEFINED,
-				                       sequence[i].second);
-			}
-			keepers.push_back(keeper);
+			i = (i + 1) % ObjectNames::SLOTS;
 		}
-	};
-	keepPrefixes(OBJECT_LEAD);
-	keepPrefixes(WEAPON_ENTRY);
-	return keepers;
+		names->slots[i] = {atom, uint8_t(names->atoms.size())};
+	}
+	names->texts.resize(256);
+	if (snapshotClassId == 0)
+	{
+		JS_NewClassID(&snapshotClassId);
+	}
+	JSRuntime *rt = JS_GetRuntime(ctx);
+	if (!JS_IsRegisteredClass(rt, snapshotClassId))
+	{
+		const JSClassDef def = {"Object", finaliseSnapshot, markSnapshot, nullptr, &snapshotMethods};
+		JS_NewClass(rt, snapshotClassId, &def);
+	}
+	// Converted objects are ordinary objects to the script: Object.prototype is theirs.
+	JSValue plain = JS_NewObject(ctx);
+	JS_SetClassProto(ctx, snapshotClassId, JS_GetPrototype(ctx, plain));
+	JS_FreeValue(ctx, plain);
+	for (size_t count = 1; count <= std::size(WEAPON_ENTRY); ++count)
+	{
+		JSValue keeper = JS_NewObject(ctx);
+		if (JS_IsException(keeper))
+		{
+			break;
+		}
+		for (size_t i = 0; i < count; ++i)
+		{
+			JS_DefinePropertyValue(ctx, keeper, names->atoms[size_t(WEAPON_ENTRY[i].first)], JS_UNDEFINED,
+			                       WEAPON_ENTRY[i].second);
+		}
+		names->shapeKeepers.push_back(keeper);
+	}
+	return names;
 }
 
-void freeObjectShapeKeepers(JSContext *ctx, std::vector<JSValue> &keepers)
+void freeObjectNames(JSContext *ctx, ObjectNames *names)
 {
-	for (JSValue keeper : keepers)
+	if (!names)
+	{
+		return;
+	}
+	for (JSValue keeper : names->shapeKeepers)
 	{
 		JS_FreeValue(ctx, keeper);
 	}
-	keepers.clear();
-}
-
-std::vector<JSAtom> newObjectPropertyAtoms(JSContext *ctx)
-{
-	std::vector<JSAtom> atoms;
-	atoms.reserve(std::size(PROPERTY_NAMES));
-	for (const char *name : PROPERTY_NAMES)
-	{
-		atoms.push_back(JS_NewAtom(ctx, name));
-	}
-	return atoms;
-}
-
-std::vector<ObjectText> newObjectTextCache()
-{
-	return std::vector<ObjectText>(256);
-}
-
-void freeObjectTextCache(JSContext *ctx, std::vector<ObjectText> &texts)
-{
-	for (ObjectText &entry : texts)
+	for (ObjectText &entry : names->texts)
 	{
 		JS_FreeAtom(ctx, entry.atom);
 	}
-	texts.clear();
-}
-
-void freeObjectPropertyAtoms(JSContext *ctx, std::vector<JSAtom> &atoms)
-{
-	for (JSAtom atom : atoms)
+	for (JSAtom atom : names->atoms)
 	{
 		JS_FreeAtom(ctx, atom);
 	}
-	atoms.clear();
+	delete names;
+}
+
+bool convertedObjectIdentity(JSValueConst value, int32_t &id, int32_t &player, int32_t &type)
+{
+	const ObjectSnapshot *s = snapshotClassId ? snapshotOf(value) : nullptr;
+	if (!s)
+	{
+		return false;
+	}
+	id = int32_t(s->id);
+	player = s->player;
+	type = s->type;
+	return true;
 }
 
 JSValue convObj(const BASE_OBJECT *psObj, JSContext *ctx)
 {
 	ASSERT_OR_RETURN(JS_NewObject(ctx), psObj, "No object for conversion");
-	const ObjectWriter w(ctx);
-	return w.result(writeObj(w, psObj));
+	return convert(ctx, psObj, writeObj);
 }
 
 JSValue convDroid(const DROID *psDroid, JSContext *ctx)
 {
 	ASSERT_OR_RETURN(JS_NewObject(ctx), psDroid, "No object for conversion");
-	const ObjectWriter w(ctx);
-	return w.result(writeDroid(w, psDroid));
+	return convert(ctx, psDroid, writeDroid);
 }
 
 JSValue convStructureObject(const STRUCTURE *psStruct, JSContext *ctx)
 {
 	ASSERT_OR_RETURN(JS_NewObject(ctx), psStruct, "No object for conversion");
-	const ObjectWriter w(ctx);
-	return w.result(writeStructure(w, psStruct));
+	return convert(ctx, psStruct, writeStructure);
 }
 
 JSValue convFeature(const FEATURE *psFeature, JSContext *ctx)
@@ -481,8 +937,7 @@ JSValue convFeature(const FEATURE *psFeature, JSContext *ctx)
 	{
 		return JS_NULL;
 	}
-	const ObjectWriter w(ctx);
-	return w.result(writeFeature(w, psFeature));
+	return convert(ctx, psFeature, writeFeature);
 }
 
 JSValue convMax(const BASE_OBJECT *psObj, JSContext *ctx)
@@ -491,18 +946,17 @@ JSValue convMax(const BASE_OBJECT *psObj, JSContext *ctx)
 	{
 		return JS_NULL;
 	}
-	const ObjectWriter w(ctx);
 	switch (psObj->type)
 	{
 	case OBJ_DROID:
-		return w.result(writeDroid(w, static_cast<const DROID *>(psObj)));
+		return convert(ctx, static_cast<const DROID *>(psObj), writeDroid);
 	case OBJ_STRUCTURE:
-		return w.result(writeStructure(w, static_cast<const STRUCTURE *>(psObj)));
+		return convert(ctx, static_cast<const STRUCTURE *>(psObj), writeStructure);
 	case OBJ_FEATURE:
-		return w.result(writeFeature(w, static_cast<const FEATURE *>(psObj)));
+		return convert(ctx, static_cast<const FEATURE *>(psObj), writeFeature);
 	default:
 		ASSERT(false, "No such supported object type: %d", static_cast<int>(psObj->type));
-		return w.result(writeObj(w, psObj));
+		return convert(ctx, psObj, writeObj);
 	}
 }
 

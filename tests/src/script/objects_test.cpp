@@ -127,3 +127,47 @@ TEST_F(ScriptObjectsTest, ANameOrIdChangedBetweenCallsIsReadAsItIsNow)
 	EXPECT_EQ(globals(instance)["seen"],
 	          nlohmann::json::parse(R"(["A0LightFactory,Gun", "B0LightFactory,Run", "Z,W", "A0LightFactory,Gun"])"));
 }
+
+// A converted object reads as it was at the call however the game object changes later, and behaves as a record
+// whose properties can be neither written, deleted nor redefined, while the script may still add its own.
+TEST_F(ScriptObjectsTest, AConvertedObjectKeepsTheValuesOfItsCallAndRefusesChanges)
+{
+	DROID *gunner = unit(1, DROID_WEAPON, true);
+	gunner->pos = {1000, 700, 0};
+	gunner->originalBody = 200;
+	gunner->body = 200;
+	STRUCTURE *factory = makeStructure(1, &asStructureStats[0]);
+	factory->status = SS_BUILT;
+	auto *instance = load("k.js", R"(
+var kept = enumDroid(1)[0], s = enumDroid(1)[0], f = enumDroid(1)[0], plain = enumStruct(1)[0];
+var checks = {};
+checks.sameWeapons = s.weapons === s.weapons;
+checks.assigned = (function () { s.x = 99; return s.x; })();
+checks.strictAssign = (function () { 'use strict'; try { s.x = 99; return 'no error'; } catch (e) { return e instanceof TypeError; } })();
+checks.deleted = delete s.x;
+checks.redefined = (function () { try { Object.defineProperty(s, 'x', {value: 5}); return 'no error'; } catch (e) { return e instanceof TypeError; } })();
+checks.sameDefinition = Reflect.defineProperty(s, 'x', {value: s.x, enumerable: true});
+checks.idHidden = Object.keys(s).indexOf('id') < 0 && s.hasOwnProperty('id') && 'id' in s;
+s.mine = 1;
+checks.ownAfterAll = Object.keys(s).slice(-2).join();
+checks.stillRefused = (function () { s.x = 99; return s.x; })();
+Object.freeze(f);
+f.extra = 1;
+checks.frozen = Object.isFrozen(f) && f.extra === undefined && f.x === kept.x;
+checks.copied = JSON.stringify(Object.assign({}, plain)) === JSON.stringify(plain) && JSON.parse(JSON.stringify(plain)).status === plain.status;
+checks.prototype = Object.getPrototypeOf(kept) === Object.prototype && String(kept) === '[object Object]';
+function later() { checks.xLater = kept.x; checks.healthLater = kept.health; checks.xNow = enumDroid(1)[0].x; }
+setTimer('later', 1000);
+)",
+	                      1);
+	ASSERT_NE(instance, nullptr);
+	prepareScripts(false);
+	gunner->pos = {3000, 700, 0};
+	gunner->body = 100;
+	tickAt(1500);
+	const nlohmann::json checks = globals(instance)["checks"];
+	EXPECT_EQ(checks, nlohmann::json::parse(R"({"sameWeapons": true, "assigned": 7, "strictAssign": true,
+	    "deleted": false, "redefined": true, "sameDefinition": true, "idHidden": true,
+	    "ownAfterAll": "cargoSize,mine", "stillRefused": 7, "frozen": true, "copied": true, "prototype": true,
+	    "xLater": 7, "healthLater": 100, "xNow": 23})"));
+}
