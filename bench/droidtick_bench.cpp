@@ -1,5 +1,7 @@
 // Ticks of a battle between four players: the unit update (orders, actions, target choice, movement) and the
-// projectiles, at 100, 400, 1,000 and 4,000 units, with the mean and the worst time per tick and the cost per unit.
+// projectiles, at 100, 400, 1,000 and 4,000 units, with the mean and the worst time per tick and the cost per unit;
+// then the same battles again with the time of each system of the tick (movement, the object grid's searches,
+// visibility, target choice, projectiles and the rest), so that a change shows where it acted.
 // The map grows with the count (64 x 64 tiles at 400 units) so that every battle has the same number of units per tile,
 // and the two sides start the same distance apart: a cost per unit that rises with the count is the game's own, not
 // a more crowded battle's.
@@ -19,6 +21,7 @@
 #include "objects/droidupdate.h"
 #include "objects/gamerandom.h"
 #include "objects/objmem.h"
+#include "objects/tickprofile.h"
 #include "src/multiplay/objectlookup.h"
 #include "stats/upgrades.h"
 #include "tests/src/objects/emptyworld.h"
@@ -29,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <list>
+#include <string>
 #include <vector>
 
 namespace
@@ -227,6 +231,56 @@ void BM_UnitTick(benchmark::State &state)
 	tearDownBattle();
 }
 BENCHMARK(BM_UnitTick)->Arg(100)->Arg(400)->Arg(1000)->Arg(4000)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+// The battles of BM_UnitTick with every system's time taken apart (which costs a little time of its own, so the
+// whole tick is a little slower here): milliseconds per tick and share of the tick for each. The checksum must be
+// the one BM_UnitTick printed for the count.
+void BM_UnitTickBySystem(benchmark::State &state)
+{
+	setUpBattle(int(state.range(0)));
+	double total = 0;
+	int64_t ticks = 0;
+	uint64_t spent[size_t(TickSystem::Count)] = {};
+	tickprofile::enabled = true;
+	for (auto _ : state)
+	{
+		state.PauseTiming();
+		revealAll();
+		state.ResumeTiming();
+		tickprofile::reset();
+		const auto start = std::chrono::steady_clock::now();
+		unitTick();
+		total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+		for (size_t i = 1; i < size_t(TickSystem::Count); ++i)
+		{
+			spent[i] += tickprofile::nanoseconds(TickSystem(i));
+		}
+		++ticks;
+	}
+	tickprofile::enabled = false;
+	const double mean = ticks ? total / double(ticks) : 0;
+	double claimed = 0;
+	std::string split;
+	for (size_t i = 1; i < size_t(TickSystem::Count); ++i)
+	{
+		const double ms = ticks ? double(spent[i]) / 1e6 / double(ticks) : 0;
+		claimed += ms;
+		state.counters[std::string(tickprofile::name(TickSystem(i))) + "_ms"] = ms;
+		char part[96];
+		std::snprintf(part, sizeof(part), "%s%s %.3f ms (%.0f %%)", split.empty() ? "" : ", ",
+		              tickprofile::name(TickSystem(i)), ms, mean > 0 ? 100.0 * ms / mean : 0.0);
+		split += part;
+	}
+	const double rest = std::max(0.0, mean - claimed);
+	state.counters["other_ms"] = rest;
+	state.counters["mean_ms"] = mean;
+	printf("unit tick by system, %d units: %.3f ms a tick: %s, orders, actions and the rest %.3f ms (%.0f %%); "
+	       "state checksum %016llx\n",
+	       int(state.range(0)), mean, split.c_str(), rest, mean > 0 ? 100.0 * rest / mean : 0.0,
+	       static_cast<unsigned long long>(battleChecksum()));
+	tearDownBattle();
+}
+BENCHMARK(BM_UnitTickBySystem)->Arg(400)->Arg(4000)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // Orders, messages and projectiles find units by id many times per tick; the cost must not grow with the world.
 void BM_UnitLookupById(benchmark::State &state)

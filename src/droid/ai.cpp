@@ -25,6 +25,7 @@
 #include "structure/structuredef.h"
 #include "structure/structurequeries.h"
 #include "structure/structurestatsfile.h"
+#include "objects/tickprofile.h"
 
 #include <algorithm>
 #include <vector>
@@ -397,6 +398,7 @@ BASE_OBJECT *aiSearchSensorTargets(BASE_OBJECT *psObj, int weaponSlot, const WEA
 
 int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, int extraRange)
 {
+	const tickprofile::Scope profile(TickSystem::Targeting);
 	if ((psDroid->isVtol() && vtolEmpty(psDroid)) ||
 	    ((psDroid->numWeaps == 0 || psDroid->asWeaps[0].nStat == 0) && psDroid->droidType != DROID_SENSOR))
 	{
@@ -546,6 +548,7 @@ bool structCanReachTarget(const STRUCTURE *psStructure, const BASE_OBJECT *psTar
 
 bool aiChooseTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget, int weaponSlot, bool update, int *pOrigin)
 {
+	const tickprofile::Scope profile(TickSystem::Targeting);
 	if (pOrigin)
 	{
 		*pOrigin = 0;
@@ -663,6 +666,7 @@ bool aiChooseTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget, int weaponSlot,
 
 bool aiChooseSensorTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget)
 {
+	const tickprofile::Scope profile(TickSystem::Targeting);
 	if (objActiveRadar(psObj) == nullptr && !objHasRadarDetector(psObj))
 	{
 		ASSERT(false, "Only to be used for sensor turrets!");
@@ -724,6 +728,7 @@ bool aiChooseSensorTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget)
 
 void aiUpdateDroid(DROID *psDroid)
 {
+	const tickprofile::Scope profile(TickSystem::Targeting);
 	ASSERT_OR_RETURN(, psDroid != nullptr, "Invalid droid pointer");
 	if (psDroid->died != 0 || (psDroid->droidType != DROID_SENSOR && psDroid->numWeaps == 0))
 	{

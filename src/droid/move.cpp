@@ -29,6 +29,7 @@
 #include <vector>
 #include "objects/viewnotify.h"
 #include "objects/gamesettings.h"
+#include "objects/tickprofile.h"
 
 namespace
 {
@@ -422,6 +423,7 @@ bool moveNextTarget(DROID *psDroid)
 
 void moveUpdateDroid(DROID *psDroid)
 {
+	const tickprofile::Scope profile(TickSystem::Movement);
 	ASSERT_OR_RETURN(, psDroid->getPropulsionStats() != nullptr, "Invalid propulsion stats pointer");
 	if (psDroid->lastHitSubClass == WSC_EMP && gameTime - psDroid->timeLastHit < 10000)
 	{

@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <vector>
 #include "objects/viewnotify.h"
+#include "objects/tickprofile.h"
 
 namespace
 {
@@ -929,6 +930,7 @@ bool projLaunch(WEAPON *psWeap, SIMPLE_OBJECT *psAttacker, unsigned player, Vect
 
 void projUpdateAll()
 {
+	const tickprofile::Scope profile(TickSystem::Projectiles);
 	static std::vector<PROJECTILE *> continuations; // reused between ticks
 	continuations.clear();
 	continuations.reserve(projectileList.size());

@@ -9,6 +9,7 @@
 #include "objects/feature.h"
 #include "objects/objmem.h"
 #include "structure/structuredef.h"
+#include "objects/tickprofile.h"
 
 #include <algorithm>
 #include <memory>
@@ -81,6 +82,7 @@ bool gridInitialise()
 
 void gridReset()
 {
+	const tickprofile::Scope profile(TickSystem::Searches);
 	if (!gridPointTree)
 	{
 		return;
@@ -125,6 +127,7 @@ const GridList &gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius)
 
 void gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius, GridList &out)
 {
+	const tickprofile::Scope profile(TickSystem::Searches);
 	// Room for every point of the tree: each candidate is written, and kept only inside the circle, without a
 	// branch to mispredict or a capacity check per point.
 	static GridList candidates;
@@ -150,6 +153,7 @@ void gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius, GridList &out)
 
 const GridList &gridObjectsInRect(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY)
 {
+	const tickprofile::Scope profile(TickSystem::Searches);
 	static GridList out;
 	out.clear();
 	if (gridPointTree)
@@ -164,6 +168,7 @@ const GridList &gridObjectsInRect(int32_t minX, int32_t minY, int32_t maxX, int3
 
 const GridList &gridFriendlyDroidsInRadius(int32_t x, int32_t y, uint32_t radius, int player)
 {
+	const tickprofile::Scope profile(TickSystem::Searches);
 	static GridList out;
 	return filteredQuery(out, friendlyFilters.get(), x, y, radius, player,
 	                     [player](BASE_OBJECT *psObj)
@@ -182,6 +187,7 @@ const GridList &gridFriendlyDroidsInRadius(int32_t x, int32_t y, uint32_t radius
 
 const GridList &gridUnseenObjectsInRadius(int32_t x, int32_t y, uint32_t radius, int player)
 {
+	const tickprofile::Scope profile(TickSystem::Searches);
 	static GridList out;
 	return filteredQuery(out, unseenFilters.get(), x, y, radius, player,
 	                     [player](BASE_OBJECT *psObj) { return psObj->seenInTick[player] == 255; });

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include "objects/viewnotify.h"
 #include "objects/gamesettings.h"
+#include "objects/tickprofile.h"
 
 bool godMode = false;
 
@@ -293,6 +294,7 @@ STRUCTURE *findBlockingWall(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTa
 
 void processVisibilityLevel(BASE_OBJECT *psObj, bool &addedMessage)
 {
+	const tickprofile::Scope profile(TickSystem::Visibility);
 	const bool lasting = psObj->type == OBJ_STRUCTURE || psObj->type == OBJ_FEATURE;
 	for (unsigned i = 0; i < MAX_PLAYERS; ++i)
 	{

@@ -15,6 +15,7 @@
 #include "stats/stats.h"
 #include "stats/upgrades.h"
 #include "structure/structuredef.h"
+#include "objects/tickprofile.h"
 
 #include <algorithm>
 #include <memory>
@@ -315,6 +316,7 @@ int32_t objSightRange(const BASE_OBJECT *psObj)
 
 void visTilesUpdate(BASE_OBJECT *psObj)
 {
+	const tickprofile::Scope profile(TickSystem::Visibility);
 	if (psObj == nullptr)
 	{
 		return;
@@ -379,6 +381,7 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 
 void visRemoveVisibility(BASE_OBJECT *psObj)
 {
+	const tickprofile::Scope profile(TickSystem::Visibility);
 	if (psObj == nullptr)
 	{
 		return;
