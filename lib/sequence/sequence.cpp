@@ -79,6 +79,20 @@ size_t cutBeforeLastSpace(const char *text, size_t end)
 	return 0;
 }
 
+// Where a line too long for its slot is cut: before its last space in the slot, or, for a word that fills the
+// whole slot (a line of CJK text has no spaces), at the last whole UTF-8 character that fits, so that the rest
+// always moves on.
+size_t cutForSlot(const char *text)
+{
+	const size_t cut = cutBeforeLastSpace(text, 256);
+	if (cut > 0 || text[0] == ' ')
+		return cut;
+	size_t end = 255;
+	while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+		--end;
+	return end > 0 ? end : 255; // not UTF-8 at all: cut at the slot's size
+}
+
 bool visibleAt(const SeqListEntry &entry, const SeqTextOverlay &line, double t)
 {
 	return entry.loop || (line.startTime <= t && t <= line.endTime);
@@ -277,7 +291,7 @@ bool seq_AddTextForVideo(const char *text, int x, int y, int placement, double s
 	const size_t length = strlen(text);
 	size_t kept = length;
 	if (kept >= 256)
-		kept = cutBeforeLastSpace(text, 256);
+		kept = cutForSlot(text);
 	memcpy(line.text, text, kept);
 	line.text[kept] = '\0';
 	int width = textWidth(line.text);

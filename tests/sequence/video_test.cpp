@@ -355,6 +355,31 @@ TEST_F(VideoWindow, ASequenceShowsItsTimedCaptionAndAMissingVideoEndsTheList)
 	seq_setSubtitles(true);
 }
 
+// A line of 256 bytes or more goes to the slot cut before its last space; a line without one there (a caption
+// of CJK text, a long word, bytes that are not UTF-8) is cut where the slot ends and its rest continues below,
+// never re-added as it was for ever.
+TEST_F(VideoWindow, ACaptionTooLongForItsSlotWithoutASpaceIsCutAndContinues)
+{
+	std::string cjk;
+	for (int i = 0; i < 120; ++i)
+		cjk += "\xe5\xad\x97"; // three bytes each: byte 255 falls inside one
+	const std::vector<std::string> lines = {cjk, std::string(700, 'x'), " " + std::string(300, 'y'), "a " + cjk};
+	const auto add = [](const std::string &line)
+	{
+		seq_ResetSeqList();
+		seq_AddSeqToList("intro.ogg", "", "", false);
+		EXPECT_TRUE(seq_AddTextForVideo(line.c_str(), 20, 20, 1, 0, 5)) << line.size();
+	};
+	{
+		LogCapture log;
+		for (const std::string &line : lines)
+			add(line);
+		for (const auto &line : log.lines)
+			EXPECT_EQ(line.text.find("Assert"), std::string::npos) << "a character cut in two: " << line.text;
+	}
+	add(std::string(300, '\x80')); // not text at all: repaired where it is measured, and cut all the same
+}
+
 // On-demand download from a server the test starts: the first sequence is not in the game data, so it is fetched
 // under the base address (each piece of its name encoded) while the loading text shows, then plays from memory; its
 // entry goes when it ends. The second was asked for ahead and found nowhere: its sequence ends at once.
