@@ -160,7 +160,8 @@ int vx_opus_membuf_read(void *source, unsigned char *ptr, int nbytes)
 		return -1;
 	}
 	const size_t count = std::min(size_t(nbytes), data->data.size() - data->position);
-	std::memcpy(ptr, data->data.data() + data->position, count);
+	if (count > 0) // an empty buffer has no storage to copy from
+		std::memcpy(ptr, data->data.data() + data->position, count);
 	data->position += count;
 	return int(count);
 }

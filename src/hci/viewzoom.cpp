@@ -5,7 +5,6 @@
 #include "src/scene/animation.h"
 #include "src/scene/camera.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -21,7 +20,9 @@ void animateToViewDistance(float target, float speed)
 	uint32_t duration = 0;
 	if (speed > 0.f && change >= 1.0)
 	{
-		duration = static_cast<uint32_t>(std::min(std::log(change) * 100.0 * 5000.0 / speed, double(UINT32_MAX)));
+		// An infinite change at an infinite speed gives no number of milliseconds: that zoom takes none.
+		const double ms = std::log(change) * 100.0 * 5000.0 / speed;
+		duration = ms >= double(UINT32_MAX) ? UINT32_MAX : ms > 0.0 ? static_cast<uint32_t>(ms) : 0;
 	}
 	zoom.setInitialData(current).setFinalData(target).setEasing(zoom.isActive() ? EASE_OUT : EASE_IN_OUT);
 	zoom.setDuration(duration);
