@@ -41,8 +41,8 @@ void readLocks(VxConfig &ini)
 	const bool challenge = challengeActive();
 	LockedOptions &locks = lockedOptions();
 	ini.beginGroup("locked");
-	bool *const gameLocks[] = {&locks.power,      &locks.alliances, &locks.teams,    &locks.difficulty, &locks.ai,
-	                           &locks.scavengers, &locks.position,  &locks.bases,    &locks.spectators};
+	bool *const gameLocks[] = {&locks.power,      &locks.alliances, &locks.teams, &locks.difficulty, &locks.ai,
+	                           &locks.scavengers, &locks.position,  &locks.bases, &locks.spectators};
 	const char *const gameKeys[] = {"power",      "alliances", "teams", "difficulty", "ai",
 	                                "scavengers", "position",  "bases", "spectators"};
 	for (size_t i = 0; i < 9; ++i)
@@ -97,7 +97,8 @@ void applyPlayerGroup(VxConfig &ini, unsigned slot)
 		setPlayerName(slot, ini.string("name").toUtf8().c_str());
 	else if (!NetPlay.bComms && slot != selectedPlayer)
 		setPlayerName(slot, getAIName(static_cast<int>(slot)).c_str());
-	player.position = ini.contains("position") ? std::clamp(ini.value("position").toInt(), 0, 11) : 11;
+	// Read as given: a position no map has is refused below with its message, never moved onto another's start.
+	player.position = ini.contains("position") ? ini.value("position").toInt() : 11;
 	const std::string difficulty = ini.string("difficulty", "Medium").toUtf8();
 	for (size_t i = 0; i < 5; ++i)
 	{
@@ -312,7 +313,8 @@ bool loadMapChallengeSettings(VxConfig &ini)
 
 bool loadMapPlayerSettings(VxConfig &ini)
 {
-	const unsigned slots = std::min<unsigned>(static_cast<unsigned>(MAX_PLAYERS), static_cast<unsigned>(NetPlay.players.size()));
+	const unsigned slots =
+	    std::min<unsigned>(static_cast<unsigned>(MAX_PLAYERS), static_cast<unsigned>(NetPlay.players.size()));
 	for (unsigned slot = 0; slot < slots; ++slot)
 	{
 		ini.beginGroup(VxString::fromUtf8("player_" + std::to_string(slot)));
@@ -321,17 +323,20 @@ bool loadMapPlayerSettings(VxConfig &ini)
 	}
 	// A start position the map does not have would leave its player out of the game.
 	bool positionsFit = true;
-	for (unsigned slot = 0; slot < slots && slot < game.maxPlayers; ++slot)
+	for (unsigned slot = 0; slot < slots; ++slot)
 	{
 		PLAYER &player = NetPlay.players[slot];
-		if (player.position < 11 && player.position >= game.maxPlayers && player.ai != AI_CLOSED &&
-		    !player.isSpectator)
-		{
+		const bool plays = slot < game.maxPlayers && player.ai != AI_CLOSED && !player.isSpectator;
+		if (player.position == 11 || (player.position >= 0 && player.position < (plays ? game.maxPlayers : 11)))
+			continue;
+		if (plays && player.position < 0)
+			debug(LOG_ERROR, "Start position %d of player %u is below the first start position, 0, of map %s",
+			      player.position, slot, game.map);
+		else if (plays)
 			debug(LOG_ERROR, "Start position %d of player %u is beyond the %u players of map %s", player.position, slot,
 			      static_cast<unsigned>(game.maxPlayers), game.map);
-			player.position = 11;
-			positionsFit = false;
-		}
+		positionsFit = positionsFit && !plays;
+		player.position = 11;
 	}
 	std::set<int> taken;
 	for (unsigned slot = 0; slot < slots; ++slot)

@@ -157,6 +157,32 @@ TEST_F(LaunchTest, BadPositionsAndBrokenSettingsFilesFailTheTestLaunch)
 	EXPECT_TRUE(log.contains("Start position 5 of player 1 is beyond the 2 players of map Duel"));
 	EXPECT_EQ(NetPlay.players[1].position, 1) << "given the free position instead";
 	EXPECT_FALSE(loadMapChallengeAndPlayerSettings(true));
+	// Below the first start or far past the last alike: refused with a message, never put on another's start.
+	const struct
+	{
+		int position;
+		const char *message;
+	} outside[] = {{-1, "Start position -1 of player 1 is below the first start position, 0, of map Duel"},
+	               {999999, "Start position 999999 of player 1 is beyond the 2 players of map Duel"},
+	               {11, nullptr}};
+	for (const auto &c : outside)
+	{
+		SCOPED_TRACE(c.position);
+		log.lines.clear();
+		write("tests/outside.json",
+		      R"({"challenge": {"map": "Duel"}, "player_0": {"position": 1}, "player_1": {"position": )" +
+		          std::to_string(c.position) + "}}");
+		VxConfig outsideIni("tests/outside.json", VxConfig::OpenReadOnly);
+		ASSERT_TRUE(loadMapChallengeSettings(outsideIni));
+		EXPECT_EQ(loadMapPlayerSettings(outsideIni), c.message == nullptr) << "11 is a slot without a position yet";
+		if (c.message)
+		{
+			EXPECT_TRUE(log.contains(c.message));
+		}
+		EXPECT_EQ(NetPlay.players[0].position, 1);
+		EXPECT_EQ(NetPlay.players[1].position, 0);
+		EXPECT_FALSE(log.contains("Duplicate position"));
+	}
 
 	const struct
 	{
