@@ -3,6 +3,7 @@
 #include "log_capture.h"
 #include "vfs_fixture.h"
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -93,6 +94,22 @@ TEST_F(VxConfigTest, BrokenDocuments)
 		EXPECT_TRUE(log.contains("Could not open \"folder.json\""));
 	}
 	EXPECT_TRUE(std::filesystem::is_directory(root / "folder.json"));
+}
+
+// A document of many records (a stats file of 40,000 templates) loads in time that grows with its size: read
+// in quadratic time it took minutes.
+TEST_F(VxConfigTest, ADocumentOfManyRecordsLoadsQuickly)
+{
+	std::string text = "{";
+	for (int i = 0; i < 40000; ++i)
+		text +=
+		    (i ? ",\"T" : "\"T") + std::to_string(i) + R"(": {"body": "Body1", "weapons": ["MG1"], "type": "DROID"})";
+	writeFile("templates.json", text + "}");
+	const auto start = std::chrono::steady_clock::now();
+	VxConfig config(VxString("templates.json"), VxConfig::OpenReadOnly);
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	EXPECT_EQ(config.currentJsonValue().size(), 40000u);
+	EXPECT_LT(seconds, 10.0);
 }
 
 TEST_F(VxConfigTest, WriteBackFormat)
