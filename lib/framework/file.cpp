@@ -52,8 +52,16 @@ bool isDirectory(const char *name)
 // Steps shared by the loaders: not a folder, opened, length known and below the limit.
 PHYSFS_File *openForWholeLoad(const char *fileName, bool hard, PHYSFS_sint64 &length)
 {
-	if (isDirectory(fileName))
+	PHYSFS_Stat st;
+	const bool known = PHYSFS_stat(fileName, &st) != 0;
+	if (known && st.filetype == PHYSFS_FILETYPE_DIRECTORY)
 	{
+		return nullptr;
+	}
+	// A named pipe or a device would block the open or the read for ever (a pipe that nobody writes to).
+	if (known && st.filetype == PHYSFS_FILETYPE_OTHER)
+	{
+		debug(LOG_ERROR, "%s is not a regular file", fileName);
 		return nullptr;
 	}
 	PHYSFS_File *file = openLoadFile(fileName, hard);

@@ -2,6 +2,7 @@
 #include "src/save/savecheck.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
 #include "lib/vxmap/map.h"
 #include "lib/vxmap/mapdata.h"
 #include "src/map/maplibraryio.h"
@@ -16,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <physfs.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -31,6 +33,8 @@ enum class Shape
 bool scriptStateIsWhole(const nlohmann::json &state);
 bool mainFileIsWhole(const nlohmann::json &main);
 bool unitCountIsPlayable(const nlohmann::json &units);
+bool featuresAreWhole(const nlohmann::json &features);
+bool limitsAreWhole(const nlohmann::json &limits);
 
 struct SaveFile
 {
@@ -50,12 +54,12 @@ constexpr size_t MAX_SAVED_UNITS = 32767;
 const SaveFile SAVE_FILES[] = {
     {"main.json", Shape::Object, CURRENT, "Failed with: %s", mainFileIsWhole},
     {"templates.json", Shape::Object, 1, "Failed with: %s"},
-    {"limits.json", Shape::Object, CURRENT, "failed to load %s"},
+    {"limits.json", Shape::Object, CURRENT, "failed to load %s", limitsAreWhole},
     {"resstate.json", Shape::Object, CURRENT, "Failed with: %s"},
     {"droid.json", Shape::Object, 1, "failed to load %s", unitCountIsPlayable},
     {"mdroid.json", Shape::Object, NEVER, "Failed with: %s", unitCountIsPlayable},
     {"limbo.json", Shape::Object, NEVER, "Failed with: %s", unitCountIsPlayable},
-    {"feature.json", Shape::Object, 1, "Failed with: %s"},
+    {"feature.json", Shape::Object, 1, "Failed with: %s", featuresAreWhole},
     {"struct.json", Shape::Object, 1, "Failed with: %s"},
     {"complist.json", Shape::Object, CURRENT, "failed to load %s"},
     {"strtype.json", Shape::Object, CURRENT, "failed to load %s"},
@@ -124,6 +128,49 @@ bool scriptStateIsWhole(const nlohmann::json &state)
 bool unitCountIsPlayable(const nlohmann::json &units)
 {
 	return units.size() <= MAX_SAVED_UNITS;
+}
+
+bool isNumberListOrAbsent(const nlohmann::json &entry, const char *key, size_t count)
+{
+	const auto it = entry.find(key);
+	return it == entry.end() ||
+	       (it->is_array() && it->size() == count &&
+	        std::all_of(it->begin(), it->end(), [](const nlohmann::json &v) { return v.is_number(); }));
+}
+
+// Every feature record names its stats and stands somewhere: a record of another type would be left out, and a
+// map without its oil or its walls plays on as another game.
+bool featuresAreWhole(const nlohmann::json &features)
+{
+	for (const auto &record : features)
+	{
+		if (!record.is_object() || !record.contains("name") || !record["name"].is_string() ||
+		    !record.contains("position") || !isNumberListOrAbsent(record, "position", 3) ||
+		    !isNumberListOrAbsent(record, "rotation", 3) || !isNumberOrAbsent(record, "id") ||
+		    !isNumberOrAbsent(record, "health"))
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+// Each player's limits are whole numbers: a text read as the number 0 would allow no units and no buildings.
+bool limitsAreWhole(const nlohmann::json &limits)
+{
+	for (const auto &[key, group] : limits.items())
+	{
+		if (key.rfind("player_", 0) != 0)
+		{
+			continue;
+		}
+		if (!group.is_object() ||
+		    !std::all_of(group.begin(), group.end(), [](const nlohmann::json &v) { return v.is_number_integer(); }))
+		{
+			return false;
+		}
+	}
+	return true;
 }
 
 // The players' slots, factions and statistics come from "players", one object per slot; the counts and slot
@@ -211,6 +258,24 @@ bool visibilityFileIsWhole(const std::string &folder, const VxMap::MapData &map)
 	}
 	return true;
 }
+// A named pipe or a device in place of one of the save's files would block its reader for ever.
+bool entriesAreFiles(const std::string &folder)
+{
+	bool files = true;
+	VX_PHYSFS_enumerateFiles(folder.c_str(),
+	                         [&](const char *name)
+	                         {
+		                         PHYSFS_Stat st;
+		                         const std::string path = folder + name;
+		                         if (PHYSFS_stat(path.c_str(), &st) != 0 && st.filetype == PHYSFS_FILETYPE_OTHER)
+		                         {
+			                         debug(LOG_ERROR, "%s is not a regular file", path.c_str());
+			                         files = false;
+		                         }
+		                         return files;
+	                         });
+	return files;
+}
 } // namespace
 
 bool saveFolderHasItsFiles(const std::string &folder)
@@ -237,6 +302,10 @@ bool saveFolderHasItsFiles(const std::string &folder)
 
 bool saveFolderIsWhole(const std::string &folder, uint32_t version, const nlohmann::json *gam)
 {
+	if (!entriesAreFiles(folder))
+	{
+		return false;
+	}
 	// A user save names a save type; a level's own game file does not and carries no object files.
 	bool userSave = false;
 	bool midMission = false;

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -343,6 +344,36 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 	    {"1000 players", spoilSave("main.json", set("maxPlayers", 1000), good), load, 1, {failed("main.json")}},
 	    {"player -1", spoilSave("main.json", set("selectedPlayer", -1), good), load, 1, {failed("main.json")}},
 	    {"later version", spoilSave("main.json", set("version", 99999), good), load, 1, {failed("main.json")}},
+	    // Records of a type their reader does not read: the game would go on without its oil, or with no units
+	    // allowed, and nobody could win.
+	    {"features of a wrong type",
+	     spoilSave(
+	         "feature.json", [](json) { return std::string(R"({"feature_0000000000": "OilResource"})"); }, good),
+	     load,
+	     1,
+	     {failed("feature.json"), refused}},
+	    {"limits of a wrong type",
+	     spoilSave(
+	         "limits.json", [](json limits) { return (limits["player_0"]["@Droid"] = "many", limits.dump()); }, good),
+	     load,
+	     1,
+	     {failedToLoad("limits.json"), refused}},
+	    // A named pipe would hold the load for ever.
+	    {"main a named pipe",
+	     [=](const fs::path &config)
+	     {
+		     spoilSave("main.json", nullptr, good)(config);
+		     EXPECT_EQ(mkfifo((config / "savegames/skirmish/broken/main.json").c_str(), 0600), 0);
+	     },
+	     load,
+	     1,
+	     {"savegames/skirmish/broken/main.json is not a regular file", refused}},
+	    // The time limit given at launch holds for the loaded game, over the none its save stored.
+	    {"the launch's time limit",
+	     spoilSave("main.json", set("gameTimeLimitMinutes", 0), good),
+	     {"--autogame", "--loadskirmish=broken", "--gametimelimit=1"},
+	     0,
+	     {"Game over (time limit)"}},
 	    // Without the rules' state the game would never end.
 	    {"no rules' state", spoilSave("scriptstate.json", nullptr, good), load, 1, {failed("scriptstate.json")}},
 	    {"timer null", spoilSave("scriptstate.json", setTimers("timerID", nullptr), good), load, 1,

@@ -25,6 +25,7 @@
 #include "src/structure/structuredef.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <fstream>
@@ -82,6 +83,11 @@ protected:
 		if (content == "-")
 		{
 			fs::remove(folder / file);
+		}
+		else if (content == "|")
+		{
+			fs::remove(folder / file);
+			ASSERT_EQ(mkfifo((folder / file).c_str(), 0600), 0); // a named pipe that nobody writes to
 		}
 		else
 		{
@@ -326,7 +332,7 @@ TEST_F(SaveRoundTripTest, ABrokenSaveLeavesTheRunningGameAsItWas)
 	struct Case
 	{
 		const char *file;
-		std::string content; // "-": the file is removed
+		std::string content; // "-": the file is removed; "|": a named pipe in its place
 		const char *message;
 	};
 	const Case cases[] = {
@@ -359,6 +365,19 @@ TEST_F(SaveRoundTripTest, ABrokenSaveLeavesTheRunningGameAsItWas)
 	    {"messtate.json", "-", "Failed with: savegames/skirmish/Broken/messtate.json"},
 	    {"complist.json", "-", "failed to load savegames/skirmish/Broken/complist.json"},
 	    {"limits.json", "-", "failed to load savegames/skirmish/Broken/limits.json"},
+	    // Records of a type their reader does not read: without them the game would go on as another game.
+	    {"feature.json", "{\"feature_0000000000\": \"OilResource\"}",
+	     "Failed with: savegames/skirmish/Broken/feature.json"},
+	    {"feature.json", "{\"feature_0000000000\": {\"name\": 5, \"position\": [64, 64, 0]}}",
+	     "Failed with: savegames/skirmish/Broken/feature.json"},
+	    {"feature.json", "{\"feature_0000000000\": {\"name\": \"OilResource\", \"position\": \"here\"}}",
+	     "Failed with: savegames/skirmish/Broken/feature.json"},
+	    {"limits.json", "{\"player_0\": {\"@Droid\": \"many\"}}",
+	     "failed to load savegames/skirmish/Broken/limits.json"},
+	    {"limits.json", "{\"player_0\": []}", "failed to load savegames/skirmish/Broken/limits.json"},
+	    // A named pipe would hold its reader for ever.
+	    {"main.json", "|", "savegames/skirmish/Broken/main.json is not a regular file"},
+	    {"visstate.bjo", "|", "savegames/skirmish/Broken/visstate.bjo is not a regular file"},
 	    {"main.json", spoilt("main.json", "players", json::array()),
 	     "Failed with: savegames/skirmish/Broken/main.json"},
 	    {"main.json", spoilt("main.json", "maxPlayers", 1000), "Failed with: savegames/skirmish/Broken/main.json"},
@@ -489,7 +508,7 @@ TEST_F(SaveRoundTripTest, LoadsThatGoOnPastAFaultSayWhatItWas)
 	struct Case
 	{
 		const char *file;
-		std::string content; // "-": the file is removed
+		std::string content; // "-": the file is removed; "|": a named pipe in its place
 		std::string message;
 	};
 	json twice = droids;
