@@ -15,6 +15,9 @@ enum INGAMEAUDIO : int
 	ID_SOUND_BUILD_FAIL = 7,  // "beep8.ogg": the error beep
 	ID_SOUND_RESOURCE_HERE = 22,  // "pcv344.ogg": an oil resource seen or its marker opened
 	ID_SOUND_ARTEFACT_FOUND = 55, // "pcv377.ogg": an artefact seen
+	ID_SOUND_ASSIGNED_TO_SENSOR = 81,         // "pcv403.ogg": a unit assigned to a sensor
+	ID_SOUND_ASSIGNED_TO_COUNTER_RADAR = 83,  // "pcv405.ogg": a unit assigned to a counter-battery sensor
+	ID_SOUND_ASSIGNED_TO_COMMANDER = 113,     // "pcv435.ogg": a unit assigned to a commander
 	ID_SOUND_GROUP_0 = 166,   // "0.ogg" to "9.ogg": the group numbers spoken
 	ID_SOUND_REPORTING = 176, // "reprting.ogg"
 	ID_SOUND_RADIOCLICK_1 = 199, // "radclik1.ogg" to "radclik6.ogg"
@@ -24,6 +27,11 @@ enum INGAMEAUDIO : int
 	ID_SOUND_RICOCHET_1 = 274,      // "richet1.ogg"; "richet2.ogg" and "richet3.ogg" follow
 	ID_SOUND_BARB_SQUISH = 277,     // "squish.ogg": a person killed
 	ID_SOUND_BUILDING_FALL = 278,   // "bldfall.ogg": a tall building collapses
+	ID_SOUND_BLIMP_FLIGHT = 283,    // "tflight.ogg": a transporter in flight
+	ID_SOUND_BLIMP_LAND = 285,      // "tland.ogg"
+	ID_SOUND_BLIMP_TAKE_OFF = 286,  // "tstart.ogg"
+	ID_SOUND_TREAD = 290,           // "tread.ogg": wheels and tracks moving
+	ID_SOUND_CYBORG_MOVE = 294,     // "cyber-move.ogg"
 	ID_SOUND_SCREAM_1 = 302,        // the first of three screams of a burning person
 	ID_SOUND_LAUGH1 = 338,    // "laugh1.ogg"
 };

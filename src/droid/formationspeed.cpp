@@ -33,6 +33,8 @@ bool moveSetFormationSpeedLimiting(uint32_t player, bool enable)
 	{
 		return false;
 	}
+	// On this machine's own game queue, which names the player concerned: the queue of a computer player's slot holds
+	// no lock-step and is never drained, so a change sent there for a player this machine plays for would never run.
 	MessageWriter w = NETbeginEncodePlain(NETgameQueue(realSelectedPlayer), GAME_SYNC_OPT_CHANGE);
 	const uint8_t p = static_cast<uint8_t>(player), type = kSyncOptFormationSpeedLimiting, value = enable ? 1 : 0;
 	NETuint8_t(w, p);

@@ -7,6 +7,7 @@
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
+#include "lib/ivis_opengl/imd.h"
 #include "lib/gamelib/gtime.h"
 #include "map/formation.h"
 #include "map/mapgrid.h"
@@ -293,6 +294,14 @@ void pickUpNearby(DROID *psDroid)
 }
 } // namespace
 
+// Flames flicker over a burning unit; visual only, so the platform's random function places them.
+static void showBurning(const DROID *psDroid)
+{
+	const int height = psDroid->sDisplay.imd != nullptr ? psDroid->sDisplay.imd->boundsMax.y : 0;
+	const Vector3i at{psDroid->pos.x + 18 - rand() % 36, psDroid->pos.z + height / 3, psDroid->pos.y + 18 - rand() % 36};
+	notifyEffect({at, EFFECT_EXPLOSION, EXPLOSION_SMALL, false, nullptr, 0});
+}
+
 uint16_t directionBetween(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
 	return iArcTan2(x2 - x1, y2 - y1);
@@ -434,6 +443,7 @@ void moveUpdateDroid(DROID *psDroid)
 	int32_t aimSpeed = 0;
 	uint16_t aimDir = psDroid->rot.direction;
 	bool pathStep = false;
+	bool started = false, stoppedBefore = false; // for the sounds
 	switch (m.Status)
 	{
 	case MOVEINACTIVE:
@@ -441,6 +451,7 @@ void moveUpdateDroid(DROID *psDroid)
 		{
 			psDroid->animationEvent = 0;
 		}
+		stoppedBefore = m.speed == 0;
 		if (m.speed == 0 && psDroid->psFormation && m.pathIndex == int32_t(m.asPath.size()))
 		{
 			formationLeaveAny(psDroid);
@@ -466,6 +477,7 @@ void moveUpdateDroid(DROID *psDroid)
 		}
 		m.Status = MOVEPOINTTOPOINT;
 		m.bumpTime = 0;
+		started = m.speed == 0;
 		pathStep = true;
 		break;
 	case MOVEPOINTTOPOINT:
@@ -581,6 +593,11 @@ void moveUpdateDroid(DROID *psDroid)
 		m.Status = isLift(psDroid) ? MOVEPOINTTOPOINT : MOVEINACTIVE;
 		debug_logWithId(int(psDroid->id), __func__, "MOVETURNTOTARGET complete");
 	}
+	if (psDroid->periodicalDamageStart != 0 && psDroid->droidType != DROID_PERSON && psDroid->visibleForLocalDisplay())
+	{
+		showBurning(psDroid);
+	}
+	movePlayAudio(psDroid, started, stoppedBefore, aimSpeed);
 	ASSERT(droidOnMap(psDroid), "%s moved off map (%u, %u)->(%u, %u)", droidGetName(psDroid), unsigned(oldPos.x),
 	       unsigned(oldPos.y), unsigned(psDroid->pos.x), unsigned(psDroid->pos.y));
 }

@@ -48,3 +48,6 @@ void moveShuffleDroid(DROID *psDroid, int32_t shoveX, int32_t shoveY);
 bool moveBlocked(DROID *psDroid);
 void moveUpdateDroidPos(DROID *psDroid, int32_t vx, int32_t vy);
 void moveOpenAlliedGate(DROID *psDroid, int32_t tx, int32_t ty);
+// After the tick's motion: the start, shut-down or move sound of a unit the local player sees.
+void movePlayAudio(DROID *psDroid, bool started, bool stoppedBefore, int32_t aimSpeed);
+void movePlayDroidMoveAudio(DROID *psDroid);

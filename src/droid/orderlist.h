@@ -21,3 +21,5 @@ void orderDroidAddPending(DROID *psDroid, const DroidOrderInfo *psOrder);
 void orderResetMarker();
 // Starts an order on the unit now.
 void orderDroidBase(DROID *psDroid, const DroidOrderInfo *psOrder);
+// The voice that confirms a unit was assigned to this sensor or commander (none for other objects).
+void orderPlayFireSupportAudio(BASE_OBJECT *psObj);

@@ -12,6 +12,8 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/syncdebug.h"
+#include "lib/sound/audio.h"
+#include "lib/sound/audio_id.h"
 #include "map/formation.h"
 #include "map/mapgrid.h"
 #include "map/pathfinding.h"
@@ -21,11 +23,13 @@
 #include "objects/group.h"
 #include "objects/objmem.h"
 #include "objects/selection.h"
+#include "objects/viewnotify.h"
 #include "src/objects/offworld.h"
 #include "src/multiplay/multiplay.h"
 #include "src/script/startpositions.h"
 #include "structure/construction.h"
 #include "structure/structuredef.h"
+#include "structure/structurequeries.h"
 
 namespace
 {
@@ -296,9 +300,49 @@ void joinCommander(DROID *psDroid, const DroidOrderInfo &order)
 	ASSERT_OR_RETURN(, order.psObj != nullptr, "Can't command a NULL");
 	// An order from the network may name any object; cmdDroidAddDroid refuses units that are not commanders.
 	ASSERT_OR_RETURN(, order.psObj->type == OBJ_DROID && order.psObj->died == 0, "Can only join a live commander");
-	cmdDroidAddDroid(static_cast<DROID *>(order.psObj), psDroid);
+	const bool joined = cmdDroidAddDroid(static_cast<DROID *>(order.psObj), psDroid);
+	if (psDroid->player == selectedPlayer)
+	{
+		if (joined)
+		{
+			orderPlayFireSupportAudio(order.psObj);
+		}
+		else
+		{
+			audio_PlayErrorBeepThrottled();
+		}
+	}
 }
 } // namespace
+
+void orderPlayFireSupportAudio(BASE_OBJECT *psObj)
+{
+	ASSERT_OR_RETURN(, psObj != nullptr, "Invalid pointer");
+	int trackId = NO_SOUND;
+	if (psObj->type == OBJ_STRUCTURE)
+	{
+		const auto *psStruct = static_cast<const STRUCTURE *>(psObj);
+		if (structHasStandardSensor(psStruct) || structHasVtolInterceptSensor(psStruct))
+		{
+			trackId = ID_SOUND_ASSIGNED_TO_SENSOR;
+		}
+		else if (structHasCBSensor(psStruct) || structHasVtolCBSensor(psStruct))
+		{
+			trackId = ID_SOUND_ASSIGNED_TO_COUNTER_RADAR;
+		}
+	}
+	else if (psObj->type == OBJ_DROID)
+	{
+		const DROID_TYPE kind = static_cast<const DROID *>(psObj)->droidType;
+		trackId = kind == DROID_COMMAND ? ID_SOUND_ASSIGNED_TO_COMMANDER
+		          : kind == DROID_SENSOR ? ID_SOUND_ASSIGNED_TO_SENSOR
+		                                 : NO_SOUND;
+	}
+	if (trackId != NO_SOUND)
+	{
+		audio_EnqueueTrackMinDelay(trackId, 3000);
+	}
+}
 
 void orderDroidBase(DROID *psDroid, const DroidOrderInfo *psOrder)
 {
@@ -321,9 +365,14 @@ void orderDroidBase(DROID *psDroid, const DroidOrderInfo *psOrder)
 	if (!psDroid->isTransporter() && order.type != DORDER_NONE && order.type != DORDER_STOP &&
 	    order.type != DORDER_GUARD)
 	{
+		const uint32_t before = psDroid->secondaryOrder;
 		psDroid->secondaryOrder &= ~(SECSTATE_RECYCLE | 0x780000u);
 		psDroid->secondaryOrderPending &= ~(SECSTATE_RECYCLE | 0x780000u);
 		debug_logWithId(int(psDroid->id), __func__, "secondary order reset due to primary order set");
+		if (psDroid->secondaryOrder != before && psDroid->player == selectedPlayer)
+		{
+			notifyRefreshPanels();
+		}
 	}
 	if (psDroid->droidType == DROID_COMMAND && psDroid->psGroup != nullptr && psDroid->psGroup->type == GT_COMMANDER)
 	{
@@ -383,6 +432,10 @@ void orderDroidBase(DROID *psDroid, const DroidOrderInfo *psOrder)
 		if (!psDroid->isVtol())
 		{
 			actionDroid(psDroid, DACTION_FIRESUPPORT, order.psObj);
+		}
+		if (psDroid->player == selectedPlayer)
+		{
+			orderPlayFireSupportAudio(order.psObj);
 		}
 		break;
 	case DORDER_TRANSPORTOUT:

@@ -9,6 +9,7 @@
 
 #include "droid/action.h"
 #include "hci/fancybutton.h"
+#include "hci/hci.h"
 #include "hci/hcisettings.h"
 #include "hci/intforms.h"
 #include "hci/interfacescreen.h"
@@ -112,12 +113,23 @@ bool addCloseButton(uint32_t formId, uint32_t id, int16_t x, int16_t y)
 	return widgAddButton(psWScreen, &init) != nullptr;
 }
 
-W_FORM *addPanel(uint32_t id, const std::function<VxRect()> &rect)
+// A panel opens with its animation unless it replaces one already shown or the interface is being refreshed.
+W_FORM *addPanel(uint32_t id, bool replacing, const std::function<VxRect()> &rect)
 {
-	W_FORMINIT init;
-	init.id = id;
-	init.calcLayout = [rect](WIDGET *psWidget) { psWidget->setGeometry(rect()); };
-	return widgAddForm(psWScreen, &init);
+	auto form = std::make_shared<IntFormAnimated>(!replacing && !intIsRefreshing());
+	form->id = id;
+	psWScreen->psForm->attach(form);
+	form->setCalcLayout([rect](WIDGET *psWidget) { psWidget->setGeometry(rect()); });
+	return form.get();
+}
+
+// Closes a panel with its animation, when it is there and not closing already.
+void closePanel(uint32_t id)
+{
+	if (auto *form = dynamic_cast<IntFormAnimated *>(widgGetFromID(psWScreen, id)); form && !form->isClosing())
+	{
+		form->closeAnimateDelete();
+	}
 }
 
 bool addCapacityLabel(uint32_t formId, int16_t x)
@@ -206,12 +218,13 @@ bool intAddTransporter(DROID *psSelected, bool offWorld)
 		intMode = INT_NORMAL;
 		return true;
 	}
-	if (widgGetFromID(psWScreen, IDTRANS_FORM) != nullptr)
+	const bool replacing = widgGetFromID(psWScreen, IDTRANS_FORM) != nullptr;
+	if (replacing)
 	{
 		deleteForms();
 		intMode = INT_NORMAL;
 	}
-	W_FORM *psForm = addPanel(IDTRANS_FORM,
+	W_FORM *psForm = addPanel(IDTRANS_FORM, replacing,
 	                          []
 	                          {
 		                          const int left = (interfaceWidth() - 640) / 2;
@@ -264,8 +277,9 @@ bool intAddTransporter(DROID *psSelected, bool offWorld)
 bool intAddTransContentsForm()
 {
 	ASSERT_OR_RETURN(false, psWScreen != nullptr, "Invalid screen pointer");
+	const bool replacing = widgGetFromID(psWScreen, IDTRANS_CONTENTFORM) != nullptr;
 	widgDelete(psWScreen, IDTRANS_CONTENTFORM);
-	W_FORM *psForm = addPanel(IDTRANS_CONTENTFORM,
+	W_FORM *psForm = addPanel(IDTRANS_CONTENTFORM, replacing,
 	                          [] {
 		                          return VxRect{6, interfaceHeight() - 460, 138, interfaceHeight() - 138};
 	                          });
@@ -307,14 +321,15 @@ bool intAddTransContentsForm()
 bool intAddDroidsAvailForm()
 {
 	ASSERT_OR_RETURN(false, psWScreen != nullptr, "Invalid screen pointer");
-	if (widgGetFromID(psWScreen, IDTRANS_DROIDS) != nullptr)
+	const bool replacing = widgGetFromID(psWScreen, IDTRANS_DROIDS) != nullptr;
+	if (replacing)
 	{
 		saveAvailPage();
 		widgDelete(psWScreen, IDTRANS_DROIDS);
 	}
 	ASSERT_OR_RETURN(false, selectedPlayer < MAX_PLAYERS, "Cannot be called for selectedPlayer: %u", selectedPlayer);
 	W_FORM *psForm =
-	    addPanel(IDTRANS_DROIDS,
+	    addPanel(IDTRANS_DROIDS, replacing,
 	             []
 	             {
 		             const int left = (interfaceWidth() - 640) / 2 * 2;
@@ -464,16 +479,16 @@ void intHandleTransporterClick(uint32_t id)
 		if (widgGetFromID(psWScreen, IDTRANS_DROIDS) != nullptr)
 		{
 			saveAvailPage();
-			widgDelete(psWScreen, IDTRANS_DROIDS);
+			closePanel(IDTRANS_DROIDS);
 		}
 	}
 	else if (id == IDTRANS_CONTCLOSE)
 	{
-		widgDelete(psWScreen, IDTRANS_CONTENTFORM);
+		closePanel(IDTRANS_CONTENTFORM);
 	}
 	else if (id == IDTRANS_CLOSE)
 	{
-		widgDelete(psWScreen, IDTRANS_CONTENTFORM);
+		closePanel(IDTRANS_CONTENTFORM);
 		intCloseTransporterForms(false);
 		setCurrentTransporter(nullptr, currentTransporterOffWorld());
 	}
@@ -522,8 +537,20 @@ void intRemoveTransporterForms(bool keepMode)
 
 void intCloseTransporterForms(bool keepMode)
 {
-	// Panels close at once: there is no closing animation yet.
-	intRemoveTransporterForms(keepMode);
+	if (psWScreen != nullptr)
+	{
+		closePanel(IDTRANS_FORM);
+		closePanel(IDTRANS_CONTENTFORM);
+		if (widgGetFromID(psWScreen, IDTRANS_DROIDS) != nullptr)
+		{
+			saveAvailPage();
+			closePanel(IDTRANS_DROIDS);
+		}
+	}
+	if (!keepMode)
+	{
+		intMode = INT_NORMAL;
+	}
 }
 
 void updateCapacityLabel(WIDGET *psWidget, W_CONTEXT *)

@@ -80,7 +80,7 @@ void installViewNotifications()
 	n.refreshPanels = intRefreshRequest;
 	n.groupDamaged = intGroupDamaged;
 	n.commanderGroupDamaged = intCommanderGroupDamaged;
-	n.controlGroupsChanged = [] { intNotifyGroupsChanged(); };
+	n.controlGroupsChanged = [](std::optional<uint8_t> group) { intNotifyGroupsChanged(group); };
 	n.groundTypesLoaded = loadTerrainTextures;
 	n.tileChanged = terrainMarkTileChanged;
 	n.extractorRemoved = kf_ExtractorRemoved;

@@ -21,7 +21,7 @@ namespace
 glm::vec3 theSun{0.f, 0.f, 0.f};
 glm::vec3 lightVector{0.f, 0.f, 0.f};
 
-TERRAIN_TILE *tileAt(int32_t x, int32_t y)
+TERRAIN_TILE *lightingTileAt(int32_t x, int32_t y)
 {
 	return &psMapTiles[size_t(x) + size_t(y) * size_t(mapWidth)];
 }
@@ -39,7 +39,7 @@ glm::vec3 triangleNormal(float riseX, float riseY)
 // Lit by its bed, the land round a pond would slope steeply down into the water and show as a dark ring.
 float seenHeight(int32_t x, int32_t y)
 {
-	const TERRAIN_TILE *psTile = tileAt(x, y);
+	const TERRAIN_TILE *psTile = lightingTileAt(x, y);
 	return float(std::max(psTile->height, psTile->waterLevel));
 }
 
@@ -54,7 +54,7 @@ glm::vec3 vertexNormal(int32_t x, int32_t y)
 	} around[4] = {{x - 1, y - 1, 2}, {x, y - 1, 3}, {x, y, 0}, {x - 1, y, 1}};
 	for (const auto &a : around)
 	{
-		const TERRAIN_TILE *psTile = tileAt(a.i, a.j);
+		const TERRAIN_TILE *psTile = lightingTileAt(a.i, a.j);
 		const float tl = seenHeight(a.i, a.j), tr = seenHeight(a.i + 1, a.j);
 		const float bl = seenHeight(a.i, a.j + 1), br = seenHeight(a.i + 1, a.j + 1);
 		if (psTile->texture & TILE_DIAGONAL_FLIP)
@@ -152,7 +152,7 @@ void initLighting(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2)
 		for (uint32_t ux = x1; ux < x2; ++ux)
 		{
 			const int32_t x = int32_t(ux), y = int32_t(uy);
-			TERRAIN_TILE *psTile = tileAt(x, y);
+			TERRAIN_TILE *psTile = lightingTileAt(x, y);
 			if (y == 0)
 			{
 				const bool dim = x < scrollMinX + 4 || x > scrollMaxX - 4 || scrollMinY > -4 || scrollMaxY < 4;
@@ -196,14 +196,14 @@ void droidUpdateIllumination(DROID *psDroid)
 	int32_t ground;
 	if (x >= 2 && x < mapWidth - 2 && y >= 2 && y < mapHeight - 2)
 	{
-		const int32_t sum = tileAt(x, y)->illumination + tileAt(x - 1, y)->illumination +
-		                    tileAt(x, y - 1)->illumination + tileAt(x + 1, y)->illumination +
-		                    tileAt(x + 1, y + 1)->illumination;
+		const int32_t sum = lightingTileAt(x, y)->illumination + lightingTileAt(x - 1, y)->illumination +
+		                    lightingTileAt(x, y - 1)->illumination + lightingTileAt(x + 1, y)->illumination +
+		                    lightingTileAt(x + 1, y + 1)->illumination;
 		ground = sum * 13108 / 65536; // the mean of five
 	}
 	else
 	{
-		ground = tileAt(x, y)->illumination;
+		ground = lightingTileAt(x, y)->illumination;
 	}
 	const float target = float(std::min(ground, 159) + 96);
 	const float old = psDroid->illumination;

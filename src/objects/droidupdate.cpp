@@ -2,6 +2,7 @@
 #include "objects/droidupdate.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "droid/droidsteps.h"
 #include "lib/framework/debug.h"
@@ -14,12 +15,38 @@
 #include "objects/objmem.h"
 #include "objects/selection.h"
 #include "objects/unitstats.h"
+#include "objects/viewnotify.h"
 #include "stats/research.h"
 
 constexpr uint8_t DYING_ANIMATION_EVENT = 3;
 constexpr uint32_t BURN_TIME = 10000;
 constexpr int BURN_DAMAGE = 15;
 constexpr int BURN_MIN_DAMAGE = 30;
+constexpr int64_t DAMAGE_SMOKE_FROM = 25; // percent of the body lost
+constexpr uint32_t DAMAGE_SMOKE_STEP_MS = 400;
+
+// A damaged unit puffs smoke, the more often the more damage it has taken; visual only, so the platform's random
+// function places it.
+static void emitDamageSmoke(DROID *psDroid)
+{
+	const int64_t body = psDroid->originalBody != 0 ? int64_t(psDroid->body) * 100 / psDroid->originalBody : 100;
+	const int64_t damage = std::max<int64_t>(100 - body, 0);
+	if (damage < DAMAGE_SMOKE_FROM)
+	{
+		return;
+	}
+	const uint32_t interval = uint32_t((110 - std::min<int64_t>(damage, 99)) / 10) * DAMAGE_SMOKE_STEP_MS;
+	const uint32_t at = std::max(psDroid->lastEmission + interval, gameTime - deltaGameTime + 1);
+	if (gameTime < at)
+	{
+		return;
+	}
+	const int r1 = rand() % 32, r2 = rand() % 32;
+	const int height = psDroid->sDisplay.imd != nullptr ? psDroid->sDisplay.imd->boundsMax.y : 0;
+	notifyEffect({Vector3i{psDroid->pos.x - r1 + 16, psDroid->pos.z + 2 * height, psDroid->pos.y - r2 + 16},
+	              EFFECT_SMOKE, SMOKE_DAMAGED_UNIT, false, nullptr, 0, at});
+	psDroid->lastEmission = at;
+}
 
 void droidUpdate(DROID *psDroid)
 {
@@ -62,9 +89,7 @@ void droidUpdate(DROID *psDroid)
 	if (psDroid->repairGroup != UINT8_MAX && psDroid->order.type != DORDER_RTB && psDroid->order.type != DORDER_RTR &&
 	    psDroid->order.type != DORDER_RTR_SPECIFIED && (psDroid->secondaryOrder & 0x0c) == 0x0c)
 	{
-		psDroid->group = psDroid->repairGroup;
-		psDroid->repairGroup = UINT8_MAX;
-		collectGroupMates(psDroid);
+		droidRejoinRepairGroup(psDroid);
 	}
 
 	aiUpdateDroid(psDroid);
@@ -75,6 +100,11 @@ void droidUpdate(DROID *psDroid)
 	actionUpdateDroid(psDroid);
 	_syncDebugDroid(__func__, psDroid, 'M');
 	moveUpdateDroid(psDroid);
+
+	if (psDroid->visibleForLocalDisplay() && psDroid->droidType != DROID_PERSON)
+	{
+		emitDamageSmoke(psDroid);
+	}
 
 	// Target markers for the local player's sensor and command units.
 	if (psDroid->player == selectedPlayer &&

@@ -231,9 +231,7 @@ static void rejoinRepairGroup(DROID *psDroid)
 {
 	if (psDroid->repairGroup != UINT8_MAX)
 	{
-		psDroid->group = psDroid->repairGroup;
-		psDroid->repairGroup = UINT8_MAX;
-		collectGroupMates(psDroid);
+		droidRejoinRepairGroup(psDroid);
 	}
 }
 

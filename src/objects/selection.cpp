@@ -63,6 +63,15 @@ void collectGroupMates(DROID *psDroid)
 	}
 }
 
+void droidRejoinRepairGroup(DROID *psDroid)
+{
+	const uint8_t group = psDroid->repairGroup;
+	psDroid->group = group;
+	psDroid->repairGroup = UINT8_MAX;
+	collectGroupMates(psDroid);
+	notifyControlGroupsChanged(group);
+}
+
 bool pickATileGenThreat(int32_t *x, int32_t *y, int numIterations, int threatRange, int player, const PickTileTest &test)
 {
 	ASSERT_OR_RETURN(false, *x < mapWidth, "x coordinate is off-map for pickATileGen");

@@ -11,6 +11,8 @@ struct DROID;
 void droidSelect(DROID *psDroid, bool quiet = false);
 void droidDeselect(DROID *psDroid);
 void collectGroupMates(DROID *psDroid);
+// A repaired unit goes back to the control group it had before it left for repair; the groups bar hears of it.
+void droidRejoinRepairGroup(DROID *psDroid);
 
 using PickTileTest = std::function<bool(int32_t, int32_t)>;
 bool pickATileGenThreat(int32_t *x, int32_t *y, int numIterations, int threatRange, int player, const PickTileTest &test);

@@ -80,9 +80,9 @@ void notifyGroupChanged(const DROID *psCommander)
 {
 	tell(viewNotifications().groupChanged, psCommander);
 }
-void notifyControlGroupsChanged()
+void notifyControlGroupsChanged(std::optional<uint8_t> group)
 {
-	tell(viewNotifications().controlGroupsChanged);
+	tell(viewNotifications().controlGroupsChanged, group);
 }
 void notifyGroundTypesLoaded(int tileset)
 {

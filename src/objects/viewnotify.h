@@ -71,8 +71,9 @@ struct ViewNotifications
 	std::function<void(const DROID *psCommander, uint64_t damage, bool unitKilled)> commanderGroupDamaged;
 	// A group's members changed (psCommander for a commander's group, else null).
 	std::function<void(const DROID *psCommander)> groupChanged;
-	// A unit of a control group is gone: the unit-groups bar counts its groups again.
-	std::function<void()> controlGroupsChanged;
+	// A control group's members changed (a unit of one is gone, or one rejoined it): the unit-groups bar counts its
+	// groups again and, given a group, turns to it.
+	std::function<void(std::optional<uint8_t> group)> controlGroupsChanged;
 	// A map is being loaded and its tileset's ground types are known: the drawn terrain loads their textures.
 	std::function<void(int tileset)> groundTypesLoaded;
 	// The map's ground changed on a tile (the drawn terrain rebuilds it).
@@ -114,7 +115,7 @@ void notifyRefreshPanels();
 void notifyGroupDamaged(uint8_t group, uint64_t damage, bool unitKilled);
 void notifyCommanderGroupDamaged(const DROID *psCommander, uint64_t damage, bool unitKilled);
 void notifyGroupChanged(const DROID *psCommander);
-void notifyControlGroupsChanged();
+void notifyControlGroupsChanged(std::optional<uint8_t> group = std::nullopt);
 void notifyGroundTypesLoaded(int tileset);
 void notifyTileChanged(int32_t tileX, int32_t tileY);
 void notifyExtractorRemoved(const STRUCTURE *psStructure);

@@ -4,6 +4,9 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
 #include "lib/framework/jsonfile.h"
+#include "src/structure/structurestats.h"
+
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 #include <physfs.h>
@@ -71,6 +74,41 @@ bool saveFavoriteStructsFile(const char *path)
 	const nlohmann::json document = {{"version", currentVersion}, {"favoriteStructures", favorites}};
 	const std::string text = document.dump(4, ' ', false, nlohmann::json::error_handler_t::replace);
 	return saveFile(path, text.data(), static_cast<uint32_t>(text.size()));
+}
+
+void parseFavoriteStructs()
+{
+	if (asStructureStats.empty())
+	{
+		debug(LOG_WARNING, "asStructureStats was null?");
+		return;
+	}
+	for (STRUCTURE_STATS &stats : asStructureStats)
+	{
+		stats.isFavorite = std::find(favorites.begin(), favorites.end(), stats.id) != favorites.end();
+	}
+}
+
+void packFavoriteStructs()
+{
+	if (asStructureStats.empty())
+	{
+		debug(LOG_WARNING, "asStructureStats was null?");
+		return;
+	}
+	favorites.clear();
+	for (const STRUCTURE_STATS &stats : asStructureStats)
+	{
+		if (!stats.isFavorite)
+		{
+			continue;
+		}
+		ASSERT(!stats.id.empty(), "Invalid struct stats - empty id");
+		if (!stats.id.empty())
+		{
+			favorites.push_back(stats.id);
+		}
+	}
 }
 
 const std::vector<std::string> &favoriteStructIds()

@@ -5,6 +5,7 @@
 #include "lib/framework/vxconfig.h"
 #include "lib/ivis_opengl/imd.h"
 #include "src/stats/stats.h"
+#include "src/structure/favoritestructs.h"
 #include "src/structure/structurestats.h"
 
 #include <cstring>
@@ -303,13 +304,13 @@ bool loadStructureStats(VxConfig &ini)
 			ASSERT(false, "Invalid strength '%s' of structure '%s'", strengthName.c_str(), stats.id.c_str());
 			stats.strength = STRENGTH_SOFT;
 		}
-		stats.baseWidth = ini.value("width", 1).toInt();
+		stats.baseWidth = ini.value("width", 0).toInt();
 		if (stats.baseWidth > 100)
 		{
 			ASSERT(false, "Invalid width '%d' for structure '%s'", stats.baseWidth, stats.id.c_str());
 			stats.baseWidth = 100;
 		}
-		stats.baseBreadth = ini.value("breadth", 1).toInt();
+		stats.baseBreadth = ini.value("breadth", 0).toInt();
 		if (stats.baseBreadth > 99)
 		{
 			ASSERT(false, "Invalid breadth '%d' for structure '%s'", stats.baseBreadth, stats.id.c_str());
@@ -325,6 +326,7 @@ bool loadStructureStats(VxConfig &ini)
 		++n;
 	}
 	asStructureStats.resize(n);
+	parseFavoriteStructs();
 	g_psStatDestroyStruct = nullptr;
 	for (STRUCTURE_STATS &stats : asStructureStats)
 	{
@@ -340,6 +342,7 @@ bool loadStructureStats(VxConfig &ini)
 
 bool releaseStructureStats()
 {
+	packFavoriteStructs();
 	for (const STRUCTURE_STATS &stats : asStructureStats)
 	{
 		unregisterStatsId(&stats);

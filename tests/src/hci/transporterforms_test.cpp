@@ -4,6 +4,7 @@
 
 #include "src/droid/action.h"
 #include "src/hci/interfacescreen.h"
+#include "src/hci/intforms.h"
 #include "src/objects/missionlists.h"
 #include "src/mission/missiontimer.h"
 #include "src/objects/group.h"
@@ -134,13 +135,22 @@ TEST_F(TransporterForms, UnloadingAButtonClosesUpTheCargoListAndTheCloseButtonsC
 	EXPECT_EQ(cargo[2]->psGroup, t->psGroup) << "nothing unloads while it flies";
 	t->order.type = DORDER_NONE;
 
+	auto closing = [](uint32_t id)
+	{
+		auto *form = dynamic_cast<IntFormAnimated *>(widgGetFromID(psWScreen, id));
+		return form != nullptr && form->isClosing();
+	};
 	intHandleTransporterClick(IDTRANS_CONTCLOSE);
-	EXPECT_EQ(widgGetFromID(psWScreen, IDTRANS_CONTENTFORM), nullptr);
-	EXPECT_NE(widgGetFromID(psWScreen, IDTRANS_FORM), nullptr);
+	EXPECT_TRUE(closing(IDTRANS_CONTENTFORM)) << "the panel closes with its animation";
+	EXPECT_FALSE(closing(IDTRANS_FORM));
 	intHandleTransporterClick(IDTRANS_CLOSE);
-	EXPECT_EQ(widgGetFromID(psWScreen, IDTRANS_FORM), nullptr);
+	EXPECT_TRUE(closing(IDTRANS_FORM));
 	EXPECT_EQ(intMode, INT_NORMAL);
 	EXPECT_EQ(currentTransporter(), nullptr);
+	// Opened again while the old panels still close, the new ones replace them without an opening animation.
+	ASSERT_TRUE(intAddTransporter(t, false));
+	EXPECT_FALSE(closing(IDTRANS_FORM));
+	EXPECT_FALSE(static_cast<IntFormAnimated *>(widgGetFromID(psWScreen, IDTRANS_FORM))->childrenSuppressed);
 }
 
 TEST_F(TransporterForms, CapacityLabelAndLaunchButtonFollowTheLoad)

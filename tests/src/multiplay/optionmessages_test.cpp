@@ -40,6 +40,11 @@ TEST_F(OptionMessages, FormationSpeedLimitingChangesWhenItsMessageRuns)
 	runQueued();
 	EXPECT_FALSE(moveFormationSpeedLimited(0));
 
+	// The host changes a computer player's option, and the change runs.
+	ASSERT_TRUE(moveSetFormationSpeedLimiting(2, true));
+	runQueued();
+	EXPECT_TRUE(moveFormationSpeedLimited(2));
+
 	NetPlay.players[1].allocated = true; // another human: this machine may not change its option
 	EXPECT_FALSE(moveSetFormationSpeedLimiting(1, true));
 	LogCapture log;

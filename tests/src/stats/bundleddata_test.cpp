@@ -6,6 +6,7 @@
 #include "../data/datatest.h"
 #include "lib/framework/vxconfig.h"
 #include "lib/ivis_opengl/imd.h"
+#include "lib/sound/audio_id.h"
 #include "objects/objmem.h"
 #include "stats/componentfiles.h"
 #include "stats/propulsiontypes.h"
@@ -25,6 +26,13 @@ TEST_F(BundledRules, StatsResearchAndTemplatesLoad)
 		return loader(ini);
 	};
 	EXPECT_TRUE(load("stats/propulsiontype.json", loadPropulsionTypes));
+	// Every propulsion type gets its movement sounds; a hover craft starts, moves and stops audibly.
+	ASSERT_TRUE(loadPropulsionSounds("stats/propulsionsounds.json"));
+	const PROPULSION_TYPES &hover = asPropulsionTypes[PROPULSION_TYPE_HOVER];
+	EXPECT_EQ(hover.soundStart, audioID_GetIDFromStr("hovstart.ogg"));
+	EXPECT_EQ(hover.soundMove, audioID_GetIDFromStr("hovmove.ogg"));
+	EXPECT_EQ(hover.soundShutDown, audioID_GetIDFromStr("hovstop.ogg"));
+	EXPECT_EQ(asPropulsionTypes[PROPULSION_TYPE_LEGGED].soundMove, -1); // cyborgs take their own
 	EXPECT_TRUE(load("stats/terraintable.json", loadTerrainTable));
 	EXPECT_TRUE(load("stats/weaponmodifier.json", loadWeaponModifiers));
 	EXPECT_TRUE(load("stats/weapons.json", loadWeaponStats));

@@ -7,6 +7,7 @@
 #include "src/stats/componentfiles.h"
 #include "src/stats/stats.h"
 
+#include "src/structure/favoritestructs.h"
 #include "src/structure/structurestats.h"
 #include "src/structure/structurestatsfile.h"
 #include <physfs.h>
@@ -64,9 +65,35 @@ TEST_F(StructureStatsFile, FieldsDefaultsAndRefusals)
 	EXPECT_TRUE(tower.combinesWithWall);
 	const STRUCTURE_STATS &hut = asStructureStats[structStatsIndexByName("Hut")];
 	EXPECT_EQ(hut.baseBreadth, 99);
+	EXPECT_EQ(hut.baseWidth, 0);
 	EXPECT_EQ(hut.upgrade[0].hitpoints, 1u);
 	EXPECT_EQ(hut.upgrade[0].limit, UINT32_MAX);
 	EXPECT_EQ(g_psStatDestroyStruct, &asStructureStats[structStatsIndexByName("Gone")]);
+}
+
+// The player's favourites mark the stats they name when the stats load, and the marks go back into the list when
+// the stats are released, so the file written at shutdown holds what the player marked in the game.
+TEST_F(StructureStatsFile, FavouritesAreMarkedAtLoadAndCollectedAtRelease)
+{
+	loadTestRuleset();
+	datatest::writeFile(writeDir / "favoriteStructures.json",
+	                    R"({"favoriteStructures": ["Hut", "Elsewhere"], "version": 1})");
+	PHYSFS_mount(writeDir.c_str(), nullptr, 1);
+	ASSERT_TRUE(loadFavoriteStructsFile("favoriteStructures.json"));
+	ASSERT_TRUE(load(R"({"Gone": {"type": "DEMOLISH"}, "Hut": {"type": "GENERIC"}, "Tower": {"type": "DEFENSE"}})"));
+	STRUCTURE_STATS &hut = asStructureStats[structStatsIndexByName("Hut")];
+	STRUCTURE_STATS &tower = asStructureStats[structStatsIndexByName("Tower")];
+	EXPECT_TRUE(hut.isFavorite);
+	EXPECT_FALSE(tower.isFavorite);
+	EXPECT_EQ(favoriteStructIds(), (std::vector<std::string>{"Hut", "Elsewhere"})); // unknown ids wait
+
+	hut.isFavorite = false;
+	tower.isFavorite = true;
+	releaseStructureStats();
+	EXPECT_EQ(favoriteStructIds(), (std::vector<std::string>{"Tower"}));
+	EXPECT_FALSE(loadFavoriteStructsFile("nosuch.json"));
+	ASSERT_TRUE(load(R"({"Gone": {"type": "DEMOLISH"}, "Hut": {"type": "GENERIC"}})"));
+	EXPECT_FALSE(asStructureStats[structStatsIndexByName("Hut")].isFavorite); // an empty list clears every mark
 }
 
 // Repairs keep body points to 16 bits, so a structure may have at most 65,535 of them.
