@@ -7,6 +7,7 @@
 #include "objects/droidlife.h"
 #include "objects/droidupdate.h"
 #include "objects/droidwork.h"
+#include "objects/viewnotify.h"
 #include "stats/research.h"
 
 namespace
@@ -215,4 +216,60 @@ TEST_F(DroidTick, NewFoundationStartsWithATenthOfItsBody)
 	freeStructureAvailability();
 	asStructureStats.clear();
 	mapGridCreate(0, 0);
+}
+
+// Smoke rises from a unit the local player sees, from a quarter of its body lost on, the more often the worse.
+TEST_F(DroidTick, DamagedUnitsSmokeTheMoreOftenTheMoreDamaged)
+{
+	int smoke = 0;
+	viewNotifications().effect = [&smoke](const SimEffect &e)
+	{
+		smoke += e.group == EFFECT_SMOKE && e.type == SMOKE_DAMAGED_UNIT;
+	};
+	struct Case
+	{
+		uint32_t bodyLeft; // percent
+		bool seen;
+		DROID_TYPE kind;
+		int puffs; // in ten seconds
+	};
+	const Case cases[] = {
+	    {60, true, DROID_WEAPON, 3},  // every 2800 ms
+	    {1, true, DROID_WEAPON, 25},  // every 400 ms
+	    {76, true, DROID_WEAPON, 0},  // 24 % lost: none
+	    {60, false, DROID_WEAPON, 0}, // not seen
+	    {60, true, DROID_PERSON, 0},
+	};
+	for (const Case &c : cases)
+	{
+		DROID *d = build(R"({"body": "Medium", "propulsion": "Wheels"})", 0);
+		d->droidType = c.kind;
+		d->originalBody = 100;
+		d->body = c.bodyLeft;
+		d->visible[selectedPlayer] = c.seen ? UINT8_MAX : 0;
+		d->lastEmission = gameTime; // it has just smoked
+		smoke = 0;
+		for (int i = 0; i < 100; ++i)
+		{
+			tick();
+			droidUpdate(d);
+		}
+		EXPECT_EQ(smoke, c.puffs) << c.bodyLeft << "% left";
+	}
+	viewNotifications().effect = nullptr;
+}
+
+// A repaired unit that left its control group for repair goes back to it, and the groups bar turns to that group.
+TEST_F(DroidTick, ARepairedUnitRejoinsItsGroupAndTellsTheGroupsBar)
+{
+	std::optional<uint8_t> told;
+	viewNotifications().controlGroupsChanged = [&told](std::optional<uint8_t> group) { told = group; };
+	DROID *d = build(R"({"body": "Light", "propulsion": "Wheels"})", 0);
+	d->repairGroup = 3;
+	d->secondaryOrder |= 0x0c; // repair level: none, so the repair is over
+	droidUpdate(d);
+	EXPECT_EQ(d->group, 3);
+	EXPECT_EQ(d->repairGroup, UINT8_MAX);
+	EXPECT_EQ(told, std::optional<uint8_t>(3));
+	viewNotifications().controlGroupsChanged = nullptr;
 }
