@@ -6,6 +6,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/debugfatal.h"
+#include "lib/framework/i18n.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
@@ -25,6 +26,8 @@
 #include "src/droid/orderdef.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/hcisettings.h"
+#include "src/hci/interfacescreen.h"
+#include "src/hci/radarzoom.h"
 #include "src/hci/worldmouse.h"
 #include "src/input/debugmappings.h"
 #include "src/main/loop.h"
@@ -55,7 +58,7 @@ namespace
 {
 struct OverlayTexts
 {
-	VxText levelName, debugMode, clock, fps, units, unitStatus;
+	VxText levelName, debugMode, clock, fps, units, unitStatus, hoveredName;
 	std::array<VxText, 3> samples;
 };
 OverlayTexts *texts = nullptr;
@@ -271,6 +274,31 @@ void clockAndLevelName()
 	t.clock.render(140.f, float(height - 38), pal_Colours[17]);
 }
 
+// The name of the building under the pointer, beside the pointer, so that a player can tell the buildings
+// apart before he knows them by their looks.
+void hoveredBuildingName()
+{
+	if (!widgGetInputEnabled() || psWScreen == nullptr || widgMouseOverNonRootWidget(psWScreen) ||
+	    isMouseOverRadar() || dragBox.status == DRAG_ACTIVE)
+		return;
+	const BASE_OBJECT *object = objectUnderMouse();
+	if (object == nullptr || object->type != OBJ_STRUCTURE || object->visibleForLocalDisplay() == 0)
+		return;
+	const STRUCTURE_STATS *stats = static_cast<const STRUCTURE *>(object)->pStructureType;
+	if (stats == nullptr || stats->name.empty())
+		return;
+	OverlayTexts &t = overlayTexts();
+	t.hoveredName.setText(VxString::fromUtf8(gettext(stats->name.c_str())), font_small);
+	const int padding = 3, w = t.hoveredName.width() + 2 * padding, h = t.hoveredName.lineSize() + 2 * padding;
+	// Below and right of the pointer's tip, kept on the screen.
+	const int x = std::clamp(int(getMouseX()) + 16, 0, std::max(0, pie_GetRenderWidth() - w));
+	int y = int(getMouseY()) + 20;
+	if (y + h > pie_GetRenderHeight())
+		y = std::max(0, int(getMouseY()) - 8 - h);
+	pie_FillRectColour(float(x), float(y), float(x + w), float(y + h), PIELIGHT{{0, 0, 0, 160}});
+	t.hoveredName.render(float(x + padding), float(y + padding - t.hoveredName.aboveBase()), pal_Colours[16]);
+}
+
 void objectIndicatorMarks()
 {
 	if (objectIndicator.active)
@@ -418,6 +446,7 @@ void drawWorldOverlays()
 	debugTexts();
 	setupConnectionStatusForm();
 	clockAndLevelName();
+	hoveredBuildingName();
 }
 
 void drawWorldIndicators()
