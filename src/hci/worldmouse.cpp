@@ -205,8 +205,12 @@ Vector2i mouseWorldPosition()
 		return worldLookup(x, y);
 	}
 	Vector2i world{0, 0};
-	int32_t tileX = 0, tileY = 0;
+	int32_t tileX = -1, tileY = -1;
 	findTileUnderScreenPoint({x, y}, world, tileX, tileY);
+	// Zoomed out, ground is seen beyond the tiles drawn around the camera; a click there means that ground, not
+	// the map's corner.
+	if (tileX < 0)
+		groundUnderScreenPoint({x, y}, world);
 	return world;
 }
 

@@ -5,6 +5,7 @@
 #include "lib/ivis_opengl/piestate.h"
 #include "src/hci/worldmouse.h"
 #include "src/map/mapgrid.h"
+#include "src/map/mapqueries.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/objgeometry.h"
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <climits>
+
+#include <glm/matrix.hpp>
 
 int32_t unitPickRadius(const DROID *psDroid)
 {
@@ -69,6 +72,41 @@ void findTileUnderScreenPoint(const Vector2i &point, Vector2i &world, int32_t &t
 			best = c.depth;
 		}
 	}
+}
+
+bool groundUnderScreenPoint(const Vector2i &point, Vector2i &world)
+{
+	const int width = pie_GetRenderWidth(), height = pie_GetRenderHeight();
+	if (width <= 0 || height <= 0 || mapWidth <= 0 || mapHeight <= 0)
+		return false;
+	const glm::mat4 inverse = glm::inverse(drawnTileGridMatrix());
+	const float nx = 2.f * float(point.x) / float(width) - 1.f, ny = 1.f - 2.f * float(point.y) / float(height);
+	const auto unproject = [&](float nz)
+	{
+		const glm::vec4 p = inverse * glm::vec4(nx, ny, nz, 1.f);
+		return glm::vec3(p) / p.w;
+	};
+	const glm::vec3 nearPoint = unproject(-1.f), direction = unproject(1.f) - nearPoint;
+	if (direction.y >= 0.f)
+		return false; // level or upwards: the sky
+	const int32_t camX = CameraView.p.x, camY = CameraView.p.z;
+	// The ground's height is taken where the line of sight meets it, found again from the height found last.
+	float ground = float(map_Height(std::clamp(camX, 0, (mapWidth - 1) * TILE_UNITS),
+	                                std::clamp(camY, 0, (mapHeight - 1) * TILE_UNITS)));
+	glm::vec3 hit(0.f);
+	for (int i = 0; i < 3; ++i)
+	{
+		const float t = (ground - nearPoint.y) / direction.y;
+		if (t < 0.f)
+			return false;
+		hit = nearPoint + t * direction;
+		const int32_t x = std::clamp(camX + int32_t(hit.x), 0, (mapWidth - 1) * TILE_UNITS);
+		const int32_t y = std::clamp(camY - int32_t(hit.z), 0, (mapHeight - 1) * TILE_UNITS);
+		ground = float(map_Height(x, y));
+	}
+	world.x = std::clamp(camX + int32_t(hit.x), 0, (mapWidth - 1) * TILE_UNITS);
+	world.y = std::clamp(camY - int32_t(hit.z), 0, (mapHeight - 1) * TILE_UNITS);
+	return true;
 }
 
 bool pointOnScreen(int32_t x, int32_t y, int32_t height, const glm::mat4 &m, int32_t &depth)

@@ -15,6 +15,8 @@ TileCornerProjection tileCornerProjections[VIEW_GRID_SIZE][VIEW_GRID_SIZE];
 
 namespace
 {
+glm::mat4 gridMatrix(1.f);
+
 int32_t cornerHeight(int32_t x, int32_t y)
 {
 	if (!tileOnMap(x, y))
@@ -29,8 +31,14 @@ bool onScreen(const TileCornerProjection &p, int width, int height)
 }
 } // namespace
 
+const glm::mat4 &drawnTileGridMatrix()
+{
+	return gridMatrix;
+}
+
 void buildDrawnTileGrid(const glm::mat4 &projectionBaseView)
 {
+	gridMatrix = projectionBaseView;
 	const int32_t camX = CameraView.p.x, camY = CameraView.p.z;
 	const int32_t tileX = camX / TILE_UNITS, tileY = camY / TILE_UNITS;
 	const int32_t offsetX = camX / TILE_UNITS * TILE_UNITS - camX, offsetY = camY - camY / TILE_UNITS * TILE_UNITS;

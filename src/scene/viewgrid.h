@@ -18,6 +18,9 @@ extern TileCornerProjection tileCornerProjections[VIEW_GRID_SIZE][VIEW_GRID_SIZE
 
 // Projects the 65 x 65 corners around the camera with projection x base view and marks the drawn tiles.
 void buildDrawnTileGrid(const glm::mat4 &projectionBaseView);
+// The projection x base view the grid was last built with: points are relative to the camera (x east, height,
+// -y south).
+const glm::mat4 &drawnTileGridMatrix();
 // The grid cell of a world position; 0 outside the 64 x 64 window around the camera.
 uint8_t worldPosInViewGrid(int32_t x, int32_t y);
 // Whether tile (x, y) is marked in this frame's grid.

@@ -51,6 +51,7 @@
 #include "src/main/loop.h"
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
+#include "src/scene/screenpos.h"
 #include "src/mission/message.h"
 #include "src/mission/mission.h"
 #include "src/mission/missionresult.h"
@@ -302,6 +303,49 @@ TEST_F(InterfaceGL, TheResearchButtonOpensTheFacilitiesAndATopicClickStartsIt)
 	EXPECT_FALSE(intPanelFormUp(IDINT_STATS_FORM)) << "choosing a topic closes the stats form";
 	intResetInterface(true, false);
 }
+// Zoomed out and looking far, the ground at the top of the view lies beyond the tiles drawn around the camera; a
+// click there means that ground. Where both can tell, the line of sight and the drawn tiles agree on the spot.
+TEST_F(InterfaceGL, TheGroundUnderThePointerIsFoundBeyondTheDrawnTiles)
+{
+	if (mapHeight < 48)
+		GTEST_SKIP() << "the map is too small to look beyond the drawn tiles";
+	lookAt(mapWidth / 2, mapHeight - 4);
+	CameraView.r.x = 65536 - 20 * 65536 / 360; // 20 degrees down
+	setViewDistance(5000.f);
+	frame();
+	frame();
+	const int32_t camX = CameraView.p.x, camY = CameraView.p.z;
+
+	// Over the drawn tiles both ways give the same place, within a tile.
+	const Vector2i nearPoint{W / 2, H * 3 / 4};
+	Vector2i byTiles{0, 0}, bySight{0, 0};
+	int32_t tileX = -1, tileY = -1;
+	findTileUnderScreenPoint(nearPoint, byTiles, tileX, tileY);
+	ASSERT_GE(tileX, 0) << "the lower middle of the view is drawn ground";
+	ASSERT_TRUE(groundUnderScreenPoint(nearPoint, bySight));
+	EXPECT_LE(std::abs(byTiles.x - bySight.x), 128);
+	EXPECT_LE(std::abs(byTiles.y - bySight.y), 128);
+
+	// Beyond them only the line of sight finds the ground: ahead of the camera, further than the drawn tiles.
+	int farY = -1;
+	for (int y = 40; y < H / 2 && farY < 0; y += 10)
+	{
+		Vector2i world{0, 0};
+		int32_t tx = -1, ty = -1;
+		findTileUnderScreenPoint({W / 2, y}, world, tx, ty);
+		Vector2i ground{0, 0};
+		if (tx < 0 && groundUnderScreenPoint({W / 2, y}, ground))
+			farY = y;
+	}
+	ASSERT_GE(farY, 0) << "no ground beyond the drawn tiles in view";
+	move(W / 2, farY);
+	const Vector2i pointed = mouseWorldPosition();
+	EXPECT_NE(pointed, (Vector2i{0, 0})) << "not the map's corner";
+	EXPECT_LE(std::abs(pointed.x - camX), 4 * 128) << "straight ahead";
+	EXPECT_LT(pointed.y, camY - 30 * 128) << "beyond the drawn tiles";
+	setViewDistance(1500.f);
+}
+
 // Research that ends elsewhere while the player picks a topic changes the topics on offer; the list under the
 // pointer keeps its order until the pointer leaves it, so that a click starts the topic aimed at.
 TEST_F(InterfaceGL, TheTopicListHoldsStillUnderThePointerUntilItLeaves)
