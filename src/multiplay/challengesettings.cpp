@@ -7,6 +7,7 @@
 #include "lib/framework/jsonfile.h"
 #include "lib/framework/vxconfig.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/netlisting.h"
 #include "lib/sdl/vxwindow.h"
 #include "src/data/levels.h"
 #include "src/main/clparse.h"
@@ -303,8 +304,9 @@ bool loadMapChallengeSettings(VxConfig &ini)
 	spectatorHost = ini.value("spectatorHost", false).toBool();
 	openSpectatorSlots = std::min(ini.value("openSpectatorSlots", 0).toUInt(), 10u);
 	readBlindMode(ini);
-	if (!ini.string("gamePassword").isEmpty())
-		debug(LOG_WARNING, "A game password needs a networked game; it is not applied");
+	const std::string password = ini.string("gamePassword").toUtf8();
+	if (!password.empty())
+		NETsetGamePassword(password.c_str());
 	if (ini.contains("allowPositionChange"))
 		lockedOptions().position = !ini.value("allowPositionChange").toBool();
 	ini.endGroup();

@@ -1,5 +1,6 @@
 // The start path of a launch that plays itself: computer-player list, settings files, the game history log.
 #include "lib/framework/vxconfig.h"
+#include "lib/netplay/netlisting.h"
 #include "lib/netplay/netplayer.h"
 #include "src/data/levels.h"
 #include "src/main/frontendstate.h"
@@ -119,6 +120,32 @@ TEST_F(LaunchTest, TestSettingsFileSetsTheGameAndThePlayerSlots)
 	EXPECT_EQ(p[1].position, 0);
 	EXPECT_EQ(p[2].position, 1);
 	EXPECT_EQ(p[3].position, 3);
+}
+
+// An automatic host's file that names a password hosts a locked game; one without keeps the game open.
+TEST_F(LaunchTest, AutohostPasswordLocksTheHostedGame)
+{
+	addLevel("Duel", 2);
+	setHostLaunch(HostLaunch::Autohost);
+	const struct
+	{
+		const char *file;
+		const char *challenge;
+		bool locked;
+		const char *password;
+	} cases[] = {{"locked.json", R"({"map": "Duel", "gamePassword": "s3cret"})", true, "s3cret"},
+	             {"open.json", R"({"map": "Duel", "gamePassword": ""})", false, ""}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.file);
+		NETresetGamePassword();
+		write(std::string("autohost/") + c.file, std::string(R"({"challenge": )") + c.challenge + "}");
+		VxConfig ini(VxString::fromUtf8(std::string("autohost/") + c.file), VxConfig::OpenReadOnly);
+		ASSERT_TRUE(loadMapChallengeSettings(ini));
+		EXPECT_EQ(NETisGamePasswordLocked(), c.locked);
+		EXPECT_STREQ(NetPlay.gamePassword, c.password);
+	}
+	NETresetGamePassword();
 }
 
 TEST_F(LaunchTest, MissingMapOrSettingsFileFailsTheTestLaunch)
