@@ -16,6 +16,7 @@
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/netplay/vxfile.h"
 #include "src/comms/console.h"
+#include "src/comms/quickchat.h"
 #include "src/data/levels.h"
 #include "src/objects/baseobject.h"
 #include "src/objects/gamemode.h"
@@ -35,6 +36,7 @@
 #include <nlohmann/json.hpp>
 #include <physfs.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -484,14 +486,48 @@ void autoDesyncKickRoutine(std::chrono::steady_clock::time_point now)
 
 void autoLobbyNotReadyKickRoutine(std::chrono::steady_clock::time_point)
 {
+	// The seconds left at which a player who is still not ready is warned (the last warning is the one the rest of
+	// the room is shown too); a player first seen with less time left is warned at once.
+	constexpr int64_t warnings[] = {10, 5};
+	static std::array<std::optional<int64_t>, MAX_PLAYERS> warnedAt;
 	const int limit = vex_getHostAutoNotReadyKickSeconds();
 	if (!NetPlay.isHost || !NetPlay.bComms || limit <= 0)
+	{
+		warnedAt.fill(std::nullopt);
 		return;
+	}
+	using namespace VxQuickChatDataContexts;
+	const auto notice = [](INTERNAL_LOCALIZED_LOBBY_NOTICE::Context context, uint32_t slot, int64_t value) {
+		sendQuickChat(VxQuickChatMessage::INTERNAL_LOCALIZED_LOBBY_NOTICE, realSelectedPlayer,
+		              VxQuickChatTargeting::targetAll(),
+		              INTERNAL_LOCALIZED_LOBBY_NOTICE::constructMessageData(context, slot, static_cast<uint32_t>(value)));
+	};
 	for (uint32_t slot = 0; slot < MAX_PLAYERS; ++slot)
 	{
-		if (!isHumanPlayer(slot) || slot == NetPlay.hostPlayer || NetPlay.players[slot].isSpectator ||
-		    getPlayerNotReadySeconds(slot) < limit)
+		if (!isHumanPlayer(slot) || slot == NetPlay.hostPlayer || NetPlay.players[slot].isSpectator)
+		{
+			warnedAt[slot].reset();
 			continue;
+		}
+		const int64_t left = limit - getPlayerNotReadySeconds(slot);
+		if (left > warnings[0])
+		{
+			warnedAt[slot].reset();
+			continue;
+		}
+		if (left > 0)
+		{
+			const bool due = !warnedAt[slot] || (left < *warnedAt[slot] &&
+			                                     std::find(std::begin(warnings), std::end(warnings), left) != std::end(warnings));
+			if (due)
+			{
+				warnedAt[slot] = left;
+				notice(INTERNAL_LOCALIZED_LOBBY_NOTICE::Context::NotReadyKickWarning, slot, left);
+			}
+			continue;
+		}
+		warnedAt[slot].reset();
+		notice(INTERNAL_LOCALIZED_LOBBY_NOTICE::Context::NotReadyKicked, slot, 0);
 		cmdInterfaceOutputf("VXEVENT: notready-kick: %u %s %s\n", slot, NetPlay.players[slot].IPtextAddress.c_str(),
 		                    cmdInterfacePlayerFields(slot).pk.c_str());
 		kickPlayer(slot, _("Not ready for too long."), ERROR_KICKED, false);

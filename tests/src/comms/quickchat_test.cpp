@@ -10,6 +10,8 @@
 #include "src/comms/quickchatform.h"
 #include "src/comms/quickchatselector.h"
 #include "src/comms/quickchatwidgets.h"
+#include "lib/settings/vexmoorconfig.h"
+#include "src/multiplay/multioptions.h"
 #include "src/objects/gamemode.h"
 
 #include <vector>
@@ -259,6 +261,42 @@ TEST_F(QuickChat, NoticeTextsAreBuiltFromTheirData)
 	game.blindMode = BLIND_MODE_NONE;
 	EXPECT_EQ(lobby_text(Lobby::Context::NotReadyKicked, 23, 0), "");
 	NetPlay.players[1].isAdmin = false;
+}
+
+// The host warns a player who stays not ready, at ten and at five seconds before the kick (the room is shown the
+// last warning), and tells the room when it kicks him.
+TEST_F(QuickChat, TheNotReadyKickIsWarnedAndAnnounced)
+{
+	const int savedLimit = vex_getHostAutoNotReadyKickSeconds();
+	vex_setHostAutoNotReadyKickSeconds(20);
+	NetPlay.isHost = NetPlay.bComms = true;
+	NetPlay.players[1].allocated = true;
+	NetPlay.players[2].allocated = true;
+	// The lobby notice's copies for a slot: the notice's context, its number and the player it is about.
+	const auto run = [](int64_t secondsNotReady) {
+		ingame.secondsNotReady[1] = secondsNotReady;
+		autoLobbyNotReadyKickRoutine(std::chrono::steady_clock::now());
+		std::vector<std::vector<uint8_t>> notices;
+		for (const auto &copy : copiesFor(2))
+		{
+			EXPECT_EQ(copy.size(), 10u);
+			EXPECT_EQ(copy[2], 60);
+			notices.emplace_back(copy.end() - 3, copy.end());
+		}
+		copiesFor(1);
+		return notices;
+	};
+	using Notices = std::vector<std::vector<uint8_t>>;
+	EXPECT_EQ(run(9), Notices{}) << "eleven seconds left";
+	EXPECT_EQ(run(10), (Notices{{1, 10, 1}}));
+	EXPECT_EQ(run(11), Notices{}) << "warned once until five seconds are left";
+	EXPECT_EQ(run(15), (Notices{{1, 5, 1}}));
+	EXPECT_EQ(run(16), Notices{});
+	EXPECT_TRUE(NetPlay.players[1].allocated);
+	EXPECT_EQ(run(20), (Notices{{2, 0, 1}}));
+	EXPECT_FALSE(NetPlay.players[1].allocated) << "kicked after the notice";
+	NetPlay.bComms = false;
+	vex_setHostAutoNotReadyKickSeconds(savedLimit);
 }
 
 class QuickChatTeams : public QuickChat
