@@ -14,7 +14,7 @@ const std::array<const char *, VX_QUICK_CHAT_MESSAGE_COUNT> names = {
 };
 } // namespace
 
-const std::unordered_map<std::string, int> &quickChatMessageNumbers()
+const std::unordered_map<std::string, int> &quickChatMessageIdsByName()
 {
 	static const std::unordered_map<std::string, int> numbers = []
 	{
@@ -23,6 +23,7 @@ const std::unordered_map<std::string, int> &quickChatMessageNumbers()
 		{
 			result.emplace(names[i], static_cast<int>(i));
 		}
+		std::erase_if(result, [](const auto &entry) { return entry.first.rfind("INTERNAL_", 0) == 0; });
 		return result;
 	}();
 	return numbers;

@@ -6,5 +6,6 @@
 
 constexpr int VX_QUICK_CHAT_MESSAGE_COUNT = 61; // as many as the catalogue has
 
-// Each quick-chat message's name and its number (0 to 60).
-const std::unordered_map<std::string, int> &quickChatMessageNumbers();
+// The player messages' names with their numbers (0 to 56), as scripts see them: the game's own notices (the
+// "INTERNAL_" names) are sent by the game alone and are left out.
+const std::unordered_map<std::string, int> &quickChatMessageIdsByName();
