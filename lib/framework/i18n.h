@@ -9,6 +9,15 @@
 
 #define _(text) gettext(text)
 #define N_(text) text
+// A text translated in a context (gettext's message context): the same words may read differently elsewhere.
+#define P_(context, text) vxTranslateInContext(context "\004" text, text)
+
+// The translation of a context-qualified message id, or the plain text when the catalogue has none.
+inline const char *vxTranslateInContext(const char *contextAndText, const char *text)
+{
+	const char *result = gettext(contextAndText);
+	return result == contextAndText ? text : result;
+}
 
 void initI18n();
 // True when the language is in force (possibly only through the LANGUAGE variable).

@@ -364,7 +364,8 @@ void NETinitPortMapping()
 		return;
 	}
 	auto &core = netCore();
-	const uint16_t port = NETgetListenPort();
+	// Asked for when hosting is chosen, before the game listens: the port it will listen on is the configured one.
+	const uint16_t port = NETgetListenPort() != 0 ? NETgetListenPort() : static_cast<uint16_t>(NETgetHostingPort());
 	if (!core.provider || port == 0)
 		return;
 	NETremRedirects();

@@ -7,6 +7,7 @@
 #include "lib/framework/resource.h"
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/netplay/netconstants.h"
+#include "lib/netplay/netlisting.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netsettings.h"
 #include "lib/sdl/cursors.h"
@@ -156,6 +157,8 @@ TITLECODE titleLoop()
 			{
 				NetPlay.bComms = true;
 				bMultiMessages = true;
+				NETinit(vex_getHostConnectionProvider());
+				NETinitPortMapping();
 			}
 			bMultiPlayer = true;
 			ingame.side = InGameSide::HOST_OR_SINGLEPLAYER;

@@ -167,9 +167,9 @@ bool hostCampaign(const char *gameName, const char *playerName, bool spectatorHo
 		return false;
 	if (NetPlay.bComms)
 	{
-		// Over the network: the transport starts, the game listens and takes joins from now on.
-		if (!NETinit(vex_getHostConnectionProvider()) ||
-		    !NEThostGame(gameName, playerName, selectedPlayer, static_cast<uint16_t>(NETgetHostingPort())))
+		// Over the network (the network core and port mapping started with the menu or launch that led here): the
+		// game listens and takes joins from now on.
+		if (!NEThostGame(gameName, playerName, selectedPlayer, static_cast<uint16_t>(NETgetHostingPort())))
 		{
 			NetPlay.players = seatsBefore;
 			selectedPlayer = selectedBefore;
@@ -177,7 +177,6 @@ bool hostCampaign(const char *gameName, const char *playerName, bool spectatorHo
 			cmdInterfaceOutputf("VXEVENT: serverListenSocketFailed\n");
 			return false;
 		}
-		NETinitPortMapping();
 		listHostedGame(gameName ? gameName : "", playerName ? playerName : "");
 	}
 	NetPlay.isHost = true;

@@ -71,7 +71,7 @@ void VxCampaignSelectorTitleUI::start()
 		return;
 	addSideText(FRONTEND_SIDETEXT, 24, 10, _("CAMPAIGNS"));
 	std::weak_ptr<VxCampaignSelectorTitleUI> weakSelf = shared_from_this();
-	auto back = addMultiBut(frontendScreen(), FRONTEND_BOTFORM, FRONTEND_QUIT, 10, 10, 30, 29, _("Return"),
+	auto back = addMultiBut(frontendScreen(), FRONTEND_BOTFORM, FRONTEND_QUIT, 10, 10, 30, 29, P_("menu", "Return"),
 	                        63, 86, 86, MAX_PLAYERS, 255);
 	if (back)
 		back->addOnClickHandler([weakSelf](W_BUTTON &) {

@@ -8,6 +8,8 @@
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/screen.h"
 #include "lib/ivis_opengl/textfonts.h"
+#include "lib/netplay/netlisting.h"
+#include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netsettings.h"
 #include "lib/online/urlrequest.h"
@@ -53,7 +55,7 @@ namespace
 
 void addReturnButton()
 {
-	addMultiBut(frontendScreen(), FRONTEND_BOTFORM, FRONTEND_QUIT, 10, 10, 30, 29, _("Return"), 63, 86, 86,
+	addMultiBut(frontendScreen(), FRONTEND_BOTFORM, FRONTEND_QUIT, 10, 10, 30, 29, P_("menu", "Return"), 63, 86, 86,
 	            MAX_PLAYERS);
 }
 
@@ -331,7 +333,11 @@ void runMultiPlayerMenu()
 		addLoadSave(LOADSAVE_MULTIPLAY_REPLAY, _("Load Multiplayer Replay"));
 		break;
 	case FRONTEND_HOST:
+		NETshutdown();
 		prepareLobbyGame(true);
+		bMultiMessages = true;
+		NETinit(vex_getHostConnectionProvider());
+		NETinitPortMapping();
 		switchTitleUI(std::make_shared<VxMultiplayerOptionsTitleUI>(currentTitleUI));
 		break;
 	case FRONTEND_JOIN:

@@ -88,7 +88,7 @@ std::string VxOptionsTitleUI::caption() const
 std::shared_ptr<WIDGET> VxOptionsTitleUI::makeHostedForm()
 {
 	std::weak_ptr<VxHostedFormTitleUI> weakSelf = shared_from_this();
-	auto back = makeReturnMultiButton(_("Return"), FRONTEND_QUIT);
+	auto back = makeReturnMultiButton(P_("menu", "Return"), FRONTEND_QUIT);
 	back->addOnClickHandler([weakSelf](W_BUTTON &) {
 		widgDeferTask([weakSelf] {
 			auto strongSelf = weakSelf.lock();

@@ -463,7 +463,7 @@ std::shared_ptr<LobbyBrowser> LobbyBrowser::make(const std::function<void()> &on
 
 std::shared_ptr<VxMultiButton> LobbyBrowser::makeBackButton()
 {
-	return makeReturnMultiButton(_("Return"));
+	return makeReturnMultiButton(P_("menu", "Return"));
 }
 
 void LobbyBrowser::initialize(const std::function<void()> &onBack)

@@ -4,7 +4,10 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/screen.h"
 #include "lib/sdl/displayscale.h"
+#include "lib/netplay/netplay.h"
 #include "lib/settings/vexmoorconfig.h"
+#include "tests/framework/log_capture.h"
+#include "tests/netplay/loopback.h"
 #include "src/comms/notifications_local.h"
 #include "src/data/levels.h"
 #include "src/main/clparse.h"
@@ -115,6 +118,28 @@ TEST_F(TitleFixture, ASkirmishOnAStandInMapOpensTheMapChooserOnItsPlayerCount)
 	}
 	levFreeAllDataSets();
 	requesterPlayerFilter = 4;
+}
+
+// Host Game starts the network core and port mapping as it opens the hosting lobby, before the game listens.
+TEST_F(TitleFixture, HostGameStartsTheNetworkBeforeTheLobbyOpens)
+{
+	LogCapture log;
+	NetPlay.isPortMappingEnabled = false;
+	switchToTitleMode(MULTIPLAYER);
+	settle();
+	clickWidget(FRONTEND_HOST);
+	EXPECT_TRUE(NetPlay.bComms);
+	EXPECT_TRUE(bMultiMessages);
+	EXPECT_EQ(ingame.side, InGameSide::HOST_OR_SINGLEPLAYER);
+	EXPECT_EQ(game.type, SKIRMISH);
+	EXPECT_TRUE(log.contains("Automatic port mapping setup disabled by user."));
+	NET_InitPlayers(true, true);
+	EXPECT_TRUE(NEThostGame("hosted", "Host", 0, loopbackFreePort())) << "the network core is up";
+	switchTitleUI(nullptr);
+	NETshutdown();
+	NetPlay.bComms = false;
+	bMultiMessages = false;
+	bMultiPlayer = false;
 }
 
 // "Load Campaign Game" opens the load dialog over the menu; the save chosen in it is handed to the main loop.
