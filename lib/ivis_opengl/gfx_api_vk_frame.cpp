@@ -401,9 +401,17 @@ void VkRoot::createSceneRenderpass()
 		sceneMSAAColor->height = swapchainSize.height;
 		sceneMSAAColor->samples = samples;
 		sceneMSAAColor->debugName = "sceneMSAAColorImage";
-		sceneMSAAColor->createImage(vk::ImageUsageFlagBits::eColorAttachment |
-		                                vk::ImageUsageFlagBits::eTransientAttachment,
-		                            vk::ImageViewType::e2D, vk::ImageAspectFlagBits::eColor);
+		try
+		{
+			sceneMSAAColor->createImage(vk::ImageUsageFlagBits::eColorAttachment |
+			                                vk::ImageUsageFlagBits::eTransientAttachment,
+			                            vk::ImageViewType::e2D, vk::ImageAspectFlagBits::eColor);
+		}
+		catch (const vk::SystemError &e)
+		{
+			debug(LOG_ERROR, "Failed to create scene MSAA color image: %s", e.what());
+			throw;
+		}
 	}
 	sceneDepthStencil = std::make_unique<VkImageBase>();
 	sceneDepthStencil->root = this;
@@ -412,8 +420,16 @@ void VkRoot::createSceneRenderpass()
 	sceneDepthStencil->height = swapchainSize.height;
 	sceneDepthStencil->samples = samples;
 	sceneDepthStencil->debugName = "<scene depth>";
-	sceneDepthStencil->createImage(vk::ImageUsageFlagBits::eDepthStencilAttachment, vk::ImageViewType::e2D,
-	                               vk::ImageAspectFlagBits::eDepth);
+	try
+	{
+		sceneDepthStencil->createImage(vk::ImageUsageFlagBits::eDepthStencilAttachment, vk::ImageViewType::e2D,
+		                               vk::ImageAspectFlagBits::eDepth);
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "Failed to create scene depth stencil image: %s", e.what());
+		throw;
+	}
 	std::vector<vk::ImageView> views = {sceneImage->view, sceneDepthStencil->view};
 	if (multisampled)
 		views = {sceneMSAAColor->view, sceneDepthStencil->view, sceneImage->view};
@@ -422,19 +438,6 @@ void VkRoot::createSceneRenderpass()
 
 void VkRoot::createDepthPasses(vk::Format depthFormat)
 {
-	destroyDepthPasses();
-	const uint32_t layers = static_cast<uint32_t>(std::max<size_t>(numDepthPassesSetting, 1));
-	vk::ImageAspectFlags attachmentAspect = vk::ImageAspectFlagBits::eDepth;
-	if (depthFormat != vk::Format::eD32Sfloat)
-		attachmentAspect |= vk::ImageAspectFlagBits::eStencil;
-	depthMapImage = std::make_unique<VkDepthMapImage>();
-	depthMapImage->root = this;
-	depthMapImage->format = depthFormat;
-	depthMapImage->width = depthMapImage->height = depthBufferResolution;
-	depthMapImage->layers = layers;
-	depthMapImage->debugName = "<depth map>";
-	depthMapImage->createImage(vk::ImageUsageFlagBits::eSampled | vk::ImageUsageFlagBits::eDepthStencilAttachment,
-	                           vk::ImageViewType::e2DArray, vk::ImageAspectFlagBits::eDepth);
 	const vk::AttachmentDescription attachment(
 	    {}, depthFormat, vk::SampleCountFlagBits::e1, vk::AttachmentLoadOp::eClear, vk::AttachmentStoreOp::eStore,
 	    vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare, vk::ImageLayout::eUndefined,
@@ -446,24 +449,16 @@ void VkRoot::createDepthPasses(vk::Format depthFormat)
 	const std::array<vk::SubpassDependency, 2> dependencies = {
 	    vk::SubpassDependency(VK_SUBPASS_EXTERNAL, 0, vk::PipelineStageFlagBits::eFragmentShader,
 	                          vk::PipelineStageFlagBits::eEarlyFragmentTests, vk::AccessFlagBits::eShaderRead,
-	                          vk::AccessFlagBits::eDepthStencilAttachmentWrite),
+	                          vk::AccessFlagBits::eDepthStencilAttachmentWrite, vk::DependencyFlagBits::eByRegion),
 	    vk::SubpassDependency(0, VK_SUBPASS_EXTERNAL, vk::PipelineStageFlagBits::eLateFragmentTests,
 	                          vk::PipelineStageFlagBits::eFragmentShader,
-	                          vk::AccessFlagBits::eDepthStencilAttachmentWrite, vk::AccessFlagBits::eShaderRead)};
+	                          vk::AccessFlagBits::eDepthStencilAttachmentWrite, vk::AccessFlagBits::eShaderRead,
+	                          vk::DependencyFlagBits::eByRegion)};
 	RenderPassDetails &details = renderPasses[DEPTH_RENDER_PASS_ID];
 	createRenderPassWithRecord(details, {{}, attachment, subpass, dependencies});
-	for (uint32_t layer = 0; layer < layers; ++layer)
-	{
-		depthMapCascadeImageViews.push_back(dev.createImageView({{},
-		                                                          depthMapImage->object,
-		                                                          vk::ImageViewType::e2DArray,
-		                                                          depthFormat,
-		                                                          {},
-		                                                          {vk::ImageAspectFlagBits::eDepth, 0, 1, layer, 1}}));
-		details.fbo.push_back(dev.createFramebuffer(
-		    {{}, details.rp, depthMapCascadeImageViews.back(), depthBufferResolution, depthBufferResolution, 1}));
-	}
-	// Every cascade, and the stand-in map for missing shadow maps, starts at the far plane (a look-up finds
+	setName(vk::ObjectType::eRenderPass, reinterpret_cast<uint64_t>(static_cast<VkRenderPass>(details.rp)),
+	        "<depth map render pass>");
+	// The stand-in map sampled while there are no shadow cascades starts at the far plane (a look-up finds
 	// everything lit) through the depth pass's own clear: recorded in the copy buffer, which every frame submits.
 	if (!defaultDepthMap)
 	{
@@ -481,6 +476,57 @@ void VkRoot::createDepthPasses(vk::Format depthFormat)
 		    [device, fbo]() { device.destroyFramebuffer(fbo); });
 		defaultDepthMap->layoutInitialised = true;
 	}
+	createDepthPassImagesAndFBOs(depthFormat);
+}
+
+void VkRoot::createDepthPassImagesAndFBOs(vk::Format depthFormat)
+{
+	RenderPassDetails &details = renderPasses[DEPTH_RENDER_PASS_ID];
+	// The old cascades may still be drawn or sampled by frames in flight: they go through the frame's deletion list.
+	vk::Device device = dev;
+	auto fbos = std::move(details.fbo);
+	auto views = std::move(depthMapCascadeImageViews);
+	details.fbo.clear();
+	depthMapCascadeImageViews.clear();
+	auto destroy = [device, fbos, views]() {
+		for (auto fbo : fbos)
+			device.destroyFramebuffer(fbo);
+		for (auto view : views)
+			device.destroyImageView(view);
+	};
+	if (buffering_mechanism::isInitialized())
+		buffering_mechanism::get_current_resources().deletions.push_back(destroy);
+	else
+		destroy();
+	depthMapImage.reset();
+	if (numDepthPassesSetting == 0)
+		return;
+	const uint32_t layers = static_cast<uint32_t>(numDepthPassesSetting);
+	depthMapImage = std::make_unique<VkDepthMapImage>();
+	depthMapImage->root = this;
+	depthMapImage->format = depthFormat;
+	depthMapImage->width = depthMapImage->height = depthBufferResolution;
+	depthMapImage->layers = layers;
+	depthMapImage->debugName = "<depth map>";
+	depthMapImage->createImage(vk::ImageUsageFlagBits::eSampled | vk::ImageUsageFlagBits::eDepthStencilAttachment,
+	                           vk::ImageViewType::e2DArray, vk::ImageAspectFlagBits::eDepth);
+	for (uint32_t layer = 0; layer < layers; ++layer)
+	{
+		depthMapCascadeImageViews.push_back(dev.createImageView({{},
+		                                                          depthMapImage->object,
+		                                                          vk::ImageViewType::e2DArray,
+		                                                          depthFormat,
+		                                                          {},
+		                                                          {vk::ImageAspectFlagBits::eDepth, 0, 1, layer, 1}}));
+		setName(vk::ObjectType::eImageView,
+		        reinterpret_cast<uint64_t>(static_cast<VkImageView>(depthMapCascadeImageViews.back())),
+		        "<depth cascade image view: " + std::to_string(layer) + ">");
+		details.fbo.push_back(dev.createFramebuffer(
+		    {{}, details.rp, depthMapCascadeImageViews.back(), depthBufferResolution, depthBufferResolution, 1}));
+		setName(vk::ObjectType::eFramebuffer, reinterpret_cast<uint64_t>(static_cast<VkFramebuffer>(details.fbo.back())),
+		        "<depth cascade frame buffer: " + std::to_string(layer) + ">");
+	}
+	// Every cascade starts at the far plane, so that a frame that draws no shadow caster into it finds all lit.
 	for (vk::Framebuffer fbo : details.fbo)
 		clearDepthPass(fbo, depthBufferResolution);
 	depthMapImage->layoutInitialised = true;
@@ -493,36 +539,6 @@ void VkRoot::clearDepthPass(vk::Framebuffer fbo, uint32_t size)
 	cmd.beginRenderPass({renderPasses[DEPTH_RENDER_PASS_ID].rp, fbo, vk::Rect2D({0, 0}, {size, size}), clear},
 	                    vk::SubpassContents::eInline);
 	cmd.endRenderPass();
-}
-
-void VkRoot::destroyDepthPasses()
-{
-	if (!dev || renderPasses.size() <= DEPTH_RENDER_PASS_ID)
-		return;
-	RenderPassDetails &details = renderPasses[DEPTH_RENDER_PASS_ID];
-	// Pipelines, framebuffers and views the GPU may still use go through the frame's deletion list.
-	for (auto &created : createdPipelines)
-		retirePSO(created.perRenderPass[DEPTH_RENDER_PASS_ID]);
-	vk::Device device = dev;
-	auto fbos = std::move(details.fbo);
-	auto views = std::move(depthMapCascadeImageViews);
-	vk::RenderPass rp = details.rp;
-	details.fbo.clear();
-	depthMapCascadeImageViews.clear();
-	details.rp = nullptr;
-	auto destroy = [device, fbos, views, rp]() {
-		for (auto fbo : fbos)
-			device.destroyFramebuffer(fbo);
-		for (auto view : views)
-			device.destroyImageView(view);
-		if (rp)
-			device.destroyRenderPass(rp);
-	};
-	if (buffering_mechanism::isInitialized())
-		buffering_mechanism::get_current_resources().deletions.push_back(destroy);
-	else
-		destroy();
-	depthMapImage.reset();
 }
 
 void VkRoot::retirePSO(std::unique_ptr<VkPSO> &pso)
@@ -654,11 +670,25 @@ bool VkRoot::createSwapchain(bool allowHandleSurfaceLost)
 	    {{}, depthStencilImage, vk::ImageViewType::e2D, depthBufferFormat, {}, {depthAspect, 0, 1, 0, 1}});
 
 	createDefaultRenderpass(surfaceFormat.format, depthBufferFormat);
+	ASSERT(!swapchainImageView.empty(), "No swapchain image views?");
 	for (vk::ImageView view : swapchainImageView)
 	{
 		const std::array<vk::ImageView, 2> attachments = {view, depthStencilView};
-		renderPasses[DEFAULT_RENDER_PASS_ID].fbo.push_back(dev.createFramebuffer(
-		    {{}, renderPasses[DEFAULT_RENDER_PASS_ID].rp, attachments, swapchainSize.width, swapchainSize.height, 1}));
+		try
+		{
+			renderPasses[DEFAULT_RENDER_PASS_ID].fbo.push_back(dev.createFramebuffer(
+			    {{}, renderPasses[DEFAULT_RENDER_PASS_ID].rp, attachments, swapchainSize.width, swapchainSize.height, 1}));
+		}
+		catch (const vk::OutOfHostMemoryError &e)
+		{
+			debug(LOG_ERROR, "vkCreateFramebuffer: OutOfHostMemoryError: %s", e.what());
+			throw;
+		}
+		catch (const vk::OutOfDeviceMemoryError &e)
+		{
+			debug(LOG_ERROR, "vkCreateFramebuffer: OutOfDeviceMemoryError: %s", e.what());
+			throw;
+		}
 	}
 	createSceneRenderpass();
 	if (acquireNextSwapchainImage(allowHandleSurfaceLost) != 0)
@@ -1224,7 +1254,7 @@ abstract_texture *VkRoot::getSceneTexture()
 bool VkRoot::setDepthPassProperties(size_t numDepthPasses, size_t resolution)
 {
 	numDepthPasses = std::min<size_t>(numDepthPasses, 6);
-	if (numDepthPasses == numDepthPassesSetting && resolution == depthBufferResolution && depthMapImage)
+	if (numDepthPasses == numDepthPassesSetting && resolution == depthBufferResolution)
 		return true;
 	numDepthPassesSetting = numDepthPasses;
 	depthBufferResolution = static_cast<uint32_t>(std::clamp<size_t>(
@@ -1234,7 +1264,8 @@ bool VkRoot::setDepthPassProperties(size_t numDepthPasses, size_t resolution)
 		return true;
 	try
 	{
-		createDepthPasses(depthBufferFormat);
+		// The depth pass itself stays, and with it every pipeline built for it.
+		createDepthPassImagesAndFBOs(depthBufferFormat);
 	}
 	catch (const vk::SystemError &e)
 	{
@@ -1246,7 +1277,9 @@ bool VkRoot::setDepthPassProperties(size_t numDepthPasses, size_t resolution)
 
 void VkRoot::beginDepthPass(size_t idx)
 {
-	if (!startedRenderPass || idx >= renderPasses[DEPTH_RENDER_PASS_ID].fbo.size())
+	const size_t count = renderPasses[DEPTH_RENDER_PASS_ID].fbo.size();
+	ASSERT_OR_RETURN(, idx < count, "Invalid depth pass #: %zu (exceeds depthPass FBOs count: %zu)", idx, count);
+	if (!startedRenderPass)
 		return;
 	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
 	const vk::ClearValue clear = vk::ClearDepthStencilValue(1.f, 0);
@@ -1277,7 +1310,8 @@ void VkRoot::endCurrentDepthPass()
 
 abstract_texture *VkRoot::getDepthTexture()
 {
-	return depthMapImage ? static_cast<abstract_texture *>(depthMapImage.get()) : defaultDepthMap.get();
+	// Null without shadow cascades: the binding then samples the small stand-in map.
+	return depthMapImage.get();
 }
 
 void VkRoot::handleWindowSizeChange(uint32_t, uint32_t, uint32_t, uint32_t)

@@ -565,7 +565,7 @@ public:
 	void createDefaultRenderpass(vk::Format swapchainFormat, vk::Format depthFormat);
 	void createSceneRenderpass();
 	void createDepthPasses(vk::Format depthFormat);
-	void destroyDepthPasses();
+	void createDepthPassImagesAndFBOs(vk::Format depthFormat);
 	// Clears a depth-pass framebuffer to the far plane, leaving it ready for sampling.
 	void clearDepthPass(vk::Framebuffer fbo, uint32_t size);
 	// Hands a pipeline the GPU may still use to the frame's deletion list.

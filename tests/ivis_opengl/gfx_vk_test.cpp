@@ -762,12 +762,33 @@ TEST_F(VulkanBackendTest, ShadowCascadesDrawIntoTheLayersOfTheDepthMap)
 		pie_DrawAllMeshes(1, pie_PerspectiveGet(), view, glm::vec3(0.f), ShadowCascadesInfo{}, false);
 		ctx.endRenderPass();
 	}
-	// Fewer cascades of another size make the depth map again.
+	// Fewer cascades of another size make the depth map again; the depth pass itself, and the pipelines built for
+	// it, stay.
+	auto &root = static_cast<VkRoot &>(ctx);
+	const vk::RenderPass depthPass = root.renderPasses[VkRoot::DEPTH_RENDER_PASS_ID].rp;
 	EXPECT_TRUE(ctx.setDepthPassProperties(2, 128));
 	EXPECT_EQ(ctx.numDepthPasses(), 2u);
+	EXPECT_EQ(root.renderPasses[VkRoot::DEPTH_RENDER_PASS_ID].rp, depthPass);
+	EXPECT_EQ(root.renderPasses[VkRoot::DEPTH_RENDER_PASS_ID].fbo.size(), 2u);
 	ctx.beginDepthPass(1);
 	ctx.endCurrentDepthPass();
 	ctx.endRenderPass();
+	// Without shadows there is no depth map at all: the scene samples the small stand-in.
+	EXPECT_TRUE(ctx.setDepthPassProperties(0, 4096));
+	EXPECT_EQ(ctx.getDepthTexture(), nullptr);
+	EXPECT_TRUE(root.renderPasses[VkRoot::DEPTH_RENDER_PASS_ID].fbo.empty());
+	EXPECT_EQ(root.renderPasses[VkRoot::DEPTH_RENDER_PASS_ID].rp, depthPass);
+	for (int frame = 0; frame < 3; ++frame)
+	{
+		pie_ClearMeshQueue();
+		pie_Draw3DShape(square.get(), 0, 0, pal_RGBA(255, 255, 255, 255), 0, 0,
+		                glm::translate(glm::mat4(1.f), glm::vec3(0.f, 0.f, 2500.f)), view);
+		pie_FinalizeMeshes();
+		pie_DrawAllMeshes(1, pie_PerspectiveGet(), view, glm::vec3(0.f), ShadowCascadesInfo{}, false);
+		ctx.endRenderPass();
+	}
+	EXPECT_TRUE(ctx.setDepthPassProperties(3, 256));
+	ASSERT_NE(ctx.getDepthTexture(), nullptr);
 	square.reset();
 	pie_ShutdownMeshRenderer();
 	pie_TexShutDown();
