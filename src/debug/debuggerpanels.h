@@ -62,7 +62,6 @@ public:
 	void playerButtonClicked(int playerIndex);
 	void setPowerClicked();
 	void attachClicked();
-	void display(int, int) override {}
 	void geometryChanged() override;
 
 	std::shared_ptr<DropdownWidget> playerDropdown;
@@ -89,7 +88,6 @@ public:
 	void viewContext(vxapi::scripting_instance *context, bool keepPosition);
 	static JSONTableWidget::SpecialStrings transformContextSpecialStrings(vxapi::scripting_instance *context);
 	void runCommandClicked();
-	void display(int, int) override {}
 	void geometryChanged() override;
 
 	vxapi::scripting_instance *currentContext = nullptr;
@@ -115,7 +113,6 @@ public:
 	static std::shared_ptr<VxScriptPlayersPanel> make(const std::shared_ptr<VXScriptDebugger> &debugger);
 	void viewPlayerModel(unsigned playerIdx);
 	static nlohmann::ordered_json playerModel(unsigned playerIdx);
-	void display(int, int) override {}
 	void geometryChanged() override;
 
 	std::shared_ptr<DropdownWidget> playersDropdown;
@@ -129,7 +126,6 @@ public:
 	static std::shared_ptr<VxScriptTriggersPanel> make(const std::shared_ptr<VXScriptDebugger> &debugger);
 	void viewContext(vxapi::scripting_instance *context);
 	static std::vector<std::string> timerCells(const timerNodeSnapshot &timer);
-	void display(int, int) override {}
 	void geometryChanged() override;
 
 	std::weak_ptr<VXScriptDebugger> debugger;
@@ -174,7 +170,6 @@ public:
 	std::shared_ptr<DropdownWidget> makeShadowMapResolutionDropdown(int row, const std::shared_ptr<WIDGET> &previous);
 	std::shared_ptr<DropdownWidget> makeShadowCascadesDropdown(int row, const std::shared_ptr<WIDGET> &previous);
 	std::shared_ptr<DropdownWidget> makeShadowModeDropdown(int row, const std::shared_ptr<WIDGET> &previous);
-	void display(int, int) override {}
 
 private:
 	// A label and its dropdown; the change handler checks the index, then `apply` decides whether the choice
@@ -204,7 +199,6 @@ public:
 	static void labelClickedAll();
 	static void labelClickedActive();
 	static void labelClear();
-	void display(int, int) override {}
 	void geometryChanged() override;
 
 	std::weak_ptr<VXScriptDebugger> debugger;
