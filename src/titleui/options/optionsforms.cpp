@@ -8,6 +8,7 @@
 #include "lib/ivis_opengl/textshape.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/online/urlrequest.h"
+#include "lib/sdl/dialogs.h"
 #include "lib/sdl/inputstate.h"
 #include "lib/widget/alignment.h"
 #include "lib/widget/screen.h"
@@ -544,8 +545,15 @@ void OptionsBrowserForm::initialize(const std::shared_ptr<WIDGET> &corner)
 	});
 	openConfigDirButton->addOnClickHandler([](W_BUTTON &) {
 		widgDeferTask([] {
-			if (const char *folder = PHYSFS_getWriteDir())
-				openFolderInFileBrowser(folder);
+			const char *folder = PHYSFS_getWriteDir();
+			if (openFolderInFileBrowser(folder))
+				return;
+			const std::string message = std::string(_("Failed to open configuration directory in system default file browser.")) +
+			                            "\n\n" + _("Configuration directory is reported as:") + "\n" +
+			                            (folder ? folder : "") + "\n\n" +
+			                            _("If running inside a container / isolated environment, this may differ from the actual path on disk.") +
+			                            "\n" + _("Please see the documentation for more information on how to locate it manually.");
+			vxDisplayDialog(VX_DIALOG_WARNING, _("Failed to open configuration directory"), message.c_str());
 		});
 	});
 }
