@@ -88,6 +88,9 @@ void VxFrontendImageButton::setPadding(int horizontal, int vertical)
 
 void VxFrontendImageButton::setString(std::string text)
 {
+	// A new caption is laid out afresh from the button's font: a font shrunk for a longer caption is not kept.
+	if (text != pText)
+		captionFont = font_count;
 	W_BUTTON::setString(std::move(text));
 	recalcIdealWidth();
 }
@@ -229,6 +232,9 @@ void VxAdvCheckbox::setOuterVerticalPadding(int padding)
 
 void VxAdvCheckbox::setString(std::string text)
 {
+	// A new title is laid out afresh from the box's font: a font shrunk for a longer title is not kept.
+	if (text != pText)
+		titleFont = font_count;
 	W_BUTTON::setString(std::move(text));
 	recalcIdealWidth();
 }

@@ -164,6 +164,11 @@ std::shared_ptr<OptionsSlider> OptionsSlider::make(int minValue, int maxValue, i
 		ASSERT(false, "Invalid currentVal func");
 		return nullptr;
 	}
+	if (IntImages == nullptr)
+	{
+		ASSERT(false, "IntImages not loaded?");
+		return nullptr;
+	}
 	if (stepValue <= 0)
 	{
 		ASSERT(false, "stepValue must be positive");
@@ -260,9 +265,17 @@ void OptionsSlider::geometryChanged()
 
 void OptionsSlider::display(int xOffset, int yOffset)
 {
-	const int u = width() - sliderWidth - 3 * horizontalPadding;
-	iV_fonts font = textFont;
-	fitText(renderedValue, shownValue, font, u);
+	const int w = width();
+	const int u = w - sliderWidth - 3 * horizontalPadding;
+	// Fitted again only when the width or the value changed: a shrunk font is kept while both stay.
+	if (w != lastLayoutWidth || drawnValue != shownValue || renderedFont == font_count)
+	{
+		renderedFont = textFont;
+		fitText(renderedValue, shownValue, renderedFont, u);
+		drawnValue = shownValue;
+	}
+	lastLayoutWidth = w;
+	const iV_fonts font = renderedFont;
 	const int tw = std::min(renderedValue.width(), u);
 	const int tx = xOffset + x() + width() - horizontalPadding - tw;
 	const int ty = yOffset + y() + (height() - renderedValue.lineSize()) / 2 - renderedValue.aboveBase();

@@ -249,6 +249,9 @@ private:
 	int sliderWidth = 0;
 	std::string shownValue;
 	VxText renderedValue;
+	std::string drawnValue;              // the value renderedValue holds
+	iV_fonts renderedFont = font_count;  // the font it was fitted in; none before the first drawing
+	int lastLayoutWidth = 0;
 	iV_fonts textFont = font_regular;
 	int idealTextWidth = 0, idealTextHeight = 0;
 	int verticalPadding = 8, horizontalPadding = 10;
