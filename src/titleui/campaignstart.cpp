@@ -310,8 +310,7 @@ std::optional<VxCampaignModInfo> CampaignStartOptionsForm::selectedBalanceMod() 
 void CampaignStartOptionsForm::openCampaignBalanceInfoOverlay()
 {
 	const OptionInfo option("campaign.balancemod", "Balance",
-	                        "Vexmoor offers multiple balance options for the Original Campaign, reflecting different "
-	                        "experiences over its long history.");
+	                        "Vexmoor offers multiple balance options for the Original Campaign.");
 	std::vector<OptionChoiceHelpDescription> help;
 	for (size_t i = 0; i < balanceChoices.size(); ++i)
 	{
@@ -327,8 +326,8 @@ void CampaignStartOptionsForm::openCampaignBalanceInfoOverlay()
 			       _("Unintentionally affected by game patches over the years.");
 			break;
 		case 2:
-			text = _("Matching game version 1.10, this is the closest representation of stats that the original "
-			         "developers (Thornwick Studios) intended.");
+			text = _("Matching game version 1.10, this is the closest representation of the stats the Thornwick "
+			         "designers intended.");
 			break;
 		default:
 			if (balanceChoices[i].balanceMod)
