@@ -281,6 +281,23 @@ void VxMultiplayerOptionsTitleUI::addPlayerBox(bool updatePlayers)
 	}
 	unsigned shown = 0;
 	const unsigned n = numSlotsToBeDisplayed();
+	const auto rowVisible = [view](unsigned i) {
+		const bool spectatorOnly = isSpectatorOnlySlot(i);
+		return view == 0 ? !spectatorOnly : (spectatorOnly ? isOpenSpectatorSlot(i) : view != 1);
+	};
+	// Below the tab strip the rows stand 38 pixels apart while they fit; a crowded list (an 11-player map) closes
+	// up so that its last row still ends inside the box.
+	int tabbedPitch = 38;
+	if (tabs)
+	{
+		unsigned rows = 0;
+		for (unsigned i = 0; i < kDisplayedSlots && i < playerRows.size(); ++i)
+			rows += rowVisible(i) ? 1 : 0;
+		if (view == 0)
+			rows = std::max<unsigned>(rows, game.maxPlayers);
+		if (rows > 1)
+			tabbedPitch = std::min(38, (409 - 1 - (1 + kTabsHeight) - 38) / static_cast<int>(rows - 1));
+	}
 	for (unsigned i = 0; i < kDisplayedSlots && ingame.localOptionsReceived; ++i)
 	{
 		if (i >= playerRows.size())
@@ -289,9 +306,7 @@ void VxMultiplayerOptionsTitleUI::addPlayerBox(bool updatePlayers)
 			continue;
 		}
 		auto &row = playerRows[i];
-		const bool spectatorOnly = isSpectatorOnlySlot(i);
-		const bool visible = view == 0 ? !spectatorOnly : (spectatorOnly ? isOpenSpectatorSlot(i) : view != 1);
-		if (!visible)
+		if (!rowVisible(i))
 		{
 			row->hide();
 			continue;
@@ -300,7 +315,7 @@ void VxMultiplayerOptionsTitleUI::addPlayerBox(bool updatePlayers)
 		int y = 25;
 		if (tabs)
 		{
-			y = 1 + kTabsHeight + 2 + 38 * static_cast<int>(order);
+			y = 1 + kTabsHeight + tabbedPitch * static_cast<int>(order);
 		}
 		else if (n > 1)
 		{
