@@ -9,7 +9,9 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netlisting.h"
 #include "lib/sdl/vxwindow.h"
+#include "lib/settings/vexmoorconfig.h"
 #include "src/data/levels.h"
+#include "src/display/playercolour.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
 #include "src/multiplay/aidata.h"
@@ -165,15 +167,30 @@ void setOpenSpectatorSlots(unsigned count)
 
 void resetPlayerSlotsForLobby(bool resetLocalPlayer)
 {
-	for (unsigned slot = 0; slot < static_cast<unsigned>(MAX_PLAYERS) && slot < NetPlay.players.size(); ++slot)
+	if (NetPlay.players.size() < static_cast<size_t>(MAX_CONNECTED_PLAYERS))
+		return;
+	const int32_t rememberedPosition =
+	    selectedPlayer < NetPlay.players.size() ? NetPlay.players[selectedPlayer].position : -1;
+	// Teams of equal size: the largest divisor of the player count below it (one team per slot when there is none).
+	unsigned divisor = 1;
+	for (unsigned d = 2; d < game.maxPlayers; ++d)
+		if (game.maxPlayers % d == 0)
+			divisor = d;
+	for (unsigned slot = 0; slot < 10; ++slot)
 	{
-		if (slot == selectedPlayer && !resetLocalPlayer)
-			continue;
+		// The first ten colours shuffled.
+		setPlayerColour(slot, slot);
+		const unsigned other = static_cast<unsigned>(rand()) % (slot + 1);
+		const uint8_t colour = getPlayerColour(slot);
+		setPlayerColour(slot, getPlayerColour(other));
+		setPlayerColour(other, colour);
 		PLAYER &player = NetPlay.players[slot];
 		player.position = static_cast<int32_t>(slot);
-		player.team = static_cast<int32_t>(slot);
-		player.ready = false;
-		player.isSpectator = false;
+		if (slot == selectedPlayer && !resetLocalPlayer)
+			continue;
+		player.team = static_cast<int32_t>(slot / divisor);
+		// A human seated in the slot (the local player) stays a human: only empty slots are opened or given a
+		// computer player.
 		if (player.allocated)
 			continue;
 		if (NetPlay.bComms)
@@ -192,6 +209,27 @@ void resetPlayerSlotsForLobby(bool resetLocalPlayer)
 				setPlayerName(slot, getAIName(int(slot)).c_str());
 		}
 	}
+	for (unsigned slot = 10; slot < static_cast<unsigned>(MAX_CONNECTED_PLAYERS); ++slot)
+		clearPlayerName(slot);
+	if (!resetLocalPlayer && rememberedPosition >= 0 && rememberedPosition < static_cast<int32_t>(game.maxPlayers) &&
+	    static_cast<uint32_t>(rememberedPosition) != selectedPlayer)
+		std::swap(NetPlay.players[selectedPlayer].position, NetPlay.players[rememberedPosition].position);
+	if (selectedPlayer < NetPlay.players.size())
+		setPlayerName(selectedPlayer, sPlayer);
+	if (selectedPlayer <= 10)
+	{
+		const int preferred = vex_getMPcolour();
+		for (unsigned slot = 0; slot <= 10 && preferred >= 0; ++slot)
+		{
+			if (getPlayerColour(slot) == preferred)
+			{
+				const uint8_t own = getPlayerColour(selectedPlayer);
+				setPlayerColour(selectedPlayer, static_cast<unsigned>(preferred));
+				setPlayerColour(slot, own);
+				break;
+			}
+		}
+	}
 }
 
 bool loadMapChallengeAndPlayerSettings(bool forceLoadPlayers)
@@ -201,6 +239,11 @@ bool loadMapChallengeAndPlayerSettings(bool forceLoadPlayers)
 	{
 		// The file names its own map: the map chosen before (the settings default) need not exist.
 		path = (getHostLaunch() == HostLaunch::Skirmish ? "tests/" : "autohost/") + testSettingsKey();
+	}
+	else if (challengeActive())
+	{
+		// So does a challenge's file.
+		path = challengeFileName();
 	}
 	else
 	{
@@ -218,8 +261,6 @@ bool loadMapChallengeAndPlayerSettings(bool forceLoadPlayers)
 		}
 		const std::string &gameFile = level->apDataFiles[level->game];
 		path = (gameFile.size() < 5 ? std::string() : gameFile.substr(0, gameFile.size() - 4)) + ".json";
-		if (challengeActive())
-			path = challengeFileName();
 	}
 	const bool networkedHost = NetPlay.isHost && NetPlay.bComms;
 	// A folder of that name (an empty settings key) is no settings file.

@@ -13,6 +13,7 @@
 #include "tests/src/data/datatest.h"
 
 #include <fstream>
+#include <set>
 #include <physfs.h>
 #include <sstream>
 
@@ -288,6 +289,36 @@ TEST_F(LaunchTest, GameHistoryLogWritesTheEndOfGameReportWithTheWinner)
 	EXPECT_FALSE(report["playerData"][0].contains("ai"));
 	// Frame reports go only to a spectator's log; the end report is the only line here.
 	EXPECT_EQ(text.find("__REPORT__"), std::string::npos);
+}
+
+// A lobby's fresh slots form teams of equal size (the largest divisor of the player count below it) and share out
+// the first ten colours among themselves.
+TEST_F(LaunchTest, FreshLobbySlotsFormEqualTeamsAndShareTheFirstTenColours)
+{
+	const struct
+	{
+		uint8_t maxPlayers;
+		std::vector<int32_t> teams;
+	} cases[] = {{8, {0, 0, 0, 0, 1, 1, 1, 1}}, {7, {0, 1, 2, 3, 4, 5, 6}}, {10, {0, 0, 0, 0, 0, 1, 1, 1, 1, 1}},
+	             {4, {0, 0, 1, 1}}, {2, {0, 1}}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(int(c.maxPlayers));
+		game.maxPlayers = c.maxPlayers;
+		resetPlayerSlotsForLobby(true);
+		std::set<int32_t> colours;
+		for (unsigned slot = 0; slot < 10; ++slot)
+		{
+			if (slot < c.teams.size())
+			{
+				EXPECT_EQ(NetPlay.players[slot].team, c.teams[slot]) << slot;
+			}
+			EXPECT_EQ(NetPlay.players[slot].position, int32_t(slot));
+			colours.insert(NetPlay.players[slot].colour);
+		}
+		EXPECT_EQ(colours.size(), 10u);
+		EXPECT_LT(*colours.rbegin(), 10);
+	}
 }
 
 // A lobby's fresh slots: offline every other slot holds the first computer player under its own name (the lobby
