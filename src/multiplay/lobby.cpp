@@ -125,6 +125,23 @@ void VxMultiplayerOptionsTitleUI::start()
 		// A joined client takes the game's settings from the host.
 		if (ingame.side == InGameSide::HOST_OR_SINGLEPLAYER && !loadMapChallengeAndPlayerSettings(true))
 		{
+			if (challengeActive())
+			{
+				switchTitleUI(std::make_shared<VxMsgBoxTitleUI>(_("Failed to load challenge:"),
+				                                               _("Failed to load the challenge's map or config"),
+				                                               parentTitleUI));
+				return;
+			}
+			if (getHostLaunch() == HostLaunch::Autohost && !isHeadlessGameMode())
+			{
+				char text[512];
+				snprintf(text, sizeof(text), _("Failed to load the autohost map or config from: %s"),
+				         testSettingsKey().c_str());
+				switchTitleUI(std::make_shared<VxMsgBoxTitleUI>(_("Failed to process autohost config:"), text,
+				                                               parentTitleUI));
+				resetHostLaunch();
+				return;
+			}
 			if (getHostLaunch() == HostLaunch::Autohost || getHostLaunch() == HostLaunch::Skirmish)
 			{
 				debug(LOG_ERROR, "Failed to load the test or autohost map or config from: %s",

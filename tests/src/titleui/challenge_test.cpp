@@ -3,13 +3,16 @@
 #include "tests/src/titleui/titlefixture.h"
 
 #include "lib/gamelib/gtime.h"
+#include "src/data/levels.h"
 #include "src/objects/missionlists.h"
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/saveload.h"
 #include "src/titleui/challenge.h"
+#include "src/titleui/frontend.h"
 
 #include <SDL3/SDL.h>
+
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -125,6 +128,8 @@ TEST_F(ChallengeFixture, SlotsAreLimitedAndAnEmptySlotCloses)
 TEST_F(ChallengeFixture, ChallengeStartsThroughTheLobby)
 {
 	write("challenges/ford.json", R"({"challenge": {"name": "At the Ford", "map": "Duel"}})");
+	const std::string levels = "level Duel players 2 type 14 data \"b\"\n";
+	ASSERT_TRUE(levParse(levels.data(), levels.size(), SEARCH_PATH_MULTIPLAY, false, nullptr));
 	openList();
 	// Without the interface image sheet the close button has no size of its own.
 	widgGetFromID(challengeListScreen(), CHALLENGE_CLOSE)->setGeometry(8, 8, 16, 16);
@@ -145,6 +150,18 @@ TEST_F(ChallengeFixture, ChallengeStartsThroughTheLobby)
 	EXPECT_STREQ(currentChallengeName(), "At the Ford");
 	EXPECT_NE(std::dynamic_pointer_cast<VxMultiplayerOptionsTitleUI>(currentTitleUI), nullptr);
 	EXPECT_EQ(ingame.side, InGameSide::HOST_OR_SINGLEPLAYER);
+	levFreeAllDataSets();
+}
+
+// A challenge whose map is not there ends in a message box that leads back, not in a lobby on some other map.
+TEST_F(ChallengeFixture, AChallengeWithoutItsMapSaysSo)
+{
+	write("challenges/lost.json", R"({"challenge": {"name": "Lost", "map": "Nowhere"}})");
+	openList();
+	clickWidget(CHALLENGE_FIRST_BUTTON, challengeListScreen());
+	EXPECT_EQ(std::dynamic_pointer_cast<VxMultiplayerOptionsTitleUI>(currentTitleUI), nullptr);
+	auto box = std::dynamic_pointer_cast<VxMsgBoxTitleUI>(currentTitleUI);
+	ASSERT_NE(box, nullptr);
 }
 
 // A win beats a loss, a faster win a slower one, a longer loss a shorter one; nothing else is recorded.
