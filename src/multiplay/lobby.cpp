@@ -161,6 +161,12 @@ void VxMultiplayerOptionsTitleUI::start()
 		game.mapHasScavengers = true;
 		game.isMapMod = false;
 		ingame.localOptionsReceived = false;
+		// A challenge is hosted at once: its slots are set, and the player only has to check Ready.
+		if (challengeActive() && !startHost())
+		{
+			debug(LOG_ERROR, "Failed to host the challenge.");
+			return;
+		}
 	}
 	loadMapPreview(false);
 	if (!restart || challengeActive())

@@ -150,6 +150,10 @@ TEST_F(ChallengeFixture, ChallengeStartsThroughTheLobby)
 	EXPECT_STREQ(currentChallengeName(), "At the Ford");
 	EXPECT_NE(std::dynamic_pointer_cast<VxMultiplayerOptionsTitleUI>(currentTitleUI), nullptr);
 	EXPECT_EQ(ingame.side, InGameSide::HOST_OR_SINGLEPLAYER);
+	// Hosted at once, on the challenge's map: the player only has to check Ready.
+	EXPECT_TRUE(NetPlay.isHost);
+	EXPECT_TRUE(ingame.localOptionsReceived);
+	EXPECT_STREQ(game.map, "Duel");
 	levFreeAllDataSets();
 }
 
