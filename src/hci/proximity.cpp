@@ -11,6 +11,9 @@
 #include "src/scene/viewgrid.h"
 
 #include <algorithm>
+#include <array>
+#include <set>
+#include <vector>
 
 namespace
 {
@@ -41,12 +44,49 @@ void displayProximityBlip(WIDGET *widget, int, int)
 	                    widget->width(), widget->height());
 }
 
-bool idInUse(uint32_t id)
+// The button ids each player's displays hold, so that the lowest free one is found at once: a scan of every
+// display for every id made a map of many oil resources, each sighted in turn, stall in quadratic time.
+struct ButtonIds
 {
-	const auto &displays = apsProxDisp[selectedPlayer];
-	return std::any_of(displays.begin(), displays.end(),
-	                   [id](const PROXIMITY_DISPLAY *d) { return d->buttonID == id; });
-}
+	std::vector<uint32_t> holders; // displays holding each id (a number given in range is taken as it is)
+	std::set<uint32_t> free;
+
+	void hold(uint32_t id, int change)
+	{
+		if (holders.empty())
+		{
+			holders.assign(IDINT_PROXIMITY_LAST - IDINT_PROXIMITY_FIRST, 0);
+			for (uint32_t i = IDINT_PROXIMITY_FIRST; i < IDINT_PROXIMITY_LAST; ++i)
+			{
+				free.insert(free.end(), i);
+			}
+		}
+		if (id < IDINT_PROXIMITY_FIRST || id >= IDINT_PROXIMITY_LAST)
+		{
+			return;
+		}
+		uint32_t &count = holders[id - IDINT_PROXIMITY_FIRST];
+		if (change < 0 && count == 0)
+		{
+			return;
+		}
+		count = uint32_t(int64_t(count) + change);
+		if (count == 0)
+		{
+			free.insert(id);
+		}
+		else
+		{
+			free.erase(id);
+		}
+	}
+	uint32_t lowestFree()
+	{
+		hold(0, 0);
+		return free.empty() ? uint32_t(IDINT_PROXIMITY_LAST) : *free.begin();
+	}
+};
+std::array<ButtonIds, MAX_PLAYERS> buttonIds;
 } // namespace
 
 bool intAddProximityButton(PROXIMITY_DISPLAY *display, unsigned n)
@@ -58,11 +98,7 @@ bool intAddProximityButton(PROXIMITY_DISPLAY *display, unsigned n)
 	uint32_t id = IDINT_PROXIMITY_FIRST + n;
 	if (n >= IDINT_PROXIMITY_LAST - IDINT_PROXIMITY_FIRST)
 	{
-		id = IDINT_PROXIMITY_FIRST;
-		while (id < IDINT_PROXIMITY_LAST && idInUse(id))
-		{
-			++id;
-		}
+		id = buttonIds[selectedPlayer].lowestFree();
 		ASSERT_OR_RETURN(false, id < IDINT_PROXIMITY_LAST, "Ran out of proximity displays");
 	}
 	W_FORMINIT init;
@@ -77,6 +113,10 @@ bool intAddProximityButton(PROXIMITY_DISPLAY *display, unsigned n)
 		return false;
 	}
 	display->buttonID = id;
+	if (display->player < MAX_PLAYERS)
+	{
+		buttonIds[display->player].hold(id, 1);
+	}
 	return true;
 }
 
@@ -85,6 +125,10 @@ void intRemoveProximityButton(PROXIMITY_DISPLAY *display)
 	ASSERT_OR_RETURN(,
 	                 display && display->buttonID >= IDINT_PROXIMITY_FIRST && display->buttonID <= IDINT_PROXIMITY_LAST,
 	                 "Invalid proximity ID");
+	if (display->player < MAX_PLAYERS)
+	{
+		buttonIds[display->player].hold(display->buttonID, -1);
+	}
 	if (psWScreen && widgGetFromID(psWScreen, display->buttonID))
 	{
 		widgDelete(psWScreen, display->buttonID);

@@ -43,6 +43,12 @@ bool goesBefore(MESSAGE_TYPE newType, MESSAGE_TYPE existing)
 
 void insertByKind(std::list<MESSAGE *> &list, MESSAGE *msg)
 {
+	// Most kinds go last: no walk over a list of thousands of sightings for each new one.
+	if (msg->type != MSG_CAMPAIGN && msg->type != MSG_MISSION)
+	{
+		list.push_back(msg);
+		return;
+	}
 	const auto at = std::find_if(list.begin(), list.end(),
 	                             [msg](const MESSAGE *other) { return goesBefore(msg->type, other->type); });
 	list.insert(at, msg);

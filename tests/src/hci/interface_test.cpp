@@ -58,6 +58,7 @@
 #include "lib/netplay/netmessage.h"
 #include "lib/netplay/netmessagetypes.h"
 #include <optional>
+#include <set>
 #include <thread>
 #include "src/droid/secondary.h"
 #include "src/objects/droidlife.h"
@@ -851,6 +852,38 @@ TEST_F(Interface, APanelFollowsAScreenSizeChange)
 	vxSetGameSize(640, 480);
 	handleGameScreenSizeChange(1280, 720, 640, 480);
 	EXPECT_EQ(form->x(), 144);
+}
+
+// A map of 65,535 oil resources sights each of them: every sighting's button finds its id at once, so that the
+// level starts in a blink; the buttons past the ids there are are refused, and ids come free again for new ones.
+TEST_F(Interface, SightingsOfManyOilResourcesAddTheirButtonsQuickly)
+{
+	messageReset();
+	const auto start = std::chrono::steady_clock::now();
+	{
+		LogCapture log; // the sightings past the last id each report that they ran out
+		for (int i = 0; i < 65535; ++i)
+			ASSERT_NE(addMessage(MSG_PROXIMITY, false, 0), nullptr);
+		EXPECT_TRUE(log.contains("Ran out of proximity displays"));
+	}
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	EXPECT_LT(seconds, 10.0);
+	ASSERT_EQ(apsProxDisp[0].size(), 65535u);
+	std::set<uint32_t> ids;
+	for (const PROXIMITY_DISPLAY *display : apsProxDisp[0])
+	{
+		if (display->buttonID != 0)
+		{
+			EXPECT_TRUE(ids.insert(display->buttonID).second) << "two buttons share id " << display->buttonID;
+		}
+	}
+	EXPECT_EQ(ids.size(), size_t(IDINT_PROXIMITY_LAST - IDINT_PROXIMITY_FIRST));
+	// The first display's message goes; a new sighting takes the id it leaves.
+	const uint32_t freed = apsProxDisp[0].front()->buttonID;
+	removeMessage(apsProxDisp[0].front()->psMessage, 0);
+	ASSERT_NE(addMessage(MSG_PROXIMITY, false, 0), nullptr);
+	EXPECT_EQ(apsProxDisp[0].back()->buttonID, freed);
+	messageReset();
 }
 
 TEST_F(Interface, AProximityMessageOfTheLocalPlayerHasAButtonUntilItIsRemoved)
