@@ -6,7 +6,9 @@
 #include "src/services/crashhandling.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <physfs.h>
+#include <zip.h>
 
 std::vector<std::string> globalMods;
 std::vector<std::string> campaignMods;
@@ -40,6 +42,34 @@ std::vector<std::string> sortedUniqueNames()
 	std::sort(names.begin(), names.end());
 	names.erase(std::unique(names.begin(), names.end()), names.end());
 	return names;
+}
+// PhysicsFS files an archive's entries in a table of fixed size, so mounting one takes time that grows with the
+// square of its files: a mod of 300,000 files took minutes. Mods hold a few thousand files; one past this limit is
+// refused (it may come from a host).
+constexpr zip_int64_t kMaxModArchiveFiles = 65536;
+
+bool modArchiveTooLarge(const std::string &path)
+{
+	std::error_code error;
+	if (!std::filesystem::is_regular_file(path, error))
+	{
+		return false; // a folder mod is read file by file
+	}
+	int code = 0;
+	zip_t *archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+	if (archive == nullptr)
+	{
+		return false; // not a zip archive: PhysicsFS decides
+	}
+	const zip_int64_t files = zip_get_num_entries(archive, 0);
+	zip_discard(archive);
+	if (files <= kMaxModArchiveFiles)
+	{
+		return false;
+	}
+	debug(LOG_ERROR, "The mod %s holds %lld files, more than the %lld a mod may hold; it is not loaded", path.c_str(),
+	      static_cast<long long>(files), static_cast<long long>(kMaxModArchiveFiles));
+	return true;
 }
 } // namespace
 
@@ -105,6 +135,10 @@ size_t addSubdirs(const char *basedir, const char *subdir, bool appendToPath, co
 				    debug(LOG_INFO, "Already loaded: %s, skipping", path.c_str());
 				    return true;
 			    }
+		    }
+		    if (modArchiveTooLarge(path))
+		    {
+			    return true;
 		    }
 		    if (!PHYSFS_mount(path.c_str(), nullptr, appendToPath ? 1 : 0))
 		    {

@@ -91,6 +91,42 @@ TEST_F(SearchPathTest, MultiplayOrderWritesDirFirstThenModsMpBaseFolder)
 	EXPECT_EQ(realDir("onlybase.txt"), dataPath() + "base");
 }
 
+// A forced rebuild that would mount what is mounted keeps it, mod archives included; a new mod, or a mount made
+// in between, rebuilds. A mod archive of more files than a mod may hold is refused and the others load.
+TEST_F(SearchPathTest, AForcedRebuildOfTheSameMountsKeepsThemAndAnOversizedModIsRefused)
+{
+	writeZip(data / "mods/4.7.0/autoload/one.vx", {{"one.txt", "1"}});
+	registerSearchPath(dataPath(), 1);
+	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+	EXPECT_TRUE(PHYSFS_exists("one.txt"));
+	LogCapture log;
+	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+	EXPECT_TRUE(log.contains("The search paths for mode 2 are mounted as they would be again"));
+	EXPECT_FALSE(log.contains("*** Switching to multiplay mods ***"));
+	EXPECT_TRUE(PHYSFS_exists("one.txt"));
+
+	std::vector<std::pair<std::string, std::string>> many;
+	for (int i = 0; i <= 65536; ++i)
+		many.emplace_back("many/" + std::to_string(i), "");
+	writeZip(data / "mods/4.7.0/autoload/many.vx", many);
+	writeZip(data / "mods/4.7.0/autoload/two.vx", {{"two.txt", "2"}});
+	log.lines.clear();
+	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+	EXPECT_TRUE(log.contains("*** Switching to multiplay mods ***"));
+	EXPECT_TRUE(log.contains(LOG_ERROR, "many.vx holds 65537 files, more than the 65536 a mod may hold"));
+	EXPECT_TRUE(PHYSFS_exists("one.txt") && PHYSFS_exists("two.txt"));
+	EXPECT_FALSE(PHYSFS_exists("many/0"));
+	EXPECT_EQ(getLoadedModListString(), "one.vx, two.vx");
+
+	// Campaign mode and back: each switch mounts afresh.
+	log.lines.clear();
+	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_CAMPAIGN, true));
+	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+	EXPECT_TRUE(log.contains("*** Switching to campaign mods ***"));
+	EXPECT_TRUE(log.contains("*** Switching to multiplay mods ***"));
+	EXPECT_TRUE(PHYSFS_exists("two.txt"));
+}
+
 TEST_F(SearchPathTest, CleanAndUnknownModeLeaveOnlyWriteDir)
 {
 	writeFile(data / "base" / "x.txt", "x");
