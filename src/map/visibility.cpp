@@ -314,6 +314,26 @@ int32_t objSightRange(const BASE_OBJECT *psObj)
 	return sensorRangeOf(psObj);
 }
 
+namespace
+{
+// A stamp per tile and kind of sight (close, far): which tiles an object watched before its update, and which of
+// those it still watches. Each update takes new stamps, so the array is cleared only when they run out.
+std::vector<uint32_t> watchStamps;
+uint32_t watchStamp = 0;
+
+// Takes two fresh stamps (watched before, still watched) for a map of this size.
+uint32_t nextWatchStamps(size_t tiles)
+{
+	if (watchStamps.size() != tiles * 2 || watchStamp >= UINT32_MAX - 2)
+	{
+		watchStamps.assign(tiles * 2, 0);
+		watchStamp = 0;
+	}
+	watchStamp += 2;
+	return watchStamp - 1;
+}
+} // namespace
+
 void visTilesUpdate(BASE_OBJECT *psObj)
 {
 	const tickprofile::Scope profile(TickSystem::Visibility);
@@ -325,34 +345,51 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 	{
 		ASSERT(psObj->type != OBJ_FEATURE, "visTilesUpdate: visibility updates are not for features!");
 	}
-	visRemoveVisibility(psObj);
-	if (psObj->type == OBJ_FEATURE || psObj->player >= MAX_PLAYERS || !mapLoaded())
-	{
-		return;
-	}
-	if (psObj->type == OBJ_STRUCTURE)
+	bool sees = !(psObj->type == OBJ_FEATURE || psObj->player >= MAX_PLAYERS || !mapLoaded());
+	if (sees && psObj->type == OBJ_STRUCTURE)
 	{
 		const auto *psStruct = static_cast<const STRUCTURE *>(psObj);
-		if (psStruct->status != SS_BUILT ||
-		    (psStruct->pStructureType != nullptr && isWallKind(psStruct->pStructureType->type)))
+		sees = !(psStruct->status != SS_BUILT ||
+		         (psStruct->pStructureType != nullptr && isWallKind(psStruct->pStructureType->type)));
+	}
+	const bool jams = sees && ecmRangeOf(psObj) > 0;
+	// A viewer that stops seeing, or starts or stops jamming, gives up its whole view and takes the new one.
+	const bool whole = !sees || jams != psObj->testFlag(OBJECT_FLAG_JAMMED_TILES);
+	if (whole)
+	{
+		visRemoveVisibility(psObj);
+		if (!sees)
 		{
 			return;
 		}
+		psObj->setFlag(OBJECT_FLAG_JAMMED_TILES, jams);
 	}
-	psObj->setFlag(OBJECT_FLAG_JAMMED_TILES, ecmRangeOf(psObj) > 0);
 	const int32_t top = psObj->sDisplay.imd != nullptr ? psObj->sDisplay.imd->boundsMax.y : 80;
 	const int32_t eyeHeight = psObj->pos.z + std::max(80, top);
 	size_t count = 0;
 	const WavecastTile *table = waveTableForRadius(uint32_t(std::max(objSightRange(psObj), 0)), &count);
-	psObj->watchedTiles.clear();
 	const int vx = psObj->pos.x >> TILE_SHIFT, vy = psObj->pos.y >> TILE_SHIFT;
 	const std::vector<uint32_t> &seen = sweepSeen(table, count, vx, vy, eyeHeight);
 	const unsigned p = psObj->player;
 	const uint16_t explored = allyMask[p], jammerBit = uint16_t(1u << p);
-	const bool jams = psObj->testFlag(OBJECT_FLAG_JAMMED_TILES);
 	TERRAIN_TILE *const tiles = psMapTiles.get();
-	const size_t width = size_t(mapWidth);
+	const size_t width = size_t(mapWidth), height = size_t(mapHeight);
 	std::vector<WatchedTile> &watched = psObj->watchedTiles;
+	// Otherwise only the difference between the old view and the new one changes the tiles' counts: a tile
+	// watched before and still watched keeps its count, as giving it up and taking it again would leave it.
+	std::vector<WatchedTile> before;
+	const uint32_t watchedBefore = whole ? 0 : nextWatchStamps(width * height), stillWatched = watchedBefore + 1;
+	if (!whole)
+	{
+		before.swap(watched);
+		for (const WatchedTile &t : before)
+		{
+			if (t.x < width && t.y < height)
+			{
+				watchStamps[(size_t(t.x) + size_t(t.y) * width) * 2 + (t.type >= 1 ? 1 : 0)] = watchedBefore;
+			}
+		}
+	}
 	watched.resize(seen.size());
 	size_t kept = 0;
 	for (const uint32_t i : seen)
@@ -360,9 +397,37 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 		// Close sight within four tiles of the viewer's tile, far sight beyond.
 		const int dx = table[i].dx, dy = table[i].dy;
 		const WatchedTile t{uint8_t(vx + dx), uint8_t(vy + dy), uint8_t(dx * dx + dy * dy < 16 ? 1 : 0)};
-		TERRAIN_TILE *psTile = &tiles[size_t(vx + dx) + size_t(vy + dy) * width];
+		const size_t index = size_t(vx + dx) + size_t(vy + dy) * width;
+		TERRAIN_TILE *psTile = &tiles[index];
 		psTile->tileExploredBits |= explored;
 		uint16_t &tileCount = t.type == 1 ? psTile->watchers[p] : psTile->sensors[p];
+		uint32_t *stamp = whole ? nullptr : &watchStamps[index * 2 + (t.type == 1 ? 1 : 0)];
+		if (stamp != nullptr && *stamp == watchedBefore)
+		{
+			*stamp = stillWatched;
+			if (tileCount == 0)
+			{
+				// Not counted although watched: as taking the view again would, it counts once now.
+				if (game.type != CAMPAIGN)
+				{
+					ASSERT(tileCount > 0, "No %s on watched tile (%d, %d)", t.type == 1 ? "radar" : "vision",
+					       int(t.x), int(t.y));
+				}
+				tileCount = 1;
+			}
+			if (jams)
+			{
+				if (psTile->jammers[p] == 0)
+				{
+					ASSERT(psTile->jammers[p] > 0, "Not jamming watched tile (%d, %d)", int(t.x), int(t.y));
+					psTile->jammers[p] = 1;
+				}
+				psTile->jammerBits |= jammerBit;
+			}
+			updateSensorBit(psTile, p);
+			watched[kept++] = t;
+			continue;
+		}
 		if (tileCount == COUNT_MAX)
 		{
 			continue; // saturated: neither counted nor recorded, so a later withdrawal cannot unbalance it
@@ -377,6 +442,47 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 		watched[kept++] = t;
 	}
 	watched.resize(kept);
+	// The tiles watched before and no longer.
+	for (const WatchedTile &t : before)
+	{
+		if (t.x >= width || t.y >= height)
+		{
+			continue;
+		}
+		const size_t index = size_t(t.x) + size_t(t.y) * width;
+		// A record of an unknown kind counts as close sight, as giving up the whole view takes it.
+		const bool close = t.type >= 1;
+		if (watchStamps[index * 2 + (close ? 1 : 0)] != watchedBefore)
+		{
+			continue;
+		}
+		TERRAIN_TILE *psTile = &tiles[index];
+		uint16_t *visionType = close ? psTile->watchers : psTile->sensors;
+		if (visionType[p] == 0)
+		{
+			if (game.type != CAMPAIGN)
+			{
+				ASSERT(visionType[p] > 0, "No %s on watched tile (%d, %d)", close ? "radar" : "vision", int(t.x),
+				       int(t.y));
+			}
+		}
+		else
+		{
+			--visionType[p];
+		}
+		if (jams)
+		{
+			if (psTile->jammers[p] == 0)
+			{
+				ASSERT(psTile->jammers[p] > 0, "Not jamming watched tile (%d, %d)", int(t.x), int(t.y));
+			}
+			else if (--psTile->jammers[p] == 0)
+			{
+				psTile->jammerBits &= uint16_t(~(1u << p));
+			}
+		}
+		updateSensorBit(psTile, p);
+	}
 }
 
 void visRemoveVisibility(BASE_OBJECT *psObj)

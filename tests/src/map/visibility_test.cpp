@@ -214,6 +214,74 @@ TEST_F(VisibilityWorld, ComingBackToATileSeesTheGroundAsItIsNow)
 	}
 }
 
+// Viewers wandering over hills, one of them jamming: after every move each tile's counts, jamming and seen bits,
+// and the viewer's record of its tiles, are those that giving up the whole view and taking the new one gives.
+TEST_F(VisibilityWorld, AMovingViewersUpdateLeavesWhatTakingTheWholeViewAgainLeaves)
+{
+	for (int y = 0; y < 32; ++y)
+	{
+		for (int x = 0; x < 32; ++x)
+		{
+			tile(x, y)->height = uint16_t(((x * 7 + y * 13) % 11) * 40);
+		}
+	}
+	mapGridFinish();
+	std::vector<DROID *> viewers = {unitAt(0, 8, 8), unitAt(0, 9, 12, SENSOR_DETECTOR), unitAt(1, 20, 20, SENSOR_LONG, ECM_JAMMER),
+	                                unitAt(1, 22, 18)};
+	for (DROID *d : viewers)
+	{
+		visTilesUpdate(d);
+	}
+	const auto state = []
+	{
+		std::vector<int> all;
+		for (int y = 0; y < 32; ++y)
+		{
+			for (int x = 0; x < 32; ++x)
+			{
+				const TERRAIN_TILE *t = tile(x, y);
+				all.insert(all.end(), {t->watchers[0], t->watchers[1], t->sensors[0], t->sensors[1], t->jammers[1],
+				                       t->jammerBits, t->sensorBits, t->tileExploredBits});
+			}
+		}
+		return all;
+	};
+	const auto records = [](const DROID *d)
+	{
+		std::vector<int> all;
+		for (const WatchedTile &w : d->watchedTiles)
+		{
+			all.insert(all.end(), {w.x, w.y, w.type});
+		}
+		return all;
+	};
+	std::mt19937 random(7);
+	for (int step = 0; step < 120; ++step)
+	{
+		SCOPED_TRACE(step);
+		DROID *d = viewers[random() % viewers.size()];
+		d->pos.x = std::clamp<int32_t>(d->pos.x + int32_t(random() % 5) * 128 - 256, 64, 31 * 128 + 64);
+		d->pos.y = std::clamp<int32_t>(d->pos.y + int32_t(random() % 5) * 128 - 256, 64, 31 * 128 + 64);
+		visTilesUpdate(d);
+		const std::vector<int> updated = state(), kept = records(d);
+		visRemoveVisibility(d);
+		visTilesUpdate(d);
+		ASSERT_EQ(state(), updated);
+		ASSERT_EQ(records(d), kept);
+	}
+	for (DROID *d : viewers)
+	{
+		visRemoveVisibility(d);
+	}
+	for (int y = 0; y < 32; ++y)
+	{
+		for (int x = 0; x < 32; ++x)
+		{
+			EXPECT_EQ(tile(x, y)->watchers[0] + tile(x, y)->sensors[0] + tile(x, y)->jammers[1], 0);
+		}
+	}
+}
+
 TEST_F(VisibilityWorld, SaturatedCounterIsNeitherCountedNorRecorded)
 {
 	tile(11, 10)->watchers[0] = 65535;
