@@ -54,6 +54,7 @@
 #include "src/data/maplist.h"
 #include "src/data/miscimd.h"
 #include "src/data/modding.h"
+#include "src/objects/gamesettings.h"
 #include "src/data/searchpath.h"
 #include "src/display/effects.h"
 #include "src/droid/cmddroid.h"
@@ -430,6 +431,7 @@ bool stageOneShutDown()
 	const bool hadCampaignMods = (hasOverrideMods() || hasCampaignMods()) && campaignGame;
 	clearOverrideMods();
 	clearCampaignMods();
+	clearCampaignTweakOptions();
 	rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true);
 	if (hadCampaignMods)
 	{

@@ -176,14 +176,19 @@ void resetPlayerSlotsForLobby(bool resetLocalPlayer)
 	for (unsigned d = 2; d < game.maxPlayers; ++d)
 		if (game.maxPlayers % d == 0)
 			divisor = d;
+	// The first ten colours shuffled.
 	for (unsigned slot = 0; slot < 10; ++slot)
 	{
-		// The first ten colours shuffled.
 		setPlayerColour(slot, slot);
 		const unsigned other = static_cast<unsigned>(rand()) % (slot + 1);
 		const uint8_t colour = getPlayerColour(slot);
 		setPlayerColour(slot, getPlayerColour(other));
 		setPlayerColour(other, colour);
+	}
+	// Every player slot, the eleventh of an eleven-player map included: left without its computer player's name,
+	// its saved name and its player name would differ, and a loaded game saved again would not be the same.
+	for (unsigned slot = 0; slot < static_cast<unsigned>(MAX_PLAYERS); ++slot)
+	{
 		PLAYER &player = NetPlay.players[slot];
 		player.position = static_cast<int32_t>(slot);
 		if (slot == selectedPlayer && !resetLocalPlayer)
@@ -209,7 +214,7 @@ void resetPlayerSlotsForLobby(bool resetLocalPlayer)
 				setPlayerName(slot, getAIName(int(slot)).c_str());
 		}
 	}
-	for (unsigned slot = 10; slot < static_cast<unsigned>(MAX_CONNECTED_PLAYERS); ++slot)
+	for (unsigned slot = static_cast<unsigned>(MAX_PLAYERS); slot < static_cast<unsigned>(MAX_CONNECTED_PLAYERS); ++slot)
 		clearPlayerName(slot);
 	if (!resetLocalPlayer && rememberedPosition >= 0 && rememberedPosition < static_cast<int32_t>(game.maxPlayers) &&
 	    static_cast<uint32_t>(rememberedPosition) != selectedPlayer)

@@ -119,7 +119,7 @@ void droidIncreaseExperience(DROID *psDroid, uint32_t experienceInc)
 {
 	if (!bMultiPlayer)
 	{
-		experienceInc <<= campaignFastExp() ? 1 : 0;
+		experienceInc <<= campaignTweakFastExp() ? 1 : 0;
 	}
 	ASSERT_OR_RETURN(, experienceInc < uint32_t(2.1 * 65536), "Experience increase out of range");
 	unsigned oldLevel = droidRankOf(psDroid);

@@ -52,7 +52,7 @@ bool campaignTweakPs1Modifiers()
 	return tweakFlag("ps1Modifiers");
 }
 
-bool campaignFastExp()
+bool campaignTweakFastExp()
 {
 	return tweakFlag("fastExp");
 }
@@ -66,4 +66,9 @@ void setCampaignTweakOptions(const nlohmann::json &options)
 {
 	if (&options != &campaignTweakOptions)
 		campaignTweakOptions = options.is_object() ? options : nlohmann::json::object();
+}
+
+void clearCampaignTweakOptions()
+{
+	campaignTweakOptions = nlohmann::json::object();
 }

@@ -19,8 +19,10 @@ void storeCampaignNumber(unsigned number);
 bool campaignTweakAutosavesOnly();
 bool campaignTweakPs1Modifiers();
 // The campaign option "fastExp": experience gains doubled.
-bool campaignFastExp();
+bool campaignTweakFastExp();
 // The campaign tweak options (option id → value) for scripts and saves.
 nlohmann::json getCampaignTweakOptions();
 // Replaces them with a copy of the object.
 void setCampaignTweakOptions(const nlohmann::json &options);
+// Forgets them: the game that used them is over.
+void clearCampaignTweakOptions();

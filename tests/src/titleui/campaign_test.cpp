@@ -308,7 +308,7 @@ TEST_F(CampaignFixture, StartingACampaignTakesTheChoices)
 	const auto tweaks = getCampaignTweakOptions();
 	EXPECT_EQ(tweaks.size(), 13u);
 	EXPECT_EQ(tweaks.value("timerPowerBonus", true), false);
-	EXPECT_TRUE(campaignFastExp());
+	EXPECT_TRUE(campaignTweakFastExp());
 	EXPECT_EQ(getDifficultyLevel(), DL_HARD);
 	EXPECT_EQ(titleFrame(), TITLECODE_STARTGAME);
 }
