@@ -581,7 +581,9 @@ bool applyOption(int id, const char *value)
 		if (found < 0)
 			refuse("The game parameter requires one of the following keywords:CAM_1A, CAM_2A, CAM_3A, TUTORIAL3, or "
 			       "FASTPLAY.");
-		prepareLocalGame(value, found < 3 ? CAMPAIGN : SKIRMISH);
+		// The tutorial and fast play start as their title menu starts them, as single-player levels: a skirmish
+		// would record a replay of a level that has no multiplayer map to embed in it.
+		prepareLocalGame(value, CAMPAIGN);
 		break;
 	}
 	case CLI_LOADSKIRMISH:

@@ -13,7 +13,9 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <regex>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -406,5 +408,33 @@ TEST(Startup, WithoutASoundDeviceNoMusicTrackIsOpened)
 	EXPECT_EQ(r.exitCode, 0) << r.output;
 	EXPECT_NE(r.output.find("Couldn't open audio device"), std::string::npos) << r.output;
 	EXPECT_EQ(r.output.find("Failed creating audio stream"), std::string::npos) << r.output;
+	// Not said as errors: an error line would reach the player's console as "Error! (Check your logs!)".
+	EXPECT_FALSE(std::regex_search(r.output, std::regex("error +\\|[^\\n]*(audio device|sound library)"))) << r.output;
 	EXPECT_EQ(r.output.find("Assert in"), std::string::npos) << r.output;
+}
+
+// The tutorial and fast play started from the command line run as their title menu starts them: no skirmish replay
+// of a level that has no multiplayer map (which asserted at once) and no error.
+TEST(Startup, TheTutorialLevelsStartFromTheCommandLine)
+{
+	if (!getenv("DISPLAY"))
+		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+	for (const char *level : {"TUTORIAL3", "FASTPLAY"})
+	{
+		SCOPED_TRACE(level);
+		const std::string config = makeTempFolder(std::string("cmdline-") + level);
+		RunningProgram p = spawnVexmoor({"--configdir=" + config, "--nosound", "--resolution=800x600",
+		                                 std::string("--game=") + level},
+		                                config + "/../" + level + ".out");
+		const std::string loading = std::string("loading: campaign/") + (level[0] == 'T' ? "tutorial" : "fastplay");
+		EXPECT_TRUE(waitForText(p, p.outputPath, loading, 60000)) << tail(readTextFile(p.outputPath));
+		// The level's start and its first frames.
+		std::this_thread::sleep_for(std::chrono::seconds(8));
+		EXPECT_EQ(stopVexmoor(p, SIGTERM, 30000), 0);
+		const std::string output = readTextFile(p.outputPath) + readTextFile(findRunLog(config));
+		EXPECT_EQ(output.find("Assert in"), std::string::npos) << tail(output);
+		EXPECT_EQ(output.find("\nerror "), std::string::npos) << tail(output);
+		const std::string replays = config + "/replay/skirmish";
+		EXPECT_TRUE(!std::filesystem::exists(replays) || std::filesystem::is_empty(replays)) << "no skirmish replay";
+	}
 }

@@ -146,7 +146,7 @@ TEST_F(CommandLinePass, GameOptionPreparesALocalGame)
 	ASSERT_TRUE(parse({"--game=FASTPLAY"}));
 	EXPECT_EQ(GetGameMode(), GS_NORMAL);
 	EXPECT_STREQ(aLevelName, "FASTPLAY");
-	EXPECT_EQ(game.type, SKIRMISH);
+	EXPECT_EQ(game.type, CAMPAIGN);
 	EXPECT_FALSE(bMultiPlayer);
 	EXPECT_TRUE(NetPlay.players[0].allocated);
 }
