@@ -34,6 +34,7 @@
 #include "src/services/discordrpc.h"
 #include "src/structure/favoritestructs.h"
 #include "src/titleui/frontend.h"
+#include "src/titleui/frontendwidgets.h"
 
 #include <physfs.h>
 
@@ -113,6 +114,7 @@ void runTitleLoop()
 	case TITLECODE_STARTGAME:
 	case TITLECODE_SAVEGAMELOAD:
 		debug(LOG_MAIN, code == TITLECODE_STARTGAME ? "TITLECODE_STARTGAME" : "TITLECODE_SAVEGAMELOAD");
+		dismissTitleNotices();
 		showLoadingScreen(true);
 		pendingTitleCode = code;
 		titleCodePending = true;
