@@ -26,7 +26,9 @@ function eventTransporterLanded(transporter)
 		// Once the strike team is down, what the factory at home builds can follow: the player loads it with the
 		// transporter button and launches, and the transporter lands it two minutes later.
 		setReinforcementTime(120);
-		console(_("Units built at home can follow: load and launch them from the transporter button."));
+		// The Load Transport timer shows the flight time, which runs only once the transporter is launched.
+		console(_("Units built at home can follow: click Load Transport at the top left, load them and launch."));
+		console(_("The transporter lands them here two minutes after it is launched (the 02:00 it shows)."));
 	}
 }
 

@@ -8,18 +8,29 @@ const BUTTON_MANUFACTURE = 1;
 const BUTTON_RESEARCH = 2;
 const BUTTON_BUILD = 3;
 
-// Each lesson: what the player is told, and the reticule button that leads to it (-1: none).
+// Each lesson: what the player is told (one console line each, short enough for the smallest window), and the
+// reticule button that leads to it (-1: none). The map is seen with north at the top: the factory stands right of
+// the command centre, the raiders' tower down and to the right of the base.
 const LESSONS = [
-	{text: _("Lesson 1: select a truck. Click on one of the two trucks beside the command centre."), button: -1},
-	{text: _("Lesson 2: build. With a truck selected, open Build (F3), choose the Research Facility and click on open ground."),
+	{text: [_("Lesson 1: select a truck. Click on one of the two trucks, the units with yellow arms."),
+		_("Move the view: push the pointer to a screen edge or hold an arrow key; the mouse wheel zooms.")],
+		button: -1},
+	{text: [_("Lesson 2: build. With a truck selected, open Build (F3) and choose the Research Facility."),
+		_("Then click on open ground below the trucks. A red outline does not fit: buildings need a tile of space.")],
 		button: BUTTON_BUILD},
-	{text: _("Lesson 3: produce. Open Manufacture (F1), or click the factory, and choose the Skirmisher."),
+	{text: [_("Lesson 3: produce. Open Manufacture (F1) and choose the Skirmisher."),
+		_("Or right-click to drop the selection, then click the factory, right of the command centre.")],
 		button: BUTTON_MANUFACTURE},
-	{text: _("Lesson 4: research. Open Research (F2), or click the research facility, and choose Hardened Rivets."),
+	{text: [_("Lesson 4: research. Open Research (F2), or click the research facility, and choose Hardened Rivets.")],
 		button: BUTTON_RESEARCH},
-	{text: _("Lesson 5: attack. Select your Skirmishers (drag a box around them) and click on the raiders' tower."),
+	{text: [_("Lesson 5: attack. The raiders' tower stands down and to the right of your base, past the view's edge."),
+		_("Drag a box around your Skirmishers and click the ground that way to move them; click the tower once it shows.")],
 		button: -1},
 ];
+
+// How often the current lesson is told again: a console line fades after 12 seconds, so a new one takes its place
+// just before.
+const TELL_EVERY = 10000;
 
 var lesson = 0;
 var completed = [];
@@ -41,16 +52,18 @@ function eventStartLevel()
 	enableResearch("R-Wpn-Rivet-Damage01", PLAYER);
 	setUpInterface();
 	hackAddMessage("TUT_BRIEF", MISS_MSG, PLAYER, false);
-	tell();
-	// The console's lines fade: the current lesson is told again until it is done.
-	setTimer("tell", 20000);
+	// The first lesson is told once the game runs (a line added while the level still loads may fade unseen).
+	queue("tell", 500);
+	setTimer("tell", TELL_EVERY);
 }
 
+// The lesson's lines replace the console's: they stay in view, one copy of each, until the lesson is done.
 function tell()
 {
 	if (!finished)
 	{
-		console(LESSONS[lesson].text);
+		clearConsole();
+		LESSONS[lesson].text.forEach(function (line) { console(line); });
 	}
 }
 
@@ -79,6 +92,7 @@ function advance(done)
 	{
 		finished = true;
 		removeTimer("tell");
+		clearConsole();
 		console(_("Well done, Commander: the tutorial is complete."));
 		gameOverMessage(true);
 		return;
@@ -89,7 +103,7 @@ function advance(done)
 	}
 	tell();
 	removeTimer("tell");
-	setTimer("tell", 20000);
+	setTimer("tell", TELL_EVERY);
 }
 
 function eventSelectionChanged(objects)
