@@ -40,6 +40,7 @@ int lineWidth(const std::string &line)
 ConsoleLine makeLine(const std::string &line, int justification, int player, uint32_t duration)
 {
 	ConsoleLine made;
+	made.text = line;
 	if (iV_GlyphCache())
 	{
 		made.display.setText(VxString::fromUtf8(line), font_regular);

@@ -4,10 +4,12 @@
 #include "lib/ivis_opengl/textdraw.h"
 
 #include <deque>
+#include <string>
 #include <utility>
 
 struct ConsoleLine
 {
+	std::string text; // the trimmed line, as drawn
 	VxText display;
 	uint32_t timeAdded = 0;
 	uint32_t duration = 0;

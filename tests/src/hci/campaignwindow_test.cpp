@@ -2,7 +2,8 @@
 // shows the first mission's briefing, its camp falls to clicks on the units and the camp, the strike team boards the
 // transporter by a click on it and lifts off by its launch button, which starts the next mission; a save made from
 // the in-game menu loads from the title and from the in-game menu with the interface whole; the tutorial is played
-// from the Tutorial menu to its end. Each runs at 1280 x 800 and 1920 x 1080 at once, and a run fails on any error
+// from the Tutorial menu to its end. What the player is told to do is read from the console lines drawn, and the
+// names they give are the ones clicked in the panels. Each runs at 1280 x 800 and 1920 x 1080 at once, and a run fails on any error
 // line or assertion in the game's log.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/inputstate.h"
 #include "lib/widget/listwidget.h"
+#include "src/comms/console.h"
+#include "src/comms/console_local.h"
 #include "src/droid/orderdef.h"
 #include "src/hci/objects_stats.h"
 #include "src/stats/template.h"
@@ -94,6 +97,64 @@ CampaignStartOptionsForm *startOptions()
 void shot(const std::string &name)
 {
 	screenshot(configDir, name + "-" + std::to_string(W) + "x" + std::to_string(H));
+}
+
+// The console lines drawn over the game now, oldest first (on the main thread).
+std::vector<std::string> shownConsoleLines()
+{
+	std::vector<std::string> lines;
+	if (isConsoleDisplayEnabled())
+		for (const ConsoleLine &line : consoleState().activeMessages)
+			lines.push_back(line.text);
+	return lines;
+}
+
+// Waits until a console line that begins with `start` is drawn and gives the lines drawn with it, joined, as a player
+// reads them; that line must be whole (a line too wide for the window loses its end, and with it its full stop).
+std::string waitForConsoleText(const std::string &start, std::chrono::seconds limit, int code)
+{
+	std::string text;
+	const bool shown = waitFor(
+	    [&start, &text]
+	    {
+		    const auto lines = shownConsoleLines();
+		    text.clear();
+		    bool found = false;
+		    for (const std::string &line : lines)
+		    {
+			    found = found || line.rfind(start, 0) == 0;
+			    text += (text.empty() ? "" : " ") + line;
+		    }
+		    return found;
+	    },
+	    limit);
+	if (!shown)
+	{
+		fprintf(stderr, "no console line begins with \"%s\"; shown: \"%s\"\n", start.c_str(), text.c_str());
+		shot("console-text-missing");
+		_exit(code);
+	}
+	for (const std::string &line : onMain(shownConsoleLines))
+		if (line.rfind(start, 0) == 0 && (line.empty() || line.back() != '.'))
+		{
+			fprintf(stderr, "the console line is cut: \"%s\"\n", line.c_str());
+			_exit(code);
+		}
+	return text;
+}
+
+// The name the text gives after `marker`, up to the end of its sentence or clause: "choose the Skirmisher." gives
+// "Skirmisher".
+std::string nameAfter(const std::string &text, const std::string &marker, int code)
+{
+	const size_t at = text.find(marker);
+	if (at == std::string::npos)
+	{
+		fprintf(stderr, "\"%s\" does not say \"%s\"\n", text.c_str(), marker.c_str());
+		_exit(code);
+	}
+	const size_t from = at + marker.size();
+	return text.substr(from, text.find_first_of(".,;", from) - from);
 }
 
 // Whether the panel a reticule button opens has something to show: a truck to build with, a factory, a research
@@ -494,6 +555,9 @@ void campaignDriver()
 		                  180s),
 		              56);
 	}
+	// The player is told what comes next.
+	const std::string next = waitForConsoleText("The camp is clear", 30s, 57);
+	CHECK_OR_EXIT(next.find("transporter") != std::string::npos, 58);
 	shot("campaign-camp-cleared");
 
 	// The strike team boards the transporter, which lifts off by its launch button, put up once the camp is clear:
@@ -635,7 +699,8 @@ std::pair<int, int> freeBuildingSpot(int code)
 	_exit(code);
 }
 
-// The tutorial from the Tutorial menu to its end, each lesson done as it asks.
+// The tutorial from the Tutorial menu to its end, each lesson read from the console and done as it asks, with the
+// names it gives: the building, the design and the topic are chosen in their panels by the names they show.
 void tutorialDriver()
 {
 	menuClick(MAINMENU, FRONTEND_TUTORIAL, [] { return menuShown(TUTORIALS, FRONTEND_FASTPLAY); }, 10);
@@ -643,6 +708,9 @@ void tutorialDriver()
 	CHECK_OR_EXIT(waitFor([] { return GetGameMode() == GS_NORMAL && std::string(aLevelName) == "TUTORIAL3"; }, 180s),
 	              12);
 	expectInterfaceWhole("at the tutorial's start", 13);
+	// The first lesson is told within seconds of the start, not only when its reminder comes round.
+	const std::string lesson1 = waitForConsoleText("Lesson 1", 15s, 14);
+	CHECK_OR_EXIT(lesson1.find("truck") != std::string::npos, 15);
 	shot("tutorial-start");
 
 	// Lesson 1: a truck is clicked.
@@ -650,9 +718,10 @@ void tutorialDriver()
 	clickAt(truckAt.front().first, truckAt.front().second);
 	CHECK_OR_EXIT(waitFor([] { return ownOfType(DROID_CONSTRUCT).front()->selected; }, 60s), 21);
 
-	// Lesson 2: a research facility is placed from the build panel; the other truck helps build it.
+	// Lesson 2: the building it names is placed from the build panel; the other truck helps build it.
+	const std::string building = nameAfter(waitForConsoleText("Lesson 2", 60s, 28), "choose the ", 28);
 	chooseFromPanel(
-	    IDINT_RET_BUILD, [](const BASE_STATS *s) { return static_cast<const STRUCTURE_STATS *>(s)->type == REF_RESEARCH; },
+	    IDINT_RET_BUILD, [building](const BASE_STATS *s) { return s != nullptr && s->name == building; },
 	    [] { return isPlacementActive(); }, 22);
 	CHECK_OR_EXIT(waitFor([] { return isPlacementActive() && widget(IDINT_STATS_FORM) == nullptr; }, 60s), 23);
 	const auto spot = freeBuildingSpot(24);
@@ -664,11 +733,12 @@ void tutorialDriver()
 	clickAt(site.front().first, site.front().second);
 	CHECK_OR_EXIT(waitFor([] { return researchFacility()->status == SS_BUILT; }, 240s), 27);
 
-	// Lessons 3 and 4: a Skirmisher is produced while a topic is researched.
+	// Lesson 3: the design it names is produced.
+	const std::string design = nameAfter(waitForConsoleText("Lesson 3", 60s, 33), "choose the ", 33);
 	const size_t before = onMain([] { return ownOfType(DROID_WEAPON).size(); });
 	chooseFromPanel(
 	    IDINT_RET_MANUFACTURE,
-	    [](const BASE_STATS *s) { return static_cast<const DROID_TEMPLATE *>(s)->id == "Skirmisher"; },
+	    [design](const BASE_STATS *s) { return s != nullptr && s->name == design; },
 	    [before]
 	    {
 		    return ownOfType(DROID_WEAPON).size() > before ||
@@ -677,8 +747,14 @@ void tutorialDriver()
 		                       { return f->isFactory() && f->pFunctionality && f->pFunctionality->factory.psSubject; });
 	    },
 	    30);
+	// The panel is closed by the reticule's close button (Escape, with no panel open, opens the game's menu).
+	clickWidget([] { return widget(IDINT_RET_CLOSE); });
+
+	// Lesson 4, told once the unit is out: the topic it names is researched.
+	const std::string topic = nameAfter(waitForConsoleText("Lesson 4", 240s, 34), "choose ", 34);
+	CHECK_OR_EXIT(onMain([before] { return ownOfType(DROID_WEAPON).size() > before; }), 32);
 	chooseFromPanel(
-	    IDINT_RET_RESEARCH, [](const BASE_STATS *s) { return s != nullptr && s->id == "R-Wpn-Rivet-Damage01"; },
+	    IDINT_RET_RESEARCH, [topic](const BASE_STATS *s) { return s != nullptr && s->name == topic; },
 	    []
 	    {
 		    const STRUCTURE *lab = researchFacility();
@@ -687,13 +763,13 @@ void tutorialDriver()
 	    },
 	    31);
 	shot("tutorial-research");
-	// The panel is closed by the reticule's close button (Escape, with no panel open, opens the game's menu).
 	clickWidget([] { return widget(IDINT_RET_CLOSE); });
-	CHECK_OR_EXIT(waitFor([before] { return ownOfType(DROID_WEAPON).size() > before; }, 240s), 32);
 
-	// Lesson 5: the view is zoomed out with the wheel over the world, since the tower lies beyond a small window's
-	// view; the Skirmishers are sent towards it by a click on the radar where it stands and ordered to attack it once
-	// it is seen (unless they destroyed it on their own first); the tutorial ends.
+	// Lesson 5, told once the topic is done: the view is zoomed out with the wheel over the world, since the tower
+	// lies beyond a small window's view; the Skirmishers are sent towards it by a click on the radar where it stands
+	// and ordered to attack it once it is seen (unless they destroyed it on their own first); the tutorial ends.
+	const std::string lesson5 = waitForConsoleText("Lesson 5", 300s, 39);
+	CHECK_OR_EXIT(lesson5.find("tower") != std::string::npos, 39);
 	for (int notch = 0; notch < 6; ++notch)
 	{
 		SDL_Event wheel{};
@@ -716,6 +792,7 @@ void tutorialDriver()
 		clickAt(target->first, target->second);
 	}
 	CHECK_OR_EXIT(waitFor([] { return hasPlayerWon(); }, 240s), 46);
+	waitForConsoleText("Well done", 30s, 47);
 	shot("tutorial-end");
 	quitProgram();
 }
