@@ -3,6 +3,7 @@
 #include "hci/transporterforms.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "hci/hci.h"
 #include "hci/hcisettings.h"
 #include "hci/intforms.h"
+#include "hci/radar.h"
 #include "hci/interfacescreen.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
@@ -114,6 +116,18 @@ bool addCloseButton(uint32_t formId, uint32_t id, int16_t x, int16_t y)
 }
 
 // A panel opens with its animation unless it replaces one already shown or the interface is being refreshed.
+// The top of the radar in the bottom-right corner while it is shown; the units' form beside the transporter
+// ends above it, so that the radar stays whole and takes its clicks while a transporter is loaded.
+int radarTopEdge()
+{
+	const std::shared_ptr<WIDGET> radar = getRadarWidget();
+	if (radar == nullptr || !radar->visible() || radar->parent() == nullptr)
+		return INT32_MAX;
+	const RadarGeometry g = radarGeometry();
+	const int side = rotateRadar ? int(std::max(g.width, g.height)) : int(g.height);
+	return g.centreY - side / 2 - 1;
+}
+
 W_FORM *addPanel(uint32_t id, bool replacing, const std::function<VxRect()> &rect)
 {
 	auto form = std::make_shared<IntFormAnimated>(!replacing && !intIsRefreshing());
@@ -333,7 +347,8 @@ bool intAddDroidsAvailForm()
 	             []
 	             {
 		             const int left = (interfaceWidth() - 640) / 2 * 2;
-		             return VxRect{left + 471, interfaceHeight() - 460, left + 603, interfaceHeight() - 138};
+		             return VxRect{left + 471, interfaceHeight() - 460, left + 603,
+		                           std::min(interfaceHeight() - 138, radarTopEdge() - 4)};
 	             });
 	if (psForm == nullptr || !addCloseButton(IDTRANS_DROIDS, IDTRANS_DROIDCLOSE, 117, 0))
 	{
