@@ -413,6 +413,8 @@ bool vxMainScreenSetup(std::optional<video_backend> backend, int antialiasing, W
 	char versionText[512];
 	snprintf(versionText, sizeof(versionText), "Linked SDL version: %u.%u.%u\n", SDL_VERSIONNUM_MAJOR(version),
 	         SDL_VERSIONNUM_MINOR(version), SDL_VERSIONNUM_MICRO(version));
+	if (gfxPlatformHooks.appendCrashDumpLine)
+		gfxPlatformHooks.appendCrashDumpLine(versionText);
 	debug(LOG_VX, "%s", versionText);
 	if (!vxSDLOneTimeInit())
 		return false;

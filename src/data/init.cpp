@@ -28,6 +28,7 @@
 #include "lib/sequence/sequence.h"
 #include "lib/sound/audio.h"
 #include "lib/sound/cdaudio.h"
+#include "lib/sound/track.h"
 #include "src/hci/camerainput.h"
 #include "src/comms/console.h"
 #include "src/comms/notifications.h"
@@ -68,6 +69,7 @@
 #include "src/services/updatemanager.h"
 #include "src/map/danger.h"
 #include "src/map/formation.h"
+#include "src/map/gateway.h"
 #include "src/map/lighting.h"
 #include "src/map/mapgrid.h"
 #include "src/map/objectgrid.h"
@@ -75,6 +77,10 @@
 #include "src/map/visibility.h"
 #include "src/mission/message.h"
 #include "src/mission/mission.h"
+#include "src/mission/scores.h"
+#include "src/objects/gamesettings.h"
+#include "src/structure/transporter.h"
+#include "src/titleui/campaigninfo.h"
 #include "src/structure/construction.h"
 #include "src/hci/reticule.h"
 #include "src/mission/missionresult.h"
@@ -100,6 +106,8 @@
 #include "src/display/effects.h"
 #include "src/display/faction.h"
 #include "src/scene/display3d.h"
+#include "src/scene/atmos.h"
+#include "src/scene/terrain.h"
 #include "src/scene/terrainquality.h"
 #include "src/scene/tilelevels.h"
 #include "src/stats/power.h"
@@ -405,9 +413,15 @@ bool stageOneInitialise()
 bool stageOneShutDown()
 {
 	debug(LOG_VX, "== stageOneShutDown ==");
+	atmosChangeWeatherType(WT_NONE);
 	vxPerfSamplingClose();
-	missionFreeOffWorldDroids();
+	if (!audio_Disabled())
+	{
+		sound_CheckAllUnloaded();
+	}
 	shutdownGameGuide();
+	projShutdown();
+	missionFreeOffWorldDroids();
 	setConsoleDisplayEnabled(true);
 	if (!objmemTearDown())
 	{
@@ -417,6 +431,8 @@ bool stageOneShutDown()
 	formationShutDown();
 	researchReleaseAll();
 	visRemoveAllSpotters();
+	gwFreeAllGateways();
+	shutdownTerrain();
 	if (!mapReleaseAll())
 	{
 		return false;
@@ -512,6 +528,13 @@ bool stageTwoShutDown()
 		return false;
 	}
 	interfaceShutDown();
+	cmdDroidShutdown();
+	gwFreeAllGateways();
+	if (!mapReleaseAll())
+	{
+		return false;
+	}
+	clearCampaignName();
 	return true;
 }
 
@@ -564,13 +587,19 @@ bool stageThreeInitialise()
 	// Only a level's own script turns tutorial mode on; the last game's must not reach this one.
 	bInTutorial = false;
 	loopMissionState = 0;
-	if (!fromSave)
-	{
-		resetLandingZones();
-	}
 	prepareScripts(fromSave);
 	setAllSubPauses(false);
 	countUpdate(false);
+	if (!fromSave)
+	{
+		resetLandingZones();
+		if (debugInputManager().debugMappingsAllowed())
+		{
+			gameCheated = true;
+			triggerEventCheatMode(true);
+			gInputManager().contexts().set(InputContext::DEBUG_MISC, InputContext::State::ACTIVE);
+		}
+	}
 	executeFnAndProcessScriptQueuedRemovals([fromSave]
 	                                        { triggerEvent(fromSave ? TRIGGER_GAME_LOADED : TRIGGER_GAME_INIT); });
 	if (!fromSave)
@@ -622,6 +651,11 @@ bool stageThreeShutDown()
 bool campaignReset()
 {
 	debug(LOG_MAIN, "campaignReset");
+	gwFreeAllGateways();
+	mapReleaseAll();
+	shutdownTerrain();
+	shutdownRadar();
+	InitRadar();
 	return true;
 }
 
@@ -633,12 +667,37 @@ bool saveGameReset()
 	objmemFreeAllDroids();
 	objmemFreeAllFeatures();
 	freeAllFlagPositions();
-	return true;
+	initMission();
+	transporterReset();
+	gwFreeAllGateways();
+	intResetInterface(true, false);
+	const bool released = mapReleaseAll();
+	if (released)
+	{
+		releaseAllMessages();
+	}
+	return released;
 }
 
 void displayLoadingErrors()
 {
 	std::vector<std::string> errors;
+	auto note = [&errors](size_t count, const char *logText, const char *listText)
+	{
+		if (count == 0)
+		{
+			return;
+		}
+		debug(LOG_INFO, logText, count);
+		char line[256];
+		snprintf(line, sizeof(line), listText, count);
+		errors.emplace_back(line);
+	};
+	note(modelLoadFailureCount(), "Failure to load %zu game model(s) - please remove any outdated or broken mods",
+	     gettext("Failure to load %zu game model(s)"));
+	note(modelTextureLoadFailureCount(),
+	     "Failed to load textures for %zu models - please remove any outdated or broken mods",
+	     gettext("Failure to load textures for %zu model(s)"));
 	const uint64_t missingModels = statsMissingModelCount();
 	if (missingModels != 0)
 	{

@@ -6,6 +6,7 @@
 #include "src/services/crashhandling.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <physfs.h>
 #include <zip.h>
@@ -153,6 +154,9 @@ size_t addSubdirs(const char *basedir, const char *subdir, bool appendToPath, co
 		    {
 			    loadedMods.emplace_back(entry, std::string(subdir) + "/" + entry, path);
 			    clearCaches();
+			    char line[256];
+			    snprintf(line, sizeof(line), "mod: %s", entry);
+			    appendCrashDumpLine(line);
 		    }
 		    return true;
 	    });

@@ -5,7 +5,9 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/resource.h"
+#include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/pieglue.h"
+#include "lib/ivis_opengl/piepalette.h"
 #include "lib/netplay/netconstants.h"
 #include "lib/netplay/netlisting.h"
 #include "lib/netplay/netplayer.h"
@@ -30,6 +32,7 @@
 #include "src/screens/cmdinterface.h"
 #include "src/titleui/frontend.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <vector>
@@ -240,6 +243,7 @@ void loadingScreenCallback()
 		return;
 	lastStep = now;
 	unsigned w = pie_GetRenderWidth();
+	pie_FillBoxOpaque(layout.left - 2, layout.top - 2, layout.right + 2, layout.bottom + 2, pal_Colours[73]);
 	for (size_t i = 1; i < stars.size() && static_cast<int>(i) < layout.starCount; ++i)
 	{
 		LoadingStar &star = stars[i];
@@ -249,6 +253,10 @@ void loadingScreenCallback()
 			initStar(star, w, layout.left);
 			star.offset = 1;
 		}
+		const int x0 = layout.left + star.offset;
+		const int x1 = std::min(x0 + star.speed, layout.right);
+		const int y = layout.top + static_cast<int>(i) * (layout.height - layout.starHeight) / layout.starCount;
+		pie_FillBoxOpaque(x0, y, x1, y + layout.starHeight, pal_RGBA(star.grey, star.grey, star.grey, 255));
 	}
 	pie_ScreenFrameRenderEnd();
 	pie_ScreenFrameRenderBegin();

@@ -1,5 +1,6 @@
 #include "datatest.h"
 #include "lib/framework/resource.h"
+#include "lib/ivis_opengl/imd.h"
 #include "lib/ivis_opengl/textfonts.h"
 #include "src/data/init.h"
 #include "src/data/levels.h"
@@ -210,6 +211,26 @@ TEST(LoadingErrorsTest, MissingModelsGiveOneReportWithTheRightAdvice)
 	EXPECT_TRUE(
 	    log.contains(LOG_INFO, "Failed to load model for 2 stats entries - please remove any outdated or broken mods"));
 	EXPECT_TRUE(log.contains("- Failure to load model for 2 stat(s)\n\nBase game files may be corrupt or outdated"));
+	releaseComponentStats();
+}
+} // namespace
+
+namespace
+{
+// A model that does not read is reported in the same dialog, above the stats whose model is missing.
+TEST_F(InitTest, ModelsThatFailToLoadAreReportedWithTheStatsWithoutModels)
+{
+	writeFile(root / "broken/structs/broken.pie", "not a model\n");
+	ASSERT_NE(PHYSFS_mount((root / "broken").c_str(), nullptr, 1), 0);
+	modelShutdown();
+	releaseComponentStats();
+	EXPECT_EQ(modelGet("broken.pie"), nullptr);
+	statsCountMissingModel();
+	datatest::LogCapture log;
+	displayLoadingErrors();
+	EXPECT_TRUE(log.contains(LOG_INFO, "Failure to load 1 game model(s) - please remove any outdated or broken mods"));
+	EXPECT_TRUE(log.contains("- Failure to load 1 game model(s)\n- Failure to load model for 1 stat(s)\n\n"));
+	modelShutdown();
 	releaseComponentStats();
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "datatest.h"
 #include "src/data/modding.h"
+#include "src/services/crashhandling.h"
 
 #include <physfs.h>
 
@@ -43,6 +44,7 @@ TEST_F(ModdingTest, MountsEveryVisibleEntryInOrderOnce)
 	EXPECT_EQ(mods[0].mountedPath, basedir() + "mods/m/a.vx");
 	EXPECT_TRUE(PHYSFS_exists("a.txt"));
 	EXPECT_TRUE(PHYSFS_exists("c.txt"));
+	EXPECT_NE(crashDumpInfo().find("]mod: b.vx\n"), std::string::npos) << "a crash report names the mods";
 
 	LogCapture log;
 	EXPECT_EQ(addSubdirs(basedir().c_str(), "mods/m", true, nullptr, true), 0u);
