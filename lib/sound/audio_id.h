@@ -18,6 +18,7 @@ enum INGAMEAUDIO : int
 	ID_SOUND_ASSIGNED_TO_SENSOR = 81,         // "pcv403.ogg": a unit assigned to a sensor
 	ID_SOUND_ASSIGNED_TO_COUNTER_RADAR = 83,  // "pcv405.ogg": a unit assigned to a counter-battery sensor
 	ID_SOUND_ASSIGNED_TO_COMMANDER = 113,     // "pcv435.ogg": a unit assigned to a commander
+	ID_SOUND_TRANSPORT_LANDING = 120,         // "pcv442.ogg": reinforcements landing
 	ID_SOUND_GROUP_0 = 166,   // "0.ogg" to "9.ogg": the group numbers spoken
 	ID_SOUND_REPORTING = 176, // "reprting.ogg"
 	ID_SOUND_RADIOCLICK_1 = 199, // "radclik1.ogg" to "radclik6.ogg"

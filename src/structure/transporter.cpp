@@ -13,6 +13,8 @@
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/sound/audio.h"
+#include "lib/sound/audio_id.h"
 #include "map/mapgrid.h"
 #include "map/pathfinding.h"
 #include "map/visibility.h"
@@ -292,6 +294,11 @@ bool updateTransporter(DROID *psTransporter)
 	{
 		return false;
 	}
+	audio_StopObjTrack(psTransporter, ID_SOUND_BLIMP_FLIGHT);
+	if (flyingIn)
+	{
+		audio_PlayTrackOnObject(psTransporter, ID_SOUND_BLIMP_TAKE_OFF, nullptr);
+	}
 	if (firstTransporterLanding || !missionForReInforcements())
 	{
 		if (!flyingIn)
@@ -304,6 +311,8 @@ bool updateTransporter(DROID *psTransporter)
 	}
 	if (flyingIn && psTransporter->player == selectedPlayer)
 	{
+		audio_EnqueueTrackAt(ID_SOUND_TRANSPORT_LANDING, psTransporter->pos.x, psTransporter->pos.y,
+		                     psTransporter->pos.z);
 		notifyConsoleLine(_("Reinforcements landing"), 0, -1);
 		notifyReinforcementsLanding();
 		return true;

@@ -222,6 +222,7 @@ TEST_F(DroidTick, NewFoundationStartsWithATenthOfItsBody)
 TEST_F(DroidTick, DamagedUnitsSmokeTheMoreOftenTheMoreDamaged)
 {
 	int smoke = 0;
+	const auto installed = viewNotifications().effect;
 	viewNotifications().effect = [&smoke](const SimEffect &e)
 	{
 		smoke += e.group == EFFECT_SMOKE && e.type == SMOKE_DAMAGED_UNIT;
@@ -256,13 +257,14 @@ TEST_F(DroidTick, DamagedUnitsSmokeTheMoreOftenTheMoreDamaged)
 		}
 		EXPECT_EQ(smoke, c.puffs) << c.bodyLeft << "% left";
 	}
-	viewNotifications().effect = nullptr;
+	viewNotifications().effect = installed;
 }
 
 // A repaired unit that left its control group for repair goes back to it, and the groups bar turns to that group.
 TEST_F(DroidTick, ARepairedUnitRejoinsItsGroupAndTellsTheGroupsBar)
 {
 	std::optional<uint8_t> told;
+	const auto installed = viewNotifications().controlGroupsChanged;
 	viewNotifications().controlGroupsChanged = [&told](std::optional<uint8_t> group) { told = group; };
 	DROID *d = build(R"({"body": "Light", "propulsion": "Wheels"})", 0);
 	d->repairGroup = 3;
@@ -271,5 +273,5 @@ TEST_F(DroidTick, ARepairedUnitRejoinsItsGroupAndTellsTheGroupsBar)
 	EXPECT_EQ(d->group, 3);
 	EXPECT_EQ(d->repairGroup, UINT8_MAX);
 	EXPECT_EQ(told, std::optional<uint8_t>(3));
-	viewNotifications().controlGroupsChanged = nullptr;
+	viewNotifications().controlGroupsChanged = installed;
 }
