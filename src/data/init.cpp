@@ -78,7 +78,6 @@
 #include "src/mission/message.h"
 #include "src/mission/mission.h"
 #include "src/mission/scores.h"
-#include "src/objects/gamesettings.h"
 #include "src/structure/transporter.h"
 #include "src/titleui/campaigninfo.h"
 #include "src/structure/construction.h"
