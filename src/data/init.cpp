@@ -147,6 +147,9 @@ namespace
 // Stage one's own set-up, shared with the front end.
 bool initialiseGameState(bool forLevel)
 {
+	// Between games: the last game's production runs, factory numbers and unit limits must not reach the next one,
+	// and a level's runs belong to the player selected by then (a joiner's seat is known only in the lobby).
+	structureInitVars();
 	if (!researchInitVars())
 	{
 		return false;
@@ -313,8 +316,6 @@ bool frontendInitialise(const char *resourceFile)
 {
 	debug(LOG_VX, "== Initializing frontend == : %s", resourceFile);
 	setTitleLoopFirstFrame();
-	// Between games: the last game's production runs, factory numbers and unit limits must not reach the next one.
-	structureInitVars();
 	frontendIsShuttingDown();
 	setConsoleDisplayEnabled(true);
 	if (!initialiseGameState(false))

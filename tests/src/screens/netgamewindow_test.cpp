@@ -20,6 +20,7 @@
 #include "src/objects/objmem.h"
 #include "src/screens/lobbyscreen/chatbox.h"
 #include "tests/netplay/loopback.h"
+#include "tests/src/hci/playdriver.h"
 #include "tests/src/screens/lobbywindow.h"
 
 #include <sys/wait.h>
@@ -27,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <tuple>
 #include <sstream>
 #include <string>
@@ -195,6 +197,44 @@ void listenToConsole()
 	onMain([] { addConsoleMessageListener(listener); });
 }
 
+// The base played as in a game of one's own: a unit ordered from the factory, a topic researched and a second factory
+// built where clicked; then the other player's new unit and factory are seen in this game too, where the same
+// orders ran (a game out of step would not have them, or would have them elsewhere).
+void playTheBase(const std::string &me, const std::string &other, unsigned otherPlayer, int code)
+{
+	const playdriver::Ordered ordered = playdriver::orderUnit(
+	    [](const DROID_TEMPLATE &t) { return t.droidType == DROID_WEAPON; }, "net-" + me + "-manufacture", code);
+	const uint32_t topic = playdriver::researchATopic(code + 5);
+	const std::set<uint32_t> factoriesBefore = onMain([] { return playdriver::factoryIds(); });
+	playdriver::buildAFactoryWhereClicked();
+	const uint32_t unit = playdriver::awaitProduced(ordered, code + 10);
+	playdriver::awaitResearched(topic, code + 11);
+	const uint32_t factory = onMain(
+	    [&factoriesBefore]
+	    {
+		    for (uint32_t id : playdriver::factoryIds())
+			    if (!factoriesBefore.count(id))
+				    return id;
+		    return 0u;
+	    });
+	signal(me + "-played", std::to_string(unit) + " " + std::to_string(factory));
+	std::istringstream theirs(awaitSignal(other + "-played", code + 12));
+	uint32_t theirUnit = 0, theirFactory = 0;
+	theirs >> theirUnit >> theirFactory;
+	CHECK_OR_EXIT(waitFor(
+	                  [=]
+	                  {
+		                  const bool unitThere = std::any_of(apsDroidLists[otherPlayer].begin(), apsDroidLists[otherPlayer].end(),
+		                                                     [=](const DROID *d) { return d->id == theirUnit; });
+		                  const bool factoryThere = std::any_of(
+		                      apsStructLists[otherPlayer].begin(), apsStructLists[otherPlayer].end(),
+		                      [=](const STRUCTURE *s) { return s->id == theirFactory && s->status == SS_BUILT; });
+		                  return unitThere && factoryThere;
+	                  }),
+	              code + 13);
+	screenshot(configDir, "net-" + me + "-played");
+}
+
 void hostDriver()
 {
 	listenToConsole();
@@ -217,6 +257,7 @@ void hostDriver()
 	CHECK_OR_EXIT(waitFor([joinerStart] { return otherTruckMoved(1, joinerStart); }), 40);
 	screenshot(configDir, "net-host-game");
 	signal("host-saw-move");
+	playTheBase("host", "joiner", 1, 50);
 	// The joiner quits; the host is told by name.
 	CHECK_OR_EXIT(waitFor([] { return consoleHas("Joiner has left the game"); }, 120s), 41);
 	CHECK_OR_EXIT(onMain([] { return !NetPlay.players[1].allocated; }), 42);
@@ -248,6 +289,7 @@ void joinerDriver()
 	CHECK_OR_EXIT(waitFor([hostStart] { return otherTruckMoved(0, hostStart); }), 27);
 	screenshot(configDir, "net-joiner-game");
 	awaitSignal("host-saw-move", 28);
+	playTheBase("joiner", "host", 0, 50);
 	// Escape opens the in-game menu; Quit asks first, Confirm leaves the game.
 	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
 	clickWidget([] { return widgGetFromID(psWScreen, INTINGAMEOP_QUIT); });
@@ -268,6 +310,7 @@ pid_t startSession(const std::string &role, const std::string &dir, uint16_t por
 	                               << "\nfullscreen=0\ngfxbackend=opengl\nsound=0\n";
 	return startSessionProcess("NetGameWindowSession.DISABLED_Run",
 	                           {{"VX_NETGAME_ROLE", role}, {"VX_NETGAME_CONFIG", dir},
+	                            {"VX_NETGAME_SIZE", std::to_string(size.width) + "x" + std::to_string(size.height)},
 	                            {"VX_NETGAME_PORT", std::to_string(port)}},
 	                           dir + "/../" + role + ".txt");
 }
@@ -280,6 +323,7 @@ TEST(NetGameWindowSession, DISABLED_Run)
 	const char *dir = getenv("VX_NETGAME_CONFIG");
 	ASSERT_TRUE(role && dir);
 	configDir = dir;
+	ASSERT_EQ(sscanf(getenv("VX_NETGAME_SIZE"), "%dx%d", &playdriver::W, &playdriver::H), 2);
 	const std::string which = role;
 	runProgramWithCommandLine(which == "host" ? hostDriver : joinerDriver, {"vexmoor", "--configdir=" + configDir});
 }
@@ -294,7 +338,7 @@ TEST(NetGameWindow, TwoNamedPlayersJoinChatPlayAndOneLeaves)
 	const uint16_t port = loopbackFreePort();
 	const pid_t host = startSession("host", root + "/host", port, {1920, 1080});
 	const pid_t joiner = startSession("joiner", root + "/joiner", port, {1280, 800});
-	const int joinerCode = waitChild(joiner, 400);
+	const int joinerCode = waitChild(joiner, 1200);
 	const int hostCode = waitChild(host, 120);
 	const std::string hostLog = readFile(root + "/host.txt"), joinerLog = readFile(root + "/joiner.txt");
 	EXPECT_EQ(hostCode, 0) << hostLog;
@@ -304,6 +348,7 @@ TEST(NetGameWindow, TwoNamedPlayersJoinChatPlayAndOneLeaves)
 	for (const std::string &line : gameLogFaults(joinerLog))
 		ADD_FAILURE() << "joiner: " << line;
 	for (const char *shot : {"host/shots/net-host-lobby", "host/shots/net-host-game", "host/shots/net-host-joiner-left",
+	                         "host/shots/net-host-played", "joiner/shots/net-joiner-played",
 	                         "joiner/shots/game-browser", "joiner/shots/net-joiner-lobby", "joiner/shots/net-joiner-game"})
 		EXPECT_TRUE(std::filesystem::exists(root + "/" + shot + ".png")) << shot;
 }
