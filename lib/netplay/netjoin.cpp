@@ -155,16 +155,42 @@ bool isEarlyJoin(const PendingJoin &join)
 	       join.state == JoinState::ReadingLobbyConnectionCheck;
 }
 
-// A table entry for a new connection from the address; null when it must be refused. When the table is full, the
-// oldest join that has not finished its handshake makes room: first one that has not even sent its preamble (what a
-// real joiner does as soon as it connects, and a silent connection never does), only then any other.
+// The oldest join, among those the filter takes, that has not finished its handshake: first one that has not even
+// sent its preamble (what a real joiner does as soon as it connects, and a silent connection never does), only then
+// any other still in its first steps; null when there is none.
+template <typename Filter> PendingJoin *oldestUnfinishedJoin(const Filter &filter)
+{
+	PendingJoin *oldest = nullptr;
+	for (const bool silentOnly : {true, false})
+	{
+		for (PendingJoin &join : pendingJoins)
+		{
+			const bool candidate = silentOnly ? join.state == JoinState::AwaitingPreamble : isEarlyJoin(join);
+			if (candidate && filter(join) && (!oldest || join.started < oldest->started))
+				oldest = &join;
+		}
+		if (oldest)
+			break;
+	}
+	return oldest;
+}
+
+// A table entry for a new connection from the address; null when it must be refused. An address at its quota of
+// unfinished joins makes room with its own oldest one, so that silent connections cannot lock out a real joiner
+// behind the same address (a shared network, a home router); when the table is full, the oldest unfinished join of
+// anybody makes room.
 PendingJoin *takePendingJoinEntry(const std::string &address)
 {
 	const size_t fromAddress = std::count_if(pendingJoins.begin(), pendingJoins.end(), [&](const PendingJoin &j)
 	                                         { return j.state != JoinState::Free && j.address == address; });
 	if (fromAddress >= kMaxPendingJoinsPerAddress)
 	{
-		return nullptr;
+		PendingJoin *own = oldestUnfinishedJoin([&](const PendingJoin &j) { return j.address == address; });
+		if (own)
+		{
+			closeJoin(*own);
+		}
+		return own;
 	}
 	auto free = std::find_if(pendingJoins.begin(), pendingJoins.end(),
 	                         [](const PendingJoin &j) { return j.state == JoinState::Free; });
@@ -172,18 +198,7 @@ PendingJoin *takePendingJoinEntry(const std::string &address)
 	{
 		return &*free;
 	}
-	PendingJoin *oldest = nullptr;
-	for (const bool silentOnly : {true, false})
-	{
-		for (PendingJoin &join : pendingJoins)
-		{
-			const bool candidate = silentOnly ? join.state == JoinState::AwaitingPreamble : isEarlyJoin(join);
-			if (candidate && (!oldest || join.started < oldest->started))
-				oldest = &join;
-		}
-		if (oldest)
-			break;
-	}
+	PendingJoin *oldest = oldestUnfinishedJoin([](const PendingJoin &) { return true; });
 	if (oldest)
 	{
 		debug(LOG_NET, "Join table full: giving up on the oldest unfinished join, from %s", oldest->address.c_str());

@@ -148,11 +148,14 @@ public:
 	}
 
 	// The whole handshake, with the join token a lobby handed out or none; the rejection code, or 255 with `slot` set
-	// once accepted (252: no answer within `answerLimit`).
+	// once accepted (252: no answer within `answerLimit`; 251: the preamble got no answer, or one no host gives, as
+	// when the host closed the connection first).
 	uint8_t join(const char *name, const char *password = "", const std::string &lobbyToken = std::string())
 	{
 		sendPreamble();
 		const int64_t code = awaitCode();
+		if (code < 0 || code > 250)
+			return 251;
 		if (code != 0)
 			return static_cast<uint8_t>(code);
 		if (awaitMessage() != NET_PING)

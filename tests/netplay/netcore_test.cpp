@@ -472,23 +472,23 @@ int silentConnection(uint16_t port, const char *from)
 }
 } // namespace
 
-// Silent connections hold the host's unfinished-join entries: a few from one address, or many from many
-// addresses, never lock out a player who joins after them.
+// Silent connections hold the host's unfinished-join entries: a few from another address, more than that
+// address's quota from the joiner's own address (a shared network), or many from many addresses, never lock out a
+// player who joins after them.
 TEST_F(NetCore, SilentConnectionsDoNotLockOutARealJoin)
 {
 	const struct
 	{
 		int count;
-		bool manyAddresses;
-	} attacks[] = {{16, false}, {200, true}};
+		const char *from; // null: as many addresses
+	} attacks[] = {{16, "127.0.0.2"}, {16, "127.0.0.1"}, {200, nullptr}};
 	for (const auto &attack : attacks)
 	{
 		std::vector<int> silent;
 		for (int i = 0; i < attack.count; ++i)
 		{
 			const std::string from =
-			    attack.manyAddresses ? "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250)
-			                         : "127.0.0.2";
+			    !attack.from ? "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250) : attack.from;
 			silent.push_back(silentConnection(port, from.c_str()));
 			if (i % 16 == 15)
 				pumpHost();
@@ -500,7 +500,7 @@ TEST_F(NetCore, SilentConnectionsDoNotLockOutARealJoin)
 		const auto took = std::chrono::steady_clock::now() - start;
 		EXPECT_LT(took, 2s);
 		std::printf("[ figures ] a join beside %d silent connections from %s took %.0f ms\n", attack.count,
-		            attack.manyAddresses ? "as many addresses" : "one address",
+		            attack.from ? attack.from : "as many addresses",
 		            std::chrono::duration<double, std::milli>(took).count());
 		for (int fd : silent)
 			close(fd);
@@ -508,6 +508,26 @@ TEST_F(NetCore, SilentConnectionsDoNotLockOutARealJoin)
 		for (int i = 0; i < 20; ++i)
 			pumpHost();
 	}
+	// Behind the joiners' own address, an attacker opens four more silent connections before every real join.
+	std::vector<int> silent;
+	int answered = 0;
+	for (int i = 0; i < 30; ++i)
+	{
+		for (int k = 0; k < 4; ++k)
+			silent.push_back(silentConnection(port, "127.0.0.1"));
+		pumpHost();
+		Joiner real(port);
+		answered += real.join("Real") == 255 ? 1 : 0;
+		real.disconnect();
+		for (int k = 0; k < 5; ++k)
+			pumpHost();
+	}
+	for (int fd : silent)
+		close(fd);
+	EXPECT_EQ(answered, 30);
+	std::printf("[ figures ] %d of 30 joins accepted from an address whose silent connections were renewed before "
+	            "each\n",
+	            answered);
 }
 
 TEST(SessionKeysOfAConnection, OpenOnlyWhatWasSealedForTheSameConnection)
