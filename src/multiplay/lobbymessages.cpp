@@ -164,10 +164,8 @@ void handlePlayerDropped(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue)
 		return;
 	}
 	debug(LOG_INFO, "** player %u has dropped!", player);
-	MultiPlayerLeave(player);
-	NET_InitPlayer(player, false, false, false);
+	releaseDroppedSlot(player);
 	NETrecordPlayerConnectionEvent(0, player);
-	resetMultiOptionPrefValues(player);
 	if (player == NetPlay.hostPlayer || player == selectedPlayer)
 		stopJoining(lobby.parent(), ERROR_NOERROR);
 }

@@ -28,6 +28,7 @@
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
+#include "src/multiplay/optionprefs.h"
 #include "src/multiplay/replayoptions.h"
 #include "src/multiplay/slotmoves.h"
 #include "src/screens/cmdinterface.h"
@@ -268,11 +269,19 @@ void installMultiplayerNetHooks()
 	};
 	hooks.playerDropped = [](uint32_t player)
 	{
-		if (player < MAX_CONNECTED_PLAYERS)
-			ingame.joiningInProgress[player] = false;
-		// In the lobby its message loop handles the departure; in a game the host hears of it only here.
-		if (player < MAX_CONNECTED_PLAYERS && getMainGameStatus() == GS_NORMAL)
+		if (player >= MAX_CONNECTED_PLAYERS)
+			return;
+		ingame.joiningInProgress[player] = false;
+		if (getMainGameStatus() == GS_NORMAL)
 			MultiPlayerLeave(player);
+		else
+		{
+			// The clients hear NET_PLAYER_DROPPED and clear the slot; the host, which sent it, clears it here
+			// alike. A slot that kept its name (or anything else the game's checksum covers) on one machine only
+			// would part the game from its first tick.
+			clearAllReadyStatus(false, keepReadyStatusOnLobbyChange());
+			releaseDroppedSlot(player);
+		}
 		netPlayersUpdated = true;
 	};
 	addSlotMoveHooks(hooks);
@@ -326,6 +335,13 @@ void recvPlayerLeaving(NETQUEUE queue)
 	if (NetPlay.isHost && player != NetPlay.hostPlayer)
 		NETplayerDropped(player);
 	cmdInterfaceOutputRoomStatusJSON(false);
+}
+
+void releaseDroppedSlot(uint32_t player)
+{
+	MultiPlayerLeave(player);
+	NET_InitPlayer(player, false, false, false);
+	resetMultiOptionPrefValues(player);
 }
 
 void MultiPlayerLeave(uint32_t player)
@@ -479,9 +495,33 @@ void autoDesyncKickRoutine(std::chrono::steady_clock::time_point now)
 		return;
 	}
 	// A desynchronised player keeps failing the check with every game-time message, so the status stays set.
+	const auto desynced = [](uint32_t slot) { return NETcheckPlayerConnectionStatus(CONNECTIONSTATUS_DESYNC, slot); };
+	// When two or more players all differ from the host, it is the host that is out of step: kicking them would
+	// leave the host playing on alone in a game nobody else has, so nobody is kicked.
+	uint32_t clients = 0, outOfStep = 0;
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+	{
+		// Spectators' checksums are not compared.
+		if (isHumanPlayer(slot) && slot != NetPlay.hostPlayer && !NetPlay.players[slot].isSpectator)
+		{
+			++clients;
+			outOfStep += desynced(slot) ? 1 : 0;
+		}
+	}
+	static bool hostAloneReported = false;
+	if (clients >= 2 && outOfStep == clients)
+	{
+		if (!hostAloneReported)
+		{
+			debug(LOG_ERROR, "The host is out of sync with every other player; nobody is kicked");
+			hostAloneReported = true;
+		}
+		desyncSince.fill(std::nullopt);
+		return;
+	}
+	hostAloneReported = false;
 	autoKickAfter(desyncSince, now, limit, "desync-kick",
-	              _("Player %s has been out of sync with the host for %d seconds."), ERROR_CONNECTION,
-	              [](uint32_t slot) { return NETcheckPlayerConnectionStatus(CONNECTIONSTATUS_DESYNC, slot); });
+	              _("Player %s has been out of sync with the host for %d seconds."), ERROR_CONNECTION, desynced);
 }
 
 void autoLobbyNotReadyKickRoutine(std::chrono::steady_clock::time_point)

@@ -35,6 +35,9 @@ void sendLeavingMsg();
 void recvPlayerLeaving(NETQUEUE queue);
 // A player that left or dropped: its transfers stop and its slot is freed.
 void MultiPlayerLeave(uint32_t player);
+// A slot whose player left the lobby (said goodbye, was kicked or dropped): the leave handled, the slot's record and
+// option preferences cleared. Host and clients do the same, so that every machine starts the game from one state.
+void releaseDroppedSlot(uint32_t player);
 
 // The local mute of a slot, or the host's refusal of free chat for it.
 bool isPlayerMuted(uint32_t sender);

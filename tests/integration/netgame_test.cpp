@@ -731,51 +731,63 @@ TEST_F(NetGame, SilentConnectionsDoNotLockARealClientOut)
 	            quietSeconds, crowdedSeconds, slowestProbeMs);
 }
 
+namespace
+{
+// The host's operator, on the host's command interface over a local socket (the host waits for it before it goes
+// on). The path of a local socket is short; the test folder's may be too long for one.
+struct HostOperator
+{
+	std::string path = "/tmp/vxnet-" + std::to_string(getpid()) + ".sock";
+	int fd = -1;
+
+	std::string option() const { return "--enablecmdinterface=unixsocket:" + path; }
+	bool connectToHost()
+	{
+		for (int i = 0; i < 600 && fd < 0; ++i)
+		{
+			fd = socket(AF_UNIX, SOCK_STREAM, 0);
+			sockaddr_un addr = {};
+			addr.sun_family = AF_UNIX;
+			std::strncpy(addr.sun_path, path.c_str(), sizeof(addr.sun_path) - 1);
+			if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0)
+			{
+				close(fd);
+				fd = -1;
+				std::this_thread::sleep_for(std::chrono::milliseconds(100));
+			}
+		}
+		return fd >= 0;
+	}
+	bool command(const std::string &line) const
+	{
+		return write(fd, line.data(), line.size()) == ssize_t(line.size());
+	}
+	~HostOperator()
+	{
+		if (fd >= 0)
+			close(fd);
+		unlink(path.c_str());
+	}
+};
+} // namespace
+
 // A headless client that the host's operator throws out of the lobby (through the host's command interface) ends
 // with exit code 1 and says why, instead of running on alone.
 TEST_F(NetGame, AClientKickedInTheLobbyEndsWithExitCodeOne)
 {
 	const fs::path data = fs::path(root) / "data";
 	writeNetgameSettings(data);
-	// The path of a local socket is short; the test folder's may be too long for one.
-	const std::string socketPath = "/tmp/vxnet-" + std::to_string(getpid()) + ".sock";
+	HostOperator op;
 	RunningProgram &host = start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(port),
-	                                      "--autohost=netgame.json", "--startplayers=3", "--debug=net",
-	                                      "--enablecmdinterface=unixsocket:" + socketPath});
+	                                      "--autohost=netgame.json", "--startplayers=3", "--debug=net", op.option()});
 	const std::string hostOut = host.outputPath;
-	// The host waits for its operator before it goes on.
-	int operatorFd = -1;
-	for (int i = 0; i < 600 && operatorFd < 0; ++i)
-	{
-		operatorFd = socket(AF_UNIX, SOCK_STREAM, 0);
-		sockaddr_un addr = {};
-		addr.sun_family = AF_UNIX;
-		std::strncpy(addr.sun_path, socketPath.c_str(), sizeof(addr.sun_path) - 1);
-		if (connect(operatorFd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0)
-		{
-			close(operatorFd);
-			operatorFd = -1;
-			std::this_thread::sleep_for(std::chrono::milliseconds(100));
-		}
-	}
-	ASSERT_GE(operatorFd, 0) << tail(readTextFile(hostOut));
-	struct Closer
-	{
-		int fd;
-		std::string path;
-		~Closer()
-		{
-			close(fd);
-			unlink(path.c_str());
-		}
-	} closer{operatorFd, socketPath};
+	ASSERT_TRUE(op.connectToHost()) << tail(readTextFile(hostOut));
 	ASSERT_TRUE(waitForText(host, hostOut, "MULTIOP_HOST", 60000)) << tail(readTextFile(hostOut));
 	start("a", {"--join=127.0.0.1:" + std::to_string(port)});
 	for (int i = 0; i < 600 && joinedCount(readTextFile(hostOut)) < 1; ++i)
 		std::this_thread::sleep_for(std::chrono::milliseconds(50));
 	ASSERT_EQ(joinedCount(readTextFile(hostOut)), 1) << tail(readTextFile(hostOut));
-	const std::string command = "ban ip 127.0.0.1\n";
-	ASSERT_EQ(write(operatorFd, command.data(), command.size()), ssize_t(command.size()));
+	ASSERT_TRUE(op.command("ban ip 127.0.0.1\n"));
 	const auto kicked = std::chrono::steady_clock::now();
 	const int code = waitExit(programs[1], 30000);
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - kicked).count();
@@ -784,4 +796,101 @@ TEST_F(NetGame, AClientKickedInTheLobbyEndsWithExitCodeOne)
 	EXPECT_NE(output.find("Left the host's lobby"), std::string::npos) << tail(output);
 	std::printf("[ figures ] the client kicked in the lobby ended %.1f s after the command with exit code %d\n", seconds,
 	            code);
+}
+
+// Players who join and leave the lobby before the start, one dropping its connection and one saying goodbye, leave
+// their seat empty on every machine alike: the game the host starts then (its operator readies it) runs in step on
+// the host and both clients to its end at the time limit. Every tick's checksum of the first 150 game seconds is
+// compared here (the verbose logs of a whole game would take gigabytes); the host compares each client's checksum
+// with its own all game long, and would kick a client out of step after 10 s. (The simple lobby keeps the clients
+// ready when a player leaves; they would not ready again by themselves.)
+TEST_F(NetGame, ASeatLeftInTheLobbyLeavesTheGameInStep)
+{
+	const fs::path data = fs::path(root) / "data";
+	writeFile(data / "mp/autohost/netgame.json", R"({"locked": {"readybeforefull": false},
+		"challenge": {"map": "Crossroads", "maxPlayers": 4, "scavengers": 0, "alliances": 0, "powerLevel": 2,
+		              "bases": 2, "name": "netgame", "blindMode": "blind_lobby_simple_lobby"},
+		"player_0": {"team": 0, "position": 0},
+		"player_1": {"team": 1, "position": 1, "ai": "null"},
+		"player_2": {"team": 2, "position": 2, "ai": "null"},
+		"player_3": {"team": 3, "position": 3, "ai": "null"}})");
+	const std::string syncLog = "--debug-verbose-sync-logs-until=150000";
+	const std::string join = "--join=127.0.0.1:" + std::to_string(port);
+	HostOperator op;
+	RunningProgram &host = start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(port),
+	                                      "--autohost=netgame.json", "--autohost-not-ready", "--startplayers=3",
+	                                      "--gametimelimit=30", "--debug=net", syncLog, op.option()});
+	const std::string hostOut = host.outputPath;
+	ASSERT_TRUE(op.connectToHost()) << tail(readTextFile(hostOut));
+	ASSERT_TRUE(waitForText(host, hostOut, "MULTIOP_HOST", 60000)) << tail(readTextFile(hostOut));
+	ASSERT_TRUE(NETinit(ConnectionProviderType::TCP_DIRECT));
+	struct NetDown
+	{
+		~NetDown() { NETshutdownAll(); }
+	} netDown;
+	auto awaitJoins = [&](int n)
+	{
+		for (int i = 0; i < 600 && joinedCount(readTextFile(hostOut)) < n; ++i)
+			std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		return joinedCount(readTextFile(hostOut)) >= n;
+	};
+	start("a", {join, syncLog});
+	start("b", {join, syncLog});
+	ASSERT_TRUE(awaitJoins(2)) << tail(readTextFile(hostOut));
+	// The last seat: taken by a player with the default name who drops, then by one who says goodbye.
+	for (const bool goodbye : {false, true})
+	{
+		Joiner leaver(port);
+		leaver.betweenReads = [] {};
+		ASSERT_EQ(leaver.join("Player"), 255);
+		for (int i = 0; i < 50; ++i)
+		{
+			leaver.drain();
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		}
+		if (goodbye)
+			leaver.sendFrame(NET_PLAYER_LEAVING, {leaver.slot});
+		const std::string gone = "Player " + std::to_string(leaver.slot) + " dropped";
+		const size_t from = readTextFile(hostOut).size();
+		std::this_thread::sleep_for(std::chrono::milliseconds(200));
+		leaver.disconnect();
+		for (int i = 0; i < 300 && readTextFile(hostOut).find(gone, from) == std::string::npos; ++i)
+			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		ASSERT_NE(readTextFile(hostOut).find(gone, from), std::string::npos) << tail(readTextFile(hostOut));
+	}
+	// The clients hear of the second leave before the game starts.
+	std::this_thread::sleep_for(std::chrono::seconds(1));
+	ASSERT_TRUE(op.command("set host ready 1\n"));
+	std::vector<int> codes;
+	for (RunningProgram &p : programs)
+		codes.push_back(waitExit(p, 400000));
+	const size_t ticks = 1400; // of the 1500 in the logs
+	const auto hostSums = tickChecksums(config("host"));
+	ASSERT_GE(hostSums.size(), ticks) << tail(readTextFile(hostOut));
+	size_t inStep = hostSums.size();
+	for (const char *client : {"a", "b"})
+	{
+		const std::string output = readTextFile(config(client) + ".out");
+		const auto sums = tickChecksums(config(client));
+		const size_t common = std::min(sums.size(), hostSums.size());
+		EXPECT_GE(common, ticks) << client << tail(output);
+		const size_t agreed = std::mismatch(sums.begin(), sums.begin() + common, hostSums.begin()).first - sums.begin();
+		EXPECT_EQ(agreed, common) << client << " parted from the host at tick " << agreed;
+		inStep = std::min(inStep, agreed);
+		EXPECT_EQ(output.find("Desync"), std::string::npos) << client;
+		EXPECT_EQ(output.find("Leaving the game"), std::string::npos) << client << tail(output);
+	}
+	const char *names[] = {"host", "a", "b"};
+	for (size_t i = 0; i < 3; ++i)
+	{
+		const std::string output = readTextFile(config(names[i]) + ".out");
+		EXPECT_EQ(codes[i], 0) << names[i] << tail(output);
+		EXPECT_NE(output.find("Game over (time limit)"), std::string::npos) << names[i] << tail(output);
+	}
+	const std::string hostOutput = readTextFile(hostOut);
+	EXPECT_EQ(hostOutput.find("Found CRC error"), std::string::npos) << tail(hostOutput);
+	EXPECT_EQ(hostOutput.find("desync-kick"), std::string::npos) << tail(hostOutput);
+	std::printf("[ figures ] after two lobby leaves both clients agreed with the host at every tick they shared "
+	            "(%zu of the host's %zu)\n",
+	            inStep, hostSums.size());
 }
