@@ -29,6 +29,9 @@ constexpr std::chrono::milliseconds kInGameTimeout{60000};
 // small enough that a sender flooding it (in the lobby nothing drains game queues) cannot exhaust memory.
 constexpr size_t kMaxQueuedGameMessages = 20000;
 constexpr size_t kMaxQueuedGameBytes = 8u << 20;
+// Refused messages of one connection: how many are logged in full, and how many make the host drop the peer.
+constexpr uint32_t kLoggedRefusals = 8;
+constexpr uint32_t kRefusalsBeforeDrop = 256;
 
 EcKey hostIdentity;
 // The client's per-connection value and identities, kept from the join until promotion.
@@ -79,12 +82,11 @@ bool forEachFrame(const uint8_t *data, size_t size, bool gameTypes, Visit visit)
 
 void refuseClaim(uint32_t from, const char *what, uint32_t claimed)
 {
-	if (from < MAX_CONNECTED_PLAYERS)
+	if (NETnoteRefusedMessage(from))
 	{
-		++netCore().invalidClaims[from];
+		debug(LOG_WARNING, "Refused %s from %u claiming slot %u", what, unsigned(from), unsigned(claimed));
+		NETlogEntry("Refused message claiming another slot", 0, from);
 	}
-	debug(LOG_WARNING, "Refused %s from %u claiming slot %u", what, unsigned(from), unsigned(claimed));
-	NETlogEntry("Refused message claiming another slot", 0, from);
 }
 
 void sendToAllClients(const NetMessage &message, uint32_t except)
@@ -764,6 +766,33 @@ void NETplayerKicked(uint32_t player, bool quiet)
 uint32_t NETgetInvalidClaims(uint32_t player)
 {
 	return player < MAX_CONNECTED_PLAYERS ? netCore().invalidClaims[player] : 0;
+}
+
+bool NETnoteRefusedMessage(uint32_t player)
+{
+	auto &core = netCore();
+	if (player >= MAX_CONNECTED_PLAYERS)
+	{
+		return true;
+	}
+	const uint32_t count = ++core.invalidClaims[player];
+	if (NetPlay.isHost && count >= kRefusalsBeforeDrop && core.connections[player] && !isLocalSlot(player))
+	{
+		debug(LOG_WARNING, "Dropping %u: it keeps sending messages that are refused (%u)", unsigned(player),
+		      unsigned(count));
+		NETplayerDropped(player);
+		return false;
+	}
+	// The first few are told in full; after that only each time the count doubles, with the count.
+	if (count <= kLoggedRefusals)
+	{
+		return true;
+	}
+	if ((count & (count - 1)) == 0)
+	{
+		debug(LOG_WARNING, "%u messages from %u refused so far", unsigned(count), unsigned(player));
+	}
+	return false;
 }
 
 void NETsetCoreHooks(NetCoreHooks hooks)

@@ -51,8 +51,13 @@ void NEThaltJoining(bool halt);
 void NETplayerDropped(uint32_t player);
 // Sends the kicked player away (NET_KICK was sent by the caller) and closes its connection.
 void NETplayerKicked(uint32_t player, bool quiet = false);
-// Messages refused because they claimed another slot, per sending slot.
+// Messages refused from a slot's connection (claiming another slot, of a kind it may not send, malformed) since it
+// joined.
 uint32_t NETgetInvalidClaims(uint32_t player);
+// Counts a message refused from the slot's connection; true when the refusal should be logged. Only the first few
+// are, then one line each time the count doubles, so that a peer cannot make this machine write without bound; a
+// host drops a peer whose refusals reach a limit no peer that plays by the rules comes near.
+bool NETnoteRefusedMessage(uint32_t player);
 // The pending-join buffer cap: a joiner holding more bytes without a complete message is dropped.
 constexpr size_t NET_JOIN_BUFFER_CAP = 262144;
 // A join that has not finished in this time is dropped.

@@ -195,7 +195,8 @@ void processGameMessage(NETQUEUE queue)
 		recvDebugFinishResearch(queue);
 		break;
 	default:
-		debug(LOG_WARNING, "Didn't handle %s message!", NETmessageTypeName(type));
+		if (NETnoteRefusedMessage(queue.index))
+			debug(LOG_WARNING, "Didn't handle %s message!", NETmessageTypeName(type));
 		break;
 	}
 }
@@ -207,8 +208,9 @@ bool shouldProcessMessage(NETQUEUE queue, uint8_t type)
 	{
 		if (!NETisGameMessageType(type) || queue.index > MAX_CONNECTED_PLAYERS)
 		{
-			debug(LOG_WARNING, "Refused %s (%u) on the game queue of %u", NETmessageTypeName(type), unsigned(type),
-			      unsigned(queue.index));
+			if (NETnoteRefusedMessage(queue.index))
+				debug(LOG_WARNING, "Refused %s (%u) on the game queue of %u", NETmessageTypeName(type),
+				      unsigned(type), unsigned(queue.index));
 			return false;
 		}
 		return true;

@@ -48,9 +48,11 @@ bool fromHost(NETQUEUE queue)
 	return queue.index == NetPlay.hostPlayer;
 }
 
-void notHandled(uint8_t type)
+// A message the lobby does not act on; a peer that sends many is told of only so often, and dropped by the host.
+void notHandled(NETQUEUE queue, uint8_t type)
 {
-	debug(LOG_ERROR, "Didn't handle %s message!", NETmessageTypeName(type));
+	if (NETnoteRefusedMessage(queue.index))
+		debug(LOG_ERROR, "Didn't handle %s message!", NETmessageTypeName(type));
 }
 
 void handleTextMessage(NETQUEUE queue)
@@ -200,7 +202,7 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 			if (!fromHost(queue))
 			{
 				kickForInvalidCommand("NET_OPTIONS should be sent by host", 255, queue.index);
-				notHandled(type);
+				notHandled(queue, type);
 				break;
 			}
 			if (!recvOptions(queue))
@@ -229,7 +231,7 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 		case NET_POSITIONREQUEST:
 			if (lobbyStartLocked())
 			{
-				notHandled(type);
+				notHandled(queue, type);
 				break;
 			}
 			if (type == NET_COLOURREQUEST)
@@ -244,7 +246,7 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 		case NET_READY_REQUEST:
 			if (lobbyStartLocked())
 			{
-				notHandled(type);
+				notHandled(queue, type);
 				break;
 			}
 			recvReadyRequest(queue);
@@ -289,7 +291,7 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 			if (!fromHost(queue))
 			{
 				kickForInvalidCommand("NET_FILE_PAYLOAD given incorrect params.", 255, queue.index);
-				notHandled(type);
+				notHandled(queue, type);
 				break;
 			}
 		{
@@ -308,7 +310,7 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 			if (!fromHost(queue))
 			{
 				kickForInvalidCommand("NET_HOST_CONFIG should be sent by host", 255, queue.index);
-				notHandled(type);
+				notHandled(queue, type);
 				break;
 			}
 			if (!recvHostConfig(queue))
@@ -347,7 +349,7 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 			if (recvPlayerSwapIndex(*this, queue, handled) == 1)
 				return 1;
 			if (!handled)
-				notHandled(type);
+				notHandled(queue, type);
 			break;
 		}
 		case NET_PLAYER_INFO:
@@ -364,7 +366,7 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 			recvAlliance(queue, false);
 			break;
 		default:
-			notHandled(type);
+			notHandled(queue, type);
 			break;
 		}
 		if (result == 1)

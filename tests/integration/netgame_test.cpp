@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <sstream>
 #include <thread>
+#include <memory>
 #include <optional>
 #include <random>
 
@@ -337,6 +338,17 @@ void sendPaced(Joiner &j, uint8_t type, const std::vector<uint8_t> &payload)
 	j.pump();
 }
 
+// The bytes of every file in the folder and below it.
+uintmax_t folderBytes(const std::string &folder)
+{
+	uintmax_t bytes = 0;
+	std::error_code error;
+	for (const auto &entry : fs::recursive_directory_iterator(folder, error))
+		if (entry.is_regular_file(error))
+			bytes += entry.file_size(error);
+	return bytes;
+}
+
 int joinedCount(const std::string &hostOutput)
 {
 	int n = 0;
@@ -522,7 +534,48 @@ TEST_F(NetGame, HostileJoinersNeitherStallNorFloodNorEndTheGame)
 	EXPECT_TRUE(liarKicked);
 	const double liarProbeMs = joinProbeMs(port);
 
-	for (double ms : {quietMs, slowProbeMs, relayProbeMs, queueProbeMs, liarProbeMs})
+	// 5. Game frames of a few bytes outside a wrapper, as fast as the connection takes them, for up to 30 s: each is
+	// refused, the host writes a bounded log about them and drops the sender long before the time is up.
+	const uintmax_t logBefore = folderBytes(config("host")) + fs::file_size(hostOut);
+	// The seat the liar left is free once the host has let its connection go.
+	std::unique_ptr<Joiner> flooderJoin;
+	for (int i = 0; i < 20 && !flooderJoin; ++i)
+	{
+		flooderJoin = std::make_unique<Joiner>(port);
+		flooderJoin->betweenReads = quiet;
+		if (flooderJoin->join("Flooder") != 255)
+		{
+			flooderJoin.reset();
+			std::this_thread::sleep_for(std::chrono::milliseconds(250));
+		}
+	}
+	ASSERT_TRUE(flooderJoin) << tail(readTextFile(hostOut));
+	Joiner &flooder = *flooderJoin;
+	std::vector<uint8_t> frames;
+	const std::vector<uint8_t> tiny = frameBytes(GAME_DEBUG_MODE, {});
+	while (frames.size() + tiny.size() <= 30000)
+		frames.insert(frames.end(), tiny.begin(), tiny.end());
+	const auto floodBegin = std::chrono::steady_clock::now();
+	size_t framesSent = 0;
+	bool flooderDropped = false;
+	while (!flooderDropped && std::chrono::steady_clock::now() - floodBegin < std::chrono::seconds(30))
+	{
+		for (int i = 0; i < 400 && flooder.unsent() > (1u << 20); ++i)
+			std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		flooder.sendRaw(frames.data(), frames.size());
+		framesSent += frames.size() / tiny.size();
+		flooderDropped = !flooder.pump();
+	}
+	const double floodSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - floodBegin).count();
+	flooder.disconnect();
+	std::this_thread::sleep_for(std::chrono::seconds(1));
+	const uintmax_t logGrowth = folderBytes(config("host")) + fs::file_size(hostOut) - logBefore;
+	EXPECT_TRUE(flooderDropped) << tail(readTextFile(hostOut));
+	EXPECT_LT(floodSeconds, 10.0);
+	EXPECT_LT(logGrowth, 256u * 1024) << tail(readTextFile(hostOut));
+
+	const double floodProbeMs = joinProbeMs(port);
+	for (double ms : {quietMs, slowProbeMs, relayProbeMs, queueProbeMs, liarProbeMs, floodProbeMs})
 	{
 		EXPECT_GE(ms, 0);
 		EXPECT_LT(ms, 1000);
@@ -536,6 +589,9 @@ TEST_F(NetGame, HostileJoinersNeitherStallNorFloodNorEndTheGame)
 	            "%.1f s of game-queue flood (flooder dropped %.2f s after the flood began, %s), %.0f ms after NET_HOST_DROPPED\n",
 	            beforeKiB, peakKiB, quietMs, slowProbeMs, slowSeconds, relayProbeMs, queueProbeMs, queueSeconds,
 	            droppedAfter, droppedByBound ? "by its queue's bound" : "once it closed", liarProbeMs);
+	std::printf("[ figures ] %zu refused game frames of %zu bytes in %.1f s until the host dropped their sender; the "
+	            "host's output and files grew by %ju bytes meanwhile; join probe %.0f ms after\n",
+	            framesSent, tiny.size(), floodSeconds, logGrowth, floodProbeMs);
 	// The next start forks: what is buffered here must not be written twice.
 	std::fflush(stdout);
 
