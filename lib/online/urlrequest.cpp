@@ -7,6 +7,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -122,6 +123,9 @@ bool URLRequestBase::setRequestHeader(const std::string &name, const std::string
 {
 	ASSERT_OR_RETURN(false, !name.empty(), "Header name must not be empty");
 	ASSERT_OR_RETURN(false, name.find_first_of(":") == std::string::npos, "Header name must not contain ':'");
+	const bool controlFree = std::none_of(value.begin(), value.end(), [](char c)
+	                                      { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f; });
+	ASSERT_OR_RETURN(false, controlFree, "Header value must not contain control characters");
 	headers[name] = value;
 	return true;
 }

@@ -141,11 +141,13 @@ struct URLRequestBase
 	bool noProxy = false;
 	bool noFollowLocation = false;
 	uint32_t connectTimeoutMs = 0; // 0: libcurl's default
+	uint32_t transferTimeoutMs = 0; // the whole request's deadline, however slowly the reply trickles in; 0: none
 	std::string userAgent;
 	UrlProgressCallbackFunc progressCallback;
 	UrlRequestFailure onFailure;
 
-	// Refuses (assertion, false) an empty name or one containing ':'.
+	// Refuses (assertion, false) an empty name or one containing ':', and a value with a control character (a line
+	// break in a value would end the header and begin another).
 	bool setRequestHeader(const std::string &name, const std::string &value);
 	const std::map<std::string, std::string> &requestHeaders() const { return headers; }
 

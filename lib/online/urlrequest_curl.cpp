@@ -199,6 +199,8 @@ CURL *RunningURLDataRequest::createCURLHandle()
 	}
 	if (request.connectTimeoutMs != 0)
 		curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeoutMs));
+	if (request.transferTimeoutMs != 0)
+		curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.transferTimeoutMs));
 	if (request.noProxy)
 	{
 		CURLcode result = curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");

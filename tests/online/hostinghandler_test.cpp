@@ -176,6 +176,31 @@ TEST_F(HostingHandler, AGameIsListedUpdatedWithItsChangesPublishedFoundAndRemove
 	EXPECT_EQ(sent(lobby, "DELETE").size(), 1u);
 }
 
+// A lobby's host token holding a line break is never written into a request: it would end the authorization
+// header and add one of the lobby's choosing.
+TEST_F(HostingHandler, AHostTokenWithALineBreakNeverBecomesAHeader)
+{
+	TestLobbyServer lobby(*authority);
+	ASSERT_TRUE(lobby.ok());
+	lobby.queueHostReply("create", 201,
+	                     json{{"gameId", "game/9"},
+	                          {"hostToken", "ht9\r\nX-Injected: 1"},
+	                          {"lobbyToken", "lt9"},
+	                          {"motd", ""},
+	                          {"hostJoinOpts", json::array()}}
+	                         .dump());
+	auto handler = make(lobby.address());
+	ASSERT_TRUE(
+	    handler->createGameListing(identity, details("Game"), HostJoinOptions(), {tcp(IPVersion::ip4, "127.0.0.1")}));
+	ASSERT_TRUE(pumpMainThreadTasksUntil([&] { return !createdId.empty(); }));
+	ASSERT_TRUE(runUntil(*handler, [&] { return lobby.received().size() >= 2; }));
+	for (const TestHttpRequest &request : lobby.received())
+	{
+		EXPECT_EQ(request.headers.count("x-injected"), 0u) << request.path;
+		EXPECT_EQ(request.headers.count("authorization"), 0u) << request.path;
+	}
+}
+
 TEST_F(HostingHandler, TheListingEndsOnLobbyErrorsUnreachableHostsAndDestruction)
 {
 	struct Case

@@ -3,6 +3,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
@@ -223,12 +224,17 @@ void TestHttpsServer::serve(int fd)
 			size_t length = response.announcedLength ? response.announcedLength : response.body.size();
 			out += "Content-Length: " + std::to_string(length) + "\r\nConnection: close\r\n\r\n" + response.body;
 			size_t sent = 0;
-			while (sent < out.size())
+			// A trickle goes out a tenth of a second's bytes at a time.
+			const size_t piece = response.bytesPerSecond > 0 ? std::max<size_t>(size_t(response.bytesPerSecond) / 10, 1)
+			                                                 : 65536;
+			while (sent < out.size() && !stopping)
 			{
-				int n = SSL_write(ssl, out.data() + sent, static_cast<int>(std::min<size_t>(out.size() - sent, 65536)));
+				int n = SSL_write(ssl, out.data() + sent, static_cast<int>(std::min<size_t>(out.size() - sent, piece)));
 				if (n <= 0)
 					break;
 				sent += n;
+				if (response.bytesPerSecond > 0)
+					std::this_thread::sleep_for(std::chrono::milliseconds(100));
 			}
 			SSL_shutdown(ssl);
 		}

@@ -26,6 +26,7 @@ struct TestHttpResponse
 	std::string body;
 	int delayMs = 0;          // before the answer is sent
 	bool neverAnswer = false; // hold the connection until the server stops
+	int bytesPerSecond = 0;   // above 0: the answer trickles out at this rate (until the server stops)
 	// Claims this Content-Length instead of the body's (0: the body's own).
 	size_t announcedLength = 0;
 };

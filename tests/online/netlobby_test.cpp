@@ -371,6 +371,11 @@ TEST_F(LobbyClient, BadGameListRepliesGiveTheirErrors)
 	    {503, R"({"code":"MAINTENANCE","message":"Back soon"})", "MAINTENANCE", 0, ""},
 	    {204, "", "GENERIC_ERROR", 0, ""},
 	    {500, R"({"code":5})", "GENERIC_ERROR", 0, ""},
+	    // Two megabytes of nested brackets, under the size limit: refused before they are parsed, where the
+	    // parsed reply was copied by recursion on the request thread until its stack ran out.
+	    {503, std::string(1 << 20, '[') + std::string(1 << 20, ']'), "GENERIC_ERROR", 0, ""},
+	    {200, good + "\n" + std::string(1 << 20, '{'), "", 1, ""},
+	    {200, R"({"id":"deep","v":)" + std::string(40, '[') + std::string(40, ']') + "}\n" + good, "", 0, ""},
 	};
 	for (const auto &c : cases)
 	{

@@ -111,7 +111,13 @@ TEST(UrlRequestDescription, HeadersNamesLimitsAndNames)
 	EXPECT_EQ(request.requestHeaders().at("Accept"), "c");
 	EXPECT_FALSE(request.setRequestHeader("", "x"));
 	EXPECT_FALSE(request.setRequestHeader("Bad:Name", "x"));
+	// A line break in a value would end the header and start one of the sender's choosing.
+	const std::vector<std::string> broken = {"t\r\nX-Injected: 1", "t\nX", "t\rX", std::string("t\0X", 3), "t\x7f"};
+	for (const std::string &value : broken)
+		EXPECT_FALSE(request.setRequestHeader("Authorization", value)) << value;
 	EXPECT_EQ(request.requestHeaders().size(), 2u);
+	EXPECT_TRUE(request.setRequestHeader("X-Tabbed", "a\tb"));
+	EXPECT_EQ(request.requestHeaders().size(), 3u);
 
 	request.setRequestHeader("Content-Type", "text/plain");
 	request.setPost("{}");
@@ -433,6 +439,26 @@ TEST_F(UrlRequest, ARefusedConnectionAndACancelledSilentServerEndAsSuch)
 	outcome = collector.result();
 	EXPECT_EQ(outcome.failure, URLRequestFailureType::CANCELLED);
 	EXPECT_FALSE(outcome.failureHadDetails);
+}
+
+// A reply that trickles in fast enough for the low-speed check ends at the request's deadline.
+TEST_F(UrlRequest, ARequestEndsAtItsDeadlineHoweverSlowlyTheReplyTrickles)
+{
+	TestHttpsServer trickling(*authority,
+	                          [](const TestHttpRequest &)
+	                          {
+		                          TestHttpResponse response = ok(std::string(4000, 'x'));
+		                          response.bytesPerSecond = 40;
+		                          return response;
+	                          });
+	URLDataRequest request;
+	request.url = trickling.url("/");
+	request.transferTimeoutMs = 1500;
+	const auto started = Clock::now();
+	const Outcome outcome = fetch(request);
+	EXPECT_FALSE(outcome.success);
+	EXPECT_EQ(outcome.failure, URLRequestFailureType::OPERATION_TIMEOUT);
+	EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(5000));
 }
 
 TEST_F(UrlRequest, ShutdownCancelsGetsAndLetsOtherMethodsFinish)

@@ -211,8 +211,9 @@ LobbyServerHostingHandlerImpl::buildHostingAPIResponseHandler(std::unordered_set
 		const long status = details.httpStatusCode();
 		if (successStatuses.count(status))
 		{
+			// The reply is moved to the main thread, never copied on the request thread.
 			postToMain(
-			    [weak, replyHandler, url, status, reply]() mutable
+			    [weak, replyHandler, url, status, reply = std::move(reply)]() mutable
 			    {
 				    try
 				    {
@@ -230,7 +231,7 @@ LobbyServerHostingHandlerImpl::buildHostingAPIResponseHandler(std::unordered_set
 		else
 		{
 			postToMain(
-			    [weak, url, status, reply]()
+			    [weak, url, status, reply = std::move(reply)]()
 			    {
 				    if (auto self = weak.lock())
 					    self->handleAPIFailure(url, status, reply);
@@ -600,7 +601,7 @@ bool LobbyServerHostingHandlerImpl::checkJoinRequest(
 		json reply = parseReply(data);
 		const long status = details.httpStatusCode();
 		postToMain(
-		    [resultHandler, reply, status]()
+		    [resultHandler, reply = std::move(reply), status]()
 		    {
 			    if (status == 200)
 			    {

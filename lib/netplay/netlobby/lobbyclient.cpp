@@ -15,6 +15,40 @@ namespace
 // Every lobby request names the game as its origin; the lobby server expects this value.
 constexpr const char *kLobbyOrigin = "vexmoor-game";
 constexpr uint32_t kLobbyConnectTimeoutMs = 10000;
+// However slowly a lobby answers, a request ends after this long.
+constexpr uint32_t kLobbyRequestTimeoutMs = 60000;
+// Lobby records nest a few levels deep; a parsed value is copied and destroyed by recursion, so a reply nested far
+// deeper (a few megabytes of brackets) is refused before it is parsed.
+constexpr size_t kMaxReplyNesting = 32;
+
+// Whether the JSON text nests its arrays and objects no deeper than the limit (brackets inside strings aside).
+bool nestingWithin(std::string_view text, size_t limit)
+{
+	size_t depth = 0;
+	bool inString = false, escaped = false;
+	for (const char c : text)
+	{
+		if (inString)
+		{
+			if (escaped)
+				escaped = false;
+			else if (c == '\\')
+				escaped = true;
+			else if (c == '"')
+				inString = false;
+		}
+		else if (c == '"')
+			inString = true;
+		else if (c == '[' || c == '{')
+		{
+			if (++depth > limit)
+				return false;
+		}
+		else if ((c == ']' || c == '}') && depth > 0)
+			--depth;
+	}
+	return true;
+}
 
 const std::string &userAgent()
 {
@@ -33,6 +67,11 @@ struct ListReader
 	bool readLine(std::string_view line)
 	{
 		json value;
+		if (!nestingWithin(line, kMaxReplyNesting))
+		{
+			logErrorOnMainThread("Failed to parse JSON response: ", "nested too deeply");
+			return false;
+		}
 		try
 		{
 			value = json::parse(line.begin(), line.end());
@@ -106,6 +145,11 @@ std::string statusMessage(long status)
 
 json parseReply(const std::shared_ptr<MemoryStruct> &data)
 {
+	if (!nestingWithin(std::string_view(data->memory, data->size), kMaxReplyNesting))
+	{
+		logErrorOnMainThread("Failed to parse JSON response: ", "nested too deeply");
+		return json();
+	}
 	try
 	{
 		return json::parse(data->memory, data->memory + data->size);
@@ -143,6 +187,7 @@ URLDataRequest makeLobbyRequest(const std::string &url, const char *caller)
 	request.noProxy = true;
 	request.noFollowLocation = true;
 	request.connectTimeoutMs = kLobbyConnectTimeoutMs;
+	request.transferTimeoutMs = kLobbyRequestTimeoutMs;
 	request.setRequestHeader("Origin", kLobbyOrigin);
 	request.setRequestHeader("Referer", std::string(getProjectWebAddress()) + "?vx_internal=" + caller);
 	return request;
@@ -165,9 +210,9 @@ bool EnumerateGames(const std::string &lobbyAddress, std::function<void(ListResu
 			postToMain([callback, list = std::move(reader.response)]() { callback(list); });
 			return URLRequestHandlingBehavior::done();
 		}
-		json body = parseReply(data);
+		// The reply is moved to the main thread, never copied on the request thread.
 		postToMain(
-		    [callback, status, body]()
+		    [callback, status, body = parseReply(data)]()
 		    {
 			    LobbyError error;
 			    bool read = false;
