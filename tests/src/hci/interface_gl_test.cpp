@@ -731,6 +731,7 @@ TEST_F(InterfaceGL, AnAlertJustHeardFlashesOnTheRadarForFiveSeconds)
 	intShowInterfaceCall();
 	lookAt(8, 8);
 	rotateRadar = false;
+	frame(); // a fixed radar takes its own size on the next frame
 	const RadarGeometry g = radarGeometry();
 	ASSERT_GT(g.width, 0u);
 	// The alert is heard at the tile under the radar's centre; its blip's corner sits on that tile's radar pixel.
