@@ -4,6 +4,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/crypto.h"
+#include "lib/framework/trig.h"
 #include "lib/ivis_opengl/imagedraw.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
@@ -14,6 +15,7 @@
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/dialogs.h"
+#include "lib/sdl/vxwindow.h"
 #include "lib/widget/screen.h"
 #include "src/data/init.h"
 #include "src/display/playercolour.h"
@@ -149,9 +151,24 @@ class ReadyBoxContainerWidget : public W_FORM
 public:
 	void display(int xOffset, int yOffset) override
 	{
-		drawBoxForPlayerInfoSegment(userData2, xOffset + x(), yOffset + y(), width(), height());
+		const int x0 = xOffset + x(), y0 = yOffset + y(), w = width(), h = height();
+		drawBoxForPlayerInfoSegment(userData2, x0, y0, w, h);
+		if (!pulseHighlight)
+			return;
+		// One slow blue pulse every 2.5 seconds over the box of a player who should check Ready.
+		const uint16_t angle = static_cast<uint16_t>((vxGetTicks() % 2500) * 65536 / 2500);
+		pie_FillRectColour(float(x0 + 2), float(y0 + 1), float(x0 + w - 1), float(y0 + h - 1),
+		                   pal_RGBA(3, 15, 252, static_cast<uint8_t>(155 + iSineR(angle, 75))));
 	}
+
+	bool pulseHighlight = false;
 };
+
+void setPulseHighlight(const std::shared_ptr<W_FORM> &container, bool on)
+{
+	if (auto *box = dynamic_cast<ReadyBoxContainerWidget *>(container.get()))
+		box->pulseHighlight = on;
+}
 
 void displayTeamChooser(WIDGET *widget, int xOffset, int yOffset)
 {
@@ -537,6 +554,7 @@ void VxPlayerRow::updateReadyButton()
 		static const char *const otherTips[] = {N_("Waiting for player"), N_("Player is ready"),
 		                                        N_("Player is downloading")};
 		readyButton->setTip(_(own ? ownTips[d] : otherTips[d]));
+		setPulseHighlight(readyBoxContainer, own && d == 0 && !dim && playersShouldCheckReadyNow());
 		readyButton->minClickInterval = 1000;
 		readyButton->unlock();
 		if (dim && !NetPlay.isHost)
@@ -566,6 +584,7 @@ void VxPlayerRow::updateReadyButton()
 	}
 	remove(readyButton);
 	remove(readyTextLabel);
+	setPulseHighlight(readyBoxContainer, false);
 	if (player.allocated || player.ai < 0)
 	{
 		remove(difficultyButton);
