@@ -290,6 +290,8 @@ TEST(GameScripts, RulesApplyTheBaseSettingAndEndTheGame)
 	     "mockLive().forEach(function (o) { if (o.player === 1 && (o.type === DROID || o.stattype === FACTORY)) "
 	     "{ mockKill(o.id); } });",
 	     0, "0"},
+	    {"the other player leaving loses, whatever it leaves on the map", "baseType = CAMP_WALLS;",
+	     "eventPlayerLeft(1);", 0, "0"},
 	    {"time limit goes to the stronger side",
 	     "baseType = CAMP_WALLS; gameTimeLimit = 60000;"
 	     "mockAddUnit(1, DROID_WEAPON, 30, 30); mockAddUnit(1, DROID_WEAPON, 31, 30);",

@@ -102,6 +102,15 @@ function eventDestroyed(object) { updateReticule(); }
 function eventObjectTransfer(object, from) { updateReticule(); }
 function eventGameLoaded() { setUpInterface(); }
 
+// A player who leaves the game is out of it, whatever it leaves on the map: in a duel the one who stays wins.
+function eventPlayerLeft(player) {
+	if (isPlaying(player)) {
+		defeated[player] = true;
+		debug("Player " + player + " has left the game");
+	}
+	checkEndConditions();
+}
+
 // A player is in the game while it has a factory of any kind or any unit.
 function hasForces(p) {
 	if (countDroid(DROID_ANY, p) > 0) {
