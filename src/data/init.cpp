@@ -624,6 +624,8 @@ bool stageThreeInitialise()
 bool stageThreeShutDown()
 {
 	debug(LOG_VX, "== stageThreeShutDown ==");
+	// A removal a script queued in the level's last frame names an object of this level: it goes with the level.
+	vxapi::scriptQueuedObjectRemovals().clear();
 	shutdownRadar();
 	shutdownSceneView();
 	clearAllEffects();

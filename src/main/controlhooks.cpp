@@ -14,6 +14,7 @@
 #include "src/multiplay/unitmessages.h"
 #include "src/objects/controlhooks.h"
 #include "src/save/terrainoverride.h"
+#include "src/script/api/apiremoval.h"
 #include "src/script/objectevents.h"
 #include "src/script/researchevents.h"
 #include "src/script/scriptevents.h"
@@ -46,6 +47,8 @@ void installControlHooks()
 	hooks.triggerEventStructureUpgradeStarted = [](STRUCTURE *psStruct)
 	{ triggerEventStructureUpgradeStarted(psStruct); };
 	hooks.scriptRemoveObjectFromGroups = [](const BASE_OBJECT *psObj) { scriptRemoveObjectFromGroups(psObj); };
+	hooks.scriptIsObjectQueuedForRemoval = [](const BASE_OBJECT *psObj)
+	{ return vxapi::scriptIsObjectQueuedForRemoval(psObj); };
 	hooks.SendDroid = [](const DROID_TEMPLATE *psTemplate, uint32_t x, uint32_t y, uint8_t player, uint32_t id,
 	                     const INITIAL_DROID_ORDERS *initialOrders)
 	{ return SendDroid(psTemplate, x, y, player, id, initialOrders); };

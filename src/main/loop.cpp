@@ -129,11 +129,7 @@ void gameStateUpdate()
 	broadcastPlayerGameTime();
 	NETflush();
 	if (!isGamePaused() && !scriptPaused)
-	{
-		updateScripts();
-		vxapi::processScriptQueuedObjectRemovals();
-	}
-	// Mission units join this order as their subsystem arrives.
+		executeFnAndProcessScriptQueuedRemovals(updateScripts);
 	visUpdateLevelStep();
 	gridReset(); // units find their neighbours where everything stood at the start of the tick
 	visibilityTick();
@@ -142,16 +138,14 @@ void gameStateUpdate()
 	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
 	{
 		updatePlayerPower(player, 1);
-		forEachSurvivor(apsDroidLists[player], droidUpdate);
-		vxapi::processScriptQueuedObjectRemovals();
-		forEachSurvivor(mission.apsDroidLists[player], missionDroidUpdate);
-		vxapi::processScriptQueuedObjectRemovals();
+		executeFnAndProcessScriptQueuedRemovals([player] { forEachSurvivor(apsDroidLists[player], droidUpdate); });
+		executeFnAndProcessScriptQueuedRemovals(
+		    [player] { forEachSurvivor(mission.apsDroidLists[player], missionDroidUpdate); });
+		executeFnAndProcessScriptQueuedRemovals([player] { updatePlayerStructures(player, false); });
+		executeFnAndProcessScriptQueuedRemovals([player] { updatePlayerStructures(player, true); });
 	}
-	updateAllStructures();
-	vxapi::processScriptQueuedObjectRemovals();
 	missionCheckTimeout();
-	projUpdateAll();
-	vxapi::processScriptQueuedObjectRemovals();
+	executeFnAndProcessScriptQueuedRemovals(projUpdateAll);
 	forEachSurvivor(apsFeatures, featureUpdate);
 	objmemProcessDestroyedList();
 	if (!isGamePaused() && !scriptPaused)
@@ -314,9 +308,7 @@ int gameLoop()
 	for (;;)
 	{
 		// Objects scripts delete are removed after each step that can run scripts, never inside a list walk.
-		ASSERT(vxapi::scriptQueuedObjectRemovals().empty(), "Leftover script-queued object removals detected!");
-		recvMessage();
-		vxapi::processScriptQueuedObjectRemovals();
+		executeFnAndProcessScriptQueuedRemovals(recvMessage);
 		// Once a quit waits (an automatic or headless game asks for one on the tick that ends it), the frame plays no
 		// further tick: how many a frame would still play follows the clock, so two runs of one game would end apart.
 		// Nor does it once the level was released for an off-world mission that loads at this frame's end: its
@@ -352,8 +344,14 @@ int gameLoop()
 	}
 
 	const uint64_t drawStart = vxGetTicks();
-	const bool quitting = drawingPart();
-	pie_ScreenFrameRenderEnd();
+	// A click in the interface (a button that gives a unit away, a cheat) can run scripts too.
+	const bool quitting = executeFnAndProcessScriptQueuedRemovals(
+	    []
+	    {
+		    const bool quit = drawingPart();
+		    pie_ScreenFrameRenderEnd();
+		    return quit;
+	    });
 	const uint64_t drawEnd = vxGetTicks();
 	renderBudget = std::min<int32_t>(
 	    renderBudget + kUpdateFractionNum * static_cast<int32_t>(drawEnd - drawStart), kBudgetCap);

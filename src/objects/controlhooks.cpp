@@ -96,6 +96,10 @@ void scriptRemoveObjectFromGroups(const BASE_OBJECT *psObj)
 {
 	tell(controlHooks().scriptRemoveObjectFromGroups, psObj);
 }
+bool scriptIsObjectQueuedForRemoval(const BASE_OBJECT *psObj)
+{
+	return ask(controlHooks().scriptIsObjectQueuedForRemoval, false, psObj);
+}
 bool SendDroid(const DROID_TEMPLATE *psTemplate, uint32_t x, uint32_t y, uint8_t player, uint32_t id,
                const INITIAL_DROID_ORDERS *initialOrders)
 {

@@ -43,6 +43,7 @@ struct ControlHooks
 	std::function<void(DROID *, int)> triggerEventDroidRankGained;
 	std::function<void(STRUCTURE *)> triggerEventStructureUpgradeStarted;
 	std::function<void(const BASE_OBJECT *)> scriptRemoveObjectFromGroups;
+	std::function<bool(const BASE_OBJECT *)> scriptIsObjectQueuedForRemoval;
 	// Network sends: game actions queued as messages to every player while bMultiMessages is on.
 	std::function<bool(const DROID_TEMPLATE *, uint32_t, uint32_t, uint8_t, uint32_t, const INITIAL_DROID_ORDERS *)>
 	    SendDroid;
@@ -98,6 +99,8 @@ void triggerEventStructureReady(STRUCTURE *psStruct);
 void triggerEventDroidRankGained(DROID *psDroid, int rankNum);
 void triggerEventStructureUpgradeStarted(STRUCTURE *psStruct);
 void scriptRemoveObjectFromGroups(const BASE_OBJECT *psObj);
+// Whether a script asked for the object's removal and it still waits for the end of the step (no: nothing queued).
+bool scriptIsObjectQueuedForRemoval(const BASE_OBJECT *psObj);
 // Network sends: game actions queued as messages to every player while bMultiMessages is on.
 bool SendDroid(const DROID_TEMPLATE *psTemplate, uint32_t x, uint32_t y, uint8_t player, uint32_t id,
                const INITIAL_DROID_ORDERS *initialOrders);

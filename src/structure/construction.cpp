@@ -603,7 +603,9 @@ STRUCTURE *buildStructureDir(STRUCTURE_STATS *pStructureType, int32_t x, int32_t
 	                     [&](int32_t fx, int32_t fy)
 	                     {
 		                     STRUCTURE *psOther = structureOnTile(fx, fy);
-		                     if (blocked || psOther == nullptr || psOther->pStructureType == nullptr)
+		                     // A structure a script removes at the end of this step does not stand in the way.
+		                     if (blocked || psOther == nullptr || psOther->pStructureType == nullptr ||
+		                         control::scriptIsObjectQueuedForRemoval(psOther))
 		                     {
 			                     return;
 		                     }

@@ -446,11 +446,17 @@ void structureUpdate(STRUCTURE *psBuilding, bool offWorld)
 	checkStructure(psBuilding, __FILE__, __func__, 4);
 }
 
+void updatePlayerStructures(unsigned player, bool offWorld)
+{
+	auto &list = offWorld ? mission.apsStructLists[player] : apsStructLists[player];
+	forEachSurvivor(list, [offWorld](STRUCTURE *psStruct) { structureUpdate(psStruct, offWorld); });
+}
+
 void updateAllStructures()
 {
 	for (unsigned player = 0; player < unsigned(MAX_PLAYERS); ++player)
 	{
-		forEachSurvivor(apsStructLists[player], [](STRUCTURE *psStruct) { structureUpdate(psStruct, false); });
-		forEachSurvivor(mission.apsStructLists[player], [](STRUCTURE *psStruct) { structureUpdate(psStruct, true); });
+		updatePlayerStructures(player, false);
+		updatePlayerStructures(player, true);
 	}
 }

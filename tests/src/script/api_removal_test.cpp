@@ -40,3 +40,27 @@ TEST_F(ScriptWorldTest, RemovalWaitsForTheEndOfTheStep)
 	EXPECT_TRUE(log.contains("No valid object provided"));
 	EXPECT_TRUE(log.contains("No valid structure provided"));
 }
+
+// A structure a script removes in this step does not stand in the way of a new one on its tiles.
+TEST_F(ScriptWorldTest, AStructureQueuedForRemovalDoesNotBlockANewOneOnItsTiles)
+{
+	runFrames(2);
+	STRUCTURE_STATS *stats = &asStructureStats[0];
+	const int32_t x = world_coord(8), y = world_coord(8);
+	STRUCTURE *old = buildStructureDir(stats, x, y, 0, 0, true, generateSynchronisedObjectId());
+	ASSERT_NE(old, nullptr);
+	auto *instance = load("r.js", "");
+	ASSERT_NE(instance, nullptr);
+	STRUCTURE *built = nullptr;
+	executeFnAndProcessScriptQueuedRemovals(
+	    [&]
+	    {
+		    ASSERT_TRUE(instance->debugEvaluateCommand("removeObject(enumStruct(0)[0]);"));
+		    built = buildStructureDir(stats, x, y, 0, 0, true, generateSynchronisedObjectId());
+	    });
+	ASSERT_NE(built, nullptr) << "the queued structure blocked the placement";
+	EXPECT_NE(old->died, 0u);
+	EXPECT_EQ(built->died, 0u);
+	EXPECT_EQ(mapTile(8, 8)->psObject, built) << "the removal leaves the new structure's tiles alone";
+	EXPECT_FALSE(log.contains("already at"));
+}
