@@ -274,10 +274,10 @@ void screen_SetRandomBackdrop(const char *dirname, const char *prefix)
 	{
 		const size_t length = strlen(dirname);
 		const bool slash = length > 0 && dirname[length - 1] == '/';
-		// Corrupt data: said loudly, and the backdrop simply stays as it was.
+		// The screens cannot be drawn without their pictures: the data is broken, and the game stops here.
 		debug(LOG_FATAL, "Missing files: \"%s%s%s*\" - data files / folders may be corrupt.", dirname, slash ? "" : "/",
 		      prefix);
-		return;
+		abort();
 	}
 	const std::string path = std::string(dirname) + names[static_cast<size_t>(rand()) % names.size()];
 	if (backdropObject)

@@ -121,8 +121,16 @@ TEST_F(ScreenServicesTest, MapPreviewIsScaledByWholeStepsAndCentred)
 	EXPECT_FLOAT_EQ(q.v1, 0.125f);
 	EXPECT_EQ(screen_PreviewLabelPosition(starts[0]), std::make_pair(398, 228));
 	screen_ClearMapPreviewPlayers();
-	screen_SetRandomBackdrop("bd/", "none"); // no match: said loudly, nothing ends
-	EXPECT_TRUE(log.contains("Missing files: \"bd/none*\" - data files / folders may be corrupt."));
+	// No match: the data is broken, said loudly, and the game ends.
+	const std::string style = GTEST_FLAG_GET(death_test_style);
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_DEATH(
+	    {
+		    debug_register_callback(debug_callback_stderr, nullptr, nullptr, nullptr);
+		    screen_SetRandomBackdrop("bd/", "none");
+	    },
+	             "Missing files: \"bd/none\\*\" - data files / folders may be corrupt\\.");
+	GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(ScreenServicesTest, BackdropSwitchReportsTheFormerState)
