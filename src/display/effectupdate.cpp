@@ -326,10 +326,11 @@ bool updateSatLaser(VisualEffect &e)
 				const uint16_t a = uint16_t(245760 * n / 45);
 				const int32_t s = iSineR(a, 80), c = iCosineR(a, 80);
 				const int32_t kx = X + int32_t(k / 64);
-				const Vector3i points[4] = {{kx + s, int32_t(k), Z + c},
-				                            {kx - s, int32_t(k), Z - c},
-				                            {kx + s, int32_t(k), Z - c},
-				                            {kx - s, int32_t(k), Z + c}};
+				const int32_t ky = Y + int32_t(k);
+				const Vector3i points[4] = {{kx + s, ky, Z + c},
+				                            {kx - s, ky, Z - c},
+				                            {kx + s, ky, Z - c},
+				                            {kx - s, ky, Z + c}};
 				for (const Vector3i &pt : points)
 				{
 					effectSetNextAuxValue(100);
