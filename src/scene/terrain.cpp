@@ -46,34 +46,12 @@ glm::vec3 centrePos(int32_t x, int32_t y)
 	return {128.f * x + 64.f, float(terrainCentreHeight(x, y)), -(128.f * y + 64.f)};
 }
 
-// Where the light falls on a corner: the water's surface over a lowered bed. Shaded by the bed itself, the ground
-// at the shore would slope steeply down into the pond and show a dark rim along the water, and the bed would be
-// lit by slopes nobody sees under the surface.
-int litCornerHeight(int32_t x, int32_t y)
-{
-	const int h = terrainCornerHeight(x, y);
-	return x <= 0 || y <= 0 || x >= mapWidth || y >= mapHeight ? h : std::max(h, waterLevelAt(x, y));
-}
-
-glm::vec3 litCornerPos(int32_t x, int32_t y)
-{
-	return {128.f * x, float(litCornerHeight(x, y)), -128.f * y};
-}
-
-glm::vec3 litCentrePos(int32_t x, int32_t y)
-{
-	const int h = (litCornerHeight(x, y) + litCornerHeight(x + 1, y) + litCornerHeight(x, y + 1) +
-	               litCornerHeight(x + 1, y + 1)) /
-	              4;
-	return {128.f * x + 64.f, float(h), -(128.f * y + 64.f)};
-}
-
 glm::vec3 gridNormal(int32_t x, int32_t y)
 {
-	const glm::vec3 p = litCornerPos(x, y);
-	const glm::vec3 ring[8] = {litCornerPos(x + 1, y),     litCentrePos(x, y),     litCornerPos(x, y + 1),
-	                           litCentrePos(x - 1, y),     litCornerPos(x - 1, y), litCentrePos(x - 1, y - 1),
-	                           litCornerPos(x, y - 1),     litCentrePos(x, y - 1)};
+	const glm::vec3 p = cornerPos(x, y);
+	const glm::vec3 ring[8] = {cornerPos(x + 1, y), centrePos(x, y),         cornerPos(x, y + 1),
+	                           centrePos(x - 1, y), cornerPos(x - 1, y),     centrePos(x - 1, y - 1),
+	                           cornerPos(x, y - 1), centrePos(x, y - 1)};
 	glm::vec3 sum(0.f);
 	for (int k = 1; k <= 8; ++k)
 	{

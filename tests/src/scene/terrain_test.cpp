@@ -7,6 +7,7 @@
 #include "lib/ivis_opengl/piestate.h"
 #include "src/scene/camera.h"
 #include "src/scene/terrain_local.h"
+#include "src/scene/terrainquality.h"
 #include "src/scene/viewgrid.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -108,6 +109,30 @@ TEST_F(TerrainTest, TileTextureCoordinatesFollowMirrorAndRotationBits)
 	EXPECT_EQ(terrainCornerHeight(0, 2), 0);
 	EXPECT_EQ(terrainCornerHeight(3, 3), 100);
 	EXPECT_EQ(terrainCentreHeight(0, 1), 50);
+}
+
+// Shading follows the ground that is drawn: the bank of a pond slopes down to its bed in the qualities that draw the
+// bed, and lies flat in Classic, which draws the bed at the water's surface.
+TEST_F(TerrainTest, ShoreNormalsFollowTheDrawnHeights)
+{
+	const TerrainShaderQuality before = currentTerrainShaderQuality();
+	ASSERT_TRUE(load(makeMap(8, 8, 100)));
+	mapTile(4, 4)->height = 0;
+	mapTile(4, 4)->waterLevel = 100;
+	const struct
+	{
+		TerrainShaderQuality quality;
+		bool tilted;
+	} cases[] = {{CLASSIC, false}, {MEDIUM, true}, {HIGH_QUALITY, true}};
+	for (const auto &c : cases)
+	{
+		setTerrainShaderQuality(c.quality, true, false);
+		DecalVertex v[12];
+		terrainTileVertices(5, 4, v); // v[2] is the tile's top-left corner (5, 4), beside the pond's corner (4, 4)
+		EXPECT_EQ(v[2].normal.x < -0.05f, c.tilted) << int(c.quality) << ": " << v[2].normal.x;
+		EXPECT_NEAR(glm::length(v[2].normal), 1.f, 1e-4f);
+	}
+	setTerrainShaderQuality(before, true, false);
 }
 
 TEST_F(TerrainTest, LightmapIsAPowerOfTwoOfAtLeastTwoPerSide)
