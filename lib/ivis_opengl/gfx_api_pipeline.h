@@ -85,8 +85,9 @@ struct pipeline_state_helper<rasterizer, primitive, index, std::tuple<UniformBlo
 		return handle != nullptr && !handle->broken;
 	}
 
-	// Swaps in a working replacement (never a broken one) and binds the pipeline in use.
-	void use()
+	// Swaps in a working replacement; a broken one never takes the place of the pipeline in use, so a first build
+	// that failed leaves none in use (`usable` is false).
+	void promote()
 	{
 		if (replacement && !replacement->broken)
 		{
@@ -94,12 +95,12 @@ struct pipeline_state_helper<rasterizer, primitive, index, std::tuple<UniformBlo
 			current = replacement;
 			replacement = nullptr;
 		}
-		else if (replacement && !current)
-		{
-			// The very first build is broken: bind it anyway, its draws upload nothing effective.
-			current = replacement;
-			replacement = nullptr;
-		}
+	}
+
+	// Promotes, then binds the pipeline in use.
+	void use()
+	{
+		promote();
 		context::get().bind_pipeline(current, false);
 	}
 

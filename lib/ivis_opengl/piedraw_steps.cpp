@@ -30,9 +30,10 @@ void drawInstanced3dShapeDepthOnly(ShaderOnce &once, const gfx_api::Draw3DShapeI
                                    const iIMDShape &shape, gfx_api::buffer *instanceBuffer, size_t offset, size_t count)
 {
 	auto &pipeline = DepthOnly::instance();
-	pipeline.use();
+	pipeline.promote();
 	if (!pipeline.usable())
 		return; // the renderer has reported the failed build
+	pipeline.use();
 	gfx_api::context &ctx = gfx_api::context::get();
 	ctx.bind_index_buffer(*shape.indexBuffer, gfx_api::index_type::index16);
 	once.perform<DepthOnly>(
@@ -58,9 +59,10 @@ void drawInstanced3dShapeTemplated_Inner(ShaderOnce &once, const gfx_api::Draw3D
 	                                                        textures.specularmap != nullptr,
 	                                                        shape.tangentBuffer != nullptr, shield};
 	auto &pipeline = Pipeline::instance();
-	pipeline.use();
+	pipeline.promote();
 	if (!pipeline.usable())
 		return; // the renderer has reported the failed build
+	pipeline.use();
 	gfx_api::context &ctx = gfx_api::context::get();
 	ctx.bind_index_buffer(*shape.indexBuffer, gfx_api::index_type::index16);
 	once.perform<Pipeline>([&] { ctx.set_uniforms(0, {std::make_tuple(&globals, sizeof(globals))}); });
@@ -107,9 +109,10 @@ void draw3dShapeTemplated(ShaderOnce &once, const templatedState &current, const
 {
 	gfx_api::context &ctx = gfx_api::context::get();
 	auto &pipeline = Pipeline::instance();
-	pipeline.use();
+	pipeline.promote();
 	if (!pipeline.usable())
 		return; // the renderer has reported the failed build
+	pipeline.use();
 	once.perform<Pipeline>([&] { ctx.set_uniforms(0, {std::make_tuple(&globals, sizeof(globals))}); });
 	if (!(previous == current))
 	{
@@ -212,9 +215,10 @@ void pie_DrawInterfaceModel(const iIMDShape *shape, PIELIGHT teamcolour, const g
 	const ShapeTextureSet textures = pie_ShapeTextures(*shape);
 	gfx_api::buffer *tangents = tangentsOf(*shape);
 	auto &pipeline = Pipeline::instance();
-	pipeline.use();
+	pipeline.promote();
 	if (!pipeline.usable())
 		return; // the renderer has reported the failed build
+	pipeline.use();
 
 	gfx_api::Draw3DShapeGlobalUniforms globals{};
 	globals.ProjectionMatrix = pie_UIPerspectiveGet();

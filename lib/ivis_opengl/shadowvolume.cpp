@@ -124,9 +124,10 @@ const std::vector<glm::vec3> &volumeFor(const ShadowVolumeRequest &request)
 void drawVolumes(const glm::mat4 &projection)
 {
 	auto &pipeline = pie_pipelines::ShadowVolume::instance();
-	pipeline.use();
+	pipeline.promote();
 	if (!pipeline.usable())
 		return; // the renderer has reported the failed build
+	pipeline.use();
 	gfx_api::context &ctx = gfx_api::context::get();
 	gfx_api::constant_buffer_type<SHADER_GENERIC_COLOR> block{};
 	block.transform_matrix = projection;
@@ -162,9 +163,10 @@ void darkenInsideVolumes()
 	                                   glm::vec4(0.f, 0.f, 1.f, 0.f), glm::vec4(-1.f, 1.f, 0.f, 1.f));
 	block.colour = glm::vec4(0.f, 0.f, 0.f, 128.f / 255.f);
 	auto &pipeline = Pipeline::instance();
-	pipeline.use();
+	pipeline.promote();
 	if (!pipeline.usable())
 		return; // the renderer has reported the failed build
+	pipeline.use();
 	pipeline.set_constants(block);
 	pipeline.bind_vertex_buffers(pie_internal::rectBuffer);
 	pipeline.draw(0, 4);
