@@ -514,7 +514,8 @@ void W_EDITBOX::display(int xOffset, int yOffset)
 		const int cx = x0 + 4 + textWidth(scrollStart, insPos - scrollStart);
 		if ((state & WEDB_MODE_MASK) == WEDB_INSERTING)
 		{
-			pie_FillRectColour(float(cx), float(top), float(cx + 1), float(baseline + displayCache->belowBase()),
+			// belowBase is the descender, negative: the bar runs from the line's top to its bottom.
+			pie_FillRectColour(float(cx), float(top), float(cx + 1), float(baseline - displayCache->belowBase()),
 			                   pal_Colours[64]);
 		}
 		else
