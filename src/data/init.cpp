@@ -330,15 +330,7 @@ bool frontendInitialise(const char *resourceFile)
 	frontEndImages = resGetData("IMG", "frontend.img");
 	if (!frontEndImages)
 	{
-		char buffer[256];
-		snprintf(buffer, sizeof(buffer), gettext("Unable to load: %s."), "frontend.img");
-		std::string message = buffer;
-		if (!getLoadedMods().empty())
-		{
-			message += " ";
-			message += gettext("Please remove all incompatible mods.");
-		}
-		debug(LOG_FATAL, "%s", message.c_str());
+		logUnableToLoad("frontend.img");
 		return false;
 	}
 	if (!intInitialise())

@@ -3,6 +3,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
+#include "lib/framework/i18n.h"
 #include "src/services/crashhandling.h"
 
 #include <algorithm>
@@ -254,6 +255,19 @@ void clearLoadedMods()
 const std::vector<VxMods::LoadedMod> &getLoadedMods()
 {
 	return loadedMods;
+}
+
+void logUnableToLoad(const char *fileName)
+{
+	char buffer[256];
+	snprintf(buffer, sizeof(buffer), gettext("Unable to load: %s."), fileName);
+	std::string message = buffer;
+	if (!getLoadedMods().empty())
+	{
+		message += " ";
+		message += gettext("Please remove all incompatible mods.");
+	}
+	debug(LOG_FATAL, "%s", message.c_str());
 }
 
 const std::string &getLoadedModListString()

@@ -48,6 +48,9 @@ bool hasCampaignMods();
 
 void clearLoadedMods();
 const std::vector<VxMods::LoadedMod> &getLoadedMods();
+// Tells, on the fatal part, that a data file the game cannot run without did not load, and with mods loaded that
+// they may be to blame.
+void logUnableToLoad(const char *fileName);
 // Sorted, de-duplicated names joined with ", ", at most 254 bytes.
 const std::string &getLoadedModListString();
 const std::vector<std::string> &getLoadedModNamesForScripts();

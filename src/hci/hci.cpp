@@ -139,12 +139,10 @@ bool intInitialise()
 {
 	psSelectedBuilder = nullptr;
 	widgSetSounds(widgetAudioBeep, ID_SOUND_BEEP3, ID_SOUND_BEEP4, ID_SOUND_BUILD_FAIL);
-	// The interface sheet comes from the level's resource lists.
-	IntImages = static_cast<IMAGEFILE *>(resGetData("IMG", "intfac.img"));
-	if (IntImages == nullptr)
+	if (!intInitialiseImages())
 	{
-		// Without the sheet the interface still works; it draws no pictures.
 		debug(LOG_ERROR, "Failed to initialize interface graphics");
+		return false;
 	}
 	psWScreen = W_SCREEN::make();
 	intMode = INT_NORMAL;

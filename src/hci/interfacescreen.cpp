@@ -1,14 +1,26 @@
 // The in-game widget screen, the interface mode and the interface image sheet the panels are sized from.
 #include "hci/interfacescreen.h"
 
+#include "lib/framework/resource.h"
 #include "lib/ivis_opengl/imagedraw.h"
 #include "lib/ivis_opengl/imagefile.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/widget/screen.h"
+#include "src/data/modding.h"
 
 std::shared_ptr<W_SCREEN> psWScreen;
 INTMODE intMode = INT_NORMAL;
 IMAGEFILE *IntImages = nullptr;
+
+bool imageInitBitmaps()
+{
+	IntImages = static_cast<IMAGEFILE *>(resGetData("IMG", "intfac.img"));
+	if (IntImages == nullptr)
+	{
+		logUnableToLoad("intfac.img");
+	}
+	return IntImages != nullptr;
+}
 
 unsigned intImageWidth(uint16_t id)
 {

@@ -76,6 +76,10 @@ extern INTMODE intMode;
 // The interface image sheet; null until loaded.
 extern IMAGEFILE *IntImages;
 
+// Loads the interface image sheet from the level's resources; without it the game cannot go on (said on the fatal
+// part).
+bool imageInitBitmaps();
+
 // Sizes of an interface image; 0 while no sheet is loaded.
 unsigned intImageWidth(uint16_t id);
 unsigned intImageHeight(uint16_t id);

@@ -11,6 +11,7 @@
 #include "lib/sound/audio.h"
 #include "lib/widget/editbox.h"
 #include "lib/widget/slider.h"
+#include "src/hci/interfacescreen.h"
 #include "src/hci/objects_stats.h"
 
 #include <algorithm>
@@ -132,6 +133,11 @@ void widgetAudioBeep(int trackId)
 		lastBeep = now;
 		audio_PlayTrack(trackId);
 	}
+}
+
+bool intInitialiseImages()
+{
+	return imageInitBitmaps();
 }
 
 void setFormAudioIds(int openId, int closeId)

@@ -33,6 +33,8 @@ public:
 
 // The open and close sound track ids of animated forms (-1 none).
 void setFormAudioIds(int openId, int closeId);
+// Loads the interface images (the interface image sheet); false when they cannot be had.
+bool intInitialiseImages();
 // The widget toolkit's sound hook: plays the track, at most one every 200 ms of real time.
 void widgetAudioBeep(int trackId);
 

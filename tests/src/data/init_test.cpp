@@ -70,12 +70,14 @@ TEST_F(InitTest, BundledDataStartsAndStopsTheFrontEnd)
 	EXPECT_TRUE(frontendShutdown());
 	EXPECT_EQ(resGetData("IMG", "frontend.img"), nullptr);
 
-	// The three stages start and stop in order around a level.
+	// The three stages start and stop in order around a level, whose data lists bring the interface images.
 	EXPECT_TRUE(stageOneInitialise());
+	ASSERT_TRUE(resLoad("vrf/frontend.vrf", 0));
 	EXPECT_TRUE(stageTwoInitialise());
 	EXPECT_TRUE(stageThreeInitialise());
 	EXPECT_TRUE(stageThreeShutDown());
 	EXPECT_TRUE(stageTwoShutDown());
+	resReleaseBlockData(0);
 	EXPECT_TRUE(stageOneShutDown());
 	EXPECT_TRUE(log.contains(LOG_VX, "== stageOneShutDown =="));
 }

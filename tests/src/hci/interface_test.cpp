@@ -815,14 +815,22 @@ TEST_F(Interface, ResetClosesPanelsAndARefreshRequestIsCarriedOutOnce)
 	EXPECT_EQ(ManufactureController::highlightedFactory, nullptr) << "closing clears the highlight";
 }
 
-TEST_F(Interface, AMissingInterfaceImageSheetIsLoggedAndTheInterfaceRunsWithoutPictures)
+TEST_F(Interface, AMissingInterfaceImageSheetStopsTheLevelAndMissingReticuleImagesDisableTheirButtons)
 {
 	LogCapture log;
-	EXPECT_TRUE(intInitialise());
-	EXPECT_TRUE(log.contains("Failed to initialize interface graphics"));
+	psWScreen.reset();
+	EXPECT_FALSE(intInitialise());
+	const auto said = [&](code_part part, const std::string &text)
+	{
+		return std::any_of(log.lines.begin(), log.lines.end(), [&](const CapturedLine &line)
+		                   { return line.part == part && line.text.find(text) != std::string::npos; });
+	};
+	EXPECT_TRUE(said(LOG_FATAL, "Unable to load: intfac.img.")) << "a fatal error, not a warning";
+	EXPECT_TRUE(said(LOG_ERROR, "Failed to initialize interface graphics"));
 	EXPECT_EQ(IntImages, nullptr);
-	ASSERT_NE(psWScreen, nullptr);
-	// The reticule and the power bar come up all the same; a named image that is missing draws nothing.
+	EXPECT_EQ(psWScreen, nullptr) << "nothing of the interface is built without its images";
+	// A named reticule image that is missing draws nothing and leaves its button unusable.
+	psWScreen = W_SCREEN::make();
 	EXPECT_TRUE(intAddReticule());
 	EXPECT_TRUE(reticuleUp);
 	setReticuleStats(1, "Manufacture", "image_missing.png", "image_missing_down.png", nullptr);
