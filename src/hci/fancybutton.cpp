@@ -8,15 +8,22 @@
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piestate.h"
 #include "src/display/modelbuttons.h"
+#include "src/droid/orderdef.h"
+#include "src/hci/build.h"
+#include "src/hci/commander.h"
 #include "src/hci/componentmodels.h"
+#include "src/hci/hci.h"
 #include "src/hci/interfacescreen.h"
+#include "src/hci/statsqueries.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/objects/unitstats.h"
+#include "src/scene/display3d.h"
 #include "src/scene/drawshape.h"
 #include "src/stats/research.h"
 #include "src/stats/template.h"
 #include "src/structure/structuredef.h"
+#include "src/structure/structurequeries.h"
 
 #include <algorithm>
 
@@ -235,16 +242,151 @@ void IntFancyButton::displayBlank(int xOffset, int yOffset, bool withQuestionMar
 	}
 }
 
-void IntTransportButton::display(int xOffset, int yOffset)
+void IntFancyButton::displayOnHoldOrHighlight(bool onHold, int xOffset, int yOffset)
 {
-	initDisplay();
-	if (unit == nullptr)
+	if (onHold)
 	{
-		displayBlank(xOffset, yOffset, false);
+		drawImage(IntImages, (realTime / 250) % 2 == 0 ? 5 : 8, xOffset + x(), yOffset + y());
 		return;
 	}
-	displayIMD(AtlasImage(), ImdObject{IMDTYPE_DROID, unit}, xOffset, yOffset);
 	displayIfHighlight(xOffset, yOffset);
+}
+
+IntObjectButton::IntObjectButton()
+{
+	buttonType = 1;
+}
+
+void IntObjectButton::forgetDeadObject()
+{
+	if (psObj != nullptr && psObj->died > 1)
+	{
+		psObj = nullptr;
+		intRefreshRequest();
+	}
+}
+
+void IntObjectButton::display(int xOffset, int yOffset)
+{
+	initDisplay();
+	forgetDeadObject();
+	ImdObject object;
+	if (psObj != nullptr && psObj->type == OBJ_DROID)
+	{
+		object = {IMDTYPE_DROID, psObj};
+	}
+	else if (psObj != nullptr && psObj->type == OBJ_STRUCTURE)
+	{
+		object = {IMDTYPE_STRUCTURE, psObj};
+	}
+	else if (psObj != nullptr)
+	{
+		ASSERT(false, "Invalid structure type");
+	}
+	displayIMD(AtlasImage(), object, xOffset, yOffset);
+	displayIfHighlight(xOffset, yOffset);
+}
+
+IntStatusButton::IntStatusButton()
+{
+	buttonType = 0;
+}
+
+namespace
+{
+ImdObject statsObject(const BASE_STATS *stats)
+{
+	if (stats == nullptr)
+	{
+		debug(LOG_ERROR, "NULL Stats pointer.");
+		return {};
+	}
+	return {IMDTYPE_STRUCTURESTAT, stats};
+}
+
+ImdObject unitStatusObject(const DROID *droid)
+{
+	const bool constructor = droid->droidType == DROID_CONSTRUCT || droid->droidType == DROID_CYB_CONSTRUCT;
+	const BASE_STATS *pending = nullptr;
+	if (constructor && !orderPendingBuildStats(droid, DORDER_BUILD, nullptr) &&
+	    (orderStateTarget(droid, DORDER_BUILD) != nullptr || orderStateTarget(droid, DORDER_HELPBUILD) != nullptr))
+	{
+		return {IMDTYPE_STRUCTURE, droidBuildTarget(droid)};
+	}
+	if (constructor && orderPendingBuildStats(droid, DORDER_BUILD, &pending))
+	{
+		return statsObject(pending);
+	}
+	if (droid->order.type == DORDER_DEMOLISH)
+	{
+		return statsObject(structGetDemolishStat());
+	}
+	if (droid->droidType == DROID_COMMAND)
+	{
+		return {IMDTYPE_STRUCTURE, commanderAssignedFactory(droid)};
+	}
+	return {};
+}
+} // namespace
+
+void IntStatusButton::display(int xOffset, int yOffset)
+{
+	initDisplay();
+	forgetDeadObject();
+	ImdObject object;
+	bool onHold = false;
+	if (psObj != nullptr && psObj->type == OBJ_DROID)
+	{
+		object = unitStatusObject(static_cast<const DROID *>(psObj));
+	}
+	else if (psObj != nullptr && psObj->type == OBJ_STRUCTURE)
+	{
+		const auto *building = static_cast<const STRUCTURE *>(psObj);
+		const STRUCTURE_TYPE kind = building->pStructureType->type;
+		const bool factory = kind == REF_FACTORY || kind == REF_CYBORG_FACTORY || kind == REF_VTOL_FACTORY;
+		if (factory && StructureIsManufacturingPending(building))
+		{
+			object = {IMDTYPE_DROIDTEMPLATE, FactoryGetTemplate(building)};
+			onHold = StructureIsOnHoldPending(building);
+		}
+		else if (kind == REF_RESEARCH && structureIsResearchingPending(building) && psTopic != nullptr)
+		{
+			onHold = StructureIsOnHoldPending(building);
+			object = researchPictureObject(psTopic);
+		}
+	}
+	else if (psObj != nullptr)
+	{
+		ASSERT(false, "Invalid structure type");
+	}
+	displayIMD(AtlasImage(), object, xOffset, yOffset);
+	displayOnHoldOrHighlight(onHold, xOffset, yOffset);
+}
+
+void IntStatsButton::display(int xOffset, int yOffset)
+{
+	initDisplay();
+	AtlasImage image;
+	const ImdObject object = statsPictureObject(psStats, &image);
+	displayIMD(image, object, xOffset, yOffset);
+	displayIfHighlight(xOffset, yOffset);
+}
+
+void IntTransportButton::display(int xOffset, int yOffset)
+{
+	ASSERT(psDroid != nullptr, "Invalid droid pointer");
+	initDisplay();
+	displayIMD(AtlasImage(), ImdObject{IMDTYPE_DROID, psDroid}, xOffset, yOffset);
+	displayIfHighlight(xOffset, yOffset);
+	if (psDroid == nullptr)
+	{
+		return;
+	}
+	const int rank = getDroidRankGraphic(psDroid);
+	if (rank != -1)
+	{
+		drawImage(IntImages, uint16_t(rank), xOffset + x() + 50, yOffset + y() + 10);
+	}
 }
 
 ImdObject researchPictureObject(const BASE_STATS *topic)

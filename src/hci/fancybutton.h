@@ -8,6 +8,7 @@
 
 #include <glm/vec3.hpp>
 
+struct BASE_OBJECT;
 struct BASE_STATS;
 struct DROID;
 
@@ -44,6 +45,9 @@ public:
 	void displayIMD(AtlasImage image, ImdObject object, int xOffset, int yOffset);
 	void displayImage(AtlasImage image, int xOffset, int yOffset);
 	void displayBlank(int xOffset, int yOffset, bool withQuestionMark = true);
+	// A factory or research facility on hold blinks between the pressed frame and the highlight every 250 ms of
+	// real time; one not on hold shows the highlight while the pointer is over it.
+	void displayOnHoldOrHighlight(bool onHold, int xOffset, int yOffset);
 
 	glm::ivec3 modelPosition{0, 0, 2000};
 	glm::ivec3 modelRotation{-30, 45, 0}; // degrees; the resting turn (y) is 45
@@ -56,16 +60,49 @@ private:
 	uint16_t frameImage() const;
 };
 
-// A unit's picture button, as the transporter's panels list the transporters, their cargo and the units waiting to
-// board; without a unit it is an empty frame.
+// The picture of a unit or a building, on a button with a small arrow; a dead object is forgotten and the interface
+// rebuilt.
+class IntObjectButton : public IntFancyButton
+{
+public:
+	IntObjectButton();
+	void display(int xOffset, int yOffset) override;
+
+	BASE_OBJECT *psObj = nullptr;
+
+protected:
+	void forgetDeadObject();
+};
+
+// What a builder, factory, research facility or commander is busy with: the building under construction, the design
+// in production, the topic researched (set by the owner in `psTopic`) or the factory a commander is assigned to.
+class IntStatusButton : public IntObjectButton
+{
+public:
+	IntStatusButton();
+	void display(int xOffset, int yOffset) override;
+
+	const BASE_STATS *psTopic = nullptr;
+};
+
+// A stats record's picture: a thing that can be built, designed or researched.
+class IntStatsButton : public IntFancyButton
+{
+public:
+	void display(int xOffset, int yOffset) override;
+
+	const BASE_STATS *psStats = nullptr;
+};
+
+// A unit's picture button with its rank insignia, as the transporter's panels list its cargo and the units waiting
+// to board.
 class IntTransportButton : public IntFancyButton
 {
 public:
-	explicit IntTransportButton(const DROID *unit) : unit(unit) {}
+	explicit IntTransportButton(const DROID *unit) : psDroid(unit) {}
 	void display(int xOffset, int yOffset) override;
 
-private:
-	const DROID *unit;
+	const DROID *psDroid;
 };
 
 // What the picture of a stats record shows: a building type, a unit design, a component, a feature's model or a

@@ -5,6 +5,8 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
+#include "lib/ivis_opengl/imagedraw.h"
+#include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sound/audio.h"
 #include "lib/widget/screen.h"
@@ -12,8 +14,11 @@
 #include "src/hci/hci.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/statsqueries.h"
+#include "src/objects/droidlife.h"
+#include "src/objects/experience.h"
 #include "src/objects/missionlists.h"
 #include "src/objects/unitstats.h"
+#include "src/scene/display3d.h"
 #include "src/script/scriptevents.h"
 #include "src/stats/templaterules.h"
 #include "src/structure/deliverypoint.h"
@@ -26,6 +31,38 @@ STRUCTURE *ManufactureController::highlightedFactory = nullptr;
 
 namespace
 {
+// The rank the factory's next unit starts with: the experience it inherits from the player's recycled units.
+void displayRankBadge(const STRUCTURE *factory, const DROID_TEMPLATE *templ, int x, int y)
+{
+	if (factory == nullptr || templ == nullptr || IntImages == nullptr)
+	{
+		return;
+	}
+	unsigned level = 0;
+	switch (templ->droidType)
+	{
+	case DROID_CONSTRUCT:
+	case DROID_TRANSPORTER:
+	case DROID_REPAIR:
+	case DROID_CYB_CONSTRUCT:
+	case DROID_CYB_SUPER:
+	case DROID_SUPERTRANSPORTER:
+		break;
+	default:
+	{
+		const bool sensorOrCommand = templ->droidType == DROID_SENSOR || templ->droidType == DROID_COMMAND;
+		level = getDroidLevel(uint32_t(std::max(0, getTopExperience(factory->player))), factory->player,
+		                      sensorOrCommand);
+		break;
+	}
+	}
+	const int rank = getDroidRankGraphicFromLevel(level);
+	if (rank != -1)
+	{
+		iV_DrawAtlasImage(IntImages, uint16_t(rank), x + 45, y + 4, pie_ScreenOrthoMatrix());
+	}
+}
+
 class ManufactureStatsButton : public PanelStatsButton<ManufactureController, STRUCTURE>
 {
 public:
@@ -53,6 +90,17 @@ public:
 				             static_cast<uint64_t>(total));
 			}
 		}
+	}
+	void display(int xOffset, int yOffset) override
+	{
+		updateLayout();
+		buttonType = 0;
+		STRUCTURE *factory = object();
+		const bool pending = factory != nullptr && StructureIsManufacturingPending(factory);
+		const DROID_TEMPLATE *templ = static_cast<const DROID_TEMPLATE *>(getStats());
+		displayIMD(AtlasImage(), pending ? ImdObject{IMDTYPE_DROIDTEMPLATE, templ} : ImdObject{}, xOffset, yOffset);
+		displayOnHoldOrHighlight(pending && StructureIsOnHoldPending(factory), xOffset, yOffset);
+		displayRankBadge(factory, templ, xOffset + x(), yOffset + y());
 	}
 	void clickPrimary() override
 	{

@@ -66,6 +66,17 @@ public:
 			showProgress(done, topic->researchPoints);
 		}
 	}
+	void display(int xOffset, int yOffset) override
+	{
+		updateLayout();
+		buttonType = 0;
+		STRUCTURE *facility = object();
+		const bool pending = facility != nullptr && structureIsResearchingPending(facility);
+		const BASE_STATS *topic = getStats();
+		displayIMD(AtlasImage(), pending && topic != nullptr ? researchPictureObject(topic) : ImdObject{}, xOffset,
+		           yOffset);
+		displayOnHoldOrHighlight(pending && StructureIsOnHoldPending(facility), xOffset, yOffset);
+	}
 	void clickPrimary() override
 	{
 		STRUCTURE *facility = object();

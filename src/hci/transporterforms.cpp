@@ -266,12 +266,16 @@ bool intAddTransporter(DROID *psSelected, bool offWorld)
 		auto psHolder = std::make_shared<WIDGET>();
 		psList->addWidgetToLayout(psHolder);
 		ASSERT(nextStatus < IDTRANS_STATEND - 1, "Too many Transporter status buttons");
-		auto psStatus = std::make_shared<IntTransportButton>(nullptr);
+		auto psStatus = std::make_shared<IntStatusButton>();
 		psStatus->id = nextStatus++;
 		psStatus->setGeometry(VxRect{0, 0, 60, 46});
 		psHolder->attach(psStatus);
 		ASSERT(nextButton < IDTRANS_END - 1, "Too many Transporter buttons");
-		auto psButton = makeUnitButton(nextButton++, psDroid);
+		auto psButton = std::make_shared<IntObjectButton>();
+		psButton->psObj = psDroid;
+		psButton->id = nextButton++;
+		psButton->setTip(droidGetName(psDroid));
+		psButton->userData = psDroid;
 		psButton->setGeometry(VxRect{0, 42, 60, 88});
 		psHolder->attach(psButton);
 		if (currentTransporter() == nullptr || currentTransporter() == psDroid)
