@@ -9,6 +9,8 @@
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "map/objectgrid.h"
+#include "mission/scores.h"
+#include "objects/controlhooks.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"
 #include "objects/experience.h"
@@ -153,6 +155,7 @@ void crushPeople(DROID *psDroid, int32_t vx, int32_t vy, const std::vector<BASE_
 		if (dx * dx + dy * dy < rr * rr * 2 / 3)
 		{
 			destroyDroid(psPerson, gameTime);
+			control::scoreUpdateVar(WD_BARBARIANS_MOWED_DOWN);
 			droidGainKillExperience(psDroid);
 		}
 	}

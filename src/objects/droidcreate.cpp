@@ -219,6 +219,11 @@ DROID *giftSingleDroid(DROID *psD, unsigned to, bool electronic, Vector2i pos)
 				y = tileY * TILE_UNITS;
 			}
 		}
+		// In a campaign a unit given away is a unit the player lost.
+		if (oldPlayer == selectedPlayer && to != selectedPlayer && !bMultiPlayer)
+		{
+			control::scoreUpdateVar(WD_UNITS_LOST);
+		}
 		Rotation rot = psD->rot;
 		adjustDroidCount(psD, -1);
 		removeDroidBase(psD);

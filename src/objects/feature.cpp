@@ -10,6 +10,7 @@
 
 #include "droid/combat.h"
 #include "lib/framework/trig.h"
+#include "lib/gamelib/gtime.h"
 #include "lib/framework/vxconfig.h"
 #include "lib/ivis_opengl/imd.h"
 #include "lib/sound/audio.h"
@@ -17,6 +18,7 @@
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "mission/message.h"
+#include "mission/scores.h"
 #include "objects/gamerandom.h"
 #include "objects/objdebug.h"
 #include "objects/objexternal.h"
@@ -311,6 +313,17 @@ bool removeFeature(FEATURE *psDel)
 		}
 	}
 	const FEATURE_TYPE kind = psDel->psStats ? psDel->psStats->subType : FEAT_COUNT;
+	if (kind == FEAT_OIL_DRUM || kind == FEAT_GEN_ARTE)
+	{
+		// What is picked up vanishes in a flash; an artefact counts in the mission's statistics.
+		notifyEffect({Vector3i{psDel->pos.x, map_Height(psDel->pos.x, psDel->pos.y) + 30, psDel->pos.y},
+		              EFFECT_EXPLOSION, EXPLOSION_VANISH, false, nullptr, 0, gameTime - deltaGameTime + 1});
+		if (kind == FEAT_GEN_ARTE)
+		{
+			control::scoreUpdateVar(WD_ARTEFACTS_FOUND);
+			notifyRefreshPanels();
+		}
+	}
 	if (kind == FEAT_GEN_ARTE || kind == FEAT_OIL_RESOURCE)
 	{
 		// Proximity messages point at the feature; none may outlive it.

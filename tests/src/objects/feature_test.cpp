@@ -6,6 +6,7 @@
 #include "lib/framework/trig.h"
 #include "lib/ivis_opengl/imd.h"
 #include "map/mapgrid.h"
+#include "mission/scores.h"
 #include "objects/gamerandom.h"
 
 namespace
@@ -28,6 +29,7 @@ protected:
 		ASSERT_TRUE(loadFeatureStatsJson(nlohmann::json::parse(R"({
 			"Block": {"type": "BUILDING", "model": "tall.pie", "width": 3, "breadth": 2, "hitpoints": 50, "armour": 5},
 			"Drum": {"type": "OIL DRUM", "model": "flat.pie"},
+			"Relic": {"type": "GENERIC ARTEFACT", "model": "flat.pie"},
 			"Oil": {"type": "OIL RESOURCE", "model": "flat.pie"},
 			"Rock": {"type": "BOULDER", "model": "flat.pie", "tileDraw": 0},
 			"Tree": {"type": "TREE", "model": "flat.pie"},
@@ -87,6 +89,15 @@ TEST_F(Features, PlacementAlignsAndBlocks)
 	EXPECT_EQ(buildFeatureNewId(stats("Block"), 15 * 128, 500, false), nullptr);
 	EXPECT_EQ(featureStorage().liveCount(), live);
 	EXPECT_EQ(mapTile(15, 3)->psObject, nullptr);
+}
+
+// Picking up an artefact counts it for the mission's result screen; an oil drum does not.
+TEST_F(Features, AnArtefactTakenCountsAsRecovered)
+{
+	scoreInitMission();
+	EXPECT_TRUE(removeFeature(buildFeatureNewId(stats("Drum"), 1000, 1000, false)));
+	EXPECT_TRUE(removeFeature(buildFeatureNewId(stats("Relic"), 600, 600, false)));
+	EXPECT_EQ(scoreMissionData().artefactsFound, 1u);
 }
 
 TEST_F(Features, RefusedAtTheEdgeTouchesNoTile)

@@ -231,7 +231,10 @@ TEST_F(Units, GiftsRecreateOrKeepTheUnit)
 	d->body = 1;
 	d->experience = 7;
 	bMultiPlayer = false;
+	selectedPlayer = 0;
+	scoreInitMission();
 	DROID *gift = giftSingleDroid(d, 4, false, {});
+	EXPECT_EQ(scoreMissionData().unitsLost, 1u) << "in a campaign a unit given away is lost";
 	ASSERT_NE(gift, nullptr);
 	EXPECT_NE(gift, d);
 	EXPECT_EQ(gift->player, 4);
@@ -245,6 +248,7 @@ TEST_F(Units, GiftsRecreateOrKeepTheUnit)
 	EXPECT_EQ(kept, gift);
 	EXPECT_EQ(kept->player, 6);
 	EXPECT_EQ(apsDroidLists[6].front(), kept);
+	EXPECT_EQ(scoreMissionData().unitsLost, 1u) << "another player's gift, and a multiplayer one, count nothing";
 	bMultiPlayer = false;
 }
 
