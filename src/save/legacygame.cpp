@@ -10,6 +10,7 @@
 #include "src/objects/droidlife.h"
 #include "src/save/gamedata.h"
 #include "src/save/legacybytes.h"
+#include "src/titleui/challenge.h"
 
 #include <physfs.h>
 
@@ -264,11 +265,7 @@ bool readSettings(LegacyBytes &in, SAVE_GAME &r)
 	{
 		return false;
 	}
-	if (tail[1] != 0)
-	{
-		// There is nothing yet that a loaded save could switch a challenge on in.
-		debug(LOG_SAVE, "Saved game was made in a challenge");
-	}
+	setChallengeActive(tail[1] != 0);
 	return true;
 }
 

@@ -18,6 +18,7 @@
 #include "src/save/savegame.h"
 #include "src/stats/power.h"
 #include "src/structure/structuredef.h"
+#include "src/titleui/challenge.h"
 
 #include <algorithm>
 #include <climits>
@@ -249,6 +250,7 @@ struct Version39Extras
 	uint8_t hashLength = 32;
 	uint32_t selectedPlayer = 0;
 	uint32_t scavengers = 0;
+	uint8_t challenge = 0; // the second of the 13 bytes after the hash
 };
 
 std::vector<uint8_t> version39Form(const SAVE_GAME &r, const Version39Extras &x = {})
@@ -381,7 +383,9 @@ std::vector<uint8_t> version39Form(const SAVE_GAME &r, const Version39Extras &x 
 		w.bytes.insert(w.bytes.end(), r.multiHash.bytes.begin(), r.multiHash.bytes.end());
 	}
 	w.u16(0);
-	w.text("", 13);
+	w.u8(0);
+	w.u8(x.challenge);
+	w.text("", 11);
 	for (const auto &s : r.netPlayers)
 	{
 		w.u32(uint32_t(s.position));
@@ -579,6 +583,15 @@ TEST_F(LegacyGameDataTest, Version39FormReadsEveryFieldAndQueuesRecycledExperien
 	ASSERT_TRUE(deserializeSaveGameData_bin(noHash.data(), noHash.size(), record));
 	EXPECT_TRUE(record.multiHash.isZero());
 	EXPECT_EQ(record.playerNames, saved.playerNames);
+
+	// A save made in a challenge runs the challenge again; one made outside it ends a running one.
+	for (const uint8_t challenge : {uint8_t(1), uint8_t(0)})
+	{
+		extras.challenge = challenge;
+		const std::vector<uint8_t> made = version39Form(saved, extras);
+		ASSERT_TRUE(deserializeSaveGameData_bin(made.data(), made.size(), record));
+		EXPECT_EQ(challengeActive(), challenge != 0);
+	}
 }
 
 TEST_F(LegacyGameDataTest, Version39FormStopsAtTheFirstShortReadAndKeepsWhatItStored)
