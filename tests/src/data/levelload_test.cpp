@@ -1,6 +1,7 @@
 #include "datatest.h"
 #include "levelrelease.h"
 #include "lib/framework/resource.h"
+#include "src/data/datatypes.h"
 #include "src/data/levelload.h"
 #include "src/data/maplist.h"
 #include "src/data/searchpath.h"
@@ -47,6 +48,7 @@ protected:
 		clearSearchPathRegistry();
 		loaded.clear();
 		released.clear();
+		ASSERT_TRUE(dataRegisterResourceTypes()); // the interface images among them
 		resRegisterFileType("TST", testLoad, testRelease);
 		const fs::path base = root / "data" / "base";
 		writeFile(base / "gamedesc.lev", "campaign CAMBASE data \"cam.vrf\"\n"
@@ -63,6 +65,10 @@ protected:
 			writeFile(base / "files" / (std::string(list) + ".txt"), list);
 		}
 		writeFile(base / "broken.vrf", "directory \"files\"\nfile TST \"bad.txt\"\n");
+		// The base set brings the interface images, without which no level starts.
+		writeFile(base / "cam.vrf", "directory \"files\"\nfile TST \"cam.txt\"\ndirectory \"images\"\n"
+		                            "file IMG \"intfac.img\"\n");
+		fs::copy(VX_TEST_DATA_DIR "/base/images", base / "images", fs::copy_options::recursive);
 		// The level stages load the proximity marker, effect and delivery point models.
 		fs::copy(VX_TEST_DATA_DIR "/base/misc", base / "misc", fs::copy_options::recursive);
 		levelmap::ScopedWriteDir dir(root.string());

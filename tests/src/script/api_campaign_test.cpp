@@ -255,6 +255,10 @@ TEST_F(ScriptCampaignTest, GameOverLeavesAMissionMessageAndTheResult)
 {
 	bMultiPlayer = false;
 	messageReset();
+	// The result screen shows a mission-end backdrop; the game stops without one.
+	std::filesystem::create_directories(root / "texpages" / "bdrops");
+	std::filesystem::copy_file(VX_TEST_DATA_DIR "/base/texpages/bdrops/missionend00.png",
+	                           root / "texpages" / "bdrops" / "missionend00.png");
 	const std::string records = "WIN,0,2, 640,640,0,0,0\nEND,0,2, 640,640,0,0,0\n";
 	const char *handle = loadViewData(records.c_str(), static_cast<uint32_t>(records.size()));
 	ASSERT_NE(handle, nullptr);
