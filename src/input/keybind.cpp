@@ -1173,17 +1173,12 @@ void kf_ShowMappings()
 void kf_addInGameOptions()
 {
 	widgSetInputEnabled(true);
-	// The host-quit popup leaves only its quit button. An open menu is closed by the same key that opened it:
-	// opening the menu while it is open closes it, and resetting the interface first would tear it down without
-	// resuming the game.
-	if (isInGamePopupUp)
+	// An open menu stays as it is; it closes through its own Resume.
+	if (InGameOpUp)
 	{
 		return;
 	}
-	if (!InGameOpUp)
-	{
-		intResetInterface(false, false);
-	}
+	intResetInterface(false, false);
 	_intAddInGameOptions();
 }
 

@@ -1266,7 +1266,7 @@ TEST_F(Interface, TheInGameMenuPausesOffersItsRowsAndConfirmsTheQuit)
 	EXPECT_NE(widgGetFromID(psWScreen, INTINGAMEOP_RESUME), nullptr);
 	EXPECT_TRUE(isGamePaused());
 
-	// Opening it again while it is open closes it and resumes the game; so does its key, pressed again.
+	// Opening it again while it is open closes it and resumes the game; its key, pressed again, leaves it open.
 	_intAddInGameOptions();
 	EXPECT_FALSE(isGamePaused());
 	EXPECT_EQ(intMode, INT_NORMAL);
@@ -1275,6 +1275,9 @@ TEST_F(Interface, TheInGameMenuPausesOffersItsRowsAndConfirmsTheQuit)
 	EXPECT_TRUE(InGameOpUp);
 	EXPECT_TRUE(isGamePaused());
 	kf_addInGameOptions();
+	EXPECT_TRUE(InGameOpUp);
+	EXPECT_TRUE(isGamePaused());
+	intProcessInGameOptions(INTINGAMEOP_RESUME);
 	EXPECT_FALSE(InGameOpUp);
 	EXPECT_FALSE(isGamePaused());
 	EXPECT_EQ(intMode, INT_NORMAL);
