@@ -299,6 +299,16 @@ std::string widgGetString(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id
 	return psWidget->getString();
 }
 
+const VxString &widgGetVxString(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id)
+{
+	static const VxString empty;
+	static VxString text;
+	const WIDGET *psWidget = findOnScreen(psScreen, id);
+	ASSERT_OR_RETURN(empty, psWidget != nullptr, "Couldn't find widget by ID %u", id);
+	text = VxString::fromUtf8(psWidget->getString());
+	return text;
+}
+
 void widgSetString(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id, const char *text)
 {
 	WIDGET *psWidget = findOnScreen(psScreen, id);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/framework/vxstring.h"
 #include "lib/widget/widget.h"
 
 class W_SCREEN : public std::enable_shared_from_this<W_SCREEN>
@@ -76,6 +77,8 @@ void widgSetTip(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id, std::str
 unsigned widgGetButtonState(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id);
 void widgSetButtonState(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id, unsigned state);
 std::string widgGetString(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id);
+// The widget's text in one shared string that the next call overwrites (an empty one when there is no such widget).
+const VxString &widgGetVxString(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id);
 void widgSetString(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id, const char *text);
 uint32_t widgGetMouseOver(const std::shared_ptr<W_SCREEN> &psScreen);
 bool widgMouseOverNonRootWidget(const std::shared_ptr<W_SCREEN> &psScreen);

@@ -33,6 +33,12 @@ TEST(WidgetScreen, WidgetsAreAddedUnderTheirFormAndFoundAndDeletedById)
 	EXPECT_EQ(widgGetFromID(screen, 12), psLabel);
 	EXPECT_EQ(psLabel->parent().get(), widgGetFromID(screen, 11));
 	EXPECT_EQ(widgGetString(screen, 12), "00/10");
+	const VxString &shared = widgGetVxString(screen, 12);
+	EXPECT_EQ(shared.toStdString(), "00/10");
+	psLabel->setString("01/10");
+	widgGetVxString(screen, 12);
+	EXPECT_EQ(shared.toStdString(), "01/10") << "one shared string, overwritten by the next call";
+	EXPECT_TRUE(widgGetVxString(screen, 999).isEmpty());
 	widgSetUserData(screen, 12, &label);
 	EXPECT_EQ(psLabel->userData, &label);
 
