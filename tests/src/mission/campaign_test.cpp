@@ -10,6 +10,7 @@
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/sdl/vxthreads.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/screen.h"
 #include "src/data/init.h"
@@ -40,6 +41,7 @@
 #include "src/objects/offworld.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
+#include "src/save/saveload.h"
 #include "src/objects/group.h"
 #include "src/objects/objmem.h"
 #include "src/stats/power.h"
@@ -52,6 +54,7 @@
 #include "src/structure/transporter.h"
 #include "src/titleui/campaignfile.h"
 #include "src/titleui/frontend.h"
+#include <SDL3/SDL.h>
 
 #include <nlohmann/json.hpp>
 
@@ -161,8 +164,16 @@ protected:
 	bool frame()
 	{
 		campaignNow += 100;
-		return goOn(gameLoop());
+		const bool going = goOn(gameLoop());
+		// The main loop's event dispatch, where the autosaves the missions ask for are written.
+		SDL_Event event;
+		while (runTasks && SDL_PollEvent(&event))
+		{
+			vxRunMainThreadTask(event);
+		}
+		return going;
 	}
+	bool runTasks = false;
 
 	// What the main loop does with the game loop's code: a new level when it asks for one.
 	bool goOn(int code)
@@ -406,6 +417,66 @@ TEST_F(CampaignPlay, PlaysThroughAndEachMissionSaveGoesOnToTheSameEndAndTheTimed
 	EXPECT_FALSE(bLoadSaveDialogUp);
 	EXPECT_TRUE(missionResultScreenUp);
 	EXPECT_NE(widgGetFromID(psWScreen, IDMISSIONRES_LOAD), nullptr);
+}
+
+// Each mission autosaves as it starts, and the home base again once its camp is cleared: the title screen then
+// offers "Continue Last Save" with the newest of them, and each autosave loads and plays on to the campaign's end.
+TEST_F(CampaignPlay, EachMissionAutosavesAsItStartsAndTheHomeBaseOnceItsCampIsClear)
+{
+	ASSERT_TRUE(vxRegisterMainThreadTaskEvent());
+	runTasks = true;
+	const fs::path folder = writeDir / "savegames/campaign/auto";
+	// The autosaves so far, each renamed as it appears: a name tells the second of its save, and this game runs
+	// faster than the clock, so that two autosaves would share one name.
+	std::vector<std::string> names;
+	const auto autosaves = [&]
+	{
+		std::error_code error;
+		for (const auto &entry : fs::directory_iterator(folder, error))
+		{
+			const std::string name = entry.path().filename().string();
+			if (std::find(names.begin(), names.end(), name) == names.end())
+			{
+				names.push_back(std::to_string(names.size()) + " " + name);
+				fs::rename(entry.path(), folder / names.back());
+			}
+		}
+		return names;
+	};
+	ASSERT_TRUE(startGameLoop());
+	ASSERT_TRUE(playUntil([&] { return autosaves().size() == 1; }, 20)) << "the first mission's start";
+	ASSERT_TRUE(playUntil([&] { return autosaves().size() == 2; }, 3000)) << "the camp cleared";
+	EXPECT_EQ(std::string(aLevelName), "CAM_1A");
+	ASSERT_TRUE(playUntil([&] { return autosaves().size() == 3; }, 3000)) << "the off-world mission's start";
+	EXPECT_EQ(std::string(aLevelName), "CAM_1B");
+	ASSERT_TRUE(playUntil([&] { return autosaves().size() == 4; }, 4000)) << "home again";
+	EXPECT_EQ(std::string(aLevelName), "CAM_1C");
+	for (const std::string &name : autosaves())
+	{
+		EXPECT_TRUE(fs::exists(folder / name / "save-info.json")) << name;
+	}
+	const std::vector<std::string> written = autosaves();
+	ASSERT_TRUE(findNewestSave());
+	EXPECT_FALSE(lastSaveIsSkirmish());
+	// (saves of one second share their epoch, so which of them counts as the newest is not checked)
+	EXPECT_EQ(lastSavePath().rfind("savegames/campaign/auto/", 0), 0u) << lastSavePath();
+	// The newest, loaded, plays on to the end without another (its level does not start again); the oldest goes
+	// through the camp and the two missions after it once more, and autosaves at each.
+	const struct
+	{
+		std::string name;
+		size_t autosavesAfter;
+	} loads[] = {{written.back(), 4}, {written.front(), 7}};
+	for (const auto &load : loads)
+	{
+		SCOPED_TRACE(load.name);
+		ASSERT_TRUE(
+		    loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/campaign/auto/" + load.name + ".gam")));
+		ASSERT_TRUE(playUntil([this] { return campaignOver(); }, 8000));
+		EXPECT_TRUE(hasPlayerWon());
+		EXPECT_EQ(autosaves().size(), load.autosavesAfter);
+	}
+	runTasks = false;
 }
 
 // Leaving the home base for an off-world mission releases the level (its scripts among it) a frame before the

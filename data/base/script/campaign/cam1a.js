@@ -18,6 +18,9 @@ function eventStartLevel()
 	setAlliance(PLAYER, RAIDERS, false);
 	briefing("RIDGE_1A_BRIEF");
 	setTimer("checkCamp", 2000);
+	// Each mission autosaves as it starts (the request waits for the level to settle) and this one again once its
+	// camp is cleared, so that "Continue Last Save" on the title screen takes the player back there.
+	autoSave();
 }
 
 function checkCamp()
@@ -30,6 +33,7 @@ function checkCamp()
 		// No reinforcement comes to this base: the mission timers are rebuilt, and the transporter's launch
 		// button is put up for the lift-off.
 		setReinforcementTime(-1);
+		autoSave();
 	}
 }
 

@@ -16,6 +16,7 @@ function eventStartLevel()
 	// The transporter waiting with the strike team flies in from the map's edge.
 	startTransporterEntry(1, 5, PLAYER);
 	setTimer("checkPost", 2000);
+	autoSave();
 }
 
 function eventTransporterLanded(transporter)

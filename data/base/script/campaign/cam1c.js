@@ -12,6 +12,7 @@ function eventStartLevel()
 	briefing("RIDGE_1C_BRIEF");
 	setMissionTime(300);
 	setTimer("checkWorkshop", 2000);
+	autoSave();
 }
 
 function checkWorkshop()
