@@ -126,6 +126,9 @@ void VxMultiplayerOptionsTitleUI::buildScreen(bool restart)
 	addPlayerBox(false);
 	addGameOptions();
 	addChatBox(restart);
+	// A player who enters a blind lobby learns at once what it hides and the codename given to him.
+	if (!restart && ingame.side != InGameSide::HOST_OR_SINGLEPLAYER && game.blindMode != BLIND_MODE_NONE)
+		printBlindModeNotice();
 	if (ingame.side == InGameSide::HOST_OR_SINGLEPLAYER)
 	{
 		if (challengeActive())
@@ -211,7 +214,7 @@ void VxMultiplayerOptionsTitleUI::addGameOptions()
 				        if (NetPlay.bComms)
 					        postRoomNotifyMessageLocally(_("Hosting the game: players can now join."));
 				        if (game.blindMode != BLIND_MODE_NONE)
-					        showBlindModeNotice();
+					        printBlindModeNotice();
 			        }
 		        });
 	    });

@@ -108,7 +108,10 @@ std::string roomLineWithName(const char *format, const std::string &name)
 	return line;
 }
 
-void showBlindModeNotice()
+namespace
+{
+// The blind-mode notice and the local player's codename, as two lines posted by `post`.
+void postBlindModeNotice(void (*post)(const char *))
 {
 	if (game.blindMode == BLIND_MODE_NONE)
 		return;
@@ -121,14 +124,25 @@ void showBlindModeNotice()
 	          (NetPlay.hostPlayer < MAX_PLAYERS
 	               ? _("IMPORTANT: The host is a player, and can see and configure other players (!)")
 	               : _("The host is a spectator, and can see player identities and configure players / teams"));
-	postRoomSystemMessageLocally(notice.c_str());
+	post(notice.c_str());
 	if (selectedPlayer < MAX_PLAYERS)
 	{
 		char line[512];
 		snprintf(line, sizeof(line), _("You have been assigned the codename: \"%s\""),
 		         getPlayerGenericName(static_cast<int>(selectedPlayer)));
-		postRoomSystemMessageLocally((std::string("- ") + line).c_str());
+		post((std::string("- ") + line).c_str());
 	}
+}
+} // namespace
+
+void showBlindModeNotice()
+{
+	postBlindModeNotice(postRoomSystemMessageLocally);
+}
+
+void printBlindModeNotice()
+{
+	postBlindModeNotice(postRoomNotifyMessageLocally);
 }
 
 namespace

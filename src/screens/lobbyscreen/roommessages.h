@@ -43,6 +43,8 @@ std::string roomLineWithName(const char *format, const std::string &name);
 // In a blind game, shows this machine's lobby chat box what the blind mode hides and who the host is, and the local
 // player's codename when it plays.
 void showBlindModeNotice();
+// The same notice as notification lines: shown as a blind lobby is hosted or first entered.
+void printBlindModeNotice();
 // Host only: the line is shown here and sent to everybody.
 void sendRoomSystemMessage(const char *text);
 void sendRoomNotifyMessage(const char *text);
