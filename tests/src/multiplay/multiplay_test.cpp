@@ -1,6 +1,10 @@
 // Responsibility of slots, the scavenger slot, alliance defaults, generic names and the message switch.
 #include "src/multiplay/multiplay.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/netplay/netstatus.h"
+#include "lib/settings/vexmoorconfig.h"
+#include "src/multiplay/multioptions.h"
+#include "tests/src/multiplay/hostlobby_fixture.h"
 #include "tests/framework/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -203,4 +207,34 @@ TEST_F(MultiplayRules, DisplayNamesFollowBlindModes)
 	EXPECT_STREQ(getPlayerName(2), "Gamma");
 	EXPECT_STREQ(getPlayerName(20), "Spectator");
 	game.blindMode = BLIND_MODE_NONE;
+}
+
+// The host kicks a player whose game has parted from its own for the set time; when every one of two or more
+// players differs from the host, it is the host that is out of step, and nobody is kicked.
+TEST(DesyncKicks, AnOutOfStepPlayerIsKickedUnlessEveryPlayerDiffersFromTheHost)
+{
+	const struct
+	{
+		std::vector<uint32_t> desynced;
+		bool keptOne, keptTwo;
+	} cases[] = {{{1}, false, true}, {{1, 2}, true, true}};
+	for (const auto &c : cases)
+	{
+		resetHostLobby(4);
+		NetPlay.bComms = true;
+		for (uint32_t slot : {0u, 1u, 2u})
+			NetPlay.players[slot].allocated = true;
+		NETrecordPlayerConnectionEvent(CONNECTIONSTATUS_NORMAL, NET_ALL_PLAYERS);
+		for (uint32_t slot : c.desynced)
+			NETrecordPlayerConnectionEvent(CONNECTIONSTATUS_DESYNC, slot);
+		const auto start = std::chrono::steady_clock::now();
+		autoDesyncKickRoutine(start);
+		autoDesyncKickRoutine(start + std::chrono::seconds(vex_getHostAutoDesyncKickSeconds() + 1));
+		EXPECT_EQ(NetPlay.players[1].allocated, c.keptOne) << c.desynced.size();
+		EXPECT_EQ(NetPlay.players[2].allocated, c.keptTwo) << c.desynced.size();
+	}
+	NETrecordPlayerConnectionEvent(CONNECTIONSTATUS_NORMAL, NET_ALL_PLAYERS);
+	NET_InitPlayers();
+	NetPlay.isHost = false;
+	NetPlay.bComms = false;
 }
