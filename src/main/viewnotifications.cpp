@@ -7,6 +7,7 @@
 #include "src/display/effects.h"
 #include "src/display/projvisuals.h"
 #include "src/display/wreck.h"
+#include "src/hci/buildplacement.h"
 #include "src/hci/camerainput.h"
 #include "src/hci/hci.h"
 #include "src/hci/interfacescreen.h"
@@ -77,6 +78,13 @@ void installViewNotifications()
 	n.consoleLine = [](const std::string &text, int justification, int player)
 	{ addConsoleMessage(text, justification, player); };
 	n.objectRemoved = intInformInterfaceObjectRemoved;
+	n.lastBuildersRemoved = []
+	{
+		if (isPlacementActive())
+		{
+			cancelPlacement();
+		}
+	};
 	n.refreshPanels = intRefreshRequest;
 	n.groupDamaged = intGroupDamaged;
 	n.commanderGroupDamaged = intCommanderGroupDamaged;

@@ -209,6 +209,18 @@ bool removeDroidBase(DROID *psDel)
 			}
 		}
 	}
+	if (psDel->player == selectedPlayer && psDel->selected && psDel->isConstructionDroid())
+	{
+		unsigned builders = 0; // the unit going counts too
+		for (const DROID *psDroid : apsDroidLists[psDel->player])
+		{
+			builders += psDroid->selected && psDroid->isConstructionDroid();
+		}
+		if (builders < 2)
+		{
+			notifyLastBuildersRemoved();
+		}
+	}
 	if (psDel->group != UINT8_MAX)
 	{
 		notifyControlGroupsChanged();

@@ -80,6 +80,10 @@ void notifyGroupChanged(const DROID *psCommander)
 {
 	tell(viewNotifications().groupChanged, psCommander);
 }
+void notifyLastBuildersRemoved()
+{
+	tell(viewNotifications().lastBuildersRemoved);
+}
 void notifyControlGroupsChanged(std::optional<uint8_t> group)
 {
 	tell(viewNotifications().controlGroupsChanged, group);

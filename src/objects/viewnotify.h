@@ -71,6 +71,9 @@ struct ViewNotifications
 	std::function<void(const DROID *psCommander, uint64_t damage, bool unitKilled)> commanderGroupDamaged;
 	// A group's members changed (psCommander for a commander's group, else null).
 	std::function<void(const DROID *psCommander)> groupChanged;
+	// The local player's selected construction unit is gone and fewer than two stay selected: a building placement
+	// under way ends.
+	std::function<void()> lastBuildersRemoved;
 	// A control group's members changed (a unit of one is gone, or one rejoined it): the unit-groups bar counts its
 	// groups again and, given a group, turns to it.
 	std::function<void(std::optional<uint8_t> group)> controlGroupsChanged;
@@ -115,6 +118,7 @@ void notifyRefreshPanels();
 void notifyGroupDamaged(uint8_t group, uint64_t damage, bool unitKilled);
 void notifyCommanderGroupDamaged(const DROID *psCommander, uint64_t damage, bool unitKilled);
 void notifyGroupChanged(const DROID *psCommander);
+void notifyLastBuildersRemoved();
 void notifyControlGroupsChanged(std::optional<uint8_t> group = std::nullopt);
 void notifyGroundTypesLoaded(int tileset);
 void notifyTileChanged(int32_t tileX, int32_t tileY);

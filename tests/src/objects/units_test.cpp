@@ -10,6 +10,7 @@
 #include "src/mission/scores.h"
 #include "objects/droidlife.h"
 #include "objects/unitstats.h"
+#include "objects/viewnotify.h"
 #include "stats/power.h"
 
 namespace
@@ -291,4 +292,29 @@ TEST_F(Units, UnitsBuiltLostAndKilledCountForTheLocalPlayer)
 	EXPECT_EQ(scoreMissionData().unitsLost, 1u);
 	EXPECT_EQ(scoreMissionData().unitsKilled, 1u);
 	alliances[0][2] = alliances[2][0] = ALLIANCE_BROKEN;
+}
+
+// A building placement needs a selected construction unit: it ends when the last selected truck goes (the one going
+// still counts), not while another stays selected, and not for another player's trucks.
+TEST_F(Units, LosingTheLastSelectedTruckEndsTheBuildingPlacement)
+{
+	int told = 0;
+	const auto installed = viewNotifications().lastBuildersRemoved;
+	viewNotifications().lastBuildersRemoved = [&told] { ++told; };
+	const DROID_TEMPLATE truck = makeTemplate(R"({"body": "Light", "propulsion": "Wheels", "construct": "Arm"})");
+	selectedPlayer = 0;
+	DROID *trucks[2];
+	for (DROID *&t : trucks)
+	{
+		t = build(truck, 0);
+		t->selected = true;
+	}
+	DROID *theirs = build(truck, 1);
+	theirs->selected = true;
+	EXPECT_TRUE(removeDroidBase(theirs));
+	EXPECT_TRUE(removeDroidBase(trucks[0]));
+	EXPECT_EQ(told, 0) << "another selected truck stays";
+	EXPECT_TRUE(removeDroidBase(trucks[1]));
+	EXPECT_EQ(told, 1);
+	viewNotifications().lastBuildersRemoved = installed;
 }
