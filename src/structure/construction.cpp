@@ -16,6 +16,7 @@
 #include "objects/droid.h"
 #include "objects/feature.h"
 #include "objects/objmem.h"
+#include "objects/viewnotify.h"
 #include "script/scriptevents.h"
 #include "stats/power.h"
 #include "stats/researchcontrol.h"
@@ -706,7 +707,28 @@ STRUCTURE *buildStructureDir(STRUCTURE_STATS *pStructureType, int32_t x, int32_t
 			}
 		}
 	}
+	if (!fromSave)
+	{
+		addPlacementPuffs(psBuilding->pos.x, psBuilding->pos.y);
+	}
 	return finishPlacement(psBuilding);
+}
+
+void addPlacementPuffs(int32_t x, int32_t y)
+{
+	const TERRAIN_TILE *psTile = mapTile(map_coord(x), map_coord(y));
+	if (selectedPlayer < MAX_PLAYER_SLOTS && !godMode &&
+	    (psTile == nullptr || (psTile->sensorBits & (1u << selectedPlayer)) == 0))
+	{
+		return;
+	}
+	const int32_t height = map_Height(x, y) + 20;
+	const Vector2i offsets[] = {{0, 0}, {-30, -30}, {-30, 30}, {30, 30}, {30, -30}};
+	for (const Vector2i &d : offsets)
+	{
+		notifyEffect({Vector3i{x + d.x, height, y + d.y}, EFFECT_DUST_PUFF, DUST_PUFF_PLACEMENT, false, nullptr, 0,
+		              gameTime - deltaGameTime + 1});
+	}
 }
 
 STRUCTURE *buildStructureNewId(STRUCTURE_STATS *pStructureType, int32_t x, int32_t y, unsigned player, bool fromSave)

@@ -5,6 +5,8 @@
 
 #include "structure/structuredef.h"
 
+// The dust puffs of a structure placed or a unit put out by its factory, where the local player sees it.
+void addPlacementPuffs(int32_t x, int32_t y);
 STRUCTURE *buildStructureNewId(STRUCTURE_STATS *pStructureType, int32_t x, int32_t y, unsigned player, bool fromSave);
 STRUCTURE *buildStructureDirNewId(STRUCTURE_STATS *pStructureType, int32_t x, int32_t y, uint16_t direction,
                                   unsigned player, bool fromSave);

@@ -28,6 +28,7 @@
 #include "src/stats/stats.h"
 #include "src/stats/template.h"
 #include "src/stats/templaterules.h"
+#include "src/structure/construction.h"
 #include "src/structure/deliverypoint.h"
 #include "src/structure/structuredef.h"
 #include "src/structure/unitlimits.h"
@@ -664,6 +665,7 @@ bool structPlaceDroid(STRUCTURE *psStructure, DROID_TEMPLATE *psTempl, DROID **p
 		psNew->group = psStructure->productToGroup;
 	}
 	setFactorySecondaryState(psNew, psStructure);
+	addPlacementPuffs(psNew->pos.x, psNew->pos.y);
 	addDroid(psNew, apsDroidLists);
 	*ppsDroid = psNew;
 	adjustDroidCount(psNew, 1);

@@ -11,6 +11,7 @@
 #include "src/mission/scores.h"
 #include "src/multiplay/multistats.h"
 #include "src/objects/offworld.h"
+#include "src/objects/viewnotify.h"
 #include "src/structure/placement.h"
 #include "src/structure/powergen.h"
 #include "src/structure/structuredamage.h"
@@ -474,3 +475,33 @@ TEST_F(Construction, DamageFractionFollowsBodyAndProgress)
 	EXPECT_EQ(getStructureDamage(lab), 0u);
 }
 } // namespace
+
+// A structure placed where the local player sees it puffs five clouds of dust around its centre; one built out of
+// sight, or loaded from a save, puffs none.
+TEST_F(Construction, APlacedStructurePuffsDustWhereItIsSeen)
+{
+	std::vector<Vector3i> puffs;
+	const auto installed = viewNotifications().effect;
+	viewNotifications().effect = [&puffs](const SimEffect &e)
+	{
+		if (e.group == EFFECT_DUST_PUFF && e.type == DUST_PUFF_PLACEMENT)
+		{
+			puffs.push_back(e.position);
+		}
+	};
+	selectedPlayer = 0;
+	godMode = false;
+	ASSERT_NE(buildStructureNewId(stats(TOWER), 1000, 1000, 0, false), nullptr);
+	EXPECT_TRUE(puffs.empty()) << "not seen";
+	mapTile(map_coord(1500), map_coord(1500))->sensorBits |= 1;
+	STRUCTURE *seen = buildStructureNewId(stats(TOWER), 1500, 1500, 0, false);
+	ASSERT_NE(seen, nullptr);
+	ASSERT_EQ(puffs.size(), 5u);
+	EXPECT_EQ(puffs[0].x, seen->pos.x);
+	EXPECT_EQ(puffs[0].z, seen->pos.y);
+	EXPECT_EQ(puffs[1].x, seen->pos.x - 30);
+	mapTile(map_coord(2000), map_coord(2000))->sensorBits |= 1;
+	ASSERT_NE(buildStructureNewId(stats(TOWER), 2000, 2000, 0, true), nullptr);
+	EXPECT_EQ(puffs.size(), 5u) << "none for a structure a save puts back";
+	viewNotifications().effect = installed;
+}
