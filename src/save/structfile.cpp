@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 #include <physfs.h>
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 
@@ -224,6 +225,15 @@ void readProductionRuns(const json &record, STRUCTURE *psStruct)
 	}
 }
 
+// A delivery point goes back on its tile at the height it stood at: where a building has levelled the ground
+// since it was placed, the ground under it is lower or higher now, and the game that was saved kept the point where
+// it was.
+void placeSavedFlag(FLAG_POSITION *psFlag, const int32_t pos[3], unsigned player)
+{
+	setAssemblyPoint(psFlag, pos[0], pos[1], player, false);
+	psFlag->coords.z = std::clamp<int32_t>(pos[2], 0, TILE_MAX_HEIGHT + 10);
+}
+
 void readFactory(const json &record, STRUCTURE *psStruct, int64_t modules)
 {
 	auto &factory = psStruct->pFunctionality->factory;
@@ -243,7 +253,7 @@ void readFactory(const json &record, STRUCTURE *psStruct, int64_t modules)
 	{
 		int32_t pos[3];
 		recordTriple(record, "Factory/assemblyPoint/pos", pos);
-		setAssemblyPoint(factory.psAssemblyPoint, pos[0], pos[1], psStruct->player, false);
+		placeSavedFlag(factory.psAssemblyPoint, pos, psStruct->player);
 		factory.psAssemblyPoint->selected = savedFlag(record, "Factory/assemblyPoint/selected");
 	}
 	if (record.contains("Factory/assemblyPoint/number") && factory.psAssemblyPoint != nullptr)
@@ -309,7 +319,7 @@ void readFunctionality(const json &record, STRUCTURE *psStruct)
 			int32_t pos[3];
 			recordTriple(record, "Repair/deliveryPoint/pos", pos);
 			FLAG_POSITION *psFlag = psFunction->repairFacility.psDeliveryPoint;
-			setAssemblyPoint(psFlag, pos[0], pos[1], psStruct->player, false);
+			placeSavedFlag(psFlag, pos, psStruct->player);
 			psFlag->selected = savedFlag(record, "Repair/deliveryPoint/selected");
 		}
 	}

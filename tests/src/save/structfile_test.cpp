@@ -2,6 +2,7 @@
 // placed, and references restored once every object exists.
 #include "levelstart_fixture.h"
 
+#include "src/map/mapgrid.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
 #include "src/save/structfile.h"
@@ -91,6 +92,15 @@ TEST_F(StructFileTest, BuildingsComeBackWithTheirWorkInListOrderAndSaveAgainTheS
 	work.psSubject = findTemplateByMultiPlayerId(truck->multiPlayerID);
 	ASSERT_NE(work.psAssemblyPoint, nullptr);
 	setAssemblyPoint(work.psAssemblyPoint, 7 * 128, 9 * 128, 0, false);
+	// A building levels the ground under the point after it was placed: the point stays where it stood.
+	const int32_t pointHeight = work.psAssemblyPoint->coords.z;
+	for (int x = 7; x <= 8; ++x)
+	{
+		for (int y = 9; y <= 10; ++y)
+		{
+			mapTile(x, y)->height += 40;
+		}
+	}
 	clearProductionRuns(0);
 	ProductionList *run = factoryProductionRun(factory, true);
 	ASSERT_NE(run, nullptr);
@@ -137,6 +147,7 @@ TEST_F(StructFileTest, BuildingsComeBackWithTheirWorkInListOrderAndSaveAgainTheS
 	EXPECT_EQ(factory->pFunctionality->factory.productionLoops, 3);
 	EXPECT_EQ(factory->pFunctionality->factory.psSubject, findTemplateByMultiPlayerId(truck->multiPlayerID));
 	EXPECT_EQ(factory->pFunctionality->factory.psAssemblyPoint->coords.x, 7 * 128 + 64) << "the centre of the tile";
+	EXPECT_EQ(factory->pFunctionality->factory.psAssemblyPoint->coords.z, pointHeight) << "the height it stood at";
 	EXPECT_EQ(factory->productToGroup, 5);
 	run = factoryProductionRun(factory, false);
 	ASSERT_NE(run, nullptr);
