@@ -246,7 +246,9 @@ void playOrderAcknowledge()
 
 void warnOilBurning()
 {
-	addConsoleMessage(_("Cannot Build. Oil Resource Burning."), 0, -1);
+	// Every click on the burning resource would repeat it: once in two and a half seconds is enough.
+	static constexpr ConsoleMessageRateLimit oilBurningLimit{2500};
+	addConsoleMessageRateLimited(_("Cannot Build. Oil Resource Burning."), 0, -1, &oilBurningLimit);
 }
 
 bool anyDroidSelected(unsigned player)
