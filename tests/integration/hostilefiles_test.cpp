@@ -108,8 +108,8 @@ protected:
 		if (folder.empty())
 		{
 			const fs::path maker = root / "maker";
-			const ProgramResult r = run(maker, {"--autogame", "--skirmish=duel.json",
-			                                    "--saveandquit=savegames/skirmish/good.gam"});
+			const ProgramResult r =
+			    run(maker, {"--autogame", "--skirmish=duel.json", "--saveandquit=savegames/skirmish/good.gam"});
 			EXPECT_EQ(r.exitCode, 0) << tail(r.output);
 			folder = maker / "savegames/skirmish";
 		}
@@ -169,7 +169,7 @@ ReplayParts replayParts(const std::string &file)
 	};
 	ReplayParts parts;
 	size_t at = 4;
-	at += 4 + u32(at); // the header document
+	at += 4 + u32(at);     // the header document
 	at += 8 + u32(at + 4); // the map: its format version and size
 	parts.head = file.substr(0, at);
 	while (at + 4 <= file.size())
@@ -317,8 +317,10 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 	// A save name given without ".gam" keeps its last characters.
 	const std::vector<std::string> startAndSave = {"--autogame", "--skirmish=duel.json",
 	                                               "--saveandquit=savegames/skirmish/started"};
-	auto savedAsStarted = [](const fs::path &config)
-	{ EXPECT_TRUE(fs::exists(config / "savegames/skirmish/started/main.json")) << "the save is not where it was named"; };
+	auto savedAsStarted = [](const fs::path &config) {
+		EXPECT_TRUE(fs::exists(config / "savegames/skirmish/started/main.json"))
+		    << "the save is not where it was named";
+	};
 	const std::string refused = "Corrupted / unsupported savegame file savegames/skirmish/broken.gam";
 	auto failed = [](const char *file) { return std::string("Failed with: savegames/skirmish/broken/") + file; };
 	auto failedToLoad = [](const char *file)
@@ -369,27 +371,52 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 	     1,
 	     {"savegames/skirmish/broken/main.json is not a regular file", refused}},
 	    // The time limit given at launch holds for the loaded game, over the none its save stored.
+	    // The save is taken a minute before the limit, so that no side can win before it whatever the bots do.
 	    {"the launch's time limit",
-	     spoilSave("main.json", set("gameTimeLimitMinutes", 0), good),
+	     [=](const fs::path &config)
+	     {
+		     spoilSave("main.json", set("gameTimeLimitMinutes", 0), good)(config);
+		     const fs::path gam = config / "savegames/skirmish/broken/gam.json";
+		     writeFile(gam, set("gameTime", 29 * 60000 + 2)(json::parse(readFile(gam))));
+	     },
 	     {"--autogame", "--loadskirmish=broken", "--gametimelimit=1"},
 	     0,
 	     {"Game over (time limit)"}},
 	    // Without the rules' state the game would never end.
 	    {"no rules' state", spoilSave("scriptstate.json", nullptr, good), load, 1, {failed("scriptstate.json")}},
-	    {"timer null", spoilSave("scriptstate.json", setTimers("timerID", nullptr), good), load, 1,
+	    {"timer null",
+	     spoilSave("scriptstate.json", setTimers("timerID", nullptr), good),
+	     load,
+	     1,
 	     {failed("scriptstate.json")}},
-	    {"timer text", spoilSave("scriptstate.json", setTimers("timerID", "7"), good), load, 1,
+	    {"timer text",
+	     spoilSave("scriptstate.json", setTimers("timerID", "7"), good),
+	     load,
+	     1,
 	     {failed("scriptstate.json")}},
-	    {"timer ms text", spoilSave("scriptstate.json", setTimers("ms", "900"), good), load, 1,
+	    {"timer ms text",
+	     spoilSave("scriptstate.json", setTimers("ms", "900"), good),
+	     load,
+	     1,
 	     {failed("scriptstate.json")}},
-	    {"50,000 units", spoilSave("droid.json", [&](json) { return manyUnits.dump(); }, good), load, 1,
+	    {"50,000 units",
+	     spoilSave(
+	         "droid.json", [&](json) { return manyUnits.dump(); }, good),
+	     load,
+	     1,
 	     {failedToLoad("droid.json")}},
-	    {"players far off", spoilSave("gam.json", set("multiMaxPlayers", 1000), good), load, 1,
+	    {"players far off",
+	     spoilSave("gam.json", set("multiMaxPlayers", 1000), good),
+	     load,
+	     1,
 	     {"multiMaxPlayers 1000 is not a number of players"}},
 	    // A scroll area far outside the map is taken as the whole map, and the game plays to its end.
-	    {"scroll far off", spoilSave("gam.json", set("ScrollMinX", INT_MIN), good),
-	     {"--autogame", "--loadskirmish=broken", "--gamelog-output=log"}, 0,
-	     {"scrollMinX was >= scrollMaxX", "Game over"}, [](const fs::path &config)
+	    {"scroll far off",
+	     spoilSave("gam.json", set("ScrollMinX", INT_MIN), good),
+	     {"--autogame", "--loadskirmish=broken", "--gamelog-output=log"},
+	     0,
+	     {"scrollMinX was >= scrollMaxX", "Game over"},
+	     [](const fs::path &config)
 	     {
 		     // The loaded game's end-of-game report.
 		     std::string report;
@@ -404,16 +431,31 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 	     }},
 	    // The computer players' danger maps that do not fit the map, or carry bits of other uses: the load says so,
 	    // keeps the maps its start computed, and the game plays on.
-	    {"danger maps cut short", spoilSave("main.json", setDangerMaps("pass", json::array({0, 5})), good),
-	     {"--autogame", "--loadskirmish=broken", "--gametimelimit=1"}, 0, {"invalid danger maps"}},
-	    {"danger maps' other bits", spoilSave("main.json", setDangerMaps("players", nullptr), good),
-	     {"--autogame", "--loadskirmish=broken", "--gametimelimit=1"}, 0, {"invalid danger maps"}},
+	    {"danger maps cut short",
+	     spoilSave("main.json", setDangerMaps("pass", json::array({0, 5})), good),
+	     {"--autogame", "--loadskirmish=broken", "--gametimelimit=1"},
+	     0,
+	     {"invalid danger maps"}},
+	    {"danger maps' other bits",
+	     spoilSave("main.json", setDangerMaps("players", nullptr), good),
+	     {"--autogame", "--loadskirmish=broken", "--gametimelimit=1"},
+	     0,
+	     {"invalid danger maps"}},
 	    // Replays: refused with their message, or played back to where their records end.
-	    {"replay not one", putReplay("not a replay at all"), {"--loadreplay=hostile.vxrp"}, 1,
+	    {"replay not one",
+	     putReplay("not a replay at all"),
+	     {"--loadreplay=hostile.vxrp"},
+	     1,
 	     {"is not a replay file (wrong magic)", "Trying to load Game"}},
-	    {"replay cut short", putReplay(replay.substr(0, replay.size() / 2)), {"--loadreplay=hostile.vxrp"}, 1,
+	    {"replay cut short",
+	     putReplay(replay.substr(0, replay.size() / 2)),
+	     {"--loadreplay=hostile.vxrp"},
+	     1,
 	     {"is cut short", "Trying to load Game"}},
-	    {"replay without end", putReplay(withoutEnd), {"--loadreplay=hostile.vxrp"}, 1,
+	    {"replay without end",
+	     putReplay(withoutEnd),
+	     {"--loadreplay=hostile.vxrp"},
+	     1,
 	     {"is cut short", "Trying to load Game"}},
 	    // Its records spread over every queue: a tick waits on a player whose records have all been read.
 	    // Its orders then reach a player at other ticks than recorded, when one may build what it has not researched
@@ -421,13 +463,27 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 	    // The recording differs from run to run (its game ran beside the rest of the suite), and some recordings'
 	    // misplaced orders end the game, a player defeated, before the playback reaches a tick that waits: both are
 	    // an end.
-	    {"replay queues 0 to 11", putReplay(spread), {"--loadreplay=hostile.vxrp"}, 0, {}, nullptr,
-	     "[droidStartBuild:", {"Replay playback ended at game time", "Game over ("}},
+	    {"replay queues 0 to 11",
+	     putReplay(spread),
+	     {"--loadreplay=hostile.vxrp"},
+	     0,
+	     {},
+	     nullptr,
+	     "[droidStartBuild:",
+	     {"Replay playback ended at game time", "Game over ("}},
 	    // Settings: what cannot be read is kept aside and the defaults are taken; the game starts and saves.
-	    {"settings not text", putConfig(std::string("\xff\xfe\0[General\n\x01=\x02\n", 14)), startAndSave, 0,
-	     {"Kept the unreadable configuration file"}, savedAsStarted},
+	    {"settings not text",
+	     putConfig(std::string("\xff\xfe\0[General\n\x01=\x02\n", 14)),
+	     startAndSave,
+	     0,
+	     {"Kept the unreadable configuration file"},
+	     savedAsStarted},
 	    {"key map not JSON", putFile("keymap.json", "{\"mappings\": [1, 2"), startAndSave, 0, {}, savedAsStarted},
-	    {"lookup key empty", putConfig("[General]\npublicIPv6LookupService_JSONKey=\"\"\n"), startAndSave, 0, {},
+	    {"lookup key empty",
+	     putConfig("[General]\npublicIPv6LookupService_JSONKey=\"\"\n"),
+	     startAndSave,
+	     0,
+	     {},
 	     [&](const fs::path &config)
 	     {
 		     savedAsStarted(config);
@@ -449,7 +505,8 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 		}
 		if (!c.oneOf.empty())
 		{
-			EXPECT_TRUE(std::any_of(c.oneOf.begin(), c.oneOf.end(), [&](const std::string &message)
+			EXPECT_TRUE(std::any_of(c.oneOf.begin(), c.oneOf.end(),
+			                        [&](const std::string &message)
 			                        { return r.output.find(message) != std::string::npos; }))
 			    << c.oneOf.front() << " or another end\n"
 			    << tail(r.output);
@@ -479,9 +536,8 @@ TEST_F(HostileFiles, ASaveLoadedAndSavedAgainGivesTheSameFiles)
 	    run(config, {"--autogame", "--loadskirmish=good", "--saveandquit=savegames/skirmish/again.gam"});
 	ASSERT_EQ(r.exitCode, 0) << tail(r.output);
 	expectNoFault(r);
-	EXPECT_EQ(r.output.find("Script context for player"), std::string::npos)
-	    << "a saved script state was dropped\n"
-	    << tail(r.output);
+	EXPECT_EQ(r.output.find("Script context for player"), std::string::npos) << "a saved script state was dropped\n"
+	                                                                         << tail(r.output);
 	size_t compared = 0;
 	for (const auto &entry : fs::directory_iterator(good / "good"))
 	{
@@ -521,9 +577,8 @@ TEST_F(HostileFiles, AKillBeforeAnyRenameOfASaveLeavesAWholeSaveForTheNextStart)
 		fs::copy(good / "good", config / "savegames/skirmish/good", fs::copy_options::recursive);
 		const std::string killer = "VX_KILL_RENAME_MATCH=savegames/ VX_KILL_AT_RENAME=" + std::to_string(rename) +
 		                           " LD_PRELOAD='" + VX_KILLRENAME_LIB + "' " + kWallLimit;
-		const ProgramResult r =
-		    run(config, {"--autogame", "--loadskirmish=good", "--saveandquit=savegames/skirmish/good.gam"},
-		        killer.c_str());
+		const ProgramResult r = run(
+		    config, {"--autogame", "--loadskirmish=good", "--saveandquit=savegames/skirmish/good.gam"}, killer.c_str());
 		finished = r.exitCode == 0;
 		if (!finished)
 		{
@@ -569,8 +624,9 @@ TEST_F(HostileFiles, AKillBeforeAnyRenameOfTheSettingsLeavesThemWhole)
 			writeFile(config / "config", "[General]\nplayerName=Kept\n");
 			const std::vector<std::string> args = {"--autogame", "--loadskirmish=good",
 			                                       "--saveandquit=savegames/skirmish/again.gam"};
-			const std::string killer = std::string("VX_KILL_RENAME_MATCH=/") + file + " VX_KILL_AT_RENAME=" +
-			                           std::to_string(rename) + " LD_PRELOAD='" + VX_KILLRENAME_LIB + "' " + kWallLimit;
+			const std::string killer = std::string("VX_KILL_RENAME_MATCH=/") + file +
+			                           " VX_KILL_AT_RENAME=" + std::to_string(rename) + " LD_PRELOAD='" +
+			                           VX_KILLRENAME_LIB + "' " + kWallLimit;
 			const ProgramResult r = run(config, args, killer.c_str());
 			finished = r.exitCode == 0;
 			if (!finished)

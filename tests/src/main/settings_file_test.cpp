@@ -13,6 +13,7 @@
 #include "src/main/configuration.h"
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/multiplay.h"
+#include "src/scene/terrainquality.h"
 #include "src/services/activity.h"
 
 #include <nlohmann/json.hpp>
@@ -257,7 +258,8 @@ TEST_F(SettingsFile, TheDefaultComputerPlayerSurvivesAnEarlyWrite)
 TEST_F(SettingsFile, AWriteBeforeTheRendererChoosesKeepsTheTerrainKey)
 {
 	load("");
-	EXPECT_NE(saved().find("terrainMode=-1\n"), std::string::npos);
+	const std::string current = "terrainMode=" + std::to_string(int(currentTerrainShaderQuality())) + "\n";
+	EXPECT_NE(saved().find(current), std::string::npos);
 	load("[General]\nterrainMode=2\n");
 	EXPECT_NE(saved().find("terrainMode=2\n"), std::string::npos);
 }
