@@ -7,12 +7,11 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -231,20 +230,11 @@ std::string userApplicationsFolder()
 	return std::string(home) + "/.local/share/applications";
 }
 
-bool makeFolders(const std::string &path)
+bool foldersExist(const std::string &path)
 {
-	for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1))
-	{
-		const std::string part = path.substr(0, slash);
-		if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-		{
-			return false;
-		}
-		if (slash == std::string::npos)
-		{
-			return true;
-		}
-	}
+	std::error_code error;
+	std::filesystem::create_directories(path, error);
+	return !error;
 }
 
 bool writeByRename(const std::string &path, const std::string &text)
@@ -275,7 +265,7 @@ bool platformRegisterUrlScheme(const std::string &scheme, const std::string &dis
 	char program[4096];
 	const ssize_t length = readlink("/proc/self/exe", program, sizeof(program) - 1);
 	const std::string folder = userApplicationsFolder();
-	if (length <= 0 || folder.empty() || !makeFolders(folder))
+	if (length <= 0 || folder.empty() || !foldersExist(folder))
 	{
 		return false;
 	}

@@ -35,8 +35,13 @@ bool movePlayOut(void *)
 	return true;
 }
 
-const PROPULSION_TYPES *propulsionSounds(const DROID *psDroid, PROPULSION_TYPE *type)
+// The sounds of a unit's propulsion, or null when the local player cannot see the unit: an unseen unit is silent.
+const PROPULSION_TYPES *soundsHeardOf(DROID *psDroid, PROPULSION_TYPE *type)
 {
+	if (!psDroid->visibleForLocalDisplay())
+	{
+		return nullptr;
+	}
 	const PROPULSION_STATS *psProp = psDroid->getPropulsionStats();
 	ASSERT_OR_RETURN(nullptr, psProp != nullptr, "Invalid propulsion stats pointer");
 	*type = psProp->propulsionType;
@@ -55,12 +60,8 @@ void playOn(DROID *psDroid, int trackId, AUDIO_CALLBACK callback)
 void movePlayDroidMoveAudio(DROID *psDroid)
 {
 	ASSERT_OR_RETURN(, psDroid != nullptr, "Unit pointer invalid");
-	if (!psDroid->visibleForLocalDisplay())
-	{
-		return;
-	}
 	PROPULSION_TYPE type = PROPULSION_TYPE_NUM;
-	const PROPULSION_TYPES *sounds = propulsionSounds(psDroid, &type);
+	const PROPULSION_TYPES *sounds = soundsHeardOf(psDroid, &type);
 	if (sounds == nullptr)
 	{
 		return;
@@ -83,12 +84,8 @@ void movePlayDroidMoveAudio(DROID *psDroid)
 
 void movePlayAudio(DROID *psDroid, bool started, bool stoppedBefore, int32_t aimSpeed)
 {
-	if (!psDroid->visibleForLocalDisplay())
-	{
-		return;
-	}
 	PROPULSION_TYPE type = PROPULSION_TYPE_NUM;
-	const PROPULSION_TYPES *sounds = propulsionSounds(psDroid, &type);
+	const PROPULSION_TYPES *sounds = soundsHeardOf(psDroid, &type);
 	if (sounds == nullptr)
 	{
 		return;

@@ -177,6 +177,24 @@ protected:
 				return d;
 		return nullptr;
 	}
+
+	// Player 0's research facility with the root topics the rules script enables at the game start, in view with
+	// the interface up; null when the map gives none.
+	static STRUCTURE *researchFacilityInView()
+	{
+		STRUCTURE *facility = nullptr;
+		for (STRUCTURE *s : apsStructLists[0])
+			if (s->pStructureType && s->pStructureType->type == REF_RESEARCH && s->status == SS_BUILT)
+				facility = s;
+		if (facility == nullptr)
+			return nullptr;
+		for (RESEARCH &topic : asResearch)
+			if (topic.requiredResearch.empty())
+				enableResearch(&topic, 0);
+		intShowInterfaceCall();
+		lookAt(map_coord(facility->pos.x), map_coord(facility->pos.y));
+		return facility;
+	}
 };
 
 TEST_F(InterfaceGL, ClickTheTruckOpenTheBuildPanelByTheReticuleAndPlaceAStructure)
@@ -277,18 +295,8 @@ TEST_F(InterfaceGL, ClickTheTruckOpenTheBuildPanelByTheReticuleAndPlaceAStructur
 
 TEST_F(InterfaceGL, TheResearchButtonOpensTheFacilitiesAndATopicClickStartsIt)
 {
-	STRUCTURE *facility = nullptr;
-	for (STRUCTURE *s : apsStructLists[0])
-		if (s->pStructureType && s->pStructureType->type == REF_RESEARCH && s->status == SS_BUILT)
-			facility = s;
-	if (facility == nullptr)
+	if (researchFacilityInView() == nullptr)
 		GTEST_SKIP() << "the map gives player 0 no research facility";
-	// The root topics the rules script enables at the game start.
-	for (RESEARCH &topic : asResearch)
-		if (topic.requiredResearch.empty())
-			enableResearch(&topic, 0);
-	intShowInterfaceCall();
-	lookAt(map_coord(facility->pos.x), map_coord(facility->pos.y));
 	click(6 + 81 + 12, H - 136 + 33 + 12, "hci-research-panel.png");
 	ASSERT_EQ(objMode, IOBJ_RESEARCH);
 	auto controller = std::dynamic_pointer_cast<ResearchController>(interfaceController);
@@ -350,17 +358,8 @@ TEST_F(InterfaceGL, TheGroundUnderThePointerIsFoundBeyondTheDrawnTiles)
 // pointer keeps its order until the pointer leaves it, so that a click starts the topic aimed at.
 TEST_F(InterfaceGL, TheTopicListHoldsStillUnderThePointerUntilItLeaves)
 {
-	STRUCTURE *facility = nullptr;
-	for (STRUCTURE *s : apsStructLists[0])
-		if (s->pStructureType && s->pStructureType->type == REF_RESEARCH && s->status == SS_BUILT)
-			facility = s;
-	if (facility == nullptr)
+	if (researchFacilityInView() == nullptr)
 		GTEST_SKIP() << "the map gives player 0 no research facility";
-	for (RESEARCH &topic : asResearch)
-		if (topic.requiredResearch.empty())
-			enableResearch(&topic, 0);
-	intShowInterfaceCall();
-	lookAt(map_coord(facility->pos.x), map_coord(facility->pos.y));
 	click(6 + 81 + 12, H - 136 + 33 + 12);
 	auto controller = std::dynamic_pointer_cast<ResearchController>(interfaceController);
 	ASSERT_NE(controller, nullptr);
