@@ -201,12 +201,6 @@ VxScriptContextsPanel::transformContextSpecialStrings(vxapi::scripting_instance 
 
 void VxScriptContextsPanel::runCommandClicked()
 {
-	// A disabled button never clicks; the check keeps a read-only window's command line shut for any other caller.
-	auto window = debugger.lock();
-	if (window && window->readOnly)
-	{
-		return;
-	}
 	ASSERT_OR_RETURN(, currentContext != nullptr, "currentContext is null");
 	const std::string command = commandEditBox->getString();
 	if (command.empty())

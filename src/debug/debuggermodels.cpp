@@ -227,10 +227,6 @@ const std::array<const char *, 21> lev_type = {"LDS_COMPLETE",
                                                "MULTI_SKIRMISH4"};
 const std::array<const char *, 5> difficulty_type = {"SUPEREASY", "EASY", "NORMAL", "HARD", "INSANE"};
 
-bool namedLevelType(unsigned type)
-{
-	return type < lev_type.size() && type != 13 && type != 15 && type != 16 && type != 17;
-}
 } // namespace
 
 nlohmann::ordered_json componentStatsModel(const COMPONENT_STATS &stats, unsigned player)
@@ -392,7 +388,8 @@ nlohmann::ordered_json fillMainModel()
 {
 	nlohmann::ordered_json model = nlohmann::ordered_json::object();
 	const unsigned gameType = unsigned(game.type);
-	ASSERT(namedLevelType(gameType), "Bad LEVEL_TYPE for game.type");
+	ASSERT(gameType < lev_type.size() && gameType != 13 && gameType != 15 && gameType != 16 && gameType != 17,
+	       "Bad LEVEL_TYPE for game.type");
 	model["game.type"] = gameType < lev_type.size() ? lev_type[gameType] : "";
 	model["game.scavengers"] = unsigned(game.scavengers);
 	model["game.map"] = std::string(game.map);
@@ -402,7 +399,9 @@ nlohmann::ordered_json fillMainModel()
 	model["missionCanReEnforce"] = missionCanReEnforce();
 	model["missionForReInforcements"] = missionForReInforcements();
 	const unsigned missionType = unsigned(mission.type);
-	ASSERT(namedLevelType(missionType), "Bad LEVEL_TYPE for mission.type");
+	ASSERT(missionType < lev_type.size() && missionType != 13 && missionType != 15 && missionType != 16 &&
+	           missionType != 17,
+	       "Bad LEVEL_TYPE for mission.type");
 	model["mission.type"] = missionType < lev_type.size() ? lev_type[missionType] : "";
 	model["getDroidsToSafetyFlag"] = getDroidsToSafetyFlag();
 	model["scavengerSlot"] = int32_t(scavengerSlotIndex());

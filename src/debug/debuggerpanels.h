@@ -74,7 +74,6 @@ public:
 	std::shared_ptr<DropdownWidget> aiDifficultyDropdown;
 	std::shared_ptr<DropdownWidget> aiScriptDropdown;
 	std::shared_ptr<JSONTableWidget> gameDetailsTable;
-	std::vector<std::shared_ptr<W_BUTTON>> actionButtons;
 	bool readOnly = false;
 };
 

@@ -83,6 +83,8 @@ bool jsDebugClose()
 	}
 	if (debuggerOnClose)
 	{
+		// Emptied before the call: a callback that closes or reopens the debugger would otherwise run itself again
+		// without end, or have the callback it stored for the new window wiped.
 		auto onClose = std::move(debuggerOnClose);
 		debuggerOnClose = nullptr;
 		onClose();
@@ -221,7 +223,14 @@ VXScriptDebugger::make(const std::shared_ptr<scripting_engine::DebugInterface> &
 			    psWidget->setGeometry(VxRect{psParent->width() - 15, 0, psParent->width(), 15});
 		    }
 	    });
-	closeButton->addOnClickHandler([](W_BUTTON &) { widgDeferTask([] { jsDebugClose(); }); });
+	closeButton->addOnClickHandler(
+	    [](W_BUTTON &button)
+	    {
+		    if (debuggerOf(&button) != nullptr)
+		    {
+			    widgDeferTask([] { jsDebugClose(); });
+		    }
+	    });
 
 	result->panelTabs = std::make_shared<NoBackgroundTabWidget>(0);
 	result->attach(result->panelTabs);

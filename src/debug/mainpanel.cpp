@@ -118,11 +118,10 @@ std::shared_ptr<VxMainPanel> VxMainPanel::make(bool readOnly)
 		auto action = entry.action;
 		previous = panel->createButton(
 		    entry.row, entry.text, [action] { action(); }, previous, entry.disableInReadOnly);
-		panel->actionButtons.push_back(previous);
 	}
 
 	// Selected player.
-	auto playerLabel = makeRowLabel(*panel, "Selected Player:", panel->actionButtons.back()->geometry().y1 + 10);
+	auto playerLabel = makeRowLabel(*panel, "Selected Player:", previous->geometry().y1 + 10);
 	panel->playerDropdown = std::make_shared<DropdownWidget>();
 	panel->attach(panel->playerDropdown);
 	panel->playerDropdown->setListHeight(120);
@@ -332,12 +331,8 @@ void VxMainPanel::playerButtonClicked(int playerIndex)
 {
 	if (readOnly)
 	{
-		if (uint32_t(playerIndex) == selectedPlayer)
-		{
-			return; // the chooser showing the selected player again
-		}
 		debug(LOG_ERROR, "Unable to change selectedPlayer - readOnly mode");
-		if (selectedPlayer < uint32_t(MAX_PLAYERS) && playerDropdown->getSelectedIndex() != selectedPlayer)
+		if (selectedPlayer < uint32_t(MAX_PLAYERS))
 		{
 			playerDropdown->setSelectedIndex(selectedPlayer);
 		}
@@ -349,10 +344,6 @@ void VxMainPanel::playerButtonClicked(int playerIndex)
 
 void VxMainPanel::setPowerClicked()
 {
-	if (readOnly)
-	{
-		return;
-	}
 	const std::string text = powerEditBox->getString();
 	const auto value = parseLeadingInt32(text);
 	if (!value)
@@ -367,10 +358,6 @@ void VxMainPanel::setPowerClicked()
 
 void VxMainPanel::attachClicked()
 {
-	if (readOnly)
-	{
-		return;
-	}
 	const auto script = aiScriptDropdown->getSelectedIndex();
 	ASSERT_OR_RETURN(, script.has_value(), "No selected AI?");
 	const auto difficulty = aiDifficultyDropdown->getSelectedIndex();

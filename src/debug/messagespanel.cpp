@@ -135,7 +135,7 @@ void VxScriptMessagesPanel::geometryChanged()
 	if (currentMaxColumnWidths.size() >= 2)
 	{
 		auto &widths = currentMaxColumnWidths[1];
-		if (debugAssert(widths.size() == 3, "Unexpected number of columns"))
+		if (debugAssert(currentMaxColumnWidths[1].size() == 3, "Unexpected number of columns"))
 		{
 			int typeWidth = 0;
 			for (const char *name : view_type)
@@ -162,15 +162,15 @@ void VxScriptMessagesPanel::fillMessageModel(VxScriptMessagesPanel &panel)
 	{
 		for (const MESSAGE *psCurr : apsMessages[player])
 		{
-			ASSERT(size_t(psCurr->type) < msg_type.size(), "Bad message type");
-			ASSERT(size_t(psCurr->dataType) < msg_data_type.size(), "Bad viewdata type");
+			ASSERT(psCurr->type < msg_type.size(), "Bad message type");
+			ASSERT(psCurr->dataType < msg_data_type.size(), "Bad viewdata type");
 			std::vector<std::string> cells = {std::to_string(psCurr->id), nameOf(msg_type, size_t(psCurr->type)),
 			                                  nameOf(msg_data_type, size_t(psCurr->dataType)),
 			                                  std::to_string(psCurr->player)};
 			if (psCurr->pViewData != nullptr)
 			{
 				ASSERT(psCurr->psObj == nullptr, "Both viewdata and object in message should be impossible!");
-				ASSERT(size_t(psCurr->pViewData->type) < view_type.size(), "Bad viewdata type");
+				ASSERT(psCurr->pViewData->type < view_type.size(), "Bad viewdata type");
 				cells.push_back(psCurr->pViewData->name);
 				cells.push_back(nameOf(view_type, size_t(psCurr->pViewData->type)));
 			}
@@ -203,7 +203,7 @@ void VxScriptMessagesPanel::fillViewdataModel(VxScriptMessagesPanel &panel)
 		{
 			continue;
 		}
-		ASSERT(size_t(ptr->type) < view_type.size(), "Bad viewdata type");
+		ASSERT(ptr->type < view_type.size(), "Bad viewdata type");
 		addDebugTableRow(rows, {name, nameOf(view_type, size_t(ptr->type)), ptr->fileName}, 24, true);
 	}
 	panel.updateTableWithModel(1, rows, true);

@@ -110,6 +110,8 @@ std::shared_ptr<VxScriptTriggersPanel> VxScriptTriggersPanel::make(const std::sh
 		    const int oldWidth = psWidget->width();
 		    psWidget->setGeometry(
 		        VxRect{0, psParent->contextsDropdown->geometry().y1 + 10, psParent->width(), psParent->height()});
+		    // Before the first fill there are no widths yet; handing the table an empty list would only report a
+		    // column-count mismatch.
 		    if (psWidget->width() != oldWidth && !psParent->columnWidths.empty())
 		    {
 			    psParent->timersTable->changeColumnWidths(psParent->columnWidths, false);

@@ -4,6 +4,7 @@
 #include "tests/src/script/script_fixture.h"
 
 #include "lib/ivis_opengl/imd.h"
+#include "lib/ivis_opengl/piestate.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/widget/dropdown.h"
 #include "lib/widget/editbox.h"
@@ -66,6 +67,25 @@ protected:
 		return texts;
 	}
 
+	// The panel's buttons in attach order (the action buttons first), as the player sees them.
+	static std::vector<std::shared_ptr<W_BUTTON>> buttonsOf(WIDGET &panel)
+	{
+		std::vector<std::shared_ptr<W_BUTTON>> buttons;
+		for (const auto &child : panel.children())
+		{
+			if (auto button = std::dynamic_pointer_cast<W_BUTTON>(child))
+				buttons.push_back(button);
+		}
+		return buttons;
+	}
+
+	static void click(W_BUTTON &button)
+	{
+		W_CONTEXT context;
+		button.clicked(&context, WKEY_PRIMARY);
+		button.released(&context, WKEY_PRIMARY);
+	}
+
 	static int markedTiles()
 	{
 		int n = 0;
@@ -116,6 +136,48 @@ TEST_F(ScriptDebuggerTest, OpeningAgainClosesTheOpenWindowAndEachCloseCallbackRu
 	EXPECT_TRUE(log.contains("debugInterface is null"));
 	jsDebugClose();
 	EXPECT_EQ(thirdClosed, 1);
+}
+
+TEST_F(ScriptDebuggerTest, TheWindowIsAsHighAsTheScreenAllowsAndFollowsAShrinkingScreenOnlyAsFarAsItMust)
+{
+	load("rules.js", "");
+	prepareScripts(false);
+	const int oldW = pie_GetRenderWidth(), oldH = pie_GetRenderHeight();
+	struct Screen
+	{
+		int w, h, windowHeight;
+	};
+	for (const Screen screen : {Screen{1024, 700, 650}, Screen{1280, 750, 700}, Screen{1920, 1080, 700}})
+	{
+		pie_SetRenderWidth(screen.w);
+		pie_SetRenderHeight(screen.h);
+		auto window = open();
+		ASSERT_NE(window, nullptr);
+		EXPECT_EQ(window->geometry(),
+		          (VxRect{(screen.w - 588) / 2, 10, (screen.w - 588) / 2 + 588, 10 + screen.windowHeight}))
+		    << screen.w << "x" << screen.h;
+	}
+
+	// From 1920x1080 down to 1280x700: a window that would leave the screen moves back just far enough.
+	struct Move
+	{
+		int x, y, expectedX, expectedY;
+	};
+	for (const Move move : {Move{1000, 300, 1280 - 588, 50}, Move{100, 20, 100, 20}})
+	{
+		pie_SetRenderWidth(1920);
+		pie_SetRenderHeight(1080);
+		auto window = open();
+		window->setGeometry(VxRect{move.x, move.y, move.x + 588, move.y + 700});
+		pie_SetRenderWidth(1280);
+		pie_SetRenderHeight(700);
+		widgOverlaysScreenSizeDidChange(1920, 1080, 1280, 700);
+		EXPECT_EQ(window->geometry(),
+		          (VxRect{move.expectedX, move.expectedY, move.expectedX + 588, move.expectedY + 650}))
+		    << "from (" << move.x << ", " << move.y << ")";
+	}
+	pie_SetRenderWidth(oldW);
+	pie_SetRenderHeight(oldH);
 }
 
 TEST_F(ScriptDebuggerTest, TheScriptsShutdownClosesTheWindow)
@@ -180,12 +242,12 @@ TEST_F(ScriptDebuggerTest, AReadOnlyWindowRefusesCommandsPowerAttachingAndThePla
 	    {"Show sensors", false}, {"Shadows", false},       {"Fog", false},         {"Show gateways", false},
 	    {"Reveal all", true},    {"Weather", false},       {"Reveal mode", true},
 	};
-	ASSERT_EQ(main->actionButtons.size(), std::size(expectDisabled));
+	const auto buttons = buttonsOf(*main);
+	ASSERT_GE(buttons.size(), std::size(expectDisabled));
 	for (size_t i = 0; i < std::size(expectDisabled); ++i)
 	{
-		EXPECT_EQ(main->actionButtons[i]->getString(), expectDisabled[i].first);
-		EXPECT_EQ((main->actionButtons[i]->getState() & WBUT_DISABLED) != 0, expectDisabled[i].second)
-		    << expectDisabled[i].first;
+		EXPECT_EQ(buttons[i]->getString(), expectDisabled[i].first);
+		EXPECT_EQ((buttons[i]->getState() & WBUT_DISABLED) != 0, expectDisabled[i].second) << expectDisabled[i].first;
 	}
 	EXPECT_NE(main->setPowerButton->getState() & WBUT_DISABLED, 0u);
 	EXPECT_NE(main->attachButton->getState() & WBUT_DISABLED, 0u);
@@ -200,7 +262,7 @@ TEST_F(ScriptDebuggerTest, AReadOnlyWindowRefusesCommandsPowerAttachingAndThePla
 	ASSERT_NE(contexts, nullptr);
 	EXPECT_NE(contexts->runCommandButton->getState() & WBUT_DISABLED, 0u);
 	contexts->commandEditBox->setString("touched = 1");
-	contexts->runCommandClicked();
+	click(*contexts->runCommandButton);
 	EXPECT_EQ(globals(rules)["touched"], 0);
 }
 
@@ -212,7 +274,7 @@ TEST_F(ScriptDebuggerTest, APlayerChoiceOfAWritableWindowChangesTheSelectedPlaye
 	auto window = open();
 	auto main = std::dynamic_pointer_cast<VxMainPanel>(window->currentPanelWidget);
 	ASSERT_NE(main, nullptr);
-	EXPECT_EQ(main->actionButtons[0]->getState() & WBUT_DISABLED, 0u);
+	EXPECT_EQ(buttonsOf(*main).front()->getState() & WBUT_DISABLED, 0u);
 	main->playerDropdown->setSelectedIndex(3);
 	EXPECT_EQ(selectedPlayer, 3u);
 	selectedPlayer = 0;
