@@ -66,13 +66,13 @@ public:
 
 	std::shared_ptr<DropdownWidget> playerDropdown;
 	std::shared_ptr<W_LABEL> powerLabel;
-	std::shared_ptr<W_BUTTON> setPowerButton;
 	std::shared_ptr<W_EDITBOX> powerEditBox;
+	std::shared_ptr<W_BUTTON> setPowerButton;
 	std::shared_ptr<W_LABEL> attachAILabel;
-	std::shared_ptr<W_BUTTON> attachButton;
-	std::shared_ptr<DropdownWidget> aiPlayerDropdown;
-	std::shared_ptr<DropdownWidget> aiDifficultyDropdown;
 	std::shared_ptr<DropdownWidget> aiScriptDropdown;
+	std::shared_ptr<DropdownWidget> aiDifficultyDropdown;
+	std::shared_ptr<DropdownWidget> aiPlayerDropdown;
+	std::shared_ptr<W_BUTTON> attachButton;
 	std::shared_ptr<JSONTableWidget> gameDetailsTable;
 	bool readOnly = false;
 };
