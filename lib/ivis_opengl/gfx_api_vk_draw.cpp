@@ -157,7 +157,7 @@ void VkRoot::set_uniforms(const size_t &first, const std::vector<std::tuple<cons
 		auto &cached = sets[set];
 		if (!cached || cached->buffer != piece.buffer || cached->range != range)
 		{
-			const vk::DescriptorSet created = allocateDescriptorSet(currentPSO->setLayouts[set],
+			const vk::DescriptorSet created = allocateDescriptorSet(currentPSO->uniformSetLayouts[set],
 			                                                        vk::DescriptorType::eUniformBufferDynamic, 1);
 			const vk::DescriptorBufferInfo bufferInfo(piece.buffer, 0, range);
 			dev.updateDescriptorSets(
@@ -178,7 +178,7 @@ void VkRoot::bind_textures(const std::vector<texture_input> &texture_description
 	ASSERT(texture_descriptions.size() == textures.size(), "One texture per description expected");
 	std::vector<vk::DescriptorImageInfo> images(currentPSO->textures.size());
 	std::vector<uint64_t> key = {reinterpret_cast<uint64_t>(static_cast<VkDescriptorSetLayout>(
-	    currentPSO->setLayouts.back()))};
+	    currentPSO->textureSetLayout))};
 	for (size_t i = 0; i < currentPSO->textures.size(); ++i)
 	{
 		const texture_input &desc = currentPSO->textures[i];
@@ -227,7 +227,7 @@ void VkRoot::bind_textures(const std::vector<texture_input> &texture_description
 	if (found == frame.textureSets.end())
 	{
 		const vk::DescriptorSet created =
-		    allocateDescriptorSet(currentPSO->setLayouts.back(), vk::DescriptorType::eCombinedImageSampler,
+		    allocateDescriptorSet(currentPSO->textureSetLayout, vk::DescriptorType::eCombinedImageSampler,
 		                          static_cast<uint32_t>(currentPSO->textures.size()));
 		std::vector<vk::WriteDescriptorSet> writes;
 		for (size_t i = 0; i < currentPSO->textures.size(); ++i)

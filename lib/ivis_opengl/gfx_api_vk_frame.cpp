@@ -44,7 +44,7 @@ perFrameResources_t::perFrameResources_t(vk::Device device, VmaAllocator vma, ui
 	uniformDynamicDescriptorPools.poolInfos.push_back(
 	    createNewDescriptorPool(vk::DescriptorType::eUniformBufferDynamic, descriptorPoolSize, descriptorPoolSize));
 	// Reset as a whole once per frame, never buffer by buffer.
-	commandPool = dev.createCommandPool({{}, graphicsQueueFamily});
+	commandPool = dev.createCommandPool({vk::CommandPoolCreateFlagBits::eResetCommandBuffer, graphicsQueueFamily});
 	const auto buffers = dev.allocateCommandBuffers({commandPool, vk::CommandBufferLevel::ePrimary, 4});
 	cmdDraw = buffers[0];
 	cmdCopy = buffers[1];
@@ -67,9 +67,7 @@ perFrameResources_t::~perFrameResources_t()
 	}
 	dev.destroyFence(previousSubmission);
 	dev.destroySemaphore(imageAcquireSemaphore);
-	auto pending = std::move(deletions);
-	for (auto &deletion : pending)
-		deletion();
+	clean();
 }
 
 perFrameResources_t::DescriptorPoolInfo perFrameResources_t::createNewDescriptorPool(vk::DescriptorType type,
@@ -132,12 +130,24 @@ void perFrameResources_t::clean()
 	stagingBufferAllocator.clean();
 	streamedVertexBufferAllocator.clean();
 	uniformBufferAllocator.clean();
-	auto pending = std::move(deletions);
-	deletions.clear();
-	for (auto &deletion : pending)
-		deletion();
+	for (vk::Framebuffer fbo : framebuffer_to_delete)
+		dev.destroyFramebuffer(fbo);
+	framebuffer_to_delete.clear();
+	for (vk::Buffer buffer : buffer_to_delete)
+		dev.destroyBuffer(buffer);
+	buffer_to_delete.clear();
+	for (auto view = image_view_to_delete.rbegin(); view != image_view_to_delete.rend(); ++view)
+		dev.destroyImageView(*view);
+	image_view_to_delete.clear();
+	for (vk::Image image : image_to_delete)
+		dev.destroyImage(image);
+	image_to_delete.clear();
 	perPSO_dynamicUniformBufferDescriptorSets.clear();
 	textureSets.clear();
+	for (VmaAllocation memory : vmamemory_to_free)
+		vmaFreeMemory(allocator, memory);
+	vmamemory_to_free.clear();
+	pso_to_delete.clear();
 }
 
 perSwapchainImageResources_t::perSwapchainImageResources_t(vk::Device device) : dev(device)
@@ -159,6 +169,7 @@ perFrameResources_t &buffering_mechanism::get_current_resources()
 
 perSwapchainImageResources_t *buffering_mechanism::get_swapchain_resources(uint32_t swapchainIndex)
 {
+	ASSERT(!perSwapchainImageResources.empty(), "perSwapchainImageResources are not initialized??");
 	if (!debugAssert(swapchainIndex < perSwapchainImageResources.size(), "Invalid swapchainIndex (%u)",
 	                 swapchainIndex))
 		return nullptr;
@@ -388,7 +399,7 @@ void VkRoot::createSceneRenderpass()
 	sceneImage->format = sceneColorFormat;
 	sceneImage->width = swapchainSize.width;
 	sceneImage->height = swapchainSize.height;
-	sceneImage->debugName = "<scene texture>";
+	sceneImage->debugName = "<scene image>";
 	// Defined by the first scene pass; sampled before that, the default texture stands in.
 	sceneImage->createImage(vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eSampled,
 	                        vk::ImageViewType::e2D, vk::ImageAspectFlagBits::eColor);
@@ -403,9 +414,9 @@ void VkRoot::createSceneRenderpass()
 		sceneMSAAColor->debugName = "sceneMSAAColorImage";
 		try
 		{
-			sceneMSAAColor->createImage(vk::ImageUsageFlagBits::eColorAttachment |
-			                                vk::ImageUsageFlagBits::eTransientAttachment,
-			                            vk::ImageViewType::e2D, vk::ImageAspectFlagBits::eColor);
+			sceneMSAAColor->createAttachment(vk::ImageUsageFlagBits::eColorAttachment |
+			                                     vk::ImageUsageFlagBits::eTransientAttachment,
+			                                 vk::ImageAspectFlagBits::eColor);
 		}
 		catch (const vk::SystemError &e)
 		{
@@ -419,11 +430,11 @@ void VkRoot::createSceneRenderpass()
 	sceneDepthStencil->width = swapchainSize.width;
 	sceneDepthStencil->height = swapchainSize.height;
 	sceneDepthStencil->samples = samples;
-	sceneDepthStencil->debugName = "<scene depth>";
+	sceneDepthStencil->debugName = "sceneDepthStencilImage";
 	try
 	{
-		sceneDepthStencil->createImage(vk::ImageUsageFlagBits::eDepthStencilAttachment, vk::ImageViewType::e2D,
-		                               vk::ImageAspectFlagBits::eDepth);
+		sceneDepthStencil->createAttachment(vk::ImageUsageFlagBits::eDepthStencilAttachment,
+		                                    vk::ImageAspectFlagBits::eDepth);
 	}
 	catch (const vk::SystemError &e)
 	{
@@ -471,9 +482,7 @@ void VkRoot::createDepthPasses(vk::Format depthFormat)
 		                             vk::ImageViewType::e2DArray, vk::ImageAspectFlagBits::eDepth);
 		const vk::Framebuffer fbo = dev.createFramebuffer({{}, details.rp, defaultDepthMap->view, 4, 4, 1});
 		clearDepthPass(fbo, 4);
-		vk::Device device = dev;
-		buffering_mechanism::get_current_resources().deletions.push_back(
-		    [device, fbo]() { device.destroyFramebuffer(fbo); });
+		buffering_mechanism::get_current_resources().framebuffer_to_delete.push_back(fbo);
 		defaultDepthMap->layoutInitialised = true;
 	}
 	createDepthPassImagesAndFBOs(depthFormat);
@@ -483,21 +492,22 @@ void VkRoot::createDepthPassImagesAndFBOs(vk::Format depthFormat)
 {
 	RenderPassDetails &details = renderPasses[DEPTH_RENDER_PASS_ID];
 	// The old cascades may still be drawn or sampled by frames in flight: they go through the frame's deletion list.
-	vk::Device device = dev;
-	auto fbos = std::move(details.fbo);
-	auto views = std::move(depthMapCascadeImageViews);
+	if (buffering_mechanism::isInitialized())
+	{
+		perFrameResources_t &frame = buffering_mechanism::get_current_resources();
+		frame.framebuffer_to_delete.insert(frame.framebuffer_to_delete.end(), details.fbo.begin(), details.fbo.end());
+		frame.image_view_to_delete.insert(frame.image_view_to_delete.end(), depthMapCascadeImageViews.begin(),
+		                                  depthMapCascadeImageViews.end());
+	}
+	else
+	{
+		for (auto fbo : details.fbo)
+			dev.destroyFramebuffer(fbo);
+		for (auto view : depthMapCascadeImageViews)
+			dev.destroyImageView(view);
+	}
 	details.fbo.clear();
 	depthMapCascadeImageViews.clear();
-	auto destroy = [device, fbos, views]() {
-		for (auto fbo : fbos)
-			device.destroyFramebuffer(fbo);
-		for (auto view : views)
-			device.destroyImageView(view);
-	};
-	if (buffering_mechanism::isInitialized())
-		buffering_mechanism::get_current_resources().deletions.push_back(destroy);
-	else
-		destroy();
 	depthMapImage.reset();
 	if (numDepthPassesSetting == 0)
 		return;
@@ -547,8 +557,7 @@ void VkRoot::retirePSO(std::unique_ptr<VkPSO> &pso)
 		return;
 	if (buffering_mechanism::isInitialized())
 	{
-		std::shared_ptr<VkPSO> retired(pso.release());
-		buffering_mechanism::get_current_resources().deletions.push_back([retired]() mutable { retired.reset(); });
+		buffering_mechanism::get_current_resources().pso_to_delete.push_back(std::move(pso));
 	}
 	else
 		pso.reset();
@@ -652,22 +661,13 @@ bool VkRoot::createSwapchain(bool allowHandleSurfaceLost)
 		swapchainImageView.push_back(dev.createImageView(
 		    {{}, image, vk::ImageViewType::e2D, surfaceFormat.format, {}, {vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1}}));
 	buffering_mechanism::initSwapchainImages(dev, swapchainImages.size());
-	VmaAllocationCreateInfo allocInfo{};
-	allocInfo.usage = VMA_MEMORY_USAGE_GPU_ONLY;
-	const vk::ImageCreateInfo depthInfo({}, vk::ImageType::e2D, depthBufferFormat,
-	                                    vk::Extent3D(swapchainSize.width, swapchainSize.height, 1), 1, 1,
-	                                    vk::SampleCountFlagBits::e1, vk::ImageTiling::eOptimal,
-	                                    vk::ImageUsageFlagBits::eDepthStencilAttachment);
-	VkImage depthImage = VK_NULL_HANDLE;
-	vkCheckVma(vmaCreateImage(allocator, reinterpret_cast<const VkImageCreateInfo *>(&depthInfo), &allocInfo,
-	                          &depthImage, &depthStencilMemory, nullptr),
-	           "vmaCreateImage");
-	depthStencilImage = depthImage;
 	vk::ImageAspectFlags depthAspect = vk::ImageAspectFlagBits::eDepth;
 	if (depthBufferFormat != vk::Format::eD32Sfloat)
 		depthAspect |= vk::ImageAspectFlagBits::eStencil;
-	depthStencilView = dev.createImageView(
-	    {{}, depthStencilImage, vk::ImageViewType::e2D, depthBufferFormat, {}, {depthAspect, 0, 1, 0, 1}});
+	createGPUImageAndViewInternal(physDeviceMemoryProperties, dev, swapchainSize.width, swapchainSize.height,
+	                              vk::SampleCountFlagBits::e1, depthBufferFormat,
+	                              vk::ImageUsageFlagBits::eDepthStencilAttachment, depthAspect, depthStencilImage,
+	                              depthStencilMemory, depthStencilView, "depthStencilImage");
 
 	createDefaultRenderpass(surfaceFormat.format, depthBufferFormat);
 	ASSERT(!swapchainImageView.empty(), "No swapchain image views?");
@@ -747,7 +747,9 @@ void VkRoot::destroySwapchainAndSwapchainSpecificStuff(bool doDestroySwapchain)
 		dev.destroyImageView(depthStencilView);
 	depthStencilView = nullptr;
 	if (depthStencilImage)
-		vmaDestroyImage(allocator, depthStencilImage, depthStencilMemory);
+		dev.destroyImage(depthStencilImage);
+	if (depthStencilMemory)
+		dev.freeMemory(depthStencilMemory);
 	depthStencilImage = nullptr;
 	depthStencilMemory = nullptr;
 	for (auto view : swapchainImageView)

@@ -692,7 +692,7 @@ vk::Format get_format(pixel_format format)
 	case pixel_format::invalid:
 		break;
 	}
-	debug(LOG_FATAL, "Unsupported format: %u", static_cast<unsigned>(format));
+	debug(LOG_FATAL, "Unsupported format: %d", static_cast<int>(format));
 	return vk::Format::eUndefined;
 }
 
@@ -981,8 +981,10 @@ void VkRoot::createDefaultTextures()
 		debug(LOG_ERROR, "Failed to upload default texture??");
 	if (!defaultArrayTexture || !defaultArrayTexture->upload_layer(0, 0, zero))
 		debug(LOG_ERROR, "Failed to upload default array texture??");
+	else
+		defaultArrayTexture->flush();
 	liveTextures.erase(defaultTexture.get());
-	liveTextures.erase(defaultArrayTexture.get());
+	liveTextureArrays.erase(defaultArrayTexture.get());
 }
 
 void VkRoot::shutdown()
@@ -999,9 +1001,6 @@ void VkRoot::shutdown()
 	{
 		createdPipelines.clear();
 		currentPSO = nullptr;
-		for (auto &[key, sampler] : samplerCache)
-			dev.destroySampler(sampler);
-		samplerCache.clear();
 		if (renderPasses.size() > DEPTH_RENDER_PASS_ID)
 		{
 			for (auto fbo : renderPasses[DEPTH_RENDER_PASS_ID].fbo)
@@ -1033,6 +1032,11 @@ void VkRoot::shutdown()
 			const_cast<VkImageBase *>(texture)->destroyNow();
 		liveTextures.clear();
 	}
+	// Arrays still held are not reported; they too become empty shells before the device goes.
+	const auto arrays = liveTextureArrays;
+	for (const VkImageBase *array : arrays)
+		const_cast<VkImageBase *>(array)->destroyNow();
+	liveTextureArrays.clear();
 	if (allocator)
 	{
 		vmaDestroyAllocator(allocator);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -20,34 +21,37 @@ struct ProgramRow
 {
 	SHADER_MODE mode;
 	VkShaderProgram program;
+	// The fragment stage's specialisation constants 0 to 4: mip LOD bias, shadow mode, shadow filter size, shadow
+	// cascade count, point lights.
+	std::array<bool, 5> constants;
 };
 
 const ProgramRow programRows[] = {
-    {SHADER_COMPONENT, {"tcmask.vert", "tcmask.frag"}},
-    {SHADER_COMPONENT_INSTANCED, {"tcmask_instanced.vert", "tcmask_instanced.frag"}},
-    {SHADER_COMPONENT_DEPTH_INSTANCED, {"tcmask_depth_instanced.vert", "tcmask_depth_instanced.frag"}},
-    {SHADER_NOLIGHT, {"nolight.vert", "nolight.frag"}},
-    {SHADER_NOLIGHT_INSTANCED, {"nolight_instanced.vert", "nolight_instanced.frag"}},
-    {SHADER_TERRAIN_DEPTH, {"terrain_depth.vert", "terraindepth.frag"}},
-    {SHADER_TERRAIN_DEPTHMAP, {"terrain_depth_only.vert", "terrain_depth_only.frag"}},
-    {SHADER_WATER, {"terrain_water.vert", "water.frag"}},
-    {SHADER_RECT, {"rect.vert", "rect.frag"}},
-    {SHADER_RECT_INSTANCED, {"rect_instanced.vert", "rect_instanced.frag"}},
-    {SHADER_TEXRECT, {"rect.vert", "texturedrect.frag"}},
-    {SHADER_GFX_COLOUR, {"gfx_color.vert", "gfx.frag"}},
-    {SHADER_GFX_TEXT, {"gfx_text.vert", "texturedrect.frag"}},
-    {SHADER_SKYBOX, {"skybox.vert", "skybox.frag"}},
-    {SHADER_GENERIC_COLOR, {"generic.vert", "rect.frag"}},
-    {SHADER_LINE, {"line.vert", "rect.frag"}},
-    {SHADER_TEXT, {"rect.vert", "text.frag"}},
-    {SHADER_TERRAIN_COMBINED_CLASSIC, {"terrain_combined.vert", "terrain_combined_classic.frag"}},
-    {SHADER_TERRAIN_COMBINED_MEDIUM, {"terrain_combined.vert", "terrain_combined_medium.frag"}},
-    {SHADER_TERRAIN_COMBINED_HIGH, {"terrain_combined.vert", "terrain_combined_high.frag"}},
-    {SHADER_WATER_CLASSIC, {"terrain_water_classic.vert", "terrain_water_classic.frag"}},
-    {SHADER_WATER_HIGH, {"terrain_water_high.vert", "terrain_water_high.frag"}},
-    {SHADER_WORLD_TO_SCREEN, {"world_to_screen.vert", "world_to_screen.frag"}},
-    {SHADER_DEBUG_TEXTURE2D_QUAD, {"quad_texture2d.vert", "quad_texture2d.frag"}},
-    {SHADER_DEBUG_TEXTURE2DARRAY_QUAD, {"quad_texture2darray.vert", "quad_texture2darray.frag"}},
+    {SHADER_COMPONENT, {"tcmask.vert", "tcmask.frag"}, {1, 0, 0, 0, 0}},
+    {SHADER_COMPONENT_INSTANCED, {"tcmask_instanced.vert", "tcmask_instanced.frag"}, {1, 1, 1, 1, 1}},
+    {SHADER_COMPONENT_DEPTH_INSTANCED, {"tcmask_depth_instanced.vert", "tcmask_depth_instanced.frag"}, {0, 0, 0, 0, 0}},
+    {SHADER_NOLIGHT, {"nolight.vert", "nolight.frag"}, {1, 0, 0, 0, 0}},
+    {SHADER_NOLIGHT_INSTANCED, {"nolight_instanced.vert", "nolight_instanced.frag"}, {1, 0, 0, 0, 0}},
+    {SHADER_TERRAIN_DEPTH, {"terrain_depth.vert", "terraindepth.frag"}, {0, 0, 0, 0, 0}},
+    {SHADER_TERRAIN_DEPTHMAP, {"terrain_depth_only.vert", "terrain_depth_only.frag"}, {0, 0, 0, 0, 0}},
+    {SHADER_WATER, {"terrain_water.vert", "water.frag"}, {1, 0, 0, 0, 0}},
+    {SHADER_RECT, {"rect.vert", "rect.frag"}, {0, 0, 0, 0, 0}},
+    {SHADER_RECT_INSTANCED, {"rect_instanced.vert", "rect_instanced.frag"}, {0, 0, 0, 0, 0}},
+    {SHADER_TEXRECT, {"rect.vert", "texturedrect.frag"}, {0, 0, 0, 0, 0}},
+    {SHADER_GFX_COLOUR, {"gfx_color.vert", "gfx.frag"}, {0, 0, 0, 0, 0}},
+    {SHADER_GFX_TEXT, {"gfx_text.vert", "texturedrect.frag"}, {0, 0, 0, 0, 0}},
+    {SHADER_SKYBOX, {"skybox.vert", "skybox.frag"}, {0, 0, 0, 0, 0}},
+    {SHADER_GENERIC_COLOR, {"generic.vert", "rect.frag"}, {0, 0, 0, 0, 0}},
+    {SHADER_LINE, {"line.vert", "rect.frag"}, {0, 0, 0, 0, 0}},
+    {SHADER_TEXT, {"rect.vert", "text.frag"}, {0, 0, 0, 0, 0}},
+    {SHADER_TERRAIN_COMBINED_CLASSIC, {"terrain_combined.vert", "terrain_combined_classic.frag"}, {1, 1, 1, 1, 0}},
+    {SHADER_TERRAIN_COMBINED_MEDIUM, {"terrain_combined.vert", "terrain_combined_medium.frag"}, {1, 1, 1, 1, 0}},
+    {SHADER_TERRAIN_COMBINED_HIGH, {"terrain_combined.vert", "terrain_combined_high.frag"}, {1, 1, 1, 1, 1}},
+    {SHADER_WATER_CLASSIC, {"terrain_water_classic.vert", "terrain_water_classic.frag"}, {1, 0, 0, 0, 0}},
+    {SHADER_WATER_HIGH, {"terrain_water_high.vert", "terrain_water_high.frag"}, {1, 1, 1, 1, 0}},
+    {SHADER_WORLD_TO_SCREEN, {"world_to_screen.vert", "world_to_screen.frag"}, {0, 0, 0, 0, 0}},
+    {SHADER_DEBUG_TEXTURE2D_QUAD, {"quad_texture2d.vert", "quad_texture2d.frag"}, {0, 0, 0, 0, 0}},
+    {SHADER_DEBUG_TEXTURE2DARRAY_QUAD, {"quad_texture2darray.vert", "quad_texture2darray.frag"}, {0, 0, 0, 0, 0}},
 };
 
 // The shadow-map programs write no colour: they are built early for the depth pass they draw in, so that no colour
@@ -85,8 +89,8 @@ vk::Format attributeFormat(vertex_attribute_type type)
 	case vertex_attribute_type::int32_single:
 		return vk::Format::eR32Sint;
 	}
-	debug(LOG_FATAL, "Unsupported vertex_attribute_type: %u", static_cast<unsigned>(type));
-	return vk::Format::eR32G32Sfloat;
+	debug(LOG_FATAL, "Unsupported vertex_attribute_type");
+	return vk::Format::eUndefined;
 }
 
 vk::PrimitiveTopology topology(primitive_type primitive)
@@ -102,8 +106,8 @@ vk::PrimitiveTopology topology(primitive_type primitive)
 	case primitive_type::triangle_chain:
 		return vk::PrimitiveTopology::eTriangleStrip;
 	}
-	debug(LOG_FATAL, "Unsupported primitive_type: %u", static_cast<unsigned>(primitive));
-	return vk::PrimitiveTopology::eTriangleList;
+	debug(LOG_FATAL, "Unsupported primitive_type");
+	return vk::PrimitiveTopology::ePointList;
 }
 
 vk::PipelineColorBlendAttachmentState blendState(REND_MODE mode, uint8_t mask)
@@ -131,10 +135,16 @@ vk::PipelineColorBlendAttachmentState blendState(REND_MODE mode, uint8_t mask)
 		break;
 	case REND_MODE::blend_multiply:
 		set(vk::BlendFactor::eDstColor, vk::BlendFactor::eOneMinusSrcAlpha);
+		state.srcAlphaBlendFactor = vk::BlendFactor::eDstAlpha;
 		break;
 	case REND_MODE::blend_premultiplied_alpha:
 	case REND_MODE::blend_premultiplied_text:
 		set(vk::BlendFactor::eOne, vk::BlendFactor::eOneMinusSrcAlpha);
+		break;
+	default:
+		debug(LOG_FATAL, "Wrong alpha state");
+		debug(LOG_FATAL, "Unsupported blend_state");
+		state = vk::PipelineColorBlendAttachmentState();
 		break;
 	}
 	return state;
@@ -143,14 +153,15 @@ vk::PipelineColorBlendAttachmentState blendState(REND_MODE mode, uint8_t mask)
 vk::PipelineDepthStencilStateCreateInfo depthStencilState(const rasterizer_state_values &state)
 {
 	vk::PipelineDepthStencilStateCreateInfo info;
-	info.depthCompareOp = vk::CompareOp::eLessOrEqual;
 	switch (state.depth_mode)
 	{
 	case DEPTH_MODE::depth_test_write:
 		info.depthTestEnable = info.depthWriteEnable = VK_TRUE;
+		info.depthCompareOp = vk::CompareOp::eLessOrEqual;
 		break;
 	case DEPTH_MODE::depth_test_nowrite:
 		info.depthTestEnable = VK_TRUE;
+		info.depthCompareOp = vk::CompareOp::eLessOrEqual;
 		break;
 	case DEPTH_MODE::depth_notest_write:
 		// Writing without testing: the test always passes.
@@ -158,15 +169,21 @@ vk::PipelineDepthStencilStateCreateInfo depthStencilState(const rasterizer_state
 		info.depthCompareOp = vk::CompareOp::eAlways;
 		break;
 	case DEPTH_MODE::depth_notest_nowrite:
+		info.depthCompareOp = vk::CompareOp::eNever;
+		break;
+	default:
+		debug(LOG_FATAL, "Wrong depth mode");
+		debug(LOG_FATAL, "Reached end of function");
+		info.depthCompareOp = vk::CompareOp::eNever;
 		break;
 	}
 	switch (state.stencil)
 	{
 	case stencil_mode::stencil_volume_count:
 		info.stencilTestEnable = VK_TRUE;
-		info.front = vk::StencilOpState(vk::StencilOp::eKeep, vk::StencilOp::eDecrementAndWrap, vk::StencilOp::eKeep,
+		info.front = vk::StencilOpState(vk::StencilOp::eKeep, vk::StencilOp::eIncrementAndWrap, vk::StencilOp::eKeep,
 		                                vk::CompareOp::eAlways, ~0u, ~0u, 0);
-		info.back = vk::StencilOpState(vk::StencilOp::eKeep, vk::StencilOp::eIncrementAndWrap, vk::StencilOp::eKeep,
+		info.back = vk::StencilOpState(vk::StencilOp::eKeep, vk::StencilOp::eDecrementAndWrap, vk::StencilOp::eKeep,
 		                               vk::CompareOp::eAlways, ~0u, ~0u, 0);
 		break;
 	case stencil_mode::stencil_draw_where_set:
@@ -174,27 +191,28 @@ vk::PipelineDepthStencilStateCreateInfo depthStencilState(const rasterizer_state
 		info.front = info.back = vk::StencilOpState(vk::StencilOp::eKeep, vk::StencilOp::eKeep, vk::StencilOp::eKeep,
 		                                            vk::CompareOp::eLess, ~0u, ~0u, 0);
 		break;
-	case stencil_mode::stencil_off:
+	default:
 		break;
 	}
 	return info;
 }
 
-vk::CullModeFlags cullMode(cull_mode mode)
+// Pipelines declare clockwise front faces, so culling the OpenGL front face culls the Vulkan back face. The shadow
+// casters' depth pass is drawn with the same flip of y as the scene, so its OpenGL back faces are the Vulkan front
+// faces: culling the Vulkan back face there would cast shadows from the faces OpenGL drops.
+std::pair<vk::CullModeFlags, vk::FrontFace> cullMode(cull_mode mode)
 {
-	// Pipelines declare clockwise front faces, so culling the OpenGL front face culls the Vulkan back face.
 	switch (mode)
 	{
 	case cull_mode::cull_gl_front:
-		return vk::CullModeFlagBits::eBack;
+		return {vk::CullModeFlagBits::eBack, vk::FrontFace::eClockwise};
 	case cull_mode::cull_gl_back:
 	case cull_mode::cull_shadow_back:
-		return vk::CullModeFlagBits::eFront;
+		return {vk::CullModeFlagBits::eFront, vk::FrontFace::eClockwise};
 	case cull_mode::cull_off:
-		return vk::CullModeFlagBits::eNone;
+		return {vk::CullModeFlagBits::eNone, vk::FrontFace::eClockwise};
 	}
-	debug(LOG_FATAL, "Unsupported cull_mode: %u", static_cast<unsigned>(mode));
-	return vk::CullModeFlagBits::eNone;
+	return {vk::CullModeFlagBits::eNone, vk::FrontFace::eCounterClockwise};
 }
 
 // Drivers take SPIR-V unchecked: a module must start with the magic number, its instructions must end exactly
@@ -270,38 +288,16 @@ bool bindingsFitLayout(const std::vector<uint32_t> &words, const pipeline_create
 	return true;
 }
 
-// The specialisation constant ids a module declares.
-std::vector<uint32_t> spirvSpecConstantIds(const std::vector<uint32_t> &words)
-{
-	std::vector<uint32_t> ids;
-	for (size_t at = 5; at < words.size();)
-	{
-		const uint32_t count = words[at] >> 16;
-		const uint32_t opcode = words[at] & 0xFFFFu;
-		if (opcode == 71 && count >= 4 && words[at + 2] == 1) // OpDecorate target SpecId literal
-			ids.push_back(words[at + 3]);
-		at += std::max<uint32_t>(count, 1);
-	}
-	return ids;
-}
-
-vk::ShaderModule createShaderModule(vk::Device dev, const std::string &path, const pipeline_create_info &info,
-                                    std::vector<uint32_t> *wordsOut = nullptr)
+// get_module: null, after the assertion, when the file gives no words; a module that reads what the layout lacks
+// is refused as well. Creation failures throw.
+vk::ShaderModule createShaderModule(vk::Device dev, const std::string &path, const pipeline_create_info &info)
 {
 	const std::vector<uint32_t> words = readSpirvFile(path);
-	if (words.empty() || !bindingsFitLayout(words, info, path))
+	if (!debugAssert(words.size() > 0, "Failed to read shader: %s", path.c_str()))
 		return nullptr;
-	if (wordsOut)
-		*wordsOut = words;
-	try
-	{
-		return dev.createShaderModule({{}, words.size() * sizeof(uint32_t), words.data()});
-	}
-	catch (const vk::SystemError &e)
-	{
-		debug(LOG_ERROR, "Failed to create shader module %s: %s", path.c_str(), e.what());
+	if (!bindingsFitLayout(words, info, path))
 		return nullptr;
-	}
+	return dev.createShaderModule({{}, words.size() * sizeof(uint32_t), words.data()});
 }
 } // namespace
 
@@ -314,23 +310,32 @@ VkShaderProgram vkShaderProgramFor(SHADER_MODE mode)
 std::vector<uint32_t> readSpirvFile(const std::string &path)
 {
 	PHYSFS_File *file = PHYSFS_openRead(path.c_str());
-	if (!file)
+	if (debugPartEnabled[LOG_3D])
 	{
-		debug(LOG_ERROR, "Could not open %s", path.c_str());
+		const char *directory = PHYSFS_getRealDir(path.c_str());
+		debug(LOG_3D, "Reading...[directory: %s] %s", directory ? directory : "", path.c_str());
+	}
+	if (!debugAssert(file != nullptr, "Could not open %s", path.c_str()))
+		return {};
+	const PHYSFS_sint64 filesize = PHYSFS_fileLength(file);
+	if (!debugAssert(filesize < static_cast<PHYSFS_sint64>(std::numeric_limits<PHYSFS_sint32>::max()),
+	                 "\"%s\" filesize >= std::numeric_limits<PHYSFS_sint32>::max()", path.c_str()) ||
+	    !debugAssert(static_cast<PHYSFS_uint64>(filesize) < static_cast<PHYSFS_uint64>(std::numeric_limits<size_t>::max()),
+	                 "\"%s\" filesize >= std::numeric_limits<size_t>::max()", path.c_str()))
+	{
+		PHYSFS_close(file);
 		return {};
 	}
-	const PHYSFS_sint64 length = PHYSFS_fileLength(file);
-	std::vector<uint32_t> words;
-	if (length > 0 && length % 4 == 0)
-	{
-		words.resize(static_cast<size_t>(length) / 4);
-		if (PHYSFS_readBytes(file, words.data(), static_cast<PHYSFS_uint64>(length)) != length)
-			words.clear();
-	}
+	// Whole words only: trailing bytes are not read.
+	std::vector<uint32_t> words(static_cast<size_t>(filesize) / sizeof(uint32_t), 0);
+	const PHYSFS_sint64 wanted = static_cast<PHYSFS_sint64>(words.size() * sizeof(uint32_t));
+	if (!words.empty() && PHYSFS_readBytes(file, words.data(), static_cast<PHYSFS_uint64>(wanted)) != wanted)
+		words.clear();
 	PHYSFS_close(file);
-	if (!spirvLooksWhole(words))
+	// Drivers take SPIR-V unchecked: a broken or foreign file from the data or a mod must not reach them.
+	if (!words.empty() && !spirvLooksWhole(words))
 	{
-		debug(LOG_ERROR, "Failed to read shader: %s", path.c_str());
+		debug(LOG_ERROR, "%s is not a whole SPIR-V module", path.c_str());
 		return {};
 	}
 	return words;
@@ -340,63 +345,103 @@ VkPSO::~VkPSO()
 {
 	if (pipeline)
 		dev.destroyPipeline(pipeline);
+	if (vertexShader)
+		dev.destroyShaderModule(vertexShader);
+	if (fragmentShader)
+		dev.destroyShaderModule(fragmentShader);
 	if (layout)
 		dev.destroyPipelineLayout(layout);
-	for (auto setLayout : setLayouts)
+	if (textureSetLayout)
+		dev.destroyDescriptorSetLayout(textureSetLayout);
+	for (auto sampler : samplers)
+		dev.destroySampler(sampler);
+	for (auto setLayout : uniformSetLayouts)
 		dev.destroyDescriptorSetLayout(setLayout);
+	renderpass_compat.reset();
 }
 
-vk::Sampler VkRoot::samplerFor(sampler_type type, border_color border, pixel_format_target target)
+vk::SamplerCreateInfo VkPSO::to_vk(const sampler_type &type, const pixel_format_target &target,
+                                   border_color border) const
 {
-	const uint64_t key = (static_cast<uint64_t>(target) << 16) | (static_cast<uint64_t>(type) << 8) |
-	                     static_cast<uint64_t>(border);
-	auto found = samplerCache.find(key);
-	if (found != samplerCache.end())
-		return found->second;
 	vk::SamplerCreateInfo info;
-	info.maxLod = VK_LOD_CLAMP_NONE;
-	const bool nearest = type == sampler_type::nearest_clamp || type == sampler_type::nearest_border;
-	info.magFilter = info.minFilter = nearest ? vk::Filter::eNearest : vk::Filter::eLinear;
-	const bool trilinear = type == sampler_type::trilinear_clamp || type == sampler_type::trilinear_repeat;
-	info.mipmapMode = trilinear ? vk::SamplerMipmapMode::eLinear : vk::SamplerMipmapMode::eNearest;
-	if (!trilinear)
-		info.maxLod = 0.25f; // the first level only, as OpenGL's non-mipmapped filters sample
-	else
-	{
-		// Mipmapped textures (terrain, models) seen at a slant stay sharp.
-		info.anisotropyEnable = physDeviceFeatures.samplerAnisotropy;
-		info.maxAnisotropy = info.anisotropyEnable ? std::min(physDeviceProperties.limits.maxSamplerAnisotropy, 16.f) : 1.f;
-	}
-	vk::SamplerAddressMode address = vk::SamplerAddressMode::eClampToEdge;
-	if (type == sampler_type::linear_repeat || type == sampler_type::trilinear_repeat)
-		address = vk::SamplerAddressMode::eRepeat;
-	if (type == sampler_type::linear_border || type == sampler_type::nearest_border)
-		address = vk::SamplerAddressMode::eClampToBorder;
-	info.addressModeU = info.addressModeV = info.addressModeW = address;
-	switch (border)
-	{
-	case border_color::border_unset:
-	case border_color::border_clear_black:
-		info.borderColor = vk::BorderColor::eFloatTransparentBlack;
-		break;
-	case border_color::border_solid_black:
-		info.borderColor = vk::BorderColor::eFloatOpaqueBlack;
-		break;
-	case border_color::border_solid_white:
-		info.borderColor = vk::BorderColor::eFloatOpaqueWhite;
-		break;
-	}
-	if (target == pixel_format_target::depth_map)
-	{
+	info.unnormalizedCoordinates = VK_FALSE;
+	info.borderColor = vk::BorderColor::eFloatTransparentBlack;
+	info.minLod = info.maxLod = 0.f;
+	info.maxAnisotropy = 1.f;
+	auto plain = [&info](vk::Filter filter, vk::SamplerAddressMode address) {
+		info.magFilter = info.minFilter = filter;
+		info.mipmapMode = vk::SamplerMipmapMode::eNearest;
+		info.addressModeU = info.addressModeV = info.addressModeW = address;
+	};
+	auto bordered = [&]() {
+		switch (border)
+		{
+		case border_color::border_unset:
+		case border_color::border_clear_black:
+			info.borderColor = vk::BorderColor::eFloatTransparentBlack;
+			break;
+		case border_color::border_solid_black:
+			info.borderColor = vk::BorderColor::eFloatOpaqueBlack;
+			break;
+		case border_color::border_solid_white:
+			info.borderColor = vk::BorderColor::eFloatOpaqueWhite;
+			break;
+		default:
+			debug(LOG_FATAL, "Unsupported border_color");
+			info.borderColor = vk::BorderColor::eFloatTransparentBlack;
+			break;
+		}
 		// Depth maps are read through shadow samplers: the comparison happens in the sampler.
-		info.compareEnable = VK_TRUE;
-		info.compareOp = vk::CompareOp::eLessOrEqual;
+		if (target == pixel_format_target::depth_map)
+		{
+			info.compareEnable = VK_TRUE;
+			info.compareOp = vk::CompareOp::eLessOrEqual;
+		}
+	};
+	auto trilinear = [&](vk::SamplerAddressMode address) {
+		info.magFilter = info.minFilter = vk::Filter::eLinear;
+		info.mipmapMode = vk::SamplerMipmapMode::eLinear;
+		info.addressModeU = info.addressModeV = info.addressModeW = address;
+		// Enabling anisotropy on a device without the feature is invalid: such a device filters without it.
+		info.anisotropyEnable = root->physDeviceFeatures.samplerAnisotropy;
+		info.maxAnisotropy =
+		    info.anisotropyEnable ? std::min(root->physDeviceProperties.limits.maxSamplerAnisotropy, 16.f) : 1.f;
+		info.maxLod = 1000.f;
+		if (root->mipLodBiasSupport == 2)
+			info.mipLodBias = root->mipLodBias.value_or(0.f);
+	};
+	switch (type)
+	{
+	case sampler_type::linear_clamp:
+		plain(vk::Filter::eLinear, vk::SamplerAddressMode::eClampToEdge);
+		break;
+	case sampler_type::linear_repeat:
+		plain(vk::Filter::eLinear, vk::SamplerAddressMode::eRepeat);
+		break;
+	case sampler_type::linear_border:
+		plain(vk::Filter::eLinear, vk::SamplerAddressMode::eClampToBorder);
+		bordered();
+		break;
+	case sampler_type::trilinear_clamp:
+		trilinear(vk::SamplerAddressMode::eClampToEdge);
+		break;
+	case sampler_type::nearest_clamp:
+		plain(vk::Filter::eNearest, vk::SamplerAddressMode::eClampToEdge);
+		break;
+	case sampler_type::nearest_border:
+		plain(vk::Filter::eNearest, vk::SamplerAddressMode::eClampToBorder);
+		bordered();
+		break;
+	case sampler_type::trilinear_repeat:
+		trilinear(vk::SamplerAddressMode::eRepeat);
+		break;
+	default:
+		debug(LOG_FATAL, "Unsupported sampler_type");
+		plain(vk::Filter::eNearest, vk::SamplerAddressMode::eRepeat);
+		info.maxAnisotropy = 0.f;
+		break;
 	}
-	if (mipLodBiasSupport == 2 && mipLodBias)
-		info.mipLodBias = *mipLodBias;
-	const vk::Sampler sampler = dev.createSampler(info);
-	samplerCache[key] = sampler;
-	return sampler;
+	return info;
 }
 
 std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t renderPassId)
@@ -404,9 +449,11 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 	const RenderPassDetails &pass = renderPasses[renderPassId];
 	const vk::RenderPass rp = pass.rp;
 	const vk::SampleCountFlagBits samples = pass.samples;
+	const vk::PhysicalDeviceLimits &limits = physDeviceProperties.limits;
 	auto pso = std::make_unique<VkPSO>();
 	pso->dev = dev;
 	pso->renderpass_compat = pass.rp_compat_info;
+	pso->root = this;
 	pso->textures = info.texture_desc;
 	pso->uniformBlockCount = info.uniform_blocks.size();
 	const ProgramRow *row = rowFor(info.shader);
@@ -416,122 +463,152 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 		pso->broken = true;
 		return pso;
 	}
-	const vk::ShaderStageFlags blockStages = vk::ShaderStageFlagBits::eVertex | vk::ShaderStageFlagBits::eFragment;
-	for (size_t i = 0; i < info.uniform_blocks.size(); ++i)
+	try
 	{
-		const vk::DescriptorSetLayoutBinding binding(0, vk::DescriptorType::eUniformBufferDynamic, 1, blockStages);
-		pso->setLayouts.push_back(dev.createDescriptorSetLayout({{}, binding}));
-	}
-	if (!info.texture_desc.empty())
-	{
+		std::vector<vk::DescriptorSetLayout> sets;
+		const vk::ShaderStageFlags blockStages = vk::ShaderStageFlagBits::eAllGraphics;
+		for (size_t i = 0; i < info.uniform_blocks.size(); ++i)
+		{
+			const vk::DescriptorSetLayoutBinding binding(0, vk::DescriptorType::eUniformBufferDynamic, 1, blockStages);
+			pso->uniformSetLayouts.push_back(dev.createDescriptorSetLayout({{}, binding}));
+			sets.push_back(pso->uniformSetLayouts.back());
+		}
+		// The bindings point into the samplers: room for all of them first, so that none moves.
+		pso->samplers.reserve(info.texture_desc.size());
 		std::vector<vk::DescriptorSetLayoutBinding> bindings;
 		for (const auto &texture : info.texture_desc)
 		{
-			pso->samplers.push_back(samplerFor(texture.sampler, texture.border, texture.target));
+			pso->samplers.push_back(dev.createSampler(pso->to_vk(texture.sampler, texture.target, texture.border)));
 			bindings.emplace_back(static_cast<uint32_t>(texture.id), vk::DescriptorType::eCombinedImageSampler, 1,
 			                      vk::ShaderStageFlagBits::eFragment, &pso->samplers.back());
 		}
-		// The sampler pointers above stay valid: the vector was filled before any binding took an address.
-		for (size_t i = 0; i < bindings.size(); ++i)
-			bindings[i].pImmutableSamplers = &pso->samplers[i];
-		pso->setLayouts.push_back(dev.createDescriptorSetLayout({{}, bindings}));
-		pso->hasTextureSet = true;
-	}
-	pso->layout = dev.createPipelineLayout({{}, pso->setLayouts});
+		pso->textureSetLayout = dev.createDescriptorSetLayout({{}, bindings});
+		pso->textureSetIndex = static_cast<uint32_t>(pso->uniformSetLayouts.size());
+		pso->hasTextureSet = !info.texture_desc.empty();
+		sets.push_back(pso->textureSetLayout);
+		const vk::PipelineLayoutCreateInfo layoutCreateInfo({}, sets);
+		ASSERT(layoutCreateInfo.setLayoutCount <= limits.maxBoundDescriptorSets,
+		       "Pipeline layout set count (%u) exceeds limits.maxBoundDescriptorSets (%u)",
+		       layoutCreateInfo.setLayoutCount, limits.maxBoundDescriptorSets);
+		pso->layout = dev.createPipelineLayout(layoutCreateInfo);
 
-	const vk::ShaderModule vertex =
-	    createShaderModule(dev, std::string("shaders/vk/") + row->program.vertex + ".spv", info);
-	std::vector<uint32_t> fragmentWords;
-	const vk::ShaderModule fragment =
-	    createShaderModule(dev, std::string("shaders/vk/") + row->program.fragment + ".spv", info, &fragmentWords);
-	if (!vertex || !fragment)
-	{
-		if (vertex)
-			dev.destroyShaderModule(vertex);
-		if (fragment)
-			dev.destroyShaderModule(fragment);
-		pso->broken = true;
-		return pso;
-	}
-	const float bias = mipLodBias.value_or(0.f);
-	const std::array<uint32_t, 4> lighting = {static_cast<uint32_t>(shadowConstants.shadowMode),
-	                                          static_cast<uint32_t>(shadowConstants.shadowFilterSize),
-	                                          static_cast<uint32_t>(shadowConstants.shadowCascadesCount),
-	                                          shadowConstants.pointLightsEnabled ? 1u : 0u};
-	struct SpecData
-	{
-		float bias;
-		uint32_t values[4];
-	} specData{bias, {lighting[0], lighting[1], lighting[2], lighting[3]}};
-	// Only the constants the fragment program declares: a pipeline without shadow or point-light constants is not
-	// rebuilt when they change.
-	const std::vector<uint32_t> declared = spirvSpecConstantIds(fragmentWords);
-	auto declares = [&declared](uint32_t id) { return std::find(declared.begin(), declared.end(), id) != declared.end(); };
-	std::vector<vk::SpecializationMapEntry> entries;
-	if (mipLodBiasSupport == 1 && declares(0))
-		entries.emplace_back(0, offsetof(SpecData, bias), sizeof(float));
-	for (uint32_t i = 0; i < 4; ++i)
-	{
-		if (!declares(i + 1))
-			continue;
-		entries.emplace_back(i + 1, static_cast<uint32_t>(offsetof(SpecData, values) + i * sizeof(uint32_t)),
-		                     sizeof(uint32_t));
-		if (i < 3)
+		const vk::PipelineMultisampleStateCreateInfo multisample({}, samples);
+		const vk::PipelineViewportStateCreateInfo viewport({}, 1, nullptr, 1, nullptr);
+		ASSERT(viewport.viewportCount <= limits.maxViewports, "viewportCount (%u) exceeds limits.maxViewports (%u)",
+		       viewport.viewportCount, limits.maxViewports);
+		const std::array<vk::DynamicState, 3> dynamic = {vk::DynamicState::eScissor, vk::DynamicState::eViewport,
+		                                                 vk::DynamicState::eDepthBias};
+		const vk::PipelineDynamicStateCreateInfo dynamicState({}, dynamic);
+		// Strips restart at the largest index value, as OpenGL's fixed-index restart does.
+		const bool strip =
+		    info.primitive == primitive_type::triangle_chain || info.primitive == primitive_type::line_chain;
+		const vk::PipelineInputAssemblyStateCreateInfo assembly({}, topology(info.primitive),
+		                                                        strip ? VK_TRUE : VK_FALSE);
+
+		std::vector<vk::VertexInputBindingDescription> buffers;
+		std::vector<vk::VertexInputAttributeDescription> attributes;
+		for (size_t i = 0; i < info.attribute_descriptions.size(); ++i)
+		{
+			const auto &buffer = info.attribute_descriptions[i];
+			ASSERT(buffer.stride <= limits.maxVertexInputBindingStride,
+			       "buffer.stride (%zu) exceeds limits.maxVertexInputBindingStride (%u)", buffer.stride,
+			       limits.maxVertexInputBindingStride);
+			buffers.emplace_back(static_cast<uint32_t>(i), static_cast<uint32_t>(buffer.stride),
+			                     buffer.rate == vertex_attribute_input_rate::per_instance
+			                         ? vk::VertexInputRate::eInstance
+			                         : vk::VertexInputRate::eVertex);
+			for (const auto &attribute : buffer.attributes)
+			{
+				ASSERT(attribute.offset <= limits.maxVertexInputAttributeOffset,
+				       "attribute.offset (%zu) exceeds limits.maxVertexInputAttributeOffset (%u)", attribute.offset,
+				       limits.maxVertexInputAttributeOffset);
+				attributes.emplace_back(static_cast<uint32_t>(attribute.id), static_cast<uint32_t>(i),
+				                        attributeFormat(attribute.type), static_cast<uint32_t>(attribute.offset));
+			}
+		}
+		ASSERT(buffers.size() <= limits.maxVertexInputBindings,
+		       "vertexBindingDescriptionCount (%zu) exceeds limits.maxVertexInputBindings (%u)", buffers.size(),
+		       limits.maxVertexInputBindings);
+		ASSERT(attributes.size() <= limits.maxVertexInputAttributes,
+		       "vertexAttributeDescriptionCount (%zu) exceeds limits.maxVertexInputAttributes (%u)", attributes.size(),
+		       limits.maxVertexInputAttributes);
+		const vk::PipelineVertexInputStateCreateInfo vertexInput({}, buffers, attributes);
+
+		const auto attachment = blendState(info.state.blend_state, info.state.output_mask);
+		// The depth pass has no colour attachment, and a blend state must have as many attachments as the subpass.
+		const bool depthOnly = rp == renderPasses[DEPTH_RENDER_PASS_ID].rp;
+		const vk::PipelineColorBlendStateCreateInfo blend({}, VK_FALSE, vk::LogicOp::eClear, depthOnly ? 0u : 1u,
+		                                                  &attachment, {0.f, 0.f, 0.f, 0.f});
+		const vk::PipelineDepthStencilStateCreateInfo depth = depthStencilState(info.state);
+		const auto [cull, frontFace] = cullMode(info.state.cull);
+		vk::PipelineRasterizationStateCreateInfo raster({}, VK_FALSE, VK_FALSE, vk::PolygonMode::eFill, cull,
+		                                                frontFace);
+		raster.lineWidth = 1.f;
+		raster.depthBiasEnable = info.state.offset == polygon_offset::offset_on;
+
+		const std::string vertexPath = std::string("shaders/vk/") + row->program.vertex + ".spv";
+		const std::string fragmentPath = std::string("shaders/vk/") + row->program.fragment + ".spv";
+		pso->vertexShader = createShaderModule(dev, vertexPath, info);
+		pso->fragmentShader = createShaderModule(dev, fragmentPath, info);
+		// A module that could not be made must not reach the pipeline creation.
+		if (!pso->vertexShader || !pso->fragmentShader)
+		{
+			pso->broken = true;
+			return pso;
+		}
+		std::array<vk::PipelineShaderStageCreateInfo, 2> stages = {
+		    vk::PipelineShaderStageCreateInfo({}, vk::ShaderStageFlagBits::eVertex, pso->vertexShader, "main"),
+		    vk::PipelineShaderStageCreateInfo({}, vk::ShaderStageFlagBits::eFragment, pso->fragmentShader, "main")};
+
+		std::vector<uint32_t> values;
+		std::vector<vk::SpecializationMapEntry> entries;
+		auto add = [&values, &entries](uint32_t id, uint32_t value) {
+			entries.emplace_back(id, static_cast<uint32_t>(values.size() * sizeof(uint32_t)), sizeof(uint32_t));
+			values.push_back(value);
+		};
+		if (mipLodBiasSupport == 1 && row->constants[0])
+		{
+			const float bias = mipLodBias.value_or(0.f);
+			uint32_t bits = 0;
+			std::memcpy(&bits, &bias, sizeof(bits));
+			add(0, bits);
+		}
+		const uint32_t shadowValues[3] = {static_cast<uint32_t>(shadowConstants.shadowMode),
+		                                  static_cast<uint32_t>(shadowConstants.shadowFilterSize),
+		                                  static_cast<uint32_t>(shadowConstants.shadowCascadesCount)};
+		for (uint32_t i = 0; i < 3; ++i)
+		{
+			if (!row->constants[i + 1])
+				continue;
+			add(i + 1, shadowValues[i]);
 			pso->usesShadowConstants = true;
-		else
+		}
+		if (row->constants[4])
+		{
+			add(4, shadowConstants.pointLightsEnabled ? 1u : 0u);
 			pso->usesPointLightConstant = true;
-	}
-	const vk::SpecializationInfo specialization(entries, vk::ArrayProxyNoTemporaries<const SpecData>(specData));
-	const std::array<vk::PipelineShaderStageCreateInfo, 2> stages = {
-	    vk::PipelineShaderStageCreateInfo({}, vk::ShaderStageFlagBits::eVertex, vertex, "main"),
-	    vk::PipelineShaderStageCreateInfo({}, vk::ShaderStageFlagBits::eFragment, fragment, "main", &specialization)};
+		}
+		const vk::SpecializationInfo specialization(entries, vk::ArrayProxyNoTemporaries<const uint32_t>(values));
+		if (!entries.empty())
+		{
+			ASSERT(stages[1].pSpecializationInfo == nullptr,
+			       "get_stages unexpectedly set pSpecializationInfo - this will overwrite!");
+			stages[1].pSpecializationInfo = &specialization;
+		}
 
-	std::vector<vk::VertexInputBindingDescription> bindings;
-	std::vector<vk::VertexInputAttributeDescription> attributes;
-	for (size_t i = 0; i < info.attribute_descriptions.size(); ++i)
-	{
-		const auto &buffer = info.attribute_descriptions[i];
-		bindings.emplace_back(static_cast<uint32_t>(i), static_cast<uint32_t>(buffer.stride),
-		                      buffer.rate == vertex_attribute_input_rate::per_instance ? vk::VertexInputRate::eInstance
-		                                                                              : vk::VertexInputRate::eVertex);
-		for (const auto &attribute : buffer.attributes)
-			attributes.emplace_back(static_cast<uint32_t>(attribute.id), static_cast<uint32_t>(i),
-			                        attributeFormat(attribute.type), static_cast<uint32_t>(attribute.offset));
-	}
-	const vk::PipelineVertexInputStateCreateInfo vertexInput({}, bindings, attributes);
-	// Strips restart at the largest index value, as OpenGL's fixed-index restart does.
-	const bool strip =
-	    info.primitive == primitive_type::triangle_chain || info.primitive == primitive_type::line_chain;
-	const vk::PipelineInputAssemblyStateCreateInfo assembly({}, topology(info.primitive), strip ? VK_TRUE : VK_FALSE);
-	const vk::PipelineViewportStateCreateInfo viewport({}, 1, nullptr, 1, nullptr);
-	vk::PipelineRasterizationStateCreateInfo raster({}, VK_FALSE, VK_FALSE, vk::PolygonMode::eFill,
-	                                                cullMode(info.state.cull), vk::FrontFace::eClockwise);
-	raster.lineWidth = 1.f;
-	raster.depthBiasEnable = info.state.offset == polygon_offset::offset_on;
-	const vk::PipelineMultisampleStateCreateInfo multisample({}, samples);
-	const vk::PipelineDepthStencilStateCreateInfo depth = depthStencilState(info.state);
-	const auto attachment = blendState(info.state.blend_state, info.state.output_mask);
-	// The depth pass has no colour attachment.
-	const bool depthOnly = rp == renderPasses[DEPTH_RENDER_PASS_ID].rp;
-	const vk::PipelineColorBlendStateCreateInfo blend({}, VK_FALSE, vk::LogicOp::eCopy, depthOnly ? 0u : 1u,
-	                                                  &attachment);
-	const std::array<vk::DynamicState, 3> dynamic = {vk::DynamicState::eViewport, vk::DynamicState::eScissor,
-	                                                 vk::DynamicState::eDepthBias};
-	const vk::PipelineDynamicStateCreateInfo dynamicState({}, dynamic);
-	const vk::GraphicsPipelineCreateInfo create({}, stages, &vertexInput, &assembly, nullptr, &viewport, &raster,
-	                                            &multisample, &depth, &blend, &dynamicState, pso->layout, rp, 0);
-	try
-	{
+		const vk::GraphicsPipelineCreateInfo create({}, stages, &vertexInput, &assembly, nullptr, &viewport, &raster,
+		                                            &multisample, &depth, &blend, &dynamicState, pso->layout, rp, 0);
 		const auto result = dev.createGraphicsPipeline(nullptr, create);
+		if (result.result == vk::Result::ePipelineCompileRequired)
+			throw vk::SystemError(vk::make_error_code(result.result), "createGraphicsPipeline");
 		pso->pipeline = result.value;
 	}
 	catch (const vk::SystemError &e)
 	{
+		// The objects made so far go with the pipeline record.
 		debug(LOG_ERROR, "Failed to build pipeline, with error: %s", e.what());
 		pso->broken = true;
 	}
-	dev.destroyShaderModule(vertex);
-	dev.destroyShaderModule(fragment);
 	return pso;
 }
 

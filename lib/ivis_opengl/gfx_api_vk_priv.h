@@ -133,8 +133,13 @@ struct perFrameResources_t
 	vk::CommandPool commandPool;
 	vk::Fence previousSubmission;
 	vk::Semaphore imageAcquireSemaphore;
-	// Objects the GPU may still use, destroyed when this frame's resources come round again.
-	std::vector<std::function<void()>> deletions;
+	// Objects the GPU may still use, destroyed when this frame's resources come round again (clean()).
+	std::vector<vk::Buffer> buffer_to_delete;
+	std::vector<vk::Image> image_to_delete;
+	std::vector<vk::ImageView> image_view_to_delete;
+	std::vector<VmaAllocation> vmamemory_to_free;
+	std::vector<std::unique_ptr<VkPSO>> pso_to_delete;
+	std::vector<vk::Framebuffer> framebuffer_to_delete;
 	BlockBufferAllocator stagingBufferAllocator;
 	BlockBufferAllocator streamedVertexBufferAllocator;
 	BlockBufferAllocator uniformBufferAllocator;
@@ -200,6 +205,14 @@ struct buffering_mechanism
 	static bool isInitialized() { return !perFrameResources.empty(); }
 };
 
+// Makes an attachment image that is not a texture (multisampled colour, depth-stencil) with plain device memory:
+// lazily allocated memory for transient attachments where the device has it. Each out-reference is written as soon
+// as its object exists, for the caller to destroy (also after a throw).
+void createGPUImageAndViewInternal(const vk::PhysicalDeviceMemoryProperties &memprops, vk::Device dev, uint32_t width,
+                                   uint32_t height, vk::SampleCountFlagBits samples, vk::Format format,
+                                   vk::ImageUsageFlags usage, const vk::ImageAspectFlags &aspect, vk::Image &image,
+                                   vk::DeviceMemory &memory, vk::ImageView &view, const char *debugName);
+
 // ---- Textures and images. Each keeps its image in SHADER_READ_ONLY_OPTIMAL between uploads.
 struct VkImageBase
 {
@@ -216,12 +229,20 @@ struct VkImageBase
 	virtual ~VkImageBase() { release(); }
 	// In the undefined layout: uploads, render passes or clears define it (layoutInitialised).
 	void createImage(vk::ImageUsageFlags usage, vk::ImageViewType viewType, vk::ImageAspectFlags aspect);
+	// A render attachment that is no texture, in plain device memory (createGPUImageAndViewInternal); it goes only
+	// with the swapchain, on an idle device, so release() destroys it at once.
+	void createAttachment(vk::ImageUsageFlags usage, vk::ImageAspectFlags aspect);
+	vk::DeviceMemory deviceMemory;
 	// Hands the image to the current frame's deletion list (or destroys it at once without frames).
 	void release();
 	// At once, on an idle device; the object stays as an empty shell that no longer refers to the context.
 	void destroyNow();
-	bool uploadRegion(uint32_t mipLevel, uint32_t layer, uint32_t offsetX, uint32_t offsetY,
-	                  const iV_BaseImage &image, pixel_format expectedFormat);
+	// Staging copy of one level of one layer. A batch upload (texture arrays) moves the whole image to the
+	// transfer layout once and leaves it there until flushBatch.
+	bool uploadRegion(size_t mipLevel, size_t layer, size_t offsetX, size_t offsetY, const iV_BaseImage &image,
+	                  pixel_format expectedFormat, bool batch);
+	bool uploadsPending = false; // a batch upload has left the image in the transfer layout
+	void flushBatch();
 };
 
 struct VkTexture final : public texture, VkImageBase
@@ -245,7 +266,7 @@ struct VkTextureArray final : public texture_array, VkImageBase
 
 	void bind() override {}
 	bool isArray() const override { return true; }
-	void flush() override {}
+	void flush() override { flushBatch(); }
 	size_t backend_internal_value() const override { return 2; }
 	bool upload_layer(const size_t &layer, const size_t &mip_level, const iV_BaseImage &image) override;
 	unsigned id() override { return 0; }
@@ -255,7 +276,7 @@ struct VkDepthMapImage final : public abstract_texture, VkImageBase
 {
 
 	void bind() override {}
-	bool isArray() const override { return true; }
+	bool isArray() const override { return layers >= 2; }
 	void flush() override {}
 	size_t backend_internal_value() const override { return 3; }
 };
@@ -288,24 +309,31 @@ struct VkBuf final : public buffer
 	void allocateBufferObject(size_t size);
 };
 
-// ---- Pipelines.
+// ---- Pipelines: one graphics pipeline with what it owns, for one render pass and sample count.
 struct VkPSO
 {
-	vk::Device dev;
-	std::vector<vk::DescriptorSetLayout> setLayouts; // one per uniform block, then the textures' set
-	vk::PipelineLayout layout;
 	vk::Pipeline pipeline;
-	std::vector<texture_input> textures;
-	std::vector<vk::Sampler> samplers;
-	size_t uniformBlockCount = 0;
-	bool hasTextureSet = false;
-	bool broken = false;
+	std::vector<vk::DescriptorSetLayout> uniformSetLayouts; // set i: uniform block i
+	uint32_t textureSetIndex = 0;                           // the number of uniform blocks
+	vk::DescriptorSetLayout textureSetLayout;               // the last set, possibly without bindings
+	vk::PipelineLayout layout;
+	vk::ShaderModule vertexShader, fragmentShader;
+	vk::Device dev;
+	std::vector<vk::Sampler> samplers; // one immutable sampler per texture input, in order
+	// The description of the render pass it was built for: it stays usable with any compatible pass.
+	std::shared_ptr<VkhRenderPassCompat> renderpass_compat;
 	// Built with the shadow or point-light specialisation constants: a change of them rebuilds this pipeline.
 	bool usesShadowConstants = false;
 	bool usesPointLightConstant = false;
-	// The description of the render pass it was built for: it stays usable with any compatible pass.
-	std::shared_ptr<VkhRenderPassCompat> renderpass_compat;
+	const VkRoot *root = nullptr;
+	std::vector<texture_input> textures;
+	size_t uniformBlockCount = 0;
+	bool hasTextureSet = false; // the texture set has bindings
+	bool broken = false;
 	~VkPSO();
+	// Sampler settings of one texture input.
+	vk::SamplerCreateInfo to_vk(const sampler_type &type, const pixel_format_target &target,
+	                            border_color border) const;
 };
 
 // What build_pipeline hands out: the description, built per render pass on first bind.
@@ -463,7 +491,7 @@ public:
 	std::vector<vk::ImageView> swapchainImageView;
 	vk::SampleCountFlagBits msaaSamples = vk::SampleCountFlagBits::e1;
 	vk::Image depthStencilImage;
-	VmaAllocation depthStencilMemory = nullptr;
+	vk::DeviceMemory depthStencilMemory;
 	vk::ImageView depthStencilView;
 	std::vector<RenderPassDetails> renderPasses;
 	vk::Format depthBufferFormat = vk::Format::eUndefined;
@@ -476,6 +504,8 @@ public:
 	std::unique_ptr<VkImageBase> sceneMSAAColor; // only when the scene pass is multisampled
 	// Textures alive now (the default ones excepted): any left at shutdown are reported.
 	std::unordered_set<const VkImageBase *> liveTextures;
+	// Texture arrays alive now: counted, never reported.
+	std::unordered_set<const VkImageBase *> liveTextureArrays;
 	std::unique_ptr<VkTexture> defaultTexture;
 	std::unique_ptr<VkTextureArray> defaultArrayTexture;
 	std::unique_ptr<VkDepthMapImage> defaultDepthMap;
@@ -512,7 +542,6 @@ public:
 		std::function<void()> callback;
 	};
 	std::optional<PendingSwapInterval> pendingSwapIntervalChange;
-	std::unordered_map<uint64_t, vk::Sampler> samplerCache;
 	float polygonOffsetFactor = 0.f, polygonOffsetUnits = 0.f; // set_polygon_offset's values, OpenGL's meaning
 	float depthRangeMin = 0.f, depthRangeMax = 1.f;
 	// Screenshots asked for during the frame: the presented image is copied back when the frame ends.
@@ -589,7 +618,6 @@ public:
 	void rebuildPipelinesIfNecessary();
 	// Creates a render pass and keeps the record of its description.
 	vk::RenderPass createRenderPassWithRecord(RenderPassDetails &details, const vk::RenderPassCreateInfo &info);
-	vk::Sampler samplerFor(sampler_type type, border_color border, pixel_format_target target);
 	void bindCurrentPipelineForPass();
 	bool pipelineAlreadyBound(size_t index) const;
 	void setName(vk::ObjectType type, uint64_t handle, const std::string &name);

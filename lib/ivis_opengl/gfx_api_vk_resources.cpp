@@ -7,6 +7,7 @@
 #include "lib/ivis_opengl/ivimage.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <cstring>
@@ -95,10 +96,8 @@ bool BlockBufferAllocator::write(const AllocationResult &piece, const void *data
 		return false;
 	}
 	std::memcpy(static_cast<uint8_t *>(mapped) + piece.offset, data, size);
-	// Non-coherent memory needs the write flushed before the device reads it.
-	const VkResult flushed = vmaFlushAllocation(allocator, piece.block->allocation, piece.offset, size);
 	vmaUnmapMemory(allocator, piece.block->allocation);
-	return flushed == VK_SUCCESS;
+	return true;
 }
 
 void BlockBufferAllocator::flushAutomappedMemory()
@@ -178,11 +177,9 @@ VkBuf::~VkBuf()
 {
 	if (!object || !buffering_mechanism::isInitialized())
 		return;
-	VmaAllocator allocator = root->allocator;
-	vk::Buffer buffer = object;
-	VmaAllocation memory = allocation;
-	buffering_mechanism::get_current_resources().deletions.push_back(
-	    [allocator, buffer, memory]() { vmaDestroyBuffer(allocator, buffer, memory); });
+	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
+	frame.buffer_to_delete.push_back(object);
+	frame.vmamemory_to_free.push_back(allocation);
 }
 
 void VkBuf::allocateBufferObject(size_t size)
@@ -191,11 +188,9 @@ void VkBuf::allocateBufferObject(size_t size)
 		return;
 	if (object && buffering_mechanism::isInitialized())
 	{
-		VmaAllocator allocator = root->allocator;
-		vk::Buffer old = object;
-		VmaAllocation memory = allocation;
-		buffering_mechanism::get_current_resources().deletions.push_back(
-		    [allocator, old, memory]() { vmaDestroyBuffer(allocator, old, memory); });
+		perFrameResources_t &frame = buffering_mechanism::get_current_resources();
+		frame.buffer_to_delete.push_back(object);
+		frame.vmamemory_to_free.push_back(allocation);
 	}
 	object = nullptr;
 	allocation = nullptr;
@@ -300,6 +295,82 @@ uint32_t VkRoot::stagingAlignment(pixel_format format) const
 	return std::lcm(texel, device);
 }
 
+namespace
+{
+// The first memory type the requirements allow with the wanted property, on a heap that has memory.
+std::optional<uint32_t> findProperties(const vk::PhysicalDeviceMemoryProperties &memprops, uint32_t memoryTypeBits,
+                                       vk::MemoryPropertyFlags wanted)
+{
+	for (uint32_t i = 0; i < memprops.memoryTypeCount; ++i)
+	{
+		const vk::MemoryType &type = memprops.memoryTypes[i];
+		if (!(memoryTypeBits & (1u << i)) || (type.propertyFlags & wanted) != wanted ||
+		    type.heapIndex >= memprops.memoryHeapCount)
+			continue;
+		if (memprops.memoryHeaps[type.heapIndex].size == 0)
+		{
+			debug(LOG_INFO, "Ignoring memoryType[%u] pointing to memoryHeap[%u] with size 0", i, type.heapIndex);
+			continue;
+		}
+		return i;
+	}
+	return std::nullopt;
+}
+
+template <typename Step>
+void logMemoryErrors(const char *call, const char *name, Step step)
+{
+	try
+	{
+		step();
+	}
+	catch (const vk::OutOfHostMemoryError &e)
+	{
+		debug(LOG_ERROR, "%s (%s): OutOfHostMemoryError: %s", call, name, e.what());
+		throw;
+	}
+	catch (const vk::OutOfDeviceMemoryError &e)
+	{
+		debug(LOG_ERROR, "%s (%s): OutOfDeviceMemoryError: %s", call, name, e.what());
+		throw;
+	}
+}
+} // namespace
+
+void createGPUImageAndViewInternal(const vk::PhysicalDeviceMemoryProperties &memprops, vk::Device dev, uint32_t width,
+                                   uint32_t height, vk::SampleCountFlagBits samples, vk::Format format,
+                                   vk::ImageUsageFlags usage, const vk::ImageAspectFlags &aspect, vk::Image &image,
+                                   vk::DeviceMemory &memory, vk::ImageView &view, const char *debugName)
+{
+	const char *name = debugName ? debugName : "n/a";
+	logMemoryErrors("vkCreateImage", name, [&]() {
+		image = dev.createImage({{}, vk::ImageType::e2D, format, vk::Extent3D(width, height, 1), 1, 1, samples,
+		                         vk::ImageTiling::eOptimal, usage, vk::SharingMode::eExclusive, {},
+		                         vk::ImageLayout::eUndefined});
+	});
+	const vk::MemoryRequirements memreq = dev.getImageMemoryRequirements(image);
+	ASSERT(memreq.size > 0, "Attempting to allocate memory of size 0 will fail");
+	// Transient attachments may live in lazily allocated memory, which tiled GPUs never back with real memory.
+	std::optional<uint32_t> typeIndex =
+	    findProperties(memprops, memreq.memoryTypeBits, vk::MemoryPropertyFlagBits::eLazilyAllocated);
+	if (!(usage & vk::ImageUsageFlagBits::eTransientAttachment))
+		typeIndex.reset();
+	if (!typeIndex)
+		typeIndex = findProperties(memprops, memreq.memoryTypeBits, vk::MemoryPropertyFlagBits::eDeviceLocal);
+	if (!typeIndex)
+	{
+		debug(LOG_ERROR, "Unable to find memory type index that matches: (memoryTypeBits: %u)", memreq.memoryTypeBits);
+		throw vk::OutOfDeviceMemoryError("Unable to find memory type index that matches");
+	}
+	logMemoryErrors("vkAllocateMemory / vkBindImageMemory", name, [&]() {
+		memory = dev.allocateMemory({memreq.size, *typeIndex});
+		dev.bindImageMemory(image, memory, 0);
+	});
+	logMemoryErrors("vkCreateImageView", name, [&]() {
+		view = dev.createImageView({{}, image, vk::ImageViewType::e2D, format, {}, {aspect, 0, 1, 0, 1}});
+	});
+}
+
 void VkImageBase::createImage(vk::ImageUsageFlags usage, vk::ImageViewType viewType, vk::ImageAspectFlags aspect)
 {
 	const vk::ImageCreateInfo info({}, vk::ImageType::e2D, format, vk::Extent3D(width, height, 1), mipLevels, layers,
@@ -311,8 +382,36 @@ void VkImageBase::createImage(vk::ImageUsageFlags usage, vk::ImageViewType viewT
 	                          &allocation, nullptr),
 	           "vmaCreateImage");
 	object = image;
-	view = root->dev.createImageView({{}, object, viewType, format, {}, {aspect, 0, mipLevels, 0, layers}});
 	root->setName(vk::ObjectType::eImage, reinterpret_cast<uint64_t>(image), debugName);
+	vmaSetAllocationName(root->allocator, allocation, debugName.c_str());
+	view = root->dev.createImageView({{}, object, viewType, format, {}, {aspect, 0, mipLevels, 0, layers}});
+}
+
+void VkImageBase::createAttachment(vk::ImageUsageFlags usage, vk::ImageAspectFlags aspect)
+{
+	vk::Image image;
+	vk::DeviceMemory memory;
+	vk::ImageView imageView;
+	try
+	{
+		createGPUImageAndViewInternal(root->physDeviceMemoryProperties, root->dev, width, height, samples, format, usage,
+		                              aspect, image, memory, imageView, debugName.c_str());
+	}
+	catch (...)
+	{
+		if (imageView)
+			root->dev.destroyImageView(imageView);
+		if (image)
+			root->dev.destroyImage(image);
+		if (memory)
+			root->dev.freeMemory(memory);
+		throw;
+	}
+	object = image;
+	deviceMemory = memory;
+	view = imageView;
+	layers = mipLevels = 1;
+	root->setName(vk::ObjectType::eImage, reinterpret_cast<uint64_t>(static_cast<VkImage>(image)), debugName);
 }
 
 void VkImageBase::destroyNow()
@@ -320,10 +419,20 @@ void VkImageBase::destroyNow()
 	if (root && object)
 	{
 		root->dev.destroyImageView(view);
-		vmaDestroyImage(root->allocator, object, allocation);
+		if (deviceMemory)
+		{
+			root->dev.destroyImage(object);
+			root->dev.freeMemory(deviceMemory);
+		}
+		else
+			vmaDestroyImage(root->allocator, object, allocation);
 	}
+	deviceMemory = nullptr;
 	if (root)
+	{
 		root->liveTextures.erase(this);
+		root->liveTextureArrays.erase(this);
+	}
 	object = nullptr;
 	view = nullptr;
 	allocation = nullptr;
@@ -333,131 +442,175 @@ void VkImageBase::destroyNow()
 void VkImageBase::release()
 {
 	if (root)
+	{
 		root->liveTextures.erase(this);
+		root->liveTextureArrays.erase(this);
+	}
 	if (!object || !root)
 		return;
-	vk::Device dev = root->dev;
-	VmaAllocator allocator = root->allocator;
-	vk::Image image = object;
-	vk::ImageView imageView = view;
-	VmaAllocation memory = allocation;
-	auto destroy = [dev, allocator, image, imageView, memory]() {
-		dev.destroyImageView(imageView);
-		vmaDestroyImage(allocator, image, memory);
-	};
+	if (deviceMemory)
+	{
+		destroyNow();
+		return;
+	}
 	if (buffering_mechanism::isInitialized())
-		buffering_mechanism::get_current_resources().deletions.push_back(destroy);
+	{
+		perFrameResources_t &frame = buffering_mechanism::get_current_resources();
+		frame.image_view_to_delete.push_back(view);
+		frame.image_to_delete.push_back(object);
+		frame.vmamemory_to_free.push_back(allocation);
+	}
 	else
-		destroy();
+	{
+		root->dev.destroyImageView(view);
+		vmaDestroyImage(root->allocator, object, allocation);
+	}
 	object = nullptr;
 	view = nullptr;
 	allocation = nullptr;
 }
 
-bool VkImageBase::uploadRegion(uint32_t mipLevel, uint32_t layer, uint32_t offsetX, uint32_t offsetY,
-                               const iV_BaseImage &image, pixel_format expectedFormat)
+bool VkImageBase::uploadRegion(size_t mipLevel, size_t layer, size_t offsetX, size_t offsetY,
+                               const iV_BaseImage &image, pixel_format expectedFormat, bool batch)
 {
-	if (!debugAssert(mipLevel < mipLevels, "Mip level %u out of range (%u levels)", mipLevel, mipLevels) ||
-	    !debugAssert(layer < layers, "Layer %u out of range (%u layers)", layer, layers) ||
-	    !debugAssert(image.pixel_format() == expectedFormat, "Image format does not match the texture's format"))
+	if (!debugAssert(image.data() != nullptr, "Attempt to upload image without data") ||
+	    !debugAssert(image.pixel_format() == expectedFormat, "Uploading image to texture with different format"))
 		return false;
-	const uint32_t levelWidth = std::max(width >> mipLevel, 1u);
-	const uint32_t levelHeight = std::max(height >> mipLevel, 1u);
-	if (!debugAssert(image.width() + offsetX <= levelWidth && image.height() + offsetY <= levelHeight,
-	                 "Image of %u x %u at (%u, %u) does not fit the %u x %u level", image.width(), image.height(),
-	                 offsetX, offsetY, levelWidth, levelHeight))
+	const size_t w = image.width(), h = image.height();
+	// A copy of no texels is invalid in Vulkan: refused after the assertion.
+	if (!debugAssert(w > 0 && h > 0, "Attempt to upload texture with width or height of 0 (width: %zu, height: %zu)",
+	                 w, h))
+		return false;
+	ASSERT(mipLevel <= static_cast<size_t>(std::numeric_limits<uint32_t>::max()), "mip_level (%zu) exceeds uint32_t max",
+	       mipLevel);
+	if (!batch)
+	{
+		ASSERT(offsetX <= static_cast<size_t>(std::numeric_limits<uint32_t>::max()),
+		       "offset_x (%zu) exceeds uint32_t max", offsetX);
+		ASSERT(offsetY <= static_cast<size_t>(std::numeric_limits<uint32_t>::max()),
+		       "offset_y (%zu) exceeds uint32_t max", offsetY);
+	}
+	// Writing outside the image or reading past the image's data would be undefined behaviour on the device.
+	if (!debugAssert(mipLevel < mipLevels, "Mip level %zu out of range (%u levels)", mipLevel, mipLevels) ||
+	    !debugAssert(layer < layers, "Layer %zu out of range (%u layers)", layer, layers))
+		return false;
+	const size_t levelWidth = std::max(width >> mipLevel, 1u);
+	const size_t levelHeight = std::max(height >> mipLevel, 1u);
+	if (!debugAssert(w + offsetX <= levelWidth && h + offsetY <= levelHeight,
+	                 "Image of %zu x %zu at (%zu, %zu) does not fit the %zu x %zu level", w, h, offsetX, offsetY,
+	                 levelWidth, levelHeight))
 		return false;
 	// Rows may be longer than the image (a row length in texels); the data must cover every row it names.
-	const size_t rowLength = std::max<size_t>(image.bufferRowLength(), image.width());
-	const size_t imageHeight = std::max<size_t>(image.bufferImageHeight(), image.height());
+	const size_t rowLength = std::max<size_t>(image.bufferRowLength(), w);
+	const size_t imageHeight = std::max<size_t>(image.bufferImageHeight(), h);
 	const size_t expectedSize = format_memory_size(expectedFormat, rowLength, imageHeight);
-	if (!image.data() || image.data_size() < expectedSize || image.data_size() > UINT32_MAX)
+	if (image.data_size() < expectedSize)
 	{
 		debug(LOG_ERROR, "Texture upload of %s without enough data (%zu of %zu bytes)", debugName.c_str(),
 		      image.data_size(), expectedSize);
 		return false;
 	}
-	if (!buffering_mechanism::isInitialized())
+	const size_t stagingBufferSize = image.data_size();
+	if (!debugAssert(stagingBufferSize <= static_cast<size_t>(std::numeric_limits<uint32_t>::max()),
+	                 "stagingBufferSize (%zu) exceeds uint32_t max", stagingBufferSize) ||
+	    !buffering_mechanism::isInitialized())
 		return false;
+	const uint32_t alignment = root->stagingAlignment(expectedFormat);
 	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
 	BlockBufferAllocator::AllocationResult piece;
 	try
 	{
-		piece = frame.stagingBufferAllocator.alloc(static_cast<uint32_t>(image.data_size()),
-		                                           root->stagingAlignment(expectedFormat));
+		piece = frame.stagingBufferAllocator.alloc(static_cast<uint32_t>(stagingBufferSize), alignment);
 	}
 	catch (const vk::SystemError &e)
 	{
 		handleUnrecoverableError(resultOf(e));
 	}
-	if (!frame.stagingBufferAllocator.write(piece, image.data(), image.data_size()))
+	if (!frame.stagingBufferAllocator.write(piece, image.data(), stagingBufferSize))
 		return false;
+	const vk::ImageSubresourceRange whole(vk::ImageAspectFlagBits::eColor, 0, mipLevels, 0, layers);
 	// The first upload defines every level and layer (those not written yet hold undefined texels, but a valid
-	// layout); later ones move only the level and layer they write.
-	const vk::ImageSubresourceRange range = layoutInitialised
-	                                            ? vk::ImageSubresourceRange(vk::ImageAspectFlagBits::eColor, mipLevel, 1,
-	                                                                        layer, 1)
-	                                            : vk::ImageSubresourceRange(vk::ImageAspectFlagBits::eColor, 0,
-	                                                                        mipLevels, 0, layers);
+	// layout); later ones start from the layout the image is in, so that what was uploaded before stays.
 	const vk::ImageLayout from =
 	    layoutInitialised ? vk::ImageLayout::eShaderReadOnlyOptimal : vk::ImageLayout::eUndefined;
-	vk::ImageMemoryBarrier toTransfer({}, vk::AccessFlagBits::eTransferWrite, from,
-	                                  vk::ImageLayout::eTransferDstOptimal, VK_QUEUE_FAMILY_IGNORED,
-	                                  VK_QUEUE_FAMILY_IGNORED, object, range);
-	frame.cmdCopy.pipelineBarrier(layoutInitialised ? vk::PipelineStageFlagBits::eFragmentShader
-	                                                : vk::PipelineStageFlagBits::eTopOfPipe,
-	                              vk::PipelineStageFlagBits::eTransfer, {}, {}, {}, toTransfer);
-	layoutInitialised = true;
-	const vk::BufferImageCopy region(piece.offset, static_cast<uint32_t>(image.bufferRowLength()),
-	                                 static_cast<uint32_t>(image.bufferImageHeight()), {vk::ImageAspectFlagBits::eColor, mipLevel, layer, 1},
-	                                 vk::Offset3D(static_cast<int32_t>(offsetX), static_cast<int32_t>(offsetY), 0),
-	                                 vk::Extent3D(image.width(), image.height(), 1));
+	const vk::PipelineStageFlags fromStage =
+	    layoutInitialised ? vk::PipelineStageFlagBits::eFragmentShader : vk::PipelineStageFlagBits::eTopOfPipe;
+	const vk::AccessFlags fromAccess = layoutInitialised ? vk::AccessFlagBits::eShaderRead : vk::AccessFlags();
+	const vk::ImageSubresourceRange range =
+	    batch || !layoutInitialised ? whole
+	                                : vk::ImageSubresourceRange(vk::ImageAspectFlagBits::eColor,
+	                                                            static_cast<uint32_t>(mipLevel), 1, 0, 1);
+	if (!batch || !uploadsPending)
+	{
+		const vk::ImageMemoryBarrier toTransfer(fromAccess, vk::AccessFlagBits::eTransferWrite, from,
+		                                        vk::ImageLayout::eTransferDstOptimal, VK_QUEUE_FAMILY_IGNORED,
+		                                        VK_QUEUE_FAMILY_IGNORED, object, range);
+		frame.cmdCopy.pipelineBarrier(fromStage, vk::PipelineStageFlagBits::eTransfer, {}, {}, {}, toTransfer);
+		uploadsPending = batch;
+		layoutInitialised = true;
+	}
+	const vk::BufferImageCopy region(
+	    piece.offset, image.bufferRowLength(), image.bufferImageHeight(),
+	    {vk::ImageAspectFlagBits::eColor, static_cast<uint32_t>(mipLevel), static_cast<uint32_t>(layer), 1},
+	    vk::Offset3D(static_cast<int32_t>(offsetX), static_cast<int32_t>(offsetY), 0),
+	    vk::Extent3D(static_cast<uint32_t>(w), static_cast<uint32_t>(h), 1));
 	frame.cmdCopy.copyBufferToImage(piece.buffer, object, vk::ImageLayout::eTransferDstOptimal, region);
-	vk::ImageMemoryBarrier toShader(vk::AccessFlagBits::eTransferWrite, vk::AccessFlagBits::eShaderRead,
-	                                vk::ImageLayout::eTransferDstOptimal, vk::ImageLayout::eShaderReadOnlyOptimal,
-	                                VK_QUEUE_FAMILY_IGNORED, VK_QUEUE_FAMILY_IGNORED, object, range);
-	frame.cmdCopy.pipelineBarrier(vk::PipelineStageFlagBits::eTransfer, vk::PipelineStageFlagBits::eFragmentShader,
-	                              {}, {}, {}, toShader);
+	if (!batch)
+	{
+		const vk::ImageMemoryBarrier toShader(vk::AccessFlagBits::eTransferWrite, vk::AccessFlagBits::eShaderRead,
+		                                      vk::ImageLayout::eTransferDstOptimal,
+		                                      vk::ImageLayout::eShaderReadOnlyOptimal, VK_QUEUE_FAMILY_IGNORED,
+		                                      VK_QUEUE_FAMILY_IGNORED, object, range);
+		frame.cmdCopy.pipelineBarrier(vk::PipelineStageFlagBits::eTransfer,
+		                              vk::PipelineStageFlagBits::eFragmentShader, {}, {}, {}, toShader);
+	}
 	return true;
+}
+
+void VkImageBase::flushBatch()
+{
+	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
+	// Nothing uploaded since the last flush: the image is not in the transfer layout, and a barrier from it would
+	// be wrong.
+	if (!uploadsPending || !object)
+		return;
+	const vk::ImageMemoryBarrier toShader(
+	    vk::AccessFlagBits::eTransferWrite, vk::AccessFlagBits::eShaderRead, vk::ImageLayout::eTransferDstOptimal,
+	    vk::ImageLayout::eShaderReadOnlyOptimal, VK_QUEUE_FAMILY_IGNORED, VK_QUEUE_FAMILY_IGNORED, object,
+	    vk::ImageSubresourceRange(vk::ImageAspectFlagBits::eColor, 0, mipLevels, 0, layers));
+	frame.cmdCopy.pipelineBarrier(vk::PipelineStageFlagBits::eTransfer, vk::PipelineStageFlagBits::eFragmentShader, {},
+	                              {}, {}, toShader);
+	uploadsPending = false;
 }
 
 bool VkTexture::upload(const size_t &mip_level, const iV_BaseImage &image)
 {
-	if (image.width() != std::max<size_t>(width >> mip_level, 1) ||
-	    image.height() != std::max<size_t>(height >> mip_level, 1))
-	{
-		debug(LOG_ERROR, "Upload of %u x %u to level %zu of %s (%u x %u) does not match the level's size",
-		      image.width(), image.height(), mip_level, debugName.c_str(), width, height);
-		return false;
-	}
-	return uploadRegion(static_cast<uint32_t>(mip_level), 0, 0, 0, image, internalFormat);
+	return uploadRegion(mip_level, 0, 0, 0, image, internalFormat, false);
 }
 
 bool VkTexture::upload_sub(const size_t &mip_level, const size_t &offset_x, const size_t &offset_y,
                            const iV_Image &image)
 {
-	return uploadRegion(static_cast<uint32_t>(mip_level), 0, static_cast<uint32_t>(offset_x),
-	                    static_cast<uint32_t>(offset_y), image, internalFormat);
+	return uploadRegion(mip_level, 0, offset_x, offset_y, image, internalFormat, false);
 }
 
 bool VkTextureArray::upload_layer(const size_t &layer, const size_t &mip_level, const iV_BaseImage &image)
 {
-	if (image.width() != std::max<size_t>(width >> mip_level, 1) ||
-	    image.height() != std::max<size_t>(height >> mip_level, 1))
-	{
-		debug(LOG_ERROR, "Upload of %u x %u to level %zu of %s does not match the level's size", image.width(),
-		      image.height(), mip_level, debugName.c_str());
-		return false;
-	}
-	return uploadRegion(static_cast<uint32_t>(mip_level), static_cast<uint32_t>(layer), 0, 0, image,
-	                    internalFormat);
+	return uploadRegion(mip_level, layer, 0, 0, image, internalFormat, true);
 }
 
 texture *VkRoot::create_texture(const size_t &mipmap_count, const size_t &width, const size_t &height,
                                 const pixel_format &internal_format, const std::string &filename)
 {
-	if (!debugAssert(mipmap_count > 0 && width > 0 && height > 0, "Empty texture requested (%zu x %zu, %zu levels)",
-	                 width, height, mipmap_count) ||
+	// An image without texels or levels, or beyond 32 bits, cannot be made: refused after the assertion.
+	if (!debugAssert(width > 0 && height > 0, "0 width/height textures are unsupported") ||
+	    !debugAssert(width <= static_cast<size_t>(std::numeric_limits<uint32_t>::max()), "width (%zu) exceeds uint32_t max",
+	                 width) ||
+	    !debugAssert(height <= static_cast<size_t>(std::numeric_limits<uint32_t>::max()),
+	                 "height (%zu) exceeds uint32_t max", height) ||
+	    !debugAssert(mipmap_count <= static_cast<size_t>(std::numeric_limits<uint32_t>::max()),
+	                 "mipmap_count (%zu) exceeds uint32_t max", mipmap_count) ||
+	    !debugAssert(mipmap_count > 0, "mipmap_count must be > 0") ||
 	    !debugAssert(width <= physDeviceProperties.limits.maxImageDimension2D &&
 	                     height <= physDeviceProperties.limits.maxImageDimension2D,
 	                 "Texture of %zu x %zu exceeds the device's limit", width, height))
@@ -493,8 +646,14 @@ texture_array *VkRoot::create_texture_array(const size_t &mipmap_count, const si
                                             const size_t &height, const pixel_format &internal_format,
                                             const std::string &filename)
 {
-	if (!debugAssert(mipmap_count > 0 && layer_count > 0 && width > 0 && height > 0,
-	                 "Empty texture array requested") ||
+	if (!debugAssert(layer_count > 0 && width > 0 && height > 0, "0 layers/width/height textures are unsupported") ||
+	    !debugAssert(width <= static_cast<size_t>(std::numeric_limits<uint32_t>::max()), "width (%zu) exceeds uint32_t max",
+	                 width) ||
+	    !debugAssert(height <= static_cast<size_t>(std::numeric_limits<uint32_t>::max()),
+	                 "height (%zu) exceeds uint32_t max", height) ||
+	    !debugAssert(mipmap_count <= static_cast<size_t>(std::numeric_limits<uint32_t>::max()),
+	                 "mipmap_count (%zu) exceeds uint32_t max", mipmap_count) ||
+	    !debugAssert(mipmap_count > 0, "mipmap_count must be > 0") ||
 	    !debugAssert(layer_count <= physDeviceProperties.limits.maxImageArrayLayers,
 	                 "Texture array of %zu layers exceeds the device's limit", layer_count))
 		return nullptr;
@@ -523,7 +682,8 @@ texture_array *VkRoot::create_texture_array(const size_t &mipmap_count, const si
 		debug(LOG_ERROR, "Failed to create texture array %s: %s", filename.c_str(), e.what());
 		return nullptr;
 	}
-	liveTextures.insert(result.get());
+	// Only 2D textures are in the shutdown report.
+	liveTextureArrays.insert(result.get());
 	return result.release();
 }
 

@@ -34,6 +34,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <iostream>
 #include <unistd.h>
 
@@ -636,6 +638,9 @@ TEST_F(VulkanBackendTest, TexturesArraysAndBadUploads)
 		EXPECT_TRUE(array->upload_layer(layer, 0, solidImage(4, 4, 4)));
 		EXPECT_TRUE(array->upload_layer(layer, 1, solidImage(2, 2, 4)));
 	}
+	array->flush();
+	// A smaller image fills the corner of a level.
+	EXPECT_TRUE(tex->upload(0, solidImage(4, 4, 4)));
 	std::unique_ptr<texture> glyphs(ctx.create_texture(1, 16, 16, pixel_format::R8_UNORM, "glyphs"));
 	ASSERT_NE(glyphs, nullptr);
 	EXPECT_TRUE(glyphs->upload(0, solidImage(16, 16, 1)));
@@ -651,7 +656,7 @@ TEST_F(VulkanBackendTest, TexturesArraysAndBadUploads)
 		const char *what;
 		bool uploaded;
 	} refused[] = {
-	    {"level 0 of the wrong size", tex->upload(0, solidImage(4, 4, 4))},
+	    {"an image larger than level 0", tex->upload(0, solidImage(16, 4, 4))},
 	    {"a level the texture does not have", tex->upload(3, solidImage(1, 1, 4))},
 	    {"a sub-image past the edge", tex->upload_sub(0, 6, 0, solidImage(4, 4, 4))},
 	    {"a three-channel image into RGBA", tex->upload(0, solidImage(8, 4, 3))},
@@ -839,10 +844,116 @@ size_t heldDeletions()
 {
 	size_t deletions = 0;
 	for (const auto &frame : buffering_mechanism::perFrameResources)
-		deletions += frame->deletions.size();
+		deletions += frame->buffer_to_delete.size() + frame->image_to_delete.size() +
+		             frame->image_view_to_delete.size() + frame->vmamemory_to_free.size() +
+		             frame->pso_to_delete.size() + frame->framebuffer_to_delete.size();
 	return deletions;
 }
 } // namespace
+
+TEST_F(VulkanBackendTest, DestroyedObjectsWaitInTheFramesDeferredLists)
+{
+	BackendWindow win;
+	ASSERT_TRUE(win.open(backend_type::backend_vk, 32, 32));
+	context &ctx = context::get();
+	struct Counts
+	{
+		size_t buffers, images, views, allocations;
+		bool operator==(const Counts &) const = default;
+	};
+	auto counts = []() {
+		const perFrameResources_t &frame = buffering_mechanism::get_current_resources();
+		return Counts{frame.buffer_to_delete.size(), frame.image_to_delete.size(), frame.image_view_to_delete.size(),
+		              frame.vmamemory_to_free.size()};
+	};
+	auto delta = [](const Counts &after, const Counts &before) {
+		return Counts{after.buffers - before.buffers, after.images - before.images, after.views - before.views,
+		              after.allocations - before.allocations};
+	};
+	std::unique_ptr<buffer> buf(ctx.create_buffer_object(buffer::usage::index_buffer,
+	                                                     context::buffer_storage_hint::fill_once, "deferred"));
+	const std::vector<uint8_t> bytes(128, 1);
+	buf->upload(64, bytes.data());
+	std::unique_ptr<texture> tex(ctx.create_texture(2, 4, 4, pixel_format::RGBA8_UNORM, "deferred texture"));
+	std::unique_ptr<texture_array> array(ctx.create_texture_array(1, 2, 4, 4, pixel_format::RGBA8_UNORM, "deferred"));
+	ASSERT_NE(tex, nullptr);
+	ASSERT_NE(array, nullptr);
+	const struct
+	{
+		const char *what;
+		std::function<void()> act;
+		Counts deferred;
+	} cases[] = {
+	    {"the same size again keeps the buffer", [&] { buf->upload(64, bytes.data()); }, {0, 0, 0, 0}},
+	    {"a new size retires the old buffer", [&] { buf->upload(128, bytes.data()); }, {1, 0, 0, 1}},
+	    {"a destroyed buffer", [&] { buf.reset(); }, {1, 0, 0, 1}},
+	    {"a destroyed texture", [&] { tex.reset(); }, {0, 1, 1, 1}},
+	    {"a destroyed texture array", [&] { array.reset(); }, {0, 1, 1, 1}},
+	};
+	for (const auto &c : cases)
+	{
+		const Counts before = counts();
+		c.act();
+		EXPECT_TRUE(delta(counts(), before) == c.deferred) << c.what;
+	}
+	// Recycling the frame destroys them all.
+	for (size_t frame = 0; frame < VkRoot::MAX_FRAMES_IN_FLIGHT; ++frame)
+		ctx.endRenderPass();
+	EXPECT_TRUE(counts() == (Counts{0, 0, 0, 0}));
+}
+
+TEST_F(VulkanBackendTest, SamplerSettingsFollowTheTextureInput)
+{
+	BackendWindow win;
+	ASSERT_TRUE(win.open(backend_type::backend_vk, 32, 32));
+	VkRoot &root = vkContext();
+	const uint32_t supportBefore = root.mipLodBiasSupport;
+	const std::optional<float> biasBefore = root.mipLodBias;
+	root.mipLodBiasSupport = 2;
+	root.mipLodBias = 0.5f;
+	VkPSO pso;
+	pso.root = &root;
+	const auto depth = pixel_format_target::depth_map, plain = pixel_format_target::texture_2d;
+	const struct
+	{
+		sampler_type type;
+		pixel_format_target target;
+		border_color border;
+		vk::Filter filter;
+		vk::SamplerAddressMode address;
+		float maxLod, bias;
+		bool compare;
+		vk::BorderColor borderColor;
+	} cases[] = {
+	    {sampler_type::linear_clamp, depth, border_color::border_solid_white, vk::Filter::eLinear,
+	     vk::SamplerAddressMode::eClampToEdge, 0.f, 0.f, false, vk::BorderColor::eFloatTransparentBlack},
+	    {sampler_type::linear_border, depth, border_color::border_solid_white, vk::Filter::eLinear,
+	     vk::SamplerAddressMode::eClampToBorder, 0.f, 0.f, true, vk::BorderColor::eFloatOpaqueWhite},
+	    {sampler_type::linear_border, plain, border_color::border_solid_black, vk::Filter::eLinear,
+	     vk::SamplerAddressMode::eClampToBorder, 0.f, 0.f, false, vk::BorderColor::eFloatOpaqueBlack},
+	    {sampler_type::nearest_border, depth, border_color::border_unset, vk::Filter::eNearest,
+	     vk::SamplerAddressMode::eClampToBorder, 0.f, 0.f, true, vk::BorderColor::eFloatTransparentBlack},
+	    {sampler_type::trilinear_repeat, plain, border_color::border_solid_white, vk::Filter::eLinear,
+	     vk::SamplerAddressMode::eRepeat, 1000.f, 0.5f, false, vk::BorderColor::eFloatTransparentBlack},
+	    {sampler_type::trilinear_clamp, depth, border_color::border_unset, vk::Filter::eLinear,
+	     vk::SamplerAddressMode::eClampToEdge, 1000.f, 0.5f, false, vk::BorderColor::eFloatTransparentBlack},
+	    {sampler_type::nearest_clamp, plain, border_color::border_unset, vk::Filter::eNearest,
+	     vk::SamplerAddressMode::eClampToEdge, 0.f, 0.f, false, vk::BorderColor::eFloatTransparentBlack},
+	};
+	for (const auto &c : cases)
+	{
+		const vk::SamplerCreateInfo info = pso.to_vk(c.type, c.target, c.border);
+		const std::string what = "sampler type " + std::to_string(static_cast<int>(c.type));
+		EXPECT_EQ(info.magFilter, c.filter) << what;
+		EXPECT_EQ(info.addressModeU, c.address) << what;
+		EXPECT_EQ(info.maxLod, c.maxLod) << what;
+		EXPECT_EQ(info.mipLodBias, c.bias) << what;
+		EXPECT_EQ(bool(info.compareEnable), c.compare) << what;
+		EXPECT_EQ(info.borderColor, c.borderColor) << what;
+	}
+	root.mipLodBiasSupport = supportBefore;
+	root.mipLodBias = biasBefore;
+}
 
 TEST_F(VulkanBackendTest, AWindowWithoutAnAreaSkipsFramesUntilItHasOneAgain)
 {
@@ -868,7 +979,9 @@ TEST_F(VulkanBackendTest, AWindowWithoutAnAreaSkipsFramesUntilItHasOneAgain)
 		EXPECT_TRUE(tex->upload(0, solidImage(64, 64, 4, uint8_t(frame))));
 		EXPECT_EQ(solidFrame(pal_RGBA(0, 0, 255, 255)), nullptr);
 		EXPECT_LE(heldStagingBlocks(), 2u);
-		EXPECT_LE(heldDeletions(), 4u);
+		// A replaced buffer (buffer and allocation) per frame, and once the start-up's depth map with its four
+		// cascade views and framebuffers.
+		EXPECT_LE(heldDeletions(), 12u);
 	}
 	EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(29 * 8));
 
@@ -1155,7 +1268,8 @@ TEST_F(VulkanBackendTest, LongRunKeepsMemoryFlat)
 	// records grow by about 150 bytes a frame, which the bound leaves room for.
 	EXPECT_LT(endResident, settledResident + 6 * 1024 * 1024) << "the process grew after the first 1,000 frames";
 	EXPECT_LE(heldStagingBlocks(), 2u);
-	EXPECT_LE(heldDeletions(), 2u);
+	// At most the last frames' replaced buffer (buffer, allocation) and image (image, view, allocation).
+	EXPECT_LE(heldDeletions(), 5u);
 	iV_TextShutdown();
 }
 

@@ -21,7 +21,8 @@ namespace
 {
 size_t liveTextureCount()
 {
-	return static_cast<gfx_api::VkRoot &>(gfx_api::context::get()).liveTextures.size();
+	const auto &root = static_cast<gfx_api::VkRoot &>(gfx_api::context::get());
+	return root.liveTextures.size() + root.liveTextureArrays.size();
 }
 
 // A two-tile tileset of our own with every kind of decal map, written into the window's write folder.
