@@ -98,10 +98,18 @@ std::shared_ptr<VxScriptContextsPanel> VxScriptContextsPanel::make(const std::sh
 	panel->runCommandButton->addOnClickHandler(
 	    [](W_BUTTON &button)
 	    {
-		    if (auto *psParent = contextsPanelOf(&button))
+		    auto *psParent = contextsPanelOf(&button);
+		    if (psParent == nullptr)
 		    {
-			    psParent->runCommandClicked();
+			    return;
 		    }
+		    ASSERT_OR_RETURN(, psParent->currentContext != nullptr, "currentContext is null");
+		    const std::string command = psParent->commandEditBox->getString();
+		    if (command.empty())
+		    {
+			    return;
+		    }
+		    psParent->currentContext->debugEvaluateCommand(command);
 	    });
 
 	panel->commandEditBox = std::make_shared<W_EDITBOX>();
@@ -197,15 +205,4 @@ VxScriptContextsPanel::transformContextSpecialStrings(vxapi::scripting_instance 
 		result[text] = JSONTableWidget::SpecialJSONStringTypes::Placeholder;
 	}
 	return result;
-}
-
-void VxScriptContextsPanel::runCommandClicked()
-{
-	ASSERT_OR_RETURN(, currentContext != nullptr, "currentContext is null");
-	const std::string command = commandEditBox->getString();
-	if (command.empty())
-	{
-		return;
-	}
-	currentContext->debugEvaluateCommand(command);
 }

@@ -86,7 +86,6 @@ public:
 	static std::shared_ptr<VxScriptContextsPanel> make(const std::shared_ptr<VXScriptDebugger> &debugger);
 	void viewContext(vxapi::scripting_instance *context, bool keepPosition);
 	static JSONTableWidget::SpecialStrings transformContextSpecialStrings(vxapi::scripting_instance *context);
-	void runCommandClicked();
 	void geometryChanged() override;
 
 	vxapi::scripting_instance *currentContext = nullptr;

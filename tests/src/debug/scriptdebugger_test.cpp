@@ -213,7 +213,7 @@ TEST_F(ScriptDebuggerTest, ContextsPanelShowsEachContextsGlobalsAndRunsCommandsI
 	}
 	EXPECT_EQ(panel->currentContext, ai);
 	panel->commandEditBox->setString("counter = counter + 41; who");
-	panel->runCommandClicked();
+	click(*panel->runCommandButton);
 	EXPECT_EQ(globals(ai)["counter"], 42);
 	EXPECT_EQ(globals(rules).count("counter"), 0u);
 	EXPECT_EQ(window->modelMap.at(ai)["counter"], 1) << "running a command does not refresh the snapshot";
@@ -222,10 +222,33 @@ TEST_F(ScriptDebuggerTest, ContextsPanelShowsEachContextsGlobalsAndRunsCommandsI
 
 	// An empty command line runs nothing; a broken command is the script's error, not the debugger's.
 	panel->commandEditBox->setString("");
-	panel->runCommandClicked();
+	click(*panel->runCommandButton);
 	panel->commandEditBox->setString("this is not javascript(");
-	panel->runCommandClicked();
+	click(*panel->runCommandButton);
 	EXPECT_TRUE(log.contains("Syntax error"));
+}
+
+TEST_F(ScriptDebuggerTest, WithoutScriptContextsTheChoosersAreEmptyAndNothingRuns)
+{
+	prepareScripts(false);
+	auto window = open();
+	ASSERT_TRUE(window->modelMap.empty());
+	auto contexts = show<VxScriptContextsPanel>(*window, VXScriptDebugger::Contexts);
+	ASSERT_NE(contexts, nullptr);
+	EXPECT_EQ(contexts->contextsDropdown->numItems(), 0u);
+	EXPECT_FALSE(contexts->contextsDropdown->getSelectedIndex().has_value());
+	contexts->commandEditBox->setString("1 + 1");
+	click(*contexts->runCommandButton);
+	EXPECT_TRUE(log.contains("currentContext is null"));
+
+	// A timer table laid out before it ever had rows keeps its header widths and reports nothing.
+	log.lines.clear();
+	auto triggers = show<VxScriptTriggersPanel>(*window, VXScriptDebugger::Triggers);
+	ASSERT_NE(triggers, nullptr);
+	EXPECT_GT(triggers->timersTable->width(), 0);
+	EXPECT_EQ(triggers->timersTable->numRows(), 0u);
+	EXPECT_EQ(triggers->currentContext, nullptr);
+	EXPECT_FALSE(log.contains("does not match")) << "no column-count mismatch for a table without rows";
 }
 
 TEST_F(ScriptDebuggerTest, AReadOnlyWindowRefusesCommandsPowerAttachingAndThePlayerChooser)
