@@ -599,18 +599,28 @@ bool VkTextureArray::upload_layer(const size_t &layer, const size_t &mip_level, 
 	return uploadRegion(mip_level, layer, 0, 0, image, internalFormat, true);
 }
 
+namespace
+{
+// The 32-bit checks of a texture's sizes and level count (the zero sizes are checked by the caller, whose message
+// names what it makes).
+bool sizesFitVulkan(size_t width, size_t height, size_t mipmap_count)
+{
+	return debugAssert(width <= static_cast<size_t>(std::numeric_limits<uint32_t>::max()),
+	                   "width (%zu) exceeds uint32_t max", width) &&
+	       debugAssert(height <= static_cast<size_t>(std::numeric_limits<uint32_t>::max()),
+	                   "height (%zu) exceeds uint32_t max", height) &&
+	       debugAssert(mipmap_count <= static_cast<size_t>(std::numeric_limits<uint32_t>::max()),
+	                   "mipmap_count (%zu) exceeds uint32_t max", mipmap_count) &&
+	       debugAssert(mipmap_count > 0, "mipmap_count must be > 0");
+}
+} // namespace
+
 texture *VkRoot::create_texture(const size_t &mipmap_count, const size_t &width, const size_t &height,
                                 const pixel_format &internal_format, const std::string &filename)
 {
 	// An image without texels or levels, or beyond 32 bits, cannot be made: refused after the assertion.
 	if (!debugAssert(width > 0 && height > 0, "0 width/height textures are unsupported") ||
-	    !debugAssert(width <= static_cast<size_t>(std::numeric_limits<uint32_t>::max()), "width (%zu) exceeds uint32_t max",
-	                 width) ||
-	    !debugAssert(height <= static_cast<size_t>(std::numeric_limits<uint32_t>::max()),
-	                 "height (%zu) exceeds uint32_t max", height) ||
-	    !debugAssert(mipmap_count <= static_cast<size_t>(std::numeric_limits<uint32_t>::max()),
-	                 "mipmap_count (%zu) exceeds uint32_t max", mipmap_count) ||
-	    !debugAssert(mipmap_count > 0, "mipmap_count must be > 0") ||
+	    !sizesFitVulkan(width, height, mipmap_count) ||
 	    !debugAssert(width <= physDeviceProperties.limits.maxImageDimension2D &&
 	                     height <= physDeviceProperties.limits.maxImageDimension2D,
 	                 "Texture of %zu x %zu exceeds the device's limit", width, height))
@@ -647,13 +657,7 @@ texture_array *VkRoot::create_texture_array(const size_t &mipmap_count, const si
                                             const std::string &filename)
 {
 	if (!debugAssert(layer_count > 0 && width > 0 && height > 0, "0 layers/width/height textures are unsupported") ||
-	    !debugAssert(width <= static_cast<size_t>(std::numeric_limits<uint32_t>::max()), "width (%zu) exceeds uint32_t max",
-	                 width) ||
-	    !debugAssert(height <= static_cast<size_t>(std::numeric_limits<uint32_t>::max()),
-	                 "height (%zu) exceeds uint32_t max", height) ||
-	    !debugAssert(mipmap_count <= static_cast<size_t>(std::numeric_limits<uint32_t>::max()),
-	                 "mipmap_count (%zu) exceeds uint32_t max", mipmap_count) ||
-	    !debugAssert(mipmap_count > 0, "mipmap_count must be > 0") ||
+	    !sizesFitVulkan(width, height, mipmap_count) ||
 	    !debugAssert(layer_count <= physDeviceProperties.limits.maxImageArrayLayers,
 	                 "Texture array of %zu layers exceeds the device's limit", layer_count))
 		return nullptr;
