@@ -955,6 +955,64 @@ TEST_F(VulkanBackendTest, SamplerSettingsFollowTheTextureInput)
 	root.mipLodBias = biasBefore;
 }
 
+TEST_F(VulkanBackendTest, AttachmentImagesTakeDeviceMemoryOfTheirOwnOrSayWhyNot)
+{
+	BackendWindow win;
+	ASSERT_TRUE(win.open(backend_type::backend_vk, 32, 32));
+	VkRoot &root = vkContext();
+	const vk::PhysicalDeviceMemoryProperties real = root.physDeviceMemoryProperties;
+	vk::PhysicalDeviceMemoryProperties emptyHeaps = real;
+	for (uint32_t i = 0; i < emptyHeaps.memoryHeapCount; ++i)
+		emptyHeaps.memoryHeaps[i].size = 0;
+	const struct
+	{
+		const char *what;
+		vk::PhysicalDeviceMemoryProperties memprops;
+		vk::ImageUsageFlags usage;
+		bool made;
+	} cases[] = {
+	    {"a depth-stencil image", real, vk::ImageUsageFlagBits::eDepthStencilAttachment, true},
+	    {"a transient colour image", real,
+	     vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eTransientAttachment, true},
+	    {"no heap with memory", emptyHeaps, vk::ImageUsageFlagBits::eColorAttachment, false},
+	};
+	for (const auto &c : cases)
+	{
+		vk::Image image;
+		vk::DeviceMemory memory;
+		vk::ImageView view;
+		bool made = true;
+		try
+		{
+			createGPUImageAndViewInternal(c.memprops, root.dev, 16, 16, vk::SampleCountFlagBits::e1,
+			                              c.usage & vk::ImageUsageFlagBits::eDepthStencilAttachment
+			                                  ? root.depthBufferFormat
+			                                  : vk::Format::eR8G8B8A8Unorm,
+			                              c.usage,
+			                              c.usage & vk::ImageUsageFlagBits::eDepthStencilAttachment
+			                                  ? vk::ImageAspectFlagBits::eDepth
+			                                  : vk::ImageAspectFlagBits::eColor,
+			                              image, memory, view, nullptr);
+		}
+		catch (const vk::OutOfDeviceMemoryError &)
+		{
+			made = false;
+		}
+		EXPECT_EQ(made, c.made) << c.what;
+		EXPECT_TRUE(image) << c.what << ": the image is handed out at once, for the caller to destroy";
+		EXPECT_EQ(bool(memory), c.made) << c.what;
+		EXPECT_EQ(bool(view), c.made) << c.what;
+		if (view)
+			root.dev.destroyImageView(view);
+		if (image)
+			root.dev.destroyImage(image);
+		if (memory)
+			root.dev.freeMemory(memory);
+	}
+	EXPECT_TRUE(log.contains("Ignoring memoryType[0] pointing to memoryHeap["));
+	EXPECT_TRUE(log.contains("Unable to find memory type index that matches: (memoryTypeBits: "));
+}
+
 TEST_F(VulkanBackendTest, AWindowWithoutAnAreaSkipsFramesUntilItHasOneAgain)
 {
 	WindowArea area;
