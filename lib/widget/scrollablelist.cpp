@@ -314,6 +314,11 @@ void ScrollableListWidget::display(int xOffset, int yOffset)
 		pie_FillRectColour(float(xOffset + x()), float(yOffset + y()), float(xOffset + x() + width()),
 		                   float(yOffset + y() + height()), backgroundColour);
 	}
+	if (borderColour.a != 0)
+	{
+		pie_DrawBoxOutline(xOffset + x(), yOffset + y(), xOffset + x() + width(), yOffset + y() + height(),
+		                   borderColour, borderColour);
+	}
 }
 
 void ScrollableListWidget::displayRecursive(const WidgetGraphicsContext &context)

@@ -53,6 +53,8 @@ public:
 	// The scroll bar's width while it is shown, else 0.
 	int getScrollbarWidth() const;
 	void setBackgroundColor(PIELIGHT colour) { backgroundColour = colour; }
+	// A one-pixel outline of the list, drawn while its alpha is not 0.
+	void setBorderColor(PIELIGHT colour) { borderColour = colour; }
 	void setStickToBottom(bool stick) { stickToBottom = stick; }
 	// Off: items leave the scroll bar's room free even while no scroll bar is shown.
 	void setExpandWhenScrollbarInvisible(bool expand);
@@ -100,6 +102,7 @@ private:
 	uint32_t itemSpacing = 0;
 	uint32_t contentHeight = 0;
 	PIELIGHT backgroundColour{};
+	PIELIGHT borderColour{};
 	bool stickToBottom = false;
 	bool snapOffset = true;
 	size_t firstSnappedItem = 0;

@@ -92,9 +92,15 @@ WidgetHelp &WidgetHelp::setDescription(std::string text)
 	return *this;
 }
 
-WidgetHelp &WidgetHelp::addInteraction(int trigger, std::string text)
+WidgetHelp &WidgetHelp::addInteraction(std::set<InteractionTriggers> triggers, std::string text)
 {
-	interactions.emplace_back(trigger, std::move(text));
+	interactions.emplace_back(std::move(triggers), std::move(text));
+	return *this;
+}
+
+WidgetHelp &WidgetHelp::addRelatedKeyFunction(std::string keyFunctionName)
+{
+	relatedKeyFunctions.push_back(std::move(keyFunctionName));
 	return *this;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,13 +125,24 @@ using WIDGET_HITTEST_FUNC = std::function<bool(const WIDGET *psWidget, int x, in
 // The help entry of a widget: a title, a text and what each mouse key does.
 struct WidgetHelp
 {
+	enum class InteractionTriggers : uint8_t
+	{
+		ClickTap = 0,
+		RightClick = 1,
+		ClickTapAndHold = 2,
+		Misc = 3,
+	};
 	WidgetHelp &setTitle(std::string text);
 	WidgetHelp &setDescription(std::string text);
-	WidgetHelp &addInteraction(int trigger, std::string text);
+	// One interaction may be done in several ways (a right click or a held press).
+	WidgetHelp &addInteraction(std::set<InteractionTriggers> triggers, std::string text);
+	// A key function's internal name; the help shows the keys mapped to it.
+	WidgetHelp &addRelatedKeyFunction(std::string keyFunctionName);
 
 	std::string title;
 	std::string description;
-	std::vector<std::pair<int, std::string>> interactions;
+	std::vector<std::pair<std::set<InteractionTriggers>, std::string>> interactions;
+	std::vector<std::string> relatedKeyFunctions;
 };
 
 // What every init record holds.

@@ -66,10 +66,14 @@ public:
 		button->setTip(_("Select / Assign Group Number: ") + std::to_string(number));
 		WidgetHelp help;
 		help.setTitle(formatNumber(_("Group %zu"), number));
-		help.addInteraction(0, formatNumber(_("Select the Units in Group %zu"), number));
-		help.addInteraction(1, formatNumber(_("Assign Selected Units to Group %zu"), number));
-		help.addInteraction(2, formatNumber(_("Assign Selected Units to Group %zu"), number));
-		help.addInteraction(3, _("Center Camera on this Group by clicking or tapping twice"));
+		using Trigger = WidgetHelp::InteractionTriggers;
+		help.addInteraction({Trigger::ClickTap}, formatNumber(_("Select the Units in Group %zu"), number));
+		help.addInteraction({Trigger::RightClick, Trigger::ClickTapAndHold},
+		                    formatNumber(_("Assign Selected Units to Group %zu"), number));
+		help.addInteraction({Trigger::Misc}, _("Center Camera on this Group by clicking or tapping twice"));
+		help.addRelatedKeyFunction("SelectGrouping_" + std::to_string(number));
+		help.addRelatedKeyFunction("AssignGrouping_" + std::to_string(number));
+		help.addRelatedKeyFunction("AddGrouping_" + std::to_string(number));
 		button->setHelp(help);
 		return button;
 	}
@@ -230,10 +234,11 @@ void GroupsForum::initialize()
 	barHelp.setTitle(_("Unit Groups"));
 	barHelp.setDescription(std::string(_("View and configure groups of units, which can be quickly selected and ordered.")) +
 	                       "\n\n" + _("Group buttons will glow red when units are lost (or taking lots of damage)."));
-	barHelp.addInteraction(0, _("Select a Group"));
-	barHelp.addInteraction(1, _("Assign Selected Units to a Group"));
-	barHelp.addInteraction(2, _("Assign Selected Units to a Group"));
-	barHelp.addInteraction(3, _("Center Camera on a Group by clicking or tapping twice on the group button"));
+	using Trigger = WidgetHelp::InteractionTriggers;
+	barHelp.addInteraction({Trigger::ClickTap}, _("Select a Group"));
+	barHelp.addInteraction({Trigger::RightClick, Trigger::ClickTapAndHold}, _("Assign Selected Units to a Group"));
+	barHelp.addInteraction({Trigger::Misc},
+	                       _("Center Camera on a Group by clicking or tapping twice on the group button"));
 	setHelp(barHelp);
 }
 

@@ -141,11 +141,12 @@ void intAddTransporterTimer()
 		{
 			return;
 		}
-		psForm->setHelp(WidgetHelp()
-		                    .setTitle(_("Load Transport"))
-		                    .setDescription(_("Shows the number of units currently loaded into the mission "
-		                                      "transporter, and the total capacity."))
-		                    .addInteraction(0, _("Open the Transporter Load Menu")));
+		psForm->setHelp(
+		    WidgetHelp()
+		        .setTitle(_("Load Transport"))
+		        .setDescription(_("Shows the number of units currently loaded into the mission "
+		                          "transporter, and the total capacity."))
+		        .addInteraction({WidgetHelp::InteractionTriggers::ClickTap}, _("Open the Transporter Load Menu")));
 		W_LABINIT timer = missionLabelInit(IDTRANS_TIMERFORM, IDTRANS_TIMERLABEL, WIDG_HIDDEN, 4, 0, 25, form.height);
 		timer.displayFunction = displayTransporterTimerLabel;
 		W_LABINIT capacity = missionLabelInit(IDTRANS_TIMERFORM, IDTRANS_CAPACITY, 0, 70, 1, 16, 16, "00/10");

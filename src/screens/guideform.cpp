@@ -4,6 +4,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
+#include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imagedraw.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
@@ -140,17 +141,12 @@ std::shared_ptr<VxGuideTopicsNavBar> VxGuideTopicsNavBar::make(int32_t contentWi
 		};
 	};
 	bar->m_titleLabel = std::make_shared<W_LABEL>();
-	bar->m_titleLabel->setFont(font_regular, pal_Colours[16]);
+	bar->m_titleLabel->FontID = font_regular;
 	bar->m_titleLabel->setString(_("Game Guide"));
 	bar->m_titleLabel->setTransparentToMouse(true);
 	bar->attach(bar->m_titleLabel);
 	bar->m_closeButton = makeNavButton("\u2715", font_regular, _("Close"));
-	bar->m_closeButton->addOnClickHandler(onClick(
-	    [](VxGuideTopicsNavBar &b)
-	    {
-		    ASSERT_OR_RETURN(, b.m_onCloseHandler != nullptr, "Missing onCloseHandler");
-		    b.m_onCloseHandler();
-	    }));
+	bar->m_closeButton->addOnClickHandler(onClick([](VxGuideTopicsNavBar &b) { b.triggerCloseHandler(); }));
 	bar->attach(bar->m_closeButton);
 	bar->m_optionsButton = makeNavButton("\u2699", font_regular, _("Options"));
 	bar->m_optionsButton->addOnClickHandler(onClick(
@@ -173,12 +169,8 @@ std::shared_ptr<VxGuideTopicsNavBar> VxGuideTopicsNavBar::make(int32_t contentWi
 		{
 			bar->m_sidebarToggleButton = makeNavButton("s", font_regular, _("Toggle Sidebar"));
 		}
-		bar->m_sidebarToggleButton->addOnClickHandler(onClick(
-		    [](VxGuideTopicsNavBar &b)
-		    {
-			    ASSERT_OR_RETURN(, b.m_onSidebarToggleHandler != nullptr, "Missing onSidebarToggleHandler");
-			    b.m_onSidebarToggleHandler();
-		    }));
+		bar->m_sidebarToggleButton->addOnClickHandler(
+		    onClick([](VxGuideTopicsNavBar &b) { b.triggerSidebarToggleHandler(); }));
 		bar->attach(bar->m_sidebarToggleButton);
 	}
 	bar->m_backButton = makeNavButton("\u2039", font_medium, nullptr);
@@ -191,6 +183,18 @@ std::shared_ptr<VxGuideTopicsNavBar> VxGuideTopicsNavBar::make(int32_t contentWi
 	bar->attach(bar->m_forwardButton);
 	bar->updateLayout();
 	return bar;
+}
+
+void VxGuideTopicsNavBar::triggerCloseHandler()
+{
+	ASSERT_OR_RETURN(, m_onCloseHandler != nullptr, "Missing onCloseHandler");
+	m_onCloseHandler();
+}
+
+void VxGuideTopicsNavBar::triggerSidebarToggleHandler()
+{
+	ASSERT_OR_RETURN(, m_onSidebarToggleHandler != nullptr, "Missing onSidebarToggleHandler");
+	m_onSidebarToggleHandler();
 }
 
 void VxGuideTopicsNavBar::updateButtonStates()
@@ -291,6 +295,7 @@ std::shared_ptr<WIDGET> VxGuideTopicsNavBar::createOptionsPopoverForm()
 	    });
 	auto list = ScrollableListWidget::make();
 	list->setBackgroundColor(pal_Colours[10]);
+	list->setBorderColor(pal_RGBA(152, 151, 154, 255));
 	list->setPadding(Padding{8, 8, 8, 8});
 	list->setItemSpacing(4);
 	list->setGeometry(0, 0, cw + 16, ch + 16);
@@ -355,22 +360,36 @@ void VxGuideTopicsNavBar::displayOptionsOverlay(const std::shared_ptr<WIDGET> &a
 
 // MARK: - Sidebar
 
-std::shared_ptr<VxGuideSidebarTopicButton> VxGuideSidebarTopicButton::make(const std::shared_ptr<VxWrappedGuideTopic> &node,
-                                                                           size_t depth, VxGuideTopicsRegistry &registry)
+std::shared_ptr<VxGuideSidebarTopicButton>
+VxGuideSidebarTopicButton::make(const std::shared_ptr<const VxGuideTopic> &topic, size_t depth,
+                                const std::optional<ActivityDBProtocol::GuideTopicPrefs> &prefs)
 {
-	ASSERT_OR_RETURN(nullptr, node && node->topic, "Null topic?");
+	ASSERT_OR_RETURN(nullptr, topic != nullptr, "Null topic?");
 	auto button = std::make_shared<VxGuideSidebarTopicButton>();
-	button->m_topicId = node->topic->id;
-	button->m_depth = depth;
-	button->FontID = depth == 0 ? font_regular_bold : font_regular;
-	button->pText = guideText(node->topic->title);
-	button->setGeometry(0, 0, widgTextWidth(button->pText, button->FontID) + 22,
-	                    widgFontLineHeight(button->FontID) + 12);
-	if (const auto prefs = registry.getTopicPrefs(node))
+	button->initialize(*topic, guideText(topic->title), depth);
+	if (prefs)
 	{
-		button->m_isNew = !(prefs->lastReadVersion && *prefs->lastReadVersion == node->topic->version);
+		button->m_isNew = !(prefs->lastReadVersion && *prefs->lastReadVersion == topic->version);
 	}
 	return button;
+}
+
+void VxGuideSidebarTopicButton::initialize(const VxGuideTopic &topic, const std::string &title, size_t depth)
+{
+	m_topicId = topic.id;
+	m_depth = depth;
+	FontID = depth == 0 ? font_regular_bold : font_regular;
+	pText = title;
+	setGeometry(0, 0, widgTextWidth(pText, FontID) + 22, widgFontLineHeight(FontID) + 12);
+}
+
+void VxGuideSidebarTopicButton::run(W_CONTEXT *psContext)
+{
+	W_BUTTON::run(psContext);
+	if (m_cachedTitle)
+	{
+		m_cachedTitle->releaseIfExpired(realTime);
+	}
 }
 
 void VxGuideSidebarTopicButton::display(int xOffset, int yOffset)
@@ -405,22 +424,27 @@ void VxGuideSidebarTopicButton::display(int xOffset, int yOffset)
 	{
 		return;
 	}
-	m_cachedTitle.setText(VxString::fromUtf8(pText), FontID);
-	PIELIGHT colour = (state & WBUT_DOWN_MASK) != 0 || m_isSelected || highlighted ? pal_Colours[16] : pal_Colours[60];
+	if (!m_cachedTitle || m_cachedTitleFont != FontID || m_cachedTitle->text().toUtf8() != pText)
+	{
+		m_cachedTitle.emplace(VxString::fromUtf8(pText), FontID, 100);
+		m_cachedTitleFont = FontID;
+	}
+	VxText &title = m_cachedTitle->use(realTime);
+	PIELIGHT colour = (state & (WBUT_DOWN_MASK | WBUT_HOVER)) != 0 || m_isSelected ? pal_Colours[16] : pal_Colours[60];
 	if ((state & WBUT_DISABLED) != 0)
 	{
 		colour.a = uint8_t(colour.a >> 1);
 	}
 	const int indent = 12 * int(m_depth);
 	int available = room - indent;
-	m_isTruncated = m_cachedTitle.width() > available;
+	m_isTruncated = title.width() > available;
 	if (m_isTruncated)
 	{
 		available -= iV_EllipsisPixelWidth(FontID) + 2;
 	}
 	const int tx = x0 + 12 + indent;
-	const int ty = y0 + (h - m_cachedTitle.lineSize()) / 2 - m_cachedTitle.aboveBase();
-	m_cachedTitle.render(float(tx), float(ty), colour, 0.f, std::max(available, 1));
+	const int ty = y0 + (h - title.lineSize()) / 2 - title.aboveBase();
+	title.render(float(tx), float(ty), colour, 0.f, std::max(available, 1));
 	if (m_isTruncated)
 	{
 		iV_PaintEllipsis(FontID, colour, float(tx + available + 2), float(ty), 0.f);
@@ -432,7 +456,7 @@ std::shared_ptr<VxGuideSidebar> VxGuideSidebar::make(const std::shared_ptr<VxGui
 {
 	auto sidebar = std::make_shared<VxGuideSidebar>();
 	sidebar->m_listView = ScrollableListWidget::make();
-	sidebar->m_listView->setPadding(Padding{10, 0, 0, 1});
+	sidebar->m_listView->setPadding(Padding{uint32_t(sidebar->m_listTopPadding), 0, 0, 1});
 	sidebar->attach(sidebar->m_listView);
 	sidebar->m_listView->setCalcLayout(
 	    [](WIDGET *psWidget)
@@ -456,7 +480,7 @@ void VxGuideSidebar::makeTopicWidgets(const std::vector<std::shared_ptr<VxWrappe
 		{
 			continue;
 		}
-		auto button = VxGuideSidebarTopicButton::make(node, depth, registry);
+		auto button = VxGuideSidebarTopicButton::make(node->topic, depth, registry.getTopicPrefs(node));
 		if (!button)
 		{
 			ASSERT(false, "Failed to create sidebar topic button?");
@@ -551,7 +575,7 @@ std::shared_ptr<VxGuideForm> VxGuideForm::make(const std::shared_ptr<VxGuideTopi
 	form->m_registry = registry;
 	form->m_onClose = onClose;
 	form->enableMinimizing(_("Game Guide"), pal_Colours[61]);
-	form->style &= ~WFORM_NOCLICKMOVE;
+	form->movableByUser = true;
 	std::weak_ptr<VxGuideForm> weakForm = form;
 	const auto later = [weakForm](std::function<void(VxGuideForm &)> work)
 	{
@@ -774,6 +798,11 @@ void VxGameGuideScreen_CLICKFORM::run(W_CONTEXT *psContext)
 	{
 		inputResetState(); // nothing reaches the game while the guide is open
 	}
+}
+
+VxGameGuideScreen::~VxGameGuideScreen()
+{
+	setFocus(nullptr); // the focused widget learns of its loss while the screen still exists
 }
 
 std::shared_ptr<VxGameGuideScreen> VxGameGuideScreen::make(const std::function<void()> &onClose, bool expandSidebar)

@@ -2,12 +2,15 @@
 // topic, on a full-screen click form that dims the game and reports outside clicks and Escape.
 #pragma once
 
+#include "lib/ivis_opengl/cachedtext.h"
 #include "lib/ivis_opengl/textdraw.h"
+#include "lib/online/activitydb.h"
 #include "lib/widget/widget.h"
 #include "src/screens/overlayclickform.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +19,7 @@ class ScrollableListWidget;
 class VxGuideTopicsRegistry;
 class VxGuideTopicDisplayWidget;
 struct VxWrappedGuideTopic;
+struct VxGuideTopic;
 class VxGuideForm;
 
 using VxGuideTopicClosed = std::function<void(const std::string &)>;
@@ -51,6 +55,8 @@ public:
 	void geometryChanged() override { updateLayout(); }
 	int32_t idealHeight() override { return 30; }
 
+	void triggerCloseHandler();
+	void triggerSidebarToggleHandler();
 	void pushState(const std::string &topicId);
 	void goBack();
 	void goForward();
@@ -78,9 +84,12 @@ private:
 class VxGuideSidebarTopicButton : public W_BUTTON
 {
 public:
-	static std::shared_ptr<VxGuideSidebarTopicButton> make(const std::shared_ptr<VxWrappedGuideTopic> &topic,
-	                                                       size_t depth, VxGuideTopicsRegistry &registry);
+	// Without prefs the topic counts as unread.
+	static std::shared_ptr<VxGuideSidebarTopicButton>
+	make(const std::shared_ptr<const VxGuideTopic> &topic, size_t depth,
+	     const std::optional<ActivityDBProtocol::GuideTopicPrefs> &prefs);
 	std::string getTip() override { return m_isTruncated ? pText : std::string(); }
+	void run(W_CONTEXT *psContext) override;
 	void display(int xOffset, int yOffset) override;
 
 	std::string m_topicId;
@@ -90,7 +99,11 @@ public:
 	bool m_isTruncated = false;
 
 private:
-	VxText m_cachedTitle;
+	void initialize(const VxGuideTopic &topic, const std::string &title, size_t depth);
+
+	// Rendered only while drawn: rows scrolled out of view hold no text after the cache time.
+	std::optional<VxCachedText> m_cachedTitle;
+	iV_fonts m_cachedTitleFont = iV_fonts(8);
 };
 
 class VxGuideSidebar : public WIDGET
@@ -113,6 +126,7 @@ private:
 	std::weak_ptr<VxGuideForm> m_guideForm;
 	std::shared_ptr<ScrollableListWidget> m_listView;
 	std::unordered_map<std::string, size_t> m_topicIdToButtonIndex;
+	int32_t m_listTopPadding = 10;
 };
 
 class VxGuideForm : public W_FORM
@@ -165,6 +179,7 @@ private:
 class VxGameGuideScreen : public VxPausingOverlayScreen
 {
 public:
+	~VxGameGuideScreen() override;
 	static std::shared_ptr<VxGameGuideScreen> make(const std::function<void()> &onClose, bool expandSidebar);
 	std::shared_ptr<VxGuideForm> getGuideForm() const;
 	void reopeningScreen(const std::function<void()> &onClose, bool expandSidebar);

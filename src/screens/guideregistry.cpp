@@ -45,7 +45,8 @@ VxGuideTopicsRegistry::Node VxGuideTopicsRegistry::getCategoryTopic(const std::s
 	{
 		return nullptr;
 	}
-	for (size_t sep = id.rfind("::"); sep != std::string::npos && sep > 0; sep = id.rfind("::", sep - 1))
+	for (size_t sep = id.rfind("::"); sep != std::string::npos;
+	     sep = sep == 0 ? std::string::npos : id.rfind("::", sep - 1))
 	{
 		const std::string candidate = id.substr(0, sep);
 		if (const auto it = topicsById.find(candidate); it != topicsById.end())

@@ -3,6 +3,8 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/cachedtext.h"
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/imagedraw.h"
 #include "lib/ivis_opengl/imagefile.h"
@@ -10,12 +12,11 @@
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/textdraw.h"
 #include "lib/ivis_opengl/textfonts.h"
+#include "lib/netplay/netplayer.h"
 #include "lib/widget/paragraph.h"
 #include "lib/widget/screen.h"
 #include "lib/widget/scrollablelist.h"
 #include "lib/widget/wrappers.h"
-#include "lib/netplay/netplayer.h"
-#include "src/stats/availability.h"
 #include "src/hci/componentmodels.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/intorder.h"
@@ -23,13 +24,14 @@
 #include "src/hci/reticule.h"
 #include "src/objects/feature.h"
 #include "src/scene/drawshape.h"
+#include "src/screens/guideform.h"
+#include "src/screens/guideregistry.h"
 #include "src/services/activity.h"
+#include "src/stats/availability.h"
 #include "src/stats/research.h"
 #include "src/stats/stats.h"
 #include "src/stats/template.h"
 #include "src/structure/structurestats.h"
-#include "src/screens/guideform.h"
-#include "src/screens/guideregistry.h"
 
 #include <algorithm>
 
@@ -113,22 +115,25 @@ private:
 	int32_t m_textureHeight = 0;
 };
 
-// One link: the linked topic's title, boxed while under the mouse.
+// One link: the linked topic's title, boxed while under the mouse; its text is rendered only while it is drawn.
 class VxGuideLinkedTopicButton : public W_BUTTON
 {
 public:
 	static std::shared_ptr<VxGuideLinkedTopicButton> make(const std::string &displayName)
 	{
 		auto button = std::make_shared<VxGuideLinkedTopicButton>();
-		button->m_displayName = displayName;
-		button->m_cachedText.setText(VxString::fromUtf8(displayName), font_regular);
-		button->m_aboveBase = button->m_cachedText.aboveBase();
-		button->setGeometry(button->x(), button->y(), button->idealWidth(), button->idealHeight());
+		button->initialize(displayName);
 		return button;
+	}
+	void run(W_CONTEXT *psContext) override
+	{
+		W_BUTTON::run(psContext);
+		m_cachedText.releaseIfExpired(realTime);
 	}
 	void display(int xOffset, int yOffset) override
 	{
 		const int x0 = xOffset + x(), y0 = yOffset + y(), w = width(), h = height();
+		VxText &text = m_cachedText.use(realTime);
 		PIELIGHT colour = pal_Colours[60];
 		const bool down = (state & WBUT_DOWN_MASK) != 0;
 		if ((state & WBUT_HOVER) != 0 || down)
@@ -139,16 +144,25 @@ public:
 			pie_DrawBoxOutline(x0, y0, x0 + w, y0 + h, outline, outline);
 			colour = pal_Colours[16];
 		}
-		m_cachedText.render(float(x0 + m_paddingX + m_extraWidth), float(y0 - m_aboveBase), colour);
+		text.renderOutlined(x0 + m_paddingX + m_extraWidth, y0 - m_aboveBase, colour, pal_RGBA(0, 0, 0, 128));
 	}
-	int32_t idealWidth() override { return m_cachedText.width() + m_extraWidth + 2 * m_paddingX; }
-	int32_t idealHeight() override { return m_cachedText.lineSize(); }
+	int32_t idealWidth() override { return m_cachedText.use(realTime).width() + m_extraWidth + 2 * m_paddingX; }
+	int32_t idealHeight() override { return m_cachedText.use(realTime).lineSize(); }
 
 	int32_t m_aboveBase = 0;
 
 private:
-	std::string m_displayName;
-	VxText m_cachedText;
+	void initialize(const std::string &displayName)
+	{
+		m_displayName = VxString::fromUtf8(displayName);
+		m_cachedText = VxCachedText(m_displayName, m_font, 100);
+		m_aboveBase = m_cachedText.use(realTime).aboveBase();
+		setGeometry(x(), y(), idealWidth(), idealHeight());
+	}
+
+	iV_fonts m_font = font_regular;
+	VxString m_displayName;
+	VxCachedText m_cachedText{VxString(), font_regular, 100};
 	int32_t m_paddingX = 3;
 	int32_t m_extraWidth = 0;
 };

@@ -4,6 +4,8 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/imagedraw.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/textdraw.h"
@@ -14,6 +16,10 @@
 #include "lib/widget/paragraph.h"
 #include "lib/widget/scrollablelist.h"
 #include "lib/widget/wrappers.h"
+#include "src/hci/interfacescreen.h"
+#include "src/input/inputmanager.h"
+#include "src/input/keyfunctions.h"
+#include "src/input/keymapping.h"
 #include "src/screens/overlayclickform.h"
 
 #include <chrono>
@@ -22,12 +28,23 @@
 
 class HelpTriggerWidget;
 
+namespace
+{
+constexpr uint16_t IMAGE_HELP_MARKER_DOT = 449;
+constexpr uint16_t IMAGE_HELP_MARKER_RING = 450;
+} // namespace
+
 class W_HELPSCREEN_CLICKFORM : public VxOverlayClickForm
 {
 public:
 	explicit W_HELPSCREEN_CLICKFORM(const W_FORMINIT *init) : VxOverlayClickForm(init)
 	{
 		m_backgroundColour = pal_RGBA(0, 0, 0, 125);
+	}
+	static std::shared_ptr<W_HELPSCREEN_CLICKFORM> make(uint32_t formId)
+	{
+		const W_FORMINIT init = fullScreenInit(formId);
+		return std::make_shared<W_HELPSCREEN_CLICKFORM>(&init);
 	}
 	void clicked(W_CONTEXT *psContext, WIDGET_KEY key) override;
 	void run(W_CONTEXT *psContext) override;
@@ -168,7 +185,7 @@ private:
 	std::weak_ptr<W_HELPSCREEN_CLICKFORM> m_helpScreenForm;
 	std::weak_ptr<WIDGET> m_targetWidget;
 	std::optional<std::chrono::steady_clock::time_point> m_hoverStart;
-	std::chrono::steady_clock::time_point m_lastAnimationUpdate;
+	uint32_t m_lastAnimationUpdate = 0; // real time
 	float m_animationPercent = 0.f;
 	int32_t m_markerOffsetX = 0;
 	int32_t m_markerOffsetY = 0;
@@ -252,20 +269,35 @@ void HelpTriggerWidget::display(int xOffset, int yOffset)
 		pie_DrawBoxOutline(x0 - 1, y0 - 1, x1 + 1, y0 + height() + 1, outline, outline);
 		return;
 	}
-	// The marker pulses: its halo grows and fades over two seconds, stepped at most every 50 ms.
-	const auto now = std::chrono::steady_clock::now();
-	if (now - m_lastAnimationUpdate >= std::chrono::milliseconds(50))
+	// The marker pulses once a second: a ring grows from 10 to 15 pixels around the dot while it fades out.
+	if (realTime - m_lastAnimationUpdate >= 50)
 	{
-		m_animationPercent = std::fmod(m_animationPercent + 2.5f, 100.f);
-		m_lastAnimationUpdate = now;
+		m_animationPercent += float(realTime - m_lastAnimationUpdate) * 100.f / 1000.f;
+		while (m_animationPercent > 100.f)
+		{
+			m_animationPercent -= 100.f;
+		}
+		m_lastAnimationUpdate = realTime;
 	}
-	const int size = 6;
-	const int mx = x1 - 10 - m_markerOffsetX - size, my = y0 + m_markerOffsetY;
-	const int halo = int(m_animationPercent / 100.f * 4.f);
-	const uint8_t haloAlpha = uint8_t(160 * (1.f - m_animationPercent / 100.f));
-	pie_FillRectColour(float(mx - halo), float(my - halo), float(mx + size + halo), float(my + size + halo),
-	                   pal_RGBA(0, 200, 0, haloAlpha));
-	pie_FillRectColour(float(mx), float(my), float(mx + size), float(my + size), pal_RGBA(0, 255, 0, 255));
+	const float p = m_animationPercent;
+	const int mx = x1 - m_markerOffsetX - 10, my = y0 + m_markerOffsetY;
+	const float ringSize = 10.f + 5.f * p / 100.f;
+	const float inset = (ringSize - 10.f) * 0.5f;
+	const uint8_t ringAlpha = uint8_t((1.f - p / 100.f) * 255.f);
+	if (IntImages != nullptr)
+	{
+		iV_DrawAtlasImageScaled(IntImages, IMAGE_HELP_MARKER_DOT, float(mx), float(my), pal_RGBA(35, 252, 115, 255),
+		                        glm::vec2(10.f, 10.f), pie_ScreenOrthoMatrix());
+		iV_DrawAtlasImageScaled(IntImages, IMAGE_HELP_MARKER_RING, float(mx) - inset, float(my) - inset,
+		                        pal_RGBA(35, 252, 115, ringAlpha), glm::vec2(ringSize, ringSize),
+		                        pie_ScreenOrthoMatrix());
+	}
+	else
+	{
+		pie_FillRectColour(float(mx) - inset, float(my) - inset, float(mx) - inset + ringSize,
+		                   float(my) - inset + ringSize, pal_RGBA(35, 252, 115, ringAlpha));
+		pie_FillRectColour(float(mx), float(my), float(mx + 10), float(my + 10), pal_RGBA(35, 252, 115, 255));
+	}
 }
 
 void HelpTriggerWidget::showWidgetHelp()
@@ -403,21 +435,38 @@ void W_HELPSCREEN_CLICKFORM::display(int xOffset, int yOffset)
 	{
 		return;
 	}
-	const int x0 = xOffset + x(), y0 = yOffset + y(), x1 = x0 + width(), y1 = y0 + height();
+	const int fx0 = xOffset + x(), fy0 = yOffset + y(), fx1 = fx0 + width(), fy1 = fy0 + height();
+	const auto fill = [this](int x0, int y0, int x1, int y1)
+	{ pie_FillRectColour(float(x0), float(y0), float(x1), float(y1), m_backgroundColour); };
 	auto trigger = m_currentHelpWidget.lock();
-	if (!trigger || !m_currentHelpForm)
+	if (trigger && trigger->parent())
 	{
-		pie_FillRectColour(float(x0), float(y0), float(x1), float(y1), m_backgroundColour);
-		return;
+		// Dimmed everywhere but the explained widget's on-screen part.
+		const int tx0 = trigger->absolutePosX(), ty0 = trigger->absolutePosY();
+		const int hx0 = std::max(fx0, tx0), hy0 = std::max(fy0, ty0);
+		const int hx1 = std::min(fx1, tx0 + trigger->width()), hy1 = std::min(fy1, ty0 + trigger->height());
+		if (hx0 < hx1 && hy0 < hy1)
+		{
+			if (hx0 > fx0 && fy1 > fy0)
+			{
+				fill(fx0, fy0, hx0, fy1);
+			}
+			if (hy0 > fy0)
+			{
+				fill(hx0, fy0, hx1, hy0);
+			}
+			if (fx1 > hx1 && fy1 > fy0)
+			{
+				fill(hx1, fy0, fx1, fy1);
+			}
+			if (fy1 > hy1)
+			{
+				fill(hx0, hy1, hx1, fy1);
+			}
+			return;
+		}
 	}
-	// Dimmed everywhere but the explained widget's on-screen part.
-	const int sx0 = std::clamp(xOffset + trigger->x(), x0, x1), sy0 = std::clamp(yOffset + trigger->y(), y0, y1);
-	const int sx1 = std::clamp(xOffset + trigger->x() + trigger->width(), x0, x1);
-	const int sy1 = std::clamp(yOffset + trigger->y() + trigger->height(), y0, y1);
-	pie_FillRectColour(float(x0), float(y0), float(x1), float(sy0), m_backgroundColour);
-	pie_FillRectColour(float(x0), float(sy1), float(x1), float(y1), m_backgroundColour);
-	pie_FillRectColour(float(x0), float(sy0), float(sx0), float(sy1), m_backgroundColour);
-	pie_FillRectColour(float(sx1), float(sy0), float(x1), float(sy1), m_backgroundColour);
+	fill(fx0, fy0, fx1, fy1);
 }
 
 // MARK: - The overlay screen
@@ -425,8 +474,7 @@ void W_HELPSCREEN_CLICKFORM::display(int xOffset, int yOffset)
 std::shared_ptr<W_HELP_OVERLAY_SCREEN>
 W_HELP_OVERLAY_SCREEN::make(const std::function<void(std::shared_ptr<W_HELP_OVERLAY_SCREEN>)> &onClose)
 {
-	const W_FORMINIT init = VxOverlayClickForm::fullScreenInit(0);
-	auto root = std::make_shared<W_HELPSCREEN_CLICKFORM>(&init);
+	auto root = W_HELPSCREEN_CLICKFORM::make(0);
 	auto screen = std::make_shared<W_HELP_OVERLAY_SCREEN>();
 	screen->initialize(root);
 	screen->onCloseFunc = onClose;
@@ -506,56 +554,136 @@ size_t helpOverlayMarkerCount(const W_HELP_OVERLAY_SCREEN &overlay)
 
 // MARK: - The popup
 
-std::string to_string(int interactionTrigger)
+std::string to_string(WidgetHelp::InteractionTriggers trigger)
 {
-	switch (interactionTrigger)
+	switch (trigger)
 	{
-	case 0:
+	case WidgetHelp::InteractionTriggers::ClickTap:
 		return _("Click/Tap");
-	case 1:
+	case WidgetHelp::InteractionTriggers::RightClick:
 		return _("Right-Click");
-	case 2:
+	case WidgetHelp::InteractionTriggers::ClickTapAndHold:
 		return _("Click/Tap and Hold");
-	case 3:
+	case WidgetHelp::InteractionTriggers::Misc:
 		return _("Other");
-	default:
-		return {};
 	}
+	return {};
 }
+
+std::string to_string(const std::set<WidgetHelp::InteractionTriggers> &triggers)
+{
+	std::string text;
+	for (const auto trigger : triggers)
+	{
+		text += (text.empty() ? "" : "\n") + to_string(trigger);
+	}
+	return text;
+}
+
+namespace
+{
+// A table of the popup: a heading row, then rows of a left and a right cell.
+std::shared_ptr<GridLayout> helpTableWithHeading(const char *heading)
+{
+	auto grid = std::make_shared<GridLayout>();
+	grid->place({0, 2, true}, {0, 1, true}, Margin{5, 0, 5, 0}.wrap(labelOf(heading, font_regular, pal_Colours[17])));
+	return grid;
+}
+
+std::shared_ptr<WIDGET> leftAlignedCentred(const std::shared_ptr<WIDGET> &widget)
+{
+	Alignment centred;
+	centred.verticalAlign = Alignment::Center;
+	centred.horizontalAlign = Alignment::Left;
+	centred.resizeMode = Alignment::Shrink;
+	return centred.wrap(widget);
+}
+
+std::shared_ptr<ScrollableListWidget> listOf(const std::shared_ptr<GridLayout> &grid)
+{
+	grid->setGeometry(0, 0, 450, grid->idealHeight());
+	auto list = ScrollableListWidget::make();
+	list->addItem(grid);
+	return list;
+}
+} // namespace
 
 std::shared_ptr<HelpDisplayForm> HelpDisplayForm::make(const WidgetHelp &help)
 {
 	auto form = std::make_shared<HelpDisplayForm>();
-	form->m_titleLabel = labelOf(help.title, font_regular_bold, pal_Colours[16]);
-	form->attach(form->m_titleLabel);
+	form->initialize(help);
+	return form;
+}
+
+void HelpDisplayForm::initialize(const WidgetHelp &help)
+{
+	m_titleLabel = std::make_shared<W_LABEL>();
+	m_titleLabel->setFont(font_regular_bold, pal_Colours[16]);
+	m_titleLabel->setString(help.title);
+	attach(m_titleLabel);
 	if (!help.description.empty())
 	{
-		form->m_descriptionParagraph = paragraphOf(help.description, font_regular, pal_Colours[16], 2, 420);
-		form->attach(form->m_descriptionParagraph);
+		m_descriptionParagraph = paragraphOf(help.description, font_regular, pal_Colours[16], 2, 420);
+		attach(m_descriptionParagraph);
 	}
 	if (!help.interactions.empty())
 	{
-		auto grid = std::make_shared<GridLayout>();
-		grid->place({0, 2, true}, {0, 1, true},
-		            Margin{5, 0, 5, 0}.wrap(labelOf(_("Interactions:"), font_regular, pal_Colours[17])));
+		auto grid = helpTableWithHeading(_("Interactions:"));
 		unsigned row = 1;
-		for (const auto &[trigger, text] : help.interactions)
+		for (const auto &[triggers, text] : help.interactions)
 		{
-			grid->place({0, 1, true}, {row, 1, true},
-			            Margin{5, 5, 5, 5}.wrap(paragraphOf(to_string(trigger), font_regular_bold, pal_Colours[16], 0, 215)));
-			Alignment centred;
-			centred.verticalAlign = Alignment::Center;
-			grid->place({1, 1, false}, {row, 1, true},
-			            centred.wrap(Margin{5, 5, 5, 5}.wrap(paragraphOf(text, font_regular, pal_Colours[16], 0, 225))));
+			grid->place(
+			    {0, 1, true}, {row, 1, true},
+			    Margin{5, 5, 5, 5}.wrap(paragraphOf(to_string(triggers), font_regular_bold, pal_Colours[16], 0, 215)));
+			grid->place(
+			    {1, 1, false}, {row, 1, true},
+			    leftAlignedCentred(Margin{5, 5, 5, 5}.wrap(paragraphOf(text, font_regular, pal_Colours[16], 0, 225))));
 			++row;
 		}
-		grid->setGeometry(0, 0, 450, grid->idealHeight());
-		form->m_interactionsList = ScrollableListWidget::make();
-		form->m_interactionsList->addItem(grid);
-		form->attach(form->m_interactionsList);
+		m_interactionsList = listOf(grid);
+		attach(m_interactionsList);
 	}
-	form->updateLayout();
-	return form;
+	addRelatedKeyMappings(help);
+	updateLayout();
+}
+
+void HelpDisplayForm::addRelatedKeyMappings(const WidgetHelp &help)
+{
+	if (help.relatedKeyFunctions.empty())
+	{
+		return;
+	}
+	auto grid = helpTableWithHeading(_("Related Keymappings:"));
+	KeyMappings &mappings = gInputManager().mappings();
+	unsigned row = 1;
+	for (const std::string &name : help.relatedKeyFunctions)
+	{
+		const auto primary = mappings.get(name, KeyMappingSlot::PRIMARY);
+		const auto secondary = mappings.get(name, KeyMappingSlot::SECONDARY);
+		std::string keys;
+		for (const auto &mapping : {primary, secondary})
+		{
+			if (mapping)
+			{
+				keys += (keys.empty() ? "" : "\n") + mapping->get().toString();
+			}
+		}
+		const std::string displayName =
+		    primary ? primary->get().info.displayName : (secondary ? secondary->get().info.displayName : std::string());
+		if (keys.empty() || displayName.empty())
+		{
+			continue; // a key function without a mapping gets no row
+		}
+		auto label = labelOf(displayName, font_regular_bold, pal_Colours[17]);
+		label->setGeometry(0, 0, std::min(label->getMaxLineWidth(), 225), label->requiredHeight());
+		grid->place({0, 1, true}, {row, 1, true}, Margin{2, 5, 2, 5}.wrap(label));
+		grid->place(
+		    {1, 1, false}, {row, 1, true},
+		    leftAlignedCentred(Margin{2, 5, 2, 5}.wrap(paragraphOf(keys, font_regular, pal_Colours[17], 0, 225))));
+		++row;
+	}
+	m_keyMappingsList = listOf(grid);
+	attach(m_keyMappingsList);
 }
 
 int32_t HelpDisplayForm::idealWidth()
@@ -569,8 +697,9 @@ int32_t HelpDisplayForm::idealWidth()
 
 int32_t HelpDisplayForm::idealHeight()
 {
-	for (const std::shared_ptr<WIDGET> &w : {std::shared_ptr<WIDGET>(m_interactionsList),
-	                                         std::shared_ptr<WIDGET>(m_descriptionParagraph)})
+	for (const std::shared_ptr<WIDGET> &w :
+	     {std::shared_ptr<WIDGET>(m_keyMappingsList), std::shared_ptr<WIDGET>(m_interactionsList),
+	      std::shared_ptr<WIDGET>(m_descriptionParagraph)})
 	{
 		if (w)
 		{
@@ -591,10 +720,15 @@ void HelpDisplayForm::updateLayout()
 		m_descriptionParagraph->setGeometry(15, y + 15, std::max(W - 30, 1), m_descriptionParagraph->height());
 		y = m_descriptionParagraph->y() + m_descriptionParagraph->height();
 	}
-	if (m_interactionsList)
+	for (const auto &table : {m_interactionsList, m_keyMappingsList})
 	{
-		m_interactionsList->setGeometry(15, y + 15, std::max(W - 30, 1), m_interactionsList->idealHeight());
-		m_interactionsList->setGeometry(15, y + 15, std::max(W - 30, 1), m_interactionsList->idealHeight());
+		if (table)
+		{
+			// Placed twice: the ideal height changes with the width the first placing gives.
+			table->setGeometry(15, y + 15, std::max(W - 30, 1), table->idealHeight());
+			table->setGeometry(15, y + 15, std::max(W - 30, 1), table->idealHeight());
+			y = table->y() + table->height();
+		}
 	}
 }
 

@@ -24,6 +24,7 @@ public:
 };
 
 // The help popup of one widget: its title, description and interactions.
+// The help popup of one widget: its title, description, interactions and the keys of its related key functions.
 class HelpDisplayForm : public W_FORM
 {
 public:
@@ -37,8 +38,16 @@ public:
 	std::shared_ptr<W_LABEL> m_titleLabel;
 	std::shared_ptr<class Paragraph> m_descriptionParagraph;
 	std::shared_ptr<class ScrollableListWidget> m_interactionsList;
+	std::shared_ptr<class ScrollableListWidget> m_keyMappingsList;
+
+private:
+	void initialize(const WidgetHelp &help);
+	// The keys are read now, so the popup shows the player's current key map.
+	void addRelatedKeyMappings(const WidgetHelp &help);
 };
 
-std::string to_string(int interactionTrigger);
+std::string to_string(WidgetHelp::InteractionTriggers trigger);
+// The triggers' texts in increasing value order, one per line.
+std::string to_string(const std::set<WidgetHelp::InteractionTriggers> &triggers);
 // Number of widgets that carry a help marker (for the interface and its tests).
 size_t helpOverlayMarkerCount(const W_HELP_OVERLAY_SCREEN &overlay);

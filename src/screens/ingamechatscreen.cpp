@@ -75,18 +75,18 @@ public:
 		{
 			return;
 		}
-		layoutText.setText(VxString::fromUtf8(pText), FontID);
+		m_layoutText.setText(VxString::fromUtf8(pText), FontID);
 		PIELIGHT colour = pal_Colours[60];
 		if (disabled)
 		{
 			colour.a /= 2;
 		}
-		layoutText.render(float(x0 + (width() - layoutText.width()) / 2),
-		                  float(y0 + (height() - layoutText.lineSize()) / 2 - layoutText.aboveBase()), colour);
+		m_layoutText.render(float(x0 + (width() - m_layoutText.width()) / 2),
+		                    float(y0 + (height() - m_layoutText.lineSize()) / 2 - m_layoutText.aboveBase()), colour);
 	}
 
 private:
-	VxText layoutText;
+	VxText m_layoutText;
 };
 
 class VxInGameChatBoxForm : public IntFormAnimated
@@ -370,12 +370,13 @@ void VxInGameChatBoxForm::displayOptionsOverlay()
 			    const int x = box->absolutePosX() + (box->width() - w) / 2;
 			    psWidget->setGeometry(x, y, w, std::min(idealHeight, maxHeight));
 		    };
-		    // Placed once, the form may want another size: its list may now need a scroll bar, or no longer.
-		    const int idealWidth = psWidget->idealWidth(), idealHeight = psWidget->idealHeight();
-		    place(idealWidth, idealHeight);
-		    if (psWidget->idealWidth() != idealWidth || psWidget->idealHeight() != idealHeight)
+		    // At its new width the form may want another height (its list wraps or needs a scroll bar).
+		    const int idealHeight = psWidget->idealHeight();
+		    place(psWidget->idealWidth(), idealHeight);
+		    if (psWidget->idealHeight() != idealHeight)
 		    {
-			    place(psWidget->idealWidth(), psWidget->idealHeight());
+			    psWidget->setGeometry(psWidget->x(), psWidget->y(), psWidget->width(),
+			                          std::min(psWidget->idealHeight(), maxHeight));
 		    }
 	    });
 	if (ownScreen)
@@ -454,7 +455,7 @@ public:
 			return;
 		}
 		W_CONTEXT context;
-		m_chatBoxForm->m_editBox->simulateClick(&context, true);
+		m_chatBoxForm->m_editBox->clicked(&context, WKEY_PRIMARY);
 		m_chatBoxForm->setChatMode(m_chatBoxForm->m_chatMode);
 	}
 	void clearFocusAndEditing() override
@@ -510,8 +511,8 @@ private:
 				        [weakSelf]
 				        {
 					        auto form = weakSelf.lock();
-					        auto chatScreen = form ? std::dynamic_pointer_cast<VxInGameChatScreen>(form->screenPointer())
-					                               : nullptr;
+					        ASSERT_OR_RETURN(, form != nullptr, "No parent form");
+					        auto chatScreen = std::dynamic_pointer_cast<VxInGameChatScreen>(form->screenPointer());
 					        if (!chatScreen)
 					        {
 						        return;

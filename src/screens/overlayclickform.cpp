@@ -131,6 +131,7 @@ void VxPausingOverlayScreen::closeScreen(bool force)
 	unpauseGameIfNeeded();
 	if (onCloseFunc)
 	{
+		// Emptied before the call: a callback that opens the screen again installs its own, which must survive.
 		const auto callback = std::move(onCloseFunc);
 		onCloseFunc = nullptr;
 		callback();
