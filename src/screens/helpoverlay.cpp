@@ -273,9 +273,11 @@ void HelpTriggerWidget::display(int xOffset, int yOffset)
 	if (realTime - m_lastAnimationUpdate >= 50)
 	{
 		m_animationPercent += float(realTime - m_lastAnimationUpdate) * 100.f / 1000.f;
-		while (m_animationPercent > 100.f)
+		// Subtracting 100 while above 100, in one step: the first step after hours of real time is large.
+		if (m_animationPercent > 100.f)
 		{
-			m_animationPercent -= 100.f;
+			m_animationPercent = std::fmod(m_animationPercent, 100.f);
+			m_animationPercent = m_animationPercent == 0.f ? 100.f : m_animationPercent;
 		}
 		m_lastAnimationUpdate = realTime;
 	}
