@@ -51,7 +51,7 @@ public:
 			return nullptr;
 		}
 		auto view = std::make_shared<VxGuideRetButtonView>();
-		view->m_imageName = *name;
+		view->m_imageName = VxString::fromUtf8(*name);
 		if (const AtlasImageDef *image = iV_GetImage(*name))
 		{
 			view->m_imageWidth = image->ImageWidth;
@@ -62,16 +62,18 @@ public:
 	}
 	void display(int xOffset, int yOffset) override
 	{
-		if (!m_imageName.empty() && m_imageWidth > 0)
+		// An image that was not found is not drawn: drawing it would assert on every frame.
+		if (!m_imageName.isEmpty() && m_imageWidth > 0)
 		{
-			iV_DrawImage2(m_imageName, float(xOffset + x()), float(yOffset + y()), float(width()), float(height()));
+			iV_DrawImage2(m_imageName.toUtf8(), float(xOffset + x()), float(yOffset + y()), float(width()),
+			              float(height()));
 		}
 	}
 	int32_t idealWidth() override { return m_imageWidth; }
 	int32_t idealHeight() override { return m_imageHeight; }
 
 private:
-	std::string m_imageName;
+	VxString m_imageName;
 	int32_t m_imageWidth = 0;
 	int32_t m_imageHeight = 0;
 };
@@ -330,8 +332,16 @@ std::shared_ptr<W_ATLASIMAGE> W_ATLASIMAGE::make(const IMAGEFILE *imageFile, con
 	strip->m_imageIds = imageIds;
 	for (const uint16_t id : imageIds)
 	{
-		// An id outside the sheet is reported by the size queries and counts as 0 x 0.
-		const int32_t w = int32_t(iV_GetImageWidth(imageFile, id)), h = int32_t(iV_GetImageHeight(imageFile, id));
+		int32_t w = 0, h = 0;
+		if (id < imageFile->imageDefs.size())
+		{
+			w = int32_t(iV_GetImageWidth(imageFile, id));
+			h = int32_t(iV_GetImageHeight(imageFile, id));
+		}
+		else
+		{
+			ASSERT(false, "Invalid image ID: %u", unsigned(id)); // counts as 0 x 0
+		}
 		strip->m_imageWidths.push_back(w);
 		strip->m_imageHeights.push_back(h);
 		strip->m_totalWidth += w + 2;
@@ -359,6 +369,7 @@ void W_ATLASIMAGE::display(int xOffset, int yOffset)
 {
 	for (size_t k = 0; k < m_imageIds.size(); ++k)
 	{
+		// An id outside the sheet (0 x 0) is not drawn: drawing it would assert on every frame.
 		if (m_imageWidths[k] > 0)
 		{
 			iV_DrawAtlasImageScaled(m_imageFile, m_imageIds[k], float(xOffset + x() + imageLeft(k)),
