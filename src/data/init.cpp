@@ -22,6 +22,7 @@
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/startview.h"
 #include "lib/sdl/dialogs.h"
+#include "lib/sdl/cursors.h"
 #include "lib/sdl/frame.h"
 #include "lib/sdl/vxthreads.h"
 #include "lib/settings/vexmoorconfig.h"
@@ -50,6 +51,8 @@
 #include "src/hci/intforms.h"
 #include "src/hci/radar.h"
 #include "src/hci/worldmouse.h"
+#include "src/hci/buildplacement.h"
+#include "src/save/loadsavedialog.h"
 #include "src/data/datatypes.h"
 #include "src/data/levels.h"
 #include "src/data/maplist.h"
@@ -147,9 +150,11 @@ namespace
 // Stage one's own set-up, shared with the front end.
 bool initialiseGameState(bool forLevel)
 {
+	setTitleLoopFirstFrame();
 	// Between games: the last game's production runs, factory numbers and unit limits must not reach the next one,
 	// and a level's runs belong to the player selected by then (a joiner's seat is known only in the lobby).
 	structureInitVars();
+	messageReset();
 	if (!researchInitVars())
 	{
 		return false;
@@ -157,6 +162,7 @@ bool initialiseGameState(bool forLevel)
 	featureStatsShutdown();
 	// The zoom comes from the setting here, before a saved game's data loads and puts its own zoom in place.
 	radarInitVars();
+	cancelPlacement();
 	if (!objmemSetUp())
 	{
 		return false;
@@ -206,17 +212,16 @@ void installSequenceGameHooks()
 
 bool systemInitialise(float horizScaleFactor, float vertScaleFactor)
 {
-	if (!widgStartup())
+	if (!widgStartup() || !initNotifications())
 	{
 		return false;
 	}
-	initNotifications();
-	pie_Initialise();
-	if (gfx_api::context::isInitialized())
-	{
-		initTerrainShaderType();
-	}
 	buildMapList(false);
+	if (!pie_Initialise())
+	{
+		debug(LOG_ERROR, "Unable to initialise renderer");
+		return false;
+	}
 	installAudioGameHooks();
 	installSequenceGameHooks();
 	const bool audioReady = audio_Init(droidAudioTrackStopped, HRTFMode(vex_getHRTFMode()), vex_getSoundEnabled());
@@ -247,8 +252,16 @@ bool systemInitialise(float horizScaleFactor, float vertScaleFactor)
 	}
 	pie_InitRadarTextures();
 	readAIs();
-	const std::string configuredAI = resolveDefaultSkirmishAI(false);
-	(void)configuredAI;
+	// A configured computer player that is not installed falls back to another, whose details are read again.
+	const std::string configuredAI = configuredDefaultSkirmishAI();
+	if (resolveDefaultSkirmishAI(false) != configuredAI)
+	{
+		readAIs();
+	}
+	if (gfx_api::context::isInitialized())
+	{
+		initTerrainShaderType();
+	}
 	return true;
 }
 
@@ -257,12 +270,19 @@ bool systemShutdown()
 	// Background threads that read or write files (the update checks' cache, screenshots) end first: one still
 	// running when the file system is torn down would work on freed state.
 	vxJoinFileThreads();
+	if (bLoadSaveDialogUp)
+	{
+		closeLoadSaveScreen(true);
+	}
 	NETclose();
-	shutdownNotifications();
-	shutdownConsoleMessages();
-	widgShutdown();
+	stopUrlRequestThread();
+	seq_ReleaseVideoResources();
+	pie_ShutdownRadarTextures();
 	clearLoadedMods();
+	shutdownConsoleMessages();
 	shutdownEffects();
+	vxSceneEnd(nullptr);
+	gInputManager().shutdown();
 	resShutDown();
 	if (!multiShutdown())
 	{
@@ -270,7 +290,6 @@ bool systemShutdown()
 	}
 	// Closes the known-players database and forgets the players' statistics and identities.
 	multiStatsShutdown();
-	seq_ReleaseVideoResources();
 	debug(LOG_MAIN, "shutting down audio subsystems");
 	debug(LOG_MAIN, "shutting down CD audio");
 	cdAudio_Close();
@@ -278,10 +297,11 @@ bool systemShutdown()
 	{
 		debug(LOG_FATAL, "Unable to audio_Shutdown() cleanly!");
 	}
-	stopUrlRequestThread();
 	VxInfoManager::shutdown();
 	debug(LOG_MAIN, "shutting down graphics subsystem");
 	levFreeAllDataSets();
+	shutdownNotifications();
+	widgShutdown();
 	// Worker threads left running would outlive the globals they wait on when the process exits.
 	fpathStopThreads();
 	releaseSceneGpuObjects();
@@ -290,8 +310,6 @@ bool systemShutdown()
 	modelShutdown();
 	debug(LOG_MAIN, "shutting down everything else");
 	frameShutDown();
-	pie_ShutdownRadarTextures();
-	vxSceneEnd(nullptr);
 	// The flag pictures the options pages load, in a game too, are let go before every picture sheet is freed.
 	frontendIsShuttingDown();
 	screen_Shutdown();
@@ -314,10 +332,8 @@ void frontendInitialiseOrExit()
 
 bool frontendInitialise(const char *resourceFile)
 {
-	debug(LOG_VX, "== Initializing frontend == : %s", resourceFile);
-	setTitleLoopFirstFrame();
 	frontendIsShuttingDown();
-	setConsoleDisplayEnabled(true);
+	debug(LOG_VX, "== Initializing frontend == : %s", resourceFile);
 	if (!initialiseGameState(false))
 	{
 		return false;
@@ -327,6 +343,7 @@ bool frontendInitialise(const char *resourceFile)
 	{
 		return false;
 	}
+	gInputManager().contexts().resetStates();
 	frontEndImages = resGetData("IMG", "frontend.img");
 	if (!frontEndImages)
 	{
@@ -337,10 +354,11 @@ bool frontendInitialise(const char *resourceFile)
 	{
 		return false;
 	}
+	gInputManager().resetMappings(false, keyFunctionConfiguration());
+	vxSetCursor(CURSOR_DEFAULT);
 	setFormAudioIds(-1, 0); // title forms close with a beep and open silently
 	resetLocalPlayerState();
 	resetGameTimeState();
-	gInputManager().resetMappings(false, keyFunctionConfiguration());
 	cdAudio_PlayTrack(SongContext::Frontend);
 	return true;
 }
@@ -348,20 +366,27 @@ bool frontendInitialise(const char *resourceFile)
 bool frontendShutdown()
 {
 	debug(LOG_VX, "== Shutting down frontend ==");
-	switchTitleUI(nullptr);
-	closeChallengeList();
-	frontendIsShuttingDown();
-	// The front end made the interface screen; what its last pass returned must not outlive the renderer.
-	psWScreen.reset();
 	saveConfig();
 	if (!mechanicsShutdown())
 	{
 		return false;
 	}
+	switchTitleUI(nullptr);
+	if (challengeListUp())
+	{
+		closeChallengeList();
+	}
+	if (bLoadSaveDialogUp)
+	{
+		closeLoadSaveScreen(true);
+	}
 	interfaceShutDown();
+	// The front end made the interface screen; what its last pass returned must not outlive the renderer.
+	psWScreen.reset();
 	shutdownGameGuide();
 	resReleaseAllData();
 	frontEndImages = nullptr;
+	frontendIsShuttingDown();
 	if (!objmemTearDown())
 	{
 		return false;
@@ -391,14 +416,14 @@ bool stageOneInitialise()
 		return false;
 	}
 	initMission();
+	transporterReset();
 	scriptResetPositions();
-	messageReset();
-	resetTeamStrategyPlans(); // every game starts with empty plans
 	resetGameTimeState();
 	startScreenFadeIn();
 	cancelMouseInteraction();
 	cancelDeliveryReposition();
 	resetScrollState();
+	resetTeamStrategyPlans(); // every game starts with empty plans
 	return true;
 }
 
@@ -414,7 +439,6 @@ bool stageOneShutDown()
 	shutdownGameGuide();
 	projShutdown();
 	missionFreeOffWorldDroids();
-	setConsoleDisplayEnabled(true);
 	if (!objmemTearDown())
 	{
 		return false;
@@ -422,7 +446,6 @@ bool stageOneShutDown()
 	grpTearDown();
 	formationShutDown();
 	researchReleaseAll();
-	visRemoveAllSpotters();
 	gwFreeAllGateways();
 	shutdownTerrain();
 	if (!mapReleaseAll())
@@ -430,7 +453,6 @@ bool stageOneShutDown()
 		return false;
 	}
 	gridShutDown();
-	resetFactions();
 	debug(LOG_TEXTURE, "== stageOneShutDown ==");
 	releaseMiscImds();
 	modelShutdown();
@@ -454,6 +476,7 @@ bool stageOneShutDown()
 	clearSpecialInMemoryMap();
 	pie_TexInit();
 	resetLocalPlayerState();
+	resetFactions();
 	vxSceneEnd("Main game loop");
 	vxSceneBegin("Main menu loop");
 	return true;
@@ -462,11 +485,25 @@ bool stageOneShutDown()
 bool stageTwoInitialise()
 {
 	debug(LOG_VX, "== stageTwoInitialise ==");
+	applyDifficultyForGame();
+	gInputManager().contexts().resetStates();
 	if (!multiLoadMiscImds())
 	{
 		debug(LOG_FATAL, "Can't find all the explosions graphics?");
 		return false;
 	}
+	cmdDroidResetDesignators();
+	if (!intInitialise() || !initMessage())
+	{
+		return false;
+	}
+	gInputManager().resetMappings(false, keyFunctionConfiguration());
+	if (NETisReplayPlayback())
+	{
+		gInputManager().contexts().set(InputContext::DEBUG_MISC, InputContext::State::ACTIVE);
+	}
+	vxSetCursor(CURSOR_DEFAULT);
+	setFormAudioIds(1, 0);
 	debug(LOG_MAIN, "Init game queues, I am %d.", static_cast<int>(selectedPlayer));
 	flushQueuedDroidInfo();
 	if (!NETisReplayPlayback())
@@ -480,12 +517,6 @@ bool stageTwoInitialise()
 			}
 		}
 	}
-	applyDifficultyForGame();
-	cmdDroidResetDesignators();
-	if (!intInitialise() || !initMessage())
-	{
-		return false;
-	}
 	if (!initialiseScriptEngine())
 	{
 		return false;
@@ -494,12 +525,6 @@ bool stageTwoInitialise()
 	{
 		return false;
 	}
-	gInputManager().resetMappings(false, keyFunctionConfiguration());
-	setFormAudioIds(1, 0);
-	if (NETisReplayPlayback())
-	{
-		gInputManager().contexts().set(InputContext::DEBUG_MISC, InputContext::State::ACTIVE);
-	}
 	debug(LOG_MAIN, "stageTwoInitialise: done");
 	return true;
 }
@@ -507,8 +532,8 @@ bool stageTwoInitialise()
 bool stageTwoShutDown()
 {
 	debug(LOG_VX, "== stageTwoShutDown ==");
-	fpathStopThreads();
 	releaseSceneGpuObjects();
+	fpathStopThreads();
 	cdAudio_Stop();
 	objmemFreeAllStructures();
 	objmemFreeAllDroids();
@@ -532,27 +557,36 @@ bool stageTwoShutDown()
 
 bool stageThreeInitialise()
 {
+	const bool fromSave = currentLevelGameType() == GTYPE_SAVE_START || currentLevelGameType() == GTYPE_SAVE_MIDMISSION;
 	debug(LOG_VX, "== stageThreeInitialise ==");
+	loopMissionState = 0;
+	modelUpdateTilesetIdx(size_t(std::clamp(mapTileset, 0, 2)));
+	// Every model's textures load now, so that the loading-error report below counts the ones that fail.
+	if (!isHeadlessGameMode())
+	{
+		enumerateLoadedModels(
+		    [](const std::string &, iIMDBaseShape &model)
+		    {
+			    for (const iIMDShape *level = model.displayModel(); level != nullptr; level = level->next.get())
+			    {
+				    level->getTextures();
+			    }
+		    });
+	}
 	resDoLoadCallback();
+	InitRadar();
 	resetGameTimeModifier();
-	initLighting(0, 0, uint32_t(mapWidth), uint32_t(mapHeight));
-	pie_InitLighting();
-	pie_CurrentLightMap().reset(size_t(std::max(mapWidth, 0)), size_t(std::max(mapHeight, 0)));
-	resetStructureEffectTimes();
 	// Without a renderer (tools, tests of the rules) there is no world view to prepare.
 	if (gfx_api::context::isInitialized() && !initSceneView())
 	{
 		return false;
 	}
-	InitRadar();
-	if (psWScreen)
-	{
-		intAddRadarWidget();
-	}
-	resizeRadar();
+	resetStructureEffectTimes();
+	initLighting(0, 0, uint32_t(mapWidth), uint32_t(mapHeight));
+	pie_InitLighting();
+	pie_CurrentLightMap().reset(size_t(std::max(mapWidth, 0)), size_t(std::max(mapHeight, 0)));
 	// Part of preparing the world view, but headless games print to the console too.
 	initConsoleMessages();
-	const bool fromSave = currentLevelGameType() == GTYPE_SAVE_START || currentLevelGameType() == GTYPE_SAVE_MIDMISSION;
 	// A saved game's scripts get no game-init event to show the interface with: the reticule and the in-game
 	// options button are put up here, and the scripts give the buttons their pictures when told of the load.
 	if (fromSave && psWScreen)
@@ -560,29 +594,38 @@ bool stageThreeInitialise()
 		intRemoveReticule();
 		intAddReticule();
 	}
+	if (bMultiPlayer)
+	{
+		gameInit();
+		initTemplates();
+	}
 	avResetTileLevels();
+	prepareScripts(fromSave);
 	if (!fpathInitialise())
 	{
 		return false;
 	}
 	mapInit();
 	gridReset();
-	if (bMultiPlayer)
-	{
-		gameInit();
-		initTemplates();
-	}
 	if (missionResultScreenUp)
 	{
 		intCloseMissionResult();
 	}
 	// Only a level's own script turns tutorial mode on; the last game's must not reach this one.
 	bInTutorial = false;
-	loopMissionState = 0;
-	prepareScripts(fromSave);
+	showWeaponRanges = false;
+	if (psWScreen)
+	{
+		intAddRadarWidget();
+	}
+	resizeRadar();
 	setAllSubPauses(false);
 	countUpdate(false);
-	if (!fromSave)
+	if (fromSave)
+	{
+		executeFnAndProcessScriptQueuedRemovals([] { triggerEvent(TRIGGER_GAME_LOADED); });
+	}
+	else
 	{
 		resetLandingZones();
 		if (debugInputManager().debugMappingsAllowed())
@@ -591,15 +634,12 @@ bool stageThreeInitialise()
 			triggerEventCheatMode(true);
 			gInputManager().contexts().set(InputContext::DEBUG_MISC, InputContext::State::ACTIVE);
 		}
-	}
-	executeFnAndProcessScriptQueuedRemovals([fromSave]
-	                                        { triggerEvent(fromSave ? TRIGGER_GAME_LOADED : TRIGGER_GAME_INIT); });
-	if (!fromSave)
-	{
+		executeFnAndProcessScriptQueuedRemovals([] { triggerEvent(TRIGGER_GAME_INIT); });
 		// A base that starts with its headquarters lets the factories offer combat designs from the start.
 		playerBuiltHQ = structureExists(selectedPlayer, REF_HQ, true, false);
 	}
 	cdAudio_PlayTrack(SongContext::InGame);
+	intNotifyGroupsChanged();
 	displayLoadingErrors();
 	if (bMultiPlayer)
 	{
@@ -618,28 +658,37 @@ bool stageThreeShutDown()
 	debug(LOG_VX, "== stageThreeShutDown ==");
 	// A removal a script queued in the level's last frame names an object of this level: it goes with the level.
 	vxapi::scriptQueuedObjectRemovals().clear();
-	shutdownRadar();
-	shutdownSceneView();
-	clearAllEffects();
 	resetHostLaunch();
+	visRemoveAllSpotters();
 	if (!shutdownScripts())
 	{
 		return false;
 	}
+	specLayerRemove();
+	challengeGameShutdown();
+	bInTutorial = false;
+	// The tutorial menu switches the groups bar off for the tutorial; the games after it show it as the player's
+	// setting says.
+	setGroupsMenuEnabled(vex_getGroupMenu());
 	templateShutDown();
+	widgReset();
+	if (!shutdownRadar())
+	{
+		debug(LOG_FATAL, "Failed to shutdown radar");
+	}
+	shutdownSceneView();
+	clearAllEffects();
 	audio_StopAllSamples();
 	if (bMultiPlayer)
 	{
 		multiGameShutdown();
 	}
+	if (!missionShutDown())
+	{
+		return false;
+	}
 	setPendingGameOverResult(0);
-	challengeGameShutdown();
-	specLayerRemove();
-	bInTutorial = false;
-	// The tutorial menu switches the groups bar off for the tutorial; the games after it show it as the player's
-	// setting says.
-	setGroupsMenuEnabled(vex_getGroupMenu());
-	return missionShutDown();
+	return true;
 }
 
 bool campaignReset()

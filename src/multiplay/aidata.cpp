@@ -119,6 +119,11 @@ int findAIByName(const char *name)
 	return -99;
 }
 
+const std::string &configuredDefaultSkirmishAI()
+{
+	return defaultSkirmishAI;
+}
+
 void setDefaultSkirmishAI(const std::string &js)
 {
 	defaultSkirmishAI = js;

@@ -31,6 +31,8 @@ std::string getAIName(int player);
 int findAIByName(const char *name);
 // Stores the script file name of the default computer player without checking it.
 void setDefaultSkirmishAI(const std::string &js);
+// The configured default computer player's script name, as set (before any fallback).
+const std::string &configuredDefaultSkirmishAI();
 // The default computer player, as its script file name or, with displayName, as its name. A stored default that no
 // entry has is replaced by "nexus.js" (else the first entry).
 std::string resolveDefaultSkirmishAI(bool displayName = false);
