@@ -74,7 +74,16 @@ TEST_F(InitTest, BundledDataStartsAndStopsTheFrontEnd)
 	EXPECT_TRUE(stageOneInitialise());
 	ASSERT_TRUE(resLoad("vrf/frontend.vrf", 0));
 	EXPECT_TRUE(stageTwoInitialise());
+	// A model whose texture page is missing is found when the level starts, not when it is first drawn, so the
+	// loading-error report of that start counts it.
+	auto broken = std::make_unique<iIMDShape>();
+	broken->modelName = "brokentexture.pie";
+	broken->textureFiles[0][0] = "page-that-is-not-there.png";
+	modelRegister(std::move(broken));
+	const size_t failedBefore = modelTextureLoadFailureCount();
 	EXPECT_TRUE(stageThreeInitialise());
+	EXPECT_EQ(modelTextureLoadFailureCount(), failedBefore + 1);
+	EXPECT_TRUE(log.contains("Failure to load textures for"));
 	EXPECT_TRUE(stageThreeShutDown());
 	EXPECT_TRUE(stageTwoShutDown());
 	resReleaseBlockData(0);
