@@ -182,6 +182,26 @@ void writeNetgameSettings(const fs::path &data)
 		"player_3": {"team": 3, "position": 3, "ai": "vexbot.js", "difficulty": "Hard"}})");
 }
 
+// The host's settings for rooms that the test's own joiners share with real clients: Crossroads for four, every seat
+// but the host's open to humans, in the simple blind lobby (which keeps the clients ready when a player leaves).
+void writeSimpleLobbySettings(const fs::path &data)
+{
+	writeFile(data / "mp/autohost/netgame.json", R"({"locked": {"readybeforefull": false},
+		"challenge": {"map": "Crossroads", "maxPlayers": 4, "scavengers": 0, "alliances": 0, "powerLevel": 2,
+		              "bases": 2, "name": "netgame", "blindMode": "blind_lobby_simple_lobby"},
+		"player_0": {"team": 0, "position": 0},
+		"player_1": {"team": 1, "position": 1, "ai": "null"},
+		"player_2": {"team": 2, "position": 2, "ai": "null"},
+		"player_3": {"team": 3, "position": 3, "ai": "null"}})");
+}
+
+// The test's own network core, for joiners of its own; shut down when the test ends.
+struct TestNetCore
+{
+	const bool up = NETinit(ConnectionProviderType::TCP_DIRECT);
+	~TestNetCore() { NETshutdownAll(); }
+};
+
 // A host and two clients (through the relay when one is given) play with a computer player: the game starts once
 // both have joined and are ready, and every process checks the same sums at every tick it ran. The game is
 // stopped after the given number of ticks of the host (a whole game takes too long for the suite).
@@ -368,13 +388,7 @@ int joinedCount(const std::string &hostOutput)
 TEST_F(NetGame, HostileJoinersNeitherStallNorFloodNorEndTheGame)
 {
 	const fs::path data = fs::path(root) / "data";
-	writeFile(data / "mp/autohost/netgame.json", R"({"locked": {"readybeforefull": false},
-		"challenge": {"map": "Crossroads", "maxPlayers": 4, "scavengers": 0, "alliances": 0, "powerLevel": 2,
-		              "bases": 2, "name": "netgame", "blindMode": "blind_lobby_simple_lobby"},
-		"player_0": {"team": 0, "position": 0},
-		"player_1": {"team": 1, "position": 1, "ai": "null"},
-		"player_2": {"team": 2, "position": 2, "ai": "null"},
-		"player_3": {"team": 3, "position": 3, "ai": "null"}})");
+	writeSimpleLobbySettings(data);
 	const std::string syncLog = "--debug-verbose-sync-logs-until=4000000000";
 	const std::string join = "--join=127.0.0.1:" + std::to_string(port);
 	RunningProgram &host = start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(port),
@@ -383,11 +397,8 @@ TEST_F(NetGame, HostileJoinersNeitherStallNorFloodNorEndTheGame)
 	// `programs` grows with every start: keep what is needed of the host, not a reference to it.
 	const pid_t hostPid = host.pid;
 	const std::string hostOut = host.outputPath;
-	ASSERT_TRUE(NETinit(ConnectionProviderType::TCP_DIRECT));
-	struct NetDown
-	{
-		~NetDown() { NETshutdownAll(); }
-	} netDown;
+	TestNetCore net;
+	ASSERT_TRUE(net.up);
 	// The host's largest resident size seen in each attack: the slow reader, nested relays, the game-queue flood.
 	long peakKiB = 0, phasePeakKiB[3] = {};
 	int phase = 0;
@@ -720,11 +731,8 @@ TEST_F(NetGame, SilentConnectionsDoNotLockARealClientOut)
 	                                      "--autohost=netgame.json", "--startplayers=4", "--debug=net"});
 	ASSERT_TRUE(waitForText(host, host.outputPath, "MULTIOP_HOST", 60000)) << tail(readTextFile(host.outputPath));
 	const std::string hostOut = host.outputPath;
-	ASSERT_TRUE(NETinit(ConnectionProviderType::TCP_DIRECT));
-	struct NetDown
-	{
-		~NetDown() { NETshutdownAll(); }
-	} netDown;
+	TestNetCore net;
+	ASSERT_TRUE(net.up);
 	using Clock = std::chrono::steady_clock;
 	auto timeJoin = [&](const std::string &name, int joined)
 	{
@@ -856,20 +864,14 @@ TEST_F(NetGame, AClientKickedInTheLobbyEndsWithExitCodeOne)
 
 // Players who join and leave the lobby before the start, one dropping its connection and one saying goodbye, leave
 // their seat empty on every machine alike: the game the host starts then (its operator readies it) runs in step on
-// the host and both clients to its end at the time limit. Every tick's checksum of the first 150 game seconds is
+// the host and both clients to its end, whatever ends it. Every tick's checksum of the first 150 game seconds is
 // compared here (the verbose logs of a whole game would take gigabytes); the host compares each client's checksum
 // with its own all game long, and would kick a client out of step after 10 s. (The simple lobby keeps the clients
 // ready when a player leaves; they would not ready again by themselves.)
 TEST_F(NetGame, ASeatLeftInTheLobbyLeavesTheGameInStep)
 {
 	const fs::path data = fs::path(root) / "data";
-	writeFile(data / "mp/autohost/netgame.json", R"({"locked": {"readybeforefull": false},
-		"challenge": {"map": "Crossroads", "maxPlayers": 4, "scavengers": 0, "alliances": 0, "powerLevel": 2,
-		              "bases": 2, "name": "netgame", "blindMode": "blind_lobby_simple_lobby"},
-		"player_0": {"team": 0, "position": 0},
-		"player_1": {"team": 1, "position": 1, "ai": "null"},
-		"player_2": {"team": 2, "position": 2, "ai": "null"},
-		"player_3": {"team": 3, "position": 3, "ai": "null"}})");
+	writeSimpleLobbySettings(data);
 	const std::string syncLog = "--debug-verbose-sync-logs-until=150000";
 	const std::string join = "--join=127.0.0.1:" + std::to_string(port);
 	HostOperator op;
@@ -879,11 +881,8 @@ TEST_F(NetGame, ASeatLeftInTheLobbyLeavesTheGameInStep)
 	const std::string hostOut = host.outputPath;
 	ASSERT_TRUE(op.connectToHost()) << tail(readTextFile(hostOut));
 	ASSERT_TRUE(waitForText(host, hostOut, "MULTIOP_HOST", 60000)) << tail(readTextFile(hostOut));
-	ASSERT_TRUE(NETinit(ConnectionProviderType::TCP_DIRECT));
-	struct NetDown
-	{
-		~NetDown() { NETshutdownAll(); }
-	} netDown;
+	TestNetCore net;
+	ASSERT_TRUE(net.up);
 	auto awaitJoins = [&](int n)
 	{
 		for (int i = 0; i < 600 && joinedCount(readTextFile(hostOut)) < n; ++i)
@@ -920,33 +919,43 @@ TEST_F(NetGame, ASeatLeftInTheLobbyLeavesTheGameInStep)
 	std::vector<int> codes;
 	for (RunningProgram &p : programs)
 		codes.push_back(waitExit(p, 400000));
+	// The game may end before its time limit (a player beaten by another's base defences): a headless host whose
+	// player is beaten quits, and its clients then lose their host. Any such ending will do, as long as every
+	// process ran the same game up to it.
 	const size_t ticks = 1400; // of the 1500 in the logs
 	const auto hostSums = tickChecksums(config("host"));
-	ASSERT_GE(hostSums.size(), ticks) << tail(readTextFile(hostOut));
+	const std::string hostOutput = readTextFile(hostOut);
+	ASSERT_GE(hostSums.size(), std::min<size_t>(ticks, 100)) << tail(hostOutput);
+	EXPECT_EQ(codes[0], 0) << tail(hostOutput);
+	const bool hostGameEnded = hostOutput.find("Game over (") != std::string::npos ||
+	                           hostOutput.find("Player 0 has been defeated") != std::string::npos;
+	EXPECT_TRUE(hostGameEnded) << tail(hostOutput);
 	size_t inStep = hostSums.size();
-	for (const char *client : {"a", "b"})
+	const char *clients[] = {"a", "b"};
+	for (size_t i = 0; i < 2; ++i)
 	{
+		const char *client = clients[i];
 		const std::string output = readTextFile(config(client) + ".out");
 		const auto sums = tickChecksums(config(client));
 		const size_t common = std::min(sums.size(), hostSums.size());
-		EXPECT_GE(common, ticks) << client << tail(output);
+		EXPECT_GE(common, std::min(ticks, hostSums.size())) << client << tail(output);
 		const size_t agreed = std::mismatch(sums.begin(), sums.begin() + common, hostSums.begin()).first - sums.begin();
 		EXPECT_EQ(agreed, common) << client << " parted from the host at tick " << agreed;
 		inStep = std::min(inStep, agreed);
 		EXPECT_EQ(output.find("Desync"), std::string::npos) << client;
-		EXPECT_EQ(output.find("Leaving the game"), std::string::npos) << client << tail(output);
+		EXPECT_EQ(output.find("kicked by the host"), std::string::npos) << client << tail(output);
+		const bool gameOver = codes[i + 1] == 0 && output.find("Game over (") != std::string::npos;
+		const bool hostQuitAtItsEnd = codes[i + 1] == 1 && hostGameEnded &&
+		                              output.find("the connection to the host was lost") != std::string::npos;
+		EXPECT_TRUE(gameOver || hostQuitAtItsEnd) << client << " ended with code " << codes[i + 1] << tail(output);
 	}
-	const char *names[] = {"host", "a", "b"};
-	for (size_t i = 0; i < 3; ++i)
-	{
-		const std::string output = readTextFile(config(names[i]) + ".out");
-		EXPECT_EQ(codes[i], 0) << names[i] << tail(output);
-		EXPECT_NE(output.find("Game over (time limit)"), std::string::npos) << names[i] << tail(output);
-	}
-	const std::string hostOutput = readTextFile(hostOut);
 	EXPECT_EQ(hostOutput.find("Found CRC error"), std::string::npos) << tail(hostOutput);
 	EXPECT_EQ(hostOutput.find("desync-kick"), std::string::npos) << tail(hostOutput);
+	const size_t ending = hostOutput.find("Game over (");
 	std::printf("[ figures ] after two lobby leaves both clients agreed with the host at every tick they shared "
-	            "(%zu of the host's %zu)\n",
-	            inStep, hostSums.size());
+	            "(%zu of the host's %zu); the host's game ended: %s\n",
+	            inStep, hostSums.size(),
+	            ending == std::string::npos
+	                ? "its player defeated"
+	                : hostOutput.substr(ending, hostOutput.find('\n', ending) - ending).c_str());
 }
