@@ -373,6 +373,8 @@ void createGPUImageAndViewInternal(const vk::PhysicalDeviceMemoryProperties &mem
 
 void VkImageBase::createImage(vk::ImageUsageFlags usage, vk::ImageViewType viewType, vk::ImageAspectFlags aspect)
 {
+	// Textures refuse empty sizes before they get here; the depth maps and the scene image report them.
+	ASSERT(width > 0 && height > 0, "0 width/height textures are unsupported");
 	const vk::ImageCreateInfo info({}, vk::ImageType::e2D, format, vk::Extent3D(width, height, 1), mipLevels, layers,
 	                               samples, vk::ImageTiling::eOptimal, usage);
 	VmaAllocationCreateInfo allocInfo{};
