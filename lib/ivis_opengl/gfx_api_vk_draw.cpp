@@ -335,8 +335,6 @@ void VkRoot::recordDepthBias(vk::CommandBuffer cmd)
 
 void VkRoot::set_depth_range(const float &min, const float &max)
 {
-	depthRangeMin = min;
-	depthRangeMax = max;
 	if (!startedRenderPass)
 		return;
 	const vk::Extent2D size = currentRenderPassId == DEPTH_RENDER_PASS_ID
@@ -371,18 +369,7 @@ int32_t VkRoot::get_context_value(const context_value property)
 
 uint32_t VkRoot::get_estimated_vram_mb(bool dedicatedOnly)
 {
-	// The largest device-local heap: a later heap replaces the candidate only when it is another, larger one.
-	std::optional<uint32_t> largest;
-	for (uint32_t i = 0; i < physDeviceMemoryProperties.memoryTypeCount; ++i)
-	{
-		const auto &type = physDeviceMemoryProperties.memoryTypes[i];
-		if (!(type.propertyFlags & vk::MemoryPropertyFlagBits::eDeviceLocal) ||
-		    type.heapIndex >= physDeviceMemoryProperties.memoryHeapCount)
-			continue;
-		if (!largest || (type.heapIndex != *largest && physDeviceMemoryProperties.memoryHeaps[type.heapIndex].size >
-		                                                   physDeviceMemoryProperties.memoryHeaps[*largest].size))
-			largest = type.heapIndex;
-	}
+	const std::optional<uint32_t> largest = largestDeviceLocalMemoryHeap(physDeviceMemoryProperties);
 	if (!debugAssert(largest.has_value(), "Couldn't find the largest device local memory heap?"))
 		return 0;
 	if (dedicatedOnly && physDeviceProperties.deviceType != vk::PhysicalDeviceType::eDiscreteGpu &&
@@ -404,10 +391,12 @@ std::map<std::string, std::string> VkRoot::getBackendGameInfo()
 bool VkRoot::getScreenshot(std::function<void(std::unique_ptr<iV_Image>)> callback)
 {
 	ASSERT_OR_RETURN(false, static_cast<bool>(callback), "Must provide a valid callback");
-	// Only 8-bit colour swapchains are read back; the copy is made when the frame ends.
+	// The copy is made when the frame ends; only formats of four bytes a pixel are read back.
 	const vk::Format format = surfaceFormat.format;
 	const bool readable = format == vk::Format::eB8G8R8A8Unorm || format == vk::Format::eB8G8R8A8Srgb ||
-	                      format == vk::Format::eR8G8B8A8Unorm || format == vk::Format::eR8G8B8A8Srgb;
+	                      format == vk::Format::eR8G8B8A8Unorm || format == vk::Format::eR8G8B8A8Srgb ||
+	                      format == vk::Format::eA2B10G10R10UnormPack32 ||
+	                      format == vk::Format::eA2R10G10B10UnormPack32;
 	if (!swapchain || !startedRenderPass || !readable)
 	{
 		debug(LOG_3D, "No frame to read back (swapchain format %s)", vk::to_string(format).c_str());

@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 namespace gfx_api
 {
@@ -231,30 +231,45 @@ void buffering_mechanism::swap(vk::Device dev)
 
 void VkRoot::setViewport(vk::CommandBuffer cmd, uint32_t width, uint32_t height)
 {
-	cmd.setViewport(0, vk::Viewport(0.f, 0.f, static_cast<float>(width), static_cast<float>(height), depthRangeMin,
-	                                depthRangeMax));
+	cmd.setViewport(0, vk::Viewport(0.f, 0.f, static_cast<float>(width), static_cast<float>(height), 0.f, 1.f));
 	cmd.setScissor(0, vk::Rect2D({0, 0}, {width, height}));
 	recordDepthBias(cmd);
 }
 
-vk::SurfaceFormatKHR VkRoot::chooseSurfaceFormat(const std::vector<vk::SurfaceFormatKHR> &formats) const
+vk::SurfaceFormatKHR chooseSwapSurfaceFormat(const std::vector<vk::SurfaceFormatKHR> &availableFormats)
 {
-	for (const auto &format : formats)
+	static const vk::Format preferredSurfaceFormats[] = {vk::Format::eA2B10G10R10UnormPack32,
+	                                                     vk::Format::eA2R10G10B10UnormPack32,
+	                                                     vk::Format::eB8G8R8A8Unorm, vk::Format::eR8G8B8A8Unorm};
+	if (availableFormats.size() == 1 && availableFormats.front().format == vk::Format::eUndefined)
+		return {vk::Format::eB8G8R8A8Unorm, vk::ColorSpaceKHR::eSrgbNonlinear};
+	for (vk::Format wanted : preferredSurfaceFormats)
 	{
-		if (format.format == vk::Format::eB8G8R8A8Unorm && format.colorSpace == vk::ColorSpaceKHR::eSrgbNonlinear)
-			return format;
+		for (const auto &format : availableFormats)
+			if (format.format == wanted && format.colorSpace == vk::ColorSpaceKHR::eSrgbNonlinear)
+				return format;
 	}
-	for (const auto &format : formats)
+	for (vk::Format wanted : preferredSurfaceFormats)
 	{
-		if (format.format == vk::Format::eR8G8B8A8Unorm && format.colorSpace == vk::ColorSpaceKHR::eSrgbNonlinear)
-			return format;
+		for (const auto &format : availableFormats)
+		{
+			if (format.format == wanted)
+			{
+				debug(LOG_3D,
+				      "Desired format + colorSpace is not supported. Selecting desired format (%s) with "
+				      "colorSpace: %s",
+				      vk::to_string(format.format).c_str(), vk::to_string(format.colorSpace).c_str());
+				return format;
+			}
+		}
 	}
-	return formats.front();
+	debug(LOG_3D, "Desired format is not supported. Selecting format: %s - %s",
+	      vk::to_string(availableFormats.front().format).c_str(),
+	      vk::to_string(availableFormats.front().colorSpace).c_str());
+	return availableFormats.front();
 }
 
-namespace
-{
-const char *swapModeName(context::swap_interval_mode mode)
+const char *to_string(context::swap_interval_mode mode)
 {
 	switch (mode)
 	{
@@ -268,9 +283,8 @@ const char *swapModeName(context::swap_interval_mode mode)
 	return "n/a";
 }
 
-// The surface's present mode for a swap interval, in order of preference; none when the surface offers none of them.
-std::optional<vk::PresentModeKHR> presentModeFor(const std::vector<vk::PresentModeKHR> &modes,
-                                                 context::swap_interval_mode mode)
+bool findBestAvailablePresentModeForSwapMode(const std::vector<vk::PresentModeKHR> &modes,
+                                             context::swap_interval_mode mode, vk::PresentModeKHR &presentMode)
 {
 	std::vector<vk::PresentModeKHR> candidates;
 	switch (mode)
@@ -286,92 +300,149 @@ std::optional<vk::PresentModeKHR> presentModeFor(const std::vector<vk::PresentMo
 		break;
 	}
 	for (vk::PresentModeKHR candidate : candidates)
+	{
 		if (std::find(modes.begin(), modes.end(), candidate) != modes.end())
-			return candidate;
-	return std::nullopt;
+		{
+			presentMode = candidate;
+			return true;
+		}
+	}
+	if (std::find(modes.begin(), modes.end(), vk::PresentModeKHR::eFifo) == modes.end())
+	{
+		// Every surface must offer it.
+		debug(LOG_FATAL, "vk::PresentModeKHR::eFifo does not appear to be supported?? Aborting.");
+		abort();
+	}
+	presentMode = vk::PresentModeKHR::eFifo;
+	return false;
 }
-} // namespace
 
-vk::PresentModeKHR VkRoot::choosePresentMode(const std::vector<vk::PresentModeKHR> &modes)
+context::swap_interval_mode from_vk_presentmode(vk::PresentModeKHR mode)
 {
-	if (const auto chosen = presentModeFor(modes, swapMode))
-		return *chosen;
-	// Every surface offers FIFO; the swap interval then is vsync, and getSwapInterval says so.
-	debug(LOG_WARNING, "Unable to find best available presentation mode for swapmode: %s", swapModeName(swapMode));
-	swapMode = swap_interval_mode::sync_on;
-	return vk::PresentModeKHR::eFifo;
+	switch (mode)
+	{
+	case vk::PresentModeKHR::eImmediate:
+	case vk::PresentModeKHR::eMailbox:
+		return context::swap_interval_mode::sync_off;
+	case vk::PresentModeKHR::eFifo:
+		return context::swap_interval_mode::sync_on;
+	case vk::PresentModeKHR::eFifoRelaxed:
+		return context::swap_interval_mode::sync_adaptive;
+	default:
+		debug(LOG_ERROR, "Unhandled vk::PresentModeKHR value: %s", vk::to_string(mode).c_str());
+		return context::swap_interval_mode::sync_on;
+	}
 }
 
 context::swap_interval_mode VkRoot::getSwapInterval() const
 {
 	// The mode of the swapchain in use, not the one last asked for.
-	switch (presentMode)
-	{
-	case vk::PresentModeKHR::eImmediate:
-	case vk::PresentModeKHR::eMailbox:
-		return swap_interval_mode::sync_off;
-	case vk::PresentModeKHR::eFifo:
-		return swap_interval_mode::sync_on;
-	case vk::PresentModeKHR::eFifoRelaxed:
-		return swap_interval_mode::sync_adaptive;
-	default:
-		debug(LOG_ERROR, "Unhandled vk::PresentModeKHR value: %s", vk::to_string(presentMode).c_str());
-		return swap_interval_mode::sync_on;
-	}
+	return from_vk_presentmode(presentMode);
 }
 
 void VkRoot::createDefaultRenderpass(vk::Format swapchainFormat, vk::Format depthFormat)
 {
+	// The depth-stencil image was moved into its attachment layout once, after its creation.
 	const std::array<vk::AttachmentDescription, 2> attachments = {
-	    vk::AttachmentDescription({}, swapchainFormat, vk::SampleCountFlagBits::e1, vk::AttachmentLoadOp::eClear,
-	                              vk::AttachmentStoreOp::eStore, vk::AttachmentLoadOp::eDontCare,
-	                              vk::AttachmentStoreOp::eDontCare, vk::ImageLayout::eUndefined,
+	    vk::AttachmentDescription({}, swapchainFormat, defaultRenderPassSamples, vk::AttachmentLoadOp::eClear,
+	                              vk::AttachmentStoreOp::eStore, vk::AttachmentLoadOp::eLoad,
+	                              vk::AttachmentStoreOp::eStore, vk::ImageLayout::eUndefined,
 	                              vk::ImageLayout::ePresentSrcKHR),
-	    vk::AttachmentDescription({}, depthFormat, vk::SampleCountFlagBits::e1, vk::AttachmentLoadOp::eClear,
+	    vk::AttachmentDescription({}, depthFormat, defaultRenderPassSamples, vk::AttachmentLoadOp::eClear,
 	                              vk::AttachmentStoreOp::eDontCare, vk::AttachmentLoadOp::eClear,
-	                              vk::AttachmentStoreOp::eDontCare, vk::ImageLayout::eUndefined,
+	                              vk::AttachmentStoreOp::eDontCare, vk::ImageLayout::eDepthStencilAttachmentOptimal,
 	                              vk::ImageLayout::eDepthStencilAttachmentOptimal)};
 	const vk::AttachmentReference color(0, vk::ImageLayout::eColorAttachmentOptimal);
 	const vk::AttachmentReference depth(1, vk::ImageLayout::eDepthStencilAttachmentOptimal);
 	const vk::SubpassDescription subpass({}, vk::PipelineBindPoint::eGraphics, {}, color, {}, &depth);
-	// The second dependency makes the frame's pixels visible to a screenshot's copy after the pass.
-	const std::array<vk::SubpassDependency, 2> dependencies = {
+	// Every frame in flight clears and tests the one depth-stencil image: the clear waits for the previous frame's
+	// late depth tests and writes, else it can land in the middle of them. The second dependency makes the frame's
+	// pixels visible to a screenshot's copy after the pass.
+	const std::array<vk::SubpassDependency, 2> dependency = {
 	    vk::SubpassDependency(
 	        VK_SUBPASS_EXTERNAL, 0,
+	        vk::PipelineStageFlagBits::eColorAttachmentOutput | vk::PipelineStageFlagBits::eLateFragmentTests,
 	        vk::PipelineStageFlagBits::eColorAttachmentOutput | vk::PipelineStageFlagBits::eEarlyFragmentTests,
-	        vk::PipelineStageFlagBits::eColorAttachmentOutput | vk::PipelineStageFlagBits::eEarlyFragmentTests, {},
-	        vk::AccessFlagBits::eColorAttachmentWrite | vk::AccessFlagBits::eDepthStencilAttachmentWrite),
+	        vk::AccessFlagBits::eDepthStencilAttachmentWrite,
+	        vk::AccessFlagBits::eColorAttachmentRead | vk::AccessFlagBits::eColorAttachmentWrite |
+	            vk::AccessFlagBits::eDepthStencilAttachmentRead | vk::AccessFlagBits::eDepthStencilAttachmentWrite),
 	    vk::SubpassDependency(0, VK_SUBPASS_EXTERNAL, vk::PipelineStageFlagBits::eColorAttachmentOutput,
 	                          vk::PipelineStageFlagBits::eTransfer, vk::AccessFlagBits::eColorAttachmentWrite,
 	                          vk::AccessFlagBits::eTransferRead)};
-	createRenderPassWithRecord(renderPasses[DEFAULT_RENDER_PASS_ID], {{}, attachments, subpass, dependencies});
-	setName(vk::ObjectType::eRenderPass, reinterpret_cast<uint64_t>(static_cast<VkRenderPass>(
-	                                         renderPasses[DEFAULT_RENDER_PASS_ID].rp)),
-	        "<default render pass>");
+	RenderPassDetails &details = renderPasses[DEFAULT_RENDER_PASS_ID];
+	try
+	{
+		createRenderPassWithRecord(details, {{}, attachments, subpass, dependency});
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "vkCreateRenderPass (default): %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
+		throw;
+	}
+	details.samples = defaultRenderPassSamples;
+	ASSERT(!swapchainImageView.empty(), "No swapchain image views?");
+	for (vk::ImageView view : swapchainImageView)
+	{
+		const std::array<vk::ImageView, 2> views = {view, depthStencilView};
+		try
+		{
+			details.fbo.push_back(
+			    dev.createFramebuffer({{}, details.rp, views, swapchainSize.width, swapchainSize.height, 1}));
+		}
+		catch (const vk::OutOfHostMemoryError &e)
+		{
+			debug(LOG_ERROR, "vkCreateFramebuffer: OutOfHostMemoryError: %s", e.what());
+			throw;
+		}
+		catch (const vk::OutOfDeviceMemoryError &e)
+		{
+			debug(LOG_ERROR, "vkCreateFramebuffer: OutOfDeviceMemoryError: %s", e.what());
+			throw;
+		}
+	}
 }
 
-void VkRoot::createSceneRenderpass()
+void VkRoot::createAttachmentImage(vk::SampleCountFlagBits samples, vk::Format format, vk::ImageUsageFlags usage,
+                                   vk::ImageAspectFlags aspect, const char *name, vk::Image &image,
+                                   vk::DeviceMemory &memory, vk::ImageView &view)
+{
+	createGPUImageAndViewInternal(physDeviceMemoryProperties, dev, swapchainSize.width, swapchainSize.height, samples,
+	                              format, usage, aspect, image, memory, view, name);
+	setName(vk::ObjectType::eImage, reinterpret_cast<uint64_t>(static_cast<VkImage>(image)), name);
+}
+
+void VkRoot::destroyAttachmentImage(vk::ImageView &view, vk::DeviceMemory &memory, vk::Image &image)
+{
+	if (view)
+		dev.destroyImageView(view);
+	view = nullptr;
+	// The image before its memory: the validation layer reports memory freed under a live image.
+	if (image)
+		dev.destroyImage(image);
+	image = nullptr;
+	if (memory)
+		dev.freeMemory(memory);
+	memory = nullptr;
+}
+
+void VkRoot::createSceneRenderpass(vk::Format colorFormat, vk::Format depthFormat)
 {
 	RenderPassDetails &details = renderPasses[SCENE_RENDER_PASS_ID];
 	const vk::SampleCountFlagBits samples = msaaSamples;
 	const bool multisampled = samples != vk::SampleCountFlagBits::e1;
 	// Multisampled: the scene is drawn into a multisampled image and resolved into the scene image that later
 	// draws sample; single-sampled: drawn into the scene image directly.
-	// The multisampled samples are only resolved, never kept: a transient attachment that needs no memory on GPUs
-	// that draw in tiles.
 	std::vector<vk::AttachmentDescription> attachments = {
-	    vk::AttachmentDescription({}, sceneColorFormat, samples, vk::AttachmentLoadOp::eClear,
-	                              multisampled ? vk::AttachmentStoreOp::eDontCare : vk::AttachmentStoreOp::eStore,
-	                              vk::AttachmentLoadOp::eDontCare,
-	                              vk::AttachmentStoreOp::eDontCare, vk::ImageLayout::eUndefined,
-	                              multisampled ? vk::ImageLayout::eColorAttachmentOptimal
-	                                           : vk::ImageLayout::eShaderReadOnlyOptimal),
-	    vk::AttachmentDescription({}, depthBufferFormat, samples, vk::AttachmentLoadOp::eClear,
+	    vk::AttachmentDescription(
+	        {}, colorFormat, samples, vk::AttachmentLoadOp::eClear, vk::AttachmentStoreOp::eStore,
+	        vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare, vk::ImageLayout::eUndefined,
+	        multisampled ? vk::ImageLayout::eColorAttachmentOptimal : vk::ImageLayout::eShaderReadOnlyOptimal),
+	    vk::AttachmentDescription({}, depthFormat, samples, vk::AttachmentLoadOp::eClear,
 	                              vk::AttachmentStoreOp::eDontCare, vk::AttachmentLoadOp::eClear,
 	                              vk::AttachmentStoreOp::eDontCare, vk::ImageLayout::eUndefined,
 	                              vk::ImageLayout::eDepthStencilAttachmentOptimal)};
 	if (multisampled)
-		attachments.emplace_back(vk::AttachmentDescriptionFlags(), sceneColorFormat, vk::SampleCountFlagBits::e1,
+		attachments.emplace_back(vk::AttachmentDescriptionFlags(), colorFormat, vk::SampleCountFlagBits::e1,
 		                         vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eStore,
 		                         vk::AttachmentLoadOp::eDontCare, vk::AttachmentStoreOp::eDontCare,
 		                         vk::ImageLayout::eUndefined, vk::ImageLayout::eShaderReadOnlyOptimal);
@@ -381,22 +452,32 @@ void VkRoot::createSceneRenderpass()
 	const vk::SubpassDescription subpass({}, vk::PipelineBindPoint::eGraphics, 0, nullptr, 1, &color,
 	                                     multisampled ? &resolve : nullptr, &depth);
 	const std::array<vk::SubpassDependency, 2> dependencies = {
-	    vk::SubpassDependency(VK_SUBPASS_EXTERNAL, 0, vk::PipelineStageFlagBits::eFragmentShader,
-	                          vk::PipelineStageFlagBits::eColorAttachmentOutput |
-	                              vk::PipelineStageFlagBits::eEarlyFragmentTests,
-	                          vk::AccessFlagBits::eShaderRead,
-	                          vk::AccessFlagBits::eColorAttachmentWrite |
-	                              vk::AccessFlagBits::eDepthStencilAttachmentWrite),
+	    vk::SubpassDependency(
+	        VK_SUBPASS_EXTERNAL, 0,
+	        vk::PipelineStageFlagBits::eColorAttachmentOutput | vk::PipelineStageFlagBits::eLateFragmentTests,
+	        vk::PipelineStageFlagBits::eColorAttachmentOutput | vk::PipelineStageFlagBits::eEarlyFragmentTests,
+	        vk::AccessFlagBits::eColorAttachmentWrite | vk::AccessFlagBits::eDepthStencilAttachmentWrite,
+	        vk::AccessFlagBits::eColorAttachmentWrite | vk::AccessFlagBits::eDepthStencilAttachmentRead |
+	            vk::AccessFlagBits::eDepthStencilAttachmentWrite,
+	        vk::DependencyFlagBits::eByRegion),
 	    vk::SubpassDependency(0, VK_SUBPASS_EXTERNAL, vk::PipelineStageFlagBits::eColorAttachmentOutput,
 	                          vk::PipelineStageFlagBits::eFragmentShader, vk::AccessFlagBits::eColorAttachmentWrite,
-	                          vk::AccessFlagBits::eShaderRead)};
-	createRenderPassWithRecord(details, {{}, attachments, subpass, dependencies});
+	                          vk::AccessFlagBits::eShaderRead, vk::DependencyFlagBits::eByRegion)};
+	try
+	{
+		createRenderPassWithRecord(details, {{}, attachments, subpass, dependencies});
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "vkCreateRenderPass (scene): %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
+		throw;
+	}
 	details.samples = samples;
 	setName(vk::ObjectType::eRenderPass, reinterpret_cast<uint64_t>(static_cast<VkRenderPass>(details.rp)),
 	        "<scene render pass>");
 	sceneImage = std::make_unique<VkRenderedImage>();
 	sceneImage->root = this;
-	sceneImage->format = sceneColorFormat;
+	sceneImage->format = colorFormat;
 	sceneImage->width = swapchainSize.width;
 	sceneImage->height = swapchainSize.height;
 	sceneImage->debugName = "<scene image>";
@@ -405,18 +486,13 @@ void VkRoot::createSceneRenderpass()
 	                        vk::ImageViewType::e2D, vk::ImageAspectFlagBits::eColor);
 	if (multisampled)
 	{
-		sceneMSAAColor = std::make_unique<VkImageBase>();
-		sceneMSAAColor->root = this;
-		sceneMSAAColor->format = sceneColorFormat;
-		sceneMSAAColor->width = swapchainSize.width;
-		sceneMSAAColor->height = swapchainSize.height;
-		sceneMSAAColor->samples = samples;
-		sceneMSAAColor->debugName = "sceneMSAAColorImage";
 		try
 		{
-			sceneMSAAColor->createAttachment(vk::ImageUsageFlagBits::eColorAttachment |
-			                                     vk::ImageUsageFlagBits::eTransientAttachment,
-			                                 vk::ImageAspectFlagBits::eColor);
+			createAttachmentImage(samples, colorFormat,
+			                      vk::ImageUsageFlagBits::eColorAttachment |
+			                          vk::ImageUsageFlagBits::eTransientAttachment,
+			                      vk::ImageAspectFlagBits::eColor, "sceneMSAAColorImage", sceneMSAAColorImage,
+			                      sceneMSAAColorImageMemory, sceneMSAAColorImageView);
 		}
 		catch (const vk::SystemError &e)
 		{
@@ -424,27 +500,108 @@ void VkRoot::createSceneRenderpass()
 			throw;
 		}
 	}
-	sceneDepthStencil = std::make_unique<VkImageBase>();
-	sceneDepthStencil->root = this;
-	sceneDepthStencil->format = depthBufferFormat;
-	sceneDepthStencil->width = swapchainSize.width;
-	sceneDepthStencil->height = swapchainSize.height;
-	sceneDepthStencil->samples = samples;
-	sceneDepthStencil->debugName = "sceneDepthStencilImage";
 	try
 	{
-		sceneDepthStencil->createAttachment(vk::ImageUsageFlagBits::eDepthStencilAttachment,
-		                                    vk::ImageAspectFlagBits::eDepth);
+		createAttachmentImage(samples, depthFormat, vk::ImageUsageFlagBits::eDepthStencilAttachment,
+		                      vk::ImageAspectFlagBits::eDepth, "sceneDepthStencilImage", sceneDepthStencilImage,
+		                      sceneDepthStencilMemory, sceneDepthStencilView);
 	}
 	catch (const vk::SystemError &e)
 	{
 		debug(LOG_ERROR, "Failed to create scene depth stencil image: %s", e.what());
 		throw;
 	}
-	std::vector<vk::ImageView> views = {sceneImage->view, sceneDepthStencil->view};
+	std::vector<vk::ImageView> views = {sceneImage->view, sceneDepthStencilView};
 	if (multisampled)
-		views = {sceneMSAAColor->view, sceneDepthStencil->view, sceneImage->view};
-	details.fbo = {dev.createFramebuffer({{}, details.rp, views, swapchainSize.width, swapchainSize.height, 1})};
+		views = {sceneMSAAColorImageView, sceneDepthStencilView, sceneImage->view};
+	// One per frame in flight, all of the same images: frame f draws through entry f.
+	for (size_t i = 0; i < buffering_mechanism::perFrameResources.size(); ++i)
+	{
+		details.fbo.push_back(
+		    dev.createFramebuffer({{}, details.rp, views, swapchainSize.width, swapchainSize.height, 1}));
+		setName(vk::ObjectType::eFramebuffer,
+		        reinterpret_cast<uint64_t>(static_cast<VkFramebuffer>(details.fbo.back())),
+		        "<scene frame buffer: " + std::to_string(i) + ">");
+	}
+}
+
+void VkRoot::destroySceneRenderpass()
+{
+	RenderPassDetails *details =
+	    renderPasses.size() > SCENE_RENDER_PASS_ID ? &renderPasses[SCENE_RENDER_PASS_ID] : nullptr;
+	if (details)
+	{
+		for (vk::Framebuffer fbo : details->fbo)
+			dev.destroyFramebuffer(fbo);
+		details->fbo.clear();
+	}
+	destroyAttachmentImage(sceneDepthStencilView, sceneDepthStencilMemory, sceneDepthStencilImage);
+	destroyAttachmentImage(sceneMSAAColorImageView, sceneMSAAColorImageMemory, sceneMSAAColorImage);
+	// Through the frame's deletion list while there are frames, at once otherwise.
+	sceneImage.reset();
+	if (details && details->rp)
+	{
+		dev.destroyRenderPass(details->rp);
+		details->rp = nullptr;
+	}
+}
+
+void VkRoot::setupSwapchainImages()
+{
+	const vk::CommandPool pool = buffering_mechanism::perFrameResources.front()->commandPool;
+	const vk::CommandBuffer cmd = dev.allocateCommandBuffers({pool, vk::CommandBufferLevel::ePrimary, 1}).front();
+	cmd.begin(oneTimeSubmit);
+	const vk::ImageMemoryBarrier toColor(
+	    {}, vk::AccessFlagBits::eColorAttachmentRead | vk::AccessFlagBits::eColorAttachmentWrite,
+	    vk::ImageLayout::eUndefined, vk::ImageLayout::eColorAttachmentOptimal, 0, 0, colorImage,
+	    {vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1});
+	cmd.pipelineBarrier(vk::PipelineStageFlagBits::eAllCommands, vk::PipelineStageFlagBits::eAllCommands, {}, {}, {},
+	                    toColor);
+	const vk::ImageMemoryBarrier toDepth(
+	    {}, vk::AccessFlagBits::eDepthStencilAttachmentRead | vk::AccessFlagBits::eDepthStencilAttachmentWrite,
+	    vk::ImageLayout::eUndefined, vk::ImageLayout::eDepthStencilAttachmentOptimal, 0, 0, depthStencilImage,
+	    {vk::ImageAspectFlagBits::eDepth | vk::ImageAspectFlagBits::eStencil, 0, 1, 0, 1});
+	cmd.pipelineBarrier(vk::PipelineStageFlagBits::eAllCommands, vk::PipelineStageFlagBits::eAllCommands, {}, {}, {},
+	                    toDepth);
+	cmd.end();
+	auto logged = [](const char *call, const vk::SystemError &e)
+	{
+		switch (resultOf(e))
+		{
+		case vk::Result::eErrorOutOfHostMemory:
+			debug(LOG_ERROR, "%s: OutOfHostMemoryError: %s", call, e.what());
+			break;
+		case vk::Result::eErrorOutOfDeviceMemory:
+			debug(LOG_ERROR, "%s: OutOfDeviceMemoryError: %s", call, e.what());
+			break;
+		case vk::Result::eErrorDeviceLost:
+			debug(LOG_ERROR, "%s: DeviceLostError: %s", call, e.what());
+			break;
+		default:
+			debug(LOG_FATAL, "%s: unhandled error: %s", call, e.what());
+			break;
+		}
+	};
+	try
+	{
+		graphicsQueue.submit(vk::SubmitInfo({}, {}, cmd));
+	}
+	catch (const vk::SystemError &e)
+	{
+		logged("vk::Queue::submit", e);
+		throw;
+	}
+	try
+	{
+		graphicsQueue.waitIdle();
+	}
+	catch (const vk::SystemError &e)
+	{
+		logged("vk::Queue::waitIdle", e);
+		throw;
+	}
+	// The pool lives as long as the frames, past many swapchains: the buffer is given back once it has run.
+	dev.freeCommandBuffers(pool, cmd);
 }
 
 void VkRoot::createDepthPasses(vk::Format depthFormat)
@@ -567,13 +724,22 @@ void VkRoot::retirePSO(std::unique_ptr<VkPSO> &pso)
 
 bool VkRoot::createSwapchain(bool allowHandleSurfaceLost)
 {
+	ASSERT(backend_impl, "Backend implementation is null");
+	ASSERT(physicalDevice, "Physical device is null");
+	ASSERT(surface, "Surface is null");
+	ASSERT(dev, "Logical device is null");
+	ASSERT(allocator != nullptr, "Allocator is null");
+	ASSERT(graphicsQueue, "Graphics queue not initialized");
+	ASSERT(presentQueue, "Presentation queue not initialized");
+	ASSERT(queueFamilyIndices.isComplete(), "Did not receive complete indices from findQueueFamilies");
 	debug(LOG_3D, "createSwapchain()");
 	currentSwapchainIndex = 0;
 	int w = 0, h = 0;
 	backend_impl->getDrawableSize(&w, &h);
 	if (w <= 0 || h <= 0)
 	{
-		// Minimised or not yet shown: the frame end builds the swapchain once the window has an area.
+		// Minimised or not yet shown: a swapchain without an area cannot be made. The frame end builds it once
+		// the window has one.
 		debug(LOG_3D, "Drawable size is %d x %d: no swapchain until the window has an area", w, h);
 		return false;
 	}
@@ -599,36 +765,66 @@ bool VkRoot::createSwapchain(bool allowHandleSurfaceLost)
 		handleSurfaceLost();
 		return static_cast<bool>(swapchain);
 	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "Querying swapchain support failed with error: %s: %s", vk::to_string(resultOf(e)).c_str(),
+		      e.what());
+		throw;
+	}
 	if (formats.empty() || modes.empty())
 		throw std::runtime_error("Surface has no formats or present modes");
-	surfaceFormat = chooseSurfaceFormat(formats);
-	presentMode = choosePresentMode(modes);
-	debug(LOG_3D, "Using present mode: %s", vk::to_string(presentMode).c_str());
-	vk::Extent2D extent(
-	    std::max(capabilities.minImageExtent.width,
-	             std::min(capabilities.maxImageExtent.width, static_cast<uint32_t>(w))),
-	    std::max(capabilities.minImageExtent.height,
-	             std::min(capabilities.maxImageExtent.height, static_cast<uint32_t>(h))));
-	if (extent.width == 0 || extent.height == 0)
+	if (!findBestAvailablePresentModeForSwapMode(modes, swapMode, presentMode))
 	{
-		// A surface without an area (some platforms minimise this way) cannot have a swapchain.
-		debug(LOG_3D, "swapchain dimensions: %u x %u", extent.width, extent.height);
-		return false;
+		debug(LOG_WARNING, "Unable to find best available presentation mode for swapmode: %s", to_string(swapMode));
+		swapMode = swap_interval_mode::sync_on;
 	}
-	if (extent.width != static_cast<uint32_t>(w) || extent.height != static_cast<uint32_t>(h))
+	debug(LOG_3D, "Using present mode: %s", vk::to_string(presentMode).c_str());
+	swapchainSize = vk::Extent2D(std::max(capabilities.minImageExtent.width,
+	                                      std::min(capabilities.maxImageExtent.width, static_cast<uint32_t>(w))),
+	                             std::max(capabilities.minImageExtent.height,
+	                                      std::min(capabilities.maxImageExtent.height, static_cast<uint32_t>(h))));
+	if (swapchainSize.width == 0 || swapchainSize.height == 0)
+	{
+		debug(LOG_3D, "swapchain dimensions: %u x %u", swapchainSize.width, swapchainSize.height);
+		if (swapchainSize.width == 0)
+			swapchainSize.width = static_cast<uint32_t>(w);
+		if (swapchainSize.height == 0)
+			swapchainSize.height = static_cast<uint32_t>(h);
+	}
+	if (swapchainSize.width != static_cast<uint32_t>(w) || swapchainSize.height != static_cast<uint32_t>(h))
 		debug(LOG_3D,
-		      "Clamped drawableSize (%d x %d) to minImageExtent (%u x %u) & maxImageExtent (%u x %u): swapchainSize "
+		      "Clamped drawableSize (%u x %u) to minImageExtent (%u x %u) & maxImageExtent (%u x %u): swapchainSize "
 		      "(%u x %u)",
-		      w, h, capabilities.minImageExtent.width, capabilities.minImageExtent.height,
-		      capabilities.maxImageExtent.width, capabilities.maxImageExtent.height, extent.width, extent.height);
+		      static_cast<uint32_t>(w), static_cast<uint32_t>(h), capabilities.minImageExtent.width,
+		      capabilities.minImageExtent.height, capabilities.maxImageExtent.width, capabilities.maxImageExtent.height,
+		      swapchainSize.width, swapchainSize.height);
 	// Three images: one presented, one queued and one being drawn, so the CPU rarely waits for an image.
 	uint32_t imageCount = std::max<uint32_t>(3, capabilities.minImageCount);
 	if (capabilities.maxImageCount > 0 && capabilities.maxImageCount < imageCount)
+	{
 		imageCount = capabilities.maxImageCount;
+		ASSERT(imageCount >= 2, "swapchainDesiredImageCount: %u", capabilities.maxImageCount);
+	}
 	if (imageCount != 3)
 		debug(LOG_3D, "Clamped swapchainDesiredImageCount: %u (minImageCount: %u, maxImageCount: %u)", imageCount,
 		      capabilities.minImageCount, capabilities.maxImageCount);
-	vk::SwapchainCreateInfoKHR info({}, surface, imageCount, surfaceFormat.format, surfaceFormat.colorSpace, extent, 1,
+	surfaceFormat = chooseSwapSurfaceFormat(formats);
+	debug(LOG_3D, "Using surface format: %s - %s", vk::to_string(surfaceFormat.format).c_str(),
+	      vk::to_string(surfaceFormat.colorSpace).c_str());
+	vk::CompositeAlphaFlagBitsKHR compositeAlpha = vk::CompositeAlphaFlagBitsKHR::eOpaque;
+	if (!(capabilities.supportedCompositeAlpha & vk::CompositeAlphaFlagBitsKHR::eOpaque))
+	{
+		if (capabilities.supportedCompositeAlpha & vk::CompositeAlphaFlagBitsKHR::eInherit)
+			compositeAlpha = vk::CompositeAlphaFlagBitsKHR::eInherit;
+		else
+			debug(LOG_INFO,
+			      "Unable to find expected supportedCompositeAlpha option (value is: %s) - will attempt opaque",
+			      vk::to_string(capabilities.supportedCompositeAlpha).c_str());
+	}
+	debug(LOG_3D, "Using supportedCompositeAlpha: %s", vk::to_string(compositeAlpha).c_str());
+	// Transfers out of the images serve the screenshots.
+	vk::SwapchainCreateInfoKHR info({}, surface, imageCount, surfaceFormat.format, surfaceFormat.colorSpace,
+	                                swapchainSize, 1,
 	                                vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eTransferSrc);
 	const std::array<uint32_t, 2> families = {*queueFamilyIndices.graphicsFamily, *queueFamilyIndices.presentFamily};
 	if (families[0] != families[1])
@@ -637,61 +833,97 @@ bool VkRoot::createSwapchain(bool allowHandleSurfaceLost)
 		info.imageSharingMode = vk::SharingMode::eConcurrent;
 		info.setQueueFamilyIndices(families);
 	}
-	info.preTransform = (capabilities.supportedTransforms & vk::SurfaceTransformFlagBitsKHR::eIdentity)
-	                        ? vk::SurfaceTransformFlagBitsKHR::eIdentity
-	                        : capabilities.currentTransform;
-	info.compositeAlpha = vk::CompositeAlphaFlagBitsKHR::eOpaque;
-	if (!(capabilities.supportedCompositeAlpha & vk::CompositeAlphaFlagBitsKHR::eOpaque) &&
-	    (capabilities.supportedCompositeAlpha & vk::CompositeAlphaFlagBitsKHR::eInherit))
-		info.compositeAlpha = vk::CompositeAlphaFlagBitsKHR::eInherit;
+	info.preTransform = vk::SurfaceTransformFlagBitsKHR::eIdentity;
+	info.compositeAlpha = compositeAlpha;
 	info.presentMode = presentMode;
 	info.clipped = VK_TRUE;
 	info.oldSwapchain = swapchain;
-	const vk::SwapchainKHR created = dev.createSwapchainKHR(info);
+	vk::SwapchainKHR created;
+	try
+	{
+		created = dev.createSwapchainKHR(info);
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "vk::Device::createSwapchainKHR: failed with error: %s: %s",
+		      vk::to_string(resultOf(e)).c_str(), e.what());
+		throw;
+	}
 	if (swapchain)
 		dev.destroySwapchainKHR(swapchain);
 	swapchain = created;
-	swapchainSize = extent;
-	debug(LOG_3D, "Swapchain: %u x %u, %s, %s", swapchainSize.width, swapchainSize.height,
-	      vk::to_string(surfaceFormat.format).c_str(), vk::to_string(presentMode).c_str());
 
 	swapchainImages = dev.getSwapchainImagesKHR(swapchain);
 	debug(LOG_3D, "Requested swapchain minImageCount: %u, received: %zu", imageCount, swapchainImages.size());
-	for (vk::Image image : swapchainImages)
-		swapchainImageView.push_back(dev.createImageView(
-		    {{}, image, vk::ImageViewType::e2D, surfaceFormat.format, {}, {vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1}}));
-	buffering_mechanism::initSwapchainImages(dev, swapchainImages.size());
-	vk::ImageAspectFlags depthAspect = vk::ImageAspectFlagBits::eDepth;
-	if (depthBufferFormat != vk::Format::eD32Sfloat)
-		depthAspect |= vk::ImageAspectFlagBits::eStencil;
-	createGPUImageAndViewInternal(physDeviceMemoryProperties, dev, swapchainSize.width, swapchainSize.height,
-	                              vk::SampleCountFlagBits::e1, depthBufferFormat,
-	                              vk::ImageUsageFlagBits::eDepthStencilAttachment, depthAspect, depthStencilImage,
-	                              depthStencilMemory, depthStencilView, "depthStencilImage");
-
-	createDefaultRenderpass(surfaceFormat.format, depthBufferFormat);
-	ASSERT(!swapchainImageView.empty(), "No swapchain image views?");
-	for (vk::ImageView view : swapchainImageView)
+	try
 	{
-		const std::array<vk::ImageView, 2> attachments = {view, depthStencilView};
-		try
-		{
-			renderPasses[DEFAULT_RENDER_PASS_ID].fbo.push_back(dev.createFramebuffer(
-			    {{}, renderPasses[DEFAULT_RENDER_PASS_ID].rp, attachments, swapchainSize.width, swapchainSize.height, 1}));
-		}
-		catch (const vk::OutOfHostMemoryError &e)
-		{
-			debug(LOG_ERROR, "vkCreateFramebuffer: OutOfHostMemoryError: %s", e.what());
-			throw;
-		}
-		catch (const vk::OutOfDeviceMemoryError &e)
-		{
-			debug(LOG_ERROR, "vkCreateFramebuffer: OutOfDeviceMemoryError: %s", e.what());
-			throw;
-		}
+		for (vk::Image image : swapchainImages)
+			swapchainImageView.push_back(dev.createImageView({{},
+			                                                  image,
+			                                                  vk::ImageViewType::e2D,
+			                                                  surfaceFormat.format,
+			                                                  {},
+			                                                  {vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1}}));
 	}
-	createSceneRenderpass();
-	if (acquireNextSwapchainImage(allowHandleSurfaceLost) != 0)
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "vkCreateImageView(swapchainImages): %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
+		throw;
+	}
+	buffering_mechanism::initSwapchainImages(dev, swapchainImages.size());
+	try
+	{
+		createAttachmentImage(defaultRenderPassSamples, surfaceFormat.format,
+		                      vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eTransientAttachment,
+		                      vk::ImageAspectFlagBits::eColor, "colorImage", colorImage, colorImageMemory,
+		                      colorImageView);
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "Failed to create MSAA color attachment image: %s: %s", vk::to_string(resultOf(e)).c_str(),
+		      e.what());
+		throw;
+	}
+	// The default pass needs a stencil for the shadow volumes, whatever format the depth maps use.
+	const vk::Format depthFormat = findSupportedFormat(physicalDevice, depthFormatCandidates, vk::ImageTiling::eOptimal,
+	                                                   vk::FormatFeatureFlagBits::eDepthStencilAttachment);
+	debug(LOG_3D, "Using depth buffer format: %s", vk::to_string(depthFormat).c_str());
+	try
+	{
+		createAttachmentImage(defaultRenderPassSamples, depthFormat, vk::ImageUsageFlagBits::eDepthStencilAttachment,
+		                      vk::ImageAspectFlagBits::eDepth | vk::ImageAspectFlagBits::eStencil, "depthStencilImage",
+		                      depthStencilImage, depthStencilMemory, depthStencilView);
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "Failed to create depth stencil image: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
+		throw;
+	}
+	try
+	{
+		setupSwapchainImages();
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "Failed to setup swapchain images: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
+		throw;
+	}
+	createDefaultRenderpass(surfaceFormat.format, depthFormat);
+	const vk::Format sceneColorFormat = findSceneColorFormat(physicalDevice);
+	debug(LOG_3D, "Using scene color format: %s", vk::to_string(sceneColorFormat).c_str());
+	createSceneRenderpass(sceneColorFormat, depthFormat);
+	int acquired = 0;
+	try
+	{
+		acquired = acquireNextSwapchainImage(allowHandleSurfaceLost, true);
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(resultOf(e) == vk::Result::eSuboptimalKHR ? LOG_3D : LOG_ERROR, "acquireNextSwapchainImage failed: %s",
+		      vk::to_string(resultOf(e)).c_str());
+		throw;
+	}
+	if (acquired != 0)
 		return static_cast<bool>(swapchain); // a nested rebuild made the swapchain and started its frame
 	startRenderPass();
 	return true;
@@ -727,31 +959,24 @@ void VkRoot::destroySwapchainAndSwapchainSpecificStuff(bool doDestroySwapchain)
 	const bool heldImage = imageAcquired;
 	imageAcquired = false;
 	currentRenderPassId = DEFAULT_RENDER_PASS_ID;
-	for (size_t id : {DEFAULT_RENDER_PASS_ID, SCENE_RENDER_PASS_ID})
-	{
-		if (renderPasses.size() <= id)
-			continue;
-		for (auto fbo : renderPasses[id].fbo)
-			dev.destroyFramebuffer(fbo);
-		renderPasses[id].fbo.clear();
-		if (renderPasses[id].rp)
-			dev.destroyRenderPass(renderPasses[id].rp);
-		renderPasses[id].rp = nullptr;
-	}
 	// Pipelines stay: they remain usable with a new pass that is compatible with the old one.
 	currentPSO = nullptr;
-	sceneImage.reset();
-	sceneDepthStencil.reset();
-	sceneMSAAColor.reset();
-	if (depthStencilView)
-		dev.destroyImageView(depthStencilView);
-	depthStencilView = nullptr;
-	if (depthStencilImage)
-		dev.destroyImage(depthStencilImage);
-	if (depthStencilMemory)
-		dev.freeMemory(depthStencilMemory);
-	depthStencilImage = nullptr;
-	depthStencilMemory = nullptr;
+	destroySceneRenderpass();
+	RenderPassDetails *defaultPass =
+	    renderPasses.size() > DEFAULT_RENDER_PASS_ID ? &renderPasses[DEFAULT_RENDER_PASS_ID] : nullptr;
+	if (defaultPass)
+	{
+		for (vk::Framebuffer fbo : defaultPass->fbo)
+			dev.destroyFramebuffer(fbo);
+		defaultPass->fbo.clear();
+	}
+	destroyAttachmentImage(depthStencilView, depthStencilMemory, depthStencilImage);
+	destroyAttachmentImage(colorImageView, colorImageMemory, colorImage);
+	if (defaultPass && defaultPass->rp)
+	{
+		dev.destroyRenderPass(defaultPass->rp);
+		defaultPass->rp = nullptr;
+	}
 	for (auto view : swapchainImageView)
 		dev.destroyImageView(view);
 	swapchainImageView.clear();
@@ -771,7 +996,7 @@ void VkRoot::destroySwapchainAndSwapchainSpecificStuff(bool doDestroySwapchain)
 	}
 }
 
-int VkRoot::acquireNextSwapchainImage(bool allowHandleSurfaceLost)
+int VkRoot::acquireNextSwapchainImage(bool allowHandleSurfaceLost, bool throwOnSuboptimal)
 {
 	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
 	vk::Result result = vk::Result::eSuccess;
@@ -787,9 +1012,20 @@ int VkRoot::acquireNextSwapchainImage(bool allowHandleSurfaceLost)
 	}
 	catch (const vk::SurfaceLostKHRError &)
 	{
+		debug(LOG_3D, "vk::Device::acquireNextImageKHR: ErrorSurfaceLostKHR - must recreate surface + swapchain");
 		if (!allowHandleSurfaceLost)
 			throw;
 		result = vk::Result::eErrorSurfaceLostKHR;
+	}
+	catch (const vk::DeviceLostError &e)
+	{
+		debug(LOG_ERROR, "vk::Device::acquireNextImageKHR: DeviceLostError: %s", e.what());
+		throw;
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "vk::Device::acquireNextImageKHR: unhandled error: %s", e.what());
+		throw;
 	}
 	switch (result)
 	{
@@ -797,17 +1033,47 @@ int VkRoot::acquireNextSwapchainImage(bool allowHandleSurfaceLost)
 		imageAcquired = true;
 		return 0;
 	case vk::Result::eSuboptimalKHR:
-		// The image is acquired and still presentable; the presentation reports it again and the frame end rebuilds.
-		debug(LOG_3D, "vk::Device::acquireNextImageKHR returned eSuboptimalKHR - recreating after this frame");
+		// The acquisition signals its semaphore all the same: the teardown of the rebuild makes a fresh one.
 		imageAcquired = true;
-		return 0;
+		debug(LOG_3D, "vk::Device::acquireNextImageKHR returned eSuboptimalKHR - should probably recreate swapchain "
+		              "(in the future)");
+		if (throwOnSuboptimal)
+			vk::throwResultException(vk::Result::eSuboptimalKHR, "acquireNextImageKHR failed");
+		debug(LOG_INFO, "vk::Device::acquireNextImageKHR returned eSuboptimalKHR - immediately recreate");
+		try
+		{
+			createNewSwapchainAndSwapchainSpecificStuff(vk::Result::eSuboptimalKHR);
+		}
+		catch (const vk::SystemError &e)
+		{
+			debug(resultOf(e) == vk::Result::eSuboptimalKHR ? LOG_3D : LOG_ERROR,
+			      "Failed to recreate out-of-date swapchain: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
+			throw;
+		}
+		return 1;
 	case vk::Result::eErrorOutOfDateKHR:
 		debug(LOG_3D, "vk::Device::acquireNextImageKHR: ErrorOutOfDateKHR - must recreate swapchain");
-		createNewSwapchainAndSwapchainSpecificStuff(vk::Result::eErrorOutOfDateKHR);
+		try
+		{
+			createNewSwapchainAndSwapchainSpecificStuff(vk::Result::eErrorOutOfDateKHR);
+		}
+		catch (const vk::SystemError &e)
+		{
+			debug(LOG_ERROR, "Failed to recreate out-of-date swapchain: %s: %s", vk::to_string(resultOf(e)).c_str(),
+			      e.what());
+			throw;
+		}
 		return 1;
 	default:
-		debug(LOG_3D, "vk::Device::acquireNextImageKHR: ErrorSurfaceLostKHR - must recreate surface + swapchain");
-		handleSurfaceLost();
+		try
+		{
+			handleSurfaceLost();
+		}
+		catch (const vk::SystemError &e)
+		{
+			debug(LOG_ERROR, "handleSurfaceLost failed: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
+			throw;
+		}
 		return 1;
 	}
 }
@@ -851,10 +1117,44 @@ bool VkRoot::createNewSwapchainAndSwapchainSpecificStuff(vk::Result reason)
 	} popReason{recreateSwapchainReasons};
 	debug(LOG_INFO, "Recreating swapchain: %s", vk::to_string(reason).c_str());
 	// The old swapchain is kept so that the new one can take over from it.
-	destroySwapchainAndSwapchainSpecificStuff(false);
-	if (!createSwapchain(true))
-		return false;
-	rebuildPipelinesIfNecessary();
+	try
+	{
+		destroySwapchainAndSwapchainSpecificStuff(false);
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "destroySwapchainAndSwapchainSpecificStuff() failed - unrecoverable Vulkan error: %s - %s",
+		      vk::to_string(resultOf(e)).c_str(), e.what());
+		throw;
+	}
+	try
+	{
+		if (!createSwapchain(true))
+			return false;
+	}
+	catch (const vk::SystemError &e)
+	{
+		if (resultOf(e) == vk::Result::eSuboptimalKHR)
+			debug(LOG_3D, "createSwapchain() failed with error: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
+		else
+			debug(LOG_ERROR, "createSwapchain() failed - unrecoverable Vulkan error: %s: %s",
+			      vk::to_string(resultOf(e)).c_str(), e.what());
+		throw;
+	}
+	catch (const std::exception &e)
+	{
+		debug(LOG_ERROR, "createSwapchain() failed with an exception: %s", e.what());
+		throw;
+	}
+	try
+	{
+		rebuildPipelinesIfNecessary();
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "rebuildPipelinesIfNecessary() failed: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
+		throw;
+	}
 	return true;
 }
 
@@ -871,15 +1171,47 @@ void VkRoot::handleSurfaceLost()
 		throw vk::InitializationFailedError("createSurface() failed");
 	}
 	debugInfo.Output_SurfaceInformation(physicalDevice, surface, VULKAN_HPP_DEFAULT_DISPATCHER);
-	if (!physicalDevice.getSurfaceSupportKHR(*queueFamilyIndices.presentFamily, surface))
+	const QueueFamilyIndices indices = findQueueFamilies(physicalDevice, surface);
+	if (!indices.isComplete())
+	{
+		debug(LOG_FATAL, "Failed to get new graphics and presentation queue indices");
+		vk::throwResultException(vk::Result::eIncomplete, "Failed to get new graphics and presentation queue indices");
+	}
+	if (indices.graphicsFamily != queueFamilyIndices.graphicsFamily ||
+	    indices.presentFamily != queueFamilyIndices.presentFamily)
 	{
 		debug(LOG_FATAL, "New graphics and presentation queue indices do not match those used to create the logical "
 		                 "device");
 		throw vk::UnknownError("New graphics and presentation queue indices do not match those used to create the "
 		                       "logical device");
 	}
-	if (createSwapchain(false))
+	bool created = false;
+	try
+	{
+		created = createSwapchain(false);
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "createSwapchain() failed - unrecoverable Vulkan error: %s: %s",
+		      vk::to_string(resultOf(e)).c_str(), e.what());
+		throw;
+	}
+	catch (const std::exception &e)
+	{
+		debug(LOG_ERROR, "createSwapchain() failed with an exception: %s", e.what());
+		throw;
+	}
+	if (!created)
+		return;
+	try
+	{
 		rebuildPipelinesIfNecessary();
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "rebuildPipelinesIfNecessary() failed: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
+		throw;
+	}
 }
 
 bool VkRoot::endRenderPass_RecreateSwapchain(vk::Result reason)
@@ -958,7 +1290,9 @@ void VkRoot::endRenderPass()
 	const bool sizeMatches =
 	    static_cast<uint32_t>(w) == swapchainSize.width && static_cast<uint32_t>(h) == swapchainSize.height;
 	const bool holdsImage = imageAcquired;
-	const bool present = holdsImage && sizeMatches;
+	// A frame drawn for a swapchain that a swap-interval change replaces now is submitted, but not shown.
+	const bool drawn = holdsImage && sizeMatches;
+	const bool present = drawn && !pendingSwapIntervalChange;
 	std::optional<ScreenshotCopy> screenshot;
 	if (!present && !pendingScreenshots.empty())
 	{
@@ -1012,8 +1346,8 @@ void VkRoot::endRenderPass()
 	std::optional<vk::Result> rebuild;
 	if (!sizeMatches && (swapchainSize.width > 1 || swapchainSize.height > 1 || w > 0 || h > 0))
 	{
-		debug(LOG_3D, "[1] Drawable size (%d x %d) does not match swapchainSize (%u x %u) - must re-create swapchain",
-		      w, h, swapchainSize.width, swapchainSize.height);
+		debug(LOG_3D, "[1] Drawable size (%d x %d) does not match swapchainSize (%d x %d) - must re-create swapchain",
+		      w, h, static_cast<int>(swapchainSize.width), static_cast<int>(swapchainSize.height));
 		rebuild = vk::Result::eErrorOutOfDateKHR;
 	}
 	perSwapchainImageResources_t *image =
@@ -1024,7 +1358,7 @@ void VkRoot::endRenderPass()
 		                                                  frame.cmdDraw};
 		const vk::PipelineStageFlags drawWait = vk::PipelineStageFlagBits::eColorAttachmentOutput;
 		const vk::PipelineStageFlags copyWait = vk::PipelineStageFlagBits::eTransfer;
-		if (present && image)
+		if (drawn && image)
 			graphicsQueue.submit(vk::SubmitInfo(frame.imageAcquireSemaphore, drawWait, buffers,
 			                                    image->renderFinishedSemaphore),
 			                     frame.previousSubmission);
@@ -1037,8 +1371,16 @@ void VkRoot::endRenderPass()
 	}
 	catch (const vk::SystemError &e)
 	{
-		debug(LOG_ERROR, "vk::Queue::submit: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
-		handleUnrecoverableError(resultOf(e));
+		const vk::Result code = resultOf(e);
+		if (code == vk::Result::eErrorOutOfHostMemory)
+			debug(LOG_ERROR, "vk::Queue::submit: OutOfHostMemoryError: %s", e.what());
+		else if (code == vk::Result::eErrorOutOfDeviceMemory)
+			debug(LOG_ERROR, "vk::Queue::submit: OutOfDeviceMemoryError: %s", e.what());
+		else if (code == vk::Result::eErrorDeviceLost)
+			debug(LOG_ERROR, "vk::Queue::submit: DeviceLostError: %s", e.what());
+		else
+			debug(LOG_FATAL, "vk::Queue::submit: %s: %s", vk::to_string(code).c_str(), e.what());
+		handleUnrecoverableError(code);
 	}
 	imageAcquired = false;
 	if (screenshot)
@@ -1063,10 +1405,15 @@ void VkRoot::endRenderPass()
 		{
 			debug(LOG_FATAL, "vk::Queue::presentKHR: unhandled error: %s", e.what());
 		}
+		if (presented == vk::Result::eSuboptimalKHR)
+			debug(LOG_3D, "presentKHR returned eSuboptimalKHR (%d) - recreate swapchain", static_cast<int>(presented));
+		else if (presented == vk::Result::eErrorOutOfDateKHR)
+			debug(LOG_3D, "vk::Queue::presentKHR: ErrorOutOfDateKHR - must recreate swapchain");
+		else if (presented == vk::Result::eErrorSurfaceLostKHR)
+			debug(LOG_3D, "vk::Queue::presentKHR: ErrorSurfaceLostKHR - must recreate surface + swapchain");
 		if (presented == vk::Result::eSuboptimalKHR || presented == vk::Result::eErrorOutOfDateKHR ||
 		    presented == vk::Result::eErrorSurfaceLostKHR)
 		{
-			debug(LOG_3D, "vk::Queue::presentKHR: %s - must recreate swapchain", vk::to_string(presented).c_str());
 			if (!rebuild || presented == vk::Result::eErrorSurfaceLostKHR)
 				rebuild = presented;
 		}
@@ -1079,8 +1426,16 @@ void VkRoot::endRenderPass()
 	}
 	catch (const vk::SystemError &e)
 	{
-		debug(LOG_ERROR, "buffering swap: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
-		handleUnrecoverableError(resultOf(e));
+		const vk::Result code = resultOf(e);
+		if (code == vk::Result::eErrorOutOfHostMemory)
+			debug(LOG_ERROR, "buffering swap: OutOfHostMemoryError: %s", e.what());
+		else if (code == vk::Result::eErrorOutOfDeviceMemory)
+			debug(LOG_ERROR, "buffering swap: OutOfDeviceMemoryError: %s", e.what());
+		else if (code == vk::Result::eErrorDeviceLost)
+			debug(LOG_ERROR, "buffering swap: DeviceLostError: %s", e.what());
+		else
+			debug(LOG_FATAL, "buffering swap: unhandled error: %s", e.what());
+		handleUnrecoverableError(code);
 	}
 	if (pendingSwapIntervalChange)
 	{
@@ -1091,20 +1446,36 @@ void VkRoot::endRenderPass()
 		endRenderPass_RecreateSwapchain(*rebuild);
 	else if (swapchain)
 	{
+		int acquired = 1;
 		try
 		{
-			acquireNextSwapchainImage(true);
+			acquired = acquireNextSwapchainImage(true, false);
 		}
 		catch (const vk::SystemError &e)
 		{
 			const vk::Result code = resultOf(e);
-			debug(LOG_INFO, "acquireNextSwapchainImage failed: %s", vk::to_string(code).c_str());
+			debug(code == vk::Result::eSuboptimalKHR ? LOG_3D : LOG_ERROR, "acquireNextSwapchainImage failed: %s",
+			      vk::to_string(code).c_str());
+			// A nested rebuild that met a window changing again, or a surface going away again, may get past it
+			// on a later frame; anything else leaves no usable device.
 			if (!swapchainFailureMayPass(code))
 				handleUnrecoverableError(code);
 			endRenderPass_RecreateSwapchain(code);
 		}
+		if (acquired == 0)
+		{
+			backend_impl->getDrawableSize(&w, &h);
+			if ((static_cast<uint32_t>(w) != swapchainSize.width || static_cast<uint32_t>(h) != swapchainSize.height) &&
+			    (swapchainSize.width > 1 || swapchainSize.height > 1 || w > 0 || h > 0))
+			{
+				debug(LOG_3D,
+				      "[3] Drawable size (%d x %d) does not match swapchainSize (%d x %d) - re-create swapchain", w, h,
+				      static_cast<int>(swapchainSize.width), static_cast<int>(swapchainSize.height));
+				endRenderPass_RecreateSwapchain(vk::Result::eErrorOutOfDateKHR);
+			}
+		}
 	}
-	if (!present)
+	if (!drawn)
 	{
 		// Frames that show nothing (a minimised window) end at most once every 8 ms instead of spinning.
 		const auto now = std::chrono::steady_clock::now();
@@ -1176,6 +1547,10 @@ void VkRoot::deliverScreenshots(const ScreenshotCopy &copy, vk::Fence submitted)
 		if (image->allocate(copy.size.width, copy.size.height, 3, false))
 		{
 			const bool bgr = copy.format == vk::Format::eB8G8R8A8Unorm || copy.format == vk::Format::eB8G8R8A8Srgb;
+			const bool packed10 = copy.format == vk::Format::eA2B10G10R10UnormPack32 ||
+			                      copy.format == vk::Format::eA2R10G10B10UnormPack32;
+			// Of the packed formats, the one whose lowest ten bits hold red.
+			const bool packedRedLow = copy.format == vk::Format::eA2B10G10R10UnormPack32;
 			const auto *source = static_cast<const uint8_t *>(mapped);
 			uint8_t *target = image->bmp_w();
 			for (uint32_t y = 0; y < copy.size.height; ++y)
@@ -1185,6 +1560,18 @@ void VkRoot::deliverScreenshots(const ScreenshotCopy &copy, vk::Fence submitted)
 				uint8_t *out = target + size_t(y) * copy.size.width * 3;
 				for (uint32_t x = 0; x < copy.size.width; ++x, row += 4, out += 3)
 				{
+					if (packed10)
+					{
+						uint32_t texel = 0;
+						std::memcpy(&texel, row, 4);
+						const uint8_t low = static_cast<uint8_t>((texel >> 2) & 0xFF);
+						const uint8_t mid = static_cast<uint8_t>((texel >> 12) & 0xFF);
+						const uint8_t high = static_cast<uint8_t>((texel >> 22) & 0xFF);
+						out[0] = packedRedLow ? low : high;
+						out[1] = mid;
+						out[2] = packedRedLow ? high : low;
+						continue;
+					}
 					out[0] = row[bgr ? 2 : 0];
 					out[1] = row[1];
 					out[2] = row[bgr ? 0 : 2];
@@ -1226,7 +1613,8 @@ void VkRoot::beginSceneRenderPass()
 	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
 	const std::array<vk::ClearValue, 2> clear = {vk::ClearColorValue(std::array<float, 4>{0.f, 0.f, 0.f, 0.f}),
 	                                             vk::ClearDepthStencilValue(1.f, 0)};
-	frame.cmdDrawScene.beginRenderPass({renderPasses[SCENE_RENDER_PASS_ID].rp, renderPasses[SCENE_RENDER_PASS_ID].fbo[0],
+	frame.cmdDrawScene.beginRenderPass({renderPasses[SCENE_RENDER_PASS_ID].rp,
+	                                    renderPasses[SCENE_RENDER_PASS_ID].fbo[buffering_mechanism::currentFrame],
 	                                    vk::Rect2D({0, 0}, swapchainSize), clear},
 	                                   vk::SubpassContents::eInline);
 	setViewport(frame.cmdDrawScene, swapchainSize.width, swapchainSize.height);
@@ -1237,8 +1625,9 @@ void VkRoot::beginSceneRenderPass()
 
 void VkRoot::endSceneRenderPass()
 {
-	if (currentRenderPassId != SCENE_RENDER_PASS_ID)
-		return;
+	ASSERT_OR_RETURN(, currentRenderPassId == SCENE_RENDER_PASS_ID,
+	                 "Current render pass is not a scene pass! (Mismatched beginSceneRenderPass/endSceneRenderPass "
+	                 "calls.)");
 	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
 	frame.cmdDrawScene.endRenderPass();
 	if (sceneImage)
@@ -1281,8 +1670,6 @@ void VkRoot::beginDepthPass(size_t idx)
 {
 	const size_t count = renderPasses[DEPTH_RENDER_PASS_ID].fbo.size();
 	ASSERT_OR_RETURN(, idx < count, "Invalid depth pass #: %zu (exceeds depthPass FBOs count: %zu)", idx, count);
-	if (!startedRenderPass)
-		return;
 	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
 	const vk::ClearValue clear = vk::ClearDepthStencilValue(1.f, 0);
 	frame.cmdDrawDepth.beginRenderPass({renderPasses[DEPTH_RENDER_PASS_ID].rp,
@@ -1302,8 +1689,8 @@ size_t VkRoot::getDepthPassDimensions(size_t)
 
 void VkRoot::endCurrentDepthPass()
 {
-	if (currentRenderPassId != DEPTH_RENDER_PASS_ID)
-		return;
+	ASSERT_OR_RETURN(, currentRenderPassId == DEPTH_RENDER_PASS_ID,
+	                 "Current render pass is not a depth pass! (Mismatched beginDepthPass/endCurrentDepthPass calls.)");
 	buffering_mechanism::get_current_resources().cmdDrawDepth.endRenderPass();
 	currentRenderPassId = DEFAULT_RENDER_PASS_ID;
 	pCurrentDrawCmd = buffering_mechanism::get_current_resources().cmdDraw;
@@ -1319,6 +1706,7 @@ abstract_texture *VkRoot::getDepthTexture()
 void VkRoot::handleWindowSizeChange(uint32_t, uint32_t, uint32_t, uint32_t)
 {
 	// The frame end compares the drawable size with the swapchain and rebuilds it.
+	ASSERT(!swapchainImageView.empty(), "Swapchain does not appear to be set up yet?");
 }
 
 std::pair<uint32_t, uint32_t> VkRoot::getDrawableDimensions()
@@ -1346,16 +1734,16 @@ bool VkRoot::setSwapInterval(swap_interval_mode mode, const std::function<void()
 		debug(LOG_ERROR, "Querying the surface's present modes failed: %s", e.what());
 		return false;
 	}
-	const auto chosen = presentModeFor(modes, mode);
-	if (!chosen)
+	vk::PresentModeKHR chosen = vk::PresentModeKHR::eFifo;
+	if (!findBestAvailablePresentModeForSwapMode(modes, mode, chosen))
 	{
-		debug(LOG_WARNING, "Unable to find best available presentation mode for swapmode: %s", swapModeName(mode));
+		debug(LOG_WARNING, "Unable to find best available presentation mode for swapmode: %s", to_string(mode));
 		return false;
 	}
-	if (swapchain && *chosen == presentMode)
+	if (swapchain && chosen == presentMode)
 	{
 		debug(LOG_3D, "Ignoring request to set presentation mode to current presentation mode: %s",
-		      vk::to_string(*chosen).c_str());
+		      vk::to_string(chosen).c_str());
 		return true;
 	}
 	// Applied by the next frame end, which rebuilds the swapchain; a newer request replaces this one.

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <unordered_set>
 
@@ -184,12 +185,12 @@ VkDebugUtilsMessengerCreateInfoEXT messengerInfo()
 	VkDebugUtilsMessengerCreateInfoEXT info{};
 	info.sType = VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT;
 	info.messageSeverity = VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
-	// Performance warnings too: with the best-practice checks on they point at real stalls.
-	info.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT |
-	                   VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT;
+	info.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT;
 	info.pfnUserCallback = VXDebugUtilsCallback;
 	return info;
 }
+
+} // namespace
 
 QueueFamilyIndices findQueueFamilies(vk::PhysicalDevice device, vk::SurfaceKHR surface)
 {
@@ -211,6 +212,9 @@ QueueFamilyIndices findQueueFamilies(vk::PhysicalDevice device, vk::SurfaceKHR s
 	}
 	return indices;
 }
+
+namespace
+{
 
 std::vector<const char *> findSupportedDeviceExtensions(vk::PhysicalDevice device,
                                                         const std::vector<const char *> &wanted)
@@ -241,9 +245,15 @@ bool checkDeviceExtensionSupport(vk::PhysicalDevice device, const std::vector<co
 		debug(LOG_ERROR, "vkEnumerateDeviceExtensionProperties failed with error: %s", e.what());
 		return false;
 	}
-	std::set<std::string> missing(wanted.begin(), wanted.end());
+	std::unordered_set<std::string> missing(wanted.begin(), wanted.end());
+	const size_t wantedCount = missing.size();
 	for (const auto &extension : offered)
-		missing.erase(extension.extensionName.data());
+	{
+		if (missing.erase(extension.extensionName.data()) > 0)
+			debug(LOG_3D, "Found extension: \"%s\"", extension.extensionName.data());
+	}
+	debug(LOG_3D, "Found %zu extensions / did not find %zu extensions, in the enumerated list of %zu device extensions",
+	      wantedCount - missing.size(), missing.size(), offered.size());
 	for (const auto &name : missing)
 		debug(LOG_3D, "Did not find extension: \"%s\"", name.c_str());
 	return missing.empty();
@@ -261,12 +271,18 @@ int32_t rateDeviceSuitability(vk::PhysicalDevice device, vk::SurfaceKHR surface)
 	};
 	if (props.apiVersion < VK_MAKE_API_VERSION(0, 1, 0, 0))
 		return exclude("Insufficient apiVersion (" + vulkanVersionString(props.apiVersion) + ")");
-	if (limits.maxDescriptorSetUniformBuffersDynamic == 0 || limits.maxDescriptorSetUniformBuffers == 0)
-		return exclude("Insufficient maxDescriptorSetUniformBuffersDynamic");
+	if (limits.maxDescriptorSetUniformBuffers == 0)
+		return exclude("Insufficient maxDescriptorSetUniformBuffers (" +
+		               std::to_string(limits.maxDescriptorSetUniformBuffers) + ")");
+	if (limits.maxDescriptorSetUniformBuffersDynamic == 0)
+		return exclude("Insufficient maxDescriptorSetUniformBuffersDynamic (" +
+		               std::to_string(limits.maxDescriptorSetUniformBuffersDynamic) + ")");
 	if (limits.maxBoundDescriptorSets <= 3)
 		return exclude("Insufficient maxBoundDescriptorSets (" + std::to_string(limits.maxBoundDescriptorSets) + ")");
-	if (limits.maxViewports == 0 || limits.maxColorAttachments == 0)
-		return exclude("Insufficient maxViewports / maxColorAttachments");
+	if (limits.maxViewports == 0)
+		return exclude("Insufficient maxViewports (" + std::to_string(limits.maxViewports) + ")");
+	if (limits.maxColorAttachments == 0)
+		return exclude("Insufficient maxColorAttachments (" + std::to_string(limits.maxColorAttachments) + ")");
 	if (!features.samplerAnisotropy)
 		return exclude("No samplerAnisotropy support");
 	const QueueFamilyIndices families = findQueueFamilies(device, surface);
@@ -276,6 +292,7 @@ int32_t rateDeviceSuitability(vk::PhysicalDevice device, vk::SurfaceKHR surface)
 		return exclude("Missing required device extension(s)");
 	try
 	{
+		(void)device.getSurfaceCapabilitiesKHR(surface);
 		const bool noFormats = device.getSurfaceFormatsKHR(surface).empty();
 		const bool noModes = device.getSurfacePresentModesKHR(surface).empty();
 		if (noFormats)
@@ -299,21 +316,23 @@ int32_t rateDeviceSuitability(vk::PhysicalDevice device, vk::SurfaceKHR surface)
 		score += 10;
 	if (families.graphicsFamily == families.presentFamily)
 		score += 100;
+	// Drivers known to draw this renderer wrongly.
+	const bool blocklisted = (props.vendorID == 0x1002 && props.apiVersion < VK_MAKE_API_VERSION(0, 1, 1, 0)) ||
+	                         props.vendorID == 0x8086 ||
+	                         (props.vendorID == 0x10DE && props.apiVersion < VK_MAKE_API_VERSION(0, 1, 2, 0));
+	if (blocklisted)
+	{
+		debug(LOG_INFO,
+		      "Excluding deviceID [%u] (\"%s\", apiVersion: %s, driverVersion: %u, vendorID: %u) because: on Vulkan "
+		      "blocklist - please update your driver",
+		      props.deviceID, props.deviceName.data(), vulkanVersionString(props.apiVersion).c_str(),
+		      props.driverVersion, props.vendorID);
+		return 0;
+	}
 	if (props.vendorID == 0x10005 && props.deviceType == vk::PhysicalDeviceType::eCpu &&
 	    std::strncmp(props.deviceName.data(), "llvmpipe", 8) == 0 && score > 0)
 		score = 1;
 	return static_cast<int32_t>(std::min<int64_t>(score, INT32_MAX));
-}
-
-vk::Format findSupportedFormat(vk::PhysicalDevice device, const std::vector<vk::Format> &candidates,
-                               vk::FormatFeatureFlags features)
-{
-	for (vk::Format format : candidates)
-	{
-		if ((device.getFormatProperties(format).optimalTilingFeatures & features) == features)
-			return format;
-	}
-	throw std::runtime_error("failed to find supported format!");
 }
 } // namespace
 
@@ -350,6 +369,38 @@ std::string vulkanVersionString(uint32_t version)
 {
 	return std::to_string(version >> 22) + "." + std::to_string((version >> 12) & 0x3FF) + "." +
 	       std::to_string(version & 0xFFF);
+}
+
+const std::vector<vk::Format> depthFormatCandidates = {vk::Format::eD32SfloatS8Uint, vk::Format::eD24UnormS8Uint};
+
+vk::Format findSupportedFormat(vk::PhysicalDevice device, const std::vector<vk::Format> &candidates,
+                               vk::ImageTiling tiling, vk::FormatFeatureFlags features)
+{
+	for (vk::Format format : candidates)
+	{
+		const vk::FormatProperties properties = device.getFormatProperties(format);
+		if (tiling == vk::ImageTiling::eLinear && (properties.linearTilingFeatures & features) == features)
+			return format;
+		if (tiling == vk::ImageTiling::eOptimal && (properties.optimalTilingFeatures & features) == features)
+			return format;
+	}
+	throw std::runtime_error("failed to find supported format!");
+}
+
+vk::Format findDepthBufferFormat(vk::PhysicalDevice device)
+{
+	return findSupportedFormat(
+	    device, {vk::Format::eD32SfloatS8Uint, vk::Format::eD32Sfloat, vk::Format::eD24UnormS8Uint},
+	    vk::ImageTiling::eOptimal,
+	    vk::FormatFeatureFlagBits::eDepthStencilAttachment | vk::FormatFeatureFlagBits::eSampledImage);
+}
+
+vk::Format findSceneColorFormat(vk::PhysicalDevice device)
+{
+	return findSupportedFormat(
+	    device, {vk::Format::eA2B10G10R10UnormPack32, vk::Format::eR8G8B8A8Unorm}, vk::ImageTiling::eOptimal,
+	    vk::FormatFeatureFlagBits::eColorAttachment | vk::FormatFeatureFlagBits::eColorAttachmentBlend |
+	        vk::FormatFeatureFlagBits::eSampledImage);
 }
 
 void vkCheckVma(VkResult result, const char *what)
@@ -492,47 +543,69 @@ bool VkRoot::createVulkanInstance(uint32_t apiVersion, const std::vector<const c
 	}
 	inst = created;
 	VULKAN_HPP_DEFAULT_DISPATCHER.init(inst);
-	if (debugCallbacks && !setupDebugUtilsCallbacks(extensions))
+	if (debugCallbacks && !setupDebugUtilsCallbacks(extensions, gipa))
 	{
 		debug(LOG_3D, "Failed to initialize VK_EXT_debug_utils callbacks");
-		if (!setupDebugReportCallbacks(extensions))
+		if (!setupDebugReportCallbacks(extensions, gipa))
 			debug(LOG_3D, "Failed to initialize VK_EXT_debug_report callbacks");
 	}
 	return true;
 }
 
-bool VkRoot::setupDebugUtilsCallbacks(const std::vector<const char *> &extensions)
+bool VkRoot::setupDebugUtilsCallbacks(const std::vector<const char *> &extensions, PFN_vkGetInstanceProcAddr gipa)
 {
 	if (!contains(extensions, VK_EXT_DEBUG_UTILS_EXTENSION_NAME))
 		return false;
-	auto &d = VULKAN_HPP_DEFAULT_DISPATCHER;
-	if (!d.vkCreateDebugUtilsMessengerEXT || !d.vkDestroyDebugUtilsMessengerEXT)
+	vkCreateDebugUtilsMessengerEXT_ =
+	    reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(gipa(inst, "vkCreateDebugUtilsMessengerEXT"));
+	if (!vkCreateDebugUtilsMessengerEXT_)
 	{
 		debug(LOG_INFO, "Could not find symbol: vkCreateDebugUtilsMessengerEXT\n");
 		return false;
 	}
+	vkDestroyDebugUtilsMessengerEXT_ =
+	    reinterpret_cast<PFN_vkDestroyDebugUtilsMessengerEXT>(gipa(inst, "vkDestroyDebugUtilsMessengerEXT"));
+	if (!vkDestroyDebugUtilsMessengerEXT_)
+	{
+		debug(LOG_INFO, "Could not find symbol: vkDestroyDebugUtilsMessengerEXT\n");
+		return false;
+	}
 	const VkDebugUtilsMessengerCreateInfoEXT info = messengerInfo();
-	const VkResult result = d.vkCreateDebugUtilsMessengerEXT(inst, &info, nullptr, &debugUtilsCallback);
+	const VkResult result = vkCreateDebugUtilsMessengerEXT_(inst, &info, nullptr, &debugUtilsCallback);
 	if (result != VK_SUCCESS)
 		debug(LOG_ERROR, "vkCreateDebugUtilsMessengerEXT failed with error: %d", static_cast<int>(result));
 	return result == VK_SUCCESS;
 }
 
-bool VkRoot::setupDebugReportCallbacks(const std::vector<const char *> &extensions)
+bool VkRoot::setupDebugReportCallbacks(const std::vector<const char *> &extensions, PFN_vkGetInstanceProcAddr gipa)
 {
 	if (!contains(extensions, VK_EXT_DEBUG_REPORT_EXTENSION_NAME))
 		return false;
-	auto &d = VULKAN_HPP_DEFAULT_DISPATCHER;
-	if (!d.vkCreateDebugReportCallbackEXT || !d.vkDestroyDebugReportCallbackEXT)
+	vkCreateDebugReportCallbackEXT_ =
+	    reinterpret_cast<PFN_vkCreateDebugReportCallbackEXT>(gipa(inst, "vkCreateDebugReportCallbackEXT"));
+	if (!vkCreateDebugReportCallbackEXT_)
 	{
 		debug(LOG_INFO, "Could not find symbol: vkCreateDebugReportCallbackEXT\n");
+		return false;
+	}
+	vkDestroyDebugReportCallbackEXT_ =
+	    reinterpret_cast<PFN_vkDestroyDebugReportCallbackEXT>(gipa(inst, "vkDestroyDebugReportCallbackEXT"));
+	if (!vkDestroyDebugReportCallbackEXT_)
+	{
+		debug(LOG_INFO, "Could not find symbol: vkDestroyDebugReportCallbackEXT\n");
+		return false;
+	}
+	vkDebugReportMessageEXT_ = reinterpret_cast<PFN_vkDebugReportMessageEXT>(gipa(inst, "vkDebugReportMessageEXT"));
+	if (!vkDebugReportMessageEXT_)
+	{
+		debug(LOG_INFO, "Could not find symbol: vkDebugReportMessageEXT\n");
 		return false;
 	}
 	VkDebugReportCallbackCreateInfoEXT info{};
 	info.sType = VK_STRUCTURE_TYPE_DEBUG_REPORT_CALLBACK_CREATE_INFO_EXT;
 	info.flags = 2147483647;
 	info.pfnCallback = VXDebugReportCallback;
-	const VkResult result = d.vkCreateDebugReportCallbackEXT(inst, &info, nullptr, &debugReportCallback);
+	const VkResult result = vkCreateDebugReportCallbackEXT_(inst, &info, nullptr, &debugReportCallback);
 	if (result != VK_SUCCESS)
 		debug(LOG_ERROR, "vkCreateDebugReportCallbackEXT failed with error: %d", static_cast<int>(result));
 	return result == VK_SUCCESS;
@@ -553,74 +626,86 @@ vk::PhysicalDevice VkRoot::pickPhysicalDevice()
 	ASSERT(surface, "Surface is null");
 	const auto devices = inst.enumeratePhysicalDevices();
 	if (devices.empty())
-		throw std::runtime_error("failed to find GPUs with Vulkan support!");
-	vk::PhysicalDevice best;
-	int32_t bestScore = 0;
+		throw std::runtime_error("No physical devices with Vulkan support detected");
+	// Of equal scores the device enumerated last wins.
+	std::multimap<int32_t, vk::PhysicalDevice> candidates;
 	for (vk::PhysicalDevice device : devices)
-	{
-		const auto props = device.getProperties();
-		debug(LOG_3D, "Vulkan device: %s", props.deviceName.data());
-		const int32_t score = rateDeviceSuitability(device, surface);
-		if (score > bestScore)
-		{
-			best = device;
-			bestScore = score;
-		}
-	}
-	if (!best)
-		throw std::runtime_error("failed to find a suitable GPU!");
-	return best;
+		candidates.emplace(rateDeviceSuitability(device, surface), device);
+	const auto best = std::prev(candidates.end());
+	if (best->first <= 0)
+		throw std::runtime_error("Failed to find a suitable GPU!");
+	return best->second;
 }
 
 bool VkRoot::getQueueFamiliesInfo()
 {
+	ASSERT(physicalDevice, "Physical device is null");
+	ASSERT(surface, "Surface is null");
 	queueFamilyIndices = findQueueFamilies(physicalDevice, surface);
-	return queueFamilyIndices.isComplete();
+	return debugAssert(queueFamilyIndices.isComplete(), "Did not receive complete indices from findQueueFamilies");
 }
 
 bool VkRoot::createLogicalDevice()
 {
+	ASSERT(physicalDevice, "Physical device is null");
+	ASSERT(surface, "Surface is null");
+	if (!debugAssert(queueFamilyIndices.isComplete(), "Did not receive complete indices from findQueueFamilies"))
+		return false;
+	enabledDeviceExtensions = requiredDeviceExtensions;
+	try
+	{
+		const auto found = findSupportedDeviceExtensions(physicalDevice, optionalDeviceExtensions);
+		enabledDeviceExtensions.insert(enabledDeviceExtensions.end(), found.begin(), found.end());
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "vk::PhysicalDevice::createDevice: failed with error: %s", e.what());
+		return false;
+	}
+	debug(LOG_3D, "Using queue family indicies: <graphics: %u>, <presentation: %u>", *queueFamilyIndices.graphicsFamily,
+	      *queueFamilyIndices.presentFamily);
 	std::vector<vk::DeviceQueueCreateInfo> queues;
 	const float priority = 1.0f;
 	for (uint32_t family : std::set<uint32_t>{*queueFamilyIndices.graphicsFamily, *queueFamilyIndices.presentFamily})
 		queues.push_back(vk::DeviceQueueCreateInfo({}, family, 1, &priority));
-	enabledDeviceExtensions = requiredDeviceExtensions;
-	try
-	{
-		for (const char *name : findSupportedDeviceExtensions(physicalDevice, optionalDeviceExtensions))
-		{
-			// Core from 1.1 on: asking for the extension as well is deprecated.
-			const bool core = std::strcmp(name, "VK_KHR_portability_subset") != 0 && coreVersion11();
-			if (!core)
-				enabledDeviceExtensions.push_back(name);
-		}
-	}
-	catch (const vk::SystemError &e)
-	{
-		debug(LOG_ERROR, "findSupportedDeviceExtensions failed: %s", e.what());
-		return false;
-	}
+	ASSERT(physDeviceFeatures.samplerAnisotropy, "samplerAnisotropy is required, but not available");
 	vk::PhysicalDeviceFeatures enabled;
-	enabled.samplerAnisotropy = physDeviceFeatures.samplerAnisotropy;
+	enabled.samplerAnisotropy = VK_TRUE;
 	enabled.depthBiasClamp = physDeviceFeatures.depthBiasClamp;
-	enabled.depthClamp = physDeviceFeatures.depthClamp;
-	const vk::DeviceCreateInfo info({}, queues, layers, enabledDeviceExtensions, &enabled);
+	debug(LOG_3D, "With features config: samplerAnisotropy(%d), depthBiasClamp(%d)", 1,
+	      static_cast<int>(enabled.depthBiasClamp));
+	debug(LOG_3D, "Using layers: %s", joined(layers).c_str());
+	debug(LOG_3D, "Using device extensions: %s", joined(enabledDeviceExtensions).c_str());
+	// Device layers are deprecated: the instance's layers apply to the device.
+	const vk::DeviceCreateInfo info({}, queues, {}, enabledDeviceExtensions, &enabled);
 	try
 	{
 		dev = physicalDevice.createDevice(info);
 	}
 	catch (const vk::SystemError &e)
 	{
-		debug(LOG_ERROR, "createDevice failed: %s: %s", vk::to_string(vk::Result(e.code().value())).c_str(),
-		      e.what());
+		debug(LOG_ERROR, "vk::PhysicalDevice::createDevice: failed with error: %s", e.what());
 		return false;
 	}
+	catch (const std::exception &e)
+	{
+		debug(LOG_ERROR, "vk::PhysicalDevice::createDevice: failed with unexpected exception: %s", e.what());
+		return false;
+	}
+	if (!dev)
+	{
+		debug(LOG_ERROR, "Empty device!");
+		return false;
+	}
+	VULKAN_HPP_DEFAULT_DISPATCHER.init(inst);
 	VULKAN_HPP_DEFAULT_DISPATCHER.init(dev);
 	return true;
 }
 
 bool VkRoot::createAllocator()
 {
+	ASSERT(physicalDevice, "Physical device is null");
+	ASSERT(dev, "Logical device is null");
 	auto &d = VULKAN_HPP_DEFAULT_DISPATCHER;
 	VmaVulkanFunctions functions{};
 	functions.vkGetInstanceProcAddr = d.vkGetInstanceProcAddr;
@@ -630,8 +715,8 @@ bool VkRoot::createAllocator()
 	if (contains(enabledDeviceExtensions, "VK_KHR_get_memory_requirements2") &&
 	    contains(enabledDeviceExtensions, "VK_KHR_dedicated_allocation"))
 		info.flags |= VMA_ALLOCATOR_CREATE_KHR_DEDICATED_ALLOCATION_BIT;
-	// On 1.1 the allocator uses the core form of dedicated allocations.
-	info.vulkanApiVersion = coreVersion11() ? VK_API_VERSION_1_1 : VK_API_VERSION_1_0;
+	info.vulkanApiVersion = std::min(physDeviceProperties.apiVersion, appInfo.apiVersion);
+	debug(LOG_3D, "Using VMA allocator vulkanApiVersion: %s", vulkanVersionString(info.vulkanApiVersion).c_str());
 	info.physicalDevice = physicalDevice;
 	info.device = dev;
 	info.instance = inst;
@@ -648,6 +733,8 @@ bool VkRoot::createAllocator()
 
 void VkRoot::getQueues()
 {
+	ASSERT(queueFamilyIndices.isComplete(), "Did not receive complete indices from findQueueFamilies");
+	ASSERT(dev, "Logical device is null");
 	graphicsQueue = dev.getQueue(*queueFamilyIndices.graphicsFamily, 0);
 	presentQueue = dev.getQueue(*queueFamilyIndices.presentFamily, 0);
 }
@@ -678,7 +765,6 @@ vk::Format get_format(pixel_format format)
 		return vk::Format::eBc5UnormBlock;
 	case pixel_format::RGBA_BPTC_UNORM:
 		return vk::Format::eBc7UnormBlock;
-	case pixel_format::RGB8_ETC1:
 	case pixel_format::RGB8_ETC2:
 		return vk::Format::eEtc2R8G8B8UnormBlock;
 	case pixel_format::RGBA8_ETC2_EAC:
@@ -690,83 +776,102 @@ vk::Format get_format(pixel_format format)
 	case pixel_format::ASTC_4x4_UNORM:
 		return vk::Format::eAstc4x4UnormBlock;
 	case pixel_format::invalid:
+	case pixel_format::RGB8_ETC1:
 		break;
 	}
 	debug(LOG_FATAL, "Unsupported format: %d", static_cast<int>(format));
-	return vk::Format::eUndefined;
+	abort(); // no caller asks for a format the table has none for
+}
+
+uint32_t VkRoot::getPixelFormatUsageSupport(pixel_format format) const
+{
+	if (!debugAssert(static_cast<bool>(physicalDevice), "Physical device is null"))
+		return 0;
+	const vk::Format vkFormat = get_format(format);
+	vk::FormatFeatureFlags sampled = vk::FormatFeatureFlagBits::eSampledImage | vk::FormatFeatureFlagBits::eBlitSrc |
+	                                 vk::FormatFeatureFlagBits::eSampledImageFilterLinear;
+	if (coreVersion11())
+		sampled |= vk::FormatFeatureFlagBits::eTransferDst;
+	const vk::FormatProperties properties = physicalDevice.getFormatProperties(vkFormat);
+	uint32_t usage = 0;
+	if ((properties.optimalTilingFeatures & sampled) == sampled)
+		usage |= pixel_format_usage::sampled_image;
+	if (properties.linearTilingFeatures & vk::FormatFeatureFlagBits::eStorageImage)
+		usage |= pixel_format_usage::storage_image;
+	if (properties.optimalTilingFeatures & vk::FormatFeatureFlagBits::eDepthStencilAttachment)
+		usage |= pixel_format_usage::depth_stencil_attachment;
+	return usage;
 }
 
 bool VkRoot::initPixelFormatsSupport()
 {
-	texture2DFormatsSupport.assign(MAX_PIXEL_FORMAT + 1, pixel_format_usage::none);
-	textureArrayFormatsSupport.assign(MAX_PIXEL_FORMAT + 1, pixel_format_usage::none);
-	for (size_t i = 1; i <= MAX_PIXEL_FORMAT; ++i)
-	{
-		const vk::Format format = get_format(static_cast<pixel_format>(i));
-		if (format == vk::Format::eUndefined)
-			continue;
-		const auto features = physicalDevice.getFormatProperties(format).optimalTilingFeatures;
-		uint32_t usage = 0;
-		if ((features & vk::FormatFeatureFlagBits::eSampledImage) &&
-		    (features & vk::FormatFeatureFlagBits::eSampledImageFilterLinear) &&
-		    (features & vk::FormatFeatureFlagBits::eTransferDst))
-			usage |= pixel_format_usage::sampled_image;
-		if (features & vk::FormatFeatureFlagBits::eStorageImage)
-			usage |= pixel_format_usage::storage_image;
-		texture2DFormatsSupport[i] = usage;
-		textureArrayFormatsSupport[i] = usage;
-	}
-	if ((texture2DFormatsSupport[static_cast<size_t>(pixel_format::RGBA8_UNORM)] &
-	     pixel_format_usage::sampled_image) == 0)
-	{
-		debug(LOG_ERROR, "Device does not support a required texture format: RGBA8");
+	if (!debugAssert(backend_impl != nullptr, "Backend implementation is null") ||
+	    !debugAssert(static_cast<bool>(inst), "Instance is null") ||
+	    !debugAssert(static_cast<bool>(physicalDevice), "Physical device is null"))
 		return false;
-	}
+	texture2DFormatsSupport.assign(MAX_PIXEL_FORMAT + 1, 0);
+	for (pixel_format format :
+	     {pixel_format::RGBA8_UNORM, pixel_format::BGRA8_UNORM, pixel_format::RG8_UNORM, pixel_format::R8_UNORM,
+	      pixel_format::RGB8_UNORM, pixel_format::RGB_BC1_UNORM, pixel_format::RGBA_BC2_UNORM,
+	      pixel_format::RGBA_BC3_UNORM, pixel_format::R_BC4_UNORM, pixel_format::RG_BC5_UNORM,
+	      pixel_format::RGBA_BPTC_UNORM, pixel_format::RGB8_ETC2, pixel_format::RGBA8_ETC2_EAC, pixel_format::R11_EAC,
+	      pixel_format::RG11_EAC, pixel_format::ASTC_4x4_UNORM})
+		texture2DFormatsSupport[static_cast<size_t>(format)] = getPixelFormatUsageSupport(format);
 	try
 	{
-		depthBufferFormat = findSupportedFormat(
-		    physicalDevice, {vk::Format::eD32SfloatS8Uint, vk::Format::eD32Sfloat, vk::Format::eD24UnormS8Uint},
-		    vk::FormatFeatureFlagBits::eDepthStencilAttachment | vk::FormatFeatureFlagBits::eSampledImage);
-		sceneColorFormat = findSupportedFormat(
-		    physicalDevice, {vk::Format::eA2B10G10R10UnormPack32, vk::Format::eR8G8B8A8Unorm},
-		    vk::FormatFeatureFlagBits::eColorAttachment | vk::FormatFeatureFlagBits::eColorAttachmentBlend |
-		        vk::FormatFeatureFlagBits::eSampledImage);
+		depthBufferFormat = findDepthBufferFormat(physicalDevice);
 	}
-	catch (const std::runtime_error &e)
+	catch (const std::exception &e)
 	{
-		debug(LOG_ERROR, "%s", e.what());
+		debug(LOG_ERROR, "Failed to get a supported depth buffer format: %s", e.what());
 		return false;
 	}
 	return true;
 }
 
-uint32_t VkRoot::formatSupportFor(pixel_format_target target, pixel_format format) const
+bool VkRoot::textureFormatIsSupported(pixel_format_target, pixel_format format, pixel_format_usage::flags usage)
 {
-	const size_t index = static_cast<size_t>(format);
-	if (index == 0 || index > MAX_PIXEL_FORMAT || texture2DFormatsSupport.empty())
-		return 0;
-	switch (target)
-	{
-	case pixel_format_target::texture_2d:
-		return texture2DFormatsSupport[index];
-	case pixel_format_target::texture_2d_array:
-		return textureArrayFormatsSupport[index];
-	case pixel_format_target::depth_map:
-		return 0;
-	}
-	return 0;
-}
-
-bool VkRoot::textureFormatIsSupported(pixel_format_target target, pixel_format format,
-                                      pixel_format_usage::flags usage)
-{
-	return (formatSupportFor(target, format) & usage) == usage;
+	// One table for every target.
+	const size_t formatIdx = static_cast<size_t>(format);
+	if (!debugAssert(formatIdx < texture2DFormatsSupport.size(), "Invalid format index: %zu", formatIdx))
+		return false;
+	return (texture2DFormatsSupport[formatIdx] & usage) == usage;
 }
 
 std::string VkRoot::calculateFormattedRendererInfoString() const
 {
 	return "Vulkan " + vulkanVersionString(physDeviceProperties.apiVersion) + " (" +
 	       std::string(physDeviceProperties.deviceName.data()) + ")";
+}
+
+std::optional<uint32_t> largestDeviceLocalMemoryHeap(const vk::PhysicalDeviceMemoryProperties &memory)
+{
+	std::optional<uint32_t> largest;
+	for (uint32_t i = 0; i < memory.memoryTypeCount; ++i)
+	{
+		const vk::MemoryType &type = memory.memoryTypes[i];
+		if (!(type.propertyFlags & vk::MemoryPropertyFlagBits::eDeviceLocal) ||
+		    type.heapIndex >= memory.memoryHeapCount)
+			continue;
+		if (!largest ||
+		    (type.heapIndex != *largest && memory.memoryHeaps[type.heapIndex].size > memory.memoryHeaps[*largest].size))
+			largest = type.heapIndex;
+	}
+	return largest;
+}
+
+uint32_t getVKSuggestedDefaultDepthBufferResolution(const vk::PhysicalDeviceProperties &properties,
+                                                    const vk::PhysicalDeviceMemoryProperties &memory)
+{
+	const std::optional<uint32_t> heap = largestDeviceLocalMemoryHeap(memory);
+	if (!debugAssert(heap.has_value(), "Couldn't find the largest device local memory heap?"))
+		return 2048;
+	const vk::DeviceSize size = memory.memoryHeaps[*heap].size;
+	if (properties.deviceType == vk::PhysicalDeviceType::eDiscreteGpu)
+		return size >= (vk::DeviceSize(1) << 33) ? 4096 : 2048;
+	if (properties.vendorID == 0x106B)
+		return size >= (vk::DeviceSize(1) << 34) ? 4096 : 2048;
+	return 2048;
 }
 
 bool VkRoot::_initialize(const backend_Impl_Factory &impl, int32_t antialiasing, swap_interval_mode mode,
@@ -796,18 +901,35 @@ bool VkRoot::_initialize(const backend_Impl_Factory &impl, int32_t antialiasing,
 		return false;
 	}
 	VULKAN_HPP_DEFAULT_DISPATCHER.init(gipa);
-	debugInfo.Output_GlobalInstanceExtensions(gipa);
-	debugInfo.Output_InstanceLayerProperties(gipa);
 	uint32_t instanceVersion = VK_MAKE_API_VERSION(0, 1, 0, 0);
 	auto enumerateVersion =
 	    reinterpret_cast<PFN_vkEnumerateInstanceVersion>(gipa(VK_NULL_HANDLE, "vkEnumerateInstanceVersion"));
 	if (!enumerateVersion)
 		debug(LOG_3D, "Could not find symbol: vkEnumerateInstanceVersion\n");
-	else if (enumerateVersion(&instanceVersion) != VK_SUCCESS)
+	else if (const VkResult result = enumerateVersion(&instanceVersion); result != VK_SUCCESS)
+	{
+		debug(LOG_3D, "vkEnumerateInstanceVersion failed with error: %s\n", vk::to_string(vk::Result(result)).c_str());
 		instanceVersion = VK_MAKE_API_VERSION(0, 1, 0, 0);
+	}
 	else
 		debug(LOG_3D, "vkEnumerateInstanceVersion: %s", vulkanVersionString(instanceVersion).c_str());
 	const uint32_t apiVersion = std::min<uint32_t>(instanceVersion & ~0xFFFu, VK_MAKE_API_VERSION(0, 1, 3, 0));
+	try
+	{
+		debugInfo.Output_GlobalInstanceExtensions(gipa);
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_INFO, "Output_GlobalInstanceExtensions failed: %s", e.what());
+	}
+	try
+	{
+		debugInfo.Output_InstanceLayerProperties(gipa);
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_INFO, "Output_InstanceLayerProperties failed: %s", e.what());
+	}
 
 	instanceExtensions.clear();
 	if (!backend_impl->getRequiredInstanceExtensions(instanceExtensions))
@@ -834,12 +956,7 @@ bool VkRoot::_initialize(const backend_Impl_Factory &impl, int32_t antialiasing,
 	{
 		std::vector<const char *> found;
 		if (findSupportedInstanceExtensions(debugExtensions, found, gipa) && !found.empty())
-		{
-			// The report extension is the deprecated fallback: only without the utils extension.
-			if (contains(found, VK_EXT_DEBUG_UTILS_EXTENSION_NAME))
-				found = {VK_EXT_DEBUG_UTILS_EXTENSION_NAME};
 			instanceExtensions.insert(instanceExtensions.end(), found.begin(), found.end());
-		}
 		else
 		{
 			debug(LOG_ERROR, "Failed to retrieve any supported debug extensions");
@@ -872,6 +989,9 @@ bool VkRoot::_initialize(const backend_Impl_Factory &impl, int32_t antialiasing,
 		debug(LOG_ERROR, "createVulkanInstance failed");
 		return false;
 	}
+	ASSERT(VULKAN_HPP_DEFAULT_DISPATCHER.vkGetInstanceProcAddr, "vkDynLoader does not appear to be initialized");
+	ASSERT(!debugUtils || VULKAN_HPP_DEFAULT_DISPATCHER.vkSetDebugUtilsObjectNameEXT,
+	       "VK_EXT_debug_utils is enabled, but vkSetDebugUtilsObjectNameEXT is null??");
 	try
 	{
 		debugInfo.Output_PhysicalDevices(inst, appInfo, instanceExtensions, VULKAN_HPP_DEFAULT_DISPATCHER);
@@ -950,7 +1070,8 @@ bool VkRoot::_initialize(const backend_Impl_Factory &impl, int32_t antialiasing,
 		if (!createSwapchain(true))
 			swapchainSize = vk::Extent2D(1, 1); // shouldDraw is false; the frame end builds it once there is an area
 		if (depthBufferResolution == 0)
-			depthBufferResolution = 2048;
+			depthBufferResolution =
+			    getVKSuggestedDefaultDepthBufferResolution(physDeviceProperties, physDeviceMemoryProperties);
 		createDepthPasses(depthBufferFormat);
 	}
 	catch (const vk::SystemError &e)
@@ -1001,25 +1122,35 @@ void VkRoot::shutdown()
 	{
 		createdPipelines.clear();
 		currentPSO = nullptr;
-		if (renderPasses.size() > DEPTH_RENDER_PASS_ID)
+		RenderPassDetails *depthPass =
+		    renderPasses.size() > DEPTH_RENDER_PASS_ID ? &renderPasses[DEPTH_RENDER_PASS_ID] : nullptr;
+		if (depthPass)
 		{
-			for (auto fbo : renderPasses[DEPTH_RENDER_PASS_ID].fbo)
+			for (auto fbo : depthPass->fbo)
 				dev.destroyFramebuffer(fbo);
-			renderPasses[DEPTH_RENDER_PASS_ID].fbo.clear();
-			if (renderPasses[DEPTH_RENDER_PASS_ID].rp)
-				dev.destroyRenderPass(renderPasses[DEPTH_RENDER_PASS_ID].rp);
-			renderPasses[DEPTH_RENDER_PASS_ID].rp = nullptr;
+			depthPass->fbo.clear();
 		}
-		for (auto view : depthMapCascadeImageViews)
-			dev.destroyImageView(view);
+		for (auto view = depthMapCascadeImageViews.rbegin(); view != depthMapCascadeImageViews.rend(); ++view)
+			dev.destroyImageView(*view);
 		depthMapCascadeImageViews.clear();
 		depthMapImage.reset();
+		if (depthPass && depthPass->rp)
+		{
+			dev.destroyRenderPass(depthPass->rp);
+			depthPass->rp = nullptr;
+		}
 		defaultDepthMap.reset();
 		defaultTexture.reset();
 		defaultArrayTexture.reset();
 		// Runs every deferred destruction: the device is idle.
 		buffering_mechanism::destroy();
 	}
+	else if (!createdPipelines.empty())
+	{
+		debug(LOG_INFO, "No device, but createdPipelines is not empty??");
+		ASSERT(createdPipelines.empty(), "No device, but createdPipelines is not empty??");
+	}
+	// Before the allocator goes, which cannot be destroyed with allocations left in it.
 	if (!liveTextures.empty())
 	{
 		for (const VkImageBase *texture : liveTextures)
@@ -1054,12 +1185,11 @@ void VkRoot::shutdown()
 	}
 	if (inst)
 	{
-		auto &d = VULKAN_HPP_DEFAULT_DISPATCHER;
-		if (debugUtilsCallback && d.vkDestroyDebugUtilsMessengerEXT)
-			d.vkDestroyDebugUtilsMessengerEXT(inst, debugUtilsCallback, nullptr);
+		if (debugUtilsCallback && vkDestroyDebugUtilsMessengerEXT_)
+			vkDestroyDebugUtilsMessengerEXT_(inst, debugUtilsCallback, nullptr);
 		debugUtilsCallback = VK_NULL_HANDLE;
-		if (debugReportCallback && d.vkDestroyDebugReportCallbackEXT)
-			d.vkDestroyDebugReportCallbackEXT(inst, debugReportCallback, nullptr);
+		if (debugReportCallback && vkDestroyDebugReportCallbackEXT_)
+			vkDestroyDebugReportCallbackEXT_(inst, debugReportCallback, nullptr);
 		debugReportCallback = VK_NULL_HANDLE;
 		inst.destroy();
 		inst = nullptr;

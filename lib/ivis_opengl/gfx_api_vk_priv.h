@@ -49,6 +49,19 @@ inline vk::Result resultOf(const vk::SystemError &e)
 {
 	return vk::Result(e.code().value());
 }
+// Depth-stencil formats of the default pass, in order of preference.
+extern const std::vector<vk::Format> depthFormatCandidates;
+// The first candidate whose features for that tiling hold all of them; throws std::runtime_error otherwise.
+vk::Format findSupportedFormat(vk::PhysicalDevice device, const std::vector<vk::Format> &candidates,
+                               vk::ImageTiling tiling, vk::FormatFeatureFlags features);
+// The depth-map format and the scene's colour format; both throw std::runtime_error when none fits.
+vk::Format findDepthBufferFormat(vk::PhysicalDevice device);
+vk::Format findSceneColorFormat(vk::PhysicalDevice device);
+// The index of the largest device-local memory heap; none when no memory type is device-local.
+std::optional<uint32_t> largestDeviceLocalMemoryHeap(const vk::PhysicalDeviceMemoryProperties &memory);
+// The shadow-map size for a device: 4096 on GPUs with much memory of their own, else 2048.
+uint32_t getVKSuggestedDefaultDepthBufferResolution(const vk::PhysicalDeviceProperties &properties,
+                                                    const vk::PhysicalDeviceMemoryProperties &memory);
 // Throws the vk::SystemError of a failed allocator call.
 void vkCheckVma(VkResult result, const char *what);
 
@@ -229,10 +242,6 @@ struct VkImageBase
 	virtual ~VkImageBase() { release(); }
 	// In the undefined layout: uploads, render passes or clears define it (layoutInitialised).
 	void createImage(vk::ImageUsageFlags usage, vk::ImageViewType viewType, vk::ImageAspectFlags aspect);
-	// A render attachment that is no texture, in plain device memory (createGPUImageAndViewInternal); it goes only
-	// with the swapchain, on an idle device, so release() destroys it at once.
-	void createAttachment(vk::ImageUsageFlags usage, vk::ImageAspectFlags aspect);
-	vk::DeviceMemory deviceMemory;
 	// Hands the image to the current frame's deletion list (or destroys it at once without frames).
 	void release();
 	// At once, on an idle device; the object stays as an empty shell that no longer refers to the context.
@@ -357,6 +366,8 @@ struct QueueFamilyIndices
 	std::optional<uint32_t> presentFamily;
 	bool isComplete() const { return graphicsFamily.has_value() && presentFamily.has_value(); }
 };
+// The first families, in index order, that draw and that present to the surface.
+QueueFamilyIndices findQueueFamilies(vk::PhysicalDevice device, vk::SurfaceKHR surface);
 
 // Which shader files a shader mode's Vulkan program is built from.
 struct VkShaderProgram
@@ -490,18 +501,28 @@ public:
 	std::vector<vk::Image> swapchainImages;
 	std::vector<vk::ImageView> swapchainImageView;
 	vk::SampleCountFlagBits msaaSamples = vk::SampleCountFlagBits::e1;
+	const vk::SampleCountFlagBits defaultRenderPassSamples = vk::SampleCountFlagBits::e1;
+	// A colour attachment of the swapchain's size that no framebuffer uses: the default pass draws into the
+	// swapchain image itself.
+	vk::Image colorImage;
+	vk::DeviceMemory colorImageMemory;
+	vk::ImageView colorImageView;
 	vk::Image depthStencilImage;
 	vk::DeviceMemory depthStencilMemory;
 	vk::ImageView depthStencilView;
 	std::vector<RenderPassDetails> renderPasses;
 	vk::Format depthBufferFormat = vk::Format::eUndefined;
-	vk::Format sceneColorFormat = vk::Format::eUndefined;
 	uint32_t depthBufferResolution = 4096;
 	std::unique_ptr<VkDepthMapImage> depthMapImage;
 	std::vector<vk::ImageView> depthMapCascadeImageViews;
 	std::unique_ptr<VkRenderedImage> sceneImage;
-	std::unique_ptr<VkImageBase> sceneDepthStencil;
-	std::unique_ptr<VkImageBase> sceneMSAAColor; // only when the scene pass is multisampled
+	// Only when the scene pass is multisampled.
+	vk::Image sceneMSAAColorImage;
+	vk::DeviceMemory sceneMSAAColorImageMemory;
+	vk::ImageView sceneMSAAColorImageView;
+	vk::Image sceneDepthStencilImage;
+	vk::DeviceMemory sceneDepthStencilMemory;
+	vk::ImageView sceneDepthStencilView;
 	// Textures alive now (the default ones excepted): any left at shutdown are reported.
 	std::unordered_set<const VkImageBase *> liveTextures;
 	// Texture arrays alive now: counted, never reported.
@@ -509,7 +530,12 @@ public:
 	std::unique_ptr<VkTexture> defaultTexture;
 	std::unique_ptr<VkTextureArray> defaultArrayTexture;
 	std::unique_ptr<VkDepthMapImage> defaultDepthMap;
+	PFN_vkCreateDebugUtilsMessengerEXT vkCreateDebugUtilsMessengerEXT_ = nullptr;
+	PFN_vkDestroyDebugUtilsMessengerEXT vkDestroyDebugUtilsMessengerEXT_ = nullptr;
 	VkDebugUtilsMessengerEXT debugUtilsCallback = VK_NULL_HANDLE;
+	PFN_vkCreateDebugReportCallbackEXT vkCreateDebugReportCallbackEXT_ = nullptr;
+	PFN_vkDestroyDebugReportCallbackEXT vkDestroyDebugReportCallbackEXT_ = nullptr;
+	PFN_vkDebugReportMessageEXT vkDebugReportMessageEXT_ = nullptr;
 	VkDebugReportCallbackEXT debugReportCallback = VK_NULL_HANDLE;
 	// Pipeline descriptions and their built form per render pass.
 	struct CreatedPipeline
@@ -533,7 +559,6 @@ public:
 	size_t numDepthPassesSetting = 3;
 	std::string formattedRendererInfoString;
 	std::vector<uint32_t> texture2DFormatsSupport;
-	std::vector<uint32_t> textureArrayFormatsSupport;
 	size_t currentRenderPassId = DEFAULT_RENDER_PASS_ID;
 	vk::CommandBuffer pCurrentDrawCmd;
 	struct PendingSwapInterval
@@ -543,7 +568,6 @@ public:
 	};
 	std::optional<PendingSwapInterval> pendingSwapIntervalChange;
 	float polygonOffsetFactor = 0.f, polygonOffsetUnits = 0.f; // set_polygon_offset's values, OpenGL's meaning
-	float depthRangeMin = 0.f, depthRangeMax = 1.f;
 	// Screenshots asked for during the frame: the presented image is copied back when the frame ends.
 	std::vector<std::function<void(std::unique_ptr<iV_Image>)>> pendingScreenshots;
 	struct ScreenshotCopy
@@ -560,8 +584,8 @@ public:
 	                                     PFN_vkGetInstanceProcAddr gipa);
 	bool createVulkanInstance(uint32_t apiVersion, const std::vector<const char *> &extensions,
 	                          const std::vector<const char *> &layers, PFN_vkGetInstanceProcAddr gipa);
-	bool setupDebugUtilsCallbacks(const std::vector<const char *> &extensions);
-	bool setupDebugReportCallbacks(const std::vector<const char *> &extensions);
+	bool setupDebugUtilsCallbacks(const std::vector<const char *> &extensions, PFN_vkGetInstanceProcAddr gipa);
+	bool setupDebugReportCallbacks(const std::vector<const char *> &extensions, PFN_vkGetInstanceProcAddr gipa);
 	bool createSurface();
 	vk::PhysicalDevice pickPhysicalDevice();
 	bool getQueueFamiliesInfo();
@@ -569,6 +593,8 @@ public:
 	bool createAllocator();
 	void getQueues();
 	bool initPixelFormatsSupport();
+	// The pixel_format_usage flags the device allows for a format.
+	uint32_t getPixelFormatUsageSupport(pixel_format format) const;
 	std::string calculateFormattedRendererInfoString() const;
 	void createDefaultTextures();
 	// Instance and device both at Vulkan 1.1 or later.
@@ -590,9 +616,19 @@ public:
 	// The frame end's rebuild: false after a failure a later frame may get past (the size is then 1 x 1).
 	bool endRenderPass_RecreateSwapchain(vk::Result reason);
 	// 0: an image of the current swapchain is acquired; 1: the swapchain or surface was rebuilt instead.
-	int acquireNextSwapchainImage(bool allowHandleSurfaceLost);
+	int acquireNextSwapchainImage(bool allowHandleSurfaceLost, bool throwOnSuboptimal);
 	void createDefaultRenderpass(vk::Format swapchainFormat, vk::Format depthFormat);
-	void createSceneRenderpass();
+	void createSceneRenderpass(vk::Format colorFormat, vk::Format depthFormat);
+	// At once: the caller has waited for the device (the scene image excepted, which follows its own rule).
+	void destroySceneRenderpass();
+	// Moves the two attachment images of a new swapchain into their attachment layouts, once.
+	void setupSwapchainImages();
+	// An attachment image of the swapchain's size with its memory and a view of the aspect, named. Throws.
+	void createAttachmentImage(vk::SampleCountFlagBits samples, vk::Format format, vk::ImageUsageFlags usage,
+	                           vk::ImageAspectFlags aspect, const char *name, vk::Image &image,
+	                           vk::DeviceMemory &memory, vk::ImageView &view);
+	// Destroys the three handles of an attachment image, each when set, and nulls them.
+	void destroyAttachmentImage(vk::ImageView &view, vk::DeviceMemory &memory, vk::Image &image);
 	void createDepthPasses(vk::Format depthFormat);
 	void createDepthPassImagesAndFBOs(vk::Format depthFormat);
 	// Clears a depth-pass framebuffer to the far plane, leaving it ready for sampling.
@@ -602,9 +638,6 @@ public:
 	void startRenderPass();
 	// The depth bias of set_polygon_offset, with OpenGL's meaning of its two values.
 	void recordDepthBias(vk::CommandBuffer cmd);
-	vk::SurfaceFormatKHR chooseSurfaceFormat(const std::vector<vk::SurfaceFormatKHR> &formats) const;
-	// The present mode for swapMode; FIFO, with swapMode set to vsync, when the surface has none for it.
-	vk::PresentModeKHR choosePresentMode(const std::vector<vk::PresentModeKHR> &modes);
 	void setViewport(vk::CommandBuffer cmd, uint32_t width, uint32_t height);
 	// Records the copy of the frame's swapchain image into a buffer the host can read (after the default pass).
 	ScreenshotCopy recordScreenshotCopy(vk::CommandBuffer cmd);
@@ -624,11 +657,19 @@ public:
 	// From the frame's pools of that type, which grow when full.
 	vk::DescriptorSet allocateDescriptorSet(vk::DescriptorSetLayout layout, vk::DescriptorType type,
 	                                        uint32_t descriptors);
-	uint32_t formatSupportFor(pixel_format_target target, pixel_format format) const;
 	// Staging offset alignment of a texture upload of that format.
 	uint32_t stagingAlignment(pixel_format format) const;
 };
 
 VkRoot &vkRoot();
+// The swapchain's format: the first preferred format in the standard colour space, else the first preferred format
+// in any colour space, else the surface's first format.
+vk::SurfaceFormatKHR chooseSwapSurfaceFormat(const std::vector<vk::SurfaceFormatKHR> &availableFormats);
+// The surface's present mode for a swap interval; false (FIFO written) when it has none for it.
+bool findBestAvailablePresentModeForSwapMode(const std::vector<vk::PresentModeKHR> &modes,
+                                             context::swap_interval_mode mode, vk::PresentModeKHR &presentMode);
+context::swap_interval_mode from_vk_presentmode(vk::PresentModeKHR mode);
+// "adaptive vsync", "immediate", "vsync" or "n/a".
+const char *to_string(context::swap_interval_mode mode);
 vk::Format get_format(pixel_format format);
 } // namespace gfx_api

@@ -389,47 +389,13 @@ void VkImageBase::createImage(vk::ImageUsageFlags usage, vk::ImageViewType viewT
 	view = root->dev.createImageView({{}, object, viewType, format, {}, {aspect, 0, mipLevels, 0, layers}});
 }
 
-void VkImageBase::createAttachment(vk::ImageUsageFlags usage, vk::ImageAspectFlags aspect)
-{
-	vk::Image image;
-	vk::DeviceMemory memory;
-	vk::ImageView imageView;
-	try
-	{
-		createGPUImageAndViewInternal(root->physDeviceMemoryProperties, root->dev, width, height, samples, format, usage,
-		                              aspect, image, memory, imageView, debugName.c_str());
-	}
-	catch (...)
-	{
-		if (imageView)
-			root->dev.destroyImageView(imageView);
-		if (image)
-			root->dev.destroyImage(image);
-		if (memory)
-			root->dev.freeMemory(memory);
-		throw;
-	}
-	object = image;
-	deviceMemory = memory;
-	view = imageView;
-	layers = mipLevels = 1;
-	root->setName(vk::ObjectType::eImage, reinterpret_cast<uint64_t>(static_cast<VkImage>(image)), debugName);
-}
-
 void VkImageBase::destroyNow()
 {
 	if (root && object)
 	{
 		root->dev.destroyImageView(view);
-		if (deviceMemory)
-		{
-			root->dev.destroyImage(object);
-			root->dev.freeMemory(deviceMemory);
-		}
-		else
-			vmaDestroyImage(root->allocator, object, allocation);
+		vmaDestroyImage(root->allocator, object, allocation);
 	}
-	deviceMemory = nullptr;
 	if (root)
 	{
 		root->liveTextures.erase(this);
@@ -450,11 +416,6 @@ void VkImageBase::release()
 	}
 	if (!object || !root)
 		return;
-	if (deviceMemory)
-	{
-		destroyNow();
-		return;
-	}
 	if (buffering_mechanism::isInitialized())
 	{
 		perFrameResources_t &frame = buffering_mechanism::get_current_resources();

@@ -709,6 +709,11 @@ TEST_F(VulkanBackendTest, ResizingTheWindowRecreatesTheSwapchain)
 	}
 	EXPECT_EQ(ctx.getDrawableDimensions(), (std::pair<uint32_t, uint32_t>(160, 120)));
 	EXPECT_TRUE(log.contains("Recreating swapchain"));
+	// The new set: a scene framebuffer per frame in flight, a default one per swapchain image.
+	auto &root = static_cast<VkRoot &>(ctx);
+	EXPECT_EQ(root.renderPasses[VkRoot::SCENE_RENDER_PASS_ID].fbo.size(), ctx.maxFramesInFlight());
+	EXPECT_EQ(root.renderPasses[VkRoot::DEFAULT_RENDER_PASS_ID].fbo.size(), root.swapchainImageView.size());
+	EXPECT_TRUE(root.colorImage && root.depthStencilImage && root.sceneDepthStencilImage);
 	ASSERT_NE(shot, nullptr);
 	ASSERT_EQ(shot->width(), 160u);
 	ASSERT_EQ(shot->height(), 120u);
@@ -1385,4 +1390,101 @@ TEST_F(VulkanBackendTest, TexturesLeftAtShutdownAreReportedAndFreed)
 	EXPECT_FALSE(log.contains("(name: gone)"));
 	EXPECT_TRUE(log.contains("There are 1 textures that were not cleaned up."));
 	leaked.reset(); // an empty shell by now: nothing reaches the gone device
+}
+
+TEST(VulkanSwapchainChoices, SurfaceFormatFollowsThePreferenceOrderThenTheColourSpace)
+{
+	using F = vk::Format;
+	using C = vk::ColorSpaceKHR;
+	struct Case
+	{
+		std::vector<vk::SurfaceFormatKHR> offered;
+		vk::SurfaceFormatKHR chosen;
+	};
+	const Case cases[] = {
+	    {{{F::eUndefined, C::eDisplayP3NonlinearEXT}}, {F::eB8G8R8A8Unorm, C::eSrgbNonlinear}},
+	    // The preference decides, not the surface's order, and the standard colour space first.
+	    {{{F::eR8G8B8A8Unorm, C::eSrgbNonlinear}, {F::eA2B10G10R10UnormPack32, C::eSrgbNonlinear}},
+	     {F::eA2B10G10R10UnormPack32, C::eSrgbNonlinear}},
+	    {{{F::eA2B10G10R10UnormPack32, C::eHdr10St2084EXT}, {F::eB8G8R8A8Unorm, C::eSrgbNonlinear}},
+	     {F::eB8G8R8A8Unorm, C::eSrgbNonlinear}},
+	    {{{F::eR8G8B8A8Srgb, C::eSrgbNonlinear}, {F::eR8G8B8A8Unorm, C::eHdr10St2084EXT}},
+	     {F::eR8G8B8A8Unorm, C::eHdr10St2084EXT}},
+	    {{{F::eR8G8B8A8Srgb, C::eSrgbNonlinear}}, {F::eR8G8B8A8Srgb, C::eSrgbNonlinear}},
+	};
+	for (const Case &c : cases)
+	{
+		const vk::SurfaceFormatKHR chosen = gfx_api::chooseSwapSurfaceFormat(c.offered);
+		EXPECT_EQ(chosen.format, c.chosen.format) << vk::to_string(c.offered.front().format);
+		EXPECT_EQ(chosen.colorSpace, c.chosen.colorSpace) << vk::to_string(c.offered.front().format);
+	}
+}
+
+TEST(VulkanSwapchainChoices, PresentModesServeTheSwapIntervalOrFallBackToFifo)
+{
+	using P = vk::PresentModeKHR;
+	using M = context::swap_interval_mode;
+	struct Case
+	{
+		std::vector<P> offered;
+		int mode;
+		bool found;
+		P chosen;
+	};
+	const Case cases[] = {
+	    {{P::eMailbox, P::eFifo}, int(M::sync_off), true, P::eMailbox},
+	    {{P::eMailbox, P::eImmediate, P::eFifo}, int(M::sync_off), true, P::eImmediate},
+	    {{P::eFifo, P::eMailbox}, int(M::sync_adaptive), false, P::eFifo},
+	    {{P::eFifo, P::eFifoRelaxed}, int(M::sync_adaptive), true, P::eFifoRelaxed},
+	    {{P::eImmediate, P::eFifo}, int(M::sync_on), true, P::eFifo},
+	    {{P::eImmediate, P::eFifo}, 2, false, P::eFifo}, // a value the setting does not know
+	};
+	for (const Case &c : cases)
+	{
+		P chosen = P::eSharedDemandRefresh;
+		EXPECT_EQ(gfx_api::findBestAvailablePresentModeForSwapMode(c.offered, M(c.mode), chosen), c.found) << c.mode;
+		EXPECT_EQ(chosen, c.chosen) << c.mode;
+	}
+	EXPECT_STREQ(gfx_api::to_string(M(2)), "n/a");
+	EXPECT_EQ(gfx_api::from_vk_presentmode(P::eMailbox), M::sync_off);
+	EXPECT_EQ(gfx_api::from_vk_presentmode(P::eFifoRelaxed), M::sync_adaptive);
+	LogCapture log;
+	EXPECT_EQ(gfx_api::from_vk_presentmode(P::eSharedDemandRefresh), M::sync_on);
+	EXPECT_TRUE(log.contains("Unhandled vk::PresentModeKHR value: SharedDemandRefresh"));
+}
+
+TEST(VulkanDeviceChoices, ShadowMapSizeFollowsTheLargestDeviceLocalHeap)
+{
+	struct Case
+	{
+		vk::PhysicalDeviceType type;
+		uint32_t vendor;
+		vk::DeviceSize heap;
+		uint32_t size;
+	};
+	const vk::DeviceSize GiB = vk::DeviceSize(1) << 30;
+	const Case cases[] = {
+	    {vk::PhysicalDeviceType::eDiscreteGpu, 0x10DE, 8 * GiB, 4096},
+	    {vk::PhysicalDeviceType::eDiscreteGpu, 0x10DE, 8 * GiB - 1, 2048},
+	    {vk::PhysicalDeviceType::eIntegratedGpu, 0x106B, 16 * GiB, 4096},
+	    {vk::PhysicalDeviceType::eIntegratedGpu, 0x106B, 16 * GiB - 1, 2048},
+	    {vk::PhysicalDeviceType::eIntegratedGpu, 0x1002, 64 * GiB, 2048},
+	};
+	for (const Case &c : cases)
+	{
+		vk::PhysicalDeviceProperties properties;
+		properties.deviceType = c.type;
+		properties.vendorID = c.vendor;
+		vk::PhysicalDeviceMemoryProperties memory;
+		memory.memoryHeapCount = 2;
+		memory.memoryHeaps[0].size = 256 * 1024 * 1024;
+		memory.memoryHeaps[1].size = c.heap;
+		// A host type naming the larger heap does not count, nor a type naming a heap that is not there.
+		memory.memoryTypeCount = 4;
+		memory.memoryTypes[0] = vk::MemoryType(vk::MemoryPropertyFlagBits::eDeviceLocal, 0);
+		memory.memoryTypes[1] = vk::MemoryType(vk::MemoryPropertyFlagBits::eHostVisible, 1);
+		memory.memoryTypes[2] = vk::MemoryType(vk::MemoryPropertyFlagBits::eDeviceLocal, 1);
+		memory.memoryTypes[3] = vk::MemoryType(vk::MemoryPropertyFlagBits::eDeviceLocal, 7);
+		EXPECT_EQ(gfx_api::getVKSuggestedDefaultDepthBufferResolution(properties, memory), c.size) << c.heap;
+	}
 }
