@@ -370,15 +370,7 @@ void VkRoot::createDefaultRenderpass(vk::Format swapchainFormat, vk::Format dept
 	                          vk::PipelineStageFlagBits::eTransfer, vk::AccessFlagBits::eColorAttachmentWrite,
 	                          vk::AccessFlagBits::eTransferRead)};
 	RenderPassDetails &details = renderPasses[DEFAULT_RENDER_PASS_ID];
-	try
-	{
-		createRenderPassWithRecord(details, {{}, attachments, subpass, dependency});
-	}
-	catch (const vk::SystemError &e)
-	{
-		debug(LOG_ERROR, "vkCreateRenderPass (default): %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
-		throw;
-	}
+	createRenderPassWithRecord(details, {{}, attachments, subpass, dependency}, "default");
 	details.samples = defaultRenderPassSamples;
 	ASSERT(!swapchainImageView.empty(), "No swapchain image views?");
 	for (vk::ImageView view : swapchainImageView)
@@ -463,15 +455,7 @@ void VkRoot::createSceneRenderpass(vk::Format colorFormat, vk::Format depthForma
 	    vk::SubpassDependency(0, VK_SUBPASS_EXTERNAL, vk::PipelineStageFlagBits::eColorAttachmentOutput,
 	                          vk::PipelineStageFlagBits::eFragmentShader, vk::AccessFlagBits::eColorAttachmentWrite,
 	                          vk::AccessFlagBits::eShaderRead, vk::DependencyFlagBits::eByRegion)};
-	try
-	{
-		createRenderPassWithRecord(details, {{}, attachments, subpass, dependencies});
-	}
-	catch (const vk::SystemError &e)
-	{
-		debug(LOG_ERROR, "vkCreateRenderPass (scene): %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
-		throw;
-	}
+	createRenderPassWithRecord(details, {{}, attachments, subpass, dependencies}, "scene");
 	details.samples = samples;
 	setName(vk::ObjectType::eRenderPass, reinterpret_cast<uint64_t>(static_cast<VkRenderPass>(details.rp)),
 	        "<scene render pass>");
@@ -1486,10 +1470,22 @@ void VkRoot::endRenderPass()
 	}
 }
 
-vk::RenderPass VkRoot::createRenderPassWithRecord(RenderPassDetails &details, const vk::RenderPassCreateInfo &info)
+vk::RenderPass VkRoot::createRenderPassWithRecord(RenderPassDetails &details, const vk::RenderPassCreateInfo &info,
+                                                  const char *failureName)
 {
+	// The record is replaced even when the creation then fails.
 	details.rp_compat_info = std::make_shared<VkhRenderPassCompat>(info);
-	details.rp = dev.createRenderPass(info);
+	try
+	{
+		details.rp = dev.createRenderPass(info);
+	}
+	catch (const vk::SystemError &e)
+	{
+		if (failureName)
+			debug(LOG_ERROR, "vkCreateRenderPass (%s): %s: %s", failureName, vk::to_string(resultOf(e)).c_str(),
+			      e.what());
+		throw;
+	}
 	return details.rp;
 }
 

@@ -649,8 +649,9 @@ public:
 	std::unique_ptr<VkPSO> buildPSO(const pipeline_create_info &info, size_t renderPassId);
 	// After the render passes were made again: pipelines whose pass changed incompatibly are rebuilt on next bind.
 	void rebuildPipelinesIfNecessary();
-	// Creates a render pass and keeps the record of its description.
-	vk::RenderPass createRenderPassWithRecord(RenderPassDetails &details, const vk::RenderPassCreateInfo &info);
+	// Creates a render pass and keeps the record of its description; a failure is logged under the name, if any.
+	vk::RenderPass createRenderPassWithRecord(RenderPassDetails &details, const vk::RenderPassCreateInfo &info,
+	                                          const char *failureName = nullptr);
 	void bindCurrentPipelineForPass();
 	bool pipelineAlreadyBound(size_t index) const;
 	void setName(vk::ObjectType type, uint64_t handle, const std::string &name);
