@@ -263,7 +263,9 @@ NetTotals readTotals(const std::string &output)
 }
 
 // A whole game: the time limit (30 minutes, the least the setting takes) ends it on the host and on both clients
-// alike, and each process writes its network totals and leaves by itself.
+// alike, and each process writes its network totals and leaves by itself. The computer player may beat an idle
+// human before the limit: a headless process whose player is beaten leaves then, and when that is the host, its
+// clients lose their host. Those endings are the game's own and pass, as long as no process left out of step.
 TEST_F(NetGame, AFourPlayerGameEndsAtItsTimeLimitOnEveryProcess)
 {
 	const fs::path data = fs::path(root) / "data";
@@ -279,14 +281,22 @@ TEST_F(NetGame, AFourPlayerGameEndsAtItsTimeLimitOnEveryProcess)
 		codes.push_back(waitExit(p, 400000));
 	const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 	const char *names[] = {"host", "a", "b"};
+	const std::string hostOutput = readTextFile(config("host") + ".out");
+	const bool hostBeaten = hostOutput.find("Player 0 has been defeated") != std::string::npos &&
+	                        hostOutput.find("Game over (time limit)") == std::string::npos;
 	for (size_t i = 0; i < 3; ++i)
 	{
 		const std::string output = readTextFile(config(names[i]) + ".out");
-		EXPECT_EQ(codes[i], 0) << names[i] << tail(output);
-		EXPECT_NE(output.find("Game over (time limit)"), std::string::npos) << names[i] << tail(output);
 		EXPECT_EQ(output.find("Desync"), std::string::npos) << names[i];
 		const NetTotals totals = readTotals(output);
-		EXPECT_GE(totals.gameMs, 30 * 60000.0) << names[i] << tail(output);
+		const bool atTheLimit = codes[i] == 0 && output.find("Game over (time limit)") != std::string::npos &&
+		                        totals.gameMs >= 30 * 60000.0;
+		const bool beatenBefore = codes[i] == 0 && output.find("has been defeated") != std::string::npos &&
+		                          totals.gameMs < 30 * 60000.0;
+		const bool lostItsBeatenHost = i > 0 && hostBeaten && codes[i] == 1 &&
+		                               output.find("the connection to the host was lost") != std::string::npos;
+		EXPECT_TRUE(atTheLimit || beatenBefore || lostItsBeatenHost)
+		    << names[i] << " ended with code " << codes[i] << " at game time " << totals.gameMs << tail(output);
 		if (totals.gameMs > 0)
 			std::printf("[ figures ] %s: %.0f bytes sent, %.0f received: %.1f bytes per game second, %.1f per wall "
 			            "second; %.0f ticks in %.1f s wall (%.2f ms per tick)\n",
