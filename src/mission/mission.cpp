@@ -5,6 +5,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/screen.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sound/audio.h"
 #include "lib/widget/screen.h"
@@ -514,6 +515,12 @@ void missionDestroyObjects()
 {
 	debug(LOG_SAVE, "called");
 	projFreeAll();
+	// An off-world map is freed as its mission ends, and the home base comes back at once: the result screen that
+	// follows shows the capture of the next frame, the last one that still draws the mission's own ground.
+	if (!bMultiPlayer && isOffworldType(mission.type) && !isOffworldType(nextMissionType))
+	{
+		screenWantsDumpRequest();
+	}
 	for (unsigned player = 0; player < unsigned(MAX_PLAYERS); ++player)
 	{
 		if (player == selectedPlayer)

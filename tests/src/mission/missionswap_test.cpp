@@ -2,6 +2,7 @@
 #include "../objects/objects_fixture.h"
 
 #include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/screen.h"
 #include "map/gateway.h"
 #include "map/mapgrid.h"
 #include "mission/mission.h"
@@ -11,6 +12,7 @@
 #include "objects/offworld.h"
 
 #include <cstdint>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -176,6 +178,31 @@ TEST_F(MissionSwap, OnceExchangesExactlyTheMapAndTheListsAndTwiceChangesNothing)
 	EXPECT_EQ(kept(), others);
 }
 } // namespace
+
+// The home base comes back as an off-world mission ends, so the result screen's capture of the world is asked for
+// while the mission's own map is still drawn; any other change of level leaves it to the result screen.
+TEST_F(MissionSwap, LeavingAnOffWorldMapForHomeCapturesItsLastSightForTheResultScreen)
+{
+	const struct
+	{
+		LEVEL_TYPE now, next;
+		bool captured;
+	} cases[] = {
+	    {LDS_MKEEP, LDS_EXPAND, true},    {LDS_MCLEAR, LDS_CAMSTART, true},  {LDS_MKEEP, LDS_MCLEAR, false},
+	    {LDS_CAMSTART, LDS_MKEEP, false}, {LDS_EXPAND, LDS_CAMSTART, false},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(std::to_string(c.now) + " to " + std::to_string(c.next));
+		screenClearDumpRequest();
+		mission.type = c.now;
+		nextMissionType = c.next;
+		missionDestroyObjects();
+		EXPECT_EQ(screenHasDumpRequest(), c.captured);
+	}
+	screenClearDumpRequest();
+	nextMissionType = LDS_NONE;
+}
 
 TEST_F(MissionSwap, TheStoppedMissionClockDoesNotCountTheStoppedSpan)
 {
