@@ -14,6 +14,7 @@
 #include "src/multiplay/alliances.h"
 #include "src/multiplay/multistats.h"
 #include "lib/gamelib/gtime.h"
+#include "src/hci/hci.h"
 #include "src/hci/interfaceflags.h"
 #include "src/main/frontendstate.h"
 #include "src/multiplay/multioptions.h"
@@ -152,7 +153,10 @@ void waitForAllPlayersToLoad()
 	allPlayersLoading = true;
 	stopGameTime();
 	if (!headlessRequestedFlag())
+	{
 		intHideInterfaceCall(false);
+		intHideInGameOptionsButton(); // the overlay's countdown stands where it is
+	}
 	showGameStartOverlayScreen(
 	    []
 	    {

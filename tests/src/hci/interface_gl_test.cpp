@@ -59,6 +59,7 @@
 #include "src/mission/viewdata.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multimenu.h"
+#include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/missionlists.h"
@@ -69,6 +70,7 @@
 #include "src/scene/overlays.h"
 #include "src/scene/vexcam.h"
 #include "src/screens/ingameoptions.h"
+#include "src/screens/netpregamescreen/netpregamescreen.h"
 #include "src/stats/availability.h"
 #include "src/stats/power.h"
 #include "src/stats/propulsiontypes.h"
@@ -555,6 +557,16 @@ TEST_F(InterfaceGL, TheOptionsButtonFollowsItsOpacitySettingAndOpensTheMenu)
 	EXPECT_FALSE(optionsButton->visible());
 	vex_setOptionsButtonVisibility(100);
 	intAddInGameOptionsButton();
+
+	// The game-start overlay's countdown stands in the top-right corner: the button gives way to it until the
+	// overlay closes and the interface comes back.
+	waitForAllPlayersToLoad();
+	EXPECT_FALSE(optionsButton->visible());
+	closeGameStartOverlayScreen();
+	multiShutdown();
+	intShowInterfaceCall();
+	resumeGameTime();
+	EXPECT_TRUE(optionsButton->visible());
 	move(W / 2, H / 2);
 }
 
