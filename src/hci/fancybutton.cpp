@@ -51,6 +51,35 @@ void drawImage(const IMAGEFILE *images, uint16_t id, int x, int y)
 	}
 }
 
+// How far a unit's body and running gear reach across the ground: half the width they show turned by the
+// picture's resting 45 degrees, in model units.
+int unitGroundReach(const BODY_STATS *body, size_t propulsion)
+{
+	if (body == nullptr)
+		return 0;
+	glm::ivec3 lo{0, 0, 0}, hi{0, 0, 0};
+	const auto widen = [&](const iIMDBaseShape *model)
+	{
+		if (model == nullptr)
+			return;
+		lo = glm::min(lo, model->boundsMin);
+		hi = glm::max(hi, model->boundsMax);
+	};
+	widen(body->pIMD);
+	for (size_t side = 2 * propulsion; side < 2 * propulsion + 2 && side < body->propulsionSideModels.size(); ++side)
+		widen(body->propulsionSideModels[side]);
+	const int x = std::max(-lo.x, hi.x), z = std::max(-lo.z, hi.z);
+	return (x + z) * 707 / 1000;
+}
+
+// A unit's picture at the scale a button gives it, made smaller when its models reach beyond the 60 by 46 face
+// that scale is made for: at 72 percent a reach of 78 units fills the face's width.
+int unitPictureScale(int reach)
+{
+	constexpr int kScale = 72, kFaceReach = 78;
+	return reach > kFaceReach ? kScale * kFaceReach / reach : kScale;
+}
+
 int radiusScale(int radius)
 {
 	return radius <= 128 ? 55 : 25;
@@ -74,7 +103,12 @@ int modelScaleFor(const ImdObject &object)
 			const DROID_TYPE type = unit ? droid->droidType : design->droidType;
 			return type == DROID_SUPERTRANSPORTER ? 24 : 36;
 		}
-		return 72;
+		const BODY_STATS *body =
+		    unit ? droid->getBodyStats()
+		         : (design->asParts[COMP_BODY] < asBodyStats.size() ? &asBodyStats[design->asParts[COMP_BODY]]
+		                                                            : nullptr);
+		return unitPictureScale(
+		    unitGroundReach(body, unit ? droid->asBits[COMP_PROPULSION] : design->asParts[COMP_PROPULSION]));
 	}
 	case IMDTYPE_COMPONENT:
 	{
