@@ -76,7 +76,12 @@ public:
 		ASSERT_OR_RETURN("", psMsg != nullptr, "Null message?");
 		return messageTitle(psMsg);
 	}
-	std::string faceText() const override { return psMsg ? messageTitle(psMsg) : std::string(); }
+	// A report without a picture of its own is named on its face; the briefing buttons show their picture alone,
+	// since "Current Objective" or "Project Goals and Updates" does not fit a 60-pixel face (the tip names them).
+	std::string faceText() const override
+	{
+		return psMsg && psMsg->type == MSG_RESEARCH ? messageTitle(psMsg) : std::string();
+	}
 	void clickPrimary() override
 	{
 		if (onClick)
@@ -106,9 +111,12 @@ public:
 		case MSG_CAMPAIGN:
 		case MSG_MISSION:
 		{
-			drawFace(x, y, false);
+			buttonType = 0;
+			displayBlank(xOffset, yOffset, false);
 			const uint16_t image = psMsg->type == MSG_CAMPAIGN ? 132 : 130;
-			drawInterfaceImage(image, x + (width() - int(intImageWidth(image))) / 2, y + 26);
+			drawInterfaceImage(image, x + (width() - int(intImageWidth(image))) / 2,
+			                   y + (height() - int(intImageHeight(image))) / 2);
+			displayIfHighlight(xOffset, yOffset);
 			break;
 		}
 		default:
