@@ -424,6 +424,7 @@ bool seq_PlayNextSeqInList()
 	if (previous <= MAX_SEQ_LIST - 2)
 	{
 		holdForAudio = false;
+		iV_SelectTextColour(pal_Colours[16]);
 		seq_SetUserResolution();
 		const SeqListEntry &entry = aSeqList[size_t(playIndex)];
 		if (seqPlayOrQueueFetch(entry.video, entry.audio))
@@ -433,6 +434,7 @@ bool seq_PlayNextSeqInList()
 				cdAudio_Pause();
 				if (gameHooks.enterVideoPlaybackMode)
 					gameHooks.enterVideoPlaybackMode();
+				iV_SelectTextColour(pal_Colours[16]);
 			}
 			return true;
 		}
@@ -536,6 +538,7 @@ bool seq_RenderMessageVideo(const VxString &video, int command)
 	}
 	if (!started && !finished)
 	{
+		iV_SelectTextColour(pal_Colours[16]);
 		holdForAudio = false;
 		state = seqPlayOrQueueFetch(video, VxString()) ? 1 : 2;
 		started = true;

@@ -97,13 +97,13 @@ void audio_SetGameHooks(AudioGameHooks hooks)
 
 bool audio_Init(AUDIO_CALLBACK stoppedCallback, HRTFMode hrtf, bool enabled)
 {
+	previous = PreviousQueued{};
 	if (soundEnabled && enabled)
 	{
-		// Already running: the one device, its tracks and samples stay.
+		// Already running: a second start would open another device and forget every registered track.
 		sound_SetStoppedCallback(stoppedCallback);
 		return true;
 	}
-	previous = PreviousQueued{};
 	soundEnabled = enabled;
 	if (enabled)
 	{

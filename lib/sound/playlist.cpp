@@ -282,7 +282,7 @@ std::shared_ptr<VX_ALBUM> PlayList_LoadAlbum(const nlohmann::json &json, const s
 }
 
 std::optional<nlohmann::json> parseJsonFile(const std::string &fileName, const char *invalidFormat,
-                                            const char *unexpectedFormat, bool &unreadable)
+                                            const char *unexpectedFormat, bool &unreadable, std::string &text)
 {
 	unreadable = false;
 	char *data = nullptr;
@@ -292,7 +292,7 @@ std::optional<nlohmann::json> parseJsonFile(const std::string &fileName, const c
 		unreadable = true;
 		return std::nullopt;
 	}
-	const std::string text(data, size);
+	text.assign(data, size);
 	free(data);
 	try
 	{
@@ -460,9 +460,10 @@ bool PlayList_Read(const char *path)
 			                           return true;
 		                           }
 		                           bool unreadable = false;
+		                           std::string text;
 		                           const auto json = parseJsonFile(albumFile, "album JSON file %s is invalid: %s",
 		                                                           "Unexpected exception parsing album JSON from %s",
-		                                                           unreadable);
+		                                                           unreadable, text);
 		                           if (unreadable)
 		                           {
 			                           debug(LOG_ERROR, "album JSON file \"%s\" could not be opened!",
@@ -475,7 +476,7 @@ bool PlayList_Read(const char *path)
 		                           }
 		                           ASSERT(!json->is_null(), "JSON album from %s is null", albumFile.c_str());
 		                           ASSERT(json->is_object(), "JSON album from %s is not an object. Read: \n%s",
-		                                  albumFile.c_str(), json->dump().c_str());
+		                                  albumFile.c_str(), text.c_str());
 		                           if (auto album = PlayList_LoadAlbum(*json, albumFolder, albumFile))
 		                           {
 			                           albumList.push_back(std::move(album));

@@ -163,7 +163,7 @@ void TrackDetailsForm::display(int xOffset, int yOffset)
 {
 	const int x0 = xOffset + x(), y0 = yOffset + y();
 	pie_FillRectColour(float(x0), float(y0), float(x0 + width()), float(y0 + height()), pal_RGBA(0, 0, 0, 100));
-	if (coverTexture != nullptr)
+	if (coverTexture != nullptr && !isMinimized())
 	{
 		const int c = (width() - 2 * padding - 80) / 2;
 		pie_DrawTextureRotated(*coverTexture, x0 + padding + c, y0 + 12, pal_Colours[1], glm::vec2(0.f),

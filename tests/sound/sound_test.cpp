@@ -216,6 +216,10 @@ TEST_F(SoundLibrary, TheQueueHoldsThreeOfATrackAndPlaysThemOneAfterAnother)
 	EXPECT_EQ(audio_GetSampleQueueCount(), 2u);
 	audio_StopAllSamples();
 	EXPECT_EQ(audio_GetSampleQueueCount(), 0u);
+
+	// A start-up forgets where the last message came from, even while the library stays running.
+	ASSERT_TRUE(audio_Init(nullptr, HRTFMode::Disabled, true));
+	EXPECT_FALSE(audio_GetPreviousQueueTrackPos(&x, &y, &z));
 }
 
 TEST_F(SoundLibrary, PositionalCopiesAreLimitedNearEachOtherAndFarSoundsDoNotStart)
