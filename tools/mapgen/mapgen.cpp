@@ -737,12 +737,8 @@ std::vector<MapDesign> campaignDesigns()
 	valley.gameType = 1;
 	// The workshop is guarded on the way in from the home base, so that its five minutes are a race.
 	valley.placed = {
-	    {"A0BaBaFactory", {31, 31}, 1, 2, 1},
-	    {"A0BaBaGunTower", {29, 33}, 1},
-	    {"A0BaBaBunker", {28, 29}, 1},
-	    {"A0BaBaGunTower", {33, 30}, 1},
-	    unit("ScavBuggy", {30, 28}, 1),
-	    unit("ScavBuggy", {32, 28}, 1),
+	    {"A0BaBaFactory", {31, 31}, 1, 2, 1}, {"A0BaBaGunTower", {29, 33}, 1}, {"A0BaBaBunker", {28, 29}, 1},
+	    {"A0BaBaGunTower", {33, 30}, 1},      unit("ScavBuggy", {30, 28}, 1),  unit("ScavBuggy", {32, 28}, 1),
 	    unit("ScavBuggy", {27, 31}, 1),
 	};
 	MapDesign outpost{"cam1b", 32, 32, 37, {}, {}, {}, {}};
