@@ -40,7 +40,7 @@ namespace
 {
 uint32_t checked32(size_t value, const char *what)
 {
-	ASSERT(value <= UINT32_MAX, "%s (%zu) does not fit 32 bits", what, value);
+	ASSERT(value <= UINT32_MAX, "%s (%zu) exceeds uint32_t max", what, value);
 	return static_cast<uint32_t>(std::min<size_t>(value, UINT32_MAX));
 }
 
@@ -85,7 +85,7 @@ void VkRoot::bind_pipeline(pipeline_state_object *pso, bool)
 		currentPSO = nullptr;
 		return;
 	}
-	const size_t index = static_cast<VkPSOId *>(pso)->index;
+	const size_t index = static_cast<VkPSOId *>(pso)->psoID;
 	if (pipelineAlreadyBound(index))
 		return;
 	currentPipelineIndex = index;
@@ -115,17 +115,25 @@ void VkRoot::set_constants(const void *data, const size_t &size)
 
 void VkRoot::set_uniforms(const size_t &first, const std::vector<std::tuple<const void *, size_t>> &blocks)
 {
-	if (!currentPSO)
+	// Nothing is drawn while there is no frame to draw into (a window without an area).
+	if (!startedRenderPass)
 		return;
+	ASSERT_OR_RETURN(, currentPSO != nullptr, "currentPSO == NULL");
+	for (size_t i = 0; i < blocks.size() && first + i < currentPSO->uniformSetLayouts.size(); ++i)
+	{
+		const auto &[data, size] = blocks[i];
+		if (data)
+			set_uniforms_set(first + i, data, size);
+	}
+}
+
+void VkRoot::set_uniforms_set(const size_t &set, const void *data, size_t size)
+{
+	ASSERT_OR_RETURN(, currentPSO != nullptr, "currentPSO == NULL");
+	ASSERT_OR_RETURN(, size <= UINT32_MAX, "size (%zu) exceeds uint32_t max", size);
 	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
 	const auto alignment = static_cast<uint32_t>(physDeviceProperties.limits.minUniformBufferOffsetAlignment);
-	for (size_t i = 0; i < blocks.size(); ++i)
 	{
-		const size_t set = first + i;
-		if (!debugAssert(set < currentPSO->uniformBlockCount, "Uniform block %zu beyond the pipeline's %zu blocks",
-		                 set, currentPSO->uniformBlockCount))
-			return;
-		const auto &[data, size] = blocks[i];
 		// Padded to a whole vec4 so that a shader reading its last member never reads past the range.
 		const uint32_t range = checked32((size + 15) / 16 * 16, "uniform size");
 		BlockBufferAllocator::AllocationResult piece;
@@ -152,8 +160,8 @@ void VkRoot::set_uniforms(const size_t &first, const std::vector<std::tuple<cons
 		}
 		// A set already written for this pipeline and block buffer serves again with another dynamic offset.
 		auto &sets = frame.perPSO_dynamicUniformBufferDescriptorSets[currentPSO];
-		if (sets.size() <= set)
-			sets.resize(currentPSO->uniformBlockCount);
+		if (sets.size() != currentPSO->uniformSetLayouts.size())
+			sets.resize(currentPSO->uniformSetLayouts.size());
 		auto &cached = sets[set];
 		if (!cached || cached->buffer != piece.buffer || cached->range != range)
 		{
@@ -173,80 +181,87 @@ void VkRoot::set_uniforms(const size_t &first, const std::vector<std::tuple<cons
 void VkRoot::bind_textures(const std::vector<texture_input> &texture_descriptions,
                            const std::vector<abstract_texture *> &textures)
 {
-	if (!currentPSO || !currentPSO->hasTextureSet)
+	if (!startedRenderPass)
 		return;
-	ASSERT(texture_descriptions.size() == textures.size(), "One texture per description expected");
-	std::vector<vk::DescriptorImageInfo> images(currentPSO->textures.size());
-	std::vector<uint64_t> key = {reinterpret_cast<uint64_t>(static_cast<VkDescriptorSetLayout>(
-	    currentPSO->textureSetLayout))};
-	for (size_t i = 0; i < currentPSO->textures.size(); ++i)
+	ASSERT_OR_RETURN(, currentPSO != nullptr, "currentPSO == NULL");
+	ASSERT(textures.size() <= texture_descriptions.size(), "Received more textures than expected");
+	ASSERT(textures.size() <= UINT32_MAX, "Too many textures: %zu", textures.size());
+	// The set has one binding per texture input of the pipeline, at the input's slot.
+	const size_t count = std::min({textures.size(), texture_descriptions.size(), currentPSO->textures.size()});
+	const vk::DescriptorSet set = allocateDescriptorSet(
+	    currentPSO->textureSetLayout, vk::DescriptorType::eCombinedImageSampler, static_cast<uint32_t>(count));
+	std::vector<vk::DescriptorImageInfo> images(count);
+	std::vector<vk::WriteDescriptorSet> writes;
+	for (size_t i = 0; i < count; ++i)
 	{
-		const texture_input &desc = currentPSO->textures[i];
-		abstract_texture *texture = i < textures.size() ? textures[i] : nullptr;
+		const pixel_format_target target = texture_descriptions[i].target;
+		abstract_texture *texture = textures[i];
 		VkImageBase *image = nullptr;
-		vk::ImageLayout layout = vk::ImageLayout::eShaderReadOnlyOptimal;
-		switch (texture ? texture->backend_internal_value() : 0)
+		if (texture)
 		{
-		case 1:
-			image = static_cast<VkTexture *>(texture);
-			break;
-		case 2:
-			image = static_cast<VkTextureArray *>(texture);
-			break;
-		case 3:
-			image = static_cast<VkDepthMapImage *>(texture);
-			layout = vk::ImageLayout::eDepthStencilReadOnlyOptimal;
-			break;
-		case 4:
-			image = static_cast<VkRenderedImage *>(texture);
-			break;
-		default:
-			break;
+			switch (texture->backend_internal_value())
+			{
+			case 1:
+				image = static_cast<VkTexture *>(texture);
+				ASSERT(target == pixel_format_target::texture_2d, "Unexpected target type: (%d)", int(target));
+				break;
+			case 2:
+				image = static_cast<VkTextureArray *>(texture);
+				ASSERT(target == pixel_format_target::texture_2d_array, "Unexpected target type: (%d)", int(target));
+				break;
+			case 3:
+				image = static_cast<VkDepthMapImage *>(texture);
+				ASSERT(target == pixel_format_target::depth_map, "Unexpected target type: (%d)", int(target));
+				break;
+			case 4:
+				image = static_cast<VkRenderedImage *>(texture);
+				ASSERT(target == pixel_format_target::texture_2d, "Unexpected target type: (%d)", int(target));
+				break;
+			case 0:
+				if (debugPartEnabled[LOG_FATAL])
+					debug(LOG_FATAL, "Invalid internal texture type??");
+				break;
+			default:
+				break;
+			}
 		}
+		// An empty slot, or an image nothing has defined yet (sampling it would read an undefined layout), samples
+		// the default texture of its kind.
 		if (!image || !image->view || !image->layoutInitialised)
 		{
-			// An empty slot samples the default texture of its kind.
-			if (desc.target == pixel_format_target::texture_2d_array)
-				image = defaultArrayTexture.get();
-			else if (desc.target == pixel_format_target::depth_map)
-			{
-				image = defaultDepthMap.get();
-				layout = vk::ImageLayout::eDepthStencilReadOnlyOptimal;
-			}
-			else
+			if (target == pixel_format_target::texture_2d)
 				image = defaultTexture.get();
+			else if (target == pixel_format_target::texture_2d_array)
+				image = defaultArrayTexture.get();
+			else if (target == pixel_format_target::depth_map)
+				image = defaultDepthMap.get();
+			else
+				image = nullptr;
 		}
-		if (!image)
-			return;
-		images[i] = vk::DescriptorImageInfo(nullptr, image->view, layout);
-		key.push_back(reinterpret_cast<uint64_t>(static_cast<VkImageView>(image->view)));
-		key.push_back(static_cast<uint64_t>(layout));
+		const vk::ImageLayout layout = target == pixel_format_target::depth_map
+		                                   ? vk::ImageLayout::eDepthStencilReadOnlyOptimal
+		                                   : vk::ImageLayout::eShaderReadOnlyOptimal;
+		images[i] = vk::DescriptorImageInfo(nullptr, image ? image->view : vk::ImageView(), layout);
+		writes.emplace_back(set, static_cast<uint32_t>(currentPSO->textures[i].id), 0, 1,
+		                    vk::DescriptorType::eCombinedImageSampler, &images[i]);
 	}
-	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
-	auto found = frame.textureSets.find(key);
-	if (found == frame.textureSets.end())
-	{
-		const vk::DescriptorSet created =
-		    allocateDescriptorSet(currentPSO->textureSetLayout, vk::DescriptorType::eCombinedImageSampler,
-		                          static_cast<uint32_t>(currentPSO->textures.size()));
-		std::vector<vk::WriteDescriptorSet> writes;
-		for (size_t i = 0; i < currentPSO->textures.size(); ++i)
-			writes.emplace_back(created, static_cast<uint32_t>(currentPSO->textures[i].id), 0, 1,
-			                    vk::DescriptorType::eCombinedImageSampler, &images[i]);
+	if (!writes.empty())
 		dev.updateDescriptorSets(writes, {});
-		found = frame.textureSets.emplace(std::move(key), created).first;
-	}
-	const vk::DescriptorSet descriptor = found->second;
 	pCurrentDrawCmd.bindDescriptorSets(vk::PipelineBindPoint::eGraphics, currentPSO->layout,
-	                                   static_cast<uint32_t>(currentPSO->uniformBlockCount), descriptor, {});
+	                                   currentPSO->textureSetIndex, set, {});
 }
 
 void VkRoot::bind_index_buffer(buffer &buf, const index_type &type)
 {
-	auto &vkbuf = static_cast<VkBuf &>(buf);
-	if (!startedRenderPass || !vkbuf.object)
+	if (!startedRenderPass)
 		return;
-	pCurrentDrawCmd.bindIndexBuffer(vkbuf.object, 0, toVk(type));
+	ASSERT_OR_RETURN(, currentPSO != nullptr, "currentPSO == NULL");
+	auto &casted_buf = static_cast<VkBuf &>(buf);
+	ASSERT(casted_buf.bufferUsage == buffer::usage::index_buffer, "Passed gfx_api::buffer is not an index buffer");
+	// A buffer never uploaded to has no Vulkan object to bind.
+	if (!casted_buf.object)
+		return;
+	pCurrentDrawCmd.bindIndexBuffer(casted_buf.object, 0, toVk(type));
 }
 
 void VkRoot::unbind_index_buffer(buffer &) {}
@@ -256,14 +271,28 @@ void VkRoot::bind_vertex_buffers(const size_t &first,
 {
 	if (!startedRenderPass)
 		return;
-	for (size_t i = 0; i < buffers_and_offsets.size(); ++i)
+	ASSERT_OR_RETURN(, currentPSO != nullptr, "currentPSO == NULL");
+	std::vector<vk::Buffer> buffers;
+	std::vector<vk::DeviceSize> offsets;
+	bool complete = true;
+	for (const auto &input : buffers_and_offsets)
 	{
-		auto *buf = static_cast<VkBuf *>(std::get<0>(buffers_and_offsets[i]));
+		auto *buf = static_cast<VkBuf *>(std::get<0>(input));
+		ASSERT(std::get<0>(input) != nullptr, "bind_vertex_buffers called with null vertex buffer");
 		if (!buf || !buf->object)
+		{
+			// Nothing to bind in its place: the binding is skipped.
+			complete = false;
 			continue;
-		pCurrentDrawCmd.bindVertexBuffers(checked32(first + i, "binding"), buf->object,
-		                                  vk::DeviceSize(std::get<1>(buffers_and_offsets[i])));
+		}
+		ASSERT(buf->bufferUsage == buffer::usage::vertex_buffer, "bind_vertex_buffers called with non-vertex-buffer");
+		buffers.push_back(buf->object);
+		offsets.push_back(vk::DeviceSize(std::get<1>(input)));
 	}
+	ASSERT(first <= UINT32_MAX, "first (%zu) exceeds uint32_t max", first);
+	if (!complete || buffers.empty())
+		return;
+	pCurrentDrawCmd.bindVertexBuffers(static_cast<uint32_t>(first), buffers, offsets);
 }
 
 void VkRoot::unbind_vertex_buffers(const size_t &, const std::vector<std::tuple<buffer *, size_t>> &) {}
@@ -272,19 +301,22 @@ void VkRoot::disable_all_vertex_buffers() {}
 
 void VkRoot::bind_streamed_vertex_buffers(const void *data, const size_t size)
 {
-	if (!startedRenderPass || size == 0 || !data)
+	if (!startedRenderPass)
 		return;
+	ASSERT_OR_RETURN(, currentPSO != nullptr, "currentPSO == NULL");
+	ASSERT_OR_RETURN(, size > 0, "bind_streamed_vertex_buffers called with size 0");
+	ASSERT_OR_RETURN(, size <= UINT32_MAX, "size (%zu) exceeds uint32_t max", size);
 	perFrameResources_t &frame = buffering_mechanism::get_current_resources();
 	BlockBufferAllocator::AllocationResult piece;
 	try
 	{
-		piece = frame.streamedVertexBufferAllocator.alloc(checked32(size, "streamed size"), 16);
+		piece = frame.streamedVertexBufferAllocator.alloc(static_cast<uint32_t>(size), 16);
 	}
 	catch (const vk::SystemError &e)
 	{
 		handleUnrecoverableError(resultOf(e));
 	}
-	if (!frame.streamedVertexBufferAllocator.write(piece, data, size))
+	if (!data || !frame.streamedVertexBufferAllocator.write(piece, data, size))
 		return;
 	pCurrentDrawCmd.bindVertexBuffers(0, piece.buffer, vk::DeviceSize(piece.offset));
 }
@@ -297,24 +329,29 @@ void VkRoot::draw(const size_t &offset, const size_t &count, const primitive_typ
 
 void VkRoot::draw_elements(const size_t &offset, const size_t &count, const primitive_type &, const index_type &index)
 {
-	if (currentPSO)
-		pCurrentDrawCmd.drawIndexed(checked32(count, "count"), 1,
-		                            checked32(offset / (index == index_type::index32 ? 4 : 2), "offset"), 0, 0);
+	if (!startedRenderPass)
+		return;
+	ASSERT_OR_RETURN(, currentPSO != nullptr, "currentPSO == NULL");
+	// The byte offset in indices of the buffer's own size: the 16-bit index at byte 8 is index 4, not 2.
+	pCurrentDrawCmd.drawIndexed(checked32(count, "count"), 1,
+	                            checked32(offset / (index == index_type::index32 ? 4 : 2), "offset"), 0, 0);
 }
 
 void VkRoot::draw_instanced(const size_t &offset, const size_t &count, const primitive_type &, size_t instance_count)
 {
 	if (currentPSO)
-		pCurrentDrawCmd.draw(checked32(count, "count"), checked32(instance_count, "instances"),
+		pCurrentDrawCmd.draw(checked32(count, "count"), static_cast<uint32_t>(instance_count),
 		                     checked32(offset, "offset"), 0);
 }
 
 void VkRoot::draw_elements_instanced(const size_t &offset, const size_t &count, const primitive_type &,
                                      const index_type &index, size_t instance_count)
 {
-	if (currentPSO)
-		pCurrentDrawCmd.drawIndexed(checked32(count, "count"), checked32(instance_count, "instances"),
-		                            checked32(offset / (index == index_type::index32 ? 4 : 2), "offset"), 0, 0);
+	if (!startedRenderPass)
+		return;
+	ASSERT_OR_RETURN(, currentPSO != nullptr, "currentPSO == NULL");
+	pCurrentDrawCmd.drawIndexed(checked32(count, "count"), static_cast<uint32_t>(instance_count),
+	                            checked32(offset / (index == index_type::index32 ? 4 : 2), "offset"), 0, 0);
 }
 
 void VkRoot::set_polygon_offset(const float &offset, const float &slope)

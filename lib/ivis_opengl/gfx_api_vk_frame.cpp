@@ -143,7 +143,6 @@ void perFrameResources_t::clean()
 		dev.destroyImage(image);
 	image_to_delete.clear();
 	perPSO_dynamicUniformBufferDescriptorSets.clear();
-	textureSets.clear();
 	for (VmaAllocation memory : vmamemory_to_free)
 		vmaFreeMemory(allocator, memory);
 	vmamemory_to_free.clear();

@@ -56,12 +56,6 @@ const ProgramRow programRows[] = {
 
 // The shadow-map programs write no colour: they are built early for the depth pass they draw in, so that no colour
 // pass ever meets a fragment stage without an output.
-size_t firstPassFor(SHADER_MODE mode)
-{
-	return mode == SHADER_COMPONENT_DEPTH_INSTANCED || mode == SHADER_TERRAIN_DEPTHMAP ? VkRoot::DEPTH_RENDER_PASS_ID
-	                                                                                   : VkRoot::DEFAULT_RENDER_PASS_ID;
-}
-
 const ProgramRow *rowFor(SHADER_MODE mode)
 {
 	for (const auto &row : programRows)
@@ -606,7 +600,7 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 	catch (const vk::SystemError &e)
 	{
 		// The objects made so far go with the pipeline record.
-		debug(LOG_ERROR, "Failed to build pipeline, with error: %s", e.what());
+		debug(LOG_ERROR, "Failed to build pipeline, with error: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
 		pso->broken = true;
 	}
 	return pso;
@@ -614,45 +608,61 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 
 pipeline_state_object *VkRoot::build_pipeline(pipeline_state_object *existing, const pipeline_create_info &info)
 {
-	VkPSOId *id = static_cast<VkPSOId *>(existing);
-	if (!id)
+	const VkPSOId *given = static_cast<const VkPSOId *>(existing);
+	const size_t passId = currentRenderPassId;
+	// Without the pass (no swapchain while the window has no area) the pipeline is built on its first bind.
+	std::unique_ptr<VkPSO> built;
+	if (dev && renderPasses.size() > passId && renderPasses[passId].rp)
+		built = buildPSO(info, passId);
+	const bool failed = built && built->broken;
+	auto *id = new VkPSOId();
+	if (given)
 	{
-		id = new VkPSOId();
-		id->index = createdPipelines.size();
-		createdPipelines.emplace_back();
+		// Only the current pass's pipeline is made again; a failed build leaves the one in use.
+		id->psoID = given->psoID;
+		id->broken = failed;
+		if (built && !failed && id->psoID < createdPipelines.size())
+		{
+			auto &slot = createdPipelines[id->psoID].perRenderPass[passId];
+			if (slot.get() == currentPSO)
+				currentPSO = nullptr;
+			retirePSO(slot);
+			slot = std::move(built);
+		}
+		return id;
 	}
-	CreatedPipeline &created = createdPipelines[id->index];
-	created.info = info;
-	for (auto &pso : created.perRenderPass)
-		retirePSO(pso);
-	// Built at once so that a broken program shows now, not at the first draw.
-	const size_t first = firstPassFor(info.shader);
-	if (dev && renderPasses[first].rp)
-	{
-		created.perRenderPass[first] = buildPSO(info, first);
-		created.broken = created.perRenderPass[first]->broken;
-	}
-	id->broken = created.broken;
+	// A first build that failed (a missing or broken shader file from the data or a mod) keeps the game running:
+	// the handle says so and the pipeline is never drawn with.
+	id->psoID = createdPipelines.size();
+	id->broken = failed;
+	createdPipelines.emplace_back();
+	createdPipelines.back().info = info;
+	createdPipelines.back().broken = failed;
+	createdPipelines.back().perRenderPass[passId] = std::move(built);
 	return id;
 }
 
 bool VkRoot::debugRecompileAllPipelines()
 {
-	bool allBuilt = true;
 	for (auto &created : createdPipelines)
 	{
-		for (auto &pso : created.perRenderPass)
-			retirePSO(pso);
-		const size_t first = firstPassFor(created.info.shader);
-		if (renderPasses[first].rp)
+		for (size_t passId = 0; passId < renderPassCount; ++passId)
 		{
-			created.perRenderPass[first] = buildPSO(created.info, first);
-			created.broken = created.perRenderPass[first]->broken;
-			allBuilt = allBuilt && !created.broken;
+			auto &pso = created.perRenderPass[passId];
+			if (!pso)
+				continue;
+			ASSERT(pso->renderpass_compat, "Pipeline has no associated renderpass compat structure");
+			std::unique_ptr<VkPSO> rebuilt = buildPSO(created.info, passId);
+			// A build that failed keeps the pipeline in use.
+			if (rebuilt->broken)
+				continue;
+			if (pso.get() == currentPSO)
+				currentPSO = nullptr;
+			retirePSO(pso);
+			pso = std::move(rebuilt);
 		}
 	}
-	currentPSO = nullptr;
-	return allBuilt;
+	return true;
 }
 
 bool VkRoot::setShadowConstants(lighting_constants values)
@@ -660,33 +670,42 @@ bool VkRoot::setShadowConstants(lighting_constants values)
 	if (values == shadowConstants)
 		return true;
 	shadowConstants = values;
-	// Pipelines take the constants when they are built: those built with them are built again on next bind.
 	for (auto &created : createdPipelines)
 	{
-		for (auto &pso : created.perRenderPass)
+		for (size_t passId = 0; passId < renderPassCount; ++passId)
 		{
-			if (pso && (pso->usesShadowConstants || pso->usesPointLightConstant))
-			{
-				if (pso.get() == currentPSO)
-					currentPSO = nullptr;
-				retirePSO(pso);
-			}
+			auto &pso = created.perRenderPass[passId];
+			if (!pso)
+				continue;
+			ASSERT(pso->renderpass_compat, "Pipeline has no associated renderpass compat structure");
+			if (!pso->usesShadowConstants && !pso->usesPointLightConstant)
+				continue;
+			if (pso.get() == currentPSO)
+				currentPSO = nullptr;
+			retirePSO(pso);
+			pso = buildPSO(created.info, passId);
 		}
 	}
 	return true;
 }
+
 void VkRoot::rebuildPipelinesIfNecessary()
 {
+	ASSERT(renderPasses.size() > DEFAULT_RENDER_PASS_ID && renderPasses[DEFAULT_RENDER_PASS_ID].rp_compat_info,
+	       "Called before rendering pass is set up");
 	for (auto &created : createdPipelines)
 	{
-		for (size_t id = 0; id < renderPassCount; ++id)
+		for (size_t passId = 0; passId < renderPassCount; ++passId)
 		{
-			auto &pso = created.perRenderPass[id];
-			const auto &now = renderPasses[id].rp_compat_info;
+			auto &pso = created.perRenderPass[passId];
 			if (!pso)
 				continue;
-			if (!pso->renderpass_compat || !now || !pso->renderpass_compat->isCompatibleWith(*now))
-				retirePSO(pso);
+			ASSERT(pso->renderpass_compat, "Pipeline has no associated renderpass compat structure");
+			const auto &now = renderPasses[passId].rp_compat_info;
+			if (pso->renderpass_compat && now && now->isCompatibleWith(*pso->renderpass_compat))
+				continue;
+			// No submitted work uses it any more: the device was waited for before the passes were made again.
+			pso = buildPSO(created.info, passId);
 		}
 	}
 	currentPSO = nullptr;

@@ -165,18 +165,6 @@ struct perFrameResources_t
 		vk::DescriptorSet set;
 	};
 	std::unordered_map<const VkPSO *, std::vector<std::optional<UniformSet>>> perPSO_dynamicUniformBufferDescriptorSets;
-	// Texture descriptor sets of this frame by set layout and image views: a texture bound again reuses its set.
-	struct TextureSetKeyHash
-	{
-		size_t operator()(const std::vector<uint64_t> &key) const
-		{
-			size_t hash = key.size();
-			for (uint64_t value : key)
-				hash = hash * 1000003u ^ std::hash<uint64_t>()(value);
-			return hash;
-		}
-	};
-	std::unordered_map<std::vector<uint64_t>, vk::DescriptorSet, TextureSetKeyHash> textureSets;
 	vk::CommandBuffer cmdCopy, cmdDrawDepth, cmdDrawScene, cmdDraw;
 
 	perFrameResources_t(vk::Device dev, VmaAllocator allocator, uint32_t graphicsQueueFamily);
@@ -348,7 +336,7 @@ struct VkPSO
 // What build_pipeline hands out: the description, built per render pass on first bind.
 struct VkPSOId final : public pipeline_state_object
 {
-	size_t index = 0;
+	size_t psoID = 0; // the entry in createdPipelines
 };
 
 struct RenderPassDetails
@@ -407,6 +395,8 @@ public:
 	                   const std::vector<abstract_texture *> &textures) override;
 	void set_constants(const void *data, const size_t &size) override;
 	void set_uniforms(const size_t &first, const std::vector<std::tuple<const void *, size_t>> &blocks) override;
+	// One uniform block into the frame's uniform memory, bound at its set with a dynamic offset.
+	void set_uniforms_set(const size_t &set, const void *data, size_t size);
 	void draw(const size_t &offset, const size_t &count, const primitive_type &primitive) override;
 	void draw_elements(const size_t &offset, const size_t &count, const primitive_type &primitive,
 	                   const index_type &index) override;
@@ -448,7 +438,7 @@ public:
 	swap_interval_mode getSwapInterval() const override;
 	bool textureFormatIsSupported(pixel_format_target target, pixel_format format,
 	                              pixel_format_usage::flags usage) override;
-	bool supportsMipLodBias() const override { return true; }
+	bool supportsMipLodBias() const override { return mipLodBiasSupport != 0; }
 	bool supports2DTextureArrays() const override { return true; }
 	bool supportsIntVertexAttributes() const override { return true; }
 	size_t maxFramesInFlight() const override { return MAX_FRAMES_IN_FLIGHT; }

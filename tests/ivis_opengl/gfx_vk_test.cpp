@@ -560,6 +560,30 @@ TEST_F(VulkanBackendTest, MissingTruncatedOrForeignSpirvFailsThatPipelineOnly)
 	context::get().bind_pipeline(mismatched.get(), false);
 	context::get().draw(0, 4, primitive_type::triangle_chain);
 	context::get().endRenderPass();
+
+	// Building an existing handle again makes only the current pass's pipeline anew, under a new handle for the
+	// same entry; a rebuild that fails says so and keeps the pipeline in use.
+	context::get().beginRenderPass();
+	info.shader = SHADER_RECT;
+	std::unique_ptr<pipeline_state_object> first(context::get().build_pipeline(nullptr, info));
+	ASSERT_FALSE(first->broken);
+	auto &root = static_cast<VkRoot &>(context::get());
+	const size_t entry = static_cast<VkPSOId *>(first.get())->psoID;
+	const VkPSO *before = root.createdPipelines[entry].perRenderPass[VkRoot::DEFAULT_RENDER_PASS_ID].get();
+	ASSERT_NE(before, nullptr);
+	EXPECT_EQ(root.createdPipelines[entry].perRenderPass[VkRoot::SCENE_RENDER_PASS_ID], nullptr);
+	std::unique_ptr<pipeline_state_object> again(context::get().build_pipeline(first.get(), info));
+	EXPECT_NE(again.get(), first.get());
+	EXPECT_FALSE(again->broken);
+	EXPECT_EQ(static_cast<VkPSOId *>(again.get())->psoID, entry);
+	const VkPSO *rebuilt = root.createdPipelines[entry].perRenderPass[VkRoot::DEFAULT_RENDER_PASS_ID].get();
+	EXPECT_NE(rebuilt, before);
+	std::ofstream(vk / "rect.vert.spv", std::ios::binary | std::ios::trunc) << "";
+	std::unique_ptr<pipeline_state_object> failed(context::get().build_pipeline(again.get(), info));
+	EXPECT_TRUE(failed->broken);
+	EXPECT_EQ(root.createdPipelines[entry].perRenderPass[VkRoot::DEFAULT_RENDER_PASS_ID].get(), rebuilt);
+	std::filesystem::remove(vk / "rect.vert.spv");
+	context::get().endRenderPass();
 }
 
 TEST_F(VulkanBackendTest, TwoDimensionalFrameMatchesOpenGL)
@@ -1367,7 +1391,10 @@ TEST_F(VulkanBackendTest, NewShadowConstantsRebuildOnlyThePipelinesBuiltWithThem
 	changed.shadowFilterSize += 2;
 	EXPECT_TRUE(root.setShadowConstants(changed));
 	EXPECT_EQ(built(SHADER_RECT), rects) << "a pipeline without shadow constants stays";
-	EXPECT_TRUE(built(SHADER_COMPONENT_INSTANCED).empty()) << "rebuilt on its next bind";
+	const auto rebuiltModels = built(SHADER_COMPONENT_INSTANCED);
+	EXPECT_EQ(rebuiltModels.size(), models.size()) << "rebuilt at once, for the same passes";
+	for (const VkPSO *pso : rebuiltModels)
+		EXPECT_EQ(std::count(models.begin(), models.end(), pso), 0);
 	root.endRenderPass();
 	square.reset();
 	pie_ShutdownMeshRenderer();
