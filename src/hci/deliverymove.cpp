@@ -85,11 +85,13 @@ void startDeliveryPosition(FLAG_POSITION *flag)
 
 bool deliveryReposValid()
 {
-	ASSERT_OR_RETURN(false, selectedPlayer < MAX_PLAYERS, "Invalid player (selectedPlayer: %u)", selectedPlayer);
+	// Asked at every release of the left button: without a point being moved there is no player's point to check
+	// (a replay's viewer has none).
 	if (!moving)
 	{
 		return false;
 	}
+	ASSERT_OR_RETURN(false, selectedPlayer < MAX_PLAYERS, "Invalid player (selectedPlayer: %u)", selectedPlayer);
 	const int32_t tileX = map_coord(moved.coords.x), tileY = map_coord(moved.coords.y);
 	if (tileX < scrollMinX + 3 || tileY < scrollMinY + 3 || tileX > scrollMaxX - 4 || tileY > scrollMaxY - 4)
 	{

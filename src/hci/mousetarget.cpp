@@ -289,6 +289,12 @@ MouseTarget classifyMouseTarget(BASE_OBJECT **object)
 
 void chooseWorldCursor()
 {
+	// A replay's viewer, beyond the player slots, owns and selects nothing: no row of the table would change its
+	// cursor.
+	if (selectedPlayer >= MAX_PLAYERS && intSelectedPlayerIsSpectator())
+	{
+		return;
+	}
 	ASSERT_OR_RETURN(, selectedPlayer < MAX_PLAYERS, "selectedPlayer is too high: %u", selectedPlayer);
 	const SelectionClass selection = establishSelection(selectedPlayer);
 	int cursor = currentCursor;

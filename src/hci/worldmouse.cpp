@@ -84,8 +84,18 @@ bool debugAllowed()
 	return gInputManager().debugManager().debugMappingsAllowed();
 }
 
+// A replay's viewer watches from a slot beyond the players': it owns nothing to select or order, and that is no fault.
+bool spectatorBeyondSlots()
+{
+	return selectedPlayer >= MAX_PLAYERS && intSelectedPlayerIsSpectator();
+}
+
 bool playerValid()
 {
+	if (spectatorBeyondSlots())
+	{
+		return false;
+	}
 	ASSERT_OR_RETURN(false, selectedPlayer < MAX_PLAYERS, "selectedPlayer is too high: %u", selectedPlayer);
 	return true;
 }
@@ -761,7 +771,8 @@ void dealWithRMB()
 
 void processMouseClickInput()
 {
-	if (!playerValid())
+	// A spectator still drags boxes, turns and pans the camera and gets its cursor; what it cannot own is skipped.
+	if (!spectatorBeyondSlots() && !playerValid())
 	{
 		return;
 	}

@@ -253,6 +253,54 @@ TEST_F(Interface, AClickSelectsTheTruckUnderThePointerAndAClickOnOpenGroundMoves
 	EXPECT_FALSE(truck->selected);
 }
 
+// A replay's viewer sits in a spectator slot beyond the players': moving the mouse, clicking, right-clicking and
+// dragging a box over the world select and order nothing and log nothing, while the same slot number without a
+// spectator's seat is still reported as the fault it is.
+TEST_F(Interface, AReplayViewerUsesTheMouseOverTheWorldWithoutAnyAssertion)
+{
+	DROID *truck = truckAt(4, 4);
+	drawnAt(truck, 100, 100);
+	bMultiPlayer = true;
+	NetPlay.players.emplace_back();
+	NetPlay.players[MAX_CONNECTED_PLAYERS].isSpectator = true;
+	selectedPlayer = realSelectedPlayer = MAX_CONNECTED_PLAYERS;
+	{
+		LogCapture log;
+		for (int x = 50; x < 450; x += 40)
+		{
+			SyntheticInput::move(x, 200);
+			processMouseClickInput();
+			newFrame();
+		}
+		click(104, 97);
+		click(400, 300);
+		click(104, 97, SDL_BUTTON_RIGHT);
+		mouse(50, 50, true);
+		processMouseClickInput();
+		newFrame();
+		SyntheticInput::move(200, 200);
+		processMouseClickInput();
+		newFrame();
+		mouse(200, 200, false);
+		processMouseClickInput();
+		newFrame();
+		deliver();
+		// Every check of the slot number names it, in its message or in its assertion's expression.
+		for (const auto &line : log.lines)
+		{
+			EXPECT_EQ(line.text.find("selectedPlayer"), std::string::npos) << line.text;
+		}
+		EXPECT_FALSE(truck->selected);
+		EXPECT_EQ(truck->order.type, DORDER_NONE);
+	}
+	NetPlay.players[MAX_CONNECTED_PLAYERS].isSpectator = false;
+	LogCapture log;
+	processMouseClickInput();
+	EXPECT_TRUE(log.contains("selectedPlayer is too high"));
+	selectedPlayer = realSelectedPlayer = 0;
+	bMultiPlayer = false;
+}
+
 // A drag over two trucks that ends on a research facility is a box however the frames cut it, even when one slow
 // frame takes the press, the moves and the release together: the box replaces the selection and the building under
 // the release is not clicked.
