@@ -545,7 +545,8 @@ void ScrollableTableWidget::geometryChanged()
 	{
 		scrollableList->callCalcLayout();
 	}
-	followRoom();
+	// The columns are not fitted here: an owner's layout fits them to the new width, and a table left to itself
+	// follows its room in its widget pass, after the owners have had their say.
 }
 
 void ScrollableTableWidget::run(W_CONTEXT *)

@@ -89,6 +89,7 @@ TEST(TableRoom, MinimumWidthsGivenBeforeTheTableIsPlacedApplyOnceItHasItsWidth)
 		}
 		addRows(*table, 2);
 		table->setGeometry(20, 20, c.tableWidth, 200);
+		table->run(nullptr); // the widget pass after it was placed
 		EXPECT_EQ(table->getColumnWidths(), c.expected);
 		EXPECT_EQ(headerStarts(*table),
 		          (std::vector<int>{2, 2 + int(c.expected[0]) + 4, 2 + int(c.expected[0] + c.expected[1]) + 8}));
@@ -104,10 +105,13 @@ TEST(TableRoom, MinimumWidthsGivenBeforeTheTableIsPlacedApplyOnceItHasItsWidth)
 		LogCapture log;
 		table->setMinimumColumnWidths({200, 40, 40});
 		table->setGeometry(0, 0, 250, 100);
+		EXPECT_FALSE(log.contains("All columns are fixed width")) << "a geometry change does not fit the columns";
+		table->run(nullptr);
 		EXPECT_TRUE(log.contains("All columns are fixed width"));
 	}
 	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{1, 1, 1}));
 	table->setGeometry(0, 0, 292, 100);
+	table->run(nullptr);
 	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{200, 40, 40}));
 }
 
@@ -141,5 +145,30 @@ TEST(TableRoom, TheColumnsMakeRoomForAScrollBarThatComesWithMoreRows)
 	ASSERT_EQ(table->changeColumnWidth(0, 150, true), std::optional<size_t>(150));
 	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{150, 142}));
 	table->setGeometry(0, 0, 400, 20 + 5 * 20);
+	table->run(nullptr);
 	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{150, 242}));
+}
+
+// An owner whose layout narrows the padding before it fits its columns to a new width (the usual padding leaves
+// too little room for them) gets its widths, and nothing is fitted, nor reported, with the old padding meanwhile.
+TEST(TableRoom, AnOwnersLayoutFitsTheColumnsToANewWidthWithoutAnAssertion)
+{
+	auto table = makeTable({TCOL_FIXED, TCOL_FIXED, TCOL_FIXED});
+	table->setColumnPadding({10, 0}); // 280 pixels of columns and 60 of padding do not fit in 300
+	table->setMinimumColumnWidths({200, 40, 40});
+	addRows(*table, 2);
+	table->setCalcLayout(
+	    [](WIDGET *psWidget)
+	    {
+		    auto *t = static_cast<ScrollableTableWidget *>(psWidget);
+		    t->setGeometry(0, 0, 300, 100);
+		    t->setColumnPadding({2, 0});
+		    t->changeColumnWidths({200, 40, 40}, false);
+	    });
+	LogCapture log;
+	table->callCalcLayout();
+	table->run(nullptr);
+	EXPECT_FALSE(log.contains("All columns are fixed width"));
+	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{200, 40, 40}));
+	EXPECT_EQ(headerStarts(*table), (std::vector<int>{2, 206, 250}));
 }
