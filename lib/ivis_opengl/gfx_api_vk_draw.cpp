@@ -186,16 +186,18 @@ void VkRoot::bind_textures(const std::vector<texture_input> &texture_description
 	ASSERT_OR_RETURN(, currentPSO != nullptr, "currentPSO == NULL");
 	ASSERT(textures.size() <= texture_descriptions.size(), "Received more textures than expected");
 	ASSERT(textures.size() <= UINT32_MAX, "Too many textures: %zu", textures.size());
-	// The set has one binding per texture input of the pipeline, at the input's slot.
-	const size_t count = std::min({textures.size(), texture_descriptions.size(), currentPSO->textures.size()});
+	// The set has one binding per texture input of the pipeline, at the input's slot; each is written (an input
+	// without a texture takes the default one), since the shader may read any of them.
+	const size_t count = currentPSO->textures.size();
 	const vk::DescriptorSet set = allocateDescriptorSet(
 	    currentPSO->textureSetLayout, vk::DescriptorType::eCombinedImageSampler, static_cast<uint32_t>(count));
 	std::vector<vk::DescriptorImageInfo> images(count);
 	std::vector<vk::WriteDescriptorSet> writes;
 	for (size_t i = 0; i < count; ++i)
 	{
-		const pixel_format_target target = texture_descriptions[i].target;
-		abstract_texture *texture = textures[i];
+		const pixel_format_target target =
+		    i < texture_descriptions.size() ? texture_descriptions[i].target : currentPSO->textures[i].target;
+		abstract_texture *texture = i < textures.size() ? textures[i] : nullptr;
 		VkImageBase *image = nullptr;
 		if (texture)
 		{
