@@ -275,6 +275,7 @@ bool dataTERTILESLoad(const char *fileName, void **data)
 		return false;
 	}
 	debug(LOG_TEXTURE, "HW Tiles loaded");
+	// The tile arrays go with the block that loaded them: kept to the end, the renderer reports them as leaked.
 	*data = keptMarker;
 	return true;
 }

@@ -7,6 +7,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/resource.h"
+#include "lib/framework/strres.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/widget/screen.h"
 #include "lib/ivis_opengl/gputiming.h"
@@ -49,6 +50,7 @@
 #include "src/stats/templaterules.h"
 #include "src/structure/structurequeries.h"
 #include "src/hci/intforms.h"
+#include "src/hci/ingameop.h"
 #include "src/hci/radar.h"
 #include "src/hci/worldmouse.h"
 #include "src/hci/buildplacement.h"
@@ -68,6 +70,7 @@
 #include "src/main/frontendstate.h"
 #include "src/main/loop.h"
 #include "lib/online/urlrequest.h"
+#include "src/services/activity.h"
 #include "src/services/crashhandling.h"
 #include "src/services/updatemanager.h"
 #include "src/map/danger.h"
@@ -83,6 +86,7 @@
 #include "src/mission/scores.h"
 #include "src/structure/transporter.h"
 #include "src/titleui/campaigninfo.h"
+#include "src/titleui/challenge.h"
 #include "src/structure/construction.h"
 #include "src/hci/reticule.h"
 #include "src/mission/missionresult.h"
@@ -97,6 +101,7 @@
 #include "src/objects/group.h"
 #include "src/objects/objexternal.h"
 #include "src/objects/objmem.h"
+#include "src/objects/multiplaystate.h"
 #include "src/screens/guidetopics.h"
 #include "src/screens/onlookerwidgets.h"
 #include "src/script/api/apiremoval.h"
@@ -163,13 +168,18 @@ bool initialiseGameState(bool forLevel)
 	// The zoom comes from the setting here, before a saved game's data loads and puts its own zoom in place.
 	radarInitVars();
 	cancelPlacement();
-	if (!objmemSetUp())
+	// A table a string resource still holds is kept: replacing it would lose its texts and the table.
+	if ((!globalStringTable && !strresCreateGlobalTable()) || !objmemSetUp())
 	{
 		return false;
 	}
 	if (forLevel && (!droidInit() || !grpSetUp()))
 	{
 		return false;
+	}
+	if (forLevel)
+	{
+		resetAlliances();
 	}
 	powerInitPlayers();
 	return true;
@@ -258,6 +268,7 @@ bool systemInitialise(float horizScaleFactor, float vertScaleFactor)
 	{
 		readAIs();
 	}
+	// Without a renderer (tools, tests of the rules) there is no terrain to draw.
 	if (gfx_api::context::isInitialized())
 	{
 		initTerrainShaderType();
@@ -284,6 +295,8 @@ bool systemShutdown()
 	vxSceneEnd(nullptr);
 	gInputManager().shutdown();
 	resShutDown();
+	// The failures below are reported and shutdown goes on: the process ends anyway, and leaving here would leave
+	// the path-finding and network threads running while the globals they use are destroyed.
 	if (!multiShutdown())
 	{
 		debug(LOG_FATAL, "Unable to multiShutdown() cleanly!");
@@ -316,6 +329,7 @@ bool systemShutdown()
 	// The network's writer thread is joined here: the window layer, which owns the thread objects, quits after this,
 	// and a thread still running then wrote into freed memory as the process exited.
 	NETshutdownAll();
+	gfx_api::context::shutdownContext();
 	clearSearchPathRegistry();
 	// The log outputs stay open: the start-up's own last lines come after this.
 	return PHYSFS_deinit() != 0;
@@ -489,11 +503,13 @@ bool stageTwoInitialise()
 	gInputManager().contexts().resetStates();
 	if (!multiLoadMiscImds())
 	{
+		// Missing graphics come from broken data or a mod: the level does not start and the player gets the menu
+		// back, where ending the process would lose the session.
 		debug(LOG_FATAL, "Can't find all the explosions graphics?");
 		return false;
 	}
 	cmdDroidResetDesignators();
-	if (!intInitialise() || !initMessage())
+	if (!intInitialise() || !initMessage() || !gwClearGateways())
 	{
 		return false;
 	}
@@ -557,6 +573,8 @@ bool stageTwoShutDown()
 
 bool stageThreeInitialise()
 {
+	// The level carries the save's type while a save loads; the type read from the last game file is not reset for a
+	// level that reads none, so a new game after a loaded one would count as loaded.
 	const bool fromSave = currentLevelGameType() == GTYPE_SAVE_START || currentLevelGameType() == GTYPE_SAVE_MIDMISSION;
 	debug(LOG_VX, "== stageThreeInitialise ==");
 	loopMissionState = 0;
@@ -574,7 +592,10 @@ bool stageThreeInitialise()
 		    });
 	}
 	resDoLoadCallback();
-	InitRadar();
+	if (!InitRadar())
+	{
+		return false;
+	}
 	resetGameTimeModifier();
 	// Without a renderer (tools, tests of the rules) there is no world view to prepare.
 	if (gfx_api::context::isInitialized() && !initSceneView())
@@ -614,6 +635,10 @@ bool stageThreeInitialise()
 	// Only a level's own script turns tutorial mode on; the last game's must not reach this one.
 	bInTutorial = false;
 	showWeaponRanges = false;
+	if (fromSave && ActivityManager::instance().getCurrentGameMode() == ActivitySink::GameMode::CHALLENGE)
+	{
+		setChallengeActive(true);
+	}
 	if (psWScreen)
 	{
 		intAddRadarWidget();
@@ -666,6 +691,8 @@ bool stageThreeShutDown()
 	}
 	specLayerRemove();
 	challengeGameShutdown();
+	InGameOpUp = false;
+	isInGamePopupUp = false;
 	bInTutorial = false;
 	// The tutorial menu switches the groups bar off for the tutorial; the games after it show it as the player's
 	// setting says.

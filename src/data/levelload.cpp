@@ -14,7 +14,11 @@
 #include "src/services/crashhandling.h"
 #include "src/data/init.h"
 #include "src/data/searchpath.h"
+#include "src/display/effects.h"
+#include "src/display/faction.h"
+#include "lib/ivis_opengl/imd.h"
 #include "src/mission/mission.h"
+#include "src/mission/viewdata.h"
 #include "lib/framework/vxstring.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multiscripts.h"
@@ -30,7 +34,9 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 #include <cstring>
 #include <physfs.h>
@@ -121,6 +127,36 @@ bool loadSavedGame(const char *saveGameName, GAME_TYPE saveType, int levelType, 
 	return true;
 }
 
+// The models that the factions in play draw in place of the loaded ones are loaded with the level's data.
+void loadFactionModels()
+{
+	const std::set<FactionID> factions = factionsInUse(true);
+	if (factions.empty())
+	{
+		return;
+	}
+	// Noted first: loading a model adds to the registry being walked.
+	std::vector<std::pair<std::string, std::string>> substitutes;
+	enumerateLoadedModels(
+	    [&](const std::string &modelName, iIMDBaseShape &)
+	    {
+		    for (const FactionID faction : factions)
+		    {
+			    if (const auto substitute = factionModelReplacementById(faction, modelName))
+			    {
+				    substitutes.emplace_back(*substitute, modelName);
+			    }
+		    }
+	    });
+	for (const auto &[substitute, normal] : substitutes)
+	{
+		const iIMDBaseShape *model = modelGet(substitute);
+		ASSERT(model != nullptr, "Cannot find the faction PIE model %s (for normal model: %s)", substitute.c_str(),
+		       normal.c_str());
+	}
+	resDoLoadCallback();
+}
+
 void releaseBaseBlocks(const LEVEL_DATASET *base)
 {
 	for (int i = LEVEL_MAXFILES - 1; i >= 0; --i)
@@ -157,11 +193,13 @@ bool levUnloadMissionData()
 			}
 		}
 	}
+	releaseObjectives = true;
 	return true;
 }
 
 bool levReleaseAll()
 {
+	clearAllEffects();
 	if (!psCurrLevel && !psBaseData)
 	{
 		return true;
@@ -425,6 +463,8 @@ bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName,
 		}
 	}
 
+	loadFactionModels();
+
 	if (newLevel->type == LDS_CAMCHANGE && !campaignReset())
 	{
 		debug(LOG_ERROR, "Failed campaignReset()!");
@@ -543,7 +583,7 @@ bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName,
 			snprintf(scriptStateName, sizeof(scriptStateName), "%s", saveGameName);
 			if (!loadSaveScriptState(scriptStateName, sizeof(scriptStateName)))
 			{
-				debug(LOG_ERROR, "Failed loadSaveScriptState(%s)!", saveGameName);
+				debug(LOG_ERROR, "Failed loadScriptState(%s)!", saveGameName);
 				return false;
 			}
 		}

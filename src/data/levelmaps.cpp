@@ -3,27 +3,10 @@
 
 #include "lib/framework/debug.h"
 #include "lib/vxmap/leveldetails.h"
+#include "src/map/maplibraryio.h"
 #include "src/multiplay/multiplay.h"
 
 #include <memory>
-
-namespace
-{
-std::string dirName(const std::string &path)
-{
-	const size_t slash = path.rfind('/');
-	return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string joinPath(const std::string &base, const std::string &relative)
-{
-	if (base.empty())
-	{
-		return relative;
-	}
-	return base.back() == '/' ? base + relative : base + "/" + relative;
-}
-} // namespace
 
 bool levAddVxMap(const VxMap::LevelDetails &levelDetails, searchPathMode pathMode, const char *realFileName,
                  bool addToFront)
@@ -62,7 +45,8 @@ bool levAddVxMap(const VxMap::LevelDetails &levelDetails, searchPathMode pathMod
 	}
 	level->players = levelDetails.players;
 	level->name = levelDetails.name;
-	level->apDataFiles[0] = joinPath(dirName(mapFolder), levelDetails.gamFilePath());
+	const VxMapPhysFSIO io;
+	level->apDataFiles[0] = io.pathJoin(io.pathDirName(mapFolder), levelDetails.gamFilePath());
 	level->game = 0;
 
 	const int tileset = static_cast<int>(levelDetails.tileset);

@@ -170,13 +170,11 @@ bool setSpecialInMemoryMap(std::vector<uint8_t> &&mapArchiveData)
 {
 	if (mapArchiveData.empty())
 	{
-		debug(LOG_INFO, "Null map archive data passed?");
 		ASSERT(!mapArchiveData.empty(), "Null map archive data passed?");
 		return false;
 	}
 	if (inMemoryMapArchive)
 	{
-		debug(LOG_INFO, "In-memory map archive already set?");
 		ASSERT(inMemoryMapArchive == nullptr, "In-memory map archive already set?");
 		return false;
 	}
@@ -221,9 +219,8 @@ std::shared_ptr<VxMap::IOProvider> getSpecialInMemoryMapArchive(const std::strin
 	{
 		return inMemoryMapArchive;
 	}
-	debug(LOG_INFO, "mapName (%s) does not match currently-loaded in-memory map: %s", mapName.c_str(),
-	      inMemoryMapVirtualFilenameUID.c_str());
-	ASSERT(inMemoryMapVirtualFilenameUID == mapName, "mapName does not match the in-memory map");
+	ASSERT(inMemoryMapVirtualFilenameUID == mapName, "mapName (%s) does not match currently-loaded in-memory map: %s",
+	       mapName.c_str(), inMemoryMapVirtualFilenameUID.c_str());
 	return nullptr;
 }
 
@@ -231,13 +228,11 @@ void clearInMemoryMapFile(void *pData)
 {
 	if (!inMemoryMapArchive)
 	{
-		debug(LOG_INFO, "Already freed??");
 		ASSERT(inMemoryMapArchive != nullptr, "Already freed??");
 		return;
 	}
 	if (inMemoryMapArchive.get() != pData)
 	{
-		debug(LOG_INFO, "Unexpected pointer received?");
 		ASSERT(inMemoryMapArchive.get() == pData, "Unexpected pointer received?");
 		return;
 	}

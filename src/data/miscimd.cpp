@@ -59,7 +59,6 @@ bool multiLoadMiscImds()
 		if (!miscModels[i].model)
 		{
 			debug(LOG_ERROR, "Can't find misselaneous PIE file : %s", miscModels[i].baseName);
-			debug(LOG_INFO, "NULL PIE");
 			ASSERT(false, "NULL PIE");
 			break;
 		}
@@ -96,7 +95,6 @@ iIMDBaseShape *getImdFromIndex(unsigned index)
 {
 	if (index >= MI_TOO_MANY)
 	{
-		debug(LOG_INFO, "Out of range index in getImdFromIndex");
 		ASSERT(index < MI_TOO_MANY, "Out of range index in getImdFromIndex");
 		return nullptr;
 	}
@@ -111,11 +109,10 @@ iIMDBaseShape *getDisplayImdFromIndex(unsigned index)
 iIMDBaseShape *getRandomDebrisImd()
 {
 	// Only what is seen changes: the process's own random numbers, not the game's.
-	iIMDBaseShape *debris = getImdFromIndex(MI_DEBRIS0 + static_cast<unsigned>(rand()) % 5);
-	if (!debris && !headlessRequestedFlag()) // a headless run loads no models
+	iIMDBaseShape *DebrisIMD = getImdFromIndex(MI_DEBRIS0 + static_cast<unsigned>(rand()) % 5);
+	if (!DebrisIMD && !headlessRequestedFlag()) // a headless run loads no models
 	{
-		debug(LOG_INFO, "getRandomDebrisImd : NULL PIE");
-		ASSERT(debris != nullptr, "getRandomDebrisImd : NULL PIE");
+		ASSERT(DebrisIMD != nullptr, "getRandomDebrisImd : NULL PIE");
 	}
-	return debris;
+	return DebrisIMD;
 }

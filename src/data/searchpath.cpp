@@ -3,6 +3,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/version.h"
+#include "lib/ivis_opengl/gfx_api.h"
 #include "lib/netplay/netplayer.h"
 #include "src/data/modding.h"
 #include "src/multiplay/multiplay.h"
@@ -187,8 +188,7 @@ void registerSearchPath(const std::string &newPath, uint32_t priority)
 {
 	if (newPath.empty())
 	{
-		debug(LOG_INFO, "Calling registerSearchPath with empty path, priority %u", priority);
-		ASSERT(!newPath.empty(), "Calling registerSearchPath with empty path");
+		ASSERT(!newPath.empty(), "Calling registerSearchPath with empty path, priority %u", priority);
 		return;
 	}
 	const std::string sep = PHYSFS_getDirSeparator();
@@ -211,7 +211,6 @@ bool VX_PHYSFS_MountSearchPathWrapper(const char *newDir, bool appendToPath)
 {
 	if (newDir == nullptr)
 	{
-		debug(LOG_INFO, "Null newDir");
 		ASSERT(newDir != nullptr, "Null newDir");
 		return false;
 	}
@@ -358,9 +357,13 @@ bool rebuildSearchPath(searchPathMode mode, bool force)
 		PHYSFS_unmount(writeDir);
 	}
 	VX_PHYSFS_MountSearchPathWrapper(writeDir, false);
-	if (mode != SEARCH_PATH_CLEAN && overrideFolder && !overridesLoaded)
+	if (mode != SEARCH_PATH_CLEAN)
 	{
-		debug(LOG_INFO, "Failed to load expected terrain quality overrides: %s", overrideFolder);
+		gfx_api::loadTextureCompressionOverrides();
+		if (overrideFolder && !overridesLoaded)
+		{
+			debug(LOG_INFO, "Failed to load expected terrain quality overrides: %s", overrideFolder);
+		}
 	}
 	if (mode != SEARCH_PATH_CLEAN)
 	{

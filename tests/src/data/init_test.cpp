@@ -156,7 +156,9 @@ TEST_F(InitTest, StageOneShutdownRebuildsLevelsOnlyAfterAModdedCampaign)
 } // namespace
 
 #include "src/data/levelload.h"
+#include "src/hci/ingameop.h"
 #include "src/objects/feature.h"
+#include "src/objects/multiplaystate.h"
 #include "src/stats/stats.h"
 #include "src/structure/structurestats.h"
 #include "src/structure/structurestatsfile.h"
@@ -195,7 +197,17 @@ TEST_F(InitTest, BundledSkirmishLevelsLoadTheirBaseSetAndRelease)
 		EXPECT_EQ(structureEffectModifier[WE_FLAMER][STRENGTH_HARD], 100);
 		EXPECT_NE(resGetData("IMG", "intfac.img"), nullptr);
 
+		// What the last game left open or agreed must not reach the next one.
+		InGameOpUp = isInGamePopupUp = true;
+		alliances[0][1] = alliances[1][0] = ALLIANCE_FORMED;
 		ASSERT_TRUE(levReleaseAll());
+		EXPECT_FALSE(InGameOpUp);
+		EXPECT_FALSE(isInGamePopupUp);
+		ASSERT_TRUE(stageOneInitialise());
+		EXPECT_FALSE(alliedPlayers(0, 1));
+		EXPECT_FALSE(alliedPlayers(1, 0));
+		EXPECT_TRUE(alliedPlayers(1, 1));
+		ASSERT_TRUE(stageOneShutDown());
 		EXPECT_EQ(psCurrLevel, nullptr);
 		EXPECT_TRUE(asStructureStats.empty());
 		EXPECT_TRUE(asFeatureStats.empty());

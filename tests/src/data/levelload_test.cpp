@@ -1,10 +1,14 @@
 #include "datatest.h"
 #include "levelrelease.h"
 #include "lib/framework/resource.h"
+#include "lib/ivis_opengl/imd.h"
+#include "lib/netplay/netplayer.h"
 #include "src/data/datatypes.h"
 #include "src/data/levelload.h"
 #include "src/data/maplist.h"
 #include "src/data/searchpath.h"
+#include "src/display/faction.h"
+#include "src/mission/viewdata.h"
 #include "tests/src/save/levelmap_fixture.h"
 
 #include <physfs.h>
@@ -96,9 +100,12 @@ TEST_F(LevelLoadTest, LoadsBaseSetThenOwnFilesAndReleasesByBlock)
 	EXPECT_EQ(psCurrLevel, levFindDataSet("M2"));
 	EXPECT_STREQ(levGetCurrentLevelName(), "M2");
 
-	// Same base set and class: only the mission's own blocks change.
+	// Same base set and class: only the mission's own blocks change, and briefings kept over the last mission's end
+	// go with them from now on.
 	loaded.clear();
+	releaseObjectives = false;
 	levLoadData("M1", nullptr, nullptr, GTYPE_NEW_GAME);
+	EXPECT_TRUE(releaseObjectives);
 	EXPECT_EQ(released, (std::vector<std::string>{"m2.txt"}));
 	EXPECT_TRUE(loaded.empty()); // M1 is replaced by its camchange record, which has no own lists
 	EXPECT_EQ(psCurrLevel, levFindDataSet("M1"));
@@ -115,6 +122,32 @@ TEST_F(LevelLoadTest, LoadsBaseSetThenOwnFilesAndReleasesByBlock)
 	EXPECT_EQ(released, (std::vector<std::string>{"cam.txt"}));
 	EXPECT_EQ(psCurrLevel, nullptr);
 	EXPECT_TRUE(levReleaseAll()); // nothing loaded: nothing to do
+}
+
+// A faction in play has its substitutes of the loaded models loaded with the level; a missing one is reported.
+TEST_F(LevelLoadTest, TheFactionsInPlayGetTheirModelsWithTheLevel)
+{
+	const fs::path structs = root / "data" / "base" / "structs";
+	for (const char *model : {"blhq.pie", "blhq_nex.pie", "blfact0.pie"})
+	{
+		fs::create_directories(structs);
+		fs::copy_file(VX_TEST_DATA_DIR "/base/structs/vxaasite.pie", structs / model);
+	}
+	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+	ASSERT_NE(modelGet("blhq.pie"), nullptr);
+	ASSERT_NE(modelGet("blfact0.pie"), nullptr);
+	ASSERT_GT(NetPlay.players.size(), 1u);
+	const uint8_t faction = NetPlay.players[1].faction;
+	NetPlay.players[1].faction = FACTION_NEXUS;
+	LogCapture log;
+	EXPECT_TRUE(levLoadData("Sk", nullptr, nullptr, GTYPE_NEW_GAME));
+	NetPlay.players[1].faction = faction;
+	bool substituteLoaded = false;
+	enumerateLoadedModels([&](const std::string &name, iIMDBaseShape &)
+	                      { substituteLoaded = substituteLoaded || name == "blhq_nex.pie"; });
+	EXPECT_TRUE(substituteLoaded);
+	EXPECT_TRUE(
+	    log.contains(LOG_INFO, "Cannot find the faction PIE model blfact0_nex.pie (for normal model: blfact0.pie)"));
 }
 
 TEST_F(LevelLoadTest, UnknownNameLoadsAsResourceListIntoBlockZero)

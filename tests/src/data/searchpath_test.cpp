@@ -1,4 +1,5 @@
 #include "datatest.h"
+#include "lib/ivis_opengl/gfx_api.h"
 #include "lib/netplay/netplayer.h"
 #include "src/data/modding.h"
 #include "src/data/searchpath.h"
@@ -146,6 +147,7 @@ TEST_F(SearchPathTest, CleanAndUnknownModeLeaveOnlyWriteDir)
 TEST_F(SearchPathTest, TerrainOverridesFollowQualityAndNeedTexpagesOrTileset)
 {
 	writeFile(data / "terrain_overrides/classic/texpages/t.png", "c");
+	writeFile(data / "terrain_overrides/classic/texpages/compression_overrides.txt", "texpages/t.png=0\n");
 	writeZip(data / "terrain_overrides/high.vx", {{"readme.txt", "no folders"}});
 	registerSearchPath(dataPath(), 1);
 	const auto qualities = listTerrainOverrides();
@@ -158,6 +160,8 @@ TEST_F(SearchPathTest, TerrainOverridesFollowQualityAndNeedTexpagesOrTileset)
 	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, false));
 	EXPECT_EQ(realDir("texpages/t.png"), dataPath() + "terrain_overrides/classic");
 	EXPECT_TRUE(log.contains(LOG_INFO, "Loaded terrain overrides from: " + dataPath()));
+	// The textures' compression settings are read again from what is mounted now.
+	EXPECT_EQ(gfx_api::getMaxTextureCompressionLevelOverride("texpages/t.png"), std::optional<bool>(false));
 }
 
 TEST_F(SearchPathTest, MissingOverrideModRaisesPopupAndKeepsRebuilding)
