@@ -1,9 +1,15 @@
 // What a peer can send to a hosting game's lobby: the network core reads it from a joined player's socket and the
 // lobby's message loop (frontendMultiMessages) handles it, as the host's lobby screen runs it.
+#include "netpeergame.h"
 #include "netpeerhost.h"
 
 #include "src/multiplay/lobby.h"
-#include "src/multiplay/multiplay.h"
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+	netpeerfuzz::plainScheduleByDefault(argc, argv);
+	return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -11,9 +17,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	static const bool ready = []
 	{
 		fuzzQuietLog();
-		lobby = std::make_shared<VxMultiplayerOptionsTitleUI>(nullptr);
+		installMultiplayerNetHooks();
 		ingame.localOptionsReceived = true;
-		return netpeerfuzz::setUpHost([] { lobby->frontendMultiMessages(true); });
+		ingame.inLobby = true;
+		netpeerfuzz::gameAtStart.keep();
+		return netpeerfuzz::setUpHost(
+		    []
+		    {
+			    // A message that started the game or ended the lobby leaves a room that must be made anew.
+			    if (lobby->frontendMultiMessages(true) == 1)
+				    netpeerfuzz::roomSpoilt = true;
+		    },
+		    []
+		    {
+			    netpeerfuzz::restoreGameAtStart();
+			    lobby = std::make_shared<VxMultiplayerOptionsTitleUI>(nullptr);
+		    },
+		    netpeerfuzz::keepGameOfRoom,
+		    []
+		    {
+			    netpeerfuzz::restoreGameOfRoom();
+			    lobby = std::make_shared<VxMultiplayerOptionsTitleUI>(nullptr);
+		    });
 	}();
 	return ready ? netpeerfuzz::runInput(data, size) : 0;
 }

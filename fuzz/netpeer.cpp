@@ -1,36 +1,64 @@
 // What a peer can send to a hosting game once it runs: the network core reads it from a joined player's socket and
 // the game's own message loop (the dispatcher, with its net and game messages against a small world) handles it.
+#include "netpeergame.h"
 #include "netpeerhost.h"
 
-#include "lib/gamelib/gtime.h"
+#include "lib/netplay/netqueue.h"
 #include "objects/droid.h"
 #include "src/multiplay/dispatcher.h"
-#include "src/multiplay/multiplay.h"
 #include "tests/src/objects/emptyworld.h"
 
 namespace
 {
-bool setUp()
+// Two units, one of the host's and one of the fuzzer's player, in an otherwise empty world.
+void makeWorld()
 {
-	fuzzQuietLog();
+	objmemFreeAllDroids();
+	objmemFreeAllStructures();
+	objmemFreeAllFeatures();
 	setUpEmptyWorld();
 	for (unsigned owner = 0; owner < 2; ++owner)
 	{
 		DROID &d = droidStorage().emplace(generateSynchronisedObjectId(), owner);
 		addDroid(&d, apsDroidLists);
 	}
+}
+
+bool setUp()
+{
+	fuzzQuietLog();
 	bMultiPlayer = bMultiMessages = true;
-	resetGameTimeState();
+	installMultiplayerNetHooks();
+	netpeerfuzz::gameAtStart.keep();
 	return netpeerfuzz::setUpHost(
 	    []
 	    {
-		    // Every slot holds the lock-step back, so all that arrived is run.
+		    // A slot with messages queued holds the lock-step back and one without lets it go, so all that arrived is
+		    // run, in slot order; a slot that held it back with nothing queued would stop the slots after it.
+		    recvNetMessages();
 		    for (unsigned s = 0; s < GAMETIME_SLOTS; ++s)
-			    gameTimeSetPlayerTime(s, 0);
+			    gameTimeSetPlayerTime(s, NETqueueHasMessage(NETgameQueue(s)) ? 0 : gameTime);
 		    recvMessage();
+	    },
+	    []
+	    {
+		    netpeerfuzz::restoreGameAtStart();
+		    makeWorld();
+	    },
+	    netpeerfuzz::keepGameOfRoom,
+	    []
+	    {
+		    netpeerfuzz::restoreGameOfRoom();
+		    makeWorld();
 	    });
 }
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+	netpeerfuzz::plainScheduleByDefault(argc, argv);
+	return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

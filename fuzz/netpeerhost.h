@@ -1,13 +1,25 @@
-// A hosting network core for the peer fuzz targets: two receivers and the fuzzer's own player joined through the
-// real handshake into every player slot, so what the fuzzer sends is read from the socket, decompressed, unwrapped
-// and relayed as in a game, and whatever the host relays or answers reaches connected peers that keep reading.
+// A hosting network core for the peer fuzz targets. Every input meets the same room: the host in slot 0, the
+// fuzzer's own player joined through the real handshake into slot 1 and two receivers in slots 2 and 3 that keep
+// reading what the host relays or answers. Before each input the room is put back as it stood once made: the slot
+// table, ban list, join settings and the target's own state; a player that was dropped, refused or left half-read
+// joins again, and a room whose receivers were touched is made anew. So nothing one input did holds back the next,
+// and a corpus replays to what the run reached (fuzz/netpeerreplay.sh checks it after every run).
+//
 // The input's first byte picks the road:
 //   0: a fresh loopback connection sends the rest as it is (the version preamble and whatever follows);
-//   1: a fresh connection sends a valid preamble, then the rest through the compressed stream (join messages);
-//   2: the joined player sends the rest through its connection (relays, claims, net and game messages);
-//   3: the joined player seals the rest with its session keys and sends it as a secured message (the rest's first
-//      byte is the inner type), so what the game's dispatcher unwraps reaches the handlers as a peer's real secured
-//      message (the lobby takes no secured messages and must refuse them).
+//   1: a fresh connection sends a valid preamble, then the rest through the compressed stream;
+//   2: the player sends the rest through its connection as it is;
+//   3: the player sends the rest as a list of messages (below);
+//   4: a fresh joiner asks to join with what the rest says (below); the harness answers the host's challenge, so the
+//      host decides the join, and once accepted the newcomer sends what remains as a list of messages.
+// A list of messages: each is a byte that says how it is sent, its type, its length (one byte; 255 is followed by
+// two more, high first) and its payload. How (its low two bits): plain; inside the game-queue wrapper; inside the
+// relay wrapper (a byte more: the receiver); sealed with the sender's session keys as a secured message. Bit 2 set,
+// a byte more names the slot the wrapper claims to speak for, in place of the sender's own.
+// A join: two bytes of flags (spectator, asynchronous approval, the host's password, the address banned, a connect
+// permission granted or refused, a join redirect, a false identity proof, a short response, an extra player seat, a
+// spectator seat, joining halted), the texts of NET_JOIN (name, mods, password, lobby token), the redirect text, and
+// the host controller's approval (decision, slot, reason, message).
 // After each input the host's queues must be within their bounds.
 #pragma once
 
@@ -15,9 +27,14 @@
 
 #include "lib/framework/crypto.h"
 #include "lib/netplay/connectionprovider.h"
+#include "lib/netplay/netlisting.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/netsettings.h"
+#include "lib/netplay/netslotmoves.h"
+#include "lib/netplay/netstatus.h"
+#include "lib/netplay/vxfile.h"
 
 #include "tests/netplay/joiner.h"
 #include "tests/netplay/loopback.h"
@@ -34,42 +51,42 @@ namespace netpeerfuzz
 inline uint16_t port = 0;
 // What the host runs each round besides the network core: the message loop under test.
 inline std::function<void()> hostLoop;
+// The target's own state back to its start, run before the room is made anew.
+inline std::function<void()> resetTarget;
 inline std::unique_ptr<Joiner> receivers[2];
 inline std::unique_ptr<Joiner> player;
-// The player's side of its session keys, and the sequence number of its last secured message.
-inline std::unique_ptr<SessionKeys> playerKeys;
-inline uint32_t playerSequence = 0;
+inline std::unique_ptr<Joiner> newcomer;
+// The network state as set up, before anybody joined.
+inline NETPLAY netPlayAtStart;
 
-inline void runHost(int rounds)
+// Reads an input from its start; past its end every read gives zeros and empty texts.
+struct Reader
 {
-	for (int i = 0; i < rounds; ++i)
+	const uint8_t *data;
+	size_t size;
+	size_t at = 0;
+
+	bool done() const { return at >= size; }
+	uint8_t byte() { return at < size ? data[at++] : 0; }
+	size_t length()
 	{
-		hostLoop();
-		NETflush();
-		for (auto &receiver : receivers)
-			if (receiver)
-				receiver->drain();
-		if (player)
-			player->drain();
-		if (rounds > 1)
-			std::this_thread::sleep_for(std::chrono::microseconds(500));
+		size_t n = byte();
+		if (n == 255)
+			n = size_t(byte()) << 8 | byte();
+		return std::min(n, size - std::min(at, size));
 	}
-}
-
-// A joiner of ours in a free slot; null when the host did not take it.
-inline std::unique_ptr<Joiner> joined(const char *name)
-{
-	auto joiner = std::make_unique<Joiner>(port);
-	joiner->betweenReads = []
+	std::vector<uint8_t> bytes(size_t n)
 	{
-		hostLoop();
-		NETflush();
-	};
-	joiner->answerLimit = std::chrono::milliseconds(1000);
-	if (!joiner->connected() || joiner->join(name) != 255)
-		return nullptr;
-	return joiner;
-}
+		std::vector<uint8_t> out(data + at, data + at + n);
+		at += n;
+		return out;
+	}
+	std::string text()
+	{
+		const std::vector<uint8_t> b = bytes(length());
+		return std::string(b.begin(), b.end());
+	}
+};
 
 inline bool present(const std::unique_ptr<Joiner> &joiner)
 {
@@ -77,37 +94,230 @@ inline bool present(const std::unique_ptr<Joiner> &joiner)
 	       NetPlay.players[joiner->slot].allocated;
 }
 
-// Everybody who was dropped joins again, so every input meets a full room.
-inline void fillRoom()
+// Until the joiner's writer thread let go of what it was given: then it is in the host's socket.
+inline void awaitSent(Joiner &joiner)
 {
-	for (auto &receiver : receivers)
-		if (!present(receiver))
-			receiver = (receiver.reset(), joined("Receiver"));
-	if (!present(player))
+	for (int i = 0; i < 20000 && joiner.connected() && joiner.unsent() > 0; ++i)
+		std::this_thread::sleep_for(std::chrono::microseconds(10));
+}
+
+// Session keys and the last sequence number of a joined peer's secured messages.
+struct Seal
+{
+	std::unique_ptr<SessionKeys> keys;
+	uint32_t sequence = 0;
+};
+inline Seal playerSeal, newcomerSeal;
+
+inline void sealFor(const Joiner &joiner, Seal &seal)
+{
+	seal.sequence = 0;
+	seal.keys = std::make_unique<SessionKeys>(joiner.identity, joiner.slot, joiner.hostKey, NetPlay.hostPlayer,
+	                                          joiner.connectionValue);
+}
+
+// One round of the host, and every joiner reads what came, as clients that keep up.
+inline void round()
+{
+	hostLoop();
+	NETflush();
+	for (Joiner *j : {receivers[0].get(), receivers[1].get(), player.get(), newcomer.get()})
+		if (j && j->connected())
+			j->drain();
+}
+
+// Set by the target when its loop left a room that cannot be put back (its game started, its lobby ended).
+inline bool roomSpoilt = false;
+
+// What the host has read from joined peers, against what they sent since they joined.
+inline size_t sentSinceJoined = 0;
+inline size_t readBase = 0;
+
+// Set when the host had not read all a peer sent by the end of an input: the rest would reach the next one.
+inline bool unreadLeft = false;
+
+// Runs the host until it has read what the joined peers sent (or dropped them, or the target's loop spoilt the room).
+// No fixed sleeps: once the joiner's writer thread sent it, it is in the host's socket; a busy machine gets a while.
+inline void settle(Joiner &from, size_t sentBefore)
+{
+	awaitSent(from);
+	sentSinceJoined += from.rawSent - sentBefore;
+	const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+	bool allRead = false;
+	while (!allRead && !roomSpoilt && (present(player) || present(newcomer)) &&
+	       std::chrono::steady_clock::now() < giveUp)
 	{
-		player = (player.reset(), joined("Fuzzer"));
-		playerKeys.reset();
-		playerSequence = 0;
-		if (player)
-			playerKeys = std::make_unique<SessionKeys>(player->identity, player->slot, player->hostKey,
-			                                           NetPlay.hostPlayer, player->connectionValue);
+		const size_t before = NETgetStatistic(NetStatisticRawBytes, false);
+		round();
+		const size_t read = NETgetStatistic(NetStatisticRawBytes, false);
+		allRead = read - readBase >= sentSinceJoined;
+		if (read == before && !allRead)
+			std::this_thread::sleep_for(std::chrono::microseconds(20));
+	}
+	unreadLeft = unreadLeft || !allRead;
+	// What the last messages set off (relays, answers) goes out in one more round.
+	round();
+}
+
+// What a joiner runs while it waits for the host's answer: the host, once the joiner's words reached it.
+inline std::function<void()> hostRunsFor(
+    Joiner &joiner, std::function<void()> after = [] {})
+{
+	return [&joiner, after]
+	{
+		awaitSent(joiner);
+		hostLoop();
+		NETflush();
+		after();
+	};
+}
+
+// A joiner of ours in the first free slot; null when the host did not take it.
+inline std::unique_ptr<Joiner> joined(const char *name)
+{
+	auto joiner = std::make_unique<Joiner>(port);
+	joiner->betweenReads = hostRunsFor(*joiner);
+	joiner->answerLimit = std::chrono::milliseconds(1000);
+	if (!joiner->connected() || joiner->join(name) != 255)
+		return nullptr;
+	// From now on the rounds run the host.
+	joiner->betweenReads = [] {};
+	return joiner;
+}
+
+// The room as it stood once made: the slot records (their file transfers apart) and the target's own state.
+inline NETPLAY netPlayOfRoom;
+inline std::function<void()> keepRoom = [] {};
+inline std::function<void()> restoreRoom = [] {};
+inline std::chrono::steady_clock::time_point roomMade;
+
+// What the last input left of the room, as far as the network goes. The player counts as gone unless it is still in
+// its slot with nothing refused, nothing half-read and no move under way: then it joins again (which also clears the
+// host's count of its refused messages). The room is made anew when a receiver is gone or moved, when the target's
+// loop spoilt it, and every few seconds, before any timer of the lobby could run out.
+enum class Damage
+{
+	None,
+	Player,
+	Room
+};
+
+inline bool slotIsClean(const Joiner *j, uint32_t slot)
+{
+	return j && j->connected() && j->slot == slot && NetPlay.players[slot].allocated &&
+	       NETgetInvalidClaims(slot) == 0 && !NETawaitingSwapAck(slot) &&
+	       NETqueueBufferedBytes(NETnetQueue(slot)) == 0 && !NETqueueHasMessage(NETnetQueue(slot));
+}
+
+inline Damage damage()
+{
+	if (roomSpoilt || std::chrono::steady_clock::now() - roomMade > std::chrono::seconds(5) ||
+	    !slotIsClean(receivers[0].get(), 2) || !slotIsClean(receivers[1].get(), 3))
+		return Damage::Room;
+	for (uint32_t slot = 4; slot < MAX_CONNECTED_PLAYERS; ++slot)
+		if (NetPlay.players[slot].allocated)
+			return Damage::Room;
+	return slotIsClean(player.get(), 1) && !unreadLeft ? Damage::None : Damage::Player;
+}
+
+// Closes a joiner of ours and runs the host until it let the slot go.
+inline void leave(std::unique_ptr<Joiner> &joiner)
+{
+	if (!joiner)
+		return;
+	const uint32_t slot = joiner->slot;
+	const bool joinedSlot = slot < MAX_CONNECTED_PLAYERS && NetPlay.players[slot].allocated;
+	joiner.reset();
+	for (int i = 0; joinedSlot && i < 2000 && NetPlay.players[slot].allocated; ++i)
+	{
+		round();
+		std::this_thread::sleep_for(std::chrono::microseconds(20));
 	}
 }
 
-// As NET_SECURED_NET_MESSAGE seals it: the next sequence number, the inner type and its payload.
-inline void sendSecured(const uint8_t *data, size_t size)
+inline bool makeRoomAnew()
 {
-	std::vector<uint8_t> plain(5);
-	plain.resize(NETencodeVarUint32(++playerSequence, plain.data()));
-	plain.insert(plain.end(), data, data + size);
-	const std::vector<uint8_t> sealed = playerKeys->encryptMessageForOther(plain.data(), plain.size());
-	if (!sealed.empty() && sealed.size() <= NET_MAX_PAYLOAD)
-		player->sendFrame(NET_SECURED_NET_MESSAGE, sealed);
+	for (auto &receiver : receivers)
+		receiver.reset();
+	player.reset();
+	playerSeal = Seal();
+	NETclose();
+	roomSpoilt = false;
+	resetTarget();
+	NetPlay = netPlayAtStart;
+	NET_InitPlayers(true, true);
+	for (uint32_t slot = 1; slot < 4; ++slot)
+		NetPlay.players[slot].ai = AI_OPEN;
+	if (!NEThostGame("fuzz", "Host", 0, port))
+		return false;
+	player = joined("Fuzzer");
+	receivers[0] = joined("Receiver");
+	receivers[1] = joined("Receiver");
+	if (!player || player->slot != 1 || !receivers[0] || !receivers[1])
+		return false;
+	sealFor(*player, playerSeal);
+	for (int i = 0; i < 3; ++i)
+		round();
+	netPlayOfRoom = NetPlay;
+	keepRoom();
+	roomMade = std::chrono::steady_clock::now();
+	return true;
 }
 
-inline bool setUpHost(std::function<void()> loop)
+// The same room for every input.
+inline bool makeRoom()
+{
+	// A newcomer of the last input leaves first; whatever it changed is put back below.
+	leave(newcomer);
+	// Halting joins closes every unfinished one: a connection of the last input that the host still hears out.
+	NEThaltJoining(true);
+	NEThaltJoining(false);
+	while (removeIPFromBanList("127.0.0.1"))
+	{
+	}
+	NETsetJoinRedirect("");
+	NETsetAsyncJoinApprovalRequired(false);
+	const Damage d = damage();
+	if (d == Damage::Room)
+	{
+		if (!makeRoomAnew())
+			return false;
+	}
+	else
+	{
+		if (d == Damage::Player)
+			leave(player);
+		// The slot records as the room was made, each with a transfer list of its own again.
+		NetPlay = netPlayOfRoom;
+		for (PLAYER &p : NetPlay.players)
+			p.vxFiles = std::make_shared<std::vector<VXFile>>();
+		restoreRoom();
+		if (d == Damage::Player)
+		{
+			NET_InitPlayer(1, false);
+			player = joined("Fuzzer");
+			if (!player || player->slot != 1)
+				return makeRoomAnew();
+			sealFor(*player, playerSeal);
+			round();
+		}
+	}
+	NETresetStatistics();
+	readBase = NETgetStatistic(NetStatisticRawBytes, false);
+	sentSinceJoined = 0;
+	unreadLeft = false;
+	return true;
+}
+
+// The target gives its loop, what puts its state back before a room is made, and what keeps and restores its state
+// as a room stood once made.
+inline bool setUpHost(std::function<void()> loop, std::function<void()> reset, std::function<void()> keep,
+                      std::function<void()> restore)
 {
 	hostLoop = std::move(loop);
+	resetTarget = std::move(reset);
+	keepRoom = std::move(keep);
+	restoreRoom = std::move(restore);
 	if (sodium_init() < 0 || !NETinit(ConnectionProviderType::TCP_DIRECT))
 		return false;
 	// Our joiners close their connections at exit before the network core's own globals are destroyed: their
@@ -118,12 +328,11 @@ inline bool setUpHost(std::function<void()> loop)
 		    for (auto &receiver : receivers)
 			    receiver.reset();
 		    player.reset();
+		    newcomer.reset();
 	    });
-	NET_InitPlayers(true, true);
-	for (uint32_t slot = 1; slot < 4; ++slot)
-		NetPlay.players[slot].ai = AI_OPEN;
+	netPlayAtStart = NetPlay;
 	port = loopbackFreePort();
-	return NEThostGame("fuzz", "Host", 0, port);
+	return port != 0 && makeRoomAnew();
 }
 
 inline void sendOverLoopback(const uint8_t *data, size_t size, bool preambleFirst)
@@ -144,9 +353,128 @@ inline void sendOverLoopback(const uint8_t *data, size_t size, bool preambleFirs
 	}
 	c->writeAll(data, size, nullptr);
 	c->flush(nullptr);
-	runHost(8);
+	for (int i = 0; i < 20000 && c->pendingBytes() > 0; ++i)
+		std::this_thread::sleep_for(std::chrono::microseconds(10));
+	// A pending join is read once a round: enough rounds for the host to read what a small input holds.
+	for (int i = 0; i < 8; ++i)
+		round();
 	c->close();
-	runHost(2);
+	round();
+}
+
+// A message framed as a peer's network code frames it.
+inline std::vector<uint8_t> frame(uint8_t type, const std::vector<uint8_t> &payload)
+{
+	NetMessageBuilder b(type, payload.size());
+	b.append(payload.data(), payload.size());
+	const NetMessage m = b.build();
+	return {m.rawData().begin(), m.rawData().end()};
+}
+
+// Sends the list of messages the reader holds from a joined peer.
+inline void sendMessages(Joiner &from, Seal &seal, Reader &in)
+{
+	const size_t sentBefore = from.rawSent;
+	while (!in.done() && from.connected())
+	{
+		const uint8_t how = in.byte();
+		const uint8_t claimed = (how & 4) ? in.byte() : from.slot;
+		const uint8_t receiver = (how & 3) == 2 ? in.byte() : 0;
+		const uint8_t type = in.byte();
+		const std::vector<uint8_t> payload = in.bytes(in.length());
+		switch (how & 3)
+		{
+		case 0:
+			from.sendFrame(type, payload);
+			break;
+		case 1:
+		{
+			std::vector<uint8_t> wrapped{claimed};
+			const std::vector<uint8_t> inner = frame(type, payload);
+			wrapped.insert(wrapped.end(), inner.begin(), inner.end());
+			from.sendFrame(NET_SHARE_GAME_QUEUE, wrapped);
+			break;
+		}
+		case 2:
+		{
+			std::vector<uint8_t> wrapped{claimed, receiver};
+			const std::vector<uint8_t> inner = frame(type, payload);
+			wrapped.insert(wrapped.end(), inner.begin(), inner.end());
+			from.sendFrame(NET_SEND_TO_PLAYER, wrapped);
+			break;
+		}
+		default:
+		{
+			// As NET_SECURED_NET_MESSAGE seals it: the next sequence number, the inner type and its payload.
+			std::vector<uint8_t> plain(5);
+			plain.resize(NETencodeVarUint32(++seal.sequence, plain.data()));
+			plain.push_back(type);
+			plain.insert(plain.end(), payload.begin(), payload.end());
+			const std::vector<uint8_t> sealed = seal.keys->encryptMessageForOther(plain.data(), plain.size());
+			if (!sealed.empty() && sealed.size() <= NET_MAX_PAYLOAD)
+				from.sendFrame(NET_SECURED_NET_MESSAGE, sealed);
+			break;
+		}
+		}
+	}
+	settle(from, sentBefore);
+}
+
+// A join the host decides from what the input says, as far as its own set-up and its controller's verdict go.
+inline void fuzzedJoin(Reader &in)
+{
+	const unsigned flags = unsigned(in.byte()) << 8 | in.byte();
+	Joiner::Request request;
+	request.spectator = flags & 1;
+	request.proveIdentity = !(flags & 0x80);
+	request.wholeResponse = !(flags & 0x800);
+	request.name = in.text();
+	request.mods = in.text();
+	request.password = in.text();
+	request.lobbyToken = in.text();
+	const std::string redirect = in.text();
+	const uint8_t decision = in.byte();
+	const uint8_t slot = in.byte();
+	const uint8_t reason = in.byte();
+	const std::string message = in.text();
+
+	NETsetAsyncJoinApprovalRequired(flags & 2);
+	if (flags & 4)
+		NETsetGamePassword("secret");
+	if (flags & 8)
+		addIPToBanList("127.0.0.1", "banned");
+	if (flags & 0x40)
+		NETsetJoinRedirect(redirect);
+	if (flags & 0x100)
+		NetPlay.players[4].ai = AI_OPEN;
+	if (flags & 0x200)
+	{
+		NetPlay.players[NET_MAX_PLAYERS].isSpectator = true;
+		NetPlay.players[NET_MAX_PLAYERS].ai = AI_OPEN;
+	}
+	if (flags & 0x400)
+		NEThaltJoining(true);
+	newcomer = std::make_unique<Joiner>(port);
+	const std::string identity = base64Encode(newcomer->identity.toBytes(EcKey::Public));
+	if ((flags & 0x30) == 0x10 || (flags & 0x30) == 0x20)
+		NETsetConnectPermission(identity, (flags & 0x30) == 0x10);
+	// The host's controller answers a join waiting for approval as soon as it waits.
+	newcomer->betweenReads = hostRunsFor(*newcomer,
+	                                     [=]
+	                                     {
+		                                     for (const std::string &id : NETpendingJoinApprovalIds())
+			                                     NETsetAsyncJoinApprovalResult(id, decision % 3, slot, reason, message);
+	                                     });
+	newcomer->answerLimit = std::chrono::milliseconds(200);
+	uint8_t verdict = newcomer->connected() ? newcomer->awaitChallenge() : 0;
+	if (newcomer->connected() && verdict == 0)
+		verdict = newcomer->sendJoin(request);
+	NETremoveConnectPermission(identity);
+	if (verdict != 255 || !present(newcomer))
+		return;
+	newcomer->betweenReads = [] {};
+	sealFor(*newcomer, newcomerSeal);
+	sendMessages(*newcomer, newcomerSeal, in);
 }
 
 inline void checkBounds()
@@ -161,9 +489,10 @@ inline void checkBounds()
 
 inline int runInput(const uint8_t *data, size_t size)
 {
-	if (size < 1)
+	if (size < 1 || !makeRoom())
 		return 0;
-	switch (data[0] % 4)
+	Reader in{data + 1, size - 1};
+	switch (data[0] % 5)
 	{
 	case 0:
 		sendOverLoopback(data + 1, size - 1, false);
@@ -172,23 +501,34 @@ inline int runInput(const uint8_t *data, size_t size)
 		sendOverLoopback(data + 1, size - 1, true);
 		break;
 	case 2:
-		fillRoom();
-		if (player)
-		{
-			player->sendRaw(data + 1, size - 1);
-			runHost(8);
-		}
+	{
+		const size_t sentBefore = player->rawSent;
+		player->sendRaw(data + 1, size - 1);
+		settle(*player, sentBefore);
+		break;
+	}
+	case 3:
+		sendMessages(*player, playerSeal, in);
 		break;
 	default:
-		fillRoom();
-		if (player && playerKeys && size > 1)
-		{
-			sendSecured(data + 1, size - 1);
-			runHost(8);
-		}
+		fuzzedJoin(in);
 		break;
 	}
 	checkBounds();
 	return 0;
+}
+
+// libFuzzer's entropic schedule keeps the frequency of every feature each input reaches, and every input here runs
+// the network code of a whole room: its bookkeeping took four fifths of the time. The targets run the plain schedule
+// unless the command line asks otherwise (a later flag wins).
+inline void plainScheduleByDefault(int *argc, char ***argv)
+{
+	static std::vector<char *> args;
+	static char plain[] = "-entropic=0";
+	args.assign(*argv, *argv + *argc);
+	args.insert(args.begin() + (args.empty() ? 0 : 1), plain);
+	args.push_back(nullptr);
+	*argc = int(args.size()) - 1;
+	*argv = args.data();
 }
 } // namespace netpeerfuzz

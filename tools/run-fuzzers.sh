@@ -37,6 +37,9 @@ run_target() {
   mkdir -p "$dir/artifacts/$name"
   if ! "$f" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$dir/artifacts/$name/" "${args[@]}" >"$results/$name.log" 2>&1; then
     touch "$results/$name.failed"
+  # A target may check what its run left: fuzz/<name>.check gets the target, the run's log and the corpus folders.
+  elif [ -x "fuzz/$name.check" ] && ! "fuzz/$name.check" "$f" "$results/$name.log" "${args[@]}" >>"$results/$name.log" 2>&1; then
+    touch "$results/$name.failed"
   fi
   rm -rf "$corpus"
 }

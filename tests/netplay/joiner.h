@@ -62,19 +62,19 @@ public:
 
 	void sendRaw(const void *data, size_t size)
 	{
-		conn_->writeAll(data, size, nullptr);
-		conn_->flush(nullptr);
+		write(data, size);
+		flush();
 	}
 	void sendPreamble(uint32_t major = NETreplayFormatMajor, uint32_t minor = NETreplayFormatMinor)
 	{
 		const uint32_t words[2] = {htonl(major), htonl(minor)};
 		sendRaw(words, sizeof(words));
 	}
-	// Reads what arrives while the host runs; false when the host closed the connection.
-	bool pump()
+	// Reads what arrives while the host runs, waiting up to `wait` for it; false when the host closed the connection.
+	bool pump(std::chrono::milliseconds wait = std::chrono::milliseconds(0))
 	{
 		betweenReads();
-		auto ready = group_->checkConnectionsReadable(std::chrono::milliseconds(0));
+		auto ready = group_->checkConnectionsReadable(wait);
 		if (!ready.has_value() || *ready == 0 || !conn_->readReady())
 			return true;
 		uint8_t buf[32768];
@@ -92,9 +92,8 @@ public:
 	{
 		for (int i = 0; i < 300 && code_.size() < 4; ++i)
 		{
-			if (!pump())
+			if (!pump(std::chrono::milliseconds(5)))
 				break;
-			std::this_thread::sleep_for(std::chrono::milliseconds(5));
 		}
 		if (code_.size() < 4)
 			return -1;
@@ -121,9 +120,8 @@ public:
 			}
 			if (NETqueueHasMessage(q_) || std::chrono::steady_clock::now() >= deadline)
 				break;
-			if (!pump())
+			if (!pump(std::chrono::milliseconds(2)))
 				return 0;
-			std::this_thread::sleep_for(std::chrono::milliseconds(2));
 		}
 		return NETqueueHasMessage(q_) ? NETqueueCurrentMessage(q_).type() : 0;
 	}
@@ -133,24 +131,35 @@ public:
 		while (pair_->send.haveMessageForNet())
 		{
 			const auto &raw = pair_->send.getMessageForNet().rawData();
-			conn_->writeAll(raw.data(), raw.size(), nullptr);
+			write(raw.data(), raw.size());
 			pair_->send.popMessageForNet();
 		}
-		conn_->flush(nullptr);
+		flush();
 	}
 	void sendFrame(uint8_t type, const std::vector<uint8_t> &payload)
 	{
 		NetMessageBuilder b(type, payload.size());
 		b.append(payload.data(), payload.size());
 		const NetMessage m = b.build();
-		conn_->writeAll(m.rawData().data(), m.rawData().size(), nullptr);
-		conn_->flush(nullptr);
+		write(m.rawData().data(), m.rawData().size());
+		flush();
 	}
 
-	// The whole handshake, with the join token a lobby handed out or none; the rejection code, or 255 with `slot` set
-	// once accepted (252: no answer within `answerLimit`; 251: the preamble got no answer, or one no host gives, as
-	// when the host closed the connection first).
-	uint8_t join(const char *name, const char *password = "", const std::string &lobbyToken = std::string())
+	// What the joiner's NET_JOIN says: a real joiner's by default.
+	struct Request
+	{
+		std::string name;
+		std::string mods;
+		std::string password;
+		std::string lobbyToken;
+		bool spectator = false;
+		// Off, the signature is over other bytes than the host's challenge.
+		bool proveIdentity = true;
+		// Off, the sealed response lacks its last part.
+		bool wholeResponse = true;
+	};
+	// The first half of the handshake: 0 once the host's challenge is in hand, otherwise what join() gives for it.
+	uint8_t awaitChallenge()
 	{
 		sendPreamble();
 		const int64_t code = awaitCode();
@@ -160,30 +169,58 @@ public:
 			return static_cast<uint8_t>(code);
 		if (awaitMessage() != NET_PING)
 			return 254;
-		std::vector<uint8_t> challenge, hostKeyBytes;
+		std::vector<uint8_t> hostKeyBytes;
 		MessageReader r = NETbeginDecodePlain(q_, NET_PING);
-		NETbytes(r, challenge, 512);
+		NETbytes(r, challenge_, 512);
 		NETbytes(r, hostKeyBytes, 10000);
 		NETpopCurrentMessage(q_);
 		hostKey.fromBytes(hostKeyBytes, EcKey::Public);
+		return 0;
+	}
+	// The second half: NET_JOIN answering the challenge, then the host's verdict as join() gives it.
+	uint8_t sendJoin(const Request &request)
+	{
 		SessionKeys keys(identity, 1, hostKey, 0);
 		std::vector<uint8_t> response;
-		const EcKey::Sig sig = identity.sign(challenge.data(), challenge.size());
+		std::vector<uint8_t> signedBytes = challenge_;
+		if (!request.proveIdentity)
+			signedBytes.push_back(0);
+		const EcKey::Sig sig = identity.sign(signedBytes.data(), signedBytes.size());
 		const std::string option = "{\"h\":\"127.0.0.1\",\"p\":2100,\"t\":\"tcp\"}";
 		clientChallenge = genSecRandomByteVector(64);
 		appendBytesWithLength(sig.data(), sig.size(), response);
 		appendBytesWithLength(reinterpret_cast<const uint8_t *>(option.data()), option.size(), response);
-		appendBytesWithLength(clientChallenge.data(), clientChallenge.size(), response);
+		if (request.wholeResponse)
+			appendBytesWithLength(clientChallenge.data(), clientChallenge.size(), response);
 		MessageWriter w = NETbeginEncodePlain(q_, NET_JOIN);
-		NETstring(w, name, 64);
-		NETstring(w, "", 255);
-		NETstring(w, password, 64);
-		uint8_t spectator = asSpectator ? 1 : 0;
+		NETstring(w, request.name, 64);
+		NETstring(w, request.mods, 255);
+		NETstring(w, request.password, 64);
+		uint8_t spectator = request.spectator ? 1 : 0;
 		NETuint8_t(w, spectator);
 		NETbytes(w, identity.toBytes(EcKey::Public), 10000);
 		NETbytes(w, keys.encryptMessageForOther(response.data(), response.size()), 10000);
-		NETstring(w, lobbyToken, 65535);
+		NETstring(w, request.lobbyToken, 65535);
 		send(w);
+		return awaitVerdict(keys);
+	}
+	// The whole handshake, with the join token a lobby handed out or none; the rejection code, or 255 with `slot` set
+	// once accepted (252: no answer within `answerLimit`; 251: the preamble got no answer, or one no host gives, as
+	// when the host closed the connection first).
+	uint8_t join(const char *name, const char *password = "", const std::string &lobbyToken = std::string())
+	{
+		const uint8_t code = awaitChallenge();
+		if (code != 0)
+			return code;
+		Request request;
+		request.name = name;
+		request.password = password;
+		request.lobbyToken = lobbyToken;
+		request.spectator = asSpectator;
+		return sendJoin(request);
+	}
+	uint8_t awaitVerdict(SessionKeys &keys)
+	{
 		const uint8_t reply = awaitMessage(answerLimit);
 		if (reply == NET_ACCEPTED)
 		{
@@ -201,7 +238,7 @@ public:
 			    !hostKey.verify(plain, clientChallenge.data(), clientChallenge.size()))
 				return 253;
 			slot = client;
-			connectionValue = challenge;
+			connectionValue = challenge_;
 			return 255;
 		}
 		if (reply == NET_REJECTED)
@@ -245,11 +282,28 @@ public:
 	uint8_t slot = 255;
 	int playerInfos = 0;
 
+	// Bytes this joiner put on the wire (compressed, once the stream is).
+	size_t rawSent = 0;
+
 private:
+	void write(const void *data, size_t size)
+	{
+		size_t raw = 0;
+		if (conn_->writeAll(data, size, &raw).has_value())
+			rawSent += raw;
+	}
+	void flush()
+	{
+		size_t raw = 0;
+		if (conn_->flush(&raw).has_value())
+			rawSent += raw;
+	}
+
 	IClientConnection *conn_ = nullptr;
 	std::unique_ptr<IConnectionPollGroup> group_;
 	std::unique_ptr<NetQueuePair> pair_;
 	NETQUEUE q_;
+	std::vector<uint8_t> challenge_;
 	std::vector<uint8_t> code_;
 	bool compressed_ = false;
 };
