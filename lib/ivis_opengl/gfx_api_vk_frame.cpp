@@ -508,25 +508,31 @@ void VkRoot::createSceneRenderpass(vk::Format colorFormat, vk::Format depthForma
 	}
 }
 
+void VkRoot::destroyPassFramebuffers(size_t id)
+{
+	if (renderPasses.size() <= id)
+		return;
+	for (vk::Framebuffer fbo : renderPasses[id].fbo)
+		dev.destroyFramebuffer(fbo);
+	renderPasses[id].fbo.clear();
+}
+
+void VkRoot::destroyPassRenderPass(size_t id)
+{
+	if (renderPasses.size() <= id || !renderPasses[id].rp)
+		return;
+	dev.destroyRenderPass(renderPasses[id].rp);
+	renderPasses[id].rp = nullptr;
+}
+
 void VkRoot::destroySceneRenderpass()
 {
-	RenderPassDetails *details =
-	    renderPasses.size() > SCENE_RENDER_PASS_ID ? &renderPasses[SCENE_RENDER_PASS_ID] : nullptr;
-	if (details)
-	{
-		for (vk::Framebuffer fbo : details->fbo)
-			dev.destroyFramebuffer(fbo);
-		details->fbo.clear();
-	}
+	destroyPassFramebuffers(SCENE_RENDER_PASS_ID);
 	destroyAttachmentImage(sceneDepthStencilView, sceneDepthStencilMemory, sceneDepthStencilImage);
 	destroyAttachmentImage(sceneMSAAColorImageView, sceneMSAAColorImageMemory, sceneMSAAColorImage);
 	// Through the frame's deletion list while there are frames, at once otherwise.
 	sceneImage.reset();
-	if (details && details->rp)
-	{
-		dev.destroyRenderPass(details->rp);
-		details->rp = nullptr;
-	}
+	destroyPassRenderPass(SCENE_RENDER_PASS_ID);
 }
 
 void VkRoot::setupSwapchainImages()
@@ -945,21 +951,10 @@ void VkRoot::destroySwapchainAndSwapchainSpecificStuff(bool doDestroySwapchain)
 	// Pipelines stay: they remain usable with a new pass that is compatible with the old one.
 	currentPSO = nullptr;
 	destroySceneRenderpass();
-	RenderPassDetails *defaultPass =
-	    renderPasses.size() > DEFAULT_RENDER_PASS_ID ? &renderPasses[DEFAULT_RENDER_PASS_ID] : nullptr;
-	if (defaultPass)
-	{
-		for (vk::Framebuffer fbo : defaultPass->fbo)
-			dev.destroyFramebuffer(fbo);
-		defaultPass->fbo.clear();
-	}
+	destroyPassFramebuffers(DEFAULT_RENDER_PASS_ID);
 	destroyAttachmentImage(depthStencilView, depthStencilMemory, depthStencilImage);
 	destroyAttachmentImage(colorImageView, colorImageMemory, colorImage);
-	if (defaultPass && defaultPass->rp)
-	{
-		dev.destroyRenderPass(defaultPass->rp);
-		defaultPass->rp = nullptr;
-	}
+	destroyPassRenderPass(DEFAULT_RENDER_PASS_ID);
 	for (auto view : swapchainImageView)
 		dev.destroyImageView(view);
 	swapchainImageView.clear();

@@ -1122,23 +1122,12 @@ void VkRoot::shutdown()
 	{
 		createdPipelines.clear();
 		currentPSO = nullptr;
-		RenderPassDetails *depthPass =
-		    renderPasses.size() > DEPTH_RENDER_PASS_ID ? &renderPasses[DEPTH_RENDER_PASS_ID] : nullptr;
-		if (depthPass)
-		{
-			for (auto fbo : depthPass->fbo)
-				dev.destroyFramebuffer(fbo);
-			depthPass->fbo.clear();
-		}
+		destroyPassFramebuffers(DEPTH_RENDER_PASS_ID);
 		for (auto view = depthMapCascadeImageViews.rbegin(); view != depthMapCascadeImageViews.rend(); ++view)
 			dev.destroyImageView(*view);
 		depthMapCascadeImageViews.clear();
 		depthMapImage.reset();
-		if (depthPass && depthPass->rp)
-		{
-			dev.destroyRenderPass(depthPass->rp);
-			depthPass->rp = nullptr;
-		}
+		destroyPassRenderPass(DEPTH_RENDER_PASS_ID);
 		defaultDepthMap.reset();
 		defaultTexture.reset();
 		defaultArrayTexture.reset();

@@ -611,6 +611,9 @@ public:
 	void createSceneRenderpass(vk::Format colorFormat, vk::Format depthFormat);
 	// At once: the caller has waited for the device (the scene image excepted, which follows its own rule).
 	void destroySceneRenderpass();
+	// The framebuffers, or the render pass, of a pass record, at once; nothing when the record does not exist.
+	void destroyPassFramebuffers(size_t id);
+	void destroyPassRenderPass(size_t id);
 	// Moves the two attachment images of a new swapchain into their attachment layouts, once.
 	void setupSwapchainImages();
 	// An attachment image of the swapchain's size with its memory and a view of the aspect, named. Throws.
