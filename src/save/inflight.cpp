@@ -6,6 +6,7 @@
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netqueue.h"
+#include "lib/netplay/syncdebug.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/save/researchfile.h"
 
@@ -87,6 +88,8 @@ template <typename T, size_t N> bool readArray(const json &doc, const char *key,
 struct SavedInFlight
 {
 	GameTimeLockStep lockStep;
+	// The sync log's register of the tick under way at the save; older saves have none.
+	std::optional<uint32_t> syncRegister;
 	std::vector<std::pair<uint32_t, std::vector<std::vector<uint8_t>>>> queues;
 	std::vector<std::vector<uint8_t>> droidInfo;
 };
@@ -133,6 +136,15 @@ std::optional<SavedInFlight> readInFlight(const json &saved, std::string &why)
 	in.lockStep.smoothedLatency = latency[0];
 	in.lockStep.discreteLatency = latency[1];
 	in.lockStep.wantedLatency = latency[2];
+	if (const auto reg = lockStep->find("syncRegister"); reg != lockStep->end())
+	{
+		if (!reg->is_number_unsigned() || reg->get<uint64_t>() > UINT32_MAX)
+		{
+			why = "a lock-step value out of range";
+			return std::nullopt;
+		}
+		in.syncRegister = reg->get<uint32_t>();
+	}
 	size_t bytes = 0;
 	const auto queues = saved.find("gameQueues");
 	if (queues != saved.end())
@@ -237,7 +249,8 @@ json messagesInFlightForSave()
 	                 {"checkTimes", arrayOf(state.checkTimes)},
 	                 {"checkCrcs", arrayOf(state.checkCrcs)},
 	                 {"wantedLatencies", arrayOf(state.wantedLatencies)},
-	                 {"latency", {state.smoothedLatency, state.discreteLatency, state.wantedLatency}}};
+	                 {"latency", {state.smoothedLatency, state.discreteLatency, state.wantedLatency}},
+	                 {"syncRegister", syncLogGetCrc()}};
 	json queues = json::array();
 	for (uint32_t slot = 0; slot <= MAX_CONNECTED_PLAYERS; ++slot)
 	{
@@ -269,11 +282,13 @@ json messagesInFlightForSave()
 namespace
 {
 std::optional<SavedInFlight> kept;
+std::optional<uint32_t> keptRegister;
 } // namespace
 
 void readMessagesInFlight(const json *saved, const char *path)
 {
 	kept.reset();
+	keptRegister.reset();
 	if (saved == nullptr)
 	{
 		return; // an older save: its game queues start empty
@@ -311,6 +326,7 @@ void restoreMessagesInFlight(const char *path)
 		return;
 	}
 	gameTimeSetLockStep(in.lockStep);
+	keptRegister = in.syncRegister;
 	for (const auto &[slot, frames] : in.queues)
 	{
 		if (NETreceiveQueue(NETgameQueue(slot)) == nullptr)
@@ -330,5 +346,16 @@ void restoreMessagesInFlight(const char *path)
 		{
 			debug(LOG_ERROR, "%s: a filed unit order of the save does not read as one; it is left out", path);
 		}
+	}
+}
+
+void restoreSyncRegister()
+{
+	if (keptRegister)
+	{
+		// The tick under way at the save goes on from the lines it had logged; what the load itself logged stays in
+		// the text of the log but out of its checksum, as it is out of the game that was never saved.
+		syncLogSetCrc(*keptRegister);
+		keptRegister.reset();
 	}
 }

@@ -15,3 +15,6 @@ void readMessagesInFlight(const nlohmann::json *saved, const char *path);
 bool messagesInFlightKept();
 // Puts the kept messages back, at the end of the load, and forgets them.
 void restoreMessagesInFlight(const char *path);
+// After the rest of the load, when the kept messages were put back: the sync log's register of the tick under way
+// at the save, so that the first tick after the load has the checksum it had in the game that was saved.
+void restoreSyncRegister();

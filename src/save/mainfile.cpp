@@ -480,10 +480,10 @@ void loadMainFile(const char *path)
 	}
 }
 
-void loadMainFileFinal(const char *path)
+namespace
 {
-	// The game queues exist and the game time is set: the messages on their way at the save go back into them.
-	restoreMessagesInFlight(path);
+void readFinalValues(const char *path)
+{
 	const auto doc = readMainFile(path);
 	if (!doc)
 	{
@@ -588,6 +588,16 @@ void loadMainFileFinal(const char *path)
 		}
 	}
 	restoreGameRandom(*doc, path);
+}
+} // namespace
+
+void loadMainFileFinal(const char *path)
+{
+	// The game queues exist and the game time is set: the messages on their way at the save go back into them.
+	restoreMessagesInFlight(path);
+	readFinalValues(path);
+	// Last, so that the tick under way goes on from the saved sync register whatever the load logged.
+	restoreSyncRegister();
 }
 
 bool mapUsesTerrainOverrides(const char *levelName)

@@ -11,6 +11,7 @@
 #include "lib/framework/version.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/syncdebug.h"
 #include "src/data/modding.h"
 #include "src/droid/action.h"
 #include "src/droid/order.h"
@@ -158,6 +159,20 @@ void resetOldLimboUnits()
 	}
 }
 
+// Puts the sync log's register back as it was when the save began.
+class KeptSyncRegister
+{
+public:
+	KeptSyncRegister() : crc(syncLogGetCrc()) {}
+	~KeptSyncRegister() { restore(); }
+	KeptSyncRegister(const KeptSyncRegister &) = delete;
+	KeptSyncRegister &operator=(const KeptSyncRegister &) = delete;
+	void restore() const { syncLogSetCrc(crc); }
+
+private:
+	uint32_t crc;
+};
+
 // The files of a save are written into a work folder beside it (saveWorkFolder) and take the place of the old folder only once all of them
 // are there, so a save that fails part-way leaves the last good save whole.
 std::string stagingFolder;
@@ -196,6 +211,9 @@ bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
 {
 	(void)isAutoSave; // an automatic save writes the same files
 	memset(saveNameBuffer, 0, sizeof(saveNameBuffer));
+	// What the save itself logs stays out of the tick's checksum: a peer that saves goes on agreeing with those
+	// that do not, and the register the save keeps is the one the game goes on from.
+	const KeptSyncRegister keptRegister;
 	announceSave();
 	if (name == nullptr || strlen(name) <= 4)
 	{
@@ -221,6 +239,7 @@ bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
 			actionSanity(psDroid);
 		}
 	}
+	keptRegister.restore();
 
 	const uint32_t failedWritesBefore = failedSaveFileWrites();
 	const std::string folder = saveName.substr(0, saveName.size() - 4);
