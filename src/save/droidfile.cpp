@@ -462,6 +462,13 @@ DROID *buildFromRecord(const char *fileName, const std::string &key, const json 
 		failed = true;
 		return nullptr;
 	}
+	if (!onMission)
+	{
+		// Back at the height it stood at: a unit beside ground that a building levelled since it last moved does
+		// not stand on that ground, and its height decides what it sees and where its shots start.
+		psDroid->pos.z = std::clamp(pos[2], -TILE_MAX_HEIGHT, 4 * TILE_MAX_HEIGHT);
+		psDroid->prevSpacetime.pos = psDroid->pos;
+	}
 	ASSERT(recordInt(record, "id", -1) != 0, "Droid ID should never be zero here");
 	if (record.contains("originalBody"))
 	{

@@ -216,21 +216,6 @@ bool readDroidFile(const LoadCall &call, const char *name, PerPlayerDroidLists &
 	return true;
 }
 
-void alignDroidsToTerrain()
-{
-	for (const auto &list : apsDroidLists)
-	{
-		for (DROID *psDroid : list)
-		{
-			if (psDroid->droidType != DROID_PERSON && !psDroid->isCyborg() && !psDroid->isTransporter() &&
-			    psDroid->pos.x != INVALID_XY)
-			{
-				moveAlignDroidToTerrain(psDroid);
-			}
-		}
-	}
-}
-
 void setSavedLandingZones()
 {
 	for (uint8_t i = 0; i < SAVE_LANDING_ZONES; ++i)
@@ -374,7 +359,7 @@ HomeBaseLoad loadHomeBase(const LoadCall &call, SavedFiles &files)
 	{
 		files.droids[droidPath] = &mission.apsDroidLists;
 	}
-	alignDroidsToTerrain();
+	// The units of a save are not aligned to the ground again: they come back at the height and tilt they had.
 	swapMissionPointers();
 	if (keepScroll)
 	{
@@ -440,7 +425,7 @@ bool placeObjects(const LoadCall &call, const std::shared_ptr<VxMap::Map> &map, 
 			debug(LOG_ERROR, "failed to load %s", call.path("droid.json").c_str());
 			return false;
 		}
-		alignDroidsToTerrain();
+		// The units of a save are not aligned to the ground again: they come back at the height and tilt they had.
 		if (!saveGameOnMission)
 		{
 			readDroidFile(call, "mdroid.json", mission.apsDroidLists, files);

@@ -6,6 +6,8 @@
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
 
+#include <algorithm>
+
 int scripting_engine::GROUPMAP::newGroupID()
 {
 	auto next = [](int id) { return id == INT32_MAX ? 1 : id + 1; };
@@ -54,7 +56,11 @@ std::vector<const BASE_OBJECT *> scripting_engine::GROUPMAP::getGroupObjects(int
 	{
 		return {};
 	}
-	return std::vector<const BASE_OBJECT *>(it->second.begin(), it->second.end());
+	// In id order: the set's own order follows the objects' addresses, which a loaded game, a replay or another
+	// run gives otherwise, and a script's orders to the members go out in this order.
+	std::vector<const BASE_OBJECT *> members(it->second.begin(), it->second.end());
+	std::sort(members.begin(), members.end(), [](const BASE_OBJECT *a, const BASE_OBJECT *b) { return a->id < b->id; });
+	return members;
 }
 
 void scripting_engine::removeFromGroup(vxapi::scripting_instance *instance, GROUPMAP *psMap, const BASE_OBJECT *psObj)

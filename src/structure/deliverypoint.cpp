@@ -193,7 +193,14 @@ void checkDeliveryPoints(uint32_t saveVersion)
 			FLAG_POSITION *&psFlag = flagOf(psStruct);
 			if (psFlag != nullptr)
 			{
-				setAssemblyPoint(psFlag, psFlag->coords.x, psFlag->coords.y, p, true);
+				// Only a point that now stands on a tile it may not is moved; one that stays keeps the height it
+				// was placed at, as in the game that was saved.
+				const Vector3i saved = psFlag->coords;
+				setAssemblyPoint(psFlag, saved.x, saved.y, p, true);
+				if (psFlag->coords.x == saved.x && psFlag->coords.y == saved.y)
+				{
+					psFlag->coords.z = saved.z;
+				}
 				continue;
 			}
 			if (kind != REPAIR_FLAG)

@@ -2,11 +2,15 @@
 // sync log as the game that never stopped, derricks pumping, fires burning and orders on their way included.
 #include "levelstart_fixture.h"
 
+#include "lib/framework/trig.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/syncdebug.h"
+#include "src/droid/action.h"
+#include "src/droid/move.h"
 #include "src/droid/order.h"
 #include "src/main/clparse.h"
 #include "src/main/loop.h"
+#include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/droidinfo.h"
@@ -69,7 +73,7 @@ std::string firstDifference(const std::string &loaded, const std::string &goneOn
 {
 	std::istringstream a(loaded), b(goneOn);
 	std::string lineA, lineB, before;
-	std::getline(a, lineA); // the checksum lines, which count the left-out lines too
+	std::getline(a, lineA); // the checksum lines, compared on their own
 	std::getline(b, lineB);
 	while (true)
 	{
@@ -209,10 +213,50 @@ protected:
 			gameLoop();
 		}
 	}
+	// Starts the level with the players seated before it, as the lobby would, and every tick's sync log written out.
+	void startDuel(const levelmap::LevelMap &level)
+	{
+		registerSearchPath(VX_TEST_DATA_DIR, 1);
+		registerSearchPath((root / "extra").string(), 0);
+		ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+		seatPlayers();
+		snprintf(game.map, sizeof(game.map), "%s", "Proving");
+		snprintf(aLevelName, sizeof(aLevelName), "%s", "Proving");
+		ASSERT_TRUE(startLevel(level));
+		ActivityManager::instance().startingGame(); // as a game's start does once its level is there
+		ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
+		resetGameTimeState();
+		NET_setDebuggingModeVerboseOutputAllSyncLogs(4000000000u);
+	}
+	// Loads the save into a fresh state: the level and its scripts are gone and the generator holds another seed.
+	static void loadFresh(const std::string &name)
+	{
+		shutdownScripts();
+		levReleaseAll();
+		resetGameTimeState();
+		gameSRand(12345);
+		ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad(name)));
+		ActivityManager::instance().startingSavedGame(); // as the game's load does once the game is there
+	}
+	// The loaded game's tick logs against those of the game that never stopped, from the save's first tick on:
+	// every tick's checksum, and every line of each tick after the first (whose log holds what the load wrote in
+	// place of what the game had logged before the save, outside its checksum).
+	static void expectSameTicks(const std::vector<std::string> &loaded, const std::vector<std::string> &goneOn,
+	                            size_t first)
+	{
+		ASSERT_EQ(loaded.size(), goneOn.size() - first);
+		for (size_t i = 0; i < loaded.size(); ++i)
+		{
+			const std::string &other = goneOn[first + i];
+			if (i > 0)
+			{
+				ASSERT_EQ(firstDifference(loaded[i], other), "") << "tick " << i << " after the save";
+			}
+			ASSERT_EQ(loaded[i].substr(0, loaded[i].find('\n')), other.substr(0, other.find('\n')))
+			    << "tick " << i << " after the save";
+		}
+	}
 	// The logs of the ticks written to the verbose sync log since the last call, each starting with its checksum.
-	// The checksums the lock-step's game-time messages carry are left out: the first tick after a load also logs
-	// what the load itself did, so its checksum differs, the next game-time message carries it, and every later
-	// tick inherits that through its own checksum.
 	std::vector<std::string> takeTickLogs()
 	{
 		std::vector<std::string> ticks;
@@ -223,10 +267,6 @@ protected:
 			if (line.rfind("--- game time ", 0) == 0)
 			{
 				ticks.emplace_back();
-			}
-			if (line.rfind("[recvPlayerGameTime]", 0) == 0)
-			{
-				line = line.substr(0, line.find(",crc"));
 			}
 			if (!ticks.empty())
 			{
@@ -265,20 +305,7 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 		// A derrick already pumping: power comes in fractions of a point every tick.
 		level.structures.push_back(place("name", "A0ResourceExtractor", x + 3, 13, p));
 	}
-	{
-		// The players are seated before the level starts, as the lobby would.
-		registerSearchPath(VX_TEST_DATA_DIR, 1);
-		registerSearchPath((root / "extra").string(), 0);
-		ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
-		seatPlayers();
-	}
-	snprintf(game.map, sizeof(game.map), "%s", "Proving");
-	snprintf(aLevelName, sizeof(aLevelName), "%s", "Proving");
-	ASSERT_TRUE(startLevel(level));
-	ActivityManager::instance().startingGame(); // as a game's start does once its level is there
-	ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
-	resetGameTimeState();
-	NET_setDebuggingModeVerboseOutputAllSyncLogs(4000000000u);
+	startDuel(level);
 
 	play(100);
 	// Fires that go out after the save, under the squads' feet and on open ground.
@@ -336,14 +363,12 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 	for (const Save &save : saves)
 	{
 		SCOPED_TRACE("saved at " + std::to_string(save.at));
-		// A fresh state: the level and its scripts are gone and the generator holds another seed.
-		shutdownScripts();
-		levReleaseAll();
-		resetGameTimeState();
-		gameSRand(12345);
 		LogCapture log;
-		ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad(save.name)));
-		ActivityManager::instance().startingSavedGame(); // as the game's load does once the game is there
+		loadFresh(save.name);
+		if (HasFatalFailure())
+		{
+			return;
+		}
 		EXPECT_EQ(gameTime, save.at);
 		// The games loaded from earlier saves send the truck off where the never-stopped game did.
 		size_t played = 0;
@@ -360,12 +385,104 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 		{
 			EXPECT_TRUE(line.text.find("Assert in") == std::string::npos && line.part != LOG_ERROR) << line.text;
 		}
-		const std::vector<std::string> loaded = takeTickLogs();
-		ASSERT_EQ(loaded.size(), goneOn.size() - save.firstTick);
-		// The first tick's log after a load holds what the load itself wrote; from the second on they must agree.
-		for (size_t i = 1; i < loaded.size(); ++i)
+		expectSameTicks(takeTickLogs(), goneOn, save.firstTick);
+	}
+}
+
+// Saves taken in the middle of a fight on hilly ground, where units take hits and lean on slopes and factories send
+// what they build to their delivery points: each loads and saves again into the same files, the units' heights and
+// tilts and the delivery points' heights included.
+TEST_F(PlayOnTest, SavesTakenMidFightOnSlopesLoadAndSaveAgainIntoTheSameFiles)
+{
+	trigInitialise(); // as the program's start does: units lean on slopes by these tables
+	levelmap::LevelMap level;
+	level.width = 32;
+	level.height = 24;
+	for (uint32_t y = 0; y < level.height; ++y)
+	{
+		for (uint32_t x = 0; x < level.width; ++x)
 		{
-			ASSERT_EQ(firstDifference(loaded[i], goneOn[save.firstTick + i]), "") << "tick " << i << " after the save";
+			level.heights.push_back(uint16_t(120 + (x * 37 + y * 53) % 97 * 3));
+		}
+	}
+	level.structures.push_back(place("name", "A0CommandCentre", 15, 3, 0));
+	for (int p = 1; p < 3; ++p)
+	{
+		const int x = p == 1 ? 4 : 24;
+		level.structures.push_back(place("name", "A0LightFactory", x, 5, p));
+		for (json s : {place("name", "A0CommandCentre", x + 4, 5, p), place("name", "A0ResearchFacility", x, 10, p),
+		               place("name", "A0PowerGenerator", x + 4, 10, p)})
+		{
+			level.structures.push_back(s);
+		}
+		// The two squads start within sight of each other on the slopes between the bases.
+		for (int i = 0; i < 3; ++i)
+		{
+			level.droids.push_back(place("template", "Skirmisher", (p == 1 ? 12 : 18) + i, 13 + i % 2, p));
+		}
+		level.droids.push_back(place("template", "Truck", x + 2, 17, p));
+	}
+	startDuel(level);
+	play(100);
+	std::vector<std::string> saves;
+	size_t wounded = 0, attacking = 0, leaning = 0;
+	for (const unsigned between : {50u, 40u, 60u})
+	{
+		for (unsigned player : {1u, 2u})
+		{
+			for (DROID *d : apsDroidLists[player])
+			{
+				if (saves.empty() && leaning == 0 && d->sMove.Status == MOVEINACTIVE)
+				{
+					// The ground beside a unit that stands still rises, as a building beside it levels its own
+					// ground: the unit stands and leans as it did, not as the ground under it now would put it.
+					for (int dy : {0, 1})
+					{
+						TERRAIN_TILE *tile = mapTile(map_coord(d->pos.x) + 1, map_coord(d->pos.y) + dy);
+						tile->height = uint16_t(std::min(tile->height + 120, TILE_MAX_HEIGHT));
+					}
+				}
+				wounded += d->body < d->originalBody;
+				attacking += d->action == DACTION_ATTACK || d->action == DACTION_MOVEFIRE;
+				const Vector3i pos = d->pos;
+				const Rotation rot = d->rot;
+				moveAlignDroidToTerrain(d);
+				leaning += d->pos.z != pos.z || d->rot.pitch != rot.pitch || d->rot.roll != rot.roll;
+				d->pos = pos;
+				d->rot = rot;
+			}
+		}
+		saves.push_back("savegames/skirmish/Fight" + std::to_string(saves.size()) + ".gam");
+		ASSERT_TRUE(saveGame(saves.back().c_str(), GTYPE_SAVE_MIDMISSION));
+		play(between);
+	}
+	EXPECT_GE(wounded, 1u) << "no save found a wounded unit";
+	EXPECT_GE(attacking, 1u) << "no save found a unit attacking";
+	EXPECT_GE(leaning, 1u) << "no save found a unit standing otherwise than the ground under it would put it";
+	for (const std::string &save : saves)
+	{
+		SCOPED_TRACE(save);
+		LogCapture log;
+		loadFresh(save);
+		if (HasFatalFailure())
+		{
+			return;
+		}
+		ASSERT_TRUE(saveGame("savegames/skirmish/Again.gam", GTYPE_SAVE_MIDMISSION));
+		size_t compared = 0;
+		for (const auto &entry : fs::directory_iterator(writeDir / fs::path(save).replace_extension()))
+		{
+			const std::string name = entry.path().filename().string();
+			if (name != "save-info.json" && name != "gameinfo.json") // they hold the wall-clock time of the save
+			{
+				EXPECT_EQ(read(fs::path("savegames/skirmish/Again") / name), read(entry.path())) << name;
+				++compared;
+			}
+		}
+		EXPECT_GE(compared, 20u);
+		for (const auto &line : log.lines)
+		{
+			EXPECT_TRUE(line.text.find("Assert in") == std::string::npos && line.part != LOG_ERROR) << line.text;
 		}
 	}
 }

@@ -4,6 +4,8 @@
 #include "lib/sequence/sequence.h"
 #include "src/main/loop.h"
 
+#include <algorithm>
+
 namespace
 {
 const char *recorder =
@@ -120,6 +122,29 @@ TEST_F(ScriptTest, NewGroupNumbersSkipGroupsInUse)
 	map.lastNewGroupId = INT32_MAX - 1;
 	map.insertObjectIntoGroup(makeDroid(0), INT32_MAX);
 	EXPECT_EQ(map.newGroupID(), 1);
+}
+
+// A group lists its members in id order, whatever order they were added in or lie in memory: a script's orders to
+// them go out in that order, and a loaded game, whose objects lie elsewhere, must give the same.
+TEST_F(ScriptTest, AGroupListsItsMembersInIdOrder)
+{
+	scripting_engine::GROUPMAP map;
+	std::vector<DROID *> units;
+	for (int i = 0; i < 12; ++i)
+	{
+		units.push_back(makeDroid(0));
+	}
+	for (size_t i = units.size(); i-- > 0;)
+	{
+		map.insertObjectIntoGroup(units[(i * 5) % units.size()], 1);
+	}
+	std::vector<uint32_t> ids;
+	for (const BASE_OBJECT *member : map.getGroupObjects(1))
+	{
+		ids.push_back(member->id);
+	}
+	ASSERT_EQ(ids.size(), units.size());
+	EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
 }
 
 TEST_F(ScriptTest, AreaLabelFiresOnceWhenAUnitEnters)
