@@ -337,7 +337,8 @@ bool sound_InitLibrary(HRTFMode hrtf)
 	device = alcOpenDevice(nullptr);
 	if (device == nullptr)
 	{
-		debug(LOG_ERROR, "Couldn't open audio device.");
+		// A machine without a sound device plays in silence: a note in the log, not an error for the player.
+		debug(LOG_INFO, "Couldn't open audio device.");
 		return false;
 	}
 	if (debugPartEnabled[LOG_SOUND])

@@ -66,7 +66,8 @@ bool sound_Init(HRTFMode hrtf)
 	registrations = 0;
 	if (!sound_InitLibrary(hrtf))
 	{
-		debug(LOG_ERROR, "Cannot init sound library");
+		// The game goes on without sound; the console shows errors to the player, and this is none of theirs.
+		debug(LOG_INFO, "Cannot init sound library");
 		return false;
 	}
 	tracks.resize(TRACK_TABLE_SIZE, nullptr);
