@@ -20,6 +20,21 @@ size_t buffering_mechanism::currentFrame = 0;
 
 namespace
 {
+// Runs one step of a swapchain or pass rebuild; when Vulkan fails it, the step's own failure line is logged with
+// the result before the failure goes on to the caller.
+template <typename Step> void logVulkanFailureOf(const char *what, Step &&step)
+{
+	try
+	{
+		step();
+	}
+	catch (const vk::SystemError &e)
+	{
+		debug(LOG_ERROR, "%s: %s: %s", what, vk::to_string(resultOf(e)).c_str(), e.what());
+		throw;
+	}
+}
+
 const vk::CommandBufferBeginInfo oneTimeSubmit(vk::CommandBufferUsageFlagBits::eOneTimeSubmit);
 
 // Failures of a swapchain rebuild that a later frame may get past: the window changed again meanwhile, or its
@@ -828,24 +843,16 @@ bool VkRoot::createSwapchain(bool allowHandleSurfaceLost)
 	info.clipped = VK_TRUE;
 	info.oldSwapchain = swapchain;
 	vk::SwapchainKHR created;
-	try
-	{
+	logVulkanFailureOf("vk::Device::createSwapchainKHR: failed with error", [&] {
 		created = dev.createSwapchainKHR(info);
-	}
-	catch (const vk::SystemError &e)
-	{
-		debug(LOG_ERROR, "vk::Device::createSwapchainKHR: failed with error: %s: %s",
-		      vk::to_string(resultOf(e)).c_str(), e.what());
-		throw;
-	}
+	});
 	if (swapchain)
 		dev.destroySwapchainKHR(swapchain);
 	swapchain = created;
 
 	swapchainImages = dev.getSwapchainImagesKHR(swapchain);
 	debug(LOG_3D, "Requested swapchain minImageCount: %u, received: %zu", imageCount, swapchainImages.size());
-	try
-	{
+	logVulkanFailureOf("vkCreateImageView(swapchainImages)", [&] {
 		for (vk::Image image : swapchainImages)
 			swapchainImageView.push_back(dev.createImageView({{},
 			                                                  image,
@@ -853,50 +860,26 @@ bool VkRoot::createSwapchain(bool allowHandleSurfaceLost)
 			                                                  surfaceFormat.format,
 			                                                  {},
 			                                                  {vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1}}));
-	}
-	catch (const vk::SystemError &e)
-	{
-		debug(LOG_ERROR, "vkCreateImageView(swapchainImages): %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
-		throw;
-	}
+	});
 	buffering_mechanism::initSwapchainImages(dev, swapchainImages.size());
-	try
-	{
+	logVulkanFailureOf("Failed to create MSAA color attachment image", [&] {
 		createAttachmentImage(defaultRenderPassSamples, surfaceFormat.format,
 		                      vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eTransientAttachment,
 		                      vk::ImageAspectFlagBits::eColor, "colorImage", colorImage, colorImageMemory,
 		                      colorImageView);
-	}
-	catch (const vk::SystemError &e)
-	{
-		debug(LOG_ERROR, "Failed to create MSAA color attachment image: %s: %s", vk::to_string(resultOf(e)).c_str(),
-		      e.what());
-		throw;
-	}
+	});
 	// The default pass needs a stencil for the shadow volumes, whatever format the depth maps use.
 	const vk::Format depthFormat = findSupportedFormat(physicalDevice, depthFormatCandidates, vk::ImageTiling::eOptimal,
 	                                                   vk::FormatFeatureFlagBits::eDepthStencilAttachment);
 	debug(LOG_3D, "Using depth buffer format: %s", vk::to_string(depthFormat).c_str());
-	try
-	{
+	logVulkanFailureOf("Failed to create depth stencil image", [&] {
 		createAttachmentImage(defaultRenderPassSamples, depthFormat, vk::ImageUsageFlagBits::eDepthStencilAttachment,
 		                      vk::ImageAspectFlagBits::eDepth | vk::ImageAspectFlagBits::eStencil, "depthStencilImage",
 		                      depthStencilImage, depthStencilMemory, depthStencilView);
-	}
-	catch (const vk::SystemError &e)
-	{
-		debug(LOG_ERROR, "Failed to create depth stencil image: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
-		throw;
-	}
-	try
-	{
+	});
+	logVulkanFailureOf("Failed to setup swapchain images", [&] {
 		setupSwapchainImages();
-	}
-	catch (const vk::SystemError &e)
-	{
-		debug(LOG_ERROR, "Failed to setup swapchain images: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
-		throw;
-	}
+	});
 	createDefaultRenderpass(surfaceFormat.format, depthFormat);
 	const vk::Format sceneColorFormat = findSceneColorFormat(physicalDevice);
 	debug(LOG_3D, "Using scene color format: %s", vk::to_string(sceneColorFormat).c_str());
@@ -1031,27 +1014,14 @@ int VkRoot::acquireNextSwapchainImage(bool allowHandleSurfaceLost, bool throwOnS
 		return 1;
 	case vk::Result::eErrorOutOfDateKHR:
 		debug(LOG_3D, "vk::Device::acquireNextImageKHR: ErrorOutOfDateKHR - must recreate swapchain");
-		try
-		{
+		logVulkanFailureOf("Failed to recreate out-of-date swapchain", [&] {
 			createNewSwapchainAndSwapchainSpecificStuff(vk::Result::eErrorOutOfDateKHR);
-		}
-		catch (const vk::SystemError &e)
-		{
-			debug(LOG_ERROR, "Failed to recreate out-of-date swapchain: %s: %s", vk::to_string(resultOf(e)).c_str(),
-			      e.what());
-			throw;
-		}
+		});
 		return 1;
 	default:
-		try
-		{
+		logVulkanFailureOf("handleSurfaceLost failed", [&] {
 			handleSurfaceLost();
-		}
-		catch (const vk::SystemError &e)
-		{
-			debug(LOG_ERROR, "handleSurfaceLost failed: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
-			throw;
-		}
+		});
 		return 1;
 	}
 }
@@ -1124,15 +1094,9 @@ bool VkRoot::createNewSwapchainAndSwapchainSpecificStuff(vk::Result reason)
 		debug(LOG_ERROR, "createSwapchain() failed with an exception: %s", e.what());
 		throw;
 	}
-	try
-	{
+	logVulkanFailureOf("rebuildPipelinesIfNecessary() failed", [&] {
 		rebuildPipelinesIfNecessary();
-	}
-	catch (const vk::SystemError &e)
-	{
-		debug(LOG_ERROR, "rebuildPipelinesIfNecessary() failed: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
-		throw;
-	}
+	});
 	return true;
 }
 
@@ -1181,15 +1145,9 @@ void VkRoot::handleSurfaceLost()
 	}
 	if (!created)
 		return;
-	try
-	{
+	logVulkanFailureOf("rebuildPipelinesIfNecessary() failed", [&] {
 		rebuildPipelinesIfNecessary();
-	}
-	catch (const vk::SystemError &e)
-	{
-		debug(LOG_ERROR, "rebuildPipelinesIfNecessary() failed: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
-		throw;
-	}
+	});
 }
 
 bool VkRoot::endRenderPass_RecreateSwapchain(vk::Result reason)
