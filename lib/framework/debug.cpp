@@ -335,13 +335,8 @@ void debug_log(int line, code_part part, const char *function, const char *forma
 	state.current = 1 - state.current;
 }
 
-void debug_logWithId(int objectId, const char *function, const char *format, ...)
+void(debug_logWithId)(int objectId, const char *function, const char *format, ...)
 {
-	// Only the traced object writes its trace lines; checked here once rather than at every call site.
-	if (objectId != tracedObjectId)
-	{
-		return;
-	}
 	char message[MAX_LEN_LOG_LINE];
 	va_list ap;
 	va_start(ap, format);
@@ -553,13 +548,13 @@ void debug_callback_file(void **data, const char *text, code_part)
 
 bool debug_callback_file_init(void **data)
 {
-	const auto *fileName = static_cast<const std::string *>(*data);
+	const auto *fileName = static_cast<const VxString *>(*data);
 	if (!debugAssert(fileName != nullptr, "Debug filename required"))
 	{
 		return false;
 	}
-	debugFileName = VxString::fromUtf8(*fileName);
-	const std::string &name = *fileName;
+	debugFileName = *fileName;
+	const std::string name = fileName->toUtf8();
 	FILE *file = fopen(name.c_str(), "w");
 	if (file == nullptr)
 	{

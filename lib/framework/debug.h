@@ -73,7 +73,7 @@ void debug_disableAssertTrap();
 
 void debug_log(int line, code_part part, const char *function, const char *format, ...)
     __attribute__((format(printf, 4, 5)));
-// Trace line of one game object; written only when objectId is tracedObjectId.
+// Trace line of one game object, written as given; the macro below makes every call site test the id first.
 void debug_logWithId(int objectId, const char *function, const char *format, ...) __attribute__((format(printf, 3, 4)));
 void debug_logMultiline(int line, code_part part, const char *function, const char *text);
 void debug_logThreadSafe(int line, code_part part, const char *function, const char *format, ...)
@@ -86,7 +86,7 @@ void debug_assertFailed(int line, const char *function, const char *location, co
 
 // Outputs provided here.
 void debug_callback_stderr(void **data, const char *text, code_part part);
-// The file output's slot holds a `std::string *` with the file name when registered (the caller keeps it);
+// The file output's slot holds a `VxString *` with the file name when registered (the caller keeps it);
 // after a successful init it holds the open file.
 void debug_callback_file(void **data, const char *text, code_part part);
 bool debug_callback_file_init(void **data);
@@ -130,6 +130,16 @@ void debug_setPlatformHooks(const DebugPlatformHooks &hooks);
 		}                                                                                                              \
 	} while (0)
 #define debug(part, ...) debugIfEnabled(part, __VA_ARGS__)
+
+// Like the part test of debugIfEnabled: nothing is formatted unless the object is the traced one.
+#define debug_logWithId(objectId, ...)                                                                                 \
+	do                                                                                                                 \
+	{                                                                                                                  \
+		if (int(objectId) == tracedObjectId)                                                                           \
+		{                                                                                                              \
+			(debug_logWithId)((objectId), __VA_ARGS__);                                                                \
+		}                                                                                                              \
+	} while (0)
 
 // Evaluates to the condition, so callers can branch on it.
 #define debugAssert(expr, ...)                                                                                         \

@@ -26,19 +26,22 @@ const char *physfsError()
 	return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
 }
 
-// The entries of a folder, or null with the reason logged. Listing before the file system is set up would crash
-// inside PhysicsFS.
-char **listFolder(const char *folder)
+// The entries of a folder, or null with the reason logged under the enumerating function's name. Listing before
+// the file system is set up would crash inside PhysicsFS.
+char **listFolder(const char *folder, const char *function)
 {
 	if (!PHYSFS_isInit())
 	{
-		debug(LOG_ERROR, "Cannot list \"%s\": the file system is not set up", folder);
+		if (debugPartEnabled[LOG_ERROR])
+		{
+			debug_log(__LINE__, LOG_ERROR, function, "Cannot list \"%s\": the file system is not set up", folder);
+		}
 		return nullptr;
 	}
 	char **list = PHYSFS_enumerateFiles(folder);
-	if (list == nullptr)
+	if (list == nullptr && debugPartEnabled[LOG_ERROR])
 	{
-		debug(LOG_ERROR, "PHYSFS_enumerateFiles(\"%s\") failed: %s", folder, physfsError());
+		debug_log(__LINE__, LOG_ERROR, function, "PHYSFS_enumerateFiles(\"%s\") failed: %s", folder, physfsError());
 	}
 	return list;
 }
@@ -84,32 +87,6 @@ PHYSFS_File *openForWholeLoad(const char *fileName, bool hard, PHYSFS_sint64 &le
 	return file;
 }
 
-template <typename T>
-bool loadIntoVector(const char *fileName, std::vector<T> &out, bool hard, bool appendNullCharacter)
-{
-	PHYSFS_sint64 length = 0;
-	PHYSFS_File *file = openForWholeLoad(fileName, hard, length);
-	if (file == nullptr)
-	{
-		return false;
-	}
-	out.assign(static_cast<size_t>(length) + (appendNullCharacter ? 1 : 0), T(0));
-	if (PHYSFS_readBytes(file, out.data(), static_cast<PHYSFS_uint64>(length)) != length)
-	{
-		out.clear();
-		debug(LOG_ERROR, "Reading %s short: %s", fileName, physfsError());
-		PHYSFS_close(file);
-		return false;
-	}
-	if (!PHYSFS_close(file))
-	{
-		out.clear();
-		debug(LOG_ERROR, "Error closing %s: %s", fileName, physfsError());
-		return false;
-	}
-	return true;
-}
-
 bool isExistingFolder(const std::string &path)
 {
 	struct stat st;
@@ -140,12 +117,17 @@ PHYSFS_File *openLoadFile(const char *fileName, bool hard)
 	return file;
 }
 
-PHYSFS_File *openSaveFile(const char *fileName)
+namespace
 {
-	PHYSFS_File *file = PHYSFS_openWrite(fileName);
+// Opens `openName` for writing; a failure is reported under `fileName`, the name the caller writes. `error` receives
+// the reason (reading it clears it in PhysicsFS).
+PHYSFS_File *openWriteReported(const char *openName, const char *fileName, const char **error)
+{
+	PHYSFS_File *file = PHYSFS_openWrite(openName);
 	if (file == nullptr)
 	{
-		debug(LOG_ERROR, "%s could not be opened: %s", fileName, physfsError());
+		*error = physfsError();
+		debug(LOG_ERROR, "%s could not be opened: %s", fileName, *error);
 		const char *found = PHYSFS_getRealDir(fileName);
 		if (found != nullptr)
 		{
@@ -153,6 +135,13 @@ PHYSFS_File *openSaveFile(const char *fileName)
 		}
 	}
 	return file;
+}
+} // namespace
+
+PHYSFS_File *openSaveFile(const char *fileName)
+{
+	const char *error = nullptr;
+	return openWriteReported(fileName, fileName, &error);
 }
 
 bool loadFile2(const char *fileName, char **data, uint32_t *size, bool allocate, bool hard)
@@ -221,14 +210,38 @@ bool loadFileToBufferNoError(const char *fileName, char *buffer, int bufferSize,
 	return loadFile2(fileName, &buffer, fileSize, false, false);
 }
 
-bool loadFileToBufferVector(const char *fileName, std::vector<char> &out, bool hard, bool appendNullCharacter)
+template <typename T>
+bool loadFileToBufferVectorT(const char *fileName, std::vector<T> &out, bool hard, bool appendNullCharacter)
 {
-	return loadIntoVector(fileName, out, hard, appendNullCharacter);
+	PHYSFS_sint64 length = 0;
+	PHYSFS_File *file = openForWholeLoad(fileName, hard, length);
+	if (file == nullptr)
+	{
+		return false;
+	}
+	out.assign(static_cast<size_t>(length) + (appendNullCharacter ? 1 : 0), T(0));
+	if (PHYSFS_readBytes(file, out.data(), static_cast<PHYSFS_uint64>(length)) != length)
+	{
+		out.clear();
+		debug(LOG_ERROR, "Reading %s short: %s", fileName, physfsError());
+		PHYSFS_close(file);
+		return false;
+	}
+	if (!PHYSFS_close(file))
+	{
+		out.clear();
+		debug(LOG_ERROR, "Error closing %s: %s", fileName, physfsError());
+		return false;
+	}
+	return true;
 }
 
-bool loadFileToBufferVector(const char *fileName, std::vector<uint8_t> &out, bool hard, bool appendNullCharacter)
+template bool loadFileToBufferVectorT<char>(const char *, std::vector<char> &, bool, bool);
+template bool loadFileToBufferVectorT<uint8_t>(const char *, std::vector<uint8_t> &, bool, bool);
+
+bool loadFileToBufferVector(const char *fileName, std::vector<char> &out, bool hard, bool appendNullCharacter)
 {
-	return loadIntoVector(fileName, out, hard, appendNullCharacter);
+	return loadFileToBufferVectorT(fileName, out, hard, appendNullCharacter);
 }
 
 namespace
@@ -281,11 +294,10 @@ bool saveFile(const char *fileName, const char *data, uint32_t size)
 	// Written under a temporary name and renamed over the file: a kill or a full disk part-way leaves the old file
 	// whole, never an empty or cut one.
 	const std::string temporary = std::string(fileName) + ".part";
-	PHYSFS_File *file = PHYSFS_openWrite(temporary.c_str());
+	const char *error = "";
+	PHYSFS_File *file = openWriteReported(temporary.c_str(), fileName, &error);
 	if (file == nullptr)
 	{
-		const char *error = physfsError(); // reading the error clears it
-		debug(LOG_ERROR, "%s could not be opened: %s", fileName, error);
 		ASSERT(false, "Couldn't save file %s (%s)?", fileName, error);
 		return false;
 	}
@@ -338,7 +350,7 @@ bool VX_PHYSFS_isRegularFile(const char *path)
 
 bool VX_PHYSFS_enumerateFiles(const char *folder, const std::function<bool(const char *)> &callback)
 {
-	char **list = listFolder(folder);
+	char **list = listFolder(folder, __func__);
 	if (list == nullptr)
 	{
 		return false;
@@ -356,7 +368,7 @@ bool VX_PHYSFS_enumerateFiles(const char *folder, const std::function<bool(const
 
 bool VX_PHYSFS_enumerateFolders(const char *folder, const std::function<bool(const char *)> &callback)
 {
-	char **list = listFolder(folder);
+	char **list = listFolder(folder, __func__);
 	if (list == nullptr)
 	{
 		return false;
@@ -390,7 +402,7 @@ EnumerateOutcome VX_PHYSFS_enumerateFilesEx_Impl(const std::string &base, const 
                                                  const std::function<bool(const char *)> &callback, bool recurse)
 {
 	std::string folder = relative.empty() ? base : base + "/" + relative;
-	char **list = listFolder(folder.c_str());
+	char **list = listFolder(folder.c_str(), __func__);
 	if (list == nullptr)
 	{
 		return EnumerateOutcome::Failed;
@@ -542,6 +554,7 @@ std::optional<VxString> vxMacAppBundleGetResourceDirectoryPath()
 	if (!isExistingFolder(VX_SOURCE_RESOURCE_DIR))
 	{
 		debug(LOG_ERROR, "Could not get resources directory.");
+		return std::nullopt;
 	}
 	return VxString::fromUtf8(VX_SOURCE_RESOURCE_DIR);
 }

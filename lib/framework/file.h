@@ -23,8 +23,12 @@ bool loadFile2(const char *fileName, char **data, uint32_t *size, bool allocate,
 bool loadFile(const char *fileName, char **data, uint32_t *size, bool hard = true);
 bool loadFileToBuffer(const char *fileName, char *buffer, int bufferSize, uint32_t *fileSize);
 bool loadFileToBufferNoError(const char *fileName, char *buffer, int bufferSize, uint32_t *fileSize);
+// The whole file into a vector of one-byte elements (char or uint8_t), with a zero byte after it when asked.
+template <typename T>
+bool loadFileToBufferVectorT(const char *fileName, std::vector<T> &out, bool hard, bool appendNullCharacter);
+extern template bool loadFileToBufferVectorT<char>(const char *, std::vector<char> &, bool, bool);
+extern template bool loadFileToBufferVectorT<uint8_t>(const char *, std::vector<uint8_t> &, bool, bool);
 bool loadFileToBufferVector(const char *fileName, std::vector<char> &out, bool hard, bool appendNullCharacter);
-bool loadFileToBufferVector(const char *fileName, std::vector<uint8_t> &out, bool hard, bool appendNullCharacter);
 // Writes the file whole under "<fileName>.part" and renames it over fileName, so the old file stays until the new
 // one is complete; false (the old file kept) on failure.
 bool saveFile(const char *fileName, const char *data, uint32_t size);

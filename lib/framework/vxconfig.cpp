@@ -365,7 +365,12 @@ void VxConfig::endArray()
 	ASSERT_OR_RETURN(, !mObjStack.empty(), "An endArray() too much!");
 	if (mMode != OpenReadWrite)
 	{
-		popNewObjectIfCurrent();
+		// Only the array's own end placeholder goes: an absent or empty array left the enclosing value current,
+		// and when that is a missing group's placeholder, dropping it would leave the group reading freed memory.
+		if (pCurrentObj != mObjStack.back())
+		{
+			popNewObjectIfCurrent();
+		}
 		pCurrentObj = mObjStack.back();
 		mObjStack.pop_back();
 	}

@@ -94,7 +94,6 @@ std::vector<VxUniCodepoint> VxUniCodepoint::caseFolded() const
 VxString::VxUniCodepointRef &VxString::VxUniCodepointRef::operator=(const VxUniCodepoint &ch)
 {
 	_parent.replace(static_cast<size_t>(_position), 1, ch);
-	_ch = ch;
 	return *this;
 }
 

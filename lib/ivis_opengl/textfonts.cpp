@@ -133,7 +133,7 @@ std::shared_ptr<std::vector<uint8_t>> loadFontData(const std::string &path)
 		return found->second;
 	debug(LOG_VX, "Loading font data: %s", path.c_str());
 	auto bytes = std::make_shared<std::vector<uint8_t>>();
-	if (!loadFileToBufferVector(path.c_str(), *bytes, true, false))
+	if (!loadFileToBufferVectorT(path.c_str(), *bytes, true, false))
 	{
 		debug(LOG_VX, "Failed to load font file: %s", path.c_str());
 		return nullptr;

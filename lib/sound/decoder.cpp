@@ -424,7 +424,7 @@ std::unique_ptr<VXOpusDecoder> VXOpusDecoder::fromFilename(const char *fileName,
 	if (readIntoMemory)
 	{
 		auto memory = std::make_unique<VXAudioDataMemoryBuffer>();
-		if (!loadFileToBufferVector(fileName, memory->data, false, false))
+		if (!loadFileToBufferVectorT(fileName, memory->data, false, false))
 		{
 			debug(LOG_ERROR, "sound_LoadTrackFromFile: Failed to open / read file contents: %s\n", fileName);
 			return nullptr;

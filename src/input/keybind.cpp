@@ -94,7 +94,6 @@
 #include "src/titleui/options/optionsforms.h"
 
 bool showGateways = false;
-int32_t traceObjectId = -1;
 
 namespace keyfeedback
 {
@@ -1526,7 +1525,7 @@ void kf_TraceObject()
 	{
 		if (psDroid->selected)
 		{
-			traceObjectId = int32_t(psDroid->id);
+			tracedObjectId = int32_t(psDroid->id);
 			infoLine("Tracing droid " + std::to_string(psDroid->id));
 			return;
 		}
@@ -1535,11 +1534,11 @@ void kf_TraceObject()
 	{
 		if (psStruct->selected)
 		{
-			traceObjectId = int32_t(psStruct->id);
+			tracedObjectId = int32_t(psStruct->id);
 			infoLine("Tracing structure " + std::to_string(psStruct->id));
 			return;
 		}
 	}
-	traceObjectId = -1;
+	tracedObjectId = -1;
 	infoLine("No longer tracing anything.");
 }

@@ -10,8 +10,6 @@
 
 struct STRUCTURE;
 
-// The id of the object whose decisions are written to the log; -1 for none.
-extern int32_t traceObjectId;
 // The debug display of gateways: gateway tiles show full green in the terrain lightmap while it is on.
 extern bool showGateways;
 // Everything visible to the local player; for a player who becomes a spectator.

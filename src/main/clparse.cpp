@@ -6,6 +6,7 @@
 #include "lib/framework/i18n.h"
 #include "lib/framework/version.h"
 #include "lib/framework/videobackend.h"
+#include "lib/framework/vxstring.h"
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/netplay/netplayer.h"
@@ -865,7 +866,7 @@ bool parseDebugOptions(int argc, const char *const *argv)
 				refuse("Missing debugfile filename?");
 			// The log keeps the name's address until it exits, so the text lives for the process.
 			debug_register_callback(debug_callback_file, debug_callback_file_init, debug_callback_file_exit,
-			                        new std::string(value));
+			                        new VxString(VxString::fromUtf8(value)));
 			debugfileGiven = true;
 			break;
 		case CLI_FLUSHDEBUGSTDERR:

@@ -9,6 +9,7 @@
 #include "lib/framework/platformglue.h"
 #include "lib/framework/version.h"
 #include "lib/framework/videobackend.h"
+#include "lib/framework/vxstring.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/piedraw.h"
@@ -335,10 +336,10 @@ int runMain(int argc, char *argv[])
 	memset(rulesettag, 0, sizeof(rulesettag));
 	if (!customDebugfileGiven())
 	{
-		static std::string logPath;
-		logPath = std::string(PHYSFS_getWriteDir()) + runLogFilePath(PHYSFS_getDirSeparator());
+		static VxString logPath;
+		logPath = VxString::fromUtf8(std::string(PHYSFS_getWriteDir()) + runLogFilePath(PHYSFS_getDirSeparator()));
 		debug_register_callback(debug_callback_file, debug_callback_file_init, debug_callback_file_exit, &logPath);
-		debug(LOG_VX, "Using %s debug file", logPath.c_str());
+		debug(LOG_VX, "Using %s debug file", logPath.toUtf8().c_str());
 	}
 	srand(static_cast<unsigned>(time(nullptr)));
 	gameSRand(static_cast<uint32_t>(rand()));

@@ -547,7 +547,7 @@ bool readGameBinaryData(const char *fileName, uint32_t version, SAVE_GAME &recor
 	constexpr size_t HEADER_BYTES = 8;
 	std::vector<uint8_t> bytes;
 	const char *reason = "unexpected end of file";
-	if (!PHYSFS_exists(fileName) || !loadFileToBufferVector(fileName, bytes, false, false))
+	if (!PHYSFS_exists(fileName) || !loadFileToBufferVectorT(fileName, bytes, false, false))
 	{
 		const char *fsError = PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
 		reason = fsError && *fsError ? fsError : "file not found";

@@ -194,7 +194,7 @@ bool readHeader(LegacyBytes &in, LegacyHeader &header)
 bool loadLegacyObjectFile(const char *path, std::vector<uint8_t> &bytes)
 {
 	bytes.clear();
-	if (!PHYSFS_exists(path) || !loadFileToBufferVector(path, bytes, false, false))
+	if (!PHYSFS_exists(path) || !loadFileToBufferVectorT(path, bytes, false, false))
 	{
 		debug(LOG_ERROR, "Could not read %s", path);
 		return false;

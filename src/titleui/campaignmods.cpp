@@ -84,7 +84,7 @@ void processCampaignModFile(const std::string &folder, const std::string &platfo
 		if (PHYSFS_exists(banner.c_str()))
 		{
 			std::vector<uint8_t> bytes;
-			if (loadFileToBufferVector(banner.c_str(), bytes, false, false))
+			if (loadFileToBufferVectorT(banner.c_str(), bytes, false, false))
 				info->bannerImage.assign(bytes.begin(), bytes.end());
 		}
 		if (!validateCampaignMod(*info, kMountPoint, realPath))

@@ -1,4 +1,5 @@
 #include "lib/framework/debug.h"
+#include "lib/framework/vxstring.h"
 #include "log_capture.h"
 
 #include <gtest/gtest.h>
@@ -245,7 +246,7 @@ TEST(Debug, FileOutput)
 	const fs::path dir = makeTempDir(fs::temp_directory_path().string());
 	ASSERT_FALSE(dir.empty());
 	const std::string name = (dir / "run.log").string();
-	std::string nameSlot = name;
+	VxString nameSlot = VxString::fromUtf8(name);
 	debug_init();
 	debug_register_callback(debug_callback_file, debug_callback_file_init, debug_callback_file_exit, &nameSlot);
 	EXPECT_EQ(std::string(debug_logFilePath()), name);
@@ -260,7 +261,7 @@ TEST(Debug, FileOutput)
 
 	// A file that cannot be opened is reported and not registered.
 	const std::string missing = (dir / "no" / "such.log").string();
-	std::string missingSlot = missing;
+	VxString missingSlot = VxString::fromUtf8(missing);
 	debug_init();
 	testing::internal::CaptureStderr();
 	debug_register_callback(debug_callback_file, debug_callback_file_init, debug_callback_file_exit, &missingSlot);
@@ -279,7 +280,7 @@ TEST(Debug, FileOutputMasksUserFolder)
 	const fs::path cwd = fs::current_path();
 	fs::current_path(dir);
 	const std::string windowsName = "C:\\Users\\alice\\logs\\run.log";
-	std::string windowsSlot = windowsName;
+	VxString windowsSlot = VxString::fromUtf8(windowsName);
 	debug_init();
 	debug_register_callback(debug_callback_file, debug_callback_file_init, debug_callback_file_exit, &windowsSlot);
 	debug_exit();
@@ -293,7 +294,7 @@ TEST(Debug, FileOutputMasksUserFolder)
 		GTEST_SKIP() << "/home is not writable";
 	}
 	const std::string homeName = (home / "logs.txt").string();
-	std::string homeSlot = homeName;
+	VxString homeSlot = VxString::fromUtf8(homeName);
 	debug_init();
 	debug_register_callback(debug_callback_file, debug_callback_file_init, debug_callback_file_exit, &homeSlot);
 	debug_exit();

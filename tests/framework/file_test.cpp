@@ -44,7 +44,7 @@ TEST_F(FileTest, LoadFileVariants)
 	EXPECT_EQ(std::string(chars.data()), "hello");
 	EXPECT_EQ(chars.size(), 6u);
 	std::vector<uint8_t> bytes;
-	ASSERT_TRUE(loadFileToBufferVector("dir/a.txt", bytes, true, false));
+	ASSERT_TRUE(loadFileToBufferVectorT("dir/a.txt", bytes, true, false));
 	EXPECT_EQ(bytes.size(), 5u);
 }
 

@@ -189,6 +189,15 @@ TEST_F(VxConfigTest, ReadingGroupsAndArrays)
 	EXPECT_EQ(config.remainingArrayItems(), 0u);
 	config.endArray();
 
+	// An absent array inside a missing group leaves the group's placeholder current and alive.
+	EXPECT_FALSE(config.beginGroup(VxString("none")));
+	config.setValue(VxString("k"), 1);
+	config.beginArray(VxString("list"));
+	config.endArray();
+	EXPECT_EQ(config.value(VxString("k")).toInt(), 1);
+	config.endGroup();
+	EXPECT_TRUE(config.isAtDocumentRoot());
+
 	log.lines.clear();
 	EXPECT_EQ(config.vector3i(VxString("vec")), glm::ivec3(1, 2, 0));
 	EXPECT_TRUE(log.contains("r.json: Bad list of vec"));

@@ -91,10 +91,10 @@ TEST_F(Cheats, DebugTogglesCycleWeatherTheLevelEditorAndTracing)
 	DROID *droid = makeDroid(0);
 	droid->selected = true;
 	kf_TraceObject();
-	EXPECT_EQ(traceObjectId, int32_t(droid->id));
+	EXPECT_EQ(tracedObjectId, int32_t(droid->id));
 	droid->selected = false;
 	kf_TraceObject();
-	EXPECT_EQ(traceObjectId, -1);
+	EXPECT_EQ(tracedObjectId, -1);
 	EXPECT_TRUE(log.contains("No longer tracing anything."));
 }
 
