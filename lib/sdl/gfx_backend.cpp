@@ -2,6 +2,7 @@
 // system's backends; headless runs start the null backend without a window.
 #include "lib/sdl/gfx_backend.h"
 
+#include "lib/framework/platformglue.h"
 #include "lib/ivis_opengl/gfx_api_vk.h"
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/sdl/appmenu.h"
@@ -56,9 +57,11 @@ void handleDisplayLoss()
 	dlclose(x11);
 }
 
+// Most preferred first; OpenGL ES is only used when asked for.
 std::vector<video_backend> availableBackends()
 {
-	// Linux order: OpenGL first, then Vulkan; OpenGL ES is only used when asked for.
+	if (cocoaIsOperatingSystemAtLeastVersion(13, 0))
+		return {video_backend::vulkan, video_backend::opengl};
 	return {video_backend::opengl, video_backend::vulkan};
 }
 
@@ -124,8 +127,8 @@ bool vxSDLPreWindowCreate_InitOpenGLAttributes(bool useOpenGLES, bool debugConte
 	SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 	SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 	SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-	if (debugContext)
-		SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_DEBUG_FLAG);
+	// Window creation asks for no debug context; --gfxdebug reaches the renderer's context itself.
+	(void)debugContext;
 	bool ok = sdl_OpenGL_Impl::configureOpenGLContextRequest(sdl_OpenGL_Impl::getInitialContextRequest(useOpenGLES),
 	                                                        useOpenGLES);
 	if (!ok)
@@ -162,7 +165,7 @@ SDL_gfx_api_Impl_Factory::Configuration vxMainScreenSetup_CreateVideoWindow(vide
 	}
 	if (backend == video_backend::opengl || backend == video_backend::opengles)
 	{
-		if (!vxSDLPreWindowCreate_InitOpenGLAttributes(backend == video_backend::opengles, gfxBackendDebugEnabled))
+		if (!vxSDLPreWindowCreate_InitOpenGLAttributes(backend == video_backend::opengles, false))
 			throw VxCreateWindowError("Failed to preinitialize the window OpenGL attributes");
 	}
 	else if (backend == video_backend::vulkan)
@@ -293,16 +296,16 @@ SDL_gfx_api_Impl_Factory::Configuration vxMainScreenSetup_CreateVideoWindow(vide
 		vxChangeWindowMode(WINDOW_MODE_windowed, false);
 	}
 
-	int gotW = 0, gotH = 0;
-	SDL_GetWindowSize(window, &gotW, &gotH);
+	int resultingWidth = 0, resultingHeight = 0;
+	SDL_GetWindowSize(window, &resultingWidth, &resultingHeight);
 	if (!(vxGetCurrentGfxBackend() && vxIsFullscreen()) &&
-	    (static_cast<unsigned>(gotW) < minW || static_cast<unsigned>(gotH) < minH))
+	    (static_cast<unsigned>(resultingWidth) < minW || static_cast<unsigned>(resultingHeight) < minH))
 	{
 		debug(LOG_WARNING,
 		      "Failed to create window at desired resolution: [%d] %d x %d; instead, received window of resolution: "
 		      "[%d] %d x %d; which is below the required minimum size of %d x %d for the current display scale level",
-		      screen, width, height, screen, gotW, gotH, minW, minH);
-		unsigned n = vxGetMaximumDisplayScaleForWindowSize(gotW, gotH);
+		      screen, width, height, screen, resultingWidth, resultingHeight, minW, minH);
+		unsigned n = vxGetMaximumDisplayScaleForWindowSize(resultingWidth, resultingHeight);
 		if (n >= 100)
 		{
 			debug(LOG_WARNING, "Reducing the display scale level to the maximum supported for this window size: %u",
@@ -316,16 +319,17 @@ SDL_gfx_api_Impl_Factory::Configuration vxMainScreenSetup_CreateVideoWindow(vide
 			SDL_SetWindowSize(window, 640, 480);
 			SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(screen), SDL_WINDOWPOS_CENTERED_DISPLAY(screen));
 			SDL_SyncWindow(window);
-			SDL_GetWindowSize(window, &gotW, &gotH);
+			SDL_GetWindowSize(window, &resultingWidth, &resultingHeight);
 		}
 		minW = vxMinimumWindowWidth();
 		minH = vxMinimumWindowHeight();
 	}
-	ASSERT(gotW > 0 && gotH > 0, "Invalid - SDL returned window width: %d, window height: %d", gotW, gotH);
-	vxSetWindowSize(static_cast<unsigned>(gotW), static_cast<unsigned>(gotH));
+	ASSERT(resultingWidth > 0 && resultingHeight > 0, "Invalid - SDL returned window width: %d, window height: %d",
+	       resultingWidth, resultingHeight);
+	vxSetWindowSize(static_cast<unsigned>(resultingWidth), static_cast<unsigned>(resultingHeight));
 	float f = vxGetDisplayScaleFactor();
-	unsigned gameW = f > 1.f ? static_cast<unsigned>(gotW / f) : static_cast<unsigned>(gotW);
-	unsigned gameH = f > 1.f ? static_cast<unsigned>(gotH / f) : static_cast<unsigned>(gotH);
+	unsigned gameW = f > 1.f ? static_cast<unsigned>(resultingWidth / f) : static_cast<unsigned>(resultingWidth);
+	unsigned gameH = f > 1.f ? static_cast<unsigned>(resultingHeight / f) : static_cast<unsigned>(resultingHeight);
 	vxSetGameSize(gameW, gameH);
 	pie_SetRenderWidth(gameW);
 	pie_SetRenderHeight(gameH);

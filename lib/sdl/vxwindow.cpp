@@ -49,8 +49,7 @@ void setMinimumSize()
 void handleResize(const SDL_WindowEvent &event)
 {
 	debug(LOG_VX, "Window %d resized to %dx%d", event.windowID, event.data1, event.data2);
-	if (window)
-		debug(LOG_VX, "Window resized to window flags: %u", static_cast<unsigned>(SDL_GetWindowFlags(window)));
+	debug(LOG_VX, "Window resized to window flags: %u", static_cast<unsigned>(SDL_GetWindowFlags(window)));
 	unsigned oldW = vxGetWindowWidth(), oldH = vxGetWindowHeight();
 	int newW = 0, newH = 0;
 	if (window)
@@ -246,9 +245,10 @@ unsigned vxMinimumWindowHeight()
 	return static_cast<unsigned>(std::ceil(480.f * vxGetDisplayScaleFactor()));
 }
 
-void vxEventLoopOneFrame(bool *continueFlag)
+void vxEventLoopOneFrame(bool *arg)
 {
-	ASSERT_OR_RETURN(, continueFlag != nullptr, "No valid bContinue");
+	ASSERT_OR_RETURN(, arg != nullptr, "No valid bContinue");
+	bool *continueFlag = arg;
 	while (SDL_PollEvent(&currentEvent))
 	{
 		switch (currentEvent.type)
@@ -520,7 +520,7 @@ int vxGetLogicalCPUCount()
 	return count;
 }
 
-std::string vxGetPlatformName()
+VxString vxGetPlatformName()
 {
-	return SDL_GetPlatform();
+	return VxString(SDL_GetPlatform());
 }

@@ -5,6 +5,7 @@
 #include "lib/framework/i18n.h"
 #include "lib/framework/version.h"
 #include "lib/framework/videobackend.h"
+#include "lib/framework/vxstring.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,7 +23,7 @@ unsigned vxGetCurrentScreen();
 void vxSetCurrentScreen(unsigned screen);
 
 void vxMainEventLoop(const std::function<void()> &onShutdown);
-void vxEventLoopOneFrame(bool *continueFlag);
+void vxEventLoopOneFrame(bool *arg);
 void vxPumpEvents();
 void vxShutdown();
 void vxQuit(int exitCode);
@@ -50,7 +51,7 @@ void vxSetMinimizeOnFocusLoss(int mode);
 bool vxOpenURL(const char *url);
 int vxGetSystemRamMB();
 int vxGetLogicalCPUCount();
-std::string vxGetPlatformName();
+VxString vxGetPlatformName();
 
 // The main-loop step the event loop runs every frame; start-up installs it.
 void vxSetMainLoopStep(void (*step)());

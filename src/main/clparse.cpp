@@ -303,8 +303,8 @@ int nextCommandLineOption()
 	}
 	copyBounded(scan.optionBuffer, arg);
 	++scan.index;
-	if (const char *rawEq = strchr(arg, '='))
-		scan.valueTruncated = strlen(rawEq + 1) >= kBufferSize - 1;
+	// Whether the value lost bytes to the buffers: a cut folder name would name another folder.
+	scan.valueTruncated = strchr(arg, '=') != nullptr && strlen(arg) >= kBufferSize;
 
 	bool hasValue = false;
 	if (char *eq = strchr(scan.optionBuffer, '='))
@@ -318,7 +318,9 @@ int nextCommandLineOption()
 			while (!strchr(scan.valueBuffer, '"') && scan.index < scan.argc)
 			{
 				size_t len = strlen(scan.valueBuffer);
-				snprintf(scan.valueBuffer + len, kBufferSize - len, " %s", scan.argv[scan.index]);
+				const int wanted = snprintf(scan.valueBuffer + len, kBufferSize - len, " %s", scan.argv[scan.index]);
+				if (wanted < 0 || static_cast<size_t>(wanted) >= kBufferSize - len)
+					scan.valueTruncated = true;
 				++scan.index;
 			}
 			if (char *quote = strrchr(scan.valueBuffer, '"'))
@@ -874,7 +876,7 @@ bool parseDebugOptions(int argc, const char *const *argv)
 			break;
 		case CLI_CONFIGDIR:
 			// Crash reports go to the configuration folder from the start; the early pass refuses a bad value.
-			if (value && !scan.valueTruncated && strlen(value) < kBufferSize - 1)
+			if (value && !scan.valueTruncated)
 				configDir = value;
 			break;
 		default:
@@ -899,8 +901,8 @@ int parseEarlyCommandLine(int argc, const char *const *argv)
 		case CLI_CONFIGDIR:
 			if (!value)
 				refuse("Unrecognised configuration directory");
-			// A value cut to fit the scanner's buffer would name another folder; refuse it like an overlong one.
-			if (scan.valueTruncated || strlen(value) >= kBufferSize - 1)
+			// A value cut to fit the scanner's buffers would name another folder; refuse it like an overlong one.
+			if (scan.valueTruncated || strlen(value) >= kBufferSize)
 				refuse("Configuration directory exceeds maximum supported length on this platform");
 			configDir = value;
 			break;

@@ -139,30 +139,6 @@ std::optional<MOUSE_KEY_CODE> readMouseKey(const INIReaderWriter::IniSection &s,
 	return static_cast<MOUSE_KEY_CODE>(*value);
 }
 
-// A public-address lookup pair as read from the file. The game refuses a pair with an empty part and goes on with
-// the one it had; the file keeps the values it held (an empty value stays empty, not a pair of quotes).
-struct LookupPairText
-{
-	std::string url, key;
-	bool refused = false;
-};
-LookupPairText ipv4LookupText, ipv6LookupText;
-
-LookupPairText readLookupPair(const INIReaderWriter::IniSection &s, const std::string &prefix, const char *defaultUrl)
-{
-	LookupPairText pair{iniSectionGetString(s, prefix + "_Url", defaultUrl).value_or(""),
-	                    iniSectionGetString(s, prefix + "_JSONKey", "ip").value_or("")};
-	pair.refused = pair.url.empty() || pair.key.empty();
-	return pair;
-}
-
-void writeLookupPair(INIReaderWriter::IniSection &s, const std::string &prefix, const LookupPairText &read,
-                     const std::string &url, const std::string &key)
-{
-	s.SetString(prefix + "_Url", read.refused ? read.url : url);
-	s.SetString(prefix + "_JSONKey", read.refused ? read.key : key);
-}
-
 void settingChanged(const char *name, const std::string &value)
 {
 	if (strcmp(name, "SPcolor") == 0)
@@ -461,10 +437,12 @@ bool loadConfig()
 	if (auto v = iniSectionGetInteger(s, "lobbyHostJoinOpts_hostingIPs"))
 		joinOptions.hostingAddresses = std::clamp(*v, 0, 2);
 	NETsetLobbyHostJoinOptions(joinOptions);
-	ipv4LookupText = readLookupPair(s, "publicIPv4LookupService", kDefaultIPv4LookupUrl);
-	setPublicIPv4LookupService(ipv4LookupText.url, ipv4LookupText.key);
-	ipv6LookupText = readLookupPair(s, "publicIPv6LookupService", kDefaultIPv6LookupUrl);
-	setPublicIPv6LookupService(ipv6LookupText.url, ipv6LookupText.key);
+	setPublicIPv4LookupService(
+	    iniSectionGetString(s, "publicIPv4LookupService_Url", kDefaultIPv4LookupUrl).value_or(""),
+	    iniSectionGetString(s, "publicIPv4LookupService_JSONKey", "ip").value_or(""));
+	setPublicIPv6LookupService(
+	    iniSectionGetString(s, "publicIPv6LookupService_Url", kDefaultIPv6LookupUrl).value_or(""),
+	    iniSectionGetString(s, "publicIPv6LookupService_JSONKey", "ip").value_or(""));
 	if (auto v = iniSectionGetInteger(s, "FMVmode"))
 		vex_setFMVmode(*v);
 	vex_setScanlineMode(iniSectionGetInteger(s, "scanlines", 0).value_or(0));
@@ -686,10 +664,10 @@ bool saveConfig()
 	setBoolWord(s, "prefer_ipv6", NETgetPreferIPv6());
 	setBool01(s, "hostingChatDefault", NETgetHostingChatDefault());
 	setBool01(s, "tcp_nodelay", NETgetTCPNoDelay());
-	writeLookupPair(s, "publicIPv4LookupService", ipv4LookupText, getPublicIPv4LookupServiceUrl(),
-	                getPublicIPv4LookupServiceJSONKey());
-	writeLookupPair(s, "publicIPv6LookupService", ipv6LookupText, getPublicIPv6LookupServiceUrl(),
-	                getPublicIPv6LookupServiceJSONKey());
+	s.SetString("publicIPv4LookupService_Url", getPublicIPv4LookupServiceUrl());
+	s.SetString("publicIPv4LookupService_JSONKey", getPublicIPv4LookupServiceJSONKey());
+	s.SetString("publicIPv6LookupService_Url", getPublicIPv6LookupServiceUrl());
+	s.SetString("publicIPv6LookupService_JSONKey", getPublicIPv6LookupServiceJSONKey());
 	setInt(s, "FMVmode", vex_getFMVmode());
 	setInt(s, "scanlines", vex_getScanlineMode());
 	setBool01(s, "subtitles", seq_getSubtitles());

@@ -32,7 +32,7 @@ const std::unordered_map<std::string, Source> &buildProperties()
 	    {"VX_PACKAGE_DISTRIBUTOR", [] { return std::string(VX_PACKAGE_DISTRIBUTOR); }},
 	    {"COMPILE_DATE", [] { return std::string(getCompileDateString()); }},
 	    {"VERSION_STRING", [] { return std::string(vexmoorVersionNumber()); }},
-	    {"PLATFORM", [] { return vxGetPlatformName(); }},
+	    {"PLATFORM", [] { return vxGetPlatformName().toUtf8(); }},
 	    {"PARENTPROCESS", [] { return LaunchInfo::getParentImageName(); }},
 	    {"ANCESTORS",
 	     []

@@ -487,8 +487,8 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 	     [&](const fs::path &config)
 	     {
 		     savedAsStarted(config);
-		     // The game cannot use the pair and goes on with its own; the file keeps the empty value it read.
-		     EXPECT_NE(readFile(config / "config").find("publicIPv6LookupService_JSONKey=\n"), std::string::npos);
+		     // The game cannot use the pair and goes on with its own, which the file is written with.
+		     EXPECT_NE(readFile(config / "config").find("publicIPv6LookupService_JSONKey=ip\n"), std::string::npos);
 	     }},
 	};
 	for (const Case &c : cases)

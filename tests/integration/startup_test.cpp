@@ -117,6 +117,10 @@ TEST(CommandLine, RefusalsExitOneWithTheirMessageAndLeaveTheSettingsFile)
 	    {{"--debug"}, "Usage: --debug=<flag>"},
 	    {{"--configdir"}, "Unrecognised configuration directory"},
 	    {{"--configdir=" + std::string(1100, 'a')}, "Configuration directory exceeds maximum supported length"},
+	    // Shorter than the value buffer, but the whole argument does not fit the option buffer.
+	    {{"--configdir=" + std::string(1015, 'a')}, "Configuration directory exceeds maximum supported length"},
+	    {{"--configdir=\"/tmp/a", std::string(1100, 'b') + "\""},
+	     "Configuration directory exceeds maximum supported length"},
 	    {{"--convert-specular-map=nocolon"}, "Invalid convert-specular-map value - expecting format: "},
 	    {{cd, "--gfxbackend=glide"}, "Unsupported / invalid gfxbackend value"},
 	    {{cd, "--resolution=800"}, "Invalid parameter specified (format is WIDTHxHEIGHT, e.g. 800x600)"},

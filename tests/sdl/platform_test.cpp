@@ -1,10 +1,11 @@
 // Window-layer rules that need no window: display scales, mode filtering, cursor scaling, swap pacing,
-// backend order, the Frameworks path, and the event loop's quit handling on SDL's event queue.
+// backend order, the Frameworks path, and the event loop (quit, focus, close) on SDL's event queue.
 #include "lib/sdl/appmenu.h"
 #include "lib/sdl/cursors.h"
 #include "lib/sdl/displayscale.h"
 #include "lib/sdl/gfx_backend.h"
 #include "lib/sdl/gfx_glue.h"
+#include "lib/sdl/inputstate.h"
 #include "lib/sdl/vxthreads.h"
 #include "lib/sdl/vxwindow.h"
 
@@ -136,5 +137,58 @@ TEST(EventLoop, QuitMidQueueStopsTheFrameAndTheFirstCodeWins)
 	EXPECT_EQ(vxGetCurrentWindowMode(), WINDOW_MODE_windowed); // no backend: windowed, no warning
 	vxSetMainLoopStep(nullptr);
 	vxDiscardMainThreadTasks();
+	SDL_FlushEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST);
+}
+
+// Window events reach the input state and the focus flag through the event loop; a close request only drops the
+// window, the loop ends with the quit that follows it.
+TEST(EventLoop, FocusLossReleasesHeldKeysAndACloseRequestWaitsForTheQuit)
+{
+	ASSERT_TRUE(vxRegisterMainThreadTaskEvent());
+	InputPlatformHooks hooks;
+	hooks.realTime = [] { return uint32_t(1000); };
+	hooks.textInputActive = [] { return false; };
+	inputSetPlatformHooks(hooks);
+	vxPlatformInit(0, nullptr);
+	inputInitialise();
+	static int steps = 0;
+	steps = 0;
+	vxSetMainLoopStep([] { ++steps; });
+	auto push = [](Uint32 type)
+	{
+		SDL_Event e;
+		SDL_zero(e);
+		e.type = type;
+		if (type == SDL_EVENT_KEY_DOWN)
+		{
+			e.key.scancode = SDL_SCANCODE_A;
+			e.key.down = true;
+		}
+		else
+		{
+			e.window.windowID = 7;
+		}
+		ASSERT_TRUE(SDL_PushEvent(&e)) << SDL_GetError();
+	};
+	bool more = true;
+	push(SDL_EVENT_KEY_DOWN);
+	vxEventLoopOneFrame(&more);
+	EXPECT_TRUE(keyDown(KEY_A));
+	EXPECT_TRUE(vxWindowHasFocus());
+
+	push(SDL_EVENT_WINDOW_FOCUS_LOST);
+	vxEventLoopOneFrame(&more);
+	EXPECT_FALSE(keyDown(KEY_A)) << "a key held over a focus loss reads up";
+	EXPECT_FALSE(vxWindowHasFocus());
+
+	push(SDL_EVENT_WINDOW_FOCUS_GAINED);
+	push(SDL_EVENT_WINDOW_CLOSE_REQUESTED);
+	vxEventLoopOneFrame(&more);
+	EXPECT_TRUE(vxWindowHasFocus());
+	EXPECT_TRUE(more);
+	EXPECT_EQ(steps, 3);
+	EXPECT_EQ(vxGetWindow(), nullptr);
+	vxSetMainLoopStep(nullptr);
+	inputSetPlatformHooks({});
 	SDL_FlushEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST);
 }

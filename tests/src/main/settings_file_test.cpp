@@ -19,9 +19,11 @@
 #include <nlohmann/json.hpp>
 #include <physfs.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 
 namespace
 {
@@ -183,6 +185,26 @@ TEST_F(SettingsFile, WritingKeepsUnknownKeysAndWritesSortedValues)
 	EXPECT_NE(saved().find("voicevol=28\n"), std::string::npos);
 }
 
+// Outside multiplayer a file written from nothing holds every key of the settings file once, in name order.
+TEST_F(SettingsFile, AFileWrittenFromNothingHoldsEveryKeyOnceInNameOrder)
+{
+	bMultiPlayer = false;
+	loadConfig();
+	std::istringstream lines(saved());
+	std::vector<std::string> keys;
+	for (std::string line; std::getline(lines, line);)
+	{
+		if (line.find('=') != std::string::npos)
+			keys.push_back(line.substr(0, line.find('=')));
+	}
+	ASSERT_EQ(keys.size(), 99u);
+	EXPECT_EQ(keys.front(), "altEnterToggleMode");
+	EXPECT_EQ(keys[5], "BlueprintTrackAnimationSpeed");
+	EXPECT_EQ(keys.back(), "width");
+	EXPECT_EQ(std::count(keys.begin(), keys.end(), "colour"), 1);
+	EXPECT_EQ(std::count(keys.begin(), keys.end(), "playerName"), 0);
+}
+
 TEST_F(SettingsFile, SizeLimitIsTwoMebibytes)
 {
 	for (size_t extra : {0u, 1u})
@@ -287,12 +309,19 @@ TEST_F(SettingsFile, AKillWhileWritingLeavesWholeSettings)
 	}
 }
 
-// A lookup pair the game cannot use (an empty key) is not taken, and the file keeps the empty value it read.
-TEST_F(SettingsFile, ARefusedLookupPairIsWrittenBackAsWritten)
+// A lookup pair with an empty part is not taken as a whole, and the file is written with the pair in force.
+TEST_F(SettingsFile, ARefusedLookupPairIsWrittenBackAsThePairInForce)
 {
-	load("[General]\npublicIPv6LookupService_JSONKey=\"\"\n");
+	load("[General]\npublicIPv6LookupService_Url=https://v6.example.invalid/?format=json\n"
+	     "publicIPv6LookupService_JSONKey=\"\"\npublicIPv4LookupService_JSONKey=addr\n");
 	EXPECT_EQ(getPublicIPv6LookupServiceJSONKey(), "ip");
+	EXPECT_EQ(getPublicIPv6LookupServiceUrl(), kDefaultIPv6LookupUrl);
+	EXPECT_EQ(getPublicIPv4LookupServiceJSONKey(), "addr");
 	const std::string written = saved();
-	EXPECT_NE(written.find("publicIPv6LookupService_JSONKey=\n"), std::string::npos) << written;
-	EXPECT_NE(written.find("publicIPv4LookupService_JSONKey=ip\n"), std::string::npos) << written;
+	EXPECT_NE(written.find("publicIPv6LookupService_JSONKey=ip\n"), std::string::npos) << written;
+	EXPECT_NE(written.find(std::string("publicIPv6LookupService_Url=") + kDefaultIPv6LookupUrl + "\n"),
+	          std::string::npos)
+	    << written;
+	EXPECT_NE(written.find("publicIPv4LookupService_JSONKey=addr\n"), std::string::npos) << written;
+	setPublicIPv4LookupService(kDefaultIPv4LookupUrl, "ip");
 }
