@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace
@@ -46,13 +47,13 @@ bool startNotReady = false;
 bool titleFirstFrame = false;
 bool playerWon = false;
 bool playerLost = false;
-uint8_t pendingGameOver = 0;
+uint8_t PendingGameOverResult = 0;
 
 struct LoadingStar
 {
 	int offset = 0;
 	int speed = 0;
-	uint8_t grey = 0;
+	PIELIGHT colour{};
 };
 std::vector<LoadingStar> stars;
 bool starsAllocated = false;
@@ -65,12 +66,19 @@ void recomputeHeadless()
 	                                 hostLaunch == HostLaunch::LoadReplay || isAutogameEnabled());
 }
 
+// Loading-screen stars draw from the C library generator: the game random generator is synchronised state.
+void newStarSpeedAndColour(LoadingStar &star, unsigned w)
+{
+	star.speed = static_cast<int>((rand() % 30 + 6) * static_cast<int>(w) / 640.0);
+	const auto grey = static_cast<uint8_t>(150 + rand() % 100);
+	star.colour = pal_RGBA(grey, grey, grey, 255);
+}
+
 void initStar(LoadingStar &star, unsigned w, int d)
 {
-	int span = static_cast<int>(w) - d;
+	const int span = static_cast<int>(w) - d;
 	star.offset = span > 0 ? rand() % span : 0;
-	star.speed = static_cast<int>((rand() % 30 + 6) * static_cast<int>(w) / 640.0);
-	star.grey = static_cast<uint8_t>(150 + rand() % 100);
+	newStarSpeedAndColour(star, w);
 }
 }
 
@@ -209,15 +217,24 @@ void showLoadingScreen(bool drawBackdrop)
 	pie_ScreenFrameRenderBegin();
 	unsigned w = pie_GetRenderWidth(), h = pie_GetRenderHeight();
 	layout = loadingScreenLayout(w, h);
-	if (!starsAllocated)
+	try
 	{
-		stars.assign(static_cast<size_t>(std::max(layout.starCount, 0)), LoadingStar());
-		starsAllocated = true;
+		if (!starsAllocated)
+		{
+			stars.assign(static_cast<size_t>(std::max(layout.starCount, 0)), LoadingStar());
+			starsAllocated = true;
+		}
+		else if (stars.size() < static_cast<size_t>(std::max(layout.starCount, 0)))
+		{
+			// Shown again at a larger size: the array grows to the new count.
+			stars.resize(static_cast<size_t>(layout.starCount));
+		}
 	}
-	else if (stars.size() < static_cast<size_t>(std::max(layout.starCount, 0)))
+	catch (const std::bad_alloc &)
 	{
-		// Shown again at a larger size: the array grows to the new count.
-		stars.resize(static_cast<size_t>(layout.starCount));
+		// Without stars the strip is still filled.
+		stars.clear();
+		layout.starCount = 0;
 	}
 	for (LoadingStar &star : stars)
 		initStar(star, w, layout.left);
@@ -250,13 +267,13 @@ void loadingScreenCallback()
 		star.offset += star.speed;
 		if (layout.left + star.offset >= layout.right)
 		{
-			initStar(star, w, layout.left);
 			star.offset = 1;
+			newStarSpeedAndColour(star, w);
 		}
 		const int x0 = layout.left + star.offset;
 		const int x1 = std::min(x0 + star.speed, layout.right);
 		const int y = layout.top + static_cast<int>(i) * (layout.height - layout.starHeight) / layout.starCount;
-		pie_FillBoxOpaque(x0, y, x1, y + layout.starHeight, pal_RGBA(star.grey, star.grey, star.grey, 255));
+		pie_FillBoxOpaque(x0, y, x1, y + layout.starHeight, star.colour);
 	}
 	pie_ScreenFrameRenderEnd();
 	pie_ScreenFrameRenderBegin();
@@ -273,7 +290,8 @@ void hideLoadingScreen()
 bool displayGameOver(bool won, bool showBackdrop)
 {
 	const bool alreadyOver = playerWon || playerLost;
-	if (bMultiPlayer && (NetPlay.players[selectedPlayer].isSpectator || won) && !ingame.endTime)
+	const bool spectator = selectedPlayer < NetPlay.players.size() && NetPlay.players[selectedPlayer].isSpectator;
+	if (bMultiPlayer && (spectator || won) && !ingame.endTime)
 	{
 		ingame.endTime = std::chrono::steady_clock::now();
 		long long seconds = ingame.startTime ? std::chrono::duration_cast<std::chrono::seconds>(
@@ -310,7 +328,7 @@ bool displayGameOver(bool won, bool showBackdrop)
 			saveMultiStats(sPlayer, sPlayer, multiStatsOf(selectedPlayer));
 	}
 	intRemoveMissionTimers();
-	if (bMultiPlayer && selectedPlayer < NetPlay.players.size() && NetPlay.players[selectedPlayer].isSpectator)
+	if (bMultiPlayer && spectator)
 	{
 		addConsoleMessage(_("GAME OVER"), 2, -1, false, static_cast<unsigned>(-1));
 		addConsoleMessage(_("The battle is over - you can leave the room."), 2, -1, false, static_cast<unsigned>(-1));
@@ -370,10 +388,10 @@ void setPlayerHasLost(bool lost)
 
 void setPendingGameOverResult(uint8_t result)
 {
-	pendingGameOver = result;
+	PendingGameOverResult = result;
 }
 
 uint8_t getPendingGameOverResult()
 {
-	return pendingGameOver;
+	return PendingGameOverResult;
 }
