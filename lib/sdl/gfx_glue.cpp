@@ -235,7 +235,8 @@ gfx_api::context::swap_interval_mode sdl_OpenGL_Impl::getSwapInterval() const
 
 void sdl_Null_Impl::swapWindow()
 {
-	if (mode == gfx_api::context::swap_interval_mode::sync_off)
+	if (mode != gfx_api::context::swap_interval_mode::sync_on &&
+	    mode != gfx_api::context::swap_interval_mode::sync_adaptive)
 		return;
 	auto target = lastFrame + std::chrono::nanoseconds(8333333);
 	auto now = std::chrono::steady_clock::now();

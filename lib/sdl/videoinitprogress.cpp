@@ -2,6 +2,7 @@
 #include "lib/sdl/videoinitprogress.h"
 
 #include "lib/framework/file.h"
+#include "lib/framework/jsonfile.h"
 #include "lib/sdl/dialogs.h"
 #include "lib/sdl/vxwindow.h"
 
@@ -15,23 +16,11 @@ namespace
 {
 video_backend backendFromJson(const nlohmann::json &value)
 {
-	if (!value.is_string())
-		throw nlohmann::json::type_error::create(302, "video_backend value is not a string", &value);
+	const std::string text = value.get<std::string>();
 	video_backend backend;
-	if (!videoBackendFromString(value.get<std::string>(), backend))
-		throw nlohmann::json::type_error::create(
-		    302, "video_backend value is unknown: \"" + value.get<std::string>() + "\"", &value);
+	if (!videoBackendFromString(text, backend))
+		throw nlohmann::json::type_error::create(302, "video_backend value is unknown: \"" + text + "\"", &value);
 	return backend;
-}
-
-bool readFile(const std::string &path, std::string &out)
-{
-	std::vector<char> bytes;
-	if (!PHYSFS_isInit() || !PHYSFS_exists(path.c_str()) ||
-	    !loadFileToBufferVector(path.c_str(), bytes, false, false) || bytes.empty())
-		return false;
-	out.assign(bytes.begin(), bytes.end());
-	return true;
 }
 
 void showCrashMessage(video_backend crashed)
@@ -62,19 +51,23 @@ VideoInitProgressImpl::VideoInitProgressImpl(std::string path) : filePath(std::m
 
 void VideoInitProgressImpl::tryLoadFromFile()
 {
-	std::string text;
-	if (!readFile(filePath, text))
+	if (!PHYSFS_isInit())
 		return;
-	nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-	if (doc.is_discarded() || !doc.is_object())
+	const std::optional<nlohmann::json> loaded = vxLoadJsonObjectFromFile(filePath, true);
+	if (!loaded)
 		return;
+	const nlohmann::json &doc = *loaded;
 	std::string version;
 	if (auto it = doc.find("vx_version"); it != doc.end())
 	{
-		if (it->is_string())
+		try
+		{
 			version = it->get<std::string>();
-		else
-			debug(LOG_INFO, "Failed to load vx_version value: %s", "type must be string");
+		}
+		catch (const nlohmann::json::exception &e)
+		{
+			debug(LOG_INFO, "Failed to load vx_version value: %s", e.what());
+		}
 	}
 	if (version != vexmoorVersionNumber())
 	{
@@ -94,24 +87,22 @@ void VideoInitProgressImpl::tryLoadFromFile()
 	}
 	if (auto it = doc.find("failed_backends"); it != doc.end())
 	{
-		std::map<video_backend, std::string> loaded;
+		std::map<video_backend, std::string> backends;
 		try
 		{
 			if (it->is_object())
 			{
 				for (auto member = it->begin(); member != it->end(); ++member)
 				{
-					video_backend b = backendFromJson(nlohmann::json(member.key()));
-					if (!member.value().is_string())
-						throw nlohmann::json::type_error::create(302, "type must be string", &member.value());
-					loaded[b] = member.value().get<std::string>();
+					const video_backend b = backendFromJson(nlohmann::json(member.key()));
+					backends[b] = member.value().get<std::string>();
 				}
 			}
 			else if (!(it->is_null() || (it->is_array() && it->empty())))
 			{
 				throw nlohmann::json::type_error::create(302, "type must be object", &*it);
 			}
-			failedBackends = loaded;
+			failedBackends = backends;
 		}
 		catch (const nlohmann::json::exception &e)
 		{
@@ -134,13 +125,21 @@ void VideoInitProgressImpl::persistChanges()
 	std::string text = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 	if (!PHYSFS_isInit())
 		return;
-	PHYSFS_File *file = PHYSFS_openWrite(filePath.c_str());
+	// Written under a temporary name and renamed over the record: a crash part-way leaves the last whole one.
+	const std::string temporary = filePath + ".part";
+	PHYSFS_File *file = PHYSFS_openWrite(temporary.c_str());
 	if (!file)
 		return;
-	PHYSFS_sint64 written = PHYSFS_writeBytes(file, text.data(), text.size());
-	PHYSFS_close(file);
-	if (written != static_cast<PHYSFS_sint64>(text.size()))
+	const PHYSFS_sint64 written = PHYSFS_writeBytes(file, text.data(), text.size());
+	const bool closed = PHYSFS_close(file) != 0;
+	if (written != static_cast<PHYSFS_sint64>(text.size()) || !closed)
+	{
 		debug(LOG_INFO, "Failed to write video init progress file: %s", filePath.c_str());
+		PHYSFS_delete(temporary.c_str());
+		return;
+	}
+	if (!renameInWriteDir(temporary.c_str(), filePath.c_str()))
+		PHYSFS_delete(temporary.c_str());
 }
 
 void VideoInitProgressImpl::RecordAttemptingBackend(std::optional<video_backend> backend)
