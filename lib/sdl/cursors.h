@@ -1,7 +1,9 @@
 // Mouse cursors: the wanted cursor, the two cursor sets and the once-per-frame hand-over.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 enum CURSOR : int
 {
@@ -49,6 +51,8 @@ unsigned cursorHandOverCount();
 CURSOR cursorWanted();
 CURSOR cursorApplied();
 bool cursorsBuiltInLoaded();
+// The 32 rows of a built-in picture ('X' black, '.' white, ' ' transparent).
+const std::array<std::string, 32> &builtInCursorPicture(CURSOR id);
 
 // Scales a w x h RGBA image and its hot spot by the percentage; false when nothing changes.
 bool scaleCursorSize(unsigned scale, unsigned &width, unsigned &height, int &hotX, int &hotY);

@@ -10,7 +10,9 @@
 #include "lib/sdl/vxwindow.h"
 
 #include <SDL3/SDL.h>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <set>
 
 TEST(DisplayScale, MaximumScaleForWindowSizes)
 {
@@ -72,7 +74,35 @@ TEST(Cursors, ScalingGrowsBothSidesOrNothing)
 	vxSetCursor(CURSOR_MAX); // refused by assertion; the wanted cursor stays
 	vxSetCursor(CURSOR_ATTACK);
 	vxSetCursor(static_cast<CURSOR>(40));
+	vxSetCursor(static_cast<CURSOR>(-1)); // would index before the table
 	EXPECT_EQ(cursorWanted(), CURSOR_ATTACK);
+}
+
+// The two-colour set: a drawing of three colours for every id, shared only by the ids that name one picture.
+TEST(Cursors, BuiltInPicturesAreSharedOnlyWhereNamed)
+{
+	const std::vector<std::set<int>> shared = {{CURSOR_TARGET, CURSOR_ATTACK},
+	                                           {CURSOR_DEFAULT, CURSOR_PLAIN},
+	                                           {CURSOR_EMBARK, CURSOR_DISEMBARK},
+	                                           {CURSOR_ECM, CURSOR_LOCKON, CURSOR_SCOUT}};
+	auto sameGroup = [&](int a, int b)
+	{
+		for (const auto &group : shared)
+			if (group.count(a) && group.count(b))
+				return true;
+		return false;
+	};
+	for (int a = 0; a < CURSOR_MAX; ++a)
+	{
+		const auto &rows = builtInCursorPicture(static_cast<CURSOR>(a));
+		for (const std::string &row : rows)
+		{
+			ASSERT_EQ(row.size(), 32u) << a;
+			EXPECT_EQ(row.find_first_not_of("X. "), std::string::npos) << a;
+		}
+		for (int b = a + 1; b < CURSOR_MAX; ++b)
+			EXPECT_EQ(rows == builtInCursorPicture(static_cast<CURSOR>(b)), sameGroup(a, b)) << a << " and " << b;
+	}
 }
 
 TEST(SwapGuard, FastSwapsAreHeldApartOnlyAfterTheAllowance)
@@ -89,6 +119,34 @@ TEST(SwapGuard, FastSwapsAreHeldApartOnlyAfterTheAllowance)
 	EXPECT_EQ(sleeps, (std::vector<uint32_t>{0, 0, 0, 0, 0, 0, 7, 7}));
 	state.vsyncRequested = false;
 	EXPECT_EQ(swapGuardStep(state, t, t, false), 0u);
+}
+
+// Headless frames are paced to 120 a second while vertical sync is on or adaptive, and run free with it off.
+TEST(SwapGuard, NullBackendPacesHeadlessFrames)
+{
+	using clock = std::chrono::steady_clock;
+	struct Case
+	{
+		gfx_api::context::swap_interval_mode mode;
+		bool paced;
+	};
+	for (const Case &c : {Case{gfx_api::context::swap_interval_mode::sync_on, true},
+	                      Case{gfx_api::context::swap_interval_mode::sync_adaptive, true},
+	                      Case{gfx_api::context::swap_interval_mode::sync_off, false}})
+	{
+		sdl_Null_Impl impl;
+		ASSERT_TRUE(impl.setSwapInterval(c.mode));
+		EXPECT_EQ(impl.getSwapInterval(), c.mode);
+		impl.swapWindow();
+		const auto start = clock::now();
+		for (int i = 0; i < 12; ++i)
+			impl.swapWindow();
+		const auto elapsed = clock::now() - start;
+		if (c.paced)
+			EXPECT_GE(elapsed, std::chrono::nanoseconds(12 * 8333333 - 1000000)) << int(c.mode);
+		else
+			EXPECT_LT(elapsed, std::chrono::milliseconds(50)) << int(c.mode);
+	}
 }
 
 TEST(GfxBackends, OrderFallbackAndVsync)
