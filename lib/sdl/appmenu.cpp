@@ -2,16 +2,21 @@
 // executable's path in the same way a bundle lays it out.
 #include "lib/sdl/appmenu.h"
 
+#include "lib/framework/notbuilt.h"
+
 #include <unistd.h>
 #include <vector>
 
 bool cocoaAddHelpMenu()
 {
+	// The Help menu's handler object, its two document items and their alerts need the macOS application menu.
+	VX_NOT_BUILT_YET("macOS Help menu (no application menu bar on this system)");
 	return false;
 }
 
 std::string cocoaGetExecutablePath()
 {
+	// The system's own report of the running program here is /proc/self/exe; the buffer grows until the path fits.
 	std::vector<char> buffer(1024, '\0');
 	for (;;)
 	{

@@ -10,7 +10,7 @@ namespace
 {
 bool simpleDialogGuard = false;
 bool advancedDialogGuard = false;
-const void *textInputRequester = nullptr;
+const W_EDITBOX *textInputRequester = nullptr;
 
 SDL_MessageBoxFlags iconFlags(vx_dialog_type type)
 {
@@ -121,7 +121,7 @@ bool vxSetClipboardText(const char *text)
 	return true;
 }
 
-std::string get_scrap()
+VxString get_scrap()
 {
 	if (!SDL_HasClipboardText())
 		return {};
@@ -131,12 +131,12 @@ std::string get_scrap()
 		debug(LOG_ERROR, "Could not get clipboard text because : %s", SDL_GetError());
 		return {};
 	}
-	std::string result(text);
+	VxString result = VxString::fromUtf8(text);
 	SDL_free(text);
 	return result;
 }
 
-void StartTextInput(const void *requester, int x, int y, int width, int height)
+void StartTextInput(const W_EDITBOX *requester, int x, int y, int width, int height)
 {
 	SDL_Window *window = vxGetWindow();
 	if (!window)
@@ -159,7 +159,7 @@ void StartTextInput(const void *requester, int x, int y, int width, int height)
 	SDL_SetTextInputArea(window, &area, 0);
 }
 
-void StopTextInput(const void *requester)
+void StopTextInput(const W_EDITBOX *requester)
 {
 	if (!textInputRequester)
 	{
@@ -185,14 +185,14 @@ void StopTextInput(const void *requester)
 
 bool isInTextInputMode()
 {
-	SDL_Window *window = vxGetWindow();
-	if (!window)
+	SDL_Window *VXwindow = vxGetWindow();
+	if (!VXwindow)
 	{
 		debug(LOG_WARNING, "isInTextInputMode called when window is not available");
 		return false;
 	}
 	bool result = textInputRequester != nullptr;
-	ASSERT((SDL_TextInputActive(window) != false) == result,
+	ASSERT((SDL_TextInputActive(VXwindow) != false) == result,
 	       "How did GetTextEvents state and SDL_IsTextInputActive get out of sync?");
 	return result;
 }

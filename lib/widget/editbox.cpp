@@ -230,7 +230,7 @@ void W_EDITBOX::scrollLeft()
 
 void W_EDITBOX::paste()
 {
-	VxString text = VxString::fromUtf8(get_scrap());
+	VxString text = get_scrap();
 	if (onPasteTransformFunc)
 	{
 		text = onPasteTransformFunc(text);

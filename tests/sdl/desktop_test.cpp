@@ -44,7 +44,7 @@ protected:
 TEST_F(OnDisplay, ClipboardRoundTrip)
 {
 	EXPECT_TRUE(vxSetClipboardText("vexmoor clipboard"));
-	EXPECT_EQ(get_scrap(), "vexmoor clipboard");
+	EXPECT_EQ(get_scrap().toUtf8(), "vexmoor clipboard");
 }
 
 TEST_F(OnDisplay, CursorIsHandedOverOnlyWhenItChanges)
@@ -72,19 +72,22 @@ TEST_F(OnDisplay, OneEditBoxOwnsTextInputAtATime)
 	SDL_Window *window = SDL_CreateWindow("text input", 320, 240, SDL_WINDOW_HIDDEN);
 	ASSERT_NE(window, nullptr) << SDL_GetError();
 	vxSetWindow(window);
-	int first = 0, second = 0;
+	// Only the identity of the edit box counts.
+	int boxes[2] = {};
+	const auto *first = reinterpret_cast<const W_EDITBOX *>(&boxes[0]);
+	const auto *second = reinterpret_cast<const W_EDITBOX *>(&boxes[1]);
 	LogCapture log;
 	debug_enable_switch("input");
-	StartTextInput(&first, 0, 0, 10, 10);
+	StartTextInput(first, 0, 0, 10, 10);
 	EXPECT_TRUE(isInTextInputMode());
-	StartTextInput(&second, 0, 0, 10, 10);
+	StartTextInput(second, 0, 0, 10, 10);
 	EXPECT_TRUE(log.contains("StartTextInput called by new input requester before old requester called StopTextInput"));
-	StopTextInput(&first);
+	StopTextInput(first);
 	EXPECT_TRUE(log.contains("Ignoring StopTextInput call from resigner that is not the last requester"));
 	EXPECT_TRUE(isInTextInputMode());
-	StopTextInput(&second);
+	StopTextInput(second);
 	EXPECT_FALSE(isInTextInputMode());
-	StopTextInput(&second);
+	StopTextInput(second);
 	EXPECT_TRUE(log.contains("Ignoring StopTextInput call when text input is already disabled"));
 	vxSetWindow(nullptr);
 	SDL_DestroyWindow(window);
