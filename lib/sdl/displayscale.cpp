@@ -16,7 +16,7 @@
 
 namespace
 {
-unsigned displayScale = 100;
+unsigned currentDisplayScale = 100;
 float displayScaleFactor = 1.f;
 unsigned windowWidth = 0, windowHeight = 0;
 unsigned gameWidth = 0, gameHeight = 0;
@@ -53,16 +53,16 @@ void vxSetDisplayScaleChangeHandler(void (*handler)(float))
 	displayScaleChangeHandler = handler;
 }
 
-void setDisplayScale(unsigned scale)
+void setDisplayScale(unsigned displayScale)
 {
-	ASSERT(scale >= 100, "Invalid display scale: %u", scale);
-	displayScale = scale;
-	displayScaleFactor = static_cast<float>(scale) / 100.f;
+	ASSERT(displayScale >= 100, "Invalid display scale: %u", displayScale);
+	currentDisplayScale = displayScale;
+	displayScaleFactor = static_cast<float>(displayScale) / 100.f;
 }
 
 unsigned vxGetCurrentDisplayScale()
 {
-	return displayScale;
+	return currentDisplayScale;
 }
 
 float vxGetDisplayScaleFactor()
@@ -136,7 +136,9 @@ bool vxChangeDisplayScale(unsigned scale)
 	float x = 0, y = 0;
 	SDL_GetMouseState(&x, &y);
 	debug(LOG_VX, "Old mouse position: %d, %d", getMouseX(), getMouseY());
-	debug(LOG_VX, "New mouse position: %d, %d", static_cast<int>(x / f), static_cast<int>(y / f));
+	inputSetMousePosition(static_cast<uint16_t>(std::clamp(x / f, 0.f, 65535.f)),
+	                      static_cast<uint16_t>(std::clamp(y / f, 0.f, 65535.f)));
+	debug(LOG_VX, "New mouse position: %d, %d", getMouseX(), getMouseY());
 	vxApplyDeferredSizeChange();
 	return true;
 }
@@ -154,7 +156,7 @@ bool vxReduceDisplayScalingIfNeeded(unsigned width, unsigned height)
 	debug(LOG_VX,
 	      "The current Display Scale (%d%%) is too high for the desired window size. Reducing the current Display "
 	      "Scale to the maximum possible for the desired window size: %d%%.",
-	      displayScale, n);
+	      currentDisplayScale, n);
 	vxChangeDisplayScale(n);
 	vex_setDisplayScale(n);
 	return true;
@@ -216,9 +218,9 @@ void vxGetRenderedDisplayScale(unsigned *horizontal, unsigned *vertical)
 	float h = 1.f, v = 1.f;
 	vxGetWindowToRendererScaleFactor(&h, &v);
 	if (horizontal)
-		*horizontal = static_cast<unsigned>(std::ceil(displayScale * h));
+		*horizontal = static_cast<unsigned>(std::ceil(currentDisplayScale * h));
 	if (vertical)
-		*vertical = static_cast<unsigned>(std::ceil(displayScale * v));
+		*vertical = static_cast<unsigned>(std::ceil(currentDisplayScale * v));
 }
 
 unsigned vxGetWindowWidth()

@@ -278,6 +278,12 @@ uint16_t getMouseY()
 	return mouseY;
 }
 
+void inputSetMousePosition(uint16_t x, uint16_t y)
+{
+	mouseX = x;
+	mouseY = y;
+}
+
 bool mouseInWindow()
 {
 	return !mouseOutside;

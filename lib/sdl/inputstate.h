@@ -182,6 +182,8 @@ bool keyPressed(KEY_CODE code);
 bool keyReleased(KEY_CODE code);
 uint16_t getMouseX();
 uint16_t getMouseY();
+// The position in game coordinates after the display scale changed under a pointer that did not move.
+void inputSetMousePosition(uint16_t x, uint16_t y);
 bool mouseInWindow();
 bool mouseButtonDown(MOUSE_KEY_CODE code);
 bool mouseButtonPressed(MOUSE_KEY_CODE code);
