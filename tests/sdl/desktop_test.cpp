@@ -3,6 +3,8 @@
 
 #include "lib/sdl/cursors.h"
 #include "lib/sdl/dialogs.h"
+#include "lib/sdl/displayscale.h"
+#include "lib/sdl/inputstate.h"
 #include "lib/sdl/vxwindow.h"
 #include "lib/settings/vexmoorconfig.h"
 
@@ -22,23 +24,34 @@ TEST(Dialogs, HeadlessDialogsBecomeLogLines)
 	EXPECT_TRUE(log.contains("Title: T2"));
 }
 
+// The video subsystem starts once for the suite: restarting the X11 driver within one process fails now and then
+// ("No available video device").
 class OnDisplay : public ::testing::Test
 {
 protected:
+	static void SetUpTestSuite()
+	{
+		if (getenv("DISPLAY"))
+			videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO);
+	}
+	static void TearDownTestSuite()
+	{
+		if (videoStarted)
+			SDL_QuitSubSystem(SDL_INIT_VIDEO);
+		videoStarted = false;
+	}
 	void SetUp() override
 	{
 		if (!getenv("DISPLAY"))
 			GTEST_SKIP() << "needs a display";
-		ASSERT_TRUE(SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+		ASSERT_TRUE(videoStarted) << SDL_GetError();
 	}
 	void TearDown() override
 	{
-		if (getenv("DISPLAY"))
-		{
+		if (videoStarted)
 			freeCursors();
-			SDL_QuitSubSystem(SDL_INIT_VIDEO);
-		}
 	}
+	static inline bool videoStarted = false;
 };
 
 TEST_F(OnDisplay, ClipboardRoundTrip)
@@ -89,6 +102,38 @@ TEST_F(OnDisplay, OneEditBoxOwnsTextInputAtATime)
 	EXPECT_FALSE(isInTextInputMode());
 	StopTextInput(second);
 	EXPECT_TRUE(log.contains("Ignoring StopTextInput call when text input is already disabled"));
+	vxSetWindow(nullptr);
+	SDL_DestroyWindow(window);
+}
+
+// A click right after a display-scale change lands where the pointer stands: its position is taken again in the
+// new game coordinates.
+TEST_F(OnDisplay, ADisplayScaleChangeTakesThePointerIntoTheNewGameCoordinates)
+{
+	SDL_Window *window = SDL_CreateWindow("display scale", 1280, 960, 0);
+	ASSERT_NE(window, nullptr) << SDL_GetError();
+	vxSetWindow(window);
+	vxSetWindowSize(1280, 960);
+	setDisplayScale(100);
+	SDL_WarpMouseInWindow(window, 600.f, 400.f);
+	SDL_PumpEvents();
+	float x = 0, y = 0;
+	SDL_GetMouseState(&x, &y);
+	if (x != 600.f || y != 400.f)
+	{
+		vxSetWindow(nullptr);
+		SDL_DestroyWindow(window);
+		GTEST_SKIP() << "the window system did not move the pointer";
+	}
+	inputSetMousePosition(600, 400);
+	EXPECT_FALSE(vxChangeDisplayScale(250)); // 1280 is below 640 x 2.5: nothing changes
+	EXPECT_EQ(getMouseX(), 600);
+	ASSERT_TRUE(vxChangeDisplayScale(200));
+	EXPECT_EQ(vxGetGameWidth(), 640u);
+	EXPECT_EQ(vxGetGameHeight(), 480u);
+	EXPECT_EQ(getMouseX(), 300);
+	EXPECT_EQ(getMouseY(), 200);
+	EXPECT_TRUE(vxChangeDisplayScale(100));
 	vxSetWindow(nullptr);
 	SDL_DestroyWindow(window);
 }
