@@ -1,13 +1,9 @@
-// CRC-32 (slicing-by-8, and carry-less multiplication where the processor has it) and SHA-256 through libsodium.
+// CRC-32 (slicing-by-8) and SHA-256 through libsodium.
 #include "lib/framework/crc.h"
 
 #include "lib/framework/debug.h"
 
 #include <algorithm>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 #include <glm/vec2.hpp>
 #include <sodium.h>
@@ -88,54 +84,6 @@ uint32_t crcSliced(uint32_t crc, const uint8_t *p, size_t dataLen)
 	return crc;
 }
 
-#if defined(__x86_64__)
-// Folding with carry-less multiplication: the register is added into the first 16 bytes and every block of 16 bytes
-// is folded into the next (in four lanes while 64 bytes remain), which leaves 16 bytes with the same remainder as
-// all of them; these then go through the tables with a zero register. The constants are the powers of x modulo
-// the reflected polynomial that move a block 64 and 16 bytes on.
-struct Folded
-{
-	alignas(16) uint8_t bytes[16];
-};
-
-__attribute__((target("pclmul,sse2"))) inline __m128i fold(__m128i x, __m128i constants, __m128i next)
-{
-	return _mm_xor_si128(
-	    _mm_xor_si128(_mm_clmulepi64_si128(x, constants, 0x00), _mm_clmulepi64_si128(x, constants, 0x11)), next);
-}
-
-__attribute__((target("pclmul,sse2"))) Folded foldCarryless(uint32_t crc, const uint8_t *p, size_t length)
-{
-	const __m128i fourBlocks = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
-	const __m128i oneBlock = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
-	__m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-	__m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
-	__m128i x3 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32));
-	__m128i x4 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 48));
-	x1 = _mm_xor_si128(x1, _mm_cvtsi32_si128(static_cast<int>(crc)));
-	p += 64;
-	length -= 64;
-	for (; length >= 64; length -= 64, p += 64)
-	{
-		x1 = fold(x1, fourBlocks, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
-		x2 = fold(x2, fourBlocks, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16)));
-		x3 = fold(x3, fourBlocks, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32)));
-		x4 = fold(x4, fourBlocks, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 48)));
-	}
-	x1 = fold(x1, oneBlock, x2);
-	x1 = fold(x1, oneBlock, x3);
-	x1 = fold(x1, oneBlock, x4);
-	for (; length >= 16; length -= 16, p += 16)
-	{
-		x1 = fold(x1, oneBlock, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
-	}
-	Folded out;
-	_mm_store_si128(reinterpret_cast<__m128i *>(out.bytes), x1);
-	return out;
-}
-
-const bool hasCarrylessMultiply = __builtin_cpu_supports("pclmul");
-#endif
 } // namespace
 
 namespace vx
@@ -148,16 +96,11 @@ uint32_t crc_init()
 uint32_t crc_update(uint32_t crc, const void *data, size_t dataLen)
 {
 	const uint8_t *p = static_cast<const uint8_t *>(data);
-#if defined(__x86_64__)
-	if (dataLen >= 64 && hasCarrylessMultiply)
+	// Bytes before the first 8-byte boundary one at a time, so the eight-byte steps read aligned words.
+	for (; dataLen > 0 && reinterpret_cast<uintptr_t>(p) % 8 != 0; --dataLen)
 	{
-		const size_t folded = dataLen & ~size_t(15);
-		const Folded rest = foldCarryless(crc, p, folded);
-		crc = crcSliced(0, rest.bytes, sizeof(rest.bytes));
-		p += folded;
-		dataLen -= folded;
+		crc = reflectedByte(crc, *p++);
 	}
-#endif
 	return crcSliced(crc, p, dataLen);
 }
 } // namespace vx

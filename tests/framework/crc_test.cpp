@@ -38,7 +38,7 @@ TEST(Crc, ReflectedCheckValueInAnySplitAndAlignment)
 	EXPECT_EQ(vx::crc_update(0x12345678u, check, 0), 0x12345678u);
 }
 
-// Long buffers take a different path from short ones; both must give the byte-by-byte register.
+// Long buffers at any start offset, through the eight-byte steps, give the byte-by-byte register.
 TEST(Crc, LongBuffersAgreeWithByteSteps)
 {
 	std::vector<uint8_t> data(1100);
