@@ -68,25 +68,10 @@ uint32_t iSqrt(uint32_t n)
 	return r;
 }
 
-uint32_t i64SqrtWide(uint64_t n)
+void i64SqrtReportBroken(uint64_t n, uint64_t r)
 {
-	uint64_t r = uint64_t(std::sqrt(double(n)));
-	if (r > 0xFFFFFFFFu)
-	{
-		r = 0xFFFFFFFFu;
-	}
-	while (r * r > n)
-	{
-		--r;
-	}
-	// (r + 1)² overflows at r = 2^32 - 1, where no larger root exists anyway.
-	while (r < 0xFFFFFFFFu && (r + 1) * (r + 1) <= n)
-	{
-		++r;
-	}
-	const bool ok = r * r <= n && (r == 0xFFFFFFFFu || n < (r + 1) * (r + 1));
-	ASSERT(ok, "Too badly broken sqrt function, i64Sqrt(%llu) = %llu.", (unsigned long long)n, (unsigned long long)r);
-	return uint32_t(r);
+	ASSERT(false, "Too badly broken sqrt function, i64Sqrt(%llu) = %llu.", (unsigned long long)n,
+	       (unsigned long long)r);
 }
 
 int32_t iHypotenuse3D(int32_t x, int32_t y, int32_t z)

@@ -46,12 +46,29 @@ int32_t iCosineFraction(int32_t numerator, int32_t denominator, int32_t r);
 uint16_t iArcTan2(int32_t y, int32_t x);
 
 uint32_t iSqrt(uint32_t n);
-uint32_t i64SqrtWide(uint64_t n);
-// Below 2^52 the double holds n exactly and its correctly rounded root never reaches the next integer, so the
-// truncated root is exact; wider values take the checked path.
+void i64SqrtReportBroken(uint64_t n, uint64_t r);
+// One floating-point root, then integer corrections to the exact floor.
 inline uint32_t i64Sqrt(uint64_t n)
 {
-	return n < (uint64_t(1) << 52) ? uint32_t(std::sqrt(double(n))) : i64SqrtWide(n);
+	uint64_t r = uint64_t(std::sqrt(double(n)));
+	if (r > 0xFFFFFFFFu)
+	{
+		r = 0xFFFFFFFFu;
+	}
+	while (r * r > n)
+	{
+		--r;
+	}
+	// (r + 1)² overflows at r = 2^32 - 1, where no larger root exists anyway.
+	while (r < 0xFFFFFFFFu && (r + 1) * (r + 1) <= n)
+	{
+		++r;
+	}
+	if (r * r > n || (r != 0xFFFFFFFFu && (r + 1) * (r + 1) <= n))
+	{
+		i64SqrtReportBroken(n, r);
+	}
+	return uint32_t(r);
 }
 inline int32_t iHypotenuse(int32_t x, int32_t y)
 {
