@@ -198,7 +198,7 @@ std::string EcKey::publicKeyHexString(size_t length) const
 	return bytes.empty() ? std::string() : toHex(bytes.data(), bytes.size(), length);
 }
 
-SessionKeys::SessionKeys(const EcKey &me, uint32_t me_playerIdx, const EcKey &other, uint32_t other_playerIdx,
+SessionKeys::SessionKeys(const EcKey &me, uint32_t myIndex, const EcKey &other, uint32_t otherIndex,
                          const std::vector<uint8_t> &connectionValue)
 {
 	if (!me.hasPrivate())
@@ -211,7 +211,7 @@ SessionKeys::SessionKeys(const EcKey &me, uint32_t me_playerIdx, const EcKey &ot
 	}
 	const std::string myHex = me.publicKeyHexString();
 	const std::string otherHex = other.publicKeyHexString();
-	const bool isClient = (myHex == otherHex) ? me_playerIdx < other_playerIdx : myHex < otherHex;
+	const bool isClient = (myHex == otherHex) ? myIndex < otherIndex : myHex < otherHex;
 
 	unsigned char myCurvePk[crypto_kx_PUBLICKEYBYTES];
 	unsigned char myCurveSk[crypto_kx_SECRETKEYBYTES];

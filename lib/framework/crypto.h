@@ -48,7 +48,7 @@ class SessionKeys
 public:
 	// Throws std::invalid_argument when a key is unusable. A non-empty connectionValue (fresh for each connection,
 	// known to both ends) is mixed into both keys, so what was sealed for one connection opens in no other.
-	SessionKeys(const EcKey &me, uint32_t me_playerIdx, const EcKey &other, uint32_t other_playerIdx,
+	SessionKeys(const EcKey &me, uint32_t myIndex, const EcKey &other, uint32_t otherIndex,
 	            const std::vector<uint8_t> &connectionValue = {});
 	// Nonce, ciphertext of the plaintext padded to 64-byte blocks, tag; empty on failure.
 	std::vector<uint8_t> encryptMessageForOther(const void *data, size_t dataLen);

@@ -14,8 +14,8 @@ public:
 	static std::string b64Encode(const std::vector<uint8_t> &bytes);
 	static std::vector<uint8_t> b64Decode(const std::string &text);
 
-	// True when the signature verifies. `output` gets the document without its signature member
-	// (also when the signature then fails: use it only on true). Throws std::runtime_error on misuse:
+	// True when the signature verifies; only then does `output` get the document without its signature member
+	// (it is emptied otherwise, so an unchecked document is never parsed). Throws std::runtime_error on misuse:
 	// null or empty text, text that is not an object, a key that is not 32 bytes.
 	static bool verifySignedJson(const char *json, size_t len, const std::vector<uint8_t> &publicKey,
 	                             std::string &output);

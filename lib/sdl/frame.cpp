@@ -4,8 +4,7 @@
 #include "lib/framework/resource.h"
 #include "lib/framework/trig.h"
 #include "lib/sdl/inputstate.h"
-
-#include <SDL3/SDL_timer.h>
+#include "lib/sdl/vxwindow.h"
 
 namespace
 {
@@ -17,7 +16,7 @@ uint32_t (*frameClock)() = nullptr;
 
 uint32_t nowMs()
 {
-	return frameClock ? frameClock() : uint32_t(SDL_GetTicks());
+	return frameClock ? frameClock() : uint32_t(vxGetTicks());
 }
 } // namespace
 
