@@ -20,13 +20,3 @@ bool cocoaIsOperatingSystemAtLeastVersion(int major, int minor);
 // user's applications folder (written under a temporary name and renamed) and the default-handler choice made
 // through xdg-mime, run without a shell. False when the scheme is not a plain name or either step fails.
 bool platformRegisterUrlScheme(const std::string &scheme, const std::string &displayName);
-
-// The names the online-services helpers use.
-inline bool platformOpenURL(const char *url)
-{
-	return cocoaOpenURL(url);
-}
-inline bool platformOpenFolder(const char *path)
-{
-	return cocoaOpenFolder(path);
-}

@@ -186,7 +186,7 @@ bool openURLInBrowser(const char *url)
 		debug(LOG_ERROR, "Rejecting attempt to open link with URL: %s", url);
 		return false;
 	}
-	if (platformOpenURL(url))
+	if (cocoaOpenURL(url))
 		return true;
 	return vxOpenURL(url);
 }
@@ -195,7 +195,7 @@ bool openFolderInFileBrowser(const char *path)
 {
 	if (!path)
 		return false;
-	return platformOpenFolder(path);
+	return cocoaOpenFolder(path);
 }
 
 std::string urlEncode(const char *text)

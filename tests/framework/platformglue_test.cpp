@@ -63,7 +63,7 @@ TEST_F(PlatformGlue, LinksAndFoldersAreOneArgumentEach)
 	EXPECT_EQ(recorded(), "xdg-open\n" + hostile + "\n");
 	EXPECT_FALSE(fs::exists("pwned"));
 
-	EXPECT_TRUE(platformOpenFolder("/tmp/my games"));
+	EXPECT_TRUE(cocoaOpenFolder("/tmp/my games"));
 	EXPECT_EQ(recorded(), "xdg-open\n/tmp/my games\n");
 	EXPECT_TRUE(cocoaOpenFolder("-folder"));
 	EXPECT_EQ(recorded(), "xdg-open\n./-folder\n");
