@@ -1,8 +1,12 @@
 // The video-initialisation progress file across starts: crashed attempts, failed backends, other versions.
+#include "../framework/log_capture.h"
 #include "../framework/vfs_fixture.h"
 
 #include "lib/framework/version.h"
+#include "lib/ivis_opengl/gfx_api.h"
+#include "lib/sdl/gfx_backend.h"
 #include "lib/sdl/videoinitprogress.h"
+#include "lib/sdl/vxwindow.h"
 
 #include <nlohmann/json.hpp>
 
@@ -77,4 +81,23 @@ TEST_F(VideoInitProgressFile, UnknownBackendDropsTheWholeMap)
 	VideoInitProgressImpl second(kVideoInitProgressFile);
 	EXPECT_EQ(second.attemptingBackend, video_backend::vulkan);
 	EXPECT_TRUE(second.failedBackends.empty());
+}
+
+// A headless start brings up the null backend without a window, names the linked SDL version in the
+// crash-report information, and leaves no progress record behind.
+TEST_F(VideoInitProgressFile, AHeadlessStartRunsTheNullBackendWithoutAWindow)
+{
+	static std::string dump;
+	dump.clear();
+	gfxPlatformHooks.appendCrashDumpLine = [](const char *line) { dump += line; };
+	LogCapture log;
+	ASSERT_TRUE(vxMainScreenSetup(std::nullopt, 0, WINDOW_MODE_windowed, 5, 0, 0, true));
+	EXPECT_FALSE(vxGetCurrentGfxBackend().has_value());
+	EXPECT_EQ(vxGetWindow(), nullptr);
+	EXPECT_TRUE(gfx_api::context::isInitialized());
+	EXPECT_EQ(dump.rfind("Linked SDL version: 3.", 0), 0u) << dump;
+	EXPECT_TRUE(log.contains("Attempting to initialize backend: (headless)"));
+	EXPECT_FALSE(std::filesystem::exists(root / kVideoInitProgressFile));
+	gfx_api::context::shutdownContext();
+	gfxPlatformHooks.appendCrashDumpLine = nullptr;
 }
