@@ -279,3 +279,11 @@ std::string translated(const std::string &text)
 {
 	return text.empty() ? std::string() : std::string(gettext(text.c_str()));
 }
+
+const char *contextGettext(const char *context, const char *msgid)
+{
+	static std::string key;
+	key = std::string(context) + '\004' + msgid;
+	const char *translated = gettext(key.c_str());
+	return translated == key.c_str() || std::strcmp(translated, key.c_str()) == 0 ? msgid : translated;
+}

@@ -19,6 +19,9 @@ inline const char *vxTranslateInContext(const char *contextAndText, const char *
 	return result == contextAndText ? text : result;
 }
 
+// P_ for a text known only at run time (rule data); the result lives until the next call or as long as msgid.
+const char *contextGettext(const char *context, const char *msgid);
+
 void initI18n();
 // True when the language is in force (possibly only through the LANGUAGE variable).
 bool setLanguage(const char *language);

@@ -313,6 +313,20 @@ bool audio_PlayTrackOnObject(void *psObj, int trackId, AUDIO_CALLBACK callback)
 	return result;
 }
 
+bool audio_PlayObjStaticTrackCallback(void *psObj, int trackId, AUDIO_CALLBACK callback)
+{
+	bool result = false;
+	if (soundEnabled)
+	{
+		playAtObject(psObj, trackId, callback, result);
+		if (result)
+		{
+			sampleList.front()->staticAtObject = true;
+		}
+	}
+	return result;
+}
+
 bool audio_PlayTrackAtObjectWithCallback(void *psObj, int trackId, AUDIO_CALLBACK callback)
 {
 	return audio_PlayTrackOnObject(psObj, trackId, callback);
@@ -441,7 +455,7 @@ void audio_UpdateQueue()
 			delete psSample;
 			continue;
 		}
-		if (psSample->psObj != nullptr)
+		if (psSample->psObj != nullptr && !psSample->staticAtObject)
 		{
 			const bool dead = gameHooks.objectDead && gameHooks.objectDead(psSample->psObj);
 			if (dead || (psSample->pCallback != nullptr && !psSample->pCallback(psSample->psObj)))

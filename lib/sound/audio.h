@@ -44,6 +44,9 @@ bool audio_PlayTrackAtPosition(int mapX, int mapY, int trackId);
 bool audio_PlayTrackAtObject(void *psObj, int trackId);
 bool audio_PlayTrackOnObject(void *psObj, int trackId, AUDIO_CALLBACK callback);
 bool audio_PlayTrackAtObjectWithCallback(void *psObj, int trackId, AUDIO_CALLBACK callback);
+// Plays at the object's position without following it; the callback runs with the object when the track ends
+// (the object's removal drops the sample first).
+bool audio_PlayObjStaticTrackCallback(void *psObj, int trackId, AUDIO_CALLBACK callback);
 // The error beep, at most once every 100 ms of real time.
 void audio_PlayErrorBeepThrottled();
 AUDIO_STREAM *audio_PlayStream(const char *fileName, const AudioStreamFinished &onFinished, const void *userData,

@@ -30,6 +30,9 @@ struct AUDIO_SAMPLE_ENTRY
 	bool finishedPlay = false;
 	AUDIO_CALLBACK pCallback = nullptr;
 	void *psObj = nullptr;
+	// Played where the object was when it started: it does not follow the object, and its callback runs only
+	// when it ends.
+	bool staticAtObject = false;
 };
 
 struct AUDIO_STREAM;

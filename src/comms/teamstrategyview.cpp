@@ -347,21 +347,6 @@ std::shared_ptr<TeamStrategyView> TeamStrategyView::make(bool includePlayersWith
 	auto view = std::make_shared<TeamStrategyView>();
 	view->imagesManager = std::make_shared<VxTeamStrategyColumnImagesManager>();
 
-	struct Header
-	{
-		const char *label;
-		const char *tip;
-	};
-	static const Header weaponHeaders[STRATEGY_WEAPON_CELLS] = {
-	    {N_("MG"), N_("Machine Guns")},     {N_("Cannons"), N_("Cannons")},
-	    {N_("Mortars"), N_("Mortars")},     {N_("Missiles"), N_("Missiles")},
-	    {N_("Rockets"), N_("Rockets")},     {N_("Energy"), N_("Energy")},
-	    {N_("Gauss"), N_("Gauss")},         {N_("Flame"), N_("Flame")},
-	    {N_("Howitzers"), N_("Howitzers")}, {N_("Electronic"), N_("Electronic")},
-	    {N_("A-A"), N_("Anti-Air")},        {N_("Slow Missile"), N_("Slow Missile")},
-	    {N_("Slow Rocket"), N_("Slow Rocket")}, {N_("Las-Sat"), N_("Laser Satellite")},
-	    {N_("Bombs"), N_("Bombs")},         {N_("Command"), N_("Command")},
-	    {N_("EMP"), N_("EMP")}};
 	static const char *const unitHeaders[STRATEGY_UNIT_TYPE_CELLS] = {N_("Tanks"), N_("VTOL"), N_("Cyborgs")};
 	static const uint32_t unitLimitBits[STRATEGY_UNIT_TYPE_CELLS] = {MPFLAGS_NO_TANKS, MPFLAGS_NO_VTOLS,
 	                                                                 MPFLAGS_NO_CYBORGS};
@@ -369,17 +354,19 @@ std::shared_ptr<TeamStrategyView> TeamStrategyView::make(bool includePlayersWith
 	std::vector<TableColumn> columns;
 	std::set<uint32_t> disabledUnitTypes;
 	int headerHeight = 0;
-	const auto addIconHeader = [&](const char *label, const char *tip, StrategyCell cell, bool disabled)
+	const auto addIconHeader = [&](const std::string &label, const std::string &tip, StrategyCell cell, bool disabled)
 	{
-		auto header = VxTeamStrategyIconColumnHeader::make(_(label), cell, view->imagesManager, disabled);
-		header->setTip(_(tip));
+		auto header = VxTeamStrategyIconColumnHeader::make(label, cell, view->imagesManager, disabled);
+		header->setTip(tip);
 		header->setGeometry(0, 0, header->idealWidth(), header->idealHeight());
 		columns.push_back({header, TCOL_FIXED});
 	};
 	columns.push_back({labelHeader(_("Weapons:")), TCOL_FIXED});
 	for (uint32_t subclass = 0; subclass < STRATEGY_WEAPON_CELLS; ++subclass)
 	{
-		addIconHeader(weaponHeaders[subclass].label, weaponHeaders[subclass].tip, StrategyCell{false, subclass}, false);
+		const auto weaponSubclass = WEAPON_SUBCLASS(subclass);
+		addIconHeader(getWeaponSubClassDisplayName(weaponSubclass, true),
+		              getWeaponSubClassDisplayName(weaponSubclass, false), StrategyCell{false, subclass}, false);
 	}
 	columns.push_back({labelHeader(_("Units:")), TCOL_FIXED});
 	for (uint32_t type = 0; type < STRATEGY_UNIT_TYPE_CELLS; ++type)
@@ -389,7 +376,7 @@ std::shared_ptr<TeamStrategyView> TeamStrategyView::make(bool includePlayersWith
 		{
 			disabledUnitTypes.insert(type);
 		}
-		addIconHeader(unitHeaders[type], unitHeaders[type], StrategyCell{true, type}, disabled);
+		addIconHeader(_(unitHeaders[type]), _(unitHeaders[type]), StrategyCell{true, type}, disabled);
 	}
 	for (const TableColumn &column : columns)
 	{

@@ -182,13 +182,9 @@ bool activateGroupAndMove(unsigned playerNumber, unsigned groupNumber)
 	{
 		return false;
 	}
-	if (selectedPlayer < MAX_PLAYERS)
+	if (debugAssert(selectedPlayer < 11, "Unsupported selectedPlayer: %u", selectedPlayer))
 	{
 		deselectLocalDeliveryPoints();
-	}
-	else
-	{
-		ASSERT(false, "Unsupported selectedPlayer: %u", selectedPlayer);
 	}
 	// The tracking camera takes up the new selection; otherwise the view jumps to the group.
 	if (vexCamIsActive())
@@ -218,5 +214,9 @@ unsigned activateNoGroup(unsigned playerNumber, int selectionType, int selection
 			selected = selected > 0 ? selected - 1 : 0;
 		}
 	}
+	intNotifyGroupsChanged(NO_GROUP);
+	char line[255];
+	snprintf(line, sizeof(line), ngettext("%u unit selected", "%u units selected", selected), selected);
+	addConsoleMessage(line, 0, -3);
 	return selected;
 }

@@ -46,6 +46,7 @@ void installControlHooks()
 	{ triggerEventDroidRankGained(psDroid, rankNum); };
 	hooks.triggerEventStructureUpgradeStarted = [](STRUCTURE *psStruct)
 	{ triggerEventStructureUpgradeStarted(psStruct); };
+	hooks.triggerEventSelected = [] { triggerEventSelected(); };
 	hooks.scriptRemoveObjectFromGroups = [](const BASE_OBJECT *psObj) { scriptRemoveObjectFromGroups(psObj); };
 	hooks.scriptIsObjectQueuedForRemoval = [](const BASE_OBJECT *psObj)
 	{ return vxapi::scriptIsObjectQueuedForRemoval(psObj); };

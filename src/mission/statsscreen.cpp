@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 namespace
 {
@@ -48,15 +47,6 @@ StatsBar bars[] = {
 
 bool statsScreenStarted = false;
 uint32_t statsScreenStartTime = 0;
-
-// A message of the translation catalogue in a context.
-const char *contextGettext(const char *context, const char *msgid)
-{
-	static std::string key;
-	key = std::string(context) + '\004' + msgid;
-	const char *translated = gettext(key.c_str());
-	return translated == key.c_str() || std::strcmp(translated, key.c_str()) == 0 ? msgid : translated;
-}
 
 const char *labelFormat(int index)
 {

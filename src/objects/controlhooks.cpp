@@ -92,6 +92,10 @@ void triggerEventStructureUpgradeStarted(STRUCTURE *psStruct)
 {
 	tell(controlHooks().triggerEventStructureUpgradeStarted, psStruct);
 }
+void triggerEventSelected()
+{
+	tell(controlHooks().triggerEventSelected);
+}
 void scriptRemoveObjectFromGroups(const BASE_OBJECT *psObj)
 {
 	tell(controlHooks().scriptRemoveObjectFromGroups, psObj);

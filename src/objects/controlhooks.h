@@ -42,6 +42,7 @@ struct ControlHooks
 	std::function<void(STRUCTURE *)> triggerEventStructureReady;
 	std::function<void(DROID *, int)> triggerEventDroidRankGained;
 	std::function<void(STRUCTURE *)> triggerEventStructureUpgradeStarted;
+	std::function<void()> triggerEventSelected;
 	std::function<void(const BASE_OBJECT *)> scriptRemoveObjectFromGroups;
 	std::function<bool(const BASE_OBJECT *)> scriptIsObjectQueuedForRemoval;
 	// Network sends: game actions queued as messages to every player while bMultiMessages is on.
@@ -98,6 +99,8 @@ void triggerEventStructDemolish(STRUCTURE *psStruct, DROID *psDroid);
 void triggerEventStructureReady(STRUCTURE *psStruct);
 void triggerEventDroidRankGained(DROID *psDroid, int rankNum);
 void triggerEventStructureUpgradeStarted(STRUCTURE *psStruct);
+// The player's selection changed.
+void triggerEventSelected();
 void scriptRemoveObjectFromGroups(const BASE_OBJECT *psObj);
 // Whether a script asked for the object's removal and it still waits for the end of the step (no: nothing queued).
 bool scriptIsObjectQueuedForRemoval(const BASE_OBJECT *psObj);

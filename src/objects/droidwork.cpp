@@ -3,14 +3,18 @@
 #include "objects/droidwork.h"
 
 #include <algorithm>
+#include <cstdlib>
 
-#include "stats/availability.h"
 #include "droid/combat.h"
 #include "droid/droidsteps.h"
 #include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
+#include "lib/sound/audio.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "map/pathfinding.h"
+#include "objects/consolekinds.h"
+#include "objects/controlhooks.h"
 #include "objects/droid.h"
 #include "objects/experience.h"
 #include "objects/gamerandom.h"
@@ -19,6 +23,8 @@
 #include "objects/objgeometry.h"
 #include "objects/objmem.h"
 #include "objects/selection.h"
+#include "objects/viewnotify.h"
+#include "stats/availability.h"
 #include "stats/stats.h"
 #include "stats/upgrades.h"
 #include "structure/structuredef.h"
@@ -41,6 +47,69 @@ static bool tooFarToWork(const DROID *psDroid, const BASE_OBJECT *psTarget)
 	return !fpathCheck(psDroid->pos, psTarget->pos, psDroid->getPropulsionStats()->propulsionType);
 }
 
+constexpr int ID_SOUND_CONSTRUCTION_START = 264; // "bldstart.ogg"
+constexpr int ID_SOUND_CONSTRUCTION_LOOP = 265;  // "bldloop.ogg"
+constexpr int ID_SOUND_CONSTRUCTION_1 = 266;     // "build1.ogg" to "build4.ogg"
+
+// The sound of work at a place; which of the four is chosen is only heard, so the platform's random picks it.
+static void droidAddWeldSound(int32_t x, int32_t y)
+{
+	audio_PlayTrackAtPosition(x, y, ID_SOUND_CONSTRUCTION_1 + rand() % 4);
+}
+
+static bool constructionLoopGoesOn(void *psObj)
+{
+	return droidCheckBuildStillInProgress(static_cast<const DROID *>(psObj));
+}
+
+// The start sound has ended: the loop follows the builder while it keeps building.
+static bool constructionStartEnded(void *psObj)
+{
+	auto *psDroid = static_cast<DROID *>(psObj);
+	if (psDroid != nullptr && psDroid->visibleForLocalDisplay())
+	{
+		audio_PlayTrackOnObject(psDroid, ID_SOUND_CONSTRUCTION_LOOP, constructionLoopGoesOn);
+	}
+	return true;
+}
+
+// Now and then the sound of work somewhere on the building's footprint.
+static void addConstructorEffect(const STRUCTURE *psStruct)
+{
+	if (rand() % 10 != 0 || !psStruct->visibleForLocalDisplay())
+	{
+		return;
+	}
+	const STRUCTURE_STATS *psStats = psStruct->pStructureType;
+	const bool turned = ((psStruct->rot.direction - 8192) & 0x4000) == 0;
+	const Vector2i size = turned ? Vector2i{psStats->baseBreadth, psStats->baseWidth}
+	                             : Vector2i{psStats->baseWidth, psStats->baseBreadth};
+	ASSERT_OR_RETURN(, size.x > 0 && size.y > 0, "Zero-size building?: %s", objDescription(psStruct));
+	if (rand() % 2 != 0)
+	{
+		const int32_t x = psStruct->pos.x + rand() % (64 * size.x) - 32 * size.x;
+		const int32_t y = psStruct->pos.y + rand() % (64 * size.y) - 32 * size.y;
+		droidAddWeldSound(x, y);
+	}
+}
+
+// Whether the structure covers one of the 3 x 3 tiles around the unit.
+static bool droidNextToStruct(const DROID *psDroid, const STRUCTURE *psStruct)
+{
+	const int32_t tx = psDroid->pos.x / TILE_UNITS, ty = psDroid->pos.y / TILE_UNITS;
+	for (int32_t y = std::max(ty - 1, 0); y <= std::min(ty + 1, mapHeight - 1); ++y)
+	{
+		for (int32_t x = std::max(tx - 1, 0); x <= std::min(tx + 1, mapWidth - 1); ++x)
+		{
+			if (mapTile(x, y)->psObject == psStruct)
+			{
+				return true;
+			}
+		}
+	}
+	return false;
+}
+
 void droidResetActionProgress(DROID *psDroid)
 {
 	psDroid->actionStarted = gameTime;
@@ -52,6 +121,7 @@ DroidStartBuild droidStartBuild(DROID *psDroid)
 	ASSERT_OR_RETURN(DroidStartBuildFailed, psDroid != nullptr, "Bad Droid");
 	CHECK_DROID(psDroid);
 	STRUCTURE *psStruct = nullptr;
+	bool newFoundation = false;
 	if (psDroid->order.psObj != nullptr && psDroid->order.psObj->type == OBJ_STRUCTURE)
 	{
 		psStruct = static_cast<STRUCTURE *>(psDroid->order.psObj);
@@ -94,6 +164,7 @@ DroidStartBuild droidStartBuild(DROID *psDroid)
 			return DroidStartBuildFailed;
 		}
 		psStruct->body = (psStruct->body + 9) / 10;
+		newFoundation = true;
 	}
 	else
 	{
@@ -105,17 +176,30 @@ DroidStartBuild droidStartBuild(DROID *psDroid)
 		if (psStruct == nullptr)
 		{
 			CHECK_DROID(psDroid);
+			debug_logWithId(int(psDroid->id), __func__, "DroidStartBuildSuccess");
 			return DroidStartBuildSuccess;
 		}
+	}
+	if (!newFoundation && !droidNextToStruct(psDroid, psStruct))
+	{
+		debug(LOG_NEVER, "not next to structure");
+		debug_logWithId(int(psDroid->id), __func__, "DroidStartBuildSuccess: not next to structure");
 	}
 	if (psStruct->status != SS_BUILT && alliedWith(psStruct, psDroid))
 	{
 		droidResetActionProgress(psDroid);
 		ASSERT(psStruct->died == 0, "setDroidTarget: Set dead target");
 		psDroid->order.psObj = psStruct;
+		ASSERT(psStruct->died == 0, "setDroidActionTarget: Set dead target");
 		psDroid->psActionTarget[0] = psStruct;
+		debug_logWithId(int(psDroid->id), __func__, "DroidStartBuild: set target");
+	}
+	if (psStruct->visibleForLocalDisplay())
+	{
+		audio_PlayObjStaticTrackCallback(psDroid, ID_SOUND_CONSTRUCTION_START, constructionStartEnded);
 	}
 	CHECK_DROID(psDroid);
+	debug_logWithId(int(psDroid->id), __func__, "DroidStartBuildSuccess");
 	return DroidStartBuildSuccess;
 }
 
@@ -144,6 +228,7 @@ bool droidUpdateBuild(DROID *psDroid)
 		int64_t points = int64_t(gameTime - psDroid->actionStarted) * rate / 1000;
 		structureBuild(psStruct, psDroid, int(std::max<int64_t>(points - psDroid->actionPoints, 1)), int(rate));
 		psDroid->actionPoints = uint32_t(points);
+		addConstructorEffect(psStruct);
 		return true;
 	}
 	if (psStruct->status == SS_BUILT && psDroid->order.type == DORDER_LINEBUILD &&
@@ -173,6 +258,7 @@ bool droidUpdateDemolishing(DROID *psDroid)
 	int64_t rate = 5 * int64_t(constructorPoints(psDroid->getConstructStats(), psDroid->player));
 	int64_t points = int64_t(gameTime + deltaGameTime) * rate / 1000 - int64_t(gameTime) * rate / 1000;
 	structureDemolishPoints(static_cast<STRUCTURE *>(target), psDroid, points);
+	addConstructorEffect(static_cast<STRUCTURE *>(target));
 	CHECK_DROID(psDroid);
 	return true;
 }
@@ -204,7 +290,7 @@ bool droidUpdateRestore(DROID *psDroid)
 	{
 		return true;
 	}
-	debug(LOG_INFO, "Structure Restored");
+	notifyConsoleLine(_("Structure Restored"), CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
 	psStruct->resistance = int16_t(full);
 	return false;
 }
@@ -249,6 +335,18 @@ bool droidUpdateDroidRepairBase(DROID *psRepairDroid, DROID *psDroidToRepair)
 	int64_t body = int64_t(gameTime + deltaGameTime) * numerator / denominator + psDroidToRepair->body -
 	               int64_t(gameTime) * numerator / denominator;
 	psDroidToRepair->body = uint32_t(std::min<int64_t>(psDroidToRepair->originalBody, body));
+	// Sparks and the sound of welding, seen and heard only, so the platform's random places them.
+	if (rand() % 5 == 0 && psDroidToRepair->visibleForLocalDisplay())
+	{
+		const int32_t x = psDroidToRepair->pos.x - rand() % 40 + 20;
+		const int32_t y = psDroidToRepair->pos.y - rand() % 40 + 20;
+		const int32_t z = psDroidToRepair->pos.z + rand() % 8;
+		SimEffect spark({x, z, y}, EFFECT_EXPLOSION, EXPLOSION_FLAME_SMALL, false, nullptr, 0);
+		spark.auxValue = 90 + rand() % 20;
+		spark.birthTime = gameTime - deltaGameTime + 1 + (deltaGameTime != 0 ? rand() % deltaGameTime : 0);
+		notifyEffect(spark);
+		droidAddWeldSound(x, y);
+	}
 	CHECK_DROID(psRepairDroid);
 	if (psDroidToRepair->isDamaged())
 	{
@@ -311,6 +409,7 @@ void cancelBuild(DROID *psDroid)
 	psDroid->order = DroidOrderInfo();
 	psDroid->psActionTarget[0] = nullptr;
 	moveStopDroid(psDroid);
+	control::triggerEventDroidIdle(psDroid);
 }
 
 void setUpBuildModule(DROID *psDroid)

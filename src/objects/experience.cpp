@@ -5,14 +5,17 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "droid/cmddroid.h"
 #include "droid/combat.h"
 #include "droid/projectile.h"
 #include "lib/framework/affine3f.h"
 #include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
 #include "lib/ivis_opengl/imd.h"
-#include "objects/missionlists.h"
 #include "objects/droid.h"
+#include "objects/gamesettings.h"
 #include "objects/group.h"
+#include "objects/missionlists.h"
 #include "objects/objexternal.h"
 #include "objects/objgeometry.h"
 #include "objects/objmem.h"
@@ -21,7 +24,6 @@
 #include "stats/upgrades.h"
 #include "structure/rearmpad.h"
 #include "structure/structuredef.h"
-#include "objects/gamesettings.h"
 
 static uint8_t brainForLevels(const DROID *psDroid)
 {
@@ -77,7 +79,7 @@ const char *droidRankName(const DROID *psDroid)
 {
 	const BRAIN_STATS &brain = asBrainStats[psDroid->asBits[COMP_BRAIN]];
 	unsigned level = getDroidLevel(psDroid->experience, psDroid->player, brainForLevels(psDroid));
-	return level < brain.ranks.size() ? brain.ranks[level].c_str() : "";
+	return level < brain.ranks.size() ? contextGettext("rank", brain.ranks[level].c_str()) : "";
 }
 
 unsigned countDroidsAtLevel(unsigned player, unsigned level)
@@ -139,10 +141,7 @@ void droidGainKillExperience(DROID *psDroid)
 	}
 	int32_t increase = std::max(projGetExperienceModifier(psDroid->player) * 65536 / 100, 32768);
 	droidIncreaseExperience(psDroid, uint32_t(increase));
-	if (hasCommander(psDroid))
-	{
-		droidIncreaseExperience(psDroid->psGroup->psCommander, uint32_t(increase));
-	}
+	cmdDroidUpdateExperience(psDroid, uint32_t(increase));
 }
 
 bool droidWithinCommanderRange(const DROID *psDroid)
@@ -159,6 +158,7 @@ bool droidWithinCommanderRange(const DROID *psDroid)
 	}
 	const DROID *psCommander = psDroid->psGroup->psCommander;
 	size_t index = std::min<size_t>(droidRankOf(psCommander), ranges.size() - 1);
+	// In 64 bits: across a large map the squared distance overflows 32 bits and would read as near.
 	const int64_t range = ranges[index];
 	return uint64_t(range * range) >=
 	       objPlaneDistanceSquared(psDroid->pos.x, psDroid->pos.y, psCommander->pos.x, psCommander->pos.y);
@@ -257,12 +257,12 @@ void updateVtolAttackRun(DROID *psDroid, int weaponSlot)
 		return;
 	}
 	WEAPON &weapon = psDroid->asWeaps[weaponSlot];
-	ASSERT_OR_RETURN(, weapon.usedAmmo < 65535, "too many attack runs");
 	++weapon.usedAmmo;
 	if (weapon.usedAmmo == getNumAttackRuns(psDroid, weaponSlot))
 	{
 		weapon.ammo = 0;
 	}
+	ASSERT(weapon.usedAmmo < 65535, "too many attack runs");
 }
 
 bool allVtolsRearmed(const DROID *psDroid)
@@ -294,12 +294,18 @@ bool vtolReadyToRearm(const DROID *psDroid, const STRUCTURE *psStruct)
 	                                  psDroid->order.psObj->type == OBJ_STRUCTURE
 	                              ? static_cast<const STRUCTURE *>(psDroid->order.psObj)
 	                              : nullptr;
+	const int padX = psStruct->pos.x / TILE_UNITS, padY = psStruct->pos.y / TILE_UNITS;
 	if (ownPad != nullptr && ownPad != psStruct && !rearmPadHasOtherVtol(ownPad, psDroid))
 	{
+		debug_logWithId(int(psDroid->id), __func__,
+		                "rearm pad at %d,%d won't snatch us - we already have another available at %d,%d", padX, padY,
+		                ownPad->pos.x / TILE_UNITS, ownPad->pos.y / TILE_UNITS);
 		return false;
 	}
 	if (vtolHappy(psDroid) && rearmPadHasOtherVtol(psStruct, psDroid))
 	{
+		debug_logWithId(int(psDroid->id), __func__,
+		                "rearm pad at %d,%d won't snatch us - we're rearmed and pad is busy", padX, padY);
 		return false;
 	}
 	const BASE_OBJECT *target = psDroid->psActionTarget[0];
@@ -309,6 +315,9 @@ bool vtolReadyToRearm(const DROID *psDroid, const STRUCTURE *psStruct)
 		if (pad->pStructureType != nullptr && pad->pStructureType->type == REF_REARM_PAD &&
 		    pad->pFunctionality != nullptr && pad->pFunctionality->rearmPad.psObj == psDroid)
 		{
+			debug_logWithId(int(psDroid->id), __func__,
+			                "rearm pad at %d,%d won't snatch us - we already are snatched by %d,%d", padX, padY,
+			                pad->pos.x / TILE_UNITS, pad->pos.y / TILE_UNITS);
 			return false;
 		}
 	}

@@ -227,12 +227,27 @@ FEATURE *buildFeature(FEATURE_STATS *psStats, int32_t x, int32_t y, bool fromSav
 	{
 		for (int32_t tx = b.map.x; tx < b.map.x + width; ++tx)
 		{
-			if (tx >= mapWidth || ty >= mapHeight || tx < 0 || ty < 0)
+			bool onMap = true;
+			if (tx >= mapWidth)
 			{
-				ASSERT(tx < mapWidth && tx >= 0, "x coord bigger than map width - %s, id = %d", psStats->name.c_str(),
+				onMap = false;
+				ASSERT(b.map.x + width < mapWidth, "x coord bigger than map width - %s, id = %d", psStats->name.c_str(),
 				       (int)id);
-				ASSERT(ty < mapHeight && ty >= 0, "y coord bigger than map height - %s, id = %d", psStats->name.c_str(),
-				       (int)id);
+			}
+			else if (ty >= mapHeight)
+			{
+				onMap = false;
+				ASSERT(b.map.y + breadth < mapHeight, "y coord bigger than map height - %s, id = %d",
+				       psStats->name.c_str(), (int)id);
+			}
+			else if (tx < 0 || ty < 0)
+			{
+				// A position near the top or left edge would reach tiles before the first one.
+				onMap = false;
+				ASSERT(b.map.x >= 0 && b.map.y >= 0, "coord below zero - %s, id = %d", psStats->name.c_str(), (int)id);
+			}
+			if (!onMap)
+			{
 				discardFeature(psFeature);
 				return nullptr;
 			}

@@ -10,6 +10,7 @@
 #include "map/mapqueries.h"
 #include "map/pathfinding.h"
 #include "map/visibility.h"
+#include "objects/controlhooks.h"
 #include "objects/droid.h"
 #include "objects/objexternal.h"
 #include "objects/objgeometry.h"
@@ -31,8 +32,10 @@ void droidSelect(DROID *psDroid, bool quiet)
 		return;
 	}
 	psDroid->selected = true;
+	notifyRefreshPanels();
 	if (!quiet)
 	{
+		control::triggerEventSelected();
 		notifyObjectSelected(psDroid);
 	}
 }
@@ -40,6 +43,8 @@ void droidSelect(DROID *psDroid, bool quiet)
 void droidDeselect(DROID *psDroid)
 {
 	psDroid->selected = false;
+	notifyRefreshPanels();
+	control::triggerEventSelected();
 }
 
 void collectGroupMates(DROID *psDroid)
@@ -57,9 +62,11 @@ void collectGroupMates(DROID *psDroid)
 		}
 		any = true;
 	}
+	// Selected without telling the scripts or the debugger: the player did not choose it.
 	if (any && canBeSelected(psDroid))
 	{
 		psDroid->selected = true;
+		notifyRefreshPanels();
 	}
 }
 
@@ -110,6 +117,11 @@ bool pickATileGenThreat(int32_t *x, int32_t *y, int numIterations, int threatRan
 		}
 	}
 	return false;
+}
+
+bool pickATileAt(Vector2i *pos, int numIterations, const PickTileTest &test)
+{
+	return pickATileGenThreat(&pos->x, &pos->y, numIterations, -1, -1, test);
 }
 
 bool pickATileNear(int32_t *x, int32_t *y, int numIterations, const PickTileTest &test)

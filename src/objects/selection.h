@@ -17,6 +17,7 @@ void droidRejoinRepairGroup(DROID *psDroid);
 using PickTileTest = std::function<bool(int32_t, int32_t)>;
 bool pickATileGenThreat(int32_t *x, int32_t *y, int numIterations, int threatRange, int player, const PickTileTest &test);
 bool pickATileNear(int32_t *x, int32_t *y, int numIterations, const PickTileTest &test);
+bool pickATileAt(Vector2i *pos, int numIterations, const PickTileTest &test);
 bool pickATileFree(int32_t *x, int32_t *y, int numIterations);
 bool zonedPAT(int32_t x, int32_t y);
 bool tileFitsDroid(int32_t x, int32_t y);

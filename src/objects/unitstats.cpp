@@ -73,8 +73,9 @@ uint32_t droidSum(const DROID *psDroid, Value value)
 }
 
 // Body points: hit points with the propulsion's share of the body, scaled by the summed percentages.
-uint32_t bodyPoints(const uint8_t *asParts, const uint32_t *weapons, int numWeapons, unsigned player)
+uint32_t bodyPoints(const uint8_t *asParts, const uint32_t *asWeaps, int numWeapons, int player)
 {
+	ASSERT_OR_RETURN(0, player >= 0 && player < MAX_PLAYERS, "Invalid player: %u", (unsigned)player);
 	Parts parts{asParts};
 	int64_t hitpoints = 0;
 	int64_t percent = 0;
@@ -97,18 +98,19 @@ uint32_t bodyPoints(const uint8_t *asParts, const uint32_t *weapons, int numWeap
 	percent -= 700;
 	for (int i = 0; i < numWeapons; ++i)
 	{
-		if (weapons[i] == 0)
+		if (asWeaps[i] == 0)
 		{
 			continue;
 		}
-		if (!debugAssert(weapons[i] < asWeaponStats.size(),
-		                 "Invalid weapon stat index (%u, numWeaponStats: %zu) (player: %d)", weapons[i],
+		// An index past the table adds nothing.
+		if (!debugAssert(asWeaps[i] < asWeaponStats.size(),
+		                 "Invalid weapon stat index (%u, numWeaponStats: %zu) (player: %d)", asWeaps[i],
 		                 asWeaponStats.size(), (int)player))
 		{
 			continue;
 		}
-		hitpoints += asWeaponStats[weapons[i]].upgrade[player].hitpoints;
-		percent += int64_t(asWeaponStats[weapons[i]].upgrade[player].hitpointPct) - 100;
+		hitpoints += asWeaponStats[asWeaps[i]].upgrade[player].hitpoints;
+		percent += int64_t(asWeaponStats[asWeaps[i]].upgrade[player].hitpointPct) - 100;
 	}
 	return uint32_t(hitpoints * (percent + 100) / 100);
 }
@@ -195,8 +197,10 @@ uint32_t calcPower(const DROID *psDroid)
 
 uint32_t calcTemplateBody(const DROID_TEMPLATE *psTemplate, uint8_t player)
 {
-	ASSERT_OR_RETURN(0, psTemplate != nullptr, "null template");
-	ASSERT_OR_RETURN(0, player < MAX_PLAYERS, "Invalid player: %u", (unsigned)player);
+	if (psTemplate == nullptr)
+	{
+		ASSERT_OR_RETURN(0, false, "null template");
+	}
 	return bodyPoints(psTemplate->asParts, psTemplate->asWeaps, psTemplate->numWeaps, player);
 }
 

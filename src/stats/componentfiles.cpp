@@ -279,7 +279,9 @@ bool loadBodyStats(const json &root, const std::string &fileName)
 		body.propulsionMovingModels.assign(asPropulsionStats.size() * 2, nullptr);
 		body.propulsionStillModels.assign(asPropulsionStats.size() * 2, nullptr);
 	}
+	// The groups in the order of the table: the empty body first, in the place of the group that sorts first.
 	std::vector<std::string> groups = childGroups(root);
+	std::iter_swap(groups.begin(), std::find(groups.begin(), groups.end(), "ZNULLBODY"));
 	for (const std::string &groupName : groups)
 	{
 		const json &group = root.at(groupName);

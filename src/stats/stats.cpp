@@ -4,6 +4,7 @@
 
 #include <unordered_map>
 
+#include "lib/framework/i18n.h"
 #include "objects/objdebug.h"
 #include "stats/propulsiontypes.h"
 
@@ -292,21 +293,22 @@ const char *getWeaponEffect(WEAPON_EFFECT value)
 std::string getWeaponSubClassDisplayName(WEAPON_SUBCLASS value, bool shortName)
 {
 	static const char *const longNames[] = {
-		"Machine Guns", "Cannons",  "Mortars",      "Missiles",    "Rockets",         "Energy",
-		"Gauss",        "Flame",    "Howitzers",    "Electronic",  "Anti-Air",        "Slow Missile",
-		"Slow Rocket",  "Laser Satellite", "Bombs", "Command",     "EMP"};
+		N_("Machine Guns"), N_("Cannons"),     N_("Mortars"),         N_("Missiles"), N_("Rockets"),
+		N_("Energy"),       N_("Gauss"),       N_("Flame"),           N_("Howitzers"), N_("Electronic"),
+		N_("Anti-Air"),     N_("Slow Missile"), N_("Slow Rocket"),    N_("Laser Satellite"), N_("Bombs"),
+		N_("Command"),      N_("EMP")};
 	ASSERT_OR_RETURN(std::string(), value >= 0 && value < WSC_NUM_WEAPON_SUBCLASSES, "No such weapon subclass");
 	if (shortName)
 	{
 		switch (value)
 		{
-		case WSC_MGUN: return "MG";
-		case WSC_AAGUN: return "A-A";
-		case WSC_LAS_SAT: return "Las-Sat";
+		case WSC_MGUN: return _("MG");
+		case WSC_AAGUN: return _("A-A");
+		case WSC_LAS_SAT: return _("Las-Sat");
 		default: break;
 		}
 	}
-	return longNames[value];
+	return _(longNames[value]);
 }
 
 bool getMovementModel(const std::string &text, MOVEMENT_MODEL *out)

@@ -280,6 +280,44 @@ TEST_F(SoundLibrary, AttachedSamplesFollowTheirObjectAndLeaveWithIt)
 	audio_SetGameHooks({});
 }
 
+// A sample played where an object stands is not asked to go on while it plays; its callback runs once, at its end.
+TEST_F(SoundLibrary, AStaticSampleAtAnObjectCallsBackOnlyAtItsEnd)
+{
+	struct Thing
+	{
+		int32_t x = 100;
+	} thing;
+	AudioGameHooks hooks;
+	hooks.objectPosition = [](void *obj, int32_t *x, int32_t *y, int32_t *z)
+	{
+		*x = static_cast<Thing *>(obj)->x;
+		*y = 0;
+		*z = 0;
+	};
+	audio_SetGameHooks(hooks);
+	start();
+	static std::vector<void *> calledWith;
+	calledWith.clear();
+	ASSERT_TRUE(audio_PlayObjStaticTrackCallback(&thing, tone,
+	                                             [](void *obj)
+	                                             {
+		                                             calledWith.push_back(obj);
+		                                             return false; // would stop an attached sample at once
+	                                             }));
+	audio_UpdateQueue();
+	EXPECT_TRUE(calledWith.empty()) << "not asked while it plays";
+	EXPECT_EQ(audio_GetSampleListCount(), 1u);
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	while (audio_GetSampleListCount() > 0 && std::chrono::steady_clock::now() < deadline)
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		audio_UpdateQueue();
+	}
+	ASSERT_EQ(calledWith.size(), 1u);
+	EXPECT_EQ(calledWith[0], &thing);
+	audio_SetGameHooks({});
+}
+
 TEST_F(SoundLibrary, AnEffectAtTheListenersLeftIsLouderInTheLeftChannel)
 {
 	start();

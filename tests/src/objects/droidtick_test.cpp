@@ -2,8 +2,12 @@
 #include "unitworld.h"
 
 #include "../stats/ruleset_fixture.h"
+#include <cstdlib>
+#include <vector>
+
 #include "lib/ivis_opengl/imd.h"
 #include "map/mapgrid.h"
+#include "objects/controlhooks.h"
 #include "objects/droidlife.h"
 #include "objects/droidupdate.h"
 #include "objects/droidwork.h"
@@ -274,4 +278,79 @@ TEST_F(DroidTick, ARepairedUnitRejoinsItsGroupAndTellsTheGroupsBar)
 	EXPECT_EQ(d->repairGroup, UINT8_MAX);
 	EXPECT_EQ(told, std::optional<uint8_t>(3));
 	viewNotifications().controlGroupsChanged = installed;
+}
+
+// Welding sparks fly at a unit under repair now and then, only where the local player sees it, and only within
+// the tick they belong to.
+TEST_F(DroidTick, RepairShowsWeldingSparksWhereThePlayerSees)
+{
+	std::vector<SimEffect> sparks;
+	const auto installed = viewNotifications().effect;
+	viewNotifications().effect = [&sparks](const SimEffect &e) { sparks.push_back(e); };
+	DROID *medic = build(R"({"body": "Light", "propulsion": "Wheels", "repair": "Kit"})", 0);
+	DROID *patient = build(R"({"body": "Medium", "propulsion": "Wheels"})", 0);
+	patient->pos = {1000, 2000, 50};
+	medic->action = DACTION_DROIDREPAIR;
+	medic->psActionTarget[0] = patient;
+	deltaGameTime = 100; // as tick() advances
+	srand(7);
+	for (bool seen : {false, true})
+	{
+		patient->visible[selectedPlayer] = seen ? UINT8_MAX : 0;
+		sparks.clear();
+		for (int i = 0; i < 200; ++i)
+		{
+			patient->body = 1; // stays under repair
+			tick();
+			const size_t before = sparks.size();
+			droidUpdateDroidRepair(medic);
+			for (size_t k = before; k < sparks.size(); ++k)
+			{
+				ASSERT_TRUE(sparks[k].birthTime.has_value());
+				EXPECT_GT(*sparks[k].birthTime, gameTime - deltaGameTime);
+				EXPECT_LE(*sparks[k].birthTime, gameTime);
+			}
+		}
+		if (!seen)
+		{
+			EXPECT_TRUE(sparks.empty());
+			continue;
+		}
+		EXPECT_GT(sparks.size(), 20u); // one tick in five
+		EXPECT_LT(sparks.size(), 60u);
+		for (const SimEffect &e : sparks)
+		{
+			EXPECT_EQ(e.group, EFFECT_EXPLOSION);
+			EXPECT_EQ(e.type, EXPLOSION_FLAME_SMALL);
+			ASSERT_TRUE(e.auxValue.has_value());
+			EXPECT_GE(*e.auxValue, 90);
+			EXPECT_LT(*e.auxValue, 110);
+			EXPECT_LE(std::abs(e.position.x - 1000), 20);
+			EXPECT_LE(std::abs(e.position.z - 2000), 20);
+			EXPECT_GE(e.position.y, 50);
+			EXPECT_LT(e.position.y, 58);
+		}
+	}
+	viewNotifications().effect = installed;
+}
+
+// A builder whose building is given up tells the scripts it is idle, unless it keeps an order of its own.
+TEST_F(DroidTick, AGivenUpBuildLeavesTheBuilderIdle)
+{
+	std::vector<DROID *> idle;
+	controlHooks().triggerEventDroidIdle = [&idle](DROID *psDroid) { idle.push_back(psDroid); };
+	DROID *truck = build(R"({"body": "Light", "propulsion": "Wheels", "construct": "Arm"})", 0);
+	truck->order.type = DORDER_GUARD;
+	truck->action = DACTION_BUILD;
+	cancelBuild(truck);
+	EXPECT_EQ(truck->order.type, DORDER_GUARD);
+	EXPECT_EQ(truck->action, DACTION_NONE);
+	EXPECT_TRUE(idle.empty());
+
+	truck->order.type = DORDER_BUILD;
+	truck->action = DACTION_BUILD;
+	cancelBuild(truck);
+	EXPECT_EQ(truck->order.type, DORDER_NONE);
+	EXPECT_EQ(idle, std::vector<DROID *>{truck});
+	controlHooks().triggerEventDroidIdle = nullptr;
 }

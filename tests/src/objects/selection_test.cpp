@@ -1,9 +1,17 @@
 // Control groups, selection and tile picking.
 #include "objects_fixture.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "map/mapgrid.h"
+#include "objects/controlhooks.h"
 #include "objects/selection.h"
+#include "objects/viewnotify.h"
+#include "src/comms/console.h"
 #include "src/hci/controlgroups.h"
+#include "src/hci/unitselection.h"
 
 namespace
 {
@@ -109,4 +117,61 @@ TEST_F(Selection, ThreatsAreUnalliedArmedUnitsInRange)
 	int32_t x = 10, y = 10;
 	EXPECT_TRUE(pickATileGenThreat(&x, &y, 10, 3 * TILE_UNITS, 0, [](int32_t, int32_t) { return true; }));
 	EXPECT_FALSE(x == 10 && y == 10);
+}
+
+// Every change of a unit's selection refreshes the panels; the scripts and the debugger hear only of what the player
+// chose, not of a unit that quietly rejoins its selected group.
+TEST_F(Selection, SelectionChangesReachThePanelsAndOnlyChosenOnesTheScripts)
+{
+	struct Told
+	{
+		int panels = 0, scripts = 0, debugger = 0;
+		bool operator==(const Told &) const = default;
+	} told;
+	const auto panels = viewNotifications().refreshPanels;
+	const auto debugger = viewNotifications().objectSelected;
+	viewNotifications().refreshPanels = [&told] { ++told.panels; };
+	viewNotifications().objectSelected = [&told](const BASE_OBJECT *) { ++told.debugger; };
+	controlHooks().triggerEventSelected = [&told] { ++told.scripts; };
+	DROID *a = unitAt(0, 5, 5), *mate = unitAt(0, 6, 6);
+	a->group = mate->group = 2;
+	const struct
+	{
+		const char *step;
+		std::function<void()> run;
+		Told expected;
+	} cases[] = {
+	    {"select", [&] { droidSelect(a); }, {1, 1, 1}},
+	    {"select quietly", [&] { droidSelect(a, true); }, {1, 0, 0}},
+	    {"deselect", [&] { droidDeselect(a); }, {1, 1, 0}},
+	    {"rejoin a selected group", [&] { mate->selected = true, collectGroupMates(a); }, {1, 0, 0}},
+	};
+	for (const auto &c : cases)
+	{
+		told = {};
+		c.run();
+		EXPECT_EQ(told, c.expected) << c.step;
+	}
+	EXPECT_TRUE(a->selected);
+	viewNotifications().refreshPanels = panels;
+	viewNotifications().objectSelected = debugger;
+	controlHooks().triggerEventSelected = nullptr;
+}
+
+// Selecting the units outside control groups reports the selection's count, then the count left once the grouped
+// ones are dropped.
+TEST_F(Selection, SelectingUngroupedUnitsReportsWhatIsLeft)
+{
+	std::vector<std::string> lines;
+	auto listener = std::make_shared<std::function<void(const ConsoleMessage &)>>([&lines](const ConsoleMessage &m)
+	                                                                              { lines.emplace_back(m.text); });
+	addConsoleMessageListener(listener);
+	unitAt(0, 5, 5);
+	unitAt(0, 6, 6);
+	DROID *grouped = unitAt(0, 7, 7);
+	grouped->group = 1;
+	EXPECT_EQ(activateNoGroup(0, 0, SELCLASS_ALL, false), 2u);
+	EXPECT_FALSE(grouped->selected);
+	EXPECT_EQ(lines, (std::vector<std::string>{"3 units selected", "2 units selected"}));
+	removeConsoleMessageListener(listener);
 }
