@@ -252,7 +252,12 @@ TEST_F(Commanders, CommanderShareOfExperienceNeedsTheShooterInRange)
 	tank->pos.x += 2048;
 	cmdDroidUpdateExperience(tank, 1000);
 	EXPECT_EQ(cmd->experience, 1000u) << "out of command range";
+	// Running over a person shares the same way: one point to the shooter, and to the commander only in range.
+	droidGainKillExperience(tank);
+	EXPECT_EQ(cmd->experience, 1000u) << "out of command range";
 	tank->pos.x -= 2048;
+	droidGainKillExperience(tank);
+	EXPECT_EQ(cmd->experience, 1000u + 65536u);
 	cmd->experience = UINT32_MAX - 10;
 	cmdDroidUpdateExperience(tank, 1000);
 	EXPECT_EQ(cmd->experience, UINT32_MAX) << "the share stops short of overflowing";
