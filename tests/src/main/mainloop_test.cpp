@@ -1,6 +1,10 @@
 // The main loop's state changes a frame after they are asked for, old-log clean-up, and the loading-screen layout.
 #include "../data/datatest.h"
+#include "tests/ivis_opengl/gfx_fixture.h"
 
+#include "lib/framework/resource.h"
+#include "lib/ivis_opengl/pieglue.h"
+#include "lib/ivis_opengl/piestate.h"
 #include "src/data/init.h"
 #include "src/data/levels.h"
 #include "src/main/frontendstate.h"
@@ -114,6 +118,37 @@ TEST(LoadingScreen, LayoutFollowsTheRenderSize)
 	EXPECT_EQ(l.starHeight, 3);
 	EXPECT_EQ(l.starCount, 69);
 	EXPECT_EQ(loadingScreenLayout(640, 70).starCount, 638); // d = 1: the divisor is 1
+}
+
+// However often the loader reports progress, the strip and its stars are redrawn at most every 50 ms.
+TEST(LoadingScreen, TheLoaderRedrawsTheStripAtMostTwentyTimesASecond)
+{
+	FakeFactory renderer;
+	gfx_api::context::shutdownContext();
+	ASSERT_TRUE(gfx_api::context::initialize(renderer, 0, gfx_api::context::swap_interval_mode::sync_off, std::nullopt,
+	                                         0, gfx_api::backend_type::backend_headless));
+	pie_SetRenderWidth(1280);
+	pie_SetRenderHeight(800);
+	showLoadingScreen(false);
+	const int swapsBefore = renderer.record->swaps;
+	const auto start = std::chrono::steady_clock::now();
+	int calls = 0;
+	while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300))
+	{
+		resDoLoadCallback();
+		++calls;
+	}
+	const auto elapsedMs =
+	    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+	const int redraws = renderer.record->swaps - swapsBefore;
+	EXPECT_GE(redraws, 1) << calls;
+	EXPECT_LE(redraws, elapsedMs / 50 + 1);
+	EXPECT_GT(calls, redraws);
+	hideLoadingScreen();
+	resDoLoadCallback();
+	EXPECT_EQ(renderer.record->swaps, swapsBefore + redraws) << "no callback once the loading screen is hidden";
+	pie_ScreenFrameRenderEnd();
+	gfx_api::context::shutdownContext();
 }
 
 TEST(StartupHelpers, SaveGamePathsAndTheChecksumSelfTest)
