@@ -15,6 +15,7 @@ enum INGAMEAUDIO : int
 	ID_SOUND_BUILD_FAIL = 7,  // "beep8.ogg": the error beep
 	ID_SOUND_RESOURCE_HERE = 22,  // "pcv344.ogg": an oil resource seen or its marker opened
 	ID_SOUND_ARTEFACT_FOUND = 55, // "pcv377.ogg": an artefact seen
+	ID_SOUND_UNIT_DESTROYED = 78,             // "pcv400.ogg": the local player lost a unit
 	ID_SOUND_ASSIGNED_TO_SENSOR = 81,         // "pcv403.ogg": a unit assigned to a sensor
 	ID_SOUND_ASSIGNED_TO_COUNTER_RADAR = 83,  // "pcv405.ogg": a unit assigned to a counter-battery sensor
 	ID_SOUND_ASSIGNED_TO_COMMANDER = 113,     // "pcv435.ogg": a unit assigned to a commander

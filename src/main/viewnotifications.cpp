@@ -112,6 +112,14 @@ void installViewNotifications()
 		}
 	};
 	n.transporterLanded = intResetTransporterLaunchButton;
+	n.transporterLaunchButton = [](DROID *psTransporter)
+	{
+		// A level's own transporters are made before its interface is up; the mission timer adds their button.
+		if (psWScreen != nullptr)
+		{
+			intAddTransporterLaunchButton(psTransporter);
+		}
+	};
 	n.transporterDisembarking = []
 	{
 		if (psWScreen != nullptr && widgGetFromID(psWScreen, IDTRANS_FORM) != nullptr)

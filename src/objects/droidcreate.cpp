@@ -4,8 +4,12 @@
 #include "objects/controlhooks.h"
 
 #include "droid/droidsteps.h"
+#include "droid/formationspeed.h"
+#include "droid/move.h"
 #include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
 #include "lib/framework/strres.h"
+#include "lib/gamelib/gtime.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "map/visibility.h"
@@ -15,16 +19,19 @@
 #include "objects/experience.h"
 #include "objects/gamerandom.h"
 #include "objects/group.h"
+#include "objects/missionlists.h"
 #include "objects/objexternal.h"
 #include "objects/objmem.h"
 #include "objects/selection.h"
 #include "objects/unitstats.h"
+#include "objects/viewnotify.h"
 #include "script/objectevents.h"
 #include "stats/power.h"
 #include "stats/research.h"
 #include "stats/stats.h"
 #include "stats/template.h"
 #include "structure/structuredef.h"
+#include "structure/transporter.h"
 
 static std::vector<int32_t> recycledExperience[MAX_PLAYERS]; // max-heaps
 
@@ -62,6 +69,7 @@ bool droidInit()
 	{
 		heap.clear();
 	}
+	moveInit();
 	return true;
 }
 
@@ -96,7 +104,7 @@ DROID *reallyBuildDroid(const DROID_TEMPLATE *pTemplate, Vector3i pos, unsigned 
 	ASSERT_OR_RETURN(nullptr, player < MAX_PLAYERS, "Invalid player: %u", player);
 
 	DROID &droid = droidStorage().emplace(id, player);
-	droidSetName(&droid, pTemplate->name.c_str());
+	droidSetName(&droid, pTemplate->name.empty() ? "" : _(pTemplate->name.c_str()));
 	droid.droidType = templateDroidType(pTemplate);
 	droid.pos = pos;
 	droid.rot = rot;
@@ -127,12 +135,20 @@ DROID *reallyBuildDroid(const DROID_TEMPLATE *pTemplate, Vector3i pos, unsigned 
 	droid.sDisplay.imd = droid.getBodyStats()->pIMD;
 	if (!onMission)
 	{
+		if (droid.droidType != DROID_PERSON)
+		{
+			moveAlignDroidToTerrain(&droid);
+		}
 		visTilesUpdate(&droid);
 	}
 	if (droid.isTransporter())
 	{
+		if (player == selectedPlayer && !missionCanReEnforce())
+		{
+			notifyTransporterLaunchButton(&droid);
+		}
 		droid.pos.z += 10;
-		secondarySetState(&droid, SECORDER_HALT, SECSTATE_HALT_HOLD, 0);
+		secondarySetState(&droid, SECORDER_HALT, SECSTATE_HALT_HOLD, ModeQueue);
 	}
 	if (player == selectedPlayer)
 	{
@@ -176,7 +192,16 @@ void recycleDroid(DROID *psDroid)
 	{
 		psDroid->psGroup->remove(psDroid);
 	}
+	control::triggerEvent(TRIGGER_OBJECT_RECYCLED, psDroid);
 	removeDroidBase(psDroid);
+	// The recycled unit vanishes in a flash where the local player can see it.
+	const int32_t tx = map_coord(psDroid->pos.x), ty = map_coord(psDroid->pos.y);
+	if (selectedPlayer >= MAX_PLAYERS || godMode ||
+	    (tileOnMap(tx, ty) && (mapTile(tx, ty)->tileExploredBits & (1u << selectedPlayer)) != 0))
+	{
+		notifyEffect({Vector3i{psDroid->pos.x, psDroid->pos.z, psDroid->pos.y}, EFFECT_EXPLOSION, EXPLOSION_VANISH,
+		              false, nullptr, 0, gameTime - deltaGameTime + 1});
+	}
 	CHECK_DROID(psDroid);
 }
 
@@ -195,7 +220,10 @@ DROID *giftSingleDroid(DROID *psD, unsigned to, bool electronic, Vector2i pos)
 	     (psD->isConstructionDroid() && int64_t(getNumConstructorDroids(to)) >= getMaxConstructors(to)) ||
 	     (psD->droidType == DROID_COMMAND && int64_t(getNumCommandDroids(to)) >= getMaxCommanders(to))))
 	{
-		debug(LOG_INFO, "Unit transfer failed -- unit limits exceeded");
+		if (to == selectedPlayer || psD->player == selectedPlayer)
+		{
+			notifyConsoleLine(_("Unit transfer failed -- unit limits exceeded"), CONSOLE_JUSTIFY_LEFT, CONSOLE_INFO);
+		}
 		return nullptr;
 	}
 
@@ -236,12 +264,16 @@ DROID *giftSingleDroid(DROID *psD, unsigned to, bool electronic, Vector2i pos)
 		psNewDroid->body = uint32_t(std::clamp<uint64_t>(body, 1, psNewDroid->originalBody));
 		psNewDroid->experience = experience;
 		psNewDroid->kills = kills;
+		if (psNewDroid->droidType != DROID_PERSON && !psNewDroid->isCyborg() && !psNewDroid->isTransporter())
+		{
+			moveAlignDroidToTerrain(psNewDroid);
+		}
 		control::triggerEventObjectTransfer(psNewDroid, oldPlayer);
 		return psNewDroid;
 	}
 
 	// Multiplayer, not electronic: the owner changes in place.
-	if (psD->isTransporter() && psD->psGroup != nullptr && psD->psGroup->getNumMembers() > 1)
+	if (psD->isTransporter() && !transporterIsEmpty(psD))
 	{
 		return nullptr;
 	}
@@ -291,6 +323,7 @@ DROID *giftSingleDroid(DROID *psD, unsigned to, bool electronic, Vector2i pos)
 	replaceDefault(COMP_SENSOR, aDefaultSensor[to]);
 	replaceDefault(COMP_ECM, aDefaultECM[to]);
 	replaceDefault(COMP_REPAIRUNIT, aDefaultRepair[to]);
+	visTilesUpdate(psD);
 	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
 	{
 		if (alliances[player][to] != ALLIANCE_FORMED)

@@ -3,28 +3,33 @@
 #include "objects/controlhooks.h"
 #include <cstdlib>
 
+#include "droid/combat.h"
+#include "droid/secondary.h"
+#include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/imd.h"
 #include "lib/sound/audio.h"
 #include "lib/sound/audio_id.h"
-#include "droid/combat.h"
-#include "lib/framework/debug.h"
-#include "lib/ivis_opengl/imd.h"
 #include "map/formation.h"
+#include "map/mapgrid.h"
 #include "map/visibility.h"
-#include "lib/framework/i18n.h"
-#include "objects/missionlists.h"
 #include "mission/scores.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"
 #include "objects/experience.h"
 #include "objects/group.h"
+#include "objects/missionlists.h"
 #include "objects/objexternal.h"
 #include "objects/objmem.h"
 #include "objects/viewnotify.h"
 #include "stats/stats.h"
 #include "structure/structuredef.h"
 #include "structure/transporter.h"
+
+// The "unit lost" voice is not repeated within this many milliseconds.
+static constexpr unsigned UNIT_LOST_DELAY = 5000;
 
 static bool onGroundForTripleDamage(const DROID *psDroid)
 {
@@ -96,8 +101,10 @@ int32_t droidDamage(DROID *psDroid, PROJECTILE *psProjectile, unsigned damage, W
 		// A unit told never to fire answers fire once it is hit.
 		if ((psDroid->secondaryOrder & 0x30) == 0x20)
 		{
-			secondarySetState(psDroid, SECORDER_ATTACK_LEVEL, SECSTATE_ALEV_ALWAYS, 0);
+			secondarySetState(psDroid, SECORDER_ATTACK_LEVEL, SECSTATE_ALEV_ALWAYS, ModeQueue);
 		}
+		// Damaged beyond its repair level, it goes off to be repaired.
+		secondaryCheckDamageLevel(psDroid);
 		CHECK_DROID(psDroid);
 		return relativeDamage;
 	}
@@ -109,8 +116,10 @@ int32_t droidDamage(DROID *psDroid, PROJECTILE *psProjectile, unsigned damage, W
 		snprintf(text, sizeof(text), _("%s Lost!"), objDescription(psDroid));
 		notifyConsoleLine(text, CONSOLE_JUSTIFY_LEFT, CONSOLE_INFO);
 		control::scoreUpdateVar(WD_UNITS_LOST);
+		audio_EnqueueTrackMinDelayAt(ID_SOUND_UNIT_DESTROYED, UNIT_LOST_DELAY, psDroid->pos.x, psDroid->pos.y,
+		                             psDroid->pos.z);
 	}
-	else if (selectedPlayer < MAX_PLAYER_SLOTS && psDroid->player < MAX_PLAYER_SLOTS &&
+	else if (selectedPlayer < MAX_PLAYERS && psDroid->player < MAX_PLAYER_SLOTS &&
 	         alliances[selectedPlayer][psDroid->player] != ALLIANCE_FORMED)
 	{
 		control::scoreUpdateVar(WD_UNITS_KILLED);
@@ -131,10 +140,37 @@ int32_t droidDamage(DROID *psDroid, PROJECTILE *psProjectile, unsigned damage, W
 	return relativeDamage;
 }
 
+// A laser-satellite strike darkens the ground the local player sees around the unit it destroyed.
+static void scorchAroundLaserStrike(const DROID *psDel)
+{
+	if (!godMode && selectedPlayer >= MAX_PLAYERS)
+	{
+		return;
+	}
+	const int32_t cx = map_coord(psDel->pos.x);
+	const int32_t cy = map_coord(psDel->pos.y);
+	for (int32_t ty = cy - 1; ty <= cy + 1; ++ty)
+	{
+		for (int32_t tx = cx - 1; tx <= cx + 1; ++tx)
+		{
+			TERRAIN_TILE *psTile = tileOnMap(tx, ty) ? mapTile(tx, ty) : nullptr;
+			if (psTile != nullptr && (godMode || (psTile->tileExploredBits & (1u << selectedPlayer)) != 0))
+			{
+				psTile->illumination /= 2;
+				psTile->ambientOcclusion /= 2;
+			}
+		}
+	}
+}
+
 bool destroyDroid(DROID *psDel, unsigned impactTime)
 {
 	ASSERT(gameTime - deltaGameTime <= impactTime, "Expected %u <= %u, gameTime = %u, bad impactTime",
 	       gameTime - deltaGameTime, impactTime, gameTime);
+	if (psDel->lastHitSubClass == WSC_LAS_SAT)
+	{
+		scorchAroundLaserStrike(psDel);
+	}
 	CHECK_DROID(psDel);
 	// The wreck flies apart and explodes; only seen and heard, from the C library's random numbers.
 	if (psDel->visibleForLocalDisplay())
@@ -296,5 +332,10 @@ bool droidRemove(DROID *psDroid, PerPlayerDroidLists &pList)
 	}
 	psDroid->psBaseStruct = nullptr;
 	removeDroid(psDroid, pList);
+	if (psDroid->player == selectedPlayer)
+	{
+		notifyObjectRemoved(psDroid);
+		notifyRefreshPanels();
+	}
 	return true;
 }

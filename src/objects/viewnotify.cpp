@@ -116,6 +116,10 @@ void notifyTransporterLanded()
 {
 	tell(viewNotifications().transporterLanded);
 }
+void notifyTransporterLaunchButton(DROID *psTransporter)
+{
+	tell(viewNotifications().transporterLaunchButton, psTransporter);
+}
 void notifyTransporterDisembarking()
 {
 	tell(viewNotifications().transporterDisembarking);

@@ -91,6 +91,8 @@ struct ViewNotifications
 	std::function<void()> transporterLaunching;
 	std::function<void()> reinforcementsLanding;
 	std::function<void()> transporterLanded;
+	// The local player got a transporter that it launches itself: its launch button is shown.
+	std::function<void(DROID *psTransporter)> transporterLaunchButton;
 	std::function<void()> transporterDisembarking;
 	// The status line of a selected unit (its order, action and movement), for the debug overlay.
 	std::function<void(const char *text)> unitStatus;
@@ -127,6 +129,7 @@ void notifyTransporterFull(bool full);
 void notifyTransporterLaunching();
 void notifyReinforcementsLanding();
 void notifyTransporterLanded();
+void notifyTransporterLaunchButton(DROID *psTransporter);
 void notifyTransporterDisembarking();
 void notifyUnitStatus(const char *text);
 void notifyMessagesChanged();

@@ -1,17 +1,24 @@
 // Units from templates: statistics, creation, damage, removal, recycling and gifts.
 #include "objects_fixture.h"
 
+#include <tuple>
+
 #include "../stats/ruleset_fixture.h"
+#include "droid/orderdef.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
-#include "src/display/effects.h"
-#include "src/main/frontendstate.h"
 #include "map/mapgrid.h"
-#include "src/mission/scores.h"
+#include "map/visibility.h"
+#include "objects/controlhooks.h"
 #include "objects/droidlife.h"
 #include "objects/unitstats.h"
 #include "objects/viewnotify.h"
+#include "script/scriptevents.h"
+#include "src/display/effects.h"
+#include "src/main/frontendstate.h"
+#include "src/mission/scores.h"
 #include "stats/power.h"
+#include "structure/unitlimits.h"
 
 namespace
 {
@@ -21,6 +28,13 @@ const DROID_TEMPLATE *keep(DROID_TEMPLATE t)
 	static std::list<DROID_TEMPLATE> kept;
 	kept.push_back(t);
 	return &kept.back();
+}
+
+int countEffects(EFFECT_GROUP group, EFFECT_TYPE type)
+{
+	int n = 0;
+	effectPoolForEach([&](VisualEffect &e) { n += e.group == group && e.type == type ? 1 : 0; });
+	return n;
 }
 
 class Units : public ObjectWorld
@@ -178,13 +192,7 @@ TEST_F(Units, ADestroyedUnitThePlayerSeesExplodes)
 	setHeadlessRequested(false);
 	clearAllEffects();
 	graphicsTime = gameTime;
-	const auto destructions = []
-	{
-		int n = 0;
-		effectPoolForEach([&n](VisualEffect &e)
-		                  { n += e.group == EFFECT_DESTRUCTION && e.type == DESTRUCTION_UNIT ? 1 : 0; });
-		return n;
-	};
+	const auto destructions = [] { return countEffects(EFFECT_DESTRUCTION, DESTRUCTION_UNIT); };
 	const DROID_TEMPLATE &tank = *keep(makeTemplate(R"({"body": "Light", "propulsion": "Wheels"})"));
 	DROID *unseen = build(tank, 1);
 	std::fill(std::begin(unseen->visible), std::end(unseen->visible), uint8_t(0));
@@ -317,4 +325,149 @@ TEST_F(Units, LosingTheLastSelectedTruckEndsTheBuildingPlacement)
 	EXPECT_TRUE(removeDroidBase(trucks[1]));
 	EXPECT_EQ(told, 1);
 	viewNotifications().lastBuildersRemoved = installed;
+}
+
+// A hit that leaves a unit alive: told never to fire, it returns fire; damaged beyond its repair level, it leaves its
+// control group to be repaired (and rejoins it later).
+TEST_F(Units, ASurvivorReturnsFireAndGoesForRepairWhenBadlyDamaged)
+{
+	const DROID_TEMPLATE &tank = *keep(makeTemplate(R"({"body": "Light", "propulsion": "Wheels"})"));
+	struct Case
+	{
+		const char *what;
+		uint32_t repairLevel;
+		unsigned damagePercent;
+		uint8_t groupAfter, repairGroupAfter;
+	};
+	const Case cases[] = {
+	    {"never repairs", SECSTATE_REPAIR_NEVER, 60, 3, UINT8_MAX},
+	    {"above the medium level", SECSTATE_REPAIR_MEDIUM, 10, 3, UINT8_MAX},
+	    {"below the medium level", SECSTATE_REPAIR_MEDIUM, 30, UINT8_MAX, 3},
+	    {"below the heavy level", SECSTATE_REPAIR_HEAVY, 60, UINT8_MAX, 3},
+	};
+	for (const Case &c : cases)
+	{
+		DROID *d = build(tank, 0);
+		d->group = 3;
+		d->secondaryOrder = (d->secondaryOrder & ~0x3Cu) | 0x20u | c.repairLevel;
+		ASSERT_GT(droidDamage(d, nullptr, d->originalBody * c.damagePercent / 100, WC_KINETIC, WSC_CANNON, gameTime,
+		                      false, 0, false),
+		          0)
+		    << c.what;
+		EXPECT_EQ(d->secondaryOrder & 0x30u, 0x10u) << c.what;
+		EXPECT_EQ(d->group, c.groupAfter) << c.what;
+		EXPECT_EQ(d->repairGroup, c.repairGroupAfter) << c.what;
+	}
+}
+
+// A laser-satellite strike that destroys a unit halves the light of the nine tiles around it that the local player
+// has explored, or of all nine in god mode.
+TEST_F(Units, ALaserStrikeScorchesTheExploredGroundAroundItsVictim)
+{
+	mapGridCreate(16, 16);
+	const DROID_TEMPLATE &tank = *keep(makeTemplate(R"({"body": "Light", "propulsion": "Wheels"})"));
+	struct Case
+	{
+		const char *what;
+		WEAPON_SUBCLASS lastHit;
+		bool god;
+		uint8_t explored, unexplored, outside; // light of tile (5,5), (6,6) and (7,5), from 200
+	};
+	const Case cases[] = {
+	    {"a cannon", WSC_CANNON, false, 200, 200, 200},
+	    {"a laser strike", WSC_LAS_SAT, false, 100, 200, 200},
+	    {"a laser strike in god mode", WSC_LAS_SAT, true, 100, 100, 200},
+	};
+	for (const Case &c : cases)
+	{
+		DROID *d = build(tank, 1); // at tile (5,5)
+		for (int y = 0; y < 16; ++y)
+			for (int x = 0; x < 16; ++x)
+			{
+				TERRAIN_TILE *tile = mapTile(x, y);
+				tile->illumination = tile->ambientOcclusion = 200;
+				tile->tileExploredBits = x <= 5 || x == 7 ? 1u : 0u;
+			}
+		godMode = c.god;
+		d->lastHitSubClass = c.lastHit;
+		destroyDroid(d, gameTime);
+		godMode = false;
+		for (auto [x, y, light] : {std::tuple{5, 5, c.explored}, {6, 6, c.unexplored}, {7, 5, c.outside}})
+		{
+			EXPECT_EQ(mapTile(x, y)->illumination, light) << c.what << " at " << x << "," << y;
+			EXPECT_EQ(mapTile(x, y)->ambientOcclusion, light) << c.what << " at " << x << "," << y;
+		}
+	}
+	mapGridCreate(0, 0);
+}
+
+// Both removals make the interface forget the local player's unit, and neither touches it for another player's.
+TEST_F(Units, TheInterfaceForgetsTheLocalPlayersRemovedUnits)
+{
+	std::vector<const BASE_OBJECT *> forgotten;
+	int refreshes = 0;
+	const ViewNotifications installed = viewNotifications();
+	viewNotifications().objectRemoved = [&forgotten](const BASE_OBJECT *psObj) { forgotten.push_back(psObj); };
+	viewNotifications().refreshPanels = [&refreshes] { ++refreshes; };
+	selectedPlayer = 0;
+	const DROID_TEMPLATE &tank = *keep(makeTemplate(R"({"body": "Light", "propulsion": "Wheels"})"));
+	DROID *moved = build(tank, 0);
+	DROID *killed = build(tank, 0);
+	DROID *theirs = build(tank, 1);
+	EXPECT_TRUE(droidRemove(moved, apsDroidLists));
+	EXPECT_TRUE(removeDroidBase(killed));
+	EXPECT_TRUE(droidRemove(theirs, apsDroidLists));
+	EXPECT_EQ(forgotten, (std::vector<const BASE_OBJECT *>{moved, killed}));
+	EXPECT_EQ(refreshes, 2);
+	viewNotifications() = installed;
+}
+
+// Recycling tells the scripts and flashes where the unit stood, where the local player can see that ground.
+TEST_F(Units, ARecycledUnitTellsTheScriptsAndVanishesWhereSeen)
+{
+	mapGridCreate(16, 16);
+	setHeadlessRequested(false);
+	graphicsTime = gameTime;
+	std::vector<std::pair<SCRIPT_TRIGGER, BASE_OBJECT *>> events;
+	const auto installed = controlHooks().triggerEvent;
+	controlHooks().triggerEvent = [&events](SCRIPT_TRIGGER t, BASE_OBJECT *o) { events.push_back({t, o}); };
+	const auto flashes = [] { return countEffects(EFFECT_EXPLOSION, EXPLOSION_VANISH); };
+	const DROID_TEMPLATE &tank = *keep(makeTemplate(R"({"body": "Light", "propulsion": "Wheels"})"));
+	for (bool explored : {false, true})
+	{
+		clearAllEffects();
+		events.clear();
+		DROID *d = build(tank, 1);
+		mapTile(5, 5)->tileExploredBits = explored ? 1u : 0u;
+		recycleDroid(d);
+		ASSERT_EQ(events.size(), 1u);
+		EXPECT_EQ(events[0].first, TRIGGER_OBJECT_RECYCLED);
+		EXPECT_EQ(events[0].second, d);
+		EXPECT_EQ(flashes(), explored ? 1 : 0);
+	}
+	controlHooks().triggerEvent = installed;
+	clearAllEffects();
+	mapGridCreate(0, 0);
+}
+
+// A multiplayer gift beyond the receiver's unit limit is refused, and said on the console when the local player
+// gives or receives it.
+TEST_F(Units, AGiftBeyondTheUnitLimitIsRefused)
+{
+	std::vector<std::string> lines;
+	const auto installed = viewNotifications().consoleLine;
+	viewNotifications().consoleLine = [&lines](const std::string &text, int, int) { lines.push_back(text); };
+	bMultiPlayer = true;
+	selectedPlayer = 0;
+	const DROID_TEMPLATE &tank = *keep(makeTemplate(R"({"body": "Light", "propulsion": "Wheels"})"));
+	setMaxDroids(2, 0);
+	setMaxDroids(3, 0);
+	EXPECT_EQ(giftSingleDroid(build(tank, 1), 3, false, {}), nullptr);
+	EXPECT_TRUE(lines.empty()) << "neither side is the local player";
+	EXPECT_EQ(giftSingleDroid(build(tank, 0), 2, false, {}), nullptr);
+	EXPECT_EQ(lines, std::vector<std::string>{"Unit transfer failed -- unit limits exceeded"});
+	bMultiPlayer = false;
+	setMaxDroids(2, 32767);
+	setMaxDroids(3, 32767);
+	viewNotifications().consoleLine = installed;
 }
