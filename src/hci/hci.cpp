@@ -687,6 +687,15 @@ void intGroupDamaged(uint8_t group, uint64_t damage, bool unitKilled)
 	}
 }
 
+void intNotifyGroupChange(const DROID *)
+{
+	// The commander panel lists the groups' sizes; it is rebuilt on the next run.
+	if (psWScreen != nullptr && intMode == INT_COMMANDERS)
+	{
+		intRefreshRequest();
+	}
+}
+
 void intCommanderGroupDamaged(const DROID *commander, uint64_t damage, bool unitKilled)
 {
 	if (groupsUI)

@@ -87,6 +87,8 @@ void intGroupsChanged();
 // Damage that units of a group, or of a commander's group, took this tick: the groups bar's buttons glow red.
 void intGroupDamaged(uint8_t group, uint64_t damage, bool unitKilled);
 void intCommanderGroupDamaged(const DROID *commander, uint64_t damage, bool unitKilled);
+// A unit group's members changed (its commander, or null): an open commander panel shows them again.
+void intNotifyGroupChange(const DROID *psCommander);
 
 // The selected player is a spectator of a multiplayer game; the bounded form also needs the slot to exist.
 bool intSelectedPlayerIsSpectator();

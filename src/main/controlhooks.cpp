@@ -19,6 +19,7 @@
 #include "src/script/researchevents.h"
 #include "src/script/scriptevents.h"
 #include "src/script/scriptmanager.h"
+#include "src/services/crashhandling.h"
 
 void installControlHooks()
 {
@@ -92,4 +93,6 @@ void installControlHooks()
 		const DebugInputManager &debugManager = debugInputManager();
 		return debugManager.debugMappingsAllowed() && debugManager.getPlayerWantsDebugMappings(player);
 	};
+	hooks.captureHandledCrashReportEvent = [](const char *type, const char *value, const std::string &description)
+	{ captureCrashReportEvent(type, value, description, true); };
 }

@@ -88,6 +88,7 @@ void installViewNotifications()
 	n.refreshPanels = intRefreshRequest;
 	n.groupDamaged = intGroupDamaged;
 	n.commanderGroupDamaged = intCommanderGroupDamaged;
+	n.groupChanged = intNotifyGroupChange;
 	n.controlGroupsChanged = [](std::optional<uint8_t> group) { intNotifyGroupsChanged(group); };
 	n.groundTypesLoaded = loadTerrainTextures;
 	n.tileChanged = terrainMarkTileChanged;

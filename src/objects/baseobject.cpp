@@ -16,8 +16,15 @@ SIMPLE_OBJECT::SIMPLE_OBJECT(OBJECT_TYPE type, uint32_t id, unsigned player)
 {
 }
 
-// Nothing may read a record after its destructor: whether an object is alive is kept by its container's slot.
-SIMPLE_OBJECT::~SIMPLE_OBJECT() = default;
+SIMPLE_OBJECT::~SIMPLE_OBJECT()
+{
+	// Marks the record so that a pointer still reaching it reads an invalid kind and owner. The stores are
+	// volatile: the compiler may otherwise drop writes to an object whose lifetime is ending.
+	volatile OBJECT_TYPE *markType = &type;
+	volatile uint8_t *markPlayer = &player;
+	*markType = OBJECT_TYPE(uint32_t(type) + 1000000000u);
+	*markPlayer = uint8_t(player + 100);
+}
 
 BASE_OBJECT::BASE_OBJECT(OBJECT_TYPE type, uint32_t id, unsigned player) : SIMPLE_OBJECT(type, id, player)
 {

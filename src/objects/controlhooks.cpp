@@ -201,4 +201,8 @@ bool debugMappingsFor(uint32_t player)
 {
 	return ask(controlHooks().debugMappingsFor, false, player);
 }
+void captureHandledCrashReportEvent(const char *type, const char *value, const std::string &description)
+{
+	tell(controlHooks().captureHandledCrashReportEvent, type, value, description);
+}
 } // namespace control

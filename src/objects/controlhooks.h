@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "droid/orderdef.h"
 #include "mission/message.h"
@@ -74,6 +75,8 @@ struct ControlHooks
 	std::function<bool(int)> loadTerrainTypeMapOverride;
 	std::function<iIMDBaseShape *(unsigned)> getDisplayImdFromIndex;
 	std::function<bool(uint32_t)> debugMappingsFor;
+	// A fault the game survived, sent to the crash reports as a handled event.
+	std::function<void(const char *, const char *, const std::string &)> captureHandledCrashReportEvent;
 };
 
 ControlHooks &controlHooks();
@@ -133,4 +136,5 @@ bool getDroidsToSafetyFlag();
 bool loadTerrainTypeMapOverride(int tileset);
 iIMDBaseShape *getDisplayImdFromIndex(unsigned index);
 bool debugMappingsFor(uint32_t player);
+void captureHandledCrashReportEvent(const char *type, const char *value, const std::string &description);
 } // namespace control

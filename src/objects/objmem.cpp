@@ -566,6 +566,7 @@ static void reportIllegalReference(const char *function, const char *expression,
 {
 	debug(LOG_ERROR, "%s", message);
 	ASSERT(false, "%s (%s in %s)", message, expression, function);
+	control::captureHandledCrashReportEvent(function, expression, message);
 }
 
 bool _checkStructReferences(BASE_OBJECT *psVictim, PerPlayerStructureLists &list, unsigned index, const char *listName)

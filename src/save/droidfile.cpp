@@ -468,6 +468,9 @@ DROID *buildFromRecord(const char *fileName, const std::string &key, const json 
 		// not stand on that ground, and its height decides what it sees and where its shots start.
 		psDroid->pos.z = std::clamp(pos[2], -TILE_MAX_HEIGHT, 4 * TILE_MAX_HEIGHT);
 		psDroid->prevSpacetime.pos = psDroid->pos;
+		// And at the tilt it was saved with, not the one its creation aligned it to.
+		psDroid->rot = rotation;
+		psDroid->prevSpacetime.rot = rotation;
 	}
 	ASSERT(recordInt(record, "id", -1) != 0, "Droid ID should never be zero here");
 	if (record.contains("originalBody"))

@@ -5,6 +5,7 @@
 #include <functional>
 #include <set>
 
+#include "objects/controlhooks.h"
 #include "objects/missionlists.h"
 #include "tests/framework/log_capture.h"
 
@@ -137,6 +138,18 @@ TEST_F(ObjMem, LivenessComesFromTheContainerAndFreedRecordsAreRefused)
 	EXPECT_TRUE(objmemIsLive(&f));
 	EXPECT_EQ(droidStorage().liveCount(), 0u);
 	EXPECT_EQ(featureStorage().liveCount(), 1u);
+
+	// The erased record stays in its page, marked: an invalid kind and an owner of 100 or more (wrapping).
+	FEATURE &owned200 = featureStorage().emplace(7u, 200u);
+	for (FEATURE *erased : {&f, &owned200})
+	{
+		FeatureContainer::Location loc;
+		ASSERT_TRUE(featureStorage().findSlot(erased, loc));
+		featureStorage().eraseRetire(loc);
+	}
+	EXPECT_EQ(*reinterpret_cast<volatile uint32_t *>(&f.type), 1000000002u);
+	EXPECT_EQ(*reinterpret_cast<volatile uint8_t *>(&f.player), 110);
+	EXPECT_EQ(*reinterpret_cast<volatile uint8_t *>(&owned200.player), 44);
 }
 
 TEST_F(ObjMem, Identifiers)
@@ -395,7 +408,19 @@ TEST_F(ObjMem, DanglingReferenceKeepsObjectAllocated)
 	tower->psTarget[0] = victim;
 	killDroid(victim);
 	gameTime += 100;
+	std::vector<std::string> reported;
+	const auto installed = controlHooks().captureHandledCrashReportEvent;
+	controlHooks().captureHandledCrashReportEvent =
+	    [&reported](const char *type, const char *value, const std::string &description)
+	{ reported.push_back(std::string(type) + " | " + value + " | " + description); };
 	EXPECT_FALSE(objmemDestroy(victim, true));
+	controlHooks().captureHandledCrashReportEvent = installed;
+	ASSERT_EQ(reported.size(), 1u);
+	EXPECT_EQ(reported[0].rfind(
+	              "_checkStructReferences | psStruct->psTarget[i] != psVictim | Illegal reference to p0:droid:", 0),
+	          0u)
+	    << reported[0];
+	EXPECT_NE(reported[0].find("in apsStructLists[3] (struct:"), std::string::npos) << reported[0];
 	EXPECT_TRUE(droidStorage().contains(victim));
 	EXPECT_FALSE(_checkStructReferences(victim, apsStructLists, 3, "apsStructLists"));
 	EXPECT_TRUE(_checkStructReferences(victim, apsStructLists, 2, "apsStructLists"));
