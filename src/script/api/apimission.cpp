@@ -175,12 +175,7 @@ void setMiniMap(const execution_context &, bool visible)
 void setReticuleFlash(const execution_context &context, int buttonId, bool flash)
 {
 	SCRIPT_CHECK(context, buttonId >= 0 && buttonId <= 6, , "Invalid button %d", buttonId);
-	RETBUTSTATS &button = reticuleButtonStates[buttonId];
-	if (!missionResultScreenUp && button.flashing != flash)
-	{
-		button.flashing = flash;
-		button.flashCounter = 0;
-	}
+	setReticuleButtonFlash(buttonId, flash);
 }
 
 bool setGameStoryLogPlayerDataValue(const execution_context &context, int player, const std::string &key,
