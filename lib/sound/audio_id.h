@@ -9,11 +9,14 @@ constexpr int ID_MAX_SOUND = 357;
 // Fixed ids that code plays by number.
 enum INGAMEAUDIO : int
 {
+	ID_SOUND_BEEP1 = 0,       // "beep1.ogg": research put on hold
 	ID_SOUND_BEEP3 = 2,       // "beep3.ogg": a widget highlighted
 	ID_SOUND_BEEP4 = 3,       // "beep4.ogg": a widget clicked, an order acknowledged
 	ID_SOUND_BEEP5 = 4,       // "beep5.ogg": a page or zoom step
 	ID_SOUND_BUILD_FAIL = 7,  // "beep8.ogg": the error beep
 	ID_SOUND_RESOURCE_HERE = 22,  // "pcv344.ogg": an oil resource seen or its marker opened
+	ID_SOUND_RESEARCH_COMPLETED = 35, // "pcv357.ogg": a minor research topic completed
+	ID_SOUND_MAJOR_RESEARCH = 36,     // "pcv358.ogg": a major research topic completed
 	ID_SOUND_ARTEFACT_FOUND = 55, // "pcv377.ogg": an artefact seen
 	ID_SOUND_UNIT_DESTROYED = 78,             // "pcv400.ogg": the local player lost a unit
 	ID_SOUND_ASSIGNED_TO_SENSOR = 81,         // "pcv403.ogg": a unit assigned to a sensor

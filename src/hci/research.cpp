@@ -19,6 +19,7 @@
 #include "src/stats/research.h"
 #include "src/stats/researchcontrol.h"
 #include "src/structure/structuredef.h"
+#include "src/structure/structurequeries.h"
 
 #include <algorithm>
 
@@ -115,6 +116,43 @@ class ResearchOptionButton : public PanelOptionButton<ResearchController, RESEAR
 public:
 	using PanelOptionButton::PanelOptionButton;
 	uint32_t getCost() const override { return stats() ? stats()->researchPower : 0; }
+	// The name, the place in its category, the cost and, while a facility is highlighted, the time it needs.
+	std::string getTip() override
+	{
+		const RESEARCH *topic = stats();
+		if (topic == nullptr)
+		{
+			return StatsFormButton::getTip();
+		}
+		std::string tip = topic->name.empty() ? std::string() : gettext(topic->name.c_str());
+		if (!topic->category.empty())
+		{
+			char place[300];
+			snprintf(place, sizeof(place), "\n(%s %u/%u)", topic->category.c_str(),
+			         static_cast<unsigned>(topic->categoryPosition), static_cast<unsigned>(topic->categorySize));
+			tip += place;
+		}
+		char cost[64];
+		snprintf(cost, sizeof(cost), _("Cost: %u"), getCost());
+		tip += "\n";
+		tip += cost;
+		const STRUCTURE *facility = ResearchController::highlightedFacility;
+		if (selectedPlayer < MAX_PLAYERS && facility != nullptr &&
+		    topic->index < playerResearchLists[selectedPlayer].size())
+		{
+			const unsigned rate = researchFacilityRate(facility);
+			if (rate > 0)
+			{
+				const uint32_t done = playerResearchLists[selectedPlayer][topic->index].currentPoints;
+				// Points beyond the topic's (a changed research file) mean no time left, not a wrapped count.
+				const unsigned seconds = (done < topic->researchPoints ? topic->researchPoints - done : 0) / rate;
+				char time[32];
+				snprintf(time, sizeof(time), "%u:%02u", seconds / 60, seconds % 60);
+				tip += std::string(" (") + time + ")";
+			}
+		}
+		return tip;
+	}
 	void updateLayout() override
 	{
 		PanelOptionButton::updateLayout();

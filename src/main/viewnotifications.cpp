@@ -11,6 +11,7 @@
 #include "src/hci/camerainput.h"
 #include "src/hci/hci.h"
 #include "src/hci/interfacescreen.h"
+#include "src/hci/reticule.h"
 #include "src/hci/transporterforms.h"
 #include "src/hci/worldmouse.h"
 #include "src/input/keybind.h"
@@ -131,4 +132,6 @@ void installViewNotifications()
 	n.unitStatus = setUnitStatusText;
 	n.messagesChanged = jsDebugNotifyMessagesChanged;
 	n.objectSelected = jsDebugNotifySelected;
+	n.researchButtonCount = intGetResearchState;
+	n.researchButtonFlash = intUpdateResearchButtonFlash;
 }

@@ -136,3 +136,12 @@ void notifyObjectSelected(const BASE_OBJECT *psObj)
 {
 	tell(viewNotifications().objectSelected, psObj);
 }
+unsigned researchButtonCount()
+{
+	const auto &count = viewNotifications().researchButtonCount;
+	return count ? count() : 0;
+}
+void notifyResearchButtonFlash(unsigned previousCount)
+{
+	tell(viewNotifications().researchButtonFlash, previousCount);
+}

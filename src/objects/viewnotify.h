@@ -99,6 +99,9 @@ struct ViewNotifications
 	// The script debugger's message and selection views.
 	std::function<void()> messagesChanged;
 	std::function<void(const BASE_OBJECT *psObj)> objectSelected;
+	// The research reticule button: the count of topics it offers, and its flashing after the count may have grown.
+	std::function<unsigned()> researchButtonCount;
+	std::function<void(unsigned previousCount)> researchButtonFlash;
 };
 
 // The subscribers; start-up fills them once, tests and headless runs may leave any of them empty.
@@ -134,3 +137,6 @@ void notifyTransporterDisembarking();
 void notifyUnitStatus(const char *text);
 void notifyMessagesChanged();
 void notifyObjectSelected(const BASE_OBJECT *psObj);
+// The count the research button offers now (0 without a subscriber).
+unsigned researchButtonCount();
+void notifyResearchButtonFlash(unsigned previousCount);

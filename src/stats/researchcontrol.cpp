@@ -3,9 +3,12 @@
 #include "objects/controlhooks.h"
 
 #include "lib/framework/debug.h"
+#include "lib/sound/audio.h"
+#include "lib/sound/audio_id.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/objexternal.h"
 #include "src/objects/objmem.h"
+#include "src/objects/viewnotify.h"
 #include "src/stats/power.h"
 #include "src/stats/researchresult.h"
 #include "src/structure/structuredef.h"
@@ -116,10 +119,15 @@ bool enableResearch(RESEARCH *psResearch, unsigned player)
 	const uint32_t index = topicIndexOf(psResearch);
 	ASSERT_OR_RETURN(false, index < asResearch.size(), "enableResearch: Invalid research topic - %s",
 	                 psResearch->name.c_str());
+	const unsigned previousCount = researchButtonCount();
 	PlayerResearchState &state = playerResearchLists[player][index];
 	if (state.possible == 0)
 	{
 		state.possible = 1;
+	}
+	if (player == selectedPlayer)
+	{
+		notifyResearchButtonFlash(previousCount);
 	}
 	return true;
 }
@@ -164,6 +172,10 @@ void holdResearch(STRUCTURE *psBuilding, OrderApplyMode mode)
 		if (lab.psSubject)
 		{
 			lab.timeStartHold = gameTime;
+			if (psBuilding->player == selectedPlayer)
+			{
+				audio_PlayTrack(ID_SOUND_BEEP1);
+			}
 		}
 		delPowerRequest(psBuilding);
 		return;
@@ -277,8 +289,9 @@ void researchAward(unsigned fromPlayer, unsigned toPlayer)
 	if (toPlayer == selectedPlayer)
 	{
 		char line[255];
-		snprintf(line, sizeof(line), "%s :- %s", gettext("Research Award"), gettext(best->name.c_str()));
-		debug(LOG_CONSOLE, "%s", line);
+		snprintf(line, sizeof(line), "%s :- %s", gettext("Research Award"),
+		         best->name.empty() ? "" : gettext(best->name.c_str()));
+		notifyConsoleLine(line, 0, -3);
 	}
 }
 

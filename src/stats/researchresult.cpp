@@ -3,12 +3,15 @@
 #include "objects/controlhooks.h"
 
 #include "lib/framework/debug.h"
+#include "lib/sound/audio.h"
+#include "lib/sound/audio_id.h"
 #include "src/stats/availability.h"
 #include "src/objects/missionlists.h"
 #include "src/objects/droid.h"
 #include "src/objects/group.h"
 #include "src/objects/objexternal.h"
 #include "src/objects/objmem.h"
+#include "src/objects/viewnotify.h"
 #include "src/script/researchevents.h"
 #include "src/stats/stats.h"
 #include "src/stats/template.h"
@@ -297,6 +300,23 @@ void switchComponent(DROID *psDroid, COMPONENT_TYPE compType, uint32_t oldIndex,
 	}
 }
 
+// The units carried by a transporter are the other members of its group.
+static void replaceTransDroidComponents(DROID *psTransporter, COMPONENT_TYPE compType, uint32_t oldIndex,
+                                        uint32_t newIndex)
+{
+	if (!psTransporter->psGroup)
+	{
+		return;
+	}
+	for (DROID *cargo : psTransporter->psGroup->psList)
+	{
+		if (cargo != psTransporter)
+		{
+			switchComponent(cargo, compType, oldIndex, newIndex);
+		}
+	}
+}
+
 void replaceComponent(COMPONENT_STATS *pNewComponent, COMPONENT_STATS *pOldComponent, unsigned player)
 {
 	const COMPONENT_TYPE type = pOldComponent->compType;
@@ -307,15 +327,9 @@ void replaceComponent(COMPONENT_STATS *pNewComponent, COMPONENT_STATS *pOldCompo
 		for (DROID *psDroid : list)
 		{
 			switchComponent(psDroid, type, oldIndex, newIndex);
-			if (psDroid->isTransporter() && psDroid->psGroup)
+			if (psDroid->isTransporter())
 			{
-				for (DROID *cargo : psDroid->psGroup->psList)
-				{
-					if (cargo != psDroid)
-					{
-						switchComponent(cargo, type, oldIndex, newIndex);
-					}
-				}
+				replaceTransDroidComponents(psDroid, type, oldIndex, newIndex);
 			}
 		}
 	};
@@ -413,12 +427,31 @@ void researchResult(uint32_t researchIndex, uint8_t player, bool displayFlag, ST
 	{
 		makeComponentRedundant(player, psComponent);
 	}
+	if (psResearch->techCode == TC_MAJOR && displayFlag)
+	{
+		if (player == selectedPlayer)
+		{
+			audio_EnqueueTrack(ID_SOUND_MAJOR_RESEARCH);
+		}
+		if (psResearch->pViewData)
+		{
+			if (MESSAGE *psMessage = control::addMessage(MSG_RESEARCH, false, player))
+			{
+				psMessage->pViewData = psResearch->pViewData;
+			}
+			notifyMessagesChanged();
+		}
+	}
+	else if (displayFlag && player == selectedPlayer)
+	{
+		audio_EnqueueTrack(ID_SOUND_RESEARCH_COMPLETED);
+	}
 	if (displayFlag && player == selectedPlayer)
 	{
 		char line[200];
 		snprintf(line, sizeof(line), gettext("Research completed: %s"),
 		         psResearch->name.empty() ? "" : gettext(psResearch->name.c_str()));
-		debug(LOG_CONSOLE, "%s", line);
+		notifyConsoleLine(line, 0, -1);
 	}
 	if (psResearchFacility && psResearchFacility->pFunctionality)
 	{

@@ -82,7 +82,6 @@ bool loadWeaponModifiers(VxConfig &ini)
 
 bool loadPropulsionSounds(const char *fileName)
 {
-	ASSERT(!asPropulsionTypes.empty(), "loadPropulsionSounds: Propulsion type stats not loaded");
 	VxConfig ini(VxString::fromUtf8(fileName), VxConfig::OpenReadOnlyRequired);
 	return loadPropulsionSoundsJson(ini.currentJsonValue());
 }

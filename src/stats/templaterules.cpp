@@ -14,6 +14,8 @@
 #include "src/structure/factory.h"
 #include "src/structure/structuredef.h"
 
+#include <algorithm>
+
 bool includeRedundantDesigns = false;
 bool playerBuiltHQ = false;
 
@@ -197,16 +199,26 @@ void deleteTemplateFromProduction(DROID_TEMPLATE *psTemplate, unsigned player, O
 {
 	ASSERT_OR_RETURN(, psTemplate != nullptr, "Null psTemplate");
 	ASSERT_OR_RETURN(, player < MAX_PLAYERS, "Invalid player: %u", player);
-	if (mode != ModeImmediate)
-	{
-		return; // production runs are kept by the factory code, which removes queued entries itself
-	}
 	auto visit = [&](const StructureList &list)
 	{
 		for (STRUCTURE *psStruct : list)
 		{
 			if (!psStruct->isFactory() || !psStruct->pFunctionality)
 			{
+				continue;
+			}
+			if (mode == ModeQueue)
+			{
+				if (ProductionList *run = factoryProductionRun(psStruct, false))
+				{
+					run->erase(std::remove_if(run->begin(), run->end(),
+					                          [&](const ProductionItem &item)
+					                          {
+						                          return item.psTemplate &&
+						                                 item.psTemplate->multiPlayerID == psTemplate->multiPlayerID;
+					                          }),
+					           run->end());
+				}
 				continue;
 			}
 			const DROID_TEMPLATE *product = psStruct->pFunctionality->factory.psSubject;

@@ -1,4 +1,7 @@
+#include "src/mission/viewdata.h"
+#include "src/objects/controlhooks.h"
 #include "src/objects/objexternal.h"
+#include "src/objects/viewnotify.h"
 #include "src/stats/gameentityrules.h"
 #include "src/stats/componentfiles.h"
 #include "src/stats/power.h"
@@ -9,6 +12,7 @@
 #include "src/structure/structuredef.h"
 
 #include <gtest/gtest.h>
+#include <list>
 #include <nlohmann/json.hpp>
 
 namespace
@@ -112,6 +116,86 @@ TEST_F(ResearchControlTest, FacilityRequestsRecordPendingStateThenApply)
 	gameTime = 0;
 	lab.pFunctionality = nullptr;
 	lab.pStructureType = nullptr;
+}
+
+// What completing a topic tells: the research message goes to its player, the console line only to the one at the
+// screen, and nothing at all when the completion is not displayed (a saved game being restored).
+TEST_F(ResearchControlTest, CompletedResearchIsAnnouncedOnlyWhenDisplayed)
+{
+	VIEWDATA report;
+	asResearch[idx("A")].pViewData = &report;
+	asResearch[idx("D")].techCode = TC_MINOR;
+	std::vector<std::pair<unsigned, VIEWDATA *>> messages;
+	std::vector<std::string> lines;
+	int messageRefreshes = 0;
+	std::list<MESSAGE> made;
+	controlHooks().addMessage = [&](MESSAGE_TYPE type, bool proximity, unsigned player)
+	{
+		EXPECT_EQ(type, MSG_RESEARCH);
+		EXPECT_FALSE(proximity);
+		made.emplace_back();
+		messages.emplace_back(player, nullptr);
+		return &made.back();
+	};
+	viewNotifications().consoleLine = [&](const std::string &text, int justification, int player)
+	{
+		EXPECT_EQ(justification, 0);
+		EXPECT_EQ(player, -1);
+		lines.push_back(text);
+	};
+	viewNotifications().messagesChanged = [&] { ++messageRefreshes; };
+	selectedPlayer = 0;
+	struct Case
+	{
+		const char *topic;
+		uint8_t player;
+		bool display;
+		size_t messages;
+		const char *line;
+	};
+	const Case cases[] = {
+	    {"A", 0, true, 1, "Research completed: A"},
+	    {"A", 1, true, 1, nullptr},
+	    {"A", 2, false, 0, nullptr},
+	    {"D", 0, true, 0, "Research completed: D"}, // a minor topic has no report
+	};
+	for (const Case &c : cases)
+	{
+		messages.clear();
+		lines.clear();
+		made.clear();
+		messageRefreshes = 0;
+		researchResult(static_cast<uint32_t>(idx(c.topic)), c.player, c.display, nullptr);
+		EXPECT_TRUE(IsResearchCompleted(&state(c.player, c.topic))) << c.topic << " " << int(c.player);
+		ASSERT_EQ(made.size(), c.messages) << c.topic << " " << int(c.player);
+		EXPECT_EQ(messageRefreshes, int(c.messages));
+		if (c.messages)
+		{
+			EXPECT_EQ(messages[0].first, c.player);
+			EXPECT_EQ(made.front().pViewData, &report);
+		}
+		EXPECT_EQ(lines, c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{})
+		    << c.topic << " " << int(c.player);
+	}
+	controlHooks().addMessage = nullptr;
+	viewNotifications().consoleLine = nullptr;
+	viewNotifications().messagesChanged = nullptr;
+}
+
+TEST_F(ResearchControlTest, EnablingForTheSelectedPlayerUpdatesTheResearchButton)
+{
+	unsigned count = 2;
+	std::vector<unsigned> flashes;
+	viewNotifications().researchButtonCount = [&] { return count; };
+	viewNotifications().researchButtonFlash = [&](unsigned previous) { flashes.push_back(previous); };
+	selectedPlayer = 1;
+	EXPECT_TRUE(enableResearch(getResearch("A"), 0));
+	EXPECT_TRUE(flashes.empty()) << "another player's topics leave the button alone";
+	EXPECT_TRUE(enableResearch(getResearch("A"), 1));
+	EXPECT_EQ(flashes, std::vector<unsigned>{2}) << "the button compares with the count noted before";
+	viewNotifications().researchButtonCount = nullptr;
+	viewNotifications().researchButtonFlash = nullptr;
+	selectedPlayer = 0;
 }
 
 // Two bodies of one class in the stats tables; the base values come from the "Stats" view written here.

@@ -242,6 +242,29 @@ TEST_F(Production, RunsCountLoopsAndWrapQuantities)
 	}
 }
 
+// A design deleted on the design screen leaves every factory's run at once; the other designs keep their order.
+TEST_F(Production, ADeletedDesignLeavesEveryRun)
+{
+	DROID_TEMPLATE scout = tank, truck = tank;
+	tank.multiPlayerID = 11;
+	scout.multiPlayerID = 12;
+	truck.multiPlayerID = 13;
+	STRUCTURE *first = place(FACTORY, 6, 14);
+	STRUCTURE *second = place(FACTORY, 14, 14);
+	for (DROID_TEMPLATE *t : {&scout, &tank, &truck})
+	{
+		factoryProdAdjust(first, t, true);
+	}
+	factoryProdAdjust(second, &tank, true);
+	deleteTemplateFromProduction(&tank, 0, ModeQueue);
+	const ProductionList *run = factoryProductionRun(first, false);
+	ASSERT_NE(run, nullptr);
+	ASSERT_EQ(run->size(), 2u);
+	EXPECT_EQ((*run)[0].psTemplate, &scout);
+	EXPECT_EQ((*run)[1].psTemplate, &truck);
+	EXPECT_EQ(factoryProductionEntry(second, &tank).quantity, 0);
+}
+
 TEST_F(Production, TemplatesAPlayerMayNotBuildAreRefused)
 {
 	STRUCTURE *factory = place(FACTORY, 14, 14);
