@@ -33,7 +33,7 @@ constexpr uint8_t kConnectionStatusWaiting = 3;
 uint64_t (*clockSource)() = nullptr;
 GameTimeRules rules;
 uint32_t updateRealTime = 0;
-GameTimeFraction modifier;
+GameTimeFraction gameTimeModifier;
 int32_t stopCounter = 0;
 uint32_t forcedTicks = 0;
 
@@ -162,7 +162,7 @@ void resetGameTimeState()
 	playerWantedLatencies.fill(0);
 	syncError = false;
 	realTime = updateRealTime = now32();
-	modifier = GameTimeFraction();
+	gameTimeModifier = GameTimeFraction();
 	smoothedLatency = discreteLatency = wantedLatency = 200;
 	resetSyncDebug();
 }
@@ -175,7 +175,7 @@ void setGameTime(uint32_t newGameTime)
 	graphicsTimeFraction = 0.f;
 	updateRealTime = realTime = now32();
 	deltaRealTime = 0;
-	modifier = GameTimeFraction();
+	gameTimeModifier = GameTimeFraction();
 }
 
 void gameTimeUpdateBegin()
@@ -202,7 +202,7 @@ int gameTimeUpdate(bool mayAdvance, bool forceTryTick)
 	if (isGameTimeStopped())
 		return 0;
 
-	const int64_t num = modifier.numerator, den = modifier.denominator;
+	const int64_t num = gameTimeModifier.numerator, den = gameTimeModifier.denominator;
 	int64_t newDelta = num * static_cast<int64_t>(now) / den - num * static_cast<int64_t>(updateRealTime) / den;
 	ASSERT(newDelta >= 0, "Something very wrong.");
 	newDelta = std::max<int64_t>(newDelta, 0);
@@ -316,7 +316,7 @@ bool isGameTimeStopped()
 void resetGameTimeModifier()
 {
 	updateRealTime = now32();
-	modifier = GameTimeFraction();
+	gameTimeModifier = GameTimeFraction();
 }
 
 void setGameTimeModifier(GameTimeFraction newModifier)
@@ -327,12 +327,12 @@ void setGameTimeModifier(GameTimeFraction newModifier)
 		return;
 	}
 	updateRealTime = now32();
-	modifier = newModifier;
+	gameTimeModifier = newModifier;
 }
 
 GameTimeFraction getGameTimeModifier()
 {
-	return modifier;
+	return gameTimeModifier;
 }
 
 uint32_t graphicsTimeModScaled(uint32_t period, uint32_t range)
@@ -381,7 +381,7 @@ void broadcastPlayerGameTime()
 {
 	const uint32_t latency = discreteLatency / 100u;
 	const uint32_t checkTime = gameTime;
-	const uint16_t checkCrc = nextDebugSyncAt(gameTime);
+	const uint16_t checkCrc = nextDebugSync();
 	const uint16_t wanted = wantedLatency;
 	for (unsigned slot = 0; slot < GAMETIME_LOCKSTEP_SLOTS; ++slot)
 	{

@@ -162,6 +162,8 @@ bool initSaveGameLoad()
 		hideLoadingScreen();
 		if (shouldTrapCursor())
 			vxGrabMouse();
+		if (challengeActive())
+			intAddMissionTimerIfNeeded();
 		gameInitialised = true;
 		// A replay has not started yet: it starts its story and is saved when its level starts.
 		if (!fileNameEndsWith(saveGameName, ".vxrp"))
@@ -203,6 +205,7 @@ void stopGameLoop()
 			for (uint32_t i = 0; i < NetPlay.players.size(); ++i)
 				NetPlay.players[i] = PLAYER();
 			NetPlay.players.resize(MAX_CONNECTED_PLAYERS);
+			NetPlay.scriptSetPlayerDataStrings.assign(MAX_CONNECTED_PLAYERS, {});
 		}
 		hideLoadingScreen();
 		reloadMPConfig();

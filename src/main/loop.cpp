@@ -7,6 +7,8 @@
 #include "lib/framework/version.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/gfx_api.h"
+#include "lib/ivis_opengl/gputiming.h"
+#include "lib/ivis_opengl/radartexture.h"
 #include "lib/ivis_opengl/piedraw.h"
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/ivis_opengl/screen.h"
@@ -21,12 +23,14 @@
 #include "lib/sdl/vxthreads.h"
 #include "lib/sdl/vxwindow.h"
 #include "lib/sequence/sequence.h"
+#include "map/lighting.h"
 #include "map/mapqueries.h"
 #include "map/objectgrid.h"
 #include "map/visibility.h"
 #include "droid/cmddroid.h"
 #include "droid/projectile.h"
 #include "lib/sound/audio.h"
+#include "lib/sound/cdaudio.h"
 #include "lib/widget/screen.h"
 #include "src/comms/console.h"
 #include "src/comms/notifications.h"
@@ -36,6 +40,8 @@
 #include "src/hci/ingameop.h"
 #include "src/hci/intelscreen.h"
 #include "src/hci/hci.h"
+#include "src/hci/helpmode.h"
+#include "src/hci/radarzoom.h"
 #include "src/hci/worldmouse.h"
 #include "src/input/keybind.h"
 #include "src/main/clparse.h"
@@ -117,7 +123,8 @@ void gameStateUpdate()
 	            game.map, gameRandNextUnlogged(), slots[0], slots[1], slots[2], slots[3], slots[4], slots[5], slots[6],
 	            slots[7], slots[8], slots[9], slots[10], slots[11], slots[12], slots[13], slots[14], slots[15],
 	            slots[16], slots[17], slots[18], slots[19]);
-	const bool generic = game.blindMode >= 3 && !(hasPlayerWon() || hasPlayerLost()) && NetPlay.isHost;
+	const bool generic =
+	    game.blindMode >= 3 && !(hasPlayerWon() || hasPlayerLost()) && (NetPlay.isHost || NETisReplayPlayback());
 	for (unsigned i = 0; i < MAX_PLAYERS && i < NetPlay.players.size(); ++i)
 		syncLogLine("gameStateUpdate", "Player %d = \"%s\"", i,
 		            generic ? getPlayerGenericName(static_cast<int>(i)) : NetPlay.players[i].name);
@@ -190,13 +197,10 @@ bool drawingPart()
 {
 	if (bMultiPlayer && !NetPlay.isHostAlive && NetPlay.bComms && !NetPlay.isHost)
 	{
-		debug(LOG_NET, "The host has quit");
-		// The player is told why the game stands still and offered the way out; a headless client has nobody to
-		// tell and leaves by itself below.
-		if (!headlessRequestedFlag())
-			intAddInGamePopup();
-		// A headless client cannot go on alone: its game would run apart from everybody else's. It first plays
-		// what the host sent before it went, so a game the host ended at its last tick ends here the same way.
+		intAddInGamePopup();
+		// A headless client cannot go on alone: nobody can click the popup's way out, and its game would run apart
+		// from everybody else's for ever. It first plays what the host sent before it went, so a game the host
+		// ended at its last tick ends here the same way.
 		if (!hostGoneSince)
 			hostGoneSince = realTime;
 		if (headlessRequestedFlag() && !vxQuitPending() && realTime - *hostGoneSince >= kHostGoneGraceMs)
@@ -214,7 +218,8 @@ bool drawingPart()
 	const bool usable = gfx_api::context::get().shouldDraw();
 	audio_UpdateQueue();
 	vxShowCursor(true);
-	bool quitFromMenu = false;
+	bool quit = false;
+	INT_RETVAL interfaceResult = INT_NONE;
 	if (isGamePaused())
 	{
 		vxSetCursor(CURSOR_DEFAULT);
@@ -225,61 +230,60 @@ bool drawingPart()
 			if (processLoadSaveScreen(true))
 				intFinishLoadSaveChoice();
 		}
-		else if (psWScreen && !headlessRequestedFlag())
+		else if (psWScreen)
 		{
 			const auto &clicked = widgRunScreen(psWScreen);
-			if (InGameOpUp || isInGamePopupUp)
+			if (InGameOpUp || isInGamePopupUp || intIsWidgetHelpUp())
 			{
 				const uint32_t id = clicked.empty() ? 0 : clicked.front()->id;
 				intProcessInGameOptions(id);
 				if (id == INTINGAMEOP_QUIT_CONFIRM || id == INTINGAMEOP_POPUP_QUIT)
 				{
+					// Closing the menu on the confirmation may have resumed the game already; toggling once more
+					// would pause it again on the way out ("PAUSED" lines, the mouse released).
 					if (isGamePaused())
 						togglePauseMode();
-					quitFromMenu = true;
+					quit = true;
 				}
 			}
 		}
 	}
-	else if (!consolePaused)
-		expireConsoleMessages();
-	INT_RETVAL interfaceResult = INT_NONE;
-	// A headless run has no interface to run.
-	if (!isGamePaused() && !headlessRequestedFlag())
+	else
 	{
 		intDoScreenRefresh();
-		const bool dragging = dragBox.status == DRAG_ACTIVE || lineDrag.status == DRAG_ACTIVE;
-		if (!isMouseRotating() && widgGetInputEnabled() && !dragging)
+		const auto dragging = [] { return dragBox.status == DRAG_ACTIVE || lineDrag.status == DRAG_ACTIVE; };
+		if (!isMouseRotating() && widgGetInputEnabled() && !dragging())
 		{
 			interfaceResult = intRunWidgets();
+			screen_ApplyBackdropTransition();
 			flushQueuedDroidInfo();
 		}
 		if (!updatePaused && interfaceResult != INT_QUIT)
 		{
-			if (!dragging && interfaceResult == INT_INTERCEPT)
+			if (!dragging() && (interfaceResult == INT_INTERCEPT || isRadarDragging()))
 				vxSetCursor(CURSOR_DEFAULT);
 			updatePlacement();
 			updateDeliveryReposition();
+			if (bMultiPlayer)
+				multiPlayerLoop();
+			for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+				for (DROID *psDroid : apsDroidLists[player])
+					droidUpdateIllumination(psDroid);
 		}
-		if (dragBox.status != DRAG_ACTIVE && intMode != INT_OPTIONS)
+		if (!consolePaused)
+			expireConsoleMessages();
+		if (!scrollPaused && dragBox.status != DRAG_ACTIVE && intMode != INT_OPTIONS)
 			scrollWorldView();
+		quit = interfaceResult == INT_QUIT;
 	}
-	if (bMultiPlayer)
-		multiPlayerLoop();
-	if (interfaceResult == INT_QUIT || quitFromMenu)
-		return true;
-	if (usable && !headlessRequestedFlag())
+	if (!quit && !videoPlaying && !isHeadlessGameMode() && usable)
 	{
 		if (!updatePaused)
 		{
 			processWorldInput();
-			if (interfaceResult == INT_NONE && !isMouseOverScreenOverlayChild(getMouseX(), getMouseY()) &&
-			    intMode != INT_OPTIONS && !isDraggingInGameNotification())
+			if (!isRadarDragging() && !isDraggingInGameNotification() && interfaceResult == INT_NONE &&
+			    !isMouseOverScreenOverlayChild(getMouseX(), getMouseY()) && !InGameOpUp && !isInGamePopupUp)
 				processMouseClickInput();
-		}
-		else
-		{
-			inputProcessGameFrame(!isMouseOverScreenOverlayChild(getMouseX(), getMouseY())); // the keys still work while paused (the pause key among them)
 		}
 		// Behind a screen that keeps a capture of the world, the capture stands for the world; the frame being
 		// captured shows the world alone.
@@ -287,16 +291,23 @@ bool drawingPart()
 			screenDrawScreenDump();
 		else
 			runWorldViewFrame();
+		vxPerfBegin(PERF_GUI, "User interface");
+		pie_SetFogActive(false);
 		if (widgGetInputEnabled() && !screenDumpFrame())
 			intDisplayWidgets();
+		vxPerfEnd(PERF_GUI);
 	}
-	else
+	else if (!quit && headlessRequestedFlag())
 	{
-		inputProcessGameFrame(!isMouseOverScreenOverlayChild(getMouseX(), getMouseY()));
-		if (headlessRequestedFlag())
-			updateEffects(glm::mat4(1.f)); // effects still end, so a long headless game does not pile them up
+		// Effects end in the world view's frame; a headless game that never draws one would pile them up for ever.
+		updateEffects(glm::mat4(1.f));
 	}
 	pie_TakeDrawStatistics(loopPieCount, loopPolyCount);
+	if (quit && !videoPlaying)
+	{
+		pie_ChooseBackdrop(0);
+		return true;
+	}
 	return false;
 }
 }
@@ -446,6 +457,7 @@ void loop_ClearVideoPlaybackMode()
 	skipAllowed = false;
 	resumeGameTime();
 	pie_SetFogActive(true);
+	cdAudio_Resume();
 	vxShowCursor(true);
 	ASSERT(videoMode == 0, "loop_ClearVideoPlaybackMode: out of sync.");
 }

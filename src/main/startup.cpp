@@ -24,6 +24,7 @@
 #include "lib/sdl/vxwindow.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "src/comms/console.h"
+#include "src/droid/projectile.h"
 #include "src/data/modding.h"
 #include "src/data/searchpath.h"
 #include "src/input/keybind.h"
@@ -83,6 +84,16 @@ void writeBannerLine()
 [[noreturn]] void exitProcess(int status)
 {
 	exit(status);
+}
+
+void initialize_PhysicsFS(const char *programPath)
+{
+	if (!PHYSFS_init(programPath))
+	{
+		debug(LOG_FATAL, "There was a problem trying to init Physfs.  Error was %s",
+		      PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
+		exit(-1);
+	}
 }
 
 void initialize_ConfigDir()
@@ -184,10 +195,11 @@ void logStartupInfo(bool withSigpipe)
 	debug(LOG_VX, "Vexmoor - %s", getVersionBanner(false));
 	debug(LOG_VX, "Using language: %s", getLanguageCode());
 	debug(LOG_VX, "Backend: %s", "SDL");
-	debug(LOG_MEMORY, "sizeof: SIMPLE_OBJECT=%ld, BASE_OBJECT=%ld, DROID=%ld, STRUCTURE=%ld, FEATURE=%ld, PROJECTILE=%ld",
+	debug(LOG_MEMORY,
+	      "sizeof: SIMPLE_OBJECT=%ld, BASE_OBJECT=%ld, DROID=%ld, STRUCTURE=%ld, FEATURE=%ld, PROJECTILE=%ld",
 	      static_cast<long>(sizeof(SIMPLE_OBJECT)), static_cast<long>(sizeof(BASE_OBJECT)),
 	      static_cast<long>(sizeof(DROID)), static_cast<long>(sizeof(STRUCTURE)), static_cast<long>(sizeof(FEATURE)),
-	      0L);
+	      static_cast<long>(sizeof(PROJECTILE)));
 	if (withSigpipe)
 		debug(LOG_VX, "Ignoring SIGPIPE: %s", sigpipeIgnored ? "true" : "false");
 }
@@ -546,12 +558,7 @@ int realmain(int argc, char *argv[])
 	debug_register_callback(debug_callback_stderr, nullptr, nullptr, nullptr);
 	if (!parseDebugOptions(argc, argv))
 		return 1;
-	if (!PHYSFS_init(argc > 0 ? argv[0] : nullptr))
-	{
-		debug(LOG_FATAL, "There was a problem trying to init Physfs.  Error was %s",
-		      PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
-		exit(-1);
-	}
+	initialize_PhysicsFS(argc > 0 ? argv[0] : nullptr);
 	if (useCrashHandlingProvider(argc, argv))
 	{
 		// With a configuration folder of its own, the run leaves nothing under the user's data folder: its

@@ -49,11 +49,7 @@ void setRevealStatus(bool on)
 
 uint32_t satelliteUplinkBits()
 {
-	uint32_t bits = 0;
-	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
-		if (getStructureCountFlag(player))
-			bits |= 1u << player;
-	return bits;
+	return getSatUplinkBits();
 }
 
 bool tileSeenBySelectedPlayer(const TERRAIN_TILE *tile)
@@ -337,7 +333,7 @@ bool seesItself(const BASE_OBJECT *psObj)
 
 bool seesEverything(unsigned q)
 {
-	if (getStructureCountFlag(q))
+	if (getSatUplinkExists(q))
 	{
 		return true;
 	}

@@ -6,6 +6,7 @@
 #include "objects/group.h"
 #include "objects/missionlists.h"
 #include "objects/objmem.h"
+#include "structure/structurequeries.h"
 
 #include <array>
 #include <list>
@@ -48,17 +49,30 @@ void countList(unsigned player, const std::list<DROID *> &list, bool main, bool 
 	}
 }
 
+// A built satellite uplink among the structures that are not dead yet.
+bool hasSatUplink(const StructureList &list)
+{
+	for (const STRUCTURE *psStruct : list)
+		if (psStruct->died <= 1 && psStruct->pStructureType && psStruct->pStructureType->type == REF_SAT_UPLINK &&
+		    psStruct->status == SS_BUILT)
+			return true;
+	return false;
+}
+
 } // namespace
 
 void countUpdate(bool synch)
 {
 	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
 	{
+		setSatUplinkExists(false, player);
 		numDroids[player] = numMissionDroids[player] = numTransporterDroids[player] = numCommandDroids[player] =
 		    numConstructorDroids[player] = 0;
 		countList(player, apsDroidLists[player], true, false);
 		countList(player, mission.apsDroidLists[player], false, false);
 		countList(player, apsLimboDroids[player], false, true);
+		if (hasSatUplink(apsStructLists[player]) || hasSatUplink(mission.apsStructLists[player]))
+			setSatUplinkExists(true, player);
 		if (synch)
 			syncLogNumbers<"counts[%d] = {droid: %d, command: %d, constructor: %d, mission: %d, transporter: %d}">(
 			    "countUpdate", player, numDroids[player], numCommandDroids[player], numConstructorDroids[player],

@@ -12,6 +12,8 @@
 #include "src/structure/structurestats.h"
 #include "src/structure/structurestatsfile.h"
 
+#include <array>
+
 namespace
 {
 bool turretSensorOf(const STRUCTURE *psStruct, SENSOR_TYPE a, SENSOR_TYPE b)
@@ -101,21 +103,30 @@ STRUCTURE_STATS *structGetDemolishStat()
 	return g_psStatDestroyStruct;
 }
 
-bool getStructureCountFlag(unsigned player)
+namespace
 {
-	if (player >= unsigned(MAX_PLAYERS))
-	{
-		return false;
-	}
-	for (const STRUCTURE *psStruct : apsStructLists[player])
-	{
-		if (psStruct->status == SS_BUILT && psStruct->pStructureType &&
-		    psStruct->pStructureType->type == REF_SAT_UPLINK)
-		{
-			return true;
-		}
-	}
-	return false;
+std::array<bool, MAX_PLAYERS> satUplinkExists{};
+uint16_t satUplinkBits = 0;
+} // namespace
+
+void setSatUplinkExists(bool value, unsigned player)
+{
+	ASSERT_OR_RETURN(, player < unsigned(MAX_PLAYERS), "Invalid player %u", player);
+	satUplinkExists[player] = value;
+	if (value)
+		satUplinkBits |= uint16_t(1u << player);
+	else
+		satUplinkBits &= uint16_t(~(1u << player));
+}
+
+bool getSatUplinkExists(unsigned player)
+{
+	return player < unsigned(MAX_PLAYERS) && satUplinkExists[player];
+}
+
+uint16_t getSatUplinkBits()
+{
+	return satUplinkBits;
 }
 
 float structureBuildProgressShown(const STRUCTURE *psStruct)

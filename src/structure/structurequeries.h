@@ -18,8 +18,11 @@ bool structureExists(int player, STRUCTURE_TYPE type, bool builtOnly, bool offWo
 // Whether the player has a built structure of the stats record with that index.
 bool checkSpecificStructExists(unsigned structInc, unsigned player);
 STRUCTURE_STATS *structGetDemolishStat();
-// Whether the player owns a completed satellite uplink.
-bool getStructureCountFlag(unsigned player);
+// Whether the player owned a completed satellite uplink at the last unit and structure count; the writer also keeps
+// the mask of those players (bit p for player p).
+void setSatUplinkExists(bool value, unsigned player);
+bool getSatUplinkExists(unsigned player);
+uint16_t getSatUplinkBits();
 // Construction progress for drawing: at least 0.05 so a new site shows.
 float structureBuildProgressShown(const STRUCTURE *psStruct);
 bool structIsSelectedLasSat(const STRUCTURE *psStruct);

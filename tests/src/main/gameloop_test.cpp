@@ -1,4 +1,5 @@
 // The game frame against a controlled clock, unit counters, tick limits and video playback mode.
+#include "../hci/syntheticinput.h"
 #include "../objects/objects_fixture.h"
 
 #include "lib/gamelib/gtime.h"
@@ -13,7 +14,17 @@
 #include "src/main/loop.h"
 #include "src/main/mainloop.h"
 #include "src/multiplay/multiplay.h"
+#include "src/structure/structurequeries.h"
+#include "src/structure/structurestats.h"
 #include "tests/framework/log_capture.h"
+
+#include <physfs.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 namespace
 {
@@ -181,4 +192,99 @@ TEST_F(GameFrame, AClientWhoseHostHasQuitIsShownTheHostQuitPopupOnce)
 	NetPlay.isHost = true;
 	NetPlay.bComms = false;
 	bMultiPlayer = false;
+}
+
+// The confirmation of the in-game menu's quit is clicked while the game is paused: the frame leaves the game, but
+// while a video plays the frame hands over to the video instead.
+TEST_F(GameFrame, AConfirmedQuitLeavesTheGameUnlessAVideoPlays)
+{
+	InputPlatformHooks hooks;
+	hooks.gameWidth = [] { return 640u; };
+	hooks.gameHeight = [] { return 480u; };
+	hooks.realTime = [] { return uint32_t(fakeNow); };
+	inputSetPlatformHooks(hooks);
+	vxPlatformInit(0, nullptr);
+	inputInitialise();
+	widgStartup();
+	psWScreen = W_SCREEN::make();
+	// Leaving the game chooses a title backdrop, which the search path must offer.
+	const bool vfsWasUp = PHYSFS_isInit() != 0;
+	if (!vfsWasUp)
+	{
+		ASSERT_NE(PHYSFS_init(nullptr), 0);
+	}
+	const std::filesystem::path data =
+	    std::filesystem::temp_directory_path() / ("vx-gameloop-" + std::to_string(getpid()));
+	std::filesystem::create_directories(data / "texpages/bdrops");
+	std::ofstream(data / "texpages/bdrops/backdrop0.png").put('\0');
+	ASSERT_NE(PHYSFS_mount(data.c_str(), nullptr, 1), 0);
+	for (bool video : {false, true})
+	{
+		SCOPED_TRACE(video ? "a video plays" : "no video");
+		ASSERT_TRUE(_intAddInGameOptions());
+		ASSERT_TRUE(isGamePaused());
+		intProcessInGameOptions(INTINGAMEOP_QUIT);
+		const WIDGET *confirm = widgGetFromID(psWScreen, INTINGAMEOP_QUIT_CONFIRM);
+		ASSERT_NE(confirm, nullptr);
+		if (video)
+			loop_SetVideoPlaybackMode();
+		const int x = confirm->absolutePosX() + confirm->width() / 2;
+		const int y = confirm->absolutePosY() + confirm->height() / 2;
+		// The menu takes clicks once it has opened, after its opening animation.
+		SyntheticInput::move(x, y);
+		for (int frame = 0; frame < 100 && widgGetMouseOverWidget().lock().get() != confirm; ++frame)
+		{
+			EXPECT_EQ(gameLoop(), video ? GAMECODE_PLAYVIDEO : GAMECODE_CONTINUE);
+			inputNewFrame();
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		}
+		SyntheticInput::button(x, y, true);
+		EXPECT_EQ(gameLoop(), video ? GAMECODE_PLAYVIDEO : GAMECODE_CONTINUE);
+		inputNewFrame();
+		fakeNow += 1000;
+		SyntheticInput::button(x, y, false);
+		EXPECT_EQ(gameLoop(), video ? GAMECODE_PLAYVIDEO : GAMECODE_QUITGAME);
+		inputNewFrame();
+		EXPECT_FALSE(InGameOpUp);
+		if (video)
+			loop_ClearVideoPlaybackMode();
+		EXPECT_FALSE(isGamePaused()) << "the quit resumed the game";
+		EXPECT_FALSE(isGameTimeStopped());
+	}
+	intMode = INT_NORMAL;
+	psWScreen.reset();
+	widgShutdown();
+	inputSetPlatformHooks(InputPlatformHooks());
+	PHYSFS_unmount(data.c_str());
+	if (!vfsWasUp)
+		PHYSFS_deinit();
+	std::filesystem::remove_all(data);
+}
+
+// The satellite uplink flag follows the count: only a built uplink that is not dead counts, on the map or off world.
+TEST_F(GameFrame, TheCountFindsEachPlayersBuiltSatelliteUplink)
+{
+	STRUCTURE_STATS uplink;
+	uplink.type = REF_SAT_UPLINK;
+	STRUCTURE *onMap = makeStructure(1, &uplink);
+	onMap->status = SS_BEING_BUILT;
+	countUpdate(false);
+	EXPECT_FALSE(getSatUplinkExists(1)) << "still being built";
+	onMap->status = SS_BUILT;
+	countUpdate(false);
+	EXPECT_TRUE(getSatUplinkExists(1));
+	EXPECT_EQ(getSatUplinkBits(), 1u << 1);
+	onMap->died = gameTime;
+	countUpdate(false);
+	EXPECT_FALSE(getSatUplinkExists(1)) << "dying";
+	EXPECT_EQ(getSatUplinkBits(), 0u);
+	onMap->died = 0;
+	// The structure goes off world with the home base: the uplink still counts.
+	apsStructLists[1].remove(onMap);
+	mission.apsStructLists[1].push_back(onMap);
+	countUpdate(false);
+	EXPECT_TRUE(getSatUplinkExists(1));
+	EXPECT_FALSE(getSatUplinkExists(0));
+	mission.apsStructLists[1].remove(onMap);
+	apsStructLists[1].push_back(onMap);
 }
