@@ -7,6 +7,7 @@
 #include "droid/droidsteps.h"
 #include "lib/framework/debug.h"
 #include "lib/ivis_opengl/imd.h"
+#include "map/lighting.h"
 #include "map/visibility.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"
@@ -158,6 +159,8 @@ void droidUpdate(DROID *psDroid)
 	{
 		return;
 	}
+
+	droidUpdateIllumination(psDroid);
 
 	if ((gameTime + psDroid->id) / 833 != (gameTime + psDroid->id - deltaGameTime) / 833 && psDroid->resistance != 0 &&
 	    psDroid->resistance < psDroid->droidResistance())

@@ -43,6 +43,25 @@ TEST_F(DroidTick, SpacetimeAndUpgradeRefresh)
 	EXPECT_EQ(d->originalBody, 320u); // (100 + 50) * 200 / 100 + the gun's 20
 }
 
+// The tick moves a unit's brightness toward the light of the ground under it (half a second of graphics time or more
+// reaches it: the darkest ground gives 96).
+TEST_F(DroidTick, TheTickShadesAUnitByTheGroundItStandsOn)
+{
+	mapGridCreate(16, 16);
+	for (int y = 0; y < 16; ++y)
+		for (int x = 0; x < 16; ++x)
+			mapTile(x, y)->illumination = 0;
+	DROID *d = build(R"({"body": "Light", "propulsion": "Wheels"})", 0);
+	d->illumination = 255;
+	const uint32_t graphicsStep = deltaGraphicsTime;
+	deltaGraphicsTime = 500;
+	tick();
+	droidUpdate(d);
+	deltaGraphicsTime = graphicsStep;
+	EXPECT_EQ(d->illumination, 96);
+	mapGridCreate(0, 0);
+}
+
 TEST_F(DroidTick, BurningLastsTenSecondsAndStartsNextTick)
 {
 	DROID *d = build(R"({"body": "Medium", "propulsion": "Wheels"})", 0);
