@@ -317,7 +317,7 @@ static void replaceTransDroidComponents(DROID *psTransporter, COMPONENT_TYPE com
 	}
 }
 
-void replaceComponent(COMPONENT_STATS *pNewComponent, COMPONENT_STATS *pOldComponent, unsigned player)
+void replaceComponent(COMPONENT_STATS *pOldComponent, COMPONENT_STATS *pNewComponent, unsigned player)
 {
 	const COMPONENT_TYPE type = pOldComponent->compType;
 	const uint32_t oldIndex = static_cast<uint32_t>(pOldComponent->index);
@@ -390,7 +390,7 @@ void researchResult(uint32_t researchIndex, uint8_t player, bool displayFlag, ST
 	{
 		if (oldComponent->compType == newComponent->compType)
 		{
-			replaceComponent(newComponent, oldComponent, player);
+			replaceComponent(oldComponent, newComponent, player);
 		}
 		makeComponentRedundant(player, oldComponent);
 	}

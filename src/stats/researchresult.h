@@ -36,7 +36,7 @@ void eventResearchedHandleUpgrades(const RESEARCH *psResearch, unsigned player);
 // with the scripts' views).
 void applyResearchUpgrades(const RESEARCH *psResearch, unsigned player, const nlohmann::json &statsObject,
                            vxapi::PerPlayerUpgrades &upgrades);
-void replaceComponent(COMPONENT_STATS *pNewComponent, COMPONENT_STATS *pOldComponent, unsigned player);
+void replaceComponent(COMPONENT_STATS *pOldComponent, COMPONENT_STATS *pNewComponent, unsigned player);
 void switchComponent(DROID *psDroid, COMPONENT_TYPE compType, uint32_t oldIndex, uint32_t newIndex);
 
 uint32_t getNumWeaponImpactClassUpgrades(unsigned player, WEAPON_SUBCLASS subClass);

@@ -7,6 +7,7 @@
 #include "src/stats/availability.h"
 #include "src/stats/research.h"
 #include "src/stats/researchcontrol.h"
+#include "src/stats/researchresult.h"
 #include "src/stats/templaterules.h"
 #include "src/structure/structureupdate.h"
 #include "tests/src/data/datatest.h"
@@ -240,6 +241,47 @@ TEST_F(Production, RunsCountLoopsAndWrapQuantities)
 		factoryLoopAdjust(factory, steps[i].second);
 		EXPECT_EQ(loops, expected[i]);
 	}
+}
+
+// A topic that replaces a weapon changes every matching slot of the player's designs and buildings but only the
+// first weapon of a unit; a pair of two kinds of component only makes the old one redundant.
+TEST_F(Production, AReplacingTopicSwapsTheWeaponWhereThePlayerUsesIt)
+{
+	for (int kind = 0; kind < COMP_NUMCOMPONENTS; ++kind)
+	{
+		allocComponentAvailability(kind, componentCount(static_cast<COMPONENT_TYPE>(kind)));
+	}
+	researchReleaseAll();
+	ASSERT_TRUE(loadResearch(nlohmann::json::parse(R"({
+		"Better": {"name": "Better", "replacedComponents": ["Gun:Bomb", "Wheels:Light"]}
+	})"),
+	                         "test.json"));
+	const uint32_t gun = uint32_t(getCompFromID(COMP_WEAPON, "Gun"));
+	const uint32_t bomb = uint32_t(getCompFromID(COMP_WEAPON, "Bomb"));
+	const int wheels = getCompFromID(COMP_PROPULSION, "Wheels");
+	const int light = getCompFromID(COMP_BODY, "Light");
+	componentAvailability[0][COMP_PROPULSION][wheels] = AVAILABLE;
+	const char *twin =
+	    R"({"name":"Twin","type":"WEAPON","body":"Light","propulsion":"Wheels","weapons":["Gun","Gun"]})";
+	DROID *unit = designedUnit(twin, 640, 640, 0);
+	unit->numWeaps = 2;
+	unit->asWeaps[1].nStat = gun;
+	DROID_TEMPLATE *design = copyTemplateForPlayer(0, makeTemplate(twin));
+	STRUCTURE *tower = place(TOWER, 20, 20);
+	tower->numWeaps = 2;
+	tower->asWeaps[0].nStat = tower->asWeaps[1].nStat = gun;
+
+	researchResult(getResearch("Better")->index, 0, false, nullptr);
+	EXPECT_EQ(unit->asWeaps[0].nStat, bomb);
+	EXPECT_EQ(unit->asWeaps[1].nStat, gun) << "a unit changes its first weapon only";
+	EXPECT_EQ(design->asWeaps[0], bomb);
+	EXPECT_EQ(design->asWeaps[1], bomb);
+	EXPECT_EQ(tower->asWeaps[0].nStat, bomb);
+	EXPECT_EQ(tower->asWeaps[1].nStat, bomb);
+	EXPECT_EQ(unit->asBits[COMP_PROPULSION], wheels) << "a body does not replace a propulsion";
+	EXPECT_EQ(unit->asBits[COMP_BODY], light);
+	EXPECT_EQ(componentAvailability[0][COMP_PROPULSION][wheels], REDUNDANT);
+	freeComponentAvailability();
 }
 
 // A design deleted on the design screen leaves every factory's run at once; the other designs keep their order.
