@@ -304,10 +304,10 @@ void vxPumpEvents()
 void vxShutdown()
 {
 	freeCursors();
-	gfx_api::context::shutdownContext();
 	if (window)
 		SDL_DestroyWindow(window);
 	window = nullptr;
+	// Tasks still queued cannot run any more; they are destroyed unrun, as a refused post is.
 	vxDiscardMainThreadTasks();
 	SDL_Quit();
 }
