@@ -98,10 +98,10 @@ int32_t droidDamage(DROID *psDroid, PROJECTILE *psProjectile, unsigned damage, W
 	}
 	if (relativeDamage > 0)
 	{
-		// A unit told never to fire answers fire once it is hit.
-		if ((psDroid->secondaryOrder & 0x30) == 0x20)
+		// A unit told never to fire returns fire once it is hit (hold fire becomes return fire, never fire at will).
+		if ((psDroid->secondaryOrder & 0x30) == SECSTATE_ALEV_NEVER)
 		{
-			secondarySetState(psDroid, SECORDER_ATTACK_LEVEL, SECSTATE_ALEV_ALWAYS, ModeQueue);
+			secondarySetState(psDroid, SECORDER_ATTACK_LEVEL, SECSTATE_ALEV_ATTACKED, ModeQueue);
 		}
 		// Damaged beyond its repair level, it goes off to be repaired.
 		secondaryCheckDamageLevel(psDroid);

@@ -349,14 +349,22 @@ TEST_F(Units, ASurvivorReturnsFireAndGoesForRepairWhenBadlyDamaged)
 	{
 		DROID *d = build(tank, 0);
 		d->group = 3;
-		d->secondaryOrder = (d->secondaryOrder & ~0x3Cu) | 0x20u | c.repairLevel;
+		d->secondaryOrder = (d->secondaryOrder & ~0x3Cu) | SECSTATE_ALEV_NEVER | c.repairLevel;
 		ASSERT_GT(droidDamage(d, nullptr, d->originalBody * c.damagePercent / 100, WC_KINETIC, WSC_CANNON, gameTime,
 		                      false, 0, false),
 		          0)
 		    << c.what;
-		EXPECT_EQ(d->secondaryOrder & 0x30u, 0x10u) << c.what;
+		EXPECT_EQ(d->secondaryOrder & 0x30u, SECSTATE_ALEV_ATTACKED) << c.what;
 		EXPECT_EQ(d->group, c.groupAfter) << c.what;
 		EXPECT_EQ(d->repairGroup, c.repairGroupAfter) << c.what;
+	}
+	// Only hold fire changes: a unit firing at will or returning fire keeps its attack level.
+	for (uint32_t level : {SECSTATE_ALEV_ALWAYS, SECSTATE_ALEV_ATTACKED})
+	{
+		DROID *d = build(tank, 0);
+		d->secondaryOrder = (d->secondaryOrder & ~0x30u) | level;
+		ASSERT_GT(droidDamage(d, nullptr, 1, WC_KINETIC, WSC_CANNON, gameTime, false, 0, false), 0);
+		EXPECT_EQ(d->secondaryOrder & 0x30u, level);
 	}
 }
 
