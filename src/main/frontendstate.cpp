@@ -180,7 +180,7 @@ TITLECODE titleLoop()
 		}
 		vxSetCursor(CURSOR_DEFAULT);
 	}
-	TITLECODE code = TITLECODE_RUNNING;
+	TITLECODE code = TITLECODE_CONTINUE;
 	if (auto screen = currentTitleUI)
 	{
 		code = screen->run();

@@ -46,7 +46,7 @@ namespace
 {
 int lastGameCode = GAMECODE_CONTINUE;
 bool titleCodePending = false;
-TITLECODE pendingTitleCode = TITLECODE_RUNNING;
+TITLECODE pendingTitleCode = TITLECODE_CONTINUE;
 uint32_t autosaveDueTime = 0;
 int (*gameLoopFunction)() = gameLoop;
 
@@ -109,7 +109,7 @@ void runTitleLoop()
 	}
 	switch (TITLECODE code = titleLoop())
 	{
-	case TITLECODE_RUNNING:
+	case TITLECODE_CONTINUE:
 		break;
 	case TITLECODE_STARTGAME:
 	case TITLECODE_SAVEGAMELOAD:

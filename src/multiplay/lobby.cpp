@@ -195,7 +195,7 @@ void VxMultiplayerOptionsTitleUI::start()
 TITLECODE VxMultiplayerOptionsTitleUI::run()
 {
 	if (frontendMultiMessages(true) == 1)
-		return TITLECODE_RUNNING;
+		return TITLECODE_CONTINUE;
 	if (NetPlay.isHost)
 		sendPing();
 	runWidgets();
@@ -206,7 +206,7 @@ TITLECODE VxMultiplayerOptionsTitleUI::run()
 		stopJoining(std::make_shared<VxMsgBoxTitleUI>(_("Connection lost:"), _("The host has quit."), parentTitleUI),
 		            ERROR_HOSTDROPPED);
 	}
-	return TITLECODE_RUNNING;
+	return TITLECODE_CONTINUE;
 }
 
 bool VxMultiplayerOptionsTitleUI::startHost()

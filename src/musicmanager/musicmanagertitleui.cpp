@@ -80,7 +80,7 @@ TITLECODE VxMusicManagerTitleUI::run()
 	{
 		switchTitleUI(parent);
 	}
-	return TITLECODE_RUNNING;
+	return TITLECODE_CONTINUE;
 }
 
 void openMusicManagerTitleUI()

@@ -118,7 +118,7 @@ TITLECODE VxCampaignSelectorTitleUI::run()
 	widgDisplayScreen(frontendScreen());
 	if (escapeKeyPressed())
 		switchTitleUI(parentTitleUI);
-	return TITLECODE_RUNNING;
+	return TITLECODE_CONTINUE;
 }
 
 void VxCampaignSelectorTitleUI::displayStartOptionsForm(std::optional<VxCampaignModInfo> mod)

@@ -434,16 +434,16 @@ TITLECODE VxOldTitleUI::run()
 	{
 	case MAINMENU:
 		runMainMenu();
-		return TITLECODE_RUNNING;
+		return TITLECODE_CONTINUE;
 	case SINGLEPLAYER:
 		runSinglePlayerMenu();
-		return TITLECODE_RUNNING;
+		return TITLECODE_CONTINUE;
 	case MULTIPLAYER:
 		runMultiPlayerMenu();
-		return TITLECODE_RUNNING;
+		return TITLECODE_CONTINUE;
 	case TUTORIALS:
 		runTutorialMenu();
-		return TITLECODE_RUNNING;
+		return TITLECODE_CONTINUE;
 	case PLAYINTRO:
 		switchToTitleMode(MAINMENU);
 		return TITLECODE_SHOWINTRO;
@@ -496,7 +496,7 @@ TITLECODE VxMsgBoxTitleUI::run()
 	if (firstClicked() == MSGBOX_CONTINUE)
 		switchTitleUI(next);
 	widgDisplayScreen(frontendScreen());
-	return TITLECODE_RUNNING;
+	return TITLECODE_CONTINUE;
 }
 
 void initSinglePlayerGameState(LEVEL_TYPE type)

@@ -67,7 +67,7 @@ TITLECODE VxHostedFormTitleUI::run()
 	widgDisplayScreen(screen);
 	if (escapeKeyPressed())
 		switchTitleUI(parent);
-	return TITLECODE_RUNNING;
+	return TITLECODE_CONTINUE;
 }
 
 void VxHostedFormTitleUI::screenSizeDidChange(unsigned oldWidth, unsigned oldHeight, unsigned newWidth, unsigned newHeight)

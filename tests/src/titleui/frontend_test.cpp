@@ -39,7 +39,7 @@ TEST_F(TitleFixture, HandOverModesAnswerTheirCodes)
 	EXPECT_EQ(titleFrame(), TITLECODE_SHOWINTRO);
 	EXPECT_EQ(currentMode(), MAINMENU);
 	EXPECT_NE(widgGetFromID(psWScreen, FRONTEND_SINGLEPLAYER), nullptr);
-	EXPECT_EQ(titleFrame(), TITLECODE_RUNNING);
+	EXPECT_EQ(titleFrame(), TITLECODE_CONTINUE);
 }
 
 // Main menu → single player → Return, → multiplayer → Escape, → tutorials → Fast Play; Quit hands over next frame.

@@ -47,7 +47,7 @@ protected:
 	TITLECODE titleFrame()
 	{
 		auto screen = currentTitleUI;
-		const TITLECODE code = screen ? screen->run() : TITLECODE_RUNNING;
+		const TITLECODE code = screen ? screen->run() : TITLECODE_CONTINUE;
 		inputNewFrame();
 		return code;
 	}
@@ -67,7 +67,7 @@ protected:
 		WIDGET *widget = widgGetFromID(screen ? screen : psWScreen, id);
 		EXPECT_NE(widget, nullptr) << "no widget " << id;
 		if (widget == nullptr)
-			return TITLECODE_RUNNING;
+			return TITLECODE_CONTINUE;
 		return clickAt(widget->absolutePosX() + widget->width() / 2, widget->absolutePosY() + widget->height() / 2);
 	}
 	// Lets the bottom form finish opening, so its buttons take clicks.
