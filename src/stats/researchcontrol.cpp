@@ -119,7 +119,8 @@ bool enableResearch(RESEARCH *psResearch, unsigned player)
 	const uint32_t index = topicIndexOf(psResearch);
 	ASSERT_OR_RETURN(false, index < asResearch.size(), "enableResearch: Invalid research topic - %s",
 	                 psResearch->name.c_str());
-	const unsigned previousCount = researchButtonCount();
+	// Only the selected player's button uses the count; asking it for every player would walk the topics each time.
+	const unsigned previousCount = player == selectedPlayer ? researchButtonCount() : 0;
 	PlayerResearchState &state = playerResearchLists[player][index];
 	if (state.possible == 0)
 	{
