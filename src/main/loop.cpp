@@ -76,6 +76,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <numeric>
 #include <optional>
 
 uint32_t loopMissionState = 0;
@@ -86,10 +87,22 @@ namespace
 {
 int32_t renderBudget = 0;
 bool previousUpdateWasRender = false;
-constexpr int32_t kRenderFractionNum = 2;
-constexpr int32_t kUpdateFractionNum = 3;
-constexpr int32_t kBudgetFloor = -300;
-constexpr int32_t kBudgetCap = 200;
+constexpr GameTimeFraction reducedFraction(int numerator, int denominator)
+{
+	const int divisor = std::gcd(numerator, denominator);
+	return {static_cast<int16_t>(numerator / divisor), static_cast<int16_t>(denominator / divisor)};
+}
+// The shares of real time the budget aims at: drawing two fifths, ticking the rest.
+constexpr GameTimeFraction renderFraction = reducedFraction(2, 5);
+constexpr GameTimeFraction updateFraction =
+    reducedFraction(renderFraction.denominator - renderFraction.numerator, renderFraction.denominator);
+constexpr int32_t kRenderFractionNum = renderFraction.numerator;
+constexpr int32_t kUpdateFractionNum = updateFraction.numerator;
+// -updateFraction x 500 rounded down, and renderFraction x 500.
+constexpr int32_t kBudgetFloor =
+    -((updateFraction.numerator * 500 + updateFraction.denominator - 1) / updateFraction.denominator);
+constexpr int32_t kBudgetCap = renderFraction.numerator * 500 / renderFraction.denominator;
+static_assert(kBudgetFloor == -300 && kBudgetCap == 200);
 uint64_t previousForcedTicks = 0;
 uint32_t lastFlushTime = 0;
 // When this client learnt that the host is gone (dropped or kicked it), in real time.
