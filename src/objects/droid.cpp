@@ -105,7 +105,9 @@ int DROID::droidResistance() const
 	CHECK_DROID(this);
 	const BODY_STATS *psStats = getBodyStats();
 	uint32_t resistance = uint32_t(std::max(psStats->upgrade[player].resistance, 0));
-	uint32_t fromExperience = experience / (65536u / std::max(resistance, 1u));
+	// A resistance upgraded past 65536 (a script may set any value) would make the divisor 0; the result is capped at
+	// 32767 then anyway.
+	uint32_t fromExperience = experience / std::max(65536u / std::max(resistance, 1u), 1u);
 	uint32_t result = std::max(resistance, fromExperience);
 	return int(std::min<uint32_t>(result, INT16_MAX));
 }

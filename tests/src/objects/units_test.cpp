@@ -139,6 +139,27 @@ TEST_F(Units, CreationFillsTheRecord)
 	EXPECT_NE(buildDroid(&t, 100, 100, 2, false, nullptr), nullptr);
 }
 
+// A unit's electronic resistance: its body's upgraded resistance, or more with experience, at most 32767.
+TEST_F(Units, ResistanceGrowsWithExperienceUpToItsCap)
+{
+	DROID *d = build(makeTemplate(R"({"body": "Light", "propulsion": "Wheels"})"), 0);
+	auto &upgrade = const_cast<BODY_STATS *>(d->getBodyStats())->upgrade[0];
+	const int before = upgrade.resistance;
+	const struct
+	{
+		int resistance;
+		uint32_t experience;
+		int expected;
+	} cases[] = {{100, 3 * 65536, 300}, {100, 0, 100}, {0, 65536 * 5, 5}, {70000, 65536, 32767}};
+	for (const auto &c : cases)
+	{
+		upgrade.resistance = c.resistance;
+		d->experience = c.experience;
+		EXPECT_EQ(d->droidResistance(), c.expected) << c.resistance << " " << c.experience;
+	}
+	upgrade.resistance = before;
+}
+
 TEST_F(Units, RecycledExperienceGoesToTheNextQualifyingUnit)
 {
 	DROID_TEMPLATE gun = makeTemplate(R"({"body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})");
