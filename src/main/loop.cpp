@@ -298,8 +298,9 @@ bool drawingPart()
 			    !isMouseOverScreenOverlayChild(getMouseX(), getMouseY()) && !InGameOpUp && !isInGamePopupUp)
 				processMouseClickInput();
 		}
-		// Behind a screen that keeps a capture of the world, the capture stands for the world; the frame being
-		// captured shows the world alone.
+		// The game-update pause holds the world's input only: the screens that set it (design, intelligence) still
+		// show the world behind them. Behind a screen that keeps a capture of the world, the capture stands for the
+		// world; the frame being captured shows the world alone.
 		if (screenHasScreenDump())
 			screenDrawScreenDump();
 		else
