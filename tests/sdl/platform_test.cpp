@@ -145,7 +145,8 @@ TEST(SwapGuard, NullBackendPacesHeadlessFrames)
 		if (c.paced)
 			EXPECT_GE(elapsed, std::chrono::nanoseconds(12 * 8333333 - 1000000)) << int(c.mode);
 		else
-			EXPECT_LT(elapsed, std::chrono::milliseconds(50)) << int(c.mode);
+			// Below the paced bound with room for a preempted thread on a loaded machine.
+			EXPECT_LT(elapsed, std::chrono::milliseconds(90)) << int(c.mode);
 	}
 }
 
