@@ -119,8 +119,7 @@ bool enableResearch(RESEARCH *psResearch, unsigned player)
 	const uint32_t index = topicIndexOf(psResearch);
 	ASSERT_OR_RETURN(false, index < asResearch.size(), "enableResearch: Invalid research topic - %s",
 	                 psResearch->name.c_str());
-	// Only the selected player's button uses the count; asking it for every player would walk the topics each time.
-	const unsigned previousCount = player == selectedPlayer ? researchButtonCount() : 0;
+	const unsigned previousCount = researchButtonCount();
 	PlayerResearchState &state = playerResearchLists[player][index];
 	if (state.possible == 0)
 	{
