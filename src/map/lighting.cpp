@@ -35,12 +35,11 @@ glm::vec3 triangleNormal(float riseX, float riseY)
 	return glm::normalize(n);
 }
 
-// The height a corner is seen at: a lowered water bed lies under its surface, which is what the light falls on.
-// Lit by its bed, the land round a pond would slope steeply down into the water and show as a dark ring.
-float seenHeight(int32_t x, int32_t y)
+// Corner heights of the lit ground are the beds: under water the bed is what is drawn and tinted, so it is lit by
+// its own slopes.
+float bedHeight(int32_t x, int32_t y)
 {
-	const TERRAIN_TILE *psTile = lightingTileAt(x, y);
-	return float(std::max(psTile->height, psTile->waterLevel));
+	return float(lightingTileAt(x, y)->height);
 }
 
 // Sum of the unit normals of the triangles around vertex (x, y), normalised.
@@ -55,8 +54,8 @@ glm::vec3 vertexNormal(int32_t x, int32_t y)
 	for (const auto &a : around)
 	{
 		const TERRAIN_TILE *psTile = lightingTileAt(a.i, a.j);
-		const float tl = seenHeight(a.i, a.j), tr = seenHeight(a.i + 1, a.j);
-		const float bl = seenHeight(a.i, a.j + 1), br = seenHeight(a.i + 1, a.j + 1);
+		const float tl = bedHeight(a.i, a.j), tr = bedHeight(a.i + 1, a.j);
+		const float bl = bedHeight(a.i, a.j + 1), br = bedHeight(a.i + 1, a.j + 1);
 		if (psTile->texture & TILE_DIAGONAL_FLIP)
 		{
 			// Split from top-right to bottom-left.

@@ -94,9 +94,9 @@ TEST_F(Lighting, SlopesAreLitByTheirTrueSteepness)
 	}
 }
 
-// Light falls on what is seen: a water bed lowered under a flat pond is lit as the flat water over it, and the
-// shore beside it as the flat land it is, not as banks sloping steeply down to the bed.
-TEST_F(Lighting, ALoweredWaterBedIsLitAsTheWaterSurfaceOverIt)
+// The lit ground is the bed, not the water's surface: a bed lowered under a flat pond lights its banks as slopes
+// down to it, while a water level alone changes nothing.
+TEST_F(Lighting, AWaterBedIsLitByItsBedNotItsSurface)
 {
 	setTheSun({1.f, 0.f, 1.f});
 	for (int y = 0; y < 24; ++y)
@@ -104,12 +104,16 @@ TEST_F(Lighting, ALoweredWaterBedIsLitAsTheWaterSurfaceOverIt)
 			tile(x, y)->height = 200, tile(x, y)->waterLevel = 158;
 	initLighting(0, 0, 24, 24);
 	const uint8_t flat = tile(12, 12)->illumination;
+	tile(12, 12)->waterLevel = 400; // a surface far above the bed
+	initLighting(0, 0, 24, 24);
+	EXPECT_EQ(tile(12, 12)->illumination, flat);
 	for (int y = 10; y <= 14; ++y)
 		for (int x = 10; x <= 14; ++x)
 			tile(x, y)->height = 200 - 300, tile(x, y)->waterLevel = 200;
 	initLighting(0, 0, 24, 24);
-	for (const auto &[x, y] : {std::pair{12, 12}, {10, 12}, {15, 12}, {12, 10}, {12, 15}, {9, 9}})
-		EXPECT_EQ(tile(x, y)->illumination, flat) << x << "," << y;
+	EXPECT_EQ(tile(12, 12)->illumination, flat); // the middle of the bed is flat
+	EXPECT_NE(tile(10, 12)->illumination, flat); // its banks slope
+	EXPECT_NE(tile(15, 12)->illumination, flat);
 }
 
 TEST_F(Lighting, SameSunDoesNotRelightAndBadRangeIsRefused)
