@@ -5,6 +5,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
+#include "lib/ivis_opengl/gfx_api.h"
 #include "map/mapgrid.h"
 #include "save/terrainoverride.h"
 
@@ -90,7 +91,9 @@ std::string groundMapFileName(const std::string &name, const char *suffix)
 {
 	size_t dot = name.rfind('.');
 	std::string candidate = dot == std::string::npos ? name + suffix : name.substr(0, dot) + suffix + name.substr(dot);
-	return PHYSFS_exists(("texpages/" + candidate).c_str()) ? candidate : std::string();
+	// Looked up as the texture loader resolves it: a missing image may stand as its compressed twin.
+	return PHYSFS_exists(gfx_api::imageLoadFilenameFromInputFilename("texpages/" + candidate).c_str()) ? candidate
+	                                                                                                   : std::string();
 }
 
 bool initTileNames(const TilesetFiles &files)
@@ -107,7 +110,7 @@ bool initTileNames(const TilesetFiles &files)
 		return false;
 	}
 	debug(LOG_TERRAIN, "name: %s, with %d entries", f.name, f.count);
-	if (f.count == 0 || f.count > MAX_GROUND_TYPE_NAMES)
+	if (f.count < 1 || f.count > MAX_GROUND_TYPE_NAMES)
 	{
 		debug(LOG_ERROR, "Rockie_enum parameter is out of range (%d). Aborting.", f.count);
 		return false;
@@ -270,8 +273,15 @@ bool mapLoadGroundTypes()
 		set = 0;
 	}
 	const TilesetFiles &files = tilesetFiles[set];
-	return mapLoadTertiles(files) && setGroundForTile(files.groundFile, files.groundName) &&
-	       setDecals(files.decalFile, files.decalName);
+	if (!mapLoadTertiles(files) || !setGroundForTile(files.groundFile, files.groundName))
+	{
+		return false;
+	}
+	if (set != mapTileset)
+	{
+		debug(LOG_ERROR, "unsupported tileset: %s", tilesetDir ? tilesetDir : "");
+	}
+	return setDecals(files.decalFile, files.decalName);
 }
 
 static uint32_t cornerGround(int32_t tx, int32_t ty, int a, int b)

@@ -57,6 +57,23 @@ TEST_F(MapTest, MissingTilesetFileFailsTheLoad)
 	EXPECT_EQ(psMapTiles, nullptr);
 }
 
+// An enum count outside 1..512 (a negative one too) fails the load with the range message; 512 is accepted.
+TEST_F(MapTest, EnumCountOutsideItsRangeFailsTheLoad)
+{
+	for (const int count : {0, -5, 513})
+	{
+		writeFile("tileset/arizona_enum.txt", "arizona_enum," + std::to_string(count) + "\ngrass\ncliff\nwater\n");
+		LogCapture log;
+		EXPECT_FALSE(load(makeMap(8, 8))) << count;
+		EXPECT_TRUE(log.contains("Rockie_enum parameter is out of range (" + std::to_string(count) + "). Aborting."));
+	}
+	std::string names;
+	for (int i = 3; i < 512; ++i)
+		names += "unused" + std::to_string(i) + "\n";
+	writeFile("tileset/arizona_enum.txt", "arizona_enum,512\ngrass\ncliff\nwater\n" + names);
+	EXPECT_TRUE(load(makeMap(8, 8)));
+}
+
 TEST_F(MapTest, UnknownTilesetLoadsAsArizona)
 {
 	mapReleaseAll();
@@ -147,6 +164,10 @@ TEST_F(MapTest, GroundTypesAndDecals)
 	EXPECT_TRUE(groundTypeByIndex(1).hasExtraMaps);
 	EXPECT_EQ(groundTypeByIndex(1).normalMapName, "cliff_nm.png");
 	EXPECT_FALSE(groundTypeByIndex(0).hasExtraMaps);
+	// An extra map present only as its compressed twin is found as the texture loader would find it.
+	writeFile("texpages/water_hm.ktx2", "x");
+	ASSERT_TRUE(load(data));
+	EXPECT_EQ(groundTypeByIndex(2).heightMapName, "water_hm.png");
 	// One cliff tile among three grass tiles outweighs them (100 to 30) at all four of its corners.
 	EXPECT_EQ(mapTile(3, 3)->ground, 1);
 	EXPECT_EQ(mapTile(4, 4)->ground, 1);
