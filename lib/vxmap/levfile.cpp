@@ -249,8 +249,8 @@ struct LevReader
 		}
 		if (levels.empty())
 		{
-			VXMAP_LOG(
-			    logger, Warning,
+			VXMAP_LOG_AS(
+			    logger, Warning, "operator()",
 			    "LEV File Parse Error: `Syntax Error`: Received an unexpected token (prior to a `level` token): %s %s",
 			    command.c_str(), argument.c_str());
 			return;
@@ -319,8 +319,8 @@ struct LevReader
 			}
 			else
 			{
-				VXMAP_LOG(
-				    logger, Warning,
+				VXMAP_LOG_AS(
+				    logger, Warning, "operator()",
 				    "LEV File Parse Warning: Unexpected: \"game\" command argument (\"%s\") does not end with .gam",
 				    argument.c_str());
 			}
@@ -337,10 +337,11 @@ struct LevReader
 
 	void warnSecondGenerator(const std::string &c)
 	{
-		VXMAP_LOG(logger, Warning,
-		          "LEV File Parse Warning: Additional comment detected that could signify a generator (already found "
-		          "one) - ignoring: \"%s\"",
-		          c.c_str());
+		VXMAP_LOG_AS(
+		    logger, Warning, "operator()",
+		    "LEV File Parse Warning: Additional comment detected that could signify a generator (already found "
+		    "one) - ignoring: \"%s\"",
+		    c.c_str());
 	}
 
 	void onComment(const std::string &comment)

@@ -36,6 +36,19 @@ std::optional<VxMap::LevelDetails> load(const std::string &text, CaptureLogger *
 	return VxMap::loadLevelDetails_LEV("a.addon.lev", io, logger);
 }
 
+// The function a message was logged from; the reader's callbacks all log as "operator()".
+std::string functionOf(const CaptureLogger &logger, const std::string &text)
+{
+	for (const auto &line : logger.lines)
+	{
+		if (line.message.find(text) != std::string::npos)
+		{
+			return line.function;
+		}
+	}
+	return "(not logged)";
+}
+
 } // namespace
 
 TEST(VxMapLevTokenizer, TokensQuotesAndComments)
@@ -100,7 +113,7 @@ TEST(VxMapLevReader, CommandValues)
 	EXPECT_EQ(load("level L\nplayers 255\n")->players, 255);
 	CaptureLogger gameLog;
 	EXPECT_EQ(load("level L\ngame folder/x\n", &gameLog)->mapFolderPath, "folder/x");
-	EXPECT_TRUE(gameLog.contains("does not end with .gam"));
+	EXPECT_EQ(functionOf(gameLog, "does not end with .gam"), "operator()");
 	EXPECT_EQ(VxMap::convertLevMapTilesetType("MULTI_CAM_1"), VxMap::MapTileset::Arizona);
 	EXPECT_EQ(VxMap::convertLevMapTilesetType("MULTI_T1_C2"), VxMap::MapTileset::Urban);
 	EXPECT_FALSE(VxMap::convertLevMapTilesetType("MULTI_CAM_0").has_value());
@@ -128,7 +141,7 @@ TEST(VxMapLevReader, SeveralLevels)
 
 	CaptureLogger early;
 	EXPECT_FALSE(load("players 4\n", &early).has_value());
-	EXPECT_TRUE(early.contains("(prior to a `level` token): players 4"));
+	EXPECT_EQ(functionOf(early, "(prior to a `level` token): players 4"), "operator()");
 }
 
 TEST(VxMapLevReader, CommentMetadata)
@@ -161,7 +174,8 @@ TEST(VxMapLevReader, CommentMetadata)
 	EXPECT_FALSE(ignored->generator.has_value());
 	EXPECT_EQ(ignored->uploadDate, "2024-01-01");
 	EXPECT_TRUE(logger.contains("Unknown / unsupported license in .lev file: \"MIT\""));
-	EXPECT_TRUE(logger.contains("could signify a generator (already found one) - ignoring: \"Made with FlaME 2\""));
+	EXPECT_EQ(functionOf(logger, "could signify a generator (already found one) - ignoring: \"Made with FlaME 2\""),
+	          "operator()");
 }
 
 TEST(VxMapLevReader, FileProblems)
