@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <string>
 
 namespace VxMap
 {
@@ -17,6 +19,33 @@ constexpr size_t SCRIPT_STACK_LIMIT = 524288;
 constexpr size_t SCRIPT_ENGINE_HEADROOM = 65536;
 constexpr int64_t SCRIPT_TIME_LIMIT_US = 29999999;
 constexpr int32_t MAX_PLAYERS = 11;
+
+// The leak callback has no argument of its own: the logger of the run whose runtime is being released.
+// Releases are serialised so that two runs never share it.
+LoggingProtocol *leakLogger = nullptr;
+std::mutex runtimeReleaseMutex;
+
+// Releases the runtime, reporting what is still alive. The engine aborts on freeing a runtime that still
+// holds objects, so such a runtime is reported and kept rather than freed.
+void releaseRuntime(JSRuntime *rt, LoggingProtocol *logger)
+{
+	std::lock_guard<std::mutex> lock(runtimeReleaseMutex);
+	leakLogger = logger;
+	JS_RunGC(rt);
+	JSMemoryUsage usage{};
+	JS_ComputeMemoryUsage(rt, &usage);
+	if (usage.obj_count == 0 && usage.js_func_count == 0)
+	{
+		JS_FreeRuntime(rt);
+	}
+	else
+	{
+		QJSRuntimeFree_LeakHandler_Warning(
+		    (std::to_string(usage.obj_count) + " objects and " + std::to_string(usage.js_func_count) + " functions")
+		        .c_str());
+	}
+	leakLogger = nullptr;
+}
 
 struct InterruptState
 {
@@ -498,6 +527,11 @@ bool VX_QJS_IsArray(JSContext *ctx, JSValueConst value)
 	return JS_IsArray(ctx, value) > 0;
 }
 
+void QJSRuntimeFree_LeakHandler_Warning(const char *description)
+{
+	VXMAP_LOG(leakLogger, Warning, "QuickJS FreeRuntime leak: %s", description);
+}
+
 bool QuickJS_GetArrayLength(JSContext *ctx, JSValueConst value, uint64_t &length)
 {
 	length = 0;
@@ -599,7 +633,7 @@ std::shared_ptr<Map> runMapScript(const std::vector<char> &fileBuffer, const std
 
 	JS_FreeValue(ctx, global);
 	JS_FreeContext(ctx);
-	JS_FreeRuntime(rt);
+	releaseRuntime(rt, logger);
 	return result;
 }
 

@@ -19,4 +19,7 @@ std::shared_ptr<Map> runMapScript(const std::vector<char> &fileBuffer, const std
 
 bool QuickJS_GetArrayLength(JSContext *ctx, JSValueConst value, uint64_t &length);
 
+// Receives the engine's leak reports while a run's runtime is released; logs them to that run's logger.
+void QJSRuntimeFree_LeakHandler_Warning(const char *description);
+
 } // namespace VxMap

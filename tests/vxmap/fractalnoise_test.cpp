@@ -18,6 +18,8 @@ std::vector<std::string> runLogged(const std::string &script, uint32_t seed = 3)
 	std::vector<char> buffer(script.begin(), script.end());
 	buffer.push_back(0);
 	auto map = VxMap::runMapScript(buffer, "n.js", seed, false, &logger);
+	// Every path through the native functions, failed checks included, releases what it took.
+	EXPECT_FALSE(logger.contains("QuickJS FreeRuntime leak")) << script;
 	std::vector<std::string> out;
 	for (const auto &line : logger.lines)
 	{

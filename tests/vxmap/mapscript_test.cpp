@@ -31,6 +31,8 @@ std::unique_ptr<Run> run(const std::string &script, uint32_t seed = 1)
 {
 	auto result = std::make_unique<Run>();
 	result->map = VxMap::runMapScript(scriptBuffer(script), "s.js", seed, false, &result->logger);
+	// Every path through the native functions, failed checks included, releases what it took.
+	EXPECT_FALSE(result->logger.contains("QuickJS FreeRuntime leak")) << script;
 	return result;
 }
 
