@@ -177,7 +177,11 @@ void plotStructurePreviewVxMap(Map &map, const MapPreviewColorScheme &colorSchem
 		{
 			image.playerStartPositions[structure.player] = {structure.position.x >> 7, structure.position.y >> 7};
 		}
-		const MapPreviewColor color = isHQ ? colorScheme.hqColor : colors->getPlayerColor(structure.player);
+		MapPreviewColor color = colors->getPlayerColor(structure.player);
+		if (isHQ)
+		{
+			color = colorScheme.hqColor;
+		}
 		if (mapStats.isStructExpansionModule(structure.name))
 		{
 			continue;

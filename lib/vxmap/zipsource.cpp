@@ -123,10 +123,9 @@ std::shared_ptr<VxZipIOPHYSFSSourceReadProvider> VxZipIOPHYSFSSourceReadProvider
 		return nullptr;
 	}
 	provider->m_fileLength = static_cast<uint64_t>(length);
-	PHYSFS_Stat stat{};
-	if (PHYSFS_stat(path.c_str(), &stat) != 0)
+	if (PHYSFS_stat(path.c_str(), &provider->m_stat) == 0)
 	{
-		provider->m_modTime = stat.modtime;
+		provider->m_stat = PHYSFS_Stat{};
 	}
 	return provider;
 }
@@ -163,5 +162,5 @@ std::optional<uint64_t> VxZipIOPHYSFSSourceReadProvider::fileSize()
 
 std::optional<time_t> VxZipIOPHYSFSSourceReadProvider::modTime()
 {
-	return m_modTime > 0 ? std::optional<time_t>(static_cast<time_t>(m_modTime)) : std::nullopt;
+	return m_stat.modtime > 0 ? std::optional<time_t>(static_cast<time_t>(m_stat.modtime)) : std::nullopt;
 }

@@ -1,6 +1,7 @@
 // Random-access byte sources that libzip reads archives through, and the one over a virtual-file-system file.
 #pragma once
 
+#include <physfs.h>
 #include <zip.h>
 
 #include <cstdint>
@@ -8,8 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-struct PHYSFS_File;
 
 class VxZipIOSourceReadProvider
 {
@@ -62,5 +61,5 @@ private:
 
 	PHYSFS_File *m_file = nullptr;
 	uint64_t m_fileLength = 0;
-	int64_t m_modTime = 0;
+	PHYSFS_Stat m_stat{}; // all zero when the path could not be stat-ed
 };
