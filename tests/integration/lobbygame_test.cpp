@@ -199,3 +199,68 @@ TEST(LobbyGame, AListedGameIsFoundInTheGameListAndJoinedThroughItsJoinDetails)
 	EXPECT_NE(joinerOutput.find("Gathering connection details (lobby gameId: game/1) (ip4 + ip6)"), std::string::npos)
 	    << tail(joinerOutput);
 }
+
+namespace
+{
+// A headless joiner of a lobby game whose join details the lobby trickles out at 40 bytes a second (fast enough for
+// the transfer's low-speed check, far too slow to end).
+struct TrickledLobbyJoin
+{
+	TestCertificateAuthority authority;
+	TestLobbyServer lobby{authority};
+	std::string root = makeTempFolder("lobbytrickle");
+	RunningProgram joiner;
+
+	bool start()
+	{
+		if (!authority.ok() || !lobby.ok())
+			return false;
+		trustTestAuthority(authority);
+		lobby.joinOverride = std::make_pair(200, std::string(8000, ' '));
+		lobby.joinBytesPerSecond = 40;
+		const std::string config = (fs::path(root) / "joiner").string();
+		writeLoopbackHostSettings(config, lobby.address());
+		joiner =
+		    spawnVexmoor({"--configdir=" + config, "--headless", "--nosound", "--autogame", "--lobbyjoin=slow-game"},
+		                 config + ".out");
+		return waitForText(joiner, joiner.outputPath, "Gathering connection details", 60000);
+	}
+	~TrickledLobbyJoin() { stopVexmoor(joiner, SIGKILL, 10000); }
+};
+} // namespace
+
+// However slowly the lobby answers, the join's request ends at its deadline: the headless joiner says why it could
+// not join and ends.
+TEST(LobbyGame, ATrickledJoinEndsAtTheRequestDeadline)
+{
+	TrickledLobbyJoin join;
+	ASSERT_TRUE(join.start()) << tail(readTextFile(join.joiner.outputPath));
+	const auto started = std::chrono::steady_clock::now();
+	const int code = stopVexmoor(join.joiner, 0, 120000);
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+	const std::string output = readTextFile(join.joiner.outputPath);
+	EXPECT_EQ(code, 1) << tail(output);
+	EXPECT_GE(seconds, 50.0);
+	EXPECT_NE(output.find("Failed to join with error: "), std::string::npos) << tail(output);
+	EXPECT_NE(output.find("[ip4] Timeout: "), std::string::npos) << tail(output);
+	std::printf("[ figures ] a join whose details trickled in at 40 bytes a second ended after %.1f s with code %d\n",
+	            seconds, code);
+}
+
+// Quitting while the lobby trickles its answer: the request thread gives the join's request (a POST) its bounded
+// time to finish at shutdown, 16 s, then cancels it and the program ends.
+TEST(LobbyGame, QuittingDuringATrickledJoinEndsWithinTheShutdownBound)
+{
+	TrickledLobbyJoin join;
+	ASSERT_TRUE(join.start()) << tail(readTextFile(join.joiner.outputPath));
+	std::this_thread::sleep_for(std::chrono::seconds(2));
+	const auto asked = std::chrono::steady_clock::now();
+	const int code = stopVexmoor(join.joiner, SIGTERM, 60000);
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+	const std::string output = readTextFile(join.joiner.outputPath);
+	EXPECT_EQ(code, 0) << tail(output);
+	EXPECT_LT(seconds, 25.0) << tail(output);
+	EXPECT_NE(output.find("Failed to finish all \"waitOnShutdown\" transfers before timeout: 15"), std::string::npos)
+	    << tail(output);
+	std::printf("[ figures ] quitting during a trickled join took %.1f s (exit code %d)\n", seconds, code);
+}

@@ -64,6 +64,8 @@ public:
 	// A raw reply for the game list instead of the games (status, body).
 	std::optional<std::pair<int, std::string>> listOverride;
 	std::optional<std::pair<int, std::string>> joinOverride;
+	// Above 0: every join-details answer trickles out at this many bytes a second.
+	int joinBytesPerSecond = 0;
 	// The challenge a game that demands one sends in the error's "data".
 	nlohmann::json challenge = {{"type", "captcha"}, {"token", "T1"}, {"data", {{"image", "..."}}}};
 
@@ -107,6 +109,12 @@ private:
 		return response;
 	}
 
+	TestHttpResponse trickled(TestHttpResponse response) const
+	{
+		response.bytesPerSecond = joinBytesPerSecond;
+		return response;
+	}
+
 	TestHttpResponse handle(const TestHttpRequest &request)
 	{
 		std::lock_guard<std::mutex> lock(mutex);
@@ -127,7 +135,7 @@ private:
 		    request.path.compare(request.path.size() - 13, 13, "/request-join") == 0)
 		{
 			if (joinOverride)
-				return reply(joinOverride->first, joinOverride->second);
+				return trickled(reply(joinOverride->first, joinOverride->second));
 			const std::string id =
 			    percentDecoded(request.path.substr(prefix.size(), request.path.size() - prefix.size() - 13));
 			for (auto &[gameId, game] : games)
@@ -142,10 +150,10 @@ private:
 					                                 {"data", challenge}}
 					                      .dump());
 				}
-				return reply(200,
-				             nlohmann::json{{"connections", game.connections}, {"joinToken", game.joinToken}}.dump());
+				return trickled(reply(
+				    200, nlohmann::json{{"connections", game.connections}, {"joinToken", game.joinToken}}.dump()));
 			}
-			return reply(404, R"({"code":"GAME_NOT_FOUND","message":"No such game"})");
+			return trickled(reply(404, R"({"code":"GAME_NOT_FOUND","message":"No such game"})"));
 		}
 		if (auto hosted = handleHost(request))
 			return *hosted;
