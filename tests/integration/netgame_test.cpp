@@ -31,12 +31,14 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// A TCP relay of our own on loopback that holds every chunk of bytes for a fixed time before passing it on, in
-// both directions: a network with that one-way delay.
+// A TCP relay of our own on loopback that holds every chunk of bytes for a time before passing it on, in both
+// directions: a network with that one-way delay. Each direction's delay may change while it runs; what is held keeps
+// its order.
 class DelayRelay
 {
 public:
-	DelayRelay(uint16_t target, std::chrono::milliseconds delay) : target_(target), delay_(delay)
+	DelayRelay(uint16_t target, std::chrono::milliseconds delay)
+	    : target_(target), toHostMs_(delay.count()), toClientMs_(delay.count())
 	{
 		listener_ = socket(AF_INET, SOCK_STREAM, 0);
 		sockaddr_in addr = {};
@@ -61,6 +63,11 @@ public:
 		close(listener_);
 	}
 	uint16_t port() const { return port_; }
+	void setDelays(std::chrono::milliseconds toHost, std::chrono::milliseconds toClient)
+	{
+		toHostMs_ = toHost.count();
+		toClientMs_ = toClient.count();
+	}
 
 private:
 	using Clock = std::chrono::steady_clock;
@@ -113,8 +120,11 @@ private:
 				{
 					char buf[65536];
 					const ssize_t n = recv(p.from, buf, sizeof(buf), 0);
+					// The pipes come in pairs: towards the host, then back towards the client.
+					const auto delay = std::chrono::milliseconds(i % 2 == 0 ? toHostMs_.load() : toClientMs_.load());
 					if (n > 0)
-						p.held.emplace_back(now + delay_, std::string(buf, size_t(n)));
+						p.held.emplace_back(std::max(now + delay, p.held.empty() ? now : p.held.back().first),
+						                    std::string(buf, size_t(n)));
 					else
 						p.open = false; // passed on as a close once the held bytes are out
 				}
@@ -130,7 +140,7 @@ private:
 		}
 	}
 	uint16_t target_;
-	std::chrono::milliseconds delay_;
+	std::atomic<long> toHostMs_, toClientMs_;
 	int listener_ = -1;
 	uint16_t port_ = 0;
 	std::vector<Pipe> pipes_;
@@ -182,17 +192,19 @@ void writeNetgameSettings(const fs::path &data)
 		"player_3": {"team": 3, "position": 3, "ai": "vexbot.js", "difficulty": "Hard"}})");
 }
 
-// The host's settings for rooms that the test's own joiners share with real clients: Crossroads for four, every seat
-// but the host's open to humans, in the simple blind lobby (which keeps the clients ready when a player leaves).
-void writeSimpleLobbySettings(const fs::path &data)
+// The host's settings for rooms that real clients share with the test's own joiners or with each other: Crossroads
+// for four, every seat but the host's open to humans, in the simple blind lobby (which keeps the clients ready when a
+// player leaves) unless another lobby mode is given.
+void writeSimpleLobbySettings(const fs::path &data, const std::string &blindMode = "blind_lobby_simple_lobby")
 {
-	writeFile(data / "mp/autohost/netgame.json", R"({"locked": {"readybeforefull": false},
+	std::string settings = R"({"locked": {"readybeforefull": false},
 		"challenge": {"map": "Crossroads", "maxPlayers": 4, "scavengers": 0, "alliances": 0, "powerLevel": 2,
-		              "bases": 2, "name": "netgame", "blindMode": "blind_lobby_simple_lobby"},
+		              "bases": 2, "name": "netgame", "blindMode": "MODE"},
 		"player_0": {"team": 0, "position": 0},
 		"player_1": {"team": 1, "position": 1, "ai": "null"},
 		"player_2": {"team": 2, "position": 2, "ai": "null"},
-		"player_3": {"team": 3, "position": 3, "ai": "null"}})");
+		"player_3": {"team": 3, "position": 3, "ai": "null"}})";
+	writeFile(data / "mp/autohost/netgame.json", settings.replace(settings.find("MODE"), 4, blindMode));
 }
 
 // The test's own network core, for joiners of its own; shut down when the test ends.
@@ -872,6 +884,63 @@ TEST_F(NetGame, AClientKickedInTheLobbyEndsWithExitCodeOne)
 	            code);
 }
 
+namespace
+{
+// Waits for the host and the given clients to end the game the host's operator started. The game may end before its
+// time limit (a player beaten by another's base defences): a headless host whose player is beaten quits, and its
+// clients then lose their host. Any such ending will do, as long as each client ran the same game as the host up to
+// it: every tick's checksum they share is compared.
+void expectTheGameInStepToItsEnd(NetGame &test, const std::vector<std::string> &clients, const char *what)
+{
+	auto programOf = [&](const std::string &name) -> RunningProgram &
+	{
+		for (RunningProgram &p : test.programs)
+			if (p.outputPath == test.config(name) + ".out")
+				return p;
+		return test.programs.front();
+	};
+	const int hostCode = NetGame::waitExit(programOf("host"), 400000);
+	std::vector<int> codes;
+	for (const std::string &client : clients)
+		codes.push_back(NetGame::waitExit(programOf(client), 60000));
+	const size_t ticks = 1400; // of the 1500 in the logs
+	const auto hostSums = tickChecksums(test.config("host"));
+	const std::string hostOutput = readTextFile(test.config("host") + ".out");
+	ASSERT_GE(hostSums.size(), std::min<size_t>(ticks, 100)) << tail(hostOutput);
+	EXPECT_EQ(hostCode, 0) << tail(hostOutput);
+	const bool hostGameEnded = hostOutput.find("Game over (") != std::string::npos ||
+	                           hostOutput.find("Player 0 has been defeated") != std::string::npos;
+	EXPECT_TRUE(hostGameEnded) << tail(hostOutput);
+	size_t inStep = hostSums.size();
+	for (size_t i = 0; i < clients.size(); ++i)
+	{
+		const std::string &client = clients[i];
+		const std::string output = readTextFile(test.config(client) + ".out");
+		const auto sums = tickChecksums(test.config(client));
+		const size_t common = std::min(sums.size(), hostSums.size());
+		EXPECT_GE(common, std::min(ticks, hostSums.size())) << client << tail(output);
+		const size_t agreed = std::mismatch(sums.begin(), sums.begin() + common, hostSums.begin()).first - sums.begin();
+		EXPECT_EQ(agreed, common) << client << " parted from the host at tick " << agreed;
+		inStep = std::min(inStep, agreed);
+		EXPECT_EQ(output.find("Desync"), std::string::npos) << client;
+		EXPECT_EQ(output.find("kicked by the host"), std::string::npos) << client << tail(output);
+		const bool gameOver = codes[i] == 0 && output.find("Game over (") != std::string::npos;
+		const bool hostQuitAtItsEnd =
+		    codes[i] == 1 && hostGameEnded && output.find("the connection to the host was lost") != std::string::npos;
+		EXPECT_TRUE(gameOver || hostQuitAtItsEnd) << client << " ended with code " << codes[i] << tail(output);
+	}
+	EXPECT_EQ(hostOutput.find("Found CRC error"), std::string::npos) << tail(hostOutput);
+	EXPECT_EQ(hostOutput.find("desync-kick"), std::string::npos) << tail(hostOutput);
+	const size_t ending = hostOutput.find("Game over (");
+	std::printf("[ figures ] %s: both clients agreed with the host at every tick they shared (%zu of the host's %zu); "
+	            "the host's game ended: %s\n",
+	            what, inStep, hostSums.size(),
+	            ending == std::string::npos
+	                ? "its player defeated"
+	                : hostOutput.substr(ending, hostOutput.find('\n', ending) - ending).c_str());
+}
+} // namespace
+
 // Players who join and leave the lobby before the start, one dropping its connection and one saying goodbye, leave
 // their seat empty on every machine alike: the game the host starts then (its operator readies it) runs in step on
 // the host and both clients to its end, whatever ends it. Every tick's checksum of the first 150 game seconds is
@@ -926,46 +995,47 @@ TEST_F(NetGame, ASeatLeftInTheLobbyLeavesTheGameInStep)
 	// The clients hear of the second leave before the game starts.
 	std::this_thread::sleep_for(std::chrono::seconds(1));
 	ASSERT_TRUE(op.command("set host ready 1\n"));
-	std::vector<int> codes;
-	for (RunningProgram &p : programs)
-		codes.push_back(waitExit(p, 400000));
-	// The game may end before its time limit (a player beaten by another's base defences): a headless host whose
-	// player is beaten quits, and its clients then lose their host. Any such ending will do, as long as every
-	// process ran the same game up to it.
-	const size_t ticks = 1400; // of the 1500 in the logs
-	const auto hostSums = tickChecksums(config("host"));
-	const std::string hostOutput = readTextFile(hostOut);
-	ASSERT_GE(hostSums.size(), std::min<size_t>(ticks, 100)) << tail(hostOutput);
-	EXPECT_EQ(codes[0], 0) << tail(hostOutput);
-	const bool hostGameEnded = hostOutput.find("Game over (") != std::string::npos ||
-	                           hostOutput.find("Player 0 has been defeated") != std::string::npos;
-	EXPECT_TRUE(hostGameEnded) << tail(hostOutput);
-	size_t inStep = hostSums.size();
-	const char *clients[] = {"a", "b"};
-	for (size_t i = 0; i < 2; ++i)
+	expectTheGameInStepToItsEnd(*this, {"a", "b"}, "after two lobby leaves");
+}
+
+// In the ordinary lobby a leave makes every player check Ready again, which a headless client never does by itself.
+// Three real clients join; the third quits (its process is killed) while the host's words to the other two are held
+// up on their way by a relay for a few seconds, so that their Ready reaches the host after the leave. The game then
+// runs in step on the host and the two who stayed, to its end.
+TEST_F(NetGame, ASeatLeftInTheOrdinaryLobbyLeavesTheGameInStep)
+{
+	const fs::path data = fs::path(root) / "data";
+	writeSimpleLobbySettings(data, "none");
+	const std::string syncLog = "--debug-verbose-sync-logs-until=150000";
+	HostOperator op;
+	RunningProgram &host = start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(port),
+	                                      "--autohost=netgame.json", "--autohost-not-ready", "--startplayers=3",
+	                                      "--gametimelimit=30", "--debug=net", syncLog, op.option()});
+	const std::string hostOut = host.outputPath;
+	ASSERT_TRUE(op.connectToHost()) << tail(readTextFile(hostOut));
+	ASSERT_TRUE(waitForText(host, hostOut, "MULTIOP_HOST", 60000)) << tail(readTextFile(hostOut));
+	auto awaitJoins = [&](int n, int tenths)
 	{
-		const char *client = clients[i];
-		const std::string output = readTextFile(config(client) + ".out");
-		const auto sums = tickChecksums(config(client));
-		const size_t common = std::min(sums.size(), hostSums.size());
-		EXPECT_GE(common, std::min(ticks, hostSums.size())) << client << tail(output);
-		const size_t agreed = std::mismatch(sums.begin(), sums.begin() + common, hostSums.begin()).first - sums.begin();
-		EXPECT_EQ(agreed, common) << client << " parted from the host at tick " << agreed;
-		inStep = std::min(inStep, agreed);
-		EXPECT_EQ(output.find("Desync"), std::string::npos) << client;
-		EXPECT_EQ(output.find("kicked by the host"), std::string::npos) << client << tail(output);
-		const bool gameOver = codes[i + 1] == 0 && output.find("Game over (") != std::string::npos;
-		const bool hostQuitAtItsEnd = codes[i + 1] == 1 && hostGameEnded &&
-		                              output.find("the connection to the host was lost") != std::string::npos;
-		EXPECT_TRUE(gameOver || hostQuitAtItsEnd) << client << " ended with code " << codes[i + 1] << tail(output);
-	}
-	EXPECT_EQ(hostOutput.find("Found CRC error"), std::string::npos) << tail(hostOutput);
-	EXPECT_EQ(hostOutput.find("desync-kick"), std::string::npos) << tail(hostOutput);
-	const size_t ending = hostOutput.find("Game over (");
-	std::printf("[ figures ] after two lobby leaves both clients agreed with the host at every tick they shared "
-	            "(%zu of the host's %zu); the host's game ended: %s\n",
-	            inStep, hostSums.size(),
-	            ending == std::string::npos
-	                ? "its player defeated"
-	                : hostOutput.substr(ending, hostOutput.find('\n', ending) - ending).c_str());
+		for (int i = 0; i < tenths && joinedCount(readTextFile(hostOut)) < n; ++i)
+			std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		return joinedCount(readTextFile(hostOut)) >= n;
+	};
+	start("leaver", {"--join=127.0.0.1:" + std::to_string(port)});
+	ASSERT_TRUE(awaitJoins(1, 600)) << tail(readTextFile(hostOut));
+	const std::string first = readTextFile(hostOut);
+	const size_t at = first.find(" joined slot ");
+	const std::string leaverSlot = first.substr(at + 13, first.find(' ', at + 13) - at - 13);
+	// The host's handshake words take 3 s to reach them each way, which the join's 10 s allow.
+	DelayRelay relay(port, std::chrono::milliseconds(0));
+	relay.setDelays(std::chrono::milliseconds(0), std::chrono::milliseconds(3000));
+	start("a", {"--join=127.0.0.1:" + std::to_string(relay.port()), syncLog});
+	start("b", {"--join=127.0.0.1:" + std::to_string(relay.port()), syncLog});
+	ASSERT_TRUE(awaitJoins(3, 300)) << tail(readTextFile(hostOut));
+	kill(programs[1].pid, SIGKILL);
+	const std::string gone = "Player " + leaverSlot + " dropped";
+	ASSERT_TRUE(waitForText(host, hostOut, gone, 10000)) << tail(readTextFile(hostOut));
+	relay.setDelays(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+	std::this_thread::sleep_for(std::chrono::seconds(4));
+	ASSERT_TRUE(op.command("set host ready 1\n"));
+	expectTheGameInStepToItsEnd(*this, {"a", "b"}, "after a leave in the ordinary lobby");
 }
