@@ -38,6 +38,23 @@ code_part partForLevel(VxMap::LoggingProtocol::LogLevel level)
 
 } // namespace
 
+void physfsSetStreamBuffer(PHYSFS_File *file, const char *function, int line)
+{
+	if (!physfsBufferingIsSafe())
+	{
+		return;
+	}
+	if (PHYSFS_setBuffer(file, STREAM_BUFFER_SIZE) == 0)
+	{
+		const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
+		PHYSFS_setBuffer(file, 0);
+		if (code != PHYSFS_ERR_OK && code != PHYSFS_ERR_UNSUPPORTED)
+		{
+			debug_log(line, LOG_ERROR, function, "PHYSFS_setBuffer failed with error code: %d", static_cast<int>(code));
+		}
+	}
+}
+
 VxMapBinaryPhysFSStream::VxMapBinaryPhysFSStream(const std::string &path, OpenMode mode)
 {
 	switch (mode)
@@ -49,19 +66,9 @@ VxMapBinaryPhysFSStream::VxMapBinaryPhysFSStream(const std::string &path, OpenMo
 		m_file = PHYSFS_openWrite(path.c_str());
 		break;
 	}
-	if (m_file == nullptr || !physfsBufferingIsSafe())
+	if (m_file != nullptr)
 	{
-		return;
-	}
-	if (PHYSFS_setBuffer(m_file, STREAM_BUFFER_SIZE) == 0)
-	{
-		const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
-		PHYSFS_setBuffer(m_file, 0);
-		if (code != PHYSFS_ERR_OK && code != PHYSFS_ERR_UNSUPPORTED)
-		{
-			debug_log(__LINE__, LOG_ERROR, "VxMapBinaryPhysFSStream", "PHYSFS_setBuffer failed with error code: %d",
-			          static_cast<int>(code));
-		}
+		physfsSetStreamBuffer(m_file, "VxMapBinaryPhysFSStream", __LINE__);
 	}
 }
 

@@ -7,6 +7,7 @@
 #include "lib/netplay/syncdebug.h"
 #include "map/danger.h"
 #include "map/mapgrid.h"
+#include "map/maplibraryio.h"
 #include "map/pathfinding.h"
 #include "multiplay/multiplay.h"
 
@@ -351,15 +352,7 @@ bool writeVisibilityData(const char *fileName)
 	{
 		return false;
 	}
-	if (PHYSFS_setBuffer(file, 4096) == 0)
-	{
-		PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
-		PHYSFS_setBuffer(file, 0);
-		if (code != PHYSFS_ERR_OK && code != PHYSFS_ERR_UNSUPPORTED)
-		{
-			debug(LOG_ERROR, "PHYSFS_setBuffer failed with error code: %d", int(code));
-		}
-	}
+	physfsSetStreamBuffer(file, __func__, __LINE__);
 	if (PHYSFS_writeBytes(file, "visd", 4) != 4 || PHYSFS_writeUBE32(file, 39) == 0)
 	{
 		debug(LOG_ERROR, "writeVisibilityData: could not write header to %s; PHYSFS error: %s", fileName,
