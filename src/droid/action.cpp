@@ -21,6 +21,7 @@
 #include "src/multiplay/multiplay.h"
 #include "stats/stats.h"
 #include "stats/upgrades.h"
+#include "structure/electronic.h"
 #include "structure/structuredef.h"
 
 #include <algorithm>
@@ -62,8 +63,9 @@ void startAttack(DROID *psDroid, BASE_OBJECT *psTarget, const WEAPON_STATS *psWe
 	{
 		return;
 	}
-	if (electronicDroid(psDroid) && bMultiPlayer && psTarget->type == OBJ_DROID &&
-	    static_cast<const DROID *>(psTarget)->isTransporter())
+	if (electronicDroid(psDroid) &&
+	    ((psTarget->type == OBJ_STRUCTURE && !validStructResistance(static_cast<const STRUCTURE *>(psTarget))) ||
+	     (bMultiPlayer && psTarget->type == OBJ_DROID && static_cast<const DROID *>(psTarget)->isTransporter())))
 	{
 		psDroid->action = DACTION_NONE;
 		return;
@@ -162,7 +164,7 @@ void setDroidActionTarget(DROID *psDroid, BASE_OBJECT *psNewTarget, uint16_t slo
 	psDroid->psActionTarget[slot] = psNewTarget;
 }
 
-void setDroidTarget(DROID *psDroid, BASE_OBJECT *psNewTarget)
+void _setDroidTarget(DROID *psDroid, BASE_OBJECT *psNewTarget)
 {
 	psDroid->order.psObj = psNewTarget;
 	ASSERT(psNewTarget == nullptr || !psNewTarget->died, "setDroidTarget: Set dead target");
@@ -215,7 +217,16 @@ void actionDroidBase(DROID *psDroid, const DroidActionData *psAction)
 		ASSERT_OR_RETURN(, psAction->x > 0 && psAction->y > 0, "Bad build order position");
 		psDroid->action = DACTION_MOVETOBUILD;
 		psDroid->actionPos = {int32_t(psAction->x), int32_t(psAction->y)};
-		moveDroidToNoFormation(psDroid, int32_t(psAction->x), int32_t(psAction->y), FMT_MOVE);
+		if (psDroid->pos.x == psDroid->actionPos.x && psDroid->pos.y == psDroid->actionPos.y)
+		{
+			// Already on the spot: the units on the site are moved off it instead.
+			actionRemoveDroidsFromBuildPos(psDroid->player, psDroid->actionPos, psDroid->order.direction,
+			                               psDroid->order.psStats);
+		}
+		else
+		{
+			moveDroidToNoFormation(psDroid, int32_t(psAction->x), int32_t(psAction->y), FMT_MOVE);
+		}
 		break;
 	case DACTION_ATTACK:
 		startAttack(psDroid, psAction->psObj, psWeapStats, hold);
@@ -243,25 +254,29 @@ void actionDroidBase(DROID *psDroid, const DroidActionData *psAction)
 		psDroid->actionStarted = gameTime;
 		break;
 	case DACTION_DEMOLISH:
+	{
+		const DroidOrderInfo *order = &psDroid->order;
+		ASSERT_OR_RETURN(, order->type == DORDER_DEMOLISH, "cannot start demolish action without a demolish order");
+		psDroid->action = DACTION_MOVETODEMOLISH;
+		psDroid->actionPos = {int32_t(psAction->x), int32_t(psAction->y)};
+		ASSERT_OR_RETURN(, (order->psObj != nullptr) && (order->psObj->type == OBJ_STRUCTURE),
+		                 "invalid target for demolish order");
+		psDroid->order.psStats = static_cast<STRUCTURE *>(order->psObj)->pStructureType;
+		setDroidActionTarget(psDroid, psAction->psObj, 0);
+		moveDroidToWithFormation(psDroid, int32_t(psAction->x), int32_t(psAction->y), FMT_MOVE);
+		break;
+	}
 	case DACTION_RESTORE:
 	{
-		const bool demolish = psAction->action == DACTION_DEMOLISH;
-		const DroidOrderType needed = demolish ? DORDER_DEMOLISH : DORDER_RESTORE;
-		if (psDroid->order.type != needed)
-		{
-			ASSERT(false, demolish ? "cannot start demolish action without a demolish order"
-			                       : "cannot start restore action without a restore order");
-			break;
-		}
-		if (psDroid->order.psObj == nullptr || psDroid->order.psObj->type != OBJ_STRUCTURE)
-		{
-			ASSERT(false, demolish ? "invalid target for demolish order" : "invalid target for restore order");
-			break;
-		}
-		psDroid->action = demolish ? DACTION_MOVETODEMOLISH : DACTION_MOVETORESTORE;
+		const DroidOrderInfo *order = &psDroid->order;
+		ASSERT_OR_RETURN(, order->type == DORDER_RESTORE, "cannot start restore action without a restore order");
 		psDroid->actionPos = {int32_t(psAction->x), int32_t(psAction->y)};
-		psDroid->order.psStats = static_cast<STRUCTURE *>(psDroid->order.psObj)->pStructureType;
-		setDroidActionTarget(psDroid, psDroid->order.psObj, 0);
+		psDroid->action = DACTION_RESTORE;
+		ASSERT_OR_RETURN(, (order->psObj != nullptr) && (order->psObj->type == OBJ_STRUCTURE),
+		                 "invalid target for restore order");
+		psDroid->order.psStats = static_cast<STRUCTURE *>(order->psObj)->pStructureType;
+		setDroidActionTarget(psDroid, psAction->psObj, 0);
+		psDroid->action = DACTION_MOVETORESTORE;
 		moveDroidToWithFormation(psDroid, int32_t(psAction->x), int32_t(psAction->y), FMT_MOVE);
 		break;
 	}
@@ -269,11 +284,9 @@ void actionDroidBase(DROID *psDroid, const DroidActionData *psAction)
 		psDroid->action = DACTION_REPAIR;
 		psDroid->actionPos = {int32_t(psAction->x), int32_t(psAction->y)};
 		psDroid->psActionTarget[0] = psAction->psObj;
-		if (psAction->psObj == nullptr || psAction->psObj->type != OBJ_STRUCTURE)
-		{
-			ASSERT(false, "invalid target for repair order");
-			break;
-		}
+		ASSERT_OR_RETURN(,
+		                 (psDroid->psActionTarget[0] != nullptr) && (psDroid->psActionTarget[0]->type == OBJ_STRUCTURE),
+		                 "invalid target for repair order");
 		psDroid->order.psStats = static_cast<STRUCTURE *>(psAction->psObj)->pStructureType;
 		if (!hold || psDroid->order.type == DORDER_REPAIR)
 		{
@@ -436,8 +449,8 @@ bool actionInRange(const DROID *psDroid, const BASE_OBJECT *psObj, int weaponSlo
 		return false;
 	}
 	const WEAPON_STATS *psStats = psDroid->getWeaponStats(weaponSlot);
-	ASSERT_OR_RETURN(false, psStats != nullptr, "Invalid range referenced for numWeaponStats, %d",
-	                 int(psDroid->asWeaps[weaponSlot].nStat));
+	ASSERT_OR_RETURN(false, psStats != nullptr, "Invalid range referenced for numWeaponStats, %d > %zu",
+	                 int(psDroid->asWeaps[weaponSlot].nStat), asWeaponStats.size());
 	const uint32_t d2 = distSq2D(psDroid, psObj);
 	const int64_t longRange = proj_GetLongRange(*psStats, psDroid->player);
 	const int64_t shortRange = proj_GetShortRange(*psStats, psDroid->player);

@@ -24,7 +24,7 @@ void actionDroid(DROID *psDroid, DROID_ACTION action, BASE_OBJECT *psObj);
 void actionDroid(DROID *psDroid, DROID_ACTION action, BASE_OBJECT *psObj, uint32_t x, uint32_t y);
 
 void setDroidActionTarget(DROID *psDroid, BASE_OBJECT *psNewTarget, uint16_t slot);
-void setDroidTarget(DROID *psDroid, BASE_OBJECT *psNewTarget);
+void _setDroidTarget(DROID *psDroid, BASE_OBJECT *psNewTarget);
 // Clears targets that died (or, while not under an explicit attack order, will die anyway).
 void actionSanity(DROID *psDroid);
 

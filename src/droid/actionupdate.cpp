@@ -12,6 +12,7 @@
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "map/formation.h"
+#include "map/visibility.h"
 #include "objects/droid.h"
 #include "objects/experience.h"
 #include "objects/group.h"
@@ -19,6 +20,7 @@
 #include "src/script/scriptevents.h"
 #include "stats/stats.h"
 #include "structure/structuredef.h"
+#include "structure/structuremuzzle.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -98,7 +100,7 @@ void updateIdle(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 		const WEAPON_STATS *psStats = weaponOf(psDroid, int(slot));
 		BASE_OBJECT *psTarget = nullptr;
 		if (nonNullWeapon[slot] && psStats && psStats->rotate && aiPeriodicCheck(psDroid, 200) && alwaysFire(psDroid) &&
-		    psDroid->timeLastTargetSearch[slot] != gameTime &&
+		    psDroid->noTargetFoundTime[slot] != gameTime &&
 		    aiBestNearestTarget(psDroid, &psTarget, int(slot), 0) >= 0 && psTarget)
 		{
 			psDroid->action = DACTION_ATTACK;
@@ -173,7 +175,7 @@ void moveFireAtTargets(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 			continue;
 		}
 		anyValid = true;
-		if (psDroid->player < MAX_PLAYERS && psTarget->visible[psDroid->player] > 127)
+		if (visibleObject(psDroid, psTarget, false) > 127)
 		{
 			seen = true;
 			if (!weaponCanTarget(psDroid, psTarget, int(slot)) || !nonNullWeapon[slot])
@@ -228,7 +230,10 @@ bool updateAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS], bool se
 		{
 			return true;
 		}
-		ASSERT(psDroid->numWeaps >= 2, "target is NULL while attacking");
+		if (psDroid->numWeaps < 2)
+		{
+			ASSERT(psDroid->psActionTarget[0] != nullptr, "target is NULL while attacking");
+		}
 		return false;
 	}
 	if (psDroid->action == DACTION_ROTATETOATTACK)
@@ -357,11 +362,7 @@ bool updateMoveToAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS], b
 		return true;
 	}
 	BASE_OBJECT *psTarget = psDroid->psActionTarget[0];
-	if (psTarget == nullptr)
-	{
-		ASSERT(false, "action update move to attack target is NULL");
-		return false;
-	}
+	ASSERT_OR_RETURN(false, psDroid->psActionTarget[0] != nullptr, "action update move to attack target is NULL");
 	if (psDroid->numWeaps == 0 || !anyWeaponCanTarget(psDroid, psTarget) ||
 	    (electronicDroid(psDroid) && psTarget->player == psDroid->player))
 	{
@@ -548,14 +549,19 @@ bool actionTurnTurretToTarget(BASE_OBJECT *psAttacker, BASE_OBJECT *psTarget, in
 	Vector3i muzzle = psAttacker->pos;
 	if (psAttacker->type == OBJ_DROID)
 	{
-		calcDroidMuzzleLocation(static_cast<DROID *>(psAttacker), &muzzle, weaponSlot);
+		calcDroidMuzzleBaseLocation(static_cast<DROID *>(psAttacker), &muzzle, weaponSlot);
+	}
+	else if (psAttacker->type == OBJ_STRUCTURE)
+	{
+		calcStructureMuzzleBaseLocation(static_cast<STRUCTURE *>(psAttacker), &muzzle, weaponSlot);
 	}
 	int32_t pitchLow = 0, pitchHigh = 0;
 	bool limited = psAttacker->type == OBJ_STRUCTURE;
 	if (psAttacker->type == OBJ_DROID)
 	{
 		const DROID_TYPE kind = static_cast<DROID *>(psAttacker)->droidType;
-		limited = kind == DROID_WEAPON || isTransporter(kind) || isCyborg(kind) || kind == DROID_COMMAND;
+		limited = kind == DROID_WEAPON || isTransporter(kind) || kind == DROID_CYBORG || kind == DROID_COMMAND ||
+		          kind == DROID_CYB_SUPER;
 	}
 	if (limited && psStats)
 	{
@@ -631,11 +637,8 @@ void actionAlignTurret(BASE_OBJECT *psObj, int weaponSlot)
 void actionUpdateDroid(DROID *psDroid)
 {
 	CHECK_DROID(psDroid);
-	if (psDroid->getPropulsionStats() == nullptr)
-	{
-		ASSERT(false, "Invalid propulsion stats pointer");
-		return;
-	}
+	const PROPULSION_STATS *psPropStats = psDroid->getPropulsionStats();
+	ASSERT_OR_RETURN(, psPropStats != nullptr, "Invalid propulsion stats pointer");
 	const bool secHoldActive = haltState(psDroid) == SECSTATE_HALT_HOLD;
 	actionSanity(psDroid);
 	if (psDroid->lastHitSubClass == WSC_EMP)

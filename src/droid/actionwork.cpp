@@ -120,7 +120,7 @@ void wallCase(DROID *psDroid)
 	STRUCTURE *psStruct = static_cast<STRUCTURE *>(psObj);
 	if (psStruct->pStructureType == orderedStats(psDroid))
 	{
-		setDroidTarget(psDroid, psStruct);
+		_setDroidTarget(psDroid, psStruct);
 		startStep(psDroid, "DACTION_MOVETOBUILD: starting help build");
 	}
 	else if (towerOnWall(psStruct, orderedKind(psDroid)))
@@ -160,7 +160,7 @@ void plainBuild(DROID *psDroid)
 		    psStruct->pStructureType == psStats)
 		{
 			syncLogLine(__func__, "Reached build target: do-help");
-			setDroidTarget(psDroid, psStruct);
+			_setDroidTarget(psDroid, psStruct);
 			startStep(psDroid, "DACTION_MOVETOBUILD: starting help build");
 		}
 		else if (towerOnWall(psStruct, orderedKind(psDroid)))
@@ -366,6 +366,8 @@ void updateMoveToStructureWork(DROID *psDroid)
 	{
 		allowed = false;
 	}
+	// Only a repair gives up on a structure at full strength: a restore undoes a take-over, which leaves the body
+	// whole, so it would never start on a building that was taken over undamaged.
 	else if (psDroid->order.type != DORDER_DEMOLISH && psDroid->order.type != DORDER_RESTORE &&
 	         psStruct->body == structureBody(psStruct))
 	{
@@ -478,11 +480,9 @@ void updateDroidRepair(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 bool updateMoveToDroidRepair(DROID *psDroid)
 {
 	BASE_OBJECT *psPatient = psDroid->psActionTarget[0];
-	if (psPatient == nullptr || psPatient->type != OBJ_DROID)
-	{
-		ASSERT(false, "unexpected repair target");
-		return false;
-	}
+	const BASE_OBJECT *actionTargetObj = psPatient;
+	ASSERT_OR_RETURN(false, actionTargetObj != nullptr && actionTargetObj->type == OBJ_DROID,
+	                 "unexpected repair target");
 	const DROID *psOther = static_cast<const DROID *>(psPatient);
 	if (psOther->body == psOther->originalBody)
 	{

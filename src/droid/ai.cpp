@@ -9,6 +9,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/netplay/netplayer.h"
 #include "map/lineoffire.h"
 #include "map/objectgrid.h"
 #include "map/visibility.h"
@@ -16,16 +17,16 @@
 #include "objects/experience.h"
 #include "objects/feature.h"
 #include "objects/objmem.h"
+#include "objects/tickprofile.h"
 #include "src/multiplay/multiplay.h"
 #include "stats/propulsiontypes.h"
-#include "stats/statsqueries.h"
 #include "stats/stats.h"
+#include "stats/statsqueries.h"
 #include "stats/upgrades.h"
 #include "structure/electronic.h"
 #include "structure/structuredef.h"
 #include "structure/structurequeries.h"
 #include "structure/structurestatsfile.h"
-#include "objects/tickprofile.h"
 
 #include <algorithm>
 #include <vector>
@@ -104,6 +105,69 @@ int structureKindBonus(STRUCTURE_TYPE type)
 }
 
 std::vector<BASE_OBJECT *> nearbyObjects; // reused between searches
+
+// The commander of a unit attacker that is led by one, else null.
+const DROID *commanderOf(const BASE_OBJECT *psAttacker)
+{
+	if (psAttacker->type != OBJ_DROID || !hasCommander(static_cast<const DROID *>(psAttacker)))
+	{
+		return nullptr;
+	}
+	const DROID *psCommander = static_cast<const DROID *>(psAttacker)->psGroup->psCommander;
+	ASSERT(psCommander != nullptr, "Commander is NULL");
+	return psCommander;
+}
+
+bool targetsObject(const BASE_OBJECT *psShooter, const BASE_OBJECT *psObj)
+{
+	for (unsigned slot = 0; slot < psShooter->numWeaps && slot < MAX_WEAPONS; ++slot)
+	{
+		const BASE_OBJECT *psTarget = nullptr;
+		if (psShooter->type == OBJ_DROID)
+		{
+			psTarget = static_cast<const DROID *>(psShooter)->psActionTarget[slot];
+		}
+		else if (psShooter->type == OBJ_STRUCTURE)
+		{
+			psTarget = static_cast<const STRUCTURE *>(psShooter)->psTarget[slot];
+		}
+		if (psTarget != nullptr && psTarget == psObj)
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+// A led unit prefers what shoots at its commander, and what the rest of the group already attacks.
+int64_t commanderBonus(const DROID *psCommander, const BASE_OBJECT *psTarget)
+{
+	int64_t bonus = 0;
+	if (targetsObject(psTarget, psCommander))
+	{
+		bonus += 52 + 52 * int64_t(droidRankOf(psCommander));
+	}
+	for (const DROID *psMember : psCommander->psGroup->psList)
+	{
+		if (psMember->numWeaps == 0)
+		{
+			continue;
+		}
+		if (psMember->order.psObj == psTarget)
+		{
+			bonus += 13 * int64_t(psMember->numWeaps);
+			continue;
+		}
+		for (unsigned slot = 0; slot < psMember->numWeaps && slot < MAX_WEAPONS; ++slot)
+		{
+			if (psMember->psActionTarget[slot] == psTarget)
+			{
+				bonus += 13;
+			}
+		}
+	}
+	return bonus;
+}
 } // namespace
 
 bool aiPeriodicCheck(const BASE_OBJECT *psObj, uint32_t period)
@@ -158,7 +222,7 @@ int aiDroidRange(const DROID *psDroid, int weaponSlot)
 
 bool aiObjectWillDie(const BASE_OBJECT *psObj, bool direct)
 {
-	if (psObj->died != 0)
+	if (psObj->died > 1)
 	{
 		return true;
 	}
@@ -250,6 +314,9 @@ int targetAttackWeightIfGreaterThan(int threshold, const BASE_OBJECT *psTarget, 
 		if (psDroid->originalBody == 0)
 		{
 			debug(LOG_ERROR, "targetAttackWeight: 0HP droid detected!");
+			debug(LOG_ERROR, "  Type: %d Name: \"%s\" Owner: %d \"%s\"", int(psDroid->droidType), psDroid->name,
+			      int(psDroid->player),
+			      psDroid->player < NetPlay.players.size() ? NetPlay.players[psDroid->player].name : "");
 		}
 		else
 		{
@@ -273,9 +340,10 @@ int targetAttackWeightIfGreaterThan(int threshold, const BASE_OBJECT *psTarget, 
 	{
 		return 1;
 	}
+	const DROID *psCommander = commanderOf(psAttacker);
 	// The visibility test below only lowers a weight that is not negative; a direct weapon's weight already at or
-	// under the threshold gives the same result without it.
-	const bool underThreshold = direct && weight >= 0 && weight <= threshold;
+	// under the threshold gives the same result without it, unless the commander's bonus may still raise it.
+	const bool underThreshold = direct && psCommander == nullptr && weight >= 0 && weight <= threshold;
 	if (!underThreshold && visibleObject(psAttacker, psTarget, true) == 0)
 	{
 		weight /= 10;
@@ -286,11 +354,17 @@ int targetAttackWeightIfGreaterThan(int threshold, const BASE_OBJECT *psTarget, 
 	}
 	if (aiObjectWillDie(psTarget, direct))
 	{
-		if (psStats && weaponROF(psStats, psAttacker->player) <= 20)
+		const int rof = psStats ? int(weaponROF(psStats, psAttacker->player)) : 0;
+		if (psStats && rof <= 20)
 		{
+			debug(LOG_NEVER, "Not killing unit - doomed. My ROF: %i (%s)", rof, psStats->name.c_str());
 			return -1;
 		}
 		weight /= 10;
+	}
+	if (psCommander != nullptr)
+	{
+		weight += commanderBonus(psCommander, psTarget);
 	}
 	if (direct && weight <= threshold)
 	{
@@ -511,7 +585,7 @@ int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, in
 	{
 		if (weaponSlot >= 0 && weaponSlot < MAX_WEAPONS)
 		{
-			psDroid->timeLastTargetSearch[weaponSlot] = gameTime;
+			psDroid->noTargetFoundTime[weaponSlot] = gameTime;
 		}
 		return -1;
 	}

@@ -126,11 +126,12 @@ const char *getDroidOrderKey(DroidOrderType order)
 	return entry ? entry->key : "Err";
 }
 
-const char *getDroidActionName(DROID_ACTION action)
+const char *getDroidActionName(DROID_ACTION droidAction)
 {
-	const auto value = static_cast<uint32_t>(action);
-	ASSERT_OR_RETURN(nullptr, value < static_cast<uint32_t>(DACTION_COUNT), "DROID_ACTION out of range: %u", value);
-	return actionNames[value];
+	const auto &name = actionNames;
+	const auto action = static_cast<uint32_t>(droidAction);
+	ASSERT_OR_RETURN(nullptr, action < sizeof(name) / sizeof(name[0]), "DROID_ACTION out of range: %u", action);
+	return name[action];
 }
 
 bool validOrderForObj(DroidOrderType order)

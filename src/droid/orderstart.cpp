@@ -21,11 +21,12 @@
 #include "objects/droidwork.h"
 #include "objects/experience.h"
 #include "objects/group.h"
+#include "objects/multiplaystate.h"
 #include "objects/objmem.h"
 #include "objects/selection.h"
 #include "objects/viewnotify.h"
-#include "src/objects/offworld.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/offworld.h"
 #include "src/script/startpositions.h"
 #include "structure/construction.h"
 #include "structure/structuredef.h"
@@ -111,7 +112,10 @@ void startBuild(DROID *psDroid, const DroidOrderInfo &order, const char *trace)
 	psDroid->order = order;
 	if (isDemolishStats(psDroid->order.psStats))
 	{
-		ASSERT(false, "Cannot build demolition");
+		// The order stays recorded; only the action is refused.
+		debug_log(__LINE__, LOG_INFO, __func__, "Cannot build demolition");
+		debug_assertFailed(__LINE__, __func__, __FILE__ ":" VX_DEBUG_STRINGIFY(__LINE__),
+		                   "!psDroid->order.psStats || psDroid->order.psStats->type != REF_DEMOLISH");
 		return;
 	}
 	actionDroid(psDroid, DACTION_BUILD, uint32_t(psDroid->order.pos.x), uint32_t(psDroid->order.pos.y));
@@ -356,6 +360,11 @@ void orderDroidBase(DROID *psDroid, const DroidOrderInfo *psOrder)
 	if (needsReachableLocation(order) &&
 	    !fpathCheck(psDroid->pos, Vector3i{order.pos.x, order.pos.y, 0}, droidPropulsionType(psDroid)))
 	{
+		if (!isHumanPlayer(psDroid->player))
+		{
+			debug(LOG_SCRIPT, "Invalid order %s given to player %d's %s for position (%d, %d) - ignoring",
+			      getDroidOrderName(order.type), int(psDroid->player), droidGetName(psDroid), order.pos.x, order.pos.y);
+		}
 		debug_logWithId(int(psDroid->id), __func__, "Invalid order %s for position (%d, %d) - ignoring",
 		                getDroidOrderName(order.type), order.pos.x, order.pos.y);
 		syncDebugDroid(psDroid, '?');
@@ -571,7 +580,7 @@ void orderDroidBase(DROID *psDroid, const DroidOrderInfo *psOrder)
 		psDroid->order = DroidOrderInfo();
 		psDroid->order.type = DORDER_RECYCLE;
 		psDroid->order.pos = {psSite->pos.x, psSite->pos.y};
-		setDroidTarget(psDroid, psSite);
+		_setDroidTarget(psDroid, psSite);
 		actionDroid(psDroid, DACTION_MOVE, psSite, uint32_t(psSite->pos.x), uint32_t(psSite->pos.y));
 		break;
 	}

@@ -27,7 +27,7 @@ constexpr uint8_t TILEINFO_RESERVED = 0x10; // only ever set inside one landing 
 
 TERRAIN_TILE *reservationTile(const DROID *psOther)
 {
-	const bool stopped = psOther->sMove.Status == MOVEINACTIVE;
+	const bool stopped = actionDroidStopped(psOther);
 	const int32_t x = stopped ? psOther->pos.x : psOther->sMove.destination.x;
 	const int32_t y = stopped ? psOther->pos.y : psOther->sMove.destination.y;
 	return tileOnMap(map_coord(x), map_coord(y)) ? mapTile(map_coord(x), map_coord(y)) : nullptr;
@@ -145,16 +145,16 @@ void moveToRearm(DROID *psDroid)
 }
 
 // Flies to a free landing place near the pad; with none, the VTOL returns to base.
-static void flyNearPadOrGoHome(DROID *psDroid, Vector2i pos, const char *what)
+static void flyNearPadOrGoHome(DROID *psDroid, Vector2i pos, const char *found, const char *failed)
 {
 	if (actionVTOLLandingPos(psDroid, &pos))
 	{
-		debug_logWithId(int(psDroid->id), __func__, "%s", what);
+		debug_logWithId(int(psDroid->id), __func__, "%s", found);
 		moveDroidToDirect(psDroid, pos.x, pos.y);
 	}
 	else
 	{
-		debug_logWithId(int(psDroid->id), __func__, "%s action failed!", what);
+		debug_logWithId(int(psDroid->id), __func__, "%s", failed);
 		orderDroid(psDroid, DORDER_RTB, ModeImmediate);
 	}
 }
@@ -172,7 +172,7 @@ void actionStartVtolRearm(DROID *psDroid, const DroidActionData *psAction)
 		psDroid->actionPos = {psPad->pos.x, psPad->pos.y};
 		psDroid->actionStarted = gameTime;
 		setDroidActionTarget(psDroid, psPad, 0);
-		flyNearPadOrGoHome(psDroid, psDroid->actionPos, "move to rearm");
+		flyNearPadOrGoHome(psDroid, psDroid->actionPos, "move to rearm", "move to rearm action failed!");
 		break;
 	}
 	case DACTION_MOVETOREARMPOINT:
@@ -192,7 +192,8 @@ void actionStartVtolRearm(DROID *psDroid, const DroidActionData *psAction)
 		debug(LOG_NEVER, "Unit %d clearing rearm pad", id);
 		psDroid->action = DACTION_CLEARREARMPAD;
 		setDroidActionTarget(psDroid, psPad, 0);
-		flyNearPadOrGoHome(psDroid, Vector2i{psPad->pos.x, psPad->pos.y}, "move to clear rearm pad");
+		flyNearPadOrGoHome(psDroid, Vector2i{psPad->pos.x, psPad->pos.y}, "move to clear rearm pad",
+		                   "clear rearm pad action failed!");
 		break;
 	}
 	default:

@@ -1,16 +1,18 @@
 // Units at structures: a construction unit adding a module, and units passing gates in a wall.
 #include "battleworld.h"
-#include "stats/availability.h"
+#include "droid/action.h"
 #include "droid/order.h"
 #include "droid/orderlist.h"
 #include "droid/repair.h"
 #include "multiplay/multiplay.h"
 #include "objects/droidwork.h"
+#include "stats/availability.h"
 #include "stats/power.h"
 #include "structure/construction.h"
 #include "structure/gates.h"
 #include "structure/structurestats.h"
 #include "structure/structurestatsfile.h"
+#include "tests/framework/log_capture.h"
 
 namespace
 {
@@ -288,4 +290,43 @@ TEST_F(SiteWork, AnIdleTruckTakesUpTheNearestWorkAroundIt)
 	EXPECT_EQ(truck->actionPos, Vector2i(site->pos.x, site->pos.y));
 }
 
+// A truck already standing on its site does not drive there: the units on the site, itself included, are moved off.
+TEST_F(SiteWork, ATruckOnItsSiteClearsItInsteadOfDriving)
+{
+	DROID *truck = truckAt(10, 10);
+	DROID *tank = unitAt(10, 10, 0, false);
+	gridReset();
+	const Vector3i tankWas = tank->pos;
+	orderDroidStatsLocDir(truck, DORDER_BUILD, &asStructureStats[WALL], truck->pos.x, truck->pos.y, 0, ModeImmediate);
+	EXPECT_EQ(truck->action, DACTION_MOVETOBUILD);
+	EXPECT_EQ(truck->sMove.Status, MOVEINACTIVE) << "no drive to where it stands";
+	EXPECT_NE(tank->pos, tankWas) << "nudged toward the edge of the site";
+}
+
+// A demolish action is refused without a demolish order; with one whose object is no structure, the action is set
+// but the unit does not move.
+TEST_F(SiteWork, ADemolishActionNeedsADemolishOrderOnAStructure)
+{
+	DROID *truck = truckAt(10, 10);
+	STRUCTURE *wall = place(WALL, 13, 10);
+	{
+		LogCapture log;
+		actionDroid(truck, DACTION_DEMOLISH, wall);
+		EXPECT_TRUE(log.contains("cannot start demolish action without a demolish order"));
+	}
+	EXPECT_EQ(truck->action, DACTION_NONE);
+	EXPECT_EQ(truck->actionPos, Vector2i(0, 0));
+
+	truck->order.type = DORDER_DEMOLISH;
+	truck->order.psObj = unitAt(12, 12, 0, false); // as a stale message may name
+	{
+		LogCapture log;
+		actionDroid(truck, DACTION_DEMOLISH, wall);
+		EXPECT_TRUE(log.contains("invalid target for demolish order"));
+	}
+	EXPECT_EQ(truck->action, DACTION_MOVETODEMOLISH);
+	EXPECT_EQ(truck->actionPos, Vector2i(wall->pos.x, wall->pos.y));
+	EXPECT_EQ(truck->sMove.Status, MOVEINACTIVE);
+	EXPECT_EQ(truck->psActionTarget[0], nullptr);
+}
 } // namespace

@@ -2,6 +2,7 @@
 #include "battleworld.h"
 #include "droid/action.h"
 #include "droid/ai.h"
+#include "droid/cmddroid.h"
 #include "droid/order.h"
 #include "multiplay/multiplay.h"
 #include "structure/construction.h"
@@ -194,5 +195,32 @@ TEST_F(Targeting, AnAttackNotOrderedGivesUpATargetSureToDie)
 		killDroid(shooter);
 		killDroid(enemy);
 	}
+}
+
+// A unit led by a commander weighs a target higher when it shoots at the commander, and for each weapon of the
+// group already aimed at it.
+TEST_F(Targeting, ALedUnitPrefersWhatShootsAtItsCommanderAndWhatItsGroupAttacks)
+{
+	DROID *cmd = build(R"({"type": "DROID_COMMAND", "body": "Light", "propulsion": "Wheels", "brain": "Cmd"})", 0);
+	cmd->pos = {world_coord(8) + 64, world_coord(12) + 64, 0};
+	DROID *shooter = unitAt(8, 10, 0, true);
+	DROID *mate = unitAt(9, 10, 0, true);
+	DROID *enemy = unitAt(14, 10, 1, true);
+	tick(); // everyone sees everyone
+	for (DROID *d : {shooter, mate, enemy})
+	{
+		std::fill(std::begin(d->psActionTarget), std::end(d->psActionTarget), nullptr);
+	}
+	const int alone = targetAttackWeightIfGreaterThan(-1, enemy, shooter, 0);
+	ASSERT_GT(alone, 1);
+	ASSERT_TRUE(cmdDroidAddDroid(cmd, shooter));
+	ASSERT_TRUE(cmdDroidAddDroid(cmd, mate));
+	EXPECT_EQ(targetAttackWeightIfGreaterThan(-1, enemy, shooter, 0), alone) << "nothing to add yet";
+	enemy->psActionTarget[0] = cmd;
+	EXPECT_EQ(targetAttackWeightIfGreaterThan(-1, enemy, shooter, 0), alone + 52) << "a rookie commander";
+	mate->psActionTarget[0] = enemy;
+	EXPECT_EQ(targetAttackWeightIfGreaterThan(-1, enemy, shooter, 0), alone + 52 + 13) << "the group shoots it";
+	mate->order.psObj = enemy;
+	EXPECT_EQ(targetAttackWeightIfGreaterThan(-1, enemy, shooter, 0), alone + 52 + 13) << "one weapon, counted once";
 }
 } // namespace
