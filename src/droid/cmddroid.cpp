@@ -16,6 +16,7 @@
 #include "objects/group.h"
 #include "objects/objgeometry.h"
 #include "objects/objmem.h"
+#include "objects/selection.h"
 #include "stats/stats.h"
 
 #include <algorithm>
@@ -51,7 +52,6 @@ void capacityReached(const DROID *psCommander)
 bool cmdDroidResetDesignators()
 {
 	designators.fill(nullptr);
-	lastCapacityMessage = 0;
 	return true;
 }
 
@@ -128,10 +128,14 @@ bool cmdDroidAddDroid(DROID *psCommander, DROID *psDroid)
 	else
 	{
 		capacityReached(psCommander);
+		if (oldGroup != NO_GROUP)
+		{
+			collectGroupMates(psDroid);
+		}
 	}
 	if (psDroid->group != oldGroup)
 	{
-		notifyGroupChanged(psCommander);
+		notifyControlGroupsChanged();
 	}
 	return added;
 }

@@ -166,8 +166,9 @@ bool nearPatrolLine(const DROID *psDroid)
 	return inBand(ux, x1, x2) ? horizontal() : vertical();
 }
 
-// What a scouting, patrolling or circling unit does about a target it came across.
-void engageFound(DROID *psDroid, BASE_OBJECT *psTarget)
+// What a scouting, patrolling or circling unit does about a target it came across; a circling one observes with
+// any sensor, a scouting or patrolling one not with a counter-battery sensor.
+void engageFound(DROID *psDroid, BASE_OBJECT *psTarget, bool anySensorObserves)
 {
 	switch (psDroid->droidType)
 	{
@@ -179,7 +180,7 @@ void engageFound(DROID *psDroid, BASE_OBJECT *psTarget)
 		actionDroid(psDroid, DACTION_ATTACK, psTarget);
 		break;
 	case DROID_SENSOR:
-		if (!droidIsCBSensor(psDroid))
+		if (anySensorObserves || !droidIsCBSensor(psDroid))
 		{
 			actionDroid(psDroid, DACTION_OBSERVE, psTarget);
 			break;
@@ -229,7 +230,7 @@ void updateScoutOrPatrol(DROID *psDroid)
 			}
 			else if (BASE_OBJECT *psTarget = targetNearby(psDroid))
 			{
-				engageFound(psDroid, psTarget);
+				engageFound(psDroid, psTarget, false);
 			}
 		}
 	}
@@ -296,7 +297,7 @@ void updateCircle(DROID *psDroid)
 	{
 		if (BASE_OBJECT *psTarget = targetNearby(psDroid))
 		{
-			engageFound(psDroid, psTarget);
+			engageFound(psDroid, psTarget, true);
 			return;
 		}
 	}
@@ -603,12 +604,13 @@ bool orderUpdateDroid(DROID *psDroid)
 	}
 	if (psDroid->order.psObj && psDroid->order.psObj->died > 1)
 	{
-		syncLogLine(__func__, "- target %d", int(psDroid->order.psObj->id));
+		syncDebugObject(psDroid->order.psObj, '-');
 		psDroid->order.psObj = nullptr;
 		debug_logWithId(int(psDroid->id), __func__, "Target dead");
 	}
 	if (psDroid->psBaseStruct && psDroid->psBaseStruct->died > 1)
 	{
+		_syncDebugStructure(__func__, psDroid->psBaseStruct, '-');
 		psDroid->psBaseStruct = nullptr;
 		debug_logWithId(int(psDroid->id), __func__, "Base struct dead");
 	}
@@ -653,6 +655,10 @@ bool orderUpdateDroid(DROID *psDroid)
 		{
 			orderDone(psDroid);
 			actionDroid(psDroid, DACTION_NONE);
+			if (psDroid->player == selectedPlayer)
+			{
+				notifyRefreshPanels();
+			}
 		}
 		break;
 	case DORDER_LINEBUILD:

@@ -35,18 +35,14 @@ DroidOrderInfo lineBuildOrder(const BASE_STATS *psStats, int32_t x1, int32_t y1,
 	info.psStats = psStats;
 	return info;
 }
-
-bool isPlainOrder(DroidOrderType order)
-{
-	return order == DORDER_NONE || order == DORDER_RTR || order == DORDER_RTB || order == DORDER_RECYCLE ||
-	       order == DORDER_TRANSPORTIN || order == DORDER_STOP || order == DORDER_HOLD;
-}
 } // namespace
 
 void orderDroid(DROID *psDroid, DroidOrderType order, OrderApplyMode mode)
 {
 	ASSERT_OR_RETURN(, psDroid != nullptr, "orderUnit: Invalid unit pointer");
-	ASSERT(isPlainOrder(order), "orderUnit: Invalid order");
+	ASSERT(order == DORDER_NONE || order == DORDER_RTR || order == DORDER_RTB || order == DORDER_RECYCLE ||
+	           order == DORDER_TRANSPORTIN || order == DORDER_STOP || order == DORDER_HOLD,
+	       "orderUnit: Invalid order");
 	DroidOrderInfo info;
 	info.type = order;
 	applyOrder(psDroid, info, mode);
@@ -111,9 +107,9 @@ bool orderDroidList(DROID *psDroid)
 	{
 		return false;
 	}
-	DroidOrderInfo order = psDroid->asOrderList.front();
+	DroidOrderInfo sOrder = psDroid->asOrderList.front();
 	orderListErase(psDroid, 0, 1);
-	switch (order.type)
+	switch (sOrder.type)
 	{
 	case DORDER_ATTACK:
 	case DORDER_HELPBUILD:
@@ -124,27 +120,27 @@ bool orderDroidList(DROID *psDroid)
 	case DORDER_BUILDMODULE:
 	case DORDER_DROIDREPAIR:
 	case DORDER_RECOVER:
-		ASSERT(order.psStats == nullptr, "Extra %s parameters.", getDroidOrderName(order.type));
-		order.psStats = nullptr;
+		ASSERT(sOrder.psStats == nullptr, "Extra %s parameters.", getDroidOrderName(sOrder.type));
+		sOrder.psStats = nullptr;
 		break;
 	case DORDER_MOVE:
 	case DORDER_DISEMBARK:
 	case DORDER_SCOUT:
-		ASSERT(order.psObj == nullptr && order.psStats == nullptr, "Extra %s parameters.",
-		       getDroidOrderName(order.type));
-		order.psObj = nullptr;
-		order.psStats = nullptr;
+		ASSERT(sOrder.psObj == nullptr && sOrder.psStats == nullptr, "Extra %s parameters.",
+		       getDroidOrderName(sOrder.type));
+		sOrder.psObj = nullptr;
+		sOrder.psStats = nullptr;
 		break;
 	case DORDER_BUILD:
 	case DORDER_LINEBUILD:
-		ASSERT(order.psObj == nullptr, "Extra %s parameters.", getDroidOrderName(order.type));
-		order.psObj = nullptr;
+		ASSERT(sOrder.psObj == nullptr, "Extra %s parameters.", getDroidOrderName(sOrder.type));
+		sOrder.psObj = nullptr;
 		break;
 	default:
 		ASSERT(false, "orderDroidList: Invalid order");
 		return false;
 	}
-	orderDroidBase(psDroid, &order);
+	orderDroidBase(psDroid, &sOrder);
 	syncDebugDroid(psDroid, 'o');
 	return true;
 }

@@ -15,14 +15,15 @@
 #include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
 #include "lib/netplay/netplayer.h"
-#include "objects/missionlists.h"
 #include "multiplay/droidinfo.h"
 #include "multiplay/multiplay.h"
 #include "objects/droid.h"
 #include "objects/experience.h"
 #include "objects/group.h"
+#include "objects/missionlists.h"
 #include "objects/objmem.h"
 #include "objects/selection.h"
+#include "objects/viewnotify.h"
 #include "stats/statsqueries.h"
 #include "structure/structuredef.h"
 #include "structure/transporter.h"
@@ -194,6 +195,7 @@ void leaveNumberedGroup(DROID *psDroid)
 {
 	psDroid->group = NO_GROUP;
 	psDroid->repairGroup = NO_GROUP;
+	notifyControlGroupsChanged();
 }
 
 void recycleImmediately(DROID *psDroid, SECONDARY_STATE state, uint32_t &word)
@@ -494,6 +496,7 @@ void secondaryCheckDamageLevel(DROID *psDroid)
 		ASSERT(psDroid->repairGroup == NO_GROUP, "repairGroup was already: %hhu; setting to: %hhu",
 		       psDroid->repairGroup, psDroid->group);
 		psDroid->repairGroup = psDroid->group;
+		notifyControlGroupsChanged();
 		psDroid->group = NO_GROUP;
 	}
 	if (psDroid->order.type == DORDER_RTB || psDroid->order.type == DORDER_RTR ||

@@ -11,18 +11,19 @@
 #include "lib/framework/i18n.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/sound/audio.h"
 #include "map/formation.h"
-#include "objects/missionlists.h"
-#include "objects/offworld.h"
 #include "mission/transporter.h"
 #include "multiplay/multiplay.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"
+#include "objects/missionlists.h"
 #include "objects/objmem.h"
+#include "objects/offworld.h"
 #include "objects/selection.h"
+#include "objects/viewnotify.h"
 #include "script/scriptevents.h"
 #include "structure/transporter.h"
-#include "objects/viewnotify.h"
 
 namespace
 {
@@ -42,7 +43,8 @@ void updateEmbark(DROID *psDroid)
 		actionDroid(psDroid, DACTION_NONE);
 		if (psDroid->player == selectedPlayer)
 		{
-			notifyConsoleLine(_("We can't do that! We must be a Cyborg unit to use a Cyborg Transport!"), 2,
+			audio_PlayErrorBeepThrottled();
+			notifyConsoleLine(_("We can't do that! We must be a Cyborg unit to use a Cyborg Transport!"), 0,
 			                  int(selectedPlayer));
 		}
 		return;
@@ -109,6 +111,7 @@ void updateTransportIn(DROID *psDroid)
 		return;
 	}
 	orderDone(psDroid);
+	notifyTransporterArrived(psDroid);
 	droidDeselect(psDroid);
 	if (psDroid->player == selectedPlayer && control::getDroidsToSafetyFlag() && control::missionDroidsRemaining(selectedPlayer))
 	{

@@ -416,6 +416,7 @@ void orderSelectedObjAdd(uint32_t player, BASE_OBJECT *psObj, bool add)
 		{
 			continue;
 		}
+		ASSERT(!isBlueprint(order.psObj), "Target %s for queue is a blueprint", objDescription(order.psObj));
 		if (queuesWithAdd(order.type))
 		{
 			queueDroidOrderInfo(psDroid, &order, add);

@@ -19,6 +19,7 @@
 #include "src/objects/viewnotify.h"
 #include "src/scene/terrain.h"
 #include "src/scene/terrainquality.h"
+#include "src/scene/vexcam.h"
 #include "src/scene/viewgrid.h"
 
 namespace
@@ -106,6 +107,13 @@ void installViewNotifications()
 		}
 	};
 	n.transporterLaunching = [] { intRemoveTransporterForms(false); };
+	n.transporterArrived = [](const DROID *psTransporter)
+	{
+		if (vexCamTrackedDroid() == psTransporter && vexCamIsActive())
+		{
+			vexCamToggle();
+		}
+	};
 	n.reinforcementsLanding = []
 	{
 		if (psWScreen != nullptr)

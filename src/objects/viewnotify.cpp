@@ -124,6 +124,10 @@ void notifyTransporterDisembarking()
 {
 	tell(viewNotifications().transporterDisembarking);
 }
+void notifyTransporterArrived(const DROID *psTransporter)
+{
+	tell(viewNotifications().transporterArrived, psTransporter);
+}
 void notifyUnitStatus(const char *text)
 {
 	tell(viewNotifications().unitStatus, text);

@@ -94,6 +94,8 @@ struct ViewNotifications
 	// The local player got a transporter that it launches itself: its launch button is shown.
 	std::function<void(DROID *psTransporter)> transporterLaunchButton;
 	std::function<void()> transporterDisembarking;
+	// A transporter has landed: the tracking camera stops following it.
+	std::function<void(const DROID *psTransporter)> transporterArrived;
 	// The status line of a selected unit (its order, action and movement), for the debug overlay.
 	std::function<void(const char *text)> unitStatus;
 	// The script debugger's message and selection views.
@@ -134,6 +136,7 @@ void notifyReinforcementsLanding();
 void notifyTransporterLanded();
 void notifyTransporterLaunchButton(DROID *psTransporter);
 void notifyTransporterDisembarking();
+void notifyTransporterArrived(const DROID *psTransporter);
 void notifyUnitStatus(const char *text);
 void notifyMessagesChanged();
 void notifyObjectSelected(const BASE_OBJECT *psObj);

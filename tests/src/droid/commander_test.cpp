@@ -2,13 +2,14 @@
 // is released when the commander dies; the player's fire designator.
 #include "battleworld.h"
 
-#include "droid/droidsteps.h"
 #include "droid/cmddroid.h"
+#include "droid/droidsteps.h"
 #include "droid/order.h"
 #include "droid/orderlist.h"
 #include "droid/secondary.h"
 #include "objects/droidlife.h"
 #include "objects/experience.h"
+#include "objects/viewnotify.h"
 #include "tests/framework/log_capture.h"
 
 namespace
@@ -96,6 +97,30 @@ TEST_F(Commanders, GroupLimitRefusesTheNextUnitUntilTheCommanderIsPromoted)
 	EXPECT_TRUE(cmdDroidAddDroid(cmd, tanks[2]));
 	EXPECT_FALSE(cmdDroidAddDroid(cmd, tanks[3]));
 	EXPECT_EQ(cmd->psGroup->getNumMembers(), 3u);
+}
+
+TEST_F(Commanders, JoiningTellsTheGroupsBarAndARefusedUnitIsRegatheredWithItsGroup)
+{
+	const ViewNotifications subscribed = viewNotifications();
+	int groupsChanged = 0;
+	viewNotifications().controlGroupsChanged = [&](std::optional<uint8_t>) { ++groupsChanged; };
+	setLimit(1, 0);
+	DROID *cmd = commanderAt(10, 10);
+	DROID *joins = unitAt(12, 10, 0, true);
+	joins->group = 3;
+	EXPECT_TRUE(cmdDroidAddDroid(cmd, joins));
+	EXPECT_EQ(groupsChanged, 1) << "it left group 3";
+
+	// Refused, the unit stays in group 5, whose other member is selected: it is selected with its group again.
+	DROID *refused = unitAt(13, 10, 0, true);
+	DROID *mate = unitAt(14, 10, 0, true);
+	refused->group = mate->group = 5;
+	mate->selected = true;
+	EXPECT_FALSE(cmdDroidAddDroid(cmd, refused));
+	EXPECT_EQ(refused->group, 5);
+	EXPECT_TRUE(refused->selected);
+	EXPECT_EQ(groupsChanged, 1) << "no group changed";
+	viewNotifications() = subscribed;
 }
 
 TEST_F(Commanders, OnlyACommanderOfTheUnitsOwnPlayerLeadsIt)

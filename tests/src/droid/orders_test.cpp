@@ -4,11 +4,13 @@
 #include "../objects/unitworld.h"
 #include "droid/action.h"
 #include "droid/difficulty.h"
+#include "droid/droidsteps.h"
 #include "droid/order.h"
 #include "droid/orderlist.h"
 #include "droid/secondary.h"
 #include "lib/framework/debug.h"
 #include "map/mapgrid.h"
+#include "objects/viewnotify.h"
 #include "src/multiplay/multiplay.h"
 
 TEST(OrderNames, NamesKeysAndValiditySets)
@@ -161,4 +163,25 @@ TEST_F(Orders, PullBackPointFromTheTargetItself)
 	pullBackPoint(d, d->pos.x, d->pos.y, &x, &y);
 	EXPECT_EQ(x, std::min(d->pos.x + 1280, std::max(mapWidth * 128 - 1, 1)));
 	EXPECT_EQ(y, std::min(d->pos.y + 1280, std::max(mapHeight * 128 - 1, 1)));
+}
+
+TEST_F(Orders, AWorkOrderThatEndsRefreshesThePanelsOfTheLocalPlayerOnly)
+{
+	const ViewNotifications subscribed = viewNotifications();
+	int refreshes = 0;
+	viewNotifications().refreshPanels = [&] { ++refreshes; };
+	selectedPlayer = 0;
+	DROID *target = build(R"({"body": "Light", "propulsion": "Wheels"})", 2);
+	for (unsigned player : {0u, 1u})
+	{
+		DROID *d = build(R"({"body": "Light", "propulsion": "Wheels"})", player);
+		d->order.type = DORDER_OBSERVE;
+		d->order.psObj = target;
+		d->action = DACTION_NONE; // the watching is over
+		const int before = refreshes;
+		orderUpdateDroid(d);
+		EXPECT_EQ(d->order.type, DORDER_NONE);
+		EXPECT_EQ(refreshes - before, player == 0 ? 1 : 0) << player;
+	}
+	viewNotifications() = subscribed;
 }

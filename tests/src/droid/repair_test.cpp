@@ -4,6 +4,7 @@
 #include "droid/repair.h"
 #include "droid/secondary.h"
 #include "multiplay/multiplay.h"
+#include "objects/viewnotify.h"
 #include "src/multiplay/objectlookup.h"
 #include "structure/construction.h"
 #include "structure/structurestats.h"
@@ -174,6 +175,28 @@ TEST_F(RepairWorld, ADefenceShootsAnEnemyInRangeAndLeavesAnAllyAlone)
 	}
 	EXPECT_EQ(IdToDroid(enemyId, 1), nullptr) << "the defence never killed the enemy";
 	EXPECT_EQ(friendUnit->body, friendBody);
+}
+
+TEST_F(RepairWorld, AUnitSentForRepairOrRecycledLeavesItsNumberedGroupAndTheGroupsBarIsTold)
+{
+	const ViewNotifications subscribed = viewNotifications();
+	int groupsChanged = 0;
+	viewNotifications().controlGroupsChanged = [&](std::optional<uint8_t>) { ++groupsChanged; };
+	DROID *hurt = unitAt(2, 5, 0, true);
+	hurt->group = 2;
+	hurt->body = hurt->originalBody / 4;
+	secondarySetState(hurt, SECORDER_REPAIR_LEVEL, SECSTATE_REPAIR_HEAVY, ModeImmediate);
+	EXPECT_EQ(hurt->group, 255);
+	EXPECT_EQ(hurt->repairGroup, 2) << "it comes back to group 2 once repaired";
+	EXPECT_EQ(groupsChanged, 1);
+
+	DROID *old = unitAt(3, 3, 0, true);
+	old->group = 4;
+	secondarySetState(old, SECORDER_RECYCLE, SECSTATE_RECYCLE, ModeImmediate);
+	EXPECT_EQ(old->group, 255);
+	EXPECT_EQ(old->repairGroup, 255);
+	EXPECT_EQ(groupsChanged, 2);
+	viewNotifications() = subscribed;
 }
 
 TEST_F(RepairWorld, QueuedAndImmediateSecondaryChanges)

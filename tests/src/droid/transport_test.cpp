@@ -1,5 +1,6 @@
 // Transporters carrying units between the map and the off-world list, and units boarding them.
 #include "battleworld.h"
+#include "objects/viewnotify.h"
 
 #include <algorithm>
 #include <vector>
@@ -100,6 +101,9 @@ protected:
 
 TEST_F(TransportRun, CarriesUnitsToTheMapAndBackToTheOffWorldList)
 {
+	const ViewNotifications subscribed = viewNotifications();
+	std::vector<const DROID *> arrived; // the tracking camera lets go of each landed transporter
+	viewNotifications().transporterArrived = [&](const DROID *psTransporter) { arrived.push_back(psTransporter); };
 	DROID *t = transporter();
 	toOffWorldList(t);
 	setCurrentTransporter(t, true);
@@ -131,6 +135,8 @@ TEST_F(TransportRun, CarriesUnitsToTheMapAndBackToTheOffWorldList)
 	}
 	EXPECT_EQ(t->psGroup->getNumMembers(), 1u);
 	EXPECT_EQ(t->order.type, DORDER_NONE);
+	EXPECT_EQ(arrived, std::vector<const DROID *>{t});
+	viewNotifications() = subscribed;
 	step();
 	EXPECT_EQ(t->pos.x, OFF_MAP_POS) << "parked off the map";
 
@@ -249,10 +255,17 @@ TEST_F(TransportRun, OnlyCyborgsBoardACyborgTransporterAndARegularOneNeverLeaves
 	t->pos = {10 * 128, 10 * 128, 0};
 	DROID *tank = unitAt(10, 10, 0, false);
 	tank->pos = t->pos;
+	const ViewNotifications subscribed = viewNotifications();
+	std::vector<std::pair<int, int>> lines; // justification, player
+	viewNotifications().consoleLine = [&](const std::string &, int justification, int player)
+	{ lines.emplace_back(justification, player); };
+	selectedPlayer = 0;
 	orderDroidObj(tank, DORDER_EMBARK, t, ModeImmediate);
 	step();
+	viewNotifications() = subscribed;
 	EXPECT_NE(tank->order.type, DORDER_EMBARK);
 	EXPECT_EQ(tank->psGroup, nullptr) << "refused";
+	EXPECT_EQ(lines, (std::vector<std::pair<int, int>>{{0, 0}})) << "told to the player, left-justified";
 
 	DROID *cyborg = build(R"({"body": "Light", "propulsion": "Wheels", "type": "CYBORG"})", 0);
 	cyborg->pos = {t->pos.x + 127, t->pos.y - 127, 0};
