@@ -8,6 +8,8 @@
 #include "lib/framework/vxstring.h"
 #include "src/debug/scriptdebugger.h"
 #include "src/map/mapgrid.h"
+#include "src/map/objectgrid.h"
+#include "src/multiplay/objectlookup.h"
 #include "src/scene/camera.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
@@ -342,15 +344,11 @@ std::vector<const BASE_OBJECT *> scripting_engine::_enumAreaWorldCoords(const vx
 	const int filter = playerFilter.value_or(-1);
 	const bool seenOnly = seen.value_or(true);
 	std::vector<const BASE_OBJECT *> matches;
-	auto consider = [&](const BASE_OBJECT *psObj)
+	for (const BASE_OBJECT *psObj : gridObjectsInRect(x1, y1, x2, y2))
 	{
-		if (psObj->pos.x < x1 || psObj->pos.x > x2 || psObj->pos.y < y1 || psObj->pos.y > y2)
-		{
-			return;
-		}
 		if ((seenOnly && (me < 0 || me >= MAX_PLAYERS || psObj->visible[me] == 0)) || psObj->died != 0)
 		{
-			return;
+			continue;
 		}
 		const bool isFeature = psObj->type == OBJ_FEATURE;
 		const bool allied = me >= 0 && me < static_cast<int>(MAX_PLAYER_SLOTS) && psObj->player < MAX_PLAYER_SLOTS &&
@@ -360,25 +358,6 @@ std::vector<const BASE_OBJECT *> scripting_engine::_enumAreaWorldCoords(const vx
 		{
 			matches.push_back(psObj);
 		}
-	};
-	// Every object in a fixed order: units, then structures, player by player, then features.
-	for (int player = 0; player < MAX_PLAYERS; ++player)
-	{
-		for (const DROID *psDroid : apsDroidLists[player])
-		{
-			consider(psDroid);
-		}
-	}
-	for (int player = 0; player < MAX_PLAYERS; ++player)
-	{
-		for (const STRUCTURE *psStruct : apsStructLists[player])
-		{
-			consider(psStruct);
-		}
-	}
-	for (const FEATURE *psFeature : apsFeatures)
-	{
-		consider(psFeature);
 	}
 	return matches;
 }
@@ -736,7 +715,7 @@ bool scripting_engine::loadLabels(const char *filename,
 					debug(LOG_NEVER, "replaced fixed map id %d with %d", id, static_cast<int>(it->second));
 					id = static_cast<int>(it->second);
 				}
-				ASSERT(objectFromTypeAndId(OBJ_DROID, id, p.player),
+				ASSERT(IdToDroidIncludingMission(static_cast<uint32_t>(id), static_cast<uint32_t>(p.player)),
 				       "Unit %d belonging to player %d not found from label %s", id, p.player, name.c_str());
 				p.members.push_back(static_cast<uint32_t>(id));
 			}

@@ -10,6 +10,7 @@
 #include "lib/framework/debug.h"
 #include "script/api/apienum.h"
 #include "src/map/gateway.h"
+#include "src/multiplay/objectlookup.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/structure/structuredef.h"
@@ -154,7 +155,7 @@ template <> struct unbox<DROID *>
 		}
 		int32_t id = 0, player = 0, type = 0;
 		objectIdentity(ctx, argv[idx++], id, player, type, false);
-		auto *psDroid = static_cast<DROID *>(objectFromTypeAndId(OBJ_DROID, id, player));
+		DROID *psDroid = IdToDroidIncludingMission(static_cast<uint32_t>(id), static_cast<uint32_t>(player));
 		if (!psDroid)
 		{
 			reportMissingObject(ctx, "droid", "psDroid", id, player, idx, function);
@@ -176,7 +177,7 @@ template <> struct unbox<STRUCTURE *>
 		}
 		int32_t id = 0, player = 0, type = 0;
 		objectIdentity(ctx, argv[idx++], id, player, type, false);
-		auto *psStruct = static_cast<STRUCTURE *>(objectFromTypeAndId(OBJ_STRUCTURE, id, player));
+		STRUCTURE *psStruct = lookupObjectByIdForPlayer(static_cast<uint32_t>(id), static_cast<uint32_t>(player));
 		if (!psStruct)
 		{
 			reportMissingObject(ctx, "structure", "psStruct", id, player, idx, function);
@@ -411,13 +412,12 @@ template <typename Container> JSValue boxList(const Container &items, JSContext 
 		{
 			break;
 		}
+		// An element that cannot be made or defined (the heap at its limit) is left out with its error pending;
+		// the others still reach the script.
 		JSValue element = box(item, ctx);
 		if (JS_IsException(element) || JS_DefinePropertyValueUint32(ctx, array, i, element, JS_PROP_C_W_E) < 0)
 		{
-			// The heap is at its limit: the script's call throws the engine's error.
 			debug(LOG_ERROR, "Failed to define property value %s[%u]", what, i);
-			JS_FreeValue(ctx, array);
-			return JS_EXCEPTION;
 		}
 		++i;
 	}

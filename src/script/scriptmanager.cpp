@@ -219,9 +219,7 @@ void scripting_engine::prepareLabels()
 			}
 			for (uint32_t id : record.members)
 			{
-				BASE_OBJECT *psObj = record.player >= 0 && record.player < MAX_PLAYERS
-				                         ? objectFromTypeAndId(OBJ_DROID, static_cast<int>(id), record.player)
-				                         : nullptr;
+				DROID *psObj = IdToDroidIncludingMission(id, static_cast<uint32_t>(record.player));
 				ASSERT(psObj, "Unit %d belonging to player %d not found", static_cast<int>(id), record.player);
 				if (psObj)
 				{
@@ -312,10 +310,7 @@ vxapi::scripting_instance *scripting_engine::findInstanceForPlayer(int player, c
 			return instance.get();
 		}
 	}
-	// Only a save's script state asks (a save of a script that is not running now, such as one a test launch
-	// added): its state is dropped, which the player is told of, and the game goes on.
-	debug(LOG_WARNING, "Script context for player %d and script name %s not found; its saved state is dropped", player,
-	      wanted.c_str());
+	ASSERT(false, "Script context for player %d and script name %s not found", player, wanted.c_str());
 	return nullptr;
 }
 

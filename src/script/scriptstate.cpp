@@ -5,6 +5,8 @@
 #include "lib/framework/jsonvariant.h"
 #include "lib/framework/vxconfig.h"
 #include "lib/framework/vxstring.h"
+#include "src/multiplay/objectlookup.h"
+#include "src/objects/droid.h"
 #include "src/objects/objmem.h"
 
 void scripting_engine::saveGroups(nlohmann::json &result, vxapi::scripting_instance *instance)
@@ -101,17 +103,16 @@ void scripting_engine::loadScriptStates(const char *filename)
 		const std::string scriptName =
 		    entry.contains("scriptName") ? json_variant(entry.at("scriptName")).toVxString().toUtf8() : "";
 		auto startsWith = [&](const char *prefix) { return key.rfind(prefix, 0) == 0; };
-		if (!startsWith("triggers_") && !startsWith("globals_") && !startsWith("groups_"))
-		{
-			debug(LOG_WARNING, "Encountered unexpected group '%s' in loadScriptStates", key.c_str());
-			continue;
-		}
 		vxapi::scripting_instance *instance = findInstanceForPlayer(player, VxString::fromUtf8(scriptName));
 		if (!instance)
 		{
 			continue;
 		}
-		if (startsWith("triggers_"))
+		if (!startsWith("triggers_") && !startsWith("globals_") && !startsWith("groups_"))
+		{
+			debug(LOG_WARNING, "Encountered unexpected group '%s' in loadScriptStates", key.c_str());
+		}
+		else if (startsWith("triggers_"))
 		{
 			auto node = std::make_shared<timerNode>();
 			// The save is checked before it is loaded; a state loaded without that check must still not end the game.
@@ -184,11 +185,7 @@ void scripting_engine::loadScriptStates(const char *filename)
 				for (const auto &groupText : it.value())
 				{
 					const int groupId = json_variant(groupText).toInt();
-					BASE_OBJECT *psObj = nullptr;
-					for (int p = 0; p < MAX_PLAYERS && !psObj; ++p)
-					{
-						psObj = objectFromTypeAndId(OBJ_DROID, id, p);
-					}
+					DROID *psObj = IdToDroidIncludingMission(static_cast<uint32_t>(id), ANYPLAYER);
 					ASSERT(psObj, "Non-existent object %d in group %d in savegame", id, groupId);
 					if (psObj)
 					{

@@ -2,6 +2,9 @@
 #include "api_world.h"
 
 #include "src/multiplay/multiplay.h"
+#include "src/objects/missionlists.h"
+
+#include <algorithm>
 
 TEST_F(ScriptWorldTest, PickStructLocationSearchesRingsAroundTheStart)
 {
@@ -116,4 +119,46 @@ TEST_F(ScriptWorldTest, MarkTilesAndNetworkSwitches)
 	EXPECT_TRUE(bMultiPlayer);
 	EXPECT_TRUE(bMultiMessages);
 	EXPECT_FALSE(marked(2, 3));
+}
+
+// A unit or building away in the off-world lists is still the script's: a group label finds its member there, a
+// saved group gets it back, and an API call given it is given the object, not null.
+TEST_F(ScriptWorldTest, ObjectsInTheOffWorldListsAreStillFoundForScripts)
+{
+	DROID *away = unit(0);
+	STRUCTURE *base = makeStructure(0, &asStructureStats[2]);
+	base->pFunctionality = new FUNCTIONALITY();
+	mission.apsDroidLists[0].splice(mission.apsDroidLists[0].end(), apsDroidLists[0],
+	                                std::find(apsDroidLists[0].begin(), apsDroidLists[0].end(), away));
+	mission.apsStructLists[0].splice(mission.apsStructLists[0].end(), apsStructLists[0],
+	                                 std::find(apsStructLists[0].begin(), apsStructLists[0].end(), base));
+	writeFile("labels.json",
+	          R"({"group_0": {"label": "crew", "player": 0, "members": [")" + std::to_string(away->id) + R"("]}})");
+	ASSERT_TRUE(loadLabels("labels.json", {}, nullptr, false));
+	const std::string source = "var size = -1, away = null, base = null;\n"
+	                           "function eventStartLevel() { size = groupSize(label('crew').id);\n"
+	                           "  away = isVTOL({id: " +
+	                           std::to_string(away->id) + ", player: 0});\n  base = structureIdle({id: " +
+	                           std::to_string(base->id) + ", player: 0}); }\n";
+	auto *instance = load("o.js", source);
+	ASSERT_NE(instance, nullptr);
+	prepareScripts(false);
+	triggerEvent(TRIGGER_START_LEVEL);
+	EXPECT_EQ(globals(instance)["size"], 1);
+	EXPECT_EQ(globals(instance)["away"], false);
+	EXPECT_EQ(globals(instance)["base"], true);
+	ASSERT_TRUE(saveScriptStates("scriptstate.json"));
+	shutdownScripts();
+
+	instance = loadPlayerScript(VxString::fromUtf8("o.js"), 0, AIDifficulty::DISABLED);
+	ASSERT_NE(instance, nullptr);
+	ASSERT_TRUE(loadScriptStates("scriptstate.json"));
+	prepareScripts(true);
+	ASSERT_TRUE(instance->debugEvaluateCommand("var again = groupSize(-1);"));
+	EXPECT_EQ(globals(instance)["again"], 1);
+	for (const char *fault : {"not found from label", "belonging to player 0 not found", "No such droid",
+	                          "No such structure", "Non-existent object"})
+	{
+		EXPECT_FALSE(log.contains(fault)) << fault;
+	}
 }

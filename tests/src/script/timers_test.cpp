@@ -104,4 +104,5 @@ TEST_F(ScriptTest, BrokenSavedScriptStateLosesNothingElse)
 	EXPECT_TRUE(scripting_engine::instance().timers.empty());
 	EXPECT_TRUE(log.contains("missing new functionRestoreInfo block"));
 	EXPECT_TRUE(log.contains("Encountered unexpected group 'other' in loadScriptStates"));
+	EXPECT_TRUE(log.contains("Script context for player 0 and script name gone not found"));
 }
