@@ -432,6 +432,10 @@ bool loadSaveStructure2(const char *fileName)
 		{
 			scriptSetStartPos(int(psStruct->player), psStruct->pos.x, psStruct->pos.y);
 		}
+		else if (psStruct->pStructureType->type == REF_RESOURCE_EXTRACTOR)
+		{
+			scriptAddDerrickPos(psStruct->pos.x, psStruct->pos.y);
+		}
 		psStruct->resistance = int16_t(recordInt(record, "resistance", psStruct->resistance));
 		readFunctionality(record, psStruct);
 		psStruct->body = uint32_t(healthValue(record, int(structureBody(psStruct))));

@@ -6,6 +6,8 @@
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
 #include "src/save/structfile.h"
+#include "src/script/scriptmanager.h"
+#include "src/script/startpositions.h"
 #include "src/stats/template.h"
 #include "src/structure/construction.h"
 #include "src/structure/deliverypoint.h"
@@ -209,5 +211,21 @@ TEST_F(StructFileTest, RecordsThatCannotBePlacedAreSkipped)
 		}
 		EXPECT_FALSE(loadSaveStructure2("struct.json")) << (content ? content : "(no file)");
 	}
+}
+// The scripts of a loaded game learn the start positions and the oil tiles from its buildings as from a map's.
+TEST_F(StructFileTest, ASavedGamesBuildingsGiveTheScriptsTheirStartAndOilPositions)
+{
+	freeStructures();
+	scriptResetPositions();
+	const auto at = [](const char *name, int player, int tileX, int tileY)
+	{ return json{{"name", name}, {"player", player}, {"position", {tileX * 128 + 64, tileY * 128 + 64, 0}}}; };
+	const json document = {{"structure_0000000000", at("A0CommandCentre", 1, 10, 10)},
+	                       {"structure_0000000001", at("A0ResourceExtractor", 0, 9, 3)}};
+	writeFile(writeDir / "struct.json", document.dump());
+	ASSERT_TRUE(loadSaveStructure2("struct.json"));
+	const STRUCTURE *hq = ofKind(1, REF_HQ);
+	ASSERT_NE(hq, nullptr);
+	EXPECT_EQ(scriptGetStartPos(1), Vector2i(hq->pos.x, hq->pos.y));
+	EXPECT_EQ(scripting_engine::constructDerrickPositions(), json::parse(R"([{"type": 4, "x": 9, "y": 3}])"));
 }
 } // namespace
