@@ -13,6 +13,7 @@
 #include "script/api/apiresearch.h"
 #include "script/api/apiscript.h"
 #include "script/api/apistructures.h"
+#include "src/debug/scriptdebugger.h"
 #include "src/stats/template.h"
 
 namespace vxqjs
@@ -74,6 +75,35 @@ std::vector<const BASE_OBJECT *> op_enumSelected(const vxapi::execution_context 
 int op_groupSize(const vxapi::execution_context &c, int group)
 {
 	return engine().groupSize(c, group);
+}
+
+// The operations that change the message list, then telling an open script debugger.
+void op_hackAddMessage(const vxapi::execution_context &c, const std::string &name, int type, int player,
+                       bool immediate)
+{
+	vxapi::hackAddMessage(c, name, type, player, immediate);
+	jsDebugNotifyMessagesChanged();
+}
+void op_hackRemoveMessage(const vxapi::execution_context &c, const std::string &name, int type, int player)
+{
+	vxapi::hackRemoveMessage(c, name, type, player);
+	jsDebugNotifyMessagesChanged();
+}
+bool op_removeBeacon(const vxapi::execution_context &c, int playerFilter)
+{
+	const bool removed = vxapi::removeBeacon(c, playerFilter);
+	if (removed)
+	{
+		jsDebugNotifyMessagesChanged();
+	}
+	return removed;
+}
+bool op_gameOverMessage(const vxapi::execution_context &c, bool won, std::optional<bool> backdrop,
+                        std::optional<bool> outro)
+{
+	const bool result = vxapi::gameOverMessage(c, won, backdrop, outro);
+	jsDebugNotifyMessagesChanged();
+	return result;
 }
 
 int32_t argInt(JSContext *ctx, JSValueConst value)
@@ -358,8 +388,8 @@ const ApiEntry apiFunctions[] = {
     {"autoSave", VX_JS_WRAP(vxapi::autoSave, "vxapi::autoSave"), 0},
     {"hackNetOff", VX_JS_WRAP(vxapi::hackNetOff, "vxapi::hackNetOff"), 0},
     {"hackNetOn", VX_JS_WRAP(vxapi::hackNetOn, "vxapi::hackNetOn"), 0},
-    {"hackAddMessage", VX_JS_WRAP(vxapi::hackAddMessage, "vxapi::hackAddMessage"), 4},
-    {"hackRemoveMessage", VX_JS_WRAP(vxapi::hackRemoveMessage, "vxapi::hackRemoveMessage"), 3},
+    {"hackAddMessage", VX_JS_WRAP(op_hackAddMessage, "vxapi::hackAddMessage"), 4},
+    {"hackRemoveMessage", VX_JS_WRAP(op_hackRemoveMessage, "vxapi::hackRemoveMessage"), 3},
     {"hackGetObj", VX_JS_WRAP(vxapi::hackGetObj, "vxapi::hackGetObj"), 3},
     {"hackAssert", VX_JS_WRAP(vxapi::hackAssert, "vxapi::hackAssert"), 2},
     {"hackMarkTiles", js_hackMarkTiles, 1},
@@ -415,7 +445,7 @@ const ApiEntry apiFunctions[] = {
     {"quickChat", VX_JS_WRAP(vxapi::quickChat, "vxapi::quickChat"), 2},
     {"getDroidPath", VX_JS_WRAP(vxapi::getDroidPath, "vxapi::getDroidPath"), 1},
     {"addBeacon", VX_JS_WRAP(vxapi::addBeacon, "vxapi::addBeacon"), 3},
-    {"removeBeacon", VX_JS_WRAP(vxapi::removeBeacon, "vxapi::removeBeacon"), 1},
+    {"removeBeacon", VX_JS_WRAP(op_removeBeacon, "vxapi::removeBeacon"), 1},
     {"getDroidProduction", VX_JS_WRAP(vxapi::getDroidProduction, "vxapi::getDroidProduction"), 1},
     {"getDroidLimit", VX_JS_WRAP(vxapi::getDroidLimit, "vxapi::getDroidLimit"), 0},
     {"getExperienceModifier", VX_JS_WRAP(vxapi::getExperienceModifier, "vxapi::getExperienceModifier"), 1},
@@ -427,7 +457,7 @@ const ApiEntry apiFunctions[] = {
     {"enumCargo", VX_JS_WRAP(vxapi::enumCargo, "vxapi::enumCargo"), 1},
     {"centreView", VX_JS_WRAP(vxapi::centreView, "vxapi::centreView"), 2},
     {"playSound", VX_JS_WRAP(vxapi::playSound, "vxapi::playSound"), 1},
-    {"gameOverMessage", VX_JS_WRAP(vxapi::gameOverMessage, "vxapi::gameOverMessage"), 1},
+    {"gameOverMessage", VX_JS_WRAP(op_gameOverMessage, "vxapi::gameOverMessage"), 1},
     {"addGuideTopic", VX_JS_WRAP(vxapi::addGuideTopic, "vxapi::addGuideTopic"), 1},
     {"setStructureLimits", VX_JS_WRAP(vxapi::setStructureLimits, "vxapi::setStructureLimits"), 2},
     {"applyLimitSet", VX_JS_WRAP(vxapi::applyLimitSet, "vxapi::applyLimitSet"), 0},

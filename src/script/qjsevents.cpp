@@ -204,6 +204,7 @@ bool quickjs_scripting_instance::handle_eventGroupLoss(const BASE_OBJECT *psObj,
 bool quickjs_scripting_instance::handle_eventArea(const std::string &label, const DROID *psDroid)
 {
 	const std::string name = "eventArea" + label;
+	debug(LOG_SCRIPT, "Triggering %s for %s", name.c_str(), scriptName().c_str());
 	return fireEvent(name.c_str(), {objectOrNull(ctx, psDroid)});
 }
 

@@ -540,7 +540,7 @@ bool quickjs_scripting_instance::debugEvaluateCommand(const std::string &text)
 	}
 	const std::string shown = QuickJS_ToStdString(ctx, result, "");
 	JS_FreeValue(ctx, result);
-	addConsoleMessage(shown, 0, -1);
+	consolePrintf("%s", shown.c_str());
 	return true;
 }
 

@@ -153,10 +153,7 @@ void clearSelectionChangedPending()
 
 bool triggerEvent(SCRIPT_TRIGGER trigger, BASE_OBJECT *psObj)
 {
-	if (trigger != TRIGGER_VIDEO_QUIT)
-	{
-		ASSERT(scriptsAreReady(), "Scripts not initialized yet");
-	}
+	ASSERT(scriptsAreReady() || trigger == TRIGGER_VIDEO_QUIT, "Scripts not initialized yet");
 	for (const auto &instance : scriptInstancesInOrder())
 	{
 		if (psObj && instance->player() != psObj->player && !instance->isReceivingAllEvents())
