@@ -9,12 +9,12 @@
 #include "src/debug/scriptdebugger.h"
 #include "src/map/mapgrid.h"
 #include "src/map/objectgrid.h"
-#include "src/multiplay/objectlookup.h"
-#include "src/scene/camera.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/objectlookup.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/objects/objmem.h"
+#include "src/scene/camera.h"
 #include "src/structure/structuredef.h"
 
 #include <physfs.h>

@@ -78,8 +78,7 @@ int op_groupSize(const vxapi::execution_context &c, int group)
 }
 
 // The operations that change the message list, then telling an open script debugger.
-void op_hackAddMessage(const vxapi::execution_context &c, const std::string &name, int type, int player,
-                       bool immediate)
+void op_hackAddMessage(const vxapi::execution_context &c, const std::string &name, int type, int player, bool immediate)
 {
 	vxapi::hackAddMessage(c, name, type, player, immediate);
 	jsDebugNotifyMessagesChanged();
