@@ -353,6 +353,19 @@ bool updateAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS], bool se
 	return true;
 }
 
+// Every turret that is off its rest position moves one step back (slot 0 for a unit without weapons).
+void alignTurretsOffRest(DROID *psDroid)
+{
+	for (unsigned slot = 0; slot < std::max(psDroid->numWeaps, 1u) && slot < MAX_WEAPONS; ++slot)
+	{
+		const Rotation &rot = psDroid->asWeaps[slot].rotation;
+		if (rot.direction != 0 || rot.pitch != 0)
+		{
+			actionAlignTurret(psDroid, int(slot));
+		}
+	}
+}
+
 bool updateMoveToAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS], bool secHoldActive)
 {
 	formationLeaveAny(psDroid);
@@ -370,7 +383,11 @@ bool updateMoveToAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS], b
 		psDroid->action = DACTION_NONE;
 		return true;
 	}
-	if (actionVisibleTarget(psDroid, psTarget, 0))
+	if (!actionVisibleTarget(psDroid, psTarget, 0))
+	{
+		alignTurretsOffRest(psDroid); // out of sight, the turrets swing back while the unit closes in
+	}
+	else
 	{
 		for (unsigned slot = 0; slot < psDroid->numWeaps && slot < MAX_WEAPONS; ++slot)
 		{
@@ -712,14 +729,7 @@ void actionUpdateDroid(DROID *psDroid)
 	}
 	if (epilogue && !keepsTurrets(psDroid->action))
 	{
-		for (unsigned slot = 0; slot < std::max(psDroid->numWeaps, 1u) && slot < MAX_WEAPONS; ++slot)
-		{
-			const Rotation &rot = psDroid->asWeaps[slot].rotation;
-			if (rot.direction != 0 || rot.pitch != 0)
-			{
-				actionAlignTurret(psDroid, int(slot));
-			}
-		}
+		alignTurretsOffRest(psDroid);
 	}
 	CHECK_DROID(psDroid);
 }

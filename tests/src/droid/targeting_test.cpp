@@ -223,4 +223,18 @@ TEST_F(Targeting, ALedUnitPrefersWhatShootsAtItsCommanderAndWhatItsGroupAttacks)
 	mate->order.psObj = enemy;
 	EXPECT_EQ(targetAttackWeightIfGreaterThan(-1, enemy, shooter, 0), alone + 52 + 13) << "one weapon, counted once";
 }
+
+// Chasing a target it cannot see, a unit swings its turret back to rest instead of holding it on the lost target.
+TEST_F(Targeting, AChaserThatCannotSeeItsTargetSwingsItsTurretBack)
+{
+	DROID *d = unitAt(8, 10, 0, true);
+	DROID *enemy = unitAt(20, 10, 1, false);
+	std::fill(std::begin(enemy->visible), std::end(enemy->visible), 0);
+	d->action = DACTION_MOVETOATTACK;
+	d->psActionTarget[0] = enemy;
+	d->asWeaps[0].rotation.direction = 10000;
+	actionUpdateDroid(d);
+	EXPECT_LT(d->asWeaps[0].rotation.direction, 10000);
+	EXPECT_EQ(d->action, DACTION_MOVETOATTACK) << "still after it";
+}
 } // namespace
