@@ -177,7 +177,7 @@ void collectStructureModels(std::set<iIMDBaseShape *> &models, const STRUCTURE &
 	{
 		return;
 	}
-	const bool wallLike = stats->type == REF_WALL || stats->type == REF_WALLCORNER || stats->type == REF_GATE;
+	const bool wallLike = stats->type == REF_WALL || stats->type == REF_CORNER_WALL || stats->type == REF_GATE;
 	if (!wallLike && stats->type != REF_DEFENSE)
 	{
 		addModelAndFactionSubstitute(models, stats->pBaseIMD, faction);

@@ -535,7 +535,7 @@ void updateStructureEffects()
 	{
 		for (STRUCTURE *s : apsStructLists[player])
 		{
-			if (s->id % 103 != i || s->status != SS_BUILT || !s->visibleForLocalDisplay() || !s->pStructureType)
+			if (s->id % 103 != i || s->status != STATUS_BUILT || !s->visibleForLocalDisplay() || !s->pStructureType)
 				continue;
 			const STRUCTURE_TYPE type = s->pStructureType->type;
 			if (type == REF_FACTORY || type == REF_CYBORG_FACTORY || type == REF_VTOL_FACTORY)

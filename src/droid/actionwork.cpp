@@ -156,7 +156,7 @@ void plainBuild(DROID *psDroid)
 	if (psStruct)
 	{
 		const STRUCTURE_TYPE here = psStruct->pStructureType ? psStruct->pStructureType->type : REF_GENERIC;
-		if ((psStruct->pStructureType != psStats && orderedKind(psDroid) == REF_WALL && here == REF_WALLCORNER) ||
+		if ((psStruct->pStructureType != psStats && orderedKind(psDroid) == REF_WALL && here == REF_CORNER_WALL) ||
 		    psStruct->pStructureType == psStats)
 		{
 			syncLogLine(__func__, "Reached build target: do-help");
@@ -209,9 +209,9 @@ void updateMoveToBuild(DROID *psDroid)
 		const STRUCTURE_TYPE here = psStruct->pStructureType->type;
 		const bool tower = isWallType(here) && isDefenseOrGate(psStats->type);
 		const bool sameOrWall =
-		    psStruct->pStructureType == psStats || here != REF_WALLCORNER || psStats->type == REF_WALL;
+		    psStruct->pStructureType == psStats || here != REF_CORNER_WALL || psStats->type == REF_WALL;
 		const bool open =
-		    psStruct->status != SS_BUILT || (structStatsIsModule(psStats) && structCanTakeModule(psStruct));
+		    psStruct->status != STATUS_BUILT || (structStatsIsModule(psStats) && structCanTakeModule(psStruct));
 		buildable = tower || (sameOrWall && open);
 	}
 	if (!buildable)
@@ -369,7 +369,7 @@ void updateMoveToStructureWork(DROID *psDroid)
 	// Only a repair gives up on a structure at full strength: a restore undoes a take-over, which leaves the body
 	// whole, so it would never start on a building that was taken over undamaged.
 	else if (psDroid->order.type != DORDER_DEMOLISH && psDroid->order.type != DORDER_RESTORE &&
-	         psStruct->body == structureBody(psStruct))
+	         psStruct->body == psStruct->structureBody())
 	{
 		allowed = false;
 	}

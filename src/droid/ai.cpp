@@ -291,14 +291,14 @@ int targetAttackWeightIfGreaterThan(int threshold, const BASE_OBJECT *psTarget, 
 	{
 		const STRUCTURE *psStruct = static_cast<const STRUCTURE *>(psTarget);
 		const STRUCTURE_STATS *psStructStats = psStruct->pStructureType;
-		const int64_t fullBody = std::max<int64_t>(structureBody(psStruct), 1);
+		const int64_t fullBody = std::max<int64_t>(psStruct->structureBody(), 1);
 		weight = (psStructStats ? structureKindBonus(psStructStats->type) : 0) +
 		         (psStructStats && effect < WE_NUMEFFECTS && psStructStats->strength < NUM_STRUCT_STRENGTH
-		              ? structureEffectModifier[effect][psStructStats->strength]
+		              ? structureStrengthModifiers[effect][psStructStats->strength]
 		              : 100) +
 		         sensorRange * 13 / 128 + (100 - int64_t(psStruct->body) * 100 / fullBody) * 91 / 100 -
 		         weighDist * 13 / 128;
-		if (psStruct->status != SS_BUILT)
+		if (psStruct->status != STATUS_BUILT)
 		{
 			weight /= 8;
 		}
@@ -400,7 +400,7 @@ BASE_OBJECT *aiSearchSensorTargets(BASE_OBJECT *psObj, int weaponSlot, const WEA
 		{
 			const STRUCTURE *psStruct = static_cast<const STRUCTURE *>(psSensor);
 			const SENSOR_STATS *psSensorStats = psStruct->pStructureType ? psStruct->pStructureType->pSensor : nullptr;
-			if (psStruct->status != SS_BUILT || psSensorStats == nullptr || psSensorStats->type == VTOL_CB_SENSOR ||
+			if (psStruct->status != STATUS_BUILT || psSensorStats == nullptr || psSensorStats->type == VTOL_CB_SENSOR ||
 			    psSensorStats->type == VTOL_INTERCEPT_SENSOR || objHasRadarDetector(psStruct))
 			{
 				continue;
@@ -560,9 +560,9 @@ int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, in
 			}
 			else
 			{
-				accept = psStruct->numWeaps > 0 || !isHumanPlayer(psDroid->player) || !psStruct->pStructureType ||
-				         (psStruct->pStructureType->type != REF_WALL &&
-				          psStruct->pStructureType->type != REF_WALLCORNER);
+				accept =
+				    psStruct->numWeaps > 0 || !isHumanPlayer(psDroid->player) || !psStruct->pStructureType ||
+				    (psStruct->pStructureType->type != REF_WALL && psStruct->pStructureType->type != REF_CORNER_WALL);
 			}
 		}
 		if (!accept)
@@ -606,7 +606,7 @@ bool aiWallWorthShooting(const BASE_OBJECT *psShooter, const STRUCTURE *psWall, 
 	const STRUCTURE_STATS *psWallStats = psWall->pStructureType;
 	return !alliedPlayers(psShooter->player, psWall->player) && psStats && psWallStats &&
 	       psStats->weaponEffect < WE_NUMEFFECTS && psWallStats->strength < NUM_STRUCT_STRENGTH &&
-	       structureEffectModifier[psStats->weaponEffect][psWallStats->strength] > 32;
+	       structureStrengthModifiers[psStats->weaponEffect][psWallStats->strength] > 32;
 }
 
 bool structCanReachTarget(const STRUCTURE *psStructure, const BASE_OBJECT *psTarget, int weaponSlot)
@@ -779,7 +779,7 @@ bool aiChooseSensorTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget)
 		if (psCand->type == OBJ_STRUCTURE)
 		{
 			const STRUCTURE_STATS *psStats = static_cast<const STRUCTURE *>(psCand)->pStructureType;
-			if (psStats == nullptr || psStats->type == REF_WALL || psStats->type == REF_WALLCORNER)
+			if (psStats == nullptr || psStats->type == REF_WALL || psStats->type == REF_CORNER_WALL)
 			{
 				continue;
 			}

@@ -44,7 +44,8 @@ int32_t objArmour(const BASE_OBJECT *psObj, WEAPON_CLASS weaponClass)
 	case OBJ_STRUCTURE:
 	{
 		auto psStruct = static_cast<const STRUCTURE *>(psObj);
-		if (psStruct->status == SS_BEING_BUILT || psStruct->pStructureType == nullptr || psObj->player >= MAX_PLAYERS)
+		if (psStruct->status == STATUS_BEING_BUILT || psStruct->pStructureType == nullptr ||
+		    psObj->player >= MAX_PLAYERS)
 		{
 			return 0;
 		}
@@ -283,7 +284,7 @@ int weaponEffectModifier(int damage, WEAPON_EFFECT effect, const BASE_OBJECT *ps
 			const STRUCTURE_STATS *psStats = static_cast<const STRUCTURE *>(psTarget)->pStructureType;
 			if (psStats && psStats->strength < NUM_STRUCT_STRENGTH)
 			{
-				modifier = structureEffectModifier[effect][psStats->strength];
+				modifier = structureStrengthModifiers[effect][psStats->strength];
 			}
 		}
 		else if (psTarget->type == OBJ_DROID)

@@ -494,8 +494,8 @@ void moveOpenAlliedGate(DROID *psDroid, int32_t tx, int32_t ty)
 		return;
 	}
 	STRUCTURE *psStruct = static_cast<STRUCTURE *>(psObj);
-	if (psStruct->status == SS_BUILT && alliedPlayers(psStruct->player, psDroid->player) && psStruct->pStructureType &&
-	    psStruct->pStructureType->type == REF_GATE)
+	if (psStruct->status == STATUS_BUILT && alliedPlayers(psStruct->player, psDroid->player) &&
+	    psStruct->pStructureType && psStruct->pStructureType->type == REF_GATE)
 	{
 		gateUpdateState(psStruct);
 	}

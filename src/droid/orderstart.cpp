@@ -254,7 +254,7 @@ STRUCTURE *recycleSite(const DROID *psDroid)
 		const STRUCTURE_TYPE kind = psStruct->pStructureType ? psStruct->pStructureType->type : REF_GENERIC;
 		if ((kind != REF_FACTORY && kind != REF_CYBORG_FACTORY && kind != REF_VTOL_FACTORY &&
 		     kind != REF_REPAIR_FACILITY) ||
-		    psStruct->status != SS_BUILT)
+		    psStruct->status != STATUS_BUILT)
 		{
 			continue;
 		}

@@ -159,8 +159,8 @@ void builderLooksForWork(DROID *psDroid, uint32_t radius)
 		{
 			continue;
 		}
-		const bool damaged = psStruct->status == SS_BUILT && psStruct->body < structureBody(psStruct);
-		if ((!damaged && psStruct->status != SS_BEING_BUILT) || structureBeingDemolished(psStruct))
+		const bool damaged = psStruct->status == STATUS_BUILT && psStruct->body < psStruct->structureBody();
+		if ((!damaged && psStruct->status != STATUS_BEING_BUILT) || structureBeingDemolished(psStruct))
 		{
 			continue;
 		}
@@ -208,7 +208,7 @@ RtrChoice chooseRepairPoint(DROID *psDroid)
 	for (STRUCTURE *psStruct : apsStructLists[psDroid->player])
 	{
 		const STRUCTURE_TYPE kind = psStruct->pStructureType ? psStruct->pStructureType->type : REF_GENERIC;
-		if (kind == REF_REPAIR_FACILITY && psStruct->status == SS_BUILT)
+		if (kind == REF_REPAIR_FACILITY && psStruct->status == STATUS_BUILT)
 		{
 			considerCandidate(psDroid, psStruct, facilityCandidates, bestFacilityDist, bestFacilityPos);
 		}

@@ -429,11 +429,11 @@ void intObjectSelected(BASE_OBJECT *psObj)
 	else if (psObj->type == OBJ_STRUCTURE)
 	{
 		auto *structure = static_cast<STRUCTURE *>(psObj);
-		if (objMode != IOBJ_DEMOLISH && structure->status == SS_BUILT && structure->isFactory())
+		if (objMode != IOBJ_DEMOLISH && structure->status == STATUS_BUILT && structure->isFactory())
 		{
 			setController(makeManufactureController());
 		}
-		else if (objMode != IOBJ_DEMOLISH && structure->status == SS_BUILT && structure->pStructureType &&
+		else if (objMode != IOBJ_DEMOLISH && structure->status == STATUS_BUILT && structure->pStructureType &&
 		         structure->pStructureType->type == REF_RESEARCH)
 		{
 			setController(makeResearchController());

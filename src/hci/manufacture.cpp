@@ -304,7 +304,7 @@ void ManufactureController::updateFactoriesList()
 	{
 		for (STRUCTURE *structure : *list)
 		{
-			if (structure->status == SS_BUILT && structure->died == 0 && structure->isFactory())
+			if (structure->status == STATUS_BUILT && structure->died == 0 && structure->isFactory())
 			{
 				objects.push_back(structure);
 			}

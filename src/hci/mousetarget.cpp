@@ -94,11 +94,11 @@ MouseTarget classifyStructure(const STRUCTURE *structure)
 	{
 		return TARGET_ENEMY_STRUCT;
 	}
-	if (structure->status != SS_BUILT || structure->isBlueprint())
+	if (structure->status != STATUS_BUILT || structure->isBlueprint())
 	{
 		return TARGET_OWN_STRUCT_INCOMPLETE;
 	}
-	const bool damaged = structure->body < structureBody(structure);
+	const bool damaged = structure->body < structure->structureBody();
 	const STRUCTURE_STATS *stats = structure->pStructureType;
 	if (stats && stats->type == REF_REPAIR_FACILITY)
 	{
@@ -339,7 +339,7 @@ void chooseWorldCursor()
 		}
 		if (col == SEL_DEMOLISH && object &&
 		    (objAllied || object->type != OBJ_STRUCTURE ||
-		     static_cast<STRUCTURE *>(object)->status == SS_BLUEPRINT_PLANNED))
+		     static_cast<STRUCTURE *>(object)->status == STATUS_BLUEPRINT_PLANNED))
 		{
 			row = TARGET_BLOCKED;
 		}

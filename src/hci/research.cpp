@@ -206,7 +206,7 @@ void ResearchController::updateFacilitiesList()
 		for (STRUCTURE *structure : *list)
 		{
 			if (structure->pStructureType && structure->pStructureType->type == REF_RESEARCH &&
-			    structure->status == SS_BUILT && structure->died == 0)
+			    structure->status == STATUS_BUILT && structure->died == 0)
 			{
 				objects.push_back(structure);
 			}
@@ -358,8 +358,8 @@ void ResearchController::startResearch(RESEARCH &topic)
 	}
 	sendResearchStatusChange(facility, topic.index, static_cast<uint8_t>(selectedPlayer), true);
 	record.pendingSubject = &topic;
-	record.pendingStatus = 1;
-	++record.pendingCount;
+	record.pendingState = 1;
+	++record.pendingMessages;
 	stopReticuleButtonFlash(IDINT_RET_RESEARCH);
 }
 

@@ -335,7 +335,7 @@ unsigned intGetResearchState()
 		for (STRUCTURE *structure : *list)
 		{
 			if (!structure->pStructureType || structure->pStructureType->type != REF_RESEARCH ||
-			    structure->status != SS_BUILT || !structure->pFunctionality)
+			    structure->status != STATUS_BUILT || !structure->pFunctionality)
 			{
 				continue;
 			}

@@ -98,7 +98,7 @@ DroidOrderInfo chooseForStructure(DROID *psDroid, STRUCTURE *psStruct)
 {
 	const STRUCTURE_STATS *psStats = psStruct->pStructureType;
 	const STRUCTURE_TYPE kind = psStats ? psStats->type : REF_GENERIC;
-	if (psStruct->status == SS_BUILT && kind == REF_REPAIR_FACILITY)
+	if (psStruct->status == STATUS_BUILT && kind == REF_REPAIR_FACILITY)
 	{
 		return chosen(DORDER_RTR_SPECIFIED, psStruct);
 	}
@@ -125,15 +125,15 @@ DroidOrderInfo chooseForBuilder(DROID *psDroid, STRUCTURE *psStruct)
 	const int module = nextModuleToBuild(psStruct, isCtrlOrShiftDown() ? highestPendingModule(psDroid, psStruct) : -1);
 	if (intDemolishModeActive() && (psStruct->player == psDroid->player || abandonedSlot(psStruct->player)))
 	{
-		if (psStruct->status != SS_BUILT && structureBeingBuilt(psStruct))
+		if (psStruct->status != STATUS_BUILT && structureBeingBuilt(psStruct))
 		{
 			return chooseForStructure(psDroid, psStruct);
 		}
 		return chosen(DORDER_DEMOLISH, psStruct);
 	}
-	if (psStruct->status == SS_BUILT)
+	if (psStruct->status == STATUS_BUILT)
 	{
-		if (psStruct->body < structureBody(psStruct))
+		if (psStruct->body < psStruct->structureBody())
 		{
 			return chosen(DORDER_REPAIR, psStruct);
 		}
@@ -235,7 +235,7 @@ DroidOrderInfo orderChooseForObj(DROID *psDroid, BASE_OBJECT *psObj, bool altOrd
 
 	if (psDroid->isTransporter())
 	{
-		const bool repairFacility = psTargetStruct != nullptr && psTargetStruct->status == SS_BUILT &&
+		const bool repairFacility = psTargetStruct != nullptr && psTargetStruct->status == STATUS_BUILT &&
 		                            psTargetStruct->pStructureType != nullptr &&
 		                            psTargetStruct->pStructureType->type == REF_REPAIR_FACILITY;
 		return chosen(bMultiPlayer && repairFacility && allied(psObj, psDroid) ? DORDER_RTR_SPECIFIED : DORDER_NONE,

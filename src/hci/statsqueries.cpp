@@ -39,11 +39,11 @@ bool structureIsResearchingPending(const STRUCTURE *structure)
 		return false;
 	}
 	const auto &research = structure->pFunctionality->researchFacility;
-	if (research.pendingStatus == 1 || research.pendingStatus == 2)
+	if (research.pendingState == 1 || research.pendingState == 2)
 	{
 		return true;
 	}
-	return research.pendingStatus == 0 && research.psSubject != nullptr;
+	return research.pendingState == 0 && research.psSubject != nullptr;
 }
 
 bool StructureIsOnHoldPending(const STRUCTURE *structure)
@@ -56,7 +56,7 @@ bool StructureIsOnHoldPending(const STRUCTURE *structure)
 	if (isResearchKind(structure))
 	{
 		const auto &research = structure->pFunctionality->researchFacility;
-		return research.pendingStatus == 2 || (research.pendingStatus == 0 && research.timeStartHold != 0);
+		return research.pendingState == 2 || (research.pendingState == 0 && research.timeStartHold != 0);
 	}
 	debug(LOG_ERROR, "Huh?");
 	return false;

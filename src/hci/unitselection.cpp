@@ -342,7 +342,7 @@ void selNextSpecifiedBuilding(unsigned structType, bool jump)
 	STRUCTURE *first = nullptr, *chosen = nullptr, *previous = nullptr;
 	for (STRUCTURE *structure : apsStructLists[selectedPlayer])
 	{
-		if (structure->status != SS_BUILT || !structure->pStructureType ||
+		if (structure->status != STATUS_BUILT || !structure->pStructureType ||
 		    static_cast<unsigned>(structure->pStructureType->type) != structType)
 		{
 			continue;

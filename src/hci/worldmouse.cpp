@@ -113,7 +113,7 @@ void selectStructureAlone(STRUCTURE *structure)
 
 bool selectableBuiltStructure(const STRUCTURE *structure)
 {
-	return structure->status == SS_BUILT && !structure->testFlag(OBJECT_FLAG_UNSELECTABLE);
+	return structure->status == STATUS_BUILT && !structure->testFlag(OBJECT_FLAG_UNSELECTABLE);
 }
 
 void areaDemolish()
@@ -700,7 +700,7 @@ void dealWithRMB()
 			clearPlayerSelection();
 			if (getRightClickOrders())
 			{
-				if (structure->status == SS_BUILT && structure->pStructureType->type != REF_RESOURCE_EXTRACTOR)
+				if (structure->status == STATUS_BUILT && structure->pStructureType->type != REF_RESOURCE_EXTRACTOR)
 				{
 					structure->selected = true;
 					intObjectSelected(structure);

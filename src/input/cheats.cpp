@@ -242,10 +242,10 @@ void kf_DamageSelected()
 			}
 		});
 	forSelectedStructures(
-		[](STRUCTURE *psStruct)
-		{
-			const int64_t body = int64_t(psStruct->body) - int64_t(structureBody(psStruct) / 100) * 20;
-			if (body > 0)
+	    [](STRUCTURE *psStruct)
+	    {
+		    const int64_t body = int64_t(psStruct->body) - int64_t(psStruct->structureBody() / 100) * 20;
+		    if (body > 0)
 			{
 				psStruct->body = uint32_t(body);
 				systemLine(_("Ouch! Structure's health is down 20%!"));
@@ -254,7 +254,7 @@ void kf_DamageSelected()
 			{
 				psStruct->body = 0;
 			}
-		});
+	    });
 }
 
 void kf_CloneSelected(int count)

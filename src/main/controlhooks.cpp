@@ -93,6 +93,7 @@ void installControlHooks()
 		const DebugInputManager &debugManager = debugInputManager();
 		return debugManager.debugMappingsAllowed() && debugManager.getPlayerWantsDebugMappings(player);
 	};
+	hooks.debugMappingsAllowed = []() { return debugInputManager().debugMappingsAllowed(); };
 	hooks.captureHandledCrashReportEvent = [](const char *type, const char *value, const std::string &description)
 	{ captureCrashReportEvent(type, value, description, true); };
 }

@@ -9,14 +9,17 @@
 #include "src/display/wreck.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/camerainput.h"
+#include "src/hci/deliverymove.h"
 #include "src/hci/hci.h"
 #include "src/hci/interfacescreen.h"
+#include "src/hci/obsoletetoggle.h"
 #include "src/hci/reticule.h"
 #include "src/hci/transporterforms.h"
 #include "src/hci/worldmouse.h"
 #include "src/input/keybind.h"
 #include "src/objects/droid.h"
 #include "src/objects/viewnotify.h"
+#include "src/scene/blueprints.h"
 #include "src/scene/terrain.h"
 #include "src/scene/terrainquality.h"
 #include "src/scene/vexcam.h"
@@ -95,6 +98,10 @@ void installViewNotifications()
 	n.groundTypesLoaded = loadTerrainTextures;
 	n.tileChanged = terrainMarkTileChanged;
 	n.extractorRemoved = kf_ExtractorRemoved;
+	n.selectedDeliveryPointRemoved = cancelDeliveryReposition;
+	n.showObsolete = intGetShowObsolete;
+	n.queuedBuildTooClose = [](const STRUCTURE_STATS *psStats, Vector2i pos, uint16_t direction)
+	{ return isCtrlOrShiftDown() && anyBlueprintTooClose(psStats, pos, direction); };
 	n.transporterFull = [](bool full)
 	{
 		if (full)

@@ -190,7 +190,7 @@ unsigned visibleObject(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget,
 	{
 		const auto *psStruct = static_cast<const STRUCTURE *>(psViewer);
 		const STRUCTURE_STATS *psStats = psStruct->pStructureType;
-		if (psStruct->status != SS_BUILT || (psStats != nullptr && isWallKind(psStats->type)))
+		if (psStruct->status != STATUS_BUILT || (psStats != nullptr && isWallKind(psStats->type)))
 		{
 			return 0;
 		}
@@ -358,7 +358,7 @@ void selfStep(BASE_OBJECT *psObj, const bool (&allSeeing)[MAX_PLAYERS])
 	if (psObj->type == OBJ_STRUCTURE)
 	{
 		auto *psStruct = static_cast<STRUCTURE *>(psObj);
-		if (psStruct->status == SS_BUILT && hasCounterBatterySensor(psStruct) && psStruct->psTarget[0] != nullptr)
+		if (psStruct->status == STATUS_BUILT && hasCounterBatterySensor(psStruct) && psStruct->psTarget[0] != nullptr)
 		{
 			visMarkFullySeen(psStruct->psTarget[0], psStruct->player);
 		}

@@ -273,7 +273,7 @@ const std::vector<uint32_t> &sweepSeen(const WavecastTile *table, size_t count, 
 
 bool isWallKind(STRUCTURE_TYPE type)
 {
-	return type == REF_WALL || type == REF_WALLCORNER || type == REF_GATE;
+	return type == REF_WALL || type == REF_CORNER_WALL || type == REF_GATE;
 }
 
 SPOTTER::~SPOTTER()
@@ -349,7 +349,7 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 	if (sees && psObj->type == OBJ_STRUCTURE)
 	{
 		const auto *psStruct = static_cast<const STRUCTURE *>(psObj);
-		sees = !(psStruct->status != SS_BUILT ||
+		sees = !(psStruct->status != STATUS_BUILT ||
 		         (psStruct->pStructureType != nullptr && isWallKind(psStruct->pStructureType->type)));
 	}
 	const bool jams = sees && ecmRangeOf(psObj) > 0;

@@ -20,7 +20,7 @@ std::optional<uint32_t> lastTableTime;
 
 bool builtAndAlive(const STRUCTURE *structure)
 {
-	return structure->status == SS_BUILT && !structure->died;
+	return structure->status == STATUS_BUILT && !structure->died;
 }
 
 bool isFactory(STRUCTURE_TYPE type, bool withVtol)

@@ -204,7 +204,7 @@ GameStoryLogger::GameFrame GameStoryLogger::genCurrentFrame() const
 			f.power = static_cast<uint32_t>(getPower(slot));
 			for (const STRUCTURE *structure : apsStructLists[slot])
 			{
-				if (structure->status == SS_BUILT)
+				if (structure->status == STATUS_BUILT)
 					++f.structs;
 				if (!structure->died && structure->pStructureType &&
 				    structure->pStructureType->type == REF_RESOURCE_EXTRACTOR)

@@ -57,7 +57,7 @@ void finishHomeWork(unsigned player)
 	for (STRUCTURE *psStruct : copyOf(apsStructLists[player]))
 	{
 		const STRUCTURE_TYPE kind = psStruct->pStructureType ? psStruct->pStructureType->type : REF_GENERIC;
-		if (psStruct->status == SS_BEING_BUILT)
+		if (psStruct->status == STATUS_BEING_BUILT)
 		{
 			const auto &units = apsDroidLists[player];
 			if (std::any_of(units.begin(), units.end(),
@@ -66,7 +66,7 @@ void finishHomeWork(unsigned player)
 				structureBuild(psStruct, nullptr, int(structureBuildPointsToCompletion(*psStruct)), 1);
 			}
 		}
-		if (psStruct->status == SS_BUILT)
+		if (psStruct->status == STATUS_BUILT)
 		{
 			repairFacility |= kind == REF_REPAIR_FACILITY;
 			rearmPad |= kind == REF_REARM_PAD;
@@ -94,7 +94,7 @@ void finishHomeWork(unsigned player)
 		if (hasBuildOrder(psDroid))
 		{
 			const auto *psTarget = static_cast<const STRUCTURE *>(psDroid->order.psObj.get());
-			if (psTarget == nullptr || psTarget->type != OBJ_STRUCTURE || psTarget->status == SS_BUILT)
+			if (psTarget == nullptr || psTarget->type != OBJ_STRUCTURE || psTarget->status == STATUS_BUILT)
 			{
 				orderDroid(psDroid, DORDER_STOP, ModeImmediate);
 			}

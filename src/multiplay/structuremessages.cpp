@@ -56,14 +56,14 @@ bool isFactory(const STRUCTURE *psStruct)
 void researchRequestArrived(STRUCTURE *psStruct)
 {
 	auto &lab = psStruct->pFunctionality->researchFacility;
-	if (lab.pendingCount > 0)
+	if (lab.pendingMessages > 0)
 	{
-		--lab.pendingCount;
+		--lab.pendingMessages;
 	}
-	if (lab.pendingCount == 0)
+	if (lab.pendingMessages == 0)
 	{
 		lab.pendingSubject = nullptr;
-		lab.pendingStatus = 0;
+		lab.pendingState = 0;
 	}
 }
 
@@ -363,7 +363,7 @@ bool recvBuildFinished(NETQUEUE queue)
 		}
 	}
 	syncLogLine("recvBuildFinished", "structure%u of %u finished", psStruct->id, unsigned(player));
-	if (psStruct->status != SS_BUILT)
+	if (psStruct->status != STATUS_BUILT)
 	{
 		buildingComplete(psStruct);
 		triggerEventStructBuilt(psStruct, nullptr);

@@ -201,6 +201,11 @@ bool debugMappingsFor(uint32_t player)
 {
 	return ask(controlHooks().debugMappingsFor, false, player);
 }
+
+bool debugMappingsAllowed()
+{
+	return ask(controlHooks().debugMappingsAllowed, false);
+}
 void captureHandledCrashReportEvent(const char *type, const char *value, const std::string &description)
 {
 	tell(controlHooks().captureHandledCrashReportEvent, type, value, description);

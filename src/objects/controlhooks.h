@@ -75,6 +75,7 @@ struct ControlHooks
 	std::function<bool(int)> loadTerrainTypeMapOverride;
 	std::function<iIMDBaseShape *(unsigned)> getDisplayImdFromIndex;
 	std::function<bool(uint32_t)> debugMappingsFor;
+	std::function<bool()> debugMappingsAllowed;
 	// A fault the game survived, sent to the crash reports as a handled event.
 	std::function<void(const char *, const char *, const std::string &)> captureHandledCrashReportEvent;
 };
@@ -136,5 +137,7 @@ bool getDroidsToSafetyFlag();
 bool loadTerrainTypeMapOverride(int tileset);
 iIMDBaseShape *getDisplayImdFromIndex(unsigned index);
 bool debugMappingsFor(uint32_t player);
+// Whether debug key mappings are allowed at all in this game (false without game control).
+bool debugMappingsAllowed();
 void captureHandledCrashReportEvent(const char *type, const char *value, const std::string &description);
 } // namespace control

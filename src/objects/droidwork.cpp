@@ -10,6 +10,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/sound/audio.h"
+#include "lib/sound/audio_id.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "map/pathfinding.h"
@@ -48,7 +49,6 @@ static bool tooFarToWork(const DROID *psDroid, const BASE_OBJECT *psTarget)
 }
 
 constexpr int ID_SOUND_CONSTRUCTION_START = 264; // "bldstart.ogg"
-constexpr int ID_SOUND_CONSTRUCTION_LOOP = 265;  // "bldloop.ogg"
 constexpr int ID_SOUND_CONSTRUCTION_1 = 266;     // "build1.ogg" to "build4.ogg"
 
 // The sound of work at a place; which of the four is chosen is only heard, so the platform's random picks it.
@@ -185,7 +185,7 @@ DroidStartBuild droidStartBuild(DROID *psDroid)
 		debug(LOG_NEVER, "not next to structure");
 		debug_logWithId(int(psDroid->id), __func__, "DroidStartBuildSuccess: not next to structure");
 	}
-	if (psStruct->status != SS_BUILT && alliedWith(psStruct, psDroid))
+	if (psStruct->status != STATUS_BUILT && alliedWith(psStruct, psDroid))
 	{
 		droidResetActionProgress(psDroid);
 		ASSERT(psStruct->died == 0, "setDroidTarget: Set dead target");
@@ -222,7 +222,7 @@ bool droidUpdateBuild(DROID *psDroid)
 		psDroid->action = DACTION_NONE;
 		return false;
 	}
-	if (psStruct->status != SS_BUILT && alliedWith(psStruct, psDroid))
+	if (psStruct->status != STATUS_BUILT && alliedWith(psStruct, psDroid))
 	{
 		int64_t rate = constructorPoints(psDroid->getConstructStats(), psDroid->player);
 		int64_t points = int64_t(gameTime - psDroid->actionStarted) * rate / 1000;
@@ -231,7 +231,7 @@ bool droidUpdateBuild(DROID *psDroid)
 		addConstructorEffect(psStruct);
 		return true;
 	}
-	if (psStruct->status == SS_BUILT && psDroid->order.type == DORDER_LINEBUILD &&
+	if (psStruct->status == STATUS_BUILT && psDroid->order.type == DORDER_LINEBUILD &&
 	    ((psDroid->order.pos.x ^ psDroid->order.pos2.x) & ~(TILE_UNITS - 1)) |
 	        ((psDroid->order.pos.y ^ psDroid->order.pos2.y) & ~(TILE_UNITS - 1)))
 	{
@@ -304,7 +304,7 @@ bool droidUpdateRepair(DROID *psDroid)
 	auto *psStruct = static_cast<STRUCTURE *>(target);
 	int rate = int(constructorPoints(psDroid->getConstructStats(), psDroid->player));
 	structureRepairStep(psStruct, psDroid, rate);
-	if (psStruct->body < structureBody(psStruct))
+	if (psStruct->body < psStruct->structureBody())
 	{
 		return true;
 	}
@@ -422,7 +422,7 @@ void setUpBuildModule(DROID *psDroid)
 		return;
 	}
 	auto *psStruct = static_cast<STRUCTURE *>(psObj);
-	if (structureBeingBuilt(psStruct) || psStruct->status == SS_BEING_BUILT)
+	if (structureBeingBuilt(psStruct) || psStruct->status == STATUS_BEING_BUILT)
 	{
 		psDroid->order.type = DORDER_HELPBUILD;
 		psDroid->order.psObj = psStruct;
@@ -446,7 +446,7 @@ int nextModuleToBuild(const STRUCTURE *psStruct, int lastOrderedModule)
 {
 	ASSERT_OR_RETURN(0, psStruct != nullptr && psStruct->pStructureType != nullptr, "Invalid structure pointer");
 	int next = lastOrderedModule + 1;
-	int current = psStruct->capacity + (psStruct->status == SS_BUILT ? 1 : 0);
+	int current = psStruct->capacity + (psStruct->status == STATUS_BUILT ? 1 : 0);
 	int module = std::max(current, next);
 	const char *moduleType = nullptr;
 	STRUCTURE_TYPE moduleRef = REF_GENERIC;

@@ -186,7 +186,7 @@ bool threatInRange(unsigned player, int32_t range, int32_t rangeX, int32_t range
 		}
 		for (const STRUCTURE *psStruct : apsStructLists[other])
 		{
-			if (psStruct->status != SS_BUILT || psStruct->pStructureType == nullptr ||
+			if (psStruct->status != STATUS_BUILT || psStruct->pStructureType == nullptr ||
 			    !(psStruct->visible[player] != 0 || psStruct->born == 2))
 			{
 				continue;

@@ -54,7 +54,7 @@ bool hasSatUplink(const StructureList &list)
 {
 	for (const STRUCTURE *psStruct : list)
 		if (psStruct->died <= 1 && psStruct->pStructureType && psStruct->pStructureType->type == REF_SAT_UPLINK &&
-		    psStruct->status == SS_BUILT)
+		    psStruct->status == STATUS_BUILT)
 			return true;
 	return false;
 }

@@ -100,6 +100,10 @@ void notifyExtractorRemoved(const STRUCTURE *psStructure)
 {
 	tell(viewNotifications().extractorRemoved, psStructure);
 }
+void notifySelectedDeliveryPointRemoved()
+{
+	tell(viewNotifications().selectedDeliveryPointRemoved);
+}
 void notifyTransporterFull(bool full)
 {
 	tell(viewNotifications().transporterFull, full);
@@ -148,4 +152,14 @@ unsigned researchButtonCount()
 void notifyResearchButtonFlash(unsigned previousCount)
 {
 	tell(viewNotifications().researchButtonFlash, previousCount);
+}
+bool showObsoleteItems()
+{
+	const auto &show = viewNotifications().showObsolete;
+	return show && show();
+}
+bool queuedBuildTooClose(const STRUCTURE_STATS *psStats, Vector2i pos, uint16_t direction)
+{
+	const auto &tooClose = viewNotifications().queuedBuildTooClose;
+	return tooClose && tooClose(psStats, pos, direction);
 }

@@ -18,6 +18,7 @@
 struct DROID;
 struct PROJECTILE;
 struct STRUCTURE;
+struct STRUCTURE_STATS;
 struct iIMDShape;
 
 // One effect and the one-shot settings the effect code takes before it.
@@ -83,6 +84,8 @@ struct ViewNotifications
 	std::function<void(int32_t tileX, int32_t tileY)> tileChanged;
 	// The local player lost a resource extractor (the jump-to-extractor key forgets it).
 	std::function<void(const STRUCTURE *psStructure)> extractorRemoved;
+	// The selected delivery point of a removed structure of the local player: the interface stops dragging it.
+	std::function<void()> selectedDeliveryPointRemoved;
 	// The transporter panels: the one being loaded is full (the launch button flashes) or has room again; one
 	// takes off (its panels close); reinforcements land (the timer stops showing it); the local player's
 	// transporter landed to be loaded again (the launch button is reset); one was ordered to disembark (open
@@ -104,6 +107,10 @@ struct ViewNotifications
 	// The research reticule button: the count of topics it offers, and its flashing after the count may have grown.
 	std::function<unsigned()> researchButtonCount;
 	std::function<void(unsigned previousCount)> researchButtonFlash;
+	// The build menu's show-obsolete toggle; and whether, with a queue modifier key held, a spot stands too close to
+	// a queued build of the world view's list.
+	std::function<bool()> showObsolete;
+	std::function<bool(const STRUCTURE_STATS *psStats, Vector2i pos, uint16_t direction)> queuedBuildTooClose;
 };
 
 // The subscribers; start-up fills them once, tests and headless runs may leave any of them empty.
@@ -130,6 +137,7 @@ void notifyControlGroupsChanged(std::optional<uint8_t> group = std::nullopt);
 void notifyGroundTypesLoaded(int tileset);
 void notifyTileChanged(int32_t tileX, int32_t tileY);
 void notifyExtractorRemoved(const STRUCTURE *psStructure);
+void notifySelectedDeliveryPointRemoved();
 void notifyTransporterFull(bool full);
 void notifyTransporterLaunching();
 void notifyReinforcementsLanding();
@@ -143,3 +151,6 @@ void notifyObjectSelected(const BASE_OBJECT *psObj);
 // The count the research button offers now (0 without a subscriber).
 unsigned researchButtonCount();
 void notifyResearchButtonFlash(unsigned previousCount);
+// false without a subscriber.
+bool showObsoleteItems();
+bool queuedBuildTooClose(const STRUCTURE_STATS *psStats, Vector2i pos, uint16_t direction);

@@ -136,7 +136,7 @@ void placeStructure(LegacyBytes &in, int &invalid)
 	psStruct->periodicalDamageStart = damageStart;
 	psStruct->periodicalDamage = damage;
 	// Any other byte is a building still under construction.
-	psStruct->status = SS_BEING_BUILT;
+	psStruct->status = STATUS_BEING_BUILT;
 	if (status == 1)
 	{
 		buildingComplete(psStruct);

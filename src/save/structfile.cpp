@@ -160,7 +160,7 @@ json writeStructure(const STRUCTURE *psStruct)
 	{
 		r["resistance"] = psStruct->resistance;
 	}
-	if (psStruct->status != SS_BUILT)
+	if (psStruct->status != STATUS_BUILT)
 	{
 		r["status"] = int(psStruct->status);
 	}
@@ -438,12 +438,12 @@ bool loadSaveStructure2(const char *fileName)
 		}
 		psStruct->resistance = int16_t(recordInt(record, "resistance", psStruct->resistance));
 		readFunctionality(record, psStruct);
-		psStruct->body = uint32_t(healthValue(record, int(structureBody(psStruct))));
+		psStruct->body = uint32_t(healthValue(record, int(psStruct->structureBody())));
 		psStruct->currentBuildPts =
 		    recordUnsigned(record, "currentBuildPts", structureBuildPointsToCompletion(*psStruct));
 		readWeaponSlots(record, psStruct->asWeaps, psStruct->pStructureType->numWeaps);
-		psStruct->status = static_cast<STRUCT_STATES>(recordInt(record, "status", SS_BUILT));
-		if (psStruct->status == SS_BUILT)
+		psStruct->status = static_cast<STRUCT_STATUS>(recordInt(record, "status", STATUS_BUILT));
+		if (psStruct->status == STATUS_BUILT)
 		{
 			buildingComplete(psStruct);
 		}

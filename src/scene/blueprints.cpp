@@ -27,7 +27,7 @@
 // A temporary structure standing for a planned or previewed building, for drawing only (never stored); null
 // without stats, without a model or for an owner that is not a player.
 static std::unique_ptr<STRUCTURE> buildBlueprint(const STRUCTURE_STATS *stats, Vector3i pos, uint16_t direction,
-                                                 unsigned moduleIndex, STRUCT_STATES state, uint8_t ownerPlayer)
+                                                 unsigned moduleIndex, STRUCT_STATUS state, uint8_t ownerPlayer)
 {
 	ASSERT_OR_RETURN(nullptr, stats != nullptr, "No blueprint stats");
 	ASSERT_OR_RETURN(nullptr, !stats->pIMD.empty() && stats->pIMD[0] != nullptr, "No blueprint model for %s",
@@ -118,8 +118,7 @@ bool tileTakesBlueprint(const STRUCTURE_STATS *stats, Vector2i pos, bool lineBui
 	if (!object || object->type != OBJ_STRUCTURE)
 		return true;
 	const auto *building = static_cast<const STRUCTURE *>(object);
-	if (building->status == SS_BEING_BUILT &&
-	    (lineBuild || nextModuleToBuild(building, -1) >= int(index)))
+	if (building->status == STATUS_BEING_BUILT && (lineBuild || nextModuleToBuild(building, -1) >= int(index)))
 		return false;
 	if (building->pStructureType && isWallType(building->pStructureType->type) && isDefenseOrGate(stats->type))
 		return true;
@@ -162,7 +161,7 @@ void addPlacementBlueprints()
 	}
 	const auto *stats = static_cast<const STRUCTURE_STATS *>(placed);
 	const uint16_t dir = getBlueprintDirection();
-	const int32_t state = placementState == BUILD3D_BLOCKED ? SS_BLUEPRINT_INVALID : SS_BLUEPRINT_VALID;
+	const int32_t state = placementState == BUILD3D_BLOCKED ? STATUS_BLUEPRINT_INVALID : STATUS_BLUEPRINT_VALID;
 	if (lineDrag.status != DRAG_NONE && canLineBuild())
 	{
 		addLineBlueprints(uint8_t(selectedPlayer), stats, lineDrag.pos, lineDrag.pos2, dir, state);
@@ -248,7 +247,7 @@ void renderBlueprint(const Blueprint &blueprint, const glm::mat4 &viewMatrix, co
 	if (!worldPosInViewGrid(blueprint.pos.x, blueprint.pos.y))
 		return;
 	std::unique_ptr<STRUCTURE> s = buildBlueprint(blueprint.stats, blueprint.pos, blueprint.dir, blueprint.index,
-	                                              STRUCT_STATES(blueprint.state), blueprint.player);
+	                                              STRUCT_STATUS(blueprint.state), blueprint.player);
 	ASSERT_OR_RETURN(, s != nullptr, "buildBlueprint returned nullopt");
 	renderStructureModel(s.get(), viewMatrix, perspectiveViewMatrix);
 }
@@ -263,7 +262,7 @@ void rebuildAndDrawBlueprints(const glm::mat4 &viewMatrix, const glm::mat4 &pers
 	{
 		if (!spectator && !hasSharedVision(selectedPlayer, p))
 			continue;
-		const int32_t state = p == selectedPlayer ? SS_BLUEPRINT_PLANNED : SS_BLUEPRINT_PLANNED_BY_ALLY;
+		const int32_t state = p == selectedPlayer ? STATUS_BLUEPRINT_PLANNED : STATUS_BLUEPRINT_PLANNED_BY_ALLY;
 		for (const DROID *droid : apsDroidLists[p])
 		{
 			if (!isConstructor(droid))
@@ -295,8 +294,8 @@ STRUCTURE *getTileBlueprintStructure(int tileX, int tileY)
 	{
 		if (!covers(b, tileX, tileY))
 			continue;
-		if (b.state == SS_BLUEPRINT_PLANNED)
-			tileBlueprint = buildBlueprint(b.stats, b.pos, b.dir, b.index, SS_BLUEPRINT_PLANNED, b.player);
+		if (b.state == STATUS_BLUEPRINT_PLANNED)
+			tileBlueprint = buildBlueprint(b.stats, b.pos, b.dir, b.index, STATUS_BLUEPRINT_PLANNED, b.player);
 		return tileBlueprint.get();
 	}
 	return nullptr;
@@ -315,7 +314,8 @@ bool anyBlueprintTooClose(const STRUCTURE_STATS *stats, Vector2i pos, uint16_t d
 	return std::any_of(blueprints.begin(), blueprints.end(),
 	                   [&](const Blueprint &b)
 	                   {
-		                   return (b.state == SS_BLUEPRINT_PLANNED || b.state == SS_BLUEPRINT_PLANNED_BY_ALLY) &&
+		                   return (b.state == STATUS_BLUEPRINT_PLANNED ||
+		                           b.state == STATUS_BLUEPRINT_PLANNED_BY_ALLY) &&
 		                          blueprintsConflict(stats, pos, dir, b.stats, {b.pos.x, b.pos.y}, b.dir);
 	                   });
 }

@@ -169,7 +169,7 @@ void markers()
 		{
 			const auto *s = static_cast<const STRUCTURE *>(hovered);
 			drawStructureHealthBar(s, BAR_GROUP_HOVERED);
-			if (s->status == SS_BEING_BUILT)
+			if (s->status == STATUS_BEING_BUILT)
 				drawStructureBuildBar(s, BAR_GROUP_HOVERED);
 		}
 	}
@@ -362,7 +362,7 @@ void structureEffects()
 	for (const StructureList &list : apsStructLists)
 		for (const STRUCTURE *s : list)
 		{
-			if (s->status != SS_BUILT || !s->visibleForLocalDisplay() || !s->pStructureType || !s->pFunctionality)
+			if (s->status != STATUS_BUILT || !s->visibleForLocalDisplay() || !s->pStructureType || !s->pFunctionality)
 				continue;
 			const Vector3i ground{s->pos.x, s->pos.y, map_Height(s->pos.x, s->pos.y)};
 			if (s->pStructureType->type == REF_POWER_GEN)

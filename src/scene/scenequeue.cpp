@@ -140,7 +140,7 @@ void bucketAdd(BucketKind kind, void *object, const glm::mat4 &perspectiveView)
 	{
 		const STRUCTURE *s = static_cast<const STRUCTURE *>(object);
 		const STRUCTURE_TYPE t = s->pStructureType ? s->pStructureType->type : REF_GENERIC;
-		point = {s->pos.x, s->pos.z + (t == REF_DEFENSE || t == REF_WALL || t == REF_WALLCORNER ? 64 : 0), -s->pos.y};
+		point = {s->pos.x, s->pos.z + (t == REF_DEFENSE || t == REF_WALL || t == REF_CORNER_WALL ? 64 : 0), -s->pos.y};
 		radius = modelRadius(s->sDisplay.imd);
 		break;
 	}

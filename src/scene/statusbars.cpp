@@ -294,7 +294,7 @@ void drawStructureStatusBars(unsigned player, const BASE_OBJECT *hovered, bool h
 				drawWeaponReloadBar(s, &s->asWeaps[i], int(i));
 			structuresWithBars.push_back(s);
 		}
-		if (s->status == SS_BEING_BUILT)
+		if (s->status == STATUS_BEING_BUILT)
 			drawStructureBuildBar(s, BAR_GROUP_STRUCTURES);
 	}
 }
@@ -315,7 +315,7 @@ void drawStructureHealthBar(const STRUCTURE *psStruct, uint64_t group)
 	else
 	{
 		percent = int((1.0 - double(getStructureDamage(psStruct)) / 65536.0) * 100.0);
-		const uint32_t body = std::max<uint32_t>(1, structureBody(psStruct));
+		const uint32_t body = std::max<uint32_t>(1, psStruct->structureBody());
 		h = float(structureCurrentMaxBody(psStruct)) * g / float(body);
 	}
 	const BarColours c = barColours(percent);

@@ -77,7 +77,7 @@ void drawWallKind(STRUCTURE *s, iIMDShape *shown, const glm::mat4 &view, const g
 	if (s->sDisplay.imd && shown)
 	{
 		int flags = PIE_DRAW_CASTS_SHADOW | jammed, data = 0;
-		if (s->status == SS_BEING_BUILT)
+		if (s->status == STATUS_BEING_BUILT)
 		{
 			flags = PIE_DRAW_CASTS_SHADOW | PIE_DRAW_SCALE_Y | jammed;
 			data = int(structureBuildProgressShown(s) * 256.f);
@@ -138,7 +138,7 @@ void drawTurrets(STRUCTURE *s, iIMDShape *level, const glm::mat4 &M0, int team, 
 			W = glm::rotate(W, angleToRadians(int16_t(r.pitch)), glm::vec3(1.f, 0.f, 0.f));
 			W = glm::translate(W, glm::vec3(0.f, 0.f, recoil));
 			pie_Draw3DShape(models[i].weapon, 0, team, colour, flags, data, W, view, -float(c.z));
-			if (s->status != SS_BUILT)
+			if (s->status != STATUS_BUILT)
 				continue;
 			if (type->type == REF_REPAIR_FACILITY)
 			{
@@ -174,7 +174,7 @@ void drawTurrets(STRUCTURE *s, iIMDShape *level, const glm::mat4 &M0, int team, 
 					pie_Draw3DShape(light, animatedFrame(light), team, colour, 0, 0,
 					                glm::translate(M0, swapped(own->connectors[k])), view, 0.f);
 		}
-		else if (s->status == SS_BUILT)
+		else if (s->status == STATUS_BUILT)
 		{
 			WEAPON_STATS *stats = s->getWeaponStats(int(i));
 			iIMDShape *flash = stats ? displayModelOf(stats->muzzleGfx) : nullptr;
@@ -201,13 +201,13 @@ PIELIGHT getBlueprintColour(int state)
 {
 	switch (state)
 	{
-	case SS_BLUEPRINT_VALID:
+	case STATUS_BLUEPRINT_VALID:
 		return pal_Colours[44];
-	case SS_BLUEPRINT_INVALID:
+	case STATUS_BLUEPRINT_INVALID:
 		return pal_Colours[45];
-	case SS_BLUEPRINT_PLANNED:
+	case STATUS_BLUEPRINT_PLANNED:
 		return pal_Colours[46];
-	case SS_BLUEPRINT_PLANNED_BY_ALLY:
+	case STATUS_BLUEPRINT_PLANNED_BY_ALLY:
 		return pal_Colours[85];
 	default:
 		return pal_RGBA(255, 255, 255, 255);
@@ -245,7 +245,7 @@ void renderStructureModel(STRUCTURE *s, const glm::mat4 &view, const glm::mat4 &
 	const FACTION *faction = playerFaction(s->player);
 	auto F = [faction](const iIMDBaseShape *m) { return factionModel(faction, displayModelOf(m)); };
 	iIMDShape *S = F(s->sDisplay.imd);
-	if (type->type == REF_WALL || type->type == REF_WALLCORNER || type->type == REF_GATE)
+	if (type->type == REF_WALL || type->type == REF_CORNER_WALL || type->type == REF_GATE)
 	{
 		drawWallKind(s, S, view, perspectiveView);
 		return;
@@ -285,7 +285,7 @@ void renderStructureModel(STRUCTURE *s, const glm::mat4 &view, const glm::mat4 &
 			colour = pal_RGBA(150, 150, 150, 255);
 		}
 	}
-	if (s->status == SS_BEING_BUILT)
+	if (s->status == STATUS_BEING_BUILT)
 	{
 		if (iIMDShape *previous = F(s->prebuiltImd))
 			pie_Draw3DShape(previous, 0, team, colour, PIE_DRAW_CASTS_SHADOW, 0, M0, view, 0.f);

@@ -57,7 +57,7 @@ const char *buildingType(STRUCTURE_TYPE type)
 	{
 	case REF_DEFENSE:
 	case REF_WALL:
-	case REF_WALLCORNER:
+	case REF_CORNER_WALL:
 	case REF_GATE:
 	case REF_FORTRESS:
 		return "Wall";
@@ -168,11 +168,11 @@ nlohmann::json constructStatsObject()
 		}
 		buildings[s.name] = json{{"Id", s.id},
 		                         {"Type", buildingType(s.type)},
-		                         {"ResearchPoints", s.base.researchPoints},
-		                         {"RepairPoints", s.base.repairPoints},
-		                         {"PowerPoints", s.base.powerPoints},
-		                         {"ProductionPoints", s.base.productionPoints},
-		                         {"RearmPoints", s.base.rearmPoints},
+		                         {"ResearchPoints", s.base.research},
+		                         {"RepairPoints", s.base.repair},
+		                         {"PowerPoints", s.base.power},
+		                         {"ProductionPoints", s.base.production},
+		                         {"RearmPoints", s.base.rearm},
 		                         {"Armour", s.base.armour},
 		                         {"Thermal", s.base.thermal},
 		                         {"HitPoints", s.base.hitpoints},

@@ -196,7 +196,7 @@ static void updateCurrentPower(STRUCTURE *psStruct, unsigned player, int ticks)
 		extracted += updateExtractedPower(psDerrick);
 	}
 	const auto &upgrade = psStruct->pStructureType->upgrade[player];
-	int32_t multiplier = int32_t(upgrade.powerPoints + psStruct->capacity * upgrade.modulePowerPoints);
+	int32_t multiplier = int32_t(upgrade.power + psStruct->capacity * upgrade.modulePower);
 	syncLogNumbers<"updateCurrentPower%d = %lld,%u">(__func__, (int)player, (long long)extracted, (unsigned)multiplier);
 	int64_t income = int64_t(ticks) * (extracted * multiplier / 100);
 	PlayerPower &record = asPower[player];
@@ -216,7 +216,7 @@ void updatePlayerPower(unsigned player, int ticks)
 	for (STRUCTURE *psStruct : structures)
 	{
 		if (psStruct->pStructureType != nullptr && psStruct->pStructureType->type == REF_POWER_GEN &&
-		    psStruct->status == SS_BUILT)
+		    psStruct->status == STATUS_BUILT)
 		{
 			updateCurrentPower(psStruct, player, ticks);
 		}

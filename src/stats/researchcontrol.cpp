@@ -68,7 +68,7 @@ bool researchTopicAvailable(size_t topicIndex, unsigned player, OrderApplyMode m
 	if (started)
 	{
 		const STRUCTURE *facility = findResearchingFacility(player, topic.ref - STAT_RESEARCH);
-		if (!facility || facility->status != SS_BEING_BUILT)
+		if (!facility || facility->status != STATUS_BEING_BUILT)
 		{
 			return false;
 		}
@@ -185,8 +185,8 @@ void holdResearch(STRUCTURE *psBuilding, OrderApplyMode mode)
 	{
 		lab.pendingSubject = lab.psSubject;
 	}
-	lab.pendingStatus = PENDING_HOLD;
-	++lab.pendingCount;
+	lab.pendingState = PENDING_HOLD;
+	++lab.pendingMessages;
 }
 
 void releaseResearch(STRUCTURE *psBuilding, OrderApplyMode mode)
@@ -202,15 +202,15 @@ void releaseResearch(STRUCTURE *psBuilding, OrderApplyMode mode)
 		return;
 	}
 	control::sendStructureInfoMessage(psBuilding, STRUCTUREINFO_RELEASERESEARCH);
-	if (!lab.pendingSubject && lab.pendingStatus != PENDING_CANCEL)
+	if (!lab.pendingSubject && lab.pendingState != PENDING_CANCEL)
 	{
 		lab.pendingSubject = lab.psSubject;
 	}
 	if (lab.pendingSubject)
 	{
-		lab.pendingStatus = PENDING_START_OR_RELEASE;
+		lab.pendingState = PENDING_START_OR_RELEASE;
 	}
-	++lab.pendingCount;
+	++lab.pendingMessages;
 }
 
 void cancelResearch(STRUCTURE *psBuilding, OrderApplyMode mode)
@@ -238,8 +238,8 @@ void cancelResearch(STRUCTURE *psBuilding, OrderApplyMode mode)
 	control::sendResearchStatusChange(psBuilding, index, static_cast<uint8_t>(psBuilding->player), false);
 	state.ResearchStatus = (state.ResearchStatus & ~RESBITS_PENDING_ONLY) | CANCELLED_RESEARCH_PENDING;
 	lab.pendingSubject = nullptr;
-	lab.pendingStatus = PENDING_CANCEL;
-	++lab.pendingCount;
+	lab.pendingState = PENDING_CANCEL;
+	++lab.pendingMessages;
 }
 
 void CancelAllResearch(unsigned player)
@@ -259,7 +259,7 @@ void CancelAllResearch(unsigned player)
 	}
 }
 
-void researchAward(unsigned fromPlayer, unsigned toPlayer)
+void researchReward(unsigned fromPlayer, unsigned toPlayer)
 {
 	ASSERT_OR_RETURN(, fromPlayer < MAX_PLAYERS && toPlayer < MAX_PLAYERS, "Invalid players %u, %u", fromPlayer,
 	                 toPlayer);
@@ -328,7 +328,8 @@ const std::vector<AllyResearch> &listAllyResearch(uint32_t ref)
 				const int32_t powerNeeded = checkPrecisePowerRequest(psStruct);
 				const int32_t rate = std::max<int32_t>(1, static_cast<int32_t>(researchFacilityRate(psStruct)));
 				const int32_t time = powerNeeded == -1 ? (subject->researchPoints - points) / rate : -1;
-				researches[subject->ref].push_back({player, points, powerNeeded, time, psStruct->status == SS_BUILT});
+				researches[subject->ref].push_back(
+				    {player, points, powerNeeded, time, psStruct->status == STATUS_BUILT});
 			}
 		}
 		for (auto &[topicRef, list] : researches)

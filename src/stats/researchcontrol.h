@@ -29,7 +29,7 @@ void holdResearch(STRUCTURE *psBuilding, OrderApplyMode mode);
 void releaseResearch(STRUCTURE *psBuilding, OrderApplyMode mode);
 void cancelResearch(STRUCTURE *psBuilding, OrderApplyMode mode);
 void CancelAllResearch(unsigned player);
-void researchAward(unsigned fromPlayer, unsigned toPlayer);
+void researchReward(unsigned fromPlayer, unsigned toPlayer);
 const std::vector<AllyResearch> &listAllyResearch(uint32_t ref);
 
 struct STRUCTURE;

@@ -17,7 +17,7 @@ SENSOR_STATS *objActiveRadar(const BASE_OBJECT *psObj)
 	{
 		auto psStruct = static_cast<const STRUCTURE *>(psObj);
 		SENSOR_STATS *sensor = psStruct->pStructureType != nullptr ? psStruct->pStructureType->pSensor : nullptr;
-		if (sensor != nullptr && sensor->location == LOC_TURRET && psStruct->status == SS_BUILT)
+		if (sensor != nullptr && sensor->location == LOC_TURRET && psStruct->status == STATUS_BUILT)
 		{
 			return sensor;
 		}
@@ -51,7 +51,7 @@ bool objHasRadarDetector(const BASE_OBJECT *psObj)
 		auto psStruct = static_cast<const STRUCTURE *>(psObj);
 		const SENSOR_STATS *sensor =
 			psStruct->pStructureType != nullptr ? psStruct->pStructureType->pSensor : nullptr;
-		return psStruct->status == SS_BUILT && sensor != nullptr && sensor->type == RADAR_DETECTOR_SENSOR;
+		return psStruct->status == STATUS_BUILT && sensor != nullptr && sensor->type == RADAR_DETECTOR_SENSOR;
 	}
 	return false;
 }

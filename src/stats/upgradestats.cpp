@@ -164,26 +164,26 @@ std::optional<Target> weaponField(WeaponUpgrade &u, const std::string &name)
 	return commonField(u, name);
 }
 
-Target buildingField(STRUCTURE_STATS::Upgrade &u, int type)
+Target buildingField(STRUCTURE_UPGRADE &u, int type)
 {
 	switch (type)
 	{
 	case UPGRADE_RESEARCH_POINTS:
-		return field(u.researchPoints, false);
+		return field(u.research, false);
 	case UPGRADE_MODULE_RESEARCH_POINTS:
-		return field(u.moduleResearchPoints, false);
+		return field(u.moduleResearch, false);
 	case UPGRADE_REPAIR_POINTS:
-		return field(u.repairPoints, false);
+		return field(u.repair, false);
 	case UPGRADE_POWER_POINTS:
-		return field(u.powerPoints, false);
+		return field(u.power, false);
 	case UPGRADE_MODULE_POWER_POINTS:
-		return field(u.modulePowerPoints, false);
+		return field(u.modulePower, false);
 	case UPGRADE_PRODUCTION_POINTS:
-		return field(u.productionPoints, false);
+		return field(u.production, false);
 	case UPGRADE_MODULE_PRODUCTION_POINTS:
-		return field(u.moduleProductionPoints, false);
+		return field(u.moduleProduction, false);
 	case UPGRADE_REARM_POINTS:
-		return field(u.rearmPoints, false);
+		return field(u.rearm, false);
 	case UPGRADE_ARMOUR:
 		return field(u.armour, false);
 	case UPGRADE_THERMAL:
@@ -292,7 +292,7 @@ void markStructures(int player)
 void updateExistingStructures(int player, unsigned index, int type, uint32_t newValue)
 {
 	STRUCTURE_STATS *psStats = &asStructureStats[index];
-	const STRUCTURE_STATS::Upgrade &old = psStats->upgrade[player];
+	const STRUCTURE_UPGRADE &old = psStats->upgrade[player];
 	for (auto *lists : {&apsStructLists[player], &mission.apsStructLists[player]})
 	{
 		for (STRUCTURE *psStruct : *lists)

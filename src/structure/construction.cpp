@@ -8,6 +8,8 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
 #include "lib/netplay/syncdebug.h"
+#include "lib/sound/audio.h"
+#include "lib/sound/audio_id.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "map/visibility.h"
@@ -190,6 +192,8 @@ STRUCTURE *addModule(STRUCTURE_STATS *pStructureType, int32_t x, int32_t y, unsi
 	ASSERT(psBuilding->player == player, "Trying to upgrade player %u building with player %u module?",
 	       unsigned(psBuilding->player), player);
 	const STRUCTURE_TYPE kind = psBuilding->pStructureType->type;
+	// Taken before the module holds research, so the research button flashes when topics become startable.
+	const unsigned startableResearch = researchButtonCount();
 	bool applied = false;
 	uint32_t health = 65536;
 	switch (pStructureType->type)
@@ -246,6 +250,7 @@ STRUCTURE *addModule(STRUCTURE_STATS *pStructureType, int32_t x, int32_t y, unsi
 		      "Did not use upgrade %u trying to upgrade structure of type %u (either reached capacity or not "
 		      "compatible)",
 		      unsigned(psBuilding->id), unsigned(kind));
+		notifyResearchButtonFlash(startableResearch);
 		return psBuilding;
 	}
 	const size_t models = psBuilding->pStructureType->pIMD.size();
@@ -256,14 +261,19 @@ STRUCTURE *addModule(STRUCTURE_STATS *pStructureType, int32_t x, int32_t y, unsi
 	}
 	psBuilding->prebuiltImd = psBuilding->sDisplay.imd;
 	psBuilding->sDisplay.imd = stageModel(psBuilding->pStructureType, size_t(std::max<int64_t>(stage - 1, 0)));
-	psBuilding->body = uint32_t(uint64_t(health) * structureBody(psBuilding) >> 16);
-	psBuilding->status = SS_BEING_BUILT;
+	psBuilding->body = uint32_t(uint64_t(health) * psBuilding->structureBody() >> 16);
+	psBuilding->status = STATUS_BEING_BUILT;
 	psBuilding->currentBuildPts = 0;
 	psBuilding->buildRate = 1;
 	if (!fromSave)
 	{
 		control::triggerEventStructureUpgradeStarted(psBuilding);
+		if (psBuilding->player == selectedPlayer)
+		{
+			notifyRefreshPanels();
+		}
 	}
+	notifyResearchButtonFlash(startableResearch);
 	return psBuilding;
 }
 
@@ -357,8 +367,8 @@ float structureBuildProgress(const STRUCTURE *psStruct)
 
 uint32_t structureCurrentMaxBody(const STRUCTURE *psStruct)
 {
-	const uint32_t full = structureBody(psStruct);
-	if (psStruct->status != SS_BEING_BUILT)
+	const uint32_t full = psStruct->structureBody();
+	if (psStruct->status != STATUS_BEING_BUILT)
 	{
 		return full;
 	}
@@ -398,8 +408,7 @@ void auxStructureNonblocking(STRUCTURE *psStructure)
 		    }
 		    if (mapTile(tx, ty)->psObject != psStructure)
 		    {
-			    debug(LOG_INFO,
-			          "Skipping blocking bit clear - structure %u is not the recorded tile object at (%d, %d)",
+			    debug(LOG_VX, "Skipping blocking bit clear - structure %u is not the recorded tile object at (%d, %d)",
 			          unsigned(psStructure->id), tx, ty);
 			    return;
 		    }
@@ -579,7 +588,7 @@ STRUCTURE *buildStructureDir(STRUCTURE_STATS *pStructureType, int32_t x, int32_t
 	const STRUCTURE_TYPE kind = pStructureType->type;
 	int wallMask = 0;
 	const bool wallLike =
-	    kind == REF_WALL || kind == REF_WALLCORNER || kind == REF_GATE || pStructureType->combinesWithWall;
+	    kind == REF_WALL || kind == REF_CORNER_WALL || kind == REF_GATE || pStructureType->combinesWithWall;
 	if (!fromSave && wallLike)
 	{
 		wallMask = joinWalls(b, player);
@@ -650,7 +659,7 @@ STRUCTURE *buildStructureDir(STRUCTURE_STATS *pStructureType, int32_t x, int32_t
 	{
 		auxStructureBlocking(psBuilding);
 	}
-	psBuilding->status = SS_BEING_BUILT;
+	psBuilding->status = STATUS_BEING_BUILT;
 	psBuilding->currentBuildPts = 0;
 	alignStructure(psBuilding);
 	psBuilding->numWeaps = 0;
@@ -675,8 +684,9 @@ STRUCTURE *buildStructureDir(STRUCTURE_STATS *pStructureType, int32_t x, int32_t
 	psBuilding->lastResistance = 0;
 	for (unsigned p = 0; p < unsigned(MAX_PLAYERS); ++p)
 	{
-		psBuilding->visible[p] = p == player || alliedWith(p, player) ? 255 : 0;
+		psBuilding->visible[p] = hasSharedVision(p, player) ? 255 : 0;
 	}
+	visTilesUpdate(psBuilding);
 	if (!setFunctionality(psBuilding, kind))
 	{
 		releaseStructureTiles(psBuilding);
@@ -687,11 +697,11 @@ STRUCTURE *buildStructureDir(STRUCTURE_STATS *pStructureType, int32_t x, int32_t
 	{
 		shapeWall(psBuilding, wallMask);
 	}
-	psBuilding->body = uint16_t(structureBody(psBuilding));
+	psBuilding->body = uint16_t(psBuilding->structureBody());
 	psBuilding->expectedDamage = 0;
 	addStructToLists(psBuilding);
 	++pStructureType->curCount[player];
-	if (pStructureType->psWeapStat[0] != nullptr && pStructureType->psWeapStat[0]->weaponSubClass == WSC_LAS_SAT)
+	if (isLasSat(pStructureType))
 	{
 		psBuilding->asWeaps[0].ammo = 1;
 	}
@@ -753,8 +763,9 @@ bool structureLimitReached(size_t statsIndex, unsigned player)
 void buildingComplete(STRUCTURE *psBuilding)
 {
 	checkStructure(psBuilding, __FILE__, __func__, 4);
+	const unsigned startableResearch = psBuilding->pStructureType->type == REF_RESEARCH ? researchButtonCount() : 0;
 	psBuilding->currentBuildPts = structureBuildPointsToCompletion(*psBuilding);
-	psBuilding->status = SS_BUILT;
+	psBuilding->status = STATUS_BUILT;
 	visTilesUpdate(psBuilding);
 	if (psBuilding->prebuiltImd != nullptr)
 	{
@@ -776,6 +787,7 @@ void buildingComplete(STRUCTURE *psBuilding)
 		break;
 	case REF_RESEARCH:
 		releaseResearch(psBuilding, ModeImmediate);
+		notifyResearchButtonFlash(startableResearch);
 		break;
 	case REF_GATE:
 		auxStructureNonblocking(psBuilding);
@@ -793,6 +805,9 @@ void buildingComplete(STRUCTURE *psBuilding)
 void structureBuild(STRUCTURE *psStruct, DROID *psDroid, int buildPoints, int buildRate)
 {
 	ASSERT_OR_RETURN(, psStruct != nullptr && psStruct->pStructureType != nullptr, "Invalid structure");
+	// A demolition may end research that made topics startable; the button compares against this count.
+	const bool builtBefore = psStruct->status == STATUS_BUILT;
+	const unsigned startableResearch = builtBefore ? researchButtonCount() : 0;
 	if (psDroid != nullptr && !alliedWith(psDroid->player, psStruct->player))
 	{
 		return;
@@ -836,7 +851,7 @@ void structureBuild(STRUCTURE *psStruct, DROID *psDroid, int buildPoints, int bu
 	}
 	// Stats without build points are complete as soon as anyone works on them.
 	const uint64_t divisor = std::max<uint64_t>(10 * uint64_t(total), 1);
-	const uint64_t maxBody = structureBody(psStruct);
+	const uint64_t maxBody = psStruct->structureBody();
 	const int64_t gain = int64_t(uint64_t(next) * 9 * maxBody / divisor) -
 	                     int64_t(uint64_t(psStruct->currentBuildPts) * 9 * maxBody / divisor);
 	psStruct->body = uint32_t(std::max<int64_t>(int64_t(psStruct->body) + gain, 1));
@@ -846,6 +861,15 @@ void structureBuild(STRUCTURE *psStruct, DROID *psDroid, int buildPoints, int bu
 		buildingComplete(psStruct);
 		if (psDroid != nullptr)
 		{
+			const DroidOrderInfo &builderOrder = psDroid->order;
+			const bool lineAcross = builderOrder.type == DORDER_LINEBUILD &&
+			                        (map_coord(builderOrder.pos.x) != map_coord(builderOrder.pos2.x) ||
+			                         map_coord(builderOrder.pos.y) != map_coord(builderOrder.pos2.y));
+			if (psStruct->player == selectedPlayer && !lineAcross)
+			{
+				audio_EnqueueTrackAt(ID_SOUND_STRUCTURE_COMPLETED, psStruct->pos.x, psStruct->pos.y, psStruct->pos.z);
+				notifyRefreshPanels();
+			}
 			for (DROID *psBuilder : apsDroidLists[psDroid->player])
 			{
 				const DroidOrderInfo &order = psBuilder->order;
@@ -857,16 +881,24 @@ void structureBuild(STRUCTURE *psStruct, DROID *psDroid, int buildPoints, int bu
 					psBuilder->order = DroidOrderInfo();
 				}
 			}
+			debug_logWithId(int(psDroid->id), __func__, "Construction order %s complete (%d, %d -> %d, %d)",
+			                getDroidOrderName(builderOrder.type), builderOrder.pos.x, builderOrder.pos.y,
+			                builderOrder.pos2.x, builderOrder.pos2.y);
+			audio_StopObjTrack(psDroid, ID_SOUND_CONSTRUCTION_LOOP);
 		}
 		control::triggerEventStructBuilt(psStruct, psDroid);
 		notePlayerBuiltHQ(psStruct);
 		return;
 	}
-	const bool wasBuilt = psStruct->status == SS_BUILT;
-	psStruct->status = SS_BEING_BUILT;
+	const bool wasBuilt = psStruct->status == STATUS_BUILT;
+	psStruct->status = STATUS_BEING_BUILT;
 	if (wasBuilt)
 	{
 		control::triggerEventStructDemolish(psStruct, psDroid);
+		if (psStruct->player == selectedPlayer)
+		{
+			notifyRefreshPanels();
+		}
 		FUNCTIONALITY *psFunction = psStruct->pFunctionality;
 		switch (psStruct->pStructureType->type)
 		{
@@ -882,8 +914,13 @@ void structureBuild(STRUCTURE *psStruct, DROID *psDroid, int buildPoints, int bu
 			releaseResExtractor(psStruct);
 			break;
 		case REF_REPAIR_FACILITY:
-			if (psFunction != nullptr)
+			if (psFunction != nullptr && psFunction->repairFacility.psObj != nullptr)
 			{
+				BASE_OBJECT *psRepaired = psFunction->repairFacility.psObj;
+				if (psFunction->repairFacility.state == 1 && psRepaired->type == OBJ_DROID)
+				{
+					droidRepairStopped(static_cast<DROID *>(psRepaired));
+				}
 				psFunction->repairFacility.psObj = nullptr;
 				psFunction->repairFacility.state = 0;
 			}
@@ -903,6 +940,10 @@ void structureBuild(STRUCTURE *psStruct, DROID *psDroid, int buildPoints, int bu
 		control::triggerEvent(TRIGGER_OBJECT_RECYCLED, psStruct);
 		removeStruct(psStruct, true);
 	}
+	if (builtBefore)
+	{
+		notifyResearchButtonFlash(startableResearch);
+	}
 }
 
 void structureDemolishPoints(STRUCTURE *psStruct, DROID *psDroid, int64_t points)
@@ -913,12 +954,12 @@ void structureDemolishPoints(STRUCTURE *psStruct, DROID *psDroid, int64_t points
 void structureRepairStep(STRUCTURE *psStruct, DROID *, int rate)
 {
 	ASSERT_OR_RETURN(, psStruct != nullptr && psStruct->pStructureType != nullptr, "Invalid structure");
-	const int64_t k = int64_t(rate) * structureBody(psStruct);
+	const int64_t k = int64_t(rate) * psStruct->structureBody();
 	// Stats without build points repair at once rather than dividing by zero.
 	const int64_t d = std::max<int64_t>(int64_t(psStruct->pStructureType->buildPoints) * 1000, 1);
 	const int64_t step = (int64_t(gameTime) + deltaGameTime) * k / d - int64_t(gameTime) * k / d;
 	psStruct->body =
-	    uint32_t(std::min<int64_t>(int64_t(psStruct->body) + std::max<int64_t>(step, 0), structureBody(psStruct)));
+	    uint32_t(std::min<int64_t>(int64_t(psStruct->body) + std::max<int64_t>(step, 0), psStruct->structureBody()));
 }
 
 void resetStructureCounts()

@@ -2,27 +2,34 @@
 #include "structure/electronic.h"
 #include "objects/controlhooks.h"
 
-#include "stats/availability.h"
 #include "droid/order.h"
 #include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "map/mapgrid.h"
 #include "map/visibility.h"
 #include "multiplay/multiplay.h"
+#include "objects/consolekinds.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"
+#include "objects/effectkinds.h"
 #include "objects/feature.h"
 #include "objects/objmem.h"
+#include "objects/viewnotify.h"
 #include "script/objectevents.h"
 #include "script/scriptevents.h"
+#include "stats/availability.h"
 #include "stats/researchcontrol.h"
-#include "stats/templaterules.h"
 #include "stats/stats.h"
+#include "stats/templaterules.h"
 #include "structure/construction.h"
 #include "structure/deliverypoint.h"
 #include "structure/structuredamage.h"
 #include "structure/structuredef.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -38,14 +45,44 @@ bool rewardingKind(STRUCTURE_TYPE kind)
 	       kind == REF_RESEARCH || kind == REF_REPAIR_FACILITY;
 }
 
-// Makes the most expensive component of the kind that the loser has and the winner lacks available to the winner.
-bool giveBestComponent(COMPONENT_TYPE kind, uint8_t losingPlayer, uint8_t rewardPlayer)
+void consoleAward(const char *award, const char *what)
+{
+	char line[255];
+	snprintf(line, sizeof(line), "%s :- %s", award, what);
+	notifyConsoleLine(line, CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
+}
+
+void electronicallyDamaged(const char *what)
+{
+	char line[255];
+	snprintf(line, sizeof(line), _("%s - Electronically Damaged"), what);
+	notifyConsoleLine(line, CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
+}
+
+// A captured unit sparks; only seen, so the scatter comes from the C library's random numbers.
+void captureSparks(const DROID *psDroid)
+{
+	for (int i = 0; i < 5; ++i)
+	{
+		const int32_t x = psDroid->pos.x + 30 - rand() % 60;
+		const int32_t y = psDroid->pos.y + 30 - rand() % 60;
+		const int32_t z = psDroid->pos.z + rand() % 8;
+		SimEffect spark{Vector3i{x, z, y},       EFFECT_EXPLOSION, EXPLOSION_FLAME, false, nullptr, 0,
+		                gameTime - deltaGameTime};
+		spark.auxValue = 80;
+		notifyEffect(spark);
+	}
+}
+
+// Makes the most expensive component of the kind that the loser has and the winner lacks available to the winner;
+// the component, or null.
+const COMPONENT_STATS *giveBestComponent(COMPONENT_TYPE kind, uint8_t losingPlayer, uint8_t rewardPlayer)
 {
 	const uint8_t *loser = componentAvailability[losingPlayer][kind];
 	uint8_t *winner = componentAvailability[rewardPlayer][kind];
 	if (loser == nullptr || winner == nullptr)
 	{
-		return false;
+		return nullptr;
 	}
 	size_t best = 0;
 	uint32_t bestPower = 0;
@@ -61,10 +98,15 @@ bool giveBestComponent(COMPONENT_TYPE kind, uint8_t losingPlayer, uint8_t reward
 	}
 	if (best == 0)
 	{
-		return false;
+		return nullptr;
 	}
 	winner[best] = AVAILABLE;
-	return true;
+	return componentStats(kind, best);
+}
+
+const char *translatedName(const BASE_STATS *psStats)
+{
+	return psStats->name.empty() ? "" : gettext(psStats->name.c_str());
 }
 
 void moveFlagToNewOwner(FLAG_POSITION *psFlag, uint8_t previousOwner, unsigned newOwner, FUNCTIONALITY *pFunctionality,
@@ -75,6 +117,10 @@ void moveFlagToNewOwner(FLAG_POSITION *psFlag, uint8_t previousOwner, unsigned n
 		return;
 	}
 	releaseFactoryNumber(previousOwner, psFlag->factoryType, psFlag->factoryInc);
+	if (previousOwner == selectedPlayer && psFlag->selected)
+	{
+		notifySelectedDeliveryPointRemoved();
+	}
 	transferFlagPositionToPlayer(psFlag, previousOwner, newOwner);
 	setFlagPositionInc(pFunctionality, newOwner, kind);
 }
@@ -106,6 +152,14 @@ bool electronicDamage(BASE_OBJECT *psTarget, BASE_OBJECT *psAttacker, unsigned d
 		{
 			return false;
 		}
+		if (psDroid->player == selectedPlayer)
+		{
+			electronicallyDamaged("Unit");
+		}
+		if (psDroid->visibleForLocalDisplay() != 0)
+		{
+			captureSparks(psDroid);
+		}
 		if (psDroid->died < 2)
 		{
 			const Vector2i pos = teleportCapture && psAttacker != nullptr
@@ -136,6 +190,10 @@ bool electronicDamage(BASE_OBJECT *psTarget, BASE_OBJECT *psAttacker, unsigned d
 		if (psStruct->resistance >= 0)
 		{
 			return false;
+		}
+		if (psStruct->player == selectedPlayer)
+		{
+			electronicallyDamaged(translatedName(psStruct->pStructureType));
 		}
 		giftSingleStructure(psStruct, attackPlayer, true);
 		return true;
@@ -191,6 +249,7 @@ STRUCTURE *giftSingleStructure(STRUCTURE *psStructure, uint8_t attackPlayer, boo
 	visRemoveVisibility(psStructure);
 	const uint8_t losingPlayer = psStructure->player;
 	STRUCTURE_STATS *psStats = psStructure->pStructureType;
+	const unsigned startableResearch = researchButtonCount();
 	if (bMultiPlayer)
 	{
 		bool rewardPending = true;
@@ -198,6 +257,10 @@ STRUCTURE *giftSingleStructure(STRUCTURE *psStructure, uint8_t attackPlayer, boo
 		{
 		case REF_HQ:
 			hqReward(losingPlayer, attackPlayer);
+			if (attackPlayer == selectedPlayer)
+			{
+				notifyConsoleLine(_("Electronic Reward - Visibility Report"), CONSOLE_JUSTIFY_LEFT, -1);
+			}
 			rewardPending = false;
 			break;
 		case REF_FACTORY:
@@ -207,7 +270,7 @@ STRUCTURE *giftSingleStructure(STRUCTURE *psStructure, uint8_t attackPlayer, boo
 			rewardPending = false;
 			break;
 		case REF_RESEARCH:
-			researchAward(losingPlayer, attackPlayer);
+			researchReward(losingPlayer, attackPlayer);
 			rewardPending = false;
 			break;
 		case REF_REPAIR_FACILITY:
@@ -219,6 +282,7 @@ STRUCTURE *giftSingleStructure(STRUCTURE *psStructure, uint8_t attackPlayer, boo
 		}
 		if (!rewardPending && electronic)
 		{
+			notifyResearchButtonFlash(startableResearch);
 			return nullptr;
 		}
 		removeStruct(psStructure, false);
@@ -253,12 +317,13 @@ STRUCTURE *giftSingleStructure(STRUCTURE *psStructure, uint8_t attackPlayer, boo
 		{
 			transferFixupFunctionality(psStructure, losingPlayer);
 		}
-		if (psStructure->status == SS_BUILT)
+		if (psStructure->status == STATUS_BUILT)
 		{
 			buildingComplete(psStructure);
 		}
 		psStructure->visible[attackPlayer] = 255;
 		control::triggerEventObjectTransfer(psStructure, losingPlayer);
+		notifyResearchButtonFlash(startableResearch);
 		return nullptr;
 	}
 	const int32_t x = psStructure->pos.x, y = psStructure->pos.y;
@@ -266,7 +331,7 @@ STRUCTURE *giftSingleStructure(STRUCTURE *psStructure, uint8_t attackPlayer, boo
 	const uint8_t modules = psStructure->capacity;
 	STRUCTURE_STATS *psModule = getModuleStat(psStructure);
 	const int32_t buildPoints =
-	    psStructure->status == SS_BEING_BUILT ? int32_t(int16_t(psStructure->currentBuildPts)) : 0;
+	    psStructure->status == STATUS_BEING_BUILT ? int32_t(int16_t(psStructure->currentBuildPts)) : 0;
 	removeStruct(psStructure, true);
 	// Restored from a record, the new structure and its modules ask for no power.
 	STRUCTURE *psNew = buildStructureNewId(psStats, x, y, attackPlayer, true);
@@ -283,14 +348,14 @@ STRUCTURE *giftSingleStructure(STRUCTURE *psStructure, uint8_t attackPlayer, boo
 		}
 		if (buildPoints == 0)
 		{
-			psNew->status = SS_BUILT;
+			psNew->status = STATUS_BUILT;
 			buildingComplete(psNew);
 			control::triggerEventStructBuilt(psNew, nullptr);
 			notePlayerBuiltHQ(psNew);
 		}
 		else
 		{
-			psNew->status = SS_BEING_BUILT;
+			psNew->status = STATUS_BEING_BUILT;
 			psNew->currentBuildPts = uint32_t(buildPoints);
 		}
 		if (losingPlayer == selectedPlayer)
@@ -299,6 +364,7 @@ STRUCTURE *giftSingleStructure(STRUCTURE *psStructure, uint8_t attackPlayer, boo
 		}
 		control::triggerEventObjectTransfer(psNew, losingPlayer);
 	}
+	notifyResearchButtonFlash(startableResearch);
 	return psNew;
 }
 
@@ -347,12 +413,27 @@ void factoryReward(uint8_t losingPlayer, uint8_t rewardPlayer)
 {
 	ASSERT_OR_RETURN(, losingPlayer < MAX_PLAYERS, "Invalid losingPlayer id %d", int(losingPlayer));
 	ASSERT_OR_RETURN(, rewardPlayer < MAX_PLAYERS, "Invalid rewardPlayer id %d", int(rewardPlayer));
-	for (COMPONENT_TYPE kind : {COMP_PROPULSION, COMP_BODY, COMP_WEAPON})
+	const struct
 	{
-		if (giveBestComponent(kind, losingPlayer, rewardPlayer))
+		COMPONENT_TYPE kind;
+		const char *award;
+	} kinds[] = {{COMP_PROPULSION, N_("Factory Reward - Propulsion")},
+	             {COMP_BODY, N_("Factory Reward - Body")},
+	             {COMP_WEAPON, N_("Factory Reward - Weapon")}};
+	for (const auto &k : kinds)
+	{
+		if (const COMPONENT_STATS *psComp = giveBestComponent(k.kind, losingPlayer, rewardPlayer))
 		{
+			if (rewardPlayer == selectedPlayer)
+			{
+				consoleAward(gettext(k.award), translatedName(psComp));
+			}
 			return;
 		}
+	}
+	if (rewardPlayer == selectedPlayer)
+	{
+		notifyConsoleLine(_("Factory Reward - Nothing"), CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
 	}
 }
 
@@ -360,5 +441,17 @@ void repairFacilityReward(uint8_t losingPlayer, uint8_t rewardPlayer)
 {
 	ASSERT_OR_RETURN(, losingPlayer < MAX_PLAYERS, "Invalid losingPlayer id %d", int(losingPlayer));
 	ASSERT_OR_RETURN(, rewardPlayer < MAX_PLAYERS, "Invalid rewardPlayer id %d", int(rewardPlayer));
-	giveBestComponent(COMP_REPAIRUNIT, losingPlayer, rewardPlayer);
+	const COMPONENT_STATS *psComp = giveBestComponent(COMP_REPAIRUNIT, losingPlayer, rewardPlayer);
+	if (rewardPlayer != selectedPlayer)
+	{
+		return;
+	}
+	if (psComp != nullptr)
+	{
+		consoleAward(_("Repair Facility Award - Repair"), translatedName(psComp));
+	}
+	else
+	{
+		notifyConsoleLine(_("Repair Facility Award - Nothing"), CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
+	}
 }

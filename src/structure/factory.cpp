@@ -131,8 +131,8 @@ bool hasBuiltCommandRelay(unsigned player, bool offWorld)
 	const auto &list = offWorld ? mission.apsStructLists[player] : apsStructLists[player];
 	for (const STRUCTURE *psStruct : list)
 	{
-		if (psStruct->status == SS_BUILT && psStruct->pStructureType != nullptr &&
-		    psStruct->pStructureType->type == REF_COMMAND_CONTROL)
+		if (psStruct->status == STATUS_BUILT && psStruct->pStructureType != nullptr &&
+		    psStruct->pStructureType->type == REF_COMMAND_RELAY)
 		{
 			return true;
 		}
@@ -764,7 +764,7 @@ void factoryProductionStep(STRUCTURE *psStructure, bool offWorld)
 	if (factory.buildPointsRemaining > 0)
 	{
 		const auto &upgrade = psStructure->pStructureType->upgrade[psStructure->player];
-		const int64_t rate = int64_t(psStructure->capacity) * upgrade.moduleProductionPoints + upgrade.productionPoints;
+		const int64_t rate = int64_t(psStructure->capacity) * upgrade.moduleProduction + upgrade.production;
 		int64_t progress = (int64_t(gameTime) + deltaGameTime) * rate / 1000 - int64_t(gameTime) * rate / 1000;
 		if (factory.buildPointsRemaining == int32_t(templateBuildPoints(psTempl)) && progress > 0 &&
 		    !requestWholePowerFor(psStructure, calcPower(psTempl)))

@@ -19,7 +19,7 @@ constexpr uint32_t GATE_HOLD_RADIUS = 128;
 bool isBuiltGate(const STRUCTURE *psStructure)
 {
 	return psStructure != nullptr && psStructure->pStructureType != nullptr &&
-	       psStructure->pStructureType->type == REF_GATE && psStructure->status == SS_BUILT;
+	       psStructure->pStructureType->type == REF_GATE && psStructure->status == STATUS_BUILT;
 }
 
 template <typename F> void forEachGateTile(const STRUCTURE *psStructure, F &&f)

@@ -16,7 +16,7 @@ int lineGap(STRUCTURE_TYPE kind)
 	case REF_RESOURCE_EXTRACTOR:
 	case REF_DEFENSE:
 	case REF_WALL:
-	case REF_WALLCORNER:
+	case REF_CORNER_WALL:
 	case REF_REARM_PAD:
 	case REF_MISSILE_SILO:
 	case REF_GATE:
@@ -79,7 +79,7 @@ LineBuildPlan calcLineBuildForStats(const STRUCTURE_STATS *stats, uint16_t direc
 
 bool structCanTakeModule(const STRUCTURE *psStruct)
 {
-	if (psStruct == nullptr || psStruct->pStructureType == nullptr || psStruct->status != SS_BUILT)
+	if (psStruct == nullptr || psStruct->pStructureType == nullptr || psStruct->status != STATUS_BUILT)
 	{
 		return false;
 	}

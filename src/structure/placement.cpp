@@ -3,18 +3,21 @@
 
 #include <algorithm>
 
-#include "stats/availability.h"
 #include "lib/framework/debug.h"
 #include "lib/netplay/netplayer.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "map/pathfinding.h"
-#include "objects/missionlists.h"
-#include "objects/offworld.h"
 #include "multiplay/multiplay.h"
+#include "objects/controlhooks.h"
 #include "objects/droidwork.h"
 #include "objects/feature.h"
+#include "objects/gamesettings.h"
+#include "objects/missionlists.h"
 #include "objects/objmem.h"
+#include "objects/offworld.h"
+#include "objects/viewnotify.h"
+#include "stats/availability.h"
 #include "stats/template.h"
 #include "structure/construction.h"
 #include "structure/linebuild.h"
@@ -73,7 +76,7 @@ bool moduleSiteValid(const STRUCTURE_STATS *psStats, Vector2i pos, unsigned play
 	const bool fits = (psStats->type == REF_FACTORY_MODULE && (base == REF_FACTORY || base == REF_VTOL_FACTORY)) ||
 	                  (psStats->type == REF_POWER_MODULE && base == REF_POWER_GEN) ||
 	                  (psStats->type == REF_RESEARCH_MODULE && base == REF_RESEARCH);
-	return fits && psStruct->status == SS_BUILT && allied(psStruct->player, player) &&
+	return fits && psStruct->status == STATUS_BUILT && allied(psStruct->player, player) &&
 	       nextModuleToBuild(psStruct, -1) > 0;
 }
 
@@ -124,7 +127,7 @@ bool groundValid(const STRUCTURE_STATS *psStats, const StructureBounds &b, unsig
 			}
 			BASE_OBJECT *psObj = objectOnTile(tx, ty);
 			connected = connected || (psObj != nullptr && psObj->type == OBJ_STRUCTURE && psObj->player == player &&
-			                          static_cast<STRUCTURE *>(psObj)->status == SS_BUILT);
+			                          static_cast<STRUCTURE *>(psObj)->status == STATUS_BUILT);
 		}
 	}
 	if ((psStats->flags & STRUCTURE_FLAG_CONNECTED) != 0 && !connected)
@@ -162,6 +165,32 @@ bool groundValid(const STRUCTURE_STATS *psStats, const StructureBounds &b, unsig
 	}
 	return true;
 }
+// The rules of the stats' kind.
+bool kindRulesHold(const STRUCTURE_STATS *psStructStats, const StructureBounds &b, Vector2i pos, unsigned player)
+{
+	switch (psStructStats->type)
+	{
+	case REF_FACTORY_MODULE:
+	case REF_POWER_MODULE:
+	case REF_RESEARCH_MODULE:
+		return moduleSiteValid(psStructStats, pos, player);
+	case REF_RESOURCE_EXTRACTOR:
+	{
+		BASE_OBJECT *psObj = objectOnTile(map_coord(pos.x), map_coord(pos.y));
+		return psObj != nullptr && psObj->type == OBJ_FEATURE && static_cast<FEATURE *>(psObj)->psStats != nullptr &&
+		       static_cast<FEATURE *>(psObj)->psStats->subType == FEAT_OIL_RESOURCE;
+	}
+	case REF_DEMOLISH:
+		return true;
+	default:
+		if (int(psStructStats->type) == 14 || psStructStats->type >= NUM_DIFF_BUILDINGS)
+		{
+			ASSERT(false, "Bad structure type %u", unsigned(psStructStats->type));
+			return true;
+		}
+		return groundValid(psStructStats, b, player);
+	}
+}
 } // namespace
 
 int structurePackability(STRUCTURE_TYPE type)
@@ -170,7 +199,7 @@ int structurePackability(STRUCTURE_TYPE type)
 	{
 	case REF_DEFENSE:
 	case REF_WALL:
-	case REF_WALLCORNER:
+	case REF_CORNER_WALL:
 	case REF_REARM_PAD:
 	case REF_MISSILE_SILO:
 	case REF_GATE:
@@ -222,34 +251,18 @@ bool validLocation(const BASE_STATS *psStats, Vector2i pos, uint16_t direction, 
 			{
 				return false;
 			}
-			if (!bMultiPlayer && (mapTile(tx, ty)->tileExploredBits & (1u << player)) == 0)
+			if (!bMultiPlayer && !control::debugMappingsAllowed() &&
+			    (mapTile(tx, ty)->tileExploredBits & (1u << player)) == 0)
 			{
 				return false;
 			}
 		}
 	}
-	switch (psStructStats->type)
+	if (!kindRulesHold(psStructStats, b, pos, player))
 	{
-	case REF_FACTORY_MODULE:
-	case REF_POWER_MODULE:
-	case REF_RESEARCH_MODULE:
-		return moduleSiteValid(psStructStats, pos, player);
-	case REF_RESOURCE_EXTRACTOR:
-	{
-		BASE_OBJECT *psObj = objectOnTile(map_coord(pos.x), map_coord(pos.y));
-		return psObj != nullptr && psObj->type == OBJ_FEATURE && static_cast<FEATURE *>(psObj)->psStats != nullptr &&
-		       static_cast<FEATURE *>(psObj)->psStats->subType == FEAT_OIL_RESOURCE;
+		return false;
 	}
-	case REF_DEMOLISH:
-		return true;
-	default:
-		if (int(psStructStats->type) == 14 || psStructStats->type >= NUM_DIFF_BUILDINGS)
-		{
-			ASSERT(false, "Bad structure type %u", unsigned(psStructStats->type));
-			return true;
-		}
-		return groundValid(psStructStats, b, player);
-	}
+	return !(player == selectedPlayer && checkQueue && queuedBuildTooClose(psStructStats, pos, direction));
 }
 
 bool blueprintsConflict(const STRUCTURE_STATS *a, Vector2i posA, uint16_t dirA, const STRUCTURE_STATS *b, Vector2i posB,
@@ -278,7 +291,7 @@ std::vector<STRUCTURE_STATS *> fillStructureList(unsigned player, unsigned limit
 	{
 		for (const STRUCTURE *psStruct : apsStructLists[player])
 		{
-			if (psStruct->status != SS_BUILT || psStruct->pStructureType == nullptr)
+			if (psStruct->status != STATUS_BUILT || psStruct->pStructureType == nullptr)
 			{
 				continue;
 			}
@@ -299,12 +312,17 @@ std::vector<STRUCTURE_STATS *> fillStructureList(unsigned player, unsigned limit
 			}
 		}
 	}
+	const bool showObsolete = showObsoleteItems();
+	auto availabilityOf = [&](size_t i) -> uint8_t
+	{
+		return i < structureAvailabilityCount && structureAvailability[player] != nullptr
+		           ? structureAvailability[player][i]
+		           : 0;
+	};
 	auto offered = [&](size_t i)
 	{
-		const uint8_t availability = i < structureAvailabilityCount && structureAvailability[player] != nullptr
-		                                 ? structureAvailability[player][i]
-		                                 : 0;
-		return availability == AVAILABLE;
+		const uint8_t availability = availabilityOf(i);
+		return availability == AVAILABLE || (availability == REDUNDANT && showObsolete);
 	};
 	int8_t count[NUM_DIFF_BUILDINGS] = {}, lim[NUM_DIFF_BUILDINGS] = {};
 	for (size_t i = 0; i < asStructureStats.size(); ++i)
@@ -316,6 +334,9 @@ std::vector<STRUCTURE_STATS *> fillStructureList(unsigned player, unsigned limit
 			lim[stats.type] = int8_t(stats.upgrade[player].limit);
 		}
 	}
+	debug(LOG_NEVER, "structures: RL %i/%i (%i), F %i/%i (%i), VF %i/%i, PG %i/%i (%i)", count[REF_RESEARCH],
+	      lim[REF_RESEARCH], researchModules, count[REF_FACTORY], lim[REF_FACTORY], factoryModules,
+	      count[REF_VTOL_FACTORY], lim[REF_VTOL_FACTORY], count[REF_POWER_GEN], lim[REF_POWER_GEN], powerModules);
 	for (size_t i = 0; i < asStructureStats.size() && list.size() < limit; ++i)
 	{
 		STRUCTURE_STATS &stats = asStructureStats[i];
@@ -324,13 +345,13 @@ std::vector<STRUCTURE_STATS *> fillStructureList(unsigned player, unsigned limit
 			continue;
 		}
 		const STRUCTURE_TYPE kind = stats.type;
-		if (kind == REF_WALLCORNER)
+		if (kind == REF_CORNER_WALL || (kind == REF_DEMOLISH && bInTutorial))
 		{
 			continue;
 		}
 		if (missionIsOffworld() &&
 		    (kind == REF_HQ || kind == REF_FACTORY || kind == REF_POWER_GEN || kind == REF_RESOURCE_EXTRACTOR ||
-		     kind == REF_RESEARCH || kind == REF_COMMAND_CONTROL || kind == REF_CYBORG_FACTORY ||
+		     kind == REF_RESEARCH || kind == REF_COMMAND_RELAY || kind == REF_CYBORG_FACTORY ||
 		     kind == REF_VTOL_FACTORY))
 		{
 			continue;
@@ -352,6 +373,7 @@ std::vector<STRUCTURE_STATS *> fillStructureList(unsigned player, unsigned limit
 		{
 			continue;
 		}
+		debug(LOG_NEVER, "adding %s (%x)", stats.name.c_str(), unsigned(availabilityOf(i)));
 		list.push_back(&stats);
 	}
 	return list;

@@ -33,7 +33,7 @@ void checkForResExtractors(STRUCTURE *psPowerGen)
 	std::vector<Candidate> candidates;
 	for (STRUCTURE *psDerrick : apsExtractorLists[psPowerGen->player])
 	{
-		if (psDerrick->status != SS_BUILT || !isKind(psDerrick, REF_RESOURCE_EXTRACTOR))
+		if (psDerrick->status != STATUS_BUILT || !isKind(psDerrick, REF_RESOURCE_EXTRACTOR))
 		{
 			continue;
 		}
@@ -93,7 +93,7 @@ void checkForPowerGen(STRUCTURE *psExtractor)
 	ObjRef<BASE_OBJECT> *bestSlot = nullptr;
 	for (STRUCTURE *psGen : apsStructLists[psExtractor->player])
 	{
-		if (!isKind(psGen, REF_POWER_GEN) || psGen->status != SS_BUILT ||
+		if (!isKind(psGen, REF_POWER_GEN) || psGen->status != STATUS_BUILT ||
 		    (psBest != nullptr && psGen->capacity <= psBest->capacity))
 		{
 			continue;
@@ -132,7 +132,7 @@ void releasePowerGen(STRUCTURE *psPowerGen)
 	}
 	for (STRUCTURE *psGen : apsStructLists[psPowerGen->player])
 	{
-		if (psGen != psPowerGen && isKind(psGen, REF_POWER_GEN) && psGen->status == SS_BUILT)
+		if (psGen != psPowerGen && isKind(psGen, REF_POWER_GEN) && psGen->status == STATUS_BUILT)
 		{
 			checkForResExtractors(psGen);
 		}
@@ -149,8 +149,8 @@ void releaseResExtractor(STRUCTURE *psExtractor)
 	psExtractor->pFunctionality->resourceExtractor.psPowerGen = nullptr;
 	for (STRUCTURE *psDerrick : apsExtractorLists[psExtractor->player])
 	{
-		if (psDerrick != psExtractor && isKind(psDerrick, REF_RESOURCE_EXTRACTOR) && psDerrick->status == SS_BUILT &&
-		    generatorOf(psDerrick) == nullptr)
+		if (psDerrick != psExtractor && isKind(psDerrick, REF_RESOURCE_EXTRACTOR) &&
+		    psDerrick->status == STATUS_BUILT && generatorOf(psDerrick) == nullptr)
 		{
 			checkForPowerGen(psDerrick);
 		}
@@ -166,7 +166,7 @@ uint16_t countUnlinkedExtractors()
 	uint16_t count = 0;
 	for (const STRUCTURE *psDerrick : apsExtractorLists[selectedPlayer])
 	{
-		if (psDerrick->status == SS_BUILT && isKind(psDerrick, REF_RESOURCE_EXTRACTOR) &&
+		if (psDerrick->status == STATUS_BUILT && isKind(psDerrick, REF_RESOURCE_EXTRACTOR) &&
 		    generatorOf(psDerrick) == nullptr)
 		{
 			++count;

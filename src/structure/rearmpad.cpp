@@ -70,7 +70,7 @@ DROID *chooseVtol(STRUCTURE *psPad)
 void rearmWeapons(STRUCTURE *psPad, DROID *psDroid)
 {
 	auto &pad = psPad->pFunctionality->rearmPad;
-	const uint32_t rate = psPad->pStructureType->upgrade[psPad->player].rearmPoints;
+	const uint32_t rate = psPad->pStructureType->upgrade[psPad->player].rearm;
 	const uint32_t weight = psDroid->weight;
 	const uint32_t pointsToAdd = (gameTime - pad.timeStarted) * rate / 1000;
 	if (pointsToAdd >= weight)
@@ -105,7 +105,7 @@ void repairOnPad(const STRUCTURE *psPad, DROID *psDroid)
 	{
 		return;
 	}
-	const int64_t points = psPad->pStructureType->upgrade[psPad->player].repairPoints;
+	const int64_t points = psPad->pStructureType->upgrade[psPad->player].repair;
 	const int64_t add = (int64_t(gameTime) + deltaGameTime) * points / 1000 - int64_t(gameTime) * points / 1000;
 	psDroid->body = uint32_t(std::min<int64_t>(int64_t(psDroid->body) + add, psDroid->originalBody));
 }

@@ -1,16 +1,21 @@
 // The repair facility's state machine: gather an event, choose the next state, do that state's work.
 #include "structure/repairfacility.h"
+#include "objects/controlhooks.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "droid/action.h"
 #include "droid/orderapplymode.h"
 #include "droid/orderdef.h"
 #include "droid/repair.h"
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/imd.h"
 #include "multiplay/multiplay.h"
 #include "objects/droid.h"
 #include "objects/droidwork.h"
+#include "objects/viewnotify.h"
 #include "structure/structuredef.h"
 
 namespace
@@ -26,6 +31,27 @@ DROID *unitOf(STRUCTURE *psStructure)
 {
 	BASE_OBJECT *psObj = psStructure->pFunctionality->repairFacility.psObj;
 	return psObj != nullptr && psObj->type == OBJ_DROID ? static_cast<DROID *>(psObj) : nullptr;
+}
+
+constexpr unsigned MISC_MODEL_REPAIR_SPARK = 21; // "fxft"
+constexpr int REPAIR_SPARK_SCALE = 100;
+
+// Only seen, so the jitter comes from the C library's random numbers, never from the game's.
+void repairSpark(const DROID *psDroid)
+{
+	const int32_t dx = 10 - rand() % 20;
+	const int32_t dz = 10 - rand() % 20;
+	const int32_t dy = 10 - rand() % 20;
+	iIMDBaseShape *psModel = control::getDisplayImdFromIndex(MISC_MODEL_REPAIR_SPARK);
+	SimEffect spark{Vector3i{psDroid->pos.x + dx, psDroid->pos.z + dz, psDroid->pos.y + dy},
+	                EFFECT_EXPLOSION,
+	                EXPLOSION_MODEL_FACING,
+	                true,
+	                psModel != nullptr ? psModel->displayModel() : nullptr,
+	                0,
+	                gameTime - deltaGameTime + 1};
+	spark.scale = REPAIR_SPARK_SCALE;
+	notifyEffect(spark);
 }
 
 void releaseUnit(STRUCTURE *psStructure)
@@ -78,6 +104,7 @@ RepairState aiUpdateRepair_handleEvents(STRUCTURE *psStructure, RepairEvent even
 	if (bMultiPlayer &&
 	    psStructure->resistance < structStatsResistance(psStructure->pStructureType, psStructure->player))
 	{
+		debug_logWithId(int(psStructure->id), __func__, "Resistance too low for repair");
 		releaseUnit(psStructure);
 		return RepairState::Idle;
 	}
@@ -96,7 +123,9 @@ RepairState aiUpdateRepair_handleEvents(STRUCTURE *psStructure, RepairEvent even
 		facility.psObj = nullptr;
 		if (psDroid != nullptr)
 		{
+			debug_logWithId(int(psStructure->id), __func__, "Repair complete of droid %d", int(psDroid->id));
 			psDroid->body = psDroid->originalBody;
+			debug_logWithId(int(psDroid->id), __func__, "was fully repaired by RF");
 			droidRepairStopped(psDroid);
 			droidWasFullyRepaired(psDroid, psStructure);
 			secondarySetState(psDroid, SECORDER_RETURN_TO_LOC, 0, ModeQueue);
@@ -124,14 +153,20 @@ void aiUpdateRepair_handleState(STRUCTURE *psStructure)
 	switch (RepairState(stateOf(psStructure)))
 	{
 	case RepairState::Idle:
+		actionAlignTurret(psStructure, 0);
 		break;
 	case RepairState::Repairing:
 	{
 		DROID *psDroid = unitOf(psStructure);
 		ASSERT_OR_RETURN(, psDroid != nullptr, "invalid droid pointer");
-		const int64_t rate = psStructure->pStructureType->upgrade[psStructure->player].repairPoints;
+		const int64_t rate = psStructure->pStructureType->upgrade[psStructure->player].repair;
 		const int64_t gain = (int64_t(gameTime) + deltaGameTime) * rate / 1000 - int64_t(gameTime) * rate / 1000;
 		psDroid->body = uint32_t(std::min<int64_t>(psDroid->originalBody, int64_t(psDroid->body) + gain));
+		actionTurnTurretToTarget(psStructure, psDroid, 0);
+		if (psStructure->visibleForLocalDisplay() != 0 && psDroid->visibleForLocalDisplay() != 0)
+		{
+			repairSpark(psDroid);
+		}
 		break;
 	}
 	default:

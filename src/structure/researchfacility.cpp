@@ -8,6 +8,7 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/syncdebug.h"
 #include "multiplay/multiplay.h"
+#include "objects/viewnotify.h"
 #include "src/multiplay/multistats.h"
 #include "stats/power.h"
 #include "stats/research.h"
@@ -50,6 +51,7 @@ void researchFacilityStep(STRUCTURE *psStructure)
 	if (IsResearchCompleted(&entry))
 	{
 		facility.psSubject = nullptr;
+		notifyRefreshPanels(); // the research panel shows the facility idle
 		syncLogLine(__func__, "Research completed elsewhere.");
 		return;
 	}
@@ -76,12 +78,15 @@ void researchFacilityStep(STRUCTURE *psStructure)
 	const bool completed = entry.currentPoints >= psSubject->researchPoints;
 	if (completed)
 	{
+		const unsigned startableResearch = researchButtonCount();
 		if (facility.psBestTopic == nullptr || facility.psBestTopic->researchPoints < psSubject->researchPoints)
 		{
 			facility.psBestTopic = psSubject;
 		}
 		facility.psSubject = nullptr;
+		notifyRefreshPanels();
 		researchResult(index, uint8_t(player), true, psStructure);
+		notifyResearchButtonFlash(startableResearch);
 	}
 	if (!researchShared())
 	{

@@ -43,7 +43,7 @@ uint32_t screenShakeOf(STRUCTURE_TYPE kind)
 	switch (kind)
 	{
 	case REF_FACTORY:
-	case REF_COMMAND_CONTROL:
+	case REF_COMMAND_RELAY:
 	case REF_CYBORG_FACTORY:
 	case REF_VTOL_FACTORY:
 		return 750;
@@ -112,8 +112,8 @@ int32_t structureDamage(STRUCTURE *psStructure, PROJECTILE *psProjectile, unsign
 	checkStructure(psStructure, __FILE__, __func__, 4);
 	debug(LOG_ATTACK, "structure id %d, body %d, armour %d, damage: %d", int(psStructure->id), int(psStructure->body),
 	      int(objArmour(psStructure, weaponClass)), int(damage));
-	const int32_t relativeDamage = objDamage(psStructure, psProjectile, damage, structureBody(psStructure), weaponClass,
-	                                         weaponSubClass, isDamagePerSecond, minDamage, empRadiusHit);
+	const int32_t relativeDamage = objDamage(psStructure, psProjectile, damage, psStructure->structureBody(),
+	                                         weaponClass, weaponSubClass, isDamagePerSecond, minDamage, empRadiusHit);
 	if (relativeDamage < 0)
 	{
 		debug(LOG_ATTACK, "Structure (id %d) DESTROYED", int(psStructure->id));
@@ -133,7 +133,7 @@ bool destroyStruct(STRUCTURE *psDel, unsigned impactTime)
 	       gameTime - deltaGameTime, impactTime, gameTime);
 	const STRUCTURE_TYPE kind = psDel->pStructureType != nullptr ? psDel->pStructureType->type : REF_GENERIC;
 	uint32_t burn = burnTime(kind);
-	if (psDel->status == SS_BEING_BUILT)
+	if (psDel->status == STATUS_BEING_BUILT)
 	{
 		burn = uint32_t(float(burn) * structureBuildProgress(psDel));
 	}
@@ -183,6 +183,7 @@ bool destroyStruct(STRUCTURE *psDel, unsigned impactTime)
 bool removeStruct(STRUCTURE *psDel, bool bDestroy)
 {
 	ASSERT_OR_RETURN(false, psDel != nullptr, "Invalid structure pointer");
+	const unsigned startableResearch = researchButtonCount();
 	bool resourceFound = false;
 	const STRUCTURE_TYPE kind = psDel->pStructureType != nullptr ? psDel->pStructureType->type : REF_GENERIC;
 	if (bDestroy)
@@ -216,6 +217,11 @@ bool removeStruct(STRUCTURE *psDel, bool bDestroy)
 	}
 	if (kind == REF_REPAIR_FACILITY && psFunction != nullptr && psFunction->repairFacility.state == 1)
 	{
+		BASE_OBJECT *psRepaired = psFunction->repairFacility.psObj;
+		if (psRepaired != nullptr && psRepaired->type == OBJ_DROID)
+		{
+			droidRepairStopped(static_cast<DROID *>(psRepaired));
+		}
 		psFunction->repairFacility.psObj = nullptr;
 		psFunction->repairFacility.state = 0;
 	}
@@ -241,6 +247,10 @@ bool removeStruct(STRUCTURE *psDel, bool bDestroy)
 	if (psFlag != nullptr)
 	{
 		releaseFactoryNumber(psDel->player, psFlag->factoryType, psFlag->factoryInc);
+		if (psDel->player == selectedPlayer && psFlag->selected)
+		{
+			notifySelectedDeliveryPointRemoved();
+		}
 	}
 	if (bDestroy)
 	{
@@ -248,6 +258,11 @@ bool removeStruct(STRUCTURE *psDel, bool bDestroy)
 		      static_cast<void *>(psDel));
 		killStruct(psDel);
 	}
+	if (psDel->player == selectedPlayer)
+	{
+		notifyRefreshPanels();
+	}
 	delPowerRequest(psDel);
+	notifyResearchButtonFlash(startableResearch);
 	return resourceFound;
 }

@@ -25,7 +25,7 @@ bool STRUCTURE::isFactory() const
 
 bool STRUCTURE::isDamaged() const
 {
-	return body < structureBody(this);
+	return body < structureBody();
 }
 
 bool STRUCTURE::isIdle() const
@@ -191,9 +191,9 @@ StructureBounds structureBounds(const STRUCTURE *psStructure)
 	                            psStructure->rot.direction);
 }
 
-uint32_t structureBody(const STRUCTURE *psStruct)
+uint32_t STRUCTURE::structureBody() const
 {
-	return psStruct->pStructureType != nullptr ? psStruct->pStructureType->upgrade[psStruct->player].hitpoints : 0;
+	return pStructureType != nullptr ? pStructureType->upgrade[player].hitpoints : 0;
 }
 
 int32_t structStatsResistance(const STRUCTURE_STATS *psStats, unsigned player)

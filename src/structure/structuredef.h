@@ -22,12 +22,12 @@ enum STRUCTURE_TYPE : int32_t
 	REF_RESOURCE_EXTRACTOR = 5,
 	REF_DEFENSE = 6,
 	REF_WALL = 7,
-	REF_WALLCORNER = 8,
+	REF_CORNER_WALL = 8,
 	REF_GENERIC = 9,
 	REF_RESEARCH = 10,
 	REF_RESEARCH_MODULE = 11,
 	REF_REPAIR_FACILITY = 12,
-	REF_COMMAND_CONTROL = 13,
+	REF_COMMAND_RELAY = 13,
 	REF_DEMOLISH = 15,
 	REF_CYBORG_FACTORY = 16,
 	REF_VTOL_FACTORY = 17,
@@ -41,15 +41,15 @@ enum STRUCTURE_TYPE : int32_t
 	NUM_DIFF_BUILDINGS
 };
 
-enum STRUCT_STATES : int32_t
+enum STRUCT_STATUS : int32_t
 {
-	SS_BEING_BUILT = 0,
-	SS_BUILT = 1,
+	STATUS_BEING_BUILT = 0,
+	STATUS_BUILT = 1,
 	// Only on temporary preview records, never in the structure store.
-	SS_BLUEPRINT_VALID = 2,
-	SS_BLUEPRINT_INVALID = 3,
-	SS_BLUEPRINT_PLANNED = 4,
-	SS_BLUEPRINT_PLANNED_BY_ALLY = 5,
+	STATUS_BLUEPRINT_VALID = 2,
+	STATUS_BLUEPRINT_INVALID = 3,
+	STATUS_BLUEPRINT_PLANNED = 4,
+	STATUS_BLUEPRINT_PLANNED_BY_ALLY = 5,
 };
 
 // Resistance classes against weapon effects.
@@ -62,16 +62,34 @@ enum STRUCT_STRENGTH
 	NUM_STRUCT_STRENGTH,
 };
 
+// The values research and scripts upgrade per player.
+struct STRUCTURE_UPGRADE
+{
+	uint32_t research = 0;
+	uint32_t moduleResearch = 0;
+	uint32_t repair = 0;
+	uint32_t power = 0;
+	uint32_t modulePower = 0;
+	uint32_t production = 0;
+	uint32_t moduleProduction = 0;
+	uint32_t rearm = 0;
+	uint32_t armour = 0;
+	uint32_t thermal = 0;
+	uint32_t hitpoints = 1;
+	int32_t resistance = 0;
+	uint32_t limit = UINT32_MAX; // all bits set: no limit
+};
+
 struct STRUCTURE_STATS : BASE_STATS
 {
 	STRUCTURE_STATS() : BASE_STATS(STAT_STRUCTURE) {}
 	STRUCTURE_TYPE type = REF_GENERIC;
-	int32_t baseWidth = 1;
-	int32_t baseBreadth = 1;
+	int32_t baseWidth = 0;
+	int32_t baseBreadth = 0;
 	SENSOR_STATS *pSensor = nullptr;
 	ECM_STATS *pECM = nullptr;
 	uint32_t powerToBuild = 0;
-	uint32_t buildPoints = 1;
+	uint32_t buildPoints = 0;
 	uint32_t height = 0;
 	STRUCT_STRENGTH strength = STRENGTH_SOFT;
 	uint32_t numWeaps = 0;
@@ -87,22 +105,7 @@ struct STRUCTURE_STATS : BASE_STATS
 	bool isFavorite = false;
 
 	// Per-player upgraded values; base holds the values from the data file.
-	struct Upgrade
-	{
-		uint32_t researchPoints = 0;
-		uint32_t moduleResearchPoints = 0;
-		uint32_t repairPoints = 0;
-		uint32_t powerPoints = 0;
-		uint32_t modulePowerPoints = 0;
-		uint32_t productionPoints = 0;
-		uint32_t moduleProductionPoints = 0;
-		uint32_t rearmPoints = 0;
-		uint32_t armour = 0;
-		uint32_t thermal = 0;
-		uint32_t hitpoints = 1;
-		int32_t resistance = 0;
-		uint32_t limit = UINT32_MAX; // all bits set: no limit
-	} upgrade[MAX_PLAYERS], base;
+	STRUCTURE_UPGRADE upgrade[MAX_PLAYERS], base;
 };
 
 constexpr uint64_t STRUCTURE_FLAG_CONNECTED = 1;
@@ -122,7 +125,7 @@ struct FLAG_POSITION
 // Per-kind working state of a building; only the fields the object code touches.
 struct FUNCTIONALITY
 {
-	struct
+	struct FACTORY
 	{
 		uint8_t productionLoops = 0; // 9 repeats for ever
 		uint8_t loopsPerformed = 0;
@@ -137,36 +140,36 @@ struct FUNCTIONALITY
 		ObjRef<DROID> psCommander;
 		uint32_t secondaryOrder = 0;
 	} factory;
-	struct
+	struct POWER_GEN
 	{
 		ObjRef<BASE_OBJECT> apResExtractors[4];
 	} powerGenerator;
-	struct
+	struct RES_EXTRACTOR
 	{
 		ObjRef<BASE_OBJECT> psPowerGen;
 	} resourceExtractor;
-	struct
+	struct REPAIR_FACILITY
 	{
 		ObjRef<BASE_OBJECT> psObj;
-		int32_t state = 0;
 		FLAG_POSITION *psDeliveryPoint = nullptr;
+		int32_t state = 0;
 	} repairFacility;
-	struct
+	struct REARM_PAD
 	{
 		uint32_t timeStarted = 0;
 		ObjRef<BASE_OBJECT> psObj;
 		uint32_t timeLastUpdated = 0;
 	} rearmPad;
-	struct
+	struct WALL
 	{
 		int32_t type = 0; // 0 straight, 1 crossing, 2 T-junction, 3 corner
 	} wall;
-	struct
+	struct RESEARCH_FACILITY
 	{
 		RESEARCH *psSubject = nullptr;
 		RESEARCH *pendingSubject = nullptr;
-		uint8_t pendingStatus = 0;
-		uint32_t pendingCount = 0;
+		int32_t pendingState = 0;
+		int32_t pendingMessages = 0;
 		RESEARCH *psBestTopic = nullptr;
 		uint32_t timeStartHold = 0;
 	} researchFacility;
@@ -178,9 +181,9 @@ struct STRUCTURE : BASE_OBJECT
 	~STRUCTURE() override;
 
 	STRUCTURE_STATS *pStructureType = nullptr;
-	STRUCT_STATES status = SS_BEING_BUILT;
-	uint32_t currentBuildPts = 0;
-	int16_t resistance = 0;
+	STRUCT_STATUS status = STATUS_BEING_BUILT;
+	int32_t currentBuildPts = 0; // never negative
+	int32_t resistance = 0;
 	uint32_t lastResistance = 0;
 	FUNCTIONALITY *pFunctionality = nullptr;
 	int32_t buildRate = 1;
@@ -196,7 +199,9 @@ struct STRUCTURE : BASE_OBJECT
 	uint8_t productToGroup = 255;
 
 	bool isFactory() const;
-	bool isBlueprint() const { return status >= SS_BLUEPRINT_VALID && status <= SS_BLUEPRINT_PLANNED_BY_ALLY; }
+	bool isBlueprint() const { return status >= STATUS_BLUEPRINT_VALID && status <= STATUS_BLUEPRINT_PLANNED_BY_ALLY; }
+	// The maximum body points: the owner's upgraded hit points.
+	uint32_t structureBody() const;
 	bool isDamaged() const;
 	bool isIdle() const;
 };
@@ -204,7 +209,7 @@ struct STRUCTURE : BASE_OBJECT
 bool isBlueprint(const BASE_OBJECT *psObject);
 inline bool isWallType(STRUCTURE_TYPE type)
 {
-	return type == REF_WALL || type == REF_WALLCORNER;
+	return type == REF_WALL || type == REF_CORNER_WALL;
 }
 inline bool isDefenseOrGate(STRUCTURE_TYPE type)
 {
@@ -228,5 +233,4 @@ void structureBuild(STRUCTURE *psStruct, DROID *psDroid, int buildPoints, int bu
 void structureDemolishPoints(STRUCTURE *psStruct, DROID *psDroid, int64_t points);
 // Adds the repair earned over the last tick, capped at the full body.
 void structureRepairStep(STRUCTURE *psStruct, DROID *psDroid, int rate);
-uint32_t structureBody(const STRUCTURE *psStruct);
 int32_t structStatsResistance(const STRUCTURE_STATS *psStats, unsigned player);

@@ -74,7 +74,7 @@ bool structureExists(int player, STRUCTURE_TYPE type, bool builtOnly, bool offWo
 	for (const STRUCTURE *psStruct : list)
 	{
 		if (psStruct->pStructureType != nullptr && psStruct->pStructureType->type == type &&
-		    (!builtOnly || psStruct->status == SS_BUILT))
+		    (!builtOnly || psStruct->status == STATUS_BUILT))
 		{
 			return true;
 		}
@@ -88,7 +88,7 @@ bool checkSpecificStructExists(unsigned structInc, unsigned player)
 	ASSERT_OR_RETURN(false, player < MAX_PLAYERS, "Invalid player %u", player);
 	for (const STRUCTURE *psStruct : apsStructLists[player])
 	{
-		if (psStruct->status == SS_BUILT && psStruct->pStructureType &&
+		if (psStruct->status == STATUS_BUILT && psStruct->pStructureType &&
 		    psStruct->pStructureType->ref == STAT_STRUCTURE + structInc)
 		{
 			return true;
@@ -145,8 +145,8 @@ bool structIsSelectedLasSat(const STRUCTURE *psStruct)
 unsigned researchFacilityRate(const STRUCTURE *psStruct)
 {
 	ASSERT_OR_RETURN(0, psStruct && psStruct->pStructureType && psStruct->player < MAX_PLAYERS, "Invalid facility");
-	const STRUCTURE_STATS::Upgrade &upgrade = psStruct->pStructureType->upgrade[psStruct->player];
-	return psStruct->capacity * upgrade.moduleResearchPoints + upgrade.researchPoints;
+	const STRUCTURE_UPGRADE &upgrade = psStruct->pStructureType->upgrade[psStruct->player];
+	return psStruct->capacity * upgrade.moduleResearch + upgrade.research;
 }
 
 unsigned countAssignedDroids(const STRUCTURE *psStructure)

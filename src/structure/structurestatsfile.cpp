@@ -11,7 +11,7 @@
 #include <cstring>
 #include <optional>
 
-uint16_t structureEffectModifier[WE_NUMEFFECTS][NUM_STRUCT_STRENGTH];
+uint16_t structureStrengthModifiers[WE_NUMEFFECTS][NUM_STRUCT_STRENGTH];
 uint32_t factoryModuleStat = 0;
 uint32_t powerModuleStat = 0;
 uint32_t researchModuleStat = 0;
@@ -88,15 +88,15 @@ uint32_t upgradeValue(const VxConfig &ini, const char *key, uint32_t fallback)
 
 void loadUpgradeValues(VxConfig &ini, STRUCTURE_STATS &stats)
 {
-	STRUCTURE_STATS::Upgrade &b = stats.base;
-	b.researchPoints = upgradeValue(ini, "researchPoints", 0);
-	b.moduleResearchPoints = upgradeValue(ini, "moduleResearchPoints", 0);
-	b.repairPoints = upgradeValue(ini, "repairPoints", 0);
-	b.powerPoints = upgradeValue(ini, "powerPoints", 0);
-	b.modulePowerPoints = upgradeValue(ini, "modulePowerPoints", 0);
-	b.productionPoints = upgradeValue(ini, "productionPoints", 0);
-	b.moduleProductionPoints = upgradeValue(ini, "moduleProductionPoints", 0);
-	b.rearmPoints = upgradeValue(ini, "rearmPoints", 0);
+	STRUCTURE_UPGRADE &b = stats.base;
+	b.research = upgradeValue(ini, "researchPoints", 0);
+	b.moduleResearch = upgradeValue(ini, "moduleResearchPoints", 0);
+	b.repair = upgradeValue(ini, "repairPoints", 0);
+	b.power = upgradeValue(ini, "powerPoints", 0);
+	b.modulePower = upgradeValue(ini, "modulePowerPoints", 0);
+	b.production = upgradeValue(ini, "productionPoints", 0);
+	b.moduleProduction = upgradeValue(ini, "moduleProductionPoints", 0);
+	b.rearm = upgradeValue(ini, "rearmPoints", 0);
 	b.armour = upgradeValue(ini, "armour", 0);
 	b.thermal = upgradeValue(ini, "thermal", 0);
 	b.hitpoints = upgradeValue(ini, "hitpoints", 1);
@@ -359,9 +359,15 @@ unsigned structDamageExpLevel()
 	return baseStructDamageExpLevel < 0 ? 1 : unsigned(baseStructDamageExpLevel);
 }
 
+bool isLasSat(const STRUCTURE_STATS *psStats)
+{
+	ASSERT_OR_RETURN(false, psStats != nullptr, "LasSat is invalid?");
+	return psStats->psWeapStat[0] != nullptr && psStats->psWeapStat[0]->weaponSubClass == WSC_LAS_SAT;
+}
+
 bool loadStructureStrengthModifiers(VxConfig &ini)
 {
-	for (auto &row : structureEffectModifier)
+	for (auto &row : structureStrengthModifiers)
 	{
 		for (auto &entry : row)
 		{
@@ -387,7 +393,7 @@ bool loadStructureStrengthModifiers(VxConfig &ini)
 				debug(LOG_ERROR, "Unsupported structure strength %s", name.c_str());
 				continue;
 			}
-			structureEffectModifier[effect][strength] = static_cast<uint16_t>(ini.value(key, 100).toInt());
+			structureStrengthModifiers[effect][strength] = static_cast<uint16_t>(ini.value(key, 100).toInt());
 		}
 		ini.endGroup();
 	}

@@ -13,13 +13,16 @@
 #include "lib/framework/i18n.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
+#include "lib/sound/audio.h"
+#include "lib/sound/audio_id.h"
 #include "map/mapgrid.h"
 #include "map/visibility.h"
-#include "objects/missionlists.h"
 #include "multiplay/multiplay.h"
 #include "objects/baseobject.h"
-#include "objects/objmem.h"
+#include "objects/missionlists.h"
 #include "objects/objectwalk.h"
+#include "objects/objmem.h"
+#include "objects/viewnotify.h"
 #include "script/scriptevents.h"
 #include "stats/research.h"
 #include "stats/stats.h"
@@ -33,7 +36,7 @@
 #include "structure/researchfacility.h"
 #include "structure/structuredamage.h"
 #include "structure/structuredef.h"
-#include "objects/viewnotify.h"
+#include "structure/structurestatsfile.h"
 
 namespace
 {
@@ -47,7 +50,7 @@ constexpr int SELF_REPAIR_SPARK_SCALE = 30;
 // A damaged structure puffs smoke over its footprint, the more often the less body it has left.
 void emitDamageSmoke(STRUCTURE *psBuilding)
 {
-	const uint64_t maxBody = std::max<uint64_t>(structureBody(psBuilding), 1);
+	const uint64_t maxBody = std::max<uint64_t>(psBuilding->structureBody(), 1);
 	const uint64_t h = uint64_t(psBuilding->body) * 65536 / maxBody;
 	if (h >= 65536)
 	{
@@ -79,8 +82,7 @@ void startPumpingAtRandomPhase(STRUCTURE *psBuilding)
 	const uint32_t period = level ? uint32_t(std::max(level->objanimframes, 0)) * level->objanimtime : 0;
 	if (!level || period == 0)
 	{
-		// A derrick model without a pumping animation simply has nothing to show out of step.
-		ASSERT(anim == nullptr || level != nullptr, "Unexpected objanimpie");
+		ASSERT(level != nullptr, "Unexpected objanimpie");
 		psBuilding->timeAnimationStarted = gameTime;
 		return;
 	}
@@ -127,8 +129,8 @@ bool targetDied(const BASE_OBJECT *psTarget)
 void selfRepair(STRUCTURE *psBuilding, bool offWorld)
 {
 	const unsigned player = psBuilding->player;
-	const uint32_t maxBody = structureBody(psBuilding);
-	if (!selfRepairEnabled(uint8_t(player)) || psBuilding->body >= maxBody || psBuilding->status == SS_BEING_BUILT)
+	const uint32_t maxBody = psBuilding->structureBody();
+	if (!selfRepairEnabled(uint8_t(player)) || psBuilding->body >= maxBody || psBuilding->status == STATUS_BEING_BUILT)
 	{
 		return;
 	}
@@ -277,8 +279,7 @@ void updateSensor(STRUCTURE *psStructure)
 void updateLasSat(STRUCTURE *psStructure)
 {
 	const STRUCTURE_STATS *psStats = psStructure->pStructureType;
-	if (psStats->numWeaps == 0 || psStats->psWeapStat[0] == nullptr ||
-	    psStats->psWeapStat[0]->weaponSubClass != WSC_LAS_SAT)
+	if (psStats->numWeaps == 0 || !isLasSat(psStats))
 	{
 		return;
 	}
@@ -292,6 +293,7 @@ void updateLasSat(STRUCTURE *psStructure)
 	if (psStructure->player == selectedPlayer)
 	{
 		notifyConsoleLine(_("Laser Satellite is ready to fire!"), 2, -1);
+		audio_PlayTrack(ID_SOUND_LASSAT_READY);
 	}
 	control::triggerEventStructureReady(psStructure);
 	slot.ammo = 0;
@@ -312,8 +314,12 @@ void aiUpdateStructure(STRUCTURE *psStructure, bool offWorld)
 	uint32_t previous = psStructure->time;
 	if (psStructure->time == gameTime)
 	{
+		const unsigned player = psStructure->player;
+		const auto times = [psStructure](const auto &list)
+		{ return int(std::count(list.begin(), list.end(), psStructure)); };
 		debug(LOG_ERROR, "psStructure->prevTime = %u, psStructure->time = %u, gameTime = %u, count1 = %d, count2 = %d",
-		      psStructure->prevTime, psStructure->time, gameTime, 1, 0);
+		      psStructure->prevTime, psStructure->time, gameTime, times(apsStructLists[player]),
+		      times(mission.apsStructLists[player]));
 		previous = psStructure->time - 1;
 	}
 	psStructure->prevTime = previous;
@@ -401,14 +407,14 @@ void structureUpdate(STRUCTURE *psBuilding, bool offWorld)
 			psBuilding->asWeaps[i].origin = 0;
 		}
 	}
-	if (psBuilding->status == SS_BUILT)
+	if (psBuilding->status == STATUS_BUILT)
 	{
 		aiUpdateStructure(psBuilding, offWorld);
 	}
 	else
 	{
 		psBuilding->selected = false;
-		if (!offWorld && psBuilding->status == SS_BEING_BUILT && psBuilding->buildRate == 0 &&
+		if (!offWorld && psBuilding->status == STATUS_BEING_BUILT && psBuilding->buildRate == 0 &&
 		    psBuilding->capacity == 0)
 		{
 			if (psBuilding->pStructureType->powerToBuild == 0)
@@ -430,8 +436,9 @@ void structureUpdate(STRUCTURE *psBuilding, bool offWorld)
 		psBuilding->lastBuildRate = psBuilding->buildRate;
 		psBuilding->buildRate = 0;
 		const STRUCTURE_TYPE kind = psBuilding->pStructureType->type;
-		if (kind != REF_WALL && kind != REF_WALLCORNER && kind != REF_GATE && psBuilding->status != SS_BEING_BUILT &&
-		    psBuilding->body < structureBody(psBuilding) && psBuilding->visibleForLocalDisplay() != 0)
+		if (kind != REF_WALL && kind != REF_CORNER_WALL && kind != REF_GATE &&
+		    psBuilding->status != STATUS_BEING_BUILT && psBuilding->body < psBuilding->structureBody() &&
+		    psBuilding->visibleForLocalDisplay() != 0)
 		{
 			emitDamageSmoke(psBuilding);
 		}

@@ -139,7 +139,7 @@ bool setHealth(const execution_context &context, BASE_OBJECT *psObject, int heal
 	}
 	case OBJ_STRUCTURE:
 	{
-		const uint32_t full = structureBody(static_cast<const STRUCTURE *>(psObject));
+		const uint32_t full = static_cast<const STRUCTURE *>(psObject)->structureBody();
 		psObject->body = percent * (full ? full : 1) / 100;
 		break;
 	}

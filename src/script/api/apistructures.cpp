@@ -252,7 +252,7 @@ const STRUCTURE *addStructure(const execution_context &context, const std::strin
 	                                             static_cast<unsigned>(player), false);
 	if (psStruct)
 	{
-		psStruct->status = SS_BUILT;
+		psStruct->status = STATUS_BUILT;
 		buildingComplete(psStruct);
 	}
 	return psStruct;

@@ -193,8 +193,8 @@ TEST_F(InitTest, BundledSkirmishLevelsLoadTheirBaseSetAndRelease)
 			EXPECT_NE(feature.model, nullptr) << feature.id; // read from the model folders on first use
 		}
 		EXPECT_NE(lookupStatsById("CannonSlug"), nullptr);
-		EXPECT_EQ(structureEffectModifier[WE_BUNKER_BUSTER][STRENGTH_BUNKER], 250);
-		EXPECT_EQ(structureEffectModifier[WE_FLAMER][STRENGTH_HARD], 100);
+		EXPECT_EQ(structureStrengthModifiers[WE_BUNKER_BUSTER][STRENGTH_BUNKER], 250);
+		EXPECT_EQ(structureStrengthModifiers[WE_FLAMER][STRENGTH_HARD], 100);
 		EXPECT_NE(resGetData("IMG", "intfac.img"), nullptr);
 
 		// What the last game left open or agreed must not reach the next one.

@@ -7,7 +7,7 @@
 
 TEST(Combat, WeaponEffectScalesDamageByStructureStrength)
 {
-	const uint16_t saved = structureEffectModifier[WE_ANTI_TANK][STRENGTH_HARD];
+	const uint16_t saved = structureStrengthModifiers[WE_ANTI_TANK][STRENGTH_HARD];
 	STRUCTURE_STATS stats;
 	stats.strength = STRENGTH_HARD;
 	STRUCTURE bunker(1, 0);
@@ -20,11 +20,11 @@ TEST(Combat, WeaponEffectScalesDamageByStructureStrength)
 	};
 	for (const Case &c : {Case{40, 50, 20}, Case{10, 150, 15}, Case{10, 19, 1}, Case{0, 50, 0}, Case{3, 66, 1}})
 	{
-		structureEffectModifier[WE_ANTI_TANK][STRENGTH_HARD] = c.modifier;
+		structureStrengthModifiers[WE_ANTI_TANK][STRENGTH_HARD] = c.modifier;
 		EXPECT_EQ(weaponEffectModifier(c.damage, WE_ANTI_TANK, &bunker), c.expected)
 		    << c.damage << " at " << c.modifier << "%";
 	}
 	EXPECT_EQ(weaponEffectModifier(40, WE_ANTI_TANK, nullptr), 40);
-	structureEffectModifier[WE_ANTI_TANK][STRENGTH_HARD] = saved;
+	structureStrengthModifiers[WE_ANTI_TANK][STRENGTH_HARD] = saved;
 	bunker.pStructureType = nullptr;
 }

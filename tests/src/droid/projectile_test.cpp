@@ -725,10 +725,10 @@ TEST_F(Shots, RefusedAndAdjustedOrders)
 	          asStructureStats[0].base);
 	DROID *tank = unitAt(5, 5, 0, true);
 	STRUCTURE *planned = structureAt(&asStructureStats[0], 9, 5, 1);
-	planned->status = SS_BLUEPRINT_PLANNED;
+	planned->status = STATUS_BLUEPRINT_PLANNED;
 	orderDroidObj(tank, DORDER_ATTACK, planned, ModeImmediate);
 	EXPECT_EQ(tank->order.type, DORDER_NONE) << "a blueprint was attacked";
-	planned->status = SS_BUILT;
+	planned->status = STATUS_BUILT;
 	removeStruct(planned, true);
 
 	gunStats().weaponSubClass = WSC_ELECTRONIC;
@@ -790,11 +790,12 @@ TEST_F(Shots, AWallInTheWayIsShotWhenItIsAnEnemysAndSparedWhenItIsAnAllys)
 	asStructureStats.resize(1);
 	STRUCTURE_STATS &wall = asStructureStats[0];
 	wall.type = REF_WALL;
+	wall.baseWidth = wall.baseBreadth = 1;
 	wall.height = 2;
 	wall.pIMD = {&wallModel};
 	wall.base.hitpoints = 2000;
 	std::fill(std::begin(wall.upgrade), std::end(wall.upgrade), wall.base);
-	for (auto &row : structureEffectModifier)
+	for (auto &row : structureStrengthModifiers)
 	{
 		std::fill(std::begin(row), std::end(row), uint16_t(100));
 	}

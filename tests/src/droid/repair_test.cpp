@@ -37,8 +37,9 @@ protected:
 			s.ref = STAT_STRUCTURE + uint32_t(i);
 			s.id = s.name = "R" + std::to_string(i);
 			s.type = types[i];
+			s.baseWidth = s.baseBreadth = 1;
 			s.base.hitpoints = 500;
-			s.base.repairPoints = 200;
+			s.base.repair = 200;
 			std::fill(std::begin(s.upgrade), std::end(s.upgrade), s.base);
 		}
 		asStructureStats[TOWER].numWeaps = 1;

@@ -45,7 +45,7 @@ protected:
 			s.buildPoints = 200;
 			s.powerToBuild = 50;
 			s.base.hitpoints = 800;
-			s.base.productionPoints = 10;
+			s.base.production = 10;
 			std::fill(std::begin(s.upgrade), std::end(s.upgrade), s.base);
 		}
 		factoryModuleStat = FACTORY_MODULE;
@@ -113,20 +113,20 @@ TEST_F(SiteWork, TrucksAddOneFactoryModuleTogether)
 	}
 	int helped = 0;
 	for (int t = 0;
-	     t < 1500 && !(factory->status == SS_BUILT && a->order.type == DORDER_NONE && b->order.type == DORDER_NONE);
+	     t < 1500 && !(factory->status == STATUS_BUILT && a->order.type == DORDER_NONE && b->order.type == DORDER_NONE);
 	     ++t)
 	{
 		tickAll();
 		if (t == 0)
 		{
 			EXPECT_EQ(factory->capacity, 1);
-			EXPECT_EQ(factory->status, SS_BEING_BUILT);
+			EXPECT_EQ(factory->status, STATUS_BEING_BUILT);
 			helped = int(a->order.type == DORDER_HELPBUILD) + int(b->order.type == DORDER_HELPBUILD);
 		}
 	}
 	EXPECT_EQ(helped, 1);
 	EXPECT_EQ(factory->capacity, 1);
-	EXPECT_EQ(factory->status, SS_BUILT);
+	EXPECT_EQ(factory->status, STATUS_BUILT);
 	EXPECT_EQ(a->order.type, DORDER_NONE);
 	EXPECT_EQ(b->order.type, DORDER_NONE);
 	EXPECT_EQ(nextModuleToBuild(factory, -1), 2);
@@ -248,15 +248,15 @@ TEST_F(SiteWork, UnitsReachTheirOwnClosedGateAndASiteAtOnce)
 		STRUCTURE *site = buildStructureNewId(&asStructureStats[FACTORY], world_coord(c.site.x) + 64,
 		                                      world_coord(c.site.y) + 64, 0, true);
 		ASSERT_NE(site, nullptr);
-		ASSERT_EQ(site->status, SS_BEING_BUILT);
+		ASSERT_EQ(site->status, STATUS_BEING_BUILT);
 		site->currentBuildPts = 10; // begun: an untouched site is taken away
 		DROID *truck = truckAt(c.truck.x, c.truck.y);
 		orderDroidObj(truck, DORDER_HELPBUILD, site, ModeImmediate);
-		for (t = 0; t < 300 && site->status != SS_BUILT; ++t)
+		for (t = 0; t < 300 && site->status != STATUS_BUILT; ++t)
 		{
 			tickAll();
 		}
-		EXPECT_EQ(site->status, SS_BUILT);
+		EXPECT_EQ(site->status, STATUS_BUILT);
 		killDroid(truck);
 	}
 }
@@ -285,7 +285,7 @@ TEST_F(SiteWork, AnIdleTruckTakesUpTheNearestWorkAroundIt)
 
 	STRUCTURE *site = buildStructureNewId(&asStructureStats[WALL], world_coord(8) + 64, world_coord(10) + 64, 0, true);
 	ASSERT_NE(site, nullptr);
-	ASSERT_EQ(site->status, SS_BEING_BUILT);
+	ASSERT_EQ(site->status, STATUS_BEING_BUILT);
 	EXPECT_EQ(lookAround(), DACTION_MOVETOBUILD);
 	EXPECT_EQ(truck->actionPos, Vector2i(site->pos.x, site->pos.y));
 }

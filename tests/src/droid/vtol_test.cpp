@@ -42,9 +42,10 @@ protected:
 			s.ref = STAT_STRUCTURE + i;
 			s.id = s.name = "S" + std::to_string(i);
 			s.type = types[i];
+			s.baseWidth = s.baseBreadth = 1;
 			s.base.hitpoints = 500;
-			s.base.rearmPoints = 100000; // a full load in one tick
-			s.base.repairPoints = 100;
+			s.base.rearm = 100000; // a full load in one tick
+			s.base.repair = 100;
 			std::fill(std::begin(s.upgrade), std::end(s.upgrade), s.base);
 		}
 	}

@@ -164,7 +164,10 @@ bool panelHasSomething(uint32_t id)
 	const auto &droids = apsDroidLists[selectedPlayer];
 	const auto &structures = apsStructLists[selectedPlayer];
 	const auto built = [&structures](const std::function<bool(const STRUCTURE *)> &kind)
-	{ return std::any_of(structures.begin(), structures.end(), [&kind](const STRUCTURE *s) { return s->status == SS_BUILT && kind(s); }); };
+	{
+		return std::any_of(structures.begin(), structures.end(),
+		                   [&kind](const STRUCTURE *s) { return s->status == STATUS_BUILT && kind(s); });
+	};
 	switch (id)
 	{
 	case IDINT_RET_BUILD:
@@ -731,7 +734,7 @@ void tutorialDriver()
 	const auto site = restingOnScreen([]() -> std::vector<BASE_OBJECT *> { return {researchFacility()}; }, 26);
 	clickAt(truckAt.back().first, truckAt.back().second);
 	clickAt(site.front().first, site.front().second);
-	CHECK_OR_EXIT(waitFor([] { return researchFacility()->status == SS_BUILT; }, 240s), 27);
+	CHECK_OR_EXIT(waitFor([] { return researchFacility()->status == STATUS_BUILT; }, 240s), 27);
 
 	// Lesson 3: the design it names is produced.
 	const std::string design = nameAfter(waitForConsoleText("Lesson 3", 60s, 33), "choose the ", 33);

@@ -186,7 +186,7 @@ protected:
 	{
 		STRUCTURE *facility = nullptr;
 		for (STRUCTURE *s : apsStructLists[0])
-			if (s->pStructureType && s->pStructureType->type == REF_RESEARCH && s->status == SS_BUILT)
+			if (s->pStructureType && s->pStructureType->type == REF_RESEARCH && s->status == STATUS_BUILT)
 				facility = s;
 		if (facility == nullptr)
 			return nullptr;

@@ -591,7 +591,7 @@ TEST_F(Interface, TheManufactureKeyOpensThePanelOnceAndNotForASpectator)
 	bMultiPlayer = false;
 
 	// Without any factory the panel does not open.
-	factory->status = SS_BEING_BUILT;
+	factory->status = STATUS_BEING_BUILT;
 	LogCapture log;
 	setKeyButtonMapping(IDINT_RET_MANUFACTURE);
 	intRunWidgets();
@@ -1496,7 +1496,7 @@ TEST_F(Interface, TheDebugMenuPlacesALineOfWallsAnnouncedAsCheating)
 	}
 	std::vector<int32_t> wallTiles;
 	for (STRUCTURE *s : apsStructLists[0])
-		if (s->pStructureType == &asStructureStats[1] && s->status == SS_BUILT)
+		if (s->pStructureType == &asStructureStats[1] && s->status == STATUS_BUILT)
 			wallTiles.push_back(map_coord(s->pos.x) * 100 + map_coord(s->pos.y));
 	std::sort(wallTiles.begin(), wallTiles.end());
 	EXPECT_EQ(wallTiles, (std::vector<int32_t>{1010, 1110, 1210}));

@@ -330,7 +330,7 @@ inline void buildAFactoryWhereClicked()
 	CHECK_OR_EXIT(std::abs(builtAt.x - clickedGround.x) <= 2 * TILE_UNITS &&
 	                  std::abs(builtAt.y - clickedGround.y) <= 2 * TILE_UNITS,
 	              31);
-	if (!waitFor([newFactory] { return newFactory() && newFactory()->status == SS_BUILT; }, 300s))
+	if (!waitFor([newFactory] { return newFactory() && newFactory()->status == STATUS_BUILT; }, 300s))
 	{
 		const auto where = onMain(
 		    [newFactory, truckId]

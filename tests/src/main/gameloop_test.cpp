@@ -267,10 +267,10 @@ TEST_F(GameFrame, TheCountFindsEachPlayersBuiltSatelliteUplink)
 	STRUCTURE_STATS uplink;
 	uplink.type = REF_SAT_UPLINK;
 	STRUCTURE *onMap = makeStructure(1, &uplink);
-	onMap->status = SS_BEING_BUILT;
+	onMap->status = STATUS_BEING_BUILT;
 	countUpdate(false);
 	EXPECT_FALSE(getSatUplinkExists(1)) << "still being built";
-	onMap->status = SS_BUILT;
+	onMap->status = STATUS_BUILT;
 	countUpdate(false);
 	EXPECT_TRUE(getSatUplinkExists(1));
 	EXPECT_EQ(getSatUplinkBits(), 1u << 1);

@@ -130,13 +130,13 @@ TEST_F(VisibilityWorld, WhatRegistersNothing)
 	wall.pSensor = tower.pSensor = &asSensorStats[SENSOR_LONG];
 	tower.type = REF_DEFENSE;
 	STRUCTURE *psWall = makeStructure(1, &wall), *psTower = makeStructure(1, &tower);
-	psWall->status = SS_BUILT;
+	psWall->status = STATUS_BUILT;
 	psWall->pos = psTower->pos = {1000, 1000, 0};
 	visTilesUpdate(psWall);
 	visTilesUpdate(psTower); // not finished yet
 	EXPECT_TRUE(psWall->watchedTiles.empty());
 	EXPECT_TRUE(psTower->watchedTiles.empty());
-	psTower->status = SS_BUILT;
+	psTower->status = STATUS_BUILT;
 	visTilesUpdate(psTower);
 	EXPECT_FALSE(psTower->watchedTiles.empty());
 	visRemoveVisibility(psTower);
@@ -417,7 +417,7 @@ TEST_F(VisibilityWorld, CounterBatteryStructureSeesItsTarget)
 	tower.type = REF_DEFENSE;
 	tower.pSensor = &cb;
 	STRUCTURE *psTower = makeStructure(0, &tower);
-	psTower->status = SS_BUILT;
+	psTower->status = STATUS_BUILT;
 	psTower->pos = {128, 128, 0};
 	DROID *far = unitAt(1, 30, 30, 0);
 	EXPECT_EQ(visibleObject(psTower, far, false), 0u);

@@ -122,10 +122,10 @@ TEST_F(GameMessages, HoldAndReleaseOfResearchTravelAsStructureInfo)
 	labWork.researchFacility.psSubject = getResearch("A");
 	gameTime = 2000;
 	holdResearch(lab, ModeQueue);
-	EXPECT_EQ(labWork.researchFacility.pendingCount, 1u);
+	EXPECT_EQ(labWork.researchFacility.pendingMessages, 1);
 	runQueued();
 	EXPECT_EQ(labWork.researchFacility.timeStartHold, 2000u);
-	EXPECT_EQ(labWork.researchFacility.pendingCount, 0u);
+	EXPECT_EQ(labWork.researchFacility.pendingMessages, 0);
 	EXPECT_EQ(labWork.researchFacility.pendingSubject, nullptr);
 	releaseResearch(lab, ModeQueue);
 	runQueued();

@@ -161,7 +161,7 @@ TEST_F(DroidTick, BuildRateNeverRoundsToNothing)
 		tick();
 		EXPECT_TRUE(droidUpdateBuild(truck));
 	}
-	EXPECT_EQ(wall->currentBuildPts, 10u); // at least one point a tick
+	EXPECT_EQ(wall->currentBuildPts, 10); // at least one point a tick
 	EXPECT_EQ(truck->actionPoints, 5u);
 
 	truck->pos.x = 640 + 641;
@@ -232,7 +232,7 @@ TEST_F(DroidTick, NewFoundationStartsWithATenthOfItsBody)
 	auto *foundation = static_cast<STRUCTURE *>(truck->order.psObj);
 	ASSERT_NE(foundation, nullptr);
 	EXPECT_EQ(foundation->body, 10u);
-	EXPECT_EQ(foundation->status, SS_BEING_BUILT);
+	EXPECT_EQ(foundation->status, STATUS_BEING_BUILT);
 	EXPECT_EQ(truck->psActionTarget[0], foundation);
 	EXPECT_TRUE(structureBeingBuilt(foundation));
 

@@ -116,18 +116,18 @@ TEST_F(LegacyObjectFileTest, StructuresArePlacedWithNewIdsOrSkippedWithTheirMess
 	ASSERT_NE(edge, nullptr);
 	EXPECT_NE(edge->id, 4242u);
 	EXPECT_EQ(edge->rot.direction, 16384);
-	EXPECT_EQ(edge->status, SS_BUILT);
+	EXPECT_EQ(edge->status, STATUS_BUILT);
 	EXPECT_EQ(edge->periodicalDamageStart, 7u);
 	EXPECT_EQ(edge->periodicalDamage, 25u);
 
 	STRUCTURE *unbuilt = structureAt(1, world(9), world(9));
 	ASSERT_NE(unbuilt, nullptr);
 	EXPECT_EQ(unbuilt->rot.direction, 0);
-	EXPECT_EQ(unbuilt->status, SS_BEING_BUILT);
+	EXPECT_EQ(unbuilt->status, STATUS_BEING_BUILT);
 	// A status byte that is neither 0 nor 1 still means under construction.
 	STRUCTURE *odd = structureAt(0, world(12), world(4));
 	ASSERT_NE(odd, nullptr);
-	EXPECT_EQ(odd->status, SS_BEING_BUILT);
+	EXPECT_EQ(odd->status, STATUS_BEING_BUILT);
 
 	EXPECT_TRUE(log.contains(LOG_ERROR, "Structure TowerRivet, y coord too near the edge of the map. id - 900"));
 	EXPECT_TRUE(log.contains(LOG_ERROR, "This structure no longer exists - NoSuchBuilding"));

@@ -51,7 +51,7 @@ TEST_F(LevelStartTest, MapObjectsArePlacedWithFreshIdsForTheirSlots)
 	ASSERT_EQ(apsStructLists[1].size(), 1u);
 	const STRUCTURE *hq = *apsStructLists[1].begin();
 	EXPECT_EQ(hq->pStructureType->id, "A0CommandCentre");
-	EXPECT_EQ(hq->status, SS_BUILT);
+	EXPECT_EQ(hq->status, STATUS_BUILT);
 	EXPECT_EQ(scriptGetStartPos(1), Vector2i(hq->pos.x, hq->pos.y));
 	ASSERT_EQ(apsStructLists[0].size(), 3u) << "unknown and edge structures are skipped";
 	EXPECT_TRUE(log.contains(LOG_ERROR, "Structure A0CommandCentre can't have modules."));
@@ -65,11 +65,11 @@ TEST_F(LevelStartTest, MapObjectsArePlacedWithFreshIdsForTheirSlots)
 	ASSERT_NE(placedFactory, nullptr);
 	for (const STRUCTURE *s : apsStructLists[0])
 	{
-		EXPECT_EQ(s->status, s->pStructureType->type == REF_HQ ? SS_BEING_BUILT : SS_BUILT)
+		EXPECT_EQ(s->status, s->pStructureType->type == REF_HQ ? STATUS_BEING_BUILT : STATUS_BUILT)
 		    << "a building refused its modules is left uncompleted";
 	}
 	EXPECT_EQ(placedFactory->capacity, 2) << "the factory's two modules";
-	EXPECT_EQ(placedFactory->status, SS_BUILT);
+	EXPECT_EQ(placedFactory->status, STATUS_BUILT);
 
 	ASSERT_EQ(apsFeatures.size(), 3u);
 	int withoutPlayer = 0;
@@ -182,7 +182,7 @@ TEST_F(LevelStartTest, TheHeadquartersFlagFollowsTheBaseAndTheBuilding)
 			STRUCTURE *hq = buildStructureNewId(hqStats, 5 * 128 + 128, 10 * 128 + 128, 0, false);
 			ASSERT_NE(hq, nullptr);
 			structureBuild(hq, nullptr, int(structureBuildPointsToCompletion(*hq)), 1);
-			EXPECT_EQ(hq->status, SS_BUILT);
+			EXPECT_EQ(hq->status, STATUS_BUILT);
 			EXPECT_TRUE(playerBuiltHQ) << "the finished headquarters is noted";
 		}
 		releaseLevel();

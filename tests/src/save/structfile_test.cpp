@@ -109,7 +109,7 @@ TEST_F(StructFileTest, BuildingsComeBackWithTheirWorkInListOrderAndSaveAgainTheS
 	run->push_back({4, 1, work.psSubject});
 	run->push_back({2, 0, nullptr});
 	factory->productToGroup = 5;
-	lab->status = SS_BEING_BUILT;
+	lab->status = STATUS_BEING_BUILT;
 	lab->currentBuildPts = 40;
 	tower->body = 100;
 	tower->psTarget[0] = *apsDroidLists[0].begin();
@@ -156,8 +156,8 @@ TEST_F(StructFileTest, BuildingsComeBackWithTheirWorkInListOrderAndSaveAgainTheS
 	ASSERT_EQ(run->size(), 2u);
 	EXPECT_EQ((*run)[0].quantity, 4);
 	EXPECT_EQ((*run)[1].psTemplate, nullptr);
-	EXPECT_EQ(lab->status, SS_BEING_BUILT);
-	EXPECT_EQ(lab->currentBuildPts, 40u);
+	EXPECT_EQ(lab->status, STATUS_BEING_BUILT);
+	EXPECT_EQ(lab->currentBuildPts, 40);
 	EXPECT_EQ(tower->body, 100u);
 	EXPECT_EQ(tower->psTarget[0], nullptr) << "targets wait for the fix-up";
 	loadSaveStructurePointers("struct.json", apsStructLists);
@@ -196,9 +196,9 @@ TEST_F(StructFileTest, RecordsThatCannotBePlacedAreSkipped)
 	ASSERT_EQ(apsStructLists[0].size(), 4u);
 	std::vector<const STRUCTURE *> placed(apsStructLists[0].begin(), apsStructLists[0].end());
 	EXPECT_NE(placed[0]->id, 0u) << "id 0 gets a new id";
-	EXPECT_EQ(placed[0]->status, SS_BUILT) << "no status is a complete building";
+	EXPECT_EQ(placed[0]->status, STATUS_BUILT) << "no status is a complete building";
 	EXPECT_EQ(placed[1]->id, 4321u);
-	EXPECT_EQ(placed[1]->status, SS_BEING_BUILT);
+	EXPECT_EQ(placed[1]->status, STATUS_BEING_BUILT);
 	EXPECT_EQ(placed[2]->capacity, 1) << "a generator takes one module whatever the count";
 	EXPECT_EQ(placed[3]->pFunctionality->researchFacility.psSubject, nullptr);
 

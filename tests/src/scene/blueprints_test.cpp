@@ -51,7 +51,7 @@ TEST_F(BlueprintsTest, AnOrderStoresTheNearestQuarterTurnAndTheHighestGroundUnde
 {
 	DroidOrderInfo turned = build(5, 5, 12000);
 	turned.pos = {5 * 128 + 64, 5 * 128}; // one tile wide and two deep once turned
-	addOrderBlueprints(0, turned, SS_BLUEPRINT_PLANNED);
+	addOrderBlueprints(0, turned, STATUS_BLUEPRINT_PLANNED);
 	ASSERT_EQ(blueprintList().size(), 1u);
 	const Blueprint &b = blueprintList()[0];
 	EXPECT_EQ(b.dir, 16384);
@@ -63,22 +63,22 @@ TEST_F(BlueprintsTest, AnOrderStoresTheNearestQuarterTurnAndTheHighestGroundUnde
 
 	DroidOrderInfo move = build(9, 9, 0);
 	move.type = DORDER_MOVE;
-	addOrderBlueprints(0, move, SS_BLUEPRINT_PLANNED);
+	addOrderBlueprints(0, move, STATUS_BLUEPRINT_PLANNED);
 	DroidOrderInfo bare = build(9, 9, 0);
 	bare.psStats = nullptr;
-	addOrderBlueprints(0, bare, SS_BLUEPRINT_PLANNED);
+	addOrderBlueprints(0, bare, STATUS_BLUEPRINT_PLANNED);
 	EXPECT_EQ(blueprintList().size(), 1u) << "other orders and orders without stats add nothing";
 }
 
 TEST_F(BlueprintsTest, OnlyAnOwnPlanFirstOnItsTileGivesATemporaryStructure)
 {
-	addOrderBlueprints(0, build(3, 3, 0), SS_BLUEPRINT_VALID);
-	addOrderBlueprints(0, build(3, 3, 0), SS_BLUEPRINT_PLANNED);
-	addOrderBlueprints(0, build(8, 8, 0), SS_BLUEPRINT_PLANNED);
+	addOrderBlueprints(0, build(3, 3, 0), STATUS_BLUEPRINT_VALID);
+	addOrderBlueprints(0, build(3, 3, 0), STATUS_BLUEPRINT_PLANNED);
+	addOrderBlueprints(0, build(8, 8, 0), STATUS_BLUEPRINT_PLANNED);
 	EXPECT_EQ(getTileBlueprintStructure(3, 3), nullptr) << "the preview covers the tile first";
 	STRUCTURE *planned = getTileBlueprintStructure(8, 8);
 	ASSERT_NE(planned, nullptr);
-	EXPECT_EQ(planned->status, SS_BLUEPRINT_PLANNED);
+	EXPECT_EQ(planned->status, STATUS_BLUEPRINT_PLANNED);
 	EXPECT_EQ(planned->pStructureType, &stats);
 	EXPECT_EQ(getTileBlueprintStructure(12, 12), nullptr);
 }
@@ -86,7 +86,7 @@ TEST_F(BlueprintsTest, OnlyAnOwnPlanFirstOnItsTileGivesATemporaryStructure)
 TEST_F(BlueprintsTest, OwnAndSharedPlansBothKeepNewBuildingsAtADistance)
 {
 	EXPECT_FALSE(anyBlueprintTooClose(&stats, {6 * 128 + 128, 6 * 128 + 64}, 0));
-	for (int32_t state : {SS_BLUEPRINT_PLANNED, SS_BLUEPRINT_PLANNED_BY_ALLY})
+	for (int32_t state : {STATUS_BLUEPRINT_PLANNED, STATUS_BLUEPRINT_PLANNED_BY_ALLY})
 	{
 		clearBlueprints();
 		addOrderBlueprints(1, build(5, 5, 0), state);
@@ -94,7 +94,7 @@ TEST_F(BlueprintsTest, OwnAndSharedPlansBothKeepNewBuildingsAtADistance)
 		EXPECT_FALSE(anyBlueprintTooClose(&stats, {12 * 128 + 128, 12 * 128 + 64}, 0)) << state;
 	}
 	clearBlueprints();
-	addOrderBlueprints(0, build(5, 5, 0), SS_BLUEPRINT_VALID);
+	addOrderBlueprints(0, build(5, 5, 0), STATUS_BLUEPRINT_VALID);
 	EXPECT_FALSE(anyBlueprintTooClose(&stats, {6 * 128 + 128, 6 * 128 + 64}, 0)) << "the preview does not count";
 }
 } // namespace

@@ -439,9 +439,9 @@ TEST_F(WorldViewGL, AStructureUnderConstructionGrowsAndEffectsFade)
 	setAllVisible(0);
 	auto bare = frame("build-bare.png");
 	factory->visible[0] = UINT8_MAX;
-	const STRUCT_STATES status = factory->status;
+	const STRUCT_STATUS status = factory->status;
 	const uint32_t points = factory->currentBuildPts;
-	factory->status = SS_BEING_BUILT;
+	factory->status = STATUS_BEING_BUILT;
 	factory->currentBuildPts = 0;
 	auto early = frame("build-early.png");
 	const int x = factory->sDisplay.screenX, y = factory->sDisplay.screenY;
@@ -516,7 +516,7 @@ TEST_F(WorldViewGL, AShellBurstsWhereItLandsAndADamagedFactorySmokes)
 
 	// A factory at a fifth of its body smokes every 1200 ms.
 	const uint32_t body = factory->body;
-	factory->body = uint16_t(structureBody(factory) / 5);
+	factory->body = uint16_t(factory->structureBody() / 5);
 	clearAllEffects();
 	const uint32_t tick = deltaGameTime;
 	deltaGameTime = 100;
@@ -560,7 +560,7 @@ TEST_F(WorldViewGL, AConstructionUnitsPlannedBuildingShowsAsABlueprint)
 	auto planned = frame("blueprint.png");
 	truck->order = order;
 	ASSERT_EQ(blueprintList().size(), 1u);
-	EXPECT_EQ(blueprintList()[0].state, SS_BLUEPRINT_PLANNED);
+	EXPECT_EQ(blueprintList()[0].state, STATUS_BLUEPRINT_PLANNED);
 	int changedPixels = 0;
 	for (int y = 0; y < H; y += 4)
 		for (int x = 0; x < W; x += 4)
@@ -834,12 +834,12 @@ TEST_F(WorldViewGL, TheBuildingBeingPlacedGlidesAfterThePointerInItsPlacementCol
 	placementState = BUILD3D_PLACEABLE;
 	auto valid = frame("placing-valid.png");
 	ASSERT_EQ(blueprintList().size(), 1u);
-	EXPECT_EQ(blueprintList()[0].state, SS_BLUEPRINT_VALID);
+	EXPECT_EQ(blueprintList()[0].state, STATUS_BLUEPRINT_VALID);
 	const int32_t centreX = blueprintList()[0].pos.x;
 	placementState = BUILD3D_BLOCKED;
 	auto blocked = frame("placing-blocked.png");
 	ASSERT_EQ(blueprintList().size(), 1u);
-	EXPECT_EQ(blueprintList()[0].state, SS_BLUEPRINT_INVALID);
+	EXPECT_EQ(blueprintList()[0].state, STATUS_BLUEPRINT_INVALID);
 	int shown = 0, recoloured = 0;
 	for (int y = 0; y < H; y += 4)
 		for (int x = 0; x < W; x += 4)
@@ -1211,7 +1211,7 @@ BeamFrames drawBeams(backend_type backend, const char *prefix)
 		// Everything in full light, so that the factory stands out from the ground behind it.
 		godMode = true;
 		avResetTileLevels();
-		tower->status = SS_BEING_BUILT;
+		tower->status = STATUS_BEING_BUILT;
 		tower->currentBuildPts = 0;
 		tower->visible[0] = UINT8_MAX;
 		// Beside the tower, both within the factory's width as seen from the camera.

@@ -228,7 +228,7 @@ void playTheBase(const std::string &me, const std::string &other, unsigned other
 		                                                     [=](const DROID *d) { return d->id == theirUnit; });
 		                  const bool factoryThere = std::any_of(
 		                      apsStructLists[otherPlayer].begin(), apsStructLists[otherPlayer].end(),
-		                      [=](const STRUCTURE *s) { return s->id == theirFactory && s->status == SS_BUILT; });
+		                      [=](const STRUCTURE *s) { return s->id == theirFactory && s->status == STATUS_BUILT; });
 		                  return unitThere && factoryThere;
 	                  }),
 	              code + 13);

@@ -90,7 +90,7 @@ TEST_F(ScriptWorldTest, StructuresAndFeaturesArePlacedDirectly)
 	ASSERT_EQ(apsStructLists[1].size(), 1u);
 	const STRUCTURE *built = apsStructLists[1].front();
 	EXPECT_EQ(g["s"]["id"], built->id);
-	EXPECT_EQ(built->status, SS_BUILT);
+	EXPECT_EQ(built->status, STATUS_BUILT);
 	ASSERT_EQ(apsFeatures.size(), 1u);
 	EXPECT_EQ(map_coord(apsFeatures.front()->pos.x), 3);
 	EXPECT_EQ(g["f"]["id"], apsFeatures.front()->id);

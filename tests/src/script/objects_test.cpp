@@ -37,7 +37,7 @@ TEST_F(ScriptObjectsTest, EveryKindKeepsItsPropertiesAttributesAndValuesInEveryS
 	lift->born = 77;
 	STRUCTURE *factory = makeStructure(1, &asStructureStats[0]);
 	factory->pos = {128 * 5, 128 * 6, 0};
-	factory->status = SS_BUILT;
+	factory->status = STATUS_BUILT;
 	factory->capacity = 1;
 	factory->rot.direction = 16384;
 	FEATURE &tree = featureStorage().emplace(generateSynchronisedObjectId(), &asFeatureStats[0]);
@@ -99,7 +99,7 @@ TEST_F(ScriptObjectsTest, EveryKindKeepsItsPropertiesAttributesAndValuesInEveryS
 TEST_F(ScriptObjectsTest, ANameOrIdChangedBetweenCallsIsReadAsItIsNow)
 {
 	STRUCTURE *factory = makeStructure(1, &asStructureStats[0]);
-	factory->status = SS_BUILT;
+	factory->status = STATUS_BUILT;
 	DROID *gunner = unit(1, DROID_WEAPON, true);
 	auto *instance = load("n.js",
 	                      "var seen = [];\n"
@@ -137,7 +137,7 @@ TEST_F(ScriptObjectsTest, AConvertedObjectKeepsTheValuesOfItsCallAndRefusesChang
 	gunner->originalBody = 200;
 	gunner->body = 200;
 	STRUCTURE *factory = makeStructure(1, &asStructureStats[0]);
-	factory->status = SS_BUILT;
+	factory->status = STATUS_BUILT;
 	auto *instance = load("k.js", R"(
 var kept = enumDroid(1)[0], s = enumDroid(1)[0], f = enumDroid(1)[0], plain = enumStruct(1)[0];
 var checks = {};

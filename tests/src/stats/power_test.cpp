@@ -18,7 +18,7 @@ protected:
 		derrickStats.type = REF_RESOURCE_EXTRACTOR;
 		for (auto &u : generatorStats.upgrade)
 		{
-			u.powerPoints = 100;
+			u.power = 100;
 		}
 		factoryStats.type = REF_FACTORY;
 	}
@@ -26,12 +26,12 @@ protected:
 	STRUCTURE *makeGeneratorWithDerricks(unsigned player, int derricks)
 	{
 		STRUCTURE *gen = makeStructure(player, &generatorStats);
-		gen->status = SS_BUILT;
+		gen->status = STATUS_BUILT;
 		gen->pFunctionality = new FUNCTIONALITY();
 		for (int i = 0; i < derricks; ++i)
 		{
 			STRUCTURE *derrick = makeStructure(player, &derrickStats);
-			derrick->status = SS_BUILT;
+			derrick->status = STATUS_BUILT;
 			derrick->pFunctionality = new FUNCTIONALITY();
 			derrick->pFunctionality->resourceExtractor.psPowerGen = gen;
 			gen->pFunctionality->powerGenerator.apResExtractors[i] = derrick;

@@ -89,8 +89,8 @@ TEST_F(ResearchControlTest, FacilityRequestsRecordPendingStateThenApply)
 
 	holdResearch(&lab, ModeQueue);
 	EXPECT_EQ(data.pendingSubject, getResearch("D"));
-	EXPECT_EQ(data.pendingStatus, 2);
-	EXPECT_EQ(data.pendingCount, 1u);
+	EXPECT_EQ(data.pendingState, 2);
+	EXPECT_EQ(data.pendingMessages, 1);
 	powerInitPlayers();
 	setPower(2, 0);
 	EXPECT_FALSE(requestWholePowerFor(&lab, 50));
@@ -102,7 +102,7 @@ TEST_F(ResearchControlTest, FacilityRequestsRecordPendingStateThenApply)
 
 	cancelResearch(&lab, ModeQueue);
 	EXPECT_EQ(state(2, "D").ResearchStatus, CANCELLED_RESEARCH_PENDING);
-	EXPECT_EQ(data.pendingStatus, 3);
+	EXPECT_EQ(data.pendingState, 3);
 	EXPECT_FALSE(requestWholePowerFor(&lab, 50));
 	cancelResearch(&lab, ModeImmediate);
 	EXPECT_EQ(state(2, "D").ResearchStatus, 0); // no points: no trace of the topic

@@ -10,13 +10,16 @@
 #include "src/map/visibility.h"
 #include "src/mission/scores.h"
 #include "src/multiplay/multistats.h"
+#include "src/objects/gamesettings.h"
 #include "src/objects/offworld.h"
 #include "src/objects/viewnotify.h"
+#include "src/stats/availability.h"
 #include "src/structure/placement.h"
 #include "src/structure/powergen.h"
 #include "src/structure/structuredamage.h"
 #include "tests/src/data/datatest.h"
 
+#include <algorithm>
 #include <map>
 
 namespace
@@ -71,18 +74,18 @@ TEST_F(Construction, BuildingIsPaidOnceAndDemolitionRefundsHalf)
 	EXPECT_EQ(getPower(0), 1000);
 	structureBuild(factory, nullptr, 100, 100);
 	EXPECT_EQ(getPower(0), 900);
-	EXPECT_EQ(factory->currentBuildPts, 100u);
+	EXPECT_EQ(factory->currentBuildPts, 100);
 	structureBuild(factory, nullptr, 300, 100);
 	EXPECT_EQ(getPower(0), 900);
-	EXPECT_EQ(factory->status, SS_BEING_BUILT);
+	EXPECT_EQ(factory->status, STATUS_BEING_BUILT);
 	structureBuild(factory, nullptr, 200, 100);
-	EXPECT_EQ(factory->status, SS_BUILT);
-	EXPECT_EQ(factory->currentBuildPts, 500u);
+	EXPECT_EQ(factory->status, STATUS_BUILT);
+	EXPECT_EQ(factory->currentBuildPts, 500);
 	EXPECT_EQ(factory->body, 1000u);
 	EXPECT_EQ(getStructureDamage(factory), 0u);
 
 	structureDemolishPoints(factory, nullptr, 200);
-	EXPECT_EQ(factory->status, SS_BEING_BUILT);
+	EXPECT_EQ(factory->status, STATUS_BEING_BUILT);
 	structureDemolishPoints(factory, nullptr, 1000);
 	EXPECT_NE(factory->died, 0u);
 	EXPECT_EQ(getPower(0), 950);
@@ -95,11 +98,11 @@ TEST_F(Construction, ConstructionWithoutPowerWaitsAtZero)
 	STRUCTURE *factory = buildStructureNewId(stats(FACTORY), 1900, 1900, 0, false);
 	ASSERT_NE(factory, nullptr);
 	structureBuild(factory, nullptr, 50, 50);
-	EXPECT_EQ(factory->currentBuildPts, 0u);
+	EXPECT_EQ(factory->currentBuildPts, 0);
 	EXPECT_EQ(getPower(0), 30);
 	addPower(0, 70);
 	structureBuild(factory, nullptr, 50, 50);
-	EXPECT_EQ(factory->currentBuildPts, 50u);
+	EXPECT_EQ(factory->currentBuildPts, 50);
 	EXPECT_EQ(getPower(0), 0);
 }
 
@@ -108,15 +111,81 @@ TEST_F(Construction, EnemyBuildersAddNothing)
 	STRUCTURE *lab = buildStructureNewId(stats(LAB), 1100, 1100, 0, false);
 	DROID *enemy = makeDroid(1, DROID_CONSTRUCT);
 	structureBuild(lab, enemy, 100, 10);
-	EXPECT_EQ(lab->currentBuildPts, 0u);
+	EXPECT_EQ(lab->currentBuildPts, 0);
 	EXPECT_EQ(lab->buildRate, 1);
 	// Only the owner's builder finishes it, and that counts in the owner's statistics.
 	const uint32_t ownBefore = multiStatsOf(0).recentStructuresBuilt;
 	const uint32_t enemyBefore = multiStatsOf(1).recentStructuresBuilt;
 	structureBuild(lab, makeDroid(0, DROID_CONSTRUCT), 400, 400);
-	EXPECT_EQ(lab->status, SS_BUILT);
+	EXPECT_EQ(lab->status, STATUS_BUILT);
 	EXPECT_EQ(multiStatsOf(0).recentStructuresBuilt - ownBefore, 1u);
 	EXPECT_EQ(multiStatsOf(1).recentStructuresBuilt, enemyBefore);
+}
+
+TEST_F(Construction, CompletionAndDemolitionTellTheInterface)
+{
+	const ViewNotifications saved = viewNotifications();
+	int refreshes = 0, flashes = 0;
+	viewNotifications().refreshPanels = [&] { ++refreshes; };
+	viewNotifications().researchButtonFlash = [&](unsigned) { ++flashes; };
+	selectedPlayer = 0;
+	STRUCTURE *lab = buildStructureNewId(stats(LAB), 1100, 1100, 0, false);
+	ASSERT_NE(lab, nullptr);
+	DROID *truck = makeDroid(0, DROID_CONSTRUCT);
+	structureBuild(lab, truck, 400, 400);
+	ASSERT_EQ(lab->status, STATUS_BUILT);
+	EXPECT_EQ(refreshes, 1);
+	EXPECT_EQ(flashes, 1); // a finished research facility may offer new topics
+	structureDemolishPoints(lab, truck, 10);
+	EXPECT_EQ(lab->status, STATUS_BEING_BUILT);
+	EXPECT_EQ(refreshes, 2);
+	EXPECT_EQ(flashes, 2);
+	// Another player's building tells nothing.
+	STRUCTURE *other = buildStructureNewId(stats(TOWER), 2000, 2000, 1, false);
+	ASSERT_NE(other, nullptr);
+	structureBuild(other, makeDroid(1, DROID_CONSTRUCT), 10000, 10000);
+	EXPECT_EQ(other->status, STATUS_BUILT);
+	EXPECT_EQ(refreshes, 2);
+	viewNotifications() = saved;
+}
+
+TEST_F(Construction, BuildListOffersObsoleteOnlyWithTheToggleAndNoDemolishInTheTutorial)
+{
+	const ViewNotifications saved = viewNotifications();
+	ASSERT_TRUE(allocStructureAvailability());
+	for (size_t i = 0; i < asStructureStats.size(); ++i)
+	{
+		structureAvailability[0][i] = AVAILABLE;
+	}
+	structureAvailability[0][TOWER] = REDUNDANT;
+	const auto offered = [](int kind)
+	{
+		const std::vector<STRUCTURE_STATS *> list = fillStructureList(0, 100, false);
+		return std::find(list.begin(), list.end(), &asStructureStats[size_t(kind)]) != list.end();
+	};
+	bool obsoleteShown = false;
+	viewNotifications().showObsolete = [&] { return obsoleteShown; };
+	EXPECT_FALSE(offered(TOWER));
+	obsoleteShown = true;
+	EXPECT_TRUE(offered(TOWER));
+	EXPECT_TRUE(offered(DEMOLISH));
+	bInTutorial = true;
+	EXPECT_FALSE(offered(DEMOLISH));
+	bInTutorial = false;
+	viewNotifications() = saved;
+}
+
+TEST_F(Construction, AQueuedBuildNearbyRefusesOnlyTheSelectedPlayersQueuedPlacement)
+{
+	const ViewNotifications saved = viewNotifications();
+	viewNotifications().queuedBuildTooClose = [](const STRUCTURE_STATS *, Vector2i, uint16_t) { return true; };
+	selectedPlayer = 0;
+	const Vector2i spot{10 * 128 + 64, 10 * 128 + 64};
+	EXPECT_FALSE(validLocation(stats(TOWER), spot, 0, 0, true));
+	EXPECT_TRUE(validLocation(stats(TOWER), spot, 0, 0, false));
+	EXPECT_TRUE(validLocation(stats(TOWER), spot, 0, 1, true));
+	viewNotifications() = saved;
+	EXPECT_TRUE(validLocation(stats(TOWER), spot, 0, 0, true));
 }
 
 TEST_F(Construction, LimitsRefuseOnceReached)
@@ -142,12 +211,12 @@ TEST_F(Construction, ModulesGoOnlyOnTheirBase)
 	EXPECT_EQ(lab->capacity, 0);
 	EXPECT_EQ(buildStructureNewId(stats(FACTORY_MODULE), factory->pos.x, factory->pos.y, 0, false), factory);
 	EXPECT_EQ(factory->capacity, 1);
-	EXPECT_EQ(factory->status, SS_BEING_BUILT);
+	EXPECT_EQ(factory->status, STATUS_BEING_BUILT);
 	EXPECT_EQ(factory->body, 500u);
 	EXPECT_EQ(structureBuildPointsToCompletion(*factory), 300u);
 	structureBuild(factory, nullptr, 300, 10);
 	EXPECT_EQ(getPower(0), 1000 - 90);
-	EXPECT_EQ(factory->status, SS_BUILT);
+	EXPECT_EQ(factory->status, STATUS_BUILT);
 	for (int i = 0; i < 2; ++i)
 	{
 		buildStructureNewId(stats(FACTORY_MODULE), factory->pos.x, factory->pos.y, 0, true);

@@ -108,7 +108,7 @@ TEST_F(Defence, ATowerKillsAnEnemyInRangeAndLeavesOneOutOfRangeAlone)
 {
 	STRUCTURE *s = tower({gun}, 5, 5);
 	ASSERT_NE(s, nullptr);
-	ASSERT_EQ(s->status, SS_BUILT);
+	ASSERT_EQ(s->status, STATUS_BUILT);
 	DROID *far = tankAt(5 * 128 + 64 + 1200, 5 * 128 + 64, 1);
 	DROID *near = tankAt(5 * 128 + 64 + 600, 5 * 128 + 64, 1);
 	DROID *own = tankAt(5 * 128 + 64, 5 * 128 + 64 + 300, 0);

@@ -40,7 +40,7 @@ TEST_F(Electronic, ImmuneStructuresIgnoreHitsAndOthersFallBelowZero)
 	BASE_OBJECT *now = mapTile(12, 12)->psObject;
 	ASSERT_NE(now, nullptr);
 	EXPECT_EQ(now->player, 1);
-	EXPECT_EQ(static_cast<STRUCTURE *>(now)->status, SS_BUILT);
+	EXPECT_EQ(static_cast<STRUCTURE *>(now)->status, STATUS_BUILT);
 	EXPECT_EQ(stats(TOWER)->curCount[0], 0);
 	EXPECT_EQ(stats(TOWER)->curCount[1], 1);
 	EXPECT_EQ(getPower(1), 1000) << "a taken structure costs nothing";

@@ -59,8 +59,8 @@ protected:
 	{
 		for (auto &up : stats(PAD)->upgrade)
 		{
-			up.rearmPoints = rearmPoints;
-			up.repairPoints = repairPoints;
+			up.rearm = rearmPoints;
+			up.repair = repairPoints;
 		}
 		return place(PAD, tx, ty);
 	}
@@ -111,7 +111,7 @@ TEST_F(RearmPad, RefillingIsPacedByWeightAndServesOneSlotPerTick)
 	// One attack run's worth of points every 100 ms tick.
 	for (auto &up : stats(PAD)->upgrade)
 	{
-		up.rearmPoints = d->weight * 1000 / runs / deltaGameTime + 1;
+		up.rearm = d->weight * 1000 / runs / deltaGameTime + 1;
 	}
 
 	updateAllStructures(); // starts the clock

@@ -59,7 +59,7 @@ TEST(StructureSyncLog, TheRecordSumsAndReadsAsTheFormattedLine)
 	{
 		STRUCTURE s(77 + time, 3);
 		s.pos = c.pos;
-		s.status = SS_BUILT;
+		s.status = STATUS_BUILT;
 		s.pStructureType = c.stats;
 		s.currentBuildPts = c.built;
 		s.body = c.body;

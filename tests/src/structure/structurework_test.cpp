@@ -80,7 +80,7 @@ TEST_F(StructureWork, RepairFacilityRepairsItsUnitAndLetsGo)
 	repairStats.type = REF_REPAIR_FACILITY;
 	for (auto &u : repairStats.upgrade)
 	{
-		u.repairPoints = 50;
+		u.repair = 50;
 	}
 	facility.pStructureType = &repairStats;
 	facility.pos = {1280, 1280, 0};
@@ -129,7 +129,7 @@ TEST_F(StructureWork, AbandonedFreeSitesDecayAndUnstartedSitesGo)
 	lab->buildRate = 0;
 	tick();
 	structureUpdate(lab, false);
-	EXPECT_EQ(lab->currentBuildPts, 100u) << "a paid site keeps its points";
+	EXPECT_EQ(lab->currentBuildPts, 100) << "a paid site keeps its points";
 	STRUCTURE *fresh = place(LAB, 22, 8, 0, false);
 	fresh->buildRate = 0;
 	structureUpdate(fresh, false);
@@ -162,7 +162,7 @@ TEST_F(StructureWork, DamagedBuildingsSmokeOverTheirFootprintTheMoreOftenTheWors
 	{
 		STRUCTURE *s = place(cases[i].kind, 4 + 5 * int32_t(i), 10, cases[i].player);
 		ASSERT_NE(s, nullptr);
-		s->body = uint16_t(structureBody(s) * cases[i].bodyPercent / 100);
+		s->body = uint16_t(s->structureBody() * cases[i].bodyPercent / 100);
 		s->sDisplay.imd = &model;
 		std::fill(std::begin(s->visible), std::end(s->visible), uint8_t(cases[i].player == 0 ? UINT8_MAX : 0));
 		placed.push_back(s);
@@ -214,12 +214,12 @@ TEST_F(StructureWork, QueriesAboutStructures)
 	EXPECT_TRUE(checkSpecificStructExists(LAB, 0));
 	EXPECT_FALSE(checkSpecificStructExists(FACTORY, 0));
 	lab->currentBuildPts = 0;
-	lab->status = SS_BEING_BUILT;
+	lab->status = STATUS_BEING_BUILT;
 	EXPECT_FLOAT_EQ(structureBuildProgressShown(lab), 0.05f);
 	EXPECT_FALSE(isBlueprint(nullptr));
-	lab->status = SS_BLUEPRINT_PLANNED;
+	lab->status = STATUS_BLUEPRINT_PLANNED;
 	EXPECT_TRUE(isBlueprint(lab));
-	lab->status = SS_BUILT;
+	lab->status = STATUS_BUILT;
 	EXPECT_FALSE(isBlueprint(lab));
 
 	SENSOR_STATS sensor;

@@ -81,9 +81,9 @@ protected:
 			s.buildPoints = rows[i].points;
 			s.powerToBuild = rows[i].power;
 			s.base.hitpoints = rows[i].hitpoints;
-			s.base.productionPoints = 100;
-			s.base.researchPoints = 20;
-			s.base.powerPoints = 100;
+			s.base.production = 100;
+			s.base.research = 20;
+			s.base.power = 100;
 			std::fill(std::begin(s.upgrade), std::end(s.upgrade), s.base);
 		}
 		factoryModuleStat = FACTORY_MODULE;
