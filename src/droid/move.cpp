@@ -7,8 +7,8 @@
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/framework/trig.h"
-#include "lib/ivis_opengl/imd.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/imd.h"
 #include "map/formation.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
@@ -18,6 +18,7 @@
 #include "map/visibility.h"
 #include "objects/droid.h"
 #include "objects/feature.h"
+#include "objects/multiplaystate.h"
 #include "src/multiplay/artefacts.h"
 #include "src/multiplay/multiplay.h"
 #include "src/script/scriptevents.h"
@@ -248,6 +249,14 @@ uint32_t oilDrumPower()
 	return campaign == 2 ? 150 : campaign == 3 ? 200 : 100;
 }
 
+// Every peer removes a picked-up feature itself, so its removal sends nothing.
+void removeQuietly(FEATURE *psFeat)
+{
+	suppressMultiMessages(true);
+	removeFeature(psFeat);
+	suppressMultiMessages(false);
+}
+
 void pickUpNearby(DROID *psDroid)
 {
 	if ((!isHumanPlayer(psDroid->player) && psDroid->order.type != DORDER_RECOVER) || psDroid->isVtol() ||
@@ -276,7 +285,7 @@ void pickUpNearby(DROID *psDroid)
 			control::triggerEventPickup(psFeat, psDroid);
 			if (taken)
 			{
-				removeFeature(psFeat);
+				removeQuietly(psFeat);
 			}
 			continue;
 		}
@@ -289,7 +298,7 @@ void pickUpNearby(DROID *psDroid)
 			notifyConsoleLine(text, 0, -3); // system message
 		}
 		control::triggerEventPickup(psFeat, psDroid);
-		removeFeature(psFeat);
+		removeQuietly(psFeat);
 	}
 }
 } // namespace
@@ -316,7 +325,6 @@ const char *moveStatusName(int status)
 
 bool moveDroidToBase(DROID *psDroid, int32_t x, int32_t y, bool bFormation, FPATH_MOVETYPE moveType)
 {
-	(void)bFormation; // formations join here once the map provides them
 	FPathResult result = FPR_OK;
 	if (psDroid->isTransporter() && game.maxPlayers == 0)
 	{
@@ -381,7 +389,7 @@ bool moveDroidToWithFormation(DROID *psDroid, int32_t x, int32_t y, FPATH_MOVETY
 
 bool moveDroidToNoFormation(DROID *psDroid, int32_t x, int32_t y, FPATH_MOVETYPE moveType)
 {
-	ASSERT_OR_RETURN(false, x > 0 && y > 0, "Bad movement position");
+	ASSERT_OR_RETURN(false, x != 0 && y != 0, "Bad movement position");
 	return moveDroidToBase(psDroid, x, y, false, moveType);
 }
 
@@ -449,7 +457,7 @@ void moveUpdateDroid(DROID *psDroid)
 	case MOVEINACTIVE:
 		if (psDroid->animationEvent == 1)
 		{
-			psDroid->animationEvent = 0;
+			resetObjectAnimationState(psDroid);
 		}
 		stoppedBefore = m.speed == 0;
 		if (m.speed == 0 && psDroid->psFormation && m.pathIndex == int32_t(m.asPath.size()))

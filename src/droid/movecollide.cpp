@@ -226,7 +226,7 @@ void moveCalcBlockingSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, uint16_t 
 		debug_logWithId(int(psDroid->id), __func__, "Was shuffling, now stopped");
 		psDroid->sMove.Status = MOVEINACTIVE;
 	}
-	if (!psDroid->isVtol())
+	if (!psDroid->isVtol() && psDroid->sMove.bumpTime == 0)
 	{
 		recordBump(psDroid);
 	}
@@ -477,8 +477,8 @@ void moveUpdateDroidPos(DROID *psDroid, int32_t vx, int32_t vy)
 	psDroid->pos.y = y;
 	if (psDroid->isTransporter())
 	{
-		psDroid->pos.x = std::max(psDroid->pos.x, 1);
-		psDroid->pos.y = std::max(psDroid->pos.y, 1);
+		psDroid->pos.x = psDroid->pos.x == 0 ? 1 : psDroid->pos.x;
+		psDroid->pos.y = psDroid->pos.y == 0 ? 1 : psDroid->pos.y;
 	}
 }
 

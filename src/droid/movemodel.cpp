@@ -325,7 +325,7 @@ void moveUpdatePersonModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir)
 		}
 		else if (psDroid->animationEvent == 1)
 		{
-			psDroid->animationEvent = 0;
+			resetObjectAnimationState(psDroid);
 		}
 		return;
 	}
@@ -352,7 +352,7 @@ void moveUpdateCyborgModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir)
 	{
 		if (psDroid->animationEvent == 1)
 		{
-			psDroid->animationEvent = 0;
+			resetObjectAnimationState(psDroid);
 		}
 		return;
 	}

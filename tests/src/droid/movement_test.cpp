@@ -306,6 +306,36 @@ TEST_F(Movement, SteeringIgnoresAPredictionIntoABlockingTile)
 	}
 }
 
+// Driving into a blocking tile starts a bump when none is recorded; a bump already recorded keeps its time of the
+// latest contact, which only running into another unit renews (the pause after a bump ends by that time).
+TEST_F(Movement, ABlockingTileStartsABumpAndLeavesOneAlreadyRecorded)
+{
+	for (bool recorded : {false, true})
+	{
+		SCOPED_TRACE(recorded ? "a bump is recorded" : "no bump is recorded");
+		gameTime = 20000;
+		DROID *d = unitAt(10, 10);
+		const int32_t tx = 11, ty = 10;
+		auxMaps[0][size_t(ty) * size_t(mapWidth) + size_t(tx)] |= AUXBITS_BLOCK;
+		d->pos.x = world_coord(tx) - 2;
+		if (recorded)
+		{
+			d->sMove.bumpTime = gameTime - 3000;
+			d->sMove.lastBump = 1000;
+			d->sMove.pauseTime = 1500;
+		}
+		int32_t vx = 256 * 200, vy = 0;
+		uint16_t slideDir = 0;
+		moveCalcBlockingSlide(d, &vx, &vy, 0x4000, &slideDir);
+		EXPECT_EQ(d->sMove.bumpTime, recorded ? gameTime - 3000 : gameTime);
+		EXPECT_EQ(d->sMove.lastBump, recorded ? 1000 : 0);
+		EXPECT_EQ(d->sMove.pauseTime, recorded ? 1500 : 0);
+		EXPECT_EQ(vx, 0) << "the tile ahead stops the way into it";
+		auxMaps[0][size_t(ty) * size_t(mapWidth) + size_t(tx)] &= uint8_t(~AUXBITS_BLOCK);
+		killDroid(d);
+	}
+}
+
 // How another unit is expected to move follows each thing it depends on, however often the same unit was judged
 // before with something else changed: heading, speed, target, place and top speed.
 TEST_F(Movement, AnObstaclesExpectedMotionFollowsEachOfItsInputs)
