@@ -69,7 +69,7 @@ void projAddTrail(const PROJECTILE *psProj, uint32_t prevTime, int64_t travelled
 	for (uint32_t t = (prevTime + TRAIL_STEP_MS - 1) / TRAIL_STEP_MS * TRAIL_STEP_MS; t < psProj->time;
 	     t += TRAIL_STEP_MS)
 	{
-		const Vector3i p = interpolateSpacetime(psProj->prevSpacetime, now, t).pos;
+		const Vector3i p = interpolateSpacetime(psProj->previousSpacetime, now, t).pos;
 		switch (psStats->weaponSubClass)
 		{
 		case WSC_MISSILE:

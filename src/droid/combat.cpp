@@ -111,6 +111,8 @@ int32_t objDamage(BASE_OBJECT *psObj, PROJECTILE *psProjectile, unsigned damage,
 	const int64_t level = damageLevel(psObj);
 	const int64_t r = (100 - 6 * level) * int64_t(damage) / 100;
 	int64_t actual = std::max<int64_t>({int64_t(minDamage) * r / 100, r - armour, 1});
+	debug(LOG_ATTACK, "objDamage(%d): body: %d, armour: %d, basic damage: %d, actual damage: %d", int(psObj->id),
+	      int(psObj->body), int(armour), int(damage), int(actual));
 	if (isDamagePerSecond)
 	{
 		const int64_t diff = actual - int64_t(psObj->periodicalDamage);
@@ -121,6 +123,7 @@ int32_t objDamage(BASE_OBJECT *psObj, PROJECTILE *psProjectile, unsigned damage,
 		psObj->periodicalDamage = uint32_t(actual);
 		actual = diff * (int64_t(gameTime) + deltaGameTime) / 1000 - diff * int64_t(gameTime) / 1000;
 	}
+	debug_logWithId(int(psObj->id), __func__, "objDamage: Penetrated %d", int(actual));
 	syncLogLine(__func__, "damage%u dam%u,o%u,wc%d.%d,ar%d,lev%d,aDam%d,isDps%d", unsigned(psObj->id), damage,
 	            originalhp, int(weaponClass), int(weaponSubClass), int(armour), int(level), int(actual),
 	            int(isDamagePerSecond));
@@ -148,6 +151,7 @@ int32_t objDamage(BASE_OBJECT *psObj, PROJECTILE *psProjectile, unsigned damage,
 		}
 	}
 	psObj->body -= uint32_t(actual);
+	syncDebugObject(psObj, 'D');
 	return int32_t(actual * 65536 / originalhp);
 }
 
@@ -203,6 +207,9 @@ int32_t objectDamageDispatch(PROJECTILE *psProj, BASE_OBJECT *psObj, unsigned da
 		relative = featureDamage(static_cast<FEATURE *>(psObj), damage, weaponClass, weaponSubClass, impactTime,
 		                         isDamagePerSecond, minDamage, empRadiusHit);
 		break;
+	case OBJ_PROJECTILE:
+		ASSERT(false, "invalid object type: OBJ_PROJECTILE (id=%d)", int(psObj->id));
+		return 0;
 	default:
 		ASSERT(false, "unknown object type %d, id=%d", int(psObj->type), int(psObj->id));
 		return 0;
@@ -214,8 +221,7 @@ int32_t objectDamageDispatch(PROJECTILE *psProj, BASE_OBJECT *psObj, unsigned da
 		control::multiStatsCountKill(psObj, int(psAttacker->player));
 	}
 	if (psAttacker == nullptr || (psAttacker->type != OBJ_DROID && psAttacker->type != OBJ_STRUCTURE) ||
-	    psAttacker->died != 0 || (psProj->psTarget && psProj->psTarget->type == OBJ_FEATURE) ||
-	    psObj->player == psAttacker->player)
+	    (psProj->psTarget && psProj->psTarget->type == OBJ_FEATURE) || psObj->player == psAttacker->player)
 	{
 		return relative;
 	}

@@ -63,16 +63,19 @@ void _syncDebugProjectile(const char *function, const PROJECTILE *proj, char ch)
 
 int32_t proj_GetLongRange(const WEAPON_STATS &stats, int player)
 {
+	ASSERT_OR_RETURN(0, player >= 0 && player < MAX_PLAYERS, "Invalid player: %u", unsigned(player));
 	return static_cast<int32_t>(stats.upgrade[player].longRange);
 }
 
 int32_t proj_GetShortRange(const WEAPON_STATS &stats, int player)
 {
+	ASSERT_OR_RETURN(0, player >= 0 && player < MAX_PLAYERS, "Invalid player: %u", unsigned(player));
 	return static_cast<int32_t>(stats.upgrade[player].shortRange);
 }
 
 int32_t proj_GetMinRange(const WEAPON_STATS &stats, int player)
 {
+	ASSERT_OR_RETURN(0, player >= 0 && player < MAX_PLAYERS, "Invalid player: %u", unsigned(player));
 	return static_cast<int32_t>(stats.upgrade[player].minRange);
 }
 
@@ -155,7 +158,8 @@ int establishTargetHeight(const SIMPLE_OBJECT *psTarget)
 	case OBJ_STRUCTURE:
 	{
 		const auto *psStruct = static_cast<const STRUCTURE *>(psTarget);
-		const iIMDBaseShape *psModel = psStruct->sDisplay.imd;
+		const STRUCTURE_STATS *psStats = psStruct->pStructureType;
+		const iIMDBaseShape *psModel = psStats && !psStats->pIMD.empty() ? psStats->pIMD[0] : nullptr;
 		// An opening gate sinks into the ground.
 		return (psModel ? psModel->boundsMin.y + psModel->boundsMax.y : 0) - gateOpenHeight(psStruct, gameTime, 2);
 	}

@@ -29,9 +29,12 @@ struct PROJECTILE : SIMPLE_OBJECT
 	Vector3i origin;
 	Vector3i destination;
 	int32_t velocityXY = 0, velocityZ = 0;
-	Spacetime prevSpacetime; // at the start of the current tick
+	Spacetime previousSpacetime; // at the start of the current tick
 	int32_t expectedDamageCaused = 0;
 	int32_t visibleTargetHeight = 0;
+
+	// One tick: flight, impact or after-effects by state; returns the shot that carries on through a unit, if any.
+	PROJECTILE *update();
 };
 
 bool projInitialise();

@@ -43,11 +43,7 @@ namespace
 {
 using ProjectileContainer = PagedObjectContainer<PROJECTILE, 1024>;
 
-ProjectileContainer &projectileStorage()
-{
-	static ProjectileContainer storage;
-	return storage;
-}
+ProjectileContainer globalProjectileStorage;
 
 std::vector<PROJECTILE *> projectileList;
 size_t projectileCursor = 0;
@@ -57,12 +53,12 @@ constexpr uint32_t PROJECTILE_ID_BASE = 0xDEAD0001u;
 void eraseProjectile(PROJECTILE *psProj)
 {
 	ProjectileContainer::Location loc;
-	if (!projectileStorage().findSlot(psProj, loc))
+	if (!globalProjectileStorage.findSlot(psProj, loc))
 	{
 		ASSERT(false, "Invalid projectile, not found in global storage");
 		return;
 	}
-	projectileStorage().eraseReuse(loc);
+	globalProjectileStorage.eraseReuse(loc);
 }
 
 void setTarget(PROJECTILE *psProj, BASE_OBJECT *psTarget)
@@ -73,8 +69,9 @@ void setTarget(PROJECTILE *psProj, BASE_OBJECT *psTarget)
 	aiObjectAddExpectedDamage(psProj->psTarget, psProj->expectedDamageCaused, direct);
 }
 
-PROJECTILE *sendProjectile(WEAPON *psWeap, SIMPLE_OBJECT *psAttacker, unsigned player, Vector3i target,
-                           BASE_OBJECT *psTarget, bool isVisible, int weaponSlot, int minAngle, uint32_t fireTime);
+PROJECTILE *proj_SendProjectileAngledInternal(uint32_t weaponIndex, SIMPLE_OBJECT *psAttacker, unsigned player,
+                                              Vector3i targetPos, BASE_OBJECT *psTarget, bool isVisible, int weaponSlot,
+                                              int minAngle, uint32_t fireTime);
 PROJECTILE *continuationShot = nullptr; // the shot a penetrating projectile leaves behind this tick
 
 bool mayHitGround(const WEAPON_STATS *psStats)
@@ -169,7 +166,7 @@ int64_t contactFraction(const PROJECTILE *psProj, const BASE_OBJECT *psObj)
 {
 	const Vector3i objectBefore =
 	    psObj->type == OBJ_DROID ? static_cast<const DROID *>(psObj)->prevSpacetime.pos : psObj->pos;
-	const Vector3i a = minus(psProj->prevSpacetime.pos, objectBefore);
+	const Vector3i a = minus(psProj->previousSpacetime.pos, objectBefore);
 	const Vector3i b = minus(psProj->pos, psObj->pos);
 	Span touch = slab(a.z, b.z, establishTargetHeight(psObj));
 	const TargetShape shape = establishTargetShape(psObj);
@@ -186,7 +183,7 @@ int64_t contactFraction(const PROJECTILE *psProj, const BASE_OBJECT *psObj)
 }
 
 // Area damage around the centre: the ordinary blast, or the electro-magnetic one.
-void radiusSweep(PROJECTILE *psProj, Vector3i centre, bool isEmp)
+void proj_radiusSweep(PROJECTILE *psProj, Vector3i centre, bool isEmp)
 {
 	const WEAPON_STATS *psStats = psProj->psWStats;
 	const unsigned owner = psProj->player;
@@ -199,7 +196,7 @@ void radiusSweep(PROJECTILE *psProj, Vector3i centre, bool isEmp)
 	{
 		if (psObj->died != 0)
 		{
-			syncDebugObject(psObj, '-');
+			ASSERT(psObj->type < OBJ_NUM_TYPES, "Bad pointer! type=%u", unsigned(psObj->type));
 			continue;
 		}
 		if (psObj == psProj->psTarget ||
@@ -250,7 +247,7 @@ void radiusSweep(PROJECTILE *psProj, Vector3i centre, bool isEmp)
 	}
 }
 
-void burn(PROJECTILE *psProj)
+void proj_checkPeriodicalDamage(PROJECTILE *psProj)
 {
 	const WEAPON_STATS *psStats = psProj->psWStats;
 	const unsigned owner = psProj->player;
@@ -277,7 +274,7 @@ void burn(PROJECTILE *psProj)
 		}
 		const unsigned damage =
 		    unsigned(weaponEffectModifier(int(up.periodicalDamage), psStats->periodicalDamageWeaponEffect, psObj));
-		debug(LOG_NEVER, "Periodical damage of %u per second to object %d, player %d", damage, int(psObj->id),
+		debug(LOG_NEVER, "Periodical damage of %d per second to object %d, player %d", int(damage), int(psObj->id),
 		      int(psObj->player));
 		objectDamageDispatch(psProj, psObj, damage, psStats->periodicalDamageWeaponClass,
 		                     psStats->periodicalDamageWeaponSubClass, gameTime - deltaGameTime / 2 + 1, true,
@@ -309,7 +306,7 @@ void electronicHit(PROJECTILE *psProj, BASE_OBJECT *psTarget)
 	}
 }
 
-void impact(PROJECTILE *psProj)
+void proj_ImpactFunc(PROJECTILE *psProj)
 {
 	const WEAPON_STATS *psStats = psProj->psWStats;
 	ASSERT_OR_RETURN(, psStats != nullptr, "Invalid weapon stats pointer");
@@ -390,11 +387,11 @@ void impact(PROJECTILE *psProj)
 		const Vector3i centre = psTarget && psTarget->type == OBJ_DROID ? psTarget->pos : psProj->pos;
 		if (empRadius != 0 && psStats->weaponSubClass == WSC_EMP)
 		{
-			radiusSweep(psProj, centre, true);
+			proj_radiusSweep(psProj, centre, true);
 		}
 		if (radius != 0)
 		{
-			radiusSweep(psProj, centre, false);
+			proj_radiusSweep(psProj, centre, false);
 		}
 	}
 	if (burnTime != 0)
@@ -404,7 +401,7 @@ void impact(PROJECTILE *psProj)
 	}
 }
 
-void postImpact(PROJECTILE *psProj)
+void proj_PostImpactFunc(PROJECTILE *psProj)
 {
 	const WEAPON_STATS *psStats = psProj->psWStats;
 	ASSERT_OR_RETURN(, psStats != nullptr, "Invalid weapon stats pointer");
@@ -417,7 +414,7 @@ void postImpact(PROJECTILE *psProj)
 	}
 	if (burnTime != 0)
 	{
-		burn(psProj);
+		proj_checkPeriodicalDamage(psProj);
 	}
 }
 
@@ -515,11 +512,11 @@ void homingStep(PROJECTILE *psProj, uint32_t prevTime)
 	psProj->rot.pitch = iArcTan2(delta.z, int32_t(n));
 }
 
-void fly(PROJECTILE *psProj)
+void proj_InFlightFunc(PROJECTILE *psProj)
 {
 	const WEAPON_STATS *psStats = psProj->psWStats;
 	ASSERT_OR_RETURN(, psStats != nullptr, "Invalid weapon stats pointer");
-	const uint32_t prevTime = psProj->prevSpacetime.time;
+	const uint32_t prevTime = psProj->previousSpacetime.time;
 	psProj->time = gameTime;
 	const int64_t age = int64_t(gameTime) - psProj->born;
 	const bool lasSat = psStats->weaponSubClass == WSC_LAS_SAT;
@@ -595,7 +592,7 @@ void fly(PROJECTILE *psProj)
 			psHit = psObj;
 		}
 	}
-	const Vector3i from = psProj->prevSpacetime.pos;
+	const Vector3i from = psProj->previousSpacetime.pos;
 	const uint32_t ground = mapLineIntersect(from.x, from.y, from.z, psProj->pos.x, psProj->pos.y, psProj->pos.z,
 	                                         uint32_t(std::max<int64_t>(span, 0)));
 	if (ground != UINT32_MAX && int64_t(prevTime) + ground < bestTime)
@@ -612,9 +609,9 @@ void fly(PROJECTILE *psProj)
 			psProj->rot = st.rot;
 		}
 		psProj->time = std::max(uint32_t(bestTime), gameTime - deltaGameTime + 1);
-		if (psProj->time == psProj->prevSpacetime.time)
+		if (psProj->time == psProj->previousSpacetime.time)
 		{
-			--psProj->prevSpacetime.time;
+			--psProj->previousSpacetime.time;
 		}
 		setTarget(psProj, psHit);
 		if (psHit && psHit->type == OBJ_DROID && psStats->penetrate &&
@@ -622,10 +619,9 @@ void fly(PROJECTILE *psProj)
 		{
 			// The shot goes on through the unit as a new projectile that leaves it alone.
 			psProj->damagedObjects.push_back(psHit);
-			WEAPON asWeap;
-			asWeap.nStat = uint32_t(psStats - asWeaponStats.data());
-			continuationShot = sendProjectile(&asWeap, psProj, psProj->player, psProj->destination, nullptr, true,
-			                                  -1, 0, gameTime - 1);
+			continuationShot =
+			    proj_SendProjectileAngledInternal(uint32_t(psStats - asWeaponStats.data()), psProj, psProj->player,
+			                                      psProj->destination, nullptr, true, -1, 0, gameTime - 1);
 		}
 		psProj->state = PROJ_IMPACT;
 		return;
@@ -642,12 +638,15 @@ void fly(PROJECTILE *psProj)
 	}
 }
 
-// One tick of one projectile; returns the shot that carries on through a unit, if any.
-PROJECTILE *update(PROJECTILE *psProj)
+} // namespace
+
+// One tick of the projectile; returns the shot that carries on through a unit, if any.
+PROJECTILE *PROJECTILE::update()
 {
+	PROJECTILE *psProj = this;
 	CHECK_PROJECTILE(psProj);
 	_syncDebugProjectile(__func__, psProj, '<');
-	psProj->prevSpacetime = getSpacetime(psProj);
+	psProj->previousSpacetime = getSpacetime(psProj);
 	continuationShot = nullptr;
 	if (psProj->psAttacker && psProj->psAttacker->died != 0)
 	{
@@ -669,21 +668,21 @@ PROJECTILE *update(PROJECTILE *psProj)
 	switch (psProj->state)
 	{
 	case PROJ_INFLIGHT:
-		fly(psProj);
+		proj_InFlightFunc(psProj);
 		if (psProj->state != PROJ_IMPACT)
 		{
 			break;
 		}
 		[[fallthrough]];
 	case PROJ_IMPACT:
-		impact(psProj);
+		proj_ImpactFunc(psProj);
 		if (psProj->state != PROJ_POSTIMPACT)
 		{
 			break;
 		}
 		[[fallthrough]];
 	case PROJ_POSTIMPACT:
-		postImpact(psProj);
+		proj_PostImpactFunc(psProj);
 		break;
 	case PROJ_INACTIVE:
 		psProj->died = psProj->time;
@@ -692,7 +691,6 @@ PROJECTILE *update(PROJECTILE *psProj)
 	_syncDebugProjectile(__func__, psProj, '>');
 	return continuationShot;
 }
-} // namespace
 
 bool projInitialise()
 {
@@ -713,7 +711,7 @@ void projFreeAll()
 	}
 	projectileList.clear();
 	projectileCursor = 0;
-	projectileStorage().clear();
+	globalProjectileStorage.clear();
 }
 
 bool projShutdown()
@@ -789,13 +787,13 @@ int32_t projIndirectLaunchVelocity(int32_t dist, int32_t dz, int32_t speed, int3
 
 namespace
 {
-PROJECTILE *sendProjectile(WEAPON *psWeap, SIMPLE_OBJECT *psAttacker, unsigned player, Vector3i target,
-                           BASE_OBJECT *psTarget, bool isVisible, int weaponSlot, int minAngle, uint32_t fireTime)
+PROJECTILE *proj_SendProjectileAngledInternal(uint32_t weaponIndex, SIMPLE_OBJECT *psAttacker, unsigned player,
+                                              Vector3i targetPos, BASE_OBJECT *psTarget, bool isVisible, int weaponSlot,
+                                              int minAngle, uint32_t fireTime)
 {
-	if (psWeap->nStat >= asWeaponStats.size())
+	if (weaponIndex >= asWeaponStats.size())
 	{
-		ASSERT(false, "Invalid range referenced for numWeaponStats, %d > %zu", int(psWeap->nStat),
-		       asWeaponStats.size());
+		ASSERT(false, "Invalid range referenced for numWeaponStats, %d > %zu", int(weaponIndex), asWeaponStats.size());
 		return nullptr;
 	}
 	if (psTarget && psTarget->died != 0)
@@ -804,10 +802,10 @@ PROJECTILE *sendProjectile(WEAPON *psWeap, SIMPLE_OBJECT *psAttacker, unsigned p
 		return nullptr;
 	}
 	ASSERT_OR_RETURN(nullptr, player < MAX_PLAYERS, "Invalid player %u", player);
-	const WEAPON_STATS *psStats = &asWeaponStats[psWeap->nStat];
-	PROJECTILE &proj = projectileStorage().emplace(PROJECTILE_ID_BASE + projectileIdCounter++, player);
+	const WEAPON_STATS *psStats = &asWeaponStats[weaponIndex];
+	PROJECTILE &proj = globalProjectileStorage.emplace(PROJECTILE_ID_BASE + projectileIdCounter++, player);
 	PROJECTILE *psProj = &proj;
-	Vector3i origin = psAttacker ? psAttacker->pos : target;
+	Vector3i origin = psAttacker ? psAttacker->pos : targetPos;
 	if (psAttacker && psAttacker->type == OBJ_DROID && weaponSlot >= 0)
 	{
 		calcDroidMuzzleLocation(static_cast<DROID *>(psAttacker), &origin, weaponSlot);
@@ -819,14 +817,14 @@ PROJECTILE *sendProjectile(WEAPON *psWeap, SIMPLE_OBJECT *psAttacker, unsigned p
 	}
 	psProj->origin = origin;
 	psProj->pos = origin;
-	psProj->destination = {target.x, target.y, 0};
+	psProj->destination = {targetPos.x, targetPos.y, 0};
 	psProj->psWStats = psStats;
 	psProj->expectedDamageCaused = projExpectedDamage(psStats, player, psTarget);
 	psProj->psTarget = nullptr;
 	setTarget(psProj, psTarget);
 	psProj->born = fireTime;
 	psProj->time = fireTime;
-	psProj->prevSpacetime.time = fireTime;
+	psProj->previousSpacetime.time = fireTime;
 	psProj->psAttacker = psAttacker;
 	if (psAttacker && psAttacker->type == OBJ_PROJECTILE)
 	{
@@ -835,7 +833,7 @@ PROJECTILE *sendProjectile(WEAPON *psWeap, SIMPLE_OBJECT *psAttacker, unsigned p
 		psProj->born = psPrev->born;
 		psProj->origin = psPrev->origin;
 		psProj->time = gameTime;
-		psProj->prevSpacetime.time = psPrev->time == gameTime ? psPrev->time - 1 : psPrev->time;
+		psProj->previousSpacetime.time = psPrev->time == gameTime ? psPrev->time - 1 : psPrev->time;
 		psProj->psAttacker = psPrev->psAttacker;
 		if (psProj->psAttacker && psProj->psAttacker->type == OBJ_PROJECTILE)
 		{
@@ -859,7 +857,7 @@ PROJECTILE *sendProjectile(WEAPON *psWeap, SIMPLE_OBJECT *psAttacker, unsigned p
 	}
 	else
 	{
-		psProj->destination.z = target.z + (psAttacker ? 5 : -5);
+		psProj->destination.z = targetPos.z + (psAttacker ? 5 : -5);
 		control::scoreUpdateVar(WD_SHOTS_OFF_TARGET);
 	}
 	const int32_t dx = psProj->destination.x - psProj->origin.x, dy = psProj->destination.y - psProj->origin.y;
@@ -912,8 +910,8 @@ PROJECTILE *sendProjectile(WEAPON *psWeap, SIMPLE_OBJECT *psAttacker, unsigned p
 bool projLaunchAngled(WEAPON *psWeap, SIMPLE_OBJECT *psAttacker, unsigned player, Vector3i target,
                       BASE_OBJECT *psTarget, bool isVisible, int weaponSlot, int minAngle, uint32_t fireTime)
 {
-	PROJECTILE *psProj =
-	    sendProjectile(psWeap, psAttacker, player, target, psTarget, isVisible, weaponSlot, minAngle, fireTime);
+	PROJECTILE *psProj = proj_SendProjectileAngledInternal(psWeap->nStat, psAttacker, player, target, psTarget,
+	                                                       isVisible, weaponSlot, minAngle, fireTime);
 	if (psProj == nullptr)
 	{
 		return false;
@@ -936,7 +934,7 @@ void projUpdateAll()
 	continuations.reserve(projectileList.size());
 	for (size_t i = 0; i < projectileList.size(); ++i)
 	{
-		if (PROJECTILE *psNext = update(projectileList[i]))
+		if (PROJECTILE *psNext = projectileList[i]->update())
 		{
 			continuations.push_back(psNext);
 		}

@@ -81,7 +81,7 @@ Spacetime objSpacetimeAtTime(const SIMPLE_OBJECT *obj, uint32_t time)
 	{
 	case OBJ_DROID: return interpolateSpacetime(static_cast<const DROID *>(obj)->prevSpacetime, current, time);
 	case OBJ_PROJECTILE:
-		return interpolateSpacetime(static_cast<const PROJECTILE *>(obj)->prevSpacetime, current, time);
+		return interpolateSpacetime(static_cast<const PROJECTILE *>(obj)->previousSpacetime, current, time);
 	default: return current;
 	}
 }

@@ -299,7 +299,7 @@ void sceneQueueObjects(const glm::mat4 &view, const glm::mat4 &perspectiveView)
 	}
 	for (PROJECTILE *p = projFirst(); p; p = projNext())
 	{
-		if (!p->isVisibleLocally || !p->psWStats || graphicsTime < p->prevSpacetime.time || graphicsTime > p->time)
+		if (!p->isVisibleLocally || !p->psWStats || graphicsTime < p->previousSpacetime.time || graphicsTime > p->time)
 			continue;
 		switch (p->psWStats->weaponSubClass)
 		{
