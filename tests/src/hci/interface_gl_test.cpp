@@ -6,6 +6,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
+#include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/ivimage.h"
@@ -51,7 +52,6 @@
 #include "src/main/loop.h"
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
-#include "src/scene/screenpos.h"
 #include "src/mission/message.h"
 #include "src/mission/mission.h"
 #include "src/mission/missionresult.h"
@@ -68,6 +68,7 @@
 #include "src/scene/camera.h"
 #include "src/scene/display3d.h"
 #include "src/scene/overlays.h"
+#include "src/scene/screenpos.h"
 #include "src/scene/vexcam.h"
 #include "src/screens/ingameoptions.h"
 #include "src/screens/netpregamescreen/netpregamescreen.h"
@@ -774,6 +775,62 @@ TEST_F(InterfaceGL, AnAlertJustHeardFlashesOnTheRadarForFiveSeconds)
 	auto later = frame("hci-radar-alert-gone.png");
 	ASSERT_NE(later, nullptr);
 	EXPECT_EQ(blipArea(*later), blipArea(*quiet)) << "five seconds later the blip is gone";
+}
+
+// With the radar turned with the camera, the point a click maps to is the tile the radar draws there: a truck moved
+// to the tile under a point off the radar's centre shows at that point, whichever way the camera looks.
+TEST_F(InterfaceGL, ATurnedRadarDrawsATileWhereAClickThereSendsUnits)
+{
+	ASSERT_TRUE(trigInitialise()); // as the program's start does: the click is turned back by these tables
+	intShowInterfaceCall();
+	DROID *truck = firstTruck(0);
+	ASSERT_NE(truck, nullptr);
+	const Vector3i home = truck->pos;
+	lookAt(8, 8);
+	rotateRadar = true;
+	for (uint16_t yaw : {uint16_t(0), uint16_t(0x1800), uint16_t(0x4000), uint16_t(0xA800)})
+	{
+		SCOPED_TRACE(yaw);
+		CameraView.r.y = yaw;
+		frame(); // takes the turning radar's size
+		const RadarGeometry g = radarGeometry();
+		ASSERT_GT(g.width, 0u);
+		// A point well inside one tile's pixels, away from the centre and both axes.
+		int px = 0, py = 0, tileX = -1, tileY = -1;
+		for (int step = 0; step < 40 && tileX < 0; ++step)
+		{
+			const int x = g.centreX + int(g.width) / 4 + step % 8, y = g.centreY - int(g.height) / 6 + step / 8;
+			int tx = 0, ty = 0;
+			radarScreenToTile(x, y, &tx, &ty);
+			bool inside = true;
+			for (const auto &d : {glm::ivec2(-1, 0), glm::ivec2(1, 0), glm::ivec2(0, -1), glm::ivec2(0, 1)})
+			{
+				int nx = 0, ny = 0;
+				radarScreenToTile(x + d.x, y + d.y, &nx, &ny);
+				inside = inside && nx == tx && ny == ty;
+			}
+			if (inside)
+			{
+				px = x, py = y, tileX = tx, tileY = ty;
+			}
+		}
+		ASSERT_GE(tileX, 0) << "a radar tile is at least three pixels wide";
+		truck->pos = home;
+		for (int i = 0; i < 11; ++i)
+			frame(); // the picture is rebuilt every tenth frame
+		auto before = frame();
+		ASSERT_NE(before, nullptr);
+		truck->pos = {world_coord(tileX) + 64, world_coord(tileY) + 64,
+		              map_Height(world_coord(tileX) + 64, world_coord(tileY) + 64)};
+		for (int i = 0; i < 11; ++i)
+			frame();
+		auto after = frame(yaw == 0x1800 ? "hci-radar-turned-truck.png" : nullptr);
+		ASSERT_NE(after, nullptr);
+		EXPECT_NE(pixel(*after, px, py), pixel(*before, px, py))
+		    << "the truck on tile (" << tileX << ", " << tileY << ") shows at (" << px << ", " << py << ")";
+	}
+	truck->pos = home;
+	CameraView.r.y = 0;
 }
 
 // A proximity message's button lies unseen over the blip the world view draws, only while the message is the
