@@ -431,7 +431,9 @@ void updateDroidRepair(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 		for (unsigned slot = 0; slot < psDroid->numWeaps && slot < MAX_WEAPONS; ++slot)
 		{
 			BASE_OBJECT *psTarget = nullptr;
-			if (nonNullWeapon[slot] && psDroid->asWeaps[slot].nStat != 0 &&
+			const WEAPON_STATS *psStats =
+			    psDroid->asWeaps[slot].nStat < asWeaponStats.size() ? psDroid->getWeaponStats(int(slot)) : nullptr;
+			if (nonNullWeapon[slot] && psDroid->asWeaps[slot].nStat != 0 && psStats != nullptr && psStats->rotate &&
 			    secondaryQueryState(psDroid, SECORDER_ATTACK_LEVEL, ModeImmediate) == SECSTATE_ALEV_ALWAYS &&
 			    aiPeriodicCheck(psDroid, 200) && aiBestNearestTarget(psDroid, &psTarget, int(slot), 0) >= 0 && psTarget)
 			{

@@ -1,5 +1,6 @@
 // Repair routing, repair facilities, defences that fire, and changes of the secondary-order word.
 #include "battleworld.h"
+#include "droid/droidsteps.h"
 #include "droid/order.h"
 #include "droid/repair.h"
 #include "droid/secondary.h"
@@ -198,6 +199,28 @@ TEST_F(RepairWorld, AUnitSentForRepairOrRecycledLeavesItsNumberedGroupAndTheGrou
 	EXPECT_EQ(old->repairGroup, 255);
 	EXPECT_EQ(groupsChanged, 2);
 	viewNotifications() = subscribed;
+}
+
+// A unit repairing itself breaks off to shoot only with a turret that turns.
+TEST_F(RepairWorld, ASelfRepairingUnitBreaksOffOnlyForATurningTurret)
+{
+	for (bool turns : {true, false})
+	{
+		SCOPED_TRACE(turns ? "turret" : "fixed gun");
+		asWeaponStats[gun].rotate = turns ? 1 : 0;
+		DROID *d = unitAt(5, 5, 0, true);
+		DROID *enemy = unitAt(8, 5, 1, true);
+		std::fill(std::begin(enemy->visible), std::end(enemy->visible), UINT8_MAX);
+		gridReset();
+		d->body = d->originalBody / 2;
+		d->action = DACTION_DROIDREPAIR;
+		d->psActionTarget[0] = d;
+		gameTime = ((gameTime + d->id) / 200 + 1) * 200 - d->id; // the unit's search falls in this tick
+		actionUpdateDroid(d);
+		EXPECT_EQ(d->action == DACTION_ATTACK, turns);
+		killDroid(d);
+		killDroid(enemy);
+	}
 }
 
 TEST_F(RepairWorld, QueuedAndImmediateSecondaryChanges)
