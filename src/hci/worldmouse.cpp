@@ -583,6 +583,10 @@ void dealWithLMB()
 			commonEnd();
 			return;
 		}
+		if (!getRightClickOrders())
+		{
+			printStructureInfo(structure);
+		}
 		const SelectionClass selection = establishSelection(selectedPlayer);
 		if (own && selectableBuiltStructure(structure) && !isAltOrderDown() &&
 		    structure->pStructureType->type != REF_RESOURCE_EXTRACTOR)
@@ -702,6 +706,7 @@ void dealWithRMB()
 			{
 				if (structure->status == STATUS_BUILT && structure->pStructureType->type != REF_RESOURCE_EXTRACTOR)
 				{
+					printStructureInfo(structure);
 					structure->selected = true;
 					intObjectSelected(structure);
 					playOrderAcknowledge();

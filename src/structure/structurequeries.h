@@ -30,3 +30,7 @@ bool structIsSelectedLasSat(const STRUCTURE *psStruct);
 unsigned researchFacilityRate(const STRUCTURE *psStruct);
 // How many of the selected player's indirect-fire units or VTOLs are assigned to the structure.
 unsigned countAssignedDroids(const STRUCTURE *psStructure);
+// The upgraded ECM range of a structure's stats or a unit's ECM for its owner; 0 for other objects.
+unsigned objEcmRange(const BASE_OBJECT *psObj);
+// Prints the structure's status line, and with debug key mappings allowed a debug line, to the console.
+void printStructureInfo(STRUCTURE *psStructure);

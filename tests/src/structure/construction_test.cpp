@@ -17,6 +17,7 @@
 #include "src/structure/placement.h"
 #include "src/structure/powergen.h"
 #include "src/structure/structuredamage.h"
+#include "src/structure/structurequeries.h"
 #include "tests/src/data/datatest.h"
 
 #include <algorithm>
@@ -186,6 +187,25 @@ TEST_F(Construction, AQueuedBuildNearbyRefusesOnlyTheSelectedPlayersQueuedPlacem
 	EXPECT_TRUE(validLocation(stats(TOWER), spot, 0, 1, true));
 	viewNotifications() = saved;
 	EXPECT_TRUE(validLocation(stats(TOWER), spot, 0, 0, true));
+}
+
+TEST_F(Construction, TheStatusLineSaysHowABuildingStands)
+{
+	const ViewNotifications saved = viewNotifications();
+	std::vector<std::string> lines;
+	viewNotifications().consoleLine = [&](const std::string &text, int, int) { lines.push_back(text); };
+	place(DERRICK, 4, 20);
+	STRUCTURE *generator = place(GENERATOR, 10, 10);
+	generator->body = 700;
+	printStructureInfo(generator);
+	STRUCTURE *tower = place(TOWER, 20, 20);
+	printStructureInfo(tower);
+	STRUCTURE plan(0, 0);
+	plan.pStructureType = stats(TOWER);
+	plan.status = STATUS_BLUEPRINT_PLANNED;
+	printStructureInfo(&plan);
+	EXPECT_EQ(lines, (std::vector<std::string>{"S3 - Connected 1 of 4 - Hitpoints 700/800", "S6 - Hitpoints 700/700"}));
+	viewNotifications() = saved;
 }
 
 TEST_F(Construction, LimitsRefuseOnceReached)
