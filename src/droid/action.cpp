@@ -46,6 +46,17 @@ void reportDeadTarget(const DROID *psDroid, const BASE_OBJECT *psNewTarget, cons
 	ASSERT(psNewTarget == nullptr || !psNewTarget->died || (psNewTarget->died == 1 && psDroid->died == 1), "%s", what);
 }
 
+// Ends the unit repair an action replaced. A refused action whose fields were already written still does this,
+// so that the patient is not left counted as under repair.
+void endReplacedRepair(const DROID *psDroid, DROID_ACTION oldAction, BASE_OBJECT *psOldTarget)
+{
+	if (oldAction == DACTION_DROIDREPAIR && psDroid->action != DACTION_DROIDREPAIR && psOldTarget &&
+	    psOldTarget->type == OBJ_DROID)
+	{
+		droidRepairStopped(static_cast<DROID *>(psOldTarget));
+	}
+}
+
 // A chase or pull-back move must not travel as a message: every peer starts it from the same tick.
 void moveSilently(DROID *psDroid, int32_t x, int32_t y)
 {
@@ -259,8 +270,12 @@ void actionDroidBase(DROID *psDroid, const DroidActionData *psAction)
 		ASSERT_OR_RETURN(, order->type == DORDER_DEMOLISH, "cannot start demolish action without a demolish order");
 		psDroid->action = DACTION_MOVETODEMOLISH;
 		psDroid->actionPos = {int32_t(psAction->x), int32_t(psAction->y)};
-		ASSERT_OR_RETURN(, (order->psObj != nullptr) && (order->psObj->type == OBJ_STRUCTURE),
-		                 "invalid target for demolish order");
+		if (!debugAssert((order->psObj != nullptr) && (order->psObj->type == OBJ_STRUCTURE),
+		                 "invalid target for demolish order"))
+		{
+			endReplacedRepair(psDroid, oldAction, psOldTarget);
+			return;
+		}
 		psDroid->order.psStats = static_cast<STRUCTURE *>(order->psObj)->pStructureType;
 		setDroidActionTarget(psDroid, psAction->psObj, 0);
 		moveDroidToWithFormation(psDroid, int32_t(psAction->x), int32_t(psAction->y), FMT_MOVE);
@@ -272,8 +287,12 @@ void actionDroidBase(DROID *psDroid, const DroidActionData *psAction)
 		ASSERT_OR_RETURN(, order->type == DORDER_RESTORE, "cannot start restore action without a restore order");
 		psDroid->actionPos = {int32_t(psAction->x), int32_t(psAction->y)};
 		psDroid->action = DACTION_RESTORE;
-		ASSERT_OR_RETURN(, (order->psObj != nullptr) && (order->psObj->type == OBJ_STRUCTURE),
-		                 "invalid target for restore order");
+		if (!debugAssert((order->psObj != nullptr) && (order->psObj->type == OBJ_STRUCTURE),
+		                 "invalid target for restore order"))
+		{
+			endReplacedRepair(psDroid, oldAction, psOldTarget);
+			return;
+		}
 		psDroid->order.psStats = static_cast<STRUCTURE *>(order->psObj)->pStructureType;
 		setDroidActionTarget(psDroid, psAction->psObj, 0);
 		psDroid->action = DACTION_MOVETORESTORE;
@@ -284,9 +303,12 @@ void actionDroidBase(DROID *psDroid, const DroidActionData *psAction)
 		psDroid->action = DACTION_REPAIR;
 		psDroid->actionPos = {int32_t(psAction->x), int32_t(psAction->y)};
 		psDroid->psActionTarget[0] = psAction->psObj;
-		ASSERT_OR_RETURN(,
-		                 (psDroid->psActionTarget[0] != nullptr) && (psDroid->psActionTarget[0]->type == OBJ_STRUCTURE),
-		                 "invalid target for repair order");
+		if (!debugAssert((psDroid->psActionTarget[0] != nullptr) && (psDroid->psActionTarget[0]->type == OBJ_STRUCTURE),
+		                 "invalid target for repair order"))
+		{
+			endReplacedRepair(psDroid, oldAction, psOldTarget);
+			return;
+		}
 		psDroid->order.psStats = static_cast<STRUCTURE *>(psAction->psObj)->pStructureType;
 		if (!hold || psDroid->order.type == DORDER_REPAIR)
 		{
@@ -332,11 +354,7 @@ void actionDroidBase(DROID *psDroid, const DroidActionData *psAction)
 		break;
 	}
 
-	if (oldAction == DACTION_DROIDREPAIR && psDroid->action != DACTION_DROIDREPAIR && psOldTarget &&
-	    psOldTarget->type == OBJ_DROID)
-	{
-		droidRepairStopped(static_cast<DROID *>(psOldTarget));
-	}
+	endReplacedRepair(psDroid, oldAction, psOldTarget);
 	if (oldAction != DACTION_DROIDREPAIR && psDroid->action == DACTION_DROIDREPAIR && psAction->psObj &&
 	    psAction->psObj->type == OBJ_DROID)
 	{

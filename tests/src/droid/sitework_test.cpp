@@ -329,4 +329,23 @@ TEST_F(SiteWork, ADemolishActionNeedsADemolishOrderOnAStructure)
 	EXPECT_EQ(truck->sMove.Status, MOVEINACTIVE);
 	EXPECT_EQ(truck->psActionTarget[0], nullptr);
 }
+
+// A repair action refused for want of a structure still ends the unit repair it replaced: the patient is no longer
+// counted as under repair.
+TEST_F(SiteWork, ARefusedRepairActionEndsTheUnitRepairItReplaced)
+{
+	DROID *truck = truckAt(10, 10);
+	DROID *patient = unitAt(11, 10, 0, false);
+	patient->body = patient->originalBody / 2;
+	actionDroid(truck, DACTION_DROIDREPAIR, patient);
+	ASSERT_EQ(truck->action, DACTION_DROIDREPAIR);
+	ASSERT_EQ(patient->underRepair, 1u);
+	{
+		LogCapture log;
+		actionDroid(truck, DACTION_REPAIR, unitAt(12, 12, 0, false));
+		EXPECT_TRUE(log.contains("invalid target for repair order"));
+	}
+	EXPECT_EQ(truck->action, DACTION_REPAIR);
+	EXPECT_EQ(patient->underRepair, 0u);
+}
 } // namespace
