@@ -518,6 +518,8 @@ void updateReturnForRepair(DROID *psDroid)
 	{
 		debug_logWithId(int(psDroid->id), __func__, "was RTR, but we are full health");
 		droidWasFullyRepaired(psDroid, nullptr);
+		// The unit now has its new order (guarding here or its commander): the repair-point checks below would
+		// take that order's target for a repair point and send the unit back for repair.
 		return;
 	}
 	BASE_OBJECT *psPoint = psDroid->order.psObj;
