@@ -88,10 +88,13 @@ struct Reader
 	}
 };
 
+inline bool present(const Joiner &joiner)
+{
+	return joiner.connected() && joiner.slot < MAX_CONNECTED_PLAYERS && NetPlay.players[joiner.slot].allocated;
+}
 inline bool present(const std::unique_ptr<Joiner> &joiner)
 {
-	return joiner && joiner->connected() && joiner->slot < MAX_CONNECTED_PLAYERS &&
-	       NetPlay.players[joiner->slot].allocated;
+	return joiner && present(*joiner);
 }
 
 // Until the joiner's writer thread let go of what it was given: then it is in the host's socket.
@@ -136,16 +139,17 @@ inline size_t readBase = 0;
 // Set when the host had not read all a peer sent by the end of an input: the rest would reach the next one.
 inline bool unreadLeft = false;
 
-// Runs the host until it has read what the joined peers sent (or dropped them, or the target's loop spoilt the room).
+// Runs the host until it has read what the joined peer sent (or let it go, or the target's loop spoilt the room).
 // No fixed sleeps: once the joiner's writer thread sent it, it is in the host's socket; a busy machine gets a while.
+// A peer the host let go takes its unread bytes with it: nothing is left to wait for, and nothing reaches the next
+// input.
 inline void settle(Joiner &from, size_t sentBefore)
 {
 	awaitSent(from);
 	sentSinceJoined += from.rawSent - sentBefore;
 	const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
 	bool allRead = false;
-	while (!allRead && !roomSpoilt && (present(player) || present(newcomer)) &&
-	       std::chrono::steady_clock::now() < giveUp)
+	while (!allRead && !roomSpoilt && present(from) && std::chrono::steady_clock::now() < giveUp)
 	{
 		const size_t before = NETgetStatistic(NetStatisticRawBytes, false);
 		round();
@@ -154,7 +158,7 @@ inline void settle(Joiner &from, size_t sentBefore)
 		if (read == before && !allRead)
 			std::this_thread::sleep_for(std::chrono::microseconds(20));
 	}
-	unreadLeft = unreadLeft || !allRead;
+	unreadLeft = unreadLeft || (!allRead && present(from));
 	// What the last messages set off (relays, answers) goes out in one more round.
 	round();
 }
@@ -322,6 +326,8 @@ inline bool setUpHost(std::function<void()> loop, std::function<void()> reset, s
 		return false;
 	// Our joiners close their connections at exit before the network core's own globals are destroyed: their
 	// order among static destructors is otherwise left to chance, and a late joiner touches freed write queues.
+	// The host closes its own then too: a kicked peer's lingering connection or an unfinished join of the last input
+	// would otherwise outlive the lists that hold them.
 	std::atexit(
 	    []
 	    {
@@ -329,6 +335,7 @@ inline bool setUpHost(std::function<void()> loop, std::function<void()> reset, s
 			    receiver.reset();
 		    player.reset();
 		    newcomer.reset();
+		    NETclose();
 	    });
 	netPlayAtStart = NetPlay;
 	port = loopbackFreePort();

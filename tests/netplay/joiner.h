@@ -42,7 +42,12 @@ public:
 		conn_ = conn.value_or(nullptr);
 		group_.reset(provider->newConnectionPollGroup());
 		if (conn_)
+		{
+			// As the game's own joining client: every message goes out at once. With coalescing on, each small
+			// message after the first waits for the host's delayed acknowledgement (some 40 ms).
+			conn_->useNagleAlgorithm(false);
 			group_->add(conn_);
+		}
 		q_ = NETtransientJoinQueue(pair_);
 		NETcreateQueue(q_);
 	}
