@@ -44,27 +44,9 @@ DROID *findMissionDroidById(uint32_t id, uint32_t player)
 	return findInPlayerLists(mission.apsDroidLists, id, player, findDroidInList);
 }
 
-DROID *IdToDroidIncludingMission(uint32_t id, uint32_t player)
-{
-	if (DROID *psDroid = IdToDroid(id, player))
-	{
-		return psDroid;
-	}
-	return findMissionDroidById(id, player);
-}
-
 STRUCTURE *IdToStruct(uint32_t id, uint32_t player)
 {
 	return findInPlayerLists(apsStructLists, id, player, findStructInList);
-}
-
-STRUCTURE *lookupObjectByIdForPlayer(uint32_t id, uint32_t player)
-{
-	if (STRUCTURE *psStruct = IdToStruct(id, player))
-	{
-		return psStruct;
-	}
-	return findInPlayerLists(mission.apsStructLists, id, player, findStructInList);
 }
 
 FEATURE *IdToFeature(uint32_t id)

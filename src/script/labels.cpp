@@ -10,7 +10,6 @@
 #include "src/map/mapgrid.h"
 #include "src/map/objectgrid.h"
 #include "src/multiplay/multiplay.h"
-#include "src/multiplay/objectlookup.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/objects/objmem.h"
@@ -715,7 +714,7 @@ bool scripting_engine::loadLabels(const char *filename,
 					debug(LOG_NEVER, "replaced fixed map id %d with %d", id, static_cast<int>(it->second));
 					id = static_cast<int>(it->second);
 				}
-				ASSERT(IdToDroidIncludingMission(static_cast<uint32_t>(id), static_cast<uint32_t>(p.player)),
+				ASSERT(objectFromTypeAndId(OBJ_DROID, id, p.player),
 				       "Unit %d belonging to player %d not found from label %s", id, p.player, name.c_str());
 				p.members.push_back(static_cast<uint32_t>(id));
 			}

@@ -10,7 +10,6 @@
 #include "lib/framework/debug.h"
 #include "script/api/apienum.h"
 #include "src/map/gateway.h"
-#include "src/multiplay/objectlookup.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/structure/structuredef.h"
@@ -155,7 +154,8 @@ template <> struct unbox<DROID *>
 		}
 		int32_t id = 0, player = 0, type = 0;
 		objectIdentity(ctx, argv[idx++], id, player, type, false);
-		DROID *psDroid = IdToDroidIncludingMission(static_cast<uint32_t>(id), static_cast<uint32_t>(player));
+		// Found on the map, off world, aboard a transporter or (player 0) in limbo: scripts keep naming such units.
+		auto *psDroid = static_cast<DROID *>(objectFromTypeAndId(OBJ_DROID, id, player));
 		if (!psDroid)
 		{
 			reportMissingObject(ctx, "droid", "psDroid", id, player, idx, function);
@@ -177,7 +177,7 @@ template <> struct unbox<STRUCTURE *>
 		}
 		int32_t id = 0, player = 0, type = 0;
 		objectIdentity(ctx, argv[idx++], id, player, type, false);
-		STRUCTURE *psStruct = lookupObjectByIdForPlayer(static_cast<uint32_t>(id), static_cast<uint32_t>(player));
+		auto *psStruct = static_cast<STRUCTURE *>(objectFromTypeAndId(OBJ_STRUCTURE, id, player));
 		if (!psStruct)
 		{
 			reportMissingObject(ctx, "structure", "psStruct", id, player, idx, function);

@@ -219,7 +219,9 @@ void scripting_engine::prepareLabels()
 			}
 			for (uint32_t id : record.members)
 			{
-				DROID *psObj = IdToDroidIncludingMission(id, static_cast<uint32_t>(record.player));
+				BASE_OBJECT *psObj = record.player >= 0 && record.player < MAX_PLAYERS
+				                         ? objectFromTypeAndId(OBJ_DROID, static_cast<int>(id), record.player)
+				                         : nullptr;
 				ASSERT(psObj, "Unit %d belonging to player %d not found", static_cast<int>(id), record.player);
 				if (psObj)
 				{

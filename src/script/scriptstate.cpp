@@ -5,8 +5,6 @@
 #include "lib/framework/jsonvariant.h"
 #include "lib/framework/vxconfig.h"
 #include "lib/framework/vxstring.h"
-#include "src/multiplay/objectlookup.h"
-#include "src/objects/droid.h"
 #include "src/objects/objmem.h"
 
 void scripting_engine::saveGroups(nlohmann::json &result, vxapi::scripting_instance *instance)
@@ -185,7 +183,12 @@ void scripting_engine::loadScriptStates(const char *filename)
 				for (const auto &groupText : it.value())
 				{
 					const int groupId = json_variant(groupText).toInt();
-					DROID *psObj = IdToDroidIncludingMission(static_cast<uint32_t>(id), ANYPLAYER);
+					// Limbo and carried units as well: a game saved while they wait keeps their groups.
+					BASE_OBJECT *psObj = nullptr;
+					for (int p = 0; p < MAX_PLAYERS && !psObj; ++p)
+					{
+						psObj = objectFromTypeAndId(OBJ_DROID, id, p);
+					}
 					ASSERT(psObj, "Non-existent object %d in group %d in savegame", id, groupId);
 					if (psObj)
 					{

@@ -2,6 +2,7 @@
 #include "api_world.h"
 
 #include "src/multiplay/multiplay.h"
+#include "src/objects/group.h"
 #include "src/objects/missionlists.h"
 
 #include <algorithm>
@@ -121,8 +122,8 @@ TEST_F(ScriptWorldTest, MarkTilesAndNetworkSwitches)
 	EXPECT_FALSE(marked(2, 3));
 }
 
-// A unit or building away in the off-world lists is still the script's: a group label finds its member there, a
-// saved group gets it back, and an API call given it is given the object, not null.
+// A unit or building away in the off-world lists, or a unit aboard a transporter, is still the script's: a group
+// label finds its member there, a saved group gets it back, and an API call given it is given the object, not null.
 TEST_F(ScriptWorldTest, ObjectsInTheOffWorldListsAreStillFoundForScripts)
 {
 	DROID *away = unit(0);
@@ -132,20 +133,28 @@ TEST_F(ScriptWorldTest, ObjectsInTheOffWorldListsAreStillFoundForScripts)
 	                                std::find(apsDroidLists[0].begin(), apsDroidLists[0].end(), away));
 	mission.apsStructLists[0].splice(mission.apsStructLists[0].end(), apsStructLists[0],
 	                                 std::find(apsStructLists[0].begin(), apsStructLists[0].end(), base));
+	DROID *carrier = unit(0, DROID_TRANSPORTER);
+	DROID_GROUP *hold = grpCreate();
+	hold->add(carrier);
+	DROID *aboard = makeDroid(0, DROID_WEAPON, false); // carried, so in no list
+	hold->add(aboard);
 	writeFile("labels.json",
 	          R"({"group_0": {"label": "crew", "player": 0, "members": [")" + std::to_string(away->id) + R"("]}})");
 	ASSERT_TRUE(loadLabels("labels.json", {}, nullptr, false));
-	const std::string source = "var size = -1, away = null, base = null;\n"
+	const auto named = [](const BASE_OBJECT *psObj)
+	{ return "{id: " + std::to_string(psObj->id) + ", player: " + std::to_string(psObj->player) + "}"; };
+	const std::string source = "var size = -1, away = null, aboard = null, base = null;\n"
 	                           "function eventStartLevel() { size = groupSize(label('crew').id);\n"
-	                           "  away = isVTOL({id: " +
-	                           std::to_string(away->id) + ", player: 0});\n  base = structureIdle({id: " +
-	                           std::to_string(base->id) + ", player: 0}); }\n";
+	                           "  away = isVTOL(" +
+	                           named(away) + "); aboard = isVTOL(" + named(aboard) + ");\n  base = structureIdle(" +
+	                           named(base) + "); }\n";
 	auto *instance = load("o.js", source);
 	ASSERT_NE(instance, nullptr);
 	prepareScripts(false);
 	triggerEvent(TRIGGER_START_LEVEL);
 	EXPECT_EQ(globals(instance)["size"], 1);
 	EXPECT_EQ(globals(instance)["away"], false);
+	EXPECT_EQ(globals(instance)["aboard"], false);
 	EXPECT_EQ(globals(instance)["base"], true);
 	ASSERT_TRUE(saveScriptStates("scriptstate.json"));
 	shutdownScripts();
