@@ -100,7 +100,7 @@ void updateIdle(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 		const WEAPON_STATS *psStats = weaponOf(psDroid, int(slot));
 		BASE_OBJECT *psTarget = nullptr;
 		if (nonNullWeapon[slot] && psStats && psStats->rotate && aiPeriodicCheck(psDroid, 200) && alwaysFire(psDroid) &&
-		    psDroid->noTargetFoundTime[slot] != gameTime &&
+		    psDroid->timeLastTargetSearch[slot] != gameTime &&
 		    aiBestNearestTarget(psDroid, &psTarget, int(slot), 0) >= 0 && psTarget)
 		{
 			psDroid->action = DACTION_ATTACK;

@@ -585,7 +585,7 @@ int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, in
 	{
 		if (weaponSlot >= 0 && weaponSlot < MAX_WEAPONS)
 		{
-			psDroid->noTargetFoundTime[weaponSlot] = gameTime;
+			psDroid->timeLastTargetSearch[weaponSlot] = gameTime;
 		}
 		return -1;
 	}

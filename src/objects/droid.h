@@ -46,7 +46,7 @@ struct DROID : BASE_OBJECT
 	DROID_ACTION action = DACTION_NONE;
 	Vector2i actionPos;
 	ObjRef<BASE_OBJECT> psActionTarget[MAX_WEAPONS];
-	uint32_t noTargetFoundTime[MAX_WEAPONS] = {};
+	uint32_t timeLastTargetSearch[MAX_WEAPONS] = {};
 	uint32_t actionStarted = 0;
 	uint32_t actionPoints = 0;
 	uint32_t expectedDamageDirect = 0;
