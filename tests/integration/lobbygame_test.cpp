@@ -208,7 +208,8 @@ struct TrickledLobbyJoin
 {
 	TestCertificateAuthority authority;
 	TestLobbyServer lobby{authority};
-	std::string root = makeTempFolder("lobbytrickle");
+	std::string root =
+	    makeTempFolder(std::string("lobbytrickle-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
 	RunningProgram joiner;
 
 	bool start()

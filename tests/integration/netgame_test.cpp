@@ -886,6 +886,23 @@ TEST_F(NetGame, AClientKickedInTheLobbyEndsWithExitCodeOne)
 
 namespace
 {
+// The verbose sync log of the first 150 game seconds: every tick's checksum of them is compared (a whole game's logs
+// would take gigabytes).
+const std::string kLobbyLeaveSyncLog = "--debug-verbose-sync-logs-until=150000";
+
+// A host in a room of four open seats in the given lobby mode, whose operator starts the game (the host is not ready
+// by itself) and whose game ends at the 30-minute limit; once it listens.
+void startOperatedHost(NetGame &test, HostOperator &op, const std::string &blindMode)
+{
+	const fs::path data = fs::path(test.root) / "data";
+	writeSimpleLobbySettings(data, blindMode);
+	RunningProgram &host = test.start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(test.port),
+	                                           "--autohost=netgame.json", "--autohost-not-ready", "--startplayers=3",
+	                                           "--gametimelimit=30", "--debug=net", kLobbyLeaveSyncLog, op.option()});
+	ASSERT_TRUE(op.connectToHost()) << tail(readTextFile(host.outputPath));
+	ASSERT_TRUE(waitForText(host, host.outputPath, "MULTIOP_HOST", 60000)) << tail(readTextFile(host.outputPath));
+}
+
 // Waits for the host and the given clients to end the game the host's operator started. The game may end before its
 // time limit (a player beaten by another's base defences): a headless host whose player is beaten quits, and its
 // clients then lose their host. Any such ending will do, as long as each client ran the same game as the host up to
@@ -949,17 +966,12 @@ void expectTheGameInStepToItsEnd(NetGame &test, const std::vector<std::string> &
 // ready when a player leaves; they would not ready again by themselves.)
 TEST_F(NetGame, ASeatLeftInTheLobbyLeavesTheGameInStep)
 {
-	const fs::path data = fs::path(root) / "data";
-	writeSimpleLobbySettings(data);
-	const std::string syncLog = "--debug-verbose-sync-logs-until=150000";
+	const std::string syncLog = kLobbyLeaveSyncLog;
 	const std::string join = "--join=127.0.0.1:" + std::to_string(port);
 	HostOperator op;
-	RunningProgram &host = start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(port),
-	                                      "--autohost=netgame.json", "--autohost-not-ready", "--startplayers=3",
-	                                      "--gametimelimit=30", "--debug=net", syncLog, op.option()});
-	const std::string hostOut = host.outputPath;
-	ASSERT_TRUE(op.connectToHost()) << tail(readTextFile(hostOut));
-	ASSERT_TRUE(waitForText(host, hostOut, "MULTIOP_HOST", 60000)) << tail(readTextFile(hostOut));
+	startOperatedHost(*this, op, "blind_lobby_simple_lobby");
+	ASSERT_FALSE(HasFatalFailure());
+	const std::string hostOut = config("host") + ".out";
 	TestNetCore net;
 	ASSERT_TRUE(net.up);
 	auto awaitJoins = [&](int n)
@@ -1004,16 +1016,11 @@ TEST_F(NetGame, ASeatLeftInTheLobbyLeavesTheGameInStep)
 // runs in step on the host and the two who stayed, to its end.
 TEST_F(NetGame, ASeatLeftInTheOrdinaryLobbyLeavesTheGameInStep)
 {
-	const fs::path data = fs::path(root) / "data";
-	writeSimpleLobbySettings(data, "none");
-	const std::string syncLog = "--debug-verbose-sync-logs-until=150000";
+	const std::string syncLog = kLobbyLeaveSyncLog;
 	HostOperator op;
-	RunningProgram &host = start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(port),
-	                                      "--autohost=netgame.json", "--autohost-not-ready", "--startplayers=3",
-	                                      "--gametimelimit=30", "--debug=net", syncLog, op.option()});
-	const std::string hostOut = host.outputPath;
-	ASSERT_TRUE(op.connectToHost()) << tail(readTextFile(hostOut));
-	ASSERT_TRUE(waitForText(host, hostOut, "MULTIOP_HOST", 60000)) << tail(readTextFile(hostOut));
+	startOperatedHost(*this, op, "none");
+	ASSERT_FALSE(HasFatalFailure());
+	const std::string hostOut = config("host") + ".out";
 	auto awaitJoins = [&](int n, int tenths)
 	{
 		for (int i = 0; i < tenths && joinedCount(readTextFile(hostOut)) < n; ++i)
@@ -1033,7 +1040,7 @@ TEST_F(NetGame, ASeatLeftInTheOrdinaryLobbyLeavesTheGameInStep)
 	ASSERT_TRUE(awaitJoins(3, 300)) << tail(readTextFile(hostOut));
 	kill(programs[1].pid, SIGKILL);
 	const std::string gone = "Player " + leaverSlot + " dropped";
-	ASSERT_TRUE(waitForText(host, hostOut, gone, 10000)) << tail(readTextFile(hostOut));
+	ASSERT_TRUE(waitForText(programs.front(), hostOut, gone, 10000)) << tail(readTextFile(hostOut));
 	relay.setDelays(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
 	std::this_thread::sleep_for(std::chrono::seconds(4));
 	ASSERT_TRUE(op.command("set host ready 1\n"));
