@@ -55,6 +55,18 @@ uint8_t terrainType(const TERRAIN_TILE *tile)
 	return number < TILE_TYPE_COUNT ? tileTerrainTypes[number] : 0;
 }
 
+void setTileHeight(int32_t x, int32_t y, int32_t height)
+{
+	ASSERT_OR_RETURN(, x >= 0 && x < mapWidth, "x coordinate %d bigger than map width %u", x, unsigned(mapWidth));
+	ASSERT_OR_RETURN(, y >= 0 && y < mapHeight, "y coordinate %d bigger than map height %u", y, unsigned(mapHeight));
+	TERRAIN_TILE &tile = psMapTiles[size_t(x) + size_t(y) * size_t(mapWidth)];
+	tile.height = height;
+	if (terrainType(&tile) != TER_WATER)
+	{
+		tile.waterLevel = height - 42;
+	}
+}
+
 uint8_t auxTile(int32_t x, int32_t y, int player)
 {
 	if (player < 0 || player >= AUX_MAP_COUNT)

@@ -133,6 +133,9 @@ inline TERRAIN_TILE *mapTile(int32_t x, int32_t y)
 }
 // Terrain type of a tile's tile number; tile numbers past the table count as type 0.
 uint8_t terrainType(const TERRAIN_TILE *tile);
+// Sets a tile's ground height. A tile that is not water keeps its water surface 42 below its ground, as the map's
+// load puts it: ground levelled lower is walked on, seen and shot over where it now lies.
+void setTileHeight(int32_t x, int32_t y, int32_t height);
 uint8_t auxTile(int32_t x, int32_t y, int player);
 
 // Building blocking on block map 0, and move-type blocking in every aux map, for one tile.

@@ -280,7 +280,7 @@ FEATURE *buildFeature(FEATURE_STATS *psStats, int32_t x, int32_t y, bool fromSav
 			}
 			if (!fromSave && !psStats->tileDraw)
 			{
-				tile->height = (lowest + highest) / 2;
+				setTileHeight(tx, ty, (lowest + highest) / 2);
 			}
 		}
 	}

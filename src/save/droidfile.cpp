@@ -401,6 +401,9 @@ void readFormation(DROID *psDroid, const json &record)
 	}
 }
 
+// Units of the load saved while waiting for their routes, in the order they were read, with their ids.
+std::vector<std::pair<DROID *, uint32_t>> routesToAskAgain;
+
 // A unit saved while waiting for its route asks for it again and goes on waiting: its movement collects the route
 // on the tick it would have in the game that was saved, and sets off then. One that cannot ask sulks.
 void restartRoute(DROID *psDroid)
@@ -554,7 +557,10 @@ bool loadSaveDroid(const char *fileName, PerPlayerDroidLists &lists)
 		}
 		psDroid->underRepair = uint16_t(std::clamp<int64_t>(underRepair, 0, 65535));
 		readFormation(psDroid, record);
-		restartRoute(psDroid);
+		if (psDroid->sMove.Status == MOVEWAITROUTE)
+		{
+			routesToAskAgain.emplace_back(psDroid, psDroid->id);
+		}
 		if (scriptGetStartPos(int(psDroid->player)) == Vector2i{0, 0} && psDroid->droidType == DROID_CONSTRUCT)
 		{
 			scriptSetStartPos(int(psDroid->player), psDroid->pos.x, psDroid->pos.y);
@@ -581,6 +587,25 @@ bool loadSaveDroid(const char *fileName, PerPlayerDroidLists &lists)
 		keepRecordOrder(lists[player], ofPlayer);
 	}
 	return !failed;
+}
+
+void restartSavedRoutes()
+{
+	std::vector<std::pair<DROID *, uint32_t>> waiting;
+	waiting.swap(routesToAskAgain);
+	for (const auto &[psDroid, id] : waiting)
+	{
+		// A unit freed since it was read (a load that failed after it) is not asked for.
+		if (objmemIsLive(psDroid) && psDroid->id == id)
+		{
+			restartRoute(psDroid);
+		}
+	}
+}
+
+void forgetSavedRoutes()
+{
+	routesToAskAgain.clear();
 }
 
 void loadSaveDroidPointers(const char *fileName, PerPlayerDroidLists &lists)

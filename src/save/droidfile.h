@@ -20,6 +20,11 @@ void getIniDroidOrder(const nlohmann::json &record, const std::string &prefix, D
 // Builds the units of the file into the lists, each list in the order its records were written; false when the file
 // is missing or broken, or a unit could not be built (the units built before stay).
 bool loadSaveDroid(const char *fileName, PerPlayerDroidLists &lists);
+// Units read while waiting for their routes ask for them again once the whole game is in place (its buildings,
+// features and the computer players' danger maps), as the route they asked for before the save was searched on that
+// game; forgetSavedRoutes drops the requests of a load that ended before that.
+void restartSavedRoutes();
+void forgetSavedRoutes();
 // Once every object of the save exists: the orders, action targets, base structures and commanders of the file's
 // units.
 void loadSaveDroidPointers(const char *fileName, PerPlayerDroidLists &lists);

@@ -283,7 +283,8 @@ bool readHomeStructures(const LoadCall &call, SavedFiles &files)
 	return readLegacyObjects(call.path("mstruct.bjo"), loadSaveStructure);
 }
 
-// Keeps the tile heights and the features' heights of a loaded map while it lives, and puts them back when it ends.
+// Keeps the tile heights and water surfaces and the features' heights of a loaded map while it lives, and puts them
+// back when it ends.
 class GroundAsSaved
 {
 public:
@@ -293,7 +294,7 @@ public:
 		heights.reserve(tiles);
 		for (size_t i = 0; i < tiles; ++i)
 		{
-			heights.push_back(psMapTiles[i].height);
+			heights.push_back({psMapTiles[i].height, psMapTiles[i].waterLevel});
 		}
 		for (const FEATURE *psFeature : apsFeatures)
 		{
@@ -305,7 +306,8 @@ public:
 		const size_t tiles = psMapTiles ? size_t(std::max(mapWidth, 0)) * size_t(std::max(mapHeight, 0)) : 0;
 		for (size_t i = 0; i < tiles && i < heights.size(); ++i)
 		{
-			psMapTiles[i].height = heights[i];
+			psMapTiles[i].height = heights[i].first;
+			psMapTiles[i].waterLevel = heights[i].second;
 		}
 		// Looked up again: a derrick placed on an oil resource removes it.
 		for (FEATURE *psFeature : apsFeatures)
@@ -320,7 +322,7 @@ public:
 	GroundAsSaved &operator=(const GroundAsSaved &) = delete;
 
 private:
-	std::vector<int32_t> heights;
+	std::vector<std::pair<int32_t, int32_t>> heights;
 	std::map<uint32_t, int32_t> featureHeights;
 };
 
@@ -546,6 +548,7 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 {
 	LoadCall call{details, keepObjects, freeMem, details.getMapFolderPath()};
 
+	forgetSavedRoutes();
 	stopGameTime();
 	if (isSaveGameType(savedGameType))
 	{
@@ -699,6 +702,10 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 	}
 	intRemoveMissionTimers();
 	intRebuildMissionTimers();
+	if (!call.isUserSave())
+	{
+		restartSavedRoutes(); // a user save's wait for the danger maps of its main file
+	}
 	debug(LOG_NEVER, "Done loading");
 	return true;
 }

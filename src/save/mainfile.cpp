@@ -8,22 +8,22 @@
 #include "src/display/playercolour.h"
 #include "src/hci/interfaceflags.h"
 #include "src/hci/radarzoom.h"
-#include "src/stats/templatevalidation.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
 #include "src/map/danger.h"
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
-#include "src/objects/missionlists.h"
 #include "src/mission/missiontimer.h"
-#include "src/objects/offworld.h"
 #include "src/mission/transporter.h"
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
 #include "src/objects/droidlife.h"
 #include "src/objects/gamerandom.h"
+#include "src/objects/missionlists.h"
 #include "src/objects/objmem.h"
+#include "src/objects/offworld.h"
+#include "src/save/droidfile.h"
 #include "src/save/gamedata.h"
 #include "src/save/inflight.h"
 #include "src/save/jsonsave.h"
@@ -33,6 +33,7 @@
 #include "src/stats/power.h"
 #include "src/stats/research.h"
 #include "src/stats/templaterules.h"
+#include "src/stats/templatevalidation.h"
 #include "src/titleui/campaigninfo.h"
 #include "src/titleui/frontend.h"
 
@@ -596,6 +597,7 @@ void loadMainFileFinal(const char *path)
 	// The game queues exist and the game time is set: the messages on their way at the save go back into them.
 	restoreMessagesInFlight(path);
 	readFinalValues(path);
+	restartSavedRoutes();
 	// Last, so that the tick under way goes on from the saved sync register whatever the load logged.
 	restoreSyncRegister();
 }

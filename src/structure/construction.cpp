@@ -497,7 +497,7 @@ void alignStructure(STRUCTURE *psBuilding)
 		{
 			if (tileOnMap(tx, ty))
 			{
-				mapTile(tx, ty)->height = h;
+				setTileHeight(tx, ty, h);
 				if (FEATURE *psFeature = featureOnTile(tx, ty))
 				{
 					psFeature->pos.z = h;

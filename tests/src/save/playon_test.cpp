@@ -8,10 +8,12 @@
 #include "src/droid/action.h"
 #include "src/droid/move.h"
 #include "src/droid/order.h"
+#include "src/droid/projectile.h"
 #include "src/main/clparse.h"
 #include "src/main/loop.h"
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
+#include "src/map/visibility.h"
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/objects/droid.h"
@@ -24,6 +26,7 @@
 #include "src/stats/research.h"
 #include "src/structure/structuredef.h"
 
+#include <functional>
 #include <map>
 
 namespace fs = std::filesystem;
@@ -39,7 +42,7 @@ uint64_t fakeClock()
 // Player 1's computer player: a squad in a group that a timer sends at the enemy, production and research, and a
 // one-off queued call, so that timers, groups and script globals all matter after a load.
 const char *const kSquadScript = R"(
-var squad = -1, calls = [];
+var squad = -1, calls = [], attackFrom = ATTACK_FROM;
 function eventGameInit() {
 	squad = newGroup();
 	enumDroid(me, DROID_WEAPON).forEach(function (u) { groupAdd(squad, u); });
@@ -58,7 +61,7 @@ function drive() {
 		}
 	});
 	var targets = enumDroid(2).concat(enumStruct(2));
-	if (targets.length > 0 && gameTime > 6000) {
+	if (targets.length > 0 && gameTime > attackFrom) {
 		enumGroup(squad).forEach(function (u) { orderDroidObj(u, DORDER_ATTACK, targets[0]); });
 	}
 }
@@ -97,6 +100,7 @@ protected:
 	void SetUp() override
 	{
 		LevelStartTest::SetUp();
+		trigInitialise(); // as the program's start does: units steer and lean on slopes by these tables
 		fakeNow = 50000;
 		gameTimeSetClock(fakeClock);
 		// Local game queues with slot 0 a human host, as a skirmish runs them.
@@ -119,7 +123,7 @@ protected:
 		game.power = 2000;
 		levelmap::ScopedWriteDir dir(root.string());
 		levelmap::writeText("extra/mp/multiplay/skirmish/squad.json", R"({"AI": {"name": "Squad", "js": "squad.js"}})");
-		levelmap::writeText("extra/mp/multiplay/skirmish/squad.js", kSquadScript);
+		writeSquadScript(6000);
 	}
 	void TearDown() override
 	{
@@ -141,6 +145,14 @@ protected:
 			p = PLAYER();
 		}
 		LevelStartTest::TearDown();
+	}
+	// Player 1's script, its squad sent to attack from that game time on.
+	void writeSquadScript(uint32_t attackFrom)
+	{
+		levelmap::ScopedWriteDir dir(root.string());
+		std::string script = kSquadScript;
+		script.replace(script.find("ATTACK_FROM"), strlen("ATTACK_FROM"), std::to_string(attackFrom));
+		levelmap::writeText("extra/mp/multiplay/skirmish/squad.js", script);
 	}
 	// Seats the computer players, once the search path can see their files.
 	static void seatPlayers()
@@ -204,6 +216,29 @@ protected:
 		orderDroidLoc(scout, DORDER_SCOUT, scout->pos.x + (save % 2 ? 5 : -5) * 128, scout->pos.y + 2 * 128, ModeQueue);
 		return truck->sMove.Status == MOVEWAITROUTE && !queuedDroidInfoFrames().empty();
 	}
+	// What every unit and building sees is taken afresh, as a load takes it from where each stands: the running
+	// game takes it again only when one moves to another tile or its sight changes, and a save keeps none, so a
+	// unit beside ground that was levelled since it last moved sees otherwise after a load.
+	static void takeViewsAfresh()
+	{
+		for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+		{
+			for (DROID *d : apsDroidLists[player])
+			{
+				visTilesUpdate(d);
+			}
+			for (STRUCTURE *s : apsStructLists[player])
+			{
+				visTilesUpdate(s);
+			}
+		}
+	}
+	// What the game that never stops does at a save, and the games loaded from earlier saves at that tick.
+	static bool atSaveMoment(size_t save)
+	{
+		takeViewsAfresh();
+		return sendTruck(save);
+	}
 	// One frame of the game loop per tick of game time.
 	static void play(unsigned ticks)
 	{
@@ -256,6 +291,98 @@ protected:
 			    << "tick " << i << " after the save";
 		}
 	}
+	// A save of the game that never stops: where it was taken and its first tick among that game's logs.
+	struct Save
+	{
+		std::string name;
+		uint32_t at;
+		size_t firstTick;
+	};
+	// Plays on until no shot is in flight, at most the given ticks: a save keeps none (the load removes them), so
+	// a game saved with one in flight would part from the one that never stopped where it lands.
+	static bool playUntilNoShotInFlight(unsigned limit)
+	{
+		for (unsigned i = 0; i < limit && projActiveCount() != 0; ++i)
+		{
+			play(1);
+		}
+		return projActiveCount() == 0;
+	}
+	// Saves the game that never stops after each span (and as soon after as no shot is in flight), sending a truck
+	// off just before each save, and keeps every tick's log from the first save on; `atSave` sees the game at each
+	// save first.
+	void saveAlong(const std::vector<unsigned> &spans, const char *stem, std::vector<Save> &saves,
+	               std::vector<std::string> &goneOn, const std::function<void()> &atSave = nullptr)
+	{
+		for (const unsigned span : spans)
+		{
+			ASSERT_TRUE(playUntilNoShotInFlight(200)) << "shots kept flying";
+			for (std::string &tick : takeTickLogs())
+			{
+				if (!saves.empty())
+				{
+					goneOn.push_back(std::move(tick));
+				}
+			}
+			// A unit sent off on this tick waits for its route at the save: the route is searched while the game is
+			// saved and loaded, and the unit sets off when it would have in the game that never stopped. The order
+			// filed for the next tick and whatever the computer players sent meanwhile are on their way at the save.
+			if (atSave)
+			{
+				atSave();
+			}
+			ASSERT_TRUE(atSaveMoment(saves.size()));
+			saves.push_back({"savegames/skirmish/" + std::string(stem) + std::to_string(saves.size()) + ".gam",
+			                 gameTime, goneOn.size()});
+			ASSERT_TRUE(saveGame(saves.back().name.c_str(), GTYPE_SAVE_MIDMISSION));
+			play(span);
+			for (std::string &tick : takeTickLogs())
+			{
+				goneOn.push_back(std::move(tick));
+			}
+		}
+	}
+	// Loads each save into a fresh state and plays it to the end of the game that never stopped, sending the trucks
+	// off at the later saves' ticks as that game did; every tick must be the same. `atLoad` sees each loaded game
+	// before it plays on.
+	void playOnFromEach(const std::vector<Save> &saves, const std::vector<std::string> &goneOn,
+	                    const std::function<void(const Save &)> &atLoad = nullptr)
+	{
+		for (const Save &save : saves)
+		{
+			SCOPED_TRACE("saved at " + std::to_string(save.at));
+			LogCapture log;
+			loadFresh(save.name);
+			if (HasFatalFailure())
+			{
+				return;
+			}
+			EXPECT_EQ(gameTime, save.at);
+			if (atLoad)
+			{
+				atLoad(save);
+			}
+			size_t played = 0;
+			for (size_t later = size_t(&save - saves.data()) + 1; later < saves.size(); ++later)
+			{
+				play(unsigned(saves[later].firstTick - save.firstTick - played));
+				played = saves[later].firstTick - save.firstTick;
+				ASSERT_EQ(gameTime, saves[later].at);
+				ASSERT_TRUE(atSaveMoment(later));
+			}
+			play(unsigned(goneOn.size() - save.firstTick - played));
+			// Neither the load nor the game after it finds a fault in what was saved.
+			for (const auto &line : log.lines)
+			{
+				EXPECT_TRUE(line.text.find("Assert in") == std::string::npos && line.part != LOG_ERROR) << line.text;
+			}
+			expectSameTicks(takeTickLogs(), goneOn, save.firstTick);
+			if (HasFatalFailure())
+			{
+				return;
+			}
+		}
+	}
 	// The logs of the ticks written to the verbose sync log since the last call, each starting with its checksum.
 	std::vector<std::string> takeTickLogs()
 	{
@@ -305,6 +432,8 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 		// A derrick already pumping: power comes in fractions of a point every tick.
 		level.structures.push_back(place("name", "A0ResourceExtractor", x + 3, 13, p));
 	}
+	// No fight: a save keeps no shot in flight, and the fight on hilly ground below has its own test.
+	writeSquadScript(1000000000);
 	startDuel(level);
 
 	play(100);
@@ -334,67 +463,24 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 	EXPECT_NE(getPowerFraction(1), 0u) << "the derrick's power comes in fractions";
 	EXPECT_TRUE(fireOnLocation(16 * 128 + 64, 12 * 128 + 64));
 	// Saved at three moments of the game that never stops, each loaded into a fresh state and played to the same end.
-	struct Save
-	{
-		std::string name;
-		uint32_t at;
-		size_t firstTick; // its first tick among the never-stopped game's logs
-	};
 	std::vector<Save> saves;
 	std::vector<std::string> goneOn;
 	size_t savedInFlight = 0;
-	for (const unsigned between : {80u, 70u, 60u})
+	saveAlong({80u, 70u, 60u}, "PlayOn", saves, goneOn, [&] { savedInFlight += messagesInFlight(); });
+	if (HasFatalFailure())
 	{
-		// A unit sent off on this tick waits for its route at the save: the route is searched while the game is
-		// saved and loaded, and the unit sets off when it would have in the game that never stopped. The order
-		// filed for the next tick and whatever the computer players sent meanwhile are on their way at the save.
-		ASSERT_TRUE(sendTruck(saves.size()));
-		savedInFlight += messagesInFlight();
-		saves.push_back({"savegames/skirmish/PlayOn" + std::to_string(saves.size()) + ".gam", gameTime, goneOn.size()});
-		ASSERT_TRUE(saveGame(saves.back().name.c_str(), GTYPE_SAVE_MIDMISSION));
-		play(between);
-		for (std::string &tick : takeTickLogs())
-		{
-			goneOn.push_back(std::move(tick));
-		}
+		return;
 	}
 	ASSERT_GE(goneOn.size(), 200u);
 	EXPECT_GE(savedInFlight, 1u) << "no save found a message on its way";
-	for (const Save &save : saves)
-	{
-		SCOPED_TRACE("saved at " + std::to_string(save.at));
-		LogCapture log;
-		loadFresh(save.name);
-		if (HasFatalFailure())
-		{
-			return;
-		}
-		EXPECT_EQ(gameTime, save.at);
-		// The games loaded from earlier saves send the truck off where the never-stopped game did.
-		size_t played = 0;
-		for (size_t later = size_t(&save - saves.data()) + 1; later < saves.size(); ++later)
-		{
-			play(unsigned(saves[later].firstTick - save.firstTick - played));
-			played = saves[later].firstTick - save.firstTick;
-			ASSERT_EQ(gameTime, saves[later].at);
-			ASSERT_TRUE(sendTruck(later));
-		}
-		play(unsigned(goneOn.size() - save.firstTick - played));
-		// Neither the load nor the game after it finds a fault in what was saved.
-		for (const auto &line : log.lines)
-		{
-			EXPECT_TRUE(line.text.find("Assert in") == std::string::npos && line.part != LOG_ERROR) << line.text;
-		}
-		expectSameTicks(takeTickLogs(), goneOn, save.firstTick);
-	}
+	playOnFromEach(saves, goneOn);
 }
 
 // Saves taken in the middle of a fight on hilly ground, where units take hits and lean on slopes and factories send
 // what they build to their delivery points: each loads and saves again into the same files, the units' heights and
-// tilts and the delivery points' heights included.
-TEST_F(PlayOnTest, SavesTakenMidFightOnSlopesLoadAndSaveAgainIntoTheSameFiles)
+// tilts and the delivery points' heights included, and plays on tick for tick as the game that never stopped.
+TEST_F(PlayOnTest, SavesTakenMidFightOnSlopesSaveAgainTheSameAndPlayOnTickForTick)
 {
-	trigInitialise(); // as the program's start does: units lean on slopes by these tables
 	levelmap::LevelMap level;
 	level.width = 32;
 	level.height = 24;
@@ -421,12 +507,15 @@ TEST_F(PlayOnTest, SavesTakenMidFightOnSlopesLoadAndSaveAgainIntoTheSameFiles)
 			level.droids.push_back(place("template", "Skirmisher", (p == 1 ? 12 : 18) + i, 13 + i % 2, p));
 		}
 		level.droids.push_back(place("template", "Truck", x + 2, 17, p));
+		level.droids.push_back(place("template", "Truck", x + 1, 18, p));
 	}
 	startDuel(level);
 	play(100);
-	std::vector<std::string> saves;
+	(void)takeTickLogs();
+	std::vector<Save> saves;
+	std::vector<std::string> goneOn;
 	size_t wounded = 0, attacking = 0, leaning = 0;
-	for (const unsigned between : {50u, 40u, 60u})
+	const auto atSave = [&]
 	{
 		for (unsigned player : {1u, 2u})
 		{
@@ -438,8 +527,8 @@ TEST_F(PlayOnTest, SavesTakenMidFightOnSlopesLoadAndSaveAgainIntoTheSameFiles)
 					// ground: the unit stands and leans as it did, not as the ground under it now would put it.
 					for (int dy : {0, 1})
 					{
-						TERRAIN_TILE *tile = mapTile(map_coord(d->pos.x) + 1, map_coord(d->pos.y) + dy);
-						tile->height = uint16_t(std::min(tile->height + 120, TILE_MAX_HEIGHT));
+						const int32_t x = map_coord(d->pos.x) + 1, y = map_coord(d->pos.y) + dy;
+						setTileHeight(x, y, std::min(mapTile(x, y)->height + 120, TILE_MAX_HEIGHT));
 					}
 				}
 				wounded += d->body < d->originalBody;
@@ -452,38 +541,31 @@ TEST_F(PlayOnTest, SavesTakenMidFightOnSlopesLoadAndSaveAgainIntoTheSameFiles)
 				d->rot = rot;
 			}
 		}
-		saves.push_back("savegames/skirmish/Fight" + std::to_string(saves.size()) + ".gam");
-		ASSERT_TRUE(saveGame(saves.back().c_str(), GTYPE_SAVE_MIDMISSION));
-		play(between);
+	};
+	saveAlong({50u, 40u, 60u, 70u}, "Fight", saves, goneOn, atSave);
+	if (HasFatalFailure())
+	{
+		return;
 	}
 	EXPECT_GE(wounded, 1u) << "no save found a wounded unit";
 	EXPECT_GE(attacking, 1u) << "no save found a unit attacking";
 	EXPECT_GE(leaning, 1u) << "no save found a unit standing otherwise than the ground under it would put it";
-	for (const std::string &save : saves)
-	{
-		SCOPED_TRACE(save);
-		LogCapture log;
-		loadFresh(save);
-		if (HasFatalFailure())
-		{
-			return;
-		}
-		ASSERT_TRUE(saveGame("savegames/skirmish/Again.gam", GTYPE_SAVE_MIDMISSION));
-		size_t compared = 0;
-		for (const auto &entry : fs::directory_iterator(writeDir / fs::path(save).replace_extension()))
-		{
-			const std::string name = entry.path().filename().string();
-			if (name != "save-info.json" && name != "gameinfo.json") // they hold the wall-clock time of the save
-			{
-				EXPECT_EQ(read(fs::path("savegames/skirmish/Again") / name), read(entry.path())) << name;
-				++compared;
-			}
-		}
-		EXPECT_GE(compared, 20u);
-		for (const auto &line : log.lines)
-		{
-			EXPECT_TRUE(line.text.find("Assert in") == std::string::npos && line.part != LOG_ERROR) << line.text;
-		}
-	}
+	playOnFromEach(saves, goneOn,
+	               [&](const Save &save)
+	               {
+		               ASSERT_TRUE(saveGame("savegames/skirmish/Again.gam", GTYPE_SAVE_MIDMISSION));
+		               size_t compared = 0;
+		               for (const auto &entry :
+		                    fs::directory_iterator(writeDir / fs::path(save.name).replace_extension()))
+		               {
+			               const std::string name = entry.path().filename().string();
+			               if (name != "save-info.json" && name != "gameinfo.json") // they hold the wall-clock time
+			               {
+				               EXPECT_EQ(read(fs::path("savegames/skirmish/Again") / name), read(entry.path())) << name;
+				               ++compared;
+			               }
+		               }
+		               EXPECT_GE(compared, 20u);
+	               });
 }
 } // namespace

@@ -348,6 +348,25 @@ TEST_F(Construction, PlacementRulesRefuseBadGround)
 	resetLandingZones();
 }
 
+// A site on a slope is levelled to the middle of its corners: ground brought down further than the 42 its water
+// surface lies below it is stood on, seen over and drawn where it now lies, not at that surface.
+TEST_F(Construction, LevelledGroundLiesWhereTheLevellingPutIt)
+{
+	for (int y = 13; y <= 16; ++y)
+	{
+		for (int x = 13; x <= 16; ++x)
+		{
+			TERRAIN_TILE *tile = mapTile(x, y);
+			tile->height = x == 16 && y == 16 ? 300 : 100;
+			tile->waterLevel = tile->height - 42; // as the map's load puts it
+		}
+	}
+	ASSERT_NE(buildStructureNewId(stats(FACTORY), 1900, 1900, 0, false), nullptr); // corners 13 to 16
+	EXPECT_EQ(mapTile(16, 16)->height, 200);
+	EXPECT_EQ(map_Height(16 * 128, 16 * 128), 200);
+	EXPECT_EQ(map_Height(13 * 128, 13 * 128), 200);
+}
+
 TEST_F(Construction, BlueprintSpacingDependsOnPackability)
 {
 	EXPECT_FALSE(blueprintsConflict(stats(WALL), {640, 640}, 0, stats(WALL), {768, 640}, 0));
