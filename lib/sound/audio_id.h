@@ -18,6 +18,7 @@ enum INGAMEAUDIO : int
 	ID_SOUND_RESOURCE_HERE = 22,             // "pcv344.ogg": an oil resource seen or its marker opened
 	ID_SOUND_RESEARCH_COMPLETED = 35,        // "pcv357.ogg": a minor research topic completed
 	ID_SOUND_MAJOR_RESEARCH = 36,            // "pcv358.ogg": a major research topic completed
+	ID_SOUND_UNIT_PRODUCED = 45,             // "pcv367.ogg": a factory of the local player put out a unit
 	ID_SOUND_ARTEFACT_FOUND = 55,            // "pcv377.ogg": an artefact seen
 	ID_SOUND_UNIT_DESTROYED = 78,            // "pcv400.ogg": the local player lost a unit
 	ID_SOUND_ASSIGNED_TO_SENSOR = 81,        // "pcv403.ogg": a unit assigned to a sensor

@@ -29,6 +29,7 @@
 #include "structure/linebuild.h"
 #include "structure/powergen.h"
 #include "structure/structuredamage.h"
+#include "structure/structurequeries.h"
 #include "structure/structurestats.h"
 #include "structure/structurestatsfile.h"
 #include "structure/unitlimits.h"
@@ -1000,6 +1001,8 @@ void structureInitVars()
 		setMaxCommanders(p, 32767);
 		setMaxConstructors(p, 32767);
 	}
+	resetUnitLimitMessageTime();
 	resetFactoryNumbers();
+	clearSatUplinkFlags();
 	clearProductionRuns(int(selectedPlayer));
 }

@@ -5,24 +5,30 @@
 #include <algorithm>
 
 #include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/syncdebug.h"
+#include "lib/sound/audio.h"
+#include "lib/sound/audio_id.h"
 #include "src/droid/action.h"
 #include "src/droid/cmddroid.h"
 #include "src/droid/combat.h"
 #include "src/droid/order.h"
 #include "src/droid/orderdef.h"
-#include "src/objects/unitcounts.h"
 #include "src/map/mapgrid.h"
 #include "src/map/pathfinding.h"
-#include "src/objects/missionlists.h"
-#include "src/objects/offworld.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/consolekinds.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidlife.h"
 #include "src/objects/group.h"
+#include "src/objects/missionlists.h"
 #include "src/objects/objmem.h"
+#include "src/objects/offworld.h"
+#include "src/objects/selection.h"
+#include "src/objects/unitcounts.h"
 #include "src/objects/unitstats.h"
+#include "src/objects/viewnotify.h"
 #include "src/script/scriptevents.h"
 #include "src/stats/power.h"
 #include "src/stats/stats.h"
@@ -121,7 +127,7 @@ void limitMessage(const STRUCTURE *psStructure, const char *text)
 	}
 	if (lastLimitMessageTime == 0 || gameTime - lastLimitMessageTime >= LIMIT_MESSAGE_INTERVAL)
 	{
-		debug(LOG_INFO, "%s", text);
+		notifyConsoleLine(text, CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
 		lastLimitMessageTime = gameTime;
 	}
 }
@@ -291,6 +297,10 @@ void holdProduction(STRUCTURE *psBuilding, OrderApplyMode mode)
 	if (factory.psSubject != nullptr)
 	{
 		factory.timeStartHold = gameTime;
+		if (psBuilding->player == selectedPlayer)
+		{
+			audio_PlayTrack(ID_SOUND_BEEP1);
+		}
 	}
 	delPowerRequest(psBuilding);
 }
@@ -499,7 +509,8 @@ bool checkHaltOnMaxUnitsReached(STRUCTURE *psStructure, bool offWorld)
 	bool halt = false;
 	if (droidLimitReached(player))
 	{
-		snprintf(text, sizeof(text), "Can't build any more units, Unit Limit Reached \u2014 Production Halted");
+		snprintf(text, sizeof(text), "%s",
+		         _("Can't build any more units, Unit Limit Reached \u2014 Production Halted"));
 		halt = true;
 	}
 	else if (psTempl != nullptr)
@@ -509,19 +520,20 @@ bool checkHaltOnMaxUnitsReached(STRUCTURE *psStructure, bool offWorld)
 		    int64_t(getNumConstructorDroids(player)) >= getMaxConstructors(player))
 		{
 			snprintf(text, sizeof(text),
-			         "Can't build any more \"%s\", Construction Unit Limit Reached \u2014 Production Halted",
+			         _("Can't build any more \"%s\", Construction Unit Limit Reached \u2014 Production Halted"),
 			         psTempl->name.c_str());
 			halt = true;
 		}
 		else if (kind == DROID_COMMAND && !hasBuiltCommandRelay(player, offWorld))
 		{
-			snprintf(text, sizeof(text), "Can't build \"%s\" without a Command Relay Center \u2014 Production Halted",
+			snprintf(text, sizeof(text),
+			         _("Can't build \"%s\" without a Command Relay Center \u2014 Production Halted"),
 			         psTempl->name.c_str());
 			halt = true;
 		}
 		else if (kind == DROID_COMMAND && int64_t(getNumCommandDroids(player)) >= getMaxCommanders(player))
 		{
-			snprintf(text, sizeof(text), "Can't build \"%s\", Commander Limit Reached \u2014 Production Halted",
+			snprintf(text, sizeof(text), _("Can't build \"%s\", Commander Limit Reached \u2014 Production Halted"),
 			         psTempl->name.c_str());
 			halt = true;
 		}
@@ -663,11 +675,21 @@ bool structPlaceDroid(STRUCTURE *psStructure, DROID_TEMPLATE *psTempl, DROID **p
 	if (psStructure->productToGroup != 255)
 	{
 		psNew->group = psStructure->productToGroup;
+		if (!toCommander || psNew->droidType == DROID_CONSTRUCT || psNew->droidType == DROID_CYB_CONSTRUCT)
+		{
+			notifyControlGroupsChanged(psNew->group);
+			collectGroupMates(psNew);
+		}
 	}
 	setFactorySecondaryState(psNew, psStructure);
 	addPlacementPuffs(psNew->pos.x, psNew->pos.y);
 	addDroid(psNew, apsDroidLists);
 	*ppsDroid = psNew;
+	if (psNew->player == selectedPlayer)
+	{
+		audio_EnqueueTrack(ID_SOUND_UNIT_PRODUCED);
+		notifyRefreshPanels();
+	}
 	adjustDroidCount(psNew, 1);
 	DROID *psNewCommander = nullptr;
 	if (psNew->droidType == DROID_COMMAND && factory.psCommander != nullptr)
@@ -802,8 +824,18 @@ void factoryProductionStep(STRUCTURE *psStructure, bool offWorld)
 	factory.timeStarted = 0;
 	factory.psSubject = nullptr;
 	factoryStartNextInRun(psStructure, psTempl, ModeImmediate);
-	ASSERT(psNew != nullptr, "no droid assigned for CALL_NEWDROID callback");
-	control::triggerEventDroidBuilt(psNew, psStructure);
+	cbNewDroid(psStructure, psNew);
+}
+
+void resetUnitLimitMessageTime()
+{
+	lastLimitMessageTime = 0;
+}
+
+void cbNewDroid(STRUCTURE *psFactory, DROID *psDroid)
+{
+	ASSERT_OR_RETURN(, psDroid != nullptr, "no droid assigned for CALL_NEWDROID callback");
+	control::triggerEventDroidBuilt(psDroid, psFactory);
 }
 
 void assignFactoryCommandDroid(STRUCTURE *psStruct, DROID *psCommander)

@@ -53,3 +53,7 @@ void clearCommandDroidFactory(DROID *psDroid);
 uint8_t countAssignableFactories(unsigned player, uint32_t factoryType);
 bool checkFactoryExists(unsigned player, uint32_t factoryType, unsigned number);
 void setFactorySecondaryState(DROID *psDroid, STRUCTURE *psStructure);
+// Forgets when a unit-limit message was last shown (between games).
+void resetUnitLimitMessageTime();
+// Tells the scripts that the factory put out the unit.
+void cbNewDroid(STRUCTURE *psFactory, DROID *psDroid);

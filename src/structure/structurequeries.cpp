@@ -117,6 +117,14 @@ std::array<bool, MAX_PLAYERS> satUplinkExists{};
 uint16_t satUplinkBits = 0;
 } // namespace
 
+void clearSatUplinkFlags()
+{
+	for (auto &exists : satUplinkExists)
+	{
+		exists = false;
+	}
+}
+
 void setSatUplinkExists(bool value, unsigned player)
 {
 	ASSERT_OR_RETURN(, player < unsigned(MAX_PLAYERS), "Invalid player %u", player);

@@ -23,6 +23,8 @@ STRUCTURE_STATS *structGetDemolishStat();
 void setSatUplinkExists(bool value, unsigned player);
 bool getSatUplinkExists(unsigned player);
 uint16_t getSatUplinkBits();
+// Clears every player's uplink flag between games; the mask is left as it is.
+void clearSatUplinkFlags();
 // Construction progress for drawing: at least 0.05 so a new site shows.
 float structureBuildProgressShown(const STRUCTURE *psStruct);
 bool structIsSelectedLasSat(const STRUCTURE *psStruct);

@@ -1,6 +1,8 @@
 // Factories and research facilities at work, and the player's power balance through it all.
 #include "structureworld.h"
 
+#include "src/objects/viewnotify.h"
+
 #include "src/objects/missionlists.h"
 #include "src/multiplay/multistats.h"
 #include "src/objects/unitstats.h"
@@ -152,15 +154,25 @@ TEST_F(Production, AFactoryWorkingWhileItsOwnerIsAwayPutsTheUnitInTheOffWorldLis
 	mission.apsDroidLists[1].clear();
 }
 
-TEST_F(Production, UnitLimitHaltsProduction)
+TEST_F(Production, UnitLimitHaltsProductionAndTellsThePlayerAtMostEveryFortySeconds)
 {
+	const ViewNotifications saved = viewNotifications();
+	std::vector<std::string> lines;
+	viewNotifications().consoleLine = [&](const std::string &text, int, int) { lines.push_back(text); };
+	selectedPlayer = 0;
+	structureInitVars();
 	STRUCTURE *factory = place(FACTORY, 14, 14);
 	setMaxDroids(0, 0);
 	structSetManufacture(factory, &tank, ModeImmediate);
 	run(factory, 50);
 	EXPECT_EQ(unitCount(0), 0u);
 	EXPECT_EQ(getPower(0), 1000);
+	EXPECT_EQ(lines,
+	          std::vector<std::string>{"Can't build any more units, Unit Limit Reached \u2014 Production Halted"});
+	run(factory, 400);
+	EXPECT_EQ(lines.size(), 2u);
 	setMaxDroids(0, 32767);
+	viewNotifications() = saved;
 }
 
 TEST_F(Production, PowerIsNeitherMadeNorLostByStartingHoldingAndCancelling)
