@@ -128,6 +128,39 @@ TEST(GameScripts, ComputerPlayerOfTheLocalSlotRunsThroughTheExtraScript)
 	EXPECT_EQ(s["errors"], json::array()) << s.dump();
 }
 
+// A map covered in oil: the trucks go for the pieces nearest the base, and each look for oil weighs each piece
+// about once (sorting them all, about 2 log2 n times a piece, made the game crawl on a map of 64,000).
+TEST(GameScripts, ComputerPlayerFindsTheNearestOfManyOilResourcesInOnePass)
+{
+	ScriptRun run;
+	run.eval(std::string("me = 1; difficulty = HARD;") + twoBases +
+	             R"(for (var y = 50; y < 150; ++y) { for (var x = 50; x < 150; ++x) { mockAddOil(x, y); } }
+	                var nearest = enumFeature(ALL_PLAYERS, "OilResource").map(function (o) {
+		                return {at: o.x + "," + o.y, d: distBetweenTwoPoints(40, 40, o.x, o.y), id: o.id};
+	                }).sort(function (a, b) { return a.d - b.d || a.id - b.id; }).slice(0, 4).map(function (o) {
+		                return o.at;
+	                }).join(" ");
+	                var weighed = 0, distance = distBetweenTwoPoints;
+	                distBetweenTwoPoints = function (a, b, c, d) { ++weighed; return distance(a, b, c, d); };
+	                var taken = [], build = orderDroidBuild;
+	                orderDroidBuild = function (truck, order, id, x, y) {
+		                if (id === "A0ResourceExtractor") { taken.push(x + "," + y); }
+		                return build(truck, order, id, x, y);
+	                };)",
+	         "setup");
+	run.load("mp/multiplay/skirmish/vexbot.js");
+	run.eval("eventStartLevel(); for (var i = 0; i < 20; ++i) { mockStep(500); }", "run");
+	json s = run.summary();
+	EXPECT_EQ(s["errors"], json::array()) << s.dump().substr(0, 2000);
+	run.eval("world.calls = {looks: taken.length, weighed: weighed,"
+	         " nearestFirst: taken.slice(0, 4).join(' ') === nearest ? 1 : 0};",
+	         "figures");
+	s = run.summary();
+	ASSERT_GE(calls(s, "looks"), 4);
+	EXPECT_EQ(calls(s, "nearestFirst"), 1) << "the first derricks went up away from the oil nearest the base";
+	EXPECT_LT(calls(s, "weighed"), 3 * 10007 * calls(s, "looks")) << s["calls"].dump();
+}
+
 // Tanks cannot shoot an aircraft in flight, and a crowd of them below keeps it from landing: when an enemy has
 // nothing left but aircraft, the computer player raises anti-air beneath them, once.
 TEST(GameScripts, ComputerPlayerRaisesAntiAirUnderAnEnemysLastAircraft)

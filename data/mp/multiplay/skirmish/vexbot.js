@@ -201,8 +201,8 @@ function helpBuild(v, truck) {
 	return orderDroidObj(truck, DORDER_HELPBUILD, todo[0]);
 }
 
-// Oil not yet taken and not already promised to one of our trucks, nearest to the base first.
-function freeOil(v) {
+// The oil already promised to one of our trucks (its "x,y" as a key); the jobs of trucks gone are dropped.
+function claimedOil(v) {
 	var claimed = {};
 	var alive = {};
 	v.trucks().forEach(function (t) { alive[t.id] = true; });
@@ -213,9 +213,28 @@ function freeOil(v) {
 			delete truckJobs[id];
 		}
 	}
-	var oil = v.oil().filter(function (f) { return !claimed[f.x + "," + f.y]; });
-	oil.sort(function (a, b) { return dist(baseX, baseY, a.x, a.y) - dist(baseX, baseY, b.x, b.y) || a.id - b.id; });
-	return oil;
+	return claimed;
+}
+
+// The count pieces of oil nearest to the base that are not claimed, nearest first (at one distance the lower id
+// first). Picked in one pass, a piece's claim looked at only when it is near enough: sorting all of a map's oil for
+// a few of them made every look for oil as slow as the map has oil.
+function nearestFreeOil(oil, claimed, count) {
+	var near = [];
+	oil.forEach(function (o) {
+		var d = dist(baseX, baseY, o.x, o.y);
+		var i = near.length;
+		while (i > 0 && (near[i - 1].d > d || (near[i - 1].d === d && near[i - 1].o.id > o.id))) {
+			--i;
+		}
+		if (i < count && !claimed[o.x + "," + o.y]) {
+			near.splice(i, 0, {o: o, d: d});
+			if (near.length > count) {
+				near.pop();
+			}
+		}
+	});
+	return near.map(function (n) { return n.o; });
 }
 
 // Where the enemies who are still in the game have their bases: their command centre, else their start.
@@ -256,8 +275,8 @@ function takeOil(v, truck) {
 	if (!isStructureAvailable(DERRICK_ID, me)) {
 		return false;
 	}
-	var oil = onOurSide(v, freeOil(v));
-	for (var i = 0; i < oil.length && i < 6; ++i) {
+	var oil = nearestFreeOil(onOurSide(v, v.oil()), claimedOil(v), 6);
+	for (var i = 0; i < oil.length; ++i) {
 		var o = oil[i];
 		if (droidCanReach(truck, o.x, o.y) && orderDroidBuild(truck, DORDER_BUILD, DERRICK_ID, o.x, o.y)) {
 			truckJobs[truck.id] = o.x + "," + o.y;
