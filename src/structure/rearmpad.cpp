@@ -43,11 +43,13 @@ DROID *chooseVtol(STRUCTURE *psPad)
 		if (vtolReadyToRearm(psDroid, psPad) &&
 		    (psChosen == nullptr || psDroid->actionStarted < psChosen->actionStarted))
 		{
+			debug_logWithId(int(psDroid->id), __func__, "rearm pad candidate");
 			psChosen = psDroid;
 		}
 	}
 	if (psChosen != nullptr)
 	{
+		debug_logWithId(int(psPad->id), __func__, "we found %s to rearm", objDescription(psChosen));
 		return psChosen;
 	}
 	for (unsigned player = 0; player < ALLY_SCAN_PLAYERS && player < unsigned(MAX_PLAYERS); ++player)
@@ -60,6 +62,8 @@ DROID *chooseVtol(STRUCTURE *psPad)
 		{
 			if (vtolReadyToRearm(psDroid, psPad))
 			{
+				debug_logWithId(int(psDroid->id), __func__, "allied rearm pad candidate");
+				debug_logWithId(int(psPad->id), __func__, "we found allied %s to rearm", objDescription(psDroid));
 				return psDroid;
 			}
 		}
@@ -76,6 +80,7 @@ void rearmWeapons(STRUCTURE *psPad, DROID *psDroid)
 	if (pointsToAdd >= weight)
 	{
 		fillVtolDroid(psDroid);
+		debug_logWithId(int(psPad->id), __func__, "fully loaded");
 		return;
 	}
 	const uint32_t pointsAlreadyAdded = (pad.timeLastUpdated - pad.timeStarted) * rate / 1000;
@@ -117,6 +122,7 @@ void rearmPadStep(STRUCTURE *psStructure)
 	DROID *psDroid = pad.psObj != nullptr && pad.psObj->type == OBJ_DROID ? static_cast<DROID *>(pad.psObj) : nullptr;
 	if (pad.psObj == nullptr)
 	{
+		debug_logWithId(int(psStructure->id), __func__, "Rearm pad idle - look for victim");
 		psDroid = chooseVtol(psStructure);
 		if (psDroid != nullptr)
 		{
@@ -127,7 +133,7 @@ void rearmPadStep(STRUCTURE *psStructure)
 	         (psDroid->sMove.Status == MOVEINACTIVE || psDroid->sMove.Status == MOVEHOVER) &&
 	         psDroid->action == DACTION_WAITFORREARM)
 	{
-		// Told to come but not on its way.
+		debug_logWithId(int(psStructure->id), __func__, "supposed to go to rearm but not on our way -- fixing");
 		actionDroid(psDroid, DACTION_MOVETOREARMPOINT, psStructure);
 	}
 	if (pad.psObj == nullptr)
@@ -151,6 +157,7 @@ void rearmPadStep(STRUCTURE *psStructure)
 	{
 		syncDebugDroid(psDroid, '-');
 		pad.psObj = nullptr;
+		debug_logWithId(int(psStructure->id), __func__, "VTOL has wrong action or is dead");
 		return;
 	}
 	if (psDroid->action != DACTION_WAITDURINGREARM || psDroid->sMove.Status != MOVEINACTIVE)
@@ -171,6 +178,7 @@ void rearmPadStep(STRUCTURE *psStructure)
 		pad.psObj = nullptr;
 		auxStructureNonblocking(psStructure);
 		control::triggerEventDroidIdle(psDroid);
+		debug_logWithId(int(psStructure->id), __func__, "VTOL happy and ready for action!");
 	}
 }
 
@@ -233,7 +241,7 @@ STRUCTURE *findNearestReArmPad(const DROID *psDroid, STRUCTURE *psTarget, bool c
 	}
 	if (psNearest == nullptr)
 	{
-		debug(LOG_NEVER, "Failed to find a landing spot (%s)!", clear ? "req clear" : "any");
+		debug_logWithId(int(psDroid->id), __func__, "Failed to find a landing spot (%s)!", clear ? "req clear" : "any");
 	}
 	return psNearest;
 }
