@@ -14,6 +14,7 @@
 #include "objects/droid.h"
 #include "objects/droidlife.h"
 #include "objects/objmem.h"
+#include "objects/viewnotify.h"
 
 namespace
 {
@@ -334,6 +335,49 @@ TEST_F(Movement, ABlockingTileStartsABumpAndLeavesOneAlreadyRecorded)
 		auxMaps[0][size_t(ty) * size_t(mapWidth) + size_t(tx)] &= uint8_t(~AUXBITS_BLOCK);
 		killDroid(d);
 	}
+}
+
+// Flames flicker over a burning unit the local player sees, once a movement tick, within a few units of its centre;
+// none over a person, an unseen unit or one not burning.
+TEST_F(Movement, ABurningUnitThePlayerSeesFlickersEveryTick)
+{
+	std::vector<Vector3i> flames;
+	const auto installed = viewNotifications().effect;
+	viewNotifications().effect = [&flames](const SimEffect &e) { flames.push_back(e.position); };
+	struct Case
+	{
+		const char *what;
+		bool burning, seen;
+		DROID_TYPE kind;
+		size_t flames; // in ten ticks
+	};
+	for (const Case &c :
+	     {Case{"burning and seen", true, true, DROID_WEAPON, 10}, Case{"not burning", false, true, DROID_WEAPON, 0},
+	      Case{"unseen", true, false, DROID_WEAPON, 0}, Case{"a person", true, true, DROID_PERSON, 0}})
+	{
+		SCOPED_TRACE(c.what);
+		DROID *d = unitAt(10, 10);
+		d->droidType = c.kind;
+		d->visible[selectedPlayer] = c.seen ? UINT8_MAX : 0;
+		d->periodicalDamageStart = c.burning ? gameTime : 0;
+		flames.clear();
+		for (int i = 0; i < 10; ++i)
+		{
+			gridReset();
+			moveUpdateDroid(d);
+			gameTime += deltaGameTime;
+		}
+		EXPECT_EQ(flames.size(), c.flames);
+		for (const Vector3i &at : flames)
+		{
+			EXPECT_GE(at.x - d->pos.x, -17);
+			EXPECT_LE(at.x - d->pos.x, 18);
+			EXPECT_GE(at.z - d->pos.y, -17);
+			EXPECT_LE(at.z - d->pos.y, 18);
+		}
+		killDroid(d);
+	}
+	viewNotifications().effect = installed;
 }
 
 // How another unit is expected to move follows each thing it depends on, however often the same unit was judged
