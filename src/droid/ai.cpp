@@ -222,7 +222,9 @@ int aiDroidRange(const DROID *psDroid, int weaponSlot)
 
 bool aiObjectWillDie(const BASE_OBJECT *psObj, bool direct)
 {
-	if (psObj->died > 1)
+	// Any death time counts, also 1 (taken off the map, such as aboard a transporter): an attack not ordered
+	// explicitly must not keep such a target.
+	if (psObj->died != 0)
 	{
 		return true;
 	}

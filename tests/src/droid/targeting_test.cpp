@@ -237,4 +237,18 @@ TEST_F(Targeting, AChaserThatCannotSeeItsTargetSwingsItsTurretBack)
 	EXPECT_LT(d->asWeaps[0].rotation.direction, 10000);
 	EXPECT_EQ(d->action, DACTION_MOVETOATTACK) << "still after it";
 }
+
+// A unit that took up a target by itself drops it once the target is off the map, such as aboard a transporter.
+TEST_F(Targeting, AnAttackNotOrderedDropsATargetTakenOffTheMap)
+{
+	DROID *d = unitAt(8, 10, 0, true);
+	DROID *enemy = unitAt(10, 10, 1, false);
+	d->action = DACTION_ATTACK;
+	d->psActionTarget[0] = enemy;
+	enemy->died = 1;
+	actionSanity(d);
+	enemy->died = 0;
+	EXPECT_EQ(d->psActionTarget[0], nullptr);
+	EXPECT_EQ(d->action, DACTION_NONE);
+}
 } // namespace
