@@ -140,12 +140,12 @@ void moveCalcDroidSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, const std::v
 	bool stopped = false;
 	for (BASE_OBJECT *psObj : neighbours)
 	{
-		if (psObj->died != 0 || psObj == psDroid)
+		if (psObj->died != 0)
 		{
+			ASSERT(int(psObj->type) <= 3, "Bad pointer! type=%u", unsigned(psObj->type));
 			continue;
 		}
-		ASSERT_OR_RETURN(, int(psObj->type) <= 3, "Bad pointer! type=%u", unsigned(psObj->type));
-		if (psObj->type != OBJ_DROID)
+		if (psObj == psDroid || psObj->type != OBJ_DROID)
 		{
 			continue;
 		}
