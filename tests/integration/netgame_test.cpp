@@ -1044,5 +1044,9 @@ TEST_F(NetGame, ASeatLeftInTheOrdinaryLobbyLeavesTheGameInStep)
 	relay.setDelays(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
 	std::this_thread::sleep_for(std::chrono::seconds(4));
 	ASSERT_TRUE(op.command("set host ready 1\n"));
+	// A client whose Ready reached the host before the leave (joins more than the relay's 3 s apart) is not ready
+	// any more, and the game would never start.
+	ASSERT_TRUE(waitForText(programs.front(), hostOut, "Starting Game!", 60000))
+	    << "a client was not ready again after the leave" << tail(readTextFile(hostOut));
 	expectTheGameInStepToItsEnd(*this, {"a", "b"}, "after a leave in the ordinary lobby");
 }
