@@ -218,3 +218,38 @@ TEST_F(HitExperience, HitIsSharedAndScaledByTheVictimsWorthInMultiplayer)
 	EXPECT_LE(stronger.shooter, plain.shooter * 2);
 	EXPECT_EQ(stronger.commander, stronger.shooter);
 }
+
+// A hit counts for its shooter even when the shooter died earlier in the same tick, kill included; a hit on the
+// shooter's own side counts for nothing.
+TEST_F(HitExperience, AShooterDeadInTheTickStillEarnsItsHitAndFriendlyFireEarnsNothing)
+{
+	armGun(30, 0, 0);
+	struct Case
+	{
+		const char *what;
+		bool shooterDead;
+		unsigned victimPlayer;
+		bool earns;
+	};
+	for (const Case &c :
+	     {Case{"alive", false, 1, true}, Case{"dead in this tick", true, 1, true}, Case{"own side", false, 0, false}})
+	{
+		SCOPED_TRACE(c.what);
+		DROID *shooter = unitAt(5, 5, 0, true);
+		DROID *victim = unitAt(6, 5, c.victimPlayer, true);
+		victim->body = 10; // the hit destroys it
+		if (c.shooterDead)
+		{
+			shooter->died = gameTime;
+		}
+		PROJECTILE proj(1, 0);
+		proj.psAttacker = shooter;
+		proj.psTarget = victim;
+		const int32_t relative =
+		    objectDamageDispatch(&proj, victim, 30, WC_KINETIC, WSC_CANNON, gameTime, false, 0, false);
+		EXPECT_LT(relative, 0) << "the hit destroys the victim";
+		EXPECT_EQ(shooter->experience > 0, c.earns);
+		EXPECT_EQ(shooter->kills, c.earns ? 1u : 0u);
+		shooter->died = 0;
+	}
+}
