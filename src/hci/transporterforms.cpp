@@ -115,7 +115,6 @@ bool addCloseButton(uint32_t formId, uint32_t id, int16_t x, int16_t y)
 	return widgAddButton(psWScreen, &init) != nullptr;
 }
 
-// A panel opens with its animation unless it replaces one already shown or the interface is being refreshed.
 // The top of the radar in the bottom-right corner while it is shown; the units' form beside the transporter
 // ends above it, so that the radar stays whole and takes its clicks while a transporter is loaded.
 int radarTopEdge()
@@ -128,6 +127,7 @@ int radarTopEdge()
 	return g.centreY - side / 2 - 1;
 }
 
+// A panel opens with its animation unless it replaces one already shown or the interface is being refreshed.
 W_FORM *addPanel(uint32_t id, bool replacing, const std::function<VxRect()> &rect)
 {
 	auto form = std::make_shared<IntFormAnimated>(!replacing && !intIsRefreshing());
