@@ -180,6 +180,7 @@ void transporterAddDroid(DROID *psTransporter, DROID *psDroidToAdd)
 			visRemoveVisibility(psDroidToAdd);
 		}
 		fpathForgetDroid(psDroidToAdd->id);
+		notifyRefreshPanels();
 		return;
 	}
 	if (bMultiPlayer)
@@ -201,9 +202,14 @@ void transporterAddDroid(DROID *psTransporter, DROID *psDroidToAdd)
 	{
 		moveStopDroid(psDroidToAdd);
 	}
-	if (psTransporter->player == selectedPlayer && gameTime > lastNoRoomMessageTime + NO_ROOM_MESSAGE_INTERVAL)
+	if (psTransporter->player != selectedPlayer)
 	{
-		debug(LOG_INFO, "There is not enough room in the Transport!");
+		return;
+	}
+	audio_PlayErrorBeepThrottled();
+	if (gameTime > lastNoRoomMessageTime + NO_ROOM_MESSAGE_INTERVAL)
+	{
+		notifyConsoleLine(_("There is not enough room in the Transport!"), 0, int(selectedPlayer));
 		lastNoRoomMessageTime = gameTime;
 	}
 }

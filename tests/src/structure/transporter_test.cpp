@@ -1,9 +1,11 @@
 // Transporter places, loading and unloading.
 #include "structureworld.h"
 
+#include "lib/gamelib/gtime.h"
 #include "src/map/mapgrid.h"
-#include "src/objects/offworld.h"
 #include "src/objects/group.h"
+#include "src/objects/offworld.h"
+#include "src/objects/viewnotify.h"
 #include "src/structure/transporter.h"
 #include "tests/src/data/datatest.h"
 
@@ -45,8 +47,20 @@ TEST_F(Transporter, TenUnitsFillItAndUnloadedUnitsComeOutSelected)
 	EXPECT_EQ(calcRemainingCapacity(t), 0);
 	EXPECT_FALSE(transporterIsEmpty(t));
 	EXPECT_EQ(apsDroidLists[0].size(), 2u) << "the transporter and the one left behind";
+	// The local player is told, at most every 20 seconds of game time.
+	const ViewNotifications saved = viewNotifications();
+	std::vector<std::string> lines;
+	viewNotifications().consoleLine = [&](const std::string &text, int, int) { lines.push_back(text); };
+	selectedPlayer = 0;
+	const uint32_t before = gameTime;
+	gameTime = 3000000000u;
 	transporterAddDroid(t, units[10]);
+	gameTime += 19000;
+	transporterAddDroid(t, units[10]);
+	gameTime = before;
+	viewNotifications() = saved;
 	EXPECT_EQ(units[10]->psGroup, nullptr) << "no room";
+	EXPECT_EQ(lines, std::vector<std::string>{"There is not enough room in the Transport!"});
 
 	bMultiPlayer = true;
 	transporterRemoveDroid(t, units[3], ModeImmediate);
