@@ -303,7 +303,7 @@ bool updateDestruction(VisualEffect &e)
 		addEffect(pos, EFFECT_EXPLOSION, EXPLOSION_SMALL, false, nullptr, 0);
 	else if (graphicsTime - e.birthTime < uint32_t(e.lifeSpan) * 3 / 4)
 		// During the first three quarters of the effect's own life.
-		audio_Play3DTrack(int(e.position.x), int(e.position.z), int(e.position.y), 272);
+		audio_PlayTrackAtPosition(int(e.position.x), int(e.position.z), 272);
 	return false;
 }
 
@@ -318,7 +318,7 @@ bool updateSatLaser(VisualEffect &e)
 			const int32_t x = X + 200 - rand() % 400, z = Z + 200 - rand() % 400, y = Y + rand() % 100;
 			addEffect(Vector3i{x, y, z}, EFFECT_EXPLOSION, EXPLOSION_MEDIUM, false, nullptr, 0);
 		}
-		audio_Play3DTrack(X, Z, Y, 272);
+		audio_PlayTrackAtPosition(X, Z, 272);
 		addEffect(Vector3i{X, Y + 64, Z}, EFFECT_EXPLOSION, EXPLOSION_SHOCKWAVE, false, nullptr, 0);
 		for (uint32_t k = uint32_t(Y); k < uint32_t(Y) + 1064; k += 56)
 			for (int n = 0; n <= 6; ++n)
@@ -422,7 +422,7 @@ bool updateFirework(VisualEffect &e, float dt)
 	effectPoolFree(e);
 	const int32_t x = int32_t(rocket.position.x), h = int32_t(rocket.position.y), y = int32_t(rocket.position.z);
 	addEffect(Vector3i{x, h + rocket.radius / 2, y}, EFFECT_EXPLOSION, EXPLOSION_MEDIUM, false, nullptr, 0);
-	audio_Play3DTrack(x, y, h, 272);
+	audio_PlayTrackAtPosition(x, y, 272);
 	for (int i = 0; i < 2 * rocket.radius; i += 20)
 	{
 		const int N = std::abs(rocket.radius - i);
@@ -552,18 +552,18 @@ void updateStructureEffects()
 					addEffect(pos, EFFECT_SMOKE, SMOKE_STEAM, false, nullptr, 0,
 					          graphicsTime + uint32_t(150 * ((start + k) % n)));
 				}
-				audio_Play3DTrack(s->pos.x, s->pos.y, s->pos.z, 298);
+				audio_PlayTrackAtObject(s, 298);
 			}
 			else if (type == REF_POWER_GEN)
 			{
 				addEffect(Vector3i{s->pos.x, s->pos.z + 48, s->pos.y}, EFFECT_EXPLOSION, EXPLOSION_POWER_SPARK, false,
 				          nullptr, 0);
-				audio_Play3DTrack(s->pos.x, s->pos.y, s->pos.z, 297);
-				audio_Play3DTrack(s->pos.x, s->pos.y, s->pos.z, 296);
+				audio_PlayTrackAtObject(s, 297);
+				audio_PlayTrackAtObject(s, 296);
 			}
 			else if (type == REF_RESOURCE_EXTRACTOR && s->pFunctionality &&
 			         s->pFunctionality->resourceExtractor.psPowerGen && s->animationEvent == 1)
-				audio_Play3DTrack(s->pos.x, s->pos.y, s->pos.z, 295);
+				audio_PlayTrackAtObject(s, 295);
 		}
 	}
 }
