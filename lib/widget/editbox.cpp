@@ -20,16 +20,16 @@ constexpr int boxTextMargin = 16;
 } // namespace
 
 W_EDITBOX::W_EDITBOX()
-    : WIDGET(WIDG_UNSPECIFIED), HilightAudioID(widgGetHighlightSound()), ClickedAudioID(widgGetClickSound()),
-      ErrorAudioID(widgGetErrorSound()), AudioCallback(widgGetSoundCallback()), boxColourFirst(pal_Colours[62]),
-      boxColourSecond(pal_Colours[61]), boxColourBackground(pal_Colours[59])
+    : WIDGET(WIDG_UNSPECIFIED), highlightSound(widgGetHighlightSound()), clickSound(widgGetClickSound()),
+      errorSound(widgGetErrorSound()), soundCallback(widgGetSoundCallback()), boxColourTopLeft(pal_Colours[62]),
+      boxColourBottomRight(pal_Colours[61]), boxColourBackground(pal_Colours[59])
 {
 }
 
 W_EDITBOX::W_EDITBOX(const W_EDBINIT *init)
-    : WIDGET(init, WIDG_EDITBOX), FontID(init->FontID), pBoxDisplay(init->pBoxDisplay),
-      HilightAudioID(widgGetHighlightSound()), ClickedAudioID(widgGetClickSound()), ErrorAudioID(widgGetErrorSound()),
-      AudioCallback(widgGetSoundCallback()), boxColourFirst(pal_Colours[62]), boxColourSecond(pal_Colours[61]),
+    : WIDGET(init, WIDG_EDITBOX), fontId(init->FontID), customBoxDisplay(init->pBoxDisplay),
+      highlightSound(widgGetHighlightSound()), clickSound(widgGetClickSound()), errorSound(widgGetErrorSound()),
+      soundCallback(widgGetSoundCallback()), boxColourTopLeft(pal_Colours[62]), boxColourBottomRight(pal_Colours[61]),
       boxColourBackground(pal_Colours[59])
 {
 	ASSERT((init->style & ~(0 | WIDG_HIDDEN)) == 0, "Unknown edit box style");
@@ -63,8 +63,8 @@ void W_EDITBOX::setPlaceholder(const std::string &text)
 
 void W_EDITBOX::setBoxColours(PIELIGHT first, PIELIGHT second, PIELIGHT background)
 {
-	boxColourFirst = first;
-	boxColourSecond = second;
+	boxColourTopLeft = first;
+	boxColourBottomRight = second;
 	boxColourBackground = background;
 }
 
@@ -79,7 +79,7 @@ int W_EDITBOX::textWidth(int from, int count) const
 	{
 		return 0;
 	}
-	return iV_MeasureTextWidth(shownText(from, count), FontID);
+	return iV_MeasureTextWidth(shownText(from, count), fontId);
 }
 
 VxString W_EDITBOX::shownText(int from, int count) const
@@ -158,9 +158,9 @@ bool W_EDITBOX::insertChar(uint32_t ch)
 		++insPos;
 		return true;
 	}
-	if (AudioCallback != nullptr)
+	if (soundCallback != nullptr)
 	{
-		AudioCallback(ErrorAudioID);
+		soundCallback(errorSound);
 	}
 	return false;
 }
@@ -189,12 +189,12 @@ void W_EDITBOX::clicked(W_CONTEXT *psContext, WIDGET_KEY)
 		return;
 	}
 	setCursorPosPixels(psContext->mx - x());
-	blinkOffset = widget_local::ticks();
+	blinkOffset = static_cast<uint32_t>(widget_local::ticks());
 	if (!isEditing())
 	{
-		if (AudioCallback != nullptr && !suppressAudioCallback)
+		if (soundCallback != nullptr && !suppressClickSound)
 		{
-			AudioCallback(ClickedAudioID);
+			soundCallback(clickSound);
 		}
 		state = (state & ~WEDB_MODE_MASK) | WEDB_INSERTING;
 		fitStringEnd();
@@ -217,9 +217,9 @@ void W_EDITBOX::clicked(W_CONTEXT *psContext, WIDGET_KEY)
 
 void W_EDITBOX::simulateClick(W_CONTEXT *psContext, bool silenceClickAudio, WIDGET_KEY key)
 {
-	suppressAudioCallback = silenceClickAudio;
+	suppressClickSound = silenceClickAudio;
 	clicked(psContext, key);
-	suppressAudioCallback = false;
+	suppressClickSound = false;
 }
 
 void W_EDITBOX::scrollLeft()
@@ -310,6 +310,7 @@ bool W_EDITBOX::handleKey(int32_t key, uint32_t unicode, W_CONTEXT *)
 		}
 		return false;
 	case KEY_DELETE:
+		ASSERT(insPos <= aText.length(), "Invalid deletion point");
 		if (insPos < length)
 		{
 			aText.remove(size_t(insPos), 1);
@@ -417,7 +418,7 @@ void W_EDITBOX::run(W_CONTEXT *psContext)
 	uint32_t unicode = 0;
 	for (KEY_CODE key = inputGetNextKey(&unicode); key != 0; key = inputGetNextKey(&unicode))
 	{
-		blinkOffset = widget_local::ticks();
+		blinkOffset = static_cast<uint32_t>(widget_local::ticks());
 		if (!handleKey(key, unicode, psContext))
 		{
 			return;
@@ -462,9 +463,9 @@ void W_EDITBOX::highlight(W_CONTEXT *)
 	{
 		return;
 	}
-	if (AudioCallback != nullptr)
+	if (soundCallback != nullptr)
 	{
-		AudioCallback(HilightAudioID);
+		soundCallback(highlightSound);
 	}
 	state |= WEDB_HOVER;
 }
@@ -481,13 +482,13 @@ void W_EDITBOX::highlightLost()
 void W_EDITBOX::display(int xOffset, int yOffset)
 {
 	const int x0 = xOffset + x(), y0 = yOffset + y(), x1 = x0 + width(), y1 = y0 + height();
-	if (pBoxDisplay != nullptr)
+	if (customBoxDisplay != nullptr)
 	{
-		pBoxDisplay(this, xOffset, yOffset);
+		customBoxDisplay(this, xOffset, yOffset);
 	}
 	else
 	{
-		pie_DrawBorderedBox(x0, y0, x1, y1, 0, boxColourFirst, boxColourSecond, boxColourBackground);
+		pie_DrawBorderedBox(x0, y0, x1, y1, 0, boxColourTopLeft, boxColourBottomRight, boxColourBackground);
 	}
 	VxString shown = shownText(std::min(scrollStart, aText.length()), visibleChars);
 	PIELIGHT colour = pal_Colours[60];
@@ -504,12 +505,12 @@ void W_EDITBOX::display(int xOffset, int yOffset)
 	{
 		displayCache = std::make_unique<VxText>();
 	}
-	displayCache->setText(shown, FontID);
+	displayCache->setText(shown, fontId);
 	const int h = displayCache->lineSize();
 	const int top = y0 + (height() - h) / 2;
 	const int baseline = top - displayCache->aboveBase();
 	displayCache->render(float(x0 + 4), float(baseline), colour);
-	if (isEditing() && ((widget_local::ticks() - blinkOffset) / 800) % 2 == 0)
+	if (isEditing() && ((static_cast<uint32_t>(widget_local::ticks()) - blinkOffset) / 800) % 2 == 0)
 	{
 		const int cx = x0 + 4 + textWidth(scrollStart, insPos - scrollStart);
 		if ((state & WEDB_MODE_MASK) == WEDB_INSERTING)
@@ -523,7 +524,7 @@ void W_EDITBOX::display(int xOffset, int yOffset)
 			pie_FillRectColour(float(cx), float(baseline), float(cx + 8), float(baseline + 1), pal_Colours[64]);
 		}
 	}
-	if (pBoxDisplay == nullptr && (state & WEDB_HOVER) != 0)
+	if (customBoxDisplay == nullptr && (state & WEDB_HOVER) != 0)
 	{
 		pie_DrawBoxOutline(x0 - 2, y0 - 2, x1 + 2, y1 + 2, pal_Colours[63], pal_Colours[63]);
 	}

@@ -32,8 +32,8 @@ public:
 	~W_EDITBOX() override;
 	void focusLost() override;
 	void clicked(W_CONTEXT *psContext, WIDGET_KEY key) override;
-	std::string getTip() override { return pTip; }
-	void setTip(std::string tip) override { pTip = std::move(tip); }
+	std::string getTip() override { return tip; }
+	void setTip(std::string text) override { tip = std::move(text); }
 	void highlight(W_CONTEXT *psContext) override;
 	void highlightLost() override;
 	void run(W_CONTEXT *psContext) override;
@@ -83,25 +83,25 @@ private:
 	int32_t state = WEDB_NOT_EDITING;
 	VxString aText;
 	VxString placeholder;
-	iV_fonts FontID = iV_fonts(0);
-	uint64_t blinkOffset = 0;
+	iV_fonts fontId = iV_fonts(0);
+	uint32_t blinkOffset = 0;
 	int32_t maxStringSize = 72;
 	int32_t insPos = 0;
 	int32_t scrollStart = 0;
 	int32_t visibleChars = 0;
 	int32_t visibleWidth = 0;
-	WIDGET_DISPLAY pBoxDisplay = nullptr;
-	int16_t HilightAudioID, ClickedAudioID, ErrorAudioID;
-	WIDGET_AUDIOCALLBACK AudioCallback;
-	PIELIGHT boxColourFirst, boxColourSecond, boxColourBackground;
+	WIDGET_DISPLAY customBoxDisplay = nullptr;
+	int16_t highlightSound, clickSound, errorSound;
+	WIDGET_AUDIOCALLBACK soundCallback;
+	PIELIGHT boxColourTopLeft, boxColourBottomRight, boxColourBackground;
 	std::optional<PIELIGHT> placeholderTextColour;
 	std::unique_ptr<VxText> displayCache;
-	bool suppressAudioCallback = false;
+	bool suppressClickSound = false;
 	bool masked = false;
 	std::function<void(W_EDITBOX &)> onReturnHandler;
 	std::function<bool(W_EDITBOX &)> onTabHandler;
 	std::function<void(W_EDITBOX &)> onEscapeHandler;
 	std::function<void(W_EDITBOX &)> onEditingStoppedHandler;
 	std::function<VxString(const VxString &)> onPasteTransformFunc;
-	std::string pTip;
+	std::string tip;
 };
