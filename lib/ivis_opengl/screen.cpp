@@ -236,9 +236,9 @@ bool screen_Startup()
 	const unsigned w = interfaceWidth(), h = interfaceHeight();
 	if ((w < 640 || h < 480) && hooks.setInterfaceSize)
 		hooks.setInterfaceSize(std::max(w, 640u), std::max(h, 480u));
+	pie_CreateSkybox();
 	delete backdropObject;
 	backdropObject = new GFX(GFX_TEXTURE, 2);
-	pie_CreateSkybox();
 	return true;
 }
 
@@ -247,12 +247,12 @@ void screen_Shutdown()
 	pie_ReleaseDrawState();
 	pie_TexShutDown();
 	iV_TextShutdown();
+	pie_ReleaseSkybox();
 	delete backdropObject;
 	backdropObject = nullptr;
 	releaseScreenDump();
 	dumpRequested = dumpThisFrame = false;
 	pie_ReleaseRectBuffer();
-	pie_ReleaseSkybox();
 	for (VxText &label : playerNumbers)
 		label = VxText();
 	iV_ImageFileShutdown();

@@ -297,6 +297,12 @@ bool initTerrain()
 	}
 	using usage = gfx_api::buffer::usage;
 	using hint = gfx_api::context::buffer_storage_hint;
+	// A map loaded over another lets go of the old buffers before it asks for new ones.
+	terrain.geometryVBO.reset();
+	terrain.geometryIndexVBO.reset();
+	terrain.waterVBO.reset();
+	terrain.waterIndexVBO.reset();
+	terrain.terrainDecalVBO.reset();
 	terrain.geometryVBO = makeBuffer(usage::vertex_buffer, hint::update_often, "terrain::geometryVBO",
 	                                 geometry.size() * sizeof(glm::vec3), geometry.data());
 	terrain.geometryIndexVBO = makeBuffer(usage::index_buffer, hint::fill_once, "terrain::geometryIndexVBO",
