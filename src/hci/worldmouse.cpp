@@ -578,6 +578,11 @@ void dealWithLMB()
 	case OBJ_STRUCTURE:
 	{
 		STRUCTURE *structure = static_cast<STRUCTURE *>(object);
+		if (bMultiPlayer && intSelectedPlayerIsSpectator())
+		{
+			printStructureInfo(structure); // a spectator reads buildings and gives no orders
+			return;
+		}
 		if (!allied)
 		{
 			commonEnd();

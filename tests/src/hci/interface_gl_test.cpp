@@ -64,6 +64,7 @@
 #include "src/objects/droid.h"
 #include "src/objects/missionlists.h"
 #include "src/objects/objmem.h"
+#include "src/objects/viewnotify.h"
 #include "src/save/loadsavedialog.h"
 #include "src/scene/camera.h"
 #include "src/scene/display3d.h"
@@ -775,6 +776,56 @@ TEST_F(InterfaceGL, AnAlertJustHeardFlashesOnTheRadarForFiveSeconds)
 	auto later = frame("hci-radar-alert-gone.png");
 	ASSERT_NE(later, nullptr);
 	EXPECT_EQ(blipArea(*later), blipArea(*quiet)) << "five seconds later the blip is gone";
+}
+
+// A spectator's click on a building of any side prints the building's status line and gives no order.
+TEST_F(InterfaceGL, ASpectatorsClickOnABuildingPrintsItsStatusAndOrdersNothing)
+{
+	STRUCTURE *target = nullptr;
+	for (STRUCTURE *s : apsStructLists[1])
+		if (s->status == STATUS_BUILT && s->pStructureType && s->pStructureType->type == REF_HQ)
+			target = s;
+	ASSERT_NE(target, nullptr) << "the map gives the second player a headquarters";
+	DROID *truck = firstTruck(0);
+	ASSERT_NE(truck, nullptr);
+	for (DROID *d : apsDroidLists[0])
+		d->selected = false;
+	truck->selected = true;
+	intShowInterfaceCall();
+	intHideGroupsBar();
+	lookAt(map_coord(target->pos.x), map_coord(target->pos.y));
+	frame();
+	// A point of the screen over the headquarters' tiles.
+	int x = -1, y = -1;
+	for (int dy = -40; dy <= H / 2 - 40 && x < 0; dy += 16)
+		for (int dx = -64; dx <= 64 && x < 0; dx += 16)
+		{
+			move(W / 2 + dx, H / 2 + dy);
+			frame();
+			const Vector2i world = mouseWorldPosition();
+			const TERRAIN_TILE *tile = mapTile(map_coord(world.x), map_coord(world.y));
+			if (tile != nullptr && tile->psObject == target)
+				x = W / 2 + dx, y = H / 2 + dy;
+		}
+	ASSERT_GE(x, 0) << "the headquarters is in view";
+	std::vector<std::string> lines;
+	const auto installed = viewNotifications().consoleLine;
+	viewNotifications().consoleLine = [&lines](const std::string &text, int, int) { lines.push_back(text); };
+	const bool wasMultiPlayer = bMultiPlayer;
+	bMultiPlayer = true;
+	NetPlay.players[0].isSpectator = true;
+	click(x, y);
+	NetPlay.players[0].isSpectator = false;
+	bMultiPlayer = wasMultiPlayer;
+	viewNotifications().consoleLine = installed;
+	deliverOrders();
+	EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+	                       [](const std::string &l) { return l.find("Hitpoints") != std::string::npos; }),
+	          lines.end())
+	    << "the status line";
+	EXPECT_NE(truck->order.type, DORDER_ATTACK) << "no order for the selected truck";
+	EXPECT_EQ(truck->order.psObj, nullptr);
+	truck->selected = false;
 }
 
 // With the radar turned with the camera, the point a click maps to is the tile the radar draws there: a truck moved
