@@ -248,6 +248,7 @@ void transporterRemoveDroid(DROID *psTransporter, DROID *psDroid, OrderApplyMode
 	if (x != OFF_MAP_POSITION)
 	{
 		droidPlaceAt(psDroid, x, y);
+		moveAlignDroidToTerrain(psDroid); // it stands on the ground there, tilted with it
 	}
 	droidClearPath(psDroid);
 	orderDroid(psDroid, DORDER_STOP, ModeImmediate);
