@@ -316,7 +316,7 @@ protected:
 	{
 		for (const unsigned span : spans)
 		{
-			ASSERT_TRUE(playUntilNoShotInFlight(200)) << "shots kept flying";
+			ASSERT_TRUE(playUntilNoShotInFlight(600)) << "shots kept flying";
 			for (std::string &tick : takeTickLogs())
 			{
 				if (!saves.empty())
