@@ -3,6 +3,7 @@
 
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/pieglue.h"
+#include "lib/ivis_opengl/screen.h"
 #include "lib/sdl/cursors.h"
 #include "lib/sdl/displayscale.h"
 #include "lib/sdl/inputstate.h"
@@ -231,6 +232,7 @@ void vxApplyDeferredSizeChange()
 	DeferredSizeChange change = *deferredSizeChange;
 	deferredSizeChange.reset();
 	screenCancelPendingDump();
+	screen_RefreshBackdropGeometry(); // the backdrop covers the new interface size
 	if (gameSizeChangeHandler)
 		gameSizeChangeHandler(change.oldWidth, change.oldHeight, change.newWidth, change.newHeight);
 }

@@ -6,6 +6,7 @@
 #include "lib/ivis_opengl/gputiming.h"
 #include "lib/ivis_opengl/radartexture.h"
 #include "lib/ivis_opengl/screen.h"
+#include "lib/sdl/vxwindow.h"
 #include "tests/framework/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,24 @@ TEST_F(ScreenServicesTest, BackdropCoversTheInterfaceAsFourByThree)
 		EXPECT_FLOAT_EQ(q.bottom, c.bottom) << c.w << "x" << c.h;
 		EXPECT_FLOAT_EQ(q.u1, 1.f);
 	}
+}
+
+TEST_F(ScreenServicesTest, AWindowSizeChangeRefitsTheBackdrop)
+{
+	ASSERT_TRUE(screen_Startup());
+	touch("bd/backdrop01.png");
+	testInterfaceWidth = 640;
+	testInterfaceHeight = 480;
+	screen_SetRandomBackdrop("bd/", "backdrop");
+	testInterfaceWidth = 1920;
+	testInterfaceHeight = 1080;
+	vxNoteDeferredSizeChange(640, 480, 1920, 1080);
+	vxApplyDeferredSizeChange();
+	const ScreenBackdropQuad q = screen_BackdropQuad();
+	EXPECT_FLOAT_EQ(q.left, 0.f);
+	EXPECT_FLOAT_EQ(q.top, -180.f);
+	EXPECT_FLOAT_EQ(q.right, 1920.f);
+	EXPECT_FLOAT_EQ(q.bottom, 1260.f);
 }
 
 TEST_F(ScreenServicesTest, MapPreviewIsScaledByWholeStepsAndCentred)
