@@ -257,6 +257,7 @@ protected:
 		seatPlayers();
 		snprintf(game.map, sizeof(game.map), "%s", "Proving");
 		snprintf(aLevelName, sizeof(aLevelName), "%s", "Proving");
+		gameSRand(20261230); // the same game whichever test ran before in the process
 		ASSERT_TRUE(startLevel(level));
 		ActivityManager::instance().startingGame(); // as a game's start does once its level is there
 		ASSERT_NE(PHYSFS_mount(writeDir.c_str(), nullptr, 0), 0);
