@@ -17,6 +17,7 @@
 #include "hci/interfacescreen.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
+#include "lib/ivis_opengl/piepalette.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/displayscale.h"
 #include "lib/widget/listwidget.h"
@@ -386,6 +387,8 @@ bool intAddDroidsAvailForm()
 		bar.y = 39;
 		bar.width = 52;
 		bar.height = 4;
+		bar.sCol = pal_Colours[69];
+		bar.sMinorCol = pal_Colours[70];
 		bar.size = uint16_t(psDroid->originalBody == 0
 		                        ? 0
 		                        : std::min<uint64_t>(uint64_t(psDroid->body) * 100 / psDroid->originalBody, 100));
@@ -526,11 +529,10 @@ void intTransporterAddDroid(uint32_t id)
 		}
 		if (number++ == id)
 		{
-			transporterAddDroid(psTransporter, psDroid);
+			transporterAddDroid(psTransporter, psDroid); // asks the interface to refresh when it loads
 			break;
 		}
 	}
-	intRefreshTransporter();
 }
 
 void intRefreshTransporter()

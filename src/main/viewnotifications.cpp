@@ -113,7 +113,7 @@ void installViewNotifications()
 			stopMissionButtonFlash(IDTRANS_LAUNCH);
 		}
 	};
-	n.transporterLaunching = [] { intRemoveTransporterForms(false); };
+	n.transporterLaunching = [] { intResetInterface(); };
 	n.transporterArrived = [](const DROID *psTransporter)
 	{
 		if (vexCamTrackedDroid() == psTransporter && vexCamIsActive())

@@ -3,6 +3,7 @@
 #include "../structure/structureworld.h"
 
 #include "src/droid/action.h"
+#include "src/hci/hci.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/hcisettings.h"
 #include "src/hci/intforms.h"
@@ -13,6 +14,7 @@
 #include "src/objects/group.h"
 #include "src/structure/transporter.h"
 #include "src/hci/transporterforms.h"
+#include "lib/ivis_opengl/piepalette.h"
 #include "lib/sdl/displayscale.h"
 #include "lib/widget/listwidget.h"
 #include "lib/widget/screen.h"
@@ -91,9 +93,13 @@ TEST_F(TransporterForms, OffWorldPanelsListTransportersCargoAndWaitingUnitsAndLo
 	ASSERT_NE(bar, nullptr);
 	EXPECT_EQ(bar->majorSize, 37);
 	EXPECT_EQ(bar->parent().get(), widgGetFromID(psWScreen, IDTRANS_DROIDSTART + 1));
+	EXPECT_EQ(bar->majorColour.rgba, pal_Colours[69].rgba);
+	EXPECT_EQ(bar->minorColour.rgba, pal_Colours[70].rgba);
 
 	intHandleTransporterClick(IDTRANS_DROIDSTART + 1);
 	EXPECT_EQ(damaged->psGroup, first->psGroup) << "loaded";
+	EXPECT_EQ(objectOf(IDTRANS_DROIDSTART + 1), damaged) << "the panels wait for the refresh the loading asks for";
+	intDoScreenRefresh();
 	EXPECT_EQ(objectOf(IDTRANS_DROIDSTART), healthy) << "the available list is rebuilt";
 	EXPECT_EQ(widgGetFromID(psWScreen, IDTRANS_DROIDSTART + 1), nullptr);
 	EXPECT_NE(widgGetFromID(psWScreen, IDTRANS_CONTSTART + 1), nullptr);
@@ -198,7 +204,13 @@ TEST_F(TransporterForms, CapacityLabelAndLaunchButtonFollowTheLoad)
 	launch = widgGetFromID(psWScreen, IDTRANS_LAUNCH);
 	EXPECT_EQ(launch->userData2, 1280337u) << "added for a full transporter: flashing at once";
 
+	auto objectList = std::make_shared<WIDGET>();
+	objectList->id = IDINT_OBJECT_LIST;
+	psWScreen->psForm->attach(objectList);
+	intMode = INT_OBJECT;
 	intHandleTransporterLaunch();
+	EXPECT_EQ(widgGetFromID(psWScreen, IDINT_OBJECT_LIST), nullptr) << "launching resets the whole interface";
+	EXPECT_EQ(intMode, INT_NORMAL);
 	EXPECT_EQ(launch->userData2, 231761u);
 	EXPECT_EQ(widgGetButtonState(psWScreen, IDTRANS_LAUNCH), unsigned(WBUT_LOCK));
 	intResetTransporterLaunchButton();
