@@ -13,7 +13,6 @@
 #include "hci/hci.h"
 #include "hci/hcisettings.h"
 #include "hci/intforms.h"
-#include "hci/radar.h"
 #include "hci/interfacescreen.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
@@ -114,18 +113,6 @@ bool addCloseButton(uint32_t formId, uint32_t id, int16_t x, int16_t y)
 	init.displayFunction = intDisplayImageHighlight;
 	init.userData2 = CLOSE_BUTTON_IMAGES;
 	return widgAddButton(psWScreen, &init) != nullptr;
-}
-
-// The top of the radar in the bottom-right corner while it is shown; the units' form beside the transporter
-// ends above it, so that the radar stays whole and takes its clicks while a transporter is loaded.
-int radarTopEdge()
-{
-	const std::shared_ptr<WIDGET> radar = getRadarWidget();
-	if (radar == nullptr || !radar->visible() || radar->parent() == nullptr)
-		return INT32_MAX;
-	const RadarGeometry g = radarGeometry();
-	const int side = rotateRadar ? int(std::max(g.width, g.height)) : int(g.height);
-	return g.centreY - side / 2 - 1;
 }
 
 // A panel opens with its animation unless it replaces one already shown or the interface is being refreshed.
@@ -352,8 +339,7 @@ bool intAddDroidsAvailForm()
 	             []
 	             {
 		             const int left = (interfaceWidth() - 640) / 2 * 2;
-		             return VxRect{left + 471, interfaceHeight() - 460, left + 603,
-		                           std::min(interfaceHeight() - 138, radarTopEdge() - 4)};
+		             return VxRect{left + 471, interfaceHeight() - 460, left + 603, interfaceHeight() - 138};
 	             });
 	if (psForm == nullptr || !addCloseButton(IDTRANS_DROIDS, IDTRANS_DROIDCLOSE, 117, 0))
 	{

@@ -7,7 +7,6 @@
 #include "src/hci/interfacescreen.h"
 #include "src/hci/hcisettings.h"
 #include "src/hci/intforms.h"
-#include "src/hci/radar.h"
 #include "src/map/mapgrid.h"
 #include "src/objects/missionlists.h"
 #include "src/mission/missiontimer.h"
@@ -244,37 +243,5 @@ TEST_F(TransporterForms, TheTimersRebuiltGiveTheLaunchButtonBackWhereThePlayerLa
 	intRemoveMissionTimers();
 	mission.type = before;
 	mission.ETA = etaBefore;
-}
-
-// The units waiting beside a transporter are listed in a form on the right that ends above the radar, so that the
-// radar stays whole and takes its clicks while the transporter is loaded; without a radar the form keeps its length.
-TEST_F(TransporterForms, TheWaitingUnitsFormEndsAboveTheRadar)
-{
-	const unsigned savedWidth = vxGetGameWidth(), savedHeight = vxGetGameHeight();
-	vxSetGameSize(1280, 800);
-	waitingUnit();
-	ASSERT_TRUE(intAddDroidsAvailForm());
-	WIDGET *form = widgGetFromID(psWScreen, IDTRANS_DROIDS);
-	ASSERT_NE(form, nullptr);
-	const int fullBottom = form->y() + form->height();
-
-	scrollMinX = scrollMinY = 0;
-	scrollMaxX = scrollMaxY = 64;
-	rotateRadar = true;
-	radarInitVars();
-	SetRadarZoom(24);
-	ASSERT_TRUE(InitRadar());
-	ASSERT_TRUE(intAddRadarWidget());
-	ASSERT_TRUE(resizeRadar());
-	const RadarGeometry g = radarGeometry();
-	const int radarTop = g.centreY - int(std::max(g.width, g.height)) / 2;
-	ASSERT_LT(radarTop, fullBottom) << "the radar of the default zoom reaches up beside the form";
-	ASSERT_TRUE(intAddDroidsAvailForm());
-	form = widgGetFromID(psWScreen, IDTRANS_DROIDS);
-	ASSERT_NE(form, nullptr);
-	EXPECT_LT(form->y() + form->height(), radarTop);
-	EXPECT_GT(form->height(), 46) << "still room for a row of units";
-	shutdownRadar();
-	vxSetGameSize(savedWidth, savedHeight);
 }
 } // namespace
