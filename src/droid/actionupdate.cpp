@@ -508,8 +508,8 @@ bool updateFireSupport(DROID *psDroid, bool secHoldActive)
 	}
 	if (!actionDroidStopped(psDroid))
 	{
-		dx = int64_t(psDroid->sMove.destination.x) - psSensor->pos.x;
-		dy = int64_t(psDroid->sMove.destination.y) - psSensor->pos.y;
+		dx = int64_t(psDroid->sMove.moveDestination.x) - psSensor->pos.x;
+		dy = int64_t(psDroid->sMove.moveDestination.y) - psSensor->pos.y;
 	}
 	if (actionDroidStopped(psDroid) || dx * dx + dy * dy > range * range)
 	{

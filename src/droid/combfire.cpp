@@ -181,7 +181,7 @@ bool combFire(WEAPON *psWeap, BASE_OBJECT *psAttacker, BASE_OBJECT *psTarget, in
 			const int64_t r = int64_t(psMoving->timeLastHit) - gameTime + 10000;
 			t = r >= 9000 ? 0 : std::max<int64_t>(t - std::clamp<int64_t>(r, 0, 10000), 0);
 		}
-		const Vector2i lead = combFireHelper(psMoving->sMove.moveDir, int32_t(t * psMoving->sMove.speed / 1000));
+		const Vector2i lead = combFireHelper(psMoving->sMove.moveDirection, int32_t(t * psMoving->sMove.moveSpeed / 1000));
 		aim.x += lead.x;
 		aim.y += lead.y;
 		if (!psMoving->isFlying() && !psMoving->isFlightBasedTransporter())

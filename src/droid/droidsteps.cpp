@@ -591,7 +591,7 @@ void orderKeepGuardPosition(DROID *psDroid, int32_t radius)
 	}
 	if (psDroid->sMove.Status != MOVEINACTIVE &&
 	    (psDroid->action == DACTION_MOVE || psDroid->action == DACTION_MOVEFIRE) &&
-	    withinSq(psDroid->sMove.destination, post, radius))
+	    withinSq(psDroid->sMove.moveDestination, post, radius))
 	{
 		return;
 	}

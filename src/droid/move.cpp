@@ -119,7 +119,7 @@ bool chooseTarget(DROID *psDroid)
 		}
 		if (!found)
 		{
-			moveDroidToWithFormation(psDroid, m.destination.x, m.destination.y, FMT_MOVE);
+			moveDroidToWithFormation(psDroid, m.moveDestination.x, m.moveDestination.y, FMT_MOVE);
 			return false;
 		}
 	}
@@ -142,8 +142,8 @@ bool chooseTarget(DROID *psDroid)
 		}
 	}
 	m.pathIndex = i + 1;
-	m.src = {psDroid->pos.x, psDroid->pos.y};
-	m.target = m.asPath[size_t(i)];
+	m.moveSource = {psDroid->pos.x, psDroid->pos.y};
+	m.moveTarget = m.asPath[size_t(i)];
 	return true;
 }
 
@@ -154,7 +154,7 @@ int32_t followPath(DROID *psDroid, uint16_t &aimDir)
 	if (m.asPath.empty())
 	{
 		debug(LOG_WARNING, "No path to follow, but psDroid->sMove.Status = %d", int(m.Status));
-		moveDroidToWithFormation(psDroid, m.destination.x, m.destination.y, FMT_MOVE);
+		moveDroidToWithFormation(psDroid, m.moveDestination.x, m.moveDestination.y, FMT_MOVE);
 		return 0;
 	}
 	if (!chooseTarget(psDroid))
@@ -162,7 +162,7 @@ int32_t followPath(DROID *psDroid, uint16_t &aimDir)
 		return 0;
 	}
 	const bool lastPoint = m.pathIndex == int32_t(m.asPath.size());
-	const int64_t d2 = distSqTo(psDroid, m.target);
+	const int64_t d2 = distSqTo(psDroid, m.moveTarget);
 	if (d2 < 9216 && m.Status == MOVEPOINTTOPOINT)
 	{
 		++m.ticksNearTarget;
@@ -196,10 +196,10 @@ int32_t followPath(DROID *psDroid, uint16_t &aimDir)
 				if (psDroid->order.type != DORDER_PATROL && psDroid->order.type != DORDER_CIRCLE &&
 				    psDroid->action != DACTION_MOVETOREARM && psDroid->action != DACTION_MOVETOREARMPOINT &&
 				    actionVTOLLandingPos(psDroid, &landing) &&
-				    (map_coord(landing.x) != map_coord(m.destination.x) ||
-				     map_coord(landing.y) != map_coord(m.destination.y)))
+				    (map_coord(landing.x) != map_coord(m.moveDestination.x) ||
+				     map_coord(landing.y) != map_coord(m.moveDestination.y)))
 				{
-					m.destination = landing;
+					m.moveDestination = landing;
 					moveDroidToWithFormation(psDroid, landing.x, landing.y, FMT_MOVE);
 				}
 				else
@@ -218,9 +218,9 @@ int32_t followPath(DROID *psDroid, uint16_t &aimDir)
 	aimDir = moveSteeringDirection(psDroid);
 	if (m.bumpTime != 0)
 	{
-		if (gameTime - m.bumpTime > m.pauseTime + 1500)
+		if (gameTime - m.bumpTime > uint32_t(m.pauseTime) + 1500)
 		{
-			m.pauseTime = gameTime - m.bumpTime;
+			m.pauseTime = uint16_t(gameTime - m.bumpTime);
 			m.Status = m.Status == MOVEPOINTTOPOINT ? MOVEPAUSE : MOVEPOINTTOPOINT;
 		}
 		if (m.Status == MOVEPAUSE && m.pauseTime < m.lastBump && gameTime - m.bumpTime > uint32_t(m.lastBump) + 500)
@@ -344,7 +344,7 @@ bool moveDroidToBase(DROID *psDroid, int32_t x, int32_t y, bool bFormation, FPAT
 	if (result == FPR_WAIT)
 	{
 		psDroid->sMove.Status = MOVEWAITROUTE;
-		psDroid->sMove.destination = {x, y};
+		psDroid->sMove.moveDestination = {x, y};
 		return true;
 	}
 	if (result == FPR_FAILED)
@@ -355,7 +355,7 @@ bool moveDroidToBase(DROID *psDroid, int32_t x, int32_t y, bool bFormation, FPAT
 		return false;
 	}
 	debug_logWithId(int(psDroid->id), __func__, "unit %d: path ok - base Speed %u, speed %d, target(%u|%d, %u|%d)",
-	                int(psDroid->id), psDroid->baseSpeed, psDroid->sMove.speed, unsigned(x), map_coord(x), unsigned(y),
+	                int(psDroid->id), psDroid->baseSpeed, psDroid->sMove.moveSpeed, unsigned(x), map_coord(x), unsigned(y),
 	                map_coord(y));
 	MOVE_CONTROL &m = psDroid->sMove;
 	m.Status = MOVENAVIGATE;
@@ -363,14 +363,14 @@ bool moveDroidToBase(DROID *psDroid, int32_t x, int32_t y, bool bFormation, FPAT
 	formationLeaveAny(psDroid);
 	if (bFormation)
 	{
-		UNIT_FORMATION *psFormation = formationFind(psDroid->player, m.destination.x, m.destination.y);
+		UNIT_FORMATION *psFormation = formationFind(psDroid->player, m.moveDestination.x, m.moveDestination.y);
 		if (psFormation == nullptr)
 		{
 			ASSERT_OR_RETURN(false, !m.asPath.empty(), "Invalid point count for path of %s", droidGetName(psDroid));
 			const Vector2i last = m.asPath.back();
 			const Vector2i from =
 			    m.asPath.size() >= 2 ? m.asPath[m.asPath.size() - 2] : Vector2i{psDroid->pos.x, psDroid->pos.y};
-			formationNew(&psFormation, psDroid->player, FS_LINE, m.destination.x, m.destination.y,
+			formationNew(&psFormation, psDroid->player, FS_LINE, m.moveDestination.x, m.moveDestination.y,
 			             directionBetween(from.x, from.y, last.x, last.y));
 		}
 		if (psFormation)
@@ -406,7 +406,7 @@ void moveTurnDroidToPoint(DROID *psDroid, int32_t x, int32_t y)
 {
 	if (directionBetween(psDroid->pos.x, psDroid->pos.y, x, y) != psDroid->rot.direction)
 	{
-		psDroid->sMove.target = {x, y};
+		psDroid->sMove.moveTarget = {x, y};
 		psDroid->sMove.Status = MOVETURNTOTARGET;
 	}
 }
@@ -420,7 +420,7 @@ void moveStopDroid(DROID *psDroid)
 void moveReallyStopDroid(DROID *psDroid)
 {
 	psDroid->sMove.Status = MOVEINACTIVE;
-	psDroid->sMove.speed = 0;
+	psDroid->sMove.moveSpeed = 0;
 }
 
 bool moveNextTarget(DROID *psDroid)
@@ -432,8 +432,8 @@ bool moveNextTarget(DROID *psDroid)
 	}
 	ASSERT_OR_RETURN(false, m.pathIndex >= 0 && m.pathIndex < int32_t(m.asPath.size()),
 	                 "psDroid->sMove.pathIndex out of bounds %d/%d.", m.pathIndex, int(m.asPath.size()));
-	m.src = m.pathIndex == 0 ? Vector2i{psDroid->pos.x, psDroid->pos.y} : m.asPath[size_t(m.pathIndex - 1)];
-	m.target = m.asPath[size_t(m.pathIndex)];
+	m.moveSource = m.pathIndex == 0 ? Vector2i{psDroid->pos.x, psDroid->pos.y} : m.asPath[size_t(m.pathIndex - 1)];
+	m.moveTarget = m.asPath[size_t(m.pathIndex)];
 	++m.pathIndex;
 	return true;
 }
@@ -459,15 +459,15 @@ void moveUpdateDroid(DROID *psDroid)
 		{
 			resetObjectAnimationState(psDroid);
 		}
-		stoppedBefore = m.speed == 0;
-		if (m.speed == 0 && psDroid->psFormation && m.pathIndex == int32_t(m.asPath.size()))
+		stoppedBefore = m.moveSpeed == 0;
+		if (m.moveSpeed == 0 && psDroid->psFormation && m.pathIndex == int32_t(m.asPath.size()))
 		{
 			formationLeaveAny(psDroid);
 		}
 		break;
 	case MOVEWAITROUTE:
-		moveDroidToWithFormation(psDroid, m.destination.x, m.destination.y, FMT_MOVE);
-		aimSpeed = std::max(m.speed - 1, 0);
+		moveDroidToWithFormation(psDroid, m.moveDestination.x, m.moveDestination.y, FMT_MOVE);
+		aimSpeed = std::max(m.moveSpeed - 1, 0);
 		if (m.Status != MOVENAVIGATE)
 		{
 			break;
@@ -485,7 +485,7 @@ void moveUpdateDroid(DROID *psDroid)
 		}
 		m.Status = MOVEPOINTTOPOINT;
 		m.bumpTime = 0;
-		started = m.speed == 0;
+		started = m.moveSpeed == 0;
 		pathStep = true;
 		break;
 	case MOVEPOINTTOPOINT:
@@ -504,25 +504,25 @@ void moveUpdateDroid(DROID *psDroid)
 		}
 		break;
 	case MOVETURNTOTARGET:
-		aimDir = directionBetween(psDroid->pos.x, psDroid->pos.y, m.target.x, m.target.y);
+		aimDir = directionBetween(psDroid->pos.x, psDroid->pos.y, m.moveTarget.x, m.moveTarget.y);
 		break;
 	case MOVEHOVER:
-		m.speed = 0;
+		m.moveSpeed = 0;
 		if (psDroid->pos.z > map_Height(psDroid->pos.x, psDroid->pos.y))
 		{
-			m.iVertSpeed = psDroid->baseSpeed >= 244 ? -int32_t(psDroid->baseSpeed / 4) : -60;
+			m.vertSpeed = psDroid->baseSpeed >= 244 ? -int32_t(psDroid->baseSpeed / 4) : -60;
 		}
 		else
 		{
 			psDroid->pos.z = map_Height(psDroid->pos.x, psDroid->pos.y);
-			m.iVertSpeed = 0;
+			m.vertSpeed = 0;
 			m.Status = MOVEINACTIVE;
 			moveAlignDroidToTerrain(psDroid);
 		}
 		break;
 	case MOVESHUFFLE:
 	{
-		const int64_t d2 = distSqTo(psDroid, m.target);
+		const int64_t d2 = distSqTo(psDroid, m.moveTarget);
 		const bool atEnd = m.pathIndex == int32_t(m.asPath.size());
 		if (d2 < 9216)
 		{

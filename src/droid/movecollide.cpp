@@ -42,7 +42,7 @@ void recordBump(DROID *psDroid)
 		m.bumpTime = gameTime;
 		m.lastBump = 0;
 		m.pauseTime = 0;
-		m.bumpPos = psDroid->pos;
+		m.bumpPosition = psDroid->pos;
 		m.bumpDir = psDroid->rot.direction;
 	}
 	else
@@ -194,8 +194,8 @@ void moveCalcDroidSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, const std::v
 		if (alliedPlayers(psDroid->player, psOther->player) && psOther->action != DACTION_WAITDURINGREARM &&
 		    psOther->sMove.Status == MOVEINACTIVE)
 		{
-			moveShuffleDroid(psOther, psDroid->sMove.target.x - psDroid->pos.x,
-			                 psDroid->sMove.target.y - psDroid->pos.y);
+			moveShuffleDroid(psOther, psDroid->sMove.moveTarget.x - psDroid->pos.x,
+			                 psDroid->sMove.moveTarget.y - psDroid->pos.y);
 		}
 	}
 	if (stopped)
@@ -406,8 +406,8 @@ void moveShuffleDroid(DROID *psDroid, int32_t shoveX, int32_t shoveY)
 		m.shuffleStart = gameTime;
 	}
 	m.Status = MOVESHUFFLE;
-	m.src = {psDroid->pos.x, psDroid->pos.y};
-	m.target = dest;
+	m.moveSource = {psDroid->pos.x, psDroid->pos.y};
+	m.moveTarget = dest;
 	m.asPath.clear();
 	m.pathIndex = 0;
 	formationLeaveAny(psDroid);
@@ -421,7 +421,7 @@ bool moveBlocked(DROID *psDroid)
 		return false;
 	}
 	const int32_t turned = std::abs(int32_t(int16_t(uint16_t(psDroid->rot.direction - m.bumpDir))));
-	const int64_t dx = int64_t(psDroid->pos.x) - m.bumpPos.x, dy = int64_t(psDroid->pos.y) - m.bumpPos.y;
+	const int64_t dx = int64_t(psDroid->pos.x) - m.bumpPosition.x, dy = int64_t(psDroid->pos.y) - m.bumpPosition.y;
 	if (turned > 16384 || dx * dx + dy * dy > 4096)
 	{
 		m.bumpTime = 0;
@@ -454,8 +454,8 @@ bool moveBlocked(DROID *psDroid)
 	{
 		return true;
 	}
-	debug_logWithId(int(psDroid->id), __func__, "Trying to reroute to (%d,%d)", m.destination.x, m.destination.y);
-	moveDroidToWithFormation(psDroid, m.destination.x, m.destination.y, FMT_MOVE);
+	debug_logWithId(int(psDroid->id), __func__, "Trying to reroute to (%d,%d)", m.moveDestination.x, m.moveDestination.y);
+	moveDroidToWithFormation(psDroid, m.moveDestination.x, m.moveDestination.y, FMT_MOVE);
 	return false;
 }
 

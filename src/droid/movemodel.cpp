@@ -64,7 +64,7 @@ int32_t arrivalSpeed(const DROID *psDroid, int32_t aimSpeed)
 	{
 		return aimSpeed;
 	}
-	const int64_t dx = int64_t(m.target.x) - psDroid->pos.x, dy = int64_t(m.target.y) - psDroid->pos.y;
+	const int64_t dx = int64_t(m.moveTarget.x) - psDroid->pos.x, dy = int64_t(m.moveTarget.y) - psDroid->pos.y;
 	const int64_t d2 = dx * dx + dy * dy;
 	if (d2 >= 147456)
 	{
@@ -89,7 +89,7 @@ int32_t turnAndAccelerate(DROID *psDroid, int32_t &aimSpeed, uint16_t aimDir, co
 		const int64_t step = tickShare(rate);
 		psDroid->rot.direction = uint16_t(psDroid->rot.direction + std::clamp<int64_t>(a, -step, step));
 	}
-	int32_t f = iCosineR(uint16_t(psDroid->rot.direction - m.moveDir), m.speed);
+	int32_t f = iCosineR(uint16_t(psDroid->rot.direction - m.moveDirection), m.moveSpeed);
 	if (f < aimSpeed)
 	{
 		f = std::min(aimSpeed, f + tickShare(prop.acceleration));
@@ -105,26 +105,26 @@ void skid(DROID *psDroid, int32_t f)
 {
 	const PROPULSION_STATS &prop = *psDroid->getPropulsionStats();
 	MOVE_CONTROL &m = psDroid->sMove;
-	const int16_t delta = int16_t(uint16_t(psDroid->rot.direction - m.moveDir));
-	const int32_t l = iSineR(uint16_t(std::abs(int32_t(delta))), m.speed);
+	const int16_t delta = int16_t(uint16_t(psDroid->rot.direction - m.moveDirection));
+	const int32_t l = iSineR(uint16_t(std::abs(int32_t(delta))), m.moveSpeed);
 	const int32_t k = tickShare(prop.skidDeceleration);
 	if (l - k != 0 && k <= l)
 	{
 		const uint16_t back = iArcTan2(l - k, f);
-		m.speed = iHypotenuse(f, l - k);
-		m.moveDir = delta < 0 ? uint16_t(psDroid->rot.direction + back) : uint16_t(psDroid->rot.direction - back);
+		m.moveSpeed = iHypotenuse(f, l - k);
+		m.moveDirection = delta < 0 ? uint16_t(psDroid->rot.direction + back) : uint16_t(psDroid->rot.direction - back);
 	}
 	else
 	{
-		m.speed = f;
-		m.moveDir = psDroid->rot.direction;
+		m.moveSpeed = f;
+		m.moveDirection = psDroid->rot.direction;
 	}
 }
 
 void velocity(const DROID *psDroid, int32_t &vx, int32_t &vy)
 {
-	vx = iSineR(psDroid->sMove.moveDir, psDroid->sMove.speed * 256);
-	vy = iCosineR(psDroid->sMove.moveDir, psDroid->sMove.speed * 256);
+	vx = iSineR(psDroid->sMove.moveDirection, psDroid->sMove.moveSpeed * 256);
+	vy = iCosineR(psDroid->sMove.moveDirection, psDroid->sMove.moveSpeed * 256);
 }
 
 void openGatesAhead(DROID *psDroid, int32_t vx, int32_t vy)
@@ -222,7 +222,7 @@ void moveAlignDroidToTerrain(DROID *psDroid)
 void moveUpdateGroundModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir)
 {
 	MOVE_CONTROL &m = psDroid->sMove;
-	if (m.Status == MOVEINACTIVE && aimSpeed == 0 && m.speed == 0)
+	if (m.Status == MOVEINACTIVE && aimSpeed == 0 && m.moveSpeed == 0)
 	{
 		return;
 	}
@@ -256,7 +256,7 @@ void moveUpdateGroundModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir)
 void moveUpdateVtolModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir)
 {
 	MOVE_CONTROL &m = psDroid->sMove;
-	if (m.Status == MOVEINACTIVE && aimSpeed == 0 && m.speed == 0)
+	if (m.Status == MOVEINACTIVE && aimSpeed == 0 && m.moveSpeed == 0)
 	{
 		return;
 	}
@@ -272,7 +272,7 @@ void moveUpdateVtolModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir)
 	moveUpdateDroidPos(psDroid, vx, vy);
 
 	const int32_t target =
-	    std::clamp(4 * int32_t(int16_t(uint16_t(m.moveDir - psDroid->rot.direction))), -10922, 10922);
+	    std::clamp(4 * int32_t(int16_t(uint16_t(m.moveDirection - psDroid->rot.direction))), -10922, 10922);
 	const int32_t roll = int16_t(psDroid->rot.roll);
 	psDroid->rot.roll = uint16_t(roll + (target - roll) * int32_t(deltaGameTime) * 3 / 1000);
 
@@ -281,7 +281,7 @@ void moveUpdateVtolModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir)
 		return;
 	}
 	const int32_t ground = map_Height(psDroid->pos.x, psDroid->pos.y);
-	psDroid->pos.z = std::max(psDroid->pos.z + int32_t(deltaGameTime) * m.iVertSpeed / 1000, ground);
+	psDroid->pos.z = std::max(psDroid->pos.z + int32_t(deltaGameTime) * m.vertSpeed / 1000, ground);
 	const bool lowFlight = !(psDroid->isTransporter() && !bMultiPlayer);
 	const int32_t minH = lowFlight ? 250 : 500, level = lowFlight ? 300 : 600, maxH = lowFlight ? 350 : 700;
 	const int32_t base = int32_t(psDroid->baseSpeed);
@@ -289,20 +289,20 @@ void moveUpdateVtolModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir)
 	{
 		if (psDroid->isTransporter())
 		{
-			m.iVertSpeed = base >= 244 ? base / 4 : 60;
+			m.vertSpeed = base >= 244 ? base / 4 : 60;
 		}
 		else
 		{
-			m.iVertSpeed = base >= 644 ? base / 4 : 160;
+			m.vertSpeed = base >= 644 ? base / 4 : 160;
 		}
 	}
 	else if (psDroid->pos.z >= ground + maxH)
 	{
-		m.iVertSpeed = base >= 244 ? -(base / 4) : -60;
+		m.vertSpeed = base >= 244 ? -(base / 4) : -60;
 	}
-	else if ((psDroid->pos.z < level && m.iVertSpeed < 0) || (psDroid->pos.z > level && m.iVertSpeed > 0))
+	else if ((psDroid->pos.z < level && m.vertSpeed < 0) || (psDroid->pos.z > level && m.vertSpeed > 0))
 	{
-		m.iVertSpeed = 0;
+		m.vertSpeed = 0;
 	}
 	psDroid->heightAboveMap = psDroid->pos.z - ground;
 }
@@ -315,7 +315,7 @@ void moveUpdatePersonModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir)
 		psDroid->timeAnimationStarted = gameTime;
 		psDroid->animationEvent = event;
 	};
-	if (m.Status == MOVEINACTIVE && aimSpeed == 0 && m.speed == 0)
+	if (m.Status == MOVEINACTIVE && aimSpeed == 0 && m.moveSpeed == 0)
 	{
 		if (psDroid->droidType == DROID_PERSON &&
 		    (psDroid->action == DACTION_ATTACK || psDroid->action == DACTION_ROTATETOATTACK) &&
@@ -330,8 +330,8 @@ void moveUpdatePersonModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir)
 		return;
 	}
 	const int32_t f = turnAndAccelerate(psDroid, aimSpeed, aimDir, turnRates(psDroid, *psDroid->getPropulsionStats()));
-	m.speed = f;
-	m.moveDir = psDroid->rot.direction;
+	m.moveSpeed = f;
+	m.moveDirection = psDroid->rot.direction;
 	int32_t vx, vy;
 	velocity(psDroid, vx, vy);
 	openGatesAhead(psDroid, vx, vy);
@@ -348,7 +348,7 @@ void moveUpdatePersonModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir)
 
 void moveUpdateCyborgModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir)
 {
-	if (psDroid->sMove.Status == MOVEINACTIVE && aimSpeed == 0 && psDroid->sMove.speed == 0)
+	if (psDroid->sMove.Status == MOVEINACTIVE && aimSpeed == 0 && psDroid->sMove.moveSpeed == 0)
 	{
 		if (psDroid->animationEvent == 1)
 		{

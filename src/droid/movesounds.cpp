@@ -17,7 +17,7 @@ bool moveCheckDroidMovingAndVisible(void *psObj)
 	{
 		return false;
 	}
-	const bool moving = psDroid->sMove.Status != MOVEINACTIVE || psDroid->sMove.speed != 0;
+	const bool moving = psDroid->sMove.Status != MOVEINACTIVE || psDroid->sMove.moveSpeed != 0;
 	const bool keep = psDroid->died == 0 && moving &&
 	                  !(psDroid->isTransporter() && psDroid->order.type == DORDER_NONE) &&
 	                  psDroid->visibleForLocalDisplay();
@@ -103,7 +103,7 @@ void movePlayAudio(DROID *psDroid, bool started, bool stoppedBefore, int32_t aim
 			playOn(psDroid, psDroid->isTransporter() ? int(ID_SOUND_BLIMP_TAKE_OFF) : int(sounds->soundStart), movePlayOut);
 		}
 	}
-	else if (m.Status == MOVEINACTIVE && aimSpeed == 0 && m.speed == 0 && !stoppedBefore &&
+	else if (m.Status == MOVEINACTIVE && aimSpeed == 0 && m.moveSpeed == 0 && !stoppedBefore &&
 	         sounds->soundShutDown != NO_SOUND)
 	{
 		if (!plainWheels)
@@ -111,7 +111,7 @@ void movePlayAudio(DROID *psDroid, bool started, bool stoppedBefore, int32_t aim
 			playOn(psDroid, psDroid->isTransporter() ? int(ID_SOUND_BLIMP_LAND) : int(sounds->soundShutDown), movePlayOut);
 		}
 	}
-	else if ((m.Status != MOVEINACTIVE || m.speed != 0) && psDroid->activeAudioId == -1)
+	else if ((m.Status != MOVEINACTIVE || m.moveSpeed != 0) && psDroid->activeAudioId == -1)
 	{
 		movePlayDroidMoveAudio(psDroid);
 	}

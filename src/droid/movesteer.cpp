@@ -149,7 +149,7 @@ const Motion &keptMotionOf(const MotionInputs &in)
 Vector2i CollisionAvoidanceBehavior::estimateObstacleVelocity(DROID *psOther)
 {
 	const MOVE_CONTROL &m = psOther->sMove;
-	const MotionInputs before{m.moveDir, m.speed, m.target, {psOther->pos.x, psOther->pos.y}, 0};
+	const MotionInputs before{m.moveDirection, m.moveSpeed, m.moveTarget, {psOther->pos.x, psOther->pos.y}, 0};
 	if (moveBlocked(psOther))
 	{
 		const Vector2i c{iSineR(before.moveDir, before.speed), iCosineR(before.moveDir, before.speed)};
@@ -158,7 +158,7 @@ Vector2i CollisionAvoidanceBehavior::estimateObstacleVelocity(DROID *psOther)
 	// Rerouting a unit leaves its position and current target alone, so the wish may be taken afterwards; the
 	// velocity stays the one from before the check.
 	MotionInputs in = before;
-	in.target = m.target;
+	in.target = m.moveTarget;
 	in.position = {psOther->pos.x, psOther->pos.y};
 	in.maxSpeed = maxSpeedOf(psOther);
 	const Motion &motion = keptMotionOf(in);
@@ -279,10 +279,10 @@ uint16_t moveSteeringDirection(const DROID *psDroid)
 	steering::SteeringContext context;
 	context.droid = psDroid;
 	context.position = {psDroid->pos.x, psDroid->pos.y};
-	context.target = m.target;
-	context.velocity = {iSineR(m.moveDir, m.speed), iCosineR(m.moveDir, m.speed)};
-	context.direction = m.moveDir;
-	context.speed = m.speed;
+	context.target = m.moveTarget;
+	context.velocity = {iSineR(m.moveDirection, m.moveSpeed), iCosineR(m.moveDirection, m.moveSpeed)};
+	context.direction = m.moveDirection;
+	context.speed = m.moveSpeed;
 	context.maxSpeed = steering::maxSpeedOf(psDroid);
 	context.radius = moveObjRadius(psDroid);
 	return manager.calculateSteeringDirection(context);

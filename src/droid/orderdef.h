@@ -184,19 +184,19 @@ struct MOVE_CONTROL
 	MOVE_STATUS Status = MOVEINACTIVE;
 	int32_t pathIndex = 0;
 	std::vector<Vector2i> asPath;
-	Vector2i destination;
-	Vector2i src;
-	Vector2i target;
-	int32_t speed = 0;
-	uint16_t moveDir = 0;
+	Vector2i moveDestination;
+	Vector2i moveSource;
+	Vector2i moveTarget;
+	int32_t moveSpeed = 0;
+	uint16_t moveDirection = 0;
 	uint16_t bumpDir = 0;
 	uint32_t bumpTime = 0;
 	uint16_t lastBump = 0;
-	uint32_t pauseTime = 0;
-	Vector3i bumpPos;
+	uint16_t pauseTime = 0;
+	Vector3i bumpPosition;
 	uint32_t ticksNearTarget = 0; // not saved
 	uint32_t shuffleStart = 0;
-	int32_t iVertSpeed = 0;
+	int32_t vertSpeed = 0;
 };
 
 // A chosen repair point: what kind it is and the object (null for RTR_TYPE_NONE).

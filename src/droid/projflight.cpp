@@ -443,10 +443,10 @@ void homingStep(PROJECTILE *psProj, uint32_t prevTime)
 		{
 			const DROID *psDroid = static_cast<const DROID *>(psTarget);
 			const int64_t dist = iHypotenuse(dest.x - psProj->pos.x, dest.y - psProj->pos.y);
-			const int64_t v = std::min<int64_t>(psDroid->sMove.speed, speed * 3 / 4);
+			const int64_t v = std::min<int64_t>(psDroid->sMove.moveSpeed, speed * 3 / 4);
 			const int32_t lead = int32_t(v * (dist * 1000 / speed) / 1000);
-			dest.x += iSineR(psDroid->sMove.moveDir, lead);
-			dest.y += iCosineR(psDroid->sMove.moveDir, lead);
+			dest.x += iSineR(psDroid->sMove.moveDirection, lead);
+			dest.y += iCosineR(psDroid->sMove.moveDirection, lead);
 		}
 		dest = clampToMap(dest);
 	}

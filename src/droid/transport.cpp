@@ -76,7 +76,7 @@ void updateEmbark(DROID *psDroid)
 void updateDisembark(DROID *psDroid)
 {
 	if (bMultiPlayer && psDroid->action != DACTION_MOVE && psDroid->action != DACTION_MOVEFIRE &&
-	    psDroid->sMove.Status == MOVEINACTIVE && psDroid->sMove.iVertSpeed == 0)
+	    psDroid->sMove.Status == MOVEINACTIVE && psDroid->sMove.vertSpeed == 0)
 	{
 		control::unloadTransporter(psDroid, psDroid->pos.x, psDroid->pos.y);
 		orderDone(psDroid);
@@ -101,7 +101,7 @@ void updateTransportOut(DROID *psDroid)
 		orderDone(psDroid);
 	}
 	control::triggerEvent(TRIGGER_TRANSPORTER_EXIT, psDroid);
-	psDroid->sMove.speed = 0;
+	psDroid->sMove.moveSpeed = 0;
 }
 
 void updateTransportIn(DROID *psDroid)

@@ -28,8 +28,8 @@ constexpr uint8_t TILEINFO_RESERVED = 0x10; // only ever set inside one landing 
 TERRAIN_TILE *reservationTile(const DROID *psOther)
 {
 	const bool stopped = actionDroidStopped(psOther);
-	const int32_t x = stopped ? psOther->pos.x : psOther->sMove.destination.x;
-	const int32_t y = stopped ? psOther->pos.y : psOther->sMove.destination.y;
+	const int32_t x = stopped ? psOther->pos.x : psOther->sMove.moveDestination.x;
+	const int32_t y = stopped ? psOther->pos.y : psOther->sMove.moveDestination.y;
 	return tileOnMap(map_coord(x), map_coord(y)) ? mapTile(map_coord(x), map_coord(y)) : nullptr;
 }
 
@@ -335,7 +335,7 @@ void updateVtolAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 			}
 		}
 	}
-	const Vector2i dest = psDroid->sMove.destination;
+	const Vector2i dest = psDroid->sMove.moveDestination;
 	if (!actionDroidStopped(psDroid) && distSq(psDroid->pos.x, psDroid->pos.y, dest.x, dest.y) > 16383)
 	{
 		if (!validTarget)

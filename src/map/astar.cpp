@@ -1060,6 +1060,6 @@ AStarResult fpathAStarRoute(FPathExecuteContext &executeContext, MOVE_CONTROL &m
 	const size_t index = list.mru[used];
 	list.mru.erase(list.mru.begin() + std::ptrdiff_t(used));
 	list.mru.insert(list.mru.begin(), index);
-	moveControl.destination = moveControl.asPath.back();
+	moveControl.moveDestination = moveControl.asPath.back();
 	return result;
 }

@@ -244,7 +244,7 @@ PATHRESULT fpathExecute(FPathExecuteContext &context, const PATHREQUEST &job)
 		{
 			debug_logWithId(int(job.unitId), __func__, "Doing fallback for non-transport VTOL");
 			result.sMove.asPath = {job.destination};
-			result.sMove.destination = job.destination;
+			result.sMove.moveDestination = job.destination;
 			result.retval = FPR_OK;
 		}
 		break;
@@ -301,16 +301,16 @@ FPathResult fpathRoute(MOVE_CONTROL *psMove, uint32_t unitId, int32_t startX, in
 			return FPR_FAILED;
 		}
 		ASSERT(result.retval != FPR_OK || !result.sMove.asPath.empty(), "Ok result but no path in list");
-		psMove->destination = result.sMove.destination;
+		psMove->moveDestination = result.sMove.moveDestination;
 		psMove->Status = MOVENAVIGATE;
 		psMove->asPath = std::move(result.sMove.asPath);
 		ASSERT(result.retval != FPR_OK || !psMove->asPath.empty(), "Ok result but no path after copy");
 		pathResults.erase(it);
-		debug_logWithId(id, __func__, "Got a path to (%d, %d)! Length=%d Retval=%d", psMove->destination.x,
-		                psMove->destination.y, int(psMove->asPath.size()), int(result.retval));
+		debug_logWithId(id, __func__, "Got a path to (%d, %d)! Length=%d Retval=%d", psMove->moveDestination.x,
+		                psMove->moveDestination.y, int(psMove->asPath.size()), int(result.retval));
 		syncLogLine(__func__, "fpathRoute(..., %d, %d, %d, %d, %d, %d, %d, %d, %d) = %d, path[%d] = %08X->(%d, %d)",
 		            FPATH_ROUTE_ARGS, int(result.retval), int(psMove->asPath.size()), pathCrc(psMove->asPath),
-		            psMove->destination.x, psMove->destination.y);
+		            psMove->moveDestination.x, psMove->moveDestination.y);
 		if (result.requestedDest == Vector2i{tX, tY})
 		{
 			return result.retval;
@@ -413,7 +413,7 @@ void fpathForgetDroid(uint32_t id)
 void fpathSetStraightRoute(DROID *psDroid, int32_t x, int32_t y)
 {
 	psDroid->sMove.asPath = {Vector2i{x, y}};
-	psDroid->sMove.destination = {x, y};
+	psDroid->sMove.moveDestination = {x, y};
 }
 
 Vector2i fpathNearestOpenPosition(Vector2i position, PROPULSION_TYPE propulsion, int owner, FPATH_MOVETYPE moveType)

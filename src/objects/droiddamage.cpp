@@ -41,7 +41,7 @@ static bool onGroundForTripleDamage(const DROID *psDroid)
 static glm::vec3 dyingVelocity(const DROID *psDroid)
 {
 	const uint16_t direction = psDroid->rot.direction;
-	const int32_t v = iCosineR(uint16_t(direction - psDroid->sMove.moveDir), psDroid->sMove.speed);
+	const int32_t v = iCosineR(uint16_t(direction - psDroid->sMove.moveDirection), psDroid->sMove.moveSpeed);
 	return glm::vec3(float(iSineR(direction, v)), float(iCosineR(direction, v)), 0.f);
 }
 

@@ -162,13 +162,13 @@ json writeDroid(const DROID *psDroid, bool onMission)
 	{
 		r["pathNode/" + std::to_string(i)] = pair(move.asPath[i]);
 	}
-	r["moveDestination"] = pair(move.destination);
-	r["moveSource"] = pair(move.src);
-	r["moveTarget"] = pair(move.target);
-	r["moveSpeed"] = move.speed;
-	r["moveDirection"] = move.moveDir;
+	r["moveDestination"] = pair(move.moveDestination);
+	r["moveSource"] = pair(move.moveSource);
+	r["moveTarget"] = pair(move.moveTarget);
+	r["moveSpeed"] = move.moveSpeed;
+	r["moveDirection"] = move.moveDirection;
 	r["bumpDir"] = move.bumpDir;
-	r["vertSpeed"] = move.iVertSpeed;
+	r["vertSpeed"] = move.vertSpeed;
 	r["bumpTime"] = move.bumpTime;
 	r["shuffleStart"] = move.shuffleStart;
 	for (unsigned i = 0; i < MAX_WEAPONS; ++i)
@@ -177,7 +177,7 @@ json writeDroid(const DROID *psDroid, bool onMission)
 	}
 	r["lastBump"] = move.lastBump;
 	r["pauseTime"] = move.pauseTime;
-	r["bumpPosition"] = json::array({move.bumpPos.x, move.bumpPos.y});
+	r["bumpPosition"] = json::array({move.bumpPosition.x, move.bumpPosition.y});
 	if (const UNIT_FORMATION *formation = psDroid->psFormation)
 	{
 		r["formation"] = {{"direction", formation->dir}, {"x", formation->x}, {"y", formation->y}};
@@ -356,13 +356,13 @@ void readMovement(DROID *psDroid, const json &record)
 	{
 		move.asPath[i] = recordPair(record, ("pathNode/" + std::to_string(i)).c_str());
 	}
-	move.destination = recordPair(record, "moveDestination");
-	move.src = recordPair(record, "moveSource");
-	move.target = recordPair(record, "moveTarget");
-	move.speed = int32_t(recordInt(record, "moveSpeed", 0));
-	move.moveDir = uint16_t(recordInt(record, "moveDirection", 0));
+	move.moveDestination = recordPair(record, "moveDestination");
+	move.moveSource = recordPair(record, "moveSource");
+	move.moveTarget = recordPair(record, "moveTarget");
+	move.moveSpeed = int32_t(recordInt(record, "moveSpeed", 0));
+	move.moveDirection = uint16_t(recordInt(record, "moveDirection", 0));
 	move.bumpDir = uint16_t(recordInt(record, "bumpDir", 0));
-	move.iVertSpeed = int32_t(recordInt(record, "vertSpeed", 0));
+	move.vertSpeed = int32_t(recordInt(record, "vertSpeed", 0));
 	move.bumpTime = uint32_t(recordInt(record, "bumpTime", 0));
 	move.shuffleStart = uint32_t(recordInt(record, "shuffleStart", 0));
 	for (int i = 0; i < MAX_WEAPONS; ++i)
@@ -372,7 +372,7 @@ void readMovement(DROID *psDroid, const json &record)
 	move.lastBump = uint16_t(recordInt(record, "lastBump", 0));
 	move.pauseTime = uint16_t(recordInt(record, "pauseTime", 0));
 	const Vector2i bump = recordPair(record, "bumpPosition");
-	move.bumpPos = Vector3i{bump.x, bump.y, 0};
+	move.bumpPosition = Vector3i{bump.x, bump.y, 0};
 }
 
 void readFormation(DROID *psDroid, const json &record)
@@ -414,7 +414,7 @@ void restartRoute(DROID *psDroid)
 		return;
 	}
 	move.Status = MOVEINACTIVE;
-	if (fpathDroidRoute(psDroid, move.destination.x, move.destination.y, FMT_MOVE) == FPR_WAIT)
+	if (fpathDroidRoute(psDroid, move.moveDestination.x, move.moveDestination.y, FMT_MOVE) == FPR_WAIT)
 	{
 		move.Status = MOVEWAITROUTE;
 		return;

@@ -145,7 +145,7 @@ bool transporterFlying(const DROID *psTransporter)
 		return true;
 	}
 	return bMultiPlayer && (order == DORDER_MOVE || order == DORDER_DISEMBARK ||
-	                        (order == DORDER_NONE && psTransporter->sMove.iVertSpeed != 0));
+	                        (order == DORDER_NONE && psTransporter->sMove.vertSpeed != 0));
 }
 
 void transporterAddDroid(DROID *psTransporter, DROID *psDroidToAdd)

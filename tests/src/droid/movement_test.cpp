@@ -101,7 +101,7 @@ TEST_F(Movement, AnUnreachablePlaceIsRefusedAndAStopSlowsDown)
 
 	orderDroidLoc(d, DORDER_MOVE, world_coord(25), world_coord(3), ModeImmediate);
 	tick({d}, 30);
-	ASSERT_GT(d->sMove.speed, 0);
+	ASSERT_GT(d->sMove.moveSpeed, 0);
 	orderDroid(d, DORDER_STOP, ModeImmediate);
 	EXPECT_EQ(d->order.type, DORDER_NONE);
 	EXPECT_EQ(d->action, DACTION_NONE);
@@ -131,7 +131,7 @@ TEST_F(Movement, AUnitCaughtBetweenTwoStopsEvenWhenItShufflesTheFirst)
 				others.push_back(x);
 			}
 			a->sMove.Status = MOVEPOINTTOPOINT;
-			a->sMove.target = {a->pos.x + 1000, a->pos.y};
+			a->sMove.moveTarget = {a->pos.x + 1000, a->pos.y};
 			gridReset();
 			int32_t vx = 256 * 200, vy = 0;
 			moveCalcDroidSlide(a, &vx, &vy, moveNeighbours(a));
@@ -162,7 +162,7 @@ TEST_F(Movement, APausedUnitWhoseBumpANeighbourClearedGoesOn)
 	gameTime += 10000;
 	d->sMove.Status = MOVEPAUSE;
 	d->sMove.bumpTime = gameTime - 7000;
-	d->sMove.bumpPos = d->pos;
+	d->sMove.bumpPosition = d->pos;
 	d->sMove.bumpDir = d->rot.direction;
 	d->sMove.pauseTime = 6000;
 	d->sMove.lastBump = 6500;
@@ -243,13 +243,13 @@ TEST_F(Movement, SteeringTurnsAwayOnlyFromUnitsInTheWay)
 		{
 			self->droidType = DROID_TRANSPORTER;
 		}
-		self->sMove.target = {self->pos.x, self->pos.y + 1000};
+		self->sMove.moveTarget = {self->pos.x, self->pos.y + 1000};
 		DROID *other = nullptr;
 		if (c.other != NOTHING)
 		{
 			other = unitAt(10, 10, c.other == ENEMY_PERSON ? 1 : 0);
 			other->pos = {self->pos.x + c.offset.x, self->pos.y + c.offset.y, 0};
-			other->sMove.target = {other->pos.x, other->pos.y}; // standing still
+			other->sMove.moveTarget = {other->pos.x, other->pos.y}; // standing still
 			if (c.other != TANK)
 			{
 				other->droidType = DROID_PERSON;
@@ -280,12 +280,12 @@ TEST_F(Movement, SteeringIgnoresAPredictionIntoABlockingTile)
 	{
 		SCOPED_TRACE(blocked ? "the predicted tile blocks" : "the predicted tile is open");
 		DROID *self = unitAt(10, 10);
-		self->sMove.target = {self->pos.x, self->pos.y + 1000};
+		self->sMove.moveTarget = {self->pos.x, self->pos.y + 1000};
 		DROID *other = unitAt(10, 10);
 		other->pos = {self->pos.x + 200, self->pos.y - 30, 0};
-		other->sMove.target = {other->pos.x, other->pos.y + 2000};
-		other->sMove.speed = other->getPropulsionStats()->speed;
-		other->sMove.moveDir = 0;
+		other->sMove.moveTarget = {other->pos.x, other->pos.y + 2000};
+		other->sMove.moveSpeed = other->getPropulsionStats()->speed;
+		other->sMove.moveDirection = 0;
 		const int32_t tx = map_coord(other->pos.x), ty = map_coord(other->pos.y + 74);
 		if (blocked)
 		{
@@ -392,9 +392,9 @@ TEST_F(Movement, AnObstaclesExpectedMotionFollowsEachOfItsInputs)
 	{
 		prop.speed = topSpeed;
 		other->pos = place;
-		other->sMove.target = {place.x + 300, place.y + 40};
-		other->sMove.moveDir = 9000;
-		other->sMove.speed = topSpeed / 2;
+		other->sMove.moveTarget = {place.x + 300, place.y + 40};
+		other->sMove.moveDirection = 9000;
+		other->sMove.moveSpeed = topSpeed / 2;
 	};
 	struct Case
 	{
@@ -402,9 +402,9 @@ TEST_F(Movement, AnObstaclesExpectedMotionFollowsEachOfItsInputs)
 		void (*change)(DROID *, PROPULSION_STATS &);
 	};
 	const Case cases[] = {
-	    {"heading", [](DROID *d, PROPULSION_STATS &) { d->sMove.moveDir = 30000; }},
-	    {"speed", [](DROID *d, PROPULSION_STATS &) { d->sMove.speed = 5; }},
-	    {"target", [](DROID *d, PROPULSION_STATS &) { d->sMove.target.y -= 500; }},
+	    {"heading", [](DROID *d, PROPULSION_STATS &) { d->sMove.moveDirection = 30000; }},
+	    {"speed", [](DROID *d, PROPULSION_STATS &) { d->sMove.moveSpeed = 5; }},
+	    {"target", [](DROID *d, PROPULSION_STATS &) { d->sMove.moveTarget.y -= 500; }},
 	    {"place", [](DROID *d, PROPULSION_STATS &) { d->pos.x += 100; }},
 	    {"top speed", [](DROID *, PROPULSION_STATS &p) { p.speed /= 3; }},
 	};

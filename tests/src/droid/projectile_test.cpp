@@ -184,8 +184,8 @@ TEST_F(Shots, AHomingMissileFollowsATargetThatMoves)
 		DROID *target = quietUnit(15, 5, 1, false);
 		const uint32_t body = target->body;
 		ASSERT_TRUE(projLaunch(&shooter->asWeaps[0], shooter, 0, target->pos, target, false, 0));
-		target->sMove.moveDir = 0; // towards +y
-		target->sMove.speed = 300;
+		target->sMove.moveDirection = 0; // towards +y
+		target->sMove.moveSpeed = 300;
 		for (int t = 0; t < 100 && projActiveCount() > 0; ++t)
 		{
 			target->pos.y += 30; // 300 units a second, as its movement says
@@ -748,8 +748,8 @@ TEST_F(Shots, RefusedAndAdjustedOrders)
 	gridReset();
 	moveShuffleDroid(vtol, 100, 0);
 	EXPECT_EQ(vtol->sMove.Status, MOVESHUFFLE);
-	EXPECT_EQ(vtol->sMove.target.x % TILE_UNITS, TILE_UNITS / 2);
-	EXPECT_EQ(vtol->sMove.target.y % TILE_UNITS, TILE_UNITS / 2);
+	EXPECT_EQ(vtol->sMove.moveTarget.x % TILE_UNITS, TILE_UNITS / 2);
+	EXPECT_EQ(vtol->sMove.moveTarget.y % TILE_UNITS, TILE_UNITS / 2);
 }
 
 // A structure whose upgrades changed what it sees works out its seen tiles again in its next tick.

@@ -245,7 +245,7 @@ TEST_F(VtolWorld, AttackRunsEndBeyondTheTarget)
 		actionAddVtolAttackRun(vtol);
 		if (c.flies)
 		{
-			EXPECT_EQ(vtol->sMove.destination, c.end) << c.from.x << "," << c.from.y;
+			EXPECT_EQ(vtol->sMove.moveDestination, c.end) << c.from.x << "," << c.from.y;
 		}
 		else
 		{

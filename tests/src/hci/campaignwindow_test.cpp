@@ -431,9 +431,9 @@ std::string boardingState()
 			         (t ? std::to_string(d->pos.x - t->pos.x) + "," + std::to_string(d->pos.y - t->pos.y) : "-") +
 			         " screen " + std::to_string(d->sDisplay.screenX) + "," + std::to_string(d->sDisplay.screenY) +
 			         " at " + std::to_string(d->pos.x) + "," + std::to_string(d->pos.y) + " move status " +
-			         std::to_string(int(d->sMove.Status)) + " speed " + std::to_string(d->sMove.speed) + " route point " +
+			         std::to_string(int(d->sMove.Status)) + " speed " + std::to_string(d->sMove.moveSpeed) + " route point " +
 			         std::to_string(d->sMove.pathIndex) + " of " + std::to_string(d->sMove.asPath.size()) + " to " +
-			         std::to_string(d->sMove.destination.x) + "," + std::to_string(d->sMove.destination.y);
+			         std::to_string(d->sMove.moveDestination.x) + "," + std::to_string(d->sMove.moveDestination.y);
 		    }
 		    return s;
 	    });

@@ -91,7 +91,7 @@ TEST_F(PathTest, RouteGoesAroundAWall)
 	ASSERT_EQ(search(*context, from, to, move), ASR_OK);
 	ASSERT_GE(move.asPath.size(), 2u);
 	EXPECT_EQ(move.asPath.back(), to); // the exact destination
-	EXPECT_EQ(move.destination, to);
+	EXPECT_EQ(move.moveDestination, to);
 	EXPECT_EQ(map_coord(move.asPath.front().x), 3);
 	EXPECT_EQ(map_coord(move.asPath.front().y), 5);
 	for (int32_t y = 3; y <= 8; ++y)

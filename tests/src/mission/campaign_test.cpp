@@ -213,7 +213,7 @@ protected:
 		{
 			ADD_FAILURE() << "unit " << d->id << " type " << int(d->droidType) << " at " << d->pos.x / 128 << ","
 			              << d->pos.y / 128 << " order " << int(d->order.type) << " action " << int(d->action)
-			              << " move " << int(d->sMove.Status) << " speed " << d->sMove.speed;
+			              << " move " << int(d->sMove.Status) << " speed " << d->sMove.moveSpeed;
 		}
 		return done();
 	}

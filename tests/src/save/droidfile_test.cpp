@@ -80,7 +80,7 @@ TEST_F(DroidFileTest, UnitsComeBackWithTheirStateOrdersAndReferencesInListOrder)
 	truck->body = truck->originalBody / 2;
 	truck->secondaryOrder = 0x123;
 	truck->sMove.asPath = {Vector2i{100, 200}, Vector2i{300, 400}};
-	truck->sMove.destination = Vector2i{300, 400};
+	truck->sMove.moveDestination = Vector2i{300, 400};
 	truck->group = 3;
 	truck->psBaseStruct = factory;
 	truck->psActionTarget[0] = target;
