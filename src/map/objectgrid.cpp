@@ -181,7 +181,7 @@ const GridList &gridFriendlyDroidsInRadius(int32_t x, int32_t y, uint32_t radius
 		                     const auto *psDroid = static_cast<const DROID *>(psObj);
 		                     const PROPULSION_STATS *prop = psDroid->getPropulsionStats();
 		                     const bool vtol = prop && prop->propulsionType == PROPULSION_TYPE_LIFT;
-		                     return vtol && (psDroid->sMove.Status != MOVEINACTIVE || psDroid->vertSpeed != 0);
+		                     return vtol && (psDroid->sMove.Status != MOVEINACTIVE || psDroid->sMove.vertSpeed != 0);
 	                     });
 }
 

@@ -54,7 +54,7 @@ struct DROID : BASE_OBJECT
 	uint8_t illumination = 255;
 	MOVE_CONTROL sMove;
 	UNIT_FORMATION *psFormation = nullptr;
-	int32_t vertSpeed = 0;
+	// A flying unit's vertical speed is kept once, in its movement record (sMove.vertSpeed), which movement writes.
 	Spacetime prevSpacetime;
 	uint8_t blockingFlags = 0;
 	int32_t activeAudioId = -1;

@@ -550,6 +550,16 @@ TEST_F(VisibilityWorld, GridQueriesOverObjects)
 	alliances[1][0] = ALLIANCE_FORMED;
 	gridReset();
 	EXPECT_EQ(sorted(gridFriendlyDroidsInRadius(a->pos.x, a->pos.y, 300, 0)), sorted({a, b}));
+	// A VTOL at rest on the spot but still climbing or sinking is in flight too; once it has settled it is not.
+	flying->sMove.Status = MOVEINACTIVE;
+	flying->sMove.vertSpeed = 60;
+	gridReset();
+	EXPECT_EQ(sorted(gridFriendlyDroidsInRadius(a->pos.x, a->pos.y, 300, 0)), sorted({a, b}));
+	flying->sMove.vertSpeed = 0;
+	gridReset();
+	EXPECT_EQ(sorted(gridFriendlyDroidsInRadius(a->pos.x, a->pos.y, 300, 0)), sorted({a, b, flying}));
+	flying->sMove.Status = MOVEPOINTTOPOINT;
+	gridReset();
 	// Unseen objects: what the player already saw fully this tick drops out, until the next reset.
 	b->seenInTick[0] = 255;
 	EXPECT_EQ(sorted(gridUnseenObjectsInRadius(a->pos.x, a->pos.y, 300, 0)), sorted({a, flying, &tree}));
