@@ -115,9 +115,13 @@ bool addCloseButton(uint32_t formId, uint32_t id, int16_t x, int16_t y)
 	return widgAddButton(psWScreen, &init) != nullptr;
 }
 
+// Set while the transporter form rebuilds itself over one already shown: its two other panels then open at once too.
+bool rebuildingPanels = false;
+
 // A panel opens with its animation unless it replaces one already shown or the interface is being refreshed.
 W_FORM *addPanel(uint32_t id, bool replacing, const std::function<VxRect()> &rect)
 {
+	replacing = replacing || rebuildingPanels;
 	auto form = std::make_shared<IntFormAnimated>(!replacing && !intIsRefreshing());
 	form->id = id;
 	psWScreen->psForm->attach(form);
@@ -208,36 +212,11 @@ void deleteForms()
 		widgDelete(psWScreen, IDTRANS_DROIDS);
 	}
 }
-} // namespace
 
-bool intAddTransporter(DROID *psSelected, bool offWorld)
+// The transporter list of the transporter form: a status button and a transporter button for every transporter that is
+// not in flight; the current one (or the first, when none is current) is locked down and its page shown.
+void intAddTransButtonForm(W_FORM *psForm, bool offWorld)
 {
-	ASSERT_OR_RETURN(false, psWScreen != nullptr, "Invalid screen pointer");
-	setCurrentTransporter(psSelected, offWorld);
-	if (bMultiPlayer && psSelected != nullptr && psSelected->died > 1)
-	{
-		deleteForms();
-		intMode = INT_NORMAL;
-		return true;
-	}
-	const bool replacing = widgGetFromID(psWScreen, IDTRANS_FORM) != nullptr;
-	if (replacing)
-	{
-		deleteForms();
-		intMode = INT_NORMAL;
-	}
-	W_FORM *psForm = addPanel(IDTRANS_FORM, replacing,
-	                          []
-	                          {
-		                          const int left = (interfaceWidth() - 640) / 2;
-		                          const int bottom =
-		                              getGroupsMenuEnabled() ? interfaceHeight() - 80 : interfaceHeight();
-		                          return VxRect{left + 144, bottom - 136, left + 464, bottom - 21};
-	                          });
-	if (psForm == nullptr || !addCloseButton(IDTRANS_FORM, IDTRANS_CLOSE, 305, 0))
-	{
-		return false;
-	}
 	auto psList = ListTabWidget::make();
 	psForm->attach(psList);
 	psList->setChildSize(60, 92);
@@ -273,11 +252,42 @@ bool intAddTransporter(DROID *psSelected, bool offWorld)
 			psList->setCurrentPage(psList->pages() - 1);
 		}
 	}
-	if (!intAddTransContentsForm())
+}
+} // namespace
+
+bool intAddTransporter(DROID *psSelected, bool offWorld)
+{
+	ASSERT_OR_RETURN(false, psWScreen != nullptr, "Invalid screen pointer");
+	setCurrentTransporter(psSelected, offWorld);
+	if (bMultiPlayer && psSelected != nullptr && psSelected->died > 1)
+	{
+		deleteForms();
+		intMode = INT_NORMAL;
+		return true;
+	}
+	const bool replacing = widgGetFromID(psWScreen, IDTRANS_FORM) != nullptr;
+	if (replacing)
+	{
+		deleteForms();
+		intMode = INT_NORMAL;
+	}
+	W_FORM *psForm = addPanel(IDTRANS_FORM, replacing,
+	                          []
+	                          {
+		                          const int left = (interfaceWidth() - 640) / 2;
+		                          const int bottom =
+		                              getGroupsMenuEnabled() ? interfaceHeight() - 80 : interfaceHeight();
+		                          return VxRect{left + 144, bottom - 136, left + 464, bottom - 21};
+	                          });
+	if (psForm == nullptr || !addCloseButton(IDTRANS_FORM, IDTRANS_CLOSE, 305, 0))
 	{
 		return false;
 	}
-	return !offWorld || intAddDroidsAvailForm();
+	intAddTransButtonForm(psForm, offWorld);
+	rebuildingPanels = replacing;
+	const bool added = intAddTransContentsForm() && (!offWorld || intAddDroidsAvailForm());
+	rebuildingPanels = false;
+	return added;
 }
 
 bool intAddTransContentsForm()

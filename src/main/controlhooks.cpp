@@ -74,6 +74,7 @@ void installControlHooks()
 	{ updateMultiStatsDamage(attacker, victim, damage); };
 	hooks.scoreUpdateVar = [](unsigned index) { scoreUpdateVar(index); };
 	hooks.pickupArtefact = [](unsigned toPlayer, unsigned fromPlayer) { return pickupArtefact(toPlayer, fromPlayer); };
+	hooks.technologyGiveAway = [](const STRUCTURE *psStruct) { technologyGiveAway(psStruct); };
 	hooks.addMessage = [](MESSAGE_TYPE msgType, bool proxPos, unsigned player)
 	{ return addMessage(msgType, proxPos, player); };
 	hooks.removeMessage = [](MESSAGE *psDel, unsigned player) { removeMessage(psDel, player); };

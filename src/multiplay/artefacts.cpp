@@ -3,6 +3,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
+#include "lib/framework/notbuilt.h"
 #include "lib/netplay/netplayer.h"
 #include "src/comms/console.h"
 #include "src/multiplay/multiplay.h"
@@ -34,4 +35,10 @@ bool pickupArtefact(unsigned toPlayer, unsigned fromPlayer)
 		researchResult(uint32_t(topic), uint8_t(toPlayer), false, nullptr);
 	}
 	return true;
+}
+
+void technologyGiveAway(const STRUCTURE *)
+{
+	// The rules say a destroyed structure may drop an artefact or an oil drum, but not which, how often, or where.
+	VX_NOT_BUILT_YET("drops of artefacts and oil drums where a structure was destroyed (no rule for what is dropped)");
 }

@@ -153,6 +153,10 @@ bool pickupArtefact(unsigned toPlayer, unsigned fromPlayer)
 {
 	return ask(controlHooks().pickupArtefact, false, toPlayer, fromPlayer);
 }
+void technologyGiveAway(const STRUCTURE *psStruct)
+{
+	tell(controlHooks().technologyGiveAway, psStruct);
+}
 MESSAGE *addMessage(MESSAGE_TYPE msgType, bool proxPos, unsigned player)
 {
 	return ask(controlHooks().addMessage, nullptr, msgType, proxPos, player);

@@ -63,6 +63,7 @@ struct ControlHooks
 	// The game's rules that game control keeps: artefacts, the intelligence messages, the campaign transporter, a
 	// tileset's terrain-type overrides, the miscellaneous models and a player's debug mappings.
 	std::function<bool(unsigned, unsigned)> pickupArtefact;
+	std::function<void(const STRUCTURE *)> technologyGiveAway;
 	std::function<MESSAGE *(MESSAGE_TYPE, bool, unsigned)> addMessage;
 	std::function<void(MESSAGE *, unsigned)> removeMessage;
 	std::function<MESSAGE *(const BASE_OBJECT *, MESSAGE_TYPE, unsigned)> findMessage;
@@ -125,6 +126,8 @@ void scoreUpdateVar(unsigned index);
 // The game's rules that game control keeps: artefacts, the intelligence messages, the campaign transporter, a
 // tileset's terrain-type overrides, the miscellaneous models and a player's debug mappings.
 bool pickupArtefact(unsigned toPlayer, unsigned fromPlayer);
+// In a multiplayer game, what a destroyed structure may leave behind for others to pick up.
+void technologyGiveAway(const STRUCTURE *psStruct);
 MESSAGE *addMessage(MESSAGE_TYPE msgType, bool proxPos, unsigned player);
 void removeMessage(MESSAGE *psDel, unsigned player);
 MESSAGE *findMessage(const BASE_OBJECT *psObj, MESSAGE_TYPE type, unsigned player);

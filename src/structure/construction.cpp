@@ -17,6 +17,7 @@
 #include "multiplay/multiplay.h"
 #include "objects/droid.h"
 #include "objects/feature.h"
+#include "objects/missionlists.h"
 #include "objects/objmem.h"
 #include "objects/viewnotify.h"
 #include "script/scriptevents.h"
@@ -688,7 +689,26 @@ STRUCTURE *buildStructureDir(STRUCTURE_STATS *pStructureType, int32_t x, int32_t
 		psBuilding->visible[p] = hasSharedVision(p, player) ? 255 : 0;
 	}
 	visTilesUpdate(psBuilding);
-	if (!setFunctionality(psBuilding, kind))
+	// A mission that expands into limbo restores its structures before the map grows to its full size: their delivery
+	// points are placed against the whole map, not against the scroll limits of the smaller one.
+	const bool wholeMap = fromSave && player == selectedPlayer && missionIsLimboExpand();
+	const int32_t scrollLimits[4] = {scrollMinX, scrollMinY, scrollMaxX, scrollMaxY};
+	if (wholeMap)
+	{
+		scrollMinX = 0;
+		scrollMinY = 0;
+		scrollMaxX = mapWidth;
+		scrollMaxY = mapHeight;
+	}
+	const bool functional = setFunctionality(psBuilding, kind);
+	if (wholeMap)
+	{
+		scrollMinX = scrollLimits[0];
+		scrollMinY = scrollLimits[1];
+		scrollMaxX = scrollLimits[2];
+		scrollMaxY = scrollLimits[3];
+	}
+	if (!functional)
 	{
 		releaseStructureTiles(psBuilding);
 		objmemDestroy(psBuilding, false);

@@ -20,6 +20,7 @@
 #include "script/objectevents.h"
 #include "script/scriptevents.h"
 #include "stats/availability.h"
+#include "stats/power.h"
 #include "stats/researchcontrol.h"
 #include "stats/stats.h"
 #include "stats/templaterules.h"
@@ -333,7 +334,9 @@ STRUCTURE *giftSingleStructure(STRUCTURE *psStructure, uint8_t attackPlayer, boo
 	const int32_t buildPoints =
 	    psStructure->status == STATUS_BEING_BUILT ? int32_t(int16_t(psStructure->currentBuildPts)) : 0;
 	removeStruct(psStructure, true);
-	// Restored from a record, the new structure and its modules ask for no power.
+	// The new owner pays nothing for the rebuilt structure and its modules.
+	const bool powerWasCalculated = powerCalcIsOn();
+	powerCalc(false);
 	STRUCTURE *psNew = buildStructureNewId(psStats, x, y, attackPlayer, true);
 	if (psNew != nullptr)
 	{
@@ -364,6 +367,7 @@ STRUCTURE *giftSingleStructure(STRUCTURE *psStructure, uint8_t attackPlayer, boo
 		}
 		control::triggerEventObjectTransfer(psNew, losingPlayer);
 	}
+	powerCalc(powerWasCalculated);
 	notifyResearchButtonFlash(startableResearch);
 	return psNew;
 }

@@ -584,6 +584,7 @@ bool placeDroid(STRUCTURE *psStructure, const DROID_TEMPLATE *psTempl, uint32_t 
 		{
 			if (!tileOnMap(x, y) || fpathIsTileBlocking(x, y, propulsion))
 			{
+				debug(LOG_NEVER, "failed - blocked");
 				continue;
 			}
 			bool vacant = true;
@@ -598,6 +599,7 @@ bool placeDroid(STRUCTURE *psStructure, const DROID_TEMPLATE *psTempl, uint32_t 
 					}
 				}
 			}
+			debug(LOG_NEVER, vacant ? "succeeded" : "failed - not vacant");
 			if (vacant && (!found || better(x, y)))
 			{
 				found = true;

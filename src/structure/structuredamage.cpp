@@ -165,6 +165,10 @@ bool destroyStruct(STRUCTURE *psDel, unsigned impactTime)
 			}
 		}
 	}
+	if (bMultiPlayer)
+	{
+		control::technologyGiveAway(psDel);
+	}
 	if (!isWallType(kind))
 	{
 		if (psDel->player == selectedPlayer)

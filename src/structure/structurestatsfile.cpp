@@ -8,6 +8,7 @@
 #include "src/structure/favoritestructs.h"
 #include "src/structure/structurestats.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -130,8 +131,9 @@ void loadUpgradeValues(VxConfig &ini, STRUCTURE_STATS &stats)
 
 std::string trimmed(const std::string &name)
 {
-	const size_t first = name.find_first_not_of(" \t");
-	return first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(" \t") - first + 1);
+	constexpr const char *space = " \t\n\r\f\v";
+	const size_t first = name.find_first_not_of(space);
+	return first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(space) - first + 1);
 }
 
 // A missing model keeps its place in the list as a null entry, so the stages keep their positions.
@@ -202,8 +204,14 @@ void loadTurrets(VxConfig &ini, STRUCTURE_STATS &stats)
 bool loadStructureConfig(VxConfig &ini)
 {
 	ini.beginGroup("_config_");
-	int level = ini.value("baseStructDamageExpLevel", 1).toInt();
+	// A value that is not a number or text of one counts as unset.
+	bool converted = false;
+	int level = ini.value("baseStructDamageExpLevel", 1).toInt(&converted);
 	ini.endGroup();
+	if (!converted)
+	{
+		level = 1;
+	}
 	if (level < 0 || level >= 10)
 	{
 		ASSERT(false, "Invalid _config_ \"baseStructDamageExpLevel\" value: \"%d\"", level);
@@ -304,23 +312,24 @@ bool loadStructureStats(VxConfig &ini)
 			ASSERT(false, "Invalid strength '%s' of structure '%s'", strengthName.c_str(), stats.id.c_str());
 			stats.strength = STRENGTH_SOFT;
 		}
-		stats.baseWidth = ini.value("width", 0).toInt();
-		if (stats.baseWidth > 100)
+		// The sizes are unsigned: a negative one is far above the limit and is cut to it.
+		const uint32_t width = ini.value("width", 0).toUInt();
+		if (width > 100)
 		{
-			ASSERT(false, "Invalid width '%d' for structure '%s'", stats.baseWidth, stats.id.c_str());
-			stats.baseWidth = 100;
+			ASSERT(false, "Invalid width '%d' for structure '%s'", int(width), stats.id.c_str());
 		}
-		stats.baseBreadth = ini.value("breadth", 0).toInt();
-		if (stats.baseBreadth > 99)
+		stats.baseWidth = int32_t(std::min<uint32_t>(width, 100));
+		const uint32_t breadth = ini.value("breadth", 0).toUInt();
+		if (breadth > 99)
 		{
-			ASSERT(false, "Invalid breadth '%d' for structure '%s'", stats.baseBreadth, stats.id.c_str());
-			stats.baseBreadth = 99;
+			ASSERT(false, "Invalid breadth '%d' for structure '%s'", int(breadth), stats.id.c_str());
 		}
+		stats.baseBreadth = int32_t(std::min<uint32_t>(breadth, 99));
 		stats.height = ini.value("height", 0).toUInt();
 		stats.powerToBuild = ini.value("buildPower", 0).toUInt();
 		stats.buildPoints = ini.value("buildPoints", 0).toUInt();
-		loadTurrets(ini, stats);
 		loadModels(ini, stats);
+		loadTurrets(ini, stats);
 		stats.combinesWithWall = ini.value("combinesWithWall", false).toBool();
 		ini.endGroup();
 		++n;

@@ -156,7 +156,10 @@ TEST_F(TransporterForms, UnloadingAButtonClosesUpTheCargoListAndTheCloseButtonsC
 	// Opened again while the old panels still close, the new ones replace them without an opening animation.
 	ASSERT_TRUE(intAddTransporter(t, false));
 	EXPECT_FALSE(closing(IDTRANS_FORM));
-	EXPECT_FALSE(static_cast<IntFormAnimated *>(widgGetFromID(psWScreen, IDTRANS_FORM))->childrenSuppressed);
+	for (uint32_t id : {uint32_t(IDTRANS_FORM), uint32_t(IDTRANS_CONTENTFORM)})
+	{
+		EXPECT_FALSE(static_cast<IntFormAnimated *>(widgGetFromID(psWScreen, id))->childrenSuppressed) << id;
+	}
 }
 
 TEST_F(TransporterForms, CapacityLabelAndLaunchButtonFollowTheLoad)

@@ -11,6 +11,7 @@
 #include "src/mission/scores.h"
 #include "src/multiplay/multistats.h"
 #include "src/objects/gamesettings.h"
+#include "src/objects/missionlists.h"
 #include "src/objects/offworld.h"
 #include "src/objects/viewnotify.h"
 #include "src/stats/availability.h"
@@ -582,7 +583,6 @@ TEST_F(Construction, DamageFractionFollowsBodyAndProgress)
 	lab->body = structureCurrentMaxBody(lab);
 	EXPECT_EQ(getStructureDamage(lab), 0u);
 }
-} // namespace
 
 // A structure placed where the local player sees it puffs five clouds of dust around its centre; one built out of
 // sight, or loaded from a save, puffs none.
@@ -613,3 +613,40 @@ TEST_F(Construction, APlacedStructurePuffsDustWhereItIsSeen)
 	EXPECT_EQ(puffs.size(), 5u) << "none for a structure a save puts back";
 	viewNotifications().effect = installed;
 }
+
+// A mission that expands into limbo rebuilds the player's base before its map grows: a restored factory's delivery
+// point goes where it would stand on the whole map, not to the nearest tile inside the smaller map's scroll limits.
+TEST_F(Construction, RestoredFactoryOfALimboMissionPlacesItsDeliveryPointAgainstTheWholeMap)
+{
+	const int32_t limits[4] = {scrollMinX, scrollMinY, scrollMaxX, scrollMaxY};
+	const LEVEL_TYPE missionType = mission.type;
+	scrollMinX = scrollMinY = 0;
+	scrollMaxX = scrollMaxY = 24;
+	for (const LEVEL_TYPE type : {LDS_EXPAND_LIMBO, LDS_CAMSTART})
+	{
+		mission.type = type;
+		STRUCTURE *factory = place(FACTORY, 20, 20);
+		ASSERT_NE(factory, nullptr);
+		const FLAG_POSITION *psFlag = factory->pFunctionality->factory.psAssemblyPoint;
+		ASSERT_NE(psFlag, nullptr);
+		if (type == LDS_EXPAND_LIMBO)
+		{
+			EXPECT_EQ(psFlag->coords.x, 22 * 128 + 64) << "half a tile beyond the footprint's corner";
+			EXPECT_EQ(psFlag->coords.y, 22 * 128 + 64);
+		}
+		else
+		{
+			EXPECT_LT(psFlag->coords.x, 21 * 128) << "moved inside the scroll limits";
+		}
+		EXPECT_EQ(scrollMaxX, 24) << "the limits come back";
+		EXPECT_EQ(scrollMinY, 0);
+		removeStruct(factory, true);
+		objmemProcessDestroyedList();
+	}
+	mission.type = missionType;
+	scrollMinX = limits[0];
+	scrollMinY = limits[1];
+	scrollMaxX = limits[2];
+	scrollMaxY = limits[3];
+}
+} // namespace

@@ -46,9 +46,10 @@ TEST_F(StructureStatsFile, FieldsDefaultsAndRefusals)
 		"Tower": {"type": "DEFENSE", "strength": "STEEL", "width": 101, "breadth": 100, "buildPoints": 250,
 		          "buildPower": 60, "userLimits": [0, 5, 10], "weapons": ["Gun", "Nope", "Gun"],
 		          "flags": ["Connected", "Other"], "combinesWithWall": true},
-		"Hut": {"type": "GENERIC", "breadth": 99}
+		"Hut": {"type": "GENERIC", "breadth": 99},
+		"Shed": {"type": "GENERIC", "width": -1, "breadth": -2}
 	})"));
-	ASSERT_EQ(asStructureStats.size(), 3u);
+	ASSERT_EQ(asStructureStats.size(), 4u);
 	EXPECT_EQ(structStatsIndexByName("Bad"), -1);
 	EXPECT_TRUE(log.contains("Invalid type 'PALACE' of structure 'Bad'"));
 	const STRUCTURE_STATS &tower = asStructureStats[structStatsIndexByName("Tower")];
@@ -68,6 +69,10 @@ TEST_F(StructureStatsFile, FieldsDefaultsAndRefusals)
 	EXPECT_EQ(hut.baseWidth, 0);
 	EXPECT_EQ(hut.upgrade[0].hitpoints, 1u);
 	EXPECT_EQ(hut.upgrade[0].limit, UINT32_MAX);
+	const STRUCTURE_STATS &shed = asStructureStats[structStatsIndexByName("Shed")];
+	EXPECT_EQ(shed.baseWidth, 100);
+	EXPECT_EQ(shed.baseBreadth, 99);
+	EXPECT_TRUE(log.contains("Invalid width '-1' for structure 'Shed'"));
 	EXPECT_EQ(g_psStatDestroyStruct, &asStructureStats[structStatsIndexByName("Gone")]);
 }
 
@@ -141,6 +146,9 @@ TEST_F(StructureStatsFile, DamageLevelMustBeBelowTen)
 	releaseStructureStats();
 	EXPECT_EQ(structDamageExpLevel(), 1u);
 	EXPECT_FALSE(load(R"({"_config_": {"baseStructDamageExpLevel": 10}, "D": {"type": "DEMOLISH"}})"));
+	releaseStructureStats();
+	EXPECT_TRUE(load(R"({"_config_": {"baseStructDamageExpLevel": [4]}, "D": {"type": "DEMOLISH"}})"));
+	EXPECT_EQ(structDamageExpLevel(), 1u);
 	EXPECT_FALSE(load(R"({"W": {"type": "WALL"}})"));
 }
 
