@@ -4,13 +4,16 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
 #include "lib/framework/pathinfo.h"
+#include "lib/netplay/netconstants.h"
 #include "src/data/datahash.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
 #include "src/structure/structuredef.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <physfs.h>
 
 namespace vxapi
@@ -24,29 +27,40 @@ scripting_instance::~scripting_instance() = default;
 
 void scripting_instance::dumpScriptLog(const std::string &info) const
 {
-	const std::string path = "logs/" + m_scriptName + "." + std::to_string(m_player) + ".log";
-	PHYSFS_mkdir("logs");
-	PHYSFS_File *file = PHYSFS_openAppend(path.c_str());
-	if (!file)
+	dumpScriptLog(info, m_player);
+}
+
+void scripting_instance::dumpScriptLog(const std::string &info, int player) const
+{
+	const char *writeDir = PHYSFS_getWriteDir();
+	if (writeDir == nullptr)
 	{
 		return;
 	}
-	PHYSFS_writeBytes(file, info.data(), info.size());
-	PHYSFS_close(file);
+	const std::string path =
+	    std::string(writeDir) + "/logs/" + m_scriptName + "." + std::to_string(player) + ".log";
+	FILE *file = std::fopen(path.c_str(), "a");
+	if (file == nullptr)
+	{
+		return;
+	}
+	std::fwrite(info.data(), 1, info.size(), file);
+	std::fclose(file);
 }
 
 bool scripting_instance::isHostAI() const
 {
-	if (!NetPlay.bComms)
+	ASSERT_OR_RETURN(false, m_player >= 0 && static_cast<size_t>(m_player) < NetPlay.players.size(),
+	                 "Invalid player: %d", m_player);
+	if (!NetPlay.isHost || !myResponsibility(m_player) || isHumanPlayer(m_player))
 	{
 		return false;
 	}
-	ASSERT_OR_RETURN(false, m_player >= 0 && static_cast<size_t>(m_player) < NetPlay.players.size(),
-	                 "Invalid player: %d", m_player);
-	return myResponsibility(m_player) && !isHumanPlayer(m_player);
+	// A slot without a computer player's index is still the host's to run when it is the scavengers'.
+	return NetPlay.players[m_player].ai >= 0 || m_player == scavengerPlayer();
 }
 
-bool scripting_instance::loadFileForInclude(const std::string &filePath, std::string &loadedFilePath,
+bool scripting_instance::loadFileForInclude(const std::string &filePath, std::string &foundPath,
                                             std::vector<char> &data, unsigned searchFlags) const
 {
 	data.clear();
@@ -91,11 +105,29 @@ bool scripting_instance::loadFileForInclude(const std::string &filePath, std::st
 		{
 			calcDataHash(data.data(), data.size(), DATA_SCRIPT);
 		}
-		loadedFilePath = candidate;
+		foundPath = candidate;
 		return true;
 	}
 	debug(LOG_ERROR, "Failed to find file: %s", filePath.c_str());
 	return false;
+}
+
+const std::string &object_request::getLabel() const
+{
+	ASSERT(requestType == vxapi::object_request::RequestType::LABEL_REQUEST, "Not a label request");
+	return str;
+}
+
+std::pair<int, int> object_request::getMapPosition() const
+{
+	ASSERT(requestType == vxapi::object_request::RequestType::MAPPOS_REQUEST, "Not a map position request");
+	return {val1, val2};
+}
+
+game_object_identifier object_request::getObjectIDRequest() const
+{
+	ASSERT(requestType == vxapi::object_request::RequestType::OBJECTID_REQUEST, "Not an object ID request");
+	return {val1, val2, val3};
 }
 
 int execution_context::player() const
@@ -134,7 +166,23 @@ BASE_OBJECT *objectFromTypeAndId(int type, int id, int player)
 	{
 		return getBaseObjFromData(static_cast<unsigned>(id), 0, OBJ_FEATURE);
 	}
-	if ((type != OBJ_DROID && type != OBJ_STRUCTURE) || player < 0 || player >= MAX_PLAYERS)
+	if (type != OBJ_DROID && type != OBJ_STRUCTURE)
+	{
+		return nullptr;
+	}
+	if (static_cast<uint32_t>(player) == ANYPLAYER)
+	{
+		for (unsigned p = 0; p < MAX_PLAYERS; ++p)
+		{
+			if (BASE_OBJECT *psObj = getBaseObjFromData(static_cast<unsigned>(id), p, static_cast<OBJECT_TYPE>(type)))
+			{
+				return psObj;
+			}
+		}
+		return nullptr;
+	}
+	// Any other player outside the lists finds nothing rather than reading past them.
+	if (player < 0 || player >= MAX_PLAYERS)
 	{
 		return nullptr;
 	}

@@ -50,13 +50,12 @@ template <typename T> struct event_nullable_ptr
 	operator T *() const { return ptr; }
 };
 
-class scripting_instance
+// The game's events, in the game's event order; the names are the script function names with "handle_" in front.
+class scripting_event_handling_interface
 {
 public:
-	scripting_instance(int player, std::string scriptName, std::string scriptPath);
-	virtual ~scripting_instance();
+	virtual ~scripting_event_handling_interface() = default;
 
-	// Events, in the game's event order; the names are the script function names with "handle_" in front.
 	virtual bool handle_eventGameInit() = 0;
 	virtual bool handle_eventStartLevel() = 0;
 	virtual bool handle_eventMissionTimeout() { return false; }
@@ -118,6 +117,15 @@ public:
 	virtual bool handle_eventAllianceBroken(uint8_t from, uint8_t to) = 0;
 	virtual bool handle_eventSyncRequest(int from, int reqId, int x, int y, const BASE_OBJECT *psObj,
 	                                     const BASE_OBJECT *psObj2) = 0;
+};
+
+class scripting_instance : public scripting_event_handling_interface
+{
+public:
+	scripting_instance(int player, std::string scriptName, std::string scriptPath);
+	~scripting_instance() override;
+	scripting_instance(const scripting_instance &) = delete;
+	scripting_instance &operator=(const scripting_instance &) = delete;
 
 	// Runs the script's top level; false on failure.
 	virtual bool readyInstanceForExecution() = 0;
@@ -143,9 +151,11 @@ public:
 	bool isReceivingAllEvents() const { return m_isReceivingAllEvents; }
 	void setReceiveAllEvents(bool value) { m_isReceivingAllEvents = value; }
 
-	// Appends to "logs/<scriptName>.<player>.log" in the write directory; nothing when it cannot be opened.
+	// Appends to "logs/<scriptName>.<player>.log" in the write directory (the instance's own player unless one is
+	// given); nothing when it cannot be opened.
 	void dumpScriptLog(const std::string &info) const;
-	// This machine runs the instance's slot as a computer player in a networked game.
+	void dumpScriptLog(const std::string &info, int player) const;
+	// This machine is the host and runs the instance's slot as a computer player (or the scavengers).
 	bool isHostAI() const;
 
 	enum LoadFileSearchOptions : unsigned
@@ -157,7 +167,7 @@ public:
 		All = 0xF,
 	};
 	// Finds and reads a file a script includes; the first existing candidate of the search rules wins.
-	bool loadFileForInclude(const std::string &filePath, std::string &loadedFilePath, std::vector<char> &data,
+	bool loadFileForInclude(const std::string &filePath, std::string &foundPath, std::vector<char> &data,
 	                        unsigned searchFlags) const;
 
 	// Spotters this script made (the ids of those that may still exist) and the ranges it used: both are
@@ -208,9 +218,10 @@ struct object_request
 	    : requestType(RequestType::OBJECTID_REQUEST), val1(type), val2(id), val3(player)
 	{
 	}
-	const std::string &getLabel() const { return str; }
-	std::pair<int, int> getMapPosition() const { return {val1, val2}; }
-	game_object_identifier getObjectIDRequest() const { return {val1, val2, val3}; }
+	// Each asks for one kind; asked of another, it asserts and still answers with what it holds.
+	const std::string &getLabel() const;
+	std::pair<int, int> getMapPosition() const;
+	game_object_identifier getObjectIDRequest() const;
 
 	RequestType requestType = RequestType::INVALID_REQUEST;
 	std::string str;

@@ -10,6 +10,7 @@
 TEST_F(ScriptTest, DumpDebugAssertAndObjectLookup)
 {
 	DROID *unit = makeDroid(2);
+	std::filesystem::create_directories(root / "logs"); // start-up makes it; a script's log only appends
 	testing::internal::CaptureStderr();
 	auto *instance = load("d.js",
 	                      "dump('a', 1, true); dump();\n"

@@ -1,6 +1,10 @@
 // Loading scripts into their own engine instances: globals, errors, limits, includes and namespaces.
 #include "script_fixture.h"
 
+#include "lib/netplay/netconstants.h"
+
+#include <tuple>
+
 TEST_F(ScriptTest, ScriptSeesItsOwnGlobalsAndCannotOverwriteReadOnlyOnes)
 {
 	auto *instance =
@@ -173,4 +177,81 @@ TEST_F(ScriptTest, ArgumentsConvertAsTheParametersNeed)
 	EXPECT_TRUE(log.contains("Map position (3, 4) not on the map!"));
 	EXPECT_TRUE(log.contains("Invalid player index 11"));
 	EXPECT_TRUE(log.contains("Supplied parameter must be a player number"));
+}
+
+TEST_F(ScriptTest, OnlyTheHostRunsComputerPlayersAndTheScavengers)
+{
+	const auto savedPlayers = NetPlay.players;
+	const bool savedHost = NetPlay.isHost;
+	const uint32_t savedHostPlayer = NetPlay.hostPlayer;
+	const auto savedMaxPlayers = game.maxPlayers;
+	const auto savedScavengers = game.scavengers;
+	game.maxPlayers = 4;
+	game.scavengers = 1; // the scavengers play in slot 7
+	NetPlay.hostPlayer = 0;
+	struct Case
+	{
+		int player;
+		bool host;
+		bool human;
+		int8_t ai;
+		bool expected;
+	} cases[] = {
+	    {1, true, false, 0, true},          // a computer player the host runs
+	    {1, false, false, 0, false},        // the same slot seen from a client
+	    {1, true, true, 0, false},          // a human's slot
+	    {2, true, false, AI_OPEN, false},   // an open slot with no computer player
+	    {7, true, false, AI_CLOSED, true},  // the scavengers, though their slot has no computer player's index
+	    {7, false, false, AI_CLOSED, false} // and not on a client
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << "player " << c.player << " host " << c.host << " human " << c.human);
+		auto *instance = load("host" + std::to_string(c.player) + ".js", "", c.player);
+		ASSERT_NE(instance, nullptr);
+		NetPlay.isHost = c.host;
+		NetPlay.players[c.player].allocated = c.human;
+		NetPlay.players[c.player].ai = c.ai;
+		EXPECT_EQ(instance->isHostAI(), c.expected);
+		NetPlay.players = savedPlayers;
+	}
+	NetPlay.isHost = savedHost;
+	NetPlay.hostPlayer = savedHostPlayer;
+	game.maxPlayers = savedMaxPlayers;
+	game.scavengers = savedScavengers;
+}
+
+TEST_F(ScriptTest, ScriptLogsAppendToTheScriptsOwnFileForThePlayerGiven)
+{
+	std::filesystem::create_directories(root / "logs");
+	auto *instance = load("rules.js", "", 0);
+	ASSERT_NE(instance, nullptr);
+	instance->dumpScriptLog("one ");
+	instance->dumpScriptLog("two", 0);
+	instance->dumpScriptLog("other", 2);
+	const auto read = [this](const char *name)
+	{
+		std::ifstream in(root / "logs" / name);
+		return std::string(std::istreambuf_iterator<char>(in), {});
+	};
+	EXPECT_EQ(read("rules.0.log"), "one two");
+	EXPECT_EQ(read("rules.2.log"), "other");
+}
+
+TEST_F(ScriptTest, ObjectsAreFoundByIdForAnyPlayerAndRequestsAnswerOnlyTheirKind)
+{
+	DROID *psDroid = makeDroid(3);
+	ASSERT_NE(psDroid, nullptr);
+	EXPECT_EQ(objectFromTypeAndId(OBJ_DROID, psDroid->id, 3), psDroid);
+	EXPECT_EQ(objectFromTypeAndId(OBJ_DROID, psDroid->id, ANYPLAYER), psDroid);
+	EXPECT_EQ(objectFromTypeAndId(OBJ_DROID, psDroid->id, 2), nullptr);
+	EXPECT_EQ(objectFromTypeAndId(OBJ_DROID, psDroid->id, -1), nullptr);
+	EXPECT_EQ(objectFromTypeAndId(OBJ_PROJECTILE, psDroid->id, 3), nullptr);
+
+	const vxapi::object_request position(3, 4);
+	EXPECT_EQ(position.getMapPosition(), std::make_pair(3, 4));
+	EXPECT_FALSE(log.contains("Not an object ID request"));
+	const vxapi::game_object_identifier asked = position.getObjectIDRequest();
+	EXPECT_EQ(std::make_tuple(asked.type, asked.id, asked.player), std::make_tuple(3, 4, -1));
+	EXPECT_TRUE(log.contains("Not an object ID request"));
 }
