@@ -54,11 +54,11 @@ void droidUpdate(DROID *psDroid)
 	CHECK_DROID(psDroid);
 	_syncDebugDroid(__func__, psDroid, '<');
 
-	if (psDroid->testFlag(OBJECT_FLAG_DIRTY))
+	if (psDroid->testFlag(OBJECT_FLAG_STATS_CHANGED))
 	{
 		visTilesUpdate(psDroid);
 		droidRefreshUpgrades(psDroid);
-		psDroid->setFlag(OBJECT_FLAG_DIRTY, false);
+		psDroid->setFlag(OBJECT_FLAG_STATS_CHANGED, false);
 	}
 
 	psDroid->prevSpacetime = getSpacetime(psDroid);

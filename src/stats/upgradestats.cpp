@@ -262,7 +262,7 @@ bool knownType(int type)
 
 void markStatsChanged(BASE_OBJECT *psObj)
 {
-	psObj->setFlag(OBJECT_FLAG_DIRTY, true);
+	psObj->setFlag(OBJECT_FLAG_STATS_CHANGED, true);
 }
 
 void markUnits(int player)
@@ -362,7 +362,10 @@ bool setUpgradeStats(const execution_context_base &context, int player, const st
 	{
 		SCRIPT_CHECK(context, newValue.is_array(), false, "Level thresholds not an array!");
 		const size_t length = newValue.size();
-		SCRIPT_CHECK(context, length <= target->thresholds->size(), false, "Invalid thresholds array length");
+		// Named as the check's text names them: scripts see that text in their error reports.
+		const BRAIN_STATS *psStats = &asBrainStats[index];
+		SCRIPT_CHECK(context, length <= psStats->upgrade[player].rankThresholds.size(), false,
+		             "Invalid thresholds array length");
 		for (size_t k = 0; k < length; ++k)
 		{
 			(*target->thresholds)[k] = json_variant(newValue[k]).toInt();

@@ -374,11 +374,11 @@ void structureUpdate(STRUCTURE *psBuilding, bool offWorld)
 {
 	ASSERT_OR_RETURN(, psBuilding != nullptr && psBuilding->pStructureType != nullptr, "Invalid structure");
 	_syncDebugStructure(__func__, psBuilding, '<');
-	if (psBuilding->testFlag(OBJECT_FLAG_DIRTY) && !offWorld)
+	if (psBuilding->testFlag(OBJECT_FLAG_STATS_CHANGED) && !offWorld)
 	{
 		// An upgrade changed what it can see.
 		visTilesUpdate(psBuilding);
-		psBuilding->setFlag(OBJECT_FLAG_DIRTY, false);
+		psBuilding->setFlag(OBJECT_FLAG_STATS_CHANGED, false);
 	}
 	if (psBuilding->pStructureType->type == REF_RESOURCE_EXTRACTOR && psBuilding->pFunctionality != nullptr)
 	{

@@ -775,9 +775,9 @@ TEST_F(Shots, AStructureMarkedDirtyRecomputesWhatItSees)
 	{
 		up.range = 1024;
 	}
-	s->setFlag(OBJECT_FLAG_DIRTY, true);
+	s->setFlag(OBJECT_FLAG_STATS_CHANGED, true);
 	structureUpdate(s, false);
-	EXPECT_FALSE(s->testFlag(OBJECT_FLAG_DIRTY));
+	EXPECT_FALSE(s->testFlag(OBJECT_FLAG_STATS_CHANGED));
 	EXPECT_GT(s->watchedTiles.size(), before);
 	removeStruct(s, true);
 }

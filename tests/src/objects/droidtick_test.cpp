@@ -33,13 +33,13 @@ TEST_F(DroidTick, SpacetimeAndUpgradeRefresh)
 	DROID *d = build(R"({"body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})", 0);
 	d->pos.x = 700;
 	d->asWeaps[0].rotation.direction = 99;
-	d->setFlag(OBJECT_FLAG_DIRTY, true);
+	d->setFlag(OBJECT_FLAG_STATS_CHANGED, true);
 	static_cast<BODY_STATS *>(lookupStatsById("Light"))->upgrade[0].hitpoints = 200;
 	droidUpdate(d);
 	EXPECT_EQ(d->prevSpacetime.pos.x, 700);
 	EXPECT_EQ(d->time, gameTime);
 	EXPECT_EQ(d->asWeaps[0].prevRotation.direction, 99);
-	EXPECT_FALSE(d->testFlag(OBJECT_FLAG_DIRTY));
+	EXPECT_FALSE(d->testFlag(OBJECT_FLAG_STATS_CHANGED));
 	EXPECT_EQ(d->originalBody, 320u); // (100 + 50) * 200 / 100 + the gun's 20
 }
 

@@ -153,20 +153,24 @@ TEST_F(ScriptUpgradesTest, RankThresholdsArePartlyReplacedNeverResized)
 		bool written;
 		std::vector<int32_t> after;
 		const char *logged;
+		std::string reported; // the condition text the script's error names
 	};
 	const Case cases[] = {
-	    {{10}, true, {10, 4}, ""},
-	    {nlohmann::json::array(), true, {10, 4}, ""},
-	    {{1, 2, 3}, false, {10, 4}, "Invalid thresholds array length"},
-	    {7, false, {10, 4}, "Level thresholds not an array!"},
-	    {{"5", 6}, true, {5, 6}, ""},
+	    {{10}, true, {10, 4}, "", ""},
+	    {nlohmann::json::array(), true, {10, 4}, "", ""},
+	    {{1, 2, 3}, false, {10, 4}, "Invalid thresholds array length",
+	     "length <= psStats->upgrade[player].rankThresholds.size()"},
+	    {7, false, {10, 4}, "Level thresholds not an array!", "newValue.is_array()"},
+	    {{"5", 6}, true, {5, 6}, "", ""},
 	};
 	for (const Case &c : cases)
 	{
 		RecordingContext context;
 		EXPECT_EQ(vxapi::setUpgradeStats(context, 1, "RankThresholds", COMP_BRAIN, cmd, c.value), c.written) << c.value;
 		EXPECT_EQ(thresholds, c.after) << c.value;
-		EXPECT_EQ(context.reports.size(), c.written ? 0u : 1u) << c.value;
+		EXPECT_EQ(context.reports, c.written ? std::vector<std::string>{}
+		                                     : std::vector<std::string>{c.reported + " failed in setUpgradeStats"})
+		    << c.value;
 		if (*c.logged)
 		{
 			EXPECT_TRUE(log.contains(c.logged)) << c.value;
@@ -186,12 +190,12 @@ TEST_F(ScriptUpgradesTest, WritesMarkThePlayersObjectsThatMustFollow)
 	apsLimboDroids[2].push_back(limbo);
 	STRUCTURE *lab = makeStructure(2, &asStructureStats[2]);
 	DROID *otherPlayers = makeDroid(3);
-	const auto marked = [](const BASE_OBJECT *o) { return o->testFlag(OBJECT_FLAG_DIRTY); };
+	const auto marked = [](const BASE_OBJECT *o) { return o->testFlag(OBJECT_FLAG_STATS_CHANGED); };
 	const auto clear = [&]
 	{
 		for (BASE_OBJECT *o : std::initializer_list<BASE_OBJECT *>{unit, elsewhere, limbo, lab, otherPlayers})
 		{
-			o->setFlag(OBJECT_FLAG_DIRTY, false);
+			o->setFlag(OBJECT_FLAG_STATS_CHANGED, false);
 		}
 	};
 	RecordingContext context;
