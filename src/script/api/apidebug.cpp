@@ -106,35 +106,40 @@ void hackNetOn(const execution_context &)
 	bMultiMessages = true;
 }
 
-void hackMarkTiles(const execution_context &context, std::optional<label_or_position_values> tilePosOrArea)
+void hackMarkTiles(const execution_context &context, std::optional<label_or_position_values> area)
 {
-	if (!tilePosOrArea.has_value())
+	if (!area.has_value())
 	{
 		scriptClearTileMarks();
 		return;
 	}
-	if (tilePosOrArea->label.has_value())
+	// Named as the check's text names it: scripts see that text in their error reports.
+	const label_or_position_values &tilePosOrArea = *area;
+	if (tilePosOrArea.label.has_value())
 	{
-		scripting_engine::instance().hackMarkTiles_ByLabel(context, *tilePosOrArea->label);
+		scripting_engine::instance().hackMarkTiles_ByLabel(context, *tilePosOrArea.label);
 		return;
 	}
-	// Without a map there are no tiles to mark.
-	if (!psMapTiles || !tilePosOrArea->x.has_value() || !tilePosOrArea->y.has_value())
+	if (!tilePosOrArea.x2.has_value() && !tilePosOrArea.y2.has_value())
 	{
+		// Without a map there are no tiles to mark.
+		if (psMapTiles && tilePosOrArea.x.has_value() && tilePosOrArea.y.has_value())
+		{
+			mapTile(*tilePosOrArea.x, *tilePosOrArea.y)->tileInfoBits |= TILE_HIGHLIGHT;
+		}
 		return;
 	}
-	const int x = *tilePosOrArea->x, y = *tilePosOrArea->y;
-	if (!tilePosOrArea->x2.has_value() && !tilePosOrArea->y2.has_value())
-	{
-		mapTile(x, y)->tileInfoBits |= TILE_HIGHLIGHT;
-		return;
-	}
-	SCRIPT_CHECK(context, tilePosOrArea->x2.has_value() && tilePosOrArea->y2.has_value(), ,
+	SCRIPT_CHECK(context, tilePosOrArea.x2.has_value() && tilePosOrArea.y2.has_value(), ,
 	             "If x2 or y2 are provided, *both* must be provided");
-	// Clamped to the map: every tile outside would be the edge tile again.
-	for (int ty = std::max(y, 0); ty < std::min(*tilePosOrArea->y2, mapHeight); ++ty)
+	if (!psMapTiles || !tilePosOrArea.x.has_value() || !tilePosOrArea.y.has_value())
 	{
-		for (int tx = std::max(x, 0); tx < std::min(*tilePosOrArea->x2, mapWidth); ++tx)
+		return;
+	}
+	const int x = *tilePosOrArea.x, y = *tilePosOrArea.y;
+	// Clamped to the map: every tile outside would be the edge tile again.
+	for (int ty = std::max(y, 0); ty < std::min(*tilePosOrArea.y2, mapHeight); ++ty)
+	{
+		for (int tx = std::max(x, 0); tx < std::min(*tilePosOrArea.x2, mapWidth); ++tx)
 		{
 			mapTile(tx, ty)->tileInfoBits |= TILE_HIGHLIGHT;
 		}

@@ -17,7 +17,7 @@ const BASE_OBJECT *hackGetObj(const execution_context &context, int type, int pl
 void hackNetOff(const execution_context &context);
 void hackNetOn(const execution_context &context);
 // Marks tiles for inspection: none given clears every mark; a label, one tile, or the area [x, x2) by [y, y2).
-void hackMarkTiles(const execution_context &context, std::optional<label_or_position_values> tilePosOrArea);
+void hackMarkTiles(const execution_context &context, std::optional<label_or_position_values> area);
 // Adds or removes a player's message that shows the named view data (types 0 research to 3 proximity).
 void hackAddMessage(const execution_context &context, const std::string &name, int messageType, int player,
                     bool immediate);

@@ -45,6 +45,10 @@ uint16_t angleFromDegrees(std::optional<float> degrees)
 	return static_cast<uint16_t>(static_cast<int64_t>(units) & 0xffff);
 }
 
+bool worldOnMap(int32_t x, int32_t y)
+{
+	return tileOnMap(map_coord(x), map_coord(y));
+}
 } // namespace
 
 bool orderDroid(const execution_context &context, DROID *psDroid, int order)
@@ -222,7 +226,7 @@ std::vector<scr_position> getDroidPath(const execution_context &context, const D
 	for (size_t i = static_cast<size_t>(std::max(psDroid->sMove.pathIndex - 1, 0)); i < path.size(); ++i)
 	{
 		const Vector2i pathCoords = path[i];
-		ASSERT(tileOnMap(map_coord(pathCoords.x), map_coord(pathCoords.y)), "Path off map!");
+		ASSERT(worldOnMap(pathCoords.x, pathCoords.y), "Path off map!");
 		points.push_back({map_coord(pathCoords.x), map_coord(pathCoords.y)});
 	}
 	return points;

@@ -211,8 +211,9 @@ bool setStructureLimits(const execution_context &context, const std::string &sta
 {
 	const int player = playerOr(context, optPlayer);
 	SCRIPT_CHECK_PLAYER(context, false);
-	// An int limit can never reach the "lots of" value (2^32 - 1), so only the lower bound is tested.
-	SCRIPT_CHECK(context, limit >= 0, false, "Invalid limit");
+	// The "lots of" value, 2^32 - 1, stands for no limit; an int limit never reaches it.
+	constexpr int64_t LOTS_OF = UINT32_MAX;
+	SCRIPT_CHECK(context, limit < LOTS_OF && limit >= 0, false, "Invalid limit");
 	const int structureIndex = structStatsIndexByName(statsName.c_str());
 	const int numStructureStats = static_cast<int>(asStructureStats.size());
 	SCRIPT_CHECK(context, structureIndex >= 0 && structureIndex < numStructureStats, false, "Structure %s not found",

@@ -1,6 +1,7 @@
 // Structure sites, availability, limits and counts, and placing structures and features, from real scripts.
 #include "api_world.h"
 
+#include "script/api/apidebug.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/group.h"
 #include "src/objects/missionlists.h"
@@ -120,6 +121,16 @@ TEST_F(ScriptWorldTest, MarkTilesAndNetworkSwitches)
 	EXPECT_TRUE(bMultiPlayer);
 	EXPECT_TRUE(bMultiMessages);
 	EXPECT_FALSE(marked(2, 3));
+
+	// One corner coordinate alone is refused with the check's own text, and marks nothing.
+	vxapi::label_or_position_values half(4, 4);
+	half.x2 = 6;
+	RecordingContext context;
+	vxapi::hackMarkTiles(context, half);
+	EXPECT_EQ(context.reports, std::vector<std::string>{"tilePosOrArea.x2.has_value() && "
+	                                                    "tilePosOrArea.y2.has_value() failed in hackMarkTiles"});
+	EXPECT_TRUE(log.contains("If x2 or y2 are provided, *both* must be provided"));
+	EXPECT_FALSE(marked(4, 4));
 }
 
 // A unit or building away in the off-world lists, or a unit aboard a transporter, is still the script's: a group
