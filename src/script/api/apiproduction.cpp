@@ -11,6 +11,7 @@
 #include "src/map/mapgrid.h"
 #include "src/objects/missionlists.h"
 #include "src/objects/offworld.h"
+#include "src/hci/design.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/objectlookup.h"
 #include "src/objects/droid.h"
@@ -165,11 +166,6 @@ std::unique_ptr<DROID_TEMPLATE> makeTemplateFromComponents(int player, const std
 	return psTemplate;
 }
 
-bool isFactoryType(const STRUCTURE *psStruct)
-{
-	const int type = psStruct->pStructureType ? psStruct->pStructureType->type : -1;
-	return type == REF_FACTORY || type == REF_CYBORG_FACTORY || type == REF_VTOL_FACTORY;
-}
 } // namespace
 
 bool buildDroid(const execution_context &context, STRUCTURE *psStruct, const std::string &name,
@@ -177,7 +173,11 @@ bool buildDroid(const execution_context &context, STRUCTURE *psStruct, const std
                 va_list<string_or_string_list> turrets)
 {
 	SCRIPT_CHECK(context, psStruct, false, "No valid structure provided");
-	SCRIPT_CHECK(context, isFactoryType(psStruct), false, "Structure %s is not a factory", objDescription(psStruct));
+	ASSERT_OR_RETURN(false, psStruct->pStructureType, "Structure %u has no stats", psStruct->id);
+	SCRIPT_CHECK(context,
+	             (psStruct->pStructureType->type == REF_FACTORY || psStruct->pStructureType->type == REF_CYBORG_FACTORY ||
+	              psStruct->pStructureType->type == REF_VTOL_FACTORY),
+	             false, "Structure %s is not a factory", objDescription(psStruct));
 	const int player = psStruct->player;
 	SCRIPT_CHECK_PLAYER(context, false);
 	SCRIPT_CHECK(context, !turrets.va_list.empty() && !turrets.va_list[0].strings.empty(), false,
@@ -190,6 +190,16 @@ bool buildDroid(const execution_context &context, STRUCTURE *psStruct, const std
 	}
 	SCRIPT_CHECK(context, validTemplateForFactory(psTemplate.get(), psStruct, true), false,
 	             "Invalid template %s for factory %s", name.c_str(), psStruct->pStructureType->name.c_str());
+	// A design of the same name that the player already has stops being produced: the new one takes its place.
+	for (DROID_TEMPLATE *psOld : designTemplateList)
+	{
+		if (psOld->name == psTemplate->name)
+		{
+			debug(LOG_SCRIPT, "deleting %s for player %d", psOld->name.c_str(), player);
+			deleteTemplateFromProduction(psOld, static_cast<unsigned>(player), ModeQueue);
+			break;
+		}
+	}
 	debug(LOG_SCRIPT, "adding template %s for player %d", name.c_str(), player);
 	psTemplate->multiPlayerID = newLocalObjectId();
 	DROID_TEMPLATE *psStored = addTemplate(player, std::move(psTemplate));
@@ -305,7 +315,7 @@ nlohmann::json getWeaponInfo(const execution_context &context, const std::string
 	const WEAPON_STATS &weapon = asWeaponStats[static_cast<size_t>(weaponIndex)];
 	return nlohmann::json{{"id", id},
 	                      {"name", weapon.name},
-	                      {"impactClass", weapon.weaponClass == WC_KINETIC ? "KINETIC" : "HEAT"},
+	                      {"impactClass", weapon.weaponClass == WC_HEAT ? "HEAT" : "KINETIC"},
 	                      {"damage", weapon.base.damage},
 	                      {"firePause", weapon.base.firePause},
 	                      {"fireOnMove", weapon.fireOnMove}};
@@ -433,7 +443,10 @@ bool addDroidToTransporter(const execution_context &context, game_object_identif
 	             "Droid id %d belonging to player %d is not a transporter", transporter.id, transporter.player);
 	DROID *psDroid = find(droid);
 	SCRIPT_CHECK(context, psDroid, false, "No such droid id %d belonging to player %d", droid.id, droid.player);
-	SCRIPT_CHECK(context, checkTransporterSpace(psTransporter, psDroid, true), false,
+	// Named as the check's text names it; a full transporter may flash its capacity as for a player's loading.
+	const auto checkTransporterSpace = [](const DROID *psTransporter, const DROID *psDroid)
+	{ return ::checkTransporterSpace(psTransporter, psDroid, true); };
+	SCRIPT_CHECK(context, checkTransporterSpace(psTransporter, psDroid), false,
 	             "Not enough room in transporter %d for droid %d", transporter.id, droid.id);
 	const bool removeSuccessful = droidRemove(psDroid, mission.apsDroidLists);
 	SCRIPT_CHECK(context, removeSuccessful, false, "Could not remove droid id %d from mission list", droid.id);

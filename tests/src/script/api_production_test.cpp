@@ -2,9 +2,14 @@
 // real scripts.
 #include "api_world.h"
 
+#include "src/hci/design.h"
 #include "src/stats/availability.h"
 #include "src/objects/missionlists.h"
 #include "src/stats/template.h"
+#include "src/structure/factory.h"
+#include "src/structure/structuredef.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -104,6 +109,17 @@ TEST_F(ScriptProductionTest, BuildDroidRequestsProductionOfAFittingDesign)
 	factory->pFunctionality = new FUNCTIONALITY();
 	STRUCTURE *lab = makeStructure(0, &asStructureStats[2]);
 	(void)lab;
+	// An older design of the same name that the factory has queued: the new one takes its place.
+	DROID_TEMPLATE older;
+	older.name = "Scout";
+	older.multiPlayerID = 4242;
+	designTemplateList = {&older};
+	FLAG_POSITION deliveryPoint; // the factory's production run is found through its delivery point
+	factory->pFunctionality->factory.psAssemblyPoint = &deliveryPoint;
+	clearProductionRuns(0);
+	ProductionList *run = factoryProductionRun(factory, true);
+	ASSERT_NE(run, nullptr);
+	run->push_back(ProductionItem{2, 0, &older});
 	auto *instance =
 	    load("b.js", "var f = enumStruct(0, FACTORY)[0], lab = enumStruct(0, RESEARCH_LAB)[0];\n"
 	                 "var results = [buildDroid(f, 'Scout', ['Medium', 'Light'], 'Wheels', '', '', 'Gun'),\n"
@@ -113,6 +129,12 @@ TEST_F(ScriptProductionTest, BuildDroidRequestsProductionOfAFittingDesign)
 	EXPECT_EQ(globals(instance)["results"], nlohmann::json::parse("[true, false, false]"));
 	EXPECT_TRUE(log.contains("is not a factory"));
 	EXPECT_TRUE(log.contains("No turrets provided"));
+	EXPECT_TRUE(log.contains("deleting Scout for player 0"));
+	EXPECT_TRUE(std::none_of(run->begin(), run->end(), [&](const ProductionItem &item)
+	                         { return item.psTemplate == &older; }));
+	designTemplateList.clear();
+	clearProductionRuns(0);
+	factory->pFunctionality->factory.psAssemblyPoint = nullptr;
 	int stored = 0;
 	enumerateTemplates(0,
 	                   [&](DROID_TEMPLATE *psTemplate)
