@@ -266,20 +266,12 @@ public:
 	uint64_t debugGetPerfValue(PERF_POINT pp) override;
 
 	// gfx_api_gl_passes.cpp
-	size_t numDepthPasses() override
-	{
-		ensureDepthPasses();
-		return depthFBO.size();
-	}
+	size_t numDepthPasses() override { return depthFBO.size(); }
 	bool setDepthPassProperties(size_t numDepthPasses, size_t depthBufferResolution) override;
 	void beginDepthPass(size_t idx) override;
 	size_t getDepthPassDimensions(size_t) override { return depthBufferResolution; }
 	void endCurrentDepthPass() override;
-	abstract_texture *getDepthTexture() override
-	{
-		ensureDepthPasses();
-		return depthTexture;
-	}
+	abstract_texture *getDepthTexture() override { return depthTexture; }
 	void beginSceneRenderPass() override;
 	void endSceneRenderPass() override;
 	abstract_texture *getSceneTexture() override { return sceneColorTexture; }
@@ -350,9 +342,6 @@ public:
 	std::vector<GLuint> depthFBO;
 	uint64_t depthBufferResolution = 4096;
 	uint64_t requestedDepthPasses = 3;
-	// The shadow maps are made when a scene first asks for them: the title screens never draw shadows, and
-	// allocating and clearing the maps is a large part of a software renderer's start-up.
-	bool depthPassesPending = false;
 	uint32_t sceneWidth = 0, sceneHeight = 0;
 	GLenum msaaColorInternalFormat = GL_RGBA8;
 	GLenum msaaColorBaseFormat = GL_RGBA;
@@ -368,7 +357,6 @@ public:
 	bool debugContext = false;
 
 	bool initDepthPasses(size_t resolution);
-	void ensureDepthPasses();
 	bool createSceneRenderpass();
 	void deleteSceneRenderpass();
 	void applySampler(GLenum target, const texture_input &description);

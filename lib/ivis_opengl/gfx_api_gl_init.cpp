@@ -205,7 +205,7 @@ bool gl_context::_initialize(const backend_Impl_Factory &impl, int32_t antialias
 	depthBufferResolution = depthMapResolution != 0 ? depthMapResolution : getSuggestedDefaultDepthBufferResolution();
 	if (!createSceneRenderpass())
 		return fail();
-	depthPassesPending = true;
+	initDepthPasses(depthBufferResolution);
 	glBindFramebuffer(GL_FRAMEBUFFER, 0);
 	if (!contextIsGLES && GLAD_GL_VERSION_3_0)
 	{
@@ -659,7 +659,6 @@ void gl_context::shutdown()
 	if (glDeleteFramebuffers && !depthFBO.empty())
 		glDeleteFramebuffers(static_cast<GLsizei>(depthFBO.size()), depthFBO.data());
 	depthFBO.clear();
-	depthPassesPending = false;
 	delete depthTexture;
 	depthTexture = nullptr;
 	delete defaultTexture;

@@ -42,17 +42,8 @@ bool desktopInvalidate()
 }
 } // namespace
 
-void gl_context::ensureDepthPasses()
-{
-	if (!depthPassesPending)
-		return;
-	depthPassesPending = false;
-	initDepthPasses(depthBufferResolution);
-}
-
 bool gl_context::initDepthPasses(size_t resolution)
 {
-	depthPassesPending = false;
 	const uint64_t asked = requestedDepthPasses;
 	requestedDepthPasses = std::min<uint64_t>(asked, 3);
 	if (asked >= 2 && !GLAD_GL_VERSION_3_0 && !GLAD_GL_ES_VERSION_3_0)
@@ -103,15 +94,13 @@ bool gl_context::setDepthPassProperties(size_t numDepthPasses, size_t resolution
 	{
 		requestedDepthPasses = numDepthPasses;
 		depthBufferResolution = resolution;
-		if (!depthPassesPending)
-			initDepthPasses(resolution);
+		initDepthPasses(resolution);
 	}
 	return true;
 }
 
 void gl_context::beginDepthPass(size_t idx)
 {
-	ensureDepthPasses();
 	ASSERT_OR_RETURN(, idx < depthFBO.size(), "Invalid depth pass #: %zu", idx);
 	glBindFramebuffer(GL_FRAMEBUFFER, depthFBO[idx]);
 	glViewport(0, 0, static_cast<GLsizei>(depthBufferResolution), static_cast<GLsizei>(depthBufferResolution));
