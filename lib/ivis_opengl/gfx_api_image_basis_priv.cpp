@@ -4,6 +4,7 @@
 #include "lib/ivis_opengl/gfx_api_image_basis_priv.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/pieglue.h"
 
 #include <physfs.h>
@@ -46,6 +47,8 @@ const char *transcoderFormatName(TranscoderFormat format)
 // No transcoder is linked into this build: it supports no output format for any Basis data.
 bool transcoderSupports(TranscoderFormat)
 {
+	// The Basis Universal transcoder has no package on this platform's archive, so it cannot be installed here.
+	VX_NOT_BUILT_YET("Basis Universal transcoding of KTX2 textures");
 	return false;
 }
 

@@ -3,6 +3,7 @@
 #include "lib/ivis_opengl/gfx_api_image_compress_priv.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/pieglue.h"
 
 #include <squish.h>
@@ -133,7 +134,11 @@ std::unique_ptr<iV_CompressedImage> compressImage(const iV_Image &image, pixel_f
 	if (!canProduce(format))
 	{
 		if (isEtc(format))
+		{
+			// etcpak, the ETC encoder, has no package on this platform's archive; libsquish covers BC1 and BC3.
+			VX_NOT_BUILT_YET("ETC real-time texture compression");
 			debug(LOG_ERROR, "ETC block compression needs etcpak, which this build does not include");
+		}
 		debug(LOG_ERROR, "Unsupported compressed image format: %u", static_cast<unsigned>(format));
 		return nullptr;
 	}
