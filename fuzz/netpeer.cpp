@@ -62,6 +62,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+	// The room is made in the first input that holds anything (see netpeerfuzz::skipsSetUpCall).
+	if (netpeerfuzz::skipsSetUpCall(size))
+		return 0;
 	static const bool ready = setUp();
 	return ready ? netpeerfuzz::runInput(data, size) : 0;
 }

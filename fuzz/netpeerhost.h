@@ -339,7 +339,19 @@ inline bool setUpHost(std::function<void()> loop, std::function<void()> reset, s
 	    });
 	netPlayAtStart = NetPlay;
 	port = loopbackFreePort();
-	return port != 0 && makeRoomAnew();
+	// Made twice: the second time closes a room as every later remaking does, so that closing one counts in every
+	// run too, not only in those long enough to remake it.
+	return port != 0 && makeRoomAnew() && makeRoomAnew();
+}
+
+// libFuzzer calls a target once with an empty input before any other and counts nothing of what that call reaches.
+// Made there, the room would count only through the rooms made anew later, and those come every few seconds, so
+// that a run of five seconds reaches their code or not by the speed of the machine (some 800 counters, four in a
+// hundred). An empty input runs nothing, so the room is made in the first input that holds anything and counts in
+// every run alike.
+inline bool skipsSetUpCall(size_t size)
+{
+	return size == 0;
 }
 
 inline void sendOverLoopback(const uint8_t *data, size_t size, bool preambleFirst)
