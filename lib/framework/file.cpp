@@ -268,6 +268,20 @@ void setWriteDirRenameObserver(std::function<void(const char *from, const char *
 	renameObserver = std::move(observer);
 }
 
+void physfsSetBuffer(PHYSFS_File *file, uint64_t size, const char *function, int line)
+{
+	PHYSFS_Version linked;
+	PHYSFS_getLinkedVersion(&linked);
+	const bool bufferingIsSafe = linked.major > 3 || (linked.major == 3 && linked.minor > 0) ||
+	                             (linked.major == 3 && linked.minor == 0 && linked.patch >= 2);
+	if (!bufferingIsSafe || PHYSFS_setBuffer(file, size) != 0)
+		return;
+	const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
+	PHYSFS_setBuffer(file, 0);
+	if (code != PHYSFS_ERR_OK && code != PHYSFS_ERR_UNSUPPORTED)
+		debug_log(line, LOG_ERROR, function, "PHYSFS_setBuffer failed with error code: %d", static_cast<int>(code));
+}
+
 bool renameInWriteDir(const char *from, const char *to)
 {
 	const char *writeDir = PHYSFS_getWriteDir();

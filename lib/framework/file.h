@@ -34,6 +34,10 @@ bool loadFileToBufferVector(const char *fileName, std::vector<char> &out, bool h
 bool saveFile(const char *fileName, const char *data, uint32_t size);
 // Renames a file or folder of the write directory, replacing a file of the new name; false with the reason logged.
 bool renameInWriteDir(const char *from, const char *to);
+// Gives an open file a read or write buffer of the given size, on PhysicsFS 3.0.2 and later only (earlier releases
+// lose data with buffered files). A refused buffer leaves the file unbuffered; the failure is logged as coming from
+// the caller's function and line, unless the archive simply cannot buffer.
+void physfsSetBuffer(PHYSFS_File *file, uint64_t size, const char *function, int line);
 // Called before every rename of renameInWriteDir, with its two names; tests stop the process there to see what a
 // kill between two renames leaves. Empty by default.
 void setWriteDirRenameObserver(std::function<void(const char *from, const char *to)> observer);

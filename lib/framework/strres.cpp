@@ -2,6 +2,7 @@
 #include "lib/framework/strres.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/lexer_input.h"
 #include "lib/framework/textlexer.h"
@@ -259,18 +260,7 @@ bool strresLoad(StringTable *table, const char *fileName)
 		      PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
 		return false;
 	}
-	PHYSFS_Version linked;
-	PHYSFS_getLinkedVersion(&linked);
-	const bool newerThan301 = linked.major > 3 || (linked.major == 3 && (linked.minor > 0 || linked.patch > 1));
-	if (newerThan301 && !PHYSFS_setBuffer(input.input.physfsfile, 4096))
-	{
-		const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
-		PHYSFS_setBuffer(input.input.physfsfile, 0);
-		if (code != PHYSFS_ERR_OK && code != PHYSFS_ERR_UNSUPPORTED)
-		{
-			debug(LOG_ERROR, "PHYSFS_setBuffer failed with error code: %d", static_cast<int>(code));
-		}
-	}
+	physfsSetBuffer(input.input.physfsfile, 4096, __func__, __LINE__);
 	const int result = strres_parse(table, input);
 	PHYSFS_close(input.input.physfsfile);
 	return result == 0;

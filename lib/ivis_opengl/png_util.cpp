@@ -3,6 +3,7 @@
 #include "lib/ivis_opengl/png_util.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
 
 #include <physfs.h>
 #include <png.h>
@@ -343,18 +344,7 @@ struct PngFileReader
 				ASSERT(false, "Could not open %s: %s", fileName, PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
 			return false;
 		}
-		PHYSFS_Version linked;
-		PHYSFS_getLinkedVersion(&linked);
-		if (linked.major > 3 || (linked.major == 3 && (linked.minor > 0 || linked.patch > 1)))
-		{
-			if (PHYSFS_setBuffer(file, READ_BUFFER_SIZE) == 0)
-			{
-				const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
-				PHYSFS_setBuffer(file, 0);
-				if (code != PHYSFS_ERR_OK && code != PHYSFS_ERR_UNSUPPORTED)
-					debug(LOG_ERROR, "PHYSFS_setBuffer failed with error code: %d", static_cast<int>(code));
-			}
-		}
+		physfsSetBuffer(file, READ_BUFFER_SIZE, __func__, __LINE__);
 		png_byte signature[8];
 		if (PHYSFS_readBytes(file, signature, 8) < 8)
 		{

@@ -9,17 +9,6 @@
 namespace
 {
 
-constexpr PHYSFS_uint64 STREAM_BUFFER_SIZE = 4096;
-
-// Streams are buffered only on PhysicsFS 3.0.2 and later.
-bool physfsBufferingIsSafe()
-{
-	PHYSFS_Version linked;
-	PHYSFS_getLinkedVersion(&linked);
-	return linked.major > 3 || (linked.major == 3 && linked.minor > 0) ||
-	       (linked.major == 3 && linked.minor == 0 && linked.patch >= 2);
-}
-
 code_part partForLevel(VxMap::LoggingProtocol::LogLevel level)
 {
 	switch (level)
@@ -38,23 +27,6 @@ code_part partForLevel(VxMap::LoggingProtocol::LogLevel level)
 
 } // namespace
 
-void physfsSetStreamBuffer(PHYSFS_File *file, const char *function, int line)
-{
-	if (!physfsBufferingIsSafe())
-	{
-		return;
-	}
-	if (PHYSFS_setBuffer(file, STREAM_BUFFER_SIZE) == 0)
-	{
-		const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
-		PHYSFS_setBuffer(file, 0);
-		if (code != PHYSFS_ERR_OK && code != PHYSFS_ERR_UNSUPPORTED)
-		{
-			debug_log(line, LOG_ERROR, function, "PHYSFS_setBuffer failed with error code: %d", static_cast<int>(code));
-		}
-	}
-}
-
 VxMapBinaryPhysFSStream::VxMapBinaryPhysFSStream(const std::string &path, OpenMode mode)
 {
 	switch (mode)
@@ -68,7 +40,7 @@ VxMapBinaryPhysFSStream::VxMapBinaryPhysFSStream(const std::string &path, OpenMo
 	}
 	if (m_file != nullptr)
 	{
-		physfsSetStreamBuffer(m_file, "VxMapBinaryPhysFSStream", __LINE__);
+		physfsSetBuffer(m_file, 4096, "VxMapBinaryPhysFSStream", __LINE__);
 	}
 }
 

@@ -8,10 +8,6 @@
 
 typedef struct PHYSFS_File PHYSFS_File;
 
-// Gives an open file a 4096-byte buffer when the linked PhysicsFS is 3.0.2 or later; when that fails the file stays
-// unbuffered, and any error but "unsupported" is logged under the caller's name.
-void physfsSetStreamBuffer(PHYSFS_File *file, const char *function, int line);
-
 class VxMapBinaryPhysFSStream : public VxMap::BinaryIOStream
 {
 public:

@@ -7,7 +7,6 @@
 #include "lib/netplay/syncdebug.h"
 #include "map/danger.h"
 #include "map/mapgrid.h"
-#include "map/maplibraryio.h"
 #include "map/pathfinding.h"
 #include "multiplay/multiplay.h"
 
@@ -352,7 +351,7 @@ bool writeVisibilityData(const char *fileName)
 	{
 		return false;
 	}
-	physfsSetStreamBuffer(file, __func__, __LINE__);
+	physfsSetBuffer(file, 4096, __func__, __LINE__);
 	if (PHYSFS_writeBytes(file, "visd", 4) != 4 || PHYSFS_writeUBE32(file, 39) == 0)
 	{
 		debug(LOG_ERROR, "writeVisibilityData: could not write header to %s; PHYSFS error: %s", fileName,

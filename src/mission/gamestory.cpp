@@ -4,6 +4,7 @@
 
 #include "lib/framework/crypto.h"
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
 #include "lib/framework/version.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
@@ -139,12 +140,9 @@ void GameStoryLogger::logStartGame()
 			debug(LOG_ERROR, "%s could not be opened: %s", path.c_str(),
 			      PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
 		}
-		else if (!PHYSFS_setBuffer(file, 4096))
+		else
 		{
-			const int code = PHYSFS_getLastErrorCode();
-			PHYSFS_setBuffer(file, 0);
-			if (code != 0 && code != 6)
-				debug(LOG_ERROR, "PHYSFS_setBuffer failed with error code: %d", code);
+			physfsSetBuffer(file, 4096, __func__, __LINE__);
 		}
 	}
 	const auto &ais = aiList();
