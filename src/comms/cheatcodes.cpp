@@ -131,7 +131,7 @@ bool attemptCheatCodeInternal(const std::string &text)
 			char line[256];
 			snprintf(line, sizeof(line), "User has used cheat code: %s", entry.word);
 			appendCrashDumpLine(line);
-			gameCheated = true;
+			bCheated = true;
 			return true;
 		}
 	}

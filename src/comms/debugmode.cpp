@@ -80,7 +80,7 @@ void recvDebugModeRequest(NETQUEUE queue)
 	if (after && !before)
 	{
 		addConsoleMessage(_("Debug mode now enabled!"), CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
-		gameCheated = true;
+		bCheated = true;
 		gInputManager().contexts().set(InputContext::DEBUG_MISC, InputContext::State::ACTIVE);
 		triggerEventCheatMode(true);
 	}

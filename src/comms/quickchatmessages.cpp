@@ -198,3 +198,8 @@ bool to_VxQuickChatMessage(uint32_t value, VxQuickChatMessage &message)
 	message = static_cast<VxQuickChatMessage>(value);
 	return true;
 }
+
+bool quickChatMessageFromScriptValue(int32_t value, VxQuickChatMessage &message)
+{
+	return value >= 0 && to_VxQuickChatMessage(static_cast<uint32_t>(value), message);
+}

@@ -103,6 +103,8 @@ std::string to_output_string(VxQuickChatMessage message, const std::optional<VxQ
 bool quickChatMessageExpectsExtraData(VxQuickChatMessage message);
 // The message of that number; false, leaving `message` alone, when the number names none.
 bool to_VxQuickChatMessage(uint32_t value, VxQuickChatMessage &message);
+// A script's message number: true and the message for 0 to 60; false, leaving `message` alone, for any other.
+bool quickChatMessageFromScriptValue(int32_t value, VxQuickChatMessage &message);
 
 // The data of the two notices: what the number in dataA means for each.
 namespace VxQuickChatDataContexts

@@ -655,7 +655,7 @@ bool stageThreeInitialise()
 		resetLandingZones();
 		if (debugInputManager().debugMappingsAllowed())
 		{
-			gameCheated = true;
+			bCheated = true;
 			triggerEventCheatMode(true);
 			gInputManager().contexts().set(InputContext::DEBUG_MISC, InputContext::State::ACTIVE);
 		}

@@ -90,7 +90,7 @@ void announce(const char *format, const std::string &name)
 	char line[512];
 	snprintf(line, sizeof(line), format, selectedPlayer, name.c_str());
 	broadcastSystemChatText(line);
-	gameCheated = true;
+	bCheated = true;
 }
 
 void placeStructureAt(STRUCTURE_STATS *stats, Vector2i p)
@@ -128,7 +128,7 @@ void placeTemplateAt(DROID_TEMPLATE *psTemplate, Vector2i p)
 		char line[256];
 		snprintf(line, sizeof(line), _("Player %u is cheating (debug menu) him/herself a new droid."), selectedPlayer);
 		broadcastSystemChatText(line);
-		gameCheated = true;
+		bCheated = true;
 	}
 }
 

@@ -318,7 +318,7 @@ void kf_CloneSelected(int count)
 	snprintf(line, sizeof(line), _("Player %u is cheating a new droid army of: %d × %s."), selectedPlayer, count,
 	         psSource->name);
 	broadcastSystemChatText(line);
-	gameCheated = true;
+	bCheated = true;
 	audio_PlayTrack(ID_SOUND_LAUGH1);
 }
 
@@ -457,7 +457,7 @@ void kf_KillEnemy()
 	debug(LOG_DEATH, "Destroying enemy droids and structures");
 	infoLine(_("Warning! This can have drastic consequences if used incorrectly in missions."));
 	announceCheat(_("All enemies destroyed by cheating!"));
-	gameCheated = true;
+	bCheated = true;
 	for (unsigned player = 0; player <= 10 && player < MAX_PLAYERS; ++player)
 	{
 		if (player == selectedPlayer || alliances[player][selectedPlayer] == ALLIANCE_FORMED)

@@ -1381,7 +1381,7 @@ void kf_KillSelected()
 	announceCheat(_("Destroying selected droids and structures!"));
 	debug(LOG_DEATH, "Destroying selected droids and structures");
 	audio_PlayTrack(ID_SOUND_COLL_DIE);
-	gameCheated = true;
+	bCheated = true;
 	for (DROID *psDroid : apsDroidLists[selectedPlayer])
 	{
 		if (psDroid->selected)

@@ -157,7 +157,7 @@ void runGameLoop()
 		break;
 	case GAMECODE_QUITGAME:
 		debug(LOG_MAIN, "GAMECODE_QUITGAME");
-		ActivityManager::instance().quitGame(scoreGatherEndStats(), gameCheated);
+		ActivityManager::instance().quitGame(scoreGatherEndStats(), bCheated);
 		cdAudio_SetGameMode(MusicGameMode::MENUS);
 		stopGameLoop();
 		SetGameMode(GS_TITLE_SCREEN);

@@ -98,7 +98,7 @@ const char *missionResultTitle(bool result, bool showSuccess, bool cheated)
 
 bool _intAddMissionResult(bool result, bool showSuccess, bool showBackdrop)
 {
-	ActivityManager::instance().completedMission(result, scoreGatherEndStats(), gameCheated);
+	ActivityManager::instance().completedMission(result, scoreGatherEndStats(), bCheated);
 	closeGameGuide();
 	intResetInterface();
 	if (!bMultiPlayer)
@@ -151,7 +151,7 @@ bool _intAddMissionResult(bool result, bool showSuccess, bool showBackdrop)
 	addAnimatedBox(psBackForm, IDMISSIONRES_FORM, 20, 380, 620, 460);
 
 	W_LABINIT title = missionLabelInit(IDMISSIONRES_TITLE, IDMISSIONRES_TXT, WLAB_ALIGNCENTRE, 0, 12, 600, 16,
-	                                   missionResultTitle(result, showSuccess, gameCheated));
+	                                   missionResultTitle(result, showSuccess, bCheated));
 	if (widgAddLabel(psWScreen, &title) == nullptr)
 	{
 		return false;

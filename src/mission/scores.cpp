@@ -17,7 +17,7 @@
 #include "src/objects/objmem.h"
 #include <physfs.h>
 
-bool gameCheated = false;
+bool bCheated = false;
 
 namespace
 {
@@ -90,7 +90,7 @@ bool scoreInitMission()
 {
 	missionData = MISSION_DATA{};
 	missionData.missionStarted = gameTime;
-	gameCheated = false;
+	bCheated = false;
 	statsScreenReset();
 	return true;
 }

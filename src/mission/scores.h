@@ -47,7 +47,7 @@ struct END_GAME_STATS_DATA
 };
 
 // True once any cheat has been used in the game; the mission start clears it.
-extern bool gameCheated;
+extern bool bCheated;
 
 // Counts one more of the index's kind; 7 stores the game time, 8 the time since the mission started.
 void scoreUpdateVar(unsigned index);

@@ -250,7 +250,7 @@ void scoreDrawStatsScreen(WIDGET *, MissionResultTexts &texts)
 	drawCentred(texts.missionTime, timeText(_("Mission Time - %s"), stats.missionData.missionEnded), y0 + 320,
 	            pal_Colours[60]);
 	drawCentred(texts.totalTime, timeText(_("Total Game Time - %s"), gameTime), y0 + 340, pal_Colours[60]);
-	if (gameCheated)
+	if (bCheated)
 	{
 		drawCentred(texts.cheated, _("You cheated!"), y0 + 360,
 		            (realTime / 250) % 2 == 0 ? pal_Colours[9] : pal_Colours[8]);

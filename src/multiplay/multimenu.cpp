@@ -286,7 +286,7 @@ private:
 		const unsigned p = playerOfButton(&button);
 		ASSERT_OR_RETURN(, p < MAX_CONNECTED_PLAYERS, "invalid player: %u", p);
 		chatChannelOpen[p] = !chatChannelOpen[p];
-		if (mouseButtonDown(MOUSE_RMB) && NetPlay.isHost && (NetPlay.bComms || gameCheated) &&
+		if (mouseButtonDown(MOUSE_RMB) && NetPlay.isHost && (NetPlay.bComms || bCheated) &&
 		    (NetPlay.players[p].allocated || NetPlay.players[p].ai != AI_OPEN))
 		{
 			inputResetState();
@@ -360,7 +360,7 @@ private:
 				continue;
 			const PLAYERSTATS &stats = multiStatsOf(p);
 			char text[128];
-			if (gameCheated && NetPlay.bComms)
+			if (bCheated && NetPlay.bComms)
 				snprintf(text, sizeof(text), "%s", _("(cheated)"));
 			else
 				snprintf(text, sizeof(text), "%d", stats.recentScore);

@@ -35,7 +35,7 @@ bool writeGameInfo(const char *fileName)
 	ini.setValue("playing_time", timeText(gameTime - scoreMissionData().missionStarted));
 	ini.setValue("version", vexmoorVersionNumber());
 	ini.setValue("full_version", getVersionBanner(true));
-	ini.setValue("cheated", gameCheated);
+	ini.setValue("cheated", bCheated);
 	ini.setValue("debug", debugInputManager().debugMappingsAllowed());
 	ini.setValue("level/map", levGetCurrentLevelName());
 	const std::string &mods = getLoadedModListString();

@@ -273,7 +273,7 @@ void freeAutoSaveSlot(SAVEGAME_LOC location)
 bool autoSave(bool force)
 {
 	if (!autosaveEnabled || isMultiplayerNetworkGame() || bInTutorial || debugInputManager().debugMappingsAllowed() ||
-	    gameCheated || isAutogameEnabled() || NETisReplayPlayback() || (campaignTweakAutosavesOnly() && !force))
+	    bCheated || isAutogameEnabled() || NETisReplayPlayback() || (campaignTweakAutosavesOnly() && !force))
 	{
 		return false;
 	}

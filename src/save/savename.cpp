@@ -92,7 +92,7 @@ std::string trimmed(std::string text)
 std::string suggestSaveName(const char *folder)
 {
 	const std::string level = levGetCurrentLevelName();
-	const std::string suffix = gameCheated ? _("cheated") : "";
+	const std::string suffix = bCheated ? _("cheated") : "";
 	const std::string name = trimmed(bMultiPlayer ? mapNameWithoutTechlevel(level.c_str()) + " " + suffix
 	                                              : campaignName(level) + " " + suffix);
 

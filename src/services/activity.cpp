@@ -415,7 +415,7 @@ void ActivityManager::_endedMission(ActivitySink::GameEndReason result, END_GAME
 void ActivityManager::preSystemShutdown()
 {
 	if (currentMode != GameMode::MENUS)
-		instance().quitGame(scoreGatherEndStats(), gameCheated);
+		instance().quitGame(scoreGatherEndStats(), bCheated);
 	notifySinks([](ActivitySink &s) { s.gameExiting(); });
 }
 

@@ -298,7 +298,7 @@ bool quickChat(const execution_context &context, int playerFilter, int messageEn
 	                 playerFilter == ALLIES,
 	             false, "Message to invalid player %d", playerFilter);
 	VxQuickChatMessage message = VxQuickChatMessage::LOBBY_GREETING_WAVE;
-	SCRIPT_CHECK(context, to_VxQuickChatMessage(static_cast<uint32_t>(messageEnum), message), false,
+	SCRIPT_CHECK(context, quickChatMessageFromScriptValue(messageEnum, message), false,
 	             "Invalid messageEnum value: %d", messageEnum);
 	VxQuickChatTargeting targeting;
 	if (playerFilter == ALL_PLAYERS)

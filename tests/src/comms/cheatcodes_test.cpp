@@ -25,7 +25,7 @@ protected:
 		// No wish another test left: debug mode starts off.
 		for (unsigned p = 0; p < NET_MAX_PLAYERS; ++p)
 			debugInputManager().setPlayerWantsDebugMappings(p, false);
-		gameCheated = false;
+		bCheated = false;
 		debug_enable_switch("console");
 		initConsoleMessages();
 	}
@@ -34,7 +34,7 @@ protected:
 		debugInputManager().setPlayerWantsDebugMappings(0, false);
 		lockedOptions().cheats = false;
 		showFPSEnabled = false;
-		gameCheated = false;
+		bCheated = false;
 		LocalGame::TearDown();
 	}
 	static void runQueued()
@@ -56,19 +56,19 @@ TEST_F(CheatCodes, AlwaysAvailableWordsIgnoreCaseButDebugWordsAndCheatsNeedTheir
 	EXPECT_FALSE(attemptCheatCode("Cheat On"));
 	EXPECT_FALSE(attemptCheatCode("cheat off")); // debug mode is off: not a command
 	EXPECT_FALSE(attemptCheatCode("superpower"));
-	EXPECT_FALSE(gameCheated);
+	EXPECT_FALSE(bCheated);
 	EXPECT_FALSE(attemptCheatCode("hello there"));
 
 	EXPECT_TRUE(attemptCheatCode("cheat on"));
 	runQueued();
 	ASSERT_TRUE(debugInputManager().debugMappingsAllowed()) << "a single skirmish player's wish switches it on";
 	EXPECT_TRUE(log.contains("Debug mode now enabled!"));
-	EXPECT_TRUE(gameCheated);
-	gameCheated = false;
+	EXPECT_TRUE(bCheated);
+	bCheated = false;
 
 	EXPECT_TRUE(attemptCheatCode("SuperPower"));
 	EXPECT_EQ(getPower(0), 100000);
-	EXPECT_TRUE(gameCheated);
+	EXPECT_TRUE(bCheated);
 	EXPECT_TRUE(log.contains("Power overwhelming"));
 
 	EXPECT_TRUE(attemptCheatCode("cheat off"));

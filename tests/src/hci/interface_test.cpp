@@ -1469,7 +1469,7 @@ TEST_F(Interface, TheDebugMenuPlacesALineOfWallsAnnouncedAsCheating)
 	}
 	EXPECT_EQ(widgGetFromID(psWScreen, IDINT_STATS_BUTTON_FIRST + 3), nullptr);
 
-	gameCheated = false;
+	bCheated = false;
 	setKeyButtonMapping(IDINT_STATS_BUTTON_FIRST + 1); // the wall
 	intRunWidgets();
 	EXPECT_TRUE(editPlacementActive);
@@ -1486,7 +1486,7 @@ TEST_F(Interface, TheDebugMenuPlacesALineOfWallsAnnouncedAsCheating)
 	placementState = BUILD3D_FINISHED;
 	intRunWidgets();
 	EXPECT_FALSE(editPlacementActive) << "one placement without Shift";
-	EXPECT_TRUE(gameCheated);
+	EXPECT_TRUE(bCheated);
 	const NETQUEUE queue = NETgameQueue(0);
 	while (NETqueueHasMessage(queue))
 	{
@@ -1500,7 +1500,7 @@ TEST_F(Interface, TheDebugMenuPlacesALineOfWallsAnnouncedAsCheating)
 			wallTiles.push_back(map_coord(s->pos.x) * 100 + map_coord(s->pos.y));
 	std::sort(wallTiles.begin(), wallTiles.end());
 	EXPECT_EQ(wallTiles, (std::vector<int32_t>{1010, 1110, 1210}));
-	gameCheated = false;
+	bCheated = false;
 }
 
 // The multiplayer menu key opens the players panel in a skirmish: the other player's row has its channel, alliance,
@@ -1603,7 +1603,7 @@ TEST_F(Interface, TheHostPutsAPlayersKickToAVoteFromTheChannelButtonWithTheRight
 		resetAllVotes();
 		NetPlay.isHost = c.host;
 		NetPlay.bComms = false;
-		gameCheated = c.cheated;
+		bCheated = c.cheated;
 		kf_addMultiMenu();
 		for (int i = 0; i < 3; ++i)
 		{
@@ -1627,7 +1627,7 @@ TEST_F(Interface, TheHostPutsAPlayersKickToAVoteFromTheChannelButtonWithTheRight
 	}
 	resetAllVotes();
 	cancelVoteNotifications();
-	gameCheated = false;
+	bCheated = false;
 	NetPlay.isHost = false;
 	bMultiPlayer = false;
 }

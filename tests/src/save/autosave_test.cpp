@@ -157,12 +157,12 @@ TEST_F(SaveLocationTest, TheSuggestedNameNamesTheLevelAndCountsPastTakenNames)
 		SCOPED_TRACE(c.level);
 		levSetCurrentLevelName(c.level);
 		bMultiPlayer = c.skirmish;
-		gameCheated = c.cheated;
+		bCheated = c.cheated;
 		EXPECT_EQ(suggestSaveName("savegames/campaign"), c.name);
 	}
 	levSetCurrentLevelName("CAM_1B");
 	bMultiPlayer = false;
-	gameCheated = false;
+	bCheated = false;
 	makeSaveOfEpoch("savegames/campaign/Alpha 2 2", 1);
 	EXPECT_EQ(suggestSaveName("savegames/campaign/"), "Alpha 2"); // no exact match yet
 	makeSaveOfEpoch("savegames/campaign/Alpha 2", 1);
@@ -178,7 +178,7 @@ protected:
 	{
 		autosaveEnabled = true;
 		bInTutorial = false;
-		gameCheated = false;
+		bCheated = false;
 		gameInitialised = false;
 		bMultiPlayer = false;
 		LevelStartTest::TearDown();
@@ -237,7 +237,7 @@ TEST_F(AutoSaveTest, AnAutosaveIsWrittenAtTheNextDispatchUnlessRefused)
 	{
 		bool *flag;
 		bool value;
-	} refusals[] = {{&autosaveEnabled, false}, {&bInTutorial, true}, {&gameCheated, true}};
+	} refusals[] = {{&autosaveEnabled, false}, {&bInTutorial, true}, {&bCheated, true}};
 	for (const auto &r : refusals)
 	{
 		const bool before = *r.flag;

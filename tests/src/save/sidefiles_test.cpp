@@ -61,10 +61,10 @@ TEST_F(SideFilesTest, GamePropertiesKeepTheOlderFilesOtherMembers)
 	gameTime = 3725000;
 	scoreInitMission();
 	gameTime = 3725000 + 65000;
-	gameCheated = true;
+	bCheated = true;
 	EXPECT_TRUE(writeGameInfo("gameinfo.json"));
 	gameTime = time;
-	gameCheated = false;
+	bCheated = false;
 	levSetCurrentLevelName("");
 
 	const json doc = readJson("gameinfo.json");
@@ -99,18 +99,18 @@ TEST_F(SideFilesTest, MissionStatisticsGoThroughTheirFileAndAMissingCounterReads
 	EXPECT_EQ(doc["missionEnded"], 4000);
 
 	scoreInitMission();
-	gameCheated = true;
+	bCheated = true;
 	EXPECT_TRUE(readScoreData("score.json"));
 	EXPECT_EQ(scoreMissionData().unitsBuilt, saved.unitsBuilt);
 	EXPECT_EQ(scoreMissionData().strLost, 1u);
 	EXPECT_EQ(scoreMissionData().missionStarted, 5000u);
-	EXPECT_TRUE(gameCheated); // the flag is not part of the file
+	EXPECT_TRUE(bCheated); // the flag is not part of the file
 
 	writeFile(writeDir / "score.json", R"({"unitsKilled": 7})");
 	EXPECT_TRUE(readScoreData("score.json"));
 	EXPECT_EQ(scoreMissionData().unitsKilled, 7u);
 	EXPECT_EQ(scoreMissionData().unitsBuilt, 0u);
-	gameCheated = false;
+	bCheated = false;
 	gameTime = 0;
 }
 } // namespace
