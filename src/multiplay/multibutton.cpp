@@ -35,62 +35,88 @@ void VxMultiButton::display(int xOffset, int yOffset)
 	{ return image == 64 || image == 66 || image == 67 || image == 190 || image == 191; };
 	if (framedBackground.value_or(framedPicture(imNormal)))
 		drawFramedBox(x0 - 2, y0 - 2, height(), height());
-	const bool down = (getState() & (WBUT_DOWN_MASK)) != 0;
-	const bool grey = (getState() & WBUT_DISABLED) != 0;
+	const unsigned buttonState = getState();
+	const bool grey = (buttonState & greyStateMask) != 0;
 	const glm::mat4 matrix = pie_ScreenOrthoMatrix();
-	const uint8_t shown = grey ? uint8_t(alpha / 2) : alpha;
 	// A player colour (or the cycling one) tints each picture through its mask, the picture after it in the sheet.
 	const auto layer = [&](uint16_t image) {
-		if (tc == unsigned(MAX_PLAYERS))
-			iV_DrawAtlasImage(sheet, image, x0, y0, matrix, nullptr, shown);
+		if (tc == 11)
+			iV_DrawAtlasImage(sheet, image, x0, y0, matrix, nullptr, alpha);
 		else
 			iV_DrawAtlasImageWithMask(sheet, image, sheet, uint16_t(image + 1), x0, y0,
-			                          tc == unsigned(MAX_PLAYERS) + 1 ? cyclingColour() : pal_GetTeamColour(tc), matrix);
+			                          tc == 12 ? cyclingColour() : pal_GetTeamColour(tc), matrix);
 	};
 	layer(imNormal);
-	if (down)
+	if ((buttonState & downStateMask) != 0)
 		layer(imDown);
-	if (isHighlighted() && !grey)
+	if ((buttonState & WBUT_HOVER) != 0 && !grey)
 	{
 		const AtlasImage highlight = highlightPicture();
 		if (!highlight.isNull())
 			layer(highlight.id);
 	}
+	if (grey)
+		pie_FillRectDefaultColour(float(x0), float(y0), float(x0 + width()), float(y0 + height()));
 }
 
 AtlasImage VxMultiButton::highlightPicture() const
 {
-	if (imHighlight != 1)
+	if (doHighlight != 1)
 		return AtlasImage();
 	return lobbyButtonHighlightImage(static_cast<const IMAGEFILE *>(frontEndImages), imNormal);
 }
 
-std::shared_ptr<VxMultiButton> addMultiBut(const std::shared_ptr<W_SCREEN> &screen, uint32_t formid, uint32_t id,
-                                           int x, int y, int width, int height, const char *tipres,
-                                           unsigned norm, unsigned down, unsigned hi, unsigned tc, uint8_t alpha)
+void initMultiButton(VxMultiButton &button, int width, int height, const char *tip, unsigned norm, unsigned down,
+                     int32_t hi, int32_t tc, uint8_t alpha)
+{
+	button.setGeometry(button.x(), button.y(), width, height);
+	button.setTip(tip != nullptr ? tip : "");
+	button.imNormal = static_cast<uint16_t>(norm);
+	button.imDown = static_cast<uint16_t>(down);
+	button.doHighlight = hi;
+	button.tc = tc;
+	button.alpha = alpha;
+}
+
+std::shared_ptr<VxMultiButton> makeMultiButton(uint32_t id, int width, int height, const char *tip, unsigned norm,
+                                               unsigned down, int32_t hi, int32_t tc, uint8_t alpha)
 {
 	W_BUTINIT init;
-	init.formID = formid;
 	init.id = id;
-	init.x = static_cast<int16_t>(x);
-	init.y = static_cast<int16_t>(y);
-	init.width = static_cast<uint16_t>(width);
-	init.height = static_cast<uint16_t>(height);
-	init.pTip = tipres != nullptr ? tipres : "";
 	auto button = std::make_shared<VxMultiButton>(&init);
-	button->imNormal = static_cast<uint16_t>(norm);
-	button->imDown = static_cast<uint16_t>(down);
-	button->imHighlight = static_cast<uint16_t>(hi);
-	button->tc = tc;
-	button->alpha = alpha;
+	initMultiButton(*button, width, height, tip, norm, down, hi, tc, alpha);
+	return button;
+}
+
+std::shared_ptr<VxMultiButton> addMultiBut(WIDGET &parent, uint32_t id, int x, int y, int width, int height,
+                                           const char *tip, unsigned norm, unsigned down, int32_t hi, int32_t tc,
+                                           uint8_t alpha)
+{
+	auto button = std::dynamic_pointer_cast<VxMultiButton>(widgFormGetFromID(parent.shared_from_this(), id));
+	if (!button)
+	{
+		W_BUTINIT init;
+		init.id = id;
+		button = std::make_shared<VxMultiButton>(&init);
+		parent.attach(button);
+		button->id = id;
+	}
+	button->setGeometry(x, y, button->width(), button->height());
+	initMultiButton(*button, width, height, tip, norm, down, hi, tc, alpha);
+	return button;
+}
+
+std::shared_ptr<VxMultiButton> addMultiBut(const std::shared_ptr<W_SCREEN> &screen, uint32_t formid, uint32_t id,
+                                           int x, int y, int width, int height, const char *tipres,
+                                           unsigned norm, unsigned down, int32_t hi, int32_t tc, uint8_t alpha)
+{
 	auto parent = screen ? widgFormGetFromID(screen->psForm, formid) : nullptr;
 	if (parent == nullptr)
 	{
-		debug(LOG_ERROR, "Unable to find formID: %u", formid);
+		ASSERT(false, "Unable to find formID: %u", formid);
 		return nullptr;
 	}
-	parent->attach(button);
-	return button;
+	return addMultiBut(*parent, id, x, y, width, height, tipres, norm, down, hi, tc, alpha);
 }
 
 std::shared_ptr<VxMultiButton> makeReturnMultiButton(const char *tip, uint32_t id)
@@ -103,7 +129,7 @@ std::shared_ptr<VxMultiButton> makeReturnMultiButton(const char *tip, uint32_t i
 	auto button = std::make_shared<VxMultiButton>(&init);
 	button->imNormal = 63;
 	button->imDown = 86;
-	button->imHighlight = 86;
+	button->doHighlight = 86;
 	button->tc = MAX_PLAYERS;
 	return button;
 }
@@ -119,4 +145,9 @@ AtlasImage lobbyButtonHighlightImage(const IMAGEFILE *sheet, uint16_t id)
 		if (w == width && highlight < sheet->imageDefs.size())
 			return AtlasImage{sheet, highlight};
 	return AtlasImage();
+}
+
+unsigned difficultyIconImage(int difficulty)
+{
+	return difficulty >= 1 && difficulty <= 4 ? 205 + unsigned(difficulty) : 34;
 }

@@ -9,6 +9,7 @@
 #include "lib/ivis_opengl/textdraw.h"
 #include "lib/ivis_opengl/textfonts.h"
 #include "lib/netplay/netplay.h"
+#include "lib/netplay/netlisting.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netslotmoves.h"
 #include "lib/widget/screen.h"
@@ -18,7 +19,9 @@
 #include "src/hci/intforms.h"
 #include "src/hci/objects_stats.h"
 #include "src/multiplay/aidata.h"
+#include "src/display/playercolour.h"
 #include "src/multiplay/challengesettings.h"
+#include "src/multiplay/colournames.h"
 #include "src/multiplay/kick.h"
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/lobbyrequests.h"
@@ -32,6 +35,7 @@
 #include "src/screens/lobbyscreen/playerrow.h"
 #include "src/screens/lobbyscreen/positionchooser.h"
 #include "src/screens/lobbyscreen/roommessages.h"
+#include "src/services/activity.h"
 #include "src/titleui/frontendwidgets.h"
 #include "src/titleui/widgets/playerboxtabs.h"
 
@@ -89,8 +93,7 @@ void displayChooserText(WIDGET *widget, int xOffset, int yOffset)
 	if (widget->userData2 < 1000)
 		iV_DrawAtlasImage(static_cast<const IMAGEFILE *>(frontEndImages), static_cast<uint16_t>(widget->userData2),
 		                  x + 5, y + 5, pie_ScreenOrthoMatrix());
-	text->render(x + (widget->userData2 < 1000 ? 42 : 10), y + 22,
-	             (static_cast<W_BUTTON *>(widget)->getState() & WBUT_HOVER) ? pal_Colours[16] : pal_Colours[17]);
+	text->render(x + (widget->userData2 < 1000 ? 42 : 10), y + 22, pal_Colours[60]);
 }
 
 std::shared_ptr<W_BUTTON> chooserTextButton(uint32_t id, const std::string &label, unsigned image, int x, int y, int w,
@@ -117,30 +120,16 @@ int frontendImageHeight(uint16_t image)
 	return sheet != nullptr && image < sheet->imageDefs.size() ? int(iV_GetImageHeight(sheet, image)) : 0;
 }
 
-std::shared_ptr<VxMultiButton> chooserImageButton(const std::shared_ptr<W_FORM> &form, uint32_t id, int x, int y,
-                                                  unsigned normal, unsigned down, const std::string &tip)
-{
-	W_BUTINIT init;
-	init.id = id;
-	auto button = std::make_shared<VxMultiButton>(&init);
-	button->setGeometry(x, y, 24, 24);
-	button->imNormal = static_cast<uint16_t>(normal);
-	button->imDown = button->imHighlight = static_cast<uint16_t>(down);
-	button->tc = 11;
-	button->setTip(tip);
-	form->attach(button);
-	return button;
-}
-
 // Closes every chooser and opens the framed one-line form of an inline chooser beside the slot's row.
-std::shared_ptr<W_FORM> openInlineChooser(Lobby &lobby, uint32_t formId, unsigned player, unsigned height = 38)
+std::shared_ptr<W_FORM> openInlineChooser(Lobby &lobby, uint32_t formId, unsigned player, unsigned height = 38,
+                                          unsigned x = 8)
 {
 	lobby.closeAllChoosers();
 	lobby.inlineChooserOverlayScreen->screenSizeDidChange(pie_GetRenderWidth(), pie_GetRenderHeight(),
 	                                                      pie_GetRenderWidth(), pie_GetRenderHeight());
 	widgRegisterOverlayScreen(lobby.inlineChooserOverlayScreen, 1);
 	auto anchor = widgFormGetFromID(frontendScreen()->psForm, MULTIOP_PLAYERS);
-	return addInlineChooserBlueForm(lobby.inlineChooserOverlayScreen, anchor.get(), formId, 8,
+	return addInlineChooserBlueForm(lobby.inlineChooserOverlayScreen, anchor.get(), formId, x,
 	                                static_cast<unsigned>(std::max(lobby.playerRowY0(player), 0)), height);
 }
 
@@ -201,31 +190,37 @@ void VxMultiplayerOptionsTitleUI::openTeamChooser(unsigned player)
 	std::weak_ptr<Lobby> weak = shared_from_this();
 	if (teams)
 	{
+		// Each button is the size of its picture; the row closes up when the teams do not fit at 3 pixels apart.
+		const int W = frontendImageWidth(128), H = frontendImageHeight(128);
 		const unsigned n = game.maxPlayers;
-		const int step = 24 * static_cast<int>(n) + std::min(3 * static_cast<int>(n), 242 - static_cast<int>(n + 1) * 24);
+		const int step = W * static_cast<int>(n) + std::min(3 * static_cast<int>(n), 242 - static_cast<int>(n + 1) * W);
 		for (unsigned t = 0; t < n && t <= 10; ++t)
 		{
 			if (static_cast<int>(t) == barred)
 				continue;
-			auto button = chooserImageButton(form, MULTIOP_TEAMCHOOSER + t,
-			                                 static_cast<int>(static_cast<uint32_t>(t) * static_cast<uint32_t>(step) / n) + 3,
-			                                 6, 128 + t, 162 + t, _("Team"));
-			button->addOnClickHandler(
-			    [weak, player, t](W_BUTTON &)
+			addMultiButWithClickHandler(
+			    form, MULTIOP_TEAMCHOOSER + t, static_cast<uint32_t>(t) * static_cast<uint32_t>(step) / n + 3, 6,
+			    static_cast<unsigned>(W), static_cast<unsigned>(H), _("Team"), 128 + t, 162 + t, 162 + t,
+			    [weak, player](W_BUTTON &button)
 			    {
 				    auto lobby = lockLobby(weak);
 				    if (!lobby)
 					    return;
+				    const unsigned chosen = button.id - MULTIOP_TEAMCHOOSER;
+				    if (chosen > 10)
+					    return;
 				    clearAllReadyStatus(false, keepReadyInSimpleBlind());
-				    SendTeamRequest(static_cast<uint8_t>(player), static_cast<uint8_t>(t));
+				    SendTeamRequest(static_cast<uint8_t>(player), static_cast<uint8_t>(chosen));
 				    debug(LOG_VX, "Changed team for player %d to %d", player, NetPlay.players[player].team);
 				    closeChooserLater(weak);
-			    });
+			    },
+			    11);
 		}
 	}
 	else if (slot.isSpectator)
 	{
-		chooserImageButton(form, MULTIOP_MOVE_SPECTATOR, 3, 6, 226, 227, _("Spectator"));
+		addMultiBut(inlineChooserOverlayScreen, MULTIOP_TEAMCHOOSER_FORM, MULTIOP_MOVE_SPECTATOR, 3, 6,
+		            frontendImageWidth(226), frontendImageHeight(226), _("Spectator"), 226, 227, 227, 11, 255);
 	}
 	int right = 298;
 	if (kickBan)
@@ -245,55 +240,68 @@ void VxMultiplayerOptionsTitleUI::openTeamChooser(unsigned player)
 			clearAllReadyStatus(true, false);
 			closeChooserLater(weak);
 		};
-		chooserImageButton(form, MULTIOP_KICK, 294 - 24, 8, 123, 123, "Kick player")
-		    ->addOnClickHandler([kick](W_BUTTON &) { kick(false); });
-		auto ban = chooserImageButton(form, MULTIOP_BAN, 294 - 24 - 4 - 24, 8, 124, 124, "Ban player");
-		ban->addOnClickHandler([kick](W_BUTTON &) { kick(true); });
-		right = ban->x();
+		const int kickWidth = frontendImageWidth(123), banWidth = frontendImageWidth(124);
+		addMultiButWithClickHandler(form, MULTIOP_KICK, static_cast<unsigned>(294 - kickWidth), 8,
+		                            static_cast<unsigned>(kickWidth), static_cast<unsigned>(frontendImageHeight(123)),
+		                            "Kick player", 123, 123, 123, [kick](W_BUTTON &) { kick(false); }, 11);
+		right = 294 - kickWidth - 4 - banWidth;
+		addMultiButWithClickHandler(form, MULTIOP_BAN, static_cast<unsigned>(right), 8, static_cast<unsigned>(banWidth),
+		                            static_cast<unsigned>(frontendImageHeight(124)), "Ban player", 124, 124, 124,
+		                            [kick](W_BUTTON &) { kick(true); }, 11);
 	}
 	if (moveToSpectators)
 	{
 		const int x = right - 4 - frontendImageWidth(226);
-		chooserImageButton(form, MULTIOP_MOVE_SPECTATOR, x, 6, 226, 227, _("Move to Spectators"))
-		    ->addOnClickHandler(
-		        [weak, player](W_BUTTON &)
-		        {
-			        if (!lockLobby(weak))
-				        return;
-			        if (!NetPlay.isHost)
-			        {
-				        SendPlayerSlotTypeRequest(player, true);
-				        closeChooserLater(weak, false);
-				        return;
-			        }
-			        const std::string name = getPlayerName(player, true);
-			        char line[256];
-			        if (NETmovePlayerToSpectatorOnlySlot(player, true))
-			        {
-				        snprintf(line, sizeof(line), _("The host has moved %s to Spectators!"), name.c_str());
-				        sendRoomSystemMessage(line);
-				        clearAllReadyStatus(true, false);
-				        closeChooserLater(weak, false);
-				        return;
-			        }
-			        snprintf(line, sizeof(line), _("Failed to move %s to Spectators"), name.c_str());
-			        sendRoomSystemMessageToSingleReceiver(line, selectedPlayer, false);
-		        });
+		addMultiButWithClickHandler(
+		    form, MULTIOP_MOVE_SPECTATOR, static_cast<unsigned>(x), 6, static_cast<unsigned>(frontendImageWidth(226)),
+		    static_cast<unsigned>(frontendImageHeight(226)), _("Move to Spectators"), 226, 227, 227,
+		    [weak, player](W_BUTTON &)
+		    {
+			    if (!lockLobby(weak))
+				    return;
+			    if (!NetPlay.isHost)
+			    {
+				    SendPlayerSlotTypeRequest(player, true);
+				    closeChooserLater(weak, false);
+				    return;
+			    }
+			    const std::string name = getPlayerName(player, true);
+			    char line[256];
+			    if (NETmovePlayerToSpectatorOnlySlot(player, true))
+			    {
+				    snprintf(line, sizeof(line), _("The host has moved %s to Spectators!"), name.c_str());
+				    sendRoomSystemMessage(line);
+				    clearAllReadyStatus(true, false);
+				    closeChooserLater(weak, false);
+				    return;
+			    }
+			    snprintf(line, sizeof(line), _("Failed to move %s to Spectators"), name.c_str());
+			    sendRoomSystemMessageToSingleReceiver(line, selectedPlayer, false);
+		    },
+		    11);
 	}
 	else if (askToPlay)
 	{
 		const int x = right - 4 - frontendImageWidth(64);
-		auto ask = chooserImageButton(form, MULTIOP_MOVE_SPECTATOR, x, 5, 64, 148,
-		                              NetPlay.isHost ? _("Ask Spectator to Play") : _("Ask to Play"));
-		ask->framedBackground = false;
-		ask->addOnClickHandler(
+		auto ask = addMultiButWithClickHandler(
+		    form, MULTIOP_MOVE_SPECTATOR, static_cast<unsigned>(x), 5, static_cast<unsigned>(frontendImageWidth(64)),
+		    static_cast<unsigned>(frontendImageHeight(64)),
+		    NetPlay.isHost ? _("Ask Spectator to Play") : _("Ask to Play"), 64, 148, 148,
 		    [weak, player](W_BUTTON &)
 		    {
 			    if (!lockLobby(weak))
 				    return;
 			    SendPlayerSlotTypeRequest(player, false);
 			    closeChooserLater(weak, false);
-		    });
+		    },
+		    11);
+		if (auto *multi = dynamic_cast<VxMultiButton *>(ask.get()))
+			multi->framedBackground = false;
+		else
+		{
+			debug(LOG_ERROR, "Null button??");
+			ASSERT(false, "psButton != nullptr");
+		}
 	}
 	inlineChooserUp = static_cast<int8_t>(player);
 }
@@ -324,6 +332,7 @@ void VxMultiplayerOptionsTitleUI::openAiChooser(unsigned player)
 		{
 			debug(LOG_INFO, "Player joined slot %d while chooser was open", player);
 			closeChooserLater(weak);
+			ActivityManager::instance().updateMultiplayGameData(game, ingame, NETisGamePasswordLocked());
 			return;
 		}
 		bool spectator = false;
@@ -348,23 +357,28 @@ void VxMultiplayerOptionsTitleUI::openAiChooser(unsigned player)
 		NETBroadcastSinglePlayerInfo(player);
 		clearAllReadyStatus(false, keepReadyInSimpleBlind());
 		closeChooserLater(weak);
+		ActivityManager::instance().updateMultiplayGameData(game, ingame, NETisGamePasswordLocked());
 	};
-	int y = 3;
-	if (network && !spectatorOnly)
+	const bool withOpen = network && !spectatorOnly;
+	if (withOpen)
 	{
-		auto open = chooserTextButton(MULTIOP_AI_OPEN_BUTTON, _("Open"), 1000, 7, y, 283, 38);
+		auto open = chooserTextButton(MULTIOP_AI_OPEN_BUTTON, _("Open"), 1000, 7, 3, 283, 38);
+		open->setTip(_("Allow human players to join in this slot"));
 		open->addOnClickHandler(fixedClick);
 		chooser->attach(open);
-		y += 38;
 	}
-	const int closedY = y;
+	// Offline the closed button heads the list; in a network game it stands a row below where the open button is
+	// (or would be).
+	const int closedY = network ? (withOpen ? 3 : 0) + 38 : 3;
 	auto closed = chooserTextButton(MULTIOP_AI_CLOSED_BUTTON, _("Closed"), 1000, 7, closedY, 283, 38);
+	closed->setTip(_("Leave this slot unused"));
 	closed->addOnClickHandler(fixedClick);
 	chooser->attach(closed);
-	y += 38;
 	if (network && spectatorOnly)
 	{
-		auto spectator = chooserTextButton(MULTIOP_AI_SPECTATOR_BUTTON, _("Spectator"), 1000, 7, y, 283, 38);
+		auto spectator =
+		    chooserTextButton(MULTIOP_AI_SPECTATOR_BUTTON, _("Spectator"), 1000, 7, closedY + 38, 283, 38);
+		spectator->setTip(_("Allow spectators to join in this slot"));
 		spectator->addOnClickHandler(fixedClick);
 		chooser->attach(spectator);
 	}
@@ -402,6 +416,7 @@ void VxMultiplayerOptionsTitleUI::openAiChooser(unsigned player)
 					    clearAllReadyStatus(false, false);
 				    }
 				    closeChooserLater(weak);
+				    ActivityManager::instance().updateMultiplayGameData(game, ingame, NETisGamePasswordLocked());
 			    });
 			list->addItem(button);
 		}
@@ -460,50 +475,70 @@ void VxMultiplayerOptionsTitleUI::openDifficultyChooser(unsigned player)
 void VxMultiplayerOptionsTitleUI::openColourChooser(unsigned player)
 {
 	if (player >= MAX_PLAYERS)
-		return;
-	auto form = openInlineChooser(*this, MULTIOP_COLCHOOSER_FORM, player, 68);
-	if (!form)
-		return;
-	std::weak_ptr<Lobby> weak = shared_from_this();
-	// The factions under the colours; the host applies a faction at once, a client asks the host.
-	const int factionWidth = frontendImageWidth(218) + 4;
-	const int span = std::min(3 * factionWidth + 15, 298);
-	for (unsigned faction = 0; faction < 3; ++faction)
 	{
-		auto button = chooserImageButton(form, MULTIOP_FACTIONCHOOSER + faction,
-		                                 static_cast<int>(faction) * span / 3 + 7, 38, 218 + faction, 221 + faction,
-		                                 factionDisplayName(static_cast<uint8_t>(faction)));
-		button->setGeometry(button->x(), button->y(), factionWidth, frontendImageHeight(31) - 4);
-		button->addOnClickHandler(
-		    [weak, player, faction](W_BUTTON &)
+		debug(LOG_ERROR, "Invalid player number");
+		ASSERT(false, "player < MAX_PLAYERS");
+		return;
+	}
+	auto form = openInlineChooser(*this, MULTIOP_COLCHOOSER_FORM, player, 68, 7);
+	if (!form)
+	{
+		debug(LOG_ERROR, "Failed to create form");
+		ASSERT(false, "psInlineChooserForm != nullptr");
+	}
+	std::weak_ptr<Lobby> weak = shared_from_this();
+	// One button per slot 0 to 9, each in the colour that slot holds; a plain client may not take a colour another
+	// human holds.
+	const int w = frontendImageWidth(31), h = frontendImageHeight(31);
+	const int step = 10 * w + std::min(298 - 10 * w, 50);
+	const bool mayTakeAny = NetPlay.isHost || (selectedPlayer < NetPlay.players.size() &&
+	                                           NetPlay.players[selectedPlayer].isAdmin);
+	for (unsigned i = 0; i < 10; ++i)
+	{
+		const unsigned c = getPlayerColour(i);
+		const unsigned id = MULTIOP_COLCHOOSER + c;
+		const std::string tip = getPlayerColourName(i);
+		addMultiButWithClickHandler(
+		    form, id, static_cast<unsigned>(static_cast<int>(i) * step / 10 + 4), 4, static_cast<unsigned>(w),
+		    static_cast<unsigned>(h), tip.c_str(), 31, 160, 160,
+		    [weak, player](W_BUTTON &button)
 		    {
 			    if (!lockLobby(weak))
+				    return;
+			    const unsigned colour = button.id - MULTIOP_COLCHOOSER;
+			    if (colour > 9)
 				    return;
 			    clearAllReadyStatus(false, true);
-			    SendFactionRequest(static_cast<uint8_t>(player), static_cast<uint8_t>(faction));
+			    SendColourRequest(static_cast<uint8_t>(player), static_cast<uint8_t>(colour));
 			    closeChooserLater(weak);
-		    });
+		    },
+		    c);
+		if (i != selectedPlayer && !mayTakeAny && isHumanPlayer(i))
+			widgSetButtonState(inlineChooserOverlayScreen, id, WBUT_DISABLED);
 	}
-	for (unsigned colour = 0; colour < MAX_PLAYERS; ++colour)
+	// The factions under the colours; the host applies a faction at once, a client asks the host.
+	const int factionWidth = frontendImageWidth(218) + 4;
+	const int factionHeight = frontendImageHeight(31) - 4;
+	const int span = 3 * factionWidth + std::min(298 - 3 * factionWidth, 15);
+	for (unsigned faction = 0; faction < 3; ++faction)
 	{
-		auto button = chooserImageButton(form, MULTIOP_COLCHOOSER + colour, 7 + static_cast<int>(colour) * 25, 9, 31,
-		                                 31, _("Click to change player colour"));
-		button->userData2 = colour;
-		button->displayFunction = [](WIDGET *widget, int xOffset, int yOffset)
-		{
-			const auto *sheet = static_cast<const IMAGEFILE *>(frontEndImages);
-			if (sheet != nullptr)
-				iV_DrawAtlasImageTinted(sheet, 31, xOffset + widget->x(), yOffset + widget->y(),
-				                        pal_GetTeamColour(widget->userData2), pie_ScreenOrthoMatrix(), glm::vec2(20, 20));
-		};
-		button->addOnClickHandler(
-		    [weak, player, colour](W_BUTTON &)
+		const std::string tip = factionDisplayName(static_cast<uint8_t>(faction));
+		addMultiButWithClickHandler(
+		    form, MULTIOP_FACTIONCHOOSER + faction,
+		    static_cast<unsigned>(static_cast<int>(faction) * span / 3 + 7), 38, static_cast<unsigned>(factionWidth),
+		    static_cast<unsigned>(factionHeight), tip.c_str(), 218 + faction, 221 + faction, 221 + faction,
+		    [weak, player](W_BUTTON &button)
 		    {
 			    if (!lockLobby(weak))
 				    return;
-			    SendColourRequest(static_cast<uint8_t>(player), static_cast<uint8_t>(colour));
+			    const unsigned chosen = button.id - MULTIOP_FACTIONCHOOSER;
+			    if (chosen > 2)
+				    return;
+			    clearAllReadyStatus(false, true);
+			    SendFactionRequest(static_cast<uint8_t>(player), static_cast<uint8_t>(chosen));
 			    closeChooserLater(weak);
-		    });
+		    },
+		    11);
 	}
 	inlineChooserUp = static_cast<int8_t>(player);
 }
@@ -576,7 +611,7 @@ void VxMultiplayerOptionsTitleUI::openPlayerSlotSwapChooser(unsigned player)
 	    [weakBackdrop, lineHeight](WIDGET *psWidget)
 	    {
 		    if (auto form = weakBackdrop.lock())
-			    psWidget->setGeometry(form->absolutePosX() + 315, form->absolutePosY() + 1, 298, 410 + lineHeight + 55);
+			    psWidget->setGeometry(form->absolutePosX() + 315, form->absolutePosY() + 1, 298, 409 + lineHeight + 55);
 	    });
 	wrapper->setTransparentToClicks(true);
 

@@ -57,3 +57,10 @@ void attachTextCache(WIDGET &widget, const std::string &text);
 // The framed form inline choosers open in, kept beside its anchor form.
 std::shared_ptr<W_FORM> addInlineChooserBlueForm(const std::shared_ptr<W_SCREEN> &screen, WIDGET *anchor, unsigned id,
                                                  unsigned x, unsigned y, unsigned height);
+// A lobby image button on a chooser's form (reused when the form has one of that id) that runs onClick when pressed;
+// empty, with an assertion, when there is no form.
+std::shared_ptr<W_BUTTON> addMultiButWithClickHandler(const std::shared_ptr<W_FORM> &parent, unsigned id, unsigned x,
+                                                      unsigned y, unsigned width, unsigned height, const char *tip,
+                                                      unsigned normalImage, unsigned downImage,
+                                                      unsigned highlightImage,
+                                                      std::function<void(W_BUTTON &)> onClick, unsigned teamColour);

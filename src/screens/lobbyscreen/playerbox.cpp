@@ -14,6 +14,7 @@
 #include "src/multiplay/kick.h"
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/lobbyrequests.h"
+#include "src/multiplay/multibutton.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
@@ -48,6 +49,8 @@ void displayFramedBoxWidget(WIDGET *widget, int xOffset, int yOffset)
 	drawFramedBox(xOffset + widget->x(), yOffset + widget->y(), widget->width(), widget->height());
 }
 
+// The tab strip's height. The tabs lay their buttons out as tall as the strip and give the host's gear button a square
+// of that side, so a strip as tall as the whole box would leave the two tabs no width and hide them behind the rows.
 constexpr int kTabsHeight = 24;
 
 // Without the front-end image sheet the spectator button is still given a height.
@@ -194,6 +197,27 @@ std::shared_ptr<W_FORM> addInlineChooserBlueForm(const std::shared_ptr<W_SCREEN>
 	return form;
 }
 
+std::shared_ptr<W_BUTTON> addMultiButWithClickHandler(const std::shared_ptr<W_FORM> &parent, unsigned id, unsigned x,
+                                                      unsigned y, unsigned width, unsigned height, const char *tip,
+                                                      unsigned normalImage, unsigned downImage,
+                                                      unsigned highlightImage,
+                                                      std::function<void(W_BUTTON &)> onClick, unsigned teamColour)
+{
+	if (!parent)
+	{
+		debug(LOG_ERROR, "Null parent");
+		ASSERT(false, "parent != nullptr");
+		return nullptr;
+	}
+	auto button = addMultiBut(*parent, id, static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
+	                          static_cast<int>(height), tip, normalImage, downImage,
+	                          static_cast<int32_t>(highlightImage), static_cast<int32_t>(teamColour), 255);
+	if (!button)
+		return nullptr;
+	button->addOnClickHandler(std::move(onClick));
+	return button;
+}
+
 int VxMultiplayerOptionsTitleUI::playerRowY0(unsigned slot) const
 {
 	if (showsBlindWaitingRoom())
@@ -234,7 +258,8 @@ void VxMultiplayerOptionsTitleUI::addPlayerBox(bool updatePlayers)
 			auto room = VxPlayerBlindWaitingRoom::make(self);
 			room->id = MULTIOP_BLIND_WAITING_ROOM;
 			box->attach(room);
-			// The whole box: the room stacks its sections down to the ready count at the bottom.
+			// The whole box, not a 24-pixel strip: clicks reach only what lies inside a widget's parent, and the
+			// player's own row (team, colour, position, Ready) sits below the room's title and host lines.
 			room->setCalcLayout(
 			    [](WIDGET *psWidget)
 			    {
@@ -252,7 +277,7 @@ void VxMultiplayerOptionsTitleUI::addPlayerBox(bool updatePlayers)
 		tabs = VxPlayerBoxTabs::make(NetPlay.isHost, self);
 		tabs->id = MULTIOP_PLAYERS_TABS;
 		box->attach(tabs);
-		// A strip over the rows: laid over the whole box, the tabs would hide every row.
+		// A strip over the rows (see kTabsHeight).
 		tabs->setCalcLayout(
 		    [](WIDGET *psWidget)
 		    {
@@ -268,6 +293,8 @@ void VxMultiplayerOptionsTitleUI::addPlayerBox(bool updatePlayers)
 	{
 		debug(LOG_ERROR, "Insufficient array size: %zu versus %zu", NetPlay.players.size(),
 		      static_cast<size_t>(kDisplayedSlots));
+		ASSERT(false, "static_cast<size_t>(((11 + 2) + 10)) <= NetPlay.players.size()");
+		// Laying out would read slot records past the end of the table.
 		return;
 	}
 	if (playerRows.empty())
@@ -286,7 +313,7 @@ void VxMultiplayerOptionsTitleUI::addPlayerBox(bool updatePlayers)
 		return view == 0 ? !spectatorOnly : (spectatorOnly ? isOpenSpectatorSlot(i) : view != 1);
 	};
 	// Below the tab strip the rows stand 38 pixels apart while they fit; a crowded list (an 11-player map) closes
-	// up so that its last row still ends inside the box.
+	// up so that its last row still ends inside the box, where clicks reach it.
 	int tabbedPitch = 38;
 	if (tabs)
 	{
@@ -303,6 +330,7 @@ void VxMultiplayerOptionsTitleUI::addPlayerBox(bool updatePlayers)
 		if (i >= playerRows.size())
 		{
 			debug(LOG_ERROR, "Row widget does not currently exist");
+			ASSERT(false, "i < playerRows.size()");
 			continue;
 		}
 		auto &row = playerRows[i];

@@ -37,7 +37,6 @@ namespace
 {
 constexpr int kRowHeight = 38;
 // The "READY?" caption's line at the top of the ready box; the ready button's 24-pixel box fills the rest.
-constexpr int kReadyCaptionHeight = kRowHeight - 24 - 1;
 constexpr int kReadyBoxWidth = 41;
 
 struct PlayerRowDisplayCache
@@ -210,9 +209,12 @@ void displayColourAndFaction(WIDGET *widget, int xOffset, int yOffset)
 	const PLAYER &player = NetPlay.players[j];
 	if ((isHumanPlayer(j) || player.difficulty != AIDifficulty::DISABLED) && !player.isSpectator && frontendSheet())
 	{
-		iV_DrawAtlasImageTinted(frontendSheet(), 31, x + 3, y + 9, pal_GetTeamColour(getPlayerColour(j)),
-		                        pie_ScreenOrthoMatrix(), glm::vec2(20, 20));
-		drawImage(player.faction <= 2 ? 218 + player.faction : 34, x, y);
+		iV_DrawAtlasImageWithMask(frontendSheet(), 31, frontendSheet(), 32, x + 3, y + 9,
+		                          pal_GetTeamColour(getPlayerColour(j)), pie_ScreenOrthoMatrix());
+		const unsigned emblem = player.faction <= 2 ? 218 + player.faction : 34;
+		if (emblem < frontendSheet()->imageDefs.size())
+			iV_DrawAtlasImageScaled(frontendSheet(), static_cast<uint16_t>(emblem), float(x), float(y), pal_RGBA(255, 255, 255, 255),
+			                        glm::vec2(11, 9), pie_ScreenOrthoMatrix());
 	}
 }
 
@@ -264,6 +266,8 @@ void displayPlayer(WIDGET *widget, int xOffset, int yOffset)
 		std::string status;
 		if (j == NetPlay.hostPlayer && NetPlay.bComms)
 			status = _("HOST");
+		else if (j <= 10 && game.blindMode != BLIND_MODE_NONE && NetPlay.hostPlayer >= 13 && NetPlay.isHost)
+			status = std::string("\"") + getPlayerGenericName(static_cast<int>(j)) + "\"";
 		if (NetPlay.bComms && j != selectedPlayer)
 		{
 			status += std::string(status.empty() ? "" : ", ") + _("Ping") + ": ";
@@ -325,18 +329,8 @@ std::shared_ptr<W_BUTTON> makeSegmentButton(unsigned playerIdx, int x, int width
 void placeReadyBoxButton(std::shared_ptr<VxMultiButton> &button, W_FORM &box, uint32_t id, int x, int y,
                          unsigned image, uint8_t alpha)
 {
-	if (!button)
-	{
-		W_BUTINIT init;
-		init.id = id;
-		button = std::make_shared<VxMultiButton>(&init);
-		box.attach(button);
-	}
-	button->setGeometry(x, y, kReadyBoxWidth, kRowHeight);
-	button->imNormal = button->imDown = static_cast<uint16_t>(image);
-	button->imHighlight = 0;
-	button->tc = 11;
-	button->alpha = alpha;
+	button = addMultiBut(box, id, x, y, kReadyBoxWidth, kRowHeight, button ? button->getTip().c_str() : "", image,
+	                     image, 0, 11, alpha);
 }
 
 // Every click runs after the current widget pass, holding the lobby only weakly.
@@ -512,8 +506,18 @@ void VxPlayerRow::updateState()
 	else if (!player.allocated && NetPlay.isHost && !locked.ai)
 		tip = isSpectatorOnlySlot(i) ? _("Click to close spectator slot")
 		                             : _("Click to change AI, right click to distribute choice");
-	else if (!player.allocated && player.ai >= 0 && static_cast<size_t>(player.ai) < aiList().size())
+	else if (!player.allocated && player.ai >= 0 && static_cast<size_t>(player.ai) < aiList().size() &&
+	         (NetPlay.isHost || game.blindMode == BLIND_MODE_NONE || !NetPlay.bComms || challengeActive()))
 		tip = aiList()[player.ai].tip;
+	if (player.allocated && identitiesShown())
+	{
+		const EcKey identity = playerRealIdentity(i);
+		if (!identity.empty())
+		{
+			const std::string key = base64Encode(identity.toBytes(EcKey::Public));
+			tip += std::string(tip.empty() ? "" : "\n") + _("Player ID: ") + "\n" + (key.empty() ? _("(none)") : key);
+		}
+	}
 	playerInfoButton->setTip(tip);
 	updateReadyButton();
 }
@@ -546,8 +550,7 @@ void VxPlayerRow::updateReadyButton()
 		const bool own = i == selectedPlayer;
 		const bool dim = (player.isSpectator && player.ready) || !own;
 		const bool created = readyButton == nullptr;
-		// The caption stands above the box, not over its top edge: the box starts below the caption's line.
-		placeReadyBoxButton(readyButton, *readyBoxContainer, 102924 + i, 3, kReadyCaptionHeight, 178 + d,
+		placeReadyBoxButton(readyButton, *readyBoxContainer, 102924 + i, 3, 10, 178 + d,
 		                    dim ? 125 : 255);
 		static const char *const ownTips[] = {N_("Click when ready"), N_("Waiting for other players"),
 		                                      N_("Waiting for download")};
@@ -558,7 +561,11 @@ void VxPlayerRow::updateReadyButton()
 		readyButton->minClickInterval = 1000;
 		readyButton->unlock();
 		if (dim && !NetPlay.isHost)
-			readyButton->setState(WBUT_LOCK);
+		{
+			// Locked against clicks without being drawn pressed.
+			readyButton->downStateMask = WBUT_PRESSED | WBUT_CLICKLOCK;
+			readyButton->setState(readyButton->getState() | WBUT_LOCK);
+		}
 		if (created)
 		{
 			std::weak_ptr<VxMultiplayerOptionsTitleUI> weak = titleUI;
@@ -575,7 +582,7 @@ void VxPlayerRow::updateReadyButton()
 			readyTextLabel->id = 102947 + i;
 			readyBoxContainer->attach(readyTextLabel);
 		}
-		readyTextLabel->setGeometry(0, 0, kReadyBoxWidth, kReadyCaptionHeight);
+		readyTextLabel->setGeometry(0, 0, kReadyBoxWidth, 17);
 		readyTextLabel->setTextAlignment(WLAB_ALIGNCENTRE | WLAB_ALIGNBOTTOM);
 		readyTextLabel->setFont(font_small, pal_Colours[own ? 16 : 17]);
 		readyTextLabel->setString(_("READY?"));
@@ -591,7 +598,7 @@ void VxPlayerRow::updateReadyButton()
 		return;
 	}
 	const int difficulty = static_cast<int>(player.difficulty);
-	const unsigned image = difficulty >= 1 && difficulty <= 4 ? 205 + difficulty : 34;
+	const unsigned image = difficultyIconImage(difficulty);
 	std::string description;
 	if (difficulty >= 1 && difficulty <= 4)
 	{

@@ -42,15 +42,8 @@ std::shared_ptr<PlayerColorOptionsSelector> PlayerColorOptionsSelector::make(Cur
 
 void PlayerColorOptionsSelector::addColor(std::optional<unsigned int> color)
 {
-	W_BUTINIT init;
-	init.width = uint16_t(buttonWidth);
-	init.height = uint16_t(buttonHeight);
-	auto swatch = std::make_shared<VxMultiButton>(&init);
-	swatch->imNormal = kSwatchImage;
-	swatch->imDown = kSwatchLockedImage;
-	swatch->imHighlight = kSwatchLockedImage;
-	swatch->tc = colourKey(color);
-	swatch->alpha = 255;
+	auto swatch = makeMultiButton(0, buttonWidth, buttonHeight, nullptr, kSwatchImage, kSwatchLockedImage,
+	                              kSwatchLockedImage, static_cast<int32_t>(colourKey(color)), 255);
 	attach(swatch);
 	std::weak_ptr<PlayerColorOptionsSelector> weakSelf =
 	    std::static_pointer_cast<PlayerColorOptionsSelector>(shared_from_this());
@@ -67,7 +60,7 @@ void PlayerColorOptionsSelector::setStates(std::optional<unsigned int> color)
 {
 	const unsigned key = colourKey(color);
 	for (const auto &swatch : colorButtons)
-		swatch->setState(swatch->tc == key ? unsigned(WBUT_LOCK) : 0u);
+		swatch->setState(swatch->tc == static_cast<int32_t>(key) ? unsigned(WBUT_LOCK) : 0u);
 }
 
 void PlayerColorOptionsSelector::handleColorPressed(std::optional<unsigned int> color)

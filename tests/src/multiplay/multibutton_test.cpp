@@ -38,7 +38,7 @@ TEST(LobbyImageButton, OnlyHighlightValueOneLaysTheHighlightThatFitsThePicturesW
 		W_BUTINIT init;
 		VxMultiButton button(&init);
 		button.imNormal = c.picture;
-		button.imHighlight = c.highlightValue;
+		button.doHighlight = c.highlightValue;
 		const AtlasImage highlight = button.highlightPicture();
 		EXPECT_EQ(highlight.isNull(), !c.highlight.has_value()) << c.picture << " " << c.highlightValue;
 		if (c.highlight && !highlight.isNull())
@@ -48,4 +48,26 @@ TEST(LobbyImageButton, OnlyHighlightValueOneLaysTheHighlightThatFitsThePicturesW
 		}
 	}
 	frontEndImages = kept;
+}
+
+// A second call with the same parent and id sets the first button up again where it is asked to stand.
+TEST(LobbyImageButton, AddingTheSameIdAgainReusesTheButton)
+{
+	auto form = std::make_shared<W_FORM>();
+	auto first = addMultiBut(*form, 77, 5, 6, 30, 29, "first", 63, 86, 1, 11);
+	auto second = addMultiBut(*form, 77, 40, 8, 24, 20, "second", 64, 148, 148, 3, 128);
+	ASSERT_NE(first, nullptr);
+	EXPECT_EQ(first, second);
+	EXPECT_EQ(form->children().size(), 1u);
+	EXPECT_EQ(second->x(), 40);
+	EXPECT_EQ(second->y(), 8);
+	EXPECT_EQ(second->width(), 24);
+	EXPECT_EQ(second->height(), 20);
+	EXPECT_EQ(second->getTip(), "second");
+	EXPECT_EQ(second->imNormal, 64);
+	EXPECT_EQ(second->doHighlight, 148);
+	EXPECT_EQ(second->tc, 3);
+	EXPECT_EQ(second->alpha, 128);
+	for (const auto &[difficulty, image] : {std::pair{0, 34u}, {1, 206u}, {3, 208u}, {4, 209u}, {5, 34u}, {-1, 34u}})
+		EXPECT_EQ(difficultyIconImage(difficulty), image) << difficulty;
 }

@@ -123,3 +123,46 @@ TEST_F(SkirmishLobby, LeavingTheLobbyTakesItsMapPreviewAwayFromTheMenus)
 	EXPECT_EQ(currentMode(), SINGLEPLAYER);
 	EXPECT_FALSE(screen_MapPreviewPlayersShown());
 }
+
+// Over the network the tab strip tops the player box, its tabs wide enough to click, and the rows stand below it in
+// the order of their start positions; on an 11-player map the last row still ends inside the box. Offline there
+// are no tabs and the rows start at y 25.
+TEST_F(SkirmishLobby, RowsStandByStartPositionBelowTheTabsAndInsideThePlayerBox)
+{
+	const uint8_t maxPlayersBefore = game.maxPlayers;
+	game.maxPlayers = 11;
+	for (unsigned slot = 0; slot < 11; ++slot)
+		NetPlay.players[slot].position = static_cast<int32_t>(10 - slot);
+	const bool optionsBefore = ingame.localOptionsReceived;
+	ingame.localOptionsReceived = true;
+	NetPlay.isHost = true;
+	NetPlay.bComms = true;
+	lobby->addPlayerBox(true);
+	WIDGET *tabs = widgGetFromID(psWScreen, MULTIOP_PLAYERS_TABS);
+	WIDGET *box = widgGetFromID(psWScreen, MULTIOP_PLAYERS);
+	ASSERT_NE(tabs, nullptr);
+	ASSERT_NE(box, nullptr);
+	tabs->callCalcLayout();
+	EXPECT_EQ(tabs->y(), 1);
+	for (const auto &child : tabs->children())
+		EXPECT_GT(child->width(), 0);
+	ASSERT_GE(lobby->playerRows.size(), 11u);
+	for (unsigned slot = 0; slot < 11; ++slot)
+	{
+		const int y = lobby->playerRowY0(slot);
+		EXPECT_GE(y, tabs->y() + tabs->height()) << slot;
+		EXPECT_LE(y + 38, box->height()) << slot;
+		if (slot > 0)
+		{
+			EXPECT_LT(y, lobby->playerRowY0(slot - 1)) << slot;
+		}
+	}
+
+	NetPlay.bComms = false;
+	widgDelete(psWScreen, MULTIOP_PLAYERS);
+	lobby->addPlayerBox(true);
+	EXPECT_EQ(widgGetFromID(psWScreen, MULTIOP_PLAYERS_TABS), nullptr);
+	EXPECT_EQ(lobby->playerRowY0(10), 25);
+	game.maxPlayers = maxPlayersBefore;
+	ingame.localOptionsReceived = optionsBefore;
+}
