@@ -48,7 +48,9 @@ void actionUpdateMoveToObserve(DROID *psDroid)
 	BASE_OBJECT *psTarget = psDroid->psActionTarget[0];
 	if (psTarget == nullptr)
 	{
-		psDroid->action = DACTION_NONE; // nothing left to close in on
+		// Nothing to close in on: an action started, or loaded from a save, without a target would otherwise
+		// be followed through a null object.
+		psDroid->action = DACTION_NONE;
 		return;
 	}
 	actionTurnTurretToTarget(psDroid, psTarget, 0);

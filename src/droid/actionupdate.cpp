@@ -138,7 +138,8 @@ void updateMove(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 	}
 }
 
-// Firing on the move, for a unit that is moving.
+// Firing on the move, for a unit that is moving. Every slot is searched and checked before any fires, so no
+// slot's doomed test sees the expected damage of a shot another slot launched in the same tick.
 void moveFireAtTargets(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 {
 	if (psDroid->numWeaps == 0)
@@ -147,6 +148,7 @@ void moveFireAtTargets(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 		return;
 	}
 	bool anyValid = false, seen = false;
+	bool fire[MAX_WEAPONS] = {};
 	for (unsigned slot = 0; slot < psDroid->numWeaps && slot < MAX_WEAPONS; ++slot)
 	{
 		const WEAPON_STATS *psStats = weaponOf(psDroid, int(slot));
@@ -154,50 +156,62 @@ void moveFireAtTargets(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 		{
 			continue;
 		}
-		const bool direct = proj_Direct(psStats);
 		if (psDroid->psActionTarget[slot] == nullptr)
 		{
-			BASE_OBJECT *psTarget = nullptr;
-			if (aiBestNearestTarget(psDroid, &psTarget, int(slot), 0) >= 0 && psTarget)
+			// A target just found is valid as it is; only one kept from an earlier tick is checked again.
+			BASE_OBJECT *psFound = nullptr;
+			if (aiBestNearestTarget(psDroid, &psFound, int(slot), 0) >= 0 && psFound)
 			{
-				setDroidActionTarget(psDroid, psTarget, uint16_t(slot));
+				setDroidActionTarget(psDroid, psFound, uint16_t(slot));
 			}
 		}
-		BASE_OBJECT *psTarget = psDroid->psActionTarget[slot];
-		if (psTarget == nullptr)
-		{
-			continue;
-		}
-		if (aiObjectWillDie(psTarget, direct) || (electronicDroid(psDroid) && psTarget->player == psDroid->player) ||
-		    aiBlockingWall(psDroid, psTarget, psStats) != nullptr)
+		else if (const BASE_OBJECT *psKept = psDroid->psActionTarget[slot];
+		         aiObjectWillDie(psKept, proj_Direct(psStats)) ||
+		         (electronicDroid(psDroid) && psKept->player == psDroid->player) ||
+		         aiBlockingWall(psDroid, psKept, psStats) != nullptr)
 		{
 			psDroid->psActionTarget[slot] = nullptr;
+		}
+		const BASE_OBJECT *psTarget = psDroid->psActionTarget[slot];
+		if (psTarget == nullptr)
+		{
 			continue;
 		}
 		anyValid = true;
 		if (visibleObject(psDroid, psTarget, false) > 127)
 		{
+			fire[slot] = true;
 			seen = true;
-			if (!weaponCanTarget(psDroid, psTarget, int(slot)) || !nonNullWeapon[slot])
+		}
+	}
+	if (!anyValid)
+	{
+		psDroid->action = DACTION_MOVE;
+		return;
+	}
+	for (unsigned slot = 0; slot < psDroid->numWeaps && slot < MAX_WEAPONS; ++slot)
+	{
+		BASE_OBJECT *psTarget = psDroid->psActionTarget[slot];
+		if (!fire[slot] || psTarget == nullptr || !weaponCanTarget(psDroid, psTarget, int(slot)) || !nonNullWeapon[slot])
+		{
+			continue;
+		}
+		const WEAPON_STATS *psStats = weaponOf(psDroid, int(slot));
+		if (STRUCTURE *psWall = aiBlockingWall(psDroid, psTarget, psStats))
+		{
+			if (!aiWallWorthShooting(psDroid, psWall, psStats))
 			{
 				continue;
 			}
-			if (STRUCTURE *psWall = aiBlockingWall(psDroid, psTarget, psStats))
-			{
-				if (!aiWallWorthShooting(psDroid, psWall, psStats))
-				{
-					continue;
-				}
-				setDroidActionTarget(psDroid, psWall, uint16_t(slot));
-				psTarget = psWall;
-			}
-			if (actionTurnTurretToTarget(psDroid, psTarget, int(slot)))
-			{
-				combFire(&psDroid->asWeaps[slot], psDroid, psTarget, int(slot));
-			}
+			setDroidActionTarget(psDroid, psWall, uint16_t(slot));
+			psTarget = psWall;
+		}
+		if (actionTurnTurretToTarget(psDroid, psTarget, int(slot)))
+		{
+			combFire(&psDroid->asWeaps[slot], psDroid, psTarget, int(slot));
 		}
 	}
-	if (!anyValid || (!seen && !alwaysFire(psDroid)))
+	if (!seen && !alwaysFire(psDroid))
 	{
 		psDroid->action = DACTION_MOVE;
 	}
@@ -648,7 +662,7 @@ void actionAlignTurret(BASE_OBJECT *psObj, int weaponSlot)
 	const int32_t dirStep = int32_t(deltaGameTime * 8192 / 1000), pitchStep = int32_t(deltaGameTime * 8192 / 2000);
 	rot.direction =
 	    uint16_t(rot.direction + std::clamp<int32_t>(int16_t(uint16_t(rest - rot.direction)), -dirStep, dirStep));
-	rot.pitch = uint16_t(rot.pitch + std::clamp<int32_t>(-int32_t(int16_t(rot.pitch)), -pitchStep, pitchStep));
+	rot.pitch = uint16_t(rot.pitch + std::clamp<int32_t>(int16_t(uint16_t(0 - rot.pitch)), -pitchStep, pitchStep));
 }
 
 void actionUpdateDroid(DROID *psDroid)

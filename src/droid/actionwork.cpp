@@ -30,6 +30,9 @@
 
 namespace
 {
+// These steps are branches of the one action update, and their trace and sync-log lines say so.
+constexpr const char *kActionUpdate = "actionUpdateDroid";
+
 bool alliedTo(unsigned owner, unsigned player)
 {
 	return owner == player ||
@@ -86,7 +89,7 @@ bool startStep(DROID *psDroid, const char *trace)
 	}
 	if (trace)
 	{
-		debug_logWithId(int(psDroid->id), __func__, "%s", trace);
+		debug_logWithId(int(psDroid->id), kActionUpdate, "%s", trace);
 	}
 	psDroid->action = DACTION_BUILD;
 	return true;
@@ -94,7 +97,7 @@ bool startStep(DROID *psDroid, const char *trace)
 
 void wallCase(DROID *psDroid)
 {
-	syncLogLine(__func__, "Reached build target: wall");
+	syncLogLine(kActionUpdate, "Reached build target: wall");
 	BASE_OBJECT *psObj = tileObject(psDroid->actionPos);
 	if (psDroid->order.psObj != nullptr || psObj == nullptr)
 	{
@@ -105,7 +108,7 @@ void wallCase(DROID *psDroid)
 	{
 		const FEATURE *psFeat = static_cast<const FEATURE *>(psObj);
 		const int kind = psFeat->psStats ? int(psFeat->psStats->subType) : -1;
-		debug_logWithId(int(psDroid->id), __func__, "DACTION_MOVETOBUILD: tile has feature %d", kind);
+		debug_logWithId(int(psDroid->id), kActionUpdate, "DACTION_MOVETOBUILD: tile has feature %d", kind);
 		if (kind == FEAT_OIL_RESOURCE && orderedKind(psDroid) == REF_RESOURCE_EXTRACTOR)
 		{
 			startStep(psDroid, "DACTION_MOVETOBUILD: start building oil derrick");
@@ -127,7 +130,7 @@ void wallCase(DROID *psDroid)
 	{
 		if (droidStartBuild(psDroid) != DroidStartBuildFailed)
 		{
-			debug_logWithId(int(psDroid->id), __func__, "DACTION_MOVETOBUILD: start building defense");
+			debug_logWithId(int(psDroid->id), kActionUpdate, "DACTION_MOVETOBUILD: start building defense");
 			psDroid->action = DACTION_BUILD;
 		}
 	}
@@ -137,7 +140,7 @@ void wallCase(DROID *psDroid)
 	}
 	else
 	{
-		debug_logWithId(int(psDroid->id), __func__, "DACTION_MOVETOBUILD: line build hit building");
+		debug_logWithId(int(psDroid->id), kActionUpdate, "DACTION_MOVETOBUILD: line build hit building");
 		cancelBuild(psDroid);
 	}
 }
@@ -147,8 +150,8 @@ void plainBuild(DROID *psDroid)
 	const STRUCTURE_STATS *psStats = orderedStats(psDroid);
 	if (structStatsIsModule(psStats))
 	{
-		syncLogLine(__func__, "Reached build target: module");
-		debug_logWithId(int(psDroid->id), __func__, "DACTION_MOVETOBUILD: setUpBuildModule");
+		syncLogLine(kActionUpdate, "Reached build target: module");
+		debug(LOG_NEVER, "DACTION_MOVETOBUILD: setUpBuildModule");
 		setUpBuildModule(psDroid);
 		return;
 	}
@@ -159,7 +162,7 @@ void plainBuild(DROID *psDroid)
 		if ((psStruct->pStructureType != psStats && orderedKind(psDroid) == REF_WALL && here == REF_CORNER_WALL) ||
 		    psStruct->pStructureType == psStats)
 		{
-			syncLogLine(__func__, "Reached build target: do-help");
+			syncLogLine(kActionUpdate, "Reached build target: do-help");
 			_setDroidTarget(psDroid, psStruct);
 			startStep(psDroid, "DACTION_MOVETOBUILD: starting help build");
 		}
@@ -167,14 +170,14 @@ void plainBuild(DROID *psDroid)
 		{
 			if (droidStartBuild(psDroid) != DroidStartBuildFailed)
 			{
-				syncLogLine(__func__, "Reached build target: tower");
+				syncLogLine(kActionUpdate, "Reached build target: tower");
 				psDroid->action = DACTION_BUILD;
 			}
 		}
 		else
 		{
-			syncLogLine(__func__, "Reached build target: already-structure");
-			debug_logWithId(int(psDroid->id), __func__, "DACTION_MOVETOBUILD: tile has structure already");
+			syncLogLine(kActionUpdate, "Reached build target: already-structure");
+			debug_logWithId(int(psDroid->id), kActionUpdate, "DACTION_MOVETOBUILD: tile has structure already");
 			cancelBuild(psDroid);
 		}
 		return;
@@ -183,14 +186,14 @@ void plainBuild(DROID *psDroid)
 	{
 		if (droidStartBuild(psDroid) == DroidStartBuildSuccess)
 		{
-			syncLogLine(__func__, "Reached build target: build");
+			syncLogLine(kActionUpdate, "Reached build target: build");
 			psDroid->action = DACTION_BUILD;
 			restartClock(psDroid);
 		}
 		return;
 	}
-	syncLogLine(__func__, "Reached build target: invalid");
-	debug_logWithId(int(psDroid->id), __func__, "DACTION_MOVETOBUILD: !validLocation");
+	syncLogLine(kActionUpdate, "Reached build target: invalid");
+	debug_logWithId(int(psDroid->id), kActionUpdate, "DACTION_MOVETOBUILD: !validLocation");
 	cancelBuild(psDroid);
 }
 
@@ -220,14 +223,14 @@ void updateMoveToBuild(DROID *psDroid)
 		    (map_coord(psDroid->order.pos.x) != map_coord(psDroid->order.pos2.x) ||
 		     map_coord(psDroid->order.pos.y) != map_coord(psDroid->order.pos2.y)))
 		{
-			debug_logWithId(int(psDroid->id), __func__,
+			debug_logWithId(int(psDroid->id), kActionUpdate,
 			                "DACTION_MOVETOBUILD: line target is already built, or can't be built - moving to next "
 			                "structure in line");
 			psDroid->action = DACTION_NONE;
 		}
 		else
 		{
-			debug_logWithId(int(psDroid->id), __func__,
+			debug_logWithId(int(psDroid->id), kActionUpdate,
 			                "DACTION_MOVETOBUILD: target is already built, or can't be built - executing next order or "
 			                "halting");
 			cancelBuild(psDroid);
@@ -239,7 +242,7 @@ void updateMoveToBuild(DROID *psDroid)
 	{
 		if (actionDroidStopped(psDroid))
 		{
-			debug_logWithId(int(psDroid->id), __func__,
+			debug_logWithId(int(psDroid->id), kActionUpdate,
 			                "DACTION_MOVETOBUILD: Starting to drive toward construction site - move status was %d",
 			                int(psDroid->sMove.Status));
 			moveDroidToNoFormation(psDroid, psDroid->actionPos.x, psDroid->actionPos.y, FMT_MOVE);
@@ -251,7 +254,7 @@ void updateMoveToBuild(DROID *psDroid)
 		return;
 	}
 	moveStopDroid(psDroid);
-	debug_logWithId(int(psDroid->id), __func__, "Halted in our tracks - at construction site");
+	debug_logWithId(int(psDroid->id), kActionUpdate, "Halted in our tracks - at construction site");
 	const DroidOrderType order = psDroid->order.type;
 	if (order == DORDER_LINEBUILD || (order == DORDER_BUILD && psDroid->order.psObj != nullptr))
 	{
@@ -259,8 +262,8 @@ void updateMoveToBuild(DROID *psDroid)
 	}
 	else if (order != DORDER_BUILD)
 	{
-		syncLogLine(__func__, "Reached build target: planned-help");
-		debug_logWithId(int(psDroid->id), __func__, "DACTION_MOVETOBUILD: planned-help");
+		syncLogLine(kActionUpdate, "Reached build target: planned-help");
+		debug_logWithId(int(psDroid->id), kActionUpdate, "DACTION_MOVETOBUILD: planned-help");
 		startStep(psDroid, "DACTION_MOVETOBUILD: starting help build");
 	}
 	else
@@ -273,7 +276,7 @@ void updateBuild(DROID *psDroid)
 {
 	if (psDroid->order.psStats == nullptr)
 	{
-		debug_logWithId(int(psDroid->id), __func__, "No target stats for build order - resetting");
+		debug_logWithId(int(psDroid->id), kActionUpdate, "No target stats for build order - resetting");
 		psDroid->action = DACTION_NONE;
 		return;
 	}
@@ -281,17 +284,17 @@ void updateBuild(DROID *psDroid)
 	const bool reached = atSite(psDroid);
 	if (actionDroidStopped(psDroid) && !reached)
 	{
-		debug_logWithId(int(psDroid->id), __func__, "DACTION_BUILD: Starting to drive toward construction site");
+		debug_logWithId(int(psDroid->id), kActionUpdate, "DACTION_BUILD: Starting to drive toward construction site");
 		moveDroidToNoFormation(psDroid, psDroid->actionPos.x, psDroid->actionPos.y, FMT_MOVE);
 	}
 	else if (!actionDroidStopped(psDroid) && psDroid->sMove.Status != MOVETURNTOTARGET && reached)
 	{
-		debug_logWithId(int(psDroid->id), __func__, "DACTION_BUILD: Stopped - at construction site");
+		debug_logWithId(int(psDroid->id), kActionUpdate, "DACTION_BUILD: Stopped - at construction site");
 		moveStopDroid(psDroid);
 	}
 	if (psDroid->action == DACTION_SULK)
 	{
-		debug_logWithId(int(psDroid->id), __func__, "Failed to go to objective, aborting build action");
+		debug_logWithId(int(psDroid->id), kActionUpdate, "Failed to go to objective, aborting build action");
 		psDroid->action = DACTION_NONE;
 	}
 	else if (droidUpdateBuild(psDroid))
@@ -319,14 +322,14 @@ void updateStructureWork(DROID *psDroid)
 		}
 		else
 		{
-			debug_logWithId(int(psDroid->id), __func__, "Secondary order: Go to construction site");
+			debug_logWithId(int(psDroid->id), kActionUpdate, "Secondary order: Go to construction site");
 			moveDroidToNoFormation(psDroid, psDroid->actionPos.x, psDroid->actionPos.y, FMT_MOVE);
 		}
 		return;
 	}
 	if (!actionDroidStopped(psDroid) && psDroid->sMove.Status != MOVETURNTOTARGET && reached)
 	{
-		debug_logWithId(int(psDroid->id), __func__, "Stopped - reached build position");
+		debug_logWithId(int(psDroid->id), kActionUpdate, "Stopped - reached build position");
 		moveStopDroid(psDroid);
 		return;
 	}
@@ -488,6 +491,8 @@ bool updateMoveToDroidRepair(DROID *psDroid)
 	const DROID *psOther = static_cast<const DROID *>(psPatient);
 	if (psOther->body == psOther->originalBody)
 	{
+		// Nothing is left to repair, so the branch ends here: going on would start a repair of the whole patient
+		// and drive the unit just stopped back to it.
 		psDroid->action = DACTION_NONE;
 		moveStopDroid(psDroid);
 		return true;
@@ -506,7 +511,8 @@ bool updateMoveToDroidRepair(DROID *psDroid)
 		psDroid->action = DACTION_DROIDREPAIR;
 		droidRepairStarted(static_cast<DROID *>(psPatient));
 	}
-	else if (actionDroidStopped(psDroid))
+	// A stopped repairer closes in on the patient, also once it has come within reach.
+	if (actionDroidStopped(psDroid))
 	{
 		psDroid->actionPos = {psPatient->pos.x, psPatient->pos.y};
 		moveDroidToWithFormation(psDroid, psPatient->pos.x, psPatient->pos.y, FMT_MOVE);
@@ -530,14 +536,14 @@ void updateMoveToRepairPoint(DROID *psDroid)
 		{
 			if (psDroid->body >= psDroid->originalBody)
 			{
-				debug_logWithId(int(psDroid->id), __func__, "Repair not needed of droid %d", int(psDroid->id));
+				debug_logWithId(int(psDroid->id), kActionUpdate, "Repair not needed of droid %d", int(psDroid->id));
 				psDroid->body = psDroid->originalBody;
 				secondarySetState(psDroid, SECORDER_RETURN_TO_LOC, SECONDARY_STATE(0), 0);
 				orderDroidObj(psDroid, DORDER_GUARD, psRepairer, ModeImmediate);
 			}
 			else
 			{
-				debug_logWithId(int(psDroid->id), __func__, "Stopping and waiting for repairs %d", int(psDroid->id));
+				debug_logWithId(int(psDroid->id), kActionUpdate, "Stopping and waiting for repairs %d", int(psDroid->id));
 				moveStopDroid(psDroid);
 				psDroid->action = DACTION_WAITDURINGREPAIR;
 			}
@@ -549,7 +555,7 @@ void updateMoveToRepairPoint(DROID *psDroid)
 		if (psFacility && actionReachedBuildPos(psDroid, psFacility->pos.x, psFacility->pos.y,
 		                                        psFacility->rot.direction, psFacility->pStructureType))
 		{
-			debug_logWithId(int(psDroid->id), __func__, "Arrived at repair point - waiting for our turn");
+			debug_logWithId(int(psDroid->id), kActionUpdate, "Arrived at repair point - waiting for our turn");
 			moveStopDroid(psDroid);
 			psDroid->action = DACTION_WAITDURINGREPAIR;
 		}
@@ -711,7 +717,7 @@ bool actionUpdateWork(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 	case DACTION_TRANSPORTOUT:
 	case DACTION_TRANSPORTIN:
 	case DACTION_TRANSPORTWAITTOFLYIN:
-		actionUpdateTransport(psDroid);
+		actionUpdateTransporter(psDroid);
 		return true;
 	default:
 		ASSERT(false, "unknown action");

@@ -168,6 +168,14 @@ int64_t commanderBonus(const DROID *psCommander, const BASE_OBJECT *psTarget)
 	}
 	return bonus;
 }
+// A wall is worth a shot when the weapon's effect does more than a third of its damage to the wall's strength.
+bool weaponHurtsWall(const STRUCTURE *psWall, const WEAPON_STATS *psStats)
+{
+	const STRUCTURE_STATS *psWallStats = psWall->pStructureType;
+	return psStats && psWallStats && psStats->weaponEffect < WE_NUMEFFECTS &&
+	       psWallStats->strength < NUM_STRUCT_STRENGTH &&
+	       structureStrengthModifiers[psStats->weaponEffect][psWallStats->strength] > 32;
+}
 } // namespace
 
 bool aiPeriodicCheck(const BASE_OBJECT *psObj, uint32_t period)
@@ -248,20 +256,26 @@ void aiObjectAddExpectedDamage(BASE_OBJECT *psObj, int damage, bool direct)
 	{
 		return;
 	}
-	uint32_t *counter = nullptr;
+	// Each counter has its own assertion, so the report names the one that went negative.
 	if (psObj->type == OBJ_STRUCTURE)
 	{
-		counter = &static_cast<STRUCTURE *>(psObj)->expectedDamage;
+		STRUCTURE *psStruct = static_cast<STRUCTURE *>(psObj);
+		psStruct->expectedDamage = uint32_t(int64_t(psStruct->expectedDamage) + damage);
+		ASSERT(int32_t(psStruct->expectedDamage) >= 0,
+		       "aiObjectAddExpectedDamage: Negative amount of projectiles heading towards droid.");
+	}
+	else if (psObj->type == OBJ_DROID && direct)
+	{
+		DROID *psDroid = static_cast<DROID *>(psObj);
+		psDroid->expectedDamageDirect = uint32_t(int64_t(psDroid->expectedDamageDirect) + damage);
+		ASSERT(int32_t(psDroid->expectedDamageDirect) >= 0,
+		       "aiObjectAddExpectedDamage: Negative amount of projectiles heading towards droid.");
 	}
 	else if (psObj->type == OBJ_DROID)
 	{
 		DROID *psDroid = static_cast<DROID *>(psObj);
-		counter = direct ? &psDroid->expectedDamageDirect : &psDroid->expectedDamageIndirect;
-	}
-	if (counter)
-	{
-		*counter = uint32_t(int64_t(*counter) + damage);
-		ASSERT(int32_t(*counter) >= 0,
+		psDroid->expectedDamageIndirect = uint32_t(int64_t(psDroid->expectedDamageIndirect) + damage);
+		ASSERT(int32_t(psDroid->expectedDamageIndirect) >= 0,
 		       "aiObjectAddExpectedDamage: Negative amount of projectiles heading towards droid.");
 	}
 }
@@ -593,8 +607,11 @@ int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, in
 	}
 	ASSERT(psBest->died == 0, "AI gave us a target that is already dead.");
 	// A wall in the way is the target when the weapon can hurt it.
-	STRUCTURE *psWall = aiBlockingWall(psDroid, psBest, slotWeapon(psDroid, weaponSlot));
-	*ppsObj = psWall && aiWallWorthShooting(psDroid, psWall, slotWeapon(psDroid, weaponSlot)) ? psWall : psBest;
+	// Here the unit's own alliance entry toward the wall's owner is what counts.
+	const WEAPON_STATS *psStats = slotWeapon(psDroid, weaponSlot);
+	STRUCTURE *psWall = aiBlockingWall(psDroid, psBest, psStats);
+	*ppsObj = psWall && !alliedPlayers(psDroid->player, psWall->player) && weaponHurtsWall(psWall, psStats) ? psWall
+	                                                                                                       : psBest;
 	return bestMod;
 }
 
@@ -605,10 +622,7 @@ STRUCTURE *aiBlockingWall(const BASE_OBJECT *psShooter, const BASE_OBJECT *psTar
 
 bool aiWallWorthShooting(const BASE_OBJECT *psShooter, const STRUCTURE *psWall, const WEAPON_STATS *psStats)
 {
-	const STRUCTURE_STATS *psWallStats = psWall->pStructureType;
-	return !alliedPlayers(psShooter->player, psWall->player) && psStats && psWallStats &&
-	       psStats->weaponEffect < WE_NUMEFFECTS && psWallStats->strength < NUM_STRUCT_STRENGTH &&
-	       structureStrengthModifiers[psStats->weaponEffect][psWallStats->strength] > 32;
+	return !alliedPlayers(psWall->player, psShooter->player) && weaponHurtsWall(psWall, psStats);
 }
 
 bool structCanReachTarget(const STRUCTURE *psStructure, const BASE_OBJECT *psTarget, int weaponSlot)
@@ -670,6 +684,8 @@ bool aiChooseTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget, int weaponSlot,
 			{
 				debug(LOG_NEVER, "Commander %d is good enough for fire designation", int(psCommander->id));
 				BASE_OBJECT *psDesignated = psCommander->psActionTarget[0];
+				// Any death time ends the designation, also 1 (taken off the map, such as aboard a transporter):
+				// artillery must not shell the place where such a target stood.
 				const bool attacking =
 				    psCommander->action == DACTION_ATTACK && psDesignated != nullptr && psDesignated->died == 0;
 				if (!attacking)
@@ -706,6 +722,8 @@ bool aiChooseTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget, int weaponSlot,
 		gridObjectsInRadius(psObj->pos.x, psObj->pos.y, uint32_t(std::max<int64_t>(radius, 0)), nearbyObjects);
 		for (BASE_OBJECT *psCand : nearbyObjects)
 		{
+			// Any death time is skipped, also 1: an object taken off the map this tick would otherwise still win
+			// as the last choice (weight -1) and be shot at where it stood.
 			if (psCand->type == OBJ_FEATURE || psCand->died != 0 || alliedPlayers(psCand->player, psObj->player) ||
 			    !weaponCanTarget(psObj, psCand, weaponSlot) || !fullyVisible(psCand, psObj->player))
 			{
@@ -755,7 +773,7 @@ bool aiChooseSensorTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget)
 		BASE_OBJECT *psTarget = nullptr;
 		if (aiBestNearestTarget(psDroid, &psTarget, 0, 0) >= 0 && psTarget != nullptr)
 		{
-			debug(LOG_NEVER, "Sensor droid(%u) found possible target(%u)!!!", psDroid->id, psTarget->id);
+			debug(LOG_NEVER, "Sensor droid(%d) found possible target(%d)!!!", int(psDroid->id), int(psTarget->id));
 			if (distSq(psDroid, psTarget) < range * range)
 			{
 				*ppsTarget = psTarget;

@@ -42,5 +42,6 @@ bool aiPeriodicCheck(const BASE_OBJECT *psObj, uint32_t period);
 void aiUpdateDroid(DROID *psDroid);
 // The wall or other structure standing on a direct weapon's line to the target; null for indirect weapons.
 STRUCTURE *aiBlockingWall(const BASE_OBJECT *psShooter, const BASE_OBJECT *psTarget, const WEAPON_STATS *psStats);
-// Whether a blocking structure is worth a shot instead: not allied, and the weapon hurts it (above 32 percent).
+// Whether a blocking structure is worth a unit's shot instead: the wall's owner is not allied to the shooter, and
+// the weapon hurts it (above 32 percent).
 bool aiWallWorthShooting(const BASE_OBJECT *psShooter, const STRUCTURE *psWall, const WEAPON_STATS *psStats);

@@ -183,7 +183,7 @@ bool orderUpdateTransport(DROID *psDroid)
 	return true;
 }
 
-void actionUpdateTransport(DROID *psDroid)
+void actionUpdateTransporter(DROID *psDroid)
 {
 	switch (psDroid->action)
 	{

@@ -9,6 +9,6 @@ struct DROID;
 // the map (it must not be updated further this tick).
 bool orderUpdateTransport(DROID *psDroid);
 // The per-tick step of the transporter flight actions.
-void actionUpdateTransport(DROID *psDroid);
+void actionUpdateTransporter(DROID *psDroid);
 // Starts DISEMBARK: a multiplayer transporter flies to its drop point.
 void orderStartDisembark(DROID *psDroid, const DroidOrderInfo &order);

@@ -69,11 +69,7 @@ void insertObject(BASE_OBJECT *psObj)
 
 bool gridInitialise()
 {
-	if (gridPointTree)
-	{
-		debug(LOG_ERROR, "gridInitialise already called, without calling gridShutDown.");
-		ASSERT(false, "gridPointTree == nullptr");
-	}
+	ASSERT(gridPointTree == nullptr, "gridInitialise already called, without calling gridShutDown.");
 	gridPointTree = std::make_unique<PointTree>();
 	unseenFilters = std::make_unique<PointTree::Filter[]>(MAX_PLAYERS);
 	friendlyFilters = std::make_unique<PointTree::Filter[]>(MAX_PLAYERS);

@@ -238,6 +238,42 @@ TEST_F(Targeting, AChaserThatCannotSeeItsTargetSwingsItsTurretBack)
 	EXPECT_EQ(d->action, DACTION_MOVETOATTACK) << "still after it";
 }
 
+// Firing on the move, every weapon with a target fires in the same tick, although the first shot already makes the
+// target sure to die: the weapons are checked before any of them fires.
+TEST_F(Targeting, EveryWeaponOnTheMoveFiresAtATargetTheFirstShotDooms)
+{
+	asWeaponStats[gun].fireOnMove = true;
+	for (WeaponUpgrade &up : asWeaponStats[gun].upgrade)
+	{
+		up.damage = 300;
+	}
+	DROID *d = build(R"({"body": "Light", "propulsion": "Wheels", "weapons": ["Gun", "Gun"]})", 0);
+	ASSERT_EQ(d->numWeaps, 2u);
+	d->pos = {world_coord(8) + 64, world_coord(8) + 64, 0};
+	DROID *enemy = unitAt(8, 11, 1, false); // straight ahead of the unit's facing
+	tick(); // everyone sees everyone
+	gameTime += 1000;
+	enemy->body = 20;
+	enemy->expectedDamageDirect = 0;
+	ASSERT_FALSE(aiObjectWillDie(enemy, true));
+	d->order = DroidOrderInfo();
+	d->action = DACTION_MOVEFIRE;
+	d->sMove.Status = MOVEPOINTTOPOINT;
+	d->psActionTarget[0] = d->psActionTarget[1] = enemy;
+	for (WEAPON &w : d->asWeaps)
+	{
+		w.rotation = {};
+		w.lastFired = 0;
+		w.shotsFired = 0;
+	}
+	actionUpdateDroid(d);
+	EXPECT_EQ(d->asWeaps[0].shotsFired, 1u);
+	EXPECT_EQ(d->asWeaps[1].shotsFired, 1u) << "the second weapon kept the target the first one doomed";
+	EXPECT_TRUE(aiObjectWillDie(enemy, true));
+	projFreeAll();
+	d->sMove.Status = MOVEINACTIVE;
+}
+
 // A unit that took up a target by itself drops it once the target is off the map, such as aboard a transporter.
 TEST_F(Targeting, AnAttackNotOrderedDropsATargetTakenOffTheMap)
 {
