@@ -228,21 +228,22 @@ int32_t objectDamageDispatch(PROJECTILE *psProj, BASE_OBJECT *psObj, unsigned da
 	int64_t inc = int64_t(std::abs(relative)) * projGetExperienceModifier(psAttacker->player) / 100;
 	if (psAttacker->type == OBJ_STRUCTURE)
 	{
+		// A structure's shot at what the designator attacks counts for the designator; an experience increase out
+		// of range is refused, but the kill still counts.
+		DROID *psDesignator = psAttacker->player < MAX_PLAYERS ? cmdDroidDesignatorOf(psAttacker->player) : nullptr;
+		const bool designated = psDesignator != nullptr && psDesignator->action == DACTION_ATTACK &&
+		                        psDesignator->psActionTarget[0] == psProj->psTarget;
 		if (inc >= 137625)
 		{
 			ASSERT(false, "Experience increase out of range");
-			return relative;
 		}
-		// A structure's shot at what the designator attacks counts for the designator.
-		DROID *psDesignator = psAttacker->player < MAX_PLAYERS ? cmdDroidDesignatorOf(psAttacker->player) : nullptr;
-		if (psDesignator != nullptr && psDesignator->action == DACTION_ATTACK &&
-		    psDesignator->psActionTarget[0] == psProj->psTarget)
+		else if (designated)
 		{
 			droidIncreaseExperience(psDesignator, uint32_t(inc));
-			if (relative < 0)
-			{
-				++psDesignator->kills;
-			}
+		}
+		if (designated && relative < 0)
+		{
+			++psDesignator->kills;
 		}
 		return relative;
 	}

@@ -118,7 +118,7 @@ const iIMDBaseShape *droidTurretModel(const DROID *psDroid)
 	case DROID_REPAIR:
 	case DROID_CYB_REPAIR:
 		return componentModel(asRepairStats, psDroid->asBits[COMP_REPAIRUNIT]);
-	default:
+	case DROID_WEAPON:
 		for (unsigned i = 0; i < psDroid->numWeaps && i < MAX_WEAPONS; ++i)
 		{
 			if (const iIMDBaseShape *psModel = componentModel(asWeaponStats, psDroid->asWeaps[i].nStat))
@@ -126,6 +126,9 @@ const iIMDBaseShape *droidTurretModel(const DROID *psDroid)
 				return psModel;
 			}
 		}
+		return nullptr;
+	default:
+		// Armed cyborgs, commanders and the other kinds are aimed at by their body alone.
 		return nullptr;
 	}
 }

@@ -310,8 +310,8 @@ void updateVtolAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 		}
 		for (unsigned slot = 0; slot < psDroid->numWeaps && slot < unsigned(MAX_WEAPONS); ++slot)
 		{
-			if (!nonNullWeapon[slot] || psDroid->asWeaps[slot].nStat == 0 ||
-			    !weaponCanTarget(psDroid, psTarget, int(slot)))
+			// A single weapon counts whatever its stats index, as nonNullWeapon says.
+			if (!nonNullWeapon[slot] || !weaponCanTarget(psDroid, psTarget, int(slot)))
 			{
 				continue;
 			}

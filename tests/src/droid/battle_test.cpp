@@ -253,3 +253,36 @@ TEST_F(HitExperience, AShooterDeadInTheTickStillEarnsItsHitAndFriendlyFireEarnsN
 		shooter->died = 0;
 	}
 }
+
+// A defence's kill of what the player's designator attacks counts for the designator, also when the experience the
+// hit would give is out of range and refused.
+TEST_F(HitExperience, ADefencesKillCountsForTheDesignatorAlsoWhenItsExperienceIsRefused)
+{
+	armGun(30, 0, 0);
+	STRUCTURE_STATS towerStats;
+	towerStats.type = REF_DEFENSE;
+	for (const int modifier : {100, 300})
+	{
+		SCOPED_TRACE(modifier);
+		cmdDroidResetDesignators();
+		projSetExperienceModifier(0, modifier);
+		DROID *cmd = build(R"({"type": "DROID_COMMAND", "body": "Light", "propulsion": "Wheels", "brain": "Cmd"})", 0);
+		cmdDroidSetDesignator(cmd);
+		ASSERT_EQ(cmdDroidDesignatorOf(0), cmd);
+		STRUCTURE *tower = makeStructure(0, &towerStats);
+		DROID *victim = unitAt(6, 5, 1, true);
+		victim->body = victim->originalBody = 10; // the hit destroys all of its body: a gain of one body
+		cmd->action = DACTION_ATTACK;
+		cmd->psActionTarget[0] = victim;
+		PROJECTILE proj(1, 0);
+		proj.psAttacker = tower;
+		proj.psTarget = victim;
+		EXPECT_LT(objectDamageDispatch(&proj, victim, 30, WC_KINETIC, WSC_CANNON, gameTime, false, 0, false), 0);
+		EXPECT_EQ(cmd->kills, 1u);
+		EXPECT_EQ(cmd->experience > 0, modifier == 100) << "an increase of 2.1 bodies or more is refused";
+		cmd->psActionTarget[0] = nullptr;
+		cmd->action = DACTION_NONE;
+	}
+	projSetExperienceModifier(0, 100);
+	cmdDroidResetDesignators();
+}

@@ -833,6 +833,41 @@ TEST_F(Shots, AWallInTheWayIsShotWhenItIsAnEnemysAndSparedWhenItIsAnAllys)
 	}
 }
 
+// A shot aims at a unit's body and, for a weapon unit, half its turret; a cyborg or a commander is aimed at by its
+// body alone, and a VTOL at its body and 100 above it.
+TEST_F(Shots, TheAimHeightCountsTheTurretOfWeaponUnitsOnly)
+{
+	static iIMDBaseShape bodyModel{std::make_unique<iIMDShape>(), "", ""};
+	static iIMDBaseShape gunModel{std::make_unique<iIMDShape>(), "", ""};
+	bodyModel.boundsMin = {0, 10, 0};
+	bodyModel.boundsMax = {0, 50, 0};
+	gunModel.boundsMin = {0, 20, 0};
+	gunModel.boundsMax = {0, 40, 0};
+	DROID *tank = unitAt(5, 5, 0, true);
+	asBodyStats[tank->asBits[COMP_BODY]].pIMD = &bodyModel;
+	gunStats().pIMD = &gunModel;
+	struct Case
+	{
+		const char *design;
+		int height;
+	};
+	const Case cases[] = {
+	    {R"({"body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})", 50 + 30 - 10},
+	    {R"({"type": "CYBORG", "body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})", 50 - 10},
+	    {R"({"type": "DROID_COMMAND", "body": "Light", "propulsion": "Wheels", "brain": "Cmd", "weapons": ["Gun"]})", 50 - 10},
+	    {R"({"body": "Light", "propulsion": "Wheels"})", 50 - 10},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.design);
+		DROID *d = build(c.design, 0);
+		EXPECT_EQ(establishTargetHeight(d), c.height);
+		killDroid(d);
+	}
+	gunStats().pIMD = nullptr;
+	asBodyStats[tank->asBits[COMP_BODY]].pIMD = nullptr;
+}
+
 // Projectile ids are local to each peer, so they never reach the sync log; the count of damaged objects does.
 TEST(ProjectileSyncLog, NamesTheOwnerAndCountsDamagedObjectsButNotTheLocalId)
 {
