@@ -37,15 +37,16 @@ bool startedFor(const RESEARCH &topic, int player)
 }
 
 // The prerequisite walk: the first prerequisite of each topic is followed at once, the others wait in arrival
-// order. `step` returns false to stop; the walk also stops after `limit` steps, answering false then.
-template <typename Step> bool walkPrerequisites(const RESEARCH *start, size_t limit, Step step, const RESEARCH *&last)
+// order. `step` returns false to stop. A cycle in the prerequisites would walk for ever: after a hundred steps per
+// topic with a topic still to visit the walk is reported and ends, answering false.
+template <typename Step> bool walkPrerequisites(const RESEARCH *start, Step step)
 {
 	std::deque<const RESEARCH *> waiting;
-	const RESEARCH *current = start;
+	const RESEARCH *curResearch = start;
 	size_t iterations = 0;
-	while (current)
+	while (curResearch)
 	{
-		last = current;
+		const RESEARCH *current = curResearch;
 		if (!step(*current))
 		{
 			return true;
@@ -72,8 +73,10 @@ template <typename Step> bool walkPrerequisites(const RESEARCH *start, size_t li
 			next = waiting.front();
 			waiting.pop_front();
 		}
-		current = next;
-		if (++iterations >= limit && current)
+		curResearch = next;
+		if (!debugAssert(++iterations < asResearch.size() * 100 || !curResearch,
+		                 "Possible cyclic dependencies in prerequisites, possibly of research \"%s\".",
+		                 current->id.c_str()))
 		{
 			return false;
 		}
@@ -163,25 +166,17 @@ std::vector<researchResult> findResearch(const execution_context &context, const
 		return topics;
 	}
 	debug(LOG_SCRIPT, "Find reqs for %s for player %d", id.c_str(), player);
-	const RESEARCH *last = nullptr;
-	const bool finished = walkPrerequisites(
-	    psTarget, asResearch.size() * 100,
-	    [&](const RESEARCH &topic)
-	    {
-		    if (!completedFor(topic, player))
-		    {
-			    debug(LOG_SCRIPT, "Added research in %d's %s for %s", player, topic.id.c_str(), psTarget->id.c_str());
-			    topics.emplace_back(&topic, player);
-		    }
-		    return true;
-	    },
-	    last);
-	// A cycle in the prerequisites would walk for ever.
-	if (!finished)
-	{
-		debug(LOG_ERROR, "Possible cyclic dependencies in prerequisites, possibly of research \"%s\".",
-		      last->id.c_str());
-	}
+	walkPrerequisites(psTarget,
+	                  [&](const RESEARCH &topic)
+	                  {
+		                  if (!completedFor(topic, player))
+		                  {
+			                  debug(LOG_SCRIPT, "Added research in %d's %s for %s", player, topic.id.c_str(),
+			                        psTarget->id.c_str());
+			                  topics.emplace_back(&topic, player);
+		                  }
+		                  return true;
+	                  });
 	return topics;
 }
 
@@ -221,25 +216,20 @@ bool pursueResearch(const execution_context &context, const STRUCTURE *psStruct,
 	SCRIPT_CHECK(context, psResLab->psSubject == nullptr, false, "Research lab not ready");
 
 	const RESEARCH *psChosen = nullptr;
-	const RESEARCH *last = nullptr;
-	const bool finished = walkPrerequisites(
-	    psTarget, asResearch.size() * 100,
-	    [&](const RESEARCH &topic)
-	    {
-		    if (researchTopicAvailable(topic.index, static_cast<unsigned>(player), ModeQueue) &&
-		        !takenByPlayerOrAllies(topic, player))
-		    {
-			    psChosen = &topic;
-			    return false;
-		    }
-		    return true;
-	    },
-	    last);
+	const bool finished = walkPrerequisites(psTarget,
+	                                        [&](const RESEARCH &topic)
+	                                        {
+		                                        if (researchTopicAvailable(topic.index, static_cast<unsigned>(player),
+		                                                                   ModeQueue) &&
+		                                            !takenByPlayerOrAllies(topic, player))
+		                                        {
+			                                        psChosen = &topic;
+			                                        return false;
+		                                        }
+		                                        return true;
+	                                        });
 	if (!finished)
 	{
-		debug(LOG_ERROR, "Possible cyclic dependencies in prerequisites, possibly of research \"%s\".",
-		      last->id.c_str());
-		ASSERT(false, "++iterations < asResearch.size() * 100 || !curResearch");
 		return false;
 	}
 	if (!psChosen)

@@ -142,3 +142,24 @@ TEST_F(ScriptResearchTest, PursueResearchChoosesAnOpenPrerequisite)
 	(void)factory;
 	(void)lab;
 }
+
+TEST_F(ScriptResearchTest, ACycleInThePrerequisitesEndsBothWalks)
+{
+	asResearch[0].requiredResearch = {3}; // A now needs D, which needs A through B and C
+	playerResearchLists[0][0].possible = 0; // and no topic of the circle can be started
+	makeLab(0);
+	auto *instance = load("c.js", "var lab = enumStruct(0, 'A0ResearchFacility')[0];\n"
+	                              "var started = pursueResearch(lab, 'D');\n"
+	                              "var way = findResearch('D').length;\n");
+	ASSERT_NE(instance, nullptr);
+	const nlohmann::json g = globals(instance);
+	EXPECT_EQ(g["started"], false);
+	EXPECT_GT(g["way"].get<int>(), 0);
+	EXPECT_LE(g["way"].get<int>(), 400); // a hundred steps per topic at most
+	EXPECT_TRUE(log.contains("Possible cyclic dependencies in prerequisites, possibly of research"));
+	EXPECT_TRUE(log.contains("++iterations < asResearch.size() * 100 || !curResearch"));
+	for (size_t topic = 0; topic < asResearch.size(); ++topic)
+	{
+		EXPECT_EQ(status(0, topic), 0) << topic;
+	}
+}
