@@ -307,16 +307,14 @@ JSValue js_hackMarkTiles(JSContext *ctx, JSValueConst, int argc, JSValueConst *a
 	return JS_UNDEFINED;
 }
 
-// A unit named by the "type", "id" and "player" of an object; none for a value that is not an object.
+// An object named by the "id", "player" and "type" of a value, read whatever the value is: a missing property, or
+// one that cannot be read, counts 0.
 vxapi::game_object_identifier objectIdentifier(JSContext *ctx, JSValueConst value)
 {
 	vxapi::game_object_identifier result;
-	if (JS_IsObject(value))
-	{
-		result.type = JSValueToInt32(ctx, value, "type");
-		result.id = JSValueToInt32(ctx, value, "id");
-		result.player = JSValueToInt32(ctx, value, "player");
-	}
+	result.id = JSValueToInt32(ctx, value, "id");
+	result.player = JSValueToInt32(ctx, value, "player");
+	result.type = JSValueToInt32(ctx, value, "type");
 	return result;
 }
 

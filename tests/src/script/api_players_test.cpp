@@ -70,11 +70,14 @@ TEST_F(ScriptWorldTest, UnitsBoardATransporterOffWorld)
 	    load("t.js", "var boarded = [addDroidToTransporter({type: DROID, id: 999, player: 0}, " + object(passenger) +
 	                     "), addDroidToTransporter(" + object(passenger) + ", " + object(passenger) +
 	                     "), addDroidToTransporter(" + object(transporter) + ", " + object(onMap) +
-	                     "), addDroidToTransporter(" + object(transporter) + ", " + object(passenger) + ")];\n");
+	                     "), addDroidToTransporter(" + object(transporter) + ", " + object(passenger) +
+	                     "), addDroidToTransporter(7)];\n");
 	ASSERT_NE(instance, nullptr);
-	EXPECT_EQ(globals(instance)["boarded"], nlohmann::json::parse("[false, false, false, true]"));
+	// A transporter argument that is no object names transporter 0 of player 0, its properties reading as 0.
+	EXPECT_EQ(globals(instance)["boarded"], nlohmann::json::parse("[false, false, false, true, false]"));
 	const std::string passengerId = std::to_string(passenger->id);
 	for (const std::string &message : {std::string("No such transporter id 999 belonging to player 0"),
+	                                   std::string("No such transporter id 0 belonging to player 0"),
 	                                   "Droid id " + passengerId + " belonging to player 0 is not a transporter",
 	                                   "No such droid id " + std::to_string(onMap->id) + " belonging to player 0"})
 	{
