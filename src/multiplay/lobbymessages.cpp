@@ -320,8 +320,11 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 				            ERROR_CHEAT);
 				break;
 			}
-			// The free-chat permission may have changed: the chat box follows it.
+			// The free-chat permission may have changed: the chat box follows it, keeping the room's lines (a new box
+			// started empty would throw away everything said so far each time the host changes a lock or a
+			// permission); the name lock may have changed too.
 			addChatBox(true);
+			updatePlayerNameBox();
 			break;
 		case NET_QUICK_CHAT_MSG:
 			if (ingame.localOptionsReceived)

@@ -401,12 +401,25 @@ bool updateLockedOptionsOnHost(const LockedOptions &record)
 	return true;
 }
 
+bool updateLockedOptionsFromHost(const LockedOptions &received)
+{
+	if (NetPlay.isHost)
+	{
+		ASSERT(false, "Should not be called for the host");
+		return false;
+	}
+	if (received == lockedOptions())
+		return false;
+	lockedOptions() = received;
+	return true;
+}
+
 void sendHostConfig()
 {
 	if (!NetPlay.isHost)
 		return;
 	const LockedOptions &l = lockedOptions();
-	const bool locks[12] = {l.power, l.alliances, l.teams, l.difficulty, l.ai, l.scavengers,
+	const bool locks[12] = {l.scavengers, l.alliances, l.teams, l.power, l.difficulty, l.ai,
 	                        l.position, l.bases, l.spectators, l.name, l.readybeforefull, l.cheats};
 	MessageWriter w = NETbeginEncodePlain(NETbroadcastQueue(), NET_HOST_CONFIG);
 	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
@@ -435,11 +448,13 @@ bool recvHostConfig(NETQUEUE queue)
 		return false;
 	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
 		ingame.hostChatPermissions[slot] = permissions[slot] != 0;
-	LockedOptions &l = lockedOptions();
-	bool *fields[12] = {&l.power, &l.alliances, &l.teams, &l.difficulty, &l.ai, &l.scavengers,
+	LockedOptions l;
+	bool *fields[12] = {&l.scavengers, &l.alliances, &l.teams, &l.power, &l.difficulty, &l.ai,
 	                    &l.position, &l.bases, &l.spectators, &l.name, &l.readybeforefull, &l.cheats};
 	for (size_t i = 0; i < 12; ++i)
 		*fields[i] = locks[i] != 0;
+	if (!NetPlay.isHost)
+		updateLockedOptionsFromHost(l);
 	return true;
 }
 

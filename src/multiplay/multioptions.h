@@ -47,6 +47,8 @@ void sendHostConfig();
 // Host: stores the lobby's locks and sends them with the host configuration; false when nothing changed (or on a
 // client).
 bool updateLockedOptionsOnHost(const LockedOptions &record);
+// Client: takes the locks the host sent; false when they are the ones already held (or on the host).
+bool updateLockedOptionsFromHost(const LockedOptions &received);
 bool recvHostConfig(NETQUEUE queue);
 
 // The host's automatic kicks of players whose ping stayed unknown, and of players who stayed not ready, for

@@ -37,3 +37,28 @@ TEST(LockedOptionsOnHost, AChangeIsStoredAndSentOnlyWhenItChangesSomething)
 	EXPECT_EQ(hostConfigsSent(), 0);
 	resetHostLobby(4);
 }
+
+// A client reads the twelve lock bytes that follow the 23 chat permissions in the order scavengers, alliances, teams,
+// power, difficulty, ai, position, bases, spectators, name, readybeforefull, cheats; the same record a second time is
+// no change.
+TEST(LockedOptionsFromHost, TheLocksArriveInTheirOrderAndTheSameRecordTwiceIsNoChange)
+{
+	resetHostLobby(4);
+	NetPlay.isHost = false;
+	uint8_t frame[3 + 23 + 12] = {NET_HOST_CONFIG, 0, 23 + 12};
+	frame[3 + 23 + 0] = 1; // scavengers
+	frame[3 + 23 + 3] = 1; // power
+	frame[3 + 23 + 11] = 1; // cheats
+	const NETQUEUE queue = NETnetQueue(0);
+	ASSERT_TRUE(NETqueueInsertRaw(queue, frame, sizeof(frame)));
+	ASSERT_TRUE(recvHostConfig(queue));
+	NETpopCurrentMessage(queue);
+	LockedOptions expected;
+	expected.scavengers = expected.power = expected.cheats = true;
+	EXPECT_EQ(lockedOptions(), expected);
+	EXPECT_FALSE(updateLockedOptionsFromHost(expected));
+	expected.name = true;
+	EXPECT_TRUE(updateLockedOptionsFromHost(expected));
+	EXPECT_TRUE(lockedOptions().name);
+	resetHostLobby(4);
+}
