@@ -509,6 +509,8 @@ int urlRequestThreadFunc(void *)
 	while (!stopRequested)
 	{
 		int32_t nextRetryMs = retryStep(state);
+		// Running transfers keep the thread awake even when libcurl last reported none: after a failed perform
+		// step their results were never read, and waiting on the semaphore would strand them.
 		if (!pendingQueue.empty() || state.stillRunning > 0 || !state.running.empty())
 		{
 			dispatchStep(state, false);

@@ -91,9 +91,7 @@ template <typename Change> bool changeLighting(Change change)
 
 int maxAntialiasing()
 {
-	return gfx_api::context::isInitialized()
-	           ? gfx_api::context::get().get_context_value(gfx_api::context::context_value::MAX_SAMPLES)
-	           : 0;
+	return gfx_api::context::isInitialized() ? pie_MaxSampleCount() : 0;
 }
 
 std::shared_ptr<WIDGET> terrainAppearanceDropdown()
