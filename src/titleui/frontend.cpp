@@ -222,13 +222,12 @@ bool runLoadDialog()
 namespace
 {
 // The game a lobby opened from the menus starts with, on the default map.
-void prepareLobbyGame(bool networked)
+void prepareSkirmishLobby()
 {
 	initSinglePlayerGameState(SKIRMISH);
+	// "Sk-Rush" for four players; a data set without it opens on its stand-in rather than on a missing map.
 	setDefaultLobbyMap();
 	ingame.side = InGameSide::HOST_OR_SINGLEPLAYER;
-	bMultiPlayer = true;
-	NetPlay.bComms = networked;
 }
 } // namespace
 void actOnSinglePlayerMenu()
@@ -261,7 +260,7 @@ void actOnSinglePlayerMenu()
 		addLoadSave(LOADSAVE_SKIRMISH_REPLAY, _("Load Skirmish Replay"));
 		break;
 	case FRONTEND_SKIRMISH:
-		prepareLobbyGame(false);
+		prepareSkirmishLobby();
 		switchTitleUI(std::make_shared<VxMultiplayerOptionsTitleUI>(currentTitleUI));
 		break;
 	case FRONTEND_CHALLENGES:
@@ -333,11 +332,19 @@ void runMultiPlayerMenu()
 		addLoadSave(LOADSAVE_MULTIPLAY_REPLAY, _("Load Multiplayer Replay"));
 		break;
 	case FRONTEND_HOST:
+		// Hosting keeps the players' slots, colours and game settings as they are; only the game's mode changes.
 		NETshutdown();
-		prepareLobbyGame(true);
+		NetPlay.bComms = true;
+		ingame.side = InGameSide::HOST_OR_SINGLEPLAYER;
+		bMultiPlayer = true;
 		bMultiMessages = true;
 		NETinit(vex_getHostConnectionProvider());
 		NETinitPortMapping();
+		game.type = SKIRMISH;
+		// A map the data lacks would open the lobby on a question-mark preview and fail to start: the default
+		// map (or its stand-in) takes its place.
+		if (levFindDataSet(game.map) == nullptr)
+			setDefaultLobbyMap();
 		switchTitleUI(std::make_shared<VxMultiplayerOptionsTitleUI>(currentTitleUI));
 		break;
 	case FRONTEND_JOIN:

@@ -142,6 +142,44 @@ TEST_F(TitleFixture, HostGameStartsTheNetworkBeforeTheLobbyOpens)
 	bMultiPlayer = false;
 }
 
+// Hosting keeps the game set up before it (map, player count) when the data has that map; a map the data lacks
+// gives way to the default lobby map.
+TEST_F(TitleFixture, HostGameKeepsTheGameSetUpBeforeIt)
+{
+	levFreeAllDataSets();
+	const std::string levels = "level Duel players 2 type 14 data \"b\"\n"
+	                           "level Crossroads players 4 type 14 data \"c\"\n";
+	ASSERT_TRUE(levParse(levels.data(), levels.size(), SEARCH_PATH_MULTIPLAY, false, nullptr));
+	NetPlay.isPortMappingEnabled = false;
+	struct Case
+	{
+		const char *before;
+		uint8_t playersBefore;
+		const char *after;
+		uint8_t playersAfter;
+	} cases[] = {{"Crossroads", 7, "Crossroads", 7}, {"NoSuchMap", 7, "Duel", 2}};
+	for (const Case &c : cases)
+	{
+		game.type = CAMPAIGN;
+		snprintf(game.map, sizeof(game.map), "%s", c.before);
+		game.maxPlayers = c.playersBefore;
+		switchToTitleMode(MULTIPLAYER);
+		settle();
+		clickWidget(FRONTEND_HOST);
+		EXPECT_STREQ(game.map, c.after);
+		EXPECT_EQ(game.maxPlayers, c.playersAfter) << c.before;
+		EXPECT_EQ(game.type, SKIRMISH);
+		EXPECT_TRUE(bMultiPlayer);
+		switchTitleUI(nullptr);
+		NETshutdown();
+	}
+	NetPlay.bComms = false;
+	bMultiMessages = false;
+	bMultiPlayer = false;
+	levFreeAllDataSets();
+	requesterPlayerFilter = 4;
+}
+
 // "Load Campaign Game" opens the load dialog over the menu; the save chosen in it is handed to the main loop.
 TEST_F(TitleFixture, ASaveChosenInTheLoadDialogIsLoaded)
 {
