@@ -114,6 +114,7 @@ public:
 	void display(int xOffset, int yOffset) override;
 	void setFontColour(PIELIGHT colour) { style.fontColor = colour; }
 	const VxString &text() const { return string; }
+	iV_fonts font() const { return style.font; }
 
 private:
 	VxText &rendered();

@@ -8,8 +8,10 @@
 #include "lib/ivis_opengl/imagefile.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/textfonts.h"
 #include "lib/ivis_opengl/textshape.h"
 #include "lib/sdl/vxwindow.h"
+#include "lib/widget/paragraph.h"
 #include "lib/widget/popover.h"
 #include "lib/widget/scrollablelist.h"
 #include "src/main/mainloop.h"
@@ -447,21 +449,41 @@ std::shared_ptr<VxHelpPopoverWidget> VxHelpPopoverWidget::make(const OptionInfo 
                                                                const std::vector<OptionChoiceHelpDescription> &choiceHelp,
                                                                int32_t maxWidth, iV_fonts font)
 {
-	// The text is kept as plain lines; the bold spans come with the toolkit's paragraph widget.
-	std::string text;
+	auto widget = std::make_shared<VxHelpPopoverWidget>();
+	if (!widget->initialize(optionInfo, choiceHelp, maxWidth, font))
+		return nullptr;
+	widget->setGeometry(0, 0, widget->idealWidth(), widget->idealHeight());
+	return widget;
+}
+
+bool VxHelpPopoverWidget::initialize(const OptionInfo &optionInfo,
+                                     const std::vector<OptionChoiceHelpDescription> &choiceHelp, int32_t maxWidth,
+                                     iV_fonts font)
+{
+	const iV_fonts regularFont = iV_FontWithWeight(font, false).value_or(font);
+	const iV_fonts boldFont = iV_FontWithWeight(font, true).value_or(font);
+	const auto results = optionInfo.getAvailabilityResults();
+	const bool available = std::all_of(results.begin(), results.end(), [](const auto &r) { return r.available; });
+	paragraph = std::make_shared<Paragraph>();
+	paragraph->setLineSpacing(1);
+	paragraph->setFont(regularFont);
+	paragraph->setFontColor(pal_Colours[16]);
+	helpText.clear();
+	auto add = [this](const std::string &text) {
+		paragraph->addText(text);
+		helpText += text;
+	};
 	bool hasContent = false;
 	auto separate = [&] {
 		if (hasContent)
-			text += "\n \n";
+			add("\n \n");
 	};
 	const std::string help = optionInfo.getTranslatedHelpDescription();
 	if (!help.empty())
 	{
-		text += help;
+		add(help);
 		hasContent = true;
 	}
-	const auto results = optionInfo.getAvailabilityResults();
-	const bool available = std::all_of(results.begin(), results.end(), [](const auto &r) { return r.available; });
 	if (!available)
 	{
 		for (const auto &result : results)
@@ -471,7 +493,8 @@ std::shared_ptr<VxHelpPopoverWidget> VxHelpPopoverWidget::make(const OptionInfo 
 			separate();
 			if (!result.unavailabilityReason.empty())
 			{
-				text += result.unavailabilityReason;
+				paragraph->setFont(boldFont);
+				add(result.unavailabilityReason);
 				hasContent = true;
 			}
 		}
@@ -484,39 +507,42 @@ std::shared_ptr<VxHelpPopoverWidget> VxHelpPopoverWidget::make(const OptionInfo 
 				continue;
 			separate();
 			if (!choice.displayName.empty())
-				text += choice.displayName + ": ";
-			text += choice.helpDescription;
+			{
+				paragraph->setFont(boldFont);
+				add(choice.displayName + ": ");
+			}
+			paragraph->setFont(regularFont);
+			add(choice.helpDescription);
 			hasContent = true;
 		}
 		if (optionInfo.requiresRestart)
 		{
 			separate();
-			text += std::string("* ") + _("Takes effect on game restart");
+			paragraph->setFont(boldFont);
+			add(std::string("* ") + _("Takes effect on game restart"));
+			paragraph->setFont(regularFont);
 			hasContent = true;
 		}
 	}
 	if (!hasContent)
-		return nullptr;
-	auto widget = std::make_shared<VxHelpPopoverWidget>();
-	widget->helpText = text;
-	widget->paragraph = std::make_shared<W_LABEL>();
-	widget->paragraph->setFont(font, pal_Colours[16]);
-	widget->paragraph->setTextAlignment(WLAB_ALIGNTOP);
-	widget->attach(widget->paragraph);
-	widget->paragraphWidth = maxWidth;
-	widget->paragraphHeight = std::max(widget->paragraph->setFormattedString(text, uint32_t(maxWidth), font, 1), 1);
-	widget->setGeometry(0, 0, widget->idealWidth(), widget->idealHeight());
-	return widget;
+	{
+		paragraph.reset();
+		return false;
+	}
+	attach(paragraph);
+	// The paragraph lays its text out at this width and takes the height the text needs.
+	paragraph->setGeometry(0, 0, maxWidth, 100);
+	return true;
 }
 
 int32_t VxHelpPopoverWidget::idealWidth()
 {
-	return paragraphWidth + 2 * outerPadding;
+	return (paragraph ? paragraph->width() : 0) + 2 * outerPadding;
 }
 
 int32_t VxHelpPopoverWidget::idealHeight()
 {
-	return paragraphHeight + 2 * outerPadding;
+	return (paragraph ? paragraph->height() : 0) + 2 * outerPadding;
 }
 
 void VxHelpPopoverWidget::geometryChanged()
@@ -836,9 +862,15 @@ bool OptionsForm::jumpToOptionId(const std::string &optionId)
 	auto it = optionDetailsMap.find(optionId);
 	if (it == optionDetailsMap.end())
 		return false;
-	optionsList->scrollEnsureItemVisible(it->second.rowIndex);
-	if (auto row = rowAt(it->second.rowIndex))
-		row->jumpHighlightStartTime = realTimeMs();
+	return jumpToItemIdx(it->second.rowIndex, true);
+}
+
+bool OptionsForm::jumpToItemIdx(size_t itemIdx, bool flashRow)
+{
+	optionsList->scrollEnsureItemVisible(itemIdx);
+	if (flashRow)
+		if (auto row = rowAt(itemIdx))
+			row->jumpHighlightStartTime = realTimeMs();
 	return true;
 }
 

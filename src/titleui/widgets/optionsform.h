@@ -238,6 +238,8 @@ private:
 };
 
 // The help text of one option: its help, the reasons it cannot be changed or its choices' help, the restart note.
+class Paragraph;
+
 class VxHelpPopoverWidget : public WIDGET
 {
 public:
@@ -250,13 +252,15 @@ public:
 	void geometryChanged() override;
 	int32_t idealWidth() override;
 	int32_t idealHeight() override;
+	bool initialize(const OptionInfo &optionInfo, const std::vector<OptionChoiceHelpDescription> &choiceHelp,
+	                int32_t maxWidth, iV_fonts font);
 	std::string text() const { return helpText; }
+	const std::shared_ptr<Paragraph> &helpParagraph() const { return paragraph; }
 
 private:
-	std::shared_ptr<W_LABEL> paragraph;
+	std::shared_ptr<Paragraph> paragraph;
 	std::string helpText;
 	int32_t outerPadding = 10;
-	int32_t paragraphWidth = 0, paragraphHeight = 0;
 };
 
 class OptionsForm : public W_FORM
@@ -271,6 +275,8 @@ public:
 	void refreshOptions(bool forceRowLayoutUpdates);
 	bool jumpToSectionId(const std::string &sectionId);
 	bool jumpToOptionId(const std::string &optionId);
+	// Scrolls the list until the item shows; with flashRow an option row flashes as a jump target.
+	bool jumpToItemIdx(size_t itemIdx, bool flashRow);
 	void setMaxListWidth(int32_t width);
 	void setRefreshOptionsOnScreenSizeChange(bool refresh) { refreshOptionsOnScreenSizeChange = refresh; }
 	std::vector<OptionsSection> getSectionInfos() const;

@@ -5,6 +5,7 @@
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/netplay/netsettings.h"
 #include "lib/settings/vexmoorconfig.h"
+#include "lib/widget/paragraph.h"
 #include "src/hci/hcisettings.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multibutton.h"
@@ -12,6 +13,7 @@
 #include "src/titleui/options/hostingchoices.h"
 #include "src/titleui/options/optionsforms.h"
 #include "src/titleui/options/playercolourselector.h"
+#include "src/titleui/widgets/optionsform.h"
 
 #include <optional>
 
@@ -295,4 +297,48 @@ TEST_F(TitleFixture, TabStripScrollsWhenItsTabsDoNotFit)
 	drag(wide.screen, 300, 15, 100, 15);
 	EXPECT_EQ(wide.strip->currentScrollOffset(), 0);
 	EXPECT_EQ(wide.strip->tabs().front()->absolutePosX(), (700 - 536) / 2 + 28) << "centred";
+}
+
+// The help popover: the option's help, then what is said of the choices (a choice's name in bold), the restart note
+// in bold; an unavailable option gives its reasons in bold instead; nothing to say gives no popover.
+TEST_F(TitleFixture, HelpPopoverMarksNamesAndNotesInBold)
+{
+	auto pieces = [](const VxHelpPopoverWidget &popover) {
+		std::vector<std::pair<std::string, iV_fonts>> result;
+		popover.helpParagraph()->updateLayout();
+		for (const auto &child : popover.helpParagraph()->children())
+			if (auto *piece = dynamic_cast<ParagraphTextWidget *>(child.get()))
+				result.emplace_back(piece->text().toUtf8(), piece->font());
+		return result;
+	};
+	auto fontOf = [](const std::vector<std::pair<std::string, iV_fonts>> &all, const std::string &word) {
+		for (const auto &[text, font] : all)
+			if (text.find(word) != std::string::npos)
+				return font;
+		ADD_FAILURE() << word << " not shown";
+		return font_count;
+	};
+	OptionInfo restart("x.restart", "Restart", "Helpful.");
+	restart.setRequiresRestart(true);
+	auto popover = VxHelpPopoverWidget::make(restart, {{"Alpha", "Plain."}, {"Silent", ""}, {"", "Nameless."}}, 240,
+	                                         font_small);
+	ASSERT_NE(popover, nullptr);
+	EXPECT_EQ(popover->text(), "Helpful.\n \nAlpha: Plain.\n \nNameless.\n \n* Takes effect on game restart");
+	const auto all = pieces(*popover);
+	EXPECT_EQ(fontOf(all, "Helpful."), font_small);
+	EXPECT_EQ(fontOf(all, "Alpha:"), font_small_bold);
+	EXPECT_EQ(fontOf(all, "Plain."), font_small);
+	EXPECT_EQ(fontOf(all, "restart"), font_small_bold);
+	EXPECT_EQ(popover->width(), 260);
+	EXPECT_EQ(popover->height(), popover->helpParagraph()->height() + 20);
+
+	OptionInfo locked("x.locked", "Locked", "");
+	locked.setRequiresRestart(true);
+	locked.addAvailabilityCondition([](const OptionInfo &) { return OptionInfo::AvailabilityResult{false, "Not now."}; });
+	auto refused = VxHelpPopoverWidget::make(locked, {{"Alpha", "Plain."}}, 240, font_small);
+	ASSERT_NE(refused, nullptr);
+	EXPECT_EQ(refused->text(), "Not now.") << "no choice help and no restart note while unavailable";
+	EXPECT_EQ(fontOf(pieces(*refused), "Not now."), font_small_bold);
+
+	EXPECT_EQ(VxHelpPopoverWidget::make(OptionInfo("x.none", "None", ""), {{"Alpha", ""}}, 240, font_small), nullptr);
 }
