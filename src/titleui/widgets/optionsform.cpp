@@ -106,8 +106,23 @@ void VxOptionsChoiceWidget::setDrawn(const std::string &text, iV_fonts font)
 	drawnText = text;
 	drawn = font;
 	measured.reset();
-	if (rendered.hasTexture())
-		rendered.setText(VxString::fromUtf8(drawnText), drawn);
+	if (rendered)
+		rendered->setText(VxString::fromUtf8(drawnText), drawn);
+}
+
+VxText &VxOptionsChoiceWidget::renderedText()
+{
+	if (!rendered)
+		rendered = std::make_unique<VxText>(VxString::fromUtf8(drawnText), drawn);
+	renderedExpiry = realTimeMs() + 100;
+	return *rendered;
+}
+
+// A widget that is not drawn holds no texture.
+void VxOptionsChoiceWidget::run(W_CONTEXT *)
+{
+	if (rendered && renderedExpiry < realTimeMs())
+		rendered.reset();
 }
 
 int VxOptionsChoiceWidget::measuredWidth()
@@ -153,12 +168,12 @@ void VxOptionsChoiceWidget::geometryChanged()
 
 int32_t VxOptionsChoiceWidget::idealHeight()
 {
-	return 2 * verticalPadding + iV_FontLineHeight(drawn);
+	return 2 * verticalPadding + (rendered ? renderedText().lineSize() : iV_FontLineHeight(drawn));
 }
 
 int32_t VxOptionsChoiceWidget::idealWidth()
 {
-	int32_t w = 2 * horizontalPadding + measuredWidth();
+	int32_t w = 2 * horizontalPadding + (rendered ? renderedText().width() : measuredWidth());
 	if (icon != nullptr && icon->ImageHeight > 0)
 	{
 		const int ah = idealHeight() - 2 * verticalPadding;
@@ -178,9 +193,7 @@ void VxOptionsChoiceWidget::display(int xOffset, int yOffset)
 	int u = w - 2 * horizontalPadding;
 	if (iconWidth > 0)
 		u -= iconWidth + iconSpacing;
-	if (!rendered.hasTexture())
-		rendered.setText(VxString::fromUtf8(drawnText), drawn);
-	while (rendered.width() > u)
+	while (renderedText().width() > u)
 	{
 		const auto smaller = iV_NextSmallerFont(drawn);
 		if (!smaller)
@@ -194,14 +207,15 @@ void VxOptionsChoiceWidget::display(int xOffset, int yOffset)
 	PIELIGHT colour = pal_Colours[16];
 	if (isDisabled)
 		colour = halfAlpha(colour);
-	const int tw = std::min(rendered.width(), u);
+	VxText &text = renderedText();
+	const int tw = std::min(text.width(), u);
 	int tx = (style & 3u) == WLAB_ALIGNRIGHT ? x1 - horizontalPadding - tw : x0 + horizontalPadding;
 	if (iconWidth > 0 && (style & 3u) != WLAB_ALIGNRIGHT)
 		tx += iconWidth + iconSpacing;
-	isTruncated = rendered.width() > u;
+	isTruncated = text.width() > u;
 	const int clip = isTruncated ? u - iV_EllipsisPixelWidth(drawn) - 2 : u;
-	const int ty = y0 + (h - rendered.lineSize()) / 2 - rendered.aboveBase();
-	rendered.render(float(tx), float(ty), colour, 0.f, std::max(clip, 1));
+	const int ty = y0 + (h - text.lineSize()) / 2 - text.aboveBase();
+	text.render(float(tx), float(ty), colour, 0.f, std::max(clip, 1));
 	if (isTruncated)
 		iV_PaintEllipsis(drawn, colour, float(tx + clip + 2), float(ty), 0.f);
 	if (icon != nullptr)

@@ -108,6 +108,8 @@ public:
 	void screenSizeDidChange(int oldWidth, int oldHeight, int newWidth, int newHeight) override;
 	int32_t idealWidth() override;
 	int32_t idealHeight() override;
+	void run(W_CONTEXT *psContext) override;
+	bool holdsRenderedText() const { return rendered != nullptr; }
 
 	PIELIGHT highlightBackgroundColor;
 	int horizontalPadding = 10;
@@ -121,11 +123,14 @@ protected:
 private:
 	void setDrawn(const std::string &text, iV_fonts font);
 	int measuredWidth();
+	// The rendered text, made when missing; it stays 100 ms after its last use.
+	VxText &renderedText();
 
 	std::string fullText;
 	std::string drawnText;
 	iV_fonts drawn;
-	VxText rendered;
+	std::unique_ptr<VxText> rendered;
+	uint32_t renderedExpiry = 0;
 	std::optional<int> measured;
 	iV_fonts baseFont;
 	const AtlasImageDef *icon = nullptr;

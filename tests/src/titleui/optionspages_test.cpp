@@ -15,6 +15,8 @@
 #include "src/titleui/options/playercolourselector.h"
 #include "src/titleui/widgets/optionsform.h"
 
+#include <SDL3/SDL.h>
+
 #include <optional>
 
 namespace
@@ -341,4 +343,24 @@ TEST_F(TitleFixture, HelpPopoverMarksNamesAndNotesInBold)
 	EXPECT_EQ(fontOf(pieces(*refused), "Not now."), font_small_bold);
 
 	EXPECT_EQ(VxHelpPopoverWidget::make(OptionInfo("x.none", "None", ""), {{"Alpha", ""}}, 240, font_small), nullptr);
+}
+
+// A choice display renders its text when drawn and lets the rendering go once it has not been drawn for 100 ms.
+TEST_F(TitleFixture, ChoiceTextIsReleasedWhenNotDrawn)
+{
+	auto choice = VxOptionsChoiceWidget::make(font_regular);
+	choice->setString("Remastered (HQ)");
+	const int ideal = choice->idealWidth();
+	choice->setGeometry(0, 0, ideal, choice->idealHeight());
+	EXPECT_FALSE(choice->holdsRenderedText()) << "measuring renders nothing";
+	choice->display(0, 0);
+	ASSERT_TRUE(choice->holdsRenderedText());
+	choice->run(nullptr);
+	EXPECT_TRUE(choice->holdsRenderedText());
+	SDL_Delay(150);
+	choice->run(nullptr);
+	EXPECT_FALSE(choice->holdsRenderedText());
+	EXPECT_FALSE(choice->getIsTruncated());
+	choice->display(0, 0);
+	EXPECT_TRUE(choice->holdsRenderedText()) << "drawn again, rendered again";
 }
