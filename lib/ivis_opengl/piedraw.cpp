@@ -1,6 +1,8 @@
 // The model draw queue: world draws are queued per frame and drawn in fixed passes, instanced where the
 // renderer allows (one draw call per level and flag set), one draw each otherwise.
 #include "lib/framework/debug.h"
+#include "lib/framework/memory_pool.h"
+#include "lib/framework/pool_allocator.h"
 #include "lib/ivis_opengl/piedraw_priv.h"
 #include "lib/ivis_opengl/pielighting.h"
 #include "lib/ivis_opengl/piestate.h"
@@ -15,11 +17,25 @@ namespace
 {
 constexpr int shadowFlags = PIE_DRAW_CASTS_SHADOW | PIE_DRAW_FIXED_SHADOW;
 
+// The per-frame containers draw their blocks from the renderer's own pool, so that a frame's queueing does not
+// go through the general heap.
+template <typename T> using PoolVector = std::vector<T, PoolAllocator<T>>;
+using RecordList = PoolVector<MeshDrawRecord>;
+template <typename Value>
+using PoolHashMap = std::unordered_map<MeshKey, Value, MeshKeyHash, std::equal_to<MeshKey>,
+                                       PoolAllocator<std::pair<const MeshKey, Value>>>;
+
 // Keys in order of their first draw of the frame; clearing keeps every list's storage.
 class OrderedMeshMap
 {
 public:
-	std::vector<MeshDrawRecord> &operator[](const MeshKey &key)
+	explicit OrderedMeshMap(MemoryPool &pool)
+	    : entries(PoolAllocator<std::pair<MeshKey, RecordList>>(pool)),
+	      index(PoolAllocator<std::pair<const MeshKey, size_t>>(pool)), recordAllocator(pool)
+	{
+	}
+
+	RecordList &operator[](const MeshKey &key)
 	{
 		auto found = index.find(key);
 		if (found != index.end())
@@ -29,7 +45,7 @@ public:
 		index.emplace(key, used);
 		if (used == entries.size())
 		{
-			entries.emplace_back(key, std::vector<MeshDrawRecord>{});
+			entries.emplace_back(key, RecordList(recordAllocator));
 		}
 		else
 		{
@@ -55,14 +71,26 @@ public:
 	}
 
 private:
-	std::vector<std::pair<MeshKey, std::vector<MeshDrawRecord>>> entries;
-	std::unordered_map<MeshKey, size_t, MeshKeyHash> index;
+	PoolVector<std::pair<MeshKey, RecordList>> entries;
+	PoolHashMap<size_t> index;
+	PoolAllocator<MeshDrawRecord> recordAllocator;
 	size_t used = 0;
 };
 
 class InstancedMeshRenderer
 {
 public:
+	// Blocks of 32 to 65536 bytes; the smallest class starts with 512 blocks, every class with at least 8.
+	static constexpr MemoryPoolOptions memPoolOpts{32, 65536, 512, 8};
+
+	InstancedMeshRenderer()
+	    : opaque(PoolAllocator<std::pair<const MeshKey, RecordList>>(memPool)),
+	      opaqueKeysUsed(PoolAllocator<MeshKey>(memPool)), translucent(memPool), translucentNoDepth(memPool),
+	      additive(memPool), opaqueList(PoolAllocator<MeshDrawRecord>(memPool)),
+	      translucentList(PoolAllocator<MeshDrawRecord>(memPool)), recordAllocator(memPool)
+	{
+	}
+
 	bool initialize();
 	void reset();
 	void clear();
@@ -84,15 +112,18 @@ private:
 	void Draw3DShapes_Old(uint64_t frameNumber, const gfx_api::Draw3DShapeGlobalUniforms &globals, int passMask);
 	void drawRanges(size_t begin, size_t end, const gfx_api::Draw3DShapeInstancedGlobalUniforms &globals,
 	                bool depthPass, bool skipNonCasters);
-	void drawList(const std::vector<MeshDrawRecord> &list, const gfx_api::Draw3DShapeGlobalUniforms &globals);
+	void drawList(const RecordList &list, const gfx_api::Draw3DShapeGlobalUniforms &globals);
 
-	std::unordered_map<MeshKey, std::vector<MeshDrawRecord>, MeshKeyHash> opaque;
-	std::vector<MeshKey> opaqueKeysUsed; // lists of the map that hold records this frame
+	// Made first and released last: every container below takes its storage from it.
+	MemoryPool memPool{memPoolOpts};
+	PoolHashMap<RecordList> opaque;
+	PoolVector<MeshKey> opaqueKeysUsed; // lists of the map that hold records this frame
 	OrderedMeshMap translucent;
 	OrderedMeshMap translucentNoDepth;
 	OrderedMeshMap additive;
-	std::vector<MeshDrawRecord> opaqueList;
-	std::vector<MeshDrawRecord> translucentList;
+	RecordList opaqueList;
+	RecordList translucentList;
+	PoolAllocator<MeshDrawRecord> recordAllocator;
 	size_t opaqueCount = 0;
 	size_t translucentCount = 0;
 	size_t additiveCount = 0;
@@ -155,7 +186,7 @@ void InstancedMeshRenderer::clear()
 {
 	for (const MeshKey &key : opaqueKeysUsed)
 	{
-		opaque[key].clear();
+		opaque.find(key)->second.clear();
 	}
 	opaqueKeysUsed.clear();
 	translucent.clear();
@@ -235,7 +266,7 @@ bool InstancedMeshRenderer::Draw3DShape(const iIMDShape *shape, int frame, PIELI
 		}
 		if (useInstancedRendering)
 		{
-			std::vector<MeshDrawRecord> &list = opaque[key];
+			RecordList &list = opaque.try_emplace(key, recordAllocator).first->second;
 			if (list.empty())
 			{
 				opaqueKeysUsed.push_back(key);
@@ -286,7 +317,7 @@ bool InstancedMeshRenderer::FinalizeInstances()
 	{
 		instances.reserve(total);
 	}
-	auto addRange = [&](const MeshKey &key, const std::vector<MeshDrawRecord> &list)
+	auto addRange = [&](const MeshKey &key, const RecordList &list)
 	{
 		if (list.empty())
 			return;
@@ -297,7 +328,7 @@ bool InstancedMeshRenderer::FinalizeInstances()
 	};
 	for (const MeshKey &key : opaqueKeysUsed)
 	{
-		addRange(key, opaque[key]);
+		addRange(key, opaque.find(key)->second);
 	}
 	opaqueEnd = ranges.size();
 	translucent.forEach(addRange);
@@ -429,8 +460,7 @@ void InstancedMeshRenderer::Draw3DShapes_Instanced(uint64_t frameNumber,
 	ctx.debugStringMarker("Remaining passes - done");
 }
 
-void InstancedMeshRenderer::drawList(const std::vector<MeshDrawRecord> &list,
-                                     const gfx_api::Draw3DShapeGlobalUniforms &globals)
+void InstancedMeshRenderer::drawList(const RecordList &list, const gfx_api::Draw3DShapeGlobalUniforms &globals)
 {
 	templatedState previous, current;
 	for (const MeshDrawRecord &record : list)

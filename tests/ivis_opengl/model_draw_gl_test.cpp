@@ -173,6 +173,50 @@ TEST_F(ModelDrawGL, QueuedModelsDrawInstancedWithTheirTeamColours)
 	EXPECT_FALSE(log.contains("could not load"));
 }
 
+// The queue's lists grow past the largest block of the renderer's pool and are emptied for the next frame: each
+// frame draws exactly what it queued, in one instanced call.
+TEST_F(ModelDrawGL, AQueueLargerThanThePoolBlocksIsDrawnAndEmptiedFrameAfterFrame)
+{
+	ASSERT_TRUE(pie_MeshRendererInstanced());
+	const int w = pie_GetRenderWidth(), h = pie_GetRenderHeight();
+	const glm::mat4 left = glm::translate(glm::mat4(1.f), glm::vec3(-300.f, 0.f, 3000.f));
+	const glm::mat4 right = glm::translate(glm::mat4(1.f), glm::vec3(300.f, 0.f, 3000.f));
+	const glm::mat4 view(1.f);
+	const PIELIGHT white = pal_RGBA(255, 255, 255, 255);
+	context &ctx = context::get();
+
+	struct Frame
+	{
+		int copies, team;
+		const glm::mat4 &matrix;
+		glm::ivec3 leftColour, rightColour;
+	};
+	const Frame frames[] = {
+	    {2000, 0, left, {255, 0, 0}, {0, 0, 0}}, // 2000 records of 96 bytes: past the pool's 65536-byte blocks
+	    {1, 1, right, {0, 0, 0}, {0, 0, 255}},
+	    {700, 0, left, {255, 0, 0}, {0, 0, 0}},
+	};
+	for (const Frame &frame : frames)
+	{
+		ctx.beginRenderPass();
+		pie_SetLightPosition(pie_DefaultLightPosition());
+		pie_ClearMeshQueue();
+		for (int i = 0; i < frame.copies; ++i)
+			pie_Draw3DShape(square.get(), 0, frame.team, white, 0, 0, frame.matrix, view);
+		pie_FinalizeMeshes();
+		pie_DrawAllMeshes(1, pie_PerspectiveGet(), view, glm::vec3(0.f), ShadowCascadesInfo{}, false);
+		EXPECT_EQ(pie_DrawCallCount(), 1u) << frame.copies;
+		auto shot = screenshot();
+		ASSERT_NE(shot, nullptr);
+		expectColour(pixel(*shot, w / 4, h / 2), frame.leftColour, "left");
+		expectColour(pixel(*shot, 3 * w / 4, h / 2), frame.rightColour, "right");
+		ctx.endRenderPass();
+		size_t calls = 0, polygons = 0;
+		pie_TakeDrawStatistics(calls, polygons);
+		EXPECT_EQ(calls, size_t(frame.copies));
+	}
+}
+
 // With only the diffuse light, a face turned to the light shows its colour and the same face with the light behind
 // it stays dark: the light's direction reaches the shading.
 TEST_F(ModelDrawGL, AFaceTurnedToTheDiffuseLightIsLitAndTurnedAwayIsDark)
