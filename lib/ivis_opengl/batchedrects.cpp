@@ -20,7 +20,7 @@ void drawRectGroupFallback(const std::vector<RectInstanceData> &group)
 	if (group.empty())
 		return;
 	auto &pipeline = gfx_api::BoxFillPSO::instance();
-	pipeline.use();
+	pipeline.use(true);
 	const glm::mat4 screen = pie_ScreenOrthoMatrix();
 	pipeline.bind_vertex_buffers(pie_internal::rectBuffer);
 	for (const RectInstanceData &rect : group)
@@ -182,7 +182,7 @@ void BatchedMultiRectRenderer::drawRects(std::optional<uint64_t> group, glm::mat
 	}
 	gfx_api::context &ctx = gfx_api::context::get();
 	auto &pipeline = gfx_api::DrawRectInstancedPSO::instance();
-	pipeline.use();
+	pipeline.use(true);
 	gfx_api::constant_buffer_type<SHADER_RECT_INSTANCED> block{projection};
 	pipeline.set_constants(block);
 	ctx.bind_vertex_buffers(0, {{pie_internal::rectBuffer, 0}, {uploadedInfo->instanceDataBuffer, offset}});

@@ -97,11 +97,11 @@ struct pipeline_state_helper<rasterizer, primitive, index, std::tuple<UniformBlo
 		}
 	}
 
-	// Promotes, then binds the pipeline in use.
-	void use()
+	// Promotes, then binds the pipeline in use; `notextures` also unbinds the textures of both targets.
+	void use(bool notextures = false)
 	{
 		promote();
-		context::get().bind_pipeline(current, false);
+		context::get().bind_pipeline(current, notextures);
 	}
 
 	template <typename... Args> void bind_textures(Args &&...args)

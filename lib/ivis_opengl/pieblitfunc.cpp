@@ -32,7 +32,7 @@ glm::mat4 rectTransform(float x0, float y0, float x1, float y1)
 template <typename PSO> void drawRect(float x0, float y0, float x1, float y1, PIELIGHT colour)
 {
 	auto &pipeline = PSO::instance();
-	pipeline.use();
+	pipeline.use(true);
 	gfx_api::constant_buffer_type<SHADER_RECT> block{};
 	block.transform_matrix = rectTransform(x0, y0, x1, y1);
 	block.offset = glm::vec2(0.f);
@@ -80,7 +80,7 @@ void pie_Line(int x0, int y0, int x1, int y1, PIELIGHT colour)
 void iV_Lines(const std::vector<std::array<int32_t, 4>> &lines, PIELIGHT colour)
 {
 	auto &pipeline = gfx_api::LinePSO::instance();
-	pipeline.use();
+	pipeline.use(true);
 	pipeline.bind_vertex_buffers(pie_internal::rectBuffer);
 	for (const auto &line : lines)
 		drawBoundLine(pipeline, line[0], line[1], line[2], line[3], colour);
@@ -90,7 +90,7 @@ void iV_Lines(const std::vector<std::array<int32_t, 4>> &lines, PIELIGHT colour)
 void pie_DrawBoxOutline(int x0, int y0, int x1, int y1, PIELIGHT first, PIELIGHT second)
 {
 	auto &pipeline = gfx_api::LinePSO::instance();
-	pipeline.use();
+	pipeline.use(true);
 	pipeline.bind_vertex_buffers(pie_internal::rectBuffer);
 	drawBoundLine(pipeline, x0, y1, x0, y0, first);
 	drawBoundLine(pipeline, x0, y0, x1, y0, first);
@@ -113,8 +113,8 @@ void pie_FillRectOpaque(float x0, float y0, float x1, float y1, PIELIGHT colour)
 
 void pie_FillBoxOpaque(int x0, int y0, int x1, int y1, PIELIGHT colour)
 {
-	pie_FillRectOpaque(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
-	                   static_cast<float>(y1), colour);
+	pie_FillRectOpaque(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1),
+	                   colour);
 }
 
 void pie_DrawQuadColours(std::vector<PIERECT_DrawRequest> requests)
@@ -122,7 +122,7 @@ void pie_DrawQuadColours(std::vector<PIERECT_DrawRequest> requests)
 	if (requests.empty())
 		return;
 	auto &pipeline = gfx_api::BoxFillPSO::instance();
-	pipeline.use();
+	pipeline.use(true);
 	pipeline.bind_vertex_buffers(pie_internal::rectBuffer);
 	for (PIERECT_DrawRequest &r : requests)
 	{

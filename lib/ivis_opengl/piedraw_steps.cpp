@@ -33,7 +33,7 @@ void drawInstanced3dShapeDepthOnly(ShaderOnce &once, const gfx_api::Draw3DShapeI
 	pipeline.promote();
 	if (!pipeline.usable())
 		return; // the renderer has reported the failed build
-	pipeline.use();
+	pipeline.use(true);
 	gfx_api::context &ctx = gfx_api::context::get();
 	ctx.bind_index_buffer(*shape.indexBuffer, gfx_api::index_type::index16);
 	once.perform<DepthOnly>(

@@ -1,5 +1,6 @@
 // Stencil shadow volumes: the silhouette of each nearby caster is extruded away from the light, counted
 // into the stencil buffer, and the inside is darkened by one half-transparent rectangle.
+#include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piedraw_pipelines.h"
 #include "lib/ivis_opengl/piedraw_priv.h"
 #include "lib/ivis_opengl/piestate.h"
@@ -33,10 +34,16 @@ struct CachedVolume
 	std::vector<glm::vec3> positions;
 };
 
+// The volumes of the casters drawn in the last pass, and the view-space vertices of the pass being drawn.
+struct ShadowVolumeCache
+{
+	uint64_t currentFrame = 0;
+	std::unordered_map<const iIMDShape *, std::map<VolumeKey, CachedVolume>> volumes;
+	std::vector<glm::vec3> frameVertices;
+};
+
 std::vector<ShadowVolumeRequest> requests;
-uint64_t currentFrame = 0;
-std::unordered_map<const iIMDShape *, std::map<VolumeKey, CachedVolume>> volumes;
-std::vector<glm::vec3> frameVertices;
+ShadowVolumeCache cache;
 std::vector<ShadowEdge> facingEdges, reversedEdges, silhouette;
 
 ShadowEdge edge(int32_t from, int32_t to)
@@ -84,12 +91,12 @@ void findSilhouette(const iIMDShape &shape, int pieFlag, int pieFlagData, const 
 
 const std::vector<glm::vec3> &volumeFor(const ShadowVolumeRequest &request)
 {
-	std::map<VolumeKey, CachedVolume> &forShape = volumes[request.shape];
+	std::map<VolumeKey, CachedVolume> &forShape = cache.volumes[request.shape];
 	const VolumeKey key{request.pieFlag, request.pieFlagData, request.light};
 	auto found = forShape.find(key);
 	if (found != forShape.end())
 	{
-		found->second.lastUsed = currentFrame;
+		found->second.lastUsed = cache.currentFrame;
 		return found->second.positions;
 	}
 	const iIMDShape &shape = *request.shape;
@@ -108,7 +115,7 @@ const std::vector<glm::vec3> &volumeFor(const ShadowVolumeRequest &request)
 			const_cast<iIMDShape &>(shape).shadowEdgeCache = silhouette;
 		}
 	}
-	CachedVolume volume{currentFrame, {}};
+	CachedVolume volume{cache.currentFrame, {}};
 	const std::vector<glm::vec3> &points = shape.shadowPoints();
 	volume.positions.reserve(edges->size() * 6);
 	for (const ShadowEdge &e : *edges)
@@ -127,50 +134,25 @@ void drawVolumes(const glm::mat4 &projection)
 	pipeline.promote();
 	if (!pipeline.usable())
 		return; // the renderer has reported the failed build
-	pipeline.use();
+	pipeline.use(true);
 	gfx_api::context &ctx = gfx_api::context::get();
 	gfx_api::constant_buffer_type<SHADER_GENERIC_COLOR> block{};
 	block.transform_matrix = projection;
 	pipeline.set_constants(block);
+	const std::vector<glm::vec3> &vertices = cache.frameVertices;
+	ctx.bind_streamed_vertex_buffers(vertices.data(), vertices.size() * sizeof(glm::vec3));
+	// At most 8192 triangles per draw call.
 	constexpr size_t chunk = 24576;
-	for (size_t first = 0; first < frameVertices.size(); first += chunk)
-	{
-		const size_t count = std::min(chunk, frameVertices.size() - first);
-		ctx.bind_streamed_vertex_buffers(frameVertices.data() + first, count * sizeof(glm::vec3));
-		pipeline.draw(0, count);
-	}
+	for (size_t first = 0; first < vertices.size(); first += chunk)
+		pipeline.draw(first, std::min(chunk, vertices.size() - first));
 	ctx.disable_all_vertex_buffers();
 }
 
 void darkenInsideVolumes()
 {
-	using namespace gfx_api;
-	using Pipeline = pipeline_state_helper<
-	    rasterizer_state<REND_MODE::blend_alpha, DEPTH_MODE::depth_notest_nowrite, 255, polygon_offset::offset_off,
-	                     stencil_mode::stencil_draw_where_set, cull_mode::cull_off>,
-	    primitive_type::triangle_chain, index_type::index16, std::tuple<constant_buffer_type<SHADER_RECT>>,
-	    std::tuple<
-	        vertex_buffer_description<4, vertex_attribute_input_rate::per_vertex,
-	                                  vertex_attribute_description<0, vertex_attribute_type::bytes4_normalised, 0>>>,
-	    std::tuple<>, SHADER_RECT>;
 	if (!pie_internal::rectBuffer)
-	{
 		return;
-	}
-	constant_buffer_type<SHADER_RECT> block{};
-	// The unit square stretched over the whole render target (origin top left, y down).
-	block.transform_matrix = glm::mat4(glm::vec4(2.f, 0.f, 0.f, 0.f), glm::vec4(0.f, -2.f, 0.f, 0.f),
-	                                   glm::vec4(0.f, 0.f, 1.f, 0.f), glm::vec4(-1.f, 1.f, 0.f, 1.f));
-	block.colour = glm::vec4(0.f, 0.f, 0.f, 128.f / 255.f);
-	auto &pipeline = Pipeline::instance();
-	pipeline.promote();
-	if (!pipeline.usable())
-		return; // the renderer has reported the failed build
-	pipeline.use();
-	pipeline.set_constants(block);
-	pipeline.bind_vertex_buffers(pie_internal::rectBuffer);
-	pipeline.draw(0, 4);
-	pipeline.unbind_vertex_buffers(pie_internal::rectBuffer);
+	pie_FillStencilledRect(0, 0, pie_GetRenderWidth(), pie_GetRenderHeight(), pal_RGBA(0, 0, 0, 128));
 }
 } // namespace
 
@@ -181,23 +163,23 @@ void pie_QueueShadowVolume(const ShadowVolumeRequest &request)
 
 void pie_DrawShadowVolumes(uint64_t frameNumber, const glm::mat4 &projection)
 {
-	currentFrame = frameNumber;
+	cache.currentFrame = frameNumber;
 	for (const ShadowVolumeRequest &request : requests)
 	{
 		for (const glm::vec3 &p : volumeFor(request))
-			frameVertices.push_back(glm::vec3(request.modelViewMatrix * glm::vec4(p, 1.f)));
+			cache.frameVertices.push_back(glm::vec3(request.modelViewMatrix * glm::vec4(p, 1.f)));
 	}
-	if (!frameVertices.empty())
+	if (!cache.frameVertices.empty())
 	{
 		drawVolumes(projection);
 	}
-	frameVertices.clear();
+	cache.frameVertices.clear();
 	darkenInsideVolumes();
 	requests.clear();
-	for (auto shape = volumes.begin(); shape != volumes.end();)
+	for (auto shape = cache.volumes.begin(); shape != cache.volumes.end();)
 	{
-		std::erase_if(shape->second, [](const auto &entry) { return entry.second.lastUsed != currentFrame; });
-		shape = shape->second.empty() ? volumes.erase(shape) : std::next(shape);
+		std::erase_if(shape->second, [](const auto &entry) { return entry.second.lastUsed != cache.currentFrame; });
+		shape = shape->second.empty() ? cache.volumes.erase(shape) : std::next(shape);
 	}
 }
 

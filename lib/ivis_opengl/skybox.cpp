@@ -40,10 +40,10 @@ using TrianglePSO = pipeline_state_helper<Rasterizer<REND_MODE::blend_add, DEPTH
                                           std::tuple<Positions3D>, std::tuple<>, SHADER_GENERIC_COLOR>;
 // Tested against the depth of what the scene pass drew before, so terrain and models in front hide the line; a
 // line writes no depth of its own and hides nothing drawn after it.
-using WorldLinePSO = pipeline_state_helper<Rasterizer<REND_MODE::blend_alpha, DEPTH_MODE::depth_test_nowrite>,
-                                           primitive_type::line_list, index_type::index16,
-                                           std::tuple<constant_buffer_type<SHADER_GENERIC_COLOR>>,
-                                           std::tuple<Positions3D>, std::tuple<>, SHADER_GENERIC_COLOR>;
+using WorldLinePSO =
+    pipeline_state_helper<Rasterizer<REND_MODE::blend_alpha, DEPTH_MODE::depth_test_nowrite>, primitive_type::line_list,
+                          index_type::index16, std::tuple<constant_buffer_type<SHADER_GENERIC_COLOR>>,
+                          std::tuple<Positions3D>, std::tuple<>, SHADER_GENERIC_COLOR>;
 template <primitive_type primitive>
 using ViewWindowPSO =
     pipeline_state_helper<Rasterizer<REND_MODE::blend_alpha, DEPTH_MODE::depth_notest_nowrite>, primitive,
@@ -137,7 +137,7 @@ void pie_RenderSkybox(const glm::mat4 &projection, const glm::mat4 &view, float 
 	block.fog_color = glm::vec4(fog.fogColour.r, fog.fogColour.g, fog.fogColour.b, fog.fogColour.a) / 255.f;
 	block.fog_enabled = fog.fogEnabled ? 1 : 0;
 	SkyboxPSO &pso = SkyboxPSO::instance();
-	pso.use();
+	pso.use(true);
 	pso.set_constants(block);
 	pso.bind_textures(skybox->texture());
 	drawWith(pso, *skybox);
@@ -209,11 +209,11 @@ void pie_DrawRadarViewWindow(const glm::mat4 &matrix)
 	constant_buffer_type<SHADER_GFX_COLOUR> block{};
 	block.transform_matrix = matrix;
 	auto &fill = ViewWindowPSO<primitive_type::triangle_chain>::instance();
-	fill.use();
+	fill.use(true);
 	fill.set_constants(block);
 	drawWith(fill, *radarViewWindowFill);
 	auto &outline = ViewWindowPSO<primitive_type::line_chain>::instance();
-	outline.use();
+	outline.use(true);
 	outline.set_constants(block);
 	drawWith(outline, *radarViewWindowOutline);
 }
