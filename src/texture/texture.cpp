@@ -85,7 +85,6 @@ bool loadRadarColours(const char *name)
 	return true;
 }
 
-
 void destroyArrays()
 {
 	for (gfx_api::texture_array **array : {&decalTexArr, &decalNormalArr, &decalSpecularArr, &decalHeightArr})
@@ -139,19 +138,22 @@ int getLoadedTileSize()
 
 TileSizeChoice texChooseTileSize(int dataSize, int maxTextureSize, int sizeSetting)
 {
-	TileSizeChoice choice{dataSize, dataSize / 8 > 0 ? static_cast<int>(std::log2(dataSize / 8)) : 0};
-	while (maxTextureSize < 16 * choice.tileSize && choice.mipmapLevels > 0)
+	TileSizeChoice choice{dataSize, dataSize / 8 > 0 ? static_cast<int>(std::log2(dataSize / 8)) : 0, false};
+	while (maxTextureSize < 16 * choice.tileSize)
 	{
 		choice.tileSize /= 2;
-		--choice.mipmapLevels;
+		--choice.mipmap_levels;
 		debug(LOG_ERROR, "Max supported texture size %dx%d is too low - reducing texture detail to %dx%d.",
 		      maxTextureSize, maxTextureSize, choice.tileSize, choice.tileSize);
+		if (choice.mipmap_levels <= 0)
+		{
+			choice.tooLow = true;
+			return choice;
+		}
 	}
-	if (choice.mipmapLevels <= 0)
-		return choice;
 	while (sizeSetting < choice.tileSize)
 	{
-		--choice.mipmapLevels;
+		--choice.mipmap_levels;
 		choice.tileSize /= 2;
 		debug(LOG_TEXTURE, "Downgrading texture quality to %d due to user setting %d", choice.tileSize, sizeSetting);
 	}
@@ -183,18 +185,18 @@ bool texLoad(const char *fileName)
 	gfx_api::context &ctx = gfx_api::context::get();
 	const int maxTextureSize = ctx.get_context_value(gfx_api::context::context_value::MAX_TEXTURE_SIZE);
 	const TileSizeChoice choice = texChooseTileSize(dataSize, maxTextureSize, textureSizeSetting);
-	if (choice.mipmapLevels <= 0)
+	if (choice.tooLow)
 	{
 		ASSERT(false, "Supported texture size %d is too low to load any mipmap levels!", maxTextureSize);
 		debug(LOG_FATAL, "Supported texture size %d is too low to load any mipmap levels!: %s", maxTextureSize,
 		      fileName);
-		return false;
+		exit(1);
 	}
 	loadedTileSize = choice.tileSize;
 
-	// A tileset without radar colours is corrupt data: refused, and the level load reports it.
+	// The ground and the radar cannot be drawn without the tileset's colours: the data is broken.
 	if (!loadRadarColours(fileName))
-		return false;
+		abort();
 
 	const std::string dir = std::string(fileName) + "-" + std::to_string(dataSize);
 	bool hasKind[3] = {false, false, false};

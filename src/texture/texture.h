@@ -20,8 +20,9 @@ int getLoadedTileSize();
 
 struct TileSizeChoice
 {
-	int tileSize;     // size of the layers
-	int mipmapLevels; // 0 or less: the card cannot hold the tiles
+	int tileSize;      // size of the layers
+	int mipmap_levels; // the mipmap levels the size allows
+	bool tooLow;       // the card's maximum took away every mipmap level: the tiles cannot be loaded
 };
 // Reduces the size found in the data to what the card's maximum texture size and the user's setting allow.
 TileSizeChoice texChooseTileSize(int dataSize, int maxTextureSize, int sizeSetting);
@@ -29,7 +30,8 @@ TileSizeChoice texChooseTileSize(int dataSize, int maxTextureSize, int sizeSetti
 // A layer standing in for a missing image: every byte `fill`, with a flat normal (blue 255) when asked.
 std::unique_ptr<iV_Image> defaultLayer(int width, int height, int channels, uint8_t fill, bool flatNormal);
 
-// Loads the tileset whose folders are "<name>-<size>"; false when it cannot be used.
+// Loads the tileset whose folders are "<name>-<size>"; false when no tile folder exists. Stops the game when the
+// radar colours are missing or the card cannot hold the tiles: the data or the machine cannot run it.
 bool texLoad(const char *fileName);
 // Loads the tile textures again from the tileset folder loaded last; false, doing nothing, when none was.
 bool reloadTileTextures();

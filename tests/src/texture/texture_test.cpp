@@ -48,7 +48,8 @@ TEST(TerrainTextureSize, TileSizeFollowsTheCardAndTheSetting)
 	{
 		const TileSizeChoice choice = texChooseTileSize(c.data, c.maxTexture, c.setting);
 		EXPECT_EQ(choice.tileSize, c.size) << c.data << " " << c.maxTexture << " " << c.setting;
-		EXPECT_EQ(choice.mipmapLevels, c.mipmaps) << c.data << " " << c.maxTexture << " " << c.setting;
+		EXPECT_EQ(choice.mipmap_levels, c.mipmaps) << c.data << " " << c.maxTexture << " " << c.setting;
+		EXPECT_EQ(choice.tooLow, c.mipmaps == 0) << c.data << " " << c.maxTexture << " " << c.setting;
 	}
 	EXPECT_TRUE(log.contains("Max supported texture size 4096x4096 is too low - reducing texture detail to 256x256."));
 }
@@ -121,8 +122,16 @@ TEST_F(TileLoadTest, LoadsTheLargestFolderWithRadarColoursAndDecals)
 TEST_F(TileLoadTest, RefusesATilesetWithoutRadarColoursOrTiles)
 {
 	touch("ts-64/tile-00.png");
-	EXPECT_FALSE(texLoad("ts"));
-	EXPECT_TRUE(log.contains("texLoad: Could not find radar colours at ts.radar"));
+	// Without its radar colours the tileset is broken data: said loudly, and the game ends.
+	const std::string style = GTEST_FLAG_GET(death_test_style);
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_DEATH(
+	    {
+		    debug_register_callback(debug_callback_stderr, nullptr, nullptr, nullptr);
+		    texLoad("ts");
+	    },
+	    "texLoad: Could not find radar colours at ts\\.radar");
+	GTEST_FLAG_SET(death_test_style, style);
 	EXPECT_FALSE(texLoad("none"));
 	EXPECT_STREQ(tilesetDir, "none");
 	free(tilesetDir);
