@@ -4,6 +4,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/vxstring.h"
 #include "lib/ivis_opengl/gfx_api.h"
+#include "lib/ivis_opengl/imd_priv.h"
 #include "lib/ivis_opengl/imdload.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/tex.h"
@@ -96,7 +97,8 @@ static const std::string &textureFileOf(const iIMDShape &shape, size_t tilesetId
 	return own.empty() ? shape.textureFiles[0][k] : own;
 }
 
-// Looks an optional map up; true with page 0 when the level names none.
+// Looks an optional map up; true with page 0 when the level names none. A map the level names itself is logged
+// (`what` not null); one derived from the colour texture's name is not.
 static bool loadOptionalPage(const iIMDShape &shape, const std::string &file, const char *what,
                              gfx_api::texture_type type, const char *failure, size_t &page)
 {
@@ -105,7 +107,8 @@ static bool loadOptionalPage(const iIMDShape &shape, const std::string &file, co
 	{
 		return true;
 	}
-	debug(LOG_TEXTURE, "Loading %s %s for %s", what, file.c_str(), shape.modelName.c_str());
+	if (what)
+		debug(LOG_TEXTURE, "Loading %s %s for %s", what, file.c_str(), shape.modelName.c_str());
 	std::optional<size_t> found = iV_GetTexture(file.c_str(), type);
 	ASSERT_OR_RETURN(false, found.has_value(), failure, shape.modelName.c_str(), file.c_str());
 	page = *found;
@@ -123,12 +126,14 @@ bool _imd_load_level_textures(const iIMDShape &shape, size_t tilesetIdx, iIMDSha
 	ASSERT_OR_RETURN(false, texpage.has_value(), "%s could not load tex page %s", shape.modelName.c_str(),
 	                 texture.c_str());
 	std::string tcmask = textureFileOf(shape, tilesetIdx, ImdTextureKind::tcmask);
+	const char *tcmaskWhat = "tcmask";
 	if (tcmask.empty() && (shape.flags & iV_IMD_TEAMCOLOUR_MASK))
 	{
 		tcmask = pie_TCMaskPageName(texture) + ".png";
+		tcmaskWhat = nullptr;
 	}
 	size_t tcmaskpage = 0, normalpage = 0, specpage = 0;
-	if (!loadOptionalPage(shape, tcmask, "tcmask", gfx_api::texture_type::mask_from_alpha,
+	if (!loadOptionalPage(shape, tcmask, tcmaskWhat, gfx_api::texture_type::mask_from_alpha,
 	                      "%s could not load tcmask %s", tcmaskpage) ||
 	    !loadOptionalPage(shape, textureFileOf(shape, tilesetIdx, ImdTextureKind::normalmap), "normal map",
 	                      gfx_api::texture_type::normals, "%s could not load tex page %s", normalpage) ||
@@ -319,15 +324,10 @@ bool tryLoad(const std::string &directory, const std::string &name)
 	const VxString vxName = VxString::fromUtf8(name);
 	std::unique_ptr<iIMDShape> override =
 	    tryLoadDisplayModelInternal(VxString::fromUtf8(overridePrefix + directory), vxName, false, false);
-	if (!override && PHYSFS_exists((overridePrefix + directory + name).c_str()))
-	{
-		++failedModelCount;
-	}
 	std::unique_ptr<iIMDShape> own =
 	    tryLoadDisplayModelInternal(VxString::fromUtf8(directory), vxName, override != nullptr, false);
 	if (!own)
 	{
-		++failedModelCount;
 		return false;
 	}
 	const std::string key = own->modelName;
@@ -388,6 +388,11 @@ iIMDBaseShape *modelRegister(std::unique_ptr<iIMDShape> shape)
 	auto &slot = models[key];
 	slot = std::make_unique<iIMDBaseShape>(std::move(shape), std::string(), std::move(name));
 	return slot.get();
+}
+
+void modelCountLoadFailure()
+{
+	++failedModelCount;
 }
 
 size_t modelLoadFailureCount()

@@ -663,8 +663,10 @@ static std::unique_ptr<iIMDShape> _imd_load_level(const char *filename, const ch
 	return shape;
 }
 
-std::unique_ptr<iIMDShape> iV_ProcessIMD(const char *filename, const char *begin, const char *end, bool skipGPUData,
-                                         bool reload)
+namespace
+{
+std::unique_ptr<iIMDShape> processIMD(const char *filename, const char *begin, const char *end, bool skipGPUData,
+                                      bool reload, bool &noLevels)
 {
 	const char *pos = begin;
 	LineState line;
@@ -687,8 +689,8 @@ std::unique_ptr<iIMDShape> iV_ProcessIMD(const char *filename, const char *begin
 	}
 	pos = line.next;
 
-	ImdLevelSettings settings;
-	if (!_imd_load_level_settings(filename, pos, end, version, true, settings))
+	ImdLevelSettings globalLevelSettings; // the file's settings block
+	if (!_imd_load_level_settings(filename, pos, end, version, true, globalLevelSettings))
 	{
 		debug(LOG_ERROR, "%s: Failed to load level settings", filename);
 		return nullptr;
@@ -724,6 +726,7 @@ std::unique_ptr<iIMDShape> iV_ProcessIMD(const char *filename, const char *begin
 		return nullptr;
 	}
 	const unsigned levels = d.count;
+	noLevels = levels == 0;
 	ASSERT_OR_RETURN(nullptr, levels > 0, "%s: Has no levels?", filename);
 	pos = line.next;
 
@@ -748,7 +751,7 @@ std::unique_ptr<iIMDShape> iV_ProcessIMD(const char *filename, const char *begin
 			return nullptr;
 		}
 		pos = line.next;
-		auto level = _imd_load_level(filename, pos, end, version, number - 1, settings, skipGPUData, reload);
+		auto level = _imd_load_level(filename, pos, end, version, number - 1, globalLevelSettings, skipGPUData, reload);
 		if (!level)
 		{
 			debug(LOG_ERROR, "%s: Unsuccessful loading level %u", filename, number);
@@ -759,6 +762,19 @@ std::unique_ptr<iIMDShape> iV_ProcessIMD(const char *filename, const char *begin
 		last = added;
 	}
 	first->objanimpie = events;
+	return first;
+}
+
+} // namespace
+
+std::unique_ptr<iIMDShape> iV_ProcessIMD(const char *filename, const char *begin, const char *end, bool skipGPUData,
+                                         bool reload)
+{
+	bool noLevels = false;
+	std::unique_ptr<iIMDShape> first = processIMD(filename, begin, end, skipGPUData, reload, noLevels);
+	// Every broken file counts towards the report after loading, except one that declares no levels.
+	if (!first && !noLevels)
+		modelCountLoadFailure();
 	return first;
 }
 
